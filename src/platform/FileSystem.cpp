@@ -1,0 +1,353 @@
+#include "platform/FileSystem.h"
+
+#include "platform/FileAttributes.h"
+#include "platform/FileLock.h"
+#include "platform/FileStream.h"
+#include "platform/StwError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QStorageInfo>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <optional>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kTempPrefix[] = ".stirwen-tmp.";
+
+std::atomic<bool> g_forceRenameFallback{false};
+
+QByteArray FolderOf(QByteArray sysPath)
+{
+    while (sysPath.size() > 1 && sysPath.endsWith('/'))
+        sysPath.chop(1);
+    const qsizetype slash = sysPath.lastIndexOf('/');
+    if (slash < 0) return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : sysPath.left(slash);
+}
+
+QByteArray TempBeside(const QByteArray& sysTarget)
+{
+    QByteArray folder = FolderOf(sysTarget);
+    if (!folder.endsWith('/')) folder += '/';
+    return folder + kTempPrefix + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+}
+
+// A forked process draws the same random names as its parent, so a name taken
+// by a leftover of a killed rewrite is skipped rather than taken as a failure.
+template <typename Create> bool CreateTempBeside(const QByteArray& sysTarget, QByteArray* temp, Create create)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        *temp = TempBeside(sysTarget);
+        if (create(*temp)) return true;
+        struct stat st;
+        if (::lstat(temp->constData(), &st) != 0) return false;
+    }
+    return false;
+}
+
+// Makes the renames and creations in the folder durable. File systems that
+// cannot sync a folder have nothing to make durable, so a failure is no error.
+void SyncFolder(const QByteArray& folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool RenameRefusingTarget(const QByteArray& from, const QByteArray& to)
+{
+    if (!g_forceRenameFallback.load(std::memory_order_relaxed)) {
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP) return false;
+    }
+    // The file system cannot refuse the target itself: a hard link can.
+    if (::link(from.constData(), to.constData()) == 0) {
+        if (::unlink(from.constData()) == 0) return true;
+        const int err = errno;
+        ::unlink(to.constData());
+        errno = err;
+        return false;
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK && errno != ENOSYS)
+        return false;
+    // No hard links (folders, FAT): test, then rename. Another program could
+    // create the target in between; nothing better is left on such a system.
+    struct stat st;
+    if (::lstat(to.constData(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.constData(), to.constData()) == 0;
+}
+
+// Moves the attribute sidecar along with a renamed file, or removes a stale one
+// at the new name.
+void CarrySidecar(const QByteArray& from, const QByteArray& to)
+{
+    const QByteArray fromSidecar = stw_attrib::SidecarOf(from);
+    const QByteArray toSidecar = stw_attrib::SidecarOf(to);
+    if (fromSidecar.isEmpty() || toSidecar.isEmpty()) return;
+    if (::rename(fromSidecar.constData(), toSidecar.constData()) != 0 && errno == ENOENT)
+        ::unlink(toSidecar.constData());
+}
+
+// Gives a finished temporary file its mode, attributes and times and puts it in
+// place of target. Answers 0 or the error number; the temporary file is left
+// for the caller to remove when it fails.
+int Publish(int tempFd, const QByteArray& tempPath, const QByteArray& target, mode_t mode,
+            std::optional<uint32_t> stored, const struct timespec* times, bool refuseTarget)
+{
+    // Extended attributes first: a read-only mode would refuse them.
+    const stw_attrib::XattrResult xattr = stw_attrib::WriteXattr(tempFd, tempPath, stored);
+    if (xattr == stw_attrib::XattrResult::Failed) return errno;
+    if (times && ::futimens(tempFd, times) != 0) return errno;
+    if (::fchmod(tempFd, mode) != 0 || ::fsync(tempFd) != 0) return errno;
+    if (refuseTarget ? !RenameRefusingTarget(tempPath, target)
+                     : ::rename(tempPath.constData(), target.constData()) != 0)
+        return errno;
+    // Without extended attributes the sidecar can only follow the rename; a crash
+    // in between leaves no sidecar, which reads as changed.
+    stw_attrib::WriteSidecar(target, xattr == stw_attrib::XattrResult::Unsupported ? stored : std::nullopt);
+    SyncFolder(FolderOf(target));
+    return 0;
+}
+
+// Why an existing target may not be replaced, or an empty text.
+QString ReplaceRefusal(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    if (S_ISDIR(st.st_mode)) return QStringLiteral("is een map");
+    if (!(st.st_mode & S_IWUSR)) return QStringLiteral("alleen-lezen");
+    if (IsFileInUse(path)) return QStringLiteral("wordt door een ander proces gebruikt");
+    return {};
+}
+
+[[noreturn]] void ThrowWriteError(const QString& path, const QString& reason)
+{
+    if (reason.isEmpty()) throw StwError(QStringLiteral("Kan bestand niet schrijven: ") + path);
+    throw StwError(QStringLiteral("Kan bestand niet schrijven (") + reason + QStringLiteral("): ") + path);
+}
+
+bool CopyData(int from, int to)
+{
+    for (;;) {
+        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, 1 << 24, 0);
+        if (n > 0) continue;
+        if (n == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF)
+            return false;
+        break;
+    }
+    // Both offsets have moved with what was copied so far.
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(from, buf, sizeof buf);
+        if (n == 0) return true;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(to, buf + done, size_t(n - done));
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            done += w;
+        }
+    }
+}
+
+} // namespace
+
+qint64 FreeBytesAvailable(const QString& path)
+{
+    if (path.isEmpty()) return -1;
+    struct statvfs vfs;
+    if (::statvfs(QFile::encodeName(path).constData(), &vfs) != 0) return -1;
+    return qint64(vfs.f_bavail) * qint64(vfs.f_frsize);
+}
+
+bool CopyOneFile(const QString& source, const QString& target, bool failIfExists)
+{
+    if (source.isEmpty() || target.isEmpty()) return false;
+    const QByteArray src = QFile::encodeName(source);
+    const QByteArray dst = QFile::encodeName(target);
+    const int srcFd = ::open(src.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (srcFd < 0) return false;
+    struct stat st;
+    struct stat old;
+    bool ok = ::fstat(srcFd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(srcFd, LOCK_SH | LOCK_NB) == 0;
+    if (ok && ::stat(dst.constData(), &old) == 0) {
+        const bool sameFile = old.st_dev == st.st_dev && old.st_ino == st.st_ino;
+        ok = !failIfExists && !sameFile && ReplaceRefusal(target).isEmpty();
+    }
+    if (!ok) {
+        ::close(srcFd);
+        return false;
+    }
+    QByteArray temp;
+    int tempFd = -1;
+    if (!CreateTempBeside(dst, &temp, [&](const QByteArray& name) {
+            tempFd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            return tempFd >= 0;
+        })) {
+        ::close(srcFd);
+        return false;
+    }
+    // Locked so that a folder clean-up leaves an unfinished copy alone.
+    ::flock(tempFd, LOCK_EX | LOCK_NB);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ok = CopyData(srcFd, tempFd) && Publish(tempFd, temp, dst, st.st_mode & 07777,
+                                            stw_attrib::ReadStored(srcFd, src), times, failIfExists) == 0;
+    ::close(tempFd);
+    ::close(srcFd);
+    if (!ok) ::unlink(temp.constData());
+    return ok;
+}
+
+bool RenameNoReplace(const QString& from, const QString& to)
+{
+    if (from.isEmpty() || to.isEmpty() || IsFileInUse(from)) return false;
+    const QByteArray src = QFile::encodeName(from);
+    const QByteArray dst = QFile::encodeName(to);
+    if (!RenameRefusingTarget(src, dst)) return false;
+    CarrySidecar(src, dst);
+    return true;
+}
+
+bool RemoveFile(const QString& path)
+{
+    if (path.isEmpty()) return false;
+    const QByteArray sysPath = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(sysPath.constData(), &st) != 0 || S_ISDIR(st.st_mode) || IsFileInUse(path)) return false;
+    if (::unlink(sysPath.constData()) != 0) return false;
+    stw_attrib::WriteSidecar(sysPath, std::nullopt);
+    return true;
+}
+
+bool RemoveFolder(const QString& path)
+{
+    if (path.isEmpty()) return false;
+    const QDir folder(path);
+    const QStringList names =
+        folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        const QString full = folder.filePath(name);
+        if (IsAttributeSidecarName(name)) {
+            if (!QFileInfo::exists(folder.filePath(stw_attrib::OwnerOfSidecar(name)))) QFile::remove(full);
+        } else if (IsPlatformHelperFileName(name) && !IsFileInUse(full)) {
+            QFile::remove(full);
+        }
+    }
+    const QByteArray sysPath = QFile::encodeName(path);
+    if (::rmdir(sysPath.constData()) != 0) return false;
+    stw_attrib::WriteSidecar(sysPath, std::nullopt);
+    return true;
+}
+
+StwAtomicFile::StwAtomicFile(const QString& path) : m_path(path), m_stream(std::make_unique<StwFileStream>())
+{
+    if (path.isEmpty()) ThrowWriteError(path, QStringLiteral("geen naam"));
+    const QString refusal = ReplaceRefusal(path);
+    if (!refusal.isEmpty()) ThrowWriteError(path, refusal);
+    QByteArray temp;
+    if (!CreateTempBeside(QFile::encodeName(path), &temp, [&](const QByteArray& name) {
+            return m_stream->TryOpen(QFile::decodeName(name), StwOpenMode::CreateNew);
+        }))
+        ThrowWriteError(path, QString());
+    m_tempPath = QFile::decodeName(temp);
+}
+
+StwAtomicFile::~StwAtomicFile()
+{
+    if (!m_committed && !m_tempPath.isEmpty()) {
+        m_stream->Close();
+        ::unlink(QFile::encodeName(m_tempPath).constData());
+    }
+}
+
+void StwAtomicFile::Commit()
+{
+    if (m_committed || !m_stream->IsOpen()) ThrowWriteError(m_path, QString());
+    const QString refusal = ReplaceRefusal(m_path);
+    if (!refusal.isEmpty()) ThrowWriteError(m_path, refusal);
+    const QByteArray target = QFile::encodeName(m_path);
+    const int fd = m_stream->NativeHandle();
+    struct stat st;
+    std::optional<uint32_t> stored;
+    if (::stat(target.constData(), &st) == 0) {
+        // The new contents are a change like any write: archive on top of the
+        // attributes the old file had.
+        stored = stw_attrib::ReadStored(-1, target);
+        if (stored) *stored |= FILE_ATTRIBUTE_ARCHIVE;
+    } else if (::fstat(fd, &st) != 0) {
+        ThrowWriteError(m_path, QString());
+    }
+    const int err =
+        Publish(fd, QFile::encodeName(m_tempPath), target, st.st_mode & 07777, stored, nullptr, false);
+    if (err != 0) ThrowWriteError(m_path, err == ENOSPC ? QStringLiteral("schijf vol") : QString());
+    m_committed = true;
+    m_stream->Close();
+}
+
+void WriteFileAtomic(const QString& path, const QByteArray& data)
+{
+    StwAtomicFile file(path);
+    try {
+        file.Stream().Write(data);
+    } catch (const StwError&) {
+        ThrowWriteError(path, QString());
+    }
+    file.Commit();
+}
+
+QStringList MountedDrives()
+{
+    static const QByteArrayList pseudo = {"proc",    "sysfs",       "devtmpfs",  "devpts",   "cgroup",
+                                          "cgroup2", "securityfs",  "debugfs",   "tracefs",  "pstore",
+                                          "bpf",     "mqueue",      "hugetlbfs", "configfs", "fusectl",
+                                          "autofs",  "binfmt_misc", "efivarfs",  "nsfs",     "rpc_pipefs"};
+    static const QStringList systemRoots = {QStringLiteral("/proc"), QStringLiteral("/sys"),
+                                            QStringLiteral("/dev"), QStringLiteral("/run")};
+    QStringList drives;
+    const QList<QStorageInfo> volumes = QStorageInfo::mountedVolumes();
+    for (const QStorageInfo& volume : volumes) {
+        if (!volume.isValid() || !volume.isReady() || pseudo.contains(volume.fileSystemType())) continue;
+        const QString root = volume.rootPath();
+        const bool system = std::any_of(systemRoots.begin(), systemRoots.end(), [&](const QString& s) {
+            return root == s || root.startsWith(s + QLatin1Char('/'));
+        });
+        if (!system && !drives.contains(root)) drives.append(root);
+    }
+    std::sort(drives.begin(), drives.end(), [](const QString& a, const QString& b) {
+        if ((a == QLatin1String("/")) != (b == QLatin1String("/"))) return a == QLatin1String("/");
+        return a < b;
+    });
+    return drives;
+}
+
+bool IsPlatformHelperFileName(QStringView fileName)
+{
+    return IsAttributeSidecarName(fileName) || fileName.startsWith(QLatin1String(kTempPrefix));
+}
+
+void ForceRenameFallbackForTests(bool on)
+{
+    g_forceRenameFallback.store(on, std::memory_order_relaxed);
+}
