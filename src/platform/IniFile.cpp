@@ -1,16 +1,13 @@
 #include "platform/IniFile.h"
 
+#include "platform/FileSystem.h"
+
 #include "platform/CodePage.h"
 #include "platform/StwError.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <random>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -154,74 +151,24 @@ bool ParseInteger(QStringView s, int32_t& result)
     return true;
 }
 
-void WriteAll(int fd, const QByteArray& data)
-{
-    const char* p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw errno;
-        }
-        p += n;
-        left -= n;
-    }
-}
 
-// Write-temp, fsync, rename: a crash leaves either the old or the new file. The
-// temporary file lives beside the target so that the rename stays within one file
-// system. A read-only target (owner's write bit clear) is refused, as Windows
-// refuses to write into it, and the new file takes over the old file's mode.
+// The settings file is replaced whole through the shared crash-safe rewrite; a
+// symbolic link is followed so that the file it points to is rewritten, not the
+// link replaced.
 bool ReplaceFileContents(const QString& fileName, const QByteArray& data)
 {
     if (fileName.isEmpty()) return false;
     QString target = fileName;
     const QFileInfo info(fileName);
-    if (info.isSymLink()) { // replace the file the link points to, not the link
+    if (info.isSymLink()) {
         target = info.canonicalFilePath();
         if (target.isEmpty()) // a dangling link: create its target
             target = info.symLinkTarget();
     }
-    const QByteArray targetPath = QFile::encodeName(target);
-
-    struct stat old
-    {
-    };
-    const bool exists = ::stat(targetPath.constData(), &old) == 0;
-    if (exists && (!S_ISREG(old.st_mode) || (old.st_mode & S_IWUSR) == 0)) return false;
-
-    const QFileInfo targetInfo(target);
-    const QByteArray folder = QFile::encodeName(targetInfo.absolutePath());
-    const QByteArray base = QFile::encodeName(targetInfo.fileName());
-    std::random_device random;
-    QByteArray tempPath;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        tempPath = folder + "/." + base + "." + QByteArray::number(random(), 36) + ".tmp";
-        fd = ::open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-    bool ok = true;
     try {
-        WriteAll(fd, data);
-    } catch (int) {
-        ok = false;
-    }
-    if (ok && exists) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    if (ok) ok = ::fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
-    if (ok) ok = ::rename(tempPath.constData(), targetPath.constData()) == 0;
-    if (!ok) {
-        ::unlink(tempPath.constData());
+        WriteFileAtomic(target, data);
+    } catch (const StwError&) {
         return false;
-    }
-    // Make the rename itself durable; a folder that cannot be synced is no error.
-    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
     }
     return true;
 }

@@ -1,0 +1,25 @@
+#pragma once
+// Opening a document or web address with the desktop's own program. Every opening
+// goes through ShellOpen, so that tests can take its place with SetShellOpenHook
+// (see ShellOpenRecorder in the test support) and nothing is really opened.
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+// Answers whether the desktop accepted the request.
+using ShellOpenHook = std::function<bool(const QString& pathOrUrl)>;
+
+// Opens a local path or an address with a scheme ("https:", "mailto:", "file:").
+// An empty text opens nothing and answers false. Callable from any thread; the
+// desktop is asked on the main thread.
+bool ShellOpen(const QString& pathOrUrl);
+
+// Replaces the opener; an empty hook restores the desktop's. Returns the hook that
+// was installed before (empty for the desktop's).
+ShellOpenHook SetShellOpenHook(ShellOpenHook hook);
+
+// The address ShellOpen hands to the desktop: texts with a scheme of two or more
+// letters as they are, anything else as a local file made absolute.
+QUrl ShellOpenUrl(const QString& pathOrUrl);
