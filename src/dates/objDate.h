@@ -13,8 +13,17 @@
 // The value 0 is "no date". The same layout carries periods and offsets: counts
 // of years, months and days in the year, month and day fields.
 
+#include <QString>
 #include <cstdint>
 #include <type_traits>
+
+// The forms of a date text. The value 2 is not used.
+enum class DateTextType : int32_t
+{
+    Numeric = 0, // "05-03-1850": numbers joined by the locale's date separator
+    Words = 1,   // "op 5 maart 1850": month name, qualifier and exactness as words
+    Compact = 3, // "18500305": year, month, day without separators
+};
 
 class objDate
 {
@@ -97,6 +106,27 @@ public:
     // Replaces this date by the period between it and the other date.
     void Difference(const objDate& other);
 
+    // A date as the user types it, Dutch or English, in day-month-year order;
+    // 0 when nothing usable was typed. Never fails.
+    static uint32_t Parse(const QString& text);
+
+    // The date as shown to the user; with day names a complete exact date also
+    // gets its holiday and weekday. The empty text for no date.
+    QString Text(DateTextType type = DateTextType::Numeric, bool withDayNames = false) const;
+    // As Text, but only the month names are translated: report templates
+    // translate the rest themselves.
+    QString TextByType(DateTextType type, bool withDayNames) const;
+    // The numeric text with its angle brackets escaped for HTML.
+    QString HtmlText() const;
+    // The qualifier as a sign: "<", "±", ">" or empty for an exact date.
+    QString QualifierText() const;
+
+    // The separator of numeric date texts, read once from the user's locale.
+    static QString DateSeparator();
+    // Replaces the separator read from the locale; an empty text reads the
+    // locale again. For tests and for a user's own choice.
+    static void SetDateSeparator(const QString& separator);
+
     friend constexpr bool operator==(const objDate& a, const objDate& b) { return a.m_value == b.m_value; }
 
     static constexpr uint32_t Pack(uint32_t year, uint32_t month, uint32_t day, uint32_t qualifier, bool bc)
@@ -116,6 +146,15 @@ private:
 
     uint32_t m_value;
 };
+
+// Month number of a typed month name, Dutch or English, of which any prefix
+// will do ("j" is January, "ju" June); 13 for a word starting with "?", the
+// number itself for a word starting with a digit, -1 when nothing matches.
+int32_t ParseMonthName(const QString& word);
+// Translated weekday name, 1 Sunday .. 7 Saturday; empty for other numbers.
+QString WeekdayName(int32_t weekday);
+// Translated month name for 1-12, "?" for 13, "0" for anything else.
+QString MonthName(int32_t month);
 
 static_assert(sizeof(objDate) == 4);
 static_assert(std::is_trivially_copyable_v<objDate>);
