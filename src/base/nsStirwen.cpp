@@ -1,0 +1,268 @@
+#include "base/nsStirwen.h"
+
+#include "base/StwVersion.h"
+#include "platform/StwThread.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <mutex>
+#include <unordered_map>
+
+namespace nsStirwen {
+
+namespace {
+
+// The host is ours to choose; the path and the local test port are fixed by the
+// broker service.
+const char kQuarnPublicUrl[] = "https://quarn.stirwen.nl/Quarnserver.ashx";
+const char kQuarnTestUrl[] = "http://localhost:49874/Quarnserver.ashx";
+
+struct Texts
+{
+    std::mutex mutex;
+    QString versionCaption;
+    QString lastBackupPath;
+    QString quarnServerUrl = QString::fromLatin1(kQuarnPublicUrl);
+    QString programFolder; // empty: not yet decided
+    QString userSettingsFile = QStringLiteral("Stirwen.ini");
+};
+
+Texts& TheTexts()
+{
+    // Never destroyed: workers and the log may still read them during shutdown.
+    static auto* texts = new Texts;
+    return *texts;
+}
+
+QString WithSlash(QString folder)
+{
+    folder = QDir::fromNativeSeparators(folder);
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    return folder;
+}
+
+QString ExecutableFolder()
+{
+    if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
+    return QDir::currentPath();
+}
+
+QString DecideProgramFolder()
+{
+    const QString executableFolder = ExecutableFolder();
+    if (QFileInfo(executableFolder).isWritable()) return WithSlash(executableFolder);
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(data);
+    return WithSlash(data);
+}
+
+// ---- privacy table
+
+struct PrivacyTable
+{
+    std::mutex mutex;
+    std::unordered_map<std::uint32_t, bool> entries;
+};
+
+PrivacyTable& ThePrivacyTable()
+{
+    // Never destroyed: threads end, and drop their entries, after static teardown began.
+    static auto* table = new PrivacyTable;
+    static std::once_flag listening;
+    // Workers may have their entry set by another thread before they start;
+    // their end removes it, before the kernel gives the id to another thread.
+    std::call_once(listening, [] { AddThreadEndListener([](std::uint32_t id) { RemovePrivacyEntry(id); }); });
+    return *table;
+}
+
+// A thread that touched its own entry removes it when it ends, whatever kind
+// of thread it is.
+struct OwnEntryGuard
+{
+    std::uint32_t id = 0;
+    ~OwnEntryGuard()
+    {
+        if (id) RemovePrivacyEntry(id);
+    }
+};
+
+void GuardOwnEntry()
+{
+    thread_local OwnEntryGuard guard;
+    guard.id = CurrentThreadId();
+}
+
+} // namespace
+
+bool HasTestSwitch(const QStringList& arguments)
+{
+    for (qsizetype k = 1; k < arguments.size(); ++k) {
+        const QString& a = arguments[k];
+        if (a.compare(QLatin1String("/test"), Qt::CaseInsensitive) == 0 ||
+            a.compare(QLatin1String("--test"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void SetBuildKind(bool testSwitchGiven, const StwVersion& running)
+{
+    TestSwitchGiven = testSwitchGiven;
+    if (testSwitchGiven) {
+        IsReleaseCandidate = false;
+        IsTestBuild = true;
+        return;
+    }
+    IsReleaseCandidate = running.Release() != 0;
+    IsTestBuild = running.IsBeta() && running.Release() == 0;
+}
+
+void ApplyTestSettings(bool simulatieProduction, bool myHeritageMonitor, bool simulateXP)
+{
+    // Every system this program runs on compares texts the way the newer
+    // Windows versions did.
+    const bool systemCompareIsNatural = true;
+    if (!IsTestBuild) {
+        TestMode = false;
+        MyHeritageMonitorOn = false;
+        NaturalTextCompare = systemCompareIsNatural;
+        return;
+    }
+    TestMode = !simulatieProduction;
+    MyHeritageMonitorOn = TestMode && myHeritageMonitor;
+    NaturalTextCompare = systemCompareIsNatural && !simulateXP;
+}
+
+QString VersionCaption()
+{
+    std::lock_guard lock(TheTexts().mutex);
+    return TheTexts().versionCaption;
+}
+
+void SetVersionCaption(const QString& caption)
+{
+    std::lock_guard lock(TheTexts().mutex);
+    TheTexts().versionCaption = caption;
+}
+
+QString LastBackupPath()
+{
+    std::lock_guard lock(TheTexts().mutex);
+    return TheTexts().lastBackupPath;
+}
+
+void SetLastBackupPath(const QString& path)
+{
+    std::lock_guard lock(TheTexts().mutex);
+    TheTexts().lastBackupPath = path;
+}
+
+QString QuarnServerUrl()
+{
+    std::lock_guard lock(TheTexts().mutex);
+    return TheTexts().quarnServerUrl;
+}
+
+void SetQuarnServerUrl(const QString& url)
+{
+    std::lock_guard lock(TheTexts().mutex);
+    TheTexts().quarnServerUrl = url;
+}
+
+QString QuarnPublicUrl()
+{
+    return QString::fromLatin1(kQuarnPublicUrl);
+}
+
+QString QuarnTestUrl()
+{
+    return QString::fromLatin1(kQuarnTestUrl);
+}
+
+void ApplyQuarnEndpoint(bool callMyHeritageFromStirwen)
+{
+    SetQuarnServerUrl(callMyHeritageFromStirwen ? QuarnPublicUrl() : QuarnTestUrl());
+}
+
+QString ProgramFolder()
+{
+    Texts& texts = TheTexts();
+    std::lock_guard lock(texts.mutex);
+    if (texts.programFolder.isEmpty()) texts.programFolder = DecideProgramFolder();
+    return texts.programFolder;
+}
+
+void SetProgramFolder(const QString& folder)
+{
+    std::lock_guard lock(TheTexts().mutex);
+    TheTexts().programFolder = folder.isEmpty() ? QString() : WithSlash(folder);
+}
+
+QString ProgramSettingsPath()
+{
+    const QString executable =
+        QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QStringLiteral("Stirwen");
+    return ProgramFolder() + QFileInfo(executable).completeBaseName() + QStringLiteral(".iniprogram");
+}
+
+QString UserSettingsFile()
+{
+    std::lock_guard lock(TheTexts().mutex);
+    return TheTexts().userSettingsFile;
+}
+
+void SetUserSettingsFile(const QString& fileName)
+{
+    std::lock_guard lock(TheTexts().mutex);
+    TheTexts().userSettingsFile = fileName;
+}
+
+QString UserSettingsPath()
+{
+    return ProgramFolder() + UserSettingsFile();
+}
+
+bool PrivacyPerThread(std::uint32_t threadId)
+{
+    if (threadId == CurrentThreadId()) GuardOwnEntry();
+    PrivacyTable& table = ThePrivacyTable();
+    std::lock_guard lock(table.mutex);
+    return table.entries.try_emplace(threadId, false).first->second;
+}
+
+void SetPrivacyPerThread(std::uint32_t threadId, bool on)
+{
+    if (threadId == CurrentThreadId()) GuardOwnEntry();
+    PrivacyTable& table = ThePrivacyTable();
+    std::lock_guard lock(table.mutex);
+    table.entries[threadId] = on;
+}
+
+bool PrivacyForCurrentThread()
+{
+    return PrivacyPerThread(CurrentThreadId());
+}
+
+void SetPrivacyForCurrentThread(bool on)
+{
+    SetPrivacyPerThread(CurrentThreadId(), on);
+}
+
+void RemovePrivacyEntry(std::uint32_t threadId)
+{
+    PrivacyTable& table = ThePrivacyTable();
+    std::lock_guard lock(table.mutex);
+    table.entries.erase(threadId);
+}
+
+bool HasPrivacyEntry(std::uint32_t threadId)
+{
+    PrivacyTable& table = ThePrivacyTable();
+    std::lock_guard lock(table.mutex);
+    return table.entries.count(threadId) != 0;
+}
+
+} // namespace nsStirwen

@@ -1,0 +1,98 @@
+#pragma once
+// What the whole program shares outside the settings files: the build kind and
+// test switches, state flags of the main window, the version caption and packed
+// version of the running program, the settings file paths, the endpoint of the
+// broker service and the per-thread privacy table. The flags are read by worker
+// threads, so they are atomics; the texts are reached through functions that
+// take a lock.
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <cstdint>
+
+class StwVersion;
+
+namespace nsStirwen {
+
+// ---- build kind and test switches
+inline std::atomic<bool> TestSwitchGiven{false};
+inline std::atomic<bool> IsTestBuild{false};
+inline std::atomic<bool> IsReleaseCandidate{false};
+// Diagnostics on: extra log lines, test menu items and tab, log lines in the log window.
+inline std::atomic<bool> TestMode{false};
+inline std::atomic<bool> MyHeritageMonitorOn{false};
+// The program's text comparison compares runs of digits by their value.
+inline std::atomic<bool> NaturalTextCompare{false};
+// The same flag under the name the base library and the store use.
+inline std::atomic<bool>& UseDigitAwareCompare = NaturalTextCompare;
+
+// ---- state of the running program
+// StwVersion::Number() of the running program, written into the tree record.
+inline std::atomic<std::uint32_t> ProgramVersionNumber{0};
+inline std::atomic<bool> Busy{false};
+inline std::atomic<bool> TreeClosing{false};
+inline std::atomic<bool> ProgramEnding{false};
+inline std::atomic<bool> DonationHighlighted{false};
+inline std::atomic<bool> RepairCorruptFile{false};
+// 0 matching runs, 2 matching paused, 3 online matching off.
+inline std::atomic<std::int32_t> OnlineState{0};
+// While the program-wide read-only mode is on, the one thread whose writes the
+// record store still accepts (the pack or repair worker); 0 for none.
+inline std::atomic<std::uint32_t> StoreThreadId{0};
+inline std::atomic<std::uint32_t>& StoreOwnerThread = StoreThreadId;
+
+// ---- build kind, set once at start-up before the settings are read
+// True when the command line holds the test switch ("/test" or "--test", in any case).
+bool HasTestSwitch(const QStringList& arguments);
+// With the switch a test build; otherwise a release candidate when the running
+// version has a release-candidate number, a test build when it is a beta.
+void SetBuildKind(bool testSwitchGiven, const StwVersion& running);
+
+// The flags that depend on the test settings; called at start-up and whenever
+// the settings are applied. In a build other than a test build only the text
+// comparison follows the system; diagnostics stay off.
+void ApplyTestSettings(bool simulatieProduction, bool myHeritageMonitor, bool simulateXP);
+
+// ---- texts
+QString VersionCaption();
+void SetVersionCaption(const QString& caption);
+QString LastBackupPath();
+void SetLastBackupPath(const QString& path);
+
+// Where the online matching sends its requests.
+QString QuarnServerUrl();
+void SetQuarnServerUrl(const QString& url);
+QString QuarnPublicUrl();
+// The local test endpoint, port 49874.
+QString QuarnTestUrl();
+// With matching through the public service on, the public endpoint; otherwise the local test one.
+void ApplyQuarnEndpoint(bool callMyHeritageFromStirwen);
+
+// ---- folders and settings files
+// The program folder, ending with '/': the executable's folder when it is
+// writable (a portable install, the build tree), otherwise the per-user data folder.
+QString ProgramFolder();
+// Sets the program folder for the rest of the run (tests, portable start-up);
+// an empty path goes back to the rule above. A missing final '/' is added.
+void SetProgramFolder(const QString& folder);
+// The program settings file: the executable's name with ".iniprogram", in the program folder.
+QString ProgramSettingsPath();
+// File name of the user settings file (the profile) in the program folder.
+QString UserSettingsFile();
+void SetUserSettingsFile(const QString& fileName);
+QString UserSettingsPath();
+
+// ---- the per-thread privacy table
+// Whether the publication privacy filter applies to work done on a thread.
+// Looking up a thread without an entry adds one holding false. An entry is
+// removed when its thread ends.
+bool PrivacyPerThread(std::uint32_t threadId);
+void SetPrivacyPerThread(std::uint32_t threadId, bool on);
+bool PrivacyForCurrentThread();
+void SetPrivacyForCurrentThread(bool on);
+void RemovePrivacyEntry(std::uint32_t threadId);
+bool HasPrivacyEntry(std::uint32_t threadId);
+
+} // namespace nsStirwen

@@ -1,0 +1,233 @@
+#include "base/nsStirwen.h"
+#include "base/StwVersion.h"
+
+#include "platform/StwThread.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Puts the build-kind flags back after a test that changes them.
+class BuildKindScope
+{
+public:
+    BuildKindScope()
+        : m_switch(nsStirwen::TestSwitchGiven), m_test(nsStirwen::IsTestBuild),
+          m_rc(nsStirwen::IsReleaseCandidate), m_mode(nsStirwen::TestMode),
+          m_monitor(nsStirwen::MyHeritageMonitorOn), m_natural(nsStirwen::NaturalTextCompare)
+    {
+    }
+    ~BuildKindScope()
+    {
+        nsStirwen::TestSwitchGiven = m_switch;
+        nsStirwen::IsTestBuild = m_test;
+        nsStirwen::IsReleaseCandidate = m_rc;
+        nsStirwen::TestMode = m_mode;
+        nsStirwen::MyHeritageMonitorOn = m_monitor;
+        nsStirwen::NaturalTextCompare = m_natural;
+    }
+
+private:
+    bool m_switch, m_test, m_rc, m_mode, m_monitor, m_natural;
+};
+
+TEST(nsStirwen, BuildKind)
+{
+    BuildKindScope scope;
+    struct
+    {
+        bool testSwitch;
+        StwVersion running;
+        bool testBuild;
+        bool releaseCandidate;
+    } cases[] = {
+        {false, StwVersion(5, 2, 0, 0), false, false},  // release
+        {false, StwVersion(5, 2, 1, 0), false, true},   // release candidate
+        {false, StwVersion(5, 2, 1, 4), false, true},   // a build number does not make an RC a test build
+        {false, StwVersion(5, 2, 0, 17), true, false},  // test build
+        {false, StwVersion(2, 9, 0, 17), false, false}, // too old to be a beta
+        {true, StwVersion(5, 2, 1, 0), true, false},    // the switch makes any build a test build
+        {true, StwVersion(5, 2, 0, 0), true, false},
+    };
+    for (const auto& c : cases) {
+        nsStirwen::SetBuildKind(c.testSwitch, c.running);
+        EXPECT_EQ(nsStirwen::TestSwitchGiven.load(), c.testSwitch);
+        EXPECT_EQ(nsStirwen::IsTestBuild.load(), c.testBuild) << c.running.ShortText().toStdString();
+        EXPECT_EQ(nsStirwen::IsReleaseCandidate.load(), c.releaseCandidate)
+            << c.running.ShortText().toStdString();
+    }
+}
+
+TEST(nsStirwen, TestSwitchOnTheCommandLine)
+{
+    const QString program = QStringLiteral("stirwen");
+    EXPECT_TRUE(nsStirwen::HasTestSwitch({program, QStringLiteral("/TEST")}));
+    EXPECT_TRUE(nsStirwen::HasTestSwitch({program, QStringLiteral("boom.stwf"), QStringLiteral("--test")}));
+    EXPECT_FALSE(nsStirwen::HasTestSwitch({program}));
+    EXPECT_FALSE(nsStirwen::HasTestSwitch({QStringLiteral("/test")})); // the program's own name
+    EXPECT_FALSE(nsStirwen::HasTestSwitch({program, QStringLiteral("/test/boom.stwf")}));
+}
+
+TEST(nsStirwen, TestSettingsCountOnlyInATestBuild)
+{
+    BuildKindScope scope;
+    struct
+    {
+        bool testBuild, simulatieProduction, monitor, simulateXP;
+        bool testMode, monitorOn, natural;
+    } cases[] = {
+        {true, false, true, false, true, true, true},   {true, false, false, false, true, false, true},
+        {true, true, true, false, false, false, true},  {true, false, true, true, true, true, false},
+        {false, false, true, true, false, false, true}, {false, true, false, false, false, false, true},
+    };
+    for (const auto& c : cases) {
+        nsStirwen::IsTestBuild = c.testBuild;
+        nsStirwen::ApplyTestSettings(c.simulatieProduction, c.monitor, c.simulateXP);
+        EXPECT_EQ(nsStirwen::TestMode.load(), c.testMode);
+        EXPECT_EQ(nsStirwen::MyHeritageMonitorOn.load(), c.monitorOn);
+        EXPECT_EQ(nsStirwen::NaturalTextCompare.load(), c.natural);
+    }
+}
+
+TEST(nsStirwen, AliasesNameTheSameFlags)
+{
+    const bool old = nsStirwen::NaturalTextCompare;
+    nsStirwen::UseDigitAwareCompare = !old;
+    EXPECT_EQ(nsStirwen::NaturalTextCompare.load(), !old);
+    nsStirwen::NaturalTextCompare = old;
+    nsStirwen::StoreOwnerThread = 1234;
+    EXPECT_EQ(nsStirwen::StoreThreadId.load(), 1234u);
+    nsStirwen::StoreThreadId = 0;
+}
+
+TEST(nsStirwen, QuarnEndpoint)
+{
+    EXPECT_TRUE(nsStirwen::QuarnPublicUrl().endsWith(QStringLiteral("/Quarnserver.ashx")));
+    EXPECT_TRUE(nsStirwen::QuarnPublicUrl().startsWith(QStringLiteral("https://")));
+    EXPECT_EQ(nsStirwen::QuarnTestUrl(), QStringLiteral("http://localhost:49874/Quarnserver.ashx"));
+    nsStirwen::ApplyQuarnEndpoint(false);
+    EXPECT_EQ(nsStirwen::QuarnServerUrl(), nsStirwen::QuarnTestUrl());
+    nsStirwen::ApplyQuarnEndpoint(true);
+    EXPECT_EQ(nsStirwen::QuarnServerUrl(), nsStirwen::QuarnPublicUrl());
+}
+
+TEST(nsStirwen, ProgramFolderAndSettingsFiles)
+{
+    TempDir dir;
+    nsStirwen::SetProgramFolder(dir.Path());
+    EXPECT_EQ(nsStirwen::ProgramFolder(), dir.Path() + QLatin1Char('/'));
+    const QString executableName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    EXPECT_EQ(nsStirwen::ProgramSettingsPath(),
+              dir.Path() + QLatin1Char('/') + executableName + QStringLiteral(".iniprogram"));
+    EXPECT_EQ(nsStirwen::UserSettingsFile(), QStringLiteral("Stirwen.ini"));
+    EXPECT_EQ(nsStirwen::UserSettingsPath(), dir.Path() + QStringLiteral("/Stirwen.ini"));
+    nsStirwen::SetUserSettingsFile(QStringLiteral("Werk.ini"));
+    EXPECT_EQ(nsStirwen::UserSettingsPath(), dir.Path() + QStringLiteral("/Werk.ini"));
+    nsStirwen::SetUserSettingsFile(QStringLiteral("Stirwen.ini"));
+
+    // Without a folder set, the executable's folder (the build tree is writable).
+    nsStirwen::SetProgramFolder(QString());
+    EXPECT_EQ(nsStirwen::ProgramFolder(), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+}
+
+TEST(nsStirwen, TextsAreKept)
+{
+    nsStirwen::SetVersionCaption(QStringLiteral("versie 5.2"));
+    EXPECT_EQ(nsStirwen::VersionCaption(), QStringLiteral("versie 5.2"));
+    nsStirwen::SetLastBackupPath(QStringLiteral("/backup/boom_2024.qix"));
+    EXPECT_EQ(nsStirwen::LastBackupPath(), QStringLiteral("/backup/boom_2024.qix"));
+    nsStirwen::SetVersionCaption(QString());
+    nsStirwen::SetLastBackupPath(QString());
+}
+
+// --------------------------------------------------------- per-thread privacy
+
+TEST(nsStirwen, LookingUpAnUnknownThreadAddsAnEntryHoldingFalse)
+{
+    const std::uint32_t id = 0x7FFF0001;
+    nsStirwen::RemovePrivacyEntry(id);
+    EXPECT_FALSE(nsStirwen::HasPrivacyEntry(id));
+    EXPECT_FALSE(nsStirwen::PrivacyPerThread(id));
+    EXPECT_TRUE(nsStirwen::HasPrivacyEntry(id));
+    nsStirwen::SetPrivacyPerThread(id, true);
+    EXPECT_TRUE(nsStirwen::PrivacyPerThread(id));
+    nsStirwen::RemovePrivacyEntry(id);
+    EXPECT_FALSE(nsStirwen::HasPrivacyEntry(id));
+}
+
+TEST(nsStirwen, EntriesAreSeparatePerThreadAndGoWhenTheThreadEnds)
+{
+    nsStirwen::SetPrivacyForCurrentThread(false);
+    std::uint32_t workerId = 0;
+    bool seenInside = false;
+    std::thread([&] {
+        workerId = CurrentThreadId();
+        nsStirwen::SetPrivacyForCurrentThread(true);
+        seenInside = nsStirwen::PrivacyForCurrentThread();
+    }).join();
+    EXPECT_TRUE(seenInside);
+    EXPECT_FALSE(nsStirwen::PrivacyForCurrentThread());
+    EXPECT_NE(workerId, CurrentThreadId());
+    EXPECT_FALSE(nsStirwen::HasPrivacyEntry(workerId));
+}
+
+// A report worker gets its entry from the main thread before it starts.
+class PrivacyWorker : public StwThread
+{
+public:
+    explicit PrivacyWorker(bool look) : m_look(look) {}
+    bool seen = false;
+
+protected:
+    void Execute() override
+    {
+        if (m_look) seen = nsStirwen::PrivacyForCurrentThread();
+    }
+
+private:
+    bool m_look;
+};
+
+TEST(nsStirwen, WorkerEntrySetBeforeItStartsIsRemovedAtItsEnd)
+{
+    // Whether or not the worker ever looked at its own entry.
+    for (bool look : {true, false}) {
+        PrivacyWorker worker(look);
+        const std::uint32_t id = worker.ThreadID();
+        nsStirwen::SetPrivacyPerThread(id, true);
+        worker.Start();
+        worker.WaitFor();
+        EXPECT_EQ(worker.seen, look);
+        EXPECT_FALSE(nsStirwen::HasPrivacyEntry(id)) << look;
+    }
+}
+
+TEST(nsStirwen, PrivacyTableIsSafeFromSeveralThreads)
+{
+    std::vector<std::thread> threads;
+    std::atomic<int> faults{0};
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([t, &faults] {
+            for (int k = 0; k < 2000; ++k) {
+                const bool on = (k + t) % 2 == 0;
+                nsStirwen::SetPrivacyForCurrentThread(on);
+                faults += nsStirwen::PrivacyForCurrentThread() != on;
+                nsStirwen::PrivacyPerThread(static_cast<std::uint32_t>(0x7FFE0000 + t * 10000 + k));
+                nsStirwen::RemovePrivacyEntry(static_cast<std::uint32_t>(0x7FFE0000 + t * 10000 + k));
+            }
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(faults.load(), 0);
+}
+
+} // namespace
