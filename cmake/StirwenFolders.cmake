@@ -26,7 +26,7 @@ function(stw_folder_tests)
   file(GLOB dirs LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)
   foreach(dir IN LISTS dirs)
     get_filename_component(name ${dir} NAME)
-    if(NOT IS_DIRECTORY ${dir} OR name STREQUAL "support")
+    if(NOT IS_DIRECTORY ${dir} OR name STREQUAL "support" OR name STREQUAL "asan")
       continue()
     endif()
     file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
@@ -47,4 +47,28 @@ function(stw_folder_tests)
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;STIRWEN_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
                  TIMEOUT 600)
   endforeach()
+endfunction()
+
+# A randomized test of a reader of outside files (damaged tree members, GEDCOM,
+# archives, templates), built with AddressSanitizer and UBSan. The reader's own
+# sources are compiled into the test with the sanitizers; the rest of the program
+# is linked as usual. Such tests carry the CTest label "asan".
+#   stw_asan_test(fuzz_txtfile SOURCES tests/asan/TxtFileFuzz.cpp src/store/TxtFile.cpp USES store)
+function(stw_asan_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;USES" ${ARGN})
+  list(TRANSFORM A_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
+  add_executable(${name} ${A_SOURCES})
+  set(flags -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  target_compile_options(${name} PRIVATE ${flags})
+  target_link_options(${name} PRIVATE -fsanitize=address,undefined)
+  foreach(dep IN LISTS A_USES)
+    target_link_libraries(${name} PRIVATE stw_${dep})
+  endforeach()
+  target_link_libraries(${name} PRIVATE stw_testsupport)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS asan
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1;STIRWEN_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+               TIMEOUT 600)
 endfunction()
