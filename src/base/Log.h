@@ -1,0 +1,68 @@
+#pragma once
+// The program's log: one line per call, written to the open tree's log file and
+// passed to the log observers (platform/LogHook.h); in test mode the bare text also
+// goes to the log window, which registers itself here.
+//
+// A line is the date, a blank, the time, a blank, the version caption, "[0x", the
+// writing thread's id in eight upper-case hexadecimal digits, "] ", " -> ", the
+// text and CR LF. Log files are UTF-16 little-endian with a byte-order mark and are
+// only ever appended to; a log file found in another encoding is deleted and begun
+// again. While no log file is open, lines reach the observers and the window only.
+//
+// Every function may be called from any thread. A line and its CR LF go to the file
+// in one write under one lock, so lines from several threads never interleave.
+// Failures to create, open or write the file are not reported: logging never fails.
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+// The date and time texts of a log line, as the clock gives them.
+struct LogStamp
+{
+    QString date; // the numeric date text, day first
+    QString time; // hours, minutes, seconds and hundredths joined by ":"; empty at 00:00:00:00
+};
+
+using LogClock = std::function<LogStamp()>;
+using LogThreadIdSource = std::function<std::uint32_t()>;
+// Receives the bare text of a line (the log window's memo); called on the logging
+// thread, outside the log's lock, so it may hand the text on to the main thread.
+using LogWindowSink = std::function<void(const QString& text)>;
+
+class StwLog
+{
+public:
+    // Writes one line. An empty text writes an empty line to the file and nothing to
+    // the window.
+    static void Log(const QString& text);
+
+    // Opens the tree's log file (the tree's path with ".log"). Does nothing while a
+    // log file is open, so the first path is kept.
+    static void OpenStamboomLog(const QString& path);
+    // Closes the log file; the path is kept for WisStamboomLog and HeropenLogs.
+    static void SluitStamboomLog();
+    // Starts the tree's log afresh: closes it, deletes it and opens it again.
+    static void WisStamboomLog();
+    // Closes and reopens the open log file, so that everything logged so far is on
+    // disk before the file is copied.
+    static void HeropenLogs();
+
+    static bool IsOpen();
+    // The path last given to OpenStamboomLog.
+    static QString StamboomLogPath();
+
+    // Replacement points, for the program's start-up and for tests. An empty
+    // function restores the default; each gives back the one it replaces.
+    // The default clock reads the local date and time.
+    static LogClock SetClock(LogClock clock);
+    // The default is the kernel id of the calling thread.
+    static LogThreadIdSource SetThreadIdSource(LogThreadIdSource source);
+    // The log window; none by default.
+    static LogWindowSink SetWindowSink(LogWindowSink sink);
+
+    // The clock used when none is set: local date and time, with the date
+    // separator of the user's locale.
+    static LogStamp SystemStamp();
+};

@@ -1,0 +1,412 @@
+#include "base/TextFile.h"
+
+#include "base/DeveloperLog.h"
+#include "base/FileOperations.h"
+#include "base/libMemory.h"
+#include "platform/CodePage.h"
+#include "platform/FileAttributes.h"
+#include "platform/StwError.h"
+
+#include <QFileInfo>
+
+#include <array>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+namespace {
+
+// Byte classes of the validity automaton.
+constexpr std::array<std::uint8_t, 256> MakeByteClasses()
+{
+    std::array<std::uint8_t, 256> classes{};
+    for (int b = 0; b < 256; ++b) {
+        std::uint8_t c = 8;
+        if (b <= 0x7F)
+            c = 0;
+        else if (b <= 0x8F)
+            c = 1;
+        else if (b <= 0x9F)
+            c = 9;
+        else if (b <= 0xBF)
+            c = 7;
+        else if (b <= 0xC1)
+            c = 8;
+        else if (b <= 0xDF)
+            c = 2;
+        else if (b == 0xE0)
+            c = 10;
+        else if (b == 0xED)
+            c = 4;
+        else if (b <= 0xEF)
+            c = 3;
+        else if (b == 0xF0)
+            c = 11;
+        else if (b <= 0xF3)
+            c = 6;
+        else if (b == 0xF4)
+            c = 5;
+        classes[b] = c;
+    }
+    return classes;
+}
+
+constexpr std::array<std::uint8_t, 256> kByteClass = MakeByteClasses();
+
+// Next state at state * 16 + class; columns 12 to 15 are never reached.
+constexpr std::array<std::uint8_t, 9 * 16> MakeTransitions()
+{
+    std::array<std::uint8_t, 9 * 16> t{};
+    for (auto& s : t)
+        s = 1;
+    auto set = [&t](int state, std::initializer_list<int> classes, std::uint8_t next) {
+        for (int c : classes)
+            t[state * 16 + c] = next;
+    };
+    set(0, {0}, 0);
+    set(0, {2}, 2);
+    set(0, {3}, 3);
+    set(0, {4}, 5);
+    set(0, {5}, 8);
+    set(0, {6}, 7);
+    set(0, {10}, 4);
+    set(0, {11}, 6);
+    set(2, {1, 7, 9}, 0);
+    set(3, {1, 7, 9}, 2);
+    set(4, {7}, 2);
+    set(5, {1, 9}, 2);
+    set(6, {7, 9}, 3);
+    set(7, {1, 7, 9}, 3);
+    set(8, {1}, 3);
+    return t;
+}
+
+constexpr std::array<std::uint8_t, 9 * 16> kTransition = MakeTransitions();
+
+[[noreturn]] void Fail(const QString& text)
+{
+    DeveloperLogError(text);
+    throw StwError(text);
+}
+
+QString ReadErrorText(const QString& path)
+{
+    return QStringLiteral("Fout tijdens inlezen bestand ") + path;
+}
+
+QString TooLargeText(const QString& path)
+{
+    return QStringLiteral("Bestand ") + path + QStringLiteral(" is te groot om in te kunnen lezen.");
+}
+
+QString ConversionErrorText(std::uint32_t windowsError, const QString& path)
+{
+    return QStringLiteral("Fout ") + QString::number(windowsError) +
+           QStringLiteral(" tijdens inlezen bestand ") + path;
+}
+
+// A MemNew block of the given byte count, or null when it cannot be had (also when
+// the count does not fit the allocator).
+void* NewBlock(std::int64_t bytes)
+{
+    if (bytes <= 0 || bytes > std::numeric_limits<std::int32_t>::max()) return nullptr;
+    return MemNew(static_cast<std::int32_t>(bytes));
+}
+
+// Reads exactly count bytes or reports a short read.
+bool ReadFully(StwFileStream& stream, void* data, std::int64_t count)
+{
+    auto* out = static_cast<char*>(data);
+    std::int64_t done = 0;
+    while (done < count) {
+        const qint64 n = stream.Read(out + done, count - done);
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+
+std::optional<CodePage> EightBitPage(std::uint32_t codePage)
+{
+    switch (codePage) {
+    case CP_ACP:
+    case 1252:
+        return CodePage::Windows1252;
+    case 850:
+        return CodePage::Ibm850;
+    case 437:
+        return CodePage::Ibm437;
+    case 10000:
+        return CodePage::MacRoman;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Valid UTF-8 only (checked before): the number of UTF-16 units it decodes to.
+std::int64_t Utf16LengthOfUtf8(const std::uint8_t* bytes, std::int64_t count)
+{
+    std::int64_t units = 0;
+    for (std::int64_t i = 0; i < count; ++i) {
+        const std::uint8_t b = bytes[i];
+        if ((b & 0xC0) != 0x80) ++units;
+        if (b >= 0xF0) ++units; // a surrogate pair
+    }
+    return units;
+}
+
+void DecodeUtf8(const std::uint8_t* bytes, std::int64_t count, char16_t* out)
+{
+    std::int64_t i = 0;
+    while (i < count) {
+        const std::uint8_t b = bytes[i];
+        char32_t cp;
+        if (b < 0x80) {
+            cp = b;
+            i += 1;
+        } else if (b < 0xE0) {
+            cp = char32_t(b & 0x1F) << 6 | (bytes[i + 1] & 0x3F);
+            i += 2;
+        } else if (b < 0xF0) {
+            cp = char32_t(b & 0x0F) << 12 | char32_t(bytes[i + 1] & 0x3F) << 6 | (bytes[i + 2] & 0x3F);
+            i += 3;
+        } else {
+            cp = char32_t(b & 0x07) << 18 | char32_t(bytes[i + 1] & 0x3F) << 12 |
+                 char32_t(bytes[i + 2] & 0x3F) << 6 | (bytes[i + 3] & 0x3F);
+            i += 4;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            *out++ = char16_t(0xD800 + (cp >> 10));
+            *out++ = char16_t(0xDC00 + (cp & 0x3FF));
+        } else {
+            *out++ = char16_t(cp);
+        }
+    }
+}
+
+// Reads the UTF-16 units after the byte-order mark; a trailing odd byte is dropped.
+char16_t* ReadUtf16(const QString& path, StwFileStream& stream, std::int64_t& length, bool bigEndian)
+{
+    length = (stream.Size() - stream.Position()) / 2;
+    if (length == 0) return nullptr;
+    auto* result = static_cast<char16_t*>(NewBlock(2 * length + 2));
+    if (!result) Fail(TooLargeText(path));
+    if (!ReadFully(stream, result, 2 * length)) {
+        MemFree(result);
+        Fail(ReadErrorText(path));
+    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(result);
+    for (std::int64_t i = 0; i < length; ++i) {
+        const std::uint8_t first = bytes[2 * i];
+        const std::uint8_t second = bytes[2 * i + 1];
+        result[i] = bigEndian ? char16_t(first << 8 | second) : char16_t(second << 8 | first);
+    }
+    return result;
+}
+
+} // namespace
+
+std::uint32_t Utf8Validate(std::uint32_t& state, const std::uint8_t* bytes, std::int64_t count)
+{
+    std::uint32_t s = state;
+    for (std::int64_t i = 0; i < count && s != Utf8Reject; ++i)
+        s = kTransition[s * 16 + kByteClass[bytes[i]]];
+    state = s;
+    return s;
+}
+
+std::uint16_t SwapBytes16(std::uint16_t unit)
+{
+    return static_cast<std::uint16_t>((unit << 8) | (unit >> 8));
+}
+
+QString EncodingName(int code)
+{
+    switch (code) {
+    case EncodingAscii:
+        return QStringLiteral("ASCII");
+    case EncodingAnsel:
+        return QStringLiteral("ANSEL");
+    case EncodingAnsi:
+        return QStringLiteral("ANSI");
+    case EncodingUtf8Bom:
+        return QStringLiteral("UTF-8");
+    case EncodingUtf8:
+        return QStringLiteral("UTF-8 (geen BOM)");
+    case EncodingUtf16BE:
+        return QStringLiteral("UTF-16 (Big Endian)");
+    case EncodingUtf16LE:
+        return QStringLiteral("UTF-16 (Little Endian)");
+    default:
+        return QStringLiteral("UNKNOWN");
+    }
+}
+
+int DetectTextEncoding(const QString& path)
+{
+    StwFileStream stream(path, StwOpenMode::Read);
+    std::uint8_t head[4];
+    if (stream.Read(head, 4) < 4) return EncodingAnsi;
+    if (head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) return EncodingUtf8Bom;
+    if (head[0] == 0xFF && head[1] == 0xFE && head[2] == 0x00 && head[3] == 0x00) return EncodingUtf32LE;
+    if (head[0] == 0x00 && head[1] == 0x00 && head[2] == 0xFE && head[3] == 0xFF) return EncodingUtf32BE;
+    if (head[0] == 0xFF && head[1] == 0xFE) return EncodingUtf16LE;
+    if (head[0] == 0xFE && head[1] == 0xFF) return EncodingUtf16BE;
+
+    // One pass over the whole file in pieces, so that a large file needs no
+    // buffer of its size.
+    const qint64 size = stream.Size();
+    stream.Seek(0);
+    std::uint32_t state = Utf8Accept;
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < size && state != Utf8Reject) {
+        const qint64 n = stream.Read(chunk.data(), std::min<qint64>(chunk.size(), size - done));
+        if (n <= 0) Fail(ReadErrorText(path));
+        Utf8Validate(state, reinterpret_cast<const std::uint8_t*>(chunk.constData()), n);
+        done += n;
+    }
+    return state == Utf8Reject ? EncodingAnsi : EncodingUtf8;
+}
+
+char16_t* AnsiToWideBuffer(const QString& path, StwFileStream& stream, std::int64_t& length,
+                           std::uint32_t codePage)
+{
+    const std::int64_t count = stream.Size() - stream.Position();
+    if (count <= 0) return nullptr;
+    auto* bytes = static_cast<std::uint8_t*>(NewBlock(count));
+    if (!bytes) Fail(ReadErrorText(path));
+    if (!ReadFully(stream, bytes, count)) {
+        MemFree(bytes);
+        Fail(ReadErrorText(path));
+    }
+
+    const std::optional<CodePage> page = EightBitPage(codePage);
+    std::int64_t units = count;
+    if (codePage == CP_UTF8) {
+        std::uint32_t state = Utf8Accept;
+        if (Utf8Validate(state, bytes, count) != Utf8Accept) {
+            MemFree(bytes);
+            Fail(ConversionErrorText(1113, path)); // ERROR_NO_UNICODE_TRANSLATION
+        }
+        units = Utf16LengthOfUtf8(bytes, count);
+    } else if (!page) {
+        MemFree(bytes);
+        Fail(ConversionErrorText(87, path)); // ERROR_INVALID_PARAMETER
+    }
+    length = units;
+
+    auto* result = static_cast<char16_t*>(NewBlock(2 * units + 2));
+    if (!result) {
+        MemFree(bytes);
+        Fail(TooLargeText(path));
+    }
+    if (codePage == CP_UTF8) {
+        DecodeUtf8(bytes, count, result);
+    } else {
+        std::array<char16_t, 256> table;
+        QByteArray all(256, Qt::Uninitialized);
+        for (int b = 0; b < 256; ++b)
+            all[b] = static_cast<char>(b);
+        const QString mapped = CodePageToUnicode(all, *page);
+        for (int b = 0; b < 256; ++b)
+            table[b] = mapped[b].unicode();
+        for (std::int64_t i = 0; i < count; ++i)
+            result[i] = table[bytes[i]];
+    }
+    MemFree(bytes);
+    return result;
+}
+
+char16_t* ReadTextFileInBuffer(const QString& path, std::int64_t& length, int& encoding)
+{
+    if (!QFileInfo(path).isFile() || IsFileLocked(path)) return nullptr;
+    const int code = DetectTextEncoding(path);
+    encoding = code;
+    if (code == EncodingUtf32BE || code == EncodingUtf32LE)
+        Fail(QStringLiteral("Stirwen kan geen UTF32-bestanden lezen"));
+    const int markLength = code == EncodingUtf8Bom                                ? 3
+                           : (code == EncodingUtf16BE || code == EncodingUtf16LE) ? 2
+                                                                                  : 0;
+
+    char16_t* text = nullptr;
+    std::int64_t units = 0;
+    try {
+        StwFileStream stream(path, StwOpenMode::Read);
+        stream.Seek(markLength);
+        if (code == EncodingUtf16LE || code == EncodingUtf16BE)
+            text = ReadUtf16(path, stream, units, code == EncodingUtf16BE);
+        else
+            text = AnsiToWideBuffer(path, stream, units, code == EncodingAnsi ? CP_ACP : CP_UTF8);
+    } catch (const std::exception& error) {
+        DeveloperLogException(QStringLiteral("ReadTextFileInBuffer"), error);
+        throw;
+    }
+    length = units;
+    if (!text) return nullptr;
+    text[units] = 0;
+    for (std::int64_t i = 0; i < units; ++i)
+        if (text[i] == 0xFEFF) text[i] = 0x2060; // a mark inside the text is a word joiner
+    return text;
+}
+
+File::~File()
+{
+    m_stream.Close();
+}
+
+int File::SetName(const QString& name)
+{
+    if (m_state == StateOpen) return 0;
+    m_name = name;
+    m_state = StateClosed;
+    return 1;
+}
+
+bool File::Open(const char* mode)
+{
+    if (m_state != StateClosed || m_name.isEmpty() || !mode) return false;
+    const char kind = mode[0];
+    const bool update = std::strchr(mode, '+') != nullptr;
+    StwOpenMode openMode;
+    switch (kind) {
+    case 'r':
+        if (!QFileInfo(m_name).isFile()) return false;
+        openMode = update ? StwOpenMode::Write : StwOpenMode::Read;
+        break;
+    case 'w':
+        openMode = std::strchr(mode, 'x') ? StwOpenMode::CreateNew : StwOpenMode::Create;
+        break;
+    case 'a':
+        openMode = StwOpenMode::OpenOrCreate;
+        break;
+    default:
+        return false;
+    }
+    if (mode[0] == 'w' || (mode[0] && mode[1] == 'w')) SetFileAttributesLogged(m_name, FILE_ATTRIBUTE_NORMAL);
+    if (!m_stream.TryOpen(m_name, openMode)) return false;
+    m_append = kind == 'a';
+    m_state = StateOpen;
+    return true;
+}
+
+int File::Close()
+{
+    if (m_state != StateOpen) return 0;
+    m_stream.Close();
+    m_state = StateClosed;
+    return 1;
+}
+
+bool File::Write(const void* data, std::int64_t count)
+{
+    if (m_state != StateOpen || !data || count <= 0 || m_stream.Mode() == StwOpenMode::Read) return false;
+    try {
+        if (m_append) m_stream.Seek(0, StwSeekOrigin::End);
+        m_stream.Write(data, count);
+        return true;
+    } catch (const StwError&) {
+        return false;
+    }
+}

@@ -1,0 +1,330 @@
+#include "base/Log.h"
+
+#include "base/nsStirwen.h"
+#include "platform/FileAttributes.h"
+#include "platform/FileStream.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QRegularExpression>
+
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+QByteArray Utf16Le(const QString& text)
+{
+    QByteArray bytes;
+    for (QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+const QByteArray kBom("\xFF\xFE", 2);
+
+class LogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_caption = nsStirwen::VersionCaption();
+        nsStirwen::SetVersionCaption(QStringLiteral("versie 5.2"));
+        m_clock = StwLog::SetClock([] {
+            return LogStamp{QStringLiteral("14-12-2024"), QStringLiteral("14:05:09:07")};
+        });
+        m_threadId = StwLog::SetThreadIdSource([] { return 0x1a2bu; });
+        StwLog::SluitStamboomLog();
+    }
+
+    void TearDown() override
+    {
+        StwLog::SluitStamboomLog();
+        StwLog::SetClock(m_clock);
+        StwLog::SetThreadIdSource(m_threadId);
+        StwLog::SetWindowSink({});
+        nsStirwen::SetVersionCaption(m_caption);
+        nsStirwen::TestMode = false;
+        nsStirwen::StoreThreadId = 0;
+    }
+
+    // The bytes a line with the fixed clock, caption and thread id takes in the file.
+    static QByteArray FixedLine(const QString& text)
+    {
+        return Utf16Le(QStringLiteral("14-12-2024 14:05:09:07 versie 5.2[0x00001A2B]  -> ") + text +
+                       QStringLiteral("\r\n"));
+    }
+
+    TempDir m_dir;
+    QString m_caption;
+    LogClock m_clock;
+    LogThreadIdSource m_threadId;
+};
+
+TEST_F(LogTest, GoldenLineByteForByte)
+{
+    const QString path = m_dir.FilePath("Boom.log");
+    StwLog::OpenStamboomLog(path);
+    ASSERT_TRUE(StwLog::IsOpen());
+    StwLog::Log(QStringLiteral("Boom geopend"));
+    StwLog::SluitStamboomLog();
+
+    const QByteArray bytes = ReadFileBytes(path);
+    // The mark, then "14" in UTF-16 little-endian.
+    EXPECT_EQ(bytes.left(6), HexBytes("FF FE 31 00 34 00"));
+    EXPECT_EQ(bytes, kBom + FixedLine(QStringLiteral("Boom geopend")));
+    // Ends with CR LF as two UTF-16 units.
+    EXPECT_EQ(bytes.right(4), HexBytes("0D 00 0A 00"));
+}
+
+TEST_F(LogTest, LineWithEmptyTimeAndUnreadableVersion)
+{
+    StwLog::SetClock([] { return LogStamp{QStringLiteral("01.01.2000"), QString()}; });
+    StwLog::SetThreadIdSource([] { return 0xFFFFFFFFu; });
+    nsStirwen::SetVersionCaption(QStringLiteral("versie -"));
+    LogCapture capture;
+    StwLog::Log(QStringLiteral("x"));
+    EXPECT_EQ(capture.Lines(), QStringList{QStringLiteral("01.01.2000  versie -[0xFFFFFFFF]  -> x")});
+}
+
+TEST_F(LogTest, ObserversSeeTheWholeLineWithoutAFile)
+{
+    ASSERT_FALSE(StwLog::IsOpen());
+    LogCapture capture;
+    StwLog::Log(QStringLiteral("Zonder boom"));
+    EXPECT_EQ(capture.Lines(),
+              QStringList{QStringLiteral("14-12-2024 14:05:09:07 versie 5.2[0x00001A2B]  -> Zonder boom")});
+}
+
+TEST_F(LogTest, EmptyTextWritesABareLineEnd)
+{
+    const QString path = m_dir.FilePath("Boom.log");
+    StwLog::OpenStamboomLog(path);
+    StwLog::Log(QStringLiteral("a"));
+    StwLog::Log(QString());
+    StwLog::Log(QStringLiteral("b"));
+    StwLog::SluitStamboomLog();
+    EXPECT_EQ(ReadFileBytes(path), kBom + FixedLine("a") + Utf16Le("\r\n") + FixedLine("b"));
+}
+
+TEST_F(LogTest, ExistingLogInAnotherEncodingIsStartedAgain)
+{
+    const QByteArray earlier = kBom + Utf16Le(QStringLiteral("eerdere regel\r\n"));
+    struct Case
+    {
+        const char* name;
+        QByteArray content;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"utf16le", earlier, true},
+        {"utf8", QByteArray("oude regel\r\n"), false},
+        {"utf8-bom", QByteArray("\xEF\xBB\xBFoude regel\r\n"), false},
+        {"utf16be", HexBytes("FE FF 00 61 00 0D 00 0A"), false},
+        {"utf32le", HexBytes("FF FE 00 00 61 00 00 00"), false},
+        {"mark-only", kBom, false},
+        {"empty", QByteArray(), false},
+    };
+    for (const Case& c : cases) {
+        const QString path = m_dir.Write(QStringLiteral("%1.log").arg(c.name), c.content);
+        StwLog::OpenStamboomLog(path);
+        StwLog::Log(QStringLiteral("nieuw"));
+        StwLog::SluitStamboomLog();
+        const QByteArray expected = (c.kept ? c.content : kBom) + FixedLine(QStringLiteral("nieuw"));
+        EXPECT_EQ(ReadFileBytes(path), expected) << c.name;
+    }
+}
+
+TEST_F(LogTest, ReadOnlyLogIsMadeWritable)
+{
+    const QString path = m_dir.Write("Boom.log", kBom);
+    ASSERT_TRUE(WriteFileAttributes(path, FILE_ATTRIBUTE_READONLY));
+    StwLog::OpenStamboomLog(path);
+    EXPECT_TRUE(StwLog::IsOpen());
+    EXPECT_EQ(ReadFileAttributes(path) & FILE_ATTRIBUTE_READONLY, 0u);
+}
+
+TEST_F(LogTest, SecondOpenKeepsTheFirstLog)
+{
+    const QString first = m_dir.FilePath("Een.log");
+    const QString second = m_dir.FilePath("Twee.log");
+    StwLog::OpenStamboomLog(first);
+    StwLog::OpenStamboomLog(second);
+    EXPECT_EQ(StwLog::StamboomLogPath(), first);
+    StwLog::Log(QStringLiteral("regel"));
+    StwLog::SluitStamboomLog();
+    EXPECT_EQ(ReadFileBytes(first), kBom + FixedLine(QStringLiteral("regel")));
+    EXPECT_FALSE(m_dir.Exists("Twee.log"));
+}
+
+TEST_F(LogTest, ClosedLogTakesNoLines)
+{
+    const QString path = m_dir.FilePath("Boom.log");
+    StwLog::OpenStamboomLog(path);
+    StwLog::Log(QStringLiteral("open"));
+    StwLog::SluitStamboomLog();
+    EXPECT_FALSE(StwLog::IsOpen());
+    EXPECT_EQ(StwLog::StamboomLogPath(), path);
+    LogCapture capture;
+    StwLog::Log(QStringLiteral("dicht"));
+    EXPECT_EQ(capture.Count(QStringLiteral("dicht")), 1);
+    EXPECT_EQ(ReadFileBytes(path), kBom + FixedLine(QStringLiteral("open")));
+}
+
+TEST_F(LogTest, WisStamboomLogLeavesTheMarkAlone)
+{
+    const QString path = m_dir.FilePath("Boom.log");
+    StwLog::OpenStamboomLog(path);
+    StwLog::Log(QStringLiteral("weg"));
+    StwLog::WisStamboomLog();
+    EXPECT_TRUE(StwLog::IsOpen());
+    EXPECT_EQ(ReadFileBytes(path), kBom);
+    StwLog::Log(QStringLiteral("na wissen"));
+    StwLog::SluitStamboomLog();
+    EXPECT_EQ(ReadFileBytes(path), kBom + FixedLine(QStringLiteral("na wissen")));
+
+    // A mark alone is no UTF-16 file: reopening starts it again, with the same result.
+    StwLog::WisStamboomLog();
+    StwLog::SluitStamboomLog();
+    StwLog::OpenStamboomLog(path);
+    EXPECT_TRUE(StwLog::IsOpen());
+    StwLog::SluitStamboomLog();
+    EXPECT_EQ(ReadFileBytes(path), kBom);
+}
+
+TEST_F(LogTest, HeropenLogsKeepsAppending)
+{
+    const QString path = m_dir.FilePath("Boom.log");
+    StwLog::HeropenLogs(); // nothing open: stays closed
+    EXPECT_FALSE(StwLog::IsOpen());
+    StwLog::OpenStamboomLog(path);
+    StwLog::Log(QStringLiteral("voor"));
+    StwLog::HeropenLogs();
+    EXPECT_TRUE(StwLog::IsOpen());
+    StwLog::Log(QStringLiteral("na"));
+    StwLog::SluitStamboomLog();
+    EXPECT_EQ(ReadFileBytes(path),
+              kBom + FixedLine(QStringLiteral("voor")) + FixedLine(QStringLiteral("na")));
+}
+
+TEST_F(LogTest, LogHeldByAnotherWriterIsSkippedQuietly)
+{
+    const QString path = m_dir.Write("Boom.log", kBom);
+    StwFileStream other(path, StwOpenMode::Write);
+    StwLog::OpenStamboomLog(path);
+    EXPECT_FALSE(StwLog::IsOpen());
+    LogCapture capture;
+    StwLog::Log(QStringLiteral("gaat niet naar het bestand"));
+    EXPECT_EQ(capture.Lines().size(), 1);
+    other.Close();
+    EXPECT_EQ(ReadFileBytes(path), kBom);
+}
+
+TEST_F(LogTest, WindowGetsTheBareTextOnlyInTestModeWithoutStoreOwner)
+{
+    std::mutex mutex;
+    QStringList shown;
+    StwLog::SetWindowSink([&](const QString& text) {
+        std::lock_guard lock(mutex);
+        shown.append(text);
+    });
+    struct Case
+    {
+        bool testMode;
+        std::uint32_t storeThread;
+        const char* text;
+        bool reachesWindow;
+    };
+    const Case cases[] = {
+        {true, 0, "in test", true},
+        {false, 0, "buiten test", false},
+        {true, 4242, "herstel loopt", false},
+        {true, 0, "", false},
+    };
+    for (const Case& c : cases) {
+        shown.clear();
+        nsStirwen::TestMode = c.testMode;
+        nsStirwen::StoreThreadId = c.storeThread;
+        StwLog::Log(QString::fromUtf8(c.text));
+        EXPECT_EQ(shown, c.reachesWindow ? QStringList{QString::fromUtf8(c.text)} : QStringList{}) << c.text;
+    }
+}
+
+TEST_F(LogTest, WindowMayLogItself)
+{
+    nsStirwen::TestMode = true;
+    int nested = 0;
+    StwLog::SetWindowSink([&](const QString& text) {
+        if (text == u"buiten") StwLog::Log(QStringLiteral("binnen"));
+        ++nested;
+    });
+    LogCapture capture;
+    StwLog::Log(QStringLiteral("buiten"));
+    EXPECT_EQ(nested, 2);
+    EXPECT_EQ(capture.Count(QStringLiteral("-> binnen")), 1);
+    EXPECT_EQ(capture.Count(QStringLiteral("-> buiten")), 1);
+}
+
+TEST_F(LogTest, ThreadsWriteOnlyWholeLines)
+{
+    StwLog::SetThreadIdSource({});
+    const QString path = m_dir.FilePath("Boom.log");
+    StwLog::OpenStamboomLog(path);
+    constexpr int threads = 8;
+    constexpr int lines = 10000;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([t] {
+            for (int i = 0; i < lines; ++i)
+                StwLog::Log(QStringLiteral("draad %1 regel %2").arg(t).arg(i));
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    StwLog::SluitStamboomLog();
+
+    const QByteArray bytes = ReadFileBytes(path);
+    ASSERT_TRUE(bytes.startsWith(kBom));
+    ASSERT_EQ(bytes.size() % 2, 0);
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    ASSERT_TRUE(text.endsWith(u"\r\n"));
+    const QStringList all = text.chopped(2).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(all.size(), threads * lines);
+    static const QRegularExpression shape(QStringLiteral(
+        "^14-12-2024 14:05:09:07 versie 5\\.2\\[0x([0-9A-F]{8})\\]  -> draad (\\d) regel (\\d+)$"));
+    std::vector<int> next(threads, 0);
+    std::vector<QString> ids(threads);
+    for (const QString& line : all) {
+        const QRegularExpressionMatch match = shape.match(line);
+        ASSERT_TRUE(match.hasMatch()) << line.toStdString();
+        const int t = match.captured(2).toInt();
+        // Each thread's lines arrive whole, in order, under its own id.
+        EXPECT_EQ(match.captured(3).toInt(), next[t]++);
+        if (ids[t].isEmpty()) ids[t] = match.captured(1);
+        EXPECT_EQ(match.captured(1), ids[t]);
+    }
+    for (int t = 0; t < threads; ++t)
+        EXPECT_EQ(next[t], lines);
+}
+
+TEST(LogSystemStamp, DateDayFirstAndTimeInHundredths)
+{
+    const QDate before = QDate::currentDate();
+    const LogStamp stamp = StwLog::SystemStamp();
+    const QDate after = QDate::currentDate();
+    static const QRegularExpression dateShape(QStringLiteral("^(\\d\\d)(\\D{1,5})(\\d\\d)\\2(\\d+)$"));
+    const QRegularExpressionMatch date = dateShape.match(stamp.date);
+    ASSERT_TRUE(date.hasMatch()) << stamp.date.toStdString();
+    const QDate shown(date.captured(4).toInt(), date.captured(3).toInt(), date.captured(1).toInt());
+    EXPECT_TRUE(shown == before || shown == after);
+    static const QRegularExpression timeShape(QStringLiteral("^(\\d\\d:\\d\\d:\\d\\d:\\d\\d)?$"));
+    EXPECT_TRUE(timeShape.match(stamp.time).hasMatch()) << stamp.time.toStdString();
+}
+
+} // namespace
