@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <type_traits>
 
+class QLocale;
+
 // The forms of a date text. The value 2 is not used.
 enum class DateTextType : int32_t
 {
@@ -151,6 +153,9 @@ private:
 // will do ("j" is January, "ju" June); 13 for a word starting with "?", the
 // number itself for a word starting with a digit, -1 when nothing matches.
 int32_t ParseMonthName(const QString& word);
+// The separator between day and month in the short date format of a locale;
+// "-" when the format has none or one longer than five characters.
+QString DateSeparatorOf(const QLocale& locale);
 // Translated weekday name, 1 Sunday .. 7 Saturday; empty for other numbers.
 QString WeekdayName(int32_t weekday);
 // Translated month name for 1-12, "?" for 13, "0" for anything else.
