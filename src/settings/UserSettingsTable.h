@@ -1,0 +1,18 @@
+#pragma once
+// The key list of the user settings profile, shared by its reader and writer and
+// the conversion of the old configuration file.
+
+#include "settings/SettingsTable.h"
+#include "settings/nsStirwenSettings.h"
+
+#include <vector>
+
+namespace nsStirwenSettings {
+
+// The program's font size outside this range reads as its default.
+inline constexpr int32_t MinimumFontSize = 6;
+inline constexpr int32_t MaximumFontSize = 20;
+
+const std::vector<SettingKey<TUserSettings>>& UserSettingKeys();
+
+} // namespace nsStirwenSettings

@@ -1,0 +1,38 @@
+#pragma once
+// The program's standard folders, derived from the user's documents folder, the
+// program folder and a few settings at the moment of the call. Every folder ends
+// with '/'. Nothing here creates a folder or checks that one exists.
+
+#include <QString>
+
+namespace nsStirwenFolder {
+
+// The user's documents folder as the system reports it, or the one set for tests.
+QString DocumentsFolder();
+// Replaces the system's documents folder (tests); a null text goes back to the system's.
+void SetDocumentsFolder(const QString& folder);
+
+// Documents folder + "/Stirwen beta/" in a test build, "/Stirwen RC/" in a release
+// candidate, else "/Stirwen/". Without a documents folder it starts at the root.
+QString DataFolder();
+QString GedcomFolder();
+// The last folders of the GEDCOM dialogs (program settings), else DataFolder + "Gedcom".
+QString GedcomImportFolder();
+QString GedcomExportFolder();
+// The user settings of these folders when set, else a folder under DataFolder.
+QString PluginFolder();
+QString ReportOutputFolder();
+QString WizardOutputFolder();
+// The folder of the last new tree (program settings), else DataFolder + "Stambomen".
+QString TreesFolder();
+QString BackupFolder();
+// The templates shipped with the program.
+QString TemplatesFolder();
+QString StandardReportsFolder();
+QString GraphicReportsFolder();
+QString WizardTemplatesFolder();
+QString BonusReportsFolder();
+// Home of the translation tables.
+QString LanguageFolder();
+
+} // namespace nsStirwenFolder

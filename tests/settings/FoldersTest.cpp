@@ -1,0 +1,69 @@
+#include "SettingsFixture.h"
+
+using namespace nsStirwenFolder;
+
+namespace {
+
+class FoldersTest : public SettingsFixture
+{
+};
+
+TEST_F(FoldersTest, DataFolderFollowsTheBuildKind)
+{
+    const struct
+    {
+        bool testBuild, releaseCandidate;
+        const char* folder;
+    } cases[] = {{false, false, "/Stirwen/"},
+                 {false, true, "/Stirwen RC/"},
+                 {true, false, "/Stirwen beta/"},
+                 {true, true, "/Stirwen beta/"}};
+    for (const auto& c : cases) {
+        SetBuild(c.testBuild, c.releaseCandidate, false);
+        EXPECT_EQ(DataFolder(), Documents() + QString::fromLatin1(c.folder));
+        EXPECT_EQ(TreesFolder(), Documents() + QString::fromLatin1(c.folder) + QStringLiteral("Stambomen/"));
+    }
+}
+
+TEST_F(FoldersTest, WithoutDocumentsFolderTheDataFolderStartsAtTheRoot)
+{
+    SetDocumentsFolder(QStringLiteral(""));
+    EXPECT_EQ(DataFolder(), QStringLiteral("/Stirwen/"));
+}
+
+TEST_F(FoldersTest, SettingsReplaceTheStandardFolders)
+{
+    const QString data = Documents() + QStringLiteral("/Stirwen/");
+    EXPECT_EQ(GedcomImportFolder(), data + QStringLiteral("Gedcom/"));
+    EXPECT_EQ(BackupFolder(), data + QStringLiteral("Veiligheidskopieën/"));
+    EXPECT_EQ(LanguageFolder(),
+              data + QStringLiteral("Invoegtoepassingen/Bonus rapporten/Language Stirwen/"));
+
+    auto& path = Nsprogrammasettings::ProgramSettings.Path;
+    path.GedcomImport = QStringLiteral("D:/In");
+    path.GedcomExport = QStringLiteral("D:/Uit/");
+    path.FileNew = QStringLiteral("D:/Bomen");
+    nsStirwenSettings::PreferencesReportPath.Report = QStringLiteral("D:/Uit");
+    nsStirwenSettings::PreferencesReportPath.ReportAndPlugin = QStringLiteral("E:/Plug");
+    nsStirwenSettings::PreferencesBackup.BackupFolder = QStringLiteral("F:/Kopie");
+    EXPECT_EQ(GedcomImportFolder(), QStringLiteral("D:/In/"));
+    EXPECT_EQ(GedcomExportFolder(), QStringLiteral("D:/Uit/"));
+    EXPECT_EQ(TreesFolder(), QStringLiteral("D:/Bomen/"));
+    EXPECT_EQ(ReportOutputFolder(), QStringLiteral("D:/Uit/"));
+    EXPECT_EQ(WizardOutputFolder(), QStringLiteral("D:/Uit/Wizard/"));
+    EXPECT_EQ(LanguageFolder(), QStringLiteral("E:/Plug/Bonus rapporten/Language Stirwen/"));
+    EXPECT_EQ(BackupFolder(), QStringLiteral("F:/Kopie/"));
+    // The GEDCOM folder of the start-up is always the standard one.
+    EXPECT_EQ(GedcomFolder(), data + QStringLiteral("Gedcom/"));
+}
+
+TEST_F(FoldersTest, TemplateFoldersLieInTheProgramFolder)
+{
+    const QString templates = nsStirwen::ProgramFolder() + QStringLiteral("Stirwen-sjablonen/");
+    EXPECT_EQ(TemplatesFolder(), templates);
+    EXPECT_EQ(StandardReportsFolder(), templates + QStringLiteral("Stirwen-rapporten/"));
+    EXPECT_EQ(GraphicReportsFolder(), templates + QStringLiteral("Grafische rapporten/"));
+    EXPECT_EQ(WizardTemplatesFolder(), templates + QStringLiteral("Wizard/"));
+}
+
+} // namespace

@@ -1,0 +1,248 @@
+#include "SettingsFixture.h"
+
+#include <vector>
+
+using namespace Nsprogrammasettings;
+
+namespace {
+
+class ProgramSettingsTest : public SettingsFixture
+{
+protected:
+    void ReadLines(std::initializer_list<const char*> lines)
+    {
+        WriteFileBytes(ProgramFile(), Lines(lines));
+        ReadProgramSettings();
+    }
+};
+
+TEST_F(ProgramSettingsTest, HelpToolBarDefaultsRightOfTheSearchToolBar)
+{
+    const struct
+    {
+        std::initializer_list<const char*> lines;
+        int32_t search, help;
+    } cases[] = {
+        {{"[MainScreen]"}, 721, 745},
+        {{"[MainScreen]", "ToolBarSearchLeft=500"}, 500, 524},
+        {{"[MainScreen]", "ToolBarSearchLeft=500", "ToolBarHelpLeft=10"}, 500, 10},
+    };
+    for (const auto& c : cases) {
+        ReadLines(c.lines);
+        EXPECT_EQ(ProgramSettings.MainScreen.ToolBarSearchLeft, c.search);
+        EXPECT_EQ(ProgramSettings.MainScreen.ToolBarHelpLeft, c.help);
+    }
+}
+
+TEST_F(ProgramSettingsTest, StoredValuesFollowTheValueRules)
+{
+    ReadLines({"[Main]", "PackFactor=veel", "Language=", "[System]", "Dk=0x14", "[Profile]",
+               "Ini=C:\\Elders\\Mijn.ini"});
+    EXPECT_EQ(ProgramSettings.Main.PackFactor, 10);
+    EXPECT_EQ(ProgramSettings.Main.Language, QString());
+    EXPECT_EQ(ProgramSettings.System.Dk, 20);
+    EXPECT_EQ(ProgramSettings.Profile.Ini, QStringLiteral("Mijn.ini"));
+    EXPECT_EQ(ProgramSettings.Path.Translation, nsStirwen::ProgramFolder());
+    EXPECT_EQ((std::vector<int32_t>(std::begin(ProgramSettings.PersonsList.NoSortColumns),
+                                    std::end(ProgramSettings.PersonsList.NoSortColumns))),
+              (std::vector<int32_t>{13, 16, 0}));
+}
+
+TEST_F(ProgramSettingsTest, ProfileNameDropsFolderAndExtension)
+{
+    const struct
+    {
+        const char* ini;
+        const char* name;
+    } cases[] = {{"Mijn.ini", "Mijn"},
+                 {"C:\\a\\b.c.ini", "b.c"},
+                 {"Naam.", "Naam."},
+                 {"Naam", "Naam"},
+                 {"/x/y.ini", "y"}};
+    for (const auto& c : cases) {
+        ProgramSettings.Profile.Ini = QString::fromLatin1(c.ini);
+        EXPECT_EQ(ProfileName(), QString::fromLatin1(c.name)) << c.ini;
+    }
+}
+
+TEST_F(ProgramSettingsTest, ValuesThatWouldBreakAWindowReadAsDefault)
+{
+    ReadLines({"[Calendar]", "ScreenTop=-40", "ScreenWidth=-1", "ScreenHeight=0", "[MainScreen]",
+               "PanelLeftWidth=-5", "[PersonsList]", "ColumnOrder0=19", "ColumnOrder1=-1", "ColumnOrder2=18",
+               "ColumnSort0=20", "ColumnSort1=19", "ColumnWidth3=-9", "[SourceList]", "ColumnOrder4=5",
+               "[FileSearch]", "Width=-2"});
+    // A window above or left of the screen's origin is on another monitor.
+    EXPECT_EQ(ProgramSettings.Calendar.ScreenTop, -40);
+    EXPECT_EQ(ProgramSettings.Calendar.ScreenWidth, 600);
+    EXPECT_EQ(ProgramSettings.Calendar.ScreenHeight, 0);
+    EXPECT_EQ(ProgramSettings.MainScreen.PanelLeftWidth, 185);
+    const auto& persons = ProgramSettings.PersonsList.Columns;
+    EXPECT_EQ(persons.ColumnOrder[0], 13);
+    EXPECT_EQ(persons.ColumnOrder[1], 18);
+    EXPECT_EQ(persons.ColumnOrder[2], 18);
+    EXPECT_EQ(persons.ColumnSort[0], 2);
+    EXPECT_EQ(persons.ColumnSort[1], 19);
+    EXPECT_EQ(persons.ColumnWidth[3], 75);
+    EXPECT_EQ(ProgramSettings.SourceList.Columns.ColumnOrder[4], 4);
+    EXPECT_EQ(ProgramSettings.FileSearch.Width, 400);
+}
+
+TEST_F(ProgramSettingsTest, RecentReportsAreWrittenUpToTheFirstEmptySlot)
+{
+    ReadLines({"[Path]", "RecentReports2=C:\\oud2.qsj", "RecentReports9=C:\\oud9.qsj"});
+    ProgramSettings.Path.RecentReports[0] = QStringLiteral("C:/a.qsj");
+    ProgramSettings.Path.RecentReports[1] = QStringLiteral("C:/b.qsj");
+    ProgramSettings.Path.RecentReports[2].clear();
+    ProgramSettings.Path.RecentReports[3] = QStringLiteral("C:/verborgen.qsj");
+    WriteProgramSettings();
+    const QByteArray file = ReadFileBytes(ProgramFile());
+    const QString path = QStringLiteral("Path");
+    EXPECT_EQ(LineValue(file, path, QStringLiteral("RecentReports0")), QStringLiteral("C:\\a.qsj"));
+    EXPECT_EQ(LineValue(file, path, QStringLiteral("RecentReports1")), QStringLiteral("C:\\b.qsj"));
+    EXPECT_EQ(LineValue(file, path, QStringLiteral("RecentReports2")), QStringLiteral("C:\\oud2.qsj"));
+    EXPECT_TRUE(LineValue(file, path, QStringLiteral("RecentReports3")).isNull());
+    EXPECT_EQ(LineValue(file, path, QStringLiteral("RecentReports9")), QStringLiteral("C:\\oud9.qsj"));
+    EXPECT_EQ(LineValue(file, path, QStringLiteral("FileHistory9")), QString(QLatin1String("")));
+}
+
+TEST_F(ProgramSettingsTest, FullListWritesEveryKeyOnce)
+{
+    for (QString& slot : ProgramSettings.Path.RecentReports)
+        slot = QStringLiteral("r.qsj");
+    WriteProgramSettings();
+    const QString text = QString::fromUtf8(ReadFileBytes(ProgramFile()));
+    int keys = 0;
+    for (const QString& line : text.split(QStringLiteral("\r\n")))
+        keys += line.contains(QLatin1Char('=')) ? 1 : 0;
+    EXPECT_EQ(keys, 405);
+}
+
+TEST_F(ProgramSettingsTest, WritesTheProgramFileWhateverFileWasRead)
+{
+    const QString other = Program(QStringLiteral("ander.ini"));
+    WriteFileBytes(other, Lines({"[Main]", "Language=frans"}));
+    ReadProgramSettings(other);
+    EXPECT_EQ(ProgramSettings.Main.Language, QStringLiteral("frans"));
+    WriteProgramSettings();
+    EXPECT_EQ(ReadFileBytes(other), Lines({"[Main]", "Language=frans"}));
+    EXPECT_EQ(LineValue(ReadFileBytes(ProgramFile()), QStringLiteral("Main"), QStringLiteral("Language")),
+              QStringLiteral("frans"));
+}
+
+TEST_F(ProgramSettingsTest, ColumnTablesComeBackUnderTheirOwnColumnNumbers)
+{
+    ReadProgramSettings();
+    auto& source = ProgramSettings.SourceList.Columns;
+    auto& fact = ProgramSettings.FactList.Columns;
+    for (int i = 0; i < SourceListColumns; ++i)
+        source.ColumnWidth[i] = 300 + i, source.ColumnVWidth[i] = 400 + i;
+    for (int i = 0; i < FactListColumns; ++i)
+        fact.ColumnWidth[i] = 500 + i, fact.ColumnVWidth[i] = 600 + i, fact.ColumnOrder[i] = 6 - i;
+    const auto written = ProgramSettings;
+    WriteProgramSettings();
+    ProgramSettings = {};
+    ReadProgramSettings();
+    EXPECT_TRUE(ProgramSettings.SourceList == written.SourceList);
+    for (int i = 0; i < FactListColumns - 1; ++i) {
+        EXPECT_EQ(fact.ColumnWidth[i], 500 + i);
+        EXPECT_EQ(fact.ColumnVWidth[i], 600 + i);
+        EXPECT_EQ(fact.ColumnOrder[i], 6 - i);
+    }
+    // The last fact column is written but never read back.
+    const QByteArray file = ReadFileBytes(ProgramFile());
+    EXPECT_EQ(LineValue(file, QStringLiteral("FactList"), QStringLiteral("ColumnWidth6")),
+              QStringLiteral("506"));
+    EXPECT_EQ(fact.ColumnWidth[6], 0);
+    EXPECT_EQ(fact.ColumnOrder[6], 0);
+}
+
+TEST_F(ProgramSettingsTest, MaterialLockSortIsWrittenFromTheListAndNeverRead)
+{
+    ReadLines({"[Material]", "LockSort=1", "[MaterialList]", "SortLock=0"});
+    EXPECT_FALSE(ProgramSettings.MaterialList.SortLock);
+    ProgramSettings.MaterialList.SortLock = true;
+    WriteProgramSettings();
+    EXPECT_EQ(LineValue(ReadFileBytes(ProgramFile()), QStringLiteral("Material"), QStringLiteral("LockSort")),
+              QStringLiteral("1"));
+    ReadLines({"[Material]", "LockSort=0", "[MaterialList]", "SortLock=1"});
+    EXPECT_TRUE(ProgramSettings.MaterialList.SortLock);
+}
+
+TEST_F(ProgramSettingsTest, OnlineColumnIsHiddenWhileOnlineMatchingIsOff)
+{
+    nsStirwen::OnlineState = 3;
+    ReadProgramSettings();
+    EXPECT_EQ(ProgramSettings.PersonsList.Columns.ColumnWidth[18], 0);
+    EXPECT_EQ(ProgramSettings.PersonsList.Columns.ColumnVWidth[18], 0);
+    nsStirwen::OnlineState = 2;
+    ReadProgramSettings();
+    EXPECT_EQ(ProgramSettings.PersonsList.Columns.ColumnWidth[18], 50);
+}
+
+TEST_F(ProgramSettingsTest, IntroKeysAreAlwaysWrittenAsOne)
+{
+    ReadLines({"[Main]", "ShowIntro6000=0"});
+    WriteProgramSettings();
+    const QByteArray file = ReadFileBytes(ProgramFile());
+    EXPECT_EQ(LineValue(file, QStringLiteral("Main"), QStringLiteral("ShowIntro6000")), QStringLiteral("1"));
+    EXPECT_EQ(LineValue(file, QStringLiteral("Main"), QStringLiteral("ShowIntro6200")), QStringLiteral("1"));
+}
+
+class ColumnResetTest : public SettingsFixture
+{
+};
+
+TEST_F(ColumnResetTest, PersonListGetsItsStandardColumnsAndFirstSortKeys)
+{
+    ReadProgramSettings();
+    const auto standard = ProgramSettings.PersonsList.Columns;
+    auto& table = ProgramSettings.PersonsList.Columns;
+    for (int i = 0; i < PersonsListColumns; ++i)
+        table.ColumnOrder[i] = 1, table.ColumnWidth[i] = 2, table.ColumnVWidth[i] = 3,
+        table.ColumnSort[i] = 4;
+    nsStirwen::OnlineState = 3;
+    ResetPersonListColumns();
+    for (int i = 0; i < 18; ++i) {
+        EXPECT_EQ(table.ColumnOrder[i], standard.ColumnOrder[i]);
+        EXPECT_EQ(table.ColumnWidth[i], standard.ColumnWidth[i]);
+        EXPECT_EQ(table.ColumnVWidth[i], standard.ColumnVWidth[i]);
+    }
+    EXPECT_EQ(table.ColumnWidth[18], 0);
+    EXPECT_EQ(table.ColumnVWidth[18], 0);
+    EXPECT_EQ((std::vector<int32_t>(table.ColumnSort, table.ColumnSort + 5)),
+              (std::vector<int32_t>{2, 3, 0, 4, 4}));
+}
+
+TEST_F(ColumnResetTest, MaterialListGetsItsStandardColumns)
+{
+    ReadProgramSettings();
+    const auto standard = ProgramSettings.MaterialList.Columns;
+    auto& table = ProgramSettings.MaterialList.Columns;
+    for (int i = 0; i < MaterialListColumns; ++i)
+        table.ColumnOrder[i] = 1, table.ColumnWidth[i] = 2, table.ColumnVWidth[i] = 3,
+        table.ColumnSort[i] = 7;
+    ResetMaterialListColumns();
+    auto expected = standard;
+    for (int i = 2; i < MaterialListColumns; ++i)
+        expected.ColumnSort[i] = 7;
+    EXPECT_TRUE(table == expected);
+}
+
+TEST_F(ColumnResetTest, SourceListResetLeavesMiddleWidthsAndLastOrders)
+{
+    auto& table = ProgramSettings.SourceList.Columns;
+    for (int i = 0; i < SourceListColumns; ++i)
+        table.ColumnOrder[i] = i, table.ColumnWidth[i] = 10 + i, table.ColumnVWidth[i] = 20 + i,
+        table.ColumnSort[i] = 1;
+    ResetSourceListColumns();
+    EXPECT_EQ((std::vector<int32_t>(table.ColumnOrder, table.ColumnOrder + 5)),
+              (std::vector<int32_t>{0, 1, 4, 3, 4}));
+    EXPECT_EQ((std::vector<int32_t>(table.ColumnWidth, table.ColumnWidth + 5)),
+              (std::vector<int32_t>{60, 100, 12, 13, 640}));
+    EXPECT_EQ((std::vector<int32_t>(table.ColumnVWidth, table.ColumnVWidth + 5)),
+              (std::vector<int32_t>{0, 100, 22, 23, 640}));
+    EXPECT_EQ((std::vector<int32_t>(table.ColumnSort, table.ColumnSort + 5)),
+              (std::vector<int32_t>{2, 5, 0, 1, 1}));
+}
+
+} // namespace

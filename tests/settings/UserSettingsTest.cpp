@@ -1,0 +1,203 @@
+#include "SettingsFixture.h"
+
+#include "platform/FileAttributes.h"
+#include "platform/StwError.h"
+
+using namespace nsStirwenSettings;
+
+namespace {
+
+class UserSettingsTest : public SettingsFixture
+{
+protected:
+    QString Profile(const char* name) const { return Program(QString::fromLatin1(name)); }
+};
+
+TEST_F(UserSettingsTest, StoredValuesFollowTheValueRules)
+{
+    WriteFileBytes(
+        Profile("p.ini"),
+        Lines({"[PreferencesGedcom]", "CharacterSet=abc", "[PreferencesOnlineServices]", "UseMyHeritage=2",
+               "[PreferencesReportPath]", "Report=", "[PreferencesBackup]", "BackupMaximum=-3",
+               "[PreferencesReport]", "IECompatibilityMode=0x5", "FontSize=0"}));
+    ReadUserSettings(Profile("p.ini"));
+    EXPECT_EQ(PreferencesGedcom.CharacterSet, 3);
+    EXPECT_TRUE(PreferencesOnlineServices.UseMyHeritage);
+    EXPECT_EQ(PreferencesReportPath.Report, QString());
+    EXPECT_EQ(nsStirwenFolder::ReportOutputFolder(),
+              Documents() + QStringLiteral("/Stirwen/Rapportuitvoer/"));
+    EXPECT_EQ(PreferencesBackup.BackupMaximum, -3);
+    EXPECT_EQ(PreferencesReport.IECompatibilityMode, 5);
+    // The report font size is handed to templates as it is.
+    EXPECT_EQ(PreferencesReport.FontSize, 0);
+
+    WriteUserSettings(Profile("p.ini"));
+    const QByteArray file = ReadFileBytes(Profile("p.ini"));
+    EXPECT_EQ(LineValue(file, QStringLiteral("PreferencesOnlineServices"), QStringLiteral("UseMyHeritage")),
+              QStringLiteral("1"));
+    EXPECT_EQ(LineValue(file, QStringLiteral("PreferencesGedcom"), QStringLiteral("CharacterSet")),
+              QStringLiteral("3"));
+}
+
+TEST_F(UserSettingsTest, ProgramFontSizeThatWouldBreakWindowsReadsAsDefault)
+{
+    const struct
+    {
+        const char* stored;
+        int32_t expected;
+    } cases[] = {{"0", 12},  {"-4", 12}, {"5", 12},  {"6", 6},
+                 {"15", 15}, {"20", 20}, {"21", 12}, {"1000", 12}};
+    for (const auto& c : cases) {
+        WriteFileBytes(Profile("f.ini"), "[PreferencesMain]\r\nFontSize=" + QByteArray(c.stored) + "\r\n");
+        ReadUserSettings(Profile("f.ini"));
+        EXPECT_EQ(PreferencesMain.FontSize, c.expected) << c.stored;
+    }
+}
+
+TEST_F(UserSettingsTest, PathsAreStoredWithBackslashes)
+{
+    LoadUserSettings(Profile("Stirwen.ini"));
+    PreferencesBackup.BackupFolder = QStringLiteral("/data/kopie/");
+    SaveUserSettings(Profile("Stirwen.ini"));
+    EXPECT_EQ(LineValue(ReadFileBytes(Profile("Stirwen.ini")), QStringLiteral("PreferencesBackup"),
+                        QStringLiteral("BackupFolder")),
+              QStringLiteral("\\data\\kopie\\"));
+    PreferencesBackup.BackupFolder.clear();
+    ReadUserSettings(Profile("Stirwen.ini"));
+    EXPECT_EQ(PreferencesBackup.BackupFolder, QStringLiteral("/data/kopie/"));
+}
+
+TEST_F(UserSettingsTest, KeysTheWriterDoesNotWriteKeepTheirLines)
+{
+    const QByteArray before = Lines({"; eigen commentaar", "[DefaultAnswer]", "12=6", "[PreferencesMain]",
+                                     "OudeSleutel=ja", "FontSize=14", "[Onbekend]", "x=y"});
+    WriteFileBytes(Profile("Stirwen.ini"), before);
+    LoadUserSettings(Profile("Stirwen.ini"));
+    EXPECT_EQ(PreferencesMain.FontSize, 14);
+    SaveUserSettings(Profile("Stirwen.ini"));
+    const QByteArray after = ReadFileBytes(Profile("Stirwen.ini"));
+    EXPECT_TRUE(after.startsWith(Lines({"; eigen commentaar", "[DefaultAnswer]", "12=6", "[PreferencesMain]",
+                                        "OudeSleutel=ja", "FontSize=14"})));
+    EXPECT_EQ(LineValue(after, QStringLiteral("Onbekend"), QStringLiteral("x")), QStringLiteral("y"));
+    EXPECT_EQ(LineValue(after, QStringLiteral("PreferencesMain"), QStringLiteral("Tab")),
+              QStringLiteral("0"));
+}
+
+TEST_F(UserSettingsTest, TestSectionIsLeftAloneOutsideTestBuilds)
+{
+    const QByteArray testSection = Lines({"[PreferencesTest]", "SimulatieProduction=1", "CodeSite=1"});
+    WriteFileBytes(Profile("Stirwen.ini"), testSection);
+    LoadUserSettings(Profile("Stirwen.ini"));
+    EXPECT_FALSE(PreferencesTest.SimulatieProduction);
+    EXPECT_FALSE(PreferencesTest.CodeSite);
+    SaveUserSettings(Profile("Stirwen.ini"));
+    EXPECT_TRUE(ReadFileBytes(Profile("Stirwen.ini")).startsWith(testSection));
+
+    SetBuild(true, false, false);
+    ReadUserSettings(Profile("Stirwen.ini"));
+    EXPECT_TRUE(PreferencesTest.SimulatieProduction);
+    EXPECT_TRUE(PreferencesTest.CodeSite);
+    EXPECT_FALSE(PreferencesTest.SimulateXP);
+}
+
+TEST_F(UserSettingsTest, BrokerSwitchesAreReadAlwaysButWrittenOnlyWithTheTestSwitch)
+{
+    WriteFileBytes(Profile("Stirwen.ini"), Lines({"[PreferencesOnlineServicesMyHeritage]",
+                                                  "MyHeritageOffline=1", "MyHeritageError=500"}));
+    LoadUserSettings(Profile("Stirwen.ini"));
+    EXPECT_TRUE(PreferencesOnlineServicesMyHeritage.MyHeritageOffline);
+    EXPECT_EQ(PreferencesOnlineServicesMyHeritage.MyHeritageError, 500);
+
+    PreferencesOnlineServicesMyHeritage.MyHeritageOffline = false;
+    SaveUserSettings(Profile("Stirwen.ini"));
+    QByteArray file = ReadFileBytes(Profile("Stirwen.ini"));
+    const QString section = QStringLiteral("PreferencesOnlineServicesMyHeritage");
+    EXPECT_EQ(LineValue(file, section, QStringLiteral("MyHeritageOffline")), QStringLiteral("1"));
+    EXPECT_TRUE(LineValue(file, section, QStringLiteral("CallMyHeritageFromStirwen")).isNull());
+
+    SetBuild(true, false, true);
+    SaveUserSettings(Profile("Stirwen.ini"));
+    file = ReadFileBytes(Profile("Stirwen.ini"));
+    EXPECT_EQ(LineValue(file, section, QStringLiteral("MyHeritageOffline")), QStringLiteral("0"));
+    EXPECT_EQ(LineValue(file, section, QStringLiteral("CallMyHeritageFromStirwen")), QStringLiteral("1"));
+}
+
+TEST_F(UserSettingsTest, UnwritableProfileThrowsAndKeepsFileAndValues)
+{
+    const QByteArray before = Lines({"[PreferencesMain]", "FontSize=9"});
+    WriteFileBytes(Profile("Stirwen.ini"), before);
+    ReadUserSettings(Profile("Stirwen.ini"));
+    ASSERT_TRUE(WriteFileAttributes(Profile("Stirwen.ini"), FILE_ATTRIBUTE_READONLY));
+    PreferencesMain.FontSize = 11;
+    EXPECT_THROW(SaveUserSettings(Profile("Stirwen.ini")), StwError);
+    WriteFileAttributes(Profile("Stirwen.ini"), 0);
+    EXPECT_EQ(ReadFileBytes(Profile("Stirwen.ini")), before);
+    EXPECT_EQ(PreferencesMain.FontSize, 11);
+}
+
+TEST_F(UserSettingsTest, EmptyPathDoesNothing)
+{
+    LoadUserSettings(QString());
+    SaveUserSettings(QString());
+    EXPECT_TRUE(UserSettings == TUserSettings{});
+}
+
+// Folders that a profile does not set are taken over from the profile read before.
+TEST_F(UserSettingsTest, ProfileSwitchCarriesFoldersOverAndDefaultsTheRest)
+{
+    using namespace Nsprogrammasettings;
+    WriteFileBytes(
+        Profile("Werk.ini"),
+        Lines({"[PreferencesReportPath]", "Report=D:\\Uit", "ReportAndPlugin=D:\\Plug\\",
+               "[PreferencesBackup]", "BackupFolder=E:\\Kopie\\", "[PreferencesMain]", "FontSize=9"}));
+    WriteFileBytes(Profile("Leeg.ini"), Lines({"[PreferencesMain]", "Tab=2"}));
+    LoadSettingsAtStartup();
+    ASSERT_TRUE(SwitchProfile(QStringLiteral("Werk.ini")));
+    EXPECT_EQ(PreferencesMain.FontSize, 9);
+    ASSERT_TRUE(SwitchProfile(QStringLiteral("Leeg.ini")));
+
+    // The folder function's answer, so with its separator.
+    EXPECT_EQ(PreferencesReportPath.Report, QStringLiteral("D:/Uit/"));
+    EXPECT_EQ(nsStirwenFolder::ReportOutputFolder(), QStringLiteral("D:/Uit/"));
+    EXPECT_EQ(nsStirwenFolder::WizardOutputFolder(), QStringLiteral("D:/Uit/Wizard/"));
+    EXPECT_EQ(PreferencesReportPath.ReportAndPlugin, QStringLiteral("D:/Plug/"));
+    EXPECT_EQ(PreferencesBackup.BackupFolder, QStringLiteral("E:/Kopie/"));
+    EXPECT_EQ(PreferencesMain.FontSize, 12);
+    EXPECT_EQ(PreferencesMain.Tab, 2);
+    EXPECT_EQ(ProgramSettings.Profile.Ini, QStringLiteral("Leeg.ini"));
+    EXPECT_EQ(LineValue(ReadFileBytes(ProgramFile()), QStringLiteral("Profile"), QStringLiteral("Ini")),
+              QStringLiteral("Leeg.ini"));
+    // The new values reached the chosen profile's file.
+    EXPECT_EQ(LineValue(ReadFileBytes(Profile("Leeg.ini")), QStringLiteral("PreferencesReportPath"),
+                        QStringLiteral("Report")),
+              QStringLiteral("D:\\Uit\\"));
+}
+
+TEST_F(UserSettingsTest, SwitchingToTheProfileInUseNeitherSavesNorLoads)
+{
+    using namespace Nsprogrammasettings;
+    LoadSettingsAtStartup();
+    const QByteArray before = ReadFileBytes(Profile("Stirwen.ini"));
+    PreferencesMain.FontSize = 8;
+    EXPECT_FALSE(SwitchProfile(QStringLiteral("STIRWEN.INI")));
+    EXPECT_EQ(PreferencesMain.FontSize, 8);
+    EXPECT_EQ(ReadFileBytes(Profile("Stirwen.ini")), before);
+}
+
+TEST_F(UserSettingsTest, DeletingAProfileGoesBackToTheDefaultProfile)
+{
+    using namespace Nsprogrammasettings;
+    WriteFileBytes(Profile("Werk.ini"), Lines({"[PreferencesMain]", "FontSize=9"}));
+    LoadSettingsAtStartup();
+    EXPECT_FALSE(DeleteCurrentProfile());
+    EXPECT_TRUE(QFileInfo::exists(Profile("Stirwen.ini")));
+    ASSERT_TRUE(SwitchProfile(QStringLiteral("Werk.ini")));
+    EXPECT_EQ(ProfileNames(), (QStringList{QStringLiteral("Stirwen"), QStringLiteral("Werk")}));
+
+    EXPECT_TRUE(DeleteCurrentProfile());
+    EXPECT_FALSE(QFileInfo::exists(Profile("Werk.ini")));
+    EXPECT_EQ(ProgramSettings.Profile.Ini, QStringLiteral("Stirwen.ini"));
+    EXPECT_EQ(PreferencesMain.FontSize, 12);
+}
+
+} // namespace
