@@ -1,0 +1,117 @@
+// The person file of a large tree: one million slots read from start to end in
+// direct and in memory mode, and one million records appended.
+
+#include "store/DataFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr std::uint32_t kPersons = 1'000'000;
+
+PERSOON Person(std::uint32_t n)
+{
+    PERSOON p;
+    p.Nummer = n;
+    std::memset(p.Rest, static_cast<int>(n & 0xFF), sizeof(p.Rest));
+    return p;
+}
+
+// One temporary tree folder for the whole run, holding a full person file.
+class BigFile
+{
+public:
+    static BigFile& Instance()
+    {
+        static BigFile file;
+        return file;
+    }
+    const QString& Path() const { return m_path; }
+    QString Fresh(const QString& name) const { return m_dir.filePath(name); }
+
+private:
+    BigFile() : m_path(m_dir.filePath("boom_sp.qdt"))
+    {
+        QByteArray bytes(20 + qsizetype(kPersons) * DataFile<PERSOON>::SlotSize, '\0');
+        char* slot = bytes.data() + 20;
+        for (std::uint32_t n = 0; n < kPersons; ++n, slot += DataFile<PERSOON>::SlotSize) {
+            const PERSOON p = Person(n);
+            std::memcpy(slot + 4, &p, sizeof p);
+        }
+        QFile out(m_path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) std::abort();
+    }
+
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+void Scan(benchmark::State& state, bool direct)
+{
+    const QString path = BigFile::Instance().Path();
+    for (auto _ : state) {
+        DataFile<PERSOON> file(direct);
+        file.Init(path, "Persoon");
+        const std::uint32_t count = file.Count();
+        std::uint64_t sum = 0;
+        PERSOON p;
+        for (std::uint32_t n = 0; n < count; ++n)
+            if (file.LeesRecordUitDataBestand(p, n) == objDataFile::LeesOk) sum += p.Nummer;
+        benchmark::DoNotOptimize(sum);
+        if (count != kPersons) state.SkipWithError("short file");
+    }
+    state.SetItemsProcessed(state.iterations() * kPersons);
+}
+
+void BM_ScanDirect(benchmark::State& state)
+{
+    Scan(state, true);
+}
+void BM_ScanMemory(benchmark::State& state)
+{
+    Scan(state, false);
+}
+
+void Append(benchmark::State& state, bool direct)
+{
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString path = BigFile::Instance().Fresh(QStringLiteral("append%1_sp.qdt").arg(round++));
+        auto file = std::make_unique<DataFile<PERSOON>>(direct);
+        file->Create(path);
+        file->Init(path, "Persoon");
+        state.ResumeTiming();
+        for (std::uint32_t n = 0; n < kPersons; ++n)
+            file->Append(Person(n), true);
+        file->Flush();
+        state.PauseTiming();
+        if (file->Count() != kPersons) state.SkipWithError("append lost records");
+        file.reset();
+        QFile::remove(path);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kPersons);
+}
+
+void BM_AppendMemory(benchmark::State& state)
+{
+    Append(state, false);
+}
+void BM_AppendDirect(benchmark::State& state)
+{
+    Append(state, true);
+}
+
+} // namespace
+
+BENCHMARK(BM_ScanDirect)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ScanMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AppendMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AppendDirect)->Unit(benchmark::kMillisecond)->Iterations(1);

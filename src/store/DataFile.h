@@ -1,0 +1,52 @@
+#pragma once
+// The record data file of one record type: objDataFile with the type's slot size
+// and only the operations its file has (see DataFileTraits in StoredRecords.h).
+
+#include "store/StoredRecords.h"
+#include "store/objDataFile.h"
+
+#include <type_traits>
+
+template <class T> class DataFile : public objDataFile
+{
+    static constexpr DataFileTraits kTraits = kDataFileTraits<T>;
+    static_assert(std::is_trivially_copyable_v<T>, "a stored record is a plain byte image");
+    static_assert(sizeof(T) + 4 == kTraits.slotSize, "a slot is a 32-bit status and the record");
+    static_assert(kTraits.slotSize <= kMaxSlotSize);
+
+public:
+    static constexpr std::uint32_t SlotSize = kTraits.slotSize;
+
+    explicit DataFile(bool direct) : objDataFile(direct, SlotSize) {}
+
+    // Fills record with slot n: LeesOk, LeesVerwijderd, LeesBuiten or LeesFout.
+    int LeesRecordUitDataBestand(T& record, std::uint32_t n) { return ReadSlot(&record, n); }
+
+    // Makes an empty file (the header alone) when none exists at path; false when
+    // it cannot be made. Throws StwError when its header cannot be written.
+    bool Create(const QString& path) requires(kTraits.create) { return CreateFile(path); }
+
+    bool CheckSize() requires(kTraits.checkSize) { return CheckFileSize(); }
+
+    bool IsDirtyFlag() requires(kTraits.dirtyFlag) { return DirtyFlag(); }
+
+    // Stores the record in a new slot after the last one. False when refused or
+    // when the file cannot be opened for writing; throws when a write came short.
+    bool Append(const T& record, bool markDirty) requires(kTraits.append)
+    {
+        return AppendSlot(&record, markDirty);
+    }
+
+    // Overwrites slot n (below Count) and marks it in use.
+    bool Write(const T& record, std::uint32_t n, bool markDirty) requires(kTraits.write)
+    {
+        return WriteSlot(&record, n, markDirty);
+    }
+
+    // Marks slot n (below Count) deleted and counts the deletion in the header.
+    bool Delete(std::uint32_t n, bool markDirty) requires(kTraits.remove) { return DeleteSlot(n, markDirty); }
+
+    std::int32_t GetDeletedCount() requires(kTraits.remove) { return ReadDeletedCount(); }
+
+    void SetDeletedCount(std::int32_t value) requires(kTraits.remove) { WriteDeletedCount(value); }
+};

@@ -1,0 +1,16 @@
+#include "store/StoreGuard.h"
+
+#include "base/nsStirwen.h"
+#include "platform/StwThread.h"
+
+std::atomic<bool>& ReadOnlyMode()
+{
+    static std::atomic<bool> readOnly{false};
+    return readOnly;
+}
+
+bool StoreAccessAllowed()
+{
+    if (!ReadOnlyMode().load()) return true;
+    return CurrentThreadId() == nsStirwen::StoreThreadId.load();
+}

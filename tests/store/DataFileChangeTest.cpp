@@ -1,0 +1,376 @@
+// Appending, overwriting and deleting records, the deleted-slot counter, the
+// change flags and what a failure half-way leaves, each checked on the bytes of
+// the file.
+
+#include "StoreTestSupport.h"
+
+#include "base/DeveloperLog.h"
+#include "base/nsStirwen.h"
+#include "platform/FileAttributes.h"
+#include "platform/FileStream.h"
+#include "platform/StwError.h"
+#include "store/DataFile.h"
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const PERSOON kA = Pattern<PERSOON>(10), kB = Pattern<PERSOON>(70), kC = Pattern<PERSOON>(140),
+              kD = Pattern<PERSOON>(200);
+// Header bytes that nothing may change but a pack.
+const QByteArray kFirst16 = QByteArray::fromHex("0102030405060708090a0b0c0d0e0f10");
+
+class DataFileChange : public StoreFixture
+{
+protected:
+    DataFile<PERSOON>& Bound(const QByteArray& bytes, bool direct = true)
+    {
+        file.reset();
+        path = PutFile("t_sp.qdt", bytes);
+        file = std::make_unique<DataFile<PERSOON>>(direct);
+        file->Init(path, "Persoon");
+        return *file;
+    }
+
+    QByteArray OnDisk() const { return ReadFileBytes(path); }
+
+    QString path;
+    std::unique_ptr<DataFile<PERSOON>> file;
+};
+
+// ---- the happy paths, step by step, in both modes
+
+struct Step
+{
+    const char* what;
+    std::function<bool(DataFile<PERSOON>&)> run;
+    QByteArray after;
+};
+
+class ChangeSequence : public DataFileChange, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ChangeSequence, TouchesOnlyTheBytesItMust)
+{
+    const bool direct = GetParam();
+    DataFile<PERSOON>& f = Bound(Header(0, kFirst16) + Slot(0, kA), direct);
+    const std::vector<Step> steps = {
+        {"append to the end", [](auto& d) { return d.Append(kB, true); },
+         Header(0, kFirst16) + Slot(0, kA) + Slot(0, kB)},
+        {"overwrite the last slot", [](auto& d) { return d.Write(kC, 1, true); },
+         Header(0, kFirst16) + Slot(0, kA) + Slot(0, kC)},
+        {"delete the first slot", [](auto& d) { return d.Delete(0, false); },
+         Header(1, kFirst16) + Slot(1, kA) + Slot(0, kC)},
+        {"delete it again", [](auto& d) { return d.Delete(0, false); },
+         Header(2, kFirst16) + Slot(1, kA) + Slot(0, kC)},
+        {"append after a delete", [](auto& d) { return d.Append(kD, true); },
+         Header(2, kFirst16) + Slot(1, kA) + Slot(0, kC) + Slot(0, kD)},
+        {"write over a deleted slot", [](auto& d) { return d.Write(kB, 0, true); },
+         Header(2, kFirst16) + Slot(0, kB) + Slot(0, kC) + Slot(0, kD)},
+        {"reset the counter",
+         [](auto& d) {
+             d.SetDeletedCount(0);
+             return d.GetDeletedCount() == 0;
+         },
+         Header(0, kFirst16) + Slot(0, kB) + Slot(0, kC) + Slot(0, kD)},
+    };
+    for (const Step& step : steps) {
+        EXPECT_TRUE(step.run(f)) << step.what;
+        if (direct) {
+            EXPECT_EQ(OnDisk().toHex(), step.after.toHex()) << step.what;
+        }
+        EXPECT_EQ(f.Size(), std::uint32_t(step.after.size())) << step.what;
+    }
+    f.Flush();
+    EXPECT_EQ(OnDisk().toHex(), steps.back().after.toHex());
+    PERSOON got;
+    EXPECT_EQ(f.LeesRecordUitDataBestand(got, 0), objDataFile::LeesOk);
+    EXPECT_EQ(BytesOf(got), BytesOf(kB));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ChangeSequence, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Direct" : "Memory"; });
+
+TEST_F(DataFileChange, AppendCutsATornSlotAway)
+{
+    struct Case
+    {
+        QByteArray before, after;
+    };
+    for (const Case& c :
+         {Case{Header() + Slot(0, kA) + "xyz", Header() + Slot(0, kA) + Slot(0, kB)},
+          Case{QByteArray("abcde"), QByteArray("abcde") + QByteArray(15, '\0') + Slot(0, kB)}}) {
+        DataFile<PERSOON>& f = Bound(c.before);
+        ASSERT_TRUE(f.Append(kB, true));
+        EXPECT_EQ(OnDisk().toHex(), c.after.toHex());
+    }
+}
+
+TEST_F(DataFileChange, RefusedNumbersChangeNothing)
+{
+    const QByteArray before = Header(0, kFirst16) + Slot(0, kA) + Slot(0, kB);
+    struct Case
+    {
+        const char* what;
+        std::function<bool(DataFile<PERSOON>&)> run;
+        const char* line; // in test mode; empty for none
+    };
+    const Case cases[] = {
+        {"write at the count", [](auto& d) { return d.Write(kC, 2, true); },
+         "Recordnummer te hoog bij schrijven naar Persoon (schrijf record 2, aantal 2)"},
+        {"write at -1", [](auto& d) { return d.Write(kC, std::uint32_t(-1), true); },
+         "Recordnummer te hoog bij schrijven naar Persoon (schrijf record 4294967295, aantal 2)"},
+        {"delete at the count", [](auto& d) { return d.Delete(2, true); }, ""},
+        {"delete far beyond", [](auto& d) { return d.Delete(1000, true); }, ""},
+    };
+    for (const Case& c : cases) {
+        DataFile<PERSOON>& f = Bound(before);
+        ASSERT_EQ(f.Count(), 2u);
+        nsStirwen::TestMode = true;
+        LogCapture log;
+        EXPECT_FALSE(c.run(f)) << c.what;
+        nsStirwen::TestMode = false;
+        EXPECT_EQ(BareLines(log), *c.line ? QStringList{c.line} : QStringList{}) << c.what;
+        EXPECT_EQ(OnDisk(), before) << c.what;
+        EXPECT_FALSE(f.IsDirty()) << c.what;
+        EXPECT_FALSE(f.IsDirtyFlag()) << c.what;
+    }
+}
+
+TEST_F(DataFileChange, WriteToAMissingFileIsRefused)
+{
+    DataFile<PERSOON> f(true);
+    EXPECT_THROW(f.Init(WorkPath("t_sp.qdt"), "Persoon"), StwError);
+    EXPECT_FALSE(f.Write(kA, 0, true));
+    EXPECT_FALSE(dir.Exists("bomen/werk/t_sp.qdt"));
+    EXPECT_FALSE(f.IsDirty());
+}
+
+TEST_F(DataFileChange, MarkDirtyOnlyEverRaisesTheCallersFlag)
+{
+    struct Case
+    {
+        bool before, mark, after;
+    };
+    for (const Case& c : {Case{false, false, false}, Case{false, true, true}, Case{true, false, true},
+                          Case{true, true, true}}) {
+        for (int op = 0; op < 3; ++op) {
+            DataFile<PERSOON>& f = Bound(Header() + Slot(0, kA));
+            f.SetDirty(c.before);
+            EXPECT_EQ(f.IsDirty(), c.before);
+            const bool done = op == 0   ? f.Append(kB, c.mark)
+                              : op == 1 ? f.Write(kB, 0, c.mark)
+                                        : f.Delete(0, c.mark);
+            ASSERT_TRUE(done);
+            EXPECT_EQ(f.IsDirtyFlag(), c.after) << op;
+            EXPECT_TRUE(f.IsDirty()) << op;
+        }
+    }
+    DataFile<PERSOON>& f = Bound(Header() + Slot(0, kA));
+    f.SetDeletedCount(5);
+    EXPECT_FALSE(f.IsDirty());
+    EXPECT_FALSE(f.IsDirtyFlag());
+    EXPECT_EQ(OnDisk(), Header(5) + Slot(0, kA));
+}
+
+TEST_F(DataFileChange, ChangedFileStaysMarkedAfterClose)
+{
+    DataFile<PERSOON>& f = Bound(Header() + Slot(0, kA));
+    ASSERT_TRUE(f.Append(kB, true));
+    EXPECT_EQ(Attributes(path), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+    f.Close();
+    // Only a successful save of the tree takes the mark away.
+    EXPECT_EQ(Attributes(path), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+    f.SetDirect(false);
+    EXPECT_EQ(Attributes(path), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+}
+
+TEST_F(DataFileChange, TestModeLinesOfAWriteComeBetweenTheOpenings)
+{
+    QByteArray bytes = Header();
+    for (int i = 0; i < 6; ++i)
+        bytes += Slot(0, kA);
+    DataFile<PERSOON>& f = Bound(bytes);
+    ASSERT_EQ(f.Count(), 6u);
+    nsStirwen::TestMode = true;
+    LogCapture log;
+    ASSERT_TRUE(f.Write(kB, 5, true));
+    EXPECT_EQ(BareLines(log),
+              QStringList({"Zet attribuut " + path + " op lezen-schrijven ", "Persoon: write #5",
+                           "Persoon: dirty true", "Persoon: realdirty true",
+                           "Zet attribuut " + path + " op alleen-lezen archief "}));
+}
+
+TEST_F(DataFileChange, TestModeLinesOfADelete)
+{
+    QByteArray bytes = Header();
+    for (int i = 0; i < 8; ++i)
+        bytes += Slot(0, kA);
+    DataFile<PERSOON>& f = Bound(bytes);
+    nsStirwen::TestMode = true;
+    LogCapture log;
+    ASSERT_TRUE(f.Delete(7, false));
+    QStringList own;
+    for (const QString& line : BareLines(log))
+        if (!line.startsWith("Zet attribuut ")) own << line;
+    EXPECT_EQ(own, QStringList({"Persoon: delete #7", "Persoon: dirty false", "Persoon: realdirty true"}));
+}
+
+// ---- failures
+
+TEST_F(DataFileChange, FailedOpeningForWritingChangesNothing)
+{
+    const QByteArray before = Header() + Slot(0, kA);
+    for (int op = 0; op < 3; ++op) {
+        DataFile<PERSOON>& f = Bound(before);
+        ASSERT_EQ(f.Count(), 1u);
+        f.SetTestFaults(objDataFile::TestFaults::Opens([](std::int16_t mode) { return mode == 1; }));
+        const bool done = op == 0 ? f.Append(kB, true) : op == 1 ? f.Write(kB, 0, true) : f.Delete(0, true);
+        EXPECT_FALSE(done) << op;
+        EXPECT_EQ(OnDisk(), before) << op;
+        EXPECT_FALSE(f.IsDirty()) << op;
+    }
+    EXPECT_EQ(ShownErrors().size(), 3);
+}
+
+TEST_F(DataFileChange, AnotherReaderKeepsWritersOut)
+{
+    const QByteArray before = Header() + Slot(0, kA);
+    DataFile<PERSOON>& f = Bound(before);
+    StwFileStream reader(path, StwOpenMode::Read);
+    EXPECT_FALSE(f.Append(kB, true));
+    EXPECT_EQ(OnDisk(), before);
+    ASSERT_EQ(ShownErrors().size(), 1);
+    EXPECT_TRUE(ShownErrors()[0].contains("wordt door een ander proces gebruikt."));
+}
+
+struct FailCase
+{
+    const char* name;
+    int op;                                          // 0 append, 1 write slot 0, 2 delete slot 0
+    std::function<objDataFile::TestFaults()> faults; // made fresh for each run
+    const char* label;
+    const char* message;
+    // The file afterwards, from the file before: [offset, bytes] patches.
+    std::function<QByteArray(const QByteArray&)> after;
+};
+
+QByteArray Patched(QByteArray bytes, qsizetype at, const QByteArray& with)
+{
+    if (bytes.size() < at + with.size()) bytes.resize(at + with.size(), '\0');
+    bytes.replace(at, with.size(), with);
+    return bytes;
+}
+
+// The n-th opening in the given mode fails (counted from 1).
+std::function<bool(std::int16_t)> FailNthOpen(std::int16_t mode, int n)
+{
+    auto seen = std::make_shared<int>(0);
+    return [=](std::int16_t m) { return m == mode && ++*seen == n; };
+}
+
+const QByteArray kFailBefore = Header(3, kFirst16) + Slot(1, kA);
+
+const FailCase kFailCases[] = {
+    {"AppendStatusShort", 0, [] { return objDataFile::TestFaults::Writes(2); }, "objDataFile::Append",
+     "Kan recordinformatie niet toevoegen aan Persoon",
+     [](const QByteArray& b) -> QByteArray { return b + QByteArray(2, '\0'); }},
+    {"AppendRecordShort", 0, [] { return objDataFile::TestFaults::Writes(14); }, "objDataFile::Append",
+     "Kan record niet toevoegen aan Persoon",
+     [](const QByteArray& b) -> QByteArray { return b + Le32(0) + BytesOf(kB).left(10); }},
+    {"WriteStatusShort", 1, [] { return objDataFile::TestFaults::Writes(3); }, "objDataFile::Write",
+     "Kan recordinformatie niet schrijven naar Persoon",
+     [](const QByteArray& b) -> QByteArray { return Patched(b, 20, QByteArray(3, '\0')); }},
+    {"WriteRecordShort", 1, [] { return objDataFile::TestFaults::Writes(14); }, "objDataFile::Write",
+     "Kan record niet schrijven naar  Persoon",
+     [](const QByteArray& b) -> QByteArray { return Patched(b, 20, Le32(0) + BytesOf(kB).left(10)); }},
+    {"DeleteStatusShort", 2, [] { return objDataFile::TestFaults::Writes(0); }, "objDataFile::Delete",
+     "Kan record niet verwijderen in Persoon", [](const QByteArray& b) -> QByteArray { return b; }},
+    {"DeleteReopenReadFails", 2, [] { return objDataFile::TestFaults::Opens(FailNthOpen(0, 1)); },
+     "objDataFile::Delete", "Kan bestand niet in lees-modus openen Persoon",
+     [](const QByteArray& b) -> QByteArray { return Patched(b, 20, Le32(1)); }},
+    {"DeleteHeaderReadShort", 2, [] { return objDataFile::TestFaults::Reads(10); }, "objDataFile::Delete",
+     "Kan fileheader niet lezen in Persoon",
+     [](const QByteArray& b) -> QByteArray { return Patched(b, 20, Le32(1)); }},
+    {"DeleteReopenWriteFails", 2, [] { return objDataFile::TestFaults::Opens(FailNthOpen(1, 2)); },
+     "objDataFile::Delete", "Kan bestand niet in schrijf-modus openen Persoon",
+     [](const QByteArray& b) -> QByteArray { return Patched(b, 20, Le32(1)); }},
+    {"DeleteHeaderWriteShort", 2, [] { return objDataFile::TestFaults::Writes(4 + 18); },
+     "objDataFile::Delete", "Kan fileheader niet schrijven in Persoon",
+     // The counter's first two bytes went out: 3 + 1 = 4 in its low byte.
+     [](const QByteArray& b) -> QByteArray {
+         return Patched(Patched(b, 20, Le32(1)), 16, QByteArray::fromHex("0400"));
+     }},
+};
+
+class FailHalfWay : public DataFileChange, public ::testing::WithParamInterface<FailCase>
+{
+};
+
+TEST_P(FailHalfWay, IsLoggedRaisedAndLeavesTheFileReadable)
+{
+    const FailCase& c = GetParam();
+    DataFile<PERSOON>& f = Bound(kFailBefore);
+    ASSERT_EQ(f.Count(), 1u);
+    f.SetTestFaults(c.faults());
+    QStringList developer;
+    auto previous = SetDeveloperLogWriter(
+        [&](const QString& label, const QString& text) { developer << label + "|" + text; });
+    LogCapture log;
+    try {
+        if (c.op == 0) f.Append(kB, false);
+        if (c.op == 1) f.Write(kB, 0, false);
+        if (c.op == 2) f.Delete(0, false);
+        ADD_FAILURE() << "no exception";
+    } catch (const StwError& e) {
+        EXPECT_EQ(e.Message(), c.message);
+    }
+    SetDeveloperLogWriter(previous);
+    f.SetTestFaults({});
+    EXPECT_TRUE(developer.contains(QString(c.label) + "|" + c.message));
+    EXPECT_TRUE(BareLines(log).contains(c.message)); // in every mode
+    EXPECT_EQ(OnDisk().toHex(), c.after(kFailBefore).toHex());
+    EXPECT_TRUE(f.IsDirty());
+    EXPECT_FALSE(f.IsDirtyFlag());
+    EXPECT_EQ(Attributes(path), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+    // Open for reading again: the next append lands right after the last whole slot.
+    ASSERT_TRUE(f.Append(kC, true));
+    const QByteArray now = OnDisk();
+    EXPECT_EQ(now.size(), 20 + 2 * 148);
+    EXPECT_EQ(now.right(148), Slot(0, kC));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FailHalfWay, ::testing::ValuesIn(kFailCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DataFileChange, DeletedCounterFailuresReachTheCaller)
+{
+    {
+        DataFile<PERSOON>& f = Bound(QByteArray(19, '\x01'));
+        try {
+            f.GetDeletedCount();
+            FAIL() << "no exception";
+        } catch (const StwError& e) {
+            EXPECT_EQ(e.Message(), "Kan fileheader niet lezen in Persoon");
+        }
+    }
+    {
+        DataFile<PERSOON>& f = Bound(Header(2) + Slot(0, kA));
+        f.SetTestFaults(objDataFile::TestFaults::Opens([](std::int16_t) { return true; }));
+        try {
+            f.SetDeletedCount(0);
+            FAIL() << "no exception";
+        } catch (const StwError& e) {
+            EXPECT_EQ(e.Message(), "Kan bestand niet openen Persoon");
+        }
+        f.SetTestFaults(objDataFile::TestFaults::Writes(17));
+        EXPECT_THROW(f.SetDeletedCount(0x01020304), StwError);
+        f.SetTestFaults({});
+        // The counter as far as it was written.
+        EXPECT_EQ(OnDisk(), Patched(Header(2) + Slot(0, kA), 16, QByteArray::fromHex("04")));
+    }
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+// The store guard: refusals while the program is read-only, the registered worker
+// that may still write, and readers on several threads while one thread writes.
+
+#include "StoreTestSupport.h"
+
+#include "base/nsStirwen.h"
+#include "platform/FileAttributes.h"
+#include "platform/StwThread.h"
+#include "store/DataFile.h"
+#include "store/StoreGuard.h"
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const PERSOON kA = Pattern<PERSOON>(10), kB = Pattern<PERSOON>(70);
+
+class StoreGuard : public StoreFixture
+{
+protected:
+    DataFile<PERSOON>& Bound(const QByteArray& bytes, bool direct = true)
+    {
+        file.reset();
+        path = PutFile("t_sp.qdt", bytes);
+        file = std::make_unique<DataFile<PERSOON>>(direct);
+        file->Init(path, "Persoon");
+        return *file;
+    }
+
+    QString path;
+    std::unique_ptr<DataFile<PERSOON>> file;
+};
+
+// Runs some work on a worker thread of the program.
+class Worker : public StwThread
+{
+public:
+    explicit Worker(std::function<void()> work) : m_work(std::move(work)) {}
+    ~Worker() override { WaitFor(); }
+
+protected:
+    void Execute() override { m_work(); }
+
+private:
+    std::function<void()> m_work;
+};
+
+TEST_F(StoreGuard, ReadOnlyWithoutOwnerRefusesSilently)
+{
+    for (bool direct : {true, false}) {
+        const QByteArray before = Header() + Slot(0, kA);
+        DataFile<PERSOON>& f = Bound(before, direct);
+        ASSERT_EQ(f.Count(), 1u);
+        if (!direct) {
+            ASSERT_TRUE(f.Append(kB, true)); // an unsaved change in memory
+        }
+        const std::uint32_t attributes = Attributes(path);
+
+        ReadOnlyMode() = true;
+        nsStirwen::TestMode = true;
+        LogCapture log;
+        EXPECT_EQ(f.Size(), 0u);
+        EXPECT_EQ(f.Count(), 0u);
+        EXPECT_FALSE(f.Append(kB, true));
+        EXPECT_FALSE(f.Write(kB, 0, true));
+        EXPECT_FALSE(f.Delete(0, true));
+        f.Flush();
+        EXPECT_TRUE(log.Lines().isEmpty()) << log.Lines().join('\n').toStdString();
+        PERSOON got = kB;
+        EXPECT_EQ(f.LeesRecordUitDataBestand(got, 0), objDataFile::LeesBuiten);
+        EXPECT_EQ(BytesOf(got), BytesOf(kB));
+        EXPECT_EQ(ReadFileBytes(path), before);
+        EXPECT_EQ(Attributes(path), attributes);
+
+        ReadOnlyMode() = false;
+        nsStirwen::TestMode = false;
+        EXPECT_EQ(f.Count(), direct ? 1u : 2u);
+    }
+}
+
+TEST_F(StoreGuard, RegisteredWorkerWritesWhileOthersAreRefused)
+{
+    DataFile<PERSOON>& f = Bound(Header() + Slot(0, kA));
+    std::atomic<bool> workerWrote{false};
+    std::atomic<std::uint32_t> workerCount{0};
+    // The owner is registered before the worker runs, as the pack dialog does.
+    Worker worker([&] {
+        workerCount = f.Count();
+        workerWrote = f.Write(kB, 0, true) && f.Append(kA, true);
+    });
+    ReadOnlyMode() = true;
+    nsStirwen::StoreThreadId = worker.ThreadID();
+    EXPECT_FALSE(f.Write(kA, 0, true));
+    worker.Start();
+    worker.WaitFor();
+    EXPECT_TRUE(workerWrote);
+    EXPECT_EQ(workerCount, 1u);
+    EXPECT_EQ(f.Count(), 0u); // the main thread still sees nothing
+    EXPECT_FALSE(f.Append(kB, true));
+
+    ReadOnlyMode() = false;
+    EXPECT_EQ(ReadFileBytes(path), Header() + Slot(0, kB) + Slot(0, kA));
+}
+
+TEST_F(StoreGuard, WithoutReadOnlyTheOwnerIsNotLookedAt)
+{
+    DataFile<PERSOON>& f = Bound(Header());
+    Worker worker([] {});
+    nsStirwen::StoreThreadId = worker.ThreadID();
+    EXPECT_TRUE(f.Append(kA, true));
+    EXPECT_EQ(f.Count(), 1u);
+}
+
+// A record that says which slot it belongs to and which generation wrote it, in
+// every byte, so a read that mixes two writes or two slots shows.
+PERSOON Stamped(std::uint32_t slot, std::uint8_t generation)
+{
+    PERSOON p;
+    p.Nummer = slot;
+    std::memset(p.Rest, static_cast<int>((slot * 31 + generation) & 0xFF), sizeof(p.Rest));
+    return p;
+}
+
+bool Consistent(const PERSOON& p, std::uint32_t slot)
+{
+    if (p.Nummer != slot) return false;
+    for (std::uint8_t b : p.Rest)
+        if (b != p.Rest[0]) return false;
+    return true;
+}
+
+class ReadersAndWriter : public StoreGuard, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ReadersAndWriter, ReadersNeverSeeAHalfDoneChange)
+{
+    constexpr std::uint32_t kStart = 50, kAppends = 150;
+    for (int round = 0; round < 3; ++round) {
+        QByteArray bytes = Header();
+        for (std::uint32_t i = 0; i < kStart; ++i)
+            bytes += Slot(0, Stamped(i, 0));
+        DataFile<PERSOON>& f = Bound(bytes, GetParam());
+
+        std::atomic<bool> done{false};
+        std::atomic<int> bad{0}, reads{0}, started{0};
+        std::vector<std::thread> readers;
+        for (int r = 0; r < 4; ++r) {
+            readers.emplace_back([&, r] {
+                std::uint32_t n = r;
+                bool first = true;
+                while (!done.load()) {
+                    const std::uint32_t count = f.Count();
+                    if (count == 0) {
+                        ++bad;
+                        continue;
+                    }
+                    n = (n * 7 + 13) % count;
+                    PERSOON got;
+                    const int code = f.LeesRecordUitDataBestand(got, n);
+                    if (code != objDataFile::LeesOk || !Consistent(got, n)) ++bad;
+                    if (++reads && first) {
+                        first = false;
+                        ++started;
+                    }
+                }
+            });
+        }
+        // The writer starts once the readers are reading, and lets them in between.
+        while (started.load() < 4)
+            std::this_thread::yield();
+        for (std::uint32_t i = 0; i < kAppends; ++i) {
+            std::this_thread::yield();
+            ASSERT_TRUE(f.Append(Stamped(kStart + i, 0), true));
+            ASSERT_TRUE(f.Write(Stamped(i % kStart, static_cast<std::uint8_t>(i + 1)), i % kStart, true));
+        }
+        done = true;
+        for (auto& t : readers)
+            t.join();
+        EXPECT_EQ(bad.load(), 0);
+        EXPECT_GT(reads.load(), 0);
+        EXPECT_EQ(f.Count(), kStart + kAppends);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ReadersAndWriter, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Direct" : "Memory"; });
+
+} // namespace

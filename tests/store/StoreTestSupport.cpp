@@ -1,0 +1,49 @@
+#include "StoreTestSupport.h"
+
+#include "base/nsStirwen.h"
+#include "platform/FileAttributes.h"
+#include "store/StoreFileSupport.h"
+#include "store/StoreGuard.h"
+
+void StoreFixture::SetUp()
+{
+    nsStirwen::TestMode = false;
+    nsStirwen::StoreThreadId = 0;
+    ReadOnlyMode() = false;
+    store_support::SetErrorSink([this](const QString& message) {
+        std::lock_guard lock(m_shownMutex);
+        m_shown << message;
+    });
+}
+
+void StoreFixture::TearDown()
+{
+    store_support::SetErrorSink({});
+    nsStirwen::TestMode = false;
+    nsStirwen::StoreThreadId = 0;
+    ReadOnlyMode() = false;
+}
+
+QString StoreFixture::WorkPath(const QString& name) const
+{
+    return dir.FilePath(QStringLiteral("bomen/werk/") + name);
+}
+
+QString StoreFixture::PutFile(const QString& name, const QByteArray& bytes)
+{
+    if (dir.Exists(QStringLiteral("bomen/werk/") + name)) WriteFileAttributes(WorkPath(name), 0);
+    const QString path = dir.Write(QStringLiteral("bomen/werk/") + name, bytes);
+    WriteFileAttributes(path, 0);
+    return path;
+}
+
+std::uint32_t StoreFixture::Attributes(const QString& path)
+{
+    return ReadFileAttributes(path) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+}
+
+QStringList StoreFixture::ShownErrors()
+{
+    std::lock_guard lock(m_shownMutex);
+    return m_shown;
+}
