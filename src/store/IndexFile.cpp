@@ -1,0 +1,545 @@
+#include "store/IndexFile.h"
+
+#include "base/DeveloperLog.h"
+#include "base/Translate.h"
+#include "platform/FileAttributes.h"
+#include "platform/FileStream.h"
+#include "platform/FileSystem.h"
+#include "platform/StwError.h"
+#include "store/StoreFileSupport.h"
+#include "store/StoreGuard.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+using namespace store_support;
+
+namespace {
+
+const QString kOld = QStringLiteral("old");
+
+bool FitsBlock(std::uint64_t bytes)
+{
+    return bytes <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+}
+
+} // namespace
+
+objIndexFile::objIndexFile(std::uint32_t entrySize, EntryCopy copy, IndexKeyCompare compareKey,
+                           IndexEntryCompare compareEntries, IndexEntrySwap swapEntries, bool direct)
+    : m_entrySize(entrySize), m_copy(copy), m_compareKey(compareKey), m_compareEntries(compareEntries),
+      m_swapEntries(swapEntries), m_direct(direct)
+{
+}
+
+objIndexFile::~objIndexFile()
+{
+    // Nothing is written: changes of memory mode that were never flushed are given up.
+    objIndexFile::Close();
+}
+
+// ---- names, flags and mode
+
+QString objIndexFile::GetFileName()
+{
+    std::lock_guard lock(m_mutex);
+    return m_fileName;
+}
+
+QString objIndexFile::GetAlias()
+{
+    std::lock_guard lock(m_mutex);
+    return m_alias;
+}
+
+void objIndexFile::SetAlias(const QString& alias)
+{
+    std::lock_guard lock(m_mutex);
+    m_alias = alias;
+}
+
+bool objIndexFile::IsDirty()
+{
+    std::lock_guard lock(m_mutex);
+    return m_realdirty;
+}
+
+bool objIndexFile::IsDirtyFlag()
+{
+    std::lock_guard lock(m_mutex);
+    return m_dirty;
+}
+
+void objIndexFile::SetDirty(bool value)
+{
+    std::lock_guard lock(m_mutex);
+    if (!StoreAccessAllowed()) return;
+    m_dirty = value;
+    m_realdirty = value;
+}
+
+bool objIndexFile::IsDirect()
+{
+    std::lock_guard lock(m_mutex);
+    return m_direct;
+}
+
+void objIndexFile::SetDirect(bool direct)
+{
+    std::lock_guard lock(m_mutex);
+    m_direct = direct;
+}
+
+std::uint32_t objIndexFile::Count()
+{
+    std::lock_guard lock(m_mutex);
+    return m_count;
+}
+
+void objIndexFile::SetTestFaults(TestFaults faults)
+{
+    std::lock_guard lock(m_mutex);
+    m_faults = faults;
+}
+
+bool objIndexFile::SetAttributes(const QString& path, std::uint32_t attributes)
+{
+    // The archive mark means "changed since the last save"; the store never
+    // takes it away.
+    const std::uint32_t keep = ArchiveBitOf(path);
+    if (attributes == FILE_ATTRIBUTE_NORMAL && keep) attributes = 0;
+    return SetFileAttributesLogged(path, attributes | keep);
+}
+
+// ---- binding and creating
+
+bool objIndexFile::ResolveOldCompanion()
+{
+    const QString old = m_fileName + kOld;
+    if (!QFileInfo::exists(old)) return true;
+    // A rewrite publishes its new file whole before it deletes "old"; a file
+    // under the own name is therefore complete, and a missing one means the
+    // rewrite stopped before it could publish: the previous index is "old".
+    SetAttributes(old, FILE_ATTRIBUTE_NORMAL);
+    if (QFileInfo::exists(m_fileName)) return DeleteFileLogged(old);
+    return RenameNoReplace(old, m_fileName);
+}
+
+bool objIndexFile::Init(const QString& path, const QString& alias)
+{
+    std::lock_guard lock(m_mutex);
+    try {
+        m_fileName = path;
+        m_alias = alias;
+    } catch (const std::exception& e) {
+        DeveloperLogException(QStringLiteral("objIndexFile::Init"), e);
+        throw StwError(Vertaal(QStringLiteral("Initialisatie bestand")) + u' ' + path + u' ' +
+                       Vertaal(QStringLiteral("is niet gelukt")));
+    }
+    if (!ResolveOldCompanion()) {
+        DeveloperLogError(QStringLiteral("Bestand ") + m_fileName + kOld +
+                          QStringLiteral(" kan niet worden opgeruimd"));
+        throw StwError(Vertaal(QStringLiteral("Initialisatie bestand")) + u' ' + m_fileName + u' ' +
+                       Vertaal(QStringLiteral("is niet gelukt")));
+    }
+    if (QFileInfo::exists(m_fileName)) {
+        SetAttributes(m_fileName, FILE_ATTRIBUTE_READONLY);
+        TestLog(m_fileName + QStringLiteral(" alias '") + m_alias + QStringLiteral("': initialized"));
+        return true;
+    }
+    DeveloperLogError(QStringLiteral("Bestand ") + m_fileName + QStringLiteral(" is niet aanwezig"));
+    throw StwError(Vertaal(QStringLiteral("Bestand")) + u' ' + m_fileName + u' ' +
+                   Vertaal(QStringLiteral("is niet aanwezig")));
+}
+
+bool objIndexFile::Create(const QString& path)
+{
+    if (QFileInfo::exists(path)) return false;
+    StwFileStream stream;
+    if (!stream.TryOpen(path, StwOpenMode::CreateNew)) return false;
+    stream.Close();
+    return SetFileAttributesLogged(path, FILE_ATTRIBUTE_READONLY);
+}
+
+// ---- sizes and reading
+
+std::uint32_t objIndexFile::Size()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_fileName.isEmpty() || !QFileInfo::exists(m_fileName)) return 0;
+    try {
+        StwFileStream stream(m_fileName, StwOpenMode::Read);
+        const qint64 size = stream.Size();
+        return static_cast<std::uint32_t>(std::min<qint64>(size, std::numeric_limits<std::uint32_t>::max()));
+    } catch (const std::exception& e) {
+        DeveloperLogException(QStringLiteral("objIndexFile::Size"), e);
+        throw;
+    }
+}
+
+void objIndexFile::Release()
+{
+    if (m_entries) m_entries = MemFree(m_entries);
+    m_count = 0;
+}
+
+bool objIndexFile::Allocate()
+{
+    std::lock_guard lock(m_mutex);
+    Release();
+    const std::uint32_t size = Size();
+    if (size < HeaderSize) return true;
+    const std::uint32_t count = (size - HeaderSize) / m_entrySize;
+    if (count == 0) return true;
+    const std::uint64_t bytes = std::uint64_t{count} * m_entrySize;
+    if (FitsBlock(bytes)) m_entries = MemNew(static_cast<std::int32_t>(bytes));
+    if (!m_entries) return false;
+    m_count = count;
+    return true;
+}
+
+bool objIndexFile::IsOrdered()
+{
+    for (std::uint32_t i = 1; i < m_count; ++i)
+        if (m_compareEntries.function(m_compareEntries.owner, static_cast<std::int32_t>(i - 1),
+                                      static_cast<std::int32_t>(i), m_entries) > 0)
+            return false;
+    return true;
+}
+
+bool objIndexFile::Read()
+{
+    std::lock_guard lock(m_mutex);
+    if (!Allocate()) return false;
+    const std::uint32_t size = Size();
+    if (size == 0 || (size >= HeaderSize && m_count == 0)) return true;
+    try {
+        StwFileStream stream(m_fileName, StwOpenMode::Read);
+        char header[HeaderSize];
+        if (stream.Read(header, HeaderSize) < HeaderSize)
+            throw StwError(QStringLiteral("Kan informatie van bestand ") + m_alias +
+                           QStringLiteral(" niet lezen"));
+        const qint64 bytes = qint64{m_count} * m_entrySize;
+        if (stream.Read(m_entries, bytes) < bytes)
+            throw StwError(QStringLiteral("Kan bestand  ") + m_alias + QStringLiteral(" niet lezen"));
+    } catch (const std::exception& e) {
+        DeveloperLogException(QStringLiteral("objIndexFile::Read"), e);
+        Release();
+        throw;
+    }
+    // Every search trusts the order; an index put out of order (by hand, by
+    // another program, by a damaged disk) would hide entries from them.
+    if (!IsOrdered()) {
+        Sort();
+        const QString text = m_alias + QStringLiteral(": volgorde van de index was onjuist en is hersteld");
+        DeveloperLogError(text);
+        Log(text);
+    }
+    return true;
+}
+
+// ---- writing
+
+std::int64_t objIndexFile::Put(StwFileStream& stream, const void* data, std::int64_t count)
+{
+    std::int64_t n = count;
+    if (m_faults.writeBudget >= 0) {
+        n = std::min(n, m_faults.writeBudget);
+        m_faults.writeBudget -= n;
+    }
+    if (n > 0) stream.Write(data, n);
+    return std::max<std::int64_t>(n, 0);
+}
+
+bool objIndexFile::WriteFile()
+{
+    const QString old = m_fileName + kOld;
+    SetAttributes(m_fileName, FILE_ATTRIBUTE_NORMAL);
+    // The previous file stays whole as "old" until the new one is published; when
+    // a stale "old" is in the way the file simply stays where it is, since the
+    // new one replaces it in one rename.
+    const bool moved = RenameNoReplace(m_fileName, old);
+    std::unique_ptr<StwAtomicFile> file;
+    try {
+        if (m_faults.failCreate) throw StwError(QStringLiteral("Kan bestand niet maken ") + m_fileName);
+        file = std::make_unique<StwAtomicFile>(m_fileName);
+    } catch (const std::exception& e) {
+        DeveloperLogException(QStringLiteral("objIndexFile::Write"), e);
+        if (moved) RenameNoReplace(old, m_fileName);
+        return false;
+    }
+    TestLog(m_alias + QStringLiteral(": write"));
+
+    bool ok = true;
+    try {
+        const char header[HeaderSize] = {};
+        if (Put(file->Stream(), header, HeaderSize) < HeaderSize)
+            throw StwError(QStringLiteral("Schrijven van recordinformatie niet gelukt voor ") + m_alias);
+        const std::int64_t bytes = std::int64_t{m_count} * m_entrySize;
+        if (bytes > 0 && Put(file->Stream(), m_entries, bytes) < bytes)
+            throw StwError(QStringLiteral("Schrijven van record niet gelukt voor ") + m_alias);
+        file->Commit();
+    } catch (const std::exception& e) {
+        DeveloperLogException(QStringLiteral("objIndexFile::Write"), e);
+        ok = false;
+    }
+    file.reset(); // an uncommitted temporary file goes with it
+
+    if (!ok && moved) RenameNoReplace(old, m_fileName);
+    m_dirty = true;
+    m_realdirty = true;
+    TestLog(m_alias + QStringLiteral(": dirty true"));
+    TestLog(m_alias + QStringLiteral(": realdirty true"));
+    SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+    // "old" goes only when a whole file stands under the own name; otherwise it is
+    // the one copy left and Init puts it back.
+    if (QFileInfo::exists(m_fileName) && QFileInfo::exists(old)) {
+        SetAttributes(old, FILE_ATTRIBUTE_NORMAL);
+        DeleteFileLogged(old);
+    }
+    return ok;
+}
+
+bool objIndexFile::Write(bool force)
+{
+    std::lock_guard lock(m_mutex);
+    if (!StoreAccessAllowed()) return false;
+    if (!force && !m_direct) return true;
+    return WriteFile();
+}
+
+void objIndexFile::Flush()
+{
+    Write(true);
+}
+
+void objIndexFile::Close()
+{
+    std::lock_guard lock(m_mutex);
+    // No stream stays open between operations, so the file and its attributes
+    // are left as they are.
+    Release();
+}
+
+// ---- searching
+
+std::int32_t objIndexFile::GetPosition(const void* key, IndexKeyCompare compare)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_entries || m_count == 0) return -1;
+    try {
+        std::int32_t position = 0;
+        if (BinarySearch(key, position, m_entries, static_cast<std::int32_t>(m_entrySize),
+                         static_cast<std::int32_t>(m_count), compare.function, compare.owner))
+            return position;
+    } catch (const std::exception& e) {
+        DeveloperLogException(QStringLiteral("objIndexFile::GetPosition"), e);
+    }
+    return -1;
+}
+
+std::int32_t objIndexFile::GetInsertPosition(const void* key, IndexKeyCompare compare)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_entries || m_count == 0) return 0;
+    try {
+        std::int32_t position = 0;
+        BinarySearch(key, position, m_entries, static_cast<std::int32_t>(m_entrySize),
+                     static_cast<std::int32_t>(m_count), compare.function, compare.owner);
+        return position;
+    } catch (const std::exception& e) {
+        DeveloperLogException(QStringLiteral("objIndexFile::GetInsertPosition"), e);
+    }
+    return 0;
+}
+
+void* objIndexFile::EntryAt(std::uint32_t position)
+{
+    std::lock_guard lock(m_mutex);
+    if (position < m_count) return static_cast<char*>(m_entries) + std::size_t{position} * m_entrySize;
+    const QString text = QStringLiteral("Onjuiste indexpositie in []:") + m_alias;
+    DeveloperLogError(text);
+    throw StwError(text);
+}
+
+// ---- editing
+
+std::int32_t objIndexFile::InsertEntry(const void* entry, IndexKeyCompare compare)
+{
+    std::int32_t position = 0;
+    if (m_entries && m_count > 0)
+        BinarySearch(entry, position, m_entries, static_cast<std::int32_t>(m_entrySize),
+                     static_cast<std::int32_t>(m_count), compare.function, compare.owner);
+    if (!ArrayInsert(m_entries, position, static_cast<std::int32_t>(m_count),
+                     static_cast<std::int32_t>(m_entrySize)))
+        return -1;
+    if (position > static_cast<std::int32_t>(m_count))
+        throw StwError(QStringLiteral("Onjuiste indexpositie in Add: ") + m_alias);
+    m_copy(static_cast<char*>(m_entries) + std::size_t(position) * m_entrySize, entry, true);
+    ++m_count;
+    return position;
+}
+
+bool objIndexFile::RemoveEntries(std::int32_t first, std::int32_t end)
+{
+    if (!m_entries || first < 0 || first >= static_cast<std::int32_t>(m_count) || end < first ||
+        end > static_cast<std::int32_t>(m_count))
+        return false;
+    if (end == first) return true;
+    if (!MemDelete(m_entries, first * static_cast<std::int32_t>(m_entrySize),
+                   end * static_cast<std::int32_t>(m_entrySize),
+                   static_cast<std::int32_t>(m_count * m_entrySize)))
+        return false;
+    m_count -= static_cast<std::uint32_t>(end - first);
+    if (m_count == 0 && m_entries) m_entries = MemFree(m_entries);
+    return true;
+}
+
+std::vector<char> objIndexFile::Snapshot() const
+{
+    const auto* bytes = static_cast<const char*>(m_entries);
+    return m_entries ? std::vector<char>(bytes, bytes + std::size_t{m_count} * m_entrySize)
+                     : std::vector<char>();
+}
+
+void objIndexFile::ReplaceAll(const std::vector<char>& bytes, std::uint32_t count)
+{
+    // Only ever called to put back an earlier state: the block is at least that
+    // large, or it was released and is made again.
+    if (count == 0) {
+        Release();
+        return;
+    }
+    if (!MemResize(m_entries, 0, static_cast<std::int32_t>(bytes.size()))) return;
+    std::memcpy(m_entries, bytes.data(), bytes.size());
+    m_count = count;
+}
+
+void objIndexFile::AddEntry(const void* entry, std::int32_t& result, IndexKeyCompare compare)
+{
+    std::lock_guard lock(m_mutex);
+    result = -1;
+    if (!StoreAccessAllowed()) return;
+    std::int32_t position = -1;
+    try {
+        position = InsertEntry(entry, compare);
+    } catch (const StwError& e) {
+        DeveloperLogException(QStringLiteral("objIndexFile::Add"), e);
+        return;
+    }
+    if (position < 0) return;
+    if (!Write(false)) {
+        // The file still holds the index without the entry; so does memory.
+        RemoveEntries(position, position + 1);
+        return;
+    }
+    result = position;
+}
+
+bool objIndexFile::AddAllEntries(const void* entries, std::uint32_t n)
+{
+    std::lock_guard lock(m_mutex);
+    if (!StoreAccessAllowed()) return false;
+    const std::uint64_t total = std::uint64_t{m_count} + n;
+    const std::uint64_t bytes = total * m_entrySize;
+    if (total == 0 || !FitsBlock(bytes)) return false;
+    const std::vector<char> before = Snapshot();
+    const std::uint32_t countBefore = m_count;
+    if (!MemResize(m_entries, static_cast<std::int32_t>(std::uint64_t{m_count} * m_entrySize),
+                   static_cast<std::int32_t>(bytes)))
+        return false;
+    auto* target = static_cast<char*>(m_entries) + std::size_t{m_count} * m_entrySize;
+    const auto* source = static_cast<const char*>(entries);
+    for (std::uint32_t i = 0; i < n; ++i)
+        m_copy(target + std::size_t{i} * m_entrySize, source + std::size_t{i} * m_entrySize, true);
+    m_count = static_cast<std::uint32_t>(total);
+    Sort();
+    if (Write(false)) return true;
+    ReplaceAll(before, countBefore);
+    return false;
+}
+
+void objIndexFile::AddAtEntry(const void* entry, std::int32_t position)
+{
+    std::lock_guard lock(m_mutex);
+    if (!StoreAccessAllowed()) return;
+    if (position < 0 || static_cast<std::uint32_t>(position) >= m_count) {
+        const QString text = QStringLiteral("Onjuiste indexpositie in Add: ") + m_alias;
+        DeveloperLogError(text);
+        throw StwError(text);
+    }
+    m_copy(static_cast<char*>(m_entries) + std::size_t(position) * m_entrySize, entry, false);
+}
+
+bool objIndexFile::SetCount(std::uint32_t n)
+{
+    std::lock_guard lock(m_mutex);
+    if (n == m_count) return true;
+    if (n == 0) {
+        Release();
+        return true;
+    }
+    const std::uint64_t bytes = std::uint64_t{n} * m_entrySize;
+    if (!FitsBlock(bytes)) return false;
+    if (!MemResize(m_entries, static_cast<std::int32_t>(std::uint64_t{m_count} * m_entrySize),
+                   static_cast<std::int32_t>(bytes)))
+        return false;
+    if (n > m_count) // a block kept from before may hold stale bytes there
+        std::memset(static_cast<char*>(m_entries) + std::size_t{m_count} * m_entrySize, 0,
+                    std::size_t(n - m_count) * m_entrySize);
+    m_count = n;
+    return true;
+}
+
+bool objIndexFile::Delete(std::int32_t position, bool write)
+{
+    if (position < 0) return false;
+    return Delete(position, position + 1, write);
+}
+
+bool objIndexFile::Delete(std::int32_t first, std::int32_t end, bool write)
+{
+    std::lock_guard lock(m_mutex);
+    if (!StoreAccessAllowed()) return false;
+    if (!m_entries || first < 0 || first >= static_cast<std::int32_t>(m_count) || end < first ||
+        end > static_cast<std::int32_t>(m_count))
+        return false;
+    const auto* from = static_cast<const char*>(m_entries) + std::size_t(first) * m_entrySize;
+    const std::vector<char> removed =
+        write ? std::vector<char>(from, from + std::size_t(end - first) * m_entrySize) : std::vector<char>();
+    if (!RemoveEntries(first, end)) return false;
+    if (!write || Write(false)) return true;
+    // The file still holds the removed entries; so does memory again.
+    RestoreRange(first, removed);
+    return false;
+}
+
+void objIndexFile::RestoreRange(std::int32_t first, const std::vector<char>& bytes)
+{
+    if (bytes.empty()) return;
+    const std::size_t used = std::size_t{m_count} * m_entrySize;
+    if (!MemResize(m_entries, static_cast<std::int32_t>(used),
+                   static_cast<std::int32_t>(used + bytes.size())))
+        return;
+    auto* at = static_cast<char*>(m_entries) + std::size_t(first) * m_entrySize;
+    std::memmove(at + bytes.size(), at, used - std::size_t(first) * m_entrySize);
+    std::memcpy(at, bytes.data(), bytes.size());
+    m_count += static_cast<std::uint32_t>(bytes.size() / m_entrySize);
+}
+
+void objIndexFile::Sort()
+{
+    Sort(m_compareEntries);
+}
+
+void objIndexFile::Sort(IndexEntryCompare compare)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_count < 2) return;
+    QuickSort(0, static_cast<std::int32_t>(m_count), compare.function, compare.owner, m_swapEntries.function,
+              m_swapEntries.owner, m_entries);
+}

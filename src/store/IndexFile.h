@@ -1,0 +1,312 @@
+#pragma once
+// A sorted index file: 20 zero header bytes, then fixed-size entries stored as
+// their in-memory image. The whole file lives in memory while the tree is open;
+// searches run on the array, and every change rewrites the whole file, at once in
+// direct mode or at the next Flush in memory mode.
+//
+// The order is the owner's: it hands over three callbacks bound to itself
+// (compare a key with an entry, compare two entries by position, swap two
+// entries) and every search and sort goes through them. objIndexFile does the
+// work on bytes; IndexFile<T> gives it the entry type.
+//
+// A rewrite moves the file aside to its "old" companion and publishes the new one
+// through a synced temporary file, so a crash leaves the previous index (under
+// its own name or as "old", which Init puts back) or the new one, never a short
+// one. Every operation holds the file's lock, so a worker reading the index never
+// sees the array being moved under it.
+
+#include "base/libMemory.h"
+#include "store/abcFile.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <mutex>
+#include <new>
+#include <type_traits>
+#include <vector>
+
+class StwFileStream;
+
+// A key comparison bound to its owner: negative when the key sorts before the
+// entry. Only the low 16 bits count, as a signed number.
+struct IndexKeyCompare
+{
+    BinarySearchCompare function = nullptr;
+    void* owner = nullptr;
+};
+
+// An entry comparison bound to its owner, called with two positions and the start
+// of the entry array.
+struct IndexEntryCompare
+{
+    QuickSortCompare function = nullptr;
+    void* owner = nullptr;
+};
+
+// Exchanges two entries, given by their positions and the start of the array.
+struct IndexEntrySwap
+{
+    QuickSortSwap function = nullptr;
+    void* owner = nullptr;
+};
+
+// Binds a member function of the owner as a callback, e.g.
+// BindKeyCompare<&Stamboom::CompareGeboorteKey>(this).
+template <auto Method, class Owner> IndexKeyCompare BindKeyCompare(Owner* owner)
+{
+    return {[](void* o, const void* key, const void* entry) -> std::int16_t {
+                return (static_cast<Owner*>(o)->*Method)(key, entry);
+            },
+            owner};
+}
+
+template <auto Method, class Owner> IndexEntryCompare BindEntryCompare(Owner* owner)
+{
+    return {[](void* o, std::int32_t i, std::int32_t j, void* entries) -> std::int16_t {
+                return (static_cast<Owner*>(o)->*Method)(i, j, entries);
+            },
+            owner};
+}
+
+template <auto Method, class Owner> IndexEntrySwap BindEntrySwap(Owner* owner)
+{
+    return {[](void* o, std::int32_t i, std::int32_t j, void* entries) {
+                (static_cast<Owner*>(o)->*Method)(i, j, entries);
+            },
+            owner};
+}
+
+class objIndexFile : public abcFile
+{
+public:
+    static constexpr std::uint32_t HeaderSize = 20;
+
+    ~objIndexFile() override;
+    objIndexFile(const objIndexFile&) = delete;
+    objIndexFile& operator=(const objIndexFile&) = delete;
+
+    std::uint32_t Size() override;
+    bool IsDirty() override;
+    void SetDirty(bool value) override; // guarded
+    void SetDirect(bool direct) override;
+    void Close() override;
+    void Flush() override; // Write(true); its result is lost here, call Write(true) to see it
+    QString GetFileName() override;
+    QString GetAlias() override;
+    void SetAlias(const QString& alias) override;
+
+    // Binds the names. Puts back an "old" companion that an interrupted rewrite
+    // left in place of the file, or deletes it when the file is there (then the
+    // rewrite had published its new file). The file must exist; it is made
+    // read-only. Throws StwError naming the path.
+    bool Init(const QString& path, const QString& alias);
+
+    // An empty, read-only file unless something is at the path; false when a file
+    // was there or none could be made.
+    static bool Create(const QString& path);
+
+    // Loads the whole file. False only when the array cannot be allocated; a file
+    // shorter than its header, or cut inside the entries, throws StwError. An
+    // entry order that the owner's comparison does not accept is sorted (and
+    // logged), since every search relies on it.
+    bool Read();
+    // The first step of Read: releases the array and sizes it from the file.
+    bool Allocate();
+
+    // Rewrites the whole file when force is set or in direct mode; true in memory
+    // mode without force. False when refused by the store guard or when the file
+    // could not be written; the previous file then stays in place.
+    bool Write(bool force);
+
+    bool IsDirtyFlag();
+    bool IsDirect();
+    std::uint32_t Count();
+    std::uint32_t EntrySize() const { return m_entrySize; }
+
+    // Position of the first entry equal to the key, or -1.
+    std::int32_t GetPosition(const void* key, IndexKeyCompare compare);
+    std::int32_t Find(const void* key) { return GetPosition(key, m_compareKey); }
+    bool Contains(const void* key) { return Find(key) != -1; }
+    bool Contains(const void* key, IndexKeyCompare compare) { return GetPosition(key, compare) != -1; }
+    // Position of the first equal entry, else where the key would go; 0 when empty.
+    std::int32_t GetInsertPosition(const void* key, IndexKeyCompare compare);
+
+    // Sizes the array to n entries for a rebuild (new entries are zero); 0 empties
+    // the index. False, with nothing changed, when the memory cannot be had.
+    bool SetCount(std::uint32_t n);
+
+    // Removes one entry, or the entries first..end-1; with write, rewrites the
+    // file. False when refused, out of range, or when the rewrite failed (the
+    // entries are then back in place, so memory and file still agree).
+    bool Delete(std::int32_t position, bool write);
+    bool Delete(std::int32_t first, std::int32_t end, bool write);
+    bool DeleteRange(std::int32_t first, std::int32_t end, bool write) { return Delete(first, end, write); }
+    bool DeleteKey(const void* key, bool write) { return Delete(Find(key), write); }
+    bool DeleteKey(const void* key, bool write, IndexKeyCompare compare)
+    {
+        return Delete(GetPosition(key, compare), write);
+    }
+
+    // Sorts by the own entry comparison, or by another one with the own swap. Not
+    // stable; writes nothing.
+    void Sort();
+    void Sort(IndexEntryCompare compare);
+
+    // For the tests of this folder: faults injected into the rewrite. A budget is
+    // the number of bytes that may still be written (-1: no limit).
+    struct TestFaults
+    {
+        std::int64_t writeBudget = -1;
+        bool failCreate = false;
+    };
+    void SetTestFaults(TestFaults faults);
+
+protected:
+    // Places a copy of source into target; fresh is true when target holds no
+    // entry yet (a new slot), so the entry is constructed before it is assigned.
+    using EntryCopy = void (*)(void* target, const void* source, bool fresh);
+
+    objIndexFile(std::uint32_t entrySize, EntryCopy copy, IndexKeyCompare compareKey,
+                 IndexEntryCompare compareEntries, IndexEntrySwap swapEntries, bool direct);
+
+    void* EntryAt(std::uint32_t position); // throws "Onjuiste indexpositie in []:"
+    const void* Entries() const { return m_entries; }
+    void AddEntry(const void* entry, std::int32_t& result, IndexKeyCompare compare);
+    bool AddAllEntries(const void* entries, std::uint32_t n);
+    void AddAtEntry(const void* entry, std::int32_t position);
+
+    // Without guard, write or lock of their own: for compound edits of the link
+    // files, which hold Mutex() around them and write once.
+    std::int32_t InsertEntry(const void* entry, IndexKeyCompare compare);
+    bool RemoveEntries(std::int32_t first, std::int32_t end);
+    void ReplaceAll(const std::vector<char>& bytes, std::uint32_t count);
+    void RestoreRange(std::int32_t first, const std::vector<char>& bytes);
+    std::vector<char> Snapshot() const;
+    std::recursive_mutex& Mutex() const { return m_mutex; }
+    IndexKeyCompare OwnKeyCompare() const { return m_compareKey; }
+
+private:
+    bool ResolveOldCompanion();
+    bool SetAttributes(const QString& path, std::uint32_t attributes);
+    void Release();
+    bool IsOrdered();
+    bool WriteFile();
+    std::int64_t Put(StwFileStream& stream, const void* data, std::int64_t count);
+
+    void* m_entries = nullptr;
+    std::uint32_t m_count = 0;
+    const std::uint32_t m_entrySize;
+    const EntryCopy m_copy;
+    IndexKeyCompare m_compareKey;
+    IndexEntryCompare m_compareEntries;
+    IndexEntrySwap m_swapEntries;
+    QString m_fileName;
+    QString m_alias;
+    bool m_direct;
+    bool m_dirty = false;
+    bool m_realdirty = false;
+    TestFaults m_faults;
+    mutable std::recursive_mutex m_mutex;
+};
+
+template <class T> class JoinFile;
+
+template <class T> class IndexFile : public objIndexFile
+{
+    static_assert(std::is_trivially_destructible_v<T> && std::is_standard_layout_v<T>,
+                  "an index entry is a plain byte image");
+
+public:
+    IndexFile(IndexKeyCompare compareKey, IndexEntryCompare compareEntries, IndexEntrySwap swapEntries,
+              bool direct)
+        : objIndexFile(sizeof(T), &CopyEntry, compareKey, compareEntries, swapEntries, direct)
+    {
+    }
+
+    // The stored entry itself. A caller may change fields that no comparison of
+    // the index reads, and then calls Write(false) itself.
+    T& operator[](std::uint32_t position) { return *static_cast<T*>(EntryAt(position)); }
+
+    std::int32_t GetPosition(const T& key, IndexKeyCompare compare)
+    {
+        return objIndexFile::GetPosition(&key, compare);
+    }
+    std::int32_t Find(const T& key) { return objIndexFile::Find(&key); }
+    bool Contains(const T& key) { return objIndexFile::Contains(&key); }
+    bool Contains(const T& key, IndexKeyCompare compare) { return objIndexFile::Contains(&key, compare); }
+    std::int32_t GetInsertPosition(const T& key, IndexKeyCompare compare)
+    {
+        return objIndexFile::GetInsertPosition(&key, compare);
+    }
+
+    // A copy of the first entry equal to the key, or a default entry.
+    T Lookup(const T& key) { return Lookup(key, OwnCompare()); }
+    T Lookup(const T& key, IndexKeyCompare compare)
+    {
+        std::lock_guard lock(Mutex());
+        const std::int32_t position = objIndexFile::GetPosition(&key, compare);
+        if (position < 0) return T();
+        return static_cast<const T*>(Entries())[position];
+    }
+
+    // Inserts the entry in front of its equal entries and writes (not forced).
+    // The position, or -1 when refused, out of memory or when the write failed
+    // (the entry is then taken out again).
+    std::int32_t Add(const T& entry, IndexKeyCompare compare)
+    {
+        std::int32_t result = -1;
+        AddEntry(&entry, result, compare);
+        return result;
+    }
+    std::int32_t AddOwn(const T& entry) { return Add(entry, OwnCompare()); }
+
+    // Appends every entry, sorts once and writes once. False when refused, out of
+    // memory or when the write failed (the index is then as it was).
+    bool AddAll(const std::vector<T>& entries)
+    {
+        return AddAllEntries(entries.data(), static_cast<std::uint32_t>(entries.size()));
+    }
+
+    // Rebuild: overwrites position (below Count) with the entry; writes nothing.
+    void AddAt(const T& entry, std::int32_t position) { AddAtEntry(&entry, position); }
+
+    bool DeleteKey(const T& key, bool write) { return objIndexFile::DeleteKey(&key, write); }
+    bool DeleteKey(const T& key, bool write, IndexKeyCompare compare)
+    {
+        return objIndexFile::DeleteKey(&key, write, compare);
+    }
+
+    // The entry with this four-part link key (link entries only).
+    bool Zoek(std::uint32_t nummer1, std::int32_t soort1, std::uint32_t nummer2, std::int32_t soort2,
+              T& link) requires requires(T t)
+    {
+        t.Nummer1;
+        t.Soort1;
+        t.Nummer2;
+        t.Soort2;
+    }
+    {
+        T key;
+        key.Nummer1 = nummer1;
+        key.Soort1 = soort1;
+        key.Nummer2 = nummer2;
+        key.Soort2 = soort2;
+        std::lock_guard lock(Mutex());
+        const std::int32_t position = objIndexFile::Find(&key);
+        if (position < 0) return false;
+        link = static_cast<const T*>(Entries())[position];
+        return true;
+    }
+
+private:
+    template <class> friend class JoinFile;
+
+    IndexKeyCompare OwnCompare() const { return OwnKeyCompare(); }
+
+    static void CopyEntry(void* target, const void* source, bool fresh)
+    {
+        T* entry = fresh ? ::new (target) T() : std::launder(static_cast<T*>(target));
+        *entry = *static_cast<const T*>(source);
+    }
+};

@@ -1,0 +1,498 @@
+#pragma once
+// A link file: links between two records (a person and a fact, a material item or
+// a group), each held twice, as the link and as its mirror with the two ends
+// exchanged. Entries are sorted with the first end in front, so one binary search
+// finds all links of a record from either side: the facts of a person and the
+// persons of a fact alike.
+//
+// The file is an index file of its own link entries (IndexFile.h) whose order the
+// link file gives: first record number (unsigned), first kind (signed), second
+// number (unsigned), second kind (signed). The fields after the key never count.
+//
+// Edits that touch a link and its mirror change memory for both and write once;
+// when the write fails both are put back, so the file never holds one side of a
+// link without the other because of a failed write.
+
+#include "base/DeveloperLog.h"
+#include "store/IndexFile.h"
+#include "store/StoreFileSupport.h"
+#include "store/StoreGuard.h"
+
+#include <QFileInfo>
+#include <QString>
+
+#include "platform/StwError.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+// Record kinds that occur in links.
+inline constexpr std::int32_t LinkSoortPersoon = 1;
+inline constexpr std::int32_t LinkSoortFeit = 4;
+inline constexpr std::int32_t LinkSoortMateriaal = 5;
+inline constexpr std::int32_t LinkSoortGroep = 6;
+
+#pragma pack(push, 1)
+
+// A fact of a person: (person, 1, fact, 4).
+struct FEIT_KOPPELING
+{
+    std::uint32_t Nummer1 = 0;
+    std::int32_t Soort1 = 0;
+    std::uint32_t Nummer2 = 0;
+    std::int32_t Soort2 = 0;
+};
+
+// A person's membership of a group: (person, 1, group, 6).
+struct GROEP_KOPPELING
+{
+    std::uint32_t Nummer1 = 0;
+    std::int32_t Soort1 = 0;
+    std::uint32_t Nummer2 = 0;
+    std::int32_t Soort2 = 0;
+};
+
+// A source reference; no operation of the program adds one, the file is only
+// carried along with the tree.
+struct BRON_KOPPELING
+{
+    std::uint32_t Nummer1 = 0;
+    std::int32_t Soort1 = 0;
+    std::uint32_t Nummer2 = 0;
+    std::int32_t Soort2 = 0;
+    std::int32_t Waarde = -1;
+};
+
+// A material item shown with a person: (person, 1, material, 5), the item's place
+// among the person's materials, the text number of the description shown for this
+// link and the link's copy of the item's privacy flag (bit 0 of Vlaggen).
+struct ARCHIVE_KOPPELING
+{
+    std::uint32_t Nummer1 = 0;
+    std::int32_t Soort1 = 0;
+    std::uint32_t Nummer2 = 0;
+    std::int32_t Soort2 = 0;
+    std::int32_t Volgorde = 0;
+    std::uint32_t Omschrijving = 0;
+    std::uint8_t Vlaggen = 0;
+    std::uint8_t Opvulling[3] = {};
+
+    ARCHIVE_KOPPELING() = default;
+    ARCHIVE_KOPPELING(const ARCHIVE_KOPPELING&) = default;
+    // Only the privacy bit of the flags is the link's to copy; the other bits of
+    // the target stay.
+    ARCHIVE_KOPPELING& operator=(const ARCHIVE_KOPPELING& other)
+    {
+        Nummer1 = other.Nummer1;
+        Soort1 = other.Soort1;
+        Nummer2 = other.Nummer2;
+        Soort2 = other.Soort2;
+        Volgorde = other.Volgorde;
+        Omschrijving = other.Omschrijving;
+        Vlaggen = static_cast<std::uint8_t>((Vlaggen & ~1u) | (other.Vlaggen & 1u));
+        return *this;
+    }
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(FEIT_KOPPELING) == 16 && sizeof(GROEP_KOPPELING) == 16);
+static_assert(sizeof(BRON_KOPPELING) == 20 && offsetof(BRON_KOPPELING, Waarde) == 16);
+static_assert(sizeof(ARCHIVE_KOPPELING) == 28 && offsetof(ARCHIVE_KOPPELING, Volgorde) == 16 &&
+              offsetof(ARCHIVE_KOPPELING, Omschrijving) == 20 && offsetof(ARCHIVE_KOPPELING, Vlaggen) == 24);
+static_assert(offsetof(FEIT_KOPPELING, Soort1) == 4 && offsetof(FEIT_KOPPELING, Nummer2) == 8 &&
+              offsetof(FEIT_KOPPELING, Soort2) == 12);
+
+template <class T>
+concept LinkEntry = requires(T link)
+{
+    link.Nummer1;
+    link.Soort1;
+    link.Nummer2;
+    link.Soort2;
+};
+
+// The link orders, shared by every link type.
+namespace link_order {
+
+template <class A, class B> std::int16_t Three(A a, B b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+template <LinkEntry T> std::int16_t FirstPair(const T& a, const T& b)
+{
+    if (const std::int16_t r = Three(a.Nummer1, b.Nummer1)) return r;
+    return Three(a.Soort1, b.Soort1);
+}
+
+template <LinkEntry T> std::int16_t SecondPair(const T& a, const T& b)
+{
+    if (const std::int16_t r = Three(a.Nummer2, b.Nummer2)) return r;
+    return Three(a.Soort2, b.Soort2);
+}
+
+template <LinkEntry T> std::int16_t Key(const T& a, const T& b)
+{
+    if (const std::int16_t r = FirstPair(a, b)) return r;
+    return SecondPair(a, b);
+}
+
+} // namespace link_order
+
+template <class T> class JoinFile : public abcFile
+{
+    static_assert(LinkEntry<T>, "a link begins with two (number, kind) pairs");
+
+public:
+    // Asked after every link that ZoekAlle collects; true stops the collection.
+    using AbortCallback = bool (*)(void* argument);
+
+    explicit JoinFile(bool direct) : m_index(CompareLinkKey(), CompareLinks(), SwapLinks(), direct) {}
+    JoinFile(const JoinFile&) = delete;
+    JoinFile& operator=(const JoinFile&) = delete;
+
+    // ---- the link callbacks; they use no state, so they bind to nothing
+
+    static IndexKeyCompare CompareLinkKey()
+    {
+        return {[](void*, const void* key, const void* entry) -> std::int16_t {
+                    return link_order::Key(*static_cast<const T*>(key), *static_cast<const T*>(entry));
+                },
+                nullptr};
+    }
+    static IndexKeyCompare CompareLinkPair()
+    {
+        return {[](void*, const void* key, const void* entry) -> std::int16_t {
+                    return link_order::FirstPair(*static_cast<const T*>(key), *static_cast<const T*>(entry));
+                },
+                nullptr};
+    }
+    static IndexKeyCompare CompareLinkSecondPair()
+    {
+        return {[](void*, const void* key, const void* entry) -> std::int16_t {
+                    return link_order::SecondPair(*static_cast<const T*>(key), *static_cast<const T*>(entry));
+                },
+                nullptr};
+    }
+    static IndexEntryCompare CompareLinks()
+    {
+        return {[](void*, std::int32_t i, std::int32_t j, void* entries) -> std::int16_t {
+                    const T* links = static_cast<const T*>(entries);
+                    return link_order::Key(links[i], links[j]);
+                },
+                nullptr};
+    }
+    static IndexEntryCompare CompareLinksSecondPair()
+    {
+        return {[](void*, std::int32_t i, std::int32_t j, void* entries) -> std::int16_t {
+                    const T* links = static_cast<const T*>(entries);
+                    return link_order::SecondPair(links[i], links[j]);
+                },
+                nullptr};
+    }
+    static IndexEntrySwap SwapLinks()
+    {
+        return {[](void*, std::int32_t i, std::int32_t j, void* entries) {
+                    T* links = static_cast<T*>(entries);
+                    // Whole entries change places, flags and all.
+                    unsigned char temp[sizeof(T)];
+                    std::memcpy(temp, &links[i], sizeof(T));
+                    std::memcpy(static_cast<void*>(&links[i]), &links[j], sizeof(T));
+                    std::memcpy(static_cast<void*>(&links[j]), temp, sizeof(T));
+                },
+                nullptr};
+    }
+
+    // ---- the member-file slots: the inner index's, except the alias
+
+    std::uint32_t Size() override { return m_index.Size(); }
+    bool IsDirty() override { return m_index.IsDirty(); }
+    void SetDirty(bool value) override { m_index.SetDirty(value); }
+    void SetDirect(bool direct) override { m_index.SetDirect(direct); }
+    void Close() override { m_index.Close(); }
+    void Flush() override { m_index.Flush(); }
+    QString GetFileName() override { return m_index.GetFileName(); }
+    QString GetAlias() override
+    {
+        std::lock_guard lock(m_index.Mutex());
+        return m_alias;
+    }
+    void SetAlias(const QString& alias) override
+    {
+        std::lock_guard lock(m_index.Mutex());
+        m_alias = alias;
+    }
+
+    // ---- binding
+
+    bool Create(const QString& path) { return m_index.Create(path); }
+
+    // Binds and reads the file; a missing file is made empty first. Throws
+    // StwError when the file cannot be bound or read: an index left empty by a
+    // failed read would lose every link at its next write.
+    void Init(const QString& path, const QString& alias)
+    {
+        SetAlias(alias);
+        InitIndex(path);
+        if (!Read()) throw StwError(QStringLiteral("Leesfout in bestand ") + alias);
+    }
+    void InitIndex(const QString& path)
+    {
+        if (!QFileInfo::exists(path)) m_index.Create(path);
+        m_index.Init(path, GetAlias());
+    }
+    bool Read() { return m_index.Read(); }
+
+    bool IsDirtyFlag() { return m_index.IsDirtyFlag(); }
+    bool GetDirect() { return m_index.IsDirect(); }
+    std::uint32_t Count() { return m_index.Count(); }
+    T& operator[](std::uint32_t position) { return m_index[position]; }
+    bool Write() { return m_index.Write(false); }
+
+    // For the tests of this folder.
+    void SetTestFaults(objIndexFile::TestFaults faults) { m_index.SetTestFaults(faults); }
+
+    // ---- finding
+
+    std::int32_t GetPosition(const T& link) { return m_index.GetPosition(link, CompareLinkKey()); }
+
+    static void KeerSleutelOm(T& link)
+    {
+        std::swap(link.Nummer1, link.Nummer2);
+        std::swap(link.Soort1, link.Soort2);
+    }
+    static void SwapDirection(T& link) { KeerSleutelOm(link); }
+
+    bool Zoek(std::uint32_t nummer1, std::int32_t soort1, std::uint32_t nummer2, std::int32_t soort2, T& link)
+    {
+        return m_index.Zoek(nummer1, soort1, nummer2, soort2, link);
+    }
+
+    bool Bestaat(std::uint32_t nummer1, std::int32_t soort1, std::uint32_t nummer2, std::int32_t soort2)
+    {
+        return m_index.Contains(Key(nummer1, soort1, nummer2, soort2), CompareLinkKey());
+    }
+
+    bool HeeftTegenhanger(const T& link)
+    {
+        T mirror = link;
+        KeerSleutelOm(mirror);
+        return m_index.Contains(mirror, CompareLinkKey());
+    }
+    bool HasMirror(const T& link) { return HeeftTegenhanger(link); }
+
+    // Every link of record (nummer, soort), in link order. False when there is
+    // none, or when abort answered true (the links collected so far stay).
+    bool ZoekAlle(std::uint32_t nummer, std::int32_t soort, std::vector<T>& links,
+                  AbortCallback abort = nullptr, void* argument = nullptr)
+    {
+        links.clear();
+        std::lock_guard lock(m_index.Mutex());
+        const T key = Key(nummer, soort, 0, 0);
+        std::int32_t position = m_index.GetPosition(key, CompareLinkPair());
+        if (position < 0) return false;
+        for (; static_cast<std::uint32_t>(position) < m_index.Count(); ++position) {
+            const T& link = Links()[position];
+            if (link.Nummer1 != nummer || link.Soort1 != soort) break;
+            links.push_back(link);
+            if (abort && abort(argument)) return false;
+        }
+        return true;
+    }
+
+    std::uint32_t AantalMetSleutel(std::uint32_t nummer, std::int32_t soort)
+    {
+        std::lock_guard lock(m_index.Mutex());
+        const auto [first, end] = Run(nummer, soort);
+        return static_cast<std::uint32_t>(end - first);
+    }
+
+    // The second record numbers of the links of (nummer, soort).
+    bool GetLinked(std::uint32_t nummer, std::int32_t soort, std::vector<std::uint32_t>& numbers)
+    {
+        numbers.clear();
+        std::lock_guard lock(m_index.Mutex());
+        const auto [first, end] = Run(nummer, soort);
+        if (first == end) return false;
+        for (std::int32_t i = first; i < end; ++i)
+            numbers.push_back(Links()[i].Nummer2);
+        return true;
+    }
+
+    // ---- editing
+
+    // Adds the link and its mirror and writes (not forced). False for a link with
+    // an empty key field, when refused, without memory or when the write failed;
+    // then nothing is added.
+    bool Add(const T& link)
+    {
+        if (link.Nummer1 == 0 || link.Soort1 == 0 || link.Nummer2 == 0 || link.Soort2 == 0) return false;
+        std::lock_guard lock(m_index.Mutex());
+        if (!StoreAccessAllowed()) return false;
+        T mirror = link;
+        KeerSleutelOm(mirror);
+        std::int32_t first = -1;
+        std::int32_t second = -1;
+        try {
+            first = m_index.InsertEntry(&link, CompareLinkKey());
+            if (first < 0) return false;
+            second = m_index.InsertEntry(&mirror, CompareLinkKey());
+        } catch (const StwError& e) {
+            DeveloperLogException(QStringLiteral("objIndexFile::Add"), e);
+        }
+        if (second < 0) {
+            if (first >= 0) m_index.RemoveEntries(first, first + 1);
+            return false;
+        }
+        if (second <= first) ++first;
+        if (m_index.Write(false)) return true;
+        m_index.RemoveEntries(std::max(first, second), std::max(first, second) + 1);
+        m_index.RemoveEntries(std::min(first, second), std::min(first, second) + 1);
+        return false;
+    }
+
+    // Adds every link with its mirror, with one sort and one write.
+    bool AddAll(const std::vector<T>& links)
+    {
+        std::vector<T> both;
+        both.reserve(links.size() * 2);
+        for (const T& link : links) {
+            both.push_back(link);
+            both.push_back(link);
+            KeerSleutelOm(both.back());
+        }
+        return m_index.AddAll(both);
+    }
+
+    // Deletes the link and its mirror; with write, rewrites the file. A link or
+    // mirror that is not there is reported and answers false; a link whose mirror
+    // is missing stays deleted in memory.
+    bool Del(const T& link, bool write)
+    {
+        std::lock_guard lock(m_index.Mutex());
+        if (!StoreAccessAllowed()) return false;
+        const std::int32_t first = GetPosition(link);
+        if (first < 0) return NotFound("objJoin::Del (1) ");
+        const T removedLink = Links()[first];
+        m_index.RemoveEntries(first, first + 1);
+        T mirror = link;
+        KeerSleutelOm(mirror);
+        const std::int32_t second = GetPosition(mirror);
+        if (second < 0) return NotFound("objJoin::Del (2) ");
+        const T removedMirror = Links()[second];
+        m_index.RemoveEntries(second, second + 1);
+        if (!write || m_index.Write(false)) return true;
+        // Put both back where they stood, in the reverse order of their removal.
+        m_index.RestoreRange(second, Bytes(removedMirror));
+        m_index.RestoreRange(first, Bytes(removedLink));
+        return false;
+    }
+
+    // Replaces the fields after the key of the link and of its mirror and writes.
+    bool Change(const T& link)
+    {
+        std::lock_guard lock(m_index.Mutex());
+        if (!StoreAccessAllowed()) return false;
+        const std::int32_t first = GetPosition(link);
+        if (first < 0) return NotFound("objJoin::Change (1) ");
+        const T oldLink = Links()[first];
+        Links()[first] = link;
+        T mirror = link;
+        KeerSleutelOm(mirror);
+        const std::int32_t second = GetPosition(mirror);
+        if (second < 0) return NotFound("objJoin::Change (2) ");
+        const T oldMirror = Links()[second];
+        Links()[second] = mirror;
+        if (m_index.Write(false)) return true;
+        Restore(first, oldLink);
+        Restore(second, oldMirror);
+        return false;
+    }
+
+    // Deletes every link that has (nummer, soort) as its first or its second record
+    // and writes. One pass that keeps the rest where they stand: the same entries
+    // as deleting the run, sorting by the second pair, deleting that run and
+    // sorting back, without the two sorts. False when refused or when the write
+    // failed (then nothing is deleted).
+    bool DelKey(std::uint32_t nummer, std::int32_t soort)
+    {
+        std::lock_guard lock(m_index.Mutex());
+        if (!StoreAccessAllowed()) return false;
+        const std::uint32_t countBefore = m_index.Count();
+        const std::vector<char> before = m_index.Snapshot();
+        T* links = Links();
+        std::uint32_t kept = 0;
+        for (std::uint32_t i = 0; i < countBefore; ++i) {
+            const T& link = links[i];
+            const bool hit = (link.Nummer1 == nummer && link.Soort1 == soort) ||
+                             (link.Nummer2 == nummer && link.Soort2 == soort);
+            if (hit) continue;
+            if (kept != i) std::memcpy(static_cast<void*>(&links[kept]), &links[i], sizeof(T));
+            ++kept;
+        }
+        if (kept < countBefore)
+            m_index.RemoveEntries(static_cast<std::int32_t>(kept), static_cast<std::int32_t>(countBefore));
+        if (m_index.Write(false)) return true;
+        m_index.ReplaceAll(before, countBefore);
+        return false;
+    }
+
+    bool Delete(std::int32_t first, std::int32_t end, bool write)
+    {
+        return m_index.Delete(first, end, write);
+    }
+    bool DeleteRange(std::int32_t first, std::int32_t end, bool write) { return Delete(first, end, write); }
+
+private:
+    static T Key(std::uint32_t nummer1, std::int32_t soort1, std::uint32_t nummer2, std::int32_t soort2)
+    {
+        T key;
+        key.Nummer1 = nummer1;
+        key.Soort1 = soort1;
+        key.Nummer2 = nummer2;
+        key.Soort2 = soort2;
+        return key;
+    }
+
+    T* Links() { return static_cast<T*>(const_cast<void*>(m_index.Entries())); }
+
+    static std::vector<char> Bytes(const T& link)
+    {
+        const auto* bytes = reinterpret_cast<const char*>(&link);
+        return std::vector<char>(bytes, bytes + sizeof(T));
+    }
+
+    void Restore(std::int32_t position, const T& link)
+    {
+        std::memcpy(static_cast<void*>(&Links()[position]), &link, sizeof(T));
+    }
+
+    // Positions first..end-1 of the links of (nummer, soort).
+    std::pair<std::int32_t, std::int32_t> Run(std::uint32_t nummer, std::int32_t soort)
+    {
+        const std::int32_t first = m_index.GetPosition(Key(nummer, soort, 0, 0), CompareLinkPair());
+        if (first < 0) return {0, 0};
+        std::int32_t end = first;
+        const T* links = Links();
+        while (static_cast<std::uint32_t>(end) < m_index.Count() && links[end].Nummer1 == nummer &&
+               links[end].Soort1 == soort)
+            ++end;
+        return {first, end};
+    }
+
+    bool NotFound(const char* label)
+    {
+        DeveloperLogError(QString::fromLatin1(label) + m_alias + QStringLiteral(" record niet gevonden"));
+        store_support::Log(m_alias + QStringLiteral(" record niet gevonden"));
+        return false;
+    }
+
+    IndexFile<T> m_index;
+    QString m_alias;
+};

@@ -1,0 +1,456 @@
+// The index file on disk: its layout, binding, reading, the whole-file rewrite
+// beside its "old" companion, the two modes, the flags and the store guard.
+
+#include "StoreTestSupport.h"
+
+#include "base/DeveloperLog.h"
+#include "base/nsStirwen.h"
+#include "platform/FileAttributes.h"
+#include "platform/StwError.h"
+#include "platform/StwThread.h"
+#include "store/IndexFile.h"
+#include "store/StoreGuard.h"
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+#pragma pack(push, 1)
+struct Entry
+{
+    std::uint32_t key = 0;
+    std::uint32_t payload = 0;
+};
+#pragma pack(pop)
+
+// The owner of an index: orders entries by key, unsigned.
+struct Owner
+{
+    std::int16_t CompareKey(const void* key, const void* entry)
+    {
+        const auto a = static_cast<const Entry*>(key)->key;
+        const auto b = static_cast<const Entry*>(entry)->key;
+        return a < b ? -1 : (a > b ? 1 : 0);
+    }
+    std::int16_t CompareEntries(std::int32_t i, std::int32_t j, void* entries)
+    {
+        return CompareKey(&static_cast<Entry*>(entries)[i], &static_cast<Entry*>(entries)[j]);
+    }
+    void Swap(std::int32_t i, std::int32_t j, void* entries)
+    {
+        std::swap(static_cast<Entry*>(entries)[i], static_cast<Entry*>(entries)[j]);
+    }
+};
+
+QByteArray Image(std::initializer_list<Entry> entries)
+{
+    QByteArray bytes(20, '\0');
+    for (const Entry& e : entries)
+        bytes += Le32(e.key) + Le32(e.payload);
+    return bytes;
+}
+
+class IndexFileTest : public StoreFixture
+{
+protected:
+    std::unique_ptr<IndexFile<Entry>> Make(bool direct = true)
+    {
+        return std::make_unique<IndexFile<Entry>>(BindKeyCompare<&Owner::CompareKey>(&owner),
+                                                  BindEntryCompare<&Owner::CompareEntries>(&owner),
+                                                  BindEntrySwap<&Owner::Swap>(&owner), direct);
+    }
+    // An index bound to a file holding the given bytes and read.
+    std::unique_ptr<IndexFile<Entry>> Open(const QByteArray& bytes, bool direct = true)
+    {
+        path = PutFile("t_xpi.qdt", bytes);
+        auto index = Make(direct);
+        index->Init(path, "Geboorte index");
+        EXPECT_TRUE(index->Read());
+        return index;
+    }
+    static std::vector<Entry> Entries(IndexFile<Entry>& index)
+    {
+        std::vector<Entry> out;
+        for (std::uint32_t i = 0; i < index.Count(); ++i)
+            out.push_back(index[i]);
+        return out;
+    }
+    QByteArray Old() const { return ReadFileBytes(path + "old"); }
+    bool OldExists() const { return dir.Exists("bomen/werk/t_xpi.qdtold"); }
+
+    Owner owner;
+    QString path;
+};
+
+bool operator==(const Entry& a, const Entry& b)
+{
+    return a.key == b.key && a.payload == b.payload;
+}
+
+// ---- layout and reading
+
+struct ReadCase
+{
+    const char* name;
+    QByteArray bytes;
+    std::vector<Entry> entries;
+};
+
+class IndexFileRead : public IndexFileTest, public ::testing::WithParamInterface<ReadCase>
+{
+};
+
+TEST_P(IndexFileRead, TakesWholeEntriesAfterTheHeader)
+{
+    auto index = Open(GetParam().bytes);
+    EXPECT_EQ(Entries(*index), GetParam().entries);
+    EXPECT_EQ(index->Size(), static_cast<std::uint32_t>(GetParam().bytes.size()));
+}
+
+const ReadCase kReadCases[] = {
+    {"Empty", QByteArray(), {}},
+    {"HeaderOnly", QByteArray(20, '\0'), {}},
+    {"HeaderAndLessThanAnEntry", QByteArray(27, '\0'), {}},
+    {"TwoEntries", Image({{1, 10}, {2, 20}}), {{1, 10}, {2, 20}}},
+    {"TwoEntriesAndATail", Image({{1, 10}, {2, 20}}) + "abc", {{1, 10}, {2, 20}}},
+    {"HeaderIsIgnored", QByteArray(20, 'x') + Le32(7) + Le32(70), {{7, 70}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, IndexFileRead, ::testing::ValuesIn(kReadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IndexFileTest, ShortHeaderFailsWithTheAlias)
+{
+    for (int size = 1; size < 20; size += 9) {
+        path = PutFile("t_xpi.qdt", QByteArray(size, '\1'));
+        auto index = Make();
+        index->Init(path, "Geboorte index");
+        try {
+            index->Read();
+            ADD_FAILURE() << "no exception for " << size << " bytes";
+        } catch (const StwError& e) {
+            EXPECT_EQ(e.Message(), "Kan informatie van bestand Geboorte index niet lezen");
+        }
+        EXPECT_EQ(index->Count(), 0u);
+    }
+}
+
+TEST_F(IndexFileTest, TailVanishesAtTheNextWrite)
+{
+    auto index = Open(Image({{1, 10}, {2, 20}}) + "abc");
+    ASSERT_TRUE(index->Write(true));
+    EXPECT_EQ(ReadFileBytes(path), Image({{1, 10}, {2, 20}}));
+}
+
+TEST_F(IndexFileTest, DamagedOrderIsSortedAndLogged)
+{
+    LogCapture log;
+    auto index = Open(Image({{5, 1}, {2, 2}, {9, 3}, {1, 4}}));
+    EXPECT_EQ(Entries(*index), (std::vector<Entry>{{1, 4}, {2, 2}, {5, 1}, {9, 3}}));
+    EXPECT_EQ(index->GetPosition(Entry{9, 0}, BindKeyCompare<&Owner::CompareKey>(&owner)), 3);
+    EXPECT_TRUE(log.Contains("Geboorte index: volgorde van de index was onjuist en is hersteld"));
+    // Reading writes nothing.
+    EXPECT_EQ(ReadFileBytes(path), Image({{5, 1}, {2, 2}, {9, 3}, {1, 4}}));
+}
+
+TEST_F(IndexFileTest, OrderedFileIsTrustedSilently)
+{
+    LogCapture log;
+    auto index = Open(Image({{1, 4}, {1, 3}, {2, 2}}));
+    EXPECT_EQ(Entries(*index), (std::vector<Entry>{{1, 4}, {1, 3}, {2, 2}}));
+    EXPECT_TRUE(log.Lines().isEmpty());
+}
+
+TEST_F(IndexFileTest, SizeOfAMissingFileIsZero)
+{
+    auto index = Make();
+    EXPECT_EQ(index->Size(), 0u);
+    EXPECT_TRUE(index->Read());
+    EXPECT_EQ(index->Count(), 0u);
+}
+
+TEST_F(IndexFileTest, CloseEmptiesAndLeavesTheFile)
+{
+    auto index = Open(Image({{1, 10}}));
+    ASSERT_TRUE(index->Write(true));
+    const QByteArray bytes = ReadFileBytes(path);
+    const auto attributes = Attributes(path);
+    index->Close();
+    EXPECT_EQ(index->Count(), 0u);
+    EXPECT_EQ(ReadFileBytes(path), bytes);
+    EXPECT_EQ(Attributes(path), attributes);
+    EXPECT_TRUE(index->Read());
+    EXPECT_EQ(Entries(*index), (std::vector<Entry>{{1, 10}}));
+}
+
+// ---- binding and creating
+
+TEST_F(IndexFileTest, InitOfAMissingFileNamesThePath)
+{
+    auto index = Make();
+    const QString missing = WorkPath("t_gri.qdt");
+    try {
+        index->Init(missing, "Groep index");
+        ADD_FAILURE() << "no exception";
+    } catch (const StwError& e) {
+        EXPECT_EQ(e.Message(), "Bestand " + missing + " is niet aanwezig");
+    }
+}
+
+TEST_F(IndexFileTest, InitMakesTheFileReadOnlyAndKeepsItsChangeMark)
+{
+    path = PutFile("t_xpi.qdt", Image({{1, 1}}));
+    WriteFileAttributes(path, FILE_ATTRIBUTE_ARCHIVE);
+    nsStirwen::TestMode = true;
+    LogCapture log;
+    auto index = Make();
+    EXPECT_TRUE(index->Init(path, "Geboorte index"));
+    EXPECT_EQ(Attributes(path), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(index->Count(), 0u); // nothing read yet
+    EXPECT_TRUE(BareLines(log).contains(path + " alias 'Geboorte index': initialized"));
+}
+
+struct CompanionCase
+{
+    const char* name;
+    bool file, old;
+    QByteArray result; // empty: Init fails
+};
+
+const QByteArray kNew = Image({{1, 1}, {2, 2}});
+const QByteArray kPrevious = Image({{1, 1}});
+
+const CompanionCase kCompanionCases[] = {
+    {"FileOnly", true, false, kNew},
+    {"OldOnlyIsPutBack", false, true, kPrevious},
+    {"BothKeepTheFile", true, true, kNew},
+    {"Neither", false, false, {}},
+};
+
+class IndexFileCompanion : public IndexFileTest, public ::testing::WithParamInterface<CompanionCase>
+{
+};
+
+TEST_P(IndexFileCompanion, InitLeavesOneWholeIndex)
+{
+    const CompanionCase& c = GetParam();
+    if (c.file) PutFile("t_xpi.qdt", kNew);
+    if (c.old) PutFile("t_xpi.qdtold", kPrevious);
+    path = WorkPath("t_xpi.qdt");
+    auto index = Make();
+    if (c.result.isEmpty()) {
+        EXPECT_THROW(index->Init(path, "Geboorte index"), StwError);
+    } else {
+        index->Init(path, "Geboorte index");
+        EXPECT_EQ(ReadFileBytes(path), c.result);
+        EXPECT_TRUE(Attributes(path) & FILE_ATTRIBUTE_READONLY);
+    }
+    EXPECT_FALSE(OldExists());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, IndexFileCompanion, ::testing::ValuesIn(kCompanionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IndexFileTest, CreateMakesAnEmptyReadOnlyFileOnlyWhereNoneIs)
+{
+    const QString fresh = WorkPath("t_cii.qdt");
+    dir.MakeDir("bomen/werk");
+    EXPECT_TRUE(objIndexFile::Create(fresh));
+    EXPECT_EQ(ReadFileBytes(fresh), QByteArray());
+    EXPECT_EQ(Attributes(fresh) & FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_READONLY);
+
+    const QString existing = PutFile("t_gri.qdt", Image({{3, 3}}));
+    EXPECT_FALSE(objIndexFile::Create(existing));
+    EXPECT_EQ(ReadFileBytes(existing), Image({{3, 3}}));
+    EXPECT_EQ(Attributes(existing), 0u);
+
+    EXPECT_FALSE(objIndexFile::Create(dir.FilePath("no/such/folder/t.qdt")));
+}
+
+// ---- writing
+
+TEST_F(IndexFileTest, WriteLaysOutHeaderAndEntriesByteForByte)
+{
+    auto index = Open(QByteArray());
+    ASSERT_TRUE(index->Write(true));
+    EXPECT_EQ(ReadFileBytes(path), QByteArray(20, '\0'));
+
+    index->AddOwn(Entry{0x01020304, 0xA1B2C3D4});
+    index->AddOwn(Entry{0x00000002, 0x00000005});
+    EXPECT_EQ(ReadFileBytes(path), QByteArray(20, '\0') + HexBytes("02 00 00 00 05 00 00 00"
+                                                                   "04 03 02 01 D4 C3 B2 A1"));
+    EXPECT_EQ(Attributes(path), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_FALSE(OldExists());
+}
+
+TEST_F(IndexFileTest, WriteInTestModeLogsAndMarksBothFlags)
+{
+    auto index = Open(Image({{1, 1}}));
+    EXPECT_FALSE(index->IsDirty());
+    EXPECT_FALSE(index->IsDirtyFlag());
+    nsStirwen::TestMode = true;
+    LogCapture log;
+    ASSERT_TRUE(index->Write(true));
+    EXPECT_TRUE(index->IsDirty());
+    EXPECT_TRUE(index->IsDirtyFlag());
+    const QStringList lines = BareLines(log).filter("Geboorte index:");
+    EXPECT_EQ(lines, (QStringList{"Geboorte index: write", "Geboorte index: dirty true",
+                                  "Geboorte index: realdirty true"}));
+}
+
+TEST_F(IndexFileTest, MemoryModeWritesOnlyOnFlush)
+{
+    auto index = Open(Image({{1, 1}}), false);
+    const auto attributes = Attributes(path);
+    EXPECT_GE(index->AddOwn(Entry{2, 2}), 0);
+    EXPECT_TRUE(index->Write(false));
+    EXPECT_EQ(ReadFileBytes(path), Image({{1, 1}}));
+    EXPECT_EQ(Attributes(path), attributes);
+    EXPECT_FALSE(index->IsDirty());
+    EXPECT_FALSE(index->IsDirtyFlag());
+
+    index->Flush();
+    EXPECT_EQ(ReadFileBytes(path), Image({{1, 1}, {2, 2}}));
+    EXPECT_EQ(Attributes(path), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_TRUE(index->IsDirty());
+    EXPECT_TRUE(index->IsDirtyFlag());
+}
+
+TEST_F(IndexFileTest, SetDirectAndSetDirtyTouchNoFile)
+{
+    auto index = Open(Image({{1, 1}}));
+    const auto attributes = Attributes(path);
+    index->SetDirect(false);
+    EXPECT_FALSE(index->IsDirect());
+    index->SetDirty(true);
+    EXPECT_TRUE(index->IsDirty());
+    EXPECT_TRUE(index->IsDirtyFlag());
+    index->SetDirty(false);
+    EXPECT_FALSE(index->IsDirty());
+    EXPECT_FALSE(index->IsDirtyFlag());
+    EXPECT_EQ(ReadFileBytes(path), Image({{1, 1}}));
+    EXPECT_EQ(Attributes(path), attributes);
+}
+
+struct WriteFault
+{
+    const char* name;
+    objIndexFile::TestFaults faults;
+    bool flagsAfter;      // both flags after the failure
+    bool readOnlyArchive; // attributes after the failure: read-only and archive, else writable
+    const char* logged;   // the developer log's text, empty for none checked
+};
+
+const WriteFault kWriteFaults[] = {
+    {"NewFileCannotBeMade", {-1, true}, false, false, ""},
+    {"HeaderComesShort",
+     {10, false},
+     true,
+     true,
+     "Schrijven van recordinformatie niet gelukt voor Geboorte index"},
+    {"EntriesComeShort", {24, false}, true, true, "Schrijven van record niet gelukt voor Geboorte index"},
+};
+
+class IndexFileWriteFault : public IndexFileTest, public ::testing::WithParamInterface<WriteFault>
+{
+};
+
+TEST_P(IndexFileWriteFault, PreviousFileStaysAndMemoryKeepsTheChange)
+{
+    const WriteFault& c = GetParam();
+    auto index = Open(Image({{1, 1}}), false);
+    index->AddOwn(Entry{2, 2}); // memory mode: held for the forced write below
+    QStringList logged;
+    auto previous = SetDeveloperLogWriter(
+        [&](const QString& label, const QString& text) { logged << label + "|" + text; });
+    index->SetTestFaults(c.faults);
+    EXPECT_FALSE(index->Write(true));
+    SetDeveloperLogWriter(previous);
+
+    EXPECT_EQ(ReadFileBytes(path), Image({{1, 1}}));
+    EXPECT_FALSE(OldExists());
+    EXPECT_EQ(index->IsDirty(), c.flagsAfter);
+    EXPECT_EQ(index->IsDirtyFlag(), c.flagsAfter);
+    EXPECT_EQ(Attributes(path) & FILE_ATTRIBUTE_READONLY, c.readOnlyArchive ? FILE_ATTRIBUTE_READONLY : 0u);
+    if (c.readOnlyArchive) {
+        EXPECT_TRUE(Attributes(path) & FILE_ATTRIBUTE_ARCHIVE);
+    }
+    if (*c.logged) {
+        EXPECT_TRUE(logged.contains(QStringLiteral("objIndexFile::Write|") + c.logged))
+            << logged.join('\n').toStdString();
+    }
+    EXPECT_EQ(Entries(*index), (std::vector<Entry>{{1, 1}, {2, 2}}));
+
+    index->SetTestFaults({});
+    ASSERT_TRUE(index->Write(true));
+    EXPECT_EQ(ReadFileBytes(path), Image({{1, 1}, {2, 2}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, IndexFileWriteFault, ::testing::ValuesIn(kWriteFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IndexFileTest, StaleCompanionGoesWithTheNextWriteWhateverItsOutcome)
+{
+    for (const bool fail : {false, true}) {
+        auto index = Open(Image({{1, 1}}));
+        PutFile("t_xpi.qdtold", Image({{9, 9}}));
+        index->SetTestFaults({fail ? 4 : -1, false});
+        EXPECT_EQ(index->Write(true), !fail);
+        EXPECT_FALSE(OldExists());
+        // A stale companion is never taken for the index.
+        EXPECT_EQ(ReadFileBytes(path), Image({{1, 1}}));
+    }
+}
+
+// ---- the store guard
+
+TEST_F(IndexFileTest, GuardRefusesChangesOfOtherThreadsOnly)
+{
+    auto index = Open(Image({{1, 1}, {3, 3}}));
+    index->SetDirty(false);
+    ReadOnlyMode() = true;
+    nsStirwen::StoreThreadId = CurrentThreadId() + 1;
+
+    const std::vector<std::pair<const char*, std::function<bool()>>> refused = {
+        {"Write", [&] { return index->Write(true); }},
+        {"Add",
+         [&] {
+             return index->AddOwn(Entry{2, 2}) != -1;
+         }},
+        {"AddAll",
+         [&] {
+             return index->AddAll({Entry{2, 2}});
+         }},
+        {"Delete", [&] { return index->Delete(0, true); }},
+        {"DeleteRange", [&] { return index->Delete(0, 2, true); }},
+        {"DeleteKey",
+         [&] {
+             return index->DeleteKey(Entry{1, 0}, true);
+         }},
+        {"AddAt",
+         [&] {
+             index->AddAt(Entry{1, 7}, 0);
+             return (*index)[0].payload == 7;
+         }},
+        {"SetDirty",
+         [&] {
+             index->SetDirty(true);
+             return index->IsDirty();
+         }},
+    };
+    for (const auto& [name, op] : refused) {
+        LogCapture log;
+        EXPECT_FALSE(op()) << name;
+        EXPECT_EQ(Entries(*index), (std::vector<Entry>{{1, 1}, {3, 3}})) << name;
+        EXPECT_EQ(ReadFileBytes(path), Image({{1, 1}, {3, 3}})) << name;
+        EXPECT_TRUE(log.Lines().isEmpty()) << name;
+    }
+    EXPECT_FALSE(index->IsDirty());
+
+    nsStirwen::StoreThreadId = CurrentThreadId();
+    EXPECT_EQ(index->AddOwn(Entry{2, 2}), 1);
+    EXPECT_EQ(ReadFileBytes(path), Image({{1, 1}, {2, 2}, {3, 3}}));
+}
+
+} // namespace

@@ -1,0 +1,558 @@
+// Link files: every link held with its mirror, found from either side, the key
+// rules, the abort of ZoekAlle, deleting and changing both sides, and the failure
+// reports.
+
+#include "StoreTestSupport.h"
+
+#include "base/DeveloperLog.h"
+#include "base/nsStirwen.h"
+#include "platform/FileAttributes.h"
+#include "platform/StwError.h"
+#include "platform/StwThread.h"
+#include "store/JoinFile.h"
+#include "store/StoreGuard.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <random>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using Key4 = std::tuple<std::uint32_t, std::int32_t, std::uint32_t, std::int32_t>;
+
+template <class T> T Link(std::uint32_t n1, std::int32_t k1, std::uint32_t n2, std::int32_t k2)
+{
+    T link;
+    link.Nummer1 = n1;
+    link.Soort1 = k1;
+    link.Nummer2 = n2;
+    link.Soort2 = k2;
+    return link;
+}
+
+template <class T> Key4 KeyOf(const T& link)
+{
+    return {link.Nummer1, link.Soort1, link.Nummer2, link.Soort2};
+}
+
+template <class T> std::vector<Key4> Keys(JoinFile<T>& file)
+{
+    std::vector<Key4> keys;
+    for (std::uint32_t i = 0; i < file.Count(); ++i)
+        keys.push_back(KeyOf(file[i]));
+    return keys;
+}
+
+template <class T> std::vector<Key4> Keys(const std::vector<T>& links)
+{
+    std::vector<Key4> keys;
+    for (const T& link : links)
+        keys.push_back(KeyOf(link));
+    return keys;
+}
+
+QByteArray Key16(std::uint32_t n1, std::int32_t k1, std::uint32_t n2, std::int32_t k2)
+{
+    return Le32(n1) + Le32(static_cast<std::uint32_t>(k1)) + Le32(n2) + Le32(static_cast<std::uint32_t>(k2));
+}
+
+class JoinFileTest : public StoreFixture
+{
+protected:
+    template <class T> void Open(JoinFile<T>& file, const char* name, const char* alias)
+    {
+        dir.MakeDir("bomen/werk");
+        file.Init(WorkPath(name), alias);
+    }
+    QString Path(const char* name) const { return WorkPath(name); }
+};
+
+// ---- record layouts
+
+TEST_F(JoinFileTest, LinkTypesStoreTheirFieldsLittleEndian)
+{
+    ARCHIVE_KOPPELING material = Link<ARCHIVE_KOPPELING>(7, 1, 0x01020304, 5);
+    material.Volgorde = -2;
+    material.Omschrijving = 0x0A0B0C0D;
+    material.Vlaggen = 1;
+    EXPECT_EQ(BytesOf(material),
+              Key16(7, 1, 0x01020304, 5) + HexBytes("FE FF FF FF 0D 0C 0B 0A 01 00 00 00"));
+    EXPECT_EQ(BytesOf(BRON_KOPPELING()), QByteArray(16, '\0') + HexBytes("FF FF FF FF"));
+    EXPECT_EQ(BytesOf(FEIT_KOPPELING()), QByteArray(16, '\0'));
+    EXPECT_EQ(BytesOf(GROEP_KOPPELING()), QByteArray(16, '\0'));
+    EXPECT_EQ(BytesOf(ARCHIVE_KOPPELING()), QByteArray(28, '\0'));
+}
+
+TEST_F(JoinFileTest, MaterialAssignmentCopiesOnlyThePrivacyBitOfTheFlags)
+{
+    ARCHIVE_KOPPELING target;
+    target.Vlaggen = 0xF0;
+    ARCHIVE_KOPPELING source = Link<ARCHIVE_KOPPELING>(1, 1, 2, 5);
+    source.Volgorde = 3;
+    source.Omschrijving = 4;
+    source.Vlaggen = 0x0F;
+    target = source;
+    EXPECT_EQ(KeyOf(target), KeyOf(source));
+    EXPECT_EQ(target.Volgorde, 3);
+    EXPECT_EQ(target.Omschrijving, 4u);
+    EXPECT_EQ(target.Vlaggen, 0xF1);
+}
+
+// ---- the order
+
+TEST_F(JoinFileTest, NumbersCompareUnsignedAndKindsSigned)
+{
+    JoinFile<FEIT_KOPPELING> file(true);
+    Open(file, "t_sfkp.qdt", "Feitenkoppelingen");
+    ASSERT_TRUE(file.Add(Link<FEIT_KOPPELING>(2147483648u, 1, 9, 4)));
+    ASSERT_TRUE(file.Add(Link<FEIT_KOPPELING>(1, 1, 9, -1)));
+    ASSERT_TRUE(file.Add(Link<FEIT_KOPPELING>(1, 1, 9, 1)));
+    EXPECT_EQ(Keys(file), (std::vector<Key4>{{1, 1, 9, -1},
+                                             {1, 1, 9, 1},
+                                             {9, -1, 1, 1},
+                                             {9, 1, 1, 1},
+                                             {9, 4, 2147483648u, 1},
+                                             {2147483648u, 1, 9, 4}}));
+}
+
+TEST_F(JoinFileTest, AddStoresTheLinkAndItsMirrorOnDisk)
+{
+    JoinFile<FEIT_KOPPELING> file(true);
+    Open(file, "t_sfkp.qdt", "Feitenkoppelingen");
+    ASSERT_TRUE(file.Add(Link<FEIT_KOPPELING>(7, 1, 3, 4)));
+    EXPECT_EQ(Keys(file), (std::vector<Key4>{{3, 4, 7, 1}, {7, 1, 3, 4}}));
+    EXPECT_EQ(ReadFileBytes(Path("t_sfkp.qdt")),
+              QByteArray(20, '\0') + Key16(3, 4, 7, 1) + Key16(7, 1, 3, 4));
+    EXPECT_TRUE(file.IsDirty());
+    EXPECT_TRUE(file.IsDirtyFlag());
+}
+
+TEST_F(JoinFileTest, AddRefusesAnEmptyKeyField)
+{
+    JoinFile<GROEP_KOPPELING> file(true);
+    Open(file, "t_grkp.qdt", "Groepkoppelingen");
+    for (const Key4& key : {Key4{0, 1, 2, 6}, Key4{1, 0, 2, 6}, Key4{1, 1, 0, 6}, Key4{1, 1, 2, 0}}) {
+        auto [a, b, c, d] = key;
+        EXPECT_FALSE(file.Add(Link<GROEP_KOPPELING>(a, b, c, d)));
+    }
+    EXPECT_EQ(file.Count(), 0u);
+    EXPECT_EQ(ReadFileBytes(Path("t_grkp.qdt")), QByteArray());
+    EXPECT_FALSE(file.IsDirty());
+}
+
+// Adding a link writes once instead of once per side; memory and file must end
+// as inserting the link and then its mirror, each with the own comparison.
+TEST_F(JoinFileTest, AddMatchesTwoSeparateInserts)
+{
+    JoinFile<ARCHIVE_KOPPELING> file(true);
+    Open(file, "t_makp.qdt", "Materiaalkoppelingen");
+    dir.Write("bomen/werk/ref.qdt", QByteArray());
+    IndexFile<ARCHIVE_KOPPELING> reference(JoinFile<ARCHIVE_KOPPELING>::CompareLinkKey(),
+                                           JoinFile<ARCHIVE_KOPPELING>::CompareLinks(),
+                                           JoinFile<ARCHIVE_KOPPELING>::SwapLinks(), false);
+    reference.Init(WorkPath("ref.qdt"), "ref");
+    std::mt19937 random(11);
+    std::uniform_int_distribution<std::uint32_t> number(1, 6);
+    for (int i = 0; i < 200; ++i) {
+        ARCHIVE_KOPPELING link = Link<ARCHIVE_KOPPELING>(number(random), 1, number(random), 5);
+        link.Volgorde = i; // duplicates of one key stay apart
+        ASSERT_TRUE(file.Add(link));
+        reference.AddOwn(link);
+        JoinFile<ARCHIVE_KOPPELING>::KeerSleutelOm(link);
+        reference.AddOwn(link);
+    }
+    ASSERT_EQ(file.Count(), reference.Count());
+    for (std::uint32_t i = 0; i < file.Count(); ++i) {
+        EXPECT_EQ(KeyOf(file[i]), KeyOf(reference[i])) << i;
+        EXPECT_EQ(file[i].Volgorde, reference[i].Volgorde) << i;
+    }
+    reference.Write(true);
+    EXPECT_EQ(ReadFileBytes(Path("t_makp.qdt")), ReadFileBytes(WorkPath("ref.qdt")));
+}
+
+// ---- finding
+
+TEST_F(JoinFileTest, ZoekAlleCollectsOneRecordsRunFromEitherSide)
+{
+    JoinFile<FEIT_KOPPELING> file(true);
+    Open(file, "t_sfkp.qdt", "Feitenkoppelingen");
+    file.Add(Link<FEIT_KOPPELING>(7, 1, 3, 4));
+    file.Add(Link<FEIT_KOPPELING>(7, 1, 2, 4));
+    file.Add(Link<FEIT_KOPPELING>(8, 1, 3, 4));
+
+    std::vector<FEIT_KOPPELING> links{Link<FEIT_KOPPELING>(1, 1, 1, 1)};
+    EXPECT_TRUE(file.ZoekAlle(7, 1, links));
+    EXPECT_EQ(Keys(links), (std::vector<Key4>{{7, 1, 2, 4}, {7, 1, 3, 4}}));
+    EXPECT_TRUE(file.ZoekAlle(3, 4, links));
+    EXPECT_EQ(Keys(links), (std::vector<Key4>{{3, 4, 7, 1}, {3, 4, 8, 1}}));
+    EXPECT_FALSE(file.ZoekAlle(7, 4, links));
+    EXPECT_TRUE(links.empty());
+
+    EXPECT_EQ(file.AantalMetSleutel(3, 4), 2u);
+    EXPECT_EQ(file.AantalMetSleutel(2, 4), 1u);
+    EXPECT_EQ(file.AantalMetSleutel(5, 1), 0u);
+
+    std::vector<std::uint32_t> numbers{99};
+    EXPECT_TRUE(file.GetLinked(3, 4, numbers));
+    EXPECT_EQ(numbers, (std::vector<std::uint32_t>{7, 8}));
+    EXPECT_FALSE(file.GetLinked(5, 1, numbers));
+    EXPECT_TRUE(numbers.empty());
+}
+
+TEST_F(JoinFileTest, ZoekAlleStopsWhenAsked)
+{
+    JoinFile<GROEP_KOPPELING> file(true);
+    Open(file, "t_grkp.qdt", "Groepkoppelingen");
+    for (std::uint32_t person = 1; person <= 5; ++person)
+        file.Add(Link<GROEP_KOPPELING>(person, 1, 40, 6));
+
+    struct Case
+    {
+        int stopAfter; // the call that first answers true; 0 never
+        bool result;
+        std::size_t collected;
+    };
+    for (const Case& c : {Case{1, false, 1}, Case{3, false, 3}, Case{5, false, 5}, Case{0, true, 5}}) {
+        struct Poll
+        {
+            int calls = 0;
+            int stopAfter = 0;
+        } poll{0, c.stopAfter};
+        std::vector<GROEP_KOPPELING> links;
+        const bool result = file.ZoekAlle(
+            40, 6, links,
+            [](void* argument) {
+                auto* p = static_cast<Poll*>(argument);
+                return ++p->calls == p->stopAfter;
+            },
+            &poll);
+        EXPECT_EQ(result, c.result) << c.stopAfter;
+        EXPECT_EQ(links.size(), c.collected) << c.stopAfter;
+        EXPECT_EQ(poll.calls, static_cast<int>(c.collected)) << c.stopAfter;
+        ASSERT_FALSE(links.empty());
+        EXPECT_EQ(KeyOf(links.front()), (Key4{40, 6, 1, 1}));
+    }
+}
+
+TEST_F(JoinFileTest, ExactLookups)
+{
+    JoinFile<ARCHIVE_KOPPELING> file(true);
+    Open(file, "t_makp.qdt", "Materiaalkoppelingen");
+    ARCHIVE_KOPPELING link = Link<ARCHIVE_KOPPELING>(7, 1, 30, 5);
+    link.Volgorde = 2;
+    link.Omschrijving = 55;
+    file.Add(link);
+
+    ARCHIVE_KOPPELING found = Link<ARCHIVE_KOPPELING>(9, 9, 9, 9);
+    EXPECT_TRUE(file.Zoek(30, 5, 7, 1, found));
+    EXPECT_EQ(KeyOf(found), (Key4{30, 5, 7, 1}));
+    EXPECT_EQ(found.Omschrijving, 55u);
+    ARCHIVE_KOPPELING untouched = found;
+    EXPECT_FALSE(file.Zoek(30, 5, 7, 2, untouched));
+    EXPECT_EQ(untouched.Volgorde, found.Volgorde);
+
+    EXPECT_TRUE(file.Bestaat(7, 1, 30, 5));
+    EXPECT_FALSE(file.Bestaat(7, 1, 31, 5));
+    EXPECT_EQ(file.GetPosition(link), 0);
+    EXPECT_EQ(file.GetPosition(Link<ARCHIVE_KOPPELING>(7, 1, 30, 6)), -1);
+    EXPECT_TRUE(file.HeeftTegenhanger(link));
+    EXPECT_TRUE(file.HasMirror(link));
+}
+
+TEST_F(JoinFileTest, MirrorOfALinkCutFromTheFileIsMissing)
+{
+    const QString path =
+        dir.Write("bomen/werk/t_bnkp.qdt", QByteArray(20, '\0') + Key16(5, 1, 9, 2) + Le32(7) +
+                                               Key16(9, 2, 5, 1) + Le32(7) + Key16(9, 2, 6, 1) + Le32(7));
+    JoinFile<BRON_KOPPELING> file(true);
+    file.Init(path, "Bronnenkoppelingen");
+    EXPECT_TRUE(file.HeeftTegenhanger(file[0]));
+    EXPECT_TRUE(file.HeeftTegenhanger(file[1]));
+    EXPECT_FALSE(file.HeeftTegenhanger(file[2]));
+    EXPECT_EQ(file[2].Waarde, 7);
+}
+
+// ---- deleting and changing
+
+TEST_F(JoinFileTest, DelRemovesBothSidesAndReportsAMissingLink)
+{
+    JoinFile<FEIT_KOPPELING> file(true);
+    Open(file, "t_sfkp.qdt", "Feitenkoppelingen");
+    const FEIT_KOPPELING link = Link<FEIT_KOPPELING>(7, 1, 3, 4);
+    file.Add(link);
+    file.Add(Link<FEIT_KOPPELING>(7, 1, 2, 4));
+
+    EXPECT_TRUE(file.Del(link, true));
+    EXPECT_EQ(Keys(file), (std::vector<Key4>{{2, 4, 7, 1}, {7, 1, 2, 4}}));
+    EXPECT_EQ(ReadFileBytes(Path("t_sfkp.qdt")),
+              QByteArray(20, '\0') + Key16(2, 4, 7, 1) + Key16(7, 1, 2, 4));
+
+    QStringList developer;
+    auto previous = SetDeveloperLogWriter([&](const QString&, const QString& text) { developer << text; });
+    LogCapture log;
+    EXPECT_FALSE(file.Del(link, true));
+    SetDeveloperLogWriter(previous);
+    EXPECT_EQ(BareLines(log), QStringList{"Feitenkoppelingen record niet gevonden"});
+    EXPECT_EQ(developer, QStringList{"objJoin::Del (1) Feitenkoppelingen record niet gevonden"});
+}
+
+TEST_F(JoinFileTest, DelOfALinkWithoutItsMirror)
+{
+    const QString path = dir.Write("bomen/werk/t_sfkp.qdt", QByteArray(20, '\0') + Key16(7, 1, 3, 4));
+    JoinFile<FEIT_KOPPELING> file(true);
+    file.Init(path, "Feitenkoppelingen");
+    QStringList developer;
+    auto previous = SetDeveloperLogWriter([&](const QString&, const QString& text) { developer << text; });
+    EXPECT_FALSE(file.Del(Link<FEIT_KOPPELING>(7, 1, 3, 4), true));
+    SetDeveloperLogWriter(previous);
+    EXPECT_EQ(developer, QStringList{"objJoin::Del (2) Feitenkoppelingen record niet gevonden"});
+    EXPECT_EQ(file.Count(), 0u); // gone in memory, on disk at the next write
+    EXPECT_EQ(ReadFileBytes(path), QByteArray(20, '\0') + Key16(7, 1, 3, 4));
+    EXPECT_TRUE(file.Write());
+    EXPECT_EQ(ReadFileBytes(path), QByteArray(20, '\0'));
+}
+
+TEST_F(JoinFileTest, DelWithoutWriteLeavesTheFileForOneWriteLater)
+{
+    JoinFile<FEIT_KOPPELING> file(true);
+    Open(file, "t_sfkp.qdt", "Feitenkoppelingen");
+    file.Add(Link<FEIT_KOPPELING>(7, 1, 3, 4));
+    file.Add(Link<FEIT_KOPPELING>(8, 1, 3, 4));
+    const QByteArray before = ReadFileBytes(Path("t_sfkp.qdt"));
+    EXPECT_TRUE(file.Del(Link<FEIT_KOPPELING>(7, 1, 3, 4), false));
+    EXPECT_TRUE(file.Del(Link<FEIT_KOPPELING>(3, 4, 8, 1), false));
+    EXPECT_EQ(ReadFileBytes(Path("t_sfkp.qdt")), before);
+    EXPECT_EQ(file.Count(), 0u);
+    EXPECT_TRUE(file.Write());
+    EXPECT_EQ(ReadFileBytes(Path("t_sfkp.qdt")), QByteArray(20, '\0'));
+}
+
+TEST_F(JoinFileTest, ChangeReplacesTheFieldsOnBothSides)
+{
+    JoinFile<ARCHIVE_KOPPELING> file(true);
+    Open(file, "t_makp.qdt", "Materiaalkoppelingen");
+    ARCHIVE_KOPPELING link = Link<ARCHIVE_KOPPELING>(7, 1, 30, 5);
+    link.Volgorde = 1;
+    file.Add(link);
+    link.Volgorde = 4;
+    link.Omschrijving = 12;
+    link.Vlaggen = 1;
+    EXPECT_TRUE(file.Change(link));
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(file[i].Volgorde, 4);
+        EXPECT_EQ(file[i].Omschrijving, 12u);
+        EXPECT_EQ(file[i].Vlaggen, 1);
+    }
+    const QByteArray tail = HexBytes("04 00 00 00 0C 00 00 00 01 00 00 00");
+    EXPECT_EQ(ReadFileBytes(Path("t_makp.qdt")),
+              QByteArray(20, '\0') + Key16(7, 1, 30, 5) + tail + Key16(30, 5, 7, 1) + tail);
+
+    QStringList developer;
+    auto previous = SetDeveloperLogWriter([&](const QString&, const QString& text) { developer << text; });
+    LogCapture log;
+    EXPECT_FALSE(file.Change(Link<ARCHIVE_KOPPELING>(7, 1, 31, 5)));
+    SetDeveloperLogWriter(previous);
+    EXPECT_EQ(developer, QStringList{"objJoin::Change (1) Materiaalkoppelingen record niet gevonden"});
+    EXPECT_EQ(BareLines(log), QStringList{"Materiaalkoppelingen record niet gevonden"});
+}
+
+// The written method: delete the record's run, sort by the second pair, delete
+// that run, sort back. DelKey does it in one pass; both must leave the same.
+std::vector<Key4> DelKeyAsWritten(IndexFile<GROEP_KOPPELING>& index, std::uint32_t n, std::int32_t k)
+{
+    using J = JoinFile<GROEP_KOPPELING>;
+    GROEP_KOPPELING key = Link<GROEP_KOPPELING>(n, k, 0, 0);
+    std::int32_t p = index.GetPosition(key, J::CompareLinkPair());
+    if (p >= 0) {
+        std::int32_t e = p;
+        while (static_cast<std::uint32_t>(e) < index.Count() && index[e].Nummer1 == n && index[e].Soort1 == k)
+            ++e;
+        index.Delete(p, e, false);
+    }
+    index.Sort(J::CompareLinksSecondPair());
+    key = Link<GROEP_KOPPELING>(0, 0, n, k);
+    p = index.GetPosition(key, J::CompareLinkSecondPair());
+    if (p >= 0) {
+        std::int32_t e = p;
+        while (static_cast<std::uint32_t>(e) < index.Count() && index[e].Nummer2 == n && index[e].Soort2 == k)
+            ++e;
+        index.Delete(p, e, false);
+    }
+    index.Sort();
+    std::vector<Key4> keys;
+    for (std::uint32_t i = 0; i < index.Count(); ++i)
+        keys.push_back(KeyOf(index[i]));
+    return keys;
+}
+
+TEST_F(JoinFileTest, DelKeyLeavesWhatTheWrittenMethodLeaves)
+{
+    using J = JoinFile<GROEP_KOPPELING>;
+    std::mt19937 random(5);
+    std::uniform_int_distribution<std::uint32_t> number(1, 8);
+    std::uniform_int_distribution<std::int32_t> kind(-2, 6);
+    for (int round = 0; round < 20; ++round) {
+        // Links with their mirrors, a few links without one (as a damaged file
+        // holds them), in link order; key tuples order exactly like links.
+        std::vector<Key4> keys;
+        for (int i = 0; i < 60; ++i) {
+            const Key4 link{number(random), kind(random), number(random), kind(random)};
+            keys.push_back(link);
+            if (i % 10 != 0)
+                keys.push_back({std::get<2>(link), std::get<3>(link), std::get<0>(link), std::get<1>(link)});
+        }
+        std::sort(keys.begin(), keys.end());
+        QByteArray image(20, '\0');
+        for (const auto& [a, b, c, d] : keys)
+            image += Key16(a, b, c, d);
+        const QString name = QStringLiteral("t%1_grkp.qdt").arg(round);
+        const QString refName = QStringLiteral("r%1_grkp.qdt").arg(round);
+        dir.Write("bomen/werk/" + name, image);
+        dir.Write("bomen/werk/" + refName, image);
+
+        J file(true);
+        file.Init(WorkPath(name), "Groepkoppelingen");
+        IndexFile<GROEP_KOPPELING> reference(J::CompareLinkKey(), J::CompareLinks(), J::SwapLinks(), false);
+        reference.Init(WorkPath(refName), "ref");
+        ASSERT_TRUE(reference.Read());
+
+        const std::uint32_t n = number(random);
+        const std::int32_t k = kind(random);
+        const std::vector<Key4> expected = DelKeyAsWritten(reference, n, k);
+        ASSERT_TRUE(file.DelKey(n, k));
+        EXPECT_EQ(Keys(file), expected) << round;
+        QByteArray bytes(20, '\0');
+        for (const auto& [a, b, c, d] : expected)
+            bytes += Key16(a, b, c, d);
+        EXPECT_EQ(ReadFileBytes(WorkPath(name)), bytes) << round;
+    }
+}
+
+TEST_F(JoinFileTest, DelKeyOfTheLargestKind)
+{
+    JoinFile<GROEP_KOPPELING> file(true);
+    Open(file, "t_grkp.qdt", "Groepkoppelingen");
+    const std::int32_t top = std::numeric_limits<std::int32_t>::max();
+    file.Add(Link<GROEP_KOPPELING>(5, top, 1, 1));
+    file.Add(Link<GROEP_KOPPELING>(5, top, 2, 1));
+    file.Add(Link<GROEP_KOPPELING>(6, 6, 2, 1));
+    EXPECT_TRUE(file.DelKey(5, top));
+    EXPECT_EQ(Keys(file), (std::vector<Key4>{{2, 1, 6, 6}, {6, 6, 2, 1}}));
+}
+
+// ---- refusals and failed writes
+
+TEST_F(JoinFileTest, GuardRefusesEveryChangeSilently)
+{
+    JoinFile<GROEP_KOPPELING> file(true);
+    Open(file, "t_grkp.qdt", "Groepkoppelingen");
+    const GROEP_KOPPELING link = Link<GROEP_KOPPELING>(7, 1, 40, 6);
+    ASSERT_TRUE(file.Add(link));
+    const QByteArray before = ReadFileBytes(Path("t_grkp.qdt"));
+    ReadOnlyMode() = true;
+    nsStirwen::StoreThreadId = CurrentThreadId() + 1;
+
+    LogCapture log;
+    EXPECT_FALSE(file.Add(Link<GROEP_KOPPELING>(8, 1, 40, 6)));
+    EXPECT_FALSE(file.AddAll({Link<GROEP_KOPPELING>(8, 1, 40, 6)}));
+    EXPECT_FALSE(file.Del(link, true));
+    EXPECT_FALSE(file.Change(link));
+    EXPECT_FALSE(file.DelKey(7, 1));
+    EXPECT_FALSE(file.Delete(0, 2, true));
+    EXPECT_TRUE(log.Lines().isEmpty());
+    EXPECT_EQ(Keys(file), (std::vector<Key4>{{7, 1, 40, 6}, {40, 6, 7, 1}}));
+    EXPECT_EQ(ReadFileBytes(Path("t_grkp.qdt")), before);
+
+    nsStirwen::StoreThreadId = CurrentThreadId();
+    EXPECT_TRUE(file.Add(Link<GROEP_KOPPELING>(8, 1, 40, 6)));
+    EXPECT_EQ(file.AantalMetSleutel(40, 6), 2u);
+}
+
+TEST_F(JoinFileTest, FailedWriteLeavesNeitherSideChanged)
+{
+    using J = JoinFile<ARCHIVE_KOPPELING>;
+    struct Case
+    {
+        const char* name;
+        std::function<bool(J&)> change;
+    };
+    ARCHIVE_KOPPELING kept = Link<ARCHIVE_KOPPELING>(7, 1, 30, 5);
+    kept.Volgorde = 1;
+    ARCHIVE_KOPPELING changed = kept;
+    changed.Volgorde = 9;
+    const Case cases[] = {
+        {"Add", [](J& f) { return f.Add(Link<ARCHIVE_KOPPELING>(8, 1, 30, 5)); }},
+        {"AddAll", [](J& f) { return f.AddAll({Link<ARCHIVE_KOPPELING>(8, 1, 30, 5)}); }},
+        {"Del", [&](J& f) { return f.Del(kept, true); }},
+        {"Change", [&](J& f) { return f.Change(changed); }},
+        {"DelKey", [](J& f) { return f.DelKey(30, 5); }},
+    };
+    for (const Case& c : cases) {
+        J file(true);
+        dir.MakeDir("bomen/werk");
+        const QString name = QStringLiteral("t_%1_makp.qdt").arg(c.name);
+        file.Init(WorkPath(name), "Materiaalkoppelingen");
+        ASSERT_TRUE(file.Add(kept));
+        const QByteArray before = ReadFileBytes(WorkPath(name));
+        file.SetTestFaults({-1, true});
+        EXPECT_FALSE(c.change(file)) << c.name;
+        EXPECT_EQ(Keys(file), (std::vector<Key4>{{7, 1, 30, 5}, {30, 5, 7, 1}})) << c.name;
+        EXPECT_EQ(file[0].Volgorde, 1) << c.name;
+        EXPECT_EQ(file[1].Volgorde, 1) << c.name;
+        EXPECT_EQ(ReadFileBytes(WorkPath(name)), before) << c.name;
+        file.SetTestFaults({});
+        EXPECT_TRUE(c.change(file)) << c.name;
+    }
+}
+
+// ---- binding and the member-file slots
+
+TEST_F(JoinFileTest, InitMakesAMissingFileAndKeepsItsOwnAlias)
+{
+    JoinFile<FEIT_KOPPELING> file(false);
+    Open(file, "t_sfkp.qdt", "Feitenkoppelingen");
+    EXPECT_TRUE(dir.Exists("bomen/werk/t_sfkp.qdt"));
+    EXPECT_EQ(file.Count(), 0u);
+    EXPECT_EQ(file.GetFileName(), Path("t_sfkp.qdt"));
+    EXPECT_FALSE(file.GetDirect());
+
+    file.SetAlias("Facts");
+    abcFile& base = file;
+    EXPECT_EQ(base.GetAlias(), "Facts");
+    // Messages of the index keep the alias of the time of Init.
+    try {
+        file[0];
+        ADD_FAILURE();
+    } catch (const StwError& e) {
+        EXPECT_EQ(e.Message(), "Onjuiste indexpositie in []:Feitenkoppelingen");
+    }
+
+    file.Add(Link<FEIT_KOPPELING>(7, 1, 3, 4));
+    EXPECT_FALSE(base.IsDirty()); // memory mode
+    base.Flush();
+    EXPECT_TRUE(base.IsDirty());
+    EXPECT_EQ(base.Size(), 20u + 32u);
+    base.SetDirty(false);
+    EXPECT_FALSE(file.IsDirtyFlag());
+    base.SetDirect(true);
+    EXPECT_TRUE(file.GetDirect());
+    base.Close();
+    EXPECT_EQ(file.Count(), 0u);
+    EXPECT_TRUE(file.Read());
+    EXPECT_EQ(file.Count(), 2u);
+}
+
+TEST_F(JoinFileTest, CreateMakesAnEmptyReadOnlyFile)
+{
+    JoinFile<BRON_KOPPELING> file(true);
+    dir.MakeDir("bomen/werk");
+    EXPECT_TRUE(file.Create(Path("t_bnkp.qdt")));
+    EXPECT_EQ(ReadFileBytes(Path("t_bnkp.qdt")), QByteArray());
+    EXPECT_TRUE(ReadFileAttributes(Path("t_bnkp.qdt")) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_FALSE(file.Create(Path("t_bnkp.qdt")));
+}
+
+} // namespace
