@@ -1,1 +1,3 @@
 # One stw_asan_test line per reader of outside files (see cmake/StirwenFolders.cmake).
+stw_asan_test(fuzz_txtfile SOURCES tests/asan/TxtFileFuzz.cpp src/store/TxtFile.cpp USES store)
+stw_asan_test(fuzz_container SOURCES tests/asan/ContainerFuzz.cpp tests/tree/TreeTestSupport.cpp src/tree/StamboomContainer.cpp src/tree/StamboomEigenschappen.cpp USES store)

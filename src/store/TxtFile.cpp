@@ -1,0 +1,1124 @@
+#include "store/TxtFile.h"
+
+#include "base/DeveloperLog.h"
+#include "base/Translate.h"
+#include "base/libMemory.h"
+#include "base/nsStringTool.h"
+#include "platform/CodePage.h"
+#include "platform/FileAttributes.h"
+#include "platform/FileStream.h"
+#include "platform/FileSystem.h"
+#include "platform/StwError.h"
+#include "store/StoreFileSupport.h"
+#include "store/StoreGuard.h"
+
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+using namespace store_support;
+
+const std::array<TxtStoreDef, 26> kTxtStores = {{
+    {0, "Code", false, true},
+    {1, "Achternaam", false, true},
+    {2, "Tussenvoegsel", true, true},
+    {3, "Voornaam", false, true},
+    {4, "Straat", false, true},
+    {5, "Plaats", false, true},
+    {6, "Land", false, true},
+    {7, "Beroep", false, true},
+    {8, "Religie", false, true},
+    {9, "Reden scheiding", false, true},
+    {10, "Oorzaak overlijden", false, true},
+    {11, "Uitzoeken", false, true},
+    {12, "Notitie", false, false},
+    {13, "Bron", false, true},
+    {14, "Materiaal", false, true},
+    {15, "Functie", false, true},
+    {16, "Heerlijkheid", false, true},
+    {17, "Onderscheiding", false, true},
+    {18, "Opleiding", false, true},
+    {19, "Predikaat", false, true},
+    {20, "Titel", false, true},
+    {21, "Categorie", false, false},
+    {22, "Aantekening", false, false},
+    {23, "Groep", false, false},
+    {24, "Vermeld", false, true},
+    {25, "MyHeritage Match Url Prefix", false, false},
+}};
+
+namespace {
+
+const QString kBak = QStringLiteral("bak");
+const QString kTemp = QStringLiteral("$$$");
+
+constexpr std::uint32_t kMaxBlock = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
+
+bool IsMagic(std::uint32_t value)
+{
+    return value == objTxtFile::MagicIgnoreCase || value == objTxtFile::MagicCaseSensitive ||
+           value == objTxtFile::MagicNext;
+}
+
+std::uint32_t Le32At(const char* p)
+{
+    return qFromLittleEndian<std::uint32_t>(p);
+}
+
+// The text field of a record: its bytes and how many of them make the text (up
+// to the first terminator; a loaded record always has one at its end).
+struct TextBytes
+{
+    const char* bytes;
+    std::uint32_t size;
+};
+
+} // namespace
+
+objTxtFile::objTxtFile(const QString& fileName, const QString& alias, bool direct, std::uint32_t charSize)
+    : m_fileName(fileName), m_alias(alias), m_direct(direct), m_charSize(charSize)
+{
+}
+
+objTxtFile::~objTxtFile()
+{
+    // Nothing is flushed: a memory image that was not saved is given up.
+    CloseStore();
+}
+
+// ---- the member-file interface
+
+std::uint32_t objTxtFile::Size()
+{
+    std::lock_guard lock(m_mutex);
+    return m_bufferSize;
+}
+
+bool objTxtFile::IsDirty()
+{
+    std::lock_guard lock(m_mutex);
+    return m_realdirty;
+}
+
+void objTxtFile::SetDirty(bool value)
+{
+    std::lock_guard lock(m_mutex);
+    m_dirty = value;
+    m_realdirty = value;
+}
+
+void objTxtFile::SetDirect(bool direct)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_hasImage) FlushStore();
+    m_direct = direct;
+    const bool wasLoaded = m_loaded || m_refused;
+    CloseStore();
+    if (wasLoaded) Init(m_storeNumber, m_caseSensitive);
+}
+
+QString objTxtFile::GetFileName()
+{
+    std::lock_guard lock(m_mutex);
+    return m_fileName;
+}
+
+QString objTxtFile::GetAlias()
+{
+    std::lock_guard lock(m_mutex);
+    return m_alias;
+}
+
+void objTxtFile::SetAlias(const QString& alias)
+{
+    std::lock_guard lock(m_mutex);
+    m_alias = alias;
+}
+
+// ---- simple fields
+
+std::uint32_t objTxtFile::Count()
+{
+    std::lock_guard lock(m_mutex);
+    return m_count;
+}
+
+bool objTxtFile::IsAliasTarget(std::uint32_t id)
+{
+    std::lock_guard lock(m_mutex);
+    return id != 0 && m_aliasRefs.count(id) != 0;
+}
+
+bool objTxtFile::IsCaseSensitive()
+{
+    std::lock_guard lock(m_mutex);
+    return m_caseSensitive;
+}
+
+std::int32_t objTxtFile::InitKind()
+{
+    std::lock_guard lock(m_mutex);
+    return m_storeNumber;
+}
+
+bool objTxtFile::IsDirtyFlag()
+{
+    std::lock_guard lock(m_mutex);
+    return m_dirty;
+}
+
+std::int32_t objTxtFile::WriteCount()
+{
+    std::lock_guard lock(m_mutex);
+    return m_writeCount;
+}
+
+bool objTxtFile::IsAutoComplete()
+{
+    std::lock_guard lock(m_mutex);
+    return m_autoComplete;
+}
+
+void objTxtFile::SetAutoComplete(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_autoComplete = on;
+}
+
+bool objTxtFile::AcceptsChanges()
+{
+    std::lock_guard lock(m_mutex);
+    return ChangesAllowed();
+}
+
+bool objTxtFile::ChangesAllowed() const
+{
+    return m_loaded && !m_refused;
+}
+
+const char* objTxtFile::Buffer()
+{
+    std::lock_guard lock(m_mutex);
+    return m_buffer;
+}
+
+std::uint32_t objTxtFile::BufferSize()
+{
+    std::lock_guard lock(m_mutex);
+    return m_bufferSize;
+}
+
+void objTxtFile::SetTestFaults(TestFaults faults)
+{
+    std::lock_guard lock(m_mutex);
+    m_faults = std::move(faults);
+}
+
+// ---- the file
+
+bool objTxtFile::Create()
+{
+    std::lock_guard lock(m_mutex);
+    if (QFileInfo::exists(m_fileName)) return false;
+    StwFileStream stream;
+    if (!stream.TryOpen(m_fileName, StwOpenMode::CreateNew)) return false;
+    stream.Close();
+    SetAttributes(FILE_ATTRIBUTE_READONLY);
+    return true;
+}
+
+bool objTxtFile::Init(std::int32_t storeNumber, bool caseSensitive)
+{
+    std::lock_guard lock(m_mutex);
+    m_storeNumber = storeNumber;
+    m_caseSensitive = caseSensitive;
+    ReleaseStream();
+    ReleaseContents();
+    m_loaded = false;
+    m_refused = false;
+
+    const auto fail = [this](const QString& message) {
+        Log(message);
+        DeveloperLogError(message);
+        throw StwError(message);
+    };
+
+    // A pack writes the packed copy as "$$$", moves the file to "bak", puts "$$$"
+    // in its place and deletes "bak"; whichever step a crash interrupted, the
+    // order below keeps a complete file.
+    const QString bak = m_fileName + kBak;
+    if (QFileInfo::exists(bak)) {
+        SetFileAttributesLogged(bak, FILE_ATTRIBUTE_NORMAL);
+        if (!DeleteFileLogged(bak))
+            fail(QStringLiteral("Bestand ") + m_alias +
+                 QStringLiteral(" niet geïnitialiseerd (bak bestand niet verwijderd)."));
+    }
+    const QString temp = m_fileName + kTemp;
+    if (QFileInfo::exists(temp)) {
+        SetFileAttributesLogged(temp, FILE_ATTRIBUTE_NORMAL);
+        if (QFileInfo::exists(m_fileName)) {
+            if (!DeleteFileLogged(temp))
+                fail(QStringLiteral("Bestand ") + m_alias +
+                     QStringLiteral(" niet geïnitialiseerd ($$$ bestand ") + temp +
+                     QStringLiteral(" niet verwijderd)."));
+        } else if (!RenameNoReplace(temp, m_fileName)) {
+            fail(QStringLiteral("Bestand ") + m_alias +
+                 QStringLiteral(" niet geïnitialiseerd ($$$ bestand niet hernoemd)."));
+        }
+    }
+
+    const bool exists = QFileInfo::exists(m_fileName);
+    bool result = false;
+    if (exists) {
+        if (open(0)) {
+            LoadContents();
+            result = m_bufferSize > 0;
+            m_loaded = true;
+        } else {
+            // Its texts are unknown, so any id given out now could already be in it.
+            m_refused = true;
+        }
+    }
+    if (exists) {
+        SetAttributes(FILE_ATTRIBUTE_READONLY);
+        TestLog(m_fileName + QStringLiteral(" alias '") + m_alias + QStringLiteral("': initialized"));
+        return result;
+    }
+    DeveloperLogError(QStringLiteral("Bestand ") + m_fileName + QStringLiteral(" is niet aanwezig"));
+    throw StwError(Vertaal(QStringLiteral("Bestand")) + u' ' + m_fileName + u' ' +
+                   Vertaal(QStringLiteral("is niet aanwezig")));
+}
+
+void objTxtFile::LoadContents()
+{
+    const std::int64_t length = StreamLength();
+    SeekTo(0);
+    if (length <= 0) {
+        // An empty file records no rule: the surname store ignores case and the
+        // prefix store keeps it, whatever the tree passed.
+        if (m_storeNumber == 1) m_caseSensitive = false;
+        if (m_storeNumber == 2) m_caseSensitive = true;
+        return;
+    }
+    const QString shortage = QStringLiteral("Te weinig geheugen voor bestand ") + m_alias;
+    if (length > kMaxBlock) {
+        DeveloperLogError(shortage);
+        throw StwError(shortage);
+    }
+    m_buffer = static_cast<char*>(MemNew(static_cast<std::int32_t>(length)));
+    if (!m_buffer) {
+        DeveloperLogError(shortage);
+        throw StwError(shortage);
+    }
+    std::int64_t got = 0;
+    while (got < length) {
+        const std::int64_t n = Get(m_buffer + got, length - got);
+        if (n <= 0) break;
+        got += n;
+    }
+    m_bufferSize = static_cast<std::uint32_t>(got);
+    if (m_bufferSize >= 4) {
+        const std::uint32_t first = Le32At(m_buffer);
+        if (first == MagicCaseSensitive) m_caseSensitive = true;
+        if (first == MagicIgnoreCase) m_caseSensitive = false;
+    }
+    try {
+        BuildOrders();
+    } catch (const std::bad_alloc&) {
+        const QString message = QStringLiteral("Geen index gemaakt voor ") + m_alias;
+        DeveloperLogError(message);
+        throw StwError(message);
+    }
+}
+
+objTxtFile::Header objTxtFile::HeaderAt(std::int64_t offset) const
+{
+    const char* p = m_buffer + offset;
+    return {Le32At(p), Le32At(p + 4), Le32At(p + 8), Le32At(p + 12)};
+}
+
+void objTxtFile::PutHeaderInBuffer(std::int64_t offset, const Header& header)
+{
+    char* p = m_buffer + offset;
+    qToLittleEndian(header.magic, p);
+    qToLittleEndian(header.id, p + 4);
+    qToLittleEndian(header.aliasId, p + 8);
+    qToLittleEndian(header.length, p + 12);
+}
+
+// A record is taken only when its header and its whole text lie inside the file
+// and the text ends in its terminator; a damaged or foreign file then never leads
+// a lookup outside the buffer.
+bool objTxtFile::ValidRecordAt(std::uint32_t p, Header& header) const
+{
+    if (std::uint64_t{p} + HeaderSize > m_bufferSize) return false;
+    header = HeaderAt(p);
+    if (header.length < m_charSize || header.length % m_charSize != 0) return false;
+    if (std::uint64_t{p} + HeaderSize + header.length > m_bufferSize) return false;
+    const char* end = m_buffer + p + HeaderSize + header.length;
+    for (std::uint32_t i = 1; i <= m_charSize; ++i)
+        if (end[-static_cast<std::int64_t>(i)] != 0) return false;
+    return true;
+}
+
+void objTxtFile::BuildOrders()
+{
+    std::uint32_t capacity = std::max<std::uint32_t>(m_bufferSize / 100, 100);
+    const auto grow = [this](std::uint32_t entries) {
+        const std::uint64_t bytes = std::uint64_t{entries} * sizeof(std::uint32_t);
+        if (bytes > kMaxBlock || !MemResize(m_idOrder, 0, static_cast<std::int32_t>(bytes)) ||
+            !MemResize(m_textOrder, 0, static_cast<std::int32_t>(bytes)))
+            throw std::bad_alloc();
+        m_orderCapacity = entries;
+    };
+    grow(capacity);
+
+    // Bytes that start no record are stepped over one at a time, so after damage
+    // the scan picks up again at the next magic number; a record is stepped over
+    // whole, so a magic number inside a text is never mistaken for a record.
+    std::uint32_t p = 0;
+    std::vector<std::uint32_t> pastEnd;
+    while (p < m_bufferSize) {
+        if (std::uint64_t{p} + 4 <= m_bufferSize && IsMagic(Le32At(m_buffer + p))) {
+            Header header;
+            if (ValidRecordAt(p, header)) {
+                if (header.id != 0) {
+                    if (m_count == capacity) {
+                        if (capacity > kMaxBlock / 8) throw std::bad_alloc();
+                        capacity *= 2;
+                        grow(capacity);
+                    }
+                    m_idOrder[m_count++] = p;
+                }
+                p += HeaderSize + header.length;
+                continue;
+            }
+            // A header cut off by the end of the file, or a text that runs past it.
+            const bool runsPastEnd = std::uint64_t{p} + HeaderSize > m_bufferSize ||
+                                     std::uint64_t{p} + HeaderSize + HeaderAt(p).length > m_bufferSize;
+            if (runsPastEnd) pastEnd.push_back(p);
+        }
+        ++p;
+    }
+    // A record start that runs past the end of the file (the remains of an
+    // append cut short, or damage) could swallow a record appended later, once
+    // the file has grown past it.
+    m_danglingStarts = std::move(pastEnd);
+
+    std::sort(m_idOrder, m_idOrder + m_count, [this](std::uint32_t a, std::uint32_t b) {
+        const std::uint32_t ia = IdAt(a), ib = IdAt(b);
+        return ia != ib ? ia < ib : a < b;
+    });
+    // Two live records with one id (a respelling whose release of the old record
+    // was cut short, or damage): the later one in the file holds.
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < m_count; ++i) {
+        if (i + 1 < m_count && IdAt(m_idOrder[i]) == IdAt(m_idOrder[i + 1])) continue;
+        m_idOrder[kept++] = m_idOrder[i];
+    }
+    m_count = kept;
+    std::memcpy(m_textOrder, m_idOrder, std::size_t{m_count} * sizeof(std::uint32_t));
+    SortTextOrder();
+    for (std::uint32_t i = 0; i < m_count; ++i)
+        AddAliasRef(AliasIdAt(m_idOrder[i]));
+}
+
+void objTxtFile::ReleaseContents()
+{
+    m_buffer = static_cast<char*>(MemFree(m_buffer));
+    m_idOrder = static_cast<std::uint32_t*>(MemFree(m_idOrder));
+    m_textOrder = static_cast<std::uint32_t*>(MemFree(m_textOrder));
+    m_bufferSize = 0;
+    m_count = 0;
+    m_orderCapacity = 0;
+    m_writeCount = 0;
+    m_danglingStarts.clear();
+    m_aliasRefs.clear();
+}
+
+void objTxtFile::CloseStore()
+{
+    std::lock_guard lock(m_mutex);
+    ReleaseContents();
+    m_loaded = false;
+    m_refused = false;
+    if (!HasStream()) return;
+    ReleaseStream();
+    SetAttributes(FILE_ATTRIBUTE_READONLY);
+}
+
+void objTxtFile::FlushStore()
+{
+    std::lock_guard lock(m_mutex);
+    if (!StoreAccessAllowed()) return;
+    if (!m_hasImage || m_direct) return;
+    SetAttributes(FILE_ATTRIBUTE_NORMAL);
+    WriteFileAtomic(m_fileName, m_image);
+    SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+}
+
+// ---- the stream
+
+bool objTxtFile::HasStream() const
+{
+    return m_file != nullptr || m_hasImage;
+}
+
+void objTxtFile::ReleaseStream()
+{
+    m_file.reset();
+    m_hasImage = false;
+    m_image = QByteArray();
+    m_imagePos = 0;
+}
+
+bool objTxtFile::SetAttributes(std::uint32_t attributes)
+{
+    // The archive mark means "changed since the last save"; the store never takes
+    // it away.
+    const std::uint32_t keep = ArchiveBitOf(m_fileName);
+    if (attributes == FILE_ATTRIBUTE_NORMAL && keep) attributes = 0;
+    return SetFileAttributesLogged(m_fileName, attributes | keep);
+}
+
+bool objTxtFile::open(std::int16_t mode)
+{
+    std::lock_guard lock(m_mutex);
+    if (HasStream() && (!m_direct || m_openMode == mode)) return true;
+    if (!HasStream() && !m_direct) {
+        StwFileStream in(m_fileName, StwOpenMode::Read);
+        m_image = in.ReadAll();
+        m_imagePos = 0;
+        m_hasImage = true;
+        return true;
+    }
+    try {
+        m_file.reset();
+        if (mode == 1)
+            SetAttributes(FILE_ATTRIBUTE_NORMAL);
+        else
+            SetAttributes(FILE_ATTRIBUTE_READONLY | (m_realdirty ? FILE_ATTRIBUTE_ARCHIVE : 0));
+        if (m_faults.failOpen && m_faults.failOpen(mode))
+            throw StwError(QStringLiteral("Kan bestand niet openen ") + m_fileName);
+        auto stream = std::make_unique<StwFileStream>();
+        stream->Open(m_fileName, mode == 1 ? StwOpenMode::Write : StwOpenMode::Read);
+        m_file = std::move(stream);
+        m_openMode = mode;
+        return true;
+    } catch (const std::exception& e) {
+        m_file.reset();
+        DeveloperLogException(QStringLiteral("TxtFile::open"), e);
+        ShowError(ExplainOpenError(m_fileName, m_alias, FolderAboveWorkingFolder(m_fileName)));
+        return false;
+    }
+}
+
+std::int64_t objTxtFile::StreamLength() const
+{
+    if (m_file) return m_file->Size();
+    return m_image.size();
+}
+
+void objTxtFile::SeekTo(std::int64_t position)
+{
+    if (m_file)
+        m_file->Seek(position);
+    else
+        m_imagePos = position;
+}
+
+void objTxtFile::Put(const void* data, std::int64_t count)
+{
+    std::int64_t n = count;
+    if (m_faults.writeBudget >= 0) {
+        n = std::min(n, m_faults.writeBudget);
+        m_faults.writeBudget -= n;
+    }
+    if (n > 0) {
+        if (m_file) {
+            m_file->Write(data, n);
+        } else {
+            if (m_imagePos + n > m_image.size()) m_image.resize(m_imagePos + n, '\0');
+            std::memcpy(m_image.data() + m_imagePos, data, static_cast<std::size_t>(n));
+            m_imagePos += n;
+        }
+    }
+    if (n < count) {
+        if (m_faults.transient) m_faults.writeBudget = -1;
+        throw StwError(QStringLiteral("Schrijven mislukt naar ") + m_fileName);
+    }
+}
+
+std::int64_t objTxtFile::Get(void* data, std::int64_t count)
+{
+    if (m_file) return m_file->Read(data, count);
+    const std::int64_t n = std::clamp<std::int64_t>(m_image.size() - m_imagePos, 0, count);
+    std::memcpy(data, m_image.constData() + m_imagePos, static_cast<std::size_t>(n));
+    m_imagePos += n;
+    return n;
+}
+
+void objTxtFile::CutTo(std::int64_t length)
+{
+    if (m_faults.failCut) throw StwError(QStringLiteral("Inkorten mislukt van ") + m_fileName);
+    if (m_file)
+        m_file->SetSize(length);
+    else
+        m_image.resize(length, '\0');
+}
+
+// ---- reading
+
+std::uint32_t objTxtFile::IdAt(std::int64_t offset) const
+{
+    return Le32At(m_buffer + offset + 4);
+}
+
+std::uint32_t objTxtFile::AliasIdAt(std::int64_t offset) const
+{
+    return Le32At(m_buffer + offset + 8);
+}
+
+std::uint32_t objTxtFile::IdPosition(std::uint32_t id, bool& found) const
+{
+    const std::uint32_t* begin = m_idOrder;
+    const std::uint32_t* end = begin + m_count;
+    const std::uint32_t* at =
+        std::partition_point(begin, end, [&](std::uint32_t offset) { return IdAt(offset) < id; });
+    found = at != end && IdAt(*at) == id;
+    return static_cast<std::uint32_t>(at - m_idOrder);
+}
+
+std::int64_t objTxtFile::OffsetOfId(std::uint32_t id) const
+{
+    if (id == 0 || m_count == 0) return -1;
+    bool found = false;
+    const std::uint32_t position = IdPosition(id, found);
+    return found ? std::int64_t{m_idOrder[position]} : -1;
+}
+
+std::int64_t objTxtFile::TextOffset(std::uint32_t id, bool followAlias) const
+{
+    const std::int64_t own = OffsetOfId(id);
+    if (own < 0 || !followAlias) return own;
+    // One step only: the alias's own alias is not followed.
+    const std::int64_t alias = OffsetOfId(AliasIdAt(own));
+    return alias >= 0 ? alias : own;
+}
+
+std::int64_t objTxtFile::AliasOffset(std::uint32_t id) const
+{
+    const std::int64_t own = OffsetOfId(id);
+    return own < 0 ? -1 : OffsetOfId(AliasIdAt(own));
+}
+
+std::int64_t objTxtFile::TextOrderAt(std::uint32_t position) const
+{
+    return position < m_count ? std::int64_t{m_textOrder[position]} : -1;
+}
+
+std::int64_t objTxtFile::IdOrderAt(std::uint32_t position) const
+{
+    return position < m_count ? std::int64_t{m_idOrder[position]} : -1;
+}
+
+static TextBytes TextField(const char* buffer, std::int64_t offset, std::uint32_t charSize)
+{
+    const char* bytes = buffer + offset + objTxtFile::HeaderSize;
+    const std::uint32_t length = Le32At(buffer + offset + 12);
+    std::uint32_t size = 0;
+    // Up to the first terminator; the load made sure there is one at the end.
+    while (size + charSize <= length) {
+        bool zero = true;
+        for (std::uint32_t i = 0; i < charSize; ++i)
+            zero = zero && bytes[size + i] == 0;
+        if (zero) break;
+        size += charSize;
+    }
+    return {bytes, size};
+}
+
+QString objTxtFile::WideTextAt(std::int64_t offset) const
+{
+    if (offset < 0) return QString();
+    const TextBytes field = TextField(m_buffer, offset, m_charSize);
+    QString text(field.size / 2, Qt::Uninitialized);
+    std::memcpy(text.data(), field.bytes, field.size);
+    if (text.isNull()) text = QStringLiteral("");
+    return text;
+}
+
+QByteArray objTxtFile::NarrowTextAt(std::int64_t offset) const
+{
+    if (offset < 0) return QByteArray();
+    const TextBytes field = TextField(m_buffer, offset, m_charSize);
+    QByteArray text(field.bytes, field.size);
+    if (text.isNull()) text = QByteArray("");
+    return text;
+}
+
+QStringView objTxtFile::ViewAt(std::int64_t offset, QString& scratch) const
+{
+    const TextBytes field = TextField(m_buffer, offset, m_charSize);
+    if (m_charSize == 1) {
+        scratch = CodePageToUnicode(QByteArrayView(field.bytes, field.size), CodePage::Windows1252);
+        return scratch;
+    }
+    if (reinterpret_cast<std::uintptr_t>(field.bytes) % alignof(char16_t) == 0)
+        return QStringView(reinterpret_cast<const char16_t*>(field.bytes), field.size / 2);
+    scratch = QString(field.size / 2, Qt::Uninitialized);
+    std::memcpy(scratch.data(), field.bytes, field.size);
+    return scratch;
+}
+
+int objTxtFile::Flags() const
+{
+    return m_caseSensitive ? 0 : nsStringTool::CompareIgnoreCase;
+}
+
+int objTxtFile::CompareKeyWith(QStringView key, std::int64_t offset) const
+{
+    QString scratch;
+    return nsStringTool::CompareText(key, ViewAt(offset, scratch), Flags());
+}
+
+std::uint32_t objTxtFile::LowerBound(QStringView key, bool& found) const
+{
+    const std::uint32_t* begin = m_textOrder;
+    const std::uint32_t* end = begin + m_count;
+    const std::uint32_t* at = std::partition_point(
+        begin, end, [&](std::uint32_t offset) { return CompareKeyWith(key, offset) > 0; });
+    found = at != end && CompareKeyWith(key, *at) == 0;
+    return static_cast<std::uint32_t>(at - m_textOrder);
+}
+
+std::uint32_t objTxtFile::FindTextId(QStringView text)
+{
+    std::lock_guard lock(m_mutex);
+    if (text.isNull() || m_count == 0) return 0;
+    bool found = false;
+    const std::uint32_t position = LowerBound(text, found);
+    return found ? IdAt(m_textOrder[position]) : 0;
+}
+
+std::uint32_t objTxtFile::FindNearestId(QStringView text)
+{
+    std::lock_guard lock(m_mutex);
+    if (text.isEmpty() || m_count == 0) return 0;
+    bool found = false;
+    const std::uint32_t position = std::min(LowerBound(text, found), m_count - 1);
+    return IdAt(m_textOrder[position]);
+}
+
+std::uint32_t objTxtFile::TextPositionOf(QStringView text)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_count == 0) return 0;
+    bool found = false;
+    return LowerBound(text, found);
+}
+
+// ---- changes
+
+std::uint32_t objTxtFile::NextId() const
+{
+    // One more than the highest live id, passing over every id that a text still
+    // names as its alias: a new text must not take over another text's sort order.
+    std::uint64_t next = m_count == 0 ? 1 : std::uint64_t{IdAt(m_idOrder[m_count - 1])} + 1;
+    while (next <= std::numeric_limits<std::uint32_t>::max() &&
+           m_aliasRefs.count(static_cast<std::uint32_t>(next)))
+        ++next;
+    return next > std::numeric_limits<std::uint32_t>::max() ? 0 : static_cast<std::uint32_t>(next);
+}
+
+void objTxtFile::AddAliasRef(std::uint32_t aliasId)
+{
+    if (aliasId != 0) ++m_aliasRefs[aliasId];
+}
+
+void objTxtFile::DropAliasRef(std::uint32_t aliasId)
+{
+    if (aliasId == 0) return;
+    const auto it = m_aliasRefs.find(aliasId);
+    if (it == m_aliasRefs.end()) return;
+    if (--it->second == 0) m_aliasRefs.erase(it);
+}
+
+void objTxtFile::ReserveForAppend(std::uint32_t recordBytes)
+{
+    const std::uint64_t needed = std::uint64_t{m_bufferSize} + recordBytes;
+    bool ok = needed <= kMaxBlock;
+    if (ok && (!m_buffer || static_cast<std::uint64_t>(MemCapacity(m_buffer)) < needed)) {
+        // Grown by half again each time, so that a run of appends copies the
+        // buffer only a few times.
+        const std::uint64_t wanted = std::min<std::uint64_t>(needed + needed / 2, kMaxBlock);
+        ok = MemResize(m_buffer, 0, static_cast<std::int32_t>(wanted));
+    }
+    if (ok && m_count >= m_orderCapacity) {
+        const std::uint64_t entries = std::max<std::uint64_t>(100, std::uint64_t{m_orderCapacity} * 2);
+        const std::uint64_t bytes = entries * sizeof(std::uint32_t);
+        ok = bytes <= kMaxBlock && MemResize(m_idOrder, 0, static_cast<std::int32_t>(bytes)) &&
+             MemResize(m_textOrder, 0, static_cast<std::int32_t>(bytes));
+        if (ok) m_orderCapacity = static_cast<std::uint32_t>(entries);
+    }
+    if (!ok) {
+        const QString message = QStringLiteral("Te weinig geheugen ") + m_alias;
+        Log(message);
+        DeveloperLogError(message);
+        throw StwError(Vertaal(QStringLiteral("Te weinig geheugen")));
+    }
+}
+
+void objTxtFile::AddRecordToMemory(const Header& header, const char* textBytes, std::uint32_t insertAt)
+{
+    const std::uint32_t offset = m_bufferSize;
+    PutHeaderInBuffer(offset, header);
+    std::memcpy(m_buffer + offset + HeaderSize, textBytes, header.length);
+    m_bufferSize += HeaderSize + header.length;
+    std::memmove(m_textOrder + insertAt + 1, m_textOrder + insertAt,
+                 std::size_t{m_count - insertAt} * sizeof(std::uint32_t));
+    m_textOrder[insertAt] = offset;
+    // Ids are handed out above every live one, so the id order only grows at its
+    // end; a converted tree may still give them in any order.
+    bool found = false;
+    const std::uint32_t idAt = IdPosition(header.id, found);
+    std::memmove(m_idOrder + idAt + 1, m_idOrder + idAt, std::size_t{m_count - idAt} * sizeof(std::uint32_t));
+    m_idOrder[idAt] = offset;
+    ++m_count;
+    AddAliasRef(header.aliasId);
+}
+
+void objTxtFile::RemoveFromOrders(std::int64_t offset)
+{
+    QString scratch;
+    const QString key = ViewAt(offset, scratch).toString();
+    bool found = false;
+    std::uint32_t at = LowerBound(key, found);
+    // Texts that compare equal sit side by side; the record's own entry is the one.
+    while (at < m_count && m_textOrder[at] != offset && CompareKeyWith(key, m_textOrder[at]) == 0)
+        ++at;
+    if (at >= m_count || m_textOrder[at] != offset)
+        at = static_cast<std::uint32_t>(std::find(m_textOrder, m_textOrder + m_count, offset) - m_textOrder);
+    const std::uint32_t idAt = IdPosition(IdAt(offset), found);
+    if (at >= m_count || !found || m_idOrder[idAt] != offset) return;
+    std::memmove(m_textOrder + at, m_textOrder + at + 1,
+                 std::size_t{m_count - at - 1} * sizeof(std::uint32_t));
+    std::memmove(m_idOrder + idAt, m_idOrder + idAt + 1,
+                 std::size_t{m_count - idAt - 1} * sizeof(std::uint32_t));
+    --m_count;
+}
+
+void objTxtFile::SortTextOrder()
+{
+    QString scratchA, scratchB;
+    const int flags = Flags();
+    std::sort(m_textOrder, m_textOrder + m_count, [&](std::uint32_t a, std::uint32_t b) {
+        return nsStringTool::CompareText(ViewAt(a, scratchA), ViewAt(b, scratchB), flags) < 0;
+    });
+}
+
+void objTxtFile::MarkChanged(bool markDirty)
+{
+    m_dirty = m_dirty || markDirty;
+    m_realdirty = true;
+    TestLog(m_alias + QStringLiteral(": dirty ") +
+            (m_dirty ? QStringLiteral("true") : QStringLiteral("false")));
+    TestLog(m_alias + QStringLiteral(": realdirty true"));
+}
+
+std::uint32_t objTxtFile::AppendRecord(const Header& header, const QByteArray& text, const char* label,
+                                       bool logged)
+{
+    ReserveForAppend(HeaderSize + header.length);
+    if (!open(1)) return 0;
+    ++m_writeCount;
+    try {
+        // A start of a record that ran past the end is no record now, so the scan
+        // steps over it byte by byte; with its magic number made unreadable it
+        // stays that way however far the file grows. Nothing else is cut or
+        // changed: the bytes overwritten hold no zero and no magic number, so
+        // every other start reads as it did.
+        static const char kNoMagic[4] = {'\xFF', '\xFF', '\xFF', '\xFF'};
+        while (!m_danglingStarts.empty()) {
+            const std::uint32_t start = m_danglingStarts.back();
+            SeekTo(start);
+            Put(kNoMagic, 4);
+            std::memcpy(m_buffer + start, kNoMagic, 4);
+            m_danglingStarts.pop_back();
+        }
+        char bytes[HeaderSize];
+        qToLittleEndian(header.magic, bytes);
+        qToLittleEndian(header.id, bytes + 4);
+        qToLittleEndian(header.aliasId, bytes + 8);
+        qToLittleEndian(header.length, bytes + 12);
+        SeekTo(m_bufferSize);
+        Put(bytes, HeaderSize);
+        Put(text.constData(), header.length);
+    } catch (const std::exception& e) {
+        const QString message = QStringLiteral("Kan recordinformatie niet schrijven naar ") + m_alias;
+        if (logged) {
+            DeveloperLogException(QString::fromLatin1(label), e);
+            Log(message);
+        }
+        // Whatever part of the record reached the file is cut away again, so the
+        // file keeps matching the store; when even that fails, the store takes no
+        // further changes until it is loaded again.
+        try {
+            CutTo(m_bufferSize);
+        } catch (const std::exception& cut) {
+            DeveloperLogException(QString::fromLatin1(label), cut);
+            m_refused = true;
+        }
+        if (!logged) throw;
+        throw StwError(message);
+    }
+    return 1;
+}
+
+std::uint32_t objTxtFile::IndexCreate(QStringView text, bool markDirty)
+{
+    std::lock_guard lock(m_mutex);
+    if (!StoreAccessAllowed()) return 0;
+    if (text.isEmpty()) return 0;
+    bool found = false;
+    const std::uint32_t insertAt = LowerBound(text, found);
+    if (found) return IdAt(m_textOrder[insertAt]);
+    if (!ChangesAllowed()) return 0;
+    const std::uint32_t id = NextId();
+    const std::uint64_t length = (std::uint64_t(text.size()) + 1) * 2;
+    if (id == 0 || length > kMaxBlock) return 0;
+
+    QByteArray bytes(static_cast<qsizetype>(length), '\0');
+    std::memcpy(bytes.data(), text.utf16(), static_cast<std::size_t>(text.size()) * 2);
+    const std::uint32_t magic =
+        m_bufferSize > 0 ? MagicNext : (m_caseSensitive ? MagicCaseSensitive : MagicIgnoreCase);
+    const Header header{magic, id, 0, static_cast<std::uint32_t>(length)};
+    TestLog(m_alias + QStringLiteral(": write ") + text.toString());
+    if (!AppendRecord(header, bytes, "objTxtFile::indexCreate", true)) return 0;
+    MarkChanged(markDirty);
+    AddRecordToMemory(header, bytes.constData(), insertAt);
+    // The record is in the file and in the store; only the reopening failed.
+    if (!open(0)) return 0;
+    return id;
+}
+
+std::uint32_t objTxtFile::AppendWithId(QStringView text, std::uint32_t id, std::uint32_t aliasId)
+{
+    std::lock_guard lock(m_mutex);
+    if (text.isEmpty() || id == 0 || !ChangesAllowed()) return 0;
+    // A second record with an id already held would make the two texts fight
+    // over it when the store is loaded again.
+    if (OffsetOfId(id) >= 0) return 0;
+    bool found = false;
+    const std::uint32_t insertAt = LowerBound(text, found);
+    const std::uint64_t length = (std::uint64_t(text.size()) + 1) * 2;
+    if (length > kMaxBlock) return 0;
+    QByteArray bytes(static_cast<qsizetype>(length), '\0');
+    std::memcpy(bytes.data(), text.utf16(), static_cast<std::size_t>(text.size()) * 2);
+    const Header header{MagicNext, id, aliasId, static_cast<std::uint32_t>(length)};
+    if (!AppendRecord(header, bytes, "objTxtFile::AppendText", false)) return 0;
+    AddRecordToMemory(header, bytes.constData(), insertAt);
+    if (!open(0)) return 0;
+    return id;
+}
+
+void objTxtFile::WriteHeaderAt(std::int64_t offset, const Header& header)
+{
+    char bytes[HeaderSize];
+    qToLittleEndian(header.magic, bytes);
+    qToLittleEndian(header.id, bytes + 4);
+    qToLittleEndian(header.aliasId, bytes + 8);
+    qToLittleEndian(header.length, bytes + 12);
+    const Header before = HeaderAt(offset);
+    try {
+        SeekTo(offset);
+        Put(bytes, HeaderSize);
+    } catch (...) {
+        // Put the header back as the store holds it, so that file and store agree.
+        try {
+            char old[HeaderSize];
+            qToLittleEndian(before.magic, old);
+            qToLittleEndian(before.id, old + 4);
+            qToLittleEndian(before.aliasId, old + 8);
+            qToLittleEndian(before.length, old + 12);
+            SeekTo(offset);
+            Put(old, HeaderSize);
+        } catch (...) {
+            m_refused = true;
+        }
+        throw;
+    }
+}
+
+std::uint32_t objTxtFile::ReleaseId(std::uint32_t id, bool markDirty)
+{
+    std::lock_guard lock(m_mutex);
+    if (!StoreAccessAllowed() || !ChangesAllowed()) return 0;
+    const std::int64_t offset = OffsetOfId(id);
+    if (offset < 0) return 0;
+    // Nothing changes in the store before the file has taken the change: ids
+    // stay in order and none is given out twice.
+    if (!open(1)) return 0;
+    TestLog(m_alias + QStringLiteral(": del text id") + QString::number(id));
+    ++m_writeCount;
+    Header header = HeaderAt(offset);
+    header.id = 0;
+    try {
+        WriteHeaderAt(offset, header);
+    } catch (const std::exception& e) {
+        const QString message = QStringLiteral("Kan recordinformatie niet schrijven naar ") + m_alias;
+        DeveloperLogException(QStringLiteral("objTxtFile::DeleteTextId"), e);
+        Log(message);
+        throw StwError(message);
+    }
+    MarkChanged(markDirty);
+    RemoveFromOrders(offset);
+    DropAliasRef(header.aliasId);
+    PutHeaderInBuffer(offset, header);
+    open(0);
+    return 0;
+}
+
+bool objTxtFile::SetAliasId(std::uint32_t id, std::uint32_t aliasId, bool markDirty)
+{
+    std::lock_guard lock(m_mutex);
+    if (id == aliasId) return true;
+    const std::int64_t offset = OffsetOfId(id);
+    if (offset < 0 || !ChangesAllowed()) return false;
+    if (!open(1)) return false;
+    ++m_writeCount;
+    Header header = HeaderAt(offset);
+    const std::uint32_t before = header.aliasId;
+    header.aliasId = aliasId;
+    try {
+        WriteHeaderAt(offset, header);
+    } catch (const std::exception& e) {
+        const QString message = QStringLiteral("Kan recordinformatie niet schrijven naar ") + m_alias;
+        DeveloperLogException(QStringLiteral("objTxtFile::SetAlias"), e);
+        Log(message);
+        throw StwError(message);
+    }
+    PutHeaderInBuffer(offset, header);
+    DropAliasRef(before);
+    AddAliasRef(aliasId);
+    MarkChanged(markDirty);
+    return open(0);
+}
+
+std::uint32_t objTxtFile::ChangeSpelling(QStringView text, bool markDirty)
+{
+    std::lock_guard lock(m_mutex);
+    if (!StoreAccessAllowed() || text.isEmpty() || m_count == 0) return 0;
+    bool found = false;
+    const std::uint32_t position = LowerBound(text, found);
+    if (!found) return 0;
+    const std::int64_t offset = m_textOrder[position];
+    Header header = HeaderAt(offset);
+    const std::uint32_t id = header.id;
+    if (!ChangesAllowed()) return 0;
+    const std::uint64_t length = (std::uint64_t(text.size()) + 1) * 2;
+    if (length > kMaxBlock) return 0;
+    QByteArray bytes(static_cast<qsizetype>(length), '\0');
+    std::memcpy(bytes.data(), text.utf16(), static_cast<std::size_t>(text.size()) * 2);
+
+    if (length == header.length) {
+        if (!open(1)) return id;
+        ++m_writeCount;
+        TestLog(m_alias + QStringLiteral(": change ") + text.toString());
+        const QByteArray old(m_buffer + offset + HeaderSize, static_cast<qsizetype>(header.length));
+        try {
+            SeekTo(offset + HeaderSize);
+            Put(bytes.constData(), header.length);
+        } catch (const std::exception& e) {
+            try {
+                SeekTo(offset + HeaderSize);
+                Put(old.constData(), header.length);
+            } catch (...) {
+                m_refused = true;
+            }
+            const QString message = QStringLiteral("Kan recordinformatie niet schrijven naar ") + m_alias;
+            DeveloperLogException(QStringLiteral("objTxtFile::ChangeText"), e);
+            Log(message);
+            throw StwError(message);
+        }
+        MarkChanged(markDirty);
+        std::memcpy(m_buffer + offset + HeaderSize, bytes.constData(), header.length);
+        if (!open(0)) return 0;
+        return id;
+    }
+
+    // A spelling of another length cannot take the old one's place: it is
+    // appended under the same id and the old record is released after it, so a
+    // crash in between leaves both (the later one holds at loading), never neither.
+    TestLog(m_alias + QStringLiteral(": change ") + text.toString());
+    const Header fresh{MagicNext, id, header.aliasId, static_cast<std::uint32_t>(length)};
+    if (!AppendRecord(fresh, bytes, "objTxtFile::ChangeText", true)) return id;
+    const std::uint32_t newOffset = m_bufferSize;
+    PutHeaderInBuffer(newOffset, fresh);
+    std::memcpy(m_buffer + newOffset + HeaderSize, bytes.constData(), fresh.length);
+    m_bufferSize += HeaderSize + fresh.length;
+    m_textOrder[position] = newOffset;
+    bool idFound = false;
+    m_idOrder[IdPosition(id, idFound)] = newOffset;
+    MarkChanged(markDirty);
+    Header released = header;
+    released.id = 0;
+    ++m_writeCount;
+    try {
+        WriteHeaderAt(offset, released);
+    } catch (const std::exception& e) {
+        // The new record already holds the id at the next load.
+        DeveloperLogException(QStringLiteral("objTxtFile::ChangeText"), e);
+    }
+    PutHeaderInBuffer(offset, released);
+    if (!open(0)) return 0;
+    return id;
+}
+
+void objTxtFile::SwitchCaseRule(bool caseSensitive)
+{
+    std::lock_guard lock(m_mutex);
+    if (caseSensitive == m_caseSensitive || !ChangesAllowed()) return;
+    // The rule lives in the first record; a store without one (empty, or a
+    // damaged start) keeps it in memory until its first text is written, so no
+    // partial record is ever left in the file.
+    if (m_bufferSize < HeaderSize || !IsMagic(Le32At(m_buffer))) {
+        m_caseSensitive = caseSensitive;
+        if (m_count > 1) SortTextOrder();
+        return;
+    }
+    if (!open(1)) return;
+    char magic[4];
+    qToLittleEndian(caseSensitive ? MagicCaseSensitive : MagicIgnoreCase, magic);
+    try {
+        SeekTo(0);
+        Put(magic, 4);
+    } catch (const std::exception& e) {
+        try {
+            SeekTo(0);
+            Put(m_buffer, 4);
+        } catch (...) {
+            m_refused = true;
+        }
+        const QString message = QStringLiteral("Kan recordinformatie niet schrijven naar ") + m_alias;
+        DeveloperLogException(QStringLiteral("objTxtFile::SetCaseSensitive"), e);
+        Log(message);
+        throw StwError(message);
+    }
+    m_dirty = true;
+    m_realdirty = true;
+    TestLog(m_alias + QStringLiteral(": dirty true"));
+    TestLog(m_alias + QStringLiteral(": realdirty true"));
+    // Equal to loading the store again: the buffer is the file, only the order of
+    // the texts follows the new rule. The reload is done in place so that a
+    // memory image whose saving the store guard refuses is not lost with it.
+    std::memcpy(m_buffer, magic, 4);
+    m_caseSensitive = caseSensitive;
+    SortTextOrder();
+    m_writeCount = 0;
+    if (open(0)) FlushStore();
+}

@@ -1,0 +1,376 @@
+#pragma once
+// A text store: the distinct texts of one kind for a tree (surnames, places,
+// notes, ...), each under a number, its id. Records of the tree hold the id; 0
+// means no text.
+//
+// The file has no header. It is a run of records, each 16 bytes of header
+// (magic, id, aliasId, length, all 32-bit little-endian) followed by `length`
+// bytes of zero-terminated text: UTF-16LE for current trees, Windows-1252 for the
+// trees of older versions, which are only ever read (for their conversion). The
+// magic of the first record records the case rule of the store; every later
+// record carries the third magic. New texts are appended; releasing a text only
+// zeroes the id in its header, so a released record stays in the file until the
+// tree is packed.
+//
+// The whole file is held in memory with two sorted arrays of record offsets, one
+// by id and one by text, so both lookups are binary searches. Every operation
+// takes the store's lock and every text is handed out as a copy, so readers on
+// worker threads are never left holding memory that an append has moved.
+
+#include "store/abcFile.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <type_traits>
+#include <vector>
+
+class QWidget;
+class StwFileStream;
+
+// The 26 stores of a tree: number, display name (before translation), the case
+// rule the tree opens it with, and whether typed texts are completed from it.
+struct TxtStoreDef
+{
+    std::int32_t number;
+    const char* displayName;
+    bool caseSensitive;
+    bool autoComplete;
+};
+extern const std::array<TxtStoreDef, 26> kTxtStores;
+
+// The work of both kinds of store; TxtFile<T> gives it its text type.
+class objTxtFile : public abcFile
+{
+public:
+    static constexpr std::uint32_t MagicIgnoreCase = 0x0C4E7B10;
+    static constexpr std::uint32_t MagicCaseSensitive = 0x0C4E7B11;
+    static constexpr std::uint32_t MagicNext = 0x0C4E7B12;
+    static constexpr std::uint32_t HeaderSize = 16;
+
+    ~objTxtFile() override;
+    objTxtFile(const objTxtFile&) = delete;
+    objTxtFile& operator=(const objTxtFile&) = delete;
+
+    // The member-file interface. Close and Flush through it do nothing: in direct
+    // mode every change is already in the file, and a store in memory mode
+    // reaches its file when its mode is switched back.
+    std::uint32_t Size() override;
+    bool IsDirty() override;
+    void SetDirty(bool value) override;
+    void SetDirect(bool direct) override;
+    void Close() override {}
+    void Flush() override {}
+    QString GetFileName() override;
+    QString GetAlias() override;
+    void SetAlias(const QString& alias) override;
+
+    // An empty file, left read-only; false when the file exists or cannot be made.
+    bool Create();
+    // Settles what an interrupted pack left behind, loads the file and builds both
+    // orders. True when the file held bytes; false for an empty store and for a
+    // file that cannot be opened (which then refuses every change until a
+    // successful reload). Throws StwError when the store cannot be loaded.
+    bool Init(std::int32_t storeNumber, bool caseSensitive);
+    // 0 reading, 1 writing. False, after the user was told why, when the file
+    // cannot be opened in direct mode.
+    bool open(std::int16_t mode);
+    // Releases the stream (a memory image is dropped unsaved), the texts and the
+    // orders; the file is left read-only.
+    void CloseStore();
+    // Memory mode: saves the memory image to the file.
+    void FlushStore();
+
+    std::uint32_t Count();
+    bool IsAliasTarget(std::uint32_t id);
+    bool IsCaseSensitive();
+    std::int32_t InitKind();
+    bool IsDirtyFlag();
+    std::int32_t WriteCount();
+    bool IsAutoComplete();
+    void SetAutoComplete(bool on);
+    // False when the store takes no changes: not loaded, its file could not be
+    // opened at loading, or a failed write could not be undone.
+    bool AcceptsChanges();
+
+    // The loaded file, for the pack of file maintenance. Valid until the next change.
+    const char* Buffer();
+    std::uint32_t BufferSize();
+
+    // For the tests: faults injected into the store's own file access.
+    struct TestFaults
+    {
+        // Bytes that may still be written before writes fail (-1: no limit).
+        std::int64_t writeBudget = -1;
+        // Asked before each opening of the file stream (0 reading, 1 writing);
+        // true makes that opening fail.
+        std::function<bool(std::int16_t mode)> failOpen;
+        // Cutting the file fails.
+        bool failCut = false;
+        // The first failed write is the only one: later writes pass again.
+        bool transient = false;
+    };
+    void SetTestFaults(TestFaults faults);
+
+protected:
+    objTxtFile(const QString& fileName, const QString& alias, bool direct, std::uint32_t charSize);
+
+    // The offset of the record of a live id, or -1.
+    std::int64_t OffsetOfId(std::uint32_t id) const;
+    // The offset whose text a lookup of id hands out (the alias's when followed
+    // and live), or -1.
+    std::int64_t TextOffset(std::uint32_t id, bool followAlias) const;
+    std::int64_t AliasOffset(std::uint32_t id) const;
+    std::uint32_t IdAt(std::int64_t offset) const;
+    std::uint32_t AliasIdAt(std::int64_t offset) const;
+
+    // Text lookups; the key is UTF-16 for both kinds of store.
+    std::uint32_t FindTextId(QStringView text);
+    std::uint32_t FindNearestId(QStringView text);
+    std::uint32_t TextPositionOf(QStringView text);
+    // Offset of the entry at a position of either order, or -1.
+    std::int64_t TextOrderAt(std::uint32_t position) const;
+    std::int64_t IdOrderAt(std::uint32_t position) const;
+
+    // The text of a record: UTF-16 for wide stores, the 8-bit bytes otherwise.
+    QString WideTextAt(std::int64_t offset) const;
+    QByteArray NarrowTextAt(std::int64_t offset) const;
+
+    // The changes (wide stores only).
+    std::uint32_t IndexCreate(QStringView text, bool markDirty);
+    std::uint32_t ReleaseId(std::uint32_t id, bool markDirty);
+    std::uint32_t ChangeSpelling(QStringView text, bool markDirty);
+    bool SetAliasId(std::uint32_t id, std::uint32_t aliasId, bool markDirty);
+    std::uint32_t AppendWithId(QStringView text, std::uint32_t id, std::uint32_t aliasId);
+    void SwitchCaseRule(bool caseSensitive);
+    // Completion of what the user types into a QLineEdit or an editable QComboBox.
+    void CompleteControl(QWidget* control);
+
+    mutable std::recursive_mutex m_mutex;
+
+private:
+    struct Header
+    {
+        std::uint32_t magic, id, aliasId, length;
+    };
+
+    // Loading.
+    void LoadContents();
+    void BuildOrders();
+    void SortTextOrder();
+    void ReleaseContents();
+    bool ValidRecordAt(std::uint32_t p, Header& header) const;
+    Header HeaderAt(std::int64_t offset) const;
+    void PutHeaderInBuffer(std::int64_t offset, const Header& header);
+
+    // The text of a record as a view for comparing; scratch holds a copy when the
+    // record cannot be viewed in place (8-bit, or not aligned after damage).
+    QStringView ViewAt(std::int64_t offset, QString& scratch) const;
+    int Flags() const;
+    int CompareKeyWith(QStringView key, std::int64_t offset) const;
+    // First position whose text is not below the key; found when it is equal.
+    std::uint32_t LowerBound(QStringView key, bool& found) const;
+    std::uint32_t IdPosition(std::uint32_t id, bool& found) const;
+    std::uint32_t NextId() const;
+
+    // Growth of the blocks before anything is written, so that a shortage of
+    // memory never leaves the file ahead of the store.
+    void ReserveForAppend(std::uint32_t recordBytes);
+    void AddRecordToMemory(const Header& header, const char* textBytes, std::uint32_t insertAt);
+    void RemoveFromOrders(std::int64_t offset);
+    void AddAliasRef(std::uint32_t aliasId);
+    void DropAliasRef(std::uint32_t aliasId);
+
+    // Writing.
+    // Appends a record at the end of the file; 0 when the file cannot be opened.
+    // A failed write is cut away again and raised.
+    std::uint32_t AppendRecord(const Header& header, const QByteArray& text, const char* label, bool logged);
+    void WriteHeaderAt(std::int64_t offset, const Header& header);
+    void MarkChanged(bool markDirty);
+    bool ChangesAllowed() const;
+
+    // The stream: a file in direct mode, the memory image in memory mode.
+    bool HasStream() const;
+    void ReleaseStream();
+    bool SetAttributes(std::uint32_t attributes);
+    std::int64_t StreamLength() const;
+    void SeekTo(std::int64_t position);
+    void Put(const void* data, std::int64_t count);
+    std::int64_t Get(void* data, std::int64_t count);
+    void CutTo(std::int64_t length);
+
+    QString m_fileName;
+    QString m_alias;
+    bool m_caseSensitive = false;
+    std::int32_t m_storeNumber = 0;
+    std::uint32_t* m_idOrder = nullptr;
+    std::uint32_t* m_textOrder = nullptr;
+    std::uint32_t m_count = 0;
+    std::uint32_t m_orderCapacity = 0;
+    char* m_buffer = nullptr;
+    std::uint32_t m_bufferSize = 0;
+    std::unique_ptr<StwFileStream> m_file; // direct mode
+    bool m_hasImage = false;               // memory mode
+    QByteArray m_image;
+    std::int64_t m_imagePos = 0;
+    bool m_autoComplete = false;
+    std::int32_t m_writeCount = 0;
+    std::int16_t m_openMode = 0;
+    bool m_direct;
+    bool m_dirty = false;
+    bool m_realdirty = false;
+    const std::uint32_t m_charSize;
+
+    bool m_loaded = false;
+    bool m_refused = false;
+    // Starts of records that ran past the end of the file when it was loaded.
+    std::vector<std::uint32_t> m_danglingStarts;
+    // How many live texts name each id as their alias.
+    std::map<std::uint32_t, std::uint32_t> m_aliasRefs;
+    TestFaults m_faults;
+};
+
+// T = char16_t: the stores of current trees. T = char: the 8-bit stores of older
+// trees, read-only.
+template <class T> class TxtFile : public objTxtFile
+{
+    static_assert(std::is_same_v<T, char16_t> || std::is_same_v<T, char>);
+    static constexpr bool kWide = std::is_same_v<T, char16_t>;
+
+public:
+    // A text handed out: QString for wide stores, the 8-bit bytes otherwise. A
+    // null value means no text.
+    using Text = std::conditional_t<kWide, QString, QByteArray>;
+
+    TxtFile(const QString& fileName, const QString& alias, bool direct)
+        : objTxtFile(fileName, alias, direct, sizeof(T))
+    {
+    }
+
+    using objTxtFile::SetAlias;
+
+    // The text of a live id; with followAlias the text of its alias when that is live.
+    Text Tekst(std::uint32_t id, bool followAlias = false)
+    {
+        std::lock_guard lock(m_mutex);
+        return TextOf(TextOffset(id, followAlias));
+    }
+    // The text by which the id sorts.
+    Text SorteerTekst(std::uint32_t id) { return Tekst(id, true); }
+    Text AliasTekst(std::uint32_t id)
+    {
+        std::lock_guard lock(m_mutex);
+        return TextOf(AliasOffset(id));
+    }
+
+    std::uint32_t FindText(QStringView text) { return FindTextId(text); }
+    std::uint32_t FindNearest(QStringView text) { return FindNearestId(text); }
+    // The text at the place where the typed text is or would be, while
+    // auto-completion is on.
+    Text FindPrefix(QStringView text)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!IsAutoComplete()) return Text();
+        return Tekst(FindNearestId(text), false);
+    }
+    std::uint32_t TextPosition(QStringView text) { return TextPositionOf(text); }
+
+    Text TextBySortedPosition(std::uint32_t position, std::uint32_t& id, bool useAlias)
+    {
+        std::lock_guard lock(m_mutex);
+        const std::int64_t offset = TextOrderAt(position);
+        if (offset < 0) return Text();
+        id = useAlias ? AliasIdAt(offset) : IdAt(offset);
+        return TextOf(OffsetOfId(id));
+    }
+    Text TextAndAliasBySortedPosition(std::uint32_t position, std::uint32_t& id, std::uint32_t& aliasId)
+    {
+        std::lock_guard lock(m_mutex);
+        return ByPosition(TextOrderAt(position), id, aliasId);
+    }
+    // In id order: how the conversion of an older tree walks its stores.
+    Text TextAndAliasByIdPosition(std::uint32_t position, std::uint32_t& id,
+                                  std::uint32_t& aliasId) requires(!kWide)
+    {
+        std::lock_guard lock(m_mutex);
+        return ByPosition(IdOrderAt(position), id, aliasId);
+    }
+
+    // ---- changes, wide stores only
+
+    // The id of the text: found, or appended. 0 for an empty text, when the store
+    // guard refuses or when the file cannot be opened.
+    std::uint32_t indexCreate(QStringView text, bool markDirty) requires kWide
+    {
+        return IndexCreate(text, markDirty);
+    }
+    std::uint32_t SetText(QStringView text, bool markDirty) requires kWide
+    {
+        return text.isEmpty() ? 0 : IndexCreate(text, markDirty);
+    }
+    // A null text (none given) releases the id; an empty one releases nothing.
+    std::uint32_t SetText(std::uint32_t id, QStringView text, bool markDirty) requires kWide
+    {
+        if (text.isNull()) return id != 0 ? ReleaseId(id, markDirty) : 0;
+        return SetText(text, markDirty);
+    }
+    std::uint32_t DeleteText(std::uint32_t id, bool markDirty) requires kWide
+    {
+        return SetText(id, QStringView(), markDirty);
+    }
+    std::uint32_t DeleteTextId(std::uint32_t id, bool markDirty) requires kWide
+    {
+        return ReleaseId(id, markDirty);
+    }
+    // A new spelling of a held text that compares equal to it; its id, or 0.
+    std::uint32_t ChangeText(QStringView text, bool markDirty) requires kWide
+    {
+        return ChangeSpelling(text, markDirty);
+    }
+    // The text the id sorts as; 0 removes it.
+    bool SetAlias(std::uint32_t id, std::uint32_t aliasId, bool markDirty) requires kWide
+    {
+        return SetAliasId(id, aliasId, markDirty);
+    }
+    // The same text with its alias in another store (copying a tree).
+    static std::uint32_t CopyTextWithAlias(std::uint32_t id, TxtFile& source, TxtFile& target) requires kWide
+    {
+        const std::uint32_t r = target.SetText(source.Tekst(id, false), true);
+        const QString alias = source.AliasTekst(id);
+        if (!alias.isNull()) {
+            const std::uint32_t q = target.SetText(alias, true);
+            target.SetAlias(r, q, true);
+        }
+        return r;
+    }
+    // Appends a text under a given id (the conversion of an older tree).
+    std::uint32_t AppendText(QStringView text, std::uint32_t id, std::uint32_t aliasId) requires kWide
+    {
+        return AppendWithId(text, id, aliasId);
+    }
+    void SetCaseSensitive(bool caseSensitive) requires kWide { SwitchCaseRule(caseSensitive); }
+    void AutoComplete(QWidget* control) requires kWide { CompleteControl(control); }
+
+private:
+    Text TextOf(std::int64_t offset) const
+    {
+        if constexpr (kWide)
+            return WideTextAt(offset);
+        else
+            return NarrowTextAt(offset);
+    }
+    Text ByPosition(std::int64_t offset, std::uint32_t& id, std::uint32_t& aliasId) const
+    {
+        if (offset < 0) return Text();
+        id = IdAt(offset);
+        aliasId = AliasIdAt(offset);
+        return TextOf(offset);
+    }
+};

@@ -1,0 +1,483 @@
+// Changing text stores: find-or-append, release, respelling, aliases, appending
+// under given ids, the case rule, the store guard, the change flags, and what a
+// failed write leaves, each checked on the bytes of the file.
+
+#include "TxtFileTestSupport.h"
+
+#include "base/nsStirwen.h"
+#include "platform/FileAttributes.h"
+#include "platform/StwError.h"
+#include "platform/StwThread.h"
+#include "store/StoreGuard.h"
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+const QByteArray kAnna = WideRec(kIgnoreCase, 1, 0, "Anna");
+const QByteArray kBert = WideRec(kNext, 2, 0, "Bert");
+
+TEST_F(TxtFileFixture, FirstTextCarriesTheCaseRuleAndLaterOnesTheNextMagic)
+{
+    for (const bool caseSensitive : {false, true}) {
+        Load({}, caseSensitive, 5);
+        EXPECT_EQ(store->SetText(u"Utrecht", true), 1u);
+        EXPECT_EQ(store->SetText(u"Zwolle", true), 2u);
+        EXPECT_EQ(OnDisk(), WideRec(caseSensitive ? kCaseSensitive : kIgnoreCase, 1, 0, "Utrecht") +
+                                WideRec(kNext, 2, 0, "Zwolle"));
+        EXPECT_EQ(Reload(!caseSensitive, 5).IsCaseSensitive(), caseSensitive);
+        EXPECT_EQ(store->Tekst(1), "Utrecht");
+    }
+}
+
+TEST_F(TxtFileFixture, OtherSpellingIsOneTextOnlyWhenCaseIsIgnored)
+{
+    Load(kAnna + kBert, false);
+    EXPECT_EQ(store->SetText(u"ANNA", true), 1u);
+    EXPECT_EQ(OnDisk(), kAnna + kBert);
+    EXPECT_EQ(store->WriteCount(), 0);
+
+    Load(WideRec(kCaseSensitive, 1, 0, "Anna") + kBert, true);
+    EXPECT_EQ(store->SetText(u"ANNA", true), 3u);
+    EXPECT_EQ(OnDisk(), WideRec(kCaseSensitive, 1, 0, "Anna") + kBert + WideRec(kNext, 3, 0, "ANNA"));
+    EXPECT_EQ(store->Tekst(3), "ANNA");
+    EXPECT_EQ(store->FindText(u"Anna"), 1u);
+}
+
+TEST_F(TxtFileFixture, NewTextIsFoundInBothOrdersAtOnce)
+{
+    Load(kAnna + kBert);
+    const std::uint32_t id = store->SetText(u"Aad", false);
+    EXPECT_EQ(id, 3u);
+    EXPECT_EQ(store->Count(), 3u);
+    std::uint32_t first = 0, alias = 0;
+    EXPECT_EQ(store->TextAndAliasBySortedPosition(0, first, alias), "Aad");
+    EXPECT_EQ(first, 3u);
+    EXPECT_EQ(store->Tekst(3), "Aad");
+    EXPECT_EQ(store->SetText(u"aad", false), 3u);
+}
+
+// With live ids 1 to 5, which id the next new text gets.
+struct NextIdCase
+{
+    const char* what;
+    std::vector<std::uint32_t> release;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> aliases; // id, aliasId
+    std::uint32_t expected;
+};
+
+class TxtFileNextId : public TxtFileFixture, public ::testing::WithParamInterface<NextIdCase>
+{
+};
+
+TEST_P(TxtFileNextId, IsOneAboveTheHighestLiveIdAndNoAliasTarget)
+{
+    const NextIdCase& c = GetParam();
+    QByteArray bytes;
+    for (std::uint32_t id = 1; id <= 5; ++id)
+        bytes += WideRec(id == 1 ? kIgnoreCase : kNext, id, 0, QString("T%1").arg(id));
+    Load(bytes);
+    for (const auto& [id, aliasId] : c.aliases)
+        ASSERT_TRUE(store->SetAlias(id, aliasId, true));
+    for (const std::uint32_t id : c.release)
+        store->DeleteText(id, true);
+    EXPECT_EQ(store->SetText(u"Nieuw", true), c.expected) << c.what;
+    // The same after loading the file again.
+    Reload();
+    EXPECT_EQ(store->FindText(u"Nieuw"), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ids, TxtFileNextId,
+    ::testing::Values(NextIdCase{"nothing released", {}, {}, 6},
+                      NextIdCase{"a middle id released", {3}, {}, 6},
+                      NextIdCase{"the highest released", {5}, {}, 5},
+                      NextIdCase{"the two highest released", {5, 4}, {}, 4},
+                      NextIdCase{"the highest released but still an alias", {5}, {{1, 5}}, 6},
+                      NextIdCase{"the alias was removed again", {5}, {{1, 5}, {1, 0}}, 5},
+                      NextIdCase{"the text naming it was released too", {5, 1}, {{1, 5}}, 5}));
+
+TEST_F(TxtFileFixture, ReleaseZeroesOnlyTheIdOfItsHeader)
+{
+    Load(kAnna + kBert + WideRec(kNext, 3, 1, "Cor"));
+    EXPECT_EQ(store->DeleteText(1, true), 0u);
+    // The first record keeps its magic, so the store keeps its rule.
+    EXPECT_EQ(OnDisk(), WideRec(kIgnoreCase, 0, 0, "Anna") + kBert + WideRec(kNext, 3, 1, "Cor"));
+    EXPECT_TRUE(store->Tekst(1).isNull());
+    EXPECT_EQ(store->FindText(u"Anna"), 0u);
+    EXPECT_EQ(store->Count(), 2u);
+    // The text naming it keeps its alias and now sorts by its own spelling.
+    EXPECT_EQ(store->SorteerTekst(3), "Cor");
+    EXPECT_TRUE(store->IsAliasTarget(1));
+    // A released record never comes back: the text is appended anew.
+    EXPECT_EQ(store->SetText(u"Anna", true), 4u);
+    EXPECT_EQ(store->DeleteText(99, true), 0u);
+    EXPECT_EQ(Reload().Count(), 3u);
+}
+
+TEST_F(TxtFileFixture, SetTextWithAnIdReleasesOnlyForAbsentText)
+{
+    Load(kAnna + kBert);
+    EXPECT_EQ(store->SetText(2, u"", true), 0u);
+    EXPECT_EQ(store->SetText(u"", true), 0u);
+    EXPECT_EQ(OnDisk(), kAnna + kBert);
+    // A new text is found or added; the id given is left alone.
+    EXPECT_EQ(store->SetText(2, u"anna", true), 1u);
+    EXPECT_EQ(store->Tekst(2), "Bert");
+    EXPECT_EQ(store->SetText(2, QStringView(), true), 0u);
+    EXPECT_TRUE(store->Tekst(2).isNull());
+}
+
+TEST_F(TxtFileFixture, AliasRewritesOnlyItsHeader)
+{
+    Load(kAnna + kBert);
+    EXPECT_TRUE(store->SetAlias(2, 1, true));
+    EXPECT_EQ(OnDisk(), kAnna + WideRec(kNext, 2, 1, "Bert"));
+    EXPECT_EQ(store->SorteerTekst(2), "Anna");
+    EXPECT_EQ(store->WriteCount(), 1);
+    EXPECT_TRUE(store->SetAlias(2, 2, true)); // a text cannot sort as itself
+    EXPECT_EQ(store->WriteCount(), 1);
+    EXPECT_TRUE(store->SetAlias(2, 0, true));
+    EXPECT_EQ(OnDisk(), kAnna + kBert);
+    EXPECT_EQ(store->SorteerTekst(2), "Bert");
+    EXPECT_FALSE(store->SetAlias(7, 1, true));
+}
+
+TEST_F(TxtFileFixture, RespellingOfEqualLengthIsWrittenInPlace)
+{
+    Load(kAnna + kBert + WideRec(kNext, 3, 1, "Cor"));
+    EXPECT_EQ(store->ChangeText(u"BERT", true), 2u);
+    EXPECT_EQ(OnDisk(), kAnna + WideRec(kNext, 2, 0, "BERT") + WideRec(kNext, 3, 1, "Cor"));
+    EXPECT_EQ(store->Tekst(2), "BERT");
+    EXPECT_EQ(store->FindText(u"bert"), 2u);
+    EXPECT_EQ(store->TextPosition(u"Bert"), 1u);
+    EXPECT_EQ(store->ChangeText(u"Dirk", true), 0u);
+}
+
+TEST_F(TxtFileFixture, RespellingOfAnotherLengthKeepsTheIdInANewRecord)
+{
+    // An accent as a combining character and the same letter precomposed are
+    // one text, but not of one length.
+    const QString decomposed = QStringLiteral("Rene\u0301");
+    const QString precomposed = QStringLiteral("Ren\u00E9");
+    Load(WideRec(kIgnoreCase, 1, 0, decomposed) + WideRec(kNext, 2, 1, "Weg"));
+    ASSERT_EQ(store->FindText(precomposed), 1u);
+    EXPECT_EQ(store->ChangeText(precomposed, true), 1u);
+    EXPECT_EQ(OnDisk(), WideRec(kIgnoreCase, 0, 0, decomposed) + WideRec(kNext, 2, 1, "Weg") +
+                            WideRec(kNext, 1, 0, precomposed));
+    EXPECT_EQ(store->Tekst(1), precomposed);
+    EXPECT_EQ(store->SorteerTekst(2), precomposed);
+    EXPECT_EQ(store->Count(), 2u);
+    EXPECT_EQ(store->WriteCount(), 2);
+    Reload();
+    EXPECT_EQ(store->Tekst(1), precomposed);
+    EXPECT_EQ(store->Count(), 2u);
+}
+
+TEST_F(TxtFileFixture, AppendTextKeepsTheGivenIdsAndTheNextMagic)
+{
+    Load({});
+    EXPECT_EQ(store->AppendText(u"Oud", 4, 0), 4u);
+    EXPECT_EQ(store->AppendText(u"Ouder", 9, 4), 9u);
+    EXPECT_EQ(store->AppendText(u"", 10, 0), 0u);
+    EXPECT_EQ(store->AppendText(u"Dubbel", 9, 0), 0u); // an id held already
+    EXPECT_EQ(OnDisk(), WideRec(kNext, 4, 0, "Oud") + WideRec(kNext, 9, 4, "Ouder"));
+    EXPECT_FALSE(store->IsDirty());
+    EXPECT_EQ(store->SorteerTekst(9), "Oud");
+    // The conversion then gives the store the old store's rule.
+    store->SetCaseSensitive(true);
+    EXPECT_EQ(OnDisk(), WideRec(kCaseSensitive, 4, 0, "Oud") + WideRec(kNext, 9, 4, "Ouder"));
+    EXPECT_EQ(store->SetText(u"Nieuw", true), 10u);
+}
+
+TEST_F(TxtFileFixture, CaseSwitchRewritesTheFirstMagicAndResorts)
+{
+    Load(WideRec(kIgnoreCase, 1, 0, "b") + WideRec(kNext, 2, 0, "B") + WideRec(kNext, 3, 0, "a"), false);
+    store->SetCaseSensitive(false);
+    EXPECT_FALSE(store->IsDirty());
+    store->SetCaseSensitive(true);
+    EXPECT_EQ(OnDisk(),
+              WideRec(kCaseSensitive, 1, 0, "b") + WideRec(kNext, 2, 0, "B") + WideRec(kNext, 3, 0, "a"));
+    EXPECT_TRUE(store->IsCaseSensitive());
+    EXPECT_TRUE(store->IsDirty());
+    EXPECT_TRUE(store->IsDirtyFlag());
+    EXPECT_EQ(store->FindText(u"b"), 1u);
+    EXPECT_EQ(store->FindText(u"B"), 2u);
+    store->SetCaseSensitive(false);
+    EXPECT_EQ(OnDisk().left(4), Le32(kIgnoreCase));
+}
+
+TEST_F(TxtFileFixture, EmptyStoreKeepsANewCaseRuleWithoutWriting)
+{
+    Load({}, false, 5);
+    store->SetCaseSensitive(true);
+    EXPECT_EQ(OnDisk(), QByteArray());
+    EXPECT_TRUE(store->IsCaseSensitive());
+    EXPECT_EQ(store->SetText(u"x", true), 1u);
+    EXPECT_EQ(OnDisk(), WideRec(kCaseSensitive, 1, 0, "x"));
+}
+
+TEST_F(TxtFileFixture, CopyTakesTheAliasAlong)
+{
+    Load(kAnna + WideRec(kNext, 2, 1, "Annie"));
+    const QString otherPath = PutFile("t_kopie.qdt", WideRec(kIgnoreCase, 1, 0, "Zus"));
+    TxtFile<char16_t> target(otherPath, "Voornaam", true);
+    target.Init(3, false);
+    const std::uint32_t id = TxtFile<char16_t>::CopyTextWithAlias(2, *store, target);
+    EXPECT_EQ(id, 2u);
+    EXPECT_EQ(ReadFileBytes(otherPath), WideRec(kIgnoreCase, 1, 0, "Zus") + WideRec(kNext, 2, 3, "Annie") +
+                                            WideRec(kNext, 3, 0, "Anna"));
+    EXPECT_EQ(TxtFile<char16_t>::CopyTextWithAlias(5, *store, target), 0u);
+}
+
+// ---- the guard, the flags and the log
+
+TEST_F(TxtFileFixture, ReadOnlyModeRefusesAllButTheOwnerThread)
+{
+    Load(kAnna + kBert);
+    ReadOnlyMode() = true;
+    EXPECT_EQ(store->SetText(u"Cor", true), 0u);
+    EXPECT_EQ(store->SetText(u"anna", true), 0u);
+    EXPECT_EQ(store->DeleteText(1, true), 0u);
+    EXPECT_EQ(store->ChangeText(u"ANNA", true), 0u);
+    EXPECT_EQ(OnDisk(), kAnna + kBert);
+    EXPECT_FALSE(store->IsDirty());
+    nsStirwen::StoreThreadId = CurrentThreadId();
+    EXPECT_EQ(store->SetText(u"Cor", true), 3u);
+}
+
+TEST_F(TxtFileFixture, ChangesMarkTheStoreAndLogInTestMode)
+{
+    Load(kAnna);
+    nsStirwen::TestMode = true;
+    LogCapture log;
+    store->SetText(u"Bert", false);
+    EXPECT_FALSE(store->IsDirtyFlag());
+    EXPECT_TRUE(store->IsDirty());
+    store->DeleteText(1, true);
+    EXPECT_TRUE(store->IsDirtyFlag());
+    const QStringList expected = {"Voornaam: write Bert",     "Voornaam: dirty false",
+                                  "Voornaam: realdirty true", "Voornaam: del text id1",
+                                  "Voornaam: dirty true",     "Voornaam: realdirty true"};
+    QStringList lines;
+    for (const QString& line : BareLines(log))
+        if (line.startsWith("Voornaam:")) lines << line;
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(store->WriteCount(), 2);
+    // Between changes the file is read-only and carries the archive mark.
+    EXPECT_EQ(Attributes(path), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+    store->SetDirty(false);
+    EXPECT_FALSE(store->IsDirty());
+    EXPECT_FALSE(store->IsDirtyFlag());
+}
+
+// ---- memory mode
+
+TEST_F(TxtFileFixture, MemoryModeReachesTheFileOnlyWhenSwitchedBack)
+{
+    Load(kAnna, false, 3, false);
+    EXPECT_EQ(store->SetText(u"Bert", true), 2u);
+    EXPECT_EQ(OnDisk(), kAnna);
+    store->SetDirect(true);
+    EXPECT_EQ(OnDisk(), kAnna + kBert);
+    EXPECT_EQ(store->Tekst(2), "Bert");
+    // Direct now: the next change goes straight to the file.
+    store->SetText(u"Cor", true);
+    EXPECT_EQ(OnDisk(), kAnna + kBert + WideRec(kNext, 3, 0, "Cor"));
+}
+
+TEST_F(TxtFileFixture, MemoryModeChangesAreDroppedWhenClosed)
+{
+    Load(kAnna, false, 3, false);
+    store->SetText(u"Bert", true);
+    store->CloseStore();
+    EXPECT_EQ(store->Count(), 0u);
+    EXPECT_EQ(OnDisk(), kAnna);
+    EXPECT_EQ(Reload().Count(), 1u);
+}
+
+// ---- failures
+
+TEST_F(TxtFileFixture, FailedAppendIsCutAwayAndRaised)
+{
+    Load(kAnna + kBert);
+    nsStirwen::TestMode = false;
+    LogCapture log;
+    objTxtFile::TestFaults faults;
+    faults.writeBudget = 20; // the header and two bytes of the text
+    store->SetTestFaults(faults);
+    try {
+        store->SetText(u"Cornelis", true);
+        FAIL() << "no exception";
+    } catch (const StwError& e) {
+        EXPECT_EQ(e.Message(), "Kan recordinformatie niet schrijven naar Voornaam");
+    }
+    EXPECT_TRUE(log.Contains("Kan recordinformatie niet schrijven naar Voornaam"));
+    EXPECT_EQ(OnDisk(), kAnna + kBert);
+    EXPECT_EQ(store->FindText(u"Cornelis"), 0u);
+    EXPECT_EQ(store->Count(), 2u);
+    EXPECT_FALSE(store->IsDirty());
+    store->SetTestFaults({});
+    EXPECT_EQ(store->SetText(u"Cornelis", true), 3u);
+    EXPECT_EQ(OnDisk(), kAnna + kBert + WideRec(kNext, 3, 0, "Cornelis"));
+}
+
+TEST_F(TxtFileFixture, TornAppendThatCannotBeCutStopsChangesUntilReloaded)
+{
+    Load(kAnna + kBert);
+    objTxtFile::TestFaults faults;
+    faults.writeBudget = 20;
+    faults.failCut = true;
+    store->SetTestFaults(faults);
+    EXPECT_THROW(store->SetText(u"Cornelis", true), StwError);
+    const QByteArray torn = WideRec(kNext, 3, 0, "Cornelis").left(20);
+    EXPECT_EQ(OnDisk(), kAnna + kBert + torn);
+    EXPECT_FALSE(store->AcceptsChanges());
+    store->SetTestFaults({});
+    EXPECT_EQ(store->SetText(u"Dirk", true), 0u);
+    EXPECT_EQ(OnDisk(), kAnna + kBert + torn);
+    // Loaded again, the torn record is not a text, and it can never become one
+    // around the next text.
+    Reload();
+    EXPECT_EQ(store->Count(), 2u);
+    EXPECT_EQ(store->SetText(u"Dirk", true), 3u);
+    EXPECT_EQ(OnDisk(), kAnna + kBert + HexBytes("FF FF FF FF") + torn.mid(4) + WideRec(kNext, 3, 0, "Dirk"));
+    EXPECT_EQ(Reload().Tekst(3), "Dirk");
+}
+
+TEST_F(TxtFileFixture, TornHeaderIsMadeUnreadableBeforeAppending)
+{
+    const QByteArray torn = WideRec(kNext, 1, 0, "Anna").left(9);
+    Load(torn, true, 5);
+    EXPECT_EQ(store->Count(), 0u);
+    EXPECT_EQ(store->SetText(u"x", true), 1u);
+    EXPECT_EQ(OnDisk(), HexBytes("FF FF FF FF") + torn.mid(4) + WideRec(kNext, 1, 0, "x"));
+    EXPECT_EQ(Reload().Tekst(1), "x");
+}
+
+TEST_F(TxtFileFixture, DanglingRecordStartCannotSwallowAnAppendedText)
+{
+    // A damaged header whose length runs past the end of the file, then an
+    // intact record. Its length ends exactly where the next appended record will.
+    const QByteArray cor = WideRec(kNext, 3, 0, "Cor");
+    const QByteArray dirk = WideRec(kNext, 4, 0, "Dirk");
+    const auto length = static_cast<std::uint32_t>(cor.size() + dirk.size());
+    Load(kAnna + TxtHeader(kNext, 2, 0, length) + cor);
+    ASSERT_EQ(store->Count(), 2u);
+    EXPECT_EQ(store->SetText(u"Dirk", true), 4u);
+    EXPECT_EQ(OnDisk(), kAnna + HexBytes("FF FF FF FF") + Le32(2) + Le32(0) + Le32(length) + cor + dirk);
+    Reload();
+    EXPECT_EQ(store->Count(), 3u);
+    EXPECT_EQ(store->Tekst(3), "Cor");
+    EXPECT_EQ(store->Tekst(4), "Dirk");
+}
+
+struct FailedOpenCase
+{
+    const char* what;
+    std::function<std::uint32_t(TxtFile<char16_t>&)> change;
+};
+
+class TxtFileFailedOpen : public TxtFileFixture, public ::testing::WithParamInterface<FailedOpenCase>
+{
+};
+
+TEST_P(TxtFileFailedOpen, ForWritingChangesNothing)
+{
+    Load(kAnna + WideRec(kNext, 2, 1, "Bert"));
+    objTxtFile::TestFaults faults;
+    faults.failOpen = [](std::int16_t mode) { return mode == 1; };
+    store->SetTestFaults(faults);
+    EXPECT_EQ(GetParam().change(*store), 0u);
+    EXPECT_EQ(ShownErrors().size(), 1);
+    EXPECT_EQ(OnDisk(), kAnna + WideRec(kNext, 2, 1, "Bert"));
+    EXPECT_FALSE(store->IsDirty());
+    // The store still answers as its file does.
+    EXPECT_EQ(store->Count(), 2u);
+    EXPECT_EQ(store->Tekst(1), "Anna");
+    EXPECT_EQ(store->SorteerTekst(2), "Anna");
+    EXPECT_EQ(store->FindText(u"Cor"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, TxtFileFailedOpen,
+    ::testing::Values(FailedOpenCase{"add", [](auto& s) { return s.SetText(u"Cor", true); }},
+                      FailedOpenCase{"release",
+                                     [](auto& s) {
+                                         s.DeleteText(1, true);
+                                         return s.FindText(u"Anna") == 1 ? 0u : 1u;
+                                     }},
+                      FailedOpenCase{"alias", [](auto& s) { return s.SetAlias(2, 0, true) ? 1u : 0u; }},
+                      FailedOpenCase{"case rule", [](auto& s) {
+                                         s.SetCaseSensitive(true);
+                                         return s.IsCaseSensitive() ? 1u : 0u;
+                                     }}));
+
+TEST_F(TxtFileFixture, FailedReopenAfterAnAppendKeepsStoreAndFileAlike)
+{
+    Load(kAnna);
+    int opensForReading = 0;
+    objTxtFile::TestFaults faults;
+    faults.failOpen = [&](std::int16_t mode) { return mode == 0 && ++opensForReading == 1; };
+    store->SetTestFaults(faults);
+    EXPECT_EQ(store->SetText(u"Bert", true), 0u);
+    EXPECT_EQ(OnDisk(), kAnna + kBert);
+    // The text is in the file, so the store knows it too.
+    EXPECT_EQ(store->FindText(u"Bert"), 2u);
+    EXPECT_EQ(store->SetText(u"Cor", true), 3u);
+    EXPECT_EQ(OnDisk(), kAnna + kBert + WideRec(kNext, 3, 0, "Cor"));
+}
+
+struct HeaderFaultCase
+{
+    const char* what;
+    std::function<void(TxtFile<char16_t>&)> change;
+    // What the store holds once the half-written header is loaded again.
+    std::function<void(TxtFile<char16_t>&)> reloaded;
+};
+
+class TxtFileHeaderFault : public TxtFileFixture, public ::testing::WithParamInterface<HeaderFaultCase>
+{
+};
+
+// Ten bytes of the new header reach the file: the id and half the alias id.
+TEST_P(TxtFileHeaderFault, PassingFaultPutsTheHeaderBack)
+{
+    Load(kAnna + WideRec(kNext, 2, 1, "Bert"));
+    objTxtFile::TestFaults faults;
+    faults.writeBudget = 10;
+    faults.transient = true;
+    store->SetTestFaults(faults);
+    EXPECT_THROW(GetParam().change(*store), StwError);
+    EXPECT_EQ(OnDisk(), kAnna + WideRec(kNext, 2, 1, "Bert"));
+    EXPECT_EQ(store->Tekst(2), "Bert");
+    EXPECT_EQ(store->SorteerTekst(2), "Anna");
+    EXPECT_EQ(store->ChangeText(u"BERT", true), 2u);
+}
+
+TEST_P(TxtFileHeaderFault, LastingFaultStopsChangesUntilReloaded)
+{
+    Load(kAnna + WideRec(kNext, 2, 1, "Bert"));
+    objTxtFile::TestFaults faults;
+    faults.writeBudget = 10;
+    store->SetTestFaults(faults);
+    EXPECT_THROW(GetParam().change(*store), StwError);
+    EXPECT_FALSE(store->AcceptsChanges());
+    store->SetTestFaults({});
+    EXPECT_EQ(store->SetText(u"Cor", true), 0u);
+    // What the file says after reloading is what the store then holds.
+    EXPECT_EQ(OnDisk().size(), QByteArray(kAnna + kBert).size());
+    Reload();
+    EXPECT_TRUE(store->AcceptsChanges());
+    GetParam().reloaded(*store);
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, TxtFileHeaderFault,
+                         ::testing::Values(HeaderFaultCase{"release", [](auto& s) { s.DeleteText(2, true); },
+                                                           [](auto& s) { EXPECT_TRUE(s.Tekst(2).isNull()); }},
+                                           HeaderFaultCase{
+                                               "alias", [](auto& s) { s.SetAlias(2, 0, true); },
+                                               [](auto& s) { EXPECT_EQ(s.SorteerTekst(2), "Bert"); }}));
+
+} // namespace
