@@ -41,6 +41,10 @@ inline std::atomic<std::int32_t> OnlineState{0};
 // While the program-wide read-only mode is on, the one thread whose writes the
 // record store still accepts (the pack or repair worker); 0 for none.
 inline std::atomic<std::uint32_t> StoreThreadId{0};
+// The program-wide read-only mode: the store guard refuses changes from every
+// thread but StoreThreadId, and windows lock their edits. Read from and written
+// to the program settings (MainScreen/ReadOnly).
+inline std::atomic<bool> ReadOnlyMode{false};
 inline std::atomic<std::uint32_t>& StoreOwnerThread = StoreThreadId;
 
 // ---- build kind, set once at start-up before the settings are read

@@ -389,11 +389,13 @@ void ReadProgramSettings(const QString& path)
     ProgramSettings.PersonsList.NoSortColumns[1] = 16;
     ProgramSettings.PersonsList.NoSortColumns[2] = 0;
     ReadSettingKeys(ProgramSettingKeys(), ini, ProgramSettings);
+    nsStirwen::ReadOnlyMode = ProgramSettings.MainScreen.ReadOnly;
 }
 
 void WriteProgramSettings()
 {
     IniFile ini(nsStirwen::ProgramSettingsPath());
+    ProgramSettings.MainScreen.ReadOnly = nsStirwen::ReadOnlyMode;
     WriteSettingKeys(ProgramSettingKeys(), ini, ProgramSettings);
     ini.UpdateFile();
 }

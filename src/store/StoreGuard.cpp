@@ -5,8 +5,7 @@
 
 std::atomic<bool>& ReadOnlyMode()
 {
-    static std::atomic<bool> readOnly{false};
-    return readOnly;
+    return nsStirwen::ReadOnlyMode;
 }
 
 bool StoreAccessAllowed()

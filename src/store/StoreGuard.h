@@ -9,7 +9,7 @@
 #include <atomic>
 #include <mutex>
 
-// The program-wide read-only switch (settings "MainScreen" "ReadOnly").
+// The program-wide read-only switch, nsStirwen::ReadOnlyMode.
 std::atomic<bool>& ReadOnlyMode();
 
 // True when the store may be changed by the calling thread: the program is not

@@ -246,3 +246,21 @@ TEST_F(ColumnResetTest, SourceListResetLeavesMiddleWidthsAndLastOrders)
 }
 
 } // namespace
+
+// The read-only mode is the program-wide switch that the store guard and every
+// window read; the program settings file only carries it between runs.
+TEST_F(ProgramSettingsTest, ReadOnlyModeComesFromTheFileAndGoesBackToIt)
+{
+    for (const bool stored : {true, false}) {
+        WriteFileBytes(ProgramFile(), Lines({"[MainScreen]", stored ? "ReadOnly=1" : "ReadOnly=0"}));
+        nsStirwen::ReadOnlyMode = !stored;
+        ReadProgramSettings();
+        EXPECT_EQ(nsStirwen::ReadOnlyMode.load(), stored);
+
+        nsStirwen::ReadOnlyMode = !stored; // switched by the menu while running
+        WriteProgramSettings();
+        EXPECT_EQ(LineValue(ReadFileBytes(ProgramFile()), QStringLiteral("MainScreen"), QStringLiteral("ReadOnly")),
+                  stored ? QStringLiteral("0") : QStringLiteral("1"));
+    }
+    nsStirwen::ReadOnlyMode = false;
+}

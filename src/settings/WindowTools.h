@@ -1,0 +1,31 @@
+#pragma once
+// Helpers the windows share: keeping a window on the screen, the screen's size,
+// the mouse inside a window, the larger edit font of high-resolution screens and
+// the folder chooser.
+
+#include <QString>
+
+class QObject;
+class QPoint;
+class QWidget;
+
+// A window above or left of the screen moves to 0; a client area smaller than
+// 150 x 150 grows to it. The right and bottom edges are left as they are.
+void KeepFormOnScreen(QWidget* form);
+
+// The primary screen's size in pixels; 0 x 0 without a screen.
+void ScreenSize(int& width, int& height);
+
+// True, with the position relative to the inside of the window's frame (the caption
+// bar not subtracted), when the mouse is over the window, edges included.
+bool CursorPosInWindow(const QWidget* window, QPoint& point);
+
+// With big set, the edits and memos of the component (not those of forms and
+// frames inside it) get a font of 14 pixels, edits a height of 16.
+void ApplyBigEditFont(QObject* component, bool big);
+
+// The folder chooser "Selecteer map", starting at folder. True, with the chosen
+// folder in folder, when the user confirmed; false and folder unchanged otherwise,
+// also when SHIFT opened the folder in the file manager instead
+// (OpenFolderWhenShift).
+bool SelectFolderDialog(QWidget* owner, QString& folder);
