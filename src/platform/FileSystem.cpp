@@ -230,6 +230,17 @@ bool RenameNoReplace(const QString& from, const QString& to)
     return true;
 }
 
+bool ReplaceByRename(const QString& from, const QString& to)
+{
+    if (from.isEmpty() || to.isEmpty()) return false;
+    const QByteArray src = QFile::encodeName(from);
+    const QByteArray dst = QFile::encodeName(to);
+    if (::rename(src.constData(), dst.constData()) != 0) return false;
+    CarrySidecar(src, dst);
+    SyncFolder(FolderOf(dst));
+    return true;
+}
+
 bool RemoveFile(const QString& path)
 {
     if (path.isEmpty()) return false;

@@ -31,6 +31,11 @@ bool CopyOneFile(const QString& source, const QString& target, bool failIfExists
 // use, or across file systems.
 bool RenameNoReplace(const QString& from, const QString& to);
 
+// Puts a finished file in place of another in one step (an existing target is
+// replaced), carrying its attributes along and syncing the folder, so that no
+// moment exists without a whole file at the target path.
+bool ReplaceByRename(const QString& from, const QString& to);
+
 // Deletes a file (not a folder); fails when it is missing or in use.
 bool RemoveFile(const QString& path);
 

@@ -117,6 +117,23 @@ TEST_P(FileSystem, RenameRefusesAnExistingTarget)
     EXPECT_EQ(ReadFileAttributes(a), FILE_ATTRIBUTE_ARCHIVE);
 }
 
+TEST_P(FileSystem, ReplaceByRenameTakesTheTargetsPlaceWithItsOwnAttributes)
+{
+    MakeFile(a, "new");
+    MakeFile(b, "old");
+    ASSERT_TRUE(WriteFileAttributes(a, FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(WriteFileAttributes(b, FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
+    ASSERT_TRUE(ReplaceByRename(a, b));
+    EXPECT_EQ(Names(), QStringList{QStringLiteral("a_pl.qdtbak")});
+    EXPECT_EQ(Contents(b), QByteArray("new"));
+    EXPECT_EQ(ReadFileAttributes(b), FILE_ATTRIBUTE_HIDDEN);
+    ExpectNoStrayHelpers();
+
+    // A missing source changes nothing.
+    EXPECT_FALSE(ReplaceByRename(a, b));
+    EXPECT_EQ(Contents(b), QByteArray("new"));
+}
+
 TEST_P(FileSystem, RenameRefusesMissingAndInUseSources)
 {
     EXPECT_FALSE(RenameNoReplace(a, b));

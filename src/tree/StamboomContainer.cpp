@@ -1,0 +1,370 @@
+#include "tree/StamboomContainer.h"
+
+#include "base/DeveloperLog.h"
+#include "base/FileOperations.h"
+#include "base/Log.h"
+#include "base/PathTools.h"
+#include "base/Translate.h"
+#include "base/nsStirwen.h"
+#include "platform/CodePage.h"
+#include "platform/FileAttributes.h"
+#include "platform/FileStream.h"
+#include "platform/FileSystem.h"
+#include "platform/StwError.h"
+#include "tree/StamboomEigenschappen.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Members are copied through a buffer of this size, never loaded whole.
+constexpr qint64 kCopyBuffer = qint64(1) << 20;
+
+void TestLog(const QString& text)
+{
+    if (nsStirwen::TestMode.load()) StwLog::Log(text);
+}
+
+QString JoinFolder(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty() || IsPathSeparator(folder.back())) return folder + name;
+    return folder + u'/' + name;
+}
+
+void WriteU32(StwFileStream& out, std::uint32_t value)
+{
+    out.Write(&value, sizeof value);
+}
+
+// Copies exactly count bytes from the position of from; false when from ends first.
+bool CopyBytes(StwFileStream& from, StwFileStream& to, qint64 count, std::vector<char>& buffer)
+{
+    while (count > 0) {
+        const qint64 n = from.Read(buffer.data(), std::min<qint64>(count, qint64(buffer.size())));
+        if (n <= 0) return false;
+        to.Write(buffer.data(), n);
+        count -= n;
+    }
+    return true;
+}
+
+class Packer
+{
+public:
+    Packer(const QString& containerPath, const ContainerVoortgang& voortgang)
+        : m_container(containerPath), m_temp(containerPath + QStringLiteral("_tmp")), m_voortgang(voortgang)
+    {
+    }
+
+    // Runs one step; a failure is sent to the developer log under the label and
+    // ends the pack with the message.
+    template <typename Action> bool Step(const char* label, const QString& message, Action&& action)
+    {
+        try {
+            action();
+            return true;
+        } catch (const StwError& error) {
+            DeveloperLogException(QString::fromLatin1(label), error);
+            return Mislukt(message);
+        }
+    }
+
+    bool Mislukt(const QString& message, bool keepTemp = false)
+    {
+        StwLog::Log(message);
+        if (m_voortgang.ToonFout) m_voortgang.ToonFout(message);
+        m_out.Close();
+        m_in.Close();
+        // When the replace itself failed, the temporary file is the one finished
+        // container of this save and stays for the user.
+        if (!keepTemp) DeleteFileLogged(m_temp);
+        SetFileAttributesLogged(m_container, FILE_ATTRIBUTE_READONLY);
+        return false;
+    }
+
+    void Voortgang() const
+    {
+        if (m_voortgang.Stap) m_voortgang.Stap();
+    }
+
+    const QString m_container;
+    const QString m_temp;
+    const ContainerVoortgang& m_voortgang;
+    StwFileStream m_out;
+    StwFileStream m_in;
+};
+
+QString Fout(const char* text)
+{
+    return Vertaal(QString::fromUtf8(text));
+}
+
+QString OpenFout(const QString& text)
+{
+    return QStringLiteral("Stamboombestand openen: [FOUT] ") + text;
+}
+
+// One member entry of a container, found while the container is checked.
+struct Lid
+{
+    std::uint32_t naamLengte;
+    QString opgeslagen; // the name as stored
+    qsizetype index;    // in the tree's member list
+    qint64 offset;      // of the member's bytes
+    std::uint32_t lengte;
+};
+
+QString ShownName(QString name)
+{
+    name.replace(QChar(0), QChar(u'?'));
+    return name;
+}
+
+// Reads and checks every entry before anything is written.
+std::vector<Lid> CheckEntries(StwFileStream& in, bool breed, const QList<StirwenbestandInformatie>& leden,
+                              const QString& baseName)
+{
+    const StwError leesfout(QStringLiteral("Leesfout"));
+    const qint64 size = in.Size();
+    std::vector<bool> gezien(size_t(leden.size()), false);
+    std::vector<Lid> gevonden;
+    for (;;) {
+        std::uint32_t n = 0;
+        const qint64 got = in.Read(&n, sizeof n);
+        if (got == 0) break;
+        if (got != qint64(sizeof n)) throw leesfout;
+        // The length is checked before anything is read or allocated for it.
+        if (n == 0 || n > StamboomContainer::MaxNaamLengte)
+            throw StwError(OpenFout(QStringLiteral("Ongeldige lengte bestandsnaam (%1)").arg(n)));
+        QString opgeslagen;
+        if (breed) {
+            std::vector<char16_t> units(n);
+            if (in.Read(units.data(), qint64(n) * 2) != qint64(n) * 2) throw leesfout;
+            opgeslagen = QString::fromUtf16(units.data(), qsizetype(n));
+        } else {
+            QByteArray bytes(qsizetype(n), '\0');
+            if (in.Read(bytes.data(), n) != qint64(n)) throw leesfout;
+            opgeslagen = CodePageToUnicode(bytes, CodePage::Windows1252);
+        }
+        if (opgeslagen.contains(QChar(0)) || opgeslagen.contains(u'/') || opgeslagen.contains(u'\\') ||
+            opgeslagen.contains(QStringLiteral("..")))
+            throw StwError(
+                OpenFout(QStringLiteral("Ongeldige bestandsnaam [") + ShownName(opgeslagen) + u']'));
+        QString naam = opgeslagen;
+        const qsizetype at = naam.indexOf(QStringLiteral("file"), 0, Qt::CaseInsensitive);
+        if (at >= 0) naam.replace(at, 4, baseName);
+        const auto match = std::find_if(leden.begin(), leden.end(), [&](const StirwenbestandInformatie& lid) {
+            return FileNamePart(lid.Pad).compare(naam, Qt::CaseInsensitive) == 0;
+        });
+        if (match == leden.end())
+            throw StwError(OpenFout(QStringLiteral("Onbekend bestand [") + naam + u']'));
+        const qsizetype index = match - leden.begin();
+        if (gezien[size_t(index)])
+            throw StwError(
+                OpenFout(QStringLiteral("Bestand [") + naam + QStringLiteral("] komt meer dan eens voor")));
+        gezien[size_t(index)] = true;
+        std::uint32_t lengte = 0;
+        if (in.Read(&lengte, sizeof lengte) != qint64(sizeof lengte)) throw leesfout;
+        const qint64 offset = in.Position();
+        if (qint64(lengte) > size - offset)
+            throw StwError(OpenFout(QStringLiteral("Bestand [") + naam +
+                                    QStringLiteral("] loopt voorbij het einde van het stamboombestand")));
+        gevonden.push_back(Lid{n, opgeslagen, index, offset, lengte});
+        in.Seek(offset + lengte);
+    }
+    return gevonden;
+}
+
+} // namespace
+
+namespace StamboomContainer {
+
+QString OpgeslagenNaam(const QString& bestandsNaam, const QString& baseName)
+{
+    if (baseName.isEmpty()) return bestandsNaam;
+    const qsizetype at = bestandsNaam.indexOf(baseName, 0, Qt::CaseInsensitive);
+    if (at < 0) return bestandsNaam;
+    return bestandsNaam.left(at) + QStringLiteral("file") + bestandsNaam.mid(at + baseName.size());
+}
+
+bool Pack(StamboomEigenschappen& record, std::uint32_t aantalPersonen, const QString& werkmap,
+          const QString& baseName, const QString& containerPath, const ContainerVoortgang& voortgang)
+{
+    TestLog(baseName + QStringLiteral(".stwf inpakken"));
+    Packer p(containerPath, voortgang);
+
+    if (!p.Step("TDlgSave::Pack (1)",
+                Fout("Stamboombestand bewaren: [FOUT] Kan attribuut van _tmp bestand niet aanpassen ") +
+                    p.m_temp,
+                [&] {
+                    SetFileAttributesLogged(p.m_temp, FILE_ATTRIBUTE_NORMAL);
+                    p.m_out.Open(p.m_temp, StwOpenMode::Create);
+                }))
+        return false;
+
+    record.Magic = StamboomMagic;
+    record.AantalPersonen = aantalPersonen;
+    record.Versie = nsStirwen::ProgramVersionNumber.load();
+
+    TestLog(QStringLiteral("Stamboomrecord schrijven"));
+    if (!p.Step(
+            "TDlgSave::Pack (2)",
+            Fout("Stamboombestand bewaren: [FOUT] Kan stamboomrecord niet naar tijdelijk bestand schrijven"),
+            [&] { p.m_out.Write(&record, sizeof record); }))
+        return false;
+    p.Voortgang();
+
+    QList<StirwenbestandInformatie> leden;
+    ListTreeFiles(werkmap, baseName, leden);
+    std::vector<char> buffer(static_cast<size_t>(kCopyBuffer));
+    for (const StirwenbestandInformatie& lid : leden) {
+        const QString naam = FileNamePart(lid.Pad);
+        if (!p.Step("TDlgSave::Pack (3)",
+                    Fout("Stamboombestand bewaren: [FOUT] Kan bestand niet openen ") +
+                        JoinFolder(werkmap, naam),
+                    [&] { p.m_in.Open(lid.Pad, StwOpenMode::Read); }))
+            return false;
+
+        const QString opgeslagen = OpgeslagenNaam(naam, baseName);
+        TestLog(QStringLiteral("Lengte bestandsnaam") + opgeslagen + QStringLiteral(" schrijven (") +
+                QString::number(opgeslagen.size()) + u')');
+        if (!p.Step(
+                "TDlgSave::Pack (4)",
+                Fout("Stamboombestand bewaren: [FOUT] Kan lengte bestandsnaam niet naar tijdelijk bestand "
+                     "schrijven ") +
+                    opgeslagen,
+                [&] { WriteU32(p.m_out, std::uint32_t(opgeslagen.size())); }))
+            return false;
+
+        TestLog(QStringLiteral("Bestandsnaam ") + opgeslagen + QStringLiteral(" schrijven"));
+        if (!p.Step("TDlgSave::Pack (5)",
+                    Fout("Stamboombestand bewaren: [FOUT] Kan bestandsnaam niet naar tijdelijk bestand "
+                         "schrijven ") +
+                        opgeslagen,
+                    [&] { p.m_out.Write(opgeslagen.utf16(), qint64(opgeslagen.size()) * 2); }))
+            return false;
+
+        qint64 size = 0;
+        if (!p.Step("TDlgSave::Pack (6)",
+                    Fout("Stamboombestand bewaren: [FOUT] Kan lengte bestand niet naar tijdelijk bestand "
+                         "schrijven ") +
+                        opgeslagen,
+                    [&] {
+                        size = p.m_in.Size();
+                        TestLog(QStringLiteral("Lengte bestand ") + opgeslagen +
+                                QStringLiteral(" schrijven (") + QString::number(size) + u')');
+                        // The length field has 32 bits; a larger member would be stored cut.
+                        if (size > qint64(UINT32_MAX))
+                            throw StwError(QStringLiteral("Bestand groter dan 4 GB: ") + lid.Pad);
+                        WriteU32(p.m_out, std::uint32_t(size));
+                    }))
+            return false;
+
+        TestLog(QStringLiteral("Bestand ") + opgeslagen + QStringLiteral(" schrijven"));
+        if (!p.Step("TDlgSave::Pack (7)",
+                    Fout("Stamboombestand bewaren: [FOUT] Kan inhoud bestand niet naar tijdelijk bestand "
+                         "schrijven ") +
+                        opgeslagen,
+                    [&] {
+                        if (!CopyBytes(p.m_in, p.m_out, size, buffer))
+                            throw StwError(
+                                QStringLiteral("Bestand is tijdens het inpakken korter geworden: ") +
+                                lid.Pad);
+                    }))
+            return false;
+        p.m_in.Close();
+        p.Voortgang();
+    }
+
+    // The bytes are on the disk before the temporary file takes the container's place.
+    if (!p.Step("TDlgSave::Pack (8)",
+                Fout("Stamboombestand bewaren: [FOUT] Kan tijdelijk bestand niet wegschrijven ") + p.m_temp,
+                [&] {
+                    p.m_out.Sync();
+                    p.m_out.Close();
+                }))
+        return false;
+
+    SetFileAttributesLogged(containerPath, FILE_ATTRIBUTE_NORMAL);
+    if (QFileInfo(containerPath).isFile() && IsFileLocked(containerPath))
+        return p.Mislukt(Fout("Stamboombestand bewaren: [FOUT] Kan tijdelijk bestand niet verwijderen ") +
+                         containerPath);
+    if (!ReplaceByRename(p.m_temp, containerPath))
+        return p.Mislukt(
+            Fout("Stamboombestand bewaren: [FOUT] Kan tijdelijk bestand niet hernoemen ") + p.m_temp, true);
+
+    SetFileAttributesLogged(containerPath, FILE_ATTRIBUTE_READONLY);
+    SetAttributesRecursive(werkmap, FILE_ATTRIBUTE_READONLY);
+    StwLog::Log(QStringLiteral("Stamboombestand bewaard."));
+    return true;
+}
+
+bool UnPack(StamboomEigenschappen& record, const QString& containerPath, const QString& baseName,
+            const QString& doelMap, const ContainerVoortgang& voortgang)
+{
+    TestLog(containerPath + QStringLiteral(" uitpakken"));
+    StwFileStream in;
+    try {
+        in.Open(containerPath, StwOpenMode::Read);
+    } catch (const StwError& error) {
+        DeveloperLogException(QStringLiteral("TDlgSave::UnPack (1)"), error);
+        return false;
+    }
+
+    TestLog(QStringLiteral("Stamboomrecord lezen"));
+    StamboomEigenschappen gelezen;
+    if (in.Read(&gelezen, sizeof gelezen) != qint64(sizeof gelezen))
+        throw StwError(QStringLiteral("Leesfout"));
+    QList<StirwenbestandInformatie> leden;
+    ListTreeFiles(doelMap, baseName, leden);
+    const std::vector<Lid> entries = CheckEntries(in, gelezen.Magic >= StamboomMagic, leden, baseName);
+
+    record = gelezen;
+    record.Gewijzigd = 0;
+    if (voortgang.Stap) voortgang.Stap();
+
+    bool result = true;
+    std::vector<char> buffer(static_cast<size_t>(kCopyBuffer));
+    for (const Lid& entry : entries) {
+        const QString doel = leden[entry.index].Pad;
+        const QString naam = FileNamePart(doel);
+        TestLog(QStringLiteral("Lengte bestandsnaam uitgepakt (") + QString::number(entry.naamLengte) + u')');
+        TestLog(QStringLiteral("Bestandsnaam uitgepakt (") + entry.opgeslagen + u')');
+        TestLog(QStringLiteral("Bestandsnaam bepaald (") + naam + u')');
+        TestLog(QStringLiteral("Lengte bestand uitgepakt (") + QString::number(entry.lengte) + u')');
+        StwFileStream out;
+        try {
+            out.Open(doel, StwOpenMode::Create);
+        } catch (const StwError& error) {
+            DeveloperLogException(QStringLiteral("TDlgSave::UnPack (2)"), error);
+            StwLog::Log(OpenFout(QStringLiteral("Kan bestand [") + naam + QStringLiteral("] niet aanmaken")));
+            result = false;
+            break;
+        }
+        TestLog(QStringLiteral("Bestand ") + doel + QStringLiteral(" gemaakt"));
+        try {
+            in.Seek(entry.offset);
+            if (!CopyBytes(in, out, entry.lengte, buffer)) throw StwError(QStringLiteral("Leesfout"));
+        } catch (const StwError& error) {
+            DeveloperLogException(QStringLiteral("TDlgSave::UnPack (3)"), error);
+            StwLog::Log(
+                OpenFout(QStringLiteral("Kan bestand [") + naam + QStringLiteral("] niet wegschrijven")));
+            result = false;
+            break;
+        }
+        TestLog(QStringLiteral("Bestand ") + naam + QStringLiteral(" uitgepakt"));
+        out.Close();
+        SetFileAttributesLogged(doel, FILE_ATTRIBUTE_READONLY);
+        if (voortgang.Stap) voortgang.Stap();
+    }
+    in.Close();
+    TestLog(result ? QStringLiteral("Stamboom uitgepakt")
+                   : QStringLiteral("Stamboom niet correct uitgepakt"));
+    return result;
+}
+
+} // namespace StamboomContainer

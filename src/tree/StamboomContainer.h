@@ -1,0 +1,64 @@
+#pragma once
+// The tree container: one file holding the tree record and every member file of
+// the tree, and its packing from and unpacking into the working folder.
+//
+// Layout (little-endian): the 1956-byte tree record, then one entry per member
+// until the end of the file: a u32 name length in characters, the name (UTF-16LE,
+// or one byte per character in containers older than the current magic), a u32
+// byte count and the member's bytes. A stored name is the member's file name with
+// its first occurrence of the tree's name, in any case, replaced by "file", so a
+// container unpacks under any tree name.
+//
+// Packing writes a temporary file beside the container (container + "_tmp") and
+// puts it in the container's place in one rename: a failed pack never touches the
+// old container. Unpacking checks the whole container before it writes anything
+// and writes nothing but the tree's own member files into the target folder.
+//
+// Both run on the user-interface thread and report their progress through the
+// callbacks below, after the record and after each member.
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+struct StamboomEigenschappen;
+
+struct ContainerVoortgang
+{
+    // Called after the record and after each member: the caller advances its bar
+    // and lets the window repaint.
+    std::function<void()> Stap;
+    // Shows a pack failure to the user; the message is already translated.
+    std::function<void(const QString& message)> ToonFout;
+};
+
+namespace StamboomContainer {
+
+// The steps of a run as the progress bar counts them.
+inline constexpr int VoortgangMaximum = 41;
+// The longest stored name a reader of the format accepts.
+inline constexpr std::uint32_t MaxNaamLengte = 259;
+
+// The stored name of a member file name: the first occurrence of baseName, in any
+// case, replaced by "file".
+QString OpgeslagenNaam(const QString& bestandsNaam, const QString& baseName);
+
+// Packs the member files baseName + suffix of the working folder into the
+// container. The record gets the current magic, the person count and the running
+// program's version before it is written. Every failure is logged, shown through
+// ToonFout and answered with false; afterwards the container is read-only and,
+// on success, the working folder and its files are exactly read-only.
+bool Pack(StamboomEigenschappen& record, std::uint32_t aantalPersonen, const QString& werkmap,
+          const QString& baseName, const QString& containerPath, const ContainerVoortgang& voortgang = {});
+
+// Unpacks the container into the target folder under baseName; the record read
+// replaces the given one, with its unsaved-changes flag cleared. False, logged,
+// when the container cannot be opened or a member cannot be created or written
+// (the members written before it stay). Throws StwError ("Leesfout" for a
+// container cut short, a clear message for a damaged or hostile entry) before
+// anything is written when the container is not sound.
+bool UnPack(StamboomEigenschappen& record, const QString& containerPath, const QString& baseName,
+            const QString& doelMap, const ContainerVoortgang& voortgang = {});
+
+} // namespace StamboomContainer

@@ -1,0 +1,516 @@
+#include "tree/StamboomContainer.h"
+
+#include "base/FileOperations.h"
+#include "base/nsStirwen.h"
+#include "platform/FileAttributes.h"
+#include "platform/FileStream.h"
+#include "platform/FileSystem.h"
+#include "platform/StwError.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+#include "tree/StamboomEigenschappen.h"
+#include "tree/TreeTestSupport.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
+namespace {
+
+struct Recorder
+{
+    int steps = 0;
+    QStringList shown;
+    ContainerVoortgang Voortgang()
+    {
+        return ContainerVoortgang{[this] { ++steps; }, [this](const QString& m) { shown.append(m); }};
+    }
+};
+
+class ContainerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        savedVersion = nsStirwen::ProgramVersionNumber.load();
+        nsStirwen::ProgramVersionNumber = 5020017;
+        record.InitNieuw(1000, 0);
+    }
+    void TearDown() override { nsStirwen::ProgramVersionNumber = savedVersion; }
+
+    QString Werkmap(const QString& naam) const { return dir.FilePath(QStringLiteral("_0x5C3E1350_") + naam); }
+    QString Container(const QString& naam) const { return dir.FilePath(naam + QStringLiteral(".stwf")); }
+
+    // Packs a tree named naam with the given contents; the container's bytes.
+    QByteArray PackTree(const QString& naam, ContentMaker contents)
+    {
+        SetAttributesRecursive(Werkmap(naam), FILE_ATTRIBUTE_NORMAL);
+        members = MakeTreeFolder(Werkmap(naam), naam, contents);
+        EXPECT_TRUE(StamboomContainer::Pack(record, 7, Werkmap(naam), naam, Container(naam)));
+        return ReadFileBytes(Container(naam));
+    }
+
+    TempDir dir;
+    StamboomEigenschappen record{};
+    QMap<QString, QByteArray> members;
+    std::uint32_t savedVersion = 0;
+};
+
+} // namespace
+
+TEST_F(ContainerTest, PackWritesTheRecordThenEveryMemberInListOrder)
+{
+    record.Gewijzigd = 1;
+    record.HuidigePersoon = 12;
+    const QByteArray container = PackTree(QStringLiteral("Smit"), SmallContent);
+
+    QByteArray expected = container.left(1956);
+    EXPECT_EQ(GetU32(expected, 0), 0x5C3E1700u);
+    EXPECT_EQ(GetU32(expected, 4), 12u);
+    EXPECT_EQ(GetU32(expected, 916), 5020017u) << "the running program's version";
+    EXPECT_EQ(GetU32(expected, 1180), 7u) << "the person count";
+    EXPECT_EQ(GetU32(expected, 1184), 1u) << "the unsaved-changes flag is packed as it is";
+    for (const QString& suffix : TreeFileSuffixes()) {
+        const QString stored = QStringLiteral("file") + suffix;
+        PutU32(expected, std::uint32_t(stored.size()));
+        expected += Utf16Le(stored);
+        PutU32(expected, std::uint32_t(members[suffix].size()));
+        expected += members[suffix];
+    }
+    EXPECT_EQ(container.size(), expected.size());
+    EXPECT_TRUE(container == expected);
+    EXPECT_EQ(record.Magic, 0x5C3E1700u);
+    EXPECT_EQ(record.AantalPersonen, 7u);
+}
+
+TEST_F(ContainerTest, StoredNamesReplaceTheFirstOccurrenceOfTheTreeNameInAnyCase)
+{
+    struct Case
+    {
+        const char* file;
+        const char* base;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"Smit.ini", "Smit", "file.ini"},
+        {"Smit_sp.qdt", "Smit", "file_sp.qdt"},
+        {"Profile_sp.qdt", "Profile", "file_sp.qdt"},
+        {"SMIT_sp.qdt", "smit", "file_sp.qdt"},
+        {"aa_aa.qdt", "aa", "file_aa.qdt"},
+        {"Jansen_sp.qdt", "Smit", "Jansen_sp.qdt"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StamboomContainer::OpgeslagenNaam(QString::fromUtf8(c.file), QString::fromUtf8(c.base)),
+                  QString::fromUtf8(c.stored))
+            << c.file;
+}
+
+TEST_F(ContainerTest, UnpackGivesBackEveryMemberByteForByteUnderAnyTreeName)
+{
+    struct Case
+    {
+        const char* packedAs;
+        const char* unpackedAs;
+    };
+    const Case cases[] = {{"Smit", "Smit"}, {"Smit", "Kopie"}, {"Profile", "Kopie"}, {"FILE", "file"}};
+    for (const Case& c : cases) {
+        const QString packedAs = QString::fromUtf8(c.packedAs);
+        const QString unpackedAs = QString::fromUtf8(c.unpackedAs);
+        SCOPED_TRACE(c.packedAs + std::string(" as ") + c.unpackedAs);
+        record.Gewijzigd = 1;
+        PackTree(packedAs, SmallContent);
+        const QString target = dir.FilePath(QStringLiteral("uit_") + packedAs + u'_' + unpackedAs);
+        ASSERT_TRUE(QDir().mkpath(target));
+
+        StamboomEigenschappen back{};
+        Recorder progress;
+        ASSERT_TRUE(StamboomContainer::UnPack(back, Container(packedAs), unpackedAs, target + u'/',
+                                              progress.Voortgang()));
+        EXPECT_EQ(progress.steps, 1 + 51);
+        EXPECT_EQ(back.Gewijzigd, 0u) << "unpacking clears the unsaved-changes flag";
+        back.Gewijzigd = record.Gewijzigd;
+        EXPECT_EQ(std::memcmp(&back, &record, sizeof back), 0);
+
+        QStringList expectedFiles;
+        for (const QString& suffix : TreeFileSuffixes()) {
+            const QString path = target + u'/' + unpackedAs + suffix;
+            expectedFiles.append(unpackedAs + suffix);
+            EXPECT_EQ(ReadFileBytes(path), members[suffix]) << suffix.toStdString();
+            EXPECT_EQ(ReadFileAttributes(path), FILE_ATTRIBUTE_READONLY) << suffix.toStdString();
+        }
+        expectedFiles.sort();
+        EXPECT_EQ(AllFilesBelow(target), expectedFiles);
+    }
+}
+
+TEST_F(ContainerTest, AfterASaveTheContainerAndTheWorkingFolderAreExactlyReadOnly)
+{
+    LogCapture log;
+    Recorder progress;
+    members = MakeTreeFolder(Werkmap(QStringLiteral("Smit")), QStringLiteral("Smit"), SmallContent);
+    ASSERT_TRUE(StamboomContainer::Pack(record, 1, Werkmap(QStringLiteral("Smit")), QStringLiteral("Smit"),
+                                        Container(QStringLiteral("Smit")), progress.Voortgang()));
+    EXPECT_EQ(progress.steps, 1 + 51);
+    EXPECT_TRUE(progress.shown.isEmpty());
+    EXPECT_TRUE(log.Contains(QStringLiteral("Stamboombestand bewaard.")));
+    EXPECT_EQ(ReadFileAttributes(Container(QStringLiteral("Smit"))), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(ReadFileAttributes(Werkmap(QStringLiteral("Smit"))),
+              FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY);
+    for (const QString& file : AllFilesBelow(Werkmap(QStringLiteral("Smit"))))
+        EXPECT_EQ(ReadFileAttributes(Werkmap(QStringLiteral("Smit")) + u'/' + file), FILE_ATTRIBUTE_READONLY)
+            << file.toStdString();
+    EXPECT_FALSE(dir.Exists(QStringLiteral("Smit.stwf_tmp")));
+
+    // The read-only container of the last save is replaced by the next one.
+    const QString changed = Werkmap(QStringLiteral("Smit")) + QStringLiteral("/Smit_sp.qdt");
+    ASSERT_TRUE(WriteFileAttributes(changed, FILE_ATTRIBUTE_NORMAL));
+    WriteFileBytes(changed, "nieuw");
+    ASSERT_TRUE(StamboomContainer::Pack(record, 1, Werkmap(QStringLiteral("Smit")), QStringLiteral("Smit"),
+                                        Container(QStringLiteral("Smit"))));
+    const std::vector<ParsedEntry> entries = ParseContainer(ReadFileBytes(Container(QStringLiteral("Smit"))));
+    const auto sp = std::find_if(entries.begin(), entries.end(), [](const ParsedEntry& e) {
+        return e.name == QStringLiteral("file_sp.qdt");
+    });
+    ASSERT_NE(sp, entries.end());
+    EXPECT_EQ(sp->content, QByteArray("nieuw"));
+    EXPECT_EQ(ReadFileAttributes(Container(QStringLiteral("Smit"))), FILE_ATTRIBUTE_READONLY);
+}
+
+TEST_F(ContainerTest, ARecordAloneUnpacksToNothing)
+{
+    const QString container = dir.Write(QStringLiteral("Leeg.stwf"), RecordWithMagic(0x5C3E1700));
+    const QString target = dir.MakeDir(QStringLiteral("uit"));
+    Recorder progress;
+    EXPECT_TRUE(
+        StamboomContainer::UnPack(record, container, QStringLiteral("Leeg"), target, progress.Voortgang()));
+    EXPECT_EQ(progress.steps, 1);
+    EXPECT_TRUE(AllFilesBelow(target).isEmpty());
+    EXPECT_EQ(record.Magic, 0x5C3E1700u);
+}
+
+TEST_F(ContainerTest, OlderContainersStoreNamesWithOneBytePerCharacter)
+{
+    struct Case
+    {
+        std::uint32_t magic;
+        bool wide;
+    };
+    for (const Case& c : {Case{0x5C3E16FF, false}, Case{0x5C3E1350, false}, Case{0x5C3E1700, true}}) {
+        QByteArray bytes = RecordWithMagic(c.magic);
+        const QByteArray name = "FILE_sp.qdt";
+        PutU32(bytes, std::uint32_t(name.size()));
+        bytes += c.wide ? Utf16Le(QString::fromLatin1(name)) : name;
+        PutU32(bytes, 3);
+        bytes += "abc";
+        const QString container = dir.Write(QStringLiteral("oud%1.stw").arg(c.magic), bytes);
+        const QString target = dir.MakeDir(QStringLiteral("uit%1").arg(c.magic));
+        ASSERT_TRUE(StamboomContainer::UnPack(record, container, QStringLiteral("Oud"), target));
+        // Written under the member's own spelling, as the tree opens it.
+        EXPECT_EQ(AllFilesBelow(target), QStringList{QStringLiteral("Oud_sp.qdt")});
+        EXPECT_EQ(ReadFileBytes(target + QStringLiteral("/Oud_sp.qdt")), QByteArray("abc"));
+    }
+}
+
+TEST_F(ContainerTest, UnpackStopsAtAMemberItCannotCreateAndKeepsTheOnesBefore)
+{
+    PackTree(QStringLiteral("Smit"), SmallContent);
+    const QString target = dir.MakeDir(QStringLiteral("uit"));
+    const QStringList& suffixes = TreeFileSuffixes();
+    const QString blocked = target + QStringLiteral("/Smit") + suffixes[3];
+    WriteFileBytes(blocked, "old");
+    ASSERT_TRUE(WriteFileAttributes(blocked, FILE_ATTRIBUTE_READONLY));
+
+    LogCapture log;
+    EXPECT_FALSE(
+        StamboomContainer::UnPack(record, Container(QStringLiteral("Smit")), QStringLiteral("Smit"), target));
+    EXPECT_TRUE(log.Contains(QStringLiteral("Stamboombestand openen: [FOUT] Kan bestand [Smit") +
+                             suffixes[3] + QStringLiteral("] niet aanmaken")));
+    for (int i = 0; i < suffixes.size(); ++i) {
+        const QString name = QStringLiteral("Smit") + suffixes[i];
+        if (i < 3) {
+            EXPECT_EQ(dir.Read(QStringLiteral("uit/") + name), members[suffixes[i]]) << i;
+        } else if (i > 3) {
+            EXPECT_FALSE(dir.Exists(QStringLiteral("uit/") + name)) << i;
+        }
+    }
+    EXPECT_EQ(dir.Read(QStringLiteral("uit/Smit") + suffixes[3]), QByteArray("old"));
+}
+
+TEST_F(ContainerTest, AMissingContainerIsAFailureNotAnError)
+{
+    EXPECT_FALSE(StamboomContainer::UnPack(record, Container(QStringLiteral("Niets")),
+                                           QStringLiteral("Niets"), dir.Path()));
+}
+
+// ---- failures of the pack: the old container always survives
+
+class PackFailureTest : public ContainerTest
+{
+public:
+    void SetUp() override
+    {
+        ContainerTest::SetUp();
+        old = PackTree(QStringLiteral("Smit"), SmallContent);
+        ASSERT_FALSE(old.isEmpty());
+        werkmap = Werkmap(QStringLiteral("Smit"));
+        // The next save has different contents, so a torn or mixed result shows.
+        ASSERT_TRUE(SetAttributesRecursive(werkmap, FILE_ATTRIBUTE_NORMAL));
+        MakeTreeFolder(werkmap, QStringLiteral("Smit"), TinyContent);
+    }
+
+    bool PackAgain()
+    {
+        return StamboomContainer::Pack(record, 1, werkmap, QStringLiteral("Smit"), container(),
+                                       progress.Voortgang());
+    }
+    QString container() const { return Container(QStringLiteral("Smit")); }
+    QString temp() const { return container() + QStringLiteral("_tmp"); }
+
+    void ExpectOldContainerIntact()
+    {
+        EXPECT_TRUE(ReadFileBytes(container()) == old) << "the old container changed";
+        EXPECT_EQ(ReadFileAttributes(container()), FILE_ATTRIBUTE_READONLY);
+    }
+
+    QByteArray old;
+    QString werkmap;
+    Recorder progress;
+};
+
+TEST_F(PackFailureTest, AFailureAtAnyByteOfTheNewContainerKeepsTheOldOne)
+{
+    // Where each part of the new container begins, from a pack elsewhere.
+    const QString probe = dir.FilePath(QStringLiteral("probe.stwf"));
+    ASSERT_TRUE(StamboomContainer::Pack(record, 1, werkmap, QStringLiteral("Smit"), probe));
+    const QByteArray fresh = ReadFileBytes(probe);
+    ASSERT_FALSE(fresh == old);
+    ASSERT_TRUE(SetAttributesRecursive(werkmap, FILE_ATTRIBUTE_NORMAL));
+    QList<qint64> limits = {0, 1, 1000, 1955};
+    for (const ParsedEntry& e : ParseContainer(fresh))
+        limits << e.start << e.start + 2 << e.nameStart << e.nameStart + 1 << e.lengthStart
+               << e.lengthStart + 3 << e.contentStart << e.contentStart + e.content.size() / 2;
+    limits << fresh.size() - 1;
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    for (qint64 limit : limits) {
+        if (limit >= fresh.size()) continue;
+        progress = Recorder();
+        rlimit limited = saved;
+        limited.rlim_cur = rlim_t(limit);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const bool packed = PackAgain();
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+        EXPECT_FALSE(packed) << "limit " << limit;
+        EXPECT_EQ(progress.shown.size(), 1) << "limit " << limit;
+        ExpectOldContainerIntact();
+        EXPECT_FALSE(QFileInfo::exists(temp())) << "limit " << limit;
+        if (HasFailure()) break;
+    }
+}
+
+TEST_F(PackFailureTest, EachFailingStepNamesItsCauseAndKeepsTheOldContainer)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<std::function<void()>(PackFailureTest&)> arrange; // gives the clean-up
+        const char* message;
+        bool tempKept;
+    };
+    const Case cases[] = {
+        {"missing member",
+         [](PackFailureTest& t) {
+             RemoveFile(t.werkmap + QStringLiteral("/Smit_gr.qdt"));
+             return std::function<void()>(
+                 [&t] { WriteFileBytes(t.werkmap + QStringLiteral("/Smit_gr.qdt"), "g"); });
+         },
+         "Stamboombestand bewaren: [FOUT] Kan bestand niet openen ", false},
+        {"member being written",
+         [](PackFailureTest& t) {
+             auto writer = std::make_shared<StwFileStream>(t.werkmap + QStringLiteral("/Smit_xpi.qdt"),
+                                                           StwOpenMode::Write);
+             return std::function<void()>([writer] { writer->Close(); });
+         },
+         "Stamboombestand bewaren: [FOUT] Kan bestand niet openen ", false},
+        {"temporary file cannot be made",
+         [](PackFailureTest& t) {
+             QDir().mkpath(t.temp());
+             return std::function<void()>([&t] { QDir().rmdir(t.temp()); });
+         },
+         "Stamboombestand bewaren: [FOUT] Kan attribuut van _tmp bestand niet aanpassen ", false},
+        {"container in use",
+         [](PackFailureTest& t) {
+             auto reader = std::make_shared<StwFileStream>(t.container(), StwOpenMode::Read);
+             return std::function<void()>([reader] { reader->Close(); });
+         },
+         "Stamboombestand bewaren: [FOUT] Kan tijdelijk bestand niet verwijderen ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        progress = Recorder();
+        LogCapture log;
+        const std::function<void()> cleanUp = c.arrange(*this);
+        EXPECT_FALSE(PackAgain());
+        cleanUp();
+        ASSERT_EQ(progress.shown.size(), 1);
+        EXPECT_TRUE(progress.shown[0].startsWith(QString::fromUtf8(c.message)))
+            << progress.shown[0].toStdString();
+        EXPECT_TRUE(log.Contains(progress.shown[0])) << "every failure is in the tree log";
+        ExpectOldContainerIntact();
+        EXPECT_EQ(QFileInfo(temp()).isFile(), c.tempKept);
+    }
+}
+
+TEST_F(PackFailureTest, AFailedReplaceKeepsTheFinishedTemporaryFile)
+{
+    // A folder in the container's place cannot be replaced by a file.
+    const QString blocked = dir.FilePath(QStringLiteral("Blok.stwf"));
+    ASSERT_TRUE(QDir().mkpath(blocked + QStringLiteral("/inhoud")));
+    EXPECT_FALSE(
+        StamboomContainer::Pack(record, 1, werkmap, QStringLiteral("Smit"), blocked, progress.Voortgang()));
+    ASSERT_EQ(progress.shown.size(), 1);
+    EXPECT_TRUE(progress.shown[0].startsWith(
+        QStringLiteral("Stamboombestand bewaren: [FOUT] Kan tijdelijk bestand niet hernoemen ")));
+    EXPECT_TRUE(QFileInfo(blocked + QStringLiteral("/inhoud")).isDir());
+    const QByteArray kept = ReadFileBytes(blocked + QStringLiteral("_tmp"));
+    ASSERT_EQ(ParseContainer(kept).size(), 51u) << "the kept file is a whole container";
+    EXPECT_TRUE(ParseContainer(kept)[3].content == TinyContent(3));
+}
+
+TEST_F(PackFailureTest, AMemberTooLargeForItsLengthFieldIsRefused)
+{
+    // A sparse file just over 4 GiB costs no disk space.
+    const QString big = werkmap + QStringLiteral("/Smit_ti.qdt");
+    {
+        StwFileStream out(big, StwOpenMode::Create);
+        out.SetSize(qint64(UINT32_MAX) + 1);
+    }
+    EXPECT_FALSE(PackAgain());
+    ASSERT_EQ(progress.shown.size(), 1);
+    EXPECT_TRUE(progress.shown[0].startsWith(QStringLiteral(
+        "Stamboombestand bewaren: [FOUT] Kan lengte bestand niet naar tijdelijk bestand schrijven")));
+    ExpectOldContainerIntact();
+    EXPECT_FALSE(QFileInfo::exists(temp()));
+}
+
+// ---- hostile and damaged containers
+
+class HostileContainerTest : public ContainerTest
+{
+protected:
+    // Unpacks bytes as the tree Smit into a fresh folder inside the test's folder
+    // and checks that nothing was written anywhere when it is refused.
+    void ExpectRefused(const QByteArray& bytes, const char* what, const QString& messagePart)
+    {
+        SCOPED_TRACE(what);
+        const QString container = dir.Write(QStringLiteral("hostile.stwf"), bytes);
+        const QString target = dir.MakeDir(QStringLiteral("uit"));
+        const QStringList before = AllFilesBelow(dir.Path());
+        StamboomEigenschappen kept = record;
+        try {
+            StamboomContainer::UnPack(kept, container, QStringLiteral("Smit"), target);
+            ADD_FAILURE() << "accepted";
+        } catch (const StwError& error) {
+            EXPECT_TRUE(error.Message().contains(messagePart)) << error.Message().toStdString();
+        }
+        EXPECT_EQ(AllFilesBelow(dir.Path()), before) << "something was written";
+        EXPECT_EQ(std::memcmp(&kept, &record, sizeof kept), 0) << "the record in memory changed";
+        QDir(target).removeRecursively();
+    }
+};
+
+TEST_F(HostileContainerTest, BadEntriesRejectTheWholeContainer)
+{
+    const QByteArray head = RecordWithMagic(0x5C3E1700);
+    const QPair<QString, QByteArray> good{QStringLiteral("file_sp.qdt"), "x"};
+    auto with = [&](const QString& name) { return BuildContainer(head, {good, {name, "data"}}); };
+    QByteArray longLength = BuildContainer(head, {good});
+    PutU32(longLength, 260);
+    longLength += Utf16Le(QString(260, u'a'));
+    QByteArray hugeLength = BuildContainer(head, {good});
+    PutU32(hugeLength, 0xFFFFFFFF);
+    QByteArray zeroLength = BuildContainer(head, {good});
+    PutU32(zeroLength, 0);
+    PutU32(zeroLength, 0);
+    QByteArray beyondEnd = BuildContainer(head, {good, {QStringLiteral("file_gr.qdt"), "abc"}});
+    SetU32(beyondEnd, beyondEnd.size() - 7, 4);
+
+    ExpectRefused(with(QStringLiteral("../file_gr.qdt")), "parent folder",
+                  QStringLiteral("Ongeldige bestandsnaam"));
+    ExpectRefused(with(QStringLiteral("sub/file_gr.qdt")), "slash", QStringLiteral("Ongeldige bestandsnaam"));
+    ExpectRefused(with(QStringLiteral("sub\\file_gr.qdt")), "backslash",
+                  QStringLiteral("Ongeldige bestandsnaam"));
+    ExpectRefused(with(QStringLiteral("/tmp/file_gr.qdt")), "absolute",
+                  QStringLiteral("Ongeldige bestandsnaam"));
+    ExpectRefused(with(QStringLiteral("file_gr.qdt") + QChar(0) + QStringLiteral("x")), "NUL",
+                  QStringLiteral("Ongeldige bestandsnaam"));
+    ExpectRefused(with(QStringLiteral("file..qdt")), "two dots", QStringLiteral("Ongeldige bestandsnaam"));
+    ExpectRefused(with(QStringLiteral("file_zz.qdt")), "no member of a tree",
+                  QStringLiteral("Onbekend bestand"));
+    ExpectRefused(with(QStringLiteral("HK")), "the lock file", QStringLiteral("Onbekend bestand"));
+    ExpectRefused(with(QStringLiteral("FILE_SP.QDT")), "duplicate in another case",
+                  QStringLiteral("komt meer dan eens voor"));
+    ExpectRefused(longLength, "name over 259 characters",
+                  QStringLiteral("Ongeldige lengte bestandsnaam (260)"));
+    ExpectRefused(hugeLength, "name length 4G", QStringLiteral("Ongeldige lengte bestandsnaam"));
+    ExpectRefused(zeroLength, "empty name", QStringLiteral("Ongeldige lengte bestandsnaam (0)"));
+    ExpectRefused(beyondEnd, "length beyond the end", QStringLiteral("loopt voorbij het einde"));
+}
+
+TEST_F(HostileContainerTest, ANameOf259CharactersIsReadButMustStillBeAMember)
+{
+    QByteArray bytes = RecordWithMagic(0x5C3E1700);
+    PutU32(bytes, 259);
+    bytes += Utf16Le(QStringLiteral("file") + QString(255, u'a'));
+    PutU32(bytes, 0);
+    ExpectRefused(bytes, "259 characters", QStringLiteral("Onbekend bestand"));
+}
+
+// Every prefix of a small container: a cut at an entry's end is a smaller valid
+// container; any other cut is refused before anything is written.
+TEST_F(HostileContainerTest, AContainerCutAtAnyOffsetIsRefusedOrUnpacksWhatItHolds)
+{
+    const QByteArray full = PackTree(QStringLiteral("Smit"), TinyContent);
+    const std::vector<ParsedEntry> entries = ParseContainer(full);
+    ASSERT_EQ(entries.size(), 51u);
+    const QString container = dir.FilePath(QStringLiteral("cut.stwf"));
+    const QString target = dir.MakeDir(QStringLiteral("uit"));
+    for (qsizetype cut = 0; cut < full.size(); ++cut) {
+        WriteFileBytes(container, full.left(cut));
+        size_t whole = 0;
+        bool atBoundary = cut == 1956;
+        for (const ParsedEntry& e : entries) {
+            const qsizetype end = e.contentStart + e.content.size();
+            if (end <= cut) ++whole;
+            if (end == cut) atBoundary = true;
+        }
+        StamboomEigenschappen back{};
+        bool accepted = false;
+        QString message;
+        try {
+            accepted = StamboomContainer::UnPack(back, container, QStringLiteral("Smit"), target);
+        } catch (const StwError& error) {
+            message = error.Message();
+        }
+        ASSERT_EQ(accepted, atBoundary) << "cut " << cut << " " << message.toStdString();
+        if (!accepted) {
+            ASSERT_TRUE(AllFilesBelow(target).isEmpty()) << "cut " << cut;
+            const bool inContent =
+                cut > 1956 && std::any_of(entries.begin(), entries.end(), [&](const ParsedEntry& e) {
+                    return cut >= e.contentStart && cut < e.contentStart + e.content.size();
+                });
+            if (!inContent) {
+                ASSERT_EQ(message, QStringLiteral("Leesfout")) << "cut " << cut;
+            }
+        } else {
+            ASSERT_EQ(size_t(AllFilesBelow(target).size()), whole) << "cut " << cut;
+            QDir(target).removeRecursively();
+            QDir().mkpath(target);
+        }
+    }
+}

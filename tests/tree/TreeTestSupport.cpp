@@ -1,0 +1,133 @@
+#include "tree/TreeTestSupport.h"
+
+#include "base/FileOperations.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <gtest/gtest.h>
+
+void PutU32(QByteArray& bytes, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.append(char((value >> (8 * i)) & 0xFF));
+}
+
+void SetU32(QByteArray& bytes, qsizetype offset, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + i] = char((value >> (8 * i)) & 0xFF);
+}
+
+std::uint32_t GetU32(const QByteArray& bytes, qsizetype offset)
+{
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | std::uint8_t(bytes[offset + i]);
+    return value;
+}
+
+QByteArray Utf16Le(const QString& text)
+{
+    QByteArray bytes;
+    for (QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+QMap<QString, QByteArray> MakeTreeFolder(const QString& folder, const QString& baseName,
+                                         ContentMaker contentOf)
+{
+    QDir().mkpath(folder);
+    QMap<QString, QByteArray> contents;
+    const QStringList& suffixes = TreeFileSuffixes();
+    for (int i = 0; i < suffixes.size(); ++i) {
+        const QByteArray content = contentOf(i);
+        WriteFileBytes(folder + u'/' + baseName + suffixes[i], content);
+        contents.insert(suffixes[i], content);
+    }
+    return contents;
+}
+
+QByteArray SmallContent(int index)
+{
+    if (index == 5) return {};
+    QByteArray bytes;
+    for (int j = 0; j < 40 + index * 13; ++j)
+        bytes.append(char((index * 31 + j * 7) & 0xFF));
+    return bytes;
+}
+
+QByteArray TinyContent(int index)
+{
+    if (index == 3) return {};
+    return QByteArray(1 + index % 3, char('a' + index % 26));
+}
+
+std::vector<ParsedEntry> ParseContainer(const QByteArray& container)
+{
+    std::vector<ParsedEntry> entries;
+    qsizetype at = 1956;
+    EXPECT_GE(container.size(), at);
+    while (at < container.size()) {
+        ParsedEntry entry;
+        entry.start = at;
+        if (at + 4 > container.size()) {
+            ADD_FAILURE() << "name length cut at " << at;
+            break;
+        }
+        const std::uint32_t n = GetU32(container, at);
+        entry.nameStart = at + 4;
+        entry.lengthStart = entry.nameStart + qsizetype(n) * 2;
+        entry.contentStart = entry.lengthStart + 4;
+        if (entry.contentStart > container.size()) {
+            ADD_FAILURE() << "entry header cut at " << at;
+            break;
+        }
+        for (std::uint32_t i = 0; i < n; ++i)
+            entry.name.append(QChar(char16_t(std::uint8_t(container[entry.nameStart + 2 * i]) |
+                                             (std::uint8_t(container[entry.nameStart + 2 * i + 1]) << 8))));
+        const std::uint32_t length = GetU32(container, entry.lengthStart);
+        if (entry.contentStart + qsizetype(length) > container.size()) {
+            ADD_FAILURE() << "content cut at " << at;
+            break;
+        }
+        entry.content = container.mid(entry.contentStart, length);
+        at = entry.contentStart + length;
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+QByteArray BuildContainer(const QByteArray& record, const QList<QPair<QString, QByteArray>>& entries)
+{
+    QByteArray bytes = record;
+    for (const auto& [name, content] : entries) {
+        PutU32(bytes, std::uint32_t(name.size()));
+        bytes += Utf16Le(name);
+        PutU32(bytes, std::uint32_t(content.size()));
+        bytes += content;
+    }
+    return bytes;
+}
+
+QByteArray RecordWithMagic(std::uint32_t magic)
+{
+    QByteArray record(1956, '\0');
+    SetU32(record, 0, magic);
+    return record;
+}
+
+QStringList AllFilesBelow(const QString& root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    const QDir base(root);
+    while (it.hasNext())
+        files.append(base.relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
