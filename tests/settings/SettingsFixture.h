@@ -31,6 +31,7 @@ protected:
         Registry::SetStorePath(m_dir.FilePath(QStringLiteral("registry.ini")));
         SetBuild(false, false, false);
         nsStirwen::OnlineState = 0;
+        nsStirwen::ReadOnlyMode = false;
         Nsprogrammasettings::ProgramSettings = {};
         nsStirwenSettings::UserSettings = {};
     }
@@ -39,6 +40,7 @@ protected:
     {
         SetBuild(false, false, false);
         nsStirwen::OnlineState = 0;
+        nsStirwen::ReadOnlyMode = false;
         Nsprogrammasettings::ProgramSettings = {};
         nsStirwenSettings::UserSettings = {};
         Registry::SetStorePath(QString());
