@@ -106,15 +106,6 @@ void objIndexFile::SetTestFaults(TestFaults faults)
     m_faults = faults;
 }
 
-bool objIndexFile::SetAttributes(const QString& path, std::uint32_t attributes)
-{
-    // The archive mark means "changed since the last save"; the store never
-    // takes it away.
-    const std::uint32_t keep = ArchiveBitOf(path);
-    if (attributes == FILE_ATTRIBUTE_NORMAL && keep) attributes = 0;
-    return SetFileAttributesLogged(path, attributes | keep);
-}
-
 // ---- binding and creating
 
 bool objIndexFile::ResolveOldCompanion()
@@ -124,7 +115,7 @@ bool objIndexFile::ResolveOldCompanion()
     // A rewrite publishes its new file whole before it deletes "old"; a file
     // under the own name is therefore complete, and a missing one means the
     // rewrite stopped before it could publish: the previous index is "old".
-    SetAttributes(old, FILE_ATTRIBUTE_NORMAL);
+    SetAttributesKeepingArchive(old, FILE_ATTRIBUTE_NORMAL);
     if (QFileInfo::exists(m_fileName)) return DeleteFileLogged(old);
     return RenameNoReplace(old, m_fileName);
 }
@@ -146,14 +137,7 @@ bool objIndexFile::Init(const QString& path, const QString& alias)
         throw StwError(Vertaal(QStringLiteral("Initialisatie bestand")) + u' ' + m_fileName + u' ' +
                        Vertaal(QStringLiteral("is niet gelukt")));
     }
-    if (QFileInfo::exists(m_fileName)) {
-        SetAttributes(m_fileName, FILE_ATTRIBUTE_READONLY);
-        TestLog(m_fileName + QStringLiteral(" alias '") + m_alias + QStringLiteral("': initialized"));
-        return true;
-    }
-    DeveloperLogError(QStringLiteral("Bestand ") + m_fileName + QStringLiteral(" is niet aanwezig"));
-    throw StwError(Vertaal(QStringLiteral("Bestand")) + u' ' + m_fileName + u' ' +
-                   Vertaal(QStringLiteral("is niet aanwezig")));
+    return ConfirmMemberFile(m_fileName, m_alias);
 }
 
 bool objIndexFile::Create(const QString& path)
@@ -258,7 +242,7 @@ std::int64_t objIndexFile::Put(StwFileStream& stream, const void* data, std::int
 bool objIndexFile::WriteFile()
 {
     const QString old = m_fileName + kOld;
-    SetAttributes(m_fileName, FILE_ATTRIBUTE_NORMAL);
+    SetAttributesKeepingArchive(m_fileName, FILE_ATTRIBUTE_NORMAL);
     // The previous file stays whole as "old" until the new one is published; when
     // a stale "old" is in the way the file simply stays where it is, since the
     // new one replaces it in one rename.
@@ -298,7 +282,7 @@ bool objIndexFile::WriteFile()
     // "old" goes only when a whole file stands under the own name; otherwise it is
     // the one copy left and Init puts it back.
     if (QFileInfo::exists(m_fileName) && QFileInfo::exists(old)) {
-        SetAttributes(old, FILE_ATTRIBUTE_NORMAL);
+        SetAttributesKeepingArchive(old, FILE_ATTRIBUTE_NORMAL);
         DeleteFileLogged(old);
     }
     return ok;

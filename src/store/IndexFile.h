@@ -188,7 +188,6 @@ protected:
 
 private:
     bool ResolveOldCompanion();
-    bool SetAttributes(const QString& path, std::uint32_t attributes);
     void Release();
     bool IsOrdered();
     bool WriteFile();

@@ -1,9 +1,15 @@
 #include "store/StoreFileSupport.h"
 
+#include "base/DeveloperLog.h"
 #include "base/Log.h"
 #include "base/PathTools.h"
+#include "base/Translate.h"
 #include "base/nsStirwen.h"
 #include "platform/FileAttributes.h"
+#include "platform/FileStream.h"
+#include "platform/StwError.h"
+
+#include <QFileInfo>
 
 #include <mutex>
 
@@ -30,6 +36,55 @@ std::uint32_t ArchiveBitOf(const QString& path)
     const std::uint32_t attributes = ReadFileAttributes(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
     return attributes & FILE_ATTRIBUTE_ARCHIVE;
+}
+
+bool SetAttributesKeepingArchive(const QString& path, std::uint32_t attributes)
+{
+    const std::uint32_t keep = ArchiveBitOf(path);
+    if (attributes == FILE_ATTRIBUTE_NORMAL && keep) attributes = 0;
+    return SetFileAttributesLogged(path, attributes | keep);
+}
+
+std::unique_ptr<StwFileStream> OpenMemberStream(const QString& path, const QString& alias, std::int16_t mode,
+                                                bool changed,
+                                                const std::function<bool(std::int16_t mode)>& failOpen,
+                                                const QString& logLabel)
+{
+    try {
+        if (mode == 1)
+            SetAttributesKeepingArchive(path, FILE_ATTRIBUTE_NORMAL);
+        else
+            SetAttributesKeepingArchive(path,
+                                        FILE_ATTRIBUTE_READONLY | (changed ? FILE_ATTRIBUTE_ARCHIVE : 0));
+        if (failOpen && failOpen(mode)) throw StwError(QStringLiteral("Kan bestand niet openen ") + path);
+        auto stream = std::make_unique<StwFileStream>();
+        stream->Open(path, mode == 1 ? StwOpenMode::Write : StwOpenMode::Read);
+        return stream;
+    } catch (const std::exception& e) {
+        DeveloperLogException(logLabel, e);
+        ShowError(ExplainOpenError(path, alias, FolderAboveWorkingFolder(path)));
+        return nullptr;
+    }
+}
+
+bool ConfirmMemberFile(const QString& path, const QString& alias)
+{
+    if (!QFileInfo::exists(path)) RefuseMissingFile(path);
+    MarkInitialized(path, alias);
+    return true;
+}
+
+void MarkInitialized(const QString& path, const QString& alias)
+{
+    SetAttributesKeepingArchive(path, FILE_ATTRIBUTE_READONLY);
+    TestLog(path + QStringLiteral(" alias '") + alias + QStringLiteral("': initialized"));
+}
+
+void RefuseMissingFile(const QString& path)
+{
+    DeveloperLogError(QStringLiteral("Bestand ") + path + QStringLiteral(" is niet aanwezig"));
+    throw StwError(Vertaal(QStringLiteral("Bestand")) + u' ' + path + u' ' +
+                   Vertaal(QStringLiteral("is niet aanwezig")));
 }
 
 QString FolderAboveWorkingFolder(const QString& memberFile)

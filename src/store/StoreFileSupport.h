@@ -1,8 +1,9 @@
 #pragma once
 // What the record store shares between its member files: the archive rule of
-// attribute changes, the way an open failure reaches the user, and the store's
-// log lines. The logged attribute change and delete of a member file come from
-// the file layer (base/FileOperations.h), included here for every member file.
+// attribute changes, opening a member file's stream and the last step of binding
+// one, the way an open failure reaches the user, and the store's log lines. The
+// logged attribute change and delete of a member file come from the file layer
+// (base/FileOperations.h), included here for every member file.
 
 #include "base/FileOperations.h"
 
@@ -10,12 +11,36 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+
+class StwFileStream;
 
 namespace store_support {
 
 // The archive bit of path as it is now, or 0: attribute changes of the store keep
 // it, since only a successful save of the tree may clear it.
 std::uint32_t ArchiveBitOf(const QString& path);
+
+// Sets the attributes of a member file, keeping its archive mark: that mark means
+// "changed since the last save", and the store never takes it away.
+bool SetAttributesKeepingArchive(const QString& path, std::uint32_t attributes);
+
+// Opens the stream of a member file for reading (mode 0) or writing (mode 1),
+// first making the file writable, or read-only and, once changed, marked
+// archive. failOpen, when set, is the tests' injected fault. On failure the
+// cause goes to the developer log under logLabel, the user sees why the file
+// could not be opened, and the result is empty.
+std::unique_ptr<StwFileStream> OpenMemberStream(const QString& path, const QString& alias, std::int16_t mode,
+                                                bool changed,
+                                                const std::function<bool(std::int16_t mode)>& failOpen,
+                                                const QString& logLabel);
+
+// The last step of binding a member file: a present file is made read-only and
+// reported as initialized; a missing one is reported and refused.
+bool ConfirmMemberFile(const QString& path, const QString& alias);
+// The two halves of that step, for a caller that looked before reading the file.
+void MarkInitialized(const QString& path, const QString& alias);
+[[noreturn]] void RefuseMissingFile(const QString& path);
 
 // The folder two levels above a member file: the one that holds the tree's
 // working folder, which the message about a file in use names.

@@ -227,7 +227,7 @@ bool objTxtFile::Create()
     StwFileStream stream;
     if (!stream.TryOpen(m_fileName, StwOpenMode::CreateNew)) return false;
     stream.Close();
-    SetAttributes(FILE_ATTRIBUTE_READONLY);
+    SetAttributesKeepingArchive(m_fileName, FILE_ATTRIBUTE_READONLY);
     return true;
 }
 
@@ -283,14 +283,9 @@ bool objTxtFile::Init(std::int32_t storeNumber, bool caseSensitive)
             m_refused = true;
         }
     }
-    if (exists) {
-        SetAttributes(FILE_ATTRIBUTE_READONLY);
-        TestLog(m_fileName + QStringLiteral(" alias '") + m_alias + QStringLiteral("': initialized"));
-        return result;
-    }
-    DeveloperLogError(QStringLiteral("Bestand ") + m_fileName + QStringLiteral(" is niet aanwezig"));
-    throw StwError(Vertaal(QStringLiteral("Bestand")) + u' ' + m_fileName + u' ' +
-                   Vertaal(QStringLiteral("is niet aanwezig")));
+    if (!exists) RefuseMissingFile(m_fileName);
+    MarkInitialized(m_fileName, m_alias);
+    return result;
 }
 
 void objTxtFile::LoadContents()
@@ -448,7 +443,7 @@ void objTxtFile::CloseStore()
     m_refused = false;
     if (!HasStream()) return;
     ReleaseStream();
-    SetAttributes(FILE_ATTRIBUTE_READONLY);
+    SetAttributesKeepingArchive(m_fileName, FILE_ATTRIBUTE_READONLY);
 }
 
 void objTxtFile::FlushStore()
@@ -456,7 +451,7 @@ void objTxtFile::FlushStore()
     std::lock_guard lock(m_mutex);
     if (!StoreAccessAllowed()) return;
     if (!m_hasImage || m_direct) return;
-    SetAttributes(FILE_ATTRIBUTE_NORMAL);
+    SetAttributesKeepingArchive(m_fileName, FILE_ATTRIBUTE_NORMAL);
     WriteFileAtomic(m_fileName, m_image);
     SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
 }
@@ -476,15 +471,6 @@ void objTxtFile::ReleaseStream()
     m_imagePos = 0;
 }
 
-bool objTxtFile::SetAttributes(std::uint32_t attributes)
-{
-    // The archive mark means "changed since the last save"; the store never takes
-    // it away.
-    const std::uint32_t keep = ArchiveBitOf(m_fileName);
-    if (attributes == FILE_ATTRIBUTE_NORMAL && keep) attributes = 0;
-    return SetFileAttributesLogged(m_fileName, attributes | keep);
-}
-
 bool objTxtFile::open(std::int16_t mode)
 {
     std::lock_guard lock(m_mutex);
@@ -496,25 +482,13 @@ bool objTxtFile::open(std::int16_t mode)
         m_hasImage = true;
         return true;
     }
-    try {
-        m_file.reset();
-        if (mode == 1)
-            SetAttributes(FILE_ATTRIBUTE_NORMAL);
-        else
-            SetAttributes(FILE_ATTRIBUTE_READONLY | (m_realdirty ? FILE_ATTRIBUTE_ARCHIVE : 0));
-        if (m_faults.failOpen && m_faults.failOpen(mode))
-            throw StwError(QStringLiteral("Kan bestand niet openen ") + m_fileName);
-        auto stream = std::make_unique<StwFileStream>();
-        stream->Open(m_fileName, mode == 1 ? StwOpenMode::Write : StwOpenMode::Read);
-        m_file = std::move(stream);
-        m_openMode = mode;
-        return true;
-    } catch (const std::exception& e) {
-        m_file.reset();
-        DeveloperLogException(QStringLiteral("TxtFile::open"), e);
-        ShowError(ExplainOpenError(m_fileName, m_alias, FolderAboveWorkingFolder(m_fileName)));
-        return false;
-    }
+    // The handle in the other mode goes first: the attributes change under it.
+    m_file.reset();
+    m_file = OpenMemberStream(m_fileName, m_alias, mode, m_realdirty, m_faults.failOpen,
+                              QStringLiteral("TxtFile::open"));
+    if (!m_file) return false;
+    m_openMode = mode;
+    return true;
 }
 
 std::int64_t objTxtFile::StreamLength() const

@@ -199,7 +199,6 @@ private:
     // The stream: a file in direct mode, the memory image in memory mode.
     bool HasStream() const;
     void ReleaseStream();
-    bool SetAttributes(std::uint32_t attributes);
     std::int64_t StreamLength() const;
     void SeekTo(std::int64_t position);
     void Put(const void* data, std::int64_t count);

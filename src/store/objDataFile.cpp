@@ -104,14 +104,7 @@ bool objDataFile::Init(const QString& path, const QString& alias)
         }
     }
 
-    if (QFileInfo::exists(m_fileName)) {
-        SetAttributes(m_fileName, FILE_ATTRIBUTE_READONLY);
-        TestLog(m_fileName + QStringLiteral(" alias '") + m_alias + QStringLiteral("': initialized"));
-        return true;
-    }
-    DeveloperLogError(QStringLiteral("Bestand ") + m_fileName + QStringLiteral(" is niet aanwezig"));
-    throw StwError(Vertaal(QStringLiteral("Bestand")) + u' ' + m_fileName + u' ' +
-                   Vertaal(QStringLiteral("is niet aanwezig")));
+    return ConfirmMemberFile(m_fileName, m_alias);
 }
 
 // ---- flags and mode
@@ -177,15 +170,6 @@ bool objDataFile::ExistsOnDisk() const
     return !m_fileName.isEmpty() && QFileInfo::exists(m_fileName);
 }
 
-bool objDataFile::SetAttributes(const QString& path, std::uint32_t attributes)
-{
-    // The archive mark means "changed since the last save"; the store never
-    // takes it away.
-    std::uint32_t keep = ArchiveBitOf(path);
-    if (attributes == FILE_ATTRIBUTE_NORMAL && keep) attributes = 0;
-    return SetFileAttributesLogged(path, attributes | keep);
-}
-
 bool objDataFile::Open(std::int16_t mode)
 {
     clsLock lock(m_mutex);
@@ -198,25 +182,13 @@ bool objDataFile::Open(std::int16_t mode)
         m_hasImage = true;
         return true;
     }
-    try {
-        m_file.reset();
-        if (mode == 1)
-            SetAttributes(m_fileName, FILE_ATTRIBUTE_NORMAL);
-        else
-            SetAttributes(m_fileName, FILE_ATTRIBUTE_READONLY | (m_realdirty ? FILE_ATTRIBUTE_ARCHIVE : 0));
-        if (m_faults.failOpen && m_faults.failOpen(mode))
-            throw StwError(QStringLiteral("Kan bestand niet openen ") + m_fileName);
-        auto stream = std::make_unique<StwFileStream>();
-        stream->Open(m_fileName, mode == 1 ? StwOpenMode::Write : StwOpenMode::Read);
-        m_file = std::move(stream);
-        m_openMode = mode;
-        return true;
-    } catch (const std::exception& e) {
-        m_file.reset();
-        DeveloperLogException(QStringLiteral("objDataFile::Open"), e);
-        ShowError(ExplainOpenError(m_fileName, m_alias, FolderAboveWorkingFolder(m_fileName)));
-        return false;
-    }
+    // The handle in the other mode goes first: the attributes change under it.
+    m_file.reset();
+    m_file = OpenMemberStream(m_fileName, m_alias, mode, m_realdirty, m_faults.failOpen,
+                              QStringLiteral("objDataFile::Open"));
+    if (!m_file) return false;
+    m_openMode = mode;
+    return true;
 }
 
 void objDataFile::Close()
@@ -224,7 +196,7 @@ void objDataFile::Close()
     clsLock lock(m_mutex);
     if (!HasStream()) return;
     ReleaseStream();
-    SetAttributes(m_fileName, FILE_ATTRIBUTE_READONLY);
+    SetAttributesKeepingArchive(m_fileName, FILE_ATTRIBUTE_READONLY);
 }
 
 std::int64_t objDataFile::Length() const
@@ -287,7 +259,7 @@ void objDataFile::Flush()
     clsLock lock(m_mutex);
     if (!StoreAccessAllowed()) return;
     if (!HasStream() || m_direct) return;
-    SetAttributes(m_fileName, FILE_ATTRIBUTE_NORMAL);
+    SetAttributesKeepingArchive(m_fileName, FILE_ATTRIBUTE_NORMAL);
     WriteFileAtomic(m_fileName, m_image);
     SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
 }
@@ -312,7 +284,7 @@ bool objDataFile::CreateFile(const QString& path)
     if (n > 0) file->Stream().Write(header, n);
     if (n < HeaderSize) throw StwError(QStringLiteral("Kan geen header maken voor ") + path);
     file->Commit();
-    SetAttributes(path, FILE_ATTRIBUTE_READONLY);
+    SetAttributesKeepingArchive(path, FILE_ATTRIBUTE_READONLY);
     return true;
 }
 
@@ -387,6 +359,16 @@ int objDataFile::ReadSlot(void* record, std::uint32_t n)
 
 // ---- changes
 
+// A live slot at the current position: the status, then the record. Each failure
+// names the part that could not be written, with the caller's wording.
+void objDataFile::PutLiveSlot(const void* record, const QString& statusFailure, const QString& recordFailure)
+{
+    unsigned char status[4] = {};
+    if (Put(status, 4) < 4) throw StwError(statusFailure + m_alias);
+    const std::int64_t recordBytes = m_slotSize - 4;
+    if (Put(record, recordBytes) < recordBytes) throw StwError(recordFailure + m_alias);
+}
+
 void objDataFile::ClosingStep(bool markDirty)
 {
     m_dirty = m_dirty || markDirty;
@@ -419,12 +401,8 @@ bool objDataFile::AppendSlot(const void* record, bool markDirty)
         const std::int64_t end = HeaderSize + slots * m_slotSize;
         if (length != end) CutTo(end);
         SeekTo(end);
-        unsigned char status[4] = {};
-        if (Put(status, 4) < 4)
-            throw StwError(QStringLiteral("Kan recordinformatie niet toevoegen aan ") + m_alias);
-        const std::int64_t recordBytes = m_slotSize - 4;
-        if (Put(record, recordBytes) < recordBytes)
-            throw StwError(QStringLiteral("Kan record niet toevoegen aan ") + m_alias);
+        PutLiveSlot(record, QStringLiteral("Kan recordinformatie niet toevoegen aan "),
+                    QStringLiteral("Kan record niet toevoegen aan "));
     } catch (const std::exception& e) {
         FailChange("objDataFile::Append", e, markDirty);
     }
@@ -446,12 +424,8 @@ bool objDataFile::WriteSlot(const void* record, std::uint32_t n, bool markDirty)
     try {
         TestLog(m_alias + QStringLiteral(": write #") + Num(n));
         SeekTo(HeaderSize + std::int64_t(n) * m_slotSize);
-        unsigned char status[4] = {};
-        if (Put(status, 4) < 4)
-            throw StwError(QStringLiteral("Kan recordinformatie niet schrijven naar ") + m_alias);
-        const std::int64_t recordBytes = m_slotSize - 4;
-        if (Put(record, recordBytes) < recordBytes)
-            throw StwError(QStringLiteral("Kan record niet schrijven naar  ") + m_alias);
+        PutLiveSlot(record, QStringLiteral("Kan recordinformatie niet schrijven naar "),
+                    QStringLiteral("Kan record niet schrijven naar  "));
     } catch (const std::exception& e) {
         FailChange("objDataFile::Write", e, markDirty);
     }

@@ -120,9 +120,9 @@ private:
     std::int64_t Put(const void* data, std::int64_t count);
     std::int64_t Get(void* data, std::int64_t count);
     void CutTo(std::int64_t length);
+    void PutLiveSlot(const void* record, const QString& statusFailure, const QString& recordFailure);
     void ClosingStep(bool markDirty);
     [[noreturn]] void FailChange(const char* label, const std::exception& error, bool markDirty);
-    bool SetAttributes(const QString& path, std::uint32_t attributes);
 
     QString m_fileName;
     QString m_alias;

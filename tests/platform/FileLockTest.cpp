@@ -1,6 +1,7 @@
 #include "platform/FileLock.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileStream.h"
+#include "support/TempDir.h"
 
 #include <QFile>
 #include <QProcess>
@@ -11,13 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-void MakeFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
 
 qint64 SizeOf(const QString& path)
 {
@@ -43,7 +37,7 @@ TEST_F(FileLock, InUseFollowsOurStreamsInThisProcess)
     EXPECT_FALSE(IsFileInUse(file)); // missing
     EXPECT_FALSE(IsFileInUse(QString()));
     EXPECT_FALSE(IsFileInUse(dir.path()));
-    MakeFile(file, "x");
+    WriteFileBytes(file, "x");
     EXPECT_FALSE(IsFileInUse(file));
     for (StwOpenMode mode : {StwOpenMode::Read, StwOpenMode::Write}) {
         StwFileStream s(file, mode);
@@ -55,7 +49,7 @@ TEST_F(FileLock, InUseFollowsOurStreamsInThisProcess)
 
 TEST_F(FileLock, LockFileIsRecreatedEmptyAndHeldUntilReleased)
 {
-    MakeFile(lockFile, "left behind");
+    WriteFileBytes(lockFile, "left behind");
     StwFileLock lock = StwFileLock::Acquire(lockFile);
     ASSERT_TRUE(lock.IsHeld());
     EXPECT_EQ(SizeOf(lockFile), 0);
@@ -75,7 +69,7 @@ TEST_F(FileLock, LockFileIsRecreatedEmptyAndHeldUntilReleased)
 
 TEST_F(FileLock, LockFileHeldByAStreamIsNeitherTakenNorEmptied)
 {
-    MakeFile(lockFile, "data");
+    WriteFileBytes(lockFile, "data");
     StwFileStream reader(lockFile, StwOpenMode::Read);
     EXPECT_FALSE(StwFileLock::Acquire(lockFile));
     EXPECT_EQ(SizeOf(lockFile), 4);
@@ -86,7 +80,7 @@ TEST_F(FileLock, UnusableLockPathsGiveNoLock)
     EXPECT_FALSE(StwFileLock::Acquire(QString()));
     EXPECT_FALSE(StwFileLock::Acquire(dir.path()));
     EXPECT_FALSE(StwFileLock::Acquire(dir.filePath(QStringLiteral("missing/x.lock"))));
-    MakeFile(lockFile, "");
+    WriteFileBytes(lockFile, "");
     ASSERT_TRUE(WriteFileAttributes(lockFile, FILE_ATTRIBUTE_READONLY));
     EXPECT_FALSE(StwFileLock::Acquire(lockFile));
 }
@@ -129,7 +123,7 @@ TEST_F(FileLock, LockOfAKilledProcessIsFreeAgain)
 
 TEST_F(FileLock, AnotherProcessSeesOurStreams)
 {
-    MakeFile(file, "x");
+    WriteFileBytes(file, "x");
     for (StwOpenMode mode : {StwOpenMode::Read, StwOpenMode::Write}) {
         StwFileStream held(file, mode);
         const pid_t child = ::fork();
@@ -151,7 +145,7 @@ TEST_F(FileLock, AnotherProcessSeesOurStreams)
 // outlive its release for as long as such a program runs.
 TEST_F(FileLock, StartedProgramsDoNotKeepOurLocks)
 {
-    MakeFile(file, "x");
+    WriteFileBytes(file, "x");
     StwFileLock lock = StwFileLock::Acquire(lockFile);
     auto stream = std::make_unique<StwFileStream>(file, StwOpenMode::Read);
     ASSERT_TRUE(lock.IsHeld());

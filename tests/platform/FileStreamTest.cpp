@@ -1,6 +1,7 @@
 #include "platform/FileStream.h"
 #include "platform/FileAttributes.h"
 #include "platform/StwError.h"
+#include "support/TempDir.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,19 +10,6 @@
 #include <unistd.h>
 
 namespace {
-
-void MakeFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
-QByteArray Contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 const char* ModeName(StwOpenMode mode)
 {
@@ -76,7 +64,7 @@ TEST_F(FileStream, ReadWriteSeekAndSize)
     EXPECT_EQ(s.ReadAll(), QByteArray("012\0\0", 5));
     s.Sync();
     s.Close();
-    EXPECT_EQ(Contents(file), QByteArray("012\0\0", 5));
+    EXPECT_EQ(ReadFileBytes(file), QByteArray("012\0\0", 5));
 }
 
 TEST_F(FileStream, OffsetsBeyondFourGigabytes)
@@ -119,12 +107,12 @@ TEST_F(FileStream, OpenModesOnMissingAndExistingFiles)
             EXPECT_EQ(s.IsOpen(), c.opensMissing);
         }
         EXPECT_EQ(QFile::exists(file), c.opensMissing);
-        MakeFile(file, "old");
+        WriteFileBytes(file, "old");
         {
             StwFileStream s;
             EXPECT_EQ(s.TryOpen(file, c.mode), c.opensExisting);
         }
-        EXPECT_EQ(Contents(file), QByteArray(c.contentsAfter));
+        EXPECT_EQ(ReadFileBytes(file), QByteArray(c.contentsAfter));
     }
 }
 
@@ -145,7 +133,7 @@ TEST_F(FileStream, FailureThrowsDutchMessageNamingTheFile)
 
 TEST_F(FileStream, ReadStreamRefusesWritesAndClosedStreamRefusesAll)
 {
-    MakeFile(file, "abc");
+    WriteFileBytes(file, "abc");
     StwFileStream s(file, StwOpenMode::Read);
     EXPECT_THROW(s.Write("x", 1), StwError);
     EXPECT_THROW(s.SetSize(0), StwError);
@@ -153,7 +141,7 @@ TEST_F(FileStream, ReadStreamRefusesWritesAndClosedStreamRefusesAll)
     char c;
     EXPECT_THROW(s.Read(&c, 1), StwError);
     EXPECT_THROW(s.Size(), StwError);
-    EXPECT_EQ(Contents(file), QByteArray("abc"));
+    EXPECT_EQ(ReadFileBytes(file), QByteArray("abc"));
 }
 
 // Streams deny others write access: readers share, a writer is alone. The
@@ -178,7 +166,7 @@ TEST_F(FileStream, SharingDeniesWrite)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(ModeName(c.first)) + " then " + ModeName(c.second));
-        MakeFile(file, "keep");
+        WriteFileBytes(file, "keep");
         StwFileStream first(file, c.first);
         if (c.first == StwOpenMode::Create) first.Write(QByteArray("keep"));
         StwFileStream second;
@@ -187,7 +175,7 @@ TEST_F(FileStream, SharingDeniesWrite)
             EXPECT_THROW(StwFileStream(file, c.second), StwError);
         }
         // A refused Create must not have emptied the file.
-        EXPECT_EQ(Contents(file), QByteArray("keep"));
+        EXPECT_EQ(ReadFileBytes(file), QByteArray("keep"));
         first.Close();
         second.Close();
         EXPECT_TRUE(second.TryOpen(file, c.second)) << "still refused after the first was closed";
@@ -196,7 +184,7 @@ TEST_F(FileStream, SharingDeniesWrite)
 
 TEST_F(FileStream, MovedStreamKeepsItsLock)
 {
-    MakeFile(file, "x");
+    WriteFileBytes(file, "x");
     StwFileStream moved;
     {
         StwFileStream s(file, StwOpenMode::Write);
@@ -212,7 +200,7 @@ TEST_F(FileStream, MovedStreamKeepsItsLock)
 
 TEST_F(FileStream, ReadOnlyFileIsNotOpenedForWriting)
 {
-    MakeFile(file, "old");
+    WriteFileBytes(file, "old");
     ASSERT_TRUE(WriteFileAttributes(file, FILE_ATTRIBUTE_READONLY));
     for (StwOpenMode mode : {StwOpenMode::Write, StwOpenMode::Create, StwOpenMode::OpenOrCreate}) {
         SCOPED_TRACE(ModeName(mode));
@@ -221,7 +209,7 @@ TEST_F(FileStream, ReadOnlyFileIsNotOpenedForWriting)
     }
     StwFileStream reader;
     EXPECT_TRUE(reader.TryOpen(file, StwOpenMode::Read));
-    EXPECT_EQ(Contents(file), QByteArray("old"));
+    EXPECT_EQ(ReadFileBytes(file), QByteArray("old"));
 }
 
 TEST_F(FileStream, PathReachesTheSystemAsUtf8)
@@ -244,7 +232,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         ForceAttributeSidecarForTests(GetParam());
         file = dir.filePath(QStringLiteral("a_pl.qdt"));
-        MakeFile(file, "0123");
+        WriteFileBytes(file, "0123");
         ASSERT_TRUE(WriteFileAttributes(file, FILE_ATTRIBUTE_HIDDEN));
     }
     void TearDown() override { ForceAttributeSidecarForTests(false); }
@@ -295,7 +283,7 @@ TEST_P(FileStreamArchive, EveryKindOfWriteSetsTheMarkAndKeepsOtherBits)
         ASSERT_TRUE(WriteFileAttributes(file, FILE_ATTRIBUTE_READONLY));
         EXPECT_EQ(ReadFileAttributes(file), FILE_ATTRIBUTE_READONLY);
         ASSERT_TRUE(WriteFileAttributes(file, FILE_ATTRIBUTE_NORMAL));
-        MakeFile(file, "0123");
+        WriteFileBytes(file, "0123");
     }
 }
 

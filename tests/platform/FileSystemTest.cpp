@@ -2,6 +2,7 @@
 #include "platform/FileAttributes.h"
 #include "platform/FileStream.h"
 #include "platform/StwError.h"
+#include "support/TempDir.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,19 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-void MakeFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
-QByteArray Contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 QStringList AllNames(const QString& folder)
 {
@@ -96,48 +84,48 @@ protected:
 
 TEST_P(FileSystem, RenameMovesContentsAndAttributes)
 {
-    MakeFile(a, "data");
+    WriteFileBytes(a, "data");
     ASSERT_TRUE(WriteFileAttributes(a, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
     ASSERT_TRUE(RenameNoReplace(a, b));
     EXPECT_EQ(Names(), QStringList{QStringLiteral("a_pl.qdtbak")});
-    EXPECT_EQ(Contents(b), QByteArray("data"));
+    EXPECT_EQ(ReadFileBytes(b), QByteArray("data"));
     EXPECT_EQ(ReadFileAttributes(b), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
     ExpectNoStrayHelpers();
 }
 
 TEST_P(FileSystem, RenameRefusesAnExistingTarget)
 {
-    MakeFile(a, "new");
-    MakeFile(b, "old");
+    WriteFileBytes(a, "new");
+    WriteFileBytes(b, "old");
     ASSERT_TRUE(WriteFileAttributes(b, FILE_ATTRIBUTE_SYSTEM));
     EXPECT_FALSE(RenameNoReplace(a, b));
-    EXPECT_EQ(Contents(a), QByteArray("new"));
-    EXPECT_EQ(Contents(b), QByteArray("old"));
+    EXPECT_EQ(ReadFileBytes(a), QByteArray("new"));
+    EXPECT_EQ(ReadFileBytes(b), QByteArray("old"));
     EXPECT_EQ(ReadFileAttributes(b), FILE_ATTRIBUTE_SYSTEM);
     EXPECT_EQ(ReadFileAttributes(a), FILE_ATTRIBUTE_ARCHIVE);
 }
 
 TEST_P(FileSystem, ReplaceByRenameTakesTheTargetsPlaceWithItsOwnAttributes)
 {
-    MakeFile(a, "new");
-    MakeFile(b, "old");
+    WriteFileBytes(a, "new");
+    WriteFileBytes(b, "old");
     ASSERT_TRUE(WriteFileAttributes(a, FILE_ATTRIBUTE_HIDDEN));
     ASSERT_TRUE(WriteFileAttributes(b, FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
     ASSERT_TRUE(ReplaceByRename(a, b));
     EXPECT_EQ(Names(), QStringList{QStringLiteral("a_pl.qdtbak")});
-    EXPECT_EQ(Contents(b), QByteArray("new"));
+    EXPECT_EQ(ReadFileBytes(b), QByteArray("new"));
     EXPECT_EQ(ReadFileAttributes(b), FILE_ATTRIBUTE_HIDDEN);
     ExpectNoStrayHelpers();
 
     // A missing source changes nothing.
     EXPECT_FALSE(ReplaceByRename(a, b));
-    EXPECT_EQ(Contents(b), QByteArray("new"));
+    EXPECT_EQ(ReadFileBytes(b), QByteArray("new"));
 }
 
 TEST_P(FileSystem, RenameRefusesMissingAndInUseSources)
 {
     EXPECT_FALSE(RenameNoReplace(a, b));
-    MakeFile(a, "x");
+    WriteFileBytes(a, "x");
     {
         StwFileStream reader(a, StwOpenMode::Read);
         EXPECT_FALSE(RenameNoReplace(a, b));
@@ -151,11 +139,11 @@ TEST_P(FileSystem, RenameMovesFolders)
     const QString from = dir.filePath(QStringLiteral("werk"));
     const QString to = dir.filePath(QStringLiteral("_0x5C3E1350_werk"));
     ASSERT_TRUE(QDir().mkdir(from));
-    MakeFile(from + QStringLiteral("/a.ini"), "x");
+    WriteFileBytes(from + QStringLiteral("/a.ini"), "x");
     ASSERT_TRUE(WriteFileAttributes(from, FILE_ATTRIBUTE_HIDDEN));
     ASSERT_TRUE(RenameNoReplace(from, to));
     EXPECT_EQ(ReadFileAttributes(to), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN);
-    EXPECT_EQ(Contents(to + QStringLiteral("/a.ini")), QByteArray("x"));
+    EXPECT_EQ(ReadFileBytes(to + QStringLiteral("/a.ini")), QByteArray("x"));
     ASSERT_TRUE(QDir().mkdir(from));
     EXPECT_FALSE(RenameNoReplace(from, to));
     ExpectNoStrayHelpers();
@@ -163,10 +151,10 @@ TEST_P(FileSystem, RenameMovesFolders)
 
 TEST_P(FileSystem, RenameDropsAStaleSidecarAtTheTarget)
 {
-    MakeFile(a, "x");
+    WriteFileBytes(a, "x");
     // Left over from a file that was removed by another program.
     ForceAttributeSidecarForTests(true);
-    MakeFile(b, "gone");
+    WriteFileBytes(b, "gone");
     ASSERT_TRUE(WriteFileAttributes(b, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
     ASSERT_TRUE(QFile::remove(b));
     ForceAttributeSidecarForTests(GetParam().sidecar);
@@ -176,13 +164,13 @@ TEST_P(FileSystem, RenameDropsAStaleSidecarAtTheTarget)
 
 TEST_P(FileSystem, CopyCarriesAttributesAndTime)
 {
-    MakeFile(a, "contents");
+    WriteFileBytes(a, "contents");
     const struct timespec times[2] = {{1000000000, 0}, {1200000000, 500}};
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(a).constData(), times, 0), 0);
     ASSERT_TRUE(
         WriteFileAttributes(a, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
     ASSERT_TRUE(CopyOneFile(a, b, true));
-    EXPECT_EQ(Contents(b), QByteArray("contents"));
+    EXPECT_EQ(ReadFileBytes(b), QByteArray("contents"));
     EXPECT_EQ(ReadFileAttributes(b),
               FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
     EXPECT_EQ(StatOf(b).st_mtim.tv_sec, 1200000000);
@@ -195,8 +183,8 @@ TEST_P(FileSystem, CopyCarriesAttributesAndTime)
 
 TEST_P(FileSystem, CopyOfAFileWithoutStoredAttributesReadsAsChanged)
 {
-    MakeFile(a, "x");
-    MakeFile(b, "old");
+    WriteFileBytes(a, "x");
+    WriteFileBytes(b, "old");
     ASSERT_TRUE(WriteFileAttributes(b, FILE_ATTRIBUTE_HIDDEN));
     ASSERT_TRUE(CopyOneFile(a, b, false));
     EXPECT_EQ(ReadFileAttributes(b), FILE_ATTRIBUTE_ARCHIVE);
@@ -221,9 +209,9 @@ TEST_P(FileSystem, CopyToAnExistingTarget)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MakeFile(a, "new");
+        WriteFileBytes(a, "new");
         ASSERT_TRUE(WriteFileAttributes(b, FILE_ATTRIBUTE_NORMAL) || !QFile::exists(b));
-        MakeFile(b, "old");
+        WriteFileBytes(b, "old");
         ASSERT_TRUE(WriteFileAttributes(b, c.targetAttributes));
         {
             StwFileStream holder;
@@ -232,7 +220,7 @@ TEST_P(FileSystem, CopyToAnExistingTarget)
             }
             EXPECT_EQ(CopyOneFile(a, b, c.failIfExists), c.copies);
         }
-        EXPECT_EQ(Contents(b), c.copies ? QByteArray("new") : QByteArray("old"));
+        EXPECT_EQ(ReadFileBytes(b), c.copies ? QByteArray("new") : QByteArray("old"));
         if (!c.copies) {
             EXPECT_EQ(ReadFileAttributes(b), c.targetAttributes);
         }
@@ -244,7 +232,7 @@ TEST_P(FileSystem, CopyRefusals)
 {
     EXPECT_FALSE(CopyOneFile(a, b, false)); // missing source
     EXPECT_FALSE(CopyOneFile(dir.path(), b, false));
-    MakeFile(a, "x");
+    WriteFileBytes(a, "x");
     EXPECT_FALSE(CopyOneFile(a, a, false));
     EXPECT_FALSE(CopyOneFile(a, dir.filePath(QStringLiteral("missing/b")), false));
     {
@@ -256,13 +244,13 @@ TEST_P(FileSystem, CopyRefusals)
         StwFileStream reader(a, StwOpenMode::Read);
         EXPECT_TRUE(CopyOneFile(a, b, false));
     }
-    EXPECT_EQ(Contents(a), QByteArray("x"));
+    EXPECT_EQ(ReadFileBytes(a), QByteArray("x"));
     ExpectNoStrayHelpers();
 }
 
 TEST_P(FileSystem, RemoveFileTakesItsSidecarAlong)
 {
-    MakeFile(a, "x");
+    WriteFileBytes(a, "x");
     ASSERT_TRUE(WriteFileAttributes(a, FILE_ATTRIBUTE_HIDDEN));
     {
         StwFileStream reader(a, StwOpenMode::Read);
@@ -281,7 +269,7 @@ TEST_P(FileSystem, RemoveFolderIgnoresOnlyLeftoverHelpers)
     ASSERT_TRUE(QDir().mkdir(sub));
     ASSERT_TRUE(WriteFileAttributes(sub, FILE_ATTRIBUTE_HIDDEN));
     const QString kept = sub + QStringLiteral("/a.txt");
-    MakeFile(kept, "x");
+    WriteFileBytes(kept, "x");
     ASSERT_TRUE(WriteFileAttributes(kept, FILE_ATTRIBUTE_HIDDEN));
     EXPECT_FALSE(RemoveFolder(sub));
     EXPECT_EQ(ReadFileAttributes(kept), FILE_ATTRIBUTE_HIDDEN);
@@ -289,7 +277,7 @@ TEST_P(FileSystem, RemoveFolderIgnoresOnlyLeftoverHelpers)
     // The file goes behind our back; its sidecar (if any) and a temporary file
     // of an interrupted rewrite stay behind.
     ASSERT_TRUE(QFile::remove(kept));
-    MakeFile(sub + QStringLiteral("/.stirwen-tmp.0123abcd"), "torn");
+    WriteFileBytes(sub + QStringLiteral("/.stirwen-tmp.0123abcd"), "torn");
     EXPECT_TRUE(RemoveFolder(sub));
     EXPECT_TRUE(AllNames(dir.path()).isEmpty());
 }
@@ -297,25 +285,25 @@ TEST_P(FileSystem, RemoveFolderIgnoresOnlyLeftoverHelpers)
 TEST_P(FileSystem, AtomicWriteCreatesAndReplaces)
 {
     WriteFileAtomic(a, "first");
-    EXPECT_EQ(Contents(a), QByteArray("first"));
+    EXPECT_EQ(ReadFileBytes(a), QByteArray("first"));
     EXPECT_EQ(ReadFileAttributes(a), FILE_ATTRIBUTE_ARCHIVE);
 
     ASSERT_EQ(::chmod(QFile::encodeName(a).constData(), 0640), 0);
     ASSERT_TRUE(WriteFileAttributes(a, FILE_ATTRIBUTE_HIDDEN));
     WriteFileAtomic(a, "second, longer");
-    EXPECT_EQ(Contents(a), QByteArray("second, longer"));
+    EXPECT_EQ(ReadFileBytes(a), QByteArray("second, longer"));
     EXPECT_EQ(StatOf(a).st_mode & 0777, mode_t(0640));
     EXPECT_EQ(ReadFileAttributes(a), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
 
     WriteFileAtomic(a, QByteArray());
-    EXPECT_EQ(Contents(a), QByteArray());
+    EXPECT_EQ(ReadFileBytes(a), QByteArray());
     EXPECT_EQ(Names(), QStringList{QStringLiteral("a_pl.qdt")});
     ExpectNoStrayHelpers();
 }
 
 TEST_P(FileSystem, AtomicWriteRefusalsLeaveTheOldFile)
 {
-    MakeFile(a, "old");
+    WriteFileBytes(a, "old");
     ASSERT_TRUE(WriteFileAttributes(a, FILE_ATTRIBUTE_READONLY));
     EXPECT_THROW(WriteFileAtomic(a, "new"), StwError);
     ASSERT_TRUE(WriteFileAttributes(a, FILE_ATTRIBUTE_NORMAL));
@@ -331,27 +319,27 @@ TEST_P(FileSystem, AtomicWriteRefusalsLeaveTheOldFile)
     }
     EXPECT_THROW(WriteFileAtomic(dir.filePath(QStringLiteral("missing/a.ini")), "new"), StwError);
     EXPECT_THROW(WriteFileAtomic(dir.path(), "new"), StwError);
-    EXPECT_EQ(Contents(a), QByteArray("old"));
+    EXPECT_EQ(ReadFileBytes(a), QByteArray("old"));
     ExpectNoStrayHelpers();
 }
 
 TEST_P(FileSystem, AtomicFileWithoutCommitChangesNothing)
 {
-    MakeFile(a, "old");
+    WriteFileBytes(a, "old");
     try {
         StwAtomicFile file(a);
         file.Stream().Write(QByteArray("half of the new"));
         throw std::runtime_error("interrupted");
     } catch (const std::runtime_error&) {
     }
-    EXPECT_EQ(Contents(a), QByteArray("old"));
+    EXPECT_EQ(ReadFileBytes(a), QByteArray("old"));
     ExpectNoStrayHelpers();
 
     StwAtomicFile file(a);
     file.Stream().Write(QByteArray("new"));
-    EXPECT_EQ(Contents(a), QByteArray("old")); // nothing visible before the commit
+    EXPECT_EQ(ReadFileBytes(a), QByteArray("old")); // nothing visible before the commit
     file.Commit();
-    EXPECT_EQ(Contents(a), QByteArray("new"));
+    EXPECT_EQ(ReadFileBytes(a), QByteArray("new"));
     EXPECT_FALSE(file.Stream().IsOpen());
     EXPECT_THROW(file.Commit(), StwError);
 }
@@ -360,7 +348,7 @@ TEST_P(FileSystem, AtomicFileWithoutCommitChangesNothing)
 // temporary file that folder walks recognise.
 TEST_P(FileSystem, KilledRewriteLeavesTheOldFile)
 {
-    MakeFile(a, "old contents");
+    WriteFileBytes(a, "old contents");
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
@@ -382,7 +370,7 @@ TEST_P(FileSystem, KilledRewriteLeavesTheOldFile)
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
 
-    EXPECT_EQ(Contents(a), QByteArray("old contents"));
+    EXPECT_EQ(ReadFileBytes(a), QByteArray("old contents"));
     EXPECT_EQ(Names(), QStringList{QStringLiteral("a_pl.qdt")});
     const QStringList all = AllNames(dir.path());
     EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const QString& n) {
@@ -390,7 +378,7 @@ TEST_P(FileSystem, KilledRewriteLeavesTheOldFile)
     }));
     // The next rewrite is not disturbed by the leftover.
     WriteFileAtomic(a, "new");
-    EXPECT_EQ(Contents(a), QByteArray("new"));
+    EXPECT_EQ(ReadFileBytes(a), QByteArray("new"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, FileSystem,

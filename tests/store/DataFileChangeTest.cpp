@@ -21,22 +21,10 @@ const PERSOON kA = Pattern<PERSOON>(10), kB = Pattern<PERSOON>(70), kC = Pattern
 // Header bytes that nothing may change but a pack.
 const QByteArray kFirst16 = QByteArray::fromHex("0102030405060708090a0b0c0d0e0f10");
 
-class DataFileChange : public StoreFixture
+class DataFileChange : public PersonFileFixture
 {
 protected:
-    DataFile<PERSOON>& Bound(const QByteArray& bytes, bool direct = true)
-    {
-        file.reset();
-        path = PutFile("t_sp.qdt", bytes);
-        file = std::make_unique<DataFile<PERSOON>>(direct);
-        file->Init(path, "Persoon");
-        return *file;
-    }
-
     QByteArray OnDisk() const { return ReadFileBytes(path); }
-
-    QString path;
-    std::unique_ptr<DataFile<PERSOON>> file;
 };
 
 // ---- the happy paths, step by step, in both modes

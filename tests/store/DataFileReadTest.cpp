@@ -19,22 +19,7 @@ namespace {
 constexpr std::uint32_t S = 148;
 const PERSOON kA = Pattern<PERSOON>(10), kB = Pattern<PERSOON>(70), kC = Pattern<PERSOON>(140);
 
-class DataFileRead : public StoreFixture
-{
-protected:
-    // A bound person file holding the bytes given.
-    DataFile<PERSOON>& Bound(const QByteArray& bytes, bool direct = true)
-    {
-        file.reset();
-        path = PutFile("t_sp.qdt", bytes);
-        file = std::make_unique<DataFile<PERSOON>>(direct);
-        file->Init(path, "Persoon");
-        return *file;
-    }
-
-    QString path;
-    std::unique_ptr<DataFile<PERSOON>> file;
-};
+using DataFileRead = PersonFileFixture;
 
 struct SizeCase
 {

@@ -18,21 +18,7 @@ namespace {
 
 const PERSOON kA = Pattern<PERSOON>(10), kB = Pattern<PERSOON>(70);
 
-class StoreGuard : public StoreFixture
-{
-protected:
-    DataFile<PERSOON>& Bound(const QByteArray& bytes, bool direct = true)
-    {
-        file.reset();
-        path = PutFile("t_sp.qdt", bytes);
-        file = std::make_unique<DataFile<PERSOON>>(direct);
-        file->Init(path, "Persoon");
-        return *file;
-    }
-
-    QString path;
-    std::unique_ptr<DataFile<PERSOON>> file;
-};
+using StoreGuard = PersonFileFixture;
 
 // Runs some work on a worker thread of the program.
 class Worker : public StwThread

@@ -47,3 +47,12 @@ QStringList StoreFixture::ShownErrors()
     std::lock_guard lock(m_shownMutex);
     return m_shown;
 }
+
+DataFile<PERSOON>& PersonFileFixture::Bound(const QByteArray& bytes, bool direct)
+{
+    file.reset();
+    path = PutFile("t_sp.qdt", bytes);
+    file = std::make_unique<DataFile<PERSOON>>(direct);
+    file->Init(path, "Persoon");
+    return *file;
+}

@@ -1,7 +1,9 @@
 #pragma once
 // Shared helpers of the record store tests: a fixture that resets the program-wide
-// switches the store reads, byte builders for data files, and record patterns.
+// switches the store reads, one that binds a person file, byte builders for data
+// files, and record patterns.
 
+#include "store/DataFile.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -14,6 +16,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <ostream>
 
@@ -97,4 +100,16 @@ protected:
 private:
     std::mutex m_shownMutex;
     QStringList m_shown;
+};
+
+// A person file in the working folder, bound as the program binds it.
+class PersonFileFixture : public StoreFixture
+{
+protected:
+    // Writes the bytes as the file and binds a fresh store to it, in direct or
+    // memory mode; the store bound before is closed first.
+    DataFile<PERSOON>& Bound(const QByteArray& bytes, bool direct = true);
+
+    QString path;
+    std::unique_ptr<DataFile<PERSOON>> file;
 };
