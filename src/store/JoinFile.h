@@ -244,7 +244,10 @@ public:
     }
     void InitIndex(const QString& path)
     {
-        if (!QFileInfo::exists(path)) m_index.Create(path);
+        // A missing file with an "old" companion is a rewrite cut short: the
+        // index's own Init puts the companion back, so no empty file may take its place.
+        if (!QFileInfo::exists(path) && !QFileInfo::exists(path + QStringLiteral("old")))
+            m_index.Create(path);
         m_index.Init(path, GetAlias());
     }
     bool Read() { return m_index.Read(); }

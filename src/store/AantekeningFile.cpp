@@ -1,0 +1,188 @@
+#include "store/AantekeningFile.h"
+
+#include "base/DeveloperLog.h"
+#include "platform/FileAttributes.h"
+#include "platform/FileStream.h"
+#include "platform/FileSystem.h"
+#include "platform/StwError.h"
+#include "store/AantekeningBoom.h"
+#include "store/StoreFileSupport.h"
+
+#include <QtEndian>
+
+#include <vector>
+
+namespace {
+
+// A node without title: length, text number, child count and flag.
+constexpr qsizetype kKleinsteKnoop = 13;
+
+[[noreturn]] void Damaged()
+{
+    throw StwError(QStringLiteral("Fout in aantekeningenbestand"));
+}
+
+void PutLe32(QByteArray& bytes, std::int32_t value)
+{
+    char raw[4];
+    qToLittleEndian(value, raw);
+    bytes.append(raw, 4);
+}
+
+class Reader
+{
+public:
+    explicit Reader(const QByteArray& bytes) : m_bytes(bytes) {}
+
+    bool AtEnd() const { return m_at >= m_bytes.size(); }
+    qsizetype Left() const { return m_bytes.size() - m_at; }
+
+    std::int32_t Le32()
+    {
+        if (Left() < 4) Damaged();
+        const auto value = qFromLittleEndian<std::int32_t>(m_bytes.constData() + m_at);
+        m_at += 4;
+        return value;
+    }
+    std::uint8_t Byte()
+    {
+        if (Left() < 1) Damaged();
+        return static_cast<std::uint8_t>(m_bytes[m_at++]);
+    }
+    QString Title(std::int32_t length)
+    {
+        if (length < 0 || length > Left()) Damaged();
+        QString title =
+            QString::fromUtf16(reinterpret_cast<const char16_t*>(m_bytes.constData() + m_at), length / 2);
+        m_at += length;
+        // A node's title is a zero-terminated text, as the writer keeps it.
+        const qsizetype nul = title.indexOf(QChar(u'\0'));
+        if (nul >= 0) title.truncate(nul);
+        return title;
+    }
+
+private:
+    const QByteArray& m_bytes;
+    qsizetype m_at = 0;
+};
+
+} // namespace
+
+AantekeningFile::AantekeningFile(const QString& basisNaam, const AantekeningBoom* boom)
+    : m_fileName(BestandsNaam(basisNaam)), m_boom(boom)
+{
+}
+
+QString AantekeningFile::BestandsNaam(const QString& basisNaam)
+{
+    return basisNaam + QStringLiteral("_at.qdt");
+}
+
+QByteArray AantekeningFile::Bytes(const AantekeningBoom& boom)
+{
+    QByteArray bytes;
+    PutLe32(bytes, boom.Aantal());
+    const std::vector<std::int32_t> kinderen = boom.AantallenKinderen();
+    for (std::int32_t i = 0; i < boom.Aantal(); ++i) {
+        const AantekeningBoom::Knoop& knoop = boom[i];
+        // The tree view ends a title at its first zero character.
+        QString titel = knoop.Titel;
+        const qsizetype nul = titel.indexOf(QChar(u'\0'));
+        if (nul >= 0) titel.truncate(nul);
+        PutLe32(bytes, static_cast<std::int32_t>(titel.size() * 2));
+        for (const QChar c : titel) {
+            char raw[2];
+            qToLittleEndian(c.unicode(), raw);
+            bytes.append(raw, 2);
+        }
+        PutLe32(bytes, knoop.TekstNr);
+        PutLe32(bytes, kinderen[static_cast<size_t>(i)]);
+        bytes.append(knoop.Uitgeklapt ? '\1' : '\0');
+    }
+    return bytes;
+}
+
+void AantekeningFile::Lees(const QByteArray& bytes, std::set<std::uint32_t>* set, AantekeningBoom* boom)
+{
+    Reader reader(bytes);
+    reader.Le32(); // the node total, which says nothing the nodes do not
+    // Children still to read at each open level, innermost last.
+    std::vector<std::int32_t> open;
+    while (!open.empty() || !reader.AtEnd()) {
+        if (!open.empty() && open.back() == 0) {
+            open.pop_back();
+            continue;
+        }
+        if (!open.empty()) --open.back();
+        AantekeningBoom::Knoop knoop;
+        knoop.Niveau = static_cast<std::int32_t>(open.size());
+        knoop.Titel = reader.Title(reader.Le32());
+        knoop.TekstNr = reader.Le32();
+        const std::int32_t kinderen = reader.Le32();
+        knoop.Uitgeklapt = reader.Byte() != 0;
+        // Every child takes at least a bare node's bytes, so a count beyond that
+        // is damage, not a reason to wait for bytes that never come.
+        if (kinderen < 0 || kinderen > reader.Left() / kKleinsteKnoop) Damaged();
+        if (knoop.TekstNr != 0 && set) set->insert(static_cast<std::uint32_t>(knoop.TekstNr));
+        if (boom) boom->VoegToeAanEinde(knoop);
+        open.push_back(kinderen);
+    }
+}
+
+QByteArray AantekeningFile::ReadFile(const char* label)
+{
+    try {
+        StwFileStream stream(m_fileName, StwOpenMode::Read);
+        return stream.ReadAll();
+    } catch (const std::exception& e) {
+        DeveloperLogException(QString::fromLatin1(label), e);
+        throw;
+    }
+}
+
+bool AantekeningFile::WriteTree()
+{
+    if (!m_boom) return false;
+    const std::uint32_t archive = store_support::ArchiveBitOf(m_fileName);
+    try {
+        SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_NORMAL | archive);
+        WriteFileAtomic(m_fileName, Bytes(*m_boom));
+    } catch (const StwError& e) {
+        DeveloperLogException(QStringLiteral("AantekeningFile::WriteTree"), e);
+        // The previous file is still whole; it goes back to how it was.
+        SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_READONLY | archive);
+        store_support::ShowError(e.Message());
+        return false;
+    }
+    // The crash check of the tree takes an archive-marked member file as changed
+    // since the last save.
+    SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY);
+    return true;
+}
+
+void AantekeningFile::TekstSet(std::set<std::uint32_t>& set)
+{
+    const QByteArray bytes = ReadFile("AantekeningFile::TekstSet");
+    try {
+        Lees(bytes, &set, nullptr);
+    } catch (const std::exception& e) {
+        DeveloperLogException(QStringLiteral("AantekeningFile::LeesTekstIdVanNode"), e);
+        DeveloperLogException(QStringLiteral("AantekeningFile::TekstSet"), e);
+        throw;
+    }
+    // Reading needs no write access; the file is left read-only, and marked
+    // changed only when it was, since only a save may clear that mark.
+    SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_READONLY | store_support::ArchiveBitOf(m_fileName));
+}
+
+void AantekeningFile::LeesBoom(AantekeningBoom& boom)
+{
+    boom.Leeg();
+    const QByteArray bytes = ReadFile("AantekeningFile::LeesBoom");
+    try {
+        Lees(bytes, nullptr, &boom);
+    } catch (const std::exception& e) {
+        DeveloperLogException(QStringLiteral("AantekeningFile::LeesBoom"), e);
+        throw;
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The notes-tree file "_at.qdt" of a tree: how the user arranged the notes in the
+// notes window. Layout, all integers 32-bit signed little-endian: the number of
+// nodes of the whole tree (readers ignore it), then the nodes in pre-order. One
+// node: the title's length in bytes, the title in UTF-16LE, the text number (0
+// for a category), the number of direct children, and one byte that is non-zero
+// when the node was expanded.
+//
+// The file is rewritten whole (temporary file, sync, rename), so a crash leaves
+// the old or the new arrangement. It is read from disk as it is found, so the
+// reader trusts no length or count in it and nests without using the stack.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <set>
+
+class AantekeningBoom;
+
+class AantekeningFile
+{
+public:
+    // basisNaam: the tree's working folder and base name, to which "_at.qdt" is
+    // appended. boom: the arrangement to write; none when only reading.
+    AantekeningFile(const QString& basisNaam, const AantekeningBoom* boom);
+
+    static QString BestandsNaam(const QString& basisNaam);
+    const QString& FileName() const { return m_fileName; }
+
+    // Rewrites the file from the tree and leaves it read-only and marked as
+    // changed. A failure is logged and shown, and leaves the previous file whole.
+    bool WriteTree();
+
+    // Adds every non-zero text number of the file to set, so that the clean-up of
+    // the notes text store keeps those texts. Throws StwError on a missing file
+    // and "Fout in aantekeningenbestand" on a damaged one; the set then keeps the
+    // numbers found before the damage. The archive mark stays as it was.
+    void TekstSet(std::set<std::uint32_t>& set);
+
+    // Loads the file into boom (emptied first), for the notes window and the
+    // conversion of older trees. Throws as TekstSet does; boom then holds the
+    // nodes read before the damage.
+    void LeesBoom(AantekeningBoom& boom);
+
+    // The file's bytes for a tree.
+    static QByteArray Bytes(const AantekeningBoom& boom);
+    // Reads file bytes; throws "Fout in aantekeningenbestand" at the first node
+    // that does not fit. Either output may be null.
+    static void Lees(const QByteArray& bytes, std::set<std::uint32_t>* set, AantekeningBoom* boom);
+
+private:
+    QByteArray ReadFile(const char* label);
+
+    QString m_fileName;
+    const AantekeningBoom* m_boom;
+};

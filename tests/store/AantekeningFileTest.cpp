@@ -1,0 +1,267 @@
+// The notes-tree file: its bytes, reading it back, its attributes, and what a
+// damaged or unwritable file does.
+
+#include "StoreTestSupport.h"
+
+#include "base/DeveloperLog.h"
+#include "platform/FileAttributes.h"
+#include "platform/FileStream.h"
+#include "platform/StwError.h"
+#include "store/AantekeningBoom.h"
+#include "store/AantekeningFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QByteArray Le32s(std::int32_t value)
+{
+    return Le32(static_cast<std::uint32_t>(value));
+}
+
+QByteArray Utf16(const QString& text)
+{
+    QByteArray bytes;
+    for (const QChar c : text) {
+        bytes.append(static_cast<char>(c.unicode() & 0xFF));
+        bytes.append(static_cast<char>(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+QByteArray Node(const QString& title, std::int32_t text, std::int32_t children, char flag)
+{
+    return Le32s(static_cast<std::int32_t>(title.size() * 2)) + Utf16(title) + Le32s(text) + Le32s(children) +
+           QByteArray(1, flag);
+}
+
+// Category A, expanded, holding note B with text 7, collapsed.
+AantekeningBoom ExampleTree()
+{
+    AantekeningBoom boom;
+    const std::int32_t a = boom.VoegToe(-1, QStringLiteral("A"), 0, true);
+    boom.VoegToe(a, QStringLiteral("B"), 7, false);
+    return boom;
+}
+
+class AantekeningFileTest : public StoreFixture
+{
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        ASSERT_TRUE(QDir().mkpath(WorkPath(QString())));
+    }
+    QString Base() const { return WorkPath(QStringLiteral("boom")); }
+    QString Path() const { return AantekeningFile::BestandsNaam(Base()); }
+
+    std::set<std::uint32_t> TextsOf(const QByteArray& bytes)
+    {
+        PutFile(QStringLiteral("boom_at.qdt"), bytes);
+        std::set<std::uint32_t> set;
+        AantekeningFile(Base(), nullptr).TekstSet(set);
+        return set;
+    }
+};
+
+TEST_F(AantekeningFileTest, WritesTheExampleByteForByte)
+{
+    const AantekeningBoom boom = ExampleTree();
+    ASSERT_TRUE(AantekeningFile(Base(), &boom).WriteTree());
+    EXPECT_TRUE(Path().endsWith(QStringLiteral("/bomen/werk/boom_at.qdt")));
+    const QByteArray expected = Le32s(2) + Le32s(2) + QByteArray("A\0", 2) + Le32s(0) + Le32s(1) +
+                                QByteArray("\1", 1) + Le32s(2) + QByteArray("B\0", 2) + Le32s(7) + Le32s(0) +
+                                QByteArray("\0", 1);
+    EXPECT_EQ(ReadFileBytes(Path()), expected);
+    EXPECT_EQ(Attributes(Path()), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+
+    std::set<std::uint32_t> set{3};
+    AantekeningFile(Base(), nullptr).TekstSet(set);
+    EXPECT_EQ(set, (std::set<std::uint32_t>{3, 7}));
+    EXPECT_EQ(Attributes(Path()), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+
+    AantekeningBoom back;
+    AantekeningFile(Base(), nullptr).LeesBoom(back);
+    EXPECT_EQ(back, boom);
+}
+
+TEST_F(AantekeningFileTest, EmptyTreeIsFourZeroBytes)
+{
+    const AantekeningBoom boom;
+    ASSERT_TRUE(AantekeningFile(Base(), &boom).WriteTree());
+    EXPECT_EQ(ReadFileBytes(Path()), QByteArray(4, '\0'));
+    std::set<std::uint32_t> set;
+    AantekeningFile(Base(), nullptr).TekstSet(set);
+    EXPECT_TRUE(set.empty());
+}
+
+TEST_F(AantekeningFileTest, RewriteReplacesAnOlderReadOnlyFile)
+{
+    PutFile(QStringLiteral("boom_at.qdt"), QByteArray(40, 'x'));
+    WriteFileAttributes(Path(), FILE_ATTRIBUTE_READONLY);
+    const AantekeningBoom boom = ExampleTree();
+    ASSERT_TRUE(AantekeningFile(Base(), &boom).WriteTree());
+    EXPECT_EQ(ReadFileBytes(Path()), AantekeningFile::Bytes(boom));
+    EXPECT_EQ(Attributes(Path()), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_TRUE(ShownErrors().isEmpty());
+}
+
+TEST_F(AantekeningFileTest, TitleEndsAtItsFirstZeroCharacter)
+{
+    AantekeningBoom boom;
+    boom.VoegToe(-1, QStringLiteral("Ab") + QChar(u'\0') + QStringLiteral("cd"), 4, false);
+    EXPECT_EQ(AantekeningFile::Bytes(boom), Le32s(1) + Node(QStringLiteral("Ab"), 4, 0, 0));
+}
+
+TEST_F(AantekeningFileTest, WrittenTreeReadsBackEqual)
+{
+    AantekeningBoom boom;
+    const std::int32_t family = boom.VoegToe(-1, QStringLiteral("Familie Ørsted €"), 0, true);
+    boom.VoegToe(-1, QStringLiteral("Archieven"), 0, false);
+    boom.VoegToe(family, QStringLiteral("Brief 𝄞"), 12, false);
+    const std::int32_t sub = boom.VoegToe(family, QString(), 0, true);
+    boom.VoegToe(sub, QStringLiteral("Diep"), 12, true); // the same text twice
+    boom.VoegToe(boom.VoegToe(-1, QStringLiteral("Los"), 0x7FFFFFFF, false), QStringLiteral("x"), -5, false);
+    // A child added to an earlier node goes after that node's descendants.
+    boom.VoegToe(family, QStringLiteral("Laatste"), 30, false);
+    ASSERT_EQ(boom[5].Titel, QStringLiteral("Archieven"));
+
+    ASSERT_TRUE(AantekeningFile(Base(), &boom).WriteTree());
+    AantekeningBoom back;
+    AantekeningFile(Base(), nullptr).LeesBoom(back);
+    EXPECT_EQ(back, boom);
+    EXPECT_EQ(back.AantallenKinderen(), (std::vector<std::int32_t>{3, 0, 1, 0, 0, 0, 1, 0}));
+
+    std::set<std::uint32_t> set;
+    AantekeningFile(Base(), nullptr).TekstSet(set);
+    EXPECT_EQ(set, (std::set<std::uint32_t>{12, 30, 0x7FFFFFFFu, 0xFFFFFFFBu}));
+}
+
+TEST_F(AantekeningFileTest, ReaderTakesTheNodesAsTheyCome)
+{
+    // The total disagrees with the nodes, an odd title length leaves a byte that
+    // is skipped, a title ends at a zero character, and any non-zero flag means
+    // expanded.
+    const QByteArray bytes =
+        Le32s(9) + Le32s(3) + QByteArray("Q\0z", 3) + Le32s(5) + Le32s(1) + QByteArray("\7", 1) +
+        Node(QStringLiteral("R") + QChar(u'\0') + QStringLiteral("S"), 6, 0, 0) + Node(QString(), 0, 0, 1);
+    EXPECT_EQ(TextsOf(bytes), (std::set<std::uint32_t>{5, 6}));
+    AantekeningBoom back;
+    AantekeningFile(Base(), nullptr).LeesBoom(back);
+    ASSERT_EQ(back.Aantal(), 3);
+    EXPECT_EQ(back[0], (AantekeningBoom::Knoop{QStringLiteral("Q"), 5, true, 0}));
+    EXPECT_EQ(back[1], (AantekeningBoom::Knoop{QStringLiteral("R"), 6, false, 1}));
+    EXPECT_EQ(back[2], (AantekeningBoom::Knoop{QString(), 0, true, 0}));
+}
+
+TEST_F(AantekeningFileTest, DeepNestingNeedsNoStack)
+{
+    AantekeningBoom boom;
+    std::int32_t parent = -1;
+    for (std::int32_t level = 0; level < 200000; ++level)
+        parent = boom.VoegToe(parent, QString(), level % 3 == 0 ? level : 0, false);
+    ASSERT_TRUE(AantekeningFile(Base(), &boom).WriteTree());
+    AantekeningBoom back;
+    AantekeningFile(Base(), nullptr).LeesBoom(back);
+    EXPECT_EQ(back, boom);
+    std::set<std::uint32_t> set;
+    AantekeningFile(Base(), nullptr).TekstSet(set);
+    EXPECT_EQ(set.size(), 66666u);
+}
+
+TEST_F(AantekeningFileTest, DamagedFileThrowsAndKeepsWhatWasFound)
+{
+    // Every damaged file but the first starts with a whole node holding text 3.
+    const QByteArray first = Le32s(2) + Node(QStringLiteral("A"), 3, 0, 0);
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"no total", QByteArray("\0\0", 2)},
+        {"negative title length", first + Le32s(-2) + Le32s(8) + Le32s(0) + QByteArray(1, 0)},
+        {"title beyond the end", first + Le32s(0x7FFFFFFE) + QByteArray(20, 'x')},
+        {"negative child count", first + Node(QStringLiteral("B"), 8, -1, 0) + first},
+        {"more children than bytes", first + Node(QStringLiteral("B"), 8, 0x7FFFFFFF, 0) + first},
+        {"missing child", first + Node(QStringLiteral("B"), 8, 1, 0)},
+        {"no flag", first + Node(QStringLiteral("B"), 8, 0, 0).chopped(1)},
+    };
+    for (const auto& c : cases) {
+        PutFile(QStringLiteral("boom_at.qdt"), c.bytes);
+        QStringList labels;
+        const auto previous =
+            SetDeveloperLogWriter([&](const QString& label, const QString&) { labels << label; });
+        std::set<std::uint32_t> set{1};
+        try {
+            AantekeningFile(Base(), nullptr).TekstSet(set);
+            ADD_FAILURE() << c.what << ": no exception";
+        } catch (const StwError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Fout in aantekeningenbestand")) << c.what;
+        }
+        SetDeveloperLogWriter(previous);
+        EXPECT_TRUE(labels.contains(QStringLiteral("AantekeningFile::TekstSet"))) << c.what;
+        const auto expected =
+            c.bytes.startsWith(first) ? std::set<std::uint32_t>{1, 3} : std::set<std::uint32_t>{1};
+        EXPECT_EQ(set, expected) << c.what;
+        // A damaged file keeps its attributes, so a save can still rewrite it.
+        EXPECT_EQ(Attributes(Path()), 0u) << c.what;
+    }
+}
+
+TEST_F(AantekeningFileTest, EveryCutOfAFileIsDamage)
+{
+    const QByteArray whole = AantekeningFile::Bytes(ExampleTree());
+    for (qsizetype length = 0; length < whole.size(); ++length) {
+        if (length == 4) continue; // the total alone: an empty tree
+        PutFile(QStringLiteral("boom_at.qdt"), whole.left(length));
+        AantekeningBoom back;
+        EXPECT_THROW(AantekeningFile(Base(), nullptr).LeesBoom(back), StwError) << length;
+    }
+}
+
+TEST_F(AantekeningFileTest, MissingFileThrows)
+{
+    std::set<std::uint32_t> set;
+    EXPECT_THROW(AantekeningFile(Base(), nullptr).TekstSet(set), StwError);
+    EXPECT_TRUE(set.empty());
+}
+
+TEST_F(AantekeningFileTest, ReadingKeepsTheArchiveMarkAsItWas)
+{
+    const QByteArray bytes = AantekeningFile::Bytes(ExampleTree());
+    for (const std::uint32_t before : {0u, FILE_ATTRIBUTE_ARCHIVE, FILE_ATTRIBUTE_READONLY,
+                                       FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE}) {
+        PutFile(QStringLiteral("boom_at.qdt"), bytes);
+        WriteFileAttributes(Path(), before);
+        std::set<std::uint32_t> set;
+        AantekeningFile(Base(), nullptr).TekstSet(set);
+        EXPECT_EQ(Attributes(Path()), FILE_ATTRIBUTE_READONLY | (before & FILE_ATTRIBUTE_ARCHIVE)) << before;
+    }
+}
+
+TEST_F(AantekeningFileTest, FailedWriteIsShownAndKeepsTheOldFile)
+{
+    const QByteArray old = AantekeningFile::Bytes(ExampleTree());
+    for (const std::uint32_t before :
+         {FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE}) {
+        PutFile(QStringLiteral("boom_at.qdt"), old);
+        WriteFileAttributes(Path(), before);
+        AantekeningBoom boom;
+        boom.VoegToe(-1, QStringLiteral("nieuw"), 1, false);
+        StwFileStream reader(Path(), StwOpenMode::Read); // the file is in use
+        const qsizetype shownBefore = ShownErrors().size();
+        EXPECT_FALSE(AantekeningFile(Base(), &boom).WriteTree());
+        reader.Close();
+        EXPECT_EQ(ShownErrors().size(), shownBefore + 1);
+        EXPECT_EQ(ReadFileBytes(Path()), old);
+        EXPECT_EQ(Attributes(Path()), before);
+    }
+
+    // A folder that is not there.
+    AantekeningBoom boom;
+    EXPECT_FALSE(AantekeningFile(WorkPath(QStringLiteral("nergens/boom")), &boom).WriteTree());
+    EXPECT_FALSE(QFileInfo::exists(WorkPath(QStringLiteral("nergens/boom_at.qdt"))));
+}
+
+} // namespace
