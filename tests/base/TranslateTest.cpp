@@ -288,9 +288,11 @@ TEST(Translate, TableKeepsTheDigitModeItWasLoadedWith)
         // The program's digit mode changes after the table was sorted.
         nsStirwen::NaturalTextCompare = !natural;
         for (const char* n : {"9", "10", "100"}) {
-            EXPECT_EQ(table.Lookup(u"Stap " + QString::fromLatin1(n)), u"Step " + QString::fromLatin1(n))
+            EXPECT_EQ(table.Lookup(QStringLiteral("Stap ") + QString::fromLatin1(n)),
+                      QStringLiteral("Step ") + QString::fromLatin1(n))
                 << natural;
-            EXPECT_EQ(table.Backward(u"Step " + QString::fromLatin1(n)), u"Stap " + QString::fromLatin1(n));
+            EXPECT_EQ(table.Backward(QStringLiteral("Step ") + QString::fromLatin1(n)),
+                      QStringLiteral("Stap ") + QString::fromLatin1(n));
         }
     }
     nsStirwen::NaturalTextCompare = was;
@@ -410,8 +412,8 @@ TEST(Translate, ReloadWhileOtherThreadsTranslate)
             for (int n = t; !stop.load(); n = (n + 1) % 200) {
                 const QString result = table.Lookup(QStringLiteral("Woord %1").arg(n));
                 const QString number = QString::number(n);
-                if (result != u"Word " + number && result != u"Wort " + number &&
-                    result != u"Woord " + number)
+                if (result != QStringLiteral("Word ") + number &&
+                    result != QStringLiteral("Wort ") + number && result != QStringLiteral("Woord ") + number)
                     ++wrong;
             }
         });
