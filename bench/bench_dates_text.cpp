@@ -2,6 +2,7 @@
 // million typed dates parsed, and one million packed dates printed in each
 // display form.
 
+#include "BenchDates.h"
 #include "dates/objDate.h"
 #include "dates/objTime.h"
 
@@ -14,28 +15,6 @@
 namespace {
 
 constexpr size_t Count = 1'000'000;
-
-// The mix a real tree holds: mostly full dates, some years alone, bounds and
-// estimates, unknown parts.
-std::vector<uint32_t> MakeDates(size_t count)
-{
-    std::mt19937 rng(1850);
-    std::uniform_int_distribution<uint32_t> year(1550, 2024), month(1, 12), day(1, 28), pick(0, 99);
-    std::vector<uint32_t> dates(count);
-    for (auto& d : dates) {
-        const uint32_t kind = pick(rng);
-        if (kind < 70) {
-            d = objDate::Pack(year(rng), month(rng), day(rng), objDate::Exact, false);
-        } else if (kind < 80) {
-            d = objDate::Pack(year(rng), objDate::MonthAbsent, objDate::DayAbsent, pick(rng) % 4, false);
-        } else if (kind < 95) {
-            d = objDate::Pack(year(rng), month(rng), day(rng), pick(rng) % 4, false);
-        } else {
-            d = objDate::Pack(year(rng), objDate::MonthUnknown, objDate::DayUnknown, objDate::Exact, false);
-        }
-    }
-    return dates;
-}
 
 // Typed texts in the forms users type: numeric, worded, compact and with signs.
 QStringList MakeTypedTexts(size_t count)
@@ -79,7 +58,7 @@ void BM_PrintMillionDates(benchmark::State& state)
     objDate::SetDateSeparator(QStringLiteral("-"));
     const auto type = static_cast<DateTextType>(state.range(0));
     const bool dayNames = state.range(1) != 0;
-    const std::vector<uint32_t> dates = MakeDates(Count);
+    const std::vector<uint32_t> dates = MakeBenchDates(Count, 0);
     for (auto _ : state) {
         qsizetype length = 0;
         for (const uint32_t d : dates)
@@ -92,7 +71,7 @@ void BM_PrintMillionDates(benchmark::State& state)
 void BM_PrintMillionDateTimes(benchmark::State& state)
 {
     objDate::SetDateSeparator(QStringLiteral("-"));
-    const std::vector<uint32_t> dates = MakeDates(Count);
+    const std::vector<uint32_t> dates = MakeBenchDates(Count, 0);
     for (auto _ : state) {
         qsizetype length = 0;
         uint32_t time = 1;
