@@ -4,43 +4,81 @@
 
 set(STW_FOLDER_LIBS "" CACHE INTERNAL "")
 
+# stw_folder(name [USES folder...] [QT module...])
+# A library of src/<name>/ (sub-folders included) that uses the named folders
+# and Qt modules. Qt Core is always there. A library that does not name Gui or
+# Widgets finds a header in their place that stops the build, so nothing below
+# the window layer can reach a window by accident.
 function(stw_folder name)
-  cmake_parse_arguments(F "" "" "USES" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS
+  cmake_parse_arguments(F "" "" "USES;QT" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp ${CMAKE_SOURCE_DIR}/src/${name}/*.h)
-  if(NOT srcs)
-    set(srcs ${CMAKE_SOURCE_DIR}/cmake/pch_dummy.cpp)
-  endif()
   add_library(stw_${name} STATIC ${srcs})
-  target_link_libraries(stw_${name} PUBLIC stw_options)
+  target_link_libraries(stw_${name} PUBLIC stw_options Qt6::Core)
+  foreach(module IN LISTS F_QT)
+    target_link_libraries(stw_${name} PUBLIC Qt6::${module})
+  endforeach()
   foreach(dep IN LISTS F_USES)
     target_link_libraries(stw_${name} PUBLIC stw_${dep})
   endforeach()
-  target_precompile_headers(stw_${name} REUSE_FROM stw_pch)
+  if(NOT "Widgets" IN_LIST F_QT)
+    target_include_directories(stw_${name} BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/cmake/layer-guard/no-widgets)
+  endif()
+  if(NOT "Gui" IN_LIST F_QT)
+    target_include_directories(stw_${name} BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/cmake/layer-guard/no-gui)
+  endif()
+  if("Widgets" IN_LIST F_QT)
+    target_precompile_headers(stw_${name} REUSE_FROM stw_pch_ui)
+  elseif(NOT F_QT)
+    target_precompile_headers(stw_${name} REUSE_FROM stw_pch_core)
+  else()
+    target_precompile_headers(stw_${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_core.h)
+  endif()
   set(STW_FOLDER_LIBS ${STW_FOLDER_LIBS} stw_${name} CACHE INTERNAL "")
 endfunction()
 
-# One test binary per folder under tests/ (except support), linked with the
-# library of the source folder of the same name.
+# One test binary per folder under tests/ (except support and asan), linked with
+# the library of the source folder of the same name. A folder's shared fixtures
+# (*Support.cpp, *Fixture.cpp) form a small library of their own, which the
+# tests of another folder can use: set(STW_TEST_USES_<folder> <folder>...).
 function(stw_folder_tests)
   file(GLOB dirs LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)
+  set(names "")
   foreach(dir IN LISTS dirs)
     get_filename_component(name ${dir} NAME)
     if(NOT IS_DIRECTORY ${dir} OR name STREQUAL "support" OR name STREQUAL "asan")
       continue()
     endif()
-    file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+    file(GLOB support CONFIGURE_DEPENDS ${dir}/*Support.cpp ${dir}/*Fixture.cpp)
+    if(support)
+      add_library(stw_testsupport_${name} STATIC ${support})
+      target_link_libraries(stw_testsupport_${name} PUBLIC stw_testsupport)
+      if(TARGET stw_${name})
+        target_link_libraries(stw_testsupport_${name} PUBLIC stw_${name})
+      endif()
+      target_precompile_headers(stw_testsupport_${name} REUSE_FROM stw_pch_test)
+    endif()
+    list(APPEND names ${name})
+  endforeach()
+
+  foreach(name IN LISTS names)
+    set(dir ${CMAKE_SOURCE_DIR}/tests/${name})
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+    list(FILTER srcs EXCLUDE REGEX "(Support|Fixture)\\.cpp$")
     if(NOT srcs)
       continue()
     endif()
     add_executable(test_${name} ${srcs})
     if(TARGET stw_${name})
       target_link_libraries(test_${name} PRIVATE stw_${name})
-    else()
-      target_link_libraries(test_${name} PRIVATE stirwen_core)
     endif()
-    target_link_libraries(test_${name} PRIVATE stw_testsupport)
-    target_precompile_headers(test_${name} REUSE_FROM stw_pch)
+    foreach(used IN ITEMS ${name} ${STW_TEST_USES_${name}})
+      if(TARGET stw_testsupport_${used})
+        target_link_libraries(test_${name} PRIVATE stw_testsupport_${used})
+      endif()
+    endforeach()
+    target_link_libraries(test_${name} PRIVATE stw_testsupport ${STW_TEST_LIBS_${name}})
+    target_precompile_headers(test_${name} REUSE_FROM stw_pch_test)
     gtest_discover_tests(test_${name}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60

@@ -9,10 +9,10 @@
 #include "platform/FileSystem.h"
 #include "platform/ShellOpen.h"
 #include "platform/SystemError.h"
+#include "platform/VclTypes.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 #include <functional>
 
@@ -290,7 +290,7 @@ bool FolderExists(const QString& path)
 
 bool OpenFolderWhenShift(const QString& folder)
 {
-    const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+    const bool shift = (CurrentShiftState() & ssShift) != 0;
     return OpenFolderWhenShift(folder, shift);
 }
 

@@ -2,7 +2,6 @@
 
 #include "platform/StwThread.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -22,12 +21,24 @@ ShellOpenHook& Hook()
     return hook;
 }
 
+ShellOpenHook& DesktopOpener()
+{
+    static ShellOpenHook opener;
+    return opener;
+}
+
 bool DesktopOpen(const QString& pathOrUrl)
 {
     const QUrl url = ShellOpenUrl(pathOrUrl);
     if (!url.isValid()) return false;
+    ShellOpenHook opener;
+    {
+        std::lock_guard lock(HookMutex());
+        opener = DesktopOpener();
+    }
+    if (!opener) return false;
     bool accepted = false;
-    StwThread::Synchronize([&] { accepted = QDesktopServices::openUrl(url); });
+    StwThread::Synchronize([&] { accepted = opener(url.toString()); });
     return accepted;
 }
 
@@ -58,5 +69,13 @@ ShellOpenHook SetShellOpenHook(ShellOpenHook hook)
     std::lock_guard lock(HookMutex());
     ShellOpenHook previous = std::move(Hook());
     Hook() = std::move(hook);
+    return previous;
+}
+
+ShellOpenHook SetDesktopOpener(ShellOpenHook opener)
+{
+    std::lock_guard lock(HookMutex());
+    ShellOpenHook previous = std::move(DesktopOpener());
+    DesktopOpener() = std::move(opener);
     return previous;
 }

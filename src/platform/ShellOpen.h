@@ -16,6 +16,11 @@ using ShellOpenHook = std::function<bool(const QString& pathOrUrl)>;
 // desktop is asked on the main thread.
 bool ShellOpen(const QString& pathOrUrl);
 
+// The desktop's opener, installed by the window layer at start-up: it gets the
+// address of ShellOpenUrl as text and runs on the main thread. Without it
+// nothing can be opened and ShellOpen answers false. Returns the previous one.
+ShellOpenHook SetDesktopOpener(ShellOpenHook opener);
+
 // Replaces the opener; an empty hook restores the desktop's. Returns the hook that
 // was installed before (empty for the desktop's).
 ShellOpenHook SetShellOpenHook(ShellOpenHook hook);

@@ -3,10 +3,10 @@
 // codes and colours. Our code and our stored settings use these numbers; they are
 // turned into Qt values only at the edge (key events, painting).
 
-#include <QColor>
 #include <Qt>
 
 #include <cstdint>
+#include <functional>
 
 // Modal results, as returned by a dialog's exec() through done(int).
 inline constexpr int mrNone = 0;
@@ -21,6 +21,10 @@ inline constexpr int mrAll = 8;
 inline constexpr int mrNoToAll = 9;
 inline constexpr int mrYesToAll = 10;
 inline constexpr int mrClose = 11;
+
+// The numbers are the Windows ones: stored settings and key handlers rely on them.
+static_assert(mrNone == 0 && mrOk == 1 && mrCancel == 2 && mrAbort == 3 && mrRetry == 4 && mrIgnore == 5 &&
+              mrYes == 6 && mrNo == 7 && mrAll == 8 && mrNoToAll == 9 && mrYesToAll == 10 && mrClose == 11);
 
 // Virtual-key codes. Letters and digits are their upper-case ASCII codes ('A', '0').
 inline constexpr int VK_BACK = 0x08;
@@ -61,6 +65,12 @@ inline constexpr int VK_F10 = 0x79;
 inline constexpr int VK_F11 = 0x7A;
 inline constexpr int VK_F12 = 0x7B;
 
+static_assert(VK_BACK == 8 && VK_TAB == 9 && VK_RETURN == 13 && VK_SHIFT == 16 && VK_CONTROL == 17 &&
+              VK_MENU == 18 && VK_ESCAPE == 27 && VK_SPACE == 32 && VK_PRIOR == 33 && VK_NEXT == 34 &&
+              VK_END == 35 && VK_HOME == 36 && VK_LEFT == 37 && VK_UP == 38 && VK_RIGHT == 39 && VK_DOWN == 40 &&
+              VK_INSERT == 45 && VK_DELETE == 46 && VK_NUMPAD0 == 0x60 && VK_ADD == 0x6B &&
+              VK_SUBTRACT == 0x6D && VK_F1 == 0x70 && VK_F5 == 0x74 && VK_F12 == 0x7B);
+
 // The virtual-key code of a Qt key, 0 when the program has none for it. Keys of the
 // numeric keypad (KeypadModifier) give the keypad codes.
 int VkFromQtKey(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
@@ -74,7 +84,8 @@ inline constexpr TShiftState ssAlt = 0x02;
 inline constexpr TShiftState ssCtrl = 0x04;
 
 TShiftState ShiftStateFromQt(Qt::KeyboardModifiers modifiers);
-// The shift state of the keyboard now (not of a queued event).
+// The shift state of the keyboard now (not of a queued event); 0 until the window
+// layer has installed its source.
 TShiftState CurrentShiftState();
 // Whether VK_SHIFT, VK_CONTROL or VK_MENU is held down now; false for any other key.
 bool IsKeyDown(int vk);
@@ -150,15 +161,31 @@ inline constexpr TColor clGradientInactiveCaption = SystemColor(28);
 inline constexpr TColor clMenuHighlight = SystemColor(29);
 inline constexpr TColor clMenuBar = SystemColor(30);
 
+// Colours as settings store them: blue in the high byte, system colours as
+// negative decimals.
+static_assert(clMaroon == 0x000080 && clNavy == 0x800000 && clRed == 0x0000FF && clBlue == 0xFF0000 &&
+              clYellow == 0x00FFFF && clAqua == 0xFFFF00 && clWhite == 0xFFFFFF && clSilver == 0xC0C0C0 &&
+              clMoneyGreen == 12639424 && clSkyBlue == 0xF0CAA6 && clCream == 0xF0FBFF &&
+              clMedGray == 0xA4A0A0 && clNone == 0x1FFFFFFF && clDefault == 0x20000000);
+static_assert(clWindow == -16777211 && clWindowText == -16777208 && clBtnFace == -16777201 &&
+              clHighlight == -16777203 && clHighlightText == -16777202 && clGrayText == -16777199 &&
+              clBtnText == -16777198 && clInfoBk == -16777192 && clInfoText == -16777193 &&
+              clBtnShadow == -16777200 && static_cast<std::uint32_t>(clInfoBk) == 0xFF000018u);
+
 inline constexpr bool IsSystemColor(TColor color)
 {
     return (static_cast<std::uint32_t>(color) & 0xFF000000u) == 0xFF000000u;
 }
 
-// The colour to paint with: system colours come from the application palette;
-// clNone and clDefault give an invalid QColor, which callers treat as "leave as is".
-QColor TColorToQColor(TColor color);
-// The plain 0x00BBGGRR value of a colour (alpha is dropped); invalid gives clNone.
-TColor QColorToTColor(const QColor& color);
 // A system colour resolved to its current 0x00BBGGRR value; others unchanged.
+// The window layer resolves system colours (ui/VclColors.h); without it a system
+// colour is given back as it is.
 TColor ColorToRGB(TColor color);
+
+// What only the window layer can answer, installed by it at start-up: the shift
+// state of the keyboard now, and the current value of a system colour. Each
+// setter gives back the previous source; an empty source removes it.
+using ShiftStateSource = std::function<TShiftState()>;
+ShiftStateSource SetShiftStateSource(ShiftStateSource source);
+using SystemColorSource = std::function<TColor(TColor systemColor)>;
+SystemColorSource SetSystemColorSource(SystemColorSource source);

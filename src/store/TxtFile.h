@@ -32,7 +32,6 @@
 #include <type_traits>
 #include <vector>
 
-class QWidget;
 class StwFileStream;
 
 // The 26 stores of a tree: number, display name (before translation), the case
@@ -150,8 +149,10 @@ protected:
     bool SetAliasId(std::uint32_t id, std::uint32_t aliasId, bool markDirty);
     std::uint32_t AppendWithId(QStringView text, std::uint32_t id, std::uint32_t aliasId);
     void SwitchCaseRule(bool caseSensitive);
-    // Completion of what the user types into a QLineEdit or an editable QComboBox.
-    void CompleteControl(QWidget* control);
+    // The store's text nearest to what was typed, for completing it: null when
+    // auto-completion is off or no text starts with the typed letters (a to z in
+    // either case). caseSensitive tells whether the store keeps the typed case.
+    QString CompletionOf(const QString& typed, bool& caseSensitive);
 
     mutable std::recursive_mutex m_mutex;
 
@@ -355,7 +356,10 @@ public:
         return AppendWithId(text, id, aliasId);
     }
     void SetCaseSensitive(bool caseSensitive) requires kWide { SwitchCaseRule(caseSensitive); }
-    void AutoComplete(QWidget* control) requires kWide { CompleteControl(control); }
+    QString Completion(const QString& typed, bool& caseSensitive) requires kWide
+    {
+        return CompletionOf(typed, caseSensitive);
+    }
 
 private:
     Text TextOf(std::int64_t offset) const

@@ -1,0 +1,97 @@
+#include "ui/TDlgSave.h"
+
+#include "base/PathTools.h"
+#include "base/Translate.h"
+#include "ui/TdlgQuestion.h"
+#include "tree/StamboomContainer.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+
+#include <memory>
+
+TDlgSave::TDlgSave(StamboomEigenschappen& record, std::uint32_t aantalPersonen, const QString& bron,
+                   const QString& baseName, const QString& doel, bool inpakken)
+    : StirwenForm(nullptr), m_record(record), m_aantalPersonen(aantalPersonen), m_bron(bron),
+      m_baseName(baseName), m_doel(doel), m_inpakken(inpakken)
+{
+    setObjectName(QStringLiteral("DlgSave"));
+    BorderStyle = bsToolWindow;
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle(QStringLiteral("Opslaan"));
+    SetClientSize(300, 62);
+
+    lblBestand = new QLabel(QStringLiteral("Bestand"), this);
+    lblBestand->setObjectName(QStringLiteral("lblBestand"));
+    lblBestand->setGeometry(8, 8, 284, 16);
+
+    pbBestand = new QProgressBar(this);
+    pbBestand->setObjectName(QStringLiteral("pbBestand"));
+    pbBestand->setTextVisible(false);
+    pbBestand->setGeometry(8, 30, 284, 18);
+
+    StyleForm();
+}
+
+void TDlgSave::showEvent(QShowEvent* event)
+{
+    StirwenForm::showEvent(event);
+    // One step for the record and one per member: with 51 members the bar is
+    // full before the end, as users know it.
+    pbBestand->setRange(0, StamboomContainer::VoortgangMaximum);
+    pbBestand->setValue(0);
+}
+
+void TDlgSave::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+}
+
+void TDlgSave::reject() {}
+
+void TDlgSave::Stap()
+{
+    // A value beyond the maximum leaves the bar full.
+    pbBestand->setValue(pbBestand->value() + 1);
+    QCoreApplication::processEvents();
+}
+
+bool TDlgSave::Uitvoeren()
+{
+    ContainerVoortgang voortgang;
+    voortgang.Stap = [this] { Stap(); };
+    if (m_inpakken) {
+        setWindowTitle(m_baseName + QStringLiteral(".stwf ") + Vertaal(QStringLiteral("inpakken")));
+        voortgang.ToonFout = [](const QString& message) { ShowError(message); };
+        return StamboomContainer::Pack(m_record, m_aantalPersonen, m_bron, m_baseName, m_doel, voortgang);
+    }
+    setWindowTitle(m_baseName + FileExtension(m_bron) + u' ' + Vertaal(QStringLiteral("uitpakken")));
+    return StamboomContainer::UnPack(m_record, m_bron, m_baseName, m_doel, voortgang);
+}
+
+namespace {
+
+bool RunDialog(StamboomEigenschappen& record, std::uint32_t aantalPersonen, const QString& bron,
+               const QString& baseName, const QString& doel, bool inpakken)
+{
+    auto dialog = std::make_unique<TDlgSave>(record, aantalPersonen, bron, baseName, doel, inpakken);
+    dialog->show();
+    QCoreApplication::processEvents();
+    return dialog->Uitvoeren();
+}
+
+} // namespace
+
+bool PackTreeFile(StamboomEigenschappen& record, std::uint32_t aantalPersonen, const QString& werkmap,
+                  const QString& baseName, const QString& containerPath)
+{
+    return RunDialog(record, aantalPersonen, werkmap, baseName, containerPath, true);
+}
+
+bool UnpackTreeFile(StamboomEigenschappen& record, const QString& containerPath, const QString& baseName,
+                    const QString& werkmap)
+{
+    return RunDialog(record, 0, containerPath, baseName, werkmap, false);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The small window that shows the packing of a tree into its container, or the
+// unpacking of a container into the working folder, with one bar. It is shown
+// without being modal and cannot be closed by the user: the run ends it.
+
+#include "ui/StirwenForm.h"
+
+#include <cstdint>
+
+class QLabel;
+class QProgressBar;
+struct StamboomEigenschappen;
+
+class TDlgSave : public StirwenForm
+{
+    Q_OBJECT
+
+public:
+    // bron: the working folder when packing, the container when unpacking; doel
+    // the other one. baseName stands for "file" in the stored names.
+    TDlgSave(StamboomEigenschappen& record, std::uint32_t aantalPersonen, const QString& bron,
+             const QString& baseName, const QString& doel, bool inpakken);
+
+    QLabel* lblBestand = nullptr;
+    QProgressBar* pbBestand = nullptr;
+
+    // Packs or unpacks; true on success. Unpacking a damaged container throws
+    // StwError (see StamboomContainer::UnPack).
+    bool Uitvoeren();
+
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Stap();
+
+    StamboomEigenschappen& m_record;
+    std::uint32_t m_aantalPersonen;
+    QString m_bron;
+    QString m_baseName;
+    QString m_doel;
+    bool m_inpakken;
+};
+
+// Shows the window, packs the working folder into the container and takes the
+// window away again; true on success. Failures have been shown to the user.
+bool PackTreeFile(StamboomEigenschappen& record, std::uint32_t aantalPersonen, const QString& werkmap,
+                  const QString& baseName, const QString& containerPath);
+// The same for unpacking into the working folder; the window also goes when the
+// container is damaged and the error reaches the caller.
+bool UnpackTreeFile(StamboomEigenschappen& record, const QString& containerPath, const QString& baseName,
+                    const QString& werkmap);

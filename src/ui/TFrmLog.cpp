@@ -1,0 +1,142 @@
+#include "ui/TFrmLog.h"
+
+#include "base/Log.h"
+#include "platform/StwThread.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+TFrmLog* g_frmLog = nullptr;
+}
+
+TFrmLog::TFrmLog(QWidget* owner) : StirwenForm(owner)
+{
+    setObjectName(QStringLiteral("FrmLog"));
+    setWindowTitle(QStringLiteral("Log"));
+    WindowType = 7;
+    setModal(false);
+    SetClientSize(631, 573);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    TabLog = new QWidget;
+    TabLog->setObjectName(QStringLiteral("TabLog"));
+    SetVclClassName(TabLog, QStringLiteral("TTabSheet"));
+    PageControl1->addTab(TabLog, QStringLiteral("Log"));
+    layout->addWidget(PageControl1);
+
+    auto* tabLayout = new QVBoxLayout(TabLog);
+    tabLayout->setContentsMargins(0, 0, 0, 0);
+    MemoLog = new QPlainTextEdit(TabLog);
+    MemoLog->setObjectName(QStringLiteral("MemoLog"));
+    // Tag 1: the log's lines are never translated.
+    SetTag(MemoLog, 1);
+    MemoLog->setFrameShape(QFrame::NoFrame);
+    MemoLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    MemoLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MemoLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette palette = MemoLog->palette();
+    palette.setColor(QPalette::Base, Qt::black);
+    palette.setColor(QPalette::Text, QColor(0, 255, 0));
+    MemoLog->setPalette(palette);
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::Monospace);
+    MemoLog->setFont(font);
+    tabLayout->addWidget(MemoLog);
+
+    EditMenu = new QMenu(this);
+    EditMenu->setObjectName(QStringLiteral("EditMenu"));
+    const auto item = [this](const char* name, const char* caption, const QKeySequence& keys) {
+        QAction* action = EditMenu->addAction(QString::fromUtf8(caption));
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(keys);
+        return action;
+    };
+    MitKnippen = item("MitKnippen", "Knippen", QKeySequence(Qt::CTRL | Qt::Key_X));
+    MitKopieren = item("MitKopieren", "Kopiëren", QKeySequence(Qt::CTRL | Qt::Key_C));
+    MitPlakken = item("MitPlakken", "Plakken", QKeySequence(Qt::CTRL | Qt::Key_V));
+    MitVerwijderen = item("MitVerwijderen", "Verwijderen", QKeySequence());
+    EditMenu->addSeparator();
+    MitSelecteren = item("MitSelecteren", "Alles selecteren", QKeySequence(Qt::CTRL | Qt::Key_A));
+    connect(MitKnippen, &QAction::triggered, MemoLog, &QPlainTextEdit::cut);
+    connect(MitKopieren, &QAction::triggered, MemoLog, &QPlainTextEdit::copy);
+    connect(MitPlakken, &QAction::triggered, MemoLog, &QPlainTextEdit::paste);
+    connect(MitVerwijderen, &QAction::triggered, MemoLog,
+            [this] { MemoLog->textCursor().removeSelectedText(); });
+    connect(MitSelecteren, &QAction::triggered, MemoLog, &QPlainTextEdit::selectAll);
+    MemoLog->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(MemoLog, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { EditMenu->popup(MemoLog->mapToGlobal(at)); });
+
+    StyleForm();
+
+    StwLog::SluitStamboomLog();
+    g_frmLog = this;
+    QPointer<TFrmLog> self(this);
+    StwLog::SetWindowSink([self](const QString& text) {
+        // The memo belongs to the main thread; a worker hands the line over.
+        if (IsMainThread()) {
+            if (self) self->AppendLine(text);
+            return;
+        }
+        StwThread::Queue([self, text] {
+            if (self) self->AppendLine(text);
+        });
+    });
+}
+
+TFrmLog::~TFrmLog()
+{
+    if (g_frmLog == this) {
+        StwLog::SetWindowSink(LogWindowSink());
+        g_frmLog = nullptr;
+    }
+}
+
+TFrmLog* TFrmLog::Instance()
+{
+    return g_frmLog;
+}
+
+void TFrmLog::AppendLine(const QString& text)
+{
+    MemoLog->appendPlainText(text);
+}
+
+void TFrmLog::Log(const QString& text)
+{
+    StwLog::Log(text);
+}
+
+void TFrmLog::OpenStamboomLog(const QString& path)
+{
+    StwLog::OpenStamboomLog(path);
+}
+
+void TFrmLog::SluitStamboomLog()
+{
+    StwLog::SluitStamboomLog();
+}
+
+void TFrmLog::WisStamboomLog()
+{
+    StwLog::WisStamboomLog();
+}
+
+void TFrmLog::HeropenLogs()
+{
+    StwLog::HeropenLogs();
+}
+
+void TFrmLog::ShowLog()
+{
+    show();
+    raise();
+}

@@ -1,0 +1,949 @@
+#include "ui/TVoorkeuren.h"
+
+#include "base/DeveloperLog.h"
+#include "base/FileOperations.h"
+#include "base/Log.h"
+#include "base/Translate.h"
+#include "base/nsStirwen.h"
+#include "base/nsStringTool.h"
+#include "dates/objDate.h"
+#include "platform/IniFile.h"
+#include "platform/ShellOpen.h"
+#include "platform/StwError.h"
+#include "ui/VclColors.h"
+#include "settings/Nsprogrammasettings.h"
+#include "ui/StirwenHelp.h"
+#include "ui/TDlgVraag.h"
+#include "ui/TVoorkeurenControls.h"
+#include "ui/TdlgQuestion.h"
+#include "settings/nsStirwenFolder.h"
+#include "settings/nsStirwenSettings.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <limits>
+
+using namespace Voorkeuren;
+using nsStirwenSettings::UserSettings;
+
+namespace {
+
+// One colour per chooser, kept for the whole run: a colour chosen and then
+// cancelled is offered again until the next fill reloads the settings.
+int32_t g_workingColours[ColourCount] = {};
+
+constexpr int RowsPerColumn = 16;
+constexpr int PageRole = Qt::UserRole;
+
+// The matching service's privacy page; the address and partner are deployment
+// configuration, the path and the two query keys are what the service expects.
+const char* const MatchingServiceAddress = "https://www.myheritage.com";
+const char* const MatchingPrivacyPath = "/FP/Company/matches-for-partners-privacy-policy.php";
+const char* const MatchingPartnerId = "00000000000000000000000000000000";
+
+bool IsNumberField(const Control& c)
+{
+    return c.kind == ControlKind::Number && c.rule != NumberRule::StrictNoFilter;
+}
+
+[[noreturn]] void ConversionFailed(const QString& text)
+{
+    throw StwError(QStringLiteral("'%1' is geen geldig geheel getal").arg(text));
+}
+
+int32_t StrictNumber(const QString& text)
+{
+    bool ok = false;
+    const int32_t value = text.toInt(&ok, 10);
+    if (!ok) ConversionFailed(text);
+    return value;
+}
+
+int32_t LeadingDigitsNumber(const QString& text)
+{
+    int64_t value = 0;
+    for (QChar ch : text) {
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9')) break;
+        value = std::min<int64_t>(value * 10 + (ch.unicode() - '0'), std::numeric_limits<int32_t>::max());
+    }
+    return static_cast<int32_t>(value);
+}
+
+int32_t StoredNumber(NumberRule rule, const QString& text)
+{
+    switch (rule) {
+    case NumberRule::Generations:
+        return std::clamp(LeadingDigitsNumber(text), 1, 99);
+    case NumberRule::LeadingDigits:
+        return LeadingDigitsNumber(text);
+    case NumberRule::AtLeastTwo:
+        return std::max(StrictNumber(text), 2);
+    case NumberRule::ZeroIsTen: {
+        const int32_t value = StrictNumber(text);
+        return value <= 0 ? 10 : value;
+    }
+    case NumberRule::ZeroIsOne: {
+        const int32_t value = StrictNumber(text);
+        return value == 0 ? 1 : value;
+    }
+    case NumberRule::Strict:
+    case NumberRule::StrictNoFilter:
+        break;
+    }
+    return StrictNumber(text);
+}
+
+QString AnsiRoundTrip(const QString& text)
+{
+    // The stored text holds only what the 8-bit code page can: the rest becomes '?'.
+    const QByteArray bytes = ToAnsiString(text);
+    QString result;
+    result.reserve(bytes.size());
+    for (char c : bytes)
+        result += CharToString(c);
+    return result;
+}
+
+} // namespace
+
+int32_t TVoorkeuren::WorkingColour(int index)
+{
+    return g_workingColours[index];
+}
+
+template <class T> T* TVoorkeuren::Find(const char* name) const
+{
+    return qobject_cast<T*>(m_controls.value(QString::fromLatin1(name)));
+}
+
+TVoorkeuren::TVoorkeuren(QWidget* owner) : StirwenForm(owner)
+{
+    setObjectName(QStringLiteral("Voorkeuren"));
+    setWindowTitle(QStringLiteral("Instellingen"));
+    BorderStyle = bsDialog;
+    SetHelpContext(this, 11610000);
+    BuildFrame();
+    BuildPages();
+    BuildSpecialControls();
+    SetClientSize(684, 533);
+    // FormCreate: page 0 first.
+    ShowPage(0);
+    StyleForm();
+}
+
+TVoorkeuren::~TVoorkeuren() = default;
+
+void TVoorkeuren::BuildFrame()
+{
+    auto* outer = new QVBoxLayout(this);
+    auto* body = new QHBoxLayout;
+    outer->addLayout(body);
+
+    TreeViewMenu = new QTreeWidget(this);
+    TreeViewMenu->setObjectName(QStringLiteral("TreeViewMenu"));
+    TreeViewMenu->setHeaderHidden(true);
+    TreeViewMenu->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TreeViewMenu->setFixedWidth(160);
+    QHash<int, QTreeWidgetItem*> items;
+    for (int page : TreeOrder()) {
+        const Page& p = Pages()[page];
+        auto* item =
+            p.parentPage < 0 ? new QTreeWidgetItem(TreeViewMenu) : new QTreeWidgetItem(items[p.parentPage]);
+        item->setText(0, QString::fromUtf8(p.entry));
+        item->setData(0, PageRole, page);
+        items[page] = item;
+    }
+    // Selection, not the current item: the tree makes its first entry current when it
+    // gets the focus, which must not choose a page.
+    connect(TreeViewMenu, &QTreeWidget::itemSelectionChanged, this, [this] {
+        const QList<QTreeWidgetItem*> selected = TreeViewMenu->selectedItems();
+        if (!selected.isEmpty()) TreeViewMenuChange(selected.constFirst());
+    });
+    body->addWidget(TreeViewMenu);
+
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("AdvPanel1"));
+    auto* panelLayout = new QVBoxLayout(panel);
+    PageMain = new QStackedWidget(panel);
+    PageMain->setObjectName(QStringLiteral("PageMain"));
+    panelLayout->addWidget(PageMain);
+    body->addWidget(panel, 1);
+
+    for (const Page& p : Pages()) {
+        auto* page = new QWidget;
+        page->setObjectName(QString::fromLatin1(p.name));
+        SetVclClassName(page, QStringLiteral("TTabSheet"));
+        SetHelpContext(page, p.helpContext);
+        new QGridLayout(page);
+        PageMain->addWidget(page);
+    }
+    m_noPage = new QWidget;
+    PageMain->addWidget(m_noPage);
+    connect(PageMain, &QStackedWidget::currentChanged, this, [this](int index) {
+        if (!m_pageChangeDetached && index < PageCount) SelecteerMenuItem(index);
+    });
+
+    auto* buttons = new QHBoxLayout;
+    outer->addLayout(buttons);
+    butBewaarProfiel = new QPushButton(QStringLiteral("Opslaan als..."), this);
+    butBewaarProfiel->setObjectName(QStringLiteral("butBewaarProfiel"));
+    butBewaarProfiel->setAutoDefault(false);
+    connect(butBewaarProfiel, &QPushButton::clicked, this, &TVoorkeuren::butBewaarProfielClick);
+    buttons->addWidget(butBewaarProfiel);
+    buttons->addStretch();
+    ButOK = new QPushButton(QStringLiteral("Opslaan"), this);
+    ButOK->setObjectName(QStringLiteral("ButOK"));
+    ButOK->setDefault(true);
+    connect(ButOK, &QPushButton::clicked, this, [this] { done(mrOk); });
+    buttons->addWidget(ButOK);
+    ButCancel = new QPushButton(QStringLiteral("Annuleer"), this);
+    ButCancel->setObjectName(QStringLiteral("ButCancel"));
+    ButCancel->setAutoDefault(false);
+    connect(ButCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    buttons->addWidget(ButCancel);
+
+    ColorDialog = new QColorDialog(this);
+    ColorDialog->setObjectName(QStringLiteral("ColorDialog"));
+    QColorDialog::setCustomColor(0, TColorToQColor(0xCCFFFF));
+    QColorDialog::setCustomColor(1, TColorToQColor(0xFFCCFF));
+}
+
+void TVoorkeuren::BuildPages()
+{
+    QHash<int, int> placed;
+    const auto place = [&](int page, QWidget* label, QWidget* control) {
+        auto* grid = static_cast<QGridLayout*>(PageMain->widget(page)->layout());
+        const int index = placed[page]++;
+        const int row = index % RowsPerColumn;
+        const int column = 2 * (index / RowsPerColumn);
+        if (label) grid->addWidget(label, row, column);
+        grid->addWidget(control, row, label ? column + 1 : column, 1, label ? 1 : 2);
+    };
+
+    for (const Control& c : Controls()) {
+        const QString name = QString::fromLatin1(c.name);
+        const QString text = QString::fromUtf8(c.text ? c.text : "");
+        QWidget* parent = PageMain->widget(c.page);
+        QWidget* control = nullptr;
+        QLabel* label = nullptr;
+        switch (c.kind) {
+        case ControlKind::Check: {
+            auto* box = new QCheckBox(text, parent);
+            connect(box, &QCheckBox::clicked, this,
+                    [this, box] { HandleClick(box, CurrentShiftState() & ssShift); });
+            control = box;
+            break;
+        }
+        case ControlKind::Radio: {
+            auto* radio = new QRadioButton(text, parent);
+            // Each button has a setting of its own, so none of a group may be
+            // selected: the exclusion is ours, not Qt's.
+            radio->setAutoExclusive(false);
+            connect(radio, &QRadioButton::toggled, this, [this, radio](bool on) { RadioToggled(radio, on); });
+            connect(radio, &QRadioButton::clicked, this,
+                    [this, radio] { HandleClick(radio, CurrentShiftState() & ssShift); });
+            control = radio;
+            break;
+        }
+        case ControlKind::Combo: {
+            auto* combo = new QComboBox(parent);
+            for (const char* item : c.items)
+                combo->addItem(QString::fromUtf8(item));
+            control = combo;
+            break;
+        }
+        case ControlKind::Colour: {
+            auto* button = new QPushButton(c.page == 5 ? QStringLiteral("kleur") : text, parent);
+            button->setAutoDefault(false);
+            connect(button, &QPushButton::clicked, this, [this, &c] { ChooseColour(c); });
+            control = button;
+            if (c.labelName) {
+                label = new QLabel(text, parent);
+                label->setObjectName(QString::fromLatin1(c.labelName));
+                label->installEventFilter(this);
+                m_controls.insert(label->objectName(), label);
+            }
+            break;
+        }
+        default: {
+            auto* edit = new QLineEdit(parent);
+            if (c.maxLength > 0) edit->setMaxLength(c.maxLength);
+            if (!text.isEmpty()) {
+                label = new QLabel(text, parent);
+                label->setObjectName(name + QStringLiteral("Label"));
+            }
+            if (IsNumberField(c)) {
+                edit->installEventFilter(this);
+                connect(edit, &QLineEdit::textChanged, this, [this, edit] { NumberChange(edit); });
+            }
+            control = edit;
+            if (c.kind == ControlKind::Folder || c.kind == ControlKind::Template) {
+                auto* row = new QWidget(parent);
+                auto* rowLayout = new QHBoxLayout(row);
+                rowLayout->setContentsMargins(0, 0, 0, 0);
+                edit->setParent(row);
+                rowLayout->addWidget(edit);
+                auto* chooser = new QPushButton(QStringLiteral("..."), row);
+                chooser->setObjectName(QStringLiteral("But") + name.mid(3));
+                chooser->setAutoDefault(false);
+                const bool folder = c.kind == ControlKind::Folder;
+                connect(chooser, &QPushButton::clicked, this,
+                        [this, edit, folder] { folder ? ChooseFolder(edit) : ChooseTemplate(edit); });
+                rowLayout->addWidget(chooser);
+                control->setObjectName(name);
+                m_controls.insert(name, control);
+                place(c.page, label, row);
+                continue;
+            }
+            break;
+        }
+        }
+        control->setObjectName(name);
+        m_controls.insert(name, control);
+        place(c.page, label, control);
+    }
+
+    // The labels that follow "Ovl-afhandeling".
+    for (const char* labelName : {"lblOvlTot", "lblOvlJaar", "lblOvlTekst"}) {
+        auto* label = new QLabel(PageMain->widget(4));
+        label->setObjectName(QString::fromLatin1(labelName));
+        m_controls.insert(label->objectName(), label);
+    }
+    Find<QLabel>("lblOvlTot")->setText(QStringLiteral("Tot"));
+    Find<QLabel>("lblOvlJaar")->setText(QStringLiteral("jaar geleden"));
+    Find<QLabel>("lblOvlTekst")->setText(QStringLiteral("de volgende tekst gebruiken"));
+}
+
+void TVoorkeuren::BuildSpecialControls()
+{
+    const auto grid = [this](int page) {
+        return static_cast<QGridLayout*>(PageMain->widget(page)->layout());
+    };
+    const auto addButton = [this, &grid](int page, const char* name, const char* text) {
+        auto* button = new QPushButton(QString::fromUtf8(text), PageMain->widget(page));
+        button->setObjectName(QString::fromLatin1(name));
+        button->setAutoDefault(false);
+        grid(page)->addWidget(button, grid(page)->rowCount(), 0, 1, 2);
+        m_controls.insert(button->objectName(), button);
+        return button;
+    };
+
+    // Page 0.
+    UpDownLettergrootte = new QSpinBox(PageMain->widget(0));
+    UpDownLettergrootte->setObjectName(QStringLiteral("UpDownLettergrootte"));
+    UpDownLettergrootte->setRange(8, 15);
+    UpDownLettergrootte->findChild<QLineEdit*>()->setObjectName(QStringLiteral("editLettergrootte"));
+    grid(0)->addWidget(new QLabel(QStringLiteral("Lettergrootte"), PageMain->widget(0)), grid(0)->rowCount(),
+                       0);
+    grid(0)->addWidget(UpDownLettergrootte, grid(0)->rowCount() - 1, 1);
+    auto* note =
+        new QLabel(QStringLiteral("N.B. Na wijziging herstart Stirwen automatisch"), PageMain->widget(0));
+    note->setObjectName(QStringLiteral("LblStirwenherstart"));
+    grid(0)->addWidget(note, grid(0)->rowCount(), 0, 1, 2);
+    butToonDialogen = addButton(0, "butToonDialogen", "Toon alle dialogen");
+    connect(butToonDialogen, &QPushButton::clicked, this, &TVoorkeuren::butToonDialogenClick);
+
+    // Page 1: the report font and its size.
+    CmbFont = new QComboBox(PageMain->widget(1));
+    CmbFont->setObjectName(QStringLiteral("CmbFont"));
+    const QStringList families = QFontDatabase::families();
+    CmbFont->addItems(families);
+    int times = -1;
+    for (int i = 0; i < families.size() && times < 0; ++i)
+        if (families[i].compare(QLatin1String("Times New Roman"), Qt::CaseInsensitive) == 0) times = i;
+    CmbFont->setCurrentIndex(times >= 0 ? times : (CmbFont->count() > 1 ? 1 : -1));
+    CmbFontSize = new QComboBox(PageMain->widget(1));
+    CmbFontSize->setObjectName(QStringLiteral("CmbFontSize"));
+    CmbFontSize->setEditable(true);
+    for (int size : {7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
+        CmbFontSize->addItem(QString::number(size));
+    for (QComboBox* combo : {CmbFont, CmbFontSize}) {
+        const int row = grid(1)->rowCount();
+        grid(1)->addWidget(
+            new QLabel(combo == CmbFont ? QStringLiteral("Lettertype") : QStringLiteral("Lettergrootte"),
+                       PageMain->widget(1)),
+            row, 2);
+        grid(1)->addWidget(combo, row, 3);
+    }
+
+    // Page 5.
+    ButStandaard = addButton(5, "ButStandaard", "Standaardkleuren");
+    connect(ButStandaard, &QPushButton::clicked, this, &TVoorkeuren::ButStandaardClick);
+
+    // Page 8.
+    ButPFStandaard = addButton(8, "ButPFStandaard", "Standaardinstelling");
+    connect(ButPFStandaard, &QPushButton::clicked, this, &TVoorkeuren::ButPFStandaardClick);
+
+    // Page 13.
+    CmbMatchtype = new QComboBox(PageMain->widget(13));
+    CmbMatchtype->setObjectName(QStringLiteral("CmbMatchtype"));
+    grid(13)->addWidget(new QLabel(QStringLiteral("Type"), PageMain->widget(13)), grid(13)->rowCount(), 0);
+    grid(13)->addWidget(CmbMatchtype, grid(13)->rowCount() - 1, 1);
+    TBMinimalmatchconfidence = new QSlider(Qt::Horizontal, PageMain->widget(13));
+    TBMinimalmatchconfidence->setObjectName(QStringLiteral("TBMinimalmatchconfidence"));
+    TBMinimalmatchconfidence->setRange(0, 100);
+    TBMinimalmatchconfidence->setTickInterval(5);
+    TBMinimalmatchconfidence->setTickPosition(QSlider::TicksBelow);
+    LblMinimaleBetrouwbaarheid = new QLabel(PageMain->widget(13));
+    LblMinimaleBetrouwbaarheid->setObjectName(QStringLiteral("LblMinimaleBetrouwbaarheid"));
+    connect(TBMinimalmatchconfidence, &QSlider::valueChanged, this, [this](int value) {
+        LblMinimaleBetrouwbaarheid->setText(QString::number(value) + QLatin1Char('%'));
+    });
+    grid(13)->addWidget(new QLabel(QStringLiteral("Minimale betrouwbaarheid"), PageMain->widget(13)),
+                        grid(13)->rowCount(), 0);
+    grid(13)->addWidget(TBMinimalmatchconfidence, grid(13)->rowCount() - 1, 1);
+    grid(13)->addWidget(LblMinimaleBetrouwbaarheid, grid(13)->rowCount(), 1);
+    ButQuarnDefault = addButton(13, "ButQuarnDefault", "Standaardinstelling");
+    connect(ButQuarnDefault, &QPushButton::clicked, this, &TVoorkeuren::ButQuarnDefaultClick);
+    LblLearnAboutMH =
+        new QLabel(QStringLiteral("Informatie over MyHeritage Matches en privacy"), PageMain->widget(13));
+    LblLearnAboutMH->setObjectName(QStringLiteral("LblLearnAboutMH"));
+    QFont underlined = LblLearnAboutMH->font();
+    underlined.setUnderline(true);
+    LblLearnAboutMH->setFont(underlined);
+    LblLearnAboutMH->setCursor(Qt::PointingHandCursor);
+    LblLearnAboutMH->installEventFilter(this);
+    grid(13)->addWidget(LblLearnAboutMH, grid(13)->rowCount(), 0, 1, 2);
+    auto* hiddenNote =
+        new QLabel(QStringLiteral("Niet zichtbaar in definitieve versie"), PageMain->widget(13));
+    hiddenNote->setObjectName(QStringLiteral("LblNietZichtbaar"));
+    grid(13)->addWidget(hiddenNote, grid(13)->rowCount(), 0, 1, 2);
+    m_controls.insert(hiddenNote->objectName(), hiddenNote);
+    RebuildMatchTypes();
+
+    // Page 15.
+    ChkCodeSite = new QCheckBox(QStringLiteral("CodeSite"), PageMain->widget(15));
+    ChkCodeSite->setObjectName(QStringLiteral("ChkCodeSite"));
+    ChkBestandOCR = new QCheckBox(
+        QStringLiteral("Bestand opschonen en Bestandscontrole en -reparatie bij corrupt bestand"),
+        PageMain->widget(15));
+    ChkBestandOCR->setObjectName(QStringLiteral("ChkBestandOCR"));
+    for (QCheckBox* box : {ChkCodeSite, ChkBestandOCR}) {
+        grid(15)->addWidget(box, grid(15)->rowCount(), 0, 1, 2);
+        m_controls.insert(box->objectName(), box);
+    }
+    connect(Find<QCheckBox>("ChkSimuleerProductieversie"), &QCheckBox::clicked, this,
+            [this] { RefreshDependentStates(); });
+
+    for (QWidget* w :
+         {static_cast<QWidget*>(UpDownLettergrootte), static_cast<QWidget*>(CmbFont),
+          static_cast<QWidget*>(CmbFontSize), static_cast<QWidget*>(CmbMatchtype),
+          static_cast<QWidget*>(TBMinimalmatchconfidence), static_cast<QWidget*>(LblMinimaleBetrouwbaarheid),
+          static_cast<QWidget*>(LblLearnAboutMH)})
+        m_controls.insert(w->objectName(), w);
+}
+
+int TVoorkeuren::ActivePage() const
+{
+    const int index = PageMain->currentIndex();
+    return index < PageCount ? index : -1;
+}
+
+void TVoorkeuren::ShowPage(int page)
+{
+    const bool hiddenTestPage = page == TestPage && !nsStirwen::IsTestBuild;
+    PageMain->setCurrentIndex(page >= 0 && page < PageCount && !hiddenTestPage ? page : PageCount);
+}
+
+void TVoorkeuren::SelecteerMenuItem(int page)
+{
+    for (QTreeWidgetItemIterator it(TreeViewMenu); *it; ++it) {
+        if ((*it)->data(0, PageRole).toInt() == page) {
+            TreeViewMenu->setCurrentItem(*it);
+            return;
+        }
+    }
+}
+
+void TVoorkeuren::TreeViewMenuChange(QTreeWidgetItem* item)
+{
+    if (!item) return;
+    m_pageChangeDetached = true;
+    const int page = item->data(0, PageRole).toInt();
+    nsStirwenSettings::PreferencesMain.Tab = page;
+    ShowPage(page);
+    SetHelpContext(TreeViewMenu, Pages()[page].helpContext);
+    m_pageChangeDetached = false;
+}
+
+bool TVoorkeuren::LeesInstellingen()
+{
+    nsStirwen::Busy = true;
+    if (!nsStirwen::IsTestBuild) {
+        for (QTreeWidgetItemIterator it(TreeViewMenu); *it; ++it) {
+            if ((*it)->data(0, PageRole).toInt() == TestPage) {
+                delete *it;
+                break;
+            }
+        }
+    }
+
+    for (const Control& c : Controls()) {
+        QWidget* w = m_controls.value(QString::fromLatin1(c.name));
+        switch (c.kind) {
+        case ControlKind::Check:
+        case ControlKind::Radio:
+            static_cast<QAbstractButton*>(w)->setChecked(c.flag(UserSettings));
+            break;
+        case ControlKind::Text:
+        case ControlKind::Template:
+            static_cast<QLineEdit*>(w)->setText(c.value(UserSettings));
+            break;
+        case ControlKind::Folder:
+            static_cast<QLineEdit*>(w)->setText(c.folder());
+            break;
+        case ControlKind::Number: {
+            const int32_t value = c.number(UserSettings);
+            const bool showTen = c.rule == NumberRule::ZeroIsTen && value == 0;
+            static_cast<QLineEdit*>(w)->setText(QString::number(showTen ? 10 : value));
+            break;
+        }
+        case ControlKind::Combo:
+            static_cast<QComboBox*>(w)->setCurrentIndex(c.number(UserSettings));
+            break;
+        case ControlKind::Date: {
+            const int32_t value = c.number(UserSettings);
+            static_cast<QLineEdit*>(w)->setText(
+                value == 0 ? QString()
+                           : objDate(static_cast<uint32_t>(value)).Text(DateTextType::Numeric, false));
+            break;
+        }
+        case ControlKind::Colour:
+            g_workingColours[c.colourIndex] = c.number(UserSettings);
+            PaintColourButton(c);
+            break;
+        }
+    }
+
+    UpDownLettergrootte->setValue(nsStirwenSettings::PreferencesMain.FontSize);
+    auto& report = nsStirwenSettings::PreferencesReport;
+    if (!report.Font.isEmpty()) {
+        const int index = CmbFont->findText(report.Font, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        CmbFont->setCurrentIndex(index >= 0 ? index : (CmbFont->count() > 1 ? 1 : -1));
+    }
+    if (report.FontSize == 0) report.FontSize = 12;
+    CmbFontSize->setCurrentText(QString::number(report.FontSize));
+    auto& match = nsStirwenSettings::PreferencesOnlineServicesMyHeritage;
+    CmbMatchtype->setCurrentIndex(match.Type);
+    TBMinimalmatchconfidence->setValue(match.MinimalConfidence);
+    LblMinimaleBetrouwbaarheid->setText(QString::number(TBMinimalmatchconfidence->value()) +
+                                        QLatin1Char('%'));
+    ChkCodeSite->setChecked(DeveloperLogActive() && nsStirwenSettings::PreferencesTest.CodeSite);
+    ChkBestandOCR->setChecked(nsStirwen::RepairCorruptFile);
+
+    RefreshDependentStates();
+    RefreshHintCursors();
+    nsStirwen::Busy = false;
+    return true;
+}
+
+bool TVoorkeuren::BewaarInstellingen()
+{
+    // Everything is converted into a copy first, so that a field that cannot be
+    // stored leaves the settings as they were instead of half changed.
+    nsStirwenSettings::TUserSettings next = UserSettings;
+
+    for (const Control& c : Controls()) {
+        if (c.kind != ControlKind::Template) continue;
+        auto* edit = Find<QLineEdit>(c.name);
+        if (edit->text().isEmpty()) edit->setText(c.folder() + QString::fromUtf8(c.templateName));
+    }
+
+    for (const Control& c : Controls()) {
+        QWidget* w = m_controls.value(QString::fromLatin1(c.name));
+        switch (c.kind) {
+        case ControlKind::Check:
+        case ControlKind::Radio:
+            c.flag(next) = static_cast<QAbstractButton*>(w)->isChecked();
+            break;
+        case ControlKind::Text:
+        case ControlKind::Folder:
+        case ControlKind::Template: {
+            const QString text = static_cast<QLineEdit*>(w)->text();
+            c.value(next) = c.ansi ? AnsiRoundTrip(text) : text;
+            break;
+        }
+        case ControlKind::Number:
+            c.number(next) = StoredNumber(c.rule, static_cast<QLineEdit*>(w)->text());
+            break;
+        case ControlKind::Combo:
+            c.number(next) = static_cast<QComboBox*>(w)->currentIndex();
+            break;
+        case ControlKind::Date:
+            c.number(next) = static_cast<int32_t>(objDate::Parse(static_cast<QLineEdit*>(w)->text()));
+            break;
+        case ControlKind::Colour:
+            c.number(next) = g_workingColours[c.colourIndex];
+            break;
+        }
+    }
+
+    next.PreferencesMain.FontSize = UpDownLettergrootte->value();
+    next.PreferencesReport.Font = CmbFont->currentText();
+    int32_t fontSize = CmbFontSize->currentIndex();
+    if (!CmbFontSize->currentText().isEmpty()) {
+        bool ok = false;
+        const int32_t typed = CmbFontSize->currentText().toInt(&ok, 10);
+        fontSize = ok ? typed : 10;
+    }
+    next.PreferencesReport.FontSize = fontSize;
+    next.PreferencesOnlineServicesMyHeritage.Type = CmbMatchtype->currentIndex();
+    next.PreferencesOnlineServicesMyHeritage.MinimalConfidence = TBMinimalmatchconfidence->value();
+    next.PreferencesTest.CodeSite = ChkCodeSite->isChecked();
+
+    const nsStirwenSettings::TUserSettings previous = UserSettings;
+    UserSettings = next;
+    try {
+        for (QString (*folder)() : {&nsStirwenFolder::ReportOutputFolder, &nsStirwenFolder::PluginFolder,
+                                    &nsStirwenFolder::BackupFolder}) {
+            const QString path = folder();
+            if (path.isEmpty()) continue;
+            if (!QDir().mkpath(path))
+                throw StwError(Vertaal(QStringLiteral("Kan de volgende map niet maken: ")) + path);
+        }
+    } catch (...) {
+        UserSettings = previous;
+        throw;
+    }
+    nsStirwen::RepairCorruptFile = ChkBestandOCR->isChecked();
+    return true;
+}
+
+void TVoorkeuren::showEvent(QShowEvent* event)
+{
+    StirwenForm::showEvent(event);
+    setWindowTitle(Vertaal(QStringLiteral("Instellingen")) + QStringLiteral(" [") +
+                   Nsprogrammasettings::ProfileName() + QStringLiteral("]"));
+    TreeViewMenu->expandAll();
+    RebuildMatchTypes();
+    for (const char* name :
+         {"ChkOffline", "MHErrorcode", "MHErrorcodeLabel", "ChkCallMMAPIFromStirwen", "LblNietZichtbaar"}) {
+        if (QWidget* w = m_controls.value(QString::fromLatin1(name))) w->hide();
+    }
+    if (QWidget* label = findChild<QWidget*>(QStringLiteral("MHErrorcodeLabel"))) label->hide();
+
+    m_pageChangeDetached = true;
+    ShowPage(nsStirwenSettings::PreferencesMain.Tab);
+    SelecteerMenuItem(nsStirwenSettings::PreferencesMain.Tab);
+    m_pageChangeDetached = false;
+    TreeViewMenu->setFocus();
+    butToonDialogen->setEnabled(true);
+}
+
+void TVoorkeuren::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1) {
+        StirwenHelp::Instance().ShowForControl(focusWidget() ? focusWidget() : this);
+        return;
+    }
+    StirwenForm::keyPressEvent(event);
+}
+
+bool TVoorkeuren::IsDigitsField(const QObject* field) const
+{
+    for (const Control& c : Controls())
+        if (IsNumberField(c) && field->objectName() == QLatin1String(c.name)) return true;
+    return false;
+}
+
+bool TVoorkeuren::eventFilter(QObject* watched, QEvent* event)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && IsDigitsField(edit)) {
+        if (event->type() == QEvent::FocusIn) NumberEnter(edit);
+        if (event->type() == QEvent::FocusOut) {
+            // Only a move to another control of this window counts as leaving it:
+            // a message box or another window taking the focus does not.
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                reason == Qt::MouseFocusReason || reason == Qt::OtherFocusReason)
+                NumberExit(edit);
+        }
+    }
+    if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == LblLearnAboutMH) {
+            LblLearnAboutMHClick();
+            return true;
+        }
+        for (const Control& c : Controls())
+            if (c.labelName && watched->objectName() == QLatin1String(c.labelName)) {
+                ChooseColour(c);
+                return true;
+            }
+    }
+    return StirwenForm::eventFilter(watched, event);
+}
+
+void TVoorkeuren::NumberEnter(QLineEdit* field)
+{
+    m_entryText = field->text();
+}
+
+void TVoorkeuren::NumberChange(QLineEdit* field)
+{
+    // Deliberately also while the dialog fills: a negative number from a profile
+    // is refused as soon as it is shown.
+    const QString text = field->text();
+    if (text.isEmpty() || IsDigitsOnly(text)) return;
+    ShowError(QStringLiteral("Dit veld mag alleen cijfers bevatten."));
+    field->setText(m_entryText);
+}
+
+void TVoorkeuren::NumberExit(QLineEdit* field)
+{
+    if (!field->text().isEmpty()) return;
+    ShowError(QStringLiteral("Dit veld mag niet leeg zijn."));
+    field->setText(m_entryText);
+    field->setFocus(Qt::OtherFocusReason);
+}
+
+void TVoorkeuren::ClickControl(QAbstractButton* control, bool shiftHeld)
+{
+    if (qobject_cast<QRadioButton*>(control))
+        control->setChecked(true);
+    else
+        control->setChecked(!control->isChecked());
+    HandleClick(control, shiftHeld);
+}
+
+void TVoorkeuren::HandleClick(QAbstractButton* control, bool shiftHeld)
+{
+    if (nsStirwen::Busy) return;
+    if (shiftHeld) {
+        for (const ShiftGroup& group : ShiftGroups()) {
+            const auto isMember = [&](const char* name) {
+                return control->objectName() == QLatin1String(name);
+            };
+            if (std::none_of(group.members.begin(), group.members.end(), isMember)) continue;
+            nsStirwen::Busy = true;
+            const bool state = control->isChecked();
+            for (const char* name : group.sets.empty() ? group.members : group.sets)
+                Find<QAbstractButton>(name)->setChecked(state);
+            if (group.alsoSets) Find<QAbstractButton>(group.alsoSets)->setChecked(state);
+            nsStirwen::Busy = false;
+            break;
+        }
+    }
+    RefreshDependentStates();
+}
+
+void TVoorkeuren::RadioToggled(QAbstractButton* control, bool checked)
+{
+    if (checked) {
+        int group = 0;
+        for (const Control& c : Controls())
+            if (control->objectName() == QLatin1String(c.name)) group = c.radioGroup;
+        for (const Control& c : Controls())
+            if (c.kind == ControlKind::Radio && c.radioGroup == group &&
+                control->objectName() != QLatin1String(c.name))
+                Find<QAbstractButton>(c.name)->setChecked(false);
+    }
+    Find<QWidget>("edtAanduiding")->setEnabled(Find<QAbstractButton>("chkPrivacyAanduiding")->isChecked());
+}
+
+void TVoorkeuren::RefreshDependentStates()
+{
+    const auto ticked = [this](const char* name) { return Find<QAbstractButton>(name)->isChecked(); };
+    const auto enable = [this](std::initializer_list<const char*> names, bool on) {
+        for (const char* name : names)
+            Find<QWidget>(name)->setEnabled(on);
+    };
+    enable({"KGeslachten"}, ticked("ChkKAantal"));
+    enable({"ChkFotoSingle", "ChkPREFPHOTPART"}, ticked("ChkKFoto"));
+    enable({"edtOvlLeeftijd", "edtOvlTekst", "lblOvlTot", "lblOvlJaar", "lblOvlTekst"}, ticked("chkOvl"));
+    enable({"edtAanduiding"}, ticked("chkPrivacyAanduiding"));
+    enable({"ChkGedcomBeveiligdeTekstZonderMarkering"}, ticked("ChkGedcomBeveiligdeTekst"));
+    enable({"_PREFGEDCPHOTPRIV", "_PREFGEDCONEPHOT", "_PREFGEDCPHOTCOPY"}, ticked("ChkGedcomMateriaal"));
+    enable({"EdtCopyMax"}, ticked("ChkCopyAfsluiten"));
+    const bool production = ticked("ChkSimuleerProductieversie");
+    enable({"ChkSimuleerXP", "ChkMyHeritageMonitor", "ChkBestandOCR"}, !production);
+    enable({"ChkCodeSite"}, DeveloperLogActive() && !production);
+    RefreshOnlineStates();
+}
+
+void TVoorkeuren::RefreshOnlineStates()
+{
+    const bool online = Find<QAbstractButton>("ChkTabOnlineInformatie")->isChecked();
+    const bool matching = online && Find<QAbstractButton>("ChkQuarn")->isChecked();
+    Find<QWidget>("ChkQuarn")->setEnabled(online);
+    for (const char* name : {"CmbMatchtype", "ChkMatchConfirmed", "ChkMatchPending", "ChkMatchRejected",
+                             "TBMinimalmatchconfidence", "ChkOffline", "MHErrorcode",
+                             "ChkCallMMAPIFromStirwen", "ButQuarnDefault"})
+        Find<QWidget>(name)->setEnabled(matching);
+}
+
+void TVoorkeuren::RefreshHintCursors()
+{
+    const bool hints = nsStirwenSettings::PreferencesScreenMain.ShowHint;
+    for (const Control& c : Controls()) {
+        QWidget* w = m_controls.value(QString::fromLatin1(c.name));
+        const bool pointing =
+            c.cursor == HintCursor::Always || (c.cursor == HintCursor::WhileHintsShown && hints);
+        if (pointing)
+            w->setCursor(Qt::PointingHandCursor);
+        else
+            w->unsetCursor();
+    }
+}
+
+void TVoorkeuren::RebuildMatchTypes()
+{
+    CmbMatchtype->clear();
+    CmbMatchtype->addItem(Vertaal(QStringLiteral("Alle Matches")));
+    CmbMatchtype->addItem(QStringLiteral("Record Matches ") +
+                          Vertaal(QStringLiteral("(historische gegevens)")));
+    CmbMatchtype->addItem(QStringLiteral("Smart Matches ") + Vertaal(QStringLiteral("(stamboomgegevens)")));
+    CmbMatchtype->setCurrentIndex(nsStirwenSettings::PreferencesOnlineServicesMyHeritage.Type);
+}
+
+void TVoorkeuren::PaintColourButton(const Control& c)
+{
+    auto* button = Find<QPushButton>(c.name);
+    const QColor colour = TColorToQColor(g_workingColours[c.colourIndex]);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, colour);
+    button->setPalette(palette);
+}
+
+void TVoorkeuren::ChooseColour(const Control& c)
+{
+    ColorDialog->setCurrentColor(TColorToQColor(g_workingColours[c.colourIndex]));
+    if (ColorDialog->exec() != QDialog::Accepted) return;
+    g_workingColours[c.colourIndex] = QColorToTColor(ColorDialog->selectedColor());
+    PaintColourButton(c);
+}
+
+void TVoorkeuren::ButStandaardClick()
+{
+    for (const Control& c : Controls()) {
+        if (c.kind != ControlKind::Colour || c.page != 5) continue;
+        g_workingColours[c.colourIndex] = c.standardColour;
+        PaintColourButton(c);
+    }
+    Find<QAbstractButton>("chkLijst")->setChecked(false);
+}
+
+void TVoorkeuren::ButPFStandaardClick()
+{
+    Find<QLineEdit>("edtPrivacyOverlijden")->setText(QStringLiteral("0"));
+    Find<QLineEdit>("edtPrivacyRelatie")->setText(QStringLiteral("75"));
+    Find<QLineEdit>("edtPrivacyGeboorte")->setText(QStringLiteral("100"));
+    Find<QAbstractButton>("chkPrivacy")->setChecked(true);
+    Find<QAbstractButton>("chkPrivacyNiets")->setChecked(true);
+    Find<QLineEdit>("edtAanduiding")->setText(Vertaal(QStringLiteral("Niet publiceren")));
+}
+
+void TVoorkeuren::ButQuarnDefaultClick()
+{
+    CmbMatchtype->setCurrentIndex(0);
+    Find<QAbstractButton>("ChkMatchConfirmed")->setChecked(false);
+    Find<QAbstractButton>("ChkMatchRejected")->setChecked(false);
+    Find<QAbstractButton>("ChkMatchPending")->setChecked(true);
+    TBMinimalmatchconfidence->setValue(10);
+}
+
+void TVoorkeuren::LblLearnAboutMHClick()
+{
+    ShellOpen(QString::fromLatin1(MatchingServiceAddress) + QString::fromLatin1(MatchingPrivacyPath) +
+              QStringLiteral("?partner=") + QString::fromLatin1(MatchingPartnerId) +
+              QStringLiteral("&lang=") + LanguageCode());
+}
+
+void TVoorkeuren::ChooseFolder(QLineEdit* field)
+{
+    if (OpenFolderWhenShift(field->text())) return;
+    const QString chosen = QFileDialog::getExistingDirectory(parentWidget(), QString(), field->text());
+    if (!chosen.isEmpty()) field->setText(chosen);
+}
+
+void TVoorkeuren::ChooseTemplate(QLineEdit* field)
+{
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("OpenDialog"));
+    dialog.setNameFilter(QStringLiteral("Stirwen sjabloon (*.qsj);;Alle bestanden (*.*)"));
+    dialog.setDefaultSuffix(QStringLiteral("qsj"));
+    dialog.setDirectory(nsStirwenFolder::TemplatesFolder());
+    dialog.selectFile(field->text());
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        field->setText(dialog.selectedFiles().constFirst());
+}
+
+void TVoorkeuren::butToonDialogenClick()
+{
+    try {
+        IniFile profile(nsStirwen::ProgramFolder() + Nsprogrammasettings::ProgramSettings.Profile.Ini);
+        profile.EraseSection(QStringLiteral("DefaultAnswer"));
+        profile.UpdateFile();
+    } catch (const StwError& e) {
+        ShowError(e.Message());
+        return;
+    }
+    Nsprogrammasettings::ProgramSettings.Main.ShowAutoUpdate = 0;
+    butToonDialogen->setEnabled(false);
+}
+
+void TVoorkeuren::butBewaarProfielClick()
+{
+    TDlgVraag question(this);
+    question.setWindowTitle(Vertaal(QStringLiteral("Als profiel opslaan")));
+    question.Vraag->setText(Vertaal(QStringLiteral("Profielnaam")));
+    question.Antwoord->clear();
+    if (question.exec() != mrOk || question.Antwoord->text().isEmpty()) return;
+    const QString answer = question.Antwoord->text();
+
+    // The name becomes a file name in the program folder: it is checked before the
+    // folder is looked at, so that no other path is ever reached through it.
+    const QByteArray ansi = ToAnsiString(answer);
+    for (char bad : QByteArrayLiteral("/:*?'<>|\"\\")) {
+        if (bad != '\0' && ansi.contains(bad)) {
+            ShowError(QStringLiteral("De opgegeven tekst bevat een ongeldig teken"));
+            return;
+        }
+    }
+    const QString fileName = answer + QStringLiteral(".ini");
+    if (QFileInfo::exists(nsStirwen::ProgramFolder() + fileName) &&
+        AskQuestion(QStringLiteral("Profiel bestaat al. Overschrijven?")) == 0)
+        return;
+    Nsprogrammasettings::ProgramSettings.Profile.Ini = fileName;
+    done(mrOk);
+}
+
+PreferencesOutcome ShowPreferences(QWidget* owner, int firstPage)
+{
+    PreferencesOutcome outcome;
+    outcome.previousFontSize = nsStirwenSettings::PreferencesMain.FontSize;
+    const int32_t compatibilityMode = nsStirwenSettings::PreferencesReport.IECompatibilityMode;
+    TVoorkeuren dialog(owner);
+    if (firstPage >= 0) nsStirwenSettings::PreferencesMain.Tab = firstPage;
+    dialog.LeesInstellingen();
+    if (dialog.exec() != mrOk) return outcome;
+    try {
+        dialog.BewaarInstellingen();
+        Nsprogrammasettings::SaveAllSettings();
+    } catch (const StwError& e) {
+        StwLog::Log(QStringLiteral("TVoorkeuren::BewaarInstellingen: ") + e.Message());
+        ShowError(e.Message());
+        return outcome;
+    }
+    outcome.accepted = true;
+    outcome.compatibilityModeChanged =
+        nsStirwenSettings::PreferencesReport.IECompatibilityMode != compatibilityMode;
+    return outcome;
+}

@@ -1,0 +1,48 @@
+#include "ui/TfrmProgressbar.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+
+TfrmProgressbar::TfrmProgressbar(QWidget* owner) : StirwenForm(owner)
+{
+    setObjectName(QStringLiteral("frmProgressbar"));
+    BorderStyle = bsDialog;
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    SetClientSize(228, 66);
+
+    Bevel1 = new QFrame(this);
+    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    SetVclClassName(Bevel1, QStringLiteral("TBevel"));
+    Bevel1->setFrameShape(QFrame::Box);
+    Bevel1->setFrameShadow(QFrame::Sunken);
+    Bevel1->setGeometry(4, 4, 220, 58);
+
+    Label = new QLabel(QStringLiteral("Bestand"), this);
+    Label->setObjectName(QStringLiteral("Label"));
+    Label->setGeometry(12, 10, 204, 16);
+
+    pbTotaal = new QProgressBar(this);
+    pbTotaal->setObjectName(QStringLiteral("pbTotaal"));
+    pbTotaal->setTextVisible(false);
+    pbTotaal->setGeometry(12, 32, 204, 18);
+
+    StyleForm();
+}
+
+void TfrmProgressbar::reject() {}
+
+void TfrmProgressbar::closeEvent(QCloseEvent* event)
+{
+    // Only the operation that showed the window takes it away, by hiding it.
+    event->ignore();
+}
+
+TfrmProgressbar& ProgressWindow()
+{
+    static QPointer<TfrmProgressbar> window;
+    if (!window) window = new TfrmProgressbar(MainForm());
+    return *window;
+}

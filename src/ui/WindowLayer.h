@@ -1,0 +1,8 @@
+#pragma once
+// What the window layer gives the libraries below it, which never show a window
+// themselves: the keyboard state and the system colours (platform/VclTypes.h),
+// and the desktop's opener of documents and addresses (platform/ShellOpen.h).
+
+// The program calls this once at start-up, before any window is made; the tests
+// of the window layer call it too.
+void InstallWindowLayer();

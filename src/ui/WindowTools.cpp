@@ -1,0 +1,91 @@
+#include "ui/WindowTools.h"
+
+#include "base/FileOperations.h"
+#include "base/SystemTools.h"
+#include "base/Translate.h"
+#include "ui/StirwenForm.h"
+
+#include <QCursor>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QWidget>
+
+void KeepFormOnScreen(QWidget* form)
+{
+    if (!form) return;
+    const QPoint at = form->pos();
+    if (at.y() < 0 || at.x() < 0) form->move(std::max(0, at.x()), std::max(0, at.y()));
+    if (form->width() < 150 || form->height() < 150)
+        form->resize(std::max(150, form->width()), std::max(150, form->height()));
+}
+
+void ScreenSize(int& width, int& height)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    width = screen ? screen->geometry().width() : 0;
+    height = screen ? screen->geometry().height() : 0;
+}
+
+bool CursorPosInWindow(const QWidget* window, QPoint& point)
+{
+    if (!window) return false;
+    point = QCursor::pos();
+    const QRect frame = window->frameGeometry();
+    // Windows' rectangles reach up to their right and bottom edges.
+    const QRect outer(frame.topLeft(), QSize(frame.width() + 1, frame.height() + 1));
+    if (!PointInRect(point, outer)) return false;
+    const int frameWidth = window->geometry().left() - frame.left();
+    const int frameHeight = frame.bottom() - window->geometry().bottom();
+    point -= QPoint(frame.left() + frameWidth, frame.top() + frameHeight);
+    return true;
+}
+
+namespace {
+
+// The controls a component owns directly: its own, through plain containers, but
+// not those of a form or frame of the program placed inside it.
+template <typename Apply> void OwnControls(QObject* component, const Apply& apply)
+{
+    for (QObject* child : component->children()) {
+        if (!child->isWidgetType()) continue;
+        auto* widget = static_cast<QWidget*>(child);
+        const QString kind = VclClassName(widget);
+        apply(widget, kind);
+        const QString qtClass = QString::fromLatin1(widget->metaObject()->className());
+        const bool plain = qtClass == QLatin1String("QWidget") || qtClass == QLatin1String("QFrame") ||
+                           qtClass == QLatin1String("QGroupBox") || qtClass == QLatin1String("QTabWidget") ||
+                           qtClass == QLatin1String("QStackedWidget") ||
+                           qtClass == QLatin1String("QSplitter");
+        if (plain) OwnControls(widget, apply);
+    }
+}
+
+} // namespace
+
+void ApplyBigEditFont(QObject* component, bool big)
+{
+    if (!big || !component) return;
+    OwnControls(component, [](QWidget* widget, const QString& kind) {
+        if (kind != QLatin1String("TEdit") && kind != QLatin1String("TMemo")) return;
+        QFont font = widget->font();
+        font.setPixelSize(14);
+        widget->setFont(font);
+        if (kind == QLatin1String("TEdit")) widget->resize(widget->width(), 16);
+    });
+}
+
+bool SelectFolderDialog(QWidget* owner, QString& folder)
+{
+    if (OpenFolderWhenShift(folder)) return false;
+    QFileDialog dialog(owner, Vertaal(QStringLiteral("Selecteer map")), folder);
+    dialog.setObjectName(QStringLiteral("SelectFolderDialog"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    dialog.setLabelText(QFileDialog::LookIn, Vertaal(QStringLiteral("Selecteer of maak de gewenste map")));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const QStringList chosen = dialog.selectedFiles();
+    if (!chosen.isEmpty()) folder = chosen.first();
+    return true;
+}

@@ -1,0 +1,168 @@
+#include "ui/StirwenForm.h"
+
+#include "settings/SettingsFixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+// An edit of a class of its own: the walks do not know it.
+class DerivedEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+};
+
+// A form with controls at designed positions, as the designer would build it.
+class DesignedForm : public StirwenForm
+{
+public:
+    explicit DesignedForm(TBorderStyle style, QWidget* owner = nullptr) : StirwenForm(owner)
+    {
+        BorderStyle = style;
+        SetClientSize(300, 200);
+        edit = new QLineEdit(this);
+        edit->setGeometry(25, 7, 100, 21);
+        memo = new QPlainTextEdit(this);
+        memo->setGeometry(25, 40, 100, 50);
+        label = new QLabel(QStringLiteral("Naam"), this);
+        label->setGeometry(7, 100, 40, 13);
+        check = new QCheckBox(QStringLiteral("Vast"), this);
+        check->setGeometry(7, 120, 60, 17);
+        radio = new QRadioButton(QStringLiteral("Een"), this);
+        radio->setGeometry(7, 140, 60, 17);
+        button = new QPushButton(QStringLiteral("OK"), this);
+        button->setGeometry(200, 160, 75, 25);
+        derived = new DerivedEdit(this);
+        derived->setGeometry(25, 170, 50, 21);
+        StyleForm();
+    }
+
+    QLineEdit* edit;
+    QPlainTextEdit* memo;
+    QLabel* label;
+    QCheckBox* check;
+    QRadioButton* radio;
+    QPushButton* button;
+    DerivedEdit* derived;
+};
+
+class StirwenFormTest : public SettingsFixture
+{
+};
+
+struct ScaleCase
+{
+    int fontSize;
+    QRect edit;   // designed (25, 7, 100 x 21)
+    QRect label;  // designed (7, 100, 40 x 13)
+    QSize dialog; // designed client 300 x 200
+};
+
+TEST_F(StirwenFormTest, ScalesDesignedGeometryToTheFontSizeRoundingUp)
+{
+    const ScaleCase cases[] = {
+        {10, QRect(25, 7, 100, 21), QRect(7, 100, 40, 13), QSize(300, 200)},
+        // 7 * 1.2 = 8.4 becomes 9; 21 * 1.2 = 25.2 becomes 26; 13 * 1.2 = 15.6 becomes 16.
+        {12, QRect(25 * 12 / 10, 9, 120, 26), QRect(9, 120, 48, 16), QSize(360, 240)},
+        {14, QRect(35, 10, 140, 30), QRect(10, 140, 56, 19), QSize(420, 280)},
+    };
+    for (const ScaleCase& c : cases) {
+        SCOPED_TRACE(c.fontSize);
+        nsStirwenSettings::PreferencesMain.FontSize = c.fontSize;
+        DesignedForm form(StirwenForm::bsDialog);
+        EXPECT_EQ(form.edit->geometry(), c.edit);
+        EXPECT_EQ(form.label->geometry(), c.label);
+        EXPECT_EQ(form.size(), c.dialog);
+        EXPECT_EQ(form.LayoutFontSize, c.fontSize);
+        // A control of a class the walks do not know keeps its design.
+        EXPECT_EQ(form.derived->geometry(), QRect(25, 170, 50, 21));
+    }
+}
+
+TEST_F(StirwenFormTest, SizeableFormKeepsItsClientSizeWhileItsControlsScale)
+{
+    nsStirwenSettings::PreferencesMain.FontSize = 12;
+    DesignedForm form(StirwenForm::bsSizeable);
+    EXPECT_EQ(form.size(), QSize(300, 200));
+    EXPECT_EQ(form.edit->x(), 30);
+}
+
+TEST_F(StirwenFormTest, UnreadFontSizeLeavesTheDesign)
+{
+    nsStirwenSettings::PreferencesMain.FontSize = 0;
+    DesignedForm form(StirwenForm::bsDialog);
+    EXPECT_EQ(form.edit->geometry(), QRect(25, 7, 100, 21));
+    EXPECT_EQ(form.size(), QSize(300, 200));
+}
+
+TEST_F(StirwenFormTest, FontsFollowTheFontSizeWithoutMovingControls)
+{
+    nsStirwenSettings::PreferencesMain.FontSize = 12;
+    DesignedForm form(StirwenForm::bsSizeable);
+    EXPECT_EQ(form.edit->font().pixelSize(), 12 * form.edit->logicalDpiY() / 72);
+    EXPECT_EQ(form.label->font().pixelSize(), 12 * form.label->logicalDpiY() / 72);
+    EXPECT_EQ(form.edit->geometry(), QRect(30, 9, 120, 26));
+}
+
+TEST_F(StirwenFormTest, ReadOnlyModeLocksEditsAndDisablesChoicesButNotButtons)
+{
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly);
+        nsStirwen::ReadOnlyMode = readOnly;
+        QWidget owner;
+        auto* form = new DesignedForm(StirwenForm::bsDialog, &owner);
+        EXPECT_EQ(form->edit->isReadOnly(), readOnly);
+        EXPECT_EQ(form->memo->isReadOnly(), readOnly);
+        EXPECT_EQ(form->label->isEnabled(), !readOnly);
+        EXPECT_EQ(form->check->isEnabled(), !readOnly);
+        EXPECT_EQ(form->radio->isEnabled(), !readOnly);
+        EXPECT_TRUE(form->button->isEnabled());
+        EXPECT_FALSE(form->derived->isReadOnly());
+    }
+}
+
+TEST_F(StirwenFormTest, SwitchingReadOnlyAppliesToAnExistingForm)
+{
+    DesignedForm form(StirwenForm::bsDialog);
+    ASSERT_FALSE(form.edit->isReadOnly());
+    nsStirwen::ReadOnlyMode = true;
+    form.ApplyReadOnly(&form);
+    EXPECT_TRUE(form.edit->isReadOnly());
+    EXPECT_FALSE(form.check->isEnabled());
+}
+
+TEST_F(StirwenFormTest, DialogIsCentredOnTheMainWindow)
+{
+    QWidget main;
+    main.setGeometry(100, 100, 800, 600);
+    main.show();
+    SetMainForm(&main);
+    DesignedForm form(StirwenForm::bsDialog);
+    form.move(0, 0);
+    form.show();
+    const QPoint centre = form.frameGeometry().center();
+    EXPECT_NEAR(centre.x(), main.frameGeometry().center().x(), 1);
+    EXPECT_NEAR(centre.y(), main.frameGeometry().center().y(), 1);
+    form.hide();
+    SetMainForm(nullptr);
+}
+
+TEST_F(StirwenFormTest, HintSettingReachesTheControls)
+{
+    nsStirwenSettings::PreferencesScreenMain.ShowHint = false;
+    DesignedForm form(StirwenForm::bsDialog);
+    form.edit->setToolTip(QStringLiteral("Naam van de persoon"));
+    EXPECT_FALSE(form.edit->property("ShowHint").toBool());
+    EXPECT_FALSE(form.button->property("ShowHint").isValid());
+}
+
+} // namespace
+
+#include "StirwenFormTest.moc"

@@ -1,0 +1,475 @@
+#include "ui/TVoorkeuren.h"
+
+#include "settings/SettingsFixture.h"
+#include "dates/objDate.h"
+#include "platform/IniFile.h"
+#include "platform/StwError.h"
+#include "platform/VclTypes.h"
+#include "ui/TDlgVraag.h"
+#include "ui/TdlgQuestion.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace {
+
+// A key press and release as the keyboard delivers them.
+inline void PressKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                     const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(target, &release);
+}
+
+using namespace nsStirwenSettings;
+
+class TVoorkeurenTest : public SettingsFixture
+{
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        // Another test may leave the program read-only; these dialogs are edited here.
+        nsStirwen::ReadOnlyMode = false;
+        Nsprogrammasettings::ProgramSettings.Profile.Ini = QStringLiteral("Stirwen.ini");
+        ReadUserSettings(ProfilePath()); // the defaults
+        previousHook = SetQuestionDialogHook([this](const QuestionRequest& request) {
+            shown << request.text;
+            return QuestionAnswer{answer, false};
+        });
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        SetQuestionDialogHook(previousHook);
+        SettingsFixture::TearDown();
+    }
+
+    QString ProfilePath() const { return Program(Nsprogrammasettings::ProgramSettings.Profile.Ini); }
+
+    TVoorkeuren& Open()
+    {
+        dialog = std::make_unique<TVoorkeuren>();
+        dialog->LeesInstellingen();
+        dialog->show();
+        QApplication::processEvents();
+        return *dialog;
+    }
+    template <class T = QWidget> T* Control(const char* name) const
+    {
+        T* control = dialog->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(control, nullptr) << name;
+        return control;
+    }
+    int TreeEntries() const
+    {
+        int count = 0;
+        for (QTreeWidgetItemIterator it(dialog->TreeViewMenu); *it; ++it)
+            ++count;
+        return count;
+    }
+
+    std::unique_ptr<TVoorkeuren> dialog;
+    QuestionDialogHook previousHook;
+    QStringList shown;
+    int answer = 6;
+};
+
+TEST_F(TVoorkeurenTest, TestPageOnlyInATestBuild)
+{
+    for (bool testBuild : {false, true}) {
+        SCOPED_TRACE(testBuild);
+        SetBuild(testBuild, false, false);
+        Open();
+        EXPECT_EQ(TreeEntries(), testBuild ? 15 : 14);
+        bool hasTest = false;
+        for (QTreeWidgetItemIterator it(dialog->TreeViewMenu); *it; ++it)
+            hasTest |= (*it)->text(0) == QStringLiteral("Test");
+        EXPECT_EQ(hasTest, testBuild);
+    }
+}
+
+struct TabCase
+{
+    int tab;
+    int shownPage;         // -1: none
+    const char* selection; // null: no entry selected
+};
+
+TEST_F(TVoorkeurenTest, OpensOnThePageLastShown)
+{
+    const TabCase cases[] = {
+        {9, 9, "GEDCOM-export"}, {13, 13, "MyHeritage"}, {14, 14, nullptr},
+        {16, -1, nullptr},       {-1, -1, nullptr},
+    };
+    for (const TabCase& c : cases) {
+        SCOPED_TRACE(c.tab);
+        PreferencesMain.Tab = c.tab;
+        Open();
+        EXPECT_EQ(dialog->ActivePage(), c.shownPage);
+        const QList<QTreeWidgetItem*> selected = dialog->TreeViewMenu->selectedItems();
+        QTreeWidgetItem* current = selected.isEmpty() ? nullptr : selected.constFirst();
+        if (c.selection)
+            EXPECT_EQ(current ? current->text(0) : QString(), QString::fromUtf8(c.selection));
+        else
+            EXPECT_EQ(current, nullptr);
+        EXPECT_EQ(PreferencesMain.Tab, c.tab);
+    }
+}
+
+TEST_F(TVoorkeurenTest, ChoosingAnEntryShowsItsPageAndRemembersItEvenOnCancel)
+{
+    PreferencesMain.Tab = 0;
+    Open();
+    dialog->SelecteerMenuItem(10);
+    EXPECT_EQ(dialog->ActivePage(), 10);
+    dialog->done(mrCancel);
+    EXPECT_EQ(PreferencesMain.Tab, 10);
+}
+
+TEST_F(TVoorkeurenTest, NumericFieldsPutTheEntryTextBack)
+{
+    PreferencesBackup.BackupOnExit = true;
+    PreferencesBackup.BackupMaximum = 7;
+    PreferencesMain.Tab = 10;
+    Open();
+    auto* field = Control<QLineEdit>("EdtCopyMax");
+    field->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    PressKey(field, Qt::Key_End);
+    PressKey(field, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    EXPECT_EQ(field->text(), QStringLiteral("7"));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Dit veld mag alleen cijfers bevatten.")});
+
+    shown.clear();
+    field->clear();
+    PressKey(field, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(field->text(), QStringLiteral("7"));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Dit veld mag niet leeg zijn.")});
+    EXPECT_TRUE(field->hasFocus());
+}
+
+TEST_F(TVoorkeurenTest, ANegativeNumberInTheProfileIsRefusedWhileFilling)
+{
+    PreferencesReportText.CheckDeathAge = -5;
+    Open();
+    EXPECT_EQ(Control<QLineEdit>("edtOvlLeeftijd")->text(), QString());
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Dit veld mag alleen cijfers bevatten.")});
+}
+
+struct StoreCase
+{
+    const char* field;
+    const char* typed;
+    int32_t (*stored)();
+    int32_t expected;
+};
+
+TEST_F(TVoorkeurenTest, NumbersAreStoredWithTheirBounds)
+{
+    const StoreCase cases[] = {
+        {"KGeslachten", "0", [] { return PreferencesReport.GenerationAmount; }, 1},
+        {"EdtGrafischVoorgeslacht", "1", [] { return PreferencesReportGraphic.AncestorsGenerations; }, 2},
+        {"EdtGrafischNageslacht", "5", [] { return PreferencesReportGraphic.DescendantGenerations; }, 5},
+        {"EdtFotoBreedte", "0", [] { return PreferencesReportText.ImageWidth; }, 10},
+        {"EdtFotoHoogte", "12", [] { return PreferencesReportText.ImageHeight; }, 12},
+        {"EdtCopyMax", "0", [] { return PreferencesBackup.BackupMaximum; }, 1},
+        {"edtOvlLeeftijd", "", [] { return PreferencesReportText.CheckDeathAge; }, 0},
+        {"edtPrivacyRelatie", "0075", [] { return PreferencesPrivacy.YearsAfterRelation; }, 75},
+    };
+    for (const StoreCase& c : cases) {
+        SCOPED_TRACE(c.field);
+        Open();
+        Control<QLineEdit>(c.field)->setText(QString::fromLatin1(c.typed));
+        ASSERT_TRUE(dialog->BewaarInstellingen());
+        EXPECT_EQ(c.stored(), c.expected);
+    }
+}
+
+TEST_F(TVoorkeurenTest, AFailedStoreChangesNoSettingAndWritesNothing)
+{
+    QFile blocker(m_dir.FilePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    struct Case
+    {
+        const char* name;
+        const char* field;
+        QString text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"empty strict field", "EdtGrafischBreed", QString(), "'' is geen geldig geheel getal"},
+        {"folder under a file", "EdtMapOverzichten", blocker.fileName() + QStringLiteral("/out/"),
+         "Kan de volgende map niet maken: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TUserSettings before = UserSettings;
+        Open();
+        Control<QCheckBox>("ChkHint")->setChecked(!PreferencesScreenMain.ShowHint);
+        Control<QLineEdit>(c.field)->setText(c.text);
+        try {
+            dialog->BewaarInstellingen();
+            ADD_FAILURE() << "stored";
+        } catch (const StwError& e) {
+            EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8(c.message))) << e.Message().toStdString();
+        }
+        EXPECT_TRUE(UserSettings == before);
+    }
+
+    // Through the whole protocol: the user is told and no file is written.
+    shown.clear();
+    bool answered = false;
+    QTimer::singleShot(50, [&] {
+        auto* open = qobject_cast<TVoorkeuren*>(QApplication::activeModalWidget());
+        if (!open) return;
+        open->findChild<QLineEdit*>(QStringLiteral("EdtGrafischBreed"))->clear();
+        open->ButOK->click();
+        answered = true;
+    });
+    const PreferencesOutcome outcome = ShowPreferences(nullptr);
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(outcome.accepted);
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(ProfilePath()));
+    EXPECT_FALSE(QFileInfo::exists(ProgramFile()));
+}
+
+TEST_F(TVoorkeurenTest, ShowAllDialogsErasesRememberedAnswersEvenOnCancel)
+{
+    QFile file(ProfilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Lines({"[DefaultAnswer]", "12=6", "[PreferencesMain]", "Tab=3"}));
+    file.close();
+    Nsprogrammasettings::ProgramSettings.Main.ShowAutoUpdate = 5;
+    Open();
+    dialog->butToonDialogen->click();
+    EXPECT_FALSE(dialog->butToonDialogen->isEnabled());
+    dialog->done(mrCancel);
+
+    IniFile profile(ProfilePath());
+    EXPECT_FALSE(profile.SectionExists(QStringLiteral("DefaultAnswer")));
+    EXPECT_EQ(profile.ReadString(QStringLiteral("PreferencesMain"), QStringLiteral("Tab"), QString()),
+              QStringLiteral("3"));
+    EXPECT_EQ(Nsprogrammasettings::ProgramSettings.Main.ShowAutoUpdate, 0);
+}
+
+TEST_F(TVoorkeurenTest, StandardColoursOnlyReachTheSettingsWhenStored)
+{
+    PreferencesScreen.ColorPrimary = 0x123456;
+    PreferencesScreen.ColorIncludeLists = true;
+    PreferencesReportGraphic.ColorMale = 0x654321;
+    const TUserSettings before = UserSettings;
+    Open();
+    dialog->ButStandaard->click();
+    dialog->done(mrCancel);
+    EXPECT_TRUE(UserSettings == before);
+
+    Open();
+    dialog->ButStandaard->click();
+    ASSERT_TRUE(dialog->BewaarInstellingen());
+    EXPECT_EQ(PreferencesScreen.ColorPrimary, -16777211);
+    EXPECT_EQ(PreferencesScreen.ColorTreeRoot, 0x0000FF);
+    EXPECT_EQ(PreferencesScreen.ColorAncestors, 0x77003C);
+    EXPECT_FALSE(PreferencesScreen.ColorIncludeLists);
+    EXPECT_EQ(PreferencesReportGraphic.ColorMale, 0x654321);
+}
+
+// Answers the single-answer dialog that "Opslaan als..." opens.
+void AnswerProfileName(const QString& name)
+{
+    QTimer::singleShot(20, [name] {
+        auto* question = qobject_cast<TDlgVraag*>(QApplication::activeModalWidget());
+        if (!question) return;
+        question->Antwoord->setText(name);
+        question->butOK->click();
+    });
+}
+
+TEST_F(TVoorkeurenTest, SaveAsRefusesNamesThatAreNoFileName)
+{
+    const char* const names[] = {"Jan's", "a/b", "a\\b", "x?", "Ελλάδα"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        shown.clear();
+        Open();
+        AnswerProfileName(QString::fromUtf8(name));
+        dialog->butBewaarProfiel->click();
+        EXPECT_EQ(shown, QStringList{QStringLiteral("De opgegeven tekst bevat een ongeldig teken")});
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(Nsprogrammasettings::ProgramSettings.Profile.Ini, QStringLiteral("Stirwen.ini"));
+    }
+}
+
+TEST_F(TVoorkeurenTest, SaveAsWritesTheNewProfileAndKeepsTheOld)
+{
+    Nsprogrammasettings::SaveAllSettings();
+    const QByteArray oldProfile = [&] {
+        QFile f(ProfilePath());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    PreferencesUser.Name = QStringLiteral("Van Dijk");
+    QTimer::singleShot(20, [] {
+        auto* open = qobject_cast<TVoorkeuren*>(QApplication::activeModalWidget());
+        if (!open) return;
+        AnswerProfileName(QStringLiteral("Familie"));
+        open->butBewaarProfiel->click();
+    });
+    EXPECT_TRUE(ShowPreferences(nullptr).accepted);
+    EXPECT_EQ(Nsprogrammasettings::ProgramSettings.Profile.Ini, QStringLiteral("Familie.ini"));
+    QFile created(Program(QStringLiteral("Familie.ini")));
+    ASSERT_TRUE(created.open(QIODevice::ReadOnly));
+    EXPECT_EQ(LineValue(created.readAll(), QStringLiteral("PreferencesUser"), QStringLiteral("Name")),
+              QStringLiteral("Van Dijk"));
+    QFile old(Program(QStringLiteral("Stirwen.ini")));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), oldProfile);
+
+    Open();
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Instellingen [Familie]"));
+}
+
+TEST_F(TVoorkeurenTest, ShiftClickSetsItsGroup)
+{
+    PreferencesScreenMain = {};
+    PreferencesScreenMain.ShowHint = true;
+    PreferencesScreenMain.ShowNote = true;
+    PreferencesScreenMain.ShowPersons = true;
+    PreferencesOnlineServices.UseOnlineServices = true;
+    PreferencesOnlineServices.UseMyHeritage = true;
+    PreferencesScreenSource.ShowSources = true;
+    PreferencesScreen = {};
+    Open();
+    EXPECT_TRUE(Control("CmbMatchtype")->isEnabled());
+    dialog->ClickControl(Control<QCheckBox>("ChkVisNotitie"), true);
+    for (const char* name : {"ChkHint", "ChkDtbVast", "ChkVisPersonenlijst", "ChkZekerheid", "ChkGeslacht",
+                             "ChkVisLeeftijd", "ChkVisMateriaal", "ChkVisNotitie", "ChkAutoTab",
+                             "ChkVerwantGraad", "ChkTabOnlineInformatie", "ChkQuarn"})
+        EXPECT_FALSE(Control<QCheckBox>(name)->isChecked()) << name;
+    EXPECT_TRUE(Control<QCheckBox>("ChkVisBronnenlijst")->isChecked());
+    EXPECT_FALSE(Control("ChkQuarn")->isEnabled());
+    EXPECT_FALSE(Control("CmbMatchtype")->isEnabled());
+    EXPECT_FALSE(Control("ButQuarnDefault")->isEnabled());
+
+    // A column of symbols sets only that column.
+    dialog->ClickControl(Control<QCheckBox>("ChkAanduidingFeitenLijst"), true);
+    for (const char* name : {"ChkAanduidingNotitieLijst", "ChkAanduidingBestandLijst",
+                             "ChkAanduidingFeitenLijst", "ChkAanduidingTodoLijst"})
+        EXPECT_TRUE(Control<QCheckBox>(name)->isChecked()) << name;
+    EXPECT_FALSE(Control<QCheckBox>("ChkAanduidingFeitenTab")->isChecked());
+
+    // Without SHIFT only the box itself changes.
+    dialog->ClickControl(Control<QCheckBox>("ChkAanduidingNotitieTab"), false);
+    EXPECT_TRUE(Control<QCheckBox>("ChkAanduidingNotitieTab")->isChecked());
+    EXPECT_FALSE(Control<QCheckBox>("ChkAanduidingBestandTab")->isChecked());
+}
+
+TEST_F(TVoorkeurenTest, RadioButtonsKeepTheLastSettingAndPrivacyDefaultsDisableTheText)
+{
+    PreferencesReport.NumberingConsecutive = true;
+    PreferencesReport.NumberingRomain = true;
+    PreferencesPrivacy.PublishText = true;
+    Open();
+    EXPECT_TRUE(Control<QRadioButton>("ChkGNumRom")->isChecked());
+    EXPECT_FALSE(Control<QRadioButton>("ChkGNumOp")->isChecked());
+    EXPECT_TRUE(Control("edtAanduiding")->isEnabled());
+    dialog->ButPFStandaard->click();
+    EXPECT_TRUE(Control<QRadioButton>("chkPrivacyNiets")->isChecked());
+    EXPECT_FALSE(Control("edtAanduiding")->isEnabled());
+    ASSERT_TRUE(dialog->BewaarInstellingen());
+    EXPECT_FALSE(PreferencesReport.NumberingConsecutive);
+    EXPECT_TRUE(PreferencesReport.NumberingRomain);
+    EXPECT_EQ(PreferencesPrivacy.YearsAfterRelation, 75);
+    EXPECT_EQ(PreferencesPrivacy.YearsAfterBirth, 100);
+    EXPECT_TRUE(PreferencesPrivacy.PublishNothing);
+    EXPECT_FALSE(PreferencesPrivacy.PublishText);
+}
+
+TEST_F(TVoorkeurenTest, EveryEditedKeyRoundTripsThroughTheProfile)
+{
+    SetBuild(true, false, true);
+    // Values that differ from the defaults wherever the dialog can hold them.
+    TUserSettings& s = UserSettings;
+    s.PreferencesMain = {3, true, 13};
+    s.PreferencesReport.PublishCode = true;
+    s.PreferencesReport.FontSize = 14;
+    s.PreferencesReport.Font = QFontDatabase::families().value(0);
+    s.PreferencesReport.ReliabilityText[2] = QStringLiteral("twijfel é");
+    s.PreferencesReport.NumberingConsecutive = false;
+    s.PreferencesReport.NumberingSub = true;
+    s.PreferencesReport.NumberingRomain = false;
+    s.PreferencesReport.GenerationLimit = true;
+    s.PreferencesReport.GenerationAmount = 42;
+    s.PreferencesReport.IECompatibilityMode = 11;
+    s.PreferencesReportPath.Report = Documents() + QStringLiteral("/uit/");
+    s.PreferencesReportPath.ReportAndPlugin = Documents() + QStringLiteral("/plug/");
+    s.PreferencesReportPath.TextTreeRoot = QStringLiteral("C:/sjablonen/Kaart.qsj");
+    s.PreferencesReportGraphic.ColorFemale = 0x102030;
+    s.PreferencesReportGraphic.ImageWidth = 77;
+    s.PreferencesReportGraphic.AncestorsGenerations = 6;
+    s.PreferencesReportText.CheckDeath = true;
+    s.PreferencesReportText.CheckDeathAge = 90;
+    s.PreferencesReportText.CheckDeathText = QStringLiteral("Overleden");
+    s.PreferencesReportText.ImageHeight = 33;
+    s.PreferencesScreen.ColorSecondary = 0x0A0B0C;
+    s.PreferencesScreen.ShowPersonTodo = !s.PreferencesScreen.ShowPersonTodo;
+    s.PreferencesScreenMain.ChronologyVisible = !s.PreferencesScreenMain.ChronologyVisible;
+    s.PreferencesScreenSource.ShowSources = !s.PreferencesScreenSource.ShowSources;
+    s.PreferencesScreenCalendar.BornAfter = static_cast<int32_t>(objDate(1, 1, 1900).Value());
+    s.PreferencesPrivacy.YearsAfterBirth = 111;
+    s.PreferencesPrivacy.TextToPublish = QStringLiteral("Geheim");
+    s.PreferencesGedcom.ExportFactTitle = !s.PreferencesGedcom.ExportFactTitle;
+    s.PreferencesGedcom.CharacterSet = 6;
+    s.PreferencesBackup.BackupFolder = Documents() + QStringLiteral("/kopie/");
+    s.PreferencesBackup.BackupMaximum = 9;
+    s.PreferencesOnlineServices = {true, true, true};
+    s.PreferencesOnlineServicesMyHeritage = {2, true, false, true, 35, true, true, 404};
+    s.PreferencesUser.WWW = QStringLiteral("https://example.org");
+    s.PreferencesUser.Zip = QStringLiteral("1234 AB");
+    s.PreferencesTest.SimulateXP = true;
+    s.PreferencesTest.MyHeritageMonitor = true;
+    const TUserSettings expected = UserSettings;
+
+    Open();
+    ASSERT_TRUE(dialog->BewaarInstellingen());
+    WriteUserSettings(ProfilePath());
+    UserSettings = {};
+    ReadUserSettings(ProfilePath());
+    EXPECT_TRUE(UserSettings.PreferencesMain == expected.PreferencesMain);
+    EXPECT_TRUE(UserSettings.PreferencesReport == expected.PreferencesReport);
+    EXPECT_TRUE(UserSettings.PreferencesReportPath == expected.PreferencesReportPath);
+    EXPECT_TRUE(UserSettings.PreferencesReportGraphic == expected.PreferencesReportGraphic);
+    EXPECT_TRUE(UserSettings.PreferencesReportText == expected.PreferencesReportText);
+    EXPECT_TRUE(UserSettings.PreferencesScreen == expected.PreferencesScreen);
+    EXPECT_TRUE(UserSettings.PreferencesScreenMain == expected.PreferencesScreenMain);
+    EXPECT_TRUE(UserSettings.PreferencesScreenSource == expected.PreferencesScreenSource);
+    EXPECT_TRUE(UserSettings.PreferencesScreenCalendar == expected.PreferencesScreenCalendar);
+    EXPECT_TRUE(UserSettings.PreferencesPrivacy == expected.PreferencesPrivacy);
+    EXPECT_TRUE(UserSettings.PreferencesGedcom == expected.PreferencesGedcom);
+    EXPECT_TRUE(UserSettings.PreferencesBackup == expected.PreferencesBackup);
+    EXPECT_TRUE(UserSettings.PreferencesOnlineServices == expected.PreferencesOnlineServices);
+    EXPECT_TRUE(UserSettings.PreferencesOnlineServicesMyHeritage ==
+                expected.PreferencesOnlineServicesMyHeritage);
+    EXPECT_TRUE(UserSettings.PreferencesUser == expected.PreferencesUser);
+    EXPECT_TRUE(UserSettings.PreferencesTest == expected.PreferencesTest);
+}
+
+} // namespace
