@@ -1,0 +1,21 @@
+// The main of every benchmark: the program's start-up settings first, so that the
+// figures are those of the program as users run it. A release build compares
+// texts digit-aware (runs of digits by their value), and so do the benchmarks.
+
+#include "base/nsStirwen.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    nsStirwen::ApplyTestSettings(false, false, false);
+    benchmark::AddCustomContext("digit-aware text compare", nsStirwen::NaturalTextCompare ? "on" : "off");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
