@@ -174,7 +174,9 @@ TEST_P(NoFollow, ASidecarThatIsALinkIsNeitherReadNorWritten)
     // extended attributes the stale sidecar would be removed, which only drops the link.
     const bool written = WriteFileAttributes(file, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
     EXPECT_EQ(written, !GetParam());
-    if (GetParam()) EXPECT_EQ(ReadFileAttributes(file), FILE_ATTRIBUTE_ARCHIVE) << "the link is not read";
+    if (GetParam()) {
+        EXPECT_EQ(ReadFileAttributes(file), FILE_ATTRIBUTE_ARCHIVE) << "the link is not read";
+    }
     outside.ExpectUnchanged();
 }
 
