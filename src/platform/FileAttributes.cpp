@@ -43,8 +43,13 @@ std::optional<uint32_t> ReadSidecar(const QByteArray& sysPath)
 {
     const QByteArray sidecar = stw_attrib::SidecarOf(sysPath);
     if (sidecar.isEmpty()) return std::nullopt;
-    const int fd = ::open(sidecar.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(sidecar.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     char buf[8];
     ssize_t n;
     do {
@@ -84,7 +89,7 @@ std::optional<uint32_t> ReadStored(int fd, const QByteArray& sysPath)
     if (!g_forceSidecar.load(std::memory_order_relaxed)) {
         char buf[8];
         const ssize_t n = fd >= 0 ? ::fgetxattr(fd, kXattrName, buf, sizeof buf)
-                                  : ::getxattr(sysPath.constData(), kXattrName, buf, sizeof buf);
+                                  : ::lgetxattr(sysPath.constData(), kXattrName, buf, sizeof buf);
         if (n >= 0) return DecodeBits(buf, n);
         // A sidecar may still be there when the file came from a file system
         // without extended attributes.
@@ -101,9 +106,9 @@ XattrResult WriteXattr(int fd, const QByteArray& sysPath, std::optional<uint32_t
         char value[4];
         EncodeBits(*bits & kStorable, value);
         rc = fd >= 0 ? ::fsetxattr(fd, kXattrName, value, sizeof value, 0)
-                     : ::setxattr(sysPath.constData(), kXattrName, value, sizeof value, 0);
+                     : ::lsetxattr(sysPath.constData(), kXattrName, value, sizeof value, 0);
     } else {
-        rc = fd >= 0 ? ::fremovexattr(fd, kXattrName) : ::removexattr(sysPath.constData(), kXattrName);
+        rc = fd >= 0 ? ::fremovexattr(fd, kXattrName) : ::lremovexattr(sysPath.constData(), kXattrName);
         if (rc != 0 && errno == ENODATA) rc = 0;
     }
     if (rc == 0) return XattrResult::Done;
@@ -115,8 +120,15 @@ bool WriteSidecar(const QByteArray& sysPath, std::optional<uint32_t> bits)
     const QByteArray sidecar = SidecarOf(sysPath);
     if (sidecar.isEmpty()) return false;
     if (!bits) return ::unlink(sidecar.constData()) == 0 || errno == ENOENT;
-    const int fd = ::open(sidecar.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A link or other non-file planted in the sidecar's place is never written
+    // through; a regular file there is emptied only after the check.
+    const int fd = ::open(sidecar.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
     if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return false;
+    }
     char value[4];
     EncodeBits(*bits & kStorable, value);
     ssize_t n;
@@ -159,7 +171,8 @@ uint32_t ReadFileAttributes(const QString& path)
     if (path.isEmpty()) return INVALID_FILE_ATTRIBUTES;
     const QByteArray sysPath = QFile::encodeName(path);
     struct stat st;
-    if (::stat(sysPath.constData(), &st) != 0) return INVALID_FILE_ATTRIBUTES;
+    // A symbolic link is not followed: it has no attributes of ours.
+    if (::lstat(sysPath.constData(), &st) != 0 || S_ISLNK(st.st_mode)) return INVALID_FILE_ATTRIBUTES;
     const bool folder = S_ISDIR(st.st_mode);
     uint32_t bits = stw_attrib::ReadStored(-1, sysPath).value_or(folder ? 0u : FILE_ATTRIBUTE_ARCHIVE);
     if (folder) {
@@ -171,25 +184,67 @@ uint32_t ReadFileAttributes(const QString& path)
     return bits ? bits : FILE_ATTRIBUTE_NORMAL;
 }
 
+namespace {
+
+// Changes the mode through the descriptor, or by path without following a link.
+int ChangeMode(int fd, const QByteArray& sysPath, mode_t mode)
+{
+    return fd >= 0 ? ::fchmod(fd, mode) : ::fchmodat(AT_FDCWD, sysPath.constData(), mode, AT_SYMLINK_NOFOLLOW);
+}
+
+bool WriteFileAttributesOf(int fd, const QByteArray& sysPath, const struct stat& st, uint32_t attributes)
+{
+    if (S_ISDIR(st.st_mode)) return stw_attrib::WriteStored(fd, sysPath, attributes & kStorable);
+    const mode_t mode = st.st_mode & 07777;
+    const mode_t wanted = (attributes & FILE_ATTRIBUTE_READONLY) ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
+    // User extended attributes need write permission on the file itself, so a
+    // read-only file is opened up while its attributes are stored.
+    if (!(mode & S_IWUSR) && ChangeMode(fd, sysPath, mode | S_IWUSR) != 0) return false;
+    const bool stored =
+        stw_attrib::WriteStored(fd, sysPath, attributes & kStorable & ~FILE_ATTRIBUTE_READONLY);
+    // Write permission is on now either way; a failed store restores the old mode.
+    const mode_t result = stored ? wanted : mode;
+    if (result != (mode | S_IWUSR) && ChangeMode(fd, sysPath, result) != 0) return false;
+    return stored;
+}
+
+} // namespace
+
 bool WriteFileAttributes(const QString& path, uint32_t attributes)
 {
     if (path.isEmpty() || attributes == INVALID_FILE_ATTRIBUTES) return false;
     const QByteArray sysPath = QFile::encodeName(path);
     struct stat st;
-    if (::stat(sysPath.constData(), &st) != 0) return false;
-    if (S_ISDIR(st.st_mode)) return stw_attrib::WriteStored(-1, sysPath, attributes & kStorable);
-
-    const mode_t mode = st.st_mode & 07777;
-    const mode_t wanted = (attributes & FILE_ATTRIBUTE_READONLY) ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
-    // User extended attributes need write permission on the file itself, so a
-    // read-only file is opened up while its attributes are stored.
-    if (!(mode & S_IWUSR) && ::chmod(sysPath.constData(), mode | S_IWUSR) != 0) return false;
-    const bool stored =
-        stw_attrib::WriteStored(-1, sysPath, attributes & kStorable & ~FILE_ATTRIBUTE_READONLY);
-    // Write permission is on now either way; a failed store restores the old mode.
-    const mode_t result = stored ? wanted : mode;
-    if (result != (mode | S_IWUSR) && ::chmod(sysPath.constData(), result) != 0) return false;
-    return stored;
+    if (::lstat(sysPath.constData(), &st) != 0) return false;
+    // Neither a symbolic link nor what it points to is changed, nor a FIFO or device.
+    if (S_ISLNK(st.st_mode)) {
+        errno = ELOOP;
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) {
+        errno = ENODEV;
+        return false;
+    }
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (S_ISDIR(st.st_mode) ? O_DIRECTORY : 0);
+    const int fd = ::open(sysPath.constData(), flags);
+    if (fd < 0) {
+        // Not readable: the changes go by path, still without following a link.
+        if (errno == ELOOP || errno == ENOTDIR) return false;
+        return WriteFileAttributesOf(-1, sysPath, st, attributes);
+    }
+    struct stat opened;
+    bool done = false;
+    if (::fstat(fd, &opened) != 0) {
+        done = false;
+    } else if (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+        errno = ESTALE; // replaced in between: the next call sees the new one
+    } else {
+        done = WriteFileAttributesOf(fd, sysPath, opened, attributes);
+    }
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return done;
 }
 
 bool IsAttributeSidecarName(QStringView fileName)

@@ -7,6 +7,10 @@
 //
 // A file that has no stored attributes reads with the archive bit set: a file that
 // nobody has marked is taken as changed, which is the safe answer after a crash.
+//
+// No symbolic link is followed: a link reads as INVALID_FILE_ATTRIBUTES and is
+// refused by WriteFileAttributes, so the file it points to is never changed; a
+// sidecar that is a link is neither read nor written.
 
 #include <QByteArray>
 #include <QString>
@@ -26,14 +30,15 @@ inline constexpr uint32_t FILE_ATTRIBUTE_OFFLINE = 0x00001000;
 inline constexpr uint32_t INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 
 // The attribute set of a file or folder, or INVALID_FILE_ATTRIBUTES when the path
-// cannot be examined (missing, no access). A file with no bit set reads as
+// cannot be examined (missing, no access, a symbolic link). A file with no bit set reads as
 // FILE_ATTRIBUTE_NORMAL alone; a folder always has FILE_ATTRIBUTE_DIRECTORY.
 uint32_t ReadFileAttributes(const QString& path);
 
 // Replaces the whole attribute set (setting read-only alone clears archive).
 // FILE_ATTRIBUTE_NORMAL and FILE_ATTRIBUTE_DIRECTORY are ignored. On a folder the
 // read-only bit is only remembered, as on Windows, and never blocks writing into
-// it. False when the path is missing or the change was refused.
+// it. False when the path is missing, a symbolic link, no regular file or folder,
+// or the change was refused.
 bool WriteFileAttributes(const QString& path, uint32_t attributes);
 
 // True for the name (not the path) of an attribute sidecar file; folder walks skip

@@ -5,24 +5,55 @@
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+
+namespace stw_lock {
+
+bool TryLock(int fd, bool exclusive)
+{
+    struct flock lock{};
+    lock.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0; // the whole file, however long it grows
+    int rc;
+    do {
+        rc = ::fcntl(fd, F_OFD_SETLK, &lock);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
+bool HeldByOther(int fd)
+{
+    // An exclusive lock conflicts with every other lock, shared or exclusive.
+    struct flock probe{};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0;
+    probe.l_len = 0;
+    int rc;
+    do {
+        rc = ::fcntl(fd, F_OFD_GETLK, &probe);
+    } while (rc != 0 && errno == EINTR);
+    return rc != 0 || probe.l_type != F_UNLCK;
+}
+
+} // namespace stw_lock
 
 bool IsFileInUse(const QString& path)
 {
     if (path.isEmpty()) return false;
     const QByteArray sysPath = QFile::encodeName(path);
     struct stat st;
-    if (::stat(sysPath.constData(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    if (::lstat(sysPath.constData(), &st) != 0 || S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode)) return false;
     int fd;
     do {
-        fd = ::open(sysPath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        fd = ::open(sysPath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return errno != ENOENT;
-    // Any other stream or lock, shared or exclusive, makes the exclusive try fail.
-    const bool inUse = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    const bool inUse = stw_lock::HeldByOther(fd);
     ::close(fd);
     return inUse;
 }
@@ -54,13 +85,14 @@ StwFileLock StwFileLock::Acquire(const QString& path)
     const QByteArray sysPath = QFile::encodeName(path);
     int fd;
     do {
-        fd = ::open(sysPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        fd = ::open(sysPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return lock;
     struct stat st;
-    // The file is emptied only once it is ours, never under another holder.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || !(st.st_mode & S_IWUSR) ||
-        !stw_attrib::MarkArchive(fd, sysPath) || ::ftruncate(fd, 0) != 0) {
+    // The file is emptied only once it is ours, never under another holder; a
+    // second name of an outside file (a hard link) is no lock file of ours.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || !stw_lock::TryLock(fd, true) ||
+        !(st.st_mode & S_IWUSR) || !stw_attrib::MarkArchive(fd, sysPath) || ::ftruncate(fd, 0) != 0) {
         ::close(fd);
         return lock;
     }

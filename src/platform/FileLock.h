@@ -1,15 +1,30 @@
 #pragma once
-// The in-use test and the lock file of an open tree. Both work with the flock
-// locks that our file streams take, so they see streams and locks of this process
-// and of other processes of ours alike. A lock dies with the process that held it:
-// a lock file left behind by a killed program is free again.
+// The in-use test and the lock file of an open tree. Both work with the open file
+// description locks (F_OFD_SETLK) that our file streams take, so they see streams
+// and locks of this process and of other processes of ours alike. The in-use test
+// only asks (F_OFD_GETLK) and never takes a lock, so it never makes another
+// program's open or lock fail. A lock dies with the process that held it: a lock
+// file left behind by a killed program is free again.
+//
+// No symbolic link is followed: a lock file that is a link, or no regular file,
+// is never locked, emptied or marked.
 
 #include <QString>
 
 // True when the file exists and a stream or lock (here or in another process)
 // holds it; also true when it exists but cannot be opened at all. False for a
-// missing file and for a folder.
+// missing file, a folder and a symbolic link (which none of our streams can hold).
 bool IsFileInUse(const QString& path);
+
+// The lock of this layer's streams and helpers, on an open descriptor.
+namespace stw_lock {
+// Takes a shared (read) or exclusive (write) lock on the whole file without
+// waiting; the descriptor must be open for reading or writing to match. False,
+// with errno set, when another descriptor holds a conflicting lock.
+bool TryLock(int fd, bool exclusive);
+// True when another descriptor holds any lock on the file; takes none itself.
+bool HeldByOther(int fd);
+} // namespace stw_lock
 
 // Holds an exclusive lock on a lock file until released or destroyed.
 class StwFileLock

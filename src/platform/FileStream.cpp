@@ -1,12 +1,12 @@
 #include "platform/FileStream.h"
 
 #include "platform/FileAttributes.h"
+#include "platform/FileLock.h"
 #include "platform/StwError.h"
 
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -39,6 +39,10 @@ QString Reason(int err)
         return QStringLiteral("schijf vol");
     case EBADF:
         return QStringLiteral("niet geopend voor schrijven");
+    case ELOOP:
+        return QStringLiteral("is een symbolische koppeling");
+    case ENODEV:
+        return QStringLiteral("geen gewoon bestand");
     default:
         return QStringLiteral("systeemfout ") + QString::number(err);
     }
@@ -109,7 +113,8 @@ void StwFileStream::OpenOrThrow(const QString& path, StwOpenMode mode, int* err)
     m_mode = mode;
     m_sysPath = QFile::encodeName(path);
 
-    int flags = O_CLOEXEC;
+    // A symbolic link is never followed, and a FIFO or device never waited on.
+    int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     switch (mode) {
     case StwOpenMode::Read:
         flags |= O_RDONLY;
@@ -143,8 +148,12 @@ void StwFileStream::OpenOrThrow(const QString& path, StwOpenMode mode, int* err)
         *err = errno;
     } else if (S_ISDIR(st.st_mode)) {
         *err = EISDIR;
-    } else if (::flock(fd, (reading ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
-        *err = errno == EINTR ? EWOULDBLOCK : errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        *err = ENODEV;
+    } else if (!stw_lock::TryLock(fd, !reading)) {
+        *err = errno == EINTR || errno == EACCES || errno == EAGAIN ? EWOULDBLOCK : errno;
+    } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        *err = errno;
     } else if (!reading && !(st.st_mode & S_IWUSR)) {
         *err = kReadOnlyAttribute;
     }

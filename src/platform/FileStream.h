@@ -1,9 +1,14 @@
 #pragma once
 // The program's file stream. Every stream denies others write access for as long
 // as it is open, as the program's streams always did: readers share the file with
-// other readers, a writer has it to itself. The sharing is a flock lock, so a
-// second stream of this process sees it just as another process of ours does
-// (programs that do not take the lock are not kept out).
+// other readers, a writer has it to itself. The sharing is an open file
+// description lock (F_OFD_SETLK), so a second stream of this process sees it just
+// as another process of ours does (programs that do not take the lock are not
+// kept out).
+//
+// Only regular files are opened, and never through a symbolic link (O_NOFOLLOW):
+// a link in the file's place is refused ("is een symbolische koppeling"), a FIFO
+// or device too ("geen gewoon bestand"), without waiting on it.
 //
 // Every write, truncation included, sets the archive attribute of the file before
 // the bytes go out, so a crash never leaves a changed file unmarked; opening and

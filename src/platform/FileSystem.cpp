@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -34,19 +33,26 @@ QByteArray FolderOf(QByteArray sysPath)
     return slash == 0 ? QByteArrayLiteral("/") : sysPath.left(slash);
 }
 
-QByteArray TempBeside(const QByteArray& sysTarget)
+QByteArray RandomSuffix()
+{
+    return QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+}
+
+QByteArray TempStemBeside(const QByteArray& sysTarget)
 {
     QByteArray folder = FolderOf(sysTarget);
     if (!folder.endsWith('/')) folder += '/';
-    return folder + kTempPrefix + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    return folder + kTempPrefix;
 }
 
-// A forked process draws the same random names as its parent, so a name taken
-// by a leftover of a killed rewrite is skipped rather than taken as a failure.
-template <typename Create> bool CreateTempBeside(const QByteArray& sysTarget, QByteArray* temp, Create create)
+// Temporaries get random names and are created exclusively (O_EXCL never follows
+// a link), so nothing planted in their place is ever written through. A forked
+// process draws the same random names as its parent, so a name taken by a
+// leftover of a killed rewrite is skipped rather than taken as a failure.
+template <typename Create> bool CreateWithRandomName(const QByteArray& stem, QByteArray* temp, Create create)
 {
     for (int attempt = 0; attempt < 16; ++attempt) {
-        *temp = TempBeside(sysTarget);
+        *temp = stem + RandomSuffix();
         if (create(*temp)) return true;
         struct stat st;
         if (::lstat(temp->constData(), &st) != 0) return false;
@@ -106,13 +112,28 @@ void CarrySidecar(const QByteArray& from, const QByteArray& to)
 // Gives a finished temporary file its mode, attributes and times and puts it in
 // place of target. Answers 0 or the error number; the temporary file is left
 // for the caller to remove when it fails.
+struct Owner
+{
+    uid_t uid;
+    gid_t gid;
+};
+
 int Publish(int tempFd, const QByteArray& tempPath, const QByteArray& target, mode_t mode,
-            std::optional<uint32_t> stored, const struct timespec* times, bool refuseTarget)
+            std::optional<uint32_t> stored, const struct timespec* times, bool refuseTarget,
+            std::optional<Owner> owner = std::nullopt)
 {
     // Extended attributes first: a read-only mode would refuse them.
     const stw_attrib::XattrResult xattr = stw_attrib::WriteXattr(tempFd, tempPath, stored);
     if (xattr == stw_attrib::XattrResult::Failed) return errno;
     if (times && ::futimens(tempFd, times) != 0) return errno;
+    // The replacement keeps the old file's owner or is not published at all; the
+    // mode follows, since a change of owner clears the set-id bits.
+    struct stat st;
+    if (owner) {
+        if (::fstat(tempFd, &st) != 0) return errno;
+        if ((st.st_uid != owner->uid || st.st_gid != owner->gid) && ::fchown(tempFd, owner->uid, owner->gid) != 0)
+            return errno;
+    }
     if (::fchmod(tempFd, mode) != 0 || ::fsync(tempFd) != 0) return errno;
     if (refuseTarget ? !RenameRefusingTarget(tempPath, target)
                      : ::rename(tempPath.constData(), target.constData()) != 0)
@@ -124,13 +145,20 @@ int Publish(int tempFd, const QByteArray& tempPath, const QByteArray& target, mo
     return 0;
 }
 
-// Why an existing target may not be replaced, or an empty text.
+// Why an existing target may not be replaced, or an empty text. What a write
+// stream would refuse is refused: a symbolic link (never followed, never
+// replaced), no regular file, read-only, a file the caller may not write in
+// place, a file in use.
 QString ReplaceRefusal(const QString& path)
 {
+    const QByteArray sysPath = QFile::encodeName(path);
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    if (::lstat(sysPath.constData(), &st) != 0) return {};
+    if (S_ISLNK(st.st_mode)) return QStringLiteral("is een symbolische koppeling");
     if (S_ISDIR(st.st_mode)) return QStringLiteral("is een map");
+    if (!S_ISREG(st.st_mode)) return QStringLiteral("geen gewoon bestand");
     if (!(st.st_mode & S_IWUSR)) return QStringLiteral("alleen-lezen");
+    if (::faccessat(AT_FDCWD, sysPath.constData(), W_OK, AT_EACCESS) != 0) return QStringLiteral("geen toegang");
     if (IsFileInUse(path)) return QStringLiteral("wordt door een ander proces gebruikt");
     return {};
 }
@@ -187,12 +215,13 @@ bool CopyOneFile(const QString& source, const QString& target, bool failIfExists
     if (source.isEmpty() || target.isEmpty()) return false;
     const QByteArray src = QFile::encodeName(source);
     const QByteArray dst = QFile::encodeName(target);
-    const int srcFd = ::open(src.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int srcFd = ::open(src.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (srcFd < 0) return false;
     struct stat st;
     struct stat old;
-    bool ok = ::fstat(srcFd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(srcFd, LOCK_SH | LOCK_NB) == 0;
-    if (ok && ::stat(dst.constData(), &old) == 0) {
+    bool ok = ::fstat(srcFd, &st) == 0 && S_ISREG(st.st_mode) && stw_lock::TryLock(srcFd, false) &&
+              ::fcntl(srcFd, F_SETFL, ::fcntl(srcFd, F_GETFL) & ~O_NONBLOCK) == 0;
+    if (ok && ::lstat(dst.constData(), &old) == 0) {
         const bool sameFile = old.st_dev == st.st_dev && old.st_ino == st.st_ino;
         ok = !failIfExists && !sameFile && ReplaceRefusal(target).isEmpty();
     }
@@ -202,15 +231,15 @@ bool CopyOneFile(const QString& source, const QString& target, bool failIfExists
     }
     QByteArray temp;
     int tempFd = -1;
-    if (!CreateTempBeside(dst, &temp, [&](const QByteArray& name) {
-            tempFd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (!CreateWithRandomName(TempStemBeside(dst), &temp, [&](const QByteArray& name) {
+            tempFd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
             return tempFd >= 0;
         })) {
         ::close(srcFd);
         return false;
     }
     // Locked so that a folder clean-up leaves an unfinished copy alone.
-    ::flock(tempFd, LOCK_EX | LOCK_NB);
+    stw_lock::TryLock(tempFd, true);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ok = CopyData(srcFd, tempFd) && Publish(tempFd, temp, dst, st.st_mode & 07777,
                                             stw_attrib::ReadStored(srcFd, src), times, failIfExists) == 0;
@@ -235,6 +264,14 @@ bool ReplaceByRename(const QString& from, const QString& to)
     if (from.isEmpty() || to.isEmpty()) return false;
     const QByteArray src = QFile::encodeName(from);
     const QByteArray dst = QFile::encodeName(to);
+    // Only a finished file takes the place: a link in the source's place would
+    // put a link to an outside file where our file was.
+    struct stat st;
+    if (::lstat(src.constData(), &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISLNK(st.st_mode) ? ELOOP : ENODEV;
+        return false;
+    }
     if (::rename(src.constData(), dst.constData()) != 0) return false;
     CarrySidecar(src, dst);
     SyncFolder(FolderOf(dst));
@@ -278,7 +315,7 @@ StwAtomicFile::StwAtomicFile(const QString& path) : m_path(path), m_stream(std::
     const QString refusal = ReplaceRefusal(path);
     if (!refusal.isEmpty()) ThrowWriteError(path, refusal);
     QByteArray temp;
-    if (!CreateTempBeside(QFile::encodeName(path), &temp, [&](const QByteArray& name) {
+    if (!CreateWithRandomName(TempStemBeside(QFile::encodeName(path)), &temp, [&](const QByteArray& name) {
             return m_stream->TryOpen(QFile::decodeName(name), StwOpenMode::CreateNew);
         }))
         ThrowWriteError(path, QString());
@@ -302,17 +339,22 @@ void StwAtomicFile::Commit()
     const int fd = m_stream->NativeHandle();
     struct stat st;
     std::optional<uint32_t> stored;
-    if (::stat(target.constData(), &st) == 0) {
+    std::optional<Owner> owner;
+    if (::lstat(target.constData(), &st) == 0) {
         // The new contents are a change like any write: archive on top of the
         // attributes the old file had.
         stored = stw_attrib::ReadStored(-1, target);
         if (stored) *stored |= FILE_ATTRIBUTE_ARCHIVE;
+        owner = Owner{st.st_uid, st.st_gid};
     } else if (::fstat(fd, &st) != 0) {
         ThrowWriteError(m_path, QString());
     }
     const int err =
-        Publish(fd, QFile::encodeName(m_tempPath), target, st.st_mode & 07777, stored, nullptr, false);
-    if (err != 0) ThrowWriteError(m_path, err == ENOSPC ? QStringLiteral("schijf vol") : QString());
+        Publish(fd, QFile::encodeName(m_tempPath), target, st.st_mode & 07777, stored, nullptr, false, owner);
+    if (err != 0)
+        ThrowWriteError(m_path, err == ENOSPC                  ? QStringLiteral("schijf vol")
+                                : err == EPERM || err == EACCES ? QStringLiteral("geen toegang")
+                                                                : QString());
     m_committed = true;
     m_stream->Close();
 }
@@ -326,6 +368,17 @@ void WriteFileAtomic(const QString& path, const QByteArray& data)
         ThrowWriteError(path, QString());
     }
     file.Commit();
+}
+
+QString CreateUniqueFile(const QString& stem, StwFileStream& stream)
+{
+    QByteArray made;
+    if (stem.isEmpty() ||
+        !CreateWithRandomName(QFile::encodeName(stem), &made, [&](const QByteArray& name) {
+            return stream.TryOpen(QFile::decodeName(name), StwOpenMode::CreateNew);
+        }))
+        throw StwError(QStringLiteral("Kan tijdelijk bestand niet aanmaken: ") + stem);
+    return QFile::decodeName(made);
 }
 
 QStringList MountedDrives()

@@ -33,7 +33,8 @@ bool RenameNoReplace(const QString& from, const QString& to);
 
 // Puts a finished file in place of another in one step (an existing target is
 // replaced), carrying its attributes along and syncing the folder, so that no
-// moment exists without a whole file at the target path.
+// moment exists without a whole file at the target path. The source must be a
+// regular file: a symbolic link is refused, never put in the target's place.
 bool ReplaceByRename(const QString& from, const QString& to);
 
 // Deletes a file (not a folder); fails when it is missing or in use.
@@ -43,11 +44,13 @@ bool RemoveFile(const QString& path);
 // files left by interrupted rewrites do not count as content and go with it.
 bool RemoveFolder(const QString& path);
 
-// Replaces the whole file with data: a temporary file beside it is written,
-// synced and renamed over the target, and the folder is synced, so that a crash
-// leaves the old file or the new one. The new file keeps the old one's
-// permissions and attributes and is marked as changed (archive). Throws StwError
-// when the target is read-only, in use, or cannot be written.
+// Replaces the whole file with data: a temporary file beside it (a random name,
+// created exclusively) is written, synced and renamed over the target, and the
+// folder is synced, so that a crash leaves the old file or the new one. The new
+// file keeps the old one's owner, permissions and attributes and is marked as
+// changed (archive). Throws StwError when a write stream would be refused: the
+// target is a symbolic link, no regular file, read-only, not writable by the
+// caller, in use; also when its owner cannot be kept, or it cannot be written.
 void WriteFileAtomic(const QString& path, const QByteArray& data);
 
 // The same for output written in many steps: write through Stream(), then
@@ -70,6 +73,11 @@ private:
     std::unique_ptr<StwFileStream> m_stream;
     bool m_committed = false;
 };
+
+// Creates a new file named stem + a random suffix, exclusively (never through a
+// symbolic link or over an existing file), and opens stream on it for writing;
+// answers its path. Throws StwError naming stem when no such file can be made.
+QString CreateUniqueFile(const QString& stem, StwFileStream& stream);
 
 // The mount points of the real file systems (no /proc and the like), "/" first.
 QStringList MountedDrives();

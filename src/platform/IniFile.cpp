@@ -6,7 +6,12 @@
 #include "platform/StwError.h"
 
 #include <QFile>
-#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 
 
 namespace {
@@ -152,42 +157,121 @@ bool ParseInteger(QStringView s, int32_t& result)
 }
 
 
-// The settings file is replaced whole through the shared crash-safe rewrite; a
-// symbolic link is followed so that the file it points to is rewritten, not the
-// link replaced.
+// The settings file is replaced whole through the shared crash-safe rewrite,
+// which refuses a symbolic link: the link is neither followed nor replaced.
 bool ReplaceFileContents(const QString& fileName, const QByteArray& data)
 {
     if (fileName.isEmpty()) return false;
-    QString target = fileName;
-    const QFileInfo info(fileName);
-    if (info.isSymLink()) {
-        target = info.canonicalFilePath();
-        if (target.isEmpty()) // a dangling link: create its target
-            target = info.symLinkTarget();
-    }
     try {
-        WriteFileAtomic(target, data);
+        WriteFileAtomic(fileName, data);
     } catch (const StwError&) {
         return false;
     }
     return true;
 }
 
+QString ReadFailure(const QString& fileName, const QString& reason)
+{
+    return QStringLiteral("Kan bestand niet lezen (") + reason + QStringLiteral("): ") + fileName;
+}
+
+QString ReasonOf(int err)
+{
+    switch (err) {
+    case ELOOP:
+        return QStringLiteral("is een symbolische koppeling");
+    case EISDIR:
+        return QStringLiteral("is een map");
+    case ENODEV:
+        return QStringLiteral("geen gewoon bestand");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("geen toegang");
+    default:
+        return QStringLiteral("systeemfout ") + QString::number(err);
+    }
+}
+
+// Reads the whole file, never through a symbolic link and never more than the
+// cap: false with the reason in *error. ENOENT leaves *missing set.
+bool ReadBounded(const QString& fileName, QByteArray* bytes, bool* missing, QString* error)
+{
+    const QByteArray sysPath = QFile::encodeName(fileName);
+    int fd;
+    do {
+        fd = ::open(sysPath.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        *missing = errno == ENOENT || errno == ENOTDIR;
+        if (!*missing) *error = ReadFailure(fileName, ReasonOf(errno));
+        return false;
+    }
+    struct stat st;
+    bool ok = false;
+    if (::fstat(fd, &st) != 0) {
+        *error = ReadFailure(fileName, ReasonOf(errno));
+    } else if (S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode)) {
+        *error = ReadFailure(fileName, ReasonOf(S_ISDIR(st.st_mode) ? EISDIR : ENODEV));
+    } else if (st.st_size > IniFile::MaxFileSize) {
+        *error = ReadFailure(fileName, QStringLiteral("te groot"));
+    } else {
+        ok = true;
+        try {
+            // One byte more than the cap shows a file that grew while it was read.
+            bytes->resize(qsizetype(st.st_size) + 1);
+            qsizetype done = 0;
+            while (done < bytes->size()) {
+                const ssize_t n = ::read(fd, bytes->data() + done, size_t(bytes->size() - done));
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) {
+                    *error = ReadFailure(fileName, ReasonOf(errno));
+                    ok = false;
+                    break;
+                }
+                if (n == 0) break;
+                done += n;
+                if (done == bytes->size() && done <= IniFile::MaxFileSize) bytes->resize(done + 1);
+            }
+            if (ok && done > IniFile::MaxFileSize) {
+                *error = ReadFailure(fileName, QStringLiteral("te groot"));
+                ok = false;
+            }
+            if (ok) bytes->resize(done);
+        } catch (const std::bad_alloc&) {
+            *error = ReadFailure(fileName, QStringLiteral("onvoldoende geheugen"));
+            ok = false;
+        }
+    }
+    ::close(fd);
+    if (!ok) bytes->clear();
+    return ok;
+}
+
 } // namespace
 
 IniFile::IniFile(const QString& fileName) : m_fileName(fileName)
 {
-    QFile file(fileName);
-    if (!file.exists()) return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_readFailed = true;
+    if (fileName.isEmpty()) return;
+    QByteArray bytes;
+    bool missing = false;
+    if (!ReadBounded(fileName, &bytes, &missing, &m_readError)) {
+        m_readFailed = !missing;
         return;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    try {
+        Decode(bytes);
+    } catch (const std::bad_alloc&) {
+        // Whatever was parsed is dropped: a partial file is never written back.
+        m_prelude.clear();
+        m_sections.clear();
+        m_sectionIndex.clear();
         m_readFailed = true;
-        return;
+        m_readError = ReadFailure(fileName, QStringLiteral("onvoldoende geheugen"));
     }
+}
+
+void IniFile::Decode(const QByteArray& bytes)
+{
     const QByteArrayView view(bytes);
     QString text;
     if (view.startsWith("\xEF\xBB\xBF")) {
@@ -465,9 +549,14 @@ QByteArray IniFile::Encode(const QString& text) const
 
 void IniFile::UpdateFile()
 {
-    if (m_readFailed) throw StwError(WriteError(m_fileName));
-    const QString text = ComposeText();
-    if (m_encoding == Encoding::Ansi && !CodePageCanHold(text, CodePage::Windows1252))
-        m_encoding = Encoding::Utf8;
-    if (!ReplaceFileContents(m_fileName, Encode(text))) throw StwError(WriteError(m_fileName));
+    if (m_readFailed) throw StwError(m_readError.isEmpty() ? WriteError(m_fileName) : m_readError);
+    try {
+        const QString text = ComposeText();
+        if (m_encoding == Encoding::Ansi && !CodePageCanHold(text, CodePage::Windows1252))
+            m_encoding = Encoding::Utf8;
+        if (ReplaceFileContents(m_fileName, Encode(text))) return;
+    } catch (const std::bad_alloc&) {
+        throw StwError(QStringLiteral("Kan bestand niet schrijven (onvoldoende geheugen): ") + m_fileName);
+    }
+    throw StwError(WriteError(m_fileName));
 }

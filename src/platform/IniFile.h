@@ -35,10 +35,21 @@ public:
         Ansi,    // Windows-1252: anything that is not valid UTF-8 and has no mark
     };
 
+    // The largest settings file read: a larger one is refused as "te groot"
+    // before anything of it is read.
+    static constexpr qint64 MaxFileSize = qint64(8) << 20;
+
     // Reads the file. A missing file reads as empty. A file that exists but cannot
     // be read also reads as empty, and then refuses UpdateFile, so that a file we
-    // could not see is never overwritten by one holding only our own keys.
+    // could not see is never overwritten by one holding only our own keys. Not
+    // read are: a symbolic link (never followed), anything but a regular file, a
+    // file larger than MaxFileSize, and a file the memory does not hold; ReadError
+    // then tells why, and UpdateFile throws StwError with that message.
     explicit IniFile(const QString& fileName);
+
+    // Why the existing file could not be read, naming it; empty when it was read
+    // or is missing.
+    const QString& ReadError() const { return m_readError; }
 
     const QString& FileName() const { return m_fileName; }
     Encoding FileEncoding() const { return m_encoding; }
@@ -75,7 +86,8 @@ public:
     // Writes the whole file in its encoding with CR LF line ends. A file read as
     // Windows-1252 that now holds a character the code page lacks is written as
     // UTF-8 instead, so no text is lost. Throws StwError naming the file when the
-    // file cannot be written (also when it is read-only); the old file then stays.
+    // file cannot be written (also when it is read-only, a symbolic link, or owned
+    // by someone the rewrite cannot give it to); the old file then stays.
     void UpdateFile();
 
 private:
@@ -93,6 +105,7 @@ private:
         std::vector<Line> lines; // up to the next header
     };
 
+    void Decode(const QByteArray& bytes);
     void Parse(const QString& text);
     const Section* FindSection(const QString& name) const;
     Section* FindSection(const QString& name);
@@ -106,6 +119,7 @@ private:
     QString m_fileName;
     Encoding m_encoding = Encoding::Utf8;
     bool m_readFailed = false;
+    QString m_readError;
     std::vector<QString> m_prelude; // lines before the first section
     std::vector<Section> m_sections;
     // Folded section name -> index of its first section in m_sections.

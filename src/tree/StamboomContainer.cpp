@@ -17,6 +17,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -56,7 +57,7 @@ class Packer
 {
 public:
     Packer(const QString& containerPath, const ContainerVoortgang& voortgang)
-        : m_container(containerPath), m_temp(containerPath + QStringLiteral("_tmp")), m_voortgang(voortgang)
+        : m_container(containerPath), m_tempStem(containerPath + QStringLiteral("_tmp")), m_voortgang(voortgang)
     {
     }
 
@@ -81,7 +82,7 @@ public:
         m_in.Close();
         // When the replace itself failed, the temporary file is the one finished
         // container of this save and stays for the user.
-        if (!keepTemp) DeleteFileLogged(m_temp);
+        if (!keepTemp && !m_temp.isEmpty()) DeleteFileLogged(m_temp);
         SetFileAttributesLogged(m_container, FILE_ATTRIBUTE_READONLY);
         return false;
     }
@@ -92,7 +93,10 @@ public:
     }
 
     const QString m_container;
-    const QString m_temp;
+    // The temporary file gets a random name after this stem, made exclusively, so
+    // nothing planted beside the container is ever written through.
+    const QString m_tempStem;
+    QString m_temp;
     const ContainerVoortgang& m_voortgang;
     StwFileStream m_out;
     StwFileStream m_in;
@@ -117,6 +121,28 @@ struct Lid
     qint64 offset;      // of the member's bytes
     std::uint32_t lengte;
 };
+
+// What is in a member's place when it is not a file of ours: a symbolic link, or
+// something else than a regular file with one name; empty when it is sound or
+// missing. Such a place is never read or written through.
+QString VreemdeInhoud(const QString& pad)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(pad).constData(), &st) != 0) return {};
+    if (S_ISLNK(st.st_mode)) return QStringLiteral("is een symbolische koppeling");
+    if (!S_ISREG(st.st_mode)) return QStringLiteral("is geen gewoon bestand");
+    if (st.st_nlink != 1) return QStringLiteral("heeft meer dan een naam");
+    return {};
+}
+
+bool IsLinkedFolder(const QString& folder)
+{
+    QString path = folder;
+    while (path.size() > 1 && IsPathSeparator(path.back()))
+        path.chop(1);
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
 
 QString ShownName(QString name)
 {
@@ -197,13 +223,16 @@ bool Pack(StamboomEigenschappen& record, std::uint32_t aantalPersonen, const QSt
     TestLog(baseName + QStringLiteral(".stwf inpakken"));
     Packer p(containerPath, voortgang);
 
+    // The members are read from the working folder itself, never through a link
+    // to another folder.
+    if (IsLinkedFolder(werkmap))
+        return p.Mislukt(Fout("Stamboombestand bewaren: [FOUT] Werkmap is een symbolische koppeling ") +
+                         werkmap);
+
     if (!p.Step("TDlgSave::Pack (1)",
                 Fout("Stamboombestand bewaren: [FOUT] Kan attribuut van _tmp bestand niet aanpassen ") +
-                    p.m_temp,
-                [&] {
-                    SetFileAttributesLogged(p.m_temp, FILE_ATTRIBUTE_NORMAL);
-                    p.m_out.Open(p.m_temp, StwOpenMode::Create);
-                }))
+                    p.m_tempStem,
+                [&] { p.m_temp = CreateUniqueFile(p.m_tempStem + u'.', p.m_out); }))
         return false;
 
     record.Magic = StamboomMagic;
@@ -223,6 +252,11 @@ bool Pack(StamboomEigenschappen& record, std::uint32_t aantalPersonen, const QSt
     std::vector<char> buffer(static_cast<size_t>(kCopyBuffer));
     for (const StirwenbestandInformatie& lid : leden) {
         const QString naam = FileNamePart(lid.Pad);
+        // A link in a member's place would copy an outside file into the container.
+        const QString vreemd = VreemdeInhoud(lid.Pad);
+        if (!vreemd.isEmpty())
+            return p.Mislukt(Fout("Stamboombestand bewaren: [FOUT] Bestand ") + JoinFolder(werkmap, naam) +
+                             u' ' + Vertaal(vreemd));
         if (!p.Step("TDlgSave::Pack (3)",
                     Fout("Stamboombestand bewaren: [FOUT] Kan bestand niet openen ") +
                         JoinFolder(werkmap, naam),
@@ -307,6 +341,11 @@ bool UnPack(StamboomEigenschappen& record, const QString& containerPath, const Q
             const QString& doelMap, const ContainerVoortgang& voortgang)
 {
     TestLog(containerPath + QStringLiteral(" uitpakken"));
+    if (IsLinkedFolder(doelMap)) {
+        StwLog::Log(OpenFout(QStringLiteral("Map [") + doelMap +
+                             QStringLiteral("] is een symbolische koppeling")));
+        return false;
+    }
     StwFileStream in;
     try {
         in.Open(containerPath, StwOpenMode::Read);
@@ -322,6 +361,17 @@ bool UnPack(StamboomEigenschappen& record, const QString& containerPath, const Q
     QList<StirwenbestandInformatie> leden;
     ListTreeFiles(doelMap, baseName, leden);
     const std::vector<Lid> entries = CheckEntries(in, gelezen.Magic >= StamboomMagic, leden, baseName);
+
+    // Nothing is written while any member's place holds a link or other
+    // non-file: such a place would lead the bytes out of the folder.
+    for (const Lid& entry : entries) {
+        const QString doel = leden[entry.index].Pad;
+        const QString vreemd = VreemdeInhoud(doel);
+        if (!vreemd.isEmpty()) {
+            StwLog::Log(OpenFout(QStringLiteral("Bestand [") + doel + QStringLiteral("] ") + vreemd));
+            return false;
+        }
+    }
 
     record = gelezen;
     record.Gewijzigd = 0;

@@ -9,10 +9,15 @@
 // its first occurrence of the tree's name, in any case, replaced by "file", so a
 // container unpacks under any tree name.
 //
-// Packing writes a temporary file beside the container (container + "_tmp") and
-// puts it in the container's place in one rename: a failed pack never touches the
-// old container. Unpacking checks the whole container before it writes anything
-// and writes nothing but the tree's own member files into the target folder.
+// Packing writes a temporary file beside the container (container + "_tmp." and a
+// random suffix, created exclusively) and puts it in the container's place in one
+// rename: a failed pack never touches the old container. Unpacking checks the
+// whole container before it writes anything and writes nothing but the tree's own
+// member files into the target folder.
+//
+// No symbolic link is followed: a working or target folder that is a link, and a
+// member whose place holds a link or anything but a regular file with one name,
+// are refused with a message naming it, before anything is read or written.
 //
 // Both run on the user-interface thread and report their progress through the
 // callbacks below, after the record and after each member.

@@ -4,9 +4,10 @@
 // tree is open.
 //
 // While a tree is open its member files live unpacked in the working folder; the
-// lock file "HK" in it is held (a flock lock, see platform/FileLock.h) for as long
-// as the tree is open. The lock dies with the process, so a folder left behind by
-// a run that was killed is not taken for a tree in use.
+// lock file "HK" in it is held (an open file description lock, see
+// platform/FileLock.h) for as long as the tree is open. A lock file that is a
+// symbolic link is never taken. The lock dies with the process, so a folder left
+// behind by a run that was killed is not taken for a tree in use.
 
 #include "platform/FileLock.h"
 

@@ -4,16 +4,19 @@
 
 #include "base/FileOperations.h"
 #include "platform/StwError.h"
+#include "support/OutsideFile.h"
 #include "support/TempDir.h"
 #include "tree/StamboomContainer.h"
 #include "tree/StamboomEigenschappen.h"
 #include "tree/TreeTestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <random>
 #include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -85,4 +88,51 @@ TEST(ContainerFuzz, DamagedContainersNeverWriteOutsideTheTargetFolder)
         QDir(target).removeRecursively();
     }
     EXPECT_GT(accepted, 0) << "the mutations never left a readable container";
+}
+
+// The same containers, whole or damaged, unpacked into a folder where a member's
+// place holds a link to an outside file, or which is itself a link to an outside
+// folder: the outside file keeps its bytes and mode, nothing lands beside it.
+TEST(ContainerFuzz, PlantedLinksAreNeverWrittenThrough)
+{
+    TempDir dir;
+    const QString container = dir.FilePath(QStringLiteral("Smit.stwf"));
+    const QString target = dir.FilePath(QStringLiteral("uit"));
+    const QStringList& suffixes = TreeFileSuffixes();
+    const QByteArray valid = ValidContainer();
+    std::mt19937 rng(20240612);
+    int refused = 0;
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        WriteFileBytes(container, rng() % 4 == 0 ? valid : Mutate(valid, rng));
+        OutsideFile outside;
+        const int kind = int(rng() % 3);
+        // Every fifth member is in the whole container; the others test places it never names.
+        const QString place = target + QStringLiteral("/Smit") + suffixes[int(rng() % std::uint32_t(suffixes.size()))];
+        if (kind == 0) {
+            outside.PlantFolderLink(target);
+        } else {
+            QDir().mkpath(target);
+            if (kind == 1)
+                outside.PlantLink(place);
+            else
+                ASSERT_EQ(::link(QFile::encodeName(outside.Path()).constData(), QFile::encodeName(place).constData()),
+                          0);
+        }
+        StamboomEigenschappen record{};
+        bool unpacked = false;
+        try {
+            unpacked = StamboomContainer::UnPack(record, container, QStringLiteral("Smit"), target);
+        } catch (const StwError&) {
+        }
+        if (!unpacked) ++refused;
+        if (kind == 0) EXPECT_FALSE(unpacked) << "a linked target folder is refused";
+        outside.ExpectUnchanged();
+        if (kind == 0)
+            QFile::remove(target);
+        else
+            QDir(target).removeRecursively();
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(refused, 0);
 }

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -139,6 +140,84 @@ TEST_F(FileLock, AnotherProcessSeesOurStreams)
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << "the other process did not see the stream";
     }
+}
+
+// Asking whether a file is in use takes no lock: while another process asks over
+// and over, every open and every lock of ours succeeds, since nobody holds the files.
+TEST_F(FileLock, AskingInAnotherProcessNeverMakesAnOpenOrALockFail)
+{
+    WriteFileBytes(file, "x");
+    WriteFileBytes(lockFile, "");
+    int stop[2];
+    int report[2];
+    ASSERT_EQ(::pipe(stop), 0);
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(stop[1]);
+        ::close(report[0]);
+        ::fcntl(stop[0], F_SETFL, O_NONBLOCK);
+        // The parent holds the files now and then, so any answer is right here;
+        // what counts is that asking never disturbs the parent.
+        long asked = 0;
+        for (;;) {
+            IsFileInUse(lockFile);
+            IsFileInUse(file);
+            asked += 2;
+            const char ready = 'R';
+            if (asked == 2 && ::write(report[1], &ready, 1) != 1) ::_exit(2);
+            char c;
+            if (::read(stop[0], &c, 1) == 0) break; // the parent closed its end
+        }
+        ::_exit(::write(report[1], &asked, sizeof asked) == sizeof asked ? 0 : 3);
+    }
+    ::close(stop[0]);
+    ::close(report[1]);
+    char ready = 0;
+    ASSERT_EQ(::read(report[0], &ready, 1), 1);
+
+    constexpr int kRounds = 5000;
+    int lockRefused = 0;
+    int readRefused = 0;
+    int writeRefused = 0;
+    for (int i = 0; i < kRounds; ++i) {
+        StwFileLock lock = StwFileLock::Acquire(lockFile);
+        if (!lock.IsHeld()) ++lockRefused;
+        lock.Release();
+        StwFileStream reader;
+        if (!reader.TryOpen(file, StwOpenMode::Read)) ++readRefused;
+        reader.Close();
+        StwFileStream writer;
+        if (!writer.TryOpen(file, StwOpenMode::Write)) ++writeRefused;
+    }
+    ::close(stop[1]);
+    long asked = 0;
+    EXPECT_EQ(::read(report[0], &asked, sizeof asked), qint64(sizeof asked));
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_GE(asked, 2) << "the other process asked";
+    EXPECT_EQ(lockRefused, 0);
+    EXPECT_EQ(readRefused, 0);
+    EXPECT_EQ(writeRefused, 0);
+}
+
+// The in-use test and the streams agree within one process: the answer follows
+// each kind of hold, and asking leaves the holder's lock intact.
+TEST_F(FileLock, AskingLeavesEveryHoldAsItWas)
+{
+    WriteFileBytes(file, "x");
+    StwFileStream reader(file, StwOpenMode::Read);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(IsFileInUse(file));
+    StwFileStream second;
+    EXPECT_TRUE(second.TryOpen(file, StwOpenMode::Read)) << "readers share";
+    StwFileStream writer;
+    EXPECT_FALSE(writer.TryOpen(file, StwOpenMode::Write)) << "a reader keeps writers out";
+    reader.Close();
+    EXPECT_TRUE(IsFileInUse(file)) << "the second reader still holds it";
 }
 
 // Programs started by us must not inherit our descriptors: a lock would then

@@ -7,7 +7,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <cstdio>
+#include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -486,22 +492,41 @@ TEST_F(IniFileTest, UnwritablePlacesThrowNamingTheFile)
     EXPECT_EQ(FolderEntries(), QStringList({QStringLiteral("folder.ini"), QStringLiteral("plain")}));
 }
 
-TEST_F(IniFileTest, RewriteKeepsModeAndWritesThroughALink)
+TEST_F(IniFileTest, RewriteKeepsMode)
 {
-    const QString target = Put(QStringLiteral("real.ini"), "[S]\r\nk=1\r\n");
-    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
-    const QString link = PathOf(QStringLiteral("link.ini"));
-    ASSERT_TRUE(QFile::link(target, link));
-    IniFile ini(link);
+    const QString path = Put(QStringLiteral("real.ini"), "[S]\r\nk=1\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    IniFile ini(path);
     ini.WriteInteger(QStringLiteral("S"), QStringLiteral("k"), 2);
     ini.UpdateFile();
-    EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(Get(target), QByteArray("[S]\r\nk=2\r\n"));
+    EXPECT_EQ(Get(path), QByteArray("[S]\r\nk=2\r\n"));
     struct stat st
     {
     };
-    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(FolderEntries(), QStringList({QStringLiteral("real.ini")}));
+}
+
+// A settings file that is a symbolic link is neither read nor rewritten through
+// it, nor replaced: the caller is told, the link and its target stay.
+TEST_F(IniFileTest, ALinkIsNeitherFollowedNorReplaced)
+{
+    const QString target = Put(QStringLiteral("real.ini"), "[S]\r\nk=1\r\n");
+    const QString link = PathOf(QStringLiteral("link.ini"));
+    ASSERT_TRUE(QFile::link(target, link));
+    IniFile ini(link);
+    EXPECT_EQ(ini.ReadError(), QStringLiteral("Kan bestand niet lezen (is een symbolische koppeling): ") + link);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("k"), 0), 0);
+    ini.WriteInteger(QStringLiteral("S"), QStringLiteral("k"), 2);
+    try {
+        ini.UpdateFile();
+        ADD_FAILURE() << "a link was rewritten";
+    } catch (const StwError& e) {
+        EXPECT_EQ(e.Message(), ini.ReadError());
+    }
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(Get(target), QByteArray("[S]\r\nk=1\r\n"));
     EXPECT_EQ(FolderEntries(), QStringList({QStringLiteral("link.ini"), QStringLiteral("real.ini")}));
 }
 
@@ -530,3 +555,84 @@ TEST_F(IniFileTest, ChangesStayInMemoryUntilUpdate)
 }
 
 } // namespace
+
+// ---- bounded reading ----------------------------------------------------
+
+namespace {
+
+// The process's address space now, in bytes.
+rlim_t AddressSpaceInUse()
+{
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    unsigned long pages = 0;
+    if (f) {
+        if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    return rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE));
+}
+
+// Runs check in a child process whose address space may grow by at most
+// headroom bytes; answers the child's exit code (200 for a crash or abort).
+int WithMemoryLimit(rlim_t headroom, const std::function<int()>& check)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlim_t used = AddressSpaceInUse();
+        if (used == 0) ::_exit(101);
+        const rlimit limit{used + headroom, used + headroom};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(102);
+        ::_exit(check());
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) return 201;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
+}
+
+// 0 when the file reads as nothing, with error as its reason and as UpdateFile's
+// refusal; a code for what went wrong otherwise.
+int RefusedWith(const QString& path, const QString& error)
+{
+    IniFile ini(path);
+    if (ini.ReadError() != error) return 1;
+    if (!ini.ReadSections().isEmpty()) return 2;
+    try {
+        ini.UpdateFile();
+        return 3;
+    } catch (const StwError& e) {
+        return e.Message() == error ? 0 : 4;
+    }
+}
+
+} // namespace
+
+TEST_F(IniFileTest, AHugeFileIsRefusedBeforeItIsRead)
+{
+    // 2 GiB without disk space; the reader may not even allocate a part of it.
+    const QString path = Put(QStringLiteral("huge.ini"), "[S]\r\nk=1\r\n");
+    ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), off_t(2) << 30), 0);
+    const QString tooLarge = QStringLiteral("Kan bestand niet lezen (te groot): ") + path;
+    EXPECT_EQ(WithMemoryLimit(rlim_t(64) << 20, [&] { return RefusedWith(path, tooLarge); }), 0);
+    EXPECT_EQ(QFileInfo(path).size(), qint64(2) << 30) << "the file is left as it was";
+}
+
+TEST_F(IniFileTest, TheSizeCapIsExact)
+{
+    const QString path = Put(QStringLiteral("edge.ini"), "[S]\r\nk=1\r\n");
+    ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), off_t(IniFile::MaxFileSize)), 0);
+    {
+        IniFile ini(path);
+        EXPECT_EQ(ini.ReadError(), QString());
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("k"), 0), 1);
+    }
+    ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), off_t(IniFile::MaxFileSize) + 1), 0);
+    EXPECT_EQ(RefusedWith(path, QStringLiteral("Kan bestand niet lezen (te groot): ") + path), 0);
+}
+
+TEST_F(IniFileTest, RunningOutOfMemoryWhileReadingIsAnErrorNotAnAbort)
+{
+    // Within the cap, but more than the memory left to the child.
+    const QString path = Put(QStringLiteral("big.ini"), QByteArray("[S]\r\nk=") + QByteArray(6 << 20, 'x'));
+    const QString noMemory = QStringLiteral("Kan bestand niet lezen (onvoldoende geheugen): ") + path;
+    EXPECT_EQ(WithMemoryLimit(rlim_t(2) << 20, [&] { return RefusedWith(path, noMemory); }), 0);
+}

@@ -7,18 +7,32 @@
 #include "platform/FileSystem.h"
 #include "platform/StwError.h"
 #include "support/LogCapture.h"
+#include "support/OutsideFile.h"
 #include "support/TempDir.h"
 #include "tree/StamboomEigenschappen.h"
 #include "tree/TreeTestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+// The temporary files a pack left beside the container.
+QStringList TemporariesOf(const QString& container)
+{
+    const QFileInfo info(container);
+    return QDir(info.path()).entryList({info.fileName() + QStringLiteral("_tmp*")},
+                                       QDir::AllEntries | QDir::Hidden | QDir::System);
+}
 
 struct Recorder
 {
@@ -162,7 +176,7 @@ TEST_F(ContainerTest, AfterASaveTheContainerAndTheWorkingFolderAreExactlyReadOnl
     for (const QString& file : AllFilesBelow(Werkmap(QStringLiteral("Smit"))))
         EXPECT_EQ(ReadFileAttributes(Werkmap(QStringLiteral("Smit")) + u'/' + file), FILE_ATTRIBUTE_READONLY)
             << file.toStdString();
-    EXPECT_FALSE(dir.Exists(QStringLiteral("Smit.stwf_tmp")));
+    EXPECT_TRUE(TemporariesOf(Container(QStringLiteral("Smit"))).isEmpty());
 
     // The read-only container of the last save is replaced by the next one.
     const QString changed = Werkmap(QStringLiteral("Smit")) + QStringLiteral("/Smit_sp.qdt");
@@ -267,7 +281,7 @@ public:
                                        progress.Voortgang());
     }
     QString container() const { return Container(QStringLiteral("Smit")); }
-    QString temp() const { return container() + QStringLiteral("_tmp"); }
+    QStringList temps() const { return TemporariesOf(container()); }
 
     void ExpectOldContainerIntact()
     {
@@ -308,7 +322,7 @@ TEST_F(PackFailureTest, AFailureAtAnyByteOfTheNewContainerKeepsTheOldOne)
         EXPECT_FALSE(packed) << "limit " << limit;
         EXPECT_EQ(progress.shown.size(), 1) << "limit " << limit;
         ExpectOldContainerIntact();
-        EXPECT_FALSE(QFileInfo::exists(temp())) << "limit " << limit;
+        EXPECT_TRUE(temps().isEmpty()) << "limit " << limit;
         if (HasFailure()) break;
     }
 }
@@ -337,12 +351,6 @@ TEST_F(PackFailureTest, EachFailingStepNamesItsCauseAndKeepsTheOldContainer)
              return std::function<void()>([writer] { writer->Close(); });
          },
          "Stamboombestand bewaren: [FOUT] Kan bestand niet openen ", false},
-        {"temporary file cannot be made",
-         [](PackFailureTest& t) {
-             QDir().mkpath(t.temp());
-             return std::function<void()>([&t] { QDir().rmdir(t.temp()); });
-         },
-         "Stamboombestand bewaren: [FOUT] Kan attribuut van _tmp bestand niet aanpassen ", false},
         {"container in use",
          [](PackFailureTest& t) {
              auto reader = std::make_shared<StwFileStream>(t.container(), StwOpenMode::Read);
@@ -362,7 +370,7 @@ TEST_F(PackFailureTest, EachFailingStepNamesItsCauseAndKeepsTheOldContainer)
             << progress.shown[0].toStdString();
         EXPECT_TRUE(log.Contains(progress.shown[0])) << "every failure is in the tree log";
         ExpectOldContainerIntact();
-        EXPECT_EQ(QFileInfo(temp()).isFile(), c.tempKept);
+        EXPECT_EQ(temps().size(), c.tempKept ? 1 : 0);
     }
 }
 
@@ -377,7 +385,9 @@ TEST_F(PackFailureTest, AFailedReplaceKeepsTheFinishedTemporaryFile)
     EXPECT_TRUE(progress.shown[0].startsWith(
         QStringLiteral("Stamboombestand bewaren: [FOUT] Kan tijdelijk bestand niet hernoemen ")));
     EXPECT_TRUE(QFileInfo(blocked + QStringLiteral("/inhoud")).isDir());
-    const QByteArray kept = ReadFileBytes(blocked + QStringLiteral("_tmp"));
+    const QStringList kept_ = TemporariesOf(blocked);
+    ASSERT_EQ(kept_.size(), 1);
+    const QByteArray kept = ReadFileBytes(dir.FilePath(kept_[0]));
     ASSERT_EQ(ParseContainer(kept).size(), 51u) << "the kept file is a whole container";
     EXPECT_TRUE(ParseContainer(kept)[3].content == TinyContent(3));
 }
@@ -395,7 +405,26 @@ TEST_F(PackFailureTest, AMemberTooLargeForItsLengthFieldIsRefused)
     EXPECT_TRUE(progress.shown[0].startsWith(QStringLiteral(
         "Stamboombestand bewaren: [FOUT] Kan lengte bestand niet naar tijdelijk bestand schrijven")));
     ExpectOldContainerIntact();
-    EXPECT_FALSE(QFileInfo::exists(temp()));
+    EXPECT_TRUE(temps().isEmpty());
+}
+
+TEST_F(PackFailureTest, ATemporaryFileThatCannotBeMadeKeepsTheOldContainer)
+{
+    // The container's name leaves no room for the temporary file's longer one.
+    const QString name = QString(245, u'L');
+    const QString blocked = dir.Write(name + QStringLiteral(".stwf"), "old container");
+    ASSERT_TRUE(WriteFileAttributes(blocked, FILE_ATTRIBUTE_READONLY));
+    LogCapture log;
+    EXPECT_FALSE(
+        StamboomContainer::Pack(record, 1, werkmap, QStringLiteral("Smit"), blocked, progress.Voortgang()));
+    ASSERT_EQ(progress.shown.size(), 1);
+    EXPECT_EQ(progress.shown[0],
+              QStringLiteral("Stamboombestand bewaren: [FOUT] Kan attribuut van _tmp bestand niet aanpassen ") +
+                  blocked + QStringLiteral("_tmp"));
+    EXPECT_TRUE(log.Contains(progress.shown[0]));
+    EXPECT_EQ(ReadFileBytes(blocked), QByteArray("old container"));
+    EXPECT_EQ(ReadFileAttributes(blocked), FILE_ATTRIBUTE_READONLY);
+    EXPECT_TRUE(TemporariesOf(blocked).isEmpty());
 }
 
 // ---- hostile and damaged containers
@@ -512,5 +541,148 @@ TEST_F(HostileContainerTest, AContainerCutAtAnyOffsetIsRefusedOrUnpacksWhatItHol
             QDir(target).removeRecursively();
             QDir().mkpath(target);
         }
+    }
+}
+
+// ---- links in the folders of a tree: never followed, always told
+
+namespace {
+
+class LinkedPlacesTest : public ContainerTest
+{
+public:
+    void SetUp() override
+    {
+        ContainerTest::SetUp();
+        old = PackTree(QStringLiteral("Smit"), SmallContent);
+        ASSERT_FALSE(old.isEmpty());
+        werkmap = Werkmap(QStringLiteral("Smit"));
+        ASSERT_TRUE(SetAttributesRecursive(werkmap, FILE_ATTRIBUTE_NORMAL));
+    }
+    QString container() const { return Container(QStringLiteral("Smit")); }
+    QString member(const char* suffix) const { return werkmap + QStringLiteral("/Smit") + QLatin1String(suffix); }
+
+    bool PackAgain()
+    {
+        return StamboomContainer::Pack(record, 1, werkmap, QStringLiteral("Smit"), container(),
+                                       progress.Voortgang());
+    }
+    bool UnpackInto(const QString& target)
+    {
+        return StamboomContainer::UnPack(record, container(), QStringLiteral("Smit"), target);
+    }
+
+    QByteArray old;
+    QString werkmap;
+    Recorder progress;
+};
+
+bool ContainsBytes(const QByteArray& container, const QByteArray& bytes)
+{
+    return container.contains(bytes);
+}
+
+} // namespace
+
+TEST_F(LinkedPlacesTest, PackRefusesAMemberThatIsALink)
+{
+    for (const char* suffix : {".ini", "_pl.qdt", "_xpi.qdt"}) {
+        SCOPED_TRACE(suffix);
+        progress = Recorder();
+        OutsideFile outside("outside bytes that must not be packed");
+        const QString path = member(suffix);
+        ASSERT_TRUE(RemoveFile(path));
+        outside.PlantLink(path);
+        LogCapture log;
+        EXPECT_FALSE(PackAgain());
+        ASSERT_EQ(progress.shown.size(), 1);
+        EXPECT_EQ(progress.shown[0], QStringLiteral("Stamboombestand bewaren: [FOUT] Bestand ") + path +
+                                         QStringLiteral(" is een symbolische koppeling"));
+        EXPECT_TRUE(log.Contains(progress.shown[0]));
+        EXPECT_TRUE(ReadFileBytes(container()) == old) << "the old container stays";
+        EXPECT_FALSE(ContainsBytes(ReadFileBytes(container()), "outside bytes"));
+        EXPECT_TRUE(TemporariesOf(container()).isEmpty());
+        outside.ExpectUnchanged();
+        ASSERT_TRUE(RemoveFile(path));
+        WriteFileBytes(path, "m");
+        ASSERT_TRUE(SetAttributesRecursive(werkmap, FILE_ATTRIBUTE_NORMAL));
+    }
+}
+
+TEST_F(LinkedPlacesTest, PackRefusesAWorkingFolderThatIsALink)
+{
+    // The real folder moves away; a link to it takes its place.
+    const QString real = werkmap + QStringLiteral("_echt");
+    ASSERT_TRUE(QDir().rename(werkmap, real));
+    ASSERT_EQ(::symlink(QFile::encodeName(real).constData(), QFile::encodeName(werkmap).constData()), 0);
+    EXPECT_FALSE(PackAgain());
+    ASSERT_EQ(progress.shown.size(), 1);
+    EXPECT_EQ(progress.shown[0],
+              QStringLiteral("Stamboombestand bewaren: [FOUT] Werkmap is een symbolische koppeling ") + werkmap);
+    EXPECT_TRUE(ReadFileBytes(container()) == old);
+}
+
+TEST_F(LinkedPlacesTest, ALinkWhereTheOldTemporaryNameWasIsLeftAlone)
+{
+    OutsideFile outside;
+    const QString planted = outside.PlantLink(container() + QStringLiteral("_tmp"));
+    ASSERT_TRUE(PackAgain()) << (progress.shown.isEmpty() ? "" : progress.shown[0].toStdString());
+    outside.ExpectUnchanged();
+    EXPECT_TRUE(QFileInfo(planted).isSymLink());
+    EXPECT_FALSE(QFileInfo(container()).isSymLink()) << "the container is a file of its own";
+    EXPECT_EQ(ParseContainer(ReadFileBytes(container())).size(), 51u);
+    EXPECT_EQ(TemporariesOf(container()), QStringList{QStringLiteral("Smit.stwf_tmp")});
+}
+
+TEST_F(LinkedPlacesTest, UnpackRefusesLinkedOrSharedMemberPlacesBeforeWritingAnything)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(const OutsideFile&, const QString&)> plant;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"symbolic link", [](const OutsideFile& o, const QString& p) { o.PlantLink(p); },
+         "is een symbolische koppeling"},
+        {"hard link",
+         [](const OutsideFile& o, const QString& p) {
+             ASSERT_EQ(::link(QFile::encodeName(o.Path()).constData(), QFile::encodeName(p).constData()), 0);
+         },
+         "heeft meer dan een naam"},
+        {"FIFO",
+         [](const OutsideFile&, const QString& p) {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0644), 0);
+         },
+         "is geen gewoon bestand"},
+    };
+    const QStringList& suffixes = TreeFileSuffixes();
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OutsideFile outside;
+        const QString target = dir.MakeDir(QStringLiteral("uit%1").arg(round++));
+        // A member in the middle of the list: nothing before it may be written either.
+        const QString place = target + QStringLiteral("/Smit") + suffixes[20];
+        c.plant(outside, place);
+        LogCapture log;
+        EXPECT_FALSE(UnpackInto(target));
+        EXPECT_TRUE(log.Contains(QStringLiteral("Stamboombestand openen: [FOUT] Bestand [") + place +
+                                 QStringLiteral("] ") + QLatin1String(c.reason)));
+        outside.ExpectUnchanged();
+        EXPECT_EQ(AllFilesBelow(target), QStringList{QStringLiteral("Smit") + suffixes[20]});
+    }
+}
+
+TEST_F(LinkedPlacesTest, UnpackRefusesATargetFolderThatIsALink)
+{
+    OutsideFile outside;
+    const QString target = outside.PlantFolderLink(dir.FilePath(QStringLiteral("uit")));
+    for (const QString& given : {target, target + u'/'}) {
+        LogCapture log;
+        EXPECT_FALSE(UnpackInto(given));
+        EXPECT_TRUE(log.Contains(QStringLiteral("Stamboombestand openen: [FOUT] Map [") + given +
+                                 QStringLiteral("] is een symbolische koppeling")));
+        outside.ExpectUnchanged(); // no member landed beside the outside file
     }
 }

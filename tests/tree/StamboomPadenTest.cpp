@@ -4,6 +4,7 @@
 #include "base/PathTools.h"
 #include "platform/FileAttributes.h"
 #include "support/LogCapture.h"
+#include "support/OutsideFile.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -212,4 +213,16 @@ TEST_F(StamboomLockTest, ALockOfAnEndedOrKilledProcessIsFree)
         StwFileLock mine = NeemBoomLock(paden);
         EXPECT_TRUE(mine.IsHeld());
     }
+}
+
+// A lock file that is a link to an outside file is neither emptied, marked nor
+// made writable: the lock is not taken, so the caller tells the user.
+TEST_F(StamboomLockTest, ALockFileThatIsALinkIsNotTaken)
+{
+    MakeWorkingFolder();
+    OutsideFile outside("outside, read-only\n", 0444);
+    outside.PlantLink(paden.LockBestand());
+    EXPECT_FALSE(NeemBoomLock(paden).IsHeld());
+    EXPECT_FALSE(IsTreeLocked(container)) << "nobody holds it";
+    outside.ExpectUnchanged();
 }
