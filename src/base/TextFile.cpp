@@ -2,7 +2,6 @@
 
 #include "base/DeveloperLog.h"
 #include "base/FileOperations.h"
-#include "base/libMemory.h"
 #include "platform/CodePage.h"
 #include "platform/FileAttributes.h"
 #include "platform/StwError.h"
@@ -105,13 +104,9 @@ QString ConversionErrorText(std::uint32_t windowsError, const QString& path)
            QStringLiteral(" tijdens inlezen bestand ") + path;
 }
 
-// A MemNew block of the given byte count, or null when it cannot be had (also when
-// the count does not fit the allocator).
-void* NewBlock(std::int64_t bytes)
-{
-    if (bytes <= 0 || bytes > std::numeric_limits<std::int32_t>::max()) return nullptr;
-    return MemNew(static_cast<std::int32_t>(bytes));
-}
+// The most UTF-16 units one text read from a file may hold; a larger file is
+// refused as too large rather than tried.
+constexpr std::int64_t kMaxUnits = (std::numeric_limits<std::int32_t>::max() - 2) / 2;
 
 // Reads exactly count bytes or reports a short read.
 bool ReadFully(StwFileStream& stream, void* data, std::int64_t count)
@@ -185,22 +180,31 @@ void DecodeUtf8(const std::uint8_t* bytes, std::int64_t count, char16_t* out)
     }
 }
 
-// Reads the UTF-16 units after the byte-order mark; a trailing odd byte is dropped.
-char16_t* ReadUtf16(const QString& path, StwFileStream& stream, std::int64_t& length, bool bigEndian)
+// Room for units UTF-16 units, or the "too large" error.
+QString NewText(const QString& path, std::int64_t units)
 {
-    length = (stream.Size() - stream.Position()) / 2;
-    if (length == 0) return nullptr;
-    auto* result = static_cast<char16_t*>(NewBlock(2 * length + 2));
-    if (!result) Fail(TooLargeText(path));
-    if (!ReadFully(stream, result, 2 * length)) {
-        MemFree(result);
-        Fail(ReadErrorText(path));
-    }
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(result);
+    if (units > kMaxUnits) Fail(TooLargeText(path));
+    return QString(static_cast<qsizetype>(units), Qt::Uninitialized);
+}
+
+char16_t* UnitsOf(QString& text)
+{
+    return reinterpret_cast<char16_t*>(text.data());
+}
+
+// Reads the UTF-16 units after the byte-order mark; a trailing odd byte is dropped.
+QString ReadUtf16(const QString& path, StwFileStream& stream, bool bigEndian)
+{
+    const std::int64_t length = (stream.Size() - stream.Position()) / 2;
+    if (length == 0) return QString();
+    QString result = NewText(path, length);
+    char16_t* units = UnitsOf(result);
+    if (!ReadFully(stream, units, 2 * length)) Fail(ReadErrorText(path));
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(units);
     for (std::int64_t i = 0; i < length; ++i) {
         const std::uint8_t first = bytes[2 * i];
         const std::uint8_t second = bytes[2 * i + 1];
-        result[i] = bigEndian ? char16_t(first << 8 | second) : char16_t(second << 8 | first);
+        units[i] = bigEndian ? char16_t(first << 8 | second) : char16_t(second << 8 | first);
     }
     return result;
 }
@@ -270,40 +274,30 @@ int DetectTextEncoding(const QString& path)
     return state == Utf8Reject ? EncodingAnsi : EncodingUtf8;
 }
 
-char16_t* AnsiToWideBuffer(const QString& path, StwFileStream& stream, std::int64_t& length,
-                           std::uint32_t codePage)
+QString AnsiToWideBuffer(const QString& path, StwFileStream& stream, std::uint32_t codePage)
 {
     const std::int64_t count = stream.Size() - stream.Position();
-    if (count <= 0) return nullptr;
-    auto* bytes = static_cast<std::uint8_t*>(NewBlock(count));
-    if (!bytes) Fail(ReadErrorText(path));
-    if (!ReadFully(stream, bytes, count)) {
-        MemFree(bytes);
-        Fail(ReadErrorText(path));
-    }
+    if (count <= 0) return QString();
+    if (count > std::numeric_limits<std::int32_t>::max()) Fail(ReadErrorText(path));
+    QByteArray read(static_cast<qsizetype>(count), Qt::Uninitialized);
+    if (!ReadFully(stream, read.data(), count)) Fail(ReadErrorText(path));
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(read.constData());
 
     const std::optional<CodePage> page = EightBitPage(codePage);
     std::int64_t units = count;
     if (codePage == CP_UTF8) {
         std::uint32_t state = Utf8Accept;
-        if (Utf8Validate(state, bytes, count) != Utf8Accept) {
-            MemFree(bytes);
+        if (Utf8Validate(state, bytes, count) != Utf8Accept)
             Fail(ConversionErrorText(1113, path)); // ERROR_NO_UNICODE_TRANSLATION
-        }
         units = Utf16LengthOfUtf8(bytes, count);
     } else if (!page) {
-        MemFree(bytes);
         Fail(ConversionErrorText(87, path)); // ERROR_INVALID_PARAMETER
     }
-    length = units;
 
-    auto* result = static_cast<char16_t*>(NewBlock(2 * units + 2));
-    if (!result) {
-        MemFree(bytes);
-        Fail(TooLargeText(path));
-    }
+    QString result = NewText(path, units);
+    char16_t* out = UnitsOf(result);
     if (codePage == CP_UTF8) {
-        DecodeUtf8(bytes, count, result);
+        DecodeUtf8(bytes, count, out);
     } else {
         std::array<char16_t, 256> table;
         QByteArray all(256, Qt::Uninitialized);
@@ -313,15 +307,14 @@ char16_t* AnsiToWideBuffer(const QString& path, StwFileStream& stream, std::int6
         for (int b = 0; b < 256; ++b)
             table[b] = mapped[b].unicode();
         for (std::int64_t i = 0; i < count; ++i)
-            result[i] = table[bytes[i]];
+            out[i] = table[bytes[i]];
     }
-    MemFree(bytes);
     return result;
 }
 
-char16_t* ReadTextFileInBuffer(const QString& path, std::int64_t& length, int& encoding)
+std::optional<QString> ReadTextFileInBuffer(const QString& path, int& encoding)
 {
-    if (!QFileInfo(path).isFile() || IsFileLocked(path)) return nullptr;
+    if (!QFileInfo(path).isFile() || IsFileLocked(path)) return std::nullopt;
     const int code = DetectTextEncoding(path);
     encoding = code;
     if (code == EncodingUtf32BE || code == EncodingUtf32LE)
@@ -330,24 +323,20 @@ char16_t* ReadTextFileInBuffer(const QString& path, std::int64_t& length, int& e
                            : (code == EncodingUtf16BE || code == EncodingUtf16LE) ? 2
                                                                                   : 0;
 
-    char16_t* text = nullptr;
-    std::int64_t units = 0;
+    QString text;
     try {
         StwFileStream stream(path, StwOpenMode::Read);
         stream.Seek(markLength);
         if (code == EncodingUtf16LE || code == EncodingUtf16BE)
-            text = ReadUtf16(path, stream, units, code == EncodingUtf16BE);
+            text = ReadUtf16(path, stream, code == EncodingUtf16BE);
         else
-            text = AnsiToWideBuffer(path, stream, units, code == EncodingAnsi ? CP_ACP : CP_UTF8);
+            text = AnsiToWideBuffer(path, stream, code == EncodingAnsi ? CP_ACP : CP_UTF8);
     } catch (const std::exception& error) {
         DeveloperLogException(QStringLiteral("ReadTextFileInBuffer"), error);
         throw;
     }
-    length = units;
-    if (!text) return nullptr;
-    text[units] = 0;
-    for (std::int64_t i = 0; i < units; ++i)
-        if (text[i] == 0xFEFF) text[i] = 0x2060; // a mark inside the text is a word joiner
+    if (text.isEmpty()) return std::nullopt;
+    text.replace(QChar(0xFEFF), QChar(0x2060)); // a mark inside the text is a word joiner
     return text;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
-// Text files read whole into one zero-terminated UTF-16 buffer whatever their
-// encoding, the detection behind it (byte-order marks first, then a UTF-8
-// validity test over the whole file), the names of the encoding codes, and a small
-// writer for files written block by block (GEDCOM export, report output).
+// Text files read whole into one text whatever their encoding, the detection
+// behind it (byte-order marks first, then a UTF-8 validity test over the whole
+// file), the names of the encoding codes, and a small writer for files written
+// block by block (GEDCOM export, report output).
 //
-// Sizes and lengths are 64-bit; a file too large for one buffer gives an error,
+// Sizes and lengths are 64-bit; a file too large for one text gives an error,
 // never an overflow.
 
 #include "platform/FileStream.h"
@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 // Encoding codes, shared with the GEDCOM character sets. Detection gives 2 to 8.
 enum TextEncoding : int
@@ -53,24 +54,20 @@ std::uint32_t Utf8Validate(std::uint32_t& state, const std::uint8_t* bytes, std:
 
 std::uint16_t SwapBytes16(std::uint16_t unit);
 
-// The whole file, after its byte-order mark, as a MemNew block of length + 1
-// UTF-16 units ending in 0 (the caller frees it with MemFree); every U+FEFF inside
-// the text becomes U+2060. length counts the units without the 0 and encoding
-// receives DetectTextEncoding's code. Null, with both outputs untouched, when the
-// file does not exist or is in use; null with length 0 when nothing follows the
-// byte-order mark. Throws StwError for UTF-32 ("Stirwen kan geen UTF32-bestanden
-// lezen"), for a file too large ("Bestand <path> is te groot om in te kunnen
-// lezen."), for a short read ("Fout tijdens inlezen bestand <path>") and for
-// invalid UTF-8 ("Fout 1113 tijdens inlezen bestand <path>"), after sending the
-// text to the developer log.
-char16_t* ReadTextFileInBuffer(const QString& path, std::int64_t& length, int& encoding);
+// The whole file, after its byte-order mark, as text; every U+FEFF inside the
+// text becomes U+2060. encoding receives DetectTextEncoding's code. Nothing, with
+// encoding untouched, when the file does not exist or is in use; nothing too when
+// nothing follows the byte-order mark. Throws StwError for UTF-32 ("Stirwen kan
+// geen UTF32-bestanden lezen"), for a file too large ("Bestand <path> is te groot
+// om in te kunnen lezen."), for a short read ("Fout tijdens inlezen bestand
+// <path>") and for invalid UTF-8 ("Fout 1113 tijdens inlezen bestand <path>"),
+// after sending the text to the developer log.
+std::optional<QString> ReadTextFileInBuffer(const QString& path, int& encoding);
 
-// The rest of an 8-bit stream as a MemNew block of length UTF-16 units (no
-// terminating 0, room for one). codePage: CP_ACP or 1252, CP_UTF8, 437, 850 or
-// 10000 (Macintosh Roman). Null when nothing is left. Throws StwError as
-// ReadTextFileInBuffer; path is used in messages only.
-char16_t* AnsiToWideBuffer(const QString& path, StwFileStream& stream, std::int64_t& length,
-                           std::uint32_t codePage);
+// The rest of an 8-bit stream as text; empty when nothing is left. codePage:
+// CP_ACP or 1252, CP_UTF8, 437, 850 or 10000 (Macintosh Roman). Throws StwError
+// as ReadTextFileInBuffer; path is used in messages only.
+QString AnsiToWideBuffer(const QString& path, StwFileStream& stream, std::uint32_t codePage);
 
 // A file written in blocks. Never throws: every refusal or failure is a false or
 // 0 result.

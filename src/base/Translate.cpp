@@ -1,7 +1,6 @@
 #include "base/Translate.h"
 
 #include "base/TextFile.h"
-#include "base/libMemory.h"
 #include "base/nsStirwen.h"
 #include "platform/Collation.h"
 
@@ -43,13 +42,8 @@ QByteArray KeyOf(QStringView text, bool natural)
 std::optional<QString> ReadTableFile(const QString& path)
 {
     if (path.isEmpty()) return std::nullopt;
-    std::int64_t length = 0;
     int encoding = 0;
-    char16_t* buffer = ReadTextFileInBuffer(path, length, encoding);
-    if (!buffer) return std::nullopt;
-    QString text = QString::fromUtf16(buffer, static_cast<qsizetype>(length));
-    MemFree(buffer);
-    return text;
+    return ReadTextFileInBuffer(path, encoding);
 }
 
 bool IsBlank(QChar c)

@@ -25,8 +25,6 @@ inline std::atomic<bool> TestMode{false};
 inline std::atomic<bool> MyHeritageMonitorOn{false};
 // The program's text comparison compares runs of digits by their value.
 inline std::atomic<bool> NaturalTextCompare{false};
-// The same flag under the name the base library and the store use.
-inline std::atomic<bool>& UseDigitAwareCompare = NaturalTextCompare;
 
 // ---- state of the running program
 // StwVersion::Number() of the running program, written into the tree record.
@@ -45,7 +43,6 @@ inline std::atomic<std::uint32_t> StoreThreadId{0};
 // thread but StoreThreadId, and windows lock their edits. Read from and written
 // to the program settings (MainScreen/ReadOnly).
 inline std::atomic<bool> ReadOnlyMode{false};
-inline std::atomic<std::uint32_t>& StoreOwnerThread = StoreThreadId;
 
 // ---- build kind, set once at start-up before the settings are read
 // True when the command line holds the test switch ("/test" or "--test", in any case).

@@ -73,30 +73,19 @@ std::int32_t ByteLength(const char16_t* text)
     return 2 * WideLength(text);
 }
 
-char16_t* StrDup(const char16_t* text)
+QString StrDup(const char16_t* text)
 {
-    if (!text) return nullptr;
-    const std::int32_t bytes = ByteLength(text) + 2;
-    auto* copy = static_cast<char16_t*>(MemNew(bytes));
-    if (copy) MemCopy(text, copy, bytes);
-    return copy;
+    if (!text) return QString();
+    return QString::fromUtf16(text, WideLength(text));
 }
 
-char16_t* StrCat(char16_t* first, const char16_t* second)
+QString StrCat(const QString& first, const char16_t* second)
 {
-    if (!first) return StrDup(second);
-    if (!second) return StrDup(first);
-    const std::int32_t firstLength = WideLength(first);
-    const std::int32_t secondLength = WideLength(second);
-    const std::int64_t bytes = 2 * (std::int64_t{firstLength} + secondLength + 1);
-    if (bytes > std::numeric_limits<std::int32_t>::max()) return nullptr;
-    // The second text may lie inside the first block, which the resize can move.
-    const std::ptrdiff_t inside = second - first;
-    const bool secondInsideFirst = inside >= 0 && inside <= firstLength;
-    if (!MemResize(first, 0, static_cast<std::int32_t>(bytes))) return nullptr;
-    const char16_t* source = secondInsideFirst ? first + inside : second;
-    MemCopy(source, first + firstLength, 2 * (secondLength + 1));
-    return first;
+    if (!second) return first;
+    if (first.isNull()) return StrDup(second);
+    QString result = first;
+    result.append(QStringView(second, WideLength(second)));
+    return result;
 }
 
 char16_t* StrCopy(char16_t* destination, const char16_t* source, std::int32_t n)

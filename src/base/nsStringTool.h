@@ -1,7 +1,6 @@
 #pragma once
 // The program's text helpers: the program-wide text comparison, replacement,
-// left and right parts, lengths, zero-terminated wide-text copies in MemNew
-// blocks, and a few character and number helpers. Texts are UTF-16; a character
+// left and right parts, lengths, copies of zero-terminated wide texts, and a few character and number helpers. Texts are UTF-16; a character
 // is one UTF-16 code unit.
 
 #include <QByteArray>
@@ -26,11 +25,11 @@ int Compare(const char16_t* a, const char16_t* b, int flags);
 int CompareStr(QStringView a, const char16_t* b, int flags);
 int CompareText(QStringView a, QStringView b, int flags);
 
-// A new MemNew block holding a copy, or null for null or when memory runs out.
-char16_t* StrDup(const char16_t* text);
-// The first text (a MemNew block or null) with the second appended, grown in
-// place; the result replaces the first pointer.
-char16_t* StrCat(char16_t* first, const char16_t* second);
+// A zero-terminated text as a text of its own; a null text for null.
+QString StrDup(const char16_t* text);
+// The first text with the second appended; a null second text appends nothing.
+// Null only when both are null.
+QString StrCat(const QString& first, const char16_t* second);
 // n = 0: the whole text and its terminator. n > 0: exactly n characters, zeros
 // after a shorter source, no terminator when the source has n or more.
 char16_t* StrCopy(char16_t* destination, const char16_t* source, std::int32_t n);

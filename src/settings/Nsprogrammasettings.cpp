@@ -201,7 +201,8 @@ std::vector<SettingKey<P>> BuildKeys()
     STW_INT(MainScreen, FactPanelTop, 233);
     STW_INT(MainScreen, RelationshipPanelTop, 243);
     STW_INT(MainScreen, GroupPanelTop, 200);
-    STW_BOOL(MainScreen, ReadOnly, false);
+    // The program-wide read-only mode itself; the settings keep no copy.
+    b.Flag(QStringLiteral("ReadOnly"), nsStirwen::ReadOnlyMode, false);
 
     StandardWindow(b, QStringLiteral("Maintenance"), &P::Maintenance);
     STW_SIZE(Maintenance, ListWidth, 400);
@@ -389,13 +390,11 @@ void ReadProgramSettings(const QString& path)
     ProgramSettings.PersonsList.NoSortColumns[1] = 16;
     ProgramSettings.PersonsList.NoSortColumns[2] = 0;
     ReadSettingKeys(ProgramSettingKeys(), ini, ProgramSettings);
-    nsStirwen::ReadOnlyMode = ProgramSettings.MainScreen.ReadOnly;
 }
 
 void WriteProgramSettings()
 {
     IniFile ini(nsStirwen::ProgramSettingsPath());
-    ProgramSettings.MainScreen.ReadOnly = nsStirwen::ReadOnlyMode;
     WriteSettingKeys(ProgramSettingKeys(), ini, ProgramSettings);
     ini.UpdateFile();
 }

@@ -171,8 +171,8 @@ struct TMainScreen : TWindowPos
     int32_t FactPanelTop = 0;
     int32_t RelationshipPanelTop = 0;
     int32_t GroupPanelTop = 0;
-    // The read-only mode of the whole program.
-    bool ReadOnly = false;
+    // MainScreen/ReadOnly is read into and written from nsStirwen::ReadOnlyMode
+    // directly; it has no member here.
     bool operator==(const TMainScreen&) const = default;
 };
 

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -31,6 +32,9 @@ template <class Owner> struct SettingKey
     std::function<int32_t&(Owner&)> integer;
     std::function<bool&(Owner&)> boolean;
     std::function<QString&(Owner&)> text;
+    // A boolean held outside the settings object, a program-wide flag: the file
+    // is read into it and written from it, and the object keeps no copy.
+    std::atomic<bool>* flag = nullptr;
 
     int32_t defaultNumber = 0;
     QString defaultText;
@@ -93,6 +97,14 @@ public:
         k.defaultNumber = defaultValue ? 1 : 0;
         return k;
     }
+    // A boolean key whose value is the program-wide flag itself.
+    Key& Flag(const QString& key, std::atomic<bool>& flag, bool defaultValue)
+    {
+        Key& k = Add(key, SettingKind::Boolean);
+        k.flag = &flag;
+        k.defaultNumber = defaultValue ? 1 : 0;
+        return k;
+    }
     Key& Text(const QString& key, std::function<QString&(Owner&)> ref,
               const QString& defaultValue = QString())
     {
@@ -152,9 +164,14 @@ void ReadSettingKeys(const std::vector<SettingKey<Owner>>& keys, const IniFile& 
             k.integer(owner) = value;
             break;
         }
-        case SettingKind::Boolean:
-            k.boolean(owner) = ini.ReadBool(k.section, k.key, k.DefaultNumber(owner) != 0);
+        case SettingKind::Boolean: {
+            const bool value = ini.ReadBool(k.section, k.key, k.DefaultNumber(owner) != 0);
+            if (k.flag)
+                k.flag->store(value);
+            else
+                k.boolean(owner) = value;
             break;
+        }
         case SettingKind::Text: {
             QString value;
             if (!ini.ValueExists(k.section, k.key)) {
@@ -183,7 +200,10 @@ void WriteSettingKeys(const std::vector<SettingKey<Owner>>& keys, IniFile& ini, 
             ini.WriteInteger(k.section, k.key, k.writeDefault ? k.DefaultNumber(owner) : k.integer(source));
             break;
         case SettingKind::Boolean:
-            ini.WriteBool(k.section, k.key, k.writeDefault ? k.DefaultNumber(owner) != 0 : k.boolean(source));
+            ini.WriteBool(k.section, k.key,
+                          k.writeDefault ? k.DefaultNumber(owner) != 0
+                          : k.flag       ? k.flag->load()
+                                         : k.boolean(source));
             break;
         case SettingKind::Text: {
             const QString& value = k.writeDefault ? k.DefaultText(owner) : k.text(source);

@@ -13,9 +13,9 @@
 #include <memory>
 
 TDlgSave::TDlgSave(StamboomEigenschappen& record, std::uint32_t aantalPersonen, const QString& bron,
-                   const QString& baseName, const QString& doel, bool inpakken)
+                   const QString& baseName, const QString& doel, ContainerDirection direction)
     : StirwenForm(nullptr), m_record(record), m_aantalPersonen(aantalPersonen), m_bron(bron),
-      m_baseName(baseName), m_doel(doel), m_inpakken(inpakken)
+      m_baseName(baseName), m_doel(doel), m_direction(direction)
 {
     setObjectName(QStringLiteral("DlgSave"));
     BorderStyle = bsToolWindow;
@@ -62,7 +62,7 @@ bool TDlgSave::Uitvoeren()
 {
     ContainerVoortgang voortgang;
     voortgang.Stap = [this] { Stap(); };
-    if (m_inpakken) {
+    if (m_direction == ContainerDirection::Pack) {
         setWindowTitle(m_baseName + QStringLiteral(".stwf ") + Vertaal(QStringLiteral("inpakken")));
         voortgang.ToonFout = [](const QString& message) { ShowError(message); };
         return StamboomContainer::Pack(m_record, m_aantalPersonen, m_bron, m_baseName, m_doel, voortgang);
@@ -74,9 +74,9 @@ bool TDlgSave::Uitvoeren()
 namespace {
 
 bool RunDialog(StamboomEigenschappen& record, std::uint32_t aantalPersonen, const QString& bron,
-               const QString& baseName, const QString& doel, bool inpakken)
+               const QString& baseName, const QString& doel, ContainerDirection direction)
 {
-    auto dialog = std::make_unique<TDlgSave>(record, aantalPersonen, bron, baseName, doel, inpakken);
+    auto dialog = std::make_unique<TDlgSave>(record, aantalPersonen, bron, baseName, doel, direction);
     dialog->show();
     QCoreApplication::processEvents();
     return dialog->Uitvoeren();
@@ -87,11 +87,11 @@ bool RunDialog(StamboomEigenschappen& record, std::uint32_t aantalPersonen, cons
 bool PackTreeFile(StamboomEigenschappen& record, std::uint32_t aantalPersonen, const QString& werkmap,
                   const QString& baseName, const QString& containerPath)
 {
-    return RunDialog(record, aantalPersonen, werkmap, baseName, containerPath, true);
+    return RunDialog(record, aantalPersonen, werkmap, baseName, containerPath, ContainerDirection::Pack);
 }
 
 bool UnpackTreeFile(StamboomEigenschappen& record, const QString& containerPath, const QString& baseName,
                     const QString& werkmap)
 {
-    return RunDialog(record, 0, containerPath, baseName, werkmap, false);
+    return RunDialog(record, 0, containerPath, baseName, werkmap, ContainerDirection::Unpack);
 }

@@ -11,6 +11,13 @@ class QLabel;
 class QProgressBar;
 struct StamboomEigenschappen;
 
+// Which way the window moves the tree.
+enum class ContainerDirection
+{
+    Pack,   // the working folder into the container
+    Unpack, // the container into the working folder
+};
+
 class TDlgSave : public StirwenForm
 {
     Q_OBJECT
@@ -19,7 +26,7 @@ public:
     // bron: the working folder when packing, the container when unpacking; doel
     // the other one. baseName stands for "file" in the stored names.
     TDlgSave(StamboomEigenschappen& record, std::uint32_t aantalPersonen, const QString& bron,
-             const QString& baseName, const QString& doel, bool inpakken);
+             const QString& baseName, const QString& doel, ContainerDirection direction);
 
     QLabel* lblBestand = nullptr;
     QProgressBar* pbBestand = nullptr;
@@ -42,7 +49,7 @@ private:
     QString m_bron;
     QString m_baseName;
     QString m_doel;
-    bool m_inpakken;
+    ContainerDirection m_direction;
 };
 
 // Shows the window, packs the working folder into the container and takes the

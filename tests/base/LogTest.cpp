@@ -5,6 +5,7 @@
 #include "platform/FileStream.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "support/TextBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +17,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray Utf16Le(const QString& text)
-{
-    QByteArray bytes;
-    for (QChar c : text) {
-        bytes.append(char(c.unicode() & 0xFF));
-        bytes.append(char(c.unicode() >> 8));
-    }
-    return bytes;
-}
-
-const QByteArray kBom("\xFF\xFE", 2);
 
 class LogTest : public ::testing::Test
 {
@@ -78,7 +67,7 @@ TEST_F(LogTest, GoldenLineByteForByte)
     const QByteArray bytes = ReadFileBytes(path);
     // The mark, then "14" in UTF-16 little-endian.
     EXPECT_EQ(bytes.left(6), HexBytes("FF FE 31 00 34 00"));
-    EXPECT_EQ(bytes, kBom + FixedLine(QStringLiteral("Boom geopend")));
+    EXPECT_EQ(bytes, kUtf16LeBom + FixedLine(QStringLiteral("Boom geopend")));
     // Ends with CR LF as two UTF-16 units.
     EXPECT_EQ(bytes.right(4), HexBytes("0D 00 0A 00"));
 }
@@ -110,12 +99,12 @@ TEST_F(LogTest, EmptyTextWritesABareLineEnd)
     StwLog::Log(QString());
     StwLog::Log(QStringLiteral("b"));
     StwLog::SluitStamboomLog();
-    EXPECT_EQ(ReadFileBytes(path), kBom + FixedLine("a") + Utf16Le("\r\n") + FixedLine("b"));
+    EXPECT_EQ(ReadFileBytes(path), kUtf16LeBom + FixedLine("a") + Utf16Le("\r\n") + FixedLine("b"));
 }
 
 TEST_F(LogTest, ExistingLogInAnotherEncodingIsStartedAgain)
 {
-    const QByteArray earlier = kBom + Utf16Le(QStringLiteral("eerdere regel\r\n"));
+    const QByteArray earlier = kUtf16LeBom + Utf16Le(QStringLiteral("eerdere regel\r\n"));
     struct Case
     {
         const char* name;
@@ -128,7 +117,7 @@ TEST_F(LogTest, ExistingLogInAnotherEncodingIsStartedAgain)
         {"utf8-bom", QByteArray("\xEF\xBB\xBFoude regel\r\n"), false},
         {"utf16be", HexBytes("FE FF 00 61 00 0D 00 0A"), false},
         {"utf32le", HexBytes("FF FE 00 00 61 00 00 00"), false},
-        {"mark-only", kBom, false},
+        {"mark-only", kUtf16LeBom, false},
         {"empty", QByteArray(), false},
     };
     for (const Case& c : cases) {
@@ -136,14 +125,14 @@ TEST_F(LogTest, ExistingLogInAnotherEncodingIsStartedAgain)
         StwLog::OpenStamboomLog(path);
         StwLog::Log(QStringLiteral("nieuw"));
         StwLog::SluitStamboomLog();
-        const QByteArray expected = (c.kept ? c.content : kBom) + FixedLine(QStringLiteral("nieuw"));
+        const QByteArray expected = (c.kept ? c.content : kUtf16LeBom) + FixedLine(QStringLiteral("nieuw"));
         EXPECT_EQ(ReadFileBytes(path), expected) << c.name;
     }
 }
 
 TEST_F(LogTest, ReadOnlyLogIsMadeWritable)
 {
-    const QString path = m_dir.Write("Boom.log", kBom);
+    const QString path = m_dir.Write("Boom.log", kUtf16LeBom);
     ASSERT_TRUE(WriteFileAttributes(path, FILE_ATTRIBUTE_READONLY));
     StwLog::OpenStamboomLog(path);
     EXPECT_TRUE(StwLog::IsOpen());
@@ -159,7 +148,7 @@ TEST_F(LogTest, SecondOpenKeepsTheFirstLog)
     EXPECT_EQ(StwLog::StamboomLogPath(), first);
     StwLog::Log(QStringLiteral("regel"));
     StwLog::SluitStamboomLog();
-    EXPECT_EQ(ReadFileBytes(first), kBom + FixedLine(QStringLiteral("regel")));
+    EXPECT_EQ(ReadFileBytes(first), kUtf16LeBom + FixedLine(QStringLiteral("regel")));
     EXPECT_FALSE(m_dir.Exists("Twee.log"));
 }
 
@@ -174,7 +163,7 @@ TEST_F(LogTest, ClosedLogTakesNoLines)
     LogCapture capture;
     StwLog::Log(QStringLiteral("dicht"));
     EXPECT_EQ(capture.Count(QStringLiteral("dicht")), 1);
-    EXPECT_EQ(ReadFileBytes(path), kBom + FixedLine(QStringLiteral("open")));
+    EXPECT_EQ(ReadFileBytes(path), kUtf16LeBom + FixedLine(QStringLiteral("open")));
 }
 
 TEST_F(LogTest, WisStamboomLogLeavesTheMarkAlone)
@@ -184,10 +173,10 @@ TEST_F(LogTest, WisStamboomLogLeavesTheMarkAlone)
     StwLog::Log(QStringLiteral("weg"));
     StwLog::WisStamboomLog();
     EXPECT_TRUE(StwLog::IsOpen());
-    EXPECT_EQ(ReadFileBytes(path), kBom);
+    EXPECT_EQ(ReadFileBytes(path), kUtf16LeBom);
     StwLog::Log(QStringLiteral("na wissen"));
     StwLog::SluitStamboomLog();
-    EXPECT_EQ(ReadFileBytes(path), kBom + FixedLine(QStringLiteral("na wissen")));
+    EXPECT_EQ(ReadFileBytes(path), kUtf16LeBom + FixedLine(QStringLiteral("na wissen")));
 
     // A mark alone is no UTF-16 file: reopening starts it again, with the same result.
     StwLog::WisStamboomLog();
@@ -195,7 +184,7 @@ TEST_F(LogTest, WisStamboomLogLeavesTheMarkAlone)
     StwLog::OpenStamboomLog(path);
     EXPECT_TRUE(StwLog::IsOpen());
     StwLog::SluitStamboomLog();
-    EXPECT_EQ(ReadFileBytes(path), kBom);
+    EXPECT_EQ(ReadFileBytes(path), kUtf16LeBom);
 }
 
 TEST_F(LogTest, HeropenLogsKeepsAppending)
@@ -210,12 +199,12 @@ TEST_F(LogTest, HeropenLogsKeepsAppending)
     StwLog::Log(QStringLiteral("na"));
     StwLog::SluitStamboomLog();
     EXPECT_EQ(ReadFileBytes(path),
-              kBom + FixedLine(QStringLiteral("voor")) + FixedLine(QStringLiteral("na")));
+              kUtf16LeBom + FixedLine(QStringLiteral("voor")) + FixedLine(QStringLiteral("na")));
 }
 
 TEST_F(LogTest, LogHeldByAnotherWriterIsSkippedQuietly)
 {
-    const QString path = m_dir.Write("Boom.log", kBom);
+    const QString path = m_dir.Write("Boom.log", kUtf16LeBom);
     StwFileStream other(path, StwOpenMode::Write);
     StwLog::OpenStamboomLog(path);
     EXPECT_FALSE(StwLog::IsOpen());
@@ -223,7 +212,7 @@ TEST_F(LogTest, LogHeldByAnotherWriterIsSkippedQuietly)
     StwLog::Log(QStringLiteral("gaat niet naar het bestand"));
     EXPECT_EQ(capture.Lines().size(), 1);
     other.Close();
-    EXPECT_EQ(ReadFileBytes(path), kBom);
+    EXPECT_EQ(ReadFileBytes(path), kUtf16LeBom);
 }
 
 TEST_F(LogTest, WindowGetsTheBareTextOnlyInTestModeWithoutStoreOwner)
@@ -289,7 +278,7 @@ TEST_F(LogTest, ThreadsWriteOnlyWholeLines)
     StwLog::SluitStamboomLog();
 
     const QByteArray bytes = ReadFileBytes(path);
-    ASSERT_TRUE(bytes.startsWith(kBom));
+    ASSERT_TRUE(bytes.startsWith(kUtf16LeBom));
     ASSERT_EQ(bytes.size() % 2, 0);
     const QString text =
         QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);

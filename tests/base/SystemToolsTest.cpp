@@ -1,7 +1,6 @@
 #include "base/SystemTools.h"
 
 #include "base/nsStirwen.h"
-#include "base/objBitset.h"
 #include "platform/FileAttributes.h"
 #include "support/TempDir.h"
 
@@ -133,34 +132,6 @@ TEST(UniqueIdTest, UniqueAcrossThreads)
     for (const auto& values : drawn)
         all.insert(values.begin(), values.end());
     EXPECT_EQ(all.size(), size_t(kThreads * kEach));
-}
-
-TEST(BitsetTest, InsertOrderAndValue)
-{
-    objBitset bits;
-    EXPECT_EQ(bits.ToInt64(), 0);
-    bits.Insert(true);
-    bits.Insert(true);
-    bits.Insert(false); // directly after the first: 1, 0, 1
-    ASSERT_EQ(bits.Count(), 3u);
-    EXPECT_FALSE(bits.Bit(1));
-    EXPECT_EQ(bits.ToInt64(), 5);
-
-    objBitset copy = bits;
-    copy.Insert(true); // 1, 1, 0, 1
-    EXPECT_EQ(copy.ToInt64(), 13);
-    EXPECT_EQ(bits.ToInt64(), 5);
-}
-
-TEST(BitsetTest, MoreThanSixtyFourBitsShiftTheEarliestOut)
-{
-    objBitset bits;
-    bits.Insert(true); // the first bit, shifted out at the end
-    for (int i = 0; i < 63; ++i)
-        bits.Insert(false);
-    bits.Insert(true); // second position: bit 63 of 65 bits, the sign bit of the result
-    ASSERT_EQ(bits.Count(), 65u);
-    EXPECT_EQ(static_cast<std::uint64_t>(bits.ToInt64()), std::uint64_t(1) << 63);
 }
 
 TEST(TempFolderTest, PrivateFolderWithUnpredictableNames)

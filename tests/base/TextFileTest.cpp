@@ -1,7 +1,6 @@
 #include "base/TextFile.h"
 
 #include "base/DeveloperLog.h"
-#include "base/libMemory.h"
 #include "platform/FileAttributes.h"
 #include "platform/StwError.h"
 #include "support/TempDir.h"
@@ -189,16 +188,13 @@ protected:
     }
     ~ReadTextTest() override { SetDeveloperLogWriter(std::move(m_previous)); }
 
-    // The text read, or a null text for no buffer.
-    QString Read(const QString& path, std::int64_t& length, int& code)
+    // The text read, or a null text for nothing read.
+    QString Read(const QString& path, int& code)
     {
-        char16_t* buffer = ReadTextFileInBuffer(path, length, code);
-        if (!buffer) return QString();
-        EXPECT_EQ(buffer[length], 0);
-        EXPECT_GE(MemCapacity(buffer), std::int32_t(2 * length + 2));
-        const QString text = QString::fromUtf16(buffer, qsizetype(length));
-        MemFree(buffer);
-        return text;
+        const std::optional<QString> text = ReadTextFileInBuffer(path, code);
+        if (!text) return QString();
+        EXPECT_FALSE(text->isEmpty()); // an empty file reads as nothing
+        return *text;
     }
 
     TempDir dir;
@@ -235,11 +231,10 @@ TEST_F(ReadTextTest, EveryEncodingReadsToTheSameUtf16)
         {"inner-mark-utf16", HexBytes("FF FE 61 00 FF FE 62 00"), u"a\u2060b"_qs, EncodingUtf16LE},
     };
     for (const ReadCase& c : cases) {
-        std::int64_t length = -1;
         int code = -1;
-        const QString text = Read(dir.Write(QString::fromUtf8(c.name), c.bytes), length, code);
+        const QString text = Read(dir.Write(QString::fromUtf8(c.name), c.bytes), code);
         EXPECT_EQ(text, c.text) << c.name;
-        EXPECT_EQ(length, c.text.size()) << c.name;
+        EXPECT_EQ(text.size(), c.text.size()) << c.name;
         EXPECT_EQ(code, c.code) << c.name;
     }
     EXPECT_TRUE(devLog.isEmpty());
@@ -247,26 +242,22 @@ TEST_F(ReadTextTest, EveryEncodingReadsToTheSameUtf16)
 
 TEST_F(ReadTextTest, NothingToReadGivesNoBuffer)
 {
-    std::int64_t length = 77;
     int code = 77;
-    EXPECT_TRUE(Read(dir.FilePath(QStringLiteral("missing")), length, code).isNull());
-    EXPECT_EQ(length, 77);
+    EXPECT_FALSE(ReadTextFileInBuffer(dir.FilePath(QStringLiteral("missing")), code).has_value());
     EXPECT_EQ(code, 77);
 
     const QString held = dir.Write(QStringLiteral("held"), "text");
     {
         StwFileStream writer(held, StwOpenMode::Write);
-        EXPECT_TRUE(Read(held, length, code).isNull());
-        EXPECT_EQ(length, 77);
+        EXPECT_FALSE(ReadTextFileInBuffer(held, code).has_value());
         EXPECT_EQ(code, 77);
     }
-    EXPECT_TRUE(Read(dir.Path(), length, code).isNull());
+    EXPECT_FALSE(ReadTextFileInBuffer(dir.Path(), code).has_value());
+    EXPECT_EQ(code, 77);
 
-    EXPECT_TRUE(Read(dir.Write(QStringLiteral("empty"), QByteArray()), length, code).isNull());
-    EXPECT_EQ(length, 0);
+    EXPECT_FALSE(ReadTextFileInBuffer(dir.Write(QStringLiteral("empty"), QByteArray()), code).has_value());
     EXPECT_EQ(code, EncodingAnsi);
-    EXPECT_TRUE(Read(dir.Write(QStringLiteral("markonly"), HexBytes("EF BB BF 0A")), length, code) ==
-                u"\n"_qs);
+    EXPECT_TRUE(Read(dir.Write(QStringLiteral("markonly"), HexBytes("EF BB BF 0A")), code) == u"\n"_qs);
 }
 
 TEST_F(ReadTextTest, UnreadableContentThrowsItsMessage)
@@ -296,11 +287,10 @@ TEST_F(ReadTextTest, UnreadableContentThrowsItsMessage)
         const QString path = dir.Write(QString::fromUtf8(c.name), c.bytes);
         QString expected = QString::fromUtf8(c.message);
         if (expected.endsWith(u' ')) expected += path;
-        std::int64_t length = 0;
         int code = -1;
         devLog.clear();
         try {
-            ReadTextFileInBuffer(path, length, code);
+            (void)ReadTextFileInBuffer(path, code);
             ADD_FAILURE() << c.name << ": no exception";
         } catch (const StwError& error) {
             EXPECT_EQ(error.Message(), expected) << c.name;
@@ -328,17 +318,14 @@ TEST_F(ReadTextTest, EightBitCodePagesOfTheConverter)
                               {10000, u"A\u00C7\u20AC"_qs}};
     for (const PageCase& c : cases) {
         StwFileStream stream(path, StwOpenMode::Read);
-        std::int64_t length = 0;
-        char16_t* buffer = AnsiToWideBuffer(path, stream, length, c.page);
-        ASSERT_NE(buffer, nullptr);
-        EXPECT_EQ(QString::fromUtf16(buffer, qsizetype(length)), c.text) << c.page;
-        MemFree(buffer);
+        EXPECT_EQ(AnsiToWideBuffer(path, stream, c.page), c.text) << c.page;
     }
     StwFileStream stream(path, StwOpenMode::Read);
-    std::int64_t length = 0;
-    EXPECT_THROW(AnsiToWideBuffer(path, stream, length, 12345), StwError);
+    EXPECT_THROW(AnsiToWideBuffer(path, stream, 12345), StwError);
+    stream.Seek(1);
+    EXPECT_EQ(AnsiToWideBuffer(path, stream, CP_ACP), u"\u201A\u00DB"_qs); // the rest from the position
     stream.Seek(0, StwSeekOrigin::End);
-    EXPECT_EQ(AnsiToWideBuffer(path, stream, length, CP_ACP), nullptr);
+    EXPECT_TRUE(AnsiToWideBuffer(path, stream, CP_ACP).isEmpty());
 }
 
 class FileWriterTest : public ::testing::Test

@@ -5,6 +5,7 @@
 #include "platform/CodePage.h"
 #include "platform/StwError.h"
 #include "support/TempDir.h"
+#include "support/TextBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -15,26 +16,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray Utf16Le(const QString& text, bool bom = true)
-{
-    QByteArray bytes = bom ? QByteArray("\xFF\xFE", 2) : QByteArray();
-    for (QChar c : text) {
-        bytes.append(char(c.unicode() & 0xFF));
-        bytes.append(char(c.unicode() >> 8));
-    }
-    return bytes;
-}
-
-QByteArray Utf16Be(const QString& text)
-{
-    QByteArray bytes("\xFE\xFF", 2);
-    for (QChar c : text) {
-        bytes.append(char(c.unicode() >> 8));
-        bytes.append(char(c.unicode() & 0xFF));
-    }
-    return bytes;
-}
 
 struct LoadCase
 {
@@ -148,8 +129,8 @@ TEST(Translate, EveryEncodingOfTheReaderLoads)
     const Encoded files[] = {
         {"utf8-bom", QByteArray("\xEF\xBB\xBF") + content.toUtf8()},
         {"utf8", content.toUtf8()},
-        {"utf16le", Utf16Le(content)},
-        {"utf16be", Utf16Be(content)},
+        {"utf16le", kUtf16LeBom + Utf16Le(content)},
+        {"utf16be", kUtf16BeBom + Utf16Be(content)},
         {"ansi", UnicodeToCodePage(content, CodePage::Windows1252)},
     };
     for (const Encoded& file : files) {

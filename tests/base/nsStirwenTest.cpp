@@ -97,17 +97,6 @@ TEST(nsStirwen, TestSettingsCountOnlyInATestBuild)
     }
 }
 
-TEST(nsStirwen, AliasesNameTheSameFlags)
-{
-    const bool old = nsStirwen::NaturalTextCompare;
-    nsStirwen::UseDigitAwareCompare = !old;
-    EXPECT_EQ(nsStirwen::NaturalTextCompare.load(), !old);
-    nsStirwen::NaturalTextCompare = old;
-    nsStirwen::StoreOwnerThread = 1234;
-    EXPECT_EQ(nsStirwen::StoreThreadId.load(), 1234u);
-    nsStirwen::StoreThreadId = 0;
-}
-
 TEST(nsStirwen, QuarnEndpoint)
 {
     EXPECT_TRUE(nsStirwen::QuarnPublicUrl().endsWith(QStringLiteral("/Quarnserver.ashx")));

@@ -4,13 +4,6 @@
 
 namespace {
 
-struct Named
-{
-    const char* name;
-    std::int64_t value;
-    std::int64_t expected;
-};
-
 struct KeyCase
 {
     int vk;

@@ -7,6 +7,7 @@
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenFolder.h"
 #include "settings/nsStirwenSettings.h"
+#include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
 #include <QFileInfo>
@@ -15,11 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 class SettingsFixture : public ::testing::Test
 {

@@ -5,6 +5,7 @@
 
 #include "store/DataFile.h"
 #include "support/LogCapture.h"
+#include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
 #include <QByteArray>
@@ -19,19 +20,6 @@
 #include <memory>
 #include <mutex>
 #include <ostream>
-
-// Readable failure output for texts.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& texts, std::ostream* os)
-{
-    *os << "{";
-    for (const QString& text : texts)
-        *os << "\n  \"" << text.toStdString() << '"';
-    *os << " }";
-}
 
 // A record of type T whose bytes run seed, seed+1, ... so that any shifted or
 // mixed-up byte shows.

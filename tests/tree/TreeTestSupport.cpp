@@ -27,16 +27,6 @@ std::uint32_t GetU32(const QByteArray& bytes, qsizetype offset)
     return value;
 }
 
-QByteArray Utf16Le(const QString& text)
-{
-    QByteArray bytes;
-    for (QChar c : text) {
-        bytes.append(char(c.unicode() & 0xFF));
-        bytes.append(char(c.unicode() >> 8));
-    }
-    return bytes;
-}
-
 QMap<QString, QByteArray> MakeTreeFolder(const QString& folder, const QString& baseName,
                                          ContentMaker contentOf)
 {

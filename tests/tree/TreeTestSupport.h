@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/TextBytes.h" // Utf16Le
+
 #include <cstdint>
 #include <vector>
 
@@ -17,8 +19,6 @@ void PutU32(QByteArray& bytes, std::uint32_t value);
 // Overwrites 4 bytes at offset with a little-endian value.
 void SetU32(QByteArray& bytes, qsizetype offset, std::uint32_t value);
 std::uint32_t GetU32(const QByteArray& bytes, qsizetype offset);
-// The text as UTF-16LE code units.
-QByteArray Utf16Le(const QString& text);
 
 // Writes every member of a tree named baseName into folder (created when
 // missing); the contents come from contentOf(index in the member list). Returns

@@ -45,7 +45,7 @@ protected:
 
 TEST_F(DlgSaveTest, TheWindowCannotBeClosedAndItsBarEndsFull)
 {
-    TDlgSave dialog(record, 3, werkmap, QStringLiteral("Smit"), container, true);
+    TDlgSave dialog(record, 3, werkmap, QStringLiteral("Smit"), container, ContainerDirection::Pack);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Opslaan"));
     dialog.show();
     QApplication::processEvents();

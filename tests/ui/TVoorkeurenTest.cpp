@@ -1,6 +1,7 @@
 #include "ui/TVoorkeuren.h"
 
 #include "settings/SettingsFixture.h"
+#include "support/KeyPress.h"
 #include "dates/objDate.h"
 #include "platform/IniFile.h"
 #include "platform/StwError.h"
@@ -25,16 +26,6 @@
 #include <memory>
 
 namespace {
-
-// A key press and release as the keyboard delivers them.
-inline void PressKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-                     const QString& text = QString())
-{
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QApplication::sendEvent(target, &release);
-}
 
 using namespace nsStirwenSettings;
 

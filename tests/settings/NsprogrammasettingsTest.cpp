@@ -264,3 +264,39 @@ TEST_F(ProgramSettingsTest, ReadOnlyModeComesFromTheFileAndGoesBackToIt)
     }
     nsStirwen::ReadOnlyMode = false;
 }
+
+TEST_F(ProgramSettingsTest, ReadOnlyModeReadsAsABooleanWithFalseForAMissingKey)
+{
+    const struct
+    {
+        std::initializer_list<const char*> lines;
+        bool readOnly;
+    } cases[] = {
+        {{"[MainScreen]"}, false},
+        {{"[MainScreen]", "ReadOnly=1"}, true},
+        {{"[MainScreen]", "ReadOnly=7"}, true},
+        {{"[MainScreen]", "ReadOnly=0"}, false},
+        {{"[Main]", "ReadOnly=1"}, false},
+    };
+    for (const auto& c : cases) {
+        nsStirwen::ReadOnlyMode = !c.readOnly;
+        ReadLines(c.lines);
+        EXPECT_EQ(nsStirwen::ReadOnlyMode.load(), c.readOnly) << *c.lines.begin() << " " << c.lines.size();
+    }
+}
+
+// The settings values are copied and put back as a whole (the preferences dialog
+// does so); the read-only mode is not among them, so putting back a copy never
+// turns the mode back.
+TEST_F(ProgramSettingsTest, PuttingBackACopyOfTheSettingsLeavesTheReadOnlyModeAlone)
+{
+    ReadLines({"[MainScreen]", "ReadOnly=0"});
+    const TProgramSettings copy = ProgramSettings;
+    nsStirwen::ReadOnlyMode = true;
+    ProgramSettings = copy;
+    EXPECT_TRUE(nsStirwen::ReadOnlyMode.load());
+    WriteProgramSettings();
+    EXPECT_EQ(LineValue(ReadFileBytes(ProgramFile()), QStringLiteral("MainScreen"), QStringLiteral("ReadOnly")),
+              QStringLiteral("1"));
+    nsStirwen::ReadOnlyMode = false;
+}

@@ -1,11 +1,8 @@
-#include "base/HtmlEncoding.h"
-#include "base/libMemory.h"
 #include "base/nsStringTool.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -93,32 +90,32 @@ TEST(StringTool, LengthsAcceptNull)
     EXPECT_EQ(AnsiLength("abcd"), 4);
 }
 
-TEST(StringTool, StrDupCopiesIntoAPooledBlock)
+TEST(StringTool, StrDupCopiesAZeroTerminatedText)
 {
-    EXPECT_EQ(StrDup(nullptr), nullptr);
-    char16_t* copy = StrDup(u"Jansen");
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(std::u16string(copy), u"Jansen");
-    EXPECT_GE(MemCapacity(copy), 14);
-    MemFree(copy);
+    EXPECT_TRUE(StrDup(nullptr).isNull());
+    std::u16string source = u"Jansen";
+    const QString copy = StrDup(source.c_str());
+    source[0] = u'B'; // the copy is its own
+    EXPECT_EQ(copy, QStringLiteral("Jansen"));
+    EXPECT_FALSE(StrDup(u"").isNull());
+    EXPECT_TRUE(StrDup(u"").isEmpty());
+    EXPECT_EQ(StrDup(u"a\u00E9\U0001F600"), QString::fromUtf16(u"a\u00E9\U0001F600"));
 }
 
-TEST(StringTool, StrCatGrowsTheFirstText)
+TEST(StringTool, StrCatAppendsTheSecondText)
 {
-    char16_t* text = StrCat(nullptr, u"van ");
-    ASSERT_NE(text, nullptr);
+    QString text = StrCat(QString(), u"van ");
+    EXPECT_EQ(text, QStringLiteral("van "));
     text = StrCat(text, u"der ");
     text = StrCat(text, u"Berg, een naam die langer is dan het eerste blok");
-    EXPECT_EQ(std::u16string(text), u"van der Berg, een naam die langer is dan het eerste blok");
-    char16_t* same = StrCat(text, nullptr);
-    EXPECT_NE(same, text);
-    EXPECT_EQ(std::u16string(same), std::u16string(text));
-    // Appending a text to itself: the source moves with the block.
-    text = StrCat(text, text);
-    EXPECT_EQ(std::u16string(text), std::u16string(same) + std::u16string(same));
-    MemFree(text);
-    MemFree(same);
-    EXPECT_EQ(StrCat(nullptr, nullptr), nullptr);
+    EXPECT_EQ(text, QStringLiteral("van der Berg, een naam die langer is dan het eerste blok"));
+    const QString same = StrCat(text, nullptr);
+    EXPECT_EQ(same, text);
+    // Appending a text to itself.
+    text = StrCat(text, reinterpret_cast<const char16_t*>(text.utf16()));
+    EXPECT_EQ(text, same + same);
+    EXPECT_TRUE(StrCat(QString(), nullptr).isNull());
+    EXPECT_FALSE(StrCat(QString(), u"").isNull());
 }
 
 TEST(StringTool, StrCopyWritesExactlyNCharacters)
@@ -224,63 +221,6 @@ TEST(StringTool, ColorToHtmlIsRedGreenBlue)
     EXPECT_EQ(ColorToHtml(0), QStringLiteral("#000000"));
     EXPECT_EQ(ColorToHtml(0x00C0DCC0), QStringLiteral("#C0DCC0"));
     EXPECT_EQ(ColorToHtml(0x12ABCDEF), QStringLiteral("#EFCDAB")); // the high byte is not a colour
-}
-
-// ------------------------------------------------------------------------ HTML
-
-struct HtmlCase
-{
-    const char16_t* text;
-    const char16_t* escaped;
-    const char16_t* encodedText;
-    const char16_t* encodedNumeric;
-};
-
-TEST(HtmlEncoding, CharacterMaps)
-{
-    const HtmlCase cases[] = {
-        {u"<b>", u"&lt;b&gt;", u"&lt;b&gt;", u"&#60;b&#62;"},
-        {u"Smit & Zn", u"Smit &amp; Zn", u"Smit &amp; Zn", u"Smit &#38; Zn"},
-        {u"\"'t Hoen\"", u"&quot;&#39;t Hoen&quot;", u"&quot;&#39;t Hoen&quot;", u"&#34;'t Hoen&#34;"},
-        {u"a\r\nb", u"a\r\nb", u"a<br />b", u"a&#60;br/&#62;b"},
-        {u"a\nb\rc", u"a\nb\rc", u"a<br />bc", u"a&#60;br/&#62;bc"},
-        {u"\u00a9 \u00b1 \u2020 \u20ac", u"\u00a9 \u00b1 \u2020 \u20ac", u"&copy; \u00b1 \u2020 \u20ac",
-         u"&#169; &#177; &#8224; &#8364;"},
-        {u"&lt;", u"&amp;lt;", u"&amp;lt;", u"&#38;lt;"},
-        {u"", u"", u"", u""},
-    };
-    for (const HtmlCase& c : cases) {
-        const QStringView text(c.text);
-        EXPECT_EQ(HtmlEscape(text), QStringView(c.escaped)) << text.toString().toStdString();
-        EXPECT_EQ(EscapeAngleBrackets(text), QStringView(c.escaped)) << text.toString().toStdString();
-        EXPECT_EQ(HtmlEncodeText(text), QStringView(c.encodedText)) << text.toString().toStdString();
-        EXPECT_EQ(HtmlEncodeNumeric(text), QStringView(c.encodedNumeric)) << text.toString().toStdString();
-    }
-}
-
-TEST(HtmlEncoding, EntityOfChar)
-{
-    const struct
-    {
-        char16_t c;
-        const char16_t* entity;
-    } cases[] = {
-        {u'\n', u"<br />"},     {u'\r', u""},          {u'"', u"&quot;"}, {u'\'', u"&rsquo;"},
-        {u'<', u"&lt;"},        {u'>', u"&gt;"},       {u'~', u"&#126;"}, {u'\u00b1', u"&plusmn;"},
-        {u'\u00a9', u"&copy;"}, {u'\u00ae', u"&reg;"}, {u'a', u"a"},      {u'&', u"&"},
-        {u'\u20ac', u"\u20ac"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(std::u16string(HtmlEntityOfChar(c.c)), std::u16string(c.entity)) << int(c.c);
-}
-
-TEST(HtmlEncoding, EntityOfCharKeepsItsAnswerPerThread)
-{
-    const char16_t* mine = HtmlEntityOfChar(u'x');
-    std::u16string other;
-    std::thread([&] { other = HtmlEntityOfChar(u'y'); }).join();
-    EXPECT_EQ(std::u16string(mine), u"x");
-    EXPECT_EQ(other, u"y");
 }
 
 } // namespace

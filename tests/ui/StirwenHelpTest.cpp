@@ -1,0 +1,53 @@
+#include "ui/StirwenHelp.h"
+
+#include "settings/SettingsFixture.h"
+#include "support/ShellOpenRecorder.h"
+#include "ui/TdlgQuestion.h"
+#include "ui/StirwenForm.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+class StirwenHelpTest : public SettingsFixture
+{
+};
+
+TEST_F(StirwenHelpTest, HelpContextComesFromTheNearestWindowedControl)
+{
+    QWidget form;
+    SetHelpContext(&form, 20000000);
+    auto* panel = new QWidget(&form);
+    SetHelpContext(panel, 50000000);
+    auto* edit = new QLineEdit(panel);
+    auto* label = new QLabel(panel);
+    EXPECT_EQ(StirwenHelp::ContextForControl(edit), 50000000);
+    EXPECT_EQ(StirwenHelp::ContextForControl(label), 0);
+    EXPECT_EQ(StirwenHelp::ContextForControl(&form), 20000000);
+    EXPECT_EQ(StirwenHelp::ContextForControl(nullptr), 0);
+}
+
+TEST_F(StirwenHelpTest, MissingHelpFileIsReported)
+{
+    StirwenHelp::SetHelpFile(m_dir.FilePath(QStringLiteral("Stirwen.chm")));
+    ShellOpenRecorder shell;
+    QuestionRequest shown;
+    const QuestionDialogHook previous = SetQuestionDialogHook([&](const QuestionRequest& request) {
+        shown = request;
+        return QuestionAnswer{7, false};
+    });
+    StirwenHelp::Instance().Show(11515000);
+    SetQuestionDialogHook(previous);
+    EXPECT_EQ(shown.kind, 2);
+    EXPECT_EQ(shown.text, QStringLiteral("Het bestand stirwen.chm is niet gevonden.\r\n"
+                                         "Dit bestand moet in dezelfde map staan als Stirwen.exe."));
+    EXPECT_TRUE(shell.Calls().isEmpty());
+
+    m_dir.Write(QStringLiteral("Stirwen.chm"), "ITSF");
+    StirwenHelp::Instance().Show(11515000);
+    EXPECT_EQ(shell.Calls(), QStringList{m_dir.FilePath(QStringLiteral("Stirwen.chm"))});
+    StirwenHelp::SetHelpFile(QString());
+}
+
+} // namespace
