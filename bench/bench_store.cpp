@@ -18,8 +18,8 @@ constexpr std::uint32_t kPersons = 1'000'000;
 PERSOON Person(std::uint32_t n)
 {
     PERSOON p;
+    std::memset(static_cast<void*>(&p), static_cast<int>(n & 0xFF), sizeof p);
     p.Nummer = n;
-    std::memset(p.Rest, static_cast<int>(n & 0xFF), sizeof(p.Rest));
     return p;
 }
 

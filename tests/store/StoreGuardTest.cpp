@@ -105,17 +105,16 @@ TEST_F(StoreGuard, WithoutReadOnlyTheOwnerIsNotLookedAt)
 PERSOON Stamped(std::uint32_t slot, std::uint8_t generation)
 {
     PERSOON p;
+    std::memset(static_cast<void*>(&p), static_cast<int>((slot * 31 + generation) & 0xFF), sizeof p);
     p.Nummer = slot;
-    std::memset(p.Rest, static_cast<int>((slot * 31 + generation) & 0xFF), sizeof(p.Rest));
     return p;
 }
 
 bool Consistent(const PERSOON& p, std::uint32_t slot)
 {
     if (p.Nummer != slot) return false;
-    for (std::uint8_t b : p.Rest)
-        if (b != p.Rest[0]) return false;
-    return true;
+    const QByteArray rest = BytesOf(p).mid(sizeof p.Nummer);
+    return rest.count(rest.front()) == rest.size();
 }
 
 class ReadersAndWriter : public StoreGuard, public ::testing::WithParamInterface<bool>
