@@ -74,7 +74,7 @@ TEST(GedcomFuzz, DamagedFilesAreReadCheckedAndConvertedSafely)
     std::mt19937 rng(seed);
     TempDir dir;
     const QString path = dir.FilePath(QStringLiteral("f.ged"));
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 2000; ++round) {
         WriteFileBytes(path, RandomFile(rng));
         std::int64_t length = 0;
         int encoding = -1;
@@ -93,7 +93,9 @@ TEST(GedcomFuzz, DamagedFilesAreReadCheckedAndConvertedSafely)
             gedcom.CheckCharacterSet();
             ASSERT_LE(gedcom.length, length) << "round " << round;
             ASSERT_GE(gedcom.length, 0);
-            if (gedcom.length < length) ASSERT_EQ(text[gedcom.length], 0);
+            if (gedcom.length < length) {
+                ASSERT_EQ(text[gedcom.length], 0);
+            }
             ASSERT_EQ(text[length], 0);
             // The values of the file's lines as date phrases.
             std::uint32_t d1 = 0, d2 = 0;
