@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <random>
 #include <vector>
 
@@ -93,7 +94,9 @@ void BM_WriterLines(benchmark::State& state)
     const int set = int(state.range(0));
     const std::int64_t count = LineCount();
     std::int64_t bytes = 0;
+    double seconds = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         bytes = 0;
         GedcomWriter writer(set, [&bytes](const char* data, qsizetype size) {
             benchmark::DoNotOptimize(data);
@@ -118,11 +121,11 @@ void BM_WriterLines(benchmark::State& state)
             }
         }
         writer.Flush();
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.counters["lines"] = double(count);
     state.counters["MB_out"] = double(bytes) / 1e6;
-    state.counters["ns_per_line"] = benchmark::Counter(double(count) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                                                                   benchmark::Counter::kInvert);
+    state.counters["ns_per_line"] = seconds * 1e9 / double(count);
     state.counters["maxrss_MB"] = MaxRssMegabytes();
 }
 BENCHMARK(BM_WriterLines)

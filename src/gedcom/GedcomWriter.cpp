@@ -3,6 +3,7 @@
 #include "dates/objDate.h"
 #include "gedcom/Ansel.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -239,14 +240,22 @@ void GedcomWriter::WritePiece(QStringView prefix, QStringView piece)
 
 void GedcomWriter::SchrijfRegel(int level, QStringView text, bool verdubbel)
 {
-    if (verdubbel && text.contains(u'@')) {
-        m_doubled.clear();
-        for (const QChar c : text) {
-            m_doubled.push_back(c.unicode());
-            if (c == u'@') m_doubled.push_back(u'@');
+    if (verdubbel) {
+        const char16_t* t = reinterpret_cast<const char16_t*>(text.utf16());
+        const qsizetype n = text.size();
+        qsizetype at = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            at += t[i] == u'@';
+        if (at > 0) {
+            m_doubled.resize(size_t(n + at));
+            char16_t* out = m_doubled.data();
+            for (qsizetype i = 0; i < n; ++i) {
+                *out++ = t[i];
+                if (t[i] == u'@') *out++ = u'@';
+            }
+            SplitsRegel(level, QStringView(m_doubled.data(), qsizetype(m_doubled.size())));
+            return;
         }
-        SplitsRegel(level, QStringView(m_doubled.data(), qsizetype(m_doubled.size())));
-        return;
     }
     SplitsRegel(level, text);
 }
@@ -266,8 +275,9 @@ void GedcomWriter::SplitsRegel(int level, QStringView text)
         const qsizetype room = kLineLimit - prefix.size();
         const qsizetype window = std::min(n - pos, room);
         qsizetype brk = -1;
+        const char16_t* w = t + pos;
         for (qsizetype i = 0; i < window; ++i)
-            if (IsBreak(t[pos + i])) {
+            if (w[i] <= u'\r' && IsBreak(w[i])) {
                 brk = i;
                 break;
             }
@@ -290,109 +300,168 @@ void GedcomWriter::SplitsRegel(int level, QStringView text)
     }
 }
 
-bool GedcomWriter::DatumTekst(std::uint32_t date, DatumModus modus, QString& text)
+namespace {
+
+// Writes the date text into out (room for 48 units); its length, or -1 when the
+// mode cannot give it.
+int DateText(std::uint32_t date, GedcomWriter::DatumModus modus, char16_t* out)
 {
-    text.clear();
+    using M = GedcomWriter::DatumModus;
     const objDate d(date);
     const std::uint32_t year = d.YearField();
     std::uint32_t month = d.MonthField();
     std::uint32_t day = d.DayField();
-    if (modus == DatumModus::Genormaliseerd) {
-        if (year == objDate::YearUnknown || year == objDate::YearAbsent) return false;
+    if (modus == M::Genormaliseerd) {
+        if (year == objDate::YearUnknown || year == objDate::YearAbsent) return -1;
         if (month == 0 || month > 12) {
             month = objDate::MonthAbsent;
             day = objDate::DayAbsent;
         }
         if (day == 0 || day > 31) day = objDate::DayAbsent;
-        modus = DatumModus::Eigen;
+        modus = M::Eigen;
     }
-    const bool standard = modus == DatumModus::Standaard;
+    const bool standard = modus == M::Standaard;
     if (standard) {
         if (month == 0 || (month == objDate::MonthUnknown && day != objDate::DayUnknown) || year >= objDate::MaxYear)
-            return false;
+            return -1;
         // GEDCOM has no form for a day without its month ("5 1850" would read
         // back as May 1850).
-        if (day >= 1 && day <= 31 && month > 12) return false;
+        if (day >= 1 && day <= 31 && month > 12) return -1;
     }
 
-    auto add = [&text](const QString& part) {
-        if (!text.isEmpty()) text.append(u' ');
-        text.append(part);
+    char16_t* p = out;
+    auto word = [&p, out](const char* w) {
+        if (p != out) *p++ = u' ';
+        while (*w)
+            *p++ = char16_t(*w++);
+    };
+    auto number = [&p, out](std::uint32_t v) {
+        if (p != out) *p++ = u' ';
+        char16_t digits[10];
+        int n = 0;
+        do {
+            digits[n++] = char16_t(u'0' + v % 10);
+            v /= 10;
+        } while (v);
+        while (n)
+            *p++ = digits[--n];
     };
     switch (d.Qualifier()) {
     case objDate::Before:
-        add(QStringLiteral("BEF"));
+        word("BEF");
         break;
     case objDate::About:
-        add(QStringLiteral("ABT"));
+        word("ABT");
         break;
     case objDate::After:
-        add(QStringLiteral("AFT"));
+        word("AFT");
         break;
     default:
         break;
     }
-    if (day <= 31 && (day >= 1 || !standard)) add(QString::number(day));
+    if (day <= 31 && (day >= 1 || !standard)) number(day);
     if (month >= 1 && month <= 12)
-        add(QLatin1String(kMonthWords[month - 1]));
+        word(kMonthWords[month - 1]);
     else if (!standard && month == objDate::MonthAbsent) {
-        if (day >= 1 && day <= 31) add(QStringLiteral("EMPTY"));
+        if (day >= 1 && day <= 31) word("EMPTY");
     } else if (!standard)
-        add(QStringLiteral("UNKNOWN"));
-    add(QString::number(year));
-    if (d.IsBC()) text.append(QStringLiteral(" BC"));
+        word("UNKNOWN");
+    number(year);
+    if (d.IsBC()) word("BC");
+    return int(p - out);
+}
+
+// A date line: the level, the tag (with its blanks) and the texts.
+struct DateLine
+{
+    char16_t text[160];
+    int size = 0;
+    void Add(const char* s)
+    {
+        while (*s)
+            text[size++] = char16_t(*s++);
+    }
+    void Add(const char16_t* s, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            text[size++] = s[i];
+    }
+    void Level(int level)
+    {
+        char digits[12];
+        const int n = std::snprintf(digits, sizeof digits, "%d", level);
+        for (int i = 0; i < n; ++i)
+            text[size++] = char16_t(digits[i]);
+    }
+};
+
+} // namespace
+
+bool GedcomWriter::DatumTekst(std::uint32_t date, DatumModus modus, QString& text)
+{
+    char16_t buffer[48];
+    const int n = DateText(date, modus, buffer);
+    if (n < 0) {
+        text.clear();
+        return false;
+    }
+    text = QString(reinterpret_cast<const QChar*>(buffer), n);
     return true;
 }
 
-void GedcomWriter::WriteDateLine(int level, const char* tag, const QString& text)
+void GedcomWriter::WriteDateLine(int level, const char* tag, const char16_t* first, int firstSize,
+                                 const char16_t* second, int secondSize)
 {
-    SchrijfRegel(level, QString::number(level) + QLatin1String(tag) + text, false);
+    DateLine line;
+    line.Level(level);
+    line.Add(tag);
+    line.Add(first, firstSize);
+    if (second) {
+        line.Add(" TO ");
+        line.Add(second, secondSize);
+    }
+    SplitsRegel(level, QStringView(line.text, line.size));
 }
 
 void GedcomWriter::SchrijfDatum(int level, std::uint32_t date)
 {
+    WriteDate(level, date, " DATE ", " _DATE ");
+}
+
+void GedcomWriter::WriteDate(int level, std::uint32_t date, const char* dateTag, const char* ownTag)
+{
     if (date == 0) return;
-    QString text;
-    if (DatumTekst(date, DatumModus::Standaard, text)) {
-        WriteDateLine(level, " DATE ", text);
+    char16_t text[48];
+    int n = DateText(date, DatumModus::Standaard, text);
+    if (n >= 0) {
+        WriteDateLine(level, dateTag, text, n);
         return;
     }
-    if (DatumTekst(date, DatumModus::Genormaliseerd, text)) WriteDateLine(level, " DATE ", text);
-    if (exportNonStandardTags && DatumTekst(date, DatumModus::Eigen, text)) WriteDateLine(level, " _DATE ", text);
+    n = DateText(date, DatumModus::Genormaliseerd, text);
+    if (n >= 0) WriteDateLine(level, dateTag, text, n);
+    if (exportNonStandardTags) {
+        n = DateText(date, DatumModus::Eigen, text);
+        WriteDateLine(level, ownTag, text, n);
+    }
 }
 
 void GedcomWriter::SchrijfPeriode(int level, std::uint32_t from, std::uint32_t to)
 {
     if (from == 0 && to == 0) return;
-    if (to == 0 || from == 0) {
-        const std::uint32_t date = from ? from : to;
-        const char* dateTag = from ? " DATE FROM " : " DATE TO ";
-        const char* ownTag = from ? " _DATE FROM " : " _DATE TO ";
-        QString text;
-        if (DatumTekst(date, DatumModus::Standaard, text)) {
-            WriteDateLine(level, dateTag, text);
-            return;
-        }
-        if (DatumTekst(date, DatumModus::Genormaliseerd, text)) WriteDateLine(level, dateTag, text);
-        if (exportNonStandardTags && DatumTekst(date, DatumModus::Eigen, text)) WriteDateLine(level, ownTag, text);
+    if (to == 0) return WriteDate(level, from, " DATE FROM ", " _DATE FROM ");
+    if (from == 0) return WriteDate(level, to, " DATE TO ", " _DATE TO ");
+    const bool same = from == to;
+    char16_t f[48], t[48];
+    for (const DatumModus modus : {DatumModus::Standaard, DatumModus::Genormaliseerd, DatumModus::Eigen}) {
+        if (modus == DatumModus::Eigen && !exportNonStandardTags) return;
+        const int nf = DateText(from, modus, f);
+        const int nt = DateText(to, modus, t);
+        if (nf < 0 || nt < 0) continue;
+        const bool own = modus == DatumModus::Eigen;
+        if (same)
+            WriteDateLine(level, own ? " _DATE " : " DATE ", f, nf);
+        else
+            WriteDateLine(level, own ? " _DATE FROM " : " DATE FROM ", f, nf, t, nt);
         return;
     }
-    const bool same = from == to;
-    QString f, t;
-    for (const DatumModus modus : {DatumModus::Standaard, DatumModus::Genormaliseerd}) {
-        if (DatumTekst(from, modus, f) && DatumTekst(to, modus, t)) {
-            if (same)
-                WriteDateLine(level, " DATE ", f);
-            else
-                WriteDateLine(level, " DATE FROM ", f + QStringLiteral(" TO ") + t);
-            return;
-        }
-    }
-    if (!exportNonStandardTags) return;
-    DatumTekst(from, DatumModus::Eigen, f);
-    DatumTekst(to, DatumModus::Eigen, t);
-    if (same)
-        WriteDateLine(level, " _DATE ", f);
-    else
-        WriteDateLine(level, " _DATE FROM ", f + QStringLiteral(" TO ") + t);
 }

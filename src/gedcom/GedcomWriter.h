@@ -82,7 +82,9 @@ private:
     void EncodeChunk(const char16_t* text, qsizetype count);
     void LineEnd();
     void WritePiece(QStringView prefix, QStringView piece);
-    void WriteDateLine(int level, const char* tag, const QString& text);
+    void WriteDateLine(int level, const char* tag, const char16_t* first, int firstSize,
+                       const char16_t* second = nullptr, int secondSize = 0);
+    void WriteDate(int level, std::uint32_t date, const char* dateTag, const char* ownTag);
 
     int m_set;
     Sink m_sink;
@@ -90,5 +92,4 @@ private:
     qsizetype m_used = 0;
     bool m_ok = true;
     std::u16string m_doubled;
-    QString m_prefix;
 };
