@@ -231,10 +231,10 @@ void GedcomWriter::LineEnd()
         Append("\r\n", 2);
 }
 
-void GedcomWriter::WritePiece(QStringView prefix, QStringView piece)
+void GedcomWriter::WriteOutputLine(QStringView prefix, QStringView text)
 {
     if (!prefix.isEmpty()) Codeer(prefix);
-    Codeer(piece);
+    Codeer(text);
     LineEnd();
 }
 
@@ -284,17 +284,17 @@ void GedcomWriter::SplitsRegel(int level, QStringView text)
         if (brk >= 0 && brk < room - 1) {
             // A line break: CR LF, or a lone CR or LF, which written raw would end
             // the GEDCOM line.
-            WritePiece(prefix, QStringView(t + pos, brk));
+            WriteOutputLine(prefix, QStringView(t + pos, brk));
             pos += brk + (t[pos + brk] == u'\r' && pos + brk + 1 < n && t[pos + brk + 1] == u'\n' ? 2 : 1);
             prefix = QString::number(level + 1) + QStringLiteral(" CONT ");
             continue;
         }
         if (brk < 0 && n - pos <= room) {
-            WritePiece(prefix, QStringView(t + pos, n - pos));
+            WriteOutputLine(prefix, QStringView(t + pos, n - pos));
             break;
         }
         const qsizetype cut = FindCut(t + pos, brk >= 0 ? brk : room);
-        WritePiece(prefix, QStringView(t + pos, cut));
+        WriteOutputLine(prefix, QStringView(t + pos, cut));
         pos += cut;
         prefix = QString::number(level + 1) + QStringLiteral(" CONC ");
     }

@@ -81,7 +81,7 @@ private:
     void Append(const char* bytes, qsizetype count);
     void EncodeChunk(const char16_t* text, qsizetype count);
     void LineEnd();
-    void WritePiece(QStringView prefix, QStringView piece);
+    void WriteOutputLine(QStringView prefix, QStringView text);
     void WriteDateLine(int level, const char* tag, const char16_t* first, int firstSize,
                        const char16_t* second = nullptr, int secondSize = 0);
     void WriteDate(int level, std::uint32_t date, const char* dateTag, const char* ownTag);
