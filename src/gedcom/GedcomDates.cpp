@@ -1,0 +1,332 @@
+// Date phrases of GEDCOM values: ABT 1850, BEF 12 MAR 1901, FROM 1900 TO 1910,
+// BET 1 JAN 1800 AND 1805, Dutch and English month names, lenient throughout.
+
+#include "gedcom/Gedcom.h"
+
+#include "dates/Calendar.h"
+#include "dates/objDate.h"
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using Text = std::u16string_view;
+
+// The phrase upper-cased (ASCII letters only: every word the parser knows is
+// ASCII, and other letters separate words either way).
+class Upper
+{
+public:
+    explicit Upper(QStringView text)
+    {
+        const qsizetype n = text.size();
+        char16_t* out = n <= qsizetype(m_small.size()) ? m_small.data() : (m_large.resize(size_t(n)), m_large.data());
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = text[i].unicode();
+            out[i] = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+        }
+        m_text = Text(out, size_t(n));
+    }
+    Text text() const { return m_text; }
+
+private:
+    std::array<char16_t, 128> m_small;
+    std::vector<char16_t> m_large;
+    Text m_text;
+};
+
+bool IsBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f' || c == 0xA0;
+}
+
+Text Trim(Text t)
+{
+    while (!t.empty() && (IsBlank(t.front()) || t.front() < 0x20))
+        t.remove_prefix(1);
+    while (!t.empty() && (IsBlank(t.back()) || t.back() < 0x20))
+        t.remove_suffix(1);
+    return t;
+}
+
+bool IsWordChar(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') || c == u'<' || c == u'>' || c == u'~' || c == u'\u00B1';
+}
+
+bool IsPartChar(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.';
+}
+
+bool IsLetter(char16_t c)
+{
+    return c >= u'A' && c <= u'Z';
+}
+
+template <size_t N> bool OneOf(Text word, const char16_t* const (&words)[N])
+{
+    for (const char16_t* w : words)
+        if (word == w) return true;
+    return false;
+}
+
+constexpr const char16_t* kBefore[] = {u"BEF", u"VOOR", u"<"};
+constexpr const char16_t* kAfter[] = {u"AFT", u"NA", u">"};
+constexpr const char16_t* kAbout[] = {u"ABT", u"CAL", u"EST", u"CIRCA", u"~", u"\u00B1", u"CA", u"ROND"};
+constexpr const char16_t* kExact[] = {u"TO", u"FROM"};
+constexpr const char16_t* kBc[] = {u"BC", u"BC.", u"B.C.", u"BCE", u"BCE.", u"B.C.E.", u"VC"};
+
+// The qualifier of a qualifier word; -1 for any other word.
+int QualifierOf(Text word)
+{
+    if (OneOf(word, kExact)) return int(objDate::Exact);
+    if (OneOf(word, kBefore)) return int(objDate::Before);
+    if (OneOf(word, kAfter)) return int(objDate::After);
+    if (OneOf(word, kAbout)) return int(objDate::About);
+    return -1;
+}
+
+int MonthOf(Text w)
+{
+    static const struct
+    {
+        int month;
+        const char16_t* words[7];
+    } kMonths[] = {
+        {1, {u"JAN", u"1", u"01", u"JANUARI", u"JANUARY"}},
+        {2, {u"FEB", u"2", u"02", u"FEBRUARI", u"FEBRUARY"}},
+        {3, {u"MAR", u"3", u"03", u"MARCH", u"MRT", u"MAART", u"MAA"}},
+        {4, {u"APR", u"4", u"04", u"APRIL"}},
+        {5, {u"MAY", u"5", u"05", u"MEI"}},
+        {6, {u"JUN", u"6", u"06", u"JUNE", u"JUNI"}},
+        {7, {u"JUL", u"7", u"07", u"JULY", u"JULI"}},
+        {8, {u"AUG", u"8", u"08", u"AUGUST", u"AUGUSTUS"}},
+        {9, {u"SEP", u"9", u"09", u"SEPTEMBER"}},
+        {10, {u"OCT", u"10", u"OCTOBER", u"OKT", u"OKTOBER"}},
+        {11, {u"NOV", u"11", u"NOVEMBER"}},
+        {12, {u"DEC", u"12", u"DECEMBER"}},
+        {14, {u"0", u"00", u"EMPTY"}},
+    };
+    if (w.empty() || w.size() > 9) return 13;
+    for (const auto& row : kMonths)
+        for (const char16_t* word : row.words)
+            if (word && w == word) return row.month;
+    return 13;
+}
+
+// A number of at most five digits with an optional sign; false otherwise.
+bool Number(Text w, int& value)
+{
+    bool negative = false;
+    if (!w.empty() && (w.front() == u'-' || w.front() == u'+')) {
+        negative = w.front() == u'-';
+        w.remove_prefix(1);
+    }
+    if (w.empty()) return false;
+    long long v = 0;
+    for (const char16_t c : w) {
+        if (c < u'0' || c > u'9') return false;
+        v = v * 10 + (c - u'0');
+        if (v > 1'000'000) return false;
+    }
+    value = int(negative ? -v : v);
+    return true;
+}
+
+// Passes over a calendar escape such as "@#DJULIAN@" and the blanks after it.
+size_t SkipCalendarEscape(Text t, size_t at)
+{
+    while (at < t.size() && IsBlank(t[at]))
+        ++at;
+    if (t.substr(at, 3) != u"@#D") return at;
+    const size_t close = t.find(u'@', at + 3);
+    if (close == Text::npos) return at;
+    at = close + 1;
+    while (at < t.size() && IsBlank(t[at]))
+        ++at;
+    return at;
+}
+
+// The last day number of a month: its number of days, but 31 for October 1582,
+// whose days 5 to 14 were left out of the calendar.
+int LastDay(int month, int year, bool bc)
+{
+    if (month == 10 && year == 1582 && !bc) return 31;
+    return DaysInMonth(month, year, bc);
+}
+
+std::uint32_t ParseOne(Text t)
+{
+    // The phrase is trimmed and upper case here.
+    int qualifier = int(objDate::Exact);
+    size_t start = SkipCalendarEscape(t, 0);
+    if (start < t.size() && IsWordChar(t[start])) {
+        size_t end = start;
+        while (end < t.size() && IsWordChar(t[end]))
+            ++end;
+        const Text word = t.substr(start, end - start);
+        if (end < t.size()) {
+            const int q = QualifierOf(word);
+            if (q >= 0) {
+                qualifier = q;
+                start = SkipCalendarEscape(t, end);
+            } else if (MonthOf(word) == 13) {
+                start = end;
+            }
+        }
+    }
+
+    Text parts[4];
+    int closed = 0;
+    size_t p = start;
+    while (p < t.size() && closed < 4) {
+        while (p < t.size() && !IsPartChar(t[p]))
+            ++p;
+        const size_t begin = p;
+        while (p < t.size() && IsPartChar(t[p]))
+            ++p;
+        parts[closed] = t.substr(begin, p - begin);
+        if (p < t.size()) ++closed;
+    }
+    if (closed >= 4) return 0;
+
+    bool bc = false;
+    int year = int(objDate::YearUnknown);
+    int month = int(objDate::MonthUnknown);
+    int day = int(objDate::DayUnknown);
+    const auto isBc = [](Text w) { return OneOf(w, kBc); };
+    switch (closed) {
+    case 0:
+        year = Gedcom::ParseYear(QStringView(parts[0].data(), qsizetype(parts[0].size())));
+        if (year == int(objDate::YearUnknown)) return 0;
+        break;
+    case 1:
+        if (isBc(parts[1])) {
+            bc = true;
+            year = Gedcom::ParseYear(QStringView(parts[0].data(), qsizetype(parts[0].size())));
+            if (year == int(objDate::YearUnknown)) return 0;
+        } else {
+            month = MonthOf(parts[0]);
+            year = Gedcom::ParseYear(QStringView(parts[1].data(), qsizetype(parts[1].size())));
+            if (month == 13 && year == int(objDate::YearUnknown)) return 0;
+        }
+        break;
+    case 2:
+        if (isBc(parts[2])) {
+            bc = true;
+            month = MonthOf(parts[0]);
+            year = Gedcom::ParseYear(QStringView(parts[1].data(), qsizetype(parts[1].size())));
+            if (month == 13 && year == int(objDate::YearUnknown)) return 0;
+            break;
+        }
+        [[fallthrough]];
+    default: // 3, and 2 without BC
+        if (closed == 3 && isBc(parts[3])) bc = true;
+        day = Gedcom::ParseDay(QStringView(parts[0].data(), qsizetype(parts[0].size())));
+        month = MonthOf(parts[1]);
+        year = Gedcom::ParseYear(QStringView(parts[2].data(), qsizetype(parts[2].size())));
+        if (day == 32 && month == 13 && year == int(objDate::YearUnknown)) return 0;
+        break;
+    }
+    if (year < 0) { // a signed year is a year before Christ
+        year = -year;
+        bc = true;
+    }
+    if (day <= 31) {
+        const int last = LastDay(month, year, bc);
+        if (last != 0 && last < day) day = last;
+    }
+    return objDate::Pack(std::uint32_t(year), std::uint32_t(month), std::uint32_t(day), std::uint32_t(qualifier), bc);
+}
+
+// The first whole word of the phrase that is one of the given words; npos when
+// there is none. end receives the position after the word.
+size_t FindWord(Text t, std::initializer_list<Text> words, size_t& end)
+{
+    size_t i = 0;
+    while (i < t.size()) {
+        if (!IsLetter(t[i])) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < t.size() && IsLetter(t[j]))
+            ++j;
+        const Text word = t.substr(i, j - i);
+        for (const Text w : words)
+            if (word == w) {
+                end = j;
+                return i;
+            }
+        i = j;
+    }
+    return Text::npos;
+}
+
+void ParseInto(Text t, std::uint32_t& date)
+{
+    t = Trim(t);
+    if (t.empty()) return;
+    date = ParseOne(t);
+}
+
+} // namespace
+
+int Gedcom::ParseMonth(QStringView word)
+{
+    const Upper upper(word);
+    return MonthOf(upper.text());
+}
+
+int Gedcom::ParseYear(QStringView word)
+{
+    int value = 0;
+    const Text w(reinterpret_cast<const char16_t*>(word.utf16()), size_t(word.size()));
+    if (Number(w, value) && value >= -int(objDate::MaxYear) && value <= int(objDate::MaxYear)) return value;
+    return int(objDate::YearUnknown);
+}
+
+int Gedcom::ParseDay(QStringView word)
+{
+    int value = 0;
+    const Text w(reinterpret_cast<const char16_t*>(word.utf16()), size_t(word.size()));
+    if (Number(w, value) && value >= 0 && value <= 31) return value;
+    return int(objDate::DayUnknown);
+}
+
+void Gedcom::ParseDate(QStringView text, std::uint32_t& date)
+{
+    const Upper upper(text);
+    ParseInto(upper.text(), date);
+}
+
+void Gedcom::ParseDateRange(QStringView text, std::uint32_t& date1, std::uint32_t& date2)
+{
+    date1 = date2 = 0;
+    if (text.isEmpty()) return;
+    const Upper upper(text);
+    const Text t = upper.text();
+    // The keywords count as whole words only: "OKTOBER" holds no TO.
+    size_t fromEnd = 0, toEnd = 0, betEnd = 0, andEnd = 0;
+    const size_t from = FindWord(t, {u"FROM"}, fromEnd);
+    const size_t to = FindWord(t, {u"TO"}, toEnd);
+    const size_t bet = FindWord(t, {u"BET", u"BETWEEN"}, betEnd);
+    const size_t andAt = FindWord(t, {u"AND"}, andEnd);
+    if (from != Text::npos && to != Text::npos) {
+        ParseInto(t.substr(toEnd), date2);
+        if (to > from) ParseInto(t.substr(fromEnd, to - fromEnd), date1);
+    } else if (bet != Text::npos && andAt != Text::npos) {
+        ParseInto(t.substr(andEnd), date2);
+        if (andAt > bet) ParseInto(t.substr(betEnd, andAt - betEnd), date1);
+    } else if (to != Text::npos) {
+        ParseInto(t, date2);
+    } else if (from != Text::npos) {
+        ParseInto(t, date1);
+    } else {
+        ParseInto(t, date1);
+        date2 = date1;
+    }
+}

@@ -1,0 +1,467 @@
+#include "gedcom/GedcomWriter.h"
+
+#include "dates/objDate.h"
+#include "gedcom/Ansel.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// A block goes to the sink once the buffer holds this much.
+constexpr qsizetype kBlock = qsizetype(1) << 20;
+// Text is encoded in chunks of this many units; a unit gives at most 5 bytes.
+constexpr qsizetype kChunk = 16384;
+constexpr qsizetype kCapacity = kBlock + 5 * kChunk + 64;
+
+// Every written line, level and tag included, holds at most this many
+// characters, so no line with its line end is longer than 255.
+constexpr qsizetype kLineLimit = 250;
+
+bool IsHigh(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLow(char16_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+bool IsBreak(char16_t c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+const char* const kMonthWords[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                   "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+// Where a line that must be cut is cut: the number of characters that stay on
+// it, at most maxCut. The best place lies between two characters that are no
+// blank, tab or "@", so that no CONC line begins or ends with a blank (readers
+// trim them) and none begins with "@" (it would read as a pointer); failing
+// that, anywhere but inside "@@"; never inside a surrogate pair or before a
+// line break.
+qsizetype FindCut(const char16_t* t, qsizetype maxCut)
+{
+    auto splitsPair = [t](qsizetype c) { return IsHigh(t[c - 1]) && IsLow(t[c]); };
+    for (qsizetype c = maxCut; c >= 2; --c) {
+        const char16_t a = t[c - 1], b = t[c];
+        if (a == u' ' || a == u'\t' || a == u'@' || b == u' ' || b == u'\t' || b == u'@' || IsBreak(b)) continue;
+        if (!splitsPair(c)) return c;
+    }
+    for (qsizetype c = maxCut; c >= 2; --c) {
+        const char16_t a = t[c - 1], b = t[c];
+        if (a == u'@' || b == u'@' || IsBreak(b)) continue;
+        if (!splitsPair(c)) return c;
+    }
+    for (qsizetype c = maxCut; c >= 2; --c) {
+        if (IsBreak(t[c]) || splitsPair(c)) continue;
+        qsizetype run = 0; // the at signs just before the cut
+        while (run < c && t[c - 1 - run] == u'@')
+            ++run;
+        if (run % 2 == 0 || t[c] != u'@') return c;
+    }
+    return maxCut;
+}
+
+} // namespace
+
+GedcomWriter::GedcomWriter(int characterSet, Sink sink)
+    : m_set(characterSet), m_sink(std::move(sink)), m_buffer(new char[kCapacity])
+{
+    m_doubled.reserve(1024);
+}
+
+GedcomWriter::~GedcomWriter()
+{
+    Flush();
+}
+
+QString GedcomWriter::CharacterSetWord(int characterSet)
+{
+    switch (characterSet) {
+    case GedcomAscii:
+        return QStringLiteral("ASCII");
+    case GedcomAnsel:
+        return QStringLiteral("ANSEL");
+    case GedcomAnsi:
+        return QStringLiteral("ANSI");
+    case GedcomUtf8Bom:
+    case GedcomUtf8:
+        return QStringLiteral("UTF-8");
+    case GedcomUtf16BE:
+    case GedcomUtf16LE:
+        return QStringLiteral("UNICODE");
+    default:
+        return {};
+    }
+}
+
+bool GedcomWriter::Flush()
+{
+    if (m_used > 0) {
+        if (!m_sink || !m_sink(m_buffer.get(), m_used)) m_ok = false;
+        m_used = 0;
+    }
+    return m_ok;
+}
+
+void GedcomWriter::Append(const char* bytes, qsizetype count)
+{
+    if (m_used + count > kCapacity) Flush();
+    std::memcpy(m_buffer.get() + m_used, bytes, size_t(count));
+    m_used += count;
+    if (m_used >= kBlock) Flush();
+}
+
+void GedcomWriter::SchrijfBOM(int code)
+{
+    switch (code) {
+    case GedcomUtf8Bom:
+        Append("\xEF\xBB\xBF", 3);
+        break;
+    case GedcomUtf16BE:
+        Append("\xFE\xFF", 2);
+        break;
+    case GedcomUtf16LE:
+        Append("\xFF\xFE", 2);
+        break;
+    default:
+        break;
+    }
+}
+
+void GedcomWriter::Codeer(QStringView text)
+{
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+    qsizetype left = text.size();
+    while (left > 0) {
+        qsizetype n = std::min(left, kChunk);
+        if (n < left && IsHigh(p[n - 1])) --n; // a surrogate pair stays in one chunk
+        if (n == 0) n = 1;
+        EncodeChunk(p, n);
+        p += n;
+        left -= n;
+    }
+}
+
+void GedcomWriter::EncodeChunk(const char16_t* t, qsizetype n)
+{
+    if (m_used + 5 * n > kCapacity) Flush();
+    char* out = m_buffer.get() + m_used;
+    char* const start = out;
+    switch (m_set) {
+    case GedcomUtf8Bom:
+    case GedcomUtf8:
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = t[i];
+            if (c < 0x80) {
+                *out++ = char(c);
+            } else if (c < 0x800) {
+                *out++ = char(0xC0 | (c >> 6));
+                *out++ = char(0x80 | (c & 0x3F));
+            } else if (IsHigh(c) && i + 1 < n && IsLow(t[i + 1])) {
+                const char32_t cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(t[i + 1]) - 0xDC00);
+                *out++ = char(0xF0 | (cp >> 18));
+                *out++ = char(0x80 | ((cp >> 12) & 0x3F));
+                *out++ = char(0x80 | ((cp >> 6) & 0x3F));
+                *out++ = char(0x80 | (cp & 0x3F));
+                ++i;
+            } else {
+                const char16_t u = IsHigh(c) || IsLow(c) ? char16_t(0xFFFD) : c; // a lone half
+                *out++ = char(0xE0 | (u >> 12));
+                *out++ = char(0x80 | ((u >> 6) & 0x3F));
+                *out++ = char(0x80 | (u & 0x3F));
+            }
+        }
+        break;
+    case GedcomUtf16BE:
+    case GedcomUtf16LE: {
+        const bool big = m_set == GedcomUtf16BE;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = t[i] == 0xFEFF ? char16_t(0x2060) : t[i]; // no mark after the start
+            out[big ? 0 : 1] = char(c >> 8);
+            out[big ? 1 : 0] = char(c & 0xFF);
+            out += 2;
+        }
+        break;
+    }
+    case GedcomAnsi:
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = t[i];
+            if (c < 0x80) {
+                *out++ = char(c);
+                continue;
+            }
+            if (IsHigh(c) && i + 1 < n && IsLow(t[i + 1])) ++i; // one character
+            const int b = Windows1252Byte(c);
+            *out++ = b >= 0 && !IsHigh(c) && !IsLow(c) ? char(b) : '?';
+        }
+        break;
+    default: { // ASCII, ANSEL
+        const bool ansel = m_set == GedcomAnsel;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = t[i];
+            if (c < 0x80) {
+                *out++ = char(c);
+                continue;
+            }
+            if (IsHigh(c) && i + 1 < n && IsLow(t[i + 1])) ++i; // one character
+            const ByteCode& code = ansel ? AnselCode(c) : AsciiCode(c);
+            if (code.length == 0) {
+                *out++ = '?';
+            } else {
+                std::memcpy(out, code.bytes, code.length);
+                out += code.length;
+            }
+        }
+        break;
+    }
+    }
+    m_used += out - start;
+    if (m_used >= kBlock) Flush();
+}
+
+void GedcomWriter::LineEnd()
+{
+    if (m_set == GedcomUtf16BE)
+        Append("\0\r\0\n", 4);
+    else if (m_set == GedcomUtf16LE)
+        Append("\r\0\n\0", 4);
+    else
+        Append("\r\n", 2);
+}
+
+void GedcomWriter::WriteOutputLine(QStringView prefix, QStringView text)
+{
+    if (!prefix.isEmpty()) Codeer(prefix);
+    Codeer(text);
+    LineEnd();
+}
+
+void GedcomWriter::SchrijfRegel(int level, QStringView text, bool verdubbel)
+{
+    if (verdubbel) {
+        const char16_t* t = reinterpret_cast<const char16_t*>(text.utf16());
+        const qsizetype n = text.size();
+        qsizetype at = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            at += t[i] == u'@';
+        if (at > 0) {
+            m_doubled.resize(size_t(n + at));
+            char16_t* out = m_doubled.data();
+            for (qsizetype i = 0; i < n; ++i) {
+                *out++ = t[i];
+                if (t[i] == u'@') *out++ = u'@';
+            }
+            SplitsRegel(level, QStringView(m_doubled.data(), qsizetype(m_doubled.size())));
+            return;
+        }
+    }
+    SplitsRegel(level, text);
+}
+
+void GedcomWriter::SchrijfRegel(int level, QLatin1String text)
+{
+    SchrijfRegel(level, QString(text), false);
+}
+
+void GedcomWriter::SplitsRegel(int level, QStringView text)
+{
+    const char16_t* t = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    qsizetype pos = 0;
+    QString prefix;
+    while (pos < n) {
+        const qsizetype room = kLineLimit - prefix.size();
+        const qsizetype window = std::min(n - pos, room);
+        qsizetype brk = -1;
+        const char16_t* w = t + pos;
+        for (qsizetype i = 0; i < window; ++i)
+            if (w[i] <= u'\r' && IsBreak(w[i])) {
+                brk = i;
+                break;
+            }
+        if (brk >= 0 && brk < room - 1) {
+            // A line break: CR LF, or a lone CR or LF, which written raw would end
+            // the GEDCOM line.
+            WriteOutputLine(prefix, QStringView(t + pos, brk));
+            pos += brk + (t[pos + brk] == u'\r' && pos + brk + 1 < n && t[pos + brk + 1] == u'\n' ? 2 : 1);
+            prefix = QString::number(level + 1) + QStringLiteral(" CONT ");
+            continue;
+        }
+        if (brk < 0 && n - pos <= room) {
+            WriteOutputLine(prefix, QStringView(t + pos, n - pos));
+            break;
+        }
+        const qsizetype cut = FindCut(t + pos, brk >= 0 ? brk : room);
+        WriteOutputLine(prefix, QStringView(t + pos, cut));
+        pos += cut;
+        prefix = QString::number(level + 1) + QStringLiteral(" CONC ");
+    }
+}
+
+namespace {
+
+// Writes the date text into out (room for 48 units); its length, or -1 when the
+// mode cannot give it.
+int DateText(std::uint32_t date, GedcomWriter::DatumModus modus, char16_t* out)
+{
+    using M = GedcomWriter::DatumModus;
+    const objDate d(date);
+    const std::uint32_t year = d.YearField();
+    std::uint32_t month = d.MonthField();
+    std::uint32_t day = d.DayField();
+    if (modus == M::Genormaliseerd) {
+        if (year == objDate::YearUnknown || year == objDate::YearAbsent) return -1;
+        if (month == 0 || month > 12) {
+            month = objDate::MonthAbsent;
+            day = objDate::DayAbsent;
+        }
+        if (day == 0 || day > 31) day = objDate::DayAbsent;
+        modus = M::Eigen;
+    }
+    const bool standard = modus == M::Standaard;
+    if (standard) {
+        if (month == 0 || (month == objDate::MonthUnknown && day != objDate::DayUnknown) || year >= objDate::MaxYear)
+            return -1;
+        // GEDCOM has no form for a day without its month ("5 1850" would read
+        // back as May 1850).
+        if (day >= 1 && day <= 31 && month > 12) return -1;
+    }
+
+    char16_t* p = out;
+    auto word = [&p, out](const char* w) {
+        if (p != out) *p++ = u' ';
+        while (*w)
+            *p++ = char16_t(*w++);
+    };
+    auto number = [&p, out](std::uint32_t v) {
+        if (p != out) *p++ = u' ';
+        char16_t digits[10];
+        int n = 0;
+        do {
+            digits[n++] = char16_t(u'0' + v % 10);
+            v /= 10;
+        } while (v);
+        while (n)
+            *p++ = digits[--n];
+    };
+    switch (d.Qualifier()) {
+    case objDate::Before:
+        word("BEF");
+        break;
+    case objDate::About:
+        word("ABT");
+        break;
+    case objDate::After:
+        word("AFT");
+        break;
+    default:
+        break;
+    }
+    if (day <= 31 && (day >= 1 || !standard)) number(day);
+    if (month >= 1 && month <= 12)
+        word(kMonthWords[month - 1]);
+    else if (!standard && month == objDate::MonthAbsent) {
+        if (day >= 1 && day <= 31) word("EMPTY");
+    } else if (!standard)
+        word("UNKNOWN");
+    number(year);
+    if (d.IsBC()) word("BC");
+    return int(p - out);
+}
+
+// A date line: the level, the tag (with its blanks) and the texts.
+struct DateLine
+{
+    char16_t text[160];
+    int size = 0;
+    void Add(const char* s)
+    {
+        while (*s)
+            text[size++] = char16_t(*s++);
+    }
+    void Add(const char16_t* s, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            text[size++] = s[i];
+    }
+    void Level(int level)
+    {
+        char digits[12];
+        const int n = std::snprintf(digits, sizeof digits, "%d", level);
+        for (int i = 0; i < n; ++i)
+            text[size++] = char16_t(digits[i]);
+    }
+};
+
+} // namespace
+
+bool GedcomWriter::DatumTekst(std::uint32_t date, DatumModus modus, QString& text)
+{
+    char16_t buffer[48];
+    const int n = DateText(date, modus, buffer);
+    if (n < 0) {
+        text.clear();
+        return false;
+    }
+    text = QString(reinterpret_cast<const QChar*>(buffer), n);
+    return true;
+}
+
+void GedcomWriter::WriteDateLine(int level, const char* tag, const char16_t* first, int firstSize,
+                                 const char16_t* second, int secondSize)
+{
+    DateLine line;
+    line.Level(level);
+    line.Add(tag);
+    line.Add(first, firstSize);
+    if (second) {
+        line.Add(" TO ");
+        line.Add(second, secondSize);
+    }
+    SplitsRegel(level, QStringView(line.text, line.size));
+}
+
+void GedcomWriter::SchrijfDatum(int level, std::uint32_t date)
+{
+    WriteDate(level, date, " DATE ", " _DATE ");
+}
+
+void GedcomWriter::WriteDate(int level, std::uint32_t date, const char* dateTag, const char* ownTag)
+{
+    if (date == 0) return;
+    char16_t text[48];
+    int n = DateText(date, DatumModus::Standaard, text);
+    if (n >= 0) {
+        WriteDateLine(level, dateTag, text, n);
+        return;
+    }
+    n = DateText(date, DatumModus::Genormaliseerd, text);
+    if (n >= 0) WriteDateLine(level, dateTag, text, n);
+    if (exportNonStandardTags) {
+        n = DateText(date, DatumModus::Eigen, text);
+        WriteDateLine(level, ownTag, text, n);
+    }
+}
+
+void GedcomWriter::SchrijfPeriode(int level, std::uint32_t from, std::uint32_t to)
+{
+    if (from == 0 && to == 0) return;
+    if (to == 0) return WriteDate(level, from, " DATE FROM ", " _DATE FROM ");
+    if (from == 0) return WriteDate(level, to, " DATE TO ", " _DATE TO ");
+    const bool same = from == to;
+    char16_t f[48], t[48];
+    for (const DatumModus modus : {DatumModus::Standaard, DatumModus::Genormaliseerd, DatumModus::Eigen}) {
+        if (modus == DatumModus::Eigen && !exportNonStandardTags) return;
+        const int nf = DateText(from, modus, f);
+        const int nt = DateText(to, modus, t);
+        if (nf < 0 || nt < 0) continue;
+        const bool own = modus == DatumModus::Eigen;
+        if (same)
+            WriteDateLine(level, own ? " _DATE " : " DATE ", f, nf);
+        else
+            WriteDateLine(level, own ? " _DATE FROM " : " DATE FROM ", f, nf, t, nt);
+        return;
+    }
+}
