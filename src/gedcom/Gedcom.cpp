@@ -12,15 +12,16 @@
 #include <algorithm>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 namespace {
 
 // The one call of the text-file reader.
-char16_t* ReadWithTextFileReader(const QString& path, std::int64_t& length, int& encoding)
+std::optional<QString> ReadWithTextFileReader(const QString& path, int& encoding)
 {
-    return ReadTextFileInBuffer(path, length, encoding);
+    return ReadTextFileInBuffer(path, encoding);
 }
 
 [[noreturn]] void CutShort(const QString& path)
@@ -30,36 +31,35 @@ char16_t* ReadWithTextFileReader(const QString& path, std::int64_t& length, int&
 }
 
 // A UTF-16 file without byte-order mark, read whole.
-char16_t* ReadUnmarkedUtf16(const QString& path, StwFileStream& stream, std::int64_t size, bool bigEndian,
-                            std::int64_t& length)
+QString ReadUnmarkedUtf16(const QString& path, StwFileStream& stream, std::int64_t size, bool bigEndian)
 {
     if (size % 2) CutShort(path);
     const std::int64_t units = size / 2;
     if (2 * units + 2 > std::numeric_limits<std::int32_t>::max())
         throw StwError(QStringLiteral("Bestand ") + path + QStringLiteral(" is te groot om in te kunnen lezen."));
-    auto* text = static_cast<char16_t*>(MemNew(static_cast<std::int32_t>(2 * units + 2)));
-    if (!text)
+    QByteArray bytes;
+    try {
+        bytes.resize(static_cast<qsizetype>(size));
+    } catch (const std::bad_alloc&) {
         throw StwError(QStringLiteral("Bestand ") + path + QStringLiteral(" is te groot om in te kunnen lezen."));
+    }
     stream.Seek(0);
-    auto* bytes = reinterpret_cast<std::uint8_t*>(text);
     std::int64_t done = 0;
     while (done < size) {
-        const qint64 n = stream.Read(bytes + done, size - done);
-        if (n <= 0) {
-            MemFree(text);
-            throw StwError(QStringLiteral("Fout tijdens inlezen bestand ") + path);
-        }
+        const qint64 n = stream.Read(bytes.data() + done, size - done);
+        if (n <= 0) throw StwError(QStringLiteral("Fout tijdens inlezen bestand ") + path);
         done += n;
     }
+    QString text(static_cast<qsizetype>(units), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.constData());
     for (std::int64_t i = 0; i < units; ++i) {
-        const std::uint8_t first = bytes[2 * i];
-        const std::uint8_t second = bytes[2 * i + 1];
+        const std::uint8_t first = in[2 * i];
+        const std::uint8_t second = in[2 * i + 1];
         char16_t unit = bigEndian ? char16_t(first << 8 | second) : char16_t(second << 8 | first);
         if (unit == 0xFEFF) unit = 0x2060; // a mark inside the text is a word joiner
-        text[i] = unit;
+        out[i] = unit;
     }
-    text[units] = 0;
-    length = units;
     return text;
 }
 
@@ -70,27 +70,24 @@ bool IsAsciiLetterOrDigit(char16_t c)
 
 } // namespace
 
-char16_t* ReadGedcomFile(const QString& path, std::int64_t& length, int& encoding)
+std::optional<QString> ReadGedcomFile(const QString& path, int& encoding)
 {
-    if (!QFileInfo(path).isFile() || IsFileLocked(path)) return nullptr;
-    std::int64_t size = 0;
+    if (!QFileInfo(path).isFile() || IsFileLocked(path)) return std::nullopt;
     {
         StwFileStream stream(path, StwOpenMode::Read);
-        size = stream.Size();
+        const std::int64_t size = stream.Size();
         std::uint8_t head[2] = {1, 1};
         if (size >= 2 && stream.Read(head, 2) == 2 &&
             ((head[0] == 0x30 && head[1] == 0x00) || (head[0] == 0x00 && head[1] == 0x30))) {
             const bool bigEndian = head[0] == 0x00;
-            char16_t* text = ReadUnmarkedUtf16(path, stream, size, bigEndian, length);
+            QString text = ReadUnmarkedUtf16(path, stream, size, bigEndian);
             encoding = bigEndian ? EncodingUtf16BE : EncodingUtf16LE;
             return text;
         }
     }
-    char16_t* text = ReadWithTextFileReader(path, length, encoding);
-    if (text && (encoding == EncodingUtf16BE || encoding == EncodingUtf16LE) && QFileInfo(path).size() % 2) {
-        MemFree(text);
+    std::optional<QString> text = ReadWithTextFileReader(path, encoding);
+    if (text && (encoding == EncodingUtf16BE || encoding == EncodingUtf16LE) && QFileInfo(path).size() % 2)
         CutShort(path);
-    }
     return text;
 }
 

@@ -10,17 +10,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
-// The import's reading step: the whole GEDCOM file as a MemNew block of length + 1
-// UTF-16 units ending in 0 (free it with MemFree), as ReadTextFileInBuffer reads
+// The import's reading step: the whole GEDCOM file as UTF-16 text (its buffer
+// ends in 0, so the reader may work on it in place), as ReadTextFileInBuffer reads
 // text files, and besides that a file without byte-order mark that starts with
 // the bytes 30 00 (UTF-16 little-endian, code 6) or 00 30 (big-endian, code 5),
-// as GEDCOM 5.5.1 allows. Null when the file does not exist or is in use
-// (outputs untouched), or when it holds no text after its mark (length 0,
-// encoding set). Throws StwError as ReadTextFileInBuffer does, and for a UTF-16
+// as GEDCOM 5.5.1 allows. Nothing when the file does not exist or is in use
+// (encoding untouched), or when it holds no text after its mark (encoding set). Throws StwError as ReadTextFileInBuffer does, and for a UTF-16
 // file that ends inside a character: "Bestand <path> is afgebroken: het eindigt
 // midden in een UTF-16-teken.".
-char16_t* ReadGedcomFile(const QString& path, std::int64_t& length, int& encoding);
+std::optional<QString> ReadGedcomFile(const QString& path, int& encoding);
 
 class Gedcom
 {
@@ -28,7 +28,8 @@ public:
     // Log lines: kind 0 information, 1 error.
     using LogCallback = std::function<void(const QString& text, int kind)>;
 
-    // The text of the file (not owned), its length in UTF-16 units and the
+    // The text of the file (not owned: the owner keeps the text of
+    // ReadGedcomFile and points here into it), its length in UTF-16 units and the
     // encoding it was read in (-1 none); set by the owner before the import.
     char16_t* text = nullptr;
     std::int64_t length = 0;

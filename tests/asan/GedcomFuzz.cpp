@@ -76,15 +76,16 @@ TEST(GedcomFuzz, DamagedFilesAreReadCheckedAndConvertedSafely)
     const QString path = dir.FilePath(QStringLiteral("f.ged"));
     for (int round = 0; round < 2000; ++round) {
         WriteFileBytes(path, RandomFile(rng));
-        std::int64_t length = 0;
         int encoding = -1;
-        char16_t* text = nullptr;
+        std::optional<QString> read;
         try {
-            text = ReadGedcomFile(path, length, encoding);
+            read = ReadGedcomFile(path, encoding);
         } catch (const StwError& error) {
             ASSERT_FALSE(error.Message().isEmpty());
             continue;
         }
+        char16_t* text = read ? reinterpret_cast<char16_t*>(read->data()) : nullptr;
+        const std::int64_t length = read ? read->size() : 0;
         Gedcom gedcom;
         gedcom.text = text;
         gedcom.length = length;
@@ -96,7 +97,7 @@ TEST(GedcomFuzz, DamagedFilesAreReadCheckedAndConvertedSafely)
             if (gedcom.length < length) {
                 ASSERT_EQ(text[gedcom.length], 0);
             }
-            ASSERT_EQ(text[length], 0);
+            ASSERT_EQ(text ? text[length] : 0, 0);
             // The values of the file's lines as date phrases.
             std::uint32_t d1 = 0, d2 = 0;
             const QStringView all(gedcom.text, qsizetype(gedcom.length));
@@ -105,7 +106,6 @@ TEST(GedcomFuzz, DamagedFilesAreReadCheckedAndConvertedSafely)
         } catch (const StwError& error) {
             ASSERT_FALSE(error.Message().isEmpty());
         }
-        MemFree(text);
     }
 }
 

@@ -194,10 +194,8 @@ TEST_F(CharacterSetTest, Utf16WithOddByteCountIsReportedAsCutShort)
 
 TEST_F(CharacterSetTest, MissingFileGivesNoText)
 {
-    std::int64_t length = 7;
     int encoding = 9;
-    EXPECT_EQ(ReadGedcomFile(dir.FilePath(QStringLiteral("nergens.ged")), length, encoding), nullptr);
-    EXPECT_EQ(length, 7);
+    EXPECT_FALSE(ReadGedcomFile(dir.FilePath(QStringLiteral("nergens.ged")), encoding).has_value());
     EXPECT_EQ(encoding, 9);
 }
 

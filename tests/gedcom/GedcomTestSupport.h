@@ -30,15 +30,16 @@ inline ImportResult ImportBytes(const TempDir& dir, const QByteArray& bytes)
 {
     ImportResult result;
     const QString path = dir.Write(QStringLiteral("bestand.ged"), bytes);
-    std::int64_t length = 0;
     int encoding = -1;
-    char16_t* text = nullptr;
+    std::optional<QString> text;
     try {
-        text = ReadGedcomFile(path, length, encoding);
+        text = ReadGedcomFile(path, encoding);
         result.encoding = encoding;
         Gedcom gedcom;
-        gedcom.text = text;
-        gedcom.length = length;
+        if (text) {
+            gedcom.text = reinterpret_cast<char16_t*>(text->data());
+            gedcom.length = text->size();
+        }
         gedcom.encoding = encoding;
         gedcom.onLog = [&result](const QString& line, int) { result.log.append(line); };
         gedcom.CheckCharacterSet();
@@ -47,7 +48,6 @@ inline ImportResult ImportBytes(const TempDir& dir, const QByteArray& bytes)
     } catch (const StwError& error) {
         result.error = error.Message();
     }
-    MemFree(text);
     return result;
 }
 
