@@ -369,6 +369,13 @@ std::vector<SettingKey<P>> BuildKeys()
     b.Section(QStringLiteral("Profile"));
     STW_TEXT(Profile, Ini, QStringLiteral("Stirwen.ini")).fileNameOnly = true;
 
+    // The values every installation has used so far; an installation may change them.
+    b.Section(QStringLiteral("OnlineService"));
+    STW_TEXT(OnlineService, ServerUrl, QStringLiteral("https://quarn.stirwen.nl/Quarnserver.ashx"));
+    STW_TEXT(OnlineService, Address, QStringLiteral("https://www.myheritage.com"));
+    STW_TEXT(OnlineService, PartnerId, QStringLiteral("00000000000000000000000000000000")).afterRead =
+        [](P& s) { nsStirwen::SetQuarnPublicUrl(s.OnlineService.ServerUrl); };
+
     // The person list's online-match column is hidden while online matching is off.
     for (const char* row : {"ColumnWidth18", "ColumnVWidth18"})
         FindKey(keys, QStringLiteral("PersonsList"), QString::fromLatin1(row)).computedNumber = [](const P&) {

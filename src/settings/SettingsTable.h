@@ -55,6 +55,8 @@ template <class Owner> struct SettingKey
     bool writeDefault = false;
     // Empty: always.
     std::function<bool(const Owner&)> readIf;
+    // When readIf refuses, the value becomes the default instead of staying as it is.
+    bool defaultWhenNotRead = false;
     std::function<bool(const Owner&)> writeIf;
     // Runs after the key was read (or skipped by readIf), for a check that spans
     // several keys, such as a column order that must be a permutation.
@@ -179,6 +181,11 @@ void ReadSettingKeys(const std::vector<SettingKey<Owner>>& keys, const IniFile& 
 {
     for (const SettingKey<Owner>& k : keys) {
         if (k.writeDefault || (k.readIf && !k.readIf(owner))) {
+            if (k.defaultWhenNotRead) {
+                if (k.kind == SettingKind::Integer) k.integer(owner) = k.DefaultNumber(owner);
+                if (k.kind == SettingKind::Boolean) k.boolean(owner) = k.DefaultNumber(owner) != 0;
+                if (k.kind == SettingKind::Text) k.text(owner) = k.DefaultText(owner);
+            }
             if (k.afterRead) k.afterRead(owner);
             continue;
         }

@@ -253,11 +253,16 @@ std::vector<SettingKey<U>> BuildKeys()
     STW_BOOL(PreferencesOnlineServicesMyHeritage, MatchesPending, true);
     STW_BOOL(PreferencesOnlineServicesMyHeritage, MatchesRejected, false);
     STW_RANGE(PreferencesOnlineServicesMyHeritage, MinimalConfidence, 10, 0, 100);
-    // Switches for testing against the broker service: always read, but a run
-    // without the test switch leaves their lines as they are.
-    STW_BOOL(PreferencesOnlineServicesMyHeritage, CallMyHeritageFromStirwen, true).writeIf = WithTestSwitch;
-    STW_BOOL(PreferencesOnlineServicesMyHeritage, MyHeritageOffline, false).writeIf = WithTestSwitch;
-    STW_RANGE(PreferencesOnlineServicesMyHeritage, MyHeritageError, 200, 100, 599).writeIf = WithTestSwitch;
+    // Switches for testing against the broker service: read only in a test build
+    // (any other build uses their defaults), written only with the test switch.
+    STW_BOOL(PreferencesOnlineServicesMyHeritage, CallMyHeritageFromStirwen, true);
+    STW_BOOL(PreferencesOnlineServicesMyHeritage, MyHeritageOffline, false);
+    STW_RANGE(PreferencesOnlineServicesMyHeritage, MyHeritageError, 200, 100, 599);
+    for (auto it = keys.end() - 3; it != keys.end(); ++it) {
+        it->writeIf = WithTestSwitch;
+        it->readIf = InTestBuild;
+        it->defaultWhenNotRead = true;
+    }
 
     b.Section(QStringLiteral("PreferencesUser"));
     STW_TEXT(PreferencesUser, Name, QString());

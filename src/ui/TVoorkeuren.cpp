@@ -54,11 +54,9 @@ int32_t g_workingColours[ColourCount] = {};
 constexpr int RowsPerColumn = 16;
 constexpr int PageRole = Qt::UserRole;
 
-// The matching service's privacy page; the address and partner are deployment
-// configuration, the path and the two query keys are what the service expects.
-const char* const MatchingServiceAddress = "https://www.myheritage.com";
+// The matching service's privacy page; the address and partner are configuration
+// (program settings), the path and the two query keys are what the service expects.
 const char* const MatchingPrivacyPath = "/FP/Company/matches-for-partners-privacy-policy.php";
-const char* const MatchingPartnerId = "00000000000000000000000000000000";
 
 bool IsNumberField(const Control& c)
 {
@@ -928,9 +926,9 @@ void TVoorkeuren::ButQuarnDefaultClick()
 
 void TVoorkeuren::LblLearnAboutMHClick()
 {
-    ShellOpen(QString::fromLatin1(MatchingServiceAddress) + QString::fromLatin1(MatchingPrivacyPath) +
-              QStringLiteral("?partner=") + QString::fromLatin1(MatchingPartnerId) +
-              QStringLiteral("&lang=") + LanguageCode());
+    const auto& service = Nsprogrammasettings::ProgramSettings.OnlineService;
+    ShellOpen(service.Address + QString::fromLatin1(MatchingPrivacyPath) + QStringLiteral("?partner=") +
+              service.PartnerId + QStringLiteral("&lang=") + LanguageCode());
 }
 
 void TVoorkeuren::ChooseFolder(QLineEdit* field)

@@ -118,7 +118,7 @@ TEST_F(ProgramSettingsTest, FullListWritesEveryKeyOnce)
     int keys = 0;
     for (const QString& line : text.split(QStringLiteral("\r\n")))
         keys += line.contains(QLatin1Char('=')) ? 1 : 0;
-    EXPECT_EQ(keys, 405);
+    EXPECT_EQ(keys, 408);
 }
 
 TEST_F(ProgramSettingsTest, WritesTheProgramFileWhateverFileWasRead)
@@ -190,6 +190,22 @@ TEST_F(ProgramSettingsTest, IntroKeysAreAlwaysWrittenAsOne)
     const QByteArray file = ReadFileBytes(ProgramFile());
     EXPECT_EQ(LineValue(file, QStringLiteral("Main"), QStringLiteral("ShowIntro6000")), QStringLiteral("1"));
     EXPECT_EQ(LineValue(file, QStringLiteral("Main"), QStringLiteral("ShowIntro6200")), QStringLiteral("1"));
+}
+
+TEST_F(ProgramSettingsTest, TheMatchingServiceIsConfiguredByTheSettings)
+{
+    ReadLines({"[Main]"});
+    EXPECT_EQ(ProgramSettings.OnlineService.ServerUrl, QStringLiteral("https://quarn.stirwen.nl/Quarnserver.ashx"));
+    EXPECT_EQ(ProgramSettings.OnlineService.Address, QStringLiteral("https://www.myheritage.com"));
+    EXPECT_EQ(ProgramSettings.OnlineService.PartnerId, QStringLiteral("00000000000000000000000000000000"));
+    EXPECT_EQ(nsStirwen::QuarnPublicUrl(), ProgramSettings.OnlineService.ServerUrl);
+
+    ReadLines({"[OnlineService]", "ServerUrl=https://elders.example/Quarnserver.ashx", "PartnerId=abc"});
+    EXPECT_EQ(nsStirwen::QuarnPublicUrl(), QStringLiteral("https://elders.example/Quarnserver.ashx"));
+    nsStirwen::ApplyQuarnEndpoint(true);
+    EXPECT_EQ(nsStirwen::QuarnServerUrl(), QStringLiteral("https://elders.example/Quarnserver.ashx"));
+    EXPECT_EQ(ProgramSettings.OnlineService.PartnerId, QStringLiteral("abc"));
+    ReadLines({"[Main]"});
 }
 
 TEST_F(ProgramSettingsTest, AColumnOrderThatIsNoPermutationReadsAsTheStandardOrder)

@@ -176,22 +176,37 @@ TEST_F(UserSettingsTest, TestSectionIsLeftAloneOutsideTestBuilds)
     EXPECT_FALSE(PreferencesTest.SimulateXP);
 }
 
-TEST_F(UserSettingsTest, BrokerSwitchesAreReadAlwaysButWrittenOnlyWithTheTestSwitch)
+TEST_F(UserSettingsTest, BrokerSwitchesAreReadOnlyInATestBuildAndWrittenOnlyWithTheTestSwitch)
 {
-    WriteFileBytes(Profile("Stirwen.ini"), Lines({"[PreferencesOnlineServicesMyHeritage]",
-                                                  "MyHeritageOffline=1", "MyHeritageError=500"}));
+    WriteFileBytes(Profile("Stirwen.ini"),
+                   Lines({"[PreferencesOnlineServicesMyHeritage]", "CallMyHeritageFromStirwen=0",
+                          "MyHeritageOffline=1", "MyHeritageError=500"}));
+    // Another build uses the defaults, whatever the profile and the values before.
+    PreferencesOnlineServicesMyHeritage.CallMyHeritageFromStirwen = false;
+    PreferencesOnlineServicesMyHeritage.MyHeritageOffline = true;
     LoadUserSettings(Profile("Stirwen.ini"));
+    EXPECT_TRUE(PreferencesOnlineServicesMyHeritage.CallMyHeritageFromStirwen);
+    EXPECT_FALSE(PreferencesOnlineServicesMyHeritage.MyHeritageOffline);
+    EXPECT_EQ(PreferencesOnlineServicesMyHeritage.MyHeritageError, 200);
+
+    SetBuild(true, false, false);
+    LoadUserSettings(Profile("Stirwen.ini"));
+    EXPECT_FALSE(PreferencesOnlineServicesMyHeritage.CallMyHeritageFromStirwen);
     EXPECT_TRUE(PreferencesOnlineServicesMyHeritage.MyHeritageOffline);
     EXPECT_EQ(PreferencesOnlineServicesMyHeritage.MyHeritageError, 500);
+    SetBuild(false, false, false);
 
     PreferencesOnlineServicesMyHeritage.MyHeritageOffline = false;
     SaveUserSettings(Profile("Stirwen.ini"));
     QByteArray file = ReadFileBytes(Profile("Stirwen.ini"));
     const QString section = QStringLiteral("PreferencesOnlineServicesMyHeritage");
+    // Without the test switch their lines stay as they are.
     EXPECT_EQ(LineValue(file, section, QStringLiteral("MyHeritageOffline")), QStringLiteral("1"));
-    EXPECT_TRUE(LineValue(file, section, QStringLiteral("CallMyHeritageFromStirwen")).isNull());
+    EXPECT_EQ(LineValue(file, section, QStringLiteral("CallMyHeritageFromStirwen")), QStringLiteral("0"));
+    EXPECT_EQ(LineValue(file, section, QStringLiteral("MyHeritageError")), QStringLiteral("500"));
 
     SetBuild(true, false, true);
+    PreferencesOnlineServicesMyHeritage.CallMyHeritageFromStirwen = true;
     SaveUserSettings(Profile("Stirwen.ini"));
     file = ReadFileBytes(Profile("Stirwen.ini"));
     EXPECT_EQ(LineValue(file, section, QStringLiteral("MyHeritageOffline")), QStringLiteral("0"));

@@ -5,6 +5,7 @@
 #include "platform/IniFile.h"
 #include "platform/StwError.h"
 #include "platform/VclTypes.h"
+#include "support/ShellOpenRecorder.h"
 #include "ui/TDlgVraag.h"
 #include "ui/TdlgQuestion.h"
 
@@ -16,6 +17,7 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -438,6 +440,22 @@ TEST_F(TVoorkeurenTest, SaveAsSwitchesTheProfileOnlyWhenTheNewFileIsWritten)
     IniFile program(ProgramFile());
     EXPECT_EQ(program.ReadString(QStringLiteral("Profile"), QStringLiteral("Ini"), QString()),
               QStringLiteral("Stirwen.ini"));
+}
+
+TEST_F(TVoorkeurenTest, PrivacyInformationOpensTheConfiguredServicePage)
+{
+    Nsprogrammasettings::ProgramSettings.OnlineService.Address = QStringLiteral("https://dienst.example");
+    Nsprogrammasettings::ProgramSettings.OnlineService.PartnerId = QStringLiteral("0123456789abcdef");
+    ShellOpenRecorder opened;
+    PreferencesMain.Tab = 13;
+    Open();
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(dialog->LblLearnAboutMH, &release);
+    ASSERT_EQ(opened.Calls().size(), 1);
+    EXPECT_TRUE(opened.Calls()[0].startsWith(QStringLiteral(
+        "https://dienst.example/FP/Company/matches-for-partners-privacy-policy.php?partner=0123456789abcdef&lang=")))
+        << opened.Calls()[0].toStdString();
 }
 
 TEST_F(TVoorkeurenTest, ShiftClickSetsItsGroup)
