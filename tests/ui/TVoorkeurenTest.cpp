@@ -250,7 +250,7 @@ TEST_F(TVoorkeurenTest, AFailedStoreChangesNoSettingAndWritesNothing)
         field->clear();
         open->ButOK->click();
         stayedOpen = open->isVisible();
-        focused = field->hasFocus();
+        focused = open->focusWidget() == field; // the focus, once the dialog is active
         pageShown = open->ActivePage();
         open->ButCancel->click();
     });
@@ -410,7 +410,7 @@ TEST_F(TVoorkeurenTest, SaveAsWithAFieldThatCannotBeStoredKeepsTheDialogAndThePr
         });
         open->butBewaarProfiel->click();
         stayedOpen = open->isVisible();
-        focused = field->hasFocus();
+        focused = open->focusWidget() == field; // the focus, once the dialog is active
         open->ButCancel->click();
     });
     EXPECT_FALSE(ShowPreferences(nullptr).accepted);
