@@ -1,9 +1,11 @@
 #include "base/Log.h"
 
+#include "base/DateSeparator.h"
 #include "base/TextFile.h"
 #include "base/nsStirwen.h"
 
 #include "platform/FileAttributes.h"
+#include "platform/FileLock.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "platform/LogHook.h"
@@ -12,16 +14,20 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QLocale>
 
 #include <mutex>
 
 namespace {
 
+// Past this size the log is moved aside to its ".bak" and begun again, so a tree
+// that logs a lot keeps at most twice this on disk.
+constexpr qint64 kLogSizeCap = 8 * 1024 * 1024;
+
 struct LogState
 {
     std::mutex mutex;
     StwFileStream file;
+    qint64 size = 0; // of the open file
     QString treeLogPath;
     LogClock clock;
     LogThreadIdSource threadId;
@@ -46,27 +52,6 @@ QString TwoDigits(int n)
     return QString::number(n).rightJustified(2, u'0');
 }
 
-// The user's date separator, read once: the locale does not change under a
-// running program.
-const QString& LocaleDateSeparator()
-{
-    static const QString separator = [] {
-        const QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
-        QString sep;
-        bool inPattern = false;
-        for (const QChar c : format) {
-            if (c.isLetter() || c == u'\'') {
-                if (inPattern && !sep.isEmpty()) break;
-                inPattern = true;
-            } else if (inPattern) {
-                sep += c;
-            }
-        }
-        return sep.isEmpty() ? QStringLiteral("-") : sep.left(5);
-    }();
-    return separator;
-}
-
 QByteArray Utf16LeBytes(QStringView text)
 {
     QByteArray bytes(text.size() * 2, Qt::Uninitialized);
@@ -87,15 +72,36 @@ bool IsUtf16LeFile(const QString& path)
     }
 }
 
-// With the state's lock held.
-void OpenLocked(LogState& state, const QString& path)
+bool IsSymbolicLink(const QString& path)
 {
-    if (state.file.IsOpen()) return;
+    return QFileInfo(path).isSymLink();
+}
+
+// Keeps the log's previous contents beside it, replacing an older copy.
+void MoveAside(const QString& path)
+{
+    // A log another program writes is left to it; the open after this fails.
+    if (IsFileInUse(path)) return;
+    const QString aside = StwLog::LogBackupPath(path);
+    if (IsSymbolicLink(aside)) RemoveFile(aside);
+    if (!ReplaceByRename(path, aside)) RemoveFile(path);
+}
+
+// With the state's lock held. Answers a message for the user when the log
+// cannot be used for a reason other than the disk.
+QString OpenLocked(LogState& state, const QString& path)
+{
+    if (state.file.IsOpen()) return QString();
     state.treeLogPath = path;
-    if (path.isEmpty()) return;
+    state.size = 0;
+    if (path.isEmpty()) return QString();
+    // A tree folder copied from elsewhere can hold links: never write, or change
+    // the attributes of, a file that the log's name leads to.
+    if (IsSymbolicLink(path))
+        return QStringLiteral("Het logbestand is een symbolische koppeling en wordt niet gebruikt: ") + path;
     const bool exists = QFileInfo::exists(path);
     if (exists) WriteFileAttributes(path, FILE_ATTRIBUTE_NORMAL);
-    if (exists && !IsUtf16LeFile(path)) RemoveFile(path);
+    if (exists && (!IsUtf16LeFile(path) || QFileInfo(path).size() >= kLogSizeCap)) MoveAside(path);
     if (!QFileInfo::exists(path)) {
         StwFileStream create;
         if (create.TryOpen(path, StwOpenMode::CreateNew)) {
@@ -106,13 +112,20 @@ void OpenLocked(LogState& state, const QString& path)
             }
         }
     }
-    if (state.file.TryOpen(path, StwOpenMode::Write)) {
+    // The link test again, right before the open: the file was made a moment ago.
+    if (!IsSymbolicLink(path) && state.file.TryOpen(path, StwOpenMode::Write)) {
         try {
-            state.file.Seek(0, StwSeekOrigin::End);
+            state.size = state.file.Seek(0, StwSeekOrigin::End);
         } catch (const StwError&) {
             state.file.Close();
         }
     }
+    return QString();
+}
+
+void ReportRefusal(const QString& message)
+{
+    if (!message.isEmpty()) StwLog::Log(message);
 }
 
 } // namespace
@@ -122,7 +135,7 @@ LogStamp StwLog::SystemStamp()
     const QDateTime now = QDateTime::currentDateTime();
     const QDate date = now.date();
     const QTime time = now.time();
-    const QString& sep = LocaleDateSeparator();
+    const QString sep = CurrentDateSeparator();
     LogStamp stamp;
     stamp.date = TwoDigits(date.day()) + sep + TwoDigits(date.month()) + sep + QString::number(date.year());
     const int hundredths = time.msec() / 10;
@@ -148,9 +161,16 @@ void StwLog::Log(const QString& text)
         }
         if (state.file.IsOpen()) {
             try {
-                state.file.Write(Utf16LeBytes(QString(line + QStringLiteral("\r\n"))));
+                const QByteArray bytes = Utf16LeBytes(QString(line + QStringLiteral("\r\n")));
+                state.file.Write(bytes);
+                state.size += bytes.size();
             } catch (const StwError&) {
                 // Not reported: the log is no reason for the program to fail.
+            }
+            if (state.size >= kLogSizeCap) {
+                state.file.Close();
+                MoveAside(state.treeLogPath);
+                OpenLocked(state, state.treeLogPath);
             }
         }
     }
@@ -169,8 +189,12 @@ void StwLog::Log(const QString& text)
 void StwLog::OpenStamboomLog(const QString& path)
 {
     LogState& state = State();
-    std::lock_guard lock(state.mutex);
-    OpenLocked(state, path);
+    QString refusal;
+    {
+        std::lock_guard lock(state.mutex);
+        refusal = OpenLocked(state, path);
+    }
+    ReportRefusal(refusal);
 }
 
 void StwLog::SluitStamboomLog()
@@ -183,20 +207,28 @@ void StwLog::SluitStamboomLog()
 void StwLog::WisStamboomLog()
 {
     LogState& state = State();
-    std::lock_guard lock(state.mutex);
-    state.file.Close();
-    if (state.treeLogPath.isEmpty()) return;
-    RemoveFile(state.treeLogPath);
-    OpenLocked(state, state.treeLogPath);
+    QString refusal;
+    {
+        std::lock_guard lock(state.mutex);
+        state.file.Close();
+        if (state.treeLogPath.isEmpty()) return;
+        if (!IsSymbolicLink(state.treeLogPath)) RemoveFile(state.treeLogPath);
+        refusal = OpenLocked(state, state.treeLogPath);
+    }
+    ReportRefusal(refusal);
 }
 
 void StwLog::HeropenLogs()
 {
     LogState& state = State();
-    std::lock_guard lock(state.mutex);
-    if (!state.file.IsOpen()) return;
-    state.file.Close();
-    OpenLocked(state, state.treeLogPath);
+    QString refusal;
+    {
+        std::lock_guard lock(state.mutex);
+        if (!state.file.IsOpen()) return;
+        state.file.Close();
+        refusal = OpenLocked(state, state.treeLogPath);
+    }
+    ReportRefusal(refusal);
 }
 
 bool StwLog::IsOpen()
@@ -204,6 +236,16 @@ bool StwLog::IsOpen()
     LogState& state = State();
     std::lock_guard lock(state.mutex);
     return state.file.IsOpen();
+}
+
+QString StwLog::LogBackupPath(const QString& path)
+{
+    return path + QStringLiteral(".bak");
+}
+
+qint64 StwLog::SizeCap()
+{
+    return kLogSizeCap;
 }
 
 QString StwLog::StamboomLogPath()

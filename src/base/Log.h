@@ -6,8 +6,11 @@
 // A line is the date, a blank, the time, a blank, the version caption, "[0x", the
 // writing thread's id in eight upper-case hexadecimal digits, "] ", " -> ", the
 // text and CR LF. Log files are UTF-16 little-endian with a byte-order mark and are
-// only ever appended to; a log file found in another encoding is deleted and begun
-// again. While no log file is open, lines reach the observers and the window only.
+// only ever appended to. A log file found in another encoding, or grown past
+// SizeCap, is renamed to its LogBackupPath (replacing an older one) and begun
+// again. A log path that is a symbolic link is never opened: the refusal is
+// logged to the observers. While no log file is open, lines reach the observers
+// and the window only.
 //
 // Every function may be called from any thread. A line and its CR LF go to the file
 // in one write under one lock, so lines from several threads never interleave.
@@ -52,6 +55,10 @@ public:
     static bool IsOpen();
     // The path last given to OpenStamboomLog.
     static QString StamboomLogPath();
+    // Where a log's previous contents are kept: the log's path with ".bak".
+    static QString LogBackupPath(const QString& logPath);
+    // The size in bytes past which a log is moved aside and begun again.
+    static qint64 SizeCap();
 
     // Replacement points, for the program's start-up and for tests. An empty
     // function restores the default; each gives back the one it replaces.
@@ -62,7 +69,7 @@ public:
     // The log window; none by default.
     static LogWindowSink SetWindowSink(LogWindowSink sink);
 
-    // The clock used when none is set: local date and time, with the date
-    // separator of the user's locale.
+    // The clock used when none is set: local date and time, with the separator
+    // of the program's numeric dates (CurrentDateSeparator).
     static LogStamp SystemStamp();
 };

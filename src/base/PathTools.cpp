@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -118,12 +119,54 @@ QByteArray ReadFirstLine(const QString& path)
     }
 }
 
-QString ResolveLinkFile(const QString& path)
+// The path with every symbolic link resolved as far as the path exists, so that
+// a link inside a root cannot lead out of it.
+QString RealPath(const QString& path)
+{
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString rest;
+    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
+        const qsizetype at = existing.lastIndexOf(u'/');
+        if (at <= 0) return QDir::cleanPath(path);
+        rest = existing.mid(at) + rest;
+        existing = existing.left(at);
+    }
+    return QDir::cleanPath(QFileInfo(existing).canonicalFilePath() + rest);
+}
+
+bool IsInside(const QString& path, const QString& root)
+{
+    const QString folder = RealPath(root);
+    return path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/');
+}
+
+// Programs and links: what a link from a downloaded template may not point at.
+bool IsProgramOrLink(const QString& path)
+{
+    static const std::array<QString, 16> kPrograms = {
+        QStringLiteral(".exe"), QStringLiteral(".com"), QStringLiteral(".bat"), QStringLiteral(".cmd"),
+        QStringLiteral(".pif"), QStringLiteral(".scr"), QStringLiteral(".msi"), QStringLiteral(".vbs"),
+        QStringLiteral(".js"),  QStringLiteral(".ps1"), QStringLiteral(".sh"),  QStringLiteral(".desktop"),
+        QStringLiteral(".lnk"), QStringLiteral(".qlnk"), QStringLiteral(".jar"), QStringLiteral(".appimage")};
+    const QString extension = AsciiLower(FileExtension(path));
+    for (const QString& program : kPrograms)
+        if (extension == program) return true;
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+}
+
+QString ResolveLinkFile(const QString& path, const QStringList& roots)
 {
     const QString target = ToSlashes(DecodeLinkLine(ReadFirstLine(path)));
     QString base = FolderPart(path);
     if (!target.isEmpty() && IsPathSeparator(target[0])) base = WithoutTrailingSeparator(base);
-    return QDir::cleanPath(QFileInfo(base + target).absoluteFilePath());
+    const QString resolved = QDir::cleanPath(QFileInfo(base + target).absoluteFilePath());
+    const QString real = RealPath(resolved);
+    const QStringList allowed = roots.isEmpty() ? QStringList{FolderPart(path)} : roots;
+    if (std::none_of(allowed.begin(), allowed.end(), [&](const QString& root) { return IsInside(real, root); }))
+        throw StwError(QStringLiteral("Koppeling wijst buiten de sjabloonmappen: ") + resolved);
+    if (IsProgramOrLink(real)) throw StwError(QStringLiteral("Koppeling wijst naar een programma: ") + resolved);
+    return resolved;
 }
 
 } // namespace
@@ -274,13 +317,13 @@ QString BackupBaseName(const QString& path)
     return at == 0 ? text : text.left(at);
 }
 
-QString ResolveShortCut(const QString& path)
+QString ResolveShortCut(const QString& path, const QStringList& roots)
 {
     try {
         if (!QFileInfo(path).isFile()) return QString();
         if (FileSizeOf(path) == 0) return path;
         const QString extension = AsciiLower(FileExtension(path));
-        if (extension == u".qlnk") return ResolveLinkFile(path);
+        if (extension == u".qlnk") return ResolveLinkFile(path, roots);
         if (extension == u".lnk") {
             // Windows shell links are a binary format of the Windows shell; their
             // targets are Windows paths that mean nothing on this system.

@@ -10,6 +10,7 @@
 // fail.
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -70,7 +71,10 @@ QString BackupBaseName(const QString& path);
 // file, or empty when the file is missing or the link cannot be followed.
 // Windows shell links (".lnk") cannot be followed here and give empty. Failures
 // go to the developer log; nothing is raised.
-QString ResolveShortCut(const QString& path);
+// Link files come with downloaded templates: a target outside every folder of
+// `roots` (the link's own folder when none are given), also by a symbolic link,
+// and a target that is a program or another link are refused (empty).
+QString ResolveShortCut(const QString& path, const QStringList& roots = QStringList());
 
 // The extension, in any case, is one of .bmp .gif .ico .jpg .jpeg .png .tif .wdp.
 bool IsImageFile(const QString& path);

@@ -15,9 +15,8 @@ namespace nsStirwen {
 
 namespace {
 
-// The host is ours to choose; the path and the local test port are fixed by the
-// broker service.
-const char kQuarnPublicUrl[] = "https://quarn.stirwen.nl/Quarnserver.ashx";
+// The path and the local test port are fixed by the broker service; the public
+// host is configuration (the program settings).
 const char kQuarnTestUrl[] = "http://localhost:49874/Quarnserver.ashx";
 
 struct Texts
@@ -25,7 +24,8 @@ struct Texts
     std::mutex mutex;
     QString versionCaption;
     QString lastBackupPath;
-    QString quarnServerUrl = QString::fromLatin1(kQuarnPublicUrl);
+    QString quarnServerUrl;
+    QString quarnPublicUrl;
     QString programFolder; // empty: not yet decided
     QString userSettingsFile = QStringLiteral("Stirwen.ini");
 };
@@ -174,7 +174,14 @@ void SetQuarnServerUrl(const QString& url)
 
 QString QuarnPublicUrl()
 {
-    return QString::fromLatin1(kQuarnPublicUrl);
+    std::lock_guard lock(TheTexts().mutex);
+    return TheTexts().quarnPublicUrl;
+}
+
+void SetQuarnPublicUrl(const QString& url)
+{
+    std::lock_guard lock(TheTexts().mutex);
+    TheTexts().quarnPublicUrl = url;
 }
 
 QString QuarnTestUrl()
@@ -184,7 +191,7 @@ QString QuarnTestUrl()
 
 void ApplyQuarnEndpoint(bool callMyHeritageFromStirwen)
 {
-    SetQuarnServerUrl(callMyHeritageFromStirwen ? QuarnPublicUrl() : QuarnTestUrl());
+    SetQuarnServerUrl(IsTestBuild && !callMyHeritageFromStirwen ? QuarnTestUrl() : QuarnPublicUrl());
 }
 
 QString ProgramFolder()

@@ -65,10 +65,13 @@ void SetLastBackupPath(const QString& path);
 // Where the online matching sends its requests.
 QString QuarnServerUrl();
 void SetQuarnServerUrl(const QString& url);
+// The public endpoint as the program settings configure it; empty until they are read.
 QString QuarnPublicUrl();
+void SetQuarnPublicUrl(const QString& url);
 // The local test endpoint, port 49874.
 QString QuarnTestUrl();
-// With matching through the public service on, the public endpoint; otherwise the local test one.
+// The public endpoint; in a test build with matching through the public service
+// off, the local test one. Other builds never leave the configured https address.
 void ApplyQuarnEndpoint(bool callMyHeritageFromStirwen);
 
 // ---- folders and settings files

@@ -13,6 +13,8 @@
 // The value 0 is "no date". The same layout carries periods and offsets: counts
 // of years, months and days in the year, month and day fields.
 
+#include "base/DateSeparator.h"
+
 #include <QString>
 #include <cstdint>
 #include <type_traits>
@@ -123,7 +125,8 @@ public:
     // The qualifier as a sign: "<", "±", ">" or empty for an exact date.
     QString QualifierText() const;
 
-    // The separator of numeric date texts, read once from the user's locale.
+    // The separator of numeric date texts, read once from the user's locale; the
+    // log's dates use the same (base/DateSeparator.h).
     static QString DateSeparator();
     // Replaces the separator read from the locale; an empty text reads the
     // locale again. For tests and for a user's own choice.
@@ -153,9 +156,6 @@ private:
 // will do ("j" is January, "ju" June); 13 for a word starting with "?", the
 // number itself for a word starting with a digit, -1 when nothing matches.
 int32_t ParseMonthName(const QString& word);
-// The separator between day and month in the short date format of a locale;
-// "-" when the format has none or one longer than five characters.
-QString DateSeparatorOf(const QLocale& locale);
 // Translated weekday name, 1 Sunday .. 7 Saturday; empty for other numbers.
 QString WeekdayName(int32_t weekday);
 // Translated month name for 1-12, "?" for 13, "0" for anything else.

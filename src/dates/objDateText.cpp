@@ -1,6 +1,7 @@
 // The texts of a date as the user sees them: numeric, in words or compact,
 // with the holiday and weekday on request.
 
+#include "base/DateSeparator.h"
 #include "base/HtmlEncoding.h"
 #include "base/Translate.h"
 #include "dates/Calendar.h"
@@ -12,25 +13,6 @@
 #include <utility>
 
 namespace {
-
-// ---- The date separator ----
-
-// Separators longer than this are not taken from the locale.
-constexpr qsizetype MaxSeparatorLength = 5;
-const QString FallbackSeparator = QStringLiteral("-");
-
-struct SeparatorCache
-{
-    std::mutex lock;
-    QString value;
-    bool read = false;
-};
-
-SeparatorCache& Separator()
-{
-    static SeparatorCache cache;
-    return cache;
-}
 
 // ---- Building the text ----
 
@@ -220,48 +202,14 @@ QString BuildText(const objDate date, DateTextType type, bool withDayNames, bool
 
 } // namespace
 
-// "dd-MM-yyyy" gives "-", "M/d/yy" "/", "dd.MM.yy" ".". Quoted literal text
-// is no separator.
-QString DateSeparatorOf(const QLocale& locale)
-{
-    const QString format = locale.dateFormat(QLocale::ShortFormat);
-    QString separator;
-    bool seenField = false;
-    bool quoted = false;
-    for (const QChar c : format) {
-        if (c == u'\'') {
-            quoted = !quoted;
-            if (seenField) separator.clear(); // literal text is not a separator
-            continue;
-        }
-        if (!quoted && c.isLetter()) {
-            if (seenField && !separator.isEmpty()) break;
-            seenField = true;
-            continue;
-        }
-        if (seenField && !quoted) separator.append(c);
-    }
-    if (separator.isEmpty() || separator.size() > MaxSeparatorLength) return FallbackSeparator;
-    return separator;
-}
-
 QString objDate::DateSeparator()
 {
-    SeparatorCache& cache = Separator();
-    std::lock_guard guard(cache.lock);
-    if (!cache.read) {
-        cache.value = DateSeparatorOf(QLocale::system());
-        cache.read = true;
-    }
-    return cache.value;
+    return CurrentDateSeparator();
 }
 
 void objDate::SetDateSeparator(const QString& separator)
 {
-    SeparatorCache& cache = Separator();
-    std::lock_guard guard(cache.lock);
-    cache.value = separator;
-    cache.read = !separator.isEmpty();
+    SetCurrentDateSeparator(separator);
 }
 
 QString objDate::Text(DateTextType type, bool withDayNames) const

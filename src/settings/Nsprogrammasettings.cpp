@@ -1,5 +1,6 @@
 #include "settings/Nsprogrammasettings.h"
 
+#include "base/Log.h"
 #include "base/nsStirwen.h"
 #include "settings/ProgramSettingsTable.h"
 #include "settings/SettingsTable.h"
@@ -43,6 +44,16 @@ template <class Section> void StandardWindow(Builder& b, const QString& name, Se
     WindowKeys(b, section, 800, 600);
 }
 
+bool IsColumnPermutation(const int32_t* order, int n)
+{
+    std::vector<bool> seen(static_cast<size_t>(n), false);
+    for (int i = 0; i < n; ++i) {
+        if (order[i] < 0 || order[i] >= n || seen[static_cast<size_t>(order[i])]) return false;
+        seen[static_cast<size_t>(order[i])] = true;
+    }
+    return true;
+}
+
 // A column table: all orders, then each column's shown and stored width, then
 // all sort keys. Only the first `readColumns` orders and widths are read.
 template <int N>
@@ -76,6 +87,16 @@ void ColumnTableKeys(Builder& b, TColumnTable<N>& (*table)(P&), const ColumnDefa
             [table, i](P& s) -> int32_t& { return table(s).ColumnSort[i]; }, defaults.sort[i]);
         k.minimum = 0;
         k.maximum = N;
+        // Each grid position shows one data column: an order that names a column
+        // twice would lose another one from the grid.
+        if (i == N - 1)
+            k.afterRead = [table, &defaults, section = k.section](P& s) {
+                TColumnTable<N>& t = table(s);
+                if (IsColumnPermutation(t.ColumnOrder, N)) return;
+                StwLog::Log(QStringLiteral("Kolomvolgorde van %1 is ongeldig; de standaardvolgorde wordt gebruikt")
+                                .arg(section));
+                std::copy(std::begin(defaults.order), std::end(defaults.order), t.ColumnOrder);
+            };
     }
 }
 
@@ -349,6 +370,13 @@ std::vector<SettingKey<P>> BuildKeys()
     b.Section(QStringLiteral("Profile"));
     STW_TEXT(Profile, Ini, QStringLiteral("Stirwen.ini")).fileNameOnly = true;
 
+    // The values every installation has used so far; an installation may change them.
+    b.Section(QStringLiteral("OnlineService"));
+    STW_TEXT(OnlineService, ServerUrl, QStringLiteral("https://quarn.stirwen.nl/Quarnserver.ashx"));
+    STW_TEXT(OnlineService, Address, QStringLiteral("https://www.myheritage.com"));
+    STW_TEXT(OnlineService, PartnerId, QStringLiteral("00000000000000000000000000000000")).afterRead =
+        [](P& s) { nsStirwen::SetQuarnPublicUrl(s.OnlineService.ServerUrl); };
+
     // The person list's online-match column is hidden while online matching is off.
     for (const char* row : {"ColumnWidth18", "ColumnVWidth18"})
         FindKey(keys, QStringLiteral("PersonsList"), QString::fromLatin1(row)).computedNumber = [](const P&) {
@@ -439,7 +467,7 @@ void ResetMaterialListColumns()
 void ResetSourceListColumns()
 {
     // Only part of the table: the source frame keeps the user's widths of the
-    // middle columns and the order of the last two positions.
+    // middle columns.
     auto& table = ProgramSettings.SourceList.Columns;
     table.ColumnWidth[0] = 60;
     table.ColumnVWidth[0] = 0;
@@ -447,9 +475,9 @@ void ResetSourceListColumns()
     table.ColumnVWidth[1] = 100;
     table.ColumnWidth[4] = 640;
     table.ColumnVWidth[4] = 640;
-    table.ColumnOrder[0] = 0;
-    table.ColumnOrder[1] = 1;
-    table.ColumnOrder[2] = 4;
+    // The whole standard order: keeping the user's last positions could name a
+    // column twice and lose another.
+    std::copy(std::begin(SourceListDefaults.order), std::end(SourceListDefaults.order), table.ColumnOrder);
     table.ColumnSort[0] = 2;
     table.ColumnSort[1] = 5;
     table.ColumnSort[2] = 0;

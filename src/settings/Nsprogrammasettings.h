@@ -300,6 +300,19 @@ struct TSystem
     bool operator==(const TSystem&) const = default;
 };
 
+// Where the online matching service lives: configuration of the deployment,
+// kept in the settings so that no build carries it in its code.
+struct TOnlineService
+{
+    // The broker endpoint the matching sends its requests to (https).
+    QString ServerUrl;
+    // The matching service's web site, for its information pages.
+    QString Address;
+    // The partner identifier the matching and the information pages send.
+    QString PartnerId;
+    bool operator==(const TOnlineService&) const = default;
+};
+
 struct TProfile
 {
     // File name of the user settings profile in use, in the program folder.
@@ -340,6 +353,7 @@ struct TProgramSettings
     TFileSearch FileSearch;
     TSystem System;
     TProfile Profile;
+    TOnlineService OnlineService;
     bool operator==(const TProgramSettings&) const = default;
 };
 

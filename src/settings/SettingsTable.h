@@ -14,6 +14,7 @@
 #include "base/PathTools.h"
 #include "platform/IniFile.h"
 
+
 enum class SettingKind : uint8_t
 {
     Integer, // decimal; "0x" hexadecimal accepted on reading
@@ -46,6 +47,8 @@ template <class Owner> struct SettingKey
     // a column number past the grid) and reads as the default.
     int32_t minimum = std::numeric_limits<int32_t>::min();
     int32_t maximum = std::numeric_limits<int32_t>::max();
+    // A colour: a Windows colour value 0x00BBGGRR or a system colour 0xFF0000nn.
+    bool isColour = false;
 
     // A path: '\' separators in the file, so the file reads the same on every
     // system; '/' in memory.
@@ -56,7 +59,21 @@ template <class Owner> struct SettingKey
     bool writeDefault = false;
     // Empty: always.
     std::function<bool(const Owner&)> readIf;
+    // When readIf refuses, the value becomes the default instead of staying as it is.
+    bool defaultWhenNotRead = false;
     std::function<bool(const Owner&)> writeIf;
+    // Runs after the key was read (or skipped by readIf), for a check that spans
+    // several keys, such as a column order that must be a permutation.
+    std::function<void(Owner&)> afterRead;
+
+    bool InRange(int32_t value) const
+    {
+        if (isColour) {
+            const auto bits = static_cast<uint32_t>(value);
+            return (bits & 0xFF000000u) == 0 || (bits & 0xFFFFFF00u) == 0xFF000000u;
+        }
+        return value >= minimum && value <= maximum;
+    }
 
     int32_t DefaultNumber(const Owner& owner) const
     {
@@ -81,6 +98,21 @@ public:
         Key& k = Add(key, SettingKind::Integer);
         k.integer = std::move(ref);
         k.defaultNumber = defaultValue;
+        return k;
+    }
+    // An integer that reads as its default outside [minimum, maximum].
+    Key& Ranged(const QString& key, std::function<int32_t&(Owner&)> ref, int32_t defaultValue,
+                int32_t minimum, int32_t maximum)
+    {
+        Key& k = Integer(key, std::move(ref), defaultValue);
+        k.minimum = minimum;
+        k.maximum = maximum;
+        return k;
+    }
+    Key& Colour(const QString& key, std::function<int32_t&(Owner&)> ref, int32_t defaultValue)
+    {
+        Key& k = Integer(key, std::move(ref), defaultValue);
+        k.isColour = true;
         return k;
     }
     // A width or height: a negative value reads as the default.
@@ -143,8 +175,13 @@ private:
     QString m_section;
 };
 
+// Notes a stored value that was out of range and replaced by the default; each
+// key and value is logged once per run, so a profile read again does not repeat it.
+void LogSettingReplaced(const QString& section, const QString& key, int32_t stored, int32_t used);
+
 // Reads every key of the list into the object, in list order, so that a default
-// computed from an earlier key sees the value just read.
+// computed from an earlier key sees the value just read. An integer outside its
+// key's range reads as the default and is logged.
 template <class Owner>
 void ReadSettingKeys(const std::vector<SettingKey<Owner>>& keys, const IniFile& ini, Owner& owner);
 // Sets every key of the list in the INI object (the caller writes the file once).
@@ -155,12 +192,23 @@ template <class Owner>
 void ReadSettingKeys(const std::vector<SettingKey<Owner>>& keys, const IniFile& ini, Owner& owner)
 {
     for (const SettingKey<Owner>& k : keys) {
-        if (k.writeDefault || (k.readIf && !k.readIf(owner))) continue;
+        if (k.writeDefault || (k.readIf && !k.readIf(owner))) {
+            if (k.defaultWhenNotRead) {
+                if (k.kind == SettingKind::Integer) k.integer(owner) = k.DefaultNumber(owner);
+                if (k.kind == SettingKind::Boolean) k.boolean(owner) = k.DefaultNumber(owner) != 0;
+                if (k.kind == SettingKind::Text) k.text(owner) = k.DefaultText(owner);
+            }
+            if (k.afterRead) k.afterRead(owner);
+            continue;
+        }
         switch (k.kind) {
         case SettingKind::Integer: {
             const int32_t fallback = k.DefaultNumber(owner);
             int32_t value = ini.ReadInteger(k.section, k.key, fallback);
-            if (value < k.minimum || value > k.maximum) value = fallback;
+            if (!k.InRange(value)) {
+                LogSettingReplaced(k.section, k.key, value, fallback);
+                value = fallback;
+            }
             k.integer(owner) = value;
             break;
         }
@@ -185,6 +233,7 @@ void ReadSettingKeys(const std::vector<SettingKey<Owner>>& keys, const IniFile& 
             break;
         }
         }
+        if (k.afterRead) k.afterRead(owner);
     }
 }
 

@@ -12,6 +12,9 @@ namespace nsStirwenSettings {
 // The program's font size outside this range reads as its default.
 inline constexpr int32_t MinimumFontSize = 6;
 inline constexpr int32_t MaximumFontSize = 20;
+// The report font size: the smallest and largest size the preferences list offers.
+inline constexpr int32_t MinimumReportFontSize = 7;
+inline constexpr int32_t MaximumReportFontSize = 72;
 
 const std::vector<SettingKey<TUserSettings>>& UserSettingKeys();
 

@@ -4,8 +4,13 @@
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenSettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringList>
 
 #include <mutex>
 
@@ -35,7 +40,66 @@ QString DocumentsFolder()
         std::lock_guard lock(documentsMutex);
         if (!documentsOverride.isNull()) return documentsOverride;
     }
-    return QDir::fromNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir::fromNativeSeparators(documents);
+}
+
+namespace {
+
+// Where the data folder starts: the documents folder, or the user's home when
+// there is none, never the root of the file system.
+QString DataFolderBase()
+{
+    QString base = DocumentsFolder();
+    if (base.isEmpty()) base = QDir::fromNativeSeparators(QDir::homePath());
+    if (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    return base;
+}
+
+std::mutex shippedMutex;
+QString shippedOverride;        // null: beside the executable
+QStringList filledTemplateFolders; // targets already filled in this run
+
+QString ShippedTemplatesFolder()
+{
+    {
+        std::lock_guard lock(shippedMutex);
+        if (!shippedOverride.isNull()) return WithSeparator(shippedOverride);
+    }
+    const QString executableFolder =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    return WithSeparator(QDir::fromNativeSeparators(executableFolder)) + QStringLiteral("Stirwen-sjablonen/");
+}
+
+// Copies every shipped template that the user's folder lacks; a template the
+// user has (and may have changed) is kept. Links among the shipped files are
+// not followed.
+void FillTemplates(const QString& shipped, const QString& target)
+{
+    if (QDir::cleanPath(shipped) == QDir::cleanPath(target) || !QFileInfo(shipped).isDir()) return;
+    {
+        std::lock_guard lock(shippedMutex);
+        if (filledTemplateFolders.contains(target)) return;
+        filledTemplateFolders.append(target);
+    }
+    QDirIterator it(shipped, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString copy = target + QDir(shipped).relativeFilePath(source);
+        if (QFileInfo::exists(copy) || QFileInfo(copy).isSymLink()) continue;
+        QDir().mkpath(QFileInfo(copy).absolutePath());
+        if (QFile::copy(source, copy))
+            QFile::setPermissions(copy, QFile::permissions(copy) | QFile::WriteOwner | QFile::ReadOwner);
+    }
+}
+
+} // namespace
+
+void SetShippedTemplatesFolder(const QString& folder)
+{
+    std::lock_guard lock(shippedMutex);
+    shippedOverride = folder;
+    filledTemplateFolders.clear();
 }
 
 void SetDocumentsFolder(const QString& folder)
@@ -46,8 +110,7 @@ void SetDocumentsFolder(const QString& folder)
 
 QString DataFolder()
 {
-    QString documents = DocumentsFolder();
-    if (documents.endsWith(QLatin1Char('/'))) documents.chop(1);
+    const QString documents = DataFolderBase();
     // A test build is tested first, so a release candidate run with the test
     // switch keeps its data apart from the candidate's.
     if (nsStirwen::IsTestBuild) return documents + QStringLiteral("/Stirwen beta/");
@@ -98,7 +161,11 @@ QString BackupFolder()
 
 QString TemplatesFolder()
 {
-    return nsStirwen::ProgramFolder() + QStringLiteral("Stirwen-sjablonen/");
+    // The program folder is per user when the install cannot be written: the
+    // templates shipped beside the program are copied there when missing.
+    const QString folder = nsStirwen::ProgramFolder() + QStringLiteral("Stirwen-sjablonen/");
+    FillTemplates(ShippedTemplatesFolder(), folder);
+    return folder;
 }
 
 QString StandardReportsFolder()

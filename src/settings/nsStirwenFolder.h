@@ -1,7 +1,8 @@
 #pragma once
 // The program's standard folders, derived from the user's documents folder, the
 // program folder and a few settings at the moment of the call. Every folder ends
-// with '/'. Nothing here creates a folder or checks that one exists.
+// with '/'. Nothing here creates a folder or checks that one exists, except that
+// TemplatesFolder fills the user's copy of the shipped templates.
 
 #include <QString>
 
@@ -13,7 +14,7 @@ QString DocumentsFolder();
 void SetDocumentsFolder(const QString& folder);
 
 // Documents folder + "/Stirwen beta/" in a test build, "/Stirwen RC/" in a release
-// candidate, else "/Stirwen/". Without a documents folder it starts at the root.
+// candidate, else "/Stirwen/". Without a documents folder it starts at the user's home.
 QString DataFolder();
 QString GedcomFolder();
 // The last folders of the GEDCOM dialogs (program settings), else DataFolder + "Gedcom".
@@ -26,8 +27,13 @@ QString WizardOutputFolder();
 // The folder of the last new tree (program settings), else DataFolder + "Stambomen".
 QString TreesFolder();
 QString BackupFolder();
-// The templates shipped with the program.
+// The templates shipped with the program, in the program folder; when that is
+// the per-user folder, the shipped templates it lacks are first copied into it
+// from beside the executable (once per run).
 QString TemplatesFolder();
+// Where the shipped templates lie (tests); a null text goes back to the
+// executable's folder + "Stirwen-sjablonen/".
+void SetShippedTemplatesFolder(const QString& folder);
 QString StandardReportsFolder();
 QString GraphicReportsFolder();
 QString WizardTemplatesFolder();

@@ -18,7 +18,9 @@ using U = TUserSettings;
 using Builder = SettingTableBuilder<U>;
 
 #define STW_REF(type, member) [](U& s) -> type& { return s.member; }
-#define STW_INT(sec, name, def) b.Integer(QStringLiteral(#name), STW_REF(int32_t, sec.name), def)
+#define STW_RANGE(sec, name, def, lo, hi)                                                                    \
+    b.Ranged(QStringLiteral(#name), STW_REF(int32_t, sec.name), def, lo, hi)
+#define STW_COLOUR(sec, name, def) b.Colour(QStringLiteral(#name), STW_REF(int32_t, sec.name), def)
 #define STW_BOOL(sec, name, def) b.Boolean(QStringLiteral(#name), STW_REF(bool, sec.name), def)
 #define STW_TEXT(sec, name, def) b.Text(QStringLiteral(#name), STW_REF(QString, sec.name), def)
 #define STW_PATH(sec, name) b.Path(QStringLiteral(#name), STW_REF(QString, sec.name))
@@ -45,19 +47,17 @@ std::vector<SettingKey<U>> BuildKeys()
     Builder b(keys);
 
     b.Section(QStringLiteral("PreferencesMain"));
-    STW_INT(PreferencesMain, Tab, 0);
+    STW_RANGE(PreferencesMain, Tab, 0, 0, 15);
     STW_BOOL(PreferencesMain, CheckForUpdates, true);
     // Every window is scaled by this size over 10: a size far outside what the
     // preferences offer would leave windows too small or too large to use.
-    auto& fontSize = STW_INT(PreferencesMain, FontSize, 12);
-    fontSize.minimum = MinimumFontSize;
-    fontSize.maximum = MaximumFontSize;
+    STW_RANGE(PreferencesMain, FontSize, 12, MinimumFontSize, MaximumFontSize);
 
     b.Section(QStringLiteral("PreferencesReport"));
     STW_BOOL(PreferencesReport, PublishCode, false);
     STW_BOOL(PreferencesReport, PublishIndex, false);
     STW_TEXT(PreferencesReport, Font, QStringLiteral("Verdana"));
-    STW_INT(PreferencesReport, FontSize, 10);
+    STW_RANGE(PreferencesReport, FontSize, 10, MinimumReportFontSize, MaximumReportFontSize);
     STW_BOOL(PreferencesReport, PublishReliability, true);
     static const char* const reliability[4] = {nullptr, "waarschijnlijk", "misschien", "misschien"};
     for (int i = 0; i < 4; ++i) {
@@ -73,9 +73,9 @@ std::vector<SettingKey<U>> BuildKeys()
     STW_BOOL(PreferencesReport, LineMale, true);
     STW_BOOL(PreferencesReport, LineFemale, true);
     STW_BOOL(PreferencesReport, GenerationLimit, false);
-    STW_INT(PreferencesReport, GenerationAmount, 3);
+    STW_RANGE(PreferencesReport, GenerationAmount, 3, 1, 99);
     STW_BOOL(PreferencesReport, Gendex, false);
-    STW_INT(PreferencesReport, IECompatibilityMode, 7);
+    STW_RANGE(PreferencesReport, IECompatibilityMode, 7, 0, 11);
 
     // The folder functions return a folder that is set in memory, so a profile
     // without these keys keeps the folders of the profile read before it.
@@ -103,15 +103,15 @@ std::vector<SettingKey<U>> BuildKeys()
     };
 
     b.Section(QStringLiteral("PreferencesReportGraphic"));
-    STW_INT(PreferencesReportGraphic, ColorMale, 13434879);
-    STW_INT(PreferencesReportGraphic, ColorFemale, 16764159);
-    STW_INT(PreferencesReportGraphic, ColorUnknown, 16777215);
-    STW_INT(PreferencesReportGraphic, ImageWidth, 18);
+    STW_COLOUR(PreferencesReportGraphic, ColorMale, 13434879);
+    STW_COLOUR(PreferencesReportGraphic, ColorFemale, 16764159);
+    STW_COLOUR(PreferencesReportGraphic, ColorUnknown, 16777215);
+    STW_RANGE(PreferencesReportGraphic, ImageWidth, 18, 1, 999);
     STW_BOOL(PreferencesReportGraphic, PublishGender, false);
     STW_BOOL(PreferencesReportGraphic, PublishRegisteredAncestors, false);
-    STW_INT(PreferencesReportGraphic, AncestorsGenerations, 5);
+    STW_RANGE(PreferencesReportGraphic, AncestorsGenerations, 5, 2, 99);
     STW_BOOL(PreferencesReportGraphic, PublishDescendantDateAndPlace, false);
-    STW_INT(PreferencesReportGraphic, DescendantGenerations, 5);
+    STW_RANGE(PreferencesReportGraphic, DescendantGenerations, 5, 2, 99);
     STW_BOOL(PreferencesReportGraphic, PublishPedigreeRepeat, false);
     STW_BOOL(PreferencesReportGraphic, PublishPedigreeNumber, false);
 
@@ -129,7 +129,7 @@ std::vector<SettingKey<U>> BuildKeys()
     STW_BOOL(PreferencesReportText, PublishNotePublish, false);
     STW_BOOL(PreferencesReportText, PublishNoteMarriage, false);
     STW_BOOL(PreferencesReportText, CheckDeath, false);
-    STW_INT(PreferencesReportText, CheckDeathAge, 100);
+    STW_RANGE(PreferencesReportText, CheckDeathAge, 100, 0, 999);
     STW_TEXT(PreferencesReportText, CheckDeathText, QString()).computedText = Translated("is overleden");
     STW_BOOL(PreferencesReportText, PublishAddress, false);
     STW_BOOL(PreferencesReportText, PublishOccupation, false);
@@ -146,19 +146,19 @@ std::vector<SettingKey<U>> BuildKeys()
     STW_BOOL(PreferencesReportText, DescendentsBranch, true);
     STW_BOOL(PreferencesReportText, NameOfDay, false);
     STW_BOOL(PreferencesReportText, NameOfMonth, false);
-    STW_INT(PreferencesReportText, ImageHeight, 10);
-    STW_INT(PreferencesReportText, ImageWidth, 10);
+    STW_RANGE(PreferencesReportText, ImageHeight, 10, 0, 999);
+    STW_RANGE(PreferencesReportText, ImageWidth, 10, 0, 999);
     STW_BOOL(PreferencesReportText, PedigreeRepeat, false);
 
     b.Section(QStringLiteral("PreferencesScreen"));
-    STW_INT(PreferencesScreen, ColorStandard, 0);
-    STW_INT(PreferencesScreen, ColorAncestors, 7798844);
-    STW_INT(PreferencesScreen, ColorTreeRoot, 255);
-    STW_INT(PreferencesScreen, ColorDescendants, 0);
-    STW_INT(PreferencesScreen, ColorSelection, 15263976);
-    STW_INT(PreferencesScreen, ColorFrame, 13883868);
-    STW_INT(PreferencesScreen, ColorPrimary, 16777215);
-    STW_INT(PreferencesScreen, ColorSecondary, 15793151);
+    STW_COLOUR(PreferencesScreen, ColorStandard, 0);
+    STW_COLOUR(PreferencesScreen, ColorAncestors, 7798844);
+    STW_COLOUR(PreferencesScreen, ColorTreeRoot, 255);
+    STW_COLOUR(PreferencesScreen, ColorDescendants, 0);
+    STW_COLOUR(PreferencesScreen, ColorSelection, 15263976);
+    STW_COLOUR(PreferencesScreen, ColorFrame, 13883868);
+    STW_COLOUR(PreferencesScreen, ColorPrimary, 16777215);
+    STW_COLOUR(PreferencesScreen, ColorSecondary, 15793151);
     STW_BOOL(PreferencesScreen, ColorIncludeLists, false);
     STW_BOOL(PreferencesScreen, ShowTabNote, true);
     STW_BOOL(PreferencesScreen, ShowTabFile, true);
@@ -189,14 +189,14 @@ std::vector<SettingKey<U>> BuildKeys()
     STW_BOOL(PreferencesScreenSource, ShowSources, true);
 
     b.Section(QStringLiteral("PreferencesScreenCalendar"));
-    STW_INT(PreferencesScreenCalendar, BornAfter, 0);
-    STW_INT(PreferencesScreenCalendar, DiedAfter, 0);
+    STW_RANGE(PreferencesScreenCalendar, BornAfter, 0, 0, std::numeric_limits<int32_t>::max());
+    STW_RANGE(PreferencesScreenCalendar, DiedAfter, 0, 0, std::numeric_limits<int32_t>::max());
 
     b.Section(QStringLiteral("PreferencesPrivacy"));
     STW_BOOL(PreferencesPrivacy, Active, true);
-    STW_INT(PreferencesPrivacy, YearsAfterDeath, 0);
-    STW_INT(PreferencesPrivacy, YearsAfterRelation, 75);
-    STW_INT(PreferencesPrivacy, YearsAfterBirth, 100);
+    STW_RANGE(PreferencesPrivacy, YearsAfterDeath, 0, 0, 999);
+    STW_RANGE(PreferencesPrivacy, YearsAfterRelation, 75, 0, 999);
+    STW_RANGE(PreferencesPrivacy, YearsAfterBirth, 100, 0, 999);
     STW_BOOL(PreferencesPrivacy, PublishNothing, true);
     STW_BOOL(PreferencesPrivacy, PublishName, false);
     STW_BOOL(PreferencesPrivacy, PublishText, false);
@@ -231,7 +231,7 @@ std::vector<SettingKey<U>> BuildKeys()
     STW_BOOL(PreferencesGedcom, ExportFactTitle, true);
     STW_BOOL(PreferencesGedcom, ExportFactMention, true);
     STW_BOOL(PreferencesGedcom, ExportFactAdditional, true);
-    STW_INT(PreferencesGedcom, CharacterSet, 3);
+    STW_RANGE(PreferencesGedcom, CharacterSet, 3, 0, 6);
 
     b.Section(QStringLiteral("PreferencesBackup"));
     STW_PATH(PreferencesBackup, BackupFolder).computedText = [](const U&) -> QString {
@@ -240,7 +240,7 @@ std::vector<SettingKey<U>> BuildKeys()
     STW_BOOL(PreferencesBackup, Reindex, false);
     STW_BOOL(PreferencesBackup, Files, false);
     STW_BOOL(PreferencesBackup, BackupOnExit, true);
-    STW_INT(PreferencesBackup, BackupMaximum, 7);
+    STW_RANGE(PreferencesBackup, BackupMaximum, 7, 1, 999);
 
     b.Section(QStringLiteral("PreferencesOnlineServices"));
     STW_BOOL(PreferencesOnlineServices, PrivacyFilter, true);
@@ -248,16 +248,21 @@ std::vector<SettingKey<U>> BuildKeys()
     STW_BOOL(PreferencesOnlineServices, UseMyHeritage, false);
 
     b.Section(QStringLiteral("PreferencesOnlineServicesMyHeritage"));
-    STW_INT(PreferencesOnlineServicesMyHeritage, Type, 0);
+    STW_RANGE(PreferencesOnlineServicesMyHeritage, Type, 0, 0, 2);
     STW_BOOL(PreferencesOnlineServicesMyHeritage, MatchesConfirmed, false);
     STW_BOOL(PreferencesOnlineServicesMyHeritage, MatchesPending, true);
     STW_BOOL(PreferencesOnlineServicesMyHeritage, MatchesRejected, false);
-    STW_INT(PreferencesOnlineServicesMyHeritage, MinimalConfidence, 10);
-    // Switches for testing against the broker service: always read, but a run
-    // without the test switch leaves their lines as they are.
-    STW_BOOL(PreferencesOnlineServicesMyHeritage, CallMyHeritageFromStirwen, true).writeIf = WithTestSwitch;
-    STW_BOOL(PreferencesOnlineServicesMyHeritage, MyHeritageOffline, false).writeIf = WithTestSwitch;
-    STW_INT(PreferencesOnlineServicesMyHeritage, MyHeritageError, 200).writeIf = WithTestSwitch;
+    STW_RANGE(PreferencesOnlineServicesMyHeritage, MinimalConfidence, 10, 0, 100);
+    // Switches for testing against the broker service: read only in a test build
+    // (any other build uses their defaults), written only with the test switch.
+    STW_BOOL(PreferencesOnlineServicesMyHeritage, CallMyHeritageFromStirwen, true);
+    STW_BOOL(PreferencesOnlineServicesMyHeritage, MyHeritageOffline, false);
+    STW_RANGE(PreferencesOnlineServicesMyHeritage, MyHeritageError, 200, 100, 599);
+    for (auto it = keys.end() - 3; it != keys.end(); ++it) {
+        it->writeIf = WithTestSwitch;
+        it->readIf = InTestBuild;
+        it->defaultWhenNotRead = true;
+    }
 
     b.Section(QStringLiteral("PreferencesUser"));
     STW_TEXT(PreferencesUser, Name, QString());
@@ -287,7 +292,8 @@ std::vector<SettingKey<U>> BuildKeys()
 }
 
 #undef STW_REF
-#undef STW_INT
+#undef STW_RANGE
+#undef STW_COLOUR
 #undef STW_BOOL
 #undef STW_TEXT
 #undef STW_PATH

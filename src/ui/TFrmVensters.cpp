@@ -5,6 +5,7 @@
 #include "base/nsStirwen.h"
 #include "platform/StwError.h"
 #include "settings/Nsprogrammasettings.h"
+#include "ui/TdlgQuestion.h"
 #include "ui/TranslateWindow.h"
 #include "ui/WindowTools.h"
 #include "store/abcFile.h"
@@ -242,6 +243,8 @@ void TFrmVensters::TranslateAll(const QString& programTablePath, const QString& 
     BuildMenu();
     ForEachTreeFile([&table](abcFile* file) { file->SetAlias(table.Lookup(file->GetAlias())); });
     if (failure) std::rethrow_exception(failure);
+    // In test mode the reader names the faulty line of a table it refused.
+    if (!table.LoadError().isEmpty()) ShowError(table.LoadError());
 }
 
 void TFrmVensters::RestoreAll()

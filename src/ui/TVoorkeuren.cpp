@@ -17,6 +17,7 @@
 #include "ui/TVoorkeurenControls.h"
 #include "ui/TdlgQuestion.h"
 #include "settings/nsStirwenFolder.h"
+#include "settings/UserSettingsTable.h"
 #include "settings/nsStirwenSettings.h"
 
 #include <QCheckBox>
@@ -53,11 +54,9 @@ int32_t g_workingColours[ColourCount] = {};
 constexpr int RowsPerColumn = 16;
 constexpr int PageRole = Qt::UserRole;
 
-// The matching service's privacy page; the address and partner are deployment
-// configuration, the path and the two query keys are what the service expects.
-const char* const MatchingServiceAddress = "https://www.myheritage.com";
+// The matching service's privacy page; the address and partner are configuration
+// (program settings), the path and the two query keys are what the service expects.
 const char* const MatchingPrivacyPath = "/FP/Company/matches-for-partners-privacy-policy.php";
-const char* const MatchingPartnerId = "00000000000000000000000000000000";
 
 bool IsNumberField(const Control& c)
 {
@@ -109,6 +108,31 @@ int32_t StoredNumber(NumberRule rule, const QString& text)
         break;
     }
     return StrictNumber(text);
+}
+
+// Whether the conversion of a number field can fail: only the leading-digits
+// rules take any text.
+bool ConversionCanFail(NumberRule rule)
+{
+    return rule != NumberRule::Generations && rule != NumberRule::LeadingDigits;
+}
+
+bool IsStrictNumber(const QString& text)
+{
+    bool ok = false;
+    text.toInt(&ok, 10);
+    return ok;
+}
+
+// The report font size typed or chosen; 0 when the text is no size the list allows.
+int32_t ReportFontSize(const QString& text)
+{
+    bool ok = false;
+    const int32_t size = text.trimmed().toInt(&ok, 10);
+    if (!ok || size < nsStirwenSettings::MinimumReportFontSize ||
+        size > nsStirwenSettings::MaximumReportFontSize)
+        return 0;
+    return size;
 }
 
 QString AnsiRoundTrip(const QString& text)
@@ -212,7 +236,9 @@ void TVoorkeuren::BuildFrame()
     ButOK = new QPushButton(QStringLiteral("Opslaan"), this);
     ButOK->setObjectName(QStringLiteral("ButOK"));
     ButOK->setDefault(true);
-    connect(ButOK, &QPushButton::clicked, this, [this] { done(mrOk); });
+    connect(ButOK, &QPushButton::clicked, this, [this] {
+        if (CheckFields()) done(mrOk);
+    });
     buttons->addWidget(ButOK);
     ButCancel = new QPushButton(QStringLiteral("Annuleer"), this);
     ButCancel->setObjectName(QStringLiteral("ButCancel"));
@@ -598,12 +624,8 @@ bool TVoorkeuren::BewaarInstellingen()
 
     next.PreferencesMain.FontSize = UpDownLettergrootte->value();
     next.PreferencesReport.Font = CmbFont->currentText();
-    int32_t fontSize = CmbFontSize->currentIndex();
-    if (!CmbFontSize->currentText().isEmpty()) {
-        bool ok = false;
-        const int32_t typed = CmbFontSize->currentText().toInt(&ok, 10);
-        fontSize = ok ? typed : 10;
-    }
+    const int32_t fontSize = ReportFontSize(CmbFontSize->currentText());
+    if (fontSize == 0) throw StwError(FontSizeMessage());
     next.PreferencesReport.FontSize = fontSize;
     next.PreferencesOnlineServicesMyHeritage.Type = CmbMatchtype->currentIndex();
     next.PreferencesOnlineServicesMyHeritage.MinimalConfidence = TBMinimalmatchconfidence->value();
@@ -624,6 +646,49 @@ bool TVoorkeuren::BewaarInstellingen()
         throw;
     }
     nsStirwen::RepairCorruptFile = ChkBestandOCR->isChecked();
+    return true;
+}
+
+QString TVoorkeuren::FontSizeMessage()
+{
+    return Vertaal(QStringLiteral("Lettergrootte")) + QStringLiteral(": ") +
+           Vertaal(QStringLiteral("geef een getal van %1 tot en met %2"))
+               .arg(nsStirwenSettings::MinimumReportFontSize)
+               .arg(nsStirwenSettings::MaximumReportFontSize);
+}
+
+void TVoorkeuren::RefuseField(QWidget* field, int page, const QString& message)
+{
+    ShowError(message);
+    if (page != ActivePage()) SelecteerMenuItem(page);
+    if (page != ActivePage()) ShowPage(page); // a page without a tree entry
+    field->setFocus(Qt::OtherFocusReason);
+}
+
+bool TVoorkeuren::CheckFields()
+{
+    for (const Control& c : Controls()) {
+        if (c.kind != ControlKind::Number || !ConversionCanFail(c.rule)) continue;
+        auto* field = Find<QLineEdit>(c.name);
+        if (IsStrictNumber(field->text())) continue;
+        const QString label = QString::fromUtf8(c.text && *c.text ? c.text : c.name);
+        RefuseField(field, c.page,
+                    Vertaal(label) + QStringLiteral(": '") + field->text() +
+                        Vertaal(QStringLiteral("' is geen geldig geheel getal")));
+        return false;
+    }
+    if (ReportFontSize(CmbFontSize->currentText()) == 0) {
+        RefuseField(CmbFontSize, 1, FontSizeMessage());
+        return false;
+    }
+    for (const Control& c : Controls()) {
+        if (c.kind != ControlKind::Folder) continue;
+        auto* field = Find<QLineEdit>(c.name);
+        const QString path = field->text();
+        if (path.isEmpty() || QDir().mkpath(path)) continue;
+        RefuseField(field, c.page, Vertaal(QStringLiteral("Kan de volgende map niet maken: ")) + path);
+        return false;
+    }
     return true;
 }
 
@@ -861,9 +926,9 @@ void TVoorkeuren::ButQuarnDefaultClick()
 
 void TVoorkeuren::LblLearnAboutMHClick()
 {
-    ShellOpen(QString::fromLatin1(MatchingServiceAddress) + QString::fromLatin1(MatchingPrivacyPath) +
-              QStringLiteral("?partner=") + QString::fromLatin1(MatchingPartnerId) +
-              QStringLiteral("&lang=") + LanguageCode());
+    const auto& service = Nsprogrammasettings::ProgramSettings.OnlineService;
+    ShellOpen(service.Address + QString::fromLatin1(MatchingPrivacyPath) + QStringLiteral("?partner=") +
+              service.PartnerId + QStringLiteral("&lang=") + LanguageCode());
 }
 
 void TVoorkeuren::ChooseFolder(QLineEdit* field)
@@ -901,6 +966,9 @@ void TVoorkeuren::butToonDialogenClick()
 
 void TVoorkeuren::butBewaarProfielClick()
 {
+    // A field that cannot be stored is put right before a name is asked for, so
+    // that the new profile is written whole or not at all.
+    if (!CheckFields()) return;
     TDlgVraag question(this);
     question.setWindowTitle(Vertaal(QStringLiteral("Als profiel opslaan")));
     question.Vraag->setText(Vertaal(QStringLiteral("Profielnaam")));
@@ -921,7 +989,8 @@ void TVoorkeuren::butBewaarProfielClick()
     if (QFileInfo::exists(nsStirwen::ProgramFolder() + fileName) &&
         AskQuestion(QStringLiteral("Profiel bestaat al. Overschrijven?")) == 0)
         return;
-    Nsprogrammasettings::ProgramSettings.Profile.Ini = fileName;
+    // The profile in use changes only once the new file is written (ShowPreferences).
+    m_newProfile = fileName;
     done(mrOk);
 }
 
@@ -936,6 +1005,10 @@ PreferencesOutcome ShowPreferences(QWidget* owner, int firstPage)
     if (dialog.exec() != mrOk) return outcome;
     try {
         dialog.BewaarInstellingen();
+        if (!dialog.NewProfile().isEmpty()) {
+            nsStirwenSettings::SaveUserSettings(nsStirwen::ProgramFolder() + dialog.NewProfile());
+            Nsprogrammasettings::ProgramSettings.Profile.Ini = dialog.NewProfile();
+        }
         Nsprogrammasettings::SaveAllSettings();
     } catch (const StwError& e) {
         StwLog::Log(QStringLiteral("TVoorkeuren::BewaarInstellingen: ") + e.Message());

@@ -48,6 +48,13 @@ public:
     // The page shown, or -1 for none.
     int ActivePage() const;
 
+    // Whether every field can be stored; at the first that cannot, tells the user
+    // which field it is, shows its page and gives it the focus. "Opslaan" and
+    // "Opslaan als..." close the dialog only when this holds.
+    bool CheckFields();
+    // The file name of the profile chosen with "Opslaan als..."; empty otherwise.
+    QString NewProfile() const { return m_newProfile; }
+
     // A click on a box or radio button as the user makes it, with or without SHIFT.
     void ClickControl(QAbstractButton* control, bool shiftHeld);
 
@@ -105,6 +112,8 @@ private:
     void NumberChange(QLineEdit* field);
     void NumberExit(QLineEdit* field);
     bool IsDigitsField(const QObject* field) const;
+    void RefuseField(QWidget* field, int page, const QString& message);
+    static QString FontSizeMessage();
 
     template <class T> T* Find(const char* name) const;
 
@@ -113,6 +122,7 @@ private:
     // The text a numeric field had when it received the focus.
     QString m_entryText;
     bool m_pageChangeDetached = false;
+    QString m_newProfile;
 };
 
 // What the opener needs to apply the settings after the dialog closed.
@@ -126,5 +136,6 @@ struct PreferencesOutcome
 // The whole protocol of opening the dialog: note the font size and compatibility
 // mode, fill, show, and on OK store and write both settings files. firstPage -1
 // opens on the page last shown. A failed store is shown to the user and nothing
-// is written.
+// is written. A profile chosen with "Opslaan als..." becomes the one in use only
+// after its file was written.
 PreferencesOutcome ShowPreferences(QWidget* owner, int firstPage = -1);

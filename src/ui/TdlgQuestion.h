@@ -110,7 +110,8 @@ std::uint8_t AskQuestionRememberedDefault(int questionNumber, int answerToStore,
                                           int forcedAnswer = 0);
 // 1 yes, 0 no; the focus on "Nee".
 std::uint8_t AskYesNo(const QString& question, int forcedAnswer = 0);
-// 1 when the remembered or given answer is Ja, 0 for Nee, 2 for Annuleer.
+// 0 for Nee, 2 for Annuleer, otherwise Ja: 1 for a remembered Ja, 6 for a Ja
+// given in the dialog, forcedAnswer - 1 for a forced answer.
 std::uint8_t ShowQuestionDialog(int questionNumber, int rememberMode, const QString& question,
                                 const QString& caption, bool withCancel, int forcedAnswer);
 // 1 yes, 0 no; nothing is remembered.

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <mutex>
@@ -121,13 +123,65 @@ TEST_F(LogTest, ExistingLogInAnotherEncodingIsStartedAgain)
         {"empty", QByteArray(), false},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         const QString path = m_dir.Write(QStringLiteral("%1.log").arg(c.name), c.content);
+        // An older copy is replaced.
+        const QString aside = m_dir.Write(QStringLiteral("%1.log.bak").arg(c.name), "ouder");
         StwLog::OpenStamboomLog(path);
         StwLog::Log(QStringLiteral("nieuw"));
         StwLog::SluitStamboomLog();
         const QByteArray expected = (c.kept ? c.content : kUtf16LeBom) + FixedLine(QStringLiteral("nieuw"));
-        EXPECT_EQ(ReadFileBytes(path), expected) << c.name;
+        EXPECT_EQ(ReadFileBytes(path), expected);
+        // Nothing is lost: the old contents are kept beside the new log.
+        EXPECT_EQ(StwLog::LogBackupPath(path), aside);
+        EXPECT_EQ(ReadFileBytes(aside), c.kept ? QByteArray("ouder") : c.content);
     }
+}
+
+TEST_F(LogTest, ALogPastItsCapIsMovedAsideAndBegunAgain)
+{
+    const qint64 cap = StwLog::SizeCap();
+    // Found too large when it is opened.
+    const QByteArray big = kUtf16LeBom + QByteArray(cap, 'a');
+    const QString full = m_dir.Write(QStringLiteral("full.log"), big);
+    StwLog::OpenStamboomLog(full);
+    StwLog::Log(QStringLiteral("nieuw"));
+    StwLog::SluitStamboomLog();
+    EXPECT_EQ(ReadFileBytes(full), kUtf16LeBom + FixedLine(QStringLiteral("nieuw")));
+    EXPECT_EQ(ReadFileBytes(StwLog::LogBackupPath(full)), big);
+
+    // Growing past it while open: the line that crosses the cap stays with the old part.
+    const QByteArray almost = kUtf16LeBom + QByteArray(cap - 4, 'b');
+    const QString growing = m_dir.Write(QStringLiteral("growing.log"), almost);
+    StwLog::OpenStamboomLog(growing);
+    StwLog::Log(QStringLiteral("over de grens"));
+    StwLog::Log(QStringLiteral("daarna"));
+    StwLog::SluitStamboomLog();
+    EXPECT_EQ(ReadFileBytes(StwLog::LogBackupPath(growing)), almost + FixedLine(QStringLiteral("over de grens")));
+    EXPECT_EQ(ReadFileBytes(growing), kUtf16LeBom + FixedLine(QStringLiteral("daarna")));
+}
+
+TEST_F(LogTest, ALogThatIsASymbolicLinkIsNeverOpened)
+{
+    const QByteArray outsideBytes("buiten de boom\r\n");
+    const QString outside = m_dir.Write(QStringLiteral("elders/bestand.txt"), outsideBytes);
+    ASSERT_TRUE(QFile::setPermissions(outside, QFile::ReadOwner | QFile::ReadGroup));
+    const QFile::Permissions before = QFile::permissions(outside);
+    const QString log = m_dir.FilePath(QStringLiteral("Boom.log"));
+    ASSERT_TRUE(QFile::link(outside, log));
+
+    LogCapture capture;
+    StwLog::OpenStamboomLog(log);
+    EXPECT_FALSE(StwLog::IsOpen());
+    StwLog::Log(QStringLiteral("regel"));
+    StwLog::WisStamboomLog();
+    StwLog::HeropenLogs();
+    EXPECT_FALSE(StwLog::IsOpen());
+    EXPECT_TRUE(capture.Contains(QStringLiteral("Het logbestand is een symbolische koppeling en wordt niet gebruikt: ") + log));
+    EXPECT_TRUE(QFileInfo(log).isSymLink());
+    EXPECT_EQ(ReadFileBytes(outside), outsideBytes);
+    EXPECT_EQ(QFile::permissions(outside), before);
+    QFile::setPermissions(outside, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 TEST_F(LogTest, ReadOnlyLogIsMadeWritable)
@@ -277,11 +331,16 @@ TEST_F(LogTest, ThreadsWriteOnlyWholeLines)
         worker.join();
     StwLog::SluitStamboomLog();
 
-    const QByteArray bytes = ReadFileBytes(path);
-    ASSERT_TRUE(bytes.startsWith(kUtf16LeBom));
-    ASSERT_EQ(bytes.size() % 2, 0);
-    const QString text =
-        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    // The lines pass the size cap: the first part is in the log's ".bak".
+    QString text;
+    for (const QString& part : {StwLog::LogBackupPath(path), path}) {
+        if (!QFileInfo::exists(part)) continue;
+        const QByteArray bytes = ReadFileBytes(part);
+        ASSERT_TRUE(bytes.startsWith(kUtf16LeBom));
+        ASSERT_EQ(bytes.size() % 2, 0);
+        text += QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                                   (bytes.size() - 2) / 2);
+    }
     ASSERT_TRUE(text.endsWith(u"\r\n"));
     const QStringList all = text.chopped(2).split(QStringLiteral("\r\n"));
     ASSERT_EQ(all.size(), threads * lines);

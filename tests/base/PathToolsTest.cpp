@@ -279,7 +279,6 @@ TEST_F(ResolveShortCutTest, LinkFileTargetIsRelativeToTheLinkFolder)
     const LinkCase cases[] = {
         {"a.qlnk", "templates\\list.qsj\r\nsecond line", base + QStringLiteral("/links/templates/list.qsj")},
         {"b.qlnk", "\\templates\\list.qsj", base + QStringLiteral("/links/templates/list.qsj")},
-        {"c.QLNK", "..\\shared\\x.qsj\n", base + QStringLiteral("/shared/x.qsj")},
         {"d.qlnk", "./y.qsj", base + QStringLiteral("/links/y.qsj")},
         // Written on Windows: the ANSI code page.
         {"e.qlnk", "caf\xE9.qsj", base + QStringLiteral("/links/caf\u00E9.qsj")},
@@ -291,6 +290,45 @@ TEST_F(ResolveShortCutTest, LinkFileTargetIsRelativeToTheLinkFolder)
         EXPECT_EQ(ResolveShortCut(link), c.expected) << c.name;
     }
     EXPECT_TRUE(devLog.entries.empty());
+}
+
+TEST_F(ResolveShortCutTest, TargetsStayInsideTheTemplateRoots)
+{
+    const QString base = dir.Path();
+    const QString links = dir.MakeDir(QStringLiteral("links"));
+    const QString shared = dir.MakeDir(QStringLiteral("shared"));
+    dir.Write(QStringLiteral("shared/x.qsj"), "sjabloon");
+    dir.Write(QStringLiteral("outside/secret.txt"), "geheim");
+    const QString program = dir.Write(QStringLiteral("shared/run.qsj"), "#!/bin/sh\n");
+    ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    // A symbolic link inside a root that leads out of it.
+    ASSERT_TRUE(QFile::link(base + QStringLiteral("/outside"), shared + QStringLiteral("/door")));
+    const QStringList roots = {links, shared};
+    struct Case
+    {
+        const char* name;
+        QByteArray content;
+        QStringList roots;
+        QString expected; // empty: refused
+    };
+    const Case cases[] = {
+        {"sibling root", "..\\shared\\x.qsj", roots, base + QStringLiteral("/shared/x.qsj")},
+        {"no roots: the link's folder only", "..\\shared\\x.qsj", {}, QString()},
+        {"up and out", "..\\outside\\secret.txt", roots, QString()},
+        {"far up", "..\\..\\..\\..\\etc\\passwd", roots, QString()},
+        {"root by a name prefix", "..\\shared-evil\\x.qsj", roots, QString()},
+        {"through a symbolic link", "..\\shared\\door\\secret.txt", roots, QString()},
+        {"a program", "..\\shared\\run.qsj", roots, QString()},
+        {"a program by its extension", "tool.exe", roots, QString()},
+        {"another link", "next.qlnk", roots, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        devLog.entries.clear();
+        const QString link = dir.Write(QStringLiteral("links/t.qlnk"), c.content);
+        EXPECT_EQ(ResolveShortCut(link, c.roots), c.expected);
+        EXPECT_EQ(devLog.entries.size(), c.expected.isEmpty() ? 1u : 0u);
+    }
 }
 
 TEST_F(ResolveShortCutTest, ShellLinkCannotBeFollowedAndIsReported)

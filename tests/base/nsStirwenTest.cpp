@@ -97,15 +97,26 @@ TEST(nsStirwen, TestSettingsCountOnlyInATestBuild)
     }
 }
 
-TEST(nsStirwen, QuarnEndpoint)
+TEST(nsStirwen, QuarnEndpointIsLocalOnlyInATestBuild)
 {
-    EXPECT_TRUE(nsStirwen::QuarnPublicUrl().endsWith(QStringLiteral("/Quarnserver.ashx")));
-    EXPECT_TRUE(nsStirwen::QuarnPublicUrl().startsWith(QStringLiteral("https://")));
+    const QString configured = QStringLiteral("https://broker.example/Quarnserver.ashx");
+    const QString previousPublic = nsStirwen::QuarnPublicUrl();
+    const bool previousBuild = nsStirwen::IsTestBuild;
+    nsStirwen::SetQuarnPublicUrl(configured);
     EXPECT_EQ(nsStirwen::QuarnTestUrl(), QStringLiteral("http://localhost:49874/Quarnserver.ashx"));
-    nsStirwen::ApplyQuarnEndpoint(false);
-    EXPECT_EQ(nsStirwen::QuarnServerUrl(), nsStirwen::QuarnTestUrl());
-    nsStirwen::ApplyQuarnEndpoint(true);
-    EXPECT_EQ(nsStirwen::QuarnServerUrl(), nsStirwen::QuarnPublicUrl());
+    const struct
+    {
+        bool testBuild, callPublic;
+        bool local;
+    } cases[] = {{false, false, false}, {false, true, false}, {true, false, true}, {true, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.testBuild << c.callPublic);
+        nsStirwen::IsTestBuild = c.testBuild;
+        nsStirwen::ApplyQuarnEndpoint(c.callPublic);
+        EXPECT_EQ(nsStirwen::QuarnServerUrl(), c.local ? nsStirwen::QuarnTestUrl() : configured);
+    }
+    nsStirwen::IsTestBuild = previousBuild;
+    nsStirwen::SetQuarnPublicUrl(previousPublic);
 }
 
 TEST(nsStirwen, ProgramFolderAndSettingsFiles)

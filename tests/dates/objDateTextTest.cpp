@@ -1,9 +1,11 @@
+#include "base/Log.h"
 #include "dates/objDate.h"
 
 #include "base/Translate.h"
 #include "support/TempDir.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QString>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -217,6 +219,15 @@ TEST(DateSeparatorFromLocale, ReadOnceAndReplaceable)
     EXPECT_EQ(objDate(D(5, 3, 1850)).Text(DateTextType::Numeric), QStringLiteral("05.03.1850"));
     objDate::SetDateSeparator(QString());
     EXPECT_EQ(objDate::DateSeparator(), fromLocale);
+}
+
+TEST(DateSeparatorFromLocale, TheLogWritesDatesWithTheSameSeparator)
+{
+    objDate::SetDateSeparator(QStringLiteral("~"));
+    const QString date = StwLog::SystemStamp().date;
+    objDate::SetDateSeparator(QString());
+    static const QRegularExpression shape(QStringLiteral("^\\d\\d~\\d\\d~\\d+$"));
+    EXPECT_TRUE(shape.match(date).hasMatch()) << date.toStdString();
 }
 
 TEST_F(DateText, SameTextFromManyThreads)

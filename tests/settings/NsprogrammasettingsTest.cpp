@@ -1,4 +1,8 @@
 #include "SettingsFixture.h"
+#include "settings/ProgramSettingsTable.h"
+#include "support/LogCapture.h"
+
+#include <algorithm>
 
 #include <vector>
 
@@ -77,9 +81,9 @@ TEST_F(ProgramSettingsTest, ValuesThatWouldBreakAWindowReadAsDefault)
     EXPECT_EQ(ProgramSettings.Calendar.ScreenHeight, 0);
     EXPECT_EQ(ProgramSettings.MainScreen.PanelLeftWidth, 185);
     const auto& persons = ProgramSettings.PersonsList.Columns;
-    EXPECT_EQ(persons.ColumnOrder[0], 13);
-    EXPECT_EQ(persons.ColumnOrder[1], 18);
-    EXPECT_EQ(persons.ColumnOrder[2], 18);
+    // ColumnOrder2=18 would show column 18 twice: the whole order is the standard one.
+    EXPECT_EQ(std::vector<int32_t>(std::begin(persons.ColumnOrder), std::end(persons.ColumnOrder)),
+              std::vector<int32_t>(std::begin(PersonsListDefaults.order), std::end(PersonsListDefaults.order)));
     EXPECT_EQ(persons.ColumnSort[0], 2);
     EXPECT_EQ(persons.ColumnSort[1], 19);
     EXPECT_EQ(persons.ColumnWidth[3], 75);
@@ -114,7 +118,7 @@ TEST_F(ProgramSettingsTest, FullListWritesEveryKeyOnce)
     int keys = 0;
     for (const QString& line : text.split(QStringLiteral("\r\n")))
         keys += line.contains(QLatin1Char('=')) ? 1 : 0;
-    EXPECT_EQ(keys, 405);
+    EXPECT_EQ(keys, 408);
 }
 
 TEST_F(ProgramSettingsTest, WritesTheProgramFileWhateverFileWasRead)
@@ -188,6 +192,52 @@ TEST_F(ProgramSettingsTest, IntroKeysAreAlwaysWrittenAsOne)
     EXPECT_EQ(LineValue(file, QStringLiteral("Main"), QStringLiteral("ShowIntro6200")), QStringLiteral("1"));
 }
 
+TEST_F(ProgramSettingsTest, TheMatchingServiceIsConfiguredByTheSettings)
+{
+    ReadLines({"[Main]"});
+    EXPECT_EQ(ProgramSettings.OnlineService.ServerUrl, QStringLiteral("https://quarn.stirwen.nl/Quarnserver.ashx"));
+    EXPECT_EQ(ProgramSettings.OnlineService.Address, QStringLiteral("https://www.myheritage.com"));
+    EXPECT_EQ(ProgramSettings.OnlineService.PartnerId, QStringLiteral("00000000000000000000000000000000"));
+    EXPECT_EQ(nsStirwen::QuarnPublicUrl(), ProgramSettings.OnlineService.ServerUrl);
+
+    ReadLines({"[OnlineService]", "ServerUrl=https://elders.example/Quarnserver.ashx", "PartnerId=abc"});
+    EXPECT_EQ(nsStirwen::QuarnPublicUrl(), QStringLiteral("https://elders.example/Quarnserver.ashx"));
+    nsStirwen::ApplyQuarnEndpoint(true);
+    EXPECT_EQ(nsStirwen::QuarnServerUrl(), QStringLiteral("https://elders.example/Quarnserver.ashx"));
+    EXPECT_EQ(ProgramSettings.OnlineService.PartnerId, QStringLiteral("abc"));
+    ReadLines({"[Main]"});
+}
+
+TEST_F(ProgramSettingsTest, AColumnOrderThatIsNoPermutationReadsAsTheStandardOrder)
+{
+    const struct
+    {
+        const char* name;
+        std::initializer_list<const char*> lines;
+        std::vector<int32_t> order;
+    } cases[] = {
+        {"kept", {"[SourceList]", "ColumnOrder0=4", "ColumnOrder1=3", "ColumnOrder2=2", "ColumnOrder3=1",
+                  "ColumnOrder4=0"}, {4, 3, 2, 1, 0}},
+        {"column twice", {"[SourceList]", "ColumnOrder2=4"}, {0, 1, 2, 3, 4}},
+        {"twice after a reorder", {"[SourceList]", "ColumnOrder0=1", "ColumnOrder1=1"}, {0, 1, 2, 3, 4}},
+        {"out of range", {"[SourceList]", "ColumnOrder0=4", "ColumnOrder4=5"}, {0, 1, 2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        ReadLines(c.lines);
+        const auto& order = ProgramSettings.SourceList.Columns.ColumnOrder;
+        EXPECT_EQ(std::vector<int32_t>(std::begin(order), std::end(order)), c.order);
+        const bool replaced = c.order != std::vector<int32_t>{4, 3, 2, 1, 0};
+        EXPECT_EQ(log.Contains(QStringLiteral("Kolomvolgorde van SourceList")), replaced);
+    }
+    // The person list: one column shown twice.
+    ReadLines({"[PersonsList]", "ColumnOrder1=13"});
+    const auto& persons = ProgramSettings.PersonsList.Columns.ColumnOrder;
+    EXPECT_EQ(std::vector<int32_t>(std::begin(persons), std::end(persons)),
+              std::vector<int32_t>(std::begin(PersonsListDefaults.order), std::end(PersonsListDefaults.order)));
+}
+
 class ColumnResetTest : public SettingsFixture
 {
 };
@@ -228,15 +278,43 @@ TEST_F(ColumnResetTest, MaterialListGetsItsStandardColumns)
     EXPECT_TRUE(table == expected);
 }
 
-TEST_F(ColumnResetTest, SourceListResetLeavesMiddleWidthsAndLastOrders)
+template <int N> bool IsPermutation(const int32_t (&order)[N])
+{
+    std::vector<int32_t> sorted(std::begin(order), std::end(order));
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < N; ++i)
+        if (sorted[static_cast<size_t>(i)] != i) return false;
+    return true;
+}
+
+TEST_F(ColumnResetTest, EveryResetGivesEachColumnOnePosition)
+{
+    // Orders the user left behind: reversed, so no position keeps its column.
+    for (int i = 0; i < PersonsListColumns; ++i)
+        ProgramSettings.PersonsList.Columns.ColumnOrder[i] = PersonsListColumns - 1 - i;
+    for (int i = 0; i < MaterialListColumns; ++i)
+        ProgramSettings.MaterialList.Columns.ColumnOrder[i] = MaterialListColumns - 1 - i;
+    for (int i = 0; i < SourceListColumns; ++i)
+        ProgramSettings.SourceList.Columns.ColumnOrder[i] = SourceListColumns - 1 - i;
+    ResetPersonListColumns();
+    ResetMaterialListColumns();
+    ResetSourceListColumns();
+    EXPECT_TRUE(IsPermutation(ProgramSettings.PersonsList.Columns.ColumnOrder));
+    EXPECT_TRUE(IsPermutation(ProgramSettings.MaterialList.Columns.ColumnOrder));
+    EXPECT_TRUE(IsPermutation(ProgramSettings.SourceList.Columns.ColumnOrder));
+}
+
+TEST_F(ColumnResetTest, SourceListResetLeavesMiddleWidthsAndRestoresTheOrder)
 {
     auto& table = ProgramSettings.SourceList.Columns;
     for (int i = 0; i < SourceListColumns; ++i)
         table.ColumnOrder[i] = i, table.ColumnWidth[i] = 10 + i, table.ColumnVWidth[i] = 20 + i,
         table.ColumnSort[i] = 1;
+    table.ColumnOrder[3] = 4;
+    table.ColumnOrder[4] = 3;
     ResetSourceListColumns();
     EXPECT_EQ((std::vector<int32_t>(table.ColumnOrder, table.ColumnOrder + 5)),
-              (std::vector<int32_t>{0, 1, 4, 3, 4}));
+              (std::vector<int32_t>{0, 1, 2, 3, 4}));
     EXPECT_EQ((std::vector<int32_t>(table.ColumnWidth, table.ColumnWidth + 5)),
               (std::vector<int32_t>{60, 100, 12, 13, 640}));
     EXPECT_EQ((std::vector<int32_t>(table.ColumnVWidth, table.ColumnVWidth + 5)),

@@ -1,5 +1,8 @@
 #include "SettingsFixture.h"
 
+#include <QDir>
+#include <QFile>
+
 using namespace nsStirwenFolder;
 
 namespace {
@@ -25,10 +28,34 @@ TEST_F(FoldersTest, DataFolderFollowsTheBuildKind)
     }
 }
 
-TEST_F(FoldersTest, WithoutDocumentsFolderTheDataFolderStartsAtTheRoot)
+TEST_F(FoldersTest, WithoutDocumentsFolderTheDataFolderStartsAtHome)
 {
     SetDocumentsFolder(QStringLiteral(""));
-    EXPECT_EQ(DataFolder(), QStringLiteral("/Stirwen/"));
+    QString home = QDir::homePath();
+    if (home.endsWith(QLatin1Char('/'))) home.chop(1);
+    EXPECT_EQ(DataFolder(), home + QStringLiteral("/Stirwen/"));
+    EXPECT_EQ(BackupFolder(), home + QStringLiteral("/Stirwen/Veiligheidskopieën/"));
+}
+
+TEST_F(FoldersTest, ShippedTemplatesAreCopiedToTheUsersFolderWhenMissing)
+{
+    const QString shipped = m_dir.MakeDir(QStringLiteral("install/Stirwen-sjablonen"));
+    m_dir.Write(QStringLiteral("install/Stirwen-sjablonen/Stirwen-rapporten/Parenteel.qsj"), "parenteel");
+    m_dir.Write(QStringLiteral("install/Stirwen-sjablonen/Grafische rapporten/Kwartierstaat (Grafisch).qsj"),
+                "grafisch");
+    const QString outside = m_dir.Write(QStringLiteral("elders.txt"), "geheim");
+    ASSERT_TRUE(QFile::link(outside, shipped + QStringLiteral("/Stirwen-rapporten/link.qsj")));
+    // The user's own change of a shipped template is kept.
+    const QString own = Program(QStringLiteral("Stirwen-sjablonen/Grafische rapporten/Kwartierstaat (Grafisch).qsj"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(own).absolutePath()));
+    WriteFileBytes(own, "eigen");
+
+    SetShippedTemplatesFolder(shipped);
+    EXPECT_EQ(ReadFileBytes(StandardReportsFolder() + QStringLiteral("Parenteel.qsj")), QByteArray("parenteel"));
+    EXPECT_EQ(ReadFileBytes(own), QByteArray("eigen"));
+    EXPECT_FALSE(QFileInfo::exists(StandardReportsFolder() + QStringLiteral("link.qsj")));
+    EXPECT_TRUE(QFileInfo(StandardReportsFolder() + QStringLiteral("Parenteel.qsj")).isWritable());
+    SetShippedTemplatesFolder(QString());
 }
 
 TEST_F(FoldersTest, SettingsReplaceTheStandardFolders)

@@ -1,6 +1,8 @@
 #include "SettingsFixture.h"
 
 #include "platform/FileAttributes.h"
+#include "settings/UserSettingsTable.h"
+#include "support/LogCapture.h"
 #include "platform/StwError.h"
 
 using namespace nsStirwenSettings;
@@ -26,10 +28,10 @@ TEST_F(UserSettingsTest, StoredValuesFollowTheValueRules)
     EXPECT_EQ(PreferencesReportPath.Report, QString());
     EXPECT_EQ(nsStirwenFolder::ReportOutputFolder(),
               Documents() + QStringLiteral("/Stirwen/Rapportuitvoer/"));
-    EXPECT_EQ(PreferencesBackup.BackupMaximum, -3);
+    // Outside its range a number reads as its default.
+    EXPECT_EQ(PreferencesBackup.BackupMaximum, 7);
     EXPECT_EQ(PreferencesReport.IECompatibilityMode, 5);
-    // The report font size is handed to templates as it is.
-    EXPECT_EQ(PreferencesReport.FontSize, 0);
+    EXPECT_EQ(PreferencesReport.FontSize, 10);
 
     WriteUserSettings(Profile("p.ini"));
     const QByteArray file = ReadFileBytes(Profile("p.ini"));
@@ -51,6 +53,80 @@ TEST_F(UserSettingsTest, ProgramFontSizeThatWouldBreakWindowsReadsAsDefault)
         WriteFileBytes(Profile("f.ini"), "[PreferencesMain]\r\nFontSize=" + QByteArray(c.stored) + "\r\n");
         ReadUserSettings(Profile("f.ini"));
         EXPECT_EQ(PreferencesMain.FontSize, c.expected) << c.stored;
+    }
+}
+
+TEST_F(UserSettingsTest, NumbersOutsideTheirRangeReadAsDefaultAndAreLoggedOnce)
+{
+    const struct
+    {
+        const char* section;
+        const char* key;
+        const char* stored;
+        int32_t (*read)();
+        int32_t expected;
+    } cases[] = {
+        {"PreferencesBackup", "BackupMaximum", "-3", [] { return PreferencesBackup.BackupMaximum; }, 7},
+        {"PreferencesBackup", "BackupMaximum", "0", [] { return PreferencesBackup.BackupMaximum; }, 7},
+        {"PreferencesBackup", "BackupMaximum", "12", [] { return PreferencesBackup.BackupMaximum; }, 12},
+        {"PreferencesMain", "Tab", "16", [] { return PreferencesMain.Tab; }, 0},
+        {"PreferencesMain", "Tab", "14", [] { return PreferencesMain.Tab; }, 14},
+        {"PreferencesReport", "FontSize", "-3", [] { return PreferencesReport.FontSize; }, 10},
+        {"PreferencesReport", "FontSize", "72", [] { return PreferencesReport.FontSize; }, 72},
+        {"PreferencesReport", "GenerationAmount", "100", [] { return PreferencesReport.GenerationAmount; }, 3},
+        {"PreferencesReportGraphic", "AncestorsGenerations", "1",
+         [] { return PreferencesReportGraphic.AncestorsGenerations; }, 5},
+        {"PreferencesReportText", "CheckDeathAge", "-5", [] { return PreferencesReportText.CheckDeathAge; },
+         100},
+        {"PreferencesPrivacy", "YearsAfterBirth", "-1", [] { return PreferencesPrivacy.YearsAfterBirth; }, 100},
+        {"PreferencesGedcom", "CharacterSet", "7", [] { return PreferencesGedcom.CharacterSet; }, 3},
+        {"PreferencesOnlineServicesMyHeritage", "Type", "5",
+         [] { return PreferencesOnlineServicesMyHeritage.Type; }, 0},
+        {"PreferencesOnlineServicesMyHeritage", "MinimalConfidence", "101",
+         [] { return PreferencesOnlineServicesMyHeritage.MinimalConfidence; }, 10},
+        {"PreferencesScreenCalendar", "BornAfter", "-1", [] { return PreferencesScreenCalendar.BornAfter; }, 0},
+        // Colours: a Windows colour or a system colour, nothing else.
+        {"PreferencesScreen", "ColorPrimary", "-16777211", [] { return PreferencesScreen.ColorPrimary; },
+         -16777211},
+        {"PreferencesScreen", "ColorPrimary", "0x00FFFFFF", [] { return PreferencesScreen.ColorPrimary; },
+         0xFFFFFF},
+        {"PreferencesScreen", "ColorPrimary", "0x01000000", [] { return PreferencesScreen.ColorPrimary; },
+         16777215},
+        {"PreferencesScreen", "ColorPrimary", "-1", [] { return PreferencesScreen.ColorPrimary; }, 16777215},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
+        WriteFileBytes(Profile("r.ini"), Lines({(QByteArray("[") + c.section + "]").constData(),
+                                                (QByteArray(c.key) + "=" + c.stored).constData()}));
+        LogCapture log;
+        ReadUserSettings(Profile("r.ini"));
+        EXPECT_EQ(c.read(), c.expected);
+        const QString mark = QString::fromLatin1(c.section) + QLatin1Char('/') + QString::fromLatin1(c.key) +
+                             QLatin1Char('=') + QString::fromLatin1(c.stored);
+        const bool replaced = QByteArray::number(c.expected) != QByteArray(c.stored) &&
+                              !(c.expected == 0xFFFFFF && QByteArray(c.stored) == "0x00FFFFFF");
+        // Logged at most once in a run: a second read of the same file adds no line.
+        ReadUserSettings(Profile("r.ini"));
+        EXPECT_LE(log.Count(mark), 1);
+        if (!replaced) EXPECT_EQ(log.Count(mark), 0);
+    }
+
+    // The first replacement of a key is logged.
+    WriteFileBytes(Profile("r.ini"), Lines({"[PreferencesReportGraphic]", "DescendantGenerations=-7"}));
+    LogCapture log;
+    ReadUserSettings(Profile("r.ini"));
+    ReadUserSettings(Profile("r.ini"));
+    EXPECT_EQ(log.Count(QStringLiteral("PreferencesReportGraphic/DescendantGenerations=-7")), 1) << log.Lines().join(QLatin1Char(10)).toStdString();
+}
+
+TEST_F(UserSettingsTest, EveryNumberKeyHasARange)
+{
+    for (const auto& k : UserSettingKeys()) {
+        if (k.kind != SettingKind::Integer || k.writeDefault) continue;
+        SCOPED_TRACE(k.section.toStdString() + "/" + k.key.toStdString());
+        EXPECT_TRUE(k.isColour || k.minimum != std::numeric_limits<int32_t>::min() ||
+                    k.maximum != std::numeric_limits<int32_t>::max());
+        EXPECT_TRUE(k.InRange(k.defaultNumber));
     }
 }
 
@@ -100,22 +176,37 @@ TEST_F(UserSettingsTest, TestSectionIsLeftAloneOutsideTestBuilds)
     EXPECT_FALSE(PreferencesTest.SimulateXP);
 }
 
-TEST_F(UserSettingsTest, BrokerSwitchesAreReadAlwaysButWrittenOnlyWithTheTestSwitch)
+TEST_F(UserSettingsTest, BrokerSwitchesAreReadOnlyInATestBuildAndWrittenOnlyWithTheTestSwitch)
 {
-    WriteFileBytes(Profile("Stirwen.ini"), Lines({"[PreferencesOnlineServicesMyHeritage]",
-                                                  "MyHeritageOffline=1", "MyHeritageError=500"}));
+    WriteFileBytes(Profile("Stirwen.ini"),
+                   Lines({"[PreferencesOnlineServicesMyHeritage]", "CallMyHeritageFromStirwen=0",
+                          "MyHeritageOffline=1", "MyHeritageError=500"}));
+    // Another build uses the defaults, whatever the profile and the values before.
+    PreferencesOnlineServicesMyHeritage.CallMyHeritageFromStirwen = false;
+    PreferencesOnlineServicesMyHeritage.MyHeritageOffline = true;
     LoadUserSettings(Profile("Stirwen.ini"));
+    EXPECT_TRUE(PreferencesOnlineServicesMyHeritage.CallMyHeritageFromStirwen);
+    EXPECT_FALSE(PreferencesOnlineServicesMyHeritage.MyHeritageOffline);
+    EXPECT_EQ(PreferencesOnlineServicesMyHeritage.MyHeritageError, 200);
+
+    SetBuild(true, false, false);
+    LoadUserSettings(Profile("Stirwen.ini"));
+    EXPECT_FALSE(PreferencesOnlineServicesMyHeritage.CallMyHeritageFromStirwen);
     EXPECT_TRUE(PreferencesOnlineServicesMyHeritage.MyHeritageOffline);
     EXPECT_EQ(PreferencesOnlineServicesMyHeritage.MyHeritageError, 500);
+    SetBuild(false, false, false);
 
     PreferencesOnlineServicesMyHeritage.MyHeritageOffline = false;
     SaveUserSettings(Profile("Stirwen.ini"));
     QByteArray file = ReadFileBytes(Profile("Stirwen.ini"));
     const QString section = QStringLiteral("PreferencesOnlineServicesMyHeritage");
+    // Without the test switch their lines stay as they are.
     EXPECT_EQ(LineValue(file, section, QStringLiteral("MyHeritageOffline")), QStringLiteral("1"));
-    EXPECT_TRUE(LineValue(file, section, QStringLiteral("CallMyHeritageFromStirwen")).isNull());
+    EXPECT_EQ(LineValue(file, section, QStringLiteral("CallMyHeritageFromStirwen")), QStringLiteral("0"));
+    EXPECT_EQ(LineValue(file, section, QStringLiteral("MyHeritageError")), QStringLiteral("500"));
 
     SetBuild(true, false, true);
+    PreferencesOnlineServicesMyHeritage.CallMyHeritageFromStirwen = true;
     SaveUserSettings(Profile("Stirwen.ini"));
     file = ReadFileBytes(Profile("Stirwen.ini"));
     EXPECT_EQ(LineValue(file, section, QStringLiteral("MyHeritageOffline")), QStringLiteral("0"));

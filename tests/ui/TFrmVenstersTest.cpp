@@ -1,6 +1,8 @@
 #include "ui/TFrmVensters.h"
 
 #include "settings/SettingsFixture.h"
+#include "platform/VclTypes.h"
+#include "ui/TdlgQuestion.h"
 #include "ui/TranslateWindow.h"
 #include "store/abcFile.h"
 
@@ -184,6 +186,27 @@ TEST_F(TFrmVenstersTest, LanguageChangeTurnsWindowsAndTreeFileAliasesOver)
 
     notes.hide();
     EXPECT_EQ(notes.caption->text(), QStringLiteral("Naam"));
+}
+
+TEST_F(TFrmVenstersTest, TestModeShowsWhyATableWasRefused)
+{
+    TempDir tables;
+    const QString table = tables.Write(QStringLiteral("nl.qtr"), "\"a\" \"b\" \"\r\n");
+    QStringList shown;
+    const QuestionDialogHook previous = SetQuestionDialogHook([&shown](const QuestionRequest& request) {
+        shown << request.text;
+        return QuestionAnswer{mrOk, false};
+    });
+    for (bool testMode : {false, true}) {
+        SCOPED_TRACE(testMode);
+        shown.clear();
+        nsStirwen::TestMode = testMode;
+        list->TranslateAll(table, QString());
+        EXPECT_EQ(shown, testMode ? QStringList{QStringLiteral("Fout in vertaaltabel nl.qtr (regel 2)")}
+                                  : QStringList{});
+    }
+    nsStirwen::TestMode = false;
+    SetQuestionDialogHook(previous);
 }
 
 TEST_F(TFrmVenstersTest, LanguageChangeWithoutTreeTouchesNoFile)

@@ -6,16 +6,19 @@
 #include "platform/IniFile.h"
 #include "platform/StwError.h"
 #include "platform/VclTypes.h"
+#include "support/ShellOpenRecorder.h"
 #include "ui/TDlgVraag.h"
 #include "ui/TdlgQuestion.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -225,22 +228,61 @@ TEST_F(TVoorkeurenTest, AFailedStoreChangesNoSettingAndWritesNothing)
         EXPECT_TRUE(UserSettings == before);
     }
 
-    // Through the whole protocol: the user is told and no file is written.
+    // Through the whole protocol: "Opslaan" keeps the dialog open on the field and
+    // names it; nothing is written.
     shown.clear();
-    bool answered = false;
+    bool stayedOpen = false;
+    bool focused = false;
+    int pageShown = -1;
     QTimer::singleShot(50, [&] {
         auto* open = qobject_cast<TVoorkeuren*>(QApplication::activeModalWidget());
         if (!open) return;
-        open->findChild<QLineEdit*>(QStringLiteral("EdtGrafischBreed"))->clear();
+        auto* field = open->findChild<QLineEdit*>(QStringLiteral("EdtGrafischBreed"));
+        field->clear();
         open->ButOK->click();
-        answered = true;
+        stayedOpen = open->isVisible();
+        focused = open->focusWidget() == field; // the focus, once the dialog is active
+        pageShown = open->ActivePage();
+        open->ButCancel->click();
     });
     const PreferencesOutcome outcome = ShowPreferences(nullptr);
-    EXPECT_TRUE(answered);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(focused);
+    EXPECT_EQ(pageShown, 3);
     EXPECT_FALSE(outcome.accepted);
-    EXPECT_EQ(shown.size(), 1);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Breedte: ''"))) << shown[0].toStdString();
     EXPECT_FALSE(QFileInfo::exists(ProfilePath()));
     EXPECT_FALSE(QFileInfo::exists(ProgramFile()));
+}
+
+TEST_F(TVoorkeurenTest, ReportFontSizeOutsideTheListsRangeIsRefused)
+{
+    const struct
+    {
+        const char* typed;
+        int32_t stored; // 0: refused
+    } cases[] = {{"", 0}, {"-3", 0}, {"0", 0}, {"6", 0}, {"73", 0}, {"11,5", 0}, {"groot", 0},
+                 {"7", 7}, {"11", 11}, {"72", 72}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        PreferencesReport.FontSize = 10;
+        shown.clear();
+        Open();
+        dialog->CmbFontSize->setCurrentText(QString::fromLatin1(c.typed));
+        EXPECT_EQ(dialog->CheckFields(), c.stored != 0);
+        if (c.stored == 0) {
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Lettergrootte"))) << shown[0].toStdString();
+            EXPECT_EQ(dialog->ActivePage(), 1);
+            EXPECT_THROW(dialog->BewaarInstellingen(), StwError);
+            EXPECT_EQ(PreferencesReport.FontSize, 10);
+        } else {
+            EXPECT_TRUE(shown.isEmpty());
+            ASSERT_TRUE(dialog->BewaarInstellingen());
+            EXPECT_EQ(PreferencesReport.FontSize, c.stored);
+        }
+    }
 }
 
 TEST_F(TVoorkeurenTest, ShowAllDialogsErasesRememberedAnswersEvenOnCancel)
@@ -336,6 +378,75 @@ TEST_F(TVoorkeurenTest, SaveAsWritesTheNewProfileAndKeepsTheOld)
 
     Open();
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Instellingen [Familie]"));
+}
+
+TEST_F(TVoorkeurenTest, SaveAsWithAFieldThatCannotBeStoredKeepsTheDialogAndTheProfile)
+{
+    Nsprogrammasettings::SaveAllSettings();
+    PreferencesMain.Tab = 0;
+    bool asked = false;
+    bool stayedOpen = false;
+    bool focused = false;
+    QTimer::singleShot(20, [&] {
+        auto* open = qobject_cast<TVoorkeuren*>(QApplication::activeModalWidget());
+        if (!open) return;
+        auto* field = open->findChild<QLineEdit*>(QStringLiteral("EdtCopyMax"));
+        field->clear();
+        // Were a name asked for, this would answer it.
+        QTimer::singleShot(20, [&] {
+            if (qobject_cast<TDlgVraag*>(QApplication::activeModalWidget())) {
+                asked = true;
+                AnswerProfileName(QStringLiteral("Familie"));
+            }
+        });
+        open->butBewaarProfiel->click();
+        stayedOpen = open->isVisible();
+        focused = open->focusWidget() == field; // the focus, once the dialog is active
+        open->ButCancel->click();
+    });
+    EXPECT_FALSE(ShowPreferences(nullptr).accepted);
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(focused);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Maximum aantal"))) << shown[0].toStdString();
+    EXPECT_EQ(Nsprogrammasettings::ProgramSettings.Profile.Ini, QStringLiteral("Stirwen.ini"));
+    EXPECT_FALSE(QFileInfo::exists(Program(QStringLiteral("Familie.ini"))));
+}
+
+TEST_F(TVoorkeurenTest, SaveAsSwitchesTheProfileOnlyWhenTheNewFileIsWritten)
+{
+    Nsprogrammasettings::SaveAllSettings();
+    // A folder where the new profile would go: it cannot be written as a file.
+    ASSERT_TRUE(QDir().mkpath(Program(QStringLiteral("Familie.ini"))));
+    QTimer::singleShot(20, [] {
+        auto* open = qobject_cast<TVoorkeuren*>(QApplication::activeModalWidget());
+        if (!open) return;
+        AnswerProfileName(QStringLiteral("Familie"));
+        open->butBewaarProfiel->click();
+    });
+    EXPECT_FALSE(ShowPreferences(nullptr).accepted);
+    EXPECT_EQ(Nsprogrammasettings::ProgramSettings.Profile.Ini, QStringLiteral("Stirwen.ini"));
+    Nsprogrammasettings::SaveAllSettings();
+    IniFile program(ProgramFile());
+    EXPECT_EQ(program.ReadString(QStringLiteral("Profile"), QStringLiteral("Ini"), QString()),
+              QStringLiteral("Stirwen.ini"));
+}
+
+TEST_F(TVoorkeurenTest, PrivacyInformationOpensTheConfiguredServicePage)
+{
+    Nsprogrammasettings::ProgramSettings.OnlineService.Address = QStringLiteral("https://dienst.example");
+    Nsprogrammasettings::ProgramSettings.OnlineService.PartnerId = QStringLiteral("0123456789abcdef");
+    ShellOpenRecorder opened;
+    PreferencesMain.Tab = 13;
+    Open();
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(dialog->LblLearnAboutMH, &release);
+    ASSERT_EQ(opened.Calls().size(), 1);
+    EXPECT_TRUE(opened.Calls()[0].startsWith(QStringLiteral(
+        "https://dienst.example/FP/Company/matches-for-partners-privacy-policy.php?partner=0123456789abcdef&lang=")))
+        << opened.Calls()[0].toStdString();
 }
 
 TEST_F(TVoorkeurenTest, ShiftClickSetsItsGroup)
