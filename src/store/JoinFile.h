@@ -214,9 +214,9 @@ public:
     std::uint32_t Size() override { return m_index.Size(); }
     bool IsDirty() override { return m_index.IsDirty(); }
     void SetDirty(bool value) override { m_index.SetDirty(value); }
-    void SetDirect(bool direct) override { m_index.SetDirect(direct); }
+    [[nodiscard]] bool SetDirect(bool direct) override { return m_index.SetDirect(direct); }
     void Close() override { m_index.Close(); }
-    void Flush() override { m_index.Flush(); }
+    [[nodiscard]] bool Flush() override { return m_index.Flush(); }
     QString GetFileName() override { return m_index.GetFileName(); }
     QString GetAlias() override
     {
