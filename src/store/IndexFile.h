@@ -138,7 +138,6 @@ public:
     // entries are then back in place, so memory and file still agree).
     bool Delete(std::int32_t position, bool write);
     bool Delete(std::int32_t first, std::int32_t end, bool write);
-    bool DeleteRange(std::int32_t first, std::int32_t end, bool write) { return Delete(first, end, write); }
     bool DeleteKey(const void* key, bool write) { return Delete(Find(key), write); }
     bool DeleteKey(const void* key, bool write, IndexKeyCompare compare)
     {

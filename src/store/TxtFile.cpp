@@ -651,7 +651,7 @@ std::uint32_t objTxtFile::AppendRecord(const Header& header, const QByteArray& t
     return 1;
 }
 
-std::uint32_t objTxtFile::IndexCreate(QStringView text, bool markDirty)
+std::uint32_t objTxtFile::FindOrAppendText(QStringView text, bool markDirty)
 {
     std::lock_guard lock(m_mutex);
     if (!StoreAccessAllowed()) return 0;

@@ -124,7 +124,7 @@ protected:
     QByteArray NarrowTextAt(std::int64_t offset) const;
 
     // The changes (wide stores only).
-    std::uint32_t IndexCreate(QStringView text, bool markDirty);
+    std::uint32_t FindOrAppendText(QStringView text, bool markDirty);
     std::uint32_t ReleaseId(std::uint32_t id, bool markDirty);
     std::uint32_t ChangeSpelling(QStringView text, bool markDirty);
     bool SetAliasId(std::uint32_t id, std::uint32_t aliasId, bool markDirty);
@@ -275,11 +275,11 @@ public:
     // guard refuses or when the file cannot be opened.
     std::uint32_t indexCreate(QStringView text, bool markDirty) requires kWide
     {
-        return IndexCreate(text, markDirty);
+        return FindOrAppendText(text, markDirty);
     }
     std::uint32_t SetText(QStringView text, bool markDirty) requires kWide
     {
-        return text.isEmpty() ? 0 : IndexCreate(text, markDirty);
+        return text.isEmpty() ? 0 : FindOrAppendText(text, markDirty);
     }
     // A null text (none given) releases the id; an empty one releases nothing.
     std::uint32_t SetText(std::uint32_t id, QStringView text, bool markDirty) requires kWide

@@ -259,7 +259,7 @@ TEST_F(JoinFileTest, ExactLookups)
     EXPECT_EQ(file.GetPosition(link), 0);
     EXPECT_EQ(file.GetPosition(Link<ARCHIVE_KOPPELING>(7, 1, 30, 6)), -1);
     EXPECT_TRUE(file.HeeftTegenhanger(link));
-    EXPECT_TRUE(file.HasMirror(link));
+    EXPECT_TRUE(file.HeeftTegenhanger(link));
 }
 
 TEST_F(JoinFileTest, MirrorOfALinkCutFromTheFileIsMissing)
