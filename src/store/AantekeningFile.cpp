@@ -10,6 +10,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -104,6 +105,8 @@ QByteArray AantekeningFile::Bytes(const AantekeningBoom& boom)
 
 void AantekeningFile::Lees(const QByteArray& bytes, std::set<std::uint32_t>* set, AantekeningBoom* boom)
 {
+    // A new tree's file is empty: a tree without nodes.
+    if (bytes.isEmpty()) return;
     Reader reader(bytes);
     reader.Le32(); // the node total, which says nothing the nodes do not
     // Children still to read at each open level, innermost last.
@@ -118,11 +121,12 @@ void AantekeningFile::Lees(const QByteArray& bytes, std::set<std::uint32_t>* set
         knoop.Niveau = static_cast<std::int32_t>(open.size());
         knoop.Titel = reader.Title(reader.Le32());
         knoop.TekstNr = reader.Le32();
-        const std::int32_t kinderen = reader.Le32();
+        // A count of 0 or less means no children, as the notes window reads it.
+        const std::int32_t kinderen = std::max<std::int32_t>(reader.Le32(), 0);
         knoop.Uitgeklapt = reader.Byte() != 0;
         // Every child takes at least a bare node's bytes, so a count beyond that
         // is damage, not a reason to wait for bytes that never come.
-        if (kinderen < 0 || kinderen > reader.Left() / kKleinsteKnoop) Damaged();
+        if (kinderen > reader.Left() / kKleinsteKnoop) Damaged();
         if (knoop.TekstNr != 0 && set) set->insert(static_cast<std::uint32_t>(knoop.TekstNr));
         if (boom) boom->VoegToeAanEinde(knoop);
         open.push_back(kinderen);

@@ -3,8 +3,9 @@
 // notes window. Layout, all integers 32-bit signed little-endian: the number of
 // nodes of the whole tree (readers ignore it), then the nodes in pre-order. One
 // node: the title's length in bytes, the title in UTF-16LE, the text number (0
-// for a category), the number of direct children, and one byte that is non-zero
-// when the node was expanded.
+// for a category), the number of direct children (0 or less: none), and one byte
+// that is non-zero when the node was expanded. An empty file (every new tree
+// starts with one) is a tree without nodes.
 //
 // The file is rewritten whole (temporary file, sync, rename), so a crash leaves
 // the old or the new arrangement. It is read from disk as it is found, so the

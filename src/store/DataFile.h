@@ -28,7 +28,7 @@ public:
 
     bool CheckSize() requires(kTraits.checkSize) { return CheckFileSize(); }
 
-    bool IsDirtyFlag() requires(kTraits.dirtyFlag) { return DirtyFlag(); }
+    bool IsDirtyFlag() requires(kTraits.dirtyFlag) { return MemberFile::IsDirtyFlag(); }
 
     // Stores the record in a new slot after the last one. False when refused or
     // when the file cannot be opened for writing; throws when a write came short.

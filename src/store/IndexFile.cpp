@@ -31,8 +31,8 @@ bool FitsBlock(std::uint64_t bytes)
 
 objIndexFile::objIndexFile(std::uint32_t entrySize, EntryCopy copy, IndexKeyCompare compareKey,
                            IndexEntryCompare compareEntries, IndexEntrySwap swapEntries, bool direct)
-    : m_entrySize(entrySize), m_copy(copy), m_compareKey(compareKey), m_compareEntries(compareEntries),
-      m_swapEntries(swapEntries), m_direct(direct)
+    : MemberFile(direct), m_entrySize(entrySize), m_copy(copy), m_compareKey(compareKey),
+      m_compareEntries(compareEntries), m_swapEntries(swapEntries)
 {
 }
 
@@ -44,54 +44,18 @@ objIndexFile::~objIndexFile()
 
 // ---- names, flags and mode
 
-QString objIndexFile::GetFileName()
-{
-    std::lock_guard lock(m_mutex);
-    return m_fileName;
-}
-
-QString objIndexFile::GetAlias()
-{
-    std::lock_guard lock(m_mutex);
-    return m_alias;
-}
-
-void objIndexFile::SetAlias(const QString& alias)
-{
-    std::lock_guard lock(m_mutex);
-    m_alias = alias;
-}
-
-bool objIndexFile::IsDirty()
-{
-    std::lock_guard lock(m_mutex);
-    return m_realdirty;
-}
-
-bool objIndexFile::IsDirtyFlag()
-{
-    std::lock_guard lock(m_mutex);
-    return m_dirty;
-}
-
 void objIndexFile::SetDirty(bool value)
 {
     std::lock_guard lock(m_mutex);
     if (!StoreAccessAllowed()) return;
-    m_dirty = value;
-    m_realdirty = value;
+    MemberFile::SetDirty(value);
 }
 
-bool objIndexFile::IsDirect()
-{
-    std::lock_guard lock(m_mutex);
-    return m_direct;
-}
-
-void objIndexFile::SetDirect(bool direct)
+bool objIndexFile::SetDirect(bool direct)
 {
     std::lock_guard lock(m_mutex);
     m_direct = direct;
+    return true;
 }
 
 std::uint32_t objIndexFile::Count()
@@ -108,30 +72,12 @@ void objIndexFile::SetTestFaults(TestFaults faults)
 
 // ---- binding and creating
 
-bool objIndexFile::ResolveOldCompanion()
-{
-    const QString old = m_fileName + kOld;
-    if (!QFileInfo::exists(old)) return true;
-    // A rewrite publishes its new file whole before it deletes "old"; a file
-    // under the own name is therefore complete, and a missing one means the
-    // rewrite stopped before it could publish: the previous index is "old".
-    SetAttributesKeepingArchive(old, FILE_ATTRIBUTE_NORMAL);
-    if (QFileInfo::exists(m_fileName)) return DeleteFileLogged(old);
-    return RenameNoReplace(old, m_fileName);
-}
-
 bool objIndexFile::Init(const QString& path, const QString& alias)
 {
     std::lock_guard lock(m_mutex);
-    try {
-        m_fileName = path;
-        m_alias = alias;
-    } catch (const std::exception& e) {
-        DeveloperLogException(QStringLiteral("objIndexFile::Init"), e);
-        throw StwError(Vertaal(QStringLiteral("Initialisatie bestand")) + u' ' + path + u' ' +
-                       Vertaal(QStringLiteral("is niet gelukt")));
-    }
-    if (!ResolveOldCompanion()) {
+    m_fileName = path;
+    m_alias = alias;
+    if (!SettleOldCompanion()) {
         DeveloperLogError(QStringLiteral("Bestand ") + m_fileName + kOld +
                           QStringLiteral(" kan niet worden opgeruimd"));
         throw StwError(Vertaal(QStringLiteral("Initialisatie bestand")) + u' ' + m_fileName + u' ' +
@@ -142,11 +88,7 @@ bool objIndexFile::Init(const QString& path, const QString& alias)
 
 bool objIndexFile::Create(const QString& path)
 {
-    if (QFileInfo::exists(path)) return false;
-    StwFileStream stream;
-    if (!stream.TryOpen(path, StwOpenMode::CreateNew)) return false;
-    stream.Close();
-    return SetFileAttributesLogged(path, FILE_ATTRIBUTE_READONLY);
+    return CreateEmpty(path);
 }
 
 // ---- sizes and reading
@@ -274,10 +216,7 @@ bool objIndexFile::WriteFile()
     file.reset(); // an uncommitted temporary file goes with it
 
     if (!ok && moved) RenameNoReplace(old, m_fileName);
-    m_dirty = true;
-    m_realdirty = true;
-    TestLog(m_alias + QStringLiteral(": dirty true"));
-    TestLog(m_alias + QStringLiteral(": realdirty true"));
+    MarkChanged(true);
     SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
     // "old" goes only when a whole file stands under the own name; otherwise it is
     // the one copy left and Init puts it back.
@@ -296,9 +235,9 @@ bool objIndexFile::Write(bool force)
     return WriteFile();
 }
 
-void objIndexFile::Flush()
+bool objIndexFile::Flush()
 {
-    Write(true);
+    return Write(true);
 }
 
 void objIndexFile::Close()

@@ -16,7 +16,7 @@
 // sees the array being moved under it.
 
 #include "base/libMemory.h"
-#include "store/abcFile.h"
+#include "store/MemberFile.h"
 
 #include <QString>
 
@@ -77,7 +77,7 @@ template <auto Method, class Owner> IndexEntrySwap BindEntrySwap(Owner* owner)
             owner};
 }
 
-class objIndexFile : public abcFile
+class objIndexFile : public MemberFile
 {
 public:
     static constexpr std::uint32_t HeaderSize = 20;
@@ -87,14 +87,13 @@ public:
     objIndexFile& operator=(const objIndexFile&) = delete;
 
     std::uint32_t Size() override;
-    bool IsDirty() override;
     void SetDirty(bool value) override; // guarded
-    void SetDirect(bool direct) override;
+    // In memory mode the array holds every change, so switching the mode loses
+    // nothing; the next change writes it all.
+    [[nodiscard]] bool SetDirect(bool direct) override;
     void Close() override;
-    void Flush() override; // Write(true); its result is lost here, call Write(true) to see it
-    QString GetFileName() override;
-    QString GetAlias() override;
-    void SetAlias(const QString& alias) override;
+    // Write(true): true when the file holds the array.
+    [[nodiscard]] bool Flush() override;
 
     // Binds the names. Puts back an "old" companion that an interrupted rewrite
     // left in place of the file, or deletes it when the file is there (then the
@@ -119,8 +118,6 @@ public:
     // could not be written; the previous file then stays in place.
     bool Write(bool force);
 
-    bool IsDirtyFlag();
-    bool IsDirect();
     std::uint32_t Count();
     std::uint32_t EntrySize() const { return m_entrySize; }
 
@@ -141,7 +138,6 @@ public:
     // entries are then back in place, so memory and file still agree).
     bool Delete(std::int32_t position, bool write);
     bool Delete(std::int32_t first, std::int32_t end, bool write);
-    bool DeleteRange(std::int32_t first, std::int32_t end, bool write) { return Delete(first, end, write); }
     bool DeleteKey(const void* key, bool write) { return Delete(Find(key), write); }
     bool DeleteKey(const void* key, bool write, IndexKeyCompare compare)
     {
@@ -187,7 +183,6 @@ protected:
     IndexKeyCompare OwnKeyCompare() const { return m_compareKey; }
 
 private:
-    bool ResolveOldCompanion();
     void Release();
     bool IsOrdered();
     bool WriteFile();
@@ -200,13 +195,7 @@ private:
     IndexKeyCompare m_compareKey;
     IndexEntryCompare m_compareEntries;
     IndexEntrySwap m_swapEntries;
-    QString m_fileName;
-    QString m_alias;
-    bool m_direct;
-    bool m_dirty = false;
-    bool m_realdirty = false;
     TestFaults m_faults;
-    mutable std::recursive_mutex m_mutex;
 };
 
 template <class T> class JoinFile;

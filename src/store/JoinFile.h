@@ -214,9 +214,9 @@ public:
     std::uint32_t Size() override { return m_index.Size(); }
     bool IsDirty() override { return m_index.IsDirty(); }
     void SetDirty(bool value) override { m_index.SetDirty(value); }
-    void SetDirect(bool direct) override { m_index.SetDirect(direct); }
+    [[nodiscard]] bool SetDirect(bool direct) override { return m_index.SetDirect(direct); }
     void Close() override { m_index.Close(); }
-    void Flush() override { m_index.Flush(); }
+    [[nodiscard]] bool Flush() override { return m_index.Flush(); }
     QString GetFileName() override { return m_index.GetFileName(); }
     QString GetAlias() override
     {
@@ -270,7 +270,6 @@ public:
         std::swap(link.Nummer1, link.Nummer2);
         std::swap(link.Soort1, link.Soort2);
     }
-    static void SwapDirection(T& link) { KeerSleutelOm(link); }
 
     bool Zoek(std::uint32_t nummer1, std::int32_t soort1, std::uint32_t nummer2, std::int32_t soort2, T& link)
     {
@@ -288,7 +287,6 @@ public:
         KeerSleutelOm(mirror);
         return m_index.Contains(mirror, CompareLinkKey());
     }
-    bool HasMirror(const T& link) { return HeeftTegenhanger(link); }
 
     // Every link of record (nummer, soort), in link order. False when there is
     // none, or when abort answered true (the links collected so far stay).
@@ -450,7 +448,6 @@ public:
     {
         return m_index.Delete(first, end, write);
     }
-    bool DeleteRange(std::int32_t first, std::int32_t end, bool write) { return Delete(first, end, write); }
 
 private:
     static T Key(std::uint32_t nummer1, std::int32_t soort1, std::uint32_t nummer2, std::int32_t soort2)

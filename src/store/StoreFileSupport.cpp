@@ -45,20 +45,20 @@ bool SetAttributesKeepingArchive(const QString& path, std::uint32_t attributes)
     return SetFileAttributesLogged(path, attributes | keep);
 }
 
-std::unique_ptr<StwFileStream> OpenMemberStream(const QString& path, const QString& alias, std::int16_t mode,
+std::unique_ptr<StwFileStream> OpenMemberStream(const QString& path, const QString& alias, StwOpenMode mode,
                                                 bool changed,
-                                                const std::function<bool(std::int16_t mode)>& failOpen,
+                                                const std::function<bool(StwOpenMode mode)>& failOpen,
                                                 const QString& logLabel)
 {
     try {
-        if (mode == 1)
+        if (mode == StwOpenMode::Write)
             SetAttributesKeepingArchive(path, FILE_ATTRIBUTE_NORMAL);
         else
             SetAttributesKeepingArchive(path,
                                         FILE_ATTRIBUTE_READONLY | (changed ? FILE_ATTRIBUTE_ARCHIVE : 0));
         if (failOpen && failOpen(mode)) throw StwError(QStringLiteral("Kan bestand niet openen ") + path);
         auto stream = std::make_unique<StwFileStream>();
-        stream->Open(path, mode == 1 ? StwOpenMode::Write : StwOpenMode::Read);
+        stream->Open(path, mode);
         return stream;
     } catch (const std::exception& e) {
         DeveloperLogException(logLabel, e);

@@ -6,6 +6,7 @@
 // (base/FileOperations.h), included here for every member file.
 
 #include "base/FileOperations.h"
+#include "platform/FileStream.h"
 
 #include <QString>
 
@@ -13,7 +14,6 @@
 #include <functional>
 #include <memory>
 
-class StwFileStream;
 
 namespace store_support {
 
@@ -25,14 +25,14 @@ std::uint32_t ArchiveBitOf(const QString& path);
 // "changed since the last save", and the store never takes it away.
 bool SetAttributesKeepingArchive(const QString& path, std::uint32_t attributes);
 
-// Opens the stream of a member file for reading (mode 0) or writing (mode 1),
+// Opens the stream of a member file for reading or writing (StwOpenMode Read or Write),
 // first making the file writable, or read-only and, once changed, marked
 // archive. failOpen, when set, is the tests' injected fault. On failure the
 // cause goes to the developer log under logLabel, the user sees why the file
 // could not be opened, and the result is empty.
-std::unique_ptr<StwFileStream> OpenMemberStream(const QString& path, const QString& alias, std::int16_t mode,
+std::unique_ptr<StwFileStream> OpenMemberStream(const QString& path, const QString& alias, StwOpenMode mode,
                                                 bool changed,
-                                                const std::function<bool(std::int16_t mode)>& failOpen,
+                                                const std::function<bool(StwOpenMode mode)>& failOpen,
                                                 const QString& logLabel);
 
 // The last step of binding a member file: a present file is made read-only and

@@ -53,9 +53,6 @@ const std::array<TxtStoreDef, 26> kTxtStores = {{
 
 namespace {
 
-const QString kBak = QStringLiteral("bak");
-const QString kTemp = QStringLiteral("$$$");
-
 constexpr std::uint32_t kMaxBlock = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
 
 bool IsMagic(std::uint32_t value)
@@ -80,7 +77,7 @@ struct TextBytes
 } // namespace
 
 objTxtFile::objTxtFile(const QString& fileName, const QString& alias, bool direct, std::uint32_t charSize)
-    : m_fileName(fileName), m_alias(alias), m_direct(direct), m_charSize(charSize)
+    : MemberFile(direct, fileName, alias), m_charSize(charSize)
 {
 }
 
@@ -92,95 +89,30 @@ objTxtFile::~objTxtFile()
 
 // ---- the member-file interface
 
-std::uint32_t objTxtFile::Size()
-{
-    std::lock_guard lock(m_mutex);
-    return m_bufferSize;
-}
 
-bool objTxtFile::IsDirty()
+bool objTxtFile::SetDirect(bool direct)
 {
     std::lock_guard lock(m_mutex);
-    return m_realdirty;
-}
-
-void objTxtFile::SetDirty(bool value)
-{
-    std::lock_guard lock(m_mutex);
-    m_dirty = value;
-    m_realdirty = value;
-}
-
-void objTxtFile::SetDirect(bool direct)
-{
-    std::lock_guard lock(m_mutex);
-    if (m_hasImage) FlushStore();
+    if (!SaveBeforeSwitch(m_stream)) return false;
     m_direct = direct;
     const bool wasLoaded = m_loaded || m_refused;
     CloseStore();
     if (wasLoaded) Init(m_storeNumber, m_caseSensitive);
+    return true;
 }
 
-QString objTxtFile::GetFileName()
+bool objTxtFile::Flush()
 {
     std::lock_guard lock(m_mutex);
-    return m_fileName;
-}
-
-QString objTxtFile::GetAlias()
-{
-    std::lock_guard lock(m_mutex);
-    return m_alias;
-}
-
-void objTxtFile::SetAlias(const QString& alias)
-{
-    std::lock_guard lock(m_mutex);
-    m_alias = alias;
+    return !m_stream.HasUnsavedImage();
 }
 
 // ---- simple fields
-
-std::uint32_t objTxtFile::Count()
-{
-    std::lock_guard lock(m_mutex);
-    return m_count;
-}
 
 bool objTxtFile::IsAliasTarget(std::uint32_t id)
 {
     std::lock_guard lock(m_mutex);
     return id != 0 && m_aliasRefs.count(id) != 0;
-}
-
-bool objTxtFile::IsCaseSensitive()
-{
-    std::lock_guard lock(m_mutex);
-    return m_caseSensitive;
-}
-
-std::int32_t objTxtFile::InitKind()
-{
-    std::lock_guard lock(m_mutex);
-    return m_storeNumber;
-}
-
-bool objTxtFile::IsDirtyFlag()
-{
-    std::lock_guard lock(m_mutex);
-    return m_dirty;
-}
-
-std::int32_t objTxtFile::WriteCount()
-{
-    std::lock_guard lock(m_mutex);
-    return m_writeCount;
-}
-
-bool objTxtFile::IsAutoComplete()
-{
-    std::lock_guard lock(m_mutex);
-    return m_autoComplete;
 }
 
 void objTxtFile::SetAutoComplete(bool on)
@@ -200,22 +132,10 @@ bool objTxtFile::ChangesAllowed() const
     return m_loaded && !m_refused;
 }
 
-const char* objTxtFile::Buffer()
-{
-    std::lock_guard lock(m_mutex);
-    return m_buffer;
-}
-
-std::uint32_t objTxtFile::BufferSize()
-{
-    std::lock_guard lock(m_mutex);
-    return m_bufferSize;
-}
-
 void objTxtFile::SetTestFaults(TestFaults faults)
 {
     std::lock_guard lock(m_mutex);
-    m_faults = std::move(faults);
+    m_stream.Faults() = std::move(faults);
 }
 
 // ---- the file
@@ -223,12 +143,7 @@ void objTxtFile::SetTestFaults(TestFaults faults)
 bool objTxtFile::Create()
 {
     std::lock_guard lock(m_mutex);
-    if (QFileInfo::exists(m_fileName)) return false;
-    StwFileStream stream;
-    if (!stream.TryOpen(m_fileName, StwOpenMode::CreateNew)) return false;
-    stream.Close();
-    SetAttributesKeepingArchive(m_fileName, FILE_ATTRIBUTE_READONLY);
-    return true;
+    return CreateEmpty(m_fileName);
 }
 
 bool objTxtFile::Init(std::int32_t storeNumber, bool caseSensitive)
@@ -236,45 +151,18 @@ bool objTxtFile::Init(std::int32_t storeNumber, bool caseSensitive)
     std::lock_guard lock(m_mutex);
     m_storeNumber = storeNumber;
     m_caseSensitive = caseSensitive;
-    ReleaseStream();
+    m_stream.Release();
     ReleaseContents();
     m_loaded = false;
     m_refused = false;
 
-    const auto fail = [this](const QString& message) {
-        Log(message);
-        DeveloperLogError(message);
-        throw StwError(message);
-    };
-
-    // A pack writes the packed copy as "$$$", moves the file to "bak", puts "$$$"
-    // in its place and deletes "bak"; whichever step a crash interrupted, the
-    // order below keeps a complete file.
-    const QString bak = m_fileName + kBak;
-    if (QFileInfo::exists(bak)) {
-        SetFileAttributesLogged(bak, FILE_ATTRIBUTE_NORMAL);
-        if (!DeleteFileLogged(bak))
-            fail(QStringLiteral("Bestand ") + m_alias +
-                 QStringLiteral(" niet geïnitialiseerd (bak bestand niet verwijderd)."));
-    }
-    const QString temp = m_fileName + kTemp;
-    if (QFileInfo::exists(temp)) {
-        SetFileAttributesLogged(temp, FILE_ATTRIBUTE_NORMAL);
-        if (QFileInfo::exists(m_fileName)) {
-            if (!DeleteFileLogged(temp))
-                fail(QStringLiteral("Bestand ") + m_alias +
-                     QStringLiteral(" niet geïnitialiseerd ($$$ bestand ") + temp +
-                     QStringLiteral(" niet verwijderd)."));
-        } else if (!RenameNoReplace(temp, m_fileName)) {
-            fail(QStringLiteral("Bestand ") + m_alias +
-                 QStringLiteral(" niet geïnitialiseerd ($$$ bestand niet hernoemd)."));
-        }
-    }
+    QString failure;
+    if (!SettlePackCompanions(failure)) throw StwError(failure);
 
     const bool exists = QFileInfo::exists(m_fileName);
     bool result = false;
     if (exists) {
-        if (open(0)) {
+        if (Open(StwOpenMode::Read)) {
             LoadContents();
             result = m_bufferSize > 0;
             m_loaded = true;
@@ -290,8 +178,8 @@ bool objTxtFile::Init(std::int32_t storeNumber, bool caseSensitive)
 
 void objTxtFile::LoadContents()
 {
-    const std::int64_t length = StreamLength();
-    SeekTo(0);
+    const std::int64_t length = m_stream.Length();
+    m_stream.Seek(0);
     if (length <= 0) {
         // An empty file records no rule: the surname store ignores case and the
         // prefix store keeps it, whatever the tree passed.
@@ -311,7 +199,7 @@ void objTxtFile::LoadContents()
     }
     std::int64_t got = 0;
     while (got < length) {
-        const std::int64_t n = Get(m_buffer + got, length - got);
+        const std::int64_t n = m_stream.Get(m_buffer + got, length - got);
         if (n <= 0) break;
         got += n;
     }
@@ -336,13 +224,17 @@ objTxtFile::Header objTxtFile::HeaderAt(std::int64_t offset) const
     return {Le32At(p), Le32At(p + 4), Le32At(p + 8), Le32At(p + 12)};
 }
 
-void objTxtFile::PutHeaderInBuffer(std::int64_t offset, const Header& header)
+void objTxtFile::EncodeHeader(const Header& header, char* p)
 {
-    char* p = m_buffer + offset;
     qToLittleEndian(header.magic, p);
     qToLittleEndian(header.id, p + 4);
     qToLittleEndian(header.aliasId, p + 8);
     qToLittleEndian(header.length, p + 12);
+}
+
+void objTxtFile::PutHeaderInBuffer(std::int64_t offset, const Header& header)
+{
+    EncodeHeader(header, m_buffer + offset);
 }
 
 // A record is taken only when its header and its whole text lie inside the file
@@ -441,108 +333,26 @@ void objTxtFile::CloseStore()
     ReleaseContents();
     m_loaded = false;
     m_refused = false;
-    if (!HasStream()) return;
-    ReleaseStream();
-    SetAttributesKeepingArchive(m_fileName, FILE_ATTRIBUTE_READONLY);
+    m_stream.Close(m_fileName);
 }
 
-void objTxtFile::FlushStore()
+bool objTxtFile::FlushStore()
 {
     std::lock_guard lock(m_mutex);
-    if (!StoreAccessAllowed()) return;
-    if (!m_hasImage || m_direct) return;
-    SetAttributesKeepingArchive(m_fileName, FILE_ATTRIBUTE_NORMAL);
-    WriteFileAtomic(m_fileName, m_image);
-    SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+    return m_stream.Flush(m_fileName, m_direct);
 }
 
 // ---- the stream
 
-bool objTxtFile::HasStream() const
-{
-    return m_file != nullptr || m_hasImage;
-}
-
-void objTxtFile::ReleaseStream()
-{
-    m_file.reset();
-    m_hasImage = false;
-    m_image = QByteArray();
-    m_imagePos = 0;
-}
-
-bool objTxtFile::open(std::int16_t mode)
+bool objTxtFile::Open(StwOpenMode mode)
 {
     std::lock_guard lock(m_mutex);
-    if (HasStream() && (!m_direct || m_openMode == mode)) return true;
-    if (!HasStream() && !m_direct) {
-        StwFileStream in(m_fileName, StwOpenMode::Read);
-        m_image = in.ReadAll();
-        m_imagePos = 0;
-        m_hasImage = true;
-        return true;
-    }
-    // The handle in the other mode goes first: the attributes change under it.
-    m_file.reset();
-    m_file = OpenMemberStream(m_fileName, m_alias, mode, m_realdirty, m_faults.failOpen,
-                              QStringLiteral("TxtFile::open"));
-    if (!m_file) return false;
-    m_openMode = mode;
-    return true;
-}
-
-std::int64_t objTxtFile::StreamLength() const
-{
-    if (m_file) return m_file->Size();
-    return m_image.size();
-}
-
-void objTxtFile::SeekTo(std::int64_t position)
-{
-    if (m_file)
-        m_file->Seek(position);
-    else
-        m_imagePos = position;
+    return m_stream.Open(m_fileName, m_alias, mode, m_direct, m_realdirty, QStringLiteral("TxtFile::open"));
 }
 
 void objTxtFile::Put(const void* data, std::int64_t count)
 {
-    std::int64_t n = count;
-    if (m_faults.writeBudget >= 0) {
-        n = std::min(n, m_faults.writeBudget);
-        m_faults.writeBudget -= n;
-    }
-    if (n > 0) {
-        if (m_file) {
-            m_file->Write(data, n);
-        } else {
-            if (m_imagePos + n > m_image.size()) m_image.resize(m_imagePos + n, '\0');
-            std::memcpy(m_image.data() + m_imagePos, data, static_cast<std::size_t>(n));
-            m_imagePos += n;
-        }
-    }
-    if (n < count) {
-        if (m_faults.transient) m_faults.writeBudget = -1;
-        throw StwError(QStringLiteral("Schrijven mislukt naar ") + m_fileName);
-    }
-}
-
-std::int64_t objTxtFile::Get(void* data, std::int64_t count)
-{
-    if (m_file) return m_file->Read(data, count);
-    const std::int64_t n = std::clamp<std::int64_t>(m_image.size() - m_imagePos, 0, count);
-    std::memcpy(data, m_image.constData() + m_imagePos, static_cast<std::size_t>(n));
-    m_imagePos += n;
-    return n;
-}
-
-void objTxtFile::CutTo(std::int64_t length)
-{
-    if (m_faults.failCut) throw StwError(QStringLiteral("Inkorten mislukt van ") + m_fileName);
-    if (m_file)
-        m_file->SetSize(length);
-    else
-        m_image.resize(length, '\0');
+    m_stream.Put(data, count, QStringLiteral("Schrijven mislukt naar ") + m_fileName);
 }
 
 // ---- reading
@@ -795,20 +605,11 @@ void objTxtFile::SortTextOrder()
     });
 }
 
-void objTxtFile::MarkChanged(bool markDirty)
-{
-    m_dirty = m_dirty || markDirty;
-    m_realdirty = true;
-    TestLog(m_alias + QStringLiteral(": dirty ") +
-            (m_dirty ? QStringLiteral("true") : QStringLiteral("false")));
-    TestLog(m_alias + QStringLiteral(": realdirty true"));
-}
-
 std::uint32_t objTxtFile::AppendRecord(const Header& header, const QByteArray& text, const char* label,
                                        bool logged)
 {
     ReserveForAppend(HeaderSize + header.length);
-    if (!open(1)) return 0;
+    if (!Open(StwOpenMode::Write)) return 0;
     ++m_writeCount;
     try {
         // A start of a record that ran past the end is no record now, so the scan
@@ -819,17 +620,14 @@ std::uint32_t objTxtFile::AppendRecord(const Header& header, const QByteArray& t
         static const char kNoMagic[4] = {'\xFF', '\xFF', '\xFF', '\xFF'};
         while (!m_danglingStarts.empty()) {
             const std::uint32_t start = m_danglingStarts.back();
-            SeekTo(start);
+            m_stream.Seek(start);
             Put(kNoMagic, 4);
             std::memcpy(m_buffer + start, kNoMagic, 4);
             m_danglingStarts.pop_back();
         }
         char bytes[HeaderSize];
-        qToLittleEndian(header.magic, bytes);
-        qToLittleEndian(header.id, bytes + 4);
-        qToLittleEndian(header.aliasId, bytes + 8);
-        qToLittleEndian(header.length, bytes + 12);
-        SeekTo(m_bufferSize);
+        EncodeHeader(header, bytes);
+        m_stream.Seek(m_bufferSize);
         Put(bytes, HeaderSize);
         Put(text.constData(), header.length);
     } catch (const std::exception& e) {
@@ -842,7 +640,7 @@ std::uint32_t objTxtFile::AppendRecord(const Header& header, const QByteArray& t
         // file keeps matching the store; when even that fails, the store takes no
         // further changes until it is loaded again.
         try {
-            CutTo(m_bufferSize);
+            m_stream.CutTo(m_bufferSize);
         } catch (const std::exception& cut) {
             DeveloperLogException(QString::fromLatin1(label), cut);
             m_refused = true;
@@ -853,7 +651,7 @@ std::uint32_t objTxtFile::AppendRecord(const Header& header, const QByteArray& t
     return 1;
 }
 
-std::uint32_t objTxtFile::IndexCreate(QStringView text, bool markDirty)
+std::uint32_t objTxtFile::FindOrAppendText(QStringView text, bool markDirty)
 {
     std::lock_guard lock(m_mutex);
     if (!StoreAccessAllowed()) return 0;
@@ -876,7 +674,7 @@ std::uint32_t objTxtFile::IndexCreate(QStringView text, bool markDirty)
     MarkChanged(markDirty);
     AddRecordToMemory(header, bytes.constData(), insertAt);
     // The record is in the file and in the store; only the reopening failed.
-    if (!open(0)) return 0;
+    if (!Open(StwOpenMode::Read)) return 0;
     return id;
 }
 
@@ -896,35 +694,35 @@ std::uint32_t objTxtFile::AppendWithId(QStringView text, std::uint32_t id, std::
     const Header header{MagicNext, id, aliasId, static_cast<std::uint32_t>(length)};
     if (!AppendRecord(header, bytes, "objTxtFile::AppendText", false)) return 0;
     AddRecordToMemory(header, bytes.constData(), insertAt);
-    if (!open(0)) return 0;
+    if (!Open(StwOpenMode::Read)) return 0;
     return id;
 }
 
-void objTxtFile::WriteHeaderAt(std::int64_t offset, const Header& header)
+void objTxtFile::WriteHeaderAt(std::int64_t offset, const Header& header, const char* label)
 {
     char bytes[HeaderSize];
-    qToLittleEndian(header.magic, bytes);
-    qToLittleEndian(header.id, bytes + 4);
-    qToLittleEndian(header.aliasId, bytes + 8);
-    qToLittleEndian(header.length, bytes + 12);
-    const Header before = HeaderAt(offset);
+    EncodeHeader(header, bytes);
+    WriteInPlace(offset, bytes, HeaderSize, label);
+}
+
+void objTxtFile::WriteInPlace(std::int64_t offset, const char* bytes, std::uint32_t count, const char* label)
+{
     try {
-        SeekTo(offset);
-        Put(bytes, HeaderSize);
-    } catch (...) {
-        // Put the header back as the store holds it, so that file and store agree.
+        m_stream.Seek(offset);
+        Put(bytes, count);
+    } catch (const std::exception& e) {
+        // Put the bytes back as the store holds them, so that file and store
+        // agree; when even that fails, the store takes no further changes.
         try {
-            char old[HeaderSize];
-            qToLittleEndian(before.magic, old);
-            qToLittleEndian(before.id, old + 4);
-            qToLittleEndian(before.aliasId, old + 8);
-            qToLittleEndian(before.length, old + 12);
-            SeekTo(offset);
-            Put(old, HeaderSize);
+            m_stream.Seek(offset);
+            Put(m_buffer + offset, count);
         } catch (...) {
             m_refused = true;
         }
-        throw;
+        const QString message = QStringLiteral("Kan recordinformatie niet schrijven naar ") + m_alias;
+        DeveloperLogException(QString::fromLatin1(label), e);
+        Log(message);
+        throw StwError(message);
     }
 }
 
@@ -936,24 +734,17 @@ std::uint32_t objTxtFile::ReleaseId(std::uint32_t id, bool markDirty)
     if (offset < 0) return 0;
     // Nothing changes in the store before the file has taken the change: ids
     // stay in order and none is given out twice.
-    if (!open(1)) return 0;
+    if (!Open(StwOpenMode::Write)) return 0;
     TestLog(m_alias + QStringLiteral(": del text id") + QString::number(id));
     ++m_writeCount;
     Header header = HeaderAt(offset);
     header.id = 0;
-    try {
-        WriteHeaderAt(offset, header);
-    } catch (const std::exception& e) {
-        const QString message = QStringLiteral("Kan recordinformatie niet schrijven naar ") + m_alias;
-        DeveloperLogException(QStringLiteral("objTxtFile::DeleteTextId"), e);
-        Log(message);
-        throw StwError(message);
-    }
+    WriteHeaderAt(offset, header, "objTxtFile::DeleteTextId");
     MarkChanged(markDirty);
     RemoveFromOrders(offset);
     DropAliasRef(header.aliasId);
     PutHeaderInBuffer(offset, header);
-    open(0);
+    Open(StwOpenMode::Read);
     return 0;
 }
 
@@ -963,24 +754,17 @@ bool objTxtFile::SetAliasId(std::uint32_t id, std::uint32_t aliasId, bool markDi
     if (id == aliasId) return true;
     const std::int64_t offset = OffsetOfId(id);
     if (offset < 0 || !ChangesAllowed()) return false;
-    if (!open(1)) return false;
+    if (!Open(StwOpenMode::Write)) return false;
     ++m_writeCount;
     Header header = HeaderAt(offset);
     const std::uint32_t before = header.aliasId;
     header.aliasId = aliasId;
-    try {
-        WriteHeaderAt(offset, header);
-    } catch (const std::exception& e) {
-        const QString message = QStringLiteral("Kan recordinformatie niet schrijven naar ") + m_alias;
-        DeveloperLogException(QStringLiteral("objTxtFile::SetAlias"), e);
-        Log(message);
-        throw StwError(message);
-    }
+    WriteHeaderAt(offset, header, "objTxtFile::SetAlias");
     PutHeaderInBuffer(offset, header);
     DropAliasRef(before);
     AddAliasRef(aliasId);
     MarkChanged(markDirty);
-    return open(0);
+    return Open(StwOpenMode::Read);
 }
 
 std::uint32_t objTxtFile::ChangeSpelling(QStringView text, bool markDirty)
@@ -1000,28 +784,13 @@ std::uint32_t objTxtFile::ChangeSpelling(QStringView text, bool markDirty)
     std::memcpy(bytes.data(), text.utf16(), static_cast<std::size_t>(text.size()) * 2);
 
     if (length == header.length) {
-        if (!open(1)) return id;
+        if (!Open(StwOpenMode::Write)) return id;
         ++m_writeCount;
         TestLog(m_alias + QStringLiteral(": change ") + text.toString());
-        const QByteArray old(m_buffer + offset + HeaderSize, static_cast<qsizetype>(header.length));
-        try {
-            SeekTo(offset + HeaderSize);
-            Put(bytes.constData(), header.length);
-        } catch (const std::exception& e) {
-            try {
-                SeekTo(offset + HeaderSize);
-                Put(old.constData(), header.length);
-            } catch (...) {
-                m_refused = true;
-            }
-            const QString message = QStringLiteral("Kan recordinformatie niet schrijven naar ") + m_alias;
-            DeveloperLogException(QStringLiteral("objTxtFile::ChangeText"), e);
-            Log(message);
-            throw StwError(message);
-        }
+        WriteInPlace(offset + HeaderSize, bytes.constData(), header.length, "objTxtFile::ChangeText");
         MarkChanged(markDirty);
         std::memcpy(m_buffer + offset + HeaderSize, bytes.constData(), header.length);
-        if (!open(0)) return 0;
+        if (!Open(StwOpenMode::Read)) return 0;
         return id;
     }
 
@@ -1043,13 +812,13 @@ std::uint32_t objTxtFile::ChangeSpelling(QStringView text, bool markDirty)
     released.id = 0;
     ++m_writeCount;
     try {
-        WriteHeaderAt(offset, released);
+        WriteHeaderAt(offset, released, "objTxtFile::ChangeText");
     } catch (const std::exception& e) {
         // The new record already holds the id at the next load.
         DeveloperLogException(QStringLiteral("objTxtFile::ChangeText"), e);
     }
     PutHeaderInBuffer(offset, released);
-    if (!open(0)) return 0;
+    if (!Open(StwOpenMode::Read)) return 0;
     return id;
 }
 
@@ -1065,28 +834,11 @@ void objTxtFile::SwitchCaseRule(bool caseSensitive)
         if (m_count > 1) SortTextOrder();
         return;
     }
-    if (!open(1)) return;
+    if (!Open(StwOpenMode::Write)) return;
     char magic[4];
     qToLittleEndian(caseSensitive ? MagicCaseSensitive : MagicIgnoreCase, magic);
-    try {
-        SeekTo(0);
-        Put(magic, 4);
-    } catch (const std::exception& e) {
-        try {
-            SeekTo(0);
-            Put(m_buffer, 4);
-        } catch (...) {
-            m_refused = true;
-        }
-        const QString message = QStringLiteral("Kan recordinformatie niet schrijven naar ") + m_alias;
-        DeveloperLogException(QStringLiteral("objTxtFile::SetCaseSensitive"), e);
-        Log(message);
-        throw StwError(message);
-    }
-    m_dirty = true;
-    m_realdirty = true;
-    TestLog(m_alias + QStringLiteral(": dirty true"));
-    TestLog(m_alias + QStringLiteral(": realdirty true"));
+    WriteInPlace(0, magic, 4, "objTxtFile::SetCaseSensitive");
+    MarkChanged(true);
     // Equal to loading the store again: the buffer is the file, only the order of
     // the texts follows the new rule. The reload is done in place so that a
     // memory image whose saving the store guard refuses is not lost with it.
@@ -1094,5 +846,8 @@ void objTxtFile::SwitchCaseRule(bool caseSensitive)
     m_caseSensitive = caseSensitive;
     SortTextOrder();
     m_writeCount = 0;
-    if (open(0)) FlushStore();
+    // In memory mode the switch goes to the disk at once; when that is refused
+    // the image keeps it until the next save.
+    if (Open(StwOpenMode::Read) && !FlushStore())
+        Log(m_alias + QStringLiteral(": hoofdlettergebruik nog niet opgeslagen"));
 }

@@ -17,7 +17,7 @@
 // takes the store's lock and every text is handed out as a copy, so readers on
 // worker threads are never left holding memory that an append has moved.
 
-#include "store/abcFile.h"
+#include "store/MemberFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,14 +25,10 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <type_traits>
 #include <vector>
-
-class StwFileStream;
 
 // The 26 stores of a tree: number, display name (before translation), the case
 // rule the tree opens it with, and whether typed texts are completed from it.
@@ -46,7 +42,7 @@ struct TxtStoreDef
 extern const std::array<TxtStoreDef, 26> kTxtStores;
 
 // The work of both kinds of store; TxtFile<T> gives it its text type.
-class objTxtFile : public abcFile
+class objTxtFile : public MemberFile
 {
 public:
     static constexpr std::uint32_t MagicIgnoreCase = 0x0C4E7B10;
@@ -60,16 +56,12 @@ public:
 
     // The member-file interface. Close and Flush through it do nothing: in direct
     // mode every change is already in the file, and a store in memory mode
-    // reaches its file when its mode is switched back.
-    std::uint32_t Size() override;
-    bool IsDirty() override;
-    void SetDirty(bool value) override;
-    void SetDirect(bool direct) override;
+    // reaches its file when its mode is switched back (SetDirect) or through
+    // FlushStore. Flush answers whether the file holds every change.
+    std::uint32_t Size() override { return Locked(m_bufferSize); }
+    [[nodiscard]] bool SetDirect(bool direct) override;
     void Close() override {}
-    void Flush() override {}
-    QString GetFileName() override;
-    QString GetAlias() override;
-    void SetAlias(const QString& alias) override;
+    [[nodiscard]] bool Flush() override;
 
     // An empty file, left read-only; false when the file exists or cannot be made.
     bool Create();
@@ -78,44 +70,33 @@ public:
     // file that cannot be opened (which then refuses every change until a
     // successful reload). Throws StwError when the store cannot be loaded.
     bool Init(std::int32_t storeNumber, bool caseSensitive);
-    // 0 reading, 1 writing. False, after the user was told why, when the file
-    // cannot be opened in direct mode.
-    bool open(std::int16_t mode);
+    // False, after the user was told why, when the file cannot be opened in
+    // direct mode.
+    bool Open(StwOpenMode mode);
     // Releases the stream (a memory image is dropped unsaved), the texts and the
     // orders; the file is left read-only.
     void CloseStore();
-    // Memory mode: saves the memory image to the file.
-    void FlushStore();
+    // Memory mode: saves the memory image to the file. False when the store
+    // guard refused or the write failed (shown); the image is kept.
+    [[nodiscard]] bool FlushStore();
 
-    std::uint32_t Count();
+    std::uint32_t Count() { return Locked(m_count); }
     bool IsAliasTarget(std::uint32_t id);
-    bool IsCaseSensitive();
-    std::int32_t InitKind();
-    bool IsDirtyFlag();
-    std::int32_t WriteCount();
-    bool IsAutoComplete();
+    bool IsCaseSensitive() { return Locked(m_caseSensitive); }
+    std::int32_t InitKind() { return Locked(m_storeNumber); }
+    std::int32_t WriteCount() { return Locked(m_writeCount); }
+    bool IsAutoComplete() { return Locked(m_autoComplete); }
     void SetAutoComplete(bool on);
     // False when the store takes no changes: not loaded, its file could not be
     // opened at loading, or a failed write could not be undone.
     bool AcceptsChanges();
 
     // The loaded file, for the pack of file maintenance. Valid until the next change.
-    const char* Buffer();
-    std::uint32_t BufferSize();
+    const char* Buffer() { return Locked(m_buffer); }
+    std::uint32_t BufferSize() { return Locked(m_bufferSize); }
 
     // For the tests: faults injected into the store's own file access.
-    struct TestFaults
-    {
-        // Bytes that may still be written before writes fail (-1: no limit).
-        std::int64_t writeBudget = -1;
-        // Asked before each opening of the file stream (0 reading, 1 writing);
-        // true makes that opening fail.
-        std::function<bool(std::int16_t mode)> failOpen;
-        // Cutting the file fails.
-        bool failCut = false;
-        // The first failed write is the only one: later writes pass again.
-        bool transient = false;
-    };
+    using TestFaults = MemberFaults;
     void SetTestFaults(TestFaults faults);
 
 protected:
@@ -143,7 +124,7 @@ protected:
     QByteArray NarrowTextAt(std::int64_t offset) const;
 
     // The changes (wide stores only).
-    std::uint32_t IndexCreate(QStringView text, bool markDirty);
+    std::uint32_t FindOrAppendText(QStringView text, bool markDirty);
     std::uint32_t ReleaseId(std::uint32_t id, bool markDirty);
     std::uint32_t ChangeSpelling(QStringView text, bool markDirty);
     bool SetAliasId(std::uint32_t id, std::uint32_t aliasId, bool markDirty);
@@ -153,8 +134,6 @@ protected:
     // auto-completion is off or no text starts with the typed letters (a to z in
     // either case). caseSensitive tells whether the store keeps the typed case.
     QString CompletionOf(const QString& typed, bool& caseSensitive);
-
-    mutable std::recursive_mutex m_mutex;
 
 private:
     struct Header
@@ -169,6 +148,7 @@ private:
     void ReleaseContents();
     bool ValidRecordAt(std::uint32_t p, Header& header) const;
     Header HeaderAt(std::int64_t offset) const;
+    static void EncodeHeader(const Header& header, char* bytes);
     void PutHeaderInBuffer(std::int64_t offset, const Header& header);
 
     // The text of a record as a view for comparing; scratch holds a copy when the
@@ -193,21 +173,15 @@ private:
     // Appends a record at the end of the file; 0 when the file cannot be opened.
     // A failed write is cut away again and raised.
     std::uint32_t AppendRecord(const Header& header, const QByteArray& text, const char* label, bool logged);
-    void WriteHeaderAt(std::int64_t offset, const Header& header);
-    void MarkChanged(bool markDirty);
+    // Overwrites bytes of a loaded record in the file (the buffer still holding
+    // the old ones); a failure puts the old bytes back and raises.
+    void WriteHeaderAt(std::int64_t offset, const Header& header, const char* label);
+    void WriteInPlace(std::int64_t offset, const char* bytes, std::uint32_t count, const char* label);
     bool ChangesAllowed() const;
 
-    // The stream: a file in direct mode, the memory image in memory mode.
-    bool HasStream() const;
-    void ReleaseStream();
-    std::int64_t StreamLength() const;
-    void SeekTo(std::int64_t position);
+    // Writes all bytes to the stream or throws.
     void Put(const void* data, std::int64_t count);
-    std::int64_t Get(void* data, std::int64_t count);
-    void CutTo(std::int64_t length);
 
-    QString m_fileName;
-    QString m_alias;
     bool m_caseSensitive = false;
     std::int32_t m_storeNumber = 0;
     std::uint32_t* m_idOrder = nullptr;
@@ -216,16 +190,9 @@ private:
     std::uint32_t m_orderCapacity = 0;
     char* m_buffer = nullptr;
     std::uint32_t m_bufferSize = 0;
-    std::unique_ptr<StwFileStream> m_file; // direct mode
-    bool m_hasImage = false;               // memory mode
-    QByteArray m_image;
-    std::int64_t m_imagePos = 0;
+    MemberStream m_stream;
     bool m_autoComplete = false;
     std::int32_t m_writeCount = 0;
-    std::int16_t m_openMode = 0;
-    bool m_direct;
-    bool m_dirty = false;
-    bool m_realdirty = false;
     const std::uint32_t m_charSize;
 
     bool m_loaded = false;
@@ -234,7 +201,6 @@ private:
     std::vector<std::uint32_t> m_danglingStarts;
     // How many live texts name each id as their alias.
     std::map<std::uint32_t, std::uint32_t> m_aliasRefs;
-    TestFaults m_faults;
 };
 
 // T = char16_t: the stores of current trees. T = char: the 8-bit stores of older
@@ -309,11 +275,11 @@ public:
     // guard refuses or when the file cannot be opened.
     std::uint32_t indexCreate(QStringView text, bool markDirty) requires kWide
     {
-        return IndexCreate(text, markDirty);
+        return FindOrAppendText(text, markDirty);
     }
     std::uint32_t SetText(QStringView text, bool markDirty) requires kWide
     {
-        return text.isEmpty() ? 0 : IndexCreate(text, markDirty);
+        return text.isEmpty() ? 0 : FindOrAppendText(text, markDirty);
     }
     // A null text (none given) releases the id; an empty one releases nothing.
     std::uint32_t SetText(std::uint32_t id, QStringView text, bool markDirty) requires kWide

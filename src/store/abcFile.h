@@ -20,10 +20,15 @@ public:
     virtual std::uint32_t Size() = 0;
     virtual bool IsDirty() { return true; }
     virtual void SetDirty(bool /*value*/) {}
-    // true: direct mode; false: memory mode.
-    virtual void SetDirect(bool /*direct*/) {}
+    // true: direct mode; false: memory mode. False when a memory image with
+    // changes could not be written first: the file then stays in memory mode with
+    // its changes, and the reason was shown.
+    [[nodiscard]] virtual bool SetDirect(bool /*direct*/) { return true; }
     virtual void Close() {}
-    virtual void Flush() {}
+    // Writes what memory mode holds. True when file and memory agree afterwards
+    // (also when there was nothing to write); false when the store guard refused
+    // or the write failed: the changes stay in memory, still marked dirty.
+    [[nodiscard]] virtual bool Flush() { return true; }
     virtual QString GetFileName() { return QString(); }
     virtual QString GetAlias() { return QString(); }
     virtual void SetAlias(const QString& /*alias*/) {}

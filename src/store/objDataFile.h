@@ -14,19 +14,14 @@
 // the stream being swapped between reading and writing. This class does the work
 // for every record type; DataFile<T> (DataFile.h) gives it its types.
 
-#include "store/abcFile.h"
+#include "store/MemberFile.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
-#include <functional>
-#include <memory>
-#include <mutex>
 
-class StwFileStream;
-
-class objDataFile : public abcFile
+class objDataFile : public MemberFile
 {
 public:
     static constexpr std::uint32_t HeaderSize = 20;
@@ -45,64 +40,30 @@ public:
     objDataFile& operator=(const objDataFile&) = delete;
 
     std::uint32_t Size() override;
-    bool IsDirty() override;
-    void SetDirty(bool value) override;
-    void SetDirect(bool direct) override;
+    [[nodiscard]] bool SetDirect(bool direct) override;
     void Close() override;
-    void Flush() override;
-    QString GetFileName() override;
-    QString GetAlias() override;
-    void SetAlias(const QString& alias) override;
+    [[nodiscard]] bool Flush() override;
 
     // Binds the file, settles what an interrupted pack left behind and makes the
     // file read-only. Throws StwError on every failure; true otherwise.
     bool Init(const QString& path, const QString& alias);
 
-    // 0 reading, 1 writing. False (after the user was told) when the file cannot
-    // be opened in direct mode; in memory mode a failed load throws.
-    bool Open(std::int16_t mode);
+    // False (after the user was told) when the file cannot be opened in direct
+    // mode; in memory mode a failed load throws.
+    bool Open(StwOpenMode mode);
 
     std::uint32_t RecordSize() const { return m_slotSize; }
     std::uint32_t Count();
-    bool IsDirect();
 
     // For the tests of this folder: faults to inject into the file's own reads,
-    // writes and openings. A budget is the number of bytes that may still pass
-    // before transfers come up short (-1: no limit).
-    struct TestFaults
-    {
-        std::int64_t writeBudget = -1;
-        std::int64_t readBudget = -1;
-        // Asked before each opening of the file stream in direct mode (0 reading,
-        // 1 writing); true makes that opening fail.
-        std::function<bool(std::int16_t mode)> failOpen;
-
-        static TestFaults Writes(std::int64_t budget)
-        {
-            TestFaults f;
-            f.writeBudget = budget;
-            return f;
-        }
-        static TestFaults Reads(std::int64_t budget)
-        {
-            TestFaults f;
-            f.readBudget = budget;
-            return f;
-        }
-        static TestFaults Opens(std::function<bool(std::int16_t mode)> fail)
-        {
-            TestFaults f;
-            f.failOpen = std::move(fail);
-            return f;
-        }
-    };
+    // writes and openings.
+    using TestFaults = MemberFaults;
     void SetTestFaults(TestFaults faults);
 
 protected:
     // The typed operations of DataFile<T> over the record's bytes.
     bool CreateFile(const QString& path);
     bool CheckFileSize();
-    bool DirtyFlag();
     int ReadSlot(void* record, std::uint32_t n);
     bool AppendSlot(const void* record, bool markDirty);
     bool WriteSlot(const void* record, std::uint32_t n, bool markDirty);
@@ -111,30 +72,28 @@ protected:
     void WriteDeletedCount(std::int32_t value);
 
 private:
-    bool HasStream() const;
-    void ReleaseStream();
     bool ExistsOnDisk() const;
     std::uint32_t CountLocked();
-    std::int64_t Length() const;
-    void SeekTo(std::int64_t position);
-    std::int64_t Put(const void* data, std::int64_t count);
-    std::int64_t Get(void* data, std::int64_t count);
-    void CutTo(std::int64_t length);
+    // The header through the stream opened for reading; throws when it cannot be read.
+    void ReadHeader(unsigned char (&header)[HeaderSize]);
+    // True, with the test-mode line, when slot n lies at or beyond the count.
+    bool BeyondCount(std::uint32_t n, const char* access);
     void PutLiveSlot(const void* record, const QString& statusFailure, const QString& recordFailure);
     void ClosingStep(bool markDirty);
     [[noreturn]] void FailChange(const char* label, const std::exception& error, bool markDirty);
+    // Runs the steps of a change on the stream opened for writing: a failure is
+    // logged, counted as a change and raised; true otherwise.
+    template <class Steps> bool RunChange(const char* label, bool markDirty, Steps&& steps)
+    {
+        try {
+            steps();
+        } catch (const std::exception& e) {
+            FailChange(label, e, markDirty);
+        }
+        ClosingStep(markDirty);
+        return true;
+    }
 
-    QString m_fileName;
-    QString m_alias;
-    std::unique_ptr<StwFileStream> m_file; // direct mode
-    bool m_hasImage = false;               // memory mode
-    QByteArray m_image;
-    std::int64_t m_imagePos = 0;
-    std::int16_t m_openMode = 0;
-    bool m_direct;
-    bool m_dirty = false;
-    bool m_realdirty = false;
+    MemberStream m_stream;
     const std::uint32_t m_slotSize;
-    TestFaults m_faults;
-    mutable std::recursive_mutex m_mutex;
 };

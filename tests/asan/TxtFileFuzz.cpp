@@ -159,7 +159,7 @@ TEST_F(TxtFileFuzz, DamagedWideStoresLoadSafelyAndTakeNewTexts)
             if (round % 5 == 0) {
                 // A new text is found again after the file is loaded anew.
                 const std::uint32_t id = store.SetText(u"Nieuwe tekst", true);
-                store.SetDirect(true);
+                EXPECT_TRUE(store.SetDirect(true));
                 if (id) {
                     EXPECT_EQ(store.FindText(u"Nieuwe tekst"), id);
                     EXPECT_EQ(store.Tekst(id), "Nieuwe tekst");

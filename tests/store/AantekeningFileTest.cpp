@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <limits>
+
 namespace {
 
 QByteArray Le32s(std::int32_t value)
@@ -182,7 +184,6 @@ TEST_F(AantekeningFileTest, DamagedFileThrowsAndKeepsWhatWasFound)
         {"no total", QByteArray("\0\0", 2)},
         {"negative title length", first + Le32s(-2) + Le32s(8) + Le32s(0) + QByteArray(1, 0)},
         {"title beyond the end", first + Le32s(0x7FFFFFFE) + QByteArray(20, 'x')},
-        {"negative child count", first + Node(QStringLiteral("B"), 8, -1, 0) + first},
         {"more children than bytes", first + Node(QStringLiteral("B"), 8, 0x7FFFFFFF, 0) + first},
         {"missing child", first + Node(QStringLiteral("B"), 8, 1, 0)},
         {"no flag", first + Node(QStringLiteral("B"), 8, 0, 0).chopped(1)},
@@ -209,10 +210,40 @@ TEST_F(AantekeningFileTest, DamagedFileThrowsAndKeepsWhatWasFound)
     }
 }
 
+TEST_F(AantekeningFileTest, EmptyFileIsAnEmptyTree)
+{
+    // Every new tree starts with a notes-tree file of length 0.
+    PutFile(QStringLiteral("boom_at.qdt"), QByteArray());
+    AantekeningBoom back;
+    back.VoegToe(-1, QStringLiteral("oud"), 1, false);
+    AantekeningFile(Base(), nullptr).LeesBoom(back);
+    EXPECT_EQ(back.Aantal(), 0);
+    std::set<std::uint32_t> set{1};
+    AantekeningFile(Base(), nullptr).TekstSet(set);
+    EXPECT_EQ(set, (std::set<std::uint32_t>{1}));
+}
+
+TEST_F(AantekeningFileTest, ChildCountOfZeroOrLessMeansNoChildren)
+{
+    for (const std::int32_t count : {0, -1, -7, std::numeric_limits<std::int32_t>::min()}) {
+        PutFile(QStringLiteral("boom_at.qdt"), Le32s(3) + Node(QStringLiteral("A"), 3, 0, 1) +
+                                                   Node(QStringLiteral("B"), 8, count, 0) +
+                                                   Node(QStringLiteral("C"), 9, 0, 0));
+        AantekeningBoom back;
+        AantekeningFile(Base(), nullptr).LeesBoom(back);
+        ASSERT_EQ(back.Aantal(), 3) << count;
+        EXPECT_EQ(back[1], (AantekeningBoom::Knoop{QStringLiteral("B"), 8, false, 0})) << count;
+        EXPECT_EQ(back[2], (AantekeningBoom::Knoop{QStringLiteral("C"), 9, false, 0})) << count;
+        std::set<std::uint32_t> set;
+        AantekeningFile(Base(), nullptr).TekstSet(set);
+        EXPECT_EQ(set, (std::set<std::uint32_t>{3, 8, 9})) << count;
+    }
+}
+
 TEST_F(AantekeningFileTest, EveryCutOfAFileIsDamage)
 {
     const QByteArray whole = AantekeningFile::Bytes(ExampleTree());
-    for (qsizetype length = 0; length < whole.size(); ++length) {
+    for (qsizetype length = 1; length < whole.size(); ++length) {
         if (length == 4) continue; // the total alone: an empty tree
         PutFile(QStringLiteral("boom_at.qdt"), whole.left(length));
         AantekeningBoom back;

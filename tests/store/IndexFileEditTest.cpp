@@ -243,7 +243,7 @@ TEST_F(IndexEdit, DeleteARange)
 TEST_F(IndexEdit, DeletingEverythingReleasesAndWrites)
 {
     Load(kRun);
-    EXPECT_TRUE(index->DeleteRange(0, 5, true));
+    EXPECT_TRUE(index->Delete(0, 5, true));
     EXPECT_EQ(index->Count(), 0u);
     EXPECT_EQ(ReadFileBytes(path), QByteArray(20, '\0'));
     EXPECT_EQ(index->GetPosition(Item{3, 0}, Key()), -1);

@@ -310,18 +310,34 @@ TEST_F(IndexFileTest, MemoryModeWritesOnlyOnFlush)
     EXPECT_FALSE(index->IsDirty());
     EXPECT_FALSE(index->IsDirtyFlag());
 
-    index->Flush();
+    EXPECT_TRUE(index->Flush());
     EXPECT_EQ(ReadFileBytes(path), Image({{1, 1}, {2, 2}}));
     EXPECT_EQ(Attributes(path), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
     EXPECT_TRUE(index->IsDirty());
     EXPECT_TRUE(index->IsDirtyFlag());
 }
 
+TEST_F(IndexFileTest, FlushAnswersWhetherTheFileWasWritten)
+{
+    auto index = Open(Image({{1, 1}}), false);
+    EXPECT_GE(index->AddOwn(Entry{2, 2}), 0);
+    nsStirwen::ReadOnlyMode = true; // no owner thread: the guard refuses
+    EXPECT_FALSE(index->Flush());
+    EXPECT_EQ(ReadFileBytes(path), Image({{1, 1}}));
+    nsStirwen::ReadOnlyMode = false;
+    index->SetTestFaults({-1, true});
+    EXPECT_FALSE(index->Flush());
+    EXPECT_EQ(ReadFileBytes(path), Image({{1, 1}}));
+    index->SetTestFaults({});
+    EXPECT_TRUE(index->Flush());
+    EXPECT_EQ(ReadFileBytes(path), Image({{1, 1}, {2, 2}}));
+}
+
 TEST_F(IndexFileTest, SetDirectAndSetDirtyTouchNoFile)
 {
     auto index = Open(Image({{1, 1}}));
     const auto attributes = Attributes(path);
-    index->SetDirect(false);
+    EXPECT_TRUE(index->SetDirect(false));
     EXPECT_FALSE(index->IsDirect());
     index->SetDirty(true);
     EXPECT_TRUE(index->IsDirty());
@@ -409,7 +425,7 @@ TEST_F(IndexFileTest, GuardRefusesChangesOfOtherThreadsOnly)
 {
     auto index = Open(Image({{1, 1}, {3, 3}}));
     index->SetDirty(false);
-    ReadOnlyMode() = true;
+    nsStirwen::ReadOnlyMode = true;
     nsStirwen::StoreThreadId = CurrentThreadId() + 1;
 
     const std::vector<std::pair<const char*, std::function<bool()>>> refused = {

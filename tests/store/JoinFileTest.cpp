@@ -259,7 +259,7 @@ TEST_F(JoinFileTest, ExactLookups)
     EXPECT_EQ(file.GetPosition(link), 0);
     EXPECT_EQ(file.GetPosition(Link<ARCHIVE_KOPPELING>(7, 1, 30, 6)), -1);
     EXPECT_TRUE(file.HeeftTegenhanger(link));
-    EXPECT_TRUE(file.HasMirror(link));
+    EXPECT_TRUE(file.HeeftTegenhanger(link));
 }
 
 TEST_F(JoinFileTest, MirrorOfALinkCutFromTheFileIsMissing)
@@ -452,7 +452,7 @@ TEST_F(JoinFileTest, GuardRefusesEveryChangeSilently)
     const GROEP_KOPPELING link = Link<GROEP_KOPPELING>(7, 1, 40, 6);
     ASSERT_TRUE(file.Add(link));
     const QByteArray before = ReadFileBytes(Path("t_grkp.qdt"));
-    ReadOnlyMode() = true;
+    nsStirwen::ReadOnlyMode = true;
     nsStirwen::StoreThreadId = CurrentThreadId() + 1;
 
     LogCapture log;
@@ -532,12 +532,12 @@ TEST_F(JoinFileTest, InitMakesAMissingFileAndKeepsItsOwnAlias)
 
     file.Add(Link<FEIT_KOPPELING>(7, 1, 3, 4));
     EXPECT_FALSE(base.IsDirty()); // memory mode
-    base.Flush();
+    EXPECT_TRUE(base.Flush());
     EXPECT_TRUE(base.IsDirty());
     EXPECT_EQ(base.Size(), 20u + 32u);
     base.SetDirty(false);
     EXPECT_FALSE(file.IsDirtyFlag());
-    base.SetDirect(true);
+    EXPECT_TRUE(base.SetDirect(true));
     EXPECT_TRUE(file.GetDirect());
     base.Close();
     EXPECT_EQ(file.Count(), 0u);

@@ -248,7 +248,7 @@ const std::vector<std::function<void(OpenStore&, const QString& folder)>> kChang
     [](OpenStore& s, const QString&) {
         s.births.Append(Pattern<GEBOORTE>(92), true);
         s.births.Write(Pattern<GEBOORTE>(93), 0, true);
-        s.births.Flush();
+        EXPECT_TRUE(s.births.Flush());
     },
     [](OpenStore& s, const QString&) {
         for (std::uint32_t i = 0; i < s.index.Count(); ++i)

@@ -8,6 +8,7 @@
 #include "platform/StwThread.h"
 #include "store/DataFile.h"
 #include "store/StoreGuard.h"
+#include "store/TxtFile.h"
 
 #include <atomic>
 #include <memory>
@@ -34,7 +35,7 @@ private:
     std::function<void()> m_work;
 };
 
-TEST_F(StoreGuard, ReadOnlyWithoutOwnerRefusesSilently)
+TEST_F(StoreGuard, ReadOnlyWithoutOwnerRefusesWithoutTouchingTheFile)
 {
     for (bool direct : {true, false}) {
         const QByteArray before = Header() + Slot(0, kA);
@@ -45,7 +46,7 @@ TEST_F(StoreGuard, ReadOnlyWithoutOwnerRefusesSilently)
         }
         const std::uint32_t attributes = Attributes(path);
 
-        ReadOnlyMode() = true;
+        nsStirwen::ReadOnlyMode = true;
         nsStirwen::TestMode = true;
         LogCapture log;
         EXPECT_EQ(f.Size(), 0u);
@@ -53,7 +54,8 @@ TEST_F(StoreGuard, ReadOnlyWithoutOwnerRefusesSilently)
         EXPECT_FALSE(f.Append(kB, true));
         EXPECT_FALSE(f.Write(kB, 0, true));
         EXPECT_FALSE(f.Delete(0, true));
-        f.Flush();
+        // A refused flush says so whenever memory holds what the file does not.
+        EXPECT_EQ(f.Flush(), direct);
         EXPECT_TRUE(log.Lines().isEmpty()) << log.Lines().join('\n').toStdString();
         PERSOON got = kB;
         EXPECT_EQ(f.LeesRecordUitDataBestand(got, 0), objDataFile::LeesBuiten);
@@ -61,10 +63,61 @@ TEST_F(StoreGuard, ReadOnlyWithoutOwnerRefusesSilently)
         EXPECT_EQ(ReadFileBytes(path), before);
         EXPECT_EQ(Attributes(path), attributes);
 
-        ReadOnlyMode() = false;
+        nsStirwen::ReadOnlyMode = false;
         nsStirwen::TestMode = false;
         EXPECT_EQ(f.Count(), direct ? 1u : 2u);
     }
+}
+
+// Memory-mode changes are never dropped silently: a switch to direct mode whose
+// flush is refused keeps the image, stays in memory mode and answers false.
+TEST_F(StoreGuard, RefusedSwitchToDirectModeKeepsTheMemoryImage)
+{
+    const QByteArray before = Header() + Slot(0, kA);
+    DataFile<PERSOON>& f = Bound(before, false);
+    ASSERT_TRUE(f.Append(kB, true));
+    Worker owner([] {});
+    nsStirwen::StoreThreadId = owner.ThreadID();
+    nsStirwen::ReadOnlyMode = true;
+    abcFile& base = f;
+    LogCapture log;
+    EXPECT_FALSE(base.SetDirect(true));
+    EXPECT_TRUE(BareLines(log).contains("Persoon: wijzigingen niet opgeslagen, modus niet gewisseld"))
+        << log.Lines().join('\n').toStdString();
+    EXPECT_FALSE(f.IsDirect());
+    EXPECT_TRUE(f.IsDirty());
+    EXPECT_EQ(ReadFileBytes(path), before);
+
+    nsStirwen::ReadOnlyMode = false;
+    EXPECT_EQ(f.Count(), 2u); // the change is still there
+    EXPECT_TRUE(base.SetDirect(true));
+    EXPECT_TRUE(f.IsDirect());
+    EXPECT_EQ(ReadFileBytes(path), before + Slot(0, kB));
+    EXPECT_EQ(f.Count(), 2u);
+}
+
+TEST_F(StoreGuard, RefusedSwitchOfATextStoreKeepsItsMemoryImage)
+{
+    const QString textPath = WorkPath("t_vn.qdt");
+    PutFile("t_vn.qdt", QByteArray());
+    TxtFile<char16_t> store(textPath, "Voornaam", false);
+    store.Init(3, false);
+    ASSERT_EQ(store.SetText(u"Anna", true), 1u);
+    EXPECT_FALSE(store.Flush()); // the file lacks the change
+    Worker owner([] {});
+    nsStirwen::StoreThreadId = owner.ThreadID();
+    nsStirwen::ReadOnlyMode = true;
+    abcFile& base = store;
+    EXPECT_FALSE(base.SetDirect(true));
+    EXPECT_EQ(ReadFileBytes(textPath), QByteArray());
+    EXPECT_FALSE(store.IsDirect());
+
+    nsStirwen::ReadOnlyMode = false;
+    EXPECT_EQ(store.Tekst(1), "Anna");
+    EXPECT_TRUE(base.SetDirect(true));
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(store.Tekst(1), "Anna");
+    EXPECT_EQ(ReadFileBytes(textPath).size(), 16 + 10);
 }
 
 TEST_F(StoreGuard, RegisteredWorkerWritesWhileOthersAreRefused)
@@ -77,7 +130,7 @@ TEST_F(StoreGuard, RegisteredWorkerWritesWhileOthersAreRefused)
         workerCount = f.Count();
         workerWrote = f.Write(kB, 0, true) && f.Append(kA, true);
     });
-    ReadOnlyMode() = true;
+    nsStirwen::ReadOnlyMode = true;
     nsStirwen::StoreThreadId = worker.ThreadID();
     EXPECT_FALSE(f.Write(kA, 0, true));
     worker.Start();
@@ -87,7 +140,7 @@ TEST_F(StoreGuard, RegisteredWorkerWritesWhileOthersAreRefused)
     EXPECT_EQ(f.Count(), 0u); // the main thread still sees nothing
     EXPECT_FALSE(f.Append(kB, true));
 
-    ReadOnlyMode() = false;
+    nsStirwen::ReadOnlyMode = false;
     EXPECT_EQ(ReadFileBytes(path), Header() + Slot(0, kB) + Slot(0, kA));
 }
 

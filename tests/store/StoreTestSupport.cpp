@@ -9,7 +9,7 @@ void StoreFixture::SetUp()
 {
     nsStirwen::TestMode = false;
     nsStirwen::StoreThreadId = 0;
-    ReadOnlyMode() = false;
+    nsStirwen::ReadOnlyMode = false;
     store_support::SetErrorSink([this](const QString& message) {
         std::lock_guard lock(m_shownMutex);
         m_shown << message;
@@ -21,7 +21,7 @@ void StoreFixture::TearDown()
     store_support::SetErrorSink({});
     nsStirwen::TestMode = false;
     nsStirwen::StoreThreadId = 0;
-    ReadOnlyMode() = false;
+    nsStirwen::ReadOnlyMode = false;
 }
 
 QString StoreFixture::WorkPath(const QString& name) const

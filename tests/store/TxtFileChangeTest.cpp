@@ -236,7 +236,7 @@ TEST_F(TxtFileFixture, CopyTakesTheAliasAlong)
 TEST_F(TxtFileFixture, ReadOnlyModeRefusesAllButTheOwnerThread)
 {
     Load(kAnna + kBert);
-    ReadOnlyMode() = true;
+    nsStirwen::ReadOnlyMode = true;
     EXPECT_EQ(store->SetText(u"Cor", true), 0u);
     EXPECT_EQ(store->SetText(u"anna", true), 0u);
     EXPECT_EQ(store->DeleteText(1, true), 0u);
@@ -279,7 +279,7 @@ TEST_F(TxtFileFixture, MemoryModeReachesTheFileOnlyWhenSwitchedBack)
     Load(kAnna, false, 3, false);
     EXPECT_EQ(store->SetText(u"Bert", true), 2u);
     EXPECT_EQ(OnDisk(), kAnna);
-    store->SetDirect(true);
+    EXPECT_TRUE(store->SetDirect(true));
     EXPECT_EQ(OnDisk(), kAnna + kBert);
     EXPECT_EQ(store->Tekst(2), "Bert");
     // Direct now: the next change goes straight to the file.
@@ -387,7 +387,7 @@ TEST_P(TxtFileFailedOpen, ForWritingChangesNothing)
 {
     Load(kAnna + WideRec(kNext, 2, 1, "Bert"));
     objTxtFile::TestFaults faults;
-    faults.failOpen = [](std::int16_t mode) { return mode == 1; };
+    faults.failOpen = [](StwOpenMode mode) { return mode == StwOpenMode::Write; };
     store->SetTestFaults(faults);
     EXPECT_EQ(GetParam().change(*store), 0u);
     EXPECT_EQ(ShownErrors().size(), 1);
@@ -419,7 +419,7 @@ TEST_F(TxtFileFixture, FailedReopenAfterAnAppendKeepsStoreAndFileAlike)
     Load(kAnna);
     int opensForReading = 0;
     objTxtFile::TestFaults faults;
-    faults.failOpen = [&](std::int16_t mode) { return mode == 0 && ++opensForReading == 1; };
+    faults.failOpen = [&](StwOpenMode mode) { return mode == StwOpenMode::Read && ++opensForReading == 1; };
     store->SetTestFaults(faults);
     EXPECT_EQ(store->SetText(u"Bert", true), 0u);
     EXPECT_EQ(OnDisk(), kAnna + kBert);

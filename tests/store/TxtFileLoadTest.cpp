@@ -337,7 +337,7 @@ TEST_F(TxtFileFixture, FileThatCannotBeOpenedRefusesChanges)
     path = PutFile("t_vn.qdt", bytes);
     TxtFile<char16_t> s(path, "Voornaam", true);
     objTxtFile::TestFaults faults;
-    faults.failOpen = [](std::int16_t) { return true; };
+    faults.failOpen = [](StwOpenMode) { return true; };
     s.SetTestFaults(faults);
     EXPECT_FALSE(s.Init(3, false));
     EXPECT_EQ(ShownErrors().size(), 1);

@@ -165,8 +165,8 @@ TEST_F(DataFileRead, ReadingKeepsOneHandleAndSetsTheAttributesOnce)
     DataFile<PERSOON>& f = Bound(Header() + Slot(0, kA));
     nsStirwen::TestMode = true;
     LogCapture log;
-    EXPECT_TRUE(f.Open(0));
-    EXPECT_TRUE(f.Open(0));
+    EXPECT_TRUE(f.Open(StwOpenMode::Read));
+    EXPECT_TRUE(f.Open(StwOpenMode::Read));
     EXPECT_EQ(f.Count(), 1u);
     EXPECT_EQ(BareLines(log), QStringList{"Zet attribuut " + path + " op alleen-lezen "});
     EXPECT_EQ(Attributes(path), FILE_ATTRIBUTE_READONLY);
@@ -208,14 +208,14 @@ TEST_F(DataFileRead, MemoryModeChangesReachTheDiskOnlyThroughFlush)
     EXPECT_EQ(f.Count(), 1u);
 
     ASSERT_TRUE(f.Append(kC, true));
-    base.Flush();
+    EXPECT_TRUE(base.Flush());
     EXPECT_EQ(ReadFileBytes(path), before + Slot(0, kC));
     EXPECT_EQ(Attributes(path), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
-    base.Flush();
+    EXPECT_TRUE(base.Flush());
     EXPECT_EQ(ReadFileBytes(path), before + Slot(0, kC));
 
     // Switching mode reloads from the disk.
-    base.SetDirect(true);
+    EXPECT_TRUE(base.SetDirect(true));
     PERSOON got;
     EXPECT_EQ(f.LeesRecordUitDataBestand(got, 1), objDataFile::LeesOk);
     EXPECT_EQ(BytesOf(got), BytesOf(kC));
@@ -240,24 +240,48 @@ TEST_F(DataFileRead, FlushInDirectModeChangesNothing)
     const std::uint32_t attributes = Attributes(path);
     nsStirwen::TestMode = true;
     LogCapture log;
-    f.Flush();
+    EXPECT_TRUE(f.Flush());
     EXPECT_TRUE(log.Lines().isEmpty());
     EXPECT_EQ(Attributes(path), attributes);
 }
 
-TEST_F(DataFileRead, FailedFlushRaisesAndKeepsTheImage)
+TEST_F(DataFileRead, FailedFlushAnswersFalseShowsWhyAndKeepsTheImage)
 {
     const QByteArray before = Header() + Slot(0, kA);
     DataFile<PERSOON>& f = Bound(before, false);
     ASSERT_TRUE(f.Append(kB, true));
     WriteFileAttributes(path, 0);
     StwFileStream other(path, StwOpenMode::Write);
-    EXPECT_THROW(f.Flush(), StwError);
+    EXPECT_FALSE(f.Flush());
+    ASSERT_EQ(ShownErrors().size(), 1);
+    EXPECT_TRUE(ShownErrors().front().contains(path)) << ShownErrors().front().toStdString();
     other.Close();
     EXPECT_EQ(ReadFileBytes(path), before); // never torn
     EXPECT_EQ(f.Count(), 2u);
-    f.Flush();
+    EXPECT_TRUE(f.IsDirty());
+    // A switch to direct mode would drop the image: it is refused and kept.
+    WriteFileAttributes(path, 0);
+    other.Open(path, StwOpenMode::Write);
+    abcFile& base = f;
+    EXPECT_FALSE(base.SetDirect(true));
+    other.Close();
+    EXPECT_FALSE(f.IsDirect());
+    EXPECT_EQ(f.Count(), 2u);
+    EXPECT_TRUE(f.Flush());
     EXPECT_EQ(ReadFileBytes(path), before + Slot(0, kB));
+}
+
+TEST_F(DataFileRead, SwitchToDirectModeWritesUnsavedChangesFirst)
+{
+    const QByteArray before = Header() + Slot(0, kA);
+    DataFile<PERSOON>& f = Bound(before, false);
+    ASSERT_TRUE(f.Append(kB, true));
+    abcFile& base = f;
+    EXPECT_TRUE(base.SetDirect(true));
+    EXPECT_TRUE(f.IsDirect());
+    EXPECT_EQ(ReadFileBytes(path), before + Slot(0, kB));
+    EXPECT_EQ(f.Count(), 2u);
+    EXPECT_TRUE(ShownErrors().isEmpty());
 }
 
 TEST_F(DataFileRead, MemoryModeLoadFailureReachesTheCaller)

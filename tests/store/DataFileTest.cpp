@@ -1,4 +1,4 @@
-// Every record type on real files: the slot layout read back and, where the file
+// The data file of every record type on real files: the slot layout read back and, where the file
 // can be changed, appended byte for byte.
 
 #include "StoreTestSupport.h"

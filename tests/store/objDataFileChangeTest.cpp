@@ -71,7 +71,7 @@ TEST_P(ChangeSequence, TouchesOnlyTheBytesItMust)
         }
         EXPECT_EQ(f.Size(), std::uint32_t(step.after.size())) << step.what;
     }
-    f.Flush();
+    EXPECT_TRUE(f.Flush());
     EXPECT_EQ(OnDisk().toHex(), steps.back().after.toHex());
     PERSOON got;
     EXPECT_EQ(f.LeesRecordUitDataBestand(got, 0), objDataFile::LeesOk);
@@ -171,7 +171,7 @@ TEST_F(DataFileChange, ChangedFileStaysMarkedAfterClose)
     f.Close();
     // Only a successful save of the tree takes the mark away.
     EXPECT_EQ(Attributes(path), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
-    f.SetDirect(false);
+    EXPECT_TRUE(f.SetDirect(false));
     EXPECT_EQ(Attributes(path), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
 }
 
@@ -214,7 +214,7 @@ TEST_F(DataFileChange, FailedOpeningForWritingChangesNothing)
     for (int op = 0; op < 3; ++op) {
         DataFile<PERSOON>& f = Bound(before);
         ASSERT_EQ(f.Count(), 1u);
-        f.SetTestFaults(objDataFile::TestFaults::Opens([](std::int16_t mode) { return mode == 1; }));
+        f.SetTestFaults(objDataFile::TestFaults::Opens([](StwOpenMode mode) { return mode == StwOpenMode::Write; }));
         const bool done = op == 0 ? f.Append(kB, true) : op == 1 ? f.Write(kB, 0, true) : f.Delete(0, true);
         EXPECT_FALSE(done) << op;
         EXPECT_EQ(OnDisk(), before) << op;
@@ -253,10 +253,10 @@ QByteArray Patched(QByteArray bytes, qsizetype at, const QByteArray& with)
 }
 
 // The n-th opening in the given mode fails (counted from 1).
-std::function<bool(std::int16_t)> FailNthOpen(std::int16_t mode, int n)
+std::function<bool(StwOpenMode)> FailNthOpen(StwOpenMode mode, int n)
 {
     auto seen = std::make_shared<int>(0);
-    return [=](std::int16_t m) { return m == mode && ++*seen == n; };
+    return [=](StwOpenMode m) { return m == mode && ++*seen == n; };
 }
 
 const QByteArray kFailBefore = Header(3, kFirst16) + Slot(1, kA);
@@ -276,13 +276,13 @@ const FailCase kFailCases[] = {
      [](const QByteArray& b) -> QByteArray { return Patched(b, 20, Le32(0) + BytesOf(kB).left(10)); }},
     {"DeleteStatusShort", 2, [] { return objDataFile::TestFaults::Writes(0); }, "objDataFile::Delete",
      "Kan record niet verwijderen in Persoon", [](const QByteArray& b) -> QByteArray { return b; }},
-    {"DeleteReopenReadFails", 2, [] { return objDataFile::TestFaults::Opens(FailNthOpen(0, 1)); },
+    {"DeleteReopenReadFails", 2, [] { return objDataFile::TestFaults::Opens(FailNthOpen(StwOpenMode::Read, 1)); },
      "objDataFile::Delete", "Kan bestand niet in lees-modus openen Persoon",
      [](const QByteArray& b) -> QByteArray { return Patched(b, 20, Le32(1)); }},
     {"DeleteHeaderReadShort", 2, [] { return objDataFile::TestFaults::Reads(10); }, "objDataFile::Delete",
      "Kan fileheader niet lezen in Persoon",
      [](const QByteArray& b) -> QByteArray { return Patched(b, 20, Le32(1)); }},
-    {"DeleteReopenWriteFails", 2, [] { return objDataFile::TestFaults::Opens(FailNthOpen(1, 2)); },
+    {"DeleteReopenWriteFails", 2, [] { return objDataFile::TestFaults::Opens(FailNthOpen(StwOpenMode::Write, 2)); },
      "objDataFile::Delete", "Kan bestand niet in schrijf-modus openen Persoon",
      [](const QByteArray& b) -> QByteArray { return Patched(b, 20, Le32(1)); }},
     {"DeleteHeaderWriteShort", 2, [] { return objDataFile::TestFaults::Writes(4 + 18); },
@@ -346,7 +346,7 @@ TEST_F(DataFileChange, DeletedCounterFailuresReachTheCaller)
     }
     {
         DataFile<PERSOON>& f = Bound(Header(2) + Slot(0, kA));
-        f.SetTestFaults(objDataFile::TestFaults::Opens([](std::int16_t) { return true; }));
+        f.SetTestFaults(objDataFile::TestFaults::Opens([](StwOpenMode) { return true; }));
         try {
             f.SetDeletedCount(0);
             FAIL() << "no exception";

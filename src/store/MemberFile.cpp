@@ -1,0 +1,237 @@
+#include "store/MemberFile.h"
+
+#include "base/DeveloperLog.h"
+#include "platform/FileAttributes.h"
+#include "platform/FileSystem.h"
+#include "platform/StwError.h"
+#include "store/StoreFileSupport.h"
+#include "store/StoreGuard.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
+
+using namespace store_support;
+
+// ---- the stream
+
+MemberStream::MemberStream() = default;
+MemberStream::~MemberStream() = default;
+
+bool MemberStream::IsAttached() const
+{
+    return m_file != nullptr || m_hasImage;
+}
+
+void MemberStream::Release()
+{
+    m_file.reset();
+    m_hasImage = false;
+    m_image = QByteArray();
+    m_imagePos = 0;
+    m_imageChanged = false;
+}
+
+bool MemberStream::Open(const QString& path, const QString& alias, StwOpenMode mode, bool direct, bool changed,
+                        const QString& logLabel)
+{
+    if (IsAttached() && (!direct || m_openMode == mode)) return true;
+    if (!IsAttached() && !direct) {
+        StwFileStream in(path, StwOpenMode::Read);
+        m_image = in.ReadAll();
+        m_imagePos = 0;
+        m_hasImage = true;
+        return true;
+    }
+    // The handle in the other mode goes first: the attributes change under it.
+    m_file.reset();
+    m_file = OpenMemberStream(path, alias, mode, changed, m_faults.failOpen, logLabel);
+    if (!m_file) return false;
+    m_openMode = mode;
+    return true;
+}
+
+void MemberStream::Close(const QString& path)
+{
+    if (!IsAttached()) return;
+    Release();
+    SetAttributesKeepingArchive(path, FILE_ATTRIBUTE_READONLY);
+}
+
+bool MemberStream::FlushImage(const QString& path)
+{
+    if (!m_hasImage) return true;
+    try {
+        SetAttributesKeepingArchive(path, FILE_ATTRIBUTE_NORMAL);
+        WriteFileAtomic(path, m_image);
+    } catch (const StwError& e) {
+        DeveloperLogException(QStringLiteral("MemberStream::FlushImage"), e);
+        SetAttributesKeepingArchive(path, FILE_ATTRIBUTE_READONLY);
+        ShowError(e.Message());
+        return false;
+    }
+    SetFileAttributesLogged(path, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+    m_imageChanged = false;
+    return true;
+}
+
+bool MemberStream::Flush(const QString& path, bool direct)
+{
+    if (!m_hasImage || direct) return true;
+    if (!StoreAccessAllowed()) return false;
+    return FlushImage(path);
+}
+
+std::int64_t MemberStream::Length() const
+{
+    if (m_file) return m_file->Size();
+    return m_image.size();
+}
+
+void MemberStream::Seek(std::int64_t position)
+{
+    if (m_file)
+        m_file->Seek(position);
+    else
+        m_imagePos = position;
+}
+
+std::int64_t MemberStream::Allowed(std::int64_t count)
+{
+    std::int64_t n = count;
+    if (m_faults.writeBudget >= 0) {
+        n = std::min(n, m_faults.writeBudget);
+        m_faults.writeBudget -= n;
+    }
+    return std::max<std::int64_t>(n, 0);
+}
+
+void MemberStream::Put(const void* data, std::int64_t count, const QString& failure)
+{
+    const std::int64_t n = Allowed(count);
+    if (n > 0) {
+        if (m_file) {
+            m_file->Write(data, n);
+        } else {
+            if (m_imagePos + n > m_image.size()) m_image.resize(m_imagePos + n, '\0');
+            std::memcpy(m_image.data() + m_imagePos, data, static_cast<std::size_t>(n));
+            m_imagePos += n;
+            m_imageChanged = true;
+        }
+    }
+    if (n < count) {
+        if (m_faults.transient) m_faults.writeBudget = -1;
+        throw StwError(failure);
+    }
+}
+
+std::int64_t MemberStream::Get(void* data, std::int64_t count)
+{
+    std::int64_t n = count;
+    if (m_faults.readBudget >= 0) {
+        n = std::min(n, m_faults.readBudget);
+        m_faults.readBudget -= n;
+    }
+    if (n <= 0) return 0;
+    if (m_file) return m_file->Read(data, n);
+    n = std::clamp<std::int64_t>(m_image.size() - m_imagePos, 0, n);
+    std::memcpy(data, m_image.constData() + m_imagePos, static_cast<std::size_t>(n));
+    m_imagePos += n;
+    return n;
+}
+
+void MemberStream::CutTo(std::int64_t length)
+{
+    if (m_faults.failCut) throw StwError(QStringLiteral("Inkorten mislukt"));
+    if (m_file)
+        m_file->SetSize(length);
+    else if (length != m_image.size()) {
+        m_image.resize(length, '\0');
+        m_imageChanged = true;
+    }
+}
+
+// ---- the member file
+
+MemberFile::MemberFile(bool direct, QString fileName, QString alias)
+    : m_fileName(std::move(fileName)), m_alias(std::move(alias)), m_direct(direct)
+{
+}
+
+MemberFile::~MemberFile() = default;
+
+void MemberFile::SetAlias(const QString& alias)
+{
+    std::lock_guard lock(m_mutex);
+    m_alias = alias;
+}
+
+void MemberFile::SetDirty(bool value)
+{
+    std::lock_guard lock(m_mutex);
+    m_dirty = value;
+    m_realdirty = value;
+}
+
+bool MemberFile::CreateEmpty(const QString& path)
+{
+    if (QFileInfo::exists(path)) return false;
+    StwFileStream stream;
+    if (!stream.TryOpen(path, StwOpenMode::CreateNew)) return false;
+    stream.Close();
+    return SetAttributesKeepingArchive(path, FILE_ATTRIBUTE_READONLY);
+}
+
+void MemberFile::MarkChanged(bool markDirty)
+{
+    m_dirty = m_dirty || markDirty;
+    m_realdirty = true;
+    TestLog(m_alias + QStringLiteral(": dirty ") + (m_dirty ? QStringLiteral("true") : QStringLiteral("false")));
+    TestLog(m_alias + QStringLiteral(": realdirty true"));
+}
+
+bool MemberFile::SaveBeforeSwitch(MemberStream& stream)
+{
+    if (!stream.HasUnsavedImage() || stream.Flush(m_fileName, m_direct)) return true;
+    Log(m_alias + QStringLiteral(": wijzigingen niet opgeslagen, modus niet gewisseld"));
+    return false;
+}
+
+bool MemberFile::SettlePackCompanions(QString& failure)
+{
+    const auto fail = [&](const QString& what) {
+        failure = QStringLiteral("Bestand ") + m_alias + QStringLiteral(" niet geïnitialiseerd (") + what +
+                  QStringLiteral(").");
+        Log(failure);
+        DeveloperLogError(failure);
+        return false;
+    };
+    const QString bak = m_fileName + QStringLiteral("bak");
+    if (QFileInfo::exists(bak)) {
+        SetFileAttributesLogged(bak, FILE_ATTRIBUTE_NORMAL);
+        if (!DeleteFileLogged(bak)) return fail(QStringLiteral("bak bestand niet verwijderd"));
+    }
+    const QString temp = m_fileName + QStringLiteral("$$$");
+    if (QFileInfo::exists(temp)) {
+        SetFileAttributesLogged(temp, FILE_ATTRIBUTE_NORMAL);
+        if (QFileInfo::exists(m_fileName)) {
+            if (!DeleteFileLogged(temp)) return fail(QStringLiteral("$$$ bestand niet verwijderd"));
+        } else if (!RenameNoReplace(temp, m_fileName)) {
+            return fail(QStringLiteral("$$$ bestand niet hernoemd"));
+        }
+    }
+    return true;
+}
+
+bool MemberFile::SettleOldCompanion()
+{
+    const QString old = m_fileName + QStringLiteral("old");
+    if (!QFileInfo::exists(old)) return true;
+    // A rewrite publishes its new file whole before it deletes "old"; a file
+    // under the own name is therefore complete, and a missing one means the
+    // rewrite stopped before it could publish: the previous index is "old".
+    SetAttributesKeepingArchive(old, FILE_ATTRIBUTE_NORMAL);
+    if (QFileInfo::exists(m_fileName)) return DeleteFileLogged(old);
+    return RenameNoReplace(old, m_fileName);
+}

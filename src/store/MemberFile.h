@@ -1,0 +1,170 @@
+#pragma once
+// The core every member file of the store shares.
+//
+// MemberFile: the file's name and alias, its lock, its dirty flags and its mode
+// (direct or memory), and the settling of the companions an interrupted pack or
+// rewrite left behind. Data files, index files and text stores derive from it.
+//
+// MemberStream: the file-or-memory stream of the data files and text stores. In
+// direct mode it is the file, kept open for reading between operations and
+// reopened for writing for each change; in memory mode it is an image of the
+// whole file that reaches the disk only through FlushImage. A transfer is all or
+// an exception, so no caller has to count bytes. The tests' injected faults
+// (short writes and reads, failed openings and cuts) live here, in one place.
+
+#include "platform/FileStream.h"
+#include "store/abcFile.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+// Faults the tests inject into a member file's own file access.
+struct MemberFaults
+{
+    // Bytes that may still be written or read before transfers come up short
+    // (-1: no limit).
+    std::int64_t writeBudget = -1;
+    std::int64_t readBudget = -1;
+    // Asked before each opening of the file stream in direct mode (Read or
+    // Write); true makes that opening fail.
+    std::function<bool(StwOpenMode mode)> failOpen;
+    // Cutting the file fails.
+    bool failCut = false;
+    // The first short write is the only one: later writes pass again.
+    bool transient = false;
+
+    static MemberFaults Writes(std::int64_t budget)
+    {
+        MemberFaults f;
+        f.writeBudget = budget;
+        return f;
+    }
+    static MemberFaults Reads(std::int64_t budget)
+    {
+        MemberFaults f;
+        f.readBudget = budget;
+        return f;
+    }
+    static MemberFaults Opens(std::function<bool(StwOpenMode mode)> fail)
+    {
+        MemberFaults f;
+        f.failOpen = std::move(fail);
+        return f;
+    }
+};
+
+class MemberStream
+{
+public:
+    MemberStream();
+    ~MemberStream();
+    MemberStream(const MemberStream&) = delete;
+    MemberStream& operator=(const MemberStream&) = delete;
+
+    // A file handle or a memory image is attached.
+    bool IsAttached() const;
+    bool HasImage() const { return m_hasImage; }
+    // A memory image holds changes that have not reached the file.
+    bool HasUnsavedImage() const { return m_hasImage && m_imageChanged; }
+    // Drops the handle or the image (unsaved).
+    void Release();
+
+    // Attaches the stream for reading or writing. In memory mode the first
+    // opening loads the whole file (a failure throws StwError) and every later
+    // one is the image again. In direct mode the handle in the other mode is
+    // closed first and the file reopened through the store's one opening step;
+    // false, after the user was told why, when it cannot be opened.
+    bool Open(const QString& path, const QString& alias, StwOpenMode mode, bool direct, bool changed,
+              const QString& logLabel);
+    // Releases what is attached and leaves the file read-only (archive kept).
+    void Close(const QString& path);
+    // Memory mode: writes the image over the file in one atomic replace, leaving
+    // it read-only and marked changed. False, with the image kept and the reason
+    // logged and shown, when the file could not be written.
+    [[nodiscard]] bool FlushImage(const QString& path);
+    // Flush of a member file: nothing to do in direct mode or without an image
+    // (true); false when the store guard refuses the calling thread.
+    [[nodiscard]] bool Flush(const QString& path, bool direct);
+
+    std::int64_t Length() const;
+    void Seek(std::int64_t position);
+    // Writes all bytes, or throws StwError(failure) when fewer went out (the
+    // bytes that did stay written); real write errors throw as the file stream's.
+    void Put(const void* data, std::int64_t count, const QString& failure);
+    // Bytes read: fewer than count at the end of the data or under a read fault.
+    std::int64_t Get(void* data, std::int64_t count);
+    void CutTo(std::int64_t length);
+
+    // How many of count bytes the write budget lets through (consuming them).
+    std::int64_t Allowed(std::int64_t count);
+    MemberFaults& Faults() { return m_faults; }
+
+private:
+    std::unique_ptr<StwFileStream> m_file; // direct mode
+    bool m_hasImage = false;               // memory mode
+    QByteArray m_image;
+    std::int64_t m_imagePos = 0;
+    bool m_imageChanged = false;
+    StwOpenMode m_openMode = StwOpenMode::Read;
+    MemberFaults m_faults;
+};
+
+class MemberFile : public abcFile
+{
+public:
+    MemberFile(const MemberFile&) = delete;
+    MemberFile& operator=(const MemberFile&) = delete;
+
+    bool IsDirty() override { return Locked(m_realdirty); }
+    void SetDirty(bool value) override;
+    QString GetFileName() override { return Locked(m_fileName); }
+    QString GetAlias() override { return Locked(m_alias); }
+    void SetAlias(const QString& alias) override;
+
+    // The dirty flag of the tree's own bookkeeping (IsDirty is "changed at all").
+    bool IsDirtyFlag() { return Locked(m_dirty); }
+    bool IsDirect() { return Locked(m_direct); }
+
+    // An empty, read-only file unless something is at the path; false when a
+    // file was there or none could be made.
+    [[nodiscard]] static bool CreateEmpty(const QString& path);
+
+protected:
+    explicit MemberFile(bool direct, QString fileName = QString(), QString alias = QString());
+    ~MemberFile() override;
+
+    // A copy of a field taken under the lock.
+    template <class T> T Locked(const T& field) const
+    {
+        std::lock_guard lock(m_mutex);
+        return field;
+    }
+
+    // Counts a change: the dirty flag when asked, the changed flag always.
+    void MarkChanged(bool markDirty);
+    // Before a mode switch: an image with unsaved changes is written first.
+    // False, logged, when it could not be: the switch must not drop it.
+    [[nodiscard]] bool SaveBeforeSwitch(MemberStream& stream);
+
+    // A pack writes the packed copy as "$$$", moves the file to "bak", puts "$$$"
+    // in its place and deletes "bak"; whichever step a crash interrupted, this
+    // keeps a complete file. False, with the logged reason in failure, when a
+    // companion is stuck.
+    [[nodiscard]] bool SettlePackCompanions(QString& failure);
+    // A rewrite moves the file to "old" and publishes the new one by a rename;
+    // an "old" found alone is put back, one beside the file deleted. False when
+    // that fails.
+    [[nodiscard]] bool SettleOldCompanion();
+
+    QString m_fileName;
+    QString m_alias;
+    bool m_direct;
+    bool m_dirty = false;
+    bool m_realdirty = false;
+    mutable std::recursive_mutex m_mutex;
+};
