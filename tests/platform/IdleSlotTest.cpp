@@ -101,9 +101,12 @@ TEST_F(IdleSlotTest, AThrowingHandlerDoesNotBreakTheEventLoop)
     });
     bool timerFired = false;
     QTimer::singleShot(20, [&] { timerFired = true; });
-    RunEventLoopFor(100);
+    // Waits for the second call rather than for a fixed time, so a busy machine
+    // that wakes the loop late does not fail the test; WaitUntil's own checks
+    // wake it as well.
+    EXPECT_TRUE(WaitUntil([&] { return timerFired && calls >= 2; }))
+        << "the handler stays installed and is called on the next wake-up (calls: " << calls << ")";
     EXPECT_TRUE(timerFired);
-    EXPECT_GE(calls, 2) << "the handler stays installed and is called on the next wake-up";
 }
 
 TEST_F(IdleSlotTest, AHandlerThatRunsANestedEventLoopIsNotReentered)
