@@ -10,15 +10,15 @@
 #include "platform/IniFile.h"
 #include "platform/ShellOpen.h"
 #include "platform/StwError.h"
-#include "ui/VclColors.h"
 #include "settings/Nsprogrammasettings.h"
+#include "settings/UserSettingsTable.h"
+#include "settings/nsStirwenFolder.h"
+#include "settings/nsStirwenSettings.h"
 #include "ui/StirwenHelp.h"
 #include "ui/TDlgVraag.h"
 #include "ui/TVoorkeurenControls.h"
 #include "ui/TdlgQuestion.h"
-#include "settings/nsStirwenFolder.h"
-#include "settings/UserSettingsTable.h"
-#include "settings/nsStirwenSettings.h"
+#include "ui/VclColors.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -28,10 +28,13 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -40,6 +43,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <deque>
 #include <limits>
 
 using namespace Voorkeuren;
@@ -51,7 +55,6 @@ namespace {
 // cancelled is offered again until the next fill reloads the settings.
 int32_t g_workingColours[ColourCount] = {};
 
-constexpr int RowsPerColumn = 16;
 constexpr int PageRole = Qt::UserRole;
 
 // The matching service's privacy page; the address and partner are configuration
@@ -165,8 +168,10 @@ TVoorkeuren::TVoorkeuren(QWidget* owner) : StirwenForm(owner)
     BorderStyle = bsDialog;
     SetHelpContext(this, 11610000);
     BuildFrame();
-    BuildPages();
     BuildSpecialControls();
+    BuildPages();
+    connect(Find<QCheckBox>("ChkSimuleerProductieversie"), &QCheckBox::clicked, this,
+            [this] { RefreshDependentStates(); });
     SetClientSize(684, 533);
     // FormCreate: page 0 first.
     ShowPage(0);
@@ -216,7 +221,7 @@ void TVoorkeuren::BuildFrame()
         page->setObjectName(QString::fromLatin1(p.name));
         SetVclClassName(page, QStringLiteral("TTabSheet"));
         SetHelpContext(page, p.helpContext);
-        new QGridLayout(page);
+        new QVBoxLayout(page);
         PageMain->addWidget(page);
     }
     m_noPage = new QWidget;
@@ -252,30 +257,204 @@ void TVoorkeuren::BuildFrame()
     QColorDialog::setCustomColor(1, TColorToQColor(0xFFCCFF));
 }
 
-void TVoorkeuren::BuildPages()
+namespace {
+
+// Lays the controls of the table out on their pages: each page holds an optional
+// band across its width and columns below it; each column a stack of boxes; each
+// box a grid of rows. Rows are collected first and put into their grids at the
+// end, so that a control placed beside the one before it finds its row.
+class PageLayouter
 {
-    QHash<int, int> placed;
-    const auto place = [&](int page, QWidget* label, QWidget* control) {
-        auto* grid = static_cast<QGridLayout*>(PageMain->widget(page)->layout());
-        const int index = placed[page]++;
-        const int row = index % RowsPerColumn;
-        const int column = 2 * (index / RowsPerColumn);
-        if (label) grid->addWidget(label, row, column);
-        grid->addWidget(control, row, label ? column + 1 : column, 1, label ? 1 : 2);
+public:
+    explicit PageLayouter(QStackedWidget* pages) : m_pages(pages) {}
+
+    // Starts a row in the box of `group` on `page` with the given cells (null: an empty cell).
+    void StartRow(int page, const char* group, std::initializer_list<QWidget*> cells)
+    {
+        Box& box = BoxOf(page, group);
+        box.rows.emplace_back();
+        for (QWidget* cell : cells)
+            if (cell) box.rows.back().push_back(cell);
+    }
+    // Adds cells to the end of the last row of the box.
+    void Extend(int page, const char* group, std::initializer_list<QWidget*> cells)
+    {
+        Box& box = BoxOf(page, group);
+        if (box.rows.empty()) box.rows.emplace_back();
+        for (QWidget* cell : cells)
+            if (cell) box.rows.back().push_back(cell);
+    }
+
+    void Finish()
+    {
+        for (Box& box : m_boxes) {
+            int widest = 0;
+            for (int r = 0; r < static_cast<int>(box.rows.size()); ++r) {
+                const std::vector<QWidget*>& cells = box.rows[r];
+                for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
+                    if (!cells[c]) continue;
+                    const bool last = c + 1 == static_cast<int>(cells.size());
+                    // In a grid of boxes each box stands centred under its column label; a
+                    // control narrower than its cell keeps to the left of it.
+                    Qt::Alignment alignment;
+                    if (box.matrix && c > 0)
+                        alignment = Qt::AlignHCenter;
+                    else if (cells[c]->maximumWidth() < QWIDGETSIZE_MAX ||
+                             cells[c]->sizePolicy().horizontalPolicy() == QSizePolicy::Fixed)
+                        alignment = Qt::AlignLeft;
+                    box.grid->addWidget(cells[c], r, c, 1, last && !box.matrix ? -1 : 1, alignment);
+                }
+                widest = std::max(widest, static_cast<int>(cells.size()));
+            }
+            // The last column takes the room left, so that a text after a field stays beside it.
+            if (!box.matrix && widest > 1) box.grid->setColumnStretch(widest - 1, 1);
+            if (box.matrix) {
+                box.grid->setColumnStretch(widest, 1);
+                NameGridBoxes(box);
+            }
+        }
+        for (PageBoxes& page : m_pageBoxes) {
+            if (!page.layout) continue;
+            for (QVBoxLayout* column : page.columns)
+                column->addStretch(1);
+            page.layout->addStretch(1);
+        }
+    }
+
+private:
+    struct Box;
+    // A box in a grid has no text: it is named after its row and column.
+    static void NameGridBoxes(const Box& box)
+    {
+        const std::vector<QWidget*>& header = box.rows.front();
+        for (size_t r = 1; r < box.rows.size(); ++r) {
+            const std::vector<QWidget*>& cells = box.rows[r];
+            auto* rowLabel = qobject_cast<QLabel*>(cells.front());
+            for (size_t c = 1; c < cells.size() && c < header.size(); ++c) {
+                auto* columnLabel = qobject_cast<QLabel*>(header[c]);
+                if (rowLabel && columnLabel)
+                    cells[c]->setAccessibleName(rowLabel->text() + QStringLiteral(", ") +
+                                                columnLabel->text());
+            }
+        }
+    }
+
+    struct Box
+    {
+        int page;
+        QString heading;
+        QGridLayout* grid;
+        bool matrix;
+        std::vector<std::vector<QWidget*>> rows;
+    };
+    struct PageBoxes
+    {
+        QVBoxLayout* layout = nullptr;
+        QVBoxLayout* band = nullptr;
+        QHBoxLayout* columnRow = nullptr;
+        std::vector<QVBoxLayout*> columns;
     };
 
-    for (const Control& c : Controls()) {
+    static const Group* GroupOf(int page, const char* heading)
+    {
+        for (const Group& g : Groups()) {
+            const bool same = heading ? g.heading && qstrcmp(g.heading, heading) == 0 : !g.heading;
+            if (g.page == page && same) return &g;
+        }
+        return nullptr;
+    }
+
+    PageBoxes& PageOf(int page)
+    {
+        if (m_pageBoxes.size() < static_cast<size_t>(PageCount)) m_pageBoxes.resize(PageCount);
+        PageBoxes& p = m_pageBoxes[page];
+        if (!p.layout) {
+            p.layout = static_cast<QVBoxLayout*>(m_pages->widget(page)->layout());
+            p.band = new QVBoxLayout;
+            p.layout->addLayout(p.band);
+            p.columnRow = new QHBoxLayout;
+            p.layout->addLayout(p.columnRow);
+        }
+        return p;
+    }
+
+    QVBoxLayout* ColumnOf(int page, int column)
+    {
+        PageBoxes& p = PageOf(page);
+        if (column < 0) return p.band;
+        while (static_cast<int>(p.columns.size()) <= column) {
+            auto* layout = new QVBoxLayout;
+            p.columns.push_back(layout);
+            p.columnRow->addLayout(layout, 1);
+        }
+        return p.columns[column];
+    }
+
+    Box& BoxOf(int page, const char* heading)
+    {
+        const QString key = QString::fromUtf8(heading ? heading : "");
+        for (Box& box : m_boxes)
+            if (box.page == page && box.heading == key) return box;
+
+        const Group* group = GroupOf(page, heading);
+        QWidget* frame = nullptr;
+        if (heading) {
+            auto* groupBox = new QGroupBox(key);
+            groupBox->setObjectName(QStringLiteral("Box") + QString::number(page) + QLatin1Char('_') + key);
+            frame = groupBox;
+        } else {
+            frame = new QWidget;
+        }
+        auto* grid = new QGridLayout(frame);
+        grid->setVerticalSpacing(2);
+        if (!heading) grid->setContentsMargins(0, 0, 0, 0);
+        const bool matrix = group && !group->columnLabels.empty();
+        std::vector<std::vector<QWidget*>> rows;
+        if (matrix) {
+            std::vector<QWidget*> header{nullptr};
+            for (const char* text : group->columnLabels) {
+                auto* label = new QLabel(QString::fromUtf8(text), frame);
+                label->setAlignment(Qt::AlignCenter);
+                header.push_back(label);
+            }
+            rows.push_back(header);
+        }
+        if (group && group->parent) {
+            // Placed now, as the next row of its parent box.
+            StartRow(page, group->parent, {frame});
+        } else {
+            ColumnOf(page, group ? group->column : 0)->addWidget(frame);
+        }
+        m_boxes.push_back(Box{page, key, grid, matrix, std::move(rows)});
+        return m_boxes.back();
+    }
+
+    QStackedWidget* m_pages;
+    std::deque<Box> m_boxes;
+    std::vector<PageBoxes> m_pageBoxes;
+};
+
+} // namespace
+
+void TVoorkeuren::BuildPages()
+{
+    PageLayouter layouter(PageMain);
+    const auto& controls = Controls();
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const Control& c = controls[i];
         const QString name = QString::fromLatin1(c.name);
         const QString text = QString::fromUtf8(c.text ? c.text : "");
         QWidget* parent = PageMain->widget(c.page);
-        QWidget* control = nullptr;
-        QLabel* label = nullptr;
+        QWidget* control = nullptr; // what the settings are read from and stored into
+        QWidget* cell = nullptr;    // what is placed: the control or a row holding it
+        bool ownsText = false;      // the control shows its text itself
         switch (c.kind) {
         case ControlKind::Check: {
             auto* box = new QCheckBox(text, parent);
             connect(box, &QCheckBox::clicked, this,
                     [this, box] { HandleClick(box, CurrentShiftState() & ssShift); });
             control = box;
+            ownsText = true;
             break;
         }
         case ControlKind::Radio: {
@@ -287,6 +466,7 @@ void TVoorkeuren::BuildPages()
             connect(radio, &QRadioButton::clicked, this,
                     [this, radio] { HandleClick(radio, CurrentShiftState() & ssShift); });
             control = radio;
+            ownsText = true;
             break;
         }
         case ControlKind::Combo: {
@@ -297,24 +477,31 @@ void TVoorkeuren::BuildPages()
             break;
         }
         case ControlKind::Colour: {
-            auto* button = new QPushButton(c.page == 5 ? QStringLiteral("kleur") : text, parent);
+            // With a label of its own the button reads "kleur"; else its text names the colour.
+            auto* button = new QPushButton(c.labelName ? QStringLiteral("kleur") : text, parent);
             button->setAutoDefault(false);
             connect(button, &QPushButton::clicked, this, [this, &c] { ChooseColour(c); });
             control = button;
-            if (c.labelName) {
-                label = new QLabel(text, parent);
-                label->setObjectName(QString::fromLatin1(c.labelName));
-                label->installEventFilter(this);
-                m_controls.insert(label->objectName(), label);
-            }
+            ownsText = !c.labelName;
             break;
         }
+        case ControlKind::Fixed:
+            control = m_controls.value(name);
+            if (!control) throw StwError(QStringLiteral("Voorkeuren: geen control ") + name);
+            ownsText = text.isEmpty();
+            break;
+        case ControlKind::Note:
+            control = new QLabel(text, parent);
+            ownsText = true;
+            break;
         default: {
             auto* edit = new QLineEdit(parent);
             if (c.maxLength > 0) edit->setMaxLength(c.maxLength);
-            if (!text.isEmpty()) {
-                label = new QLabel(text, parent);
-                label->setObjectName(name + QStringLiteral("Label"));
+            if (c.kind == ControlKind::Number || c.kind == ControlKind::Date) {
+                // A number needs no more room than its digits.
+                const int digits = c.kind == ControlKind::Date ? 12 : std::clamp(c.maxLength, 4, 8);
+                edit->setMaximumWidth(
+                    edit->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0'))) + 16);
             }
             if (IsNumberField(c)) {
                 edit->installEventFilter(this);
@@ -330,66 +517,80 @@ void TVoorkeuren::BuildPages()
                 auto* chooser = new QPushButton(QStringLiteral("..."), row);
                 chooser->setObjectName(QStringLiteral("But") + name.mid(3));
                 chooser->setAutoDefault(false);
+                chooser->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
                 const bool folder = c.kind == ControlKind::Folder;
                 connect(chooser, &QPushButton::clicked, this,
                         [this, edit, folder] { folder ? ChooseFolder(edit) : ChooseTemplate(edit); });
                 rowLayout->addWidget(chooser);
-                control->setObjectName(name);
-                m_controls.insert(name, control);
-                place(c.page, label, row);
-                continue;
+                cell = row;
             }
             break;
         }
         }
+        if (!cell) cell = control;
         control->setObjectName(name);
         m_controls.insert(name, control);
-        place(c.page, label, control);
-    }
 
-    // The labels that follow "Ovl-afhandeling".
-    for (const char* labelName : {"lblOvlTot", "lblOvlJaar", "lblOvlTekst"}) {
-        auto* label = new QLabel(PageMain->widget(4));
-        label->setObjectName(QString::fromLatin1(labelName));
-        m_controls.insert(label->objectName(), label);
+        const auto makeLabel = [&](const QString& labelText, const char* labelName, const QString& fallback) {
+            auto* label = new QLabel(labelText, parent);
+            label->setObjectName(labelName ? QString::fromLatin1(labelName) : fallback);
+            label->setBuddy(control);
+            m_controls.insert(label->objectName(), label);
+            return label;
+        };
+        QLabel* label = nullptr;
+        if (c.rowLabel)
+            label = makeLabel(QString::fromUtf8(c.rowLabel), nullptr, name + QStringLiteral("RowLabel"));
+        else if (!ownsText && !text.isEmpty())
+            label = makeLabel(text, c.labelName, name + QStringLiteral("Label"));
+        if (label && c.kind == ControlKind::Colour) label->installEventFilter(this);
+        QLabel* afterLabel =
+            c.after ? makeLabel(QString::fromUtf8(c.after), c.afterName, name + QStringLiteral("After"))
+                    : nullptr;
+        const char* group = c.group;
+        if (c.sameRow) {
+            layouter.Extend(c.page, group, {label, cell, afterLabel});
+        } else if (label && c.labelPlace == LabelPlace::Above) {
+            layouter.StartRow(c.page, group, {label});
+            layouter.StartRow(c.page, group, {cell, afterLabel});
+        } else if (label && c.labelPlace == LabelPlace::After) {
+            layouter.StartRow(c.page, group, {cell, label, afterLabel});
+        } else if (label) {
+            layouter.StartRow(c.page, group, {label, cell, afterLabel});
+        } else {
+            layouter.StartRow(c.page, group, {cell, afterLabel});
+        }
     }
-    Find<QLabel>("lblOvlTot")->setText(QStringLiteral("Tot"));
-    Find<QLabel>("lblOvlJaar")->setText(QStringLiteral("jaar geleden"));
-    Find<QLabel>("lblOvlTekst")->setText(QStringLiteral("de volgende tekst gebruiken"));
+    layouter.Finish();
 }
 
 void TVoorkeuren::BuildSpecialControls()
 {
-    const auto grid = [this](int page) {
-        return static_cast<QGridLayout*>(PageMain->widget(page)->layout());
+    // Made here, placed on their pages by the control table (ControlKind::Fixed).
+    const auto keep = [this](QWidget* w, const char* name) {
+        w->setObjectName(QString::fromLatin1(name));
+        m_controls.insert(w->objectName(), w);
     };
-    const auto addButton = [this, &grid](int page, const char* name, const char* text) {
+    const auto addButton = [this, &keep](int page, const char* name, const char* text) {
         auto* button = new QPushButton(QString::fromUtf8(text), PageMain->widget(page));
-        button->setObjectName(QString::fromLatin1(name));
         button->setAutoDefault(false);
-        grid(page)->addWidget(button, grid(page)->rowCount(), 0, 1, 2);
-        m_controls.insert(button->objectName(), button);
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        keep(button, name);
         return button;
     };
 
     // Page 0.
     UpDownLettergrootte = new QSpinBox(PageMain->widget(0));
-    UpDownLettergrootte->setObjectName(QStringLiteral("UpDownLettergrootte"));
+    keep(UpDownLettergrootte, "UpDownLettergrootte");
     UpDownLettergrootte->setRange(8, 15);
+    UpDownLettergrootte->setMaximumWidth(UpDownLettergrootte->sizeHint().width() + 16);
     UpDownLettergrootte->findChild<QLineEdit*>()->setObjectName(QStringLiteral("editLettergrootte"));
-    grid(0)->addWidget(new QLabel(QStringLiteral("Lettergrootte"), PageMain->widget(0)), grid(0)->rowCount(),
-                       0);
-    grid(0)->addWidget(UpDownLettergrootte, grid(0)->rowCount() - 1, 1);
-    auto* note =
-        new QLabel(QStringLiteral("N.B. Na wijziging herstart Stirwen automatisch"), PageMain->widget(0));
-    note->setObjectName(QStringLiteral("LblStirwenherstart"));
-    grid(0)->addWidget(note, grid(0)->rowCount(), 0, 1, 2);
     butToonDialogen = addButton(0, "butToonDialogen", "Toon alle dialogen");
     connect(butToonDialogen, &QPushButton::clicked, this, &TVoorkeuren::butToonDialogenClick);
 
     // Page 1: the report font and its size.
     CmbFont = new QComboBox(PageMain->widget(1));
-    CmbFont->setObjectName(QStringLiteral("CmbFont"));
+    keep(CmbFont, "CmbFont");
     const QStringList families = QFontDatabase::families();
     CmbFont->addItems(families);
     int times = -1;
@@ -397,18 +598,10 @@ void TVoorkeuren::BuildSpecialControls()
         if (families[i].compare(QLatin1String("Times New Roman"), Qt::CaseInsensitive) == 0) times = i;
     CmbFont->setCurrentIndex(times >= 0 ? times : (CmbFont->count() > 1 ? 1 : -1));
     CmbFontSize = new QComboBox(PageMain->widget(1));
-    CmbFontSize->setObjectName(QStringLiteral("CmbFontSize"));
+    keep(CmbFontSize, "CmbFontSize");
     CmbFontSize->setEditable(true);
     for (int size : {7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
         CmbFontSize->addItem(QString::number(size));
-    for (QComboBox* combo : {CmbFont, CmbFontSize}) {
-        const int row = grid(1)->rowCount();
-        grid(1)->addWidget(
-            new QLabel(combo == CmbFont ? QStringLiteral("Lettertype") : QStringLiteral("Lettergrootte"),
-                       PageMain->widget(1)),
-            row, 2);
-        grid(1)->addWidget(combo, row, 3);
-    }
 
     // Page 5.
     ButStandaard = addButton(5, "ButStandaard", "Standaardkleuren");
@@ -420,61 +613,39 @@ void TVoorkeuren::BuildSpecialControls()
 
     // Page 13.
     CmbMatchtype = new QComboBox(PageMain->widget(13));
-    CmbMatchtype->setObjectName(QStringLiteral("CmbMatchtype"));
-    grid(13)->addWidget(new QLabel(QStringLiteral("Type"), PageMain->widget(13)), grid(13)->rowCount(), 0);
-    grid(13)->addWidget(CmbMatchtype, grid(13)->rowCount() - 1, 1);
+    keep(CmbMatchtype, "CmbMatchtype");
     TBMinimalmatchconfidence = new QSlider(Qt::Horizontal, PageMain->widget(13));
-    TBMinimalmatchconfidence->setObjectName(QStringLiteral("TBMinimalmatchconfidence"));
+    keep(TBMinimalmatchconfidence, "TBMinimalmatchconfidence");
     TBMinimalmatchconfidence->setRange(0, 100);
     TBMinimalmatchconfidence->setTickInterval(5);
     TBMinimalmatchconfidence->setTickPosition(QSlider::TicksBelow);
+    TBMinimalmatchconfidence->setMinimumWidth(200);
     LblMinimaleBetrouwbaarheid = new QLabel(PageMain->widget(13));
-    LblMinimaleBetrouwbaarheid->setObjectName(QStringLiteral("LblMinimaleBetrouwbaarheid"));
+    keep(LblMinimaleBetrouwbaarheid, "LblMinimaleBetrouwbaarheid");
+    LblMinimaleBetrouwbaarheid->setMinimumWidth(
+        LblMinimaleBetrouwbaarheid->fontMetrics().horizontalAdvance(QStringLiteral("100%")));
     connect(TBMinimalmatchconfidence, &QSlider::valueChanged, this, [this](int value) {
         LblMinimaleBetrouwbaarheid->setText(QString::number(value) + QLatin1Char('%'));
     });
-    grid(13)->addWidget(new QLabel(QStringLiteral("Minimale betrouwbaarheid"), PageMain->widget(13)),
-                        grid(13)->rowCount(), 0);
-    grid(13)->addWidget(TBMinimalmatchconfidence, grid(13)->rowCount() - 1, 1);
-    grid(13)->addWidget(LblMinimaleBetrouwbaarheid, grid(13)->rowCount(), 1);
     ButQuarnDefault = addButton(13, "ButQuarnDefault", "Standaardinstelling");
     connect(ButQuarnDefault, &QPushButton::clicked, this, &TVoorkeuren::ButQuarnDefaultClick);
     LblLearnAboutMH =
         new QLabel(QStringLiteral("Informatie over MyHeritage Matches en privacy"), PageMain->widget(13));
-    LblLearnAboutMH->setObjectName(QStringLiteral("LblLearnAboutMH"));
+    keep(LblLearnAboutMH, "LblLearnAboutMH");
     QFont underlined = LblLearnAboutMH->font();
     underlined.setUnderline(true);
     LblLearnAboutMH->setFont(underlined);
     LblLearnAboutMH->setCursor(Qt::PointingHandCursor);
     LblLearnAboutMH->installEventFilter(this);
-    grid(13)->addWidget(LblLearnAboutMH, grid(13)->rowCount(), 0, 1, 2);
-    auto* hiddenNote =
-        new QLabel(QStringLiteral("Niet zichtbaar in definitieve versie"), PageMain->widget(13));
-    hiddenNote->setObjectName(QStringLiteral("LblNietZichtbaar"));
-    grid(13)->addWidget(hiddenNote, grid(13)->rowCount(), 0, 1, 2);
-    m_controls.insert(hiddenNote->objectName(), hiddenNote);
     RebuildMatchTypes();
 
     // Page 15.
     ChkCodeSite = new QCheckBox(QStringLiteral("CodeSite"), PageMain->widget(15));
-    ChkCodeSite->setObjectName(QStringLiteral("ChkCodeSite"));
+    keep(ChkCodeSite, "ChkCodeSite");
     ChkBestandOCR = new QCheckBox(
         QStringLiteral("Bestand opschonen en Bestandscontrole en -reparatie bij corrupt bestand"),
         PageMain->widget(15));
-    ChkBestandOCR->setObjectName(QStringLiteral("ChkBestandOCR"));
-    for (QCheckBox* box : {ChkCodeSite, ChkBestandOCR}) {
-        grid(15)->addWidget(box, grid(15)->rowCount(), 0, 1, 2);
-        m_controls.insert(box->objectName(), box);
-    }
-    connect(Find<QCheckBox>("ChkSimuleerProductieversie"), &QCheckBox::clicked, this,
-            [this] { RefreshDependentStates(); });
-
-    for (QWidget* w :
-         {static_cast<QWidget*>(UpDownLettergrootte), static_cast<QWidget*>(CmbFont),
-          static_cast<QWidget*>(CmbFontSize), static_cast<QWidget*>(CmbMatchtype),
-          static_cast<QWidget*>(TBMinimalmatchconfidence), static_cast<QWidget*>(LblMinimaleBetrouwbaarheid),
-          static_cast<QWidget*>(LblLearnAboutMH)})
-        m_controls.insert(w->objectName(), w);
+    keep(ChkBestandOCR, "ChkBestandOCR");
 }
 
 int TVoorkeuren::ActivePage() const
@@ -556,6 +727,9 @@ bool TVoorkeuren::LeesInstellingen()
             g_workingColours[c.colourIndex] = c.number(UserSettings);
             PaintColourButton(c);
             break;
+        case ControlKind::Fixed:
+        case ControlKind::Note:
+            break;
         }
     }
 
@@ -618,6 +792,9 @@ bool TVoorkeuren::BewaarInstellingen()
             break;
         case ControlKind::Colour:
             c.number(next) = g_workingColours[c.colourIndex];
+            break;
+        case ControlKind::Fixed:
+        case ControlKind::Note:
             break;
         }
     }
@@ -748,7 +925,8 @@ bool TVoorkeuren::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         for (const Control& c : Controls())
-            if (c.labelName && watched->objectName() == QLatin1String(c.labelName)) {
+            if (c.kind == ControlKind::Colour && c.labelName &&
+                watched->objectName() == QLatin1String(c.labelName)) {
                 ChooseColour(c);
                 return true;
             }
@@ -858,6 +1036,7 @@ void TVoorkeuren::RefreshHintCursors()
 {
     const bool hints = nsStirwenSettings::PreferencesScreenMain.ShowHint;
     for (const Control& c : Controls()) {
+        if (c.kind == ControlKind::Fixed || c.kind == ControlKind::Note) continue;
         QWidget* w = m_controls.value(QString::fromLatin1(c.name));
         const bool pointing =
             c.cursor == HintCursor::Always || (c.cursor == HintCursor::WhileHintsShown && hints);
@@ -880,11 +1059,20 @@ void TVoorkeuren::RebuildMatchTypes()
 
 void TVoorkeuren::PaintColourButton(const Control& c)
 {
+    // A swatch, filled with the colour and framed, so that white or a light colour
+    // shows as well as a dark one.
     auto* button = Find<QPushButton>(c.name);
     const QColor colour = TColorToQColor(g_workingColours[c.colourIndex]);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, colour);
-    button->setPalette(palette);
+    const int height = button->fontMetrics().height();
+    QPixmap swatch(2 * height, height);
+    swatch.fill(colour);
+    {
+        QPainter painter(&swatch);
+        painter.setPen(QColor(64, 64, 64));
+        painter.drawRect(swatch.rect().adjusted(0, 0, -1, -1));
+    }
+    button->setIcon(QIcon(swatch));
+    button->setIconSize(swatch.size());
 }
 
 void TVoorkeuren::ChooseColour(const Control& c)

@@ -1,7 +1,8 @@
 #pragma once
 // The controls of the preferences dialog as data: one row per control names its
-// page, its text, the setting it edits and how it is converted. The same rows
-// build the pages, fill them from the settings and store them back.
+// page, the box it sits in, its text or label, the setting it edits and how it is
+// converted. The same rows build and lay out the pages, fill them from the
+// settings and store them back.
 
 #include "settings/nsStirwenSettings.h"
 
@@ -25,6 +26,16 @@ enum class ControlKind : uint8_t
     Colour,   // one colour of the working set
     Folder,   // filled with the folder in effect, created when stored
     Template, // an empty field is stored as the standard template's path
+    Fixed,    // a control the dialog makes itself (no setting of its own): only placed
+    Note,     // a line of text
+};
+
+// Where a field's label stands.
+enum class LabelPlace : uint8_t
+{
+    Before,
+    After,
+    Above,
 };
 
 enum class NumberRule : uint8_t
@@ -65,8 +76,62 @@ struct Control
     int32_t standardColour = 0;
     QString (*folder)() = nullptr;      // Folder: the folder in effect; Template: where the default lives
     const char* templateName = nullptr; // Template: the default file name
-    const char* labelName = nullptr;    // Colour: the label that opens the chooser too
+    // The label's object name (a colour label opens the chooser too); by default
+    // the control's name followed by "Label".
+    const char* labelName = nullptr;
+
+    // Layout. A control sits in the box with the heading `group` (see Groups), or
+    // on the page itself when that is null. Each control starts a row of its box,
+    // unless `sameRow`: then it follows the control before it on that row.
+    const char* group = nullptr;
+    LabelPlace labelPlace = LabelPlace::Before;
+    const char* rowLabel = nullptr;  // a box without text of its own: the label of its row
+    const char* after = nullptr;     // a text after the control, such as a unit
+    const char* afterName = nullptr; // that text's object name
+    bool sameRow = false;
+
+    Control& In(const char* heading)
+    {
+        group = heading;
+        return *this;
+    }
+    Control& Label(LabelPlace place, const char* name = nullptr)
+    {
+        labelPlace = place;
+        if (name) labelName = name;
+        return *this;
+    }
+    Control& Row(const char* label)
+    {
+        rowLabel = label;
+        return *this;
+    }
+    Control& Then(const char* text, const char* name = nullptr)
+    {
+        after = text;
+        afterName = name;
+        return *this;
+    }
+    Control& Beside()
+    {
+        sameRow = true;
+        return *this;
+    }
 };
+
+// A box of controls on a page. Boxes are laid out in the order in which the
+// controls first use them: column -1 across the whole page above the columns,
+// else in the page column given; a box with a parent sits inside that box. A box
+// with column labels is a grid: each row starts with its row label.
+struct Group
+{
+    int page = 0;
+    const char* heading = nullptr;
+    int column = 0;
+    const char* parent = nullptr;
+    std::vector<const char*> columnLabels = {};
+};
+const std::vector<Group>& Groups();
 
 struct Page
 {

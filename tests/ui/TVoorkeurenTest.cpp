@@ -1,14 +1,15 @@
 #include "ui/TVoorkeuren.h"
 
-#include "settings/SettingsFixture.h"
-#include "support/KeyPress.h"
 #include "dates/objDate.h"
 #include "platform/IniFile.h"
 #include "platform/StwError.h"
 #include "platform/VclTypes.h"
+#include "settings/SettingsFixture.h"
+#include "support/KeyPress.h"
 #include "support/ShellOpenRecorder.h"
 #include "ui/TDlgVraag.h"
 #include "ui/TdlgQuestion.h"
+#include "ui/VclColors.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,16 +17,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -262,8 +269,8 @@ TEST_F(TVoorkeurenTest, ReportFontSizeOutsideTheListsRangeIsRefused)
     {
         const char* typed;
         int32_t stored; // 0: refused
-    } cases[] = {{"", 0}, {"-3", 0}, {"0", 0}, {"6", 0}, {"73", 0}, {"11,5", 0}, {"groot", 0},
-                 {"7", 7}, {"11", 11}, {"72", 72}};
+    } cases[] = {{"", 0},     {"-3", 0},    {"0", 0}, {"6", 0},   {"73", 0},
+                 {"11,5", 0}, {"groot", 0}, {"7", 7}, {"11", 11}, {"72", 72}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         PreferencesReport.FontSize = 10;
@@ -444,8 +451,9 @@ TEST_F(TVoorkeurenTest, PrivacyInformationOpensTheConfiguredServicePage)
                         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(dialog->LblLearnAboutMH, &release);
     ASSERT_EQ(opened.Calls().size(), 1);
-    EXPECT_TRUE(opened.Calls()[0].startsWith(QStringLiteral(
-        "https://dienst.example/FP/Company/matches-for-partners-privacy-policy.php?partner=0123456789abcdef&lang=")))
+    EXPECT_TRUE(opened.Calls()[0].startsWith(
+        QStringLiteral("https://dienst.example/FP/Company/"
+                       "matches-for-partners-privacy-policy.php?partner=0123456789abcdef&lang=")))
         << opened.Calls()[0].toStdString();
 }
 
@@ -572,6 +580,338 @@ TEST_F(TVoorkeurenTest, EveryEditedKeyRoundTripsThroughTheProfile)
                 expected.PreferencesOnlineServicesMyHeritage);
     EXPECT_TRUE(UserSettings.PreferencesUser == expected.PreferencesUser);
     EXPECT_TRUE(UserSettings.PreferencesTest == expected.PreferencesTest);
+}
+
+// ---- What the pages show ----
+
+constexpr int PageTotal = 16;
+
+QWidget* PageWidget(const TVoorkeuren& d, int page)
+{
+    return d.PageMain->widget(page);
+}
+
+void ShowPageOf(TVoorkeuren& d, int page)
+{
+    d.PageMain->setCurrentIndex(page);
+    QApplication::processEvents();
+}
+
+// Part of a composite control (the text of a spin box or an editable list).
+bool IsInnerPart(const QWidget* w)
+{
+    return qobject_cast<const QAbstractSpinBox*>(w->parentWidget()) ||
+           qobject_cast<const QComboBox*>(w->parentWidget());
+}
+
+bool IsInput(const QWidget* w)
+{
+    if (IsInnerPart(w)) return false;
+    return qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w) ||
+           qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QComboBox*>(w) || qobject_cast<const QPushButton*>(w) ||
+           qobject_cast<const QSlider*>(w);
+}
+
+// What names a control on the screen: a visible label that points at it, its own
+// text, or the title of the box it sits in.
+QString Caption(QWidget* control, QWidget* page)
+{
+    for (QLabel* label : page->findChildren<QLabel*>())
+        if (label->buddy() == control && label->isVisible() && !label->text().trimmed().isEmpty())
+            return label->text();
+    QString own;
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) own = button->text();
+    if (!own.trimmed().isEmpty()) return own;
+    for (QWidget* w = control->parentWidget(); w && w != page; w = w->parentWidget())
+        if (auto* box = qobject_cast<QGroupBox*>(w); box && box->isVisible() && !box->title().isEmpty())
+            return box->title();
+    return {};
+}
+
+// The title of the nearest box around a control; empty when none.
+QString BoxTitle(const QWidget* control)
+{
+    for (QWidget* w = control->parentWidget(); w; w = w->parentWidget())
+        if (auto* box = qobject_cast<QGroupBox*>(w)) return box->title();
+    return {};
+}
+
+TEST_F(TVoorkeurenTest, EveryInputOnEveryPageHasAVisibleCaption)
+{
+    SetBuild(true, false, false);
+    PreferencesOnlineServices = {true, true, true};
+    Open();
+    int checked = 0;
+    for (int page = 0; page < PageTotal; ++page) {
+        SCOPED_TRACE(page);
+        ShowPageOf(*dialog, page);
+        QWidget* pageWidget = PageWidget(*dialog, page);
+        for (QWidget* w : pageWidget->findChildren<QWidget*>()) {
+            if (!IsInput(w) || !w->isVisible()) continue;
+            ++checked;
+            EXPECT_FALSE(Caption(w, pageWidget).isEmpty()) << w->objectName().toStdString();
+        }
+    }
+    EXPECT_GT(checked, 150); // every page was looked at, not an empty dialog
+}
+
+struct CaptionCase
+{
+    const char* control;
+    const char* caption;
+};
+
+TEST_F(TVoorkeurenTest, ListsFieldsAndColourButtonsAreNamedByTheirOwnCaption)
+{
+    SetBuild(true, false, false);
+    PreferencesOnlineServices = {true, true, true};
+    const CaptionCase cases[] = {
+        {"CmbIECompatibilityMode", "IE Compatibiliteit-modus"},
+        {"CmbKarakterset", "Karakterset"},
+        {"CmbFont", "Lettertype"},
+        {"CmbFontSize", "Lettergrootte"},
+        {"CmbMatchtype", "Type"},
+        {"UpDownLettergrootte", "Lettergrootte"},
+        {"TBMinimalmatchconfidence", "Minimale betrouwbaarheid"},
+        {"ButActief", "Standaard"},
+        {"ButSelBack", "Selectie"},
+        {"ButSelFront", "Kaders"},
+        {"ButColEdit", "Invoer primair"},
+        {"ButColInput", "Invoer secundair"},
+        {"ButGrafischMV", "M/V"},
+        {"EdtZeker0", "Zeker"},
+        {"EdtZeker3", "Onbetrouwbaar"},
+        {"edtOvlLeeftijd", "Tot"},
+        {"edtOvlTekst", "de volgende tekst gebruiken"},
+        {"edtPrivacyGeboorte", "jaar na geboorte"},
+        {"EdtMapSjablonen", "Eigen sjablonen en invoegtoepassingen"},
+        {"EdtCopyMax", "Maximum aantal"},
+        {"GeboorteNa", "Alleen geboren na:"},
+        {"edtWeb", "Web"},
+        {"KGeslachten", "Begrenzing"},
+        {"edtAanduiding", "Indien niet publiceren:"},
+    };
+    Open();
+    for (const CaptionCase& c : cases) {
+        SCOPED_TRACE(c.control);
+        QWidget* control = Control(c.control);
+        ASSERT_NE(control, nullptr);
+        int page = 0;
+        while (page < PageTotal && !PageWidget(*dialog, page)->isAncestorOf(control))
+            ++page;
+        ASSERT_LT(page, PageTotal);
+        ShowPageOf(*dialog, page);
+        EXPECT_EQ(Caption(control, PageWidget(*dialog, page)), QString::fromUtf8(c.caption));
+    }
+}
+
+struct HeadingCase
+{
+    int page;
+    std::vector<const char*> headings;
+};
+
+TEST_F(TVoorkeurenTest, PagesShowTheirHeadings)
+{
+    const HeadingCase cases[] = {
+        {1,
+         {"Presentatie", "Algemeen", "Lettertype en -grootte", "Zekerheid", "Nummering (nageslacht)",
+          "Volgorde (reeks)", "Lijnen (overige rapporten)", "Begrenzing", "Extra",
+          "IE Compatibiliteit-modus"}},
+        {2, {"Standaard mappen", "Standaard tekstrapporten", "Standaard grafische rapporten"}},
+        {3,
+         {"Achtergrondkleur", "Formaat grafisch veld", "Kwartierstaat", "Nageslacht",
+          "Kwartierstaat en nageslacht", "Overig"}},
+        {4, {"Algemeen", "Feiten", "Uitwerken (nageslacht)", "Datum", "Formaat afbeelding", "Kwartierstaat"}},
+        {5, {"Personen", "Overig", "Symbolen"}},
+        {8, {"Privacyfilter", "Publiceer een persoon:", "Indien niet publiceren:"}},
+        {9, {"Exporteer", "Algemeen", "Feiten"}},
+        {10, {"Handmatige veiligheidskopie", "Automatische veiligheidskopie"}},
+        {12, {"Privacyfilter", "Online diensten"}},
+        {13, {"MyHeritage Matches", "Status"}},
+    };
+    Open();
+    for (const HeadingCase& c : cases) {
+        SCOPED_TRACE(c.page);
+        ShowPageOf(*dialog, c.page);
+        QStringList shown;
+        for (QGroupBox* box : PageWidget(*dialog, c.page)->findChildren<QGroupBox*>())
+            if (box->isVisible()) shown << box->title();
+        QStringList expected;
+        for (const char* heading : c.headings)
+            expected << QString::fromUtf8(heading);
+        shown.sort();
+        expected.sort();
+        EXPECT_EQ(shown, expected);
+    }
+}
+
+TEST_F(TVoorkeurenTest, ControlsSitUnderTheHeadingThatNamesThem)
+{
+    const CaptionCase cases[] = {
+        {"ChkKCode", "Algemeen"},
+        {"CmbFontSize", "Lettertype en -grootte"},
+        {"EdtZeker2", "Zekerheid"},
+        {"ChkGNumRom", "Nummering (nageslacht)"},
+        {"RadVerledenHeden", "Volgorde (reeks)"},
+        {"ChkKLijnVrouw", "Lijnen (overige rapporten)"},
+        {"CmbIECompatibilityMode", "IE Compatibiliteit-modus"},
+        {"EdtMapOverzichten", "Standaard mappen"},
+        {"edtSjabloonGrafischNG", "Standaard grafische rapporten"},
+        {"EdtGrafischNageslacht", "Nageslacht"},
+        {"ChkKwartiernummer", "Kwartierstaat en nageslacht"},
+        {"ChkKOverig", "Feiten"},
+        {"EdtFotoHoogte", "Formaat afbeelding"},
+        {"ButColInput", "Overig"},
+        {"ButNageslacht", "Personen"},
+        {"chkPrivacy", "Privacyfilter"},
+        {"edtPrivacyRelatie", "Publiceer een persoon:"},
+        {"chkPrivacyNaam", "Indien niet publiceren:"},
+        {"ChkGedcomUitbreidingen", "Exporteer"},
+        {"ChkGedcomVoorvoegselApart", "Algemeen"},
+        {"ChkGedcomFeitOverig", "Feiten"},
+        {"ChkInclusiefMateriaal", "Handmatige veiligheidskopie"},
+        {"EdtCopyMax", "Automatische veiligheidskopie"},
+        {"ChkQuarn", "Online diensten"},
+        {"ChkMatchRejected", "Status"},
+        {"TBMinimalmatchconfidence", "MyHeritage Matches"},
+    };
+    Open();
+    for (const CaptionCase& c : cases) {
+        SCOPED_TRACE(c.control);
+        if (QWidget* control = Control(c.control)) EXPECT_EQ(BoxTitle(control), QString::fromUtf8(c.caption));
+    }
+}
+
+TEST_F(TVoorkeurenTest, SymbolBoxesStandInARowAndColumnThatNameThem)
+{
+    const char* const rows[] = {"Notitie", "Bestand", "Feiten", "Todo"};
+    const char* const rowLabels[] = {"Notitie", "Bestand", "Feiten", "Privacy en Uitzoeken"};
+    const char* const columns[] = {"Tab", "Lijst", "Persoon"};
+    PreferencesMain.Tab = 5;
+    Open();
+    for (int r = 0; r < 4; ++r) {
+        for (const char* column : columns) {
+            const QString name =
+                QStringLiteral("ChkAanduiding%1%2").arg(QLatin1String(rows[r]), QLatin1String(column));
+            SCOPED_TRACE(name.toStdString());
+            auto* box = dialog->findChild<QCheckBox*>(name);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(BoxTitle(box), QStringLiteral("Symbolen"));
+            auto* grid = qobject_cast<QGridLayout*>(box->parentWidget()->layout());
+            ASSERT_NE(grid, nullptr);
+            int row = 0, col = 0, rowSpan = 0, colSpan = 0;
+            grid->getItemPosition(grid->indexOf(box), &row, &col, &rowSpan, &colSpan);
+            auto* rowLabel = qobject_cast<QLabel*>(grid->itemAtPosition(row, 0)->widget());
+            auto* columnLabel = qobject_cast<QLabel*>(grid->itemAtPosition(0, col)->widget());
+            ASSERT_NE(rowLabel, nullptr);
+            ASSERT_NE(columnLabel, nullptr);
+            EXPECT_EQ(rowLabel->text(), QString::fromUtf8(rowLabels[r]));
+            EXPECT_EQ(columnLabel->text(), QString::fromLatin1(column));
+            EXPECT_TRUE(rowLabel->isVisible());
+            EXPECT_TRUE(columnLabel->isVisible());
+            // On the screen too: the box lies level with its row label and under its column label.
+            const QRect boxRect(box->mapTo(dialog.get(), QPoint()), box->size());
+            const QRect rowRect(rowLabel->mapTo(dialog.get(), QPoint()), rowLabel->size());
+            const QRect columnRect(columnLabel->mapTo(dialog.get(), QPoint()), columnLabel->size());
+            EXPECT_TRUE(rowRect.top() <= boxRect.center().y() && boxRect.center().y() <= rowRect.bottom());
+            EXPECT_TRUE(columnRect.left() <= boxRect.center().x() &&
+                        boxRect.center().x() <= columnRect.right());
+            EXPECT_GT(boxRect.top(), columnRect.bottom());
+        }
+    }
+}
+
+struct SwatchCase
+{
+    const char* button;
+    int page;
+    int32_t& (*setting)();
+    int32_t colour;
+};
+
+int CountPixels(const QImage& image, QColor colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixelColor(x, y).rgb() == colour.rgb();
+    return count;
+}
+
+TEST_F(TVoorkeurenTest, ColourButtonsShowALightColourAsAFramedSwatch)
+{
+    const SwatchCase cases[] = {
+        {"ButSelBack", 5, []() -> int32_t& { return PreferencesScreen.ColorSelection; }, 0xFFFFFF},
+        {"ButSelFront", 5, []() -> int32_t& { return PreferencesScreen.ColorFrame; }, 0xDCF8FF},
+        {"ButColEdit", 5, []() -> int32_t& { return PreferencesScreen.ColorPrimary; },
+         static_cast<int32_t>(0xFF000005u)},
+        {"ButGrafischMan", 3, []() -> int32_t& { return PreferencesReportGraphic.ColorMale; }, 0xCCFFFF},
+    };
+    for (const SwatchCase& c : cases) {
+        SCOPED_TRACE(c.button);
+        const auto grabbed = [&](int32_t colour) {
+            c.setting() = colour;
+            PreferencesMain.Tab = c.page;
+            Open();
+            return Control<QPushButton>(c.button)->grab().toImage();
+        };
+        const QImage light = grabbed(c.colour);
+        const QImage dark = grabbed(0x000000);
+        const QColor shown = TColorToQColor(c.colour);
+        const int lightCount = CountPixels(light, shown);
+        const int darkCount = CountPixels(dark, shown);
+        // The swatch is twice as wide as a line of text is high, framed by one pixel.
+        const int height = Control<QPushButton>(c.button)->fontMetrics().height();
+        const int inside = (2 * height - 2) * (height - 2);
+        EXPECT_GE(lightCount - darkCount, inside * 9 / 10) << lightCount << " " << darkCount;
+        EXPECT_GE(CountPixels(light, QColor(64, 64, 64)), 2 * (2 * height + height) - 4);
+    }
+}
+
+// Every caption, field and button that shows on a page.
+std::vector<QWidget*> ShownLeaves(QWidget* page)
+{
+    std::vector<QWidget*> leaves;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (!w->isVisible() || IsInnerPart(w)) continue;
+        if (IsInput(w) || (qobject_cast<QLabel*>(w) && !qobject_cast<QLabel*>(w)->text().isEmpty()))
+            leaves.push_back(w);
+    }
+    return leaves;
+}
+
+TEST_F(TVoorkeurenTest, NothingOnAPageOverlapsOrFallsOffItAndEachPageIsPictured)
+{
+    SetBuild(true, false, false);
+    PreferencesOnlineServices = {true, true, true};
+    Open();
+    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("voorkeuren-paginas"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (int page = 0; page < PageTotal; ++page) {
+        SCOPED_TRACE(page);
+        ShowPageOf(*dialog, page);
+        QWidget* pageWidget = PageWidget(*dialog, page);
+        const std::vector<QWidget*> leaves = ShownLeaves(pageWidget);
+        EXPECT_FALSE(leaves.empty());
+        std::vector<QRect> rects;
+        for (QWidget* w : leaves) {
+            const QRect rect(w->mapTo(pageWidget, QPoint()), w->size());
+            EXPECT_TRUE(pageWidget->rect().contains(rect)) << w->objectName().toStdString();
+            rects.push_back(rect);
+        }
+        for (size_t i = 0; i < leaves.size(); ++i)
+            for (size_t j = i + 1; j < leaves.size(); ++j)
+                EXPECT_FALSE(rects[i].intersects(rects[j])) << leaves[i]->objectName().toStdString() << " / "
+                                                            << leaves[j]->objectName().toStdString();
+
+        const QString file = folder + QStringLiteral("/pagina-%1.png").arg(page, 2, 10, QLatin1Char('0'));
+        const QImage picture = dialog->grab().toImage();
+        EXPECT_FALSE(picture.isNull());
+        EXPECT_TRUE(picture.save(file)) << file.toStdString();
+    }
+    std::cout << "Pictures of the preferences pages: " << folder.toStdString() << std::endl;
 }
 
 } // namespace
