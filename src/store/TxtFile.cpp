@@ -157,7 +157,7 @@ bool objTxtFile::Init(std::int32_t storeNumber, bool caseSensitive)
     m_refused = false;
 
     QString failure;
-    if (!SettlePackCompanions(failure)) throw StwError(failure);
+    if (m_repairsCompanions && !SettlePackCompanions(failure)) throw StwError(failure);
 
     const bool exists = QFileInfo::exists(m_fileName);
     bool result = false;

@@ -6,12 +6,16 @@
 #include "base/DeveloperLog.h"
 #include "base/nsStirwen.h"
 #include "platform/FileAttributes.h"
+#include "platform/FileSystem.h"
+#include "store/StoreFileSupport.h"
 #include "platform/StwError.h"
 #include "platform/StwThread.h"
 #include "store/IndexFile.h"
 #include "store/StoreGuard.h"
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -170,6 +174,52 @@ TEST_F(IndexFileTest, SizeOfAMissingFileIsZero)
     EXPECT_EQ(index->Count(), 0u);
 }
 
+// A bound index whose file is gone never reads as empty: with an "old"
+// companion beside it a rewrite is in progress (waited for, then refused), and
+// without one the file is missing. Both are logged and shown.
+TEST_F(IndexFileTest, ReadOfAMissingFileIsRefusedNeverEmpty)
+{
+    for (const bool old : {false, true}) {
+        auto index = Open(Image({{1, 1}, {2, 2}}));
+        ASSERT_EQ(index->Count(), 2u);
+        SetFileAttributesLogged(path, FILE_ATTRIBUTE_NORMAL);
+        if (old)
+            ASSERT_TRUE(RenameNoReplace(path, path + "old"));
+        else
+            ASSERT_TRUE(RemoveFile(path));
+        QStringList shown;
+        auto previous = store_support::SetErrorSink([&](const QString& text) { shown << text; });
+        EXPECT_FALSE(index->Read()) << old;
+        store_support::SetErrorSink(previous);
+        EXPECT_EQ(index->Count(), 0u) << old;
+        const QString expected = old ? "Bestand Geboorte index wordt herschreven (alleen " + path +
+                                           "old is aanwezig); probeer het later opnieuw"
+                                     : "Bestand " + path + " is niet aanwezig";
+        EXPECT_EQ(shown, QStringList{expected}) << old;
+        EXPECT_FALSE(dir.Exists("bomen/werk/t_xpi.qdt")) << old;
+        EXPECT_EQ(OldExists(), old);
+        if (old) RemoveFile(path + "old");
+    }
+}
+
+// An "old" companion that vanishes while the reader waits: the rewrite ended,
+// and the file it published is read.
+TEST_F(IndexFileTest, ReadWaitsForARewriteInProgress)
+{
+    auto index = Open(Image({{1, 1}}));
+    SetFileAttributesLogged(path, FILE_ATTRIBUTE_NORMAL);
+    ASSERT_TRUE(RenameNoReplace(path, path + "old"));
+    std::thread publisher([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        WriteFileBytes(path, Image({{1, 1}, {5, 5}}));
+        RemoveFile(path + "old");
+    });
+    const bool read = index->Read();
+    publisher.join();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(Entries(*index), (std::vector<Entry>{{1, 1}, {5, 5}}));
+}
+
 TEST_F(IndexFileTest, CloseEmptiesAndLeavesTheFile)
 {
     auto index = Open(Image({{1, 10}}));
@@ -232,13 +282,14 @@ class IndexFileCompanion : public IndexFileTest, public ::testing::WithParamInte
 {
 };
 
-TEST_P(IndexFileCompanion, InitLeavesOneWholeIndex)
+TEST_P(IndexFileCompanion, TheWritersInitLeavesOneWholeIndex)
 {
     const CompanionCase& c = GetParam();
     if (c.file) PutFile("t_xpi.qdt", kNew);
     if (c.old) PutFile("t_xpi.qdtold", kPrevious);
     path = WorkPath("t_xpi.qdt");
     auto index = Make();
+    index->SetRepairsCompanions(true);
     if (c.result.isEmpty()) {
         EXPECT_THROW(index->Init(path, "Geboorte index"), StwError);
     } else {
@@ -247,6 +298,35 @@ TEST_P(IndexFileCompanion, InitLeavesOneWholeIndex)
         EXPECT_TRUE(Attributes(path) & FILE_ATTRIBUTE_READONLY);
     }
     EXPECT_FALSE(OldExists());
+}
+
+// A reader may be looking at another process's rewrite in progress: it moves no
+// companion, and an "old" alone is a rewrite it waits for, then refuses.
+TEST_P(IndexFileCompanion, AReadersInitMovesNothing)
+{
+    const CompanionCase& c = GetParam();
+    if (c.file) PutFile("t_xpi.qdt", kNew);
+    if (c.old) PutFile("t_xpi.qdtold", kPrevious);
+    path = WorkPath("t_xpi.qdt");
+    auto index = Make();
+    if (c.file) {
+        index->Init(path, "Geboorte index");
+        ASSERT_TRUE(index->Read());
+        EXPECT_EQ(Entries(*index), (std::vector<Entry>{{1, 1}, {2, 2}}));
+    } else if (c.old) {
+        try {
+            index->Init(path, "Geboorte index");
+            ADD_FAILURE() << "no exception";
+        } catch (const StwError& e) {
+            EXPECT_EQ(e.Message(), "Bestand Geboorte index wordt herschreven (alleen " + path +
+                                       "old is aanwezig); probeer het later opnieuw");
+        }
+    } else {
+        EXPECT_THROW(index->Init(path, "Geboorte index"), StwError);
+    }
+    EXPECT_EQ(dir.Exists("bomen/werk/t_xpi.qdt"), c.file);
+    EXPECT_EQ(OldExists(), c.old);
+    if (c.old) EXPECT_EQ(Old(), kPrevious);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, IndexFileCompanion, ::testing::ValuesIn(kCompanionCases),
