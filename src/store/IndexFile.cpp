@@ -9,7 +9,9 @@
 #include "store/StoreFileSupport.h"
 #include "store/StoreGuard.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
 #include <cstring>
@@ -132,24 +134,38 @@ bool objIndexFile::Read()
     // Size and entries come from one opening: the file may be replaced by a
     // rewrite at any moment, and each opening sees one whole version.
     StwFileStream stream;
-    if (!stream.TryOpen(m_fileName, StwOpenMode::Read)) {
-        if (QFileInfo::exists(m_fileName) || AwaitFileDuringRewrite()) {
-            try {
-                stream.Open(m_fileName, StwOpenMode::Read);
-            } catch (const std::exception& e) {
-                DeveloperLogException(QStringLiteral("objIndexFile::Read"), e);
-                throw;
-            }
-        } else {
+    // A rewrite in progress holds the file for a moment (its new file, just
+    // published) or, in an earlier program version, has it moved aside to "old":
+    // both are waited for briefly.
+    QElapsedTimer waited;
+    waited.start();
+    while (!stream.TryOpen(m_fileName, StwOpenMode::Read)) {
+        const bool exists = QFileInfo::exists(m_fileName);
+        const bool inRewrite = !exists && QFileInfo::exists(m_fileName + kOld);
+        if (!exists && !inRewrite) {
             // Never an empty index in place of a missing one.
-            const QString text = QFileInfo::exists(m_fileName + kOld)
-                                     ? RewriteRefusal()
-                                     : Vertaal(QStringLiteral("Bestand")) + u' ' + m_fileName + u' ' +
-                                           Vertaal(QStringLiteral("is niet aanwezig"));
+            const QString text = Vertaal(QStringLiteral("Bestand")) + u' ' + m_fileName + u' ' +
+                                 Vertaal(QStringLiteral("is niet aanwezig"));
             DeveloperLogError(text);
             ShowError(text);
             return false;
         }
+        if (waited.elapsed() >= kRewriteWaitMs) {
+            if (inRewrite) {
+                const QString text = RewriteRefusal();
+                DeveloperLogError(text);
+                ShowError(text);
+                return false;
+            }
+            try {
+                stream.Open(m_fileName, StwOpenMode::Read);
+                break;
+            } catch (const std::exception& e) {
+                DeveloperLogException(QStringLiteral("objIndexFile::Read"), e);
+                throw;
+            }
+        }
+        QThread::msleep(2);
     }
     const qint64 size = stream.Size();
     if (size == 0) return true;

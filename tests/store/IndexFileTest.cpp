@@ -15,6 +15,8 @@
 
 #include <chrono>
 #include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -211,7 +213,9 @@ TEST_F(IndexFileTest, ReadWaitsForARewriteInProgress)
     ASSERT_TRUE(RenameNoReplace(path, path + "old"));
     std::thread publisher([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        WriteFileBytes(path, Image({{1, 1}, {5, 5}}));
+        // Published whole, as every rewrite publishes.
+        WriteFileBytes(path + ".tmp", Image({{1, 1}, {5, 5}}));
+        ReplaceByRename(path + ".tmp", path);
         RemoveFile(path + "old");
     });
     const bool read = index->Read();
@@ -497,6 +501,82 @@ TEST_F(IndexFileTest, StaleCompanionGoesWithTheNextWriteWhateverItsOutcome)
         // A stale companion is never taken for the index.
         EXPECT_EQ(ReadFileBytes(path), Image({{1, 1}}));
     }
+}
+
+// ---- a reader in another process
+
+// A second process reads the index in a loop while this one rewrites it: each
+// read answers the whole index (the previous or the new one) or a refusal,
+// never an empty index with success, and never a mix.
+TEST_F(IndexFileTest, AReaderProcessNeverSeesAnEmptyOrTornIndexDuringRewrites)
+{
+    constexpr std::uint32_t kEntries = 3000;
+    const auto generation = [&](std::uint32_t g) {
+        QByteArray bytes(20, '\0');
+        for (std::uint32_t k = 0; k < kEntries; ++k)
+            bytes += Le32(k) + Le32(g);
+        return bytes;
+    };
+    auto writer = Open(generation(1));
+    ASSERT_EQ(writer->Count(), kEntries);
+
+    struct Tally
+    {
+        std::int32_t whole = 0, emptySuccess = 0, torn = 0, refused = 0, thrown = 0;
+    };
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+        Tally tally;
+        Owner readerOwner;
+        IndexFile<Entry> reader(BindKeyCompare<&Owner::CompareKey>(&readerOwner),
+                                BindEntryCompare<&Owner::CompareEntries>(&readerOwner),
+                                BindEntrySwap<&Owner::Swap>(&readerOwner), true);
+        try {
+            reader.Init(path, "Geboorte index");
+        } catch (...) {
+            ::_exit(3);
+        }
+        for (int i = 0; i < 4000; ++i) {
+            try {
+                if (!reader.Read()) {
+                    ++tally.refused;
+                } else if (reader.Count() == 0) {
+                    ++tally.emptySuccess;
+                } else {
+                    bool whole = reader.Count() == kEntries;
+                    for (std::uint32_t k = 0; whole && k < kEntries; ++k)
+                        whole = reader[k].key == k && reader[k].payload == reader[0].payload;
+                    ++(whole ? tally.whole : tally.torn);
+                }
+            } catch (...) {
+                ++tally.thrown;
+            }
+        }
+        const bool sent = ::write(report[1], &tally, sizeof tally) == static_cast<ssize_t>(sizeof tally);
+        ::_exit(sent ? 0 : 2);
+    }
+    ::close(report[1]);
+    // Rewrites until the reader is done; a write that meets the reader holding
+    // the file open is refused (the file is in use) and simply tried again.
+    int written = 0;
+    for (std::uint32_t g = 2; ::waitpid(child, nullptr, WNOHANG) == 0; g = 5 - g) {
+        for (std::uint32_t k = 0; k < kEntries; ++k)
+            (*writer)[k].payload = g;
+        if (writer->Write(true)) ++written;
+    }
+    Tally tally;
+    ASSERT_EQ(::read(report[0], &tally, sizeof tally), static_cast<ssize_t>(sizeof tally));
+    ::close(report[0]);
+    EXPECT_EQ(tally.emptySuccess, 0);
+    EXPECT_EQ(tally.torn, 0);
+    EXPECT_EQ(tally.thrown, 0);
+    EXPECT_EQ(tally.refused, 0); // the file is never missing
+    EXPECT_GT(tally.whole, 0);
+    EXPECT_GT(written, 20) << "the rewrites must overlap the reads";
 }
 
 // ---- the store guard
