@@ -312,7 +312,7 @@ QString AnsiToWideBuffer(const QString& path, StwFileStream& stream, std::uint32
     return result;
 }
 
-std::optional<QString> ReadTextFileInBuffer(const QString& path, int& encoding)
+std::optional<QString> ReadTextFileInBuffer(const QString& path, int& encoding, qint64 maxBytes)
 {
     if (!QFileInfo(path).isFile() || IsFileLocked(path)) return std::nullopt;
     const int code = DetectTextEncoding(path);
@@ -326,6 +326,7 @@ std::optional<QString> ReadTextFileInBuffer(const QString& path, int& encoding)
     QString text;
     try {
         StwFileStream stream(path, StwOpenMode::Read);
+        if (maxBytes >= 0 && stream.Size() > maxBytes) Fail(TooLargeText(path));
         stream.Seek(markLength);
         if (code == EncodingUtf16LE || code == EncodingUtf16BE)
             text = ReadUtf16(path, stream, code == EncodingUtf16BE);
