@@ -314,7 +314,10 @@ QString AnsiToWideBuffer(const QString& path, StwFileStream& stream, std::uint32
 
 std::optional<QString> ReadTextFileInBuffer(const QString& path, int& encoding, qint64 maxBytes)
 {
-    if (!QFileInfo(path).isFile() || IsFileLocked(path)) return std::nullopt;
+    const QFileInfo info(path);
+    if (!info.isFile() || IsFileLocked(path)) return std::nullopt;
+    // Before the encoding is looked for, which reads the file.
+    if (maxBytes >= 0 && info.size() > maxBytes) Fail(TooLargeText(path));
     const int code = DetectTextEncoding(path);
     encoding = code;
     if (code == EncodingUtf32BE || code == EncodingUtf32LE)

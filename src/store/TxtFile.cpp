@@ -296,9 +296,10 @@ void objTxtFile::BuildOrders()
         ++p;
     }
     if (damagedIds > 0)
-        DeveloperLogError(m_alias + QStringLiteral(": %1 tekst(en) met een onjuist nummer; nieuwe nummers tellen verder vanaf %2")
-                                        .arg(damagedIds)
-                                        .arg(m_highestId));
+        DeveloperLogError(m_alias +
+                          QStringLiteral(": %1 tekst(en) met een onjuist nummer; nieuwe nummers tellen verder vanaf %2")
+                              .arg(damagedIds)
+                              .arg(m_highestId));
     // A record start that runs past the end of the file (the remains of an
     // append cut short, or damage) could swallow a record appended later, once
     // the file has grown past it.
