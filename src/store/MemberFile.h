@@ -164,9 +164,9 @@ protected:
     // keeps a complete file. False, with the logged reason in failure, when a
     // companion is stuck.
     [[nodiscard]] bool SettlePackCompanions(QString& failure);
-    // A rewrite moves the file to "old" and publishes the new one by a rename;
-    // an "old" found alone is put back, one beside the file deleted. False when
-    // that fails.
+    // Earlier program versions moved an index to "old" before publishing its
+    // rewrite; an "old" found alone is put back, one beside the file deleted.
+    // False when that fails.
     [[nodiscard]] bool SettleOldCompanion();
     // For a reader: while the file is missing and its "old" companion exists,
     // a rewrite of an earlier program version (or one killed) is in progress;
