@@ -312,9 +312,12 @@ QString AnsiToWideBuffer(const QString& path, StwFileStream& stream, std::uint32
     return result;
 }
 
-std::optional<QString> ReadTextFileInBuffer(const QString& path, int& encoding)
+std::optional<QString> ReadTextFileInBuffer(const QString& path, int& encoding, qint64 maxBytes)
 {
-    if (!QFileInfo(path).isFile() || IsFileLocked(path)) return std::nullopt;
+    const QFileInfo info(path);
+    if (!info.isFile() || IsFileLocked(path)) return std::nullopt;
+    // Before the encoding is looked for, which reads the file.
+    if (maxBytes >= 0 && info.size() > maxBytes) Fail(TooLargeText(path));
     const int code = DetectTextEncoding(path);
     encoding = code;
     if (code == EncodingUtf32BE || code == EncodingUtf32LE)
@@ -326,6 +329,7 @@ std::optional<QString> ReadTextFileInBuffer(const QString& path, int& encoding)
     QString text;
     try {
         StwFileStream stream(path, StwOpenMode::Read);
+        if (maxBytes >= 0 && stream.Size() > maxBytes) Fail(TooLargeText(path));
         stream.Seek(markLength);
         if (code == EncodingUtf16LE || code == EncodingUtf16BE)
             text = ReadUtf16(path, stream, code == EncodingUtf16BE);

@@ -62,7 +62,9 @@ std::uint16_t SwapBytes16(std::uint16_t unit);
 // om in te kunnen lezen."), for a short read ("Fout tijdens inlezen bestand
 // <path>") and for invalid UTF-8 ("Fout 1113 tijdens inlezen bestand <path>"),
 // after sending the text to the developer log.
-std::optional<QString> ReadTextFileInBuffer(const QString& path, int& encoding);
+// maxBytes, when not negative, caps the file's size: a larger file throws
+// the same "te groot" error before anything is read.
+std::optional<QString> ReadTextFileInBuffer(const QString& path, int& encoding, qint64 maxBytes = -1);
 
 // The rest of an 8-bit stream as text; empty when nothing is left. codePage:
 // CP_ACP or 1252, CP_UTF8, 437, 850 or 10000 (Macintosh Roman). Throws StwError

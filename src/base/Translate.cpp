@@ -38,12 +38,13 @@ QByteArray KeyOf(QStringView text, bool natural)
 }
 
 // A table file read whole in whichever encoding it has; nothing for a file that is
-// missing or in use. A UTF-32 file throws.
+// missing or in use. A UTF-32 file throws, and so does one above kMaxTableBytes
+// ("te groot"): a translation table is a few hundred kilobytes at most.
 std::optional<QString> ReadTableFile(const QString& path)
 {
     if (path.isEmpty()) return std::nullopt;
     int encoding = 0;
-    return ReadTextFileInBuffer(path, encoding);
+    return ReadTextFileInBuffer(path, encoding, Translate::kMaxTableBytes);
 }
 
 bool IsBlank(QChar c)

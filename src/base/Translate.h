@@ -49,6 +49,9 @@ public:
     // mode a malformed table also leaves a message in LoadError for the caller to
     // show. A table file in UTF-32 throws StwError before anything changes, so the
     // previous table stays in use.
+    // A table file above kMaxTableBytes throws StwError ("Bestand <path> is te
+    // groot om in te kunnen lezen.") in the same way.
+    static constexpr qint64 kMaxTableBytes = 8 * 1024 * 1024;
     bool LoadTable(const QString& programTablePath, const QString& userTablePath);
 
     // Empties the table and makes it inactive; the language number stays.

@@ -23,6 +23,11 @@ constexpr qsizetype kKleinsteKnoop = 13;
     throw StwError(QStringLiteral("Fout in aantekeningenbestand"));
 }
 
+StwError TooLittleMemory(const QString& path)
+{
+    return StwError(QStringLiteral("Te weinig geheugen voor bestand ") + path);
+}
+
 void PutLe32(QByteArray& bytes, std::int32_t value)
 {
     char raw[4];
@@ -137,7 +142,14 @@ QByteArray AantekeningFile::ReadFile(const char* label)
 {
     try {
         StwFileStream stream(m_fileName, StwOpenMode::Read);
+        if (stream.Size() > kMaxBestand)
+            throw StwError(QStringLiteral("Bestand ") + m_fileName +
+                           QStringLiteral(" is te groot om in te kunnen lezen."));
         return stream.ReadAll();
+    } catch (const std::bad_alloc&) {
+        const StwError shortage = TooLittleMemory(m_fileName);
+        DeveloperLogException(QString::fromLatin1(label), shortage);
+        throw shortage;
     } catch (const std::exception& e) {
         DeveloperLogException(QString::fromLatin1(label), e);
         throw;
@@ -169,6 +181,10 @@ void AantekeningFile::TekstSet(std::set<std::uint32_t>& set)
     const QByteArray bytes = ReadFile("AantekeningFile::TekstSet");
     try {
         Lees(bytes, &set, nullptr);
+    } catch (const std::bad_alloc&) {
+        const StwError shortage = TooLittleMemory(m_fileName);
+        DeveloperLogException(QStringLiteral("AantekeningFile::TekstSet"), shortage);
+        throw shortage;
     } catch (const std::exception& e) {
         DeveloperLogException(QStringLiteral("AantekeningFile::LeesTekstIdVanNode"), e);
         DeveloperLogException(QStringLiteral("AantekeningFile::TekstSet"), e);
@@ -185,6 +201,10 @@ void AantekeningFile::LeesBoom(AantekeningBoom& boom)
     const QByteArray bytes = ReadFile("AantekeningFile::LeesBoom");
     try {
         Lees(bytes, nullptr, &boom);
+    } catch (const std::bad_alloc&) {
+        const StwError shortage = TooLittleMemory(m_fileName);
+        DeveloperLogException(QStringLiteral("AantekeningFile::LeesBoom"), shortage);
+        throw shortage;
     } catch (const std::exception& e) {
         DeveloperLogException(QStringLiteral("AantekeningFile::LeesBoom"), e);
         throw;

@@ -12,6 +12,7 @@
 // reader trusts no length or count in it and nests without using the stack.
 
 #include <QByteArray>
+#include <QtGlobal>
 #include <QString>
 
 #include <cstdint>
@@ -43,6 +44,15 @@ public:
     // conversion of older trees. Throws as TekstSet does; boom then holds the
     // nodes read before the damage.
     void LeesBoom(AantekeningBoom& boom);
+
+    // The largest file TekstSet and LeesBoom read; a larger one throws StwError
+    // "Bestand <path> is te groot om in te kunnen lezen." before anything is
+    // read. Every node names a text of the notes store or is a category above
+    // such texts; 64 MiB holds millions of nodes, far beyond what the notes
+    // window can show, while a file of bare nodes this size still loads in a
+    // few hundred megabytes. Running out of memory while reading throws StwError
+    // "Te weinig geheugen voor bestand <path>", never std::bad_alloc.
+    static constexpr qint64 kMaxBestand = 64 * 1024 * 1024;
 
     // The file's bytes for a tree.
     static QByteArray Bytes(const AantekeningBoom& boom);

@@ -9,7 +9,9 @@
 #include "store/StoreFileSupport.h"
 #include "store/StoreGuard.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
 #include <cstring>
@@ -77,7 +79,9 @@ bool objIndexFile::Init(const QString& path, const QString& alias)
     std::lock_guard lock(m_mutex);
     m_fileName = path;
     m_alias = alias;
-    if (!SettleOldCompanion()) {
+    if (!m_repairsCompanions) {
+        if (!AwaitFileDuringRewrite() && QFileInfo::exists(m_fileName + kOld)) RefuseDuringRewrite();
+    } else if (!SettleOldCompanion()) {
         DeveloperLogError(QStringLiteral("Bestand ") + m_fileName + kOld +
                           QStringLiteral(" kan niet worden opgeruimd"));
         throw StwError(Vertaal(QStringLiteral("Initialisatie bestand")) + u' ' + m_fileName + u' ' +
@@ -113,21 +117,6 @@ void objIndexFile::Release()
     m_count = 0;
 }
 
-bool objIndexFile::Allocate()
-{
-    std::lock_guard lock(m_mutex);
-    Release();
-    const std::uint32_t size = Size();
-    if (size < HeaderSize) return true;
-    const std::uint32_t count = (size - HeaderSize) / m_entrySize;
-    if (count == 0) return true;
-    const std::uint64_t bytes = std::uint64_t{count} * m_entrySize;
-    if (FitsBlock(bytes)) m_entries = MemNew(static_cast<std::int32_t>(bytes));
-    if (!m_entries) return false;
-    m_count = count;
-    return true;
-}
-
 bool objIndexFile::IsOrdered()
 {
     for (std::uint32_t i = 1; i < m_count; ++i)
@@ -140,17 +129,58 @@ bool objIndexFile::IsOrdered()
 bool objIndexFile::Read()
 {
     std::lock_guard lock(m_mutex);
-    if (!Allocate()) return false;
-    const std::uint32_t size = Size();
-    if (size == 0 || (size >= HeaderSize && m_count == 0)) return true;
+    Release();
+    if (m_fileName.isEmpty()) return true; // not bound: nothing to read
+    // Size and entries come from one opening: the file may be replaced by a
+    // rewrite at any moment, and each opening sees one whole version.
+    StwFileStream stream;
+    // A rewrite in progress holds the file for a moment (its new file, just
+    // published) or, in an earlier program version, has it moved aside to "old":
+    // both are waited for briefly.
+    QElapsedTimer waited;
+    waited.start();
+    while (!stream.TryOpen(m_fileName, StwOpenMode::Read)) {
+        const bool exists = QFileInfo::exists(m_fileName);
+        const bool inRewrite = !exists && QFileInfo::exists(m_fileName + kOld);
+        if (!exists && !inRewrite) {
+            // Never an empty index in place of a missing one.
+            const QString text = Vertaal(QStringLiteral("Bestand")) + u' ' + m_fileName + u' ' +
+                                 Vertaal(QStringLiteral("is niet aanwezig"));
+            DeveloperLogError(text);
+            ShowError(text);
+            return false;
+        }
+        if (waited.elapsed() >= kRewriteWaitMs) {
+            if (inRewrite) {
+                const QString text = RewriteRefusal();
+                DeveloperLogError(text);
+                ShowError(text);
+                return false;
+            }
+            try {
+                stream.Open(m_fileName, StwOpenMode::Read);
+                break;
+            } catch (const std::exception& e) {
+                DeveloperLogException(QStringLiteral("objIndexFile::Read"), e);
+                throw;
+            }
+        }
+        QThread::msleep(2);
+    }
+    const qint64 size = stream.Size();
+    if (size == 0) return true;
     try {
-        StwFileStream stream(m_fileName, StwOpenMode::Read);
         char header[HeaderSize];
-        if (stream.Read(header, HeaderSize) < HeaderSize)
+        if (size < HeaderSize || stream.Read(header, HeaderSize) < HeaderSize)
             throw StwError(QStringLiteral("Kan informatie van bestand ") + m_alias +
                            QStringLiteral(" niet lezen"));
-        const qint64 bytes = qint64{m_count} * m_entrySize;
-        if (stream.Read(m_entries, bytes) < bytes)
+        const std::uint64_t count = std::uint64_t(size - HeaderSize) / m_entrySize;
+        if (count == 0) return true;
+        const std::uint64_t bytes = count * m_entrySize;
+        if (FitsBlock(bytes)) m_entries = MemNew(static_cast<std::int32_t>(bytes));
+        if (!m_entries) return false;
+        m_count = static_cast<std::uint32_t>(count);
+        if (stream.Read(m_entries, static_cast<qint64>(bytes)) < static_cast<qint64>(bytes))
             throw StwError(QStringLiteral("Kan bestand  ") + m_alias + QStringLiteral(" niet lezen"));
     } catch (const std::exception& e) {
         DeveloperLogException(QStringLiteral("objIndexFile::Read"), e);
@@ -185,17 +215,15 @@ bool objIndexFile::WriteFile()
 {
     const QString old = m_fileName + kOld;
     SetAttributesKeepingArchive(m_fileName, FILE_ATTRIBUTE_NORMAL);
-    // The previous file stays whole as "old" until the new one is published; when
-    // a stale "old" is in the way the file simply stays where it is, since the
-    // new one replaces it in one rename.
-    const bool moved = RenameNoReplace(m_fileName, old);
+    // The new index is written whole into a synced temporary file and renamed
+    // over the previous one in one step: every reader, at every moment, finds a
+    // whole index under the own name, the previous one until the rename.
     std::unique_ptr<StwAtomicFile> file;
     try {
         if (m_faults.failCreate) throw StwError(QStringLiteral("Kan bestand niet maken ") + m_fileName);
         file = std::make_unique<StwAtomicFile>(m_fileName);
     } catch (const std::exception& e) {
         DeveloperLogException(QStringLiteral("objIndexFile::Write"), e);
-        if (moved) RenameNoReplace(old, m_fileName);
         return false;
     }
     TestLog(m_alias + QStringLiteral(": write"));
@@ -215,16 +243,28 @@ bool objIndexFile::WriteFile()
     }
     file.reset(); // an uncommitted temporary file goes with it
 
-    if (!ok && moved) RenameNoReplace(old, m_fileName);
     MarkChanged(true);
     SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
-    // "old" goes only when a whole file stands under the own name; otherwise it is
-    // the one copy left and Init puts it back.
+    // An "old" companion beside a whole file is stale (left by an earlier
+    // program's rewrite); the writer clears it.
     if (QFileInfo::exists(m_fileName) && QFileInfo::exists(old)) {
         SetAttributesKeepingArchive(old, FILE_ATTRIBUTE_NORMAL);
         DeleteFileLogged(old);
     }
     return ok;
+}
+
+QString objIndexFile::RewriteRefusal() const
+{
+    return QStringLiteral("Bestand ") + m_alias + QStringLiteral(" wordt herschreven (alleen ") + m_fileName +
+           kOld + QStringLiteral(" is aanwezig); probeer het later opnieuw");
+}
+
+void objIndexFile::RefuseDuringRewrite() const
+{
+    const QString text = RewriteRefusal();
+    DeveloperLogError(text);
+    throw StwError(text);
 }
 
 bool objIndexFile::Write(bool force)

@@ -9,11 +9,15 @@
 // entries) and every search and sort goes through them. objIndexFile does the
 // work on bytes; IndexFile<T> gives it the entry type.
 //
-// A rewrite moves the file aside to its "old" companion and publishes the new one
-// through a synced temporary file, so a crash leaves the previous index (under
-// its own name or as "old", which Init puts back) or the new one, never a short
-// one. Every operation holds the file's lock, so a worker reading the index never
-// sees the array being moved under it.
+// A rewrite writes the new index into a synced temporary file and renames it over
+// the previous one, so a crash leaves the previous index or the new one, never a
+// short one, and a reader in another process finds a whole index at every moment.
+// An "old" companion comes only from earlier program versions, which moved the
+// file aside first: the tree's writer (SetRepairsCompanions) settles it in Init;
+// a reader takes a missing file beside "old" for a rewrite in progress and waits
+// briefly, then refuses, never reading it as empty. Every operation holds the
+// file's lock, so a worker reading the index never sees the array being moved
+// under it.
 
 #include "base/libMemory.h"
 #include "store/MemberFile.h"
@@ -95,23 +99,26 @@ public:
     // Write(true): true when the file holds the array.
     [[nodiscard]] bool Flush() override;
 
-    // Binds the names. Puts back an "old" companion that an interrupted rewrite
-    // left in place of the file, or deletes it when the file is there (then the
-    // rewrite had published its new file). The file must exist; it is made
-    // read-only. Throws StwError naming the path.
+    // Binds the names. The tree's writer puts back an "old" companion that an
+    // interrupted rewrite left in place of the file, or deletes it when the file
+    // is there (then the rewrite had published its new file); a reader leaves it
+    // and waits briefly for a missing file to appear. The file must exist; it is
+    // made read-only. Throws StwError naming the path.
     bool Init(const QString& path, const QString& alias);
 
     // An empty, read-only file unless something is at the path; false when a file
     // was there or none could be made.
     static bool Create(const QString& path);
 
-    // Loads the whole file. False only when the array cannot be allocated; a file
-    // shorter than its header, or cut inside the entries, throws StwError. An
+    // Loads the whole file, size and entries from one opening. False when the
+    // array cannot be allocated, or when the file is missing (beside an "old"
+    // companion after a brief wait for a rewrite in progress; logged and shown),
+    // never an empty index in its place; true without reading when no file is
+    // bound. A file shorter than its header, or cut inside the entries, throws
+    // StwError. An
     // entry order that the owner's comparison does not accept is sorted (and
     // logged), since every search relies on it.
     bool Read();
-    // The first step of Read: releases the array and sizes it from the file.
-    bool Allocate();
 
     // Rewrites the whole file when force is set or in direct mode; true in memory
     // mode without force. False when refused by the store guard or when the file
@@ -186,6 +193,8 @@ private:
     void Release();
     bool IsOrdered();
     bool WriteFile();
+    QString RewriteRefusal() const;
+    [[noreturn]] void RefuseDuringRewrite() const;
     std::int64_t Put(StwFileStream& stream, const void* data, std::int64_t count);
 
     void* m_entries = nullptr;

@@ -232,6 +232,8 @@ public:
     // ---- binding
 
     bool Create(const QString& path) { return m_index.Create(path); }
+    // See MemberFile::SetRepairsCompanions: only the tree's writer says so.
+    void SetRepairsCompanions(bool repairs) { m_index.SetRepairsCompanions(repairs); }
 
     // Binds and reads the file; a missing file is made empty first. Throws
     // StwError when the file cannot be bound or read: an index left empty by a

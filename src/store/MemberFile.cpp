@@ -7,7 +7,9 @@
 #include "store/StoreFileSupport.h"
 #include "store/StoreGuard.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
 #include <cstring>
@@ -167,6 +169,12 @@ void MemberFile::SetAlias(const QString& alias)
     m_alias = alias;
 }
 
+void MemberFile::SetRepairsCompanions(bool repairs)
+{
+    std::lock_guard lock(m_mutex);
+    m_repairsCompanions = repairs;
+}
+
 void MemberFile::SetDirty(bool value)
 {
     std::lock_guard lock(m_mutex);
@@ -234,4 +242,16 @@ bool MemberFile::SettleOldCompanion()
     SetAttributesKeepingArchive(old, FILE_ATTRIBUTE_NORMAL);
     if (QFileInfo::exists(m_fileName)) return DeleteFileLogged(old);
     return RenameNoReplace(old, m_fileName);
+}
+
+bool MemberFile::AwaitFileDuringRewrite()
+{
+    const QString old = m_fileName + QStringLiteral("old");
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(m_fileName)) {
+        if (!QFileInfo::exists(old) || waited.elapsed() >= kRewriteWaitMs) return QFileInfo::exists(m_fileName);
+        QThread::msleep(5);
+    }
+    return true;
 }

@@ -130,6 +130,14 @@ public:
     bool IsDirtyFlag() { return Locked(m_dirty); }
     bool IsDirect() { return Locked(m_direct); }
 
+    // Whether Init settles the companions an interrupted pack or rewrite left
+    // behind. Only the session that holds the tree's lock (NeemBoomLock) is the
+    // tree's writer and says so before Init; every other opener (the default) is
+    // a reader and leaves companions alone, since they may be another
+    // process's step in progress.
+    void SetRepairsCompanions(bool repairs);
+    bool RepairsCompanions() { return Locked(m_repairsCompanions); }
+
     // An empty, read-only file unless something is at the path; false when a
     // file was there or none could be made.
     [[nodiscard]] static bool CreateEmpty(const QString& path);
@@ -156,15 +164,22 @@ protected:
     // keeps a complete file. False, with the logged reason in failure, when a
     // companion is stuck.
     [[nodiscard]] bool SettlePackCompanions(QString& failure);
-    // A rewrite moves the file to "old" and publishes the new one by a rename;
-    // an "old" found alone is put back, one beside the file deleted. False when
-    // that fails.
+    // Earlier program versions moved an index to "old" before publishing its
+    // rewrite; an "old" found alone is put back, one beside the file deleted.
+    // False when that fails.
     [[nodiscard]] bool SettleOldCompanion();
+    // For a reader: while the file is missing and its "old" companion exists,
+    // a rewrite of an earlier program version (or one killed) is in progress;
+    // waits up to kRewriteWaitMs for the file to appear. True when the file is
+    // there.
+    static constexpr int kRewriteWaitMs = 1000;
+    bool AwaitFileDuringRewrite();
 
     QString m_fileName;
     QString m_alias;
     bool m_direct;
     bool m_dirty = false;
     bool m_realdirty = false;
+    bool m_repairsCompanions = false;
     mutable std::recursive_mutex m_mutex;
 };

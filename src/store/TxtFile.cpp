@@ -157,7 +157,7 @@ bool objTxtFile::Init(std::int32_t storeNumber, bool caseSensitive)
     m_refused = false;
 
     QString failure;
-    if (!SettlePackCompanions(failure)) throw StwError(failure);
+    if (m_repairsCompanions && !SettlePackCompanions(failure)) throw StwError(failure);
 
     const bool exists = QFileInfo::exists(m_fileName);
     bool result = false;
@@ -269,10 +269,14 @@ void objTxtFile::BuildOrders()
     // whole, so a magic number inside a text is never mistaken for a record.
     std::uint32_t p = 0;
     std::vector<std::uint32_t> pastEnd;
+    std::uint32_t damagedIds = 0;
     while (p < m_bufferSize) {
         if (std::uint64_t{p} + 4 <= m_bufferSize && IsMagic(Le32At(m_buffer + p))) {
             Header header;
             if (ValidRecordAt(p, header)) {
+                CountId(header.id);
+                CountId(header.aliasId);
+                if (header.id > MaxId) ++damagedIds;
                 if (header.id != 0) {
                     if (m_count == capacity) {
                         if (capacity > kMaxBlock / 8) throw std::bad_alloc();
@@ -291,6 +295,11 @@ void objTxtFile::BuildOrders()
         }
         ++p;
     }
+    if (damagedIds > 0)
+        DeveloperLogError(m_alias +
+                          QStringLiteral(": %1 tekst(en) met een onjuist nummer; nieuwe nummers tellen verder vanaf %2")
+                              .arg(damagedIds)
+                              .arg(m_highestId));
     // A record start that runs past the end of the file (the remains of an
     // append cut short, or damage) could swallow a record appended later, once
     // the file has grown past it.
@@ -325,6 +334,7 @@ void objTxtFile::ReleaseContents()
     m_writeCount = 0;
     m_danglingStarts.clear();
     m_aliasRefs.clear();
+    m_highestId = 0;
 }
 
 void objTxtFile::CloseStore()
@@ -510,13 +520,17 @@ std::uint32_t objTxtFile::TextPositionOf(QStringView text)
 
 std::uint32_t objTxtFile::NextId() const
 {
-    // One more than the highest live id, passing over every id that a text still
-    // names as its alias: a new text must not take over another text's sort order.
-    std::uint64_t next = m_count == 0 ? 1 : std::uint64_t{IdAt(m_idOrder[m_count - 1])} + 1;
-    while (next <= std::numeric_limits<std::uint32_t>::max() &&
-           m_aliasRefs.count(static_cast<std::uint32_t>(next)))
-        ++next;
-    return next > std::numeric_limits<std::uint32_t>::max() ? 0 : static_cast<std::uint32_t>(next);
+    // Above every id the store has held, released ones and alias targets
+    // included: records elsewhere (the notes tree, links) may still hold a
+    // released number, and a new text must not take over another text's sort
+    // order. A damaged id above MaxId is not counted, so it cannot make the
+    // ids wrap.
+    return m_highestId < MaxId ? m_highestId + 1 : 0;
+}
+
+void objTxtFile::CountId(std::uint32_t id)
+{
+    if (id <= MaxId) m_highestId = std::max(m_highestId, id);
 }
 
 void objTxtFile::AddAliasRef(std::uint32_t aliasId)
@@ -574,6 +588,8 @@ void objTxtFile::AddRecordToMemory(const Header& header, const char* textBytes, 
     m_idOrder[idAt] = offset;
     ++m_count;
     AddAliasRef(header.aliasId);
+    CountId(header.id);
+    CountId(header.aliasId);
 }
 
 void objTxtFile::RemoveFromOrders(std::int64_t offset)
@@ -661,8 +677,15 @@ std::uint32_t objTxtFile::FindOrAppendText(QStringView text, bool markDirty)
     if (found) return IdAt(m_textOrder[insertAt]);
     if (!ChangesAllowed()) return 0;
     const std::uint32_t id = NextId();
+    if (id == 0) {
+        const QString message = m_alias + QStringLiteral(": alle tekstnummers zijn vergeven, tekst niet opgeslagen");
+        DeveloperLogError(message);
+        Log(message);
+        ShowError(message);
+        return 0;
+    }
     const std::uint64_t length = (std::uint64_t(text.size()) + 1) * 2;
-    if (id == 0 || length > kMaxBlock) return 0;
+    if (length > kMaxBlock) return 0;
 
     QByteArray bytes(static_cast<qsizetype>(length), '\0');
     std::memcpy(bytes.data(), text.utf16(), static_cast<std::size_t>(text.size()) * 2);
@@ -763,6 +786,7 @@ bool objTxtFile::SetAliasId(std::uint32_t id, std::uint32_t aliasId, bool markDi
     PutHeaderInBuffer(offset, header);
     DropAliasRef(before);
     AddAliasRef(aliasId);
+    CountId(aliasId);
     MarkChanged(markDirty);
     return Open(StwOpenMode::Read);
 }

@@ -49,6 +49,11 @@ public:
     static constexpr std::uint32_t MagicCaseSensitive = 0x0C4E7B11;
     static constexpr std::uint32_t MagicNext = 0x0C4E7B12;
     static constexpr std::uint32_t HeaderSize = 16;
+    // The highest id a text can get: the notes tree holds text numbers as signed
+    // 32-bit numbers. A record with an id above it is damaged; it still loads,
+    // but no new id is counted from it. Ids never wrap: when this one is given
+    // out, new texts are refused.
+    static constexpr std::uint32_t MaxId = 0x7FFFFFFF;
 
     ~objTxtFile() override;
     objTxtFile(const objTxtFile&) = delete;
@@ -159,7 +164,11 @@ private:
     // First position whose text is not below the key; found when it is equal.
     std::uint32_t LowerBound(QStringView key, bool& found) const;
     std::uint32_t IdPosition(std::uint32_t id, bool& found) const;
+    // One above the highest id present since loading (live, released in this
+    // session, or named as an alias by any record, released ones included) and
+    // not above MaxId; 0 when the ids are used up.
     std::uint32_t NextId() const;
+    void CountId(std::uint32_t id);
 
     // Growth of the blocks before anything is written, so that a shortage of
     // memory never leaves the file ahead of the store.
@@ -199,6 +208,8 @@ private:
     bool m_refused = false;
     // Starts of records that ran past the end of the file when it was loaded.
     std::vector<std::uint32_t> m_danglingStarts;
+    // The highest valid id (not above MaxId) present since loading.
+    std::uint32_t m_highestId = 0;
     // How many live texts name each id as their alias.
     std::map<std::uint32_t, std::uint32_t> m_aliasRefs;
 };

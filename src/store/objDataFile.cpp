@@ -53,7 +53,7 @@ bool objDataFile::Init(const QString& path, const QString& alias)
     m_fileName = path;
     m_alias = alias;
     QString failure;
-    if (!SettlePackCompanions(failure)) throw StwError(failure);
+    if (m_repairsCompanions && !SettlePackCompanions(failure)) throw StwError(failure);
     return ConfirmMemberFile(m_fileName, m_alias);
 }
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <algorithm>
 #include <atomic>
 #include <random>
@@ -160,6 +162,33 @@ TEST(Translate, Utf32TableThrowsAndKeepsThePreviousTable)
         EXPECT_EQ(table.Lookup(QStringLiteral("Bestand")), QStringLiteral("File"));
         EXPECT_EQ(table.Language(), 2);
     }
+}
+
+// A table file above the cap (here a sparse one of 2 GiB, and one a byte too
+// long) is refused before it is read; the table in use stays.
+TEST(Translate, OversizedTableThrowsTooLargeAndKeepsThePreviousTable)
+{
+    TempDir dir;
+    Translate table;
+    const QString good = dir.Write("good.qtr", "_LANG(2)\r\n\"Bestand\" \"File\"\r\n");
+    ASSERT_TRUE(table.LoadTable(good, QString()));
+    const QByteArray line = "\"Bestand\" \"Fichier\"\r\n";
+    for (const qint64 size : {Translate::kMaxTableBytes + 1, qint64{2} << 30}) {
+        const QString big = dir.Write("big.utr", line);
+        ASSERT_TRUE(QFile::resize(big, size));
+        try {
+            table.LoadTable(good, big);
+            ADD_FAILURE() << "no error for " << size << " bytes";
+        } catch (const StwError& error) {
+            EXPECT_EQ(error.Message(), "Bestand " + big + " is te groot om in te kunnen lezen.");
+        }
+        EXPECT_TRUE(table.Active());
+        EXPECT_EQ(table.Lookup(QStringLiteral("Bestand")), QStringLiteral("File"));
+    }
+    // At the cap a table is still read.
+    const QString atCap = dir.Write("cap.utr", line + QByteArray(Translate::kMaxTableBytes - line.size(), ' '));
+    ASSERT_TRUE(table.LoadTable(QString(), atCap));
+    EXPECT_EQ(table.Lookup(QStringLiteral("Bestand")), QStringLiteral("Fichier"));
 }
 
 TEST(Translate, UserTableAloneWhenThereIsNoProgramTable)

@@ -13,7 +13,20 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <fstream>
 #include <limits>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define STW_NO_MEMORY_LIMIT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define STW_NO_MEMORY_LIMIT 1
+#endif
+#endif
 
 namespace {
 
@@ -250,6 +263,93 @@ TEST_F(AantekeningFileTest, EveryCutOfAFileIsDamage)
         EXPECT_THROW(AantekeningFile(Base(), nullptr).LeesBoom(back), StwError) << length;
     }
 }
+
+// ---- large files
+
+// The address space this process uses now, in bytes.
+std::uint64_t AddressSpaceInUse()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+struct LargeFileCase
+{
+    const char* what;
+    qint64 size;             // a sparse file of zero bytes: bare nodes
+    std::uint64_t headroom;  // address space the reader may add
+    const char* message;     // the StwError's text, %1 the path
+};
+
+class AantekeningFileLarge : public AantekeningFileTest, public ::testing::WithParamInterface<LargeFileCase>
+{
+};
+
+// Read in a child process whose address space is limited: the reader answers
+// with StwError, never with a runaway allocation or an abort.
+TEST_P(AantekeningFileLarge, IsRefusedWithAClearErrorWithinAMemoryLimit)
+{
+    const LargeFileCase& c = GetParam();
+    const QString path = PutFile(QStringLiteral("boom_at.qdt"), QByteArray());
+    ASSERT_TRUE(QFile::resize(path, c.size));
+    const QString expected = QString::fromUtf8(c.message).arg(path);
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+#ifndef STW_NO_MEMORY_LIMIT
+        const rlimit limit{AddressSpaceInUse() + c.headroom, AddressSpaceInUse() + c.headroom};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
+#endif
+        QByteArray answer = "no error";
+        try {
+            AantekeningBoom boom;
+            AantekeningFile(Base(), nullptr).LeesBoom(boom);
+        } catch (const StwError& e) {
+            answer = e.Message().toUtf8();
+        } catch (...) {
+            answer = "another exception";
+        }
+        const bool sent = ::write(report[1], answer.constData(), static_cast<size_t>(answer.size())) == answer.size();
+        ::_exit(sent ? 0 : 2);
+    }
+    ::close(report[1]);
+    QByteArray answer;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, n);
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << c.what << ": the reader died (signal " << WTERMSIG(status) << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << c.what;
+    EXPECT_EQ(QString::fromUtf8(answer), expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, AantekeningFileLarge,
+    ::testing::Values(LargeFileCase{"2 GiB", qint64{2} << 30, std::uint64_t{256} << 20,
+                                    "Bestand %1 is te groot om in te kunnen lezen."},
+                      LargeFileCase{"just above the cap", AantekeningFile::kMaxBestand + 1, std::uint64_t{256} << 20,
+                                    "Bestand %1 is te groot om in te kunnen lezen."}
+#ifndef STW_NO_MEMORY_LIMIT
+                      ,
+                      // Millions of bare nodes do not fit the limit: the shortage
+                      // is an error of the reader.
+                      LargeFileCase{"the cap, too little memory", AantekeningFile::kMaxBestand,
+                                    std::uint64_t{96} << 20, "Te weinig geheugen voor bestand %1"}
+#endif
+                      ),
+    [](const auto& info) {
+        std::string name;
+        for (const char ch : std::string(info.param.what))
+            name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return name;
+    });
 
 TEST_F(AantekeningFileTest, MissingFileThrows)
 {

@@ -49,6 +49,7 @@ std::unique_ptr<IndexFile<Slot>> Bind(ByKey& owner, const QString& path)
     auto index = std::make_unique<IndexFile<Slot>>(BindKeyCompare<&ByKey::CompareKey>(&owner),
                                                    BindEntryCompare<&ByKey::CompareEntries>(&owner),
                                                    BindEntrySwap<&ByKey::Swap>(&owner), true);
+    index->SetRepairsCompanions(true); // the tree's writer
     index->Init(path, "Koppelingen index");
     return index;
 }

@@ -6,12 +6,18 @@
 #include "base/DeveloperLog.h"
 #include "base/nsStirwen.h"
 #include "platform/FileAttributes.h"
+#include "platform/FileSystem.h"
+#include "store/StoreFileSupport.h"
 #include "platform/StwError.h"
 #include "platform/StwThread.h"
 #include "store/IndexFile.h"
 #include "store/StoreGuard.h"
 
+#include <chrono>
 #include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -170,6 +176,54 @@ TEST_F(IndexFileTest, SizeOfAMissingFileIsZero)
     EXPECT_EQ(index->Count(), 0u);
 }
 
+// A bound index whose file is gone never reads as empty: with an "old"
+// companion beside it a rewrite is in progress (waited for, then refused), and
+// without one the file is missing. Both are logged and shown.
+TEST_F(IndexFileTest, ReadOfAMissingFileIsRefusedNeverEmpty)
+{
+    for (const bool old : {false, true}) {
+        auto index = Open(Image({{1, 1}, {2, 2}}));
+        ASSERT_EQ(index->Count(), 2u);
+        SetFileAttributesLogged(path, FILE_ATTRIBUTE_NORMAL);
+        if (old)
+            ASSERT_TRUE(RenameNoReplace(path, path + "old"));
+        else
+            ASSERT_TRUE(RemoveFile(path));
+        QStringList shown;
+        auto previous = store_support::SetErrorSink([&](const QString& text) { shown << text; });
+        EXPECT_FALSE(index->Read()) << old;
+        store_support::SetErrorSink(previous);
+        EXPECT_EQ(index->Count(), 0u) << old;
+        const QString expected = old ? "Bestand Geboorte index wordt herschreven (alleen " + path +
+                                           "old is aanwezig); probeer het later opnieuw"
+                                     : "Bestand " + path + " is niet aanwezig";
+        EXPECT_EQ(shown, QStringList{expected}) << old;
+        EXPECT_FALSE(dir.Exists("bomen/werk/t_xpi.qdt")) << old;
+        EXPECT_EQ(OldExists(), old);
+        if (old) RemoveFile(path + "old");
+    }
+}
+
+// An "old" companion that vanishes while the reader waits: the rewrite ended,
+// and the file it published is read.
+TEST_F(IndexFileTest, ReadWaitsForARewriteInProgress)
+{
+    auto index = Open(Image({{1, 1}}));
+    SetFileAttributesLogged(path, FILE_ATTRIBUTE_NORMAL);
+    ASSERT_TRUE(RenameNoReplace(path, path + "old"));
+    std::thread publisher([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // Published whole, as every rewrite publishes.
+        WriteFileBytes(path + ".tmp", Image({{1, 1}, {5, 5}}));
+        ReplaceByRename(path + ".tmp", path);
+        RemoveFile(path + "old");
+    });
+    const bool read = index->Read();
+    publisher.join();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(Entries(*index), (std::vector<Entry>{{1, 1}, {5, 5}}));
+}
+
 TEST_F(IndexFileTest, CloseEmptiesAndLeavesTheFile)
 {
     auto index = Open(Image({{1, 10}}));
@@ -232,13 +286,14 @@ class IndexFileCompanion : public IndexFileTest, public ::testing::WithParamInte
 {
 };
 
-TEST_P(IndexFileCompanion, InitLeavesOneWholeIndex)
+TEST_P(IndexFileCompanion, TheWritersInitLeavesOneWholeIndex)
 {
     const CompanionCase& c = GetParam();
     if (c.file) PutFile("t_xpi.qdt", kNew);
     if (c.old) PutFile("t_xpi.qdtold", kPrevious);
     path = WorkPath("t_xpi.qdt");
     auto index = Make();
+    index->SetRepairsCompanions(true);
     if (c.result.isEmpty()) {
         EXPECT_THROW(index->Init(path, "Geboorte index"), StwError);
     } else {
@@ -247,6 +302,35 @@ TEST_P(IndexFileCompanion, InitLeavesOneWholeIndex)
         EXPECT_TRUE(Attributes(path) & FILE_ATTRIBUTE_READONLY);
     }
     EXPECT_FALSE(OldExists());
+}
+
+// A reader may be looking at another process's rewrite in progress: it moves no
+// companion, and an "old" alone is a rewrite it waits for, then refuses.
+TEST_P(IndexFileCompanion, AReadersInitMovesNothing)
+{
+    const CompanionCase& c = GetParam();
+    if (c.file) PutFile("t_xpi.qdt", kNew);
+    if (c.old) PutFile("t_xpi.qdtold", kPrevious);
+    path = WorkPath("t_xpi.qdt");
+    auto index = Make();
+    if (c.file) {
+        index->Init(path, "Geboorte index");
+        ASSERT_TRUE(index->Read());
+        EXPECT_EQ(Entries(*index), (std::vector<Entry>{{1, 1}, {2, 2}}));
+    } else if (c.old) {
+        try {
+            index->Init(path, "Geboorte index");
+            ADD_FAILURE() << "no exception";
+        } catch (const StwError& e) {
+            EXPECT_EQ(e.Message(), "Bestand Geboorte index wordt herschreven (alleen " + path +
+                                       "old is aanwezig); probeer het later opnieuw");
+        }
+    } else {
+        EXPECT_THROW(index->Init(path, "Geboorte index"), StwError);
+    }
+    EXPECT_EQ(dir.Exists("bomen/werk/t_xpi.qdt"), c.file);
+    EXPECT_EQ(OldExists(), c.old);
+    if (c.old) EXPECT_EQ(Old(), kPrevious);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, IndexFileCompanion, ::testing::ValuesIn(kCompanionCases),
@@ -417,6 +501,82 @@ TEST_F(IndexFileTest, StaleCompanionGoesWithTheNextWriteWhateverItsOutcome)
         // A stale companion is never taken for the index.
         EXPECT_EQ(ReadFileBytes(path), Image({{1, 1}}));
     }
+}
+
+// ---- a reader in another process
+
+// A second process reads the index in a loop while this one rewrites it: each
+// read answers the whole index (the previous or the new one) or a refusal,
+// never an empty index with success, and never a mix.
+TEST_F(IndexFileTest, AReaderProcessNeverSeesAnEmptyOrTornIndexDuringRewrites)
+{
+    constexpr std::uint32_t kEntries = 3000;
+    const auto generation = [&](std::uint32_t g) {
+        QByteArray bytes(20, '\0');
+        for (std::uint32_t k = 0; k < kEntries; ++k)
+            bytes += Le32(k) + Le32(g);
+        return bytes;
+    };
+    auto writer = Open(generation(1));
+    ASSERT_EQ(writer->Count(), kEntries);
+
+    struct Tally
+    {
+        std::int32_t whole = 0, emptySuccess = 0, torn = 0, refused = 0, thrown = 0;
+    };
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+        Tally tally;
+        Owner readerOwner;
+        IndexFile<Entry> reader(BindKeyCompare<&Owner::CompareKey>(&readerOwner),
+                                BindEntryCompare<&Owner::CompareEntries>(&readerOwner),
+                                BindEntrySwap<&Owner::Swap>(&readerOwner), true);
+        try {
+            reader.Init(path, "Geboorte index");
+        } catch (...) {
+            ::_exit(3);
+        }
+        for (int i = 0; i < 4000; ++i) {
+            try {
+                if (!reader.Read()) {
+                    ++tally.refused;
+                } else if (reader.Count() == 0) {
+                    ++tally.emptySuccess;
+                } else {
+                    bool whole = reader.Count() == kEntries;
+                    for (std::uint32_t k = 0; whole && k < kEntries; ++k)
+                        whole = reader[k].key == k && reader[k].payload == reader[0].payload;
+                    ++(whole ? tally.whole : tally.torn);
+                }
+            } catch (...) {
+                ++tally.thrown;
+            }
+        }
+        const bool sent = ::write(report[1], &tally, sizeof tally) == static_cast<ssize_t>(sizeof tally);
+        ::_exit(sent ? 0 : 2);
+    }
+    ::close(report[1]);
+    // Rewrites until the reader is done; a write that meets the reader holding
+    // the file open is refused (the file is in use) and simply tried again.
+    int written = 0;
+    for (std::uint32_t g = 2; ::waitpid(child, nullptr, WNOHANG) == 0; g = 5 - g) {
+        for (std::uint32_t k = 0; k < kEntries; ++k)
+            (*writer)[k].payload = g;
+        if (writer->Write(true)) ++written;
+    }
+    Tally tally;
+    ASSERT_EQ(::read(report[0], &tally, sizeof tally), static_cast<ssize_t>(sizeof tally));
+    ::close(report[0]);
+    EXPECT_EQ(tally.emptySuccess, 0);
+    EXPECT_EQ(tally.torn, 0);
+    EXPECT_EQ(tally.thrown, 0);
+    EXPECT_EQ(tally.refused, 0); // the file is never missing
+    EXPECT_GT(tally.whole, 0);
+    EXPECT_GT(written, 20) << "the rewrites must overlap the reads";
 }
 
 // ---- the store guard

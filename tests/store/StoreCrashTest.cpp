@@ -185,6 +185,10 @@ struct OpenStore
                 BindEntrySwap<&ByKey::Swap>(&owner), true),
           links(true), texts(folder + "/" + kTexts, QStringLiteral("Voornaam"), true)
     {
+        // The program after a crash: the tree's writer, which settles companions.
+        for (MemberFile* file : std::initializer_list<MemberFile*>{&persons, &births, &index, &texts})
+            file->SetRepairsCompanions(true);
+        links.SetRepairsCompanions(true);
         persons.Init(folder + "/" + kPersons, QStringLiteral("Personen"));
         births.Init(folder + "/" + kBirths, QStringLiteral("Geboorten"));
         index.Init(folder + "/" + kIndex, QStringLiteral("Index"));

@@ -4,6 +4,7 @@
 
 #include "TxtFileTestSupport.h"
 
+#include "base/DeveloperLog.h"
 #include "base/nsStirwen.h"
 #include "platform/FileAttributes.h"
 #include "platform/StwError.h"
@@ -71,7 +72,7 @@ class TxtFileNextId : public TxtFileFixture, public ::testing::WithParamInterfac
 {
 };
 
-TEST_P(TxtFileNextId, IsOneAboveTheHighestLiveIdAndNoAliasTarget)
+TEST_P(TxtFileNextId, IsOneAboveEveryIdEverPresentAndNeverAReleasedOne)
 {
     const NextIdCase& c = GetParam();
     QByteArray bytes;
@@ -88,15 +89,75 @@ TEST_P(TxtFileNextId, IsOneAboveTheHighestLiveIdAndNoAliasTarget)
     EXPECT_EQ(store->FindText(u"Nieuw"), c.expected);
 }
 
+// Released ids are not given out again, whichever they were: the notes tree
+// and the link records may still hold them.
 INSTANTIATE_TEST_SUITE_P(
     Ids, TxtFileNextId,
     ::testing::Values(NextIdCase{"nothing released", {}, {}, 6},
                       NextIdCase{"a middle id released", {3}, {}, 6},
-                      NextIdCase{"the highest released", {5}, {}, 5},
-                      NextIdCase{"the two highest released", {5, 4}, {}, 4},
+                      NextIdCase{"the highest released", {5}, {}, 6},
+                      NextIdCase{"the two highest released", {5, 4}, {}, 6},
                       NextIdCase{"the highest released but still an alias", {5}, {{1, 5}}, 6},
-                      NextIdCase{"the alias was removed again", {5}, {{1, 5}, {1, 0}}, 5},
-                      NextIdCase{"the text naming it was released too", {5, 1}, {{1, 5}}, 5}));
+                      NextIdCase{"the alias was removed again", {5}, {{1, 5}, {1, 0}}, 6},
+                      NextIdCase{"the text naming it was released too", {5, 1}, {{1, 5}}, 6}));
+
+// The next id as the loaded bytes give it: damaged ids (above the highest id a
+// text can have) count for nothing, released records count with the alias they
+// name, and no id ever wraps to 0.
+struct LoadedNextIdCase
+{
+    const char* what;
+    QByteArray bytes;
+    std::uint32_t expected; // 0: the store refuses new texts
+};
+
+class TxtFileLoadedNextId : public TxtFileFixture, public ::testing::WithParamInterface<LoadedNextIdCase>
+{
+};
+
+TEST_P(TxtFileLoadedNextId, FollowsTheFileAndNeverWraps)
+{
+    const LoadedNextIdCase& c = GetParam();
+    Load(c.bytes);
+    const std::uint32_t count = store->Count();
+    LogCapture log;
+    EXPECT_EQ(store->SetText(u"Nieuw", true), c.expected) << c.what;
+    if (c.expected != 0) {
+        EXPECT_EQ(OnDisk(), c.bytes + WideRec(kNext, c.expected, 0, "Nieuw")) << c.what;
+        EXPECT_EQ(store->Tekst(c.expected), "Nieuw") << c.what;
+        EXPECT_TRUE(ShownErrors().isEmpty()) << c.what;
+    } else {
+        const QString refusal = "Voornaam: alle tekstnummers zijn vergeven, tekst niet opgeslagen";
+        EXPECT_EQ(OnDisk(), c.bytes) << c.what;
+        EXPECT_EQ(store->Count(), count) << c.what;
+        EXPECT_EQ(ShownErrors(), QStringList{refusal}) << c.what;
+        EXPECT_TRUE(log.Contains(refusal)) << c.what;
+    }
+    // Every text of the file is still there, the damaged ones included.
+    EXPECT_EQ(store->Tekst(1), "Anna") << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ids, TxtFileLoadedNextId,
+    ::testing::Values(
+        LoadedNextIdCase{"damaged id 0xFFFFFFFF", kAnna + kBert + WideRec(kNext, 0xFFFFFFFF, 0, "Kapot"), 3},
+        LoadedNextIdCase{"damaged id just above the range", kAnna + WideRec(kNext, 0x80000000, 0, "Kapot"), 2},
+        LoadedNextIdCase{"damaged alias id", WideRec(kIgnoreCase, 1, 0xFFFFFFFF, "Anna") + kBert, 3},
+        LoadedNextIdCase{"released record naming an alias", kAnna + WideRec(kNext, 0, 9, "Weg") + kBert, 10},
+        LoadedNextIdCase{"the highest id in use", kAnna + WideRec(kNext, 0x7FFFFFFF, 0, "Laatste"), 0},
+        LoadedNextIdCase{"the highest id as an alias", WideRec(kIgnoreCase, 1, 0x7FFFFFFF, "Anna"), 0}));
+
+TEST_F(TxtFileFixture, ADamagedIdIsLoggedAndItsTextKept)
+{
+    std::vector<QString> logged;
+    auto previous =
+        SetDeveloperLogWriter([&](const QString&, const QString& text) { logged.push_back(text); });
+    Load(kAnna + WideRec(kNext, 0xFFFFFFFF, 0, "Kapot"));
+    SetDeveloperLogWriter(previous);
+    EXPECT_EQ(store->Tekst(0xFFFFFFFF), "Kapot");
+    EXPECT_EQ(logged, std::vector<QString>{
+                          "Voornaam: 1 tekst(en) met een onjuist nummer; nieuwe nummers tellen verder vanaf 1"});
+}
 
 TEST_F(TxtFileFixture, ReleaseZeroesOnlyTheIdOfItsHeader)
 {

@@ -305,7 +305,7 @@ class TxtFileCompanions : public TxtFileFixture, public ::testing::WithParamInte
 {
 };
 
-TEST_P(TxtFileCompanions, AreSettledBeforeLoading)
+TEST_P(TxtFileCompanions, AreSettledByTheWriterOnly)
 {
     const CompanionCase& c = GetParam();
     const QByteArray current = WideRec(kIgnoreCase, 1, 0, "huidig");
@@ -315,7 +315,22 @@ TEST_P(TxtFileCompanions, AreSettledBeforeLoading)
     if (c.fileThere) PutFile("t_vn.qdt", current);
     if (c.bakThere) PutFile("t_vn.qdtbak", WideRec(kIgnoreCase, 1, 0, "oud"));
     if (c.tempThere) PutFile("t_vn.qdt$$$", packed);
+    {
+        // A reader (not holding the tree's lock) moves nothing: the companions
+        // may be another process's pack in progress.
+        TxtFile<char16_t> reader(path, "Voornaam", true);
+        if (c.fileThere) {
+            reader.Init(3, false);
+            EXPECT_EQ(reader.Tekst(1), QString("huidig"));
+        } else {
+            EXPECT_THROW(reader.Init(3, false), StwError);
+        }
+        EXPECT_EQ(QFileInfo::exists(path), c.fileThere);
+        EXPECT_EQ(QFileInfo::exists(path + "bak"), c.bakThere);
+        EXPECT_EQ(QFileInfo::exists(path + "$$$"), c.tempThere);
+    }
     TxtFile<char16_t> s(path, "Voornaam", true);
+    s.SetRepairsCompanions(true);
     s.Init(3, false);
     EXPECT_FALSE(QFileInfo::exists(path + "bak"));
     EXPECT_FALSE(QFileInfo::exists(path + "$$$"));

@@ -39,7 +39,7 @@ class Companions : public StoreFixture, public ::testing::WithParamInterface<Com
 {
 };
 
-TEST_P(Companions, LeaveOneCompleteFile)
+TEST_P(Companions, TheWriterLeavesOneCompleteFile)
 {
     const CompanionCase& c = GetParam();
     if (c.file) PutFile("t_gr.qdt", kOwn);
@@ -48,6 +48,7 @@ TEST_P(Companions, LeaveOneCompleteFile)
     const QString path = WorkPath("t_gr.qdt");
 
     DataFile<GROEP> file(true);
+    file.SetRepairsCompanions(true);
     if (c.result.isEmpty()) {
         EXPECT_THROW(file.Init(path, "Groep"), StwError);
         EXPECT_FALSE(dir.Exists("bomen/werk/t_gr.qdt"));
@@ -58,6 +59,29 @@ TEST_P(Companions, LeaveOneCompleteFile)
     }
     EXPECT_FALSE(dir.Exists("bomen/werk/t_gr.qdtbak"));
     EXPECT_FALSE(dir.Exists("bomen/werk/t_gr.qdt$$$"));
+}
+
+// A reader (not holding the tree's lock) may be looking at another process's
+// pack in progress: it moves no companion and takes only the file itself.
+TEST_P(Companions, AReaderLeavesThemAlone)
+{
+    const CompanionCase& c = GetParam();
+    if (c.file) PutFile("t_gr.qdt", kOwn);
+    if (c.bak) PutFile("t_gr.qdtbak", kOld);
+    if (c.temp) PutFile("t_gr.qdt$$$", kPacked);
+    const QString path = WorkPath("t_gr.qdt");
+
+    DataFile<GROEP> file(true);
+    if (c.file)
+        EXPECT_TRUE(file.Init(path, "Groep"));
+    else
+        EXPECT_THROW(file.Init(path, "Groep"), StwError);
+    EXPECT_EQ(dir.Exists("bomen/werk/t_gr.qdt"), c.file);
+    if (c.file) EXPECT_EQ(ReadFileBytes(path), kOwn);
+    EXPECT_EQ(dir.Exists("bomen/werk/t_gr.qdtbak"), c.bak);
+    EXPECT_EQ(dir.Exists("bomen/werk/t_gr.qdt$$$"), c.temp);
+    if (c.bak) EXPECT_EQ(ReadFileBytes(path + "bak"), kOld);
+    if (c.temp) EXPECT_EQ(ReadFileBytes(path + "$$$"), kPacked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Companions, ::testing::ValuesIn(kCompanionCases),
@@ -133,6 +157,7 @@ TEST_P(StuckCompanion, IsLoggedAndRaised)
 
     LogCapture log;
     DataFile<GROEP> file(true);
+    file.SetRepairsCompanions(true);
     try {
         file.Init(WorkPath("t_gr.qdt"), "Groep");
         FAIL() << "no exception";
