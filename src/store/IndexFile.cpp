@@ -80,8 +80,9 @@ bool objIndexFile::Init(const QString& path, const QString& alias)
     if (!SettleOldCompanion()) {
         DeveloperLogError(QStringLiteral("Bestand ") + m_fileName + kOld +
                           QStringLiteral(" kan niet worden opgeruimd"));
-        throw StwError(Vertaal(QStringLiteral("Initialisatie bestand")) + u' ' + m_fileName + u' ' +
-                       Vertaal(QStringLiteral("is niet gelukt")));
+        ShowError(Vertaal(QStringLiteral("Initialisatie bestand")) + u' ' + m_fileName + u' ' +
+                  Vertaal(QStringLiteral("is niet gelukt")));
+        return false;
     }
     return ConfirmMemberFile(m_fileName, m_alias);
 }
@@ -140,10 +141,13 @@ bool objIndexFile::IsOrdered()
 bool objIndexFile::Read()
 {
     std::lock_guard lock(m_mutex);
-    if (!Allocate()) return false;
-    const std::uint32_t size = Size();
-    if (size == 0 || (size >= HeaderSize && m_count == 0)) return true;
     try {
+        if (!Allocate()) {
+            DeveloperLogError(QStringLiteral("Te weinig geheugen voor bestand ") + m_alias);
+            return false;
+        }
+        const std::uint32_t size = Size();
+        if (size == 0 || (size >= HeaderSize && m_count == 0)) return true;
         StwFileStream stream(m_fileName, StwOpenMode::Read);
         char header[HeaderSize];
         if (stream.Read(header, HeaderSize) < HeaderSize)
@@ -152,10 +156,13 @@ bool objIndexFile::Read()
         const qint64 bytes = qint64{m_count} * m_entrySize;
         if (stream.Read(m_entries, bytes) < bytes)
             throw StwError(QStringLiteral("Kan bestand  ") + m_alias + QStringLiteral(" niet lezen"));
-    } catch (const std::exception& e) {
+    } catch (const StwError& e) {
+        // The reason goes to both logs; the caller tells the user which file
+        // could not be read.
         DeveloperLogException(QStringLiteral("objIndexFile::Read"), e);
+        Log(e.Message());
         Release();
-        throw;
+        return false;
     }
     // Every search trusts the order; an index put out of order (by hand, by
     // another program, by a damaged disk) would hide entries from them.
@@ -347,13 +354,7 @@ void objIndexFile::AddEntry(const void* entry, std::int32_t& result, IndexKeyCom
     std::lock_guard lock(m_mutex);
     result = -1;
     if (!StoreAccessAllowed()) return;
-    std::int32_t position = -1;
-    try {
-        position = InsertEntry(entry, compare);
-    } catch (const StwError& e) {
-        DeveloperLogException(QStringLiteral("objIndexFile::Add"), e);
-        return;
-    }
+    const std::int32_t position = InsertEntry(entry, compare);
     if (position < 0) return;
     if (!Write(false)) {
         // The file still holds the index without the entry; so does memory.

@@ -98,18 +98,21 @@ public:
     // Binds the names. Puts back an "old" companion that an interrupted rewrite
     // left in place of the file, or deletes it when the file is there (then the
     // rewrite had published its new file). The file must exist; it is made
-    // read-only. Throws StwError naming the path.
-    bool Init(const QString& path, const QString& alias);
+    // read-only. False, with the reason logged and shown naming the path, when
+    // the companion cannot be settled or the file is missing.
+    [[nodiscard]] bool Init(const QString& path, const QString& alias);
 
     // An empty, read-only file unless something is at the path; false when a file
     // was there or none could be made.
     static bool Create(const QString& path);
 
-    // Loads the whole file. False only when the array cannot be allocated; a file
-    // shorter than its header, or cut inside the entries, throws StwError. An
-    // entry order that the owner's comparison does not accept is sorted (and
-    // logged), since every search relies on it.
-    bool Read();
+    // Loads the whole file. False, with the index empty and the reason in the
+    // logs, when the array cannot be allocated or the file cannot be read whole
+    // (it cannot be opened, is shorter than its header or cut inside the
+    // entries); the caller tells the user which file could not be read. An entry
+    // order that the owner's comparison does not accept is sorted (and logged),
+    // since every search relies on it.
+    [[nodiscard]] bool Read();
     // The first step of Read: releases the array and sizes it from the file.
     bool Allocate();
 

@@ -52,9 +52,7 @@ bool objDataFile::Init(const QString& path, const QString& alias)
     std::lock_guard lock(m_mutex);
     m_fileName = path;
     m_alias = alias;
-    QString failure;
-    if (!SettlePackCompanions(failure)) throw StwError(failure);
-    return ConfirmMemberFile(m_fileName, m_alias);
+    return SettlePackCompanions() && ConfirmMemberFile(m_fileName, m_alias);
 }
 
 // ---- mode
@@ -211,7 +209,13 @@ void objDataFile::PutLiveSlot(const void* record, const QString& statusFailure, 
 void objDataFile::ClosingStep(bool markDirty)
 {
     MarkChanged(markDirty);
-    Open(StwOpenMode::Read);
+    ReopenForReading();
+}
+
+void objDataFile::ReopenForReading()
+{
+    // A failure was shown by the opening step, and the next read opens again.
+    static_cast<void>(Open(StwOpenMode::Read));
 }
 
 void objDataFile::FailChange(const char* label, const std::exception& error, bool markDirty)
@@ -309,5 +313,5 @@ void objDataFile::WriteDeletedCount(std::int32_t value)
     if (!Open(StwOpenMode::Write)) throw StwError(QStringLiteral("Kan bestand niet openen ") + m_alias);
     m_stream.Seek(0);
     m_stream.Put(header, HeaderSize, QStringLiteral("Kan fileheader niet schrijven in ") + m_alias);
-    Open(StwOpenMode::Read);
+    ReopenForReading();
 }

@@ -49,7 +49,7 @@ std::unique_ptr<IndexFile<Slot>> Bind(ByKey& owner, const QString& path)
     auto index = std::make_unique<IndexFile<Slot>>(BindKeyCompare<&ByKey::CompareKey>(&owner),
                                                    BindEntryCompare<&ByKey::CompareEntries>(&owner),
                                                    BindEntrySwap<&ByKey::Swap>(&owner), true);
-    index->Init(path, "Koppelingen index");
+    EXPECT_TRUE(index->Init(path, "Koppelingen index"));
     return index;
 }
 

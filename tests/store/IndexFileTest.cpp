@@ -6,10 +6,13 @@
 #include "base/DeveloperLog.h"
 #include "base/nsStirwen.h"
 #include "platform/FileAttributes.h"
-#include "platform/StwError.h"
+#include "platform/FileStream.h"
 #include "platform/StwThread.h"
 #include "store/IndexFile.h"
 #include "store/StoreGuard.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <functional>
 #include <vector>
@@ -65,7 +68,7 @@ protected:
     {
         path = PutFile("t_xpi.qdt", bytes);
         auto index = Make(direct);
-        index->Init(path, "Geboorte index");
+        EXPECT_TRUE(index->Init(path, "Geboorte index"));
         EXPECT_TRUE(index->Read());
         return index;
     }
@@ -120,20 +123,35 @@ const ReadCase kReadCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, IndexFileRead, ::testing::ValuesIn(kReadCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(IndexFileTest, ShortHeaderFailsWithTheAlias)
+TEST_F(IndexFileTest, ShortHeaderFailsWithTheAliasInBothLogs)
 {
     for (int size = 1; size < 20; size += 9) {
+        SCOPED_TRACE(size);
         path = PutFile("t_xpi.qdt", QByteArray(size, '\1'));
         auto index = Make();
-        index->Init(path, "Geboorte index");
-        try {
-            index->Read();
-            ADD_FAILURE() << "no exception for " << size << " bytes";
-        } catch (const StwError& e) {
-            EXPECT_EQ(e.Message(), "Kan informatie van bestand Geboorte index niet lezen");
-        }
+        ASSERT_TRUE(index->Init(path, "Geboorte index"));
+        LogCapture log;
+        QStringList developer;
+        auto previous = SetDeveloperLogWriter([&](const QString&, const QString& text) { developer << text; });
+        EXPECT_FALSE(index->Read());
+        SetDeveloperLogWriter(previous);
+        EXPECT_EQ(BareLines(log), QStringList{"Kan informatie van bestand Geboorte index niet lezen"});
+        EXPECT_EQ(developer.size(), 1);
+        EXPECT_TRUE(developer.value(0).contains("Kan informatie van bestand Geboorte index niet lezen"));
         EXPECT_EQ(index->Count(), 0u);
+        EXPECT_TRUE(ShownErrors().isEmpty()) << "the caller tells the user";
     }
+}
+
+TEST_F(IndexFileTest, FileThatCannotBeOpenedFailsTheRead)
+{
+    path = PutFile("t_xpi.qdt", Image({{1, 10}, {2, 20}}));
+    auto index = Make();
+    ASSERT_TRUE(index->Init(path, "Geboorte index"));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path)); // a folder in the file's place
+    EXPECT_FALSE(index->Read());
+    EXPECT_EQ(index->Count(), 0u);
 }
 
 TEST_F(IndexFileTest, TailVanishesAtTheNextWrite)
@@ -186,16 +204,12 @@ TEST_F(IndexFileTest, CloseEmptiesAndLeavesTheFile)
 
 // ---- binding and creating
 
-TEST_F(IndexFileTest, InitOfAMissingFileNamesThePath)
+TEST_F(IndexFileTest, InitOfAMissingFileShowsThePath)
 {
     auto index = Make();
     const QString missing = WorkPath("t_gri.qdt");
-    try {
-        index->Init(missing, "Groep index");
-        ADD_FAILURE() << "no exception";
-    } catch (const StwError& e) {
-        EXPECT_EQ(e.Message(), "Bestand " + missing + " is niet aanwezig");
-    }
+    EXPECT_FALSE(index->Init(missing, "Groep index"));
+    EXPECT_EQ(ShownErrors(), QStringList{"Bestand " + missing + " is niet aanwezig"});
 }
 
 TEST_F(IndexFileTest, InitMakesTheFileReadOnlyAndKeepsItsChangeMark)
@@ -240,13 +254,28 @@ TEST_P(IndexFileCompanion, InitLeavesOneWholeIndex)
     path = WorkPath("t_xpi.qdt");
     auto index = Make();
     if (c.result.isEmpty()) {
-        EXPECT_THROW(index->Init(path, "Geboorte index"), StwError);
+        EXPECT_FALSE(index->Init(path, "Geboorte index"));
+        EXPECT_EQ(ShownErrors(), QStringList{"Bestand " + path + " is niet aanwezig"});
     } else {
-        index->Init(path, "Geboorte index");
+        EXPECT_TRUE(index->Init(path, "Geboorte index"));
+        EXPECT_TRUE(ShownErrors().isEmpty());
         EXPECT_EQ(ReadFileBytes(path), c.result);
         EXPECT_TRUE(Attributes(path) & FILE_ATTRIBUTE_READONLY);
     }
     EXPECT_FALSE(OldExists());
+}
+
+TEST_F(IndexFileTest, AnOldCompanionInUseFailsInitAndIsShown)
+{
+    PutFile("t_xpi.qdt", kNew);
+    const QString old = PutFile("t_xpi.qdtold", kPrevious);
+    path = WorkPath("t_xpi.qdt");
+    StwFileStream holder(old, StwOpenMode::Write);
+    auto index = Make();
+    EXPECT_FALSE(index->Init(path, "Geboorte index"));
+    EXPECT_EQ(ShownErrors(), QStringList{"Initialisatie bestand " + path + " is niet gelukt"});
+    EXPECT_EQ(ReadFileBytes(path), kNew);
+    EXPECT_EQ(ReadFileBytes(old), kPrevious);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, IndexFileCompanion, ::testing::ValuesIn(kCompanionCases),

@@ -223,7 +223,7 @@ TEST_F(TxtFileFixture, CopyTakesTheAliasAlong)
     Load(kAnna + WideRec(kNext, 2, 1, "Annie"));
     const QString otherPath = PutFile("t_kopie.qdt", WideRec(kIgnoreCase, 1, 0, "Zus"));
     TxtFile<char16_t> target(otherPath, "Voornaam", true);
-    target.Init(3, false);
+    ASSERT_TRUE(target.Init(3, false));
     const std::uint32_t id = TxtFile<char16_t>::CopyTextWithAlias(2, *store, target);
     EXPECT_EQ(id, 2u);
     EXPECT_EQ(ReadFileBytes(otherPath), WideRec(kIgnoreCase, 1, 0, "Zus") + WideRec(kNext, 2, 3, "Annie") +
