@@ -88,8 +88,7 @@ void Append(benchmark::State& state, bool direct)
         state.PauseTiming();
         const QString path = BigFile::Instance().Fresh(QStringLiteral("append%1_sp.qdt").arg(round++));
         auto file = std::make_unique<DataFile<PERSOON>>(direct);
-        file->Create(path);
-        if (!file->Init(path, "Persoon")) {
+        if (!file->Create(path) || !file->Init(path, "Persoon")) {
             state.SkipWithError("file not bound");
             state.ResumeTiming();
             break;

@@ -109,15 +109,24 @@ bool objDataFile::CreateFile(const QString& path)
     std::unique_ptr<StwAtomicFile> file;
     try {
         file = std::make_unique<StwAtomicFile>(path);
-    } catch (const StwError&) {
+    } catch (const StwError& e) {
+        DeveloperLogException(QStringLiteral("objDataFile::Create"), e);
         return false;
     }
     // The new file appears whole or not at all, so a short header never lands.
-    const char header[HeaderSize] = {};
-    const std::int64_t n = m_stream.Allowed(HeaderSize);
-    if (n > 0) file->Stream().Write(header, n);
-    if (n < HeaderSize) throw StwError(QStringLiteral("Kan geen header maken voor ") + path);
-    file->Commit();
+    try {
+        const char header[HeaderSize] = {};
+        const std::int64_t n = m_stream.Allowed(HeaderSize);
+        if (n > 0) file->Stream().Write(header, n);
+        if (n < HeaderSize) throw StwError(QStringLiteral("Kan geen header maken voor ") + path);
+        file->Commit();
+    } catch (const StwError& e) {
+        DeveloperLogException(QStringLiteral("objDataFile::Create"), e);
+        const QString message = QStringLiteral("Kan geen header maken voor ") + path;
+        Log(message);
+        ShowError(message);
+        return false;
+    }
     SetAttributesKeepingArchive(path, FILE_ATTRIBUTE_READONLY);
     return true;
 }

@@ -63,7 +63,7 @@ public:
 
 protected:
     // The typed operations of DataFile<T> over the record's bytes.
-    bool CreateFile(const QString& path);
+    [[nodiscard]] bool CreateFile(const QString& path);
     bool CheckFileSize();
     int ReadSlot(void* record, std::uint32_t n);
     bool AppendSlot(const void* record, bool markDirty);

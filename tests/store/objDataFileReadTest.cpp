@@ -333,12 +333,10 @@ TEST_F(DataFileRead, CreateFailuresLeaveNoFile)
     dir.MakeDir("bomen/werk");
     const QString target = WorkPath("t_sf.qdt");
     f.SetTestFaults(objDataFile::TestFaults::Writes(7));
-    try {
-        f.Create(target);
-        FAIL() << "no exception";
-    } catch (const StwError& e) {
-        EXPECT_EQ(e.Message(), "Kan geen header maken voor " + target);
-    }
+    LogCapture log;
+    EXPECT_FALSE(f.Create(target));
+    EXPECT_EQ(ShownErrors(), QStringList{"Kan geen header maken voor " + target});
+    EXPECT_TRUE(BareLines(log).contains("Kan geen header maken voor " + target));
     EXPECT_FALSE(QFileInfo::exists(target));
 }
 
