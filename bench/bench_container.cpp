@@ -82,7 +82,10 @@ void BM_UnpackTree(benchmark::State& state)
     if (!QFile::exists(tree.container)) {
         StamboomEigenschappen record{};
         record.InitNieuw(1, 0);
-        StamboomContainer::Pack(record, 0, tree.werkmap, QStringLiteral("Groot"), tree.container);
+        if (!StamboomContainer::Pack(record, 0, tree.werkmap, QStringLiteral("Groot"), tree.container)) {
+            state.SkipWithError("pack failed");
+            return;
+        }
     }
     const QString target = tree.dir.filePath(QStringLiteral("_0x5C3E1350_Kopie"));
     for (auto _ : state) {
@@ -107,8 +110,11 @@ void BM_RewriteRecord(benchmark::State& state)
     GeneratedTree& tree = Tree();
     StamboomEigenschappen record{};
     record.InitNieuw(1, 0);
-    if (!QFile::exists(tree.container))
-        StamboomContainer::Pack(record, 0, tree.werkmap, QStringLiteral("Groot"), tree.container);
+    if (!QFile::exists(tree.container) &&
+        !StamboomContainer::Pack(record, 0, tree.werkmap, QStringLiteral("Groot"), tree.container)) {
+        state.SkipWithError("pack failed");
+        return;
+    }
     for (auto _ : state) {
         if (!SchrijfStamboomRecord(tree.container, record)) state.SkipWithError("rewrite failed");
     }

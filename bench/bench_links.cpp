@@ -18,7 +18,8 @@ namespace {
 std::unique_ptr<JoinFile<GROEP_KOPPELING>> Filled(const QTemporaryDir& dir, std::int64_t entries, bool direct)
 {
     auto file = std::make_unique<JoinFile<GROEP_KOPPELING>>(false);
-    file->Init(dir.filePath(QStringLiteral("bench_grkp.qdt")), QStringLiteral("Groepkoppelingen"));
+    if (!file->Init(dir.filePath(QStringLiteral("bench_grkp.qdt")), QStringLiteral("Groepkoppelingen")))
+        return nullptr;
     std::mt19937 random(7);
     std::uniform_int_distribution<std::uint32_t> group(1, 500);
     std::vector<GROEP_KOPPELING> links;
@@ -30,9 +31,7 @@ std::unique_ptr<JoinFile<GROEP_KOPPELING>> Filled(const QTemporaryDir& dir, std:
         link.Soort2 = LinkSoortGroep;
         links.push_back(link);
     }
-    file->AddAll(links);
-    file->Flush();
-    file->SetDirect(direct);
+    if (!file->AddAll(links) || !file->Flush() || !file->SetDirect(direct)) return nullptr;
     return file;
 }
 
@@ -40,6 +39,10 @@ void AddAndRemoveOneLink(benchmark::State& state, bool direct)
 {
     QTemporaryDir dir;
     auto file = Filled(dir, state.range(0), direct);
+    if (!file) {
+        state.SkipWithError("link file not made");
+        return;
+    }
     GROEP_KOPPELING link;
     link.Nummer1 = static_cast<std::uint32_t>(state.range(0) / 4);
     link.Soort1 = LinkSoortPersoon;

@@ -57,7 +57,10 @@ void Scan(benchmark::State& state, bool direct)
     const QString path = BigFile::Instance().Path();
     for (auto _ : state) {
         DataFile<PERSOON> file(direct);
-        file.Init(path, "Persoon");
+        if (!file.Init(path, "Persoon")) {
+            state.SkipWithError("file not bound");
+            break;
+        }
         const std::uint32_t count = file.Count();
         std::uint64_t sum = 0;
         PERSOON p;
@@ -85,12 +88,15 @@ void Append(benchmark::State& state, bool direct)
         state.PauseTiming();
         const QString path = BigFile::Instance().Fresh(QStringLiteral("append%1_sp.qdt").arg(round++));
         auto file = std::make_unique<DataFile<PERSOON>>(direct);
-        file->Create(path);
-        file->Init(path, "Persoon");
+        if (!file->Create(path) || !file->Init(path, "Persoon")) {
+            state.SkipWithError("file not bound");
+            state.ResumeTiming();
+            break;
+        }
         state.ResumeTiming();
         for (std::uint32_t n = 0; n < kPersons; ++n)
             file->Append(Person(n), true);
-        file->Flush();
+        if (!file->Flush()) state.SkipWithError("flush failed");
         state.PauseTiming();
         if (file->Count() != kPersons) state.SkipWithError("append lost records");
         file.reset();

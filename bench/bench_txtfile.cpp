@@ -73,7 +73,10 @@ void BM_LoadStore(benchmark::State& state)
     const QString path = PutStore(dir, StoreBytes(MakeTexts(static_cast<int>(state.range(0)), 7)));
     for (auto _ : state) {
         TxtFile<char16_t> store(path, "Achternaam", true);
-        store.Init(1, false);
+        if (!store.Init(1, false)) {
+            state.SkipWithError("store not loaded");
+            break;
+        }
         benchmark::DoNotOptimize(store.Count());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -100,7 +103,11 @@ void BM_FindOrAppend(benchmark::State& state)
         state.PauseTiming();
         const QString path = PutStore(dir, StoreBytes(held));
         auto store = std::make_unique<TxtFile<char16_t>>(path, "Achternaam", false);
-        store->Init(1, false);
+        if (!store->Init(1, false)) {
+            state.SkipWithError("store not loaded");
+            state.ResumeTiming();
+            break;
+        }
         state.ResumeTiming();
         for (const QString* text : calls)
             benchmark::DoNotOptimize(store->SetText(*text, true));

@@ -23,8 +23,9 @@ public:
     int LeesRecordUitDataBestand(T& record, std::uint32_t n) { return ReadSlot(&record, n); }
 
     // Makes an empty file (the header alone) when none exists at path; false when
-    // it cannot be made. Throws StwError when its header cannot be written.
-    bool Create(const QString& path) requires(kTraits.create) { return CreateFile(path); }
+    // it cannot be made, and when its header cannot be written: then "Kan geen
+    // header maken voor <path>" is logged and shown, and no file is left.
+    [[nodiscard]] bool Create(const QString& path) requires(kTraits.create) { return CreateFile(path); }
 
     bool CheckSize() requires(kTraits.checkSize) { return CheckFileSize(); }
 

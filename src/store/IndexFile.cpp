@@ -80,12 +80,16 @@ bool objIndexFile::Init(const QString& path, const QString& alias)
     m_fileName = path;
     m_alias = alias;
     if (!m_repairsCompanions) {
-        if (!AwaitFileDuringRewrite() && QFileInfo::exists(m_fileName + kOld)) RefuseDuringRewrite();
+        if (!AwaitFileDuringRewrite() && QFileInfo::exists(m_fileName + kOld)) {
+            RefuseDuringRewrite();
+            return false;
+        }
     } else if (!SettleOldCompanion()) {
         DeveloperLogError(QStringLiteral("Bestand ") + m_fileName + kOld +
                           QStringLiteral(" kan niet worden opgeruimd"));
-        throw StwError(Vertaal(QStringLiteral("Initialisatie bestand")) + u' ' + m_fileName + u' ' +
-                       Vertaal(QStringLiteral("is niet gelukt")));
+        ShowError(Vertaal(QStringLiteral("Initialisatie bestand")) + u' ' + m_fileName + u' ' +
+                  Vertaal(QStringLiteral("is niet gelukt")));
+        return false;
     }
     return ConfirmMemberFile(m_fileName, m_alias);
 }
@@ -160,9 +164,13 @@ bool objIndexFile::Read()
             try {
                 stream.Open(m_fileName, StwOpenMode::Read);
                 break;
+            } catch (const StwError& e) {
+                DeveloperLogException(QStringLiteral("objIndexFile::Read"), e);
+                Log(e.Message());
+                return false;
             } catch (const std::exception& e) {
                 DeveloperLogException(QStringLiteral("objIndexFile::Read"), e);
-                throw;
+                return false;
             }
         }
         QThread::msleep(2);
@@ -182,10 +190,13 @@ bool objIndexFile::Read()
         m_count = static_cast<std::uint32_t>(count);
         if (stream.Read(m_entries, static_cast<qint64>(bytes)) < static_cast<qint64>(bytes))
             throw StwError(QStringLiteral("Kan bestand  ") + m_alias + QStringLiteral(" niet lezen"));
-    } catch (const std::exception& e) {
+    } catch (const StwError& e) {
+        // The reason goes to both logs; the caller tells the user which file
+        // could not be read.
         DeveloperLogException(QStringLiteral("objIndexFile::Read"), e);
+        Log(e.Message());
         Release();
-        throw;
+        return false;
     }
     // Every search trusts the order; an index put out of order (by hand, by
     // another program, by a damaged disk) would hide entries from them.
@@ -264,7 +275,7 @@ void objIndexFile::RefuseDuringRewrite() const
 {
     const QString text = RewriteRefusal();
     DeveloperLogError(text);
-    throw StwError(text);
+    ShowError(text);
 }
 
 bool objIndexFile::Write(bool force)
@@ -387,13 +398,7 @@ void objIndexFile::AddEntry(const void* entry, std::int32_t& result, IndexKeyCom
     std::lock_guard lock(m_mutex);
     result = -1;
     if (!StoreAccessAllowed()) return;
-    std::int32_t position = -1;
-    try {
-        position = InsertEntry(entry, compare);
-    } catch (const StwError& e) {
-        DeveloperLogException(QStringLiteral("objIndexFile::Add"), e);
-        return;
-    }
+    const std::int32_t position = InsertEntry(entry, compare);
     if (position < 0) return;
     if (!Write(false)) {
         // The file still holds the index without the entry; so does memory.

@@ -103,22 +103,23 @@ public:
     // interrupted rewrite left in place of the file, or deletes it when the file
     // is there (then the rewrite had published its new file); a reader leaves it
     // and waits briefly for a missing file to appear. The file must exist; it is
-    // made read-only. Throws StwError naming the path.
-    bool Init(const QString& path, const QString& alias);
+    // made read-only. False, with the reason logged and shown naming the path,
+    // when the companion cannot be settled or the file is missing.
+    [[nodiscard]] bool Init(const QString& path, const QString& alias);
 
     // An empty, read-only file unless something is at the path; false when a file
     // was there or none could be made.
     static bool Create(const QString& path);
 
-    // Loads the whole file, size and entries from one opening. False when the
-    // array cannot be allocated, or when the file is missing (beside an "old"
-    // companion after a brief wait for a rewrite in progress; logged and shown),
-    // never an empty index in its place; true without reading when no file is
-    // bound. A file shorter than its header, or cut inside the entries, throws
-    // StwError. An
-    // entry order that the owner's comparison does not accept is sorted (and
-    // logged), since every search relies on it.
-    bool Read();
+    // Loads the whole file, size and entries from one opening. False, with the
+    // index empty and the reason in the logs, when the array cannot be allocated,
+    // the file cannot be read whole (shorter than its header, cut inside the
+    // entries) or is missing (beside an "old" companion after a brief wait for a
+    // rewrite in progress; logged and shown), never an empty index in its place;
+    // true without reading when no file is bound. The caller tells the user which
+    // file could not be read. An entry order that the owner's comparison does not
+    // accept is sorted (and logged), since every search relies on it.
+    [[nodiscard]] bool Read();
 
     // Rewrites the whole file when force is set or in direct mode; true in memory
     // mode without force. False when refused by the store guard or when the file
@@ -194,7 +195,8 @@ private:
     bool IsOrdered();
     bool WriteFile();
     QString RewriteRefusal() const;
-    [[noreturn]] void RefuseDuringRewrite() const;
+    // Logs and shows that the file is being rewritten by another program.
+    void RefuseDuringRewrite() const;
     std::int64_t Put(StwFileStream& stream, const void* data, std::int64_t count);
 
     void* m_entries = nullptr;

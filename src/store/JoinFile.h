@@ -235,24 +235,29 @@ public:
     // See MemberFile::SetRepairsCompanions: only the tree's writer says so.
     void SetRepairsCompanions(bool repairs) { m_index.SetRepairsCompanions(repairs); }
 
-    // Binds and reads the file; a missing file is made empty first. Throws
-    // StwError when the file cannot be bound or read: an index left empty by a
-    // failed read would lose every link at its next write.
-    void Init(const QString& path, const QString& alias)
+    // Binds and reads the file; a missing file is made empty first. False when
+    // the file cannot be bound (shown by the index) or read: then "Leesfout in
+    // bestand <alias>" is logged and shown, and the links must not be used, since
+    // an index left empty by a failed read would lose every link at its next write.
+    [[nodiscard]] bool Init(const QString& path, const QString& alias)
     {
         SetAlias(alias);
-        InitIndex(path);
-        if (!Read()) throw StwError(QStringLiteral("Leesfout in bestand ") + alias);
+        if (!InitIndex(path)) return false;
+        if (Read()) return true;
+        const QString message = QStringLiteral("Leesfout in bestand ") + alias;
+        DeveloperLogError(message);
+        store_support::ShowError(message);
+        return false;
     }
-    void InitIndex(const QString& path)
+    [[nodiscard]] bool InitIndex(const QString& path)
     {
         // A missing file with an "old" companion is a rewrite cut short: the
         // index's own Init puts the companion back, so no empty file may take its place.
         if (!QFileInfo::exists(path) && !QFileInfo::exists(path + QStringLiteral("old")))
             m_index.Create(path);
-        m_index.Init(path, GetAlias());
+        return m_index.Init(path, GetAlias());
     }
-    bool Read() { return m_index.Read(); }
+    [[nodiscard]] bool Read() { return m_index.Read(); }
 
     bool IsDirtyFlag() { return m_index.IsDirtyFlag(); }
     bool GetDirect() { return m_index.IsDirect(); }
@@ -340,17 +345,11 @@ public:
         if (!StoreAccessAllowed()) return false;
         T mirror = link;
         KeerSleutelOm(mirror);
-        std::int32_t first = -1;
-        std::int32_t second = -1;
-        try {
-            first = m_index.InsertEntry(&link, CompareLinkKey());
-            if (first < 0) return false;
-            second = m_index.InsertEntry(&mirror, CompareLinkKey());
-        } catch (const StwError& e) {
-            DeveloperLogException(QStringLiteral("objIndexFile::Add"), e);
-        }
+        std::int32_t first = m_index.InsertEntry(&link, CompareLinkKey());
+        if (first < 0) return false;
+        const std::int32_t second = m_index.InsertEntry(&mirror, CompareLinkKey());
         if (second < 0) {
-            if (first >= 0) m_index.RemoveEntries(first, first + 1);
+            m_index.RemoveEntries(first, first + 1);
             return false;
         }
         if (second <= first) ++first;

@@ -40,8 +40,17 @@ bool MemberStream::Open(const QString& path, const QString& alias, StwOpenMode m
 {
     if (IsAttached() && (!direct || m_openMode == mode)) return true;
     if (!IsAttached() && !direct) {
-        StwFileStream in(path, StwOpenMode::Read);
-        m_image = in.ReadAll();
+        try {
+            if (m_faults.failOpen && m_faults.failOpen(StwOpenMode::Read))
+                throw StwError(QStringLiteral("Kan bestand niet openen ") + path);
+            StwFileStream in(path, StwOpenMode::Read);
+            m_image = in.ReadAll();
+        } catch (const StwError& e) {
+            DeveloperLogException(logLabel, e);
+            m_image = QByteArray();
+            ShowError(ExplainOpenError(path, alias, FolderAboveWorkingFolder(path)));
+            return false;
+        }
         m_imagePos = 0;
         m_hasImage = true;
         return true;
@@ -206,13 +215,14 @@ bool MemberFile::SaveBeforeSwitch(MemberStream& stream)
     return false;
 }
 
-bool MemberFile::SettlePackCompanions(QString& failure)
+bool MemberFile::SettlePackCompanions()
 {
     const auto fail = [&](const QString& what) {
-        failure = QStringLiteral("Bestand ") + m_alias + QStringLiteral(" niet geïnitialiseerd (") + what +
-                  QStringLiteral(").");
+        const QString failure = QStringLiteral("Bestand ") + m_alias + QStringLiteral(" niet geïnitialiseerd (") +
+                                what + QStringLiteral(").");
         Log(failure);
         DeveloperLogError(failure);
+        ShowError(failure);
         return false;
     };
     const QString bak = m_fileName + QStringLiteral("bak");

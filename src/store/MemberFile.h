@@ -31,7 +31,8 @@ struct MemberFaults
     std::int64_t writeBudget = -1;
     std::int64_t readBudget = -1;
     // Asked before each opening of the file stream in direct mode (Read or
-    // Write); true makes that opening fail.
+    // Write) and before the load of a memory image (Read); true makes that
+    // opening fail.
     std::function<bool(StwOpenMode mode)> failOpen;
     // Cutting the file fails.
     bool failCut = false;
@@ -75,11 +76,11 @@ public:
     void Release();
 
     // Attaches the stream for reading or writing. In memory mode the first
-    // opening loads the whole file (a failure throws StwError) and every later
-    // one is the image again. In direct mode the handle in the other mode is
-    // closed first and the file reopened through the store's one opening step;
-    // false, after the user was told why, when it cannot be opened.
-    bool Open(const QString& path, const QString& alias, StwOpenMode mode, bool direct, bool changed,
+    // opening loads the whole file and every later one is the image again. In
+    // direct mode the handle in the other mode is closed first and the file
+    // reopened through the store's one opening step. False in either mode, after
+    // the user was told why, when the file cannot be opened or loaded.
+    [[nodiscard]] bool Open(const QString& path, const QString& alias, StwOpenMode mode, bool direct, bool changed,
               const QString& logLabel);
     // Releases what is attached and leaves the file read-only (archive kept).
     void Close(const QString& path);
@@ -161,9 +162,9 @@ protected:
 
     // A pack writes the packed copy as "$$$", moves the file to "bak", puts "$$$"
     // in its place and deletes "bak"; whichever step a crash interrupted, this
-    // keeps a complete file. False, with the logged reason in failure, when a
-    // companion is stuck.
-    [[nodiscard]] bool SettlePackCompanions(QString& failure);
+    // keeps a complete file. False when a companion is stuck: the reason ("Bestand
+    // <alias> niet geïnitialiseerd (...).") is logged and shown.
+    [[nodiscard]] bool SettlePackCompanions();
     // Earlier program versions moved an index to "old" before publishing its
     // rewrite; an "old" found alone is put back, one beside the file deleted.
     // False when that fails.

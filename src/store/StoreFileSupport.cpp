@@ -69,7 +69,10 @@ std::unique_ptr<StwFileStream> OpenMemberStream(const QString& path, const QStri
 
 bool ConfirmMemberFile(const QString& path, const QString& alias)
 {
-    if (!QFileInfo::exists(path)) RefuseMissingFile(path);
+    if (!QFileInfo::exists(path)) {
+        ReportMissingFile(path);
+        return false;
+    }
     MarkInitialized(path, alias);
     return true;
 }
@@ -80,11 +83,10 @@ void MarkInitialized(const QString& path, const QString& alias)
     TestLog(path + QStringLiteral(" alias '") + alias + QStringLiteral("': initialized"));
 }
 
-void RefuseMissingFile(const QString& path)
+void ReportMissingFile(const QString& path)
 {
     DeveloperLogError(QStringLiteral("Bestand ") + path + QStringLiteral(" is niet aanwezig"));
-    throw StwError(Vertaal(QStringLiteral("Bestand")) + u' ' + path + u' ' +
-                   Vertaal(QStringLiteral("is niet aanwezig")));
+    ShowError(Vertaal(QStringLiteral("Bestand")) + u' ' + path + u' ' + Vertaal(QStringLiteral("is niet aanwezig")));
 }
 
 QString FolderAboveWorkingFolder(const QString& memberFile)

@@ -36,11 +36,12 @@ std::unique_ptr<StwFileStream> OpenMemberStream(const QString& path, const QStri
                                                 const QString& logLabel);
 
 // The last step of binding a member file: a present file is made read-only and
-// reported as initialized; a missing one is reported and refused.
-bool ConfirmMemberFile(const QString& path, const QString& alias);
+// reported as initialized (true); a missing one is reported (false).
+[[nodiscard]] bool ConfirmMemberFile(const QString& path, const QString& alias);
 // The two halves of that step, for a caller that looked before reading the file.
 void MarkInitialized(const QString& path, const QString& alias);
-[[noreturn]] void RefuseMissingFile(const QString& path);
+// "Bestand <path> is niet aanwezig": to the developer log and through ShowError.
+void ReportMissingFile(const QString& path);
 
 // The folder two levels above a member file: the one that holds the tree's
 // working folder, which the message about a file in use names.

@@ -97,8 +97,7 @@ bool objTxtFile::SetDirect(bool direct)
     m_direct = direct;
     const bool wasLoaded = m_loaded || m_refused;
     CloseStore();
-    if (wasLoaded) Init(m_storeNumber, m_caseSensitive);
-    return true;
+    return !wasLoaded || Init(m_storeNumber, m_caseSensitive);
 }
 
 bool objTxtFile::Flush()
@@ -156,27 +155,29 @@ bool objTxtFile::Init(std::int32_t storeNumber, bool caseSensitive)
     m_loaded = false;
     m_refused = false;
 
-    QString failure;
-    if (m_repairsCompanions && !SettlePackCompanions(failure)) throw StwError(failure);
-
-    const bool exists = QFileInfo::exists(m_fileName);
-    bool result = false;
-    if (exists) {
-        if (Open(StwOpenMode::Read)) {
-            LoadContents();
-            result = m_bufferSize > 0;
-            m_loaded = true;
-        } else {
-            // Its texts are unknown, so any id given out now could already be in it.
-            m_refused = true;
-        }
+    if (m_repairsCompanions && !SettlePackCompanions()) return false;
+    if (!QFileInfo::exists(m_fileName)) {
+        ReportMissingFile(m_fileName);
+        return false;
     }
-    if (!exists) RefuseMissingFile(m_fileName);
+    // A store whose file cannot be opened or loaded refuses every change: its
+    // texts are unknown, so any id given out now could already be in it.
+    const bool loaded = Open(StwOpenMode::Read) && LoadContents();
+    if (loaded)
+        m_loaded = true;
+    else
+        m_refused = true;
     MarkInitialized(m_fileName, m_alias);
-    return result;
+    return loaded;
 }
 
-void objTxtFile::LoadContents()
+bool objTxtFile::IsEmpty()
+{
+    std::lock_guard lock(m_mutex);
+    return m_bufferSize == 0;
+}
+
+bool objTxtFile::LoadContents()
 {
     const std::int64_t length = m_stream.Length();
     m_stream.Seek(0);
@@ -185,18 +186,18 @@ void objTxtFile::LoadContents()
         // prefix store keeps it, whatever the tree passed.
         if (m_storeNumber == 1) m_caseSensitive = false;
         if (m_storeNumber == 2) m_caseSensitive = true;
-        return;
+        return true;
     }
+    const auto fail = [this](const QString& message) {
+        DeveloperLogError(message);
+        ShowError(message);
+        ReleaseContents();
+        return false;
+    };
     const QString shortage = QStringLiteral("Te weinig geheugen voor bestand ") + m_alias;
-    if (length > kMaxBlock) {
-        DeveloperLogError(shortage);
-        throw StwError(shortage);
-    }
+    if (length > kMaxBlock) return fail(shortage);
     m_buffer = static_cast<char*>(MemNew(static_cast<std::int32_t>(length)));
-    if (!m_buffer) {
-        DeveloperLogError(shortage);
-        throw StwError(shortage);
-    }
+    if (!m_buffer) return fail(shortage);
     std::int64_t got = 0;
     while (got < length) {
         const std::int64_t n = m_stream.Get(m_buffer + got, length - got);
@@ -212,10 +213,9 @@ void objTxtFile::LoadContents()
     try {
         BuildOrders();
     } catch (const std::bad_alloc&) {
-        const QString message = QStringLiteral("Geen index gemaakt voor ") + m_alias;
-        DeveloperLogError(message);
-        throw StwError(message);
+        return fail(QStringLiteral("Geen index gemaakt voor ") + m_alias);
     }
+    return true;
 }
 
 objTxtFile::Header objTxtFile::HeaderAt(std::int64_t offset) const
@@ -767,7 +767,8 @@ std::uint32_t objTxtFile::ReleaseId(std::uint32_t id, bool markDirty)
     RemoveFromOrders(offset);
     DropAliasRef(header.aliasId);
     PutHeaderInBuffer(offset, header);
-    Open(StwOpenMode::Read);
+    // A failure was shown by the opening step, and the next read opens again.
+    static_cast<void>(Open(StwOpenMode::Read));
     return 0;
 }
 

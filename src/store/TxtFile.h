@@ -64,6 +64,8 @@ public:
     // reaches its file when its mode is switched back (SetDirect) or through
     // FlushStore. Flush answers whether the file holds every change.
     std::uint32_t Size() override { return Locked(m_bufferSize); }
+    // A loaded store is loaded again in the new mode; false also when that
+    // reload fails (shown, as by Init).
     [[nodiscard]] bool SetDirect(bool direct) override;
     void Close() override {}
     [[nodiscard]] bool Flush() override;
@@ -71,13 +73,16 @@ public:
     // An empty file, left read-only; false when the file exists or cannot be made.
     bool Create();
     // Settles what an interrupted pack left behind, loads the file and builds both
-    // orders. True when the file held bytes; false for an empty store and for a
-    // file that cannot be opened (which then refuses every change until a
-    // successful reload). Throws StwError when the store cannot be loaded.
-    bool Init(std::int32_t storeNumber, bool caseSensitive);
-    // False, after the user was told why, when the file cannot be opened in
-    // direct mode.
-    bool Open(StwOpenMode mode);
+    // orders. True when the store is loaded, an empty one included (IsEmpty tells).
+    // False, with the reason logged and shown, when the file is missing, a pack
+    // companion is stuck, or the file cannot be opened or loaded; a store whose
+    // file is there then refuses every change until a successful reload.
+    [[nodiscard]] bool Init(std::int32_t storeNumber, bool caseSensitive);
+    // The loaded file held no bytes (also true before a load).
+    bool IsEmpty();
+    // False, after the user was told why, when the file cannot be opened (or, in
+    // memory mode, loaded).
+    [[nodiscard]] bool Open(StwOpenMode mode);
     // Releases the stream (a memory image is dropped unsaved), the texts and the
     // orders; the file is left read-only.
     void CloseStore();
@@ -146,8 +151,9 @@ private:
         std::uint32_t magic, id, aliasId, length;
     };
 
-    // Loading.
-    void LoadContents();
+    // Loading: false, with the reason logged and shown and nothing kept, when the
+    // file is too large for memory or its orders cannot be built.
+    bool LoadContents();
     void BuildOrders();
     void SortTextOrder();
     void ReleaseContents();

@@ -52,8 +52,8 @@ bool objDataFile::Init(const QString& path, const QString& alias)
     std::lock_guard lock(m_mutex);
     m_fileName = path;
     m_alias = alias;
-    QString failure;
-    if (m_repairsCompanions && !SettlePackCompanions(failure)) throw StwError(failure);
+    // Only the tree's writer settles what an interrupted pack left behind.
+    if (m_repairsCompanions && !SettlePackCompanions()) return false;
     return ConfirmMemberFile(m_fileName, m_alias);
 }
 
@@ -111,15 +111,24 @@ bool objDataFile::CreateFile(const QString& path)
     std::unique_ptr<StwAtomicFile> file;
     try {
         file = std::make_unique<StwAtomicFile>(path);
-    } catch (const StwError&) {
+    } catch (const StwError& e) {
+        DeveloperLogException(QStringLiteral("objDataFile::Create"), e);
         return false;
     }
     // The new file appears whole or not at all, so a short header never lands.
-    const char header[HeaderSize] = {};
-    const std::int64_t n = m_stream.Allowed(HeaderSize);
-    if (n > 0) file->Stream().Write(header, n);
-    if (n < HeaderSize) throw StwError(QStringLiteral("Kan geen header maken voor ") + path);
-    file->Commit();
+    try {
+        const char header[HeaderSize] = {};
+        const std::int64_t n = m_stream.Allowed(HeaderSize);
+        if (n > 0) file->Stream().Write(header, n);
+        if (n < HeaderSize) throw StwError(QStringLiteral("Kan geen header maken voor ") + path);
+        file->Commit();
+    } catch (const StwError& e) {
+        DeveloperLogException(QStringLiteral("objDataFile::Create"), e);
+        const QString message = QStringLiteral("Kan geen header maken voor ") + path;
+        Log(message);
+        ShowError(message);
+        return false;
+    }
     SetAttributesKeepingArchive(path, FILE_ATTRIBUTE_READONLY);
     return true;
 }
@@ -211,7 +220,13 @@ void objDataFile::PutLiveSlot(const void* record, const QString& statusFailure, 
 void objDataFile::ClosingStep(bool markDirty)
 {
     MarkChanged(markDirty);
-    Open(StwOpenMode::Read);
+    ReopenForReading();
+}
+
+void objDataFile::ReopenForReading()
+{
+    // A failure was shown by the opening step, and the next read opens again.
+    static_cast<void>(Open(StwOpenMode::Read));
 }
 
 void objDataFile::FailChange(const char* label, const std::exception& error, bool markDirty)
@@ -309,5 +324,5 @@ void objDataFile::WriteDeletedCount(std::int32_t value)
     if (!Open(StwOpenMode::Write)) throw StwError(QStringLiteral("Kan bestand niet openen ") + m_alias);
     m_stream.Seek(0);
     m_stream.Put(header, HeaderSize, QStringLiteral("Kan fileheader niet schrijven in ") + m_alias);
-    Open(StwOpenMode::Read);
+    ReopenForReading();
 }

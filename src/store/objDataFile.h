@@ -45,12 +45,13 @@ public:
     [[nodiscard]] bool Flush() override;
 
     // Binds the file, settles what an interrupted pack left behind and makes the
-    // file read-only. Throws StwError on every failure; true otherwise.
-    bool Init(const QString& path, const QString& alias);
+    // file read-only. False, with the reason logged and shown, when a pack
+    // companion is stuck or the file is missing; the names stay bound.
+    [[nodiscard]] bool Init(const QString& path, const QString& alias);
 
-    // False (after the user was told) when the file cannot be opened in direct
-    // mode; in memory mode a failed load throws.
-    bool Open(StwOpenMode mode);
+    // False, after the user was told why, when the file cannot be opened (or, in
+    // memory mode, loaded).
+    [[nodiscard]] bool Open(StwOpenMode mode);
 
     std::uint32_t RecordSize() const { return m_slotSize; }
     std::uint32_t Count();
@@ -62,7 +63,7 @@ public:
 
 protected:
     // The typed operations of DataFile<T> over the record's bytes.
-    bool CreateFile(const QString& path);
+    [[nodiscard]] bool CreateFile(const QString& path);
     bool CheckFileSize();
     int ReadSlot(void* record, std::uint32_t n);
     bool AppendSlot(const void* record, bool markDirty);
@@ -80,6 +81,8 @@ private:
     bool BeyondCount(std::uint32_t n, const char* access);
     void PutLiveSlot(const void* record, const QString& statusFailure, const QString& recordFailure);
     void ClosingStep(bool markDirty);
+    // After a change the stream goes back to reading.
+    void ReopenForReading();
     [[noreturn]] void FailChange(const char* label, const std::exception& error, bool markDirty);
     // Runs the steps of a change on the stream opened for writing: a failure is
     // logged, counted as a change and raised; true otherwise.

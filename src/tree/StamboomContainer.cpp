@@ -17,6 +17,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
 #include <sys/stat.h>
 #include <vector>
 
@@ -150,11 +151,17 @@ QString ShownName(QString name)
     return name;
 }
 
-// Reads and checks every entry before anything is written.
-std::vector<Lid> CheckEntries(StwFileStream& in, bool breed, const QList<StirwenbestandInformatie>& leden,
-                              const QString& baseName)
+// Reads and checks every entry before anything is written. Nothing, with the
+// reason in fout, when the container is not sound.
+std::optional<std::vector<Lid>> CheckEntries(StwFileStream& in, bool breed,
+                                             const QList<StirwenbestandInformatie>& leden,
+                                             const QString& baseName, QString& fout)
 {
-    const StwError leesfout(QStringLiteral("Leesfout"));
+    const auto weiger = [&fout](const QString& reden) {
+        fout = reden;
+        return std::nullopt;
+    };
+    const QString leesfout = QStringLiteral("Leesfout");
     const qint64 size = in.Size();
     std::vector<bool> gezien(size_t(leden.size()), false);
     std::vector<Lid> gevonden;
@@ -162,23 +169,23 @@ std::vector<Lid> CheckEntries(StwFileStream& in, bool breed, const QList<Stirwen
         std::uint32_t n = 0;
         const qint64 got = in.Read(&n, sizeof n);
         if (got == 0) break;
-        if (got != qint64(sizeof n)) throw leesfout;
+        if (got != qint64(sizeof n)) return weiger(leesfout);
         // The length is checked before anything is read or allocated for it.
         if (n == 0 || n > StamboomContainer::MaxNaamLengte)
-            throw StwError(OpenFout(QStringLiteral("Ongeldige lengte bestandsnaam (%1)").arg(n)));
+            return weiger(OpenFout(QStringLiteral("Ongeldige lengte bestandsnaam (%1)").arg(n)));
         QString opgeslagen;
         if (breed) {
             std::vector<char16_t> units(n);
-            if (in.Read(units.data(), qint64(n) * 2) != qint64(n) * 2) throw leesfout;
+            if (in.Read(units.data(), qint64(n) * 2) != qint64(n) * 2) return weiger(leesfout);
             opgeslagen = QString::fromUtf16(units.data(), qsizetype(n));
         } else {
             QByteArray bytes(qsizetype(n), '\0');
-            if (in.Read(bytes.data(), n) != qint64(n)) throw leesfout;
+            if (in.Read(bytes.data(), n) != qint64(n)) return weiger(leesfout);
             opgeslagen = CodePageToUnicode(bytes, CodePage::Windows1252);
         }
         if (opgeslagen.contains(QChar(0)) || opgeslagen.contains(u'/') || opgeslagen.contains(u'\\') ||
             opgeslagen.contains(QStringLiteral("..")))
-            throw StwError(
+            return weiger(
                 OpenFout(QStringLiteral("Ongeldige bestandsnaam [") + ShownName(opgeslagen) + u']'));
         QString naam = opgeslagen;
         const qsizetype at = naam.indexOf(QStringLiteral("file"), 0, Qt::CaseInsensitive);
@@ -187,17 +194,17 @@ std::vector<Lid> CheckEntries(StwFileStream& in, bool breed, const QList<Stirwen
             return FileNamePart(lid.Pad).compare(naam, Qt::CaseInsensitive) == 0;
         });
         if (match == leden.end())
-            throw StwError(OpenFout(QStringLiteral("Onbekend bestand [") + naam + u']'));
+            return weiger(OpenFout(QStringLiteral("Onbekend bestand [") + naam + u']'));
         const qsizetype index = match - leden.begin();
         if (gezien[size_t(index)])
-            throw StwError(
+            return weiger(
                 OpenFout(QStringLiteral("Bestand [") + naam + QStringLiteral("] komt meer dan eens voor")));
         gezien[size_t(index)] = true;
         std::uint32_t lengte = 0;
-        if (in.Read(&lengte, sizeof lengte) != qint64(sizeof lengte)) throw leesfout;
+        if (in.Read(&lengte, sizeof lengte) != qint64(sizeof lengte)) return weiger(leesfout);
         const qint64 offset = in.Position();
         if (qint64(lengte) > size - offset)
-            throw StwError(OpenFout(QStringLiteral("Bestand [") + naam +
+            return weiger(OpenFout(QStringLiteral("Bestand [") + naam +
                                     QStringLiteral("] loopt voorbij het einde van het stamboombestand")));
         gevonden.push_back(Lid{n, opgeslagen, index, offset, lengte});
         in.Seek(offset + lengte);
@@ -354,13 +361,30 @@ bool UnPack(StamboomEigenschappen& record, const QString& containerPath, const Q
         return false;
     }
 
+    // A container that is not sound is refused whole, before anything is
+    // written: the reason goes to the tree log and to the caller's ToonFout.
+    const auto weiger = [&](const QString& reden) {
+        StwLog::Log(reden);
+        if (voortgang.ToonFout) voortgang.ToonFout(reden);
+        return false;
+    };
+
     TestLog(QStringLiteral("Stamboomrecord lezen"));
     StamboomEigenschappen gelezen;
-    if (in.Read(&gelezen, sizeof gelezen) != qint64(sizeof gelezen))
-        throw StwError(QStringLiteral("Leesfout"));
     QList<StirwenbestandInformatie> leden;
     ListTreeFiles(doelMap, baseName, leden);
-    const std::vector<Lid> entries = CheckEntries(in, gelezen.Magic >= StamboomMagic, leden, baseName);
+    QString fout;
+    std::optional<std::vector<Lid>> gecontroleerd;
+    try {
+        if (in.Read(&gelezen, sizeof gelezen) != qint64(sizeof gelezen)) return weiger(QStringLiteral("Leesfout"));
+        gecontroleerd = CheckEntries(in, gelezen.Magic >= StamboomMagic, leden, baseName, fout);
+    } catch (const StwError& error) {
+        // The disk failed under the read: as damaged a container as a short one.
+        DeveloperLogException(QStringLiteral("TDlgSave::UnPack (1)"), error);
+        return weiger(QStringLiteral("Leesfout"));
+    }
+    if (!gecontroleerd) return weiger(fout);
+    const std::vector<Lid>& entries = *gecontroleerd;
 
     // Nothing is written while any member's place holds a link or other
     // non-file: such a place would lead the bytes out of the folder.

@@ -34,7 +34,7 @@ struct ContainerVoortgang
     // Called after the record and after each member: the caller advances its bar
     // and lets the window repaint.
     std::function<void()> Stap;
-    // Shows a pack failure to the user; the message is already translated.
+    // Shows a pack failure, or why a container is not sound, to the user.
     std::function<void(const QString& message)> ToonFout;
 };
 
@@ -54,16 +54,17 @@ QString OpgeslagenNaam(const QString& bestandsNaam, const QString& baseName);
 // program's version before it is written. Every failure is logged, shown through
 // ToonFout and answered with false; afterwards the container is read-only and,
 // on success, the working folder and its files are exactly read-only.
-bool Pack(StamboomEigenschappen& record, std::uint32_t aantalPersonen, const QString& werkmap,
+[[nodiscard]] bool Pack(StamboomEigenschappen& record, std::uint32_t aantalPersonen, const QString& werkmap,
           const QString& baseName, const QString& containerPath, const ContainerVoortgang& voortgang = {});
 
 // Unpacks the container into the target folder under baseName; the record read
 // replaces the given one, with its unsaved-changes flag cleared. False, logged,
 // when the container cannot be opened or a member cannot be created or written
-// (the members written before it stay). Throws StwError ("Leesfout" for a
-// container cut short, a clear message for a damaged or hostile entry) before
-// anything is written when the container is not sound.
-bool UnPack(StamboomEigenschappen& record, const QString& containerPath, const QString& baseName,
+// (the members written before it stay). False before anything is written when
+// the container is not sound: the reason ("Leesfout" for a container cut short,
+// a clear message for a damaged or hostile entry) goes to the tree log and to
+// ToonFout.
+[[nodiscard]] bool UnPack(StamboomEigenschappen& record, const QString& containerPath, const QString& baseName,
             const QString& doelMap, const ContainerVoortgang& voortgang = {});
 
 } // namespace StamboomContainer

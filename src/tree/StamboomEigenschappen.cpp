@@ -106,23 +106,36 @@ std::uint32_t StamboomEigenschappen::Klasse(qint64 bytesRead, BuildSoort build) 
     return bits;
 }
 
-qint64 LeesStamboomRecord(const QString& containerPath, StamboomEigenschappen& record)
+std::optional<qint64> LeesStamboomRecord(const QString& containerPath, StamboomEigenschappen& record)
 {
     record.Clear();
-    StwFileStream in(containerPath, StwOpenMode::Read);
+    StwFileStream in;
+    try {
+        in.Open(containerPath, StwOpenMode::Read);
+    } catch (const StwError& error) {
+        DeveloperLogException(QStringLiteral("LeesStamboomRecord"), error);
+        return std::nullopt;
+    }
     StamboomEigenschappen gelezen = record;
-    const qint64 n = in.Read(&gelezen, sizeof gelezen);
+    qint64 n = 0;
+    try {
+        n = in.Read(&gelezen, sizeof gelezen);
+    } catch (const StwError& error) {
+        // What could not be read counts as missing: the class says no tree file.
+        DeveloperLogException(QStringLiteral("LeesStamboomRecord"), error);
+    }
     // A short read leaves the part it got over the reset record, as the reader of
     // a damaged file expects; the class says it is no tree file anyway.
     std::memcpy(static_cast<void*>(&record), &gelezen, size_t(n));
     return n;
 }
 
-std::uint32_t KlasseVanContainer(const QString& containerPath)
+std::optional<std::uint32_t> KlasseVanContainer(const QString& containerPath)
 {
     StamboomEigenschappen record{};
-    const qint64 n = LeesStamboomRecord(containerPath, record);
-    return record.Klasse(n, HuidigeBuildSoort());
+    const std::optional<qint64> n = LeesStamboomRecord(containerPath, record);
+    if (!n) return std::nullopt;
+    return record.Klasse(*n, HuidigeBuildSoort());
 }
 
 bool SchrijfStamboomRecord(const QString& containerPath, StamboomEigenschappen& record)

@@ -13,6 +13,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 
 static_assert(std::endian::native == std::endian::little,
@@ -133,17 +134,18 @@ static_assert(offsetof(StamboomEigenschappen, AliasMap3) == 1444);
 static_assert(offsetof(StamboomEigenschappen, AliasMap4) == 1700);
 
 // Reads the record at the head of a container after resetting it; the number of
-// bytes read (fewer than 1956 for a short file). Throws StwError when the file
-// cannot be opened for reading.
-qint64 LeesStamboomRecord(const QString& containerPath, StamboomEigenschappen& record);
+// bytes read (fewer than 1956 for a short or unreadable file). Nothing, with the
+// reason in the developer log, when the file cannot be opened for reading.
+[[nodiscard]] std::optional<qint64> LeesStamboomRecord(const QString& containerPath,
+                                                       StamboomEigenschappen& record);
 
-// The class bits of a container (StamboomKlasse) for the running build. Throws
-// StwError when the file cannot be opened.
-std::uint32_t KlasseVanContainer(const QString& containerPath);
+// The class bits of a container (StamboomKlasse) for the running build; nothing
+// when the file cannot be opened.
+[[nodiscard]] std::optional<std::uint32_t> KlasseVanContainer(const QString& containerPath);
 
 // Writes the record over the head of the container with the marks of the running
 // build, keeping the members behind it. The container is replaced as a whole, so
 // a crash leaves the old record or the new one, never a torn one; it is read-only
 // again afterwards. False, with the old container untouched, when it is missing,
 // in use or cannot be written.
-bool SchrijfStamboomRecord(const QString& containerPath, StamboomEigenschappen& record);
+[[nodiscard]] bool SchrijfStamboomRecord(const QString& containerPath, StamboomEigenschappen& record);

@@ -46,4 +46,4 @@ bool IsTreeLockedByOtherSession(const StamboomPaden* eigenBoom, const QString& c
 
 // Creates the lock file afresh and holds it; not held when another run holds it
 // (the caller tells the user and goes on without). Logs "Lock".
-StwFileLock NeemBoomLock(const StamboomPaden& paden);
+[[nodiscard]] StwFileLock NeemBoomLock(const StamboomPaden& paden);

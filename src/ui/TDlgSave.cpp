@@ -62,9 +62,9 @@ bool TDlgSave::Uitvoeren()
 {
     ContainerVoortgang voortgang;
     voortgang.Stap = [this] { Stap(); };
+    voortgang.ToonFout = [](const QString& message) { ShowError(message); };
     if (m_direction == ContainerDirection::Pack) {
         setWindowTitle(m_baseName + QStringLiteral(".stwf ") + Vertaal(QStringLiteral("inpakken")));
-        voortgang.ToonFout = [](const QString& message) { ShowError(message); };
         return StamboomContainer::Pack(m_record, m_aantalPersonen, m_bron, m_baseName, m_doel, voortgang);
     }
     setWindowTitle(m_baseName + FileExtension(m_bron) + u' ' + Vertaal(QStringLiteral("uitpakken")));

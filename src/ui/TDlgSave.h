@@ -31,9 +31,9 @@ public:
     QLabel* lblBestand = nullptr;
     QProgressBar* pbBestand = nullptr;
 
-    // Packs or unpacks; true on success. Unpacking a damaged container throws
-    // StwError (see StamboomContainer::UnPack).
-    bool Uitvoeren();
+    // Packs or unpacks; true on success. A failed pack, and a damaged container
+    // refused by the unpack, are shown to the user (see StamboomContainer).
+    [[nodiscard]] bool Uitvoeren();
 
     void reject() override;
 
@@ -54,9 +54,9 @@ private:
 
 // Shows the window, packs the working folder into the container and takes the
 // window away again; true on success. Failures have been shown to the user.
-bool PackTreeFile(StamboomEigenschappen& record, std::uint32_t aantalPersonen, const QString& werkmap,
+[[nodiscard]] bool PackTreeFile(StamboomEigenschappen& record, std::uint32_t aantalPersonen, const QString& werkmap,
                   const QString& baseName, const QString& containerPath);
-// The same for unpacking into the working folder; the window also goes when the
-// container is damaged and the error reaches the caller.
-bool UnpackTreeFile(StamboomEigenschappen& record, const QString& containerPath, const QString& baseName,
+// The same for unpacking into the working folder; a damaged container is refused
+// before anything is written, with its reason shown.
+[[nodiscard]] bool UnpackTreeFile(StamboomEigenschappen& record, const QString& containerPath, const QString& baseName,
                     const QString& werkmap);

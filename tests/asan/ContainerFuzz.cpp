@@ -3,7 +3,6 @@
 // written but the tree's own member files inside the target folder.
 
 #include "base/FileOperations.h"
-#include "platform/StwError.h"
 #include "support/OutsideFile.h"
 #include "support/TempDir.h"
 #include "tree/StamboomContainer.h"
@@ -79,10 +78,8 @@ TEST(ContainerFuzz, DamagedContainersNeverWriteOutsideTheTargetFolder)
         WriteFileBytes(container, Mutate(valid, rng));
         QDir().mkpath(target);
         StamboomEigenschappen record{};
-        try {
-            if (StamboomContainer::UnPack(record, container, QStringLiteral("Smit"), target)) ++accepted;
-        } catch (const StwError&) {
-        }
+        // A damaged container is refused with false, never by an exception.
+        if (StamboomContainer::UnPack(record, container, QStringLiteral("Smit"), target)) ++accepted;
         for (const QString& file : AllFilesBelow(dir.Path()))
             ASSERT_TRUE(allowed.count(file)) << "round " << round << " wrote " << file.toStdString();
         QDir(target).removeRecursively();
@@ -120,13 +117,11 @@ TEST(ContainerFuzz, PlantedLinksAreNeverWrittenThrough)
                           0);
         }
         StamboomEigenschappen record{};
-        bool unpacked = false;
-        try {
-            unpacked = StamboomContainer::UnPack(record, container, QStringLiteral("Smit"), target);
-        } catch (const StwError&) {
-        }
+        const bool unpacked = StamboomContainer::UnPack(record, container, QStringLiteral("Smit"), target);
         if (!unpacked) ++refused;
-        if (kind == 0) EXPECT_FALSE(unpacked) << "a linked target folder is refused";
+        if (kind == 0) {
+            EXPECT_FALSE(unpacked) << "a linked target folder is refused";
+        }
         outside.ExpectUnchanged();
         if (kind == 0)
             QFile::remove(target);

@@ -154,7 +154,8 @@ TEST_F(TxtFileFuzz, DamagedWideStoresLoadSafelyAndTakeNewTexts)
         WriteFileBytes(path, bytes);
         {
             TxtFile<char16_t> store(path, "Voornaam", round % 2 == 0);
-            store.Init(static_cast<std::int32_t>(round % 26), rng() % 2);
+            // Damage never fails a load: what is whole is found, the rest skipped.
+            EXPECT_TRUE(store.Init(static_cast<std::int32_t>(round % 26), rng() % 2));
             Exercise(store, rng);
             if (round % 5 == 0) {
                 // A new text is found again after the file is loaded anew.
@@ -183,7 +184,7 @@ TEST_F(TxtFileFuzz, DamagedEightBitStoresLoadSafely)
         Damage(bytes, rng);
         WriteFileBytes(path, bytes);
         TxtFile<char> store(path, "Voornaam", true);
-        store.Init(3, false);
+        EXPECT_TRUE(store.Init(3, false));
         Exercise(store, rng);
         ASSERT_FALSE(HasFailure()) << "round " << round;
         store.CloseStore();

@@ -108,7 +108,9 @@ TEST_F(UserSettingsTest, NumbersOutsideTheirRangeReadAsDefaultAndAreLoggedOnce)
         // Logged at most once in a run: a second read of the same file adds no line.
         ReadUserSettings(Profile("r.ini"));
         EXPECT_LE(log.Count(mark), 1);
-        if (!replaced) EXPECT_EQ(log.Count(mark), 0);
+        if (!replaced) {
+            EXPECT_EQ(log.Count(mark), 0);
+        }
     }
 
     // The first replacement of a key is logged.

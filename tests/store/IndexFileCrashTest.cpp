@@ -50,7 +50,7 @@ std::unique_ptr<IndexFile<Slot>> Bind(ByKey& owner, const QString& path)
                                                    BindEntryCompare<&ByKey::CompareEntries>(&owner),
                                                    BindEntrySwap<&ByKey::Swap>(&owner), true);
     index->SetRepairsCompanions(true); // the tree's writer
-    index->Init(path, "Koppelingen index");
+    EXPECT_TRUE(index->Init(path, "Koppelingen index"));
     return index;
 }
 

@@ -66,7 +66,7 @@ protected:
         index =
             std::make_unique<IndexFile<Item>>(Key(), BindEntryCompare<&CountingOwner::CompareEntries>(&owner),
                                               BindEntrySwap<&CountingOwner::Swap>(&owner), direct);
-        index->Init(path, "Groep index");
+        ASSERT_TRUE(index->Init(path, "Groep index"));
         ASSERT_TRUE(index->Read());
         owner.calls = 0;
     }

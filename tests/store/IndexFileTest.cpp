@@ -6,12 +6,16 @@
 #include "base/DeveloperLog.h"
 #include "base/nsStirwen.h"
 #include "platform/FileAttributes.h"
+#include "platform/FileStream.h"
 #include "platform/FileSystem.h"
-#include "store/StoreFileSupport.h"
 #include "platform/StwError.h"
+#include "store/StoreFileSupport.h"
 #include "platform/StwThread.h"
 #include "store/IndexFile.h"
 #include "store/StoreGuard.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <chrono>
 #include <functional>
@@ -71,7 +75,7 @@ protected:
     {
         path = PutFile("t_xpi.qdt", bytes);
         auto index = Make(direct);
-        index->Init(path, "Geboorte index");
+        EXPECT_TRUE(index->Init(path, "Geboorte index"));
         EXPECT_TRUE(index->Read());
         return index;
     }
@@ -126,20 +130,35 @@ const ReadCase kReadCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, IndexFileRead, ::testing::ValuesIn(kReadCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(IndexFileTest, ShortHeaderFailsWithTheAlias)
+TEST_F(IndexFileTest, ShortHeaderFailsWithTheAliasInBothLogs)
 {
     for (int size = 1; size < 20; size += 9) {
+        SCOPED_TRACE(size);
         path = PutFile("t_xpi.qdt", QByteArray(size, '\1'));
         auto index = Make();
-        index->Init(path, "Geboorte index");
-        try {
-            index->Read();
-            ADD_FAILURE() << "no exception for " << size << " bytes";
-        } catch (const StwError& e) {
-            EXPECT_EQ(e.Message(), "Kan informatie van bestand Geboorte index niet lezen");
-        }
+        ASSERT_TRUE(index->Init(path, "Geboorte index"));
+        LogCapture log;
+        QStringList developer;
+        auto previous = SetDeveloperLogWriter([&](const QString&, const QString& text) { developer << text; });
+        EXPECT_FALSE(index->Read());
+        SetDeveloperLogWriter(previous);
+        EXPECT_EQ(BareLines(log), QStringList{"Kan informatie van bestand Geboorte index niet lezen"});
+        EXPECT_EQ(developer.size(), 1);
+        EXPECT_TRUE(developer.value(0).contains("Kan informatie van bestand Geboorte index niet lezen"));
         EXPECT_EQ(index->Count(), 0u);
+        EXPECT_TRUE(ShownErrors().isEmpty()) << "the caller tells the user";
     }
+}
+
+TEST_F(IndexFileTest, FileThatCannotBeOpenedFailsTheRead)
+{
+    path = PutFile("t_xpi.qdt", Image({{1, 10}, {2, 20}}));
+    auto index = Make();
+    ASSERT_TRUE(index->Init(path, "Geboorte index"));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path)); // a folder in the file's place
+    EXPECT_FALSE(index->Read());
+    EXPECT_EQ(index->Count(), 0u);
 }
 
 TEST_F(IndexFileTest, TailVanishesAtTheNextWrite)
@@ -240,16 +259,12 @@ TEST_F(IndexFileTest, CloseEmptiesAndLeavesTheFile)
 
 // ---- binding and creating
 
-TEST_F(IndexFileTest, InitOfAMissingFileNamesThePath)
+TEST_F(IndexFileTest, InitOfAMissingFileShowsThePath)
 {
     auto index = Make();
     const QString missing = WorkPath("t_gri.qdt");
-    try {
-        index->Init(missing, "Groep index");
-        ADD_FAILURE() << "no exception";
-    } catch (const StwError& e) {
-        EXPECT_EQ(e.Message(), "Bestand " + missing + " is niet aanwezig");
-    }
+    EXPECT_FALSE(index->Init(missing, "Groep index"));
+    EXPECT_EQ(ShownErrors(), QStringList{"Bestand " + missing + " is niet aanwezig"});
 }
 
 TEST_F(IndexFileTest, InitMakesTheFileReadOnlyAndKeepsItsChangeMark)
@@ -295,9 +310,11 @@ TEST_P(IndexFileCompanion, TheWritersInitLeavesOneWholeIndex)
     auto index = Make();
     index->SetRepairsCompanions(true);
     if (c.result.isEmpty()) {
-        EXPECT_THROW(index->Init(path, "Geboorte index"), StwError);
+        EXPECT_FALSE(index->Init(path, "Geboorte index"));
+        EXPECT_EQ(ShownErrors(), QStringList{"Bestand " + path + " is niet aanwezig"});
     } else {
-        index->Init(path, "Geboorte index");
+        EXPECT_TRUE(index->Init(path, "Geboorte index"));
+        EXPECT_TRUE(ShownErrors().isEmpty());
         EXPECT_EQ(ReadFileBytes(path), c.result);
         EXPECT_TRUE(Attributes(path) & FILE_ATTRIBUTE_READONLY);
     }
@@ -314,23 +331,35 @@ TEST_P(IndexFileCompanion, AReadersInitMovesNothing)
     path = WorkPath("t_xpi.qdt");
     auto index = Make();
     if (c.file) {
-        index->Init(path, "Geboorte index");
+        ASSERT_TRUE(index->Init(path, "Geboorte index"));
         ASSERT_TRUE(index->Read());
         EXPECT_EQ(Entries(*index), (std::vector<Entry>{{1, 1}, {2, 2}}));
     } else if (c.old) {
-        try {
-            index->Init(path, "Geboorte index");
-            ADD_FAILURE() << "no exception";
-        } catch (const StwError& e) {
-            EXPECT_EQ(e.Message(), "Bestand Geboorte index wordt herschreven (alleen " + path +
-                                       "old is aanwezig); probeer het later opnieuw");
-        }
+        EXPECT_FALSE(index->Init(path, "Geboorte index"));
+        EXPECT_EQ(ShownErrors(), QStringList{"Bestand Geboorte index wordt herschreven (alleen " + path +
+                                             "old is aanwezig); probeer het later opnieuw"});
     } else {
-        EXPECT_THROW(index->Init(path, "Geboorte index"), StwError);
+        EXPECT_FALSE(index->Init(path, "Geboorte index"));
     }
     EXPECT_EQ(dir.Exists("bomen/werk/t_xpi.qdt"), c.file);
     EXPECT_EQ(OldExists(), c.old);
-    if (c.old) EXPECT_EQ(Old(), kPrevious);
+    if (c.old) {
+        EXPECT_EQ(Old(), kPrevious);
+    }
+}
+
+TEST_F(IndexFileTest, AnOldCompanionInUseFailsInitAndIsShown)
+{
+    PutFile("t_xpi.qdt", kNew);
+    const QString old = PutFile("t_xpi.qdtold", kPrevious);
+    path = WorkPath("t_xpi.qdt");
+    StwFileStream holder(old, StwOpenMode::Write);
+    auto index = Make();
+    index->SetRepairsCompanions(true); // the tree's writer
+    EXPECT_FALSE(index->Init(path, "Geboorte index"));
+    EXPECT_EQ(ShownErrors(), QStringList{"Initialisatie bestand " + path + " is niet gelukt"});
+    EXPECT_EQ(ReadFileBytes(path), kNew);
+    EXPECT_EQ(ReadFileBytes(old), kPrevious);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, IndexFileCompanion, ::testing::ValuesIn(kCompanionCases),
@@ -535,11 +564,7 @@ TEST_F(IndexFileTest, AReaderProcessNeverSeesAnEmptyOrTornIndexDuringRewrites)
         IndexFile<Entry> reader(BindKeyCompare<&Owner::CompareKey>(&readerOwner),
                                 BindEntryCompare<&Owner::CompareEntries>(&readerOwner),
                                 BindEntrySwap<&Owner::Swap>(&readerOwner), true);
-        try {
-            reader.Init(path, "Geboorte index");
-        } catch (...) {
-            ::_exit(3);
-        }
+        if (!reader.Init(path, "Geboorte index")) ::_exit(3);
         for (int i = 0; i < 4000; ++i) {
             try {
                 if (!reader.Read()) {

@@ -65,7 +65,7 @@ protected:
     template <class T> void Open(JoinFile<T>& file, const char* name, const char* alias)
     {
         dir.MakeDir("bomen/werk");
-        file.Init(WorkPath(name), alias);
+        ASSERT_TRUE(file.Init(WorkPath(name), alias));
     }
     QString Path(const char* name) const { return WorkPath(name); }
 };
@@ -153,7 +153,7 @@ TEST_F(JoinFileTest, AddMatchesTwoSeparateInserts)
     IndexFile<ARCHIVE_KOPPELING> reference(JoinFile<ARCHIVE_KOPPELING>::CompareLinkKey(),
                                            JoinFile<ARCHIVE_KOPPELING>::CompareLinks(),
                                            JoinFile<ARCHIVE_KOPPELING>::SwapLinks(), false);
-    reference.Init(WorkPath("ref.qdt"), "ref");
+    ASSERT_TRUE(reference.Init(WorkPath("ref.qdt"), "ref"));
     std::mt19937 random(11);
     std::uniform_int_distribution<std::uint32_t> number(1, 6);
     for (int i = 0; i < 200; ++i) {
@@ -268,7 +268,7 @@ TEST_F(JoinFileTest, MirrorOfALinkCutFromTheFileIsMissing)
         dir.Write("bomen/werk/t_bnkp.qdt", QByteArray(20, '\0') + Key16(5, 1, 9, 2) + Le32(7) +
                                                Key16(9, 2, 5, 1) + Le32(7) + Key16(9, 2, 6, 1) + Le32(7));
     JoinFile<BRON_KOPPELING> file(true);
-    file.Init(path, "Bronnenkoppelingen");
+    ASSERT_TRUE(file.Init(path, "Bronnenkoppelingen"));
     EXPECT_TRUE(file.HeeftTegenhanger(file[0]));
     EXPECT_TRUE(file.HeeftTegenhanger(file[1]));
     EXPECT_FALSE(file.HeeftTegenhanger(file[2]));
@@ -303,7 +303,7 @@ TEST_F(JoinFileTest, DelOfALinkWithoutItsMirror)
 {
     const QString path = dir.Write("bomen/werk/t_sfkp.qdt", QByteArray(20, '\0') + Key16(7, 1, 3, 4));
     JoinFile<FEIT_KOPPELING> file(true);
-    file.Init(path, "Feitenkoppelingen");
+    ASSERT_TRUE(file.Init(path, "Feitenkoppelingen"));
     QStringList developer;
     auto previous = SetDeveloperLogWriter([&](const QString&, const QString& text) { developer << text; });
     EXPECT_FALSE(file.Del(Link<FEIT_KOPPELING>(7, 1, 3, 4), true));
@@ -414,9 +414,9 @@ TEST_F(JoinFileTest, DelKeyLeavesWhatTheWrittenMethodLeaves)
         dir.Write("bomen/werk/" + refName, image);
 
         J file(true);
-        file.Init(WorkPath(name), "Groepkoppelingen");
+        ASSERT_TRUE(file.Init(WorkPath(name), "Groepkoppelingen"));
         IndexFile<GROEP_KOPPELING> reference(J::CompareLinkKey(), J::CompareLinks(), J::SwapLinks(), false);
-        reference.Init(WorkPath(refName), "ref");
+        ASSERT_TRUE(reference.Init(WorkPath(refName), "ref"));
         ASSERT_TRUE(reference.Read());
 
         const std::uint32_t n = number(random);
@@ -494,7 +494,7 @@ TEST_F(JoinFileTest, FailedWriteLeavesNeitherSideChanged)
         J file(true);
         dir.MakeDir("bomen/werk");
         const QString name = QStringLiteral("t_%1_makp.qdt").arg(c.name);
-        file.Init(WorkPath(name), "Materiaalkoppelingen");
+        ASSERT_TRUE(file.Init(WorkPath(name), "Materiaalkoppelingen"));
         ASSERT_TRUE(file.Add(kept));
         const QByteArray before = ReadFileBytes(WorkPath(name));
         file.SetTestFaults({-1, true});
@@ -509,6 +509,20 @@ TEST_F(JoinFileTest, FailedWriteLeavesNeitherSideChanged)
 }
 
 // ---- binding and the member-file slots
+
+TEST_F(JoinFileTest, InitOfAnUnreadableFileFailsAndShowsWhichFile)
+{
+    const QString path = dir.Write("bomen/werk/t_sfkp.qdt", QByteArray(11, '\0'));
+    JoinFile<FEIT_KOPPELING> file(true);
+    QStringList developer;
+    auto previous = SetDeveloperLogWriter([&](const QString&, const QString& text) { developer << text; });
+    EXPECT_FALSE(file.Init(path, "Feitenkoppelingen"));
+    SetDeveloperLogWriter(previous);
+    EXPECT_EQ(ShownErrors(), QStringList{"Leesfout in bestand Feitenkoppelingen"});
+    EXPECT_TRUE(developer.contains("Leesfout in bestand Feitenkoppelingen"));
+    EXPECT_EQ(file.Count(), 0u);
+    EXPECT_EQ(ReadFileBytes(path), QByteArray(11, '\0'));
+}
 
 TEST_F(JoinFileTest, InitMakesAMissingFileAndKeepsItsOwnAlias)
 {

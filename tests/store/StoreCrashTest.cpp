@@ -189,13 +189,14 @@ struct OpenStore
         for (MemberFile* file : std::initializer_list<MemberFile*>{&persons, &births, &index, &texts})
             file->SetRepairsCompanions(true);
         links.SetRepairsCompanions(true);
-        persons.Init(folder + "/" + kPersons, QStringLiteral("Personen"));
-        births.Init(folder + "/" + kBirths, QStringLiteral("Geboorten"));
-        index.Init(folder + "/" + kIndex, QStringLiteral("Index"));
-        index.Read();
-        links.Init(folder + "/" + kLinks, QStringLiteral("Feitenkoppelingen"));
-        texts.Init(3, false);
+        bound = persons.Init(folder + "/" + kPersons, QStringLiteral("Personen")) &&
+                births.Init(folder + "/" + kBirths, QStringLiteral("Geboorten")) &&
+                index.Init(folder + "/" + kIndex, QStringLiteral("Index")) && index.Read() &&
+                links.Init(folder + "/" + kLinks, QStringLiteral("Feitenkoppelingen")) && texts.Init(3, false);
     }
+
+    // Every member file was bound and read.
+    bool bound = false;
 
     ByKey owner;
     DataFile<PERSOON> persons;
@@ -221,6 +222,10 @@ std::map<QString, QByteArray> Contents(const QString& folder)
 {
     OpenStore store(folder);
     std::map<QString, QByteArray> seen;
+    if (!store.bound) {
+        ADD_FAILURE() << "a member file in " << folder.toStdString() << " could not be bound";
+        return seen;
+    }
     seen[kPersons] = Records(store.persons);
     seen[kBirths] = Records(store.births);
     QByteArray entries = QByteArray::number(store.index.Count()) + ':';
@@ -277,6 +282,7 @@ TEST(StoreCrashChild, WriterChild)
     if (folder.isEmpty()) GTEST_SKIP() << "runs only as the child of KilledWriterLeavesEveryFileWhole";
     killAtStep = qEnvironmentVariable(kKillVariable).toLongLong();
     OpenStore store(folder);
+    ASSERT_TRUE(store.bound);
     for (size_t change = 0; change < kChanges.size(); ++change) {
         stepsArmed = true;
         kChanges[change](store, folder);
@@ -320,7 +326,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(work));
         {
             JoinFile<FEIT_KOPPELING> links(true);
-            links.Init(work + "/" + kLinks, QStringLiteral("Feitenkoppelingen"));
+            ASSERT_TRUE(links.Init(work + "/" + kLinks, QStringLiteral("Feitenkoppelingen")));
             ASSERT_TRUE(links.Add(Link(1, 1, 2, 2)));
         }
         m_saved[kLinks] = ReadFileBytes(work + "/" + kLinks);

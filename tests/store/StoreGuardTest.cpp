@@ -101,7 +101,7 @@ TEST_F(StoreGuard, RefusedSwitchOfATextStoreKeepsItsMemoryImage)
     const QString textPath = WorkPath("t_vn.qdt");
     PutFile("t_vn.qdt", QByteArray());
     TxtFile<char16_t> store(textPath, "Voornaam", false);
-    store.Init(3, false);
+    ASSERT_TRUE(store.Init(3, false));
     ASSERT_EQ(store.SetText(u"Anna", true), 1u);
     EXPECT_FALSE(store.Flush()); // the file lacks the change
     Worker owner([] {});

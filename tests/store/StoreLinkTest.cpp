@@ -5,7 +5,6 @@
 #include "StoreTestSupport.h"
 #include "TxtFileTestSupport.h"
 
-#include "platform/StwError.h"
 #include "store/DataFile.h"
 #include "store/TxtFile.h"
 #include "support/OutsideFile.h"
@@ -24,10 +23,9 @@ protected:
     }
 };
 
-// Whether a shown error or the given message names the path.
-bool Told(const QStringList& shown, const QString& thrown, const QString& path)
+// Whether a shown error names the path.
+bool Told(const QStringList& shown, const QString& path)
 {
-    if (thrown.contains(path)) return true;
     for (const QString& message : shown)
         if (message.contains(path)) return true;
     return false;
@@ -40,18 +38,15 @@ TEST_F(StoreLinks, ADataFileIsNeitherLoadedNorAppendedThroughALink)
         OutsideFile outside(kGroups);
         const QString path = WorkPath(QStringLiteral("t_gr.qdt"));
         outside.PlantLink(path);
-        QString thrown;
         bool appended = false;
-        try {
+        {
             DataFile<GROEP> file(direct);
-            file.Init(path, "Groep");
+            ASSERT_TRUE(file.Init(path, "Groep"));
             appended = file.Append(Pattern<GROEP>(7), true);
-            if (!direct) file.SetDirect(true);
-        } catch (const StwError& e) {
-            thrown = e.Message();
+            EXPECT_TRUE(file.SetDirect(true)) << "no image holds a change";
         }
         EXPECT_FALSE(appended);
-        EXPECT_TRUE(Told(ShownErrors(), thrown, path)) << thrown.toStdString();
+        EXPECT_TRUE(Told(ShownErrors(), path)) << ShownErrors().join('|').toStdString();
         outside.ExpectUnchanged();
         ASSERT_TRUE(QFile::remove(path));
     }
@@ -62,17 +57,14 @@ TEST_F(StoreLinks, ATextStoreIsNeitherLoadedNorAppendedThroughALink)
     OutsideFile outside(WideRec(kIgnoreCase, 1, 0, QStringLiteral("Buiten")));
     const QString path = WorkPath(QStringLiteral("t_vn.qdt"));
     outside.PlantLink(path);
-    QString thrown;
     std::uint32_t id = 0;
-    try {
+    {
         TxtFile<char16_t> store(path, QStringLiteral("Voornaam"), true);
-        store.Init(3, false);
+        EXPECT_FALSE(store.Init(3, false));
         id = store.SetText(QStringLiteral("Jan"), true);
-    } catch (const StwError& e) {
-        thrown = e.Message();
     }
     EXPECT_EQ(id, 0u) << "no text was taken";
-    EXPECT_TRUE(Told(ShownErrors(), thrown, path)) << thrown.toStdString();
+    EXPECT_TRUE(Told(ShownErrors(), path)) << ShownErrors().join('|').toStdString();
     outside.ExpectUnchanged();
 }
 

@@ -53,6 +53,6 @@ DataFile<PERSOON>& PersonFileFixture::Bound(const QByteArray& bytes, bool direct
     file.reset();
     path = PutFile("t_sp.qdt", bytes);
     file = std::make_unique<DataFile<PERSOON>>(direct);
-    file->Init(path, "Persoon");
+    EXPECT_TRUE(file->Init(path, "Persoon"));
     return *file;
 }

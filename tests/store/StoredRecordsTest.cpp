@@ -301,14 +301,14 @@ TEST_F(StoredRecordsTest, MaterialLinkAndItsMirror)
     const QString path = WorkPath("t_makp.qdt");
     {
         JoinFile<ARCHIVE_KOPPELING> file(true);
-        file.Init(path, "Materiaalkoppelingen");
+        ASSERT_TRUE(file.Init(path, "Materiaalkoppelingen"));
         ASSERT_TRUE(file.Add(link));
     }
     // In link order: person 10 before material 20.
     EXPECT_EQ(ReadFileBytes(path), QByteArray(20, '\0') + asLink + asMirror);
 
     JoinFile<ARCHIVE_KOPPELING> reader(true);
-    reader.Init(path, "Materiaalkoppelingen");
+    ASSERT_TRUE(reader.Init(path, "Materiaalkoppelingen"));
     ASSERT_EQ(reader.Count(), 2u);
     EXPECT_EQ(BytesOf(reader[0]), asLink);
     EXPECT_EQ(BytesOf(reader[1]), asMirror);

@@ -284,7 +284,7 @@ TEST_F(TxtFileFixture, CopyTakesTheAliasAlong)
     Load(kAnna + WideRec(kNext, 2, 1, "Annie"));
     const QString otherPath = PutFile("t_kopie.qdt", WideRec(kIgnoreCase, 1, 0, "Zus"));
     TxtFile<char16_t> target(otherPath, "Voornaam", true);
-    target.Init(3, false);
+    ASSERT_TRUE(target.Init(3, false));
     const std::uint32_t id = TxtFile<char16_t>::CopyTextWithAlias(2, *store, target);
     EXPECT_EQ(id, 2u);
     EXPECT_EQ(ReadFileBytes(otherPath), WideRec(kIgnoreCase, 1, 0, "Zus") + WideRec(kNext, 2, 3, "Annie") +
@@ -473,7 +473,14 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedOpenCase{"case rule", [](auto& s) {
                                          s.SetCaseSensitive(true);
                                          return s.IsCaseSensitive() ? 1u : 0u;
-                                     }}));
+                                     }}),
+    // Named by what they change: the default name would print the case's bytes,
+    // pointers included, which differ from run to run.
+    [](const auto& info) {
+        std::string name = info.param.what;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
 
 TEST_F(TxtFileFixture, FailedReopenAfterAnAppendKeepsStoreAndFileAlike)
 {

@@ -6,7 +6,7 @@
 
 #include "base/nsStirwen.h"
 #include "platform/FileAttributes.h"
-#include "platform/StwError.h"
+#include "platform/FileStream.h"
 
 #include <QFileInfo>
 
@@ -79,7 +79,9 @@ TEST_P(TxtFileLoad, FindsEveryIntactRecordAndNothingElse)
 {
     const LoadCase& c = GetParam();
     TxtFile<char16_t>& s = Load(c.bytes);
-    EXPECT_EQ(initResult, !c.bytes.isEmpty());
+    EXPECT_TRUE(initResult);
+    EXPECT_EQ(s.IsEmpty(), c.bytes.isEmpty());
+    EXPECT_TRUE(ShownErrors().isEmpty());
     ASSERT_EQ(s.Count(), c.live.size());
     for (const Live& live : c.live) {
         EXPECT_EQ(s.Tekst(live.id), live.text) << live.id;
@@ -250,7 +252,9 @@ TEST_F(TxtFileLookup, PrefixOnlyWhileCompletionIsOn)
 TEST_F(TxtFileFixture, EmptyStoreAnswersNothing)
 {
     TxtFile<char16_t>& s = Load({});
-    EXPECT_FALSE(initResult);
+    EXPECT_TRUE(initResult) << "an empty store is loaded, not failed";
+    EXPECT_TRUE(s.IsEmpty());
+    EXPECT_TRUE(s.AcceptsChanges());
     EXPECT_EQ(s.Count(), 0u);
     EXPECT_EQ(s.FindNearest(u"a"), 0u);
     EXPECT_EQ(s.TextPosition(u"a"), 0u);
@@ -270,16 +274,15 @@ TEST_F(TxtFileFixture, LoadLeavesTheFileReadOnlyAndLogsInTestMode)
     EXPECT_EQ(store->Size(), WideRec(kIgnoreCase, 1, 0, "a").size());
 }
 
-TEST_F(TxtFileFixture, MissingFileRaisesWithItsPath)
+TEST_F(TxtFileFixture, MissingFileIsShownWithItsPath)
 {
     const QString missing = WorkPath("nergens.qdt");
     TxtFile<char16_t> s(missing, "Plaats", true);
-    try {
-        s.Init(5, false);
-        FAIL() << "no exception";
-    } catch (const StwError& e) {
-        EXPECT_EQ(e.Message(), "Bestand " + missing + " is niet aanwezig");
-    }
+    EXPECT_FALSE(s.Init(5, false));
+    EXPECT_EQ(ShownErrors(), QStringList{"Bestand " + missing + " is niet aanwezig"});
+    EXPECT_FALSE(s.AcceptsChanges());
+    EXPECT_EQ(s.SetText(u"Utrecht", true), 0u);
+    EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
 TEST_F(TxtFileFixture, CreateMakesAnEmptyReadOnlyFileOnce)
@@ -291,7 +294,8 @@ TEST_F(TxtFileFixture, CreateMakesAnEmptyReadOnlyFileOnce)
     EXPECT_EQ(ReadFileBytes(fresh), QByteArray());
     EXPECT_TRUE(Attributes(fresh) & FILE_ATTRIBUTE_READONLY);
     EXPECT_FALSE(s.Create());
-    EXPECT_FALSE(s.Init(5, false));
+    EXPECT_TRUE(s.Init(5, false));
+    EXPECT_TRUE(s.IsEmpty());
 }
 
 struct CompanionCase
@@ -320,10 +324,10 @@ TEST_P(TxtFileCompanions, AreSettledByTheWriterOnly)
         // may be another process's pack in progress.
         TxtFile<char16_t> reader(path, "Voornaam", true);
         if (c.fileThere) {
-            reader.Init(3, false);
+            EXPECT_TRUE(reader.Init(3, false));
             EXPECT_EQ(reader.Tekst(1), QString("huidig"));
         } else {
-            EXPECT_THROW(reader.Init(3, false), StwError);
+            EXPECT_FALSE(reader.Init(3, false));
         }
         EXPECT_EQ(QFileInfo::exists(path), c.fileThere);
         EXPECT_EQ(QFileInfo::exists(path + "bak"), c.bakThere);
@@ -331,7 +335,7 @@ TEST_P(TxtFileCompanions, AreSettledByTheWriterOnly)
     }
     TxtFile<char16_t> s(path, "Voornaam", true);
     s.SetRepairsCompanions(true);
-    s.Init(3, false);
+    EXPECT_TRUE(s.Init(3, false));
     EXPECT_FALSE(QFileInfo::exists(path + "bak"));
     EXPECT_FALSE(QFileInfo::exists(path + "$$$"));
     EXPECT_EQ(ReadFileBytes(path), c.expected);
@@ -363,11 +367,48 @@ TEST_F(TxtFileFixture, FileThatCannotBeOpenedRefusesChanges)
     EXPECT_EQ(s.SetText(u"Bert", true), 0u);
     EXPECT_EQ(ReadFileBytes(path), bytes);
     // A successful reload takes changes again.
-    s.Init(3, false);
+    EXPECT_TRUE(s.Init(3, false));
     EXPECT_EQ(s.SetText(u"Bert", true), 2u);
 }
 
+TEST_F(TxtFileFixture, StuckPackCompanionFailsTheLoadAndIsShown)
+{
+    path = PutFile("t_vn.qdt", WideRec(kIgnoreCase, 1, 0, "huidig"));
+    const QString held = PutFile("t_vn.qdtbak", WideRec(kIgnoreCase, 1, 0, "oud"));
+    StwFileStream holder(held, StwOpenMode::Write);
+    LogCapture log;
+    TxtFile<char16_t> s(path, "Voornaam", true);
+    s.SetRepairsCompanions(true); // the tree's writer
+    EXPECT_FALSE(s.Init(3, false));
+    const QString message = "Bestand Voornaam niet geïnitialiseerd (bak bestand niet verwijderd).";
+    EXPECT_EQ(ShownErrors(), QStringList{message});
+    EXPECT_TRUE(BareLines(log).contains(message));
+    EXPECT_FALSE(s.AcceptsChanges());
+    EXPECT_EQ(s.SetText(u"Bert", true), 0u);
+    EXPECT_EQ(ReadFileBytes(path), WideRec(kIgnoreCase, 1, 0, "huidig"));
+}
+
 // ---- memory mode
+
+TEST_F(TxtFileFixture, MemoryModeLoadThatCannotOpenTheFileFailsAndIsShown)
+{
+    const QByteArray bytes = WideRec(kIgnoreCase, 1, 0, "Anna");
+    path = PutFile("t_vn.qdt", bytes);
+    TxtFile<char16_t> s(path, "Voornaam", false);
+    objTxtFile::TestFaults faults;
+    faults.failOpen = [](StwOpenMode) { return true; };
+    s.SetTestFaults(faults);
+    EXPECT_FALSE(s.Init(3, false));
+    EXPECT_EQ(ShownErrors(),
+              QStringList{"Het bestand Voornaam (" + path + ") kan om een onbekende reden niet geopend worden."});
+    EXPECT_FALSE(s.AcceptsChanges());
+    EXPECT_EQ(s.SetText(u"Bert", true), 0u);
+    s.SetTestFaults({});
+    EXPECT_TRUE(s.Init(3, false));
+    EXPECT_EQ(s.SetText(u"Bert", true), 2u);
+    EXPECT_TRUE(s.FlushStore());
+    EXPECT_EQ(ReadFileBytes(path), bytes + WideRec(kNext, 2, 0, "Bert"));
+}
 
 TEST_F(TxtFileFixture, MemoryModeLoadsTheSameTexts)
 {
@@ -412,7 +453,7 @@ TEST_F(TxtFileFixture, EightBitStoreComparesThroughTheAnsiPage)
     // "É" (0xC9) and "é" (0xE9) are one letter once case is ignored.
     path = PutFile("t_oud.qdt", NarrowRec(kIgnoreCase, 1, 0, "\xC9mile") + NarrowRec(kNext, 2, 0, "Anna"));
     TxtFile<char> old(path, "Voornaam", true);
-    old.Init(3, false);
+    ASSERT_TRUE(old.Init(3, false));
     EXPECT_EQ(old.FindText(u"émile"), 1u);
     EXPECT_EQ(old.FindText(u"anna"), 2u);
 }

@@ -130,7 +130,8 @@ TEST_F(DataFileChange, RefusedNumbersChangeNothing)
 TEST_F(DataFileChange, WriteToAMissingFileIsRefused)
 {
     DataFile<PERSOON> f(true);
-    EXPECT_THROW(f.Init(WorkPath("t_sp.qdt"), "Persoon"), StwError);
+    EXPECT_FALSE(f.Init(WorkPath("t_sp.qdt"), "Persoon"));
+    EXPECT_EQ(ShownErrors(), QStringList{"Bestand " + WorkPath("t_sp.qdt") + " is niet aanwezig"});
     EXPECT_FALSE(f.Write(kA, 0, true));
     EXPECT_FALSE(dir.Exists("bomen/werk/t_sp.qdt"));
     EXPECT_FALSE(f.IsDirty());

@@ -3,11 +3,11 @@
 
 #include "StoreTestSupport.h"
 
+#include "base/DeveloperLog.h"
 #include "base/nsStirwen.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileLock.h"
 #include "platform/FileStream.h"
-#include "platform/StwError.h"
 #include "store/DataFile.h"
 
 namespace {
@@ -50,12 +50,14 @@ TEST_P(Companions, TheWriterLeavesOneCompleteFile)
     DataFile<GROEP> file(true);
     file.SetRepairsCompanions(true);
     if (c.result.isEmpty()) {
-        EXPECT_THROW(file.Init(path, "Groep"), StwError);
+        EXPECT_FALSE(file.Init(path, "Groep"));
+        EXPECT_EQ(ShownErrors(), QStringList{"Bestand " + path + " is niet aanwezig"});
         EXPECT_FALSE(dir.Exists("bomen/werk/t_gr.qdt"));
     } else {
         EXPECT_TRUE(file.Init(path, "Groep"));
         EXPECT_EQ(ReadFileBytes(path), c.result);
         EXPECT_EQ(Attributes(path), FILE_ATTRIBUTE_READONLY);
+        EXPECT_EQ(ShownErrors(), QStringList());
     }
     EXPECT_FALSE(dir.Exists("bomen/werk/t_gr.qdtbak"));
     EXPECT_FALSE(dir.Exists("bomen/werk/t_gr.qdt$$$"));
@@ -72,16 +74,19 @@ TEST_P(Companions, AReaderLeavesThemAlone)
     const QString path = WorkPath("t_gr.qdt");
 
     DataFile<GROEP> file(true);
-    if (c.file)
-        EXPECT_TRUE(file.Init(path, "Groep"));
-    else
-        EXPECT_THROW(file.Init(path, "Groep"), StwError);
+    EXPECT_EQ(file.Init(path, "Groep"), c.file);
     EXPECT_EQ(dir.Exists("bomen/werk/t_gr.qdt"), c.file);
-    if (c.file) EXPECT_EQ(ReadFileBytes(path), kOwn);
+    if (c.file) {
+        EXPECT_EQ(ReadFileBytes(path), kOwn);
+    }
     EXPECT_EQ(dir.Exists("bomen/werk/t_gr.qdtbak"), c.bak);
     EXPECT_EQ(dir.Exists("bomen/werk/t_gr.qdt$$$"), c.temp);
-    if (c.bak) EXPECT_EQ(ReadFileBytes(path + "bak"), kOld);
-    if (c.temp) EXPECT_EQ(ReadFileBytes(path + "$$$"), kPacked);
+    if (c.bak) {
+        EXPECT_EQ(ReadFileBytes(path + "bak"), kOld);
+    }
+    if (c.temp) {
+        EXPECT_EQ(ReadFileBytes(path + "$$$"), kPacked);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Companions, ::testing::ValuesIn(kCompanionCases),
@@ -115,17 +120,18 @@ TEST_F(DataFileInit, KeepsTheArchiveMarkOfAnUnsavedFile)
     EXPECT_EQ(Attributes(path), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
 }
 
-TEST_F(DataFileInit, MissingFileNamesThePathBetweenTheWords)
+TEST_F(DataFileInit, MissingFileIsShownNamingThePathBetweenTheWords)
 {
     const QString path = WorkPath("t_sp.qdt");
     DataFile<PERSOON> file(true);
-    try {
-        file.Init(path, "Persoon");
-        FAIL() << "no exception";
-    } catch (const StwError& e) {
-        EXPECT_EQ(e.Message(), "Bestand " + path + " is niet aanwezig");
-    }
+    QStringList developer;
+    auto previous = SetDeveloperLogWriter([&](const QString&, const QString& text) { developer << text; });
+    EXPECT_FALSE(file.Init(path, "Persoon"));
+    SetDeveloperLogWriter(previous);
+    EXPECT_EQ(ShownErrors(), QStringList{"Bestand " + path + " is niet aanwezig"});
+    EXPECT_EQ(developer, QStringList{"Bestand " + path + " is niet aanwezig"});
     EXPECT_EQ(file.GetFileName(), path);
+    EXPECT_FALSE(dir.Exists("bomen/werk/t_sp.qdt"));
 }
 
 struct StuckCase
@@ -148,7 +154,7 @@ class StuckCompanion : public StoreFixture, public ::testing::WithParamInterface
 {
 };
 
-TEST_P(StuckCompanion, IsLoggedAndRaised)
+TEST_P(StuckCompanion, IsLoggedAndShown)
 {
     const StuckCase& c = GetParam();
     if (c.file) PutFile("t_gr.qdt", kOwn);
@@ -158,12 +164,8 @@ TEST_P(StuckCompanion, IsLoggedAndRaised)
     LogCapture log;
     DataFile<GROEP> file(true);
     file.SetRepairsCompanions(true);
-    try {
-        file.Init(WorkPath("t_gr.qdt"), "Groep");
-        FAIL() << "no exception";
-    } catch (const StwError& e) {
-        EXPECT_EQ(e.Message(), c.message);
-    }
+    EXPECT_FALSE(file.Init(WorkPath("t_gr.qdt"), "Groep"));
+    EXPECT_EQ(ShownErrors(), QStringList{c.message});
     EXPECT_TRUE(BareLines(log).contains(c.message)); // logged in every mode
     EXPECT_EQ(ReadFileBytes(held), kPacked);
     if (c.file) {

@@ -69,7 +69,9 @@ INSTANTIATE_TEST_SUITE_P(Table, Sizes, ::testing::ValuesIn(kSizeCases),
 TEST_F(DataFileRead, MissingFileHasNothingAndShowsNothing)
 {
     DataFile<PERSOON> f(true);
-    EXPECT_THROW(f.Init(WorkPath("t_sp.qdt"), "Persoon"), StwError);
+    EXPECT_FALSE(f.Init(WorkPath("t_sp.qdt"), "Persoon"));
+    const QStringList atInit{"Bestand " + WorkPath("t_sp.qdt") + " is niet aanwezig"};
+    EXPECT_EQ(ShownErrors(), atInit);
     LogCapture log;
     EXPECT_EQ(f.Size(), 0u);
     EXPECT_EQ(f.Count(), 0u);
@@ -78,7 +80,7 @@ TEST_F(DataFileRead, MissingFileHasNothingAndShowsNothing)
     EXPECT_FALSE(f.CheckSize());
     EXPECT_EQ(BareLines(log),
               QStringList{"Persoon: bestandsgrootte niet correct: 0 ipv 20. Records: 0. Recordlengte: 148"});
-    EXPECT_TRUE(ShownErrors().isEmpty());
+    EXPECT_EQ(ShownErrors(), atInit) << "reading shows nothing more";
 }
 
 TEST_F(DataFileRead, NumbersAtOrBeyondTheCountAreRefusedWithTheirLogLine)
@@ -284,14 +286,23 @@ TEST_F(DataFileRead, SwitchToDirectModeWritesUnsavedChangesFirst)
     EXPECT_TRUE(ShownErrors().isEmpty());
 }
 
-TEST_F(DataFileRead, MemoryModeLoadFailureReachesTheCaller)
+TEST_F(DataFileRead, MemoryModeLoadOfAFileInUseIsShownAndFindsNothing)
 {
     DataFile<PERSOON>& f = Bound(Header() + Slot(0, kA), false);
     WriteFileAttributes(path, 0);
     StwFileStream other(path, StwOpenMode::Write);
-    EXPECT_THROW(f.Count(), StwError);
+    EXPECT_EQ(f.Count(), 0u);
+    PERSOON got = kB;
+    EXPECT_EQ(f.LeesRecordUitDataBestand(got, 0), objDataFile::LeesBuiten);
+    EXPECT_FALSE(f.Append(kB, true));
+    const QStringList shown = ShownErrors();
+    ASSERT_FALSE(shown.isEmpty());
+    for (const QString& message : shown)
+        EXPECT_TRUE(message.startsWith("Het bestand Persoon (" + path + ") wordt door een ander proces gebruikt."))
+            << message.toStdString();
     other.Close();
     EXPECT_EQ(f.Count(), 1u);
+    EXPECT_EQ(ReadFileBytes(path), Header() + Slot(0, kA));
 }
 
 // ---- creating
@@ -322,12 +333,10 @@ TEST_F(DataFileRead, CreateFailuresLeaveNoFile)
     dir.MakeDir("bomen/werk");
     const QString target = WorkPath("t_sf.qdt");
     f.SetTestFaults(objDataFile::TestFaults::Writes(7));
-    try {
-        f.Create(target);
-        FAIL() << "no exception";
-    } catch (const StwError& e) {
-        EXPECT_EQ(e.Message(), "Kan geen header maken voor " + target);
-    }
+    LogCapture log;
+    EXPECT_FALSE(f.Create(target));
+    EXPECT_EQ(ShownErrors(), QStringList{"Kan geen header maken voor " + target});
+    EXPECT_TRUE(BareLines(log).contains("Kan geen header maken voor " + target));
     EXPECT_FALSE(QFileInfo::exists(target));
 }
 

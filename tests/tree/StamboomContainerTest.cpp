@@ -5,7 +5,6 @@
 #include "platform/FileAttributes.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
-#include "platform/StwError.h"
 #include "support/LogCapture.h"
 #include "support/OutsideFile.h"
 #include "support/TempDir.h"
@@ -441,12 +440,14 @@ protected:
         const QString target = dir.MakeDir(QStringLiteral("uit"));
         const QStringList before = AllFilesBelow(dir.Path());
         StamboomEigenschappen kept = record;
-        try {
-            StamboomContainer::UnPack(kept, container, QStringLiteral("Smit"), target);
-            ADD_FAILURE() << "accepted";
-        } catch (const StwError& error) {
-            EXPECT_TRUE(error.Message().contains(messagePart)) << error.Message().toStdString();
-        }
+        Recorder progress;
+        LogCapture log;
+        EXPECT_FALSE(StamboomContainer::UnPack(kept, container, QStringLiteral("Smit"), target,
+                                               progress.Voortgang()));
+        ASSERT_EQ(progress.shown.size(), 1);
+        EXPECT_TRUE(progress.shown[0].contains(messagePart)) << progress.shown[0].toStdString();
+        EXPECT_TRUE(log.Contains(progress.shown[0])) << "the reason is in the tree log too";
+        EXPECT_EQ(progress.steps, 0) << "refused before the record counted";
         EXPECT_EQ(AllFilesBelow(dir.Path()), before) << "something was written";
         EXPECT_EQ(std::memcmp(&kept, &record, sizeof kept), 0) << "the record in memory changed";
         QDir(target).removeRecursively();
@@ -519,14 +520,12 @@ TEST_F(HostileContainerTest, AContainerCutAtAnyOffsetIsRefusedOrUnpacksWhatItHol
             if (end == cut) atBoundary = true;
         }
         StamboomEigenschappen back{};
-        bool accepted = false;
-        QString message;
-        try {
-            accepted = StamboomContainer::UnPack(back, container, QStringLiteral("Smit"), target);
-        } catch (const StwError& error) {
-            message = error.Message();
-        }
+        Recorder progress;
+        const bool accepted =
+            StamboomContainer::UnPack(back, container, QStringLiteral("Smit"), target, progress.Voortgang());
+        const QString message = progress.shown.join(u'|');
         ASSERT_EQ(accepted, atBoundary) << "cut " << cut << " " << message.toStdString();
+        ASSERT_EQ(progress.shown.size(), accepted ? 0 : 1) << "cut " << cut;
         if (!accepted) {
             ASSERT_TRUE(AllFilesBelow(target).isEmpty()) << "cut " << cut;
             const bool inContent =

@@ -2,7 +2,6 @@
 
 #include "base/FileOperations.h"
 #include "platform/FileSystem.h"
-#include "platform/StwError.h"
 #include "ui/TdlgQuestion.h"
 #include "support/TempDir.h"
 #include "tree/StamboomEigenschappen.h"
@@ -74,7 +73,7 @@ TEST_F(DlgSaveTest, PackAndUnpackThroughTheWindow)
         EXPECT_EQ(ReadFileBytes(target + QStringLiteral("/Kopie") + suffix), members[suffix]);
 }
 
-TEST_F(DlgSaveTest, APackFailureIsShownAsAnErrorAndADamagedContainerReachesTheCaller)
+TEST_F(DlgSaveTest, APackFailureAndADamagedContainerAreShownAsErrors)
 {
     RemoveFile(werkmap + QStringLiteral("/Smit_sp.qdt"));
     EXPECT_FALSE(PackTreeFile(record, 3, werkmap, QStringLiteral("Smit"), container));
@@ -85,8 +84,12 @@ TEST_F(DlgSaveTest, APackFailureIsShownAsAnErrorAndADamagedContainerReachesTheCa
 
     const QString damaged = dir.Write(QStringLiteral("Kapot.stwf"), RecordWithMagic(0x5C3E1700) + "\x01\x00");
     StamboomEigenschappen back{};
-    EXPECT_THROW(UnpackTreeFile(back, damaged, QStringLiteral("Kapot"), dir.MakeDir(QStringLiteral("uit"))),
-                 StwError);
+    const QString target = dir.MakeDir(QStringLiteral("uit"));
+    EXPECT_FALSE(UnpackTreeFile(back, damaged, QStringLiteral("Kapot"), target));
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1].caption, QStringLiteral("Fout"));
+    EXPECT_EQ(shown[1].text, QStringLiteral("Leesfout"));
+    EXPECT_TRUE(AllFilesBelow(target).isEmpty());
     for (QWidget* window : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<TDlgSave*>(window), nullptr) << "the window outlived its run";
 }
