@@ -260,7 +260,9 @@ TEST_F(ContainerTest, AMissingContainerIsAFailureNotAnError)
 
 // ---- failures of the pack: the old container always survives
 
-class PackFailureTest : public ContainerTest
+// A tree "Smit" saved once: the container to keep or unpack, and its working
+// folder writable for the next save.
+class SavedTreeTest : public ContainerTest
 {
 public:
     void SetUp() override
@@ -269,9 +271,7 @@ public:
         old = PackTree(QStringLiteral("Smit"), SmallContent);
         ASSERT_FALSE(old.isEmpty());
         werkmap = Werkmap(QStringLiteral("Smit"));
-        // The next save has different contents, so a torn or mixed result shows.
         ASSERT_TRUE(SetAttributesRecursive(werkmap, FILE_ATTRIBUTE_NORMAL));
-        MakeTreeFolder(werkmap, QStringLiteral("Smit"), TinyContent);
     }
 
     bool PackAgain()
@@ -280,6 +280,22 @@ public:
                                        progress.Voortgang());
     }
     QString container() const { return Container(QStringLiteral("Smit")); }
+
+    QByteArray old;
+    QString werkmap;
+    Recorder progress;
+};
+
+class PackFailureTest : public SavedTreeTest
+{
+public:
+    void SetUp() override
+    {
+        SavedTreeTest::SetUp();
+        // The next save has different contents, so a torn or mixed result shows.
+        MakeTreeFolder(werkmap, QStringLiteral("Smit"), TinyContent);
+    }
+
     QStringList temps() const { return TemporariesOf(container()); }
 
     void ExpectOldContainerIntact()
@@ -287,10 +303,6 @@ public:
         EXPECT_TRUE(ReadFileBytes(container()) == old) << "the old container changed";
         EXPECT_EQ(ReadFileAttributes(container()), FILE_ATTRIBUTE_READONLY);
     }
-
-    QByteArray old;
-    QString werkmap;
-    Recorder progress;
 };
 
 TEST_F(PackFailureTest, AFailureAtAnyByteOfTheNewContainerKeepsTheOldOne)
@@ -547,33 +559,15 @@ TEST_F(HostileContainerTest, AContainerCutAtAnyOffsetIsRefusedOrUnpacksWhatItHol
 
 namespace {
 
-class LinkedPlacesTest : public ContainerTest
+class LinkedPlacesTest : public SavedTreeTest
 {
 public:
-    void SetUp() override
-    {
-        ContainerTest::SetUp();
-        old = PackTree(QStringLiteral("Smit"), SmallContent);
-        ASSERT_FALSE(old.isEmpty());
-        werkmap = Werkmap(QStringLiteral("Smit"));
-        ASSERT_TRUE(SetAttributesRecursive(werkmap, FILE_ATTRIBUTE_NORMAL));
-    }
-    QString container() const { return Container(QStringLiteral("Smit")); }
     QString member(const char* suffix) const { return werkmap + QStringLiteral("/Smit") + QLatin1String(suffix); }
 
-    bool PackAgain()
-    {
-        return StamboomContainer::Pack(record, 1, werkmap, QStringLiteral("Smit"), container(),
-                                       progress.Voortgang());
-    }
     bool UnpackInto(const QString& target)
     {
         return StamboomContainer::UnPack(record, container(), QStringLiteral("Smit"), target);
     }
-
-    QByteArray old;
-    QString werkmap;
-    Recorder progress;
 };
 
 bool ContainsBytes(const QByteArray& container, const QByteArray& bytes)
