@@ -1,0 +1,225 @@
+#include "person/FeitBron.h"
+
+#include "base/HtmlEncoding.h"
+#include "base/Translate.h"
+#include "base/nsStringTool.h"
+#include "dates/DateOrder.h"
+#include "dates/objDate.h"
+#include "platform/CodePage.h"
+
+#include <cstring>
+#include <optional>
+
+namespace {
+
+constexpr const char* BronTypen[] = {"Geboorte",          "Geboorteaangifte", "Doop",    "Ondertrouw", "Relatie",
+                                     "Kerkelijk huwelijk", "Scheiding",        "Overlijden", "Overlijdenaangifte",
+                                     "Begrafenis",        "Feit",             "Overig",  "Alle"};
+
+QString V(const char* tekst)
+{
+    return Vertaal(QString::fromUtf8(tekst));
+}
+
+QString TekstVan(const PersonenLijstBron* bron, TekstBestand bestand, std::uint32_t nummer)
+{
+    if (!bron || nummer == 0) return {};
+    return bron->Tekst(bestand, nummer);
+}
+
+int VergelijkSorteerTekst(const PersonenLijstBron* bron, TekstBestand bestand, std::uint32_t a, std::uint32_t b)
+{
+    if (a == b || !bron) return 0;
+    const QString ta = a == 0 ? QString() : bron->SorteerTekst(bestand, a);
+    const QString tb = b == 0 ? QString() : bron->SorteerTekst(bestand, b);
+    if (ta.isNull() || tb.isNull()) return ta.isNull() == tb.isNull() ? 0 : (ta.isNull() ? -1 : 1);
+    return nsStringTool::CompareText(ta, tb, nsStringTool::CompareIgnoreCase);
+}
+
+// The store of the main text (offset 40) of a fact kind; none for the kinds
+// that keep their text elsewhere.
+std::optional<TekstBestand> HoofdtekstBestand(std::int32_t soort)
+{
+    switch (soort) {
+    case 0: return TekstBestand::Straat;
+    case 3: return TekstBestand::Categorie;
+    case 4: return TekstBestand::Functie;
+    case 5: return TekstBestand::Heerlijkheid;
+    case 6: return TekstBestand::Onderscheiding;
+    case 7: return TekstBestand::Opleiding;
+    case 8: return TekstBestand::Predikaat;
+    case 9: return TekstBestand::Titel;
+    case 10: return TekstBestand::Vermelding;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+QString BronTypeNaam(std::int32_t code)
+{
+    if (code < 0 || code > 12) return V("Onbekend");
+    return V(BronTypen[code]);
+}
+
+std::int32_t BronTypeCode(const QString& tekst)
+{
+    for (std::int32_t code = 0; code <= 12; ++code)
+        if (V(BronTypen[code]) == tekst) return code;
+    return -1;
+}
+
+bool BegintMet(const QString& tekst, const QString& begin)
+{
+    const QString t = tekst.toLower();
+    const QString b = begin.toLower();
+    if (t.size() < b.size()) return false;
+    return QStringView(t).left(b.size()) == b;
+}
+
+QString BronTypeWoord(const QString& tekst)
+{
+    static constexpr const char* woorden[] = {"Geboorteaangifte", "Geboorte",   "Doop",
+                                              "Ondertrouw",       "Relatie",    "Kerkelijk huwelijk",
+                                              "Scheiding",        "Overlijdenaangifte", "Overlijden",
+                                              "Begrafenis",       "Feit",       "Overig"};
+    for (const char* woord : woorden) {
+        const QString vertaald = V(woord);
+        if (BegintMet(tekst, vertaald)) return vertaald;
+    }
+    return V("Onbekend");
+}
+
+std::int32_t BronTypeUitTekst(const QString& tekst)
+{
+    return BronTypeCode(BronTypeWoord(tekst));
+}
+
+bool BronLess(const PersonenLijstBron* bron, const BronSorteerSleutels& sleutels, const BRON& a, const BRON& b)
+{
+    for (std::int32_t sleutel : sleutels) {
+        if (sleutel == 0) break;
+        int c = 0;
+        switch (sleutel) {
+        case 1: return a.Nummer < b.Nummer;
+        case 2: c = nsStringTool::CompareText(BronTypeNaam(a.Type), BronTypeNaam(b.Type), nsStringTool::CompareIgnoreCase); break;
+        case 3:
+            c = nsStringTool::CompareText(TekstVan(bron, TekstBestand::Notitie, a.Archief),
+                                          TekstVan(bron, TekstBestand::Notitie, b.Archief),
+                                          nsStringTool::CompareIgnoreCase);
+            break;
+        case 4: c = a.Akte < b.Akte ? -1 : (a.Akte > b.Akte ? 1 : 0); break;
+        case 5:
+            c = nsStringTool::CompareText(TekstVan(bron, TekstBestand::Notitie, a.Notitie),
+                                          TekstVan(bron, TekstBestand::Notitie, b.Notitie),
+                                          nsStringTool::CompareIgnoreCase);
+            break;
+        default: break;
+        }
+        if (c != 0) return c < 0;
+    }
+    return a.Nummer < b.Nummer;
+}
+
+bool FeitLess(const FeitContext& context, const FEIT& a, const FEIT& b)
+{
+    if (a.Soort != b.Soort) return a.Soort < b.Soort;
+    const PersonenLijstBron* bron = context.Bron;
+    if (a.Soort == 3)
+        if (const int c = VergelijkSorteerTekst(bron, TekstBestand::Categorie, a.Tekst, b.Tekst)) return c < 0;
+    const auto eerste = [](const FEIT& f) { return f.BeginDatum != 0 ? f.BeginDatum : f.EindDatum; };
+    if (const int c = CompareDateValues(eerste(a), eerste(b))) return c < 0;
+    const std::uint32_t vandaag = context.Vandaag != 0 ? context.Vandaag : objDate::Today();
+    const auto tweede = [vandaag](const FEIT& f) { return f.EindDatum != 0 ? f.EindDatum : vandaag; };
+    if (const int c = CompareDateValues(tweede(a), tweede(b))) return c < 0;
+
+    if (const int c = VergelijkSorteerTekst(bron, TekstBestand::Bron, a.Bron, b.Bron)) return c < 0;
+    // The main text in the store of the fact's kind (both facts are of one kind).
+    if (const auto bestand = HoofdtekstBestand(a.Soort))
+        if (const int c = VergelijkSorteerTekst(bron, *bestand, a.Tekst, b.Tekst)) return c < 0;
+    const std::pair<TekstBestand, std::uint32_t FEIT::*> rest[] = {
+        {TekstBestand::Plaats, &FEIT::Plaats},   {TekstBestand::Land, &FEIT::Land},
+        {TekstBestand::Beroep, &FEIT::Beroep},   {TekstBestand::Religie, &FEIT::Religie},
+        {TekstBestand::Notitie, &FEIT::Notitie}};
+    for (const auto& [bestand, veld] : rest)
+        if (const int c = VergelijkSorteerTekst(bron, bestand, a.*veld, b.*veld)) return c < 0;
+    return context.SlotBeslist && a.Slot < b.Slot;
+}
+
+bool FeitDatumLess(const FEIT& a, const FEIT& b)
+{
+    if (const int c = CompareDateValues(a.BeginDatum, b.BeginDatum)) return c < 0;
+    if (const int c = CompareDateValues(a.EindDatum, b.EindDatum)) return c < 0;
+    return a.Slot < b.Slot;
+}
+
+QString FeitTypeNaam(const FEIT& feit, const PersonenLijstBron* bron)
+{
+    static constexpr const char* namen[] = {"Adres",          "Beroep",    "Religie",   nullptr,
+                                            "Functie",        "Heerlijkheid", "Onderscheiding", "Opleiding",
+                                            "Predikaat",      "Titel",     "Vermelding"};
+    if (feit.Soort == 3) return TekstVan(bron, TekstBestand::Categorie, feit.Tekst);
+    if (feit.Soort < 0 || feit.Soort > 10) return {};
+    return V(namen[feit.Soort]);
+}
+
+QString FeitPeriodeTekst(const FEIT& feit)
+{
+    const objDate begin(feit.BeginDatum), eind(feit.EindDatum);
+    if (feit.BeginDatum != 0 && feit.EindDatum != 0) {
+        if (begin.YearField() == eind.YearField()) return QString::number(begin.Year());
+        return QString::number(begin.Year()) + QStringLiteral(" - ") + QString::number(eind.Year());
+    }
+    if (feit.BeginDatum != 0) return V("vanaf") + u' ' + QString::number(begin.Year());
+    if (feit.EindDatum != 0) return V("tot") + u' ' + QString::number(eind.Year());
+    return {};
+}
+
+QString FeitTekst(const FEIT& feit, const PersonenLijstBron* bron)
+{
+    if (!bron) return {};
+    QString tekst;
+    switch (feit.Soort) {
+    case 0: {
+        const auto voegToe = [&tekst](const QString& deel) {
+            if (deel.isEmpty()) return;
+            if (!tekst.isEmpty()) tekst += QStringLiteral(", ");
+            tekst += deel;
+        };
+        voegToe(TekstVan(bron, TekstBestand::Straat, feit.Tekst));
+        voegToe(CodePageToUnicode(QByteArrayView(feit.Postcode, qsizetype(strnlen(feit.Postcode, sizeof feit.Postcode))),
+                                  CodePage::Windows1252));
+        voegToe(TekstVan(bron, TekstBestand::Plaats, feit.Plaats));
+        voegToe(TekstVan(bron, TekstBestand::Land, feit.Land));
+        break;
+    }
+    case 1: tekst = TekstVan(bron, TekstBestand::Beroep, feit.Beroep); break;
+    case 2: tekst = TekstVan(bron, TekstBestand::Religie, feit.Religie); break;
+    default:
+        if (feit.Soort >= 4 && feit.Soort <= 10) tekst = TekstVan(bron, *HoofdtekstBestand(feit.Soort), feit.Tekst);
+        break;
+    }
+    return HtmlEscape(tekst);
+}
+
+QString FeitBronTekst(const FEIT& feit, const PersonenLijstBron* bron)
+{
+    return HtmlEscape(TekstVan(bron, TekstBestand::Bron, feit.Bron));
+}
+
+QString FeitNotitieTekst(const FEIT& feit, const PersonenLijstBron* bron)
+{
+    return HtmlEscape(TekstVan(bron, TekstBestand::Notitie, feit.Notitie));
+}
+
+bool IsZoekSoort(const FEIT& feit)
+{
+    switch (feit.Soort) {
+    case 0:
+    case 1:
+    case 2:
+    case 5:
+    case 7: return true;
+    default: return false;
+    }
+}

@@ -1,0 +1,119 @@
+#include "person/Generaties.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace {
+
+void Diepte(const PersonenLijstBron& bron, std::uint32_t persoon, std::int32_t levels, std::int32_t& counter,
+            std::int16_t type)
+{
+    if (levels <= 0) return;
+    std::vector<RELATIE_IDX> entries;
+    bron.Relaties(persoon, entries);
+    if (entries.empty()) return;
+    const std::int32_t basis = counter;
+    std::int32_t beste = counter;
+    for (const RELATIE_IDX& e : entries) {
+        if (e.Type != type) continue;
+        counter = basis + 1;
+        Diepte(bron, e.AnderePersoon, levels - 1, counter, type);
+        beste = std::max(beste, counter);
+        counter = basis;
+    }
+    counter = beste;
+}
+
+} // namespace
+
+bool HeeftRelatie(const PersonenLijstBron& bron, std::uint32_t persoon)
+{
+    std::vector<RELATIE_IDX> entries;
+    bron.Relaties(persoon, entries);
+    return !entries.empty();
+}
+
+void GeneratiesType2(const PersonenLijstBron& bron, std::uint32_t persoon, std::int32_t levels,
+                     std::int32_t& counter)
+{
+    Diepte(bron, persoon, levels, counter, RelatieOuder);
+}
+
+void GeneratiesType3(const PersonenLijstBron& bron, std::uint32_t persoon, std::int32_t levels,
+                     std::int32_t& counter)
+{
+    Diepte(bron, persoon, levels, counter, RelatieKind);
+}
+
+GeneratieStand GeneratieStandVan(const PersonenLijstBron& bron, std::uint32_t persoon)
+{
+    GeneratieStand stand;
+    stand.Relatie = HeeftRelatie(bron, persoon);
+    if (!stand.Relatie) return stand;
+    std::int32_t omhoog = 0, omlaag = 0;
+    GeneratiesType2(bron, persoon, 4, omhoog);
+    GeneratiesType3(bron, persoon, 4, omlaag);
+    stand.Omhoog = static_cast<std::uint8_t>(omhoog);
+    stand.Omlaag = static_cast<std::uint8_t>(omlaag);
+    return stand;
+}
+
+std::vector<GeneratieStand> GeneratieStanden(const PersonenLijstBron& bron, std::span<const std::uint32_t> personen)
+{
+    // Every person reached gets an index; the persons asked for come first.
+    // Ouders/kinderen hold each person's parent and child indexes (CSR layout).
+    std::unordered_map<std::uint32_t, std::uint32_t> index;
+    index.reserve(personen.size() * 2);
+    std::vector<std::uint32_t> nummers;
+    nummers.reserve(personen.size());
+    const auto indexVan = [&](std::uint32_t nummer) {
+        const auto [at, nieuw] = index.try_emplace(nummer, static_cast<std::uint32_t>(nummers.size()));
+        if (nieuw) nummers.push_back(nummer);
+        return at->second;
+    };
+    for (std::uint32_t p : personen)
+        indexVan(p);
+
+    std::vector<std::uint32_t> ouderStart{0}, kindStart{0}, ouders, kinderen;
+    std::vector<std::uint8_t> relatie;
+    std::vector<RELATIE_IDX> entries;
+    for (std::size_t i = 0; i < nummers.size(); ++i) { // nummers grows while walking
+        bron.Relaties(nummers[i], entries);
+        relatie.push_back(entries.empty() ? 0 : 1);
+        for (const RELATIE_IDX& e : entries) {
+            if (e.Type == RelatieOuder)
+                ouders.push_back(indexVan(e.AnderePersoon));
+            else if (e.Type == RelatieKind)
+                kinderen.push_back(indexVan(e.AnderePersoon));
+        }
+        ouderStart.push_back(static_cast<std::uint32_t>(ouders.size()));
+        kindStart.push_back(static_cast<std::uint32_t>(kinderen.size()));
+    }
+
+    // The depth within k levels is the greatest of 1 + the depth within k - 1
+    // levels over the person's parents (children); 0 without any.
+    const std::size_t n = nummers.size();
+    const auto niveaus = [n](const std::vector<std::uint32_t>& start, const std::vector<std::uint32_t>& naar) {
+        std::vector<std::uint8_t> diepte(n, 0), volgende(n, 0);
+        for (int k = 1; k <= 4; ++k) {
+            for (std::size_t i = 0; i < n; ++i) {
+                std::uint8_t beste = 0;
+                for (std::uint32_t j = start[i]; j < start[i + 1]; ++j)
+                    beste = std::max<std::uint8_t>(beste, static_cast<std::uint8_t>(diepte[naar[j]] + 1));
+                volgende[i] = beste;
+            }
+            diepte.swap(volgende);
+        }
+        return diepte;
+    };
+    const std::vector<std::uint8_t> omhoog = niveaus(ouderStart, ouders);
+    const std::vector<std::uint8_t> omlaag = niveaus(kindStart, kinderen);
+
+    std::vector<GeneratieStand> standen(personen.size());
+    for (std::size_t i = 0; i < personen.size(); ++i) {
+        const std::uint32_t at = index.at(personen[i]);
+        if (!relatie[at]) continue;
+        standen[i] = GeneratieStand{true, omhoog[at], omlaag[at]};
+    }
+    return standen;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The person order: a table of up to 19 key codes (the person-list column code
+// plus one), walked until its first 0; the first key that finds a difference
+// decides, else the person numbers do. Text keys compare the sorting texts of
+// their store as the program's text comparison does with flags 33 (ignore case,
+// and diacritics when digit-aware compare is on); a missing text comes first.
+//
+// Two ways to the same order: ComparePersons for one comparison (an insertion,
+// a search), which reads texts and relation entries as it goes; SorteerPersonen
+// for a whole list, which computes every person's keys once (a rank per distinct
+// text number of each store used, date sort keys, the generation depths once per
+// person) and sorts on the packed keys without a text lookup.
+
+#include "person/PersonenLijstBron.h"
+#include "person/PersoonRec.h"
+
+#include <cstdint>
+#include <vector>
+
+// The key codes that decide something.
+inline constexpr std::int32_t SleutelTussenvoegsel = 1;
+inline constexpr std::int32_t SleutelAchternaam = 2;
+inline constexpr std::int32_t SleutelVoornaam = 3;
+inline constexpr std::int32_t SleutelRoepnaam = 4;
+inline constexpr std::int32_t SleutelGeboren = 5;
+inline constexpr std::int32_t SleutelGeboortePlaats = 6;
+inline constexpr std::int32_t SleutelOverleden = 8;
+inline constexpr std::int32_t SleutelOverlijdensPlaats = 9;
+inline constexpr std::int32_t SleutelUitzoeken = 11;
+inline constexpr std::int32_t SleutelGeslacht = 12;
+inline constexpr std::int32_t SleutelCode = 13;
+inline constexpr std::int32_t SleutelGewijzigd = 15;
+inline constexpr std::int32_t SleutelNummer = 16;
+inline constexpr std::int32_t SleutelGeneratie = 18;
+inline constexpr std::int32_t SleutelMatch = 19;
+
+// The default table: surname, then first names.
+PersoonSorteerTabel StandaardSorteerTabel();
+// True when the table, up to its first 0, holds the key.
+bool TabelBevat(const PersoonSorteerTabel& tabel, std::int32_t sleutel);
+
+// -1 when a comes before b, 1 when after, 0 for the same person number.
+int ComparePersons(const PersonenLijstBron& bron, const PersoonSorteerTabel& tabel, const PERSOON& a,
+                   const PERSOON& b);
+
+// Sorts the records into person order (ComparePersons order, ties impossible:
+// the person numbers decide last).
+void SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& tabel,
+                     std::vector<PERSOON_REC*>& records);

@@ -1,0 +1,75 @@
+#pragma once
+// An in-memory tree for the person library's tests: text stores, relation
+// entries, the sort table, privacy settings and privacy dates.
+
+#include "person/PersonenLijstBron.h"
+
+#include <map>
+#include <utility>
+
+class BronFixture : public PersonenLijstBron
+{
+public:
+    // Adds a text to a store and gives its number; sortAs names the number it sorts as.
+    std::uint32_t Zet(TekstBestand bestand, const QString& tekst, std::uint32_t sortAs = 0)
+    {
+        auto& store = teksten[bestand];
+        const std::uint32_t nummer = static_cast<std::uint32_t>(store.size()) + 1;
+        store[nummer] = {tekst, sortAs};
+        return nummer;
+    }
+    // A parent link seen from both sides.
+    void Ouder(std::uint32_t kind, std::uint32_t ouder)
+    {
+        RELATIE_IDX e(kind);
+        e.AnderePersoon = ouder;
+        e.Type = RelatieOuder;
+        relaties[kind].push_back(e);
+        relaties[ouder].push_back(e.Spiegel());
+    }
+    void Partner(std::uint32_t a, std::uint32_t b)
+    {
+        RELATIE_IDX e(a);
+        e.AnderePersoon = b;
+        e.Type = RelatiePartner;
+        relaties[a].push_back(e);
+        relaties[b].push_back(e.Spiegel());
+    }
+
+    QString Tekst(TekstBestand bestand, std::uint32_t nummer) const override
+    {
+        const auto s = teksten.find(bestand);
+        if (s == teksten.end()) return {};
+        const auto t = s->second.find(nummer);
+        return t == s->second.end() ? QString() : t->second.first;
+    }
+    QString SorteerTekst(TekstBestand bestand, std::uint32_t nummer) const override
+    {
+        const auto s = teksten.find(bestand);
+        if (s == teksten.end()) return {};
+        const auto t = s->second.find(nummer);
+        if (t == s->second.end()) return {};
+        return t->second.second != 0 ? Tekst(bestand, t->second.second) : t->second.first;
+    }
+    void Relaties(std::uint32_t persoon, std::vector<RELATIE_IDX>& entries) const override
+    {
+        ++relatieVragen;
+        const auto r = relaties.find(persoon);
+        if (r == relaties.end()) entries.clear();
+        else entries = r->second;
+    }
+    PersoonSorteerTabel SorteerTabel() const override { return tabel; }
+    PrivacyInstellingen Privacy() const override { return privacy; }
+    std::vector<std::uint32_t> PrivacyDatums(std::uint32_t persoon, PrivacyDatumSoort soort) const override
+    {
+        const auto d = datums.find({persoon, soort});
+        return d == datums.end() ? std::vector<std::uint32_t>{} : d->second;
+    }
+
+    std::map<TekstBestand, std::map<std::uint32_t, std::pair<QString, std::uint32_t>>> teksten;
+    std::map<std::uint32_t, std::vector<RELATIE_IDX>> relaties;
+    PersoonSorteerTabel tabel{2, 3};
+    PrivacyInstellingen privacy;
+    std::map<std::pair<std::uint32_t, PrivacyDatumSoort>, std::vector<std::uint32_t>> datums;
+    mutable int relatieVragen = 0;
+};

@@ -1,0 +1,122 @@
+#include "person/FeitBron.h"
+
+#include "BronFixture.h"
+#include "dates/objDate.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+TEST(FeitBron, SourceOrderByConfiguredKeys)
+{
+    BronFixture bron;
+    BRON a(2), b(1);
+    a.Type = b.Type = 5;
+    a.Akte = 1;
+    b.Akte = 9;
+    a.Notitie = bron.Zet(TekstBestand::Notitie, "zeta");
+    b.Notitie = bron.Zet(TekstBestand::Notitie, "Alfa");
+    EXPECT_FALSE(BronLess(&bron, {2, 0, 4}, a, b)) << "same type: the number";
+    EXPECT_TRUE(BronLess(&bron, {2, 4}, a, b)) << "then the deed number";
+    EXPECT_FALSE(BronLess(&bron, {1, 4}, a, b)) << "key 1 ends the keys";
+    EXPECT_FALSE(BronLess(&bron, {5, 4}, a, b)) << "note ignoring case";
+    b.Type = 0; // "Geboorte" before "Kerkelijk huwelijk"
+    EXPECT_FALSE(BronLess(&bron, {2, 4}, a, b));
+}
+
+TEST(FeitBron, EventTypeFromTypedText)
+{
+    struct Geval
+    {
+        const char* tekst;
+        std::int32_t code;
+    } gevallen[] = {{"Geboorteaangifte 1850", 1}, {"Geboorte", 0}, {"overlijdenaangifte", 8}, {"Doopboek", 2},
+                    {"Huwelijk", -1}, {"", -1}};
+    for (const Geval& g : gevallen)
+        EXPECT_EQ(BronTypeUitTekst(QString::fromUtf8(g.tekst)), g.code) << g.tekst;
+    EXPECT_EQ(BronTypeCode("Alle"), 12);
+    EXPECT_EQ(BronTypeCode("Onbekend"), -1);
+    EXPECT_EQ(BronTypeNaam(13), "Onbekend");
+    EXPECT_FALSE(BegintMet("Do", "Doop"));
+}
+
+TEST(FeitBron, FactTextsAreHtmlSafe)
+{
+    BronFixture bron;
+    FEIT adres;
+    adres.Soort = 0;
+    adres.Tekst = bron.Zet(TekstBestand::Straat, "Kade 1 & <2>");
+    adres.Plaats = bron.Zet(TekstBestand::Plaats, "Delft");
+    EXPECT_EQ(FeitTekst(adres, &bron), "Kade 1 &amp; &lt;2&gt;, Delft");
+    std::memcpy(adres.Postcode, "2611 \xC9" "A", 7); // Windows-1252 É
+    EXPECT_EQ(FeitTekst(adres, &bron), QString::fromUtf8("Kade 1 &amp; &lt;2&gt;, 2611 ÉA, Delft"));
+    EXPECT_EQ(FeitTekst(adres, nullptr), "");
+
+    FEIT titel;
+    titel.Soort = 9;
+    titel.Tekst = bron.Zet(TekstBestand::Titel, "\"Jhr.\" 'x'");
+    titel.Notitie = bron.Zet(TekstBestand::Notitie, "a&b");
+    EXPECT_EQ(FeitTekst(titel, &bron), "&quot;Jhr.&quot; &#39;x&#39;");
+    EXPECT_EQ(FeitNotitieTekst(titel, &bron), "a&amp;b");
+    EXPECT_EQ(FeitTypeNaam(titel, &bron), "Titel");
+}
+
+TEST(FeitBron, PeriodText)
+{
+    FEIT f;
+    f.BeginDatum = objDate(1, 1, 1900).Value();
+    f.EindDatum = objDate(5, 6, 1900).Value();
+    EXPECT_EQ(FeitPeriodeTekst(f), "1900");
+    f.EindDatum = objDate(5, 6, 1910).Value();
+    EXPECT_EQ(FeitPeriodeTekst(f), "1900 - 1910");
+    f.BeginDatum = 0;
+    EXPECT_EQ(FeitPeriodeTekst(f), "tot 1910");
+    f.EindDatum = 0;
+    EXPECT_EQ(FeitPeriodeTekst(f), "");
+}
+
+TEST(FeitBron, FactOrderReadsTheMainTextInTheStoreOfItsKind)
+{
+    BronFixture bron;
+    // The street store holds texts of the same numbers in the other order: a
+    // reading from the street store would order the titles backwards.
+    bron.Zet(TekstBestand::Straat, "Zuid");
+    bron.Zet(TekstBestand::Straat, "Aa");
+    FEIT a, b;
+    a.Soort = b.Soort = 9;
+    a.Tekst = bron.Zet(TekstBestand::Titel, "Baron");
+    b.Tekst = bron.Zet(TekstBestand::Titel, "Graaf");
+    a.Slot = 5;
+    b.Slot = 1;
+    const FeitContext context{&bron, false, objDate(1, 1, 2000).Value()};
+    EXPECT_TRUE(FeitLess(context, a, b));
+    EXPECT_FALSE(FeitLess(context, b, a));
+
+    b.Tekst = a.Tekst;
+    EXPECT_FALSE(FeitLess(context, b, a)) << "equal facts: no order without the flag";
+    EXPECT_TRUE(FeitLess({&bron, true, context.Vandaag}, b, a)) << "with the flag the slot decides";
+
+    FEIT zonderEind = a, metEind = a;
+    zonderEind.BeginDatum = metEind.BeginDatum = objDate(1, 1, 1990).Value();
+    metEind.EindDatum = objDate(1, 1, 1995).Value();
+    EXPECT_TRUE(FeitLess(context, metEind, zonderEind)) << "no end date stands for today";
+    FEIT adres = a;
+    adres.Soort = 0;
+    EXPECT_TRUE(FeitLess(context, adres, a)) << "kind first";
+}
+
+TEST(FeitBron, FactDateOrderAndSearchKinds)
+{
+    FEIT a, b;
+    a.BeginDatum = b.BeginDatum = objDate(1, 1, 1900).Value();
+    b.EindDatum = objDate(1, 1, 1901).Value();
+    EXPECT_TRUE(FeitDatumLess(a, b));
+    b.EindDatum = 0;
+    a.Slot = 3;
+    EXPECT_TRUE(FeitDatumLess(b, a));
+    for (std::int32_t soort = 0; soort <= 10; ++soort) {
+        FEIT f;
+        f.Soort = soort;
+        EXPECT_EQ(IsZoekSoort(f), soort == 0 || soort == 1 || soort == 2 || soort == 5 || soort == 7) << soort;
+    }
+}

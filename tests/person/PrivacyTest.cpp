@@ -1,0 +1,178 @@
+#include "person/Privacy.h"
+
+#include "BronFixture.h"
+#include "base/nsStirwen.h"
+#include "dates/objDate.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr std::int32_t Nu = 2025;
+
+std::uint32_t Jaar(std::int32_t jaar)
+{
+    return objDate(1, 6, static_cast<std::uint16_t>(jaar)).Value();
+}
+
+// The filter applies on this thread for the test's length.
+struct Privacy : ::testing::Test
+{
+    Privacy() { nsStirwen::SetPrivacyForCurrentThread(true); }
+    ~Privacy() override { nsStirwen::SetPrivacyForCurrentThread(false); }
+    BronFixture bron;
+};
+
+} // namespace
+
+TEST_F(Privacy, RulesDecideInOrder)
+{
+    struct Geval
+    {
+        const char* naam;
+        std::function<void(BronFixture&, PERSOON&)> zet;
+        int uitkomst;
+        QString reden;
+    };
+    const Geval gevallen[] = {
+        {"filter off", [](BronFixture& b, PERSOON& p) { b.privacy.Active = false; p.GeboorteDatum = Jaar(2000); }, 1,
+         "Publiceren: privacyfilter staat uit"},
+        {"permission", [](BronFixture&, PERSOON& p) { p.GeboorteDatum = Jaar(2000); p.ZetVlag(PersoonVlag::ToestemmingPublicatie, true); },
+         1, "Publiceren: toestemming tot publicatie verleend"},
+        {"birth 0 years", [](BronFixture& b, PERSOON&) { b.privacy.YearsAfterBirth = 0; }, 1,
+         "Publiceren: geboorte is 0 jaar of langer geleden"},
+        {"deceased, death 0 years", [](BronFixture&, PERSOON& p) { p.ZetVlag(PersoonVlag::Overleden, true); }, 1,
+         "Publiceren: persoon is overleden"},
+        {"deceased long ago", [](BronFixture& b, PERSOON& p) {
+             b.privacy.YearsAfterDeath = 10; p.ZetVlag(PersoonVlag::Overleden, true); p.BegraafDatum = Jaar(2010); },
+         1, "Publiceren: (aangifte) overlijden is 10 jaar of langer geleden"},
+        {"recent death, born long ago: the birth rule publishes", [](BronFixture& b, PERSOON& p) {
+             b.privacy.YearsAfterDeath = 10; p.ZetVlag(PersoonVlag::Overleden, true);
+             p.OverlijdensDatum = Jaar(Nu - 5); p.GeboorteDatum = Jaar(Nu - 120); },
+         1, "Publiceren: (aangifte) geboorte is 100 jaar of langer geleden"},
+        {"recent death registration only: noted, hidden", [](BronFixture& b, PERSOON& p) {
+             b.privacy.YearsAfterDeath = 10; p.ZetVlag(PersoonVlag::Overleden, true);
+             b.datums[{1, PrivacyDatumSoort::OverlijdenAangifte}] = {Jaar(Nu - 5)}; },
+         0, "Niet publiceren: (aangifte) overlijden is nog geen 10 jaar geleden"},
+        {"relation 0 years", [](BronFixture& b, PERSOON&) {
+             b.privacy.YearsAfterRelation = 0; b.datums[{1, PrivacyDatumSoort::PartnerRelaties}] = {0}; },
+         1, "Publiceren: laatste relatie is 0 jaar of langer geleden"},
+        {"latest relation counts", [](BronFixture& b, PERSOON&) {
+             b.datums[{1, PrivacyDatumSoort::PartnerRelaties}] = {Jaar(1900), Jaar(Nu - 10), 0}; },
+         0, "Niet publiceren: laatste relatie is nog geen 75 jaar geleden"},
+        {"old relation", [](BronFixture& b, PERSOON&) { b.datums[{1, PrivacyDatumSoort::PartnerRelaties}] = {Jaar(1900)}; },
+         1, "Publiceren: laatste relatie is 75 jaar of langer geleden"},
+        {"baptism when no birth date", [](BronFixture&, PERSOON& p) { p.DoopDatum = Jaar(1900); }, 1,
+         "Publiceren: (aangifte) geboorte is 100 jaar of langer geleden"},
+        {"birth registration", [](BronFixture& b, PERSOON&) { b.datums[{1, PrivacyDatumSoort::GeboorteAangifte}] = {Jaar(Nu - 99)}; },
+         0, "Niet publiceren: (aangifte) geboorte is nog geen 100 jaar geleden"},
+        {"first fact with a year", [](BronFixture& b, PERSOON&) {
+             b.datums[{1, PrivacyDatumSoort::Feiten}] = {0, Jaar(Nu - 30), Jaar(1800)}; },
+         0, "Niet publiceren: geschatte (aangifte) geboorte op basis van een feit is nog geen 100 jaar geleden"},
+        {"witness 82 years back", [](BronFixture& b, PERSOON&) {
+             b.datums[{1, PrivacyDatumSoort::Getuigenissen}] = {Jaar(Nu - 50), Jaar(Nu - 82)}; },
+         1, "Publiceren: geschatte geboorte (op basis van een getuigenis) is 100 jaar of langer geleden"},
+        {"witness 81 years back", [](BronFixture& b, PERSOON&) {
+             b.datums[{1, PrivacyDatumSoort::Getuigenissen}] = {Jaar(Nu - 81)}; },
+         0, "Niet publiceren: geschatte geboorte (op basis van een getuigenis) is nog geen 100 jaar geleden"},
+        {"great-great-grandchildren", [](BronFixture& b, PERSOON&) {
+             b.Ouder(2, 1); b.Ouder(3, 2); b.Ouder(4, 3); b.Ouder(5, 4); },
+         1, "Publiceren: nageslacht bestaat uit minstens 4 generaties"},
+        {"only grandchildren", [](BronFixture& b, PERSOON&) { b.Ouder(2, 1); b.Ouder(3, 2); }, 0,
+         "Niet publiceren: geboorte-, relatie- en overlijdensdatum niet bekend"},
+    };
+    for (const Geval& g : gevallen) {
+        BronFixture bron;
+        PERSOON_REC r(1);
+        g.zet(bron, r.Persoon);
+        EXPECT_EQ(MagPubliceren(bron, r, false, Nu), g.uitkomst) << g.naam;
+        EXPECT_EQ(r.PrivacyReden, g.reden) << g.naam;
+        EXPECT_EQ(r.Persoon.Nummer, 1u) << g.naam << ": without hiding the record keeps its data";
+    }
+}
+
+TEST_F(Privacy, OnAThreadWithoutTheFilterEveryoneIsPublished)
+{
+    nsStirwen::SetPrivacyForCurrentThread(false);
+    PERSOON_REC r(1);
+    r.Persoon.GeboorteDatum = Jaar(2020);
+    EXPECT_EQ(MagPubliceren(bron, r, true, Nu), 1);
+    EXPECT_EQ(r.PrivacyReden, "Publiceren: geen controle op privacyfilter");
+    EXPECT_EQ(r.Persoon.GeboorteDatum, Jaar(2020));
+}
+
+TEST_F(Privacy, ExcludedPersonIsEmptiedWhateverTheHidingSetting)
+{
+    bron.privacy.PublishNothing = false;
+    bron.privacy.PublishName = true;
+    PERSOON_REC r(1);
+    r.Persoon.ZetVlag(PersoonVlag::NietPubliceren, true);
+    r.Persoon.ZetVlag(PersoonVlag::ToestemmingPublicatie, true);
+    r.Persoon.Achternaam = 4;
+    EXPECT_EQ(MagPubliceren(bron, r, false, Nu), 0);
+    EXPECT_EQ(r.PrivacyReden, "Uitsluiten van publicatie: optie 'uitsluiten van publicatie' is aangevinkt");
+    EXPECT_EQ(MagPubliceren(bron, r, true, Nu), 0);
+    EXPECT_EQ(r.Persoon.Nummer, 0u);
+    EXPECT_EQ(r.Persoon.Achternaam, 0);
+}
+
+TEST_F(Privacy, HidingKeepsWhatTheSettingAllows)
+{
+    PERSOON_REC origineel(7);
+    PERSOON& o = origineel.Persoon;
+    o.Achternaam = 3;
+    o.Tussenvoegsel = 4;
+    o.Voornamen = 5;
+    o.Roepnaam = 6;
+    o.Geslacht = GeslachtVrouw;
+    o.DoopDatum = Jaar(Nu - 20);
+    o.BegraafDatum = Jaar(Nu - 1);
+    o.GeboortePlaats = 8;
+    o.Notitie = 9;
+    o.ZetVlag(PersoonVlag::EigenVolgordeKinderen, true);
+    o.ZetVlag(PersoonVlag::Vet, true);
+
+    struct Geval
+    {
+        const char* naam;
+        bool niets, naamZichtbaar, tekst;
+        int uitkomst;
+        std::uint32_t nummer;
+        std::int32_t achternaam;
+        std::uint32_t voornamen;
+    } gevallen[] = {
+        {"PublishNothing", true, true, true, 0, 0, 0, 0},
+        {"PublishName", false, true, true, 1, 7, 3, 5},
+        {"PublishText", false, false, true, 1, 7, -1, 0},
+    };
+    for (const Geval& g : gevallen) {
+        bron.privacy.PublishNothing = g.niets;
+        bron.privacy.PublishName = g.naamZichtbaar;
+        bron.privacy.PublishText = g.tekst;
+        PERSOON_REC r = origineel;
+        EXPECT_EQ(MagPubliceren(bron, r, true, Nu), g.uitkomst) << g.naam;
+        const PERSOON& p = r.Persoon;
+        EXPECT_EQ(p.Nummer, g.nummer) << g.naam;
+        EXPECT_EQ(p.Achternaam, g.achternaam) << g.naam;
+        EXPECT_EQ(p.Voornamen, g.voornamen) << g.naam;
+        EXPECT_TRUE(r.PrivacyReden.isEmpty()) << g.naam;
+        EXPECT_EQ(p.GeboortePlaats, 0u) << g.naam;
+        EXPECT_EQ(p.Notitie, 0u) << g.naam;
+        EXPECT_EQ(p.DoopDatum, 0u) << g.naam;
+        EXPECT_FALSE(p.Vlag(PersoonVlag::Vet)) << g.naam;
+        if (g.uitkomst == 1) {
+            EXPECT_EQ(p.Geslacht, GeslachtVrouw) << g.naam;
+            EXPECT_TRUE(p.Vlag(PersoonVlag::EigenVolgordeKinderen)) << g.naam;
+            EXPECT_EQ(p.VerborgenEersteDatum, o.DoopDatum) << g.naam;
+            EXPECT_EQ(p.VerborgenLaatsteDatum, o.BegraafDatum) << g.naam;
+        }
+    }
+    // No hiding setting on: the record stays as it was, the reason set.
+    bron.privacy.PublishNothing = bron.privacy.PublishName = bron.privacy.PublishText = false;
+    PERSOON_REC r = origineel;
+    EXPECT_EQ(MagPubliceren(bron, r, true, Nu), 0);
+    EXPECT_EQ(r.Persoon.Notitie, 9u);
+    EXPECT_EQ(r.PrivacyReden, "Niet publiceren: (aangifte) geboorte is nog geen 100 jaar geleden");
+}

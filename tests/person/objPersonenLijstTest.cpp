@@ -1,0 +1,187 @@
+#include "person/objPersonenLijst.h"
+
+#include "BronFixture.h"
+#include "base/nsStirwen.h"
+#include "dates/objDate.h"
+#include "platform/StwError.h"
+#include "platform/StwThread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+struct Lijst : ::testing::Test
+{
+    Lijst()
+    {
+        for (const char* naam : {"Aa", "Bos", "Cats", "Dekker", "Eek"})
+            namen.push_back(bron.Zet(TekstBestand::Achternaam, naam));
+    }
+    // Person n with surname index i (0 = "Aa").
+    PERSOON_REC R(std::uint32_t nummer, std::size_t naam)
+    {
+        PERSOON_REC r(nummer);
+        r.Persoon.Achternaam = static_cast<std::int32_t>(namen[naam]);
+        return r;
+    }
+    std::vector<std::uint32_t> Getoond() const
+    {
+        std::vector<std::uint32_t> v;
+        for (std::uint32_t i = 0; i < lijst.SortedCount(); ++i)
+            v.push_back(lijst.SortedAt(i));
+        return v;
+    }
+    BronFixture bron;
+    std::vector<std::uint32_t> namen;
+    objPersonenLijst lijst{bron};
+};
+
+using V = std::vector<std::uint32_t>;
+
+} // namespace
+
+TEST_F(Lijst, NextFreeNumberIsOneAboveTheHighest)
+{
+    EXPECT_EQ(lijst.NextFreeNumber(), 1u);
+    for (std::uint32_t n : {1u, 2u, 7u})
+        ASSERT_TRUE(lijst.AddSorted(R(n, 0)));
+    EXPECT_EQ(lijst.NextFreeNumber(), 8u);
+    lijst.RemoveSorted(R(7, 0));
+    EXPECT_EQ(lijst.NextFreeNumber(), 3u);
+    ASSERT_TRUE(lijst.Add(R(0xFFFFFFFFu, 0)));
+    EXPECT_EQ(lijst.NextFreeNumber(), 0u) << "no number left";
+}
+
+TEST_F(Lijst, PosIsTheLowerBoundOrTheLastPosition)
+{
+    EXPECT_EQ(lijst.Pos(R(1, 2)), -1);
+    lijst.AddSorted(R(1, 1)); // Bos
+    lijst.AddSorted(R(2, 3)); // Dekker
+    EXPECT_EQ(lijst.Pos(R(9, 0)), 0);
+    EXPECT_EQ(lijst.Pos(R(9, 2)), 1);
+    EXPECT_EQ(lijst.Pos(R(2, 3)), 1);
+    EXPECT_EQ(lijst.Pos(R(9, 4)), 1) << "after every entry: the last position, not the count";
+}
+
+TEST_F(Lijst, AddSortedKeepsBothListsInOrderAndRefusesANumberTwice)
+{
+    lijst.AddSorted(R(1, 3));
+    lijst.AddSorted(R(2, 0));
+    lijst.AddSorted(R(3, 1));
+    EXPECT_FALSE(lijst.AddSorted(R(2, 4)));
+    EXPECT_FALSE(lijst.Add(R(3, 4)));
+    EXPECT_EQ(Getoond(), (V{2, 3, 1}));
+    EXPECT_EQ(lijst.Count(), 3u);
+    EXPECT_EQ(lijst.Find(2)->Persoon.Achternaam, static_cast<std::int32_t>(namen[0]));
+    EXPECT_THROW(lijst.SortedAt(3), StwError);
+}
+
+TEST_F(Lijst, SortFillsOrReSortsTheDisplayOrder)
+{
+    for (auto [n, naam] : {std::pair{1u, 4u}, {2u, 2u}, {3u, 0u}, {4u, 3u}})
+        lijst.Add(R(n, naam));
+    EXPECT_EQ(lijst.SortedCount(), 0u);
+    lijst.Sort(false);
+    EXPECT_EQ(lijst.SortedCount(), 0u) << "without the copy flag an empty display order stays empty";
+    lijst.Sort(true);
+    EXPECT_EQ(Getoond(), (V{3, 2, 4, 1}));
+
+    lijst.Remove(R(2, 2));
+    lijst.Remove(R(4, 3));
+    lijst.Wijzig(1, [&](PERSOON_REC& r) { r.Persoon.Achternaam = static_cast<std::int32_t>(namen[0]); });
+    lijst.Sort(true);
+    EXPECT_EQ(Getoond(), (V{1, 3})) << "a subset is re-sorted and stays a subset";
+    lijst.HerstelVolledigeLijst();
+    EXPECT_EQ(Getoond(), (V{1, 3, 2, 4}));
+}
+
+TEST_F(Lijst, RemoveLeavesThePersonInTheListOfAll)
+{
+    lijst.AddSorted(R(1, 0));
+    lijst.AddSorted(R(2, 1));
+    lijst.Remove(R(1, 0));
+    EXPECT_EQ(Getoond(), (V{2}));
+    ASSERT_TRUE(lijst.Find(1).has_value());
+    EXPECT_EQ(lijst.GetPersoon(1).Persoon.Nummer, 1u);
+    EXPECT_FALSE(lijst.Bevat(1));
+    EXPECT_TRUE(lijst.Bevat(2));
+    lijst.ToonInLijst(R(1, 0));
+    lijst.ToonInLijst(R(1, 0));
+    EXPECT_EQ(Getoond(), (V{1, 2}));
+}
+
+TEST_F(Lijst, RemoveSortedWithChangedFieldsLeavesNoEntryBehind)
+{
+    lijst.AddSorted(R(1, 0));
+    lijst.AddSorted(R(2, 1));
+    lijst.AddSorted(R(3, 2));
+    // The caller passes the person as changed since it was placed.
+    lijst.RemoveSorted(R(1, 4));
+    EXPECT_EQ(Getoond(), (V{2, 3}));
+    EXPECT_FALSE(lijst.Find(1).has_value());
+    EXPECT_EQ(lijst.Count(), 2u);
+}
+
+TEST_F(Lijst, GetPersoonAppliesThePrivacyDecisionOfTheCallingThread)
+{
+    PERSOON_REC levend = R(1, 0);
+    levend.Persoon.GeboorteDatum = objDate(1, 1, 2000).Value();
+    lijst.AddSorted(levend);
+    lijst.HerstelVolledigeLijst();
+    EXPECT_EQ(lijst.GetPersoon(5).Persoon.Nummer, 0u) << "a number not in the list";
+
+    // The main thread does not apply the filter.
+    nsStirwen::SetPrivacyForCurrentThread(false);
+    const PERSOON_REC hier = lijst.GetPersoon(1, 2025);
+    EXPECT_EQ(hier.Persoon.Nummer, 1u);
+    EXPECT_EQ(hier.PrivacyReden, "Publiceren: geen controle op privacyfilter");
+
+    // A worker that applies it gets an emptied copy; the list keeps its record.
+    PERSOON_REC daar;
+    bool bevat = true;
+    std::thread werker([&] {
+        nsStirwen::SetPrivacyForCurrentThread(true);
+        daar = lijst.GetPersoon(1, 2025);
+        bevat = lijst.Bevat(1);
+        nsStirwen::RemovePrivacyEntry(CurrentThreadId());
+    });
+    werker.join();
+    EXPECT_EQ(daar.Persoon.Nummer, 0u);
+    EXPECT_FALSE(bevat) << "Bevat sees the copy callers see";
+    EXPECT_EQ(lijst.Find(1)->Persoon.GeboorteDatum, levend.Persoon.GeboorteDatum);
+    EXPECT_TRUE(lijst.Bevat(1));
+}
+
+TEST_F(Lijst, WorkersReadWhileTheMainThreadEdits)
+{
+    for (std::uint32_t n = 1; n <= 200; ++n)
+        lijst.Add(R(n, n % 5));
+    lijst.Sort(true);
+    std::atomic<bool> klaar{false};
+    std::atomic<int> fouten{0};
+    std::thread lezer([&] {
+        while (!klaar) {
+            const std::uint32_t count = lijst.SortedCount();
+            for (std::uint32_t i = 0; i < count; i += 17) {
+                try {
+                    const std::uint32_t n = lijst.SortedAt(i);
+                    if (n == 0 || n > 400) ++fouten;
+                } catch (const StwError&) {
+                    // the list shrank between the two calls: allowed
+                }
+            }
+            if (lijst.GetPersoon(3).Persoon.Nummer != 3) ++fouten;
+        }
+    });
+    for (std::uint32_t n = 201; n <= 400; ++n) {
+        lijst.AddSorted(R(n, n % 5));
+        if (n % 3 == 0) lijst.RemoveSorted(R(n - 100, (n - 100) % 5));
+    }
+    lijst.Sort(true);
+    klaar = true;
+    lezer.join();
+    EXPECT_EQ(fouten, 0);
+}
