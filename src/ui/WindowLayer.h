@@ -1,7 +1,8 @@
 #pragma once
 // What the window layer gives the libraries below it, which never show a window
 // themselves: the keyboard state and the system colours (platform/VclTypes.h),
-// and the desktop's opener of documents and addresses (platform/ShellOpen.h).
+// the desktop's opener of documents and addresses (platform/ShellOpen.h), the
+// tree's closing window and the open tree's member files for the window list.
 
 // The program calls this once at start-up, before any window is made; the tests
 // of the window layer call it too.

@@ -1,0 +1,317 @@
+#pragma once
+// The tree object: the one object that stands for an open family tree. It owns
+// every member file (eleven data files, four link files, eight index files and
+// twenty-six text stores), the file map that reaches each of them by its file
+// key, the tree record, the in-memory lists of sources, facts and materials, the
+// change history, the lock on the working folder and the run-time flags.
+//
+// Constructing and destroying a tree that was never opened touches no disk:
+// the member files have no names until the tree is created or opened. The
+// destructor closes the tree (BoomSluiten): every member file is closed, the
+// text stores freed, the lists emptied, the lock released and the working folder
+// removed, unless a file in it is in use or it holds work that was neither
+// saved nor given up by the user.
+//
+// The object belongs to the thread that made it; worker threads read the member
+// files, which guard themselves.
+
+#include "store/AantekeningFile.h"
+#include "store/DataFile.h"
+#include "store/DataHistorie.h"
+#include "store/GenericList.h"
+#include "store/IndexFile.h"
+#include "store/JoinFile.h"
+#include "store/TxtFile.h"
+#include "tree/StamboomEigenschappen.h"
+#include "tree/StamboomIndexen.h"
+#include "tree/StamboomPaden.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <stack>
+#include <vector>
+
+class AantekeningBoom;
+class BoomVoortgang;
+
+// The file key of a member file: 0 to 22 the data, link and index files, 23 to
+// 48 the text stores.
+enum class stwf : std::int32_t
+{
+    Persoon = 0,
+    Geboorte = 1,
+    Huwelijk = 2,
+    Overlijden = 3,
+    Bronnen = 4,
+    Feit = 5,
+    Materiaal = 6,
+    Groep = 7,
+    Conditie = 8,
+    Match = 9,
+    MatchValue = 10,
+    MateriaalKoppeling = 11,
+    GroepKoppeling = 12,
+    FeitKoppeling = 13,
+    BronKoppeling = 14,
+    RelatieIdx = 15,
+    GeboorteIdx = 16,
+    HuwelijkIdx = 17,
+    OverlijdenIdx = 18,
+    GroepIdx = 19,
+    ConditieIdx = 20,
+    MatchIdx = 21,
+    MatchValueIdx = 22,
+    Code = 23,
+    Achternaam = 24,
+    Voornaam = 25,
+    Tussenvoegsel = 26,
+    Straat = 27,
+    Plaats = 28,
+    Land = 29,
+    Beroep = 30,
+    Religie = 31,
+    Bron = 32,
+    RedenScheiding = 33,
+    OorzaakOverlijden = 34,
+    MateriaalTekst = 35,
+    Uitzoeken = 36,
+    Notitie = 37,
+    Functie = 38,
+    Heerlijkheid = 39,
+    Onderscheiding = 40,
+    Opleiding = 41,
+    Predikaat = 42,
+    Titel = 43,
+    Aantekening = 44,
+    Categorie = 45,
+    GroepTekst = 46,
+    Vermeld = 47,
+    MatchUrlPrefix = 48,
+};
+
+inline constexpr std::int32_t kEersteTekstSleutel = 23;
+inline constexpr std::int32_t kAantalSleutels = 49;
+
+// One member file of the tree: its key, the suffix of its file name (member
+// prefix + suffix + ".qdt") and its alias before translation (for an index the
+// translated alias gets " index" appended).
+struct StamboomLid
+{
+    stwf sleutel;
+    const char* suffix;
+    const char* alias;
+};
+// The 23 data, link and index files in member order.
+extern const std::array<StamboomLid, 23> kStamboomBestanden;
+
+// A text store of the tree: its suffix, its text kind (the index into
+// kTxtStores, which gives its caption and its case rule) and its file key.
+struct StamboomTekstbestand
+{
+    const char* suffix;
+    std::int32_t soort;
+    stwf sleutel;
+};
+// The 26 text stores in member order (key order).
+extern const std::array<StamboomTekstbestand, 26> kStamboomTekstbestanden;
+// The order in which opening makes the stores: member order, except that the
+// notes store ("_nt") comes after the religions ("_rl"). Positions in
+// kStamboomTekstbestanden.
+extern const std::array<int, 26> kTekstbestandenOpenVolgorde;
+
+class Stamboom
+{
+public:
+    // balk: the bar that opening the member files advances, or none. direct: the
+    // member files work on disk (true) or in memory until flushed (false); the
+    // source and condition files work on disk either way until the mode of the
+    // whole tree is changed (ZetStatus).
+    Stamboom(BoomVoortgang* balk, bool direct);
+    ~Stamboom();
+    Stamboom(const Stamboom&) = delete;
+    Stamboom& operator=(const Stamboom&) = delete;
+
+    // ---- paths
+
+    // Sets the five paths from the container's path.
+    void ZetPaden(const QString& containerPath);
+    const StamboomPaden& Paden() const { return m_paden; }
+    QString Map() const { return m_paden.Map; }
+    QString Naam() const { return m_paden.Naam; }
+    QString Extensie() const { return m_paden.Extensie; }
+    QString Werkmap() const { return m_paden.Werkmap; }
+    // The member prefix, to which a suffix such as ".ini" or "_at.qdt" is added.
+    QString BasisNaam() const { return m_paden.Prefix; }
+    // The file of a member: the member prefix, its suffix and ".qdt".
+    QString BestandsNaam(stwf sleutel) const;
+    // The per-tree settings file.
+    QString InstellingenBestand() const { return m_paden.Prefix + QStringLiteral(".ini"); }
+    // The notes-tree file of this tree; boom is the arrangement to write, or none.
+    AantekeningFile AantekeningBestand(const AantekeningBoom* boom = nullptr) const;
+
+    // ---- state
+
+    bool IsDirect() const { return m_direct; }
+    bool IsOpen() const { return m_open; }
+    bool OnlineZoekenAan() const { return m_onlineZoeken; }
+    // Opening ends with this, once every member file is open and the lists are
+    // filled: the tree is open, its online search on, and its member files are
+    // what the window list turns over at a language change (OpenBestanden).
+    void MeldGeopend();
+    // Whether the tree has unsaved changes: false while it is not open; else the
+    // bookmarks, the tree record's changed word or any member file of the map
+    // except the notes-tree texts ("_aa").
+    bool IsGewijzigd();
+    bool HeeftWijzigingen() { return IsGewijzigd(); }
+    // Sets or clears every change mark; nothing while the tree is not open.
+    void SetAllFilesDirty(bool value);
+    // Switches every member file to direct or memory mode; from memory mode with
+    // flush, every file is written first. False when a file could not be written
+    // or switched (it then keeps its mode and its changes, and the reason was
+    // shown); the tree takes the new mode all the same for the files that did.
+    [[nodiscard]] bool ZetStatus(bool direct, bool flush);
+    bool IsBewaard() const { return m_bewaard; }
+    void ZetBewaard() { m_bewaard = true; }
+    // The user chose not to save the changes: closing may then remove the
+    // working folder although its files carry changes.
+    void WijzigingenVerworpen()
+    {
+        m_verworpen = true;
+        m_werkBewaard = false;
+    }
+
+    // The member files of the map in key order.
+    std::vector<abcFile*> Bestanden() const;
+    abcFile* Bestand(stwf sleutel) const;
+    // The text store of a key, none while the tree is not open.
+    TxtFile<char16_t>* Tekstbestand(stwf sleutel) const;
+
+    // The member files of the tree that is open in this run, in key order; empty
+    // while none is. The window list reads them at a language change.
+    static std::vector<abcFile*> OpenBestanden();
+
+    // ---- opening helpers
+
+    // Takes the lock file of the working folder; false when another run holds
+    // it (the caller tells the user and goes on without).
+    bool NeemLock();
+    bool HeeftLock() const { return m_lock.IsHeld(); }
+    // Makes the 26 text stores in opening order, each with its translated
+    // caption and the tree's mode, loads them and enters them in the map under
+    // keys 23 to 48, advancing the bar after each. False, with the reason shown
+    // by the store, when one cannot be loaded; the stores made so far stay and
+    // are freed by closing.
+    [[nodiscard]] bool OpenTekstbestanden();
+    // Opens the tree's own log beside the container (folder + name + ".log");
+    // closing the tree closes it again. A tree that did not open the log leaves
+    // it alone when it closes.
+    void OpenLog();
+
+    // ---- closing
+
+    // Closes the tree: logs "Sluit stamboom " + name, shows the closing window
+    // when the window layer installed one, runs the close steps, logs "===
+    // STAMBOOM " + name + " IS GESLOTEN ===" and closes the tree's log. Always
+    // true. Harmless on a tree that was never opened, and when called again.
+    bool BoomSluiten();
+
+    // The closing window: made by the window layer for the tree's name, shown
+    // while the steps run and destroyed after them. None by default (no window).
+    using SluitVensterMaker = std::function<std::unique_ptr<BoomVoortgang>(const QString& naam)>;
+    // Gives back the maker it replaces.
+    static SluitVensterMaker SetSluitVensterMaker(SluitVensterMaker maker);
+
+    // The steps of closing, advancing the bar five times (of 7).
+    void SluitStappen(BoomVoortgang* balk);
+
+    // ---- logging: one line in the open log.
+    static void LogRegel(const QString& text);
+    // Text in the Windows-1252 code page of older parts of the program.
+    static void LogRegel(const char* text);
+
+    // ---- members used directly by the tree's operations
+
+    BoomVoortgang* Balk() const { return m_balk; }
+    std::uint32_t HeaderKlassen = 0;      // the classes of the container's record when opened
+    std::set<std::uint32_t> GebruikteTeksten; // text numbers found in use
+    std::uint32_t ZoekBatch = 1;          // batch of the next online-search entry
+    bool MarkeertVerwanten = false;       // the batch is not advanced per entry while set
+
+private:
+    void Registreer(bool open);
+    // Work in the working folder that was neither saved nor given up: the tree's
+    // unsaved changes, or a member file carrying the archive mark.
+    bool HeeftOnbeslistWerk();
+
+    BoomVoortgang* m_balk;
+    StamboomPaden m_paden;
+    bool m_direct;
+    StwFileLock m_lock;
+    bool m_open = false;
+    bool m_eigenLog = false;
+    bool m_verworpen = false;
+    // The folder was kept for its work once: a later close keeps it too.
+    bool m_werkBewaard = false;
+
+public:
+    // Record data files, in member order.
+    DataFile<PERSOON> Personen;
+    DataFile<GEBOORTE> Geboortes;
+    DataFile<HUWELIJK> Huwelijken;
+    DataFile<OVERLIJDEN> Overlijdens;
+    DataFile<BRON> BronRecords;
+    DataFile<FEIT> Feiten;
+    DataFile<ARCHIVE> MateriaalRecords;
+    DataFile<GROEP> Groepen;
+    DataFile<Conditie<char16_t>> Condities;
+    DataFile<MyHeritageMatch> Matches;
+    DataFile<MyHeritageValueAdd> ValueAdds;
+    // Link files.
+    JoinFile<ARCHIVE_KOPPELING> MateriaalKoppelingen;
+    JoinFile<FEIT_KOPPELING> FeitKoppelingen;
+    JoinFile<BRON_KOPPELING> BronKoppelingen;
+    JoinFile<GROEP_KOPPELING> GroepKoppelingen;
+    // Index files.
+    IndexFile<RELATIE_IDX> RelatieIdx;
+    IndexFile<GEBOORTE_IDX> GeboorteIdx;
+    IndexFile<HUWELIJK_IDX> HuwelijkIdx;
+    IndexFile<OVERLIJDEN_IDX> OverlijdenIdx;
+    IndexFile<GROEP_IDX> GroepIdx;
+    IndexFile<CONDITIE_IDX> ConditieIdx;
+    IndexFile<MyHeritageMatchIndex> MatchIdx;
+    IndexFile<MyHeritageValueAddIndex> ValueAddIdx;
+
+private:
+    // The text stores in member order; made when the tree is opened.
+    std::array<std::unique_ptr<TxtFile<char16_t>>, 26> m_tekstbestanden;
+    std::map<stwf, abcFile*> m_bestanden;
+
+public:
+    // Made when the tree is opened; the tree frees it.
+    std::unique_ptr<DataHistorieLijst> Historie;
+    StamboomEigenschappen Eigenschappen;
+
+private:
+    bool m_bewaard = false;
+
+public:
+    // Persons whose online match page was opened; the main window puts them on
+    // the online-search queue again when it is activated.
+    std::stack<std::uint32_t> MatchPaginas;
+
+private:
+    bool m_onlineZoeken = false;
+
+public:
+    bool PersonenlijstActief = false;
+    // Filled when the tree is opened; the tree owns their records.
+    GenericList<BRON> Bronnen;
+    GenericList<FEIT> FeitenLijst;
+    GenericList<ARCHIVE> Materiaal;
+};
