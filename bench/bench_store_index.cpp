@@ -1,6 +1,7 @@
 // Index files in bulk: a million entries put into an index in direct mode,
-// through AddAll (append, sort, one rewrite), and a few thousand single Add
-// calls, each of which rewrites and syncs the whole file.
+// through AddAll (append, sort, one rewrite) and through Reserve, Append and
+// SortAndWrite, and a few thousand single Add calls, each of which rewrites and
+// syncs the whole file.
 
 #include "platform/FileAttributes.h"
 #include "store/IndexFile.h"
@@ -82,6 +83,24 @@ void BM_IndexAddAll(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_IndexAddAll)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Room reserved from the count, entries appended, one sort and one write.
+void BM_IndexBulk(benchmark::State& state)
+{
+    const auto entries = Entries(static_cast<std::uint32_t>(state.range(0)));
+    Fixture fixture;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto index = fixture.Fresh(true);
+        state.ResumeTiming();
+        bool ok = index && index->Reserve(static_cast<std::uint32_t>(entries.size()));
+        for (const Entry& e : entries)
+            ok = ok && index->Append(e);
+        if (!ok || !index->SortAndWrite()) state.SkipWithError("bulk fill failed");
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_IndexBulk)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_IndexAddEach(benchmark::State& state)
 {
