@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -118,5 +120,61 @@ void BM_FindOrAppend(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCalls);
 }
 BENCHMARK(BM_FindOrAppend)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A million texts (a tenth of them repeats) into an empty store in memory mode,
+// then one flush: as a GEDCOM import fills a new tree. One SetText per text, or
+// all of them through SetTexts (when built with it).
+std::vector<QString> ImportTexts()
+{
+    constexpr int kTexts = 1000000;
+    std::vector<QString> texts = MakeTexts(kTexts * 9 / 10, 13);
+    std::mt19937 rng(8);
+    const std::size_t distinct = texts.size();
+    while (texts.size() < std::size_t{kTexts})
+        texts.push_back(texts[rng() % distinct]);
+    std::shuffle(texts.begin(), texts.end(), rng);
+    return texts;
+}
+
+template <class Fill> void FillEmptyStore(benchmark::State& state, Fill fill)
+{
+    const std::vector<QString> texts = ImportTexts();
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString path = PutStore(dir, QByteArray());
+        auto store = std::make_unique<TxtFile<char16_t>>(path, "Achternaam", false);
+        if (!store->Init(1, false)) {
+            state.SkipWithError("store not loaded");
+            state.ResumeTiming();
+            break;
+        }
+        state.ResumeTiming();
+        fill(*store, texts);
+        if (!store->FlushStore()) state.SkipWithError("flush failed");
+        state.PauseTiming();
+        if (store->Count() != 900000) state.SkipWithError("wrong count");
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(texts.size()));
+}
+
+void BM_FillEach(benchmark::State& state)
+{
+    FillEmptyStore(state, [](TxtFile<char16_t>& store, const std::vector<QString>& texts) {
+        for (const QString& text : texts)
+            benchmark::DoNotOptimize(store.SetText(text, true));
+    });
+}
+BENCHMARK(BM_FillEach)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_FillBulk(benchmark::State& state)
+{
+    FillEmptyStore(state, [](TxtFile<char16_t>& store, const std::vector<QString>& texts) {
+        benchmark::DoNotOptimize(store.SetTexts(texts, true));
+    });
+}
+BENCHMARK(BM_FillBulk)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "base/DeveloperLog.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdlib>
@@ -53,6 +54,17 @@ void* PayloadOf(BlockHeader* header)
 bool FitsInt32(std::int64_t v)
 {
     return v >= 0 && v <= std::numeric_limits<std::int32_t>::max();
+}
+
+// The size a growing array's block is made when it is full: half again its
+// capacity, at least what is needed. Blocks up to 1 MiB come in powers of two
+// anyway; above that a block is as large as asked, so growing one by exactly
+// the element needed would copy the whole array on every insertion.
+std::int32_t GrownSize(std::int32_t capacity, std::int32_t needed)
+{
+    const std::int64_t half = std::int64_t{capacity} + capacity / 2;
+    const std::int64_t wanted = std::max<std::int64_t>(needed, half);
+    return FitsInt32(wanted) ? static_cast<std::int32_t>(wanted) : needed;
 }
 
 } // namespace
@@ -188,7 +200,7 @@ bool ArrayInsert(void*& block, std::int32_t index, std::int32_t count, std::int3
     const std::int32_t before = index * elementSize;
     const std::int32_t after = (count - index) * elementSize;
     if (MemCapacity(block) < needed) {
-        void* grown = MemNewFilled(needed, 0);
+        void* grown = MemNewFilled(GrownSize(MemCapacity(block), needed), 0);
         if (!grown) return false;
         auto* target = static_cast<char*>(grown);
         const auto* source = static_cast<const char*>(block);
@@ -213,7 +225,7 @@ bool ArrayReserve(void*& block, std::int32_t count, std::int32_t elementSize)
     const std::int64_t needed = std::int64_t{elementSize} * (std::int64_t{count} + 1);
     if (!FitsInt32(needed)) return false;
     if (MemCapacity(block) < needed) {
-        void* grown = MemNewFilled(static_cast<std::int32_t>(needed), 0);
+        void* grown = MemNewFilled(GrownSize(MemCapacity(block), static_cast<std::int32_t>(needed)), 0);
         if (!grown) return false;
         MemCopy(block, grown, count * elementSize);
         MemFree(block);

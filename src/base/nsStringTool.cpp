@@ -50,6 +50,12 @@ int CompareText(QStringView a, QStringView b, int flags)
     return CompareViews(a, b, flags);
 }
 
+QByteArray CompareSortKey(QStringView text, int flags)
+{
+    const bool natural = nsStirwen::NaturalTextCompare.load(std::memory_order_relaxed);
+    return CollateSortKey(text, StrengthFor(flags, natural), natural);
+}
+
 std::int32_t WideLength(const char16_t* text)
 {
     if (!text) return 0;

@@ -24,6 +24,10 @@ int Compare(const char16_t* a, const char16_t* b, int flags);
 // Text values: an empty value is the empty text, never null.
 int CompareStr(QStringView a, const char16_t* b, int flags);
 int CompareText(QStringView a, QStringView b, int flags);
+// The sort key of a text under the same flags and program setting as CompareText:
+// memcmp order of two keys is the CompareText order of their texts, and equal keys
+// mean equal texts. For sorting many texts with one key computed per text.
+QByteArray CompareSortKey(QStringView text, int flags);
 
 // A zero-terminated text as a text of its own; a null text for null.
 QString StrDup(const char16_t* text);

@@ -5,6 +5,7 @@
 #include "store/StoredRecords.h"
 #include "store/objDataFile.h"
 
+#include <cstring>
 #include <type_traits>
 
 template <class T> class DataFile : public objDataFile
@@ -22,6 +23,23 @@ public:
     // Fills record with slot n: LeesOk, LeesVerwijderd, LeesBuiten or LeesFout.
     int LeesRecordUitDataBestand(T& record, std::uint32_t n) { return ReadSlot(&record, n); }
 
+    // Reads the whole file as LeesRecordUitDataBestand would slot by slot (n = 0
+    // to Count - 1), in large blocks under one lock: visit(record, n, inUse) for
+    // every slot, deleted ones too (inUse false). LeesOk when every slot was
+    // visited (also for an empty file); LeesBuiten when the file cannot be opened;
+    // LeesFout when a read came up short or failed (logged under
+    // "objDataFile::LeesRecordUitDataBestand"; the slots before it were visited).
+    template <class Visit> int ReadAll(Visit&& visit)
+    {
+        auto call = [](void* context, const unsigned char* slot, std::uint32_t n) {
+            T record;
+            std::memcpy(static_cast<void*>(&record), slot + 4, sizeof(T));
+            const bool inUse = slot[0] == 0 && slot[1] == 0 && slot[2] == 0 && slot[3] == 0;
+            (*static_cast<std::remove_reference_t<Visit>*>(context))(static_cast<const T&>(record), n, inUse);
+        };
+        return ReadSlots(call, &visit);
+    }
+
     // Makes an empty file (the header alone) when none exists at path; false when
     // it cannot be made, and when its header cannot be written: then "Kan geen
     // header maken voor <path>" is logged and shown, and no file is left.
@@ -36,6 +54,16 @@ public:
     bool Append(const T& record, bool markDirty) requires(kTraits.append)
     {
         return AppendSlot(&record, markDirty);
+    }
+
+    // Stores the records in new slots after the last one, in order, with one
+    // opening of the file and writes of large blocks: the same bytes as one
+    // Append per record. False when refused or when the file cannot be opened
+    // for writing (nothing stored); throws, as Append, when a write came short
+    // (the whole slots written stay, a torn one is cut by the next append).
+    bool AppendAll(const T* records, std::uint32_t count, bool markDirty) requires(kTraits.append)
+    {
+        return AppendSlots(records, sizeof(T), count, markDirty);
     }
 
     // Overwrites slot n (below Count) and marks it in use.

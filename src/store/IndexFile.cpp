@@ -431,6 +431,48 @@ bool objIndexFile::AddAllEntries(const void* entries, std::uint32_t n)
     return false;
 }
 
+bool objIndexFile::Reserve(std::uint32_t more)
+{
+    std::lock_guard lock(m_mutex);
+    if (!StoreAccessAllowed()) return false;
+    const std::uint64_t bytes = (std::uint64_t{m_count} + more) * m_entrySize;
+    if (bytes == 0) return true;
+    if (!FitsBlock(bytes)) return false;
+    if (m_entries && static_cast<std::uint64_t>(MemCapacity(m_entries)) >= bytes) return true;
+    return MemResize(m_entries, static_cast<std::int32_t>(std::uint64_t{m_count} * m_entrySize),
+                     static_cast<std::int32_t>(bytes));
+}
+
+bool objIndexFile::AppendEntry(const void* entry)
+{
+    std::lock_guard lock(m_mutex);
+    if (!StoreAccessAllowed()) return false;
+    const std::uint64_t used = std::uint64_t{m_count} * m_entrySize;
+    const std::uint64_t needed = used + m_entrySize;
+    if (!FitsBlock(needed)) return false;
+    if (!m_entries || static_cast<std::uint64_t>(MemCapacity(m_entries)) < needed) {
+        const std::uint64_t capacity = m_entries ? static_cast<std::uint64_t>(MemCapacity(m_entries)) : 0;
+        std::uint64_t wanted = std::max(needed, capacity + capacity / 2);
+        if (!FitsBlock(wanted)) wanted = needed;
+        if (!MemResize(m_entries, static_cast<std::int32_t>(used), static_cast<std::int32_t>(wanted)))
+            return false;
+    }
+    m_copy(static_cast<char*>(m_entries) + used, entry, true);
+    ++m_count;
+    return true;
+}
+
+bool objIndexFile::SortAndWrite()
+{
+    std::lock_guard lock(m_mutex);
+    if (!StoreAccessAllowed()) return false;
+    Sort();
+    if (Write(false)) return true;
+    // The file holds the index as it was before the appends; so does memory again.
+    if (!Read()) DeveloperLogError(m_alias + QStringLiteral(": index na mislukt schrijven niet teruggelezen"));
+    return false;
+}
+
 void objIndexFile::AddAtEntry(const void* entry, std::int32_t position)
 {
     std::lock_guard lock(m_mutex);

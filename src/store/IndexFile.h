@@ -152,6 +152,17 @@ public:
         return Delete(GetPosition(key, compare), write);
     }
 
+    // Bulk filling (a GEDCOM import, a rebuild): room for `more` entries beyond
+    // Count is made once, entries are appended without sorting or writing, and
+    // SortAndWrite sorts once and writes once (not forced). Between the first
+    // Append and SortAndWrite the array is not in order, so no search may run on
+    // it. Reserve and Append answer false, with nothing changed, when refused by
+    // the store guard or when the memory cannot be had; Append grows the room by
+    // half again when it runs out. SortAndWrite answers Write's result; when the
+    // write failed the index is read back from its file, so memory keeps matching
+    // the file (the appended entries are gone).
+    bool Reserve(std::uint32_t more);
+    bool SortAndWrite();
     // Sorts by the own entry comparison, or by another one with the own swap. Not
     // stable; writes nothing.
     void Sort();
@@ -178,6 +189,7 @@ protected:
     const void* Entries() const { return m_entries; }
     void AddEntry(const void* entry, std::int32_t& result, IndexKeyCompare compare);
     bool AddAllEntries(const void* entries, std::uint32_t n);
+    bool AppendEntry(const void* entry);
     void AddAtEntry(const void* entry, std::int32_t position);
 
     // Without guard, write or lock of their own: for compound edits of the link
@@ -267,6 +279,9 @@ public:
         return AddAllEntries(entries.data(), static_cast<std::uint32_t>(entries.size()));
     }
 
+    // Bulk filling: appended behind the last entry, unsorted and unwritten, until
+    // SortAndWrite (see Reserve).
+    bool Append(const T& entry) { return AppendEntry(&entry); }
     // Rebuild: overwrites position (below Count) with the entry; writes nothing.
     void AddAt(const T& entry, std::int32_t position) { AddAtEntry(&entry, position); }
 

@@ -3,6 +3,7 @@
 #include "base/DeveloperLog.h"
 #include "base/Translate.h"
 #include "base/libMemory.h"
+#include "base/nsStirwen.h"
 #include "base/nsStringTool.h"
 #include "platform/CodePage.h"
 #include "platform/FileAttributes.h"
@@ -13,11 +14,14 @@
 #include "store/StoreGuard.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <numeric>
+#include <string_view>
 #include <vector>
 
 using namespace store_support;
@@ -571,6 +575,28 @@ void objTxtFile::ReserveForAppend(std::uint32_t recordBytes)
     }
 }
 
+void objTxtFile::ReserveForBulk(std::uint32_t recordBytes, std::uint32_t entries)
+{
+    const std::uint64_t needed = std::uint64_t{m_bufferSize} + recordBytes;
+    const std::uint64_t neededEntries = std::uint64_t{m_count} + entries;
+    bool ok = needed <= kMaxBlock;
+    if (ok && (!m_buffer || static_cast<std::uint64_t>(MemCapacity(m_buffer)) < needed))
+        ok = MemResize(m_buffer, 0, static_cast<std::int32_t>(needed));
+    if (ok && neededEntries > m_orderCapacity) {
+        const std::uint64_t room = std::max<std::uint64_t>(100, neededEntries);
+        const std::uint64_t size = room * sizeof(std::uint32_t);
+        ok = size <= kMaxBlock && MemResize(m_idOrder, 0, static_cast<std::int32_t>(size)) &&
+             MemResize(m_textOrder, 0, static_cast<std::int32_t>(size));
+        if (ok) m_orderCapacity = static_cast<std::uint32_t>(room);
+    }
+    if (!ok) {
+        const QString message = QStringLiteral("Te weinig geheugen ") + m_alias;
+        Log(message);
+        DeveloperLogError(message);
+        throw StwError(Vertaal(QStringLiteral("Te weinig geheugen")));
+    }
+}
+
 void objTxtFile::AddRecordToMemory(const Header& header, const char* textBytes, std::uint32_t insertAt)
 {
     const std::uint32_t offset = m_bufferSize;
@@ -614,11 +640,36 @@ void objTxtFile::RemoveFromOrders(std::int64_t offset)
 
 void objTxtFile::SortTextOrder()
 {
-    QString scratchA, scratchB;
+    if (m_count < 2) return;
+    // One sort key per text, made once: comparing two keys is a memcmp, where a
+    // comparison inside the sort would run the collation on both texts each
+    // time. The keys order exactly as the collation does. Texts that compare
+    // equal (possible only in a loaded file, or after a switch of the case rule)
+    // keep their file order.
     const int flags = Flags();
-    std::sort(m_textOrder, m_textOrder + m_count, [&](std::uint32_t a, std::uint32_t b) {
-        return nsStringTool::CompareText(ViewAt(a, scratchA), ViewAt(b, scratchB), flags) < 0;
+    std::vector<char> keys;
+    keys.reserve(std::size_t{m_count} * 24);
+    std::vector<std::size_t> starts(std::size_t{m_count} + 1);
+    QString scratch;
+    for (std::uint32_t i = 0; i < m_count; ++i) {
+        starts[i] = keys.size();
+        const QByteArray key = nsStringTool::CompareSortKey(ViewAt(m_textOrder[i], scratch), flags);
+        keys.insert(keys.end(), key.cbegin(), key.cend());
+    }
+    starts[m_count] = keys.size();
+    const auto keyOf = [&](std::uint32_t i) {
+        return std::string_view(keys.data() + starts[i], starts[i + 1] - starts[i]);
+    };
+    std::vector<std::uint32_t> positions(m_count);
+    std::iota(positions.begin(), positions.end(), 0u);
+    std::sort(positions.begin(), positions.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const int c = keyOf(a).compare(keyOf(b));
+        return c != 0 ? c < 0 : m_textOrder[a] < m_textOrder[b];
     });
+    std::vector<std::uint32_t> sorted(m_count);
+    for (std::uint32_t i = 0; i < m_count; ++i)
+        sorted[i] = m_textOrder[positions[i]];
+    std::memcpy(m_textOrder, sorted.data(), std::size_t{m_count} * sizeof(std::uint32_t));
 }
 
 std::uint32_t objTxtFile::AppendRecord(const Header& header, const QByteArray& text, const char* label,
@@ -699,6 +750,157 @@ std::uint32_t objTxtFile::FindOrAppendText(QStringView text, bool markDirty)
     // The record is in the file and in the store; only the reopening failed.
     if (!Open(StwOpenMode::Read)) return 0;
     return id;
+}
+
+std::vector<std::uint32_t> objTxtFile::FindOrAppendTexts(const std::vector<QString>& texts, bool markDirty)
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::uint32_t> ids(texts.size(), 0);
+    if (!StoreAccessAllowed()) return ids;
+
+    // A text new to the store: where it goes in the text order as it stands, and
+    // its sort key, which orders it among the other new texts of that place.
+    struct Fresh
+    {
+        std::uint32_t insertAt;
+        QByteArray key;
+        std::uint32_t offset; // in the buffer, once placed
+        std::uint32_t length;
+        const QString* text;
+    };
+    std::vector<Fresh> fresh;
+    // Texts equal under the store's comparison have equal keys, so a text met
+    // twice in the batch is found again by its key.
+    QHash<QByteArray, std::size_t> freshByKey;
+    std::vector<std::size_t> freshOf(texts.size(), SIZE_MAX);
+    const int flags = Flags();
+    const bool accepts = ChangesAllowed();
+    std::uint64_t bytes = 0;
+    bool idsUsedUp = false;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const QString& text = texts[i];
+        if (text.isEmpty()) continue;
+        bool found = false;
+        const std::uint32_t insertAt = m_count > 0 ? LowerBound(text, found) : 0;
+        if (found) {
+            ids[i] = IdAt(m_textOrder[insertAt]);
+            continue;
+        }
+        if (!accepts) continue;
+        QByteArray key = nsStringTool::CompareSortKey(text, flags);
+        const auto known = freshByKey.constFind(key);
+        if (known != freshByKey.cend()) {
+            freshOf[i] = known.value();
+            continue;
+        }
+        const std::uint64_t length = (std::uint64_t(text.size()) + 1) * 2;
+        if (length > kMaxBlock) continue;
+        const std::uint64_t highest = std::uint64_t{m_highestId} + fresh.size() + 1;
+        if (highest > MaxId) {
+            idsUsedUp = true;
+            continue;
+        }
+        freshByKey.emplace(key, fresh.size());
+        freshOf[i] = fresh.size();
+        fresh.push_back({insertAt, std::move(key), 0, static_cast<std::uint32_t>(length), &text});
+        bytes += HeaderSize + length;
+    }
+    if (idsUsedUp) {
+        const QString message = m_alias + QStringLiteral(": alle tekstnummers zijn vergeven, tekst niet opgeslagen");
+        DeveloperLogError(message);
+        Log(message);
+        ShowError(message);
+    }
+    if (fresh.empty()) return ids;
+    if (bytes > kMaxBlock) {
+        // More than one block can hold: nothing of the batch is stored.
+        const QString message = QStringLiteral("Te weinig geheugen ") + m_alias;
+        Log(message);
+        DeveloperLogError(message);
+        throw StwError(Vertaal(QStringLiteral("Te weinig geheugen")));
+    }
+    ReserveForBulk(static_cast<std::uint32_t>(bytes), static_cast<std::uint32_t>(fresh.size()));
+    if (!Open(StwOpenMode::Write)) {
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            if (freshOf[i] != SIZE_MAX) ids[i] = 0;
+        return ids;
+    }
+
+    // The records go behind the loaded ones in the buffer, in the order the
+    // texts came, with the ids one by one would have given them; the buffer
+    // counts them only once the file holds them all.
+    const bool testMode = nsStirwen::TestMode.load();
+    std::uint32_t at = m_bufferSize;
+    const std::uint32_t firstId = m_highestId + 1;
+    for (std::size_t k = 0; k < fresh.size(); ++k) {
+        Fresh& f = fresh[k];
+        const std::uint32_t magic = at > 0 ? MagicNext : (m_caseSensitive ? MagicCaseSensitive : MagicIgnoreCase);
+        const Header header{magic, firstId + static_cast<std::uint32_t>(k), 0, f.length};
+        PutHeaderInBuffer(at, header);
+        std::memcpy(m_buffer + at + HeaderSize, f.text->utf16(), std::size_t(f.length) - 2);
+        m_buffer[at + HeaderSize + f.length - 2] = 0;
+        m_buffer[at + HeaderSize + f.length - 1] = 0;
+        f.offset = at;
+        at += HeaderSize + f.length;
+        if (testMode) TestLog(m_alias + QStringLiteral(": write ") + *f.text);
+    }
+    m_writeCount += static_cast<std::int32_t>(fresh.size());
+    try {
+        static const char kNoMagic[4] = {'\xFF', '\xFF', '\xFF', '\xFF'};
+        while (!m_danglingStarts.empty()) {
+            const std::uint32_t start = m_danglingStarts.back();
+            m_stream.Seek(start);
+            Put(kNoMagic, 4);
+            std::memcpy(m_buffer + start, kNoMagic, 4);
+            m_danglingStarts.pop_back();
+        }
+        m_stream.Seek(m_bufferSize);
+        Put(m_buffer + m_bufferSize, static_cast<std::int64_t>(bytes));
+    } catch (const std::exception& e) {
+        const QString message = QStringLiteral("Kan recordinformatie niet schrijven naar ") + m_alias;
+        DeveloperLogException(QStringLiteral("objTxtFile::indexCreate"), e);
+        Log(message);
+        try {
+            m_stream.CutTo(m_bufferSize);
+        } catch (const std::exception& cut) {
+            DeveloperLogException(QStringLiteral("objTxtFile::indexCreate"), cut);
+            m_refused = true;
+        }
+        throw StwError(message);
+    }
+    MarkChanged(markDirty);
+
+    // Both orders once. New ids are above every id held, so the id order grows
+    // at its end. In the text order each new text goes where the search put it
+    // among the loaded texts, and the new texts of one place go in key order:
+    // the order one insertion after the other would have made.
+    for (std::size_t k = 0; k < fresh.size(); ++k) {
+        m_idOrder[m_count + k] = fresh[k].offset;
+        CountId(firstId + static_cast<std::uint32_t>(k));
+    }
+    std::vector<std::uint32_t> byPlace(fresh.size());
+    std::iota(byPlace.begin(), byPlace.end(), 0u);
+    std::sort(byPlace.begin(), byPlace.end(), [&](std::uint32_t a, std::uint32_t b) {
+        if (fresh[a].insertAt != fresh[b].insertAt) return fresh[a].insertAt < fresh[b].insertAt;
+        return fresh[a].key < fresh[b].key;
+    });
+    std::vector<std::uint32_t> merged;
+    merged.reserve(std::size_t{m_count} + fresh.size());
+    std::size_t next = 0;
+    for (std::uint32_t p = 0; p <= m_count; ++p) {
+        while (next < byPlace.size() && fresh[byPlace[next]].insertAt == p)
+            merged.push_back(fresh[byPlace[next++]].offset);
+        if (p < m_count) merged.push_back(m_textOrder[p]);
+    }
+    std::memcpy(m_textOrder, merged.data(), merged.size() * sizeof(std::uint32_t));
+    m_count += static_cast<std::uint32_t>(fresh.size());
+    m_bufferSize = at;
+
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        if (freshOf[i] != SIZE_MAX) ids[i] = firstId + static_cast<std::uint32_t>(freshOf[i]);
+    // The records are in the file and in the store; a failed reopening was shown.
+    static_cast<void>(Open(StwOpenMode::Read));
+    return ids;
 }
 
 std::uint32_t objTxtFile::AppendWithId(QStringView text, std::uint32_t id, std::uint32_t aliasId)

@@ -139,6 +139,7 @@ protected:
     std::uint32_t ChangeSpelling(QStringView text, bool markDirty);
     bool SetAliasId(std::uint32_t id, std::uint32_t aliasId, bool markDirty);
     std::uint32_t AppendWithId(QStringView text, std::uint32_t id, std::uint32_t aliasId);
+    std::vector<std::uint32_t> FindOrAppendTexts(const std::vector<QString>& texts, bool markDirty);
     void SwitchCaseRule(bool caseSensitive);
     // The store's text nearest to what was typed, for completing it: null when
     // auto-completion is off or no text starts with the typed letters (a to z in
@@ -179,6 +180,7 @@ private:
     // Growth of the blocks before anything is written, so that a shortage of
     // memory never leaves the file ahead of the store.
     void ReserveForAppend(std::uint32_t recordBytes);
+    void ReserveForBulk(std::uint32_t recordBytes, std::uint32_t entries);
     void AddRecordToMemory(const Header& header, const char* textBytes, std::uint32_t insertAt);
     void RemoveFromOrders(std::int64_t offset);
     void AddAliasRef(std::uint32_t aliasId);
@@ -297,6 +299,17 @@ public:
     std::uint32_t SetText(QStringView text, bool markDirty) requires kWide
     {
         return text.isEmpty() ? 0 : FindOrAppendText(text, markDirty);
+    }
+    // Many texts at once: the ids SetText would give each text, called one
+    // after the other in this order (0 for an empty text, the held id for a text
+    // the store or an earlier text of the batch holds), and the same bytes in the
+    // file and the same orders. The new texts go to the file in one write and
+    // are ordered once. A write that fails stores none of them: the file is cut
+    // back and the store raises "Kan recordinformatie niet schrijven naar <alias>".
+    // A store that takes no changes, or the store guard, gives 0 for new texts.
+    std::vector<std::uint32_t> SetTexts(const std::vector<QString>& texts, bool markDirty) requires kWide
+    {
+        return FindOrAppendTexts(texts, markDirty);
     }
     // A null text (none given) releases the id; an empty one releases nothing.
     std::uint32_t SetText(std::uint32_t id, QStringView text, bool markDirty) requires kWide

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 using namespace store_support;
 
@@ -206,6 +207,43 @@ int objDataFile::ReadSlot(void* record, std::uint32_t n)
     }
 }
 
+int objDataFile::ReadSlots(SlotVisit visit, void* context)
+{
+    std::lock_guard lock(m_mutex);
+    const std::uint32_t count = CountLocked();
+    if (count == 0) return LeesOk;
+    if (!Open(StwOpenMode::Read)) return LeesBuiten;
+    // Whole slots per transfer, about a mebibyte at a time: the file is read
+    // front to back in a few hundred system calls instead of one per slot.
+    constexpr std::uint32_t kBlockBytes = 1 << 20;
+    const std::uint32_t perBlock = std::max<std::uint32_t>(1, kBlockBytes / m_slotSize);
+    std::vector<unsigned char> block(std::size_t{perBlock} * m_slotSize);
+    try {
+        m_stream.Seek(HeaderSize);
+        for (std::uint32_t n = 0; n < count;) {
+            const std::uint32_t slots = std::min(perBlock, count - n);
+            const std::int64_t wanted = std::int64_t{slots} * m_slotSize;
+            std::int64_t got = 0;
+            while (got < wanted) {
+                const std::int64_t part = m_stream.Get(block.data() + got, wanted - got);
+                if (part <= 0) break;
+                got += part;
+            }
+            const auto whole = static_cast<std::uint32_t>(got / m_slotSize);
+            for (std::uint32_t i = 0; i < whole; ++i)
+                visit(context, block.data() + std::size_t{i} * m_slotSize, n + i);
+            if (whole < slots)
+                throw StwError(got % m_slotSize < 4 ? QStringLiteral("Kan recordinformatie niet lezen uit ") + m_alias
+                                                    : QStringLiteral("Kan record niet lezen uit ") + m_alias);
+            n += slots;
+        }
+    } catch (const std::exception& e) {
+        DeveloperLogException(QStringLiteral("objDataFile::LeesRecordUitDataBestand"), e);
+        return LeesFout;
+    }
+    return LeesOk;
+}
+
 // ---- changes
 
 // A live slot at the current position: the status, then the record. Each failure
@@ -253,6 +291,39 @@ bool objDataFile::AppendSlot(const void* record, bool markDirty)
         m_stream.Seek(end);
         PutLiveSlot(record, QStringLiteral("Kan recordinformatie niet toevoegen aan "),
                     QStringLiteral("Kan record niet toevoegen aan "));
+    });
+}
+
+bool objDataFile::AppendSlots(const void* records, std::size_t recordSize, std::uint32_t count, bool markDirty)
+{
+    std::lock_guard lock(m_mutex);
+    if (!StoreAccessAllowed()) return false;
+    if (count == 0) return true;
+    if (!Open(StwOpenMode::Write)) return false;
+    return RunChange("objDataFile::Append", markDirty, [&] {
+        TestLog(m_alias + QStringLiteral(": append ") + Num(count));
+        const std::int64_t length = m_stream.Length();
+        const std::int64_t slots = length < HeaderSize ? 0 : (length - HeaderSize) / m_slotSize;
+        const std::int64_t end = HeaderSize + slots * m_slotSize;
+        if (length != end) m_stream.CutTo(end);
+        m_stream.Seek(end);
+        // The slots go out a block at a time; each is the status 0 and the
+        // record, as one append writes it.
+        constexpr std::uint32_t kBlockBytes = 1 << 20;
+        const std::uint32_t perBlock = std::max<std::uint32_t>(1, kBlockBytes / m_slotSize);
+        std::vector<unsigned char> block(std::size_t{std::min(perBlock, count)} * m_slotSize, 0);
+        const auto* source = static_cast<const unsigned char*>(records);
+        for (std::uint32_t n = 0; n < count;) {
+            const std::uint32_t slots = std::min(perBlock, count - n);
+            for (std::uint32_t i = 0; i < slots; ++i) {
+                unsigned char* slot = block.data() + std::size_t{i} * m_slotSize;
+                std::memset(slot, 0, 4);
+                std::memcpy(slot + 4, source + std::size_t(n + i) * recordSize, m_slotSize - 4);
+            }
+            m_stream.Put(block.data(), std::int64_t{slots} * m_slotSize,
+                         QStringLiteral("Kan record niet toevoegen aan ") + m_alias);
+            n += slots;
+        }
     });
 }
 

@@ -66,6 +66,11 @@ protected:
     [[nodiscard]] bool CreateFile(const QString& path);
     bool CheckFileSize();
     int ReadSlot(void* record, std::uint32_t n);
+    // Every slot from first on, in order, read in large blocks under one lock:
+    // visit(context, slot, n) gets each slot's bytes (status and record).
+    using SlotVisit = void (*)(void* context, const unsigned char* slot, std::uint32_t n);
+    int ReadSlots(SlotVisit visit, void* context);
+    bool AppendSlots(const void* records, std::size_t recordSize, std::uint32_t count, bool markDirty);
     bool AppendSlot(const void* record, bool markDirty);
     bool WriteSlot(const void* record, std::uint32_t n, bool markDirty);
     bool DeleteSlot(std::uint32_t n, bool markDirty);

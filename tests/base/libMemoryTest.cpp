@@ -302,6 +302,47 @@ TEST(ArrayInsert, GapHoldsOldElementInPlaceAndZeroAfterAMove)
     MemFree(a);
 }
 
+TEST(ArrayInsert, LargeArrayGrowsByHalfItsSizeNotByTheOneElement)
+{
+    // Above a mebibyte a block is as large as asked; a full array that takes one
+    // element more must get room for many more, or every later insertion copies it.
+    std::int32_t* a = nullptr;
+    constexpr std::int32_t kCount = 3 << 20; // 12 MiB of elements
+    a = static_cast<std::int32_t*>(MemNew(kCount * 4));
+    ASSERT_NE(a, nullptr);
+    std::int32_t count = MemCapacity(a) / 4;
+    for (std::int32_t i = 0; i < count; ++i)
+        a[i] = i;
+    const std::int32_t before = MemCapacity(a);
+    ASSERT_TRUE(ArrayInsert(a, count, count, 4));
+    EXPECT_GE(MemCapacity(a), before + before / 2);
+    a[count++] = -1;
+    EXPECT_EQ(a[0], 0);
+    EXPECT_EQ(a[count - 2], count - 2);
+    // A run of insertions at the end moves the array only a few times.
+    int moves = 0;
+    for (int k = 0; k < 3 << 20; ++k) {
+        const std::int32_t* previous = a;
+        ASSERT_TRUE(ArrayInsert(a, count, count, 4));
+        a[count++] = k;
+        moves += a != previous;
+    }
+    EXPECT_LE(moves, 2);
+    EXPECT_EQ(a[count - 1], (3 << 20) - 1);
+    MemFree(a);
+}
+
+TEST(ArrayReserve, LargeArrayGrowsByHalfItsSize)
+{
+    auto* a = static_cast<std::int64_t*>(MemNew(2 << 20));
+    ASSERT_NE(a, nullptr);
+    const std::int32_t count = MemCapacity(a) / 8;
+    const std::int32_t before = MemCapacity(a);
+    ASSERT_TRUE(ArrayReserve(a, count, 8));
+    EXPECT_GE(MemCapacity(a), before + before / 2);
+    MemFree(a);
+}
+
 TEST(ArrayInsert, BadArgumentsAreRefused)
 {
     std::int32_t* a = nullptr;

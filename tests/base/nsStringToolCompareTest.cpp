@@ -87,6 +87,10 @@ TEST_P(AgreedPairTest, OrderForEachFlagAndMethod)
             EXPECT_EQ(Compare(p.b, p.a, flags), -expected[k]);
             EXPECT_EQ(nsStringTool::CompareText(QStringView(p.a), QStringView(p.b), flags), expected[k]);
             EXPECT_EQ(nsStringTool::CompareStr(QStringView(p.a), p.b, flags), expected[k]);
+            // The sort keys order (bytewise) and tie exactly as the comparison.
+            const QByteArray ka = nsStringTool::CompareSortKey(QStringView(p.a), flags);
+            const QByteArray kb = nsStringTool::CompareSortKey(QStringView(p.b), flags);
+            EXPECT_EQ(ka < kb ? -1 : (kb < ka ? 1 : 0), expected[k]);
         }
     }
 }

@@ -1,0 +1,233 @@
+// Many texts at once (SetTexts) against one SetText per text, and the order of
+// the texts built from sort keys against the comparison itself.
+
+#include "TxtFileTestSupport.h"
+
+#include "base/nsStirwen.h"
+#include "base/nsStringTool.h"
+#include "platform/StwError.h"
+
+#include <QFile>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+// Texts with what makes the order and equality hard: case and accent variants,
+// digits, hyphen and apostrophe, repeats inside the batch, empty texts.
+std::vector<QString> Batch(std::uint32_t seed, int count)
+{
+    static const char16_t* const kParts[] = {u"jan",  u"Jan",  u"JAN",  u"é",   u"e",  u"de",  u"De",
+                                             u"ij",   u"IJ",   u"y",    u"2",   u"10", u"-",   u"'",
+                                             u"van",  u"Vries", u"vriës", u"ß",  u"ss", u" ",   u"Ö"};
+    std::mt19937 rng(seed);
+    std::vector<QString> texts;
+    for (int i = 0; i < count; ++i) {
+        if (rng() % 25 == 0) {
+            texts.emplace_back(); // empty: id 0
+            continue;
+        }
+        if (!texts.empty() && rng() % 6 == 0) {
+            texts.push_back(texts[rng() % texts.size()]); // a repeat within the batch
+            continue;
+        }
+        QString text;
+        const int parts = 1 + static_cast<int>(rng() % 3);
+        for (int p = 0; p < parts; ++p)
+            text += QString::fromUtf16(kParts[rng() % std::size(kParts)]);
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+// The store as its readers see it: every position of the text order with its id,
+// alias and text, and each id's text.
+struct Seen
+{
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, QString>> byText;
+    std::uint32_t count;
+    std::int32_t writes;
+    bool dirty, dirtyFlag;
+    bool operator==(const Seen&) const = default;
+};
+
+Seen Look(TxtFile<char16_t>& s)
+{
+    Seen seen{{}, s.Count(), s.WriteCount(), s.IsDirty(), s.IsDirtyFlag()};
+    for (std::uint32_t p = 0; p < s.Count(); ++p) {
+        std::uint32_t id = 0, alias = 0;
+        const QString text = s.TextAndAliasBySortedPosition(p, id, alias);
+        seen.byText.emplace_back(id, alias, text);
+        EXPECT_EQ(s.Tekst(id), text);
+        EXPECT_EQ(s.FindText(text), id);
+    }
+    return seen;
+}
+
+// A loaded store to start from: live texts with an alias, a released record, and
+// a record start that runs past the end of the file.
+QByteArray Start()
+{
+    return WideRec(kIgnoreCase, 1, 0, "Jan") + WideRec(kNext, 2, 0, "de") + WideRec(kNext, 0, 0, "weg") +
+           WideRec(kNext, 4, 1, "Vries") + TxtHeader(kNext, 9, 0, 400) + QByteArray(6, 'x');
+}
+
+class TxtFileBulk : public TxtFileFixture
+{
+protected:
+    void TearDown() override
+    {
+        nsStirwen::NaturalTextCompare = false;
+        TxtFileFixture::TearDown();
+    }
+    // Runs the batch both ways over the same starting bytes and compares all.
+    void Compare(const QByteArray& start, const std::vector<QString>& batch, bool caseSensitive, bool direct)
+    {
+        TxtFile<char16_t>& one = Load(start, caseSensitive, 3, direct);
+        std::vector<std::uint32_t> oneIds;
+        for (const QString& text : batch)
+            oneIds.push_back(one.SetText(text, false));
+        const Seen oneSeen = Look(one);
+        ASSERT_TRUE(one.FlushStore());
+        const QByteArray oneBytes = OnDisk();
+        const std::uint32_t oneNext = one.SetText(u"nog een", true);
+
+        TxtFile<char16_t>& bulk = Load(start, caseSensitive, 3, direct);
+        const std::vector<std::uint32_t> bulkIds = bulk.SetTexts(batch, false);
+        EXPECT_EQ(bulkIds, oneIds);
+        EXPECT_EQ(Look(bulk), oneSeen);
+        ASSERT_TRUE(bulk.FlushStore());
+        EXPECT_EQ(OnDisk(), oneBytes);
+        // The file loads again into the same store.
+        {
+            TxtFile<char16_t> again(path, QStringLiteral("Voornaam"), true);
+            ASSERT_TRUE(again.Init(3, caseSensitive));
+            EXPECT_EQ(Look(again).byText, oneSeen.byText);
+        }
+        EXPECT_EQ(bulk.SetText(u"nog een", true), oneNext);
+    }
+};
+
+TEST_F(TxtFileBulk, SetTextsEqualsOneSetTextPerText)
+{
+    for (bool natural : {false, true}) {
+        nsStirwen::NaturalTextCompare = natural;
+        for (bool caseSensitive : {false, true}) {
+            for (bool direct : {true, false}) {
+                for (const QByteArray& start : {QByteArray(), Start()}) {
+                    SCOPED_TRACE(testing::Message() << "natural " << natural << ", case " << caseSensitive
+                                                    << ", direct " << direct << ", start " << start.size());
+                    Compare(start, Batch(17 + natural, 400), caseSensitive, direct);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(TxtFileBulk, SecondBatchGoesAmongTheTextsOfTheFirst)
+{
+    TxtFile<char16_t>& s = Load(Start());
+    const std::vector<QString> first = Batch(3, 300);
+    std::vector<QString> both = first;
+    const std::vector<QString> second = Batch(4, 300);
+    both.insert(both.end(), second.begin(), second.end());
+    std::vector<std::uint32_t> ids = s.SetTexts(first, true);
+    const std::vector<std::uint32_t> more = s.SetTexts(second, true);
+    ids.insert(ids.end(), more.begin(), more.end());
+    const Seen twice = Look(s);
+    const QByteArray bytes = OnDisk();
+    Compare(Start(), both, false, true);
+    // Compare added one text more after the batch.
+    EXPECT_TRUE(OnDisk().startsWith(bytes));
+    TxtFile<char16_t>& again = Load(Start());
+    EXPECT_EQ(again.SetTexts(both, true), ids);
+    EXPECT_EQ(Look(again).byText, twice.byText);
+}
+
+TEST_F(TxtFileBulk, FailedWriteStoresNoneOfTheBatch)
+{
+    for (bool direct : {true, false}) {
+        TxtFile<char16_t>& s = Load(WideRec(kIgnoreCase, 1, 0, "Jan"), false, 3, direct);
+        const QByteArray before = s.Buffer() ? QByteArray(s.Buffer(), s.BufferSize()) : QByteArray();
+        s.SetTestFaults(objTxtFile::TestFaults::Writes(40));
+        LogCapture log;
+        EXPECT_THROW(s.SetTexts({"Piet", "jan", "Klaas"}, true), StwError);
+        EXPECT_TRUE(BareLines(log).contains("Kan recordinformatie niet schrijven naar Voornaam"));
+        s.SetTestFaults({});
+        EXPECT_EQ(s.Count(), 1u);
+        EXPECT_EQ(s.FindText(u"Piet"), 0u);
+        EXPECT_EQ(QByteArray(s.Buffer(), s.BufferSize()), before);
+        ASSERT_TRUE(s.FlushStore());
+        EXPECT_EQ(OnDisk(), WideRec(kIgnoreCase, 1, 0, "Jan"));
+        // The store goes on: the next text gets the next id.
+        EXPECT_EQ(s.SetTexts({"Piet"}, true), std::vector<std::uint32_t>{2});
+    }
+}
+
+TEST_F(TxtFileBulk, RefusedOrUnloadedStoreGivesNoNewIds)
+{
+    TxtFile<char16_t>& s = Load(WideRec(kIgnoreCase, 1, 0, "Jan"));
+    nsStirwen::ReadOnlyMode = true;
+    EXPECT_EQ(s.SetTexts({"jan", "Piet"}, true), (std::vector<std::uint32_t>{0, 0}));
+    nsStirwen::ReadOnlyMode = false;
+    EXPECT_EQ(OnDisk(), WideRec(kIgnoreCase, 1, 0, "Jan"));
+    EXPECT_FALSE(s.IsDirty());
+
+    TxtFile<char16_t> unloaded(WorkPath("t_x.qdt"), "X", true);
+    EXPECT_EQ(unloaded.SetTexts({"Piet", ""}, true), (std::vector<std::uint32_t>{0, 0}));
+}
+
+// ---- the text order of a load, made from sort keys
+
+TEST_F(TxtFileBulk, LoadedOrderFollowsTheComparisonAndKeepsFileOrderForEqualTexts)
+{
+    for (bool natural : {false, true}) {
+        nsStirwen::NaturalTextCompare = natural;
+        for (bool caseSensitive : {false, true}) {
+            // A file may hold texts equal under the rule (written under another
+            // rule, or by hand): they keep their file order.
+            QByteArray bytes;
+            std::uint32_t id = 0;
+            std::vector<QString> texts = Batch(9, 500);
+            texts.insert(texts.end(), {"Jan 10", "Jan 2", "jan 2", "JAN 2", "Éa", "ea", "Ea"});
+            for (const QString& text : texts)
+                if (!text.isEmpty()) {
+                    ++id;
+                    bytes += WideRec(id == 1 ? (caseSensitive ? kCaseSensitive : kIgnoreCase) : kNext, id, 0, text);
+                }
+            TxtFile<char16_t>& s = Load(bytes, caseSensitive);
+            const int flags = caseSensitive ? 0 : nsStringTool::CompareIgnoreCase;
+            ASSERT_EQ(s.Count(), id);
+            std::uint32_t previousId = 0;
+            QString previous;
+            for (std::uint32_t p = 0; p < s.Count(); ++p) {
+                std::uint32_t at = 0, alias = 0;
+                const QString text = s.TextAndAliasBySortedPosition(p, at, alias);
+                if (p > 0) {
+                    const int c = nsStringTool::CompareText(previous, text, flags);
+                    EXPECT_LE(c, 0) << previous.toStdString() << " / " << text.toStdString();
+                    if (c == 0) EXPECT_LT(previousId, at) << text.toStdString(); // ids grow along the file
+                }
+                previous = text;
+                previousId = at;
+            }
+        }
+    }
+}
+
+TEST_F(TxtFileBulk, NaturalCompareOrdersNumbersByValue)
+{
+    nsStirwen::NaturalTextCompare = true;
+    TxtFile<char16_t>& s = Load(WideRec(kIgnoreCase, 1, 0, "Jan 10") + WideRec(kNext, 2, 0, "Jan 9") +
+                                WideRec(kNext, 3, 0, "Jan 100"));
+    std::uint32_t id = 0, alias = 0;
+    EXPECT_EQ(s.TextAndAliasBySortedPosition(0, id, alias), "Jan 9");
+    EXPECT_EQ(s.TextAndAliasBySortedPosition(1, id, alias), "Jan 10");
+    EXPECT_EQ(s.TextAndAliasBySortedPosition(2, id, alias), "Jan 100");
+    nsStirwen::NaturalTextCompare = false;
+    Reload();
+    EXPECT_EQ(store->TextAndAliasBySortedPosition(0, id, alias), "Jan 10");
+}
+
+} // namespace

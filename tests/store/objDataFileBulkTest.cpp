@@ -1,0 +1,190 @@
+// Reading a whole data file in blocks (ReadAll) and appending many records with
+// one opening (AppendAll): each must give what one call per slot gives.
+
+#include "StoreTestSupport.h"
+
+#include "base/DeveloperLog.h"
+#include "base/nsStirwen.h"
+#include "platform/StwError.h"
+#include "store/DataFile.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+const PERSOON kA = Pattern<PERSOON>(10);
+
+struct Seen
+{
+    std::uint32_t n;
+    QByteArray record;
+    bool inUse;
+    bool operator==(const Seen&) const = default;
+};
+
+void PrintTo(const Seen& s, std::ostream* os)
+{
+    *os << "slot " << s.n << (s.inUse ? " in use" : " deleted");
+}
+
+using DataFileBulk = PersonFileFixture;
+
+std::vector<Seen> ReadAllOf(DataFile<PERSOON>& f, int& code)
+{
+    std::vector<Seen> seen;
+    code = f.ReadAll([&](const PERSOON& p, std::uint32_t n, bool inUse) { seen.push_back({n, BytesOf(p), inUse}); });
+    return seen;
+}
+
+std::vector<Seen> ReadEachOf(DataFile<PERSOON>& f)
+{
+    std::vector<Seen> seen;
+    const std::uint32_t count = f.Count();
+    for (std::uint32_t n = 0; n < count; ++n) {
+        PERSOON p;
+        const int code = f.LeesRecordUitDataBestand(p, n);
+        seen.push_back({n, BytesOf(p), code == objDataFile::LeesOk});
+    }
+    return seen;
+}
+
+// Enough slots for several blocks of a mebibyte, with deleted ones (any nonzero
+// status) among them and a torn slot at the end.
+QByteArray ManySlots(std::uint32_t count)
+{
+    QByteArray bytes = Header(3);
+    for (std::uint32_t n = 0; n < count; ++n) {
+        const std::uint32_t status = n % 97 == 5 ? 1u : (n % 1001 == 7 ? 0x00010000u : 0u);
+        bytes += Slot(status, Pattern<PERSOON>(static_cast<std::uint8_t>(n * 13)));
+    }
+    return bytes + "torn";
+}
+
+TEST_F(DataFileBulk, ReadAllGivesEverySlotAsTheSingleReadsDo)
+{
+    const QByteArray bytes = ManySlots(20000); // about 2.8 MiB: three blocks
+    for (bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "direct" : "memory");
+        DataFile<PERSOON>& f = Bound(bytes, direct);
+        int code = -1;
+        const std::vector<Seen> all = ReadAllOf(f, code);
+        EXPECT_EQ(code, objDataFile::LeesOk);
+        ASSERT_EQ(all.size(), 20000u);
+        EXPECT_EQ(all, ReadEachOf(f));
+        EXPECT_FALSE(all[5].inUse);
+        EXPECT_FALSE(all[7].inUse);
+        EXPECT_TRUE(all[6].inUse);
+        EXPECT_EQ(ReadFileBytes(path), bytes);
+    }
+}
+
+TEST_F(DataFileBulk, ReadAllOfAnEmptyOrMissingFileVisitsNothing)
+{
+    for (const QByteArray& bytes : {QByteArray(), Header(), QByteArray(30, '\0')}) {
+        DataFile<PERSOON>& f = Bound(bytes);
+        int code = -1;
+        EXPECT_TRUE(ReadAllOf(f, code).empty());
+        EXPECT_EQ(code, objDataFile::LeesOk);
+    }
+    DataFile<PERSOON> unbound(true);
+    int code = -1;
+    EXPECT_TRUE(ReadAllOf(unbound, code).empty());
+}
+
+TEST_F(DataFileBulk, ShortReadStopsAtTheLastWholeSlotWithCodeThree)
+{
+    const QByteArray bytes = ManySlots(10000);
+    struct Case
+    {
+        std::int64_t budget;
+        std::size_t whole;
+        const char* message;
+    };
+    // The budget counts from the first slot (the header is not read).
+    for (const Case& c : {Case{0, 0, "Kan recordinformatie niet lezen uit Persoon"},
+                          Case{148 * 8000 + 2, 8000, "Kan recordinformatie niet lezen uit Persoon"},
+                          Case{148 * 9000 + 40, 9000, "Kan record niet lezen uit Persoon"}}) {
+        for (bool direct : {true, false}) {
+            DataFile<PERSOON>& f = Bound(bytes, direct);
+            ASSERT_EQ(f.Count(), 10000u);
+            QStringList developer;
+            auto previous = SetDeveloperLogWriter(
+                [&](const QString& label, const QString& text) { developer << label + "|" + text; });
+            f.SetTestFaults(objDataFile::TestFaults::Reads(c.budget));
+            int code = -1;
+            const std::vector<Seen> seen = ReadAllOf(f, code);
+            SetDeveloperLogWriter(previous);
+            f.SetTestFaults({});
+            EXPECT_EQ(code, objDataFile::LeesFout);
+            ASSERT_EQ(seen.size(), c.whole);
+            const std::vector<Seen> each = ReadEachOf(f);
+            EXPECT_TRUE(std::equal(seen.begin(), seen.end(), each.begin()));
+            EXPECT_EQ(developer, QStringList{QString("objDataFile::LeesRecordUitDataBestand|") + c.message});
+        }
+    }
+}
+
+TEST_F(DataFileBulk, AppendAllLeavesTheBytesOfOneAppendPerRecord)
+{
+    // Enough records for several written blocks; the torn slot is cut first.
+    std::vector<PERSOON> records;
+    for (std::uint32_t n = 0; n < 15000; ++n)
+        records.push_back(Pattern<PERSOON>(static_cast<std::uint8_t>(n * 31 + 1)));
+    const QByteArray start = Header(2, QByteArray(16, '\x5A')) + Slot(1, kA) + "abc";
+    for (bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "direct" : "memory");
+        DataFile<PERSOON>& one = Bound(start, direct);
+        for (const PERSOON& p : records)
+            ASSERT_TRUE(one.Append(p, false));
+        ASSERT_TRUE(one.Flush());
+        one.Close();
+        const QByteArray expected = ReadFileBytes(path);
+        ASSERT_EQ(expected.size(), 20 + 148 * 15001);
+
+        DataFile<PERSOON>& bulk = Bound(start, direct);
+        ASSERT_TRUE(bulk.AppendAll(records.data(), static_cast<std::uint32_t>(records.size()), false));
+        EXPECT_TRUE(bulk.IsDirty());
+        EXPECT_FALSE(bulk.IsDirtyFlag());
+        ASSERT_TRUE(bulk.Flush());
+        EXPECT_EQ(bulk.Count(), 15001u);
+        bulk.Close();
+        EXPECT_EQ(ReadFileBytes(path), expected);
+    }
+}
+
+TEST_F(DataFileBulk, AppendAllIsRefusedWholeByTheGuardAndOnAnEmptyBatchWritesNothing)
+{
+    DataFile<PERSOON>& f = Bound(Header() + Slot(0, kA));
+    const PERSOON batch[2] = {Pattern<PERSOON>(1), Pattern<PERSOON>(2)};
+    EXPECT_TRUE(f.AppendAll(batch, 0, true));
+    EXPECT_FALSE(f.IsDirty());
+    nsStirwen::ReadOnlyMode = true;
+    EXPECT_FALSE(f.AppendAll(batch, 2, true));
+    nsStirwen::ReadOnlyMode = false;
+    EXPECT_FALSE(f.IsDirty());
+    EXPECT_EQ(ReadFileBytes(path), Header() + Slot(0, kA));
+}
+
+TEST_F(DataFileBulk, ShortWriteInAppendAllKeepsWholeSlotsAndTheNextAppendCutsTheTornOne)
+{
+    std::vector<PERSOON> records;
+    for (std::uint32_t n = 0; n < 10000; ++n)
+        records.push_back(Pattern<PERSOON>(static_cast<std::uint8_t>(n)));
+    DataFile<PERSOON>& f = Bound(Header());
+    f.SetTestFaults(objDataFile::TestFaults::Writes(148 * 7085 + 50)); // inside the second block
+    LogCapture log;
+    EXPECT_THROW(f.AppendAll(records.data(), 10000, true), StwError);
+    f.SetTestFaults({});
+    EXPECT_TRUE(BareLines(log).contains("Kan record niet toevoegen aan Persoon"));
+    EXPECT_TRUE(f.IsDirty());
+    EXPECT_EQ(f.Count(), 7085u);
+    const PERSOON last = Pattern<PERSOON>(99);
+    ASSERT_TRUE(f.Append(last, true));
+    QByteArray expected = Header();
+    for (std::uint32_t n = 0; n < 7085; ++n)
+        expected += Slot(0, records[n]);
+    EXPECT_EQ(ReadFileBytes(path), expected + Slot(0, last));
+}
+
+} // namespace
