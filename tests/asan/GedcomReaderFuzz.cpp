@@ -7,6 +7,7 @@
 #include "gedcom/Gedcom.h"
 #include "platform/StwError.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <random>
