@@ -8,9 +8,12 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <unordered_set>
+#include <vector>
 
 // The import's reading step: the whole GEDCOM file as UTF-16 text (its buffer
 // ends in 0, so the reader may work on it in place), as ReadTextFileInBuffer reads
@@ -22,9 +25,81 @@
 // midden in een UTF-16-teken.".
 std::optional<QString> ReadGedcomFile(const QString& path, int& encoding);
 
+class Gedcom;
+
+// One line of the line table, 16 bytes: where its tag stands in the text and how
+// long its value is. The value's start is found again from the tag when the line
+// is read (NextLine); the text itself keeps the tag and pointer in upper case and
+// the value with "@@" reduced and zero characters taken out.
+struct GedcomLineEntry
+{
+    enum Flags : std::uint8_t
+    {
+        HasValue = 1,   // the line has a value (empty when it is a pointer)
+        HasPointer = 2, // the value is a cross-reference pointer of valueLength units
+        IsRecord = 4,   // the line opens a record of one of the eight kinds
+    };
+    std::uint32_t tagOffset = 0;
+    std::uint32_t valueLength = 0;
+    std::int32_t level = 0;
+    std::int16_t tag = 0;
+    std::uint8_t flags = 0;
+    std::uint8_t spare = 0;
+};
+static_assert(sizeof(GedcomLineEntry) == 16);
+
+// The line last read by Gedcom::NextLine. The views point into the text, or into
+// joined for a value joined from CONC and CONT lines; they hold until the next
+// NextLine.
+struct GedcomLine
+{
+    std::int32_t level = 0;
+    TagType tag = TagUnknown;
+    QStringView tagText;  // upper case; the identifier with its at signs on a record line
+    QStringView value;    // trailing blanks and tabs removed
+    bool hasValue = false;
+    QStringView pointer;  // the pointer with its at signs, upper case; empty when none
+    std::uint32_t date1 = 0; // DATE and _DATE lines: the dates of the value
+    std::uint32_t date2 = 0;
+    bool isRecord = false;
+    bool valueOwned = false; // value views joined
+    QString joined;
+};
+
+// One record with an identifier. Pointers find the first record of an
+// identifier; a second record of the same identifier keeps an entry of its own.
+struct Xreference
+{
+    std::uint64_t hash = 0;     // of the identifier in upper case, with its at signs
+    std::uint32_t line = 0;     // index of the line that opens the record
+    std::int32_t number = 0;    // INDI: person number; FAM: relation code; NOTE/SOUR: cached note id
+    std::int32_t sourceNumber = 0; // cached id in the source-text store
+    std::int8_t kind = 0;       // TagRecordIndi … TagRecordRepo
+    bool busy = false;          // being read (stops records that point at each other in a ring)
+};
+
+// The kinds of messages; past 100 of one kind the rest are only counted.
+enum class GedcomMessage : int
+{
+    Structure,     // a line that cannot be read
+    UnknownTag,    // a tag outside the tag map (once per text)
+    EmptyTag,      // a line without tag
+    Undefined,     // a pointer to an identifier no record has (once per identifier)
+    Duplicate,     // a second record under one identifier
+    ZeroCharacter, // zero characters taken out of a value
+    Handler,       // messages of the record handlers
+    Count
+};
+
+// A handler of a line and the lines below it: the reader, then two untyped
+// pointers and a number that a record handler passes on to its sub-handlers.
+using TagHandler = std::function<bool(Gedcom&, void*, void*, int)>;
+
 class Gedcom
 {
 public:
+    Gedcom();
+
     // Log lines: kind 0 information, 1 error.
     using LogCallback = std::function<void(const QString& text, int kind)>;
 
@@ -39,6 +114,93 @@ public:
     bool atEnd = true;
     bool atLineEnd = true;
     LogCallback onLog;
+
+    // ---------------------------------------------------------------- reader
+    // Progress (maximum, position), the status line, and a call to let the
+    // window handle its messages (about every 50 ms, never per line).
+    std::function<void(std::int64_t maximum, std::int64_t position)> onProgress;
+    std::function<void(const QString& text)> onStatus;
+    std::function<void()> onPump;
+    // What the reader needs of the tree: a new relation code for each FAM record
+    // (without it families are numbered 1, 2, …); room for the relation entries
+    // of the families, given the count after the structure pass (sets
+    // relationIndexCount; false when the memory cannot be had); and the step
+    // after all families (sort and write the relation index).
+    std::function<std::int32_t()> newRelationCode;
+    std::function<bool(std::int64_t linkCount)> reserveRelations;
+    std::function<void()> familiesDone;
+
+    // The options of the import window.
+    bool convertPrefix = true;
+    bool nameCase = false;
+    bool unknownToNote = false;
+
+    // 0 idle, 1 running, 2 stop asked.
+    int state = 0;
+    int Status() const { return state; }
+    void Stop() { state = 2; }
+
+    // The handler table, by tag (TagRecordRepo … Tag_ORDER). A line whose tag
+    // has a handler (HasHandler) is handed to its entry; an empty entry skips the
+    // line and its children and counts them. SUBM, SUBN and REPO records start
+    // with DefaultHandler.
+    void SetHandler(TagType tag, TagHandler handler);
+    // Gives the tag a handler for the rest of this import (as the header does for
+    // ORDI and _LIV in files of one program).
+    void AssignHandler(TagType tag, TagHandler handler);
+    bool HasHandler(TagType tag) const;
+    static bool DefaultHandler(Gedcom& gedcom, void*, void*, int);
+
+    // The import without the tree: the character-set check, the structure pass
+    // and the record pass, with the log lines of each; false after an error or a
+    // stop. Resets the reader for the next import; the handler table stays.
+    bool Import(std::int32_t firstPersonNumber);
+    void CheckStructure();
+    void ProcessRecords();
+
+    // The walk over the line table for the handlers.
+    bool NextLine();
+    void SkipChildren();
+    void SkipSubLines(); // SkipChildren, then StepBack
+    void StepBack() { nextIndex = curIndex; }
+    bool CallHandler(void* a, void* b, int n);
+
+    // The record of an identifier (with its at signs, any case); nothing when no
+    // record has it (reported once, after the structure pass).
+    Xreference* FindXref(QStringView id);
+    // The entry of the record that the line at index opens; nothing for another line.
+    Xreference* RecordXref(std::uint32_t index);
+    // The file's own line number (from 1) of a line of the table.
+    std::int64_t FileLineNumber(std::uint32_t index) const;
+    // A message of a kind, logged as an error while fewer than 100 of its kind
+    // have been; then only counted.
+    void Report(GedcomMessage kind, const QString& text);
+    std::int64_t MessageCount(GedcomMessage kind) const { return m_messages[int(kind)]; }
+    static constexpr int kMessagesShown = 100;
+
+    // The line table and what the structure pass found.
+    std::vector<GedcomLineEntry> lines;
+    std::vector<std::uint32_t> indiLines;
+    std::vector<std::uint32_t> famLines;
+    std::vector<Xreference> xrefs; // one per record line, in line order
+    std::int64_t pos = 0;
+    std::uint32_t headIndex = 0;
+    bool haveHead = false;
+    bool sawTrailer = false;
+    GedcomLine current;
+    std::uint32_t curIndex = 0;
+    std::uint32_t nextIndex = 0;
+    std::int32_t nextPersonNumber = 0;
+    std::int64_t relationIndexCount = 0;
+    std::int64_t personCount = 0, familyCount = 0, noteCount = 0, sourceCount = 0, mediaCount = 0;
+    std::int64_t husbCount = 0, wifeCount = 0, chilCount = 0, linkCount = 0;
+    // Lines an empty handler entry skipped; lines that could not be read;
+    // identifiers pointed at that no record has.
+    std::int64_t skippedLines = 0, unreadableLines = 0, undefinedCount = 0;
+    QString sourceProgram;
+    bool cohabitationNoted = false;
+    // The longest text the reader takes, in UTF-16 units.
+    static constexpr std::int64_t kMaxLength = 2147483647;
 
     // The first step of the import: refuses a file whose declared character set
     // does not fit the encoding it was read in (StwError with the message to
@@ -76,4 +238,36 @@ public:
     static int ParseYear(QStringView word);
     // 0 to 31, else 32.
     static int ParseDay(QStringView word);
+
+private:
+    static constexpr int kTagSlots = 8 + 202;
+    static int Slot(TagType tag) { return int(tag) + 8; }
+    bool ReadLine(std::int64_t& fileLine);
+    void TagAction(TagType tag, std::uint32_t index);
+    void AddRecord(TagType kind, QStringView id, std::uint32_t index, std::int64_t fileLine);
+    void SettleLinkCounts();
+    void CheckPointers();
+    void Pump();
+    void Reset();
+    void LogClosing();
+    QStringView TagView(const GedcomLineEntry& entry) const;
+    std::int64_t ValueStart(const GedcomLineEntry& entry) const;
+    Xreference* Lookup(std::uint64_t hash, QStringView id);
+    void Insert(std::uint32_t xrefIndex);
+    void Log(const QString& text, int kind) const
+    {
+        if (onLog) onLog(text, kind);
+    }
+
+    std::array<TagHandler, kTagSlots> m_handlers{};
+    std::array<bool, kTagSlots> m_handled{};
+    std::array<bool, kTagSlots> m_assigned{};
+    std::array<std::int64_t, int(GedcomMessage::Count)> m_messages{};
+    std::vector<std::uint32_t> m_slots;      // the hash table of xrefs: index + 1, 0 free
+    std::vector<std::uint32_t> m_fileLines;  // the file line of every 256th table entry
+    std::unordered_set<std::u16string> m_reportedTags;
+    std::unordered_set<std::uint64_t> m_reportedUndefined;
+    bool m_handlersReady = false;
+    std::int64_t m_lastPump = 0;
+    std::int64_t m_readUpTo = 0; // structure pass: the file line of pos
 };

@@ -1,0 +1,739 @@
+// The line reader, the structure pass, the record pass and the walk over the
+// line table that the record handlers use.
+
+#include "base/DeveloperLog.h"
+#include "base/Translate.h"
+#include "gedcom/Gedcom.h"
+#include "platform/StwError.h"
+
+#include <chrono>
+#include <new>
+
+namespace {
+
+constexpr std::uint32_t kCheckpointEvery = 256;
+constexpr std::int64_t kPumpMilliseconds = 50;
+
+inline bool IsBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+inline bool IsLineEnd(char16_t c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+inline char16_t Upper(char16_t c)
+{
+    if (c < 0x80) return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+    if (c >= 0xD800 && c <= 0xDFFF) return c;
+    return QChar(c).toUpper().unicode();
+}
+
+std::uint64_t HashOf(QStringView text)
+{
+    std::uint64_t h = 1469598103934665603ull;
+    for (const QChar c : text) {
+        h ^= c.unicode();
+        h *= 1099511628211ull;
+    }
+    return h ? h : 1;
+}
+
+std::int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The tags that have a handler, and the records that have one.
+constexpr TagType kHandledTags[] = {
+    TagASSO, TagBAPM, TagCHR, TagCHRA, TagBIRT, TagBURI, TagCREM, TagDEAT, TagDIV, TagEDUC,
+    TagEMIG, TagEVEN, TagFAMC, TagHEAD, TagIMMI, TagMARB, TagMARL, TagMARR, TagNAME, TagNATU,
+    TagOCCU, TagPROP, TagRELI, TagRESI, TagTITL, Tag_STIRWEN_TBS, Tag_STIRWEN_VRM, Tag_STIRWEN_ONB,
+    Tag_PRIVACY, Tag_NEW, Tag_MENT, TagRecordIndi, TagRecordFam, TagRecordSubm, TagRecordSubn,
+    TagRecordRepo};
+
+struct RecordWord
+{
+    const char16_t* text;
+    TagType kind;
+};
+constexpr RecordWord kRecordWords[] = {{u"INDI", TagRecordIndi}, {u"FAM", TagRecordFam},   {u"NOTE", TagRecordNote},
+                                       {u"SOUR", TagRecordSour}, {u"OBJE", TagRecordObje}, {u"SUBM", TagRecordSubm},
+                                       {u"SUBN", TagRecordSubn}, {u"REPO", TagRecordRepo}};
+
+const char* const kMessageWhat[] = {"onleesbare regels", "onbekende tags", "lege regels",
+                                    "ongedefinieerde verwijzingen", "dubbele verwijzingen", "nultekens",
+                                    "de verwerking van records"};
+
+} // namespace
+
+Gedcom::Gedcom()
+{
+    for (const TagType tag : kHandledTags)
+        m_handled[Slot(tag)] = true;
+    for (const TagType tag : {TagRecordSubm, TagRecordSubn, TagRecordRepo})
+        m_handlers[Slot(tag)] = &Gedcom::DefaultHandler;
+}
+
+// ---------------------------------------------------------------- handlers
+
+void Gedcom::SetHandler(TagType tag, TagHandler handler)
+{
+    if (Slot(tag) < 0 || Slot(tag) >= kTagSlots) return;
+    m_handlers[Slot(tag)] = std::move(handler);
+}
+
+void Gedcom::AssignHandler(TagType tag, TagHandler handler)
+{
+    if (Slot(tag) < 0 || Slot(tag) >= kTagSlots) return;
+    if (!m_handled[Slot(tag)]) m_assigned[Slot(tag)] = true;
+    m_handled[Slot(tag)] = true;
+    m_handlers[Slot(tag)] = std::move(handler);
+}
+
+bool Gedcom::HasHandler(TagType tag) const
+{
+    return Slot(tag) >= 0 && Slot(tag) < kTagSlots && m_handled[Slot(tag)];
+}
+
+bool Gedcom::DefaultHandler(Gedcom& gedcom, void*, void*, int)
+{
+    gedcom.SkipChildren();
+    return true;
+}
+
+bool Gedcom::CallHandler(void* a, void* b, int n)
+{
+    if (HasHandler(current.tag)) {
+        const TagHandler& handler = m_handlers[Slot(current.tag)];
+        if (handler) return handler(*this, a, b, n);
+    }
+    const std::uint32_t from = curIndex;
+    SkipChildren();
+    skippedLines += std::int64_t(nextIndex) - from;
+    return false;
+}
+
+// ---------------------------------------------------------------- messages
+
+void Gedcom::Report(GedcomMessage kind, const QString& text)
+{
+    if (++m_messages[int(kind)] <= kMessagesShown) Log(text, 1);
+}
+
+std::int64_t Gedcom::FileLineNumber(std::uint32_t index) const
+{
+    if (index >= lines.size() || m_fileLines.empty()) return std::int64_t(index) + 1;
+    const std::uint32_t block = index / kCheckpointEvery;
+    if (block >= m_fileLines.size()) return std::int64_t(index) + 1;
+    std::int64_t line = m_fileLines[block];
+    const std::int64_t from = lines[std::size_t(block) * kCheckpointEvery].tagOffset;
+    const std::int64_t to = lines[index].tagOffset;
+    for (std::int64_t i = from; i < to; ++i) {
+        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= length || text[i + 1] != u'\n'))) ++line;
+    }
+    return line;
+}
+
+// ---------------------------------------------------------------- identifiers
+
+Xreference* Gedcom::Lookup(std::uint64_t hash, QStringView id)
+{
+    if (m_slots.empty()) return nullptr;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const std::uint32_t slot = m_slots[at];
+        if (!slot) return nullptr;
+        Xreference& x = xrefs[slot - 1];
+        if (x.hash == hash && TagView(lines[x.line]) == id) return &x;
+    }
+}
+
+void Gedcom::Insert(std::uint32_t xrefIndex)
+{
+    if ((xrefs.size() + 1) * 2 > m_slots.size()) {
+        std::vector<std::uint32_t> grown(std::max<std::size_t>(1024, m_slots.size() * 2), 0);
+        const std::size_t mask = grown.size() - 1;
+        for (const std::uint32_t slot : m_slots) {
+            if (!slot) continue;
+            std::size_t at = xrefs[slot - 1].hash & mask;
+            while (grown[at])
+                at = (at + 1) & mask;
+            grown[at] = slot;
+        }
+        m_slots.swap(grown);
+    }
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t at = xrefs[xrefIndex].hash & mask;
+    while (m_slots[at])
+        at = (at + 1) & mask;
+    m_slots[at] = xrefIndex + 1;
+}
+
+Xreference* Gedcom::FindXref(QStringView id)
+{
+    if (id.size() > 254) id = id.first(254);
+    QString upper(id.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < id.size(); ++i)
+        upper[i] = QChar(Upper(id[i].unicode()));
+    return Lookup(HashOf(upper), upper);
+}
+
+Xreference* Gedcom::RecordXref(std::uint32_t index)
+{
+    const auto at = std::lower_bound(xrefs.begin(), xrefs.end(), index,
+                                     [](const Xreference& x, std::uint32_t i) { return x.line < i; });
+    return at != xrefs.end() && at->line == index ? &*at : nullptr;
+}
+
+void Gedcom::AddRecord(TagType kind, QStringView id, std::uint32_t index, std::int64_t fileLine)
+{
+    Xreference x;
+    x.hash = HashOf(id);
+    x.line = index;
+    x.kind = std::int8_t(kind);
+    if (kind == TagRecordIndi) {
+        indiLines.push_back(index);
+        ++personCount;
+        x.number = nextPersonNumber++;
+    } else if (kind == TagRecordFam) {
+        SettleLinkCounts(); // the family before this one
+        famLines.push_back(index);
+        ++familyCount;
+        x.number = newRelationCode ? newRelationCode() : std::int32_t(familyCount);
+    }
+    xrefs.push_back(x);
+    // lines does not hold this line yet: look the identifier up by its own text.
+    const std::size_t mask = m_slots.empty() ? 0 : m_slots.size() - 1;
+    const Xreference* first = nullptr;
+    if (!m_slots.empty()) {
+        for (std::size_t at = x.hash & mask; m_slots[at]; at = (at + 1) & mask) {
+            const Xreference& other = xrefs[m_slots[at] - 1];
+            if (other.hash == x.hash && TagView(lines[other.line]) == id) {
+                first = &other;
+                break;
+            }
+        }
+    }
+    if (first) {
+        Report(GedcomMessage::Duplicate, QStringLiteral("Verwijzing ") + id.toString() + QStringLiteral(" op regel ") +
+                                             QString::number(fileLine) + QStringLiteral(" is al gebruikt op regel ") +
+                                             QString::number(FileLineNumber(first->line)) +
+                                             QStringLiteral("; dit record wordt apart ingelezen"));
+        return;
+    }
+    Insert(std::uint32_t(xrefs.size() - 1));
+}
+
+void Gedcom::CheckPointers()
+{
+    for (std::uint32_t i = 0; i < lines.size(); ++i) {
+        const GedcomLineEntry& e = lines[i];
+        if (!(e.flags & GedcomLineEntry::HasPointer)) continue;
+        const std::int64_t start = ValueStart(e);
+        const QStringView id(text + start, qsizetype(e.valueLength));
+        const std::uint64_t hash = HashOf(id);
+        if (Lookup(hash, id)) continue;
+        if (!m_reportedUndefined.insert(hash).second) continue;
+        ++undefinedCount;
+        Report(GedcomMessage::Undefined, QStringLiteral("Verwijzing ") + id.toString() + QStringLiteral(" op regel ") +
+                                             QString::number(FileLineNumber(i)) +
+                                             QStringLiteral(" naar een record dat niet bestaat"));
+    }
+}
+
+// ---------------------------------------------------------------- the line table
+
+QStringView Gedcom::TagView(const GedcomLineEntry& entry) const
+{
+    std::int64_t p = entry.tagOffset;
+    const std::int64_t start = p;
+    while (p < length && p - start < 254 && !IsBlank(text[p]) && !IsLineEnd(text[p]))
+        ++p;
+    return QStringView(text + start, qsizetype(p - start));
+}
+
+std::int64_t Gedcom::ValueStart(const GedcomLineEntry& entry) const
+{
+    const char16_t* t = text;
+    const std::int64_t n = length;
+    std::int64_t p = entry.tagOffset;
+    const bool identifier = p < n && t[p] == u'@';
+    while (p < n && !IsBlank(t[p]) && !IsLineEnd(t[p]))
+        ++p;
+    if (identifier) {
+        while (p < n && IsBlank(t[p]))
+            ++p;
+        while (p < n && !IsBlank(t[p]) && !IsLineEnd(t[p]))
+            ++p;
+    }
+    if (entry.tag == TagCONC || entry.tag == TagCONT) {
+        if (p < n && IsBlank(t[p])) ++p; // the one delimiter: further blanks belong to the value
+    } else {
+        while (p < n && IsBlank(t[p]))
+            ++p;
+    }
+    return p;
+}
+
+// Reads one line at pos into the table (or passes an empty or blank line over);
+// false at the end of the text. fileLine is the file's line number at pos and
+// moves with it.
+bool Gedcom::ReadLine(std::int64_t& fileLine)
+{
+    char16_t* const t = text;
+    const std::int64_t n = length;
+    std::int64_t p = pos;
+    auto skipLineEnds = [&] {
+        while (p < n && (IsLineEnd(t[p]) || t[p] == 0)) {
+            if (t[p] == u'\n' || (t[p] == u'\r' && (p + 1 >= n || t[p + 1] != u'\n'))) ++fileLine;
+            ++p;
+        }
+    };
+    auto toLineEnd = [&] {
+        while (p < n && !IsLineEnd(t[p]))
+            ++p;
+    };
+    auto skipBlanks = [&] {
+        while (p < n && IsBlank(t[p]))
+            ++p;
+    };
+    auto fail = [&] {
+        ++unreadableLines;
+        Report(GedcomMessage::Structure, QStringLiteral("GEDCOM-structuur onjuist op regel ") + QString::number(fileLine));
+        toLineEnd();
+        skipLineEnds();
+        pos = p;
+        return true;
+    };
+
+    skipBlanks();
+    if (p < n && (IsLineEnd(t[p]) || t[p] == 0)) { // an empty line, or blanks only
+        skipLineEnds();
+        pos = p;
+        return true;
+    }
+    if (p >= n) {
+        pos = p;
+        return false;
+    }
+
+    // The level: up to 255 digits that fit a 32-bit number.
+    std::int64_t level = 0;
+    int digits = 0;
+    bool fits = true;
+    while (p < n && digits < 255 && t[p] >= u'0' && t[p] <= u'9') {
+        level = level * 10 + (t[p] - u'0');
+        if (level > 2147483647) {
+            fits = false;
+            level = 0;
+        }
+        ++digits;
+        ++p;
+    }
+    if (!digits || !fits) return fail();
+
+    GedcomLineEntry entry;
+    entry.level = std::int32_t(level);
+    const std::uint32_t index = std::uint32_t(lines.size());
+
+    // The tag, upper case in place; past 254 characters the rest of it is passed over.
+    skipBlanks();
+    const std::int64_t tagStart = p;
+    while (p < n && !IsBlank(t[p]) && !IsLineEnd(t[p])) {
+        if (p - tagStart < 254) t[p] = Upper(t[p]);
+        ++p;
+    }
+    entry.tagOffset = std::uint32_t(tagStart);
+    const QStringView tagText(t + tagStart, qsizetype(std::min<std::int64_t>(p - tagStart, 254)));
+    TagType tag = tagText.isEmpty() ? TagUnknown : LookupTag(tagText);
+    bool unknown = tag == TagUnknown;
+    if (unknown && !tagText.isEmpty() && tagText[0] == u'@') {
+        // A record with an identifier: the record tag follows.
+        skipBlanks();
+        char16_t word[8];
+        int size = 0;
+        const std::int64_t wordStart = p;
+        while (p < n && !IsBlank(t[p]) && !IsLineEnd(t[p])) {
+            if (size < 8) word[size] = Upper(t[p]);
+            ++size;
+            ++p;
+        }
+        const std::u16string_view recordTag(word, std::size_t(std::min(size, 8)));
+        TagType kind = TagUnknown;
+        if (size <= 4)
+            for (const RecordWord& r : kRecordWords)
+                if (recordTag == r.text) kind = r.kind;
+        if (kind != TagUnknown) {
+            tag = kind;
+            unknown = false;
+            entry.flags |= GedcomLineEntry::IsRecord;
+        } else if (size > 0) {
+            QString whole(qsizetype(std::min<std::int64_t>(p - wordStart, 254)), Qt::Uninitialized);
+            for (qsizetype i = 0; i < whole.size(); ++i)
+                whole[i] = QChar(Upper(t[wordStart + i]));
+            if (LookupTag(whole) != TagUnknown) return fail();
+        }
+    }
+    if (unknown) {
+        if (tagText.isEmpty()) {
+            Report(GedcomMessage::EmptyTag, QStringLiteral("Regel ") + QString::number(fileLine) + QStringLiteral(" is leeg"));
+        } else if (m_reportedTags.insert(std::u16string(reinterpret_cast<const char16_t*>(tagText.utf16()),
+                                                        std::size_t(tagText.size())))
+                       .second) {
+            Report(GedcomMessage::UnknownTag, QStringLiteral("Onbekende tag ") + tagText.toString() +
+                                                  QStringLiteral(" op regel ") + QString::number(fileLine));
+        }
+    }
+    entry.tag = std::int16_t(tag);
+
+    // The value. CONC and CONT lose only the one delimiter after the tag; their
+    // value is always text.
+    const bool continuation = tag == TagCONC || tag == TagCONT;
+    if (continuation) {
+        if (p < n && IsBlank(t[p])) ++p;
+    } else {
+        skipBlanks();
+    }
+    if (p < n && !IsLineEnd(t[p])) {
+        entry.flags |= GedcomLineEntry::HasValue;
+        const char16_t next = p + 1 < n ? t[p + 1] : u'\0';
+        if (!continuation && t[p] == u'@' && next != u'@' && next != u'#' && !IsBlank(next) && !IsLineEnd(next) &&
+            p + 1 < n) {
+            // A pointer: what follows it on the line is dropped.
+            entry.flags |= GedcomLineEntry::HasPointer;
+            const std::int64_t start = p;
+            while (p < n && !IsBlank(t[p]) && !IsLineEnd(t[p])) {
+                if (p - start < 254) t[p] = Upper(t[p]);
+                ++p;
+            }
+            entry.valueLength = std::uint32_t(std::min<std::int64_t>(p - start, 254));
+            toLineEnd();
+        } else {
+            // Text: "@@" becomes "@" and zero characters are taken out, in place.
+            const std::int64_t start = p;
+            std::int64_t out = p;
+            bool zeros = false;
+            while (p < n && !IsLineEnd(t[p])) {
+                const char16_t c = t[p++];
+                if (c == 0) {
+                    zeros = true;
+                    continue;
+                }
+                t[out++] = c;
+                if (c == u'@' && p < n && t[p] == u'@') ++p;
+            }
+            entry.valueLength = std::uint32_t(out - start);
+            if (zeros)
+                Report(GedcomMessage::ZeroCharacter, QStringLiteral("Nultekens weggelaten op regel ") + QString::number(fileLine));
+        }
+    }
+    lines.push_back(entry);
+    if (index % kCheckpointEvery == 0) m_fileLines.push_back(std::uint32_t(fileLine));
+    if (entry.flags & GedcomLineEntry::IsRecord)
+        AddRecord(tag, tagText, index, fileLine);
+    else if (tag != TagUnknown)
+        TagAction(tag, index);
+    skipLineEnds();
+    pos = p;
+    return true;
+}
+
+void Gedcom::TagAction(TagType tag, std::uint32_t index)
+{
+    switch (tag) {
+    case TagCHIL: ++chilCount; break;
+    case TagHUSB: ++husbCount; break;
+    case TagWIFE: ++wifeCount; break;
+    case TagNOTE: ++noteCount; break;
+    case TagOBJE: ++mediaCount; break;
+    case TagSOUR: ++sourceCount; break;
+    case TagHEAD:
+        headIndex = index;
+        haveHead = true;
+        break;
+    case TagTRLR: sawTrailer = true; break;
+    default: break;
+    }
+}
+
+void Gedcom::SettleLinkCounts()
+{
+    if (husbCount && chilCount) linkCount += 2 * chilCount;
+    if (wifeCount && chilCount) linkCount += 2 * chilCount;
+    if (husbCount && wifeCount) linkCount += 2;
+    husbCount = wifeCount = chilCount = 0;
+}
+
+void Gedcom::Pump()
+{
+    if (!onPump) return;
+    const std::int64_t now = NowMs();
+    if (now - m_lastPump < kPumpMilliseconds) return;
+    m_lastPump = now;
+    onPump();
+}
+
+// ---------------------------------------------------------------- the passes
+
+void Gedcom::CheckStructure()
+{
+    Log(QStringLiteral("GEDCOM-bestand controleren"), 0);
+    if (onStatus) onStatus(Vertaal(QStringLiteral("GEDCOM-bestand controleren")));
+    if (onProgress) onProgress(length + 1, pos);
+    if (length > kMaxLength) throw StwError(QStringLiteral("GEDCOM-bestand is te groot: meer dan 2147483647 tekens."));
+
+    // Room for every line at once: a line ends at each CR or LF.
+    std::int64_t breaks = 1;
+    for (std::int64_t i = 0; i < length; ++i)
+        breaks += IsLineEnd(text[i]);
+    lines.reserve(std::size_t(std::min<std::int64_t>(breaks, length + 1)));
+
+    std::int64_t fileLine = 1;
+    std::int64_t lastProgress = 0;
+    std::uint32_t sinceCheck = 0;
+    m_lastPump = NowMs();
+    while (!sawTrailer && state != 2) {
+        if (++sinceCheck == 256) {
+            sinceCheck = 0;
+            Pump();
+            if (state == 2) break;
+        }
+        if (!ReadLine(fileLine)) break;
+        if (onProgress && (pos >> 16) != lastProgress) {
+            lastProgress = pos >> 16;
+            onProgress(length + 1, pos);
+        }
+    }
+    if (state == 2) return;
+    SettleLinkCounts();
+    CheckPointers();
+
+    if (linkCount != 0 && reserveRelations && !reserveRelations(linkCount)) {
+        DeveloperLogError(QStringLiteral("Onvoldoende geheugen"));
+        Log(QStringLiteral("Onvoldoende geheugen"), 1);
+        throw StwError(QStringLiteral("Onvoldoende geheugen"));
+    }
+    Log(QStringLiteral("GEDCOM-bestand controleren gereed"), 0);
+    Log(QStringLiteral("Personen: ") + QString::number(personCount), 0);
+    Log(QStringLiteral("Families: ") + QString::number(familyCount), 0);
+    Log(QStringLiteral("Notities: ") + QString::number(noteCount), 0);
+    Log(QStringLiteral("Bronnen: ") + QString::number(sourceCount), 0);
+    Log(QStringLiteral("Materiaal: ") + QString::number(mediaCount), 0);
+    Log(QStringLiteral("Koppelingen: ") + QString::number(linkCount / 2), 0);
+}
+
+void Gedcom::ProcessRecords()
+{
+    Log(QStringLiteral("GEDCOM-bestand verwerken"), 0);
+    if (onStatus) onStatus(Vertaal(QStringLiteral("GEDCOM-bestand verwerken")));
+    const std::int64_t total = personCount + familyCount;
+    std::int64_t done = 0;
+    if (lines.empty()) {
+        Log(QStringLiteral("Kan GEDCOM-bestand niet verwerken"), 1);
+        return;
+    }
+    nextIndex = headIndex;
+    if (haveHead && lines[headIndex].tag == TagHEAD && NextLine())
+        CallHandler(nullptr, nullptr, 0);
+    else
+        Log(QStringLiteral("GEDCOM-bestand heeft geen HEADER record"), 1);
+
+    m_lastPump = NowMs();
+    auto records = [&](const std::vector<std::uint32_t>& which) {
+        for (const std::uint32_t index : which) {
+            Pump();
+            if (state == 2) return;
+            nextIndex = index;
+            if (!NextLine()) return;
+            CallHandler(nullptr, nullptr, 0);
+            if (onProgress) onProgress(total, ++done);
+        }
+    };
+    records(famLines);
+    if (state == 2) return;
+    if (familiesDone) familiesDone();
+    records(indiLines);
+    if (state != 2) Log(QStringLiteral("GEDCOM-bestand verwerken gereed"), 0);
+}
+
+bool Gedcom::NextLine()
+{
+    if (nextIndex >= lines.size()) return false;
+    curIndex = nextIndex;
+    const GedcomLineEntry& e = lines[curIndex];
+    if (current.valueOwned) {
+        current.joined = QString();
+        current.valueOwned = false;
+    }
+    current.level = e.level;
+    current.tag = TagType(e.tag);
+    current.isRecord = e.flags & GedcomLineEntry::IsRecord;
+    current.tagText = TagView(e);
+    current.hasValue = e.flags & GedcomLineEntry::HasValue;
+    current.date1 = current.date2 = 0;
+    const QStringView own(text + ValueStart(e), qsizetype(e.valueLength));
+    if (e.flags & GedcomLineEntry::HasPointer) {
+        current.pointer = own;
+        current.value = QStringView(text + ValueStart(e), qsizetype(0));
+    } else {
+        current.pointer = QStringView();
+        current.value = own;
+    }
+    ++nextIndex;
+
+    // CONC joins directly, CONT with CR LF; the joined value is sized once.
+    auto continues = [this](std::uint32_t i) {
+        return i < lines.size() && lines[i].level > current.level &&
+               (lines[i].tag == TagCONC || lines[i].tag == TagCONT);
+    };
+    if (continues(nextIndex)) {
+        std::int64_t size = current.value.size();
+        std::uint32_t i = nextIndex;
+        for (; continues(i); ++i)
+            size += (lines[i].tag == TagCONT ? 2 : 0) + std::int64_t(lines[i].valueLength);
+        if (size > kMaxLength) throw StwError(QStringLiteral("Waarde op regel ") + QString::number(FileLineNumber(curIndex)) +
+                                              QStringLiteral(" is te lang"));
+        QString joined(qsizetype(size), Qt::Uninitialized);
+        char16_t* out = reinterpret_cast<char16_t*>(joined.data());
+        auto append = [&out](QStringView part) {
+            std::copy(part.utf16(), part.utf16() + part.size(), out);
+            out += part.size();
+        };
+        append(current.value);
+        for (; nextIndex < i; ++nextIndex) {
+            const GedcomLineEntry& c = lines[nextIndex];
+            if (c.tag == TagCONT) {
+                *out++ = u'\r';
+                *out++ = u'\n';
+            }
+            append(QStringView(text + ValueStart(c), qsizetype(c.valueLength)));
+        }
+        current.joined = std::move(joined);
+        current.valueOwned = true;
+        current.hasValue = true;
+        current.value = current.joined;
+    }
+    while (!current.value.isEmpty() && IsBlank(current.value.back().unicode()))
+        current.value.chop(1);
+    if ((current.tag == TagDATE || current.tag == Tag_DATE) && !current.value.isEmpty())
+        ParseDateRange(current.value, current.date1, current.date2);
+    return true;
+}
+
+void Gedcom::SkipChildren()
+{
+    const std::int32_t level = current.level;
+    while (nextIndex < lines.size() && lines[nextIndex].level > level)
+        NextLine();
+}
+
+void Gedcom::SkipSubLines()
+{
+    SkipChildren();
+    if (nextIndex < lines.size()) {
+        NextLine();
+        StepBack();
+    }
+}
+
+// ---------------------------------------------------------------- the import
+
+bool Gedcom::Import(std::int32_t firstPersonNumber)
+{
+    Log(QStringLiteral("Initialiseer GEDCOM-import"), 0);
+    InitTagMap();
+    nextPersonNumber = firstPersonNumber;
+    Log(QStringLiteral("Initialiseer GEDCOM-import gereed"), 0);
+    bool ok = true;
+    bool structureRan = false;
+    bool recordPass = false;
+    try {
+        if (length > kMaxLength)
+            throw StwError(QStringLiteral("GEDCOM-bestand is te groot: meer dan 2147483647 tekens."));
+        CheckCharacterSet();
+        structureRan = true;
+        CheckStructure();
+        if (state == 2) {
+            ok = false;
+        } else {
+            recordPass = true;
+            ProcessRecords();
+            if (state == 2) ok = false;
+        }
+    } catch (const std::bad_alloc&) {
+        ok = false;
+        DeveloperLogError(QStringLiteral("Gedcom::Import: Onvoldoende geheugen"));
+        Log(QStringLiteral("Onvoldoende geheugen"), 1);
+        Log(QStringLiteral("Het importeren van de GEDCOM is gestopt op regel ") +
+                QString::number(recordPass ? FileLineNumber(curIndex) : 0),
+            1);
+    } catch (const std::exception& error) {
+        ok = false;
+        DeveloperLogException(QStringLiteral("Gedcom::Import"), error);
+        const auto* own = dynamic_cast<const StwError*>(&error);
+        Log(own ? own->Message() : QString::fromLocal8Bit(error.what()), 1);
+        Log(QStringLiteral("Het importeren van de GEDCOM is gestopt op regel ") +
+                QString::number(recordPass ? FileLineNumber(curIndex) : 0),
+            1);
+    }
+    if (state == 2) Log(QStringLiteral("GEDCOM-import afgebroken"), 1);
+    if (structureRan) LogClosing();
+    if (onProgress) onProgress(0, 0);
+    Reset();
+    return ok;
+}
+
+void Gedcom::LogClosing()
+{
+    for (int kind = 0; kind < int(GedcomMessage::Count); ++kind) {
+        const std::int64_t hidden = m_messages[kind] - kMessagesShown;
+        if (hidden > 0)
+            Log(QStringLiteral("Nog ") + QString::number(hidden) + QStringLiteral(" meldingen over ") +
+                    QLatin1String(kMessageWhat[kind]) + QStringLiteral(" niet getoond"),
+                1);
+    }
+    Log(QStringLiteral("Onleesbare regels overgeslagen: ") + QString::number(unreadableLines),
+        unreadableLines ? 1 : 0);
+    Log(QStringLiteral("Regels zonder verwerking overgeslagen: ") + QString::number(skippedLines), 0);
+    Log(QStringLiteral("Verwijzingen naar ontbrekende records: ") + QString::number(undefinedCount),
+        undefinedCount ? 1 : 0);
+    if (!sawTrailer && state != 2)
+        Log(QStringLiteral("GEDCOM-bestand eindigt zonder 0 TRLR: het is mogelijk onvolledig"), 1);
+}
+
+void Gedcom::Reset()
+{
+    std::vector<GedcomLineEntry>().swap(lines);
+    std::vector<std::uint32_t>().swap(indiLines);
+    std::vector<std::uint32_t>().swap(famLines);
+    std::vector<Xreference>().swap(xrefs);
+    std::vector<std::uint32_t>().swap(m_slots);
+    std::vector<std::uint32_t>().swap(m_fileLines);
+    m_reportedTags.clear();
+    m_reportedUndefined.clear();
+    m_messages.fill(0);
+    current = GedcomLine();
+    pos = 0;
+    headIndex = curIndex = nextIndex = 0;
+    haveHead = sawTrailer = false;
+    atEnd = atLineEnd = true;
+    convertPrefix = true;
+    nameCase = unknownToNote = false;
+    personCount = familyCount = noteCount = sourceCount = mediaCount = 0;
+    husbCount = wifeCount = chilCount = linkCount = 0;
+    skippedLines = unreadableLines = undefinedCount = 0;
+    relationIndexCount = 0;
+    sourceProgram.clear();
+    cohabitationNoted = false;
+    for (int slot = 0; slot < kTagSlots; ++slot) {
+        if (!m_assigned[slot]) continue;
+        m_assigned[slot] = false;
+        m_handled[slot] = false;
+        m_handlers[slot] = nullptr;
+    }
+}
