@@ -225,9 +225,9 @@ int objDataFile::ReadSlots(SlotVisit visit, void* context)
             const std::int64_t wanted = std::int64_t{slots} * m_slotSize;
             std::int64_t got = 0;
             while (got < wanted) {
-                const std::int64_t part = m_stream.Get(block.data() + got, wanted - got);
-                if (part <= 0) break;
-                got += part;
+                const std::int64_t chunk = m_stream.Get(block.data() + got, wanted - got);
+                if (chunk <= 0) break;
+                got += chunk;
             }
             const auto whole = static_cast<std::uint32_t>(got / m_slotSize);
             for (std::uint32_t i = 0; i < whole; ++i)

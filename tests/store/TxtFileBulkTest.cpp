@@ -18,7 +18,7 @@ namespace {
 // digits, hyphen and apostrophe, repeats inside the batch, empty texts.
 std::vector<QString> Batch(std::uint32_t seed, int count)
 {
-    static const char16_t* const kParts[] = {u"jan",  u"Jan",  u"JAN",  u"é",   u"e",  u"de",  u"De",
+    static const char16_t* const kSyllables[] = {u"jan",  u"Jan",  u"JAN",  u"é",   u"e",  u"de",  u"De",
                                              u"ij",   u"IJ",   u"y",    u"2",   u"10", u"-",   u"'",
                                              u"van",  u"Vries", u"vriës", u"ß",  u"ss", u" ",   u"Ö"};
     std::mt19937 rng(seed);
@@ -33,9 +33,9 @@ std::vector<QString> Batch(std::uint32_t seed, int count)
             continue;
         }
         QString text;
-        const int parts = 1 + static_cast<int>(rng() % 3);
-        for (int p = 0; p < parts; ++p)
-            text += QString::fromUtf16(kParts[rng() % std::size(kParts)]);
+        const int syllables = 1 + static_cast<int>(rng() % 3);
+        for (int p = 0; p < syllables; ++p)
+            text += QString::fromUtf16(kSyllables[rng() % std::size(kSyllables)]);
         texts.push_back(text);
     }
     return texts;
