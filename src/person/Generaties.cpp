@@ -63,7 +63,7 @@ std::vector<GeneratieStand> GeneratieStanden(const PersonenLijstBron& bron, std:
 {
     // Every person reached gets an index; the persons asked for come first.
     // Ouders/kinderen hold each person's parent and child indexes (CSR layout).
-    NummerTabel<std::uint32_t> index; // one array, no node per person
+    NummerIndex<std::uint32_t, 0xFFFFFFFFu> index; // no node per person
     index.reserve(personen.size());
     std::vector<std::uint32_t> nummers;
     nummers.reserve(personen.size());

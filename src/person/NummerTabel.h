@@ -125,3 +125,97 @@ private:
     int m_schuif = 64;
     std::size_t m_aantal = 0;
 };
+
+// Numbers by a table indexed with the number itself while they stay below a
+// bound that grows with the count (the usual case: a tree numbers its persons
+// from 1 up), others by a NummerTabel. A number below the direct table's size
+// is only ever in the direct table. Leeg marks a free place and is never put in.
+template <class W, W Leeg> class NummerIndex
+{
+public:
+    std::size_t size() const { return m_aantal; }
+    bool empty() const { return m_aantal == 0; }
+
+    void clear()
+    {
+        m_direct.clear();
+        m_direct.shrink_to_fit();
+        m_rest.clear();
+        m_aantal = 0;
+        m_gepland = 0;
+    }
+
+    // The count expected, so that numbers up to about twice it go direct.
+    void reserve(std::size_t aantal) { m_gepland = std::max(m_gepland, aantal); }
+
+    const W* Zoek(std::uint32_t nummer) const
+    {
+        if (nummer < m_direct.size()) return m_direct[nummer] == Leeg ? nullptr : &m_direct[nummer];
+        return m_rest.Zoek(nummer);
+    }
+    W* Zoek(std::uint32_t nummer) { return const_cast<W*>(static_cast<const NummerIndex&>(*this).Zoek(nummer)); }
+
+    // As NummerTabel::Zet; waarde must not be Leeg.
+    std::pair<W*, bool> Zet(std::uint32_t nummer, const W& waarde)
+    {
+        if (nummer >= m_direct.size() && nummer < Grens(m_aantal + 1)) Groei(nummer);
+        if (nummer < m_direct.size()) {
+            W& plaats = m_direct[nummer];
+            if (plaats != Leeg) return {&plaats, false};
+            plaats = waarde;
+            ++m_aantal;
+            return {&plaats, true};
+        }
+        const auto uit = m_rest.Zet(nummer, waarde);
+        if (uit.second) ++m_aantal;
+        return uit;
+    }
+
+    bool Wis(std::uint32_t nummer)
+    {
+        if (nummer < m_direct.size()) {
+            if (m_direct[nummer] == Leeg) return false;
+            m_direct[nummer] = Leeg;
+        } else if (!m_rest.Wis(nummer)) {
+            return false;
+        }
+        --m_aantal;
+        return true;
+    }
+
+    template <class F> void VoorAlle(F&& f) const
+    {
+        for (std::size_t n = 0; n < m_direct.size(); ++n)
+            if (m_direct[n] != Leeg) f(static_cast<std::uint32_t>(n), m_direct[n]);
+        m_rest.VoorAlle(f);
+    }
+
+private:
+    std::uint64_t Grens(std::size_t aantal) const
+    {
+        return 2 * std::uint64_t(std::max(aantal, m_gepland)) + 1024;
+    }
+
+    // The direct table comes to hold the number; entries of the rest it now
+    // covers move into it.
+    void Groei(std::uint32_t nummer)
+    {
+        const std::uint64_t grootte =
+            std::min<std::uint64_t>(Grens(m_aantal + 1), std::max<std::uint64_t>(nummer + 1ull, 2 * m_direct.size()));
+        m_direct.resize(static_cast<std::size_t>(grootte), Leeg);
+        if (m_rest.empty()) return;
+        std::vector<std::pair<std::uint32_t, W>> over;
+        m_rest.VoorAlle([&](std::uint32_t n, const W& w) {
+            if (n < m_direct.size()) over.emplace_back(n, w);
+        });
+        for (const auto& [n, w] : over) {
+            m_rest.Wis(n);
+            m_direct[n] = w;
+        }
+    }
+
+    std::vector<W> m_direct;
+    NummerTabel<W> m_rest;
+    std::size_t m_aantal = 0;
+    std::size_t m_gepland = 0;
+};

@@ -70,8 +70,7 @@ std::uint32_t objPersonenLijst::NextFreeNumber() const
 
 PERSOON_REC* objPersonenLijst::Plaats(const PERSOON_REC& record)
 {
-    // The number is in the table already: alone there, it is the highest.
-    m_hoogste = m_perNummer.size() == 1 ? record.Persoon.Nummer : std::max(m_hoogste, record.Persoon.Nummer);
+    m_hoogste = m_perNummer.empty() ? record.Persoon.Nummer : std::max(m_hoogste, record.Persoon.Nummer);
     if (!m_vrij.empty()) {
         PERSOON_REC* plaats = m_vrij.back();
         m_vrij.pop_back();
@@ -136,20 +135,19 @@ std::size_t objPersonenLijst::Laad(std::vector<PERSOON_REC> records)
 bool objPersonenLijst::Add(const PERSOON_REC& record)
 {
     std::unique_lock lock(m_slot);
-    const auto [at, nieuw] = m_perNummer.Zet(record.Persoon.Nummer, nullptr);
-    if (!nieuw) return false;
-    *at = Plaats(record);
-    m_alle.push_back(*at);
+    if (m_perNummer.Zoek(record.Persoon.Nummer) != nullptr) return false;
+    PERSOON_REC* eigen = Plaats(record);
+    m_perNummer.Zet(record.Persoon.Nummer, eigen);
+    m_alle.push_back(eigen);
     return true;
 }
 
 bool objPersonenLijst::AddSorted(const PERSOON_REC& record)
 {
     std::unique_lock lock(m_slot);
-    const auto [at, nieuw] = m_perNummer.Zet(record.Persoon.Nummer, nullptr);
-    if (!nieuw) return false;
-    *at = Plaats(record);
-    PERSOON_REC* eigen = *at;
+    if (m_perNummer.Zoek(record.Persoon.Nummer) != nullptr) return false;
+    PERSOON_REC* eigen = Plaats(record);
+    m_perNummer.Zet(record.Persoon.Nummer, eigen);
     m_alle.insert(m_alle.begin() + static_cast<std::ptrdiff_t>(OndergrensIn(m_alle, *eigen)), eigen);
     m_getoond.insert(m_getoond.begin() + static_cast<std::ptrdiff_t>(OndergrensIn(m_getoond, *eigen)), eigen);
     return true;

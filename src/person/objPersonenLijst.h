@@ -18,8 +18,9 @@
 // or after, never half loaded.
 //
 // The records live in blocks that never grow past their first capacity, so a
-// record stays where it is while the list holds it; a table by number (one
-// array, no node per person) finds them.
+// record stays where it is while the list holds it; an index by number (a
+// table by the number itself for the usual numbers from 1 up, no node per
+// person) finds them.
 
 #include "person/NummerTabel.h"
 #include "person/PersonenLijstBron.h"
@@ -112,7 +113,7 @@ private:
     // Own the records; a block never grows past its capacity.
     std::vector<std::vector<PERSOON_REC>> m_blokken;
     std::vector<PERSOON_REC*> m_vrij; // places of removed persons, used again first
-    NummerTabel<PERSOON_REC*> m_perNummer;
+    NummerIndex<PERSOON_REC*, nullptr> m_perNummer;
     std::uint32_t m_hoogste = 0; // the highest number in the list, when not empty
     std::vector<PERSOON_REC*> m_alle;
     std::vector<PERSOON_REC*> m_getoond;
