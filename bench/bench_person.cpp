@@ -162,4 +162,23 @@ void BM_LaadLijst(benchmark::State& state)
 }
 BENCHMARK(BM_LaadLijst)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Laad alone: the loader's vector is made outside the measurement, so this is
+// the list's own part (index, order, display order).
+void BM_LaadAlleen(benchmark::State& state)
+{
+    const BenchBron& bron = Bron();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto lijst = std::make_unique<objPersonenLijst>(bron);
+        std::vector<PERSOON_REC> gelezen = Records();
+        state.ResumeTiming();
+        lijst->Laad(std::move(gelezen));
+        benchmark::DoNotOptimize(lijst->SortedCount());
+        state.PauseTiming();
+        lijst.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LaadAlleen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
