@@ -1,5 +1,7 @@
 // The person list with a million persons: sorting by surname and first names,
-// sorting by generation depth, and filling the list (Add, Sort, full display).
+// sorting by generation depth, and filling the list: one by one (Add, Sort,
+// full display) and in one step as the tree's loader does (a vector reserved
+// for the count and appended to, handed to Laad).
 
 #include "person/PersoonVolgorde.h"
 #include "person/objPersonenLijst.h"
@@ -139,5 +141,44 @@ void BM_VulLijst(benchmark::State& state)
     }
 }
 BENCHMARK(BM_VulLijst)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The loader's part is measured too: reserving and appending every record.
+void BM_LaadLijst(benchmark::State& state)
+{
+    const BenchBron& bron = Bron();
+    const std::vector<PERSOON_REC>& records = Records();
+    for (auto _ : state) {
+        auto lijst = std::make_unique<objPersonenLijst>(bron);
+        std::vector<PERSOON_REC> gelezen;
+        gelezen.reserve(records.size());
+        for (const PERSOON_REC& r : records)
+            gelezen.push_back(r);
+        lijst->Laad(std::move(gelezen));
+        benchmark::DoNotOptimize(lijst->SortedCount());
+        state.PauseTiming();
+        lijst.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LaadLijst)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Laad alone: the loader's vector is made outside the measurement, so this is
+// the list's own part (index, order, display order).
+void BM_LaadAlleen(benchmark::State& state)
+{
+    const BenchBron& bron = Bron();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto lijst = std::make_unique<objPersonenLijst>(bron);
+        std::vector<PERSOON_REC> gelezen = Records();
+        state.ResumeTiming();
+        lijst->Laad(std::move(gelezen));
+        benchmark::DoNotOptimize(lijst->SortedCount());
+        state.PauseTiming();
+        lijst.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LaadAlleen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

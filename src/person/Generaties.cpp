@@ -1,7 +1,8 @@
 #include "person/Generaties.h"
 
+#include "person/NummerTabel.h"
+
 #include <algorithm>
-#include <unordered_map>
 
 namespace {
 
@@ -62,14 +63,14 @@ std::vector<GeneratieStand> GeneratieStanden(const PersonenLijstBron& bron, std:
 {
     // Every person reached gets an index; the persons asked for come first.
     // Ouders/kinderen hold each person's parent and child indexes (CSR layout).
-    std::unordered_map<std::uint32_t, std::uint32_t> index;
-    index.reserve(personen.size() * 2);
+    NummerIndex<std::uint32_t, 0xFFFFFFFFu> index; // no node per person
+    index.reserve(personen.size());
     std::vector<std::uint32_t> nummers;
     nummers.reserve(personen.size());
     const auto indexVan = [&](std::uint32_t nummer) {
-        const auto [at, nieuw] = index.try_emplace(nummer, static_cast<std::uint32_t>(nummers.size()));
+        const auto [at, nieuw] = index.Zet(nummer, static_cast<std::uint32_t>(nummers.size()));
         if (nieuw) nummers.push_back(nummer);
-        return at->second;
+        return *at;
     };
     for (std::uint32_t p : personen)
         indexVan(p);
@@ -111,7 +112,7 @@ std::vector<GeneratieStand> GeneratieStanden(const PersonenLijstBron& bron, std:
 
     std::vector<GeneratieStand> standen(personen.size());
     for (std::size_t i = 0; i < personen.size(); ++i) {
-        const std::uint32_t at = index.at(personen[i]);
+        const std::uint32_t at = *index.Zoek(personen[i]);
         if (!relatie[at]) continue;
         standen[i] = GeneratieStand{true, omhoog[at], omlaag[at]};
     }

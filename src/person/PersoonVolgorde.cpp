@@ -165,11 +165,10 @@ int Teken(int waarde)
 class RangTabel
 {
 public:
+    // nummers: the distinct text numbers used, ascending.
     void Vul(const PersonenLijstBron& bron, TekstBestand bestand, std::vector<std::uint32_t> nummers,
              bool natuurlijk)
     {
-        std::sort(nummers.begin(), nummers.end());
-        nummers.erase(std::unique(nummers.begin(), nummers.end()), nummers.end());
         struct Item
         {
             QByteArray Sleutel;
@@ -240,6 +239,80 @@ private:
     std::uint64_t* m_woord;
     std::uint8_t m_vrij = 64;
 };
+
+// The distinct text numbers of one store, gathered without sorting a value per
+// person: numbers up to a bound set by the person count are marked in a bit
+// table, larger ones (rare) are kept and sorted.
+class GebruikteNummers
+{
+public:
+    explicit GebruikteNummers(std::size_t personen) : m_grens(std::uint64_t(personen) * 16 + (1u << 20)) {}
+
+    void Zet(std::uint32_t nummer)
+    {
+        if (nummer < m_grens) {
+            const std::size_t woord = nummer / 64;
+            if (woord >= m_bits.size()) m_bits.resize(std::max(woord + 1, m_bits.size() * 2), 0);
+            m_bits[woord] |= 1ull << (nummer % 64);
+        } else {
+            m_groot.push_back(nummer);
+        }
+    }
+
+    // Ascending, each once.
+    std::vector<std::uint32_t> Nummers()
+    {
+        std::vector<std::uint32_t> uit;
+        for (std::size_t w = 0; w < m_bits.size(); ++w)
+            for (std::uint64_t b = m_bits[w]; b != 0; b &= b - 1)
+                uit.push_back(static_cast<std::uint32_t>(w * 64 + std::size_t(std::countr_zero(b))));
+        std::sort(m_groot.begin(), m_groot.end());
+        m_groot.erase(std::unique(m_groot.begin(), m_groot.end()), m_groot.end());
+        uit.insert(uit.end(), m_groot.begin(), m_groot.end());
+        return uit;
+    }
+
+private:
+    std::uint64_t m_grens;
+    std::vector<std::uint64_t> m_bits;
+    std::vector<std::uint32_t> m_groot;
+};
+
+// A key of one word whose used bits leave the low 32 free: the person number
+// goes there, and a least-significant-digit radix sort over the bytes that
+// differ gives the order (the numbers are unique, so no two keys are equal).
+void SorteerOpEenWoord(std::vector<PERSOON_REC*>& records, const std::vector<std::uint64_t>& plat)
+{
+    struct Item
+    {
+        std::uint64_t Sleutel;
+        PERSOON_REC* Record;
+    };
+    const std::size_t n = records.size();
+    std::vector<Item> a(n), b(n);
+    std::array<std::array<std::uint32_t, 256>, 8> telling{};
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t k = plat[i] | records[i]->Persoon.Nummer;
+        a[i] = {k, records[i]};
+        for (int d = 0; d < 8; ++d)
+            ++telling[std::size_t(d)][(k >> (8 * d)) & 0xFF];
+    }
+    for (int d = 0; d < 8; ++d) {
+        auto& t = telling[std::size_t(d)];
+        if (std::find(t.begin(), t.end(), std::uint32_t(n)) != t.end()) continue; // one value: nothing to do
+        std::uint32_t som = 0;
+        for (std::uint32_t& c : t) {
+            const std::uint32_t c0 = c;
+            c = som;
+            som += c0;
+        }
+        for (const Item& it : a)
+            b[t[(it.Sleutel >> (8 * d)) & 0xFF]++] = it;
+        a.swap(b);
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        records[i] = a[i].Record;
+}
 
 template <std::size_t W> void SorteerOpWoorden(std::vector<PERSOON_REC*>& records, const std::vector<std::uint64_t>& plat)
 {
@@ -354,7 +427,7 @@ void SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& t
     const auto standVan = [&](std::size_t i) -> const GeneratieStand& { return standen.empty() ? geen : standen[i]; };
 
     // The text numbers of each store used, then one rank table per store.
-    std::array<std::vector<std::uint32_t>, AantalTekstBestanden> gebruikt;
+    std::array<std::optional<GebruikteNummers>, AantalTekstBestanden> gebruikt;
     std::array<bool, AantalTekstBestanden> nodig{};
     std::vector<std::uint8_t> breedtes; // of each number field, in order; 0 for a text field
     for (std::size_t positie = 0; positie < sleutels.size(); ++positie) {
@@ -365,17 +438,19 @@ void SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& t
             if (v[k].IsTekst) nodig[std::size_t(v[k].Bestand)] = true;
         }
     }
+    for (std::size_t b = 0; b < gebruikt.size(); ++b)
+        if (nodig[b]) gebruikt[b].emplace(n);
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t positie = 0; positie < sleutels.size(); ++positie) {
             Velden v;
             const int aantal = VeldenVan(sleutels[positie], positie, records[i]->Persoon, standVan(i), v);
             for (int k = 0; k < aantal; ++k)
                 if (v[k].IsTekst && v[k].TekstNummer != 0)
-                    gebruikt[std::size_t(v[k].Bestand)].push_back(v[k].TekstNummer);
+                    gebruikt[std::size_t(v[k].Bestand)]->Zet(v[k].TekstNummer);
         }
     std::array<RangTabel, AantalTekstBestanden> rangen;
     for (std::size_t b = 0; b < rangen.size(); ++b)
-        if (nodig[b]) rangen[b].Vul(bron, TekstBestand(b), std::move(gebruikt[b]), natuurlijk);
+        if (nodig[b]) rangen[b].Vul(bron, TekstBestand(b), gebruikt[b]->Nummers(), natuurlijk);
 
     // The width of the packed key, then the keys.
     std::size_t totaal = 0;
@@ -404,6 +479,10 @@ void SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& t
                 }
             }
         }
+    }
+    if (totaal <= 32) {
+        SorteerOpEenWoord(records, plat);
+        return;
     }
     switch (w) {
     case 1: SorteerOpWoorden<1>(records, plat); break;

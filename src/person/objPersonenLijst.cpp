@@ -64,9 +64,32 @@ std::uint32_t objPersonenLijst::NextFreeNumber() const
 {
     std::shared_lock lock(m_slot);
     if (m_perNummer.empty()) return 1;
-    const std::uint32_t hoogste = m_perNummer.rbegin()->first;
     // No number is left above the highest possible one: 0 says so.
-    return hoogste == std::numeric_limits<std::uint32_t>::max() ? 0 : hoogste + 1;
+    return m_hoogste == std::numeric_limits<std::uint32_t>::max() ? 0 : m_hoogste + 1;
+}
+
+PERSOON_REC* objPersonenLijst::Plaats(const PERSOON_REC& record)
+{
+    m_hoogste = m_perNummer.empty() ? record.Persoon.Nummer : std::max(m_hoogste, record.Persoon.Nummer);
+    if (!m_vrij.empty()) {
+        PERSOON_REC* plaats = m_vrij.back();
+        m_vrij.pop_back();
+        *plaats = record;
+        return plaats;
+    }
+    if (m_blokken.empty() || m_blokken.back().size() == m_blokken.back().capacity()) {
+        // Blocks grow with the list, so a list filled one by one has few of them.
+        m_blokken.emplace_back();
+        m_blokken.back().reserve(std::max<std::size_t>(1024, m_alle.size() / 4));
+    }
+    m_blokken.back().push_back(record);
+    return &m_blokken.back().back();
+}
+
+void objPersonenLijst::GeefVrij(PERSOON_REC* record)
+{
+    *record = PERSOON_REC(0); // its texts go now
+    m_vrij.push_back(record);
 }
 
 void objPersonenLijst::Clear()
@@ -75,25 +98,56 @@ void objPersonenLijst::Clear()
     m_getoond.clear();
     m_alle.clear();
     m_perNummer.clear();
+    m_vrij.clear();
+    m_blokken.clear();
+}
+
+std::size_t objPersonenLijst::Laad(std::vector<PERSOON_REC> records)
+{
+    std::unique_lock lock(m_slot);
+    m_getoond.clear();
+    m_alle.clear();
+    m_perNummer.clear();
+    m_vrij.clear();
+    m_blokken.clear();
+    if (records.empty()) return 0;
+
+    // The vector becomes the first block as it is: its records do not move.
+    m_blokken.push_back(std::move(records));
+    std::vector<PERSOON_REC>& blok = m_blokken.back();
+    m_perNummer.reserve(blok.size());
+    m_alle.reserve(blok.size());
+    // The first record of each number stays; later ones close up behind it.
+    std::size_t genomen = 0;
+    for (std::size_t i = 0; i < blok.size(); ++i) {
+        PERSOON_REC* plaats = &blok[genomen];
+        if (!m_perNummer.Zet(blok[i].Persoon.Nummer, plaats).second) continue;
+        if (i != genomen) *plaats = std::move(blok[i]);
+        m_hoogste = genomen == 0 ? plaats->Persoon.Nummer : std::max(m_hoogste, plaats->Persoon.Nummer);
+        m_alle.push_back(plaats);
+        ++genomen;
+    }
+    blok.erase(blok.begin() + static_cast<std::ptrdiff_t>(genomen), blok.end());
+    SorteerAlles(true);
+    return genomen;
 }
 
 bool objPersonenLijst::Add(const PERSOON_REC& record)
 {
     std::unique_lock lock(m_slot);
-    const auto [at, nieuw] = m_perNummer.try_emplace(record.Persoon.Nummer);
-    if (!nieuw) return false;
-    at->second = std::make_unique<PERSOON_REC>(record);
-    m_alle.push_back(at->second.get());
+    if (m_perNummer.Zoek(record.Persoon.Nummer) != nullptr) return false;
+    PERSOON_REC* eigen = Plaats(record);
+    m_perNummer.Zet(record.Persoon.Nummer, eigen);
+    m_alle.push_back(eigen);
     return true;
 }
 
 bool objPersonenLijst::AddSorted(const PERSOON_REC& record)
 {
     std::unique_lock lock(m_slot);
-    const auto [at, nieuw] = m_perNummer.try_emplace(record.Persoon.Nummer);
-    if (!nieuw) return false;
-    at->second = std::make_unique<PERSOON_REC>(record);
-    PERSOON_REC* eigen = at->second.get();
+    if (m_perNummer.Zoek(record.Persoon.Nummer) != nullptr) return false;
+    PERSOON_REC* eigen = Plaats(record);
+    m_perNummer.Zet(record.Persoon.Nummer, eigen);
     m_alle.insert(m_alle.begin() + static_cast<std::ptrdiff_t>(OndergrensIn(m_alle, *eigen)), eigen);
     m_getoond.insert(m_getoond.begin() + static_cast<std::ptrdiff_t>(OndergrensIn(m_getoond, *eigen)), eigen);
     return true;
@@ -102,12 +156,12 @@ bool objPersonenLijst::AddSorted(const PERSOON_REC& record)
 void objPersonenLijst::ToonInLijst(const PERSOON_REC& record)
 {
     std::unique_lock lock(m_slot);
-    const auto eigen = m_perNummer.find(record.Persoon.Nummer);
-    if (eigen == m_perNummer.end()) return; // only persons of the list are shown
+    PERSOON_REC* const* eigen = m_perNummer.Zoek(record.Persoon.Nummer);
+    if (eigen == nullptr) return; // only persons of the list are shown
     const std::size_t at = OndergrensIn(m_getoond, record);
     if (at < m_getoond.size() && m_getoond[at]->Persoon.Nummer == record.Persoon.Nummer) return;
-    if (std::find(m_getoond.begin(), m_getoond.end(), eigen->second.get()) != m_getoond.end()) return;
-    m_getoond.insert(m_getoond.begin() + static_cast<std::ptrdiff_t>(at), eigen->second.get());
+    if (std::find(m_getoond.begin(), m_getoond.end(), *eigen) != m_getoond.end()) return;
+    m_getoond.insert(m_getoond.begin() + static_cast<std::ptrdiff_t>(at), *eigen);
 }
 
 void objPersonenLijst::Remove(const PERSOON_REC& record)
@@ -124,7 +178,20 @@ void objPersonenLijst::RemoveSorted(const PERSOON_REC& record)
     if (getoond != m_getoond.end()) m_getoond.erase(getoond);
     const auto alle = Zoek(m_alle, record);
     if (alle != m_alle.end()) m_alle.erase(alle);
-    m_perNummer.erase(record.Persoon.Nummer);
+    const std::uint32_t nummer = record.Persoon.Nummer;
+    PERSOON_REC* const* eigen = m_perNummer.Zoek(nummer);
+    if (eigen == nullptr) return;
+    PERSOON_REC* const weg = *eigen;
+    // Another entry for the same record (the number searched for may differ
+    // from the record's own only if the caller changed it) cannot stay behind.
+    std::erase(m_getoond, weg);
+    std::erase(m_alle, weg);
+    m_perNummer.Wis(nummer);
+    GeefVrij(weg);
+    if (nummer == m_hoogste && !m_perNummer.empty()) {
+        m_hoogste = 0;
+        m_perNummer.VoorAlle([this](std::uint32_t n, PERSOON_REC*) { m_hoogste = std::max(m_hoogste, n); });
+    }
 }
 
 void objPersonenLijst::HerstelVolledigeLijst()
@@ -144,9 +211,9 @@ std::int32_t objPersonenLijst::Pos(const PERSOON_REC& record) const
 std::optional<PERSOON_REC> objPersonenLijst::Find(std::uint32_t nummer) const
 {
     std::shared_lock lock(m_slot);
-    const auto at = m_perNummer.find(nummer);
-    if (at == m_perNummer.end()) return std::nullopt;
-    return *at->second;
+    PERSOON_REC* const* at = m_perNummer.Zoek(nummer);
+    if (at == nullptr) return std::nullopt;
+    return **at;
 }
 
 PERSOON_REC objPersonenLijst::GetPersoon(std::uint32_t nummer, std::int32_t huidigJaar) const
@@ -168,6 +235,11 @@ bool objPersonenLijst::Bevat(std::uint32_t nummer) const
 void objPersonenLijst::Sort(bool kopie)
 {
     std::unique_lock lock(m_slot);
+    SorteerAlles(kopie);
+}
+
+void objPersonenLijst::SorteerAlles(bool kopie)
+{
     const PersoonSorteerTabel tabel = m_bron.SorteerTabel();
     SorteerPersonen(m_bron, tabel, m_alle);
     if (!m_getoond.empty() && m_getoond.size() != m_alle.size())

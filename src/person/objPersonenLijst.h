@@ -8,13 +8,25 @@
 // changed on the main thread while workers read it: every operation takes the
 // list's lock (shared for reading), and the tree's answers (texts, relation
 // entries) are read under it, so the tree must not call the list from them.
+//
+// Loading a tree: the tree's list loader reserves a vector of PERSOON_REC for
+// its person count, appends every record it reads (in any order, no ordering
+// per record) and hands the vector to Laad, which takes it over without a copy,
+// indexes it by number, orders it once and shows all persons. Laad gives the
+// same list and the same order as Clear, Add of each record, Sort(true) and
+// HerstelVolledigeLijst, under one exclusive lock: a reader sees the list before
+// or after, never half loaded.
+//
+// The records live in blocks that never grow past their first capacity, so a
+// record stays where it is while the list holds it; an index by number (a
+// table by the number itself for the usual numbers from 1 up, no node per
+// person) finds them.
 
+#include "person/NummerTabel.h"
 #include "person/PersonenLijstBron.h"
 #include "person/PersoonRec.h"
 
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <optional>
 #include <shared_mutex>
 #include <vector>
@@ -37,6 +49,12 @@ public:
     std::uint32_t NextFreeNumber() const;
 
     void Clear();
+    // Replaces the whole list by the records (loading a tree; see above). The
+    // records are taken over, not copied. A number that comes again is refused
+    // as Add refuses it: the first record with the number stays. Afterwards the
+    // list of all persons is in person order and the display order holds all
+    // persons. Answers how many records were taken.
+    std::size_t Laad(std::vector<PERSOON_REC> records);
     // Appends to the list of all persons, unsorted (loading; Sort follows). A
     // number already in the list replaces nothing: the record is refused (false).
     bool Add(const PERSOON_REC& record);
@@ -72,9 +90,9 @@ public:
     template <class F> bool Wijzig(std::uint32_t nummer, F&& wijziging)
     {
         std::unique_lock lock(m_slot);
-        const auto at = m_perNummer.find(nummer);
-        if (at == m_perNummer.end()) return false;
-        wijziging(*at->second);
+        PERSOON_REC* const* at = m_perNummer.Zoek(nummer);
+        if (at == nullptr) return false;
+        wijziging(**at);
         return true;
     }
 
@@ -84,9 +102,19 @@ private:
     // The entry for the record's number at its place in the list, or end.
     std::vector<PERSOON_REC*>::iterator Zoek(std::vector<PERSOON_REC*>& lijst, const PERSOON_REC& record) const;
 
+    // A place for a new record of the list, holding a copy of it.
+    PERSOON_REC* Plaats(const PERSOON_REC& record);
+    // Gives up the place of a record that left the list.
+    void GeefVrij(PERSOON_REC* record);
+    void SorteerAlles(bool kopie);
+
     const PersonenLijstBron& m_bron;
     mutable std::shared_mutex m_slot;
-    std::map<std::uint32_t, std::unique_ptr<PERSOON_REC>> m_perNummer; // owns the records
+    // Own the records; a block never grows past its capacity.
+    std::vector<std::vector<PERSOON_REC>> m_blokken;
+    std::vector<PERSOON_REC*> m_vrij; // places of removed persons, used again first
+    NummerIndex<PERSOON_REC*, nullptr> m_perNummer;
+    std::uint32_t m_hoogste = 0; // the highest number in the list, when not empty
     std::vector<PERSOON_REC*> m_alle;
     std::vector<PERSOON_REC*> m_getoond;
 };

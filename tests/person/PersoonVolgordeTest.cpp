@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -254,6 +255,42 @@ TEST(PersoonVolgorde, BulkSortEqualsSortingByTheSingleComparison)
         }
         SorteerPersonen(bron, tabel, bulk);
         std::stable_sort(enkel.begin(), enkel.end(), [&](const PERSOON_REC* a, const PERSOON_REC* b) {
+            return ComparePersons(bron, tabel, a->Persoon, b->Persoon) < 0;
+        });
+        EXPECT_EQ(bulk, enkel) << "table starting " << tabel[0];
+    }
+}
+
+TEST(PersoonVolgorde, BulkSortOverWholeNumbersAndManyTextsEqualsTheSingleComparison)
+{
+    // Keys of up to 32 bits are sorted with the person number in one word; here
+    // more than one byte of the key and of the number differs.
+    DigitAware digits(true);
+    std::mt19937 random(5);
+    BronFixture bron;
+    std::vector<std::uint32_t> achternamen{0};
+    for (int i = 0; i < 700; ++i)
+        achternamen.push_back(bron.Zet(TekstBestand::Achternaam, QStringLiteral("Naam %1").arg(random() % 900)));
+    achternamen.push_back(0x7FFFFFF0u); // a number the store does not hold
+    std::vector<PERSOON_REC> records(3000);
+    std::set<std::uint32_t> nummers{0u, 1u, 0xFFFFFFFFu};
+    while (nummers.size() < records.size())
+        nummers.insert(static_cast<std::uint32_t>(random()));
+    auto nummer = nummers.begin();
+    for (PERSOON_REC& r : records) {
+        r.Persoon.Nummer = *nummer++;
+        r.Persoon.Achternaam = static_cast<std::int32_t>(achternamen[random() % achternamen.size()]);
+        r.Persoon.Geslacht = static_cast<std::uint8_t>(random() % 3);
+    }
+    std::shuffle(records.begin(), records.end(), random);
+    for (const PersoonSorteerTabel& tabel : {Tabel({2}), Tabel({16}), Tabel({12, 2}), Tabel({2, 16}), Tabel({3})}) {
+        std::vector<PERSOON_REC*> bulk, enkel;
+        for (PERSOON_REC& r : records) {
+            bulk.push_back(&r);
+            enkel.push_back(&r);
+        }
+        SorteerPersonen(bron, tabel, bulk);
+        std::sort(enkel.begin(), enkel.end(), [&](const PERSOON_REC* a, const PERSOON_REC* b) {
             return ComparePersons(bron, tabel, a->Persoon, b->Persoon) < 0;
         });
         EXPECT_EQ(bulk, enkel) << "table starting " << tabel[0];

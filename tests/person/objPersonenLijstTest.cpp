@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <random>
 #include <thread>
 
 namespace {
@@ -184,4 +186,140 @@ TEST_F(Lijst, WorkersReadWhileTheMainThreadEdits)
     klaar = true;
     lezer.join();
     EXPECT_EQ(fouten, 0);
+}
+
+namespace {
+
+// A tree of persons for the loading tests: numbers out of order and with
+// repeats (the first record of a number counts), surnames, first names, codes
+// and parent links, so that each sort table has something to decide.
+struct Laden : Lijst
+{
+    Laden()
+    {
+        for (const char* naam : {"Jan", "Piet", "Anna", "jan"})
+            voornamen.push_back(bron.Zet(TekstBestand::Voornamen, naam));
+        std::mt19937 random(9);
+        for (std::uint32_t p = 2; p < 80; ++p)
+            bron.Ouder(p, random() % 80 + 1);
+        for (int i = 0; i < 300; ++i) {
+            PERSOON_REC r = R(random() % 250 + 1, random() % namen.size());
+            r.Persoon.Voornamen = voornamen[random() % voornamen.size()];
+            r.Persoon.Geslacht = static_cast<std::uint8_t>(i); // tells repeats apart
+            r.Verwantschap = QStringLiteral("record %1").arg(i);
+            records.push_back(r);
+        }
+        records.push_back(R(0xFFFFFFFFu, 2));
+    }
+    static std::vector<std::uint32_t> Getoond(const objPersonenLijst& l)
+    {
+        std::vector<std::uint32_t> v;
+        for (std::uint32_t i = 0; i < l.SortedCount(); ++i)
+            v.push_back(l.SortedAt(i));
+        return v;
+    }
+    std::vector<std::uint32_t> voornamen;
+    std::vector<PERSOON_REC> records;
+};
+
+PersoonSorteerTabel TabelVan(std::initializer_list<std::int32_t> sleutels)
+{
+    PersoonSorteerTabel t{};
+    std::copy(sleutels.begin(), sleutels.end(), t.begin());
+    return t;
+}
+
+} // namespace
+
+TEST_F(Laden, LaadGivesTheListAndOrderOfAddingOneByOne)
+{
+    for (const PersoonSorteerTabel& tabel : {TabelVan({2, 3}), TabelVan({3, 12}), TabelVan({18, 2}), TabelVan({16}),
+                                             TabelVan({12, 2, 3})}) {
+        bron.tabel = tabel;
+        objPersonenLijst een{bron}, bulk{bron};
+        std::size_t genomen = 0;
+        for (const PERSOON_REC& r : records)
+            genomen += een.Add(r) ? 1 : 0;
+        een.Sort(true);
+        een.HerstelVolledigeLijst();
+        bulk.Add(R(999, 0)); // what was there before goes
+        EXPECT_EQ(bulk.Laad(records), genomen);
+
+        EXPECT_EQ(bulk.Count(), een.Count());
+        EXPECT_EQ(Getoond(bulk), Getoond(een)) << "table starting " << tabel[0];
+        EXPECT_EQ(bulk.NextFreeNumber(), een.NextFreeNumber());
+        EXPECT_FALSE(bulk.Find(999));
+        for (std::uint32_t n = 0; n <= 251; ++n) {
+            const auto a = een.Find(n), b = bulk.Find(n);
+            ASSERT_EQ(a.has_value(), b.has_value()) << n;
+            if (a) {
+                EXPECT_EQ(b->Persoon.Geslacht, a->Persoon.Geslacht) << "the first record of " << n << " stays";
+                EXPECT_EQ(b->Verwantschap, a->Verwantschap);
+            }
+        }
+    }
+}
+
+TEST_F(Laden, ALoadedListTakesChangesLikeAnyOther)
+{
+    EXPECT_EQ(lijst.Laad({}), 0u);
+    EXPECT_EQ(lijst.Count(), 0u);
+    EXPECT_EQ(lijst.NextFreeNumber(), 1u);
+
+    lijst.Laad({R(5, 3), R(2, 1), R(9, 0), R(4, 4)});
+    EXPECT_EQ(Getoond(lijst), (V{9, 2, 5, 4}));
+    EXPECT_FALSE(lijst.Add(R(2, 0))) << "a loaded number is refused";
+    EXPECT_FALSE(lijst.AddSorted(R(9, 0)));
+    EXPECT_EQ(lijst.NextFreeNumber(), 10u);
+
+    lijst.RemoveSorted(R(9, 0));
+    EXPECT_FALSE(lijst.Find(9));
+    EXPECT_EQ(lijst.NextFreeNumber(), 6u) << "the highest left";
+    ASSERT_TRUE(lijst.AddSorted(R(7, 2))); // takes the place 9 left
+    EXPECT_EQ(Getoond(lijst), (V{2, 7, 5, 4}));
+    EXPECT_EQ(lijst.Find(7)->Persoon.Achternaam, static_cast<std::int32_t>(namen[2]));
+    EXPECT_FALSE(lijst.Find(9)) << "the place taken over does not bring 9 back";
+    for (std::uint32_t n = 10; n < 3000; ++n) // more blocks after the loaded one
+        ASSERT_TRUE(lijst.Add(R(n, n % 5)));
+    EXPECT_EQ(lijst.Find(5)->Persoon.Achternaam, static_cast<std::int32_t>(namen[3])) << "loaded records stay put";
+    EXPECT_EQ(lijst.Find(2999)->Persoon.Achternaam, static_cast<std::int32_t>(namen[4]));
+    lijst.Sort(true);
+    EXPECT_EQ(Getoond(lijst), (V{2, 7, 5, 4})) << "the part shown stays a part";
+    lijst.HerstelVolledigeLijst();
+    EXPECT_EQ(lijst.SortedCount(), 4u + 2990u);
+    lijst.Clear();
+    EXPECT_EQ(lijst.Count(), 0u);
+    EXPECT_FALSE(lijst.Find(5));
+}
+
+TEST_F(Laden, ReadersSeeTheListBeforeOrAfterLoadingNeverHalf)
+{
+    for (std::uint32_t n = 1; n <= 50; ++n)
+        lijst.Add(R(n, n % 5));
+    lijst.Sort(true);
+    std::vector<PERSOON_REC> groot;
+    for (std::uint32_t n = 1; n <= 20000; ++n)
+        groot.push_back(R(n, n % 5));
+    std::atomic<bool> klaar{false};
+    std::atomic<int> fouten{0}, gezienNa{0};
+    std::thread lezer([&] {
+        while (!klaar) {
+            const std::uint32_t count = lijst.Count();
+            if (count != 50 && count != 20000) ++fouten;
+            if (count == 20000) ++gezienNa;
+            if (lijst.GetPersoon(3).Persoon.Nummer != 3) ++fouten;
+        }
+    });
+    for (int keer = 0; keer < 5; ++keer) {
+        EXPECT_EQ(lijst.Laad(groot), 20000u);
+        std::vector<PERSOON_REC> klein(groot.begin(), groot.begin() + 50);
+        lijst.Laad(std::move(klein));
+    }
+    lijst.Laad(groot);
+    while (gezienNa == 0)
+        std::this_thread::yield();
+    klaar = true;
+    lezer.join();
+    EXPECT_EQ(fouten, 0);
+    EXPECT_EQ(lijst.SortedCount(), 20000u);
 }
