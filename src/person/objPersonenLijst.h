@@ -87,12 +87,14 @@ public:
 
     // Changes the record of a person in place, for fields the person order does
     // not read (the numbering value, kin codes); false when the person is absent.
+    // The person's number files the record, so it stays what it was.
     template <class F> bool Wijzig(std::uint32_t nummer, F&& wijziging)
     {
         std::unique_lock lock(m_slot);
         PERSOON_REC* const* at = m_perNummer.Zoek(nummer);
         if (at == nullptr) return false;
         wijziging(**at);
+        (*at)->Persoon.Nummer = nummer;
         return true;
     }
 

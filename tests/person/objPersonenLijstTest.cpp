@@ -127,6 +127,23 @@ TEST_F(Lijst, RemoveSortedWithChangedFieldsLeavesNoEntryBehind)
     EXPECT_EQ(lijst.Count(), 2u);
 }
 
+TEST_F(Lijst, WijzigKeepsThePersonFiledUnderItsNumber)
+{
+    lijst.AddSorted(R(1, 0));
+    lijst.AddSorted(R(2, 1));
+    EXPECT_TRUE(lijst.Wijzig(2, [](PERSOON_REC& r) {
+        r.Persoon.Nummer = 7;
+        r.SetReferentie(42);
+    }));
+    const auto twee = lijst.Find(2);
+    ASSERT_TRUE(twee.has_value());
+    EXPECT_EQ(twee->Persoon.Nummer, 2u);
+    EXPECT_EQ(twee->Nummering(), 42);
+    EXPECT_FALSE(lijst.Find(7).has_value());
+    EXPECT_EQ(lijst.NextFreeNumber(), 3u);
+    EXPECT_FALSE(lijst.Wijzig(9, [](PERSOON_REC&) {}));
+}
+
 TEST_F(Lijst, GetPersoonAppliesThePrivacyDecisionOfTheCallingThread)
 {
     PERSOON_REC levend = R(1, 0);
