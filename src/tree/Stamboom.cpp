@@ -7,6 +7,7 @@
 #include "platform/FileAttributes.h"
 #include "tree/BoomVoortgang.h"
 #include "tree/nsStamboomSettings.h"
+#include "settings/Nsprogrammasettings.h"
 
 #include <cstring>
 #include <mutex>
@@ -301,6 +302,7 @@ bool Stamboom::OpenTekstbestanden()
                                                          Vertaal(QString::fromUtf8(soort.displayName)), m_direct);
         TxtFile<char16_t>* bestand = store.get();
         m_tekstbestanden[static_cast<std::size_t>(positie)] = std::move(store);
+        bestand->SetRepairsCompanions(m_repareert);
         if (!bestand->Init(def.soort, soort.caseSensitive)) return false;
         Stap(m_balk);
     }
@@ -375,6 +377,8 @@ void Stamboom::SluitStappen(BoomVoortgang* balk)
     }
 
     LogRegel(QStringLiteral("Verwijder indexen uit geheugen"));
+    if (m_open) Eigenschappen.Sortering = static_cast<std::uint32_t>(Nsprogrammasettings::ProgramSettings.PersonsList.Sort + 1);
+    m_personen.Clear();
     Materiaal.Clear(true);
     FeitenLijst.Clear(true);
     Bronnen.Clear(true);

@@ -22,6 +22,8 @@
 #include "store/IndexFile.h"
 #include "store/JoinFile.h"
 #include "store/TxtFile.h"
+#include "person/PersonenLijstBron.h"
+#include "person/objPersonenLijst.h"
 #include "tree/StamboomEigenschappen.h"
 #include "tree/StamboomIndexen.h"
 #include "tree/StamboomPaden.h"
@@ -32,6 +34,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <stack>
@@ -125,7 +128,7 @@ extern const std::array<StamboomTekstbestand, 26> kStamboomTekstbestanden;
 // kStamboomTekstbestanden.
 extern const std::array<int, 26> kTekstbestandenOpenVolgorde;
 
-class Stamboom
+class Stamboom : public PersonenLijstBron
 {
 public:
     // balk: the bar that opening the member files advances, or none. direct: the
@@ -133,7 +136,7 @@ public:
     // source and condition files work on disk either way until the mode of the
     // whole tree is changed (ZetStatus).
     Stamboom(BoomVoortgang* balk, bool direct);
-    ~Stamboom();
+    ~Stamboom() override;
     Stamboom(const Stamboom&) = delete;
     Stamboom& operator=(const Stamboom&) = delete;
 
@@ -213,6 +216,70 @@ public:
     // it alone when it closes.
     void OpenLog();
 
+
+    // ---- opening (StamboomOpenen.cpp)
+
+    // Opens the tree of the container at the path: classifies it, asks where the
+    // build marks do not fit (only with vragen), converts an older layout, takes
+    // over or sets aside a working folder left by a crash, checks the free space,
+    // unpacks and opens the member files. False, after the user was told why,
+    // when it was refused or failed; the caller then destroys the object.
+    bool BoomOpenen(const QString& pad, bool vragen);
+    // The crash decision for a working folder that exists: true when it was
+    // removed (or set aside) and the container must be unpacked anew, false when
+    // it is used as it is.
+    bool OneFileContinue(const QString& werkmap);
+    // Opens every member file and loads the lists; see BoomOpenen.
+    bool BoomNieuwOpen();
+    std::uint32_t HeaderKlasse() const { return HeaderKlassen; }
+    // None of _gr, _gri, _ci, _cii, _gt, _mt exists in the working folder.
+    bool GroepBestandenOntbreken() const;
+    // Create the files the older layouts lack, each only when missing.
+    bool MaakGroepBestanden();
+    bool MaakMatchBestanden();
+    bool MaakBronBestand();
+    // Fill one list from its data file, in blocks; false at a read failure.
+    bool VulMateriaallijst();
+    bool VulFeitenlijst();
+    bool VulBronnenlijst();
+    bool VulPersonenlijst();
+    // Every checked data file has the size its record count implies.
+    bool ControleerBestandsgroottes();
+    // Auto-completion on or off for the stores marked for it in kTxtStores.
+    void ZetTekstbestandenVlag(bool aan);
+    // A copy of the person with the privacy decision of the calling thread; an
+    // empty record (number 0, sex 2) when there is none.
+    PERSOON_REC GeefPersoon(std::uint32_t nummer) const;
+    objPersonenLijst& Personenlijst() { return m_personen; }
+    const objPersonenLijst& Personenlijst() const { return m_personen; }
+
+    // The person list's view of the tree (unfiltered).
+    QString Tekst(TekstBestand bestand, std::uint32_t nummer) const override;
+    QString SorteerTekst(TekstBestand bestand, std::uint32_t nummer) const override;
+    void Relaties(std::uint32_t persoon, std::vector<RELATIE_IDX>& entries) const override;
+    PersoonSorteerTabel SorteerTabel() const override;
+    PrivacyInstellingen Privacy() const override;
+    std::vector<std::uint32_t> PrivacyDatums(std::uint32_t persoon, PrivacyDatumSoort soort) const override;
+
+    // The free-space rule of opening: the message refusing a container of
+    // containerSize bytes with vrij bytes free (-1: unknown, never refused), or
+    // nothing when it fits.
+    static std::optional<QString> VrijeRuimteWeigering(const QString& container, qint64 containerSize, qint64 vrij);
+
+private:
+    TxtFile<char16_t>* TekstbestandVan(TekstBestand bestand) const;
+    // Settles the companions of every member file in the working folder (only
+    // the holder of the tree's lock calls it).
+    void RegelCompagnons(const QString& werkmap);
+    // Binds every data, link and index file and the text stores; throws StwError
+    // naming the file that could not be bound.
+    void BindBestanden();
+    bool LeesIndexen(QString& fout);
+    bool VulLijsten(QString& fout);
+    // The companions are settled by this session (it holds the lock).
+    bool m_repareert = false;
+
+public:
     // ---- closing
 
     // Closes the tree: logs "Sluit stamboom " + name, shows the closing window
@@ -291,6 +358,8 @@ private:
     // The text stores in member order; made when the tree is opened.
     std::array<std::unique_ptr<TxtFile<char16_t>>, 26> m_tekstbestanden;
     std::map<stwf, abcFile*> m_bestanden;
+    // All persons; made with the tree as its source, emptied by closing.
+    objPersonenLijst m_personen{*this};
 
 public:
     // Made when the tree is opened; the tree frees it.

@@ -2,7 +2,10 @@
 
 #include "platform/ShellOpen.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomDiensten.h"
 #include "ui/TDlgClose.h"
+#include "ui/TDlgSave.h"
+#include "ui/TdlgQuestion.h"
 #include "ui/TFrmVensters.h"
 #include "ui/VclColors.h"
 
@@ -22,4 +25,13 @@ void InstallWindowLayer()
     // aliases of the open tree's member files at a language change.
     Stamboom::SetSluitVensterMaker(&MaakSluitVenster);
     TFrmVensters::SetOpenTreeFiles(&Stamboom::OpenBestanden);
+    // Opening a tree speaks through the shared message dialogs and unpacks
+    // behind the packing window; the later services keep what is installed.
+    StamboomDiensten diensten = HuidigeStamboomDiensten();
+    diensten.Fout = [](const QString& tekst) { ShowError(tekst); };
+    diensten.Informatie = [](const QString& tekst) { ShowInformation(tekst); };
+    diensten.Vraag = [](const QString& vraag) { return AskQuestion(vraag) != 0; };
+    diensten.Uitpakken = [](StamboomEigenschappen& record, const QString& container, const QString& naam,
+                            const QString& werkmap) { return UnpackTreeFile(record, container, naam, werkmap); };
+    ZetStamboomDiensten(std::move(diensten));
 }

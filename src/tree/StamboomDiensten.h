@@ -1,0 +1,58 @@
+#pragma once
+// What opening a tree needs of the layers above and of later parts of the
+// program, as narrow interfaces the program installs at start-up. Every entry
+// may be empty; the tree then does what is written beside it, so a test or a
+// tool without windows can open a tree.
+
+#include "store/StoredRecords.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class Stamboom;
+struct StamboomEigenschappen;
+
+struct StamboomDiensten
+{
+    // The shared message dialogs. Empty: the message goes to the store's error
+    // sink (errors and information alike), so it is never lost.
+    std::function<void(const QString& tekst)> Fout;
+    std::function<void(const QString& tekst)> Informatie;
+    // A yes/no question; true for any answer but No. Empty: true (go on).
+    std::function<bool(const QString& vraag)> Vraag;
+
+    // Unpacks the container into the working folder with the packing window;
+    // true on success. Empty: unpacked without a window, a refused container
+    // shown through Fout.
+    std::function<bool(StamboomEigenschappen& record, const QString& container, const QString& naam,
+                       const QString& werkmap)>
+        Uitpakken;
+
+    // The conversion of a tree of the older layout (the conversion window):
+    // leaves the converted tree in a container at the same path; true on
+    // success, false after it told the user why. Empty: the opening is refused
+    // and the reason logged.
+    std::function<bool(const QString& container)> Conversie;
+
+    // Group upkeep: the privacy-filter groups applied after opening, a person
+    // written, relations changed. Empty: nothing to do.
+    std::function<void(Stamboom& boom)> PrivacyGroepen;
+    std::function<void(Stamboom& boom, std::uint32_t persoon)> NaPersoonWijziging;
+    std::function<void(Stamboom& boom, std::uint32_t persoon1, std::uint32_t persoon2)> GroepenNaRelatiewijziging;
+
+    // The material order of the material window's keys. Empty: by number.
+    std::function<bool(const ARCHIVE& a, const ARCHIVE& b)> ArchiveLess;
+
+    // The online-matching monitor window takes the opened tree (only while the
+    // monitor is active), and the online-search queue is told that the tree
+    // accepts requests. Empty: nothing.
+    std::function<void(Stamboom* boom)> OnlineMonitor;
+    std::function<void(Stamboom* boom)> OnlineWachtrij;
+};
+
+// Installs the services; gives back those it replaces.
+StamboomDiensten ZetStamboomDiensten(StamboomDiensten diensten);
+// The services installed now (a copy).
+StamboomDiensten HuidigeStamboomDiensten();

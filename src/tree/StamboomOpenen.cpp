@@ -1,0 +1,750 @@
+// Opening a tree: from the container path to a tree whose member files are all
+// open and whose lists are loaded, with the crash decision for a working folder
+// that a killed or crashed run left behind.
+
+#include "tree/Stamboom.h"
+
+#include "base/FileOperations.h"
+#include "base/Log.h"
+#include "base/DeveloperLog.h"
+#include "platform/StwError.h"
+#include "base/Translate.h"
+#include "base/nsStirwen.h"
+#include "person/FeitBron.h"
+#include "person/PersoonVolgorde.h"
+#include "platform/FileAttributes.h"
+#include "settings/Nsprogrammasettings.h"
+#include "settings/nsStirwenSettings.h"
+#include "store/StoreFileSupport.h"
+#include "tree/BoomVoortgang.h"
+#include "tree/StamboomContainer.h"
+#include "tree/StamboomDiensten.h"
+#include "tree/nsStamboomSettings.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+// The address of the download page named by the messages on trees of a newer
+// or a too old version.
+const QString kDownloadAdres = QStringLiteral("https://www.stirwen.nl/download");
+
+std::mutex& DienstenMutex()
+{
+    static std::mutex m;
+    return m;
+}
+StamboomDiensten& Diensten()
+{
+    static StamboomDiensten d;
+    return d;
+}
+
+// The automatic repairs of this run (the two stages of a binding failure).
+int& HerstelTeller()
+{
+    static int teller = 0;
+    return teller;
+}
+
+void Fout(const QString& tekst)
+{
+    const StamboomDiensten d = HuidigeStamboomDiensten();
+    StwLog::Log(tekst);
+    if (d.Fout)
+        d.Fout(tekst);
+    else
+        store_support::ShowError(tekst);
+}
+
+void Informatie(const QString& tekst)
+{
+    const StamboomDiensten d = HuidigeStamboomDiensten();
+    StwLog::Log(tekst);
+    if (d.Informatie)
+        d.Informatie(tekst);
+    else
+        store_support::ShowError(tekst);
+}
+
+bool Vraag(const QString& tekst)
+{
+    const StamboomDiensten d = HuidigeStamboomDiensten();
+    return d.Vraag ? d.Vraag(tekst) : true;
+}
+
+QString T(const char* tekst)
+{
+    return Vertaal(QString::fromUtf8(tekst));
+}
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+void Stap(BoomVoortgang* balk)
+{
+    if (balk) balk->Stap();
+}
+
+// A member file's path and its companions.
+const char* const kCompagnons[] = {"$$$", "bak", "old"};
+
+// Puts a companion in the place of a missing member file, or removes it beside
+// a present one. "$$$" is a finished pack copy (a pack moves the file to "bak"
+// only after "$$$" is whole), "bak" the file a pack moved aside, "old" the file
+// before an index rewrite that did not publish.
+void RegelCompagnon(const QString& lid, const QString& compagnon)
+{
+    if (!QFileInfo::exists(compagnon)) return;
+    const std::uint32_t a = ReadFileAttributes(compagnon);
+    SetFileAttributesLogged(compagnon, a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_ARCHIVE)
+                                           ? FILE_ATTRIBUTE_ARCHIVE
+                                           : FILE_ATTRIBUTE_NORMAL);
+    if (QFileInfo::exists(lid)) {
+        DeleteFileLogged(compagnon);
+        return;
+    }
+    if (RenameFileTo(compagnon, lid))
+        StwLog::Log(QStringLiteral("Hersteld uit ") + compagnon + QStringLiteral(": ") + lid);
+    else
+        StwLog::Log(QStringLiteral("FOUT: herstel uit ") + compagnon + QStringLiteral(" is niet gelukt"));
+}
+
+// The member files of the working folder (ListTreeFiles) of which one carries
+// the archive mark: work written since the last save.
+bool LidMetArchiefMarkering(const QString& werkmap, const QString& naam)
+{
+    QList<StirwenbestandInformatie> leden;
+    ListTreeFiles(werkmap, naam, leden);
+    for (const StirwenbestandInformatie& lid : leden) {
+        const std::uint32_t a = ReadFileAttributes(lid.Pad);
+        if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_ARCHIVE)) return true;
+    }
+    return false;
+}
+
+// Moves a working folder aside under a name no opening uses; the new name, or
+// empty when it could not be moved.
+QString ZetOpzij(const QString& werkmap, const QString& map, const QString& naam)
+{
+    const QString stempel = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 0; n < 100; ++n) {
+        QString doel = map + QStringLiteral("Stirwen-onvolledig-") + naam + QLatin1Char('-') + stempel;
+        if (n > 0) doel += QLatin1Char('-') + QString::number(n);
+        if (QFileInfo::exists(doel)) continue;
+        if (RenameFileTo(werkmap, doel)) return doel;
+    }
+    return QString();
+}
+
+} // namespace
+
+StamboomDiensten ZetStamboomDiensten(StamboomDiensten diensten)
+{
+    std::lock_guard lock(DienstenMutex());
+    StamboomDiensten vorige = std::move(Diensten());
+    Diensten() = std::move(diensten);
+    return vorige;
+}
+
+StamboomDiensten HuidigeStamboomDiensten()
+{
+    std::lock_guard lock(DienstenMutex());
+    return Diensten();
+}
+
+// ---- opening
+
+std::optional<QString> Stamboom::VrijeRuimteWeigering(const QString& container, qint64 containerSize, qint64 vrij)
+{
+    constexpr qint64 kMinimum = 5242880;
+    const float nodig = 2.0f * float(containerSize) > float(kMinimum) ? 2.0f * float(containerSize) : float(kMinimum);
+    if (vrij == -1) return std::nullopt;
+    if (!(float(vrij) < 2.0f * float(containerSize)) && vrij >= kMinimum) return std::nullopt;
+    return T("Er is onvoldoende ruimte om stamboom ") + container + T(" te openen.") + kCrLf +
+           T("Maak ruimte op de schijf of verplaats de stamboom naar een schijf met minimaal ") +
+           QString::number(double(nodig) / 1048576.0, 'f', 0) + T(" Mb beschikbare ruimte.");
+}
+
+bool Stamboom::BoomOpenen(const QString& pad, bool vragen)
+{
+    ZetPaden(pad);
+    const std::optional<std::uint32_t> klasse = KlasseVanContainer(pad);
+    if (!klasse) throw StwError(QStringLiteral("Kan bestand ") + pad + QStringLiteral(" niet openen"));
+    HeaderKlassen = *klasse;
+
+    if (HeaderKlassen & NieuwereVersie) {
+        Fout(T("Dit bestand is gemaakt door een nieuwere versie van Stirwen. Download de nieuwste versie van Stirwen van ") +
+             kDownloadAdres);
+        return false;
+    }
+    if (HeaderKlassen & GeenStamboom) {
+        Informatie(T("Dit bestand wordt niet herkend als een Stirwen-bestand. Zet een recente veiligheidskopie terug."));
+        return false;
+    }
+    if (HeaderKlassen & TeOud) {
+        Informatie(T("Deze bestanden zijn gemaakt in een eerdere versie en kunnen niet automatisch worden "
+                     "geconverteerd. Gebruik GEDCOM-import of converteer de stamboom via versie 6.2 (te vinden op ") +
+                   kDownloadAdres + QStringLiteral(")"));
+        return false;
+    }
+    const QString dubbel = kCrLf + kCrLf;
+    if (vragen && (HeaderKlassen & (NietAlsTestGemerkt | NietGemerkt))) {
+        const QString vraag =
+            T("LET OP!") + dubbel + T("Het bestand") + QLatin1Char(' ') + pad + QLatin1Char(' ') +
+            T("is niet gemarkeerd als testbestand.") + QLatin1Char(' ') +
+            ((HeaderKlassen & NietAlsTestGemerkt)
+                 ? T("Als u dit bestand in de testversie opent kan dit tot gegevensverlies leiden.")
+                 : T("Als u dit bestand in de RC-versie opent kan dit tot gegevensverlies leiden.")) +
+            dubbel + T("Wilt u het bestand toch openen?");
+        if (!Vraag(vraag)) return false;
+    } else if (vragen && (HeaderKlassen & Gemerkt)) {
+        const QString vraag = T("LET OP!") + dubbel + T("Het bestand") + QLatin1Char(' ') + pad + QLatin1Char(' ') +
+                              T("is gemarkeerd als testbestand.") + QLatin1Char(' ') +
+                              T("Mogelijk is er sprake van gegevensverlies.") + dubbel +
+                              T("Wilt u het bestand toch openen?");
+        if (!Vraag(vraag)) return false;
+    }
+    if (HeaderKlassen & OudFormaat) {
+        const StamboomDiensten d = HuidigeStamboomDiensten();
+        if (!d.Conversie) {
+            StwLog::Log(QStringLiteral("Conversie van ") + pad + QStringLiteral(" is niet beschikbaar"));
+            return false;
+        }
+        if (!d.Conversie(pad)) return false;
+    }
+
+    const QString werkmap = m_paden.Werkmap;
+    if (FolderExists(werkmap) && !OneFileContinue(werkmap)) {
+        // Reuse: the folder holds work of a run that did not save it.
+        const bool ok = BoomNieuwOpen();
+        // The work found counts as unsaved, so that it is offered for saving. A
+        // read-only run leaves the marks alone: clearing them would let the
+        // close throw the work away.
+        if (ok && !nsStirwen::ReadOnlyMode.load()) SetAllFilesDirty(true);
+        return ok;
+    }
+
+    // Unpack.
+    qint64 grootte = 0;
+    try {
+        grootte = FileSizeOf(m_paden.Container());
+    } catch (const StwError& e) {
+        DeveloperLogException(QStringLiteral("Stamboom::BoomOpenen"), e);
+    }
+    if (const std::optional<QString> weigering =
+            VrijeRuimteWeigering(m_paden.Container(), grootte, DiskFreeBytes(m_paden.Map.isEmpty() ? QDir::currentPath() : m_paden.Map))) {
+        Fout(*weigering);
+        return false;
+    }
+    if (!QDir().mkpath(werkmap)) {
+        Fout(T("De stamboom kan niet worden geopend. Controleer of de schijf vol is, of dat er niet op de schijf "
+               "geschreven mag worden."));
+        return false;
+    }
+    SetFileAttributesLogged(werkmap, FILE_ATTRIBUTE_HIDDEN);
+    const StamboomDiensten d = HuidigeStamboomDiensten();
+    bool uitgepakt = false;
+    if (d.Uitpakken) {
+        uitgepakt = d.Uitpakken(Eigenschappen, pad, m_paden.Naam, werkmap + QLatin1Char('/'));
+    } else {
+        ContainerVoortgang voortgang;
+        voortgang.ToonFout = [](const QString& tekst) { Fout(tekst); };
+        try {
+            uitgepakt = StamboomContainer::UnPack(Eigenschappen, pad, m_paden.Naam, werkmap + QLatin1Char('/'), voortgang);
+        } catch (const StwError& e) {
+            DeveloperLogException(QStringLiteral("Stamboom::BoomOpenen"), e);
+            uitgepakt = false;
+        }
+    }
+    if (uitgepakt) return BoomNieuwOpen();
+    m_lock.Release();
+    Fout(T("De stamboom kan niet worden geopend. Dit kan één van de volgende oorzaken hebben:") + kCrLf + kCrLf +
+         T("1. Het stamboombestand is beschadigd, of") + kCrLf +
+         T("2. Er is te weinig vrije ruimte op de schijf beschikbaar, of") + kCrLf +
+         T("3. Er mag niet naar de schijf geschreven worden.") + kCrLf +
+         T("4. De padnaam van één of meer uitgepakte bestanden is te lang."));
+    SetAttributesRecursive(werkmap, FILE_ATTRIBUTE_NORMAL);
+    DeleteFilesInFolder(werkmap, nullptr, false);
+    return false;
+}
+
+void Stamboom::RegelCompagnons(const QString& werkmap)
+{
+    QList<StirwenbestandInformatie> leden;
+    ListTreeFiles(werkmap, m_paden.Naam, leden);
+    for (const StirwenbestandInformatie& lid : leden)
+        for (const char* soort : kCompagnons) RegelCompagnon(lid.Pad, lid.Pad + QLatin1String(soort));
+}
+
+bool Stamboom::OneFileContinue(const QString& werkmap)
+{
+    // A file in use belongs to another run that has the tree open: its folder
+    // is neither repaired nor removed, and this run gets no lock (read-only).
+    const bool inGebruik = FindLockedFileInFolder(werkmap);
+    if (!inGebruik) {
+        if (!HeeftLock()) NeemLock();
+        if (HeeftLock()) {
+            m_repareert = true;
+            RegelCompagnons(werkmap);
+        }
+    }
+    const bool gewijzigd = LidMetArchiefMarkering(werkmap, m_paden.Naam);
+
+    const auto verwijder = [&] {
+        m_lock.Release();
+        m_repareert = false;
+        SetAttributesRecursive(werkmap, FILE_ATTRIBUTE_NORMAL);
+        DeleteFilesInFolder(werkmap, nullptr, false);
+        return true;
+    };
+
+    if (!inGebruik && !AllTreeFilesExist(werkmap, m_paden.Naam)) {
+        QString map = m_paden.Map;
+        if (map.endsWith(QLatin1Char('/')) || map.endsWith(QLatin1Char('\\'))) map.chop(1);
+        Informatie(T("Stirwen is de vorige keer niet goed afgesloten. De gegevens die u de laatste keer in stamboom ") +
+                   map +
+                   T(" hebt aangebracht zijn mogelijk niet allemaal goed opgeslagen. Stirwen gaat nu verder met de "
+                     "laatst bewaarde stamboom. Het kan zijn dat u uw laatste wijzigingen opnieuw in deze stamboom "
+                     "moet aanbrengen."));
+        if (!gewijzigd) return verwijder();
+        // Unsaved work in an incomplete folder is never deleted: it is set aside.
+        m_lock.Release();
+        m_repareert = false;
+        const QString opzij = ZetOpzij(werkmap, m_paden.Map, m_paden.Naam);
+        if (opzij.isEmpty()) {
+            Fout(T("De map met niet opgeslagen wijzigingen kan niet opzij worden gezet: ") + werkmap);
+            throw StwError(QStringLiteral("Werkmap ") + werkmap + QStringLiteral(" kan niet opzij worden gezet"));
+        }
+        Informatie(T("De niet opgeslagen wijzigingen zijn bewaard in de map ") + opzij);
+        return true;
+    }
+    if (gewijzigd || inGebruik) {
+        const std::optional<qint64> n = LeesStamboomRecord(m_paden.Container(), Eigenschappen);
+        if (!n) StwLog::Log(QStringLiteral("Stamboom::OneFileContinue: ") + m_paden.Container());
+        return false;
+    }
+    return verwijder();
+}
+
+bool Stamboom::GroepBestandenOntbreken() const
+{
+    for (const char* suffix : {"_gr", "_gri", "_ci", "_cii", "_gt", "_mt"})
+        if (QFileInfo::exists(m_paden.Prefix + QLatin1String(suffix) + QStringLiteral(".qdt"))) return false;
+    return true;
+}
+
+namespace {
+
+void MaakLeegTekstbestand(const QString& pad)
+{
+    if (QFileInfo::exists(pad)) return;
+    TxtFile<char16_t> tijdelijk(pad, QString(), true);
+    (void)tijdelijk.Create();
+}
+
+template <class T> void MaakData(const QString& pad)
+{
+    if (QFileInfo::exists(pad)) return;
+    DataFile<T> file(true);
+    (void)file.Create(pad);
+    file.Close();
+}
+
+} // namespace
+
+bool Stamboom::MaakGroepBestanden()
+{
+    MaakData<GROEP>(BestandsNaam(stwf::Groep));
+    if (!QFileInfo::exists(BestandsNaam(stwf::GroepIdx))) (void)objIndexFile::Create(BestandsNaam(stwf::GroepIdx));
+    MaakData<Conditie<char16_t>>(BestandsNaam(stwf::Conditie));
+    if (!QFileInfo::exists(BestandsNaam(stwf::ConditieIdx))) (void)objIndexFile::Create(BestandsNaam(stwf::ConditieIdx));
+    MaakLeegTekstbestand(BestandsNaam(stwf::GroepTekst));
+    MaakLeegTekstbestand(BestandsNaam(stwf::Vermeld));
+    return true;
+}
+
+bool Stamboom::MaakMatchBestanden()
+{
+    MaakData<MyHeritageMatch>(BestandsNaam(stwf::Match));
+    if (!QFileInfo::exists(BestandsNaam(stwf::MatchIdx))) (void)objIndexFile::Create(BestandsNaam(stwf::MatchIdx));
+    MaakData<MyHeritageValueAdd>(BestandsNaam(stwf::MatchValue));
+    if (!QFileInfo::exists(BestandsNaam(stwf::MatchValueIdx)))
+        (void)objIndexFile::Create(BestandsNaam(stwf::MatchValueIdx));
+    MaakLeegTekstbestand(BestandsNaam(stwf::MatchUrlPrefix));
+    return true;
+}
+
+bool Stamboom::MaakBronBestand()
+{
+    MaakData<BRON>(BestandsNaam(stwf::Bronnen));
+    return true;
+}
+
+void Stamboom::BindBestanden()
+{
+    const auto bind = [&](auto& file, stwf sleutel, const QString& alias) {
+        file.SetRepairsCompanions(m_repareert);
+        if (!file.Init(BestandsNaam(sleutel), alias))
+            throw StwError(QStringLiteral("Bestand ") + alias + QStringLiteral(" is niet aanwezig"));
+    };
+    const auto alias = [](stwf sleutel) {
+        for (const StamboomLid& lid : kStamboomBestanden)
+            if (lid.sleutel == sleutel) return QString::fromUtf8(lid.alias);
+        return QString();
+    };
+    const auto data = [&](auto& file, stwf sleutel) { bind(file, sleutel, Vertaal(alias(sleutel))); };
+    const auto index = [&](auto& file, stwf sleutel) {
+        bind(file, sleutel, Vertaal(alias(sleutel)) + QStringLiteral(" index"));
+    };
+
+    data(Personen, stwf::Persoon);
+    data(Geboortes, stwf::Geboorte);
+    data(Huwelijken, stwf::Huwelijk);
+    data(Overlijdens, stwf::Overlijden);
+    data(Feiten, stwf::Feit);
+    data(MateriaalRecords, stwf::Materiaal);
+    if (Eigenschappen.Magic < 0x5C3E1360 || GroepBestandenOntbreken()) MaakGroepBestanden();
+    data(Groepen, stwf::Groep);
+    data(Condities, stwf::Conditie);
+    if (Eigenschappen.Magic < 0x5C3E1600) MaakMatchBestanden();
+    data(Matches, stwf::Match);
+    data(ValueAdds, stwf::MatchValue);
+    if (Eigenschappen.Magic < 0x5C3E1700) MaakBronBestand();
+    data(BronRecords, stwf::Bronnen);
+
+    bind(MateriaalKoppelingen, stwf::MateriaalKoppeling, alias(stwf::MateriaalKoppeling));
+    bind(FeitKoppelingen, stwf::FeitKoppeling, alias(stwf::FeitKoppeling));
+    bind(BronKoppelingen, stwf::BronKoppeling, alias(stwf::BronKoppeling));
+    bind(GroepKoppelingen, stwf::GroepKoppeling, alias(stwf::GroepKoppeling));
+
+    index(RelatieIdx, stwf::RelatieIdx);
+    index(GeboorteIdx, stwf::GeboorteIdx);
+    index(HuwelijkIdx, stwf::HuwelijkIdx);
+    index(OverlijdenIdx, stwf::OverlijdenIdx);
+    index(GroepIdx, stwf::GroepIdx);
+    index(ConditieIdx, stwf::ConditieIdx);
+    index(MatchIdx, stwf::MatchIdx);
+    index(ValueAddIdx, stwf::MatchValueIdx);
+
+    if (!OpenTekstbestanden()) throw StwError(QStringLiteral("Tekstbestand niet geladen"));
+}
+
+bool Stamboom::LeesIndexen(QString& fout)
+{
+    const std::pair<objIndexFile*, stwf> volgorde[] = {
+        {&RelatieIdx, stwf::RelatieIdx}, {&GeboorteIdx, stwf::GeboorteIdx}, {&HuwelijkIdx, stwf::HuwelijkIdx},
+        {&OverlijdenIdx, stwf::OverlijdenIdx}, {&GroepIdx, stwf::GroepIdx}, {&ConditieIdx, stwf::ConditieIdx},
+        {&MatchIdx, stwf::MatchIdx}, {&ValueAddIdx, stwf::MatchValueIdx},
+    };
+    for (const auto& [file, sleutel] : volgorde) {
+        if (fout.isEmpty() && !file->Read()) fout = T("Leesfout in bestand ") + file->GetAlias();
+        Stap(m_balk);
+    }
+    return fout.isEmpty();
+}
+
+bool Stamboom::VulLijsten(QString& fout)
+{
+    const std::pair<bool (Stamboom::*)(), const char*> lijsten[] = {
+        {&Stamboom::VulMateriaallijst, "Fout in vullen materiaallijst"},
+        {&Stamboom::VulFeitenlijst, "Fout in vullen feitenlijst"},
+        {&Stamboom::VulBronnenlijst, "Fout in vullen bronnenlijst"},
+        {&Stamboom::VulPersonenlijst, "Fout in vullen personenlijst"},
+    };
+    for (const auto& [vul, tekst] : lijsten) {
+        if (fout.isEmpty() && !(this->*vul)()) fout = T(tekst);
+        Stap(m_balk);
+    }
+    return fout.isEmpty();
+}
+
+bool Stamboom::BoomNieuwOpen()
+{
+    using Nsprogrammasettings::ProgramSettings;
+    QString fout;
+    try {
+        if (m_balk) m_balk->ZetMaximum(38);
+        if (Eigenschappen.Sortering != 0) {
+            ProgramSettings.PersonsList.Sort = static_cast<std::int32_t>(Eigenschappen.Sortering - 1);
+        } else {
+            Eigenschappen.Sortering = 2;
+            ProgramSettings.PersonsList.Sort = 1;
+        }
+        nsStamboomSettings::Load(InstellingenBestand());
+        for (std::int32_t* waarde : {&nsStamboomSettings::Settings().MaxMainScreen,
+                                     &nsStamboomSettings::Settings().MaxRelationScreen}) {
+            if (*waarde <= 0) *waarde = 3;
+            if (*waarde > 62) *waarde = 62;
+        }
+        OpenLog();
+        LogRegel(QString());
+        LogRegel(QStringLiteral("=== OPEN STAMBOOM ") + m_paden.Naam + QStringLiteral(" ==="));
+        if (!HeeftLock() && !NeemLock()) {
+            Informatie(T("Het bestand kan niet exclusief geopend worden. Start daarom geen tweede Stirwen-sessie"));
+            // Without the lock another run may be writing the tree: this run
+            // only reads it.
+            nsStirwen::ReadOnlyMode = true;
+            LogRegel(QStringLiteral("Geen lock: de stamboom is alleen-lezen geopend"));
+        }
+        m_repareert = HeeftLock();
+        SetFileAttributesLogged(BestandsNaam(stwf::Code), FILE_ATTRIBUTE_READONLY);
+        SetFileAttributesLogged(BasisNaam() + QStringLiteral("_at.qdt"), FILE_ATTRIBUTE_READONLY);
+        BindBestanden();
+        Historie = std::make_unique<DataHistorieLijst>();
+    } catch (const StwError& e) {
+        DeveloperLogException(QStringLiteral("Stamboom::BoomNieuwOpen"), e);
+        if (HerstelTeller() == 0) {
+            HerstelTeller() = 1;
+            Informatie(T("Bij het openen van de stamboom is de volgende fout opgetreden:") + kCrLf + kCrLf +
+                       e.Message() + kCrLf + kCrLf + T("Stirwen probeert deze fout te herstellen."));
+            const QString container = m_paden.Container();
+            BoomSluiten();
+            m_repareert = false;
+            return BoomOpenen(container, true);
+        }
+        HerstelTeller() = 0;
+        Fout(T("Stirwen heeft de fout helaas niet kunnen herstellen.") + kCrLf + T("Verwijder de verborgen map") +
+             QStringLiteral(" \"") + m_paden.Werkmap + QStringLiteral("\" ") +
+             T("en open de stamboom dan opnieuw, of zet een recente veiligheidskopie terug."));
+        BoomSluiten();
+        return false;
+    }
+
+    LeesIndexen(fout);
+    if (fout.isEmpty()) VulLijsten(fout);
+    if (!fout.isEmpty()) {
+        Fout(T("Bij het openen van de stamboom is de volgende fout opgetreden:") + kCrLf + fout);
+        // An index or list left unread would be wiped by the next edit: the tree
+        // is not opened.
+        BoomSluiten();
+        return false;
+    }
+    if (!Eigenschappen.HeeftBoomId()) Eigenschappen.MaakBoomId();
+    if (!ProgramSettings.Main.NotAutoComplete) ZetTekstbestandenVlag(true);
+    const StamboomDiensten d = HuidigeStamboomDiensten();
+    if (d.PrivacyGroepen) d.PrivacyGroepen(*this);
+    MeldGeopend();
+    if (d.OnlineMonitor) d.OnlineMonitor(this);
+    if (d.OnlineWachtrij) d.OnlineWachtrij(this);
+    return true;
+}
+
+// ---- lists
+
+bool Stamboom::VulMateriaallijst()
+{
+    const int r = MateriaalRecords.ReadAll([&](const ARCHIVE& record, std::uint32_t n, bool inUse) {
+        if (!inUse) return;
+        auto* element = new ARCHIVE(record);
+        element->Slot = static_cast<std::int32_t>(n);
+        Materiaal.Add(element);
+    });
+    if (r != objDataFile::LeesOk) return false;
+    const StamboomDiensten d = HuidigeStamboomDiensten();
+    if (d.ArchiveLess)
+        Materiaal.Sort([&](const ARCHIVE* a, const ARCHIVE* b) { return d.ArchiveLess(*a, *b); });
+    else
+        Materiaal.Sort([](const ARCHIVE* a, const ARCHIVE* b) { return a->Nummer < b->Nummer; });
+    return true;
+}
+
+bool Stamboom::VulFeitenlijst()
+{
+    const int r = Feiten.ReadAll([&](const FEIT& record, std::uint32_t n, bool inUse) {
+        if (!inUse) return;
+        auto* element = new FEIT(record);
+        element->Slot = static_cast<std::int32_t>(n);
+        FeitenLijst.Add(element);
+    });
+    if (r != objDataFile::LeesOk) return false;
+    FeitContext context;
+    context.Bron = this;
+    context.SlotBeslist = true;
+    FeitenLijst.Sort([&](const FEIT* a, const FEIT* b) { return FeitLess(context, *a, *b); });
+    return true;
+}
+
+bool Stamboom::VulBronnenlijst()
+{
+    const int r = BronRecords.ReadAll([&](const BRON& record, std::uint32_t n, bool inUse) {
+        if (!inUse) return;
+        auto* element = new BRON(record);
+        element->Slot = static_cast<std::int32_t>(n);
+        Bronnen.Add(element);
+    });
+    if (r != objDataFile::LeesOk) return false;
+    BronSorteerSleutels sleutels{};
+    const auto& kolommen = Nsprogrammasettings::ProgramSettings.SourceList.Columns.ColumnSort;
+    std::copy(std::begin(kolommen), std::end(kolommen), sleutels.begin());
+    Bronnen.Sort([&](const BRON* a, const BRON* b) { return BronLess(this, sleutels, *a, *b); });
+    return true;
+}
+
+bool Stamboom::VulPersonenlijst()
+{
+    m_personen.Clear();
+    bool ok = true;
+    const int r = Personen.ReadAll([&](const PERSOON& record, std::uint32_t n, bool inUse) {
+        if (!inUse) return;
+        PERSOON_REC persoon;
+        persoon.Persoon = record;
+        persoon.Persoon.Slot = static_cast<std::int32_t>(n);
+        if (!m_personen.Add(persoon))
+            StwLog::Log(QStringLiteral("Persoon ") + QString::number(record.Nummer) +
+                        QStringLiteral(" komt meer dan eens voor; slot ") + QString::number(n) +
+                        QStringLiteral(" is overgeslagen"));
+    });
+    if (r != objDataFile::LeesOk) ok = false;
+    m_personen.Sort(true);
+    return ok;
+}
+
+bool Stamboom::ControleerBestandsgroottes()
+{
+    bool ok = true;
+    ok = Personen.CheckSize() && ok;
+    ok = Geboortes.CheckSize() && ok;
+    ok = Huwelijken.CheckSize() && ok;
+    ok = Overlijdens.CheckSize() && ok;
+    ok = BronRecords.CheckSize() && ok;
+    ok = Feiten.CheckSize() && ok;
+    ok = MateriaalRecords.CheckSize() && ok;
+    ok = Groepen.CheckSize() && ok;
+    ok = Condities.CheckSize() && ok;
+    ok = Matches.CheckSize() && ok;
+    return ok;
+}
+
+void Stamboom::ZetTekstbestandenVlag(bool aan)
+{
+    for (const StamboomTekstbestand& def : kStamboomTekstbestanden)
+        if (kTxtStores[static_cast<std::size_t>(def.soort)].autoComplete)
+            if (TxtFile<char16_t>* store = Tekstbestand(def.sleutel)) store->SetAutoComplete(aan);
+}
+
+PERSOON_REC Stamboom::GeefPersoon(std::uint32_t nummer) const
+{
+    return m_personen.GetPersoon(nummer);
+}
+
+// ---- the person list's view of the tree
+
+TxtFile<char16_t>* Stamboom::TekstbestandVan(TekstBestand bestand) const
+{
+    static constexpr stwf kSleutels[AantalTekstBestanden] = {
+        stwf::Code,   stwf::Achternaam, stwf::Tussenvoegsel, stwf::Voornaam,     stwf::Straat,
+        stwf::Plaats, stwf::Land,       stwf::Beroep,        stwf::Religie,      stwf::Bron,
+        stwf::Notitie, stwf::Categorie, stwf::Functie,       stwf::Heerlijkheid, stwf::Onderscheiding,
+        stwf::Opleiding, stwf::Predikaat, stwf::Titel,       stwf::Vermeld,
+    };
+    const auto i = static_cast<std::size_t>(bestand);
+    return i < std::size(kSleutels) ? Tekstbestand(kSleutels[i]) : nullptr;
+}
+
+QString Stamboom::Tekst(TekstBestand bestand, std::uint32_t nummer) const
+{
+    if (nummer == 0) return QString();
+    TxtFile<char16_t>* store = TekstbestandVan(bestand);
+    return store ? store->Tekst(nummer) : QString();
+}
+
+QString Stamboom::SorteerTekst(TekstBestand bestand, std::uint32_t nummer) const
+{
+    if (nummer == 0) return QString();
+    TxtFile<char16_t>* store = TekstbestandVan(bestand);
+    return store ? store->SorteerTekst(nummer) : QString();
+}
+
+namespace {
+
+// The first position whose entry's person is not below the person, by binary
+// search over an index ordered by person first.
+template <class T, class Persoon> std::uint32_t EerstePositie(IndexFile<T>& index, std::uint32_t persoon, Persoon van)
+{
+    std::uint32_t laag = 0;
+    std::uint32_t hoog = index.Count();
+    while (laag < hoog) {
+        const std::uint32_t midden = laag + (hoog - laag) / 2;
+        if (van(index[midden]) < persoon)
+            laag = midden + 1;
+        else
+            hoog = midden;
+    }
+    return laag;
+}
+
+} // namespace
+
+void Stamboom::Relaties(std::uint32_t persoon, std::vector<RELATIE_IDX>& entries) const
+{
+    entries.clear();
+    auto& index = const_cast<IndexFile<RELATIE_IDX>&>(RelatieIdx);
+    const std::uint32_t n = index.Count();
+    for (std::uint32_t i = EerstePositie(index, persoon, [](const RELATIE_IDX& e) { return e.Persoon; });
+         i < n && index[i].Persoon == persoon; ++i)
+        entries.push_back(index[i]);
+}
+
+PersoonSorteerTabel Stamboom::SorteerTabel() const
+{
+    PersoonSorteerTabel tabel{};
+    const auto& kolommen = Nsprogrammasettings::ProgramSettings.PersonsList.Columns.ColumnSort;
+    std::copy(std::begin(kolommen), std::end(kolommen), tabel.begin());
+    // Settings never read (a tool, a test): the standard order.
+    if (tabel[0] == 0) return StandaardSorteerTabel();
+    return tabel;
+}
+
+PrivacyInstellingen Stamboom::Privacy() const
+{
+    const auto& p = nsStirwenSettings::PreferencesPrivacy;
+    PrivacyInstellingen uit;
+    uit.Active = p.Active;
+    uit.YearsAfterDeath = p.YearsAfterDeath;
+    uit.YearsAfterRelation = p.YearsAfterRelation;
+    uit.YearsAfterBirth = p.YearsAfterBirth;
+    uit.PublishNothing = p.PublishNothing;
+    uit.PublishName = p.PublishName;
+    uit.PublishText = p.PublishText;
+    uit.TextToPublish = p.TextToPublish;
+    return uit;
+}
+
+std::vector<std::uint32_t> Stamboom::PrivacyDatums(std::uint32_t persoon, PrivacyDatumSoort soort) const
+{
+    auto* self = const_cast<Stamboom*>(this);
+    std::vector<std::uint32_t> datums;
+    switch (soort) {
+    case PrivacyDatumSoort::GeboorteAangifte: {
+        const std::uint32_t i = EerstePositie(self->GeboorteIdx, persoon, [](const GEBOORTE_IDX& e) { return e.Persoon; });
+        if (i < self->GeboorteIdx.Count() && self->GeboorteIdx[i].Persoon == persoon) {
+            GEBOORTE record{};
+            if (self->Geboortes.LeesRecordUitDataBestand(record, self->GeboorteIdx[i].Record) == objDataFile::LeesOk)
+                datums.push_back(record.AangifteDatum);
+        }
+        break;
+    }
+    case PrivacyDatumSoort::OverlijdenAangifte: {
+        const std::uint32_t i =
+            EerstePositie(self->OverlijdenIdx, persoon, [](const OVERLIJDEN_IDX& e) { return e.Persoon; });
+        if (i < self->OverlijdenIdx.Count() && self->OverlijdenIdx[i].Persoon == persoon) {
+            OVERLIJDEN record{};
+            if (self->Overlijdens.LeesRecordUitDataBestand(record, self->OverlijdenIdx[i].Record) == objDataFile::LeesOk)
+                datums.push_back(record.AangifteDatum);
+        }
+        break;
+    }
+    case PrivacyDatumSoort::PartnerRelaties:
+    case PrivacyDatumSoort::Feiten:
+    case PrivacyDatumSoort::Getuigenissen:
+        // Read through the relation-event, fact and witness operations of the
+        // tree, which come with them.
+        break;
+    }
+    return datums;
+}

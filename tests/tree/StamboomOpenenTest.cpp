@@ -1,0 +1,423 @@
+#include "BoomMakerSupport.h"
+#include "TreeTestSupport.h"
+
+#include "base/FileOperations.h"
+#include "base/nsStirwen.h"
+#include "platform/FileAttributes.h"
+#include "platform/StwThread.h"
+#include "settings/Nsprogrammasettings.h"
+#include "tree/Stamboom.h"
+#include "tree/StamboomDiensten.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct Melding
+{
+    QString soort;
+    QString tekst;
+};
+
+const std::vector<TestPersoon> kVier = {
+    {1, "Zwart", "Jan"}, {2, "Bakker", "Piet", true}, {3, "Aalders", "Kees"}, {4, "Meijer", "Anna"}};
+
+class StamboomOpenen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        map = tmp.path();
+        StamboomDiensten d;
+        d.Fout = [this](const QString& t) { meldingen.push_back({"fout", t}); };
+        d.Informatie = [this](const QString& t) { meldingen.push_back({"info", t}); };
+        d.Vraag = [this](const QString& t) {
+            meldingen.push_back({"vraag", t});
+            return antwoord;
+        };
+        vorige = ZetStamboomDiensten(d);
+        Zuiver();
+        // The main thread is the store's thread, as in the program.
+        nsStirwen::StoreThreadId = CurrentThreadId();
+    }
+    void TearDown() override
+    {
+        ZetStamboomDiensten(vorige);
+        Zuiver();
+    }
+    static void Zuiver()
+    {
+        nsStirwen::ReadOnlyMode = false;
+        nsStirwen::IsTestBuild = false;
+        nsStirwen::IsReleaseCandidate = false;
+    }
+    bool Gemeld(const QString& soort, const QString& deel) const
+    {
+        for (const Melding& m : meldingen)
+            if (m.soort == soort && m.tekst.contains(deel)) return true;
+        return false;
+    }
+    QString Werkmap(const QString& naam) const { return map + QStringLiteral("/_0x5C3E1350_") + naam; }
+    static std::vector<std::uint32_t> Volgorde(Stamboom& boom)
+    {
+        std::vector<std::uint32_t> uit;
+        for (std::uint32_t i = 0; i < boom.Personenlijst().SortedCount(); ++i)
+            uit.push_back(boom.Personenlijst().SortedAt(i));
+        return uit;
+    }
+    void SchrijfBestand(const QString& pad, const QByteArray& bytes)
+    {
+        QFile::remove(pad);
+        QFile f(pad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    // A child process opens the tree, adds a person (number 9, "Nieuw") without
+    // saving, reports, and waits until it is killed with SIGKILL. With
+    // herschrijving, the relation index is then left as an earlier version's
+    // killed rewrite leaves it: only its "old" companion.
+    void KilledEditor(const QString& container, bool herschrijving = false, bool blijfLeven = false)
+    {
+        int klaar[2];
+        ASSERT_EQ(::pipe(klaar), 0);
+        const pid_t kind = ::fork();
+        ASSERT_GE(kind, 0);
+        if (kind == 0) {
+            ::close(klaar[0]);
+            ZetStamboomDiensten({});
+            Stamboom boom(nullptr, true);
+            char antwoordKind = 'F';
+            if (boom.BoomOpenen(container, false)) {
+                PERSOON nieuw(9);
+                nieuw.Achternaam = static_cast<std::int32_t>(
+                    boom.Tekstbestand(stwf::Achternaam)->SetTexts({QStringLiteral("Nieuw")}, true)[0]);
+                const bool ok = boom.Personen.Append(nieuw, true);
+                if (ok && herschrijving) {
+                    const QString kp = boom.BestandsNaam(stwf::RelatieIdx);
+                    ::rename(kp.toLocal8Bit().constData(), (kp + "old").toLocal8Bit().constData());
+                }
+                antwoordKind = ok ? 'K' : 'F';
+            }
+            if (::write(klaar[1], &antwoordKind, 1) != 1) ::_exit(2);
+            for (;;) ::pause();
+        }
+        ::close(klaar[1]);
+        char a = 0;
+        ASSERT_EQ(::read(klaar[0], &a, 1), 1);
+        ::close(klaar[0]);
+        ASSERT_EQ(a, 'K');
+        if (blijfLeven) {
+            levend = kind;
+            return;
+        }
+        ASSERT_EQ(::kill(kind, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(kind, &status, 0), kind);
+        ASSERT_TRUE(WIFSIGNALED(status));
+    }
+    void DoodLevend()
+    {
+        if (levend <= 0) return;
+        ::kill(levend, SIGKILL);
+        int status = 0;
+        ::waitpid(levend, &status, 0);
+        levend = -1;
+    }
+
+    QTemporaryDir tmp;
+    QString map;
+    std::vector<Melding> meldingen;
+    bool antwoord = true;
+    StamboomDiensten vorige;
+    pid_t levend = -1;
+};
+
+} // namespace
+
+TEST_F(StamboomOpenen, LoadsThePersonsSortedWithTheirSlotsAndSkipsDeletedOnes)
+{
+    const QString container = MaakContainer(map, "Fam", kVier);
+    Nsprogrammasettings::ProgramSettings.PersonsList.Sort = 7;
+    Stamboom boom(nullptr, true);
+    ASSERT_TRUE(boom.BoomOpenen(container, true));
+    EXPECT_TRUE(meldingen.empty());
+    EXPECT_TRUE(boom.IsOpen());
+    EXPECT_TRUE(boom.HeeftLock());
+    EXPECT_EQ(boom.Personenlijst().Count(), 3u);
+    EXPECT_EQ(Volgorde(boom), (std::vector<std::uint32_t>{3, 4, 1})); // Aalders, Meijer, Zwart
+    EXPECT_EQ(boom.GeefPersoon(4).Persoon.Slot, 3);
+    EXPECT_EQ(boom.GeefPersoon(1).Persoon.Slot, 0);
+    EXPECT_EQ(boom.GeefPersoon(2).Persoon.Nummer, 0u);
+    EXPECT_EQ(boom.Tekst(TekstBestand::Achternaam, std::uint32_t(boom.GeefPersoon(3).Persoon.Achternaam)),
+              QStringLiteral("Aalders"));
+    std::vector<RELATIE_IDX> rel;
+    boom.Relaties(3, rel);
+    ASSERT_EQ(rel.size(), 2u); // to 2 (deleted, still linked) and to 4
+    EXPECT_EQ(rel[0].AnderePersoon, 2u);
+    EXPECT_EQ(rel[1].AnderePersoon, 4u);
+    // The record's sort word 2 gives the setting 1.
+    EXPECT_EQ(Nsprogrammasettings::ProgramSettings.PersonsList.Sort, 1);
+    EXPECT_TRUE(boom.ControleerBestandsgroottes());
+    EXPECT_TRUE(boom.Tekstbestand(stwf::Achternaam)->IsAutoComplete());
+    EXPECT_FALSE(boom.Tekstbestand(stwf::Notitie)->IsAutoComplete());
+    EXPECT_FALSE(boom.IsGewijzigd());
+    EXPECT_TRUE(boom.Eigenschappen.HeeftBoomId());
+    boom.BoomSluiten();
+    EXPECT_EQ(boom.Personenlijst().Count(), 0u);
+    EXPECT_EQ(boom.Eigenschappen.Sortering, 2u);
+    EXPECT_FALSE(QFileInfo::exists(Werkmap("Fam")));
+}
+
+TEST_F(StamboomOpenen, ClassifiesTheContainerBeforeAnythingIsMade)
+{
+    struct Geval
+    {
+        std::uint32_t magic;
+        qsizetype grootte;
+        const char* soort;
+        const char* tekst;
+    };
+    const Geval gevallen[] = {
+        {0x5C3E1701, 1956, "fout", "gemaakt door een nieuwere versie van Stirwen"},
+        {377824, 1956, "info", "niet herkend als een Stirwen-bestand"},
+        {0x5C3E1700, 1000, "info", "niet herkend als een Stirwen-bestand"},
+        {377825, 1956, "info", "niet automatisch worden geconverteerd"},
+        {0x5C3E1350, 1956, "info", "niet automatisch worden geconverteerd"},
+    };
+    const QString container = map + "/Oud.stwf";
+    for (const Geval& g : gevallen) {
+        meldingen.clear();
+        QByteArray bytes = RecordWithMagic(g.magic);
+        bytes.resize(g.grootte);
+        SchrijfBestand(container, bytes);
+        Stamboom boom(nullptr, true);
+        EXPECT_FALSE(boom.BoomOpenen(container, true)) << g.magic;
+        ASSERT_EQ(meldingen.size(), 1u) << g.magic;
+        EXPECT_EQ(meldingen[0].soort, g.soort);
+        EXPECT_TRUE(meldingen[0].tekst.contains(g.tekst)) << meldingen[0].tekst.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(Werkmap("Oud")));
+    }
+    // One above the too-old bound goes to the conversion; it fails here.
+    meldingen.clear();
+    SchrijfBestand(container, RecordWithMagic(0x5C3E1351));
+    QString gevraagd;
+    StamboomDiensten d = HuidigeStamboomDiensten();
+    d.Conversie = [&](const QString& pad) {
+        gevraagd = pad;
+        return false;
+    };
+    ZetStamboomDiensten(d);
+    Stamboom boom(nullptr, true);
+    EXPECT_FALSE(boom.BoomOpenen(container, true));
+    EXPECT_EQ(gevraagd, container);
+    EXPECT_EQ(boom.HeaderKlasse(), std::uint32_t(OudFormaat));
+    EXPECT_FALSE(QFileInfo::exists(Werkmap("Oud")));
+}
+
+TEST_F(StamboomOpenen, AsksAboutBuildMarksOnlyWithTheAskFlagAndStopsOnlyAtNo)
+{
+    const QString container = MaakContainer(map, "Fam", kVier); // written without marks
+    nsStirwen::IsTestBuild = true;
+    {
+        antwoord = false;
+        Stamboom boom(nullptr, true);
+        EXPECT_FALSE(boom.BoomOpenen(container, true));
+        ASSERT_EQ(meldingen.size(), 1u);
+        EXPECT_EQ(meldingen[0].soort, "vraag");
+        EXPECT_EQ(meldingen[0].tekst, "LET OP!\r\n\r\nHet bestand " + container +
+                                          " is niet gemarkeerd als testbestand. Als u dit bestand in de testversie "
+                                          "opent kan dit tot gegevensverlies leiden.\r\n\r\nWilt u het bestand toch "
+                                          "openen?");
+        EXPECT_FALSE(QFileInfo::exists(Werkmap("Fam")));
+    }
+    meldingen.clear();
+    {
+        Stamboom boom(nullptr, true);
+        EXPECT_TRUE(boom.BoomOpenen(container, false));
+        EXPECT_TRUE(meldingen.empty());
+    }
+    antwoord = true;
+    Stamboom boom(nullptr, true);
+    EXPECT_TRUE(boom.BoomOpenen(container, true));
+    EXPECT_EQ(meldingen.size(), 1u);
+}
+
+TEST_F(StamboomOpenen, FreeSpaceRule)
+{
+    const qint64 MiB = 1048576;
+    struct Geval
+    {
+        qint64 grootte, vrij;
+        const char* mb; // nullptr: allowed
+    };
+    const Geval gevallen[] = {
+        {2 * MiB, 5 * MiB - 1, "5"}, {2 * MiB, 5 * MiB, nullptr}, {3 * MiB, 6 * MiB - 1, "6"},
+        {3 * MiB, 6 * MiB, nullptr}, {3 * MiB, -1, nullptr},      {0, 4 * MiB, "5"},
+    };
+    for (const Geval& g : gevallen) {
+        const auto w = Stamboom::VrijeRuimteWeigering("/t/F.stwf", g.grootte, g.vrij);
+        if (!g.mb) {
+            EXPECT_FALSE(w.has_value()) << g.grootte << " " << g.vrij;
+            continue;
+        }
+        ASSERT_TRUE(w.has_value()) << g.grootte << " " << g.vrij;
+        EXPECT_EQ(*w, QString("Er is onvoldoende ruimte om stamboom /t/F.stwf te openen.\r\nMaak ruimte op de schijf "
+                              "of verplaats de stamboom naar een schijf met minimaal ") +
+                          g.mb + " Mb beschikbare ruimte.");
+    }
+}
+
+TEST_F(StamboomOpenen, BindingFailureRepairsOnceThenAsksToRemoveTheFolder)
+{
+    // A container of the current layout without the source file.
+    const QString container = MaakContainer(map, "Fam", kVier);
+    {
+        QFile f(container);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QList<QPair<QString, QByteArray>> entries;
+        for (const ParsedEntry& e : ParseContainer(bytes))
+            if (e.name != "file_bn.qdt") entries.append({e.name, e.content});
+        ASSERT_EQ(entries.size(), 50);
+        f.close();
+        WriteFileAttributes(container, 0);
+        SchrijfBestand(container, BuildContainer(bytes.left(1956), entries));
+    }
+    Stamboom boom(nullptr, true);
+    EXPECT_FALSE(boom.BoomOpenen(container, true));
+    EXPECT_TRUE(Gemeld("info", "Stirwen probeert deze fout te herstellen."));
+    EXPECT_TRUE(Gemeld("fout", "Stirwen heeft de fout helaas niet kunnen herstellen.\r\nVerwijder de verborgen map \"" +
+                                   Werkmap("Fam") + "\" en open de stamboom dan opnieuw"));
+    EXPECT_FALSE(boom.IsOpen());
+    // The second stage set the counter back: the next failure repairs again.
+    meldingen.clear();
+    Stamboom again(nullptr, true);
+    EXPECT_FALSE(again.BoomOpenen(container, true));
+    EXPECT_TRUE(Gemeld("info", "Stirwen probeert deze fout te herstellen."));
+}
+
+TEST_F(StamboomOpenen, AnIndexReadErrorRefusesTheOpening)
+{
+    const QString folder = map + "/bouw";
+    MaakBoomMap(folder, "Fam", kVier);
+    SchrijfBestand(folder + "/Fam_xpi.qdt", QByteArray(7, '\1')); // shorter than its header
+    const QString container = map + "/Fam.stwf";
+    PakBoomIn(folder, "Fam", container);
+    Stamboom boom(nullptr, true);
+    EXPECT_FALSE(boom.BoomOpenen(container, true));
+    EXPECT_TRUE(Gemeld("fout", "Bij het openen van de stamboom is de volgende fout opgetreden:\r\nLeesfout in bestand "));
+    EXPECT_FALSE(boom.IsOpen());
+    EXPECT_EQ(boom.Personenlijst().Count(), 0u);
+}
+
+// ---- crash recovery with killed processes
+
+TEST_F(StamboomOpenen, UnsavedWorkOfAKilledRunIsOfferedAgainAsChanged)
+{
+    const QString container = MaakContainer(map, "Fam", kVier);
+    KilledEditor(container);
+    ASSERT_TRUE(QFileInfo::exists(Werkmap("Fam")));
+    Stamboom boom(nullptr, true);
+    ASSERT_TRUE(boom.BoomOpenen(container, true));
+    EXPECT_TRUE(meldingen.empty());
+    EXPECT_EQ(boom.Personenlijst().Count(), 4u);
+    EXPECT_EQ(Volgorde(boom), (std::vector<std::uint32_t>{3, 4, 9, 1}));
+    EXPECT_TRUE(boom.IsGewijzigd());
+}
+
+TEST_F(StamboomOpenen, AKillDuringAnIndexRewriteIsSettledFromTheOldCompanion)
+{
+    const QString container = MaakContainer(map, "Fam", kVier);
+    KilledEditor(container, true);
+    ASSERT_FALSE(QFileInfo::exists(Werkmap("Fam") + "/Fam_kp.qdt"));
+    ASSERT_TRUE(QFileInfo::exists(Werkmap("Fam") + "/Fam_kp.qdtold"));
+    Stamboom boom(nullptr, true);
+    ASSERT_TRUE(boom.BoomOpenen(container, true));
+    EXPECT_FALSE(Gemeld("info", "niet goed afgesloten"));
+    EXPECT_TRUE(QFileInfo::exists(Werkmap("Fam") + "/Fam_kp.qdt"));
+    EXPECT_FALSE(QFileInfo::exists(Werkmap("Fam") + "/Fam_kp.qdtold"));
+    std::vector<RELATIE_IDX> rel;
+    boom.Relaties(4, rel);
+    EXPECT_EQ(rel.size(), 1u);
+    EXPECT_TRUE(boom.GeefPersoon(9).Persoon.Nummer == 9); // the unsaved person is kept
+    EXPECT_TRUE(boom.IsGewijzigd());
+}
+
+TEST_F(StamboomOpenen, AMissingMemberFile)
+{
+    const QString container = MaakContainer(map, "Fam", kVier);
+    // Unchanged folder: removed and the saved tree unpacked again.
+    {
+        Stamboom boom(nullptr, true);
+        ASSERT_TRUE(boom.BoomOpenen(container, true));
+        // Leave the folder as a killed run would: nothing changed, a file missing.
+        QDir(Werkmap("Fam")).rename("Fam.ini", "weg");
+    }
+    QDir().mkpath(Werkmap("Fam"));
+    SchrijfBestand(Werkmap("Fam") + "/Fam_sp.qdt", QByteArray());
+    WriteFileAttributes(Werkmap("Fam") + "/Fam_sp.qdt", FILE_ATTRIBUTE_READONLY);
+    {
+        Stamboom boom(nullptr, true);
+        ASSERT_TRUE(boom.BoomOpenen(container, true));
+        EXPECT_TRUE(Gemeld("info", "Stirwen is de vorige keer niet goed afgesloten. De gegevens die u de laatste keer "
+                                   "in stamboom " + map + " hebt aangebracht"));
+        EXPECT_EQ(boom.Personenlijst().Count(), 3u);
+    }
+    // A folder with unsaved work that is incomplete is set aside, not deleted.
+    meldingen.clear();
+    KilledEditor(container);
+    ASSERT_TRUE(QFile::remove(Werkmap("Fam") + "/Fam_vv.qdt"));
+    Stamboom boom(nullptr, true);
+    ASSERT_TRUE(boom.BoomOpenen(container, true));
+    EXPECT_EQ(boom.Personenlijst().Count(), 3u); // the saved tree
+    const QStringList opzij = QDir(map).entryList({"Stirwen-onvolledig-Fam-*"}, QDir::Dirs | QDir::Hidden);
+    ASSERT_EQ(opzij.size(), 1);
+    EXPECT_TRUE(Gemeld("info", map + "/" + opzij[0]));
+    EXPECT_TRUE(QFileInfo::exists(map + "/" + opzij[0] + "/Fam_sp.qdt"));
+}
+
+TEST_F(StamboomOpenen, ATreeOpenInAnotherRunOpensReadOnly)
+{
+    const QString container = MaakContainer(map, "Fam", kVier);
+    KilledEditor(container, false, true); // stays alive, holding the lock
+    {
+        Stamboom boom(nullptr, true);
+        ASSERT_TRUE(boom.BoomOpenen(container, true));
+        EXPECT_TRUE(Gemeld("info", "Het bestand kan niet exclusief geopend worden. Start daarom geen tweede "
+                                   "Stirwen-sessie"));
+        EXPECT_TRUE(nsStirwen::ReadOnlyMode.load());
+        EXPECT_FALSE(boom.HeeftLock());
+        EXPECT_EQ(boom.Personenlijst().Count(), 4u);
+    }
+    EXPECT_TRUE(QFileInfo::exists(Werkmap("Fam") + "/Fam_sp.qdt")); // the other run's folder stays
+    DoodLevend();
+}
+
+TEST_F(StamboomOpenen, AReadOnlyRunOverACrashedFolderKeepsTheWork)
+{
+    const QString container = MaakContainer(map, "Fam", kVier);
+    KilledEditor(container);
+    nsStirwen::ReadOnlyMode = true;
+    {
+        Stamboom boom(nullptr, true);
+        ASSERT_TRUE(boom.BoomOpenen(container, true));
+        EXPECT_EQ(boom.Personenlijst().Count(), 4u);
+    }
+    ASSERT_TRUE(QFileInfo::exists(Werkmap("Fam") + "/Fam_sp.qdt"));
+    nsStirwen::ReadOnlyMode = false;
+    Stamboom boom(nullptr, true);
+    ASSERT_TRUE(boom.BoomOpenen(container, true));
+    EXPECT_EQ(boom.Personenlijst().Count(), 4u);
+    EXPECT_TRUE(boom.IsGewijzigd());
+}
