@@ -588,20 +588,20 @@ bool Stamboom::VulBronnenlijst()
 bool Stamboom::VulPersonenlijst()
 {
     m_personen.Clear();
-    bool ok = true;
+    std::vector<PERSOON_REC> personen;
+    personen.reserve(Personen.Count());
     const int r = Personen.ReadAll([&](const PERSOON& record, std::uint32_t n, bool inUse) {
         if (!inUse) return;
-        PERSOON_REC persoon;
+        PERSOON_REC& persoon = personen.emplace_back();
         persoon.Persoon = record;
         persoon.Persoon.Slot = static_cast<std::int32_t>(n);
-        if (!m_personen.Add(persoon))
-            StwLog::Log(QStringLiteral("Persoon ") + QString::number(record.Nummer) +
-                        QStringLiteral(" komt meer dan eens voor; slot ") + QString::number(n) +
-                        QStringLiteral(" is overgeslagen"));
     });
-    if (r != objDataFile::LeesOk) ok = false;
-    m_personen.Sort(true);
-    return ok;
+    const std::size_t gelezen = personen.size();
+    const std::size_t genomen = m_personen.Laad(std::move(personen));
+    if (genomen < gelezen)
+        StwLog::Log(QString::number(gelezen - genomen) +
+                    QStringLiteral(" persoonsnummer(s) komen meer dan eens voor; alleen het eerste slot is gelezen"));
+    return r == objDataFile::LeesOk;
 }
 
 bool Stamboom::ControleerBestandsgroottes()
