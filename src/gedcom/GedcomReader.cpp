@@ -194,10 +194,11 @@ void Gedcom::Insert(std::uint32_t xrefIndex)
 Xreference* Gedcom::FindXref(QStringView id)
 {
     if (id.size() > 254) id = id.first(254);
-    QString upper(id.size(), Qt::Uninitialized);
+    char16_t upper[254];
     for (qsizetype i = 0; i < id.size(); ++i)
-        upper[i] = QChar(Upper(id[i].unicode()));
-    return Lookup(HashOf(upper), upper);
+        upper[i] = Upper(id[i].unicode());
+    const QStringView view(upper, id.size());
+    return Lookup(HashOf(view), view);
 }
 
 Xreference* Gedcom::RecordXref(std::uint32_t index)
@@ -263,10 +264,17 @@ void Gedcom::CheckPointers()
             if (!m_slots.empty()) __builtin_prefetch(&m_slots[hash & mask]);
             batch[size++] = Pointer{i, id, hash};
         }
-        for (int k = 0; k < size; ++k) {
-            if (m_slots.empty()) break;
-            const std::uint64_t slot = m_slots[batch[k].hash & mask];
-            if (slot) __builtin_prefetch(&xrefs[std::uint32_t(slot) - 1]);
+        if (!m_slots.empty()) {
+            std::array<const Xreference*, kBatch> found{};
+            for (int k = 0; k < size; ++k) {
+                const std::uint64_t slot = m_slots[batch[k].hash & mask];
+                if ((slot & 0xFFFFFFFF00000000ull) == (batch[k].hash & 0xFFFFFFFF00000000ull) && slot) {
+                    found[k] = &xrefs[std::uint32_t(slot) - 1];
+                    __builtin_prefetch(found[k]);
+                }
+            }
+            for (int k = 0; k < size; ++k)
+                if (found[k]) __builtin_prefetch(text + found[k]->idOffset);
         }
         for (int k = 0; k < size; ++k) {
             const Pointer& p = batch[k];
@@ -614,7 +622,7 @@ bool Gedcom::NextLine()
     const QStringView own(text + ValueStart(e), qsizetype(e.valueLength));
     if (e.flags & GedcomLineEntry::HasPointer) {
         current.pointer = own;
-        current.value = QStringView(text + ValueStart(e), qsizetype(0));
+        current.value = QStringView(own.utf16(), qsizetype(0));
     } else {
         current.pointer = QStringView();
         current.value = own;

@@ -304,11 +304,11 @@ TEST_F(ReadTextTest, UnreadableContentThrowsItsMessage)
                                 dir.FilePath(QStringLiteral("bad-after-bom"))));
 }
 
-// A file of several reading blocks: the given bytes stand so that the block
-// edge falls at offset edge of them (after the mark, when there is one).
+// A file of two reading blocks: the middle bytes stand so that the block edge
+// falls at offset edge of them (after the mark, when there is one).
 QByteArray AcrossBlockEdge(const QByteArray& mark, const QByteArray& middle, int edge, const QByteArray& tail = "z\n")
 {
-    return mark + QByteArray(int(kTextReadBlock) - edge, 'a') + middle + tail + QByteArray(int(kTextReadBlock), 'b');
+    return mark + QByteArray(int(kTextReadBlock) - edge, 'a') + middle + tail;
 }
 
 TEST_F(ReadTextTest, CharactersAcrossTheEdgeOfAReadingBlock)
@@ -369,7 +369,7 @@ TEST_F(ReadTextTest, ACharacterCutShortAfterSeveralBlocksIsAnError)
         int code;
     };
     const CutCase cases[] = {
-        {"cut-at-end", AcrossBlockEdge(QByteArray(), "\xC3\xA9", 1) + "ok\xF0\x9F\x98", EncodingUtf8},
+        {"cut-at-end", AcrossBlockEdge(QByteArray(), "\xC3\xA9", 1) + QByteArray(int(kTextReadBlock), 'b') + "ok\xF0\x9F\x98", EncodingUtf8},
         {"cut-over-last-edge", QByteArray(int(kTextReadBlock) - 1, 'a') + "\xE2\x82", EncodingUtf8},
         {"marked-invalid-in-second-block", AcrossBlockEdge("\xEF\xBB\xBF", "\xC3\xA9", 1, "\xFF"), EncodingUtf8Bom},
         {"marked-cut-at-end", AcrossBlockEdge("\xEF\xBB\xBF", "", 0) + "\xE2", EncodingUtf8Bom},
