@@ -2,6 +2,7 @@
 
 #include "base/DeveloperLog.h"
 #include "base/FileOperations.h"
+#include "base/libMemory.h"
 #include "platform/CodePage.h"
 #include "platform/FileAttributes.h"
 #include "platform/StwError.h"
@@ -12,6 +13,11 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -209,6 +215,221 @@ QString ReadUtf16(const QString& path, StwFileStream& stream, bool bigEndian)
     return result;
 }
 
+// Decodes whole UTF-8 characters of in[0, count) into out, checking them with
+// the validity automaton, and turns U+FEFF into U+2060. used receives the bytes
+// taken; firstHigh (when still negative) the offset, from base, of the first
+// byte above 0x7F. Answers End when every byte was taken, Invalid at a byte the
+// automaton rejects, Partial when the bytes end inside a character.
+enum class Utf8Stop { End, Invalid, Partial };
+
+Utf8Stop DecodeUtf8Block(const std::uint8_t* in, std::int64_t count, char16_t*& out, std::int64_t& used,
+                         std::int64_t base, std::int64_t& firstHigh)
+{
+    char16_t* o = out;
+    std::int64_t i = 0;
+    Utf8Stop stop = Utf8Stop::End;
+    while (i < count) {
+        if (count - i >= 16) {
+#if defined(__SSE2__)
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            const int high = _mm_movemask_epi8(v);
+            if (high == 0) {
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v, zero));
+                o += 16;
+                i += 16;
+                continue;
+            }
+            const int ascii = __builtin_ctz(static_cast<unsigned>(high));
+#else
+            std::uint64_t a, b;
+            std::memcpy(&a, in + i, 8);
+            std::memcpy(&b, in + i + 8, 8);
+            if (((a | b) & 0x8080808080808080ull) == 0) {
+                for (int k = 0; k < 16; ++k)
+                    o[k] = in[i + k];
+                o += 16;
+                i += 16;
+                continue;
+            }
+            int ascii = 0;
+            while (in[i + ascii] < 0x80)
+                ++ascii;
+#endif
+            for (int k = 0; k < ascii; ++k)
+                o[k] = in[i + k];
+            o += ascii;
+            i += ascii;
+        }
+        const std::uint8_t b = in[i];
+        if (b < 0x80) {
+            *o++ = b;
+            ++i;
+            continue;
+        }
+        if (firstHigh < 0) firstHigh = base + i;
+        std::uint32_t s = kTransition[kByteClass[b]];
+        if (s == Utf8Reject) {
+            stop = Utf8Stop::Invalid;
+            break;
+        }
+        const int length = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t cp = b & (0x7F >> length);
+        int k = 1;
+        for (; k < length && i + k < count; ++k) {
+            s = kTransition[s * 16 + kByteClass[in[i + k]]];
+            if (s == Utf8Reject) break;
+            cp = cp << 6 | (in[i + k] & 0x3F);
+        }
+        if (s == Utf8Reject) {
+            stop = Utf8Stop::Invalid;
+            break;
+        }
+        if (k < length) {
+            stop = Utf8Stop::Partial;
+            break;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            *o++ = char16_t(0xD800 + (cp >> 10));
+            *o++ = char16_t(0xDC00 + (cp & 0x3FF));
+        } else {
+            *o++ = cp == 0xFEFF ? char16_t(0x2060) : char16_t(cp);
+        }
+        i += length;
+    }
+    out = o;
+    used = i;
+    return stop;
+}
+
+// The 256 characters of an 8-bit code page, U+FEFF made U+2060.
+std::array<char16_t, 256> EightBitTable(CodePage page)
+{
+    std::array<char16_t, 256> table;
+    QByteArray all(256, Qt::Uninitialized);
+    for (int b = 0; b < 256; ++b)
+        all[b] = static_cast<char>(b);
+    const QString mapped = CodePageToUnicode(all, page);
+    for (int b = 0; b < 256; ++b)
+        table[b] = mapped[b].unicode() == 0xFEFF ? char16_t(0x2060) : mapped[b].unicode();
+    return table;
+}
+
+// Reads count bytes in blocks and maps them through the table into out.
+bool ReadEightBit(StwFileStream& stream, std::int64_t count, const std::array<char16_t, 256>& table, char16_t* out)
+{
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min<std::int64_t>(count, kTextReadBlock)));
+    while (count > 0) {
+        const std::int64_t n = std::min<std::int64_t>(count, kTextReadBlock);
+        if (!ReadFully(stream, block.data(), n)) return false;
+        for (std::int64_t i = 0; i < n; ++i)
+            out[i] = table[block[i]];
+        out += n;
+        count -= n;
+    }
+    return true;
+}
+
+// The outcome of reading UTF-8 in one pass.
+struct Utf8Read
+{
+    bool readFailed = false;
+    Utf8Stop stop = Utf8Stop::End; // Invalid: a rejected byte; Partial: the bytes end inside a character
+    std::int64_t units = 0;         // written to out
+    std::int64_t firstHigh = -1;    // offset of the first byte above 0x7F; -1 when none came
+};
+
+// Reads count bytes in blocks and decodes them as UTF-8 into out (room for
+// count units), checking them as it goes; stops at the first rejected byte.
+Utf8Read ReadUtf8(StwFileStream& stream, std::int64_t count, char16_t* out)
+{
+    Utf8Read result;
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min<std::int64_t>(count, kTextReadBlock)) + 4);
+    char16_t* o = out;
+    std::int64_t left = count;
+    std::int64_t carry = 0; // bytes of a character cut by the block's end, moved to the front
+    std::int64_t base = 0;  // file offset (after the mark) of block[0]
+    while (left > 0) {
+        const std::int64_t n = std::min<std::int64_t>(left, kTextReadBlock);
+        if (!ReadFully(stream, block.data() + carry, n)) {
+            result.readFailed = true;
+            return result;
+        }
+        left -= n;
+        const std::int64_t have = carry + n;
+        std::int64_t used = 0;
+        const Utf8Stop stop = DecodeUtf8Block(block.data(), have, o, used, base, result.firstHigh);
+        if (stop == Utf8Stop::Invalid || (stop == Utf8Stop::Partial && left == 0)) {
+            result.stop = stop;
+            break;
+        }
+        carry = have - used;
+        if (carry) std::memmove(block.data(), block.data() + used, static_cast<std::size_t>(carry));
+        base += used;
+    }
+    result.units = o - out;
+    return result;
+}
+
+// ReadTextFileInBuffer for a file marked UTF-8 or without mark, of at least four
+// bytes and at most kMaxUnits after its mark: one pass reads, checks and decodes
+// (a file that turns out not to be UTF-8 is read again from its first byte above
+// 0x7F as Windows-1252). The same results, errors and encoding codes as
+// detection followed by AnsiToWideBuffer. False, with nothing read, for every
+// other file.
+bool ReadEightBitOrUtf8(const QString& path, int& encoding, qint64 maxBytes, std::optional<QString>& text)
+{
+    StwFileStream stream(path, StwOpenMode::Read);
+    std::uint8_t head[4];
+    if (stream.Read(head, 4) < 4) return false;
+    const bool marked = head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF;
+    if (!marked && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF) ||
+                    (head[0] == 0x00 && head[1] == 0x00 && head[2] == 0xFE && head[3] == 0xFF)))
+        return false;
+    const std::int64_t markLength = marked ? 3 : 0;
+    const std::int64_t count = stream.Size() - markLength;
+    if (count <= 0 || count > kMaxUnits) return false;
+
+    QString result(static_cast<qsizetype>(count), Qt::Uninitialized);
+    char16_t* out = UnitsOf(result);
+    AdviseLargePages(out, static_cast<std::size_t>(count) * 2);
+    Utf8Read read;
+    int code = EncodingUtf8Bom;
+    if (!marked) {
+        // The pass is the encoding's detection: its read errors come before the encoding is known.
+        stream.Seek(0);
+        read = ReadUtf8(stream, count, out);
+        if (read.readFailed) Fail(ReadErrorText(path));
+        code = read.stop == Utf8Stop::Invalid ? EncodingAnsi : EncodingUtf8;
+    }
+    encoding = code;
+    try {
+        if (maxBytes >= 0 && stream.Size() > maxBytes) Fail(TooLargeText(path));
+        if (marked) {
+            stream.Seek(markLength);
+            read = ReadUtf8(stream, count, out);
+            if (read.readFailed) Fail(ReadErrorText(path));
+        }
+        if (code == EncodingAnsi) {
+            // Up to the first byte above 0x7F the text is the same in both.
+            const std::int64_t from = read.firstHigh;
+            stream.Seek(from);
+            if (!ReadEightBit(stream, count - from, EightBitTable(CodePage::Windows1252), out + from))
+                Fail(ReadErrorText(path));
+        } else {
+            if (read.stop != Utf8Stop::End) Fail(ConversionErrorText(1113, path)); // ERROR_NO_UNICODE_TRANSLATION
+            result.resize(static_cast<qsizetype>(read.units));
+        }
+    } catch (const std::exception& error) {
+        DeveloperLogException(QStringLiteral("ReadTextFileInBuffer"), error);
+        throw;
+    }
+    if (!result.isEmpty()) text = std::move(result);
+    return true;
+}
+
 } // namespace
 
 std::uint32_t Utf8Validate(std::uint32_t& state, const std::uint8_t* bytes, std::int64_t count)
@@ -318,6 +539,7 @@ std::optional<QString> ReadTextFileInBuffer(const QString& path, int& encoding, 
     if (!info.isFile() || IsFileLocked(path)) return std::nullopt;
     // Before the encoding is looked for, which reads the file.
     if (maxBytes >= 0 && info.size() > maxBytes) Fail(TooLargeText(path));
+    if (std::optional<QString> text; ReadEightBitOrUtf8(path, encoding, maxBytes, text)) return text;
     const int code = DetectTextEncoding(path);
     encoding = code;
     if (code == EncodingUtf32BE || code == EncodingUtf32LE)

@@ -54,6 +54,10 @@ std::uint32_t Utf8Validate(std::uint32_t& state, const std::uint8_t* bytes, std:
 
 std::uint16_t SwapBytes16(std::uint16_t unit);
 
+// The block size in which ReadTextFileInBuffer reads a UTF-8 or 8-bit file: one
+// pass reads, checks and decodes it (the check is the encoding's detection).
+inline constexpr std::int64_t kTextReadBlock = std::int64_t(1) << 20;
+
 // The whole file, after its byte-order mark, as text; every U+FEFF inside the
 // text becomes U+2060. encoding receives DetectTextEncoding's code. Nothing, with
 // encoding untouched, when the file does not exist or is in use; nothing too when

@@ -11,6 +11,10 @@
 #include <mutex>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace {
 
 struct BlockHeader
@@ -381,4 +385,19 @@ bool BinarySearch(const void* key, std::int32_t& position, const void* base, std
 {
     position = 0;
     return BinarySearchFrom(key, position, base, elementSize, count, compare, context);
+}
+
+void AdviseLargePages(void* block, std::size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kLarge = std::uintptr_t(1) << 21;
+    if (!block || bytes < 2 * kLarge) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t from = (start + kLarge - 1) & ~(kLarge - 1);
+    const std::uintptr_t to = (start + bytes) & ~(kLarge - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
 }

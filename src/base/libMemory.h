@@ -30,6 +30,12 @@ std::nullptr_t MemFree(void* block);
 void MemCopy(const void* source, void* destination, std::int32_t n);
 void MemFill(void* destination, std::int32_t n, std::uint8_t value);
 
+// Asks the system to back the 2 MiB-aligned part of a large block (a text or
+// table of hundreds of megabytes) with 2 MiB pages, so that its first writes
+// take 512 times fewer page faults. Advice only: does nothing for blocks under
+// 4 MiB or where the system has no such pages.
+void AdviseLargePages(void* block, std::size_t bytes);
+
 // Grows the block so that it holds at least newSize bytes, never shrinks. New
 // bytes are zero. On failure the old block stays. oldSize is not consulted.
 bool MemResize(void*& block, std::int32_t oldSize, std::int32_t newSize);

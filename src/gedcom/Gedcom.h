@@ -72,10 +72,12 @@ struct Xreference
 {
     std::uint64_t hash = 0;     // of the identifier in upper case, with its at signs
     std::uint32_t line = 0;     // index of the line that opens the record
+    std::uint32_t idOffset = 0; // where the identifier stands in the text
     std::int32_t number = 0;    // INDI: person number; FAM: relation code; NOTE/SOUR: cached note id
     std::int32_t sourceNumber = 0; // cached id in the source-text store
     std::int8_t kind = 0;       // TagRecordIndi … TagRecordRepo
     bool busy = false;          // being read (stops records that point at each other in a ring)
+    std::uint8_t idLength = 0;  // its length (at most 254)
 };
 
 // The kinds of messages; past 100 of one kind the rest are only counted.
@@ -263,7 +265,9 @@ private:
     std::array<bool, kTagSlots> m_handled{};
     std::array<bool, kTagSlots> m_assigned{};
     std::array<std::int64_t, int(GedcomMessage::Count)> m_messages{};
-    std::vector<std::uint32_t> m_slots;      // the hash table of xrefs: index + 1, 0 free
+    // The hash table of xrefs: the hash's upper 32 bits, then index + 1 in the
+    // lower 32 bits; 0 free. A probe reads the entry only when both halves agree.
+    std::vector<std::uint64_t> m_slots;
     std::vector<std::uint32_t> m_fileLines;  // the file line of every 256th table entry
     std::unordered_set<std::u16string> m_reportedTags;
     std::unordered_set<std::uint64_t> m_reportedUndefined;

@@ -2,10 +2,12 @@
 // line table that the record handlers use.
 
 #include "base/DeveloperLog.h"
+#include "base/libMemory.h"
 #include "base/Translate.h"
 #include "gedcom/Gedcom.h"
 #include "platform/StwError.h"
 
+#include <array>
 #include <chrono>
 #include <new>
 
@@ -141,26 +143,40 @@ std::int64_t Gedcom::FileLineNumber(std::uint32_t index) const
 
 // ---------------------------------------------------------------- identifiers
 
+namespace {
+
+constexpr std::uint64_t SlotOf(std::uint64_t hash, std::uint32_t xrefIndex)
+{
+    return (hash & 0xFFFFFFFF00000000ull) | (std::uint64_t(xrefIndex) + 1);
+}
+
+} // namespace
+
 Xreference* Gedcom::Lookup(std::uint64_t hash, QStringView id)
 {
     if (m_slots.empty()) return nullptr;
     const std::size_t mask = m_slots.size() - 1;
+    const std::uint64_t high = hash & 0xFFFFFFFF00000000ull;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-        const std::uint32_t slot = m_slots[at];
+        const std::uint64_t slot = m_slots[at];
         if (!slot) return nullptr;
-        Xreference& x = xrefs[slot - 1];
-        if (x.hash == hash && TagView(lines[x.line]) == id) return &x;
+        if ((slot & 0xFFFFFFFF00000000ull) != high) continue;
+        Xreference& x = xrefs[std::uint32_t(slot) - 1];
+        if (x.hash == hash && x.idLength == id.size() &&
+            QStringView(text + x.idOffset, qsizetype(x.idLength)) == id)
+            return &x;
     }
 }
 
 void Gedcom::Insert(std::uint32_t xrefIndex)
 {
     if ((xrefs.size() + 1) * 2 > m_slots.size()) {
-        std::vector<std::uint32_t> grown(std::max<std::size_t>(1024, m_slots.size() * 2), 0);
+        std::vector<std::uint64_t> grown(std::max<std::size_t>(1024, m_slots.size() * 2), 0);
+        AdviseLargePages(grown.data(), grown.size() * sizeof(std::uint64_t));
         const std::size_t mask = grown.size() - 1;
-        for (const std::uint32_t slot : m_slots) {
+        for (const std::uint64_t slot : m_slots) {
             if (!slot) continue;
-            std::size_t at = xrefs[slot - 1].hash & mask;
+            std::size_t at = xrefs[std::uint32_t(slot) - 1].hash & mask;
             while (grown[at])
                 at = (at + 1) & mask;
             grown[at] = slot;
@@ -168,19 +184,21 @@ void Gedcom::Insert(std::uint32_t xrefIndex)
         m_slots.swap(grown);
     }
     const std::size_t mask = m_slots.size() - 1;
-    std::size_t at = xrefs[xrefIndex].hash & mask;
+    const std::uint64_t hash = xrefs[xrefIndex].hash;
+    std::size_t at = hash & mask;
     while (m_slots[at])
         at = (at + 1) & mask;
-    m_slots[at] = xrefIndex + 1;
+    m_slots[at] = SlotOf(hash, xrefIndex);
 }
 
 Xreference* Gedcom::FindXref(QStringView id)
 {
     if (id.size() > 254) id = id.first(254);
-    QString upper(id.size(), Qt::Uninitialized);
+    char16_t upper[254];
     for (qsizetype i = 0; i < id.size(); ++i)
-        upper[i] = QChar(Upper(id[i].unicode()));
-    return Lookup(HashOf(upper), upper);
+        upper[i] = Upper(id[i].unicode());
+    const QStringView view(upper, id.size());
+    return Lookup(HashOf(view), view);
 }
 
 Xreference* Gedcom::RecordXref(std::uint32_t index)
@@ -206,19 +224,11 @@ void Gedcom::AddRecord(TagType kind, QStringView id, std::uint32_t index, std::i
         ++familyCount;
         x.number = newRelationCode ? newRelationCode() : std::int32_t(familyCount);
     }
+    x.idOffset = std::uint32_t(id.utf16() - reinterpret_cast<const char16_t*>(text));
+    x.idLength = std::uint8_t(id.size());
     xrefs.push_back(x);
-    // lines does not hold this line yet: look the identifier up by its own text.
-    const std::size_t mask = m_slots.empty() ? 0 : m_slots.size() - 1;
-    const Xreference* first = nullptr;
-    if (!m_slots.empty()) {
-        for (std::size_t at = x.hash & mask; m_slots[at]; at = (at + 1) & mask) {
-            const Xreference& other = xrefs[m_slots[at] - 1];
-            if (other.hash == x.hash && TagView(lines[other.line]) == id) {
-                first = &other;
-                break;
-            }
-        }
-    }
+    // The new entry is not in the table yet: a hit is an earlier record.
+    const Xreference* first = Lookup(x.hash, id);
     if (first) {
         Report(GedcomMessage::Duplicate, QStringLiteral("Verwijzing ") + id.toString() + QStringLiteral(" op regel ") +
                                              QString::number(fileLine) + QStringLiteral(" is al gebruikt op regel ") +
@@ -231,18 +241,50 @@ void Gedcom::AddRecord(TagType kind, QStringView id, std::uint32_t index, std::i
 
 void Gedcom::CheckPointers()
 {
-    for (std::uint32_t i = 0; i < lines.size(); ++i) {
-        const GedcomLineEntry& e = lines[i];
-        if (!(e.flags & GedcomLineEntry::HasPointer)) continue;
-        const std::int64_t start = ValueStart(e);
-        const QStringView id(text + start, qsizetype(e.valueLength));
-        const std::uint64_t hash = HashOf(id);
-        if (Lookup(hash, id)) continue;
-        if (!m_reportedUndefined.insert(hash).second) continue;
-        ++undefinedCount;
-        Report(GedcomMessage::Undefined, QStringLiteral("Verwijzing ") + id.toString() + QStringLiteral(" op regel ") +
-                                             QString::number(FileLineNumber(i)) +
-                                             QStringLiteral(" naar een record dat niet bestaat"));
+    // In batches: the hashes of a batch are taken and their table slots fetched
+    // ahead, then the batch is looked up in line order.
+    constexpr int kBatch = 16;
+    struct Pointer
+    {
+        std::uint32_t line;
+        QStringView id;
+        std::uint64_t hash;
+    };
+    std::array<Pointer, kBatch> batch;
+    const std::size_t mask = m_slots.empty() ? 0 : m_slots.size() - 1;
+    std::uint32_t i = 0;
+    const std::uint32_t count = std::uint32_t(lines.size());
+    while (i < count) {
+        int size = 0;
+        for (; i < count && size < kBatch; ++i) {
+            const GedcomLineEntry& e = lines[i];
+            if (!(e.flags & GedcomLineEntry::HasPointer)) continue;
+            const QStringView id(text + ValueStart(e), qsizetype(e.valueLength));
+            const std::uint64_t hash = HashOf(id);
+            if (!m_slots.empty()) __builtin_prefetch(&m_slots[hash & mask]);
+            batch[size++] = Pointer{i, id, hash};
+        }
+        if (!m_slots.empty()) {
+            std::array<const Xreference*, kBatch> found{};
+            for (int k = 0; k < size; ++k) {
+                const std::uint64_t slot = m_slots[batch[k].hash & mask];
+                if ((slot & 0xFFFFFFFF00000000ull) == (batch[k].hash & 0xFFFFFFFF00000000ull) && slot) {
+                    found[k] = &xrefs[std::uint32_t(slot) - 1];
+                    __builtin_prefetch(found[k]);
+                }
+            }
+            for (int k = 0; k < size; ++k)
+                if (found[k]) __builtin_prefetch(text + found[k]->idOffset);
+        }
+        for (int k = 0; k < size; ++k) {
+            const Pointer& p = batch[k];
+            if (Lookup(p.hash, p.id)) continue;
+            if (!m_reportedUndefined.insert(p.hash).second) continue;
+            ++undefinedCount;
+            Report(GedcomMessage::Undefined, QStringLiteral("Verwijzing ") + p.id.toString() +
+                                                 QStringLiteral(" op regel ") + QString::number(FileLineNumber(p.line)) +
+                                                 QStringLiteral(" naar een record dat niet bestaat"));
+        }
     }
 }
 
@@ -492,6 +534,7 @@ void Gedcom::CheckStructure()
     for (std::int64_t i = 0; i < length; ++i)
         breaks += IsLineEnd(text[i]);
     lines.reserve(std::size_t(std::min<std::int64_t>(breaks, length + 1)));
+    AdviseLargePages(lines.data(), lines.capacity() * sizeof(GedcomLineEntry));
 
     std::int64_t fileLine = 1;
     std::int64_t lastProgress = 0;
@@ -579,7 +622,7 @@ bool Gedcom::NextLine()
     const QStringView own(text + ValueStart(e), qsizetype(e.valueLength));
     if (e.flags & GedcomLineEntry::HasPointer) {
         current.pointer = own;
-        current.value = QStringView(text + ValueStart(e), qsizetype(0));
+        current.value = QStringView(own.utf16(), qsizetype(0));
     } else {
         current.pointer = QStringView();
         current.value = own;
@@ -712,7 +755,7 @@ void Gedcom::Reset()
     std::vector<std::uint32_t>().swap(indiLines);
     std::vector<std::uint32_t>().swap(famLines);
     std::vector<Xreference>().swap(xrefs);
-    std::vector<std::uint32_t>().swap(m_slots);
+    std::vector<std::uint64_t>().swap(m_slots);
     std::vector<std::uint32_t>().swap(m_fileLines);
     m_reportedTags.clear();
     m_reportedUndefined.clear();

@@ -1,6 +1,7 @@
 #include "base/TextFile.h"
 
 #include "base/DeveloperLog.h"
+#include "platform/CodePage.h"
 #include "platform/FileAttributes.h"
 #include "platform/StwError.h"
 #include "support/TempDir.h"
@@ -301,6 +302,92 @@ TEST_F(ReadTextTest, UnreadableContentThrowsItsMessage)
     // Conversion failures are also reported under the reader's label.
     EXPECT_TRUE(devLog.contains(QStringLiteral("ReadTextFileInBuffer|Fout 1113 tijdens inlezen bestand ") +
                                 dir.FilePath(QStringLiteral("bad-after-bom"))));
+}
+
+// A file of two reading blocks: the middle bytes stand so that the block edge
+// falls at offset edge of them (after the mark, when there is one).
+QByteArray AcrossBlockEdge(const QByteArray& mark, const QByteArray& middle, int edge, const QByteArray& tail = "z\n")
+{
+    return mark + QByteArray(int(kTextReadBlock) - edge, 'a') + middle + tail;
+}
+
+TEST_F(ReadTextTest, CharactersAcrossTheEdgeOfAReadingBlock)
+{
+    // Every cut of every length of character, the mark made a word joiner included.
+    const QByteArray characters[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xEF\xBB\xBF", "\xF0\x9F\x98\x80"};
+    for (const QByteArray& mark : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+        for (const QByteArray& c : characters) {
+            for (int edge = 0; edge <= c.size(); ++edge) {
+                const QByteArray body = AcrossBlockEdge(mark, c, edge);
+                int code = -1;
+                const QString text = Read(dir.Write(QStringLiteral("edge"), body), code);
+                QString expected = QString::fromUtf8(body.mid(mark.size()));
+                expected.replace(QChar(0xFEFF), QChar(0x2060));
+                EXPECT_EQ(code, mark.isEmpty() ? EncodingUtf8 : EncodingUtf8Bom) << c.toHex().data() << " " << edge;
+                EXPECT_TRUE(text == expected) << c.toHex().data() << " " << edge;
+            }
+        }
+    }
+    EXPECT_TRUE(devLog.isEmpty());
+}
+
+TEST_F(ReadTextTest, BytesThatAreNoUtf8AtABlockEdgeReadAsAnsi)
+{
+    struct EdgeCase
+    {
+        const char* name;
+        QByteArray before; // in the first block, ahead of the edge bytes
+        QByteArray middle;
+        int edge;
+    };
+    const EdgeCase cases[] = {
+        {"invalid-last-in-block", "", "\xFF", 1},
+        {"invalid-first-in-block", "", "\xFF", 0},
+        {"lead-then-ascii-over-edge", "", "\xE2x", 1},
+        {"lead-then-lead-over-edge", "", "\xC3\xC3", 1},
+        {"three-of-four-then-ascii", "", "\xF0\x9F\x98x", 1},
+        // Valid UTF-8 in the first block: the text from its first byte above 0x7F is read again.
+        {"valid-then-invalid", "caf\xC3\xA9 \xE2\x82\xAC ", "\x80\xE9", 0},
+        {"valid-over-edge-then-invalid", "\xC3\xA9", "\xE2\x82\xAC\xFF", 2},
+    };
+    for (const EdgeCase& c : cases) {
+        const QByteArray body = c.before + AcrossBlockEdge(QByteArray(), c.middle, c.edge);
+        int code = -1;
+        const QString text = Read(dir.Write(QString::fromUtf8(c.name), body), code);
+        EXPECT_EQ(code, EncodingAnsi) << c.name;
+        EXPECT_TRUE(text == CodePageToUnicode(body, CodePage::Windows1252)) << c.name;
+    }
+    EXPECT_TRUE(devLog.isEmpty());
+}
+
+TEST_F(ReadTextTest, ACharacterCutShortAfterSeveralBlocksIsAnError)
+{
+    struct CutCase
+    {
+        const char* name;
+        QByteArray bytes;
+        int code;
+    };
+    const CutCase cases[] = {
+        {"cut-at-end", AcrossBlockEdge(QByteArray(), "\xC3\xA9", 1) + QByteArray(int(kTextReadBlock), 'b') + "ok\xF0\x9F\x98", EncodingUtf8},
+        {"cut-over-last-edge", QByteArray(int(kTextReadBlock) - 1, 'a') + "\xE2\x82", EncodingUtf8},
+        {"marked-invalid-in-second-block", AcrossBlockEdge("\xEF\xBB\xBF", "\xC3\xA9", 1, "\xFF"), EncodingUtf8Bom},
+        {"marked-cut-at-end", AcrossBlockEdge("\xEF\xBB\xBF", "", 0) + "\xE2", EncodingUtf8Bom},
+    };
+    for (const CutCase& c : cases) {
+        const QString path = dir.Write(QString::fromUtf8(c.name), c.bytes);
+        const QString expected = QStringLiteral("Fout 1113 tijdens inlezen bestand ") + path;
+        int code = -1;
+        devLog.clear();
+        try {
+            (void)ReadTextFileInBuffer(path, code);
+            ADD_FAILURE() << c.name << ": no exception";
+        } catch (const StwError& error) {
+            EXPECT_EQ(error.Message(), expected) << c.name;
+        }
+        EXPECT_EQ(code, c.code) << c.name;
+        EXPECT_TRUE(devLog.contains(QStringLiteral("ReadTextFileInBuffer|") + expected)) << c.name;
+    }
 }
 
 TEST_F(ReadTextTest, EightBitCodePagesOfTheConverter)
