@@ -530,3 +530,14 @@ TEST_F(BoomTest, ASaveKilledAtAnyStepLeavesTheOldContainerWhole)
             }
     }
 }
+
+// Back from memory mode with flush, the text stores' changes are written and
+// the switch answers that it succeeded.
+TEST_F(BoomTest, SwitchingBackToDirectModeWritesTheTextStores)
+{
+    ASSERT_TRUE(boom->ZetStatus(false, false));
+    ASSERT_NE(boom->Tekstbestand(stwf::Achternaam)->SetTexts({QStringLiteral("Zwaanswijk")}, true)[0], 0u);
+    EXPECT_FALSE(Bytes(boom->BestandsNaam(stwf::Achternaam)).contains(Utf16Le(QStringLiteral("Zwaanswijk"))));
+    EXPECT_TRUE(boom->ZetStatus(true, true));
+    EXPECT_TRUE(Bytes(boom->BestandsNaam(stwf::Achternaam)).contains(Utf16Le(QStringLiteral("Zwaanswijk"))));
+}
