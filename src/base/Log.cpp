@@ -29,6 +29,10 @@ struct LogState
     StwFileStream file;
     qint64 size = 0; // of the open file
     QString treeLogPath;
+    // The program's own log, written while no tree log is open; empty: none.
+    QString programLogPath;
+    // The open file is the tree log (else the program log, or none).
+    bool treeLogOpen = false;
     LogClock clock;
     LogThreadIdSource threadId;
     LogWindowSink windowSink;
@@ -87,12 +91,12 @@ void MoveAside(const QString& path)
     if (!ReplaceByRename(path, aside)) RemoveFile(path);
 }
 
-// With the state's lock held. Answers a message for the user when the log
-// cannot be used for a reason other than the disk.
-QString OpenLocked(LogState& state, const QString& path)
+// With the state's lock held: opens the file at path (nothing may be open).
+// Answers a message for the user when the log cannot be used for a reason
+// other than the disk.
+QString OpenFileLocked(LogState& state, const QString& path)
 {
     if (state.file.IsOpen()) return QString();
-    state.treeLogPath = path;
     state.size = 0;
     if (path.isEmpty()) return QString();
     // A tree folder copied from elsewhere can hold links: never write, or change
@@ -121,6 +125,28 @@ QString OpenLocked(LogState& state, const QString& path)
         }
     }
     return QString();
+}
+
+// The tree log at path; false when it could not be opened.
+QString OpenTreeLogLocked(LogState& state, const QString& path)
+{
+    state.treeLogPath = path;
+    const QString refusal = OpenFileLocked(state, path);
+    state.treeLogOpen = state.file.IsOpen();
+    return refusal;
+}
+
+// Without a tree log the program log takes the lines, when there is one.
+QString FallBackLocked(LogState& state)
+{
+    state.treeLogOpen = false;
+    if (state.file.IsOpen() || state.programLogPath.isEmpty()) return QString();
+    return OpenFileLocked(state, state.programLogPath);
+}
+
+QString OpenPathLocked(const LogState& state)
+{
+    return state.treeLogOpen ? state.treeLogPath : state.programLogPath;
 }
 
 void ReportRefusal(const QString& message)
@@ -168,9 +194,11 @@ void StwLog::Log(const QString& text)
                 // Not reported: the log is no reason for the program to fail.
             }
             if (state.size >= kLogSizeCap) {
+                const QString path = OpenPathLocked(state);
                 state.file.Close();
-                MoveAside(state.treeLogPath);
-                OpenLocked(state, state.treeLogPath);
+                MoveAside(path);
+                OpenFileLocked(state, path);
+                if (state.treeLogOpen && !state.file.IsOpen()) FallBackLocked(state);
             }
         }
     }
@@ -186,22 +214,71 @@ void StwLog::Log(const QString& text)
     }
 }
 
-void StwLog::OpenStamboomLog(const QString& path)
+bool StwLog::OpenStamboomLog(const QString& path)
 {
     LogState& state = State();
     QString refusal;
+    bool opened = false;
     {
         std::lock_guard lock(state.mutex);
-        refusal = OpenLocked(state, path);
+        if (state.treeLogOpen) return false;
+        // The program log gives way to the tree log.
+        state.file.Close();
+        refusal = OpenTreeLogLocked(state, path);
+        opened = state.treeLogOpen;
+        if (!opened) FallBackLocked(state);
     }
     ReportRefusal(refusal);
+    return opened;
 }
 
 void StwLog::SluitStamboomLog()
 {
     LogState& state = State();
+    QString refusal;
+    {
+        std::lock_guard lock(state.mutex);
+        // With the program log open there is no tree log to close.
+        if (!state.treeLogOpen && !state.programLogPath.isEmpty()) return;
+        state.file.Close();
+        refusal = FallBackLocked(state);
+    }
+    ReportRefusal(refusal);
+}
+
+void StwLog::OpenProgrammaLog(const QString& path)
+{
+    LogState& state = State();
+    QString refusal;
+    {
+        std::lock_guard lock(state.mutex);
+        if (!state.treeLogOpen) state.file.Close();
+        state.programLogPath = path;
+        if (!state.treeLogOpen) refusal = FallBackLocked(state);
+    }
+    ReportRefusal(refusal);
+}
+
+void StwLog::SluitProgrammaLog()
+{
+    LogState& state = State();
     std::lock_guard lock(state.mutex);
-    state.file.Close();
+    if (!state.treeLogOpen) state.file.Close();
+    state.programLogPath.clear();
+}
+
+QString StwLog::ProgrammaLogPath()
+{
+    LogState& state = State();
+    std::lock_guard lock(state.mutex);
+    return state.programLogPath;
+}
+
+bool StwLog::IsStamboomLogOpen()
+{
+    LogState& state = State();
+    std::lock_guard lock(state.mutex);
+    return state.treeLogOpen;
 }
 
 void StwLog::WisStamboomLog()
@@ -210,10 +287,11 @@ void StwLog::WisStamboomLog()
     QString refusal;
     {
         std::lock_guard lock(state.mutex);
-        state.file.Close();
         if (state.treeLogPath.isEmpty()) return;
+        state.file.Close();
         if (!IsSymbolicLink(state.treeLogPath)) RemoveFile(state.treeLogPath);
-        refusal = OpenLocked(state, state.treeLogPath);
+        refusal = OpenTreeLogLocked(state, state.treeLogPath);
+        if (!state.treeLogOpen) FallBackLocked(state);
     }
     ReportRefusal(refusal);
 }
@@ -225,8 +303,10 @@ void StwLog::HeropenLogs()
     {
         std::lock_guard lock(state.mutex);
         if (!state.file.IsOpen()) return;
+        const QString path = OpenPathLocked(state);
         state.file.Close();
-        refusal = OpenLocked(state, state.treeLogPath);
+        refusal = OpenFileLocked(state, path);
+        if (state.treeLogOpen && !state.file.IsOpen()) FallBackLocked(state);
     }
     ReportRefusal(refusal);
 }

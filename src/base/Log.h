@@ -9,8 +9,10 @@
 // only ever appended to. A log file found in another encoding, or grown past
 // SizeCap, is renamed to its LogBackupPath (replacing an older one) and begun
 // again. A log path that is a symbolic link is never opened: the refusal is
-// logged to the observers. While no log file is open, lines reach the observers
-// and the window only.
+// logged to the observers. While no tree log is open, lines go to the program's
+// own log ("Stirwen.log" in the program folder) once the program opened it
+// (OpenProgrammaLog): at start-up and after a tree closed. While neither is
+// open, lines reach the observers and the window only.
 //
 // Every function may be called from any thread. A line and its CR LF go to the file
 // in one write under one lock, so lines from several threads never interleave.
@@ -41,11 +43,20 @@ public:
     // the window.
     static void Log(const QString& text);
 
-    // Opens the tree's log file (the tree's path with ".log"). Does nothing while a
-    // log file is open, so the first path is kept.
-    static void OpenStamboomLog(const QString& path);
-    // Closes the log file; the path is kept for WisStamboomLog and HeropenLogs.
+    // Opens the tree's log file (the tree's path with ".log") in place of the
+    // program log. Does nothing while a tree log is open, so the first path is
+    // kept. True when this call opened the tree log: only its caller closes it.
+    static bool OpenStamboomLog(const QString& path);
+    // Closes the tree's log file and goes back to the program log; the path is
+    // kept for WisStamboomLog and HeropenLogs. Nothing while the program log is
+    // the open one.
     static void SluitStamboomLog();
+    // The program's own log: written while no tree log is open, from now on.
+    static void OpenProgrammaLog(const QString& path);
+    // Closes the program log and forgets its path (the end of the run).
+    static void SluitProgrammaLog();
+    static QString ProgrammaLogPath();
+    static bool IsStamboomLogOpen();
     // Starts the tree's log afresh: closes it, deletes it and opens it again.
     static void WisStamboomLog();
     // Closes and reopens the open log file, so that everything logged so far is on

@@ -263,6 +263,7 @@ bool Stamboom::IsGewijzigd()
 {
     if (!m_open) return false;
     if (nsStamboomSettings::BladwijzersGewijzigd.load() || Eigenschappen.Gewijzigd != 0) return true;
+    if (const AantekeningVenster* venster = HuidigAantekeningVenster(); venster && venster->Gewijzigd()) return true;
     for (const auto& [key, file] : m_bestanden)
         if (key != stwf::Aantekening && file->IsDirty()) return true;
     return false;
@@ -272,6 +273,7 @@ void Stamboom::SetAllFilesDirty(bool value)
 {
     if (!m_open) return;
     for (const auto& [key, file] : m_bestanden) file->SetDirty(value);
+    if (AantekeningVenster* venster = HuidigAantekeningVenster()) venster->ZetGewijzigd(value);
     nsStamboomSettings::BladwijzersGewijzigd = value;
     Eigenschappen.Gewijzigd = value ? 1 : 0;
 }
@@ -279,9 +281,9 @@ void Stamboom::SetAllFilesDirty(bool value)
 bool Stamboom::ZetStatus(bool direct, bool flush)
 {
     if (direct == m_direct) return true;
-    bool ok = true;
-    if (!m_direct && flush)
-        for (const auto& [key, file] : m_bestanden) ok = file->Flush() && ok;
+    // A text store's Flush through the member-file interface only tells whether
+    // its file holds every change; its own FlushStore writes them.
+    bool ok = !m_direct && flush ? SchrijfGeheugenWeg() : true;
     m_direct = direct;
     for (const auto& [key, file] : m_bestanden) ok = file->SetDirect(direct) && ok;
     return ok;
@@ -313,8 +315,9 @@ bool Stamboom::OpenTekstbestanden()
 
 void Stamboom::OpenLog()
 {
-    StwLog::OpenStamboomLog(m_paden.Map + m_paden.Naam + QStringLiteral(".log"));
-    m_eigenLog = true;
+    // Only a tree that opened the log closes it: while another tree's log is
+    // open (a copy or an import beside the open tree) this tree leaves it be.
+    if (StwLog::OpenStamboomLog(m_paden.Map + m_paden.Naam + QStringLiteral(".log"))) m_eigenLog = true;
 }
 
 Stamboom::SluitVensterMaker Stamboom::SetSluitVensterMaker(SluitVensterMaker maker)

@@ -297,6 +297,62 @@ public:
     // The steps of closing, advancing the bar five times (of 7).
     void SluitStappen(BoomVoortgang* balk);
 
+    // ---- creating and saving (StamboomBewaren.cpp)
+
+    // Writes a new, empty tree: the tree record of a new tree, the default
+    // per-tree settings (with the material folder when one is given) and every
+    // member file empty, packed into the container. The files are made in a
+    // fresh folder of a random name beside the container, never in a folder that
+    // exists (a working folder left by a crash keeps its work), and that folder
+    // is removed afterwards whatever the outcome. Sets the paths and opens the
+    // tree's log; the tree stays closed. False, with the reason shown, when a
+    // path is too long ("Padnaam is te lang", "Padnaam voor materiaal is te
+    // lang") or a file could not be made or packed.
+    [[nodiscard]] bool BoomNieuw(const QString& containerPath, const QString& materiaalMap);
+    // Saves the tree into its container: the per-tree settings, the memory
+    // images of a tree in memory mode, then the working folder packed under the
+    // tree's name. On success the change marks are cleared and the tree counts
+    // as saved in this run; on failure "Er is een fout opgetreden tijdens het
+    // bewaren." is shown, the marks stay and the saved flag is not set.
+    [[nodiscard]] bool BoomBewaren();
+    // Packs the working folder into the container at another path; no change
+    // mark is touched.
+    [[nodiscard]] bool BoomInpakken(const QString& containerPath);
+    // Writes the tree record, with the build marks of the running program, at
+    // the head of the container. Nothing is written when the container already
+    // holds exactly these bytes; otherwise the container is replaced as a whole
+    // (see SchrijfStamboomRecord). False when it cannot be written.
+    [[nodiscard]] bool SchrijfHeader();
+    // The names of the changed member files for the developer log, in a fixed
+    // order; empty for an unchanged tree.
+    QString GewijzigdeBestanden();
+    // The window that shows a pack of the tree; none by default.
+    static SluitVensterMaker SetInpakVensterMaker(SluitVensterMaker maker);
+
+    // The changed flag of the notes window, which the window layer registers
+    // while that window exists; the tree's change marks include it.
+    class AantekeningVenster
+    {
+    public:
+        virtual ~AantekeningVenster() = default;
+        virtual bool Gewijzigd() const = 0;
+        virtual void ZetGewijzigd(bool value) = 0;
+    };
+    // Gives back the one it replaces; none to say the window is gone.
+    static AantekeningVenster* SetAantekeningVenster(AantekeningVenster* venster);
+
+private:
+    // The container of the tree as saving writes it: folder + name + ".stwf".
+    QString BoomContainer() const;
+    // The persons in use in the person data file, for the tree record.
+    std::uint32_t AantalPersonen();
+    // Writes the memory images of every member file; true in direct mode.
+    bool SchrijfGeheugenWeg();
+    bool PakIn(const QString& werkmap, const QString& containerPath);
+    static AantekeningVenster* HuidigAantekeningVenster();
+
+public:
+
     // ---- logging: one line in the open log.
     static void LogRegel(const QString& text);
     // Text in the Windows-1252 code page of older parts of the program.

@@ -138,10 +138,36 @@ std::optional<std::uint32_t> KlasseVanContainer(const QString& containerPath)
     return record.Klasse(*n, HuidigeBuildSoort());
 }
 
+namespace {
+
+// Whether the head of the container already holds exactly the record's bytes.
+// A container that cannot be read counts as different: the write then tells.
+bool HoudtRecord(const QString& containerPath, const StamboomEigenschappen& record)
+{
+    try {
+        StwFileStream in(containerPath, StwOpenMode::Read);
+        StamboomEigenschappen opSchijf;
+        if (in.Read(&opSchijf, sizeof opSchijf) != qint64(sizeof opSchijf)) return false;
+        return std::memcmp(&opSchijf, &record, sizeof record) == 0;
+    } catch (const StwError&) {
+        return false;
+    }
+}
+
+} // namespace
+
 bool SchrijfStamboomRecord(const QString& containerPath, StamboomEigenschappen& record)
 {
     record.ZetBuildMarks(HuidigeBuildSoort());
     if (!QFileInfo(containerPath).isFile()) return false;
+    // Closing writes the record twice, and the write copies the whole container:
+    // when the bytes are already there nothing is written, only the read-only
+    // mark is put back should it be missing.
+    if (HoudtRecord(containerPath, record)) {
+        if (ReadFileAttributes(containerPath) != FILE_ATTRIBUTE_READONLY)
+            SetFileAttributesLogged(containerPath, FILE_ATTRIBUTE_READONLY);
+        return true;
+    }
     SetFileAttributesLogged(containerPath, FILE_ATTRIBUTE_NORMAL);
     bool ok = false;
     try {

@@ -144,7 +144,9 @@ static_assert(offsetof(StamboomEigenschappen, AliasMap4) == 1700);
 [[nodiscard]] std::optional<std::uint32_t> KlasseVanContainer(const QString& containerPath);
 
 // Writes the record over the head of the container with the marks of the running
-// build, keeping the members behind it. The container is replaced as a whole, so
+// build, keeping the members behind it. When the container's head already holds
+// exactly these bytes nothing is written (true). Otherwise the container is
+// replaced as a whole, so
 // a crash leaves the old record or the new one, never a torn one; it is read-only
 // again afterwards. False, with the old container untouched, when it is missing,
 // in use or cannot be written.

@@ -1,6 +1,7 @@
 #include "ui/TFrmLog.h"
 
 #include "base/Log.h"
+#include "base/nsStirwen.h"
 #include "platform/StwThread.h"
 
 #include <QAction>
@@ -118,6 +119,11 @@ void TFrmLog::Log(const QString& text)
 void TFrmLog::OpenStamboomLog(const QString& path)
 {
     StwLog::OpenStamboomLog(path);
+}
+
+void TFrmLog::OpenProgrammaLog()
+{
+    StwLog::OpenProgrammaLog(nsStirwen::ProgramFolder() + QStringLiteral("Stirwen.log"));
 }
 
 void TFrmLog::SluitStamboomLog()

@@ -26,6 +26,9 @@ public:
     // Callable from any thread.
     void Log(const QString& text);
     void OpenStamboomLog(const QString& path);
+    // The program's own log "Stirwen.log" in the program folder, written while no
+    // tree log is open; the program opens it at start-up.
+    void OpenProgrammaLog();
     void SluitStamboomLog();
     void WisStamboomLog();
     void HeropenLogs();

@@ -376,3 +376,64 @@ TEST(LogSystemStamp, DateDayFirstAndTimeInHundredths)
 }
 
 } // namespace
+
+namespace {
+
+// The program log takes the lines while no tree log is open; it is kept by the
+// same rules as a tree log.
+class ProgrammaLogTest : public LogTest
+{
+protected:
+    void TearDown() override
+    {
+        StwLog::SluitProgrammaLog();
+        LogTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(ProgrammaLogTest, TheProgramLogTakesTheLinesWhileNoTreeLogIsOpen)
+{
+    const QString programma = m_dir.FilePath("Stirwen.log");
+    const QString boom = m_dir.FilePath("Boom.log");
+    StwLog::OpenProgrammaLog(programma);
+    EXPECT_EQ(StwLog::ProgrammaLogPath(), programma);
+    StwLog::Log(QStringLiteral("opstarten"));
+    EXPECT_TRUE(StwLog::OpenStamboomLog(boom));
+    EXPECT_TRUE(StwLog::IsStamboomLogOpen());
+    StwLog::Log(QStringLiteral("in de boom"));
+    EXPECT_FALSE(StwLog::OpenStamboomLog(m_dir.FilePath("Tweede.log"))) << "the first tree log stays";
+    StwLog::SluitStamboomLog();
+    EXPECT_FALSE(StwLog::IsStamboomLogOpen());
+    EXPECT_TRUE(StwLog::IsOpen());
+    StwLog::Log(QStringLiteral("na het sluiten"));
+    StwLog::SluitStamboomLog(); // no tree log: the program log stays open
+    StwLog::Log(QStringLiteral("nog steeds"));
+    StwLog::SluitProgrammaLog();
+    EXPECT_FALSE(StwLog::IsOpen());
+    StwLog::Log(QStringLiteral("nergens"));
+
+    EXPECT_EQ(ReadFileBytes(programma), QByteArray("\xFF\xFE", 2) + FixedLine(QStringLiteral("opstarten")) +
+                                             FixedLine(QStringLiteral("na het sluiten")) +
+                                             FixedLine(QStringLiteral("nog steeds")));
+    EXPECT_EQ(ReadFileBytes(boom), QByteArray("\xFF\xFE", 2) + FixedLine(QStringLiteral("in de boom")));
+    EXPECT_FALSE(QFileInfo::exists(m_dir.FilePath("Tweede.log")));
+}
+
+// A program log in another encoding is started again, as a tree log is; a tree
+// log that cannot be opened leaves the lines with the program log.
+TEST_F(ProgrammaLogTest, KeptByTheRulesOfTheTreeLog)
+{
+    const QString programma = m_dir.FilePath("Stirwen.log");
+    WriteFileBytes(programma, QByteArray("utf-8 text\r\n"));
+    StwLog::OpenProgrammaLog(programma);
+    StwLog::Log(QStringLiteral("een"));
+    EXPECT_FALSE(StwLog::OpenStamboomLog(m_dir.FilePath("geen/map/Boom.log")));
+    EXPECT_FALSE(StwLog::IsStamboomLogOpen());
+    StwLog::Log(QStringLiteral("twee"));
+    StwLog::HeropenLogs();
+    StwLog::Log(QStringLiteral("drie"));
+    EXPECT_EQ(ReadFileBytes(programma), QByteArray("\xFF\xFE", 2) + FixedLine(QStringLiteral("een")) +
+                                             FixedLine(QStringLiteral("twee")) + FixedLine(QStringLiteral("drie")));
+}

@@ -1,0 +1,281 @@
+// Creating a new tree, saving the tree into its container, rewriting the tree
+// record and the change marks of the tree.
+
+#include "tree/Stamboom.h"
+
+#include "base/FileOperations.h"
+#include "base/Log.h"
+#include "base/PathTools.h"
+#include "base/Translate.h"
+#include "base/nsStirwen.h"
+#include "platform/FileAttributes.h"
+#include "settings/Nsprogrammasettings.h"
+#include "store/StoreFileSupport.h"
+#include "tree/BoomVoortgang.h"
+#include "tree/StamboomContainer.h"
+#include "tree/nsStamboomSettings.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+std::mutex& HookMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+Stamboom::SluitVensterMaker& InpakVensterMaker()
+{
+    static Stamboom::SluitVensterMaker maker;
+    return maker;
+}
+
+Stamboom::AantekeningVenster*& AantekeningVensterHook()
+{
+    static Stamboom::AantekeningVenster* venster = nullptr;
+    return venster;
+}
+
+// A fresh folder of a random name beside the container, made exclusively (the
+// name is never one that exists) and skipped by folder walks while it lives.
+// Empty, with the reason logged, when none can be made.
+QString MaakBouwmap(const QString& map)
+{
+    QByteArray sjabloon = QFile::encodeName(map + QStringLiteral(".stirwen-tmp.nieuw.XXXXXX"));
+    if (::mkdtemp(sjabloon.data()) == nullptr) {
+        StwLog::Log(QStringLiteral("Kan map voor nieuwe stamboom niet maken in ") +
+                    (map.isEmpty() ? QStringLiteral(".") : map) + QStringLiteral(" (") +
+                    QString::fromLocal8Bit(std::strerror(errno)) + u')');
+        return {};
+    }
+    return QFile::decodeName(sjabloon);
+}
+
+void VerwijderMap(const QString& map)
+{
+    SetAttributesRecursive(map, FILE_ATTRIBUTE_NORMAL);
+    DeleteFilesInFolder(map, nullptr, false);
+}
+
+// The data files, index files and link files of a new tree, each empty and
+// read-only; false at the first that cannot be made (the reason was shown).
+bool MaakLedenBestanden(Stamboom& boom, const QString& prefix)
+{
+    const auto pad = [&prefix](const char* suffix) { return prefix + QLatin1String(suffix) + QStringLiteral(".qdt"); };
+    bool ok = boom.Personen.Create(pad("_sp")) && boom.Geboortes.Create(pad("_sr")) &&
+              boom.Huwelijken.Create(pad("_sh")) && boom.Overlijdens.Create(pad("_so")) &&
+              boom.BronRecords.Create(pad("_bn")) && boom.Feiten.Create(pad("_sf")) &&
+              boom.MateriaalRecords.Create(pad("_ma")) && boom.Groepen.Create(pad("_gr")) &&
+              boom.Condities.Create(pad("_ci")) && boom.Matches.Create(pad("_mm")) &&
+              boom.ValueAdds.Create(pad("_mv"));
+    for (const char* suffix : {"_kp", "_xpi", "_xhi", "_xoi", "_gri", "_cii", "_mmi", "_mvi"})
+        ok = ok && IndexFile<RELATIE_IDX>::Create(pad(suffix));
+    ok = ok && boom.BronKoppelingen.Create(pad("_bnkp")) && boom.FeitKoppelingen.Create(pad("_sfkp")) &&
+         boom.GroepKoppelingen.Create(pad("_grkp")) && boom.MateriaalKoppelingen.Create(pad("_makp"));
+    for (abcFile* file : boom.Bestanden()) file->Close();
+    if (!ok) return false;
+    for (const StamboomTekstbestand& def : kStamboomTekstbestanden) {
+        TxtFile<char16_t> store(pad(def.suffix), QString(), true);
+        if (!store.Create()) return false;
+    }
+    return MemberFile::CreateEmpty(pad("_at"));
+}
+
+} // namespace
+
+Stamboom::SluitVensterMaker Stamboom::SetInpakVensterMaker(SluitVensterMaker maker)
+{
+    std::lock_guard lock(HookMutex());
+    SluitVensterMaker previous = std::move(InpakVensterMaker());
+    InpakVensterMaker() = std::move(maker);
+    return previous;
+}
+
+Stamboom::AantekeningVenster* Stamboom::SetAantekeningVenster(AantekeningVenster* venster)
+{
+    std::lock_guard lock(HookMutex());
+    AantekeningVenster* previous = AantekeningVensterHook();
+    AantekeningVensterHook() = venster;
+    return previous;
+}
+
+Stamboom::AantekeningVenster* Stamboom::HuidigAantekeningVenster()
+{
+    std::lock_guard lock(HookMutex());
+    return AantekeningVensterHook();
+}
+
+QString Stamboom::BoomContainer() const
+{
+    return m_paden.Map + m_paden.Naam + QStringLiteral(".stwf");
+}
+
+std::uint32_t Stamboom::AantalPersonen()
+{
+    if (Personen.GetFileName().isEmpty()) return 0;
+    std::uint32_t aantal = 0;
+    const int gelezen = Personen.ReadAll([&aantal](const PERSOON&, std::uint32_t, bool inUse) {
+        if (inUse) ++aantal;
+    });
+    if (gelezen != objDataFile::LeesOk)
+        LogRegel(QStringLiteral("Aantal personen niet volledig geteld: ") + Personen.GetAlias());
+    return aantal;
+}
+
+bool Stamboom::SchrijfGeheugenWeg()
+{
+    if (m_direct) return true;
+    bool ok = true;
+    for (const auto& [key, file] : m_bestanden)
+        if (static_cast<std::int32_t>(key) < kEersteTekstSleutel) ok = file->Flush() && ok;
+    for (const auto& store : m_tekstbestanden)
+        if (store) ok = store->FlushStore() && ok;
+    return ok;
+}
+
+bool Stamboom::PakIn(const QString& werkmap, const QString& containerPath)
+{
+    std::unique_ptr<BoomVoortgang> venster;
+    {
+        SluitVensterMaker maker;
+        {
+            std::lock_guard lock(HookMutex());
+            maker = InpakVensterMaker();
+        }
+        if (maker) venster = maker(m_paden.Naam);
+    }
+    if (venster) venster->ZetMaximum(StamboomContainer::VoortgangMaximum);
+    ContainerVoortgang voortgang;
+    voortgang.Stap = [&venster] {
+        if (venster) venster->Stap();
+    };
+    voortgang.ToonFout = [](const QString& message) { store_support::ShowError(message); };
+    return StamboomContainer::Pack(Eigenschappen, AantalPersonen(), werkmap, m_paden.Naam, containerPath,
+                                   voortgang);
+}
+
+bool Stamboom::BoomNieuw(const QString& containerPath, const QString& materiaalMap)
+{
+    if (!IsTreePathShortEnough(containerPath)) {
+        store_support::ShowError(Vertaal(QStringLiteral("Padnaam is te lang")) + QStringLiteral(": ") +
+                                 containerPath);
+        return false;
+    }
+    if (!IsTreePathShortEnough(materiaalMap)) {
+        store_support::ShowError(Vertaal(QStringLiteral("Padnaam voor materiaal is te lang")) +
+                                 QStringLiteral(": ") + materiaalMap);
+        return false;
+    }
+    ZetPaden(containerPath);
+    OpenLog();
+    LogRegel(QStringLiteral("Nieuwe stamboom ") + BoomContainer());
+    Eigenschappen.InitNieuw(nsStirwen::ProgramVersionNumber.load(),
+                            Nsprogrammasettings::ProgramSettings.PersonsList.Sort);
+
+    const QString bouwmap = MaakBouwmap(m_paden.Map);
+    if (bouwmap.isEmpty()) {
+        store_support::ShowError(Vertaal(QStringLiteral("Er is een fout opgetreden tijdens het bewaren.")));
+        return false;
+    }
+    const QString prefix = bouwmap + u'/' + m_paden.Naam;
+
+    nsStamboomSettings::Reset();
+    bool ok = nsStamboomSettings::Save(prefix + QStringLiteral(".ini"));
+    if (ok && !materiaalMap.isEmpty()) {
+        nsStamboomSettings::Settings().Path = materiaalMap;
+        ok = nsStamboomSettings::Save(prefix + QStringLiteral(".ini"));
+    }
+    ok = ok && MaakLedenBestanden(*this, prefix);
+    ok = ok && PakIn(bouwmap, BoomContainer());
+    VerwijderMap(bouwmap);
+    if (!ok) LogRegel(QStringLiteral("Nieuwe stamboom niet gemaakt: ") + BoomContainer());
+    return ok;
+}
+
+bool Stamboom::BoomBewaren()
+{
+    bool ok = false;
+    if (!m_paden.Werkmap.isEmpty() && FolderExists(m_paden.Werkmap)) {
+        // Each step is tried; any failure makes the save a failed one, but a
+        // container with the files that could be written is still better than
+        // the previous one.
+        const bool instellingen = nsStamboomSettings::Save(InstellingenBestand());
+        const bool geschreven = SchrijfGeheugenWeg();
+        const bool ingepakt = PakIn(m_paden.Werkmap, BoomContainer());
+        ok = instellingen && geschreven && ingepakt;
+    }
+    if (ok) {
+        SetAllFilesDirty(false);
+        m_bewaard = true;
+    } else {
+        const QString fout = Vertaal(QStringLiteral("Er is een fout opgetreden tijdens het bewaren."));
+        LogRegel(fout);
+        store_support::ShowError(fout);
+    }
+    return ok;
+}
+
+bool Stamboom::BoomInpakken(const QString& containerPath)
+{
+    const bool geschreven = SchrijfGeheugenWeg();
+    return PakIn(m_paden.Werkmap, containerPath) && geschreven;
+}
+
+bool Stamboom::SchrijfHeader()
+{
+    return SchrijfStamboomRecord(BoomContainer(), Eigenschappen);
+}
+
+QString Stamboom::GewijzigdeBestanden()
+{
+    QString tekst;
+    const auto voegToe = [&tekst](abcFile* file, const char* naam) {
+        if (auto* lid = dynamic_cast<MemberFile*>(file); lid && lid->IsDirtyFlag()) tekst += QLatin1String(naam);
+    };
+    if (nsStamboomSettings::BladwijzersGewijzigd.load()) tekst += QStringLiteral("Bladwijzer ");
+    voegToe(&Personen, "Persoon ");
+    voegToe(&Geboortes, "Geboorte ");
+    voegToe(&Huwelijken, "Huwelijk ");
+    voegToe(&Overlijdens, "Overlijden ");
+    voegToe(&BronRecords, "Bronnen ");
+    voegToe(&Feiten, "Feiten ");
+    voegToe(&MateriaalRecords, "Materiaal ");
+    voegToe(&Groepen, "Groep ");
+    if (GroepKoppelingen.IsDirtyFlag()) tekst += QStringLiteral("Groepkoppeling");
+    if (MateriaalKoppelingen.IsDirtyFlag()) tekst += QStringLiteral("Materiaalkoppeling");
+    if (FeitKoppelingen.IsDirtyFlag()) tekst += QStringLiteral("Feitenkoppeling");
+    if (BronKoppelingen.IsDirtyFlag()) tekst += QStringLiteral("Bronnenkoppeling");
+    // The text stores in key order, without the notes-tree texts.
+    static constexpr const char* kTekstNamen[26] = {
+        "Code ",      "Achternaam ", "Voornaam ",       "Voorvoegsel ", "Straat ",    "Plaats ",
+        "Land ",      "Beroep ",     "Religie ",        "Bron ",        "Reden ",     "Oorzaak ",
+        "Opmerking ", "Uitzoeken ",  "Notitie ",        "Functie ",     "Heerlijkheid ",
+        "Onderscheiding ",           "Opleiding ",      "Predikaat ",   "Titel ",     nullptr,
+        "Categorie ", "Groepnaam ",  "Vermeld ",        "MatchUrlPrefix "};
+    for (std::int32_t k = kEersteTekstSleutel; k < kAantalSleutels; ++k) {
+        const char* naam = kTekstNamen[k - kEersteTekstSleutel];
+        if (naam) voegToe(Tekstbestand(static_cast<stwf>(k)), naam);
+    }
+    voegToe(&Condities, "Conditie ");
+    voegToe(&Matches, "Match ");
+    voegToe(&ValueAdds, "MatchValue ");
+    voegToe(&RelatieIdx, "RelatieIdx ");
+    voegToe(&GeboorteIdx, "fileGeboorteIdx ");
+    voegToe(&HuwelijkIdx, "fileHuwelijkIdx ");
+    voegToe(&OverlijdenIdx, "fileOverlijdenIdx ");
+    voegToe(&GroepIdx, "fileGroepIdx ");
+    voegToe(&ConditieIdx, "fileConditieIdx ");
+    voegToe(&MatchIdx, "fileMatchIdx ");
+    voegToe(&ValueAddIdx, "fileMatchValueIdx ");
+    if (Eigenschappen.Gewijzigd != 0) tekst += QStringLiteral("Stamboom ");
+    if (const AantekeningVenster* venster = HuidigAantekeningVenster(); venster && venster->Gewijzigd())
+        tekst += QStringLiteral("FrmAantekening ");
+    return tekst;
+}

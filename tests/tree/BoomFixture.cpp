@@ -1,0 +1,265 @@
+#include "tree/BoomFixture.h"
+
+#include "dates/objDate.h"
+#include "tree/StamboomContainer.h"
+
+#include <QDir>
+
+#include <chrono>
+#include <deque>
+#include <random>
+#include <vector>
+
+namespace {
+
+double MsSinds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Name pools built from parts, so that a large tree has many distinct names.
+QStringList Combinaties(const std::vector<const char*>& a, const std::vector<const char*>& b,
+                        const std::vector<const char*>& c, std::size_t aantal)
+{
+    QStringList out;
+    const std::size_t totaal = a.size() * b.size() * c.size();
+    for (std::size_t i = 0; i < std::min(aantal, totaal); ++i)
+        out.append(QString::fromUtf8(a[i % a.size()]) + QString::fromUtf8(b[(i / a.size()) % b.size()]) +
+                   QString::fromUtf8(c[(i / (a.size() * b.size())) % c.size()]));
+    return out;
+}
+
+std::vector<QString> Vector(const QStringList& list)
+{
+    return std::vector<QString>(list.begin(), list.end());
+}
+
+struct Persoon
+{
+    std::uint8_t geslacht;
+    std::uint32_t geboorteJaar;
+};
+
+} // namespace
+
+bool OpenBoomVoorSchrijven(Stamboom& boom, const QString& containerPath)
+{
+    boom.ZetPaden(containerPath);
+    if (!QDir().mkpath(boom.Werkmap())) return false;
+    if (!StamboomContainer::UnPack(boom.Eigenschappen, containerPath, boom.Naam(), boom.Werkmap())) return false;
+    if (!boom.NeemLock()) return false;
+    const auto pad = [&boom](stwf k) { return boom.BestandsNaam(k); };
+    bool ok = boom.Personen.Init(pad(stwf::Persoon), QStringLiteral("Persoon")) &&
+              boom.Geboortes.Init(pad(stwf::Geboorte), QStringLiteral("Geboorte")) &&
+              boom.Huwelijken.Init(pad(stwf::Huwelijk), QStringLiteral("Huwelijk")) &&
+              boom.Overlijdens.Init(pad(stwf::Overlijden), QStringLiteral("Overlijden")) &&
+              boom.BronRecords.Init(pad(stwf::Bronnen), QStringLiteral("Bronnen")) &&
+              boom.Feiten.Init(pad(stwf::Feit), QStringLiteral("Feit")) &&
+              boom.MateriaalRecords.Init(pad(stwf::Materiaal), QStringLiteral("Materiaal")) &&
+              boom.Groepen.Init(pad(stwf::Groep), QStringLiteral("Groep")) &&
+              boom.Condities.Init(pad(stwf::Conditie), QStringLiteral("Conditie")) &&
+              boom.Matches.Init(pad(stwf::Match), QStringLiteral("MyHeritage Match")) &&
+              boom.ValueAdds.Init(pad(stwf::MatchValue), QStringLiteral("MyHeritage Value Add")) &&
+              boom.MateriaalKoppelingen.Init(pad(stwf::MateriaalKoppeling), QStringLiteral("Materiaalkoppelingen")) &&
+              boom.FeitKoppelingen.Init(pad(stwf::FeitKoppeling), QStringLiteral("Feitenkoppelingen")) &&
+              boom.BronKoppelingen.Init(pad(stwf::BronKoppeling), QStringLiteral("Bronnenkoppelingen")) &&
+              boom.GroepKoppelingen.Init(pad(stwf::GroepKoppeling), QStringLiteral("Groepkoppelingen")) &&
+              boom.RelatieIdx.Init(pad(stwf::RelatieIdx), QStringLiteral("Koppelingen")) &&
+              boom.GeboorteIdx.Init(pad(stwf::GeboorteIdx), QStringLiteral("Geboorte index")) &&
+              boom.HuwelijkIdx.Init(pad(stwf::HuwelijkIdx), QStringLiteral("Huwelijk index")) &&
+              boom.OverlijdenIdx.Init(pad(stwf::OverlijdenIdx), QStringLiteral("Overlijden index")) &&
+              boom.GroepIdx.Init(pad(stwf::GroepIdx), QStringLiteral("Groep index")) &&
+              boom.ConditieIdx.Init(pad(stwf::ConditieIdx), QStringLiteral("Conditie index")) &&
+              boom.MatchIdx.Init(pad(stwf::MatchIdx), QStringLiteral("MyHeritage Match index")) &&
+              boom.ValueAddIdx.Init(pad(stwf::MatchValueIdx), QStringLiteral("MyHeritage Value Add index"));
+    if (!ok || !boom.OpenTekstbestanden()) return false;
+    boom.MeldGeopend();
+    return true;
+}
+
+std::unique_ptr<Stamboom> MaakGevuldeBoom(const QString& containerPath, std::uint32_t n, std::uint32_t zaad,
+                                          BoomFixtureTijden* tijden)
+{
+    auto start = std::chrono::steady_clock::now();
+    auto boom = std::make_unique<Stamboom>(nullptr, true);
+    if (!boom->BoomNieuw(containerPath, QString())) return nullptr;
+    boom = std::make_unique<Stamboom>(nullptr, true);
+    if (!OpenBoomVoorSchrijven(*boom, containerPath)) return nullptr;
+    if (!boom->ZetStatus(false, false)) return nullptr;
+    if (tijden) tijden->nieuwMs = MsSinds(start);
+    start = std::chrono::steady_clock::now();
+
+    std::mt19937 rnd(zaad);
+    const auto kies = [&rnd](std::uint32_t bovengrens) { return std::uint32_t(rnd() % bovengrens); };
+
+    // ---- texts: each pool in one batch per store
+    const QStringList achternamen = Combinaties(
+        {"Bak", "Vis", "Mol", "Jans", "Smi", "Ber", "Kor", "Dek", "Hol", "Wou", "Mei", "Bos", "Pie", "Lam", "Ros",
+         "Ha", "Ste", "Win", "Gro", "Kui", "Brou", "Ver", "Hui", "Bloe", "Post", "Dij", "Zan", "Kra", "Hen", "Tim",
+         "Wil", "Aal", "Hoek", "Ree", "Sto", "Graa", "Mul", "Veen", "Lin", "Oos"},
+        {"ker", "ser", "en", "sen", "t", "g", "ma", "stra", "man", "ing", "dijk", "berg", "hof", "veld", "hout",
+         "kamp", "broek", "inga", "ens", "ert", "stee", "ter", "ius", "ers", "werf", "hage", "mond", "horst", "rijk",
+         "loo", "meer", "zijl", "wold", "ham", "um", "ink", "el", "is", "o", "e"},
+        {"", "s", "e", "er", "ink", "a", "en", "huis", "ma", "ing"}, std::max<std::size_t>(50, n / 16));
+    const QStringList mannen = Combinaties({"Jan", "Pieter", "Hendrik", "Cornelis", "Willem", "Gerrit", "Dirk", "Klaas",
+                                            "Johannes", "Jacob", "Arie", "Teunis", "Evert", "Hermanus", "Albert"},
+                                           {"", " Jan", " Pieter", " Hendrik", " Willem", " Johannes", " Cornelis",
+                                            " Gerardus", " Antonius", " Marinus"},
+                                           {"", " Jacobus", " Frederik", " Theodorus"}, 600);
+    const QStringList vrouwen = Combinaties({"Maria", "Anna", "Johanna", "Cornelia", "Hendrika", "Geertje", "Aaltje",
+                                             "Grietje", "Willemina", "Jannetje", "Elisabeth", "Trijntje", "Neeltje",
+                                             "Catharina", "Dirkje"},
+                                            {"", " Maria", " Anna", " Johanna", " Cornelia", " Wilhelmina",
+                                             " Geertruida", " Petronella", " Adriana", " Jacoba"},
+                                            {"", " Elisabeth", " Margaretha", " Christina"}, 600);
+    const QStringList voorvoegsels = {QStringLiteral("van"), QStringLiteral("de"), QStringLiteral("van der"),
+                                      QStringLiteral("van de"), QStringLiteral("ten"), QStringLiteral("in 't")};
+    const QStringList plaatsen = Combinaties({"Oude", "Nieuw", "Groot", "Klein", "Noord", "Zuid", "Oost", "West", "Hoog",
+                                              "Laag", "Sint ", "Ter ", "Den ", "Over", "Neder", "Boven"},
+                                             {"dorp", "kerk", "veen", "wijk", "dam", "broek", "horn", "zand", "loo",
+                                              "rade", "hem", "beek", "woude", "burg", "sluis", "haven"},
+                                             {"", " aan de Rijn", " aan Zee", " (Gld)", " (NB)", " bij Utrecht"}, 1500);
+
+    TxtFile<char16_t>& anStore = *boom->Tekstbestand(stwf::Achternaam);
+    TxtFile<char16_t>& vnStore = *boom->Tekstbestand(stwf::Voornaam);
+    TxtFile<char16_t>& vvStore = *boom->Tekstbestand(stwf::Tussenvoegsel);
+    TxtFile<char16_t>& plStore = *boom->Tekstbestand(stwf::Plaats);
+    TxtFile<char16_t>& ntStore = *boom->Tekstbestand(stwf::Notitie);
+    const std::vector<std::uint32_t> anId = anStore.SetTexts(Vector(achternamen), true);
+    std::vector<QString> voornamen(mannen.begin(), mannen.end());
+    voornamen.insert(voornamen.end(), vrouwen.begin(), vrouwen.end());
+    const std::vector<std::uint32_t> vnId = vnStore.SetTexts(voornamen, true);
+    const std::vector<std::uint32_t> vvId = vvStore.SetTexts(Vector(voorvoegsels), true);
+    const std::vector<std::uint32_t> plId = plStore.SetTexts(Vector(plaatsen), true);
+
+    // ---- families: couples with children; who has no partner yet waits in
+    // the queue of their sex, and a founder fills in when it is empty.
+    std::vector<Persoon> personen;
+    personen.reserve(n);
+    std::deque<std::uint32_t> vrijeMannen, vrijeVrouwen;
+    std::vector<RELATIE_IDX> relaties;
+    relaties.reserve(std::size_t(n) * 4);
+    std::vector<HUWELIJK> huwelijken;
+    std::vector<HUWELIJK_IDX> huwelijkIdx;
+    const auto nieuwePersoon = [&](std::uint8_t geslacht, std::uint32_t jaar) {
+        personen.push_back(Persoon{geslacht, jaar});
+        return std::uint32_t(personen.size()); // the number: slot + 1
+    };
+    const auto haal = [&](std::deque<std::uint32_t>& rij, std::uint8_t geslacht) {
+        if (rij.empty() || kies(20) == 0) return nieuwePersoon(geslacht, 1650 + kies(150));
+        const std::uint32_t p = rij.front();
+        rij.pop_front();
+        return p;
+    };
+    while (personen.size() + 2 <= n) {
+        const std::uint32_t man = haal(vrijeMannen, GeslachtMan);
+        const std::uint32_t vrouw = haal(vrijeVrouwen, GeslachtVrouw);
+        const std::uint32_t code = std::uint32_t(huwelijken.size()) + 1;
+        HUWELIJK h{};
+        h.Persoon1 = std::int32_t(man);
+        h.Persoon2 = std::int32_t(vrouw);
+        h.RelatieCode = std::int32_t(code);
+        const std::uint32_t trouwJaar = std::max(personen[man - 1].geboorteJaar, personen[vrouw - 1].geboorteJaar) + 20 + kies(10);
+        h.RelatieDatum = objDate::Pack(trouwJaar, 1 + kies(12), 1 + kies(28), 0, false);
+        h.RelatiePlaats = plId[kies(std::uint32_t(plId.size()))];
+        HUWELIJK_IDX hi;
+        hi.Persoon1 = man;
+        hi.Persoon2 = vrouw;
+        hi.Record = std::uint32_t(huwelijken.size());
+        hi.RelatieCode = code;
+        huwelijken.push_back(h);
+        huwelijkIdx.push_back(hi);
+        RELATIE_IDX partner(man);
+        partner.AnderePersoon = vrouw;
+        partner.RelatieCode = code;
+        partner.Type = RelatiePartner;
+        relaties.push_back(partner);
+        relaties.push_back(partner.Spiegel());
+        const std::uint32_t kinderen = std::min<std::uint32_t>(kies(6), n - std::uint32_t(personen.size()));
+        for (std::uint32_t k = 0; k < kinderen; ++k) {
+            const std::uint8_t geslacht = kies(2) ? GeslachtMan : GeslachtVrouw;
+            const std::uint32_t kind = nieuwePersoon(geslacht, trouwJaar + 1 + 2 * k + kies(2));
+            for (const std::uint32_t ouder : {man, vrouw}) {
+                RELATIE_IDX e(kind);
+                e.AnderePersoon = ouder;
+                e.RelatieCode = code;
+                e.Type = RelatieOuder;
+                e.Volgnummer = k + 1;
+                relaties.push_back(e);
+                relaties.push_back(e.Spiegel());
+            }
+            (geslacht == GeslachtMan ? vrijeMannen : vrijeVrouwen).push_back(kind);
+        }
+    }
+    while (personen.size() < n) nieuwePersoon(kies(2) ? GeslachtMan : GeslachtVrouw, 1700 + kies(200));
+
+    // ---- person, birth and death records; one person in ten has a note
+    std::vector<QString> notities;
+    std::vector<std::uint32_t> metNotitie;
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (kies(10) == 0) {
+            notities.push_back(QStringLiteral("Notitie bij persoon %1: gegevens uit het bevolkingsregister, blad %2.")
+                                   .arg(i + 1)
+                                   .arg(kies(900) + 1));
+            metNotitie.push_back(i);
+        }
+    const std::vector<std::uint32_t> ntId = ntStore.SetTexts(notities, true);
+
+    std::vector<PERSOON> records;
+    records.reserve(n);
+    std::vector<GEBOORTE> geboortes;
+    std::vector<GEBOORTE_IDX> geboorteIdx;
+    std::vector<OVERLIJDEN> overlijdens;
+    std::vector<OVERLIJDEN_IDX> overlijdenIdx;
+    std::size_t notitie = 0;
+    const std::uint32_t mannenAantal = std::uint32_t(mannen.size());
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const Persoon& p = personen[i];
+        PERSOON r(i + 1);
+        r.Slot = std::int32_t(i);
+        r.Herkomst = 1;
+        r.Geslacht = p.geslacht;
+        r.Achternaam = std::int32_t(anId[kies(std::uint32_t(anId.size()))]);
+        r.Voornamen = p.geslacht == GeslachtMan ? vnId[kies(mannenAantal)]
+                                               : vnId[mannenAantal + kies(std::uint32_t(vrouwen.size()))];
+        if (kies(5) == 0) r.Tussenvoegsel = vvId[kies(std::uint32_t(vvId.size()))];
+        r.GeboorteDatum = objDate::Pack(p.geboorteJaar, 1 + kies(12), 1 + kies(28), 0, false);
+        r.GeboortePlaats = plId[kies(std::uint32_t(plId.size()))];
+        if (p.geboorteJaar < 1920) {
+            r.OverlijdensDatum = objDate::Pack(p.geboorteJaar + 1 + kies(90), 1 + kies(12), 1 + kies(28), 0, false);
+            r.OverlijdensPlaats = plId[kies(std::uint32_t(plId.size()))];
+            OVERLIJDEN o(std::int32_t(i + 1));
+            overlijdenIdx.push_back(OVERLIJDEN_IDX{i + 1, std::uint32_t(overlijdens.size())});
+            overlijdens.push_back(o);
+        }
+        if (notitie < metNotitie.size() && metNotitie[notitie] == i) r.Notitie = ntId[notitie++];
+        if (kies(2) == 0) {
+            GEBOORTE g(std::int32_t(i + 1));
+            g.AangifteDatum = r.GeboorteDatum;
+            geboorteIdx.push_back(GEBOORTE_IDX{i + 1, std::uint32_t(geboortes.size())});
+            geboortes.push_back(g);
+        }
+        records.push_back(r);
+    }
+
+    bool ok = boom->Personen.AppendAll(records.data(), n, true);
+    ok = ok && boom->Geboortes.AppendAll(geboortes.data(), std::uint32_t(geboortes.size()), true);
+    ok = ok && boom->Overlijdens.AppendAll(overlijdens.data(), std::uint32_t(overlijdens.size()), true);
+    ok = ok && boom->Huwelijken.AppendAll(huwelijken.data(), std::uint32_t(huwelijken.size()), true);
+    const auto vulIndex = [](auto& index, const auto& entries) {
+        if (!index.Reserve(std::uint32_t(entries.size()))) return false;
+        for (const auto& e : entries)
+            if (!index.Append(e)) return false;
+        return index.SortAndWrite();
+    };
+    ok = ok && vulIndex(boom->RelatieIdx, relaties);
+    ok = ok && vulIndex(boom->GeboorteIdx, geboorteIdx);
+    ok = ok && vulIndex(boom->OverlijdenIdx, overlijdenIdx);
+    ok = ok && vulIndex(boom->HuwelijkIdx, huwelijkIdx);
+    if (tijden) tijden->vullenMs = MsSinds(start);
+    start = std::chrono::steady_clock::now();
+    ok = ok && boom->ZetStatus(true, true);
+    if (tijden) tijden->flushMs = MsSinds(start);
+    if (!ok) return nullptr;
+    return boom;
+}
