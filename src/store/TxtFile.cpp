@@ -568,11 +568,16 @@ void objTxtFile::ReserveForAppend(std::uint32_t recordBytes)
         if (ok) m_orderCapacity = static_cast<std::uint32_t>(entries);
     }
     if (!ok) {
-        const QString message = QStringLiteral("Te weinig geheugen ") + m_alias;
-        Log(message);
-        DeveloperLogError(message);
-        throw StwError(Vertaal(QStringLiteral("Te weinig geheugen")));
+        ThrowOutOfMemory();
     }
+}
+
+void objTxtFile::ThrowOutOfMemory() const
+{
+    const QString message = QStringLiteral("Te weinig geheugen ") + m_alias;
+    Log(message);
+    DeveloperLogError(message);
+    throw StwError(Vertaal(QStringLiteral("Te weinig geheugen")));
 }
 
 void objTxtFile::ReserveForBulk(std::uint32_t recordBytes, std::uint32_t entries)
@@ -590,10 +595,7 @@ void objTxtFile::ReserveForBulk(std::uint32_t recordBytes, std::uint32_t entries
         if (ok) m_orderCapacity = static_cast<std::uint32_t>(room);
     }
     if (!ok) {
-        const QString message = QStringLiteral("Te weinig geheugen ") + m_alias;
-        Log(message);
-        DeveloperLogError(message);
-        throw StwError(Vertaal(QStringLiteral("Te weinig geheugen")));
+        ThrowOutOfMemory();
     }
 }
 
@@ -814,10 +816,7 @@ std::vector<std::uint32_t> objTxtFile::FindOrAppendTexts(const std::vector<QStri
     if (fresh.empty()) return ids;
     if (bytes > kMaxBlock) {
         // More than one block can hold: nothing of the batch is stored.
-        const QString message = QStringLiteral("Te weinig geheugen ") + m_alias;
-        Log(message);
-        DeveloperLogError(message);
-        throw StwError(Vertaal(QStringLiteral("Te weinig geheugen")));
+        ThrowOutOfMemory();
     }
     ReserveForBulk(static_cast<std::uint32_t>(bytes), static_cast<std::uint32_t>(fresh.size()));
     if (!Open(StwOpenMode::Write)) {

@@ -181,6 +181,8 @@ private:
     // memory never leaves the file ahead of the store.
     void ReserveForAppend(std::uint32_t recordBytes);
     void ReserveForBulk(std::uint32_t recordBytes, std::uint32_t entries);
+    // Logs "Te weinig geheugen" with the alias and throws it.
+    [[noreturn]] void ThrowOutOfMemory() const;
     void AddRecordToMemory(const Header& header, const char* textBytes, std::uint32_t insertAt);
     void RemoveFromOrders(std::int64_t offset);
     void AddAliasRef(std::uint32_t aliasId);
