@@ -2,6 +2,7 @@
 
 #include "platform/IdleSlot.h"
 #include "platform/VclTypes.h"
+#include "settings/nsStirwenSettings.h"
 #include "support/EventWait.h"
 #include "support/QtPrinters.h"
 #include "tree/Stamboom.h"
@@ -376,4 +377,46 @@ TEST_F(TFrmGenericStringGridTest, ActivatingTakesTheIdleTime)
     EXPECT_EQ(IdleHandlerOwner(), lijst.get());
     lijst.reset();
     EXPECT_FALSE(HasIdleHandler());
+}
+
+TEST_F(TFrmGenericStringGridTest, HeaderSortRebuildsTheBoxesEmpty)
+{
+    lijst->Zoekvelden[0]->setText("Jan");
+    ASSERT_TRUE(WachtOpZoeken(1));
+    Klik(2, true); // key 3 is there already: removed, key 2 stays
+    EXPECT_EQ(Sleutels(), (std::vector<int>{2, 0, 0, 0}));
+    ASSERT_EQ(lijst->Zoekvelden.size(), 1);
+    EXPECT_EQ(lijst->Zoekvelden[0]->text(), "");
+    EXPECT_EQ(lijst->ActiefZoekveld, nullptr);
+}
+
+TEST_F(TFrmGenericStringGridTest, HorizontalScrollMovesTheBoxesAndKeepsTheirTexts)
+{
+    host.resize(200, 400);
+    lijst->resize(200, 400);
+    QApplication::processEvents();
+    lijst->Zoekvelden[0]->setText("Jan");
+    ASSERT_TRUE(WachtOpZoeken(1));
+    lijst->Grid->SetLeftCol(1);
+    ASSERT_EQ(lijst->Grid->LeftCol(), 1);
+    // Column 1 (key 2) is now the first visible column.
+    EXPECT_EQ(lijst->Zoekvelden[0]->geometry().left(), 3);
+    EXPECT_EQ(lijst->Zoekvelden[1]->geometry().left(), 3 + 90);
+    EXPECT_EQ(lijst->Zoekvelden[0]->text(), "Jan");
+    lijst->Grid->SetLeftCol(0);
+    EXPECT_EQ(lijst->Zoekvelden[0]->geometry().left(), 3 + 80);
+}
+
+TEST_F(TFrmGenericStringGridTest, ColoursComeFromTheSettings)
+{
+    auto& screen = nsStirwenSettings::PreferencesScreen;
+    const auto saved = screen;
+    screen.ColorSelection = 0x00332211; // BGR
+    screen.ColorFrame = 0x00665544;
+    lijst->VernieuwKleuren();
+    EXPECT_EQ(lijst->Grid->SelectionColor, QColor(0x11, 0x22, 0x33));
+    EXPECT_EQ(lijst->Grid->SelectionTextColor, QColor(Qt::black));
+    EXPECT_EQ(lijst->Grid->GridLineColor(), QColor(0x44, 0x55, 0x66));
+    EXPECT_FALSE(lijst->Grid->Updating());
+    screen = saved;
 }
