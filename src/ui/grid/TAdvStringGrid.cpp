@@ -178,7 +178,7 @@ TAdvStringGrid::TAdvStringGrid(QWidget* parent) : QTableView(parent)
     verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    verticalHeader()->setDefaultSectionSize(m_defaultRowHeight);
+    verticalHeader()->setDefaultSectionSize(18);
 
     m_header->setSectionsMovable(true);
     m_header->setSectionsClickable(true);
@@ -188,7 +188,7 @@ TAdvStringGrid::TAdvStringGrid(QWidget* parent) : QTableView(parent)
     m_header->setDefaultSectionSize(64);
     m_header->setSectionResizeMode(QHeaderView::Interactive);
     m_header->setStretchLastSection(false);
-    m_header->setFixedHeight(m_defaultRowHeight);
+    m_header->setFixedHeight(18);
 
     connect(m_header, &QHeaderView::sectionMoved, this, &TAdvStringGrid::HeaderSectionMoved);
     connect(m_header, &QHeaderView::sectionResized, this, [this](int logical) { HeaderResized(logical); });
@@ -228,11 +228,17 @@ void TAdvStringGrid::SetRowCount(int count)
     m_model->SetRows(count - 1);
 }
 
+// Read from the view, which the window kit's font styling also sets.
+int TAdvStringGrid::DefaultRowHeight() const
+{
+    return verticalHeader()->defaultSectionSize();
+}
+
 void TAdvStringGrid::SetDefaultRowHeight(int height)
 {
-    m_defaultRowHeight = std::max(1, height);
-    verticalHeader()->setDefaultSectionSize(m_defaultRowHeight);
-    m_header->setFixedHeight(m_defaultRowHeight);
+    height = std::max(1, height);
+    verticalHeader()->setDefaultSectionSize(height);
+    m_header->setFixedHeight(height);
 }
 
 int TAdvStringGrid::RowHeights(int row) const
@@ -656,6 +662,7 @@ void TAdvStringGrid::mouseMoveEvent(QMouseEvent* event)
 void TAdvStringGrid::mousePressEvent(QMouseEvent* event)
 {
     m_pressedAnchor = AnchorAt(event->position().toPoint(), nullptr, &m_pressedAnchorRow);
+    m_pressedCell = CellAt(event->position().toPoint());
     QTableView::mousePressEvent(event);
 }
 
@@ -665,7 +672,9 @@ void TAdvStringGrid::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton) return;
     int col = -1, row = -1;
     const QString href = AnchorAt(event->position().toPoint(), &col, &row);
-    if (row >= 1 && OnClickCell) OnClickCell(row, col);
+    // A click is a press and a release on one cell; a drag over rows selects.
+    if (row >= 1 && std::pair(col, row) == m_pressedCell && OnClickCell) OnClickCell(row, col);
+    m_pressedCell = {-1, -1};
     if (!href.isEmpty() && href == m_pressedAnchor && row == m_pressedAnchorRow && OnAnchorClick)
         OnAnchorClick(row, col, href);
     m_pressedAnchor.clear();

@@ -44,7 +44,7 @@ public:
     void SetRowCount(int count);
     int FixedRows() const { return 1; }
 
-    int DefaultRowHeight() const { return m_defaultRowHeight; }
+    int DefaultRowHeight() const;
     void SetDefaultRowHeight(int height);
     int RowHeights(int row) const;
     void SetRowHeight(int row, int height);
@@ -156,7 +156,6 @@ private:
     GridHeader* m_header = nullptr;
     int m_colCount = 0;
     int m_rowCount = 1;
-    int m_defaultRowHeight = 18;
     QHash<quint64, QString> m_cells;
     QHash<quint64, int> m_ints;
     QList<QPixmap> m_images;
@@ -168,6 +167,7 @@ private:
     int m_resizedColumn = -1;
     int m_pressedAnchorRow = -1;
     QString m_pressedAnchor;
+    std::pair<int, int> m_pressedCell{-1, -1};
     // The hovered row and anchor (row -1: none).
     int m_hoverRow = -1;
     int m_hoverCol = -1;

@@ -155,6 +155,18 @@ TEST_F(TAdvStringGridTest, AnchorEnterExitAndClickNameTheirCell)
     EXPECT_EQ(events, QStringList{"cell 3 1"});
 }
 
+TEST_F(TAdvStringGridTest, ADragOverRowsIsNoCellClick)
+{
+    grid.SetCells(1, 2, "<a href=\"9\">MMMMMMMM</a>");
+    int clicks = 0;
+    grid.OnClickCell = [&](int, int) { ++clicks; };
+    grid.OnAnchorClick = [&](int, int, const QString&) { ++clicks; };
+    SendMouse(grid.viewport(), QEvent::MouseButtonPress, TextPoint(1, 2));
+    SendMouse(grid.viewport(), QEvent::MouseButtonRelease, TextPoint(1, 4));
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(grid.DefaultRowHeight(), 18);
+}
+
 TEST_F(TAdvStringGridTest, EscapedAnchorInADataTextIsNoLink)
 {
     grid.SetCells(0, 1, "&lt;a href=&quot;1&quot;&gt;MMMMMMMM&lt;/a&gt;");
