@@ -23,8 +23,8 @@
 class GridModel;
 class GridHeader;
 
-// The short part of a hint "text|N" (before the "|", the whole hint without one)
-// and the long part (after the "|", the whole hint without one).
+// The short hint of "text|N" (before the "|", the whole hint without one) and
+// the long hint (after the "|", the whole hint without one).
 QString GetShortHint(const QString& hint);
 QString GetLongHint(const QString& hint);
 
@@ -94,7 +94,7 @@ public:
     // Shows an anchor's target as its hint while the mouse rests on it.
     bool AnchorHint = true;
 
-    // The hint "text|N": the short part is the grid's tool tip, the long part its
+    // The hint "text|N": the short hint is the grid's tool tip, the long hint its
     // status tip (the status bar shows picture N for a number).
     QString Hint() const { return m_hint; }
     void SetHint(const QString& hint);

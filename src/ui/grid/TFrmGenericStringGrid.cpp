@@ -339,7 +339,7 @@ void TFrmGenericStringGrid::TimerTimer()
         for (qsizetype i = actief + 1; i < Zoekvelden.size(); ++i) {
             QLineEdit* box = Zoekvelden[i];
             {
-                // Emptying a later box is part of this search, not a new one.
+                // Emptying a later box belongs to this search; it starts no new one.
                 const QSignalBlocker blocker(box);
                 box->clear();
             }
