@@ -4,13 +4,23 @@
 
 #include "base/nsStirwen.h"
 
+#ifdef STW_BENCH_WIDGETS
+#include <QApplication>
+#else
 #include <QCoreApplication>
+#endif
 
 #include <benchmark/benchmark.h>
 
 int main(int argc, char** argv)
 {
+#ifdef STW_BENCH_WIDGETS
+    // The window benchmarks draw real widgets (offscreen unless told otherwise).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+#else
     QCoreApplication app(argc, argv);
+#endif
     nsStirwen::ApplyTestSettings(false, false, false);
     benchmark::AddCustomContext("digit-aware text compare", nsStirwen::NaturalTextCompare ? "on" : "off");
     benchmark::Initialize(&argc, argv);

@@ -4,3 +4,4 @@ stw_asan_test(fuzz_container SOURCES tests/asan/ContainerFuzz.cpp tests/tree/Tre
 stw_asan_test(fuzz_aantekeningfile SOURCES tests/asan/AantekeningFileFuzz.cpp src/store/AantekeningFile.cpp src/store/AantekeningBoom.cpp USES store)
 stw_asan_test(fuzz_gedcom SOURCES tests/asan/GedcomFuzz.cpp src/gedcom/Gedcom.cpp src/gedcom/GedcomReader.cpp src/gedcom/GedcomDates.cpp src/gedcom/Ansel.cpp src/gedcom/GedcomTags.cpp USES base dates)
 stw_asan_test(fuzz_gedcom_reader SOURCES tests/asan/GedcomReaderFuzz.cpp src/gedcom/Gedcom.cpp src/gedcom/GedcomReader.cpp src/gedcom/GedcomDates.cpp src/gedcom/Ansel.cpp src/gedcom/GedcomTags.cpp USES base dates)
+stw_asan_test(fuzz_gridmarkup SOURCES tests/asan/GridMarkupFuzz.cpp src/ui/grid/GridMarkup.cpp USES base)

@@ -1,0 +1,183 @@
+#pragma once
+// The program's string grid: a QTableView whose cells are asked for their text when
+// they are drawn. Nothing is stored per cell unless a caller writes a cell (Cells,
+// Ints), so a grid of a million rows costs only the rows on screen.
+//
+// Rows count as the program counts them: row 0 is the header row (the table's
+// horizontal header), data rows start at 1. Columns are display positions: a column
+// moved by the user is put back at once and reported through OnColumnMoved, and the
+// caller shows other contents there (the grid never keeps a column order of its own).
+// Cell texts are the mini-HTML of GridMarkup, painted by GridRenderer.
+
+#include "platform/VclTypes.h"
+#include "ui/grid/GridRenderer.h"
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QPixmap>
+#include <QTableView>
+
+#include <functional>
+
+class GridModel;
+class GridHeader;
+
+// The short hint of "text|N" (before the "|", the whole hint without one) and
+// the long hint (after the "|", the whole hint without one).
+QString GetShortHint(const QString& hint);
+QString GetLongHint(const QString& hint);
+
+class TAdvStringGrid : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit TAdvStringGrid(QWidget* parent = nullptr);
+    ~TAdvStringGrid() override;
+
+    // ---- size
+    int ColCount() const { return m_colCount; }
+    void SetColCount(int count);
+    // With the header row: a grid with one empty data row has RowCount 2.
+    int RowCount() const { return m_rowCount; }
+    void SetRowCount(int count);
+    int FixedRows() const { return 1; }
+
+    int DefaultRowHeight() const;
+    void SetDefaultRowHeight(int height);
+    int RowHeights(int row) const;
+    void SetRowHeight(int row, int height);
+    int ColWidths(int col) const;
+    void SetColWidth(int col, int width);
+
+    // ---- texts: stored cells (sparse) and the display-text event
+    QString Cells(int col, int row) const;
+    void SetCells(int col, int row, const QString& text);
+    int Ints(int col, int row) const;
+    void SetInts(int col, int row, int value);
+    void ClearCells();
+    // The text drawn in a cell: the stored text, passed through OnGetDisplText.
+    QString DisplayText(int col, int row) const;
+
+    // ---- scrolling and the current row
+    int TopRow() const;
+    void SetTopRow(int row);
+    int LeftCol() const;
+    void SetLeftCol(int col);
+    int VisibleRowCount() const;
+    int Row() const;
+    int Col() const;
+    // Makes row the current row and, with row selection, the only selected row.
+    void SetRow(int row);
+
+    // ---- selection
+    bool RangeSelect() const;
+    void SetRangeSelect(bool on);
+    bool RowSelect(int row) const;
+    void SelectRows(int row, int count);
+    void ClearRowSelect();
+    int SelectedRowCount() const;
+    // The selected data rows as [first, last] pairs in ascending order, merged.
+    QList<std::pair<int, int>> SelectedRowRanges() const;
+
+    // ---- look
+    void SetGridImages(const QList<QPixmap>& images);
+    const QList<QPixmap>& GridImages() const { return m_images; }
+    QColor SelectionColor = QColor(0xE8, 0xE8, 0xE8);
+    QColor SelectionTextColor = Qt::black;
+    QColor ActiveRowColor = QColor(0xC0, 0xDC, 0xC0); // money green
+    QColor HoverRowColor = QColor(0xF2, 0xF2, 0xF2);
+    QColor HoverSelectedRowColor = QColor(0xD8, 0xD8, 0xD8);
+    void SetGridLineColor(const QColor& colour);
+    QColor GridLineColor() const { return m_gridLineColor; }
+    // Shows an anchor's target as its hint while the mouse rests on it.
+    bool AnchorHint = true;
+
+    // The hint "text|N": the short hint is the grid's tool tip, the long hint its
+    // status tip (the status bar shows picture N for a number).
+    QString Hint() const { return m_hint; }
+    void SetHint(const QString& hint);
+
+    // ---- updates
+    void BeginUpdate();
+    void EndUpdate();
+    bool Updating() const { return m_updateDepth > 0; }
+    void RepaintCell(int col, int row);
+    void RepaintRow(int row);
+    void RepaintHeader();
+
+    // The cell under a point of the grid's viewport: {col, row}, {-1, -1} outside.
+    std::pair<int, int> CellAt(QPoint viewportPos) const;
+    // The anchor's target under a point of the viewport, empty for none.
+    QString AnchorAt(QPoint viewportPos, int* col = nullptr, int* row = nullptr) const;
+
+    // ---- events (col, row as above)
+    std::function<void(int col, int row, QString& text)> OnGetDisplText;
+    std::function<void(int row, int col)> OnClickCell;
+    std::function<void()> OnDblClick;
+    std::function<void(int row, int col, const QString& anchor)> OnAnchorClick;
+    std::function<void(int row, int col, const QString& anchor)> OnAnchorEnter;
+    std::function<void(int row, int col, const QString& anchor)> OnAnchorExit;
+    std::function<void(int fromIndex, int toIndex)> OnColumnMoved;
+    std::function<void(int col)> OnEndColumnSize;
+    std::function<void()> OnTopLeftChanged;
+    std::function<void()> OnSelectionChanged;
+    std::function<void(int& key, TShiftState shift)> OnKeyDown;
+    std::function<void(int& key, TShiftState shift)> OnKeyUp;
+
+    // How many times a cell's text was asked for (header included); the benchmark
+    // reads it to show that only the cells drawn are asked.
+    quint64 TextRequests() const { return m_textRequests; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    friend class GridDelegate;
+    friend class GridHeader;
+    void HeaderSectionMoved(int logical, int oldVisual, int newVisual);
+    void HeaderResized(int col);
+    void HeaderReleased();
+    void SetHover(int row, int col, int anchor, const QString& href);
+    void PaintCell(QPainter& painter, const QRect& rect, int col, int row, bool selected, bool current,
+                   bool hovered) const;
+    static quint64 Key(int col, int row) { return (quint64(quint32(col)) << 32) | quint32(row); }
+
+    GridModel* m_model = nullptr;
+    GridHeader* m_header = nullptr;
+    int m_colCount = 0;
+    int m_rowCount = 1;
+    QHash<quint64, QString> m_cells;
+    QHash<quint64, int> m_ints;
+    QList<QPixmap> m_images;
+    QColor m_gridLineColor = QColor(0xD3, 0xD9, 0xDC);
+    QString m_hint;
+    int m_updateDepth = 0;
+    bool m_movingBack = false;
+    bool m_columnResized = false;
+    int m_resizedColumn = -1;
+    int m_pressedAnchorRow = -1;
+    QString m_pressedAnchor;
+    std::pair<int, int> m_pressedCell{-1, -1};
+    // The hovered row and anchor (row -1: none).
+    int m_hoverRow = -1;
+    int m_hoverCol = -1;
+    int m_hoverAnchor = -1;
+    QString m_hoverHref;
+    int m_lastTop = -1;
+    int m_lastLeft = -1;
+    mutable quint64 m_textRequests = 0;
+    // The fonts of the cell styles, for the grid's font and its bold form.
+    GridRenderer::FontCache& Fonts(bool bold) const;
+    mutable GridRenderer::FontCache m_fonts;
+    mutable GridRenderer::FontCache m_boldFonts;
+};
