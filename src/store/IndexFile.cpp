@@ -271,9 +271,16 @@ bool objIndexFile::Read()
                 if (stream.Read(m_entries, static_cast<qint64>(bytes)) < static_cast<qint64>(bytes))
                     throw StwError(QStringLiteral("Kan bestand  ") + m_alias + QStringLiteral(" niet lezen"));
             }
-            // Bytes behind the last whole entry are not in memory: the next
-            // change rewrites the file whole.
-            if (static_cast<std::uint64_t>(size) != HeaderSize + bytes) m_memoryAhead = true;
+            // Bytes behind the last whole entry, or a header that is not the
+            // zero header WriteFile writes, are not in memory: the next change
+            // rewrites the file whole, since a journal names the file as
+            // WriteFile would write it.
+            if (static_cast<std::uint64_t>(size) != HeaderSize + bytes ||
+                fileHeader != QByteArray(HeaderSize, '\0'))
+                m_memoryAhead = true;
+        } else {
+            // An empty file (as Create leaves it) has no header yet: likewise.
+            m_memoryAhead = true;
         }
     } catch (const StwError& e) {
         // The reason goes to both logs; the caller tells the user which file

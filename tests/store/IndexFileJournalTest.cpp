@@ -129,11 +129,12 @@ protected:
     // process that stopped would.
     void Abandon()
     {
+        const bool hadJournal = QFileInfo::exists(Journal());
         const QByteArray journal = ReadFileBytes(Journal());
         const QByteArray file = ReadFileBytes(path);
         index.reset(); // folds
         Replace(path, file);
-        Replace(Journal(), journal);
+        if (hadJournal) Replace(Journal(), journal);
     }
 
     Owner owner;
@@ -240,6 +241,43 @@ TEST_F(IndexJournal, OpeningReplaysAJournalThatFitsAndTheWriterFoldsIt)
     EXPECT_FALSE(index->HasJournal());
     EXPECT_TRUE(BareLines(log).contains(QStringLiteral("Relatie index: journaal ") + Journal() +
                                         QStringLiteral(" toegepast (3 wijzigingen)")));
+}
+
+// A journal names the file as a rewrite writes it; a file that differs from
+// that (empty, as Create leaves it; a header that is not zero; bytes behind the
+// last entry) is rewritten whole by the first change instead, so that no journal
+// can name a file it does not fit.
+TEST_F(IndexJournal, FileUnlikeARewriteIsRewrittenByTheFirstChange)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray file;
+        std::vector<Item> entries;
+    } cases[] = {
+        {"Empty", QByteArray(), {}},
+        {"Header", QByteArray(19, '\0') + '\x01' + Le32(5) + Le32(5), {{5, 5}}},
+        {"Tail", Image({{5, 5}}) + "abc", {{5, 5}}},
+    };
+    for (const auto& c : cases) {
+        index.reset();
+        path = PutFile("t_kp.qdt", c.file);
+        QFile::remove(Journal());
+        Open();
+        ASSERT_EQ(Items(*index), c.entries) << c.name;
+        ASSERT_GE(index->AddOwn(Item{3, 3}), 0) << c.name;
+        std::vector<Item> expected = c.entries;
+        expected.insert(expected.begin(), Item{3, 3});
+        EXPECT_EQ(ReadFileBytes(path), Image(expected)) << c.name;
+        // The next change goes to a journal that fits the rewritten file.
+        ASSERT_GE(index->AddOwn(Item{4, 4}), 0) << c.name;
+        EXPECT_TRUE(index->HasJournal()) << c.name;
+        expected.insert(expected.begin() + 1, Item{4, 4});
+        Abandon();
+        EXPECT_EQ(ReadByReader(), expected) << c.name;
+        Open();
+        EXPECT_EQ(Items(*index), expected) << c.name;
+    }
 }
 
 TEST_F(IndexJournal, DamagedOrStaleJournalIsAppliedUpToItsLastWholeRecordOrDropped)
