@@ -166,9 +166,11 @@ public:
     // the index. False, with nothing changed, when the memory cannot be had.
     bool SetCount(std::uint32_t n);
 
-    // Removes one entry, or the entries first..end-1; with write, rewrites the
-    // file. False when refused, out of range, or when the rewrite failed (the
-    // entries are then back in place, so memory and file still agree).
+    // Removes one entry, or the entries first..end-1; with write, in direct mode
+    // one journal record (or a whole rewrite, see the top). An empty range
+    // changes and writes nothing. False when refused, out of range, or when the
+    // write failed (the entries are then back in place, so memory and file
+    // still agree).
     bool Delete(std::int32_t position, bool write);
     bool Delete(std::int32_t first, std::int32_t end, bool write);
     bool DeleteKey(const void* key, bool write) { return Delete(Find(key), write); }
@@ -336,9 +338,10 @@ public:
         return static_cast<const T*>(Entries())[position];
     }
 
-    // Inserts the entry in front of its equal entries and writes (not forced).
-    // The position, or -1 when refused, out of memory or when the write failed
-    // (the entry is then taken out again).
+    // Inserts the entry in front of its equal entries and writes (not forced):
+    // in direct mode one journal record (or a whole rewrite, see the top). The
+    // position, or -1 when refused, out of memory or when the write failed (the
+    // entry is then taken out again).
     std::int32_t Add(const T& entry, IndexKeyCompare compare)
     {
         std::int32_t result = -1;
