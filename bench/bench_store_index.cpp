@@ -1,7 +1,13 @@
 // Index files in bulk: a million entries put into an index in direct mode,
 // through AddAll (append, sort, one rewrite) and through Reserve, Append and
-// SortAndWrite, and a few thousand single Add calls, each of which rewrites and
-// syncs the whole file.
+// SortAndWrite, and a few thousand single Add calls, each of which appends one
+// record to the journal and syncs it.
+//
+// One change in a large index: one Add and one Delete in direct mode on an index
+// of a million 16-byte entries and of four million 32-byte entries (the
+// relation index of a million persons), through the journal (folded every
+// kJournalFoldRecords records, which the mean includes) and, for comparison,
+// with the journal turned off so that every change rewrites the whole file.
 
 #include "platform/FileAttributes.h"
 #include "store/IndexFile.h"
@@ -116,5 +122,89 @@ void BM_IndexAddEach(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_IndexAddEach)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+#pragma pack(push, 1)
+template <std::size_t N> struct Wide
+{
+    std::uint32_t key = 0;
+    std::uint32_t payload = 0;
+    char rest[N - 8] = {};
+};
+#pragma pack(pop)
+
+template <std::size_t N> struct WideOwner
+{
+    using E = Wide<N>;
+    std::int16_t CompareKey(const void* key, const void* entry)
+    {
+        const auto a = static_cast<const E*>(key)->key;
+        const auto b = static_cast<const E*>(entry)->key;
+        return a < b ? -1 : (a > b ? 1 : 0);
+    }
+    std::int16_t CompareEntries(std::int32_t i, std::int32_t j, void* entries)
+    {
+        return CompareKey(&static_cast<E*>(entries)[i], &static_cast<E*>(entries)[j]);
+    }
+    void Swap(std::int32_t i, std::int32_t j, void* entries)
+    {
+        std::swap(static_cast<E*>(entries)[i], static_cast<E*>(entries)[j]);
+    }
+};
+
+// state.range(0): entries; state.range(1): 1 through the journal, 0 whole rewrites.
+template <std::size_t N> void BM_IndexOneChange(benchmark::State& state)
+{
+    using E = Wide<N>;
+    WideOwner<N> owner;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t_kp.qdt"));
+    IndexFile<E>::Create(path);
+    IndexFile<E> index(BindKeyCompare<&WideOwner<N>::CompareKey>(&owner),
+                       BindEntryCompare<&WideOwner<N>::CompareEntries>(&owner),
+                       BindEntrySwap<&WideOwner<N>::Swap>(&owner), true);
+    index.SetRepairsCompanions(true);
+    if (!index.Init(path, "Relatie index") || !index.Read()) {
+        state.SkipWithError("index not opened");
+        return;
+    }
+    const auto count = static_cast<std::uint32_t>(state.range(0));
+    std::mt19937 rng(7);
+    std::vector<E> entries(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        entries[i].key = static_cast<std::uint32_t>(rng()) & 0x7FFFFFFFu;
+        entries[i].payload = i;
+    }
+    if (!index.AddAll(entries)) {
+        state.SkipWithError("AddAll failed");
+        return;
+    }
+    entries = {};
+    typename IndexFile<E>::TestFaults faults;
+    faults.failJournal = state.range(1) == 0;
+    index.SetTestFaults(faults);
+    std::uint32_t round = 0;
+    for (auto _ : state) {
+        E link;
+        // Anywhere in the index: it goes in front of any equal entries, so the
+        // delete by key takes it out again.
+        link.key = static_cast<std::uint32_t>(rng()) & 0x7FFFFFFFu;
+        link.payload = 0xFFFF0000u | round++;
+        if (index.AddOwn(link) < 0 || !index.DeleteKey(link, true)) state.SkipWithError("change failed");
+    }
+    if (!index.FoldJournal()) state.SkipWithError("fold failed");
+}
+BENCHMARK_TEMPLATE(BM_IndexOneChange, 16)
+    ->Args({1000000, 1})
+    ->Args({1000000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(512);
+BENCHMARK_TEMPLATE(BM_IndexOneChange, 32)
+    ->Args({4000000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(512);
+BENCHMARK_TEMPLATE(BM_IndexOneChange, 32)
+    ->Args({4000000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 } // namespace

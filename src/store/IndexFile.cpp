@@ -13,10 +13,16 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
 
 using namespace store_support;
 
@@ -27,6 +33,52 @@ const QString kOld = QStringLiteral("old");
 bool FitsBlock(std::uint64_t bytes)
 {
     return bytes <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+}
+
+// The journal: a header naming the index file it applies to, then records.
+//   header (32 bytes): "STWIXJ01", entry size (u32), 0 (u32), size of the index
+//     file (u64), CRC-32 of the index file (u32), CRC-32 of the 28 bytes before
+//     (u32);
+//   record: kind (u32: 1 insert, 2 remove), position (u32), count (u32),
+//     sequence number from 0 (u32), for an insert the count entries, then the
+//     CRC-32 of the record's bytes before it, started from the header's CRC.
+// All numbers little-endian.
+constexpr char kJournalMagic[8] = {'S', 'T', 'W', 'I', 'X', 'J', '0', '1'};
+constexpr std::int64_t kJournalHeaderSize = 32;
+constexpr std::int64_t kRecordHeadSize = 16;
+
+std::uint32_t Crc(std::uint32_t crc, const void* data, std::size_t n)
+{
+    return static_cast<std::uint32_t>(::crc32_z(crc, static_cast<const Bytef*>(data), n));
+}
+
+std::uint32_t GetLe32(const char* at)
+{
+    return qFromLittleEndian<std::uint32_t>(at);
+}
+
+void PutLe32(QByteArray& bytes, std::uint32_t value)
+{
+    char raw[4];
+    qToLittleEndian(value, raw);
+    bytes.append(raw, 4);
+}
+
+// A name is there, also when it is a link (whose target may be missing).
+bool Present(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// Makes a creation or removal in the folder of path durable.
+void SyncFolderOf(const QString& path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 } // namespace
@@ -56,6 +108,12 @@ void objIndexFile::SetDirty(bool value)
 bool objIndexFile::SetDirect(bool direct)
 {
     std::lock_guard lock(m_mutex);
+    // Memory mode writes only at Flush: a journal of direct mode is folded first,
+    // so the file alone holds the index while memory runs ahead of it.
+    if (!direct && m_direct && m_journalOpen && (!StoreAccessAllowed() || !WriteFile())) {
+        Log(m_alias + QStringLiteral(": wijzigingen niet opgeslagen, modus niet gewisseld"));
+        return false;
+    }
     m_direct = direct;
     return true;
 }
@@ -90,7 +148,21 @@ bool objIndexFile::Init(const QString& path, const QString& alias)
         ShowError(Vertaal(QStringLiteral("Initialisatie bestand")) + u' ' + m_fileName + u' ' +
                   Vertaal(QStringLiteral("is niet gelukt")));
         return false;
+    } else {
+        // A journal is replayed or dropped by Read, which knows the file it
+        // names; a link or other non-file in its place is never ours and goes.
+        const QString journal = JournalPath(m_fileName);
+        const QFileInfo info(journal);
+        if (info.isSymLink() || (info.exists() && !info.isFile())) {
+            const QString text = m_alias + QStringLiteral(": journaal ") + journal +
+                                 QStringLiteral(" is geen gewoon bestand en is verwijderd");
+            DeveloperLogError(text);
+            Log(text);
+            DeleteFileLogged(journal);
+        }
     }
+    m_journalOpen = false;
+    m_memoryAhead = false;
     return ConfirmMemberFile(m_fileName, m_alias);
 }
 
@@ -104,6 +176,10 @@ bool objIndexFile::Create(const QString& path)
 std::uint32_t objIndexFile::Size()
 {
     std::lock_guard lock(m_mutex);
+    // File and journal together hold the index: its size is the folded one.
+    if (m_journalOpen)
+        return static_cast<std::uint32_t>(std::min<std::uint64_t>(
+            HeaderSize + std::uint64_t{m_count} * m_entrySize, std::numeric_limits<std::uint32_t>::max()));
     if (m_fileName.isEmpty() || !QFileInfo::exists(m_fileName)) return 0;
     try {
         StwFileStream stream(m_fileName, StwOpenMode::Read);
@@ -134,6 +210,8 @@ bool objIndexFile::Read()
 {
     std::lock_guard lock(m_mutex);
     Release();
+    m_journalOpen = false;
+    m_memoryAhead = false;
     if (m_fileName.isEmpty()) return true; // not bound: nothing to read
     // Size and entries come from one opening: the file may be replaced by a
     // rewrite at any moment, and each opening sees one whole version.
@@ -176,20 +254,34 @@ bool objIndexFile::Read()
         QThread::msleep(2);
     }
     const qint64 size = stream.Size();
-    if (size == 0) return true;
+    QByteArray fileHeader; // the first bytes of the file, for the journal's check
     try {
-        char header[HeaderSize];
-        if (size < HeaderSize || stream.Read(header, HeaderSize) < HeaderSize)
-            throw StwError(QStringLiteral("Kan informatie van bestand ") + m_alias +
-                           QStringLiteral(" niet lezen"));
-        const std::uint64_t count = std::uint64_t(size - HeaderSize) / m_entrySize;
-        if (count == 0) return true;
-        const std::uint64_t bytes = count * m_entrySize;
-        if (FitsBlock(bytes)) m_entries = MemNew(static_cast<std::int32_t>(bytes));
-        if (!m_entries) return false;
-        m_count = static_cast<std::uint32_t>(count);
-        if (stream.Read(m_entries, static_cast<qint64>(bytes)) < static_cast<qint64>(bytes))
-            throw StwError(QStringLiteral("Kan bestand  ") + m_alias + QStringLiteral(" niet lezen"));
+        if (size > 0) {
+            char header[HeaderSize];
+            if (size < HeaderSize || stream.Read(header, HeaderSize) < HeaderSize)
+                throw StwError(QStringLiteral("Kan informatie van bestand ") + m_alias +
+                               QStringLiteral(" niet lezen"));
+            fileHeader = QByteArray(header, HeaderSize);
+            const std::uint64_t count = std::uint64_t(size - HeaderSize) / m_entrySize;
+            const std::uint64_t bytes = count * m_entrySize;
+            if (count > 0) {
+                if (FitsBlock(bytes)) m_entries = MemNew(static_cast<std::int32_t>(bytes));
+                if (!m_entries) return false;
+                m_count = static_cast<std::uint32_t>(count);
+                if (stream.Read(m_entries, static_cast<qint64>(bytes)) < static_cast<qint64>(bytes))
+                    throw StwError(QStringLiteral("Kan bestand  ") + m_alias + QStringLiteral(" niet lezen"));
+            }
+            // Bytes behind the last whole entry, or a header that is not the
+            // zero header WriteFile writes, are not in memory: the next change
+            // rewrites the file whole, since a journal names the file as
+            // WriteFile would write it.
+            if (static_cast<std::uint64_t>(size) != HeaderSize + bytes ||
+                fileHeader != QByteArray(HeaderSize, '\0'))
+                m_memoryAhead = true;
+        } else {
+            // An empty file (as Create leaves it) has no header yet: likewise.
+            m_memoryAhead = true;
+        }
     } catch (const StwError& e) {
         // The reason goes to both logs; the caller tells the user which file
         // could not be read.
@@ -198,6 +290,9 @@ bool objIndexFile::Read()
         Release();
         return false;
     }
+    stream.Close();
+    const bool hadJournal = Present(JournalPath(m_fileName));
+    const std::uint32_t replayed = hadJournal ? ReplayJournal(fileHeader) : 0;
     // Every search trusts the order; an index put out of order (by hand, by
     // another program, by a damaged disk) would hide entries from them.
     if (!IsOrdered()) {
@@ -206,7 +301,132 @@ bool objIndexFile::Read()
         DeveloperLogError(text);
         Log(text);
     }
+    // The tree's writer folds what it replayed at once, so that the file alone
+    // holds the index again; a reader leaves the journal to the writer.
+    if (hadJournal && m_repairsCompanions && m_direct && StoreAccessAllowed()) {
+        if (replayed > 0 ? !WriteFile() : !RemoveJournal())
+            DeveloperLogError(m_alias + QStringLiteral(": journaal niet in het indexbestand verwerkt"));
+    }
     return true;
+}
+
+std::uint32_t objIndexFile::MemoryCrc() const
+{
+    // The file as WriteFile writes it: the zero header, then the entries.
+    const char header[HeaderSize] = {};
+    std::uint32_t crc = Crc(0, header, HeaderSize);
+    if (m_entries && m_count > 0) crc = Crc(crc, m_entries, std::size_t{m_count} * m_entrySize);
+    return crc;
+}
+
+std::uint32_t objIndexFile::ReplayJournal(const QByteArray& fileHeader)
+{
+    const QString path = JournalPath(m_fileName);
+    const auto report = [&](const QString& what, bool fault) {
+        const QString text = m_alias + QStringLiteral(": journaal ") + path + u' ' + what;
+        if (fault) DeveloperLogError(text);
+        Log(text);
+    };
+    QByteArray journal;
+    {
+        StwFileStream in;
+        QElapsedTimer waited;
+        waited.start();
+        // A writer holds the journal for the moment of one append.
+        while (!in.TryOpen(path, StwOpenMode::Read)) {
+            if (!Present(path)) return 0; // folded meanwhile: the file read is whole
+            if (waited.elapsed() >= kRewriteWaitMs) {
+                report(QStringLiteral("kan niet worden gelezen en is niet toegepast"), true);
+                return 0;
+            }
+            QThread::msleep(2);
+        }
+        try {
+            if (in.Size() > kJournalMaxBytes) {
+                report(QStringLiteral("is te groot en is genegeerd"), true);
+                return 0;
+            }
+            journal = in.ReadAll();
+        } catch (const StwError& e) {
+            DeveloperLogException(QStringLiteral("objIndexFile::ReplayJournal"), e);
+            report(QStringLiteral("kan niet worden gelezen en is niet toegepast"), true);
+            return 0;
+        }
+    }
+    const char* data = journal.constData();
+    if (journal.size() < kJournalHeaderSize || std::memcmp(data, kJournalMagic, 8) != 0 ||
+        GetLe32(data + 28) != Crc(0, data, 28) || GetLe32(data + 8) != m_entrySize) {
+        report(QStringLiteral("is onleesbaar en is genegeerd"), true);
+        return 0;
+    }
+    const std::uint64_t fileSize = fileHeader.isEmpty() ? 0 : HeaderSize + std::uint64_t{m_count} * m_entrySize;
+    const std::uint32_t fileCrc = fileHeader.isEmpty()
+                                      ? Crc(0, nullptr, 0)
+                                      : (m_entries && m_count > 0
+                                             ? Crc(Crc(0, fileHeader.constData(), HeaderSize), m_entries,
+                                                   std::size_t{m_count} * m_entrySize)
+                                             : Crc(0, fileHeader.constData(), HeaderSize));
+    if (qFromLittleEndian<std::uint64_t>(data + 16) != fileSize || GetLe32(data + 24) != fileCrc) {
+        // Left by a fold that published its file but was stopped before it
+        // removed the journal: the file already holds every change.
+        report(QStringLiteral("hoort bij een andere versie van het indexbestand en is genegeerd"), false);
+        return 0;
+    }
+    const std::uint32_t seed = GetLe32(data + 28);
+    std::int64_t at = kJournalHeaderSize;
+    std::uint32_t applied = 0;
+    bool whole = true;
+    while (at < journal.size()) {
+        const char* record = data + at;
+        const std::int64_t left = journal.size() - at;
+        if (left < kRecordHeadSize + 4) {
+            whole = false;
+            break;
+        }
+        const std::uint32_t kind = GetLe32(record);
+        const std::uint32_t position = GetLe32(record + 4);
+        const std::uint32_t count = GetLe32(record + 8);
+        const std::uint32_t sequence = GetLe32(record + 12);
+        const std::uint64_t payload =
+            kind == static_cast<std::uint32_t>(JournalKind::Insert) ? std::uint64_t{count} * m_entrySize : 0;
+        const std::uint64_t length = kRecordHeadSize + payload + 4;
+        if (length > static_cast<std::uint64_t>(left) ||
+            GetLe32(record + kRecordHeadSize + payload) != Crc(seed, record, kRecordHeadSize + payload) ||
+            sequence != applied || count == 0) {
+            whole = false;
+            break;
+        }
+        bool fits = false;
+        if (kind == static_cast<std::uint32_t>(JournalKind::Insert) && position <= m_count) {
+            fits = true;
+            for (std::uint32_t i = 0; i < count && fits; ++i) {
+                fits = ArrayInsert(m_entries, static_cast<std::int32_t>(position + i),
+                                   static_cast<std::int32_t>(m_count), static_cast<std::int32_t>(m_entrySize));
+                if (!fits) break;
+                m_copy(static_cast<char*>(m_entries) + std::size_t{position + i} * m_entrySize,
+                       record + kRecordHeadSize + std::size_t{i} * m_entrySize, true);
+                ++m_count;
+            }
+        } else if (kind == static_cast<std::uint32_t>(JournalKind::Remove) &&
+                   std::uint64_t{position} + count <= m_count) {
+            fits = RemoveRaw(static_cast<std::int32_t>(position), static_cast<std::int32_t>(position + count));
+        }
+        if (!fits) {
+            whole = false;
+            break;
+        }
+        ++applied;
+        at += static_cast<std::int64_t>(length);
+    }
+    // File and memory differ by what was applied.
+    if (applied > 0) m_memoryAhead = true;
+    if (whole)
+        report(QStringLiteral("toegepast (") + QString::number(applied) + QStringLiteral(" wijzigingen)"), false);
+    else
+        report(QStringLiteral("is afgebroken of beschadigd: ") + QString::number(applied) +
+                   QStringLiteral(" wijzigingen toegepast, de rest genegeerd"),
+               true);
+    return applied;
 }
 
 // ---- writing
@@ -253,6 +473,20 @@ bool objIndexFile::WriteFile()
         ok = false;
     }
     file.reset(); // an uncommitted temporary file goes with it
+    if (ok) {
+        // The file holds the whole array: a journal beside it is folded in (and
+        // names an earlier file, so Read would drop it anyway).
+        Step("fold-published");
+        m_journalOpen = false;
+        m_memoryAhead = false;
+        if (!RemoveJournal()) {
+            const QString text = m_alias + QStringLiteral(": journaal ") + JournalPath(m_fileName) +
+                                 QStringLiteral(" kan niet worden verwijderd");
+            DeveloperLogError(text);
+            Log(text);
+        }
+        Step("fold-done");
+    }
 
     MarkChanged(true);
     SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
@@ -263,6 +497,175 @@ bool objIndexFile::WriteFile()
         DeleteFileLogged(old);
     }
     return ok;
+}
+
+void objIndexFile::Step(const char* name)
+{
+    if (m_faults.step) m_faults.step(name);
+}
+
+bool objIndexFile::RemoveJournal()
+{
+    const QString path = JournalPath(m_fileName);
+    if (!Present(path)) return true;
+    if (!DeleteFileLogged(path)) {
+        // Emptied, it is no journal any more (no header): Read drops it.
+        StwFileStream stream;
+        SetFileAttributesLogged(path, FILE_ATTRIBUTE_NORMAL);
+        if (!stream.TryOpen(path, StwOpenMode::Write)) return false;
+        try {
+            stream.SetSize(0);
+            stream.Sync();
+        } catch (const StwError& e) {
+            DeveloperLogException(QStringLiteral("objIndexFile::RemoveJournal"), e);
+            return false;
+        }
+        return true;
+    }
+    SyncFolderOf(path);
+    return true;
+}
+
+bool objIndexFile::StartJournal()
+{
+    const QString path = JournalPath(m_fileName);
+    if (m_faults.failJournal) return false;
+    // Marked before the first record exists: the opening's test for unsaved
+    // work reads the archive mark of the member files.
+    if (!ArchiveBitOf(m_fileName) &&
+        !SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE))
+        return false;
+    QByteArray header(kJournalMagic, 8);
+    PutLe32(header, m_entrySize);
+    PutLe32(header, 0);
+    char size[8];
+    qToLittleEndian<std::uint64_t>(HeaderSize + std::uint64_t{m_count} * m_entrySize, size);
+    header.append(size, 8);
+    PutLe32(header, MemoryCrc());
+    PutLe32(header, Crc(0, header.constData(), 28));
+    Step("journal-create");
+    StwFileStream stream;
+    if (!stream.TryOpen(path, StwOpenMode::CreateNew)) {
+        DeveloperLogError(m_alias + QStringLiteral(": journaal ") + path + QStringLiteral(" niet gemaakt"));
+        return false;
+    }
+    try {
+        std::int64_t n = header.size();
+        if (m_faults.journalBudget >= 0) {
+            n = std::min(n, m_faults.journalBudget);
+            m_faults.journalBudget -= n;
+        }
+        if (n > 0) stream.Write(header.constData(), n);
+        if (n < header.size())
+            throw StwError(QStringLiteral("Schrijven van journaal niet gelukt voor ") + m_alias);
+        stream.Sync();
+    } catch (const StwError& e) {
+        DeveloperLogException(QStringLiteral("objIndexFile::StartJournal"), e);
+        stream.Close();
+        DeleteFileLogged(path);
+        return false;
+    }
+    stream.Close();
+    SyncFolderOf(path);
+    Step("journal-created");
+    m_journalOpen = true;
+    m_journalBytes = kJournalHeaderSize;
+    m_journalRecords = 0;
+    return true;
+}
+
+bool objIndexFile::AppendJournal(JournalKind kind, std::uint32_t position, std::uint32_t count,
+                                 const void* entries)
+{
+    const QString path = JournalPath(m_fileName);
+    QByteArray record;
+    const std::size_t payload = kind == JournalKind::Insert ? std::size_t{count} * m_entrySize : 0;
+    record.reserve(static_cast<qsizetype>(kRecordHeadSize + payload + 4));
+    PutLe32(record, static_cast<std::uint32_t>(kind));
+    PutLe32(record, position);
+    PutLe32(record, count);
+    PutLe32(record, m_journalRecords);
+    if (payload > 0) record.append(static_cast<const char*>(entries), static_cast<qsizetype>(payload));
+    // The header's CRC starts each record's, so no record of another journal fits.
+    char header[kJournalHeaderSize];
+    std::uint32_t seed = 0;
+    StwFileStream stream;
+    try {
+        if (!ArchiveBitOf(m_fileName))
+            SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+        stream.Open(path, StwOpenMode::Write);
+        // Only our own journal, as long as we left it, is appended to.
+        if (stream.Size() != m_journalBytes || stream.Read(header, kJournalHeaderSize) < kJournalHeaderSize)
+            throw StwError(QStringLiteral("Journaal is gewijzigd: ") + path);
+        seed = GetLe32(header + 28);
+        PutLe32(record, Crc(seed, record.constData(), static_cast<std::size_t>(record.size())));
+        stream.Seek(m_journalBytes);
+        Step("record-write");
+        std::int64_t n = record.size();
+        if (m_faults.journalBudget >= 0) {
+            n = std::min(n, m_faults.journalBudget);
+            m_faults.journalBudget -= n;
+        }
+        if (n > 0) stream.Write(record.constData(), n);
+        if (n < record.size())
+            throw StwError(QStringLiteral("Schrijven van journaal niet gelukt voor ") + m_alias);
+        Step("record-written");
+        stream.Sync();
+        Step("record-synced");
+    } catch (const StwError& e) {
+        DeveloperLogException(QStringLiteral("objIndexFile::AppendJournal"), e);
+        // What went out of this record is cut away again; either way this
+        // journal is not appended to any more.
+        if (stream.IsOpen()) {
+            try {
+                stream.SetSize(m_journalBytes);
+                stream.Sync();
+            } catch (const StwError& cut) {
+                DeveloperLogException(QStringLiteral("objIndexFile::AppendJournal"), cut);
+            }
+        }
+        // Memory holds what file and journal held before this change, which the
+        // file alone does not: the next write is a whole one.
+        m_journalOpen = false;
+        m_memoryAhead = true;
+        return false;
+    }
+    m_journalBytes += record.size();
+    ++m_journalRecords;
+    TestLog(m_alias + QStringLiteral(": journaal"));
+    return true;
+}
+
+objIndexFile::ChangeWay objIndexFile::PrepareChange()
+{
+    if (!m_direct) return ChangeWay::Memory;
+    if (m_memoryAhead || m_fileName.isEmpty()) return ChangeWay::Rewrite;
+    if (m_journalOpen) return ChangeWay::Journal;
+    // A journal left from before (replayed, stale) goes before a new one starts.
+    if (!RemoveJournal()) return ChangeWay::Rewrite;
+    return StartJournal() ? ChangeWay::Journal : ChangeWay::Rewrite;
+}
+
+void objIndexFile::FoldWhenDue()
+{
+    const std::uint32_t records = m_faults.foldRecords ? m_faults.foldRecords : kJournalFoldRecords;
+    if (m_journalRecords < records && m_journalBytes < kJournalFoldBytes) return;
+    if (!WriteFile())
+        DeveloperLogError(m_alias + QStringLiteral(": journaal niet in het indexbestand verwerkt; het blijft staan"));
+}
+
+bool objIndexFile::FoldJournal()
+{
+    std::lock_guard lock(m_mutex);
+    if (!StoreAccessAllowed()) return false;
+    if (!m_journalOpen && (m_fileName.isEmpty() || !Present(JournalPath(m_fileName)))) return true;
+    return WriteFile();
+}
+
+bool objIndexFile::HasJournal()
+{
+    std::lock_guard lock(m_mutex);
+    return !m_fileName.isEmpty() && Present(JournalPath(m_fileName));
 }
 
 QString objIndexFile::RewriteRefusal() const
@@ -294,6 +697,13 @@ bool objIndexFile::Flush()
 void objIndexFile::Close()
 {
     std::lock_guard lock(m_mutex);
+    // The journal of direct mode is folded, so the file alone holds the index.
+    // When that is refused or fails, the journal stays: it holds the changes
+    // and the next Read replays it.
+    if (m_journalOpen && (!StoreAccessAllowed() || !WriteFile()))
+        DeveloperLogError(m_alias + QStringLiteral(": journaal bij sluiten niet verwerkt; het blijft staan"));
+    m_journalOpen = false;
+    m_memoryAhead = false;
     // No stream stays open between operations, so the file and its attributes
     // are left as they are.
     Release();
@@ -344,6 +754,12 @@ void* objIndexFile::EntryAt(std::uint32_t position)
 
 std::int32_t objIndexFile::InsertEntry(const void* entry, IndexKeyCompare compare)
 {
+    m_memoryAhead = true;
+    return InsertRaw(entry, compare);
+}
+
+std::int32_t objIndexFile::InsertRaw(const void* entry, IndexKeyCompare compare)
+{
     std::int32_t position = 0;
     if (m_entries && m_count > 0)
         BinarySearch(entry, position, m_entries, static_cast<std::int32_t>(m_entrySize),
@@ -359,6 +775,12 @@ std::int32_t objIndexFile::InsertEntry(const void* entry, IndexKeyCompare compar
 }
 
 bool objIndexFile::RemoveEntries(std::int32_t first, std::int32_t end)
+{
+    m_memoryAhead = true;
+    return RemoveRaw(first, end);
+}
+
+bool objIndexFile::RemoveRaw(std::int32_t first, std::int32_t end)
 {
     if (!m_entries || first < 0 || first >= static_cast<std::int32_t>(m_count) || end < first ||
         end > static_cast<std::int32_t>(m_count))
@@ -398,11 +820,20 @@ void objIndexFile::AddEntry(const void* entry, std::int32_t& result, IndexKeyCom
     std::lock_guard lock(m_mutex);
     result = -1;
     if (!StoreAccessAllowed()) return;
-    const std::int32_t position = InsertEntry(entry, compare);
+    const ChangeWay way = PrepareChange();
+    const std::int32_t position = InsertRaw(entry, compare);
     if (position < 0) return;
-    if (!Write(false)) {
-        // The file still holds the index without the entry; so does memory.
-        RemoveEntries(position, position + 1);
+    const void* stored = static_cast<const char*>(m_entries) + std::size_t(position) * m_entrySize;
+    if (way == ChangeWay::Memory) {
+        m_memoryAhead = true;
+    } else if (way == ChangeWay::Journal &&
+               AppendJournal(JournalKind::Insert, static_cast<std::uint32_t>(position), 1, stored)) {
+        MarkChanged(true);
+        FoldWhenDue();
+    } else if (!WriteFile()) {
+        // The file (with its journal) still holds the index without the entry;
+        // so does memory.
+        RemoveRaw(position, position + 1);
         return;
     }
     result = position;
@@ -425,6 +856,7 @@ bool objIndexFile::AddAllEntries(const void* entries, std::uint32_t n)
     for (std::uint32_t i = 0; i < n; ++i)
         m_copy(target + std::size_t{i} * m_entrySize, source + std::size_t{i} * m_entrySize, true);
     m_count = static_cast<std::uint32_t>(total);
+    m_memoryAhead = true;
     Sort();
     if (Write(false)) return true;
     ReplaceAll(before, countBefore);
@@ -459,6 +891,7 @@ bool objIndexFile::AppendEntry(const void* entry)
     }
     m_copy(static_cast<char*>(m_entries) + used, entry, true);
     ++m_count;
+    m_memoryAhead = true;
     return true;
 }
 
@@ -483,12 +916,14 @@ void objIndexFile::AddAtEntry(const void* entry, std::int32_t position)
         throw StwError(text);
     }
     m_copy(static_cast<char*>(m_entries) + std::size_t(position) * m_entrySize, entry, false);
+    m_memoryAhead = true;
 }
 
 bool objIndexFile::SetCount(std::uint32_t n)
 {
     std::lock_guard lock(m_mutex);
     if (n == m_count) return true;
+    m_memoryAhead = true;
     if (n == 0) {
         Release();
         return true;
@@ -518,12 +953,25 @@ bool objIndexFile::Delete(std::int32_t first, std::int32_t end, bool write)
     if (!m_entries || first < 0 || first >= static_cast<std::int32_t>(m_count) || end < first ||
         end > static_cast<std::int32_t>(m_count))
         return false;
+    if (!write) return RemoveEntries(first, end); // the caller writes later
+    if (end == first) return true;                 // nothing to change or write
+    const ChangeWay way = PrepareChange();
     const auto* from = static_cast<const char*>(m_entries) + std::size_t(first) * m_entrySize;
-    const std::vector<char> removed =
-        write ? std::vector<char>(from, from + std::size_t(end - first) * m_entrySize) : std::vector<char>();
-    if (!RemoveEntries(first, end)) return false;
-    if (!write || Write(false)) return true;
-    // The file still holds the removed entries; so does memory again.
+    const std::vector<char> removed(from, from + std::size_t(end - first) * m_entrySize);
+    if (!RemoveRaw(first, end)) return false;
+    if (way == ChangeWay::Memory) {
+        m_memoryAhead = true;
+        return true;
+    }
+    if (way == ChangeWay::Journal && AppendJournal(JournalKind::Remove, static_cast<std::uint32_t>(first),
+                                                   static_cast<std::uint32_t>(end - first), nullptr)) {
+        MarkChanged(true);
+        FoldWhenDue();
+        return true;
+    }
+    if (WriteFile()) return true;
+    // The file (with its journal) still holds the removed entries; so does
+    // memory again.
     RestoreRange(first, removed);
     return false;
 }
@@ -550,6 +998,7 @@ void objIndexFile::Sort(IndexEntryCompare compare)
 {
     std::lock_guard lock(m_mutex);
     if (m_count < 2) return;
+    m_memoryAhead = true;
     QuickSort(0, static_cast<std::int32_t>(m_count), compare.function, compare.owner, m_swapEntries.function,
               m_swapEntries.owner, m_entries);
 }

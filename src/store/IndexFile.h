@@ -1,17 +1,24 @@
 #pragma once
 // A sorted index file: 20 zero header bytes, then fixed-size entries stored as
 // their in-memory image. The whole file lives in memory while the tree is open;
-// searches run on the array, and every change rewrites the whole file, at once in
-// direct mode or at the next Flush in memory mode.
+// searches run on the array.
 //
-// The order is the owner's: it hands over three callbacks bound to itself
-// (compare a key with an entry, compare two entries by position, swap two
-// entries) and every search and sort goes through them. objIndexFile does the
-// work on bytes; IndexFile<T> gives it the entry type.
+// Writing. A whole rewrite writes the new index into a synced temporary file and
+// renames it over the previous one, so a crash leaves the previous index or the
+// new one, never a short one, and a reader in another process finds a whole
+// index at every moment. In direct mode a single change (Add, AddOwn, Delete,
+// DeleteKey with write) does not rewrite the file: it appends one small record to
+// the journal beside it (the file's name + "jnl") and syncs it. The journal
+// names the size and CRC-32 of the index file it applies to, so a journal left
+// beside a file that was rewritten since is recognised and dropped. Once the
+// journal holds kJournalFoldRecords records or kJournalFoldBytes bytes, and at
+// Flush, FoldJournal, Close, a switch to memory mode and the writer's Read, it is
+// folded: the index is rewritten whole (as above) and the journal removed. Read
+// replays a journal that fits the file, up to its last whole record. Every other
+// change (bulk filling, the link files' compound edits, Write) rewrites whole as
+// before. While a journal exists the index file is marked changed (archive), as
+// every write of the store marks it.
 //
-// A rewrite writes the new index into a synced temporary file and renames it over
-// the previous one, so a crash leaves the previous index or the new one, never a
-// short one, and a reader in another process finds a whole index at every moment.
 // An "old" companion comes only from earlier program versions, which moved the
 // file aside first: the tree's writer (SetRepairsCompanions) settles it in Init;
 // a reader takes a missing file beside "old" for a rewrite in progress and waits
@@ -25,6 +32,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <type_traits>
@@ -85,6 +93,13 @@ class objIndexFile : public MemberFile
 {
 public:
     static constexpr std::uint32_t HeaderSize = 20;
+    // When a journal is folded into the index file (whichever comes first).
+    static constexpr std::uint32_t kJournalFoldRecords = 256;
+    static constexpr std::int64_t kJournalFoldBytes = 1 << 20;
+    // A journal longer than this cannot be one of ours: it is not replayed.
+    static constexpr std::int64_t kJournalMaxBytes = 64 << 20;
+    // The journal's name beside the index file.
+    static QString JournalPath(const QString& indexPath) { return indexPath + QStringLiteral("jnl"); }
 
     ~objIndexFile() override;
     objIndexFile(const objIndexFile&) = delete;
@@ -96,8 +111,15 @@ public:
     // nothing; the next change writes it all.
     [[nodiscard]] bool SetDirect(bool direct) override;
     void Close() override;
-    // Write(true): true when the file holds the array.
+    // Write(true): true when the file holds the array (the journal folded in).
     [[nodiscard]] bool Flush() override;
+    // Folds a journal of single changes into the index file, so that the file
+    // alone holds the whole index (call before the tree is packed); rewrites
+    // nothing when there is no journal. False when refused by the store guard or
+    // when the rewrite failed: the journal then stays and still holds the changes.
+    [[nodiscard]] bool FoldJournal();
+    // True while a journal of this index exists beside the file.
+    bool HasJournal();
 
     // Binds the names. The tree's writer puts back an "old" companion that an
     // interrupted rewrite left in place of the file, or deletes it when the file
@@ -111,7 +133,10 @@ public:
     // was there or none could be made.
     static bool Create(const QString& path);
 
-    // Loads the whole file, size and entries from one opening. False, with the
+    // Loads the whole file, size and entries from one opening, and replays a
+    // journal that names this file up to its last whole record (a journal of
+    // another version of the file, or a damaged one, is dropped with a log
+    // line); the tree's writer then folds it in at once. False, with the
     // index empty and the reason in the logs, when the array cannot be allocated,
     // the file cannot be read whole (shorter than its header, cut inside the
     // entries) or is missing (beside an "old" companion after a brief wait for a
@@ -141,9 +166,11 @@ public:
     // the index. False, with nothing changed, when the memory cannot be had.
     bool SetCount(std::uint32_t n);
 
-    // Removes one entry, or the entries first..end-1; with write, rewrites the
-    // file. False when refused, out of range, or when the rewrite failed (the
-    // entries are then back in place, so memory and file still agree).
+    // Removes one entry, or the entries first..end-1; with write, in direct mode
+    // one journal record (or a whole rewrite, see the top). An empty range
+    // changes and writes nothing. False when refused, out of range, or when the
+    // write failed (the entries are then back in place, so memory and file
+    // still agree).
     bool Delete(std::int32_t position, bool write);
     bool Delete(std::int32_t first, std::int32_t end, bool write);
     bool DeleteKey(const void* key, bool write) { return Delete(Find(key), write); }
@@ -170,10 +197,19 @@ public:
 
     // For the tests of this folder: faults injected into the rewrite. A budget is
     // the number of bytes that may still be written (-1: no limit).
+    // journalBudget limits the bytes written to the journal the same way;
+    // failJournal makes the journal's creation fail; foldRecords replaces
+    // kJournalFoldRecords (0: the default). step, when set, is called at each
+    // step of a journaled change and of a fold, named, so that a test can stop
+    // the process there.
     struct TestFaults
     {
         std::int64_t writeBudget = -1;
         bool failCreate = false;
+        std::int64_t journalBudget = -1;
+        bool failJournal = false;
+        std::uint32_t foldRecords = 0;
+        std::function<void(const char* step)> step;
     };
     void SetTestFaults(TestFaults faults);
 
@@ -203,9 +239,40 @@ protected:
     IndexKeyCompare OwnKeyCompare() const { return m_compareKey; }
 
 private:
+    enum class JournalKind : std::uint32_t
+    {
+        Insert = 1,
+        Remove = 2,
+    };
+    enum class ChangeWay
+    {
+        Memory,  // memory mode: nothing is written
+        Journal, // one record appended to the journal
+        Rewrite, // the whole file rewritten
+    };
+
     void Release();
     bool IsOrdered();
     bool WriteFile();
+    void Step(const char* name);
+    // How a single change of direct or memory mode is written; starts a journal
+    // when none is open and memory matches the file.
+    ChangeWay PrepareChange();
+    bool StartJournal();
+    bool AppendJournal(JournalKind kind, std::uint32_t position, std::uint32_t count, const void* entries);
+    // After a journaled change: folds when the journal is long enough. A failed
+    // fold is logged only: the journal still holds every change.
+    void FoldWhenDue();
+    // Removes a journal beside the file (stale, replayed or folded); false when
+    // it is still there.
+    bool RemoveJournal();
+    // Applies the journal beside the file to the array just read; the number of
+    // records applied.
+    std::uint32_t ReplayJournal(const QByteArray& fileHeader);
+    std::uint32_t MemoryCrc() const;
+    // Raw edits without marking memory as ahead of the file.
+    std::int32_t InsertRaw(const void* entry, IndexKeyCompare compare);
+    bool RemoveRaw(std::int32_t first, std::int32_t end);
     QString RewriteRefusal() const;
     // Logs and shows that the file is being rewritten by another program.
     void RefuseDuringRewrite() const;
@@ -219,6 +286,16 @@ private:
     IndexEntryCompare m_compareEntries;
     IndexEntrySwap m_swapEntries;
     TestFaults m_faults;
+
+    // The journal this object appends to: it exists, names the index file as it
+    // is on disk, and file plus journal hold the array.
+    bool m_journalOpen = false;
+    std::int64_t m_journalBytes = 0;
+    std::uint32_t m_journalRecords = 0;
+    // The array differs from file plus journal (bulk filling, compound edits,
+    // a repaired order, an undo that could not be written): the next change
+    // rewrites the whole file.
+    bool m_memoryAhead = false;
 };
 
 template <class T> class JoinFile;
@@ -261,9 +338,10 @@ public:
         return static_cast<const T*>(Entries())[position];
     }
 
-    // Inserts the entry in front of its equal entries and writes (not forced).
-    // The position, or -1 when refused, out of memory or when the write failed
-    // (the entry is then taken out again).
+    // Inserts the entry in front of its equal entries and writes (not forced):
+    // in direct mode one journal record (or a whole rewrite, see the top). The
+    // position, or -1 when refused, out of memory or when the write failed (the
+    // entry is then taken out again).
     std::int32_t Add(const T& entry, IndexKeyCompare compare)
     {
         std::int32_t result = -1;

@@ -97,6 +97,7 @@ TEST_F(IndexBulk, BulkFillEqualsOneAddPerEntryAndWritesOnce)
         for (const Item& e : items)
             ASSERT_GE(one.AddOwn(e), 0);
         const std::vector<Item> expected = Items();
+        ASSERT_TRUE(one.FoldJournal());
         const QByteArray bytes = ReadFileBytes(path);
 
         IndexFile<Item>& bulk = Load(start);

@@ -62,6 +62,7 @@ protected:
     // An index in the given mode over a file holding the items (in that order).
     void Load(const std::vector<Item>& items, bool direct = true)
     {
+        index.reset(); // closing folds its journal into the file it had
         path = PutFile("t_gri.qdt", Image(items));
         index =
             std::make_unique<IndexFile<Item>>(Key(), BindEntryCompare<&CountingOwner::CompareEntries>(&owner),
@@ -86,6 +87,14 @@ protected:
         return out;
     }
     int WritesLogged(const LogCapture& log) { return BareLines(log).count("Groep index: write"); }
+    int JournalRecordsLogged(const LogCapture& log) { return BareLines(log).count("Groep index: journaal"); }
+    // The file once the journal of single changes is folded into it.
+    QByteArray Folded()
+    {
+        EXPECT_TRUE(index->FoldJournal());
+        EXPECT_FALSE(index->HasJournal());
+        return ReadFileBytes(path);
+    }
 
     CountingOwner owner;
     std::unique_ptr<IndexFile<Item>> index;
@@ -147,7 +156,8 @@ TEST_F(IndexEdit, AddGoesInFrontOfItsRunAndWrites)
     Load(kRun);
     EXPECT_EQ(index->AddOwn(Item{3, 9}), 1);
     EXPECT_EQ(Items(), (std::vector<Item>{{1, 0}, {3, 9}, {3, 1}, {3, 2}, {3, 3}, {5, 4}}));
-    EXPECT_EQ(ReadFileBytes(path), Image(Items()));
+    EXPECT_TRUE(index->HasJournal());
+    EXPECT_EQ(Folded(), Image(Items()));
     EXPECT_EQ(index->Add(Item{6, 6}, Key()), 6);
     EXPECT_EQ(index->Add(Item{0, 0}, Key()), 0);
     EXPECT_EQ(Keys(), (std::vector<std::uint32_t>{0, 1, 3, 3, 3, 3, 5, 6}));
@@ -158,7 +168,7 @@ TEST_F(IndexEdit, AddToAnEmptyIndexMakesTheArray)
     Load({});
     EXPECT_EQ(index->AddOwn(Item{4, 4}), 0);
     EXPECT_EQ(index->Count(), 1u);
-    EXPECT_EQ(ReadFileBytes(path), Image({{4, 4}}));
+    EXPECT_EQ(Folded(), Image({{4, 4}}));
 }
 
 TEST_F(IndexEdit, AddAllSortsOnceAndWritesOnce)
@@ -209,7 +219,9 @@ TEST_F(IndexEdit, DeleteByPosition)
         LogCapture log;
         EXPECT_EQ(index->Delete(c.position, true), c.result) << c.name;
         EXPECT_EQ(Keys(), c.left) << c.name;
-        EXPECT_EQ(WritesLogged(log), c.result ? 1 : 0) << c.name;
+        // A single change goes to the journal, not into a rewrite.
+        EXPECT_EQ(JournalRecordsLogged(log), c.result ? 1 : 0) << c.name;
+        EXPECT_EQ(WritesLogged(log), 0) << c.name;
         nsStirwen::TestMode = false;
     }
 }
@@ -245,7 +257,7 @@ TEST_F(IndexEdit, DeletingEverythingReleasesAndWrites)
     Load(kRun);
     EXPECT_TRUE(index->Delete(0, 5, true));
     EXPECT_EQ(index->Count(), 0u);
-    EXPECT_EQ(ReadFileBytes(path), QByteArray(20, '\0'));
+    EXPECT_EQ(Folded(), QByteArray(20, '\0'));
     EXPECT_EQ(index->GetPosition(Item{3, 0}, Key()), -1);
 
     Load({{7, 7}});
@@ -285,16 +297,29 @@ TEST_F(IndexEdit, FailedRewriteTakesTheChangeBack)
         {"DeleteRange", [](IndexFile<Item>& i) { return i.Delete(1, 4, true); }},
         {"DeleteAll", [](IndexFile<Item>& i) { return i.Delete(0, 5, true); }},
     };
+    // The journal cannot be made, or its record is cut short; then the
+    // rewrite fails too.
     for (const Case& c : cases) {
         for (const bool failCreate : {true, false}) {
-            Load(kRun);
-            index->SetTestFaults({failCreate ? -1 : 10, failCreate});
-            EXPECT_FALSE(c.change(*index)) << c.name;
-            EXPECT_EQ(Items(), kRun) << c.name;
-            EXPECT_EQ(ReadFileBytes(path), Image(kRun)) << c.name;
-            index->SetTestFaults({});
-            EXPECT_TRUE(c.change(*index)) << c.name;
-            EXPECT_EQ(ReadFileBytes(path), Image(Items())) << c.name;
+            for (const bool journalCut : {false, true}) {
+                Load(kRun);
+                IndexFile<Item>::TestFaults faults;
+                faults.writeBudget = failCreate ? -1 : 10;
+                faults.failCreate = failCreate;
+                faults.failJournal = !journalCut;
+                faults.journalBudget = journalCut ? 40 : -1; // the header and part of a record
+                index->SetTestFaults(faults);
+                EXPECT_FALSE(c.change(*index)) << c.name;
+                EXPECT_EQ(Items(), kRun) << c.name;
+                EXPECT_EQ(ReadFileBytes(path), Image(kRun)) << c.name;
+                index->SetTestFaults({});
+                EXPECT_TRUE(c.change(*index)) << c.name;
+                EXPECT_EQ(Folded(), Image(Items())) << c.name;
+                // Nothing of the failed change comes back on the next opening.
+                const std::vector<Item> now = Items();
+                Load(now);
+                EXPECT_EQ(Items(), now) << c.name;
+            }
         }
     }
 }

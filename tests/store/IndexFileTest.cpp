@@ -391,6 +391,7 @@ TEST_F(IndexFileTest, WriteLaysOutHeaderAndEntriesByteForByte)
 
     index->AddOwn(Entry{0x01020304, 0xA1B2C3D4});
     index->AddOwn(Entry{0x00000002, 0x00000005});
+    ASSERT_TRUE(index->FoldJournal());
     EXPECT_EQ(ReadFileBytes(path), QByteArray(20, '\0') + HexBytes("02 00 00 00 05 00 00 00"
                                                                    "04 03 02 01 D4 C3 B2 A1"));
     EXPECT_EQ(Attributes(path), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
@@ -651,6 +652,7 @@ TEST_F(IndexFileTest, GuardRefusesChangesOfOtherThreadsOnly)
 
     nsStirwen::StoreThreadId = CurrentThreadId();
     EXPECT_EQ(index->AddOwn(Entry{2, 2}), 1);
+    ASSERT_TRUE(index->FoldJournal());
     EXPECT_EQ(ReadFileBytes(path), Image({{1, 1}, {2, 2}, {3, 3}}));
 }
 

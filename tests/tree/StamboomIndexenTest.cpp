@@ -98,6 +98,7 @@ TEST(StamboomIndexenTest, TheTreesIndexFilesKeepTheirOrderOnDisk)
         PutU32(expected, code);
         PutU32(expected, 0);
     }
+    ASSERT_TRUE(boom.HuwelijkIdx.FoldJournal()); // single changes wait in the journal
     EXPECT_EQ(ReadFileBytes(pad), expected);
     const HUWELIJK_IDX gevonden = boom.HuwelijkIdx.Lookup(HUWELIJK_IDX(20));
     EXPECT_EQ(gevonden.Persoon1, 21u);

@@ -1,0 +1,458 @@
+// The journal of single index changes: its bytes, what folding leaves in the
+// index file (the same bytes as a whole rewrite), what a later opening makes of
+// a journal that fits, one left from an earlier file, and a damaged or cut one,
+// the archive mark, and the refusals.
+
+#include "StoreTestSupport.h"
+
+#include "base/nsStirwen.h"
+#include "platform/FileAttributes.h"
+#include "platform/StwThread.h"
+#include "store/IndexFile.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <zlib.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+#pragma pack(push, 1)
+struct Item
+{
+    std::uint32_t key = 0;
+    std::uint32_t tag = 0; // tells equal keys apart; no comparison reads it
+};
+#pragma pack(pop)
+
+bool operator==(const Item& a, const Item& b)
+{
+    return a.key == b.key && a.tag == b.tag;
+}
+
+struct Owner
+{
+    std::int16_t CompareKey(const void* key, const void* entry)
+    {
+        const auto a = static_cast<const Item*>(key)->key, b = static_cast<const Item*>(entry)->key;
+        return a < b ? -1 : (a > b ? 1 : 0);
+    }
+    std::int16_t CompareEntries(std::int32_t i, std::int32_t j, void* entries)
+    {
+        return CompareKey(&static_cast<Item*>(entries)[i], &static_cast<Item*>(entries)[j]);
+    }
+    void Swap(std::int32_t i, std::int32_t j, void* entries)
+    {
+        std::swap(static_cast<Item*>(entries)[i], static_cast<Item*>(entries)[j]);
+    }
+};
+
+QByteArray Image(const std::vector<Item>& items)
+{
+    QByteArray bytes(20, '\0');
+    for (const Item& e : items)
+        bytes += Le32(e.key) + Le32(e.tag);
+    return bytes;
+}
+
+std::uint32_t Crc(const QByteArray& bytes, std::uint32_t seed = 0)
+{
+    return static_cast<std::uint32_t>(
+        crc32(seed, reinterpret_cast<const Bytef*>(bytes.constData()), static_cast<uInt>(bytes.size())));
+}
+
+QByteArray Le64(std::uint64_t value)
+{
+    QByteArray bytes(8, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+class IndexJournal : public StoreFixture
+{
+protected:
+    void TearDown() override
+    {
+        index.reset();
+        StoreFixture::TearDown();
+    }
+    std::unique_ptr<IndexFile<Item>> Make(bool direct = true)
+    {
+        return std::make_unique<IndexFile<Item>>(BindKeyCompare<&Owner::CompareKey>(&owner),
+                                                 BindEntryCompare<&Owner::CompareEntries>(&owner),
+                                                 BindEntrySwap<&Owner::Swap>(&owner), direct);
+    }
+    // The tree's writer over a file holding the items.
+    IndexFile<Item>& Load(const std::vector<Item>& items, bool direct = true)
+    {
+        index.reset();
+        path = PutFile("t_kp.qdt", Image(items));
+        QFile::remove(Journal());
+        return Open(direct);
+    }
+    // The tree's writer over the file as it is.
+    IndexFile<Item>& Open(bool direct = true)
+    {
+        index.reset();
+        index = Make(direct);
+        index->SetRepairsCompanions(true);
+        EXPECT_TRUE(index->Init(path, "Relatie index"));
+        EXPECT_TRUE(index->Read());
+        return *index;
+    }
+    // What another opener (no repairs) reads from file and journal.
+    std::vector<Item> ReadByReader()
+    {
+        auto reader = Make();
+        EXPECT_TRUE(reader->Init(path, "Relatie index"));
+        EXPECT_TRUE(reader->Read());
+        return Items(*reader);
+    }
+    static std::vector<Item> Items(IndexFile<Item>& file)
+    {
+        std::vector<Item> out;
+        for (std::uint32_t i = 0; i < file.Count(); ++i)
+            out.push_back(file[i]);
+        return out;
+    }
+    QString Journal() const { return path + "jnl"; }
+    // Puts bytes in place of a file, also of a read-only one.
+    static void Replace(const QString& file, const QByteArray& bytes)
+    {
+        QFile::remove(file);
+        WriteFileBytes(file, bytes);
+    }
+    // Leaves the journal as it is and drops the index without closing it, as a
+    // process that stopped would.
+    void Abandon()
+    {
+        const bool hadJournal = QFileInfo::exists(Journal());
+        const QByteArray journal = ReadFileBytes(Journal());
+        const QByteArray file = ReadFileBytes(path);
+        index.reset(); // folds
+        Replace(path, file);
+        if (hadJournal) Replace(Journal(), journal);
+    }
+
+    Owner owner;
+    QString path;
+    std::unique_ptr<IndexFile<Item>> index;
+};
+
+// ---- the bytes of the journal
+
+TEST_F(IndexJournal, JournalBytesNameTheFileAndHoldOneRecordPerChange)
+{
+    Load({{1, 1}, {5, 5}});
+    ASSERT_EQ(index->AddOwn(Item{3, 0xA1B2C3D4}), 1);
+    ASSERT_TRUE(index->Delete(0, 2, true));
+
+    const QByteArray file = Image({{1, 1}, {5, 5}});
+    EXPECT_EQ(ReadFileBytes(path), file); // the file itself is untouched
+    QByteArray header = QByteArray("STWIXJ01") + Le32(8) + Le32(0) + Le64(36) + Le32(Crc(file));
+    header += Le32(Crc(header));
+    const std::uint32_t seed = Crc(header.left(28));
+    QByteArray insert = Le32(1) + Le32(1) + Le32(1) + Le32(0) + Le32(3) + Le32(0xA1B2C3D4);
+    insert += Le32(Crc(insert, seed));
+    QByteArray remove = Le32(2) + Le32(0) + Le32(2) + Le32(1);
+    remove += Le32(Crc(remove, seed));
+    EXPECT_EQ(ReadFileBytes(Journal()), header + insert + remove);
+    EXPECT_EQ(index->Size(), 28u); // the size of the folded file
+
+    ASSERT_TRUE(index->FoldJournal());
+    EXPECT_EQ(ReadFileBytes(path), Image({{5, 5}}));
+    EXPECT_FALSE(dir.Exists("bomen/werk/t_kp.qdtjnl"));
+}
+
+// ---- folding equals the whole rewrite
+
+TEST_F(IndexJournal, FoldedFileEqualsTheWholeRewriteOverRandomChanges)
+{
+    for (const std::uint32_t seed : {1u, 2u, 3u, 4u}) {
+        std::mt19937 random(seed);
+        std::vector<Item> start;
+        for (std::uint32_t i = 0; i < 40; ++i)
+            start.push_back({static_cast<std::uint32_t>(random() % 30), i});
+        std::sort(start.begin(), start.end(), [](const Item& a, const Item& b) { return a.key < b.key; });
+
+        // The reference rewrites the whole file on every change, as memory mode
+        // and a flush do.
+        const QString refPath = PutFile("ref_kp.qdt", Image(start));
+        auto reference = Make(false);
+        ASSERT_TRUE(reference->Init(refPath, "Referentie"));
+        ASSERT_TRUE(reference->Read());
+
+        Load(start);
+        IndexFile<Item>::TestFaults faults;
+        faults.foldRecords = 7; // folds now and then along the way
+        index->SetTestFaults(faults);
+        for (int step = 0; step < 120; ++step) {
+            const std::uint32_t count = index->Count();
+            const int what = static_cast<int>(random() % 5);
+            const Item item{static_cast<std::uint32_t>(random() % 30), 1000u + static_cast<std::uint32_t>(step)};
+            if (what <= 1 || count == 0) {
+                ASSERT_EQ(index->AddOwn(item), reference->AddOwn(item)) << seed << ' ' << step;
+            } else if (what == 2) {
+                const std::int32_t at = static_cast<std::int32_t>(random() % count);
+                ASSERT_EQ(index->Delete(at, true), reference->Delete(at, true));
+            } else if (what == 3) {
+                ASSERT_EQ(index->DeleteKey(item, true), reference->DeleteKey(item, true));
+            } else {
+                const std::int32_t first = static_cast<std::int32_t>(random() % count);
+                const std::int32_t end =
+                    first + static_cast<std::int32_t>(random() % (std::min<std::uint32_t>(count - first, 4) + 1));
+                ASSERT_EQ(index->Delete(first, end, true), reference->Delete(first, end, true));
+            }
+            if (step % 17 == 0) {
+                // Another opener sees file and journal together as the index.
+                EXPECT_EQ(ReadByReader(), Items(*reference)) << seed << ' ' << step;
+            }
+        }
+        ASSERT_TRUE(reference->Flush());
+        ASSERT_TRUE(index->FoldJournal());
+        EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(refPath)) << seed;
+        EXPECT_EQ(Items(*index), Items(*reference)) << seed;
+    }
+}
+
+// ---- opening over a journal
+
+TEST_F(IndexJournal, OpeningReplaysAJournalThatFitsAndTheWriterFoldsIt)
+{
+    Load({{2, 2}, {4, 4}});
+    ASSERT_GE(index->AddOwn(Item{3, 3}), 0);
+    ASSERT_TRUE(index->DeleteKey(Item{2, 0}, true));
+    ASSERT_GE(index->AddOwn(Item{9, 9}), 0);
+    Abandon();
+    const std::vector<Item> expected = {{3, 3}, {4, 4}, {9, 9}};
+
+    // A reader applies it and leaves it for the writer.
+    EXPECT_EQ(ReadByReader(), expected);
+    EXPECT_EQ(ReadFileBytes(path), Image({{2, 2}, {4, 4}}));
+    EXPECT_TRUE(dir.Exists("bomen/werk/t_kp.qdtjnl"));
+
+    LogCapture log;
+    Open();
+    EXPECT_EQ(Items(*index), expected);
+    EXPECT_EQ(ReadFileBytes(path), Image(expected));
+    EXPECT_FALSE(index->HasJournal());
+    EXPECT_TRUE(BareLines(log).contains(QStringLiteral("Relatie index: journaal ") + Journal() +
+                                        QStringLiteral(" toegepast (3 wijzigingen)")));
+}
+
+// A journal names the file as a rewrite writes it; a file that differs from
+// that (empty, as Create leaves it; a header that is not zero; bytes behind the
+// last entry) is rewritten whole by the first change instead, so that no journal
+// can name a file it does not fit.
+TEST_F(IndexJournal, FileUnlikeARewriteIsRewrittenByTheFirstChange)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray file;
+        std::vector<Item> entries;
+    } cases[] = {
+        {"Empty", QByteArray(), {}},
+        {"Header", QByteArray(19, '\0') + '\x01' + Le32(5) + Le32(5), {{5, 5}}},
+        {"Tail", Image({{5, 5}}) + "abc", {{5, 5}}},
+    };
+    for (const auto& c : cases) {
+        index.reset();
+        path = PutFile("t_kp.qdt", c.file);
+        QFile::remove(Journal());
+        Open();
+        ASSERT_EQ(Items(*index), c.entries) << c.name;
+        ASSERT_GE(index->AddOwn(Item{3, 3}), 0) << c.name;
+        std::vector<Item> expected = c.entries;
+        expected.insert(expected.begin(), Item{3, 3});
+        EXPECT_EQ(ReadFileBytes(path), Image(expected)) << c.name;
+        // The next change goes to a journal that fits the rewritten file.
+        ASSERT_GE(index->AddOwn(Item{4, 4}), 0) << c.name;
+        EXPECT_TRUE(index->HasJournal()) << c.name;
+        expected.insert(expected.begin() + 1, Item{4, 4});
+        Abandon();
+        EXPECT_EQ(ReadByReader(), expected) << c.name;
+        Open();
+        EXPECT_EQ(Items(*index), expected) << c.name;
+    }
+}
+
+TEST_F(IndexJournal, DamagedOrStaleJournalIsAppliedUpToItsLastWholeRecordOrDropped)
+{
+    // The journal after {2,2},{4,4} + add 3 + add 5 + delete position 0.
+    Load({{2, 2}, {4, 4}});
+    ASSERT_GE(index->AddOwn(Item{3, 3}), 0);
+    ASSERT_GE(index->AddOwn(Item{5, 5}), 0);
+    ASSERT_TRUE(index->Delete(0, true));
+    const QByteArray journal = ReadFileBytes(Journal());
+    const QByteArray file = Image({{2, 2}, {4, 4}});
+    const qsizetype firstRecord = 32, insertLength = 28;
+    const qsizetype lastRecord = firstRecord + 2 * insertLength;
+    ASSERT_EQ(journal.size(), lastRecord + 20);
+
+    const auto flipped = [](QByteArray bytes, qsizetype at) {
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x40);
+        return bytes;
+    };
+    struct Case
+    {
+        const char* name;
+        QByteArray file;
+        QByteArray journal;
+        std::vector<Item> expected;
+        QString line;
+    };
+    const QString prefix = QStringLiteral("Relatie index: journaal ") + path + QStringLiteral("jnl ");
+    const Case cases[] = {
+        {"Whole", file, journal, {{3, 3}, {4, 4}, {5, 5}}, prefix + "toegepast (3 wijzigingen)"},
+        {"TornLastRecord", file, journal.left(journal.size() - 3), {{2, 2}, {3, 3}, {4, 4}, {5, 5}},
+         prefix + "is afgebroken of beschadigd: 2 wijzigingen toegepast, de rest genegeerd"},
+        {"DamagedSecondRecord", file, flipped(journal, firstRecord + insertLength + 17), {{2, 2}, {3, 3}, {4, 4}},
+         prefix + "is afgebroken of beschadigd: 1 wijzigingen toegepast, de rest genegeerd"},
+        {"RecordOutsideTheIndex", file,
+         journal.left(lastRecord) + [&] {
+             QByteArray r = Le32(2) + Le32(7) + Le32(1) + Le32(2);
+             return r + Le32(Crc(r, Crc(journal.left(28))));
+         }(),
+         {{2, 2}, {3, 3}, {4, 4}, {5, 5}},
+         prefix + "is afgebroken of beschadigd: 2 wijzigingen toegepast, de rest genegeerd"},
+        {"DamagedHeader", file, flipped(journal, 20), {{2, 2}, {4, 4}}, prefix + "is onleesbaar en is genegeerd"},
+        {"HeaderOnlyCut", file, journal.left(20), {{2, 2}, {4, 4}}, prefix + "is onleesbaar en is genegeerd"},
+        // The file was rewritten after the journal was made (a fold stopped
+        // before it removed the journal): the file holds everything.
+        {"OtherFile", Image({{3, 3}, {4, 4}, {5, 5}}), journal, {{3, 3}, {4, 4}, {5, 5}},
+         prefix + "hoort bij een andere versie van het indexbestand en is genegeerd"},
+        {"OtherFileSameSize", Image({{2, 2}, {4, 5}}), journal, {{2, 2}, {4, 5}},
+         prefix + "hoort bij een andere versie van het indexbestand en is genegeerd"},
+    };
+    for (const Case& c : cases) {
+        index.reset();
+        Replace(path, c.file);
+        Replace(Journal(), c.journal);
+        LogCapture log;
+        Open();
+        EXPECT_EQ(Items(*index), c.expected) << c.name;
+        EXPECT_TRUE(BareLines(log).contains(c.line)) << c.name << ' ' << BareLines(log).join('\n').toStdString();
+        // What the writer opened is whole in the file alone, and stays so.
+        EXPECT_FALSE(index->HasJournal()) << c.name;
+        EXPECT_EQ(ReadFileBytes(path), Image(c.expected)) << c.name;
+        Open();
+        EXPECT_EQ(Items(*index), c.expected) << c.name;
+        // Further changes start a journal of their own.
+        ASSERT_GE(index->AddOwn(Item{1, 1}), 0) << c.name;
+        std::vector<Item> more = c.expected;
+        more.insert(more.begin(), Item{1, 1});
+        EXPECT_EQ(ReadByReader(), more) << c.name;
+    }
+}
+
+// ---- the archive mark and the modes
+
+TEST_F(IndexJournal, JournaledChangeMarksTheIndexFileChanged)
+{
+    Load({{1, 1}});
+    // As a successful save leaves it: read-only, archive cleared.
+    ASSERT_TRUE(WriteFileAttributes(path, FILE_ATTRIBUTE_READONLY));
+    ASSERT_GE(index->AddOwn(Item{2, 2}), 0);
+    EXPECT_EQ(Attributes(path), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_TRUE(index->IsDirty());
+    ASSERT_TRUE(index->FoldJournal());
+    // A later change after the next save marks it again.
+    ASSERT_TRUE(WriteFileAttributes(path, FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(index->Delete(0, true));
+    EXPECT_TRUE(index->HasJournal());
+    EXPECT_EQ(Attributes(path), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+}
+
+TEST_F(IndexJournal, FlushCloseAndTheSwitchToMemoryModeLeaveTheFileWhole)
+{
+    const std::vector<std::pair<const char*, std::function<bool(IndexFile<Item>&)>>> settles = {
+        {"Flush", [](IndexFile<Item>& i) { return i.Flush(); }},
+        {"FoldJournal", [](IndexFile<Item>& i) { return i.FoldJournal(); }},
+        {"Close",
+         [](IndexFile<Item>& i) {
+             i.Close();
+             return true;
+         }},
+        {"SetDirect", [](IndexFile<Item>& i) { return i.SetDirect(false); }},
+    };
+    for (const auto& [name, settle] : settles) {
+        Load({{1, 1}, {3, 3}});
+        ASSERT_GE(index->AddOwn(Item{2, 2}), 0);
+        ASSERT_TRUE(index->HasJournal()) << name;
+        ASSERT_TRUE(settle(*index)) << name;
+        EXPECT_EQ(ReadFileBytes(path), Image({{1, 1}, {2, 2}, {3, 3}})) << name;
+        EXPECT_FALSE(dir.Exists("bomen/werk/t_kp.qdtjnl")) << name;
+    }
+    // In memory mode, changes stay in memory until the flush.
+    ASSERT_GE(index->AddOwn(Item{4, 4}), 0);
+    EXPECT_FALSE(index->HasJournal());
+    EXPECT_EQ(ReadFileBytes(path), Image({{1, 1}, {2, 2}, {3, 3}}));
+    // Back in direct mode, the next change writes memory whole, the change of
+    // memory mode with it.
+    ASSERT_TRUE(index->SetDirect(true));
+    ASSERT_GE(index->AddOwn(Item{5, 5}), 0);
+    EXPECT_EQ(ReadFileBytes(path), Image({{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}));
+    EXPECT_FALSE(index->HasJournal());
+}
+
+TEST_F(IndexJournal, LongJournalIsFoldedByItself)
+{
+    Load({});
+    for (std::uint32_t k = 0; k < IndexFile<Item>::kJournalFoldRecords - 1; ++k)
+        ASSERT_GE(index->AddOwn(Item{k, k}), 0);
+    EXPECT_TRUE(index->HasJournal());
+    EXPECT_EQ(ReadFileBytes(path), QByteArray(20, '\0'));
+    ASSERT_GE(index->AddOwn(Item{999, 999}), 0);
+    EXPECT_FALSE(index->HasJournal());
+    EXPECT_EQ(ReadFileBytes(path).size(), 20 + 8 * qsizetype{IndexFile<Item>::kJournalFoldRecords});
+}
+
+// ---- refusals
+
+TEST_F(IndexJournal, RefusedChangesAndFoldsAnswerFalseAndWriteNothing)
+{
+    Load({{1, 1}, {3, 3}});
+    ASSERT_GE(index->AddOwn(Item{2, 2}), 0);
+    const QByteArray journal = ReadFileBytes(Journal());
+    const QByteArray file = ReadFileBytes(path);
+    // Read-only mode, and this thread is not the store's.
+    nsStirwen::ReadOnlyMode = true;
+    nsStirwen::StoreThreadId = CurrentThreadId() + 1;
+    EXPECT_EQ(index->AddOwn(Item{4, 4}), -1);
+    EXPECT_FALSE(index->Delete(0, true));
+    EXPECT_FALSE(index->DeleteKey(Item{1, 0}, true));
+    EXPECT_FALSE(index->FoldJournal());
+    EXPECT_FALSE(index->Flush());
+    EXPECT_FALSE(index->SetDirect(false));
+    EXPECT_TRUE(index->IsDirect());
+    EXPECT_EQ(ReadFileBytes(Journal()), journal);
+    EXPECT_EQ(ReadFileBytes(path), file);
+    EXPECT_EQ(Items(*index), (std::vector<Item>{{1, 1}, {2, 2}, {3, 3}}));
+    // A close that may not write leaves the journal, which keeps the change.
+    index->Close();
+    EXPECT_EQ(ReadFileBytes(Journal()), journal);
+    nsStirwen::ReadOnlyMode = false;
+    nsStirwen::StoreThreadId = CurrentThreadId();
+    Open();
+    EXPECT_EQ(Items(*index), (std::vector<Item>{{1, 1}, {2, 2}, {3, 3}}));
+    EXPECT_FALSE(index->HasJournal());
+}
+
+TEST_F(IndexJournal, JournalInPlaceOfALinkIsNeverFollowed)
+{
+    Load({{1, 1}});
+    const QString outside = dir.Write("buiten.bin", "buiten");
+    ASSERT_TRUE(QFile::link(outside, Journal()));
+    Open();
+    EXPECT_EQ(Items(*index), (std::vector<Item>{{1, 1}}));
+    EXPECT_FALSE(QFileInfo(Journal()).isSymLink());
+    ASSERT_GE(index->AddOwn(Item{2, 2}), 0);
+    EXPECT_EQ(ReadFileBytes(outside), QByteArray("buiten"));
+    EXPECT_EQ(ReadByReader(), (std::vector<Item>{{1, 1}, {2, 2}}));
+}
+
+} // namespace
