@@ -264,6 +264,8 @@ public:
     std::uint32_t Count() { return m_index.Count(); }
     T& operator[](std::uint32_t position) { return m_index[position]; }
     bool Write() { return m_index.Write(false); }
+    // Folds the journal of single changes into the file (IndexFile.h).
+    [[nodiscard]] bool FoldJournal() { return !m_index.HasJournal() || m_index.FoldJournal(); }
 
     // For the tests of this folder.
     void SetTestFaults(objIndexFile::TestFaults faults) { m_index.SetTestFaults(faults); }

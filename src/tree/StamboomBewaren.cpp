@@ -131,8 +131,19 @@ std::uint32_t Stamboom::AantalPersonen()
 
 bool Stamboom::SchrijfGeheugenWeg()
 {
-    if (m_direct) return true;
     bool ok = true;
+    // In direct mode the index and link files keep their single changes in a
+    // journal beside the file; the container takes the files alone, so the
+    // journals are folded in first.
+    ok = MateriaalKoppelingen.FoldJournal() && ok;
+    ok = FeitKoppelingen.FoldJournal() && ok;
+    ok = BronKoppelingen.FoldJournal() && ok;
+    ok = GroepKoppelingen.FoldJournal() && ok;
+    for (objIndexFile* index : std::initializer_list<objIndexFile*>{&RelatieIdx, &GeboorteIdx, &HuwelijkIdx,
+                                                                     &OverlijdenIdx, &GroepIdx, &ConditieIdx,
+                                                                     &MatchIdx, &ValueAddIdx})
+        if (index->HasJournal()) ok = index->FoldJournal() && ok;
+    if (m_direct) return ok;
     for (const auto& [key, file] : m_bestanden)
         if (static_cast<std::int32_t>(key) < kEersteTekstSleutel) ok = file->Flush() && ok;
     for (const auto& store : m_tekstbestanden)

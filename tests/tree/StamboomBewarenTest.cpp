@@ -362,6 +362,28 @@ TEST_F(BoomTest, AMemoryModeTreeSavesItsImages)
     ASSERT_TRUE(boom->ZetStatus(true, true));
 }
 
+// Single index changes of direct mode wait in a journal beside the index file;
+// the container must still get them.
+TEST_F(BoomTest, ASaveTakesTheIndexChangesOfTheJournal)
+{
+    const std::uint32_t voor = boom->RelatieIdx.Count();
+    RELATIE_IDX eerste(5);
+    eerste.AnderePersoon = 999001;
+    RELATIE_IDX tweede(6);
+    tweede.AnderePersoon = 999002;
+    ASSERT_GE(boom->RelatieIdx.AddOwn(eerste), 0);
+    ASSERT_GE(boom->RelatieIdx.AddOwn(tweede), 0);
+    ASSERT_TRUE(boom->RelatieIdx.HasJournal()) << "the changes must wait in the journal for this test";
+    ASSERT_TRUE(boom->BoomBewaren());
+    EXPECT_FALSE(boom->RelatieIdx.HasJournal());
+    const QByteArray kp = Leden(Bytes(container)).value(QStringLiteral("_kp.qdt"));
+    ASSERT_EQ(kp.size(), static_cast<qsizetype>(20 + (voor + 2) * sizeof(RELATIE_IDX)));
+    for (const RELATIE_IDX& e : {eerste, tweede}) {
+        QByteArray eigen(reinterpret_cast<const char*>(&e), sizeof e);
+        EXPECT_TRUE(kp.contains(eigen)) << e.Persoon;
+    }
+}
+
 TEST_F(BoomTest, AFailedSaveKeepsTheMarksAndIsNotCountedAsSaved)
 {
     boom.reset();
