@@ -5,6 +5,7 @@
 #include "tree/Stamboom.h"
 
 #include "base/FileOperations.h"
+#include "base/libMemory.h"
 #include "base/Log.h"
 #include "base/DeveloperLog.h"
 #include "platform/StwError.h"
@@ -615,6 +616,9 @@ bool Stamboom::VulPersonenlijst()
     m_personen.Clear();
     std::vector<PERSOON_REC> personen;
     personen.reserve(Personen.Count());
+    // The records are written for the first time here: on 2 MiB pages that is
+    // a few hundred page faults for a million persons instead of tens of thousands.
+    AdviseLargePages(personen.data(), personen.capacity() * sizeof(PERSOON_REC));
     const int r = Personen.ReadAll([&](const PERSOON& record, std::uint32_t n, bool inUse) {
         if (!inUse) return;
         PERSOON_REC& persoon = personen.emplace_back();

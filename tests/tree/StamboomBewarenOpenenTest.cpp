@@ -22,6 +22,7 @@
 #include <csignal>
 #include <cstring>
 #include <thread>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -208,8 +209,10 @@ bool BewerkZonderBewaren(Stamboom& boom)
 // Closes the tree in a child process that is killed with SIGKILL at a close
 // step (1 to 5, the steps of the closing window), or, with stap 0, once the
 // removal of the working folder has begun (its person file is gone). With
-// bewerken the child first makes an edit it does not save.
-void SluitEnDood(const QString& container, int stap, bool bewerken)
+// bewerken the child first makes an edit it does not save. *gedood tells
+// whether the kill came; with stap 0 the removal may outrun the watching
+// thread, and the child then ends its close normally.
+void SluitEnDood(const QString& container, int stap, bool bewerken, bool* gedood = nullptr)
 {
     int klaar[2];
     ASSERT_EQ(::pipe(klaar), 0);
@@ -236,10 +239,16 @@ void SluitEnDood(const QString& container, int stap, bool bewerken)
                     // Before the removal: watch for the first file to go.
                     if (stap == 0 && teller == 4) {
                         const QByteArray pad = QFile::encodeName(bestand);
-                        std::thread([pad] {
+                        std::atomic<bool> kijkt{false};
+                        std::thread([pad, &kijkt] {
+                            kijkt = true;
                             for (;;)
                                 if (::access(pad.constData(), F_OK) != 0) ::kill(::getpid(), SIGKILL);
                         }).detach();
+                        while (!kijkt) std::this_thread::yield();
+                        // The removing thread yields the processor to the watcher.
+                        sched_param geen{};
+                        ::sched_setscheduler(0, SCHED_IDLE, &geen);
                     }
                 }
             };
@@ -258,7 +267,12 @@ void SluitEnDood(const QString& container, int stap, bool bewerken)
     ASSERT_EQ(a, 'K');
     int status = 0;
     ASSERT_EQ(::waitpid(kind, &status, 0), kind);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "exit " << WEXITSTATUS(status);
+    const bool dood = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    if (gedood)
+        *gedood = dood;
+    else
+        ASSERT_TRUE(dood) << "exit " << WEXITSTATUS(status);
+    if (!dood) ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "the close did not end";
 }
 
 } // namespace
@@ -289,11 +303,20 @@ TEST_F(BoomRondgang, AKillDuringTheCloseOfASavedTreeGivesTheSavedTree)
     for (const int stap : {1, 2, 3, 4, 5, 0}) {
         SCOPED_TRACE(testing::Message() << "kill at close step " << stap);
         meldingen.clear();
-        SluitEnDood(container, stap, false);
         const QString werkmap = WerkmapVan(container);
         if (stap == 0) {
-            ASSERT_TRUE(QFileInfo::exists(werkmap)) << "killed while the folder was being removed";
+            // Killed while the folder was being removed: tried until the kill
+            // fell inside the removal (the watcher may come too late).
+            bool halfWeg = false;
+            for (int poging = 0; poging < 20 && !halfWeg; ++poging) {
+                bool gedood = false;
+                SluitEnDood(container, stap, false, &gedood);
+                halfWeg = gedood && QFileInfo::exists(werkmap);
+            }
+            ASSERT_TRUE(halfWeg) << "no kill fell inside the removal of the folder";
             EXPECT_FALSE(QFileInfo::exists(werkmap + QStringLiteral("/Rond_sp.qdt")));
+        } else {
+            SluitEnDood(container, stap, false);
         }
         VerstoorInstellingen();
         Stamboom weer(nullptr, true);
