@@ -1,6 +1,7 @@
 #include "store/IndexFile.h"
 
 #include "base/DeveloperLog.h"
+#include "base/libMemory.h"
 #include "base/Translate.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileStream.h"
@@ -267,6 +268,9 @@ bool objIndexFile::Read()
             if (count > 0) {
                 if (FitsBlock(bytes)) m_entries = MemNew(static_cast<std::int32_t>(bytes));
                 if (!m_entries) return false;
+                // A large index is touched first by the read: on 2 MiB pages that is a
+                // few hundred page faults instead of tens of thousands.
+                AdviseLargePages(m_entries, static_cast<std::size_t>(bytes));
                 m_count = static_cast<std::uint32_t>(count);
                 if (stream.Read(m_entries, static_cast<qint64>(bytes)) < static_cast<qint64>(bytes))
                     throw StwError(QStringLiteral("Kan bestand  ") + m_alias + QStringLiteral(" niet lezen"));

@@ -232,6 +232,12 @@ public:
     // Opens every member file and loads the lists; see BoomOpenen.
     bool BoomNieuwOpen();
     std::uint32_t HeaderKlasse() const { return HeaderKlassen; }
+    // A working folder that a run left with unsaved work (archive marks) and
+    // that no run uses is renamed aside and reported, as opening does with an
+    // incomplete one, so that a new tree made over the container does not take
+    // that work over as its own at its first opening. True when there was none
+    // or it was set aside; false, with the reason shown, when it could not be.
+    bool ZetVerlatenWerkOpzij();
     // None of _gr, _gri, _ci, _cii, _gt, _mt exists in the working folder.
     bool GroepBestandenOntbreken() const;
     // Create the files the older layouts lack, each only when missing.
@@ -303,8 +309,9 @@ public:
     // per-tree settings (with the material folder when one is given) and every
     // member file empty, packed into the container. The files are made in a
     // fresh folder of a random name beside the container, never in a folder that
-    // exists (a working folder left by a crash keeps its work), and that folder
-    // is removed afterwards whatever the outcome. Sets the paths and opens the
+    // exists, and that folder is removed afterwards whatever the outcome. A
+    // working folder left by a crash with unsaved work is first set aside
+    // (ZetVerlatenWerkOpzij); when it cannot be, no tree is made. Sets the paths and opens the
     // tree's log; the tree stays closed. False, with the reason shown, when a
     // path is too long ("Padnaam is te lang", "Padnaam voor materiaal is te
     // lang") or a file could not be made or packed.
@@ -344,7 +351,8 @@ public:
 private:
     // The container of the tree as saving writes it: folder + name + ".stwf".
     QString BoomContainer() const;
-    // The persons in use in the person data file, for the tree record.
+    // The person count of the tree record: the person list's count while the
+    // tree is open, else the in-use slots of the person data file.
     std::uint32_t AantalPersonen();
     // Writes the memory images of every member file; true in direct mode.
     bool SchrijfGeheugenWeg();

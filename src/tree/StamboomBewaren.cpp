@@ -119,6 +119,10 @@ QString Stamboom::BoomContainer() const
 
 std::uint32_t Stamboom::AantalPersonen()
 {
+    // An open tree holds its persons in its list: that is the count.
+    if (m_open) return m_personen.Count();
+    // No list is loaded (BoomNieuw packs a tree that is never opened): the
+    // in-use slots of the person file, if it has a name.
     if (Personen.GetFileName().isEmpty()) return 0;
     std::uint32_t aantal = 0;
     const int gelezen = Personen.ReadAll([&aantal](const PERSOON&, std::uint32_t, bool inUse) {
@@ -168,6 +172,9 @@ bool Stamboom::PakIn(const QString& werkmap, const QString& containerPath)
         if (venster) venster->Stap();
     };
     voortgang.ToonFout = [](const QString& message) { store_support::ShowError(message); };
+    // The sort word is the person list's order of now, as closing stores it, so
+    // a tree saved and then reopened shows its persons in that order.
+    if (m_open) Eigenschappen.Sortering = static_cast<std::uint32_t>(Nsprogrammasettings::ProgramSettings.PersonsList.Sort + 1);
     return StamboomContainer::Pack(Eigenschappen, AantalPersonen(), werkmap, m_paden.Naam, containerPath,
                                    voortgang);
 }
@@ -185,6 +192,9 @@ bool Stamboom::BoomNieuw(const QString& containerPath, const QString& materiaalM
         return false;
     }
     ZetPaden(containerPath);
+    // The folder of the tree this one replaces may hold a crashed run's work;
+    // the opening of the new container would take it over as its own.
+    if (!ZetVerlatenWerkOpzij()) return false;
     OpenLog();
     LogRegel(QStringLiteral("Nieuwe stamboom ") + BoomContainer());
     Eigenschappen.InitNieuw(nsStirwen::ProgramVersionNumber.load(),

@@ -5,6 +5,7 @@
 #include "tree/Stamboom.h"
 
 #include "base/FileOperations.h"
+#include "base/libMemory.h"
 #include "base/Log.h"
 #include "base/DeveloperLog.h"
 #include "platform/StwError.h"
@@ -88,6 +89,11 @@ const QString kCrLf = QStringLiteral("\r\n");
 void Stap(BoomVoortgang* balk)
 {
     if (balk) balk->Stap();
+}
+
+void Fase(BoomVoortgang* balk, OpenFase fase)
+{
+    if (balk) balk->Fase(fase);
 }
 
 // A member file's path and its companions.
@@ -247,6 +253,7 @@ bool Stamboom::BoomOpenen(const QString& pad, bool vragen)
         return false;
     }
     SetFileAttributesLogged(werkmap, FILE_ATTRIBUTE_HIDDEN);
+    Fase(m_balk, OpenFase::Uitpakken);
     const StamboomDiensten d = HuidigeStamboomDiensten();
     bool uitgepakt = false;
     if (d.Uitpakken) {
@@ -329,6 +336,20 @@ bool Stamboom::OneFileContinue(const QString& werkmap)
         return false;
     }
     return verwijder();
+}
+
+bool Stamboom::ZetVerlatenWerkOpzij()
+{
+    const QString werkmap = m_paden.Werkmap;
+    if (werkmap.isEmpty() || !FolderExists(werkmap) || FindLockedFileInFolder(werkmap)) return true;
+    if (!LidMetArchiefMarkering(werkmap, m_paden.Naam)) return true;
+    const QString opzij = ZetOpzij(werkmap, m_paden.Map, m_paden.Naam);
+    if (opzij.isEmpty()) {
+        Fout(T("De map met niet opgeslagen wijzigingen kan niet opzij worden gezet: ") + werkmap);
+        return false;
+    }
+    Informatie(T("De niet opgeslagen wijzigingen zijn bewaard in de map ") + opzij);
+    return true;
 }
 
 bool Stamboom::GroepBestandenOntbreken() const
@@ -431,6 +452,7 @@ void Stamboom::BindBestanden()
     index(MatchIdx, stwf::MatchIdx);
     index(ValueAddIdx, stwf::MatchValueIdx);
 
+    Fase(m_balk, OpenFase::Tekstbestanden);
     if (!OpenTekstbestanden()) throw StwError(QStringLiteral("Tekstbestand niet geladen"));
 }
 
@@ -441,6 +463,7 @@ bool Stamboom::LeesIndexen(QString& fout)
         {&OverlijdenIdx, stwf::OverlijdenIdx}, {&GroepIdx, stwf::GroepIdx}, {&ConditieIdx, stwf::ConditieIdx},
         {&MatchIdx, stwf::MatchIdx}, {&ValueAddIdx, stwf::MatchValueIdx},
     };
+    Fase(m_balk, OpenFase::Indexen);
     for (const auto& [file, sleutel] : volgorde) {
         if (fout.isEmpty() && !file->Read()) fout = T("Leesfout in bestand ") + file->GetAlias();
         Stap(m_balk);
@@ -456,6 +479,7 @@ bool Stamboom::VulLijsten(QString& fout)
         {&Stamboom::VulBronnenlijst, "Fout in vullen bronnenlijst"},
         {&Stamboom::VulPersonenlijst, "Fout in vullen personenlijst"},
     };
+    Fase(m_balk, OpenFase::Lijsten);
     for (const auto& [vul, tekst] : lijsten) {
         if (fout.isEmpty() && !(this->*vul)()) fout = T(tekst);
         Stap(m_balk);
@@ -469,6 +493,7 @@ bool Stamboom::BoomNieuwOpen()
     QString fout;
     try {
         if (m_balk) m_balk->ZetMaximum(38);
+        Fase(m_balk, OpenFase::Binden);
         if (Eigenschappen.Sortering != 0) {
             ProgramSettings.PersonsList.Sort = static_cast<std::int32_t>(Eigenschappen.Sortering - 1);
         } else {
@@ -524,6 +549,7 @@ bool Stamboom::BoomNieuwOpen()
         BoomSluiten();
         return false;
     }
+    Fase(m_balk, OpenFase::Klaar);
     if (!Eigenschappen.HeeftBoomId()) Eigenschappen.MaakBoomId();
     if (!ProgramSettings.Main.NotAutoComplete) ZetTekstbestandenVlag(true);
     const StamboomDiensten d = HuidigeStamboomDiensten();
@@ -590,6 +616,9 @@ bool Stamboom::VulPersonenlijst()
     m_personen.Clear();
     std::vector<PERSOON_REC> personen;
     personen.reserve(Personen.Count());
+    // The records are written for the first time here: on 2 MiB pages that is
+    // a few hundred page faults for a million persons instead of tens of thousands.
+    AdviseLargePages(personen.data(), personen.capacity() * sizeof(PERSOON_REC));
     const int r = Personen.ReadAll([&](const PERSOON& record, std::uint32_t n, bool inUse) {
         if (!inUse) return;
         PERSOON_REC& persoon = personen.emplace_back();
@@ -597,6 +626,7 @@ bool Stamboom::VulPersonenlijst()
         persoon.Persoon.Slot = static_cast<std::int32_t>(n);
     });
     const std::size_t gelezen = personen.size();
+    Fase(m_balk, OpenFase::Sorteren);
     const std::size_t genomen = m_personen.Laad(std::move(personen));
     if (genomen < gelezen)
         StwLog::Log(QString::number(gelezen - genomen) +

@@ -1,9 +1,6 @@
 #include "tree/BoomFixture.h"
 
 #include "dates/objDate.h"
-#include "tree/StamboomContainer.h"
-
-#include <QDir>
 
 #include <chrono>
 #include <deque>
@@ -42,49 +39,15 @@ struct Persoon
 
 } // namespace
 
-bool OpenBoomVoorSchrijven(Stamboom& boom, const QString& containerPath)
-{
-    boom.ZetPaden(containerPath);
-    if (!QDir().mkpath(boom.Werkmap())) return false;
-    if (!StamboomContainer::UnPack(boom.Eigenschappen, containerPath, boom.Naam(), boom.Werkmap())) return false;
-    if (!boom.NeemLock()) return false;
-    const auto pad = [&boom](stwf k) { return boom.BestandsNaam(k); };
-    bool ok = boom.Personen.Init(pad(stwf::Persoon), QStringLiteral("Persoon")) &&
-              boom.Geboortes.Init(pad(stwf::Geboorte), QStringLiteral("Geboorte")) &&
-              boom.Huwelijken.Init(pad(stwf::Huwelijk), QStringLiteral("Huwelijk")) &&
-              boom.Overlijdens.Init(pad(stwf::Overlijden), QStringLiteral("Overlijden")) &&
-              boom.BronRecords.Init(pad(stwf::Bronnen), QStringLiteral("Bronnen")) &&
-              boom.Feiten.Init(pad(stwf::Feit), QStringLiteral("Feit")) &&
-              boom.MateriaalRecords.Init(pad(stwf::Materiaal), QStringLiteral("Materiaal")) &&
-              boom.Groepen.Init(pad(stwf::Groep), QStringLiteral("Groep")) &&
-              boom.Condities.Init(pad(stwf::Conditie), QStringLiteral("Conditie")) &&
-              boom.Matches.Init(pad(stwf::Match), QStringLiteral("MyHeritage Match")) &&
-              boom.ValueAdds.Init(pad(stwf::MatchValue), QStringLiteral("MyHeritage Value Add")) &&
-              boom.MateriaalKoppelingen.Init(pad(stwf::MateriaalKoppeling), QStringLiteral("Materiaalkoppelingen")) &&
-              boom.FeitKoppelingen.Init(pad(stwf::FeitKoppeling), QStringLiteral("Feitenkoppelingen")) &&
-              boom.BronKoppelingen.Init(pad(stwf::BronKoppeling), QStringLiteral("Bronnenkoppelingen")) &&
-              boom.GroepKoppelingen.Init(pad(stwf::GroepKoppeling), QStringLiteral("Groepkoppelingen")) &&
-              boom.RelatieIdx.Init(pad(stwf::RelatieIdx), QStringLiteral("Koppelingen")) &&
-              boom.GeboorteIdx.Init(pad(stwf::GeboorteIdx), QStringLiteral("Geboorte index")) &&
-              boom.HuwelijkIdx.Init(pad(stwf::HuwelijkIdx), QStringLiteral("Huwelijk index")) &&
-              boom.OverlijdenIdx.Init(pad(stwf::OverlijdenIdx), QStringLiteral("Overlijden index")) &&
-              boom.GroepIdx.Init(pad(stwf::GroepIdx), QStringLiteral("Groep index")) &&
-              boom.ConditieIdx.Init(pad(stwf::ConditieIdx), QStringLiteral("Conditie index")) &&
-              boom.MatchIdx.Init(pad(stwf::MatchIdx), QStringLiteral("MyHeritage Match index")) &&
-              boom.ValueAddIdx.Init(pad(stwf::MatchValueIdx), QStringLiteral("MyHeritage Value Add index"));
-    if (!ok || !boom.OpenTekstbestanden()) return false;
-    boom.MeldGeopend();
-    return true;
-}
-
 std::unique_ptr<Stamboom> MaakGevuldeBoom(const QString& containerPath, std::uint32_t n, std::uint32_t zaad,
                                           BoomFixtureTijden* tijden)
 {
     auto start = std::chrono::steady_clock::now();
     auto boom = std::make_unique<Stamboom>(nullptr, true);
     if (!boom->BoomNieuw(containerPath, QString())) return nullptr;
+    // Opened as the program opens it, then switched to memory mode for the fill.
     boom = std::make_unique<Stamboom>(nullptr, true);
-    if (!OpenBoomVoorSchrijven(*boom, containerPath)) return nullptr;
+    if (!boom->BoomOpenen(containerPath, false)) return nullptr;
     if (!boom->ZetStatus(false, false)) return nullptr;
     if (tijden) tijden->nieuwMs = MsSinds(start);
     start = std::chrono::steady_clock::now();
@@ -243,6 +206,12 @@ std::unique_ptr<Stamboom> MaakGevuldeBoom(const QString& containerPath, std::uin
     }
 
     bool ok = boom->Personen.AppendAll(records.data(), n, true);
+    // The tree's person list holds what its file holds, as after an opening.
+    if (ok) {
+        std::vector<PERSOON_REC> lijst(n);
+        for (std::uint32_t i = 0; i < n; ++i) lijst[i].Persoon = records[i];
+        ok = boom->Personenlijst().Laad(std::move(lijst)) == n;
+    }
     ok = ok && boom->Geboortes.AppendAll(geboortes.data(), std::uint32_t(geboortes.size()), true);
     ok = ok && boom->Overlijdens.AppendAll(overlijdens.data(), std::uint32_t(overlijdens.size()), true);
     ok = ok && boom->Huwelijken.AppendAll(huwelijken.data(), std::uint32_t(huwelijken.size()), true);

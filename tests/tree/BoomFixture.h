@@ -1,6 +1,7 @@
 #pragma once
 // A generated tree for tests and benchmarks: a new tree made with BoomNieuw,
-// opened for writing, filled in memory mode and flushed once. The persons have
+// opened with BoomOpenen, filled in memory mode and flushed once; its person
+// list holds the generated persons. The persons have
 // names, births (some with a birth record), deaths for the older ones, notes for
 // some, and families: couples with a relation record and their children, linked
 // both ways in the relation index. The same seed gives the same tree.
@@ -22,13 +23,8 @@ struct BoomFixtureTijden
     double flushMs = 0;   // the one flush back to direct mode
 };
 
-// Opens a container written by BoomNieuw or BoomBewaren for writing: unpacks it
-// into its working folder, takes the lock, binds every member file and loads
-// the text stores. A stand-in for the tree's own opening where that is not
-// what is tested. False when any step fails.
-[[nodiscard]] bool OpenBoomVoorSchrijven(Stamboom& boom, const QString& containerPath);
-
 // Makes the tree at containerPath with aantalPersonen persons and answers it
-// open (direct mode, every generated change marked); none when a step failed.
+// open (direct mode, every generated change marked, the person list loaded and
+// sorted); none when a step failed.
 std::unique_ptr<Stamboom> MaakGevuldeBoom(const QString& containerPath, std::uint32_t aantalPersonen,
                                           std::uint32_t zaad = 1, BoomFixtureTijden* tijden = nullptr);

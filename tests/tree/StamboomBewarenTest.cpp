@@ -146,26 +146,56 @@ TEST(StamboomNieuwTest, ANewContainerHoldsTheRecordAndFiftyOneEmptyMembers)
     EXPECT_EQ(ReadFileAttributes(container), std::uint32_t(FILE_ATTRIBUTE_READONLY));
 }
 
-// A working folder of the same name, left by a crash, may hold unsaved work: a
-// new tree neither uses nor removes it, and takes nothing from it.
-TEST(StamboomNieuwTest, AWorkingFolderLeftBehindIsNeitherUsedNorTouched)
+// A working folder of the same name, left by a crash, may hold unsaved work. A
+// new tree takes nothing from it; a folder with work (archive marks) is set aside
+// whole and reported, because opening the new container would otherwise take
+// that work over as the new tree's; a folder without work is left for the
+// opening, which removes it.
+TEST(StamboomNieuwTest, AWorkingFolderLeftBehindIsNeverGivenToTheNewTree)
 {
-    TempDir dir;
-    const QString container = dir.FilePath(QStringLiteral("Smit.stwf"));
-    const QString werkmap = WerkmapVan(container);
-    const QMap<QString, QByteArray> werk = MakeTreeFolder(werkmap, QStringLiteral("Smit"), &SmallContent);
-    dir.Write(QStringLiteral("_0x5C3E1350_Smit/eigen.txt"), "van de gebruiker");
-    const QStringList voor = AllFilesBelow(werkmap);
+    for (const bool metWerk : {true, false}) {
+        SCOPED_TRACE(metWerk ? "with work" : "without work");
+        TempDir dir;
+        const QString container = dir.FilePath(QStringLiteral("Smit.stwf"));
+        const QString werkmap = WerkmapVan(container);
+        const QMap<QString, QByteArray> werk = MakeTreeFolder(werkmap, QStringLiteral("Smit"), &SmallContent);
+        QList<StirwenbestandInformatie> leden;
+        ListTreeFiles(werkmap, QStringLiteral("Smit"), leden);
+        for (const StirwenbestandInformatie& lid : leden)
+            WriteFileAttributes(lid.Pad, metWerk ? FILE_ATTRIBUTE_ARCHIVE : FILE_ATTRIBUTE_READONLY);
+        dir.Write(QStringLiteral("_0x5C3E1350_Smit/eigen.txt"), "van de gebruiker");
+        const QStringList voor = AllFilesBelow(werkmap);
 
-    Stamboom boom(nullptr, true);
-    ASSERT_TRUE(boom.BoomNieuw(container, QString()));
+        Fouten fouten;
+        Stamboom boom(nullptr, true);
+        ASSERT_TRUE(boom.BoomNieuw(container, QString()));
 
-    EXPECT_EQ(AllFilesBelow(werkmap), voor);
-    for (auto it = werk.begin(); it != werk.end(); ++it)
-        EXPECT_EQ(Bytes(werkmap + QStringLiteral("/Smit") + it.key()), it.value()) << it.key().toStdString();
-    const QMap<QString, QByteArray> leden = Leden(Bytes(container));
-    EXPECT_EQ(leden.value(QStringLiteral("_sp.qdt")), QByteArray(20, '\0'));
-    EXPECT_EQ(leden.value(QStringLiteral("_an.qdt")), QByteArray());
+        QString bewaard = werkmap;
+        if (metWerk) {
+            EXPECT_FALSE(QFileInfo::exists(werkmap));
+            const QStringList opzij =
+                QDir(dir.Path()).entryList({QStringLiteral("Stirwen-onvolledig-Smit-*")}, QDir::Dirs | QDir::Hidden);
+            ASSERT_EQ(opzij.size(), 1);
+            bewaard = dir.FilePath(opzij[0]);
+            EXPECT_EQ(fouten.meldingen,
+                      QStringList{QStringLiteral("De niet opgeslagen wijzigingen zijn bewaard in de map ") + bewaard});
+        } else {
+            EXPECT_TRUE(fouten.meldingen.isEmpty()) << fouten.meldingen.join(u'|').toStdString();
+        }
+        EXPECT_EQ(AllFilesBelow(bewaard), voor);
+        for (auto it = werk.begin(); it != werk.end(); ++it)
+            EXPECT_EQ(Bytes(bewaard + QStringLiteral("/Smit") + it.key()), it.value()) << it.key().toStdString();
+        const QMap<QString, QByteArray> nieuweLeden = Leden(Bytes(container));
+        EXPECT_EQ(nieuweLeden.value(QStringLiteral("_sp.qdt")), QByteArray(20, '\0'));
+        EXPECT_EQ(nieuweLeden.value(QStringLiteral("_an.qdt")), QByteArray());
+
+        // The new tree opens empty, whatever the folder held.
+        Stamboom geopend(nullptr, true);
+        ASSERT_TRUE(geopend.BoomOpenen(container, false));
+        EXPECT_EQ(geopend.Personenlijst().Count(), 0u);
+        EXPECT_EQ(geopend.Personen.Count(), 0u);
+        EXPECT_FALSE(geopend.IsGewijzigd());
+    }
 }
 
 // The path test counts the path, the container's name and 20: 259 passes, 260
@@ -225,7 +255,7 @@ TEST(StamboomNieuwTest, TheMaterialFolderGoesIntoTheTreeSettingsOnlyWhenGiven)
         }
         nsStamboomSettings::Settings().Path = QStringLiteral("iets anders");
         Stamboom boom(nullptr, true);
-        ASSERT_TRUE(OpenBoomVoorSchrijven(boom, container));
+        ASSERT_TRUE(boom.BoomOpenen(container, false));
         nsStamboomSettings::Read(boom.InstellingenBestand());
         nsStamboomSettings::TStamboomSettings verwacht;
         verwacht.Path = materiaal;
@@ -326,7 +356,7 @@ TEST_F(BoomTest, ASavedTreeReadsBackEqual)
     boom.reset();
     EXPECT_FALSE(QFileInfo::exists(WerkmapVan(container))) << "closing a saved tree removes the folder";
     Stamboom weer(nullptr, true);
-    ASSERT_TRUE(OpenBoomVoorSchrijven(weer, container));
+    ASSERT_TRUE(weer.BoomOpenen(container, false));
     for (auto it = werk.begin(); it != werk.end(); ++it)
         EXPECT_EQ(Bytes(weer.BasisNaam() + it.key()), it.value()) << it.key().toStdString();
 }
@@ -335,7 +365,7 @@ TEST_F(BoomTest, SavingWithoutChangesStillWritesTheContainer)
 {
     boom.reset();
     Stamboom weer(nullptr, true);
-    ASSERT_TRUE(OpenBoomVoorSchrijven(weer, container));
+    ASSERT_TRUE(weer.BoomOpenen(container, false));
     ASSERT_FALSE(weer.IsGewijzigd());
     const QByteArray voor = Bytes(container);
     const ino_t inode = Stat(container).st_ino;
@@ -352,6 +382,9 @@ TEST_F(BoomTest, AMemoryModeTreeSavesItsImages)
     PERSOON p(21);
     p.Slot = 20;
     ASSERT_TRUE(boom->Personen.Append(p, true));
+    PERSOON_REC rec;
+    rec.Persoon = p;
+    ASSERT_TRUE(boom->Personenlijst().Add(rec));
     const std::vector<std::uint32_t> ids = boom->Tekstbestand(stwf::Achternaam)->SetTexts({QStringLiteral("Nieuwnaam")}, true);
     ASSERT_NE(ids[0], 0u);
     ASSERT_TRUE(boom->BoomBewaren());
@@ -384,11 +417,35 @@ TEST_F(BoomTest, ASaveTakesTheIndexChangesOfTheJournal)
     }
 }
 
+// The person count of the tree record is the open tree's person list, not the
+// slots of its file: a second slot of a number already present is not a person
+// (opening reads only the first), and a person of the list counts at once.
+TEST_F(BoomTest, TheRecordCountsThePersonsOfTheOpenTreesList)
+{
+    PERSOON dubbel(5);
+    dubbel.Slot = 20;
+    ASSERT_TRUE(boom->Personen.Append(dubbel, true));
+    ASSERT_TRUE(boom->BoomBewaren());
+    EXPECT_EQ(GetU32(Bytes(container), 1180), 20u) << "21 slots in use, 20 persons";
+
+    boom.reset();
+    Stamboom weer(nullptr, true);
+    ASSERT_TRUE(weer.BoomOpenen(container, false));
+    ASSERT_EQ(weer.Personenlijst().Count(), 20u);
+    PERSOON_REC nieuw;
+    nieuw.Persoon = PERSOON(22);
+    nieuw.Persoon.Slot = 21;
+    ASSERT_TRUE(weer.Personen.Append(nieuw.Persoon, true));
+    ASSERT_TRUE(weer.Personenlijst().Add(nieuw));
+    ASSERT_TRUE(weer.BoomBewaren());
+    EXPECT_EQ(GetU32(Bytes(container), 1180), 21u);
+}
+
 TEST_F(BoomTest, AFailedSaveKeepsTheMarksAndIsNotCountedAsSaved)
 {
     boom.reset();
     Stamboom weer(nullptr, true);
-    ASSERT_TRUE(OpenBoomVoorSchrijven(weer, container));
+    ASSERT_TRUE(weer.BoomOpenen(container, false));
     weer.Feiten.SetDirty(true);
     const QByteArray voor = Bytes(container);
     {

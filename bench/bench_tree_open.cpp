@@ -1,0 +1,97 @@
+// Opening a tree of many persons to its loaded and sorted lists, phase by phase
+// (unpack, binding, text stores, indexes, lists, sort), through the phases the
+// tree reports to its progress bar. The tree is generated once (the generator of
+// the tests) and kept in a folder of the system's temporary folder, so a second
+// run opens the same container without making it again. Each opening is timed
+// once per iteration and reported as counters in milliseconds; the close after
+// it (the working folder removed) is not part of the time.
+
+#include "tree/BoomFixture.h"
+#include "tree/BoomVoortgang.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+
+namespace {
+
+using Klok = std::chrono::steady_clock;
+
+double Ms(Klok::time_point van, Klok::time_point tot)
+{
+    return std::chrono::duration<double, std::milli>(tot - van).count();
+}
+
+// The container of n generated persons in the cache folder, made when missing.
+// Named by the generator's seed and size; a change of the generator that must
+// not reuse old containers changes kGeneratorVersie.
+constexpr int kGeneratorVersie = 1;
+
+QString GecachteBoom(std::uint32_t personen)
+{
+    const QString map = QDir::tempPath() + QStringLiteral("/stirwen-bench-tree-open");
+    QDir().mkpath(map);
+    const QString naam = QStringLiteral("Groot%1v%2").arg(personen).arg(kGeneratorVersie);
+    const QString container = map + u'/' + naam + QStringLiteral(".stwf");
+    if (QFileInfo::exists(container)) return container;
+    auto boom = MaakGevuldeBoom(container, personen, 1);
+    if (!boom || !boom->BoomBewaren()) {
+        QFile::setPermissions(container, QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(container);
+        return {};
+    }
+    return container;
+}
+
+// Notes the moment each phase of opening begins.
+class FaseKlok : public BoomVoortgang
+{
+public:
+    void ZetMaximum(int) override {}
+    void Stap() override {}
+    void Fase(OpenFase fase) override { begin[static_cast<std::size_t>(fase)] = Klok::now(); }
+    std::array<Klok::time_point, 7> begin{};
+};
+
+void BM_OpenBoom(benchmark::State& state)
+{
+    const auto personen = static_cast<std::uint32_t>(state.range(0));
+    const QString container = GecachteBoom(personen);
+    if (container.isEmpty()) {
+        state.SkipWithError("the tree could not be generated");
+        return;
+    }
+    for (auto _ : state) {
+        FaseKlok klok;
+        const Klok::time_point start = Klok::now();
+        {
+            Stamboom boom(&klok, true);
+            const bool open = boom.BoomOpenen(container, false);
+            const Klok::time_point eind = Klok::now();
+            if (!open || boom.Personenlijst().Count() != personen) {
+                state.SkipWithError("the tree could not be opened");
+                return;
+            }
+            const auto& b = klok.begin;
+            const auto f = [&b](OpenFase fase) { return b[static_cast<std::size_t>(fase)]; };
+            state.counters["0_voor_uitpakken_ms"] = Ms(start, f(OpenFase::Uitpakken));
+            state.counters["1_uitpakken_ms"] = Ms(f(OpenFase::Uitpakken), f(OpenFase::Binden));
+            state.counters["2_binden_ms"] = Ms(f(OpenFase::Binden), f(OpenFase::Tekstbestanden));
+            state.counters["3_tekstbestanden_ms"] = Ms(f(OpenFase::Tekstbestanden), f(OpenFase::Indexen));
+            state.counters["4_indexen_ms"] = Ms(f(OpenFase::Indexen), f(OpenFase::Lijsten));
+            state.counters["5_lijsten_ms"] = Ms(f(OpenFase::Lijsten), f(OpenFase::Sorteren));
+            state.counters["6_sorteren_ms"] = Ms(f(OpenFase::Sorteren), f(OpenFase::Klaar));
+            state.counters["7_na_klaar_ms"] = Ms(f(OpenFase::Klaar), eind);
+            state.counters["totaal_ms"] = Ms(start, eind);
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenBoom)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
