@@ -25,7 +25,9 @@
 #include "person/PersonenLijstBron.h"
 #include "person/objPersonenLijst.h"
 #include "tree/StamboomEigenschappen.h"
+#include "tree/RelatieIndexBestand.h"
 #include "tree/StamboomIndexen.h"
+#include "person/Perel.h"
 #include "tree/StamboomPaden.h"
 
 #include <QString>
@@ -361,6 +363,150 @@ private:
 
 public:
 
+    // ---- relations (StamboomRelaties.cpp)
+    //
+    // Every relation is stored twice, once from each person's side; the
+    // operations below keep both halves in step and undo a first half whose
+    // second half failed. Refusals (a read-only tree) and failed writes answer
+    // false. After a change the groups of both persons are re-evaluated through
+    // StamboomDiensten::GroepenNaRelatiewijziging, after which the installed
+    // "groups changed" notification is given.
+
+    // The same link seen from the other person.
+    static RELATIE_IDX SpiegelRelatie(const RELATIE_IDX& entry) { return entry.Spiegel(); }
+    // Adds the entry and its mirror. False when the entry is present already, when
+    // only its mirror was present (the entry is added, completing the pair), or
+    // when an insertion failed (nothing is left of this call). hersorteer: re-sort
+    // the person list when its order reads the generation key.
+    [[nodiscard]] bool RelatieToevoegen(const RELATIE_IDX& entry, bool hersorteer);
+    // Removes the entry and its mirror (the flag word and order number take no
+    // part). True when neither is present afterwards; false when refused or a
+    // rewrite failed, with both halves as they were.
+    [[nodiscard]] bool RelatieVerwijderen(const RELATIE_IDX& entry, bool hersorteer);
+    // Moves the pair to another type / sub-kind; the argument gets the new value.
+    // When the new pair is there already, only the old one goes. False, with the
+    // old pair and the argument as they were, when refused or a write failed.
+    [[nodiscard]] bool RelatieSoortWijzigen(RELATIE_IDX& entry, std::int16_t soort);
+    // subsoort 99: RelatieVlaggenWijzigen.
+    [[nodiscard]] bool RelatieWijzigen(RELATIE_IDX& entry, std::int32_t subsoort);
+    // Copies the argument's flag word into the stored entry and its mirror and
+    // writes the index; false when refused or not written (nothing changed).
+    [[nodiscard]] bool RelatieVlaggenWijzigen(const RELATIE_IDX& entry);
+    // Leaves exactly one link of the entry's child and sub-kind, under nieuweCode.
+    [[nodiscard]] bool OuderKindCodeWijzigen(const RELATIE_IDX& entry, std::uint32_t nieuweCode);
+
+    // A copy of the person's entries in index order, taken under the index's
+    // lock: what every query below walks, so workers may call them.
+    std::vector<RELATIE_IDX> RelatiesVan(std::uint32_t persoon) const { return RelatieIdx.VanPersoon(persoon); }
+    bool HeeftKind(std::uint32_t persoon, std::uint32_t kind, std::int32_t subsoort) const;
+    std::int32_t AantalKinderen(std::uint32_t persoon) const;
+    std::int32_t TelRelaties(std::uint32_t persoon, std::int32_t subsoort) const;
+    std::uint32_t GetOuder(std::uint32_t persoon, std::int32_t subsoort, std::uint8_t geslacht,
+                           std::uint32_t kandidaat) const;
+    std::uint32_t GetVader(std::uint32_t persoon) const { return GetOuder(persoon, 0, 1, 0); }
+    std::uint32_t GetMoeder(std::uint32_t persoon) const { return GetOuder(persoon, 0, 0, 0); }
+    std::uint32_t GetVaderVanSoort(std::uint32_t persoon, std::int32_t subsoort, std::uint32_t kandidaat) const
+    {
+        return GetOuder(persoon, subsoort, 1, kandidaat);
+    }
+    std::uint32_t GetMoederVanSoort(std::uint32_t persoon, std::int32_t subsoort, std::uint32_t kandidaat) const
+    {
+        return GetOuder(persoon, subsoort, 0, kandidaat);
+    }
+    void GetOuderRelaties(std::uint32_t persoon, PERSOON_RELATIE& lijst, std::int32_t subsoort) const;
+    RELATIE_IDX ZoekRelatie(std::uint32_t persoon, std::uint32_t ander, std::int16_t soort) const;
+    bool ZoekRelatieOpCode(std::uint32_t persoon, std::uint32_t code, RELATIE_IDX& uit) const;
+    // The lists: false, with the list cleared, when the person has no entry.
+    bool GetRelaties(std::uint32_t persoon, std::int16_t soort, bool opVolgnummer, PERSOON_RELATIE& lijst) const;
+    bool GetRelatiesVoorRapport(std::uint32_t persoon, std::int16_t soort, bool opVolgnummer,
+                                PERSOON_RELATIE& lijst) const
+    {
+        return GetRelaties(persoon, soort, opVolgnummer, lijst);
+    }
+    bool GetRelatiesMetCode(std::uint32_t persoon, std::int16_t soort, std::uint32_t code, PERSOON_RELATIE& lijst) const;
+    bool GetRelatiesMetSubsoort(std::uint32_t persoon, std::int16_t soort, std::int32_t subsoort,
+                                PERSOON_RELATIE& lijst) const;
+    bool GetAlleRelaties(std::uint32_t persoon, PERSOON_RELATIE& lijst) const;
+    bool GetGetuigen(std::uint32_t persoon, PERSOON_RELATIE& lijst) const;
+    // The other children of the person's parents (any sub-kind), each once, in
+    // the child order; half siblings included. The entry is the parent's.
+    bool GetBroersZussen(std::uint32_t persoon, PERSOON_RELATIE& lijst) const;
+    bool GemeenschappelijkeKinderen(std::uint32_t p, std::uint32_t q, PERSOON_RELATIE& lijst, bool opVolgnummer) const;
+    bool GemeenschappelijkeKinderenBeide(std::uint32_t p, std::uint32_t q, PERSOON_RELATIE& lijstP,
+                                         PERSOON_RELATIE& lijstQ, bool opVolgnummer) const;
+    bool HeeftGemeenschappelijkeKinderen(std::uint32_t p, std::uint32_t q, std::uint32_t code) const;
+    bool KinderenVanRelaties(const PERSOON_RELATIE& relaties, PERSOON_RELATIE& lijst, bool opVolgnummer) const;
+    bool KinderenVanRelatiesGesorteerd(const PERSOON_RELATIE& relaties, PERSOON_RELATIE& lijst,
+                                       bool opVolgnummer) const
+    {
+        return KinderenVanRelaties(relaties, lijst, opVolgnummer);
+    }
+    bool HeeftRelatie(std::uint32_t persoon) const;
+    // Re-sorts the person list when its order reads the generation key.
+    void HersorteerNaRelatiewijziging();
+
+    // "Groups changed": given after the groups were re-evaluated for a relation
+    // change; the main window connects it to re-read its groups window. Gives
+    // back the one it replaces.
+    using GroepenGewijzigdMelding = std::function<void(Stamboom& boom)>;
+    static GroepenGewijzigdMelding SetGroepenGewijzigdMelding(GroepenGewijzigdMelding melding);
+
+    // ---- births, deaths and relation events (StamboomGebeurtenissen.cpp)
+    //
+    // The record is stored before its index entry; when the entry cannot be
+    // added the new slot is marked deleted again. A person (a relation code) has
+    // at most one record: writing a record where one exists stores the values
+    // into that record, as the change operations do, so the three write
+    // operations answer alike and no caller loses what it passed.
+
+    // The sex byte of the person list's copy; 2 when there is no such person.
+    std::uint8_t Geslacht(std::uint32_t persoon) const;
+    [[nodiscard]] bool GeboorteSchrijven(const GEBOORTE& record);
+    [[nodiscard]] bool OverlijdenSchrijven(const OVERLIJDEN& record);
+    [[nodiscard]] bool GeboorteWijzigen(const GEBOORTE& record);
+    [[nodiscard]] bool OverlijdenWijzigen(const OVERLIJDEN& record);
+    // The output is left as passed when the person may not be published on the
+    // calling thread or has no record.
+    void LeesGeboorte(std::uint32_t persoon, GEBOORTE& uit) const;
+    void LeesOverlijden(std::uint32_t persoon, OVERLIJDEN& uit) const;
+
+    [[nodiscard]] bool HuwelijkSchrijven(const HUWELIJK& record);
+    [[nodiscard]] bool HuwelijkWijzigen(const HUWELIJK& record);
+    // The output's form becomes 5 ("onbekende relatievorm"); the record is copied
+    // whole, or with privacy for a partner who may not be published only the
+    // persons, code and form (PublishName or PublishText), or nothing.
+    void LeesHuwelijk(std::uint32_t code, std::uint32_t persoon1, std::uint32_t persoon2, HUWELIJK& uit,
+                      bool privacy) const;
+    void LeesHuwelijkRecord(HUWELIJK& record) const;
+    // Removes the index entry, then marks the record deleted. True when no record
+    // of the code is left ("Niet gevonden" is logged for an absent one).
+    [[nodiscard]] bool HuwelijkVerwijderen(std::uint32_t persoon1, std::uint32_t persoon2, std::uint32_t code);
+    // A code neither in the relation-event index nor in the relation index.
+    std::uint32_t NieuweRelatiecode();
+    // File repair of two entries of the relation-event index with one code: the
+    // poorer record is removed and reported in the log.
+    [[nodiscard]] bool RepareerHuwelijk(std::int32_t a, std::int32_t b);
+    // The log entry of a removed duplicate record.
+    QString HuwelijkVerslag(const HUWELIJK& record) const;
+    // Equality of relation-event records: every word, the form, divorce type and
+    // childless bit.
+    static bool HuwelijkGelijk(const HUWELIJK& a, const HUWELIJK& b);
+    // The filled fields of a record (0 to 16).
+    static int GevuldeVelden(const HUWELIJK& record);
+
+private:
+    void NaRelatiewijziging(std::uint32_t persoon1, std::uint32_t persoon2, bool hersorteer);
+    void NaPersoonWijziging(std::uint32_t persoon);
+    bool GetRelatiesIntern(std::uint32_t persoon, std::int16_t soort, bool opVolgnummer, PERSOON_RELATIE& lijst) const;
+    bool Samenvoegen(const RELATIE_IDX& entry, PERSOON_RELATIE& lijst, bool ookLeeg, bool partnerGegevens) const;
+    void SorteerRelaties(PERSOON_RELATIE& lijst, bool opVolgnummer) const;
+    template <class Rec, class Idx> bool SchrijfRecord(DataFile<Rec>& data, IndexFile<Idx>& index, const Rec& record);
+    template <class Rec, class Idx> bool WijzigRecord(DataFile<Rec>& data, IndexFile<Idx>& index, const Rec& record);
+    template <class Rec, class Idx> void LeesRecord(DataFile<Rec>& data, IndexFile<Idx>& index, std::uint32_t persoon,
+                                                    Rec& uit) const;
+
+public:
+
     // ---- logging: one line in the open log.
     static void LogRegel(const QString& text);
     // Text in the Windows-1252 code page of older parts of the program.
@@ -409,7 +555,7 @@ public:
     JoinFile<BRON_KOPPELING> BronKoppelingen;
     JoinFile<GROEP_KOPPELING> GroepKoppelingen;
     // Index files.
-    IndexFile<RELATIE_IDX> RelatieIdx;
+    RelatieIndexBestand RelatieIdx;
     IndexFile<GEBOORTE_IDX> GeboorteIdx;
     IndexFile<HUWELIJK_IDX> HuwelijkIdx;
     IndexFile<OVERLIJDEN_IDX> OverlijdenIdx;

@@ -690,34 +690,11 @@ QString Stamboom::SorteerTekst(TekstBestand bestand, std::uint32_t nummer) const
     return store ? store->SorteerTekst(nummer) : QString();
 }
 
-namespace {
-
-// The first position whose entry's person is not below the person, by binary
-// search over an index ordered by person first.
-template <class T, class Persoon> std::uint32_t EerstePositie(IndexFile<T>& index, std::uint32_t persoon, Persoon van)
-{
-    std::uint32_t laag = 0;
-    std::uint32_t hoog = index.Count();
-    while (laag < hoog) {
-        const std::uint32_t midden = laag + (hoog - laag) / 2;
-        if (van(index[midden]) < persoon)
-            laag = midden + 1;
-        else
-            hoog = midden;
-    }
-    return laag;
-}
-
-} // namespace
-
 void Stamboom::Relaties(std::uint32_t persoon, std::vector<RELATIE_IDX>& entries) const
 {
-    entries.clear();
-    auto& index = const_cast<IndexFile<RELATIE_IDX>&>(RelatieIdx);
-    const std::uint32_t n = index.Count();
-    for (std::uint32_t i = EerstePositie(index, persoon, [](const RELATIE_IDX& e) { return e.Persoon; });
-         i < n && index[i].Persoon == persoon; ++i)
-        entries.push_back(index[i]);
+    // A copy taken under the index's lock: workers call this while the main
+    // thread may change the index.
+    RelatieIdx.VanPersoon(persoon, entries);
 }
 
 PersoonSorteerTabel Stamboom::SorteerTabel() const
@@ -751,22 +728,19 @@ std::vector<std::uint32_t> Stamboom::PrivacyDatums(std::uint32_t persoon, Privac
     std::vector<std::uint32_t> datums;
     switch (soort) {
     case PrivacyDatumSoort::GeboorteAangifte: {
-        const std::uint32_t i = EerstePositie(self->GeboorteIdx, persoon, [](const GEBOORTE_IDX& e) { return e.Persoon; });
-        if (i < self->GeboorteIdx.Count() && self->GeboorteIdx[i].Persoon == persoon) {
-            GEBOORTE record{};
-            if (self->Geboortes.LeesRecordUitDataBestand(record, self->GeboorteIdx[i].Record) == objDataFile::LeesOk)
-                datums.push_back(record.AangifteDatum);
-        }
+        const GEBOORTE_IDX e = self->GeboorteIdx.Lookup(GEBOORTE_IDX{persoon, 0});
+        GEBOORTE record{};
+        if (persoon != 0 && e.Persoon == persoon &&
+            self->Geboortes.LeesRecordUitDataBestand(record, e.Record) == objDataFile::LeesOk)
+            datums.push_back(record.AangifteDatum);
         break;
     }
     case PrivacyDatumSoort::OverlijdenAangifte: {
-        const std::uint32_t i =
-            EerstePositie(self->OverlijdenIdx, persoon, [](const OVERLIJDEN_IDX& e) { return e.Persoon; });
-        if (i < self->OverlijdenIdx.Count() && self->OverlijdenIdx[i].Persoon == persoon) {
-            OVERLIJDEN record{};
-            if (self->Overlijdens.LeesRecordUitDataBestand(record, self->OverlijdenIdx[i].Record) == objDataFile::LeesOk)
-                datums.push_back(record.AangifteDatum);
-        }
+        const OVERLIJDEN_IDX e = self->OverlijdenIdx.Lookup(OVERLIJDEN_IDX{persoon, 0});
+        OVERLIJDEN record{};
+        if (persoon != 0 && e.Persoon == persoon &&
+            self->Overlijdens.LeesRecordUitDataBestand(record, e.Record) == objDataFile::LeesOk)
+            datums.push_back(record.AangifteDatum);
         break;
     }
     case PrivacyDatumSoort::PartnerRelaties:

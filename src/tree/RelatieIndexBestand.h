@@ -1,0 +1,51 @@
+#pragma once
+// The relation index file of the tree: an IndexFile<RELATIE_IDX> that also hands
+// out a person's entries as a copy taken under the file's lock, so a worker that
+// lists relations never walks an array that an edit on the main thread moves.
+
+#include "person/RelatieIdx.h"
+#include "store/IndexFile.h"
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+class RelatieIndexBestand : public IndexFile<RELATIE_IDX>
+{
+public:
+    using IndexFile<RELATIE_IDX>::IndexFile;
+
+    // Replaces the contents of uit with the person's entries in index order.
+    void VanPersoon(std::uint32_t persoon, std::vector<RELATIE_IDX>& uit) const;
+    std::vector<RELATIE_IDX> VanPersoon(std::uint32_t persoon) const
+    {
+        std::vector<RELATIE_IDX> uit;
+        VanPersoon(persoon, uit);
+        return uit;
+    }
+    // A copy of the stored entry equal to the entry by the full entry order
+    // (person, other person, type, sub-kind, relation code), or none.
+    std::optional<RELATIE_IDX> ZoekExact(const RELATIE_IDX& entry) const;
+    // Whether any entry carries the relation code (a walk over the whole index).
+    bool BevatCode(std::uint32_t code) const;
+    // One change of the index, written once: the stored entries equal to those of
+    // weg (by the full entry order) are taken out, the entries of erbij put in,
+    // and the file rewritten in one step, all under the lock; so the file and
+    // every reader see both halves of a pair change or neither. False, with
+    // memory and file as they were, when refused, out of memory or not written.
+    bool Vervang(const std::vector<RELATIE_IDX>& weg, const std::vector<RELATIE_IDX>& erbij);
+    // Sets the flag word of the stored entries equal to a and b by the full
+    // entry order to a's flag word, then writes (not forced); when the write
+    // fails the old words are put back. False when refused or not written.
+    bool ZetZekerheid(const RELATIE_IDX& a, const RELATIE_IDX& b);
+
+    // The comparison of two whole entries, for finding and inserting one exact
+    // entry (the index's own key comparison looks at the person alone).
+    static IndexKeyCompare Volledig();
+
+private:
+    // Position of the first entry of the person, under the lock held by the caller.
+    std::uint32_t Eerste(std::uint32_t persoon) const;
+    const RELATIE_IDX* Begin() const { return static_cast<const RELATIE_IDX*>(Entries()); }
+};

@@ -1,0 +1,315 @@
+// Birth, death and relation-event records of the tree: one record per person
+// (per relation code), found through its index; reads honour the privacy
+// decision of the calling thread.
+
+#include "base/SystemTools.h"
+#include "base/Translate.h"
+#include "dates/objDate.h"
+#include "person/Privacy.h"
+#include "tree/Stamboom.h"
+#include "tree/StamboomDiensten.h"
+
+#include <QStringList>
+
+namespace {
+
+std::uint32_t PersoonVan(const GEBOORTE& r)
+{
+    return static_cast<std::uint32_t>(r.Persoon);
+}
+std::uint32_t PersoonVan(const OVERLIJDEN& r)
+{
+    return static_cast<std::uint32_t>(r.Persoon);
+}
+
+} // namespace
+
+void Stamboom::NaPersoonWijziging(std::uint32_t persoon)
+{
+    const StamboomDiensten diensten = HuidigeStamboomDiensten();
+    if (diensten.NaPersoonWijziging) diensten.NaPersoonWijziging(*this, persoon);
+}
+
+std::uint8_t Stamboom::Geslacht(std::uint32_t persoon) const
+{
+    return GeefPersoon(persoon).Persoon.Geslacht;
+}
+
+// ---- births and deaths
+
+template <class Rec, class Idx>
+bool Stamboom::SchrijfRecord(DataFile<Rec>& data, IndexFile<Idx>& index, const Rec& record)
+{
+    const std::uint32_t persoon = PersoonVan(record);
+    if (persoon == 0) return false;
+    // One record per person: a second write changes the stored one.
+    if (index.Contains(Idx{persoon, 0})) return WijzigRecord(data, index, record);
+    const std::uint32_t slot = data.Count();
+    if (!data.Append(record, true)) return false;
+    if (index.AddOwn(Idx{persoon, slot}) < 0) {
+        if (!data.Delete(slot, true))
+            LogRegel(data.GetAlias() + QStringLiteral(": record zonder index blijft staan in slot ") + QString::number(slot));
+        return false;
+    }
+    NaPersoonWijziging(persoon);
+    return true;
+}
+
+template <class Rec, class Idx>
+bool Stamboom::WijzigRecord(DataFile<Rec>& data, IndexFile<Idx>& index, const Rec& record)
+{
+    const std::uint32_t persoon = PersoonVan(record);
+    const Idx entry = index.Lookup(Idx{persoon, 0});
+    if (persoon == 0 || entry.Persoon != persoon) return SchrijfRecord(data, index, record);
+    Rec opgeslagen;
+    if (data.LeesRecordUitDataBestand(opgeslagen, entry.Record) != objDataFile::LeesOk) return false;
+    if (opgeslagen == record) return true;
+    if (!data.Write(record, entry.Record, true)) return false;
+    NaPersoonWijziging(persoon);
+    return true;
+}
+
+template <class Rec, class Idx>
+void Stamboom::LeesRecord(DataFile<Rec>& data, IndexFile<Idx>& index, std::uint32_t persoon, Rec& uit) const
+{
+    PERSOON_REC kopie = GeefPersoon(persoon);
+    if (MagPubliceren(*this, kopie, false) == 0) return;
+    const Idx entry = index.Lookup(Idx{persoon, 0});
+    if (persoon == 0 || entry.Persoon != persoon) return;
+    Rec gelezen;
+    if (data.LeesRecordUitDataBestand(gelezen, entry.Record) == objDataFile::LeesOk) uit = gelezen;
+}
+
+bool Stamboom::GeboorteSchrijven(const GEBOORTE& record)
+{
+    return SchrijfRecord(Geboortes, GeboorteIdx, record);
+}
+
+bool Stamboom::OverlijdenSchrijven(const OVERLIJDEN& record)
+{
+    return SchrijfRecord(Overlijdens, OverlijdenIdx, record);
+}
+
+bool Stamboom::GeboorteWijzigen(const GEBOORTE& record)
+{
+    return WijzigRecord(Geboortes, GeboorteIdx, record);
+}
+
+bool Stamboom::OverlijdenWijzigen(const OVERLIJDEN& record)
+{
+    return WijzigRecord(Overlijdens, OverlijdenIdx, record);
+}
+
+void Stamboom::LeesGeboorte(std::uint32_t persoon, GEBOORTE& uit) const
+{
+    auto* self = const_cast<Stamboom*>(this);
+    LeesRecord(self->Geboortes, self->GeboorteIdx, persoon, uit);
+}
+
+void Stamboom::LeesOverlijden(std::uint32_t persoon, OVERLIJDEN& uit) const
+{
+    auto* self = const_cast<Stamboom*>(this);
+    LeesRecord(self->Overlijdens, self->OverlijdenIdx, persoon, uit);
+}
+
+// ---- relation events
+
+bool Stamboom::HuwelijkGelijk(const HUWELIJK& a, const HUWELIJK& b)
+{
+    const auto woorden = [](const HUWELIJK& h) {
+        return std::array<std::uint32_t, 17>{
+            std::uint32_t(h.Persoon1),   std::uint32_t(h.Persoon2), std::uint32_t(h.RelatieCode),
+            h.OndertrouwDatum,           h.OndertrouwPlaats,        h.OndertrouwBron,
+            h.RelatieDatum,              h.RelatiePlaats,           h.RelatieBron,
+            h.KerkDatum,                 h.KerkPlaats,              h.KerkBron,
+            h.ScheidingDatum,            h.ScheidingPlaats,         h.ScheidingReden,
+            h.ScheidingBron,             h.Notitie};
+    };
+    return woorden(a) == woorden(b) && a.Relatievorm == b.Relatievorm && (a.Vlaggen & 7u) == (b.Vlaggen & 7u);
+}
+
+int Stamboom::GevuldeVelden(const HUWELIJK& h)
+{
+    int n = (h.Scheiding() != 0 ? 1 : 0) + (h.Kinderloos() ? 1 : 0);
+    for (std::uint32_t w : {h.OndertrouwDatum, h.OndertrouwPlaats, h.OndertrouwBron, h.RelatieDatum, h.RelatiePlaats,
+                            h.RelatieBron, h.KerkDatum, h.KerkPlaats, h.KerkBron, h.ScheidingDatum, h.ScheidingPlaats,
+                            h.ScheidingReden, h.ScheidingBron, h.Notitie})
+        if (w != 0) ++n;
+    return n;
+}
+
+bool Stamboom::HuwelijkSchrijven(const HUWELIJK& record)
+{
+    const auto code = static_cast<std::uint32_t>(record.RelatieCode);
+    if (code == 0) return false; // 0 is "no relation"
+    // One record per code: a second write changes the stored one.
+    if (HuwelijkIdx.Contains(HUWELIJK_IDX(code))) return HuwelijkWijzigen(record);
+    const std::uint32_t slot = Huwelijken.Count();
+    if (!Huwelijken.Append(record, true)) return false;
+    HUWELIJK_IDX entry(code);
+    entry.Persoon1 = static_cast<std::uint32_t>(record.Persoon1);
+    entry.Persoon2 = static_cast<std::uint32_t>(record.Persoon2);
+    entry.Record = slot;
+    if (HuwelijkIdx.AddOwn(entry) < 0) {
+        if (!Huwelijken.Delete(slot, true))
+            LogRegel(Huwelijken.GetAlias() + QStringLiteral(": record zonder index blijft staan in slot ") +
+                     QString::number(slot));
+        return false;
+    }
+    NaPersoonWijziging(entry.Persoon1);
+    NaPersoonWijziging(entry.Persoon2);
+    return true;
+}
+
+bool Stamboom::HuwelijkWijzigen(const HUWELIJK& record)
+{
+    const auto code = static_cast<std::uint32_t>(record.RelatieCode);
+    const HUWELIJK_IDX entry = HuwelijkIdx.Lookup(HUWELIJK_IDX(code));
+    if (code == 0 || entry.RelatieCode != code) return HuwelijkSchrijven(record);
+    HUWELIJK opgeslagen;
+    if (Huwelijken.LeesRecordUitDataBestand(opgeslagen, entry.Record) != objDataFile::LeesOk) return false;
+    if (HuwelijkGelijk(opgeslagen, record)) return true;
+    if (!Huwelijken.Write(record, entry.Record, true)) return false;
+    // The online search of the two partners is queued again by the matching
+    // code once it is there.
+    NaPersoonWijziging(static_cast<std::uint32_t>(record.Persoon1));
+    NaPersoonWijziging(static_cast<std::uint32_t>(record.Persoon2));
+    return true;
+}
+
+void Stamboom::LeesHuwelijk(std::uint32_t code, std::uint32_t, std::uint32_t, HUWELIJK& uit, bool privacy) const
+{
+    uit.Relatievorm = RelatievormOnbekend;
+    auto* self = const_cast<Stamboom*>(this);
+    const HUWELIJK_IDX entry = self->HuwelijkIdx.Lookup(HUWELIJK_IDX(code));
+    if (code == 0 || entry.RelatieCode != code) return;
+    HUWELIJK h;
+    if (self->Huwelijken.LeesRecordUitDataBestand(h, entry.Record) != objDataFile::LeesOk) return;
+    if (!privacy) {
+        uit = h;
+        return;
+    }
+    PERSOON_REC een = GeefPersoon(entry.Persoon1);
+    PERSOON_REC twee = GeefPersoon(entry.Persoon2);
+    const bool magEen = MagPubliceren(*this, een, false) != 0;
+    const bool magTwee = MagPubliceren(*this, twee, false) != 0;
+    if (magEen && magTwee) {
+        uit = h;
+        return;
+    }
+    const PrivacyInstellingen instellingen = Privacy();
+    if (!instellingen.PublishName && !instellingen.PublishText) return;
+    uit.Persoon1 = h.Persoon1;
+    uit.Persoon2 = h.Persoon2;
+    uit.RelatieCode = h.RelatieCode;
+    uit.Relatievorm = h.Relatievorm;
+}
+
+void Stamboom::LeesHuwelijkRecord(HUWELIJK& record) const
+{
+    LeesHuwelijk(static_cast<std::uint32_t>(record.RelatieCode), 0, 0, record, true);
+}
+
+bool Stamboom::HuwelijkVerwijderen(std::uint32_t persoon1, std::uint32_t persoon2, std::uint32_t code)
+{
+    LogRegel(QStringLiteral("Verwijder huwelijk ID ") + QString::number(code));
+    const HUWELIJK_IDX entry = HuwelijkIdx.Lookup(HUWELIJK_IDX(code));
+    if (code == 0 || entry.RelatieCode != code) {
+        LogRegel(QStringLiteral("Niet gevonden"));
+        return true;
+    }
+    // The index entry goes first, so no entry ever leads to a deleted slot.
+    if (!HuwelijkIdx.DeleteKey(entry, true)) return false;
+    if (!Huwelijken.Delete(entry.Record, true)) {
+        if (HuwelijkIdx.AddOwn(entry) < 0)
+            LogRegel(Huwelijken.GetAlias() + QStringLiteral(": record zonder index blijft staan in slot ") +
+                     QString::number(entry.Record));
+        return false;
+    }
+    NaPersoonWijziging(persoon1);
+    NaPersoonWijziging(persoon2);
+    return true;
+}
+
+std::uint32_t Stamboom::NieuweRelatiecode()
+{
+    for (;;) {
+        const auto code = static_cast<std::uint32_t>(NewUniqueId());
+        if (code == 0) continue;
+        if (HuwelijkIdx.Contains(HUWELIJK_IDX(code))) continue;
+        if (RelatieIdx.BevatCode(code)) continue;
+        return code;
+    }
+}
+
+QString Stamboom::HuwelijkVerslag(const HUWELIJK& h) const
+{
+    const auto tekst = [this](stwf sleutel, std::uint32_t nummer) -> QString {
+        if (nummer == 0) return QString();
+        TxtFile<char16_t>* store = Tekstbestand(sleutel);
+        return store ? store->Tekst(nummer, false) : QString();
+    };
+    const auto datum = [](std::uint32_t waarde) { return waarde == 0 ? QString() : objDate(waarde).Text(); };
+    static const char* const kVormen[] = {"huwelijk", "geregistreerd partnerschap", "samenleven",
+                                          "overig", "geen relatie", "onbekende relatievorm"};
+    const QString vorm = h.Relatievorm < std::size(kVormen) ? Vertaal(QString::fromLatin1(kVormen[h.Relatievorm]))
+                                                            : QString();
+    QString scheidingType;
+    if (h.Scheiding() == 1) scheidingType = Vertaal(QStringLiteral("scheiding uitgesproken"));
+    if (h.Scheiding() == 2) scheidingType = Vertaal(QStringLiteral("scheiding geregistreerd"));
+    const QStringList regels = {
+        QStringLiteral("Het volgende relatierecord is tijdens het bestandscontrole en -reparatie verwijderd:"),
+        QStringLiteral("relatie id: ") + QString::number(std::uint32_t(h.RelatieCode)),
+        QStringLiteral("persoon 1: ") + QString::number(std::uint32_t(h.Persoon1)),
+        QStringLiteral("persoon 2: ") + QString::number(std::uint32_t(h.Persoon2)),
+        QStringLiteral("type: ") + vorm,
+        QStringLiteral("kinderloos: ") + (h.Kinderloos() ? QStringLiteral("ja") : QStringLiteral("nee")),
+        QStringLiteral("datum: ") + datum(h.RelatieDatum),
+        QStringLiteral("plaats: ") + tekst(stwf::Plaats, h.RelatiePlaats),
+        QStringLiteral("bron: ") + tekst(stwf::Bron, h.RelatieBron),
+        QStringLiteral("ondertrouw datum: ") + datum(h.OndertrouwDatum),
+        QStringLiteral("ondertrouw plaats: ") + tekst(stwf::Plaats, h.OndertrouwPlaats),
+        QStringLiteral("ondertrouw bron: ") + tekst(stwf::Bron, h.OndertrouwBron),
+        QStringLiteral("kerkelijk huwelijk datum: ") + datum(h.KerkDatum),
+        QStringLiteral("kerkelijk huwelijk plaats: ") + tekst(stwf::Plaats, h.KerkPlaats),
+        QStringLiteral("kerkelijk huwelijk bron: ") + tekst(stwf::Bron, h.KerkBron),
+        QStringLiteral("scheiding datum: ") + datum(h.ScheidingDatum),
+        QStringLiteral("scheiding plaats: ") + tekst(stwf::Plaats, h.ScheidingPlaats),
+        QStringLiteral("scheiding bron: ") + tekst(stwf::Bron, h.ScheidingBron),
+        QStringLiteral("scheiding reden: ") + tekst(stwf::RedenScheiding, h.ScheidingReden),
+        QStringLiteral("scheiding type: ") + scheidingType,
+        QStringLiteral("notitie: ") + tekst(stwf::Notitie, h.Notitie),
+    };
+    return regels.join(QStringLiteral("\r\n"));
+}
+
+bool Stamboom::RepareerHuwelijk(std::int32_t a, std::int32_t b)
+{
+    const auto aantal = static_cast<std::int32_t>(HuwelijkIdx.Count());
+    if (a < 0 || b < 0 || a >= aantal || b >= aantal || a == b) return false;
+    const HUWELIJK_IDX ea = HuwelijkIdx[static_cast<std::uint32_t>(a)];
+    const HUWELIJK_IDX eb = HuwelijkIdx[static_cast<std::uint32_t>(b)];
+    if (ea.RelatieCode != eb.RelatieCode) return false;
+    HUWELIJK ra, rb;
+    if (Huwelijken.LeesRecordUitDataBestand(ra, ea.Record) != objDataFile::LeesOk) return false;
+    if (Huwelijken.LeesRecordUitDataBestand(rb, eb.Record) != objDataFile::LeesOk) return false;
+    bool kiesA;
+    if (HuwelijkGelijk(ra, rb))
+        kiesA = true;
+    else if ((ra.Relatievorm == RelatievormOnbekend) != (rb.Relatievorm == RelatievormOnbekend))
+        kiesA = ra.Relatievorm == RelatievormOnbekend;
+    else
+        kiesA = GevuldeVelden(ra) <= GevuldeVelden(rb);
+    const std::int32_t positie = kiesA ? a : b;
+    const HUWELIJK_IDX& entry = kiesA ? ea : eb;
+    // The index entry goes first, so no entry ever leads to a deleted slot.
+    if (!HuwelijkIdx.Delete(positie, true)) return false;
+    if (!Huwelijken.Delete(entry.Record, true)) {
+        if (HuwelijkIdx.AddOwn(entry) < 0)
+            LogRegel(Huwelijken.GetAlias() + QStringLiteral(": record zonder index blijft staan in slot ") +
+                     QString::number(entry.Record));
+        return false;
+    }
+    LogRegel(HuwelijkVerslag(kiesA ? ra : rb));
+    return true;
+}

@@ -1,0 +1,705 @@
+#include "BoomFixture.h"
+
+#include "base/SystemTools.h"
+#include "base/nsStirwen.h"
+#include "dates/objDate.h"
+#include "platform/StwThread.h"
+#include "settings/nsStirwenSettings.h"
+#include "support/LogCapture.h"
+#include "tree/Stamboom.h"
+#include "tree/StamboomDiensten.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+std::uint32_t Datum(int dag, int maand, int jaar)
+{
+    return objDate(std::uint8_t(dag), std::uint8_t(maand), std::uint16_t(jaar)).Value();
+}
+
+RELATIE_IDX Link(std::uint32_t persoon, std::uint32_t ander, std::int16_t type, std::uint32_t code,
+                 std::int32_t subsoort = 0)
+{
+    RELATIE_IDX e(persoon);
+    e.AnderePersoon = ander;
+    e.Type = type;
+    e.RelatieCode = code;
+    e.Subsoort = subsoort;
+    return e;
+}
+
+std::vector<std::uint32_t> Nummers(const PERSOON_RELATIE& lijst)
+{
+    std::vector<std::uint32_t> uit;
+    for (const PEREL& p : lijst) uit.push_back(p.Persoon.Persoon.Nummer);
+    return uit;
+}
+
+// Three generations:
+//   Jan (1, m) married Marie (2, f) in 1950 (code 100, divorced 1958), then
+//   Anna (3, f) in 1960 (code 101).
+//   Jan + Marie: Piet (4, m, 1951) and Klaas (5, m, 1953).
+//   Jan + Anna: Els (6, f, 1961) and the adopted Tom (7, m, 1955).
+//   Piet married Lies (8, f) (code 102): Kees (9, 1975) and Wim (10, 1977).
+//   Klaas was a witness at Piet's marriage. Person 11 has no links.
+constexpr std::uint32_t Jan = 1, Marie = 2, Anna = 3, Piet = 4, Klaas = 5, Els = 6, Tom = 7, Lies = 8, Kees = 9,
+                        Wim = 10, Alleen = 11;
+
+class StamboomRelaties : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        nsStirwen::ReadOnlyMode = false;
+        nsStirwen::StoreThreadId = CurrentThreadId();
+        StamboomDiensten d;
+        d.NaPersoonWijziging = [this](Stamboom&, std::uint32_t p) { personenHerzien.push_back(p); };
+        d.GroepenNaRelatiewijziging = [this](Stamboom&, std::uint32_t a, std::uint32_t b) {
+            relatiesHerzien.push_back({a, b});
+        };
+        vorige = ZetStamboomDiensten(d);
+        vorigeMelding = Stamboom::SetGroepenGewijzigdMelding([this](Stamboom&) { ++groepenGewijzigd; });
+
+        const QString container = tmp.path() + QStringLiteral("/Relaties.stwf");
+        {
+            Stamboom nieuw(nullptr, true);
+            ASSERT_TRUE(nieuw.BoomNieuw(container, QString()));
+        }
+        boom = std::make_unique<Stamboom>(nullptr, true);
+        ASSERT_TRUE(OpenBoomVoorSchrijven(*boom, container));
+        struct P
+        {
+            std::uint32_t nr;
+            std::uint8_t geslacht;
+            std::uint32_t geboren;
+        };
+        for (const P& p : {P{Jan, 1, Datum(1, 1, 1925)}, P{Marie, 0, Datum(1, 1, 1927)}, P{Anna, 0, Datum(1, 1, 1930)},
+                           P{Piet, 1, Datum(1, 3, 1951)}, P{Klaas, 1, Datum(1, 3, 1953)}, P{Els, 0, Datum(1, 3, 1961)},
+                           P{Tom, 1, Datum(1, 3, 1955)}, P{Lies, 0, Datum(1, 1, 1952)}, P{Kees, 1, Datum(1, 1, 1975)},
+                           P{Wim, 1, Datum(1, 1, 1977)}, P{Alleen, 2, Datum(1, 1, 1900)}}) {
+            PERSOON r(p.nr);
+            r.Geslacht = p.geslacht;
+            r.GeboorteDatum = p.geboren;
+            ASSERT_TRUE(boom->Personen.Append(r, true));
+        }
+        ASSERT_TRUE(boom->VulPersonenlijst());
+
+        HUWELIJK eerste(100);
+        eerste.Persoon1 = Jan;
+        eerste.Persoon2 = Marie;
+        eerste.RelatieDatum = Datum(5, 5, 1950);
+        eerste.ScheidingDatum = Datum(1, 1, 1958);
+        eerste.ZetScheiding(1);
+        HUWELIJK tweede(101);
+        tweede.Persoon1 = Jan;
+        tweede.Persoon2 = Anna;
+        tweede.KerkDatum = Datum(6, 6, 1960);
+        HUWELIJK derde(102);
+        derde.Persoon1 = Piet;
+        derde.Persoon2 = Lies;
+        derde.Relatievorm = RelatievormGeen;
+        derde.RelatieDatum = Datum(1, 1, 1974);
+        for (const HUWELIJK& h : {eerste, tweede, derde}) ASSERT_TRUE(boom->HuwelijkSchrijven(h));
+
+        const RELATIE_IDX links[] = {
+            Link(Jan, Marie, RelatiePartner, 100), Link(Jan, Anna, RelatiePartner, 101),
+            Link(Piet, Lies, RelatiePartner, 102),
+            Link(Piet, Jan, RelatieOuder, 100),    Link(Piet, Marie, RelatieOuder, 100),
+            Link(Klaas, Jan, RelatieOuder, 100),   Link(Klaas, Marie, RelatieOuder, 100),
+            Link(Els, Jan, RelatieOuder, 101),     Link(Els, Anna, RelatieOuder, 101),
+            Link(Tom, Jan, RelatieOuder, 101, SubsoortAdoptie), Link(Tom, Anna, RelatieOuder, 101, SubsoortAdoptie),
+            Link(Piet, Kees, RelatieKind, 102),    Link(Lies, Kees, RelatieKind, 102),
+            Link(Piet, Wim, RelatieKind, 102),     Link(Lies, Wim, RelatieKind, 102),
+            Link(Piet, Klaas, RelatieGetuigeHuwelijk, 102),
+        };
+        for (const RELATIE_IDX& e : links) ASSERT_TRUE(boom->RelatieToevoegen(e, true));
+        personenHerzien.clear();
+        relatiesHerzien.clear();
+        groepenGewijzigd = 0;
+    }
+
+    void TearDown() override
+    {
+        boom.reset();
+        ZetStamboomDiensten(vorige);
+        Stamboom::SetGroepenGewijzigdMelding(vorigeMelding);
+        nsStirwen::ReadOnlyMode = false;
+        nsStirwen::StoreThreadId = CurrentThreadId();
+    }
+
+    std::vector<RELATIE_IDX> Index() const
+    {
+        std::vector<RELATIE_IDX> uit;
+        for (std::uint32_t i = 0; i < boom->RelatieIdx.Count(); ++i) uit.push_back(boom->RelatieIdx[i]);
+        return uit;
+    }
+
+    // Every entry has its mirror, the file holds exactly the entries in memory.
+    void ControleerSpiegelsEnBestand() const
+    {
+        const auto alle = Index();
+        for (const RELATIE_IDX& e : alle)
+            EXPECT_TRUE(boom->RelatieIdx.ZoekExact(e.Spiegel()))
+                << "geen tegenhanger van " << e.Persoon << "-" << e.AnderePersoon << " type " << e.Type;
+        QFile f(boom->BestandsNaam(stwf::RelatieIdx));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        ASSERT_EQ(bytes.size(), qsizetype(20 + alle.size() * sizeof(RELATIE_IDX)));
+        EXPECT_EQ(bytes.left(20), QByteArray(20, '\0'));
+        EXPECT_EQ(std::memcmp(bytes.constData() + 20, alle.data(), alle.size() * sizeof(RELATIE_IDX)), 0);
+    }
+
+    QTemporaryDir tmp;
+    std::unique_ptr<Stamboom> boom;
+    StamboomDiensten vorige;
+    Stamboom::GroepenGewijzigdMelding vorigeMelding;
+    std::vector<std::uint32_t> personenHerzien;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> relatiesHerzien;
+    int groepenGewijzigd = 0;
+};
+
+// ---- listings
+
+TEST_F(StamboomRelaties, ListsEachKindOfRelationJoinedWithTheOtherPerson)
+{
+    struct Geval
+    {
+        const char* naam;
+        std::function<bool(PERSOON_RELATIE&)> vraag;
+        std::vector<std::uint32_t> verwacht;
+    };
+    Stamboom& b = *boom;
+    const std::vector<Geval> gevallen = {
+        {"partners by relation date", [&](PERSOON_RELATIE& l) { return b.GetRelaties(Jan, RelatiePartner, false, l); },
+         {Marie, Anna}},
+        {"parents of a half sister", [&](PERSOON_RELATIE& l) { return b.GetRelaties(Els, RelatieOuder, false, l); },
+         {Jan, Anna}},
+        {"children by birth", [&](PERSOON_RELATIE& l) { return b.KinderenVanRelaties([&] {
+                                   PERSOON_RELATIE ik;
+                                   PEREL p;
+                                   p.Persoon = b.GeefPersoon(Jan);
+                                   ik.push_back(p);
+                                   return ik;
+                               }(), l, false); },
+         {Piet, Klaas, Tom, Els}},
+        {"siblings with half and adopted ones", [&](PERSOON_RELATIE& l) { return b.GetBroersZussen(Piet, l); },
+         {Klaas, Tom, Els}},
+        {"siblings of the half sister", [&](PERSOON_RELATIE& l) { return b.GetBroersZussen(Els, l); },
+         {Piet, Klaas, Tom}},
+        {"grandchildren through the children", [&](PERSOON_RELATIE& l) {
+             PERSOON_RELATIE kinderen;
+             b.GetRelaties(Jan, RelatieKind, false, kinderen);
+             return b.KinderenVanRelaties(kinderen, l, false);
+         },
+         {Kees, Wim}},
+        {"common children of the first marriage",
+         [&](PERSOON_RELATIE& l) { return b.GemeenschappelijkeKinderen(Jan, Marie, l, false); }, {Piet, Klaas}},
+        {"common children of the second marriage",
+         [&](PERSOON_RELATIE& l) { return b.GemeenschappelijkeKinderen(Anna, Jan, l, false); }, {Tom, Els}},
+        {"adoptive parents only", [&](PERSOON_RELATIE& l) {
+             return b.GetRelatiesMetSubsoort(Tom, RelatieOuder, SubsoortAdoptie, l);
+         },
+         {Jan, Anna}},
+        {"children with one relation code", [&](PERSOON_RELATIE& l) {
+             return b.GetRelatiesMetCode(Jan, RelatieKind, 101, l);
+         },
+         {Tom, Els}},
+        {"witness at the marriage", [&](PERSOON_RELATIE& l) { return b.GetGetuigen(Klaas, l); }, {Piet}},
+        {"all links by code, type, other person", [&](PERSOON_RELATIE& l) { return b.GetAlleRelaties(Piet, l); },
+         {Jan, Marie, Lies, Kees, Wim, Klaas}},
+    };
+    for (const Geval& g : gevallen) {
+        PERSOON_RELATIE lijst(1); // a list is cleared or appended to, as the operation says
+        if (std::string(g.naam).starts_with("common")) lijst.clear();
+        EXPECT_TRUE(g.vraag(lijst)) << g.naam;
+        EXPECT_EQ(Nummers(lijst), g.verwacht) << g.naam;
+    }
+}
+
+TEST_F(StamboomRelaties, PartnerListCarriesTheRelationEventDetails)
+{
+    PERSOON_RELATIE lijst;
+    ASSERT_TRUE(boom->GetRelaties(Jan, RelatiePartner, false, lijst));
+    ASSERT_EQ(lijst.size(), 2u);
+    EXPECT_EQ(lijst[0].RelatieDatum, Datum(5, 5, 1950));
+    EXPECT_EQ(lijst[0].DatumBron, DatumBronBurgerlijk);
+    EXPECT_EQ(lijst[0].EindDatum, Datum(1, 1, 1958));
+    EXPECT_EQ(lijst[1].RelatieDatum, Datum(6, 6, 1960));
+    EXPECT_EQ(lijst[1].DatumBron, DatumBronKerkelijk);
+    // Form 4 ("geen relatie"): the form and no dates.
+    ASSERT_TRUE(boom->GetRelaties(Piet, RelatiePartner, false, lijst));
+    ASSERT_EQ(lijst.size(), 1u);
+    EXPECT_EQ(lijst[0].Relatievorm, RelatievormGeen);
+    EXPECT_EQ(lijst[0].RelatieDatum, 0u);
+}
+
+TEST_F(StamboomRelaties, ParentsByKindAndSexAndCounts)
+{
+    EXPECT_EQ(boom->GetVader(Els), Jan);
+    EXPECT_EQ(boom->GetMoeder(Els), Anna);
+    EXPECT_EQ(boom->GetVader(Tom), 0u) << "an adoptive father is no biological father";
+    EXPECT_EQ(boom->GetVaderVanSoort(Tom, SubsoortAdoptie, 0), Jan);
+    EXPECT_EQ(boom->GetMoederVanSoort(Tom, SubsoortAdoptie, Marie), 0u);
+    EXPECT_EQ(boom->AantalKinderen(Jan), 4);
+    EXPECT_EQ(boom->TelRelaties(Tom, SubsoortAdoptie), 2);
+    EXPECT_EQ(boom->TelRelaties(Tom, SubsoortBiologisch), 0);
+    EXPECT_TRUE(boom->HeeftKind(Jan, Tom, SubsoortAdoptie));
+    EXPECT_FALSE(boom->HeeftKind(Jan, Tom, SubsoortBiologisch));
+    EXPECT_TRUE(boom->HeeftGemeenschappelijkeKinderen(Jan, Anna, 101));
+    EXPECT_FALSE(boom->HeeftGemeenschappelijkeKinderen(Jan, Marie, 101));
+    RELATIE_IDX gevonden;
+    EXPECT_TRUE(boom->ZoekRelatieOpCode(Lies, 102, gevonden));
+    EXPECT_EQ(gevonden.Persoon, Lies);
+    EXPECT_EQ(boom->ZoekRelatie(Kees, Piet, RelatieOuder).RelatieCode, 102u);
+    // A parent of sex 2 is neither father nor mother.
+    ASSERT_TRUE(boom->RelatieToevoegen(Link(Kees, Alleen, RelatieOuder, 0), false));
+    EXPECT_EQ(boom->GetOuder(Kees, 0, 2, 0), Alleen);
+    EXPECT_EQ(boom->GetVader(Kees), Piet);
+}
+
+TEST_F(StamboomRelaties, APersonWithoutLinksAnswersEmpty)
+{
+    PERSOON_RELATIE lijst(2);
+    EXPECT_FALSE(boom->GetRelaties(Alleen, RelatiePartner, false, lijst));
+    EXPECT_TRUE(lijst.empty());
+    EXPECT_FALSE(boom->GetAlleRelaties(Alleen, lijst));
+    EXPECT_FALSE(boom->GetBroersZussen(Alleen, lijst));
+    EXPECT_EQ(boom->AantalKinderen(Alleen), 0);
+    EXPECT_EQ(boom->GetVader(Alleen), 0u);
+    const RELATIE_IDX leeg = boom->ZoekRelatie(Alleen, Jan, RelatiePartner);
+    const RELATIE_IDX nul;
+    EXPECT_EQ(std::memcmp(&leeg, &nul, sizeof leeg), 0);
+    EXPECT_FALSE(boom->HeeftRelatie(Alleen));
+    EXPECT_TRUE(boom->HeeftRelatie(Tom));
+}
+
+// ---- changes and their mirrors
+
+TEST_F(StamboomRelaties, MirrorsHoldAfterEveryOperation)
+{
+    ControleerSpiegelsEnBestand();
+    const auto aantal = boom->RelatieIdx.Count();
+
+    // A kind-2 entry of A to B stores a kind-3 entry of B to A.
+    EXPECT_EQ(boom->ZoekRelatie(Jan, Els, RelatieKind).RelatieCode, 101u);
+    // Present already (even with other flags and order number): false, nothing changes.
+    RELATIE_IDX dubbel = Link(Els, Jan, RelatieOuder, 101);
+    dubbel.Zekerheid = 7;
+    dubbel.Volgnummer = 3;
+    EXPECT_FALSE(boom->RelatieToevoegen(dubbel, false));
+    EXPECT_EQ(boom->RelatieIdx.Count(), aantal);
+    ControleerSpiegelsEnBestand();
+
+    // Flags: stored on both halves.
+    RELATIE_IDX vlag = Link(Els, Anna, RelatieOuder, 101);
+    vlag.Zekerheid = 5;
+    EXPECT_TRUE(boom->RelatieVlaggenWijzigen(vlag));
+    EXPECT_EQ(boom->RelatieIdx.ZoekExact(vlag)->Zekerheid, 5u);
+    EXPECT_EQ(boom->RelatieIdx.ZoekExact(vlag.Spiegel())->Zekerheid, 5u);
+    ControleerSpiegelsEnBestand();
+
+    // Sub-kind and type moved as a pair; the argument takes the new value.
+    RELATIE_IDX pleeg = Link(Tom, Anna, RelatieOuder, 101, SubsoortAdoptie);
+    EXPECT_TRUE(boom->RelatieWijzigen(pleeg, SubsoortPleeg));
+    EXPECT_EQ(pleeg.Subsoort, SubsoortPleeg);
+    EXPECT_TRUE(boom->HeeftKind(Anna, Tom, SubsoortPleeg));
+    EXPECT_FALSE(boom->HeeftKind(Anna, Tom, SubsoortAdoptie));
+    ControleerSpiegelsEnBestand();
+    RELATIE_IDX getuige = Link(Piet, Klaas, RelatieGetuigeHuwelijk, 102);
+    EXPECT_TRUE(boom->RelatieSoortWijzigen(getuige, RelatieGetuigeDoop));
+    EXPECT_EQ(boom->ZoekRelatie(Klaas, Piet, 17).Type, 17);
+    ControleerSpiegelsEnBestand();
+
+    // Two links of one child under different codes end as one under the new code.
+    ASSERT_TRUE(boom->RelatieToevoegen(Link(Jan, Piet, RelatieKind, 101), false));
+    EXPECT_TRUE(boom->OuderKindCodeWijzigen(Link(Jan, Piet, RelatieKind, 100), 555));
+    int links = 0;
+    for (const RELATIE_IDX& e : boom->RelatiesVan(Jan))
+        if (e.AnderePersoon == Piet && e.Type == RelatieKind) {
+            ++links;
+            EXPECT_EQ(e.RelatieCode, 555u);
+        }
+    EXPECT_EQ(links, 1);
+    ControleerSpiegelsEnBestand();
+
+    // Removing by either half takes both; removing again is no failure.
+    EXPECT_TRUE(boom->RelatieVerwijderen(Link(Jan, Marie, RelatiePartner, 100), true));
+    EXPECT_FALSE(boom->RelatieIdx.ZoekExact(Link(Marie, Jan, RelatiePartner, 100)));
+    EXPECT_TRUE(boom->RelatieVerwijderen(Link(Marie, Jan, RelatiePartner, 100), true));
+    ControleerSpiegelsEnBestand();
+
+    // Only the mirror present: adding completes the pair and answers false.
+    ASSERT_TRUE(boom->RelatieIdx.AddOwn(Link(Marie, Jan, RelatiePartner, 100)) >= 0);
+    EXPECT_FALSE(boom->RelatieToevoegen(Link(Jan, Marie, RelatiePartner, 100), false));
+    ControleerSpiegelsEnBestand();
+}
+
+TEST_F(StamboomRelaties, ARelationChangeReevaluatesGroupsAndNotifiesOnce)
+{
+    ASSERT_TRUE(boom->RelatieToevoegen(Link(Kees, Alleen, RelatiePartner, 700), false));
+    ASSERT_EQ(relatiesHerzien.size(), 1u);
+    EXPECT_EQ(relatiesHerzien[0], std::make_pair(Kees, Alleen));
+    EXPECT_EQ(groepenGewijzigd, 1);
+    EXPECT_FALSE(boom->RelatieToevoegen(Link(Kees, Alleen, RelatiePartner, 700), false));
+    EXPECT_EQ(groepenGewijzigd, 1) << "nothing changed, nothing re-evaluated";
+    ASSERT_TRUE(boom->RelatieVerwijderen(Link(Alleen, Kees, RelatiePartner, 700), false));
+    EXPECT_EQ(groepenGewijzigd, 2);
+}
+
+// ---- failures
+
+TEST_F(StamboomRelaties, AFailedRewriteOfAPairChangeLeavesIndexAndFileAsTheyWere)
+{
+    const auto voor = Index();
+    // Nothing written, or the rewrite cut off inside an entry: the pair is one
+    // rewrite, so neither half may stay.
+    const std::int64_t halverwege = 20 + 10 * 32 + 7;
+    for (const std::int64_t budget : {std::int64_t(0), halverwege}) {
+        boom->RelatieIdx.SetTestFaults({budget, false});
+        EXPECT_FALSE(boom->RelatieToevoegen(Link(Kees, Alleen, RelatiePartner, 700), false)) << budget;
+        boom->RelatieIdx.SetTestFaults({});
+        EXPECT_EQ(Index().size(), voor.size()) << budget;
+        ControleerSpiegelsEnBestand();
+    }
+    for (const std::int64_t budget : {std::int64_t(0), halverwege}) {
+        boom->RelatieIdx.SetTestFaults({budget, false});
+        EXPECT_FALSE(boom->RelatieVerwijderen(Link(Jan, Anna, RelatiePartner, 101), false)) << budget;
+        boom->RelatieIdx.SetTestFaults({});
+        EXPECT_EQ(Index().size(), voor.size());
+        ControleerSpiegelsEnBestand();
+    }
+    boom->RelatieIdx.SetTestFaults({0, false});
+    RELATIE_IDX e = Link(Tom, Anna, RelatieOuder, 101, SubsoortAdoptie);
+    EXPECT_FALSE(boom->RelatieWijzigen(e, SubsoortPleeg));
+    EXPECT_EQ(e.Subsoort, SubsoortAdoptie);
+    e.Zekerheid = 9;
+    EXPECT_FALSE(boom->RelatieVlaggenWijzigen(e));
+    EXPECT_EQ(boom->RelatieIdx.ZoekExact(e)->Zekerheid, 0u);
+    boom->RelatieIdx.SetTestFaults({});
+    EXPECT_EQ(Index().size(), voor.size());
+    EXPECT_TRUE(boom->HeeftKind(Anna, Tom, SubsoortAdoptie));
+    ControleerSpiegelsEnBestand();
+}
+
+TEST_F(StamboomRelaties, ReadOnlyRefusalsAnswerFalseAndChangeNothing)
+{
+    const auto voor = Index();
+    const auto geboortes = boom->Geboortes.Count();
+    nsStirwen::ReadOnlyMode = true;
+    nsStirwen::StoreThreadId = 0;
+    EXPECT_FALSE(boom->RelatieToevoegen(Link(Kees, Alleen, RelatiePartner, 700), false));
+    EXPECT_FALSE(boom->RelatieVerwijderen(Link(Jan, Anna, RelatiePartner, 101), false));
+    RELATIE_IDX e = Link(Tom, Anna, RelatieOuder, 101, SubsoortAdoptie);
+    EXPECT_FALSE(boom->RelatieWijzigen(e, SubsoortPleeg));
+    e.Zekerheid = 3;
+    EXPECT_FALSE(boom->RelatieVlaggenWijzigen(e));
+    EXPECT_FALSE(boom->RelatieSoortWijzigen(e, RelatieKind));
+    EXPECT_FALSE(boom->OuderKindCodeWijzigen(Link(Jan, Piet, RelatieKind, 100), 9));
+    GEBOORTE g(Kees);
+    g.Gewicht = 3500;
+    EXPECT_FALSE(boom->GeboorteSchrijven(g));
+    EXPECT_FALSE(boom->OverlijdenSchrijven(OVERLIJDEN(Jan)));
+    HUWELIJK h(800);
+    h.Persoon1 = Kees;
+    EXPECT_FALSE(boom->HuwelijkSchrijven(h));
+    EXPECT_FALSE(boom->HuwelijkVerwijderen(Jan, Anna, 101));
+    nsStirwen::ReadOnlyMode = false;
+    nsStirwen::StoreThreadId = CurrentThreadId();
+    const auto na = Index();
+    ASSERT_EQ(na.size(), voor.size());
+    EXPECT_EQ(std::memcmp(na.data(), voor.data(), na.size() * sizeof(RELATIE_IDX)), 0);
+    EXPECT_EQ(boom->Geboortes.Count(), geboortes);
+    EXPECT_EQ(boom->GeboorteIdx.Count(), 0u);
+    EXPECT_TRUE(boom->HuwelijkIdx.Contains(HUWELIJK_IDX(101)));
+    EXPECT_TRUE(relatiesHerzien.empty());
+    EXPECT_TRUE(personenHerzien.empty());
+}
+
+// ---- births and deaths
+
+TEST_F(StamboomRelaties, OneBirthAndDeathRecordPerPersonWrittenAndChangedAlike)
+{
+    GEBOORTE g(Kees);
+    g.Gewicht = 3400;
+    ASSERT_TRUE(boom->GeboorteSchrijven(g));
+    EXPECT_EQ(personenHerzien, std::vector<std::uint32_t>{Kees});
+    // A second write stores its values into the one record, as a change does.
+    g.Gewicht = 3600;
+    EXPECT_TRUE(boom->GeboorteSchrijven(g));
+    EXPECT_EQ(boom->Geboortes.Count(), 1u);
+    EXPECT_EQ(boom->GeboorteIdx.Count(), 1u);
+    GEBOORTE gelezen;
+    boom->LeesGeboorte(Kees, gelezen);
+    EXPECT_EQ(gelezen.Gewicht, 3600);
+    // An equal record writes nothing and re-evaluates no groups.
+    personenHerzien.clear();
+    EXPECT_TRUE(boom->GeboorteWijzigen(g));
+    EXPECT_TRUE(personenHerzien.empty());
+    // A change of a person without a record appends one.
+    GEBOORTE w(Wim);
+    w.Lengte = 51;
+    EXPECT_TRUE(boom->GeboorteWijzigen(w));
+    EXPECT_EQ(boom->GeboorteIdx.Count(), 2u);
+
+    OVERLIJDEN o(Jan);
+    o.Doodsoorzaak = 4;
+    ASSERT_TRUE(boom->OverlijdenSchrijven(o));
+    o.Doodsoorzaak = 5;
+    EXPECT_TRUE(boom->OverlijdenSchrijven(o)) << "answered as a birth record's second write";
+    EXPECT_EQ(boom->Overlijdens.Count(), 1u);
+    OVERLIJDEN od(0);
+    boom->LeesOverlijden(Jan, od);
+    EXPECT_EQ(od.Doodsoorzaak, 5u);
+    EXPECT_EQ(boom->Geslacht(Marie), 0);
+    EXPECT_EQ(boom->Geslacht(999), 2);
+}
+
+TEST_F(StamboomRelaties, AFailedIndexInsertTakesTheNewRecordBackAndAFailedAppendAddsNoEntry)
+{
+    boom->GeboorteIdx.SetTestFaults({0, false});
+    GEBOORTE g(Kees);
+    g.Gewicht = 3400;
+    EXPECT_FALSE(boom->GeboorteSchrijven(g));
+    boom->GeboorteIdx.SetTestFaults({});
+    EXPECT_EQ(boom->GeboorteIdx.Count(), 0u);
+    ASSERT_EQ(boom->Geboortes.Count(), 1u);
+    GEBOORTE slot;
+    EXPECT_EQ(boom->Geboortes.LeesRecordUitDataBestand(slot, 0), objDataFile::LeesVerwijderd);
+
+    boom->Overlijdens.SetTestFaults(MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }));
+    EXPECT_FALSE(boom->OverlijdenSchrijven(OVERLIJDEN(Kees)));
+    boom->Overlijdens.SetTestFaults({});
+    EXPECT_EQ(boom->OverlijdenIdx.Count(), 0u);
+
+    const auto huwelijken = boom->HuwelijkIdx.Count();
+    boom->HuwelijkIdx.SetTestFaults({0, false});
+    HUWELIJK h(900);
+    h.Persoon1 = Kees;
+    EXPECT_FALSE(boom->HuwelijkSchrijven(h));
+    boom->HuwelijkIdx.SetTestFaults({});
+    EXPECT_EQ(boom->HuwelijkIdx.Count(), huwelijken);
+    HUWELIJK laatste;
+    EXPECT_EQ(boom->Huwelijken.LeesRecordUitDataBestand(laatste, boom->Huwelijken.Count() - 1),
+              objDataFile::LeesVerwijderd);
+
+    // Afterwards the same writes succeed, with one record each.
+    EXPECT_TRUE(boom->GeboorteSchrijven(g));
+    GEBOORTE gelezen;
+    boom->LeesGeboorte(Kees, gelezen);
+    EXPECT_EQ(gelezen.Gewicht, 3400);
+    EXPECT_TRUE(personenHerzien == std::vector<std::uint32_t>{Kees});
+}
+
+TEST_F(StamboomRelaties, PrivacyOnTheCallingThreadHidesBirthAndRelationDetails)
+{
+    auto& p = nsStirwenSettings::PreferencesPrivacy;
+    const nsStirwenSettings::TPreferencesPrivacy oud = p;
+    p.Active = true;
+    p.YearsAfterBirth = 100;
+    p.YearsAfterDeath = 0;
+    p.YearsAfterRelation = 75;
+    p.PublishNothing = true;
+    GEBOORTE g(Kees);
+    g.Gewicht = 3400;
+    ASSERT_TRUE(boom->GeboorteSchrijven(g));
+
+    struct Uitkomst
+    {
+        std::int32_t gewicht = 0;
+        HUWELIJK naam, niets, open;
+    } u;
+    std::thread werker([&] {
+        nsStirwen::SetPrivacyForCurrentThread(true);
+        GEBOORTE gelezen(0);
+        gelezen.Gewicht = -1;
+        boom->LeesGeboorte(Kees, gelezen);
+        u.gewicht = gelezen.Gewicht;
+        p.PublishName = true;
+        boom->LeesHuwelijk(102, 0, 0, u.naam, true);
+        p.PublishName = false;
+        p.PublishText = false;
+        boom->LeesHuwelijk(102, 0, 0, u.niets, true);
+        boom->LeesHuwelijk(102, 0, 0, u.open, false);
+        nsStirwen::RemovePrivacyEntry(CurrentThreadId());
+    });
+    werker.join();
+    p = oud;
+    EXPECT_EQ(u.gewicht, -1) << "the caller's record stays as passed";
+    EXPECT_EQ(u.naam.Persoon1, std::int32_t(Piet));
+    EXPECT_EQ(u.naam.RelatieCode, 102);
+    EXPECT_EQ(u.naam.Relatievorm, RelatievormGeen);
+    EXPECT_EQ(u.naam.RelatieDatum, 0u);
+    EXPECT_EQ(u.niets.Relatievorm, RelatievormOnbekend);
+    EXPECT_EQ(u.niets.Persoon1, 0);
+    EXPECT_EQ(u.open.RelatieDatum, Datum(1, 1, 1974));
+    // The main thread decides nothing: the record is read.
+    GEBOORTE hier(0);
+    boom->LeesGeboorte(Kees, hier);
+    EXPECT_EQ(hier.Gewicht, 3400);
+}
+
+// ---- relation events
+
+TEST_F(StamboomRelaties, RelationEventWrittenOncePerCodeChangedAndRemoved)
+{
+    HUWELIJK h(102);
+    h.Persoon1 = Piet;
+    h.Persoon2 = Lies;
+    h.Relatievorm = RelatievormHuwelijk;
+    const auto slots = boom->Huwelijken.Count();
+    EXPECT_TRUE(boom->HuwelijkSchrijven(h)) << "the values go into the record of the code";
+    EXPECT_EQ(boom->Huwelijken.Count(), slots);
+    HUWELIJK gelezen;
+    boom->LeesHuwelijk(102, 0, 0, gelezen, false);
+    EXPECT_EQ(gelezen.Relatievorm, RelatievormHuwelijk);
+    EXPECT_EQ(gelezen.RelatieDatum, 0u);
+
+    LogCapture log;
+    EXPECT_TRUE(boom->HuwelijkVerwijderen(Piet, Lies, 102));
+    EXPECT_TRUE(log.Contains(QStringLiteral("Verwijder huwelijk ID 102")));
+    EXPECT_FALSE(boom->HuwelijkIdx.Contains(HUWELIJK_IDX(102)));
+    HUWELIJK weg;
+    boom->LeesHuwelijk(102, 0, 0, weg, false);
+    EXPECT_EQ(weg.Relatievorm, RelatievormOnbekend);
+    EXPECT_TRUE(boom->HuwelijkVerwijderen(Piet, Lies, 102));
+    EXPECT_TRUE(log.Contains(QStringLiteral("Niet gevonden")));
+    EXPECT_FALSE(boom->HuwelijkSchrijven(HUWELIJK(0))) << "code 0 is no relation";
+}
+
+TEST_F(StamboomRelaties, NewRelationCodesAreFreeInBothIndexes)
+{
+    const auto volgende = static_cast<std::uint32_t>(NewUniqueId()) + 1;
+    ASSERT_TRUE(boom->RelatieToevoegen(Link(Kees, Alleen, RelatiePartner, volgende), false));
+    HUWELIJK h(std::int32_t(volgende + 1));
+    h.Persoon1 = Wim;
+    ASSERT_TRUE(boom->HuwelijkSchrijven(h));
+    const std::uint32_t a = boom->NieuweRelatiecode();
+    const std::uint32_t b = boom->NieuweRelatiecode();
+    EXPECT_EQ(a, volgende + 2);
+    EXPECT_NE(a, b);
+}
+
+TEST_F(StamboomRelaties, RepairRemovesThePoorerOfTwoRecordsWithOneCode)
+{
+    struct Geval
+    {
+        const char* naam;
+        std::uint16_t vormA, vormB;
+        int veldenA, veldenB; // filled dates
+        bool gelijk;
+        bool aWeg;
+    };
+    const Geval gevallen[] = {
+        {"equal records", 0, 0, 1, 1, true, true},
+        {"first unknown form", RelatievormOnbekend, 0, 3, 0, false, true},
+        {"second unknown form", 0, RelatievormOnbekend, 0, 3, false, false},
+        {"same count, different", 0, 1, 1, 1, false, true},
+        {"first fuller", 0, 0, 3, 1, false, false},
+    };
+    std::uint32_t code = 5000;
+    for (const Geval& g : gevallen) {
+        ++code;
+        const auto maak = [&](std::uint16_t vorm, int velden) {
+            HUWELIJK h{std::int32_t(code)};
+            h.Persoon1 = Kees;
+            h.Persoon2 = Alleen;
+            h.Relatievorm = vorm;
+            std::uint32_t* woorden[] = {&h.RelatieDatum, &h.KerkDatum, &h.OndertrouwDatum};
+            for (int i = 0; i < velden; ++i) *woorden[i] = Datum(1, 1, 1990 + i);
+            if (!g.gelijk && velden == 1 && vorm == 1) h.RelatieDatum = Datum(2, 2, 2000);
+            return h;
+        };
+        const HUWELIJK a = maak(g.vormA, g.veldenA), b = maak(g.vormB, g.veldenB);
+        std::uint32_t slots[2];
+        int i = 0;
+        for (const HUWELIJK& h : {a, b}) {
+            slots[i] = boom->Huwelijken.Count();
+            ASSERT_TRUE(boom->Huwelijken.Append(h, true));
+            HUWELIJK_IDX e(code);
+            e.Record = slots[i++];
+            ASSERT_GE(boom->HuwelijkIdx.AddOwn(e), 0);
+        }
+        // Place both entries next to each other (own order: by code).
+        std::int32_t pa = boom->HuwelijkIdx.Find(HUWELIJK_IDX(code));
+        if (boom->HuwelijkIdx.Count() < 2 || pa < 0) {
+            ADD_FAILURE() << g.naam;
+            continue;
+        }
+        ASSERT_EQ(boom->HuwelijkIdx[std::uint32_t(pa + 1)].RelatieCode, code) << g.naam;
+        // A new entry goes in front of its equals: find which position holds a.
+        const bool aEerst = boom->HuwelijkIdx[std::uint32_t(pa)].Record == slots[0];
+        const std::int32_t posA = aEerst ? pa : pa + 1, posB = aEerst ? pa + 1 : pa;
+        const std::uint32_t slotA = slots[0], slotB = slots[1];
+        LogCapture log;
+        ASSERT_TRUE(boom->RepareerHuwelijk(posA, posB)) << g.naam;
+        const HUWELIJK_IDX blijft = boom->HuwelijkIdx.Lookup(HUWELIJK_IDX(code));
+        EXPECT_EQ(blijft.Record, g.aWeg ? slotB : slotA) << g.naam;
+        HUWELIJK r;
+        EXPECT_EQ(boom->Huwelijken.LeesRecordUitDataBestand(r, g.aWeg ? slotA : slotB), objDataFile::LeesVerwijderd)
+            << g.naam;
+        EXPECT_TRUE(log.Contains(QStringLiteral("relatie id: ") + QString::number(code))) << g.naam;
+        // One entry of the code is left.
+        const std::int32_t p = boom->HuwelijkIdx.Find(HUWELIJK_IDX(code));
+        EXPECT_TRUE(std::uint32_t(p + 1) >= boom->HuwelijkIdx.Count() ||
+                    boom->HuwelijkIdx[std::uint32_t(p + 1)].RelatieCode != code)
+            << g.naam;
+    }
+}
+
+TEST_F(StamboomRelaties, RepairReportNamesEveryField)
+{
+    HUWELIJK h(42);
+    h.Persoon1 = 7;
+    h.Persoon2 = 8;
+    h.Relatievorm = RelatievormSamenleven;
+    h.ZetScheiding(1);
+    h.ZetKinderloos(true);
+    h.RelatieDatum = Datum(3, 4, 1950);
+    const QStringList regels = boom->HuwelijkVerslag(h).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(regels.size(), 21);
+    EXPECT_EQ(regels[0], QStringLiteral("Het volgende relatierecord is tijdens het bestandscontrole en -reparatie verwijderd:"));
+    EXPECT_EQ(regels[1], QStringLiteral("relatie id: 42"));
+    EXPECT_EQ(regels[3], QStringLiteral("persoon 2: 8"));
+    EXPECT_EQ(regels[4], QStringLiteral("type: samenleven"));
+    EXPECT_EQ(regels[5], QStringLiteral("kinderloos: ja"));
+    EXPECT_EQ(regels[6], QStringLiteral("datum: ") + objDate(Datum(3, 4, 1950)).Text());
+    EXPECT_EQ(regels[7], QStringLiteral("plaats: "));
+    EXPECT_EQ(regels[19], QStringLiteral("scheiding type: scheiding uitgesproken"));
+    EXPECT_EQ(regels[20], QStringLiteral("notitie: "));
+}
+
+// ---- workers
+
+TEST_F(StamboomRelaties, AWorkerListingWhileTheMainThreadEditsSeesWholeLists)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> fouten{0};
+    std::thread werker([&] {
+        while (!stop) {
+            PERSOON_RELATIE lijst;
+            boom->GetRelaties(Jan, RelatieKind, false, lijst);
+            if (lijst.size() != 4 && lijst.size() != 5) ++fouten;
+            for (const PEREL& k : lijst)
+                if (k.Relatie.Persoon != Jan) ++fouten;
+        }
+    });
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_TRUE(boom->RelatieToevoegen(Link(Jan, Wim, RelatieKind, 0), false));
+        ASSERT_TRUE(boom->RelatieVerwijderen(Link(Wim, Jan, RelatieOuder, 0), false));
+    }
+    stop = true;
+    werker.join();
+    EXPECT_EQ(fouten, 0);
+    ControleerSpiegelsEnBestand();
+}
+
+} // namespace
