@@ -75,7 +75,7 @@ protected:
             ASSERT_TRUE(nieuw.BoomNieuw(container, QString()));
         }
         boom = std::make_unique<Stamboom>(nullptr, true);
-        ASSERT_TRUE(OpenBoomVoorSchrijven(*boom, container));
+        ASSERT_TRUE(boom->BoomOpenen(container, false));
         struct P
         {
             std::uint32_t nr;
@@ -377,7 +377,7 @@ TEST_F(StamboomRelaties, AFailedRewriteOfAPairChangeLeavesIndexAndFileAsTheyWere
         EXPECT_EQ(Index().size(), voor.size());
         ControleerSpiegelsEnBestand();
     }
-    boom->RelatieIdx.SetTestFaults({0, false});
+    boom->RelatieIdx.SetTestFaults({0, false, 0, true}); // neither a journal record nor a rewrite can be written
     RELATIE_IDX e = Link(Tom, Anna, RelatieOuder, 101, SubsoortAdoptie);
     EXPECT_FALSE(boom->RelatieWijzigen(e, SubsoortPleeg));
     EXPECT_EQ(e.Subsoort, SubsoortAdoptie);
@@ -465,7 +465,7 @@ TEST_F(StamboomRelaties, OneBirthAndDeathRecordPerPersonWrittenAndChangedAlike)
 
 TEST_F(StamboomRelaties, AFailedIndexInsertTakesTheNewRecordBackAndAFailedAppendAddsNoEntry)
 {
-    boom->GeboorteIdx.SetTestFaults({0, false});
+    boom->GeboorteIdx.SetTestFaults({0, false, 0, true}); // neither a journal record nor a rewrite can be written
     GEBOORTE g(Kees);
     g.Gewicht = 3400;
     EXPECT_FALSE(boom->GeboorteSchrijven(g));
@@ -481,7 +481,7 @@ TEST_F(StamboomRelaties, AFailedIndexInsertTakesTheNewRecordBackAndAFailedAppend
     EXPECT_EQ(boom->OverlijdenIdx.Count(), 0u);
 
     const auto huwelijken = boom->HuwelijkIdx.Count();
-    boom->HuwelijkIdx.SetTestFaults({0, false});
+    boom->HuwelijkIdx.SetTestFaults({0, false, 0, true}); // neither a journal record nor a rewrite can be written
     HUWELIJK h(900);
     h.Persoon1 = Kees;
     EXPECT_FALSE(boom->HuwelijkSchrijven(h));
