@@ -105,8 +105,12 @@ TEST(GridMarkupFuzz, RandomMarkupReadsInsideItsBounds)
         for (const GridMarkup::Run& run : document.runs) {
             ASSERT_LT(run.anchor, document.anchors.size()) << markup.toStdString();
             ASSERT_GE(run.anchor, -1);
-            if (run.kind == GridMarkup::RunKind::Image) ASSERT_GE(run.image, 0);
-            if (run.kind == GridMarkup::RunKind::Text) ASSERT_FALSE(run.text.isEmpty());
+            if (run.kind == GridMarkup::RunKind::Image) {
+                ASSERT_GE(run.image, 0);
+            }
+            if (run.kind == GridMarkup::RunKind::Text) {
+                ASSERT_FALSE(run.text.isEmpty());
+            }
             ASSERT_GE(run.style.size, 0);
             ASSERT_LE(run.style.size, 7);
         }
