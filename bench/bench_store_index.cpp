@@ -8,6 +8,8 @@
 // relation index of a million persons), through the journal (folded every
 // kJournalFoldRecords records, which the mean includes) and, for comparison,
 // with the journal turned off so that every change rewrites the whole file.
+// One pair change: two entries in (or out) as one change of several entries,
+// one group of journal records, on the four-million-entry index.
 
 #include "platform/FileAttributes.h"
 #include "store/IndexFile.h"
@@ -193,6 +195,69 @@ template <std::size_t N> void BM_IndexOneChange(benchmark::State& state)
     }
     if (!index.FoldJournal()) state.SkipWithError("fold failed");
 }
+// One pair change (the two halves of a relation, at two random places) as one
+// change of several entries: iterations alternately put a pair in and take it
+// out again, so the mean is the cost of one relation add or remove.
+// state.range(0): entries; state.range(1): 1 through the journal, 0 whole rewrites.
+template <std::size_t N> void BM_IndexPairChange(benchmark::State& state)
+{
+    using E = Wide<N>;
+    WideOwner<N> owner;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t_kp.qdt"));
+    IndexFile<E>::Create(path);
+    IndexFile<E> index(BindKeyCompare<&WideOwner<N>::CompareKey>(&owner),
+                       BindEntryCompare<&WideOwner<N>::CompareEntries>(&owner),
+                       BindEntrySwap<&WideOwner<N>::Swap>(&owner), true);
+    index.SetRepairsCompanions(true);
+    if (!index.Init(path, "Relatie index") || !index.Read()) {
+        state.SkipWithError("index not opened");
+        return;
+    }
+    const auto count = static_cast<std::uint32_t>(state.range(0));
+    std::mt19937 rng(7);
+    std::vector<E> entries(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        entries[i].key = static_cast<std::uint32_t>(rng()) & 0x7FFFFFFFu;
+        entries[i].payload = i;
+    }
+    if (!index.AddAll(entries)) {
+        state.SkipWithError("AddAll failed");
+        return;
+    }
+    entries = {};
+    typename IndexFile<E>::TestFaults faults;
+    faults.failJournal = state.range(1) == 0;
+    index.SetTestFaults(faults);
+    const IndexKeyCompare compare = BindKeyCompare<&WideOwner<N>::CompareKey>(&owner);
+    std::vector<E> pair(2);
+    std::uint32_t round = 0;
+    for (auto _ : state) {
+        bool ok = true;
+        if (round % 2 == 0) {
+            for (E& half : pair) {
+                half.key = static_cast<std::uint32_t>(rng()) & 0x7FFFFFFFu;
+                half.payload = 0xFFFF0000u | round;
+            }
+            ok = index.Change({}, pair, compare);
+        } else {
+            // Each goes in front of its equal entries, so by key it is found first.
+            ok = index.Change(pair, {}, compare);
+        }
+        ++round;
+        if (!ok) state.SkipWithError("change failed");
+    }
+    if (!index.FoldJournal()) state.SkipWithError("fold failed");
+}
+BENCHMARK_TEMPLATE(BM_IndexPairChange, 32)
+    ->Args({4000000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(512);
+BENCHMARK_TEMPLATE(BM_IndexPairChange, 32)
+    ->Args({4000000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
 BENCHMARK_TEMPLATE(BM_IndexOneChange, 16)
     ->Args({1000000, 1})
     ->Args({1000000, 0})

@@ -40,10 +40,15 @@ bool FitsBlock(std::uint64_t bytes)
 //   header (32 bytes): "STWIXJ01", entry size (u32), 0 (u32), size of the index
 //     file (u64), CRC-32 of the index file (u32), CRC-32 of the 28 bytes before
 //     (u32);
-//   record: kind (u32: 1 insert, 2 remove), position (u32), count (u32),
-//     sequence number from 0 (u32), for an insert the count entries, then the
-//     CRC-32 of the record's bytes before it, started from the header's CRC.
-// All numbers little-endian.
+//   record: kind (u16: 1 insert, 2 remove), records following in the same
+//     change (u16: 0 for the last record of a change, so a single change has
+//     0), position (u32), count (u32), sequence number from 0 (u32), for an
+//     insert the count entries, then the CRC-32 of the record's bytes before it,
+//     started from the header's CRC.
+// All numbers little-endian. A change of several records is replayed only when
+// its last record is there and whole; a program that knows only single changes
+// reads a record with records following as an unknown kind and stops there.
+constexpr std::uint32_t kMaxFollowing = 0xFFFF;
 constexpr char kJournalMagic[8] = {'S', 'T', 'W', 'I', 'X', 'J', '0', '1'};
 constexpr std::int64_t kJournalHeaderSize = 32;
 constexpr std::int64_t kRecordHeadSize = 16;
@@ -378,8 +383,20 @@ std::uint32_t objIndexFile::ReplayJournal(const QByteArray& fileHeader)
     }
     const std::uint32_t seed = GetLe32(data + 28);
     std::int64_t at = kJournalHeaderSize;
-    std::uint32_t applied = 0;
+    std::uint32_t applied = 0; // records of whole changes
+    std::uint32_t changes = 0;
     bool whole = true;
+    // The records of the change being read, applied already; undone when the
+    // change turns out not to be whole.
+    struct Undo
+    {
+        JournalKind kind;
+        std::uint32_t position;
+        std::uint32_t count;
+        std::vector<char> removed;
+    };
+    std::vector<Undo> group;
+    std::uint32_t expectFollowing = 0; // while group is not empty
     while (at < journal.size()) {
         const char* record = data + at;
         const std::int64_t left = journal.size() - at;
@@ -387,7 +404,9 @@ std::uint32_t objIndexFile::ReplayJournal(const QByteArray& fileHeader)
             whole = false;
             break;
         }
-        const std::uint32_t kind = GetLe32(record);
+        const std::uint32_t kindField = GetLe32(record);
+        const std::uint32_t kind = kindField & 0xFFFFu;
+        const std::uint32_t following = kindField >> 16;
         const std::uint32_t position = GetLe32(record + 4);
         const std::uint32_t count = GetLe32(record + 8);
         const std::uint32_t sequence = GetLe32(record + 12);
@@ -396,38 +415,62 @@ std::uint32_t objIndexFile::ReplayJournal(const QByteArray& fileHeader)
         const std::uint64_t length = kRecordHeadSize + payload + 4;
         if (length > static_cast<std::uint64_t>(left) ||
             GetLe32(record + kRecordHeadSize + payload) != Crc(seed, record, kRecordHeadSize + payload) ||
-            sequence != applied || count == 0) {
+            sequence != applied + group.size() || count == 0 || (!group.empty() && following != expectFollowing)) {
             whole = false;
             break;
         }
         bool fits = false;
         if (kind == static_cast<std::uint32_t>(JournalKind::Insert) && position <= m_count) {
             fits = true;
-            for (std::uint32_t i = 0; i < count && fits; ++i) {
-                fits = ArrayInsert(m_entries, static_cast<std::int32_t>(position + i),
+            std::uint32_t done = 0;
+            for (; done < count && fits; ++done) {
+                fits = ArrayInsert(m_entries, static_cast<std::int32_t>(position + done),
                                    static_cast<std::int32_t>(m_count), static_cast<std::int32_t>(m_entrySize));
                 if (!fits) break;
-                m_copy(static_cast<char*>(m_entries) + std::size_t{position + i} * m_entrySize,
-                       record + kRecordHeadSize + std::size_t{i} * m_entrySize, true);
+                m_copy(static_cast<char*>(m_entries) + std::size_t{position + done} * m_entrySize,
+                       record + kRecordHeadSize + std::size_t{done} * m_entrySize, true);
                 ++m_count;
             }
+            if (fits)
+                group.push_back({JournalKind::Insert, position, count, {}});
+            else if (done > 0)
+                RemoveRaw(static_cast<std::int32_t>(position), static_cast<std::int32_t>(position + done));
         } else if (kind == static_cast<std::uint32_t>(JournalKind::Remove) &&
                    std::uint64_t{position} + count <= m_count) {
+            const auto* from = static_cast<const char*>(m_entries) + std::size_t{position} * m_entrySize;
+            std::vector<char> removed(from, from + std::size_t{count} * m_entrySize);
             fits = RemoveRaw(static_cast<std::int32_t>(position), static_cast<std::int32_t>(position + count));
+            if (fits) group.push_back({JournalKind::Remove, position, count, std::move(removed)});
         }
         if (!fits) {
             whole = false;
             break;
         }
-        ++applied;
         at += static_cast<std::int64_t>(length);
+        if (following == 0) {
+            applied += static_cast<std::uint32_t>(group.size());
+            ++changes;
+            group.clear();
+        } else {
+            expectFollowing = following - 1;
+        }
+    }
+    if (!group.empty()) {
+        // A change cut off (or damaged) after some of its records: none of it counts.
+        whole = false;
+        for (auto it = group.rbegin(); it != group.rend(); ++it) {
+            if (it->kind == JournalKind::Insert)
+                RemoveRaw(static_cast<std::int32_t>(it->position), static_cast<std::int32_t>(it->position + it->count));
+            else
+                RestoreRange(static_cast<std::int32_t>(it->position), it->removed);
+        }
     }
     // File and memory differ by what was applied.
     if (applied > 0) m_memoryAhead = true;
     if (whole)
-        report(QStringLiteral("toegepast (") + QString::number(applied) + QStringLiteral(" wijzigingen)"), false);
+        report(QStringLiteral("toegepast (") + QString::number(changes) + QStringLiteral(" wijzigingen)"), false);
     else
-        report(QStringLiteral("is afgebroken of beschadigd: ") + QString::number(applied) +
+        report(QStringLiteral("is afgebroken of beschadigd: ") + QString::number(changes) +
                    QStringLiteral(" wijzigingen toegepast, de rest genegeerd"),
                true);
     return applied;
@@ -578,21 +621,34 @@ bool objIndexFile::StartJournal()
     return true;
 }
 
-bool objIndexFile::AppendJournal(JournalKind kind, std::uint32_t position, std::uint32_t count,
-                                 const void* entries)
+QByteArray objIndexFile::RecordBody(JournalKind kind, std::uint32_t position, std::uint32_t count,
+                                    const void* entries, std::uint32_t following) const
 {
-    const QString path = JournalPath(m_fileName);
     QByteArray record;
     const std::size_t payload = kind == JournalKind::Insert ? std::size_t{count} * m_entrySize : 0;
     record.reserve(static_cast<qsizetype>(kRecordHeadSize + payload + 4));
-    PutLe32(record, static_cast<std::uint32_t>(kind));
+    PutLe32(record, static_cast<std::uint32_t>(kind) | (following << 16));
     PutLe32(record, position);
     PutLe32(record, count);
-    PutLe32(record, m_journalRecords);
+    PutLe32(record, 0); // the sequence number, set by AppendRecords
     if (payload > 0) record.append(static_cast<const char*>(entries), static_cast<qsizetype>(payload));
+    return record;
+}
+
+bool objIndexFile::AppendJournal(JournalKind kind, std::uint32_t position, std::uint32_t count,
+                                 const void* entries)
+{
+    std::vector<QByteArray> bodies{RecordBody(kind, position, count, entries, 0)};
+    return AppendRecords(bodies);
+}
+
+bool objIndexFile::AppendRecords(std::vector<QByteArray>& bodies)
+{
+    const QString path = JournalPath(m_fileName);
     // The header's CRC starts each record's, so no record of another journal fits.
     char header[kJournalHeaderSize];
     std::uint32_t seed = 0;
+    std::int64_t total = 0;
     StwFileStream stream;
     try {
         if (!ArchiveBitOf(m_fileName))
@@ -602,23 +658,34 @@ bool objIndexFile::AppendJournal(JournalKind kind, std::uint32_t position, std::
         if (stream.Size() != m_journalBytes || stream.Read(header, kJournalHeaderSize) < kJournalHeaderSize)
             throw StwError(QStringLiteral("Journaal is gewijzigd: ") + path);
         seed = GetLe32(header + 28);
-        PutLe32(record, Crc(seed, record.constData(), static_cast<std::size_t>(record.size())));
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            QByteArray& record = bodies[i];
+            qToLittleEndian<std::uint32_t>(m_journalRecords + static_cast<std::uint32_t>(i), record.data() + 12);
+            PutLe32(record, Crc(seed, record.constData(), static_cast<std::size_t>(record.size())));
+            total += record.size();
+        }
         stream.Seek(m_journalBytes);
         Step("record-write");
-        std::int64_t n = record.size();
-        if (m_faults.journalBudget >= 0) {
-            n = std::min(n, m_faults.journalBudget);
-            m_faults.journalBudget -= n;
+        // Record by record: a change stopped between its records is dropped
+        // whole by Read.
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            if (i > 0) Step("group-record-written");
+            const QByteArray& record = bodies[i];
+            std::int64_t n = record.size();
+            if (m_faults.journalBudget >= 0) {
+                n = std::min(n, m_faults.journalBudget);
+                m_faults.journalBudget -= n;
+            }
+            if (n > 0) stream.Write(record.constData(), n);
+            if (n < record.size())
+                throw StwError(QStringLiteral("Schrijven van journaal niet gelukt voor ") + m_alias);
         }
-        if (n > 0) stream.Write(record.constData(), n);
-        if (n < record.size())
-            throw StwError(QStringLiteral("Schrijven van journaal niet gelukt voor ") + m_alias);
         Step("record-written");
         stream.Sync();
         Step("record-synced");
     } catch (const StwError& e) {
         DeveloperLogException(QStringLiteral("objIndexFile::AppendJournal"), e);
-        // What went out of this record is cut away again; either way this
+        // What went out of this change is cut away again; either way this
         // journal is not appended to any more.
         if (stream.IsOpen()) {
             try {
@@ -634,8 +701,8 @@ bool objIndexFile::AppendJournal(JournalKind kind, std::uint32_t position, std::
         m_memoryAhead = true;
         return false;
     }
-    m_journalBytes += record.size();
-    ++m_journalRecords;
+    m_journalBytes += total;
+    m_journalRecords += static_cast<std::uint32_t>(bodies.size());
     TestLog(m_alias + QStringLiteral(": journaal"));
     return true;
 }
@@ -977,6 +1044,84 @@ bool objIndexFile::Delete(std::int32_t first, std::int32_t end, bool write)
     // The file (with its journal) still holds the removed entries; so does
     // memory again.
     RestoreRange(first, removed);
+    return false;
+}
+
+bool objIndexFile::ChangeEntries(const std::vector<const void*>& remove, const std::vector<const void*>& insert,
+                                 IndexKeyCompare compare)
+{
+    std::lock_guard lock(m_mutex);
+    if (!StoreAccessAllowed()) return false;
+    if (insert.empty() && std::none_of(remove.begin(), remove.end(), [&](const void* e) {
+            return GetPosition(e, compare) >= 0;
+        }))
+        return true; // nothing to change or write
+    const ChangeWay way = PrepareChange();
+    // Each step as a record, and what undoes it; bytes holds the entry taken
+    // out or put in.
+    struct Done
+    {
+        JournalKind kind;
+        std::uint32_t position;
+        std::vector<char> bytes;
+    };
+    std::vector<Done> done;
+    const auto undo = [&] {
+        for (auto it = done.rbegin(); it != done.rend(); ++it) {
+            if (it->kind == JournalKind::Insert)
+                RemoveRaw(static_cast<std::int32_t>(it->position), static_cast<std::int32_t>(it->position + 1));
+            else
+                RestoreRange(static_cast<std::int32_t>(it->position), it->bytes);
+        }
+    };
+    for (const void* e : remove) {
+        const std::int32_t position = GetPosition(e, compare);
+        if (position < 0) continue;
+        const auto* from = static_cast<const char*>(m_entries) + std::size_t(position) * m_entrySize;
+        std::vector<char> removed(from, from + m_entrySize);
+        if (!RemoveRaw(position, position + 1)) {
+            undo();
+            return false;
+        }
+        done.push_back({JournalKind::Remove, static_cast<std::uint32_t>(position), std::move(removed)});
+    }
+    for (const void* e : insert) {
+        const std::int32_t position = InsertRaw(e, compare);
+        if (position < 0) {
+            undo();
+            return false;
+        }
+        // The stored bytes, as a rewrite would write them (later inserts move them).
+        const auto* stored = static_cast<const char*>(m_entries) + std::size_t(position) * m_entrySize;
+        done.push_back({JournalKind::Insert, static_cast<std::uint32_t>(position),
+                        std::vector<char>(stored, stored + m_entrySize)});
+    }
+    if (way == ChangeWay::Memory) {
+        m_memoryAhead = true;
+        return true;
+    }
+    if (way == ChangeWay::Journal && done.size() <= std::size_t{kMaxFollowing} + 1) {
+        std::vector<QByteArray> bodies;
+        bodies.reserve(done.size());
+        for (std::size_t i = 0; i < done.size(); ++i) {
+            const std::uint32_t following = static_cast<std::uint32_t>(done.size() - 1 - i);
+            if (done[i].kind == JournalKind::Remove) {
+                bodies.push_back(RecordBody(JournalKind::Remove, done[i].position, 1, nullptr, following));
+            } else {
+                bodies.push_back(
+                    RecordBody(JournalKind::Insert, done[i].position, 1, done[i].bytes.data(), following));
+            }
+        }
+        if (AppendRecords(bodies)) {
+            MarkChanged(true);
+            FoldWhenDue();
+            return true;
+        }
+    }
+    if (WriteFile()) return true;
+    // The file (with its journal) still holds the index as it was; so does
+    // memory again.
+    undo();
     return false;
 }
 

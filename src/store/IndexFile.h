@@ -8,13 +8,15 @@
 // new one, never a short one, and a reader in another process finds a whole
 // index at every moment. In direct mode a single change (Add, AddOwn, Delete,
 // DeleteKey with write) does not rewrite the file: it appends one small record to
-// the journal beside it (the file's name + "jnl") and syncs it. The journal
+// the journal beside it (the file's name + "jnl") and syncs it; a change of
+// several entries (ChangeEntries) appends one group of records, which Read
+// replays whole or not at all. The journal
 // names the size and CRC-32 of the index file it applies to, so a journal left
 // beside a file that was rewritten since is recognised and dropped. Once the
 // journal holds kJournalFoldRecords records or kJournalFoldBytes bytes, and at
 // Flush, FoldJournal, Close, a switch to memory mode and the writer's Read, it is
 // folded: the index is rewritten whole (as above) and the journal removed. Read
-// replays a journal that fits the file, up to its last whole record. Every other
+// replays a journal that fits the file, up to its last whole change. Every other
 // change (bulk filling, the link files' compound edits, Write) rewrites whole as
 // before. While a journal exists the index file is marked changed (archive), as
 // every write of the store marks it.
@@ -29,6 +31,7 @@
 #include "base/libMemory.h"
 #include "store/MemberFile.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -173,6 +176,17 @@ public:
     // still agree).
     bool Delete(std::int32_t position, bool write);
     bool Delete(std::int32_t first, std::int32_t end, bool write);
+    // One change of several entries, written as one: the first entry equal (by
+    // compare) to each of remove is taken out (one that is not there is passed
+    // over), then each of insert is put in front of its equal entries by compare,
+    // in that order. In direct mode the change is one group of journal records,
+    // which Read replays only when the whole group is there (or one whole
+    // rewrite, see the top), so the file never holds only some of it. True when
+    // nothing was to change; false when refused, out of memory or when the write
+    // failed, with memory as it was (so memory and file still agree).
+    bool ChangeEntries(const std::vector<const void*>& remove, const std::vector<const void*>& insert,
+                       IndexKeyCompare compare);
+
     bool DeleteKey(const void* key, bool write) { return Delete(Find(key), write); }
     bool DeleteKey(const void* key, bool write, IndexKeyCompare compare)
     {
@@ -260,6 +274,13 @@ private:
     ChangeWay PrepareChange();
     bool StartJournal();
     bool AppendJournal(JournalKind kind, std::uint32_t position, std::uint32_t count, const void* entries);
+    // A record's bytes before its CRC; following is the number of records of
+    // the same change behind it (0 for the last one, and for a single change).
+    QByteArray RecordBody(JournalKind kind, std::uint32_t position, std::uint32_t count, const void* entries,
+                          std::uint32_t following) const;
+    // Appends the records of one change (bodies from RecordBody, numbered here)
+    // and syncs once; on failure what went out is cut away again.
+    bool AppendRecords(std::vector<QByteArray>& bodies);
     // After a journaled change: folds when the journal is long enough. A failed
     // fold is logged only: the journal still holds every change.
     void FoldWhenDue();
@@ -349,6 +370,17 @@ public:
         return result;
     }
     std::int32_t AddOwn(const T& entry) { return Add(entry, OwnCompare()); }
+
+    // Entries out and in as one change (see objIndexFile::ChangeEntries).
+    bool Change(const std::vector<T>& remove, const std::vector<T>& insert, IndexKeyCompare compare)
+    {
+        std::vector<const void*> out, in;
+        out.reserve(remove.size());
+        in.reserve(insert.size());
+        for (const T& e : remove) out.push_back(&e);
+        for (const T& e : insert) in.push_back(&e);
+        return ChangeEntries(out, in, compare);
+    }
 
     // Appends every entry, sorts once and writes once. False when refused, out of
     // memory or when the write failed (the index is then as it was).

@@ -68,37 +68,10 @@ bool RelatieIndexBestand::Vervang(const std::vector<RELATIE_IDX>& weg, const std
 {
     std::lock_guard lock(Mutex());
     if (!StoreAccessAllowed()) return false;
-    std::vector<RELATIE_IDX> weggenomen;
-    std::vector<RELATIE_IDX> toegevoegd;
-    const auto herstel = [&] {
-        for (const RELATIE_IDX& e : toegevoegd) {
-            const std::int32_t positie = GetPosition(e, Volledig());
-            if (positie >= 0) RemoveEntries(positie, positie + 1);
-        }
-        for (const RELATIE_IDX& e : weggenomen) InsertEntry(&e, Volledig());
-    };
-    for (const RELATIE_IDX& e : weg) {
-        const std::int32_t positie = GetPosition(e, Volledig());
-        if (positie < 0) continue;
-        const RELATIE_IDX opgeslagen = Begin()[positie];
-        if (!RemoveEntries(positie, positie + 1)) {
-            herstel();
-            return false;
-        }
-        weggenomen.push_back(opgeslagen);
-    }
-    for (const RELATIE_IDX& e : erbij) {
-        if (InsertEntry(&e, Volledig()) < 0) {
-            herstel();
-            return false;
-        }
-        toegevoegd.push_back(e);
-    }
-    if (weggenomen.empty() && toegevoegd.empty()) return true;
-    if (Write(false)) return true;
-    // The file still holds the index as it was; so does memory again.
-    herstel();
-    return false;
+    // One change of the store: in direct mode one group of journal records (or
+    // one rewrite), replayed whole or not at all; memory is put back when it
+    // could not be written.
+    return Change(weg, erbij, Volledig());
 }
 
 bool RelatieIndexBestand::ZetZekerheid(const RELATIE_IDX& a, const RELATIE_IDX& b)

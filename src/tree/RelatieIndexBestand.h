@@ -31,7 +31,8 @@ public:
     bool BevatCode(std::uint32_t code) const;
     // One change of the index, written once: the stored entries equal to those of
     // weg (by the full entry order) are taken out, the entries of erbij put in,
-    // and the file rewritten in one step, all under the lock; so the file and
+    // and the change written as one (objIndexFile::ChangeEntries: one group of
+    // journal records or one rewrite), all under the lock; so the file and
     // every reader see both halves of a pair change or neither. False, with
     // memory and file as they were, when refused, out of memory or not written.
     bool Vervang(const std::vector<RELATIE_IDX>& weg, const std::vector<RELATIE_IDX>& erbij);

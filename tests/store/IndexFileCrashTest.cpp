@@ -121,6 +121,7 @@ TEST(IndexFileCrash, KilledWriterLeavesAWholeIndex)
 const char* const kJournalChildVariable = "STW_INDEX_JOURNAL_CHILD";
 const char* const kKillStepVariable = "STW_INDEX_KILL_STEP";
 const char* const kOpsVariable = "STW_INDEX_OPS";
+const char* const kPairsVariable = "STW_INDEX_PAIRS";
 
 std::vector<Slot> JournalStart()
 {
@@ -150,9 +151,21 @@ std::int32_t DeletedAt(int n, std::size_t count)
     return static_cast<std::int32_t>((std::size_t(n) * 13) % count);
 }
 
-void Apply(std::vector<Slot>& slots, int n)
+bool ByKeyLess(const Slot& a, const Slot& b)
 {
-    if (n % 2 == 0) {
+    return a.key < b.key;
+}
+
+// With pairs, change n is one change of two entries: the first entry with the
+// key of the one at DeletedAt goes out, Added(n) comes in.
+void Apply(std::vector<Slot>& slots, int n, bool pairs)
+{
+    if (pairs) {
+        const Slot out = slots[static_cast<std::size_t>(DeletedAt(n, slots.size()))];
+        slots.erase(std::lower_bound(slots.begin(), slots.end(), out, ByKeyLess));
+        const Slot in = Added(n);
+        slots.insert(std::lower_bound(slots.begin(), slots.end(), in, ByKeyLess), in);
+    } else if (n % 2 == 0) {
         const Slot s = Added(n);
         const auto at = std::lower_bound(slots.begin(), slots.end(), s,
                                          [](const Slot& a, const Slot& b) { return a.key < b.key; });
@@ -164,13 +177,15 @@ void Apply(std::vector<Slot>& slots, int n)
 
 // The writer: makes the changes one by one, each announced by one more byte in
 // "<path>.op" before it starts, and stops itself with SIGKILL at the numbered step of the
-// journal and fold code (0: never), folding every third record.
+// journal and fold code (0: never), folding every third record; with
+// STW_INDEX_PAIRS each change is a group of two records (one out, one in).
 TEST(IndexFileCrash, JournalWriterChild)
 {
     const QString path = qEnvironmentVariable(kJournalChildVariable);
     if (path.isEmpty()) GTEST_SKIP() << "runs only as the child of the journal crash tests";
     const int killAt = qEnvironmentVariableIntValue(kKillStepVariable);
     const int ops = qEnvironmentVariableIntValue(kOpsVariable);
+    const bool pairs = qEnvironmentVariableIntValue(kPairsVariable) != 0;
     ByKey owner;
     auto index = Bind(owner, path);
     ASSERT_TRUE(index->Read());
@@ -187,7 +202,10 @@ TEST(IndexFileCrash, JournalWriterChild)
     ASSERT_TRUE(announced.open(QIODevice::Append | QIODevice::Unbuffered));
     for (int n = 0; n < ops; ++n) {
         ASSERT_EQ(announced.write("x", 1), 1);
-        if (n % 2 == 0)
+        if (pairs) {
+            const Slot out = (*index)[static_cast<std::uint32_t>(DeletedAt(n, index->Count()))];
+            ASSERT_TRUE(index->Change({out}, {Added(n)}, BindKeyCompare<&ByKey::CompareKey>(&owner)));
+        } else if (n % 2 == 0)
             ASSERT_GE(index->AddOwn(Added(n)), 0);
         else
             ASSERT_TRUE(index->Delete(DeletedAt(n, index->Count()), true));
@@ -203,7 +221,7 @@ struct JournalRun
     int op = -1; // the change announced last
 };
 
-JournalRun RunJournalWriter(const QString& path, int killAt, int ops, int killAfterMs)
+JournalRun RunJournalWriter(const QString& path, int killAt, int ops, int killAfterMs, bool pairs = false)
 {
     JournalRun run;
     QProcess child;
@@ -211,6 +229,7 @@ JournalRun RunJournalWriter(const QString& path, int killAt, int ops, int killAf
     environment.insert(kJournalChildVariable, path);
     environment.insert(kKillStepVariable, QString::number(killAt));
     environment.insert(kOpsVariable, QString::number(ops));
+    environment.insert(kPairsVariable, pairs ? "1" : "0");
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=IndexFileCrash.JournalWriterChild"});
     EXPECT_TRUE(child.waitForStarted(10000));
@@ -232,13 +251,13 @@ JournalRun RunJournalWriter(const QString& path, int killAt, int ops, int killAf
 // After the writer stopped at the given step: the next opening finds the index
 // as it was before the change in progress or after it, in the file alone once
 // the tree's writer opened it.
-void ExpectBeforeOrAfter(const QString& path, const JournalRun& run, const std::string& label)
+void ExpectBeforeOrAfter(const QString& path, const JournalRun& run, const std::string& label, bool pairs = false)
 {
     std::vector<Slot> before = JournalStart();
     for (int n = 0; n < run.op; ++n)
-        Apply(before, n);
+        Apply(before, n, pairs);
     std::vector<Slot> after = before;
-    if (run.op >= 0) Apply(after, run.op);
+    if (run.op >= 0) Apply(after, run.op, pairs);
 
     ByKey owner;
     auto index = Bind(owner, path);
@@ -276,6 +295,30 @@ TEST(IndexFileCrash, WriterKilledAtEachStepOfAJournaledChangeLeavesTheOldOrTheNe
     EXPECT_TRUE(finished);
     // Each change has a record to write, sync and so on; folds add more.
     EXPECT_GT(killAt, 3 * kOps);
+}
+
+// A pair is one group of two records: stopped at any step of it (also between
+// its two records, written but not synced, or in a fold), the next opening finds
+// the old pair or the new one, never one half.
+TEST(IndexFileCrash, WriterKilledAtEachStepOfAPairChangeLeavesTheOldOrTheNewPair)
+{
+    TempDir dir;
+    constexpr int kOps = 8;
+    bool finished = false;
+    int killAt = 1;
+    for (; killAt < 200 && !finished; ++killAt) {
+        const QString path = dir.Write(QStringLiteral("p%1_kp.qdt").arg(killAt), Image(JournalStart()));
+        const JournalRun run = RunJournalWriter(path, killAt, kOps, -1, true);
+        finished = !run.killed;
+        if (finished) {
+            EXPECT_EQ(run.op, kOps);
+            EXPECT_TRUE(QFileInfo::exists(path + ".done"));
+        }
+        ExpectBeforeOrAfter(path, run, "pair step " + std::to_string(killAt), true);
+    }
+    EXPECT_TRUE(finished);
+    // Each pair has the journal steps of a single change and one between its records.
+    EXPECT_GT(killAt, 4 * kOps);
 }
 
 TEST(IndexFileCrash, WriterKilledAtAnyMomentOfJournaledChangesLeavesTheOldOrTheNewIndex)

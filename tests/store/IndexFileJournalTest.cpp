@@ -119,6 +119,7 @@ protected:
         return out;
     }
     QString Journal() const { return path + "jnl"; }
+    IndexKeyCompare Key() { return BindKeyCompare<&Owner::CompareKey>(&owner); }
     // Puts bytes in place of a file, also of a read-only one.
     static void Replace(const QString& file, const QByteArray& bytes)
     {
@@ -453,6 +454,199 @@ TEST_F(IndexJournal, JournalInPlaceOfALinkIsNeverFollowed)
     ASSERT_GE(index->AddOwn(Item{2, 2}), 0);
     EXPECT_EQ(ReadFileBytes(outside), QByteArray("buiten"));
     EXPECT_EQ(ReadByReader(), (std::vector<Item>{{1, 1}, {2, 2}}));
+}
+
+// ---- changes of several entries: one group of records
+
+TEST_F(IndexJournal, GroupBytesCarryTheRecordsFollowingAndASingleChangeStaysAsItWas)
+{
+    Load({{1, 1}, {5, 5}});
+    ASSERT_TRUE(index->Change({Item{1, 0}}, {Item{3, 0xA1B2C3D4}, Item{7, 7}}, Key()));
+    ASSERT_GE(index->AddOwn(Item{6, 6}), 0);
+
+    const QByteArray file = Image({{1, 1}, {5, 5}});
+    EXPECT_EQ(ReadFileBytes(path), file);
+    QByteArray header = QByteArray("STWIXJ01") + Le32(8) + Le32(0) + Le64(36) + Le32(Crc(file));
+    header += Le32(Crc(header));
+    const std::uint32_t seed = Crc(header.left(28));
+    const auto record = [&](QByteArray r) { return r + Le32(Crc(r, seed)); };
+    // kind | records following << 16, position, count, sequence, entry.
+    const QByteArray expected = header + record(Le32(2 | 2u << 16) + Le32(0) + Le32(1) + Le32(0)) +
+                                record(Le32(1 | 1u << 16) + Le32(0) + Le32(1) + Le32(1) + Le32(3) + Le32(0xA1B2C3D4)) +
+                                record(Le32(1) + Le32(2) + Le32(1) + Le32(2) + Le32(7) + Le32(7)) +
+                                record(Le32(1) + Le32(2) + Le32(1) + Le32(3) + Le32(6) + Le32(6));
+    EXPECT_EQ(ReadFileBytes(Journal()), expected);
+    const std::vector<Item> after = {{3, 0xA1B2C3D4}, {5, 5}, {6, 6}, {7, 7}};
+    EXPECT_EQ(Items(*index), after);
+    EXPECT_EQ(ReadByReader(), after);
+    ASSERT_TRUE(index->FoldJournal());
+    EXPECT_EQ(ReadFileBytes(path), Image(after));
+}
+
+TEST_F(IndexJournal, FoldedFileEqualsTheWholeRewriteOverRandomGroupChanges)
+{
+    for (const std::uint32_t seed : {5u, 6u, 7u, 8u}) {
+        std::mt19937 random(seed);
+        std::vector<Item> start;
+        for (std::uint32_t i = 0; i < 30; ++i)
+            start.push_back({static_cast<std::uint32_t>(random() % 20), i});
+        std::sort(start.begin(), start.end(), [](const Item& a, const Item& b) { return a.key < b.key; });
+
+        const QString refPath = PutFile("ref_kp.qdt", Image(start));
+        auto reference = Make(false);
+        ASSERT_TRUE(reference->Init(refPath, "Referentie"));
+        ASSERT_TRUE(reference->Read());
+
+        Load(start);
+        IndexFile<Item>::TestFaults faults;
+        faults.foldRecords = 9; // folds now and then, also right after a group
+        index->SetTestFaults(faults);
+        const IndexKeyCompare compare = Key();
+        std::uint32_t tag = 1000;
+        for (int step = 0; step < 150; ++step) {
+            if (random() % 4 == 0) {
+                const Item item{static_cast<std::uint32_t>(random() % 20), tag++};
+                ASSERT_EQ(index->AddOwn(item), reference->AddOwn(item)) << seed << ' ' << step;
+            } else {
+                // A pair (one out, one in) most of the time; also keys that are
+                // not there, several of each, only removals, only inserts.
+                std::vector<Item> out, in;
+                const int outs = static_cast<int>(random() % 3), ins = static_cast<int>(random() % 3);
+                for (int i = 0; i < outs; ++i) out.push_back({static_cast<std::uint32_t>(random() % 24), 0});
+                for (int i = 0; i < ins; ++i) in.push_back({static_cast<std::uint32_t>(random() % 20), tag++});
+                ASSERT_EQ(index->Change(out, in, compare), reference->Change(out, in, compare))
+                    << seed << ' ' << step;
+            }
+            ASSERT_EQ(Items(*index), Items(*reference)) << seed << ' ' << step;
+            if (step % 13 == 0) EXPECT_EQ(ReadByReader(), Items(*reference)) << seed << ' ' << step;
+        }
+        ASSERT_TRUE(reference->Flush());
+        ASSERT_TRUE(index->FoldJournal());
+        EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(refPath)) << seed;
+    }
+}
+
+TEST_F(IndexJournal, ReplayDropsAGroupThatIsNotWholeAndKeepsTheChangesBeforeIt)
+{
+    // {2,2},{4,4} + add 3 (single) + group: out 2, in 5, in 1.
+    Load({{2, 2}, {4, 4}});
+    ASSERT_GE(index->AddOwn(Item{3, 3}), 0);
+    ASSERT_TRUE(index->Change({Item{2, 0}}, {Item{5, 5}, Item{1, 1}}, Key()));
+    const QByteArray journal = ReadFileBytes(Journal());
+    const QByteArray file = Image({{2, 2}, {4, 4}});
+    const qsizetype single = 32, removal = single + 28, firstInsert = removal + 20, lastInsert = firstInsert + 28;
+    ASSERT_EQ(journal.size(), lastInsert + 28);
+    const std::uint32_t seed = Crc(journal.left(28));
+    const auto record = [&](QByteArray r) { return r + Le32(Crc(r, seed)); };
+    const auto flipped = [](QByteArray bytes, qsizetype at) {
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x40);
+        return bytes;
+    };
+    const std::vector<Item> before = {{2, 2}, {3, 3}, {4, 4}};
+    const QString prefix = QStringLiteral("Relatie index: journaal ") + path + QStringLiteral("jnl ");
+    const QString dropped = prefix + "is afgebroken of beschadigd: 1 wijzigingen toegepast, de rest genegeerd";
+    struct Case
+    {
+        const char* name;
+        QByteArray journal;
+        std::vector<Item> expected;
+        QString line;
+    };
+    const Case cases[] = {
+        {"Whole", journal, {{1, 1}, {3, 3}, {4, 4}, {5, 5}}, prefix + "toegepast (2 wijzigingen)"},
+        {"LastRecordTorn", journal.left(journal.size() - 5), before, dropped},
+        {"LastRecordMissing", journal.left(lastInsert), before, dropped},
+        {"OnlyTheRemovalThere", journal.left(firstInsert), before, dropped},
+        {"MiddleRecordDamaged", flipped(journal, firstInsert + 17), before, dropped},
+        // Whole records, but the last one says one more follows.
+        {"CountDoesNotEnd", journal.left(lastInsert) + record(Le32(1 | 1u << 16) + Le32(0) + Le32(1) + Le32(3) +
+                                                                Le32(1) + Le32(1)),
+         before, dropped},
+        // The group's last record does not fit the index: the records applied
+        // before it are taken back.
+        {"LastRecordOutsideTheIndex", journal.left(lastInsert) + record(Le32(2) + Le32(40) + Le32(1) + Le32(3)),
+         before, dropped},
+    };
+    for (const Case& c : cases) {
+        index.reset();
+        Replace(path, file);
+        Replace(Journal(), c.journal);
+        EXPECT_EQ(ReadByReader(), c.expected) << c.name;
+        LogCapture log;
+        Open();
+        EXPECT_EQ(Items(*index), c.expected) << c.name;
+        EXPECT_TRUE(BareLines(log).contains(c.line)) << c.name << ' ' << BareLines(log).join('\n').toStdString();
+        EXPECT_FALSE(index->HasJournal()) << c.name;
+        EXPECT_EQ(ReadFileBytes(path), Image(c.expected)) << c.name;
+    }
+}
+
+TEST_F(IndexJournal, GroupThatCannotBeWrittenLeavesMemoryAndFileAsTheyWere)
+{
+    const std::vector<Item> start = {{2, 2}, {4, 4}, {6, 6}};
+    struct Case
+    {
+        const char* name;
+        IndexFile<Item>::TestFaults faults;
+        bool stored;
+    };
+    const auto faults = [](std::int64_t writeBudget, std::int64_t journalBudget, bool failJournal) {
+        IndexFile<Item>::TestFaults f;
+        f.writeBudget = writeBudget;
+        f.journalBudget = journalBudget;
+        f.failJournal = failJournal;
+        return f;
+    };
+    const Case cases[] = {
+        {"NoJournalNoRewrite", faults(0, -1, true), false},
+        // The journal is made, the group's second record is cut short.
+        {"GroupCutNoRewrite", faults(0, 32 + 20 + 10, false), false},
+        {"GroupCutRewriteCutInsideAnEntry", faults(20 + 8 + 3, 32 + 20 + 10, false), false},
+        {"NoJournalRewriteWhole", faults(-1, -1, true), true},
+        {"GroupCutRewriteWhole", faults(-1, 32 + 20 + 10, false), true},
+    };
+    const std::vector<Item> after = {{3, 3}, {4, 4}, {6, 6}, {8, 8}};
+    for (const Case& c : cases) {
+        Load(start);
+        index->SetTestFaults(c.faults);
+        EXPECT_EQ(index->Change({Item{2, 0}}, {Item{3, 3}, Item{8, 8}}, Key()), c.stored)
+            << c.name;
+        index->SetTestFaults({});
+        const std::vector<Item>& expected = c.stored ? after : start;
+        EXPECT_EQ(Items(*index), expected) << c.name;
+        EXPECT_EQ(ReadByReader(), expected) << c.name;
+        // The next change is written whole or journaled on a file that fits.
+        ASSERT_GE(index->AddOwn(Item{1, 1}), 0) << c.name;
+        std::vector<Item> more = expected;
+        more.insert(more.begin(), Item{1, 1});
+        EXPECT_EQ(ReadByReader(), more) << c.name;
+        Open();
+        EXPECT_EQ(Items(*index), more) << c.name;
+    }
+}
+
+TEST_F(IndexJournal, GroupOfNothingWritesNothingAndMemoryModeWaitsForTheFlush)
+{
+    Load({{2, 2}});
+    EXPECT_TRUE(index->Change({Item{9, 0}}, {}, Key()));
+    EXPECT_FALSE(index->HasJournal());
+    EXPECT_EQ(ReadFileBytes(path), Image({{2, 2}}));
+
+    Load({{2, 2}}, false);
+    EXPECT_TRUE(index->Change({Item{2, 0}}, {Item{5, 5}}, Key()));
+    EXPECT_EQ(Items(*index), (std::vector<Item>{{5, 5}}));
+    EXPECT_EQ(ReadFileBytes(path), Image({{2, 2}}));
+    EXPECT_FALSE(index->HasJournal());
+    ASSERT_TRUE(index->Flush());
+    EXPECT_EQ(ReadFileBytes(path), Image({{5, 5}}));
+
+    // Refused: nothing changes.
+    Load({{2, 2}});
+    nsStirwen::ReadOnlyMode = true;
+    EXPECT_FALSE(index->Change({Item{2, 0}}, {Item{5, 5}}, Key()));
+    nsStirwen::ReadOnlyMode = false;
+    EXPECT_EQ(Items(*index), (std::vector<Item>{{2, 2}}));
+    EXPECT_FALSE(index->HasJournal());
 }
 
 } // namespace

@@ -143,13 +143,15 @@ protected:
         return uit;
     }
 
-    // Every entry has its mirror, the file holds exactly the entries in memory.
+    // Every entry has its mirror, the file holds exactly the entries in memory
+    // (with its journal folded in).
     void ControleerSpiegelsEnBestand() const
     {
         const auto alle = Index();
         for (const RELATIE_IDX& e : alle)
             EXPECT_TRUE(boom->RelatieIdx.ZoekExact(e.Spiegel()))
                 << "geen tegenhanger van " << e.Persoon << "-" << e.AnderePersoon << " type " << e.Type;
+        ASSERT_TRUE(boom->RelatieIdx.FoldJournal());
         QFile f(boom->BestandsNaam(stwf::RelatieIdx));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
@@ -360,18 +362,30 @@ TEST_F(StamboomRelaties, ARelationChangeReevaluatesGroupsAndNotifiesOnce)
 TEST_F(StamboomRelaties, AFailedRewriteOfAPairChangeLeavesIndexAndFileAsTheyWere)
 {
     const auto voor = Index();
-    // Nothing written, or the rewrite cut off inside an entry: the pair is one
-    // rewrite, so neither half may stay.
+    // Nothing written, or the rewrite cut off inside an entry, after the pair's
+    // journal record could not be written (none made, or cut off between its
+    // two records): the pair is one change, so neither half may stay.
     const std::int64_t halverwege = 20 + 10 * 32 + 7;
-    for (const std::int64_t budget : {std::int64_t(0), halverwege}) {
-        boom->RelatieIdx.SetTestFaults({budget, false});
+    // A new journal: header (32), then the records (insert 52 bytes, remove 20).
+    const auto fouten = [&](std::int64_t eersteRecord) {
+        return std::vector<IndexFile<RELATIE_IDX>::TestFaults>{
+            {0, false, -1, true},
+            {halverwege, false, -1, true},
+            {0, false, 32 + eersteRecord + 10, false},
+            {halverwege, false, 32 + eersteRecord + 10, false}};
+    };
+    ControleerSpiegelsEnBestand(); // no journal yet
+    for (const auto& fout : fouten(52)) {
+        const std::int64_t budget = fout.writeBudget;
+        boom->RelatieIdx.SetTestFaults(fout);
         EXPECT_FALSE(boom->RelatieToevoegen(Link(Kees, Alleen, RelatiePartner, 700), false)) << budget;
         boom->RelatieIdx.SetTestFaults({});
         EXPECT_EQ(Index().size(), voor.size()) << budget;
         ControleerSpiegelsEnBestand();
     }
-    for (const std::int64_t budget : {std::int64_t(0), halverwege}) {
-        boom->RelatieIdx.SetTestFaults({budget, false});
+    for (const auto& fout : fouten(20)) {
+        const std::int64_t budget = fout.writeBudget;
+        boom->RelatieIdx.SetTestFaults(fout);
         EXPECT_FALSE(boom->RelatieVerwijderen(Link(Jan, Anna, RelatiePartner, 101), false)) << budget;
         boom->RelatieIdx.SetTestFaults({});
         EXPECT_EQ(Index().size(), voor.size());
