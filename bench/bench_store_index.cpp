@@ -153,37 +153,52 @@ template <std::size_t N> struct WideOwner
     }
 };
 
+// An index of state.range(0) random entries in direct mode; state.range(1): 1
+// changes go through the journal, 0 every change rewrites the file whole.
+template <std::size_t N> struct FilledIndex
+{
+    using E = Wide<N>;
+    explicit FilledIndex(benchmark::State& state)
+    {
+        IndexFile<E>::Create(path);
+        index.SetRepairsCompanions(true);
+        if (!index.Init(path, "Relatie index") || !index.Read()) {
+            state.SkipWithError("index not opened");
+            return;
+        }
+        const auto count = static_cast<std::uint32_t>(state.range(0));
+        std::vector<E> entries(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            entries[i].key = static_cast<std::uint32_t>(rng()) & 0x7FFFFFFFu;
+            entries[i].payload = i;
+        }
+        if (!index.AddAll(entries)) {
+            state.SkipWithError("AddAll failed");
+            return;
+        }
+        typename IndexFile<E>::TestFaults faults;
+        faults.failJournal = state.range(1) == 0;
+        index.SetTestFaults(faults);
+        ok = true;
+    }
+    WideOwner<N> owner;
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("t_kp.qdt"));
+    IndexFile<E> index{BindKeyCompare<&WideOwner<N>::CompareKey>(&owner),
+                       BindEntryCompare<&WideOwner<N>::CompareEntries>(&owner),
+                       BindEntrySwap<&WideOwner<N>::Swap>(&owner), true};
+    std::mt19937 rng{7};
+    bool ok = false;
+};
+
 // state.range(0): entries; state.range(1): 1 through the journal, 0 whole rewrites.
 template <std::size_t N> void BM_IndexOneChange(benchmark::State& state)
 {
     using E = Wide<N>;
-    WideOwner<N> owner;
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("t_kp.qdt"));
-    IndexFile<E>::Create(path);
-    IndexFile<E> index(BindKeyCompare<&WideOwner<N>::CompareKey>(&owner),
-                       BindEntryCompare<&WideOwner<N>::CompareEntries>(&owner),
-                       BindEntrySwap<&WideOwner<N>::Swap>(&owner), true);
-    index.SetRepairsCompanions(true);
-    if (!index.Init(path, "Relatie index") || !index.Read()) {
-        state.SkipWithError("index not opened");
-        return;
-    }
-    const auto count = static_cast<std::uint32_t>(state.range(0));
-    std::mt19937 rng(7);
-    std::vector<E> entries(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        entries[i].key = static_cast<std::uint32_t>(rng()) & 0x7FFFFFFFu;
-        entries[i].payload = i;
-    }
-    if (!index.AddAll(entries)) {
-        state.SkipWithError("AddAll failed");
-        return;
-    }
-    entries = {};
-    typename IndexFile<E>::TestFaults faults;
-    faults.failJournal = state.range(1) == 0;
-    index.SetTestFaults(faults);
+    FilledIndex<N> filled(state);
+    if (!filled.ok) return;
+    IndexFile<E>& index = filled.index;
+    std::mt19937& rng = filled.rng;
     std::uint32_t round = 0;
     for (auto _ : state) {
         E link;
@@ -202,33 +217,11 @@ template <std::size_t N> void BM_IndexOneChange(benchmark::State& state)
 template <std::size_t N> void BM_IndexPairChange(benchmark::State& state)
 {
     using E = Wide<N>;
-    WideOwner<N> owner;
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("t_kp.qdt"));
-    IndexFile<E>::Create(path);
-    IndexFile<E> index(BindKeyCompare<&WideOwner<N>::CompareKey>(&owner),
-                       BindEntryCompare<&WideOwner<N>::CompareEntries>(&owner),
-                       BindEntrySwap<&WideOwner<N>::Swap>(&owner), true);
-    index.SetRepairsCompanions(true);
-    if (!index.Init(path, "Relatie index") || !index.Read()) {
-        state.SkipWithError("index not opened");
-        return;
-    }
-    const auto count = static_cast<std::uint32_t>(state.range(0));
-    std::mt19937 rng(7);
-    std::vector<E> entries(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        entries[i].key = static_cast<std::uint32_t>(rng()) & 0x7FFFFFFFu;
-        entries[i].payload = i;
-    }
-    if (!index.AddAll(entries)) {
-        state.SkipWithError("AddAll failed");
-        return;
-    }
-    entries = {};
-    typename IndexFile<E>::TestFaults faults;
-    faults.failJournal = state.range(1) == 0;
-    index.SetTestFaults(faults);
+    FilledIndex<N> filled(state);
+    if (!filled.ok) return;
+    WideOwner<N>& owner = filled.owner;
+    IndexFile<E>& index = filled.index;
+    std::mt19937& rng = filled.rng;
     const IndexKeyCompare compare = BindKeyCompare<&WideOwner<N>::CompareKey>(&owner);
     std::vector<E> pair(2);
     std::uint32_t round = 0;
