@@ -13,6 +13,8 @@ function(stw_folder name)
   cmake_parse_arguments(F "" "" "USES;QT" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp ${CMAKE_SOURCE_DIR}/src/${name}/*.h)
+  # A folder's main.cpp is an executable's entry, never part of its library.
+  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
   add_library(stw_${name} STATIC ${srcs})
   target_link_libraries(stw_${name} PUBLIC stw_options Qt6::Core)
   foreach(module IN LISTS F_QT)

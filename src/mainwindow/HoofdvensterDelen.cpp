@@ -1,0 +1,65 @@
+#include "mainwindow/HoofdvensterDelen.h"
+
+#include <map>
+
+namespace HoofdvensterDelen {
+
+namespace {
+PersoonMaker g_persoon;
+PaginaMaker g_paginas;
+KaderMaker g_kader;
+ZweefMaker g_zweef;
+std::map<QString, VensterMaker> g_vensters;
+BestandOpener g_opener;
+IdleWerk g_online;
+IdleWerk g_monitor;
+IdleWerk g_update;
+} // namespace
+
+void ZetPersoonMaker(PersoonMaker maker) { g_persoon = std::move(maker); }
+const PersoonMaker& Persoonmaker() { return g_persoon; }
+void ZetPaginaMaker(PaginaMaker maker) { g_paginas = std::move(maker); }
+const PaginaMaker& Paginamaker() { return g_paginas; }
+void ZetKaderMaker(KaderMaker maker) { g_kader = std::move(maker); }
+const KaderMaker& Kadermaker() { return g_kader; }
+void ZetZweefMaker(ZweefMaker maker) { g_zweef = std::move(maker); }
+const ZweefMaker& Zweefmaker() { return g_zweef; }
+
+void ZetVensterMaker(const QString& klasse, VensterMaker maker)
+{
+    if (maker)
+        g_vensters[klasse] = std::move(maker);
+    else
+        g_vensters.erase(klasse);
+}
+
+VensterMaker Venstermaker(const QString& klasse)
+{
+    const auto found = g_vensters.find(klasse);
+    return found == g_vensters.end() ? VensterMaker() : found->second;
+}
+
+void ZetBestandOpener(BestandOpener opener) { g_opener = std::move(opener); }
+const BestandOpener& Bestandopener() { return g_opener; }
+void ZetOnlineStap(IdleWerk stap) { g_online = std::move(stap); }
+const IdleWerk& Onlinestap() { return g_online; }
+void ZetMonitorVernieuwing(IdleWerk stap) { g_monitor = std::move(stap); }
+const IdleWerk& Monitorvernieuwing() { return g_monitor; }
+void ZetUpdateDialoog(IdleWerk dialoog) { g_update = std::move(dialoog); }
+const IdleWerk& Updatedialoog() { return g_update; }
+
+} // namespace HoofdvensterDelen
+
+namespace HoofdvensterDelen {
+
+namespace {
+Herzoeken g_herzoeken;
+ZijvensterOpener g_zijvenster;
+} // namespace
+
+void ZetHerzoeken(Herzoeken herzoeken) { g_herzoeken = std::move(herzoeken); }
+const Herzoeken& Herzoek() { return g_herzoeken; }
+void ZetZijvensterOpener(ZijvensterOpener opener) { g_zijvenster = std::move(opener); }
+const ZijvensterOpener& Zijvensteropener() { return g_zijvenster; }
+
+} // namespace HoofdvensterDelen

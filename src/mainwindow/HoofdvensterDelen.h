@@ -1,0 +1,151 @@
+#pragma once
+// The parts of the main window that other parts of the program supply: the
+// assembled person, the person pages, the person-list frame, the side windows'
+// refresh, the application-wide windows, the opening of a tree and the idle
+// work of the online matching and the update dialog. Each is installed once at
+// start-up by the part that builds it; while one is missing the main window
+// skips what it would do with it.
+
+#include "mainwindow/SchermStanden.h"
+
+#include <QPoint>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+class Stamboom;
+class TFrmPersoon;
+
+// The person shown in the main window (the assembled person).
+class GetoondePersoon
+{
+public:
+    virtual ~GetoondePersoon() = default;
+    virtual std::uint32_t Nummer() const = 0;
+    // Reads the person again from the tree.
+    virtual void Laad(bool wisLevensloop) = 0;
+    // The person's data that the enabling rules read (lists, media, flags, sex).
+    virtual void VulToestand(Scherm::PersoonToestand& toestand) const = 0;
+};
+
+// What lies under the cursor in a grid of the person pages.
+struct ZweefDoel
+{
+    std::uint32_t persoon = 0;  // a person row: its number
+    QString groepTekst;         // a group row: the group's conditions text
+};
+
+// The person pages of the main window.
+class PersoonPaginas
+{
+public:
+    virtual ~PersoonPaginas() = default;
+    // Stores the field being edited.
+    virtual void VeldGewijzigd(QWidget* actief) = 0;
+    // Fills the field controls and the overview grids from the shown person.
+    virtual void VeldenKoppelen(const GetoondePersoon& persoon) = 0;
+    virtual void VulOverzichten(const GetoondePersoon& persoon) = 0;
+    virtual void RefreshInterface(bool wisLevensloop, bool materiaal, bool zijvensters) = 0;
+    // The pages' own part of the enabling state (bookmark tab, active page,
+    // family popups, check boxes, display-order position, history stacks).
+    virtual void VulToestand(Scherm::PersoonToestand& toestand) const = 0;
+    // No key held: the hint of the parents, partners or children grid under the cursor.
+    virtual void ZetGridHint(QPoint cursor) = 0;
+    // CONTROL held: the group or person row under the cursor, none elsewhere.
+    virtual std::optional<ZweefDoel> DoelOnder(QPoint cursor) const = 0;
+};
+
+// The summary and hint popups of the idle pass.
+class ZweefVensters
+{
+public:
+    virtual ~ZweefVensters() = default;
+    // The shared summary window is open as a window of its own.
+    virtual bool SamenvattingAlsVenster() const = 0;
+    virtual void ToonSamenvatting(QPoint plek, std::uint32_t persoon) = 0;
+    virtual void NieuweSamenvatting(QPoint plek, std::uint32_t persoon) = 0;
+    virtual void ToonHint(QPoint plek, const QString& tekst) = 0;
+    virtual void Verberg() = 0;
+};
+
+// The person-list frame in the main window's left panel.
+class PersonenlijstKader
+{
+public:
+    virtual ~PersonenlijstKader() = default;
+    virtual void ZetStamboom(Stamboom* boom) = 0;
+    virtual void Vernieuw(std::uint32_t persoon) = 0;
+};
+
+// A side window that follows the shown person (persons list, calendar, material).
+class ZijvensterVolgt
+{
+public:
+    virtual ~ZijvensterVolgt() = default;
+    virtual void VolgPersoon(std::uint32_t persoon) = 0;
+};
+
+namespace HoofdvensterDelen {
+
+// Makes the assembled person of a number in the tree; none when it cannot.
+using PersoonMaker = std::function<std::unique_ptr<GetoondePersoon>(Stamboom& boom, std::uint32_t nummer)>;
+void ZetPersoonMaker(PersoonMaker maker);
+const PersoonMaker& Persoonmaker();
+
+// Builds the person pages into the main window.
+using PaginaMaker = std::function<std::unique_ptr<PersoonPaginas>(TFrmPersoon& venster)>;
+void ZetPaginaMaker(PaginaMaker maker);
+const PaginaMaker& Paginamaker();
+
+// The person-list frame: a widget that is also a PersonenlijstKader.
+using KaderMaker = std::function<QWidget*(QWidget* eigenaar)>;
+void ZetKaderMaker(KaderMaker maker);
+const KaderMaker& Kadermaker();
+
+using ZweefMaker = std::function<std::unique_ptr<ZweefVensters>(TFrmPersoon& venster)>;
+void ZetZweefMaker(ZweefMaker maker);
+const ZweefMaker& Zweefmaker();
+
+// The application-wide windows besides the main window, by the name of their
+// class (TDlgPrivacyfilter, TFrmHint, TFrmMyHeritageMonitor, TSjabDialogForm,
+// TFrmSamenvatting, TDlgRelatie, TDlgBronKoppelen); made in start-up order.
+using VensterMaker = std::function<QWidget*(QWidget* eigenaar)>;
+void ZetVensterMaker(const QString& klasse, VensterMaker maker);
+VensterMaker Venstermaker(const QString& klasse);
+
+// Opens a tree file for the main window (the open command); true when the tree
+// is open. vragen: the user may be asked.
+using BestandOpener = std::function<bool(TFrmPersoon& venster, const QString& pad, bool vragen)>;
+void ZetBestandOpener(BestandOpener opener);
+const BestandOpener& Bestandopener();
+
+// The idle pass's online step (the next match request, or the current person's
+// search), the monitor refresh and the update dialog.
+using IdleWerk = std::function<void(TFrmPersoon& venster)>;
+void ZetOnlineStap(IdleWerk stap);
+const IdleWerk& Onlinestap();
+void ZetMonitorVernieuwing(IdleWerk stap);
+const IdleWerk& Monitorvernieuwing();
+void ZetUpdateDialoog(IdleWerk dialoog);
+const IdleWerk& Updatedialoog();
+
+} // namespace HoofdvensterDelen
+
+namespace HoofdvensterDelen {
+
+// Puts a person whose match page was opened back on the online-search queue.
+using Herzoeken = std::function<void(Stamboom& boom, std::uint32_t persoon)>;
+void ZetHerzoeken(Herzoeken herzoeken);
+const Herzoeken& Herzoek();
+
+// Opens a side window of a kind (the side-window commands); start-up reopens
+// those that were open at the last exit.
+using ZijvensterOpener = std::function<void(TFrmPersoon& venster, int soort)>;
+void ZetZijvensterOpener(ZijvensterOpener opener);
+const ZijvensterOpener& Zijvensteropener();
+
+} // namespace HoofdvensterDelen

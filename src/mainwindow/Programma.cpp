@@ -1,0 +1,170 @@
+#include "mainwindow/Programma.h"
+
+#include "base/DeveloperLog.h"
+#include "base/Log.h"
+#include "base/StwVersion.h"
+#include "base/SystemTools.h"
+#include "base/nsStirwen.h"
+#include "mainwindow/HoofdvensterDelen.h"
+#include "mainwindow/TFrmPersoon.h"
+#include "platform/StwError.h"
+#include "platform/StwThread.h"
+#include "settings/nsStirwenSettings.h"
+#include "store/StoreFileSupport.h"
+#include "ui/TFrmLog.h"
+#include "ui/TFrmVensters.h"
+#include "ui/TdlgQuestion.h"
+#include "ui/TfrmProgressbar.h"
+#include "ui/WindowLayer.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QThread>
+
+namespace Programma {
+
+QString Staart(const QStringList& arguments)
+{
+    if (arguments.size() < 2) return QString();
+    return arguments.mid(1).join(QLatin1Char(' '));
+}
+
+QString StartBestand(const QString& staart, bool controlIngedrukt, const QString& laatste)
+{
+    if (controlIngedrukt) return QString();
+    if (!staart.isEmpty() && QFileInfo(staart).isFile()) return staart;
+    if (!laatste.isEmpty() && QFileInfo(laatste).isFile()) return laatste;
+    return QString();
+}
+
+std::vector<int> HeropenSoorten(const Nsprogrammasettings::TProgramSettings& s)
+{
+    const std::pair<bool, int> volgorde[] = {
+        {s.PersonsList.Visible, 2}, {s.Calendar.Visible, 4},  {s.ReportScreen.Visible, 15},
+        {s.Group.Visible, 14},      {s.MaterialList.Visible, 19}, {s.Note.Visible, 10},
+        {s.Maintenance.Visible, 5}, {s.Relationship.Visible, 13}};
+    std::vector<int> soorten;
+    for (const auto& [zichtbaar, soort] : volgorde)
+        if (zichtbaar) soorten.push_back(soort);
+    return soorten;
+}
+
+QString ProgramFilesMelding(const QString& mapErboven)
+{
+    return QStringLiteral("Stirwen is in de map %1 geïnstalleerd. Voor een correcte werking dient Stirwen in "
+                          "een andere map geïnstalleerd te worden.")
+        .arg(mapErboven);
+}
+
+void InstalleerHooks()
+{
+    InstallWindowLayer();
+    // ShowError hands a worker's message to the main thread and waits there.
+    store_support::SetErrorSink([](const QString& message) { ::ShowError(message); });
+}
+
+Vensters::~Vensters()
+{
+    for (auto it = alle.rbegin(); it != alle.rend(); ++it)
+        delete it->data();
+}
+
+void MaakVensters(Vensters& v)
+{
+    const auto bewaar = [&v](QWidget* venster) {
+        if (venster) v.alle.emplace_back(venster);
+    };
+    const auto maak = [&](const char* klasse) {
+        if (const auto maker = HoofdvensterDelen::Venstermaker(QString::fromLatin1(klasse)))
+            bewaar(maker(nullptr));
+    };
+    v.hoofdvenster = new TFrmPersoon(nullptr);
+    bewaar(v.hoofdvenster);
+    v.hoofdvenster->show();
+    maak("TDlgPrivacyfilter");
+    bewaar(new TfrmProgressbar(nullptr));
+    maak("TFrmHint");
+    // The main window's constructor made the log window; it stays the one.
+    if (!TFrmLog::Instance()) new TFrmLog(nullptr);
+    bewaar(TFrmLog::Instance());
+    maak("TFrmMyHeritageMonitor");
+    maak("TSjabDialogForm");
+    if (!TFrmVensters::Instance()) bewaar(new TFrmVensters(nullptr));
+    maak("TFrmSamenvatting");
+    maak("TDlgRelatie");
+    maak("TDlgBronKoppelen");
+}
+
+std::optional<int> VangFout(const QString& label, const std::function<void()>& call)
+{
+    QString melding;
+    try {
+        call();
+        return std::nullopt;
+    } catch (const StwError& e) {
+        DeveloperLogException(label, e);
+        melding = e.Message();
+    } catch (const std::exception& e) {
+        DeveloperLogException(label, e);
+        melding = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        // A thrown value that is no exception counts as one without a message.
+        DeveloperLogException(label, std::runtime_error(""));
+    }
+    StwLog::Log(label + QStringLiteral(": ") + melding);
+    try {
+        ::ShowError(melding);
+    } catch (...) {
+        // Showing must not throw the program out past its report.
+    }
+    return kFout;
+}
+
+int Start(int argc, char** argv)
+{
+    StwApplication app(argc, argv);
+    QLocale::setDefault(QLocale::system());
+    const QStringList argumenten = QCoreApplication::arguments();
+    const bool testSchakelaar = nsStirwen::HasTestSwitch(argumenten);
+    nsStirwen::DonationHighlighted = false;
+    nsStirwen::SetPrivacyForCurrentThread(false);
+    QThread::currentThread()->setObjectName(QStringLiteral("Stirwen - main"));
+    StwThread::NameThreadForDebugging(QStringLiteral("Stirwen - main"));
+    nsStirwen::SetBuildKind(testSchakelaar, StwVersion(QCoreApplication::applicationFilePath()));
+    nsStirwen::NaturalTextCompare = IsWindows7OrLater();
+
+    int uitkomst = 0;
+    Vensters vensters;
+    const std::optional<int> fout = VangFout(QStringLiteral("WINAPI _tWinMain"), [&] {
+        const QString titel = QStringLiteral("Stirwen - Gratis stamboomprogramma");
+        QApplication::setApplicationName(QStringLiteral("Stirwen"));
+        QApplication::setApplicationDisplayName(titel);
+        InstalleerHooks();
+        Nsprogrammasettings::LoadSettingsAtStartup();
+        StwLog::OpenProgrammaLog(nsStirwen::ProgramFolder() + QStringLiteral("Stirwen.log"));
+        const auto& test = nsStirwenSettings::PreferencesTest;
+        nsStirwen::ApplyTestSettings(test.SimulatieProduction, test.MyHeritageMonitor, test.SimulateXP);
+        MaakVensters(vensters);
+        if (!vensters.hoofdvenster->Opstarten(Staart(argumenten))) {
+            uitkomst = kGeweigerd;
+            return;
+        }
+        uitkomst = QApplication::exec();
+    });
+    StwLog::SluitProgrammaLog();
+    return fout ? *fout : uitkomst;
+}
+
+} // namespace Programma
+
+StwApplication::StwApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool StwApplication::notify(QObject* receiver, QEvent* event)
+{
+    bool afgehandeld = false;
+    const std::optional<int> fout = Programma::VangFout(QStringLiteral("WINAPI _tWinMain"), [&] {
+        afgehandeld = QApplication::notify(receiver, event);
+    });
+    if (fout) QCoreApplication::exit(*fout);
+    return afgehandeld;
+}

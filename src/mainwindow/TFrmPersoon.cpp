@@ -1,0 +1,807 @@
+#include "mainwindow/TFrmPersoon.h"
+
+#include "base/Log.h"
+#include "base/StwVersion.h"
+#include "base/SystemTools.h"
+#include "base/Translate.h"
+#include "base/nsStirwen.h"
+#include "mainwindow/Programma.h"
+#include "mainwindow/Zijvensters.h"
+#include "platform/IdleSlot.h"
+#include "platform/VclTypes.h"
+#include "settings/Nsprogrammasettings.h"
+#include "settings/nsStirwenFolder.h"
+#include "settings/nsStirwenSettings.h"
+#include "tree/Stamboom.h"
+#include "tree/nsStamboomSettings.h"
+#include "ui/TFrmLog.h"
+#include "ui/TFrmVensters.h"
+#include "ui/TdlgQuestion.h"
+#include "ui/TranslateWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QDebug>
+#include <QEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+using Nsprogrammasettings::ProgramSettings;
+
+// The main menu: each item under the name the commands use, its caption and
+// the menu it stands in ("" for an action of the window that no menu shows yet).
+struct MenuItem
+{
+    const char* naam;
+    const char* tekst;
+    const char* menu;
+};
+
+constexpr MenuItem kMenus[] = {
+    {"MenuBestand", "Bestand", ""},
+    {"MenuBewerken", "Bewerken", ""},
+    {"MenuPersoon", "Persoon", ""},
+    {"MenuVenster", "Stamboom", ""},
+    {"MenuVensterGanaar", "Ga naar", "MenuVenster"},
+    {"menuStirwen", "[STIRWEN]", ""},
+    {"MenuTaal", "Taal", ""},
+    {"MenuHelp", "Help", ""},
+};
+
+constexpr MenuItem kItems[] = {
+    {"ActBestandNieuw", "Nieuw...", "MenuBestand"},
+    {"ActBestandOpen", "Open...", "MenuBestand"},
+    {"ActBestandSave", "Opslaan", "MenuBestand"},
+    {"MitOpslaanAls", "Opslaan als...", "MenuBestand"},
+    {"menuBestandSluiten", "Sluiten", "MenuBestand"},
+    {"ActBestandVeiligheidskopie", "Veiligheidskopie maken...", "MenuBestand"},
+    {"Eigenschappen1", "Eigenschappen...", "MenuBestand"},
+    {"ActBestandGedcomImport", "Importeer GEDCOM...", "MenuBestand"},
+    {"MenuBestandExportGedcom", "Exporteer GEDCOM...", "MenuBestand"},
+    {"ActBestandGedcomExport", "GEDCOM...", "MenuBestand"},
+    {"ActBestandSjabloonExport", "Via sjabloon...", "MenuBestand"},
+    {"ActBestandInstellingen", "Instellingen...", "MenuBestand"},
+    {"mitReadOnly", "Alleen-lezen-modus", ""},
+    {"ActBestandAfsluiten", "Afsluiten", "MenuBestand"},
+    {"ActEditUndo", "", ""},
+    {"ActEditCut", "", ""},
+    {"ActEditCopy", "", ""},
+    {"ActEditPaste", "", ""},
+    {"ActEditDelete", "", ""},
+    {"ActEditSelectAll", "", ""},
+    {"ActPersoonNieuw", "Nieuw... ", "MenuPersoon"},
+    {"MenuPersoonControleer", "Controleer gegevens", "MenuPersoon"},
+    {"MenuPersoonMaakTab", "Bladwijzer toevoegen", "MenuPersoon"},
+    {"MenuPersoonVerwijderTab", "Bladwijzer verwijderen", "MenuPersoon"},
+    {"MenuPersoonVerwijderTabNiet", "Bladwijzer niet verwijderen", "MenuPersoon"},
+    {"MenuPersoonBewerkTab", "Bladwijzer bewerken", "MenuPersoon"},
+    {"Alletabsverwijderen1", "Alle bladwijzers verwijderen", "MenuPersoon"},
+    {"ActPersoonReferentieSet", "Maak referentiepersoon", "MenuPersoon"},
+    {"ActReferentieOpheffen", "Referentie opheffen", "MenuPersoon"},
+    {"ActPersoonFeitWijzig", "Wijzigen feit...", "MenuPersoon"},
+    {"ActPersoonFeitVerwijder", "Verwijderen feit...", "MenuPersoon"},
+    {"ActPersoonMateriaalVerwijderen", "Verwijderen afbeelding, video of geluid", "MenuPersoon"},
+    {"ToonVorigGekoppeldBestand", "Vorig gekoppeld bestand", "MenuPersoon"},
+    {"ToonVolgendGekoppeldBestand", "Volgend gekoppeld bestand", "MenuPersoon"},
+    {"MenuPersoonOnlineZoekresultaat", "Online zoekresultaat", "MenuPersoon"},
+    {"ActPersoonVerwijder", "", ""},
+    {"ActPersoonFeitNieuw", "", ""},
+    {"ActPersoonMateriaalToevoegen", "", ""},
+    {"ActGotoVorige", "Vorige persoon in venster", "MenuVensterGanaar"},
+    {"ActGotoVolgende", "Volgende persoon in venster", "MenuVensterGanaar"},
+    {"ActGotoVorigePersoon", "Vorige persoon in personenlijst", "MenuVensterGanaar"},
+    {"ActGotoVolgendePersoon", "Volgende persoon in personenlijst", "MenuVensterGanaar"},
+    {"ActGotoReferentie", "Referentie", "MenuVensterGanaar"},
+    {"MenuVensterGanaarVader", "Vader", "MenuVensterGanaar"},
+    {"MenuVensterGanaarMoeder", "Moeder", "MenuVensterGanaar"},
+    {"ActGotoVader", "Vader", ""},
+    {"ActGotoMoeder", "Moeder", ""},
+    {"MenuStamboomZoek", "Zoeken...", "MenuVenster"},
+    {"ActStamboomZoeken", "Zoeken...", ""},
+    {"MenuStamboomControleer", "Controleer gegevens... ", "MenuVenster"},
+    {"MenuStamboomIntegriteit", "Bestand opschonen", "MenuVenster"},
+    {"MenuStamboomReparatie", "Bestandscontrole en -reparatie", "MenuVenster"},
+    {"MenuSTamboomTussenvoegselsConverteren", "Tussenvoegsels converteren...", "MenuVenster"},
+    {"ActBestandscontrole", "Bestandsherstel", "MenuVenster"},
+    {"Onderhoud1", "Onderhoud", "MenuVenster"},
+    {"MenuExtraNotities", "Aantekeningen...", "MenuVenster"},
+    {"MitMateriaal", "Materiaal...", "MenuVenster"},
+    {"ActVensterMateriaal", "Materiaal...", ""},
+    {"MitBronnen", "Bronnen...", "MenuVenster"},
+    {"MitFeiten", "Feiten...", "MenuVenster"},
+    {"MenuVensterSamenvatting", "Samenvatting...", "MenuVenster"},
+    {"ActVensterSamenvatting", "Samenvatting...", ""},
+    {"ActVensterPersonenlijst", "Personenlijst...", "MenuVenster"},
+    {"Rapporten1", "Rapporten...", "MenuVenster"},
+    {"ActVensterRapporten", "Rapporten...", ""},
+    {"MitGroepen", "Groepen...", "MenuVenster"},
+    {"ActVensterGroep", "Groepen...", ""},
+    {"MitVerwantschap", "Verwantschap...", "MenuVenster"},
+    {"ActVensterVerwantschap", "Verwantschap...", ""},
+    {"ActVensterKalender", "Kalender...", "MenuVenster"},
+    {"SjabloonWizard1", "Rapportage Wizard...", "MenuVenster"},
+    {"ActOvzKSTekst", "Voorgeslacht", "MenuVenster"},
+    {"ActOvzKSGrafisch", "Voorgeslacht (grafisch)", "MenuVenster"},
+    {"ActOvzGENTekst", "Nageslacht", "MenuVenster"},
+    {"ActOvzGENGrafisch", "Nageslacht (grafisch)", "MenuVenster"},
+    {"ActOvzPRS", "Persoonskaart", "MenuVenster"},
+    {"MitToonLeeftijdoverzicht", "Leeftijdoverzicht", "MenuVenster"},
+    {"MitToonMateriaal", "Materiaal", "MenuVenster"},
+    {"MitToonNotitie", "Notitie", "MenuVenster"},
+    {"MitPrivacyFilter", "", "MenuVenster"},
+    {"MitPrivacyFilterMH", "", "MenuVenster"},
+    {"mitAutoComplete", "", "MenuVenster"},
+    {"ActVensterStandaardInstelling", "Standaardinstelling", "MenuVenster"},
+    {"Venster1", "Vensters...", "MenuVenster"},
+    {"ActVensterVenster", "Vensters...", ""},
+    {"mitLog", "Log stamboom", "menuStirwen"},
+    {"MitMyHeritageMonitor", "MyHeritage Monitor...", "menuStirwen"},
+    {"MenuVersieaanduiding", "Testversie", "MenuHelp"},
+};
+
+// Tool bars and their settings keys of visibility.
+struct Werkbalk
+{
+    const char* naam;
+    bool Nsprogrammasettings::TMainScreen::*zichtbaar;
+};
+
+constexpr Werkbalk kWerkbalken[] = {
+    {"TBBestand", &Nsprogrammasettings::TMainScreen::ToolBarFileVisible},
+    {"TBExtra", &Nsprogrammasettings::TMainScreen::ToolBarExtraVisible},
+    {"TBPersoon", &Nsprogrammasettings::TMainScreen::ToolBarPersonVisible},
+    {"TBGoto", &Nsprogrammasettings::TMainScreen::ToolBarGotoVisible},
+    {"TBVenster", &Nsprogrammasettings::TMainScreen::ToolBarScreenVisible},
+    {"TBOverzicht", &Nsprogrammasettings::TMainScreen::ToolBarReportVisible},
+    {"TBFamilie", &Nsprogrammasettings::TMainScreen::ToolBarFamilyVisible},
+    {"TBZoek", &Nsprogrammasettings::TMainScreen::ToolBarSearchVisible},
+    {"TBHelp", &Nsprogrammasettings::TMainScreen::ToolBarHelpVisible},
+};
+
+void ZetStand(QObject* control, const Scherm::Stand& stand)
+{
+    if (auto* menu = qobject_cast<QMenu*>(control)) control = menu->menuAction();
+    if (auto* action = qobject_cast<QAction*>(control)) {
+        if (stand.enabled) action->setEnabled(*stand.enabled);
+        if (stand.visible) action->setVisible(*stand.visible);
+        if (stand.checked) {
+            action->setCheckable(true);
+            action->setChecked(*stand.checked);
+        }
+        return;
+    }
+    auto* widget = qobject_cast<QWidget*>(control);
+    if (!widget) return;
+    if (stand.enabled) widget->setEnabled(*stand.enabled);
+    if (stand.visible) {
+        // A page of a page control shows and hides its tab.
+        auto* pagina = widget->parentWidget();
+        auto* tabs = pagina ? qobject_cast<QTabWidget*>(pagina->parentWidget()) : nullptr;
+        const int index = tabs ? tabs->indexOf(widget) : -1;
+        if (index >= 0)
+            tabs->setTabVisible(index, *stand.visible);
+        else
+            widget->setVisible(*stand.visible);
+    }
+    if (stand.checked) {
+        if (auto* knop = qobject_cast<QAbstractButton*>(widget)) knop->setChecked(*stand.checked);
+    }
+}
+
+QFrame* Paneel(QWidget* ouder, const char* naam)
+{
+    auto* paneel = new QFrame(ouder);
+    paneel->setObjectName(QString::fromLatin1(naam));
+    SetVclClassName(paneel, QStringLiteral("TPanel"));
+    return paneel;
+}
+
+} // namespace
+
+TFrmPersoon::TFrmPersoon(QWidget* owner) : StirwenForm(owner)
+{
+    setObjectName(QStringLiteral("FrmPersoon"));
+    WindowType = 1;
+    setModal(false);
+    setWindowFlags(Qt::Window);
+    SetMainForm(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Binnen = new QMainWindow(this);
+    // A main window is always made a window of its own; this one is embedded.
+    Binnen->setWindowFlags(Qt::Widget);
+    Binnen->setObjectName(QStringLiteral("Binnen"));
+    layout->addWidget(Binnen);
+    MaakMenus();
+    MaakWerkbalken();
+    MaakPanelen();
+
+    // The log window exists from here on, so that logging works while the main
+    // window is built; it is the one log window of the run.
+    if (!TFrmLog::Instance()) new TFrmLog(nullptr);
+
+    if (const auto& maker = HoofdvensterDelen::Kadermaker()) {
+        m_kader = maker(PnlLinks);
+        if (m_kader) {
+            m_kader->setParent(PnlLinks);
+            PnlLinks->layout()->addWidget(m_kader);
+        }
+    }
+    if (const auto& maker = HoofdvensterDelen::Paginamaker()) m_paginas = maker(*this);
+    if (const auto& maker = HoofdvensterDelen::Zweefmaker()) m_zweef = maker(*this);
+
+    FormCreate();
+    StyleForm();
+    qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive) ActivateApp();
+    });
+}
+
+TFrmPersoon::~TFrmPersoon()
+{
+    qApp->removeEventFilter(this);
+    ClearIdleHandler(this);
+    if (MainForm() == this) SetMainForm(nullptr);
+}
+
+void TFrmPersoon::MaakMenus()
+{
+    QMenuBar* balk = Binnen->menuBar();
+    for (const MenuItem& m : kMenus) {
+        const QString naam = QString::fromLatin1(m.naam);
+        auto* menu = new QMenu(QString::fromUtf8(m.tekst), this);
+        menu->setObjectName(naam);
+        menu->menuAction()->setObjectName(naam);
+        if (*m.menu)
+            qobject_cast<QMenu*>(m_controls.value(QString::fromLatin1(m.menu)))->addMenu(menu);
+        else
+            balk->addMenu(menu);
+        m_controls.insert(naam, menu);
+    }
+    for (const MenuItem& m : kItems) {
+        const QString naam = QString::fromLatin1(m.naam);
+        auto* action = new QAction(QString::fromUtf8(m.tekst), this);
+        action->setObjectName(naam);
+        if (*m.menu)
+            qobject_cast<QMenu*>(m_controls.value(QString::fromLatin1(m.menu)))->addAction(action);
+        else
+            addAction(action);
+        m_controls.insert(naam, action);
+    }
+    auto* readOnly = qobject_cast<QAction*>(m_controls.value(QStringLiteral("mitReadOnly")));
+    // In no menu: its shortcut reaches it while it is enabled. A hidden action
+    // would take its shortcut and its enabled state away.
+    readOnly->setCheckable(true);
+    readOnly->setShortcut(QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_R));
+    connect(readOnly, &QAction::triggered, this, [this] { mitReadOnlyClick(); });
+    qobject_cast<QAction*>(m_controls.value(QStringLiteral("MenuVensterGanaarVader")))
+        ->setShortcut(QKeySequence(Qt::Key_F2));
+    qobject_cast<QAction*>(m_controls.value(QStringLiteral("MenuVensterGanaarMoeder")))
+        ->setShortcut(QKeySequence(Qt::Key_F3));
+    qobject_cast<QAction*>(m_controls.value(QStringLiteral("MenuPersoonVerwijderTabNiet")))->setCheckable(true);
+    connect(qobject_cast<QAction*>(m_controls.value(QStringLiteral("ActBestandAfsluiten"))), &QAction::triggered,
+            this, &QWidget::close);
+}
+
+void TFrmPersoon::MaakWerkbalken()
+{
+    for (const Werkbalk& w : kWerkbalken) {
+        auto* balk = new QToolBar(Binnen);
+        balk->setObjectName(QString::fromLatin1(w.naam));
+        Binnen->addToolBar(balk);
+        m_controls.insert(balk->objectName(), balk);
+    }
+    const auto knop = [this](const char* balk, const char* naam, const char* tekst) {
+        auto* k = new QToolButton(this);
+        k->setObjectName(QString::fromLatin1(naam));
+        k->setText(QString::fromUtf8(tekst));
+        qobject_cast<QToolBar*>(m_controls.value(QString::fromLatin1(balk)))->addWidget(k);
+        m_controls.insert(k->objectName(), k);
+        return k;
+    };
+    TBExtra = qobject_cast<QToolBar*>(m_controls.value(QStringLiteral("TBExtra")));
+    TBFamilie = qobject_cast<QToolBar*>(m_controls.value(QStringLiteral("TBFamilie")));
+    knop("TBPersoon", "ButNieuwPersoon", "");
+    knop("TBPersoon", "ButVerwijderPersoon", "");
+    for (const auto& [naam, tekst] : {std::pair{"ButGotoVader", "Vader"}, std::pair{"ButGotoMoeder", "Moeder"},
+                                      std::pair{"ButGotoGezin", "Gezin"}, std::pair{"ButGotoPartner", "Partner"},
+                                      std::pair{"ButGotoKind", "Kind"}})
+        knop("TBFamilie", naam, tekst);
+    ButInstellingen = knop("TBExtra", "ButInstellingen", "");
+    connect(ButInstellingen, &QToolButton::clicked,
+            qobject_cast<QAction*>(m_controls.value(QStringLiteral("ActBestandInstellingen"))), &QAction::trigger);
+
+    auto* status = Binnen->statusBar();
+    status->setObjectName(QStringLiteral("StatusBar"));
+    for (int i = 0; i < 5; ++i) {
+        auto* paneel = new QLabel(status);
+        paneel->setObjectName(QStringLiteral("StatusPaneel%1").arg(i));
+        status->addWidget(paneel, i == 4 ? 1 : 0);
+        m_status.append(paneel);
+    }
+}
+
+void TFrmPersoon::MaakPanelen()
+{
+    auto* midden = new QWidget(Binnen);
+    midden->setObjectName(QStringLiteral("PnlMain"));
+    auto* rij = new QHBoxLayout(midden);
+    rij->setContentsMargins(0, 0, 0, 0);
+    PnlLinks = Paneel(midden, "PnlLinks");
+    auto* links = new QVBoxLayout(PnlLinks);
+    links->setContentsMargins(0, 0, 0, 0);
+    PnlInvisible = Paneel(midden, "PnlInvisible");
+    PnlInvisible->setFrameShape(QFrame::NoFrame);
+    PnlInvisible->setAutoFillBackground(true);
+    PnlAlignRechts = Paneel(midden, "PnlAlignRechts");
+    auto* rechts = new QVBoxLayout(PnlAlignRechts);
+    rechts->setContentsMargins(0, 0, 0, 0);
+    pagTabPersoon = new QTabBar(PnlAlignRechts);
+    pagTabPersoon->setObjectName(QStringLiteral("pagTabPersoon"));
+    rechts->addWidget(pagTabPersoon);
+    PageMain = new QTabWidget(PnlAlignRechts);
+    PageMain->setObjectName(QStringLiteral("PageMain"));
+    rechts->addWidget(PageMain, 1);
+    // The person pages add their own pages; these two belong to the window.
+    for (const auto& [naam, tekst] :
+         {std::pair{"TabOnlineInformatie", "Online informatie"}, std::pair{"TabDebug", "DEBUG"}}) {
+        auto* pagina = new QWidget;
+        pagina->setObjectName(QString::fromLatin1(naam));
+        SetVclClassName(pagina, QStringLiteral("TTabSheet"));
+        PageMain->addTab(pagina, QString::fromLatin1(tekst));
+        m_controls.insert(pagina->objectName(), pagina);
+    }
+    rij->addWidget(PnlLinks);
+    rij->addWidget(PnlInvisible, 1);
+    rij->addWidget(PnlAlignRechts, 1);
+    Binnen->setCentralWidget(midden);
+    for (QWidget* w : {static_cast<QWidget*>(PnlLinks), static_cast<QWidget*>(PnlInvisible),
+                       static_cast<QWidget*>(PnlAlignRechts), static_cast<QWidget*>(pagTabPersoon),
+                       static_cast<QWidget*>(PageMain)})
+        m_controls.insert(w->objectName(), w);
+}
+
+void TFrmPersoon::FormCreate()
+{
+    PnlLinks->hide();
+    PnlAlignRechts->hide();
+    ClearIdleHandler(this);
+    PageMain->setCurrentIndex(0);
+    ZetStand(Control(QStringLiteral("MenuTaal")), {std::nullopt, false, std::nullopt});
+    const int online = PageMain->indexOf(qobject_cast<QWidget*>(Control(QStringLiteral("TabOnlineInformatie"))));
+    PageMain->setTabVisible(online, nsStirwen::TestSwitchGiven);
+    PageMain->setCurrentIndex(0);
+    for (const char* naam : {"ButGotoVader", "ButGotoMoeder", "ButGotoGezin", "ButGotoPartner", "ButGotoKind"}) {
+        auto* knop = qobject_cast<QToolButton*>(Control(QString::fromLatin1(naam)));
+        knop->setPopupMode(QToolButton::DelayedPopup);
+        knop->setFixedWidth(23);
+    }
+    TBFamilie->setFixedWidth(118);
+    setWindowTitle(TitelZonderBoom());
+}
+
+void TFrmPersoon::showEvent(QShowEvent* event)
+{
+    StirwenForm::showEvent(event);
+    if (m_getoond) return;
+    m_getoond = true;
+    FormShow();
+}
+
+void TFrmPersoon::FormShow()
+{
+    const bool versie = nsStirwen::IsTestBuild || nsStirwen::IsReleaseCandidate;
+    ZetStand(Control(QStringLiteral("MenuVersieaanduiding")), {std::nullopt, versie, std::nullopt});
+    // The two position keys hold the edges crosswise: ScreenTop the left edge,
+    // ScreenLeft the top edge; closing stores them the same way. The pixel taken
+    // off is given back at the end of start-up, so that the finished layout gets
+    // a real size change.
+    const auto& scherm = ProgramSettings.MainScreen;
+    setGeometry(scherm.ScreenTop, scherm.ScreenLeft, scherm.ScreenWidth - 1, scherm.ScreenHeight - 1);
+    if (const QClipboard* klembord = QGuiApplication::clipboard())
+        ZetStand(Control(QStringLiteral("ActEditPaste")), {!klembord->text().isEmpty(), std::nullopt, std::nullopt});
+    PageMain->setCurrentIndex(0);
+    const bool profielen = CountSettingsProfiles() >= 2;
+    ButInstellingen->setPopupMode(profielen ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
+    ButInstellingen->setFixedWidth(profielen ? 38 : 23);
+    TBExtra->setFixedWidth(profielen ? 68 : 54);
+    SetIdleHandler([this](bool& done) { AppIdle(done); }, this);
+}
+
+bool TFrmPersoon::Opstarten(const QString& staart)
+{
+    QString mapErboven;
+    if (!IsOutsideProgramFiles(QCoreApplication::applicationFilePath(), mapErboven)) {
+        QMessageBox::warning(nullptr, QString(), Programma::ProgramFilesMelding(mapErboven));
+        QCoreApplication::quit();
+        return false;
+    }
+    QuestionDialog();
+
+    const QString taal = ProgramSettings.Main.Language.toLower();
+    if (!taal.isEmpty() && taal != QStringLiteral("nederlands")) {
+        const QString programma = nsStirwenFolder::LanguageFolder() + ProgramSettings.Main.Language +
+                                  QStringLiteral(".qtr");
+        const QString gebruiker = ProgramSettings.Path.Translation.isEmpty()
+                                      ? QString()
+                                      : ProgramSettings.Path.Translation + ProgramSettings.Main.Language +
+                                            QStringLiteral(".utr");
+        if (TFrmVensters* lijst = TFrmVensters::Instance()) lijst->TranslateAll(programma, gebruiker);
+        TranslateControls(this);
+    }
+
+    const StwVersion versie(QCoreApplication::applicationFilePath());
+    nsStirwen::SetVersionCaption(Vertaal(QStringLiteral("versie")) + QLatin1Char(' ') +
+                                 versie.Text(QStringLiteral("-")));
+    nsStirwen::ProgramVersionNumber = versie.Number();
+    if (TFrmVensters* lijst = TFrmVensters::Instance()) lijst->AddWindow(this, 1);
+    LayoutUitInstellingen();
+
+    const bool control = (CurrentShiftState() & ssCtrl) != 0;
+    const QString pad = Programma::StartBestand(staart, control, ProgramSettings.Main.Recent);
+    if (!pad.isEmpty()) OpenBestand(pad, true);
+
+    VerversScherm();
+    ZetSchakelTeksten();
+    resize(width() + 1, height() + 1);
+    const bool versieItem = nsStirwen::IsTestBuild || nsStirwen::IsReleaseCandidate;
+    ZetStand(Control(QStringLiteral("MenuVersieaanduiding")), {std::nullopt, versieItem, std::nullopt});
+    m_starten = false;
+    if (m_boom && m_boom->IsOpen()) {
+        PageMain->setCurrentIndex(ProgramSettings.MainScreen.TabCurrent);
+        HeropenZijvensters();
+    }
+    setFocus();
+    return true;
+}
+
+void TFrmPersoon::LayoutUitInstellingen()
+{
+    const auto& scherm = ProgramSettings.MainScreen;
+    PnlLinks->setFixedWidth(scherm.PanelLeftWidth);
+    for (const Werkbalk& w : kWerkbalken)
+        ZetStand(Control(QString::fromLatin1(w.naam)), {std::nullopt, scherm.*w.zichtbaar, std::nullopt});
+}
+
+void TFrmPersoon::ZetSchakelTeksten()
+{
+    const auto zet = [this](const char* naam, const char* tekst) {
+        if (auto* action = qobject_cast<QAction*>(Control(QString::fromLatin1(naam))))
+            action->setText(Vertaal(QString::fromUtf8(tekst)));
+    };
+    zet("mitAutoComplete", ProgramSettings.Main.NotAutoComplete ? "Automatisch aanvullen aanzetten"
+                                                                : "Automatisch aanvullen uitzetten");
+    zet("MitPrivacyFilter", nsStirwenSettings::PreferencesPrivacy.Active ? "Algemeen privacyfilter uitzetten"
+                                                                         : "Algemeen privacyfilter aanzetten");
+    zet("MitPrivacyFilterMH", nsStirwenSettings::PreferencesOnlineServices.PrivacyFilter
+                                  ? "Online privacyfilter uitzetten"
+                                  : "Online privacyfilter aanzetten");
+}
+
+void TFrmPersoon::HeropenZijvensters()
+{
+    const auto& opener = HoofdvensterDelen::Zijvensteropener();
+    if (!opener) return;
+    for (const int soort : Programma::HeropenSoorten(ProgramSettings))
+        opener(*this, soort);
+}
+
+bool TFrmPersoon::OpenBestand(const QString& pad, bool vragen)
+{
+    const auto& opener = HoofdvensterDelen::Bestandopener();
+    if (!opener) {
+        StwLog::Log(QStringLiteral("Stamboom niet geopend (openen is niet beschikbaar): ") + pad);
+        return false;
+    }
+    return opener(*this, pad, vragen);
+}
+
+void TFrmPersoon::ZetStamboom(std::unique_ptr<Stamboom> boom)
+{
+    m_persoon.reset();
+    m_boom = std::move(boom);
+    if (auto* kader = dynamic_cast<PersonenlijstKader*>(m_kader.data())) kader->ZetStamboom(m_boom.get());
+    if (!m_boom) setWindowTitle(TitelZonderBoom());
+}
+
+std::unique_ptr<Stamboom> TFrmPersoon::NeemStamboom()
+{
+    m_persoon.reset();
+    if (auto* kader = dynamic_cast<PersonenlijstKader*>(m_kader.data())) kader->ZetStamboom(nullptr);
+    setWindowTitle(TitelZonderBoom());
+    return std::move(m_boom);
+}
+
+void TFrmPersoon::ZetPersoon(std::uint32_t nummer)
+{
+    m_persoon.reset();
+    const auto& maker = HoofdvensterDelen::Persoonmaker();
+    if (nummer != 0 && m_boom && maker) m_persoon = maker(*m_boom, nummer);
+}
+
+QString TFrmPersoon::TitelZonderBoom()
+{
+    return QLatin1Char('[') + Nsprogrammasettings::ProfileName() + QStringLiteral("] ") +
+           Vertaal(QStringLiteral("Geen stamboom open"));
+}
+
+QObject* TFrmPersoon::Control(const QString& naam) const
+{
+    if (QObject* control = m_controls.value(naam)) return control;
+    // Controls of the person pages and the frames carry their names too.
+    return findChild<QObject*>(naam);
+}
+
+QLabel* TFrmPersoon::StatusPaneel(int index) const
+{
+    return index >= 0 && index < m_status.size() ? m_status[index] : nullptr;
+}
+
+// ---- the display cycle
+
+void TFrmPersoon::ToonPersoon(bool wisLevensloop, bool materiaal, bool zijvensters)
+{
+    if (m_paginas) m_paginas->VeldGewijzigd(focusWidget());
+    if (m_boom && m_boom->IsOpen())
+        ZetStand(Control(QStringLiteral("ActVensterMateriaal")),
+                 {m_boom->Materiaal.Count() > 0, std::nullopt, std::nullopt});
+    if (!m_persoon) return;
+    m_persoon->Laad(wisLevensloop);
+    VensterOpbouwen(wisLevensloop, materiaal, zijvensters);
+}
+
+void TFrmPersoon::VensterOpbouwen(bool wisLevensloop, bool materiaal, bool zijvensters)
+{
+    if (nsStirwen::ProgramEnding || !m_persoon) return;
+    const std::uint32_t nummer = m_persoon->Nummer();
+    if (nsStirwen::TestMode)
+        StwLog::Log(QStringLiteral("Venster opbouwen: start (persoon %1)").arg(nummer));
+    Vullen = true;
+    const auto idle = [this](bool& done) { AppIdle(done); };
+    if (m_paginas) m_paginas->VeldenKoppelen(*m_persoon);
+    SetIdleHandler(idle, this);
+    if (m_paginas) m_paginas->VulOverzichten(*m_persoon);
+    if (m_paginas) m_paginas->RefreshInterface(wisLevensloop, materiaal, zijvensters);
+    VerversScherm();
+    if (m_boom && (!m_boom->PersonenlijstActief || zijvensters)) {
+        std::vector<std::uint32_t> soorten = {2, 4};
+        if (materiaal) soorten.push_back(19);
+        for (const std::uint32_t soort : soorten)
+            if (auto* volgt = dynamic_cast<ZijvensterVolgt*>(Zijvensters::Zoek(soort))) volgt->VolgPersoon(nummer);
+        if (nsStirwenSettings::PreferencesScreenMain.ShowPersons)
+            if (auto* kader = dynamic_cast<PersonenlijstKader*>(m_kader.data())) kader->Vernieuw(nummer);
+    }
+    if (m_boom) {
+        m_boom->Eigenschappen.HuidigePersoon = nummer;
+        m_boom->Eigenschappen.AantalPersonen = m_boom->Personenlijst().Count();
+    }
+    SetIdleHandler(idle, this);
+    Vullen = false;
+    if (nsStirwen::TestMode) {
+        StwLog::Log(QStringLiteral("Venster opbouwen: gereed"));
+        StwLog::Log(QStringLiteral("------------------------------"));
+    }
+}
+
+Scherm::Toestand TFrmPersoon::Toestand() const
+{
+    Scherm::Toestand t;
+    t.boom = m_boom != nullptr;
+    t.open = m_boom && m_boom->IsOpen();
+    t.personen = m_boom ? m_boom->Personenlijst().Count() : 0;
+    t.readOnly = nsStirwen::ReadOnlyMode;
+    t.wijzigingen = t.open && !t.readOnly && m_boom->HeeftWijzigingen();
+    t.bladwijzerTabs = pagTabPersoon->count() > 0;
+    t.referentie = t.boom && nsStamboomSettings::Settings().Reference != 0;
+    t.onlineStatus = nsStirwen::OnlineState;
+    t.monitorAan = nsStirwen::MyHeritageMonitorOn;
+    t.testMode = nsStirwen::TestMode;
+    t.toonPersonen = nsStirwenSettings::PreferencesScreenMain.ShowPersons;
+    if (m_persoon) {
+        Scherm::PersoonToestand p;
+        m_persoon->VulToestand(p);
+        if (m_paginas) m_paginas->VulToestand(p);
+        p.nummer = m_persoon->Nummer();
+        p.terugStapel = !m_terug.empty();
+        p.vooruitStapel = !m_vooruit.empty();
+        t.persoon = p;
+    }
+    return t;
+}
+
+void TFrmPersoon::PasStandenToe(const Scherm::Standen& standen)
+{
+    for (const auto& [naam, stand] : standen)
+        if (QObject* control = Control(naam)) ZetStand(control, stand);
+}
+
+void TFrmPersoon::VerversScherm()
+{
+    const Scherm::Toestand t = Toestand();
+    const Scherm::Panelen panelen = Scherm::PanelenVan(t);
+    PnlInvisible->setVisible(panelen.leeg);
+    PnlLinks->setVisible(panelen.links);
+    PnlAlignRechts->setVisible(panelen.rechts);
+    if (panelen.idleWeg) ClearIdleHandler(this);
+    if (!m_boom) setWindowTitle(TitelZonderBoom());
+    PasStandenToe(Scherm::VerversSchermStanden(t));
+    if (!Scherm::MetPersonen(t))
+        for (int i = 0; i < 4; ++i)
+            m_status[i]->clear();
+}
+
+void TFrmPersoon::UpdateReadOnlyControls()
+{
+    PasStandenToe(Scherm::PersoonStanden(Toestand()));
+}
+
+// ---- idle, hints, activation
+
+void TFrmPersoon::AppIdle(bool& done)
+{
+    done = true;
+    if (UpdateKlaar.exchange(false))
+        if (const auto& dialoog = HoofdvensterDelen::Updatedialoog()) dialoog(*this);
+    if (m_boom && m_boom->IsOpen())
+        if (const auto& stap = HoofdvensterDelen::Onlinestap()) stap(*this);
+    if (nsStirwen::MyHeritageMonitorOn)
+        if (const auto& vernieuw = HoofdvensterDelen::Monitorvernieuwing()) vernieuw(*this);
+    Zweef();
+}
+
+void TFrmPersoon::Zweef()
+{
+    if (!m_zweef) return;
+    const TShiftState toetsen = CurrentShiftState();
+    Zweven::Invoer in;
+    in.boomMetPersonen = m_boom && m_boom->IsOpen() && m_boom->Personenlijst().Count() > 0;
+    in.samenvattingAlsVenster = m_zweef->SamenvattingAlsVenster();
+    in.shift = (toetsen & ssShift) != 0;
+    in.control = (toetsen & ssCtrl) != 0;
+    in.cursor = QCursor::pos();
+    switch (m_zweven.Volgende(in)) {
+    case Zweven::Stap::Niets:
+        return;
+    case Zweven::Stap::GridHint:
+        if (m_paginas) m_paginas->ZetGridHint(in.cursor);
+        m_zweef->Verberg();
+        return;
+    case Zweven::Stap::Verbergen:
+        m_zweef->Verberg();
+        return;
+    case Zweven::Stap::Doel:
+        break;
+    }
+    const std::optional<ZweefDoel> doel = m_paginas ? m_paginas->DoelOnder(in.cursor) : std::nullopt;
+    const QPoint plek = Zweven::PopupPlek(in.cursor);
+    if (doel && !doel->groepTekst.isEmpty()) {
+        m_zweef->ToonHint(plek, doel->groepTekst);
+    } else if (doel && doel->persoon != 0) {
+        if (m_zweven.Apart())
+            m_zweef->NieuweSamenvatting(plek, doel->persoon);
+        else
+            m_zweef->ToonSamenvatting(plek, doel->persoon);
+    } else {
+        VerbergZweef();
+    }
+}
+
+void TFrmPersoon::VerbergZweef()
+{
+    m_zweven.Reset();
+    if (m_zweef) m_zweef->Verberg();
+}
+
+void TFrmPersoon::DoHint(const QString& langeHint)
+{
+    if (!nsStirwenSettings::PreferencesScreenMain.ShowHint) return;
+    if (langeHint.isEmpty() || !langeHint.at(0).isDigit()) return;
+    int lengte = 0;
+    while (lengte < langeHint.size() && langeHint.at(lengte).isDigit())
+        ++lengte;
+    m_statusBeeld = langeHint.left(lengte).toInt();
+    m_status[3]->setProperty("ImageIndex", m_statusBeeld);
+}
+
+bool TFrmPersoon::eventFilter(QObject* watched, QEvent* event)
+{
+    // The status tip of a control is the long part of its hint.
+    if (event->type() == QEvent::StatusTip && watched->isWidgetType())
+        DoHint(static_cast<QStatusTipEvent*>(event)->tip());
+    return StirwenForm::eventFilter(watched, event);
+}
+
+void TFrmPersoon::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->ignore();
+        return;
+    }
+    StirwenForm::keyPressEvent(event);
+}
+
+void TFrmPersoon::changeEvent(QEvent* event)
+{
+    StirwenForm::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange) return;
+    if (isActiveWindow())
+        FormActivate();
+    else
+        FormDeactivate();
+}
+
+void TFrmPersoon::FormActivate()
+{
+    SetIdleHandler([this](bool& done) { AppIdle(done); }, this);
+    if (TFrmVensters* lijst = TFrmVensters::Instance()) lijst->SelectWindow(this);
+    VerversScherm();
+    LeegZoekWachtrij();
+    raise();
+}
+
+void TFrmPersoon::ActivateApp()
+{
+    LeegZoekWachtrij();
+}
+
+void TFrmPersoon::LeegZoekWachtrij()
+{
+    const auto& herzoek = HoofdvensterDelen::Herzoek();
+    if (!m_boom || !m_boom->IsOpen() || !herzoek) return;
+    while (!m_boom->MatchPaginas.empty()) {
+        const std::uint32_t persoon = m_boom->MatchPaginas.top();
+        m_boom->MatchPaginas.pop();
+        herzoek(*m_boom, persoon);
+    }
+}
+
+void TFrmPersoon::FormDeactivate()
+{
+    if (m_paginas) m_paginas->VeldGewijzigd(focusWidget());
+    for (const char* naam : {"MenuVensterGanaarVorige", "MenuVensterGanaarReferentie", "MenuVensterGanaarVolgende",
+                             "ToonVorigGekoppeldBestand", "ToonVolgendGekoppeldBestand"})
+        if (auto* action = qobject_cast<QAction*>(Control(QString::fromLatin1(naam))))
+            action->setShortcut(QKeySequence());
+    ClearIdleHandler(this);
+}
+
+void TFrmPersoon::mitReadOnlyClick()
+{
+    nsStirwen::ReadOnlyMode = !nsStirwen::ReadOnlyMode;
+    if (auto* action = qobject_cast<QAction*>(Control(QStringLiteral("mitReadOnly"))))
+        action->setChecked(nsStirwen::ReadOnlyMode);
+    if (TFrmVensters* lijst = TFrmVensters::Instance()) lijst->ApplyStyleAll();
+    for (QWidget* venster : QApplication::topLevelWidgets()) {
+        auto* form = qobject_cast<StirwenForm*>(venster);
+        if (!form || form == this) continue;
+        form->ApplyReadOnly(form);
+        form->ApplyEnabled();
+    }
+    VerversScherm();
+}
+
+void TFrmPersoon::ApplyReadOnly(QObject* /*root*/)
+{
+    // The person fields take their read-only state from the person pages.
+    if (PnlInvisible) VerversScherm();
+}

@@ -1,0 +1,145 @@
+#pragma once
+// The main window: the person window that hosts the person list, the person
+// pages and the menus, and keeps them in step with the program's state. It is
+// made first of the application-wide windows and lives until the program ends.
+//
+// The refresh routines every command calls after a change: ToonPersoon (read the
+// shown person again and rebuild), VensterOpbouwen (rebuild around the shown
+// person) and VerversScherm (enable, show and hide the commands and panels, by
+// the rules of mainwindow/SchermStanden.h). The idle handler runs only while this
+// window is the active window.
+
+#include "mainwindow/HoofdvensterDelen.h"
+#include "mainwindow/SchermStanden.h"
+#include "mainwindow/Zweven.h"
+#include "ui/StirwenForm.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <stack>
+
+class QAction;
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QMainWindow;
+class QMenu;
+class QTabBar;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class Stamboom;
+
+class TFrmPersoon : public StirwenForm
+{
+    Q_OBJECT
+
+public:
+    explicit TFrmPersoon(QWidget* owner = nullptr);
+    ~TFrmPersoon() override;
+
+    // True while the window rebuilds; the field handlers of the person pages
+    // ignore their events meanwhile.
+    static inline std::atomic<bool> Vullen{false};
+    // A newer version was listed by the update worker; the idle pass shows the
+    // update dialog once.
+    static inline std::atomic<bool> UpdateKlaar{false};
+
+    // The start-up: false ends the program.
+    bool Opstarten(const QString& staart);
+    // True from creation until the end of start-up: closing then ends the
+    // program at once.
+    bool Starten() const { return m_starten; }
+
+    // ---- the tree and the shown person
+    Stamboom* Boom() const { return m_boom.get(); }
+    // The opening routine hands the opened tree over (none: no tree).
+    void ZetStamboom(std::unique_ptr<Stamboom> boom);
+    std::unique_ptr<Stamboom> NeemStamboom();
+    // Makes the shown person of a number (none for 0 or without a person model).
+    void ZetPersoon(std::uint32_t nummer);
+    const GetoondePersoon* Persoon() const { return m_persoon.get(); }
+    std::stack<std::uint32_t>& Terug() { return m_terug; }
+    std::stack<std::uint32_t>& Vooruit() { return m_vooruit; }
+    // Opens a tree file through the opening routine; false when it did not open.
+    bool OpenBestand(const QString& pad, bool vragen);
+
+    // ---- the display cycle
+    void ToonPersoon(bool wisLevensloop, bool materiaal, bool zijvensters);
+    void VensterOpbouwen(bool wisLevensloop, bool materiaal, bool zijvensters);
+    void VerversScherm();
+    void UpdateReadOnlyControls();
+    // The state the refresh decides on.
+    Scherm::Toestand Toestand() const;
+    // The caption without a tree: "[" + profile + "] Geen stamboom open".
+    static QString TitelZonderBoom();
+
+    // ---- idle, hints, activation, read-only mode
+    void AppIdle(bool& done);
+    void DoHint(const QString& langeHint);
+    void FormActivate();
+    void FormDeactivate();
+    void ActivateApp();
+    void mitReadOnlyClick();
+    void ApplyReadOnly(QObject* root) override;
+
+    // A control of the window by its name (menu item, action, panel, button), none
+    // when the window has none of that name.
+    QObject* Control(const QString& naam) const;
+    // The image shown in status-bar panel 3 (-1 for none).
+    int StatusBeeld() const { return m_statusBeeld; }
+    QLabel* StatusPaneel(int index) const;
+
+    // Controls this window itself places.
+    QMainWindow* Binnen = nullptr;
+    QFrame* PnlLinks = nullptr;
+    QFrame* PnlInvisible = nullptr;
+    QFrame* PnlAlignRechts = nullptr;
+    QTabWidget* PageMain = nullptr;
+    QTabBar* pagTabPersoon = nullptr;
+    QToolButton* ButInstellingen = nullptr;
+    QToolBar* TBExtra = nullptr;
+    QToolBar* TBFamilie = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Escape does not close the main window, as it closes a dialog.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void MaakMenus();
+    void MaakWerkbalken();
+    void MaakPanelen();
+    void PasStandenToe(const Scherm::Standen& standen);
+    void LayoutUitInstellingen();
+    void ZetSchakelTeksten();
+    void HeropenZijvensters();
+    void LeegZoekWachtrij();
+    void VerbergZweef();
+    void Zweef();
+
+    QHash<QString, QObject*> m_controls;
+    QList<QLabel*> m_status;
+    int m_statusBeeld = -1;
+    bool m_starten = true;
+    bool m_getoond = false;
+
+    // The person-list frame in PnlLinks (none until the lists supply one).
+    QPointer<QWidget> m_kader;
+    std::unique_ptr<PersoonPaginas> m_paginas;
+    std::unique_ptr<ZweefVensters> m_zweef;
+    Zweven m_zweven;
+    std::stack<std::uint32_t> m_terug;
+    std::stack<std::uint32_t> m_vooruit;
+    std::unique_ptr<GetoondePersoon> m_persoon;
+    std::unique_ptr<Stamboom> m_boom;
+};

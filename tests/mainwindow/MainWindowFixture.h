@@ -1,0 +1,58 @@
+#pragma once
+// The main window's tests: a program folder and settings of their own, the
+// window layer's hooks, the question dialog answered by a recorder, and every
+// part of the main window that a test installs taken out again afterwards.
+
+#include "mainwindow/HoofdvensterDelen.h"
+#include "mainwindow/Programma.h"
+#include "mainwindow/Zijvensters.h"
+#include "platform/IdleSlot.h"
+#include "platform/VclTypes.h"
+#include "settings/SettingsFixture.h"
+#include "ui/TFrmLog.h"
+#include "ui/TdlgQuestion.h"
+
+#include <QStringList>
+
+class MainWindowFixture : public SettingsFixture
+{
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        Programma::InstalleerHooks();
+        m_vorigeHook = SetQuestionDialogHook([this](const QuestionRequest& request) {
+            m_meldingen.append(request.text);
+            return QuestionAnswer{7, false};
+        });
+        m_vorigeToetsen = SetShiftStateSource([this] { return m_toetsen; });
+        Nsprogrammasettings::ProgramSettings.Profile.Ini = QStringLiteral("Proef.ini");
+    }
+
+    void TearDown() override
+    {
+        Zijvensters::Leegmaken();
+        HoofdvensterDelen::ZetPersoonMaker({});
+        HoofdvensterDelen::ZetPaginaMaker({});
+        HoofdvensterDelen::ZetKaderMaker({});
+        HoofdvensterDelen::ZetZweefMaker({});
+        HoofdvensterDelen::ZetBestandOpener({});
+        HoofdvensterDelen::ZetOnlineStap({});
+        HoofdvensterDelen::ZetMonitorVernieuwing({});
+        HoofdvensterDelen::ZetUpdateDialoog({});
+        HoofdvensterDelen::ZetHerzoeken({});
+        HoofdvensterDelen::ZetZijvensterOpener({});
+        SetIdleHandler({});
+        delete TFrmLog::Instance();
+        SetShiftStateSource(m_vorigeToetsen);
+        SetQuestionDialogHook(m_vorigeHook);
+        SettingsFixture::TearDown();
+    }
+
+    TShiftState m_toetsen = 0;
+    QStringList m_meldingen;
+
+private:
+    QuestionDialogHook m_vorigeHook;
+    ShiftStateSource m_vorigeToetsen;
+};
