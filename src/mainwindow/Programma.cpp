@@ -136,9 +136,9 @@ int Start(int argc, char** argv)
     int uitkomst = 0;
     Vensters vensters;
     const std::optional<int> fout = VangFout(QStringLiteral("WINAPI _tWinMain"), [&] {
-        const QString titel = QStringLiteral("Stirwen - Gratis stamboomprogramma");
-        QApplication::setApplicationName(QStringLiteral("Stirwen"));
-        QApplication::setApplicationDisplayName(titel);
+        // The application's title "Stirwen - Gratis stamboomprogramma" has no
+        // place here: Qt's display name would be added to every caption, and
+        // the application name names the per-user program folder.
         InstalleerHooks();
         Nsprogrammasettings::LoadSettingsAtStartup();
         StwLog::OpenProgrammaLog(nsStirwen::ProgramFolder() + QStringLiteral("Stirwen.log"));

@@ -255,6 +255,12 @@ TFrmPersoon::TFrmPersoon(QWidget* owner) : StirwenForm(owner)
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive) ActivateApp();
     });
+    // The end of the desktop session: from here on the window is no longer
+    // rebuilt, and it is closed as by the user.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] {
+        nsStirwen::ProgramEnding = true;
+        close();
+    });
 }
 
 TFrmPersoon::~TFrmPersoon()
