@@ -74,6 +74,8 @@ bool GedcomImport::Run(const GedcomImportOpties& opties)
     m_boom = nullptr;
     m_nieuweBoom.reset();
     m_bouwmap.clear();
+    m_kopiemap.clear();
+    m_gekopieerd.clear();
     m_wasDirect = true;
     std::vector<PERSOON>().swap(m_personen);
     m_gebruikteCodes.clear();
@@ -257,10 +259,20 @@ bool GedcomImport::Bewaren()
         return false;
     }
     std::vector<PERSOON>().swap(m_personen);
-    // The one flush.
+    // The one flush; the open tree's files are copied aside first.
+    if (!m_nieuweBoom && !KopieMaken()) {
+        Log(QStringLiteral("Kan geen kopie van de stamboom maken"), 1);
+        return false;
+    }
+    if (onVoorFlush) onVoorFlush(boom);
     if (!boom.ZetStatus(true, true)) {
         Log(QStringLiteral("Kan stamboom niet opslaan"), 1);
         return false;
+    }
+    if (!m_kopiemap.isEmpty()) {
+        VerwijderBouwmap(m_kopiemap);
+        m_kopiemap.clear();
+        m_gekopieerd.clear();
     }
     if (m_nieuweBoom) {
         const QString tijdelijk = boom.Paden().Container();
@@ -292,12 +304,47 @@ void GedcomImport::Terugdraaien()
         m_bouwmap.clear();
     }
     if (m_opties.boom && m_boom) {
+        if (!m_kopiemap.isEmpty() && !KopieTerugzetten())
+            Log(QStringLiteral("De kopie van de stamboom kan niet teruggezet worden; zij staat in ") + m_kopiemap, 1);
         if (!m_boom->VerwerpGeheugen())
             Log(QStringLiteral("De stamboom kan niet opnieuw gelezen worden; sluit en open hem opnieuw"), 1);
         else if (!m_wasDirect && !m_boom->ZetStatus(false, false))
             Log(QStringLiteral("De stamboom kan niet terug naar het geheugen"), 1);
     }
     m_boom = nullptr;
+}
+
+bool GedcomImport::KopieMaken()
+{
+    const QString werkmap = m_boom->Werkmap();
+    QByteArray sjabloon = QFile::encodeName(QFileInfo(werkmap).absolutePath() + QStringLiteral("/.stirwen-import.XXXXXX"));
+    if (::mkdtemp(sjabloon.data()) == nullptr) return false;
+    m_kopiemap = QFile::decodeName(sjabloon);
+    for (abcFile* bestand : m_boom->Bestanden()) {
+        const QString pad = bestand->GetFileName();
+        if (pad.isEmpty() || !QFileInfo(pad).isFile()) continue;
+        const QString kopie = m_kopiemap + u'/' + QFileInfo(pad).fileName();
+        if (!CopyOneFile(pad, kopie, true)) return false;
+        m_gekopieerd.push_back(pad);
+    }
+    return true;
+}
+
+bool GedcomImport::KopieTerugzetten()
+{
+    bool ok = true;
+    for (const QString& pad : m_gekopieerd) {
+        const QString kopie = m_kopiemap + u'/' + QFileInfo(pad).fileName();
+        // Whatever the failed flush left at the place goes first.
+        if (QFileInfo(pad).isDir()) QDir().rmdir(pad);
+        ok = ReplaceByRename(kopie, pad) && ok;
+    }
+    if (ok) {
+        VerwijderBouwmap(m_kopiemap);
+        m_kopiemap.clear();
+        m_gekopieerd.clear();
+    }
+    return ok;
 }
 
 // ---------------------------------------------------------------- for the handlers

@@ -9,7 +9,9 @@
 // folder goes whatever the outcome. The open tree is imported into in memory
 // mode; a failure or a stop gives up every change made in memory
 // (Stamboom::VerwerpGeheugen), so its files stay as they were and its lists are
-// read again. Errors, lack of memory included, end in log lines and a false
+// read again. Before its one flush its member files are copied aside (a folder
+// of a random name beside the working folder); a flush that fails part-way puts
+// the copies back before the files are read again. Errors, lack of memory included, end in log lines and a false
 // answer, never in an exception.
 //
 // The record handlers installed in the reader's table reach the tree through
@@ -72,6 +74,8 @@ public:
     // Called once the tree is in memory mode, before the reader starts (tests
     // inject faults into its member files here).
     std::function<void(Stamboom& boom)> onBoomGereed;
+    // Called just before the one flush (tests make it fail here).
+    std::function<void(Stamboom& boom)> onVoorFlush;
 
     // The import; true when it ran whole and its result is stored. The reader's
     // handler table stays as installed.
@@ -107,6 +111,10 @@ private:
     bool OpenBoomVoorbereiden();
     bool Bewaren();
     void Terugdraaien();
+    // The open tree's member files copied aside before the flush, and put back
+    // when the flush failed part-way.
+    bool KopieMaken();
+    bool KopieTerugzetten();
     void NaarFase(Fase fase);
     bool Gestopt() const { return m_reader.state == 2; }
     void Log(const QString& text, int kind) const
@@ -120,6 +128,8 @@ private:
     Stamboom* m_boom = nullptr;
     std::unique_ptr<Stamboom> m_nieuweBoom;
     QString m_bouwmap;
+    QString m_kopiemap;
+    std::vector<QString> m_gekopieerd;
     bool m_wasDirect = true;
     std::vector<PERSOON> m_personen;
     std::unordered_set<std::uint32_t> m_gebruikteCodes;

@@ -1,5 +1,6 @@
 // Leaving memory mode without writing: what a failed or stopped import uses to
-// put the open tree back as its files hold it.
+// put the open tree back as its files hold it. In direct mode the files are
+// read again all the same (after a failed flush some were switched already).
 
 #include "tree/Stamboom.h"
 
@@ -7,7 +8,6 @@
 
 bool Stamboom::VerwerpGeheugen()
 {
-    if (m_direct) return true;
     m_direct = true;
     bool ok = true;
     // Data files: closing drops the memory image unwritten; the switch then has

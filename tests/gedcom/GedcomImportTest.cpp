@@ -8,6 +8,7 @@
 #include "platform/StwThread.h"
 #include "settings/Nsprogrammasettings.h"
 #include "store/StoreFileSupport.h"
+#include "support/QtPrinters.h"
 #include "support/TempDir.h"
 #include "tree/BoomFixture.h"
 #include "tree/StamboomDiensten.h"
@@ -46,6 +47,17 @@ std::map<QString, QByteArray> Beeld(const QString& map)
         QFile f(map + u'/' + naam);
         if (f.open(QIODevice::ReadOnly)) uit[naam] = f.readAll();
     }
+    return uit;
+}
+
+// The names of the files that differ between two images.
+QStringList Verschil(const std::map<QString, QByteArray>& a, const std::map<QString, QByteArray>& b)
+{
+    QStringList uit;
+    for (const auto& [naam, bytes] : a)
+        if (!b.count(naam) || b.at(naam) != bytes) uit.append(naam);
+    for (const auto& [naam, bytes] : b)
+        if (!a.count(naam)) uit.append(naam);
     return uit;
 }
 
@@ -223,6 +235,7 @@ const Storing kStoringen[] = {
     {"StopInFamilies", Fase::Families},
     {"StopInPersons", Fase::Personen},
     {"HandlerThrowsInFamily", Fase::Klaar, 1},
+    {"HandlerThrowsInSecondFamily", Fase::Klaar, 2},
     {"HandlerThrowsInPerson", Fase::Klaar, 4},
     {"ReservationFails", Fase::Klaar, 0, true},
     {"FlushFails", Fase::Klaar, 0, false, true},
@@ -231,27 +244,28 @@ const Storing kStoringen[] = {
 class GedcomImportStoring : public GedcomImportTest, public ::testing::WithParamInterface<Storing>
 {
 protected:
-    void Richt(bool nieuw)
+    void Richt()
     {
         const Storing& s = GetParam();
         tabel.gooiBijRecord = s.gooiBijRecord;
         run.testReserveringMislukt = s.reservering;
-        run.onFase = [this, s, nieuw](Fase fase) {
+        run.onFase = [this, s](Fase fase) {
             if (s.stopIn != Fase::Klaar && fase == s.stopIn) run.Stop();
-            // The person file replaced by a folder: its image cannot be written.
-            if (s.flush && fase == Fase::Bewaren && nieuw) {
-                const QString pad = run.Boom().BestandsNaam(stwf::Persoon);
-                QFile::setPermissions(pad, QFile::WriteOwner | QFile::ReadOwner);
+        };
+        // The person file replaced by a folder: its image cannot be written,
+        // while the other files of the flush are.
+        if (s.flush)
+            run.onVoorFlush = [](Stamboom& boom) {
+                const QString pad = boom.BestandsNaam(stwf::Persoon);
                 QFile::remove(pad);
                 QDir().mkpath(pad);
-            }
-        };
+            };
     }
 };
 
 TEST_P(GedcomImportStoring, NewTargetStaysAbsent)
 {
-    Richt(true);
+    Richt();
     const GedcomImportOpties o = NieuweOpties(kKlein);
     EXPECT_FALSE(run.Run(o));
     EXPECT_TRUE(log.filter(QStringLiteral("E: ")).size() > 0) << log.join(u'\n').toStdString();
@@ -263,7 +277,7 @@ TEST_P(GedcomImportStoring, NewTargetStaysAbsent)
 
 TEST_P(GedcomImportStoring, OldTargetStaysByteEqual)
 {
-    Richt(true);
+    Richt();
     const GedcomImportOpties o = NieuweOpties(kKlein);
     const QByteArray oud = QByteArrayLiteral("oude stamboom");
     dir.Write(QStringLiteral("doel/Familie.stwf"), oud);
@@ -274,8 +288,7 @@ TEST_P(GedcomImportStoring, OldTargetStaysByteEqual)
 
 TEST_P(GedcomImportStoring, OpenTreeFilesAndListsStayAsTheyWere)
 {
-    if (GetParam().flush) GTEST_SKIP() << "a flush of the open tree that fails half-way is not undone";
-    Richt(false);
+    Richt();
     const QString pad = dir.MakeDir(QStringLiteral("open")) + QStringLiteral("/Open.stwf");
     auto boom = MaakGevuldeBoom(pad, 60, 5);
     ASSERT_TRUE(boom);
@@ -285,7 +298,8 @@ TEST_P(GedcomImportStoring, OpenTreeFilesAndListsStayAsTheyWere)
     GedcomImportOpties o = NieuweOpties(kKlein);
     o.boom = boom.get();
     EXPECT_FALSE(run.Run(o));
-    EXPECT_EQ(Beeld(boom->Werkmap()), voor);
+    EXPECT_EQ(Verschil(Beeld(boom->Werkmap()), voor), QStringList());
+    EXPECT_TRUE(Rest(dir.FilePath(QStringLiteral("open"))).filter(QStringLiteral(".stirwen-import.")).isEmpty());
     EXPECT_TRUE(boom->IsDirect());
     EXPECT_EQ(boom->Personenlijst().Count(), personen);
     EXPECT_EQ(boom->Personen.Count(), personen);
