@@ -148,7 +148,9 @@ bool GedcomImport::Run(const GedcomImportOpties& opties)
                     if (ok && Gestopt()) ok = afgebroken();
                     if (ok) {
                         NaarFase(Fase::Bewaren);
-                        ok = Bewaren();
+                        // A stop asked before storing still counts; once the
+                        // flush has started the run goes to its end.
+                        ok = Gestopt() ? afgebroken() : Bewaren();
                     }
                 }
             }

@@ -234,6 +234,7 @@ const Storing kStoringen[] = {
     {"StopInStructurePass", Fase::Structuur},
     {"StopInFamilies", Fase::Families},
     {"StopInPersons", Fase::Personen},
+    {"StopBeforeStoring", Fase::Bewaren},
     {"HandlerThrowsInFamily", Fase::Klaar, 1},
     {"HandlerThrowsInSecondFamily", Fase::Klaar, 2},
     {"HandlerThrowsInPerson", Fase::Klaar, 4},
