@@ -10,7 +10,7 @@
 // mode; a failure or a stop gives up every change made in memory
 // (Stamboom::VerwerpGeheugen), so its files stay as they were and its lists are
 // read again. Before its one flush its member files are copied aside (a folder
-// of a random name beside the working folder); a flush that fails part-way puts
+// of a random name beside the working folder); a flush that fails half-way puts
 // the copies back before the files are read again. Errors, lack of memory included, end in log lines and a false
 // answer, never in an exception.
 //
@@ -112,7 +112,7 @@ private:
     bool Bewaren();
     void Terugdraaien();
     // The open tree's member files copied aside before the flush, and put back
-    // when the flush failed part-way.
+    // when the flush failed half-way.
     bool KopieMaken();
     bool KopieTerugzetten();
     void NaarFase(Fase fase);
