@@ -181,6 +181,13 @@ public:
     // or switched (it then keeps its mode and its changes, and the reason was
     // shown); the tree takes the new mode all the same for the files that did.
     [[nodiscard]] bool ZetStatus(bool direct, bool flush);
+    // Leaves memory mode without writing: every change made in memory mode is
+    // given up, the member files are read again from the working folder in
+    // direct mode and the lists loaded anew (a failed or stopped import; in
+    // direct mode the files are read again all the same). False, with the
+    // reason shown, when a file could not be read again (the tree must then be
+    // closed).
+    [[nodiscard]] bool VerwerpGeheugen();
     bool IsBewaard() const { return m_bewaard; }
     void ZetBewaard() { m_bewaard = true; }
     // The user chose not to save the changes: closing may then remove the

@@ -1,0 +1,379 @@
+// The import run: file, tree, reader, and the one flush or the way back.
+
+#include "gedcom/GedcomImport.h"
+
+#include "base/DeveloperLog.h"
+#include "base/FileOperations.h"
+#include "base/Translate.h"
+#include "platform/FileAttributes.h"
+#include "platform/FileSystem.h"
+#include "platform/StwError.h"
+#include "tree/StamboomPaden.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <optional>
+
+namespace {
+
+GedcomImport* s_huidig = nullptr;
+
+std::int64_t NuMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void VerwijderBouwmap(const QString& map)
+{
+    if (map.isEmpty() || !QFileInfo(map).isDir()) return;
+    SetAttributesRecursive(map, FILE_ATTRIBUTE_NORMAL);
+    DeleteFilesInFolder(map, nullptr, false);
+}
+
+} // namespace
+
+GedcomImport::GedcomImport(Gedcom& reader)
+    : m_reader(reader)
+{
+}
+
+GedcomImport::~GedcomImport()
+{
+    if (s_huidig == this) s_huidig = nullptr;
+}
+
+GedcomImport* GedcomImport::Huidig()
+{
+    return s_huidig;
+}
+
+void GedcomImport::NaarFase(Fase fase)
+{
+    const std::int64_t nu = NuMs();
+    if (m_faseStart) m_faseMs[int(m_fase)] += double(nu - m_faseStart);
+    m_faseStart = nu;
+    m_fase = fase;
+    if (onFase) onFase(fase);
+    if (onPump) onPump();
+}
+
+// ---------------------------------------------------------------- the run
+
+bool GedcomImport::Run(const GedcomImportOpties& opties)
+{
+    m_opties = opties;
+    m_boom = nullptr;
+    m_nieuweBoom.reset();
+    m_bouwmap.clear();
+    m_kopiemap.clear();
+    m_gekopieerd.clear();
+    m_wasDirect = true;
+    std::vector<PERSOON>().swap(m_personen);
+    m_gebruikteCodes.clear();
+    m_volgendeCode = 1;
+    m_teksten.clear();
+    std::fill(std::begin(m_faseMs), std::end(m_faseMs), 0.0);
+    m_faseStart = 0;
+    s_huidig = this;
+
+    m_reader.onLog = onLog;
+    m_reader.onProgress = onProgress;
+    m_reader.onPump = onPump;
+    m_reader.onStatus = [this](const QString& text) {
+        if (text == Vertaal(QStringLiteral("GEDCOM-bestand verwerken"))) NaarFase(Fase::Families);
+        if (onStatus) onStatus(text);
+    };
+    m_reader.newRelationCode = [this] { return std::int32_t(NieuweRelatiecode()); };
+    m_reader.reserveRelations = [this](std::int64_t aantal) {
+        if (testReserveringMislukt || aantal > std::int64_t(UINT32_MAX)) return false;
+        return m_boom->RelatieIdx.Reserve(std::uint32_t(aantal));
+    };
+    m_reader.familiesDone = [this] {
+        // Only the entries written are sorted in; in memory mode nothing is written yet.
+        if (!m_boom->RelatieIdx.SortAndWrite())
+            throw StwError(QStringLiteral("Kan relatie-index niet schrijven"));
+        NaarFase(Fase::Personen);
+    };
+    m_reader.state = 1;
+
+    bool ok = false;
+    std::optional<QString> tekst;
+    const auto afgebroken = [this] {
+        Log(QStringLiteral("GEDCOM-import afgebroken"), 1);
+        return false;
+    };
+    try {
+        NaarFase(Fase::Lezen);
+        int encoding = -1;
+        if (!QFileInfo(opties.gedcomPad).isFile()) {
+            Log(Vertaal(QStringLiteral("GEDCOM-bestand ")) + opties.gedcomPad + Vertaal(QStringLiteral(" bestaat niet.")), 1);
+        } else if (!(tekst = ReadGedcomFile(opties.gedcomPad, encoding))) {
+            Log(Vertaal(QStringLiteral("GEDCOM-bestand ")) + opties.gedcomPad +
+                    Vertaal(QStringLiteral(" kan niet gelezen worden.")),
+                1);
+        } else if (Gestopt()) {
+            afgebroken();
+        } else {
+            NaarFase(Fase::Boom);
+            const bool klaar = opties.boom ? OpenBoomVoorbereiden() : NieuweBoom(opties.boomPad);
+            if (!klaar) {
+                Log(Vertaal(QStringLiteral("Fout bij maken stamboom")), 1);
+            } else {
+                if (onBoomGereed) onBoomGereed(*m_boom);
+                if (Gestopt()) {
+                    afgebroken();
+                } else {
+                    NaarFase(Fase::Structuur);
+                    m_reader.text = reinterpret_cast<char16_t*>(tekst->data());
+                    m_reader.length = tekst->size();
+                    m_reader.encoding = encoding;
+                    m_reader.convertPrefix = opties.convertPrefix;
+                    m_reader.nameCase = opties.nameCase;
+                    m_reader.unknownToNote = opties.unknownToNote;
+                    const std::uint32_t eerste = opties.boom ? m_boom->Personenlijst().NextFreeNumber() : 1;
+                    ok = m_reader.Import(std::int32_t(eerste));
+                    m_reader.text = nullptr;
+                    m_reader.length = 0;
+                    // The text and the line table go before the flush.
+                    tekst.reset();
+                    if (ok && Gestopt()) ok = afgebroken();
+                    if (ok) {
+                        NaarFase(Fase::Bewaren);
+                        // A stop asked before storing still counts; once the
+                        // flush has started the run goes to its end.
+                        ok = Gestopt() ? afgebroken() : Bewaren();
+                    }
+                }
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        ok = false;
+        DeveloperLogError(QStringLiteral("GedcomImport::Run: Onvoldoende geheugen"));
+        Log(QStringLiteral("Onvoldoende geheugen"), 1);
+    } catch (const std::exception& error) {
+        ok = false;
+        DeveloperLogException(QStringLiteral("GedcomImport::Run"), error);
+        const auto* eigen = dynamic_cast<const StwError*>(&error);
+        Log(eigen ? eigen->Message() : QString::fromLocal8Bit(error.what()), 1);
+    }
+    m_reader.text = nullptr;
+    m_reader.length = 0;
+    tekst.reset();
+    if (!ok) {
+        try {
+            Terugdraaien();
+        } catch (const std::exception& error) {
+            DeveloperLogException(QStringLiteral("GedcomImport::Terugdraaien"), error);
+            Log(QStringLiteral("Het terugdraaien van de GEDCOM-import is mislukt"), 1);
+        }
+    }
+    m_reader.newRelationCode = nullptr;
+    m_reader.reserveRelations = nullptr;
+    m_reader.familiesDone = nullptr;
+    std::vector<PERSOON>().swap(m_personen);
+    m_teksten.clear();
+    m_gebruikteCodes.clear();
+    NaarFase(Fase::Klaar);
+    m_reader.state = 0;
+    s_huidig = nullptr;
+    return ok;
+}
+
+bool GedcomImport::NieuweBoom(const QString& pad)
+{
+    const QFileInfo info(pad);
+    const QString map = info.absolutePath();
+    if (!QDir().mkpath(map)) {
+        Log(Vertaal(QStringLiteral("Map")) + u' ' + map + Vertaal(QStringLiteral(" kan niet gemaakt worden.")), 1);
+        return false;
+    }
+    if (IsTreeLocked(info.absoluteFilePath())) {
+        Log(pad + Vertaal(QStringLiteral(" is momenteel geopend en kan niet overschreven worden.")), 1);
+        return false;
+    }
+    QByteArray sjabloon = QFile::encodeName(map + QStringLiteral("/.stirwen-import.XXXXXX"));
+    if (::mkdtemp(sjabloon.data()) == nullptr) {
+        Log(QStringLiteral("Kan map voor nieuwe stamboom niet maken in ") + map + QStringLiteral(" (") +
+                QString::fromLocal8Bit(std::strerror(errno)) + u')',
+            1);
+        return false;
+    }
+    m_bouwmap = QFile::decodeName(sjabloon);
+    const QString tijdelijk = m_bouwmap + u'/' + info.fileName();
+    {
+        Stamboom maker(nullptr, true);
+        if (!maker.BoomNieuw(tijdelijk, QString())) return false;
+    }
+    m_nieuweBoom = std::make_unique<Stamboom>(nullptr, true);
+    if (!m_nieuweBoom->BoomOpenen(tijdelijk, false)) return false;
+    m_boom = m_nieuweBoom.get();
+    return m_boom->ZetStatus(false, false);
+}
+
+bool GedcomImport::OpenBoomVoorbereiden()
+{
+    m_boom = m_opties.boom;
+    if (!m_boom->IsOpen()) return false;
+    m_wasDirect = m_boom->IsDirect();
+    // Changes the user made in memory mode go to the files first, so that the
+    // way back (reading the files again) keeps them.
+    if (!m_wasDirect && !m_boom->ZetStatus(true, true)) return false;
+    if (!m_boom->ZetStatus(false, false)) return false;
+    // The relation codes in use: every person's relation entries, once.
+    std::vector<RELATIE_IDX> relaties;
+    const int gelezen = m_boom->Personen.ReadAll([&](const PERSOON& record, std::uint32_t, bool inUse) {
+        if (!inUse) return;
+        m_boom->RelatieIdx.VanPersoon(record.Nummer, relaties);
+        for (const RELATIE_IDX& r : relaties)
+            if (r.RelatieCode) m_gebruikteCodes.insert(r.RelatieCode);
+    });
+    return gelezen == objDataFile::LeesOk;
+}
+
+std::uint32_t GedcomImport::NieuweRelatiecode()
+{
+    // Counted up, passing over the codes of both indexes.
+    while (m_volgendeCode == 0 || m_gebruikteCodes.count(m_volgendeCode) ||
+           (m_boom && m_boom->HuwelijkIdx.Count() && m_boom->HuwelijkIdx.Contains(HUWELIJK_IDX(m_volgendeCode))))
+        ++m_volgendeCode;
+    return m_volgendeCode++;
+}
+
+bool GedcomImport::Bewaren()
+{
+    Stamboom& boom = *m_boom;
+    // The persons in one write.
+    const std::uint32_t eersteSlot = boom.Personen.Count();
+    for (std::size_t i = 0; i < m_personen.size(); ++i)
+        m_personen[i].Slot = std::int32_t(eersteSlot + i);
+    if (!m_personen.empty() &&
+        !boom.Personen.AppendAll(m_personen.data(), std::uint32_t(m_personen.size()), true)) {
+        Log(QStringLiteral("Kan personen niet opslaan"), 1);
+        return false;
+    }
+    std::vector<PERSOON>().swap(m_personen);
+    // The one flush; the open tree's files are copied aside first.
+    if (!m_nieuweBoom && !KopieMaken()) {
+        Log(QStringLiteral("Kan geen kopie van de stamboom maken"), 1);
+        return false;
+    }
+    if (onVoorFlush) onVoorFlush(boom);
+    if (!boom.ZetStatus(true, true)) {
+        Log(QStringLiteral("Kan stamboom niet opslaan"), 1);
+        return false;
+    }
+    if (!m_kopiemap.isEmpty()) {
+        VerwijderBouwmap(m_kopiemap);
+        m_kopiemap.clear();
+        m_gekopieerd.clear();
+    }
+    if (m_nieuweBoom) {
+        const QString tijdelijk = boom.Paden().Container();
+        if (!boom.BoomBewaren()) return false;
+        m_nieuweBoom.reset();
+        m_boom = nullptr;
+        if (!ReplaceByRename(tijdelijk, m_opties.boomPad)) {
+            Log(QStringLiteral("Kan ") + m_opties.boomPad + QStringLiteral(" niet vervangen"), 1);
+            return false;
+        }
+        VerwijderBouwmap(m_bouwmap);
+        m_bouwmap.clear();
+        return true;
+    }
+    // The open tree: its persons listed and ordered once, and its own mode again.
+    if (!boom.VulPersonenlijst()) Log(QStringLiteral("Fout in vullen personenlijst"), 1);
+    if (!m_wasDirect && !boom.ZetStatus(false, false)) Log(QStringLiteral("De stamboom kan niet terug naar het geheugen"), 1);
+    return true;
+}
+
+void GedcomImport::Terugdraaien()
+{
+    if (m_nieuweBoom) {
+        m_nieuweBoom->WijzigingenVerworpen();
+        m_nieuweBoom.reset();
+    }
+    if (!m_bouwmap.isEmpty()) {
+        VerwijderBouwmap(m_bouwmap);
+        m_bouwmap.clear();
+    }
+    if (m_opties.boom && m_boom) {
+        if (!m_kopiemap.isEmpty() && !KopieTerugzetten())
+            Log(QStringLiteral("De kopie van de stamboom kan niet teruggezet worden; zij staat in ") + m_kopiemap, 1);
+        if (!m_boom->VerwerpGeheugen())
+            Log(QStringLiteral("De stamboom kan niet opnieuw gelezen worden; sluit en open hem opnieuw"), 1);
+        else if (!m_wasDirect && !m_boom->ZetStatus(false, false))
+            Log(QStringLiteral("De stamboom kan niet terug naar het geheugen"), 1);
+    }
+    m_boom = nullptr;
+}
+
+bool GedcomImport::KopieMaken()
+{
+    const QString werkmap = m_boom->Werkmap();
+    QByteArray sjabloon = QFile::encodeName(QFileInfo(werkmap).absolutePath() + QStringLiteral("/.stirwen-import.XXXXXX"));
+    if (::mkdtemp(sjabloon.data()) == nullptr) return false;
+    m_kopiemap = QFile::decodeName(sjabloon);
+    for (abcFile* bestand : m_boom->Bestanden()) {
+        const QString pad = bestand->GetFileName();
+        if (pad.isEmpty() || !QFileInfo(pad).isFile()) continue;
+        const QString kopie = m_kopiemap + u'/' + QFileInfo(pad).fileName();
+        if (!CopyOneFile(pad, kopie, true)) return false;
+        m_gekopieerd.push_back(pad);
+    }
+    return true;
+}
+
+bool GedcomImport::KopieTerugzetten()
+{
+    bool ok = true;
+    for (const QString& pad : m_gekopieerd) {
+        const QString kopie = m_kopiemap + u'/' + QFileInfo(pad).fileName();
+        // Whatever the failed flush left at the place goes first.
+        if (QFileInfo(pad).isDir()) QDir().rmdir(pad);
+        ok = ReplaceByRename(kopie, pad) && ok;
+    }
+    if (ok) {
+        VerwijderBouwmap(m_kopiemap);
+        m_kopiemap.clear();
+        m_gekopieerd.clear();
+    }
+    return ok;
+}
+
+// ---------------------------------------------------------------- for the handlers
+
+void GedcomImport::PersoonToevoegen(const PERSOON& persoon)
+{
+    if (m_personen.empty()) m_personen.reserve(std::size_t(std::max<std::int64_t>(m_reader.personCount, 16)));
+    m_personen.push_back(persoon);
+}
+
+bool GedcomImport::RelatieToevoegen(const RELATIE_IDX& entry)
+{
+    if (entry.Persoon == 0 || entry.AnderePersoon == 0) return false;
+    if (!m_boom->RelatieIdx.Append(entry)) throw std::bad_alloc();
+    if (!m_boom->RelatieIdx.Append(entry.Spiegel())) throw std::bad_alloc();
+    return true;
+}
+
+std::uint32_t GedcomImport::Tekst(stwf store, QStringView tekst)
+{
+    if (tekst.isEmpty()) return 0;
+    auto& gezien = m_teksten[std::int32_t(store)];
+    const QString sleutel = tekst.toString();
+    if (const auto at = gezien.find(sleutel); at != gezien.end()) return at->second;
+    TxtFile<char16_t>* bestand = m_boom->Tekstbestand(store);
+    if (!bestand) return 0;
+    const std::uint32_t id = bestand->SetText(tekst, true);
+    if (id) gezien.emplace(sleutel, id);
+    return id;
+}

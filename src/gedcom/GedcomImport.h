@@ -1,0 +1,141 @@
+#pragma once
+// The import run: a GEDCOM file read into a new tree or into the open tree, as
+// one transaction. The window only gathers the choices and shows what the hooks
+// hand it; everything else happens here, without windows.
+//
+// A new tree is built in a folder of a random name inside the target's folder
+// (".stirwen-import." + six random characters, made exclusively), in memory
+// mode, flushed once, packed there and only then moved over the target; the
+// folder goes whatever the outcome. The open tree is imported into in memory
+// mode; a failure or a stop gives up every change made in memory
+// (Stamboom::VerwerpGeheugen), so its files stay as they were and its lists are
+// read again. Before its one flush its member files are copied aside (a folder
+// of a random name beside the working folder); a flush that fails half-way puts
+// the copies back before the files are read again. Errors, lack of memory included, end in log lines and a false
+// answer, never in an exception.
+//
+// The record handlers installed in the reader's table reach the tree through
+// the run (Huidig): persons are gathered and appended in one write, relation
+// entries go into the room the structure pass reserved, texts are found through
+// a table of the texts given before.
+
+#include "gedcom/Gedcom.h"
+#include "tree/Stamboom.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+struct GedcomImportOpties
+{
+    QString gedcomPad;
+    // A new tree: the container to make (".stwf" is not added here).
+    QString boomPad;
+    // The open tree to import into; boomPad is then not used.
+    Stamboom* boom = nullptr;
+    bool convertPrefix = true;
+    bool nameCase = false;
+    bool unknownToNote = false;
+};
+
+class GedcomImport
+{
+public:
+    // The phases of a run, in order.
+    enum class Fase
+    {
+        Lezen,      // the GEDCOM file into memory
+        Boom,       // the new tree made and opened, or the open tree to memory mode
+        Structuur,  // the reader's character-set check and structure pass
+        Families,   // the record pass over the families
+        Personen,   // the record pass over the individuals
+        Bewaren,    // persons appended, the one flush, the pack and the move
+        Klaar
+    };
+
+    explicit GedcomImport(Gedcom& reader);
+    ~GedcomImport();
+    GedcomImport(const GedcomImport&) = delete;
+    GedcomImport& operator=(const GedcomImport&) = delete;
+
+    // Log lines (kind 0 information, 1 error), progress, status and the pump,
+    // handed on to the reader as well. The pump is called about every 50 ms.
+    Gedcom::LogCallback onLog;
+    std::function<void(std::int64_t maximum, std::int64_t position)> onProgress;
+    std::function<void(const QString& text)> onStatus;
+    std::function<void()> onPump;
+    // Called as each phase starts (the benchmark times them, tests stop in them).
+    std::function<void(Fase fase)> onFase;
+    // Called once the tree is in memory mode, before the reader starts (tests
+    // inject faults into its member files here).
+    std::function<void(Stamboom& boom)> onBoomGereed;
+    // Called just before the one flush (tests make it fail here).
+    std::function<void(Stamboom& boom)> onVoorFlush;
+
+    // The import; true when it ran whole and its result is stored. The reader's
+    // handler table stays as installed.
+    bool Run(const GedcomImportOpties& opties);
+    // Asks the running import to stop at its next line, record or phase.
+    void Stop() { m_reader.Stop(); }
+
+    // ---- for the record handlers, during a run
+
+    // The run of the reader being read now; none outside a run.
+    static GedcomImport* Huidig();
+    Stamboom& Boom() { return *m_boom; }
+    Gedcom& Reader() { return m_reader; }
+    // Stores a person (number and fields set by the handler) with the others,
+    // in one write after the record pass.
+    void PersoonToevoegen(const PERSOON& persoon);
+    // Puts the entry and its mirror into the relation index's room. False, with
+    // nothing stored, when either person is 0.
+    bool RelatieToevoegen(const RELATIE_IDX& entry);
+    // The id of a text in a store: taken from the texts given before in this
+    // run, else from the store (found or appended).
+    std::uint32_t Tekst(stwf store, QStringView tekst);
+
+    // The phase reached, and the time spent in each (milliseconds) by the last run.
+    Fase HuidigeFase() const { return m_fase; }
+    double FaseMs(Fase fase) const { return m_faseMs[int(fase)]; }
+
+    // For the tests: the reservation of the relation index fails.
+    bool testReserveringMislukt = false;
+
+private:
+    bool NieuweBoom(const QString& pad);
+    bool OpenBoomVoorbereiden();
+    bool Bewaren();
+    void Terugdraaien();
+    // The open tree's member files copied aside before the flush, and put back
+    // when the flush failed half-way.
+    bool KopieMaken();
+    bool KopieTerugzetten();
+    void NaarFase(Fase fase);
+    bool Gestopt() const { return m_reader.state == 2; }
+    void Log(const QString& text, int kind) const
+    {
+        if (onLog) onLog(text, kind);
+    }
+    std::uint32_t NieuweRelatiecode();
+
+    Gedcom& m_reader;
+    GedcomImportOpties m_opties;
+    Stamboom* m_boom = nullptr;
+    std::unique_ptr<Stamboom> m_nieuweBoom;
+    QString m_bouwmap;
+    QString m_kopiemap;
+    std::vector<QString> m_gekopieerd;
+    bool m_wasDirect = true;
+    std::vector<PERSOON> m_personen;
+    std::unordered_set<std::uint32_t> m_gebruikteCodes;
+    std::uint32_t m_volgendeCode = 1;
+    std::unordered_map<std::int32_t, std::unordered_map<QString, std::uint32_t>> m_teksten;
+    Fase m_fase = Fase::Lezen;
+    double m_faseMs[int(Fase::Klaar) + 1] = {};
+    std::int64_t m_faseStart = 0;
+};

@@ -1,0 +1,21 @@
+#pragma once
+// A small handler table for the tests and benchmarks of the import run: INDI
+// records become persons (number, sex, given names and surname), FAM records
+// partner and parent-child relations, both through the run's bulk paths. It is
+// a fixture, not the program's record handlers.
+
+#include "gedcom/GedcomImport.h"
+
+#include <cstdint>
+
+struct TestHandlerTabel
+{
+    // A handler call throws (StwError "Testfout in record N") at this record of
+    // the record pass, counted from 1 over families then persons; 0 never.
+    std::int64_t gooiBijRecord = 0;
+    // Records handed to the table so far.
+    std::int64_t records = 0;
+};
+
+// Installs the INDI and FAM handlers of the table in the run's reader.
+void InstalleerTestHandlers(GedcomImport& run, TestHandlerTabel& tabel);
