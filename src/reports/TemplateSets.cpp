@@ -63,17 +63,25 @@ QString TakTekst(const PersoonData& persoon) { return GeneratieTekst(persoon).mi
 
 // ---- BSet ----
 
+int BSet::IdentityOf(const Entry& a, const Entry& b) const
+{
+    if (m_numeric) return Sign(a.Id, b.Id);
+    return Identity(Element(a.Slot), Element(b.Slot));
+}
+
 bool BSet::IdLess::operator()(const Entry& a, const Entry& b) const
 {
-    const int r = Set->Identity(Set->Element(a.Slot), Set->Element(b.Slot));
+    const int r = Set->IdentityOf(a, b);
     return r != 0 ? r < 0 : a.Seq < b.Seq;
 }
 bool BSet::IdLess::operator()(const Probe& a, const Entry& b) const
 {
+    if (Set->m_numeric) return a.Id < b.Id;
     return Set->Identity(a.Element, Set->Element(b.Slot)) < 0;
 }
 bool BSet::IdLess::operator()(const Entry& a, const Probe& b) const
 {
+    if (Set->m_numeric) return a.Id < b.Id;
     return Set->Identity(Set->Element(a.Slot), b.Element) < 0;
 }
 
@@ -108,7 +116,7 @@ void BSet::ToIdentity()
         return;
     }
     std::sort(m_view.begin(), m_view.end(), [this](const Entry& a, const Entry& b) {
-        const int r = Identity(Element(a.Slot), Element(b.Slot));
+        const int r = IdentityOf(a, b);
         return r != 0 ? r < 0 : a.Seq < b.Seq;
     });
 }
@@ -150,15 +158,17 @@ int BSet::CompareAt(const Ref& a, const Ref& b)
 int BSet::Add(const void* element)
 {
     if (!element) return 0;
+    KnowNumeric();
+    const Probe probe = ProbeOf(element);
     if (!UsesTree()) {
         EnsureView();
         const std::uint32_t slot = NewSlot(element);
-        m_view.push_back({slot, m_count + 1, m_nextSeq++});
+        m_view.push_back({slot, m_count + 1, m_nextSeq++, probe.Id});
         ++m_count;
         m_current = kVolgordeNietGesorteerd;
         return 1;
     }
-    if (m_tree.find(Probe{element}) != m_tree.end()) {
+    if (m_tree.find(probe) != m_tree.end()) {
         // Present: the set is in identity order now, as after any lookup.
         if (m_current != kVolgordeIdentiteit) {
             m_current = kVolgordeIdentiteit;
@@ -167,7 +177,7 @@ int BSet::Add(const void* element)
         return 0;
     }
     const std::uint32_t slot = NewSlot(element);
-    m_tree.insert({slot, m_count + 1, m_nextSeq++});
+    m_tree.insert({slot, m_count + 1, m_nextSeq++, probe.Id});
     ++m_count;
     m_current = kVolgordeIdentiteit;
     m_viewStale = true;
@@ -177,7 +187,7 @@ int BSet::Add(const void* element)
 void BSet::Drop(const Entry& e, bool fromTree)
 {
     if (fromTree && UsesTree()) {
-        auto range = m_tree.equal_range(Probe{Element(e.Slot)});
+        auto range = m_tree.equal_range(Probe{Element(e.Slot), e.Id});
         for (auto it = range.first; it != range.second; ++it)
             if (it->Slot == e.Slot) {
                 m_tree.erase(it);
@@ -192,19 +202,20 @@ void BSet::Drop(const Entry& e, bool fromTree)
 std::int32_t BSet::FindIdentity(const void* element)
 {
     ToIdentity();
-    const auto it = std::lower_bound(m_view.begin(), m_view.end(), element,
-                                     [this](const Entry& e, const void* key) {
-                                         return Identity(Element(e.Slot), key) < 0;
-                                     });
-    if (it == m_view.end() || Identity(Element(it->Slot), element) != 0) return -1;
+    KnowNumeric();
+    const Probe probe = ProbeOf(element);
+    const IdLess less{this};
+    const auto it = std::lower_bound(m_view.begin(), m_view.end(), probe, less);
+    if (it == m_view.end() || less(probe, *it)) return -1;
     return std::int32_t(it - m_view.begin());
 }
 
 int BSet::Remove(const void* element)
 {
     if (!element || NeverEqual()) return 0;
+    KnowNumeric();
     if (UsesTree()) {
-        const auto it = m_tree.find(Probe{element});
+        const auto it = m_tree.find(ProbeOf(element));
         if (it == m_tree.end()) return 0;
         const Entry e = *it;
         m_tree.erase(it);
@@ -287,7 +298,8 @@ std::uint32_t BSet::OrderNumberOf(const void* element)
             m_current = kVolgordeIdentiteit;
             m_viewStale = true;
         }
-        const auto it = m_tree.find(Probe{element});
+        KnowNumeric();
+        const auto it = m_tree.find(ProbeOf(element));
         return it == m_tree.end() ? 0 : it->Order;
     }
     const std::int32_t index = FindIdentity(element);
@@ -322,15 +334,40 @@ void BSet::Sort()
         ToIdentity();
         return;
     }
-    // Every key once, before the sort.
+    // Every key once, before the sort; the sort reads only these records.
+    KnowNumeric();
+    BeginKeys();
+    struct Rec
+    {
+        const SortKey* Key[3];
+        Entry E;
+    };
+    static const SortKey kNone;
     SortKey scratch;
+    std::vector<Rec> recs;
+    recs.reserve(m_view.size());
+    std::size_t slots = m_cacheValid.size();
     for (const Entry& e : m_view)
+        slots = std::max<std::size_t>(slots, std::size_t(e.Slot) + 1);
+    m_cacheValid.resize(slots, 0); // no cache moves while pointers into it are taken
+    for (auto& cache : m_cache)
+        cache.resize(slots);
+    for (const Entry& e : m_view) {
+        Rec r{{&kNone, &kNone, &kNone}, e};
         for (int k = 0; k < 3; ++k)
-            if (k == 0 || m_keys[std::size_t(k)] != 0) KeyFor(k, RefOf(e), scratch);
-    std::sort(m_view.begin(), m_view.end(), [this](const Entry& a, const Entry& b) {
-        const int r = CompareAt(RefOf(a), RefOf(b));
-        return r != 0 ? r < 0 : a.Seq < b.Seq;
+            if (k == 0 || m_keys[std::size_t(k)] != 0) r.Key[k] = &KeyFor(k, RefOf(e), scratch);
+        recs.push_back(r);
+    }
+    const std::uint16_t desc = m_descending;
+    std::sort(recs.begin(), recs.end(), [this, desc](const Rec& a, const Rec& b) {
+        int r = CompareKeys(*a.Key[0], *b.Key[0], desc & 1);
+        if (r == 0) r = CompareKeys(*a.Key[1], *b.Key[1], desc & 2);
+        if (r == 0) r = CompareKeys(*a.Key[2], *b.Key[2], desc & 4);
+        if (r == 0) r = m_numeric ? Sign(a.E.Id, b.E.Id) : TieBreak(Element(a.E.Slot), Element(b.E.Slot));
+        return r != 0 ? r < 0 : a.E.Seq < b.E.Seq;
     });
+    for (std::size_t i = 0; i < recs.size(); ++i)
+        m_view[i] = recs[i].E;
 }
 
 std::int32_t BSet::TruncateAfter(const void* element)
@@ -399,8 +436,10 @@ void BSet::Assign(BSet& other)
     if (&other == this || other.Kind() != Kind() || other.ElementSize() != ElementSize()) return;
     other.EnsureView();
     Clear();
+    KnowNumeric();
     for (const Entry& e : other.m_view) {
-        const Entry copy{NewSlot(other.Element(e.Slot)), e.Order, e.Seq};
+        const std::uint32_t slot = NewSlot(other.Element(e.Slot));
+        const Entry copy{slot, e.Order, e.Seq, m_numeric ? IdentityNumber(Element(slot)) : 0};
         m_view.push_back(copy);
         if (UsesTree()) m_tree.insert(copy);
     }
@@ -422,9 +461,7 @@ BSet::SortKey USet::MakeKey(std::int32_t token, const void* element) const
     const PERSOON& r = p.Persoon.Persoon;
     SortKey key;
     auto tekst = [&](TekstBestand bestand, std::uint32_t nummer, bool sorteer) {
-        QString t;
-        if (p.Boom) t = sorteer ? p.Boom->SorteerTekst(bestand, nummer) : p.Boom->Tekst(bestand, nummer);
-        key.Tekst = nsStringTool::CompareSortKey(t, nsStringTool::CompareIgnoreCase | nsStringTool::CompareIgnoreDiacritics);
+        key.Tekst = TekstSleutel(p.Boom, int(bestand), nummer, sorteer);
     };
     switch (token) {
     case kSleutelSurn: tekst(TekstBestand::Achternaam, std::uint32_t(r.Achternaam), false); break;
@@ -458,6 +495,19 @@ BSet::SortKey USet::MakeKey(std::int32_t token, const void* element) const
     case kSleutelDescBran: key.Tekst = OrdinalKey(TakTekst(p)); break;
     default: break;
     }
+    return key;
+}
+
+QByteArray USet::TekstSleutel(const PersonenLijstBron* boom, int bestand, std::uint32_t nummer, bool sorteer) const
+{
+    const TekstId id{boom, (std::uint64_t(bestand) << 33) | (std::uint64_t(sorteer) << 32) | nummer};
+    const auto it = m_tekstSleutels.find(id);
+    if (it != m_tekstSleutels.end()) return it->second;
+    QString t;
+    if (boom) t = sorteer ? boom->SorteerTekst(TekstBestand(bestand), nummer) : boom->Tekst(TekstBestand(bestand), nummer);
+    QByteArray key =
+        nsStringTool::CompareSortKey(t, nsStringTool::CompareIgnoreCase | nsStringTool::CompareIgnoreDiacritics);
+    m_tekstSleutels.emplace(id, key);
     return key;
 }
 

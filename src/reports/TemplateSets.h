@@ -14,6 +14,7 @@
 // Orders are token numbers of the template tags: 0 identity, 245 order of adding
 // (_SORTORDE), 214 not sorted, any other the key token the set was sorted by.
 
+#include "base/libMemory.h"
 #include "person/PersoonRec.h"
 
 #include <QByteArray>
@@ -22,7 +23,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 class PersonenLijstBron;
@@ -184,6 +187,12 @@ protected:
     virtual int TieBreak(const void* a, const void* b) const = 0;
     // Dialog items are never equal: every add is kept, in the order of adding.
     virtual bool NeverEqual() const { return false; }
+    // Sets whose identity is one number (its order is Identity's and it is also the
+    // last tie-break) give it here, so searches and sorts need not read elements.
+    virtual bool NumericIdentity() const { return false; }
+    // Called before the keys of a sort are computed.
+    virtual void BeginKeys() {}
+    virtual std::uint64_t IdentityNumber(const void*) const { return 0; }
 
 private:
     struct Entry
@@ -191,11 +200,18 @@ private:
         std::uint32_t Slot;
         std::uint32_t Order;
         std::uint64_t Seq; // the true order of adding, for ties
+        std::uint64_t Id;  // the identity number where the set has one
     };
     struct Probe
     {
         const void* Element;
+        std::uint64_t Id;
     };
+    Probe ProbeOf(const void* element) const
+    {
+        return {element, m_numeric ? IdentityNumber(element) : 0};
+    }
+    int IdentityOf(const Entry& a, const Entry& b) const;
     struct IdLess
     {
         using is_transparent = void;
@@ -224,6 +240,15 @@ private:
 
     std::uint32_t m_kind;
     bool m_duplicates;
+    mutable int m_numericKnown = -1;
+    bool m_numeric = false;
+    void KnowNumeric()
+    {
+        if (m_numericKnown < 0) {
+            m_numeric = NumericIdentity();
+            m_numericKnown = 1;
+        }
+    }
     std::uint32_t m_count = 0;
     std::array<std::int32_t, 3> m_keys = {kVolgordeToevoegen, 0, 0};
     std::int32_t m_current = kVolgordeToevoegen;
@@ -263,32 +288,48 @@ protected:
         if (!m_free.empty()) {
             slot = m_free.back();
             m_free.pop_back();
-            Plaats(slot) = source;
         } else {
-            slot = m_used++;
-            if ((slot >> kChunkBits) >= m_chunks.size())
-                m_chunks.push_back(std::make_unique<T[]>(std::size_t(1) << kChunkBits));
-            Plaats(slot) = source;
+            if (m_room == 0) Grow();
+            slot = std::uint32_t(m_places.size());
+            m_places.push_back(m_next++);
+            --m_room;
         }
+        new (m_places[slot]) T(source);
         return slot;
     }
     void FreeSlot(std::uint32_t slot) override
     {
-        Plaats(slot) = T(); // releases what the element owns; the slot stays
+        m_places[slot]->~T(); // releases what the element owns; the place stays
         m_free.push_back(slot);
     }
-    const void* Element(std::uint32_t slot) const override
+    const void* Element(std::uint32_t slot) const override { return m_places[slot]; }
+
+public:
+    ~TypedSet() override
     {
-        return &m_chunks[slot >> kChunkBits][slot & ((1u << kChunkBits) - 1)];
+        Clear();
+        for (void* block : m_blocks)
+            ::operator delete(block, std::align_val_t(alignof(T)));
     }
 
 private:
-    static constexpr unsigned kChunkBits = 10;
-    T& Plaats(std::uint32_t slot) { return m_chunks[slot >> kChunkBits][slot & ((1u << kChunkBits) - 1)]; }
+    // Blocks of raw places that double up to 16384 places (over 4 MiB for persons,
+    // where large pages are asked for); an element is built in its place when added.
+    void Grow()
+    {
+        const std::size_t places = std::size_t(64) << std::min<std::size_t>(m_blocks.size(), 8);
+        void* block = ::operator new(places * sizeof(T), std::align_val_t(alignof(T)));
+        AdviseLargePages(block, places * sizeof(T));
+        m_blocks.push_back(block);
+        m_next = static_cast<T*>(block);
+        m_room = places;
+    }
 
-    std::vector<std::unique_ptr<T[]>> m_chunks;
+    std::vector<void*> m_blocks;
+    std::vector<T*> m_places; // by slot
     std::vector<std::uint32_t> m_free;
-    std::uint32_t m_used = 0;
+    T* m_next = nullptr;
+    std::size_t m_room = 0;
 };
 
 // A set of persons; a person is present once (by person number).
@@ -301,7 +342,31 @@ protected:
     SortKey MakeKey(std::int32_t token, const void* element) const override;
     int Identity(const void* a, const void* b) const override;
     int TieBreak(const void* a, const void* b) const override { return Identity(a, b); }
+    bool NumericIdentity() const override { return true; }
+    std::uint64_t IdentityNumber(const void* e) const override
+    {
+        return Nummer(*static_cast<const PersoonData*>(e));
+    }
     virtual std::uint32_t Nummer(const PersoonData& p) const { return p.Persoon.Persoon.Nummer; }
+    void BeginKeys() override { m_tekstSleutels.clear(); }
+
+private:
+    // The key of a stored text, once per text and sort: many persons share one.
+    QByteArray TekstSleutel(const PersonenLijstBron* boom, int bestand, std::uint32_t nummer, bool sorteer) const;
+    struct TekstId
+    {
+        const PersonenLijstBron* Boom;
+        std::uint64_t Code;
+        bool operator==(const TekstId&) const = default;
+    };
+    struct TekstIdHash
+    {
+        std::size_t operator()(const TekstId& t) const
+        {
+            return std::hash<const void*>()(t.Boom) ^ std::hash<std::uint64_t>()(t.Code * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    mutable std::unordered_map<TekstId, QByteArray, TekstIdHash> m_tekstSleutels;
 };
 
 // A set of persons reached through relations: one element per relation number.

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <random>
 
 namespace {
 
@@ -520,4 +522,54 @@ TEST(AllVariablesTable, DefineKeepsAnExistingValue)
     EXPECT_EQ(AllVariables::Instance().Find(QStringLiteral("teller")), nullptr) << "a new run starts without variables";
     EXPECT_EQ(AllVariables::Instance().Count(), 0u);
     AllVariables::Destroy();
+}
+
+// ---- Many elements ----
+
+TEST(PersonSet, ManyElementsKeepTheirPlacesThroughAddsRemovesAndSorts)
+{
+    // Enough persons to fill many storage blocks, added in a shuffled order,
+    // every third removed again and some added back into the freed places.
+    constexpr std::uint32_t n = 40000;
+    std::vector<std::uint32_t> order(n);
+    for (std::uint32_t i = 0; i < n; ++i)
+        order[i] = i + 1;
+    std::mt19937 rng(5);
+    std::shuffle(order.begin(), order.end(), rng);
+    USet set(false);
+    std::map<std::uint32_t, std::uint32_t> expectedOrder;
+    std::uint32_t count = 0;
+    for (std::uint32_t number : order) {
+        PersoonData p = Persoon(number);
+        p.Kwartiernummers[1] = QString::number(number); // an owned text travels along
+        ASSERT_EQ(set.Add(p), 1);
+        expectedOrder[number] = ++count;
+    }
+    for (std::uint32_t number = 3; number <= n; number += 3) {
+        ASSERT_EQ(set.Remove(Persoon(number)), 1);
+        expectedOrder.erase(number);
+        --count;
+    }
+    for (std::uint32_t number = 3; number <= 3000; number += 3) {
+        ASSERT_EQ(set.Add(Persoon(number)), 1);
+        expectedOrder[number] = ++count;
+    }
+    ASSERT_EQ(set.Count(), expectedOrder.size());
+    std::int32_t index = 0;
+    for (const auto& [number, orderNumber] : expectedOrder) {
+        const PersoonData* p = set.At(index);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->Persoon.Persoon.Nummer, number);
+        ASSERT_EQ(set.OrderNumber(index), orderNumber);
+        if (number % 3 != 0) {
+            ASSERT_EQ(p->Kwartiernummers[1], QString::number(number));
+        }
+        ++index;
+    }
+    set.SetKey1(kSleutelCodeInte);
+    set.SetDescending(1);
+    set.Sort();
+    EXPECT_EQ(set.At(0)->Persoon.Persoon.Nummer, n); // 40000 is no multiple of 3
+    EXPECT_EQ(set.Position(Persoon(1)), std::int32_t(set.Count()));
+    EXPECT_EQ(set.IndexOf(Persoon(1)), 0);
 }
