@@ -1,0 +1,140 @@
+// The template stream and the template sets: a 10 MB template read whole and
+// copied to a report file one code unit at a time (white space through
+// CopyWhitespace, as the engine's copy mode does), and a million persons added
+// to a person set and sorted by surname. maxrss_MB is the peak of the process.
+
+#include "person/PersonenLijstBron.h"
+#include "reports/ExtendedFile.h"
+#include "reports/TemplateSets.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <random>
+#include <sys/resource.h>
+
+namespace {
+
+double MaxRssMegabytes()
+{
+    struct rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+QByteArray TemplateBytes(qsizetype size)
+{
+    static const char* const kLines[] = {
+        "<tr><td>_SURN, _NAMEFIRS</td><td>_BIRTDATE _BIRTPLAC</td></tr>\r\n",
+        "    _BEGI\r\n",
+        "  Geboren te _BIRTPLAC op _BIRTDATE.  [&_&]  \r\n",
+        "\r\n",
+        "    _END\r\n",
+        "Overleden: _DEATDATE (été, Ölkers)\r\n",
+    };
+    std::mt19937 rng(3);
+    QByteArray bytes;
+    bytes.reserve(size + 100);
+    while (bytes.size() < size)
+        bytes += kLines[rng() % std::size(kLines)];
+    return bytes;
+}
+
+void BM_TemplateCopyToReport(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    QString source = dir.filePath(QStringLiteral("groot.qsj"));
+    {
+        QFile f(source);
+        (void)f.open(QIODevice::WriteOnly);
+        f.write(TemplateBytes(10 * 1000 * 1000));
+    }
+    QString target = dir.filePath(QStringLiteral("rapport.html"));
+    std::int64_t units = 0;
+    for (auto _ : state) {
+        extendedFile in(source, extendedFile::IfNewer);
+        in.Open("rb");
+        extendedFile out(target, extendedFile::Overwrite);
+        out.Open("w");
+        for (;;) {
+            const char16_t c = in.CopyWhitespace(out);
+            if (c == 0) break;
+            out.Write(c);
+        }
+        out.Close();
+        units = in.Size();
+    }
+    state.counters["MB_in"] = 10.0;
+    state.counters["units"] = double(units);
+    state.counters["maxrss_MB"] = MaxRssMegabytes();
+}
+BENCHMARK(BM_TemplateCopyToReport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+class Namen : public PersonenLijstBron
+{
+public:
+    Namen()
+    {
+        std::mt19937 rng(1);
+        const char* parts[] = {"van", "der", "berg", "jan", "sen", "de", "vries", "bak", "ker", "smit",
+                               "hof", "man", "dijk", "Ö", "é", "huis", "stra", "ma", "boer", "wal"};
+        achternamen.push_back({});
+        for (int i = 0; i < 60'000; ++i) {
+            QString t;
+            for (int p = 0; p < 3; ++p)
+                t += QString::fromUtf8(parts[rng() % 20]);
+            achternamen.push_back(t);
+        }
+    }
+    QString Tekst(TekstBestand, std::uint32_t n) const override
+    {
+        return n < achternamen.size() ? achternamen[n] : QString();
+    }
+    QString SorteerTekst(TekstBestand b, std::uint32_t n) const override { return Tekst(b, n); }
+    void Relaties(std::uint32_t, std::vector<RELATIE_IDX>& e) const override { e.clear(); }
+    PersoonSorteerTabel SorteerTabel() const override { return {}; }
+    PrivacyInstellingen Privacy() const override { return {}; }
+    std::vector<std::uint32_t> PrivacyDatums(std::uint32_t, PrivacyDatumSoort) const override { return {}; }
+
+    std::vector<QString> achternamen;
+};
+
+void BM_PersonSetAddAndSortBySurname(benchmark::State& state)
+{
+    const Namen namen;
+    const auto count = std::uint32_t(state.range(0));
+    std::mt19937 rng(7);
+    std::vector<std::uint32_t> order(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        order[i] = i + 1;
+    std::shuffle(order.begin(), order.end(), rng);
+    double addSeconds = 0, sortSeconds = 0;
+    for (auto _ : state) {
+        USet set(false);
+        PersoonData p;
+        p.Boom = &namen;
+        const auto t0 = std::chrono::steady_clock::now();
+        for (const std::uint32_t n : order) {
+            p.Persoon.Persoon.Nummer = n;
+            p.Persoon.Persoon.Achternaam = std::int32_t(1 + n % 60'000);
+            set.Add(p);
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        set.SetKey1(kSleutelSurn);
+        set.Sort();
+        benchmark::DoNotOptimize(set.At(0));
+        const auto t2 = std::chrono::steady_clock::now();
+        addSeconds += std::chrono::duration<double>(t1 - t0).count();
+        sortSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["add_ms"] = addSeconds * 1e3 / double(state.iterations());
+    state.counters["sort_ms"] = sortSeconds * 1e3 / double(state.iterations());
+    state.counters["maxrss_MB"] = MaxRssMegabytes();
+    state.counters["element_bytes"] = double(sizeof(PersoonData));
+}
+BENCHMARK(BM_PersonSetAddAndSortBySurname)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

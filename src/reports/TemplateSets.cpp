@@ -1,0 +1,701 @@
+#include "reports/TemplateSets.h"
+
+#include "base/Symbol.h"
+#include "base/nsStringTool.h"
+#include "dates/DateOrder.h"
+#include "person/PersonenLijstBron.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+// Ordinal order of UTF-16 code units as memcmp order of bytes.
+QByteArray OrdinalKey(QStringView text)
+{
+    QByteArray key(text.size() * 2, Qt::Uninitialized);
+    char* p = key.data();
+    for (const QChar c : text) {
+        *p++ = char(c.unicode() >> 8);
+        *p++ = char(c.unicode() & 0xFF);
+    }
+    return key;
+}
+
+std::int64_t WholeNumber(const QString& text)
+{
+    bool ok = false;
+    const qlonglong value = text.trimmed().toLongLong(&ok);
+    return ok ? value : 0;
+}
+
+template <class N> int Sign(N a, N b) { return a < b ? -1 : (b < a ? 1 : 0); }
+
+int CompareKeys(const BSet::SortKey& a, const BSet::SortKey& b, bool descending)
+{
+    if (a.Rang != b.Rang) return a.Rang < b.Rang ? -1 : 1;
+    int r = Sign(a.Getal1, b.Getal1);
+    if (r == 0) r = Sign(a.Getal2, b.Getal2);
+    if (r == 0) {
+        const int c = a.Tekst.compare(b.Tekst);
+        r = c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    return descending ? -r : r;
+}
+
+const PersoonData& P(const void* e) { return *static_cast<const PersoonData*>(e); }
+const QString& S(const void* e) { return *static_cast<const QString*>(e); }
+const StwEvent& E(const void* e) { return *static_cast<const StwEvent*>(e); }
+
+} // namespace
+
+QString GeneratieTekst(const PersoonData& persoon)
+{
+    if (!persoon.Kwartiernummers[0].isEmpty()) return persoon.Kwartiernummers[0].rightJustified(40, u' ');
+    QString tekst = QString::asprintf("%03d", persoon.Generatie);
+    const std::size_t n = std::min<std::size_t>(persoon.Pad.size(), 100);
+    for (std::size_t i = 0; i < n && persoon.Pad[i] != 0; ++i)
+        tekst += QString::asprintf(".%02d", int(persoon.Pad[i]));
+    return tekst;
+}
+
+QString TakTekst(const PersoonData& persoon) { return GeneratieTekst(persoon).mid(4); }
+
+// ---- BSet ----
+
+int BSet::IdentityOf(const Entry& a, const Entry& b) const
+{
+    if (m_numeric) return Sign(a.Id, b.Id);
+    return Identity(Element(a.Slot), Element(b.Slot));
+}
+
+bool BSet::IdLess::operator()(const Entry& a, const Entry& b) const
+{
+    const int r = Set->IdentityOf(a, b);
+    return r != 0 ? r < 0 : a.Seq < b.Seq;
+}
+bool BSet::IdLess::operator()(const Probe& a, const Entry& b) const
+{
+    if (Set->m_numeric) return a.Id < b.Id;
+    return Set->Identity(a.Element, Set->Element(b.Slot)) < 0;
+}
+bool BSet::IdLess::operator()(const Entry& a, const Probe& b) const
+{
+    if (Set->m_numeric) return a.Id < b.Id;
+    return Set->Identity(Set->Element(a.Slot), b.Element) < 0;
+}
+
+BSet::BSet(std::uint32_t kind, bool duplicates) : m_kind(kind), m_duplicates(duplicates), m_tree(IdLess{this}) {}
+
+BSet::~BSet() = default;
+
+void BSet::ForgetKeys()
+{
+    for (auto& cache : m_cache)
+        cache.clear();
+    m_cacheValid.clear();
+}
+
+void BSet::EnsureView()
+{
+    if (!m_viewStale) return;
+    m_view.assign(m_tree.begin(), m_tree.end());
+    m_viewStale = false;
+}
+
+void BSet::ToIdentity()
+{
+    if (m_current == kVolgordeIdentiteit) {
+        EnsureView();
+        return;
+    }
+    m_current = kVolgordeIdentiteit;
+    if (UsesTree()) {
+        m_viewStale = true;
+        EnsureView();
+        return;
+    }
+    std::sort(m_view.begin(), m_view.end(), [this](const Entry& a, const Entry& b) {
+        const int r = IdentityOf(a, b);
+        return r != 0 ? r < 0 : a.Seq < b.Seq;
+    });
+}
+
+const BSet::SortKey& BSet::KeyFor(int which, const Ref& ref, SortKey& scratch)
+{
+    const std::int32_t token = m_keys[std::size_t(which)];
+    if (ref.Slot < 0) {
+        scratch = MakeKey(token, ref.Element);
+        return scratch;
+    }
+    const auto slot = std::size_t(ref.Slot);
+    auto& cache = m_cache[std::size_t(which)];
+    if (slot >= m_cacheValid.size()) m_cacheValid.resize(slot + 1, 0);
+    if (slot >= cache.size()) cache.resize(slot + 1);
+    if (!(m_cacheValid[slot] & (1u << which))) {
+        cache[slot] = MakeKey(token, ref.Element);
+        m_cacheValid[slot] |= std::uint8_t(1u << which);
+    }
+    return cache[slot];
+}
+
+int BSet::CompareAt(const Ref& a, const Ref& b)
+{
+    if (m_current == kVolgordeIdentiteit) return Identity(a.Element, b.Element);
+    SortKey sa, sb;
+    int r = 0;
+    if (m_current == m_keys[0]) {
+        r = CompareKeys(KeyFor(0, a, sa), KeyFor(0, b, sb), m_descending & 1);
+        if (r == 0 && m_keys[1] != 0) r = CompareKeys(KeyFor(1, a, sa), KeyFor(1, b, sb), m_descending & 2);
+        if (r == 0 && m_keys[2] != 0) r = CompareKeys(KeyFor(2, a, sa), KeyFor(2, b, sb), m_descending & 4);
+    } else {
+        r = CompareKeys(MakeKey(m_current, a.Element), MakeKey(m_current, b.Element), m_descending & 1);
+    }
+    if (r == 0) r = TieBreak(a.Element, b.Element);
+    return r;
+}
+
+int BSet::Add(const void* element)
+{
+    if (!element) return 0;
+    KnowNumeric();
+    const Probe probe = ProbeOf(element);
+    if (!UsesTree()) {
+        EnsureView();
+        const std::uint32_t slot = NewSlot(element);
+        m_view.push_back({slot, m_count + 1, m_nextSeq++, probe.Id});
+        ++m_count;
+        m_current = kVolgordeNietGesorteerd;
+        return 1;
+    }
+    if (m_tree.find(probe) != m_tree.end()) {
+        // Present: the set is in identity order now, as after any lookup.
+        if (m_current != kVolgordeIdentiteit) {
+            m_current = kVolgordeIdentiteit;
+            m_viewStale = true;
+        }
+        return 0;
+    }
+    const std::uint32_t slot = NewSlot(element);
+    m_tree.insert({slot, m_count + 1, m_nextSeq++, probe.Id});
+    ++m_count;
+    m_current = kVolgordeIdentiteit;
+    m_viewStale = true;
+    return 1;
+}
+
+void BSet::Drop(const Entry& e, bool fromTree)
+{
+    if (fromTree && UsesTree()) {
+        auto range = m_tree.equal_range(Probe{Element(e.Slot), e.Id});
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->Slot == e.Slot) {
+                m_tree.erase(it);
+                break;
+            }
+    }
+    if (e.Slot < m_cacheValid.size()) m_cacheValid[e.Slot] = 0;
+    FreeSlot(e.Slot);
+    --m_count;
+}
+
+std::int32_t BSet::FindIdentity(const void* element)
+{
+    ToIdentity();
+    KnowNumeric();
+    const Probe probe = ProbeOf(element);
+    const IdLess less{this};
+    const auto it = std::lower_bound(m_view.begin(), m_view.end(), probe, less);
+    if (it == m_view.end() || less(probe, *it)) return -1;
+    return std::int32_t(it - m_view.begin());
+}
+
+int BSet::Remove(const void* element)
+{
+    if (!element || NeverEqual()) return 0;
+    KnowNumeric();
+    if (UsesTree()) {
+        const auto it = m_tree.find(ProbeOf(element));
+        if (it == m_tree.end()) return 0;
+        const Entry e = *it;
+        m_tree.erase(it);
+        Drop(e, false);
+        m_current = kVolgordeIdentiteit;
+        m_viewStale = true;
+        return 1;
+    }
+    const std::int32_t index = FindIdentity(element);
+    if (index < 0) return 0;
+    const Entry e = m_view[std::size_t(index)];
+    m_view.erase(m_view.begin() + index);
+    Drop(e, false);
+    return 1;
+}
+
+int BSet::RemoveAt(std::int32_t index)
+{
+    EnsureView();
+    if (index < 0 || std::uint32_t(index) >= m_count) return 0;
+    RemoveRange(std::size_t(index), std::size_t(index) + 1);
+    return 1;
+}
+
+void BSet::RemoveRange(std::size_t from, std::size_t to)
+{
+    if (from >= to) return;
+    const bool tree = UsesTree();
+    if (tree && to - from > m_view.size() / 2) {
+        // Most go: rebuild the tree from what stays.
+        for (std::size_t i = from; i < to; ++i)
+            Drop(m_view[i], false);
+        m_view.erase(m_view.begin() + std::ptrdiff_t(from), m_view.begin() + std::ptrdiff_t(to));
+        m_tree.clear();
+        for (const Entry& e : m_view)
+            m_tree.insert(m_tree.end(), e);
+        return;
+    }
+    for (std::size_t i = from; i < to; ++i)
+        Drop(m_view[i], tree);
+    m_view.erase(m_view.begin() + std::ptrdiff_t(from), m_view.begin() + std::ptrdiff_t(to));
+}
+
+void BSet::Clear()
+{
+    EnsureView();
+    for (const Entry& e : m_view)
+        FreeSlot(e.Slot);
+    m_view.clear();
+    m_tree.clear();
+    m_count = 0;
+    ForgetKeys();
+}
+
+const void* BSet::At(std::int32_t index)
+{
+    EnsureView();
+    if (index < 0 || std::uint32_t(index) >= m_count) return nullptr;
+    return Element(m_view[std::size_t(index)].Slot);
+}
+
+std::uint32_t BSet::OrderNumber(std::int32_t index)
+{
+    EnsureView();
+    if (index < 0 || std::uint32_t(index) >= m_count) return 0;
+    return m_view[std::size_t(index)].Order;
+}
+
+std::int32_t BSet::IndexOf(const void* element)
+{
+    if (!element || NeverEqual()) return -1;
+    return FindIdentity(element);
+}
+
+std::uint32_t BSet::OrderNumberOf(const void* element)
+{
+    if (!element || NeverEqual()) return 0;
+    if (UsesTree()) {
+        if (m_current != kVolgordeIdentiteit) {
+            m_current = kVolgordeIdentiteit;
+            m_viewStale = true;
+        }
+        KnowNumeric();
+        const auto it = m_tree.find(ProbeOf(element));
+        return it == m_tree.end() ? 0 : it->Order;
+    }
+    const std::int32_t index = FindIdentity(element);
+    return index < 0 ? 0 : m_view[std::size_t(index)].Order;
+}
+
+std::int32_t BSet::Position(const void* element)
+{
+    if (!element) return 0;
+    if (m_keys[0] == kVolgordeToevoegen) return std::int32_t(OrderNumberOf(element));
+    Sort();
+    const Ref probe{element, -1};
+    const auto it = std::lower_bound(m_view.begin(), m_view.end(), probe,
+                                     [this](const Entry& e, const Ref& p) { return CompareAt(RefOf(e), p) < 0; });
+    if (it == m_view.end() || CompareAt(RefOf(*it), probe) != 0) return 0;
+    return std::int32_t(it - m_view.begin()) + 1;
+}
+
+void BSet::Sort()
+{
+    EnsureView();
+    if (m_current == m_keys[0]) return;
+    m_current = m_keys[0];
+    if (m_current == kVolgordeToevoegen) {
+        std::sort(m_view.begin(), m_view.end(), [](const Entry& a, const Entry& b) {
+            return a.Order != b.Order ? a.Order < b.Order : a.Seq < b.Seq;
+        });
+        return;
+    }
+    if (m_current == kVolgordeIdentiteit) {
+        m_current = kVolgordeNietGesorteerd;
+        ToIdentity();
+        return;
+    }
+    // Every key once, before the sort; the sort reads only these records.
+    KnowNumeric();
+    BeginKeys();
+    struct Rec
+    {
+        const SortKey* Key[3];
+        Entry E;
+    };
+    static const SortKey kNone;
+    SortKey scratch;
+    std::vector<Rec> recs;
+    recs.reserve(m_view.size());
+    std::size_t slots = m_cacheValid.size();
+    for (const Entry& e : m_view)
+        slots = std::max<std::size_t>(slots, std::size_t(e.Slot) + 1);
+    m_cacheValid.resize(slots, 0); // no cache moves while pointers into it are taken
+    for (auto& cache : m_cache)
+        cache.resize(slots);
+    for (const Entry& e : m_view) {
+        Rec r{{&kNone, &kNone, &kNone}, e};
+        for (int k = 0; k < 3; ++k)
+            if (k == 0 || m_keys[std::size_t(k)] != 0) r.Key[k] = &KeyFor(k, RefOf(e), scratch);
+        recs.push_back(r);
+    }
+    const std::uint16_t desc = m_descending;
+    std::sort(recs.begin(), recs.end(), [this, desc](const Rec& a, const Rec& b) {
+        int r = CompareKeys(*a.Key[0], *b.Key[0], desc & 1);
+        if (r == 0) r = CompareKeys(*a.Key[1], *b.Key[1], desc & 2);
+        if (r == 0) r = CompareKeys(*a.Key[2], *b.Key[2], desc & 4);
+        if (r == 0) r = m_numeric ? Sign(a.E.Id, b.E.Id) : TieBreak(Element(a.E.Slot), Element(b.E.Slot));
+        return r != 0 ? r < 0 : a.E.Seq < b.E.Seq;
+    });
+    for (std::size_t i = 0; i < recs.size(); ++i)
+        m_view[i] = recs[i].E;
+}
+
+std::int32_t BSet::TruncateAfter(const void* element)
+{
+    if (!element) return 0;
+    EnsureView();
+    const Ref probe{element, -1};
+    std::size_t from = m_view.size();
+    for (std::size_t i = 0; i < m_view.size(); ++i) {
+        const int r = CompareAt(RefOf(m_view[i]), probe);
+        if (m_current == kVolgordeToevoegen ? r == 0 : r > 0) {
+            from = m_current == kVolgordeToevoegen ? i + 1 : i;
+            break;
+        }
+    }
+    const auto removed = std::int32_t(m_view.size() - from);
+    RemoveRange(from, m_view.size());
+    return removed;
+}
+
+std::int32_t BSet::TruncateBefore(const void* element)
+{
+    if (!element) return 0;
+    EnsureView();
+    const Ref probe{element, -1};
+    std::size_t to = 0;
+    while (to < m_view.size()) {
+        const int r = CompareAt(RefOf(m_view[to]), probe);
+        if (m_current == kVolgordeToevoegen ? r == 0 : r >= 0) break;
+        ++to;
+    }
+    RemoveRange(0, to);
+    return std::int32_t(to);
+}
+
+void BSet::SetKey1(std::int32_t token)
+{
+    m_keys[0] = token;
+    m_current = kVolgordeNietGesorteerd;
+    ForgetKeys();
+    EnsureView();
+}
+void BSet::SetKey2(std::int32_t token)
+{
+    m_keys[1] = token;
+    m_current = kVolgordeNietGesorteerd;
+    ForgetKeys();
+    EnsureView();
+}
+void BSet::SetKey3(std::int32_t token)
+{
+    m_keys[2] = token;
+    m_current = kVolgordeNietGesorteerd;
+    ForgetKeys();
+    EnsureView();
+}
+void BSet::SetDescending(std::uint16_t flags)
+{
+    m_descending = flags;
+    EnsureView();
+    m_current = kVolgordeNietGesorteerd;
+}
+
+void BSet::Assign(BSet& other)
+{
+    if (&other == this || other.Kind() != Kind() || other.ElementSize() != ElementSize()) return;
+    other.EnsureView();
+    Clear();
+    KnowNumeric();
+    for (const Entry& e : other.m_view) {
+        const std::uint32_t slot = NewSlot(other.Element(e.Slot));
+        const Entry copy{slot, e.Order, e.Seq, m_numeric ? IdentityNumber(Element(slot)) : 0};
+        m_view.push_back(copy);
+        if (UsesTree()) m_tree.insert(copy);
+    }
+    m_count = other.m_count;
+    m_nextSeq = std::max(m_nextSeq, other.m_nextSeq);
+    m_keys = other.m_keys;
+    m_descending = other.m_descending;
+    m_current = other.m_current;
+    ForgetKeys();
+}
+
+// ---- Person sets ----
+
+int USet::Identity(const void* a, const void* b) const { return Sign(Nummer(P(a)), Nummer(P(b))); }
+
+BSet::SortKey USet::MakeKey(std::int32_t token, const void* element) const
+{
+    const PersoonData& p = P(element);
+    const PERSOON& r = p.Persoon.Persoon;
+    SortKey key;
+    auto tekst = [&](TekstBestand bestand, std::uint32_t nummer, bool sorteer) {
+        key.Tekst = TekstSleutel(p.Boom, int(bestand), nummer, sorteer);
+    };
+    switch (token) {
+    case kSleutelSurn: tekst(TekstBestand::Achternaam, std::uint32_t(r.Achternaam), false); break;
+    case kSleutelNameSort: tekst(TekstBestand::Achternaam, std::uint32_t(r.Achternaam), true); break;
+    case kSleutelNamePref: tekst(TekstBestand::Tussenvoegsel, r.Tussenvoegsel, false); break;
+    case kSleutelNameFirs: tekst(TekstBestand::Voornamen, r.Voornamen, false); break;
+    case kSleutelNameNick: tekst(TekstBestand::Voornamen, r.Roepnaam, false); break;
+    case kSleutelCode: {
+        const QString code = (r.Code != 0 && p.Boom) ? p.Boom->SorteerTekst(TekstBestand::Code, r.Code) : QString();
+        if (code.isEmpty()) {
+            key.Rang = 1; // without a code: after those with one, in both directions
+        } else {
+            key.Tekst = nsStringTool::CompareSortKey(
+                code, nsStringTool::CompareIgnoreCase | nsStringTool::CompareIgnoreDiacritics);
+        }
+        break;
+    }
+    case kSleutelBirtPlac: tekst(TekstBestand::Plaats, r.GeboortePlaats, false); break;
+    case kSleutelBaptPlac: tekst(TekstBestand::Plaats, r.DoopPlaats, false); break;
+    case kSleutelDeatPlac: tekst(TekstBestand::Plaats, r.OverlijdensPlaats, false); break;
+    case kSleutelBuriPlac: tekst(TekstBestand::Plaats, r.BegraafPlaats, false); break;
+    case kSleutelBirtDate:
+        key.Getal1 = std::int64_t(DateSortKey(EersteDatum(r)));
+        key.Getal2 = r.GeboorteTijd;
+        break;
+    case kSleutelBaptDate: key.Getal1 = std::int64_t(DateSortKey(EersteDatumDoop(r))); break;
+    case kSleutelDeatDate: key.Getal1 = std::int64_t(DateSortKey(EindDatum(r))); break;
+    case kSleutelRelaStar: key.Getal1 = std::int64_t(DateSortKey(p.RelatieStart)); break;
+    case kSleutelCodeInte: key.Getal1 = r.Nummer; break;
+    case kSleutelDescGene: key.Tekst = OrdinalKey(GeneratieTekst(p)); break;
+    case kSleutelDescBran: key.Tekst = OrdinalKey(TakTekst(p)); break;
+    default: break;
+    }
+    return key;
+}
+
+QByteArray USet::TekstSleutel(const PersonenLijstBron* boom, int bestand, std::uint32_t nummer, bool sorteer) const
+{
+    const TekstId id{boom, (std::uint64_t(bestand) << 33) | (std::uint64_t(sorteer) << 32) | nummer};
+    const auto it = m_tekstSleutels.find(id);
+    if (it != m_tekstSleutels.end()) return it->second;
+    QString t;
+    if (boom) t = sorteer ? boom->SorteerTekst(TekstBestand(bestand), nummer) : boom->Tekst(TekstBestand(bestand), nummer);
+    QByteArray key =
+        nsStringTool::CompareSortKey(t, nsStringTool::CompareIgnoreCase | nsStringTool::CompareIgnoreDiacritics);
+    m_tekstSleutels.emplace(id, key);
+    return key;
+}
+
+// ---- Text sets ----
+
+int SSet::Identity(const void* a, const void* b) const
+{
+    const int c = QStringView(S(a)).compare(QStringView(S(b)), Qt::CaseSensitive);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int SSet::TieBreak(const void* a, const void* b) const
+{
+    const int r = Identity(a, b);
+    return (Descending() & 1) ? -r : r;
+}
+
+BSet::SortKey SSet::MakeKey(std::int32_t token, const void* element) const
+{
+    const QString& s = S(element);
+    SortKey key;
+    if (token == kSleutelSortNoCa)
+        key.Tekst = OrdinalKey(s.toLower());
+    else if (token == kSleutelSortNum)
+        key.Getal1 = WholeNumber(s);
+    else
+        key.Tekst = OrdinalKey(s);
+    return key;
+}
+
+// ---- Event sets ----
+
+int ESet::Identity(const void* a, const void* b) const
+{
+    const int d = CompareDateValues(E(a).Datum, E(b).Datum);
+    if (d != 0) return d < 0 ? -1 : 1;
+    const int c = QStringView(E(a).Tekst).compare(QStringView(E(b).Tekst), Qt::CaseSensitive);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+BSet::SortKey ESet::MakeKey(std::int32_t token, const void* element) const
+{
+    const StwEvent& e = E(element);
+    SortKey key;
+    switch (token) {
+    case kVolgordeIdentiteit:
+        key.Getal1 = std::int64_t(DateSortKey(e.Datum));
+        key.Tekst = OrdinalKey(e.Tekst);
+        break;
+    case kSleutelSortCase: key.Tekst = OrdinalKey(e.Tekst); break;
+    case kSleutelSortNoCa: key.Tekst = OrdinalKey(e.Tekst.toLower()); break;
+    case kSleutelSortNum: key.Getal1 = WholeNumber(e.Tekst); break;
+    case kSleutelSortDate: key.Getal1 = std::int64_t(DateSortKey(e.Datum)); break;
+    default: break;
+    }
+    return key;
+}
+
+// ---- SetSymbol ----
+
+namespace {
+
+struct SetRow
+{
+    std::u16string Name;
+    std::unique_ptr<BSet> Set;
+};
+
+std::u16string Key(const QString& name) { return std::u16string(reinterpret_cast<const char16_t*>(name.utf16()), std::size_t(name.size())); }
+
+} // namespace
+
+SetSymbol::SetSymbol() : m_table(std::make_unique<Symbol>(16)) {}
+
+SetSymbol::~SetSymbol() { ClearAll(); }
+
+bool SetSymbol::Enter(const QString& name, std::unique_ptr<BSet> set)
+{
+    const std::u16string key = Key(name);
+    if (m_table->Find(key.c_str()) >= 0) return false;
+    auto row = std::make_unique<SetRow>(SetRow{key, std::move(set)});
+    SymbolEntry entry{row->Name.c_str(), {reinterpret_cast<std::intptr_t>(row.get()), 0, 0, 0}};
+    if (m_table->Insert(&entry) != 1) return false;
+    row.release();
+    return true;
+}
+
+bool SetSymbol::DefinePersonSet(const QString& name, bool duplicates)
+{
+    return Enter(name, std::make_unique<USet>(duplicates));
+}
+bool SetSymbol::DefineTextSet(const QString& name, bool duplicates)
+{
+    return Enter(name, std::make_unique<SSet>(duplicates));
+}
+bool SetSymbol::DefineEventSet(const QString& name, bool duplicates)
+{
+    return Enter(name, std::make_unique<ESet>(duplicates));
+}
+bool SetSymbol::DefineDialog(const QString& name, std::int32_t itemKind, const QString& title, const QString& text,
+                             std::int32_t width)
+{
+    auto dialog = std::make_unique<DSet>();
+    dialog->ItemSoort = itemKind;
+    dialog->Titel = title;
+    dialog->Tekst = text;
+    dialog->Breedte = width;
+    return Enter(name, std::move(dialog));
+}
+
+BSet* SetSymbol::FindSet(const QString& name) const
+{
+    const std::u16string key = Key(name);
+    const std::int32_t at = m_table->Find(key.c_str());
+    if (at < 0) return nullptr;
+    return reinterpret_cast<SetRow*>(m_table->At(at)->data[0])->Set.get();
+}
+
+int SetSymbol::DeleteSet(const QString& name)
+{
+    const std::u16string key = Key(name);
+    const std::int32_t at = m_table->Find(key.c_str());
+    if (at < 0) return 0;
+    std::unique_ptr<SetRow> row(reinterpret_cast<SetRow*>(m_table->At(at)->data[0]));
+    m_table->Remove(key.c_str());
+    return 1;
+}
+
+void SetSymbol::ClearAll()
+{
+    while (m_table->Count() > 0) {
+        SymbolEntry* entry = m_table->At(std::int32_t(m_table->Count()) - 1);
+        std::unique_ptr<SetRow> row(reinterpret_cast<SetRow*>(entry->data[0]));
+        const std::u16string key = row->Name;
+        m_table->Remove(key.c_str());
+    }
+}
+
+std::uint32_t SetSymbol::Count() const { return m_table->Count(); }
+
+// ---- AllVariables ----
+
+namespace {
+std::mutex g_variablesLock;
+std::unique_ptr<AllVariables> g_variables;
+} // namespace
+
+AllVariables::AllVariables() : m_table(std::make_unique<Symbol>(16)) {}
+
+AllVariables::~AllVariables()
+{
+    while (m_table->Count() > 0) {
+        SymbolEntry* entry = m_table->At(std::int32_t(m_table->Count()) - 1);
+        std::unique_ptr<Row> row(reinterpret_cast<Row*>(entry->data[0]));
+        const std::u16string key = row->Name;
+        m_table->Remove(key.c_str());
+    }
+}
+
+AllVariables& AllVariables::Instance()
+{
+    const std::lock_guard lock(g_variablesLock);
+    if (!g_variables) g_variables.reset(new AllVariables());
+    return *g_variables;
+}
+
+void AllVariables::Destroy()
+{
+    const std::lock_guard lock(g_variablesLock);
+    g_variables.reset();
+}
+
+bool AllVariables::Define(const QString& name)
+{
+    const std::u16string key = Key(name);
+    if (m_table->Find(key.c_str()) >= 0) return false;
+    auto row = std::make_unique<Row>(Row{key, 0});
+    SymbolEntry entry{row->Name.c_str(), {reinterpret_cast<std::intptr_t>(row.get()), 0, 0, 0}};
+    if (m_table->Insert(&entry) != 1) return false;
+    row.release();
+    return true;
+}
+
+AllVariables::Row* AllVariables::Find(const QString& name) const
+{
+    const std::u16string key = Key(name);
+    const std::int32_t at = m_table->Find(key.c_str());
+    return at < 0 ? nullptr : reinterpret_cast<Row*>(m_table->At(at)->data[0]);
+}
+
+std::uint32_t AllVariables::Count() const { return m_table->Count(); }
