@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace tagtext {
 
@@ -44,17 +46,40 @@ inline bool IsOperatorChar(char16_t c)
     return c == u'<' || c == u'>' || c == u'!' || c == u'=';
 }
 
-// Output gathered in memory.
+// Output gathered in memory, in a block that grows by half again when full; a
+// few characters at a time are copied without a library call.
 class Writer
 {
 public:
-    void Write(const char16_t* chars, qsizetype count) { m_text.append(reinterpret_cast<const QChar*>(chars), count); }
-    void Write(char16_t c) { m_text.append(QChar(c)); }
-    const QString& Text() const { return m_text; }
-    void Clear() { m_text.clear(); }
+    void Write(const char16_t* chars, qsizetype count)
+    {
+        if (m_size + count > m_capacity)
+            Grow(count);
+        char16_t* to = reinterpret_cast<char16_t*>(m_text.data()) + m_size;
+        if (count <= 8) {
+            for (qsizetype i = 0; i < count; ++i)
+                to[i] = chars[i];
+        } else {
+            std::memcpy(to, chars, std::size_t(count) * sizeof(char16_t));
+        }
+        m_size += count;
+    }
+    void Write(char16_t c) { Write(&c, 1); }
+    // The text written so far.
+    QString Text() const { return m_text.left(m_size); }
+    qsizetype Size() const { return m_size; }
+    void Clear() { m_size = 0; }
 
 private:
+    void Grow(qsizetype count)
+    {
+        m_capacity = std::max<qsizetype>(m_size + count, m_capacity + m_capacity / 2 + 256);
+        m_text.resize(m_capacity);
+    }
+
     QString m_text;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
 };
 
 // Template text read one character at a time, with a line number counted by line

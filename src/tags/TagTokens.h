@@ -92,7 +92,13 @@ private:
         return m_entries[std::size_t(found)].token;
     }
 
+    void NoteFirstChar(char16_t c) { m_firstChars[(c & 0xFFu) >> 6] |= std::uint64_t(1) << (c & 63u); }
+    // False when no entry's name starts with a unit of this low byte: most words
+    // of text are passed over without a search.
+    bool MayStartName(char16_t c) const { return (m_firstChars[(c & 0xFFu) >> 6] >> (c & 63u)) & 1u; }
+
     std::vector<Entry> m_entries; // ordinal order of the name; entry 0 is the empty one
+    std::uint64_t m_firstChars[4] = {};
     std::vector<std::unique_ptr<char16_t[]>> m_functionNames;
     std::vector<TagMark> m_functionMarks;
     std::vector<TagMark> m_returns;
@@ -148,8 +154,10 @@ std::int32_t TagTokens::Next(Input& in, Output& out, std::int32_t& index, std::i
             }
             if (!IsWordChar(d)) {
                 in.UngetChar(d);
-                if (const std::int32_t found = Find(word, length))
-                    return Finish(index, found);
+                if (MayStartName(word[0])) {
+                    if (const std::int32_t found = Find(word, length))
+                        return Finish(index, found);
+                }
                 if (!copy) {
                     while (length > 0)
                         in.UngetChar(word[--length]);

@@ -26,7 +26,7 @@ QString CopyTranscript(const QString& text, std::int32_t context = 0)
         std::int32_t index = -1;
         const std::int32_t token = tokens.Next(in, out, index, TagTokens::CopyMode, context);
         transcript += out.Text().mid(copied);
-        copied = out.Text().size();
+        copied = out.Size();
         EXPECT_EQ(token, tokens.At(index).token);
         if (token == 0)
             return transcript;
