@@ -1,0 +1,157 @@
+// Random and mutated template texts read by the tokenizer under the address and
+// undefined-behaviour sanitizers, in copy mode (with and without the test
+// context) and in peek mode: whatever the text, every answer is an entry of the
+// table, the reader's line number agrees with the line feeds before its
+// position, copy mode never writes more than the marked operators add, and a
+// peek that finds nothing leaves the reader where it was unless it read a comment.
+
+#include "tags/TagTokens.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+// A failing round is repeated with STW_FUZZ_SEED set to the seed it reports.
+std::uint32_t Seed()
+{
+    bool ok = false;
+    const std::uint32_t given = qEnvironmentVariable("STW_FUZZ_SEED").toUInt(&ok);
+    const std::uint32_t seed = ok ? given : std::random_device{}();
+    std::printf("seed %u (STW_FUZZ_SEED repeats it)\n", seed);
+    return seed;
+}
+
+const char16_t* const kPieces[] = {
+    u"_SURN", u"_BIRTDATE", u"_CODE", u"_BEGI", u"_END", u"_ELSE", u"_FUNCBEGI", u"_RELABEGI", u"_RELAEND",
+    u"[&", u"&]", u"[:", u":]", u"[?", u"?]", u":.", u":", u"[", u"&", u"?", u"(", u")", u",", u".",
+    u"<", u">", u"!", u"=", u"<=", u"!=", u" ", u"\t", u"\r", u"\n", u"\r\n", u"\n    ", u"\v", u"\f",
+    u"\x00A0", u"\x2028", u"\x3000", u"\xD800", u"\xDBFF", u"\xDC00", u"\xDFFF", u"\x00C0", u"\x00FE",
+    u"\x00FF", u"\x00D7", u"_", u"x", u"9", u"_surn", u"Aap", u"\"tekst\"",
+};
+
+QString RandomTemplate(std::mt19937& rng)
+{
+    QString text;
+    const int pieces = int(rng() % 60);
+    for (int i = 0; i < pieces; ++i) {
+        const unsigned pick = rng() % 16;
+        if (pick == 0)
+            text += QChar(char16_t(rng() % 0x10000));
+        else if (pick == 1)
+            text += QChar(u'\0');
+        else if (pick == 2)
+            text += QString(int(90 + rng() % 40), QChar(char16_t(u'A' + rng() % 26))); // around the longest word
+        else
+            text += QString::fromUtf16(kPieces[rng() % std::size(kPieces)]);
+    }
+    // Now and then a comment or a bracket lead at the very end.
+    switch (rng() % 6) {
+    case 0: text += u":."; break;
+    case 1: text += u":"; break;
+    case 2: text += u"["; break;
+    case 3: text += u"?"; break;
+    default: break;
+    }
+    return text;
+}
+
+QString Mutate(QString text, std::mt19937& rng)
+{
+    const int edits = 1 + int(rng() % 8);
+    for (int i = 0; i < edits && !text.isEmpty(); ++i) {
+        const qsizetype at = qsizetype(rng() % std::uint32_t(text.size()));
+        switch (rng() % 3) {
+        case 0: text.remove(at, 1 + qsizetype(rng() % 4)); break;
+        case 1: text[at] = QChar(char16_t(rng() % 0x10000)); break;
+        default: text.insert(at, QString::fromUtf16(kPieces[rng() % std::size(kPieces)])); break;
+        }
+    }
+    return text;
+}
+
+std::int32_t LinesBefore(const QString& text, qsizetype position)
+{
+    return 1 + std::int32_t(QStringView(text).left(position).count(u'\n'));
+}
+
+void CheckCopy(TagTokens& tokens, const QString& text, std::int32_t context)
+{
+    tagtext::Reader in(text);
+    tagtext::Writer out;
+    qsizetype names = 0;
+    for (int steps = 0;; ++steps) {
+        ASSERT_LE(steps, text.size() + 1);
+        std::int32_t index = -1;
+        const std::int32_t token = tokens.Next(in, out, index, TagTokens::CopyMode, context);
+        ASSERT_GE(index, 0);
+        ASSERT_LT(index, tokens.Count());
+        ASSERT_EQ(token, tokens.At(index).token);
+        ASSERT_LE(in.Position(), text.size());
+        ASSERT_EQ(in.Line(), LinesBefore(text, in.Position()));
+        if (token == 0)
+            break;
+        names += tokens.At(index).nameLength;
+    }
+    // Only the test context adds characters: four around each operator.
+    const qsizetype limit = context == TagTokens::kTestContext ? 5 * text.size() : text.size();
+    ASSERT_LE(out.Text().size() + names, limit);
+}
+
+void CheckPeek(TagTokens& tokens, const QString& text)
+{
+    tagtext::Reader in(text);
+    tagtext::Writer out;
+    for (int steps = 0; steps <= 2 * text.size() + 2; ++steps) {
+        const qsizetype before = in.Position();
+        std::int32_t index = -1;
+        const std::int32_t token = tokens.Peek(in, out, index);
+        ASSERT_GE(index, 0);
+        ASSERT_LT(index, tokens.Count());
+        ASSERT_EQ(token, tokens.At(index).token);
+        ASSERT_TRUE(out.Text().isEmpty());
+        ASSERT_EQ(in.Line(), LinesBefore(text, in.Position()));
+        if (token == 0) {
+            if (!QStringView(text).mid(before).startsWith(u":.")) {
+                ASSERT_EQ(in.Position(), before);
+            }
+            // Step over one character to look at the next place.
+            if (in.GetChar() == 0 && in.Position() == before)
+                return;
+        }
+    }
+}
+
+TEST(TagTokensFuzz, RandomTemplatesInCopyAndPeekMode)
+{
+    std::mt19937 rng(Seed());
+    TagTokens tokens;
+    ASSERT_TRUE(tokens.DefineFunction(u"Aap", TagMark{0, 1}));
+    for (int round = 0; round < 4000; ++round) {
+        const QString text = RandomTemplate(rng);
+        CheckCopy(tokens, text, 0);
+        CheckCopy(tokens, text, TagTokens::kTestContext);
+        CheckPeek(tokens, text);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST(TagTokensFuzz, MutatedTemplates)
+{
+    std::mt19937 rng(Seed());
+    const QString base = QString::fromUtf16(u"[?_SURN = \"Jansen\"?]_BEGI\n  _SURN, _NAMEFIRS :. naam\n_ELSE\n"
+                         u"[&_BIRTDATE(jjjj)&][:_DEATDATE:]\n_RELABEGI(_MARR)\t_RELASTAR _RELAEND\n_END\n");
+    TagTokens tokens;
+    for (int round = 0; round < 4000; ++round) {
+        const QString text = Mutate(base, rng);
+        CheckCopy(tokens, text, 0);
+        CheckCopy(tokens, text, TagTokens::kTestContext);
+        CheckPeek(tokens, text);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+} // namespace
