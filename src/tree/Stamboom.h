@@ -578,6 +578,35 @@ public:
     // P and Q share a biological parent.
     bool GemeenschappelijkeRelatie(const PERSOON_REC& p, const PERSOON_REC& q) const;
 
+    // The person's name: first names (the call name when there are none), prefix
+    // and surname, or with achternaamEerst surname, ", ", first names and prefix;
+    // a surname replaced by privacy (-1) reads as PreferencesPrivacy TextToPublish.
+    QString PersoonRegel(const PERSOON_REC& persoon, bool achternaamEerst) const;
+    // The age text of a person, given by the person model once it is installed;
+    // none: the label has no age piece.
+    using LeeftijdTekstMaker = std::function<QString(const Stamboom& boom, const PERSOON_REC& persoon)>;
+    static LeeftijdTekstMaker SetLeeftijdTekstMaker(LeeftijdTekstMaker maker);
+    // The label of a person in lists and reports: name, age, years of birth and
+    // death with their marks ("~1850-[]1920", "geb. 1850", "1850 levenloos") and
+    // the partner relations and children (" (x1875, 3k) "); empty for number 0.
+    QString PersoonLabel(const PERSOON_REC& persoon, bool achternaamEerst) const;
+    // The principal of an event at which a person was a witness, in the
+    // principal's colour, with the partner for a relation event and the date:
+    // witness kind 15 birth (sub-kind 0 registration, 1 baptism), 16 death (0
+    // registration, 1 burial), 13 and 14 the relation of code (1 the church
+    // wedding, else the start). Names are escaped; "Onbekend" for no principal.
+    QString PersoonHtml(const PERSOON_REC& hoofd, std::int16_t soort, std::int32_t subsoort,
+                        std::uint32_t code) const;
+    // The date of that event; 0 when there is none.
+    std::uint32_t GebeurtenisDatum(const PERSOON_REC& hoofd, std::int16_t soort, std::int32_t subsoort,
+                                   std::uint32_t code) const;
+    // The number of a person in exports: the person number.
+    static std::uint32_t ExportNummer(std::uint32_t persoon) { return persoon; }
+    // Whether an export may write the relation entry: its other person (for a
+    // witness of a relation event the principal's partner in that relation) is
+    // shown in the person list and may be published.
+    bool RelatieZichtbaar(const PEREL& relatie) const;
+
     // Splits a name prefix off a surname; the numbers of the rest in the surname
     // store and of the prefix in the prefix store (0 when none was found).
     void SplitsTussenvoegsel(const QString& achternaam, std::uint32_t& achternaamNummer,
@@ -593,6 +622,11 @@ public:
     // records of the tree hold: every person in the person file, whatever the
     // person list shows, every fact, relation event, birth and death.
     const std::set<std::uint32_t>& VerzamelGebruikteTeksten(std::int32_t soort);
+    // Whether two texts of the store are equal but for case, before the store is
+    // made case-insensitive: the store is switched to case-insensitive; at the
+    // first such pair (in the store's order) uit gets "<earlier> en <later>",
+    // the store is made case-sensitive again and the answer is true.
+    bool DubbeleTekst(TxtFile<char16_t>& store, QString& uit);
 
 public:
 

@@ -242,3 +242,22 @@ const std::set<std::uint32_t>& Stamboom::VerzamelGebruikteTeksten(std::int32_t s
     set.insert(nummers.begin(), nummers.end()); // sorted: each insertion at the end
     return set;
 }
+
+bool Stamboom::DubbeleTekst(TxtFile<char16_t>& store, QString& uit)
+{
+    if (store.IsEmpty() && !store.IsCaseSensitive()) return false;
+    store.SetCaseSensitive(false);
+    QString vorige;
+    const std::uint32_t aantal = store.Count();
+    for (std::uint32_t positie = 0; positie < aantal; ++positie) {
+        std::uint32_t id = 0;
+        const QString tekst = store.TextBySortedPosition(positie, id, false);
+        if (positie > 0 && tekst.compare(vorige, Qt::CaseInsensitive) == 0) {
+            uit = vorige + QStringLiteral(" en ") + tekst;
+            store.SetCaseSensitive(true);
+            return true;
+        }
+        vorige = tekst;
+    }
+    return false;
+}

@@ -120,4 +120,25 @@ TEST_F(StamboomTussenvoegsels, UsedTextsCountPersonsTheListDoesNotShow)
     EXPECT_EQ(boom->VerzamelGebruikteTeksten(2), (std::set<std::uint32_t>{0}));
 }
 
+TEST_F(StamboomTussenvoegsels, TextsEqualButForCaseAreFoundBeforeTheSwitch)
+{
+    TxtFile<char16_t>& store = *boom->Tekstbestand(stwf::Tussenvoegsel);
+    ASSERT_TRUE(store.IsCaseSensitive());
+    Tekst(stwf::Tussenvoegsel, QStringLiteral("Van"));
+    Tekst(stwf::Tussenvoegsel, QStringLiteral("ten"));
+    Tekst(stwf::Tussenvoegsel, QStringLiteral("van"));
+    QString uit;
+    ASSERT_TRUE(boom->DubbeleTekst(store, uit));
+    EXPECT_EQ(uit, "Van en van") << "equal texts keep their file order";
+    EXPECT_TRUE(store.IsCaseSensitive()) << "made case-sensitive again";
+
+    TxtFile<char16_t>& plaatsen = *boom->Tekstbestand(stwf::Plaats);
+    Tekst(stwf::Plaats, QStringLiteral("Leiden"));
+    Tekst(stwf::Plaats, QStringLiteral("Delft"));
+    uit.clear();
+    EXPECT_FALSE(boom->DubbeleTekst(plaatsen, uit));
+    EXPECT_TRUE(uit.isEmpty());
+    EXPECT_FALSE(plaatsen.IsCaseSensitive()) << "stays case-insensitive";
+}
+
 } // namespace
