@@ -8,6 +8,7 @@ void LangstePad::Open(std::uint32_t persoon)
 {
     m_lengte.Zet(persoon, -1);
     m_bron.Relaties(persoon, m_entries);
+    m_relatie.Zet(persoon, m_entries.empty() ? 1 : 2);
     const auto begin = static_cast<std::uint32_t>(m_doelen.size());
     for (const RELATIE_IDX& e : m_entries)
         if (e.Type == m_type) m_doelen.push_back(e.AnderePersoon);

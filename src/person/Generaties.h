@@ -28,6 +28,12 @@ public:
     std::int32_t Van(std::uint32_t persoon);
     // The same, at most grens (0 for a limit of 0 or less).
     std::int32_t Van(std::uint32_t persoon, std::int32_t grens);
+    // Whether the person has any relation entry, once Van was asked for it.
+    bool HeeftRelatie(std::uint32_t persoon) const
+    {
+        const std::uint8_t* r = m_relatie.Zoek(persoon);
+        return r != nullptr && *r == 2;
+    }
 
 private:
     struct Stap
@@ -42,6 +48,7 @@ private:
     const PersonenLijstBron& m_bron;
     std::int16_t m_type;
     NummerIndex<std::int32_t, INT32_MIN> m_lengte; // -1 while on the walk's stack
+    NummerIndex<std::uint8_t, 0> m_relatie;        // 1 no entry, 2 some
     std::vector<Stap> m_stapel;
     std::vector<std::uint32_t> m_doelen;
     std::vector<RELATIE_IDX> m_entries;

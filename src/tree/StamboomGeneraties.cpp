@@ -48,11 +48,12 @@ std::vector<QString> Stamboom::GeneratieIndicatoren(const std::vector<std::uint3
     uit.reserve(personen.size());
     const QString geen = Vertaal(QStringLiteral("GR"));
     for (std::uint32_t p : personen) {
-        if (!HeeftRelatie(p)) {
+        const std::int32_t op = omhoog.Van(p, grens); // reads the person's entries first
+        if (!omhoog.HeeftRelatie(p)) {
             uit.push_back(geen);
             continue;
         }
-        uit.push_back(Indicator(omhoog.Van(p, grens), omlaag.Van(p, grens), grens));
+        uit.push_back(Indicator(op, omlaag.Van(p, grens), grens));
     }
     return uit;
 }
