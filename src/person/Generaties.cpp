@@ -4,28 +4,52 @@
 
 #include <algorithm>
 
-namespace {
-
-void Diepte(const PersonenLijstBron& bron, std::uint32_t persoon, std::int32_t levels, std::int32_t& counter,
-            std::int16_t type)
+void LangstePad::Open(std::uint32_t persoon)
 {
-    if (levels <= 0) return;
-    std::vector<RELATIE_IDX> entries;
-    bron.Relaties(persoon, entries);
-    if (entries.empty()) return;
-    const std::int32_t basis = counter;
-    std::int32_t beste = counter;
-    for (const RELATIE_IDX& e : entries) {
-        if (e.Type != type) continue;
-        counter = basis + 1;
-        Diepte(bron, e.AnderePersoon, levels - 1, counter, type);
-        beste = std::max(beste, counter);
-        counter = basis;
-    }
-    counter = beste;
+    m_lengte.Zet(persoon, -1);
+    m_bron.Relaties(persoon, m_entries);
+    m_relatie.Zet(persoon, m_entries.empty() ? 1 : 2);
+    const auto begin = static_cast<std::uint32_t>(m_doelen.size());
+    for (const RELATIE_IDX& e : m_entries)
+        if (e.Type == m_type) m_doelen.push_back(e.AnderePersoon);
+    m_stapel.push_back(Stap{persoon, begin, begin, 0});
 }
 
-} // namespace
+std::int32_t LangstePad::Van(std::uint32_t persoon)
+{
+    if (const std::int32_t* bekend = m_lengte.Zoek(persoon); bekend != nullptr && *bekend >= 0) return *bekend;
+    // One more link in front of a run of lengte links.
+    const auto verder = [](std::int32_t lengte) { return lengte == Onbegrensd ? Onbegrensd : lengte + 1; };
+    m_stapel.clear();
+    m_doelen.clear();
+    Open(persoon);
+    while (!m_stapel.empty()) {
+        Stap& stap = m_stapel.back();
+        if (stap.volgende < m_doelen.size()) {
+            const std::uint32_t doel = m_doelen[stap.volgende++];
+            const std::int32_t* bekend = m_lengte.Zoek(doel);
+            if (bekend == nullptr) {
+                Open(doel); // stap is not used after this
+                continue;
+            }
+            // A person still on the stack closes a cycle.
+            stap.beste = std::max(stap.beste, *bekend < 0 ? Onbegrensd : verder(*bekend));
+            continue;
+        }
+        const Stap klaar = stap;
+        m_stapel.pop_back();
+        m_doelen.resize(klaar.begin);
+        *m_lengte.Zoek(klaar.persoon) = klaar.beste;
+        if (!m_stapel.empty()) m_stapel.back().beste = std::max(m_stapel.back().beste, verder(klaar.beste));
+    }
+    return *m_lengte.Zoek(persoon);
+}
+
+std::int32_t LangstePad::Van(std::uint32_t persoon, std::int32_t grens)
+{
+    if (grens <= 0) return 0;
+    return std::min(Van(persoon), grens);
+}
 
 bool HeeftRelatie(const PersonenLijstBron& bron, std::uint32_t persoon)
 {
@@ -37,13 +61,13 @@ bool HeeftRelatie(const PersonenLijstBron& bron, std::uint32_t persoon)
 void GeneratiesType2(const PersonenLijstBron& bron, std::uint32_t persoon, std::int32_t levels,
                      std::int32_t& counter)
 {
-    Diepte(bron, persoon, levels, counter, RelatieOuder);
+    counter += LangstePad(bron, RelatieOuder).Van(persoon, levels);
 }
 
 void GeneratiesType3(const PersonenLijstBron& bron, std::uint32_t persoon, std::int32_t levels,
                      std::int32_t& counter)
 {
-    Diepte(bron, persoon, levels, counter, RelatieKind);
+    counter += LangstePad(bron, RelatieKind).Van(persoon, levels);
 }
 
 GeneratieStand GeneratieStandVan(const PersonenLijstBron& bron, std::uint32_t persoon)

@@ -97,6 +97,16 @@ public:
         (*at)->Persoon.Nummer = nummer;
         return true;
     }
+    // The same for every person of the list, shown or not.
+    template <class F> void WijzigAlle(F&& wijziging)
+    {
+        std::unique_lock lock(m_slot);
+        for (PERSOON_REC* r : m_alle) {
+            const std::uint32_t nummer = r->Persoon.Nummer;
+            wijziging(*r);
+            r->Persoon.Nummer = nummer;
+        }
+    }
 
 private:
     int Vergelijk(const PERSOON_REC& a, const PERSOON_REC& b) const;

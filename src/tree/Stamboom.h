@@ -31,6 +31,7 @@
 #include "tree/StamboomPaden.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -511,6 +512,128 @@ private:
     template <class Rec, class Idx> bool WijzigRecord(DataFile<Rec>& data, IndexFile<Idx>& index, const Rec& record);
     template <class Rec, class Idx> void LeesRecord(DataFile<Rec>& data, IndexFile<Idx>& index, std::uint32_t persoon,
                                                     Rec& uit) const;
+
+public:
+
+    // ---- generations, person cells, note texts and name prefixes
+    //      (StamboomGeneraties.cpp, StamboomTeksten.cpp, StamboomVoorvoegsels.cpp)
+
+    // The generation column of a person: ancestor and descendant depth, each cut
+    // to 3 (with onbeperkt to 9998) and marked "+" beyond, padded with dots to
+    // four characters and joined by a dot ("2.......1"); the translation of "GR"
+    // for a person without any relation entry. The depth is the longest run of
+    // parent (child) links of any sub-kind; see LangstePad.
+    QString GeneratieIndicator(std::uint32_t persoon, bool onbeperkt) const;
+    // The same for many persons, each person's entries read once.
+    std::vector<QString> GeneratieIndicatoren(const std::vector<std::uint32_t>& personen, bool onbeperkt) const;
+    // Numbers the person with nummer and its biological ancestors in the person
+    // list (father 2n, mother 2n - 1, clamped at -1073741823 / -1073741824); a
+    // person reached along several lines keeps the number closest to -1. False
+    // when the person already held a number not below nummer.
+    bool Nummering(const PERSOON_REC& persoon, std::int64_t nummer);
+    // Numbers the biological descendants of the person with their generation
+    // below it (children diepte + 1); a descendant reached along several lines
+    // keeps its closest generation, one numbered before keeps its number. diepte
+    // -1 is the reference person itself, which Nummering numbered -1 already: it
+    // is not looked at. False when the person (diepte not -1) was numbered.
+    bool NummeringRelaties(const PERSOON_REC& persoon, std::int64_t diepte);
+    // What choosing a reference person does: every person's number cleared, then
+    // Nummering(-1) and NummeringRelaties(-1) for it. The caller re-sorts.
+    void NummerVanafReferentie(std::uint32_t referentie);
+
+    // Note text for output. modus 0 drops private passages ("[*" ... "*]",
+    // nested), 1 keeps their words and drops the marks, 2 leaves them; any other
+    // modus gives an empty text. Then each folder macro ($MATERIAAL, $STIRWEN1 to
+    // 4) becomes its folder of the per-tree settings, or nothing with
+    // zonderMappen; a folder's own text is not searched again.
+    QString TekstVoorUitvoer(const QString& tekst, int modus, bool zonderMappen) const;
+    // The files a note names through the macros: for each macro in that order,
+    // each occurrence followed by a double quote gives folder + "\" (when it has
+    // none) + the text up to the quote. A name that leads out of the macro's
+    // folder ("..", a drive) is left out, and so is a macro whose folder is not set.
+    QStringList MacrosInvoegen(const QString& tekst) const;
+    // The lines a text takes in a cell celBreedte pixels wide when every "<br />"
+    // begins a line; breedte measures a piece in pixels. celBreedte must be above 0.
+    static int AantalRegels(const std::function<int(const QString&)>& breedte, int celBreedte, const QString& tekst);
+    // "<FONT color=\"#rrggbb\">" in the colour of the person: reference person,
+    // ancestor, descendant, own colour or standard (PreferencesScreen).
+    QString PersoonKleurTag(const PERSOON_REC& persoon) const;
+    // The background of the match cell: "FFFFFF" for no person, "#C0DCC0" while
+    // queued or without matches, "#00CF00" with matches.
+    QString PersoonAchtergrond(const PERSOON_REC& persoon) const;
+    // The status symbols of the person and, with metMatch and online matching not
+    // switched off, its match cell.
+    QString PersoonIconen(std::uint32_t persoon, bool metMatch) const;
+    // A note on the person, on one of its partner relations or on a fact.
+    bool HeeftExtraGegevens(std::uint32_t persoon) const;
+    // One of the seven research marks is set.
+    bool HeeftMarkering(std::uint32_t persoon) const;
+    // The person has a fact, linked material.
+    bool HeeftFeiten(std::uint32_t persoon) const;
+    bool HeeftMateriaal(std::uint32_t persoon) const;
+    // Whether the person is on the online-search queue, answered by the online
+    // matching once it is there; none: no person is.
+    using ZoekwachtrijVraag = std::function<bool(const Stamboom& boom, std::uint32_t persoon)>;
+    static ZoekwachtrijVraag SetZoekwachtrijVraag(ZoekwachtrijVraag vraag);
+    bool InZoekwachtrij(std::uint32_t persoon) const;
+    // The link between P and Q in a word or two ("zoon", "[stief] vader", "[half]
+    // zus"), the word by Q's sex, from their parent links; soort is the kind of
+    // the list shown (2 parents, 3 children). With html: the colour tags of P
+    // around the marker and t, the last tag left open for Q's name.
+    QString RelatieOmschrijving(const PERSOON_REC& p, const PERSOON_REC& q, std::int16_t soort, const QString& t,
+                                bool html, bool woord) const;
+    // P and Q share a biological parent.
+    bool GemeenschappelijkeRelatie(const PERSOON_REC& p, const PERSOON_REC& q) const;
+
+    // The person's name: first names (the call name when there are none), prefix
+    // and surname, or with achternaamEerst surname, ", ", first names and prefix;
+    // a surname replaced by privacy (-1) reads as PreferencesPrivacy TextToPublish.
+    QString PersoonRegel(const PERSOON_REC& persoon, bool achternaamEerst) const;
+    // The age text of a person, given by the person model once it is installed;
+    // none: the label has no age piece.
+    using LeeftijdTekstMaker = std::function<QString(const Stamboom& boom, const PERSOON_REC& persoon)>;
+    static LeeftijdTekstMaker SetLeeftijdTekstMaker(LeeftijdTekstMaker maker);
+    // The label of a person in lists and reports: name, age, years of birth and
+    // death with their marks ("~1850-[]1920", "geb. 1850", "1850 levenloos") and
+    // the partner relations and children (" (x1875, 3k) "); empty for number 0.
+    QString PersoonLabel(const PERSOON_REC& persoon, bool achternaamEerst) const;
+    // The principal of an event at which a person was a witness, in the
+    // principal's colour, with the partner for a relation event and the date:
+    // witness kind 15 birth (sub-kind 0 registration, 1 baptism), 16 death (0
+    // registration, 1 burial), 13 and 14 the relation of code (1 the church
+    // wedding, else the start). Names are escaped; "Onbekend" for no principal.
+    QString PersoonHtml(const PERSOON_REC& hoofd, std::int16_t soort, std::int32_t subsoort,
+                        std::uint32_t code) const;
+    // The date of that event; 0 when there is none.
+    std::uint32_t GebeurtenisDatum(const PERSOON_REC& hoofd, std::int16_t soort, std::int32_t subsoort,
+                                   std::uint32_t code) const;
+    // The number of a person in exports: the person number.
+    static std::uint32_t ExportNummer(std::uint32_t persoon) { return persoon; }
+    // Whether an export may write the relation entry: its other person (for a
+    // witness of a relation event the principal's partner in that relation) is
+    // shown in the person list and may be published.
+    bool RelatieZichtbaar(const PEREL& relatie) const;
+
+    // Splits a name prefix off a surname; the numbers of the rest in the surname
+    // store and of the prefix in the prefix store (0 when none was found).
+    void SplitsTussenvoegsel(const QString& achternaam, std::uint32_t& achternaamNummer,
+                             std::uint32_t& tussenvoegselNummer);
+    // The split itself: {prefix, rest}, the prefix empty when none was found;
+    // both trimmed of blanks, the prefix in the case the surname has.
+    static std::pair<QString, QString> VoorvoegselSplitsing(const QString& achternaam);
+    // Splits the prefix off the surname of every person that has none, writes
+    // those persons and loads the person list again. False when a write failed
+    // (the persons before it stay converted; the list is not reloaded).
+    [[nodiscard]] bool TussenvoegselsConverteren();
+    // Fills GebruikteTeksten with the text numbers of a text kind (0 to 25) that
+    // records of the tree hold: every person in the person file, whatever the
+    // person list shows, every fact, relation event, birth and death.
+    const std::set<std::uint32_t>& VerzamelGebruikteTeksten(std::int32_t soort);
+    // Whether two texts of the store are equal but for case, before the store is
+    // made case-insensitive: the store is switched to case-insensitive; at the
+    // first such pair (in the store's order) uit gets "<earlier> en <later>",
+    // the store is made case-sensitive again and the answer is true.
+    bool DubbeleTekst(TxtFile<char16_t>& store, QString& uit);
 
 public:
 

@@ -1,0 +1,221 @@
+// The label of a person, the line naming the principal of a witnessed event and
+// its date, and the export tests of relation entries.
+
+#include "tree/Stamboom.h"
+
+#include "base/HtmlEncoding.h"
+#include "base/Translate.h"
+#include "dates/objDate.h"
+#include "person/Privacy.h"
+
+#include <mutex>
+
+namespace {
+
+std::mutex g_leeftijdSlot;
+Stamboom::LeeftijdTekstMaker& LeeftijdMaker()
+{
+    static Stamboom::LeeftijdTekstMaker maker;
+    return maker;
+}
+
+// Qualifier sign, "-" for a date before Christ, the year.
+QString JaarDeel(std::uint32_t datum)
+{
+    const objDate d(datum);
+    return d.QualifierText() + (d.IsBC() ? QStringLiteral("-") : QString()) + QString::number(d.Year());
+}
+
+QString VormLetter(std::int32_t vorm)
+{
+    static const char* const kLetters[] = {"x", "g", "s", "r", "", "o"};
+    if (vorm < 0 || vorm > 5 || vorm == 4) return {};
+    return Vertaal(QString::fromLatin1(kLetters[vorm]));
+}
+
+} // namespace
+
+QString Stamboom::PersoonRegel(const PERSOON_REC& persoon, bool achternaamEerst) const
+{
+    const PERSOON& p = persoon.Persoon;
+    QString achternaam;
+    if (p.Achternaam == -1) {
+        const QString vervanging = Privacy().TextToPublish;
+        if (!vervanging.isEmpty()) achternaam = vervanging;
+    } else if (p.Achternaam > 0) {
+        achternaam = Tekst(TekstBestand::Achternaam, static_cast<std::uint32_t>(p.Achternaam));
+    }
+    const QString voorvoegsel = Tekst(TekstBestand::Tussenvoegsel, p.Tussenvoegsel);
+    QString voornamen = Tekst(TekstBestand::Voornamen, p.Voornamen);
+    if (voornamen.isEmpty()) voornamen = Tekst(TekstBestand::Voornamen, p.Roepnaam);
+
+    QString uit;
+    if (achternaamEerst) {
+        uit = achternaam;
+        if ((!voornamen.isEmpty() || !voorvoegsel.isEmpty()) && !achternaam.isEmpty()) uit += QStringLiteral(", ");
+        uit += voornamen;
+        if (!voornamen.isEmpty() && !voorvoegsel.isEmpty()) uit += QLatin1Char(' ');
+        uit += voorvoegsel;
+        return uit;
+    }
+    uit = voornamen;
+    if (!voornamen.isEmpty() && (!voorvoegsel.isEmpty() || !achternaam.isEmpty())) uit += QLatin1Char(' ');
+    uit += voorvoegsel;
+    if (!voorvoegsel.isEmpty() && !achternaam.isEmpty() && !voorvoegsel.endsWith(QLatin1Char('\'')))
+        uit += QLatin1Char(' ');
+    uit += achternaam;
+    return uit;
+}
+
+Stamboom::LeeftijdTekstMaker Stamboom::SetLeeftijdTekstMaker(LeeftijdTekstMaker maker)
+{
+    std::lock_guard lock(g_leeftijdSlot);
+    std::swap(LeeftijdMaker(), maker);
+    return maker;
+}
+
+QString Stamboom::PersoonLabel(const PERSOON_REC& persoon, bool achternaamEerst) const
+{
+    const PERSOON& p = persoon.Persoon;
+    if (p.Nummer == 0) return {};
+    QString uit = PersoonRegel(persoon, achternaamEerst);
+
+    LeeftijdTekstMaker leeftijd;
+    {
+        std::lock_guard lock(g_leeftijdSlot);
+        leeftijd = LeeftijdMaker();
+    }
+    if (leeftijd) {
+        const QString tekst = leeftijd(*this, persoon);
+        if (!tekst.isEmpty()) uit += QStringLiteral(", ") + tekst;
+    }
+
+    // Years of birth and death.
+    const bool levenloos = p.Vlag(PersoonVlag::Levenloos);
+    std::optional<QString> geboorte, overlijden;
+    if (levenloos) {
+        std::uint32_t datum = 0;
+        for (std::uint32_t d : {p.GeboorteDatum, p.DoopDatum, p.OverlijdensDatum, p.BegraafDatum})
+            if (datum == 0) datum = d;
+        geboorte = (datum != 0 ? JaarDeel(datum) + QLatin1Char(' ') : QString()) + Vertaal(QStringLiteral("levenloos"));
+    } else {
+        if (p.GeboorteDatum != 0 || p.DoopDatum != 0)
+            geboorte = p.GeboorteDatum != 0 ? JaarDeel(p.GeboorteDatum) : QStringLiteral("~") + JaarDeel(p.DoopDatum);
+        if (p.OverlijdensDatum != 0 || p.BegraafDatum != 0 || p.Vlag(PersoonVlag::Overleden)) {
+            QString deel;
+            if (p.OverlijdensDatum == 0 && p.BegraafDatum != 0) deel = QStringLiteral("[]");
+            else if (p.OverlijdensDatum == 0 && p.BegraafDatum == 0) deel = QStringLiteral("?");
+            const std::uint32_t datum = p.OverlijdensDatum != 0 ? p.OverlijdensDatum : p.BegraafDatum;
+            if (datum != 0 && objDate(datum).Year() != 0) deel += JaarDeel(datum);
+            overlijden = deel;
+        }
+    }
+    if (geboorte || overlijden) {
+        uit += QStringLiteral(", ");
+        if (geboorte && !overlijden && !levenloos) uit += Vertaal(QStringLiteral("geb.")) + QLatin1Char(' ');
+        else if (overlijden && !geboorte) uit += Vertaal(QStringLiteral("ovl.")) + QLatin1Char(' ');
+        if (geboorte) uit += *geboorte;
+        if (geboorte && overlijden) uit += QLatin1Char('-');
+        if (overlijden) uit += *overlijden;
+    }
+
+    // Partner relations and children.
+    QStringList lijst;
+    PERSOON_RELATIE partners;
+    GetRelaties(p.Nummer, RelatiePartner, p.Vlag(PersoonVlag::EigenVolgordePartners), partners);
+    for (const PEREL& r : partners) {
+        QString deel = VormLetter(r.Relatievorm) + (r.RelatieDatum != 0 ? JaarDeel(r.RelatieDatum) : QStringLiteral("?"));
+        if (r.EindDatum != 0) deel += QLatin1Char('-') + JaarDeel(r.EindDatum);
+        lijst.push_back(deel);
+    }
+    const std::int32_t kinderen = AantalKinderen(p.Nummer);
+    if (kinderen != 0) lijst.push_back(QString::number(kinderen) + Vertaal(QStringLiteral("k")));
+    if (!lijst.isEmpty()) uit += QStringLiteral(" (") + lijst.join(QStringLiteral(", ")) + QStringLiteral(") ");
+    return uit;
+}
+
+namespace {
+
+// The principal's relation of the code, with the partner, when both are there.
+struct Relatie
+{
+    bool gevonden = false;
+    PEREL perel;
+    PERSOON_REC partner;
+    HUWELIJK huwelijk;
+};
+
+} // namespace
+
+std::uint32_t Stamboom::GebeurtenisDatum(const PERSOON_REC& hoofd, std::int16_t soort, std::int32_t subsoort,
+                                         std::uint32_t code) const
+{
+    const std::uint32_t nummer = hoofd.Persoon.Nummer;
+    if (nummer == 0) return 0;
+    if (soort == 15 && subsoort == 0) {
+        GEBOORTE g;
+        LeesGeboorte(nummer, g);
+        return g.AangifteDatum;
+    }
+    if (soort == 15 && subsoort == 1) return hoofd.Persoon.DoopDatum;
+    if (soort == 16 && subsoort == 0) {
+        OVERLIJDEN o;
+        LeesOverlijden(nummer, o);
+        return o.AangifteDatum;
+    }
+    if (soort == 16 && subsoort == 1) return hoofd.Persoon.BegraafDatum;
+    if (soort == 13 || soort == 14) {
+        PERSOON_RELATIE partners;
+        GetRelaties(nummer, RelatiePartner, hoofd.Persoon.Vlag(PersoonVlag::EigenVolgordePartners), partners);
+        for (const PEREL& r : partners) {
+            if (r.Relatie.RelatieCode != code) continue;
+            const PERSOON_REC partner = GeefPersoon(r.Relatie.AnderePersoon);
+            if (partner.Persoon.Nummer == 0) return 0;
+            if (subsoort != 1) return r.RelatieDatum;
+            HUWELIJK h;
+            LeesHuwelijk(code, nummer, partner.Persoon.Nummer, h, true);
+            return h.KerkDatum;
+        }
+    }
+    return 0;
+}
+
+QString Stamboom::PersoonHtml(const PERSOON_REC& hoofd, std::int16_t soort, std::int32_t subsoort,
+                              std::uint32_t code) const
+{
+    const std::uint32_t nummer = hoofd.Persoon.Nummer;
+    if (nummer == 0) return Vertaal(QStringLiteral("Onbekend"));
+    QString uit = PersoonKleurTag(hoofd) + HtmlEscape(PersoonRegel(hoofd, false)) + QStringLiteral("</FONT>");
+    if (soort == 13 || soort == 14) {
+        PERSOON_RELATIE partners;
+        GetRelaties(nummer, RelatiePartner, hoofd.Persoon.Vlag(PersoonVlag::EigenVolgordePartners), partners);
+        for (const PEREL& r : partners) {
+            if (r.Relatie.RelatieCode != code) continue;
+            const PERSOON_REC partner = GeefPersoon(r.Relatie.AnderePersoon);
+            if (partner.Persoon.Nummer == 0) break;
+            uit += QLatin1Char(' ') + Vertaal(QStringLiteral("en")) + QLatin1Char(' ') + PersoonKleurTag(partner) +
+                   HtmlEscape(PersoonRegel(partner, false)) + QStringLiteral("</FONT>");
+            break;
+        }
+    }
+    const std::uint32_t datum = GebeurtenisDatum(hoofd, soort, subsoort, code);
+    if (datum != 0) uit += QStringLiteral(", ") + objDate(datum).HtmlText();
+    return uit;
+}
+
+bool Stamboom::RelatieZichtbaar(const PEREL& relatie) const
+{
+    const auto zichtbaar = [this](std::uint32_t persoon) {
+        if (!m_personen.Bevat(persoon)) return false;
+        PERSOON_REC r = GeefPersoon(persoon);
+        return r.Persoon.Nummer != 0 && MagPubliceren(*this, r, false) != 0;
+    };
+    const std::uint32_t ander = relatie.Relatie.AnderePersoon;
+    if (!zichtbaar(ander)) return false;
+    if (relatie.Relatie.Type != 13 && relatie.Relatie.Type != 14) return true;
+    PERSOON_RELATIE partners;
+    GetRelaties(ander, RelatiePartner, false, partners);
+    for (const PEREL& r : partners)
+        if (r.Relatie.RelatieCode == relatie.Relatie.RelatieCode) return zichtbaar(r.Relatie.AnderePersoon);
+    return false;
+}

@@ -1,0 +1,144 @@
+// Name prefixes split off surnames, the conversion of every surname, and the
+// text numbers the tree's records use.
+
+#include "KleineBoom.h"
+
+namespace {
+
+TEST(StamboomVoorvoegsels, SplitExamples)
+{
+    struct Geval
+    {
+        const char* naam;
+        const char* voorvoegsel;
+        const char* rest;
+    } gevallen[] = {
+        {"van der Berg", "van der", "Berg"},
+        {"Van Der Berg", "Van Der", "Berg"},   // the case of the name is kept
+        {"d'Ancona", "d'", "Ancona"},
+        {"'t Hart", "'t", "Hart"},
+        {"Berg van", "van", "Berg"},           // at the end, after a blank
+        {"Vandenberg", "", "Vandenberg"},      // no blank, no apostrophe
+        {"de", "de", ""},                      // only a prefix
+        {"van den Bosch", "van den", "Bosch"},
+        {"de la Rue", "de la", "Rue"},
+        {"von", "von", ""},
+        {" Jansen ", "", "Jansen"},
+        {"Jansen de Vries", "", "Jansen de Vries"}, // inside the name
+        {"Berg v", "v", "Berg"},
+        {"Tussenvoegsel Berg", "Tussenvoegsel", "Berg"},
+    };
+    for (const Geval& g : gevallen) {
+        const auto [voorvoegsel, rest] = Stamboom::VoorvoegselSplitsing(QString::fromUtf8(g.naam));
+        EXPECT_EQ(voorvoegsel, QString::fromUtf8(g.voorvoegsel)) << g.naam;
+        EXPECT_EQ(rest, QString::fromUtf8(g.rest)) << g.naam;
+    }
+}
+
+using StamboomTussenvoegsels = KleineBoom;
+
+TEST_F(StamboomTussenvoegsels, SplitGivesTheNumbersOfBothStores)
+{
+    std::uint32_t achternaam = 99, voorvoegsel = 99;
+    boom->SplitsTussenvoegsel(QStringLiteral("van der Berg"), achternaam, voorvoegsel);
+    EXPECT_EQ(boom->Tekstbestand(stwf::Achternaam)->Tekst(achternaam), "Berg");
+    EXPECT_EQ(boom->Tekstbestand(stwf::Tussenvoegsel)->Tekst(voorvoegsel), "van der");
+    boom->SplitsTussenvoegsel(QStringLiteral("Jansen"), achternaam, voorvoegsel);
+    EXPECT_EQ(boom->Tekstbestand(stwf::Achternaam)->Tekst(achternaam), "Jansen");
+    EXPECT_EQ(voorvoegsel, 0u);
+}
+
+TEST_F(StamboomTussenvoegsels, ConversionSplitsOnlyPersonsWithoutPrefix)
+{
+    const std::uint32_t vanDerBerg = Tekst(stwf::Achternaam, QStringLiteral("van der Berg"));
+    const std::uint32_t deVries = Tekst(stwf::Achternaam, QStringLiteral("de Vries"));
+    const std::uint32_t jansen = Tekst(stwf::Achternaam, QStringLiteral("Jansen"));
+    const std::uint32_t ten = Tekst(stwf::Tussenvoegsel, QStringLiteral("ten"));
+    Persoon(1, GeslachtMan, [&](PERSOON& p) { p.Achternaam = static_cast<std::int32_t>(vanDerBerg); });
+    Persoon(2, GeslachtMan, [&](PERSOON& p) {
+        p.Achternaam = static_cast<std::int32_t>(deVries);
+        p.Tussenvoegsel = ten;
+    });
+    Persoon(3, GeslachtVrouw, [&](PERSOON& p) { p.Achternaam = static_cast<std::int32_t>(jansen); });
+    Persoon(4, GeslachtVrouw, [&](PERSOON& p) {
+        p.Achternaam = static_cast<std::int32_t>(vanDerBerg);
+        p.Voornamen = 0;
+    });
+    Persoon(5, GeslachtVrouw, [&](PERSOON& p) { p.Achternaam = static_cast<std::int32_t>(deVries); });
+    Laad();
+    ASSERT_TRUE(boom->TussenvoegselsConverteren());
+
+    TxtFile<char16_t>& an = *boom->Tekstbestand(stwf::Achternaam);
+    TxtFile<char16_t>& vv = *boom->Tekstbestand(stwf::Tussenvoegsel);
+    std::map<std::uint32_t, std::pair<QString, QString>> namen;
+    ASSERT_EQ(boom->Personen.ReadAll([&](const PERSOON& p, std::uint32_t, bool inUse) {
+        if (inUse) namen[p.Nummer] = {vv.Tekst(p.Tussenvoegsel), an.Tekst(static_cast<std::uint32_t>(p.Achternaam))};
+    }),
+              objDataFile::LeesOk);
+    const std::map<std::uint32_t, std::pair<QString, QString>> verwacht = {
+        {1, {"van der", "Berg"}}, {2, {"ten", "de Vries"}}, {3, {"", "Jansen"}},
+        {4, {"van der", "Berg"}}, {5, {"de", "Vries"}},
+    };
+    EXPECT_EQ(namen, verwacht);
+    EXPECT_EQ(Rec(4).Persoon.Tussenvoegsel, Rec(1).Persoon.Tussenvoegsel) << "the list is loaded again";
+    EXPECT_NE(Rec(4).Persoon.Tussenvoegsel, 0u);
+    EXPECT_EQ(boom->Personenlijst().SortedCount(), 5u);
+}
+
+TEST_F(StamboomTussenvoegsels, UsedTextsCountPersonsTheListDoesNotShow)
+{
+    const std::uint32_t berg = Tekst(stwf::Achternaam, QStringLiteral("Berg"));
+    const std::uint32_t dal = Tekst(stwf::Achternaam, QStringLiteral("Dal"));
+    const std::uint32_t ongebruikt = Tekst(stwf::Achternaam, QStringLiteral("Niemand"));
+    const std::uint32_t leiden = Tekst(stwf::Plaats, QStringLiteral("Leiden"));
+    const std::uint32_t delft = Tekst(stwf::Plaats, QStringLiteral("Delft"));
+    const std::uint32_t gouda = Tekst(stwf::Plaats, QStringLiteral("Gouda"));
+    Persoon(1, GeslachtMan, [&](PERSOON& p) {
+        p.Achternaam = static_cast<std::int32_t>(berg);
+        p.DoopPlaats = leiden;
+    });
+    Persoon(2, GeslachtVrouw, [&](PERSOON& p) {
+        p.Achternaam = static_cast<std::int32_t>(dal);
+        p.BegraafPlaats = delft;
+    });
+    Laad();
+    HUWELIJK h(700);
+    h.Persoon1 = 1;
+    h.Persoon2 = 2;
+    h.KerkPlaats = gouda;
+    ASSERT_TRUE(boom->HuwelijkSchrijven(h));
+
+    // Person 2 is hidden from the list, as a narrowed view does.
+    boom->Personenlijst().RemoveSorted(Rec(2));
+    ASSERT_FALSE(boom->Personenlijst().Bevat(2));
+
+    EXPECT_EQ(boom->VerzamelGebruikteTeksten(1), (std::set<std::uint32_t>{berg, dal}));
+    EXPECT_FALSE(boom->GebruikteTeksten.contains(ongebruikt));
+    EXPECT_EQ(boom->VerzamelGebruikteTeksten(5), (std::set<std::uint32_t>{0, leiden, delft, gouda}));
+    EXPECT_TRUE(boom->VerzamelGebruikteTeksten(25).empty());
+    EXPECT_TRUE(boom->VerzamelGebruikteTeksten(22).empty()) << "the new tree's notes tree is empty";
+    EXPECT_EQ(boom->VerzamelGebruikteTeksten(2), (std::set<std::uint32_t>{0}));
+}
+
+TEST_F(StamboomTussenvoegsels, TextsEqualButForCaseAreFoundBeforeTheSwitch)
+{
+    TxtFile<char16_t>& store = *boom->Tekstbestand(stwf::Tussenvoegsel);
+    ASSERT_TRUE(store.IsCaseSensitive());
+    Tekst(stwf::Tussenvoegsel, QStringLiteral("Van"));
+    Tekst(stwf::Tussenvoegsel, QStringLiteral("ten"));
+    Tekst(stwf::Tussenvoegsel, QStringLiteral("van"));
+    QString uit;
+    ASSERT_TRUE(boom->DubbeleTekst(store, uit));
+    EXPECT_EQ(uit, "Van en van") << "equal texts keep their file order";
+    EXPECT_TRUE(store.IsCaseSensitive()) << "made case-sensitive again";
+
+    TxtFile<char16_t>& plaatsen = *boom->Tekstbestand(stwf::Plaats);
+    Tekst(stwf::Plaats, QStringLiteral("Leiden"));
+    Tekst(stwf::Plaats, QStringLiteral("Delft"));
+    uit.clear();
+    EXPECT_FALSE(boom->DubbeleTekst(plaatsen, uit));
+    EXPECT_TRUE(uit.isEmpty());
+    EXPECT_FALSE(plaatsen.IsCaseSensitive()) << "stays case-insensitive";
+}
+
+} // namespace
