@@ -347,6 +347,13 @@ struct ARCHIVE
 
     bool Publiceren() const { return Vlaggen & 1u; }
     void ZetPubliceren(bool aan) { Vlaggen = static_cast<std::uint8_t>(aan ? (Vlaggen | 1u) : (Vlaggen & ~1u)); }
+
+    // Of the flag byte only the publish bit counts; the reserved bytes never.
+    friend bool operator==(const ARCHIVE& a, const ARCHIVE& b)
+    {
+        return a.Nummer == b.Nummer && a.Pad == b.Pad && a.Titel == b.Titel && a.Publiceren() == b.Publiceren() &&
+               a.Mediasoort == b.Mediasoort && a.Volgorde == b.Volgorde && a.Slot == b.Slot;
+    }
 };
 
 struct GROEP

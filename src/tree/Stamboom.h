@@ -39,6 +39,7 @@
 #include <optional>
 #include <memory>
 #include <set>
+#include <shared_mutex>
 #include <stack>
 #include <vector>
 
@@ -504,6 +505,98 @@ private:
     template <class Rec, class Idx> bool WijzigRecord(DataFile<Rec>& data, IndexFile<Idx>& index, const Rec& record);
     template <class Rec, class Idx> void LeesRecord(DataFile<Rec>& data, IndexFile<Idx>& index, std::uint32_t persoon,
                                                     Rec& uit) const;
+
+public:
+    // ---- facts (StamboomFeiten.cpp)
+    //
+    // A fact is stored in the fact data file, listed in FeitenLijst (sorted by
+    // FeitLess with the slot deciding) and linked to its owners in both
+    // directions through FeitKoppelingen; it goes when its last link goes. Every
+    // change is written before memory follows, or is undone: a failed write
+    // leaves no fact without owner and no list that differs from the file. The
+    // fact list is read and changed under FeitenSlot, so the report worker may
+    // read facts while the window thread edits them.
+
+    // The number for a new fact: the highest in the list plus one, 1 for an
+    // empty list; 0 when no number is left.
+    std::uint32_t VolgendFeitId() const;
+    // Stores the fact, lists it and links it to the owner (soort 1: a person);
+    // the fact gets its new number. The new number, or 0 when it was refused or
+    // not written (then nothing of it is kept). stempel: the person's change
+    // date and time are set when it is written again.
+    [[nodiscard]] std::uint32_t FeitToevoegen(std::uint32_t eigenaar, std::int32_t soort, FEIT& feit, bool stempel);
+    // Copies of the owner's facts, none when the owner may not be published on
+    // the calling thread. filter -1: every kind, else that kind only. ordening:
+    // by FeitLess, else by period (FeitDatumLess).
+    void GetFeiten(std::uint32_t eigenaar, std::int32_t soort, std::vector<FEIT>& feiten, std::int32_t filter,
+                   bool ordening) const;
+    // The person has a fact that GetFeiten would give.
+    bool GetFeitenLijst(std::uint32_t persoon) const;
+    // Writes a changed fact into its slot, then replaces the listed copy. True
+    // when it was written or equal already; false, with file and list as they
+    // were, when it is not listed, refused or not written.
+    [[nodiscard]] bool FeitWijzigen(const FEIT& feit);
+    // Removes the link of the owner to the fact, and the fact itself when no
+    // owner remains. False when a write failed (the link and the fact are then
+    // as they were) or the link was not there.
+    bool FeitVerwijderen(std::uint32_t eigenaar, std::int32_t soort, std::uint32_t feit);
+    // Equal number, kind, dates, postal code text, slot and text numbers.
+    static bool FeitGelijk(const FEIT& a, const FEIT& b);
+
+    // ---- material (StamboomMateriaal.cpp)
+    //
+    // One record per file in the material data file and in Materiaal (keyed by
+    // number), linked to persons through MateriaalKoppelingen; a link carries
+    // the person's own order, title and publish bit. Written before memory
+    // follows, read under MateriaalSlot.
+
+    // Stores the record when its number is new and links it to the person with
+    // the link's order, title and flag. False when the number is 0 ("Materiaalbestand
+    // heeft geen ID"), the link is refused or there already, or a write failed;
+    // a record stored by this call whose link failed is taken out again.
+    [[nodiscard]] bool MateriaalToevoegen(std::uint32_t persoon, std::int32_t soort, const ARCHIVE& record,
+                                          const ARCHIVE_KOPPELING& koppeling);
+    // The material of the owner with order, title and publish bit of each link,
+    // by order number; none when the owner may not be published.
+    void GetMateriaal(std::uint32_t nummer, std::int32_t soort, std::vector<ARCHIVE>& lijst) const;
+    // 0: the number is not listed; 1: nothing written (equal, refused or the
+    // write failed: the list then keeps the old record); 2: written.
+    int MateriaalWijzigen(const ARCHIVE& record);
+    bool MateriaalKoppelingVerwijderen(std::uint32_t persoon, std::int32_t soort, std::uint32_t materiaal);
+    bool HeeftMateriaal(std::uint32_t persoon) const;
+    // Linked items whose stored record is a picture (with its own publish bit set).
+    int TelMateriaalMetVlag(std::uint32_t nummer, std::int32_t soort) const;
+    int TelMateriaal(std::uint32_t persoon) const;
+    // The first item with the link's publish bit, a picture named .jpg or .jpeg.
+    bool EersteJpegMateriaal(std::uint32_t persoon, ARCHIVE& uit) const;
+
+    // ---- person texts (StamboomPersoonTeksten.cpp; the ages are in
+    // person/Leeftijd.h)
+
+    // Form 1 the first names; 2 the call name, else the first names; 3 the
+    // first names with the call name in brackets when it differs; 4 the first
+    // names, else the call name; other forms empty.
+    QString VoornaamTekst(const PERSOON& persoon, int vorm) const;
+    // The one-line name: given names, prefix and surname, or with
+    // achternaamEerst "surname, given names prefix".
+    QString PersoonRegel(const PERSOON& persoon, int vorm, bool achternaamEerst) const;
+    // Today for a living person; the death, else the burial date; else the
+    // latest date that children, partners, facts and witnessed events give;
+    // 0 when none does. Reads unfiltered, so the privacy decision may ask it.
+    std::uint32_t LaatsteLevensdatum(const PERSOON& persoon, std::uint32_t vandaag = 0) const;
+
+private:
+    // Copies of the person's facts, unfiltered, in FeitLess order.
+    std::vector<FEIT> FeitenOngefilterd(std::uint32_t eigenaar, std::int32_t soort) const;
+    // Writes the person again after a change of its facts (stamped when asked).
+    void PersoonNaFeitwijziging(std::uint32_t persoon, bool stempel);
+    // The date of the event at which the person of the entry was a witness.
+    std::uint32_t GetuigenisDatum(const RELATIE_IDX& entry) const;
+
+public:
+    // Guard FeitenLijst and Materiaal: shared to read, exclusive to change.
+    mutable std::shared_mutex FeitenSlot;
+    mutable std::shared_mutex MateriaalSlot;
 
 public:
 

@@ -743,11 +743,14 @@ std::vector<std::uint32_t> Stamboom::PrivacyDatums(std::uint32_t persoon, Privac
             datums.push_back(record.AangifteDatum);
         break;
     }
-    case PrivacyDatumSoort::PartnerRelaties:
     case PrivacyDatumSoort::Feiten:
+        for (const FEIT& feit : FeitenOngefilterd(persoon, LinkSoortPersoon))
+            datums.push_back(feit.BeginDatum != 0 ? feit.BeginDatum : feit.EindDatum);
+        break;
+    case PrivacyDatumSoort::PartnerRelaties:
     case PrivacyDatumSoort::Getuigenissen:
-        // Read through the relation-event, fact and witness operations of the
-        // tree, which come with them.
+        // Read through the relation-event and witness operations of the tree,
+        // which come with them.
         break;
     }
     return datums;
