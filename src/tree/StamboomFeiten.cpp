@@ -6,7 +6,7 @@
 #include "person/FeitBron.h"
 #include "person/Privacy.h"
 #include "tree/Stamboom.h"
-#include "tree/StamboomRecordMelding.h"
+#include "tree/StamboomRecordHulp.h"
 
 #include <algorithm>
 #include <cstring>
@@ -147,8 +147,7 @@ void Stamboom::GetFeiten(std::uint32_t eigenaar, std::int32_t soort, std::vector
                          bool ordening) const
 {
     feiten.clear();
-    PERSOON_REC kopie = GeefPersoon(eigenaar);
-    if (MagPubliceren(*this, kopie, false) == 0) return;
+    if (!MagDetailsTonen(*this, eigenaar)) return;
     std::vector<FEIT_KOPPELING> links;
     const_cast<Stamboom*>(this)->FeitKoppelingen.ZoekAlle(eigenaar, soort, links);
     {
@@ -170,8 +169,7 @@ void Stamboom::GetFeiten(std::uint32_t eigenaar, std::int32_t soort, std::vector
 
 bool Stamboom::GetFeitenLijst(std::uint32_t persoon) const
 {
-    PERSOON_REC kopie = GeefPersoon(persoon);
-    if (MagPubliceren(*this, kopie, false) == 0) return false;
+    if (!MagDetailsTonen(*this, persoon)) return false;
     return const_cast<Stamboom*>(this)->FeitKoppelingen.AantalMetSleutel(persoon, LinkSoortPersoon) > 0;
 }
 

@@ -5,7 +5,7 @@
 
 #include "person/Privacy.h"
 #include "tree/Stamboom.h"
-#include "tree/StamboomRecordMelding.h"
+#include "tree/StamboomRecordHulp.h"
 
 #include <algorithm>
 #include <exception>
@@ -122,8 +122,7 @@ bool Stamboom::MateriaalToevoegen(std::uint32_t persoon, std::int32_t soort, con
 void Stamboom::GetMateriaal(std::uint32_t nummer, std::int32_t soort, std::vector<ARCHIVE>& lijst) const
 {
     lijst.clear();
-    PERSOON_REC kopie = GeefPersoon(nummer);
-    if (MagPubliceren(*this, kopie, false) == 0) return;
+    if (!MagDetailsTonen(*this, nummer)) return;
     std::vector<ARCHIVE_KOPPELING> links;
     const_cast<Stamboom*>(this)->MateriaalKoppelingen.ZoekAlle(nummer, soort, links);
     lijst.reserve(links.size());

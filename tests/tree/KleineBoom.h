@@ -1,0 +1,79 @@
+#pragma once
+// A small open tree in direct mode for the tests of the tree's record
+// operations: made with BoomNieuw, opened with BoomOpenen, with the persons the
+// test appends loaded into its person list. Group re-evaluations and error
+// messages are recorded instead of reaching a window.
+
+#include "base/SystemTools.h"
+#include "base/nsStirwen.h"
+#include "dates/objDate.h"
+#include "platform/StwThread.h"
+#include "settings/nsStirwenSettings.h"
+#include "tree/Stamboom.h"
+#include "tree/StamboomDiensten.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+inline std::uint32_t Datum(int dag, int maand, int jaar)
+{
+    return objDate(std::uint8_t(dag), std::uint8_t(maand), std::uint16_t(jaar)).Value();
+}
+
+class KleineBoom : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        privacy = nsStirwenSettings::PreferencesPrivacy;
+        nsStirwen::ReadOnlyMode = false;
+        nsStirwen::StoreThreadId = CurrentThreadId();
+        StamboomDiensten d;
+        d.NaPersoonWijziging = [this](Stamboom&, std::uint32_t p) { herzien.push_back(p); };
+        d.Fout = [this](const QString& tekst) { fouten << tekst; };
+        vorige = ZetStamboomDiensten(d);
+        const QString container = tmp.path() + QStringLiteral("/Klein.stwf");
+        {
+            Stamboom nieuw(nullptr, true);
+            ASSERT_TRUE(nieuw.BoomNieuw(container, QString()));
+        }
+        boom = std::make_unique<Stamboom>(nullptr, true);
+        ASSERT_TRUE(boom->BoomOpenen(container, false));
+    }
+
+    void TearDown() override
+    {
+        boom.reset();
+        ZetStamboomDiensten(vorige);
+        nsStirwen::ReadOnlyMode = false;
+        nsStirwen::StoreThreadId = CurrentThreadId();
+        nsStirwen::SetPrivacyForCurrentThread(false);
+        nsStirwenSettings::PreferencesPrivacy = privacy;
+    }
+
+    // Appends the persons to the person file and loads the list again.
+    void Personen(const std::vector<PERSOON>& personen)
+    {
+        for (const PERSOON& p : personen) ASSERT_TRUE(boom->Personen.Append(p, true));
+        ASSERT_TRUE(boom->VulPersonenlijst());
+    }
+
+    std::uint32_t Tekst(stwf store, const char* tekst)
+    {
+        return boom->Tekstbestand(store)->SetText(QString::fromUtf8(tekst), true);
+    }
+
+    QTemporaryDir tmp;
+    std::unique_ptr<Stamboom> boom;
+    StamboomDiensten vorige;
+    nsStirwenSettings::TPreferencesPrivacy privacy;
+    std::vector<std::uint32_t> herzien;
+    QStringList fouten;
+};
