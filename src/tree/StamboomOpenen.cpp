@@ -564,6 +564,7 @@ bool Stamboom::BoomNieuwOpen()
 
 bool Stamboom::VulMateriaallijst()
 {
+    std::unique_lock lock(MateriaalSlot);
     const int r = MateriaalRecords.ReadAll([&](const ARCHIVE& record, std::uint32_t n, bool inUse) {
         if (!inUse) return;
         auto* element = new ARCHIVE(record);
@@ -581,6 +582,7 @@ bool Stamboom::VulMateriaallijst()
 
 bool Stamboom::VulFeitenlijst()
 {
+    std::unique_lock lock(FeitenSlot);
     const int r = Feiten.ReadAll([&](const FEIT& record, std::uint32_t n, bool inUse) {
         if (!inUse) return;
         auto* element = new FEIT(record);
