@@ -495,9 +495,150 @@ public:
     // The filled fields of a record (0 to 16).
     static int GevuldeVelden(const HUWELIJK& record);
 
+    // ---- persons (StamboomPersonen.cpp)
+    //
+    // The person list (objPersonenLijst), the person data file and the groups
+    // are kept in step: a person is written to its slot, then the list takes the
+    // new record in place of the old, then the rule groups are re-evaluated.
+    // A failed write leaves the list as it was.
+
+    // Adds the person: number 0 gets the highest number plus 1; the added date
+    // and time are set to now unless given or the origin is 3; origin 0 becomes
+    // 1; the slot is the next slot of the person file. Answers the number, or 0
+    // when the number is in use ("Intern nummer is niet uniek."), when memory
+    // runs out ("Te weinig geheugen.") or when the record could not be appended
+    // ("Stirwen kan record niet schrijven."); then the list is as it was. stil:
+    // the failure is only logged, not shown.
+    std::uint32_t PersoonToevoegen(const PERSOON_REC& record, bool stil);
+    // Writes nieuw in the slot of the person oud (its number); with stempel the
+    // changed date and time become now. The record keeps the person's slot.
+    // False when oud has number 0, and when the write failed ("Stirwen kan het
+    // record niet schrijven." is shown; list, file and groups as they were).
+    [[nodiscard]] bool PersoonSchrijven(const PERSOON_REC& oud, const PERSOON_REC& nieuw, bool stempel);
+    // True without writing while the tree is not open or when the records are
+    // equal (PersoonGelijk); otherwise PersoonSchrijven with stempel.
+    [[nodiscard]] bool PersoonSchrijvenIndienGewijzigd(const PERSOON_REC& oud, const PERSOON_REC& nieuw);
+    // Deletes the person of the list with the record's number and everything
+    // that hangs on it (PersoonGegevensVerwijderen). False when the person is
+    // not in the list, or when the cascade could not finish (read-only tree,
+    // failed write): what was removed stays removed and the rest stays.
+    [[nodiscard]] bool PersoonVerwijderen(const PERSOON_REC& record);
+    // The delete cascade, in this order, in one write session of the data files:
+    // the person's slot, the person list, birth and death records, fact and
+    // material links, the kinship conditions that name the person, group
+    // memberships, witness links of the person's relations, the relations with
+    // their mirrors (partners' relation-event records too), the online match.
+    // False at the first step that was refused or failed.
+    [[nodiscard]] bool PersoonGegevensVerwijderen(const PERSOON_REC& record);
+    // Shows every person again, then takes the numbers of both sets out of the
+    // shown order.
+    void PersonenUitLijstVerwijderen(const std::map<std::uint32_t, PERSOON_REC>& eerste,
+                                     const std::map<std::uint32_t, PERSOON_REC>& tweede);
+    // The call name's text, else the first names' (first-names store, no alias).
+    QString RoepnaamOfVoornaam(const PERSOON_REC& record) const;
+    std::int32_t PersoonPositie(std::uint32_t nummer) const;
+    std::optional<PERSOON_REC> ZoekPersoonRec(std::uint32_t nummer) const { return m_personen.Find(nummer); }
+    // The privacy-filtered copy exists and carries the flag.
+    bool NietPubliceren(std::uint32_t nummer) const;
+    bool ToestemmingPubliceren(std::uint32_t nummer) const;
+
+    // ---- groups, conditions and memberships (StamboomGroepen.cpp)
+    //
+    // A group's record is appended before its index entry (a condition's too),
+    // and an index entry is removed before its record is marked deleted, so no
+    // index entry leads to a missing record. Changes answer false when refused
+    // (read-only) or not written, with nothing changed.
+
+    // Gives the group the number after the last one in the index and stores it.
+    [[nodiscard]] bool GroepToevoegen(GROEP& groep);
+    // Writes the group into its slot when it differs from the stored record
+    // (GROEP equality); false when the group is unknown or a read or write failed.
+    [[nodiscard]] bool GroepSchrijven(const GROEP& groep);
+    // Removes the index entry, the record, the conditions and every membership.
+    [[nodiscard]] bool GroepVerwijderen(std::uint32_t nummer);
+    // The stored group, or an empty record (number 0).
+    GROEP LeesGroep(std::uint32_t nummer);
+    // The first group in slot order with this name text, or an empty record.
+    GROEP ZoekGroepOpNaam(std::uint32_t naamTekst);
+    bool GroepBestaat(std::uint32_t nummer);
+    // Every group in use, in index order.
+    std::vector<GROEP> AlleGroepen();
+
+    // The membership (persoon, soort, groep, 6) with its mirror; false when it
+    // is there already, refused or not written.
+    [[nodiscard]] bool GroepKoppelingToevoegen(std::uint32_t persoon, std::int32_t soort, std::uint32_t groep);
+    // Adds the memberships (person side first) that are not there yet, with one
+    // sort and one write. False when refused or not written (nothing added).
+    [[nodiscard]] bool GroepKoppelingenToevoegen(const std::vector<GROEP_KOPPELING>& links);
+    // Every membership of the group, both directions, one write.
+    [[nodiscard]] bool GroepKoppelingenVerwijderen(std::uint32_t groep);
+    bool IsGroepslid(std::uint32_t persoon, std::uint32_t groep);
+    // The groups of a person that may be published, by GroepLess; empty for one
+    // that may not.
+    void GetGroepen(std::uint32_t persoon, std::vector<GROEP>& lijst);
+    // Group order of a person's groups: name (sorting text, case ignored), then
+    // fewer members first, then number; negative, 0 or positive.
+    int GroepLess(const GROEP& a, const GROEP& b);
+    // Group order of the groups window: name, then fewer members first.
+    int GroepenVensterVolgorde(const GROEP& a, const GROEP& b);
+
+    // Sets the condition's slot and stores it; false when refused or not written.
+    [[nodiscard]] bool ConditieToevoegen(Conditie<char16_t>& conditie);
+    // A kinship condition (kind 2) of the group around the person.
+    [[nodiscard]] bool NieuweConditie(std::uint32_t groep, std::uint32_t persoon, const VerwantenKeuze& keuze);
+    // The group's conditions in the order they were added; group 0: all groups'.
+    void GetCondities(std::uint32_t groep, std::vector<Conditie<char16_t>>& lijst);
+    // The group's condition in the slot; false when there is none or it could
+    // not be removed.
+    [[nodiscard]] bool ConditieVerwijderen(std::uint32_t groep, std::uint32_t slot);
+    [[nodiscard]] bool ConditiesVerwijderen(std::uint32_t groep);
+
+    // The kinship groups for the groups menu of a person: with persoon 0 all of
+    // them, else those the person is a member of (leden) or not (!leden), by
+    // lower-cased caption (ordinal); the caption is the translated name.
+    struct GroepMenuKeuze
+    {
+        QString Titel;
+        std::uint32_t Groep = 0;
+    };
+    std::vector<GroepMenuKeuze> GroepMenu(std::uint32_t persoon, bool leden);
+
+    // ---- keeping rule groups in step (StamboomGroepen.cpp)
+    //
+    // Whether a person meets a rule group's conditions is decided by the
+    // selection engine that StamboomDiensten::Selectie makes; while none is
+    // installed no rule group is re-evaluated and every membership stays. After
+    // a change the "groups changed" notification is given (once per call).
+
+    // For every rule group: oud's membership against whether nieuw meets the
+    // conditions; a difference adds or removes the membership (and marks the
+    // group out of date when its conditions read relations). True when a
+    // membership changed.
+    bool HerberekenGroepen(const PERSOON_REC& oud, const PERSOON_REC& nieuw);
+    // HerberekenGroepen with the record twice.
+    bool NaPersoonWijziging(const PERSOON_REC& persoon);
+    // The same for the person list's copy of the person (nothing for a number
+    // not in the list).
+    bool NaPersoonWijziging(std::uint32_t persoon);
+    // The person's kinship groups are marked out of date, then the rule groups
+    // re-evaluated for the person. True when something changed.
+    bool GroepenNaRelatiewijziging(std::uint32_t persoon);
+    // Marks out of date every group with a condition on the privacy filter
+    // (field -999); after opening and a change of the privacy settings.
+    bool PrivacyGroepen();
+    // Marks out of date every rule group with a condition that exactly one of
+    // the two texts meets.
+    bool GroepenNaTekstwijziging(const QString& oud, const QString& nieuw);
+
 private:
     void NaRelatiewijziging(std::uint32_t persoon1, std::uint32_t persoon2, bool hersorteer);
-    void NaPersoonWijziging(std::uint32_t persoon);
+    void MeldGroepenGewijzigd();
+    bool HerberekenGroepenIntern(const PERSOON_REC& oud, const PERSOON_REC& nieuw);
+    bool GroepenNaRelatiewijzigingIntern(std::uint32_t persoon);
+    bool MarkeerVerouderd(GROEP groep);
+    std::vector<GROEP_IDX> GroepIndex();
+    std::vector<CONDITIE_IDX> ConditieIndex(std::uint32_t groep);
+    void PersoonFout(const QString& log, const QString& melding, bool stil);
     bool GetRelatiesIntern(std::uint32_t persoon, std::int16_t soort, bool opVolgnummer, PERSOON_RELATIE& lijst) const;
     bool Samenvoegen(const RELATIE_IDX& entry, PERSOON_RELATIE& lijst, bool ookLeeg, bool partnerGegevens) const;
     void SorteerRelaties(PERSOON_RELATIE& lijst, bool opVolgnummer) const;

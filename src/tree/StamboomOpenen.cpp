@@ -553,7 +553,7 @@ bool Stamboom::BoomNieuwOpen()
     if (!Eigenschappen.HeeftBoomId()) Eigenschappen.MaakBoomId();
     if (!ProgramSettings.Main.NotAutoComplete) ZetTekstbestandenVlag(true);
     const StamboomDiensten d = HuidigeStamboomDiensten();
-    if (d.PrivacyGroepen) d.PrivacyGroepen(*this);
+    PrivacyGroepen();
     MeldGeopend();
     if (d.OnlineMonitor) d.OnlineMonitor(this);
     if (d.OnlineWachtrij) d.OnlineWachtrij(this);
