@@ -729,7 +729,8 @@ public:
 private:
     // Copies of the person's facts, unfiltered, in FeitLess order.
     std::vector<FEIT> FeitenOngefilterd(std::uint32_t eigenaar, std::int32_t soort) const;
-    // Writes the person again after a change of its facts (stamped when asked).
+    // Writes the person again after a change of its facts (stamped when asked),
+    // which re-evaluates its groups.
     void PersoonNaFeitwijziging(std::uint32_t persoon, bool stempel);
     // The date of the event at which the person of the entry was a witness.
     std::uint32_t GetuigenisDatum(const RELATIE_IDX& entry) const;

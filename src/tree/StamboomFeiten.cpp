@@ -123,8 +123,10 @@ std::uint32_t Stamboom::FeitToevoegen(std::uint32_t eigenaar, std::int32_t soort
         }
         return 0;
     }
-    NaPersoonWijziging(eigenaar);
-    if (soort == LinkSoortPersoon) PersoonNaFeitwijziging(eigenaar, stempel);
+    if (soort == LinkSoortPersoon)
+        PersoonNaFeitwijziging(eigenaar, stempel);
+    else
+        NaPersoonWijziging(eigenaar);
     return nummer;
 }
 
@@ -201,8 +203,10 @@ bool Stamboom::FeitWijzigen(const FEIT& feit)
     std::vector<FEIT_KOPPELING> eigenaars;
     FeitKoppelingen.ZoekAlle(nummer, LinkSoortFeit, eigenaars);
     for (const FEIT_KOPPELING& link : eigenaars) {
-        NaPersoonWijziging(link.Nummer2);
-        if (link.Soort2 == LinkSoortPersoon) PersoonNaFeitwijziging(link.Nummer2, true);
+        if (link.Soort2 == LinkSoortPersoon)
+            PersoonNaFeitwijziging(link.Nummer2, true);
+        else
+            NaPersoonWijziging(link.Nummer2);
     }
     return true;
 }
@@ -241,15 +245,15 @@ bool Stamboom::FeitVerwijderen(std::uint32_t eigenaar, std::int32_t soort, std::
             FeitenLijst.remove(*element, Less(context), true);
         }
     }
-    if (soort == LinkSoortPersoon) {
-        NaPersoonWijziging(eigenaar);
-        PersoonNaFeitwijziging(eigenaar, true);
-    }
+    if (soort == LinkSoortPersoon) PersoonNaFeitwijziging(eigenaar, true);
     return hadLink;
 }
 
 void Stamboom::PersoonNaFeitwijziging(std::uint32_t persoon, bool stempel)
 {
-    (void)persoon;
-    (void)stempel;
+    const std::optional<PERSOON_REC> oud = m_personen.Find(persoon);
+    if (!oud) return;
+    // Writing the person re-evaluates its groups; when the write fails (it was
+    // shown) they are re-evaluated all the same, as the facts did change.
+    if (!PersoonSchrijven(*oud, *oud, stempel)) NaPersoonWijziging(*oud);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // A small open tree in direct mode for the tests of the tree's record
 // operations: made with BoomNieuw, opened with BoomOpenen, with the persons the
-// test appends loaded into its person list. Group re-evaluations and error
-// messages are recorded instead of reaching a window.
+// test appends loaded into its person list and one rule group tested by the
+// test selection engine. Group re-evaluations and error messages are recorded
+// instead of reaching a window.
 
 #include "base/SystemTools.h"
 #include "base/nsStirwen.h"
@@ -11,6 +12,8 @@
 #include "settings/nsStirwenSettings.h"
 #include "tree/Stamboom.h"
 #include "tree/StamboomDiensten.h"
+
+#include "ProefSelectieSupport.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -36,7 +39,7 @@ protected:
         nsStirwen::ReadOnlyMode = false;
         nsStirwen::StoreThreadId = CurrentThreadId();
         StamboomDiensten d;
-        d.NaPersoonWijziging = [this](Stamboom&, std::uint32_t p) { herzien.push_back(p); };
+        d.Selectie = ProefSelectieMaker(&selecties);
         d.Fout = [this](const QString& tekst) { fouten << tekst; };
         vorige = ZetStamboomDiensten(d);
         const QString container = tmp.path() + QStringLiteral("/Klein.stwf");
@@ -46,6 +49,23 @@ protected:
         }
         boom = std::make_unique<Stamboom>(nullptr, true);
         ASSERT_TRUE(boom->BoomOpenen(container, false));
+        // One rule group (men): every re-evaluation of a person's groups tests
+        // the person once.
+        GROEP groep;
+        groep.SetSoort(GroepSoortRegels);
+        ASSERT_TRUE(boom->GroepToevoegen(groep));
+        Conditie<char16_t> c(groep.Nummer(), 0);
+        c.SetRegel(ProefRegel(kProefVeldGeslacht, GeslachtMan));
+        ASSERT_TRUE(boom->ConditieToevoegen(c));
+        selecties.getest.clear();
+    }
+
+    // The persons whose groups were re-evaluated, in order; then forgotten.
+    std::vector<std::uint32_t> Herzien()
+    {
+        std::vector<std::uint32_t> uit;
+        uit.swap(selecties.getest);
+        return uit;
     }
 
     void TearDown() override
@@ -74,6 +94,6 @@ protected:
     std::unique_ptr<Stamboom> boom;
     StamboomDiensten vorige;
     nsStirwenSettings::TPreferencesPrivacy privacy;
-    std::vector<std::uint32_t> herzien;
+    ProefSelectieLog selecties;
     QStringList fouten;
 };

@@ -137,7 +137,7 @@ TEST_F(StamboomFeiten, ANewFactTakesItsPlaceInTheListAndTheLastSlotOfTheFile)
     ASSERT_EQ(boom->Feiten.LeesRecordUitDataBestand(opgeslagen, 1), objDataFile::LeesOk);
     adres.Slot = 1;
     EXPECT_TRUE(Stamboom::FeitGelijk(opgeslagen, adres));
-    EXPECT_EQ(herzien, (std::vector<std::uint32_t>{1, 1}));
+    EXPECT_EQ(Herzien(), (std::vector<std::uint32_t>{1, 1}));
     Overeenstemming();
 }
 
@@ -201,14 +201,15 @@ TEST_F(StamboomFeiten, AChangeEqualToTheStoredFactWritesNothing)
 {
     FEIT f = Feit(0, Datum(1, 1, 1900));
     std::strcpy(f.Postcode, "1234");
-    ASSERT_EQ(boom->FeitToevoegen(1, LinkSoortPersoon, f, true), 1u);
-    herzien.clear();
+    ASSERT_EQ(boom->FeitToevoegen(1, LinkSoortPersoon, f, false), 1u);
+    Herzien();
     const QByteArray voor = Bytes(boom->BestandsNaam(stwf::Feit));
     FEIT gelijk = boom->FeitenLijst.Get(1);
     gelijk.Postcode[10] = 'x'; // after the terminator: no part of the postal code
     EXPECT_TRUE(boom->FeitWijzigen(gelijk));
     EXPECT_EQ(Bytes(boom->BestandsNaam(stwf::Feit)), voor);
-    EXPECT_TRUE(herzien.empty());
+    EXPECT_TRUE(Herzien().empty());
+    EXPECT_EQ(boom->Personenlijst().Find(1)->Persoon.WijzigDatum, 0u); // not stamped
 }
 
 TEST_F(StamboomFeiten, AChangedFactIsWrittenReorderedAndItsOwnersReEvaluated)
@@ -216,12 +217,12 @@ TEST_F(StamboomFeiten, AChangedFactIsWrittenReorderedAndItsOwnersReEvaluated)
     const std::uint32_t eerste = Voeg(1, Feit(1, Datum(1, 1, 1900)));
     const std::uint32_t tweede = Voeg(1, Feit(2, Datum(1, 1, 1900)));
     ASSERT_TRUE(boom->FeitKoppelingen.Add(FEIT_KOPPELING{2, LinkSoortPersoon, eerste, LinkSoortFeit}));
-    herzien.clear();
+    Herzien();
     FEIT f = boom->FeitenLijst.Get(eerste);
     f.Soort = 9;
     ASSERT_TRUE(boom->FeitWijzigen(f));
     EXPECT_EQ(Lijst(), (std::vector<std::int32_t>{std::int32_t(tweede), std::int32_t(eerste)}));
-    EXPECT_EQ(herzien, (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_EQ(Herzien(), (std::vector<std::uint32_t>{1, 2}));
 
     // Only the note: still a change, which must reach the file.
     f.Notitie = 77;
@@ -240,13 +241,21 @@ TEST_F(StamboomFeiten, AChangedFactIsWrittenReorderedAndItsOwnersReEvaluated)
 
 TEST_F(StamboomFeiten, ASharedFactStaysUntilItsLastOwnerGoes)
 {
-    const std::uint32_t x = Voeg(1, Feit(1, Datum(1, 1, 1900)));
+    FEIT gedeeld = Feit(1, Datum(1, 1, 1900));
+    const std::uint32_t x = boom->FeitToevoegen(1, LinkSoortPersoon, gedeeld, false); // no stamp
     ASSERT_TRUE(boom->FeitKoppelingen.Add(FEIT_KOPPELING{2, LinkSoortPersoon, x, LinkSoortFeit}));
     const auto slot = static_cast<std::uint32_t>(boom->FeitenLijst.Get(x).Slot);
-    herzien.clear();
+    ASSERT_EQ(boom->Personenlijst().Find(1)->Persoon.WijzigDatum, 0u);
+    Herzien();
 
     ASSERT_TRUE(boom->FeitVerwijderen(1, LinkSoortPersoon, x));
-    EXPECT_EQ(herzien, (std::vector<std::uint32_t>{1})); // the first owner changed all the same
+    // The first owner changed all the same: stamped, written and re-evaluated.
+    EXPECT_EQ(Herzien(), (std::vector<std::uint32_t>{1}));
+    EXPECT_EQ(boom->Personenlijst().Find(1)->Persoon.WijzigDatum, objDate::Today());
+    PERSOON opgeslagen;
+    ASSERT_EQ(boom->Personen.LeesRecordUitDataBestand(opgeslagen, 0), objDataFile::LeesOk);
+    EXPECT_EQ(opgeslagen.WijzigDatum, objDate::Today());
+    EXPECT_EQ(boom->Personenlijst().Find(2)->Persoon.WijzigDatum, 0u);
     EXPECT_NE(boom->FeitenLijst.Find(x), nullptr);
     EXPECT_TRUE(NummersVan(1, -1, true).empty());
     EXPECT_EQ(NummersVan(2, -1, true), (std::vector<std::int32_t>{std::int32_t(x)}));
@@ -284,7 +293,7 @@ TEST_F(StamboomFeiten, AFailedAddLeavesNothingBehind)
     for (const Geval& g : gevallen) {
         SCOPED_TRACE(g.naam);
         fouten.clear();
-        herzien.clear();
+        Herzien();
         g.zet();
         FEIT f = Feit(2, Datum(1, 1, 1910));
         EXPECT_EQ(boom->FeitToevoegen(1, LinkSoortPersoon, f, true), 0u);
@@ -294,7 +303,7 @@ TEST_F(StamboomFeiten, AFailedAddLeavesNothingBehind)
         nsStirwen::StoreThreadId = CurrentThreadId();
         if (g.melding)
             EXPECT_EQ(fouten, QStringList{QStringLiteral("Stirwen kan record niet schrijven")});
-        EXPECT_TRUE(herzien.empty());
+        EXPECT_TRUE(Herzien().empty());
         EXPECT_EQ(Lijst(), (std::vector<std::int32_t>{1}));
         EXPECT_EQ(NummersVan(1, -1, true), (std::vector<std::int32_t>{1}));
         Overeenstemming();

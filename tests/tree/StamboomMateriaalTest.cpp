@@ -86,7 +86,7 @@ TEST_F(StamboomMateriaal, TheSameFileForASecondPersonIsOnlyANewLink)
     EXPECT_EQ(boom->MateriaalRecords.Count(), 1u);
     EXPECT_EQ(boom->Materiaal.Count(), 1u);
     EXPECT_EQ(NummersVan(2), (std::vector<std::int32_t>{40}));
-    EXPECT_EQ(herzien, (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_EQ(Herzien(), (std::vector<std::uint32_t>{1, 2}));
     // A link that is there already adds nothing.
     EXPECT_FALSE(boom->MateriaalToevoegen(2, LinkSoortPersoon, foto, Koppeling(2, 0, false)));
     Overeenstemming();
@@ -171,7 +171,7 @@ TEST_F(StamboomMateriaal, ChangingARecordAnswersWhatWasWritten)
     ARCHIVE foto = Record(50, "f.png", MediaAfbeelding, true);
     ASSERT_TRUE(boom->MateriaalToevoegen(1, LinkSoortPersoon, foto, Koppeling(1, 0, true)));
     ASSERT_TRUE(boom->MateriaalToevoegen(2, LinkSoortPersoon, foto, Koppeling(1, 0, true)));
-    herzien.clear();
+    Herzien();
     const QString pad = boom->BestandsNaam(stwf::Materiaal);
     const QByteArray voor = Bytes(pad);
 
@@ -188,12 +188,12 @@ TEST_F(StamboomMateriaal, ChangingARecordAnswersWhatWasWritten)
     boom->MateriaalRecords.SetTestFaults({});
     EXPECT_EQ(fouten, QStringList{QStringLiteral("Stirwen kan het record niet schrijven.")});
     EXPECT_EQ(boom->Materiaal.Get(50).Mediasoort, MediaAfbeelding); // list and file keep the old record
-    EXPECT_TRUE(herzien.empty());
+    EXPECT_TRUE(Herzien().empty());
     Overeenstemming();
 
     EXPECT_EQ(boom->MateriaalWijzigen(gewijzigd), 2);
     EXPECT_EQ(boom->Materiaal.Get(50).Mediasoort, MediaAnder);
-    EXPECT_EQ(herzien, (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_EQ(Herzien(), (std::vector<std::uint32_t>{1, 2}));
     Overeenstemming();
 }
 
