@@ -56,6 +56,25 @@ public:
         m_index[number] = element;
     }
 
+    // Puts the element into the sequence in front of the first element that
+    // orders after it (the sequence is sorted by less) and into the map.
+    // Callers add a number only after they found it absent.
+    template <class Less> void Insert(T* element, Less less)
+    {
+        const auto at = std::upper_bound(m_order.begin(), m_order.end(), element,
+                                         [&less](const T* k, const T* e) { return less(k, e); });
+        const auto [entry, added] = m_index.emplace(GenericListNumber(*element), element);
+        try {
+            m_order.insert(at, element);
+        } catch (...) {
+            if (added) m_index.erase(entry);
+            throw;
+        }
+    }
+
+    // The highest number in the list; 0 for an empty list.
+    std::uint32_t HighestNumber() const { return m_index.empty() ? 0 : m_index.rbegin()->first; }
+
     T* Find(std::uint32_t number) const
     {
         const auto found = m_index.find(number);

@@ -9,9 +9,10 @@
 // link file gives: first record number (unsigned), first kind (signed), second
 // number (unsigned), second kind (signed). The fields after the key never count.
 //
-// Edits that touch a link and its mirror change memory for both and write once;
-// when the write fails both are put back, so the file never holds one side of a
-// link without the other because of a failed write.
+// Edits that touch a link and its mirror change memory for both and write once
+// (adding and deleting as one journal change in direct mode); when the write
+// fails both are put back, so the file never holds one side of a link without
+// the other because of a failed write.
 
 #include "base/DeveloperLog.h"
 #include "store/IndexFile.h"
@@ -337,9 +338,10 @@ public:
 
     // ---- editing
 
-    // Adds the link and its mirror and writes (not forced). False for a link with
-    // an empty key field, when refused, without memory or when the write failed;
-    // then nothing is added.
+    // Adds the link and its mirror as one change (IndexFile<T>::Change): in
+    // direct mode one group of journal records, else a rewrite. False for a link
+    // with an empty key field, when refused, without memory or when the write
+    // failed; then nothing is added.
     bool Add(const T& link)
     {
         if (link.Nummer1 == 0 || link.Soort1 == 0 || link.Nummer2 == 0 || link.Soort2 == 0) return false;
@@ -347,18 +349,7 @@ public:
         if (!StoreAccessAllowed()) return false;
         T mirror = link;
         KeerSleutelOm(mirror);
-        std::int32_t first = m_index.InsertEntry(&link, CompareLinkKey());
-        if (first < 0) return false;
-        const std::int32_t second = m_index.InsertEntry(&mirror, CompareLinkKey());
-        if (second < 0) {
-            m_index.RemoveEntries(first, first + 1);
-            return false;
-        }
-        if (second <= first) ++first;
-        if (m_index.Write(false)) return true;
-        m_index.RemoveEntries(std::max(first, second), std::max(first, second) + 1);
-        m_index.RemoveEntries(std::min(first, second), std::min(first, second) + 1);
-        return false;
+        return m_index.Change({}, {link, mirror}, CompareLinkKey());
     }
 
     // Adds every link with its mirror, with one sort and one write.
@@ -374,28 +365,30 @@ public:
         return m_index.AddAll(both);
     }
 
-    // Deletes the link and its mirror; with write, rewrites the file. A link or
-    // mirror that is not there is reported and answers false; a link whose mirror
-    // is missing stays deleted in memory.
+    // Deletes the link and its mirror; with write, as one change (IndexFile<T>::
+    // Change: in direct mode one group of journal records), put back whole when
+    // the write fails. A link or mirror that is not there is reported and
+    // answers false; a link whose mirror is missing is deleted all the same.
+    // Without write, memory alone changes and a later write stores it.
     bool Del(const T& link, bool write)
     {
         std::lock_guard lock(m_index.Mutex());
         if (!StoreAccessAllowed()) return false;
-        const std::int32_t first = GetPosition(link);
-        if (first < 0) return NotFound("objJoin::Del (1) ");
-        const T removedLink = Links()[first];
-        m_index.RemoveEntries(first, first + 1);
         T mirror = link;
         KeerSleutelOm(mirror);
+        if (write) {
+            if (GetPosition(link) < 0) return NotFound("objJoin::Del (1) ");
+            const bool heeftSpiegel = HeeftTegenhangerNaast(link, mirror);
+            if (!m_index.Change({link, mirror}, {}, CompareLinkKey())) return false;
+            return heeftSpiegel || NotFound("objJoin::Del (2) ");
+        }
+        const std::int32_t first = GetPosition(link);
+        if (first < 0) return NotFound("objJoin::Del (1) ");
+        m_index.RemoveEntries(first, first + 1);
         const std::int32_t second = GetPosition(mirror);
         if (second < 0) return NotFound("objJoin::Del (2) ");
-        const T removedMirror = Links()[second];
         m_index.RemoveEntries(second, second + 1);
-        if (!write || m_index.Write(false)) return true;
-        // Put both back where they stood, in the reverse order of their removal.
-        m_index.RestoreRange(second, Bytes(removedMirror));
-        m_index.RestoreRange(first, Bytes(removedLink));
-        return false;
+        return true;
     }
 
     // Replaces the fields after the key of the link and of its mirror and writes.
@@ -465,10 +458,15 @@ private:
 
     T* Links() { return static_cast<T*>(const_cast<void*>(m_index.Entries())); }
 
-    static std::vector<char> Bytes(const T& link)
+    // The mirror is there besides the link itself: a link that is its own
+    // mirror needs a second entry of its key.
+    bool HeeftTegenhangerNaast(const T& link, const T& mirror)
     {
-        const auto* bytes = reinterpret_cast<const char*>(&link);
-        return std::vector<char>(bytes, bytes + sizeof(T));
+        const std::int32_t position = GetPosition(mirror);
+        if (position < 0) return false;
+        if (link_order::Key(link, mirror) != 0) return true;
+        return static_cast<std::uint32_t>(position) + 1 < m_index.Count() &&
+               link_order::Key(Links()[position + 1], link) == 0;
     }
 
     void Restore(std::int32_t position, const T& link)

@@ -70,6 +70,8 @@ public:
     // A file handle or a memory image is attached.
     bool IsAttached() const;
     bool HasImage() const { return m_hasImage; }
+    // A file handle opened for writing is attached (direct mode).
+    bool IsOpenForWriting() const { return m_file != nullptr && m_openMode == StwOpenMode::Write; }
     // A memory image holds changes that have not reached the file.
     bool HasUnsavedImage() const { return m_hasImage && m_imageChanged; }
     // Drops the handle or the image (unsaved).

@@ -9,6 +9,9 @@
 // only ever read, the sources file is never changed through its data file, and the
 // value-add file is appended to and deleted from but never rewritten in place.
 
+#include <QString>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -347,12 +350,167 @@ struct ARCHIVE
 
     bool Publiceren() const { return Vlaggen & 1u; }
     void ZetPubliceren(bool aan) { Vlaggen = static_cast<std::uint8_t>(aan ? (Vlaggen | 1u) : (Vlaggen & ~1u)); }
+
+    // Of the flag byte only the publish bit counts; the reserved bytes never.
+    friend bool operator==(const ARCHIVE& a, const ARCHIVE& b)
+    {
+        return a.Nummer == b.Nummer && a.Pad == b.Pad && a.Titel == b.Titel && a.Publiceren() == b.Publiceren() &&
+               a.Mediasoort == b.Mediasoort && a.Volgorde == b.Volgorde && a.Slot == b.Slot;
+    }
 };
 
+// Group kinds (the kind word's signed remainder by 16); any other value is a
+// group whose members were chosen by hand.
+inline constexpr std::int32_t GroepSoortHandmatig = 0;
+inline constexpr std::int32_t GroepSoortRegels = 1;
+inline constexpr std::int32_t GroepSoortVerwanten = 2;
+
+// Record kinds of the membership links: (person, 1, group, 6).
+inline constexpr std::int32_t KoppelSoortPersoon = 1;
+inline constexpr std::int32_t KoppelSoortGroep = 6;
+
+// A named group of persons of the tree; its members are membership links.
 struct GROEP
 {
-    std::uint8_t Bytes[20];
+    std::uint32_t nummer;  // unique in the tree; 0 in an empty record
+    std::uint32_t naam;    // text number in the group-name store
+    std::uint32_t vlaggen; // bit 0: out of date; the other bits are written as 0
+    std::uint32_t soort;   // kind word, see Soort
+    std::uint32_t reserve; // written as 0; no part of equality
+
+    GROEP() { std::memset(static_cast<void*>(this), 0, sizeof *this); }
+
+    std::uint32_t Nummer() const { return nummer; }
+    void SetNummer(std::uint32_t waarde) { nummer = waarde; }
+    std::uint32_t Naam() const { return naam; }
+    void SetNaam(std::uint32_t tekst) { naam = tekst; }
+    // The stored members may no longer follow from the conditions.
+    bool IsVerouderd() const { return vlaggen & 1u; }
+    void SetVerouderd(bool aan) { vlaggen = aan ? (vlaggen | 1u) : (vlaggen & ~1u); }
+    // 1 rule group, 2 kinship group, 0 any other kind word.
+    std::int32_t Soort() const
+    {
+        const std::int32_t rest = static_cast<std::int32_t>(soort) % 16;
+        return rest == GroepSoortRegels || rest == GroepSoortVerwanten ? rest : GroepSoortHandmatig;
+    }
+    void SetSoort(std::uint32_t woord) { soort = woord; }
+
+    // Number, name, the out-of-date bit and the kind word; the other flag bits
+    // and the reserved word take no part.
+    friend bool operator==(const GROEP& a, const GROEP& b)
+    {
+        return a.nummer == b.nummer && a.naam == b.naam && ((a.vlaggen ^ b.vlaggen) & 1u) == 0 && a.soort == b.soort;
+    }
 };
+
+// Operators of a field rule that need no value text.
+inline constexpr std::int16_t ConditieGeenOperator = -2000;
+inline constexpr std::int16_t ConditieIsLeeg = -1989;
+inline constexpr std::int16_t ConditieIsNietLeeg = -1988;
+
+// One field rule of a rule group: a category, a field, an operator and a value.
+struct ConditieRegel
+{
+    static constexpr int kMaxTekst = 64;
+
+    std::int32_t rubriek;  // category code of the selection table
+    std::int32_t token;    // field code of that category
+    std::int16_t conditie; // operator code; ConditieGeenOperator for none
+    char16_t waarde[kMaxTekst + 1]; // zero-terminated; empty when a number is compared
+    std::int32_t getal;    // yes/no, coded value, packed date or time, count
+    std::uint32_t opties;  // bit 0 case-sensitive, bit 1 whole words
+
+    ConditieRegel()
+    {
+        std::memset(static_cast<void*>(this), 0, sizeof *this);
+        conditie = ConditieGeenOperator;
+    }
+    // A text rule: the text is left empty for "is leeg" and "is niet leeg" and
+    // cut to 64 characters otherwise.
+    ConditieRegel(std::int32_t categorie, std::int32_t veld, std::int16_t op, const QString& tekst, bool hoofdletters,
+                  bool heleWoorden)
+        : ConditieRegel()
+    {
+        rubriek = categorie;
+        token = veld;
+        conditie = op;
+        opties = (hoofdletters ? 1u : 0u) | (heleWoorden ? 2u : 0u);
+        if (op != ConditieIsLeeg && op != ConditieIsNietLeeg) {
+            const qsizetype n = std::min<qsizetype>(tekst.size(), kMaxTekst);
+            std::memcpy(waarde, tekst.utf16(), std::size_t(n) * sizeof(char16_t));
+        }
+    }
+    // A rule that compares a number: the text stays empty.
+    static ConditieRegel MetGetal(std::int32_t categorie, std::int32_t veld, std::int16_t op, std::int32_t waarde,
+                                  bool hoofdletters, bool heleWoorden)
+    {
+        ConditieRegel r(categorie, veld, op, QString(), hoofdletters, heleWoorden);
+        r.getal = waarde;
+        return r;
+    }
+
+    std::int32_t Rubriek() const { return rubriek; }
+    std::int32_t Token() const { return token; }
+    std::int16_t Operator() const { return conditie; }
+    // The value text up to its zero (at most 64 characters).
+    QString Waarde() const
+    {
+        int n = 0;
+        while (n < kMaxTekst && waarde[n] != 0) ++n;
+        return QString::fromUtf16(waarde, n);
+    }
+    std::int32_t Getal() const { return getal; }
+    bool Hoofdlettergevoelig() const { return opties & 1u; }
+    bool HeleWoorden() const { return opties & 2u; }
+
+    // The three codes, the text up to its zero, the number and the two option
+    // bits.
+    friend bool operator==(const ConditieRegel& a, const ConditieRegel& b)
+    {
+        return a.rubriek == b.rubriek && a.token == b.token && a.conditie == b.conditie && a.Waarde() == b.Waarde() &&
+               a.getal == b.getal && ((a.opties ^ b.opties) & 3u) == 0;
+    }
+};
+
+// Choice bits of a kinship selection (VerwantenKeuze::keuzes): byte 0 bits 0-4
+// and byte 2 bits 0-3 are the main choices, the others add relatives.
+namespace verwanten_keuze {
+inline constexpr std::uint32_t Persoon = 1u << 0;
+inline constexpr std::uint32_t Voorgeslacht = 1u << 1;
+inline constexpr std::uint32_t VoorEnNageslacht = 1u << 2;
+inline constexpr std::uint32_t Nageslacht = 1u << 3;
+inline constexpr std::uint32_t Verwanten = 1u << 4;
+inline constexpr std::uint32_t PartnersPlusOuders = 1u << 5;
+inline constexpr std::uint32_t Ouders = 1u << 6;
+inline constexpr std::uint32_t BroersZusters = 1u << 7;
+inline constexpr std::uint32_t Partners = 1u << 8;
+inline constexpr std::uint32_t Kinderen = 1u << 9;
+inline constexpr std::uint32_t KinderenPlusPartners = 1u << 10;
+inline constexpr std::uint32_t KinderenOudersVanPartners = 1u << 11;
+inline constexpr std::uint32_t BroersZustersPlusPartners = 1u << 12;
+inline constexpr std::uint32_t BroersZustersOudersVanPartners = 1u << 13;
+inline constexpr std::uint32_t Getuigen = 1u << 14;
+inline constexpr std::uint32_t KoppelingenGekoppelden = 1u << 15;
+inline constexpr std::uint32_t Stamreeks = 1u << 16;
+inline constexpr std::uint32_t MatrilineaireReeks = 1u << 17;
+inline constexpr std::uint32_t Genealogie = 1u << 18;
+inline constexpr std::uint32_t NageslachtVrouwelijk = 1u << 19;
+} // namespace verwanten_keuze
+
+// Which relatives of a reference person a kinship selection takes.
+struct VerwantenKeuze
+{
+    std::uint32_t keuzes; // see verwanten_keuze; unknown bits are carried along
+    std::uint32_t graad;  // the degree for the choice "verwanten"
+
+    VerwantenKeuze() : keuzes(verwanten_keuze::Persoon), graad(3) {}
+    friend bool operator==(const VerwantenKeuze&, const VerwantenKeuze&) = default;
+};
+
+// Condition kinds.
+inline constexpr std::uint8_t ConditieSoortGeen = 0;
+inline constexpr std::uint8_t ConditieSoortRegel = 1;
+inline constexpr std::uint8_t ConditieSoortVerwanten = 2;
 
 // A group condition: char16_t is the current layout with 16-bit texts, char the
 // layout of older trees with 8-bit texts.
@@ -360,7 +518,48 @@ template <class C> struct Conditie;
 
 template <> struct Conditie<char16_t>
 {
-    std::uint8_t Bytes[172];
+    std::uint32_t groep;
+    std::uint32_t persoon;      // reference person of a kinship selection; 0 for a field rule
+    std::uint32_t recordnummer; // the condition's own slot, filled in when the tree adds it
+    std::uint8_t soort;         // ConditieSoort...
+    std::uint8_t opvulling[3];  // written as 0
+    ConditieRegel regel;        // kind 1
+    VerwantenKeuze keuze;       // kind 2
+
+    explicit Conditie(std::uint32_t groepNummer = 0, std::uint32_t referentie = 0)
+    {
+        std::memset(static_cast<void*>(this), 0, sizeof *this);
+        groep = groepNummer;
+        persoon = referentie;
+        regel = ConditieRegel();
+        keuze = VerwantenKeuze();
+    }
+
+    void SetRegel(const ConditieRegel& r)
+    {
+        soort = ConditieSoortRegel;
+        regel = r;
+    }
+    void SetVerwantenKeuze(const VerwantenKeuze& k)
+    {
+        soort = ConditieSoortVerwanten;
+        keuze = k;
+    }
+    void SetGroep(std::uint32_t nummer) { groep = nummer; }
+    std::uint32_t GroepNummer() const { return groep; }
+    std::uint32_t Persoon() const { return persoon; }
+    std::uint8_t Soort() const { return soort; }
+    const ConditieRegel& GetRegel() const { return regel; }
+    const VerwantenKeuze& GetVerwantenKeuze() const { return keuze; }
+    void SetRecordNummer(std::uint32_t slot) { recordnummer = slot; }
+    std::uint32_t RecordNummer() const { return recordnummer; }
+
+    // Every field but the filler; the rule as its own equality says.
+    friend bool operator==(const Conditie& a, const Conditie& b)
+    {
+        return a.groep == b.groep && a.persoon == b.persoon && a.recordnummer == b.recordnummer &&
+               a.soort == b.soort && a.regel == b.regel && a.keuze == b.keuze;
+    }
 };
 
 template <> struct Conditie<char>
@@ -452,5 +651,11 @@ static_assert(offsetof(HUWELIJK, Relatievorm) == 12 && offsetof(HUWELIJK, Ondert
               offsetof(HUWELIJK, ScheidingDatum) == 52 && offsetof(HUWELIJK, Notitie) == 68);
 static_assert(offsetof(FEIT, Postcode) == 12 && offsetof(FEIT, Slot) == 28 && offsetof(FEIT, Notitie) == 60);
 static_assert(offsetof(BRON, Akte) == 12 && offsetof(BRON, Slot) == 20);
+static_assert(sizeof(ConditieRegel) == 148 && sizeof(VerwantenKeuze) == 8);
+static_assert(offsetof(GROEP, vlaggen) == 8 && offsetof(GROEP, soort) == 12 && offsetof(GROEP, reserve) == 16);
+static_assert(offsetof(ConditieRegel, conditie) == 8 && offsetof(ConditieRegel, waarde) == 10 &&
+              offsetof(ConditieRegel, getal) == 140 && offsetof(ConditieRegel, opties) == 144);
+static_assert(offsetof(Conditie<char16_t>, soort) == 12 && offsetof(Conditie<char16_t>, regel) == 16 &&
+              offsetof(Conditie<char16_t>, keuze) == 164);
 static_assert(offsetof(ARCHIVE, Vlaggen) == 12 && offsetof(ARCHIVE, Mediasoort) == 16 &&
               offsetof(ARCHIVE, Slot) == 24);

@@ -87,9 +87,24 @@ bool objDataFile::ExistsOnDisk() const
     return !m_fileName.isEmpty() && QFileInfo::exists(m_fileName);
 }
 
+void objDataFile::BeginSchrijfSessie()
+{
+    std::lock_guard lock(m_mutex);
+    ++m_sessies;
+}
+
+void objDataFile::EindSchrijfSessie()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_sessies == 0 || --m_sessies > 0) return;
+    if (m_direct && m_stream.IsOpenForWriting()) ReopenForReading();
+}
+
 bool objDataFile::Open(StwOpenMode mode)
 {
     std::lock_guard lock(m_mutex);
+    // Inside a write session the handle opened for writing also reads.
+    if (mode == StwOpenMode::Read && m_sessies > 0 && m_stream.IsOpenForWriting()) return true;
     return m_stream.Open(m_fileName, m_alias, mode, m_direct, m_realdirty, QStringLiteral("objDataFile::Open"));
 }
 
@@ -258,7 +273,8 @@ void objDataFile::PutLiveSlot(const void* record, const QString& statusFailure, 
 void objDataFile::ClosingStep(bool markDirty)
 {
     MarkChanged(markDirty);
-    ReopenForReading();
+    // A write session keeps the file open for writing until it ends.
+    if (m_sessies == 0) ReopenForReading();
 }
 
 void objDataFile::ReopenForReading()

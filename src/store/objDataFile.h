@@ -20,6 +20,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <initializer_list>
+#include <vector>
 
 class objDataFile : public MemberFile
 {
@@ -52,6 +54,13 @@ public:
     // False, after the user was told why, when the file cannot be opened (or, in
     // memory mode, loaded).
     [[nodiscard]] bool Open(StwOpenMode mode);
+
+    // A write session: between Begin and the matching End, in direct mode, the
+    // file is opened for writing at the first change and stays open (reads use
+    // the same handle) until the session ends, when it is made read-only again
+    // once. Sessions nest; SchrijfSessie holds one for a block.
+    void BeginSchrijfSessie();
+    void EindSchrijfSessie();
 
     std::uint32_t RecordSize() const { return m_slotSize; }
     std::uint32_t Count();
@@ -104,4 +113,25 @@ private:
 
     MemberStream m_stream;
     const std::uint32_t m_slotSize;
+    int m_sessies = 0;
+};
+
+// A write session over several data files for the length of a block: a compound
+// edit opens each file for writing once and makes it read-only once at its end.
+class SchrijfSessie
+{
+public:
+    explicit SchrijfSessie(std::initializer_list<objDataFile*> bestanden) : m_bestanden(bestanden)
+    {
+        for (objDataFile* b : m_bestanden) b->BeginSchrijfSessie();
+    }
+    ~SchrijfSessie()
+    {
+        for (objDataFile* b : m_bestanden) b->EindSchrijfSessie();
+    }
+    SchrijfSessie(const SchrijfSessie&) = delete;
+    SchrijfSessie& operator=(const SchrijfSessie&) = delete;
+
+private:
+    std::vector<objDataFile*> m_bestanden;
 };

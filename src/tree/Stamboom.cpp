@@ -382,8 +382,14 @@ void Stamboom::SluitStappen(BoomVoortgang* balk)
     LogRegel(QStringLiteral("Verwijder indexen uit geheugen"));
     if (m_open) Eigenschappen.Sortering = static_cast<std::uint32_t>(Nsprogrammasettings::ProgramSettings.PersonsList.Sort + 1);
     m_personen.Clear();
-    Materiaal.Clear(true);
-    FeitenLijst.Clear(true);
+    {
+        std::unique_lock lock(MateriaalSlot);
+        Materiaal.Clear(true);
+    }
+    {
+        std::unique_lock lock(FeitenSlot);
+        FeitenLijst.Clear(true);
+    }
     Bronnen.Clear(true);
     m_open = false;
     m_onlineZoeken = false;

@@ -40,6 +40,7 @@
 #include <optional>
 #include <memory>
 #include <set>
+#include <shared_mutex>
 #include <stack>
 #include <vector>
 
@@ -502,9 +503,150 @@ public:
     // The filled fields of a record (0 to 16).
     static int GevuldeVelden(const HUWELIJK& record);
 
+    // ---- persons (StamboomPersonen.cpp)
+    //
+    // The person list (objPersonenLijst), the person data file and the groups
+    // are kept in step: a person is written to its slot, then the list takes the
+    // new record in place of the old, then the rule groups are re-evaluated.
+    // A failed write leaves the list as it was.
+
+    // Adds the person: number 0 gets the highest number plus 1; the added date
+    // and time are set to now unless given or the origin is 3; origin 0 becomes
+    // 1; the slot is the next slot of the person file. Answers the number, or 0
+    // when the number is in use ("Intern nummer is niet uniek."), when memory
+    // runs out ("Te weinig geheugen.") or when the record could not be appended
+    // ("Stirwen kan record niet schrijven."); then the list is as it was. stil:
+    // the failure is only logged, not shown.
+    std::uint32_t PersoonToevoegen(const PERSOON_REC& record, bool stil);
+    // Writes nieuw in the slot of the person oud (its number); with stempel the
+    // changed date and time become now. The record keeps the person's slot.
+    // False when oud has number 0, and when the write failed ("Stirwen kan het
+    // record niet schrijven." is shown; list, file and groups as they were).
+    [[nodiscard]] bool PersoonSchrijven(const PERSOON_REC& oud, const PERSOON_REC& nieuw, bool stempel);
+    // True without writing while the tree is not open or when the records are
+    // equal (PersoonGelijk); otherwise PersoonSchrijven with stempel.
+    [[nodiscard]] bool PersoonSchrijvenIndienGewijzigd(const PERSOON_REC& oud, const PERSOON_REC& nieuw);
+    // Deletes the person of the list with the record's number and everything
+    // that hangs on it (PersoonGegevensVerwijderen). False when the person is
+    // not in the list, or when the cascade could not finish (read-only tree,
+    // failed write): what was removed stays removed and the rest stays.
+    [[nodiscard]] bool PersoonVerwijderen(const PERSOON_REC& record);
+    // The delete cascade, in this order, in one write session of the data files:
+    // the person's slot, the person list, birth and death records, fact and
+    // material links, the kinship conditions that name the person, group
+    // memberships, witness links of the person's relations, the relations with
+    // their mirrors (partners' relation-event records too), the online match.
+    // False at the first step that was refused or failed.
+    [[nodiscard]] bool PersoonGegevensVerwijderen(const PERSOON_REC& record);
+    // Shows every person again, then takes the numbers of both sets out of the
+    // shown order.
+    void PersonenUitLijstVerwijderen(const std::map<std::uint32_t, PERSOON_REC>& eerste,
+                                     const std::map<std::uint32_t, PERSOON_REC>& tweede);
+    // The call name's text, else the first names' (first-names store, no alias).
+    QString RoepnaamOfVoornaam(const PERSOON_REC& record) const;
+    std::int32_t PersoonPositie(std::uint32_t nummer) const;
+    std::optional<PERSOON_REC> ZoekPersoonRec(std::uint32_t nummer) const { return m_personen.Find(nummer); }
+    // The privacy-filtered copy exists and carries the flag.
+    bool NietPubliceren(std::uint32_t nummer) const;
+    bool ToestemmingPubliceren(std::uint32_t nummer) const;
+
+    // ---- groups, conditions and memberships (StamboomGroepen.cpp)
+    //
+    // A group's record is appended before its index entry (a condition's too),
+    // and an index entry is removed before its record is marked deleted, so no
+    // index entry leads to a missing record. Changes answer false when refused
+    // (read-only) or not written, with nothing changed.
+
+    // Gives the group the number after the last one in the index and stores it.
+    [[nodiscard]] bool GroepToevoegen(GROEP& groep);
+    // Writes the group into its slot when it differs from the stored record
+    // (GROEP equality); false when the group is unknown or a read or write failed.
+    [[nodiscard]] bool GroepSchrijven(const GROEP& groep);
+    // Removes the index entry, the record, the conditions and every membership.
+    [[nodiscard]] bool GroepVerwijderen(std::uint32_t nummer);
+    // The stored group, or an empty record (number 0).
+    GROEP LeesGroep(std::uint32_t nummer);
+    // The first group in slot order with this name text, or an empty record.
+    GROEP ZoekGroepOpNaam(std::uint32_t naamTekst);
+    bool GroepBestaat(std::uint32_t nummer);
+    // Every group in use, in index order.
+    std::vector<GROEP> AlleGroepen();
+
+    // The membership (persoon, soort, groep, 6) with its mirror; false when it
+    // is there already, refused or not written.
+    [[nodiscard]] bool GroepKoppelingToevoegen(std::uint32_t persoon, std::int32_t soort, std::uint32_t groep);
+    // Adds the memberships (person side first) that are not there yet, with one
+    // sort and one write. False when refused or not written (nothing added).
+    [[nodiscard]] bool GroepKoppelingenToevoegen(const std::vector<GROEP_KOPPELING>& links);
+    // Every membership of the group, both directions, one write.
+    [[nodiscard]] bool GroepKoppelingenVerwijderen(std::uint32_t groep);
+    bool IsGroepslid(std::uint32_t persoon, std::uint32_t groep);
+    // The groups of a person that may be published, by GroepLess; empty for one
+    // that may not.
+    void GetGroepen(std::uint32_t persoon, std::vector<GROEP>& lijst);
+    // Group order of a person's groups: name (sorting text, case ignored), then
+    // fewer members first, then number; negative, 0 or positive.
+    int GroepLess(const GROEP& a, const GROEP& b);
+    // Group order of the groups window: name, then fewer members first.
+    int GroepenVensterVolgorde(const GROEP& a, const GROEP& b);
+
+    // Sets the condition's slot and stores it; false when refused or not written.
+    [[nodiscard]] bool ConditieToevoegen(Conditie<char16_t>& conditie);
+    // A kinship condition (kind 2) of the group around the person.
+    [[nodiscard]] bool NieuweConditie(std::uint32_t groep, std::uint32_t persoon, const VerwantenKeuze& keuze);
+    // The group's conditions in the order they were added; group 0: all groups'.
+    void GetCondities(std::uint32_t groep, std::vector<Conditie<char16_t>>& lijst);
+    // The group's condition in the slot; false when there is none or it could
+    // not be removed.
+    [[nodiscard]] bool ConditieVerwijderen(std::uint32_t groep, std::uint32_t slot);
+    [[nodiscard]] bool ConditiesVerwijderen(std::uint32_t groep);
+
+    // The kinship groups for the groups menu of a person: with persoon 0 all of
+    // them, else those the person is a member of (leden) or not (!leden), by
+    // lower-cased caption (ordinal); the caption is the translated name.
+    struct GroepMenuKeuze
+    {
+        QString Titel;
+        std::uint32_t Groep = 0;
+    };
+    std::vector<GroepMenuKeuze> GroepMenu(std::uint32_t persoon, bool leden);
+
+    // ---- keeping rule groups in step (StamboomGroepen.cpp)
+    //
+    // Whether a person meets a rule group's conditions is decided by the
+    // selection engine that StamboomDiensten::Selectie makes; while none is
+    // installed no rule group is re-evaluated and every membership stays. After
+    // a change the "groups changed" notification is given (once per call).
+
+    // For every rule group: oud's membership against whether nieuw meets the
+    // conditions; a difference adds or removes the membership (and marks the
+    // group out of date when its conditions read relations). True when a
+    // membership changed.
+    bool HerberekenGroepen(const PERSOON_REC& oud, const PERSOON_REC& nieuw);
+    // HerberekenGroepen with the record twice.
+    bool NaPersoonWijziging(const PERSOON_REC& persoon);
+    // The same for the person list's copy of the person (nothing for a number
+    // not in the list).
+    bool NaPersoonWijziging(std::uint32_t persoon);
+    // The person's kinship groups are marked out of date, then the rule groups
+    // re-evaluated for the person. True when something changed.
+    bool GroepenNaRelatiewijziging(std::uint32_t persoon);
+    // Marks out of date every group with a condition on the privacy filter
+    // (field -999); after opening and a change of the privacy settings.
+    bool PrivacyGroepen();
+    // Marks out of date every rule group with a condition that exactly one of
+    // the two texts meets.
+    bool GroepenNaTekstwijziging(const QString& oud, const QString& nieuw);
+
 private:
     void NaRelatiewijziging(std::uint32_t persoon1, std::uint32_t persoon2, bool hersorteer);
-    void NaPersoonWijziging(std::uint32_t persoon);
+    void MeldGroepenGewijzigd();
+    bool HerberekenGroepenIntern(const PERSOON_REC& oud, const PERSOON_REC& nieuw);
+    bool GroepenNaRelatiewijzigingIntern(std::uint32_t persoon);
+    bool MarkeerVerouderd(GROEP groep);
+    std::vector<GROEP_IDX> GroepIndex();
+    std::vector<CONDITIE_IDX> ConditieIndex(std::uint32_t groep);
+    void PersoonFout(const QString& log, const QString& melding, bool stil);
     bool GetRelatiesIntern(std::uint32_t persoon, std::int16_t soort, bool opVolgnummer, PERSOON_RELATIE& lijst) const;
     bool Samenvoegen(const RELATIE_IDX& entry, PERSOON_RELATIE& lijst, bool ookLeeg, bool partnerGegevens) const;
     void SorteerRelaties(PERSOON_RELATIE& lijst, bool opVolgnummer) const;
@@ -512,6 +654,99 @@ private:
     template <class Rec, class Idx> bool WijzigRecord(DataFile<Rec>& data, IndexFile<Idx>& index, const Rec& record);
     template <class Rec, class Idx> void LeesRecord(DataFile<Rec>& data, IndexFile<Idx>& index, std::uint32_t persoon,
                                                     Rec& uit) const;
+
+public:
+    // ---- facts (StamboomFeiten.cpp)
+    //
+    // A fact is stored in the fact data file, listed in FeitenLijst (sorted by
+    // FeitLess with the slot deciding) and linked to its owners in both
+    // directions through FeitKoppelingen; it goes when its last link goes. Every
+    // change is written before memory follows, or is undone: a failed write
+    // leaves no fact without owner and no list that differs from the file. The
+    // fact list is read and changed under FeitenSlot, so the report worker may
+    // read facts while the window thread edits them.
+
+    // The number for a new fact: the highest in the list plus one, 1 for an
+    // empty list; 0 when no number is left.
+    std::uint32_t VolgendFeitId() const;
+    // Stores the fact, lists it and links it to the owner (soort 1: a person);
+    // the fact gets its new number. The new number, or 0 when it was refused or
+    // not written (then nothing of it is kept). stempel: the person's change
+    // date and time are set when it is written again.
+    [[nodiscard]] std::uint32_t FeitToevoegen(std::uint32_t eigenaar, std::int32_t soort, FEIT& feit, bool stempel);
+    // Copies of the owner's facts, none when the owner may not be published on
+    // the calling thread. filter -1: every kind, else that kind only. ordening:
+    // by FeitLess, else by period (FeitDatumLess).
+    void GetFeiten(std::uint32_t eigenaar, std::int32_t soort, std::vector<FEIT>& feiten, std::int32_t filter,
+                   bool ordening) const;
+    // The person has a fact that GetFeiten would give.
+    bool GetFeitenLijst(std::uint32_t persoon) const;
+    // Writes a changed fact into its slot, then replaces the listed copy. True
+    // when it was written or equal already; false, with file and list as they
+    // were, when it is not listed, refused or not written.
+    [[nodiscard]] bool FeitWijzigen(const FEIT& feit);
+    // Removes the link of the owner to the fact, and the fact itself when no
+    // owner remains. False when a write failed (the link and the fact are then
+    // as they were) or the link was not there.
+    bool FeitVerwijderen(std::uint32_t eigenaar, std::int32_t soort, std::uint32_t feit);
+    // Equal number, kind, dates, postal code text, slot and text numbers.
+    static bool FeitGelijk(const FEIT& a, const FEIT& b);
+
+    // ---- material (StamboomMateriaal.cpp)
+    //
+    // One record per file in the material data file and in Materiaal (keyed by
+    // number), linked to persons through MateriaalKoppelingen; a link carries
+    // the person's own order, title and publish bit. Written before memory
+    // follows, read under MateriaalSlot.
+
+    // Stores the record when its number is new and links it to the person with
+    // the link's order, title and flag. False when the number is 0 ("Materiaalbestand
+    // heeft geen ID"), the link is refused or there already, or a write failed;
+    // a record stored by this call whose link failed is taken out again.
+    [[nodiscard]] bool MateriaalToevoegen(std::uint32_t persoon, std::int32_t soort, const ARCHIVE& record,
+                                          const ARCHIVE_KOPPELING& koppeling);
+    // The material of the owner with order, title and publish bit of each link,
+    // by order number; none when the owner may not be published.
+    void GetMateriaal(std::uint32_t nummer, std::int32_t soort, std::vector<ARCHIVE>& lijst) const;
+    // 0: the number is not listed; 1: nothing written (equal, refused or the
+    // write failed: the list then keeps the old record); 2: written.
+    int MateriaalWijzigen(const ARCHIVE& record);
+    bool MateriaalKoppelingVerwijderen(std::uint32_t persoon, std::int32_t soort, std::uint32_t materiaal);
+    bool HeeftMateriaal(std::uint32_t persoon) const;
+    // Linked items whose stored record is a picture (with its own publish bit set).
+    int TelMateriaalMetVlag(std::uint32_t nummer, std::int32_t soort) const;
+    int TelMateriaal(std::uint32_t persoon) const;
+    // The first item with the link's publish bit, a picture named .jpg or .jpeg.
+    bool EersteJpegMateriaal(std::uint32_t persoon, ARCHIVE& uit) const;
+
+    // ---- person texts (StamboomPersoonTeksten.cpp; the ages are in
+    // person/Leeftijd.h)
+
+    // Form 1 the first names; 2 the call name, else the first names; 3 the
+    // first names with the call name in brackets when it differs; 4 the first
+    // names, else the call name; other forms empty.
+    QString VoornaamTekst(const PERSOON& persoon, int vorm) const;
+    // The one-line name: given names, prefix and surname, or with
+    // achternaamEerst "surname, given names prefix".
+    QString PersoonRegel(const PERSOON& persoon, int vorm, bool achternaamEerst) const;
+    // Today for a living person; the death, else the burial date; else the
+    // latest date that children, partners, facts and witnessed events give;
+    // 0 when none does. Reads unfiltered, so the privacy decision may ask it.
+    std::uint32_t LaatsteLevensdatum(const PERSOON& persoon, std::uint32_t vandaag = 0) const;
+
+private:
+    // Copies of the person's facts, unfiltered, in FeitLess order.
+    std::vector<FEIT> FeitenOngefilterd(std::uint32_t eigenaar, std::int32_t soort) const;
+    // Writes the person again after a change of its facts (stamped when asked),
+    // which re-evaluates its groups.
+    void PersoonNaFeitwijziging(std::uint32_t persoon, bool stempel);
+    // The date of the event at which the person of the entry was a witness.
+    std::uint32_t GetuigenisDatum(const RELATIE_IDX& entry) const;
+
+public:
+    // Guard FeitenLijst and Materiaal: shared to read, exclusive to change.
+    mutable std::shared_mutex FeitenSlot;
+    mutable std::shared_mutex MateriaalSlot;
 
 public:
 

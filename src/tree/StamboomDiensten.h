@@ -5,6 +5,7 @@
 // tool without windows can open a tree.
 
 #include "store/StoredRecords.h"
+#include "tree/GroepSelectie.h"
 
 #include <QString>
 
@@ -36,11 +37,22 @@ struct StamboomDiensten
     // and the reason logged.
     std::function<bool(const QString& container)> Conversie;
 
-    // Group upkeep: the privacy-filter groups applied after opening, a person
-    // written, relations changed. Empty: nothing to do.
-    std::function<void(Stamboom& boom)> PrivacyGroepen;
-    std::function<void(Stamboom& boom, std::uint32_t persoon)> NaPersoonWijziging;
-    std::function<void(Stamboom& boom, std::uint32_t persoon1, std::uint32_t persoon2)> GroepenNaRelatiewijziging;
+    // The selection engine of the group upkeep: makes the selection of a rule
+    // group's conditions (GroepSelectie.h). Empty: rule groups are not
+    // re-evaluated and their memberships stay as they are.
+    GroepSelectieMaker Selectie;
+    // Whether a text meets a field rule (its operator, case and whole-word
+    // flags); the upkeep after a text change. Empty: no group is marked.
+    std::function<bool(const ConditieRegel& regel, const QString& tekst)> RegelTekst;
+
+    // Deleting a person: the person is queued for a new online search with the
+    // reason and relationship (reden 3: a relative was deleted), and the main
+    // window forgets the deleted person (reference person, history, tab); the
+    // person's online match record is removed. Empty: nothing.
+    std::function<void(Stamboom& boom, std::uint32_t persoon, std::int32_t reden, std::int32_t relatie)>
+        OnlineZoekOpdracht;
+    std::function<void(Stamboom& boom, std::uint32_t persoon)> PersoonVergeten;
+    std::function<void(Stamboom& boom, std::uint32_t persoon)> MatchVerwijderen;
 
     // The material order of the material window's keys. Empty: by number.
     std::function<bool(const ARCHIVE& a, const ARCHIVE& b)> ArchiveLess;

@@ -24,12 +24,6 @@ std::uint32_t PersoonVan(const OVERLIJDEN& r)
 
 } // namespace
 
-void Stamboom::NaPersoonWijziging(std::uint32_t persoon)
-{
-    const StamboomDiensten diensten = HuidigeStamboomDiensten();
-    if (diensten.NaPersoonWijziging) diensten.NaPersoonWijziging(*this, persoon);
-}
-
 std::uint8_t Stamboom::Geslacht(std::uint32_t persoon) const
 {
     return GeefPersoon(persoon).Persoon.Geslacht;

@@ -553,7 +553,7 @@ bool Stamboom::BoomNieuwOpen()
     if (!Eigenschappen.HeeftBoomId()) Eigenschappen.MaakBoomId();
     if (!ProgramSettings.Main.NotAutoComplete) ZetTekstbestandenVlag(true);
     const StamboomDiensten d = HuidigeStamboomDiensten();
-    if (d.PrivacyGroepen) d.PrivacyGroepen(*this);
+    PrivacyGroepen();
     MeldGeopend();
     if (d.OnlineMonitor) d.OnlineMonitor(this);
     if (d.OnlineWachtrij) d.OnlineWachtrij(this);
@@ -564,6 +564,7 @@ bool Stamboom::BoomNieuwOpen()
 
 bool Stamboom::VulMateriaallijst()
 {
+    std::unique_lock lock(MateriaalSlot);
     const int r = MateriaalRecords.ReadAll([&](const ARCHIVE& record, std::uint32_t n, bool inUse) {
         if (!inUse) return;
         auto* element = new ARCHIVE(record);
@@ -581,6 +582,7 @@ bool Stamboom::VulMateriaallijst()
 
 bool Stamboom::VulFeitenlijst()
 {
+    std::unique_lock lock(FeitenSlot);
     const int r = Feiten.ReadAll([&](const FEIT& record, std::uint32_t n, bool inUse) {
         if (!inUse) return;
         auto* element = new FEIT(record);
@@ -743,11 +745,14 @@ std::vector<std::uint32_t> Stamboom::PrivacyDatums(std::uint32_t persoon, Privac
             datums.push_back(record.AangifteDatum);
         break;
     }
-    case PrivacyDatumSoort::PartnerRelaties:
     case PrivacyDatumSoort::Feiten:
+        for (const FEIT& feit : FeitenOngefilterd(persoon, LinkSoortPersoon))
+            datums.push_back(feit.BeginDatum != 0 ? feit.BeginDatum : feit.EindDatum);
+        break;
+    case PrivacyDatumSoort::PartnerRelaties:
     case PrivacyDatumSoort::Getuigenissen:
-        // Read through the relation-event, fact and witness operations of the
-        // tree, which come with them.
+        // Read through the relation-event and witness operations of the tree,
+        // which come with them.
         break;
     }
     return datums;

@@ -70,18 +70,23 @@ void Stamboom::HersorteerNaRelatiewijziging()
     if (std::find(tabel.begin(), tabel.end(), SleutelGeneratie) != tabel.end()) m_personen.Sort(true);
 }
 
-void Stamboom::NaRelatiewijziging(std::uint32_t persoon1, std::uint32_t persoon2, bool hersorteer)
+void Stamboom::MeldGroepenGewijzigd()
 {
-    if (hersorteer) HersorteerNaRelatiewijziging();
-    const StamboomDiensten diensten = HuidigeStamboomDiensten();
-    if (!diensten.GroepenNaRelatiewijziging) return;
-    diensten.GroepenNaRelatiewijziging(*this, persoon1, persoon2);
     GroepenGewijzigdMelding melding;
     {
         std::lock_guard lock(MeldingSlot());
         melding = Melding();
     }
     if (melding) melding(*this);
+}
+
+void Stamboom::NaRelatiewijziging(std::uint32_t persoon1, std::uint32_t persoon2, bool hersorteer)
+{
+    if (hersorteer) HersorteerNaRelatiewijziging();
+    // Both persons, even when the first changed something: one notification.
+    const bool eerste = GroepenNaRelatiewijzigingIntern(persoon1);
+    const bool tweede = GroepenNaRelatiewijzigingIntern(persoon2);
+    if (eerste || tweede) MeldGroepenGewijzigd();
 }
 
 bool Stamboom::RelatieToevoegen(const RELATIE_IDX& entry, bool hersorteer)

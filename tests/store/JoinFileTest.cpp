@@ -12,6 +12,8 @@
 #include "store/JoinFile.h"
 #include "store/StoreGuard.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -170,7 +172,26 @@ TEST_F(JoinFileTest, AddMatchesTwoSeparateInserts)
         EXPECT_EQ(file[i].Volgorde, reference[i].Volgorde) << i;
     }
     reference.Write(true);
+    ASSERT_TRUE(file.FoldJournal());
     EXPECT_EQ(ReadFileBytes(Path("t_makp.qdt")), ReadFileBytes(WorkPath("ref.qdt")));
+}
+
+TEST_F(JoinFileTest, AddAndDelAreEachOneJournalChangeThatAReaderReplays)
+{
+    JoinFile<FEIT_KOPPELING> file(true);
+    Open(file, "t_sfkp.qdt", "Feitenkoppelingen");
+    ASSERT_TRUE(file.Add(Link<FEIT_KOPPELING>(7, 1, 3, 4)));
+    ASSERT_TRUE(file.FoldJournal());
+    const QByteArray folded = ReadFileBytes(Path("t_sfkp.qdt"));
+    ASSERT_TRUE(file.Add(Link<FEIT_KOPPELING>(8, 1, 3, 4)));
+    ASSERT_TRUE(file.Del(Link<FEIT_KOPPELING>(7, 1, 3, 4), true));
+    // The index file itself is not rewritten: both changes went to its journal.
+    EXPECT_EQ(ReadFileBytes(Path("t_sfkp.qdt")), folded);
+    EXPECT_TRUE(QFileInfo::exists(objIndexFile::JournalPath(Path("t_sfkp.qdt"))));
+
+    JoinFile<FEIT_KOPPELING> reader(true);
+    ASSERT_TRUE(reader.Init(Path("t_sfkp.qdt"), "Feitenkoppelingen"));
+    EXPECT_EQ(Keys(reader), (std::vector<Key4>{{3, 4, 8, 1}, {8, 1, 3, 4}}));
 }
 
 // ---- finding
@@ -287,6 +308,7 @@ TEST_F(JoinFileTest, DelRemovesBothSidesAndReportsAMissingLink)
 
     EXPECT_TRUE(file.Del(link, true));
     EXPECT_EQ(Keys(file), (std::vector<Key4>{{2, 4, 7, 1}, {7, 1, 2, 4}}));
+    ASSERT_TRUE(file.FoldJournal());
     EXPECT_EQ(ReadFileBytes(Path("t_sfkp.qdt")),
               QByteArray(20, '\0') + Key16(2, 4, 7, 1) + Key16(7, 1, 2, 4));
 
@@ -497,7 +519,8 @@ TEST_F(JoinFileTest, FailedWriteLeavesNeitherSideChanged)
         ASSERT_TRUE(file.Init(WorkPath(name), "Materiaalkoppelingen"));
         ASSERT_TRUE(file.Add(kept));
         const QByteArray before = ReadFileBytes(WorkPath(name));
-        file.SetTestFaults({-1, true});
+        // Neither a rewrite nor a journal record can be written.
+        file.SetTestFaults({-1, true, -1, true});
         EXPECT_FALSE(c.change(file)) << c.name;
         EXPECT_EQ(Keys(file), (std::vector<Key4>{{7, 1, 30, 5}, {30, 5, 7, 1}})) << c.name;
         EXPECT_EQ(file[0].Volgorde, 1) << c.name;

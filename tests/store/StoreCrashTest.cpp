@@ -264,7 +264,11 @@ const std::vector<std::function<void(OpenStore&, const QString& folder)>> kChang
             s.index[i].value += 1;
         s.index.Write(true);
     },
-    [](OpenStore& s, const QString&) { s.links.Add(Link(5, 2, 9, 3)); },
+    // A link goes to the journal first; the fold writes it into the file.
+    [](OpenStore& s, const QString&) {
+        s.links.Add(Link(5, 2, 9, 3));
+        EXPECT_TRUE(s.links.FoldJournal());
+    },
     [](OpenStore& s, const QString&) { s.texts.SetText(QStringLiteral("Willemijn"), true); },
     [](OpenStore& s, const QString&) { s.texts.DeleteText(1, true); },
     [](OpenStore&, const QString& folder) {

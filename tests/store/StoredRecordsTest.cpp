@@ -314,6 +314,95 @@ TEST_F(StoredRecordsTest, MaterialLinkAndItsMirror)
     EXPECT_EQ(BytesOf(reader[1]), asMirror);
 }
 
+TEST_F(StoredRecordsTest, GroupRecord)
+{
+    GROEP g;
+    g.SetNummer(V(0));
+    g.SetNaam(V(4));
+    g.SetVerouderd(true);
+    g.SetSoort(V(12));
+    EXPECT_EQ(BytesOf(g), Golden(20).U32(0, V(0)).U32(4, V(4)).U32(8, 1).U32(12, V(12)).Bytes());
+    g.vlaggen = 0xF0F0F0F0u;
+    g.SetVerouderd(true);
+    EXPECT_EQ(g.vlaggen, 0xF0F0F0F1u) << "only bit 0 changes";
+    g.SetVerouderd(false);
+    EXPECT_EQ(g.vlaggen, 0xF0F0F0F0u);
+    g.reserve = V(16);
+    ExpectStoredAs(g, Golden(20).U32(0, V(0)).U32(4, V(4)).U32(8, 0xF0F0F0F0u).U32(12, V(12)).U32(16, V(16)).Bytes());
+}
+
+TEST(GroupKind, IsTheSignedRemainderOfTheKindWordBySixteen)
+{
+    struct Case
+    {
+        std::uint32_t woord;
+        std::int32_t soort;
+    };
+    const Case cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 0}, {17, 1}, {18, 2}, {16, 0}, {0xFFFFFFFFu, 0},
+                          {0xFFFFFFF1u, 0} /* -15 % 16 = -15 */, {0x80000001u, 0} /* negative: remainder -15 */};
+    for (const Case& c : cases) {
+        GROEP g;
+        g.SetSoort(c.woord);
+        EXPECT_EQ(g.Soort(), c.soort) << c.woord;
+    }
+}
+
+TEST_F(StoredRecordsTest, ConditionRecordWithRuleAndKinshipChoice)
+{
+    Conditie<char16_t> c(V(0), V(4));
+    c.SetRecordNummer(V(8));
+    c.SetRegel(ConditieRegel(S(16), S(20), -1991, QStringLiteral("Jansen"), true, false));
+    c.regel.getal = S(156);
+    VerwantenKeuze k;
+    k.keuzes = verwanten_keuze::Nageslacht | verwanten_keuze::Partners | verwanten_keuze::Genealogie | 0x80000000u;
+    k.graad = 5;
+    c.keuze = k;
+    Golden g(172);
+    g.U32(0, V(0)).U32(4, V(4)).U32(8, V(8)).U8(12, 1);
+    g.U32(16, V(16)).U32(20, V(20)).U16(24, static_cast<std::uint16_t>(-1991));
+    g.Text(26, QByteArray("J\0a\0n\0s\0e\0n\0", 12));
+    g.U32(156, V(156)).U32(160, 1);
+    g.U8(164, 0x08).U8(165, 0x01).U8(166, 0x04).U8(167, 0x80).U32(168, 5);
+    ExpectStoredAs(c, g.Bytes());
+    EXPECT_EQ(c.GetRegel().Waarde(), QStringLiteral("Jansen"));
+    EXPECT_EQ(c.GetRegel().Operator(), -1991);
+    EXPECT_TRUE(c.GetRegel().Hoofdlettergevoelig());
+    EXPECT_FALSE(c.GetRegel().HeleWoorden());
+
+    c.SetVerwantenKeuze(k);
+    EXPECT_EQ(c.Soort(), ConditieSoortVerwanten);
+}
+
+TEST(ConditionRule, TextConstructorCutsAtSixtyFourAndLeavesTheEmptyTestsWithoutText)
+{
+    const QString lang(70, QLatin1Char('x'));
+    struct Case
+    {
+        std::int16_t op;
+        QString tekst;
+        QString waarde;
+    };
+    const Case cases[] = {
+        {-1991, lang, QString(64, QLatin1Char('x'))},
+        {-1991, QStringLiteral("kort"), QStringLiteral("kort")},
+        {ConditieIsLeeg, QStringLiteral("kort"), QString()},
+        {ConditieIsNietLeeg, QStringLiteral("kort"), QString()},
+    };
+    for (const Case& c : cases) {
+        const ConditieRegel r(81, 5, c.op, c.tekst, false, true);
+        EXPECT_EQ(r.Waarde(), c.waarde) << c.op;
+        EXPECT_EQ(BytesOf(r).mid(10 + 2 * c.waarde.size(), 130 - 2 * c.waarde.size()),
+                  QByteArray(130 - 2 * c.waarde.size(), '\0'))
+            << "the rest of the text is zero";
+        EXPECT_EQ(r.opties, 2u);
+        EXPECT_EQ(r.getal, 0);
+    }
+    const ConditieRegel getal = ConditieRegel::MetGetal(81, 7, -1990, 1850, false, true);
+    EXPECT_EQ(getal.Getal(), 1850);
+    EXPECT_TRUE(getal.Waarde().isEmpty());
+    EXPECT_TRUE(getal.HeleWoorden());
+}
+
 // ---- a new record
 
 // Each constructor is run over memory full of other bytes, so a field it leaves
@@ -344,6 +433,11 @@ TEST(NewStoredRecords, HoldTheirDefaults)
         {"BRON", Constructed<BRON>(7), Golden(24).U32(0, 7).U32(4, 0xFFFFFFFF).Bytes()},
         {"ARCHIVE", Constructed<ARCHIVE>(7), Golden(28).U32(0, 7).U32(16, 4).Bytes()},
         {"ARCHIVE_KOPPELING", Constructed<ARCHIVE_KOPPELING>(), Golden(28).Bytes()},
+        {"GROEP", Constructed<GROEP>(), Golden(20).Bytes()},
+        {"ConditieRegel", Constructed<ConditieRegel>(), Golden(148).U16(8, static_cast<std::uint16_t>(-2000)).Bytes()},
+        {"VerwantenKeuze", Constructed<VerwantenKeuze>(), Golden(8).U32(0, 1).U32(4, 3).Bytes()},
+        {"Conditie", Constructed<Conditie<char16_t>>(7u, 9u),
+         Golden(172).U32(0, 7).U32(4, 9).U16(24, static_cast<std::uint16_t>(-2000)).U32(164, 1).U32(168, 3).Bytes()},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.built.toHex(' '), c.expected.toHex(' ')) << c.record;
@@ -362,6 +456,11 @@ struct Excluded
 const Excluded kExcluded[] = {
     {"PERSOON", 22, 2, 0xFF}, {"PERSOON", 33, 1, 0x08}, {"PERSOON", 37, 3, 0xFF},
     {"PERSOON", 69, 3, 0xFF}, {"PERSOON", 96, 4, 0xFF}, {"OVERLIJDEN", 17, 3, 0xFF},
+    // The flag bits other than the out-of-date bit, and the reserved word.
+    {"GROEP", 8, 1, 0xFE}, {"GROEP", 9, 3, 0xFF}, {"GROEP", 16, 4, 0xFF},
+    // The filler, the text unit after the 64th (always the zero), the option
+    // bits beyond the two.
+    {"Conditie", 13, 3, 0xFF}, {"Conditie", 154, 2, 0xFF}, {"Conditie", 160, 1, 0xFC}, {"Conditie", 161, 3, 0xFF},
 };
 
 template <class T> void ExpectEqualityLeavesOut(const char* name, const std::function<bool(const T&, const T&)>& equal)
@@ -386,6 +485,19 @@ TEST(StoredRecordEquality, LeavesOutReservedBytesAndTheReservedBitOfByte33Only)
     ExpectEqualityLeavesOut<PERSOON>("PERSOON", [](const PERSOON& a, const PERSOON& b) { return PersoonGelijk(a, b); });
     ExpectEqualityLeavesOut<GEBOORTE>("GEBOORTE", [](const GEBOORTE& a, const GEBOORTE& b) { return a == b; });
     ExpectEqualityLeavesOut<OVERLIJDEN>("OVERLIJDEN", [](const OVERLIJDEN& a, const OVERLIJDEN& b) { return a == b; });
+    ExpectEqualityLeavesOut<GROEP>("GROEP", [](const GROEP& a, const GROEP& b) { return a == b; });
+    ExpectEqualityLeavesOut<Conditie<char16_t>>(
+        "Conditie", [](const Conditie<char16_t>& a, const Conditie<char16_t>& b) { return a == b; });
+}
+
+TEST(StoredRecordEquality, ARuleTextEndsAtItsZero)
+{
+    ConditieRegel a(81, 5, -1991, QStringLiteral("ab"), false, false);
+    ConditieRegel b = a;
+    b.waarde[5] = u'z'; // behind the zero
+    EXPECT_TRUE(a == b);
+    b.waarde[1] = u'c';
+    EXPECT_FALSE(a == b);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "BoomFixture.h"
+#include "ProefSelectieSupport.h"
 
 #include "base/SystemTools.h"
 #include "base/nsStirwen.h"
@@ -62,10 +63,7 @@ protected:
         nsStirwen::ReadOnlyMode = false;
         nsStirwen::StoreThreadId = CurrentThreadId();
         StamboomDiensten d;
-        d.NaPersoonWijziging = [this](Stamboom&, std::uint32_t p) { personenHerzien.push_back(p); };
-        d.GroepenNaRelatiewijziging = [this](Stamboom&, std::uint32_t a, std::uint32_t b) {
-            relatiesHerzien.push_back({a, b});
-        };
+        d.Selectie = ProefSelectieMaker(&selecties);
         vorige = ZetStamboomDiensten(d);
         vorigeMelding = Stamboom::SetGroepenGewijzigdMelding([this](Stamboom&) { ++groepenGewijzigd; });
 
@@ -92,6 +90,14 @@ protected:
             ASSERT_TRUE(boom->Personen.Append(r, true));
         }
         ASSERT_TRUE(boom->VulPersonenlijst());
+        // One rule group: the persons with a partner.
+        GROEP groep;
+        groep.SetSoort(GroepSoortRegels);
+        ASSERT_TRUE(boom->GroepToevoegen(groep));
+        partnerGroep = groep.Nummer();
+        Conditie<char16_t> regel(partnerGroep, 0);
+        regel.SetRegel(ProefRegel(kProefVeldPartner, 0));
+        ASSERT_TRUE(boom->ConditieToevoegen(regel));
 
         HUWELIJK eerste(100);
         eerste.Persoon1 = Jan;
@@ -122,8 +128,7 @@ protected:
             Link(Piet, Klaas, RelatieGetuigeHuwelijk, 102),
         };
         for (const RELATIE_IDX& e : links) ASSERT_TRUE(boom->RelatieToevoegen(e, true));
-        personenHerzien.clear();
-        relatiesHerzien.clear();
+        selecties.getest.clear();
         groepenGewijzigd = 0;
     }
 
@@ -164,8 +169,10 @@ protected:
     std::unique_ptr<Stamboom> boom;
     StamboomDiensten vorige;
     Stamboom::GroepenGewijzigdMelding vorigeMelding;
-    std::vector<std::uint32_t> personenHerzien;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> relatiesHerzien;
+    // The persons the rule group was re-evaluated for.
+    ProefSelectieLog selecties;
+    std::vector<std::uint32_t>& personenHerzien = selecties.getest;
+    std::uint32_t partnerGroep = 0;
     int groepenGewijzigd = 0;
 };
 
@@ -347,13 +354,23 @@ TEST_F(StamboomRelaties, MirrorsHoldAfterEveryOperation)
 
 TEST_F(StamboomRelaties, ARelationChangeReevaluatesGroupsAndNotifiesOnce)
 {
+    EXPECT_TRUE(boom->IsGroepslid(Jan, partnerGroep)) << "the relations of the fixture made him a member";
+    EXPECT_FALSE(boom->IsGroepslid(Kees, partnerGroep));
     ASSERT_TRUE(boom->RelatieToevoegen(Link(Kees, Alleen, RelatiePartner, 700), false));
-    ASSERT_EQ(relatiesHerzien.size(), 1u);
-    EXPECT_EQ(relatiesHerzien[0], std::make_pair(Kees, Alleen));
-    EXPECT_EQ(groepenGewijzigd, 1);
+    EXPECT_EQ(personenHerzien, (std::vector<std::uint32_t>{Kees, Alleen}));
+    EXPECT_TRUE(boom->IsGroepslid(Kees, partnerGroep));
+    EXPECT_TRUE(boom->IsGroepslid(Alleen, partnerGroep));
+    EXPECT_EQ(groepenGewijzigd, 1) << "two memberships, one notification";
+    EXPECT_TRUE(boom->LeesGroep(partnerGroep).IsVerouderd()) << "its rule reads relations";
     EXPECT_FALSE(boom->RelatieToevoegen(Link(Kees, Alleen, RelatiePartner, 700), false));
     EXPECT_EQ(groepenGewijzigd, 1) << "nothing changed, nothing re-evaluated";
+    EXPECT_EQ(personenHerzien.size(), 2u);
     ASSERT_TRUE(boom->RelatieVerwijderen(Link(Alleen, Kees, RelatiePartner, 700), false));
+    EXPECT_FALSE(boom->IsGroepslid(Kees, partnerGroep));
+    EXPECT_FALSE(boom->IsGroepslid(Alleen, partnerGroep));
+    EXPECT_EQ(groepenGewijzigd, 2);
+    // A relation change that changes no membership gives no notification.
+    ASSERT_TRUE(boom->RelatieToevoegen(Link(Kees, Wim, RelatieGetuigeGeboorte, 701), false));
     EXPECT_EQ(groepenGewijzigd, 2);
 }
 
@@ -434,7 +451,6 @@ TEST_F(StamboomRelaties, ReadOnlyRefusalsAnswerFalseAndChangeNothing)
     EXPECT_EQ(boom->Geboortes.Count(), geboortes);
     EXPECT_EQ(boom->GeboorteIdx.Count(), 0u);
     EXPECT_TRUE(boom->HuwelijkIdx.Contains(HUWELIJK_IDX(101)));
-    EXPECT_TRUE(relatiesHerzien.empty());
     EXPECT_TRUE(personenHerzien.empty());
 }
 

@@ -1,0 +1,266 @@
+// Adding, writing and deleting the persons of the tree: the person file, the
+// person list and the groups kept in step; deleting removes what hangs on the
+// person in a fixed order.
+
+#include "base/Translate.h"
+#include "dates/objTime.h"
+#include "person/Privacy.h"
+#include "store/StoreFileSupport.h"
+#include "tree/Stamboom.h"
+#include "tree/StamboomDiensten.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+// The reason of an online search queued because a relative was deleted.
+constexpr std::int32_t kRedenVerwantVerwijderd = 3;
+// The relationship given for a sibling of a deleted person.
+constexpr std::int32_t kRelatieBroerZus = 6;
+
+QString Nummer(std::uint32_t nummer)
+{
+    return QString::number(nummer);
+}
+
+} // namespace
+
+void Stamboom::PersoonFout(const QString& log, const QString& melding, bool stil)
+{
+    LogRegel(log);
+    if (!stil) store_support::ShowError(Vertaal(melding));
+}
+
+// ---- adding and writing
+
+std::uint32_t Stamboom::PersoonToevoegen(const PERSOON_REC& record, bool stil)
+{
+    const QString kop = QStringLiteral("Persoon toevoegen (");
+    std::optional<PERSOON_REC> nieuw;
+    try {
+        nieuw.emplace(record);
+    } catch (const std::bad_alloc&) {
+        PersoonFout(kop + Nummer(record.Persoon.Nummer) + QStringLiteral("): [FOUT] Te weinig geheugen."),
+                    QStringLiteral("Te weinig geheugen."), stil);
+        return 0;
+    }
+    PERSOON& p = nieuw->Persoon;
+    if (p.Nummer == 0) p.Nummer = m_personen.NextFreeNumber();
+    // NextFreeNumber answers 0 when every number is used.
+    if (p.Nummer == 0 || m_personen.Find(p.Nummer)) {
+        PersoonFout(kop + Nummer(p.Nummer) + QStringLiteral("): [FOUT] intern nummer is niet uniek."),
+                    QStringLiteral("Intern nummer is niet uniek."), stil);
+        return 0;
+    }
+    if (p.AanmaakDatum == 0 && p.Herkomst != 3) {
+        const objDateTime nu;
+        p.AanmaakDatum = nu.Date().Value();
+        p.AanmaakTijd = nu.Time().Value();
+    }
+    if (p.Herkomst == 0) p.Herkomst = 1;
+    p.Slot = static_cast<std::int32_t>(Personen.Count());
+    if (!m_personen.AddSorted(*nieuw)) {
+        PersoonFout(kop + Nummer(p.Nummer) + QStringLiteral("): [FOUT] intern nummer is niet uniek."),
+                    QStringLiteral("Intern nummer is niet uniek."), stil);
+        return 0;
+    }
+    if (!Personen.Append(p, true)) {
+        // A person that is not in the file is not in the list either.
+        m_personen.RemoveSorted(*nieuw);
+        PersoonFout(kop + Nummer(p.Nummer) + QStringLiteral("): [FOUT] Stirwen kan record niet schrijven."),
+                    QStringLiteral("Stirwen kan record niet schrijven."), stil);
+        return 0;
+    }
+    HersorteerNaRelatiewijziging();
+    return p.Nummer;
+}
+
+bool Stamboom::PersoonSchrijven(const PERSOON_REC& oud, const PERSOON_REC& nieuw, bool stempel)
+{
+    const std::uint32_t nummer = oud.Persoon.Nummer;
+    if (nummer == 0) return false;
+    if (nieuw.Persoon.Nummer != nummer) {
+        LogRegel(QStringLiteral("Persoon schrijven (") + Nummer(nummer) + QStringLiteral("): [FOUT] ander nummer ") +
+                 Nummer(nieuw.Persoon.Nummer));
+        return false;
+    }
+    // The slot never changes: the list's record knows it.
+    const std::optional<PERSOON_REC> inLijst = m_personen.Find(nummer);
+    const std::int32_t slot = inLijst ? inLijst->Persoon.Slot : oud.Persoon.Slot;
+    PERSOON_REC record = nieuw;
+    if (stempel) {
+        const objDateTime nu;
+        record.Persoon.WijzigDatum = nu.Date().Value();
+        record.Persoon.WijzigTijd = nu.Time().Value();
+    }
+    record.Persoon.Slot = slot;
+    // The file first: a write that fails leaves the list as it was.
+    if (slot < 0 || !Personen.Write(record.Persoon, static_cast<std::uint32_t>(slot), stempel)) {
+        LogRegel(QStringLiteral("Persoon schrijven (") + Nummer(nummer) +
+                 QStringLiteral("): [FOUT] Stirwen kan het record niet schrijven."));
+        store_support::ShowError(Vertaal(QStringLiteral("Stirwen kan het record niet schrijven.")));
+        return false;
+    }
+    if (inLijst) m_personen.RemoveSorted(*inLijst);
+    static_cast<void>(m_personen.AddSorted(record));
+    HerberekenGroepen(oud, record);
+    return true;
+}
+
+bool Stamboom::PersoonSchrijvenIndienGewijzigd(const PERSOON_REC& oud, const PERSOON_REC& nieuw)
+{
+    if (!IsOpen() || PersoonGelijk(oud.Persoon, nieuw.Persoon)) return true;
+    return PersoonSchrijven(oud, nieuw, true);
+}
+
+// ---- deleting
+
+bool Stamboom::PersoonVerwijderen(const PERSOON_REC& record)
+{
+    const std::optional<PERSOON_REC> kopie = m_personen.Find(record.Persoon.Nummer);
+    if (!kopie || kopie->Persoon.Nummer == 0) return false;
+    const std::uint32_t nummer = kopie->Persoon.Nummer;
+    LogRegel(QStringLiteral("Persoon verwijderen (") + Nummer(nummer) + QStringLiteral(")"));
+
+    // The siblings (children of the parents) are searched online again; the
+    // main window forgets the person.
+    const StamboomDiensten diensten = HuidigeStamboomDiensten();
+    if (diensten.OnlineZoekOpdracht) {
+        PERSOON_RELATIE ouders, kinderen;
+        if (GetRelaties(nummer, RelatieOuder, false, ouders) && KinderenVanRelaties(ouders, kinderen, false))
+            for (const PEREL& kind : kinderen)
+                if (kind.Persoon.Persoon.Nummer != nummer)
+                    diensten.OnlineZoekOpdracht(*this, kind.Persoon.Persoon.Nummer, kRedenVerwantVerwijderd,
+                                                kRelatieBroerZus);
+    }
+    if (diensten.PersoonVergeten) diensten.PersoonVergeten(*this, nummer);
+    return PersoonGegevensVerwijderen(*kopie);
+}
+
+namespace {
+
+// Removes a person's index entry, then marks its record deleted; a record that
+// cannot be marked is unreachable and is reported.
+template <class Rec, class Idx>
+bool VerwijderPersoonRecord(DataFile<Rec>& data, IndexFile<Idx>& index, std::uint32_t persoon)
+{
+    const Idx entry = index.Lookup(Idx{persoon, 0});
+    if (entry.Persoon != persoon) return true;
+    if (!index.DeleteKey(Idx{persoon, 0}, true)) return false;
+    if (!data.Delete(entry.Record, true))
+        Stamboom::LogRegel(data.GetAlias() + QStringLiteral(": record zonder index blijft staan in slot ") +
+                           QString::number(entry.Record));
+    return true;
+}
+
+} // namespace
+
+bool Stamboom::PersoonGegevensVerwijderen(const PERSOON_REC& record)
+{
+    const std::uint32_t nummer = record.Persoon.Nummer;
+    if (nummer == 0) return false;
+    const StamboomDiensten diensten = HuidigeStamboomDiensten();
+    // Every data file the cascade changes is opened for writing once.
+    SchrijfSessie sessie{&Personen, &Geboortes, &Overlijdens, &Huwelijken, &Condities};
+
+    // 1, 2: the slot, then the list.
+    if (record.Persoon.Slot < 0 || !Personen.Delete(static_cast<std::uint32_t>(record.Persoon.Slot), true))
+        return false;
+    m_personen.RemoveSorted(record);
+    HersorteerNaRelatiewijziging();
+
+    // 3, 4: birth and death.
+    if (!VerwijderPersoonRecord(Geboortes, GeboorteIdx, nummer)) return false;
+    if (!VerwijderPersoonRecord(Overlijdens, OverlijdenIdx, nummer)) return false;
+
+    // 5, 6: fact and material links, both directions, one write each.
+    if (FeitKoppelingen.AantalMetSleutel(nummer, LinkSoortPersoon) > 0 &&
+        !FeitKoppelingen.DelKey(nummer, LinkSoortPersoon))
+        return false;
+    if (MateriaalKoppelingen.AantalMetSleutel(nummer, LinkSoortPersoon) > 0 &&
+        !MateriaalKoppelingen.DelKey(nummer, LinkSoortPersoon))
+        return false;
+
+    // 7: every kinship condition around the person.
+    std::vector<Conditie<char16_t>> condities;
+    GetCondities(0, condities);
+    for (const Conditie<char16_t>& c : condities)
+        if (c.Soort() == ConditieSoortVerwanten && c.Persoon() == nummer &&
+            !ConditieVerwijderen(c.GroepNummer(), c.RecordNummer()))
+            return false;
+
+    // 8: memberships.
+    if (GroepKoppelingen.AantalMetSleutel(nummer, LinkSoortPersoon) > 0) {
+        if (!GroepKoppelingen.DelKey(nummer, LinkSoortPersoon)) return false;
+        MeldGroepenGewijzigd();
+    }
+
+    // 9: the witnesses of the person's relations, on both partners' sides.
+    for (const RELATIE_IDX& relatie : RelatiesVan(nummer)) {
+        for (const std::int16_t soort : {RelatieGetuigeHuwelijk, RelatieGetuigeRegistratie})
+            for (const std::uint32_t kant : {relatie.Persoon, relatie.AnderePersoon})
+                for (const RELATIE_IDX& getuige : RelatiesVan(kant))
+                    if (getuige.Type == soort && getuige.RelatieCode == relatie.RelatieCode &&
+                        !RelatieVerwijderen(getuige, false))
+                        return false;
+    }
+
+    // 10: the relations, first entry first, until none is left; a removal that
+    // is refused ends the walk.
+    for (std::vector<RELATIE_IDX> over = RelatiesVan(nummer); !over.empty(); over = RelatiesVan(nummer)) {
+        const RELATIE_IDX e = over.front();
+        const bool zoeken = e.Type == RelatiePartner || ((e.Type == RelatieOuder || e.Type == RelatieKind) &&
+                                                         e.Subsoort == SubsoortBiologisch);
+        if (zoeken && diensten.OnlineZoekOpdracht)
+            diensten.OnlineZoekOpdracht(*this, e.AnderePersoon, kRedenVerwantVerwijderd, e.Type);
+        if (e.Type == RelatiePartner && !HuwelijkVerwijderen(e.Persoon, e.AnderePersoon, e.RelatieCode)) return false;
+        if (!RelatieVerwijderen(e, false)) return false;
+        // A removal that answered true but left the entry would loop for ever.
+        const std::vector<RELATIE_IDX> na = RelatiesVan(nummer);
+        if (!na.empty() && std::memcmp(&na.front(), &e, sizeof e) == 0) return false;
+    }
+
+    // 12: the online match.
+    if (diensten.MatchVerwijderen) diensten.MatchVerwijderen(*this, nummer);
+    return true;
+}
+
+void Stamboom::PersonenUitLijstVerwijderen(const std::map<std::uint32_t, PERSOON_REC>& eerste,
+                                           const std::map<std::uint32_t, PERSOON_REC>& tweede)
+{
+    m_personen.HerstelVolledigeLijst();
+    for (const auto* set : {&eerste, &tweede})
+        for (const auto& [nummer, record] : *set) {
+            const std::optional<PERSOON_REC> kopie = m_personen.Find(nummer);
+            if (kopie) m_personen.Remove(*kopie);
+        }
+}
+
+// ---- small reads
+
+QString Stamboom::RoepnaamOfVoornaam(const PERSOON_REC& record) const
+{
+    TxtFile<char16_t>* namen = Tekstbestand(stwf::Voornaam);
+    if (!namen) return QString();
+    const std::uint32_t tekst = record.Persoon.Roepnaam != 0 ? record.Persoon.Roepnaam : record.Persoon.Voornamen;
+    return tekst != 0 ? QString(namen->Tekst(tekst)) : QString();
+}
+
+std::int32_t Stamboom::PersoonPositie(std::uint32_t nummer) const
+{
+    const std::optional<PERSOON_REC> kopie = m_personen.Find(nummer);
+    return kopie ? m_personen.Pos(*kopie) : -1;
+}
+
+bool Stamboom::NietPubliceren(std::uint32_t nummer) const
+{
+    const PERSOON_REC kopie = GeefPersoon(nummer);
+    return kopie.Persoon.Nummer != 0 && kopie.Persoon.Vlag(PersoonVlag::NietPubliceren);
+}
+
+bool Stamboom::ToestemmingPubliceren(std::uint32_t nummer) const
+{
+    const PERSOON_REC kopie = GeefPersoon(nummer);
+    return kopie.Persoon.Nummer != 0 && kopie.Persoon.Vlag(PersoonVlag::ToestemmingPublicatie);
+}
