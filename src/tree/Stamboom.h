@@ -803,9 +803,8 @@ public:
     bool HeeftExtraGegevens(std::uint32_t persoon) const;
     // One of the seven research marks is set.
     bool HeeftMarkering(std::uint32_t persoon) const;
-    // The person has a fact, linked material.
+    // The person has a fact (GetFeitenLijst); linked material is HeeftMateriaal.
     bool HeeftFeiten(std::uint32_t persoon) const;
-    bool HeeftMateriaal(std::uint32_t persoon) const;
     // Whether the person is on the online-search queue, answered by the online
     // matching once it is there; none: no person is.
     using ZoekwachtrijVraag = std::function<bool(const Stamboom& boom, std::uint32_t persoon)>;

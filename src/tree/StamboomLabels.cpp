@@ -37,34 +37,8 @@ QString VormLetter(std::int32_t vorm)
 
 QString Stamboom::PersoonRegel(const PERSOON_REC& persoon, bool achternaamEerst) const
 {
-    const PERSOON& p = persoon.Persoon;
-    QString achternaam;
-    if (p.Achternaam == -1) {
-        const QString vervanging = Privacy().TextToPublish;
-        if (!vervanging.isEmpty()) achternaam = vervanging;
-    } else if (p.Achternaam > 0) {
-        achternaam = Tekst(TekstBestand::Achternaam, static_cast<std::uint32_t>(p.Achternaam));
-    }
-    const QString voorvoegsel = Tekst(TekstBestand::Tussenvoegsel, p.Tussenvoegsel);
-    QString voornamen = Tekst(TekstBestand::Voornamen, p.Voornamen);
-    if (voornamen.isEmpty()) voornamen = Tekst(TekstBestand::Voornamen, p.Roepnaam);
-
-    QString uit;
-    if (achternaamEerst) {
-        uit = achternaam;
-        if ((!voornamen.isEmpty() || !voorvoegsel.isEmpty()) && !achternaam.isEmpty()) uit += QStringLiteral(", ");
-        uit += voornamen;
-        if (!voornamen.isEmpty() && !voorvoegsel.isEmpty()) uit += QLatin1Char(' ');
-        uit += voorvoegsel;
-        return uit;
-    }
-    uit = voornamen;
-    if (!voornamen.isEmpty() && (!voorvoegsel.isEmpty() || !achternaam.isEmpty())) uit += QLatin1Char(' ');
-    uit += voorvoegsel;
-    if (!voorvoegsel.isEmpty() && !achternaam.isEmpty() && !voorvoegsel.endsWith(QLatin1Char('\'')))
-        uit += QLatin1Char(' ');
-    uit += achternaam;
-    return uit;
+    // Form 4: the first names, else the call name.
+    return PersoonRegel(persoon.Persoon, 4, achternaamEerst);
 }
 
 Stamboom::LeeftijdTekstMaker Stamboom::SetLeeftijdTekstMaker(LeeftijdTekstMaker maker)

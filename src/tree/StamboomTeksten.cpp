@@ -170,13 +170,8 @@ bool Stamboom::InZoekwachtrij(std::uint32_t persoon) const
 
 bool Stamboom::HeeftFeiten(std::uint32_t persoon) const
 {
-    // The link files guard themselves; asking changes nothing.
-    return const_cast<Stamboom*>(this)->FeitKoppelingen.AantalMetSleutel(persoon, LinkSoortPersoon) != 0;
-}
-
-bool Stamboom::HeeftMateriaal(std::uint32_t persoon) const
-{
-    return const_cast<Stamboom*>(this)->MateriaalKoppelingen.AantalMetSleutel(persoon, LinkSoortPersoon) != 0;
+    // Through the fact list, so a person the privacy filter hides has none.
+    return GetFeitenLijst(persoon);
 }
 
 bool Stamboom::HeeftMarkering(std::uint32_t persoon) const
