@@ -374,6 +374,41 @@ public:
         return m_index.AddAll(both);
     }
 
+    // Takes out every link of weg and puts in every link of erbij, each with its
+    // mirror, and writes once: the memberships one person write changes in
+    // several groups. A link of weg that is not there, or of erbij that is, is
+    // passed over. False when refused, for a link of erbij with an empty key
+    // field, without memory or when the write failed; then nothing changed.
+    bool Wijzig(const std::vector<T>& weg, const std::vector<T>& erbij)
+    {
+        for (const T& link : erbij)
+            if (link.Nummer1 == 0 || link.Soort1 == 0 || link.Nummer2 == 0 || link.Soort2 == 0) return false;
+        std::lock_guard lock(m_index.Mutex());
+        if (!StoreAccessAllowed()) return false;
+        const std::uint32_t countBefore = m_index.Count();
+        const std::vector<char> before = m_index.Snapshot();
+        bool changed = false;
+        for (const T& link : weg)
+            for (const T& half : {link, Mirror(link)}) {
+                const std::int32_t position = GetPosition(half);
+                if (position < 0) continue;
+                m_index.RemoveEntries(position, position + 1);
+                changed = true;
+            }
+        for (const T& link : erbij)
+            for (const T& half : {link, Mirror(link)}) {
+                if (GetPosition(half) >= 0) continue;
+                if (m_index.InsertEntry(&half, CompareLinkKey()) < 0) {
+                    m_index.ReplaceAll(before, countBefore);
+                    return false;
+                }
+                changed = true;
+            }
+        if (!changed || m_index.Write(false)) return true;
+        m_index.ReplaceAll(before, countBefore);
+        return false;
+    }
+
     // Deletes the link and its mirror; with write, rewrites the file. A link or
     // mirror that is not there is reported and answers false; a link whose mirror
     // is missing stays deleted in memory.
@@ -464,6 +499,13 @@ private:
     }
 
     T* Links() { return static_cast<T*>(const_cast<void*>(m_index.Entries())); }
+
+    static T Mirror(T link)
+    {
+        std::swap(link.Nummer1, link.Nummer2);
+        std::swap(link.Soort1, link.Soort2);
+        return link;
+    }
 
     static std::vector<char> Bytes(const T& link)
     {
