@@ -32,7 +32,7 @@ Stamboom* Boom(std::uint32_t personen)
         b->boom = MaakGevuldeBoom(b->map.filePath(QStringLiteral("Groot.stwf")), personen);
     }
     Stamboom* boom = b->boom.get();
-    return boom && boom->IsDirect() && boom->Personenlijst().Count() == personen ? boom : nullptr;
+    return boom && boom->IsDirect() && boom->Personenlijst().Count() >= personen ? boom : nullptr;
 }
 
 void Tellers(benchmark::State& state, Stamboom& boom)
@@ -80,7 +80,10 @@ void BM_PersoonSchrijven(benchmark::State& state)
     Tellers(state, *boom);
 }
 
-void BM_PersoonVerwijderenTwintigRelaties(benchmark::State& state)
+// The relation index folds its journal into a rewrite of the whole index
+// (4.6 million entries here) every 256 journal records; with vouwVooraf the fold
+// is done before each timed delete, so the figure is the delete alone.
+void PersoonVerwijderen(benchmark::State& state, bool vouwVooraf)
 {
     const auto n = static_cast<std::uint32_t>(state.range(0));
     Stamboom* boom = Boom(n);
@@ -109,11 +112,22 @@ void BM_PersoonVerwijderenTwintigRelaties(benchmark::State& state)
         }
         ok = ok && boom->GeboorteSchrijven(GEBOORTE(static_cast<std::int32_t>(p)));
         if (!ok) return state.SkipWithError("the person to delete could not be made");
+        if (vouwVooraf && !boom->RelatieIdx.FoldJournal()) return state.SkipWithError("the journal could not be folded");
         const PERSOON_REC weg = *boom->ZoekPersoonRec(p);
         state.ResumeTiming();
         if (!boom->PersoonVerwijderen(weg)) return state.SkipWithError("a person could not be deleted");
     }
     Tellers(state, *boom);
+}
+
+void BM_PersoonVerwijderenTwintigRelaties(benchmark::State& state)
+{
+    PersoonVerwijderen(state, false);
+}
+
+void BM_PersoonVerwijderenTwintigRelatiesJournaalGevouwen(benchmark::State& state)
+{
+    PersoonVerwijderen(state, true);
 }
 
 // Fifty rule groups: half take the men, half the women.
@@ -173,6 +187,10 @@ void BM_PersoonSchrijvenVijftigLidmaatschappenWisselen(benchmark::State& state)
 BENCHMARK(BM_PersoonToevoegen)->Arg(1'000'000)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PersoonSchrijven)->Arg(1'000'000)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PersoonVerwijderenTwintigRelaties)->Arg(1'000'000)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PersoonVerwijderenTwintigRelatiesJournaalGevouwen)
+    ->Arg(1'000'000)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PersoonSchrijvenVijftigRegelgroepen)->Arg(1'000'000)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PersoonSchrijvenVijftigLidmaatschappenWisselen)
     ->Arg(1'000'000)
