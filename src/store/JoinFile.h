@@ -365,6 +365,33 @@ public:
         return m_index.AddAll(both);
     }
 
+    // Takes out every link of weg and puts in every link of erbij, each with its
+    // mirror, as one change (IndexFile<T>::Change: in direct mode one group of
+    // journal records): the memberships one person write changes in several
+    // groups. A link of weg that is not there, or of erbij that is, is passed
+    // over. False when refused, for a link of erbij with an empty key field,
+    // without memory or when the write failed; then nothing changed.
+    bool Wijzig(const std::vector<T>& weg, const std::vector<T>& erbij)
+    {
+        for (const T& link : erbij)
+            if (link.Nummer1 == 0 || link.Soort1 == 0 || link.Nummer2 == 0 || link.Soort2 == 0) return false;
+        std::lock_guard lock(m_index.Mutex());
+        if (!StoreAccessAllowed()) return false;
+        std::vector<T> uit, in;
+        for (const T& link : weg)
+            for (const T& half : {link, Mirror(link)})
+                if (GetPosition(half) >= 0) uit.push_back(half);
+        for (const T& link : erbij)
+            for (const T& half : {link, Mirror(link)}) {
+                if (GetPosition(half) >= 0) continue;
+                bool dubbel = false;
+                for (const T& al : in) dubbel = dubbel || link_order::Key(al, half) == 0;
+                if (!dubbel) in.push_back(half);
+            }
+        if (uit.empty() && in.empty()) return true;
+        return m_index.Change(uit, in, CompareLinkKey());
+    }
+
     // Deletes the link and its mirror; with write, as one change (IndexFile<T>::
     // Change: in direct mode one group of journal records), put back whole when
     // the write fails. A link or mirror that is not there is reported and
@@ -457,6 +484,13 @@ private:
     }
 
     T* Links() { return static_cast<T*>(const_cast<void*>(m_index.Entries())); }
+
+    static T Mirror(T link)
+    {
+        std::swap(link.Nummer1, link.Nummer2);
+        std::swap(link.Soort1, link.Soort2);
+        return link;
+    }
 
     // The mirror is there besides the link itself: a link that is its own
     // mirror needs a second entry of its key.

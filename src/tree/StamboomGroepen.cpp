@@ -108,7 +108,7 @@ bool Stamboom::GroepVerwijderen(std::uint32_t nummer)
     }
     const bool condities = ConditiesVerwijderen(nummer);
     const bool leden = GroepKoppelingenVerwijderen(nummer);
-    if (leden) MeldGroepenGewijzigd();
+    MeldGroepenGewijzigd();
     return condities && leden;
 }
 
@@ -342,6 +342,9 @@ bool Stamboom::HerberekenGroepenIntern(const PERSOON_REC& oud, const PERSOON_REC
     if (!diensten.Selectie) return false;
     bool gewijzigd = false;
     std::vector<Conditie<char16_t>> condities;
+    // The memberships that change, written together afterwards: one rewrite of
+    // the link file however many groups change.
+    std::vector<GROEP_KOPPELING> weg, erbij;
     for (const GROEP_IDX& entry : GroepIndex()) {
         GROEP groep;
         if (Groepen.LeesRecordUitDataBestand(groep, entry.Record) != objDataFile::LeesOk) continue;
@@ -352,9 +355,9 @@ bool Stamboom::HerberekenGroepenIntern(const PERSOON_REC& oud, const PERSOON_REC
         const bool lid = IsGroepslid(persoon, groep.Nummer());
         if (lid == selectie->Voldoet(nieuw)) continue;
         if (selectie->GebruiktRelaties() && !groep.IsVerouderd() && MarkeerVerouderd(groep)) gewijzigd = true;
-        const GROEP_KOPPELING link = Lidmaatschap(persoon, LinkSoortPersoon, groep.Nummer());
-        if (lid ? GroepKoppelingen.Del(link, true) : GroepKoppelingen.Add(link)) gewijzigd = true;
+        (lid ? weg : erbij).push_back(Lidmaatschap(persoon, LinkSoortPersoon, groep.Nummer()));
     }
+    if ((!weg.empty() || !erbij.empty()) && GroepKoppelingen.Wijzig(weg, erbij)) gewijzigd = true;
     return gewijzigd;
 }
 

@@ -9,8 +9,10 @@
 #include "tree/Stamboom.h"
 #include "tree/StamboomDiensten.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <set>
 
 namespace {
 
@@ -196,30 +198,43 @@ bool Stamboom::PersoonGegevensVerwijderen(const PERSOON_REC& record)
         MeldGroepenGewijzigd();
     }
 
-    // 9: the witnesses of the person's relations, on both partners' sides.
-    for (const RELATIE_IDX& relatie : RelatiesVan(nummer)) {
+    // 9, 10: the witness links of the person's relations on both partners'
+    // sides and every relation of the person, each with its mirror, taken out
+    // in one change of the relation index (one group of journal records), so a
+    // refusal ends the cascade at once and no walk can repeat an entry.
+    const std::vector<RELATIE_IDX> eigen = RelatiesVan(nummer);
+    std::vector<RELATIE_IDX> weg;
+    const auto neem = [&weg](const RELATIE_IDX& e) {
+        for (const RELATIE_IDX& helft : {e, e.Spiegel()})
+            if (std::none_of(weg.begin(), weg.end(),
+                             [&](const RELATIE_IDX& w) { return std::memcmp(&w, &helft, sizeof w) == 0; }))
+                weg.push_back(helft);
+    };
+    for (const RELATIE_IDX& relatie : eigen)
         for (const std::int16_t soort : {RelatieGetuigeHuwelijk, RelatieGetuigeRegistratie})
             for (const std::uint32_t kant : {relatie.Persoon, relatie.AnderePersoon})
                 for (const RELATIE_IDX& getuige : RelatiesVan(kant))
-                    if (getuige.Type == soort && getuige.RelatieCode == relatie.RelatieCode &&
-                        !RelatieVerwijderen(getuige, false))
-                        return false;
-    }
-
-    // 10: the relations, first entry first, until none is left; a removal that
-    // is refused ends the walk.
-    for (std::vector<RELATIE_IDX> over = RelatiesVan(nummer); !over.empty(); over = RelatiesVan(nummer)) {
-        const RELATIE_IDX e = over.front();
+                    if (getuige.Type == soort && getuige.RelatieCode == relatie.RelatieCode) neem(getuige);
+    for (const RELATIE_IDX& e : eigen) neem(e);
+    for (const RELATIE_IDX& e : eigen) {
         const bool zoeken = e.Type == RelatiePartner || ((e.Type == RelatieOuder || e.Type == RelatieKind) &&
                                                          e.Subsoort == SubsoortBiologisch);
         if (zoeken && diensten.OnlineZoekOpdracht)
             diensten.OnlineZoekOpdracht(*this, e.AnderePersoon, kRedenVerwantVerwijderd, e.Type);
-        if (e.Type == RelatiePartner && !HuwelijkVerwijderen(e.Persoon, e.AnderePersoon, e.RelatieCode)) return false;
-        if (!RelatieVerwijderen(e, false)) return false;
-        // A removal that answered true but left the entry would loop for ever.
-        const std::vector<RELATIE_IDX> na = RelatiesVan(nummer);
-        if (!na.empty() && std::memcmp(&na.front(), &e, sizeof e) == 0) return false;
     }
+    if (!weg.empty() && !RelatieIdx.Vervang(weg, {})) return false;
+    // The partners' relation-event records after their entries, so no entry
+    // is left leading to a removed record.
+    for (const RELATIE_IDX& e : eigen)
+        if (e.Type == RelatiePartner && !HuwelijkVerwijderen(e.Persoon, e.AnderePersoon, e.RelatieCode)) return false;
+    // The groups of everyone whose relations changed, one notification.
+    std::set<std::uint32_t> anderen;
+    for (const RELATIE_IDX& e : weg)
+        if (e.Persoon != nummer) anderen.insert(e.Persoon);
+    bool groepen = false;
+    for (const std::uint32_t ander : anderen)
+        if (GroepenNaRelatiewijzigingIntern(ander)) groepen = true;
+    if (groepen) MeldGroepenGewijzigd();
 
     // 12: the online match.
     if (diensten.MatchVerwijderen) diensten.MatchVerwijderen(*this, nummer);

@@ -410,6 +410,25 @@ std::vector<Key4> DelKeyAsWritten(IndexFile<GROEP_KOPPELING>& index, std::uint32
     return keys;
 }
 
+// Several links out and in with one write: the same file as Del and Add of each.
+TEST_F(JoinFileTest, WijzigTakesOutAndPutsInWithOneWrite)
+{
+    using G = GROEP_KOPPELING;
+    JoinFile<G> file(true);
+    Open(file, "t_grkp.qdt", "Groepkoppelingen");
+    ASSERT_TRUE(file.AddAll({Link<G>(1, 1, 10, 6), Link<G>(1, 1, 11, 6), Link<G>(2, 1, 10, 6)}));
+    ASSERT_TRUE(file.Wijzig({Link<G>(1, 1, 10, 6), Link<G>(1, 1, 99, 6) /* not there */},
+                            {Link<G>(1, 1, 12, 6), Link<G>(1, 1, 11, 6) /* there already */, Link<G>(3, 1, 12, 6)}));
+    const std::vector<Key4> verwacht = {{1, 1, 11, 6}, {1, 1, 12, 6}, {2, 1, 10, 6}, {3, 1, 12, 6},
+                                        {10, 6, 2, 1}, {11, 6, 1, 1}, {12, 6, 1, 1}, {12, 6, 3, 1}};
+    EXPECT_EQ(Keys(file), verwacht);
+    QByteArray bytes(20, '\0');
+    for (const auto& [a, b, c, d] : verwacht) bytes += Key16(a, b, c, d);
+    EXPECT_EQ(ReadFileBytes(Path("t_grkp.qdt")), bytes);
+    EXPECT_FALSE(file.Wijzig({}, {Link<G>(0, 1, 12, 6)})) << "an empty key field";
+    EXPECT_EQ(Keys(file), verwacht);
+}
+
 TEST_F(JoinFileTest, DelKeyLeavesWhatTheWrittenMethodLeaves)
 {
     using J = JoinFile<GROEP_KOPPELING>;
@@ -511,6 +530,7 @@ TEST_F(JoinFileTest, FailedWriteLeavesNeitherSideChanged)
         {"Del", [&](J& f) { return f.Del(kept, true); }},
         {"Change", [&](J& f) { return f.Change(changed); }},
         {"DelKey", [](J& f) { return f.DelKey(30, 5); }},
+        {"Wijzig", [&](J& f) { return f.Wijzig({kept}, {Link<ARCHIVE_KOPPELING>(8, 1, 30, 5)}); }},
     };
     for (const Case& c : cases) {
         J file(true);

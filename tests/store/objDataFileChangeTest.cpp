@@ -207,6 +207,55 @@ TEST_F(DataFileChange, TestModeLinesOfADelete)
     EXPECT_EQ(own, QStringList({"Persoon: delete #7", "Persoon: dirty false", "Persoon: realdirty true"}));
 }
 
+// The attribute changes of the test-mode log that make the file writable (or
+// read-only).
+int Switches(const LogCapture& log, bool writable)
+{
+    int n = 0;
+    for (const QString& line : BareLines(log))
+        if (line.startsWith(QStringLiteral("Zet attribuut ")) && line.contains(QStringLiteral(" op alleen-lezen")) != writable)
+            ++n;
+    return n;
+}
+
+TEST_F(DataFileChange, AWriteSessionOpensForWritingOnceAndMakesTheFileReadOnlyOnceAtItsEnd)
+{
+    const QByteArray before = Header() + Slot(0, kA) + Slot(0, kA) + Slot(0, kA);
+    const QByteArray after = Header(1) + Slot(0, kC) + Slot(1, kA) + Slot(0, kA) + Slot(0, kB);
+    DataFile<PERSOON>& f = Bound(before);
+    nsStirwen::TestMode = true;
+    LogCapture log;
+    {
+        SchrijfSessie buiten{&f};
+        {
+            SchrijfSessie binnen{&f}; // sessions nest: the inner end changes nothing
+            ASSERT_TRUE(f.Append(kB, true));
+        }
+        PERSOON got;
+        ASSERT_EQ(f.LeesRecordUitDataBestand(got, 3), objDataFile::LeesOk) << "reads through the same handle";
+        EXPECT_EQ(BytesOf(got), BytesOf(kB));
+        ASSERT_TRUE(f.Write(kC, 0, true));
+        ASSERT_TRUE(f.Delete(1, true));
+        EXPECT_EQ(f.Count(), 4u);
+        EXPECT_EQ(Attributes(path) & FILE_ATTRIBUTE_READONLY, 0u) << "writable while the session lasts";
+    }
+    EXPECT_EQ(OnDisk().toHex(), after.toHex()) << "the same bytes as single changes";
+    EXPECT_EQ(Attributes(path), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(Switches(log, true), 1) << BareLines(log).join('\n').toStdString();
+    EXPECT_EQ(Switches(log, false), 1) << BareLines(log).join('\n').toStdString();
+
+    // Without a session every change opens for writing (a delete twice: the
+    // slot, then the counter) and goes back to read-only.
+    DataFile<PERSOON>& g = Bound(before);
+    log.Clear();
+    ASSERT_TRUE(g.Append(kB, true));
+    ASSERT_TRUE(g.Write(kC, 0, true));
+    ASSERT_TRUE(g.Delete(1, true));
+    EXPECT_EQ(OnDisk().toHex(), after.toHex());
+    EXPECT_EQ(Switches(log, true), 4) << "a delete opens twice";
+    EXPECT_EQ(Switches(log, false), 4);
+}
+
 // ---- failures
 
 TEST_F(DataFileChange, FailedOpeningForWritingChangesNothing)
