@@ -2,10 +2,13 @@
 
 #include "base/Log.h"
 #include "mainwindow/LijstPersoon.h"
+#include "settings/nsStirwenFolder.h"
 #include "support/LogCapture.h"
 #include "tree/StamboomPaden.h"
+#include "tree/nsStamboomSettings.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -234,6 +237,19 @@ TEST_F(BestandOpenenTest, MissingFileIsReportedAndChangesNothing)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("[Proef] Geen stamboom open"));
 }
 
+TEST_F(BestandOpenenTest, TreeThatCannotBeReadIsReportedAndLeavesNoTree)
+{
+    // A folder stands where the tree file should be: the tree cannot read it.
+    const QString pad = m_dir.MakeDir(QStringLiteral("Map.stwf"));
+    TFrmPersoon& w = Venster();
+    EXPECT_FALSE(BestandOpenen::OpenBestand(w, pad, true));
+    EXPECT_EQ(w.Boom(), nullptr);
+    EXPECT_FALSE(m_meldingen.isEmpty());
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_FALSE(TFrmPersoon::Vullen);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("[Proef] Geen stamboom open"));
+}
+
 TEST_F(BestandOpenenTest, ArchiveIsNotOpenedWhileNoRestoreIsAvailable)
 {
     const QString archief = m_dir.WriteText(QStringLiteral("Kopie.qix"), QStringLiteral("zip"));
@@ -242,4 +258,104 @@ TEST_F(BestandOpenenTest, ArchiveIsNotOpenedWhileNoRestoreIsAvailable)
     EXPECT_EQ(w.Boom(), nullptr);
     EXPECT_TRUE(w.isEnabled());
     EXPECT_FALSE(TFrmPersoon::Vullen);
+}
+
+// The restore of a backup archive with its steps as a test gives them: the
+// archive's tree entry is made by copying a saved tree into the target folder.
+class HerstelTest : public BestandOpenenTest
+{
+protected:
+    void SetUp() override
+    {
+        BestandOpenenTest::SetUp();
+        m_doel = m_dir.MakeDir(QStringLiteral("doel"));
+        m_bron = BewaardeBoom(QStringLiteral("Bron.stwf"), 3);
+        m_archief = m_dir.WriteText(QStringLiteral("Kopie.qix"), QStringLiteral("zip"));
+    }
+
+    void TearDown() override
+    {
+        HoofdvensterDelen::ZetHerstelStappen({});
+        BestandOpenenTest::TearDown();
+    }
+
+    // entry: the archive's tree entry; gekozen: the chosen tree file's name.
+    void ZetStappen(const QString& entry, const QString& gekozen,
+                    HoofdvensterDelen::HerstelStappen::Uitkomst uitkomst =
+                        HoofdvensterDelen::HerstelStappen::Uitkomst::Gelukt)
+    {
+        HoofdvensterDelen::HerstelStappen s;
+        s.dialoog = [this, gekozen](TFrmPersoon&, const HoofdvensterDelen::HerstelVoorstel& v) {
+            m_voorstel = v;
+            HoofdvensterDelen::HerstelKeuze k;
+            k.stamboom = m_doel + QLatin1Char('/') + gekozen;
+            k.materiaalMap = m_dir.FilePath(QStringLiteral("materiaal/"));
+            k.stamboomGekozen = true;
+            return std::optional(k);
+        };
+        s.voorbereiden = [](const QString&, const HoofdvensterDelen::HerstelKeuze&) { return true; };
+        s.boomNaamInArchief = [entry](const QString&) { return entry; };
+        s.terugzetten = [this, entry, uitkomst](const QString&, const HoofdvensterDelen::HerstelKeuze&) {
+            // An archive's entry that leads out of the folder is never written.
+            if (!entry.isEmpty() && !entry.contains(QLatin1Char('/')) &&
+                uitkomst == HoofdvensterDelen::HerstelStappen::Uitkomst::Gelukt) {
+                QFile::remove(m_doel + QLatin1Char('/') + entry);
+                QFile::copy(m_bron, m_doel + QLatin1Char('/') + entry);
+                m_dir.WriteText(QStringLiteral("doel/") + QFileInfo(entry).completeBaseName() + QStringLiteral(".log"),
+                                QStringLiteral("log"));
+            }
+            return uitkomst;
+        };
+        HoofdvensterDelen::ZetHerstelStappen(std::move(s));
+    }
+
+    QString m_doel, m_bron, m_archief;
+    HoofdvensterDelen::HerstelVoorstel m_voorstel;
+};
+
+TEST_F(HerstelTest, RestoredTreeIsRenamedToTheChosenNameWithTheFileInTheWayKept)
+{
+    ZetStappen(QStringLiteral("Oud.stwf"), QStringLiteral("Nieuw.stwf"));
+    const QString inDeWeg = m_dir.WriteText(QStringLiteral("doel/Oud.stwf"), QStringLiteral("in de weg"));
+    TFrmPersoon& w = Venster();
+    ASSERT_TRUE(BestandOpenen::OpenBestand(w, m_archief, true));
+    EXPECT_EQ(m_voorstel.stamboom, nsStirwenFolder::TreesFolder() + QStringLiteral("Kopie.stwf"));
+    const QString nieuw = m_doel + QStringLiteral("/Nieuw.stwf");
+    EXPECT_EQ(w.Boom()->Paden().Container(), nieuw);
+    EXPECT_EQ(ProgramSettings.Path.FileHistory[0], nieuw);
+    EXPECT_TRUE(QFileInfo::exists(m_doel + QStringLiteral("/Nieuw.log")));
+    // The file that stood in the way is back under its own name.
+    EXPECT_EQ(m_dir.Read(QStringLiteral("doel/Oud.stwf")), QByteArray("in de weg"));
+    EXPECT_FALSE(QFileInfo::exists(inDeWeg + QLatin1Char('0')));
+    EXPECT_NE(w.Persoon(), nullptr);
+    EXPECT_EQ(nsStamboomSettings::Settings().Path, m_dir.FilePath(QStringLiteral("materiaal/")));
+}
+
+TEST_F(HerstelTest, ArchiveWithoutATreeEntryNeverRenamesTheTargetFolder)
+{
+    for (const QString entry : {QString(), QStringLiteral("../Bron.stwf")}) {
+        SCOPED_TRACE(entry.toStdString());
+        ZetStappen(entry, QStringLiteral("Gekozen.stwf"));
+        m_meldingen.clear();
+        TFrmPersoon& w = Venster();
+        EXPECT_FALSE(BestandOpenen::OpenBestand(w, m_archief, true));
+        ASSERT_FALSE(m_meldingen.isEmpty());
+        EXPECT_EQ(m_meldingen.back(), QStringLiteral("Het openen van de veiligheidskopie is niet gelukt."));
+        EXPECT_TRUE(QFileInfo(m_doel).isDir());
+        EXPECT_FALSE(QFileInfo::exists(m_doel + QLatin1Char('0')));
+        EXPECT_TRUE(QFileInfo::exists(m_bron)) << "nothing outside the target folder is touched";
+        EXPECT_TRUE(w.isEnabled());
+    }
+}
+
+TEST_F(HerstelTest, ArchiveOfAnOlderGenerationIsRefusedAndTheFileInTheWayComesBack)
+{
+    ZetStappen(QStringLiteral("Oud.stwf"), QStringLiteral("Nieuw.stwf"),
+               HoofdvensterDelen::HerstelStappen::Uitkomst::OudeGeneratie);
+    m_dir.WriteText(QStringLiteral("doel/Oud.stwf"), QStringLiteral("in de weg"));
+    TFrmPersoon& w = Venster();
+    EXPECT_FALSE(BestandOpenen::OpenBestand(w, m_archief, true));
+    EXPECT_TRUE(m_meldingen.contains(QStringLiteral("Open deze veiligheidskopie in Stirwen 6 of een eerdere versie.")));
+    EXPECT_FALSE(QFileInfo::exists(m_doel + QStringLiteral("/Oud.stwf0")));
+    EXPECT_EQ(w.Boom(), nullptr);
 }
