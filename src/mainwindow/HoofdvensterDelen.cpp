@@ -63,3 +63,26 @@ void ZetZijvensterOpener(ZijvensterOpener opener) { g_zijvenster = std::move(ope
 const ZijvensterOpener& Zijvensteropener() { return g_zijvenster; }
 
 } // namespace HoofdvensterDelen
+
+namespace HoofdvensterDelen {
+
+namespace {
+KopieMaker g_kopie;
+KopieenOpruimer g_opruimer;
+HerstelStappen g_herstel;
+OverzichtTonen g_overzicht;
+OnlineAfbreken g_onlineAfbreken;
+} // namespace
+
+void ZetKopieMaker(KopieMaker maker) { g_kopie = std::move(maker); }
+const KopieMaker& Kopiemaker() { return g_kopie; }
+void ZetKopieenOpruimer(KopieenOpruimer opruimer) { g_opruimer = std::move(opruimer); }
+const KopieenOpruimer& Kopieenopruimer() { return g_opruimer; }
+void ZetHerstelStappen(HerstelStappen stappen) { g_herstel = std::move(stappen); }
+const HerstelStappen& Herstelstappen() { return g_herstel; }
+void ZetOverzichtTonen(OverzichtTonen tonen) { g_overzicht = std::move(tonen); }
+const OverzichtTonen& Overzichttonen() { return g_overzicht; }
+void ZetOnlineAfbreken(OnlineAfbreken afbreken) { g_onlineAfbreken = std::move(afbreken); }
+const OnlineAfbreken& Onlineafbreken() { return g_onlineAfbreken; }
+
+} // namespace HoofdvensterDelen

@@ -15,10 +15,20 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QWidget;
 class Stamboom;
 class TFrmPersoon;
+
+// A relative in a list of the shown person: number and sex code (0 female,
+// 1 male, 2 not stated).
+struct Verwant
+{
+    std::uint32_t nummer = 0;
+    std::uint8_t geslacht = 2;
+    friend bool operator==(const Verwant&, const Verwant&) = default;
+};
 
 // The person shown in the main window (the assembled person).
 class GetoondePersoon
@@ -30,6 +40,12 @@ public:
     virtual void Laad(bool wisLevensloop) = 0;
     // The person's data that the enabling rules read (lists, media, flags, sex).
     virtual void VulToestand(Scherm::PersoonToestand& toestand) const = 0;
+    // The lists the family buttons go through, in the person's order; the
+    // siblings hold the person too. Empty while the person model gives none.
+    virtual std::vector<Verwant> Ouders() const { return {}; }
+    virtual std::vector<Verwant> Partners() const { return {}; }
+    virtual std::vector<Verwant> Kinderen() const { return {}; }
+    virtual std::vector<Verwant> Gezin() const { return {}; }
 };
 
 // What lies under the cursor in a grid of the person pages.
@@ -117,8 +133,9 @@ using VensterMaker = std::function<QWidget*(QWidget* eigenaar)>;
 void ZetVensterMaker(const QString& klasse, VensterMaker maker);
 VensterMaker Venstermaker(const QString& klasse);
 
-// Opens a tree file for the main window (the open command); true when the tree
-// is open. vragen: the user may be asked.
+// Opens a file for the main window (the open command); true when a tree is
+// open afterwards. vragen: the user may be asked. The program installs the
+// opening of mainwindow/BestandOpenen.h (Programma::InstalleerHooks).
 using BestandOpener = std::function<bool(TFrmPersoon& venster, const QString& pad, bool vragen)>;
 void ZetBestandOpener(BestandOpener opener);
 const BestandOpener& Bestandopener();
@@ -147,5 +164,65 @@ const Herzoeken& Herzoek();
 using ZijvensterOpener = std::function<void(TFrmPersoon& venster, int soort)>;
 void ZetZijvensterOpener(ZijvensterOpener opener);
 const ZijvensterOpener& Zijvensteropener();
+
+} // namespace HoofdvensterDelen
+
+namespace HoofdvensterDelen {
+
+// The backup of the open tree into an archive of the given full name, made on
+// the backup worker while the main thread waits (the closing flag is set);
+// true when the archive exists afterwards.
+using KopieMaker = std::function<bool(TFrmPersoon& venster, const QString& archief)>;
+void ZetKopieMaker(KopieMaker maker);
+const KopieMaker& Kopiemaker();
+
+// Deletes the oldest backups of the tree of that base name in the folder, so
+// that at most houden remain.
+using KopieenOpruimer = std::function<void(const QString& map, const QString& naam, int houden)>;
+void ZetKopieenOpruimer(KopieenOpruimer opruimer);
+const KopieenOpruimer& Kopieenopruimer();
+
+// The restore dialog's proposal and the user's choice.
+struct HerstelVoorstel
+{
+    QString archief;
+    QString stamboom;     // the proposed tree file (full path)
+    QString materiaalMap; // the proposed material folder
+    bool materiaal = true;
+};
+struct HerstelKeuze
+{
+    QString stamboom;     // the chosen tree file (full path)
+    QString materiaalMap;
+    bool stamboomGekozen = false; // the tree box ticked and a name filled in
+    bool materiaalGekozen = false;
+};
+
+// The restore of a backup archive: the location dialog (none when the user
+// did not choose OK), the preparation (folders, free space; false stops, it
+// told the user), the archive's tree entry (the name of the first ".stw" or
+// ".stwf" entry, empty for none) and the restore itself.
+struct HerstelStappen
+{
+    enum class Uitkomst { Gelukt, Mislukt, OudeGeneratie };
+    std::function<std::optional<HerstelKeuze>(TFrmPersoon& venster, const HerstelVoorstel& voorstel)> dialoog;
+    std::function<bool(const QString& archief, const HerstelKeuze& keuze)> voorbereiden;
+    std::function<QString(const QString& archief)> boomNaamInArchief;
+    std::function<Uitkomst(const QString& archief, const HerstelKeuze& keuze)> terugzetten;
+    bool Compleet() const { return dialoog && voorbereiden && boomNaamInArchief && terugzetten; }
+};
+void ZetHerstelStappen(HerstelStappen stappen);
+const HerstelStappen& Herstelstappen();
+
+// Shows an HTML page in a new preview window owned by the main window.
+using OverzichtTonen = std::function<void(TFrmPersoon& venster, const QString& pad)>;
+void ZetOverzichtTonen(OverzichtTonen tonen);
+const OverzichtTonen& Overzichttonen();
+
+// Aborts the online-search worker (marked closing, a running request cut off,
+// the worker stopped and waited for).
+using OnlineAfbreken = std::function<void()>;
+void ZetOnlineAfbreken(OnlineAfbreken afbreken);
+const OnlineAfbreken& Onlineafbreken();
 
 } // namespace HoofdvensterDelen

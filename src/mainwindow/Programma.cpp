@@ -5,6 +5,7 @@
 #include "base/StwVersion.h"
 #include "base/SystemTools.h"
 #include "base/nsStirwen.h"
+#include "mainwindow/BestandOpenen.h"
 #include "mainwindow/HoofdvensterDelen.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "platform/StwError.h"
@@ -61,6 +62,7 @@ void InstalleerHooks()
     InstallWindowLayer();
     // ShowError hands a worker's message to the main thread and waits there.
     store_support::SetErrorSink([](const QString& message) { ::ShowError(message); });
+    HoofdvensterDelen::ZetBestandOpener(&BestandOpenen::OpenBestand);
 }
 
 Vensters::~Vensters()

@@ -43,7 +43,8 @@ QString ProgramFilesMelding(const QString& mapErboven);
 
 // The hooks through which the libraries below the windows reach the user:
 // InstallWindowLayer, and the error dialog as the record store's sink for open
-// failures (a worker's message is shown by the main thread).
+// failures (a worker's message is shown by the main thread), and the opening
+// routine of mainwindow/BestandOpenen.h as the main window's file opener.
 void InstalleerHooks();
 
 // The application-wide windows, made in start-up order: the main window, the

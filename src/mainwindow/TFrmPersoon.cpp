@@ -5,9 +5,11 @@
 #include "base/SystemTools.h"
 #include "base/Translate.h"
 #include "base/nsStirwen.h"
+#include "mainwindow/BestandOpenen.h"
 #include "mainwindow/Programma.h"
 #include "mainwindow/Zijvensters.h"
 #include "platform/IdleSlot.h"
+#include "platform/StwThread.h"
 #include "platform/VclTypes.h"
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenFolder.h"
@@ -34,6 +36,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabBar>
@@ -234,6 +237,7 @@ TFrmPersoon::TFrmPersoon(QWidget* owner) : StirwenForm(owner)
     MaakMenus();
     MaakWerkbalken();
     MaakPanelen();
+    MaakNavigatie();
 
     // The log window exists from here on, so that logging works while the main
     // window is built; it is the one log window of the run.
@@ -265,6 +269,9 @@ TFrmPersoon::TFrmPersoon(QWidget* owner) : StirwenForm(owner)
 
 TFrmPersoon::~TFrmPersoon()
 {
+    StopWerker(Werker::Verwanten);
+    StopWerker(Werker::PersonenInGroep);
+    m_persoon.reset();
     qApp->removeEventFilter(this);
     ClearIdleHandler(this);
     if (MainForm() == this) SetMainForm(nullptr);
@@ -522,27 +529,72 @@ bool TFrmPersoon::OpenBestand(const QString& pad, bool vragen)
     return opener(*this, pad, vragen);
 }
 
+void TFrmPersoon::MaakNavigatie()
+{
+    MaakFamilieMenus();
+    const auto verbind = [this](const char* naam, auto functie) {
+        auto* action = qobject_cast<QAction*>(m_controls.value(QString::fromLatin1(naam)));
+        connect(action, &QAction::triggered, this, functie);
+        return action;
+    };
+    verbind("ActGotoReferentie", [this] { ButHomeOldClick(); })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
+    verbind("ActGotoVorige", [this] { ButPrevOudClick(); })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Left));
+    verbind("ActGotoVolgende", [this] { ButNextOudClick(); })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Right));
+    verbind("ActGotoVorigePersoon", [this] { GaNaarBuur(-1); })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
+    verbind("ActGotoVolgendePersoon", [this] { GaNaarBuur(1); })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
+    verbind("MenuVensterGanaarVader", [this] { ButGotoVaderClick(); });
+    verbind("MenuVensterGanaarMoeder", [this] { ButGotoMoederClick(); });
+    verbind("ActGotoVader", [this] { ButGotoVaderClick(); });
+    verbind("ActGotoMoeder", [this] { ButGotoMoederClick(); });
+    const std::pair<const char*, const char*> hints[] = {{"ButGotoVader", "Ga naar vader (F2)"},
+                                                         {"ButGotoMoeder", "Ga naar moeder (F3)"},
+                                                         {"ButGotoPartner", "Ga naar partner"},
+                                                         {"ButGotoKind", "Ga naar kind"},
+                                                         {"ButGotoGezin", "Ga naar broer/zuster"}};
+    for (const auto& [naam, hint] : hints)
+        qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(naam)))->setToolTip(QString::fromUtf8(hint));
+    verbind("ActBestandOpen", [this] { BestandOpenen::MenuBestandOpenClick(*this); })
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    auto* open = new QToolButton(this);
+    open->setObjectName(QStringLiteral("ButOpen"));
+    open->setDefaultAction(qobject_cast<QAction*>(m_controls.value(QStringLiteral("ActBestandOpen"))));
+    auto* recent = new QMenu(open);
+    recent->setObjectName(QStringLiteral("PupBestandenlijst"));
+    open->setMenu(recent);
+    open->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] { BestandOpenen::VulRecentMenu(*this, *recent); });
+    qobject_cast<QToolBar*>(m_controls.value(QStringLiteral("TBBestand")))->addWidget(open);
+    m_controls.insert(open->objectName(), open);
+    m_controls.insert(recent->objectName(), recent);
+}
+
 void TFrmPersoon::ZetStamboom(std::unique_ptr<Stamboom> boom)
 {
     m_persoon.reset();
+    m_terug = {};
+    m_vooruit = {};
     m_boom = std::move(boom);
-    if (auto* kader = dynamic_cast<PersonenlijstKader*>(m_kader.data())) kader->ZetStamboom(m_boom.get());
-    if (!m_boom) setWindowTitle(TitelZonderBoom());
+    if (auto* kader = Kader()) kader->ZetStamboom(m_boom.get());
+    if (!m_boom) {
+        m_boomTitel.clear();
+        setWindowTitle(TitelZonderBoom());
+    }
 }
 
 std::unique_ptr<Stamboom> TFrmPersoon::NeemStamboom()
 {
     m_persoon.reset();
-    if (auto* kader = dynamic_cast<PersonenlijstKader*>(m_kader.data())) kader->ZetStamboom(nullptr);
+    m_terug = {};
+    m_vooruit = {};
+    if (auto* kader = Kader()) kader->ZetStamboom(nullptr);
+    m_boomTitel.clear();
     setWindowTitle(TitelZonderBoom());
     return std::move(m_boom);
 }
 
-void TFrmPersoon::ZetPersoon(std::uint32_t nummer)
+PersonenlijstKader* TFrmPersoon::Kader() const
 {
-    m_persoon.reset();
-    const auto& maker = HoofdvensterDelen::Persoonmaker();
-    if (nummer != 0 && m_boom && maker) m_persoon = maker(*m_boom, nummer);
+    return dynamic_cast<PersonenlijstKader*>(m_kader.data());
 }
 
 QString TFrmPersoon::TitelZonderBoom()
@@ -588,6 +640,8 @@ void TFrmPersoon::VensterOpbouwen(bool wisLevensloop, bool materiaal, bool zijve
     SetIdleHandler(idle, this);
     if (m_paginas) m_paginas->VulOverzichten(*m_persoon);
     if (m_paginas) m_paginas->RefreshInterface(wisLevensloop, materiaal, zijvensters);
+    VulFamilieMenus();
+    ZetPersoonTitel();
     VerversScherm();
     if (m_boom && (!m_boom->PersonenlijstActief || zijvensters)) {
         std::vector<std::uint32_t> soorten = {2, 4};
@@ -626,6 +680,17 @@ Scherm::Toestand TFrmPersoon::Toestand() const
     if (m_persoon) {
         Scherm::PersoonToestand p;
         m_persoon->VulToestand(p);
+        // The navigation's part: the family menus and the display-order position.
+        p.vaderItems = FamilieMenu(Familie::Vader)->actions().size();
+        p.moederItems = FamilieMenu(Familie::Moeder)->actions().size();
+        p.gezinPopupItems = FamilieMenu(Familie::Gezin)->actions().size();
+        p.gezinMenuItems = p.gezinPopupItems;
+        if (m_boom) {
+            const objPersonenLijst& lijst = m_boom->Personenlijst();
+            p.aantalInVolgorde = static_cast<int>(lijst.SortedCount());
+            const std::optional<PERSOON_REC> record = lijst.Find(m_persoon->Nummer());
+            p.positie = record ? lijst.Pos(*record) : -1;
+        }
         if (m_paginas) m_paginas->VulToestand(p);
         p.nummer = m_persoon->Nummer();
         p.terugStapel = !m_terug.empty();
@@ -734,6 +799,19 @@ bool TFrmPersoon::eventFilter(QObject* watched, QEvent* event)
     // The status tip of a control is the long part of its hint.
     if (event->type() == QEvent::StatusTip && watched->isWidgetType())
         DoHint(static_cast<QStatusTipEvent*>(event)->tip());
+    if (event->type() == QEvent::MouseButtonPress) {
+        const std::pair<const char*, Familie> knoppen[] = {{"ButGotoVader", Familie::Vader},
+                                                           {"ButGotoMoeder", Familie::Moeder},
+                                                           {"ButGotoPartner", Familie::Partner},
+                                                           {"ButGotoKind", Familie::Kind},
+                                                           {"ButGotoGezin", Familie::Gezin}};
+        for (const auto& [naam, soort] : knoppen) {
+            auto* knop = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(naam)));
+            if (watched != knop) continue;
+            if (knop->isEnabled()) FamilieKnopIngedrukt(soort, static_cast<QMouseEvent*>(event)->button());
+            return true;
+        }
+    }
     return StirwenForm::eventFilter(watched, event);
 }
 

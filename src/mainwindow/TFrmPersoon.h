@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <stack>
+#include <vector>
 
 class QAction;
 class QFrame;
@@ -29,7 +30,9 @@ class QKeyEvent;
 class QLabel;
 class QMainWindow;
 class QMenu;
+class QMouseEvent;
 class QTabBar;
+class StwThread;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
@@ -49,6 +52,10 @@ public:
     // A newer version was listed by the update worker; the idle pass shows the
     // update dialog once.
     static inline std::atomic<bool> UpdateKlaar{false};
+    // Set by the save-and-close step from the moment the tree's windows close,
+    // cleared when the tree is closed and when a file is opened; a backup made
+    // meanwhile makes the main thread wait for it.
+    static inline std::atomic<bool> Sluiten{false};
 
     // The start-up: false ends the program.
     bool Opstarten(const QString& staart);
@@ -66,8 +73,51 @@ public:
     const GetoondePersoon* Persoon() const { return m_persoon.get(); }
     std::stack<std::uint32_t>& Terug() { return m_terug; }
     std::stack<std::uint32_t>& Vooruit() { return m_vooruit; }
-    // Opens a tree file through the opening routine; false when it did not open.
+    // Opens a file through the opening routine; false when no tree is open after it.
     bool OpenBestand(const QString& pad, bool vragen);
+    // The caption's part before the shown person: "[" + profile + "] " + tree path.
+    void ZetBoomTitel(const QString& titel);
+    QString BoomTitel() const { return m_boomTitel; }
+    // The person-list frame, none until the lists supply one.
+    PersonenlijstKader* Kader() const;
+
+    // ---- the workers that fill lists of the shown person
+    enum class Werker { Verwanten, PersonenInGroep };
+    // Takes over a running worker; a worker of that kind still held is stopped first.
+    void ZetWerker(Werker soort, std::unique_ptr<StwThread> werker);
+    bool HeeftWerker(Werker soort) const;
+    // Asks the worker to end, waits for it (serving its synchronised calls) and
+    // deletes it.
+    void StopWerker(Werker soort);
+
+    // ---- navigation and history
+    // Shows the person; with push the person shown so far enters the history.
+    void GaNaarPersoon(std::uint32_t nummer, bool push);
+    void ButHomeOldClick();
+    void ButPrevOudClick();
+    void ButNextOudClick();
+    void ButGotoVaderClick();
+    void ButGotoMoederClick();
+    enum class Familie { Vader, Moeder, Partner, Kind, Gezin };
+    // An item of a go-to menu: the person at that index of the list.
+    void GotoLijstClick(Familie lijst, int index);
+    // A mouse press on a family button: the right button opens its menu.
+    void FamilieKnopIngedrukt(Familie knop, Qt::MouseButton knopMuis);
+    // The previous (-1) or next (+1) person of the display order.
+    void GaNaarBuur(int stap);
+    // The go-to menu of a family button.
+    QMenu* FamilieMenu(Familie lijst) const;
+
+    // ---- closing the tree and ending the program
+    // Saves the tree under its own name; false when it could not be saved.
+    bool WijzigingenBewaren();
+    // The save-and-close step; false when the tree stays open (cancelled, or
+    // the save failed).
+    bool WijzigingenOpslaan(bool annuleren);
+    void SluitStamboom();
+    void VensterIndelingBewaren();
+    // The name of the backup made at closing, for a tree of that base name.
+    static QString KopieNaamBijSluiten(const QString& naam, std::uint32_t datum, std::uint32_t tijd);
 
     // ---- the display cycle
     void ToonPersoon(bool wisLevensloop, bool materiaal, bool zijvensters);
@@ -112,6 +162,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Escape does not close the main window, as it closes a dialog.
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate();
@@ -126,6 +177,15 @@ private:
     void LeegZoekWachtrij();
     void VerbergZweef();
     void Zweef();
+    void MaakNavigatie();
+    void MaakFamilieMenus();
+    void VulFamilieMenus();
+    std::vector<Verwant> Lijst(Familie lijst) const;
+    QString PersoonNaam(std::uint32_t nummer) const;
+    void ZetPersoonTitel();
+    bool SluitenToegestaan();
+    void KopieBijSluiten();
+    void ZijvenstersOnthouden();
 
     QHash<QString, QObject*> m_controls;
     QList<QLabel*> m_status;
@@ -142,4 +202,8 @@ private:
     std::stack<std::uint32_t> m_vooruit;
     std::unique_ptr<GetoondePersoon> m_persoon;
     std::unique_ptr<Stamboom> m_boom;
+    QString m_boomTitel;
+    std::unique_ptr<StwThread> m_verwantenWerker;
+    std::unique_ptr<StwThread> m_groepWerker;
+    QHash<int, QMenu*> m_familieMenus;
 };

@@ -1,0 +1,155 @@
+// The main window's open command for a tree of many persons: from the opening
+// routine to the first person shown, split into the share of the tree object
+// (unpacking and binding the member files, text stores, indexes), the person
+// list (reading and sorting the lists, until the window asks for the start
+// person) and the window (showing the start person). Then going to another
+// person in that tree. The tree is generated once and kept in a folder of the
+// system's temporary folder; settings live in a fresh temporary folder.
+
+#include "base/nsStirwen.h"
+#include "mainwindow/BestandOpenen.h"
+#include "mainwindow/LijstPersoon.h"
+#include "mainwindow/Programma.h"
+#include "mainwindow/TFrmPersoon.h"
+#include "settings/nsStirwenFolder.h"
+#include "tree/BoomFixture.h"
+#include "tree/BoomVoortgang.h"
+#include "ui/TFrmLog.h"
+#include "ui/TdlgQuestion.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+
+namespace {
+
+using Klok = std::chrono::steady_clock;
+
+double Ms(Klok::time_point van, Klok::time_point tot)
+{
+    return std::chrono::duration<double, std::milli>(tot - van).count();
+}
+
+constexpr int kGeneratorVersie = 1;
+
+QString GecachteBoom(std::uint32_t personen)
+{
+    const QString map = QDir::tempPath() + QStringLiteral("/stirwen-bench-mainwindow-open");
+    QDir().mkpath(map);
+    const QString container =
+        map + QStringLiteral("/Venster%1v%2.stwf").arg(personen).arg(kGeneratorVersie);
+    if (QFileInfo::exists(container)) return container;
+    auto boom = MaakGevuldeBoom(container, personen, 1);
+    if (!boom || !boom->BoomBewaren()) {
+        QFile::setPermissions(container, QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(container);
+        return {};
+    }
+    return container;
+}
+
+class FaseKlok : public BoomVoortgang
+{
+public:
+    explicit FaseKlok(std::array<Klok::time_point, 7>& begin) : m_begin(begin) {}
+    void ZetMaximum(int) override {}
+    void Stap() override {}
+    void Fase(OpenFase fase) override { m_begin[static_cast<std::size_t>(fase)] = Klok::now(); }
+
+private:
+    std::array<Klok::time_point, 7>& m_begin;
+};
+
+// Program folder, settings and hooks of a run; no question is ever shown.
+struct Omgeving
+{
+    QTemporaryDir map;
+    Omgeving()
+    {
+        nsStirwen::SetProgramFolder(map.path() + QStringLiteral("/"));
+        nsStirwenFolder::SetDocumentsFolder(map.path() + QStringLiteral("/"));
+        Programma::InstalleerHooks();
+        SetQuestionDialogHook([](const QuestionRequest&) { return QuestionAnswer{7, false}; });
+        Nsprogrammasettings::ProgramSettings.MainScreen.ScreenWidth = 900;
+        Nsprogrammasettings::ProgramSettings.MainScreen.ScreenHeight = 700;
+    }
+    ~Omgeving()
+    {
+        SetQuestionDialogHook({});
+        HoofdvensterDelen::ZetPersoonMaker({});
+        BestandOpenen::ZetVoortgangMaker({});
+        delete TFrmLog::Instance();
+    }
+};
+
+void BM_OpenTotEerstePersoon(benchmark::State& state)
+{
+    const auto personen = static_cast<std::uint32_t>(state.range(0));
+    const QString container = GecachteBoom(personen);
+    if (container.isEmpty()) {
+        state.SkipWithError("the tree could not be generated");
+        return;
+    }
+    Omgeving omgeving;
+    std::array<Klok::time_point, 7> fasen{};
+    Klok::time_point persoonGevraagd;
+    BestandOpenen::ZetVoortgangMaker([&](const QString&) { return std::make_unique<FaseKlok>(fasen); });
+    HoofdvensterDelen::ZetPersoonMaker([&](Stamboom& boom, std::uint32_t nummer) {
+        persoonGevraagd = Klok::now();
+        return std::make_unique<LijstPersoon>(boom, nummer);
+    });
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto venster = std::make_unique<TFrmPersoon>();
+        venster->show();
+        state.ResumeTiming();
+        const Klok::time_point start = Klok::now();
+        const bool open = BestandOpenen::OpenBestand(*venster, container, false);
+        const Klok::time_point eind = Klok::now();
+        if (!open || !venster->Persoon()) {
+            state.SkipWithError("the tree could not be opened");
+            return;
+        }
+        const auto f = [&](OpenFase fase) { return fasen[static_cast<std::size_t>(fase)]; };
+        state.counters["1_boomobject_ms"] = Ms(start, f(OpenFase::Lijsten));
+        state.counters["2_personenlijst_ms"] = Ms(f(OpenFase::Lijsten), persoonGevraagd);
+        state.counters["3_venster_ms"] = Ms(persoonGevraagd, eind);
+        state.counters["totaal_ms"] = Ms(start, eind);
+        state.PauseTiming();
+        venster.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_GaNaarAnderePersoon(benchmark::State& state)
+{
+    const auto personen = static_cast<std::uint32_t>(state.range(0));
+    const QString container = GecachteBoom(personen);
+    if (container.isEmpty()) {
+        state.SkipWithError("the tree could not be generated");
+        return;
+    }
+    Omgeving omgeving;
+    auto venster = std::make_unique<TFrmPersoon>();
+    venster->show();
+    if (!BestandOpenen::OpenBestand(*venster, container, false)) {
+        state.SkipWithError("the tree could not be opened");
+        return;
+    }
+    const objPersonenLijst& lijst = venster->Boom()->Personenlijst();
+    std::uint32_t positie = 0;
+    for (auto _ : state) {
+        positie = (positie + 7919) % lijst.SortedCount();
+        venster->GaNaarPersoon(lijst.SortedAt(positie), true);
+    }
+    benchmark::DoNotOptimize(venster->Persoon());
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenTotEerstePersoon)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GaNaarAnderePersoon)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,209 @@
+// Closing the tree and ending the program: the save-and-close step that every
+// command replacing or closing the open tree runs first, the tree close, the
+// main window's close handler and the storing of the window layout.
+
+#include "mainwindow/TFrmPersoon.h"
+
+#include "base/Log.h"
+#include "base/PathTools.h"
+#include "base/nsStirwen.h"
+#include "dates/objDate.h"
+#include "dates/objTime.h"
+#include "mainwindow/Zijvensters.h"
+#include "platform/IdleSlot.h"
+#include "platform/StwError.h"
+#include "settings/Nsprogrammasettings.h"
+#include "settings/nsStirwenFolder.h"
+#include "settings/nsStirwenSettings.h"
+#include "tree/Stamboom.h"
+#include "ui/StirwenForm.h"
+#include "ui/TFrmVensters.h"
+#include "ui/TdlgQuestion.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+
+#include <algorithm>
+
+namespace {
+using Nsprogrammasettings::ProgramSettings;
+}
+
+bool TFrmPersoon::WijzigingenBewaren()
+{
+    if (!m_boom || !m_boom->BoomBewaren()) return false;
+    StwLog::Log(QStringLiteral("***** Wijzigingen zijn bewaard *****"));
+    return true;
+}
+
+bool TFrmPersoon::WijzigingenOpslaan(bool annuleren)
+{
+    if (m_boom && !m_boom->SchrijfHeader())
+        StwLog::Log(QStringLiteral("Wijzigingen opslaan: [FOUT] kop van de stamboom niet geschreven"));
+    if (m_boom && m_boom->IsOpen() && m_boom->HeeftWijzigingen()) {
+        switch (AskQuestion(QStringLiteral("Wijzigingen opslaan?"), annuleren)) {
+        case 2:
+            return false;
+        case 0:
+            StwLog::Log(QStringLiteral("***** Wijzigingen zijn NIET bewaard *****"));
+            m_boom->SetAllFilesDirty(false);
+            m_boom->WijzigingenVerworpen();
+            break;
+        default:
+            // A save that failed keeps the tree open with its changes: closing
+            // now would throw the work away.
+            if (!WijzigingenBewaren()) {
+                ShowError(QStringLiteral("De wijzigingen zijn niet bewaard. De stamboom blijft open."));
+                return false;
+            }
+            break;
+        }
+    }
+    StopWerker(Werker::Verwanten);
+    StopWerker(Werker::PersonenInGroep);
+    if (const auto& afbreken = HoofdvensterDelen::Onlineafbreken()) afbreken();
+    if (m_boom) {
+        while (!m_boom->MatchPaginas.empty())
+            m_boom->MatchPaginas.pop();
+        if (!m_boom->SchrijfHeader())
+            StwLog::Log(QStringLiteral("Wijzigingen opslaan: [FOUT] kop van de stamboom niet geschreven"));
+    }
+    if (!m_boom || !m_boom->IsOpen()) return true;
+
+    Sluiten = true;
+    Vullen = true;
+    ZijvenstersOnthouden();
+    if (TFrmVensters* lijst = TFrmVensters::Instance()) lijst->CloseAll();
+    PnlInvisible->show();
+    PnlLinks->hide();
+    PnlAlignRechts->hide();
+    ClearIdleHandler(this);
+    if (nsStirwen::TestMode) StwLog::Log(QStringLiteral("Files dirty: ") + m_boom->GewijzigdeBestanden());
+    KopieBijSluiten();
+    SluitStamboom();
+    return true;
+}
+
+void TFrmPersoon::ZijvenstersOnthouden()
+{
+    auto& s = ProgramSettings;
+    const std::pair<bool*, std::uint32_t> sleutels[] = {
+        {&s.PersonsList.Visible, 2}, {&s.Calendar.Visible, 4},   {&s.ReportScreen.Visible, 15},
+        {&s.Group.Visible, 14},      {&s.MaterialList.Visible, 19}, {&s.Note.Visible, 10},
+        {&s.Maintenance.Visible, 5}, {&s.Relationship.Visible, 13}};
+    for (const auto& [zichtbaar, soort] : sleutels) {
+        const StirwenForm* venster = Zijvensters::Zoek(soort);
+        *zichtbaar = venster && venster->isVisible();
+    }
+}
+
+QString TFrmPersoon::KopieNaamBijSluiten(const QString& naam, std::uint32_t datum, std::uint32_t tijd)
+{
+    return nsStirwenFolder::BackupFolder() + naam + QLatin1Char('_') + objDate(datum).Text(DateTextType::Compact) +
+           objTime(tijd).Text(4) + QStringLiteral(".qix");
+}
+
+void TFrmPersoon::KopieBijSluiten()
+{
+    const auto& backup = nsStirwenSettings::PreferencesBackup;
+    if (!m_boom->IsBewaard() || !backup.BackupOnExit) return;
+    if (AskQuestionRemembered(2, QStringLiteral("Veiligheidskopie maken?")) == 0) return;
+    const QString naam = KopieNaamBijSluiten(m_boom->Naam(), objDate::Today(), objTime::Now());
+    if (!IsTreePathShortEnough(naam)) {
+        ShowError(QStringLiteral("Kan geen veiligheidskopie maken. De padnaam is te lang: ") + naam);
+        StwLog::Log(QStringLiteral("Bestand openen: [FOUT] Kan geen veiligheidskopie maken. De padnaam is te lang: ") +
+                    naam);
+        return;
+    }
+    const auto& maker = HoofdvensterDelen::Kopiemaker();
+    if (!maker) {
+        StwLog::Log(QStringLiteral("Veiligheidskopie niet gemaakt (niet beschikbaar): ") + naam);
+        return;
+    }
+    // The oldest backups go only once the new one exists: a backup that failed
+    // leaves every older one in place.
+    if (!maker(*this, naam) || !QFileInfo::exists(naam)) return;
+    if (const auto& opruimer = HoofdvensterDelen::Kopieenopruimer())
+        opruimer(nsStirwenFolder::BackupFolder(), m_boom->Naam(), std::max(backup.BackupMaximum, 1));
+}
+
+void TFrmPersoon::SluitStamboom()
+{
+    while (pagTabPersoon->count() > 0)
+        pagTabPersoon->removeTab(0);
+    pagTabPersoon->hide();
+    m_vooruit = {};
+    m_terug = {};
+    StopWerker(Werker::Verwanten);
+    StopWerker(Werker::PersonenInGroep);
+    // The shown person goes before the tree it reads from.
+    m_persoon.reset();
+    const bool aan = isEnabled();
+    setEnabled(false);
+    m_boom.reset();
+    setEnabled(aan);
+    Zijvensters::Leegmaken();
+    if (auto* kader = Kader()) kader->ZetStamboom(nullptr);
+    m_boomTitel.clear();
+    setWindowTitle(TitelZonderBoom());
+    Sluiten = false;
+    VulFamilieMenus();
+    VerversScherm();
+}
+
+bool TFrmPersoon::SluitenToegestaan()
+{
+    if (m_starten) return true;
+    if (m_paginas) m_paginas->VeldGewijzigd(focusWidget());
+    const bool wijzigingen = m_boom && m_boom->IsOpen() && m_boom->HeeftWijzigingen();
+    if (!wijzigingen && AskQuestionRememberedDefault(1, 6, QStringLiteral("Stirwen afsluiten?")) == 0) return false;
+    if (!WijzigingenOpslaan(true)) return false;
+    VensterIndelingBewaren();
+    nsStirwen::ProgramEnding = true;
+    return true;
+}
+
+void TFrmPersoon::closeEvent(QCloseEvent* event)
+{
+    if (SluitenToegestaan())
+        StirwenForm::closeEvent(event);
+    else
+        event->ignore();
+}
+
+void TFrmPersoon::VensterIndelingBewaren()
+{
+    auto& scherm = ProgramSettings.MainScreen;
+    // Crosswise, as start-up reads them: the left edge into ScreenTop.
+    scherm.ScreenTop = x();
+    scherm.ScreenLeft = y();
+    scherm.ScreenHeight = height();
+    scherm.ScreenWidth = width();
+    scherm.PanelLeftWidth = PnlLinks->width();
+    scherm.PanelLeftHeight = PnlLinks->height();
+    scherm.PanelCenterHeight = PnlAlignRechts->height();
+    scherm.TabCurrent = PageMain->currentIndex();
+    const std::pair<const char*, bool Nsprogrammasettings::TMainScreen::*> balken[] = {
+        {"TBBestand", &Nsprogrammasettings::TMainScreen::ToolBarFileVisible},
+        {"TBExtra", &Nsprogrammasettings::TMainScreen::ToolBarExtraVisible},
+        {"TBPersoon", &Nsprogrammasettings::TMainScreen::ToolBarPersonVisible},
+        {"TBGoto", &Nsprogrammasettings::TMainScreen::ToolBarGotoVisible},
+        {"TBVenster", &Nsprogrammasettings::TMainScreen::ToolBarScreenVisible},
+        {"TBOverzicht", &Nsprogrammasettings::TMainScreen::ToolBarReportVisible},
+        {"TBFamilie", &Nsprogrammasettings::TMainScreen::ToolBarFamilyVisible},
+        {"TBZoek", &Nsprogrammasettings::TMainScreen::ToolBarSearchVisible},
+        {"TBHelp", &Nsprogrammasettings::TMainScreen::ToolBarHelpVisible}};
+    for (const auto& [naam, zichtbaar] : balken)
+        if (auto* balk = qobject_cast<QToolBar*>(Control(QString::fromLatin1(naam))))
+            scherm.*zichtbaar = !balk->isHidden();
+    if (TFrmVensters* lijst = TFrmVensters::Instance()) ProgramSettings.Screens.Visible = lijst->isVisible();
+    try {
+        Nsprogrammasettings::SaveAllSettings();
+    } catch (const StwError& fout) {
+        ShowError(fout.Message());
+    }
+}

@@ -1,0 +1,361 @@
+#include "BoomVensterFixture.h"
+
+#include "base/Log.h"
+#include "mainwindow/LijstPersoon.h"
+#include "settings/nsStirwenFolder.h"
+#include "support/LogCapture.h"
+#include "tree/StamboomPaden.h"
+#include "tree/nsStamboomSettings.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+using Nsprogrammasettings::ProgramSettings;
+
+namespace {
+
+QStringList Lijst(const QString (&lijst)[Nsprogrammasettings::RecentCount])
+{
+    QStringList uit;
+    for (const QString& pad : lijst)
+        uit.append(pad);
+    return uit;
+}
+
+} // namespace
+
+TEST(RecentBestanden, PathMovesToTheHeadAndTheRestKeepsItsOrder)
+{
+    struct Geval
+    {
+        const char* naam;
+        QStringList voor;
+        QString pad;
+        QStringList na;
+    };
+    const QStringList vol = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
+    const Geval gevallen[] = {
+        {"in slot 0: nothing moves", {"a", "b", "", "", "", "", "", "", "", ""}, "a",
+         {"a", "b", "", "", "", "", "", "", "", ""}},
+        {"in slot 2: the two before it move down", {"a", "b", "c", "d", "", "", "", "", "", ""}, "c",
+         {"c", "a", "b", "d", "", "", "", "", "", ""}},
+        {"new with room: all move down", {"a", "b", "", "", "", "", "", "", "", ""}, "n",
+         {"n", "a", "b", "", "", "", "", "", "", ""}},
+        {"new in a full list: the last drops out", vol, "n", {"n", "a", "b", "c", "d", "e", "f", "g", "h", "i"}},
+        {"the last of a full list", vol, "j", {"j", "a", "b", "c", "d", "e", "f", "g", "h", "i"}},
+        {"case counts", {"A", "", "", "", "", "", "", "", "", ""}, "a", {"a", "A", "", "", "", "", "", "", "", ""}},
+    };
+    for (const Geval& g : gevallen) {
+        QString lijst[Nsprogrammasettings::RecentCount];
+        for (int i = 0; i < g.voor.size(); ++i)
+            lijst[i] = g.voor[i];
+        BestandOpenen::RecentBestandToevoegen(lijst, g.pad);
+        EXPECT_EQ(Lijst(lijst), g.na) << g.naam;
+    }
+}
+
+class BestandOpenenTest : public BoomVensterFixture
+{
+};
+
+TEST_F(BestandOpenenTest, CommandLineTreeShowsItsStartPersonWithItsNameInTheCaption)
+{
+    std::uint32_t start = 0;
+    const QString pad = BewaardeBoom(QStringLiteral("Familie.stwf"), 7, &start);
+    ASSERT_FALSE(pad.isEmpty());
+    TFrmPersoon& w = Venster();
+    w.show();
+    ASSERT_TRUE(w.Opstarten(pad));
+    ASSERT_NE(w.Boom(), nullptr);
+    EXPECT_TRUE(w.Boom()->IsOpen());
+    ASSERT_NE(w.Persoon(), nullptr);
+    EXPECT_EQ(w.Persoon()->Nummer(), start);
+    const QString naam = PersoonNaam(*w.Boom(), start);
+    EXPECT_FALSE(naam.isEmpty());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("[Proef] ") + pad + QStringLiteral(" - ") + naam);
+    // The opening is recorded: last tree, recent list, empty history.
+    EXPECT_EQ(ProgramSettings.Main.Recent, pad);
+    EXPECT_EQ(ProgramSettings.Path.FileHistory[0], pad);
+    EXPECT_TRUE(w.Terug().empty());
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_FALSE(TFrmPersoon::Vullen);
+    EXPECT_TRUE(w.PnlAlignRechts->isVisible());
+    EXPECT_TRUE(m_meldingen.isEmpty()) << m_meldingen.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(BestandOpenenTest, StartPersonMissingFromTheTreeFallsBackToTheFirstOfTheDisplayOrder)
+{
+    const QString pad = m_dir.FilePath(QStringLiteral("Zonder.stwf"));
+    {
+        auto boom = MaakGevuldeBoom(pad, 4);
+        ASSERT_NE(boom, nullptr);
+        boom->Eigenschappen.HuidigePersoon = 999999;
+        ASSERT_TRUE(boom->BoomBewaren());
+        ASSERT_TRUE(boom->SchrijfHeader());
+    }
+    TFrmPersoon& w = Venster();
+    ASSERT_TRUE(BestandOpenen::OpenBestand(w, pad, true));
+    ASSERT_NE(w.Persoon(), nullptr);
+    EXPECT_EQ(w.Persoon()->Nummer(), w.Boom()->Personenlijst().SortedAt(0));
+}
+
+TEST_F(BestandOpenenTest, RecentListOpensAnExistingTreeAndLeavesOutMissingFiles)
+{
+    const QString pad = BewaardeBoom(QStringLiteral("Recent.stwf"), 3);
+    const QString weg = m_dir.FilePath(QStringLiteral("Weg.stwf"));
+    ProgramSettings.Path.FileHistory[0] = weg;
+    ProgramSettings.Path.FileHistory[1] = pad;
+    TFrmPersoon& w = Venster();
+    auto* menu = qobject_cast<QMenu*>(w.Control(QStringLiteral("PupBestandenlijst")));
+    ASSERT_NE(menu, nullptr);
+    BestandOpenen::VulRecentMenu(w, *menu);
+    ASSERT_EQ(menu->actions().size(), 1);
+    QAction* item = menu->actions().front();
+    EXPECT_EQ(item->text(), pad);
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    ASSERT_NE(w.Boom(), nullptr);
+    EXPECT_TRUE(w.Boom()->IsOpen());
+    EXPECT_NE(w.Persoon(), nullptr);
+    // The missing file keeps its slot; the opened one heads the list.
+    EXPECT_EQ(ProgramSettings.Path.FileHistory[0], pad);
+    EXPECT_EQ(ProgramSettings.Path.FileHistory[1], weg);
+
+    // The own open tree is listed disabled and without the other-session mark,
+    // and the missing file is logged while a tree is open.
+    LogCapture log;
+    BestandOpenen::VulRecentMenu(w, *menu);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().front()->text(), pad);
+    EXPECT_FALSE(menu->actions().front()->isEnabled());
+    EXPECT_TRUE(log.Contains(QStringLiteral("Menu bestandenlijst: [FOUT] ") + weg + QStringLiteral(" bestaat niet.")));
+}
+
+TEST_F(BestandOpenenTest, RecentListMarksATreeOpenInAnotherSession)
+{
+    const QString pad = m_dir.FilePath(QStringLiteral("Elders.stwf"));
+    auto elders = MaakGevuldeBoom(pad, 2);
+    ASSERT_NE(elders, nullptr);
+    ProgramSettings.Path.FileHistory[0] = pad;
+    TFrmPersoon& w = Venster();
+    auto* menu = qobject_cast<QMenu*>(w.Control(QStringLiteral("PupBestandenlijst")));
+    BestandOpenen::VulRecentMenu(w, *menu);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("[Geopend in andere Stirwen-sessie] ") + pad);
+    EXPECT_FALSE(menu->actions().front()->isEnabled());
+}
+
+TEST_F(BestandOpenenTest, OpenDialogOpensTheChosenTreeAndRemembersItsFolder)
+{
+    const QString pad = BewaardeBoom(QStringLiteral("Gekozen.stwf"), 3);
+    QString beginMap;
+    BestandOpenen::ZetBestandKiezer([&](QWidget*, const QString& titel, const QString& map, const QString&) {
+        EXPECT_EQ(titel, QStringLiteral("Open Stirwen-bestand"));
+        beginMap = map;
+        return pad;
+    });
+    TFrmPersoon& w = Venster();
+    qobject_cast<QAction*>(w.Control(QStringLiteral("ActBestandOpen")))->trigger();
+    // The first choice starts in the trees folder.
+    EXPECT_EQ(beginMap, nsStirwenFolder::TreesFolder());
+    ASSERT_NE(w.Boom(), nullptr);
+    EXPECT_TRUE(w.Boom()->IsOpen());
+    EXPECT_EQ(ProgramSettings.Path.FileOpen, QFileInfo(pad).absolutePath() + QLatin1Char('/'));
+}
+
+TEST_F(BestandOpenenTest, OpenDialogRefusesATreeLockedByAnOpenSession)
+{
+    const QString pad = m_dir.FilePath(QStringLiteral("Bezet.stwf"));
+    auto elders = MaakGevuldeBoom(pad, 2);
+    ASSERT_NE(elders, nullptr);
+    ASSERT_TRUE(IsTreeLocked(pad));
+    ProgramSettings.Path.FileOpen = QStringLiteral("/vorige/");
+    BestandOpenen::ZetBestandKiezer([&](QWidget*, const QString&, const QString&, const QString&) { return pad; });
+    TFrmPersoon& w = Venster();
+    qobject_cast<QAction*>(w.Control(QStringLiteral("ActBestandOpen")))->trigger();
+    EXPECT_EQ(w.Boom(), nullptr);
+    EXPECT_EQ(m_meldingen, QStringList{QStringLiteral("Het bestand ") + pad +
+                                       QStringLiteral(" is al in een andere Stirwen-sessie geopend")});
+    EXPECT_EQ(ProgramSettings.Path.FileOpen, QStringLiteral("/vorige/"));
+    // The command line or the recent list opens nothing either, without a message.
+    m_meldingen.clear();
+    EXPECT_FALSE(BestandOpenen::OpenBestand(w, pad, true));
+    EXPECT_EQ(w.Boom(), nullptr);
+    EXPECT_TRUE(m_meldingen.isEmpty());
+}
+
+TEST_F(BestandOpenenTest, OlderTreeWithANewerTwinIsRefusedAndNothingIsRenamedOrClosed)
+{
+    const QString open = BewaardeBoom(QStringLiteral("Huidig.stwf"), 2);
+    const QString oud = m_dir.WriteText(QStringLiteral("Tweeling.stw"), QStringLiteral("oud"));
+    const QString tweeling = m_dir.WriteText(QStringLiteral("Tweeling.stwf"), QStringLiteral("nieuw"));
+    TFrmPersoon& w = Venster();
+    ASSERT_TRUE(BestandOpenen::OpenBestand(w, open, true));
+    m_meldingen.clear();
+    EXPECT_TRUE(BestandOpenen::OpenBestand(w, oud, true));
+    const QString melding = QStringLiteral(
+        "Stirwen kan het bestand Tweeling.stw niet hernoemen in Tweeling.stwf, omdat het laatstgenoemde bestand al "
+        "aanwezig is.\r\n\r\nHernoem één van de beide bestanden en probeer het dan opnieuw.");
+    EXPECT_EQ(m_meldingen, QStringList{melding});
+    EXPECT_EQ(BestandOpenen::TweelingMelding(oud), melding);
+    EXPECT_TRUE(QFileInfo::exists(oud));
+    EXPECT_EQ(m_dir.Read(QStringLiteral("Tweeling.stwf")), QByteArray("nieuw"));
+    // The tree that was open stays open.
+    ASSERT_NE(w.Boom(), nullptr);
+    EXPECT_EQ(w.Boom()->Paden().Container(), open);
+    EXPECT_TRUE(BestandOpenen::TweelingMelding(tweeling).isEmpty());
+}
+
+TEST_F(BestandOpenenTest, OlderTreeIsRenamedToTheNewExtensionAndOpened)
+{
+    const QString nieuw = BewaardeBoom(QStringLiteral("Ouder.stwf"), 3);
+    const QString oud = m_dir.FilePath(QStringLiteral("Ouder.stw"));
+    ASSERT_TRUE(QFile::rename(nieuw, oud));
+    TFrmPersoon& w = Venster();
+    ASSERT_TRUE(BestandOpenen::OpenBestand(w, oud, true));
+    EXPECT_FALSE(QFileInfo::exists(oud));
+    EXPECT_EQ(w.Boom()->Paden().Container(), nieuw);
+    EXPECT_EQ(ProgramSettings.Path.FileHistory[0], nieuw);
+    EXPECT_EQ(ProgramSettings.Main.Recent, nieuw);
+}
+
+TEST_F(BestandOpenenTest, MissingFileIsReportedAndChangesNothing)
+{
+    const QString weg = m_dir.FilePath(QStringLiteral("Nergens.stwf"));
+    LogCapture log;
+    TFrmPersoon& w = Venster();
+    EXPECT_FALSE(BestandOpenen::OpenBestand(w, weg, true));
+    EXPECT_EQ(m_meldingen, QStringList{QStringLiteral("Bestand bestaat niet")});
+    EXPECT_TRUE(log.Contains(QStringLiteral("Bestand openen: [FOUT] Bestand ") + weg +
+                                    QStringLiteral(" bestaat niet.")));
+    EXPECT_TRUE(ProgramSettings.Path.FileHistory[0].isEmpty());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("[Proef] Geen stamboom open"));
+}
+
+TEST_F(BestandOpenenTest, TreeThatCannotBeReadIsReportedAndLeavesNoTree)
+{
+    // A folder stands where the tree file should be: the tree cannot read it.
+    const QString pad = m_dir.MakeDir(QStringLiteral("Map.stwf"));
+    TFrmPersoon& w = Venster();
+    EXPECT_FALSE(BestandOpenen::OpenBestand(w, pad, true));
+    EXPECT_EQ(w.Boom(), nullptr);
+    EXPECT_FALSE(m_meldingen.isEmpty());
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_FALSE(TFrmPersoon::Vullen);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("[Proef] Geen stamboom open"));
+}
+
+TEST_F(BestandOpenenTest, ArchiveIsNotOpenedWhileNoRestoreIsAvailable)
+{
+    const QString archief = m_dir.WriteText(QStringLiteral("Kopie.qix"), QStringLiteral("zip"));
+    TFrmPersoon& w = Venster();
+    EXPECT_FALSE(BestandOpenen::OpenBestand(w, archief, true));
+    EXPECT_EQ(w.Boom(), nullptr);
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_FALSE(TFrmPersoon::Vullen);
+}
+
+// The restore of a backup archive with its steps as a test gives them: the
+// archive's tree entry is made by copying a saved tree into the target folder.
+class HerstelTest : public BestandOpenenTest
+{
+protected:
+    void SetUp() override
+    {
+        BestandOpenenTest::SetUp();
+        m_doel = m_dir.MakeDir(QStringLiteral("doel"));
+        m_bron = BewaardeBoom(QStringLiteral("Bron.stwf"), 3);
+        m_archief = m_dir.WriteText(QStringLiteral("Kopie.qix"), QStringLiteral("zip"));
+    }
+
+    void TearDown() override
+    {
+        HoofdvensterDelen::ZetHerstelStappen({});
+        BestandOpenenTest::TearDown();
+    }
+
+    // entry: the archive's tree entry; gekozen: the chosen tree file's name.
+    void ZetStappen(const QString& entry, const QString& gekozen,
+                    HoofdvensterDelen::HerstelStappen::Uitkomst uitkomst =
+                        HoofdvensterDelen::HerstelStappen::Uitkomst::Gelukt)
+    {
+        HoofdvensterDelen::HerstelStappen s;
+        s.dialoog = [this, gekozen](TFrmPersoon&, const HoofdvensterDelen::HerstelVoorstel& v) {
+            m_voorstel = v;
+            HoofdvensterDelen::HerstelKeuze k;
+            k.stamboom = m_doel + QLatin1Char('/') + gekozen;
+            k.materiaalMap = m_dir.FilePath(QStringLiteral("materiaal/"));
+            k.stamboomGekozen = true;
+            return std::optional(k);
+        };
+        s.voorbereiden = [](const QString&, const HoofdvensterDelen::HerstelKeuze&) { return true; };
+        s.boomNaamInArchief = [entry](const QString&) { return entry; };
+        s.terugzetten = [this, entry, uitkomst](const QString&, const HoofdvensterDelen::HerstelKeuze&) {
+            // An archive's entry that leads out of the folder is never written.
+            if (!entry.isEmpty() && !entry.contains(QLatin1Char('/')) &&
+                uitkomst == HoofdvensterDelen::HerstelStappen::Uitkomst::Gelukt) {
+                QFile::remove(m_doel + QLatin1Char('/') + entry);
+                QFile::copy(m_bron, m_doel + QLatin1Char('/') + entry);
+                m_dir.WriteText(QStringLiteral("doel/") + QFileInfo(entry).completeBaseName() + QStringLiteral(".log"),
+                                QStringLiteral("log"));
+            }
+            return uitkomst;
+        };
+        HoofdvensterDelen::ZetHerstelStappen(std::move(s));
+    }
+
+    QString m_doel, m_bron, m_archief;
+    HoofdvensterDelen::HerstelVoorstel m_voorstel;
+};
+
+TEST_F(HerstelTest, RestoredTreeIsRenamedToTheChosenNameWithTheFileInTheWayKept)
+{
+    ZetStappen(QStringLiteral("Oud.stwf"), QStringLiteral("Nieuw.stwf"));
+    const QString inDeWeg = m_dir.WriteText(QStringLiteral("doel/Oud.stwf"), QStringLiteral("in de weg"));
+    TFrmPersoon& w = Venster();
+    ASSERT_TRUE(BestandOpenen::OpenBestand(w, m_archief, true));
+    EXPECT_EQ(m_voorstel.stamboom, nsStirwenFolder::TreesFolder() + QStringLiteral("Kopie.stwf"));
+    const QString nieuw = m_doel + QStringLiteral("/Nieuw.stwf");
+    EXPECT_EQ(w.Boom()->Paden().Container(), nieuw);
+    EXPECT_EQ(ProgramSettings.Path.FileHistory[0], nieuw);
+    EXPECT_TRUE(QFileInfo::exists(m_doel + QStringLiteral("/Nieuw.log")));
+    // The file that stood in the way is back under its own name.
+    EXPECT_EQ(m_dir.Read(QStringLiteral("doel/Oud.stwf")), QByteArray("in de weg"));
+    EXPECT_FALSE(QFileInfo::exists(inDeWeg + QLatin1Char('0')));
+    EXPECT_NE(w.Persoon(), nullptr);
+    EXPECT_EQ(nsStamboomSettings::Settings().Path, m_dir.FilePath(QStringLiteral("materiaal/")));
+}
+
+TEST_F(HerstelTest, ArchiveWithoutATreeEntryNeverRenamesTheTargetFolder)
+{
+    for (const QString entry : {QString(), QStringLiteral("../Bron.stwf")}) {
+        SCOPED_TRACE(entry.toStdString());
+        ZetStappen(entry, QStringLiteral("Gekozen.stwf"));
+        m_meldingen.clear();
+        TFrmPersoon& w = Venster();
+        EXPECT_FALSE(BestandOpenen::OpenBestand(w, m_archief, true));
+        ASSERT_FALSE(m_meldingen.isEmpty());
+        EXPECT_EQ(m_meldingen.back(), QStringLiteral("Het openen van de veiligheidskopie is niet gelukt."));
+        EXPECT_TRUE(QFileInfo(m_doel).isDir());
+        EXPECT_FALSE(QFileInfo::exists(m_doel + QLatin1Char('0')));
+        EXPECT_TRUE(QFileInfo::exists(m_bron)) << "nothing outside the target folder is touched";
+        EXPECT_TRUE(w.isEnabled());
+    }
+}
+
+TEST_F(HerstelTest, ArchiveOfAnOlderGenerationIsRefusedAndTheFileInTheWayComesBack)
+{
+    ZetStappen(QStringLiteral("Oud.stwf"), QStringLiteral("Nieuw.stwf"),
+               HoofdvensterDelen::HerstelStappen::Uitkomst::OudeGeneratie);
+    m_dir.WriteText(QStringLiteral("doel/Oud.stwf"), QStringLiteral("in de weg"));
+    TFrmPersoon& w = Venster();
+    EXPECT_FALSE(BestandOpenen::OpenBestand(w, m_archief, true));
+    EXPECT_TRUE(m_meldingen.contains(QStringLiteral("Open deze veiligheidskopie in Stirwen 6 of een eerdere versie.")));
+    EXPECT_FALSE(QFileInfo::exists(m_doel + QStringLiteral("/Oud.stwf0")));
+    EXPECT_EQ(w.Boom(), nullptr);
+}

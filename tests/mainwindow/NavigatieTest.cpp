@@ -1,0 +1,277 @@
+#include "BoomVensterFixture.h"
+
+#include "platform/StwThread.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <thread>
+
+namespace {
+
+// A shown person with the relatives a test gives it.
+struct Familieleden
+{
+    std::vector<Verwant> ouders, partners, kinderen, gezin;
+};
+
+class FamiliePersoon : public GetoondePersoon
+{
+public:
+    FamiliePersoon(std::uint32_t nummer, Familieleden leden) : m_nummer(nummer), m_leden(std::move(leden)) {}
+    std::uint32_t Nummer() const override { return m_nummer; }
+    void Laad(bool) override {}
+    void VulToestand(Scherm::PersoonToestand& t) const override
+    {
+        t.ouders = static_cast<int>(m_leden.ouders.size());
+        t.partners = static_cast<int>(m_leden.partners.size());
+        t.kinderen = static_cast<int>(m_leden.kinderen.size());
+    }
+    std::vector<Verwant> Ouders() const override { return m_leden.ouders; }
+    std::vector<Verwant> Partners() const override { return m_leden.partners; }
+    std::vector<Verwant> Kinderen() const override { return m_leden.kinderen; }
+    std::vector<Verwant> Gezin() const override { return m_leden.gezin; }
+
+private:
+    std::uint32_t m_nummer;
+    Familieleden m_leden;
+};
+
+std::vector<std::uint32_t> Stapel(std::stack<std::uint32_t> s)
+{
+    std::vector<std::uint32_t> uit; // top first
+    for (; !s.empty(); s.pop())
+        uit.push_back(s.top());
+    return uit;
+}
+
+void Klik(QWidget* knop, Qt::MouseButton muis)
+{
+    QMouseEvent druk(QEvent::MouseButtonPress, QPointF(3, 3), knop->mapToGlobal(QPointF(3, 3)), muis, muis,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(knop, &druk);
+}
+
+// A worker that, when asked to stop, asks the main thread for something
+// before it ends.
+class VraagtBijStoppen : public StwThread
+{
+public:
+    explicit VraagtBijStoppen(std::atomic<bool>& gevraagd) : m_gevraagd(gevraagd) {}
+    ~VraagtBijStoppen() override
+    {
+        Terminate();
+        WaitFor();
+    }
+
+protected:
+    void Execute() override
+    {
+        while (!Terminated())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Synchronize([this] { m_gevraagd = true; });
+    }
+
+private:
+    std::atomic<bool>& m_gevraagd;
+};
+
+} // namespace
+
+class NavigatieTest : public BoomVensterFixture
+{
+protected:
+    // A tree of 6 persons opened in the window; m_p holds them in display order.
+    void SetUp() override
+    {
+        BoomVensterFixture::SetUp();
+        HoofdvensterDelen::ZetPersoonMaker([this](Stamboom&, std::uint32_t nr) {
+            return std::make_unique<FamiliePersoon>(nr, m_familie[nr]);
+        });
+        const QString pad = BewaardeBoom(QStringLiteral("Nav.stwf"), 6);
+        ASSERT_TRUE(BestandOpenen::OpenBestand(Venster(), pad, true));
+        for (std::uint32_t i = 0; i < 6; ++i)
+            m_p.push_back(Venster().Boom()->Personenlijst().SortedAt(i));
+        Venster().show();
+    }
+
+    std::uint32_t Getoond() { return Venster().Persoon() ? Venster().Persoon()->Nummer() : 0; }
+    QAction* Actie(const char* naam) { return qobject_cast<QAction*>(Venster().Control(QString::fromLatin1(naam))); }
+    QWidget* Knop(const char* naam) { return qobject_cast<QWidget*>(Venster().Control(QString::fromLatin1(naam))); }
+
+    std::map<std::uint32_t, Familieleden> m_familie;
+    std::vector<std::uint32_t> m_p;
+};
+
+TEST_F(NavigatieTest, BackAndForwardWalkTheHistoryStacks)
+{
+    TFrmPersoon& w = Venster();
+    const std::uint32_t a = m_p[0], b = m_p[1], c = m_p[2];
+    w.GaNaarPersoon(a, false);
+    w.Terug() = {};
+    w.GaNaarPersoon(b, true);
+    w.GaNaarPersoon(c, true);
+    EXPECT_EQ(Stapel(w.Terug()), (std::vector<std::uint32_t>{b, a}));
+
+    Actie("ActGotoVorige")->trigger();
+    EXPECT_EQ(Getoond(), b);
+    EXPECT_EQ(Stapel(w.Vooruit()), (std::vector<std::uint32_t>{c}));
+    Actie("ActGotoVorige")->trigger();
+    EXPECT_EQ(Getoond(), a);
+    EXPECT_EQ(Stapel(w.Vooruit()), (std::vector<std::uint32_t>{b, c}));
+    EXPECT_TRUE(w.Terug().empty());
+    // Nothing left behind: the command is disabled and does nothing.
+    EXPECT_FALSE(Actie("ActGotoVorige")->isEnabled());
+    Actie("ActGotoVorige")->trigger();
+    EXPECT_EQ(Getoond(), a);
+
+    Actie("ActGotoVolgende")->trigger();
+    EXPECT_EQ(Getoond(), b);
+    EXPECT_EQ(Stapel(w.Terug()), (std::vector<std::uint32_t>{a}));
+    EXPECT_EQ(Stapel(w.Vooruit()), (std::vector<std::uint32_t>{c}));
+
+    // A new person after going back empties the forward stack.
+    w.GaNaarPersoon(m_p[4], true);
+    EXPECT_TRUE(w.Vooruit().empty());
+    EXPECT_EQ(Stapel(w.Terug()), (std::vector<std::uint32_t>{b, a}));
+
+    // The person already shown, with push: on top of the back stack once more.
+    w.GaNaarPersoon(m_p[4], true);
+    EXPECT_EQ(Stapel(w.Terug()), (std::vector<std::uint32_t>{m_p[4], b, a}));
+    Actie("ActGotoVorige")->trigger();
+    EXPECT_EQ(Getoond(), m_p[4]);
+}
+
+TEST_F(NavigatieTest, UnknownPersonIsShownEmptyAndNeverEntersTheHistory)
+{
+    TFrmPersoon& w = Venster();
+    HoofdvensterDelen::ZetPersoonMaker({}); // the person as the list knows it
+    w.GaNaarPersoon(m_p[0], false);
+    w.Terug() = {};
+    w.GaNaarPersoon(987654, true);
+    ASSERT_NE(w.Persoon(), nullptr);
+    EXPECT_EQ(Getoond(), 0u);
+    EXPECT_EQ(Stapel(w.Terug()), (std::vector<std::uint32_t>{m_p[0]}));
+    w.GaNaarPersoon(m_p[1], true);
+    EXPECT_EQ(Stapel(w.Terug()), (std::vector<std::uint32_t>{m_p[0]}));
+}
+
+TEST_F(NavigatieTest, FatherAndMotherFollowTheSexCodes)
+{
+    TFrmPersoon& w = Venster();
+    struct Geval
+    {
+        const char* naam;
+        std::vector<Verwant> ouders;
+        std::uint32_t vader;  // after F2 (0: stays)
+        std::uint32_t moeder; // after F3
+        int vaderItems;
+    };
+    const std::uint32_t x = m_p[1], y = m_p[2];
+    const Geval gevallen[] = {
+        {"sex 2 and 0: no father", {{x, 2}, {y, 0}}, 0, y, 0},
+        {"sex 2 before 1: F2 takes the first not female", {{x, 2}, {y, 1}}, x, 0, 1},
+        {"1 and 0", {{x, 1}, {y, 0}}, x, y, 1},
+        {"none", {}, 0, 0, 0},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        m_familie[m_p[0]] = {g.ouders, {}, {}, {}};
+        for (const auto& [actie, doel] : {std::pair{"MenuVensterGanaarVader", g.vader},
+                                          std::pair{"MenuVensterGanaarMoeder", g.moeder}}) {
+            w.GaNaarPersoon(m_p[0], false);
+            EXPECT_EQ(w.FamilieMenu(TFrmPersoon::Familie::Vader)->actions().size(), g.vaderItems);
+            Actie(actie)->trigger();
+            EXPECT_EQ(Getoond(), doel ? doel : m_p[0]) << actie;
+        }
+        // The left button on the father button follows F2's rule.
+        w.GaNaarPersoon(m_p[0], false);
+        if (Knop("ButGotoVader")->isEnabled()) {
+            Klik(Knop("ButGotoVader"), Qt::LeftButton);
+            EXPECT_EQ(Getoond(), g.ouders.front().nummer);
+        }
+    }
+}
+
+TEST_F(NavigatieTest, FamilyButtonsGoToTheFirstOrTheNextSibling)
+{
+    TFrmPersoon& w = Venster();
+    const std::uint32_t a = m_p[0], b = m_p[1], c = m_p[2];
+    m_familie[a] = {{}, {{m_p[3], 0}, {m_p[4], 0}}, {{m_p[5], 1}, {b, 1}}, {{b, 1}, {c, 0}, {a, 1}}};
+    m_familie[b] = {{}, {}, {}, {{b, 1}, {c, 0}, {a, 1}}};
+    m_familie[m_p[3]] = {{}, {}, {}, {}};
+    w.GaNaarPersoon(a, false);
+    Klik(Knop("ButGotoPartner"), Qt::LeftButton);
+    EXPECT_EQ(Getoond(), m_p[3]);
+    w.GaNaarPersoon(a, false);
+    Klik(Knop("ButGotoKind"), Qt::LeftButton);
+    EXPECT_EQ(Getoond(), m_p[5]);
+    // The last of the siblings goes round to the first.
+    w.GaNaarPersoon(a, false);
+    Klik(Knop("ButGotoGezin"), Qt::LeftButton);
+    EXPECT_EQ(Getoond(), b);
+    Klik(Knop("ButGotoGezin"), Qt::LeftButton);
+    EXPECT_EQ(Getoond(), c) << "from the first to the second";
+    // A menu item goes to the person at its index of the list.
+    w.GaNaarPersoon(a, false);
+    QMenu* kinderen = w.FamilieMenu(TFrmPersoon::Familie::Kind);
+    ASSERT_EQ(kinderen->actions().size(), 2);
+    kinderen->actions().at(1)->trigger();
+    EXPECT_EQ(Getoond(), b);
+    // A person without relatives: the buttons do nothing.
+    w.GaNaarPersoon(m_p[3], false);
+    for (const char* knop : {"ButGotoPartner", "ButGotoKind", "ButGotoGezin", "ButGotoVader"}) {
+        Klik(Knop(knop), Qt::LeftButton);
+        EXPECT_EQ(Getoond(), m_p[3]) << knop;
+    }
+}
+
+TEST_F(NavigatieTest, ControlUpAndDownFollowTheDisplayOrderWithinItsEnds)
+{
+    TFrmPersoon& w = Venster();
+    EXPECT_EQ(Actie("ActGotoVolgendePersoon")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Down));
+    EXPECT_EQ(Actie("ActGotoVorigePersoon")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Up));
+    w.GaNaarPersoon(m_p[4], false);
+    w.Terug() = {};
+    w.GaNaarBuur(1);
+    EXPECT_EQ(Getoond(), m_p[5]);
+    EXPECT_EQ(Stapel(w.Terug()), (std::vector<std::uint32_t>{m_p[4]}));
+    // The last of the display order: Down does nothing.
+    w.GaNaarBuur(1);
+    EXPECT_EQ(Getoond(), m_p[5]);
+    EXPECT_EQ(w.Terug().size(), 1u);
+    w.GaNaarPersoon(m_p[0], false);
+    w.GaNaarBuur(-1);
+    EXPECT_EQ(Getoond(), m_p[0]);
+    Actie("ActGotoVolgendePersoon")->trigger();
+    EXPECT_EQ(Getoond(), m_p[1]);
+    Actie("ActGotoVorigePersoon")->trigger();
+    EXPECT_EQ(Getoond(), m_p[0]);
+}
+
+TEST_F(NavigatieTest, GoingToAPersonStopsTheWorkersAndServesTheirCallsWhileWaiting)
+{
+    TFrmPersoon& w = Venster();
+    std::atomic<bool> eerste{false}, tweede{false};
+    for (auto [soort, vlag] : {std::pair{TFrmPersoon::Werker::Verwanten, &eerste},
+                               std::pair{TFrmPersoon::Werker::PersonenInGroep, &tweede}}) {
+        auto werker = std::make_unique<VraagtBijStoppen>(*vlag);
+        werker->Start();
+        w.ZetWerker(soort, std::move(werker));
+        EXPECT_TRUE(w.HeeftWerker(soort));
+    }
+    w.GaNaarPersoon(m_p[2], true);
+    // Each worker ended after its call to the main thread was served.
+    EXPECT_TRUE(eerste);
+    EXPECT_TRUE(tweede);
+    EXPECT_FALSE(w.HeeftWerker(TFrmPersoon::Werker::Verwanten));
+    EXPECT_FALSE(w.HeeftWerker(TFrmPersoon::Werker::PersonenInGroep));
+    EXPECT_EQ(Getoond(), m_p[2]);
+}
