@@ -410,7 +410,7 @@ std::vector<Key4> DelKeyAsWritten(IndexFile<GROEP_KOPPELING>& index, std::uint32
     return keys;
 }
 
-// Several links out and in with one write: the same file as Del and Add of each.
+// Several links out and in as one change: the same file as Del and Add of each.
 TEST_F(JoinFileTest, WijzigTakesOutAndPutsInWithOneWrite)
 {
     using G = GROEP_KOPPELING;
@@ -422,6 +422,8 @@ TEST_F(JoinFileTest, WijzigTakesOutAndPutsInWithOneWrite)
     const std::vector<Key4> verwacht = {{1, 1, 11, 6}, {1, 1, 12, 6}, {2, 1, 10, 6}, {3, 1, 12, 6},
                                         {10, 6, 2, 1}, {11, 6, 1, 1}, {12, 6, 1, 1}, {12, 6, 3, 1}};
     EXPECT_EQ(Keys(file), verwacht);
+    // The change went to the journal as one group; folded, the file holds it.
+    ASSERT_TRUE(file.FoldJournal());
     QByteArray bytes(20, '\0');
     for (const auto& [a, b, c, d] : verwacht) bytes += Key16(a, b, c, d);
     EXPECT_EQ(ReadFileBytes(Path("t_grkp.qdt")), bytes);
