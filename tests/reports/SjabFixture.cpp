@@ -10,6 +10,7 @@ int SjabTestExecutor::ExecuteTag(Sjab& sjab, const Call& call)
     const TagTokens::Entry& entry = sjab.Tags().At(call.index);
     const QString name = QString::fromUtf16(entry.name, entry.nameLength);
     if (onTag) onTag(sjab, name);
+    if (recordEnvironments) environments.insert(name, call.env);
 
     switch (call.token) {
     case AndOpen:
@@ -78,6 +79,11 @@ int SjabTestExecutor::ExecuteTag(Sjab& sjab, const Call& call)
     if (auto it = texts.find(name); it != texts.end()) {
         call.value.type = TagValue::TextValue;
         call.value.text = *it;
+        return 0;
+    }
+    if (auto it = dates.find(name); it != dates.end()) {
+        call.value.type = TagValue::DateValue;
+        call.value.date = *it;
         return 0;
     }
     if (auto it = numbers.find(name); it != numbers.end()) {

@@ -23,6 +23,10 @@ class SjabTestExecutor : public SjabTagExecutor
 public:
     QHash<QString, QString> texts;
     QHash<QString, std::int32_t> numbers;
+    QHash<QString, std::uint32_t> dates; // packed dates of date tags
+    // When set, the environment each tag was executed in, by tag name (the last one).
+    bool recordEnvironments = false;
+    QHash<QString, environment> environments;
     // Default parameter lists of number tags used without parameters ("_SEX": "M;V;?").
     QHash<QString, QString> defaultLists;
     QString folder; // where "_WRITBEGI" writes

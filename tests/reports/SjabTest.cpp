@@ -7,7 +7,9 @@
 #include "reports/Sjab.h"
 #include "reports/SjabFixture.h"
 
+#include "dates/objDate.h"
 #include "platform/StwError.h"
+#include "tags/TagTokenNumbers.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
@@ -666,6 +668,113 @@ TEST(SjabRun, ReportFilesByModeAndEnding)
                 names.removeIf([](const QString& n) { return n.startsWith(QStringLiteral(".stirwen-attrib.")); });
                 EXPECT_EQ(names, QStringList({QStringLiteral("present.txt")}));
             }
+        }
+    }
+}
+
+
+// ---- Records ----
+
+TEST(SjabRecords, ANewEnvironmentAndItsCopies)
+{
+    const environment fresh;
+    EXPECT_EQ(fresh.mode, environment::Ordinary);
+    EXPECT_EQ(fresh.callType, environment::CallNormal);
+    EXPECT_EQ(fresh.media, nullptr);
+    EXPECT_EQ(fresh.relation, nullptr);
+    EXPECT_EQ(fresh.variables, nullptr);
+    EXPECT_EQ(fresh.annotation, nullptr);
+    EXPECT_EQ(fresh.fact + fresh.flags + fresh.kindToken + fresh.elementNumber + fresh.count + fresh.level +
+                  fresh.certainty + fresh.elementValue,
+              0);
+    EXPECT_EQ(fresh.currentDate | fresh.elementDate, 0u);
+    EXPECT_TRUE(fresh.text.isEmpty());
+
+    environment a;
+    a.text = QStringLiteral("een");
+    a.SetFirst(true);
+    a.SetLast(true);
+    a.kindToken = tagtoken::MARR;
+    environment b = a;
+    b.text += QStringLiteral(" twee");
+    b.SetLast(false);
+    EXPECT_EQ(a.text, QStringLiteral("een"));
+    EXPECT_TRUE(a.IsLast() && a.IsFirst());
+    EXPECT_TRUE(b.IsFirst() && !b.IsLast());
+    EXPECT_TRUE(b.IsKind(tagtoken::MARR));
+    EXPECT_FALSE(b.IsKind(tagtoken::REGI));
+    b.ClearPositionFlags();
+    EXPECT_EQ(b.flags, 0);
+    EXPECT_EQ(SjabDialog{}.Nummer, std::int32_t(0x80000000u));
+}
+
+TEST(SjabRun, IndexPageAndOutputFolder)
+{
+    for (bool index : {false, true}) {
+        SjabTestExecutor e = Person();
+        ExportResultaten job;
+        job.resultFileName = QStringLiteral("rapport.html");
+        job.outputFolder = QStringLiteral("/tmp/uit");
+        job.folderMarker = -1;
+        QString folder;
+        e.onTag = [&](Sjab& s, const QString&) {
+            folder = s.OutputFolder();
+            if (index) s.SetIndexWritten(1);
+        };
+        SjabRunOptions options;
+        options.job = &job;
+        RunTemplateText(QStringLiteral("_NAME"), e, options);
+        EXPECT_EQ(job.resultFileName, index ? QStringLiteral("index.html") : QStringLiteral("rapport.html"));
+        EXPECT_EQ(job.folderMarker, 1);
+        EXPECT_TRUE(folder.startsWith(QStringLiteral("/tmp/uit/"))) << folder.toStdString();
+        EXPECT_TRUE(folder.endsWith(u'/'));
+        bool number = false;
+        folder.mid(9).chopped(1).toLongLong(&number);
+        EXPECT_TRUE(number) << folder.toStdString();
+    }
+    // "_METAPATH" decides in the check: no fresh folder.
+    SjabTestExecutor e = Person();
+    ExportResultaten job;
+    job.outputFolder = QStringLiteral("/tmp/uit");
+    job.folderMarker = -1;
+    QString folder = QStringLiteral("unset");
+    e.onTag = [&](Sjab& s, const QString&) { folder = s.OutputFolder(); };
+    SjabRunOptions options;
+    options.job = &job;
+    RunTemplateText(QStringLiteral("_METAPATH(\"x\") _NAME"), e, options);
+    EXPECT_EQ(job.folderMarker, 1);
+    EXPECT_TRUE(folder.isEmpty());
+}
+
+TEST(SjabInterpret, DateParametersAreReadAfterTheValue)
+{
+    struct Case
+    {
+        std::uint32_t date;
+        const char16_t* templ;
+        const char16_t* output;
+        std::uint32_t seenDate;
+    };
+    const std::uint32_t yearless = 0x00450000u; // not 0, year bits 0
+    const std::vector<Case> cases = {
+        {objDate(5, 3, 1850).Value(), u"_BIRTDATE([:_NAME:])", u"Piet", objDate(5, 3, 1850).Value()},
+        {yearless | 1u, u"_BIRTDATE([:_NAME:])", u"Piet", yearless | 3u},
+        {yearless, u"_BIRTDATE([:_CODE:]).", u".", yearless | 3u},
+        {0, u"_BIRTDATE([:_CODE:])x", u"x", 0},
+        {0, u"_BIRTDATE|_NAME", u"Piet", ~0u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.templ).toStdString());
+        SjabTestExecutor e = Person();
+        e.dates[QStringLiteral("_BIRTDATE")] = c.date;
+        e.recordEnvironments = true;
+        const SjabRunResult r = RunTemplateText(QString::fromUtf16(c.templ), e);
+        EXPECT_EQ(r.messages, QString::fromUtf16(c.output));
+        if (c.seenDate != ~0u) {
+            const QString inner = c.templ[13] == u'N' ? QStringLiteral("_NAME") : QStringLiteral("_CODE");
+            ASSERT_TRUE(e.environments.contains(inner));
+            EXPECT_EQ(e.environments[inner].currentDate, c.seenDate);
+            EXPECT_EQ(e.environments[inner].callType, environment::CallDate);
         }
     }
 }
