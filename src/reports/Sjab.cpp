@@ -39,7 +39,8 @@ private:
     std::int32_t& m_c;
 };
 
-// A text writer whose text is thrown away; made when first needed.
+// A writer whose output is thrown away (a closed writer drops what it is
+// given); made when first needed.
 class Scratch
 {
 public:
@@ -48,8 +49,8 @@ public:
         if (!m_file) {
             m_file = std::make_unique<extendedFile>(m_text, extendedFile::TextMode);
             m_file->Open("w");
+            m_file->Close();
         }
-        m_text.clear(); // nobody reads it
         return *m_file;
     }
 
