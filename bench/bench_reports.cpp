@@ -5,9 +5,12 @@
 
 #include "person/PersonenLijstBron.h"
 #include "reports/ExtendedFile.h"
+#include "reports/Sjab.h"
+#include "reports/SjabFixture.h"
 #include "reports/TemplateSets.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -72,6 +75,61 @@ void BM_TemplateCopyToReport(benchmark::State& state)
     state.counters["maxrss_MB"] = MaxRssMegabytes();
 }
 BENCHMARK(BM_TemplateCopyToReport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The 10 MB template of the tokenizer benchmark (persons, relations, brackets,
+// tests, comments, indented lines) run through both passes of Sjab::Run, its
+// output written to a report file; the test double of the interpreter's tests
+// gives the tags their values.
+QString LargeTemplate(qsizetype size)
+{
+    const QString block = QString::fromUtf16(
+        u"_PERSBEGI\n  <h2>_SURN, _NAMEFIRS</h2> :. de naam\n"
+        u"  [?_BIRTDATE?]geboren _BIRTDATE(d mmmm jjjj) te _BIRTPLAC.\n"
+        u"  _RELABEGI(_MARR)\n    gehuwd met _SURN [&_NAMEPREF&] op _RELASTAR\n  _RELAEND\n"
+        u"  Een gewone regel tekst met woorden, cijfers 1234 en tekens: ;!?&.\n_PERSEND\n");
+    QString text;
+    text.reserve(size + block.size());
+    while (text.size() < size)
+        text += block;
+    return text;
+}
+
+void BM_TemplateRunToFile(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    QString source = dir.filePath(QStringLiteral("groot.qsj"));
+    {
+        QFile f(source);
+        (void)f.open(QIODevice::WriteOnly);
+        f.write(LargeTemplate(10 * 1024 * 1024).toUtf8());
+    }
+    QString target = dir.filePath(QStringLiteral("rapport.html"));
+    SjabTestExecutor executor;
+    executor.texts = {{QStringLiteral("_SURN"), QStringLiteral("Jansen")},
+                      {QStringLiteral("_NAMEFIRS"), QStringLiteral("Piet")},
+                      {QStringLiteral("_BIRTPLAC"), QStringLiteral("Utrecht")},
+                      {QStringLiteral("_NAMEPREF"), QString()},
+                      {QStringLiteral("_RELASTAR"), QStringLiteral("1 mei 1900")}};
+    std::int64_t tokens = 0;
+    int result = 0;
+    for (auto _ : state) {
+        extendedFile in(source, extendedFile::IfNewer);
+        in.Open("rb");
+        extendedFile out(target, extendedFile::Overwrite);
+        out.Open("w");
+        Sjab sjab(nullptr, nullptr, &executor);
+        sjab.SetOutputExtension(QStringLiteral("html"));
+        PERSOON_REC start{};
+        result = sjab.Run(in, out, start);
+        sjab.CloseOutput(out);
+        tokens = sjab.TokenCount();
+    }
+    state.counters["result"] = result;
+    state.counters["run_tokens"] = double(tokens);
+    state.counters["out_MB"] = double(QFileInfo(target).size()) / 1e6;
+    state.counters["maxrss_MB"] = MaxRssMegabytes();
+}
+BENCHMARK(BM_TemplateRunToFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 class Namen : public PersonenLijstBron
 {

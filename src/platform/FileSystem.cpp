@@ -359,6 +359,24 @@ void StwAtomicFile::Commit()
     m_stream->Close();
 }
 
+bool StwAtomicFile::CommitIfAbsent()
+{
+    if (m_committed || !m_stream->IsOpen()) ThrowWriteError(m_path, QString());
+    const QByteArray target = QFile::encodeName(m_path);
+    const int fd = m_stream->NativeHandle();
+    struct stat st;
+    if (::fstat(fd, &st) != 0) ThrowWriteError(m_path, QString());
+    const int err = Publish(fd, QFile::encodeName(m_tempPath), target, st.st_mode & 07777, std::nullopt, nullptr, true);
+    if (err == EEXIST) return false;
+    if (err != 0)
+        ThrowWriteError(m_path, err == ENOSPC                  ? QStringLiteral("schijf vol")
+                                : err == EPERM || err == EACCES ? QStringLiteral("geen toegang")
+                                                                : QString());
+    m_committed = true;
+    m_stream->Close();
+    return true;
+}
+
 void WriteFileAtomic(const QString& path, const QByteArray& data)
 {
     StwAtomicFile file(path);

@@ -66,6 +66,9 @@ public:
 
     StwFileStream& Stream() { return *m_stream; }
     void Commit(); // throws StwError; afterwards the stream is closed
+    // Puts the file in place only while no file has the target's name: false (and
+    // nothing changed) when one has; throws StwError for other failures.
+    bool CommitIfAbsent();
 
 private:
     QString m_path;

@@ -66,21 +66,22 @@ extendedFile::extendedFile(ReportMessageSink* worker) : m_name(&m_emptyName), m_
 
 extendedFile::~extendedFile()
 {
-    // Mode 3 hands what it still holds to the file; no rewrite, no exception.
-    if (!m_closed && m_append && m_fileOut) {
-        try {
-            if (m_pending != 0) {
-                m_pending = 0;
-                char buf[4];
-                const char* end = PutCodePoint(buf, 0xFFFD);
-                m_fileOut->Write(buf, end - buf);
-            }
-            FlushOut();
-        } catch (const std::exception& error) {
-            DeveloperLogException(QStringLiteral("extendedFile"), error);
-        }
-    }
-    // Modes 0 and 1: the temporary file goes with m_atomic unless committed.
+    // A report file not finished by Close leaves the target as it was: the
+    // temporary file (modes 0 to 3) goes with m_atomic.
+}
+
+void extendedFile::Discard()
+{
+    m_closed = true;
+    m_fileOut = nullptr;
+    m_outUsed = 0;
+    m_pending = 0;
+    m_atomic.reset();
+}
+
+QString extendedFile::TemplateFileName() const
+{
+    return m_mode == TextMode || m_mode == WorkerMode ? QString() : *m_name;
 }
 
 void extendedFile::ReportException(const char* label, const std::exception& error)
@@ -160,13 +161,28 @@ int extendedFile::Open(const char* access)
         }
         StartNewFile();
         return 0;
-    case Append:
-        m_append = std::make_unique<StwFileStream>();
-        m_append->Open(*m_name, StwOpenMode::OpenOrCreate);
-        m_append->Seek(0, StwSeekOrigin::End);
-        m_fileOut = m_append.get();
-        m_out = std::make_unique<char[]>(std::size_t(kOutBlock));
+    case Append: {
+        // A copy of the old file beside it takes the output; Close puts it in place.
+        StartNewFile();
+        try {
+            StwFileStream old;
+            if (old.TryOpen(*m_name, StwOpenMode::Read)) {
+                std::vector<char> block(std::size_t(1) << 20);
+                for (;;) {
+                    const qint64 got = old.Read(block.data(), qint64(block.size()));
+                    if (got <= 0) break;
+                    m_fileOut->Write(block.data(), got);
+                }
+            } else if (Exists(*m_name)) {
+                throw StwError(QStringLiteral("Kan bestand niet lezen: ") + *m_name);
+            }
+        } catch (const StwError& error) {
+            DeveloperLogException(QStringLiteral("extendedFile::Open"), error);
+            Discard();
+            throw;
+        }
         return 0;
+    }
     default:
         StartNewFile();
         return 0;
@@ -389,13 +405,16 @@ void extendedFile::Close()
     FlushOut();
     if (m_atomic) {
         try {
-            m_atomic->Commit();
+            if (m_mode == IfNotExist) {
+                // Only while the name is still free; a file made meanwhile stays.
+                if (!m_atomic->CommitIfAbsent()) m_atomic.reset();
+            } else {
+                m_atomic->Commit();
+            }
         } catch (const StwError& error) {
             DeveloperLogException(QStringLiteral("extendedFile::Close"), error);
             ThrowWriteError();
         }
-    } else if (m_append) {
-        m_append->Close();
     }
     m_fileOut = nullptr;
 }

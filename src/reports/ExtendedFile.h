@@ -6,13 +6,14 @@
 // units to a report file (as UTF-8 without byte-order mark), into a text of the
 // caller, or to the message window of the report worker.
 //
-// Report files: modes 0 and 1 write a temporary file with a random name beside
-// the target and put it in the target's place only at Close, so a cancelled or
+// Report files: every file mode writes a temporary file with a random name beside
+// the target and puts it in the target's place only at Close, so a cancelled or
 // failed run leaves the previous file. Mode 1 writes nothing while the output
-// equals the old content, so an unchanged file keeps its date. Close finishes a
-// report file and may throw; the destructor never throws and never rewrites: a
-// writer destroyed without Close removes its temporary file (mode 3 hands the
-// output it still holds to the file).
+// equals the old content, so an unchanged file keeps its date; mode 2 writes a
+// missing file and moves it in only while the name is still free; mode 3 appends
+// to a copy of the old file. Close finishes a report file and may throw; the
+// destructor never throws and never rewrites: a writer destroyed without Close
+// (or after Discard) removes its temporary file.
 
 #include <QString>
 
@@ -164,6 +165,11 @@ public:
     // differs from the old content). Throws StwError as Write. Later writes are
     // dropped. Does nothing for the other uses.
     void Close();
+    // Drops the output of a report file: the target stays as it was (a failed
+    // run). Later writes are dropped.
+    void Discard();
+    // The template's own file name (empty for a text and the worker's output).
+    QString TemplateFileName() const;
 
     std::uint32_t Mode() const { return m_mode; }
     std::int32_t GetState() const { return m_state; }
@@ -199,8 +205,7 @@ private:
     std::int32_t m_allocations = 0;
 
     // File output.
-    std::unique_ptr<StwAtomicFile> m_atomic; // modes 0, 1 (and 2 for a missing file)
-    std::unique_ptr<StwFileStream> m_append; // mode 3
+    std::unique_ptr<StwAtomicFile> m_atomic; // modes 0 to 3: a temporary file beside the target
     StwFileStream* m_fileOut = nullptr;
     std::unique_ptr<char[]> m_out;
     std::int64_t m_outUsed = 0;

@@ -511,15 +511,45 @@ TEST(ExtendedFileWrite, IfNotExistAndAppend)
     }
     EXPECT_EQ(ReadFileBytes(missing), QByteArray("n\xC3\xA9"));
 
+    // A file made under the name while the report was written stays.
+    QString raced = dir.FilePath("r.txt");
+    {
+        extendedFile out(raced, extendedFile::IfNotExist);
+        EXPECT_EQ(out.Open("w"), 0);
+        out.WriteText(QStringLiteral("report"));
+        WriteFileBytes(raced, "other");
+        out.Close();
+    }
+    EXPECT_EQ(ReadFileBytes(raced), QByteArray("other"));
+    // Not closed, or dropped: nothing appears.
+    QString dropped = dir.FilePath("d.txt");
+    {
+        extendedFile out(dropped, extendedFile::IfNotExist);
+        out.Open("w");
+        out.WriteText(QStringLiteral("report"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(dropped));
+    QStringList names = QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    names.removeIf([](const QString& n) { return n.startsWith(QStringLiteral(".stirwen-attrib.")); });
+    EXPECT_EQ(names, QStringList({QStringLiteral("e.txt"), QStringLiteral("m.txt"), QStringLiteral("r.txt")}));
+
     QString log = dir.Write("a.txt", "one\n");
     for (const char16_t* part : {u"two\n", u"dr\u00E9"}) {
         extendedFile out(log, extendedFile::Append);
         out.Open("w");
         WriteOneByOne(out, QString::fromUtf16(part));
-        // the second writer is not closed: it still hands its output to the file
+        // the second writer is not closed: its output goes, the file stays whole
         if (part[0] == u't') out.Close();
     }
-    EXPECT_EQ(ReadFileBytes(log), QByteArray("one\ntwo\ndr\xC3\xA9"));
+    EXPECT_EQ(ReadFileBytes(log), QByteArray("one\ntwo\n"));
+    {
+        extendedFile out(log, extendedFile::Append);
+        out.Open("w");
+        out.WriteText(QStringLiteral("three"));
+        out.Discard();
+        out.Close();
+    }
+    EXPECT_EQ(ReadFileBytes(log), QByteArray("one\ntwo\n"));
     QString fresh = dir.FilePath("fresh.txt");
     {
         extendedFile out(fresh, extendedFile::Append);

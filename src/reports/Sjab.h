@@ -1,0 +1,321 @@
+#pragma once
+// The interpreter of report templates. A `Sjab` runs one template in two passes
+// over the same text: a check pass that reads the whole template without running
+// anything (blocks paired, required parameter lists, "_BEGI" after tests, template
+// functions registered, libraries of "_USES" joined), and, only when the check
+// found no error, a run pass for the start person. `Interpret` runs one level: it
+// copies the text between tags, has each tag carried out by the tag executor
+// (`SjabTagExecutor`, behind `ExecuteTag`), formats the value, applies the
+// modifiers after it and handles "|" alternatives, "?" tests and the all-of and
+// any-of levels.
+//
+// Bounds: one depth count per run covers levels, block checks, "[:" fragments in
+// parameter lists and template-function calls; a "_LOOPBEGI" makes at most
+// LoopBound() passes per entry. Past either bound the run writes a severity-2
+// message and stops. A run that is cancelled, stopped by a bound, or left by an
+// exception has failed: `CloseOutput` then drops the report files of the run and
+// the previous files stay as they were.
+
+#include "dates/objDate.h"
+#include "reports/ExtendedFile.h"
+#include "reports/TemplateSets.h"
+#include "tags/TagTokens.h"
+
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <set>
+
+class Sjab;
+
+// One parsed tag parameter.
+struct Parm
+{
+    enum Type : std::int32_t { Tag = 0, Text = 1, Number = 2, None = 3 };
+    std::int32_t token = 0;
+    QString text;
+    std::int32_t type = None;
+    // Number: the number. Tag: its index in the run's tag table. Text: 0, or 1
+    // when the text is the result of a template fragment ("[:" in the list).
+    std::int32_t value = 0;
+
+    void SetText(const QString& t, std::int32_t v)
+    {
+        type = Text;
+        text = t;
+        value = v;
+        token = 0;
+    }
+    void SetTag(std::int32_t tok, std::int32_t index)
+    {
+        type = Tag;
+        token = tok;
+        value = index;
+        text.clear();
+    }
+};
+inline constexpr int kMaxParms = 6;
+using ParmArray = std::array<Parm, kMaxParms>;
+
+struct Aantekening; // a node of the notes tree (comes with the notes tags)
+struct RELATIE_IDX;
+
+// The state of one level, copied by value into every nested level. Pointers are
+// shared, not owned; only the element text belongs to the record.
+struct environment
+{
+    enum Modes : std::int32_t { AllOf = 0, AnyOf = 1, Check = 2, Test = 3, Ordinary = 4, SjabForHeader = 5 };
+    enum CallTypes : std::int32_t { CallNormal = 0, CallDate = 1, CallPath = 2, CallTest = 3, CallParameter = 4 };
+    enum PositionFlags : std::int32_t { LastElement = 0x01, FirstElement = 0x02 };
+
+    const void* media = nullptr;              // current photo or material item
+    const RELATIE_IDX* relation = nullptr;    // relation entry of a partner element
+    std::int32_t fact = 0;                    // record number of the current fact
+    PersoonData* loopOwner = nullptr;         // whose relatives the loop lists
+    std::int32_t flags = 0;                   // LastElement, FirstElement
+    std::int32_t kindToken = 0;               // kind of the current relation or parent link
+    std::int32_t executorWord = 0;            // used by the tag executor only
+    std::int32_t elementNumber = 0;           // 1-based loop index ("_NUMB")
+    SetSymbol* variables = nullptr;           // the run's named sets
+    SetSymbol* dialogs = nullptr;             // the template's question dialogs
+    std::int32_t mode = Ordinary;
+    PersoonData* swapPerson = nullptr;        // owner / "_SWAPBEGI" person
+    std::int32_t count = 0;                   // element count ("_AMOU")
+    const Aantekening* annotation = nullptr;  // current notes-tree node
+    QString text;                             // text of a text-set or event-set element
+    std::int32_t elementValue = 0;            // number of the current set element
+    std::uint32_t elementDate = 0;            // packed date of an event-set element
+    std::uint32_t currentDate = 0;            // date whose parameters are read
+    std::int32_t level = 0;                   // nesting at which a test bracket marks operators
+    std::uint8_t executorByte = 0;            // used by the tag executor only
+    std::int32_t certainty = 0;
+    std::int32_t callType = CallNormal;
+
+    bool IsLast() const { return flags & LastElement; }
+    bool IsFirst() const { return flags & FirstElement; }
+    void SetLast(bool on) { flags = on ? (flags | LastElement) : (flags & ~LastElement); }
+    void SetFirst(bool on) { flags = on ? (flags | FirstElement) : (flags & ~FirstElement); }
+    void ClearPositionFlags() { flags = 0; }
+    bool IsKind(std::int32_t token) const { return kindToken == token; }
+};
+
+// The value of one tag, as the tag executor hands it back.
+struct TagValue
+{
+    enum Type : std::int32_t { NumberValue = 0, DateValue = 1, TimeMinutes = 2, TextValue = 3,
+                               TimeSeconds = 4, TimeHundredths = 5 };
+    std::int32_t type = TextValue;
+    QString text;
+    std::uint32_t date = 0;
+    std::int32_t number = 0;
+    std::uint32_t time = 0;
+    bool escape = true;
+};
+
+// The report job as far as the interpreter reads it.
+struct ExportResultaten
+{
+    std::atomic<std::int32_t> cancel{0}; // 1: cancel the run
+    // -1: make a fresh folder under outputFolder at the first level that runs,
+    // then 1; anything else: decided.
+    std::int32_t folderMarker = 0;
+    QString outputFolder;    // the job's output folder
+    QString resultFileName;  // the main output file ("index.html" after a run that wrote one)
+    QString outputExtension;
+    QString pluginLibraryFolder; // the plug-in's library folder, empty: none
+    QString pluginFolder;        // folder with "lib User" (the program's plug-in folder)
+    QString templatesFolder;     // folder with "lib Stirwen" (the program's templates folder)
+    bool standardLibrariesOnly = false;
+};
+
+// Carries out one tag (the tag executor). Answers -1 when the loop has nothing
+// more to do (block tags, whose body it runs itself with Sjab::Interpret, and
+// tags that wrote their output), else 0 or 1 with the value filled in. A tag that
+// the executor does not know answers 0 with an empty value.
+class SjabTagExecutor
+{
+public:
+    struct Call
+    {
+        extendedFile& in;
+        extendedFile& out;
+        TagValue& value;
+        std::int32_t token;
+        std::int32_t index; // the tag's entry in the run's table
+        PersoonData* person;
+        environment& env;
+        std::int32_t& parmCount; // the executor may give default parameters
+        ParmArray& parms;
+        std::int32_t nesting;
+        std::int32_t tagLine; // the tag's line within its file part
+    };
+    virtual ~SjabTagExecutor() = default;
+    virtual int ExecuteTag(Sjab& sjab, const Call& call) = 0;
+    // A date formatted by the format text of a date tag's parameters.
+    virtual QString FormatDate(Sjab& sjab, std::uint32_t date, const QString& format);
+};
+
+// Raised when a second run would start while one is going; the run is refused.
+inline constexpr const char* kSecondRunMessage = "Er wordt al een sjabloon uitgevoerd: een tweede rapport kan pas daarna starten";
+
+class Sjab
+{
+public:
+    // The deepest nesting of levels, block checks, "[:" fragments and function
+    // calls in one run.
+    static constexpr std::int32_t kDefaultDepthBound = 200;
+    static constexpr std::int64_t kDefaultLoopBound = 1000000;
+
+    // tree: through which person texts are read (may be null). job: may be null.
+    Sjab(const PersonenLijstBron* tree, ExportResultaten* job, SjabTagExecutor* executor);
+    ~Sjab();
+    Sjab(const Sjab&) = delete;
+    Sjab& operator=(const Sjab&) = delete;
+
+    // The two passes. Result 1 when the template ran to its end, 0 when it was
+    // refused by the check or stopped. Throws StwError when another run is going
+    // (kSecondRunMessage). Exceptions of the executor and of writers pass through
+    // after the run was marked failed.
+    int Run(extendedFile& templ, extendedFile& messages, const PERSOON_REC& start);
+
+    // One level.
+    int Interpret(extendedFile& in, extendedFile& out, PersoonData* person, environment env, bool force);
+    // Reads over a block up to its end without running it; the end's token, 0
+    // at the end of the template (or when the run stopped).
+    std::int32_t CheckBlock(extendedFile& in, extendedFile& scratch);
+    void Conditional(extendedFile& in, extendedFile& out, bool condition, PersoonData* person,
+                     const environment& env);
+    void CallFunction(extendedFile& in, extendedFile& out, std::int32_t index, PersoonData* person,
+                      const environment& env);
+    std::int32_t ParseParameters(extendedFile& in, extendedFile& out, ParmArray& parms, PersoonData* person,
+                                 const environment& env);
+    void ApplyModifiers(extendedFile& in, extendedFile& out, const environment& env, QString& value, bool escape);
+    int ExecuteTag(const SjabTagExecutor::Call& call);
+
+    // Messages: text, ", op regel ", line, " van ", file name, line feed.
+    // Severity 2 counts as an error.
+    void Message(const QString& text, std::int32_t severity, const extendedFile& in);
+    void MessageAt(const QString& text, std::int32_t severity, std::int32_t line, const extendedFile& in);
+    void SyntaxError(std::int32_t expected, std::int32_t found, std::int32_t severity, const extendedFile& in);
+    void Trace(const char* label, const extendedFile& in);
+    static void SetTrace(bool on);
+    static bool TraceOn();
+
+    // Numbers of parameters.
+    std::int32_t NumericParameter(const Parm& parm, const extendedFile& in);
+    static std::int32_t NormalisePosition(std::int32_t count, const ParmArray& parms, std::int32_t n);
+
+    // Asked before each pass of a "_LOOPBEGI" after `done` passes: false when the
+    // bound is reached; the message then names the loop's line (in the file part
+    // of the input's place) and the run stops.
+    bool LoopPass(std::int64_t done, const extendedFile& in, std::int32_t loopLine);
+    void SetLoopBound(std::int64_t bound) { m_loopBound = bound; }
+    std::int64_t LoopBound() const { return m_loopBound; }
+    void SetDepthBound(std::int32_t bound) { m_depthBound = bound; }
+
+    // The "_USES" digits: the check pass records, the run pass takes.
+    void RecordInclusion(char16_t digit) { m_inclusions.prepend(QChar(digit)); }
+    char16_t TakeInclusion();
+    const QString& Inclusions() const { return m_inclusions; }
+
+    // Report files of the run: committed only while the run has not failed,
+    // else dropped (the previous file stays).
+    void CloseOutput(extendedFile& file);
+
+    // State.
+    bool BreakFlag() const { return m_break; }
+    void SetBreakFlag(bool on) { m_break = on; }
+    // True once the run was cancelled, stopped by a bound or left by an exception.
+    bool Failed() const { return m_failed; }
+    // Marks the run failed and stops it (every level ends at its next tag).
+    void Stop() { m_failed = true; m_stopped = true; }
+    bool Stopped() const { return m_stopped; }
+    std::int32_t ErrorCount() const { return m_errors; }
+    void SetErrorCount(std::int32_t n) { m_errors = n; }
+    std::int32_t Nesting() const { return m_nesting; }
+    std::int32_t Depth() const { return m_depth; }
+    std::int32_t LoopDepth() const { return m_loopDepth; }
+    std::int64_t TokenCount() const { return m_tokens; }
+    std::int32_t FunctionDepth() const { return m_functionDepth; }
+    std::int32_t IndexWritten() const { return m_indexWritten; }
+    void SetIndexWritten(std::int32_t v) { m_indexWritten = v; }
+    TagTokens& Tags() { return *m_tags; }
+    ExportResultaten* Job() { return m_job; }
+    const PersonenLijstBron* Tree() const { return m_tree; }
+    extendedFile* Messages() { return m_messages; }
+    // Where messages go outside Run (Run sets its own).
+    void SetMessages(extendedFile* messages) { m_messages = messages; }
+    const QString& OutputFolder() const { return m_outputFolder; }
+    const QString& OutputExtension() const { return m_outputExtension; }
+    void SetOutputExtension(const QString& ext) { m_outputExtension = ext; }
+    // The input in which a template function's name runs the function.
+    void SetFunctionInput(extendedFile* in) { m_functionInput = in; }
+    // The report form of dates without parameters.
+    void SetDateStyle(DateTextType type, bool dayNames)
+    {
+        m_dateType = type;
+        m_dayNames = dayNames;
+    }
+
+    // Escaping of a value for the output type (the extension, any case).
+    static void EscapeOutput(QString& value, const QString& outputType);
+    // Modifiers, in place.
+    static void QuoteText(QString& v);
+    static void PathText(QString& v);
+    static void NormaliseSpaces(QString& v);
+    static void Abbreviate(QString& v);
+    static void Substring(std::int32_t a, std::int32_t b, QString& v);
+    static void FillRight(std::int32_t n, char16_t c, QString& v);
+    static void FillLeft(char16_t c, std::int32_t n, QString& v);
+    static void RomanText(QString& v);
+    static void AncestorChildText(QString& v);
+    static void AncestorFatherText(QString& v);
+    static void AncestorMotherText(QString& v);
+    static QString RomanNumeral(std::int32_t n);
+    // The item of a ";" list at a 0-based position; a backslash makes the next
+    // character literal. False when the list has no such item.
+    static bool ListItem(const QString& list, std::int32_t position, QString& item);
+    // The allow-list of the raw regions of stored notes: script, style, iframe,
+    // object and embed elements and "on…" attributes go, links lead only to
+    // http(s), mailto or relative paths without "..".
+    static QString SafeNoteMarkup(const QString& raw);
+
+private:
+    friend class SjabDepthGuard;
+    bool EnterDepth(const extendedFile& in);
+    void IncludeLibrary(extendedFile& in, std::int32_t count, const ParmArray& parms);
+    std::int32_t BlockEndOf(std::int32_t opener, bool& loop) const;
+    void FormatValue(TagValue& value, std::int32_t count, const ParmArray& parms);
+    void SkipAlternatives(extendedFile& in, PersoonData* person);
+
+    const PersonenLijstBron* m_tree;
+    ExportResultaten* m_job;
+    SjabTagExecutor* m_executor;
+    std::unique_ptr<TagTokens> m_tags;
+    extendedFile* m_messages = nullptr;
+    extendedFile* m_functionInput = nullptr;
+    QString m_inclusions;
+    QString m_outputFolder;
+    QString m_outputExtension;
+    std::set<QString> m_joined;
+    DateTextType m_dateType = DateTextType::Numeric;
+    bool m_dayNames = false;
+    std::int32_t m_errors = 0;
+    std::int32_t m_indexWritten = 0;
+    std::int32_t m_nesting = 0;
+    std::int32_t m_depth = 0;
+    std::int32_t m_depthBound = kDefaultDepthBound;
+    std::int32_t m_loopDepth = 0;
+    std::int32_t m_functionDepth = 0;
+    std::int64_t m_tokens = 0;
+    std::int64_t m_loopBound = kDefaultLoopBound;
+    bool m_break = false;
+    bool m_failed = false;
+    bool m_stopped = false;
+    bool m_checkPass = false;
+    bool m_depthReported = false;
+    bool m_ran = false;
+};
