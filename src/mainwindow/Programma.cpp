@@ -17,6 +17,7 @@
 #include "ui/TdlgQuestion.h"
 #include "ui/TfrmProgressbar.h"
 #include "ui/WindowLayer.h"
+#include "ui/reports/TFrmPreview.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -63,6 +64,12 @@ void InstalleerHooks()
     // ShowError hands a worker's message to the main thread and waits there.
     store_support::SetErrorSink([](const QString& message) { ::ShowError(message); });
     HoofdvensterDelen::ZetBestandOpener(&BestandOpenen::OpenBestand);
+    HoofdvensterDelen::ZetOverzichtTonen(
+        [](TFrmPersoon& venster, const QString& pad) { Preview::ShowExistingPage(&venster, pad); });
+    // A "[JUMP]" link of a page shows the person with a step in the history.
+    TFrmPreview::SetShowPerson([](std::uint32_t nummer) {
+        if (auto* hoofdvenster = dynamic_cast<TFrmPersoon*>(MainForm())) hoofdvenster->GaNaarPersoon(nummer, true);
+    });
 }
 
 Vensters::~Vensters()

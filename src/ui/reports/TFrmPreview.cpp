@@ -1,0 +1,469 @@
+#include "ui/reports/TFrmPreview.h"
+
+#include "base/FileOperations.h"
+#include "base/Translate.h"
+#include "platform/FileAttributes.h"
+#include "platform/FileStream.h"
+#include "platform/FileSystem.h"
+#include "platform/ShellOpen.h"
+#include "platform/StwError.h"
+#include "settings/Nsprogrammasettings.h"
+#include "settings/nsStirwenFolder.h"
+#include "ui/TFrmVensters.h"
+#include "ui/TdlgQuestion.h"
+#include "ui/WindowTools.h"
+#include "ui/reports/PreviewRegels.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWebEngineDownloadRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
+
+namespace {
+
+TFrmPreview::Choosers g_choosers;
+TFrmPreview::ShowPerson g_showPerson;
+
+// Lets a page load local files only.
+class LocalFilesOnly : public QWebEngineUrlRequestInterceptor
+{
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        if (!PreviewRegels::MagBronLaden(info.requestUrl())) info.block(true);
+    }
+};
+
+// Hands every navigation to the window; a new window (a link with a target)
+// navigates in this page, so the same rules apply.
+class PreviewPage : public QWebEnginePage
+{
+public:
+    PreviewPage(QWebEngineProfile* profile, TFrmPreview* window)
+        : QWebEnginePage(profile, nullptr), m_window(window)
+    {
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool) override
+    {
+        return m_window->AcceptNavigation(url, type == NavigationTypeLinkClicked);
+    }
+    QWebEnginePage* createWindow(WebWindowType) override { return this; }
+
+private:
+    TFrmPreview* m_window;
+};
+
+QToolButton* ToolButton(QWidget* parent, const char* name, const QString& hint, QStyle::StandardPixmap icon)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    SetVclClassName(button, QStringLiteral("TToolButton"));
+    button->setToolTip(hint);
+    button->setIcon(parent->style()->standardIcon(icon));
+    button->setAutoRaise(true);
+    return button;
+}
+
+QString ChooseFile(QWidget* owner, const TFrmPreview::FileDialog& d, bool save, const char* name)
+{
+    QFileDialog dialog(owner, d.title, d.folder, PreviewRegels::QtFilter(d.filter));
+    dialog.setObjectName(QLatin1String(name));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!d.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(d.defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first();
+}
+
+QString FolderOf(const QString& path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+} // namespace
+
+void TFrmPreview::SetChoosers(Choosers choosers)
+{
+    g_choosers = std::move(choosers);
+}
+
+void TFrmPreview::SetShowPerson(ShowPerson show)
+{
+    g_showPerson = std::move(show);
+}
+
+TFrmPreview::TFrmPreview(QWidget* owner) : StirwenForm(owner)
+{
+    setObjectName(QStringLiteral("FrmPreview"));
+    setWindowTitle(QStringLiteral("Preview"));
+    setWindowFlags(Qt::Window);
+    setAttribute(Qt::WA_DeleteOnClose);
+    BorderStyle = bsSizeable;
+
+    // Its own profile, in memory only: no script, no plug-ins, no reach from the
+    // local page to the network, and no downloads.
+    m_profile = new QWebEngineProfile();
+    m_profile->setUrlRequestInterceptor(new LocalFilesOnly(m_profile));
+    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    QWebEngineSettings* settings = m_profile->settings();
+    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+    settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    connect(m_profile, &QWebEngineProfile::downloadRequested, this,
+            [](QWebEngineDownloadRequest* download) { download->cancel(); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new QHBoxLayout();
+    bar->setContentsMargins(2, 2, 2, 2);
+    ButSave = ToolButton(this, "ButSave", QStringLiteral("Opslaan..."), QStyle::SP_DialogSaveButton);
+    tbOpen = ToolButton(this, "tbOpen", QStringLiteral("Openen..."), QStyle::SP_DialogOpenButton);
+    ButBrowser = ToolButton(this, "ButBrowser", QStringLiteral("Openen in browser..."), QStyle::SP_DriveNetIcon);
+    ButPrint = ToolButton(this, "ButPrint", QStringLiteral("Afdrukken..."), QStyle::SP_FileDialogDetailedView);
+    ButPrintSetup =
+        ToolButton(this, "ButPrintSetup", QStringLiteral("Printer-instellingen..."), QStyle::SP_FileDialogInfoView);
+    ButBack = ToolButton(this, "ButBack", QStringLiteral("Vorige"), QStyle::SP_ArrowBack);
+    ButForward = ToolButton(this, "ButForward", QStringLiteral("Volgende"), QStyle::SP_ArrowForward);
+    for (QToolButton* button : {ButSave, tbOpen, ButBrowser, ButPrint, ButPrintSetup, ButBack, ButForward})
+        bar->addWidget(button);
+    bar->addStretch();
+    layout->addLayout(bar);
+
+    m_view = new QWebEngineView(this);
+    m_view->setObjectName(QStringLiteral("Browser"));
+    m_page = new PreviewPage(m_profile, this);
+    m_view->setPage(m_page);
+    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    layout->addWidget(m_view, 1);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    layout->addWidget(StatusBar1);
+
+    ButBack->setEnabled(false);
+    ButForward->setEnabled(false);
+    QAction* back = m_page->action(QWebEnginePage::Back);
+    QAction* forward = m_page->action(QWebEnginePage::Forward);
+    connect(back, &QAction::changed, this, [this, back] { ButBack->setEnabled(back->isEnabled()); });
+    connect(forward, &QAction::changed, this, [this, forward] { ButForward->setEnabled(forward->isEnabled()); });
+    // The hovered link as plain text.
+    connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString& url) {
+        if (url.isEmpty())
+            StatusBar1->clearMessage();
+        else
+            StatusBar1->showMessage(url);
+    });
+    connect(m_view, &QWebEngineView::loadFinished, this, [this](bool) { ++m_loadsFinished; });
+
+    connect(ButSave, &QToolButton::clicked, this, &TFrmPreview::ButSaveClick);
+    connect(tbOpen, &QToolButton::clicked, this, &TFrmPreview::tbOpenClick);
+    connect(ButBrowser, &QToolButton::clicked, this, &TFrmPreview::ButBrowserClick);
+    connect(ButPrint, &QToolButton::clicked, this, &TFrmPreview::ButPrintClick);
+    connect(ButPrintSetup, &QToolButton::clicked, this, &TFrmPreview::ButPrintSetupClick);
+    connect(ButBack, &QToolButton::clicked, this, &TFrmPreview::ButBackClick);
+    connect(ButForward, &QToolButton::clicked, this, &TFrmPreview::ButForwardClick);
+    auto* f9 = new QShortcut(QKeySequence(Qt::Key_F9), this);
+    f9->setContext(Qt::WindowShortcut);
+    connect(f9, &QShortcut::activated, this, [] {
+        if (TFrmVensters* list = TFrmVensters::Instance()) list->ShowList();
+    });
+
+    SetClientSize(862, 557);
+    StyleForm();
+}
+
+TFrmPreview::~TFrmPreview()
+{
+    Finish();
+    // The page goes before its profile.
+    delete m_view;
+    m_view = nullptr;
+    delete m_page;
+    m_page = nullptr;
+    delete m_profile;
+}
+
+void TFrmPreview::OpenBestand(const QString& path, const QString& extensie, bool deleteFolderOnClose,
+                              bool copyFolderOnSave, bool saveAsFolder)
+{
+    if (DeleteFolderOnClose && !m_savedIntoPageFolder && !PageFolder.isEmpty())
+        m_foldersToRemove << PageFolder;
+    const QFileInfo info(path);
+    PageFolder = info.absolutePath();
+    PageFile = info.fileName();
+    DeleteFolderOnClose = deleteFolderOnClose;
+    CopyFolderOnSave = copyFolderOnSave;
+    SaveAsFolder = saveAsFolder;
+    m_savedIntoPageFolder = false;
+    setWindowTitle(path);
+    m_saveFilter = PreviewRegels::OpslaanFilter(extensie);
+    m_view->load(QUrl::fromLocalFile(info.absoluteFilePath()));
+}
+
+QWidget* TFrmPreview::BrowserWidget() const
+{
+    return m_view;
+}
+
+QString TFrmPreview::PageTitle() const
+{
+    return m_page->title();
+}
+
+QUrl TFrmPreview::PageUrl() const
+{
+    return m_page->url();
+}
+
+QString TFrmPreview::ShownFolder() const
+{
+    const QUrl shown = m_page->url();
+    if (shown.isLocalFile()) return FolderOf(shown.toLocalFile());
+    return PageFolder;
+}
+
+bool TFrmPreview::AcceptNavigation(const QUrl& url, bool clicked)
+{
+    const PreviewRegels::Besluit besluit = PreviewRegels::BeslisNavigatie(url, clicked, ShownFolder());
+    switch (besluit.stap) {
+    case PreviewRegels::Stap::Laden:
+        return true;
+    case PreviewRegels::Stap::Springen: {
+        // After the web engine's call has returned: the main window may ask
+        // the user something on its way to the person.
+        const std::uint32_t person = besluit.persoon;
+        QMetaObject::invokeMethod(
+            this, [person] {
+                if (g_showPerson) g_showPerson(person);
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+    case PreviewRegels::Stap::Browser: {
+        const QString address = besluit.adres;
+        QMetaObject::invokeMethod(this, [address] { ShellOpen(address); }, Qt::QueuedConnection);
+        return false;
+    }
+    case PreviewRegels::Stap::Weigeren:
+        return false;
+    }
+    return false;
+}
+
+void TFrmPreview::showEvent(QShowEvent* event)
+{
+    StirwenForm::showEvent(event);
+    const auto& place = Nsprogrammasettings::ProgramSettings.TextViewer;
+    move(place.ScreenLeft, place.ScreenTop);
+    resize(place.ScreenWidth, place.ScreenHeight);
+    KeepFormOnScreen(this);
+    ButBack->setEnabled(m_page->action(QWebEnginePage::Back)->isEnabled());
+    ButForward->setEnabled(m_page->action(QWebEnginePage::Forward)->isEnabled());
+    m_view->setFocus();
+}
+
+void TFrmPreview::StorePlace()
+{
+    auto& place = Nsprogrammasettings::ProgramSettings.TextViewer;
+    place.ScreenTop = y();
+    place.ScreenLeft = x();
+    place.ScreenWidth = width();
+    place.ScreenHeight = height();
+}
+
+void TFrmPreview::closeEvent(QCloseEvent* event)
+{
+    StorePlace();
+    m_closing = true;
+    StirwenForm::closeEvent(event); // hides the dialog through reject
+    m_closing = false;
+    if (event->isAccepted()) Finish();
+}
+
+void TFrmPreview::reject()
+{
+    // Escape closes the window, so that it is freed and its folder handled.
+    if (m_closing)
+        StirwenForm::reject();
+    else
+        close();
+}
+
+void TFrmPreview::Finish()
+{
+    if (m_finished) return;
+    m_finished = true;
+    if (DeleteFolderOnClose && !m_savedIntoPageFolder && !PageFolder.isEmpty()) m_foldersToRemove << PageFolder;
+    if (m_foldersToRemove.isEmpty()) return;
+    // The page's files are let go before they are removed.
+    if (m_view) m_view->stop();
+    const QString outputFolder = nsStirwenFolder::ReportOutputFolder();
+    for (const QString& folder : std::as_const(m_foldersToRemove))
+        PreviewRegels::RuimRunMapOp(folder, outputFolder);
+    m_foldersToRemove.clear();
+}
+
+void TFrmPreview::ButSaveClick()
+{
+    const QString outputFolder = nsStirwenFolder::ReportOutputFolder();
+    QString target;
+    if (SaveAsFolder) {
+        QString folder = outputFolder;
+        const auto& choose = g_choosers.folder ? g_choosers.folder : SelectFolderDialog;
+        if (!choose(parentWidget() ? parentWidget() : this, folder)) return;
+        target = folder;
+    } else {
+        const QString page = PageFolder + QLatin1Char('/') + PageFile;
+        QByteArray bytes;
+        try {
+            StwFileStream stream(page, StwOpenMode::Read);
+            bytes = stream.ReadAll();
+        } catch (const StwError& error) {
+            ShowError(error.Message());
+            return;
+        }
+        const FileDialog dialog{Vertaal(QStringLiteral("Bewaren")), outputFolder, m_saveFilter,
+                                QStringLiteral("html")};
+        const QString file = g_choosers.saveFile ? g_choosers.saveFile(this, dialog)
+                                                 : ChooseFile(this, dialog, true, "DlgSave");
+        if (file.isEmpty()) return;
+        const QFileInfo chosen(file);
+        if (chosen.canonicalFilePath() != QFileInfo(page).canonicalFilePath()) {
+            try {
+                if (chosen.exists()) SetFileAttributesLogged(file, FILE_ATTRIBUTE_NORMAL);
+                WriteFileAtomic(file, bytes);
+            } catch (const StwError& error) {
+                ShowError(error.Message());
+                return;
+            }
+        }
+        target = chosen.absolutePath();
+    }
+    if (PreviewRegels::ZelfdeMap(target, PageFolder)) {
+        // The user keeps the result where it is: closing leaves the folder.
+        m_savedIntoPageFolder = true;
+        return;
+    }
+    if (!CopyFolderOnSave) return;
+    const QStringList failed = PreviewRegels::KopieerPaginaMap(
+        PageFolder, target, PageFile, SaveAsFolder, [&target](const QStringList& names) {
+            return AskQuestion(QStringLiteral("In de map ") + target +
+                               QStringLiteral(" staan al bestanden met dezelfde naam:\n") + names.join(QLatin1Char('\n')) +
+                               QStringLiteral("\n\nWilt u ze vervangen?")) != 0;
+        });
+    if (!failed.isEmpty())
+        ShowError(QStringLiteral("Niet gekopieerd naar ") + target + QStringLiteral(":\n") +
+                  failed.join(QLatin1Char('\n')));
+}
+
+void TFrmPreview::ButPrintClick()
+{
+    if (!m_printer) m_printer = std::make_unique<QPrinter>();
+    QPrintDialog dialog(m_printer.get(), this);
+    dialog.setObjectName(QStringLiteral("PrintDialog"));
+    if (dialog.exec() != QDialog::Accepted) return;
+    m_view->setFocus();
+    m_view->print(m_printer.get());
+}
+
+void TFrmPreview::ButPrintSetupClick()
+{
+    if (!m_printer) m_printer = std::make_unique<QPrinter>();
+    QPageSetupDialog dialog(m_printer.get(), this);
+    dialog.setObjectName(QStringLiteral("PrinterSetupDialog1"));
+    dialog.exec();
+}
+
+void TFrmPreview::ButBackClick()
+{
+    m_view->back();
+}
+
+void TFrmPreview::ButForwardClick()
+{
+    m_view->forward();
+}
+
+void TFrmPreview::ButBrowserClick()
+{
+    ShellOpen(PageFolder + QLatin1Char('/') + PageFile);
+}
+
+void TFrmPreview::tbOpenClick()
+{
+    const FileDialog dialog{Vertaal(QStringLiteral("Openen")), PageFolder,
+                            QStringLiteral("HTML (*.htm;*.html;*.shtml)|*.htm;*.html;*.shtm;*.shtml"), QString()};
+    const QString file =
+        g_choosers.openFile ? g_choosers.openFile(this, dialog) : ChooseFile(this, dialog, false, "dlgOpen");
+    if (file.isEmpty()) return;
+    OpenBestand(file, QFileInfo(file).suffix(), false, false, false);
+}
+
+namespace Preview {
+
+bool IsHtmlResult(const QString& extensie)
+{
+    const QString e = extensie.toUpper();
+    return e == QLatin1String(".HTML") || e == QLatin1String(".HTM") || e == QLatin1String(".");
+}
+
+namespace {
+
+TFrmPreview* Show(QWidget* owner, int kind, const QString& path, const QString& extensie, bool remove, bool copy,
+                  bool asFolder)
+{
+    auto* window = new TFrmPreview(owner);
+    window->SetWindowKind(kind);
+    window->OpenBestand(path, extensie, remove, copy, asFolder);
+    window->show();
+    return window;
+}
+
+} // namespace
+
+TFrmPreview* ShowReportResult(QWidget* owner, int kind, const QString& path, const QString& extensie,
+                              bool ownOutputFolder)
+{
+    const bool temporary =
+        QFileInfo(path).fileName().toUpper() == (QStringLiteral("STIRWENTMP") + extensie).toUpper();
+    return Show(owner, kind, path, extensie, !ownOutputFolder, true, !temporary);
+}
+
+TFrmPreview* ShowListPage(QWidget* owner, int kind, const QString& path)
+{
+    return Show(owner, kind, path, QStringLiteral("html"), true, false, false);
+}
+
+TFrmPreview* ShowExistingPage(QWidget* owner, const QString& path)
+{
+    return Show(owner, -1, path, QFileInfo(path).suffix(), false, false, false);
+}
+
+} // namespace Preview
