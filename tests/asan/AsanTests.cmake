@@ -6,4 +6,4 @@ stw_asan_test(fuzz_gedcom SOURCES tests/asan/GedcomFuzz.cpp src/gedcom/Gedcom.cp
 stw_asan_test(fuzz_gedcom_reader SOURCES tests/asan/GedcomReaderFuzz.cpp src/gedcom/Gedcom.cpp src/gedcom/GedcomReader.cpp src/gedcom/GedcomDates.cpp src/gedcom/Ansel.cpp src/gedcom/GedcomTags.cpp USES base dates)
 stw_asan_test(fuzz_gridmarkup SOURCES tests/asan/GridMarkupFuzz.cpp src/ui/grid/GridMarkup.cpp USES base)
 stw_asan_test(fuzz_extendedfile SOURCES tests/asan/ExtendedFileFuzz.cpp src/reports/ExtendedFile.cpp USES platform base)
-stw_asan_test(fuzz_tagtokens SOURCES tests/asan/TagTokensFuzz.cpp src/tags/TagTokens.cpp src/tags/TagTable.cpp src/tags/TagRows.cpp USES platform base)
+stw_asan_test(fuzz_tagtokens SOURCES tests/asan/TagTokensFuzz.cpp src/tags/TagTokens.cpp src/tags/TagTable.cpp src/tags/TagRows.cpp src/reports/ExtendedFile.cpp USES platform base)
