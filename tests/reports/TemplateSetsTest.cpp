@@ -625,7 +625,10 @@ TEST(PersonSet, FollowsAModelThroughRandomSteps)
         case 2: { // add
             const bool present = model.count(number) != 0;
             ASSERT_EQ(set.Add(persoon(number, surname)), present ? 0 : 1);
-            if (!present) model[number] = {std::uint32_t(model.size()) + 1, seq++, surname};
+            if (!present) {
+                const M row{std::uint32_t(model.size()) + 1, seq++, surname};
+                model[number] = row;
+            }
             state = State::Identity;
             break;
         }
