@@ -6,7 +6,10 @@
 #include "person/PersonenLijstBron.h"
 
 #include <algorithm>
+#include <bit>
 #include <mutex>
+#include <numeric>
+#include <tuple>
 
 namespace {
 
@@ -85,6 +88,112 @@ bool BSet::IdLess::operator()(const Entry& a, const Probe& b) const
     return Set->Identity(Set->Element(a.Slot), b.Element) < 0;
 }
 
+// ---- Memory of large sets ----
+
+void* setmemory::Allocate(std::size_t& bytes)
+{
+    if (bytes < kLargeBlock) return ::operator new(bytes);
+    bytes = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+    void* block = ::operator new(bytes, std::align_val_t(kLargePage));
+    AdviseLargePages(block, bytes);
+    return block;
+}
+
+void setmemory::Free(void* block, std::size_t bytes) noexcept
+{
+    if (!block) return;
+    if (bytes < kLargeBlock)
+        ::operator delete(block);
+    else
+        ::operator delete(block, std::align_val_t(kLargePage));
+}
+
+// ---- BSet::IdTable ----
+
+const BSet::Entry* BSet::IdTable::Find(std::uint64_t id) const
+{
+    if (m_used == 0) return nullptr;
+    const std::size_t mask = m_cells.size() - 1;
+    for (std::size_t i = Home(id);; i = (i + 1) & mask) {
+        const Entry& cell = m_cells[i];
+        if (cell.Slot == kEmpty) return nullptr;
+        if (cell.Id == id) return &cell;
+    }
+}
+
+bool BSet::IdTable::Contains(std::uint64_t id, std::uint64_t seq) const
+{
+    if (m_used == 0) return false;
+    const std::size_t mask = m_cells.size() - 1;
+    for (std::size_t i = Home(id);; i = (i + 1) & mask) {
+        const Entry& cell = m_cells[i];
+        if (cell.Slot == kEmpty) return false;
+        if (cell.Id == id && cell.Seq == seq) return true;
+    }
+}
+
+void BSet::IdTable::Insert(const Entry& e)
+{
+    if ((m_used + 1) * 2 > m_cells.size()) Grow();
+    const std::size_t mask = m_cells.size() - 1;
+    std::size_t i = Home(e.Id);
+    while (m_cells[i].Slot != kEmpty)
+        i = (i + 1) & mask;
+    m_cells[i] = e;
+    ++m_used;
+}
+
+bool BSet::IdTable::Erase(std::uint64_t id, std::uint64_t seq)
+{
+    if (m_used == 0) return false;
+    const std::size_t mask = m_cells.size() - 1;
+    std::size_t i = Home(id);
+    for (;; i = (i + 1) & mask) {
+        if (m_cells[i].Slot == kEmpty) return false;
+        if (m_cells[i].Id == id && m_cells[i].Seq == seq) break;
+    }
+    // Backward shift: a later cell of the run moves into the gap unless its home
+    // lies cyclically after the gap, up to itself.
+    for (std::size_t j = i;;) {
+        j = (j + 1) & mask;
+        if (m_cells[j].Slot == kEmpty) break;
+        const std::size_t home = Home(m_cells[j].Id);
+        const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+        if (stays) continue;
+        m_cells[i] = m_cells[j];
+        i = j;
+    }
+    m_cells[i].Slot = kEmpty;
+    --m_used;
+    return true;
+}
+
+void BSet::IdTable::Clear()
+{
+    m_cells.clear();
+    m_used = 0;
+    m_shift = 64;
+}
+
+void BSet::IdTable::Grow()
+{
+    setmemory::Vector<Entry> old;
+    old.swap(m_cells);
+    const std::size_t size = old.empty() ? 16 : old.size() * 2;
+    m_cells.assign(size, Entry{kEmpty, 0, 0, 0});
+    m_shift = 64 - unsigned(std::countr_zero(size));
+    const std::size_t mask = size - 1;
+    for (const Entry& e : old) {
+        if (e.Slot == kEmpty) continue;
+        std::size_t i = Home(e.Id);
+        while (m_cells[i].Slot != kEmpty)
+            i = (i + 1) & mask;
+        m_cells[i] = e;
+    }
+}
+
+// ---- BSet ----
+
 BSet::BSet(std::uint32_t kind, bool duplicates) : m_kind(kind), m_duplicates(duplicates), m_tree(IdLess{this}) {}
 
 BSet::~BSet() = default;
@@ -96,11 +205,40 @@ void BSet::ForgetKeys()
     m_cacheValid.clear();
 }
 
+void BSet::MakeIdentityCurrent()
+{
+    if (m_current == kVolgordeIdentiteit) return;
+    m_current = kVolgordeIdentiteit;
+    if (UsesTree()) m_viewStale = true;
+    m_sorted = 0;
+}
+
 void BSet::EnsureView()
 {
-    if (!m_viewStale) return;
-    m_view.assign(m_tree.begin(), m_tree.end());
-    m_viewStale = false;
+    if (m_viewStale) {
+        m_view.assign(m_tree.begin(), m_tree.end());
+        m_viewStale = false;
+    }
+    if (m_dead > 0) {
+        // Drop the entries of removed elements; the order of the others stays.
+        std::size_t kept = 0, sortedKept = 0;
+        for (std::size_t i = 0; i < m_view.size(); ++i) {
+            const Entry& e = m_view[i];
+            if (!m_ids.Contains(e.Id, e.Seq)) continue;
+            if (i < m_sorted) ++sortedKept;
+            m_view[kept++] = e;
+        }
+        m_view.resize(kept);
+        m_sorted = sortedKept;
+        m_dead = 0;
+    }
+    if (m_current == kVolgordeIdentiteit && m_sorted < m_view.size() && UsesHash()) {
+        const auto byId = [](const Entry& a, const Entry& b) { return a.Id != b.Id ? a.Id < b.Id : a.Seq < b.Seq; };
+        const auto middle = m_view.begin() + std::ptrdiff_t(m_sorted);
+        std::sort(middle, m_view.end(), byId);
+        std::inplace_merge(m_view.begin(), middle, m_view.end(), byId);
+        m_sorted = m_view.size();
+    }
 }
 
 void BSet::ToIdentity()
@@ -109,12 +247,12 @@ void BSet::ToIdentity()
         EnsureView();
         return;
     }
-    m_current = kVolgordeIdentiteit;
-    if (UsesTree()) {
-        m_viewStale = true;
+    if (UsesTree() || UsesHash()) {
+        MakeIdentityCurrent();
         EnsureView();
         return;
     }
+    m_current = kVolgordeIdentiteit;
     std::sort(m_view.begin(), m_view.end(), [this](const Entry& a, const Entry& b) {
         const int r = IdentityOf(a, b);
         return r != 0 ? r < 0 : a.Seq < b.Seq;
@@ -160,6 +298,26 @@ int BSet::Add(const void* element)
     if (!element) return 0;
     KnowNumeric();
     const Probe probe = ProbeOf(element);
+    if (UsesHash()) {
+        if (m_ids.Find(probe.Id)) {
+            // Present: the set is in identity order now, as after any lookup.
+            MakeIdentityCurrent();
+            return 0;
+        }
+        const std::uint32_t slot = NewSlot(element);
+        const Entry e{slot, m_count + 1, m_nextSeq++, probe.Id};
+        try {
+            m_view.push_back(e);
+            m_ids.Insert(e);
+        } catch (...) {
+            if (!m_view.empty() && m_view.back().Seq == e.Seq) m_view.pop_back();
+            FreeSlot(slot);
+            throw;
+        }
+        MakeIdentityCurrent();
+        ++m_count;
+        return 1;
+    }
     if (!UsesTree()) {
         EnsureView();
         const std::uint32_t slot = NewSlot(element);
@@ -184,9 +342,10 @@ int BSet::Add(const void* element)
     return 1;
 }
 
-void BSet::Drop(const Entry& e, bool fromTree)
+void BSet::Drop(const Entry& e, bool fromIndex)
 {
-    if (fromTree && UsesTree()) {
+    if (fromIndex && UsesHash()) m_ids.Erase(e.Id, e.Seq);
+    if (fromIndex && UsesTree()) {
         auto range = m_tree.equal_range(Probe{Element(e.Slot), e.Id});
         for (auto it = range.first; it != range.second; ++it)
             if (it->Slot == e.Slot) {
@@ -214,6 +373,16 @@ int BSet::Remove(const void* element)
 {
     if (!element || NeverEqual()) return 0;
     KnowNumeric();
+    if (UsesHash()) {
+        const Entry* found = m_ids.Find(ProbeOf(element).Id);
+        if (!found) return 0;
+        const Entry e = *found;
+        m_ids.Erase(e.Id, e.Seq);
+        ++m_dead; // its place in the arrangement goes when that is next needed
+        Drop(e, false);
+        MakeIdentityCurrent();
+        return 1;
+    }
     if (UsesTree()) {
         const auto it = m_tree.find(ProbeOf(element));
         if (it == m_tree.end()) return 0;
@@ -254,18 +423,30 @@ void BSet::RemoveRange(std::size_t from, std::size_t to)
             m_tree.insert(m_tree.end(), e);
         return;
     }
+    const bool hash = UsesHash();
     for (std::size_t i = from; i < to; ++i)
-        Drop(m_view[i], tree);
+        Drop(m_view[i], tree || hash);
     m_view.erase(m_view.begin() + std::ptrdiff_t(from), m_view.begin() + std::ptrdiff_t(to));
+    if (m_sorted >= to)
+        m_sorted -= to - from;
+    else if (m_sorted > from)
+        m_sorted = from;
 }
 
 void BSet::Clear()
 {
-    EnsureView();
+    if (m_viewStale) {
+        m_view.assign(m_tree.begin(), m_tree.end());
+        m_viewStale = false;
+    }
+    // No arrangement is put in order for elements that all go.
     for (const Entry& e : m_view)
-        FreeSlot(e.Slot);
+        if (m_dead == 0 || m_ids.Contains(e.Id, e.Seq)) FreeSlot(e.Slot);
     m_view.clear();
     m_tree.clear();
+    m_ids.Clear();
+    m_sorted = 0;
+    m_dead = 0;
     m_count = 0;
     ForgetKeys();
 }
@@ -293,6 +474,11 @@ std::int32_t BSet::IndexOf(const void* element)
 std::uint32_t BSet::OrderNumberOf(const void* element)
 {
     if (!element || NeverEqual()) return 0;
+    if (UsesHash()) {
+        MakeIdentityCurrent();
+        const Entry* found = m_ids.Find(ProbeOf(element).Id);
+        return found ? found->Order : 0;
+    }
     if (UsesTree()) {
         if (m_current != kVolgordeIdentiteit) {
             m_current = kVolgordeIdentiteit;
@@ -334,40 +520,148 @@ void BSet::Sort()
         ToIdentity();
         return;
     }
-    // Every key once, before the sort; the sort reads only these records.
+    // Every key once, as a dense rank; the sort reads only small records of ranks.
     KnowNumeric();
     BeginKeys();
+    const std::size_t n = m_view.size();
+    // The arrangement in the order of the last tie-breaks first, so that a place
+    // in it settles every tie that the keys leave.
+    if (m_numeric) {
+        std::sort(m_view.begin(), m_view.end(),
+                  [](const Entry& a, const Entry& b) { return a.Id != b.Id ? a.Id < b.Id : a.Seq < b.Seq; });
+    } else {
+        std::sort(m_view.begin(), m_view.end(), [this](const Entry& a, const Entry& b) {
+            const int r = TieBreak(Element(a.Slot), Element(b.Slot));
+            return r != 0 ? r < 0 : a.Seq < b.Seq;
+        });
+    }
     struct Rec
     {
-        const SortKey* Key[3];
-        Entry E;
+        std::uint32_t Rank[3];
+        std::uint32_t At;
     };
-    static const SortKey kNone;
-    SortKey scratch;
-    std::vector<Rec> recs;
-    recs.reserve(m_view.size());
-    std::size_t slots = m_cacheValid.size();
-    for (const Entry& e : m_view)
-        slots = std::max<std::size_t>(slots, std::size_t(e.Slot) + 1);
-    m_cacheValid.resize(slots, 0); // no cache moves while pointers into it are taken
-    for (auto& cache : m_cache)
-        cache.resize(slots);
-    for (const Entry& e : m_view) {
-        Rec r{{&kNone, &kNone, &kNone}, e};
-        for (int k = 0; k < 3; ++k)
-            if (k == 0 || m_keys[std::size_t(k)] != 0) r.Key[k] = &KeyFor(k, RefOf(e), scratch);
-        recs.push_back(r);
+    setmemory::Vector<Rec> recs(n);
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (k != 0 && m_keys[k] == 0) {
+            for (std::size_t i = 0; i < n; ++i)
+                recs[i].Rank[k] = 0;
+            continue;
+        }
+        const setmemory::Vector<std::uint32_t> ranks = KeyRanks(m_keys[k], (m_descending >> k) & 1);
+        for (std::size_t i = 0; i < n; ++i)
+            recs[i].Rank[k] = ranks[i];
     }
-    const std::uint16_t desc = m_descending;
-    std::sort(recs.begin(), recs.end(), [this, desc](const Rec& a, const Rec& b) {
-        int r = CompareKeys(*a.Key[0], *b.Key[0], desc & 1);
-        if (r == 0) r = CompareKeys(*a.Key[1], *b.Key[1], desc & 2);
-        if (r == 0) r = CompareKeys(*a.Key[2], *b.Key[2], desc & 4);
-        if (r == 0) r = m_numeric ? Sign(a.E.Id, b.E.Id) : TieBreak(Element(a.E.Slot), Element(b.E.Slot));
-        return r != 0 ? r < 0 : a.E.Seq < b.E.Seq;
+    for (std::size_t i = 0; i < n; ++i)
+        recs[i].At = std::uint32_t(i);
+    std::sort(recs.begin(), recs.end(), [](const Rec& a, const Rec& b) {
+        for (std::size_t k = 0; k < 3; ++k)
+            if (a.Rank[k] != b.Rank[k]) return a.Rank[k] < b.Rank[k];
+        return a.At < b.At;
     });
-    for (std::size_t i = 0; i < recs.size(); ++i)
-        m_view[i] = recs[i].E;
+    // Into that order in place: place i takes the entry at recs[i].At, cycle by cycle.
+    constexpr std::uint32_t kDone = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (recs[i].At == kDone) continue;
+        const Entry first = m_view[i];
+        std::size_t j = i;
+        for (;;) {
+            const std::size_t from = recs[j].At;
+            recs[j].At = kDone;
+            if (from == i) {
+                m_view[j] = first;
+                break;
+            }
+            m_view[j] = m_view[from];
+            j = from;
+        }
+    }
+}
+
+setmemory::Vector<std::uint32_t> BSet::KeyRanks(std::int32_t token, bool descending)
+{
+    const std::size_t n = m_view.size();
+    // Texts by their data: elements that share a stored text share its key, so
+    // the distinct texts are few and each is ordered once. text[i] is the index
+    // of element i's text (from 1; 0 the empty text).
+    setmemory::Vector<std::uint32_t> text(n);
+    std::vector<QByteArray> texts;
+    std::unordered_map<const char*, std::uint32_t> textIndex;
+    // The numbers and rank of the keys: while all elements have those of the
+    // first, only the texts order them and no record of them is kept.
+    struct Numbers
+    {
+        std::int64_t Getal1;
+        std::int64_t Getal2;
+        std::int8_t Rang;
+        bool operator==(const Numbers&) const = default;
+    };
+    Numbers first{};
+    setmemory::Vector<Numbers> numbers;
+    for (std::size_t i = 0; i < n; ++i) {
+        const SortKey key = MakeKey(token, Element(m_view[i].Slot));
+        if (!key.Tekst.isEmpty()) {
+            // A kept text keeps its data alive, so no other text can take its address.
+            const auto [it, added] = textIndex.try_emplace(key.Tekst.constData(), std::uint32_t(texts.size() + 1));
+            if (added) texts.push_back(key.Tekst);
+            text[i] = it->second;
+        } else {
+            text[i] = 0;
+        }
+        const Numbers these{key.Getal1, key.Getal2, key.Rang};
+        if (i == 0) {
+            first = these;
+        } else if (numbers.empty() && !(these == first)) {
+            numbers.assign(n, first);
+            numbers[i] = these;
+        } else if (!numbers.empty()) {
+            numbers[i] = these;
+        }
+    }
+    // The texts' own ranks (1 up; equal texts equal ranks), 0 the empty text.
+    std::vector<std::uint32_t> rankOf(texts.size() + 1, 0);
+    std::uint32_t textRanks = 0;
+    if (!texts.empty()) {
+        std::vector<std::uint32_t> order(texts.size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::sort(order.begin(), order.end(), [&texts](std::uint32_t a, std::uint32_t b) { return texts[a] < texts[b]; });
+        for (std::size_t j = 0; j < order.size(); ++j) {
+            if (j == 0 || texts[order[j - 1]] != texts[order[j]]) ++textRanks;
+            rankOf[order[j] + 1] = textRanks;
+        }
+    }
+    if (numbers.empty()) {
+        for (std::size_t i = 0; i < n; ++i)
+            text[i] = descending ? textRanks - rankOf[text[i]] : rankOf[text[i]];
+        return text;
+    }
+    struct KeyRec
+    {
+        std::int64_t Getal1;
+        std::int64_t Getal2;
+        std::uint32_t Tekst;
+        std::int8_t Rang;
+        std::uint32_t At;
+    };
+    setmemory::Vector<KeyRec> keys(n);
+    for (std::size_t i = 0; i < n; ++i)
+        keys[i] = KeyRec{numbers[i].Getal1, numbers[i].Getal2, rankOf[text[i]], numbers[i].Rang, std::uint32_t(i)};
+    setmemory::Vector<Numbers>().swap(numbers);
+    std::sort(keys.begin(), keys.end(), [descending](const KeyRec& a, const KeyRec& b) {
+        if (a.Rang != b.Rang) return a.Rang < b.Rang; // never turned
+        const auto ka = std::tie(a.Getal1, a.Getal2, a.Tekst);
+        const auto kb = std::tie(b.Getal1, b.Getal2, b.Tekst);
+        return descending ? kb < ka : ka < kb;
+    });
+    std::uint32_t rank = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+        const KeyRec& a = keys[j];
+        if (j > 0) {
+            const KeyRec& b = keys[j - 1];
+            if (a.Rang != b.Rang || a.Getal1 != b.Getal1 || a.Getal2 != b.Getal2 || a.Tekst != b.Tekst) ++rank;
+        }
+        text[a.At] = rank;
+    }
+    return text;
 }
 
 std::int32_t BSet::TruncateAfter(const void* element)
@@ -442,12 +736,14 @@ void BSet::Assign(BSet& other)
         const Entry copy{slot, e.Order, e.Seq, m_numeric ? IdentityNumber(Element(slot)) : 0};
         m_view.push_back(copy);
         if (UsesTree()) m_tree.insert(copy);
+        if (UsesHash()) m_ids.Insert(copy);
     }
     m_count = other.m_count;
     m_nextSeq = std::max(m_nextSeq, other.m_nextSeq);
     m_keys = other.m_keys;
     m_descending = other.m_descending;
     m_current = other.m_current;
+    m_sorted = 0; // identity order by this set's own identity when next needed
     ForgetKeys();
 }
 

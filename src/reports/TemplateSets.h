@@ -6,10 +6,14 @@
 //
 // A set keeps its elements in slots that never move; what moves is a small
 // arrangement of slot numbers in the set's current order. A set without
-// duplicates also keeps its elements in a search tree in identity order, so an
-// add costs O(log n) and the identity arrangement is read out of the tree when it
-// is next needed. A sort computes each element's keys once and keeps them until
-// the keys change or the element goes.
+// duplicates whose identity is one number (persons, relations) finds presence in
+// a hash of that number, so an add costs O(1); its identity arrangement is sorted
+// only when it is next needed (the new entries alone, merged with the sorted
+// rest). Other sets without duplicates keep their elements in a search tree in
+// identity order (an add costs O(log n)); the identity arrangement is read out
+// of the tree when it is next needed. A sort computes each element's keys once,
+// turns each key into a rank (equal keys, equal ranks; texts ranked once per
+// distinct text) and sorts small records of ranks.
 //
 // Orders are token numbers of the template tags: 0 identity, 245 order of adding
 // (_SORTORDE), 214 not sorted, any other the key token the set was sorted by.
@@ -30,6 +34,37 @@
 
 class PersonenLijstBron;
 class Symbol;
+
+// Memory of large sets. Fresh memory is paid for page by page when first
+// touched, so blocks of 4 MiB and more are whole large pages: aligned to 2 MiB,
+// rounded up to a multiple of it and advised as large pages.
+namespace setmemory {
+inline constexpr std::size_t kLargePage = std::size_t(1) << 21;
+inline constexpr std::size_t kLargeBlock = 2 * kLargePage;
+// bytes may be rounded up (a large block); Free takes the rounded size.
+void* Allocate(std::size_t& bytes);
+void Free(void* block, std::size_t bytes) noexcept;
+
+template <class T> struct Allocator
+{
+    using value_type = T;
+    Allocator() = default;
+    template <class U> Allocator(const Allocator<U>&) noexcept {}
+    T* allocate(std::size_t n)
+    {
+        std::size_t bytes = n * sizeof(T);
+        return static_cast<T*>(Allocate(bytes));
+    }
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        std::size_t bytes = n * sizeof(T);
+        if (bytes >= kLargeBlock) bytes = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+        Free(p, bytes);
+    }
+    friend bool operator==(const Allocator&, const Allocator&) { return true; }
+};
+template <class T> using Vector = std::vector<T, Allocator<T>>;
+} // namespace setmemory
 
 // Order tokens.
 inline constexpr std::int32_t kVolgordeIdentiteit = 0;
@@ -212,6 +247,31 @@ private:
         return {element, m_numeric ? IdentityNumber(element) : 0};
     }
     int IdentityOf(const Entry& a, const Entry& b) const;
+    // Entries by identity number: open addressing with linear probing, at most
+    // half full. An identity number may be held more than once (a copy of a set
+    // with duplicates); an entry is known by its number and adding sequence.
+    class IdTable
+    {
+    public:
+        const Entry* Find(std::uint64_t id) const;
+        bool Contains(std::uint64_t id, std::uint64_t seq) const;
+        void Insert(const Entry& e);
+        bool Erase(std::uint64_t id, std::uint64_t seq);
+        void Clear();
+        std::size_t Size() const { return m_used; }
+
+    private:
+        static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu; // Slot of a free cell
+        std::size_t Home(std::uint64_t id) const
+        {
+            return std::size_t((id * 0x9E3779B97F4A7C15ull) >> m_shift);
+        }
+        void Grow();
+
+        setmemory::Vector<Entry> m_cells;
+        std::size_t m_used = 0;
+        unsigned m_shift = 64;
+    };
     struct IdLess
     {
         using is_transparent = void;
@@ -227,13 +287,28 @@ private:
         std::int64_t Slot;
     };
 
-    bool UsesTree() const { return !m_duplicates && !NeverEqual(); }
+    // Without duplicates: a hash of the identity number, or the search tree.
+    bool UsesHash() const
+    {
+        KnowNumeric();
+        return !m_duplicates && m_numeric;
+    }
+    bool UsesTree() const
+    {
+        KnowNumeric();
+        return !m_duplicates && !NeverEqual() && !m_numeric;
+    }
+    // The current order becomes identity order (after an add, remove or lookup).
+    void MakeIdentityCurrent();
+    // Each element's key under the token as a dense rank in the order of the key
+    // (turned when descending), by place in m_view.
+    setmemory::Vector<std::uint32_t> KeyRanks(std::int32_t token, bool descending);
     void EnsureView();
     void ToIdentity();
     const SortKey& KeyFor(int which, const Ref& ref, SortKey& scratch);
     int CompareAt(const Ref& a, const Ref& b);
     Ref RefOf(const Entry& e) const { return {Element(e.Slot), std::int64_t(e.Slot)}; }
-    void Drop(const Entry& e, bool fromTree);
+    void Drop(const Entry& e, bool fromIndex);
     void RemoveRange(std::size_t from, std::size_t to);
     void ForgetKeys();
     std::int32_t FindIdentity(const void* element); // index in the identity view or -1
@@ -241,8 +316,8 @@ private:
     std::uint32_t m_kind;
     bool m_duplicates;
     mutable int m_numericKnown = -1;
-    bool m_numeric = false;
-    void KnowNumeric()
+    mutable bool m_numeric = false;
+    void KnowNumeric() const
     {
         if (m_numericKnown < 0) {
             m_numeric = NumericIdentity();
@@ -255,11 +330,18 @@ private:
     std::uint16_t m_descending = 0;
     std::uint64_t m_nextSeq = 0;
 
-    std::vector<Entry> m_view; // the current arrangement
+    setmemory::Vector<Entry> m_view; // the current arrangement
     bool m_viewStale = false;  // identity arrangement to be read out of m_tree
     std::multiset<Entry, IdLess> m_tree;
+    // Hash sets: the entries by identity number; in m_view the leading m_sorted
+    // entries are in identity order (the rest added since), and m_dead entries
+    // are of removed elements, dropped when the arrangement is next needed.
+    IdTable m_ids;
+    std::size_t m_sorted = 0;
+    std::size_t m_dead = 0;
 
-    // Keys by slot for the tokens of keys 1 to 3, computed once.
+    // Keys by slot for the tokens of keys 1 to 3, computed once when a search or a
+    // truncation compares an element.
     std::array<std::vector<SortKey>, 3> m_cache;
     std::vector<std::uint8_t> m_cacheValid;
 };
@@ -308,24 +390,35 @@ public:
     ~TypedSet() override
     {
         Clear();
-        for (void* block : m_blocks)
-            ::operator delete(block, std::align_val_t(alignof(T)));
+        for (const Block& block : m_blocks)
+            setmemory::Free(block.Start, block.Bytes);
     }
 
 private:
-    // Blocks of raw places that double up to 16384 places (over 4 MiB for persons,
-    // where large pages are asked for); an element is built in its place when added.
+    // Blocks of raw places that double up to 16384 places (over 4 MiB for persons:
+    // whole large pages, the places of the rounding added); an element is built in
+    // its place when added.
     void Grow()
     {
-        const std::size_t places = std::size_t(64) << std::min<std::size_t>(m_blocks.size(), 8);
-        void* block = ::operator new(places * sizeof(T), std::align_val_t(alignof(T)));
-        AdviseLargePages(block, places * sizeof(T));
-        m_blocks.push_back(block);
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+        std::size_t bytes = (std::size_t(64) << std::min<std::size_t>(m_blocks.size(), 8)) * sizeof(T);
+        void* block = setmemory::Allocate(bytes);
+        try {
+            m_blocks.push_back({block, bytes});
+        } catch (...) {
+            setmemory::Free(block, bytes);
+            throw;
+        }
         m_next = static_cast<T*>(block);
-        m_room = places;
+        m_room = bytes / sizeof(T);
     }
 
-    std::vector<void*> m_blocks;
+    struct Block
+    {
+        void* Start;
+        std::size_t Bytes;
+    };
+    std::vector<Block> m_blocks;
     std::vector<T*> m_places; // by slot
     std::vector<std::uint32_t> m_free;
     T* m_next = nullptr;

@@ -70,7 +70,9 @@ public:
 
     // The next token of the input: its token number (0 at the end, or in peek
     // mode when the next item is no tag), with its table index in `index`. In
-    // copy mode the text passed over is written to the output. A token handed
+    // copy mode the text passed over is written to the output. The input is
+    // any reader with GetChar, UngetChar and either GetCharCopyingBlanks(out) or,
+    // as the report engine's template stream, CopyWhitespace(out). A token handed
     // back with PushBack is returned first, without reading.
     template <class Input, class Output>
     std::int32_t Next(Input& in, Output& out, std::int32_t& index, std::int32_t mode, std::int32_t context);
@@ -97,7 +99,20 @@ private:
     // of text are passed over without a search.
     bool MayStartName(char16_t c) const { return (m_firstChars[(c & 0xFFu) >> 6] >> (c & 63u)) & 1u; }
 
+    // The names hashed to their table index (0: a free cell), at most half full;
+    // made again when a function is defined, as the indices after it move.
+    static std::uint32_t HashName(const char16_t* name, std::int32_t length)
+    {
+        std::uint32_t h = 2166136261u;
+        for (std::int32_t i = 0; i < length; ++i)
+            h = (h ^ name[i]) * 16777619u;
+        return h ^ (h >> 15);
+    }
+    void RebuildHash();
+
     std::vector<Entry> m_entries; // ordinal order of the name; entry 0 is the empty one
+    std::vector<std::int32_t> m_hash;
+    std::uint32_t m_hashMask = 0;
     std::uint64_t m_firstChars[4] = {};
     std::vector<std::unique_ptr<char16_t[]>> m_functionNames;
     std::vector<TagMark> m_functionMarks;
@@ -121,7 +136,13 @@ std::int32_t TagTokens::Next(Input& in, Output& out, std::int32_t& index, std::i
     const bool copy = mode != PeekMode;
     char16_t word[kMaxTagNameLength + 1];
     for (;;) {
-        char16_t c = copy ? in.GetCharCopyingBlanks(out) : in.GetChar();
+        char16_t c;
+        if (!copy)
+            c = in.GetChar();
+        else if constexpr (requires { in.CopyWhitespace(out); })
+            c = in.CopyWhitespace(out); // the report engine's template stream
+        else
+            c = in.GetCharCopyingBlanks(out);
         if (c == 0)
             return Finish(index, 0);
 

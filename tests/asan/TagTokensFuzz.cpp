@@ -4,8 +4,16 @@
 // table, the reader's line number agrees with the line feeds before its
 // position, copy mode never writes more than the marked operators add, and a
 // peek that finds nothing leaves the reader where it was unless it read a comment.
+// And templates with joined libraries read through the report engine's template
+// stream and written to a report file: the same tokens and output as the text in
+// memory, lines inside the texts read.
 
+#include "base/TextFile.h"
+#include "reports/ExtendedFile.h"
 #include "tags/TagTokens.h"
+
+#include "support/TempDir.h"
+#include "support/TextBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +159,94 @@ TEST(TagTokensFuzz, MutatedTemplates)
         CheckPeek(tokens, text);
         if (HasFatalFailure())
             return;
+    }
+}
+
+// The UTF-8 form a report file holds: lone surrogates become U+FFFD.
+QByteArray ReportBytes(const QString& text)
+{
+    QString clean;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            clean += c;
+            clean += text[++i];
+        } else {
+            clean += c.isSurrogate() ? QChar(0xFFFD) : c;
+        }
+    }
+    return clean.toUtf8();
+}
+
+// The template stream ends at a NUL only where a token starts; the text in memory
+// ends at any NUL. The joined texts here have none, so both must agree.
+QString WithoutNul(QString text)
+{
+    return text.replace(QChar(0), QChar(u'0'));
+}
+
+TEST(TagTokensFuzz, JoinedTemplatesThroughTheTemplateStreamToAReportFile)
+{
+    std::mt19937 rng(Seed());
+    TempDir dir;
+    const QString base = QString::fromUtf16(u"[?_SURN = \"Jansen\"?]_BEGI\n  _SURN, _NAMEFIRS :. naam\n_ELSE\n"
+                         u"[&_BIRTDATE(jjjj)&][:_DEATDATE:]\n_RELABEGI(_MARR)\t_RELASTAR _RELAEND\n_END\n");
+    for (int round = 0; round < 600; ++round) {
+        SCOPED_TRACE(round);
+        auto randomText = [&] { return WithoutNul(rng() % 2 ? RandomTemplate(rng) : Mutate(base, rng)); };
+        QString mainPath = dir.Write(QStringLiteral("t.qsj"), kUtf16LeBom + Utf16Le(randomText()));
+        extendedFile in(mainPath, extendedFile::Overwrite);
+        if (in.Open("rb") == 0) continue; // nothing after the byte-order mark
+        // What the stream holds: each text as read, a line break before a text
+        // joined after one that does not end with a line feed.
+        int encoding = 0;
+        QString joined = ReadTextFileInBuffer(mainPath, encoding).value_or(QString());
+        QStringList names{QString()};
+        const int libraries = int(rng() % 3);
+        for (int l = 0; l < libraries; ++l) {
+            const QString lib = dir.Write(QStringLiteral("l%1.qsjl").arg(l), kUtf16LeBom + Utf16Le(randomText()));
+            if (in.Join(lib) != 1) continue;
+            if (joined.isEmpty() || !joined.endsWith(u'\n')) joined += u"\r\n";
+            joined += ReadTextFileInBuffer(lib, encoding).value_or(QString());
+            names << lib;
+        }
+        ASSERT_EQ(in.Size(), joined.size());
+        const std::int64_t lines = in.LineTable()[in.LineTable().Count() - 1].EindRegel + 1;
+        const std::int32_t context = rng() % 2 ? 0 : TagTokens::kTestContext;
+
+        TagTokens memoryTokens;
+        tagtext::Reader memory(joined);
+        tagtext::Writer memoryOut;
+        std::vector<std::int32_t> expected;
+        for (int steps = 0;; ++steps) {
+            ASSERT_LE(steps, joined.size() + 1);
+            std::int32_t index = 0;
+            const std::int32_t token = memoryTokens.Next(memory, memoryOut, index, TagTokens::CopyMode, context);
+            expected.push_back(index);
+            if (token == 0) break;
+        }
+
+        QString reportPath = dir.FilePath(QStringLiteral("out.html"));
+        extendedFile report(reportPath, extendedFile::Overwrite);
+        report.Open("w");
+        TagTokens tokens;
+        std::vector<std::int32_t> found;
+        for (int steps = 0;; ++steps) {
+            ASSERT_LE(steps, joined.size() + 1);
+            std::int32_t index = -1;
+            const std::int32_t token = tokens.Next(in, report, index, TagTokens::CopyMode, context);
+            ASSERT_GE(index, 0);
+            ASSERT_LT(index, tokens.Count());
+            ASSERT_EQ(token, tokens.At(index).token);
+            ASSERT_GE(in.CurrentLine(), 1);
+            ASSERT_LE(in.Line(), lines);
+            ASSERT_TRUE(names.contains(in.CurrentFileName()));
+            found.push_back(index);
+            if (token == 0) break;
+        }
+        report.Close();
+        ASSERT_EQ(found, expected);
+        ASSERT_EQ(dir.Read(QStringLiteral("out.html")), ReportBytes(memoryOut.Text()));
     }
 }
 

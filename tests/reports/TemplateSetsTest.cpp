@@ -573,3 +573,155 @@ TEST(PersonSet, ManyElementsKeepTheirPlacesThroughAddsRemovesAndSorts)
     EXPECT_EQ(set.Position(Persoon(1)), std::int32_t(set.Count()));
     EXPECT_EQ(set.IndexOf(Persoon(1)), 0);
 }
+
+// ---- A person set against a plain model ----
+
+// Random adds (also of present persons), removals by person and by place,
+// lookups, sorts by surname both ways and by order of adding, each step checked
+// against a model: the whole arrangement with its order numbers.
+TEST(PersonSet, FollowsAModelThroughRandomSteps)
+{
+    Teksten boom;
+    std::vector<std::uint32_t> namen; // surname s has the text "n" + s, so s is its order
+    for (int s = 0; s < 12; ++s)
+        namen.push_back(boom.Zet(TekstBestand::Achternaam, QStringLiteral("n%1").arg(s, 3, 10, QLatin1Char('0'))));
+    struct M
+    {
+        std::uint32_t order;
+        std::uint64_t seq;
+        int surname;
+    };
+    std::map<std::uint32_t, M> model;
+    enum class State { Identity, Surname, Adding } state = State::Identity;
+    bool descending = false;
+    std::uint64_t seq = 0;
+    auto persoon = [&](std::uint32_t number, int surname) {
+        PersoonData p = Persoon(number, &boom);
+        p.Persoon.Persoon.Achternaam = std::int32_t(namen[std::size_t(surname)]);
+        return p;
+    };
+    auto expected = [&] {
+        std::vector<std::pair<std::uint32_t, M>> rows(model.begin(), model.end()); // by number
+        if (state == State::Surname)
+            std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+                return descending ? a.second.surname > b.second.surname : a.second.surname < b.second.surname;
+            });
+        if (state == State::Adding)
+            std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+                return a.second.order != b.second.order ? a.second.order < b.second.order : a.second.seq < b.second.seq;
+            });
+        return rows;
+    };
+
+    USet set(false);
+    std::mt19937 rng(11);
+    for (int step = 0; step < 6000; ++step) {
+        SCOPED_TRACE(step);
+        const std::uint32_t number = 1 + rng() % 400;
+        const int surname = int(rng() % namen.size());
+        switch (rng() % 9) {
+        case 0:
+        case 1:
+        case 2: { // add
+            const bool present = model.count(number) != 0;
+            ASSERT_EQ(set.Add(persoon(number, surname)), present ? 0 : 1);
+            if (!present) {
+                const M row{std::uint32_t(model.size()) + 1, seq++, surname};
+                model[number] = row;
+            }
+            state = State::Identity;
+            break;
+        }
+        case 3: { // remove by person
+            const bool present = model.erase(number) != 0;
+            ASSERT_EQ(set.Remove(Persoon(number)), present ? 1 : 0);
+            if (present) state = State::Identity;
+            break;
+        }
+        case 4: { // remove by place in the current arrangement
+            if (model.empty()) break;
+            const auto rows = expected();
+            const std::size_t at = rng() % rows.size();
+            ASSERT_EQ(set.RemoveAt(std::int32_t(at)), 1);
+            model.erase(rows[at].first);
+            break;
+        }
+        case 5: { // lookups: identity order from here
+            const auto it = model.find(number);
+            ASSERT_EQ(set.OrderNumberOf(Persoon(number)), it == model.end() ? 0u : it->second.order);
+            state = State::Identity;
+            const std::int32_t index =
+                it == model.end() ? -1 : std::int32_t(std::distance(model.begin(), it));
+            ASSERT_EQ(set.IndexOf(Persoon(number)), index);
+            break;
+        }
+        case 6:
+        case 7: { // sort by surname
+            descending = rng() % 2 != 0;
+            set.SetKey1(kSleutelSurn);
+            set.SetDescending(descending ? 1 : 0);
+            set.Sort();
+            state = State::Surname;
+            break;
+        }
+        default: { // sort by the order of adding
+            set.SetKey1(kVolgordeToevoegen);
+            set.SetDescending(0);
+            set.Sort();
+            state = State::Adding;
+            break;
+        }
+        }
+        if (step % 7 != 0 && step < 5990) continue; // the arrangement is not always read
+        const auto rows = expected();
+        ASSERT_EQ(set.Count(), rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const PersoonData* p = set.At(std::int32_t(i));
+            ASSERT_NE(p, nullptr);
+            ASSERT_EQ(p->Persoon.Persoon.Nummer, rows[i].first) << "place " << i;
+            ASSERT_EQ(p->Persoon.Persoon.Achternaam, std::int32_t(namen[std::size_t(rows[i].second.surname)]));
+            ASSERT_EQ(set.OrderNumber(std::int32_t(i)), rows[i].second.order);
+        }
+        if (state == State::Surname && !rows.empty()) {
+            const std::size_t at = rng() % rows.size();
+            ASSERT_EQ(set.Position(persoon(rows[at].first, rows[at].second.surname)), std::int32_t(at) + 1);
+        }
+    }
+}
+
+// Removed persons leave no trace: the arrangement after removals, a person
+// added again (a new order number, refused a second time), and a copy of a set
+// with removals.
+TEST(PersonSet, RemovalsThenAddsAgain)
+{
+    USet set(false);
+    for (std::uint32_t n : {50u, 10u, 40u, 20u, 30u})
+        ASSERT_EQ(set.Add(Persoon(n)), 1);
+    set.SetKey1(kSleutelCodeInte);
+    set.SetDescending(1);
+    set.Sort();
+    EXPECT_EQ(Nummers(set), (V{50, 40, 30, 20, 10}));
+    EXPECT_EQ(set.Remove(Persoon(40)), 1);
+    EXPECT_EQ(set.Remove(Persoon(10)), 1);
+    EXPECT_EQ(Nummers(set), (V{20, 30, 50})) << "identity order after a removal";
+    EXPECT_EQ(Volgnummers(set), (V{4, 5, 1}));
+    EXPECT_EQ(set.Add(Persoon(40)), 1);
+    EXPECT_EQ(set.Add(Persoon(40)), 0);
+    EXPECT_EQ(set.Add(Persoon(10)), 1);
+    EXPECT_EQ(set.Add(Persoon(50)), 0);
+    EXPECT_EQ(Nummers(set), (V{10, 20, 30, 40, 50}));
+    EXPECT_EQ(Volgnummers(set), (V{5, 4, 5, 4, 1}));
+    set.Sort(); // the keys stay: by number, descending
+    EXPECT_EQ(Nummers(set), (V{50, 40, 30, 20, 10}));
+
+    EXPECT_EQ(set.Remove(Persoon(30)), 1);
+    USet copy(false);
+    copy.Assign(set);
+    EXPECT_EQ(copy.Count(), 4u);
+    EXPECT_EQ(Nummers(copy), (V{10, 20, 40, 50}));
+    EXPECT_EQ(copy.Add(Persoon(30)), 1);
+    EXPECT_EQ(copy.Add(Persoon(20)), 0);
+    EXPECT_EQ(copy.Remove(Persoon(50)), 1);
+    EXPECT_EQ(Nummers(copy), (V{10, 20, 30, 40}));
+    EXPECT_EQ(Nummers(set), (V{10, 20, 40, 50})) << "the original keeps its own";
+}

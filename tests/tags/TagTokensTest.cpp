@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -291,3 +293,33 @@ TEST(TagTokensFunctions, ReturnPlacesAreALastInFirstOutStack)
 }
 
 } // namespace
+
+// The lookup by name against the table itself: every entry at its own place,
+// also after enough functions to make the table several times larger, and near
+// misses (one unit more or less, other case, a prefix of a function) found only
+// when they are entries themselves.
+TEST(TagTokensFunctions, EveryNameIsFoundAtItsPlaceAndNearMissesOnlyWhenTheyAreNames)
+{
+    for (int functions : {0, 3, 1200}) {
+        SCOPED_TRACE(functions);
+        TagTokens tokens;
+        for (int i = 0; i < functions; ++i)
+            ASSERT_TRUE(tokens.DefineFunction(QStringLiteral("Fn%1x").arg(i * 7919 % 100003), TagMark{i, 1}));
+        std::map<QString, std::int32_t> places;
+        for (std::int32_t i = 1; i < tokens.Count(); ++i)
+            places[QStringView(tokens.At(i).name, tokens.At(i).nameLength).toString()] = i;
+        ASSERT_EQ(places.size(), std::size_t(tokens.Count() - 1));
+        auto expected = [&](const QString& name) {
+            const auto it = places.find(name);
+            return it == places.end() ? 0 : it->second;
+        };
+        for (const auto& [name, place] : places) {
+            ASSERT_EQ(tokens.Find(name), place) << name.toStdString();
+            ASSERT_EQ(tokens.Find(reinterpret_cast<const char16_t*>(name.utf16()), std::int32_t(name.size())), place);
+            for (const QString& miss : {name + u'X', name.chopped(1), name.toLower(), name.toUpper(), u'_' + name})
+                ASSERT_EQ(tokens.Find(miss), expected(miss)) << miss.toStdString();
+        }
+        EXPECT_EQ(tokens.Find(u""), 0);
+        EXPECT_EQ(tokens.Find(QString(kMaxTagNameLength + 1, u'A')), 0);
+    }
+}
