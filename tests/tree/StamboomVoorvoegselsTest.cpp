@@ -138,10 +138,11 @@ TEST_F(StamboomTussenvoegsels, UsedTextsOfGroupNamesAndOfMaterialLinkDescription
     }
     ASSERT_TRUE(boom->GroepVerwijderen(groepen[2])); // "Weg" is gone with its entry
     // An entry whose slot is no longer in use names nothing.
-    const auto index = boom->GroepIndex();
-    const auto leegEntry = std::find_if(index.begin(), index.end(), [&](const GROEP_IDX& e) { return e.Groep == groepen[3]; });
-    ASSERT_NE(leegEntry, index.end());
-    ASSERT_TRUE(boom->Groepen.Delete(leegEntry->Record, true));
+    std::optional<std::uint32_t> leegSlot;
+    for (std::uint32_t i = 0; i < boom->GroepIdx.Count(); ++i)
+        if (boom->GroepIdx[i].Groep == groepen[3]) leegSlot = boom->GroepIdx[i].Record;
+    ASSERT_TRUE(leegSlot.has_value());
+    ASSERT_TRUE(boom->Groepen.Delete(*leegSlot, true));
     EXPECT_EQ(boom->VerzamelGebruikteTeksten(23), (std::set<std::uint32_t>{familie, buren}));
 
     // Materials: path and title of each item, and the description each link
