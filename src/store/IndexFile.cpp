@@ -20,6 +20,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <set>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -1057,61 +1058,115 @@ bool objIndexFile::ChangeEntries(const std::vector<const void*>& remove, const s
         }))
         return true; // nothing to change or write
     const ChangeWay way = PrepareChange();
-    // Each step as a record, and what undoes it; bytes holds the entry taken
-    // out or put in.
-    struct Done
+    const std::size_t size = m_entrySize;
+    const auto at = [&](std::uint32_t position) { return static_cast<const char*>(m_entries) + position * size; };
+
+    // The change is written as if each entry went out and then each came in on
+    // its own, in the order given: a removal takes the first entry of its key
+    // still there, an insert goes before the entries of an equal key. Those
+    // steps are the journal's records; the array itself moves once for all
+    // removals and once for all inserts.
+    //
+    // Removals: the entry each key takes, as a position of the array as it is.
+    std::vector<std::uint32_t> gone; // in the order given
     {
-        JournalKind kind;
-        std::uint32_t position;
-        std::vector<char> bytes;
-    };
-    std::vector<Done> done;
-    const auto undo = [&] {
-        for (auto it = done.rbegin(); it != done.rend(); ++it) {
-            if (it->kind == JournalKind::Insert)
-                RemoveRaw(static_cast<std::int32_t>(it->position), static_cast<std::int32_t>(it->position + 1));
-            else
-                RestoreRange(static_cast<std::int32_t>(it->position), it->bytes);
+        std::set<std::uint32_t> taken;
+        for (const void* e : remove) {
+            std::int32_t first = 0;
+            if (m_count == 0 || !BinarySearch(e, first, m_entries, static_cast<std::int32_t>(size),
+                                              static_cast<std::int32_t>(m_count), compare.function, compare.owner))
+                continue;
+            // The entries before the first of the key order before it; of those
+            // from it on, the first one still there is what a search after the
+            // earlier removals finds.
+            auto position = static_cast<std::uint32_t>(first);
+            while (position < m_count && taken.count(position) != 0) ++position;
+            if (position >= m_count || compare.function(compare.owner, e, at(position)) != 0) continue;
+            taken.insert(position);
+            gone.push_back(position);
         }
-    };
-    for (const void* e : remove) {
-        const std::int32_t position = GetPosition(e, compare);
-        if (position < 0) continue;
-        const auto* from = static_cast<const char*>(m_entries) + std::size_t(position) * m_entrySize;
-        std::vector<char> removed(from, from + m_entrySize);
-        if (!RemoveRaw(position, position + 1)) {
-            undo();
-            return false;
-        }
-        done.push_back({JournalKind::Remove, static_cast<std::uint32_t>(position), std::move(removed)});
     }
-    for (const void* e : insert) {
-        const std::int32_t position = InsertRaw(e, compare);
-        if (position < 0) {
-            undo();
-            return false;
+    // Each removal's position at its turn: its position less the removals
+    // before it in the order given that stood in front of it.
+    std::vector<std::uint32_t> removedAt(gone.size());
+    std::vector<std::uint32_t> sortedGone(gone);
+    std::sort(sortedGone.begin(), sortedGone.end());
+    {
+        std::vector<std::uint32_t> tree(sortedGone.size() + 1, 0); // counts by rank (Fenwick)
+        for (std::size_t k = 0; k < gone.size(); ++k) {
+            const auto rank = static_cast<std::size_t>(
+                std::lower_bound(sortedGone.begin(), sortedGone.end(), gone[k]) - sortedGone.begin());
+            std::uint32_t before = 0;
+            for (std::size_t i = rank; i > 0; i -= i & (~i + 1)) before += tree[i];
+            for (std::size_t i = rank + 1; i < tree.size(); i += i & (~i + 1)) ++tree[i];
+            removedAt[k] = gone[k] - before;
         }
-        // The stored bytes, as a rewrite would write them (later inserts move them).
-        const auto* stored = static_cast<const char*>(m_entries) + std::size_t(position) * m_entrySize;
-        done.push_back({JournalKind::Insert, static_cast<std::uint32_t>(position),
-                        std::vector<char>(stored, stored + m_entrySize)});
+    }
+    std::vector<char> removedBytes; // in the order of sortedGone
+    removedBytes.reserve(sortedGone.size() * size);
+    for (const std::uint32_t position : sortedGone) removedBytes.insert(removedBytes.end(), at(position), at(position) + size);
+    CloseGaps(sortedGone);
+
+    // Inserts: each one's position at its turn, counted over the array after the
+    // removals and the inserts before it, and its bytes as stored.
+    struct Placed
+    {
+        std::uint32_t position; // in the array as it grows; later inserts move it
+        std::uint32_t turn;
+    };
+    std::vector<std::uint32_t> insertedAt(insert.size());
+    std::vector<char> insertedBytes(insert.size() * size, 0);
+    std::vector<Placed> placed;
+    placed.reserve(insert.size());
+    for (std::size_t i = 0; i < insert.size(); ++i) {
+        char* stored = insertedBytes.data() + i * size;
+        m_copy(stored, insert[i], true);
+        std::int32_t before = 0;
+        if (m_count > 0)
+            BinarySearch(insert[i], before, m_entries, static_cast<std::int32_t>(size),
+                         static_cast<std::int32_t>(m_count), compare.function, compare.owner);
+        auto position = static_cast<std::uint32_t>(before);
+        for (const Placed& p : placed)
+            if (compare.function(compare.owner, insert[i], insertedBytes.data() + p.turn * size) > 0) ++position;
+        for (Placed& p : placed)
+            if (p.position >= position) ++p.position;
+        placed.push_back({position, static_cast<std::uint32_t>(i)});
+        insertedAt[i] = position;
+    }
+    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.position < b.position; });
+    std::vector<std::uint32_t> finalPositions;
+    std::vector<char> finalBytes;
+    finalPositions.reserve(placed.size());
+    finalBytes.reserve(placed.size() * size);
+    for (const Placed& p : placed) {
+        finalPositions.push_back(p.position);
+        const char* b = insertedBytes.data() + p.turn * size;
+        finalBytes.insert(finalBytes.end(), b, b + size);
+    }
+    // What undoes the change: the inserts out, the removed entries back.
+    const auto undo = [&](bool inserted) {
+        if (inserted) CloseGaps(finalPositions);
+        if (!OpenGaps(sortedGone, removedBytes.data()))
+            DeveloperLogError(m_alias + QStringLiteral(": index na mislukte wijziging niet hersteld"));
+    };
+    if (!OpenGaps(finalPositions, finalBytes.data())) {
+        undo(false);
+        return false;
     }
     if (way == ChangeWay::Memory) {
         m_memoryAhead = true;
         return true;
     }
-    if (way == ChangeWay::Journal && done.size() <= std::size_t{kMaxFollowing} + 1) {
+    const std::size_t records = gone.size() + insert.size();
+    if (way == ChangeWay::Journal && records <= std::size_t{kMaxFollowing} + 1) {
         std::vector<QByteArray> bodies;
-        bodies.reserve(done.size());
-        for (std::size_t i = 0; i < done.size(); ++i) {
-            const std::uint32_t following = static_cast<std::uint32_t>(done.size() - 1 - i);
-            if (done[i].kind == JournalKind::Remove) {
-                bodies.push_back(RecordBody(JournalKind::Remove, done[i].position, 1, nullptr, following));
-            } else {
-                bodies.push_back(
-                    RecordBody(JournalKind::Insert, done[i].position, 1, done[i].bytes.data(), following));
-            }
-        }
+        bodies.reserve(records);
+        for (std::size_t k = 0; k < gone.size(); ++k)
+            bodies.push_back(RecordBody(JournalKind::Remove, removedAt[k], 1, nullptr,
+                                        static_cast<std::uint32_t>(records - 1 - bodies.size())));
+        for (std::size_t i = 0; i < insert.size(); ++i)
+            bodies.push_back(RecordBody(JournalKind::Insert, insertedAt[i], 1, insertedBytes.data() + i * size,
+                                        static_cast<std::uint32_t>(records - 1 - bodies.size())));
         if (AppendRecords(bodies)) {
             MarkChanged(true);
             FoldWhenDue();
@@ -1121,8 +1176,57 @@ bool objIndexFile::ChangeEntries(const std::vector<const void*>& remove, const s
     if (WriteFile()) return true;
     // The file (with its journal) still holds the index as it was; so does
     // memory again.
-    undo();
+    undo(true);
     return false;
+}
+
+void objIndexFile::CloseGaps(const std::vector<std::uint32_t>& positions)
+{
+    if (positions.empty()) return;
+    const std::size_t size = m_entrySize;
+    auto* bytes = static_cast<char*>(m_entries);
+    std::size_t to = positions.front();
+    for (std::size_t k = 0; k < positions.size(); ++k) {
+        const std::size_t from = positions[k] + 1;
+        const std::size_t end = k + 1 < positions.size() ? positions[k + 1] : m_count;
+        if (end > from) std::memmove(bytes + to * size, bytes + from * size, (end - from) * size);
+        to += end - from;
+    }
+    m_count -= static_cast<std::uint32_t>(positions.size());
+    if (m_count == 0 && m_entries) m_entries = MemFree(m_entries);
+}
+
+bool objIndexFile::OpenGaps(const std::vector<std::uint32_t>& positions, const char* entries)
+{
+    if (positions.empty()) return true;
+    const std::size_t size = m_entrySize;
+    const std::uint64_t count = std::uint64_t{m_count} + positions.size();
+    const std::uint64_t needed = count * size;
+    if (!FitsBlock(needed)) return false;
+    if (!m_entries || static_cast<std::uint64_t>(MemCapacity(m_entries)) < needed) {
+        // Grown by half at least, as a single insert grows it.
+        const std::uint64_t capacity = m_entries ? static_cast<std::uint64_t>(MemCapacity(m_entries)) : 0;
+        std::uint64_t wanted = std::max(needed, capacity + capacity / 2);
+        if (!FitsBlock(wanted)) wanted = needed;
+        const auto used = static_cast<std::int32_t>(std::size_t{m_count} * size);
+        if (!MemResize(m_entries, used, static_cast<std::int32_t>(wanted)) &&
+            (wanted == needed || !MemResize(m_entries, used, static_cast<std::int32_t>(needed))))
+            return false;
+    }
+    // From the end: the entries behind each new one move up by the number of
+    // new ones up to it, then the new one goes into the gap.
+    auto* bytes = static_cast<char*>(m_entries);
+    std::size_t to = count, from = m_count;
+    for (std::size_t k = positions.size(); k-- > 0;) {
+        const std::size_t behind = to - positions[k] - 1;
+        to -= behind;
+        from -= behind;
+        if (behind > 0) std::memmove(bytes + to * size, bytes + from * size, behind * size);
+        --to;
+        std::memcpy(bytes + to * size, entries + k * size, size);
+    }
+    m_count = static_cast<std::uint32_t>(count);
+    return true;
 }
 
 void objIndexFile::RestoreRange(std::int32_t first, const std::vector<char>& bytes)

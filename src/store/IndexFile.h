@@ -294,6 +294,13 @@ private:
     // Raw edits without marking memory as ahead of the file.
     std::int32_t InsertRaw(const void* entry, IndexKeyCompare compare);
     bool RemoveRaw(std::int32_t first, std::int32_t end);
+    // Several entries out or in with one move of the array. CloseGaps takes out
+    // the entries at the given positions (ascending, each once); OpenGaps puts
+    // entries in so that they stand at the given positions of the longer array
+    // (ascending, each once), entry i from bytes + i * entry size. OpenGaps
+    // answers false, with nothing changed, when the memory cannot be had.
+    void CloseGaps(const std::vector<std::uint32_t>& positions);
+    bool OpenGaps(const std::vector<std::uint32_t>& positions, const char* bytes);
     QString RewriteRefusal() const;
     // Logs and shows that the file is being rewritten by another program.
     void RefuseDuringRewrite() const;

@@ -823,11 +823,8 @@ public:
     // and surname, or with achternaamEerst surname, ", ", first names and prefix;
     // a surname replaced by privacy (-1) reads as PreferencesPrivacy TextToPublish.
     QString PersoonRegel(const PERSOON_REC& persoon, bool achternaamEerst) const;
-    // The age text of a person, given by the person model once it is installed;
-    // none: the label has no age piece.
-    using LeeftijdTekstMaker = std::function<QString(const Stamboom& boom, const PERSOON_REC& persoon)>;
-    static LeeftijdTekstMaker SetLeeftijdTekstMaker(LeeftijdTekstMaker maker);
-    // The label of a person in lists and reports: name, age, years of birth and
+    // The label of a person in lists and reports: name, age (LeeftijdTekstPersoon:
+    // at death, or today for a living person), years of birth and
     // death with their marks ("~1850-[]1920", "geb. 1850", "1850 levenloos") and
     // the partner relations and children (" (x1875, 3k) "); empty for number 0.
     QString PersoonLabel(const PERSOON_REC& persoon, bool achternaamEerst) const;

@@ -8,6 +8,7 @@
 #include "person/Privacy.h"
 #include "tree/Stamboom.h"
 #include "tree/StamboomDiensten.h"
+#include "tree/StamboomRecordHulp.h"
 
 #include <QStringList>
 
@@ -66,8 +67,7 @@ bool Stamboom::WijzigRecord(DataFile<Rec>& data, IndexFile<Idx>& index, const Re
 template <class Rec, class Idx>
 void Stamboom::LeesRecord(DataFile<Rec>& data, IndexFile<Idx>& index, std::uint32_t persoon, Rec& uit) const
 {
-    PERSOON_REC kopie = GeefPersoon(persoon);
-    if (MagPubliceren(*this, kopie, false) == 0) return;
+    if (!MagDetailsTonen(*this, persoon)) return;
     const Idx entry = index.Lookup(Idx{persoon, 0});
     if (persoon == 0 || entry.Persoon != persoon) return;
     Rec gelezen;
@@ -183,11 +183,9 @@ void Stamboom::LeesHuwelijk(std::uint32_t code, std::uint32_t, std::uint32_t, HU
         uit = h;
         return;
     }
-    PERSOON_REC een = GeefPersoon(entry.Persoon1);
-    PERSOON_REC twee = GeefPersoon(entry.Persoon2);
-    const bool magEen = MagPubliceren(*this, een, false) != 0;
-    const bool magTwee = MagPubliceren(*this, twee, false) != 0;
-    if (magEen && magTwee) {
+    // Asked on the list's own records: the copies GeefPersoon hands out are
+    // already reduced, and an excluded person's empty copy would pass.
+    if (MagDetailsTonen(*this, entry.Persoon1) && MagDetailsTonen(*this, entry.Persoon2)) {
         uit = h;
         return;
     }

@@ -6,18 +6,10 @@
 #include "base/HtmlEncoding.h"
 #include "base/Translate.h"
 #include "dates/objDate.h"
+#include "person/Leeftijd.h"
 #include "person/Privacy.h"
 
-#include <mutex>
-
 namespace {
-
-std::mutex g_leeftijdSlot;
-Stamboom::LeeftijdTekstMaker& LeeftijdMaker()
-{
-    static Stamboom::LeeftijdTekstMaker maker;
-    return maker;
-}
 
 // Qualifier sign, "-" for a date before Christ, the year.
 QString JaarDeel(std::uint32_t datum)
@@ -41,28 +33,15 @@ QString Stamboom::PersoonRegel(const PERSOON_REC& persoon, bool achternaamEerst)
     return PersoonRegel(persoon.Persoon, 4, achternaamEerst);
 }
 
-Stamboom::LeeftijdTekstMaker Stamboom::SetLeeftijdTekstMaker(LeeftijdTekstMaker maker)
-{
-    std::lock_guard lock(g_leeftijdSlot);
-    std::swap(LeeftijdMaker(), maker);
-    return maker;
-}
-
 QString Stamboom::PersoonLabel(const PERSOON_REC& persoon, bool achternaamEerst) const
 {
     const PERSOON& p = persoon.Persoon;
     if (p.Nummer == 0) return {};
     QString uit = PersoonRegel(persoon, achternaamEerst);
 
-    LeeftijdTekstMaker leeftijd;
-    {
-        std::lock_guard lock(g_leeftijdSlot);
-        leeftijd = LeeftijdMaker();
-    }
-    if (leeftijd) {
-        const QString tekst = leeftijd(*this, persoon);
-        if (!tekst.isEmpty()) uit += QStringLiteral(", ") + tekst;
-    }
+    // The age at death, or today for a living person.
+    const QString leeftijd = LeeftijdTekstPersoon(p);
+    if (!leeftijd.isEmpty()) uit += QStringLiteral(", ") + leeftijd;
 
     // Years of birth and death.
     const bool levenloos = p.Vlag(PersoonVlag::Levenloos);

@@ -225,6 +225,11 @@ const std::set<std::uint32_t>& Stamboom::VerzamelGebruikteTeksten(std::int32_t s
         break;
     case 14:
         for (std::uint32_t i = 0; i < Materiaal.Count(); ++i) neem(Materiaal[i]->Pad, Materiaal[i]->Titel);
+        // The description a link shows for its material item.
+        for (std::uint32_t i = 0; i < MateriaalKoppelingen.Count(); ++i) {
+            const ARCHIVE_KOPPELING link = MateriaalKoppelingen[i];
+            if (link.Soort2 == LinkSoortMateriaal) neem(link.Omschrijving);
+        }
         break;
     case 15: feitTekst(FeitFunctie); break;
     case 16: feitTekst(FeitHeerlijkheid); break;
@@ -234,6 +239,13 @@ const std::set<std::uint32_t>& Stamboom::VerzamelGebruikteTeksten(std::int32_t s
     case 20: feitTekst(FeitTitel); break;
     case 21: feitTekst(FeitEigen); break;
     case 22: AantekeningBestand().TekstSet(set); break;
+    case 23:
+        // The names of the groups the group index lists, in index order.
+        for (const GROEP_IDX& entry : GroepIndex()) {
+            GROEP groep;
+            if (Groepen.LeesRecordUitDataBestand(groep, entry.Record) == objDataFile::LeesOk) neem(groep.Naam());
+        }
+        break;
     case 24: feitTekst(FeitVermelding); break;
     default: break; // 25: none
     }

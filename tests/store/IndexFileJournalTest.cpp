@@ -50,6 +50,23 @@ struct Owner
     }
 };
 
+// A key with tag kWide stands for every entry of its ten (key / 10), as a
+// lookup key with a field left 0 stands for every entry of its leading fields.
+constexpr std::uint32_t kWide = 0xFFFFFFFF;
+struct WideOwner
+{
+    std::int16_t CompareKey(const void* key, const void* entry)
+    {
+        const auto* k = static_cast<const Item*>(key);
+        std::uint32_t a = k->key, b = static_cast<const Item*>(entry)->key;
+        if (k->tag == kWide) {
+            a /= 10;
+            b /= 10;
+        }
+        return a < b ? -1 : (a > b ? 1 : 0);
+    }
+};
+
 QByteArray Image(const std::vector<Item>& items)
 {
     QByteArray bytes(20, '\0');
@@ -647,6 +664,150 @@ TEST_F(IndexJournal, GroupOfNothingWritesNothingAndMemoryModeWaitsForTheFlush)
     nsStirwen::ReadOnlyMode = false;
     EXPECT_EQ(Items(*index), (std::vector<Item>{{2, 2}}));
     EXPECT_FALSE(index->HasJournal());
+}
+
+// ---- a change of several entries against the same entries one by one
+
+// The change as single steps: each removal takes the first entry its key finds
+// in what is left, each insert goes before the entries of an equal key. The
+// journal records of those steps, in that order, and the index after them.
+struct OneByOne
+{
+    std::vector<Item> items;
+    std::vector<QByteArray> bodies; // each record without its CRC
+};
+
+OneByOne StepByStep(std::vector<Item> items, const std::vector<Item>& out, const std::vector<Item>& in,
+                    IndexKeyCompare compare)
+{
+    const auto cmp = [&](const Item& key, const Item& entry) { return compare.function(compare.owner, &key, &entry); };
+    const auto lowerBound = [&](const Item& key) {
+        std::size_t i = 0;
+        while (i < items.size() && cmp(key, items[i]) > 0) ++i;
+        return i;
+    };
+    OneByOne result;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> steps; // kind (1 insert, 2 remove), position
+    std::vector<Item> stepEntries;                             // the entry of an insert
+    for (const Item& key : out) {
+        const std::size_t i = lowerBound(key);
+        if (i == items.size() || cmp(key, items[i]) != 0) continue;
+        steps.push_back({2, static_cast<std::uint32_t>(i)});
+        stepEntries.push_back({});
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    for (const Item& entry : in) {
+        const std::size_t i = lowerBound(entry);
+        steps.push_back({1, static_cast<std::uint32_t>(i)});
+        stepEntries.push_back(entry);
+        items.insert(items.begin() + static_cast<std::ptrdiff_t>(i), entry);
+    }
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        const auto following = static_cast<std::uint32_t>(steps.size() - 1 - k);
+        QByteArray body = Le32(steps[k].first | following << 16) + Le32(steps[k].second) + Le32(1) +
+                          Le32(static_cast<std::uint32_t>(k));
+        if (steps[k].first == 1) body += Le32(stepEntries[k].key) + Le32(stepEntries[k].tag);
+        result.bodies.push_back(body);
+    }
+    result.items = std::move(items);
+    return result;
+}
+
+TEST_F(IndexJournal, ChangeOfSeveralEntriesWritesTheJournalAndIndexOfTheSameStepsOneByOne)
+{
+    // Keys with duplicates at the start, in the middle and at the end.
+    const std::vector<Item> start = {{1, 1},  {1, 2},  {2, 3},  {2, 4},  {2, 5},  {3, 6},  {5, 7},
+                                     {5, 8},  {8, 9},  {12, 10}, {14, 11}, {17, 12}, {21, 13}, {29, 14},
+                                     {29, 15}, {29, 16}};
+    WideOwner wideOwner;
+    const IndexKeyCompare wide = BindKeyCompare<&WideOwner::CompareKey>(&wideOwner);
+    struct Case
+    {
+        const char* name;
+        std::vector<Item> out, in;
+        bool wide = false;
+    };
+    const auto k = [](std::uint32_t key) { return Item{key, 0}; };
+    const auto w = [](std::uint32_t key) { return Item{key, kWide}; };
+    const Case cases[] = {
+        {"FirstEntry", {k(1)}, {}},
+        {"LastEntry", {k(29)}, {}},
+        {"Middle", {k(8)}, {}},
+        {"StartMiddleEnd", {k(1), k(8), k(29)}, {}},
+        {"EndMiddleStartGivenBackwards", {k(29), k(12), k(1)}, {}},
+        {"AdjacentEntries", {k(3), k(5), k(5), k(8)}, {}},
+        {"AdjacentGivenOutOfOrder", {k(5), k(3), k(8), k(5)}, {}},
+        {"EveryDuplicateOfAKey", {k(2), k(2), k(2)}, {}},
+        {"MoreRemovalsThanEntriesOfTheKey", {k(29), k(29), k(29), k(29), k(1), k(1), k(1)}, {}},
+        {"MissingKeysAmongFound", {k(4), k(2), k(30), k(0), k(2), k(13)}, {}},
+        {"EverythingOut",
+         {k(29), k(1), k(2), k(2), k(2), k(3), k(5), k(5), k(8), k(12), k(14), k(17), k(21), k(29), k(29), k(1)},
+         {}},
+        {"InsertsOnly", {}, {{0, 100}, {30, 101}, {5, 102}, {9, 103}}},
+        {"InsertsOfEqualKeysGoBeforeEachOther", {}, {{2, 100}, {2, 101}, {29, 102}, {2, 103}, {0, 104}, {0, 105}}},
+        {"RemovalsAndInsertsOfTheSameKeys", {k(2), k(5), k(2)}, {{2, 100}, {5, 101}, {2, 102}}},
+        {"EverythingOutAndNewIn",
+         {k(1), k(1), k(2), k(2), k(2), k(3), k(5), k(5), k(8), k(12), k(14), k(17), k(21), k(29), k(29), k(29)},
+         {{7, 100}, {3, 101}, {7, 102}}},
+        // Keys for a whole ten together with keys of single entries inside it.
+        {"WideKeysAroundNarrowOnes", {w(1), k(2), w(5), w(5), k(8), k(2)}, {{9, 100}, {9, 101}}, true},
+        {"NarrowKeysFirstThenWide", {k(14), k(12), w(15), w(15), w(25), w(29)}, {{27, 100}}, true},
+    };
+    for (const Case& c : cases) {
+        const IndexKeyCompare compare = c.wide ? wide : Key();
+        const OneByOne expected = StepByStep(start, c.out, c.in, compare);
+        Load(start);
+        ASSERT_TRUE(index->Change(c.out, c.in, compare)) << c.name;
+        EXPECT_EQ(Items(*index), expected.items) << c.name;
+
+        const QByteArray file = Image(start);
+        QByteArray header = QByteArray("STWIXJ01") + Le32(8) + Le32(0) +
+                            Le64(static_cast<std::uint64_t>(file.size())) + Le32(Crc(file));
+        header += Le32(Crc(header));
+        const std::uint32_t seed = Crc(header.left(28));
+        QByteArray journal = header;
+        for (const QByteArray& body : expected.bodies) journal += body + Le32(Crc(body, seed));
+        EXPECT_EQ(ReadFileBytes(Journal()), journal) << c.name;
+        EXPECT_EQ(ReadByReader(), expected.items) << c.name;
+        ASSERT_TRUE(index->FoldJournal()) << c.name;
+        EXPECT_EQ(ReadFileBytes(path), Image(expected.items)) << c.name;
+
+        // Written neither way: memory is the index as it was.
+        Load(start);
+        IndexFile<Item>::TestFaults faults;
+        faults.writeBudget = 0;
+        faults.failJournal = true;
+        index->SetTestFaults(faults);
+        EXPECT_FALSE(index->Change(c.out, c.in, compare)) << c.name;
+        index->SetTestFaults({});
+        EXPECT_EQ(Items(*index), start) << c.name;
+        EXPECT_EQ(ReadByReader(), start) << c.name;
+    }
+}
+
+TEST_F(IndexJournal, ChangeOfManyEntriesEqualsSingleRemovalsAndInsertsInALargerIndex)
+{
+    std::mt19937 random(11);
+    std::vector<Item> start;
+    for (std::uint32_t i = 0; i < 2000; ++i) start.push_back({static_cast<std::uint32_t>(random() % 500), i});
+    std::stable_sort(start.begin(), start.end(), [](const Item& a, const Item& b) { return a.key < b.key; });
+    const QString refPath = PutFile("ref_kp.qdt", Image(start));
+    auto reference = Make(false);
+    ASSERT_TRUE(reference->Init(refPath, "Referentie"));
+    ASSERT_TRUE(reference->Read());
+    Load(start, false);
+    const IndexKeyCompare compare = Key();
+    std::uint32_t tag = 10000;
+    for (int step = 0; step < 60; ++step) {
+        std::vector<Item> out, in;
+        const int outs = static_cast<int>(random() % 60), ins = static_cast<int>(random() % 8);
+        for (int i = 0; i < outs; ++i) out.push_back({static_cast<std::uint32_t>(random() % 520), 0});
+        for (int i = 0; i < ins; ++i) in.push_back({static_cast<std::uint32_t>(random() % 500), tag++});
+        ASSERT_TRUE(index->Change(out, in, compare)) << step;
+        for (const Item& e : out) reference->DeleteKey(e, false, compare);
+        for (const Item& e : in) ASSERT_GE(reference->Add(e, compare), 0);
+        ASSERT_EQ(Items(*index), Items(*reference)) << step;
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "dates/objDate.h"
 #include "settings/nsStirwenSettings.h"
 
+#include <QDate>
+
 namespace {
 
 std::uint32_t Jaar(std::uint32_t jaar, std::uint32_t kwalificatie = objDate::Exact)
@@ -28,7 +30,6 @@ protected:
     void TearDown() override
     {
         nsStirwenSettings::PreferencesScreen = scherm;
-        Stamboom::SetLeeftijdTekstMaker({});
         KleineBoom::TearDown();
     }
     // A person named Jan van Berg.
@@ -65,16 +66,21 @@ TEST_F(StamboomLabels, LabelPiecesByDatesRelationsAndChildren)
     Jan(1, GeslachtMan, [](PERSOON& p) {
         p.GeboorteDatum = Jaar(1850);
         p.OverlijdensDatum = Jaar(1920);
+        p.ZetVlag(PersoonVlag::Overleden, true);
     });
     Jan(2, GeslachtVrouw, [](PERSOON& p) {
         p.DoopDatum = Jaar(1850);
         p.BegraafDatum = Jaar(1920);
+        p.ZetVlag(PersoonVlag::Overleden, true);
     });
     Jan(3, GeslachtMan, [](PERSOON& p) {
         p.GeboorteDatum = Jaar(1850);
         p.ZetVlag(PersoonVlag::Overleden, true);
     });
-    Jan(4, GeslachtMan, [](PERSOON& p) { p.OverlijdensDatum = Jaar(1920); });
+    Jan(4, GeslachtMan, [](PERSOON& p) {
+        p.OverlijdensDatum = Jaar(1920);
+        p.ZetVlag(PersoonVlag::Overleden, true);
+    });
     Jan(5, GeslachtMan, [](PERSOON& p) {
         p.ZetVlag(PersoonVlag::Levenloos, true);
         p.OverlijdensDatum = Jaar(1850, objDate::Before);
@@ -84,8 +90,12 @@ TEST_F(StamboomLabels, LabelPiecesByDatesRelationsAndChildren)
     Jan(8, GeslachtMan, [&](PERSOON& p) {
         p.GeboorteDatum = onbekendJaar;
         p.OverlijdensDatum = Jaar(1920);
+        p.ZetVlag(PersoonVlag::Overleden, true);
     });
-    Jan(9, GeslachtMan, [&](PERSOON& p) { p.BegraafDatum = onbekendJaar; });
+    Jan(9, GeslachtMan, [&](PERSOON& p) {
+        p.BegraafDatum = onbekendJaar;
+        p.ZetVlag(PersoonVlag::Overleden, true);
+    });
     Jan(10, GeslachtMan);
     Jan(11, GeslachtVrouw);
     Jan(12, GeslachtVrouw);
@@ -102,13 +112,13 @@ TEST_F(StamboomLabels, LabelPiecesByDatesRelationsAndChildren)
         std::uint32_t persoon;
         const char* label;
     } gevallen[] = {
-        {1, "Jan van Berg, 1850-1920 (x1875, 3k) "},
-        {2, "Jan van Berg, ~1850-[]1920 (x1875) "},
+        // The age at death; "~" when it runs from the baptism or to the burial.
+        {1, "Jan van Berg, 70, 1850-1920 (x1875, 3k) "},
+        {2, "Jan van Berg, ~70, ~1850-[]1920 (x1875) "},
         {3, "Jan van Berg, 1850-? (?) "}, // the relation list gives no dates of "no relation"
         {4, "Jan van Berg, ovl. 1920 (s?) "},
         {5, "Jan van Berg, <1850 levenloos"},
         {6, "Jan van Berg, levenloos"},
-        {7, "Jan van Berg, geb. \xC2\xB1" "1850"},
         {8, "Jan van Berg, 0-1920"},
         {9, "Jan van Berg, ovl. []"},
         {10, "Jan van Berg (2k) "},
@@ -116,14 +126,14 @@ TEST_F(StamboomLabels, LabelPiecesByDatesRelationsAndChildren)
         {20, ""},
     };
     for (const Geval& g : gevallen) EXPECT_EQ(boom->PersoonLabel(Rec(g.persoon), false), QString::fromUtf8(g.label)) << g.persoon;
+    // A living person's age runs to today, with the mark of the birth date.
+    const QDate vandaag = QDate::currentDate();
+    const int jaren = vandaag.year() - 1850 - (vandaag < QDate(vandaag.year(), 6, 15) ? 1 : 0);
+    EXPECT_EQ(boom->PersoonLabel(Rec(7), false), QString::fromUtf8("Jan van Berg, \xC2\xB1") + QString::number(jaren) +
+                                                     QString::fromUtf8(", geb. \xC2\xB1" "1850"));
     EXPECT_EQ(boom->PersoonLabel(PERSOON_REC(), false), "");
     EXPECT_EQ(boom->PersoonLabel(Rec(10), true), "Berg, Jan van (2k) ");
 
-    Stamboom::SetLeeftijdTekstMaker([](const Stamboom&, const PERSOON_REC& p) {
-        return p.Persoon.Nummer == 1 ? QStringLiteral("70 jaar") : QString();
-    });
-    EXPECT_EQ(boom->PersoonLabel(Rec(1), false), "Jan van Berg, 70 jaar, 1850-1920 (x1875, 3k) ");
-    EXPECT_EQ(boom->PersoonLabel(Rec(10), false), "Jan van Berg (2k) ");
 }
 
 TEST_F(StamboomLabels, WitnessedEventLineEscapesNamesAndNamesThePartner)

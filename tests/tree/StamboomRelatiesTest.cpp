@@ -577,6 +577,69 @@ TEST_F(StamboomRelaties, PrivacyOnTheCallingThreadHidesBirthAndRelationDetails)
     EXPECT_EQ(hier.Gewicht, 3400);
 }
 
+TEST_F(StamboomRelaties, AnExcludedPersonsBirthDeathAndRelationEventsStayHidden)
+{
+    // Lies is excluded from publication; every other person passes the
+    // filter (no years after birth). The copy the person list hands out for
+    // Lies is emptied, and an empty copy passes: the decision must be taken on
+    // the list's own record.
+    const PERSOON_REC oud = *boom->Personenlijst().Find(Lies);
+    PERSOON_REC nieuw = oud;
+    nieuw.Persoon.ZetVlag(PersoonVlag::NietPubliceren, true);
+    ASSERT_TRUE(boom->PersoonSchrijven(oud, nieuw, false));
+    GEBOORTE g(Lies);
+    g.Gewicht = 3100;
+    OVERLIJDEN o(Lies);
+    o.Doodsoorzaak = 7;
+    GEBOORTE gKees(Kees);
+    gKees.Gewicht = 3400;
+    ASSERT_TRUE(boom->GeboorteSchrijven(g) && boom->OverlijdenSchrijven(o) && boom->GeboorteSchrijven(gKees));
+
+    auto& p = nsStirwenSettings::PreferencesPrivacy;
+    const nsStirwenSettings::TPreferencesPrivacy vorige = p;
+    p.Active = true;
+    p.YearsAfterBirth = 0;
+    p.PublishNothing = false;
+    p.PublishName = false;
+    p.PublishText = false;
+    struct Uitkomst
+    {
+        GEBOORTE geboorte{0}, geboorteKees{0};
+        OVERLIJDEN overlijden{0};
+        HUWELIJK metLies, metLiesRecord, zonderLies;
+    } u;
+    std::thread werker([&] {
+        nsStirwen::SetPrivacyForCurrentThread(true);
+        boom->LeesGeboorte(Lies, u.geboorte);
+        boom->LeesOverlijden(Lies, u.overlijden);
+        boom->LeesGeboorte(Kees, u.geboorteKees);
+        boom->LeesHuwelijk(102, 0, 0, u.metLies, true);
+        u.metLiesRecord.RelatieCode = 102;
+        boom->LeesHuwelijkRecord(u.metLiesRecord);
+        boom->LeesHuwelijk(100, 0, 0, u.zonderLies, true);
+        nsStirwen::RemovePrivacyEntry(CurrentThreadId());
+    });
+    werker.join();
+    p = vorige;
+    EXPECT_EQ(u.geboorte.Gewicht, GEBOORTE(0).Gewicht) << "birth of an excluded person";
+    EXPECT_EQ(u.geboorte.Persoon, 0);
+    EXPECT_EQ(u.overlijden.Doodsoorzaak, OVERLIJDEN(0).Doodsoorzaak) << "death of an excluded person";
+    EXPECT_EQ(u.overlijden.Persoon, 0);
+    for (const HUWELIJK* h : {&u.metLies, &u.metLiesRecord}) {
+        EXPECT_EQ(h->Relatievorm, RelatievormOnbekend) << "relation event with an excluded partner";
+        EXPECT_EQ(h->RelatieDatum, 0u);
+        EXPECT_EQ(h->Persoon1, 0);
+    }
+    // The others on the same thread are shown.
+    EXPECT_EQ(u.geboorteKees.Gewicht, 3400);
+    EXPECT_EQ(u.zonderLies.RelatieDatum, Datum(5, 5, 1950));
+    EXPECT_EQ(u.zonderLies.Persoon2, std::int32_t(Marie));
+    // The main thread applies no filter: Lies's records are read.
+    GEBOORTE hier(0);
+    boom->LeesGeboorte(Lies, hier);
+    EXPECT_EQ(hier.Gewicht, 3100);
+}
+
 // ---- relation events
 
 TEST_F(StamboomRelaties, RelationEventWrittenOncePerCodeChangedAndRemoved)

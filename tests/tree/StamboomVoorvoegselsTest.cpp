@@ -120,6 +120,53 @@ TEST_F(StamboomTussenvoegsels, UsedTextsCountPersonsTheListDoesNotShow)
     EXPECT_EQ(boom->VerzamelGebruikteTeksten(2), (std::set<std::uint32_t>{0}));
 }
 
+TEST_F(StamboomTussenvoegsels, UsedTextsOfGroupNamesAndOfMaterialLinkDescriptions)
+{
+    const auto groepNaam = [&](const char* naam) { return Tekst(stwf::GroepTekst, QString::fromUtf8(naam)); };
+    const std::uint32_t familie = groepNaam("Familie"), buren = groepNaam("Buren"), weg = groepNaam("Weg"),
+                        leeg = groepNaam("Leeg");
+    (void)groepNaam("Nooit gebruikt");
+    Persoon(1, GeslachtMan, [](PERSOON&) {});
+    Persoon(2, GeslachtVrouw, [](PERSOON&) {});
+    Laad();
+    std::vector<std::uint32_t> groepen;
+    for (const std::uint32_t naam : {familie, buren, weg, leeg}) {
+        GROEP g;
+        g.SetNaam(naam);
+        ASSERT_TRUE(boom->GroepToevoegen(g));
+        groepen.push_back(g.Nummer());
+    }
+    ASSERT_TRUE(boom->GroepVerwijderen(groepen[2])); // "Weg" is gone with its entry
+    // An entry whose slot is no longer in use names nothing.
+    std::optional<std::uint32_t> leegSlot;
+    for (std::uint32_t i = 0; i < boom->GroepIdx.Count(); ++i)
+        if (boom->GroepIdx[i].Groep == groepen[3]) leegSlot = boom->GroepIdx[i].Record;
+    ASSERT_TRUE(leegSlot.has_value());
+    ASSERT_TRUE(boom->Groepen.Delete(*leegSlot, true));
+    EXPECT_EQ(boom->VerzamelGebruikteTeksten(23), (std::set<std::uint32_t>{familie, buren}));
+
+    // Materials: path and title of each item, and the description each link
+    // shows for its item.
+    const auto tekst = [&](const char* t) { return Tekst(stwf::MateriaalTekst, QString::fromUtf8(t)); };
+    const std::uint32_t pad = tekst("foto.jpg"), titel = tekst("Trouwfoto"), bijJan = tekst("Jan op de trouwfoto"),
+                        bijMarie = tekst("Marie op de trouwfoto"), pad2 = tekst("akte.pdf");
+    (void)tekst("los");
+    ARCHIVE foto(10);
+    foto.Pad = pad;
+    foto.Titel = titel;
+    ARCHIVE akte(11);
+    akte.Pad = pad2;
+    const auto link = [](std::uint32_t omschrijving) {
+        ARCHIVE_KOPPELING k;
+        k.Omschrijving = omschrijving;
+        return k;
+    };
+    ASSERT_TRUE(boom->MateriaalToevoegen(1, LinkSoortPersoon, foto, link(bijJan)));
+    ASSERT_TRUE(boom->MateriaalToevoegen(2, LinkSoortPersoon, foto, link(bijMarie)));
+    ASSERT_TRUE(boom->MateriaalToevoegen(2, LinkSoortPersoon, akte, link(0)));
+    EXPECT_EQ(boom->VerzamelGebruikteTeksten(14), (std::set<std::uint32_t>{0, pad, titel, bijJan, bijMarie, pad2}));
+}
+
 TEST_F(StamboomTussenvoegsels, TextsEqualButForCaseAreFoundBeforeTheSwitch)
 {
     TxtFile<char16_t>& store = *boom->Tekstbestand(stwf::Tussenvoegsel);
