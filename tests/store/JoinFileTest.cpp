@@ -426,8 +426,6 @@ TEST_F(JoinFileTest, WijzigTakesOutAndPutsInWithOneWrite)
     ASSERT_TRUE(file.FoldJournal());
     QByteArray bytes(20, '\0');
     for (const auto& [a, b, c, d] : verwacht) bytes += Key16(a, b, c, d);
-    // The change went into the journal as one group; folded, the file holds it.
-    ASSERT_TRUE(file.Flush());
     EXPECT_EQ(ReadFileBytes(Path("t_grkp.qdt")), bytes);
     EXPECT_FALSE(file.Wijzig({}, {Link<G>(0, 1, 12, 6)})) << "an empty key field";
     EXPECT_EQ(Keys(file), verwacht);
