@@ -8,6 +8,7 @@
 #include "mainwindow/BestandOpenen.h"
 #include "mainwindow/HoofdvensterDelen.h"
 #include "mainwindow/TFrmPersoon.h"
+#include "personmodel/PersoonVelden.h"
 #include "platform/StwError.h"
 #include "platform/StwThread.h"
 #include "settings/nsStirwenSettings.h"
@@ -63,6 +64,8 @@ void InstalleerHooks()
     // ShowError hands a worker's message to the main thread and waits there.
     store_support::SetErrorSink([](const QString& message) { ::ShowError(message); });
     HoofdvensterDelen::ZetBestandOpener(&BestandOpenen::OpenBestand);
+    // The change history names fields by the tag table's captions.
+    InstalleerVeldOpschriften();
 }
 
 Vensters::~Vensters()
