@@ -422,6 +422,8 @@ TEST_F(JoinFileTest, WijzigTakesOutAndPutsInWithOneWrite)
     const std::vector<Key4> verwacht = {{1, 1, 11, 6}, {1, 1, 12, 6}, {2, 1, 10, 6}, {3, 1, 12, 6},
                                         {10, 6, 2, 1}, {11, 6, 1, 1}, {12, 6, 1, 1}, {12, 6, 3, 1}};
     EXPECT_EQ(Keys(file), verwacht);
+    // In direct mode the change is one journal group; folded, the file is the rewrite.
+    ASSERT_TRUE(file.FoldJournal());
     QByteArray bytes(20, '\0');
     for (const auto& [a, b, c, d] : verwacht) bytes += Key16(a, b, c, d);
     EXPECT_EQ(ReadFileBytes(Path("t_grkp.qdt")), bytes);
