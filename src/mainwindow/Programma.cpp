@@ -8,6 +8,7 @@
 #include "mainwindow/BestandOpenen.h"
 #include "mainwindow/HoofdvensterDelen.h"
 #include "mainwindow/TFrmPersoon.h"
+#include "personmodel/PersoonVelden.h"
 #include "platform/StwError.h"
 #include "platform/StwThread.h"
 #include "settings/nsStirwenSettings.h"
@@ -70,6 +71,8 @@ void InstalleerHooks()
     TFrmPreview::SetShowPerson([](std::uint32_t nummer) {
         if (auto* hoofdvenster = dynamic_cast<TFrmPersoon*>(MainForm())) hoofdvenster->GaNaarPersoon(nummer, true);
     });
+    // The change history names fields by the tag table's captions.
+    InstalleerVeldOpschriften();
 }
 
 Vensters::~Vensters()

@@ -1,0 +1,186 @@
+#pragma once
+// The assembled person: everything the person window shows about one person of
+// the open tree, gathered in one object, and every field of it read and changed
+// by its field code ("_SURN", "_BIRTDATE", "_MARR2" ...).
+//
+// Loading only reads the tree. A setter changes the working copy of the record
+// concerned and stores it at once through the tree's record operations; when
+// the tree refuses or cannot write, the copy is put back, so the instance never
+// holds a change that is not stored. The owner reloads after every change.
+//
+// The instance belongs to the thread that made it (the main window's thread).
+// The group persons list is the one part a worker computes: the worker hands its
+// result to the owner's thread, which takes it over (GroepPersonenOvernemen).
+
+#include "person/Levensloop.h"
+#include "person/Perel.h"
+#include "person/PersoonRec.h"
+#include "store/JoinFile.h"
+#include "store/StoredRecords.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class Stamboom;
+
+// The stored online-match data of a person: what the online matching offers the
+// assembled person until it is part of the tree. Without one installed the match
+// record stays empty and there are no value-adds.
+class OnlineMatchBron
+{
+public:
+    virtual ~OnlineMatchBron() = default;
+    // The person's match record of the match kind; false when there is none.
+    virtual bool MatchVanPersoon(const Stamboom& boom, std::uint32_t persoon, std::int32_t soort,
+                                 MyHeritageMatch& uit) const = 0;
+    // The value-adds of one category of a match record.
+    virtual std::vector<MyHeritageValueAdd> ValueAddLijst(const Stamboom& boom, const MyHeritageMatch& match,
+                                                          std::int32_t categorie) const = 0;
+};
+
+// A partner relation: its relation-event record and the witnesses of its event.
+struct Relatie
+{
+    HUWELIJK Huwelijk;
+    PERSOON_RELATIE Getuigen;
+};
+
+class PersonComplete
+{
+public:
+    // Loads at once when both boom and persoon are given.
+    PersonComplete(Stamboom* boom, std::uint32_t persoon, bool levensloopWissen);
+    PersonComplete(const PersonComplete&) = delete;
+    PersonComplete& operator=(const PersonComplete&) = delete;
+
+    // ---- loading
+
+    void Load(bool levensloopWissen);
+    void LoadMedia();
+    void LoadMyHeritage();
+    void LoadChildren();
+
+    // ---- selection
+
+    // From a grid row: "_CHIL" (children grid) or "_RELA" (partner grid); any
+    // other token changes nothing and answers true.
+    bool SelectRelation(std::int32_t token, std::int32_t reserve, std::int32_t rij);
+    PEREL CurrentPartner() const;
+    PERSOON_RELATIE CurrentRelationWitnesses() const;
+    // The relation form with date, place and divorce of the current partner;
+    // without partners "Ongehuwd" or "Partner".
+    QString CurrentRelationText() const;
+    std::uint32_t MaterialCount() const { return std::uint32_t(Materiaal.size()); }
+    ARCHIVE MediaAt(std::int32_t rij) const;
+    ARCHIVE CurrentMedia() const;
+    std::int32_t SelectMedia(std::int32_t rij);
+    std::uint32_t CurrentMediaNumber() const;
+
+    // ---- properties by field code (PersonCompleteVelden.cpp)
+
+    QString TextProperty(bool zetten, const QString& veldcode, const QString& waarde);
+    std::int32_t NumberProperty(bool zetten, const QString& veldcode, std::int32_t waarde);
+    bool FlagProperty(bool zetten, const QString& veldcode, bool waarde);
+    QString SetTextProperty(const QString& veldcode, const QString& waarde);
+    std::int32_t SetNumberProperty(const QString& veldcode, std::int32_t waarde);
+    bool SetFlagProperty(const QString& veldcode, bool waarde);
+    bool GetFlag(const QString& veldcode, bool standaard) { return FlagProperty(false, veldcode, standaard); }
+
+    // ---- linking
+
+    // Why the person kandidaat may not be linked as a child of this person: an
+    // ancestor ("Voorouder van de persoon kan niet als kind gekoppeld worden") or
+    // a descendant ("Nageslacht van de persoon kan niet als kind gekoppeld
+    // worden"); empty when it may.
+    QString KindKoppelingWeigering(std::uint32_t kandidaat) const;
+    const std::map<std::uint32_t, PERSOON_REC>& Voorouders() const { return m_voorouders; }
+    const std::map<std::uint32_t, PERSOON_REC>& Nazaten() const { return m_nazaten; }
+
+    // ---- group persons
+
+    // The load the persons of a group are asked for: a worker passes it back with
+    // its result, so a result asked before a reload is not taken over.
+    std::uint64_t GroepPersonenOpdracht() const { return m_laadTeller; }
+    // Takes over the worker's result on the owner's thread; false for a result of
+    // an earlier load. Called on any other thread it throws StwError.
+    bool GroepPersonenOvernemen(std::uint64_t opdracht, std::vector<PERSOON_REC> personen);
+    const std::vector<PERSOON_REC>& GroepPersonen() const { return m_groepPersonen; }
+
+    // ---- hooks
+
+    // Gives back the one it replaces.
+    static std::shared_ptr<const OnlineMatchBron> SetOnlineMatchBron(std::shared_ptr<const OnlineMatchBron> bron);
+    // Asked after a material title was changed: the material window, when it is
+    // open, fills its grid again. Gives back the one it replaces.
+    using MateriaalVensterVernieuwen = std::function<void()>;
+    static MateriaalVensterVernieuwen SetMateriaalVensterVernieuwen(MateriaalVensterVernieuwen vernieuwen);
+
+    // ---- members, read by the person pages
+
+    Stamboom* Boom() const { return m_boom; }
+    std::uint32_t Nummer() const { return m_nummer; }
+    std::uint32_t HuidigeRelatieCode() const { return m_relatieCode; }
+    std::int32_t HuidigeRelatieIndex() const { return m_relatieIndex; }
+    std::int32_t HuidigeMediaIndex() const { return m_mediaIndex; }
+
+    std::uint8_t Vlag = 0;
+    PERSOON_REC Gesynchroniseerd;
+    std::vector<ARCHIVE> Materiaal;
+    PERSOON_REC Werk;
+    GEBOORTE Geboorte;
+    OVERLIJDEN Overlijden;
+    std::vector<Relatie> Relaties;
+    std::vector<FEIT> Feiten;
+    std::vector<GROEP> Groepen;
+    std::vector<BRON_KOPPELING> BronKoppelingen;
+    std::vector<Levensloop> LevensloopLijst;
+    PERSOON_RELATIE Ouders;
+    PERSOON_RELATIE Partners;
+    PERSOON_RELATIE Kinderen;
+    PERSOON_RELATIE BroersZussen;
+    PERSOON_RELATIE GeboorteGetuigen;
+    PERSOON_RELATIE OverlijdenGetuigen;
+    PERSOON_RELATIE Getuigenissen;
+    MyHeritageMatch Match{};
+    std::vector<MyHeritageValueAdd> ValueAdds1;
+    std::vector<MyHeritageValueAdd> ValueAdds2;
+
+private:
+    static MateriaalVensterVernieuwen HuidigVernieuwen();
+    void VulVoorouders();
+    void VulNazaten();
+    // Person write of the working record over the synchronised one; on failure
+    // the working record is put back.
+    bool PersoonSchrijven();
+    bool GeboorteSchrijven(const GEBOORTE& vorig);
+    bool OverlijdenSchrijven(const OVERLIJDEN& vorig);
+    bool RelatieSchrijven(const HUWELIJK& vorig);
+
+    // The tables' text, date, time and whole-number fields.
+    bool TekstVeld(std::int32_t token, bool zetten, const QString& waarde, QString& uit);
+    bool BijzonderTekstVeld(std::int32_t token, bool zetten, const QString& waarde, QString& uit);
+    bool RelatieVlag(std::int32_t token, bool zetten, bool waarde, bool& uit);
+    bool PersoonVlagMetRegel(std::int32_t token, bool zetten, bool waarde, bool& uit);
+    QString MateriaalTitel(bool zetten, const QString& waarde);
+    bool OverlijdenGegevensAanwezig() const;
+
+    Stamboom* m_boom = nullptr;
+    std::uint32_t m_nummer = 0;
+    std::uint32_t m_relatieCode = 0;
+    std::int32_t m_relatieIndex = -1;
+    std::int32_t m_mediaIndex = -1;
+    std::uint64_t m_laadTeller = 0;
+    std::uint32_t m_eigenaarThread = 0;
+    const ARCHIVE m_leegMateriaal{};
+    const HUWELIJK m_leegHuwelijk{};
+    const PEREL m_leegePartner{};
+    const PERSOON_RELATIE m_legeRelaties{};
+    std::vector<PERSOON_REC> m_groepPersonen;
+    std::map<std::uint32_t, PERSOON_REC> m_voorouders;
+    std::map<std::uint32_t, PERSOON_REC> m_nazaten;
+};
