@@ -1,4 +1,5 @@
 #include "mainwindow/TFrmPersoon.h"
+#include "mainwindow/Werkbalken.h"
 
 #include "base/Log.h"
 #include "base/StwVersion.h"
@@ -160,24 +161,6 @@ constexpr MenuItem kItems[] = {
     {"MenuVersieaanduiding", "Testversie", "MenuHelp"},
 };
 
-// Tool bars and their settings keys of visibility.
-struct Werkbalk
-{
-    const char* naam;
-    bool Nsprogrammasettings::TMainScreen::*zichtbaar;
-};
-
-constexpr Werkbalk kWerkbalken[] = {
-    {"TBBestand", &Nsprogrammasettings::TMainScreen::ToolBarFileVisible},
-    {"TBExtra", &Nsprogrammasettings::TMainScreen::ToolBarExtraVisible},
-    {"TBPersoon", &Nsprogrammasettings::TMainScreen::ToolBarPersonVisible},
-    {"TBGoto", &Nsprogrammasettings::TMainScreen::ToolBarGotoVisible},
-    {"TBVenster", &Nsprogrammasettings::TMainScreen::ToolBarScreenVisible},
-    {"TBOverzicht", &Nsprogrammasettings::TMainScreen::ToolBarReportVisible},
-    {"TBFamilie", &Nsprogrammasettings::TMainScreen::ToolBarFamilyVisible},
-    {"TBZoek", &Nsprogrammasettings::TMainScreen::ToolBarSearchVisible},
-    {"TBHelp", &Nsprogrammasettings::TMainScreen::ToolBarHelpVisible},
-};
 
 void ZetStand(QObject* control, const Scherm::Stand& stand)
 {

@@ -3,6 +3,7 @@
 // main window's close handler and the storing of the window layout.
 
 #include "mainwindow/TFrmPersoon.h"
+#include "mainwindow/Werkbalken.h"
 
 #include "base/Log.h"
 #include "base/PathTools.h"
@@ -187,19 +188,9 @@ void TFrmPersoon::VensterIndelingBewaren()
     scherm.PanelLeftHeight = PnlLinks->height();
     scherm.PanelCenterHeight = PnlAlignRechts->height();
     scherm.TabCurrent = PageMain->currentIndex();
-    const std::pair<const char*, bool Nsprogrammasettings::TMainScreen::*> balken[] = {
-        {"TBBestand", &Nsprogrammasettings::TMainScreen::ToolBarFileVisible},
-        {"TBExtra", &Nsprogrammasettings::TMainScreen::ToolBarExtraVisible},
-        {"TBPersoon", &Nsprogrammasettings::TMainScreen::ToolBarPersonVisible},
-        {"TBGoto", &Nsprogrammasettings::TMainScreen::ToolBarGotoVisible},
-        {"TBVenster", &Nsprogrammasettings::TMainScreen::ToolBarScreenVisible},
-        {"TBOverzicht", &Nsprogrammasettings::TMainScreen::ToolBarReportVisible},
-        {"TBFamilie", &Nsprogrammasettings::TMainScreen::ToolBarFamilyVisible},
-        {"TBZoek", &Nsprogrammasettings::TMainScreen::ToolBarSearchVisible},
-        {"TBHelp", &Nsprogrammasettings::TMainScreen::ToolBarHelpVisible}};
-    for (const auto& [naam, zichtbaar] : balken)
-        if (auto* balk = qobject_cast<QToolBar*>(Control(QString::fromLatin1(naam))))
-            scherm.*zichtbaar = !balk->isHidden();
+    for (const Werkbalk& w : kWerkbalken)
+        if (auto* balk = qobject_cast<QToolBar*>(Control(QString::fromLatin1(w.naam))))
+            scherm.*w.zichtbaar = !balk->isHidden();
     if (TFrmVensters* lijst = TFrmVensters::Instance()) ProgramSettings.Screens.Visible = lijst->isVisible();
     try {
         Nsprogrammasettings::SaveAllSettings();
