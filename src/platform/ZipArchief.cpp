@@ -1,0 +1,382 @@
+#include "platform/ZipArchief.h"
+
+#include "platform/FileStream.h"
+#include "platform/FileSystem.h"
+#include "platform/StwError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QtEndian>
+
+#include <zip.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr qint64 kBlok = 1 << 20;
+constexpr std::uint64_t kMax32 = 0xFFFFFFFFu;
+
+[[noreturn]] void Fout(const QString& wat, const QString& pad)
+{
+    throw StwError(wat + QStringLiteral(": ") + pad);
+}
+
+void Le16(QByteArray& b, std::uint32_t v)
+{
+    char r[2];
+    qToLittleEndian(static_cast<std::uint16_t>(v), r);
+    b.append(r, 2);
+}
+
+void Le32(QByteArray& b, std::uint32_t v)
+{
+    char r[4];
+    qToLittleEndian(v, r);
+    b.append(r, 4);
+}
+
+} // namespace
+
+namespace Zip {
+
+bool VeiligeNaam(const QString& naam)
+{
+    if (naam.isEmpty()) return false;
+    QString n = naam;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (n.startsWith(QLatin1Char('/'))) return false;
+    if (n.size() >= 2 && n.at(1) == QLatin1Char(':')) return false;
+    for (const QChar c : n)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
+    const QStringList delen = n.split(QLatin1Char('/'));
+    for (const QString& deel : delen)
+        if (deel.isEmpty() || deel == QLatin1String(".") || deel == QLatin1String("..")) return false;
+    return true;
+}
+
+std::uint32_t DosTijd(std::int64_t seconden)
+{
+    const std::time_t t = static_cast<std::time_t>(seconden);
+    std::tm tm{};
+    if (!::localtime_r(&t, &tm) || tm.tm_year < 80) return 0x00210000u;
+    if (tm.tm_year > 207) tm.tm_year = 207;
+    const std::uint32_t datum = (static_cast<std::uint32_t>(tm.tm_year - 80) << 9) |
+                                (static_cast<std::uint32_t>(tm.tm_mon + 1) << 5) | static_cast<std::uint32_t>(tm.tm_mday);
+    const std::uint32_t tijd = (static_cast<std::uint32_t>(tm.tm_hour) << 11) |
+                               (static_cast<std::uint32_t>(tm.tm_min) << 5) | static_cast<std::uint32_t>(tm.tm_sec / 2);
+    return (datum << 16) | tijd;
+}
+
+} // namespace Zip
+
+// ---- writing
+
+struct ZipSchrijver::Entry
+{
+    QByteArray naam; // UTF-8
+    std::uint32_t dos = 0;
+    std::uint32_t crc = 0;
+    std::uint32_t gepakt = 0;
+    std::uint32_t grootte = 0;
+    std::uint32_t offset = 0;
+};
+
+namespace {
+
+// The temporary archive: a random name beside the target, exclusive, no link.
+QString TijdelijkBeside(const QString& doel, StwFileStream& stream)
+{
+    const QFileInfo info(doel);
+    return CreateUniqueFile(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".tmp"),
+                            stream);
+}
+
+} // namespace
+
+ZipSchrijver::ZipSchrijver(const QString& doel)
+    : m_doel(doel), m_stream(std::make_unique<StwFileStream>()), m_entries(std::make_unique<std::vector<Entry>>())
+{
+    if (doel.isEmpty()) Fout(QStringLiteral("Kan archief niet maken (geen naam)"), doel);
+    m_temp = TijdelijkBeside(doel, *m_stream);
+}
+
+ZipSchrijver::~ZipSchrijver()
+{
+    if (!m_klaar) Verwerp();
+}
+
+int ZipSchrijver::Aantal() const
+{
+    return static_cast<int>(m_entries->size());
+}
+
+void ZipSchrijver::Verwerp() noexcept
+{
+    if (m_klaar) return;
+    m_klaar = true;
+    m_stream->Close();
+    if (!m_temp.isEmpty()) ::unlink(QFile::encodeName(m_temp).constData());
+}
+
+void ZipSchrijver::VoegToe(const QString& bron, const QString& naam)
+{
+    if (m_klaar) Fout(QStringLiteral("Archief is al gesloten"), m_doel);
+    const QString entryNaam = naam.isEmpty() ? QFileInfo(bron).fileName() : naam;
+    const QByteArray naam8 = entryNaam.toUtf8();
+    if (naam8.isEmpty() || naam8.size() > 0xFFFF) Fout(QStringLiteral("Ongeldige naam in archief"), bron);
+    if (m_entries->size() >= 0xFFFF) Fout(QStringLiteral("Te veel bestanden voor het archief"), m_doel);
+
+    StwFileStream in(bron, StwOpenMode::Read); // no link, regular files only
+    struct stat st;
+    if (::fstat(in.NativeHandle(), &st) != 0) Fout(QStringLiteral("Kan bestand niet lezen"), bron);
+
+    const qint64 start = m_stream->Size();
+    if (static_cast<std::uint64_t>(start) > kMax32) Fout(QStringLiteral("Archief te groot"), m_doel);
+    Entry e;
+    e.naam = naam8;
+    e.dos = Zip::DosTijd(static_cast<std::int64_t>(st.st_mtime));
+    e.offset = static_cast<std::uint32_t>(start);
+
+    z_stream z{};
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        Fout(QStringLiteral("Kan niet comprimeren"), bron);
+    struct Einde
+    {
+        z_stream* z;
+        ~Einde() { deflateEnd(z); }
+    } einde{&z};
+    try {
+        m_stream->Seek(start);
+        QByteArray kop;
+        Le32(kop, 0x04034b50);
+        Le16(kop, 20);
+        Le16(kop, 0x0800);
+        Le16(kop, 8);
+        Le16(kop, e.dos & 0xFFFF);
+        Le16(kop, e.dos >> 16);
+        Le32(kop, 0); // CRC and sizes follow when the data is written
+        Le32(kop, 0);
+        Le32(kop, 0);
+        Le16(kop, static_cast<std::uint32_t>(naam8.size()));
+        Le16(kop, 0);
+        kop += naam8;
+        m_stream->Write(kop);
+
+        std::vector<unsigned char> lees(kBlok), uit(kBlok + 1024);
+        std::uint64_t grootte = 0, gepakt = 0;
+        uLong crc = crc32(0, nullptr, 0);
+        for (;;) {
+            const qint64 n = in.Read(lees.data(), kBlok);
+            grootte += static_cast<std::uint64_t>(n);
+            if (grootte > kMax32) Fout(QStringLiteral("Bestand te groot voor het archief"), bron);
+            crc = crc32(crc, lees.data(), static_cast<uInt>(n));
+            z.next_in = lees.data();
+            z.avail_in = static_cast<uInt>(n);
+            const int flush = n < kBlok ? Z_FINISH : Z_NO_FLUSH;
+            int rc = Z_OK;
+            do {
+                z.next_out = uit.data();
+                z.avail_out = static_cast<uInt>(uit.size());
+                rc = deflate(&z, flush);
+                if (rc == Z_STREAM_ERROR) Fout(QStringLiteral("Kan niet comprimeren"), bron);
+                const qint64 klaar = static_cast<qint64>(uit.size() - z.avail_out);
+                gepakt += static_cast<std::uint64_t>(klaar);
+                if (klaar > 0) m_stream->Write(uit.data(), klaar);
+            } while (z.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
+            if (flush == Z_FINISH) break;
+        }
+        if (gepakt > kMax32 || static_cast<std::uint64_t>(m_stream->Position()) > kMax32)
+            Fout(QStringLiteral("Archief te groot"), m_doel);
+        e.crc = static_cast<std::uint32_t>(crc);
+        e.gepakt = static_cast<std::uint32_t>(gepakt);
+        e.grootte = static_cast<std::uint32_t>(grootte);
+        QByteArray maten;
+        Le32(maten, e.crc);
+        Le32(maten, e.gepakt);
+        Le32(maten, e.grootte);
+        const qint64 einde = m_stream->Position();
+        m_stream->Seek(start + 14);
+        m_stream->Write(maten);
+        m_stream->Seek(einde);
+    } catch (...) {
+        // The entry is cut off again; the entries before it stay whole.
+        try {
+            m_stream->SetSize(start);
+            m_stream->Seek(start);
+        } catch (...) {
+            Verwerp();
+        }
+        throw;
+    }
+    m_entries->push_back(e);
+}
+
+void ZipSchrijver::Sluit()
+{
+    if (m_klaar) Fout(QStringLiteral("Archief is al gesloten"), m_doel);
+    try {
+        const qint64 cdStart = m_stream->Size();
+        QByteArray cd;
+        for (const Entry& e : *m_entries) {
+            Le32(cd, 0x02014b50);
+            Le16(cd, 20);
+            Le16(cd, 20);
+            Le16(cd, 0x0800);
+            Le16(cd, 8);
+            Le16(cd, e.dos & 0xFFFF);
+            Le16(cd, e.dos >> 16);
+            Le32(cd, e.crc);
+            Le32(cd, e.gepakt);
+            Le32(cd, e.grootte);
+            Le16(cd, static_cast<std::uint32_t>(e.naam.size()));
+            Le16(cd, 0); // extra
+            Le16(cd, 0); // comment
+            Le16(cd, 0); // disk
+            Le16(cd, 0); // internal attributes
+            Le32(cd, 0); // external attributes
+            Le32(cd, e.offset);
+            cd += e.naam;
+        }
+        if (static_cast<std::uint64_t>(cdStart) + static_cast<std::uint64_t>(cd.size()) > kMax32)
+            Fout(QStringLiteral("Archief te groot"), m_doel);
+        Le32(cd, 0x06054b50);
+        Le16(cd, 0);
+        Le16(cd, 0);
+        Le16(cd, static_cast<std::uint32_t>(m_entries->size()));
+        Le16(cd, static_cast<std::uint32_t>(m_entries->size()));
+        Le32(cd, static_cast<std::uint32_t>(cd.size() - 0)); // patched below
+        Le32(cd, static_cast<std::uint32_t>(cdStart));
+        Le16(cd, 0);
+        const std::uint32_t cdGrootte = static_cast<std::uint32_t>(cd.size() - 22);
+        qToLittleEndian(cdGrootte, cd.data() + cd.size() - 10);
+        m_stream->Seek(cdStart);
+        m_stream->Write(cd);
+        m_stream->Sync();
+        m_stream->Close();
+        if (!ReplaceByRename(m_temp, m_doel)) Fout(QStringLiteral("Kan archief niet op zijn plaats zetten"), m_doel);
+        m_klaar = true;
+    } catch (...) {
+        Verwerp();
+        throw;
+    }
+}
+
+// ---- reading
+
+struct ZipLezer::Data
+{
+    StwFileStream stream; // holds the shared lock while libzip reads through a copy
+    zip_t* za = nullptr;
+    ~Data()
+    {
+        if (za) zip_discard(za);
+    }
+};
+
+ZipLezer::ZipLezer(const QString& pad) : m_d(std::make_unique<Data>()), m_pad(pad)
+{
+    m_d->stream.Open(pad, StwOpenMode::Read);
+    const int kopie = ::fcntl(m_d->stream.NativeHandle(), F_DUPFD_CLOEXEC, 0);
+    if (kopie < 0) Fout(QStringLiteral("Kan archief niet lezen"), pad);
+    FILE* f = ::fdopen(kopie, "rb");
+    if (!f) {
+        ::close(kopie);
+        Fout(QStringLiteral("Kan archief niet lezen"), pad);
+    }
+    zip_error_t fout;
+    zip_error_init(&fout);
+    zip_source_t* bron = zip_source_filep_create(f, 0, -1, &fout);
+    if (!bron) {
+        std::fclose(f);
+        zip_error_fini(&fout);
+        Fout(QStringLiteral("Kan archief niet lezen"), pad);
+    }
+    m_d->za = zip_open_from_source(bron, ZIP_RDONLY | ZIP_CHECKCONS, &fout);
+    zip_error_fini(&fout);
+    if (!m_d->za) {
+        zip_source_free(bron);
+        Fout(QStringLiteral("Geen geldig archief"), pad);
+    }
+}
+
+ZipLezer::~ZipLezer() = default;
+
+int ZipLezer::Aantal() const
+{
+    const zip_int64_t n = zip_get_num_entries(m_d->za, 0);
+    return n < 0 ? 0 : static_cast<int>(std::min<zip_int64_t>(n, 0x7FFFFFFF));
+}
+
+QString ZipLezer::Naam(int i) const
+{
+    const char* naam = zip_get_name(m_d->za, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+    QString n = naam ? QString::fromUtf8(naam) : QString();
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return n;
+}
+
+std::uint32_t ZipLezer::Grootte(int i) const
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_d->za, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return 0;
+    return static_cast<std::uint32_t>(st.size);
+}
+
+bool ZipLezer::IsKoppeling(int i) const
+{
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attr = 0;
+    if (zip_file_get_external_attributes(m_d->za, static_cast<zip_uint64_t>(i), 0, &opsys, &attr) != 0) return false;
+    return opsys == ZIP_OPSYS_UNIX && ((attr >> 16) & S_IFMT) == S_IFLNK;
+}
+
+void ZipLezer::PakUit(int i, const QString& map, const QString& naamInMap) const
+{
+    if (!Zip::VeiligeNaam(naamInMap) || IsKoppeling(i))
+        Fout(QStringLiteral("Ongeldige naam in archief (buiten de map)"), naamInMap);
+    QString basis = map;
+    while (basis.size() > 1 && basis.endsWith(QLatin1Char('/')))
+        basis.chop(1);
+    QString n = naamInMap;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QStringList delen = n.split(QLatin1Char('/'));
+    QString pad = basis;
+    for (int d = 0; d + 1 < delen.size(); ++d) {
+        pad += QLatin1Char('/') + delen.at(d);
+        const QByteArray sys = QFile::encodeName(pad);
+        struct stat st;
+        if (::lstat(sys.constData(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) Fout(QStringLiteral("Map is een symbolische koppeling of geen map"), pad);
+        } else if (::mkdir(sys.constData(), 0777) != 0 && errno != EEXIST) {
+            Fout(QStringLiteral("Kan map niet maken"), pad);
+        }
+    }
+    const QString doel = pad + QLatin1Char('/') + delen.last();
+    zip_file_t* zf = zip_fopen_index(m_d->za, static_cast<zip_uint64_t>(i), 0);
+    if (!zf) Fout(QStringLiteral("Kan bestand niet uit het archief lezen"), m_pad);
+    struct Sluiter
+    {
+        zip_file_t* f;
+        ~Sluiter() { zip_fclose(f); }
+    } sluiter{zf};
+    StwAtomicFile uit(doel);
+    std::vector<char> blok(static_cast<std::size_t>(kBlok));
+    for (;;) {
+        const zip_int64_t n = zip_fread(zf, blok.data(), static_cast<zip_uint64_t>(blok.size()));
+        if (n < 0) Fout(QStringLiteral("Beschadigd bestand in het archief"), m_pad);
+        if (n == 0) break;
+        uit.Stream().Write(blok.data(), static_cast<qint64>(n));
+    }
+    uit.Commit();
+}

@@ -1,0 +1,95 @@
+#pragma once
+// ZIP archives of the program (backup archives, ".qix").
+//
+// ZipSchrijver writes an archive of its own: a temporary file with a random
+// name beside the target, one entry per added file (local header, deflated
+// data), then the central directory; only Sluit puts the finished archive in
+// the target's place, in one rename. Until then (and after Verwerp or a
+// failure) an archive already at the target stays as it was. Every entry has
+// method 8 (deflate), general-purpose flag bit 11 (UTF-8 name), the DOS date
+// and time of the source's last write, its CRC-32 and sizes; no folder
+// entries, no extra fields, no comments. Entries and archives past 4 GiB - 1
+// bytes are refused (no ZIP64).
+//
+// ZipLezer reads any ZIP archive through libzip, the file opened without
+// following a link. Names are given with '\' turned into '/'. An entry is
+// written out only under a name that stays inside the folder given: absolute
+// names, drive names, ".." parts and links are refused (VeiligeNaam), as is a
+// link among the folders on the way.
+//
+// Failures throw StwError with a Dutch message that ends with the path.
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class StwFileStream;
+
+class ZipSchrijver
+{
+public:
+    // Makes the temporary file beside doel; throws when it cannot.
+    explicit ZipSchrijver(const QString& doel);
+    ~ZipSchrijver(); // without Sluit: Verwerp
+    ZipSchrijver(const ZipSchrijver&) = delete;
+    ZipSchrijver& operator=(const ZipSchrijver&) = delete;
+
+    // Adds the whole file bron under the entry name (empty: the file's own name
+    // without its folder). Reads it at once; a link, a missing or unreadable file
+    // throws, and the archive stays usable without that entry.
+    void VoegToe(const QString& bron, const QString& naam);
+    int Aantal() const;
+    // Writes the central directory and puts the archive in place.
+    void Sluit();
+    // Removes the temporary file; the target is untouched.
+    void Verwerp() noexcept;
+    const QString& Doel() const { return m_doel; }
+
+private:
+    struct Entry;
+    QString m_doel;
+    QString m_temp;
+    std::unique_ptr<StwFileStream> m_stream;
+    std::unique_ptr<std::vector<Entry>> m_entries;
+    bool m_klaar = false;
+};
+
+class ZipLezer
+{
+public:
+    explicit ZipLezer(const QString& pad); // throws StwError
+    ~ZipLezer();
+    ZipLezer(const ZipLezer&) = delete;
+    ZipLezer& operator=(const ZipLezer&) = delete;
+
+    int Aantal() const;
+    // The stored name with every '\' turned into '/'.
+    QString Naam(int i) const;
+    // The uncompressed size from the header (32 bits as stored).
+    std::uint32_t Grootte(int i) const;
+    // The entry stores a symbolic link (Unix mode in its external attributes).
+    bool IsKoppeling(int i) const;
+
+    // Writes entry i to map + naamInMap (folders below map made as needed, none
+    // through a link); an existing file there is replaced whole, a link or
+    // read-only file there is refused. The data's CRC is checked before the file
+    // is put in place. Throws StwError; nothing is left behind on failure.
+    void PakUit(int i, const QString& map, const QString& naamInMap) const;
+
+private:
+    struct Data;
+    std::unique_ptr<Data> m_d;
+    QString m_pad;
+};
+
+namespace Zip {
+// True when name (separators '/' or '\') names a file below a folder: not
+// empty, not absolute, no drive ("C:"), no empty, "." or ".." part, no control
+// character.
+bool VeiligeNaam(const QString& naam);
+// The DOS date (high word) and time (low word) of a local time in seconds
+// since the epoch; 1980-01-01 00:00 for earlier times.
+std::uint32_t DosTijd(std::int64_t secondenSindsEpoch);
+} // namespace Zip
