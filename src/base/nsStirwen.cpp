@@ -272,4 +272,19 @@ bool HasPrivacyEntry(std::uint32_t threadId)
     return table.entries.count(threadId) != 0;
 }
 
+PrivacyScope::PrivacyScope(bool on)
+    : m_thread(CurrentThreadId()), m_hadEntry(HasPrivacyEntry(m_thread)), m_previous(false)
+{
+    if (m_hadEntry) m_previous = PrivacyPerThread(m_thread);
+    SetPrivacyPerThread(m_thread, on);
+}
+
+PrivacyScope::~PrivacyScope()
+{
+    if (m_hadEntry)
+        SetPrivacyPerThread(m_thread, m_previous);
+    else
+        RemovePrivacyEntry(m_thread);
+}
+
 } // namespace nsStirwen

@@ -99,4 +99,21 @@ void SetPrivacyForCurrentThread(bool on);
 void RemovePrivacyEntry(std::uint32_t threadId);
 bool HasPrivacyEntry(std::uint32_t threadId);
 
+// Sets the current thread's entry for the lifetime of the object and puts the
+// previous state back when it goes, also when an exception leaves the scope:
+// the earlier value, or no entry at all when the thread had none.
+class PrivacyScope
+{
+public:
+    explicit PrivacyScope(bool on);
+    ~PrivacyScope();
+    PrivacyScope(const PrivacyScope&) = delete;
+    PrivacyScope& operator=(const PrivacyScope&) = delete;
+
+private:
+    std::uint32_t m_thread;
+    bool m_hadEntry;
+    bool m_previous;
+};
+
 } // namespace nsStirwen

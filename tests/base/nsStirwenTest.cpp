@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -177,6 +178,38 @@ TEST(nsStirwen, EntriesAreSeparatePerThreadAndGoWhenTheThreadEnds)
     EXPECT_FALSE(nsStirwen::PrivacyForCurrentThread());
     EXPECT_NE(workerId, CurrentThreadId());
     EXPECT_FALSE(nsStirwen::HasPrivacyEntry(workerId));
+}
+
+// The scope puts back exactly what was there: a value, or no entry at all,
+// also when an exception leaves it.
+TEST(nsStirwen, PrivacyScopeRestoresThePreviousStateAlsoOnAnException)
+{
+    struct Case { bool hadEntry; bool previous; bool inside; bool throws; };
+    const Case cases[] = {
+        {true, false, true, false}, {true, true, false, false}, {false, false, true, false},
+        {true, false, true, true},  {false, false, true, true}, {true, true, false, true},
+    };
+    std::thread([&] {
+        const std::uint32_t id = CurrentThreadId();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "had " << c.hadEntry << " previous " << c.previous
+                                            << " inside " << c.inside << " throws " << c.throws);
+            nsStirwen::RemovePrivacyEntry(id);
+            if (c.hadEntry) nsStirwen::SetPrivacyPerThread(id, c.previous);
+            bool seen = !c.inside;
+            try {
+                nsStirwen::PrivacyScope scope(c.inside);
+                seen = nsStirwen::PrivacyPerThread(id);
+                if (c.throws) throw std::runtime_error("stopped");
+            } catch (const std::runtime_error&) {
+            }
+            EXPECT_EQ(seen, c.inside);
+            EXPECT_EQ(nsStirwen::HasPrivacyEntry(id), c.hadEntry);
+            if (c.hadEntry) {
+                EXPECT_EQ(nsStirwen::PrivacyPerThread(id), c.previous);
+            }
+        }
+    }).join();
 }
 
 // A report worker gets its entry from the main thread before it starts.
