@@ -1,6 +1,6 @@
 #pragma once
 // Restoring a backup archive (".qix"): the tree file and its log into a tree
-// folder, the media into a media folder, either part or both. The main window's
+// folder, the media into a media folder, either or both. The main window's
 // restore road drives the steps in this order: PrepareRestoreBackup (folders and
 // free space), InspectBackupZip (the archive's tree file) and RestoreBackup
 // (unpacking).
@@ -12,7 +12,7 @@
 // an archive of program version 6 or earlier, which is refused as a whole.
 //
 // An entry that would land outside its folder (an absolute name, a drive, a ".."
-// part, an empty part) or that stores a symbolic link is never written: it is
+// or empty folder name) or that stores a symbolic link is never written: it is
 // left out, logged, and the user is told once after the restore.
 //
 // The user is reached only through the services given (RestoreDiensten), so the
@@ -58,7 +58,7 @@ QString NodigeMb(qint64 bytes);
 bool CheckRestoreSpace(const QString& map, qint64 bytes, const RestoreDiensten& diensten);
 
 // Makes the chosen folders (with their parents) and checks the room for the
-// parts chosen; true when the restore may go on. Throws StwError when the
+// tree and media as chosen; true when the restore may go on. Throws StwError when the
 // archive cannot be read.
 bool PrepareRestoreBackup(const QString& archief, const QString& boomMap, const QString& materiaalMap,
                           bool boomTerug, bool materiaalTerug, const RestoreDiensten& diensten);
@@ -68,7 +68,7 @@ bool PrepareRestoreBackup(const QString& archief, const QString& boomMap, const 
 // Throws StwError when the archive cannot be read.
 QString InspectBackupZip(const QString& archief);
 
-// Unpacks the parts chosen. True when the archive has the old layout (nothing
+// Unpacks the tree and media as chosen. True when the archive has the old layout (nothing
 // unpacked); false after unpacking. A file that cannot be read or written throws
 // StwError; the files written before it stay. Entries left out because they
 // would leave their folder are named in one error message at the end.

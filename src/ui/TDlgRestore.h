@@ -38,13 +38,13 @@ public:
     // The proposals, before the dialog is shown.
     void ZetStamboom(const QString& pad);
     void ZetMateriaalmap(const QString& map);
-    // The tree part is optional (a backup restore: the tree box is offered).
+    // The tree file is optional (a backup restore: the tree box is offered).
     void ZetMetMateriaal(bool metMateriaal);
-    // Tree-file-only mode (save-as): the material part is hidden.
+    // Tree-file-only mode (save-as): the material controls are hidden.
     void ZetAlleenStamboom(bool alleenStamboom);
     void ToonMateriaal();
 
-    // After OK: the chosen tree file (absolute, ".stwf"); whether the tree part
+    // After OK: the chosen tree file (absolute, ".stwf"); whether the tree file
     // was chosen (box ticked and a name given); whether a material folder was
     // chosen, and that folder with a trailing separator.
     QString Stamboom() const { return m_stamboom; }

@@ -1,6 +1,6 @@
 // Restoring backup archives: the kinds of entries, the room check with its
 // messages, the folders and totals of the preparation, the archive's tree file,
-// and the unpacking of the parts chosen, with hostile entries kept inside.
+// and the unpacking of tree and media as chosen, with hostile entries kept inside.
 
 #include "filemaint/RestoreBackup.h"
 

@@ -105,7 +105,7 @@ TEST_F(TDlgRestoreTest, LayoutOfTheModes)
     }
 }
 
-TEST_F(TDlgRestoreTest, OkNeedsATreePathAndTheBoxesEnableTheirParts)
+TEST_F(TDlgRestoreTest, OkNeedsATreePathAndTheBoxesEnableTheirControls)
 {
     auto d = Dialoog(QString(), true);
     const std::pair<const char*, bool> teksten[] = {{"", false}, {"   ", false}, {" a ", true}, {"", false}};
@@ -128,7 +128,7 @@ TEST_F(TDlgRestoreTest, OkNeedsATreePathAndTheBoxesEnableTheirParts)
     d->chkStamboom->click();
     EXPECT_TRUE(d->edtStamboom->isEnabled());
 
-    // Without the tree part optional its label does nothing.
+    // Without the tree file optional its label does nothing.
     auto nieuw = Dialoog(QStringLiteral("x"), false);
     Klik(nieuw->LblStamboom);
     EXPECT_TRUE(nieuw->chkStamboom->isChecked());
@@ -236,7 +236,7 @@ TEST_F(TDlgRestoreTest, OkGivesTheChoiceAbsoluteWithItsExtension)
          m_dir.FilePath(QStringLiteral("huidig/sub/Jansen.stwf")), true},
         {"with a material folder", bomen + QStringLiteral("Media.stwf"), false, false,
          m_dir.FilePath(QStringLiteral("media/nieuw")), bomen + QStringLiteral("Media.stwf"), true},
-        {"tree part off: not checked, still absolute", QStringLiteral("a|b"), true, true,
+        {"tree box off: not checked, still absolute", QStringLiteral("a|b"), true, true,
          m_dir.FilePath(QStringLiteral("alleen")), m_dir.FilePath(QStringLiteral("huidig/a|b.stwf")), false},
     };
     for (const Case& c : cases) {
