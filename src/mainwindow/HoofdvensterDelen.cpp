@@ -86,3 +86,14 @@ void ZetOnlineAfbreken(OnlineAfbreken afbreken) { g_onlineAfbreken = std::move(a
 const OnlineAfbreken& Onlineafbreken() { return g_onlineAfbreken; }
 
 } // namespace HoofdvensterDelen
+
+namespace HoofdvensterDelen {
+
+namespace {
+IdleWerk g_eerstePersonen;
+} // namespace
+
+void ZetEerstePersonen(IdleWerk invoeren) { g_eerstePersonen = std::move(invoeren); }
+const IdleWerk& Eerstepersonen() { return g_eerstePersonen; }
+
+} // namespace HoofdvensterDelen

@@ -226,3 +226,12 @@ void ZetOnlineAfbreken(OnlineAfbreken afbreken);
 const OnlineAfbreken& Onlineafbreken();
 
 } // namespace HoofdvensterDelen
+
+namespace HoofdvensterDelen {
+
+// Leads the user through entering the first persons of a tree just made with
+// the New command (the relation dialog, repeated).
+void ZetEerstePersonen(IdleWerk invoeren);
+const IdleWerk& Eerstepersonen();
+
+} // namespace HoofdvensterDelen

@@ -7,6 +7,7 @@
 #include "base/nsStirwen.h"
 #include "mainwindow/BestandOpenen.h"
 #include "mainwindow/HoofdvensterDelen.h"
+#include "mainwindow/RestoreStappen.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "personmodel/PersoonVelden.h"
 #include "platform/StwError.h"
@@ -65,6 +66,7 @@ void InstalleerHooks()
     // ShowError hands a worker's message to the main thread and waits there.
     store_support::SetErrorSink([](const QString& message) { ::ShowError(message); });
     HoofdvensterDelen::ZetBestandOpener(&BestandOpenen::OpenBestand);
+    HoofdvensterDelen::ZetHerstelStappen(RestoreStappen::Maak());
     HoofdvensterDelen::ZetOverzichtTonen(
         [](TFrmPersoon& venster, const QString& pad) { Preview::ShowExistingPage(&venster, pad); });
     // A "[JUMP]" link of a page shows the person with a step in the history.

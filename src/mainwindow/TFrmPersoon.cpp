@@ -538,6 +538,7 @@ void TFrmPersoon::MaakNavigatie()
         qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(naam)))->setToolTip(QString::fromUtf8(hint));
     verbind("ActBestandOpen", [this] { BestandOpenen::MenuBestandOpenClick(*this); })
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    verbind("ActBestandNieuw", [this] { MenuBestandNieuwClick(); })->setToolTip(QStringLiteral("Nieuwe stamboom..."));
     auto* open = new QToolButton(this);
     open->setObjectName(QStringLiteral("ButOpen"));
     open->setDefaultAction(qobject_cast<QAction*>(m_controls.value(QStringLiteral("ActBestandOpen"))));

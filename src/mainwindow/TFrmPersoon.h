@@ -68,6 +68,13 @@ public:
     // The opening routine hands the opened tree over (none: no tree).
     void ZetStamboom(std::unique_ptr<Stamboom> boom);
     std::unique_ptr<Stamboom> NeemStamboom();
+
+    // ---- the New command (TFrmPersoonNieuw.cpp): the location dialog, the free
+    // space, the new tree file and its opening. The free bytes of a path's drive
+    // (-1 unknown) come from DiskFreeBytes unless a test gives another source.
+    void MenuBestandNieuwClick();
+    using VrijeRuimte = std::function<qint64(const QString& pad)>;
+    static VrijeRuimte ZetVrijeRuimteNieuw(VrijeRuimte bron);
     // Makes the shown person of a number (none for 0 or without a person model).
     void ZetPersoon(std::uint32_t nummer);
     const GetoondePersoon* Persoon() const { return m_persoon.get(); }

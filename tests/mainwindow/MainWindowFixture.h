@@ -21,6 +21,8 @@ protected:
     {
         SettingsFixture::SetUp();
         Programma::InstalleerHooks();
+        // The restore's real steps show a modal dialog: a test that restores installs its own.
+        HoofdvensterDelen::ZetHerstelStappen({});
         m_vorigeHook = SetQuestionDialogHook([this](const QuestionRequest& request) {
             m_meldingen.append(request.text);
             return QuestionAnswer{7, false};
@@ -42,6 +44,8 @@ protected:
         HoofdvensterDelen::ZetUpdateDialoog({});
         HoofdvensterDelen::ZetHerzoeken({});
         HoofdvensterDelen::ZetZijvensterOpener({});
+        HoofdvensterDelen::ZetHerstelStappen({});
+        HoofdvensterDelen::ZetEerstePersonen({});
         SetIdleHandler({});
         delete TFrmLog::Instance();
         SetShiftStateSource(m_vorigeToetsen);

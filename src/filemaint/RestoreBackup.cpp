@@ -1,0 +1,254 @@
+#include "filemaint/RestoreBackup.h"
+
+#include "base/FileOperations.h"
+#include "base/Log.h"
+#include "base/PathTools.h"
+#include "base/Translate.h"
+#include "base/nsStirwen.h"
+#include "platform/FileAttributes.h"
+#include "platform/StwError.h"
+#include "platform/ZipArchief.h"
+#include "store/StoreFileSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace Terugzetten {
+
+namespace {
+
+constexpr qint64 kMinimum = 5242880; // 5 MiB
+
+void Fout(const RestoreDiensten& d, const QString& tekst)
+{
+    if (d.fout)
+        d.fout(tekst);
+    else
+        store_support::ShowError(tekst);
+}
+
+bool Vraag(const RestoreDiensten& d, const QString& tekst)
+{
+    return d.vraag ? d.vraag(tekst) : true;
+}
+
+void TestLog(const QString& regel)
+{
+    if (nsStirwen::TestMode.load()) StwLog::Log(regel);
+}
+
+QString Slash(QString naam)
+{
+    naam.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return naam;
+}
+
+QString MetScheiding(const QString& map)
+{
+    return map.endsWith(QLatin1Char('/')) || map.endsWith(QLatin1Char('\\')) ? map : map + QLatin1Char('/');
+}
+
+bool MaakMap(const QString& map, const RestoreDiensten& d)
+{
+    if (!map.isEmpty() && QFileInfo(map).isDir()) return true;
+    if (!map.isEmpty() && QDir().mkpath(map)) return true;
+    Fout(d, Vertaal(QStringLiteral("Kan map ")) + map + Vertaal(QStringLiteral(" niet maken")));
+    return false;
+}
+
+// The folder restored into exists afterwards (the preparation made it; it may
+// have gone since); throws when it cannot be made.
+void ZorgVoorMap(const QString& map)
+{
+    if (!map.isEmpty() && (QFileInfo(map).isDir() || QDir().mkpath(map))) return;
+    throw StwError(Vertaal(QStringLiteral("Kan map ")) + map + Vertaal(QStringLiteral(" niet maken")));
+}
+
+// Hides the progress window again on every way out, an exception included.
+struct Voortgang
+{
+    const RestoreDiensten& d;
+    Voortgang(const RestoreDiensten& diensten, const QString& titel) : d(diensten)
+    {
+        if (d.voortgangToon) d.voortgangToon(titel);
+    }
+    ~Voortgang()
+    {
+        if (d.voortgangVerberg) d.voortgangVerberg();
+    }
+};
+
+} // namespace
+
+bool IsHoofdbestand(const QString& naam)
+{
+    const QString bestand = FileNamePart(Slash(naam)).toLower();
+    return bestand.endsWith(QStringLiteral(".log")) || bestand.endsWith(QStringLiteral(".stw")) ||
+           bestand.endsWith(QStringLiteral(".stwf"));
+}
+
+bool IsOudeIndeling(const QString& naam)
+{
+    if (IsHoofdbestand(naam)) return false;
+    const QString n = Slash(naam);
+    const QString map = n.left(n.lastIndexOf(QLatin1Char('/')) + 1);
+    return map.size() > 10 && map.toLower().endsWith(QStringLiteral("genealogie/"));
+}
+
+bool MagUitpakken(const QString& naam, bool koppeling)
+{
+    return !koppeling && Zip::VeiligeNaam(naam);
+}
+
+QString NodigeMb(qint64 bytes)
+{
+    // Held as a single-precision value, as the message has always shown it.
+    const float nodig = 2 * bytes > kMinimum ? static_cast<float>(2 * bytes) : static_cast<float>(kMinimum);
+    return QString::number(static_cast<double>(nodig) / 1048576.0, 'f', 0);
+}
+
+bool CheckRestoreSpace(const QString& map, qint64 bytes, const RestoreDiensten& d)
+{
+    const QString mb = NodigeMb(bytes);
+    const qint64 vrij = d.vrijeRuimte ? d.vrijeRuimte(map) : DiskFreeBytes(map);
+    const auto opbouwUit = [&d] {
+        if (d.schermOpbouwUit) d.schermOpbouwUit();
+    };
+    if (vrij != -1 && vrij < 2 * bytes) {
+        Fout(d, Vertaal(QStringLiteral("Er is onvoldoende ruimte om de veiligheidskopie terug te zetten.")) +
+                    Vertaal(QStringLiteral(" Maak ruimte op deze schijf of open de veiligheidskopie op een schijf "
+                                           "met minimaal ")) +
+                    mb + Vertaal(QStringLiteral(" Mb beschikbare ruimte.")));
+        opbouwUit();
+        return false;
+    }
+    if (vrij < 2 * bytes || vrij < kMinimum) {
+        const QString vraag =
+            Vertaal(QStringLiteral("Er is voldoende ruimte om de veiligheidskopie terug te zetten, maar er is "
+                                   "onvoldoende ruimte om de stamboom vanaf deze schijf te kunnen openen.")) +
+            QStringLiteral("\r\n") +
+            Vertaal(QStringLiteral("Om de stamboom te kunnen openen moet er namelijk minimaal ")) + mb +
+            Vertaal(QStringLiteral(" Mb beschikbare ruimte zijn.")) + QStringLiteral("\r\n") +
+            Vertaal(QStringLiteral("De veiligheidskopie toch op ")) + map.left(1) +
+            Vertaal(QStringLiteral(": terug zetten?"));
+        if (!Vraag(d, vraag)) {
+            opbouwUit();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PrepareRestoreBackup(const QString& archief, const QString& boomMap, const QString& materiaalMap,
+                          bool boomTerug, bool materiaalTerug, const RestoreDiensten& d)
+{
+    if (boomTerug && !MaakMap(boomMap, d)) return false;
+    if (materiaalTerug && !MaakMap(materiaalMap, d)) return false;
+    qint64 hoofd = 0;
+    qint64 media = 0;
+    {
+        const ZipLezer zip(archief);
+        for (int i = 0; i < zip.Aantal(); ++i) {
+            const QString naam = zip.Naam(i);
+            if (!MagUitpakken(naam, zip.IsKoppeling(i))) continue;
+            if (IsHoofdbestand(naam)) {
+                if (boomTerug) hoofd += zip.Grootte(i);
+            } else if (materiaalTerug) {
+                media += zip.Grootte(i);
+            }
+        }
+    }
+    if (boomTerug && !materiaalTerug) return CheckRestoreSpace(boomMap, hoofd, d);
+    if (!boomTerug) return materiaalTerug ? CheckRestoreSpace(materiaalMap, media, d) : true;
+    if (!boomMap.isEmpty() && !materiaalMap.isEmpty() && boomMap.at(0) == materiaalMap.at(0))
+        return CheckRestoreSpace(boomMap, hoofd + media, d);
+    if (!CheckRestoreSpace(boomMap, hoofd, d)) return false;
+    return CheckRestoreSpace(materiaalMap, media, d);
+}
+
+QString InspectBackupZip(const QString& archief)
+{
+    const ZipLezer zip(archief);
+    for (int i = 0; i < zip.Aantal(); ++i) {
+        const QString naam = zip.Naam(i);
+        if (!MagUitpakken(naam, zip.IsKoppeling(i))) continue;
+        const QString bestand = FileNamePart(naam);
+        const QString klein = bestand.toLower();
+        if (klein.endsWith(QStringLiteral(".stw")) || klein.endsWith(QStringLiteral(".stwf"))) return bestand;
+    }
+    return {};
+}
+
+bool RestoreBackup(const QString& archief, const QString& boomMap, const QString& materiaalMap, bool boomTerug,
+                   bool materiaalTerug, const RestoreDiensten& d)
+{
+    QStringList weggelaten;
+    const Voortgang voortgang(d, QFileInfo(archief).fileName() + QLatin1Char(' ') +
+                                     Vertaal(QStringLiteral("terugzetten")));
+    TestLog(QString());
+    TestLog(QStringLiteral("*** VEILIGHEIDSKOPIE ***"));
+    TestLog(QStringLiteral("    Parameters:"));
+    TestLog(QStringLiteral("    Filename : ") + archief);
+    TestLog(QStringLiteral("    Tree : ") + boomMap);
+    TestLog(QStringLiteral("    Archive : ") + materiaalMap);
+    TestLog(QStringLiteral("    RestoreTree : ") + (boomTerug ? QStringLiteral("true") : QStringLiteral("false")));
+    TestLog(QStringLiteral("    RestoreArchive : ") +
+            (materiaalTerug ? QStringLiteral("true") : QStringLiteral("false")));
+
+    const ZipLezer zip(archief);
+    for (int i = 0; i < zip.Aantal(); ++i)
+        if (IsOudeIndeling(zip.Naam(i))) return true;
+
+    const auto laatWeg = [&](const QString& naam) {
+        StwLog::Log(QStringLiteral("Veiligheidskopie terugzetten: [FOUT] ") +
+                    Vertaal(QStringLiteral("bestand buiten de map niet teruggezet")) + QStringLiteral(": ") + naam);
+        weggelaten.append(naam);
+    };
+    const QString boom = MetScheiding(boomMap);
+    if (boomTerug) {
+        ZorgVoorMap(boom);
+        TestLog(QString());
+        TestLog(QStringLiteral("    Hoofdbestanden:"));
+        for (int i = 0; i < zip.Aantal(); ++i) {
+            const QString naam = zip.Naam(i);
+            if (!IsHoofdbestand(naam)) continue;
+            if (!MagUitpakken(naam, zip.IsKoppeling(i))) {
+                laatWeg(naam);
+                continue;
+            }
+            const QString bestand = FileNamePart(naam);
+            SetFileAttributesLogged(boom + bestand, FILE_ATTRIBUTE_NORMAL);
+            zip.PakUit(i, boom, bestand);
+            TestLog(QStringLiteral("    unzipped : ") + bestand);
+            TestLog(QStringLiteral("----"));
+        }
+        SetFileAttributesLogged(archief, FILE_ATTRIBUTE_NORMAL);
+        TestLog(QStringLiteral("----"));
+    }
+    if (d.voortgangNul) d.voortgangNul();
+    if (materiaalTerug) {
+        TestLog(QString());
+        TestLog(QStringLiteral("    Materiaal:"));
+        const QString media = MetScheiding(materiaalMap);
+        ZorgVoorMap(media);
+        for (int i = 0; i < zip.Aantal(); ++i) {
+            const QString naam = zip.Naam(i);
+            if (IsHoofdbestand(naam)) continue;
+            if (!MagUitpakken(naam, zip.IsKoppeling(i))) {
+                laatWeg(naam);
+                continue;
+            }
+            zip.PakUit(i, media, naam);
+            TestLog(QStringLiteral("    unzipped : ") + FileNamePart(naam));
+        }
+    }
+    StwLog::Log(QString());
+    StwLog::Log(QStringLiteral("*** EINDE VEILIGHEIDSKOPIE ***"));
+    if (!weggelaten.isEmpty())
+        Fout(d, Vertaal(QStringLiteral("Deze bestanden zijn niet teruggezet, omdat ze buiten hun map terecht zouden "
+                                       "komen:")) +
+                    QStringLiteral("\r\n") + weggelaten.join(QStringLiteral("\r\n")));
+    return false;
+}
+
+} // namespace Terugzetten

@@ -1,0 +1,191 @@
+// A backup archive restored through the main window's open road with the
+// program's own steps and location dialog: the tree restored under the chosen
+// name and opened, the media below the chosen folder, and a hostile archive
+// that writes nothing outside its folders and leaves the open tree whole.
+
+#include "BoomVensterFixture.h"
+#include "DialoogBesturing.h"
+
+#include "platform/FileAttributes.h"
+#include "platform/ZipArchief.h"
+#include "tree/StamboomPaden.h"
+#include "tree/nsStamboomSettings.h"
+
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+namespace {
+
+class RestoreWegTest : public BoomVensterFixture
+{
+protected:
+    void SetUp() override
+    {
+        BoomVensterFixture::SetUp();
+        m_dir.MakeDir(QStringLiteral("bron"));
+        Programma::InstalleerHooks();
+        // The program's own steps, not a test's.
+        ASSERT_TRUE(HoofdvensterDelen::Herstelstappen().Compleet());
+    }
+
+    // Every file below the folder (relative), outside the given sub-folders.
+    QStringList Bestanden(const QStringList& behalve) const
+    {
+        QStringList lijst;
+        QDirIterator it(m_dir.Path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString pad = QDir(m_dir.Path()).relativeFilePath(it.next());
+            bool uit = false;
+            for (const QString& b : behalve)
+                uit = uit || pad.startsWith(b);
+            if (!uit) lijst << pad;
+        }
+        lijst.sort();
+        return lijst;
+    }
+
+    // The dialog's choice: the tree file, the media folder (none: the box off).
+    static std::function<void(TDlgRestore&)> Kies(const QString& boom, const QString& media)
+    {
+        return [boom, media](TDlgRestore& d) {
+            d.edtStamboom->setText(boom);
+            if (!media.isEmpty()) {
+                d.chkMateriaal->click();
+                d.edtMateriaal->setText(media);
+            }
+            d.Button1->click();
+        };
+    }
+};
+
+TEST_F(RestoreWegTest, BackupRestoresUnderTheChosenNameAndOpens)
+{
+    const QString bron = BewaardeBoom(QStringLiteral("bron/Familie.stwf"), 9);
+    ASSERT_FALSE(bron.isEmpty());
+    const QString log = m_dir.Write(QStringLiteral("bron/Familie.log"), "regels van de log");
+    const QString foto = m_dir.Write(QStringLiteral("bron/Materiaal/Fotos/opa.jpg"), "opa");
+    const QString archief = m_dir.FilePath(QStringLiteral("Familie_201912241530.qix"));
+    {
+        // The layout of a backup: media under their stored paths, then the tree and its log.
+        ZipSchrijver zip(archief);
+        zip.VoegToe(foto, QStringLiteral("Fotos\\opa.jpg"));
+        zip.VoegToe(bron, QString());
+        zip.VoegToe(log, QString());
+        zip.Sluit();
+    }
+    const QString nieuw = m_dir.FilePath(QStringLiteral("herstel/Nieuw.stwf"));
+    const QString media = m_dir.FilePath(QStringLiteral("herstel/media"));
+    QString voorgesteld;
+    bool boomVakje = false;
+    BijLocatieDialoog([&](TDlgRestore& d) {
+        voorgesteld = d.edtStamboom->text();
+        boomVakje = d.chkStamboom->isVisible();
+        Kies(nieuw, media)(d);
+    });
+    TFrmPersoon& w = Venster();
+    ASSERT_TRUE(BestandOpenen::OpenBestand(w, archief, true)) << m_meldingen.join(u'|').toStdString();
+    EXPECT_EQ(voorgesteld, nsStirwenFolder::TreesFolder() + QStringLiteral("Familie_201912241530.stwf"));
+    EXPECT_TRUE(boomVakje);
+    ASSERT_NE(w.Boom(), nullptr);
+    EXPECT_EQ(w.Boom()->Paden().Container(), nieuw);
+    EXPECT_EQ(w.Boom()->Personenlijst().Count(), 9u);
+    EXPECT_NE(ReadFileAttributes(nieuw) & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_TRUE(QFileInfo::exists(m_dir.FilePath(QStringLiteral("herstel/Nieuw.log"))));
+    EXPECT_FALSE(QFileInfo::exists(m_dir.FilePath(QStringLiteral("herstel/Familie.stwf"))));
+    EXPECT_EQ(m_dir.Read(QStringLiteral("herstel/media/Fotos/opa.jpg")), QByteArray("opa"));
+    EXPECT_EQ(nsStamboomSettings::Settings().Path, media + QLatin1Char('/'));
+    EXPECT_EQ(Nsprogrammasettings::ProgramSettings.Path.FileHistory[0], nieuw);
+    EXPECT_TRUE(w.isEnabled());
+}
+
+TEST_F(RestoreWegTest, MediaOnlyLeavesTheOpenTreeAsItWas)
+{
+    const QString huidig = BewaardeBoom(QStringLiteral("Huidig.stwf"), 4);
+    const QString foto = m_dir.Write(QStringLiteral("bron/opa.jpg"), "opa");
+    const QString archief = m_dir.FilePath(QStringLiteral("Kopie.qix"));
+    {
+        ZipSchrijver zip(archief);
+        zip.VoegToe(foto, QStringLiteral("Fotos/opa.jpg"));
+        zip.VoegToe(huidig, QStringLiteral("Kopie.stwf"));
+        zip.Sluit();
+    }
+    TFrmPersoon& w = Venster();
+    ASSERT_TRUE(BestandOpenen::OpenBestand(w, huidig, true));
+    Stamboom* open = w.Boom();
+    const QString media = m_dir.FilePath(QStringLiteral("media"));
+    BijLocatieDialoog([&](TDlgRestore& d) {
+        d.chkStamboom->click();
+        Kies(m_dir.FilePath(QStringLiteral("herstel/Kopie.stwf")), media)(d);
+    });
+    EXPECT_TRUE(BestandOpenen::OpenBestand(w, archief, true));
+    EXPECT_EQ(w.Boom(), open);
+    EXPECT_EQ(w.Boom()->Paden().Container(), huidig);
+    EXPECT_EQ(m_dir.Read(QStringLiteral("media/Fotos/opa.jpg")), QByteArray("opa"));
+    EXPECT_FALSE(QFileInfo::exists(m_dir.FilePath(QStringLiteral("media/Kopie.stwf"))));
+    EXPECT_FALSE(QFileInfo::exists(m_dir.FilePath(QStringLiteral("herstel/Kopie.stwf"))));
+}
+
+TEST_F(RestoreWegTest, HostileArchiveWritesNothingOutsideAndLosesNothingOfTheOpenTree)
+{
+    const QString huidig = BewaardeBoom(QStringLiteral("Huidig.stwf"), 5);
+    const QByteArray huidigeBytes = m_dir.Read(QStringLiteral("Huidig.stwf"));
+    const QString goed = BewaardeBoom(QStringLiteral("bron/Goed.stwf"), 3);
+    const QByteArray goedeBytes = m_dir.Read(QStringLiteral("bron/Goed.stwf"));
+    const QString archief = m_dir.FilePath(QStringLiteral("Vijandig.qix"));
+    {
+        int fout = 0;
+        zip_t* za = zip_open(QFile::encodeName(archief).constData(), ZIP_CREATE | ZIP_TRUNCATE, &fout);
+        ASSERT_NE(za, nullptr);
+        static const char vijand[] = "VIJANDIGE INHOUD";
+        const auto voegToe = [za](const QString& naam, const char* data, std::size_t n, bool link) {
+            zip_source_t* b = zip_source_buffer(za, data, n, 0);
+            const zip_int64_t i = zip_file_add(za, naam.toUtf8().constData(), b, ZIP_FL_ENC_UTF_8);
+            ASSERT_GE(i, 0);
+            if (link)
+                zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(i), 0, ZIP_OPSYS_UNIX,
+                                                 static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
+        };
+        for (const QString& naam : {QStringLiteral("../Huidig.stwf"), QStringLiteral("../../Huidig.stwf"),
+                                    huidig, QStringLiteral("../buiten.jpg"), QStringLiteral("Fotos/../../../x.jpg")})
+            voegToe(naam, vijand, sizeof vijand - 1, false);
+        voegToe(QStringLiteral("link.jpg"), vijand, sizeof vijand - 1, true);
+        voegToe(QStringLiteral("Goed.stwf"), goedeBytes.constData(), static_cast<std::size_t>(goedeBytes.size()),
+                false);
+        ASSERT_EQ(zip_close(za), 0);
+    }
+    TFrmPersoon& w = Venster();
+    ASSERT_TRUE(BestandOpenen::OpenBestand(w, huidig, true));
+    const QStringList voor = Bestanden({QStringLiteral("herstel/")});
+
+    BijLocatieDialoog(Kies(m_dir.FilePath(QStringLiteral("herstel/boom/Goed.stwf")),
+                           m_dir.FilePath(QStringLiteral("herstel/media"))));
+    m_meldingen.clear();
+    EXPECT_TRUE(BestandOpenen::OpenBestand(w, archief, true));
+    // The good tree entry opens; the others are named to the user.
+    ASSERT_NE(w.Boom(), nullptr);
+    EXPECT_EQ(w.Boom()->Paden().Container(), m_dir.FilePath(QStringLiteral("herstel/boom/Goed.stwf")));
+    ASSERT_EQ(m_meldingen.size(), 1) << m_meldingen.join(u'|').toStdString();
+    for (const QString& naam : {QStringLiteral("../Huidig.stwf"), QStringLiteral("link.jpg"),
+                               QStringLiteral("../buiten.jpg")})
+        EXPECT_TRUE(m_meldingen.first().contains(naam)) << naam.toStdString();
+    EXPECT_EQ(m_dir.Read(QStringLiteral("Huidig.stwf")), huidigeBytes);
+    // Nothing appeared outside the restore's folders; the closed tree's working folder went.
+    for (const QString& pad : Bestanden({QStringLiteral("herstel/")}))
+        EXPECT_TRUE(voor.contains(pad)) << pad.toStdString();
+    QDirIterator it(m_dir.Path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString pad = it.next();
+        if (pad.endsWith(QStringLiteral(".qix"))) continue;
+        EXPECT_FALSE(ReadFileBytes(pad).contains("VIJANDIGE INHOUD")) << pad.toStdString();
+    }
+    EXPECT_TRUE(Bestanden({}).filter(QStringLiteral("herstel/media")).isEmpty());
+}
+
+} // namespace
