@@ -86,3 +86,20 @@ void ZetOnlineAfbreken(OnlineAfbreken afbreken) { g_onlineAfbreken = std::move(a
 const OnlineAfbreken& Onlineafbreken() { return g_onlineAfbreken; }
 
 } // namespace HoofdvensterDelen
+
+namespace HoofdvensterDelen {
+
+namespace {
+GedcomExport g_gedcomExport;
+GedcomImport g_gedcomImport;
+ControleStappen g_controles;
+} // namespace
+
+void ZetGedcomExport(GedcomExport exporteer) { g_gedcomExport = std::move(exporteer); }
+const GedcomExport& Gedcomexport() { return g_gedcomExport; }
+void ZetGedcomImport(GedcomImport importeer) { g_gedcomImport = std::move(importeer); }
+const GedcomImport& Gedcomimport() { return g_gedcomImport; }
+void ZetControleStappen(ControleStappen stappen) { g_controles = std::move(stappen); }
+const ControleStappen& Controlestappen() { return g_controles; }
+
+} // namespace HoofdvensterDelen
