@@ -581,6 +581,8 @@ TEST_F(BoomOpdrachtenTest, InstalledEntriesAreCalledWithTheWindow)
 TEST_F(BoomOpdrachtenTest, ExportLeavesTheMainThreadsPrivacyEntryAsItWas)
 {
     Start();
+    // The thread's entry as the test run had it comes back after the test.
+    const nsStirwen::PrivacyScope behoud(false);
     for (const bool voor : {false, true}) {
         for (const bool gooit : {false, true}) {
             SCOPED_TRACE(std::string(voor ? "filtered" : "unfiltered") + (gooit ? ", throws" : ""));
@@ -599,7 +601,6 @@ TEST_F(BoomOpdrachtenTest, ExportLeavesTheMainThreadsPrivacyEntryAsItWas)
             EXPECT_EQ(nsStirwen::PrivacyForCurrentThread(), voor);
         }
     }
-    nsStirwen::SetPrivacyForCurrentThread(false);
 }
 
 TEST_F(BoomOpdrachtenTest, ImportAnswersTheTreePathOnlyAfterOk)
