@@ -91,9 +91,18 @@ namespace HoofdvensterDelen {
 
 namespace {
 IdleWerk g_eerstePersonen;
+GedcomExport g_gedcomExport;
+GedcomImport g_gedcomImport;
+ControleStappen g_controles;
 } // namespace
 
 void ZetEerstePersonen(IdleWerk invoeren) { g_eerstePersonen = std::move(invoeren); }
 const IdleWerk& Eerstepersonen() { return g_eerstePersonen; }
+void ZetGedcomExport(GedcomExport exporteer) { g_gedcomExport = std::move(exporteer); }
+const GedcomExport& Gedcomexport() { return g_gedcomExport; }
+void ZetGedcomImport(GedcomImport importeer) { g_gedcomImport = std::move(importeer); }
+const GedcomImport& Gedcomimport() { return g_gedcomImport; }
+void ZetControleStappen(ControleStappen stappen) { g_controles = std::move(stappen); }
+const ControleStappen& Controlestappen() { return g_controles; }
 
 } // namespace HoofdvensterDelen

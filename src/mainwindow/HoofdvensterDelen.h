@@ -234,4 +234,31 @@ namespace HoofdvensterDelen {
 void ZetEerstePersonen(IdleWerk invoeren);
 const IdleWerk& Eerstepersonen();
 
+// The GEDCOM export ("GEDCOM...", "Exporteer GEDCOM..."): the export dialog for
+// the open tree with the privacy question, shown modally; it resets the main
+// thread's privacy entry itself.
+using GedcomExport = std::function<void(TFrmPersoon& venster)>;
+void ZetGedcomExport(GedcomExport exporteer);
+const GedcomExport& Gedcomexport();
+// The GEDCOM import dialog, shown modally; true when it ended with OK (the
+// window then connects itself to the tree it holds).
+using GedcomImport = std::function<bool(TFrmPersoon& venster)>;
+void ZetGedcomImport(GedcomImport importeer);
+const GedcomImport& Gedcomimport();
+
+// The check entries: the data-check wizard, shown modally for the open tree,
+// and the clean-up (opschonen) or file check and repair dialog, made, shown and
+// started for the open tree with the backup-afterwards flag; it calls gereed
+// with that flag once its worker has ended. The dialog is answered (the main
+// window keeps it until gereed), none when it could not start.
+struct ControleStappen
+{
+    std::function<void(TFrmPersoon& venster)> gegevens;
+    std::function<QWidget*(TFrmPersoon& venster, bool opschonen, bool metVeiligheidskopie,
+                           std::function<void(bool metVeiligheidskopie)> gereed)>
+        bestandsherstel;
+};
+void ZetControleStappen(ControleStappen stappen);
+const ControleStappen& Controlestappen();
+
 } // namespace HoofdvensterDelen

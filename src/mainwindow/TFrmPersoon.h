@@ -163,6 +163,28 @@ public:
     QToolBar* TBExtra = nullptr;
     QToolBar* TBFamilie = nullptr;
 
+    // ---- commands on the tree as a whole (TFrmPersoonBoom.cpp)
+    void Eigenschappen1Click();
+    void MenuSTamboomTussenvoegselsConverterenClick();
+    void MenuStamboomIntegriteitClick() { BestandsControle(true, false); }
+    void MenuStamboomReparatieClick() { BestandsControle(false, false); }
+    // Starts the clean-up or the file check and repair; false when it did not start.
+    bool BestandsControle(bool opschonen, bool metVeiligheidskopie);
+    void BestandsControleGereed(bool metVeiligheidskopie);
+    void MenuStamboomControleerClick();
+    void Import1Click() { ImporteerGedcom(); }
+    // The path of the tree imported into, or "0".
+    QString ImporteerGedcom();
+    void MitExportGedcomClick();
+    // The manual backup target: the path chosen last for a backup, kept for the run.
+    static inline QString KopieDoel;
+    QWidget* Bestandsherstel() const { return m_bestandsherstel.data(); }
+
+private:
+    void VerbindBoomOpdrachten();
+    QPointer<QWidget> m_bestandsherstel;
+    bool m_leesVoorHerstel = false;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
