@@ -377,7 +377,7 @@ TEST_F(Overzicht, WitnessActsNameTheEvent)
     }
 }
 
-TEST_F(Overzicht, EventWitnessesCarryTheWordOfTheirPart)
+TEST_F(Overzicht, EventWitnessesCarryTheWordOfTheirRole)
 {
     enum Lijst { Geboorte, Overlijden, Relatie };
     const struct

@@ -1,4 +1,4 @@
-// The person overview grids on the string grid: the pieces of markup the person
+// The person overview grids on the string grid: the fragments of markup the person
 // model writes as the grid reads them, data texts that stay text, the own row in
 // italics, the selection handler left quiet while a grid is filled, and rows
 // sized to their content.
@@ -33,7 +33,7 @@ struct Stuk
 
 } // namespace
 
-TEST(OverzichtMarkup, ThePiecesOfTheOverviewRowsReadAsIntended)
+TEST(OverzichtMarkup, TheFragmentsOfTheOverviewRowsReadAsIntended)
 {
     using K = GridMarkup::RunKind;
     const struct
