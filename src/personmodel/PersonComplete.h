@@ -24,8 +24,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class OverzichtRooster;
 class Stamboom;
 
 // The stored online-match data of a person: what the online matching offers the
@@ -90,6 +92,53 @@ public:
     std::int32_t SetNumberProperty(const QString& veldcode, std::int32_t waarde);
     bool SetFlagProperty(const QString& veldcode, bool waarde);
     bool GetFlag(const QString& veldcode, bool standaard) { return FlagProperty(false, veldcode, standaard); }
+
+    // ---- overview grids (PersonCompleteOverzicht.cpp)
+    //
+    // Every data text in a cell (names, labels, places, sources, notes, group
+    // names) is escaped with HtmlEscape before the cell's own markup is put
+    // around it, and the finished cell is not escaped again, so a name shows as
+    // it is written and only the program's own tags and anchors are markup.
+
+    // Fills the grid with the list of the field token: "_FATH" parents, "_FAMI"
+    // siblings, "_RELA" partners, "_CHIL" children (text in column 1, the person
+    // number in column 2's numbers), "_WITN" witness acts, "_BIRW", "_DERW" and
+    // "_MARW" witnesses, "_GROU" groups and "_FACT" facts (column 0 on). Any
+    // other token only clears cell (0,0). The grid's selection handler is
+    // detached while it is filled.
+    void FillOverviewGrid(std::int32_t token, OverzichtRooster& rooster);
+    // One person row. type: 0 relation witnesses, 1 partners, 2 parents, 3
+    // children, 6 siblings, 9 birth and 10 death witnesses. prefix is markup
+    // (the caller's own text, escaped); image -1 for no picture in front.
+    QString RelationHtml(const PERSOON_REC& record, const RELATIE_IDX& entry, std::int32_t type,
+                         const QString& prefix, std::int32_t image) const;
+    // The certainty and sex pictures in front of a row, by the settings.
+    QString RowIcons(const PERSOON_REC& record, const RELATIE_IDX& entry) const;
+    // The children can be listed without saying which partner they belong to.
+    bool ChildrenOfOneRelation() const;
+
+    // ---- manual order of children and partners (PersonCompleteVolgorde.cpp)
+    //
+    // Order numbers are rewritten in the relation index and written at once;
+    // when the index refuses the write, or cannot write, every order number of
+    // the call is put back in memory, so the lists and the file agree. Each
+    // answers false then (and when nothing could be done).
+
+    // Moves the child at the row one place down (+1) or up (-1) and mirrors the
+    // new order to each child's other parent; the children are loaded again.
+    bool MoveChild(std::int32_t rij, std::int32_t richting);
+    // Sets the other parent's manual child order and copies the child's order
+    // number into the other parent's entry for the child.
+    bool MirrorChildOrder(std::int32_t rij);
+    // Sets or clears the manual child order of the child's other parent.
+    bool SetChildManualOrder(std::int32_t rij, bool vlag);
+    // Manual order from now on; children start in the order of their person
+    // numbers, partners in the order shown.
+    bool SwitchChildrenToManualOrder();
+    bool SwitchPartnersToManualOrder();
+    // The other parent of the child at the row (the first parent of the child
+    // entry's sub-kind of the sex opposite to the person's), 0 when none.
+    std::uint32_t AndereOuder(std::int32_t rij) const;
 
     // ---- linking
 
@@ -168,6 +217,24 @@ private:
     bool PersoonVlagMetRegel(std::int32_t token, bool zetten, bool waarde, bool& uit);
     QString MateriaalTitel(bool zetten, const QString& waarde);
     bool OverlijdenGegevensAanwezig() const;
+
+    // Overview grids.
+    void VulPersonen(OverzichtRooster& rooster, const PERSOON_RELATIE& lijst, std::int32_t type,
+                     const std::function<QString(std::size_t)>& prefix);
+    void VulGetuigen(OverzichtRooster& rooster, const PERSOON_RELATIE& lijst, std::int32_t type,
+                     const std::function<QString(const PEREL&)>& prefix);
+    void VulGetuigenissen(OverzichtRooster& rooster);
+    void VulGroepen(OverzichtRooster& rooster);
+    void VulFeiten(OverzichtRooster& rooster);
+    QString KindPrefix(const PEREL& kind) const;
+    void HuidigeRelatieGeldig();
+
+    // Ordering: writes the other parent with the manual child order set or
+    // cleared; false when that write failed.
+    bool AndereOuderVlag(std::uint32_t ouder, bool vlag);
+    // The other parent's entry for the child at the row with the child entry's
+    // order number, when it exists.
+    std::optional<RELATIE_IDX> GespiegeldeVolgorde(std::int32_t rij) const;
 
     Stamboom* m_boom = nullptr;
     std::uint32_t m_nummer = 0;

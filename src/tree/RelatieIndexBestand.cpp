@@ -101,3 +101,31 @@ bool RelatieIndexBestand::ZetZekerheid(const RELATIE_IDX& a, const RELATIE_IDX& 
         (*this)[static_cast<std::uint32_t>(it->positie)].Zekerheid = it->zekerheid;
     return false;
 }
+
+bool RelatieIndexBestand::ZetVolgnummers(const std::vector<RELATIE_IDX>& entries)
+{
+    if (!StoreAccessAllowed()) return false;
+    std::lock_guard lock(Mutex());
+    struct Oud
+    {
+        std::int32_t positie;
+        std::uint32_t volgnummer;
+    };
+    std::vector<Oud> oud;
+    for (const RELATIE_IDX& e : entries) {
+        const std::int32_t positie = GetPosition(e, Volledig());
+        if (positie < 0) continue;
+        RELATIE_IDX& opgeslagen = (*this)[static_cast<std::uint32_t>(positie)];
+        oud.push_back({positie, opgeslagen.Volgnummer});
+        opgeslagen.Volgnummer = e.Volgnummer;
+    }
+    if (oud.empty()) return true;
+    if (Write(false)) {
+        // In memory mode the write waits for the flush: the change must count.
+        SetDirty(true);
+        return true;
+    }
+    for (auto it = oud.rbegin(); it != oud.rend(); ++it)
+        (*this)[static_cast<std::uint32_t>(it->positie)].Volgnummer = it->volgnummer;
+    return false;
+}

@@ -40,6 +40,11 @@ public:
     // entry order to a's flag word, then writes (not forced); when the write
     // fails the old words are put back. False when refused or not written.
     bool ZetZekerheid(const RELATIE_IDX& a, const RELATIE_IDX& b);
+    // Sets the order number of each stored entry equal to one of the entries (by
+    // the full entry order) to that entry's order number, then writes (not
+    // forced); an entry that is not stored is passed over. When the write fails
+    // every old number is put back. False when refused or not written.
+    bool ZetVolgnummers(const std::vector<RELATIE_IDX>& entries);
 
     // The comparison of two whole entries, for finding and inserting one exact
     // entry (the index's own key comparison looks at the person alone).
