@@ -115,7 +115,9 @@ protected:
         ARCHIVE a(static_cast<std::int32_t>(boom->MateriaalRecords.Count() + 1));
         if (pad) a.Pad = boom->Tekstbestand(stwf::MateriaalTekst)->SetText(*pad, true);
         ASSERT_TRUE(boom->MateriaalRecords.Append(a, true));
-        if (verwijderd) ASSERT_TRUE(boom->MateriaalRecords.Delete(boom->MateriaalRecords.Count() - 1, true));
+        if (verwijderd) {
+            ASSERT_TRUE(boom->MateriaalRecords.Delete(boom->MateriaalRecords.Count() - 1, true));
+        }
     }
 
     QString Container() const { return boom->Map() + boom->Naam() + QStringLiteral(".stwf"); }
