@@ -5,6 +5,7 @@
 #include "base/StwVersion.h"
 #include "base/SystemTools.h"
 #include "base/nsStirwen.h"
+#include "filemaint/Backup.h"
 #include "mainwindow/BestandOpenen.h"
 #include "mainwindow/HoofdvensterDelen.h"
 #include "mainwindow/TFrmPersoon.h"
@@ -65,6 +66,10 @@ void InstalleerHooks()
     // ShowError hands a worker's message to the main thread and waits there.
     store_support::SetErrorSink([](const QString& message) { ::ShowError(message); });
     HoofdvensterDelen::ZetBestandOpener(&BestandOpenen::OpenBestand);
+    // The backup offered when a tree closes, and the pruning of the older ones.
+    HoofdvensterDelen::ZetKopieMaker(
+        [](TFrmPersoon& venster, const QString& archief) { return venster.VeiligheidskopieMaken(archief); });
+    HoofdvensterDelen::ZetKopieenOpruimer(&PruneBackups);
     HoofdvensterDelen::ZetOverzichtTonen(
         [](TFrmPersoon& venster, const QString& pad) { Preview::ShowExistingPage(&venster, pad); });
     // A "[JUMP]" link of a page shows the person with a step in the history.

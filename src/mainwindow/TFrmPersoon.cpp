@@ -221,6 +221,7 @@ TFrmPersoon::TFrmPersoon(QWidget* owner) : StirwenForm(owner)
     MaakWerkbalken();
     MaakPanelen();
     MaakNavigatie();
+    MaakKopieCommando();
 
     // The log window exists from here on, so that logging works while the main
     // window is built; it is the one log window of the run.
@@ -252,6 +253,7 @@ TFrmPersoon::TFrmPersoon(QWidget* owner) : StirwenForm(owner)
 
 TFrmPersoon::~TFrmPersoon()
 {
+    WachtOpVeiligheidskopie();
     StopWerker(Werker::Verwanten);
     StopWerker(Werker::PersonenInGroep);
     m_persoon.reset();
