@@ -5,6 +5,7 @@
 #include "base/StwVersion.h"
 #include "base/SystemTools.h"
 #include "base/nsStirwen.h"
+#include "filemaint/Backup.h"
 #include "mainwindow/BestandOpenen.h"
 #include "mainwindow/HoofdvensterDelen.h"
 #include "mainwindow/RestoreStappen.h"
@@ -67,6 +68,10 @@ void InstalleerHooks()
     store_support::SetErrorSink([](const QString& message) { ::ShowError(message); });
     HoofdvensterDelen::ZetBestandOpener(&BestandOpenen::OpenBestand);
     HoofdvensterDelen::ZetHerstelStappen(RestoreStappen::Maak());
+    // The backup offered when a tree closes, and the pruning of the older ones.
+    HoofdvensterDelen::ZetKopieMaker(
+        [](TFrmPersoon& venster, const QString& archief) { return venster.VeiligheidskopieMaken(archief); });
+    HoofdvensterDelen::ZetKopieenOpruimer(&PruneBackups);
     HoofdvensterDelen::ZetOverzichtTonen(
         [](TFrmPersoon& venster, const QString& pad) { Preview::ShowExistingPage(&venster, pad); });
     // A "[JUMP]" link of a page shows the person with a step in the history.

@@ -222,6 +222,7 @@ TFrmPersoon::TFrmPersoon(QWidget* owner) : StirwenForm(owner)
     MaakPanelen();
     MaakNavigatie();
     VerbindBoomOpdrachten();
+    MaakKopieCommando();
 
     // The log window exists from here on, so that logging works while the main
     // window is built; it is the one log window of the run.
@@ -253,6 +254,7 @@ TFrmPersoon::TFrmPersoon(QWidget* owner) : StirwenForm(owner)
 
 TFrmPersoon::~TFrmPersoon()
 {
+    WachtOpVeiligheidskopie();
     StopWerker(Werker::Verwanten);
     StopWerker(Werker::PersonenInGroep);
     m_persoon.reset();

@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stack>
 #include <vector>
@@ -37,6 +38,8 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class Stamboom;
+class TDlgBackup;
+enum class BackupAfloop;
 
 class TFrmPersoon : public StirwenForm
 {
@@ -235,4 +238,34 @@ private:
     std::unique_ptr<StwThread> m_verwantenWerker;
     std::unique_ptr<StwThread> m_groepWerker;
     QHash<int, QMenu*> m_familieMenus;
+
+public:
+    // ---- the backup command (TFrmPersoonKopie.cpp)
+    // File > "Veiligheidskopie maken...": the backup settings first with SHIFT,
+    // the save question, the target, then the backup (after the check and
+    // repair when Reindex is on).
+    void Veiligheidskopiemaken1Click(bool shift);
+    // Starts a backup of the open tree into the archive; while the tree is being
+    // closed (Sluiten) the backup and its end are over when it returns. True
+    // when the archive was made (without waiting: when the backup started).
+    bool VeiligheidskopieMaken(const QString& archief);
+    // The backup window's end call: after success the tree's log starts
+    // afresh, after a stop or a failure it is opened again as it was.
+    void VeiligheidskopieGereed(BackupAfloop afloop);
+    // Waits for a backup on request that still runs (the tree must stay open).
+    void WachtOpVeiligheidskopie();
+    TDlgBackup* BackupVenster() const;
+    // The save dialog of the backup: owner, folder and proposed name; the
+    // chosen path or empty. Empty kiezer: the file dialog.
+    using KopieDoelKiezer = std::function<QString(QWidget* eigenaar, const QString& map, const QString& naam)>;
+    static KopieDoelKiezer ZetKopieDoelKiezer(KopieDoelKiezer kiezer);
+    // The check and repair before a backup (Reindex): it makes the backup into
+    // nsStirwen::LastBackupPath() when it has ended. Empty: the backup follows at once.
+    using ControleVoorKopie = std::function<void(TFrmPersoon& venster)>;
+    static ControleVoorKopie ZetControleVoorKopie(ControleVoorKopie controle);
+
+private:
+    void MaakKopieCommando();
+    QPointer<TDlgBackup> m_backup;
+    BackupAfloop m_backupAfloop{};
 };

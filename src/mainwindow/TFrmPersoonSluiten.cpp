@@ -43,6 +43,8 @@ bool TFrmPersoon::WijzigingenBewaren()
 
 bool TFrmPersoon::WijzigingenOpslaan(bool annuleren)
 {
+    // A backup on request still reads the tree: it ends first.
+    WachtOpVeiligheidskopie();
     if (m_boom && !m_boom->SchrijfHeader())
         StwLog::Log(QStringLiteral("Wijzigingen opslaan: [FOUT] kop van de stamboom niet geschreven"));
     if (m_boom && m_boom->IsOpen() && m_boom->HeeftWijzigingen()) {
