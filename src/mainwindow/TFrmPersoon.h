@@ -179,8 +179,6 @@ public:
     // The path of the tree imported into, or "0".
     QString ImporteerGedcom();
     void MitExportGedcomClick();
-    // The manual backup target: the path chosen last for a backup, kept for the run.
-    static inline QString KopieDoel;
     QWidget* Bestandsherstel() const { return m_bestandsherstel.data(); }
 
 private:
@@ -259,10 +257,6 @@ public:
     // chosen path or empty. Empty kiezer: the file dialog.
     using KopieDoelKiezer = std::function<QString(QWidget* eigenaar, const QString& map, const QString& naam)>;
     static KopieDoelKiezer ZetKopieDoelKiezer(KopieDoelKiezer kiezer);
-    // The check and repair before a backup (Reindex): it makes the backup into
-    // nsStirwen::LastBackupPath() when it has ended. Empty: the backup follows at once.
-    using ControleVoorKopie = std::function<void(TFrmPersoon& venster)>;
-    static ControleVoorKopie ZetControleVoorKopie(ControleVoorKopie controle);
 
 private:
     void MaakKopieCommando();

@@ -280,11 +280,13 @@ void TFrmPersoon::BestandsControleGereed(bool metVeiligheidskopie)
         return;
     }
     const auto& maker = HoofdvensterDelen::Kopiemaker();
-    if (!maker || KopieDoel.isEmpty()) {
+    // The manual backup target: the path chosen last for a backup in this run.
+    const QString doel = nsStirwen::LastBackupPath();
+    if (!maker || doel.isEmpty()) {
         NietBeschikbaar(QStringLiteral("Veiligheidskopie maken"));
         return;
     }
-    maker(*this, KopieDoel);
+    maker(*this, doel);
 }
 
 // ---- data check

@@ -9,6 +9,7 @@
 // and takes its place only when whole, so an older archive at the chosen path
 // stays until then.
 
+#include "mainwindow/HoofdvensterDelen.h"
 #include "mainwindow/TFrmPersoon.h"
 
 #include "base/Log.h"
@@ -34,12 +35,6 @@ TFrmPersoon::KopieDoelKiezer& Kiezer()
     return kiezer;
 }
 
-TFrmPersoon::ControleVoorKopie& Controle()
-{
-    static TFrmPersoon::ControleVoorKopie controle;
-    return controle;
-}
-
 QString StandaardKiezer(QWidget* eigenaar, const QString& map, const QString& naam)
 {
     QFileDialog dialoog(eigenaar, Vertaal(QStringLiteral("Veiligheidskopie maken")), map);
@@ -59,12 +54,6 @@ TFrmPersoon::KopieDoelKiezer TFrmPersoon::ZetKopieDoelKiezer(KopieDoelKiezer kie
 {
     std::swap(Kiezer(), kiezer);
     return kiezer;
-}
-
-TFrmPersoon::ControleVoorKopie TFrmPersoon::ZetControleVoorKopie(ControleVoorKopie controle)
-{
-    std::swap(Controle(), controle);
-    return controle;
 }
 
 void TFrmPersoon::MaakKopieCommando()
@@ -118,13 +107,18 @@ void TFrmPersoon::Veiligheidskopiemaken1Click(bool shift)
     nsStirwen::SetLastBackupPath(archief);
     if (nsStirwenSettings::PreferencesBackup.Reindex) {
         StwLog::Log(QStringLiteral("Bestandscontrole en -reparatie uitvoeren"));
-        if (const ControleVoorKopie& controle = Controle()) {
-            controle(*this);
+        // The check and repair makes the backup into LastBackupPath() once its
+        // worker has ended (BestandsControleGereed).
+        // A check that does not start (refused, or cancelled by the user) makes
+        // no backup either.
+        if (HoofdvensterDelen::Controlestappen().bestandsherstel) {
+            BestandsControle(false, true);
             StwLog::Log(QStringLiteral("Bestandscontrole en -reparatie uitvoeren gereed"));
             return;
+        } else {
+            StwLog::Log(QStringLiteral("Bestandscontrole en -reparatie niet beschikbaar"));
+            StwLog::Log(QStringLiteral("Bestandscontrole en -reparatie uitvoeren gereed"));
         }
-        StwLog::Log(QStringLiteral("Bestandscontrole en -reparatie niet beschikbaar"));
-        StwLog::Log(QStringLiteral("Bestandscontrole en -reparatie uitvoeren gereed"));
     }
     VeiligheidskopieMaken(archief);
 }

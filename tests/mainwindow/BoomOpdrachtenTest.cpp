@@ -91,7 +91,7 @@ protected:
     {
         BoomVensterFixture::SetUp();
         nsStirwen::RepairCorruptFile = false;
-        TFrmPersoon::KopieDoel.clear();
+        nsStirwen::SetLastBackupPath(QString());
     }
     void TearDown() override
     {
@@ -100,7 +100,7 @@ protected:
         HoofdvensterDelen::ZetGedcomImport({});
         HoofdvensterDelen::ZetKopieMaker({});
         nsStirwen::RepairCorruptFile = false;
-        TFrmPersoon::KopieDoel.clear();
+        nsStirwen::SetLastBackupPath(QString());
         BoomVensterFixture::TearDown();
         nsStamboomSettings::Reset();
     }
@@ -520,7 +520,7 @@ TEST_F(BoomOpdrachtenTest, CompletionSavesReleasesAndBacksUpWhenAsked)
                 kopieen << archief;
                 return true;
             });
-        TFrmPersoon::KopieDoel = g.doel ? m_dir.FilePath(QStringLiteral("handmatig.qix")) : QString();
+        nsStirwen::SetLastBackupPath(g.doel ? m_dir.FilePath(QStringLiteral("handmatig.qix")) : QString());
 
         ASSERT_TRUE(Venster().BestandsControle(true, g.metKopie));
         EXPECT_TRUE(herstel.opschonen);
@@ -542,7 +542,7 @@ TEST_F(BoomOpdrachtenTest, CompletionSavesReleasesAndBacksUpWhenAsked)
         EXPECT_TRUE(dialoog.isNull()) << "the dialog is released";
         EXPECT_EQ(m_meldingen, g.meldingen);
         const bool gemaakt = g.metKopie && g.doel && g.maker;
-        EXPECT_EQ(kopieen, gemaakt ? QStringList{TFrmPersoon::KopieDoel} : QStringList{});
+        EXPECT_EQ(kopieen, gemaakt ? QStringList{nsStirwen::LastBackupPath()} : QStringList{});
         HoofdvensterDelen::ZetKopieMaker({});
         m_venster.reset();
     }

@@ -9,12 +9,15 @@
 #include "base/Log.h"
 #include "base/nsStirwen.h"
 #include "filemaint/BackupBoom.h"
+#include "mainwindow/HoofdvensterDelen.h"
 #include "settings/nsStirwenFolder.h"
 #include "settings/nsStirwenSettings.h"
 #include "support/LogCapture.h"
 #include "tree/nsStamboomSettings.h"
 #include "ui/TVoorkeuren.h"
 #include "ui/filemaint/TDlgBackup.h"
+
+#include <functional>
 
 #include <QApplication>
 #include <QDateTime>
@@ -71,7 +74,7 @@ protected:
     void TearDown() override
     {
         TFrmPersoon::ZetKopieDoelKiezer(vorigeKiezer);
-        TFrmPersoon::ZetControleVoorKopie({});
+        HoofdvensterDelen::ZetControleStappen({});
         nsStirwenSettings::PreferencesBackup = backup;
         BoomVensterFixture::TearDown();
     }
@@ -191,19 +194,38 @@ TEST_F(KopieTest, WithReindexTheBackupWaitsForTheCheckAndGoesToTheChosenPath)
     nsStirwenSettings::PreferencesBackup.Reindex = true;
     QStringList volgorde;
     LogCapture regels;
-    TFrmPersoon::ZetControleVoorKopie([&](TFrmPersoon&) {
+    std::function<void(bool)> klaar;
+    HoofdvensterDelen::ControleStappen stappen;
+    stappen.bestandsherstel = [&](TFrmPersoon& venster, bool opschonen, bool metKopie,
+                                  std::function<void(bool)> gereed) -> QWidget* {
         volgorde << QStringLiteral("controle");
+        EXPECT_FALSE(opschonen);
+        EXPECT_TRUE(metKopie);
         EXPECT_FALSE(QFileInfo::exists(doel));
-    });
+        klaar = std::move(gereed);
+        return new QWidget(&venster);
+    };
+    HoofdvensterDelen::ZetControleStappen(stappen);
     Commando();
     EXPECT_EQ(volgorde, QStringList{QStringLiteral("controle")});
     EXPECT_FALSE(QFileInfo::exists(doel));
     EXPECT_TRUE(regels.Contains(QStringLiteral("Bestandscontrole en -reparatie uitvoeren")));
     EXPECT_TRUE(regels.Contains(QStringLiteral("Bestandscontrole en -reparatie uitvoeren gereed")));
-    // The check's end makes the backup into the remembered path.
     ASSERT_EQ(nsStirwen::LastBackupPath(), doel);
-    Venster().VeiligheidskopieMaken(nsStirwen::LastBackupPath());
+    // The check's end makes the backup into the remembered path.
+    ASSERT_TRUE(klaar);
+    klaar(true);
     Venster().WachtOpVeiligheidskopie();
+    EXPECT_EQ(LeesArchief(doel).size(), 2u);
+}
+
+TEST_F(KopieTest, WithReindexAndNoCheckInstalledTheBackupFollowsAtOnce)
+{
+    nsStirwenSettings::PreferencesBackup.Reindex = true;
+    HoofdvensterDelen::ZetControleStappen({});
+    LogCapture regels;
+    Commando();
+    EXPECT_TRUE(regels.Contains(QStringLiteral("Bestandscontrole en -reparatie niet beschikbaar")));
     EXPECT_EQ(LeesArchief(doel).size(), 2u);
 }
 
