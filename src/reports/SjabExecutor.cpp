@@ -111,12 +111,16 @@ const Dispatch& Table()
     return table;
 }
 
-// The default list of a tag without parameters, or null.
-const char* DefaultList(std::int32_t token, const environment& env)
+// The default list of a tag without parameters, or null. The texts are static
+// data: inserting one allocates nothing.
+const QString* DefaultList(std::int32_t token, const environment& env)
 {
-    if (token == SEX) return kSexList;
+    static const QString sexList = QStringLiteral("M;V;?");
+    static const QString relationList =
+        QStringLiteral("huwelijk;geregistreerd partnerschap;samenleven;relatie;geen relatie");
+    if (token == SEX) return &sexList;
     const bool inTest = env.mode == environment::Test || env.callType == environment::CallTest;
-    if (token == RELATYPE && !inTest) return kRelationTypeList;
+    if (token == RELATYPE && !inTest) return &relationList;
     return nullptr;
 }
 
@@ -291,13 +295,13 @@ int SjabExecutor::ExecuteTag(Sjab& sjab, const Call& call)
 
     const Handler handler = HandlerOf(call.token);
     if (call.parmCount == 0) {
-        if (const char* list = DefaultList(call.token, call.env)) {
-            call.parms[0].SetText(QString::fromLatin1(list), 0);
+        if (const QString* list = DefaultList(call.token, call.env)) {
+            call.parms[0].SetText(*list, 0);
             call.parmCount = 1;
         }
     }
     switch (handler) {
-    case Handler::NotReady: call.out.WriteText(QString::fromLatin1(kNotReadyText)); return 0;
+    case Handler::NotReady: call.out.WriteText(QStringLiteral("NogNietKlaar")); return 0;
     case Handler::Empty: return 0;
     case Handler::TestWord: return -1;
     case Handler::Function: return 0;

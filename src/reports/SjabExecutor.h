@@ -51,12 +51,6 @@ public:
     virtual std::unique_ptr<SjabMediaList> ListFor(const PERSOON& person, bool photos) = 0;
 };
 
-// The texts the executor writes and reports.
-inline constexpr const char* kNotReadyText = "NogNietKlaar";
-// The default list of "_RELATYPE" without parameters outside a test.
-inline constexpr const char* kRelationTypeList = "huwelijk;geregistreerd partnerschap;samenleven;relatie;geen relatie";
-inline constexpr const char* kSexList = "M;V;?";
-
 class SjabExecutor : public SjabTagExecutor
 {
 public:
