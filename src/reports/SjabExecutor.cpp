@@ -128,9 +128,9 @@ const QString* DefaultList(std::int32_t token, const environment& env)
 bool NameStaysInside(const QString& name)
 {
     if (name.isEmpty() || name.contains(u':')) return false;
-    const QStringList parts = QString(name).replace(u'\\', u'/').split(u'/');
-    for (const QString& part : parts)
-        if (part == QLatin1String("..")) return false;
+    const QStringList segments = QString(name).replace(u'\\', u'/').split(u'/');
+    for (const QString& segment : segments)
+        if (segment == QLatin1String("..")) return false;
     return true;
 }
 
@@ -309,19 +309,19 @@ int SjabExecutor::ExecuteTag(Sjab& sjab, const Call& call)
     case Handler::AndOpen:
     case Handler::OrOpen:
     case Handler::TestOpen: {
-        environment part = call.env;
-        if (handler == Handler::OrOpen) part.mode = environment::AnyOf;
+        environment inner = call.env;
+        if (handler == Handler::OrOpen) inner.mode = environment::AnyOf;
         if (handler == Handler::TestOpen) {
-            part.mode = environment::Test;
-            part.callType = environment::CallTest;
-            part.level = call.nesting + 1;
+            inner.mode = environment::Test;
+            inner.callType = environment::CallTest;
+            inner.level = call.nesting + 1;
         }
         QString text;
         int r;
         {
             extendedFile writer(text, extendedFile::TextMode);
             writer.Open("wb");
-            r = sjab.Interpret(call.in, writer, call.person, part, handler == Handler::AndOpen);
+            r = sjab.Interpret(call.in, writer, call.person, inner, handler == Handler::AndOpen);
         }
         if (handler == Handler::TestOpen) {
             call.value.text.clear();

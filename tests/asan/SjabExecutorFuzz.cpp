@@ -170,14 +170,14 @@ TEST(SjabExecutorFuzz, ReferencedFilesStayPlainNamesInTheOutputFolder)
     nsStamboomSettings::Settings().Path = media.Path();
     nsStamboomSettings::Settings().Alias[0] = media.FilePath(QStringLiteral("d"));
     const char16_t* const macros[] = {u"$MATERIAAL", u"$STIRWEN1", u"$STIRWEN2", u"x", u"\""};
-    const char16_t* const parts[] = {u"a.jpg", u"a.jpg", u"b.jpg", u"d/b.jpg", u"d/", u"b.jpg", u"..", u"/", u"\\", u"l.jpg", u"s.txt", u":", u"x",
+    const char16_t* const names[] = {u"a.jpg", u"a.jpg", u"b.jpg", u"d/b.jpg", u"d/", u"b.jpg", u"..", u"/", u"\\", u"l.jpg", u"s.txt", u":", u"x",
                                      u"\u00E9", u".", u"\n", u"\""};
     int copied = 0; // rounds that copied a file
     for (int round = 0; round < 1200; ++round) {
         QString text;
         for (int unit = int(rng() % 4); unit > 0; --unit) {
             text += QString::fromUtf16(macros[rng() % std::size(macros)]);
-            for (int i = 1 + int(rng() % 2); i > 0; --i) text += QString::fromUtf16(parts[rng() % std::size(parts)]);
+            for (int i = 1 + int(rng() % 2); i > 0; --i) text += QString::fromUtf16(names[rng() % std::size(names)]);
             if (rng() % 4 != 0) text += u'"';
         }
         TempDir target;

@@ -1,6 +1,6 @@
 // The tag executor through Sjab::Run on a small tree: dispatch ("NogNietKlaar",
 // block ends, test words, template functions), default lists, the text pipeline
-// of stored texts (protected parts, folder macros and the files they name), the
+// of stored texts (protected passages, folder macros and the files they name), the
 // loop protocol (empty list, "_BRK", cancel), privacy of person reads, and the
 // golden template of the interpreter with the real executor.
 
