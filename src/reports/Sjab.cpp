@@ -848,6 +848,14 @@ std::int32_t Sjab::NormalisePosition(std::int32_t count, const ParmArray& parms,
     return 1;
 }
 
+void Sjab::DropParameter(std::int32_t& count, ParmArray& parms)
+{
+    if (count <= 0) return;
+    for (std::int32_t i = 1; i < count && i < kMaxParms; ++i) parms[std::size_t(i - 1)] = std::move(parms[std::size_t(i)]);
+    parms[std::size_t(std::min(count, kMaxParms) - 1)] = Parm{};
+    --count;
+}
+
 bool Sjab::LoopPass(std::int64_t done, const extendedFile& in, std::int32_t loopLine)
 {
     if (m_stopped) return false;

@@ -207,6 +207,8 @@ public:
     // Numbers of parameters.
     std::int32_t NumericParameter(const Parm& parm, const extendedFile& in);
     static std::int32_t NormalisePosition(std::int32_t count, const ParmArray& parms, std::int32_t n);
+    // Removes the first parameter: the rest move down, the count goes down by one.
+    static void DropParameter(std::int32_t& count, ParmArray& parms);
 
     // Asked before each pass of a "_LOOPBEGI" after `done` passes: false when the
     // bound is reached; the message then names the loop's line (in the file part

@@ -1,0 +1,420 @@
+#include "reports/SjabExecutor.h"
+
+#include "base/FileOperations.h"
+#include "settings/nsStirwenSettings.h"
+#include "tags/TagTokenNumbers.h"
+#include "tree/Stamboom.h"
+#include "tree/nsStamboomSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <vector>
+
+using namespace tagtoken;
+
+namespace {
+
+using Handler = SjabExecutor::Handler;
+
+// Tokens that write "NogNietKlaar" by number (parameter words and unfinished tags).
+constexpr std::int32_t kNotReadyTokens[] = {0,   25,  26,  94,  185, 200, 214, 221, 222, 223, 224, 240, 241,
+                                            242, 243, 244, 245, 246, 247, 248, 249, 250, 312, 404, 405, 459,
+                                            460, 461, 462, 463, 464, 465, 466, 467, 470, 501, 517, 527, 528,
+                                            529, 534, 542, 558, 559, 561};
+// The same words by name: those whose numbers the tag table gives from its free
+// range are found here.
+constexpr const char16_t* kNotReadyNames[] = {
+    u"_SETDUPL",  u"_DIALRADIO", u"_DIALCHECK",   u"_DIALEDIT",   u"_DIALNEDI",  u"_DESCSUBN",  u"_DESCORDE",
+    u"_DESCROMA", u"_DESCGENE",  u"_DESCBRAN",    u"_SORTORDE",   u"_SORTCASE",  u"_SORTNOCA",  u"_SORTNUM",
+    u"_SORTDATE", u"_SORTTIME",  u"_GROUP",       u"_GROUPNAMES", u"_PHOTNOPUB", u"_MATNOPUB",  u"_PERSBOLD",
+    u"_PERSITAL", u"_PERSUNDE",  u"_PERSCOLO",    u"_PRIVREAS",   u"_CHILSORT",  u"_RELASORT",  u"_GROU",
+    u"_PHOTPRIV", u"_ALLWAMOU",  u"_PERSUSECOLO", u"_ANNOEND",
+};
+// Words read by others (the set filler, the parameter reader, the header reader).
+constexpr const char16_t* kQuietNames[] = {
+    u"_DESC",     u"_ASCE",     u"_FAMI",       u"_PERS",       u"_FAMIFILE",  u"_FAMITREE",  u"_ASCECHIL",
+    u"_ASCEFATH", u"_ASCEMOTH", u"_QUOT",       u"_UPPE",       u"_ABBR",      u"_SUBS",      u"_ROMA",
+    u"_LOWE",     u"_SPAC",     u"_FILL",       u"_PATH",       u"_METAINFO",  u"_METAEND",   u"_METAHOST",
+    u"_METAHOSTID", u"_METAHOSTPW", u"_SJABBEGI", u"_SJABEND", u"_SJABINC", u"_SJABEFOR",
+};
+// Tags whose value is already report text.
+constexpr std::int32_t kReportTextTokens[] = {SETSTRI, AndOpen, OrOpen, TestOpen, TRAN, FILEPATH, kTokenFunction};
+
+struct Own
+{
+    std::int32_t token;
+    Handler handler;
+};
+constexpr Own kOwn[] = {
+    {BEGI, Handler::TestWord},
+    {ELSE, Handler::TestWord},
+    {END, Handler::TestWord},
+    {kTokenFunction, Handler::Function},
+    {AndOpen, Handler::AndOpen},
+    {OrOpen, Handler::OrOpen},
+    {TestOpen, Handler::TestOpen},
+    {LOOPBEGI, Handler::LoopBegin},
+    {FUNCBEGI, Handler::FunctionBegin},
+    {PHOTBEGI, Handler::MediaLoop},
+    {MATBEGI, Handler::MediaLoop},
+    {NUMB, Handler::LoopIndex},
+    {AMOU, Handler::LoopCount},
+    {FIRS, Handler::First},
+    {LAST, Handler::Last},
+    {CALLTYPE, Handler::CallType},
+    {CODE, Handler::Code},
+    {SURN, Handler::Surname},
+    {NAMEPREF, Handler::Prefix},
+    {NAME, Handler::FirstName},
+    {SEX, Handler::Sex},
+    {NOTE, Handler::Note},
+    {BIRTNOTE, Handler::Note},
+    {DEATNOTE, Handler::Note},
+    {PERMNOTE, Handler::Note},
+    {NOTESECRET, Handler::SecretNote},
+    {BIRTNOTESECRET, Handler::SecretNote},
+    {DEATNOTESECRET, Handler::SecretNote},
+    {PERMNOTESECRET, Handler::SecretNote},
+    {RELATYPE, Handler::RelationType},
+};
+
+struct Dispatch
+{
+    std::vector<Handler> handlers; // by token; a token no row carries is NotReady
+    std::vector<bool> reportText;
+};
+
+const Dispatch& Table()
+{
+    static const Dispatch table = [] {
+        std::int32_t highest = kTokenFunction;
+        for (const TagRow& row : StaticTagRows()) highest = std::max(highest, row.token);
+        Dispatch d;
+        d.handlers.assign(std::size_t(highest) + 1, Handler::NotReady);
+        d.reportText.assign(std::size_t(highest) + 1, false);
+        for (const TagRow& row : StaticTagRows()) {
+            Handler h = Handler::Empty;
+            if ((row.kind == tagkind::BlockOpen || row.kind == tagkind::LoopOpen) && !(row.flags & tagflag::EndsBlock))
+                h = Handler::UnbuiltBlock;
+            d.handlers[std::size_t(row.token)] = h;
+        }
+        for (const char16_t* name : kQuietNames)
+            if (const TagRow* row = FindTagRow(QStringView(name))) d.handlers[std::size_t(row->token)] = Handler::Empty;
+        for (const Own& own : kOwn) d.handlers[std::size_t(own.token)] = own.handler;
+        for (std::int32_t token : kNotReadyTokens) d.handlers[std::size_t(token)] = Handler::NotReady;
+        for (const char16_t* name : kNotReadyNames)
+            if (const TagRow* row = FindTagRow(QStringView(name))) d.handlers[std::size_t(row->token)] = Handler::NotReady;
+        for (std::int32_t token : kReportTextTokens) d.reportText[std::size_t(token)] = true;
+        return d;
+    }();
+    return table;
+}
+
+// The default list of a tag without parameters, or null. The texts are static
+// data: inserting one allocates nothing.
+const QString* DefaultList(std::int32_t token, const environment& env)
+{
+    static const QString sexList = QStringLiteral("M;V;?");
+    static const QString relationList =
+        QStringLiteral("huwelijk;geregistreerd partnerschap;samenleven;relatie;geen relatie");
+    if (token == SEX) return &sexList;
+    const bool inTest = env.mode == environment::Test || env.callType == environment::CallTest;
+    if (token == RELATYPE && !inTest) return &relationList;
+    return nullptr;
+}
+
+// A name after a macro stays in the macro's folder: no "..", no drive.
+bool NameStaysInside(const QString& name)
+{
+    if (name.isEmpty() || name.contains(u':')) return false;
+    const QStringList segments = QString(name).replace(u'\\', u'/').split(u'/');
+    for (const QString& segment : segments)
+        if (segment == QLatin1String("..")) return false;
+    return true;
+}
+
+} // namespace
+
+SjabExecutor::SjabExecutor(const Stamboom* tree, SjabMediaSource* media)
+    : m_tree(tree), m_media(media), m_person(0)
+{
+    m_settings.showProtected = nsStirwenSettings::PreferencesReportText.PublishSecretText;
+    m_settings.privacyIndicator = nsStirwenSettings::PreferencesPrivacy.TextToPublish;
+}
+
+SjabExecutor::SjabExecutor(const Stamboom* tree, SjabMediaSource* media, const Settings& settings)
+    : m_tree(tree), m_media(media), m_settings(settings), m_person(0)
+{
+}
+
+SjabExecutor::Handler SjabExecutor::HandlerOf(std::int32_t token)
+{
+    const Dispatch& d = Table();
+    if (token < 0 || std::size_t(token) >= d.handlers.size()) return Handler::NotReady;
+    return d.handlers[std::size_t(token)];
+}
+
+bool SjabExecutor::WritesReportText(std::int32_t token)
+{
+    const Dispatch& d = Table();
+    return token >= 0 && std::size_t(token) < d.reportText.size() && d.reportText[std::size_t(token)];
+}
+
+const PERSOON& SjabExecutor::ReadPerson(std::uint32_t number)
+{
+    if (m_havePerson && m_person.Nummer == number) return m_person;
+    m_person = PERSOON(0);
+    if (number != 0 && m_tree) m_person = m_tree->GeefPersoon(number).Persoon;
+    m_havePerson = m_person.Nummer != 0;
+    return m_person;
+}
+
+const PERSOON& SjabExecutor::PersonOf(const Call& call)
+{
+    return ReadPerson(call.person ? call.person->Persoon.Persoon.Nummer : 0);
+}
+
+std::int32_t SjabExecutor::TakeKindParameter(const Call& call)
+{
+    if (call.parmCount <= 0 || call.parms[0].type != Parm::Tag) return 0;
+    const std::int32_t token = call.parms[0].token;
+    Sjab::DropParameter(call.parmCount, call.parms);
+    return token;
+}
+
+void SjabExecutor::CopyReferencedFiles(const QString& text, const QString& folder)
+{
+    if (folder.isEmpty() || !text.contains(u'$')) return;
+    const nsStamboomSettings::TStamboomSettings& s = nsStamboomSettings::Settings();
+    const std::pair<QLatin1StringView, QString> macros[] = {
+        {QLatin1StringView("$MATERIAAL"), s.Path},   {QLatin1StringView("$STIRWEN1"), s.Alias[0]},
+        {QLatin1StringView("$STIRWEN2"), s.Alias[1]}, {QLatin1StringView("$STIRWEN3"), s.Alias[2]},
+        {QLatin1StringView("$STIRWEN4"), s.Alias[3]},
+    };
+    QString target = folder;
+    if (!target.endsWith(u'/')) target += u'/';
+    for (const auto& [macro, macroFolder] : macros) {
+        if (macroFolder.trimmed().isEmpty()) continue;
+        const QString root = QFileInfo(QString(macroFolder).replace(u'\\', u'/')).canonicalFilePath();
+        if (root.isEmpty()) continue;
+        for (qsizetype at = text.indexOf(macro); at >= 0; at = text.indexOf(macro, at + macro.size())) {
+            const qsizetype begin = at + macro.size();
+            const qsizetype quote = text.indexOf(u'"', begin);
+            if (quote < 0) continue;
+            const QString name = text.mid(begin, quote - begin);
+            if (!NameStaysInside(name)) continue;
+            // The source with its links followed must still lie inside the folder.
+            const QString source = QFileInfo(root + u'/' + QString(name).replace(u'\\', u'/')).canonicalFilePath();
+            if (source.isEmpty() || !source.startsWith(root + u'/')) continue;
+            if (!m_copied.insert(source).second) continue; // once per run
+            const QFileInfo info(source);
+            if (!info.isFile()) continue;
+            const QString to = target + info.fileName();
+            const QFileInfo present(to);
+            if (present.exists() || present.isSymLink()) continue; // an existing file is kept
+            if (!QDir().mkpath(folder)) continue;
+            CopyFileTo(source, to, true);
+        }
+    }
+}
+
+QString SjabExecutor::StoredText(Sjab& sjab, TekstBestand store, std::uint32_t number, bool secret)
+{
+    if (!m_tree || number == 0) return QString();
+    const QString raw = m_tree->Tekst(store, number);
+    if (raw.isEmpty()) return QString();
+    if (!secret) CopyReferencedFiles(raw, sjab.OutputFolder());
+    // Without a "$" or "[*" there is nothing to prepare.
+    if (!raw.contains(u'$') && !raw.contains(QLatin1StringView("[*"))) return raw;
+    const int mode = m_settings.showProtected ? (secret ? 2 : 1) : 0;
+    return m_tree->TekstVoorUitvoer(raw, mode, true);
+}
+
+SjabMediaList* SjabExecutor::MediaList(CallMedia& media, const PERSOON& person, bool photos)
+{
+    std::unique_ptr<SjabMediaList>& list = photos ? media.photos : media.material;
+    if (!list && m_media && person.Nummer != 0) list = m_media->ListFor(person, photos);
+    return list.get();
+}
+
+int SjabExecutor::EvaluateTest(const QString& input)
+{
+    const QString text = input.trimmed();
+    if (text.isEmpty()) return 0;
+    const qsizetype open = text.indexOf(QLatin1StringView("[&"));
+    if (open < 0 || open + 2 >= text.size()) return 1;
+    qsizetype at = open + 2;
+    const char16_t op = text[at].unicode();
+    if (op != u'=' && op != u'!' && op != u'<' && op != u'>') return 1;
+    bool orEqual = false;
+    ++at;
+    if (at < text.size() && text[at] == u'=') {
+        orEqual = op == u'<' || op == u'>';
+        ++at;
+    }
+    const QString left = text.left(open).trimmed();
+    const qsizetype close = text.indexOf(QLatin1StringView("&]"), at);
+    QString right = close < 0 ? text.mid(at) : text.mid(close + 2);
+    right.remove(QLatin1StringView("[&"));
+    right.remove(QLatin1StringView("&]"));
+    right = right.trimmed();
+    const auto number = [](const QString& v, std::int64_t& n) {
+        if (v.isEmpty() || v[0].isLetter()) return false;
+        bool ok = false;
+        n = v.toLongLong(&ok, 10);
+        return ok && n >= 0;
+    };
+    std::int64_t a = 0, b = 0;
+    const bool leftNumber = left.isEmpty() || number(left, a);
+    const bool rightNumber = right.isEmpty() || number(right, b);
+    int order;
+    if (leftNumber && rightNumber && !(left.isEmpty() && right.isEmpty())) {
+        order = a < b ? -1 : (a > b ? 1 : 0);
+    } else {
+        const int c = QString::compare(left, right, Qt::CaseSensitive);
+        order = c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    switch (op) {
+    case u'=': return order == 0;
+    case u'!': return order != 0;
+    case u'<': return orEqual ? order <= 0 : order < 0;
+    default: return orEqual ? order >= 0 : order > 0;
+    }
+}
+
+int SjabExecutor::ExecuteTag(Sjab& sjab, const Call& call)
+{
+    if (ExportResultaten* job = sjab.Job(); job && job->cancel.load() == 1) {
+        sjab.Stop(); // as the interpreter does: no level writes anything more
+        return -1;
+    }
+    CallMedia media; // made only when a media tag asks
+    call.value.type = TagValue::TextValue;
+    if (WritesReportText(call.token)) call.value.escape = false;
+
+    const Handler handler = HandlerOf(call.token);
+    if (call.parmCount == 0) {
+        if (const QString* list = DefaultList(call.token, call.env)) {
+            call.parms[0].SetText(*list, 0);
+            call.parmCount = 1;
+        }
+    }
+    switch (handler) {
+    case Handler::NotReady: call.out.WriteText(QStringLiteral("NogNietKlaar")); return 0;
+    case Handler::Empty: return 0;
+    case Handler::TestWord: return -1;
+    case Handler::Function: return 0;
+    case Handler::UnbuiltBlock: return RunLoop(sjab, call, 0, false, [](environment&, std::int32_t) {});
+    case Handler::AndOpen:
+    case Handler::OrOpen:
+    case Handler::TestOpen: {
+        environment inner = call.env;
+        if (handler == Handler::OrOpen) inner.mode = environment::AnyOf;
+        if (handler == Handler::TestOpen) {
+            inner.mode = environment::Test;
+            inner.callType = environment::CallTest;
+            inner.level = call.nesting + 1;
+        }
+        QString text;
+        int r;
+        {
+            extendedFile writer(text, extendedFile::TextMode);
+            writer.Open("wb");
+            r = sjab.Interpret(call.in, writer, call.person, inner, handler == Handler::AndOpen);
+        }
+        if (handler == Handler::TestOpen) {
+            call.value.text.clear();
+            return EvaluateTest(text);
+        }
+        if (r == 1)
+            call.value.text = text;
+        else
+            call.value.text.clear();
+        return r;
+    }
+    case Handler::LoopBegin: {
+        StwMark start;
+        call.in.SetMark(start);
+        for (std::int64_t pass = 0;; ++pass) {
+            call.in.GotoMark(start);
+            if (!sjab.LoopPass(pass, call.in, call.tagLine)) break;
+            environment element = call.env;
+            element.ClearPositionFlags();
+            element.SetFirst(pass == 0);
+            element.elementNumber = std::int32_t(pass + 1);
+            sjab.Interpret(call.in, call.out, call.person, element, false);
+            if (sjab.Stopped()) break;
+            if (sjab.BreakFlag()) {
+                sjab.SetBreakFlag(false);
+                break;
+            }
+        }
+        return -1;
+    }
+    case Handler::FunctionBegin: {
+        // The check pass registered the function; its body is read over here.
+        environment skip = call.env;
+        skip.mode = environment::Check;
+        sjab.Interpret(call.in, call.out, call.person, skip, false);
+        call.in.SkipLineBreak();
+        return -1;
+    }
+    case Handler::MediaLoop: {
+        const SjabMediaList* list = MediaList(media, PersonOf(call), call.token == PHOTBEGI);
+        const std::int32_t n = list ? list->Count() : 0;
+        return RunLoop(sjab, call, n, false, [&](environment& e, std::int32_t i) { e.media = list->Item(i); });
+    }
+    case Handler::LoopIndex: call.value.type = TagValue::NumberValue; call.value.number = call.env.elementNumber; return 0;
+    case Handler::LoopCount: call.value.type = TagValue::NumberValue; call.value.number = call.env.count; return 0;
+    case Handler::First: call.value.type = TagValue::NumberValue; call.value.number = call.env.IsFirst() ? 1 : 0; return 0;
+    case Handler::Last: call.value.type = TagValue::NumberValue; call.value.number = call.env.IsLast() ? 1 : 0; return 0;
+    case Handler::CallType: call.value.type = TagValue::NumberValue; call.value.number = call.env.callType; return 0;
+    case Handler::Sex: {
+        const PERSOON& p = PersonOf(call);
+        call.value.type = TagValue::NumberValue;
+        call.value.number = p.Geslacht == GeslachtMan ? 0 : (p.Geslacht == GeslachtOnbekend ? 2 : 1);
+        return 0;
+    }
+    case Handler::RelationType: {
+        call.value.type = TagValue::NumberValue;
+        switch (call.env.kindToken) {
+        case REGI: call.value.number = 1; break;
+        case TOGE: call.value.number = 2; break;
+        case OTHE: call.value.number = 3; break;
+        case NORE: call.value.number = 4; break;
+        case UNRE: call.value.number = 5; break;
+        default: call.value.number = 0; break;
+        }
+        return 0;
+    }
+    case Handler::Surname: {
+        const PERSOON& p = PersonOf(call);
+        if (p.Achternaam == -1)
+            call.value.text = m_settings.privacyIndicator;
+        else
+            call.value.text = StoredText(sjab, TekstBestand::Achternaam, std::uint32_t(p.Achternaam), false);
+        return 0;
+    }
+    case Handler::Code: call.value.text = StoredText(sjab, TekstBestand::Code, PersonOf(call).Code, false); return 0;
+    case Handler::Prefix:
+        call.value.text = StoredText(sjab, TekstBestand::Tussenvoegsel, PersonOf(call).Tussenvoegsel, false);
+        return 0;
+    case Handler::FirstName: {
+        const PERSOON& p = PersonOf(call);
+        call.value.text = StoredText(sjab, TekstBestand::Voornamen, p.Roepnaam ? p.Roepnaam : p.Voornamen, false);
+        return 0;
+    }
+    case Handler::Note:
+    case Handler::SecretNote: {
+        const PERSOON& p = PersonOf(call);
+        std::uint32_t number = p.Notitie;
+        if (call.token == BIRTNOTE || call.token == BIRTNOTESECRET) number = p.GeboorteNotitie;
+        if (call.token == DEATNOTE || call.token == DEATNOTESECRET) number = p.OverlijdensNotitie;
+        if (call.token == PERMNOTE || call.token == PERMNOTESECRET) number = p.ToestemmingNotitie;
+        call.value.text = StoredText(sjab, TekstBestand::Notitie, number, handler == Handler::SecretNote);
+        return 0;
+    }
+    }
+    return 0;
+}

@@ -1,0 +1,185 @@
+#pragma once
+// The tag executor of report runs: carries out one tag of a template for the
+// interpreter (`Sjab::ExecuteTag`). It dispatches on the tag's token (0 to 562)
+// through a table of handlers made once from the tag table, and holds the rules
+// every tag shares:
+//  - value kinds and results (TagValue, 0 / 1 / -1);
+//  - consumed kind parameters (`TakeKindParameter`) and default lists;
+//  - the text pipeline of stored texts (`StoredText`): read, copy the files the
+//    folder macros name (only when the text holds a "$"), prepare for output;
+//  - the loop protocol every list loop shares (`RunLoop`);
+//  - escape flags per tag;
+//  - every person read goes through `ReadPerson`, which reads the tree's
+//    filtered copy of the calling thread (the one place where a run's privacy
+//    decisions are taken);
+//  - a media list per call, made only when a media tag asks, from the narrow
+//    `SjabMediaSource` interface.
+// Tags whose families are not built yet yield an empty value; their block
+// openers read over their block as a loop over an empty list.
+
+#include "reports/Sjab.h"
+
+#include "person/PersoonRec.h"
+#include "person/PersonenLijstBron.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+class Stamboom;
+
+// The photos or material items of one person, as the media tags see them. An
+// item is an opaque pointer that stays valid while the list lives; it becomes
+// the environment's current media item inside a photo or material loop.
+class SjabMediaList
+{
+public:
+    virtual ~SjabMediaList() = default;
+    virtual std::int32_t Count() const = 0;
+    virtual const void* Item(std::int32_t index) const = 0;
+};
+
+// Makes the media list of a person: photos (photo loops and tags) or material.
+class SjabMediaSource
+{
+public:
+    virtual ~SjabMediaSource() = default;
+    virtual std::unique_ptr<SjabMediaList> ListFor(const PERSOON& person, bool photos) = 0;
+};
+
+class SjabExecutor : public SjabTagExecutor
+{
+public:
+    // What the executor does with a token, decided once from the tag table.
+    enum class Handler : std::uint8_t
+    {
+        Empty,        // no value (block ends, parameter words, modifiers, header words, unbuilt value tags)
+        NotReady,     // writes "NogNietKlaar"
+        TestWord,     // "_BEGI", "_ELSE", "_END": -1
+        Function,     // a template function's call: no second escaping
+        UnbuiltBlock, // a block opener whose family is not built: an empty loop
+        AndOpen,
+        OrOpen,
+        TestOpen,
+        LoopBegin,
+        FunctionBegin,
+        MediaLoop,    // "_PHOTBEGI", "_MATBEGI"
+        LoopIndex,    // "_NUMB"
+        LoopCount,    // "_AMOU"
+        First,        // "_FIRS"
+        Last,         // "_LAST"
+        CallType,     // "_CALLTYPE"
+        Code,
+        Surname,
+        Prefix,
+        FirstName,    // "_NAME"
+        Sex,
+        Note,         // "_NOTE", "_BIRTNOTE", "_DEATNOTE", "_PERMNOTE"
+        SecretNote,   // their secret forms
+        RelationType,
+    };
+    static constexpr std::int32_t kHighestToken = 562;
+
+    struct Settings
+    {
+        bool showProtected = false; // "_PREFPROT": protected text kept (markers removed)
+        QString privacyIndicator = QStringLiteral("Niet publiceren"); // "_SURN" of a hidden person
+    };
+
+    // tree may be null (every person reads as empty); media may be null (no
+    // person has media). The settings are read from the program's settings
+    // unless given.
+    explicit SjabExecutor(const Stamboom* tree, SjabMediaSource* media = nullptr);
+    SjabExecutor(const Stamboom* tree, SjabMediaSource* media, const Settings& settings);
+
+    int ExecuteTag(Sjab& sjab, const Call& call) override;
+
+    // The handler of a token; tokens above 562 are NotReady.
+    static Handler HandlerOf(std::int32_t token);
+    // Whether a tag's value is already report text (no escaping).
+    static bool WritesReportText(std::int32_t token);
+
+    // The one place where the executor reads a person: the tree's copy with the
+    // privacy decision of the calling thread; an empty record (number 0) for an
+    // unknown number. The last copy is kept, so a run of tags on one person reads
+    // it once.
+    const PERSOON& ReadPerson(std::uint32_t number);
+
+    // The text pipeline of a stored text: the text of the number in its store;
+    // with secret false the files its folder macros name are copied into the
+    // output folder; the text prepared for output in report form.
+    QString StoredText(Sjab& sjab, TekstBestand store, std::uint32_t number, bool secret);
+    // Copies the files a text names through its folder macros into folder (under
+    // their bare names). Without a "$" in the text nothing is looked at.
+    void CopyReferencedFiles(const QString& text, const QString& folder);
+    // The leading parameter when it is a token (a kind word): its token, dropped
+    // from the list; 0 (the list unchanged) otherwise.
+    static std::int32_t TakeKindParameter(const Call& call);
+    // The comparison of a "[?" text: 1 when it holds, else 0.
+    static int EvaluateTest(const QString& text);
+    // Runs the block behind the tag once per element (the loop protocol); set
+    // fills the element's environment. setsCount: the element count becomes the
+    // environment's count (person, set and notes-tree loops). Answers -1.
+    template <class SetElement>
+    int RunLoop(Sjab& sjab, const Call& call, std::int32_t count, bool setsCount, SetElement set);
+
+    const Settings& CurrentSettings() const { return m_settings; }
+    // Files copied in this executor's runs (their resolved sources).
+    const std::set<QString>& CopiedFiles() const { return m_copied; }
+
+private:
+    // The media list of one call, made when first asked.
+    struct CallMedia
+    {
+        std::unique_ptr<SjabMediaList> photos;
+        std::unique_ptr<SjabMediaList> material;
+    };
+    SjabMediaList* MediaList(CallMedia& media, const PERSOON& person, bool photos);
+    const PERSOON& PersonOf(const Call& call);
+
+    const Stamboom* m_tree;
+    SjabMediaSource* m_media;
+    Settings m_settings;
+    PERSOON m_person;
+    bool m_havePerson = false;
+    std::set<QString> m_copied; // resolved sources handled in this run
+};
+
+template <class SetElement>
+int SjabExecutor::RunLoop(Sjab& sjab, const Call& call, std::int32_t count, bool setsCount, SetElement set)
+{
+    if (count <= 0) {
+        environment skip = call.env;
+        skip.mode = environment::Check;
+        sjab.Interpret(call.in, call.out, call.person, skip, false);
+        call.in.SkipLineBreak();
+        return -1;
+    }
+    StwMark start;
+    call.in.SetMark(start);
+    for (std::int32_t i = 0; i < count; ++i) {
+        call.in.GotoMark(start);
+        environment element = call.env;
+        element.ClearPositionFlags();
+        element.SetFirst(i == 0);
+        element.SetLast(i == count - 1);
+        element.elementNumber = i + 1;
+        if (setsCount) element.count = count;
+        set(element, i);
+        if (const ExportResultaten* job = sjab.Job(); job && job->cancel.load() == 1) {
+            sjab.Stop(); // as the interpreter does: no level writes anything more
+            break;
+        }
+        sjab.Interpret(call.in, call.out, call.person, element, false);
+        if (sjab.Stopped()) break;
+        if (sjab.BreakFlag()) {
+            sjab.SetBreakFlag(false);
+            break;
+        }
+    }
+    return -1;
+}

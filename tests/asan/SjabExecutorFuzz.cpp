@@ -1,0 +1,243 @@
+// Random and mutated templates through both passes of the interpreter with the
+// real tag executor behind it (no tree: every person reads as empty; a media
+// source with a random number of items), under the address and
+// undefined-behaviour sanitizers: loops over lists, "_LOOPBEGI" with a lowered
+// bound, "[?" tests, functions, unfinished tags, cancel in the middle of a
+// loop. Whatever the text, the run ends without a fault and its counters are
+// back at 0. Random texts with folder macros go through the copy of referenced
+// files: nothing lands outside the output folder and nothing but plain names.
+
+#include "reports/SjabExecutor.h"
+
+#include "support/TempDir.h"
+#include "tree/nsStamboomSettings.h"
+
+#include <QDir>
+#include <QDirIterator>
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+#include <random>
+
+namespace {
+
+std::uint32_t Seed()
+{
+    bool ok = false;
+    const std::uint32_t given = qEnvironmentVariable("STW_FUZZ_SEED").toUInt(&ok);
+    const std::uint32_t seed = ok ? given : std::random_device{}();
+    std::printf("seed %u (STW_FUZZ_SEED repeats it)\n", seed);
+    return seed;
+}
+
+const char16_t* const kPieces[] = {
+    u"_SURN", u"_NAME", u"_CODE", u"_SEX", u"_AMOU", u"_NUMB", u"_FIRS", u"_LAST", u"_NOTE", u"_NOTESECRET",
+    u"_RELATYPE", u"_CALLTYPE", u"_BEGI", u"_ELSE", u"_END", u"_LOOPBEGI\n", u"_LOOPEND\n", u"_BRK",
+    u"_PHOTBEGI\n", u"_PHOTEND\n", u"_MATBEGI\n", u"_MATEND\n", u"_CHILBEGI\n", u"_CHILEND\n", u"_PERSBOLD",
+    u"_ANNOEND", u"_FUNCBEGI(f)\n", u"_FUNCEND\n", u" f ", u"[&", u"&]", u"[:", u":]", u"[?", u"?]", u"=", u"<",
+    u"|", u"?", u".", u"._UPPE", u"(", u")", u",", u"\"", u"(\"a;b;c\")", u"(_MARR)", u":. comment\n", u"\n",
+    u"  ", u"x", u"12", u"<NT><b>", u"</NT>", u"&", u"\u00E9",
+};
+
+QString RandomTemplate(std::mt19937& rng)
+{
+    QString text;
+    const int pieces = int(rng() % 80);
+    for (int i = 0; i < pieces; ++i) {
+        switch (rng() % 20) {
+        case 0: text += QChar(char16_t(rng() % 0x10000)); break;
+        case 1: text += QString(int(rng() % 300), u'x').replace(u'x', QStringLiteral("[&")); break;
+        default: text += QString::fromUtf16(kPieces[rng() % std::size(kPieces)]); break;
+        }
+    }
+    return text;
+}
+
+QString Mutate(QString text, std::mt19937& rng)
+{
+    const int edits = 1 + int(rng() % 6);
+    for (int i = 0; i < edits && !text.isEmpty(); ++i) {
+        const qsizetype at = qsizetype(rng() % std::uint32_t(text.size()));
+        switch (rng() % 3) {
+        case 0: text.remove(at, 1 + qsizetype(rng() % 8)); break;
+        case 1: text[at] = QChar(char16_t(rng() % 0x10000)); break;
+        default: text.insert(at, QString::fromUtf16(kPieces[rng() % std::size(kPieces)])); break;
+        }
+    }
+    return text;
+}
+
+class Items : public SjabMediaList
+{
+public:
+    Items(std::int32_t n, ExportResultaten* job, std::int32_t cancelAt) : m_items(std::size_t(n)), m_job(job), m_cancelAt(cancelAt) {}
+    std::int32_t Count() const override { return std::int32_t(m_items.size()); }
+    const void* Item(std::int32_t i) const override
+    {
+        if (i == m_cancelAt) m_job->cancel = 1;
+        return &m_items.at(std::size_t(i));
+    }
+
+private:
+    std::vector<int> m_items;
+    ExportResultaten* m_job;
+    std::int32_t m_cancelAt;
+};
+
+class Media : public SjabMediaSource
+{
+public:
+    std::int32_t n = 0;
+    std::int32_t cancelAt = -1;
+    ExportResultaten* job = nullptr;
+    std::unique_ptr<SjabMediaList> ListFor(const PERSOON&, bool) override
+    {
+        return std::make_unique<Items>(n, job, cancelAt);
+    }
+};
+
+struct Outcome
+{
+    QString written;
+    int result = 0;
+    bool failed = false;
+    std::int32_t errors = 0;
+    std::int32_t nesting = -1, depth = -1, loopDepth = -1, functionDepth = -1;
+};
+
+Outcome RunOne(const QString& text, std::mt19937& rng, std::int64_t loopBound, bool functions, std::int32_t items = -1)
+{
+    ExportResultaten job;
+    Media media;
+    media.job = &job;
+    media.n = items >= 0 ? items : std::int32_t(rng() % 3);
+    media.cancelAt = rng() % 8 == 0 ? std::int32_t(rng() % 3) : -1;
+    SjabExecutor executor(nullptr, &media, SjabExecutor::Settings{});
+    QString source = text;
+    extendedFile in(source, extendedFile::TextMode);
+    in.Open("rb");
+    Outcome o;
+    extendedFile messages(o.written, extendedFile::TextMode);
+    messages.Open("w");
+    Sjab sjab(nullptr, &job, &executor);
+    sjab.SetLoopBound(loopBound);
+    sjab.SetOutputExtension(rng() % 2 ? QStringLiteral("html") : QStringLiteral("xml"));
+    if (functions) sjab.SetFunctionInput(&in);
+    o.result = sjab.Run(in, messages, PERSOON_REC());
+    o.failed = sjab.Failed();
+    o.errors = sjab.ErrorCount();
+    o.nesting = sjab.Nesting();
+    o.depth = sjab.Depth();
+    o.loopDepth = sjab.LoopDepth();
+    o.functionDepth = sjab.FunctionDepth();
+    return o;
+}
+
+TEST(SjabExecutorFuzz, RandomTemplatesWithTheRealExecutor)
+{
+    std::mt19937 rng(Seed());
+    int ran = 0;
+    for (int round = 0; round < 300; ++round) {
+        const QString text = RandomTemplate(rng);
+        for (const QString& t : {text, Mutate(text, rng)}) {
+            const Outcome o = RunOne(t, rng, 1 + rng() % 50, rng() % 2);
+            EXPECT_EQ(o.nesting, 0);
+            EXPECT_EQ(o.depth, 0);
+            EXPECT_EQ(o.loopDepth, 0);
+            EXPECT_EQ(o.functionDepth, 0);
+            if (!o.written.contains(QStringLiteral("Afgebroken wegens fouten in het sjabloon"))) ++ran;
+        }
+        if (HasFailure()) {
+            ADD_FAILURE() << "round " << round;
+            return;
+        }
+    }
+    std::printf("%d of 600 runs passed the check\n", ran);
+    EXPECT_GT(ran, 30);
+}
+
+TEST(SjabExecutorFuzz, ReferencedFilesStayPlainNamesInTheOutputFolder)
+{
+    std::mt19937 rng(Seed());
+    TempDir media;
+    TempDir outside;
+    outside.Write(QStringLiteral("s.txt"), QByteArray("s"));
+    media.Write(QStringLiteral("a.jpg"), QByteArray("a"));
+    media.Write(QStringLiteral("d/b.jpg"), QByteArray("b"));
+    QFile::link(outside.FilePath(QStringLiteral("s.txt")), media.FilePath(QStringLiteral("l.jpg")));
+    const nsStamboomSettings::TStamboomSettings before = nsStamboomSettings::Settings();
+    nsStamboomSettings::Settings().Path = media.Path();
+    nsStamboomSettings::Settings().Alias[0] = media.FilePath(QStringLiteral("d"));
+    const char16_t* const macros[] = {u"$MATERIAAL", u"$STIRWEN1", u"$STIRWEN2", u"x", u"\""};
+    const char16_t* const names[] = {u"a.jpg", u"a.jpg", u"b.jpg", u"d/b.jpg", u"d/", u"b.jpg", u"..", u"/", u"\\", u"l.jpg", u"s.txt", u":", u"x",
+                                     u"\u00E9", u".", u"\n", u"\""};
+    int copied = 0; // rounds that copied a file
+    for (int round = 0; round < 1200; ++round) {
+        QString text;
+        for (int unit = int(rng() % 4); unit > 0; --unit) {
+            text += QString::fromUtf16(macros[rng() % std::size(macros)]);
+            for (int i = 1 + int(rng() % 2); i > 0; --i) text += QString::fromUtf16(names[rng() % std::size(names)]);
+            if (rng() % 4 != 0) text += u'"';
+        }
+        TempDir target;
+        SjabExecutor e(nullptr, nullptr, SjabExecutor::Settings{});
+        e.CopyReferencedFiles(text, target.Path());
+        e.CopyReferencedFiles(text, target.Path());
+        QDirIterator it(target.Path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        if (it.hasNext()) ++copied;
+        while (it.hasNext()) {
+            const QFileInfo f(it.next());
+            EXPECT_EQ(f.path(), target.Path()) << text.toStdString();
+            EXPECT_TRUE(f.fileName() == u"a.jpg" || f.fileName() == u"b.jpg") << text.toStdString();
+            EXPECT_FALSE(f.isSymLink());
+        }
+        if (HasFailure()) break;
+    }
+    EXPECT_EQ(ReadFileBytes(outside.FilePath(QStringLiteral("s.txt"))), QByteArray("s"));
+    nsStamboomSettings::Settings() = before;
+    std::printf("%d of 1200 texts copied a file\n", copied);
+    EXPECT_GT(copied, 10); // the texts do reach the copy
+}
+
+// The deepest "[&" nesting the depth bound lets through runs with the real
+// executor on a thread with a 2 MiB stack.
+TEST(SjabExecutorFuzz, TheDepthBoundFitsAWorkersStack)
+{
+    struct Job
+    {
+        QString text;
+        Outcome outcome;
+    };
+    const int deep = Sjab::kDefaultDepthBound - 2;
+    std::vector<Job> jobs = {
+        {QString(deep, u'x').replace(u'x', QStringLiteral("[&")) + QStringLiteral("_NUMB(\"a;b\")") +
+             QString(deep, u'x').replace(u'x', QStringLiteral("&]")), {}},
+        {QString(deep / 2, u'x').replace(u'x', QStringLiteral("_PHOTBEGI\n")) + QStringLiteral("p\n") +
+             QString(deep / 2, u'x').replace(u'x', QStringLiteral("_PHOTEND\n")), {}},
+    };
+    for (Job& job : jobs) {
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        ASSERT_EQ(pthread_attr_setstacksize(&attr, 2 * 1024 * 1024), 0);
+        pthread_t thread;
+        ASSERT_EQ(pthread_create(
+                      &thread, &attr,
+                      [](void* arg) -> void* {
+                          Job& j = *static_cast<Job*>(arg);
+                          std::mt19937 rng(1);
+                          j.outcome = RunOne(j.text, rng, 10, false, 1);
+                          return nullptr;
+                      },
+                      &job),
+                  0);
+        pthread_join(thread, nullptr);
+        pthread_attr_destroy(&attr);
+        EXPECT_EQ(job.outcome.depth, 0);
+        EXPECT_EQ(job.outcome.errors, 0) << job.outcome.written.left(300).toStdString();
+    }
+    EXPECT_EQ(jobs[0].outcome.written, QStringLiteral("a"));
+}
+
+} // namespace
