@@ -300,6 +300,7 @@ void TFrmPersoon::MaakMenus()
     qobject_cast<QAction*>(m_controls.value(QStringLiteral("MenuPersoonVerwijderTabNiet")))->setCheckable(true);
     connect(qobject_cast<QAction*>(m_controls.value(QStringLiteral("ActBestandAfsluiten"))), &QAction::triggered,
             this, &QWidget::close);
+    VerbindOpslaan();
 }
 
 void TFrmPersoon::MaakWerkbalken()

@@ -129,6 +129,17 @@ public:
     // The name of the backup made at closing, for a tree of that base name.
     static QString KopieNaamBijSluiten(const QString& naam, std::uint32_t datum, std::uint32_t tijd);
 
+    // ---- save, save-as and the partial copy (TFrmPersoonOpslaan.cpp)
+    void MitOpslaanClick();
+    // Closes the tree; unless it stays open, the next start opens no tree.
+    void menuBestandSluitenClick();
+    // Asks for the target (Opslaan::Locatievrager) and saves as.
+    void MitOpslaanAlsClick();
+    // opslaan true: the open tree packed into the target, which is then opened;
+    // false: the partial copy written into the target, the open tree kept.
+    void OpslaanAls(const QString& doel, const QString& materiaalMap, bool opslaan);
+    bool KopieerStamboom(const QString& doel, const QString& materiaalMap, bool vlag);
+
     // ---- the display cycle
     void ToonPersoon(bool wisLevensloop, bool materiaal, bool zijvensters);
     void VensterOpbouwen(bool wisLevensloop, bool materiaal, bool zijvensters);
@@ -199,6 +210,7 @@ private:
     void FormShow();
     void MaakMenus();
     void MaakWerkbalken();
+    void VerbindOpslaan();
     void MaakPanelen();
     void PasStandenToe(const Scherm::Standen& standen);
     void LayoutUitInstellingen();
