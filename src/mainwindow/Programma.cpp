@@ -8,6 +8,7 @@
 #include "filemaint/Backup.h"
 #include "mainwindow/BestandOpenen.h"
 #include "mainwindow/HoofdvensterDelen.h"
+#include "mainwindow/Opslaan.h"
 #include "mainwindow/RestoreStappen.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "personmodel/PersoonVelden.h"
@@ -15,6 +16,7 @@
 #include "platform/StwThread.h"
 #include "settings/nsStirwenSettings.h"
 #include "store/StoreFileSupport.h"
+#include "ui/TDlgRestore.h"
 #include "ui/TFrmLog.h"
 #include "ui/TFrmVensters.h"
 #include "ui/TdlgQuestion.h"
@@ -68,6 +70,17 @@ void InstalleerHooks()
     store_support::SetErrorSink([](const QString& message) { ::ShowError(message); });
     HoofdvensterDelen::ZetBestandOpener(&BestandOpenen::OpenBestand);
     HoofdvensterDelen::ZetHerstelStappen(RestoreStappen::Maak());
+    // Save-as asks for its target with the location dialog, tree part only.
+    Opslaan::ZetLocatieVrager([](TFrmPersoon& venster, const Opslaan::Voorstel& v) -> std::optional<Opslaan::Locatie> {
+        TDlgRestore dialoog(&venster, venster.Boom());
+        dialoog.ZetStamboom(v.Stamboom);
+        dialoog.ZetMateriaalmap(v.Materiaalmap);
+        dialoog.ZetMetMateriaal(v.MetMateriaal);
+        dialoog.ZetAlleenStamboom(v.AlleenStamboom);
+        if (dialoog.exec() != QDialog::Accepted) return std::nullopt;
+        return Opslaan::Locatie{dialoog.Stamboom(), dialoog.StamboomGekozen(), dialoog.MateriaalGekozen(),
+                                dialoog.Materiaalmap()};
+    });
     // The backup offered when a tree closes, and the pruning of the older ones.
     HoofdvensterDelen::ZetKopieMaker(
         [](TFrmPersoon& venster, const QString& archief) { return venster.VeiligheidskopieMaken(archief); });

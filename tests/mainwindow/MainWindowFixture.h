@@ -4,6 +4,7 @@
 // part of the main window that a test installs taken out again afterwards.
 
 #include "mainwindow/HoofdvensterDelen.h"
+#include "mainwindow/Opslaan.h"
 #include "mainwindow/Programma.h"
 #include "mainwindow/Zijvensters.h"
 #include "platform/IdleSlot.h"
@@ -23,6 +24,7 @@ protected:
         Programma::InstalleerHooks();
         // The restore's real steps show a modal dialog: a test that restores installs its own.
         HoofdvensterDelen::ZetHerstelStappen({});
+        Opslaan::ZetLocatieVrager({});
         m_vorigeHook = SetQuestionDialogHook([this](const QuestionRequest& request) {
             m_meldingen.append(request.text);
             return QuestionAnswer{7, false};
@@ -45,6 +47,7 @@ protected:
         HoofdvensterDelen::ZetHerzoeken({});
         HoofdvensterDelen::ZetZijvensterOpener({});
         HoofdvensterDelen::ZetHerstelStappen({});
+        Opslaan::ZetLocatieVrager({});
         HoofdvensterDelen::ZetEerstePersonen({});
         SetIdleHandler({});
         delete TFrmLog::Instance();
