@@ -224,8 +224,10 @@ QString Stamboom::PersoonIconen(std::uint32_t persoon, bool metMatch) const
     const QString achtergrond = PersoonAchtergrond(r);
     const QString font = QStringLiteral("<FONT size=\"") + grootte + QStringLiteral("\" bgcolor=\"") + achtergrond;
     if (InZoekwachtrij(persoon)) {
-        uit += QStringLiteral(">&nbsp;") + font +
-               QStringLiteral("\" color=\"#000000\"><BLINK>&nbsp;?&nbsp;<BLINK></FONT>");
+        // The marker opens with a blank like the other match cells (no stray
+        // ">" shown before it) and closes its blink.
+        uit += QStringLiteral("&nbsp;") + font +
+               QStringLiteral("\" color=\"#000000\"><BLINK>&nbsp;?&nbsp;</BLINK></FONT>");
     } else if (r.Persoon.Vlag(PersoonVlag::OnlineGezocht) && r.Persoon.AantalMatches != 0) {
         uit += QStringLiteral("&nbsp;") + font + QStringLiteral("\" color=\"#000000\">&nbsp;<a href=\"") +
                QString::number(r.Persoon.Nummer) + QStringLiteral("\">") + QString::number(r.Persoon.AantalMatches) +

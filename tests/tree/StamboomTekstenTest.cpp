@@ -194,7 +194,7 @@ TEST_F(StamboomTeksten, MatchCellByQueueSearchAndMatches)
          "&nbsp;<FONT size=\"10\" bgcolor=\"#00CF00\" color=\"#000000\">&nbsp;<a href=\"1\">3</a>&nbsp;</FONT>"},
         {2, true, 0, "&nbsp;<FONT size=\"10\" bgcolor=\"#C0DCC0\" color=\"#999999\">&nbsp;0&nbsp;</FONT>"},
         {3, false, 4, ""},
-        {4, true, 2, ">&nbsp;<FONT size=\"10\" bgcolor=\"#C0DCC0\" color=\"#000000\"><BLINK>&nbsp;?&nbsp;<BLINK></FONT>"},
+        {4, true, 2, "&nbsp;<FONT size=\"10\" bgcolor=\"#C0DCC0\" color=\"#000000\"><BLINK>&nbsp;?&nbsp;</BLINK></FONT>"},
     };
     for (const Geval& g : gevallen)
         Persoon(g.nummer, GeslachtMan, [&](PERSOON& p) {
