@@ -229,6 +229,10 @@ GedcomExport::Uitkomst GedcomExport::Schrijven(const QString& getypt, int vraagS
     m_klok.start();
     m_volgendePomp = kPompMs;
 
+    const auto fase = [this](Fase f) {
+        if (onFase) onFase(f);
+    };
+    fase(Fase::Kop);
     m_mediaMap = MediaMapVan(getypt);
     m_pad = MetExtensie(getypt);
     const QFileInfo info(m_pad);
@@ -288,12 +292,14 @@ GedcomExport::Uitkomst GedcomExport::Schrijven(const QString& getypt, int vraagS
     m_schrijver->SchrijfBOM(m_schrijver->CharacterSet());
     SchrijfHeader();
 
+    fase(Fase::Personen);
     for (std::uint32_t positie = 0; positie < aantal && m_schrijver->Ok(); ++positie) {
         if ((positie & 63) == 0) Pomp();
         if (schrijvers.persoon) schrijvers.persoon(*this, positie);
         ++m_positie;
     }
 
+    fase(Fase::Verzamelingen);
     m_maximum = std::int64_t(aantal) + std::int64_t(bronnen.size()) + std::int64_t(notities.size()) +
                 std::int64_t(gezinnen.size());
     Voortgang();
@@ -304,6 +310,7 @@ GedcomExport::Uitkomst GedcomExport::Schrijven(const QString& getypt, int vraagS
     m_positie = m_maximum;
     Voortgang();
 
+    fase(Fase::Bewaren);
     if (!m_schrijver->Flush()) {
         Fout(Vertaal(QStringLiteral("GEDCOM-bestand ")) + m_pad + Vertaal(QStringLiteral(" kan niet geschreven worden: ")) +
              m_schrijffout);
@@ -317,5 +324,6 @@ GedcomExport::Uitkomst GedcomExport::Schrijven(const QString& getypt, int vraagS
              e.Message());
         return Uitkomst::Mislukt;
     }
+    fase(Fase::Klaar);
     return Uitkomst::Gereed;
 }

@@ -83,6 +83,16 @@ public:
     static const QString kOrganisatie;
     static const QString kOrganisatieAdres;
 
+    // The phases of a run, in order.
+    enum class Fase
+    {
+        Kop,            // path, folder, question, the temporary file, mark and HEAD
+        Personen,       // the person loop
+        Verzamelingen,  // families, sources, notes and TRLR
+        Bewaren,        // the last block, the sync and the rename
+        Klaar
+    };
+
     explicit GedcomExport(Stamboom* boom);
     ~GedcomExport();
     GedcomExport(const GedcomExport&) = delete;
@@ -109,6 +119,8 @@ public:
     std::function<void(std::int64_t maximum, std::int64_t positie)> onVoortgang;
     // Pending window messages; called about every 50 ms during the person loop.
     std::function<void()> onPomp;
+    // Called as each phase starts (the benchmark times them).
+    std::function<void(Fase fase)> onFase;
     // The clock of the HEAD's date and time; none: the current local time.
     std::function<QDateTime()> klok;
     // The version text of the HEAD's "2 VERS"; empty: the running program's ("-" without one).
