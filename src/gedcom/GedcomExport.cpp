@@ -235,9 +235,14 @@ GedcomExport::Uitkomst GedcomExport::Schrijven(const QString& getypt, int vraagS
     fase(Fase::Kop);
     m_mediaMap = MediaMapVan(getypt);
     m_pad = MetExtensie(getypt);
+    // A path without a file name (empty, or a folder) names no GEDCOM file.
+    if (QFileInfo(getypt).fileName().isEmpty()) {
+        Fout(Vertaal(QStringLiteral("De opgegeven padnaam is niet correct.")));
+        return Uitkomst::Mislukt;
+    }
     const QFileInfo info(m_pad);
     const QString map = info.absolutePath();
-    if (info.fileName().isEmpty() || !QDir().mkpath(map) || !QFileInfo(map).isDir()) {
+    if (!QDir().mkpath(map) || !QFileInfo(map).isDir()) {
         Fout(Vertaal(QStringLiteral("De opgegeven padnaam is niet correct.")) + QStringLiteral("\r\n") +
              Vertaal(QStringLiteral("Map ")) + QDir::toNativeSeparators(map) +
              Vertaal(QStringLiteral(" kan niet gemaakt worden.")));

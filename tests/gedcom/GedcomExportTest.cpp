@@ -106,6 +106,14 @@ const SetGeval kSets[] = {
     {9, "", "ASCII", "e", "0"}, // outside 0 to 6: ASCII, with its CHAR line
 };
 
+void PrintTo(const SetGeval& s, std::ostream* os)
+{
+    *os << "set " << s.set;
+}
+void PrintTo(const HeadGeval& h, std::ostream* os)
+{
+    *os << h.naam;
+}
 // The expected file: lines written with CR LF, in the set's bytes.
 QByteArray Verwacht(const SetGeval& s, const QByteArray& utf8)
 {
@@ -351,6 +359,11 @@ const StoringGeval kStoringen[] = {
     {"SchrijverGooit", Storing::SchrijverGooit},
 };
 
+void PrintTo(const StoringGeval& g, std::ostream* os)
+{
+    *os << g.naam;
+}
+
 class StoringTest : public ExportTest, public ::testing::WithParamInterface<StoringGeval>
 {
 };
@@ -427,6 +440,20 @@ TEST_F(ExportTest, ANewTargetThatFailsLeavesNoFile)
     EXPECT_EQ(run.SchrijfBestand(map + QStringLiteral("/a")), Uitkomst::Mislukt);
     EXPECT_TRUE(Inhoud(map).isEmpty());
     EXPECT_TRUE(vragen.isEmpty());
+}
+
+TEST_F(ExportTest, APathWithoutAFileNameWritesNothing)
+{
+    const QString map = dir.MakeDir(QStringLiteral("leeg"));
+    for (const QString& pad : {QString(), map + u'/'}) {
+        GedcomExport run(nullptr);
+        Inrichten(run, 3);
+        fouten.clear();
+        EXPECT_EQ(run.SchrijfBestand(pad), Uitkomst::Mislukt) << pad.toStdString();
+        EXPECT_EQ(fouten, QStringList{QStringLiteral("De opgegeven padnaam is niet correct.")});
+        EXPECT_TRUE(Inhoud(map).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral(".ged")));
+    }
 }
 
 TEST_F(ExportTest, ASecondStartDuringARunDoesNothing)
