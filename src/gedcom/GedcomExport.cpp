@@ -1,0 +1,334 @@
+#include "gedcom/GedcomExport.h"
+
+#include "base/StwVersion.h"
+#include "base/Translate.h"
+#include "dates/objDate.h"
+#include "platform/FileSystem.h"
+#include "platform/StwError.h"
+#include "tree/Stamboom.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <new>
+
+namespace {
+
+GedcomRecordSchrijvers& ProgrammaSchrijvers()
+{
+    static GedcomRecordSchrijvers schrijvers;
+    return schrijvers;
+}
+
+// The pump and the bar are served this often during the person loop.
+constexpr qint64 kPompMs = 50;
+
+// Sets a flag for the time of a scope, also on an exception.
+class BezigVlag
+{
+public:
+    explicit BezigVlag(bool& vlag) : m_vlag(vlag) { m_vlag = true; }
+    ~BezigVlag() { m_vlag = false; }
+    BezigVlag(const BezigVlag&) = delete;
+    BezigVlag& operator=(const BezigVlag&) = delete;
+
+private:
+    bool& m_vlag;
+};
+
+QString TweeCijfers(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+void ZetGedcomRecordSchrijvers(GedcomRecordSchrijvers schrijvers)
+{
+    ProgrammaSchrijvers() = std::move(schrijvers);
+}
+
+const GedcomRecordSchrijvers& GedcomRecordSchrijversVanProgramma()
+{
+    return ProgrammaSchrijvers();
+}
+
+const QString GedcomExport::kOrganisatie = QStringLiteral("Stirwen");
+const QString GedcomExport::kOrganisatieAdres = QStringLiteral("https://www.stirwen.nl");
+
+GedcomExport::GedcomExport(Stamboom* boom)
+    : voorkeuren(nsStirwenSettings::PreferencesGedcom), gebruiker(nsStirwenSettings::PreferencesUser),
+      schrijvers(ProgrammaSchrijvers()), m_boom(boom)
+{
+    ZetBeschermdeTekstModus();
+}
+
+GedcomExport::~GedcomExport() = default;
+
+void GedcomExport::ZetBeschermdeTekstModus()
+{
+    beschermdeTekstModus = !voorkeuren.ExportSecretText ? 0 : voorkeuren.ExportSecretTextWithoutMarks ? 1 : 2;
+}
+
+QString GedcomExport::MetExtensie(const QString& pad)
+{
+    const QString naam = QFileInfo(pad).fileName();
+    const qsizetype punt = naam.lastIndexOf(u'.');
+    if (punt >= 0 && naam.sliced(punt).compare(QStringLiteral(".GED"), Qt::CaseInsensitive) == 0) return pad;
+    return pad + QStringLiteral(".ged");
+}
+
+QString GedcomExport::MediaMapVan(const QString& pad)
+{
+    const QFileInfo info(pad);
+    QString map = info.path();
+    if (!map.endsWith(u'/')) map += u'/';
+    return map + info.fileName() + QStringLiteral(" (") + Vertaal(QStringLiteral("Materiaal")) + u')';
+}
+
+const QString& GedcomExport::Tekst(stwf store, std::uint32_t nummer)
+{
+    static const QString leeg;
+    if (nummer == 0 || !m_boom) return leeg;
+    const std::uint64_t sleutel = (std::uint64_t(std::uint32_t(store)) << 32) | nummer;
+    auto it = m_teksten.find(sleutel);
+    if (it == m_teksten.end()) {
+        QString tekst;
+        if (TxtFile<char16_t>* bestand = m_boom->Tekstbestand(store))
+            tekst = m_boom->TekstVoorUitvoer(bestand->Tekst(nummer), beschermdeTekstModus, false);
+        it = m_teksten.emplace(sleutel, std::move(tekst)).first;
+    }
+    return it->second;
+}
+
+void GedcomExport::SchrijfAlias(int level, QStringView tag, std::uint32_t nummer, stwf store)
+{
+    if (!voorkeuren.ExportNonStandardTags || nummer == 0 || !m_boom) return;
+    TxtFile<char16_t>* bestand = m_boom->Tekstbestand(store);
+    if (!bestand) return;
+    const QString alias = bestand->AliasTekst(nummer);
+    if (alias.isEmpty()) return;
+    QString regel = QString::number(level);
+    regel += u' ';
+    regel += tag;
+    regel += QStringLiteral("AS ");
+    regel += alias;
+    m_schrijver->SchrijfRegel(level, regel, true);
+}
+
+void GedcomExport::Stap()
+{
+    ++m_positie;
+    if ((m_positie & 63) == 0) Pomp();
+}
+
+void GedcomExport::Pomp()
+{
+    if (m_klok.elapsed() < m_volgendePomp) return;
+    Voortgang();
+    if (onPomp) onPomp();
+    m_volgendePomp = m_klok.elapsed() + kPompMs;
+}
+
+void GedcomExport::LeegVerzamelingen()
+{
+    bronnen.clear();
+    notities.clear();
+    gezinnen.clear();
+}
+
+void GedcomExport::Voortgang()
+{
+    if (onVoortgang) onVoortgang(m_maximum, std::min(m_positie, m_maximum));
+}
+
+void GedcomExport::SchrijfHeader()
+{
+    GedcomWriter& w = *m_schrijver;
+    const bool extensies = voorkeuren.ExportNonStandardTags;
+    w.SchrijfRegel(0, "0 HEAD");
+    w.SchrijfRegel(1, "1 SOUR STIRWEN");
+    QString tekst = versie;
+    if (tekst.isEmpty()) tekst = StwVersion::RunningProgram().Text(QStringLiteral("-"));
+    if (tekst.isEmpty()) tekst = QStringLiteral("-");
+    w.SchrijfRegel(2, QStringLiteral("2 VERS ") + tekst, true);
+    w.SchrijfRegel(2, "2 NAME Stirwen");
+    w.SchrijfRegel(2, QStringLiteral("2 CORP ") + kOrganisatie, false);
+    w.SchrijfRegel(3, QStringLiteral("3 ADDR ") + kOrganisatieAdres, false);
+    const QDateTime nu = klok ? klok() : QDateTime::currentDateTime();
+    const QDate datum = nu.date();
+    w.SchrijfDatum(1, objDate(std::uint8_t(datum.day()), std::uint8_t(datum.month()), std::uint16_t(datum.year())).Value());
+    const QTime tijd = nu.time();
+    w.SchrijfRegel(2, QStringLiteral("2 TIME ") + TweeCijfers(tijd.hour()) + u':' + TweeCijfers(tijd.minute()) + u':' +
+                          TweeCijfers(tijd.second()),
+                   false);
+
+    const auto& u = gebruiker;
+    if (!u.Name.isEmpty()) w.SchrijfRegel(1, QStringLiteral("1 SUBM ") + u.Name, true);
+    else w.SchrijfRegel(1, "1 SUBM Unknown");
+    bool adres = false;
+    const auto adresRegel = [&](const QString& waarde) {
+        if (waarde.isEmpty()) return;
+        if (adres) w.SchrijfRegel(3, QStringLiteral("3 CONT ") + waarde, true);
+        else w.SchrijfRegel(2, QStringLiteral("2 ADDR ") + waarde, true);
+        adres = true;
+    };
+    adresRegel(u.Street);
+    if (!u.Zip.isEmpty() && !u.Place.isEmpty()) adresRegel(u.Zip + u' ' + u.Place);
+    else adresRegel(u.Zip.isEmpty() ? u.Place : u.Zip);
+    adresRegel(u.County);
+    adresRegel(u.Land);
+    if (!u.Telephone.isEmpty()) w.SchrijfRegel(2, QStringLiteral("2 PHON ") + u.Telephone, true);
+    if (extensies) {
+        if (!u.Fax.isEmpty()) w.SchrijfRegel(2, QStringLiteral("2 _FAX ") + u.Fax, true);
+        if (!u.Email.isEmpty()) w.SchrijfRegel(2, QStringLiteral("2 _EMAI ") + u.Email, true);
+        if (!u.WWW.isEmpty()) w.SchrijfRegel(2, QStringLiteral("2 _WWW ") + u.WWW, true);
+    }
+    w.SchrijfRegel(1, "1 GEDC");
+    w.SchrijfRegel(2, "2 VERS 5.5");
+    w.SchrijfRegel(2, "2 FORM Lineage-Linked");
+    // A set outside 0 to 6 is written as ASCII, and says so.
+    QString woord = GedcomWriter::CharacterSetWord(w.CharacterSet());
+    if (woord.isEmpty()) woord = GedcomWriter::CharacterSetWord(GedcomAscii);
+    w.SchrijfRegel(1, QStringLiteral("1 CHAR ") + woord, false);
+}
+
+void GedcomExport::SchrijfTrailer()
+{
+    m_schrijver->SchrijfRegel(0, "0 TRLR");
+}
+
+GedcomExport::Uitkomst GedcomExport::SchrijfBestand(const QString& pad, int vraagStandaard)
+{
+    if (m_bezig) return Uitkomst::AlBezig;
+    BezigVlag vlag(m_bezig);
+    Uitkomst uitkomst = Uitkomst::Mislukt;
+    try {
+        uitkomst = Schrijven(pad, vraagStandaard);
+    } catch (const std::bad_alloc&) {
+        Fout(Vertaal(QStringLiteral("Onvoldoende geheugen")));
+    } catch (const StwError& e) {
+        Fout(e.Message());
+    } catch (const std::exception& e) {
+        Fout(QString::fromLocal8Bit(e.what()));
+    }
+    LeegVerzamelingen();
+    m_teksten.clear();
+    return uitkomst;
+}
+
+GedcomExport::Uitkomst GedcomExport::Schrijven(const QString& getypt, int vraagStandaard)
+{
+    m_teksten.clear();
+    LeegVerzamelingen();
+    m_positie = 0;
+    m_maximum = 0;
+    m_geschreven = 0;
+    m_schrijffout.clear();
+    m_klok.start();
+    m_volgendePomp = kPompMs;
+
+    const auto fase = [this](Fase f) {
+        if (onFase) onFase(f);
+    };
+    fase(Fase::Kop);
+    m_mediaMap = MediaMapVan(getypt);
+    m_pad = MetExtensie(getypt);
+    // A path without a file name (empty, or a folder) names no GEDCOM file.
+    if (QFileInfo(getypt).fileName().isEmpty()) {
+        Fout(Vertaal(QStringLiteral("De opgegeven padnaam is niet correct.")));
+        return Uitkomst::Mislukt;
+    }
+    const QFileInfo info(m_pad);
+    const QString map = info.absolutePath();
+    if (!QDir().mkpath(map) || !QFileInfo(map).isDir()) {
+        Fout(Vertaal(QStringLiteral("De opgegeven padnaam is niet correct.")) + QStringLiteral("\r\n") +
+             Vertaal(QStringLiteral("Map ")) + QDir::toNativeSeparators(map) +
+             Vertaal(QStringLiteral(" kan niet gemaakt worden.")));
+        return Uitkomst::Mislukt;
+    }
+    if (QFileInfo::exists(m_pad) || info.isSymLink()) {
+        const QString vraag = m_pad + Vertaal(QStringLiteral(" bestaat al.")) + QStringLiteral("\r\n") +
+                              Vertaal(QStringLiteral("Wilt u het vervangen?"));
+        if (!onVraag || !onVraag(vraag, vraagStandaard)) return Uitkomst::Geweigerd;
+    }
+
+    std::unique_ptr<StwAtomicFile> bestand;
+    // The writer goes before the file, on every way out: it hands what it holds
+    // to the file's stream.
+    struct SchrijverWeg
+    {
+        std::unique_ptr<GedcomWriter>& schrijver;
+        ~SchrijverWeg() { schrijver.reset(); }
+    } schrijverWeg{m_schrijver};
+    try {
+        bestand = std::make_unique<StwAtomicFile>(m_pad);
+    } catch (const StwError& e) {
+        Fout(Vertaal(QStringLiteral("GEDCOM-bestand ")) + m_pad + Vertaal(QStringLiteral(" kan niet geschreven worden: ")) +
+             e.Message());
+        return Uitkomst::Mislukt;
+    }
+    StwFileStream& stroom = bestand->Stream();
+    m_schrijver = std::make_unique<GedcomWriter>(voorkeuren.CharacterSet, [this, &stroom](const char* data, qsizetype n) {
+        if (!m_schrijffout.isEmpty()) return false;
+        try {
+            if (testFoutNaBytes >= 0 && m_geschreven + n > testFoutNaBytes)
+                throw StwError(QStringLiteral("Er is onvoldoende ruimte op de schijf."));
+            stroom.Write(data, n);
+            m_geschreven += n;
+            return true;
+        } catch (const StwError& e) {
+            m_schrijffout = e.Message();
+            return false;
+        }
+    });
+    m_schrijver->exportNonStandardTags = voorkeuren.ExportNonStandardTags;
+
+    const std::uint32_t aantal = m_boom ? m_boom->Personenlijst().SortedCount() : 0;
+    m_maximum = aantal;
+    if (m_boom) {
+        if (auto* t = m_boom->Tekstbestand(stwf::Notitie)) m_maximum += t->Count();
+        if (auto* t = m_boom->Tekstbestand(stwf::Bron)) m_maximum += t->Count();
+        m_maximum += m_boom->RelatieIdx.Count();
+    }
+    Voortgang();
+
+    m_schrijver->SchrijfBOM(m_schrijver->CharacterSet());
+    SchrijfHeader();
+
+    fase(Fase::Personen);
+    for (std::uint32_t positie = 0; positie < aantal && m_schrijver->Ok(); ++positie) {
+        if ((positie & 63) == 0) Pomp();
+        if (schrijvers.persoon) schrijvers.persoon(*this, positie);
+        ++m_positie;
+    }
+
+    fase(Fase::Verzamelingen);
+    m_maximum = std::int64_t(aantal) + std::int64_t(bronnen.size()) + std::int64_t(notities.size()) +
+                std::int64_t(gezinnen.size());
+    Voortgang();
+    if (schrijvers.gezinnen) schrijvers.gezinnen(*this);
+    if (schrijvers.bronnen) schrijvers.bronnen(*this);
+    if (schrijvers.notities) schrijvers.notities(*this);
+    SchrijfTrailer();
+    m_positie = m_maximum;
+    Voortgang();
+
+    fase(Fase::Bewaren);
+    if (!m_schrijver->Flush()) {
+        Fout(Vertaal(QStringLiteral("GEDCOM-bestand ")) + m_pad + Vertaal(QStringLiteral(" kan niet geschreven worden: ")) +
+             m_schrijffout);
+        return Uitkomst::Mislukt;
+    }
+    m_schrijver.reset();
+    try {
+        bestand->Commit();
+    } catch (const StwError& e) {
+        Fout(Vertaal(QStringLiteral("GEDCOM-bestand ")) + m_pad + Vertaal(QStringLiteral(" kan niet geschreven worden: ")) +
+             e.Message());
+        return Uitkomst::Mislukt;
+    }
+    fase(Fase::Klaar);
+    return Uitkomst::Gereed;
+}

@@ -1,0 +1,197 @@
+#pragma once
+// The export run: one GEDCOM file written from the open tree, whole or not at
+// all. The dialog gathers the path and shows what the hooks hand it; the run
+// owns the line writer, the three collections the record writers fill (families,
+// sources, notes) and the prepared texts of the run.
+//
+// The file is written to a temporary file beside the target (StwAtomicFile) and
+// put in its place only when every byte was written and synced; a failure, a
+// "no" to the overwrite question or an exception leaves the old file as it was
+// and no temporary file. Record order: byte-order mark, HEAD, one INDI record
+// per position of the person list (display order), then the families, sources
+// and notes collected on the way, and "0 TRLR".
+//
+// The record writers are narrow interfaces (GedcomRecordSchrijvers) that the
+// program installs once; while one is missing the run writes nothing in its
+// place.
+
+#include "gedcom/GedcomWriter.h"
+#include "settings/nsStirwenSettings.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+class GedcomExport;
+class Stamboom;
+enum class stwf : std::int32_t;
+
+// A child met while the persons were written: its number and the certainty of
+// its link to the husband and to the wife (0: none).
+struct GedcomKind
+{
+    std::uint32_t persoon = 0;
+    std::uint32_t zekerheidMan = 0;
+    std::uint32_t zekerheidVrouw = 0;
+    friend bool operator==(const GedcomKind&, const GedcomKind&) = default;
+};
+
+// A family met while the persons were written, under its relation number.
+struct GedcomGezin
+{
+    std::uint32_t relatie = 0;
+    std::uint32_t man = 0;   // 0 when none
+    std::uint32_t vrouw = 0; // 0 when none
+    std::uint32_t zekerheid = 0;
+    std::vector<GedcomKind> kinderen; // in the order of addition
+};
+
+// The record writers, each given the run. persoon writes the person at a
+// position of the person list (or nothing) and fills the collections; the
+// others write the records of their collection in ascending number.
+struct GedcomRecordSchrijvers
+{
+    std::function<void(GedcomExport& run, std::uint32_t positie)> persoon;
+    std::function<void(GedcomExport& run)> gezinnen;
+    std::function<void(GedcomExport& run)> bronnen;
+    std::function<void(GedcomExport& run)> notities;
+};
+// The writers every new run starts with (the program installs them at start-up).
+void ZetGedcomRecordSchrijvers(GedcomRecordSchrijvers schrijvers);
+const GedcomRecordSchrijvers& GedcomRecordSchrijversVanProgramma();
+
+class GedcomExport
+{
+public:
+    enum class Uitkomst
+    {
+        Gereed,       // the file is in place
+        Geweigerd,    // "no" to the overwrite question: nothing written
+        Mislukt,      // the error was shown; the old file stays as it was
+        AlBezig,      // a run was under way: nothing done
+    };
+
+    // The HEAD's "2 CORP" value and the "3 ADDR" under it.
+    static const QString kOrganisatie;
+    static const QString kOrganisatieAdres;
+
+    // The phases of a run, in order.
+    enum class Fase
+    {
+        Kop,            // path, folder, question, the temporary file, mark and HEAD
+        Personen,       // the person loop
+        Verzamelingen,  // families, sources, notes and TRLR
+        Bewaren,        // the last block, the sync and the rename
+        Klaar
+    };
+
+    explicit GedcomExport(Stamboom* boom);
+    ~GedcomExport();
+    GedcomExport(const GedcomExport&) = delete;
+    GedcomExport& operator=(const GedcomExport&) = delete;
+
+    // ---- choices, taken from the settings when the run is made
+
+    nsStirwenSettings::TPreferencesGedcom voorkeuren;
+    nsStirwenSettings::TPreferencesUser gebruiker;
+    // 0: passages between "[*" and "*]" left out; 1: their words kept without
+    // the marks; 2: text and marks kept. Set from the settings by ZetBeschermdeTekstModus.
+    int beschermdeTekstModus = 0;
+    void ZetBeschermdeTekstModus();
+    GedcomRecordSchrijvers schrijvers;
+
+    // ---- hooks
+
+    // The overwrite question (the text, the forced answer passed by the caller):
+    // true for yes. None: no.
+    std::function<bool(const QString& vraag, int standaard)> onVraag;
+    // An error to show (untranslated parts already translated).
+    std::function<void(const QString& melding)> onFout;
+    // Progress (maximum, position); called when the maximum changes and with the pump.
+    std::function<void(std::int64_t maximum, std::int64_t positie)> onVoortgang;
+    // Pending window messages; called about every 50 ms during the person loop.
+    std::function<void()> onPomp;
+    // Called as each phase starts (the benchmark times them).
+    std::function<void(Fase fase)> onFase;
+    // The clock of the HEAD's date and time; none: the current local time.
+    std::function<QDateTime()> klok;
+    // The version text of the HEAD's "2 VERS"; empty: the running program's ("-" without one).
+    QString versie;
+
+    // ---- the run
+
+    // Writes the whole file. vraagStandaard goes to the overwrite question.
+    Uitkomst SchrijfBestand(const QString& pad, int vraagStandaard = 0);
+    bool Bezig() const { return m_bezig; }
+    // The path the last run wrote or meant to write (".ged" appended where due).
+    const QString& Pad() const { return m_pad; }
+    // The folder media files are copied into: folder of the path, the file
+    // name as typed, " (", the translated "Materiaal", ")".
+    const QString& MediaMap() const { return m_mediaMap; }
+
+    // The path to write for the path as typed: ".ged" appended unless the
+    // extension is ".GED" in any case.
+    static QString MetExtensie(const QString& pad);
+    static QString MediaMapVan(const QString& pad);
+
+    // ---- for the record writers, during a run
+
+    Stamboom* Boom() const { return m_boom; }
+    GedcomWriter& Schrijver() { return *m_schrijver; }
+    // The writer's line entries.
+    void SchrijfRegel(int level, QStringView tekst, bool verdubbel) { m_schrijver->SchrijfRegel(level, tekst, verdubbel); }
+    void SchrijfRegel(int level, const char* tekst) { m_schrijver->SchrijfRegel(level, tekst); }
+    void SchrijfDatum(int level, std::uint32_t datum) { m_schrijver->SchrijfDatum(level, datum); }
+    void SchrijfPeriode(int level, std::uint32_t van, std::uint32_t tot) { m_schrijver->SchrijfPeriode(level, van, tot); }
+    // A text of a store prepared for output (protected passages and folder
+    // macros), made once per store and number in a run; empty when absent.
+    const QString& Tekst(stwf store, std::uint32_t nummer);
+    // level, blank, tag, "AS " and the alias text (as stored, doubled), when
+    // extension tags are on and the text has an alias in its store.
+    void SchrijfAlias(int level, QStringView tag, std::uint32_t nummer, stwf store);
+
+    std::set<std::uint32_t> bronnen;                 // sources with a SOUR pointer written
+    std::map<std::uint32_t, QString> notities;       // notes with a NOTE pointer, prepared text
+    std::map<std::uint32_t, GedcomGezin> gezinnen;   // families met, by relation number
+    // Advances the bar by one (the source and note writers, per entry).
+    void Stap();
+    // Empties the three collections (end of a run, the dialog's close).
+    void LeegVerzamelingen();
+
+    void SchrijfHeader();
+    void SchrijfTrailer();
+
+    // For the tests: a block write fails once this many bytes reached the file (-1 never).
+    std::int64_t testFoutNaBytes = -1;
+
+private:
+    Uitkomst Schrijven(const QString& pad, int vraagStandaard);
+    void Voortgang();
+    // The bar and the pending messages, when 50 ms have passed since the last time.
+    void Pomp();
+    void Fout(const QString& melding) const
+    {
+        if (onFout) onFout(melding);
+    }
+
+    Stamboom* m_boom;
+    bool m_bezig = false;
+    QString m_pad;
+    QString m_mediaMap;
+    std::unique_ptr<GedcomWriter> m_schrijver;
+    std::unordered_map<std::uint64_t, QString> m_teksten;
+    std::int64_t m_maximum = 0;
+    std::int64_t m_positie = 0;
+    std::int64_t m_geschreven = 0;
+    QElapsedTimer m_klok;
+    qint64 m_volgendePomp = 0;
+    QString m_schrijffout;
+};
