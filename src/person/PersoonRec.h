@@ -33,8 +33,8 @@ public:
     // The reason of the last privacy decision taken on this copy.
     QString PrivacyReden;
 
-    // The privacy filter reduced this copy (emptied it or kept only part of it).
-    // Not part of the stored record: the tree refuses to write a marked copy
+    // The privacy filter reduced this copy (emptied it or kept only some fields).
+    // Not in the stored record: the tree refuses to write a marked copy
     // back, so what the filter left out never overwrites the stored person.
     bool Verkleind() const { return m_verkleind; }
     void MarkeerVerkleind() { m_verkleind = true; }
