@@ -22,6 +22,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
 #endif
     nsStirwen::ApplyTestSettings(false, false, false);
+    // As the program enters its main thread in the privacy table at start-up.
+    nsStirwen::SetPrivacyForCurrentThread(false);
     benchmark::AddCustomContext("digit-aware text compare", nsStirwen::NaturalTextCompare ? "on" : "off");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

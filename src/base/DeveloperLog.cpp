@@ -54,6 +54,11 @@ void DeveloperLogError(const QString& text)
     Send(QString(), text);
 }
 
+void DeveloperLogLine(const QString& label, const QString& text)
+{
+    Send(label, text);
+}
+
 void DeveloperLogException(const QString& label, const std::exception& error)
 {
     if (const auto* stw = dynamic_cast<const StwError*>(&error))

@@ -16,4 +16,6 @@ DeveloperLogWriter SetDeveloperLogWriter(DeveloperLogWriter writer);
 bool DeveloperLogActive();
 
 void DeveloperLogError(const QString& text);
+// A line under a label ("nsStirwen::PrivacyPerThread").
+void DeveloperLogLine(const QString& label, const QString& text);
 void DeveloperLogException(const QString& label, const std::exception& error);

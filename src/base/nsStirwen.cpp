@@ -1,5 +1,6 @@
 #include "base/nsStirwen.h"
 
+#include "base/DeveloperLog.h"
 #include "base/StwVersion.h"
 #include "platform/StwThread.h"
 
@@ -10,6 +11,7 @@
 
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace nsStirwen {
 
@@ -65,6 +67,8 @@ struct PrivacyTable
 {
     std::mutex mutex;
     std::unordered_map<std::uint32_t, bool> entries;
+    // Threads without an entry already named in the developer log (test build).
+    std::unordered_set<std::uint32_t> named;
 };
 
 PrivacyTable& ThePrivacyTable()
@@ -234,10 +238,25 @@ QString UserSettingsPath()
 
 bool PrivacyPerThread(std::uint32_t threadId)
 {
-    if (threadId == CurrentThreadId()) GuardOwnEntry();
     PrivacyTable& table = ThePrivacyTable();
-    std::lock_guard lock(table.mutex);
-    return table.entries.try_emplace(threadId, false).first->second;
+    bool name = false;
+    {
+        std::lock_guard lock(table.mutex);
+        const auto at = table.entries.find(threadId);
+        if (at != table.entries.end()) return at->second;
+        name = IsTestBuild.load() && table.named.insert(threadId).second;
+    }
+    // Fail closed: a thread nobody entered reads filtered data, and the lookup
+    // adds nothing. A test build names the thread once, so a forgotten entry is
+    // found.
+    if (name) {
+        // Its end forgets the name, before the kernel hands the id on.
+        if (threadId == CurrentThreadId()) GuardOwnEntry();
+        DeveloperLogLine(QStringLiteral("nsStirwen::PrivacyPerThread"),
+                         QStringLiteral("thread %1 heeft geen privacy-instelling: gefilterd")
+                             .arg(threadId, 8, 16, QLatin1Char('0')));
+    }
+    return true;
 }
 
 void SetPrivacyPerThread(std::uint32_t threadId, bool on)
@@ -263,6 +282,7 @@ void RemovePrivacyEntry(std::uint32_t threadId)
     PrivacyTable& table = ThePrivacyTable();
     std::lock_guard lock(table.mutex);
     table.entries.erase(threadId);
+    table.named.erase(threadId);
 }
 
 bool HasPrivacyEntry(std::uint32_t threadId)

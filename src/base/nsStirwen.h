@@ -90,8 +90,11 @@ QString UserSettingsPath();
 
 // ---- the per-thread privacy table
 // Whether the publication privacy filter applies to work done on a thread.
-// Looking up a thread without an entry adds one holding false. An entry is
-// removed when its thread ends.
+// The table fails closed: a thread without an entry is filtered (true), and the
+// lookup adds no entry; in a test build it is logged under
+// "nsStirwen::PrivacyPerThread". Unfiltered work needs an entry set on purpose
+// (the main thread at start-up, a worker by its owner before Start, a block by
+// PrivacyScope). An entry is removed when its thread ends.
 bool PrivacyPerThread(std::uint32_t threadId);
 void SetPrivacyPerThread(std::uint32_t threadId, bool on);
 bool PrivacyForCurrentThread();

@@ -85,6 +85,12 @@ public:
     // The privacy settings as they are now.
     virtual PrivacyInstellingen Privacy() const = 0;
     // The dates of one kind that the privacy decision reads of a person; 0 for a
-    // relation, fact or event without a date.
+    // relation, fact or event without a date. A missing record is no date; a
+    // record that is there but cannot be read throws (StwError), and the
+    // decision then hides the person.
     virtual std::vector<std::uint32_t> PrivacyDatums(std::uint32_t persoon, PrivacyDatumSoort soort) const = 0;
+    // The generations of descendants through child entries, at most grens
+    // (GeneratiesType3). A run that decides many persons answers from what it
+    // walked before.
+    virtual std::int32_t NageslachtGeneraties(std::uint32_t persoon, std::int32_t grens) const;
 };

@@ -33,6 +33,12 @@ public:
     // The reason of the last privacy decision taken on this copy.
     QString PrivacyReden;
 
+    // The privacy filter reduced this copy (emptied it or kept only some fields).
+    // Not in the stored record: the tree refuses to write a marked copy
+    // back, so what the filter left out never overwrites the stored person.
+    bool Verkleind() const { return m_verkleind; }
+    void MarkeerVerkleind() { m_verkleind = true; }
+
     const KinCode& CodeA() const { return m_codeA; }
     const KinCode& CodeB() const { return m_codeB; }
     void ZetCodeA(const KinCode& code);
@@ -62,6 +68,7 @@ private:
     KinCode m_codeB;
     std::int64_t m_nummering = 0;
     std::int32_t m_soort = PersoonSoortGeen;
+    bool m_verkleind = false;
 };
 
 // A date with its time, both packed; 0 for none.

@@ -1,11 +1,15 @@
 #include "person/Privacy.h"
 
+#include "base/DeveloperLog.h"
+#include "base/Log.h"
 #include "base/Translate.h"
 #include "base/nsStirwen.h"
+#include "platform/StwError.h"
 #include "dates/objDate.h"
 #include "person/Generaties.h"
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 
 namespace {
@@ -45,10 +49,18 @@ QString Reden(const char* tekst)
 
 } // namespace
 
+std::int32_t PersonenLijstBron::NageslachtGeneraties(std::uint32_t persoon, std::int32_t grens) const
+{
+    std::int32_t nageslacht = 0;
+    GeneratiesType3(*this, persoon, grens, nageslacht);
+    return nageslacht;
+}
+
 int PrivacyAfschermen(const PrivacyInstellingen& instellingen, PERSOON_REC& persoon)
 {
     if (instellingen.PublishNothing) {
         persoon = PERSOON_REC();
+        persoon.MarkeerVerkleind();
         return 0;
     }
     if (!instellingen.PublishName && !instellingen.PublishText) return 0;
@@ -71,13 +83,15 @@ int PrivacyAfschermen(const PrivacyInstellingen& instellingen, PERSOON_REC& pers
     } else {
         p.Achternaam = -1; // the report writes TextToPublish in its place
     }
+    persoon.MarkeerVerkleind();
     return 1;
 }
 
-int PrivacyRegels(const PersonenLijstBron& bron, const PrivacyInstellingen& instellingen, PERSOON_REC& persoon,
-                  bool verbergen, std::int32_t huidigJaar)
+namespace {
+
+int Regels(const PersonenLijstBron& bron, const PrivacyInstellingen& instellingen, PERSOON_REC& persoon,
+           bool verbergen, std::int32_t huidigJaar)
 {
-    if (huidigJaar == 0) huidigJaar = objDate(objDate::Today()).SignedYear();
     const PERSOON& p = persoon.Persoon;
     const auto publiceer = [&](QString reden) {
         persoon.PrivacyReden = std::move(reden);
@@ -97,7 +111,10 @@ int PrivacyRegels(const PersonenLijstBron& bron, const PrivacyInstellingen& inst
     if (uitgesloten) {
         persoon.PrivacyReden =
             Reden("Uitsluiten van publicatie: optie 'uitsluiten van publicatie' is aangevinkt");
-        if (verbergen) persoon = PERSOON_REC();
+        if (verbergen) {
+            persoon = PERSOON_REC();
+            persoon.MarkeerVerkleind();
+        }
         return 0;
     }
     // 4.
@@ -177,10 +194,37 @@ int PrivacyRegels(const PersonenLijstBron& bron, const PrivacyInstellingen& inst
     }
 
     // 14. Four generations of descendants.
-    std::int32_t nageslacht = 0;
-    GeneratiesType3(bron, nummer, 4, nageslacht);
+    const std::int32_t nageslacht = bron.NageslachtGeneraties(nummer, 4);
     if (nageslacht >= 4) return publiceer(Reden("Publiceren: nageslacht bestaat uit minstens 4 generaties"));
     return verberg(Reden("Niet publiceren: geboorte-, relatie- en overlijdensdatum niet bekend"));
+}
+
+// A read of the filter that failed: the person is hidden, never published.
+int LeesFout(const PrivacyInstellingen& instellingen, PERSOON_REC& persoon, bool verbergen, const QString& oorzaak)
+{
+    const QString tekst = QStringLiteral("persoon ") + QString::number(persoon.Persoon.Nummer) +
+                          QStringLiteral(": [FOUT] ") + oorzaak + QStringLiteral(" (verborgen)");
+    DeveloperLogLine(QStringLiteral("Stamboom::MagPubliceren"), tekst);
+    StwLog::Log(QStringLiteral("Privacyfilter, ") + tekst);
+    persoon.PrivacyReden = Reden("Niet publiceren: gegevens konden niet gelezen worden");
+    return verbergen ? PrivacyAfschermen(instellingen, persoon) : 0;
+}
+
+} // namespace
+
+int PrivacyRegels(const PersonenLijstBron& bron, const PrivacyInstellingen& instellingen, PERSOON_REC& persoon,
+                  bool verbergen, std::int32_t huidigJaar)
+{
+    if (huidigJaar == 0) huidigJaar = objDate(objDate::Today()).SignedYear();
+    // The rules change the copy only at their end (reason, reduction), so a
+    // failed read leaves the copy whole for hiding.
+    try {
+        return Regels(bron, instellingen, persoon, verbergen, huidigJaar);
+    } catch (const StwError& fout) {
+        return LeesFout(instellingen, persoon, verbergen, fout.Message());
+    } catch (const std::exception& fout) {
+        return LeesFout(instellingen, persoon, verbergen, QString::fromLocal8Bit(fout.what()));
+    }
 }
 
 int MagPubliceren(const PersonenLijstBron& bron, PERSOON_REC& persoon, bool verbergen, std::int32_t huidigJaar)

@@ -190,7 +190,7 @@ bool PersonComplete::BijzonderTekstVeld(std::int32_t token, bool zetten, const Q
         return true;
     case t::PRIVREAS: {
         PrivacySchakelaar filter(true);
-        MagPubliceren(*m_boom, Werk, false);
+        m_boom->MagPubliceren(Werk, false);
         uit = Werk.PrivacyReden;
         return true;
     }

@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 using namespace store_support;
@@ -200,8 +201,18 @@ bool MemberFile::CreateEmpty(const QString& path)
     return SetAttributesKeepingArchive(path, FILE_ATTRIBUTE_READONLY);
 }
 
+namespace {
+std::atomic<std::uint64_t> gWijzigingen{0};
+}
+
+std::uint64_t MemberFile::Wijzigingen()
+{
+    return gWijzigingen.load(std::memory_order_acquire);
+}
+
 void MemberFile::MarkChanged(bool markDirty)
 {
+    gWijzigingen.fetch_add(1, std::memory_order_acq_rel);
     m_dirty = m_dirty || markDirty;
     m_realdirty = true;
     TestLog(m_alias + QStringLiteral(": dirty ") + (m_dirty ? QStringLiteral("true") : QStringLiteral("false")));

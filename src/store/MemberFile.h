@@ -141,6 +141,10 @@ public:
     void SetRepairsCompanions(bool repairs);
     bool RepairsCompanions() { return Locked(m_repairsCompanions); }
 
+    // How many changes member files have counted in this run (any file, any
+    // thread): what was read before may be out of date once it moved.
+    static std::uint64_t Wijzigingen();
+
     // An empty, read-only file unless something is at the path; false when a
     // file was there or none could be made.
     [[nodiscard]] static bool CreateEmpty(const QString& path);

@@ -34,6 +34,7 @@
 #include <QStringList>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -267,6 +268,26 @@ public:
     // A copy of the person with the privacy decision of the calling thread; an
     // empty record (number 0, sex 2) when there is none.
     PERSOON_REC GeefPersoon(std::uint32_t nummer) const;
+
+    // ---- publication privacy (StamboomPrivacy.cpp)
+
+    // The privacy decision of the calling thread for a person record: 1 the
+    // person may be shown (possibly reduced), 0 not. The reason is always
+    // written into the record; with verbergen a hidden person is reduced by the
+    // hiding setting (and marked, so it is never written back). Every other
+    // form asks this one: MagTonen, MagDetailsTonen, the person list's copies.
+    int MagPubliceren(PERSOON_REC& persoon, bool verbergen) const;
+    // The bool form: MagPubliceren(persoon, verbergen) != 0.
+    bool MagTonen(PERSOON_REC& persoon, bool verbergen) const { return MagPubliceren(persoon, verbergen) != 0; }
+    // The date of a partner relation as the relation list gives it (the civil,
+    // else church, else banns date of its relation-event record), read
+    // unfiltered; 0 without a record or a date. Throws StwError when the record
+    // is in the index but cannot be read.
+    std::uint32_t PrivacyRelatieDatum(const RELATIE_IDX& partner) const;
+    // Moves with every change of the tree's files and every (re)load of its
+    // lists: what was decided or read before may be out of date once it moved.
+    std::uint64_t Wijzigingsteller() const;
+
     objPersonenLijst& Personenlijst() { return m_personen; }
     const objPersonenLijst& Personenlijst() const { return m_personen; }
 
@@ -892,6 +913,8 @@ private:
     bool m_direct;
     StwFileLock m_lock;
     bool m_open = false;
+    // Loads of the lists (Wijzigingsteller).
+    std::atomic<std::uint64_t> m_ladingen{0};
     bool m_eigenLog = false;
     bool m_verworpen = false;
     // The folder was kept for its work once: a later close keeps it too.

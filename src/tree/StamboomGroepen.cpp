@@ -193,7 +193,7 @@ void Stamboom::GetGroepen(std::uint32_t persoon, std::vector<GROEP>& lijst)
 {
     lijst.clear();
     PERSOON_REC kopie = GeefPersoon(persoon);
-    if (kopie.Persoon.Nummer == 0 || MagPubliceren(*this, kopie, false) == 0) return;
+    if (kopie.Persoon.Nummer == 0 || !MagTonen(kopie, false)) return;
     std::vector<GROEP_KOPPELING> links;
     if (!GroepKoppelingen.ZoekAlle(persoon, LinkSoortPersoon, links)) return;
     for (const GROEP_KOPPELING& link : links) {

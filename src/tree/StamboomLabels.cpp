@@ -161,7 +161,7 @@ bool Stamboom::RelatieZichtbaar(const PEREL& relatie) const
     const auto zichtbaar = [this](std::uint32_t persoon) {
         if (!m_personen.Bevat(persoon)) return false;
         PERSOON_REC r = GeefPersoon(persoon);
-        return r.Persoon.Nummer != 0 && MagPubliceren(*this, r, false) != 0;
+        return r.Persoon.Nummer != 0 && MagTonen(r, false);
     };
     const std::uint32_t ander = relatie.Relatie.AnderePersoon;
     if (!zichtbaar(ander)) return false;

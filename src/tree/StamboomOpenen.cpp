@@ -473,6 +473,7 @@ bool Stamboom::LeesIndexen(QString& fout)
 
 bool Stamboom::VulLijsten(QString& fout)
 {
+    m_ladingen.fetch_add(1, std::memory_order_acq_rel);
     const std::pair<bool (Stamboom::*)(), const char*> lijsten[] = {
         {&Stamboom::VulMateriaallijst, "Fout in vullen materiaallijst"},
         {&Stamboom::VulFeitenlijst, "Fout in vullen feitenlijst"},
@@ -724,36 +725,3 @@ PrivacyInstellingen Stamboom::Privacy() const
     return uit;
 }
 
-std::vector<std::uint32_t> Stamboom::PrivacyDatums(std::uint32_t persoon, PrivacyDatumSoort soort) const
-{
-    auto* self = const_cast<Stamboom*>(this);
-    std::vector<std::uint32_t> datums;
-    switch (soort) {
-    case PrivacyDatumSoort::GeboorteAangifte: {
-        const GEBOORTE_IDX e = self->GeboorteIdx.Lookup(GEBOORTE_IDX{persoon, 0});
-        GEBOORTE record{};
-        if (persoon != 0 && e.Persoon == persoon &&
-            self->Geboortes.LeesRecordUitDataBestand(record, e.Record) == objDataFile::LeesOk)
-            datums.push_back(record.AangifteDatum);
-        break;
-    }
-    case PrivacyDatumSoort::OverlijdenAangifte: {
-        const OVERLIJDEN_IDX e = self->OverlijdenIdx.Lookup(OVERLIJDEN_IDX{persoon, 0});
-        OVERLIJDEN record{};
-        if (persoon != 0 && e.Persoon == persoon &&
-            self->Overlijdens.LeesRecordUitDataBestand(record, e.Record) == objDataFile::LeesOk)
-            datums.push_back(record.AangifteDatum);
-        break;
-    }
-    case PrivacyDatumSoort::Feiten:
-        for (const FEIT& feit : FeitenOngefilterd(persoon, LinkSoortPersoon))
-            datums.push_back(feit.BeginDatum != 0 ? feit.BeginDatum : feit.EindDatum);
-        break;
-    case PrivacyDatumSoort::PartnerRelaties:
-    case PrivacyDatumSoort::Getuigenissen:
-        // Read through the relation-event and witness operations of the tree,
-        // which come with them.
-        break;
-    }
-    return datums;
-}

@@ -82,6 +82,13 @@ bool Stamboom::PersoonSchrijven(const PERSOON_REC& oud, const PERSOON_REC& nieuw
 {
     const std::uint32_t nummer = oud.Persoon.Nummer;
     if (nummer == 0) return false;
+    // A copy the privacy filter reduced lacks what it hid: written back, it
+    // would erase that from the stored person.
+    if (nieuw.Verkleind() || oud.Verkleind()) {
+        LogRegel(QStringLiteral("Persoon schrijven (") + Nummer(nummer) +
+                 QStringLiteral("): [FOUT] door het privacyfilter verkleinde kopie niet geschreven"));
+        return false;
+    }
     if (nieuw.Persoon.Nummer != nummer) {
         LogRegel(QStringLiteral("Persoon schrijven (") + Nummer(nummer) + QStringLiteral("): [FOUT] ander nummer ") +
                  Nummer(nieuw.Persoon.Nummer));

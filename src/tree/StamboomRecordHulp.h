@@ -33,5 +33,5 @@ inline QString RecordTekst(const char* tekst)
 inline bool MagDetailsTonen(const Stamboom& boom, std::uint32_t persoon)
 {
     PERSOON_REC kopie = boom.Personenlijst().Find(persoon).value_or(PERSOON_REC(0));
-    return MagPubliceren(boom, kopie, false) != 0;
+    return boom.MagTonen(kopie, false);
 }

@@ -1,5 +1,6 @@
 #include "base/nsStirwen.h"
 #include "base/StwVersion.h"
+#include "base/DeveloperLog.h"
 
 #include "platform/StwThread.h"
 #include "support/TempDir.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -151,17 +153,58 @@ TEST(nsStirwen, TextsAreKept)
 
 // --------------------------------------------------------- per-thread privacy
 
-TEST(nsStirwen, LookingUpAnUnknownThreadAddsAnEntryHoldingFalse)
+// The table fails closed: a thread nobody entered is filtered, and asking
+// does not enter it.
+TEST(nsStirwen, LookingUpAnUnknownThreadIsFilteredAndAddsNoEntry)
 {
     const std::uint32_t id = 0x7FFF0001;
     nsStirwen::RemovePrivacyEntry(id);
     EXPECT_FALSE(nsStirwen::HasPrivacyEntry(id));
-    EXPECT_FALSE(nsStirwen::PrivacyPerThread(id));
-    EXPECT_TRUE(nsStirwen::HasPrivacyEntry(id));
-    nsStirwen::SetPrivacyPerThread(id, true);
     EXPECT_TRUE(nsStirwen::PrivacyPerThread(id));
+    EXPECT_FALSE(nsStirwen::HasPrivacyEntry(id));
+    // An entry set on purpose decides, whichever way.
+    for (bool on : {false, true, false}) {
+        nsStirwen::SetPrivacyPerThread(id, on);
+        EXPECT_EQ(nsStirwen::PrivacyPerThread(id), on);
+    }
     nsStirwen::RemovePrivacyEntry(id);
     EXPECT_FALSE(nsStirwen::HasPrivacyEntry(id));
+    EXPECT_TRUE(nsStirwen::PrivacyPerThread(id));
+}
+
+// A test build names a thread that is read without an entry, once, under the
+// table's label; another build, and a thread with an entry, log nothing.
+TEST(nsStirwen, ReadWithoutEntryIsLoggedInATestBuild)
+{
+    BuildKindScope keep;
+    struct Case { bool testBuild; bool entry; int lines; };
+    const Case cases[] = {{true, false, 1}, {false, false, 0}, {true, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "test build " << c.testBuild << " entry " << c.entry);
+        nsStirwen::IsTestBuild = c.testBuild;
+        std::mutex mutex;
+        QStringList lines;
+        const DeveloperLogWriter previous = SetDeveloperLogWriter([&](const QString& label, const QString& text) {
+            std::lock_guard lock(mutex);
+            lines << label + QStringLiteral(": ") + text;
+        });
+        std::uint32_t id = 0;
+        bool seen = false;
+        std::thread([&] {
+            id = CurrentThreadId();
+            if (c.entry) nsStirwen::SetPrivacyForCurrentThread(false);
+            for (int k = 0; k < 3; ++k)
+                seen = nsStirwen::PrivacyForCurrentThread();
+        }).join();
+        SetDeveloperLogWriter(previous);
+        EXPECT_EQ(seen, !c.entry);
+        ASSERT_EQ(lines.size(), c.lines);
+        if (c.lines) {
+            EXPECT_TRUE(lines[0].startsWith(QStringLiteral("nsStirwen::PrivacyPerThread: "))) << lines[0].toStdString();
+            EXPECT_TRUE(lines[0].contains(QStringLiteral("%1").arg(id, 8, 16, QLatin1Char('0'))));
+        }
+        EXPECT_FALSE(nsStirwen::HasPrivacyEntry(id));
+    }
 }
 
 TEST(nsStirwen, EntriesAreSeparatePerThreadAndGoWhenTheThreadEnds)
@@ -253,7 +296,7 @@ TEST(nsStirwen, PrivacyTableIsSafeFromSeveralThreads)
                 const bool on = (k + t) % 2 == 0;
                 nsStirwen::SetPrivacyForCurrentThread(on);
                 faults += nsStirwen::PrivacyForCurrentThread() != on;
-                nsStirwen::PrivacyPerThread(static_cast<std::uint32_t>(0x7FFE0000 + t * 10000 + k));
+                faults += !nsStirwen::PrivacyPerThread(static_cast<std::uint32_t>(0x7FFE0000 + t * 10000 + k));
                 nsStirwen::RemovePrivacyEntry(static_cast<std::uint32_t>(0x7FFE0000 + t * 10000 + k));
             }
         });

@@ -4,7 +4,10 @@
 
 #include "person/PersonenLijstBron.h"
 
+#include "platform/StwError.h"
+
 #include <map>
+#include <set>
 #include <utility>
 
 class BronFixture : public PersonenLijstBron
@@ -54,6 +57,7 @@ public:
     void Relaties(std::uint32_t persoon, std::vector<RELATIE_IDX>& entries) const override
     {
         ++relatieVragen;
+        if (relatieFout) throw StwError(QStringLiteral("relatie-index niet leesbaar"));
         const auto r = relaties.find(persoon);
         if (r == relaties.end()) entries.clear();
         else entries = r->second;
@@ -62,6 +66,7 @@ public:
     PrivacyInstellingen Privacy() const override { return privacy; }
     std::vector<std::uint32_t> PrivacyDatums(std::uint32_t persoon, PrivacyDatumSoort soort) const override
     {
+        if (fouten.count(soort)) throw StwError(QStringLiteral("record niet leesbaar"));
         const auto d = datums.find({persoon, soort});
         return d == datums.end() ? std::vector<std::uint32_t>{} : d->second;
     }
@@ -72,4 +77,7 @@ public:
     PrivacyInstellingen privacy;
     std::map<std::pair<std::uint32_t, PrivacyDatumSoort>, std::vector<std::uint32_t>> datums;
     mutable int relatieVragen = 0;
+    // Reads that fail: the dates of these kinds, the relation entries.
+    std::set<PrivacyDatumSoort> fouten;
+    bool relatieFout = false;
 };

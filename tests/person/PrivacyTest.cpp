@@ -1,12 +1,17 @@
 #include "person/Privacy.h"
 
 #include "BronFixture.h"
+#include "base/DeveloperLog.h"
 #include "base/nsStirwen.h"
+#include "platform/StwThread.h"
 #include "dates/objDate.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -158,6 +163,7 @@ TEST_F(Privacy, HidingKeepsWhatTheSettingAllows)
         EXPECT_EQ(p.Achternaam, g.achternaam) << g.naam;
         EXPECT_EQ(p.Voornamen, g.voornamen) << g.naam;
         EXPECT_TRUE(r.PrivacyReden.isEmpty()) << g.naam;
+        EXPECT_TRUE(r.Verkleind()) << g.naam;
         EXPECT_EQ(p.GeboortePlaats, 0u) << g.naam;
         EXPECT_EQ(p.Notitie, 0u) << g.naam;
         EXPECT_EQ(p.DoopDatum, 0u) << g.naam;
@@ -174,5 +180,96 @@ TEST_F(Privacy, HidingKeepsWhatTheSettingAllows)
     PERSOON_REC r = origineel;
     EXPECT_EQ(MagPubliceren(bron, r, true, Nu), 0);
     EXPECT_EQ(r.Persoon.Notitie, 9u);
+    EXPECT_FALSE(r.Verkleind());
     EXPECT_EQ(r.PrivacyReden, "Niet publiceren: (aangifte) geboorte is nog geen 100 jaar geleden");
+}
+
+// Rule 1 in its fail-closed form: only an entry holding false skips the filter;
+// a thread nobody entered is filtered like one entered with true.
+TEST(PrivacyPerThread, OnlyAnEntryHoldingFalseSkipsTheFilter)
+{
+    struct Geval { std::optional<bool> entry; int uitkomst; const char* reden; bool verkleind; };
+    const Geval gevallen[] = {
+        {std::nullopt, 0, "", true},
+        {true, 0, "", true},
+        {false, 1, "Publiceren: geen controle op privacyfilter", false},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.entry ? (*g.entry ? "entry true" : "entry false") : "no entry");
+        BronFixture bron;
+        PERSOON_REC r(1);
+        r.Persoon.GeboorteDatum = Jaar(Nu - 5);
+        r.Persoon.Achternaam = 3;
+        int uitkomst = -1;
+        bool hadEntry = true;
+        std::thread([&] {
+            if (g.entry) nsStirwen::SetPrivacyForCurrentThread(*g.entry);
+            uitkomst = MagPubliceren(bron, r, true, Nu);
+            hadEntry = nsStirwen::HasPrivacyEntry(CurrentThreadId());
+        }).join();
+        EXPECT_EQ(uitkomst, g.uitkomst);
+        EXPECT_EQ(r.PrivacyReden, QString::fromUtf8(g.reden));
+        EXPECT_EQ(r.Verkleind(), g.verkleind);
+        EXPECT_EQ(r.Persoon.Achternaam, g.verkleind ? 0 : 3);
+        EXPECT_EQ(hadEntry, g.entry.has_value()) << "the decision adds no entry";
+    }
+}
+
+// A read of the filter that fails hides the person by the hiding setting and is
+// logged; it never publishes. The person would be published by its descendants
+// if every read succeeded, and is deceased so that every read is made.
+TEST_F(Privacy, AReadErrorHidesThePersonAndIsLogged)
+{
+    struct Geval { std::optional<PrivacyDatumSoort> soort; bool relaties; };
+    const Geval gevallen[] = {
+        {PrivacyDatumSoort::OverlijdenAangifte, false}, {PrivacyDatumSoort::PartnerRelaties, false},
+        {PrivacyDatumSoort::GeboorteAangifte, false},   {PrivacyDatumSoort::Feiten, false},
+        {PrivacyDatumSoort::Getuigenissen, false},      {std::nullopt, true},
+    };
+    struct Verbergen { bool niets, naam; int uitkomst; std::uint32_t nummer; std::int32_t achternaam; };
+    const Verbergen instellingen[] = {{true, false, 0, 0, 0}, {false, true, 1, 1, 3}};
+    for (const Geval& g : gevallen) {
+        for (const Verbergen& v : instellingen) {
+            SCOPED_TRACE(testing::Message() << "kind " << (g.soort ? int(*g.soort) : -1) << " name " << v.naam);
+            BronFixture b;
+            b.privacy.YearsAfterDeath = 10;
+            b.privacy.PublishNothing = v.niets;
+            b.privacy.PublishName = v.naam;
+            b.Ouder(2, 1); b.Ouder(3, 2); b.Ouder(4, 3); b.Ouder(5, 4);
+            PERSOON_REC r(1);
+            r.Persoon.ZetVlag(PersoonVlag::Overleden, true);
+            r.Persoon.Achternaam = 3;
+            r.Persoon.Notitie = 9;
+            PERSOON_REC zonderFout = r;
+            ASSERT_EQ(MagPubliceren(b, zonderFout, true, Nu), 1);
+            ASSERT_EQ(zonderFout.PrivacyReden, "Publiceren: nageslacht bestaat uit minstens 4 generaties");
+
+            if (g.soort) b.fouten.insert(*g.soort);
+            b.relatieFout = g.relaties;
+            std::mutex m;
+            QStringList regels;
+            const DeveloperLogWriter vorige = SetDeveloperLogWriter([&](const QString& label, const QString& tekst) {
+                std::lock_guard lock(m);
+                regels << label + QStringLiteral(": ") + tekst;
+            });
+            PERSOON_REC zonderVerbergen = r;
+            const int zonder = MagPubliceren(b, zonderVerbergen, false, Nu);
+            const int met = MagPubliceren(b, r, true, Nu);
+            SetDeveloperLogWriter(vorige);
+
+            EXPECT_EQ(zonder, 0);
+            EXPECT_EQ(zonderVerbergen.Persoon.Notitie, 9u);
+            EXPECT_EQ(zonderVerbergen.PrivacyReden, "Niet publiceren: gegevens konden niet gelezen worden");
+            EXPECT_EQ(met, v.uitkomst);
+            EXPECT_TRUE(r.Verkleind());
+            EXPECT_EQ(r.Persoon.Nummer, v.nummer);
+            EXPECT_EQ(r.Persoon.Achternaam, v.achternaam);
+            EXPECT_EQ(r.Persoon.Notitie, 0u);
+            ASSERT_EQ(regels.size(), 2);
+            for (const QString& regel : regels) {
+                EXPECT_TRUE(regel.startsWith(QStringLiteral("Stamboom::MagPubliceren: persoon 1: [FOUT] ")))
+                    << regel.toStdString();
+            }
+        }
+    }
 }

@@ -182,6 +182,8 @@ TEST_F(Lijst, WorkersReadWhileTheMainThreadEdits)
     std::atomic<bool> klaar{false};
     std::atomic<int> fouten{0};
     std::thread lezer([&] {
+        // Whole copies: the reader's owner switches the filter off for it.
+        nsStirwen::SetPrivacyForCurrentThread(false);
         while (!klaar) {
             const std::uint32_t count = lijst.SortedCount();
             for (std::uint32_t i = 0; i < count; i += 17) {
@@ -320,6 +322,8 @@ TEST_F(Laden, ReadersSeeTheListBeforeOrAfterLoadingNeverHalf)
     std::atomic<bool> klaar{false};
     std::atomic<int> fouten{0}, gezienNa{0};
     std::thread lezer([&] {
+        // Whole copies: the reader's owner switches the filter off for it.
+        nsStirwen::SetPrivacyForCurrentThread(false);
         while (!klaar) {
             const std::uint32_t count = lijst.Count();
             if (count != 50 && count != 20000) ++fouten;

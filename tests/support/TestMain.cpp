@@ -1,5 +1,8 @@
 // The main of every test binary: an application object on the offscreen
-// platform, so that widgets, timers and queued calls work in tests.
+// platform, so that widgets, timers and queued calls work in tests, and the
+// main thread entered in the privacy table as the program enters it.
+
+#include "base/nsStirwen.h"
 
 #include <QApplication>
 #include <gmock/gmock.h>
@@ -10,6 +13,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // As the program does at start-up: the main thread reads unfiltered person
+    // data; every other thread is filtered until its owner sets its entry.
+    nsStirwen::SetPrivacyForCurrentThread(false);
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -184,13 +184,19 @@ TEST_F(StamboomFeiten, APersonHiddenByThePrivacyFilterHasNoFacts)
     EXPECT_FALSE(boom->GetFeitenLijst(4));
     EXPECT_EQ(NummersVan(1, -1, true).size(), 1u); // published with permission
 
-    // Another thread decides for itself: there the filter is off.
-    std::vector<std::int32_t> elders;
-    bool lijstElders = false;
+    // Another thread decides for itself: without an entry it is filtered; its
+    // owner switches the filter off there.
+    std::vector<std::int32_t> zonderEntry, elders;
+    bool lijstZonderEntry = true, lijstElders = false;
     std::thread([&] {
+        zonderEntry = NummersVan(4, -1, true);
+        lijstZonderEntry = boom->GetFeitenLijst(4);
+        nsStirwen::SetPrivacyForCurrentThread(false);
         elders = NummersVan(4, -1, true);
         lijstElders = boom->GetFeitenLijst(4);
     }).join();
+    EXPECT_TRUE(zonderEntry.empty());
+    EXPECT_FALSE(lijstZonderEntry);
     EXPECT_EQ(elders.size(), 1u);
     EXPECT_TRUE(lijstElders);
 }
