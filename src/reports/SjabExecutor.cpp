@@ -3,6 +3,7 @@
 #include "base/FileOperations.h"
 #include "settings/nsStirwenSettings.h"
 #include "tags/TagTokenNumbers.h"
+#include "tree/PublicatieBesluiten.h"
 #include "tree/Stamboom.h"
 #include "tree/nsStamboomSettings.h"
 
@@ -148,6 +149,10 @@ SjabExecutor::SjabExecutor(const Stamboom* tree, SjabMediaSource* media, const S
 {
 }
 
+SjabExecutor::~SjabExecutor() = default;
+SjabExecutor::SjabExecutor(SjabExecutor&&) noexcept = default;
+SjabExecutor& SjabExecutor::operator=(SjabExecutor&&) noexcept = default;
+
 SjabExecutor::Handler SjabExecutor::HandlerOf(std::int32_t token)
 {
     const Dispatch& d = Table();
@@ -163,10 +168,15 @@ bool SjabExecutor::WritesReportText(std::int32_t token)
 
 const PERSOON& SjabExecutor::ReadPerson(std::uint32_t number)
 {
-    if (m_havePerson && m_person.Nummer == number) return m_person;
+    const std::uint64_t changes = m_tree ? m_tree->Wijzigingsteller() : 0;
+    if (m_havePerson && m_person.Nummer == number && m_personChanges == changes) return m_person;
     m_person = PERSOON(0);
-    if (number != 0 && m_tree) m_person = m_tree->GeefPersoon(number).Persoon;
+    if (number != 0 && m_tree) {
+        if (!m_decisions) m_decisions = std::make_unique<PublicatieBesluiten>(*m_tree);
+        m_person = m_decisions->Persoon(number).Persoon;
+    }
     m_havePerson = m_person.Nummer != 0;
+    m_personChanges = changes;
     return m_person;
 }
 

@@ -30,6 +30,7 @@
 #include <set>
 #include <vector>
 
+class PublicatieBesluiten;
 class Stamboom;
 
 // The photos or material items of one person, as the media tags see them. An
@@ -95,6 +96,9 @@ public:
     // unless given.
     explicit SjabExecutor(const Stamboom* tree, SjabMediaSource* media = nullptr);
     SjabExecutor(const Stamboom* tree, SjabMediaSource* media, const Settings& settings);
+    ~SjabExecutor() override;
+    SjabExecutor(SjabExecutor&&) noexcept;
+    SjabExecutor& operator=(SjabExecutor&&) noexcept;
 
     int ExecuteTag(Sjab& sjab, const Call& call) override;
 
@@ -103,8 +107,9 @@ public:
     // Whether a tag's value is already report text (no escaping).
     static bool WritesReportText(std::int32_t token);
 
-    // The one place where the executor reads a person: the tree's copy with the
-    // privacy decision of the calling thread; an empty record (number 0) for an
+    // The one place where the executor reads a person: the copy the run's
+    // privacy decisions give for the calling thread (each person decided once
+    // per run, again after the tree changed); an empty record (number 0) for an
     // unknown number. The last copy is kept, so a run of tags on one person reads
     // it once.
     const PERSOON& ReadPerson(std::uint32_t number);
@@ -144,8 +149,10 @@ private:
     const Stamboom* m_tree;
     SjabMediaSource* m_media;
     Settings m_settings;
+    std::unique_ptr<PublicatieBesluiten> m_decisions;
     PERSOON m_person;
     bool m_havePerson = false;
+    std::uint64_t m_personChanges = 0; // the tree's change count when m_person was read
     std::set<QString> m_copied; // resolved sources handled in this run
 };
 
