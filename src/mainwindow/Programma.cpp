@@ -13,6 +13,7 @@
 #include "platform/StwThread.h"
 #include "settings/nsStirwenSettings.h"
 #include "store/StoreFileSupport.h"
+#include "ui/TDlgPrivacyfilter.h"
 #include "ui/TFrmLog.h"
 #include "ui/TFrmVensters.h"
 #include "ui/TdlgQuestion.h"
@@ -93,7 +94,7 @@ void MaakVensters(Vensters& v)
     v.hoofdvenster = new TFrmPersoon(nullptr);
     bewaar(v.hoofdvenster);
     v.hoofdvenster->show();
-    maak("TDlgPrivacyfilter");
+    bewaar(new TDlgPrivacyfilter(nullptr));
     bewaar(new TfrmProgressbar(nullptr));
     maak("TFrmHint");
     // The main window's constructor made the log window; it stays the one.
