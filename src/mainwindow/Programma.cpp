@@ -16,12 +16,14 @@
 #include "platform/StwThread.h"
 #include "settings/nsStirwenSettings.h"
 #include "store/StoreFileSupport.h"
+#include "ui/TDlgPrivacyfilter.h"
 #include "ui/TDlgRestore.h"
 #include "ui/TFrmLog.h"
 #include "ui/TFrmVensters.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/TfrmProgressbar.h"
 #include "ui/WindowLayer.h"
+#include "ui/gedcom/GedcomExportOpdracht.h"
 #include "ui/reports/TFrmPreview.h"
 
 #include <QFileInfo>
@@ -70,6 +72,8 @@ void InstalleerHooks()
     store_support::SetErrorSink([](const QString& message) { ::ShowError(message); });
     HoofdvensterDelen::ZetBestandOpener(&BestandOpenen::OpenBestand);
     HoofdvensterDelen::ZetHerstelStappen(RestoreStappen::Maak());
+    // "GEDCOM...": the privacy question and the export dialog for the open tree.
+    HoofdvensterDelen::ZetGedcomExport([](TFrmPersoon& venster) { ExporteerGedcom(&venster, venster.Boom()); });
     // Save-as asks for its target with the location dialog, tree part only.
     Opslaan::ZetLocatieVrager([](TFrmPersoon& venster, const Opslaan::Voorstel& v) -> std::optional<Opslaan::Locatie> {
         TDlgRestore dialoog(&venster, venster.Boom());
@@ -113,7 +117,7 @@ void MaakVensters(Vensters& v)
     v.hoofdvenster = new TFrmPersoon(nullptr);
     bewaar(v.hoofdvenster);
     v.hoofdvenster->show();
-    maak("TDlgPrivacyfilter");
+    bewaar(new TDlgPrivacyfilter(nullptr));
     bewaar(new TfrmProgressbar(nullptr));
     maak("TFrmHint");
     // The main window's constructor made the log window; it stays the one.

@@ -25,6 +25,7 @@ protected:
         // The restore's real steps show a modal dialog: a test that restores installs its own.
         HoofdvensterDelen::ZetHerstelStappen({});
         Opslaan::ZetLocatieVrager({});
+        HoofdvensterDelen::ZetGedcomExport({});
         m_vorigeHook = SetQuestionDialogHook([this](const QuestionRequest& request) {
             m_meldingen.append(request.text);
             return QuestionAnswer{7, false};
@@ -49,6 +50,7 @@ protected:
         HoofdvensterDelen::ZetHerstelStappen({});
         Opslaan::ZetLocatieVrager({});
         HoofdvensterDelen::ZetEerstePersonen({});
+        HoofdvensterDelen::ZetGedcomExport({});
         SetIdleHandler({});
         delete TFrmLog::Instance();
         SetShiftStateSource(m_vorigeToetsen);

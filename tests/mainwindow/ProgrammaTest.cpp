@@ -8,6 +8,7 @@
 #include "store/StoreFileSupport.h"
 #include "support/EventWait.h"
 #include "support/TempDir.h"
+#include "ui/TDlgPrivacyfilter.h"
 #include "ui/TFrmVensters.h"
 #include "ui/TfrmProgressbar.h"
 
@@ -152,9 +153,13 @@ TEST_F(ProgrammaVenstersTest, ApplicationWindowsAreMadeOnceWithTheMainWindowFirs
         EXPECT_EQ(lijsten, 1);
         EXPECT_EQ(balken, 1);
         ASSERT_NE(TFrmLog::Instance(), nullptr);
-        EXPECT_EQ(vensters.alle.size(), 5u); // main, progress, hint, log, window list
+        EXPECT_EQ(vensters.alle.size(), 6u); // main, privacy question, progress, hint, log, window list
         EXPECT_EQ(vensters.alle[0].data(), vensters.hoofdvenster);
+        // The privacy question right after the main window, the one instance of the run.
+        ASSERT_NE(TDlgPrivacyfilter::Instance(), nullptr);
+        EXPECT_EQ(vensters.alle[1].data(), TDlgPrivacyfilter::Instance());
     }
+    EXPECT_EQ(TDlgPrivacyfilter::Instance(), nullptr);
     EXPECT_EQ(TFrmLog::Instance(), nullptr);
     EXPECT_EQ(TFrmVensters::Instance(), nullptr);
     EXPECT_EQ(MainForm(), nullptr);
