@@ -6,8 +6,10 @@
 #include "BoomVensterFixture.h"
 #include "DialoogBesturing.h"
 
+#include "filemaint/BackupBoom.h"
 #include "platform/FileAttributes.h"
 #include "platform/ZipArchief.h"
+#include "settings/nsStirwenSettings.h"
 #include "tree/StamboomPaden.h"
 #include "tree/nsStamboomSettings.h"
 
@@ -186,6 +188,50 @@ TEST_F(RestoreWegTest, HostileArchiveWritesNothingOutsideAndLosesNothingOfTheOpe
         EXPECT_FALSE(ReadFileBytes(pad).contains("VIJANDIGE INHOUD")) << pad.toStdString();
     }
     EXPECT_TRUE(Bestanden({}).filter(QStringLiteral("herstel/media")).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// What the backup command writes is what the open road restores: the tree
+// file byte for byte, and the tree opens with the same persons.
+TEST_F(RestoreWegTest, ABackupOfTheOpenTreeRestoresEqual)
+{
+    nsStirwenSettings::PreferencesBackup.Files = false;
+    nsStirwenSettings::PreferencesBackup.Reindex = false;
+    const QString bron = BewaardeBoom(QStringLiteral("bron/Familie.stwf"), 9);
+    ASSERT_FALSE(bron.isEmpty());
+    TFrmPersoon& w = Venster();
+    ASSERT_TRUE(w.Opstarten(bron));
+    ASSERT_NE(w.Boom(), nullptr);
+    QStringList namen;
+    const objPersonenLijst& lijst = w.Boom()->Personenlijst();
+    for (std::uint32_t i = 0; i < lijst.SortedCount(); ++i)
+        namen << w.Boom()->PersoonLabel(w.Boom()->GeefPersoon(lijst.SortedAt(i)), false);
+    const QByteArray container = ReadFileBytes(bron);
+
+    const QString archief = m_dir.FilePath(QStringLiteral("Familie_202612142300.qix"));
+    ASSERT_TRUE(w.VeiligheidskopieMaken(archief));
+    w.WachtOpVeiligheidskopie();
+    ASSERT_TRUE(QFileInfo::exists(archief)) << m_meldingen.join(u'|').toStdString();
+    // The archive holds the tree file as it was, then its log.
+    const std::vector<ArchiefEntry> inhoud = LeesArchief(archief);
+    ASSERT_EQ(inhoud.size(), 2u);
+    EXPECT_EQ(inhoud[0].naam, QStringLiteral("Familie.stwf"));
+    EXPECT_EQ(inhoud[0].bytes, container);
+
+    const QString nieuw = m_dir.FilePath(QStringLiteral("herstel/Terug.stwf"));
+    BijLocatieDialoog(Kies(nieuw, QString()));
+    ASSERT_TRUE(BestandOpenen::OpenBestand(w, archief, true)) << m_meldingen.join(u'|').toStdString();
+    ASSERT_NE(w.Boom(), nullptr);
+    EXPECT_EQ(w.Boom()->Paden().Container(), nieuw);
+    QStringList terug;
+    const objPersonenLijst& hersteld = w.Boom()->Personenlijst();
+    for (std::uint32_t i = 0; i < hersteld.SortedCount(); ++i)
+        terug << w.Boom()->PersoonLabel(w.Boom()->GeefPersoon(hersteld.SortedAt(i)), false);
+    EXPECT_EQ(terug, namen);
+    EXPECT_EQ(terug.size(), 9);
 }
 
 } // namespace
