@@ -127,8 +127,9 @@ void ZetZweefMaker(ZweefMaker maker);
 const ZweefMaker& Zweefmaker();
 
 // The application-wide windows besides the main window, by the name of their
-// class (TDlgPrivacyfilter, TFrmHint, TFrmMyHeritageMonitor, TSjabDialogForm,
-// TFrmSamenvatting, TDlgRelatie, TDlgBronKoppelen); made in start-up order.
+// class (TFrmHint, TFrmMyHeritageMonitor, TSjabDialogForm, TFrmSamenvatting,
+// TDlgRelatie, TDlgBronKoppelen); made in start-up order. The privacy question
+// (TDlgPrivacyfilter) is made directly, right after the main window.
 using VensterMaker = std::function<QWidget*(QWidget* eigenaar)>;
 void ZetVensterMaker(const QString& klasse, VensterMaker maker);
 VensterMaker Venstermaker(const QString& klasse);
