@@ -3,6 +3,7 @@
 // whatever the bytes, the reader stays inside its buffer, the ANSEL conversion
 // only shortens the text, and every refusal is one of the program's messages.
 
+#include "FuzzSeed.h"
 #include "base/libMemory.h"
 #include "gedcom/Gedcom.h"
 #include "platform/StwError.h"
@@ -13,16 +14,6 @@
 #include <random>
 
 namespace {
-
-// A failing round is repeated with STW_FUZZ_SEED set to the seed it reports.
-std::uint32_t Seed()
-{
-    bool ok = false;
-    const std::uint32_t given = qEnvironmentVariable("STW_FUZZ_SEED").toUInt(&ok);
-    const std::uint32_t seed = ok ? given : std::random_device{}();
-    std::printf("seed %u (STW_FUZZ_SEED repeats it)\n", seed);
-    return seed;
-}
 
 const char* const kCharLines[] = {"1 CHAR ANSEL", "1 CHAR UTF-8", "1 CHAR UNICODE", "1 CHAR ANSI",
                                   "1 CHAR ASCII", "1 CHAR UTF-16LE", "1 CHAR IBMPC", "1 CHAR ",
@@ -69,7 +60,7 @@ QByteArray RandomFile(std::mt19937& rng)
 
 TEST(GedcomFuzz, DamagedFilesAreReadCheckedAndConvertedSafely)
 {
-    const std::uint32_t seed = Seed();
+    const std::uint32_t seed = FuzzSeed();
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 rng(seed);
     TempDir dir;
@@ -111,7 +102,7 @@ TEST(GedcomFuzz, DamagedFilesAreReadCheckedAndConvertedSafely)
 
 TEST(GedcomFuzz, RandomDatePhrases)
 {
-    const std::uint32_t seed = Seed();
+    const std::uint32_t seed = FuzzSeed();
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 rng(seed);
     const char16_t* words[] = {u"FROM", u"TO", u"BET", u"AND", u"ABT", u"@#DJULIAN@", u"@#D", u"@", u"BC",

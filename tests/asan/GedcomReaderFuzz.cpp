@@ -4,6 +4,7 @@
 // sub-lines: the reader stays inside its buffer whatever the bytes, and every
 // run ends with the closing counts.
 
+#include "FuzzSeed.h"
 #include "gedcom/Gedcom.h"
 #include "platform/StwError.h"
 
@@ -13,15 +14,6 @@
 #include <random>
 
 namespace {
-
-std::uint32_t Seed()
-{
-    bool ok = false;
-    const std::uint32_t given = qEnvironmentVariable("STW_FUZZ_SEED").toUInt(&ok);
-    const std::uint32_t seed = ok ? given : std::random_device{}();
-    std::printf("seed %u (STW_FUZZ_SEED repeats it)\n", seed);
-    return seed;
-}
 
 const char* const kSeeds[] = {
     "0 HEAD\r\n1 SOUR PROG\r\n2 VERS 1\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME Jan /Jansen/\r\n1 BIRT\r\n"
@@ -96,7 +88,7 @@ bool Walk(Gedcom& g, void*, void*, int depth)
 
 TEST(GedcomReaderFuzz, DamagedFilesThroughBothPasses)
 {
-    const std::uint32_t seed = Seed();
+    const std::uint32_t seed = FuzzSeed();
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 rng(seed);
     for (int round = 0; round < 6000; ++round) {

@@ -4,6 +4,7 @@
 // longer text than it was given, and a data text escaped for a cell reads back as
 // exactly that text.
 
+#include "FuzzSeed.h"
 #include "base/HtmlEncoding.h"
 #include "ui/grid/GridMarkup.h"
 
@@ -12,16 +13,6 @@
 #include <random>
 
 namespace {
-
-// A failing round is repeated with STW_FUZZ_SEED set to the seed it reports.
-std::uint32_t Seed()
-{
-    bool ok = false;
-    const std::uint32_t given = qEnvironmentVariable("STW_FUZZ_SEED").toUInt(&ok);
-    const std::uint32_t seed = ok ? given : std::random_device{}();
-    std::printf("seed %u (STW_FUZZ_SEED repeats it)\n", seed);
-    return seed;
-}
 
 const char16_t* const kPieces[] = {
     u"<b>",
@@ -98,7 +89,7 @@ QString RandomText(std::mt19937& rng)
 
 TEST(GridMarkupFuzz, RandomMarkupReadsInsideItsBounds)
 {
-    std::mt19937 rng(Seed());
+    std::mt19937 rng(FuzzSeed());
     for (int round = 0; round < 20000; ++round) {
         const QString markup = RandomMarkup(rng);
         const GridMarkup::Document document = GridMarkup::Parse(markup);
@@ -120,7 +111,7 @@ TEST(GridMarkupFuzz, RandomMarkupReadsInsideItsBounds)
 
 TEST(GridMarkupFuzz, EscapedDataTextsReadBackUnchanged)
 {
-    std::mt19937 rng(Seed());
+    std::mt19937 rng(FuzzSeed());
     for (int round = 0; round < 20000; ++round) {
         QString text = RandomText(rng);
         // Line ends are blanks in a cell; the rest of a data text is shown as it is.

@@ -7,6 +7,7 @@
 // back at 0. Random texts with folder macros go through the copy of referenced
 // files: nothing lands outside the output folder and nothing but plain names.
 
+#include "FuzzSeed.h"
 #include "reports/SjabExecutor.h"
 
 #include "support/TempDir.h"
@@ -21,15 +22,6 @@
 #include <random>
 
 namespace {
-
-std::uint32_t Seed()
-{
-    bool ok = false;
-    const std::uint32_t given = qEnvironmentVariable("STW_FUZZ_SEED").toUInt(&ok);
-    const std::uint32_t seed = ok ? given : std::random_device{}();
-    std::printf("seed %u (STW_FUZZ_SEED repeats it)\n", seed);
-    return seed;
-}
 
 const char16_t* const kPieces[] = {
     u"_SURN", u"_NAME", u"_CODE", u"_SEX", u"_AMOU", u"_NUMB", u"_FIRS", u"_LAST", u"_NOTE", u"_NOTESECRET",
@@ -136,7 +128,7 @@ Outcome RunOne(const QString& text, std::mt19937& rng, std::int64_t loopBound, b
 
 TEST(SjabExecutorFuzz, RandomTemplatesWithTheRealExecutor)
 {
-    std::mt19937 rng(Seed());
+    std::mt19937 rng(FuzzSeed());
     int ran = 0;
     for (int round = 0; round < 300; ++round) {
         const QString text = RandomTemplate(rng);
@@ -159,7 +151,7 @@ TEST(SjabExecutorFuzz, RandomTemplatesWithTheRealExecutor)
 
 TEST(SjabExecutorFuzz, ReferencedFilesStayPlainNamesInTheOutputFolder)
 {
-    std::mt19937 rng(Seed());
+    std::mt19937 rng(FuzzSeed());
     TempDir media;
     TempDir outside;
     outside.Write(QStringLiteral("s.txt"), QByteArray("s"));

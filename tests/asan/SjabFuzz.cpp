@@ -5,6 +5,7 @@
 // "_BRK" (with a lowered bound). Whatever the text, the run ends without a fault,
 // its counters are back at 0, and a run that failed says why in its messages.
 
+#include "FuzzSeed.h"
 #include "reports/Sjab.h"
 #include "reports/SjabFixture.h"
 
@@ -16,15 +17,6 @@
 #include <random>
 
 namespace {
-
-std::uint32_t Seed()
-{
-    bool ok = false;
-    const std::uint32_t given = qEnvironmentVariable("STW_FUZZ_SEED").toUInt(&ok);
-    const std::uint32_t seed = ok ? given : std::random_device{}();
-    std::printf("seed %u (STW_FUZZ_SEED repeats it)\n", seed);
-    return seed;
-}
 
 const char16_t* const kPieces[] = {
     u"_SURN", u"_NAME", u"_CODE", u"_SEX", u"_AMOU", u"_BEGI", u"_ELSE", u"_END", u"_LOOPBEGI\n", u"_LOOPEND\n",
@@ -108,7 +100,7 @@ void RunOne(const TempDir& dir, const QString& text, std::mt19937& rng, Seen& se
 
 TEST(SjabFuzz, RandomTemplatesThroughBothPasses)
 {
-    std::mt19937 rng(Seed());
+    std::mt19937 rng(FuzzSeed());
     TempDir dir;
     // Two libraries that join each other, each with a function that calls the other.
     dir.WriteText(QStringLiteral("a.qsjl"), QStringLiteral("_USES(b)\n_FUNCBEGI(fa)\n fb \n_FUNCEND\n"));

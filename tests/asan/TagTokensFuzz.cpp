@@ -8,6 +8,7 @@
 // stream and written to a report file: the same tokens and output as the text in
 // memory, lines inside the texts read.
 
+#include "FuzzSeed.h"
 #include "base/TextFile.h"
 #include "reports/ExtendedFile.h"
 #include "tags/TagTokens.h"
@@ -20,16 +21,6 @@
 #include <random>
 
 namespace {
-
-// A failing round is repeated with STW_FUZZ_SEED set to the seed it reports.
-std::uint32_t Seed()
-{
-    bool ok = false;
-    const std::uint32_t given = qEnvironmentVariable("STW_FUZZ_SEED").toUInt(&ok);
-    const std::uint32_t seed = ok ? given : std::random_device{}();
-    std::printf("seed %u (STW_FUZZ_SEED repeats it)\n", seed);
-    return seed;
-}
 
 const char16_t* const kPieces[] = {
     u"_SURN", u"_BIRTDATE", u"_CODE", u"_BEGI", u"_END", u"_ELSE", u"_FUNCBEGI", u"_RELABEGI", u"_RELAEND",
@@ -133,7 +124,7 @@ void CheckPeek(TagTokens& tokens, const QString& text)
 
 TEST(TagTokensFuzz, RandomTemplatesInCopyAndPeekMode)
 {
-    std::mt19937 rng(Seed());
+    std::mt19937 rng(FuzzSeed());
     TagTokens tokens;
     ASSERT_TRUE(tokens.DefineFunction(u"Aap", TagMark{0, 1}));
     for (int round = 0; round < 4000; ++round) {
@@ -148,7 +139,7 @@ TEST(TagTokensFuzz, RandomTemplatesInCopyAndPeekMode)
 
 TEST(TagTokensFuzz, MutatedTemplates)
 {
-    std::mt19937 rng(Seed());
+    std::mt19937 rng(FuzzSeed());
     const QString base = QString::fromUtf16(u"[?_SURN = \"Jansen\"?]_BEGI\n  _SURN, _NAMEFIRS :. naam\n_ELSE\n"
                          u"[&_BIRTDATE(jjjj)&][:_DEATDATE:]\n_RELABEGI(_MARR)\t_RELASTAR _RELAEND\n_END\n");
     TagTokens tokens;
@@ -187,7 +178,7 @@ QString WithoutNul(QString text)
 
 TEST(TagTokensFuzz, JoinedTemplatesThroughTheTemplateStreamToAReportFile)
 {
-    std::mt19937 rng(Seed());
+    std::mt19937 rng(FuzzSeed());
     TempDir dir;
     const QString base = QString::fromUtf16(u"[?_SURN = \"Jansen\"?]_BEGI\n  _SURN, _NAMEFIRS :. naam\n_ELSE\n"
                          u"[&_BIRTDATE(jjjj)&][:_DEATDATE:]\n_RELABEGI(_MARR)\t_RELASTAR _RELAEND\n_END\n");

@@ -5,6 +5,7 @@
 // lies inside the folder it was given, holds as many bytes as its header says,
 // and nothing at all appears outside that folder.
 
+#include "FuzzSeed.h"
 #include "platform/StwError.h"
 #include "platform/ZipArchief.h"
 
@@ -24,16 +25,6 @@
 #include <vector>
 
 namespace {
-
-// A failing round is repeated with STW_FUZZ_SEED set to the seed it reports.
-std::uint32_t Seed()
-{
-    bool ok = false;
-    const std::uint32_t given = qEnvironmentVariable("STW_FUZZ_SEED").toUInt(&ok);
-    const std::uint32_t seed = ok ? given : std::random_device{}();
-    std::printf("seed %u (STW_FUZZ_SEED repeats it)\n", seed);
-    return seed;
-}
 
 void Le16(QByteArray& b, std::uint32_t v)
 {
@@ -201,7 +192,7 @@ protected:
 
 TEST_F(ZipFuzz, DamagedArchivesOfOurWriterAndHostileArchivesStayInsideTheirFolder)
 {
-    std::mt19937 rng(Seed());
+    std::mt19937 rng(FuzzSeed());
     const QString buiten = dir.MakeDir(QStringLiteral("buiten"));
     const QString bronnen = dir.MakeDir(QStringLiteral("bronnen"));
     const QString archief = dir.FilePath(QStringLiteral("a.qix"));
