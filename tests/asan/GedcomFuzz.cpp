@@ -3,7 +3,7 @@
 // whatever the bytes, the reader stays inside its buffer, the ANSEL conversion
 // only shortens the text, and every refusal is one of the program's messages.
 
-#include "FuzzSeed.h"
+#include "FuzzTools.h"
 #include "base/libMemory.h"
 #include "gedcom/Gedcom.h"
 #include "platform/StwError.h"

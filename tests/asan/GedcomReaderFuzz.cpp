@@ -4,7 +4,7 @@
 // sub-lines: the reader stays inside its buffer whatever the bytes, and every
 // run ends with the closing counts.
 
-#include "FuzzSeed.h"
+#include "FuzzTools.h"
 #include "gedcom/Gedcom.h"
 #include "platform/StwError.h"
 

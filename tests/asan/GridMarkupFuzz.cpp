@@ -4,7 +4,7 @@
 // longer text than it was given, and a data text escaped for a cell reads back as
 // exactly that text.
 
-#include "FuzzSeed.h"
+#include "FuzzTools.h"
 #include "base/HtmlEncoding.h"
 #include "ui/grid/GridMarkup.h"
 

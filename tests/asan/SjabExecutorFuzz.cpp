@@ -7,7 +7,7 @@
 // back at 0. Random texts with folder macros go through the copy of referenced
 // files: nothing lands outside the output folder and nothing but plain names.
 
-#include "FuzzSeed.h"
+#include "FuzzTools.h"
 #include "reports/SjabExecutor.h"
 
 #include "support/TempDir.h"
@@ -46,18 +46,9 @@ QString RandomTemplate(std::mt19937& rng)
     return text;
 }
 
-QString Mutate(QString text, std::mt19937& rng)
+QString Mutate(const QString& text, std::mt19937& rng)
 {
-    const int edits = 1 + int(rng() % 6);
-    for (int i = 0; i < edits && !text.isEmpty(); ++i) {
-        const qsizetype at = qsizetype(rng() % std::uint32_t(text.size()));
-        switch (rng() % 3) {
-        case 0: text.remove(at, 1 + qsizetype(rng() % 8)); break;
-        case 1: text[at] = QChar(char16_t(rng() % 0x10000)); break;
-        default: text.insert(at, QString::fromUtf16(kPieces[rng() % std::size(kPieces)])); break;
-        }
-    }
-    return text;
+    return FuzzMutate(text, rng, kPieces, 6, 8);
 }
 
 class Items : public SjabMediaList

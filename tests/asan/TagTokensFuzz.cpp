@@ -8,7 +8,7 @@
 // stream and written to a report file: the same tokens and output as the text in
 // memory, lines inside the texts read.
 
-#include "FuzzSeed.h"
+#include "FuzzTools.h"
 #include "base/TextFile.h"
 #include "reports/ExtendedFile.h"
 #include "tags/TagTokens.h"
@@ -56,18 +56,9 @@ QString RandomTemplate(std::mt19937& rng)
     return text;
 }
 
-QString Mutate(QString text, std::mt19937& rng)
+QString Mutate(const QString& text, std::mt19937& rng)
 {
-    const int edits = 1 + int(rng() % 8);
-    for (int i = 0; i < edits && !text.isEmpty(); ++i) {
-        const qsizetype at = qsizetype(rng() % std::uint32_t(text.size()));
-        switch (rng() % 3) {
-        case 0: text.remove(at, 1 + qsizetype(rng() % 4)); break;
-        case 1: text[at] = QChar(char16_t(rng() % 0x10000)); break;
-        default: text.insert(at, QString::fromUtf16(kPieces[rng() % std::size(kPieces)])); break;
-        }
-    }
-    return text;
+    return FuzzMutate(text, rng, kPieces, 8, 4);
 }
 
 std::int32_t LinesBefore(const QString& text, qsizetype position)

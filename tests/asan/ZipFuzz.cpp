@@ -5,7 +5,7 @@
 // lies inside the folder it was given, holds as many bytes as its header says,
 // and nothing at all appears outside that folder.
 
-#include "FuzzSeed.h"
+#include "FuzzTools.h"
 #include "platform/StwError.h"
 #include "platform/ZipArchief.h"
 
