@@ -106,3 +106,14 @@ void ZetControleStappen(ControleStappen stappen) { g_controles = std::move(stapp
 const ControleStappen& Controlestappen() { return g_controles; }
 
 } // namespace HoofdvensterDelen
+
+namespace HoofdvensterDelen {
+
+namespace {
+RapportStarter g_rapportStarter;
+} // namespace
+
+void ZetRapportStarter(RapportStarter starter) { g_rapportStarter = std::move(starter); }
+const RapportStarter& Rapportstarter() { return g_rapportStarter; }
+
+} // namespace HoofdvensterDelen

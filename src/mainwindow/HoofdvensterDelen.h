@@ -18,6 +18,7 @@
 #include <vector>
 
 class QWidget;
+class PERSOON_REC;
 class Stamboom;
 class TFrmPersoon;
 
@@ -261,5 +262,29 @@ struct ControleStappen
 };
 void ZetControleStappen(ControleStappen stappen);
 const ControleStappen& Controlestappen();
+
+} // namespace HoofdvensterDelen
+
+namespace HoofdvensterDelen {
+
+// The report run of the report start (TFrmPersoon::StartRapport): makes the
+// report dialog (owned by the application) for the open tree with the plug-in's
+// library folder (lib, may be empty), the value 11 and the privacy flag the
+// report must respect, and starts it with the start person (a copy of the
+// current person's record), the template path and the CONTROL and ALT states.
+struct RapportOpdracht
+{
+    Stamboom* boom = nullptr;
+    QString lib;
+    int waarde = 11;
+    bool privacy = false;
+    const PERSOON_REC* startPersoon = nullptr;
+    QString pad;
+    bool ctrl = false;
+    bool alt = false;
+};
+using RapportStarter = std::function<void(TFrmPersoon& venster, const RapportOpdracht& opdracht)>;
+void ZetRapportStarter(RapportStarter starter);
+const RapportStarter& Rapportstarter();
 
 } // namespace HoofdvensterDelen
