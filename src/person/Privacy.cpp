@@ -93,6 +93,13 @@ int Regels(const PersonenLijstBron& bron, const PrivacyInstellingen& instellinge
            bool verbergen, std::int32_t huidigJaar)
 {
     const PERSOON& p = persoon.Persoon;
+    // Today's year only when a rule compares with it: the clock's local date
+    // costs a look at the time zone.
+    std::int32_t jaarNu = huidigJaar;
+    const auto nu = [&jaarNu] {
+        if (jaarNu == 0) jaarNu = objDate(objDate::Today()).SignedYear();
+        return jaarNu;
+    };
     const auto publiceer = [&](QString reden) {
         persoon.PrivacyReden = std::move(reden);
         return 1;
@@ -134,7 +141,7 @@ int Regels(const PersonenLijstBron& bron, const PrivacyInstellingen& instellinge
         std::optional<std::int32_t> jaar = EersteJaar({p.OverlijdensDatum, p.BegraafDatum});
         if (!jaar) jaar = JaarVan(EnigeDatum(bron.PrivacyDatums(nummer, PrivacyDatumSoort::OverlijdenAangifte)));
         if (jaar) {
-            if (huidigJaar - *jaar < naOverlijden)
+            if (nu() - *jaar < naOverlijden)
                 noteer(Reden("Niet publiceren: (aangifte) overlijden is nog geen ", naOverlijden, " jaar geleden"));
             else
                 return publiceer(
@@ -151,7 +158,7 @@ int Regels(const PersonenLijstBron& bron, const PrivacyInstellingen& instellinge
     for (std::uint32_t d : relaties)
         if (auto j = JaarVan(d)) laatsteRelatie = laatsteRelatie ? std::max(*laatsteRelatie, *j) : *j;
     if (laatsteRelatie) {
-        if (huidigJaar - *laatsteRelatie < naRelatie)
+        if (nu() - *laatsteRelatie < naRelatie)
             noteer(Reden("Niet publiceren: laatste relatie is nog geen ", naRelatie, " jaar geleden"));
         else
             return publiceer(Reden("Publiceren: laatste relatie is ", naRelatie, " jaar of langer geleden"));
@@ -161,7 +168,7 @@ int Regels(const PersonenLijstBron& bron, const PrivacyInstellingen& instellinge
     std::optional<std::int32_t> geboorte = EersteJaar({p.GeboorteDatum, p.DoopDatum});
     if (!geboorte) geboorte = JaarVan(EnigeDatum(bron.PrivacyDatums(nummer, PrivacyDatumSoort::GeboorteAangifte)));
     if (geboorte) {
-        if (huidigJaar - *geboorte < naGeboorte)
+        if (nu() - *geboorte < naGeboorte)
             noteer(Reden("Niet publiceren: (aangifte) geboorte is nog geen ", naGeboorte, " jaar geleden"));
         else
             return publiceer(Reden("Publiceren: (aangifte) geboorte is ", naGeboorte, " jaar of langer geleden"));
@@ -174,7 +181,7 @@ int Regels(const PersonenLijstBron& bron, const PrivacyInstellingen& instellinge
     for (std::uint32_t d : bron.PrivacyDatums(nummer, PrivacyDatumSoort::Feiten)) {
         const auto jaar = JaarVan(d);
         if (!jaar) continue;
-        if (huidigJaar - *jaar < naGeboorte)
+        if (nu() - *jaar < naGeboorte)
             return verberg(Reden("Niet publiceren: geschatte (aangifte) geboorte op basis van een feit is nog geen ",
                                  naGeboorte, " jaar geleden"));
         return publiceer(Reden("Publiceren: geschatte (aangifte) geboorte op basis van een feit is ", naGeboorte,
@@ -186,7 +193,7 @@ int Regels(const PersonenLijstBron& bron, const PrivacyInstellingen& instellinge
     for (std::uint32_t d : bron.PrivacyDatums(nummer, PrivacyDatumSoort::Getuigenissen))
         if (auto j = JaarVan(d)) getuigenis = getuigenis ? std::min(*getuigenis, *j) : *j;
     if (getuigenis) {
-        if (huidigJaar - (*getuigenis - 18) < naGeboorte)
+        if (nu() - (*getuigenis - 18) < naGeboorte)
             return verberg(Reden("Niet publiceren: geschatte geboorte (op basis van een getuigenis) is nog geen ",
                                  naGeboorte, " jaar geleden"));
         return publiceer(Reden("Publiceren: geschatte geboorte (op basis van een getuigenis) is ", naGeboorte,
@@ -215,7 +222,6 @@ int LeesFout(const PrivacyInstellingen& instellingen, PERSOON_REC& persoon, bool
 int PrivacyRegels(const PersonenLijstBron& bron, const PrivacyInstellingen& instellingen, PERSOON_REC& persoon,
                   bool verbergen, std::int32_t huidigJaar)
 {
-    if (huidigJaar == 0) huidigJaar = objDate(objDate::Today()).SignedYear();
     // The rules change the copy only at their end (reason, reduction), so a
     // failed read leaves the copy whole for hiding.
     try {

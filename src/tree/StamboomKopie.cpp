@@ -355,6 +355,21 @@ bool Fout(const QString& tekst)
 
 } // namespace
 
+namespace {
+
+// A person's birth or death record as the open tree holds it, read without a
+// second decision: the copy decided on the person once.
+template <class Rec, class Idx>
+void LeesEigen(DataFile<Rec>& data, IndexFile<Idx>& index, std::uint32_t persoon, Rec& uit)
+{
+    const Idx entry = index.Lookup(Idx{persoon, 0});
+    if (persoon == 0 || entry.Persoon != persoon) return;
+    Rec gelezen;
+    if (data.LeesRecordUitDataBestand(gelezen, entry.Record) == objDataFile::LeesOk) uit = gelezen;
+}
+
+} // namespace
+
 bool Kopieer(Stamboom& bron, const QString& doel, const QString& materiaalMap, BoomVoortgang* balk)
 {
     if (!bron.IsOpen()) return Fout(QStringLiteral("geen stamboom open"));
@@ -412,18 +427,23 @@ bool Kopieer(Stamboom& bron, const QString& doel, const QString& materiaalMap, B
         const nsStirwen::PrivacyScope privacy(true);
         v.personen.reserve(aantal);
         v.volledig.reserve(aantal);
+        // Persons without a creation moment get the copy's own, taken once:
+        // the clock's local time costs a look at the time zone every time.
+        const objDateTime nu;
+        const std::int32_t jaar = nu.Date().SignedYear();
         for (std::uint32_t i = 0; i < aantal; ++i) {
             const std::optional<PERSOON_REC> eigen = lijst.Find(lijst.SortedAt(i));
             if (!eigen) continue;
+            // One decision per person: with hiding on, a person shown whole
+            // keeps the record as it is, a hidden one comes back reduced
+            // (marked) or not at all.
             PERSOON_REC kopieRec = *eigen;
-            bool heel = MagPubliceren(bron, kopieRec, false) != 0;
-            if (!heel) {
-                kopieRec = *eigen;
-                if (MagPubliceren(bron, kopieRec, true) == 0 || kopieRec.Persoon.Nummer == 0) {
-                    Stap(balk);
-                    continue;
-                }
+            const int besluit = MagPubliceren(bron, kopieRec, true, jaar);
+            if (besluit == 0 || kopieRec.Persoon.Nummer == 0) {
+                Stap(balk);
+                continue;
             }
+            const bool heel = !kopieRec.Verkleind();
             PERSOON p = kopieRec.Persoon;
             if (!v.volledig.try_emplace(p.Nummer, heel).second) {
                 Stap(balk);
@@ -435,7 +455,6 @@ bool Kopieer(Stamboom& bron, const QString& doel, const QString& materiaalMap, B
             p.VerborgenLaatsteDatum = 0;
             if (p.Nummer == referentie) v.startPersoon = p.Nummer;
             if (p.AanmaakDatum == 0 && p.Herkomst != 3) {
-                const objDateTime nu;
                 p.AanmaakDatum = nu.Date().Value();
                 p.AanmaakTijd = nu.Time().Value();
             }
@@ -444,19 +463,23 @@ bool Kopieer(Stamboom& bron, const QString& doel, const QString& materiaalMap, B
             VraagPersoon(teksten, p);
             v.personen.push_back(p);
 
-            GEBOORTE g(std::int32_t(p.Nummer));
-            bron.LeesGeboorte(p.Nummer, g);
-            g.Persoon = std::int32_t(p.Nummer);
-            if (!(g == GEBOORTE(std::int32_t(p.Nummer)))) {
-                VraagVelden(teksten, g, kGeboorteVelden);
-                v.geboortes.push_back(g);
-            }
-            OVERLIJDEN o(std::int32_t(p.Nummer));
-            bron.LeesOverlijden(p.Nummer, o);
-            o.Persoon = std::int32_t(p.Nummer);
-            if (!(o == OVERLIJDEN(std::int32_t(p.Nummer)))) {
-                VraagVelden(teksten, o, kOverlijdenVelden);
-                v.overlijdens.push_back(o);
+            // Birth and death details go with a person shown whole only, as
+            // the filtered reads give them; the decision is the one above.
+            if (heel) {
+                GEBOORTE g(std::int32_t(p.Nummer));
+                LeesEigen(bron.Geboortes, bron.GeboorteIdx, p.Nummer, g);
+                g.Persoon = std::int32_t(p.Nummer);
+                if (!(g == GEBOORTE(std::int32_t(p.Nummer)))) {
+                    VraagVelden(teksten, g, kGeboorteVelden);
+                    v.geboortes.push_back(g);
+                }
+                OVERLIJDEN o(std::int32_t(p.Nummer));
+                LeesEigen(bron.Overlijdens, bron.OverlijdenIdx, p.Nummer, o);
+                o.Persoon = std::int32_t(p.Nummer);
+                if (!(o == OVERLIJDEN(std::int32_t(p.Nummer)))) {
+                    VraagVelden(teksten, o, kOverlijdenVelden);
+                    v.overlijdens.push_back(o);
+                }
             }
             Stap(balk);
         }
@@ -473,10 +496,27 @@ bool Kopieer(Stamboom& bron, const QString& doel, const QString& materiaalMap, B
             v.relaties.push_back(e);
             if ((e.Type != RelatiePartner && e.Type != RelatieGeen) || e.RelatieCode == 0) continue;
             if (!codes.insert(e.RelatieCode).second) continue;
+            // As the filtered read gives it, on the decisions taken above: whole
+            // when both partners are shown whole, else the bare relation.
             HUWELIJK h(0);
-            bron.LeesHuwelijk(e.RelatieCode, e.Persoon, e.AnderePersoon, h, true);
+            {
+                const nsStirwen::PrivacyScope besloten(false);
+                bron.LeesHuwelijk(e.RelatieCode, e.Persoon, e.AnderePersoon, h, false);
+            }
             if (h.RelatieCode != std::int32_t(e.RelatieCode)) continue;
-            if (!v.volledig.count(std::uint32_t(h.Persoon1)) || !v.volledig.count(std::uint32_t(h.Persoon2))) continue;
+            const auto p1 = v.volledig.find(std::uint32_t(h.Persoon1));
+            const auto p2 = v.volledig.find(std::uint32_t(h.Persoon2));
+            if (p1 == v.volledig.end() || p2 == v.volledig.end()) continue;
+            if (!p1->second || !p2->second) {
+                // A partner copied reduced came through because names or the
+                // replacement text are published: the bare relation goes along.
+                HUWELIJK kaal(0);
+                kaal.Persoon1 = h.Persoon1;
+                kaal.Persoon2 = h.Persoon2;
+                kaal.RelatieCode = h.RelatieCode;
+                kaal.Relatievorm = h.Relatievorm;
+                h = kaal;
+            }
             VraagVelden(teksten, h, kHuwelijkVelden);
             v.huwelijken.push_back(h);
         }

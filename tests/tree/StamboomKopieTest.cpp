@@ -419,6 +419,50 @@ TEST_F(StamboomKopieTest, ASurnameWithheldBecomesTheReplacementText)
     EXPECT_EQ(kopie->MateriaalRecords.Count(), 0u);
 }
 
+// A relation with a partner copied reduced goes along bare, exactly as the
+// filtered read of the open tree gives it: partners, code and form, no place,
+// note or sources.
+TEST_F(StamboomKopieTest, ARelationWithAReducedPartnerGoesAlongBare)
+{
+    nsStirwenSettings::PreferencesPrivacy.PublishNothing = false;
+    nsStirwenSettings::PreferencesPrivacy.PublishName = true;
+    // A relation of any age would otherwise let Kees through whole.
+    nsStirwenSettings::PreferencesPrivacy.YearsAfterRelation = 100;
+    Link(1, 3, RelatiePartner, 9);
+    HUWELIJK h9(9);
+    h9.Persoon1 = 1;
+    h9.Persoon2 = 3;
+    h9.Relatievorm = RelatievormSamenleven;
+    h9.RelatiePlaats = Tekst(stwf::Plaats, "Arnhem");
+    h9.RelatieBron = Tekst(stwf::Bron, "Akte 44");
+    h9.Notitie = Tekst(stwf::Notitie, "Samen in Arnhem");
+    ASSERT_TRUE(boom->HuwelijkSchrijven(h9));
+    HUWELIJK gefilterd(0);
+    {
+        const nsStirwen::PrivacyScope filter(true);
+        boom->LeesHuwelijk(9, 1, 3, gefilterd, true);
+    }
+    ASSERT_EQ(gefilterd.RelatieCode, 9);
+    ASSERT_EQ(gefilterd.RelatiePlaats, 0u) << "the filtered read hides the details";
+
+    const QString doel = tmp.filePath(QStringLiteral("Kopie.stwf"));
+    ASSERT_TRUE(StamboomKopie::Kopieer(*boom, doel, QString(), nullptr));
+    const nsStirwen::PrivacyScope open(false);
+    auto kopie = OpenKopie(doel);
+    ASSERT_TRUE(kopie);
+    HUWELIJK h(9);
+    kopie->LeesHuwelijkRecord(h);
+    EXPECT_TRUE(Stamboom::HuwelijkGelijk(h, gefilterd));
+    EXPECT_EQ(h.Relatievorm, RelatievormSamenleven);
+    EXPECT_EQ(h.Persoon1, 1);
+    EXPECT_EQ(h.Persoon2, 3);
+    // The whole relation of the two persons shown whole keeps its details.
+    HUWELIJK h7(7);
+    kopie->LeesHuwelijkRecord(h7);
+    EXPECT_EQ(Txt(*kopie, stwf::Plaats, h7.RelatiePlaats), QStringLiteral("Ede"));
+    EXPECT_EQ(kopie->HuwelijkIdx.Count(), 2u);
+}
+
 TEST_F(StamboomKopieTest, AMaterialFileAlreadyThereIsLeftAsItIs)
 {
     const QString materiaal = tmp.filePath(QStringLiteral("kopiemat/"));
