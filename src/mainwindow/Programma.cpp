@@ -95,6 +95,8 @@ void InstalleerHooks()
     TFrmPreview::SetShowPerson([](std::uint32_t nummer) {
         if (auto* hoofdvenster = dynamic_cast<TFrmPersoon*>(MainForm())) hoofdvenster->GaNaarPersoon(nummer, true);
     });
+    // The side windows of a kind, also those reopened at start-up.
+    HoofdvensterDelen::ZetZijvensterOpener([](TFrmPersoon& venster, int soort) { venster.ToonZijvenster(soort); });
     // The change history names fields by the tag table's captions.
     InstalleerVeldOpschriften();
 }
