@@ -242,6 +242,18 @@ TEST_F(ZijvensterOpdrachtenTest, StartUpReopensTheRememberedKindsInOrder)
     EXPECT_TRUE(Zijvensters::Zoek(15)->isVisible());
 }
 
+TEST_F(ZijvensterOpdrachtenTest, StartUpPassesKindsWithoutAWindowByInSilence)
+{
+    Open();
+    Zijvensters::ZetMaker(4, {});
+    m_meldingen.clear();
+    HoofdvensterDelen::Zijvensteropener()(Venster(), 4);
+    HoofdvensterDelen::Zijvensteropener()(Venster(), 15);
+    EXPECT_TRUE(m_meldingen.isEmpty());
+    EXPECT_EQ(Zijvensters::Zoek(4), nullptr);
+    EXPECT_EQ(m_verslag.volgorde, std::vector<int>{15});
+}
+
 TEST_F(ZijvensterOpdrachtenTest, ChoosingARowOfTheEmbeddedListShowsThatPerson)
 {
     ProefKader* kader = nullptr;
