@@ -296,6 +296,7 @@ void KoppelBoom(TFrmPersoon& venster, const QString& pad)
         kader->ZetStamboom(&boom);
         kader->Vernieuw(0);
     }
+    venster.BladwijzersOpbouwen();
     const objPersonenLijst& lijst = boom.Personenlijst();
     if (lijst.Count() > 0) {
         std::uint32_t start = boom.Eigenschappen.HuidigePersoon;

@@ -96,6 +96,9 @@ public:
     virtual ~PersonenlijstKader() = default;
     virtual void ZetStamboom(Stamboom* boom) = 0;
     virtual void Vernieuw(std::uint32_t persoon) = 0;
+    // The grid's selection moved to a row (row 1 is the first person of the
+    // display order); the main window goes to that person.
+    virtual void ZetRijKeuze(std::function<void(int rij)> keuze) { (void)keuze; }
 };
 
 // A side window that follows the shown person (persons list, calendar, material).

@@ -11,6 +11,8 @@
 #include "mainwindow/Opslaan.h"
 #include "mainwindow/RestoreStappen.h"
 #include "mainwindow/TFrmPersoon.h"
+#include "mainwindow/ZijvensterSoorten.h"
+#include "mainwindow/Zijvensters.h"
 #include "personmodel/PersoonVelden.h"
 #include "platform/StwError.h"
 #include "platform/StwThread.h"
@@ -94,6 +96,15 @@ void InstalleerHooks()
     // A "[JUMP]" link of a page shows the person with a step in the history.
     TFrmPreview::SetShowPerson([](std::uint32_t nummer) {
         if (auto* hoofdvenster = dynamic_cast<TFrmPersoon*>(MainForm())) hoofdvenster->GaNaarPersoon(nummer, true);
+    });
+    // The side windows of a kind, also those reopened at start-up.
+    // A kind whose window is not built is passed by without a message at start-up.
+    HoofdvensterDelen::ZetZijvensterOpener([](TFrmPersoon& venster, int soort) {
+        if (!Zijvensters::Zoek(static_cast<std::uint32_t>(soort)) && !Zijvensters::MakerVan(soort)) {
+            StwLog::Log(QStringLiteral("Zijvenster %1 niet geopend (niet beschikbaar)").arg(soort));
+            return;
+        }
+        venster.ToonZijvenster(soort);
     });
     // The change history names fields by the tag table's captions.
     InstalleerVeldOpschriften();

@@ -7,6 +7,7 @@
 #include "base/Translate.h"
 #include "base/nsStirwen.h"
 #include "mainwindow/BestandOpenen.h"
+#include "mainwindow/BladwijzerStrook.h"
 #include "mainwindow/Programma.h"
 #include "mainwindow/Zijvensters.h"
 #include "platform/IdleSlot.h"
@@ -237,6 +238,8 @@ TFrmPersoon::TFrmPersoon(QWidget* owner) : StirwenForm(owner)
     }
     if (const auto& maker = HoofdvensterDelen::Paginamaker()) m_paginas = maker(*this);
     if (const auto& maker = HoofdvensterDelen::Zweefmaker()) m_zweef = maker(*this);
+    VerbindBladwijzers();
+    VerbindZijvensters();
 
     FormCreate();
     StyleForm();
@@ -356,7 +359,7 @@ void TFrmPersoon::MaakPanelen()
     PnlAlignRechts = Paneel(midden, "PnlAlignRechts");
     auto* rechts = new QVBoxLayout(PnlAlignRechts);
     rechts->setContentsMargins(0, 0, 0, 0);
-    pagTabPersoon = new QTabBar(PnlAlignRechts);
+    pagTabPersoon = new BladwijzerStrook(PnlAlignRechts);
     pagTabPersoon->setObjectName(QStringLiteral("pagTabPersoon"));
     rechts->addWidget(pagTabPersoon);
     PageMain = new QTabWidget(PnlAlignRechts);
@@ -463,6 +466,7 @@ bool TFrmPersoon::Opstarten(const QString& staart)
 
     VerversScherm();
     ZetSchakelTeksten();
+    HintsToepassen();
     resize(width() + 1, height() + 1);
     const bool versieItem = nsStirwen::IsTestBuild || nsStirwen::IsReleaseCandidate;
     ZetStand(Control(QStringLiteral("MenuVersieaanduiding")), {std::nullopt, versieItem, std::nullopt});
@@ -628,6 +632,7 @@ void TFrmPersoon::VensterOpbouwen(bool wisLevensloop, bool materiaal, bool zijve
     SetIdleHandler(idle, this);
     if (m_paginas) m_paginas->VulOverzichten(*m_persoon);
     if (m_paginas) m_paginas->RefreshInterface(wisLevensloop, materiaal, zijvensters);
+    BladwijzerNamenVernieuwen();
     VulFamilieMenus();
     ZetPersoonTitel();
     VerversScherm();
@@ -679,6 +684,7 @@ Scherm::Toestand TFrmPersoon::Toestand() const
             const std::optional<PERSOON_REC> record = lijst.Find(m_persoon->Nummer());
             p.positie = record ? lijst.Pos(*record) : -1;
         }
+        BladwijzerToestand(p);
         if (m_paginas) m_paginas->VulToestand(p);
         p.nummer = m_persoon->Nummer();
         p.terugStapel = !m_terug.empty();

@@ -32,6 +32,8 @@ class QLabel;
 class QMainWindow;
 class QMenu;
 class QMouseEvent;
+class QPainter;
+class QRect;
 class QTabBar;
 class StwThread;
 class QTabWidget;
@@ -274,4 +276,54 @@ private:
     void MaakKopieCommando();
     QPointer<TDlgBackup> m_backup;
     BackupAfloop m_backupAfloop{};
+
+public:
+    // ---- bookmark tabs (TFrmPersoonBladwijzers.cpp); a tab is addressed by its index
+    // in pagTabPersoon, a bookmark by its person number
+    void VerbindBladwijzers();
+    void BladwijzersOpbouwen();
+    void BladwijzerNamenVernieuwen();
+    void BladwijzerVerwijderen(std::uint32_t persoon);
+    void BladwijzerBewerken(int tab);
+    void MenuPersoonMaakTabClick();
+    void MenuPersoonVerwijderTabClick();
+    void MenuPersoonVerwijderTabNietClick();
+    void MenuPersoonBewerkTabClick();
+    void Alletabsverwijderen1Click();
+    // The bookmark part of forgetting a deleted person: bookmark and tab go, kept or not.
+    void BladwijzerVanPersoonWeg(std::uint32_t persoon);
+    void pagTabPersoonChange(int index);
+    void pagTabPersoonMouseMove(QPoint plek);
+    void pagTabPersoonMouseDown(Qt::MouseButton knop);
+    bool pagTabPersoonDragOver(const QWidget* doel) const;
+    void pagTabPersoonDragDrop(const QWidget* doel, QPoint plek);
+    void pagTabPersoonDrawTab(QPainter& schilder, int index, const QRect& vak, bool actief);
+    void pupTabPersonPopup();
+    void HintsToepassen();
+    // The tab last under the pointer (-1: none, or it was deleted since).
+    int TabOnderMuis() const;
+    // The bookmark part of the enabling state of the shown person.
+    void BladwijzerToestand(Scherm::PersoonToestand& p) const;
+    QMenu* pupTabPerson = nullptr;
+
+    // ---- side windows (TFrmPersoonZijvensters.cpp)
+    void VerbindZijvensters();
+    // The window of a kind from Zijvensters, else made by the kind's maker and
+    // registered; none without a maker.
+    StirwenForm* ZoekOfMaakZijvenster(int soort);
+    void ToonZijvenster(int soort);
+    void MenuVensterPersonenlijstClick();
+    void Kalender1Click();
+    void MenuExtraNotitiesClick();
+    void MitVerwantschapClick();
+    void ToonGroepVenster(std::int32_t groep);
+    void Rapporten1Click();
+    void MitMateriaalClick();
+    void MitFeitenClick();
+    void MitBronnenClick() {}
+    void ToonPersonenlijstSelectie(int rij);
+
+private:
+    std::uint32_t m_tabOnderMuis = 0; // the tag of the remembered tab
+    bool m_tabZetten = false;         // the strip's current tab is set by the window itself
 };

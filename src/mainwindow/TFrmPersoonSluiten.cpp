@@ -136,8 +136,10 @@ void TFrmPersoon::KopieBijSluiten()
 
 void TFrmPersoon::SluitStamboom()
 {
+    m_tabZetten = true;
     while (pagTabPersoon->count() > 0)
         pagTabPersoon->removeTab(0);
+    m_tabZetten = false;
     pagTabPersoon->hide();
     m_vooruit = {};
     m_terug = {};

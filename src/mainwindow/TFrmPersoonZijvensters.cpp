@@ -1,0 +1,240 @@
+// The side windows of the main window: find or create by kind on Zijvensters,
+// the commands that show them, and the person list embedded in the left panel.
+#include "mainwindow/TFrmPersoon.h"
+#include "mainwindow/ZijvensterSoorten.h"
+#include "mainwindow/Zijvensters.h"
+
+#include "base/Log.h"
+#include "base/Translate.h"
+#include "tree/Stamboom.h"
+#include "tree/nsStamboomSettings.h"
+#include "ui/TdlgQuestion.h"
+
+#include <QAction>
+#include <QTabWidget>
+
+#include <map>
+
+namespace Zijvensters {
+
+namespace {
+
+std::map<int, Maker>& Makers()
+{
+    static std::map<int, Maker> makers;
+    return makers;
+}
+
+GekozenVerwant g_gekozenVerwant;
+
+} // namespace
+
+void ZetMaker(int soort, Maker maker)
+{
+    if (maker)
+        Makers()[soort] = std::move(maker);
+    else
+        Makers().erase(soort);
+}
+
+const Maker& MakerVan(int soort)
+{
+    static const Maker geen;
+    const auto it = Makers().find(soort);
+    return it != Makers().end() ? it->second : geen;
+}
+
+void ZetGekozenVerwant(GekozenVerwant bron)
+{
+    g_gekozenVerwant = std::move(bron);
+}
+
+const GekozenVerwant& Gekozenverwant()
+{
+    return g_gekozenVerwant;
+}
+
+} // namespace Zijvensters
+
+namespace {
+
+// The commands' captions, for the message that a window is not available.
+QString Opdracht(int soort)
+{
+    switch (soort) {
+    case Zijvensters::kPersonen: return QStringLiteral("Personenlijst...");
+    case Zijvensters::kKalender: return QStringLiteral("Kalender...");
+    case Zijvensters::kOnderhoud: return QStringLiteral("Onderhoud");
+    case Zijvensters::kAantekeningen: return QStringLiteral("Aantekeningen...");
+    case Zijvensters::kVerwantschap: return QStringLiteral("Verwantschap...");
+    case Zijvensters::kGroepen: return QStringLiteral("Groepen...");
+    case Zijvensters::kRapporten: return QStringLiteral("Rapporten...");
+    case Zijvensters::kMateriaal: return QStringLiteral("Materiaal...");
+    case Zijvensters::kFeiten: return QStringLiteral("Feiten...");
+    }
+    return QString::number(soort);
+}
+
+void Tonen(StirwenForm* venster)
+{
+    venster->show();
+    venster->raise();
+    venster->activateWindow();
+}
+
+} // namespace
+
+void TFrmPersoon::VerbindZijvensters()
+{
+    const auto verbind = [this](const char* naam, QKeySequence toets, auto functie) {
+        auto* action = qobject_cast<QAction*>(Control(QString::fromLatin1(naam)));
+        if (!action) return;
+        connect(action, &QAction::triggered, this, functie);
+        if (!toets.isEmpty()) action->setShortcut(toets);
+    };
+    // Where two actions share a command, only the menu's item takes the key, so
+    // that the key is not ambiguous.
+    const auto toets = [](Qt::Key key) { return QKeySequence(Qt::CTRL | Qt::SHIFT | key); };
+    verbind("ActVensterPersonenlijst", toets(Qt::Key_P), [this] { MenuVensterPersonenlijstClick(); });
+    verbind("ActVensterKalender", toets(Qt::Key_K), [this] { Kalender1Click(); });
+    verbind("MenuExtraNotities", toets(Qt::Key_A), [this] { MenuExtraNotitiesClick(); });
+    verbind("MitVerwantschap", toets(Qt::Key_V), [this] { MitVerwantschapClick(); });
+    verbind("ActVensterVerwantschap", QKeySequence(), [this] { MitVerwantschapClick(); });
+    verbind("MitGroepen", toets(Qt::Key_G), [this] { ToonZijvenster(Zijvensters::kGroepen); });
+    verbind("ActVensterGroep", QKeySequence(), [this] { ToonZijvenster(Zijvensters::kGroepen); });
+    verbind("Rapporten1", toets(Qt::Key_R), [this] { Rapporten1Click(); });
+    verbind("ActVensterRapporten", QKeySequence(), [this] { Rapporten1Click(); });
+    verbind("MitMateriaal", toets(Qt::Key_M), [this] { MitMateriaalClick(); });
+    verbind("ActVensterMateriaal", QKeySequence(), [this] { MitMateriaalClick(); });
+    verbind("MitFeiten", toets(Qt::Key_F), [this] { MitFeitenClick(); });
+    verbind("MitBronnen", toets(Qt::Key_B), [this] { MitBronnenClick(); });
+    if (PersonenlijstKader* kader = Kader())
+        kader->ZetRijKeuze([this](int rij) { ToonPersonenlijstSelectie(rij); });
+}
+
+StirwenForm* TFrmPersoon::ZoekOfMaakZijvenster(int soort)
+{
+    const auto kind = static_cast<std::uint32_t>(soort);
+    if (StirwenForm* venster = Zijvensters::Zoek(kind)) return venster;
+    const Zijvensters::Maker& maker = Zijvensters::MakerVan(soort);
+    if (!maker) {
+        StwLog::Log(Opdracht(soort) + QStringLiteral(" niet uitgevoerd (niet beschikbaar)"));
+        ShowInformation(Vertaal(Opdracht(soort)) + QStringLiteral(": ") +
+                        Vertaal(QStringLiteral("deze functie is niet beschikbaar")) + QLatin1Char('.'));
+        return nullptr;
+    }
+    StirwenForm* venster = maker(*this, m_boom.get());
+    if (!venster) return nullptr;
+    Zijvensters::Voegtoe(kind, venster);
+    return venster;
+}
+
+void TFrmPersoon::ToonZijvenster(int soort)
+{
+    switch (soort) {
+    case Zijvensters::kPersonen: MenuVensterPersonenlijstClick(); return;
+    case Zijvensters::kKalender: Kalender1Click(); return;
+    case Zijvensters::kAantekeningen: MenuExtraNotitiesClick(); return;
+    case Zijvensters::kVerwantschap: MitVerwantschapClick(); return;
+    case Zijvensters::kRapporten: Rapporten1Click(); return;
+    case Zijvensters::kMateriaal: MitMateriaalClick(); return;
+    case Zijvensters::kFeiten: MitFeitenClick(); return;
+    default: break;
+    }
+    if (StirwenForm* venster = ZoekOfMaakZijvenster(soort)) Tonen(venster);
+}
+
+void TFrmPersoon::MenuVensterPersonenlijstClick()
+{
+    StirwenForm* venster = ZoekOfMaakZijvenster(Zijvensters::kPersonen);
+    if (!venster) return;
+    if (m_paginas) m_paginas->VeldGewijzigd(focusWidget());
+    if (auto* volgt = dynamic_cast<ZijvensterVolgt*>(venster)) volgt->VolgPersoon(m_persoon ? m_persoon->Nummer() : 0);
+    Tonen(venster);
+}
+
+void TFrmPersoon::Kalender1Click()
+{
+    if (StirwenForm* venster = ZoekOfMaakZijvenster(Zijvensters::kKalender)) Tonen(venster);
+}
+
+void TFrmPersoon::MenuExtraNotitiesClick()
+{
+    StirwenForm* venster = ZoekOfMaakZijvenster(Zijvensters::kAantekeningen);
+    if (!venster) return;
+    // Found or new, the window takes the open tree.
+    if (auto* boom = dynamic_cast<ZijvensterBoom*>(venster)) boom->ZetStamboom(m_boom.get());
+    Tonen(venster);
+}
+
+void TFrmPersoon::MitVerwantschapClick()
+{
+    StirwenForm* venster = ZoekOfMaakZijvenster(Zijvensters::kVerwantschap);
+    if (!venster) return;
+    const std::uint32_t huidig = m_persoon ? m_persoon->Nummer() : 0;
+    std::uint32_t eerste = huidig;
+    std::uint32_t tweede = huidig;
+    std::optional<std::uint32_t> verwant;
+    if (const auto& bron = Zijvensters::Gekozenverwant()) verwant = bron(*this);
+    if (verwant && *verwant != huidig) {
+        tweede = *verwant != 0 ? *verwant : huidig;
+    } else {
+        const std::int32_t referentie = nsStamboomSettings::Settings().Reference;
+        if (referentie != 0) {
+            const auto record =
+                m_boom ? m_boom->ZoekPersoonRec(static_cast<std::uint32_t>(referentie)) : std::nullopt;
+            eerste = record ? record->Persoon.Nummer : 0;
+        }
+    }
+    if (auto* verwantschap = dynamic_cast<VerwantschapVenster*>(venster)) {
+        verwantschap->ToonEerstePersoon(eerste);
+        verwantschap->ToonTweedePersoon(tweede);
+    }
+    Tonen(venster);
+}
+
+void TFrmPersoon::ToonGroepVenster(std::int32_t groep)
+{
+    StirwenForm* venster = ZoekOfMaakZijvenster(Zijvensters::kGroepen);
+    if (!venster) return;
+    if (auto* groepen = dynamic_cast<GroepVenster*>(venster)) groepen->LeesGroepen(groep);
+    Tonen(venster);
+}
+
+void TFrmPersoon::Rapporten1Click()
+{
+    if (StirwenForm* venster = ZoekOfMaakZijvenster(Zijvensters::kRapporten)) Tonen(venster);
+}
+
+void TFrmPersoon::MitMateriaalClick()
+{
+    if (!m_boom || !m_boom->IsOpen() || m_boom->Materiaal.Count() == 0) return;
+    StirwenForm* venster = ZoekOfMaakZijvenster(Zijvensters::kMateriaal);
+    if (!venster) return;
+    if (auto* materiaal = dynamic_cast<MateriaalVenster*>(venster)) {
+        materiaal->ZetStamboom(m_boom.get());
+        materiaal->FormShow();
+        return;
+    }
+    Tonen(venster);
+}
+
+void TFrmPersoon::MitFeitenClick()
+{
+    const bool bestond = Zijvensters::Zoek(Zijvensters::kFeiten) != nullptr;
+    StirwenForm* venster = ZoekOfMaakZijvenster(Zijvensters::kFeiten);
+    if (!venster) return;
+    if (bestond)
+        if (auto* feiten = dynamic_cast<FeitenVenster*>(venster)) feiten->Vernieuw();
+    Tonen(venster);
+}
+
+void TFrmPersoon::ToonPersonenlijstSelectie(int rij)
+{
+    if (!m_boom || rij < 1) return;
+    const objPersonenLijst& lijst = m_boom->Personenlijst();
+    const auto positie = static_cast<std::uint32_t>(rij - 1);
+    if (positie >= lijst.SortedCount()) return;
+    const std::uint32_t nummer = lijst.SortedAt(positie);
+    if (nummer != 0) GaNaarPersoon(nummer, true);
+}
