@@ -1,4 +1,5 @@
 #include "mainwindow/Programma.h"
+#include "mainwindow/PersoonPaginasKoppeling.h"
 
 #include "base/DeveloperLog.h"
 #include "base/Log.h"
@@ -108,6 +109,8 @@ void InstalleerHooks()
     });
     // The change history names fields by the tag table's captions.
     InstalleerVeldOpschriften();
+    // The assembled person and the person pages of the main window.
+    InstalleerPersoonPaginas();
 }
 
 Vensters::~Vensters()

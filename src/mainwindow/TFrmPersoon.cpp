@@ -634,7 +634,8 @@ void TFrmPersoon::VensterOpbouwen(bool wisLevensloop, bool materiaal, bool zijve
     if (m_paginas) m_paginas->RefreshInterface(wisLevensloop, materiaal, zijvensters);
     BladwijzerNamenVernieuwen();
     VulFamilieMenus();
-    ZetPersoonTitel();
+    // The person pages set the caption of a shown person themselves.
+    if (!m_paginas) ZetPersoonTitel();
     VerversScherm();
     if (m_boom && (!m_boom->PersonenlijstActief || zijvensters)) {
         std::vector<std::uint32_t> soorten = {2, 4};

@@ -1,6 +1,7 @@
 #include "BoomVensterFixture.h"
 
 #include "base/Log.h"
+#include "base/SystemTools.h"
 #include "mainwindow/LijstPersoon.h"
 #include "settings/nsStirwenFolder.h"
 #include "support/LogCapture.h"
@@ -77,7 +78,17 @@ TEST_F(BestandOpenenTest, CommandLineTreeShowsItsStartPersonWithItsNameInTheCapt
     EXPECT_EQ(w.Persoon()->Nummer(), start);
     const QString naam = PersoonNaam(*w.Boom(), start);
     EXPECT_FALSE(naam.isEmpty());
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("[Proef] ") + pad + QStringLiteral(" - ") + naam);
+    // The caption: no profile prefix with a single profile, the tree's
+    // folder and base name, the person count, the name; this start person has
+    // no numbering mark.
+    const std::optional<PERSOON_REC> record = w.Boom()->Personenlijst().Find(start);
+    ASSERT_TRUE(record);
+    ASSERT_EQ(record->Nummering(), 0);
+    ASSERT_NE(nsStamboomSettings::Settings().Reference, static_cast<std::int64_t>(start));
+    ASSERT_LT(CountSettingsProfiles(), 2);
+    const QFileInfo bestand(pad);
+    EXPECT_EQ(w.windowTitle(), bestand.absolutePath() + QLatin1Char('/') + bestand.completeBaseName() +
+                                   QStringLiteral(" (7 personen) - ") + naam);
     // The opening is recorded: last tree, recent list, empty history.
     EXPECT_EQ(ProgramSettings.Main.Recent, pad);
     EXPECT_EQ(ProgramSettings.Path.FileHistory[0], pad);

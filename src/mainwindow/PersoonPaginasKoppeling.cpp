@@ -1,0 +1,126 @@
+#include "mainwindow/PersoonPaginasKoppeling.h"
+
+#include "mainwindow/TFrmPersoon.h"
+#include "tree/Stamboom.h"
+#include "ui/grid/TAdvStringGrid.h"
+#include "ui/persoon/TFrmPersoonPaginas.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QTabWidget>
+
+namespace {
+
+std::vector<Verwant> Verwanten(const PERSOON_RELATIE& lijst)
+{
+    std::vector<Verwant> uit;
+    uit.reserve(lijst.size());
+    for (const PEREL& p : lijst) uit.push_back({p.Persoon.Persoon.Nummer, p.Persoon.Persoon.Geslacht});
+    return uit;
+}
+
+} // namespace
+
+PersoonCompleet::PersoonCompleet(Stamboom& boom, std::uint32_t nummer) : m_persoon(&boom, nummer, true) {}
+
+void PersoonCompleet::VulToestand(Scherm::PersoonToestand& t) const
+{
+    PersonComplete& p = m_persoon;
+    t.ouders = static_cast<int>(p.Ouders.size());
+    t.partners = static_cast<int>(p.Partners.size());
+    t.kinderen = static_cast<int>(p.Kinderen.size());
+    t.feiten = static_cast<int>(p.Feiten.size());
+    t.media = static_cast<int>(p.MaterialCount());
+    t.mediaIndex = std::max(0, p.HuidigeMediaIndex());
+    t.geslacht = p.Werk.Persoon.Geslacht;
+    t.kinderloos = p.GetFlag(QStringLiteral("_CHILLESS"), false);
+    t.ongehuwd = p.GetFlag(QStringLiteral("_RELALESS"), false);
+    t.uitgeslotenVanControle = p.GetFlag(QStringLiteral("_EXCLVERI"), false);
+    t.inquVar1 = p.GetFlag(QStringLiteral("_INQUVAR1"), false);
+    t.inquVar2 = p.GetFlag(QStringLiteral("_INQUVAR2"), false);
+    t.inquVar3 = p.GetFlag(QStringLiteral("_INQUVAR3"), false);
+    t.persKleur = p.GetFlag(QStringLiteral("_PERSCOLO"), false);
+}
+
+std::vector<Verwant> PersoonCompleet::Ouders() const { return Verwanten(m_persoon.Ouders); }
+std::vector<Verwant> PersoonCompleet::Partners() const { return Verwanten(m_persoon.Partners); }
+std::vector<Verwant> PersoonCompleet::Kinderen() const { return Verwanten(m_persoon.Kinderen); }
+std::vector<Verwant> PersoonCompleet::Gezin() const { return Verwanten(m_persoon.BroersZussen); }
+
+PersoonPaginasKoppeling::PersoonPaginasKoppeling(TFrmPersoon& venster) : m_venster(venster)
+{
+    TFrmPersoonPaginas::Omgeving omgeving;
+    omgeving.persoon = [&venster]() -> PersonComplete* {
+        const auto* persoon = dynamic_cast<const PersoonCompleet*>(venster.Persoon());
+        return persoon ? &persoon->Model() : nullptr;
+    };
+    omgeving.boom = [&venster] { return venster.Boom(); };
+    omgeving.toonPersoon = [&venster](bool herbouw, bool materiaal, int /*reden*/) {
+        // The side windows follow an edit, so the persons list shows the new text.
+        venster.ToonPersoon(herbouw, materiaal, true);
+    };
+    omgeving.gaNaar = [&venster](std::uint32_t nummer) { venster.GaNaarPersoon(nummer, true); };
+    m_paginas = new TFrmPersoonPaginas(venster.PnlAlignRechts, venster.PageMain, std::move(omgeving));
+}
+
+void PersoonPaginasKoppeling::VeldGewijzigd(QWidget* actief)
+{
+    if (m_paginas) m_paginas->VeldGewijzigd(actief);
+}
+
+void PersoonPaginasKoppeling::VeldenKoppelen(const GetoondePersoon& /*persoon*/)
+{
+    if (m_paginas) m_paginas->VeldenKoppelen();
+}
+
+void PersoonPaginasKoppeling::VulOverzichten(const GetoondePersoon& /*persoon*/)
+{
+    if (m_paginas) m_paginas->VulOverzichten();
+}
+
+void PersoonPaginasKoppeling::RefreshInterface(bool wisLevensloop, bool materiaal, bool /*zijvensters*/)
+{
+    if (!m_paginas) return;
+    m_paginas->RefreshInterface(wisLevensloop, materiaal);
+    const QString titel = m_paginas->VensterTitel();
+    if (!titel.isEmpty()) m_venster.setWindowTitle(titel);
+}
+
+void PersoonPaginasKoppeling::VulToestand(Scherm::PersoonToestand& t) const
+{
+    if (!m_paginas || !m_venster.PageMain) return;
+    const QWidget* actief = m_venster.PageMain->currentWidget();
+    t.persoonPaginaActief = actief && actief->objectName() == QLatin1String("TabPersoon");
+    t.feitPaginaActief = actief && actief->objectName() == QLatin1String("TabFeiten");
+}
+
+void PersoonPaginasKoppeling::ZetGridHint(QPoint /*cursor*/) {}
+
+std::optional<ZweefDoel> PersoonPaginasKoppeling::DoelOnder(QPoint cursor) const
+{
+    if (!m_paginas) return std::nullopt;
+    for (QWidget* w = QApplication::widgetAt(cursor); w; w = w->parentWidget()) {
+        auto* grid = qobject_cast<TAdvStringGrid*>(w);
+        if (!grid) continue;
+        const QString naam = grid->objectName();
+        if (naam != QLatin1String("GrdOuder") && naam != QLatin1String("GrdPartner") &&
+            naam != QLatin1String("GrdKind") && naam != QLatin1String("GrdGezin"))
+            return std::nullopt;
+        const auto [kolom, rij] = grid->CellAt(grid->viewport()->mapFromGlobal(cursor));
+        if (rij < 1 || kolom < 0) return std::nullopt;
+        const int nummer = grid->Ints(2, rij);
+        if (nummer == 0) return std::nullopt;
+        return ZweefDoel{static_cast<std::uint32_t>(nummer), {}};
+    }
+    return std::nullopt;
+}
+
+void InstalleerPersoonPaginas()
+{
+    HoofdvensterDelen::ZetPersoonMaker([](Stamboom& boom, std::uint32_t nummer) -> std::unique_ptr<GetoondePersoon> {
+        if (!boom.Personenlijst().Find(nummer)) return nullptr;
+        return std::make_unique<PersoonCompleet>(boom, nummer);
+    });
+    HoofdvensterDelen::ZetPaginaMaker(
+        [](TFrmPersoon& venster) { return std::make_unique<PersoonPaginasKoppeling>(venster); });
+}

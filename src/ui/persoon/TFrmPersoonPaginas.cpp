@@ -1,0 +1,761 @@
+#include "ui/persoon/TFrmPersoonPaginas.h"
+
+#include "base/Translate.h"
+#include "base/nsStirwen.h"
+#include "base/SystemTools.h"
+#include "dates/objDate.h"
+#include "personmodel/PersonComplete.h"
+#include "settings/Nsprogrammasettings.h"
+#include "settings/nsStirwenSettings.h"
+#include "tags/TagTable.h"
+#include "tree/Stamboom.h"
+#include "tree/nsStamboomSettings.h"
+#include "ui/StirwenForm.h"
+#include "ui/TFrmVensters.h"
+#include "ui/TxtFileAutoComplete.h"
+#include "ui/grid/TAdvStringGrid.h"
+#include "ui/grid/TAdvStringGridRooster.h"
+#include "ui/persoon/PersoonPaginaTeksten.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+bool TFrmPersoonPaginas::VensterInOpbouw = false;
+
+namespace {
+
+// Sets VensterInOpbouw for a block and restores it afterwards.
+class Opbouw
+{
+public:
+    Opbouw() : m_was(TFrmPersoonPaginas::VensterInOpbouw) { TFrmPersoonPaginas::VensterInOpbouw = true; }
+    ~Opbouw() { TFrmPersoonPaginas::VensterInOpbouw = m_was; }
+
+private:
+    bool m_was;
+};
+
+bool IsTekstVeld(const QObject* o)
+{
+    return qobject_cast<const QLineEdit*>(o) || qobject_cast<const QPlainTextEdit*>(o);
+}
+
+QString TekstVan(const QObject* o)
+{
+    if (const auto* e = qobject_cast<const QLineEdit*>(o)) return e->text();
+    if (const auto* m = qobject_cast<const QPlainTextEdit*>(o)) return m->toPlainText();
+    if (const auto* l = qobject_cast<const QLabel*>(o)) return l->text();
+    return {};
+}
+
+void ZetTekst(QObject* o, const QString& tekst)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(o)) {
+        if (e->text() != tekst) e->setText(tekst);
+    } else if (auto* m = qobject_cast<QPlainTextEdit*>(o)) {
+        if (m->toPlainText() != tekst) m->setPlainText(tekst);
+    } else if (auto* l = qobject_cast<QLabel*>(o)) {
+        l->setText(tekst);
+    }
+}
+
+// The text store of an edit box's completion list (its Tag).
+std::optional<stwf> LijstVanTag(int tag)
+{
+    switch (tag) {
+    case 1: return stwf::Achternaam;
+    case 2: return stwf::Tussenvoegsel;
+    case 3: return stwf::Voornaam;
+    case 4: return stwf::Plaats;
+    case 5: return stwf::RedenScheiding;
+    case 6: return stwf::OorzaakOverlijden;
+    case 7: return stwf::Uitzoeken;
+    case 8: return stwf::Bron;
+    case 10: return stwf::Code;
+    default: return std::nullopt;
+    }
+}
+
+struct VeldDef
+{
+    const char* code;
+    int tag;       // completion list
+    int lengte;    // maximum length, 0 none
+};
+
+} // namespace
+
+TFrmPersoonPaginas::TFrmPersoonPaginas(QWidget* boven, QTabWidget* tabs, Omgeving omgeving)
+    : QWidget(boven), m_omgeving(std::move(omgeving)), m_boven(boven)
+{
+    setObjectName(QStringLiteral("PersoonPaginas"));
+    hide();
+    MaakBovenpaneel(boven);
+    MaakPaginas(tabs);
+    MaakGrids();
+}
+
+TFrmPersoonPaginas::~TFrmPersoonPaginas() = default;
+
+// ---- building
+
+void TFrmPersoonPaginas::Veld(QObject* control)
+{
+    m_controls.insert(control->objectName(), control);
+    if (!control->objectName().startsWith(QLatin1Char('_'))) return;
+    control->installEventFilter(this);
+    if (auto* e = qobject_cast<QLineEdit*>(control)) {
+        const QString code = e->objectName();
+        connect(e, &QLineEdit::textChanged, this, [this, code](const QString& tekst) {
+            if (!Tweeling(code).isEmpty()) Tweelingwijziging(code, tekst);
+        });
+    }
+}
+
+void TFrmPersoonPaginas::MaakBovenpaneel(QWidget* boven)
+{
+    auto* paneel = new QFrame(boven);
+    paneel->setObjectName(QStringLiteral("PnlBoven"));
+    m_controls.insert(paneel->objectName(), paneel);
+    auto* rooster = new QGridLayout(paneel);
+    const auto edit = [&](const VeldDef& d, int rij, int kolom, int breed = 1) {
+        auto* e = new QLineEdit(paneel);
+        e->setObjectName(QString::fromLatin1(d.code));
+        e->setProperty("Tag", d.tag);
+        if (d.lengte > 0) e->setMaxLength(d.lengte);
+        rooster->addWidget(e, rij, kolom, 1, breed);
+        Veld(e);
+        return e;
+    };
+    const auto label = [&](const char* naam, const char* tekst, int rij, int kolom) {
+        auto* l = new QLabel(Vertaal(QString::fromUtf8(tekst)), paneel);
+        l->setObjectName(QString::fromLatin1(naam));
+        rooster->addWidget(l, rij, kolom);
+        Veld(l);
+        return l;
+    };
+    label("LblCode", "Code", 0, 0);
+    edit({"_CODE", 10, 0}, 0, 1);
+    label("_SEX", "M/V", 0, 2)->setToolTip(Vertaal(QStringLiteral("Geslacht (Klik om te wijzigen)")));
+    label("_AGE", "", 0, 3);
+    label("LblNaam", "Naam", 1, 0);
+    edit({"_NAMEFIRS", 3, 0}, 1, 1);
+    edit({"_NAMENICK", 3, 0}, 1, 2);
+    edit({"_NAMEPREF", 2, 0}, 1, 3);
+    edit({"_SURN", 1, 0}, 1, 4);
+    const std::array<std::array<const char*, 6>, 4> regels = {{
+        {"LblGeb", "Geb", "_BIRTDATE", "LblGebTe", "_BIRTPLAC", "te"},
+        {"LblGed", "Ged", "_BAPTDATE", "LblGedTe", "_BAPTPLAC", "te"},
+        {"LblOvl", "Ovl", "_DEATDATE", "LblOvlTe", "_DEATPLAC", "te"},
+        {"LblBgr", "Bgr", "_BURIDATE", "LblBgrTe", "_BURIPLAC", "te"},
+    }};
+    int rij = 2;
+    for (const auto& r : regels) {
+        label(r[0], r[1], rij, 0);
+        edit({r[2], 0, 32}, rij, 1);
+        label(r[3], r[5], rij, 2);
+        edit({r[4], 4, 0}, rij, 3, 2);
+        ++rij;
+    }
+    // The family panels beside the names.
+    for (const char* naam : {"PnlOuder", "PnlPartner", "PnlKinderen", "PnlGezin"}) {
+        auto* p = new QFrame(paneel);
+        p->setObjectName(QString::fromLatin1(naam));
+        new QVBoxLayout(p);
+        p->layout()->setContentsMargins(0, 0, 0, 0);
+        auto* kop = new QLabel(p);
+        kop->setObjectName(QString::fromLatin1(naam) + QStringLiteral("Kop"));
+        kop->setTextFormat(Qt::RichText);
+        p->layout()->addWidget(kop);
+        m_controls.insert(p->objectName(), p);
+        m_controls.insert(kop->objectName(), kop);
+    }
+    auto* familie = new QHBoxLayout;
+    for (const char* naam : {"PnlOuder", "PnlPartner", "PnlKinderen", "PnlGezin"})
+        familie->addWidget(qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(naam))));
+    rooster->addLayout(familie, rij, 0, 1, 5);
+    if (auto* lijn = qobject_cast<QVBoxLayout*>(boven->layout()))
+        lijn->insertWidget(0, paneel);
+    else
+        paneel->setParent(this);
+}
+
+void TFrmPersoonPaginas::MaakPaginas(QTabWidget* tabs)
+{
+    struct Pagina
+    {
+        const char* naam;
+        const char* titel;
+        std::vector<VeldDef> edits;
+        std::vector<const char*> memos;
+        std::vector<const char*> vinkjes;      // store on leave (office check boxes)
+        std::vector<const char*> klikvinkjes;  // store on click
+        std::vector<const char*> panelen;
+    };
+    const std::vector<Pagina> paginas = {
+        {"TabPersoon", "Persoon", {}, {"_PHOTTITL", "_NOTE"}, {}, {"_PHOTPRIV"}, {"pnlChronologie"}},
+        {"TabPersGeboorte", "Geboorte",
+         {{"_BIRRDATE", 0, 31}, {"_BIRRSOUR", 8, 0}, {"_BIRTTIME", 0, 6}, {"_BIRTLENG", 0, 6}, {"_BIRTWEIG", 0, 6},
+          {"_BIRTSOUR", 8, 0}, {"_BAPTDATE2", 0, 31}, {"_BAPTPLAC2", 4, 0}, {"_BAPTSOUR", 8, 0}},
+         {"_BIRTNOTE"}, {"_STIL"}, {}, {"pnlGeboorteGetuigen"}},
+        {"TabPersHuwelijk", "Huwelijk",
+         {{"_RELASTAR", 0, 31}, {"_RELAPLAC", 4, 0}, {"_RELASOUR", 8, 0}, {"_MARLDATE", 0, 31}, {"_MARLPLAC", 4, 0},
+          {"_MARLSOUR", 8, 0}, {"_MARCDATE", 0, 31}, {"_MARCPLAC", 4, 0}, {"_MARCSOUR", 8, 0}, {"_DIVDATE", 0, 31},
+          {"_DIVPLAC", 4, 0}, {"_DIVSOUR", 8, 0}, {"_DIVREAS", 5, 0}},
+         {"_RELANOTE"}, {}, {}, {"pnlHuwelijkGetuigen"}},
+        {"TabPersOverlijden", "Overlijden",
+         {{"_DEARDATE", 0, 31}, {"_DEARSOUR", 8, 0}, {"_DEATTIME", 0, 12}, {"_DEATCAUS", 6, 0}, {"_DEATSOUR", 8, 0},
+          {"_BURIDATE2", 0, 31}, {"_BURIPLAC2", 4, 0}, {"_BURISOUR", 8, 0}},
+         {"_DEATNOTE"}, {"_DEAT"}, {}, {"pnlOverlijdenGetuigen"}},
+        {"TabFeiten", "Feiten", {}, {}, {}, {}, {"pnlFeitFeit", "pnlFeitGetuige"}},
+        {"TabVerwanten", "Verwanten", {}, {}, {}, {}, {"PnlVerwantschapLeft", "Panel3", "PnlVerwantschapRight"}},
+        {"TabGroepen", "Groepen", {}, {}, {}, {}, {"pnlGroep", "pnlGroepPersonen"}},
+        {"TabDiversen", "Diversen",
+         {{"_INQUVAR1CAT", 7, 0}, {"_INQUVAR2CAT", 7, 0}, {"_INQUVAR3CAT", 7, 0}},
+         {"_PERMNOTE"}, {},
+         {"_INQUBIRT", "_INQURELA", "_INQUDEAT", "_INQUCHIL", "_INQUVAR1", "_INQUVAR2", "_INQUVAR3", "_PERSBOLD",
+          "_PERSITAL", "_PERSUNDE", "_PERSCOLO", "_EXCLVERI", "_PRIV", "_PERMCHCK"},
+         {}},
+    };
+    int plek = 0;
+    for (const Pagina& p : paginas) {
+        auto* pagina = new QWidget;
+        pagina->setObjectName(QString::fromLatin1(p.naam));
+        SetVclClassName(pagina, QStringLiteral("TTabSheet"));
+        m_controls.insert(pagina->objectName(), pagina);
+        auto* vorm = new QFormLayout(pagina);
+        const auto rij = [&](const char* code, QWidget* w) {
+            w->setObjectName(QString::fromLatin1(code));
+            const QString opschrift = TagCaption(QString::fromLatin1(code));
+            vorm->addRow(opschrift.isEmpty() ? QString::fromLatin1(code) : opschrift, w);
+            Veld(w);
+        };
+        for (const VeldDef& d : p.edits) {
+            auto* e = new QLineEdit(pagina);
+            e->setProperty("Tag", d.tag);
+            if (d.lengte > 0) e->setMaxLength(d.lengte);
+            rij(d.code, e);
+        }
+        for (const char* code : p.memos) rij(code, new QPlainTextEdit(pagina));
+        for (const char* code : p.vinkjes) rij(code, new QCheckBox(pagina));
+        for (const char* code : p.klikvinkjes) {
+            auto* box = new QCheckBox(pagina);
+            rij(code, box);
+            connect(box, &QCheckBox::clicked, this, [this, box] { CheckClick(box); });
+        }
+        if (QStringLiteral("TabPersHuwelijk") == QLatin1String(p.naam)) {
+            for (const char* code : {"_DIVSPOK", "_DIVREG"}) {
+                auto* knop = new QRadioButton(pagina);
+                knop->setObjectName(QString::fromLatin1(code));
+                m_controls.insert(knop->objectName(), knop);
+                vorm->addRow(TagCaption(QString::fromLatin1(code)), knop);
+                connect(knop, &QRadioButton::clicked, this, [this, knop] {
+                    if (VensterInOpbouw || !MagBewaren()) return;
+                    PersonComplete* persoon = Persoon();
+                    const bool stand = persoon->SetFlagProperty(knop->objectName(), knop->isChecked());
+                    const QSignalBlocker stil(knop);
+                    knop->setChecked(stand);
+                    if (m_omgeving.toonPersoon) m_omgeving.toonPersoon(false, false, 1);
+                });
+            }
+        }
+        if (QStringLiteral("TabPersOverlijden") == QLatin1String(p.naam)) {
+            auto* groep = new QLabel(Vertaal(QStringLiteral("Begrafenis")), pagina);
+            groep->setObjectName(QStringLiteral("LblBegrafenisGroep"));
+            m_controls.insert(groep->objectName(), groep);
+            vorm->addRow(groep);
+        }
+        if (QStringLiteral("TabDiversen") == QLatin1String(p.naam)) {
+            auto* reden = new QLabel(pagina);
+            reden->setObjectName(QStringLiteral("_PRIVREAS"));
+            m_controls.insert(reden->objectName(), reden);
+            vorm->addRow(reden);
+        }
+        for (const char* naam : p.panelen) {
+            auto* paneel = new QFrame(pagina);
+            paneel->setObjectName(QString::fromLatin1(naam));
+            new QVBoxLayout(paneel);
+            paneel->layout()->setContentsMargins(0, 0, 0, 0);
+            m_controls.insert(paneel->objectName(), paneel);
+            vorm->addRow(paneel);
+        }
+        tabs->insertTab(plek++, pagina, Vertaal(QString::fromLatin1(p.titel)));
+    }
+    tabs->setCurrentIndex(0);
+}
+
+void TFrmPersoonPaginas::MaakGrids()
+{
+    struct GridDef
+    {
+        const char* naam;
+        const char* paneel;
+        int kolommen;
+        bool kop;
+        const char* hint;
+    };
+    static const std::array<GridDef, 15> kGrids = {{
+        {"GrdOuder", "PnlOuder", 3, false, ""},
+        {"GrdPartner", "PnlPartner", 3, false, ""},
+        {"GrdKind", "PnlKinderen", 3, false, ""},
+        {"GrdGezin", "PnlGezin", 3, false, "|2"},
+        {"GrdLevensloop", "pnlChronologie", 2, true, "|2"},
+        {"GrdGetuigen", "pnlGeboorteGetuigen", 1, false, "Gebruik rechter muisknop voor het (ont)koppelen van getuige"},
+        {"GrdHuwGetuigen", "pnlHuwelijkGetuigen", 1, false,
+         "Gebruik rechter muisknop voor het (ont)koppelen van getuige"},
+        {"GrdOvlGetuigen", "pnlOverlijdenGetuigen", 1, false,
+         "Gebruik rechter muisknop voor het (ont)koppelen van getuige"},
+        {"GrdWasGetuige", "pnlFeitGetuige", 1, false, "|2"},
+        {"GrdFeit", "pnlFeitFeit", 5, true, "Gebruik rechter muisknop voor toevoegen, wijzigen of verwijderen van feit"},
+        {"GrdVerwanten", "Panel3", 2, true, "|2"},
+        {"GrdVerwantenLeft", "PnlVerwantschapLeft", 2, true, "|2"},
+        {"GrdVerwantenRight", "PnlVerwantschapRight", 2, true, "|2"},
+        {"GrdGroep", "pnlGroep", 1, false, "Gebruik rechter muisknop voor groepopties"},
+        {"GrdGroepPersonen", "pnlGroepPersonen", 1, false, "|2"},
+    }};
+    const auto hintNummer = [](const QString& naam) -> QString {
+        if (naam == QLatin1String("GrdFeit")) return QStringLiteral("|4");
+        if (naam == QLatin1String("GrdGroep")) return QStringLiteral("|7");
+        return QStringLiteral("|3");
+    };
+    for (const GridDef& d : kGrids) {
+        auto* paneel = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(d.paneel)));
+        auto* grid = new TAdvStringGrid(paneel);
+        const QString naam = QString::fromLatin1(d.naam);
+        grid->setObjectName(naam);
+        grid->SetColCount(d.kolommen);
+        grid->SetRowCount(d.kop ? 2 : 1);
+        grid->SetDefaultRowHeight(16);
+        grid->AnchorHint = false;
+        TAdvStringGridRooster(*grid, d.kop);
+        QString hint = QString::fromLatin1(d.hint);
+        if (!hint.isEmpty() && !hint.startsWith(QLatin1Char('|'))) hint = Vertaal(hint) + hintNummer(naam);
+        grid->SetHint(hint);
+        paneel->layout()->addWidget(grid);
+        m_controls.insert(naam, grid);
+        grid->OnAnchorClick = [this](int, int, const QString& anker) {
+            bool standaard = true;
+            if (AnkerKlik) AnkerKlik(anker, standaard);
+        };
+        grid->OnAnchorEnter = [this](int, int, const QString& anker) {
+            if (AnkerIn) AnkerIn(anker);
+        };
+        grid->OnAnchorExit = [this](int, int, const QString& anker) {
+            if (AnkerUit) AnkerUit(anker);
+        };
+    }
+    if (auto* levensloop = Grid(QStringLiteral("GrdLevensloop"))) levensloop->SetRowCount(2);
+    if (auto* rechts = Grid(QStringLiteral("GrdVerwantenRight"))) rechts->setProperty("Tag", 1);
+    if (auto* links = Grid(QStringLiteral("GrdVerwantenLeft"))) links->setProperty("Tag", 0);
+    for (const char* naam : {"GrdOuder", "GrdPartner", "GrdKind", "GrdGezin"}) {
+        TAdvStringGrid* grid = Grid(QString::fromLatin1(naam));
+        grid->SetColWidth(0, 1);
+        grid->SetColWidth(2, 0);
+        grid->OnDblClick = [this, grid] { GrdPersonenDblClick(grid); };
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    }
+    // The unlink menus of the parents, partners and children grids.
+    const std::array<std::array<const char*, 4>, 3> menus = {{
+        {"GrdOuder", "pupOuder", "Ouderverwijderen1", "Ouder ontkoppelen"},
+        {"GrdPartner", "PupPartner", "RelatieVerwijderen", "Partner ontkoppelen"},
+        {"GrdKind", "PupKind", "KindVerwijderen", "Kind ontkoppelen"},
+    }};
+    for (const auto& m : menus) {
+        TAdvStringGrid* grid = Grid(QString::fromLatin1(m[0]));
+        auto* menu = new QMenu(this);
+        menu->setObjectName(QString::fromLatin1(m[1]));
+        QAction* item = menu->addAction(Vertaal(QString::fromLatin1(m[3])));
+        item->setObjectName(QString::fromLatin1(m[2]));
+        m_controls.insert(menu->objectName(), menu);
+        m_controls.insert(item->objectName(), item);
+        m_menus.insert(grid, menu);
+        connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](QPoint plek) {
+            const auto [kolom, rij] = grid->CellAt(plek);
+            FamilieRechtsKlik(grid, rij, kolom);
+            if (QMenu* popup = Popup(grid)) popup->popup(grid->viewport()->mapToGlobal(plek));
+        });
+    }
+    TAdvStringGrid* partner = Grid(QStringLiteral("GrdPartner"));
+    partner->OnSelectionChanged = [this, partner] { GrdPartnerSelectCell(partner->Row()); };
+    TAdvStringGrid* kind = Grid(QStringLiteral("GrdKind"));
+    kind->OnSelectionChanged = [this, kind] { GrdKindSelectCell(kind->Row()); };
+    kind->OnKeyDown = [this](int& toets, TShiftState shift) { GrdKindKeyDown(toets, (shift & ssShift) != 0); };
+}
+
+// ---- access
+
+QObject* TFrmPersoonPaginas::Control(const QString& naam) const
+{
+    return m_controls.value(naam);
+}
+
+TAdvStringGrid* TFrmPersoonPaginas::Grid(const QString& naam) const
+{
+    return qobject_cast<TAdvStringGrid*>(m_controls.value(naam));
+}
+
+PersonComplete* TFrmPersoonPaginas::Persoon() const
+{
+    return m_omgeving.persoon ? m_omgeving.persoon() : nullptr;
+}
+
+bool TFrmPersoonPaginas::MagBewaren() const
+{
+    if (nsStirwen::ReadOnlyMode) return false;
+    Stamboom* boom = m_omgeving.boom ? m_omgeving.boom() : nullptr;
+    return boom && boom->IsOpen() && Persoon() && Persoon()->Nummer() != 0;
+}
+
+// ---- field editing
+
+bool TFrmPersoonPaginas::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        VeldEnter(watched);
+        break;
+    case QEvent::FocusOut: {
+        // Focus taken by a menu or another window commits nothing.
+        const Qt::FocusReason reden = static_cast<QFocusEvent*>(event)->reason();
+        if (reden != Qt::PopupFocusReason && reden != Qt::ActiveWindowFocusReason && reden != Qt::MenuBarFocusReason)
+            VeldExit(watched);
+        break;
+    }
+    case QEvent::KeyRelease: {
+        const auto* toets = static_cast<QKeyEvent*>(event);
+        const int k = toets->key();
+        const bool navigatie = toets->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+        if (!navigatie && k != Qt::Key_Backspace && k != Qt::Key_Clear && k != Qt::Key_Delete && k != Qt::Key_End)
+            if (auto* w = qobject_cast<QWidget*>(watched)) Autoaanvullen(w);
+        break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (watched->objectName() == QLatin1String("_SEX") &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            SexClick();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFrmPersoonPaginas::VeldEnter(QObject* control)
+{
+    if (!control) return;
+    if (IsTekstVeld(control) || qobject_cast<QLabel*>(control)) {
+        m_oudeTekst = TekstVan(control);
+        m_huidigVeld = control->objectName();
+    } else if (auto* knop = qobject_cast<QAbstractButton*>(control)) {
+        m_oudeWaarde = knop->isChecked() ? 1 : 0;
+        m_huidigVeld = control->objectName();
+    } else if (qobject_cast<QAction*>(control)) {
+        m_oudeWaarde = 0;
+    }
+    m_veldVerwerkt = false;
+}
+
+void TFrmPersoonPaginas::VeldExit(QObject* control)
+{
+    bool herbouw = false;
+    bool zoek = false;
+    if (VeldGewijzigd(control, &herbouw, &zoek) && m_omgeving.toonPersoon)
+        m_omgeving.toonPersoon(herbouw, true, zoek ? 3 : 0);
+}
+
+bool TFrmPersoonPaginas::VeldGewijzigd(QObject* control, bool* herbouw, bool* zoek)
+{
+    if (!control || m_veldVerwerkt || !MagBewaren()) return false;
+    PersonComplete* persoon = Persoon();
+    const QString code = control->objectName();
+    bool gewijzigd = false;
+    bool datum = false;
+    bool zoeken = false;
+    if (IsTekstVeld(control)) {
+        const QString tekst = VeldTrim(TekstVan(control));
+        if (tekst != m_oudeTekst) {
+            persoon->SetTextProperty(code, tekst);
+            gewijzigd = true;
+            datum = HerbouwVeld(code);
+            zoeken = ZoekVeld(code);
+            if (TFrmVensters* vensters = TFrmVensters::Instance()) vensters->RefreshTextMaintenance(0);
+        }
+    } else if (qobject_cast<QLabel*>(control)) {
+        const QString tekst = TekstVan(control);
+        if (tekst != m_oudeTekst) {
+            persoon->SetTextProperty(code, tekst);
+            gewijzigd = true;
+            zoeken = code == QLatin1String("_SEX");
+        }
+    } else if (auto* knop = qobject_cast<QAbstractButton*>(control)) {
+        if ((knop->isChecked() ? 1 : 0) != m_oudeWaarde) {
+            persoon->SetFlagProperty(code, knop->isChecked());
+            gewijzigd = true;
+        }
+    }
+    m_veldVerwerkt = true;
+    if (gewijzigd) {
+        if (herbouw) *herbouw = datum;
+        if (zoek) *zoek = zoeken;
+        if (m_omgeving.lijstVernieuwen) m_omgeving.lijstVernieuwen();
+    }
+    return gewijzigd;
+}
+
+void TFrmPersoonPaginas::Tweelingwijziging(const QString& code, const QString& tekst)
+{
+    if (VensterInOpbouw) return;
+    QObject* tweeling = m_controls.value(Tweeling(code));
+    if (!tweeling) return;
+    Opbouw opbouw;
+    ZetTekst(tweeling, IsDatumTweeling(code) ? objDate(objDate::Parse(tekst)).Text() : tekst);
+}
+
+void TFrmPersoonPaginas::Autoaanvullen(QWidget* control)
+{
+    const std::optional<stwf> lijst = LijstVanTag(control->property("Tag").toInt());
+    Stamboom* boom = m_omgeving.boom ? m_omgeving.boom() : nullptr;
+    if (!lijst || !boom || nsStirwen::ReadOnlyMode) return;
+    if (TxtFile<char16_t>* store = boom->Tekstbestand(*lijst)) AutoComplete(*store, control);
+}
+
+void TFrmPersoonPaginas::VeldenKoppelen()
+{
+    PersonComplete* persoon = Persoon();
+    if (!persoon) return;
+    Opbouw opbouw;
+    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
+        const QString& code = it.key();
+        if (!code.startsWith(QLatin1Char('_'))) continue;
+        QObject* o = it.value();
+        if (IsTekstVeld(o) || qobject_cast<QLabel*>(o)) {
+            ZetTekst(o, persoon->TextProperty(false, code, TekstVan(o)));
+        } else if (auto* knop = qobject_cast<QAbstractButton*>(o)) {
+            const QSignalBlocker stil(knop);
+            knop->setChecked(persoon->FlagProperty(false, code, knop->isChecked()));
+        }
+    }
+}
+
+void TFrmPersoonPaginas::CheckClick(QCheckBox* box)
+{
+    if (VensterInOpbouw) return;
+    if (!MagBewaren()) {
+        // Read-only mode: the box shows the stored state again.
+        if (PersonComplete* persoon = Persoon()) {
+            const QSignalBlocker stil(box);
+            box->setChecked(persoon->FlagProperty(false, box->objectName(), !box->isChecked()));
+        }
+        return;
+    }
+    const bool stand = Persoon()->SetFlagProperty(box->objectName(), box->isChecked());
+    {
+        const QSignalBlocker stil(box);
+        box->setChecked(stand);
+    }
+    // Stored: leaving the box later finds nothing pending.
+    if (m_huidigVeld == box->objectName()) m_oudeWaarde = stand ? 1 : 0;
+    if (m_omgeving.toonPersoon) m_omgeving.toonPersoon(false, false, 1);
+}
+
+void TFrmPersoonPaginas::SexClick()
+{
+    if (!MagBewaren()) return;
+    auto* label = qobject_cast<QLabel*>(m_controls.value(QStringLiteral("_SEX")));
+    VeldGewijzigd(focusWidget() ? static_cast<QObject*>(QApplication::focusWidget()) : nullptr);
+    VeldEnter(label);
+    const QString man = Vertaal(QStringLiteral("Man"));
+    const QString vrouw = Vertaal(QStringLiteral("Vrouw"));
+    const QString tekst = label->text();
+    label->setText(tekst == man ? vrouw : tekst == vrouw ? Vertaal(QStringLiteral("M/V")) : man);
+    VeldExit(label);
+}
+
+// ---- grids
+
+void TFrmPersoonPaginas::VulOverzichten()
+{
+    PersonComplete* persoon = Persoon();
+    if (!persoon) return;
+    static const std::array<std::pair<const char*, const char*>, 10> kVullen = {{
+        {"GrdOuder", "_FATH"},
+        {"GrdPartner", "_RELA"},
+        {"GrdKind", "_CHIL"},
+        {"GrdGezin", "_FAMI"},
+        {"GrdGetuigen", "_BIRW"},
+        {"GrdHuwGetuigen", "_MARW"},
+        {"GrdOvlGetuigen", "_DERW"},
+        {"GrdWasGetuige", "_WITN"},
+        {"GrdFeit", "_FACT"},
+        {"GrdGroep", "_GROU"},
+    }};
+    for (const auto& [naam, token] : kVullen) {
+        TAdvStringGrid* grid = Grid(QString::fromLatin1(naam));
+        TAdvStringGridRooster rooster(*grid, naam == std::string_view("GrdFeit"));
+        persoon->FillOverviewGrid(TagTokenByName(QString::fromLatin1(token)), rooster);
+    }
+}
+
+void TFrmPersoonPaginas::GrdPersonenDblClick(TAdvStringGrid* grid)
+{
+    const int rij = grid->Row();
+    if (rij < 0 || rij >= grid->RowCount()) return;
+    const int nummer = grid->Ints(2, rij);
+    if (nummer != 0 && m_omgeving.gaNaar) m_omgeving.gaNaar(static_cast<std::uint32_t>(nummer));
+}
+
+void TFrmPersoonPaginas::GrdPartnerSelectCell(int rij)
+{
+    PersonComplete* persoon = Persoon();
+    if (!persoon || rij < 1) return;
+    persoon->SelectRelation(TagTokenByName(u"_RELA"), 0, rij - 1);
+    TAdvStringGrid* getuigen = Grid(QStringLiteral("GrdHuwGetuigen"));
+    TAdvStringGridRooster rooster(*getuigen, false);
+    persoon->FillOverviewGrid(TagTokenByName(u"_MARW"), rooster);
+    if (auto* kop = qobject_cast<QLabel*>(m_controls.value(QStringLiteral("PnlPartnerKop"))))
+        kop->setText(PaneelTekst(persoon->CurrentRelationText()));
+    persoon->Load(false);
+    VeldenKoppelen();
+    TAdvStringGrid* grid = Grid(QStringLiteral("GrdPartner"));
+    FamilieRechtsKlik(grid, rij, 1);
+}
+
+void TFrmPersoonPaginas::GrdKindSelectCell(int rij)
+{
+    PersonComplete* persoon = Persoon();
+    if (!persoon || rij < 1) return;
+    persoon->SelectRelation(TagTokenByName(u"_CHIL"), 0, rij - 1);
+    const int relatie = persoon->HuidigeRelatieIndex();
+    TAdvStringGrid* partner = Grid(QStringLiteral("GrdPartner"));
+    if (relatie >= 0 && partner->Row() != relatie + 1) {
+        partner->SetRow(relatie + 1);
+        GrdPartnerSelectCell(relatie + 1);
+    }
+    FamilieRechtsKlik(Grid(QStringLiteral("GrdKind")), rij, 1);
+}
+
+void TFrmPersoonPaginas::FamilieRechtsKlik(TAdvStringGrid* grid, int rij, int kolom)
+{
+    if (nsStirwen::ReadOnlyMode) return;
+    m_popups.remove(grid);
+    if (rij < 1 || kolom < 0 || rij >= grid->RowCount()) return;
+    const auto nummer = static_cast<std::uint32_t>(grid->Ints(2, rij));
+    Stamboom* boom = m_omgeving.boom ? m_omgeving.boom() : nullptr;
+    if (nummer == 0 || !boom) return;
+    const PERSOON_REC record = boom->GeefPersoon(nummer);
+    const int rol = grid->objectName() == QLatin1String("GrdOuder") ? 0
+                    : grid->objectName() == QLatin1String("GrdPartner") ? 1
+                                                                        : 2;
+    QMenu* menu = m_menus.value(grid);
+    if (!menu) return;
+    menu->actions().value(0)->setText(
+        OntkoppelTekst(rol, record.Persoon.Geslacht, boom->PersoonRegel(record, false)));
+    m_popups.insert(grid, menu);
+}
+
+QMenu* TFrmPersoonPaginas::Popup(TAdvStringGrid* grid) const
+{
+    return m_popups.value(grid);
+}
+
+void TFrmPersoonPaginas::GrdKindKeyDown(int& toets, bool shift)
+{
+    PersonComplete* persoon = Persoon();
+    if (nsStirwen::ReadOnlyMode || !persoon || persoon->Kinderen.empty() || !shift) return;
+    if (toets != Qt::Key_Up && toets != Qt::Key_Down) return;
+    if (!persoon->GetFlag(QStringLiteral("_CHILSORT"), false)) persoon->SwitchChildrenToManualOrder();
+    TAdvStringGrid* grid = Grid(QStringLiteral("GrdKind"));
+    persoon->MoveChild(grid->Row() - 1, toets == Qt::Key_Up ? -1 : 1);
+    toets = 0;
+    grid->viewport()->update();
+    if (m_omgeving.toonPersoon) m_omgeving.toonPersoon(false, false, 0);
+}
+
+// ---- refresh
+
+void TFrmPersoonPaginas::RefreshInterface(bool /*herbouw*/, bool /*materiaal*/)
+{
+    PersonComplete* persoon = Persoon();
+    if (!persoon) return;
+    Opbouw opbouw;
+    RegelsBovenpaneel();
+    if (auto* kop = qobject_cast<QLabel*>(m_controls.value(QStringLiteral("PnlPartnerKop"))))
+        kop->setText(PaneelTekst(persoon->CurrentRelationText()));
+    TAdvStringGrid* partner = Grid(QStringLiteral("GrdPartner"));
+    {
+        TAdvStringGridRooster rooster(*partner, false);
+        SelectieStil stil(rooster);
+        partner->SetRow(std::max(0, persoon->HuidigeRelatieIndex()) + 1);
+    }
+    if (auto* kop = qobject_cast<QLabel*>(m_controls.value(QStringLiteral("PnlKinderenKop"))))
+        kop->setText(KinderenTitel(persoon->GetFlag(QStringLiteral("_CHILLESS"), false),
+                                   static_cast<int>(persoon->Kinderen.size())));
+    if (auto* kop = qobject_cast<QLabel*>(m_controls.value(QStringLiteral("PnlOuderKop"))))
+        kop->setText(Vertaal(QStringLiteral("Ouders")));
+    if (auto* kop = qobject_cast<QLabel*>(m_controls.value(QStringLiteral("PnlGezinKop"))))
+        kop->setText(Vertaal(QStringLiteral("Gezin")));
+}
+
+void TFrmPersoonPaginas::RegelsBovenpaneel()
+{
+    PersonComplete* persoon = Persoon();
+    const bool altijd = nsStirwenSettings::PreferencesScreenMain.ShowBaptismAndBurialDate;
+    const PERSOON& p = persoon->Werk.Persoon;
+    const bool doop = altijd || (p.GeboorteDatum == 0 && (p.DoopDatum != 0 || p.DoopPlaats != 0));
+    const bool begrafenis = altijd || (p.OverlijdensDatum == 0 && (p.BegraafDatum != 0 || p.BegraafPlaats != 0));
+    for (const char* naam : {"LblGed", "_BAPTDATE", "LblGedTe", "_BAPTPLAC"})
+        if (auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(naam)))) w->setVisible(doop);
+    for (const char* naam : {"LblBgr", "_BURIDATE", "LblBgrTe", "_BURIPLAC"})
+        if (auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(naam)))) w->setVisible(begrafenis);
+    if (!begrafenis) return;
+    const std::optional<BegrafenisTekst> t = BegrafenisTeksten(p.Begraafwijze);
+    if (!t) return;
+    const auto zet = [this](const char* naam, const QString& tekst, bool hint) {
+        auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(naam)));
+        if (!w) return;
+        if (hint)
+            w->setToolTip(tekst);
+        else if (auto* l = qobject_cast<QLabel*>(w))
+            l->setText(tekst);
+    };
+    zet("LblBgr", t->labelHint + QLatin1Char(' ') + Vertaal(QStringLiteral("(Dubbelklik om tabblad Overlijden te openen)")),
+        true);
+    zet("_BURIDATE", t->datumHint, true);
+    zet("LblBgr", t->label, false);
+    zet("_BURIPLAC", t->plaatsHint, true);
+    zet("LblBegrafenisGroep", t->groep, false);
+}
+
+QString TFrmPersoonPaginas::VensterTitel() const
+{
+    PersonComplete* persoon = Persoon();
+    Stamboom* boom = m_omgeving.boom ? m_omgeving.boom() : nullptr;
+    if (!persoon || !boom) return {};
+    TitelDelen d;
+    d.profielen = CountSettingsProfiles();
+    d.profiel = Nsprogrammasettings::ProfileName();
+    d.map = boom->Map();
+    d.naam = boom->Naam();
+    d.aantal = boom->Personenlijst().Count();
+    d.voornamen = TekstVan(m_controls.value(QStringLiteral("_NAMEFIRS")));
+    d.tussenvoegsel = TekstVan(m_controls.value(QStringLiteral("_NAMEPREF")));
+    d.achternaam = TekstVan(m_controls.value(QStringLiteral("_SURN")));
+    d.nummering = persoon->Werk.Nummering();
+    d.referentie = static_cast<std::int64_t>(persoon->Nummer()) == nsStamboomSettings::Settings().Reference;
+    return PersoonVensterTitel(d);
+}

@@ -1,0 +1,124 @@
+#pragma once
+// The person pages of the main window: the top panel with the person's names,
+// dates and places, the pages "Persoon", "Geboorte", "Huwelijk", "Overlijden"
+// and "Diversen" with their field controls, and the person window's fifteen
+// grids. Every field control is named by its field code ("_SURN"); entering
+// it records its value, leaving it for another control commits a changed value
+// to the assembled person by that code, and the window is then redisplayed
+// through the environment's callbacks. Focus taken by a menu or another window
+// commits nothing.
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+
+class PersonComplete;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QTabWidget;
+class Stamboom;
+class TAdvStringGrid;
+
+class TFrmPersoonPaginas : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // What the pages need of the main window.
+    struct Omgeving
+    {
+        std::function<PersonComplete*()> persoon;
+        std::function<Stamboom*()> boom;
+        // Reads the person again and rebuilds the window (rebuild flag, material
+        // flag, online-search reason).
+        std::function<void(bool herbouw, bool materiaal, int reden)> toonPersoon;
+        // Shows another person with a step in the history.
+        std::function<void(std::uint32_t nummer)> gaNaar;
+        // After a stored value: the persons-list window refreshes its list.
+        std::function<void()> lijstVernieuwen;
+    };
+
+    // The top panel goes into the vertical layout of boven (at its top), the
+    // pages into tabs (in front of its pages).
+    TFrmPersoonPaginas(QWidget* boven, QTabWidget* tabs, Omgeving omgeving);
+    ~TFrmPersoonPaginas() override;
+
+    // ---- field editing
+    void VeldEnter(QObject* control);
+    void VeldExit(QObject* control);
+    // Stores the field of the control when it was entered and changed; true
+    // when a value was stored. herbouw and zoek are set only then.
+    bool VeldGewijzigd(QObject* control, bool* herbouw = nullptr, bool* zoek = nullptr);
+    // Fills every field control from the person.
+    void VeldenKoppelen();
+    // The check boxes that store at once.
+    void CheckClick(QCheckBox* box);
+    // The sex label: "Man" -> "Vrouw" -> "M/V" -> "Man".
+    void SexClick();
+
+    // ---- display
+    void VulOverzichten();
+    void RefreshInterface(bool herbouw, bool materiaal);
+    // The caption the window shows for the person.
+    QString VensterTitel() const;
+
+    // ---- edit state
+    QString HuidigVeld() const { return m_huidigVeld; }
+    QString OudeTekst() const { return m_oudeTekst; }
+    int OudeWaarde() const { return m_oudeWaarde; }
+    bool VeldVerwerkt() const { return m_veldVerwerkt; }
+    // True while the controls are filled from the person.
+    static bool VensterInOpbouw;
+
+    // A control of the pages by its name (field controls, panels, grids).
+    QObject* Control(const QString& naam) const;
+    TAdvStringGrid* Grid(const QString& naam) const;
+
+    // ---- grid events
+    void GrdPersonenDblClick(TAdvStringGrid* grid);
+    void GrdPartnerSelectCell(int rij);
+    void GrdKindSelectCell(int rij);
+    // Right click on a family grid's cell (grid row, column): the unlink item
+    // and the grid's popup menu; none outside the cells or for an empty row.
+    void FamilieRechtsKlik(TAdvStringGrid* grid, int rij, int kolom);
+    void GrdKindKeyDown(int& toets, bool shift);
+    // The popup menu a family grid shows now (none: nothing).
+    QMenu* Popup(TAdvStringGrid* grid) const;
+
+    // The links of the grids' cells: a click (the target; clear the flag to keep
+    // the grid from handling it), the mouse entering and leaving a link. The
+    // main window connects them.
+    std::function<void(const QString& anker, bool& standaard)> AnkerKlik;
+    std::function<void(const QString& anker)> AnkerIn;
+    std::function<void(const QString& anker)> AnkerUit;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void MaakBovenpaneel(QWidget* boven);
+    void MaakPaginas(QTabWidget* tabs);
+    void MaakGrids();
+    void Veld(QObject* control);
+    void Tweelingwijziging(const QString& code, const QString& tekst);
+    void Autoaanvullen(QWidget* control);
+    void RegelsBovenpaneel();
+    PersonComplete* Persoon() const;
+    bool MagBewaren() const;
+
+    Omgeving m_omgeving;
+    QHash<QString, QObject*> m_controls;
+    QHash<TAdvStringGrid*, QMenu*> m_popups;
+    QHash<TAdvStringGrid*, QMenu*> m_menus;
+    QPointer<QWidget> m_boven;
+    QString m_huidigVeld;
+    QString m_oudeTekst;
+    int m_oudeWaarde = 0;
+    bool m_veldVerwerkt = true;
+};
