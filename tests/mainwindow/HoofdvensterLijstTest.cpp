@@ -1,6 +1,7 @@
 #include "BoomVensterFixture.h"
 
 #include "mainwindow/HoofdvensterLijst.h"
+#include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenSettings.h"
 #include "support/KeyPress.h"
 #include "ui/grid/GridMarkup.h"
@@ -19,6 +20,8 @@ protected:
     {
         BoomVensterFixture::SetUp();
         m_toonPersonen = nsStirwenSettings::PreferencesScreenMain.ShowPersons;
+        m_lijstInstellingen = Nsprogrammasettings::ProgramSettings.PersonsList;
+        Nsprogrammasettings::ResetPersonListColumns();
         nsStirwenSettings::PreferencesScreenMain.ShowPersons = true;
         pad = BewaardeBoom(QStringLiteral("Lijst.stwf"), 8, &start);
         ASSERT_TRUE(BestandOpenen::OpenBestand(Venster(), pad, true));
@@ -27,8 +30,9 @@ protected:
     }
     void TearDown() override
     {
-        nsStirwenSettings::PreferencesScreenMain.ShowPersons = m_toonPersonen;
         BoomVensterFixture::TearDown();
+        nsStirwenSettings::PreferencesScreenMain.ShowPersons = m_toonPersonen;
+        Nsprogrammasettings::ProgramSettings.PersonsList = m_lijstInstellingen;
     }
 
     HoofdvensterLijst* Lijst() { return dynamic_cast<HoofdvensterLijst*>(Venster().Kader()); }
@@ -40,6 +44,7 @@ protected:
 
 private:
     bool m_toonPersonen = false;
+    Nsprogrammasettings::TPersonsList m_lijstInstellingen;
 };
 
 TEST_F(HoofdvensterLijstTest, TheOpenedTreeFillsTheListInTheLeftPanel)
@@ -49,12 +54,18 @@ TEST_F(HoofdvensterLijstTest, TheOpenedTreeFillsTheListInTheLeftPanel)
     EXPECT_EQ(lijst->HuidigeStamboom, Venster().Boom());
     EXPECT_EQ(lijst->Grid->RowCount(), 9);
     EXPECT_EQ(lijst->Panelen[0]->text(), "Personen: 8");
-    // Rows follow the display order: the surname column (position 7) of each row.
+    // Rows follow the display order: the surname column of each row.
+    int positie = 0;
+    while (positie < TcmpPersonenlijst::Kolommen && lijst->KolomVolgorde[positie] != TcmpPersonenlijst::KolAchternaam)
+        ++positie;
+    ASSERT_LT(positie, TcmpPersonenlijst::Kolommen);
     for (std::uint32_t i = 0; i < 8; ++i) {
         const QString naam = Venster().Boom()->Tekst(
             TekstBestand::Achternaam,
             static_cast<std::uint32_t>(Venster().Boom()->Personenlijst().Find(Op(i))->Persoon.Achternaam));
-        EXPECT_TRUE(GridMarkup::PlainText(lijst->Grid->DisplayText(7, int(i) + 1)).startsWith(naam)) << i;
+        const QString cel = GridMarkup::PlainText(lijst->Grid->DisplayText(positie, int(i) + 1));
+        EXPECT_FALSE(naam.isEmpty()) << i;
+        EXPECT_TRUE(cel.endsWith(naam)) << i << " " << cel.toStdString() << " / " << naam.toStdString();
     }
     // The shown person's row is current.
     EXPECT_EQ(lijst->HuidigePersoon(), Getoond());
