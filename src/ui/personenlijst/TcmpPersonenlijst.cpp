@@ -336,6 +336,11 @@ void TcmpPersonenlijst::CelTekst(int col, int row, QString& text)
     if (!kopie) return;
     const PERSOON_REC& p = *kopie;
     const int id = KolomVolgorde[col];
+    if (KolomBreedte[KolRelatie] == 0 && Grid->RowHeights(row) != Grid->DefaultRowHeight())
+        Grid->SetRowHeight(row, Grid->DefaultRowHeight());
+    // A hidden column is never seen: its cell asks the tree nothing (the grid asks
+    // for every column of a drawn row).
+    if (id < 0 || id >= Kolommen || KolomBreedte[id] == 0) return;
     const bool vet = p.Persoon.Vlag(PersoonVlag::Vet);
     const bool cursief = p.Persoon.Vlag(PersoonVlag::Cursief);
     const bool onderstreept = p.Persoon.Vlag(PersoonVlag::Onderstreept);
@@ -343,8 +348,6 @@ void TcmpPersonenlijst::CelTekst(int col, int row, QString& text)
     if (cursief) text += QStringLiteral("<i>");
     if (onderstreept) text += QStringLiteral("<u>");
     if (id != KolRelatie) text += HuidigeStamboom->PersoonKleurTag(p);
-    if (KolomBreedte[KolRelatie] == 0 && Grid->RowHeights(row) != Grid->DefaultRowHeight())
-        Grid->SetRowHeight(row, Grid->DefaultRowHeight());
     text += DataCel(id, p, row);
     text += kFontSluit;
     if (onderstreept) text += QStringLiteral("</u>");

@@ -529,6 +529,20 @@ TEST_F(Personenlijst, MatchCellByOnlineState)
     Stamboom::SetZoekwachtrijVraag(vorige);
 }
 
+TEST_F(Personenlijst, HiddenColumnsHaveEmptyCells)
+{
+    AlleKolommen();
+    Wijzig(Anna, [](PERSOON_REC& r) { r.Persoon.ZetVlag(PersoonVlag::Ongehuwd, true); });
+    TcmpPersonenlijst& lijst = Lijst();
+    for (int id : {int(TcmpPersonenlijst::KolVoornaam), int(TcmpPersonenlijst::KolRelatie),
+                   int(TcmpPersonenlijst::KolIntern)}) {
+        ProgramSettings.PersonsList.Columns.ColumnVWidth[id] = 60;
+        EXPECT_FALSE(Zichtbaar(lijst, id, Anna).isEmpty()) << id;
+        ProgramSettings.PersonsList.Columns.ColumnVWidth[id] = 0;
+        EXPECT_EQ(Cel(lijst, id, Anna), "") << id;
+    }
+}
+
 // ---- rows, empty tree, registry
 
 TEST_F(Personenlijst, EmptyTreeShowsOneEmptyRow)
