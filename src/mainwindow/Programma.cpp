@@ -9,6 +9,7 @@
 #include "filemaint/Backup.h"
 #include "mainwindow/BestandOpenen.h"
 #include "mainwindow/HoofdvensterDelen.h"
+#include "mainwindow/HoofdvensterLijst.h"
 #include "mainwindow/Opslaan.h"
 #include "mainwindow/RestoreStappen.h"
 #include "mainwindow/TFrmPersoon.h"
@@ -74,6 +75,7 @@ void InstalleerHooks()
     // ShowError hands a worker's message to the main thread and waits there.
     store_support::SetErrorSink([](const QString& message) { ::ShowError(message); });
     HoofdvensterDelen::ZetBestandOpener(&BestandOpenen::OpenBestand);
+    HoofdvensterDelen::ZetKaderMaker(&HoofdvensterLijst::Maak);
     HoofdvensterDelen::ZetHerstelStappen(RestoreStappen::Maak());
     // "GEDCOM...": the privacy question and the export dialog for the open tree.
     HoofdvensterDelen::ZetGedcomExport([](TFrmPersoon& venster) { ExporteerGedcom(&venster, venster.Boom()); });
