@@ -16,6 +16,7 @@
 #include "platform/StwThread.h"
 #include "settings/nsStirwenSettings.h"
 #include "store/StoreFileSupport.h"
+#include "ui/relatie/TDlgRelatie.h"
 #include "ui/TDlgPrivacyfilter.h"
 #include "ui/TDlgRestore.h"
 #include "ui/TFrmLog.h"
@@ -97,6 +98,10 @@ void InstalleerHooks()
     });
     // The change history names fields by the tag table's captions.
     InstalleerVeldOpschriften();
+    // The relation dialog, made once at start-up; the first persons of a new tree go through it.
+    HoofdvensterDelen::ZetVensterMaker(QStringLiteral("TDlgRelatie"),
+                                       [](QWidget* eigenaar) -> QWidget* { return new TDlgRelatie(eigenaar); });
+    HoofdvensterDelen::ZetEerstePersonen([](TFrmPersoon& venster) { venster.EerstePersoonInvoeren(); });
 }
 
 Vensters::~Vensters()
