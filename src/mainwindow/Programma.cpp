@@ -20,6 +20,7 @@
 #include "platform/StwThread.h"
 #include "settings/nsStirwenSettings.h"
 #include "store/StoreFileSupport.h"
+#include "ui/relatie/TDlgRelatie.h"
 #include "ui/TDlgPrivacyfilter.h"
 #include "ui/TDlgRestore.h"
 #include "ui/TFrmLog.h"
@@ -113,6 +114,10 @@ void InstalleerHooks()
     InstalleerVeldOpschriften();
     // The assembled person and the person pages of the main window.
     InstalleerPersoonPaginas();
+    // The relation dialog, made once at start-up; the first persons of a new tree go through it.
+    HoofdvensterDelen::ZetVensterMaker(QStringLiteral("TDlgRelatie"),
+                                       [](QWidget* eigenaar) -> QWidget* { return new TDlgRelatie(eigenaar); });
+    HoofdvensterDelen::ZetEerstePersonen([](TFrmPersoon& venster) { venster.EerstePersoonInvoeren(); });
 }
 
 Vensters::~Vensters()

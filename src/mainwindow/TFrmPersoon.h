@@ -41,6 +41,7 @@ class QToolBar;
 class QToolButton;
 class Stamboom;
 class TDlgBackup;
+struct NieuwPersoon;
 enum class BackupAfloop;
 
 class TFrmPersoon : public StirwenForm
@@ -271,6 +272,30 @@ public:
     // chosen path or empty. Empty kiezer: the file dialog.
     using KopieDoelKiezer = std::function<QString(QWidget* eigenaar, const QString& map, const QString& naam)>;
     static KopieDoelKiezer ZetKopieDoelKiezer(KopieDoelKiezer kiezer);
+
+public:
+    // ---- family commands and the first persons of a new tree (TFrmPersoonVerwanten.cpp);
+    // rows are those of the shown person's lists; geslacht the sex to preselect (4: none);
+    // beweging a VerwantenKoppelen::Beweging; lijst 1 partners, 2 parents, 3 children.
+    void EerstePersoonInvoeren();
+    void KindNieuwClick(int geslacht, std::int32_t partnerRij = -1);
+    void Oudertoevoegen1Click(int geslacht);
+    void RelatieNieuwClick();
+    void Ouderverwijderen1Click(std::int32_t rij);
+    void KindVerwijderenClick(std::int32_t rij);
+    void RelatieVerwijderenClick(std::int32_t rij);
+    void ZekerheidClick(std::int16_t lijst, std::int32_t rij, std::uint32_t zekerheid);
+    void HandmatigeVolgorde(bool kinderen, bool handmatig);
+    void KindVerplaatsen(std::int32_t rij, int beweging);
+    void PartnerVolgorde(std::int32_t rij, int beweging);
+
+private:
+    std::uint32_t HuidigNummer() const;
+    void HerlaadNaKoppeling();
+    // The relation dialog's cycle: filled by maak, repeated after "Volgende";
+    // na gets each checked result. True when the last result was OK.
+    bool RelatieDialoog(int help, const std::function<NieuwPersoon()>& maak,
+                        const std::function<void(NieuwPersoon&, int)>& na);
 
 private:
     void MaakKopieCommando();

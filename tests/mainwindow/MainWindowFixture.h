@@ -26,6 +26,8 @@ protected:
         HoofdvensterDelen::ZetHerstelStappen({});
         Opslaan::ZetLocatieVrager({});
         HoofdvensterDelen::ZetGedcomExport({});
+        // The first persons' entry shows the relation dialog modally.
+        HoofdvensterDelen::ZetEerstePersonen({});
         m_vorigeHook = SetQuestionDialogHook([this](const QuestionRequest& request) {
             m_meldingen.append(request.text);
             return QuestionAnswer{7, false};

@@ -8,6 +8,7 @@
 #include "store/StoreFileSupport.h"
 #include "support/EventWait.h"
 #include "support/TempDir.h"
+#include "ui/relatie/TDlgRelatie.h"
 #include "ui/TDlgPrivacyfilter.h"
 #include "ui/TFrmVensters.h"
 #include "ui/TfrmProgressbar.h"
@@ -153,7 +154,9 @@ TEST_F(ProgrammaVenstersTest, ApplicationWindowsAreMadeOnceWithTheMainWindowFirs
         EXPECT_EQ(lijsten, 1);
         EXPECT_EQ(balken, 1);
         ASSERT_NE(TFrmLog::Instance(), nullptr);
-        EXPECT_EQ(vensters.alle.size(), 6u); // main, privacy question, progress, hint, log, window list
+        // main, privacy question, progress, hint, log, window list, relation dialog
+        ASSERT_EQ(vensters.alle.size(), 7u);
+        EXPECT_EQ(vensters.alle[6].data(), TDlgRelatie::Instance());
         EXPECT_EQ(vensters.alle[0].data(), vensters.hoofdvenster);
         // The privacy question right after the main window, the one instance of the run.
         ASSERT_NE(TDlgPrivacyfilter::Instance(), nullptr);
@@ -162,5 +165,6 @@ TEST_F(ProgrammaVenstersTest, ApplicationWindowsAreMadeOnceWithTheMainWindowFirs
     EXPECT_EQ(TDlgPrivacyfilter::Instance(), nullptr);
     EXPECT_EQ(TFrmLog::Instance(), nullptr);
     EXPECT_EQ(TFrmVensters::Instance(), nullptr);
+    EXPECT_EQ(TDlgRelatie::Instance(), nullptr);
     EXPECT_EQ(MainForm(), nullptr);
 }
