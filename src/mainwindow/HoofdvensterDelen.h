@@ -288,3 +288,41 @@ void ZetRapportStarter(RapportStarter starter);
 const RapportStarter& Rapportstarter();
 
 } // namespace HoofdvensterDelen
+
+template <class T> class TxtFile;
+class StirwenForm;
+
+// The value-list maintenance window (side-window kind 5): a window that is also
+// a Waardenlijst. It shows one text store of the tree under a label; the kind
+// is the index of its list selector.
+class Waardenlijst
+{
+public:
+    virtual ~Waardenlijst() = default;
+    virtual void ZetLijst(TxtFile<char16_t>* lijst, const QString& label, int soort) = 0;
+    virtual QString Label() const = 0;
+};
+
+namespace HoofdvensterDelen {
+
+using WaardenlijstMaker = std::function<StirwenForm*(TFrmPersoon& venster, Stamboom& boom)>;
+void ZetWaardenlijstMaker(WaardenlijstMaker maker);
+const WaardenlijstMaker& Waardenlijstmaker();
+// The report wizard, made with the main window as owner and shown modally.
+void ZetRapportWizard(IdleWerk wizard);
+const IdleWerk& Rapportwizard();
+
+// The offer of the bonus-reports package (the update dialog in its bonus mode,
+// with this one description).
+struct BonusPakket
+{
+    QString naam;
+    QString adres;     // the download address
+    QString lokaleMap; // where the package is installed
+    int soort = 3;     // bonus reports
+};
+using BonusAanbod = std::function<void(QWidget* eigenaar, const BonusPakket& pakket)>;
+void ZetBonusAanbod(BonusAanbod aanbod);
+const BonusAanbod& Bonusaanbod();
+
+} // namespace HoofdvensterDelen

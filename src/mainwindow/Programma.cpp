@@ -16,10 +16,12 @@
 #include "platform/StwThread.h"
 #include "settings/nsStirwenSettings.h"
 #include "store/StoreFileSupport.h"
+#include "ui/InstellingenHaken.h"
 #include "ui/TDlgPrivacyfilter.h"
 #include "ui/TDlgRestore.h"
 #include "ui/TFrmLog.h"
 #include "ui/TFrmVensters.h"
+#include "ui/TVoorkeuren.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/TfrmProgressbar.h"
 #include "ui/WindowLayer.h"
@@ -27,6 +29,7 @@
 #include "ui/reports/TFrmPreview.h"
 
 #include <QFileInfo>
+#include <QMenu>
 #include <QLocale>
 #include <QThread>
 
@@ -97,6 +100,15 @@ void InstalleerHooks()
     });
     // The change history names fields by the tag table's captions.
     InstalleerVeldOpschriften();
+    // The preferences' openers reach the main window's profile menu and its applying of the settings.
+    InstellingenHaken::ZetProfielMenu([]() -> QMenu* {
+        auto* hoofdvenster = dynamic_cast<TFrmPersoon*>(MainForm());
+        return hoofdvenster ? qobject_cast<QMenu*>(hoofdvenster->Control(QStringLiteral("PupIniFile"))) : nullptr;
+    });
+    InstellingenHaken::ZetToepassen([](const PreferencesOutcome& uitkomst) {
+        if (auto* hoofdvenster = dynamic_cast<TFrmPersoon*>(MainForm()))
+            hoofdvenster->InstellingenToepassen(uitkomst.previousFontSize, uitkomst.compatibilityModeChanged, false);
+    });
 }
 
 Vensters::~Vensters()

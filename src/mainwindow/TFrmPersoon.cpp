@@ -223,6 +223,9 @@ TFrmPersoon::TFrmPersoon(QWidget* owner) : StirwenForm(owner)
     MaakNavigatie();
     VerbindBoomOpdrachten();
     MaakKopieCommando();
+    MaakRapportMenus();
+    MaakProfielMenu();
+    MaakWaardenlijstMenus();
 
     // The log window exists from here on, so that logging works while the main
     // window is built; it is the one log window of the run.
@@ -422,6 +425,7 @@ void TFrmPersoon::FormShow()
         ZetStand(Control(QStringLiteral("ActEditPaste")), {!klembord->text().isEmpty(), std::nullopt, std::nullopt});
     PageMain->setCurrentIndex(0);
     const bool profielen = CountSettingsProfiles() >= 2;
+    ButInstellingen->setMenu(profielen ? m_pupIniFile : nullptr);
     ButInstellingen->setPopupMode(profielen ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
     ButInstellingen->setFixedWidth(profielen ? 38 : 23);
     TBExtra->setFixedWidth(profielen ? 68 : 54);

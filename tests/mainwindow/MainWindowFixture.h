@@ -6,6 +6,7 @@
 #include "mainwindow/HoofdvensterDelen.h"
 #include "mainwindow/Opslaan.h"
 #include "mainwindow/Programma.h"
+#include "mainwindow/TFrmPersoon.h"
 #include "mainwindow/Zijvensters.h"
 #include "platform/IdleSlot.h"
 #include "platform/VclTypes.h"
@@ -26,6 +27,8 @@ protected:
         HoofdvensterDelen::ZetHerstelStappen({});
         Opslaan::ZetLocatieVrager({});
         HoofdvensterDelen::ZetGedcomExport({});
+        // A change of the font size would start the test program anew.
+        TFrmPersoon::ZetHerstarter([] {});
         m_vorigeHook = SetQuestionDialogHook([this](const QuestionRequest& request) {
             m_meldingen.append(request.text);
             return QuestionAnswer{7, false};
@@ -51,6 +54,8 @@ protected:
         Opslaan::ZetLocatieVrager({});
         HoofdvensterDelen::ZetEerstePersonen({});
         HoofdvensterDelen::ZetGedcomExport({});
+        HoofdvensterDelen::ZetRapportStarter({});
+        TFrmPersoon::ZetHerstarter({});
         SetIdleHandler({});
         delete TFrmLog::Instance();
         SetShiftStateSource(m_vorigeToetsen);
