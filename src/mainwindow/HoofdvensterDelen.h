@@ -8,6 +8,7 @@
 
 #include "mainwindow/SchermStanden.h"
 
+#include <QByteArray>
 #include <QPoint>
 #include <QString>
 
@@ -320,7 +321,13 @@ struct BonusPakket
     QString adres;     // the download address
     QString lokaleMap; // where the package is installed
     int soort = 3;     // bonus reports
+    // The SHA-256 of the package as published with it (hex); without it the
+    // package is never installed.
+    QByteArray sha256;
 };
+// Installs a downloaded package into its local folder, only when the file's
+// SHA-256 equals the published one; false, with nothing changed, otherwise.
+bool InstalleerBonusPakket(const QString& zip, const BonusPakket& pakket);
 using BonusAanbod = std::function<void(QWidget* eigenaar, const BonusPakket& pakket)>;
 void ZetBonusAanbod(BonusAanbod aanbod);
 const BonusAanbod& Bonusaanbod();

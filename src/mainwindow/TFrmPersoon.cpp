@@ -441,6 +441,7 @@ bool TFrmPersoon::Opstarten(const QString& staart)
         return false;
     }
     QuestionDialog();
+    OpruimenOudeInstallatie();
 
     const QString taal = ProgramSettings.Main.Language.toLower();
     if (!taal.isEmpty() && taal != QStringLiteral("nederlands")) {
