@@ -92,7 +92,9 @@ void TFrmPersoon::MaakWaardenlijstMenus()
             m_controls.insert(item->objectName(), item);
         }
     }
-    const auto actie = [this](const char* naam) { return qobject_cast<QAction*>(Control(QString::fromLatin1(naam))); };
+    const auto actie = [this](const char* naam) {
+        return qobject_cast<QAction*>(Control(QString::fromLatin1(naam)));
+    };
     if (QAction* wizard = actie("SjabloonWizard1")) {
         wizard->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
         connect(wizard, &QAction::triggered, this, [this] { SjabloonWizard1Click(); });
@@ -112,8 +114,10 @@ void TFrmPersoon::MaakWaardenlijstMenus()
     }
     connect(actie("ActOvzKSTekst"), &QAction::triggered, this, [this] { Kwartierstaat1Click(0); });
     connect(actie("ActOvzKSGrafisch"), &QAction::triggered, this, [this] { Kwartierstaat1Click(1); });
-    connect(actie("ActOvzPRS"), &QAction::triggered, this, [this] { MenuOverzichtenTekstPersoonskaartClick(); });
-    connect(actie("ActOvzGENTekst"), &QAction::triggered, this, [this] { MenuOverzichtenTekstGenealogieClick(0); });
+    connect(actie("ActOvzPRS"), &QAction::triggered, this,
+            [this] { MenuOverzichtenTekstPersoonskaartClick(); });
+    connect(actie("ActOvzGENTekst"), &QAction::triggered, this,
+            [this] { MenuOverzichtenTekstGenealogieClick(0); });
     connect(actie("ActOvzGENGrafisch"), &QAction::triggered, this,
             [this] { MenuOverzichtenTekstGenealogieClick(1); });
 }
@@ -169,8 +173,8 @@ void TFrmPersoon::MenuOverzichtenTekstGenealogieClick(int tag)
 {
     const TShiftState t = CurrentShiftState();
     const auto& paden = nsStirwenSettings::PreferencesReportPath;
-    StartRapport(tag == 1 ? paden.GraphicDecendant : paden.TextDecendant, (t & ssCtrl) != 0, (t & ssShift) != 0,
-                 (t & ssAlt) != 0);
+    StartRapport(tag == 1 ? paden.GraphicDecendant : paden.TextDecendant, (t & ssCtrl) != 0,
+                 (t & ssShift) != 0, (t & ssAlt) != 0);
 }
 
 void TFrmPersoon::Kwartierstaat1Click(int tag)

@@ -36,7 +36,9 @@ void WisBestand(const QString& pad)
 
 bool IsLeeg(const QString& map)
 {
-    return QDir(map).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty();
+    return QDir(map)
+        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)
+        .isEmpty();
 }
 
 // A folder with everything in it.
@@ -61,10 +63,11 @@ void TFrmPersoon::OpruimenOudeInstallatie()
     const QString b = p + QStringLiteral("Stirwen bestanden");
 
     WisBestand(QCoreApplication::applicationFilePath() + QStringLiteral("old"));
-    for (const char* oud : {"Standaard Stirwen rapporten/Nageslacht.qsj", "Standaard Stirwen rapporten/Persoonskaart.qsj",
-                            "Standaard Stirwen rapporten/Voorgeslacht.qsj", "Standaard CBG rapporten/Genealogie (CBG).qsj",
-                            "Standaard CBG rapporten/Nageslacht vrouwelijke lijn (CBG).qsj",
-                            "Standaard CBG rapporten/Parenteel (CBG).qsj"})
+    for (const char* oud :
+         {"Standaard Stirwen rapporten/Nageslacht.qsj", "Standaard Stirwen rapporten/Persoonskaart.qsj",
+          "Standaard Stirwen rapporten/Voorgeslacht.qsj", "Standaard CBG rapporten/Genealogie (CBG).qsj",
+          "Standaard CBG rapporten/Nageslacht vrouwelijke lijn (CBG).qsj",
+          "Standaard CBG rapporten/Parenteel (CBG).qsj"})
         WisBestand(o + QString::fromUtf8(oud));
     WisBestand(b + QStringLiteral("/categorie.dat"));
     for (const char* map : {"Standaard Stirwen rapporten", "Standaard CBG rapporten"}) {
@@ -103,8 +106,8 @@ void TFrmPersoon::OpruimenOudeInstallatie()
     SetAttributesRecursive(o, FILE_ATTRIBUTE_NORMAL);
     for (const char* map : {"Stirwen rapporten", "CBG rapporten", "Grafische rapporten", "Lib Stirwen"})
         WisMap(o + QString::fromUtf8(map));
-    for (const char* naam : {"stirwen.css", "Grafische rapporten.html", "Grafischerapporten.png", "Hooks.html",
-                             "Standaard rapporten.html", "Tekstrapporten.png"})
+    for (const char* naam : {"stirwen.css", "Grafische rapporten.html", "Grafischerapporten.png",
+                             "Hooks.html", "Standaard rapporten.html", "Tekstrapporten.png"})
         WisBestand(o + QString::fromUtf8(naam));
     // The old folder goes only once everything in it stands in the new one.
     if (CopyFolderTree(p + QStringLiteral("Stirwen Sjablonen"), p + QStringLiteral("Stirwen-sjablonen")))

@@ -25,10 +25,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QMainWindow>
-#include <QMenuBar>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QTabWidget>
 #include <QToolBar>
@@ -136,15 +136,17 @@ void TFrmPersoon::InstellingenToepassen(int oudeLettergrootte, bool browserGewij
         else
             StandaardHerstart();
     }
-    nsStirwen::ApplyQuarnEndpoint(nsStirwenSettings::PreferencesOnlineServicesMyHeritage.CallMyHeritageFromStirwen);
+    nsStirwen::ApplyQuarnEndpoint(
+        nsStirwenSettings::PreferencesOnlineServicesMyHeritage.CallMyHeritageFromStirwen);
 
     for (const RapportItem& r : kRapportItems)
         if (auto* item = qobject_cast<QAction*>(Control(QString::fromLatin1(r.naam))))
             item->setText(QFileInfo(nsStirwenSettings::PreferencesReportPath.*r.sjabloon).completeBaseName());
 
     if (auto* online = qobject_cast<QWidget*>(Control(QStringLiteral("TabOnlineInformatie"))))
-        PageMain->setTabVisible(PageMain->indexOf(online), nsStirwenSettings::PreferencesOnlineServices.UseOnlineServices &&
-                                                               nsStirwen::TestSwitchGiven);
+        PageMain->setTabVisible(PageMain->indexOf(online),
+                                nsStirwenSettings::PreferencesOnlineServices.UseOnlineServices &&
+                                    nsStirwen::TestSwitchGiven);
 
     if (Zijvensters::Zoek(2) && m_boom && m_boom->IsOpen()) {
         bool kolom17 = false;
@@ -185,7 +187,8 @@ void TFrmPersoon::ProfielMenuOpbouwen()
         const QString naam = entry.fileName();
         if (IsPlatformHelperFileName(naam) || entry.suffix().toLower() != QLatin1String("ini")) continue;
         const std::uint32_t attributen = ReadFileAttributes(entry.filePath());
-        if (attributen == INVALID_FILE_ATTRIBUTES || (attributen & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
+        if (attributen == INVALID_FILE_ATTRIBUTES ||
+            (attributen & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
             continue;
         const QString opschrift = entry.completeBaseName();
         auto* item = new QAction(opschrift, m_pupIniFile);
@@ -245,8 +248,8 @@ void TFrmPersoon::pupIniFileVerwijderenClick()
 
 void TFrmPersoon::ZetBrowserEmulatie(int modus)
 {
-    const QString sleutel =
-        QStringLiteral("Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION");
+    const QString sleutel = QStringLiteral(
+        "Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION");
     try {
         Registry register_;
         if (!register_.OpenKey(sleutel, true)) return;

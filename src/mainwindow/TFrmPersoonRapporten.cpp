@@ -40,9 +40,9 @@ constexpr int kRecentAantal = Nsprogrammasettings::RecentCount;
 constexpr int kTabOverzichtGrafisch = 3;
 constexpr int kTabOverzichtTekst = 4;
 
-const char* const kPrivacyVraag =
-    "Het privacyfilter is actief. Daardoor worden mogelijk niet alle gegevens in het rapport opgenomen. Moet bij "
-    "het maken van het rapport rekening gehouden worden met het privacyfilter?";
+const char* const kPrivacyVraag = "Het privacyfilter is actief. Daardoor worden mogelijk niet alle gegevens "
+                                  "in het rapport opgenomen. Moet bij "
+                                  "het maken van het rapport rekening gehouden worden met het privacyfilter?";
 
 int MenuTag(const QMenu* menu)
 {
@@ -133,7 +133,8 @@ QString ReportFilePath(const QString& pad, int soort, int positie)
         return ResolveShortCut(nsStirwenFolder::PluginFolder() + pad + QStringLiteral(".qlnk"),
                                {nsStirwenFolder::PluginFolder()});
     case TFrmPersoon::Recent:
-        return positie >= 0 && positie < kRecentAantal ? ProgramSettings.Path.RecentReports[positie] : QString();
+        return positie >= 0 && positie < kRecentAantal ? ProgramSettings.Path.RecentReports[positie]
+                                                       : QString();
     default:
         return pad;
     }
@@ -178,22 +179,39 @@ struct VastMenu
 };
 
 const VastMenu kVasteMenus[] = {
-    {"ButPrnKwartier", "PupVoorgeslacht", "ActOvzKSTekst", 0,
-     {{"Stirwen-rapporten", {"Afstammingsreeks", "Kwartierstaat", "Matrilineaire reeks", "Naamreeks", "Stamreeks"}},
+    {"ButPrnKwartier",
+     "PupVoorgeslacht",
+     "ActOvzKSTekst",
+     0,
+     {{"Stirwen-rapporten",
+       {"Afstammingsreeks", "Kwartierstaat", "Matrilineaire reeks", "Naamreeks", "Stamreeks"}},
       {"CBG-rapporten",
        {"Afstammingsreeks (CBG)", "Kwartierstaat (CBG)", "Kwartierstaat in stamreeksen (CBG)",
         "Matrilineaire reeks (CBG)", "Naamreeks (CBG)", "Stamreeks (CBG)"}}}},
-    {"ButPrnPersoon", "PupPersoonskaart", "ActOvzPRS", 0,
+    {"ButPrnPersoon",
+     "PupPersoonskaart",
+     "ActOvzPRS",
+     0,
      {{"Stirwen-rapporten", {"Persoonskaart"}}, {"CBG-rapporten", {"Gezinsblad (CBG)"}}}},
-    {"ButPreview", "PupNageslacht", "ActOvzGENTekst", 0,
+    {"ButPreview",
+     "PupNageslacht",
+     "ActOvzGENTekst",
+     0,
      {{"Stirwen-rapporten", {"Genealogie", "Naamgenealogie", "Nageslacht vrouwelijke lijn", "Parenteel"}},
       {"CBG-rapporten",
-       {"Genealogie (CBG)", "Naamgenealogie (CBG)", "Nageslacht vrouwelijke lijn (CBG)", "Parenteel (CBG)"}}}},
-    {"ButPrnGKwartier", "PupGrafischVoorgeslacht", "ActOvzKSGrafisch", 1,
+       {"Genealogie (CBG)", "Naamgenealogie (CBG)", "Nageslacht vrouwelijke lijn (CBG)",
+        "Parenteel (CBG)"}}}},
+    {"ButPrnGKwartier",
+     "PupGrafischVoorgeslacht",
+     "ActOvzKSGrafisch",
+     1,
      {{nullptr,
        {"Afstammingsreeks (Grafisch)", "Kwartierstaat (Grafisch)", "Matrilineaire reeks (Grafisch)",
         "Naamreeks (Grafisch)", "Stamreeks (Grafisch)"}}}},
-    {"ButPrnGGenealogie", "PupGrafischNageslacht", "ActOvzGENGrafisch", 1,
+    {"ButPrnGGenealogie",
+     "PupGrafischNageslacht",
+     "ActOvzGENGrafisch",
+     1,
      {{nullptr,
        {"Genealogie (Grafisch)", "Naamgenealogie (Grafisch)", "Nageslacht vrouwelijke lijn (Grafisch)",
         "Parenteel (Grafisch)"}}}},
@@ -217,7 +235,9 @@ const PopupMenu kPopupMenus[] = {
 
 void TFrmPersoon::MaakRapportMenus()
 {
-    const auto klik = [this](QAction* item) { connect(item, &QAction::triggered, this, [this, item] { MenuRapportClick(item); }); };
+    const auto klik = [this](QAction* item) {
+        connect(item, &QAction::triggered, this, [this, item] { MenuRapportClick(item); });
+    };
     auto* balk = qobject_cast<QToolBar*>(Control(QStringLiteral("TBOverzicht")));
 
     auto* popup = new QMenu(this);
@@ -269,8 +289,7 @@ void TFrmPersoon::MaakRapportMenus()
         if (auto* actie = qobject_cast<QAction*>(Control(QString::fromLatin1(v.actie))))
             connect(knop, &QToolButton::clicked, actie, &QAction::trigger);
         knop->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(knop, &QWidget::customContextMenuRequested, menu,
-                [menu] { menu->popup(QCursor::pos()); });
+        connect(knop, &QWidget::customContextMenuRequested, menu, [menu] { menu->popup(QCursor::pos()); });
         if (balk) balk->addWidget(knop);
         m_controls.insert(knop->objectName(), knop);
     }
@@ -326,9 +345,11 @@ QString TFrmPersoon::RapportPad(const QAction* item)
     if (!item) return {};
     QString pad = Origineel(item->text());
     const QString tekst = Vertaal(QStringLiteral("tekst")).toLower();
-    for (auto* p = qobject_cast<const QMenu*>(item->parent()); p; p = qobject_cast<const QMenu*>(p->parent())) {
+    for (auto* p = qobject_cast<const QMenu*>(item->parent()); p;
+         p = qobject_cast<const QMenu*>(p->parent())) {
         const QString naam = p->objectName().toLower();
-        if (p->title().isEmpty() || p->title().toLower() == tekst || naam == QLatin1String("menuoverzichtentekst") ||
+        if (p->title().isEmpty() || p->title().toLower() == tekst ||
+            naam == QLatin1String("menuoverzichtentekst") ||
             naam == QLatin1String("menuoverzichtengrafisch") || naam == QLatin1String("menugebruiker"))
             break;
         pad = Origineel(p->title()) + QLatin1Char('/') + pad;
@@ -338,7 +359,9 @@ QString TFrmPersoon::RapportPad(const QAction* item)
 
 void TFrmPersoon::RapportMenuOpbouwen()
 {
-    const auto menu = [this](const char* naam) { return qobject_cast<QMenu*>(Control(QString::fromLatin1(naam))); };
+    const auto menu = [this](const char* naam) {
+        return qobject_cast<QMenu*>(Control(QString::fromLatin1(naam)));
+    };
     QMenu* gebruiker = menu("MenuGebruiker");
     QMenu* tekst = menu("MenuOverzichtenTekst");
     QMenu* grafisch = menu("MenuOverzichtenGrafisch");
@@ -375,8 +398,8 @@ void TFrmPersoon::RapportMenuOpbouwen()
         }
         getoond.replace(QLatin1Char('/'), QStringLiteral(" > "));
         // The part after the tab stands in the menu's second column.
-        auto* item = new QAction(AlsOpschrift(Vertaal(QFileInfo(entry).completeBaseName())) + QLatin1Char('\t') +
-                                     AlsOpschrift(getoond),
+        auto* item = new QAction(AlsOpschrift(Vertaal(QFileInfo(entry).completeBaseName())) +
+                                     QLatin1Char('\t') + AlsOpschrift(getoond),
                                  recent);
         item->setToolTip(entry);
         item->setStatusTip(entry);
@@ -394,8 +417,7 @@ void TFrmPersoon::MenuRapportClick(QAction* item)
 {
     if (!item) return;
     const TShiftState toetsen = CurrentShiftState();
-    const QString pad =
-        ReportFilePath(RapportPad(item), Tag(item), HelpContext(item));
+    const QString pad = ReportFilePath(RapportPad(item), Tag(item), HelpContext(item));
     StartRapport(pad, (toetsen & ssCtrl) != 0, (toetsen & ssShift) != 0, (toetsen & ssAlt) != 0);
 }
 
@@ -406,7 +428,8 @@ void TFrmPersoon::ButRapportenMouseDown(Qt::MouseButton knop)
         return;
     }
     RapportMenuOpbouwen();
-    if (auto* popup = qobject_cast<QMenu*>(Control(QStringLiteral("PupRapport")))) popup->popup(QCursor::pos());
+    if (auto* popup = qobject_cast<QMenu*>(Control(QStringLiteral("PupRapport"))))
+        popup->popup(QCursor::pos());
 }
 
 void TFrmPersoon::StartRapport(const QString& pad, bool ctrl, bool shift, bool alt)
@@ -417,8 +440,8 @@ void TFrmPersoon::StartRapport(const QString& pad, bool ctrl, bool shift, bool a
         return;
     }
     if (shift && !ctrl) {
-        const int pagina = pad.toUpper().contains(QLatin1String("GRAFISCH")) ? kTabOverzichtGrafisch
-                                                                             : kTabOverzichtTekst;
+        const int pagina =
+            pad.toUpper().contains(QLatin1String("GRAFISCH")) ? kTabOverzichtGrafisch : kTabOverzichtTekst;
         const PreferencesOutcome uitkomst = ShowPreferences(this, pagina);
         if (!uitkomst.accepted) return;
         InstellingenToepassen(uitkomst.previousFontSize, uitkomst.compatibilityModeChanged, true);

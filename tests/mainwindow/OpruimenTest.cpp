@@ -40,8 +40,9 @@ protected:
         QStringList namen;
         QDir map(nsStirwen::ProgramFolder());
         const auto alles = [&](auto&& zelf, const QString& sub) -> void {
-            for (const QFileInfo& e : QDir(map.filePath(sub)).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                                                             QDir::Hidden, QDir::Name)) {
+            for (const QFileInfo& e :
+                 QDir(map.filePath(sub))
+                     .entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
                 const QString naam = sub.isEmpty() ? e.fileName() : sub + QLatin1Char('/') + e.fileName();
                 if (e.fileName().startsWith(QLatin1String(".stirwen"))) continue;
                 namen << naam;
@@ -67,8 +68,8 @@ TEST_F(OpruimenTest, OldSupportFolderGoesAndKeepsTheCategories)
     struct Geval
     {
         const char* naam;
-        bool eigenBestand;     // a file of the user's own in the old folder
-        bool rubriekAanwezig;  // the program folder already holds rubriek.dat
+        bool eigenBestand;    // a file of the user's own in the old folder
+        bool rubriekAanwezig; // the program folder already holds rubriek.dat
     };
     const Geval gevallen[] = {{"only the listed files", false, false},
                               {"a file of the user's own", true, false},
@@ -77,8 +78,8 @@ TEST_F(OpruimenTest, OldSupportFolderGoesAndKeepsTheCategories)
         SCOPED_TRACE(g.naam);
         QDir(Program(QString())).removeRecursively();
         QDir().mkpath(Program(QString()));
-        for (const char* naam : {"0.bmp", "19.bmp", "sj1.dat", "sj8.dat", "foutbestand.bmp", "geenbestand.bmp",
-                                 "noreportinfo.html", "categorie.dat"})
+        for (const char* naam : {"0.bmp", "19.bmp", "sj1.dat", "sj8.dat", "foutbestand.bmp",
+                                 "geenbestand.bmp", "noreportinfo.html", "categorie.dat"})
             Schrijf(QStringLiteral("Stirwen bestanden/") + QString::fromLatin1(naam));
         Schrijf(QStringLiteral("Stirwen bestanden/rubriek.dat"), "oud");
         if (g.eigenBestand) Schrijf(QStringLiteral("Stirwen bestanden/mijn.txt"));
@@ -87,7 +88,8 @@ TEST_F(OpruimenTest, OldSupportFolderGoesAndKeepsTheCategories)
         Venster().OpruimenOudeInstallatie();
         EXPECT_EQ(m_dir.Read(QStringLiteral("program/rubriek.dat")), g.rubriekAanwezig ? "nieuw" : "oud");
         if (g.eigenBestand)
-            EXPECT_EQ(Inhoud(), (QStringList{"Stirwen bestanden", "Stirwen bestanden/mijn.txt", "rubriek.dat"}));
+            EXPECT_EQ(Inhoud(),
+                      (QStringList{"Stirwen bestanden", "Stirwen bestanden/mijn.txt", "rubriek.dat"}));
         else
             EXPECT_EQ(Inhoud(), QStringList{"rubriek.dat"});
     }
@@ -107,18 +109,22 @@ TEST_F(OpruimenTest, OldTemplatesFolderMovesAndStoredPathsFollow)
     paden.GraphicDecendant = QStringLiteral("C:/P/Stirwen sjablonen/Stirwen rapporten/P.qsj");
 
     Venster().OpruimenOudeInstallatie();
-    EXPECT_EQ(Inhoud(), (QStringList{nsStirwen::UserSettingsFile(), "Stirwen-sjablonen", "Stirwen-sjablonen/Eigen",
-                                     "Stirwen-sjablonen/Eigen/mijn.qsj"}));
-    EXPECT_EQ(paden.TextAncestor, QStringLiteral("C:/P/Stirwen-sjablonen/Stirwen-rapporten/Kwartierstaat.qsj"));
-    EXPECT_EQ(paden.TextTreeRoot, QStringLiteral("C:/P/Stirwen-sjablonen/CBG-rapporten/Gezinsblad (CBG).qsj"));
+    EXPECT_EQ(Inhoud(), (QStringList{nsStirwen::UserSettingsFile(), "Stirwen-sjablonen",
+                                     "Stirwen-sjablonen/Eigen", "Stirwen-sjablonen/Eigen/mijn.qsj"}));
+    EXPECT_EQ(paden.TextAncestor,
+              QStringLiteral("C:/P/Stirwen-sjablonen/Stirwen-rapporten/Kwartierstaat.qsj"));
+    EXPECT_EQ(paden.TextTreeRoot,
+              QStringLiteral("C:/P/Stirwen-sjablonen/CBG-rapporten/Gezinsblad (CBG).qsj"));
     EXPECT_EQ(paden.TextDecendant, QStringLiteral("/elders/Parenteel.qsj"));
-    EXPECT_EQ(paden.GraphicAncestor, QStringLiteral("C:/P/Stirwen-sjablonen/Grafische rapporten/K (Grafisch).qsj"));
+    EXPECT_EQ(paden.GraphicAncestor,
+              QStringLiteral("C:/P/Stirwen-sjablonen/Grafische rapporten/K (Grafisch).qsj"));
     // Only the graphic rewrite applies to the graphic keys.
     EXPECT_EQ(paden.GraphicDecendant, QStringLiteral("C:/P/Stirwen sjablonen/Stirwen rapporten/P.qsj"));
     // The settings file holds the rewritten paths.
     nsStirwenSettings::UserSettings = {};
     nsStirwenSettings::ReadUserSettings(nsStirwen::UserSettingsPath());
-    EXPECT_EQ(paden.TextAncestor, QStringLiteral("C:/P/Stirwen-sjablonen/Stirwen-rapporten/Kwartierstaat.qsj"));
+    EXPECT_EQ(paden.TextAncestor,
+              QStringLiteral("C:/P/Stirwen-sjablonen/Stirwen-rapporten/Kwartierstaat.qsj"));
 }
 
 TEST_F(OpruimenTest, OldBonusFolderLeadsToTheOffer)

@@ -44,7 +44,8 @@ protected:
         BoomVensterFixture::TearDown();
     }
 
-    void Profiel(const QString& naam, const QByteArray& inhoud = "[PreferencesReport]\r\nIECompatibilityMode=7\r\n")
+    void Profiel(const QString& naam,
+                 const QByteArray& inhoud = "[PreferencesReport]\r\nIECompatibilityMode=7\r\n")
     {
         m_dir.Write(QStringLiteral("program/") + naam, inhoud);
     }
@@ -61,7 +62,8 @@ protected:
     {
         QStringList delen;
         for (const QAction* a : ProfielMenu()->actions())
-            delen << (a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isChecked() ? QStringLiteral("*") : QString()));
+            delen << (a->isSeparator() ? QStringLiteral("-")
+                                       : a->text() + (a->isChecked() ? QStringLiteral("*") : QString()));
         return delen.join(QLatin1Char(' '));
     }
 
@@ -75,7 +77,8 @@ protected:
     static std::optional<int> Emulatie()
     {
         Registry r;
-        if (!r.OpenKey(kEmulatie, false) || !r.ValueExists(QStringLiteral("Stirwen.exe"))) return std::nullopt;
+        if (!r.OpenKey(kEmulatie, false) || !r.ValueExists(QStringLiteral("Stirwen.exe")))
+            return std::nullopt;
         return r.ReadInteger(QStringLiteral("Stirwen.exe"));
     }
 
@@ -168,7 +171,7 @@ TEST_F(ProfielenTest, DeleteAsksAndFallsBackToTheDefaultProfile)
 
 TEST_F(ProfielenTest, BrowserEmulationValues)
 {
-    const std::pair<int, int> gevallen[] = {{0, 7000}, {2, 8888}, {4, 9999}, {7, 11000},
+    const std::pair<int, int> gevallen[] = {{0, 7000},  {2, 8888}, {4, 9999}, {7, 11000},
                                             {8, 11001}, {9, 7000}, {-1, 7000}};
     for (const auto& [modus, waarde] : gevallen) {
         SCOPED_TRACE(modus);

@@ -17,9 +17,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QTimer>
 #include <QDir>
 #include <QMenu>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -100,13 +100,17 @@ protected:
         m_meldingen.clear();
         HoofdvensterDelen::ZetRapportStarter(
             [this](TFrmPersoon&, const HoofdvensterDelen::RapportOpdracht& o) {
-                Run run{o.pad, o.lib, o.ctrl, o.alt, o.privacy, o.startPersoon ? o.startPersoon->Persoon.Nummer : 0u,
+                Run run{o.pad,  o.lib,     o.ctrl,
+                        o.alt,  o.privacy, o.startPersoon ? o.startPersoon->Persoon.Nummer : 0u,
                         o.boom, o.waarde};
                 m_runs.push_back(run);
             });
     }
 
-    QMenu* Menu(const char* naam) { return qobject_cast<QMenu*>(Venster().Control(QString::fromLatin1(naam))); }
+    QMenu* Menu(const char* naam)
+    {
+        return qobject_cast<QMenu*>(Venster().Control(QString::fromLatin1(naam)));
+    }
 
     QStringList Recent() const
     {
@@ -136,19 +140,31 @@ TEST_F(RapportMenusTest, FoldersGiveMenusWithSubmenusFirstInLowerCaseOrder)
     const MenuGeval gevallen[] = {
         {"text reports: the two standard folders only",
          {"Stirwen-rapporten/Parenteel.qsj", "CBG-rapporten/Gezinsblad (CBG).qsj", "Eigen/x.qsj", "los.qsj"},
-         0, 0, "CBG-rapporten(Gezinsblad (CBG)#0) Stirwen-rapporten(Parenteel#0)"},
+         0,
+         0,
+         "CBG-rapporten(Gezinsblad (CBG)#0) Stirwen-rapporten(Parenteel#0)"},
         {"graphic reports without the folder level",
          {"Grafische rapporten/zeta.qsj", "Grafische rapporten/Alfa.qsj", "Grafische rapporten/Mu.qsj",
           "Stirwen-rapporten/a.qsj"},
-         1, 1, "Alfa#1 Mu#1 zeta#1"},
+         1,
+         1,
+         "Alfa#1 Mu#1 zeta#1"},
         {"plug-ins: hidden, library and empty folders left out",
          {"-Alle sjablonen/x.qsj", "lib User/y.qsj", "LIB STIRWEN/z.qsj", "Eigen/e.qsj", "Leeg/",
           "Stirwen-rapporten/s.qsj"},
-         2, 2, "Eigen(e#2)"},
+         2,
+         2,
+         "Eigen(e#2)"},
         {"a folder before a template whatever the names",
-         {"aaa.qsj", "zzz/t.qsj", "Mmm/diep/u.qsj"}, 5, 0, "Mmm(diep(u#0)) zzz(t#0) aaa#0"},
+         {"aaa.qsj", "zzz/t.qsj", "Mmm/diep/u.qsj"},
+         5,
+         0,
+         "Mmm(diep(u#0)) zzz(t#0) aaa#0"},
         {"extensions in any case, links get their own kind",
-         {"b.QSJ", "a.qlnk", "c.txt", "d.lnk", "-verborgen.qsj", "E.qsj"}, 5, 2, "a#4 b#2 d#3 E#2"},
+         {"b.QSJ", "a.qlnk", "c.txt", "d.lnk", "-verborgen.qsj", "E.qsj"},
+         5,
+         2,
+         "a#4 b#2 d#3 E#2"},
     };
     int n = 0;
     for (const MenuGeval& g : gevallen) {
@@ -181,9 +197,10 @@ TEST_F(RapportMenusTest, ReportPopupIsBuiltFromTheFoldersAndRecentList)
     EXPECT_EQ(Schets(Menu("MenuGebruiker")), QStringLiteral("Eigen(Lijst#2)"));
     // The repeated entry and the one outside both folders are dropped from the list.
     EXPECT_EQ(Recent().mid(0, 4), (QStringList{bonus, tekst, eigen, QString()}));
-    EXPECT_EQ(Schets(Menu("MenuRecenteRapporten")),
-              QStringLiteral("Tijdlijn\tBonus > Tijdlijn#6 Kwartierstaat\tStirwen-rapporten > Kwartierstaat#6 "
-                             "Lijst\tEigen > Lijst#6"));
+    EXPECT_EQ(
+        Schets(Menu("MenuRecenteRapporten")),
+        QStringLiteral("Tijdlijn\tBonus > Tijdlijn#6 Kwartierstaat\tStirwen-rapporten > Kwartierstaat#6 "
+                       "Lijst\tEigen > Lijst#6"));
     const QList<QAction*> recent = Menu("MenuRecenteRapporten")->actions();
     ASSERT_EQ(recent.size(), 3);
     EXPECT_EQ(HelpContext(recent[2]), 2);
@@ -208,7 +225,8 @@ TEST_F(RapportMenusTest, AnItemLeadsToItsTemplateFile)
 {
     Start();
     const QString kwartier = Schrijf(Sjablonen() + QStringLiteral("Stirwen-rapporten/Kwartierstaat.qsj"));
-    const QString grafisch = Schrijf(nsStirwenFolder::GraphicReportsFolder() + QStringLiteral("Stamreeks (Grafisch).qsj"));
+    const QString grafisch =
+        Schrijf(nsStirwenFolder::GraphicReportsFolder() + QStringLiteral("Stamreeks (Grafisch).qsj"));
     const QString diep = Schrijf(Plugins() + QStringLiteral("Pak/Sub/Jan & Piet.qsj"));
     const QString doel = Schrijf(Plugins() + QStringLiteral("Pak/Doel.qsj"));
     m_dir.WriteText(QDir(m_dir.Path()).relativeFilePath(Plugins() + QStringLiteral("Pak/Naar.qlnk")),
@@ -236,9 +254,15 @@ TEST_F(RapportMenusTest, AnItemLeadsToItsTemplateFile)
         QString bestand;
     };
     const Geval gevallen[] = {
-        {"PupVoorgeslacht", {"Stirwen-rapporten", "Kwartierstaat"}, "Stirwen-rapporten/Kwartierstaat", kwartier},
+        {"PupVoorgeslacht",
+         {"Stirwen-rapporten", "Kwartierstaat"},
+         "Stirwen-rapporten/Kwartierstaat",
+         kwartier},
         {"PupGrafischVoorgeslacht", {"Stamreeks (Grafisch)"}, "Stamreeks (Grafisch)", grafisch},
-        {"MenuOverzichtenTekst", {"Stirwen-rapporten", "Kwartierstaat"}, "Stirwen-rapporten/Kwartierstaat", kwartier},
+        {"MenuOverzichtenTekst",
+         {"Stirwen-rapporten", "Kwartierstaat"},
+         "Stirwen-rapporten/Kwartierstaat",
+         kwartier},
         {"MenuGebruiker", {"Pak", "Sub", "Jan && Piet"}, "Pak/Sub/Jan & Piet", diep},
         {"MenuGebruiker", {"Pak", "Naar"}, "Pak/Naar", doel},
     };
@@ -257,7 +281,8 @@ TEST_F(RapportMenusTest, AnItemLeadsToItsTemplateFile)
 TEST_F(RapportMenusTest, StartWithModifierKeys)
 {
     Start();
-    const QString grafisch = Schrijf(nsStirwenFolder::GraphicReportsFolder() + QStringLiteral("Stamreeks (Grafisch).qsj"));
+    const QString grafisch =
+        Schrijf(nsStirwenFolder::GraphicReportsFolder() + QStringLiteral("Stamreeks (Grafisch).qsj"));
     const QString ontbreekt = Sjablonen() + QStringLiteral("Stirwen-rapporten/Weg.qsj");
 
     // Missing file: the error, no run, the recent list as it was.
@@ -394,7 +419,8 @@ TEST_F(RapportMenusTest, LibraryFolderOfAPluginPackage)
         {plugin + QStringLiteral("Pak/x.qsj"), plugin + QStringLiteral("Pak/Lib")},
         {plugin + QStringLiteral("x.qsj"), QString()},
         {plugin + QStringLiteral("Zonder/a/x.qsj"), QString()},
-        {m_dir.FilePath(QStringLiteral("elders/Pak2/sub/x.qsj")), m_dir.FilePath(QStringLiteral("elders/Pak2/Lib"))},
+        {m_dir.FilePath(QStringLiteral("elders/Pak2/sub/x.qsj")),
+         m_dir.FilePath(QStringLiteral("elders/Pak2/Lib"))},
     };
     for (const Geval& g : gevallen) {
         SCOPED_TRACE(g.sjabloon.toStdString());
@@ -418,8 +444,10 @@ TEST_F(RapportMenusTest, StandardOverviewsStartTheirTemplatesWithTheKeysHeld)
         const char* actie;
         QString pad;
     };
-    const Geval gevallen[] = {{"ActOvzKSTekst", paden.TextAncestor},       {"ActOvzKSGrafisch", paden.GraphicAncestor},
-                              {"ActOvzPRS", paden.TextTreeRoot},           {"ActOvzGENTekst", paden.TextDecendant},
+    const Geval gevallen[] = {{"ActOvzKSTekst", paden.TextAncestor},
+                              {"ActOvzKSGrafisch", paden.GraphicAncestor},
+                              {"ActOvzPRS", paden.TextTreeRoot},
+                              {"ActOvzGENTekst", paden.TextDecendant},
                               {"ActOvzGENGrafisch", paden.GraphicDecendant}};
     m_toetsen = ssAlt;
     for (const Geval& g : gevallen) {
