@@ -117,3 +117,20 @@ void ZetRapportStarter(RapportStarter starter) { g_rapportStarter = std::move(st
 const RapportStarter& Rapportstarter() { return g_rapportStarter; }
 
 } // namespace HoofdvensterDelen
+
+namespace HoofdvensterDelen {
+
+namespace {
+WaardenlijstMaker g_waardenlijst;
+IdleWerk g_wizard;
+BonusAanbod g_bonus;
+} // namespace
+
+void ZetWaardenlijstMaker(WaardenlijstMaker maker) { g_waardenlijst = std::move(maker); }
+const WaardenlijstMaker& Waardenlijstmaker() { return g_waardenlijst; }
+void ZetRapportWizard(IdleWerk wizard) { g_wizard = std::move(wizard); }
+const IdleWerk& Rapportwizard() { return g_wizard; }
+void ZetBonusAanbod(BonusAanbod aanbod) { g_bonus = std::move(aanbod); }
+const BonusAanbod& Bonusaanbod() { return g_bonus; }
+
+} // namespace HoofdvensterDelen

@@ -8,6 +8,7 @@
 
 #include "mainwindow/SchermStanden.h"
 
+#include <QByteArray>
 #include <QPoint>
 #include <QString>
 
@@ -289,5 +290,49 @@ struct RapportOpdracht
 using RapportStarter = std::function<void(TFrmPersoon& venster, const RapportOpdracht& opdracht)>;
 void ZetRapportStarter(RapportStarter starter);
 const RapportStarter& Rapportstarter();
+
+} // namespace HoofdvensterDelen
+
+template <class T> class TxtFile;
+class StirwenForm;
+
+// The value-list maintenance window (side-window kind 5): a window that is also
+// a Waardenlijst. It shows one text store of the tree under a label; the kind
+// is the index of its list selector.
+class Waardenlijst
+{
+public:
+    virtual ~Waardenlijst() = default;
+    virtual void ZetLijst(TxtFile<char16_t>* lijst, const QString& label, int soort) = 0;
+    virtual QString Label() const = 0;
+};
+
+namespace HoofdvensterDelen {
+
+using WaardenlijstMaker = std::function<StirwenForm*(TFrmPersoon& venster, Stamboom& boom)>;
+void ZetWaardenlijstMaker(WaardenlijstMaker maker);
+const WaardenlijstMaker& Waardenlijstmaker();
+// The report wizard, made with the main window as owner and shown modally.
+void ZetRapportWizard(IdleWerk wizard);
+const IdleWerk& Rapportwizard();
+
+// The offer of the bonus-reports package (the update dialog in its bonus mode,
+// with this one description).
+struct BonusPakket
+{
+    QString naam;
+    QString adres;     // the download address
+    QString lokaleMap; // where the package is installed
+    int soort = 3;     // bonus reports
+    // The SHA-256 of the package as published with it (hex); without it the
+    // package is never installed.
+    QByteArray sha256;
+};
+// Installs a downloaded package into its local folder, only when the file's
+// SHA-256 equals the published one; false, with nothing changed, otherwise.
+bool InstalleerBonusPakket(const QString& zip, const BonusPakket& pakket);
+using BonusAanbod = std::function<void(QWidget* eigenaar, const BonusPakket& pakket)>;
+void ZetBonusAanbod(BonusAanbod aanbod);
+const BonusAanbod& Bonusaanbod();
 
 } // namespace HoofdvensterDelen

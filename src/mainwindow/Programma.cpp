@@ -21,10 +21,12 @@
 #include "settings/nsStirwenSettings.h"
 #include "store/StoreFileSupport.h"
 #include "ui/relatie/TDlgRelatie.h"
+#include "ui/InstellingenHaken.h"
 #include "ui/TDlgPrivacyfilter.h"
 #include "ui/TDlgRestore.h"
 #include "ui/TFrmLog.h"
 #include "ui/TFrmVensters.h"
+#include "ui/TVoorkeuren.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/TfrmProgressbar.h"
 #include "ui/WindowLayer.h"
@@ -32,6 +34,7 @@
 #include "ui/reports/TFrmPreview.h"
 
 #include <QFileInfo>
+#include <QMenu>
 #include <QLocale>
 #include <QThread>
 
@@ -118,6 +121,15 @@ void InstalleerHooks()
     HoofdvensterDelen::ZetVensterMaker(QStringLiteral("TDlgRelatie"),
                                        [](QWidget* eigenaar) -> QWidget* { return new TDlgRelatie(eigenaar); });
     HoofdvensterDelen::ZetEerstePersonen([](TFrmPersoon& venster) { venster.EerstePersoonInvoeren(); });
+    // The preferences' openers reach the main window's profile menu and its applying of the settings.
+    InstellingenHaken::ZetProfielMenu([]() -> QMenu* {
+        auto* hoofdvenster = dynamic_cast<TFrmPersoon*>(MainForm());
+        return hoofdvenster ? qobject_cast<QMenu*>(hoofdvenster->Control(QStringLiteral("PupIniFile"))) : nullptr;
+    });
+    InstellingenHaken::ZetToepassen([](const PreferencesOutcome& uitkomst) {
+        if (auto* hoofdvenster = dynamic_cast<TFrmPersoon*>(MainForm()))
+            hoofdvenster->InstellingenToepassen(uitkomst.previousFontSize, uitkomst.compatibilityModeChanged, false);
+    });
 }
 
 Vensters::~Vensters()

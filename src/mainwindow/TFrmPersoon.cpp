@@ -224,6 +224,9 @@ TFrmPersoon::TFrmPersoon(QWidget* owner) : StirwenForm(owner)
     MaakNavigatie();
     VerbindBoomOpdrachten();
     MaakKopieCommando();
+    MaakRapportMenus();
+    MaakProfielMenu();
+    MaakWaardenlijstMenus();
 
     // The log window exists from here on, so that logging works while the main
     // window is built; it is the one log window of the run.
@@ -425,6 +428,7 @@ void TFrmPersoon::FormShow()
         ZetStand(Control(QStringLiteral("ActEditPaste")), {!klembord->text().isEmpty(), std::nullopt, std::nullopt});
     PageMain->setCurrentIndex(0);
     const bool profielen = CountSettingsProfiles() >= 2;
+    ButInstellingen->setMenu(profielen ? m_pupIniFile : nullptr);
     ButInstellingen->setPopupMode(profielen ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
     ButInstellingen->setFixedWidth(profielen ? 38 : 23);
     TBExtra->setFixedWidth(profielen ? 68 : 54);
@@ -440,6 +444,7 @@ bool TFrmPersoon::Opstarten(const QString& staart)
         return false;
     }
     QuestionDialog();
+    OpruimenOudeInstallatie();
 
     const QString taal = ProgramSettings.Main.Language.toLower();
     if (!taal.isEmpty() && taal != QStringLiteral("nederlands")) {

@@ -351,4 +351,43 @@ public:
 private:
     std::uint32_t m_tabOnderMuis = 0; // the tag of the remembered tab
     bool m_tabZetten = false;         // the strip's current tab is set by the window itself
+public:
+    // ---- report and template menus, the report start (TFrmPersoonRapporten.cpp)
+    // Report kinds held in a menu item's "Tag" (the recent position in "HelpContext").
+    enum RapportSoort { StandaardTekst = 0, StandaardGrafisch = 1, Overig = 2, Snelkoppeling = 3, Koppeling = 4,
+                        Dieper = 5, Recent = 6 };
+    void RapportMenuOpbouwen();
+    static void VulRapportMenu(QMenu* ouder, const QString& map, int soort, const std::function<void(QAction*)>& klik);
+    static QString RapportPad(const QAction* item);
+    void MenuRapportClick(QAction* item);
+    void ButRapportenMouseDown(Qt::MouseButton knop);
+    void StartRapport(const QString& pad, bool ctrl, bool shift, bool alt);
+    void Nageslacht2Click();
+    void Voorgeslacht3Click();
+    static QString PluginLibMap(const QString& pad);
+    // ---- settings profiles and applying preferences (TFrmPersoonProfielen.cpp)
+    void MitVoorkeurenClick();
+    void InstellingenToepassen(int oudeLettergrootte, bool browserGewijzigd, bool opnieuwTonen);
+    void ProfielMenuOpbouwen();
+    void pupIniFileClick(QAction* item);
+    void pupIniFileVerwijderenClick();
+    static void ZetBrowserEmulatie(int modus);
+    // The restart after a change of the font size; tests install a recorder.
+    using Herstarter = std::function<void()>;
+    static Herstarter ZetHerstarter(Herstarter herstarter);
+    // ---- value-list and overview menus (TFrmPersoonMenus.cpp)
+    void Voorenroepnaam1Click(QAction* item);
+    void SjabloonWizard1Click();
+    void MenuOverzichtenTekstPersoonskaartClick();
+    void MenuOverzichtenTekstGenealogieClick(int tag);
+    void Kwartierstaat1Click(int tag);
+    // ---- the clean-up of an older installation (TFrmPersoonOpruimen.cpp)
+    void OpruimenOudeInstallatie();
+    void BonusRapportenOvernemen(QWidget* eigenaar);
+
+private:
+    void MaakRapportMenus();
+    void MaakProfielMenu();
+    void MaakWaardenlijstMenus();
+    QMenu* m_pupIniFile = nullptr;
 };

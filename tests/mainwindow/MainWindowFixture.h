@@ -6,6 +6,7 @@
 #include "mainwindow/HoofdvensterDelen.h"
 #include "mainwindow/Opslaan.h"
 #include "mainwindow/Programma.h"
+#include "mainwindow/TFrmPersoon.h"
 #include "mainwindow/Zijvensters.h"
 #include "platform/IdleSlot.h"
 #include "platform/VclTypes.h"
@@ -28,6 +29,8 @@ protected:
         HoofdvensterDelen::ZetGedcomExport({});
         // The first persons' entry shows the relation dialog modally.
         HoofdvensterDelen::ZetEerstePersonen({});
+        // A change of the font size would start the test program anew.
+        TFrmPersoon::ZetHerstarter([] {});
         m_vorigeHook = SetQuestionDialogHook([this](const QuestionRequest& request) {
             m_meldingen.append(request.text);
             return QuestionAnswer{7, false};
@@ -53,6 +56,8 @@ protected:
         Opslaan::ZetLocatieVrager({});
         HoofdvensterDelen::ZetEerstePersonen({});
         HoofdvensterDelen::ZetGedcomExport({});
+        HoofdvensterDelen::ZetRapportStarter({});
+        TFrmPersoon::ZetHerstarter({});
         SetIdleHandler({});
         delete TFrmLog::Instance();
         SetShiftStateSource(m_vorigeToetsen);

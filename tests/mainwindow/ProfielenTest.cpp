@@ -1,0 +1,283 @@
+// Settings profiles on the real main window: the profile menu built from the
+// program folder, switching and deleting a profile, the settings button's
+// drop-down, the browser-emulation value, the restart after a font-size change
+// and the value-list window chosen by kind.
+
+#include "BoomVensterFixture.h"
+
+#include "base/nsStirwen.h"
+#include "platform/FileAttributes.h"
+#include "platform/Registry.h"
+#include "settings/Nsprogrammasettings.h"
+#include "settings/nsStirwenSettings.h"
+#include "store/TxtFile.h"
+#include "ui/StirwenForm.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Nsprogrammasettings::ProgramSettings;
+
+const QString kEmulatie =
+    QStringLiteral("Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION");
+
+class ProfielenTest : public BoomVensterFixture
+{
+protected:
+    void SetUp() override
+    {
+        BoomVensterFixture::SetUp();
+        TFrmPersoon::ZetHerstarter([this] { ++m_herstarts; });
+    }
+
+    void TearDown() override
+    {
+        TFrmPersoon::ZetHerstarter({});
+        HoofdvensterDelen::ZetWaardenlijstMaker({});
+        BoomVensterFixture::TearDown();
+    }
+
+    void Profiel(const QString& naam,
+                 const QByteArray& inhoud = "[PreferencesReport]\r\nIECompatibilityMode=7\r\n")
+    {
+        m_dir.Write(QStringLiteral("program/") + naam, inhoud);
+    }
+
+    QMenu* ProfielMenu()
+    {
+        auto* menu = qobject_cast<QMenu*>(Venster().Control(QStringLiteral("PupIniFile")));
+        Venster().ProfielMenuOpbouwen();
+        return menu;
+    }
+
+    // The menu as text: "name*" for the checked item, "-" for a separator.
+    QString Schets()
+    {
+        QStringList delen;
+        for (const QAction* a : ProfielMenu()->actions())
+            delen << (a->isSeparator() ? QStringLiteral("-")
+                                       : a->text() + (a->isChecked() ? QStringLiteral("*") : QString()));
+        return delen.join(QLatin1Char(' '));
+    }
+
+    QAction* Item(const QString& tekst)
+    {
+        for (QAction* a : ProfielMenu()->actions())
+            if (a->text() == tekst) return a;
+        return nullptr;
+    }
+
+    static std::optional<int> Emulatie()
+    {
+        Registry r;
+        if (!r.OpenKey(kEmulatie, false) || !r.ValueExists(QStringLiteral("Stirwen.exe")))
+            return std::nullopt;
+        return r.ReadInteger(QStringLiteral("Stirwen.exe"));
+    }
+
+    int m_herstarts = 0;
+};
+
+TEST_F(ProfielenTest, MenuListsTheProgramFolderProfiles)
+{
+    Profiel(QStringLiteral("Stirwen.ini"));
+    Profiel(QStringLiteral("Werk.INI"));
+    Profiel(QStringLiteral("oud.ini.bak"));
+    Profiel(QStringLiteral("Verborgen.ini"));
+    ASSERT_TRUE(WriteFileAttributes(Program(QStringLiteral("Verborgen.ini")), FILE_ATTRIBUTE_HIDDEN));
+    struct Geval
+    {
+        const char* huidig;
+        const char* menu;
+    };
+    const Geval gevallen[] = {
+        {"Stirwen.ini", "Stirwen* Werk"},
+        // The caption plus ".ini" is compared, with the same capitals.
+        {"Werk.ini", "Stirwen Werk* - Profiel verwijderen"},
+        {"Werk.INI", "Stirwen Werk - Profiel verwijderen"},
+        {"WERK.ini", "Stirwen Werk - Profiel verwijderen"},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.huidig);
+        ProgramSettings.Profile.Ini = QString::fromLatin1(g.huidig);
+        EXPECT_EQ(Schets(), QString::fromLatin1(g.menu));
+    }
+}
+
+TEST_F(ProfielenTest, SwitchLoadsTheChosenProfileAndAppliesIt)
+{
+    Profiel(QStringLiteral("Stirwen.ini"));
+    Profiel(QStringLiteral("Werk.ini"), "[PreferencesReport]\r\nIECompatibilityMode=8\r\n");
+    ProgramSettings.Profile.Ini = QStringLiteral("Stirwen.ini");
+    nsStirwenSettings::ReadUserSettings(Program(QStringLiteral("Stirwen.ini")));
+    ASSERT_EQ(nsStirwenSettings::PreferencesReport.IECompatibilityMode, 7);
+
+    QAction* werk = Item(QStringLiteral("Werk"));
+    ASSERT_NE(werk, nullptr);
+    werk->trigger();
+    EXPECT_EQ(ProgramSettings.Profile.Ini, QStringLiteral("Werk.ini"));
+    EXPECT_EQ(nsStirwenSettings::PreferencesReport.IECompatibilityMode, 8);
+    EXPECT_EQ(Emulatie(), 11001);
+    EXPECT_EQ(Schets(), QStringLiteral("Stirwen Werk* - Profiel verwijderen"));
+    // Two profiles: the settings button drops the profile menu down.
+    EXPECT_EQ(Venster().ButInstellingen->popupMode(), QToolButton::MenuButtonPopup);
+    EXPECT_EQ(Venster().ButInstellingen->width(), 38);
+    EXPECT_EQ(Venster().TBExtra->width(), 68);
+    EXPECT_EQ(m_herstarts, 0);
+}
+
+TEST_F(ProfielenTest, ClickingTheCurrentProfileDoesNothing)
+{
+    Profiel(QStringLiteral("Stirwen.ini"));
+    Profiel(QStringLiteral("Werk.ini"));
+    ProgramSettings.Profile.Ini = QStringLiteral("Werk.ini");
+    const QByteArray voor = m_dir.Read(QStringLiteral("program/Werk.ini"));
+    nsStirwenSettings::PreferencesReport.IECompatibilityMode = 3;
+    Item(QStringLiteral("Werk"))->trigger();
+    EXPECT_EQ(m_dir.Read(QStringLiteral("program/Werk.ini")), voor);
+    EXPECT_EQ(nsStirwenSettings::PreferencesReport.IECompatibilityMode, 3);
+    EXPECT_FALSE(QFileInfo::exists(ProgramFile()));
+    EXPECT_FALSE(Emulatie().has_value());
+}
+
+TEST_F(ProfielenTest, DeleteAsksAndFallsBackToTheDefaultProfile)
+{
+    Profiel(QStringLiteral("Stirwen.ini"));
+    Profiel(QStringLiteral("Werk.ini"));
+    ProgramSettings.Profile.Ini = QStringLiteral("Werk.ini");
+
+    Item(QStringLiteral("Profiel verwijderen"))->trigger();
+    EXPECT_EQ(m_meldingen, QStringList{QStringLiteral("Profiel Werk verwijderen?")});
+    EXPECT_TRUE(QFileInfo::exists(Program(QStringLiteral("Werk.ini"))));
+    EXPECT_EQ(ProgramSettings.Profile.Ini, QStringLiteral("Werk.ini"));
+
+    m_antwoorden.insert(QStringLiteral("Profiel Werk verwijderen?"), QuestionAnswer{6, false});
+    Item(QStringLiteral("Profiel verwijderen"))->trigger();
+    EXPECT_FALSE(QFileInfo::exists(Program(QStringLiteral("Werk.ini"))));
+    EXPECT_EQ(ProgramSettings.Profile.Ini, QStringLiteral("Stirwen.ini"));
+    EXPECT_EQ(Schets(), QStringLiteral("Stirwen*"));
+    // One profile left: a plain settings button.
+    EXPECT_EQ(Venster().ButInstellingen->menu(), nullptr);
+    EXPECT_EQ(Venster().ButInstellingen->width(), 23);
+    EXPECT_EQ(Venster().TBExtra->width(), 54);
+}
+
+TEST_F(ProfielenTest, BrowserEmulationValues)
+{
+    const std::pair<int, int> gevallen[] = {{0, 7000},  {2, 8888}, {4, 9999}, {7, 11000},
+                                            {8, 11001}, {9, 7000}, {-1, 7000}};
+    for (const auto& [modus, waarde] : gevallen) {
+        SCOPED_TRACE(modus);
+        TFrmPersoon::ZetBrowserEmulatie(modus);
+        EXPECT_EQ(Emulatie(), waarde);
+    }
+}
+
+TEST_F(ProfielenTest, FontSizeChangeRestartsAfterTheClosingQuestion)
+{
+    Profiel(QStringLiteral("Stirwen.ini"));
+    const QString pad = BewaardeBoom(QStringLiteral("Font.stwf"), 3);
+    Venster().show();
+    ASSERT_TRUE(Venster().Opstarten(pad));
+    nsStirwenSettings::PreferencesMain.FontSize = 10;
+
+    // Unchanged tree: no question about saving, a restart.
+    Venster().InstellingenToepassen(8, false, false);
+    EXPECT_EQ(m_herstarts, 1);
+    EXPECT_FALSE(m_meldingen.contains(QStringLiteral("Wijzigingen opslaan?")));
+
+    // Same size: nothing restarts.
+    Venster().InstellingenToepassen(10, false, false);
+    EXPECT_EQ(m_herstarts, 1);
+}
+
+TEST_F(ProfielenTest, FontSizeChangeWithChangesCancelledKeepsRunning)
+{
+    const QString pad = BewaardeBoom(QStringLiteral("Font.stwf"), 3);
+    Venster().show();
+    ASSERT_TRUE(Venster().Opstarten(pad));
+    Venster().Boom()->Eigenschappen.Gewijzigd = 1;
+    Venster().Boom()->SetAllFilesDirty(true);
+    ASSERT_TRUE(Venster().Boom()->HeeftWijzigingen());
+    m_antwoorden.insert(QStringLiteral("Wijzigingen opslaan?"), QuestionAnswer{2, false});
+    nsStirwenSettings::PreferencesMain.FontSize = 12;
+    Venster().InstellingenToepassen(8, false, false);
+    EXPECT_TRUE(m_meldingen.contains(QStringLiteral("Wijzigingen opslaan?")));
+    EXPECT_EQ(m_herstarts, 0);
+    ASSERT_NE(Venster().Boom(), nullptr);
+    EXPECT_TRUE(Venster().Boom()->IsOpen());
+}
+
+// A value-list window as the maintenance window answers it.
+class ProefLijst : public StirwenForm, public Waardenlijst
+{
+public:
+    void ZetLijst(TxtFile<char16_t>* lijst, const QString& label, int soort) override
+    {
+        m_lijst = lijst;
+        m_label = label;
+        m_soort = soort;
+    }
+    QString Label() const override { return m_label; }
+    TxtFile<char16_t>* m_lijst = nullptr;
+    QString m_label;
+    int m_soort = -1;
+};
+
+TEST_F(ProfielenTest, ValueListWindowIsReusedAndSwitchesKind)
+{
+    const QString pad = BewaardeBoom(QStringLiteral("Lijst.stwf"), 3);
+    Venster().show();
+    ASSERT_TRUE(Venster().Opstarten(pad));
+    int gemaakt = 0;
+    HoofdvensterDelen::ZetWaardenlijstMaker([&gemaakt](TFrmPersoon&, Stamboom&) -> StirwenForm* {
+        ++gemaakt;
+        return new ProefLijst;
+    });
+    const auto kies = [this](const char* item) {
+        qobject_cast<QAction*>(Venster().Control(QString::fromLatin1(item)))->trigger();
+        return dynamic_cast<ProefLijst*>(Zijvensters::Zoek(5));
+    };
+    ProefLijst* lijst = kies("Achternaam1");
+    ASSERT_NE(lijst, nullptr);
+    EXPECT_EQ(lijst->m_lijst, Venster().Boom()->Tekstbestand(stwf::Achternaam));
+    EXPECT_EQ(lijst->windowTitle(), QStringLiteral("Onderhoud Achternaam"));
+    EXPECT_EQ(ProgramSettings.Maintenance.Last, 3);
+
+    EXPECT_EQ(kies("Plaats1"), lijst);
+    EXPECT_EQ(gemaakt, 1);
+    EXPECT_EQ(lijst->m_lijst, Venster().Boom()->Tekstbestand(stwf::Plaats));
+    EXPECT_EQ(lijst->m_soort, 6);
+    EXPECT_EQ(lijst->windowTitle(), QStringLiteral("Onderhoud Plaats"));
+    EXPECT_TRUE(lijst->isVisible());
+
+    // Without an item the remembered kind; one outside the table keeps the list shown.
+    ProgramSettings.Maintenance.Last = 19;
+    Venster().Voorenroepnaam1Click(nullptr);
+    EXPECT_EQ(lijst->m_lijst, Venster().Boom()->Tekstbestand(stwf::Bron));
+    EXPECT_EQ(lijst->windowTitle(), QStringLiteral("Onderhoud Bron"));
+    ProgramSettings.Maintenance.Last = 24;
+    Venster().Voorenroepnaam1Click(nullptr);
+    EXPECT_EQ(lijst->m_soort, 19);
+    EXPECT_EQ(lijst->windowTitle(), QStringLiteral("Onderhoud Bron"));
+}
+
+TEST_F(ProfielenTest, ValueListWithoutItsWindowSaysSo)
+{
+    const QString pad = BewaardeBoom(QStringLiteral("Lijst.stwf"), 3);
+    Venster().show();
+    ASSERT_TRUE(Venster().Opstarten(pad));
+    m_meldingen.clear();
+    qobject_cast<QAction*>(Venster().Control(QStringLiteral("Plaats1")))->trigger();
+    EXPECT_EQ(m_meldingen, QStringList{QStringLiteral("Onderhoud: deze functie is niet beschikbaar.")});
+    EXPECT_EQ(Zijvensters::Zoek(5), nullptr);
+}
+
+} // namespace
