@@ -30,6 +30,10 @@ const char16_t* const kPieces[] = {
     u"_ANNOEND", u"_FUNCBEGI(f)\n", u"_FUNCEND\n", u" f ", u"[&", u"&]", u"[:", u":]", u"[?", u"?]", u"=", u"<",
     u"|", u"?", u".", u"._UPPE", u"(", u")", u",", u"\"", u"(\"a;b;c\")", u"(_MARR)", u":. comment\n", u"\n",
     u"  ", u"x", u"12", u"<NT><b>", u"</NT>", u"&", u"\u00E9",
+    u"_SETDEF(\"S\")", u"_SETFILL(\"S\",_DESC)", u"_SETFILL(\"S\",_ASCE,_MALE)", u"_SETBEGI(\"S\")\n",
+    u"_SETBEGI(\"S\",-1)\n", u"_SETEND\n", u"_RELABEGI\n", u"_RELAEND\n", u"_MARCDATE", u"_DIVREAS", u"_DESCNUM",
+    u"_DESCNUM(_DESCROMA,\"/\")", u"_AGE", u"_AGE(_DEATDATE)", u"_ASCENUM(_FEMA)", u"_GENENUM", u"_BIRWBEGI\n",
+    u"_BIRWEND\n", u"_MARWBEGI(_CIVI)\n", u"_MARWEND\n", u"_INRELA", u"_QUAY", u"_RELAAMOU", u"_BURITYPE",
 };
 
 QString RandomTemplate(std::mt19937& rng)
