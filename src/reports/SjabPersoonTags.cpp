@@ -348,16 +348,17 @@ int SjabExecutor::RunElements(Sjab& sjab, const Call& call, std::vector<PersoonD
     if (count == 0) return RunLoop(sjab, call, 0, false, [](environment&, std::int32_t) {});
     // The numbering of the same person in the linked-persons set.
     if (!currentSet) {
+        // Looked up per element (by the set's hash), never by walking the set.
         USet* linked = LinkedSet(call.env);
-        std::unordered_map<std::uint32_t, const PersoonData*> numbered;
-        if (linked)
-            for (std::int32_t i = 0; i < std::int32_t(linked->Count()); ++i)
-                if (const PersoonData* p = static_cast<const PersoonData*>(linked->At(i)))
-                    numbered.emplace(p->Persoon.Persoon.Nummer, p);
         for (PersoonData& e : elements) {
-            const auto at = numbered.find(e.Persoon.Persoon.Nummer);
-            if (at != numbered.end())
-                CopyNumbering(*at->second, e);
+            const PersoonData* same = nullptr;
+            if (linked) {
+                PersoonData probe;
+                probe.Persoon.Persoon.Nummer = e.Persoon.Persoon.Nummer;
+                same = static_cast<const PersoonData*>(linked->Stored(&probe));
+            }
+            if (same)
+                CopyNumbering(*same, e);
             else
                 ClearNumbering(e);
         }
@@ -445,7 +446,7 @@ void SjabExecutor::FillPersonSet(Sjab& sjab, USet& set, const Call& call, std::i
     const auto present = [&](std::uint32_t number) {
         PersoonData probe;
         probe.Persoon.Persoon.Nummer = number;
-        return set.IndexOf(probe) >= 0;
+        return set.Stored(&probe) != nullptr; // by the set's hash: the arrangement is not put in order per add
     };
     const auto descendants = [&] {
         // Depth at most 99: recursion is bounded.

@@ -471,6 +471,24 @@ std::int32_t BSet::IndexOf(const void* element)
     return FindIdentity(element);
 }
 
+const void* BSet::Stored(const void* element)
+{
+    if (!element || NeverEqual()) return nullptr;
+    KnowNumeric();
+    if (UsesHash()) {
+        const Entry* found = m_ids.Find(ProbeOf(element).Id);
+        return found ? Element(found->Slot) : nullptr;
+    }
+    EnsureView();
+    const Probe probe = ProbeOf(element);
+    const IdLess less{this};
+    for (std::uint32_t i = 0; i < m_count; ++i) {
+        const Entry& e = m_view[std::size_t(i)];
+        if (!less(e, probe) && !less(probe, e)) return Element(e.Slot);
+    }
+    return nullptr;
+}
+
 std::uint32_t BSet::OrderNumberOf(const void* element)
 {
     if (!element || NeverEqual()) return 0;
