@@ -54,7 +54,11 @@ const StwEvent& E(const void* e) { return *static_cast<const StwEvent*>(e); }
 
 QString GeneratieTekst(const PersoonData& persoon)
 {
-    if (!persoon.Kwartiernummers[0].isEmpty()) return persoon.Kwartiernummers[0].rightJustified(40, u' ');
+    // Ancestor numbers of up to 40 digits right-justified; a longer one (past
+    // about 133 generations) after all of those, by its length, then its digits.
+    const QString& kwartier = persoon.Kwartiernummers[0];
+    if (kwartier.size() > 40) return u'~' + QString::number(kwartier.size()).rightJustified(10, u'0') + kwartier;
+    if (!kwartier.isEmpty()) return kwartier.rightJustified(40, u' ');
     QString tekst = QString::asprintf("%03d", persoon.Generatie);
     const std::size_t n = std::min<std::size_t>(persoon.Pad.size(), 100);
     for (std::size_t i = 0; i < n && persoon.Pad[i] != 0; ++i)

@@ -10,7 +10,12 @@
 #include "base/nsStirwen.h"
 #include "dates/objDate.h"
 #include "settings/nsStirwenSettings.h"
+#include "reports/StamboomGeneratorFixture.h"
+#include "tags/TagTokenNumbers.h"
 #include "tree/KleineBoom.h"
+
+#include <cmath>
+#include <set>
 
 #include <QDate>
 
@@ -117,15 +122,36 @@ protected:
         extendedFile out(written, extendedFile::TextMode);
         out.Open("w");
         SjabExecutor::Settings s;
-        SjabExecutor executor(boom.get(), nullptr, s);
-        Sjab sjab(boom.get(), nullptr, &executor);
+        Executor executor(boom.get(), s);
+        executor.job = &job;
+        executor.cancelAt = cancelAt;
+        job.cancel = 0;
+        Sjab sjab(boom.get(), &job, &executor);
         sjab.SetOutputExtension(QStringLiteral("txt"));
-        nsStirwen::PrivacyScope unfiltered(false);
+        nsStirwen::PrivacyScope entry(privacy);
         sjab.Run(in, out, boom->GeefPersoon(start));
         errors = sjab.ErrorCount();
         depthAfter = executor.RelationDepth();
         return written;
     }
+
+    // Cancels the run when a tag of the given token is executed the given time.
+    struct Executor : SjabExecutor
+    {
+        Executor(const Stamboom* tree, const Settings& s) : SjabExecutor(tree, nullptr, s) {}
+        int ExecuteTag(Sjab& sjab, const Call& call) override
+        {
+            if (call.token == cancelAt.first && ++seen == cancelAt.second) job->cancel = 1;
+            return SjabExecutor::ExecuteTag(sjab, call);
+        }
+        ExportResultaten* job = nullptr;
+        std::pair<std::int32_t, int> cancelAt{-1, 0};
+        int seen = 0;
+    };
+
+    ExportResultaten job;
+    std::pair<std::int32_t, int> cancelAt{-1, 0};
+    bool privacy = false;
 
     std::int32_t errors = -1;
     std::int32_t depthAfter = -1;
@@ -282,4 +308,141 @@ TEST_F(SjabPersoonTagsTest, DescendantAndAncestorSets)
     }
     EXPECT_TRUE(Run(QStringLiteral("_SETDEF(\"D\",_DESC)")).contains(QStringLiteral("Foutieve parameter bij _SETDEF")));
     EXPECT_TRUE(Run(QStringLiteral("_SETBEGI(\"Q\")\nx\n_SETEND\n")).contains(QStringLiteral("Set Q niet gedefinieerd")));
+}
+
+TEST_F(SjabPersoonTagsTest, BreakAndCancelInsideAPartnerLoopRestoreItsState)
+{
+    Family();
+    // After an inner loop left by "_BRK" the outer element reads as before:
+    // the relation depth, the current relation and the saved start date.
+    const QString tags = QStringLiteral("_INRELA:_RELAINTE:_RELASTAR:_NAMEFIRS");
+    const QString plain = Run(QStringLiteral("_RELABEGI\n") + tags + QStringLiteral("\n_RELAEND\n"));
+    ASSERT_FALSE(plain.isEmpty());
+    const std::vector<const char*> inner = {
+        "_RELABEGI\n_BRK\n_RELAEND\n",
+        "_RELABEGI\n_RELABEGI\n_BRK\n_RELAEND\n_RELAEND\n",
+        "_MARWBEGI\n_BRK\n_MARWEND\n",
+        "_SETDEF(\"D\")_SETFILL(\"D\",_DESC)_SETBEGI(\"D\")\n_RELABEGI\n_BRK\n_RELAEND\n_SETEND\n",
+    };
+    for (const char* loop : inner) {
+        SCOPED_TRACE(loop);
+        const QString written = Run(QStringLiteral("_RELABEGI\n") + QString::fromUtf8(loop) + tags +
+                                    QStringLiteral("\n_RELAEND\n_INRELA.[&_RELASTAR&]."));
+        EXPECT_EQ(written, plain + QStringLiteral("..")); // depth 0 writes nothing
+        EXPECT_EQ(depthAfter, 0);
+    }
+    // Cancel inside nested partner loops: the run stops and the depth is back.
+    for (int at = 1; at <= 3; ++at) {
+        cancelAt = {tagtoken::INRELA, at};
+        const QString written =
+            Run(QStringLiteral("_RELABEGI\n_RELABEGI\n_INRELA\n_RELAEND\n_INRELA\n_RELAEND\nna"));
+        EXPECT_FALSE(written.contains(QStringLiteral("na")));
+        EXPECT_EQ(depthAfter, 0);
+    }
+    cancelAt = {-1, 0};
+}
+
+TEST_F(SjabPersoonTagsTest, HiddenPersonShowsNoLifeEvents)
+{
+    Family();
+    const nsStirwenSettings::TPreferencesPrivacy saved = nsStirwenSettings::PreferencesPrivacy;
+    auto& p = nsStirwenSettings::PreferencesPrivacy;
+    p.Active = true;
+    p.YearsAfterDeath = 0;
+    p.YearsAfterRelation = 75;
+    p.YearsAfterBirth = 100;
+    p.PublishNothing = false;
+    p.PublishName = true;
+    p.PublishText = false;
+    const QString events = QStringLiteral(
+        "_NAMEFIRS/_BIRTDATE/_BIRTPLAC/_BAPT/_DEAT/_BURITYPE/_BIRWAMOU/_BAPWAMOU/_DERWAMOU/_BURWAMOU/_AGE/_RELAAMOU");
+    Link(Jan, Piet, RelatieGetuigeGeboorte, 0); // a living witness
+    // Jan (deceased) is shown whole; Piet (born 1950, living) keeps his name only.
+    const QString shown = Run(events, Jan);
+    privacy = true;
+    EXPECT_EQ(Run(events, Jan), shown);
+    EXPECT_EQ(Run(events, Piet), QStringLiteral("Piet///////////"));
+    // A witness loop does not list a witness who may not be shown at all.
+    p.PublishNothing = true;
+    p.PublishName = false;
+    const QString witnesses = QStringLiteral("_BIRWBEGI\n_NAMEFIRS\n_BIRWEND\n_BIRWAMOU");
+    EXPECT_EQ(Run(witnesses, Jan), QStringLiteral("Wim\n1"));
+    privacy = false;
+    const QString all = Run(witnesses, Jan);
+    EXPECT_TRUE(all.contains(QStringLiteral("Piet\n"))) << all.toStdString();
+    EXPECT_TRUE(all.endsWith(u'2')) << all.toStdString();
+    nsStirwenSettings::PreferencesPrivacy = saved;
+}
+
+namespace {
+
+QString RunOn(const Stamboom& boom, const QString& templ, std::uint32_t start)
+{
+    QString source = templ;
+    extendedFile in(source, extendedFile::TextMode);
+    in.Open("rb");
+    QString written;
+    extendedFile out(written, extendedFile::TextMode);
+    out.Open("w");
+    SjabExecutor executor(&boom, nullptr, SjabExecutor::Settings{});
+    Sjab sjab(&boom, nullptr, &executor);
+    sjab.SetOutputExtension(QStringLiteral("txt"));
+    nsStirwen::PrivacyScope unfiltered(false);
+    sjab.Run(in, out, boom.GeefPersoon(start));
+    EXPECT_EQ(sjab.ErrorCount(), 0);
+    return written;
+}
+
+} // namespace
+
+TEST(SjabVoorouders, PedigreeCollapseListsEachAncestorOnceUnderItsLowestNumber)
+{
+    QTemporaryDir dir;
+    std::uint32_t ancestors = 0;
+    const std::unique_ptr<Stamboom> boom =
+        MaakNeefNichtBoom(dir.filePath(QStringLiteral("Neven.stwf")), 30, &ancestors);
+    ASSERT_TRUE(boom);
+    const QString written = RunOn(
+        *boom, QStringLiteral("_SETDEF(\"A\")_SETFILL(\"A\",_ASCE)_SETBEGI(\"A\")\n_CODEINTE _ASCENUM _GENENUM\n_SETEND\n"), 1);
+    const QStringList lines = written.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(std::uint32_t(lines.size()), ancestors);
+    std::set<QString> persons, numbers;
+    std::map<int, int> perGeneration;
+    for (const QString& line : lines) {
+        const QStringList f = line.split(u' ');
+        ASSERT_EQ(f.size(), 3) << line.toStdString();
+        persons.insert(f[0]);
+        numbers.insert(f[1]);
+        const int generation = f[2].toInt();
+        ++perGeneration[generation];
+        // Every ancestor has the lowest number it can be reached under: with two
+        // couples per generation, 2^(g-1) to 2^(g-1) + 3.
+        const std::uint64_t lowest = std::uint64_t(1) << (generation - 1);
+        bool ok = false;
+        const std::uint64_t n = f[1].toULongLong(&ok);
+        EXPECT_TRUE(ok && n >= lowest && n <= lowest + 3) << line.toStdString();
+    }
+    EXPECT_EQ(persons.size(), lines.size());
+    EXPECT_EQ(numbers.size(), lines.size());
+    for (const auto& [generation, count] : perGeneration) EXPECT_LE(count, 4) << generation;
+    EXPECT_EQ(perGeneration.size(), 32u); // the youngest, her parents and 30 generations above them
+}
+
+TEST(SjabVoorouders, TenThousandGenerationChainNeedsNoDeepStack)
+{
+    QTemporaryDir dir;
+    constexpr std::uint32_t kGeneraties = 10'000;
+    const std::unique_ptr<Stamboom> boom = MaakKetenBoom(dir.filePath(QStringLiteral("Keten.stwf")), kGeneraties);
+    ASSERT_TRUE(boom);
+    const QString written = RunOn(
+        *boom, QStringLiteral("_SETDEF(\"A\")_SETFILL(\"A\",_ASCE)_SETBEGI(\"A\",0)\n_AMOU _GENENUM _CODEINTE _ASCENUM\n_SETEND\n"),
+        1);
+    const QStringList f = written.trimmed().split(u' ');
+    ASSERT_EQ(f.size(), 4) << written.left(200).toStdString();
+    EXPECT_EQ(f[0], QString::number(kGeneraties));
+    EXPECT_EQ(f[1], QString::number(kGeneraties));
+    EXPECT_EQ(f[2], QString::number(kGeneraties));
+    // The father line's number is 2^(generations - 1): as many digits as that power has.
+    EXPECT_EQ(f[3].size(), qsizetype(std::floor((kGeneraties - 1) * std::log10(2.0))) + 1);
+    EXPECT_TRUE(f[3].endsWith(u'8') || f[3].endsWith(u'6') || f[3].endsWith(u'4') || f[3].endsWith(u'2'));
 }
