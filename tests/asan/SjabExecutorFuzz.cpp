@@ -228,7 +228,7 @@ TEST(SjabExecutorFuzz, PersonTagsOnARealTree)
     nsStirwenSettings::PreferencesPrivacy.YearsAfterRelation = standaard.YearsAfterRelation;
     nsStirwenSettings::PreferencesPrivacy.PublishText = true;
 
-    std::vector<QString> tags, pieces;
+    std::vector<QString> tags, fragments;
     for (const TagRow& row : StaticTagRows()) {
         if (row.token <= 0 || SjabExecutor::HandlerOf(row.token) != SjabExecutor::Handler::PersonTag) continue;
         QString name = QString::fromUtf16(row.name);
@@ -236,17 +236,17 @@ TEST(SjabExecutorFuzz, PersonTagsOnARealTree)
             QString end = name.chopped(4) + QStringLiteral("END");
             if (name == QStringLiteral("_SETBEGI")) name += QStringLiteral("(\"S\")");
             tags.push_back(QStringLiteral("_SETDEF(\"S\")_SETFILL(\"S\",_DESC)") + name + QStringLiteral("\n_NAME\n") + end + u'\n');
-            pieces.push_back(name + u'\n');
-            pieces.push_back(end + u'\n');
+            fragments.push_back(name + u'\n');
+            fragments.push_back(end + u'\n');
         } else {
             tags.push_back(name);
-            pieces.push_back(name);
+            fragments.push_back(name);
         }
     }
     for (const char* extra : {"_SETDEF(\"S\")", "_SETFILL(\"S\",_DESC)", "_SETFILL(\"S\",_ASCE,_MALE)",
                               "_SETFILL(\"S\",_FAMITREE)", "_SETFILL(\"S\",_FAMIFILE,_FEMA)", "_BRK", "\n", "[&", "&]",
                               "(_CIVI)", "(_MARL)", "(_DEATDATE)", "(_DESCROMA,\"/\")", "(_DESCSUBN)", "(_REGI)", "x"})
-        pieces.push_back(QString::fromUtf8(extra));
+        fragments.push_back(QString::fromUtf8(extra));
     ASSERT_GT(tags.size(), 100u);
 
     const auto run = [&](const QString& text, std::uint32_t start, bool privacy, int cancelAfter,
@@ -282,7 +282,7 @@ TEST(SjabExecutorFuzz, PersonTagsOnARealTree)
             EXPECT_TRUE(executed.count(row.token)) << QString::fromUtf16(row.name).toStdString();
     for (int round = 0; round < 200 && !HasFailure(); ++round) {
         QString text;
-        for (int i = int(rng() % 40); i > 0; --i) text += pieces[rng() % pieces.size()];
+        for (int i = int(rng() % 40); i > 0; --i) text += fragments[rng() % fragments.size()];
         const std::uint32_t start = 1 + rng() % tree.personen;
         run(text, start, rng() % 2, rng() % 4 == 0 ? int(1 + rng() % 30) : 0, nullptr);
         run(Mutate(text, rng), start, rng() % 2, 0, nullptr);
