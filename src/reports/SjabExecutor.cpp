@@ -80,6 +80,23 @@ constexpr Own kOwn[] = {
     {RELATYPE, Handler::RelationType},
 };
 
+// The person, life-event, relation and person-set tags (SjabPersoonTags.cpp).
+constexpr std::int32_t kPersonTokens[] = {
+    CODEINTE, NAMESORT, NAMEFIRS, NAMENICK, MALE, FEMA, SEXUN, EXCLPUBL, EXCLVERI, CHILLESS, RELALESS, PERMCHCK,
+    HIDENOTE, INQU, INQUBIRT, INQURELA, INQUCHIL, INQUDEAT, INQUVAR1, INQUVAR2, INQUVAR3, INQUVAR1CAT, INQUVAR2CAT,
+    INQUVAR3CAT, CREADATE, CREATIME, MODIDATE, MODITIME, GENENUM, ASCENUM, DESCNUM, AGE,
+    BIRTDATE, BIRTPLAC, BIRTTIME, BIRTWEIG, BIRTLENG, BIRTSOUR, BIRRDATE, BIRRSOUR, STIL, BAPT, BAPTDATE, BAPTPLAC,
+    BAPTSOUR, DEAT, DEATDATE, DEATPLAC, DEATTIME, DEATCAUS, DEATSOUR, DEARDATE, DEARSOUR, BURITYPE, BURI, CREM, SCIE,
+    LOST, UNBU, BURIDATE, CREMDATE, BURIPLAC, CREMPLAC, BURISOUR, CREMSOUR, BIRW, BIRWAMOU, BIRWBEGI, BAPW, BAPWAMOU,
+    BAPWBEGI, DERW, DERWAMOU, DERWBEGI, BURW, BURWAMOU, BURWBEGI,
+    RELABEGI, RELA, RELAAMOU, INRELA, QUAY, RELAINTE, RELASTAR, MARR, REGI, TOGE, OTHE, UNRE, NORE, CIVI,
+    MARL, RERE, MARLDATE, REREDATE, MARLPLAC, REREPLAC, MARLSOUR, RERESOUR, RELAPLAC, RELASOUR, MARC, RELACONT,
+    MARCDATE, CONTDATE, MARCPLAC, CONTPLAC, MARCSOUR, CONTSOUR, DIV, DIVDATE, REDIDATE, CODIDATE, OTDIDATE, DIVPLAC,
+    REDIPLAC, CODIPLAC, OTDIPLAC, DIVREAS, REDIREAS, CODIREAS, OTDIREAS, DIVSOUR, REDISOUR, CODISOUR, OTDISOUR,
+    DIVSPOK, DIVREG, RELANOTE, RELANOTESECRET, MARWBEGI, MARW, MARWAMOU, RERWBEGI, RERW, RERWAMOU,
+    SETDEF, SETFILL, SETBEGI,
+};
+
 struct Dispatch
 {
     std::vector<Handler> handlers; // by token; a token no row carries is NotReady
@@ -103,6 +120,7 @@ const Dispatch& Table()
         for (const char16_t* name : kQuietNames)
             if (const TagRow* row = FindTagRow(QStringView(name))) d.handlers[std::size_t(row->token)] = Handler::Empty;
         for (const Own& own : kOwn) d.handlers[std::size_t(own.token)] = own.handler;
+        for (std::int32_t token : kPersonTokens) d.handlers[std::size_t(token)] = Handler::PersonTag;
         for (std::int32_t token : kNotReadyTokens) d.handlers[std::size_t(token)] = Handler::NotReady;
         for (const char16_t* name : kNotReadyNames)
             if (const TagRow* row = FindTagRow(QStringView(name))) d.handlers[std::size_t(row->token)] = Handler::NotReady;
@@ -166,16 +184,16 @@ bool SjabExecutor::WritesReportText(std::int32_t token)
     return token >= 0 && std::size_t(token) < d.reportText.size() && d.reportText[std::size_t(token)];
 }
 
-const PERSOON& SjabExecutor::ReadPerson(std::uint32_t number)
+const PERSOON_REC& SjabExecutor::ReadPersonRecord(std::uint32_t number)
 {
     const std::uint64_t changes = m_tree ? m_tree->Wijzigingsteller() : 0;
-    if (m_havePerson && m_person.Nummer == number && m_personChanges == changes) return m_person;
-    m_person = PERSOON(0);
+    if (m_havePerson && m_person.Persoon.Nummer == number && m_personChanges == changes) return m_person;
+    m_person = PERSOON_REC(0);
     if (number != 0 && m_tree) {
         if (!m_decisions) m_decisions = std::make_unique<PublicatieBesluiten>(*m_tree);
-        m_person = m_decisions->Persoon(number).Persoon;
+        m_person = m_decisions->Persoon(number);
     }
-    m_havePerson = m_person.Nummer != 0;
+    m_havePerson = m_person.Persoon.Nummer != 0;
     m_personChanges = changes;
     return m_person;
 }
@@ -398,6 +416,7 @@ int SjabExecutor::ExecuteTag(Sjab& sjab, const Call& call)
         }
         return 0;
     }
+    case Handler::PersonTag: return PersonTag(sjab, call);
     case Handler::Surname: {
         const PERSOON& p = PersonOf(call);
         if (p.Achternaam == -1)

@@ -18,6 +18,7 @@
 // openers read over their block as a loop over an empty list.
 
 #include "reports/Sjab.h"
+#include "reports/SjabNummering.h"
 
 #include "person/PersoonRec.h"
 #include "person/PersonenLijstBron.h"
@@ -82,6 +83,7 @@ public:
         Note,         // "_NOTE", "_BIRTNOTE", "_DEATNOTE", "_PERMNOTE"
         SecretNote,   // their secret forms
         RelationType,
+        PersonTag,    // person, life-event, relation and person-set tags (SjabPersoonTags.cpp)
     };
     static constexpr std::int32_t kHighestToken = 562;
 
@@ -112,7 +114,8 @@ public:
     // per run, again after the tree changed); an empty record (number 0) for an
     // unknown number. The last copy is kept, so a run of tags on one person reads
     // it once.
-    const PERSOON& ReadPerson(std::uint32_t number);
+    const PERSOON& ReadPerson(std::uint32_t number) { return ReadPersonRecord(number).Persoon; }
+    const PERSOON_REC& ReadPersonRecord(std::uint32_t number);
 
     // The text pipeline of a stored text: the text of the number in its store;
     // with secret false the files its folder macros name are copied into the
@@ -132,11 +135,50 @@ public:
     template <class SetElement>
     int RunLoop(Sjab& sjab, const Call& call, std::int32_t count, bool setsCount, SetElement set);
 
+    // Person sets and numbering (SjabSets.cpp). The person set is filled by the
+    // selection words of "_SETFILL" (`_DESC`, `_ASCE`, `_FAMITREE`, `_PERS`,
+    // `_FAMIFILE`, a person number) with their filters; it is not emptied.
+    void FillPersonSet(Sjab& sjab, USet& set, const Call& call, std::int32_t first);
+    // Runs the block once per element of a person set (copies; the set may change
+    // meanwhile). currentSet: the elements carry their own numbering; otherwise
+    // each takes the numbering of the same person in the linked-persons set.
+    // single: the 0-based element to run alone, or -1 for all.
+    int RunPersonLoop(Sjab& sjab, const Call& call, USet& set, bool currentSet, std::int32_t single);
+    // The linked-persons set of the run (the set "_SETFILL" filled last), or none.
+    USet* LinkedSet(const environment& env) const;
+    // The per-generation counts of the last fill.
+    const sjabnummer::VolgNummer& GenerationCounts() const { return m_generations; }
+    // The relation depth ("_INRELA").
+    std::int32_t RelationDepth() const { return m_relationDepth; }
+    // "_AGE" without a date, and the age at a date (empty without a birth date).
+    static QString AgeText(const PERSOON& person, std::uint32_t today = 0);
+    static QString AgeAtDate(const PERSOON& person, std::uint32_t date);
+
     const Settings& CurrentSettings() const { return m_settings; }
     // Files copied in this executor's runs (their resolved sources).
     const std::set<QString>& CopiedFiles() const { return m_copied; }
 
 private:
+    int PersonTag(Sjab& sjab, const Call& call);
+    int RelationTag(Sjab& sjab, const Call& call);
+    int SetTag(Sjab& sjab, const Call& call);
+    PersoonData Element(std::uint32_t number, const RELATIE_IDX& entry, std::int32_t kindToken);
+    void CollectChildren(const PersoonData& person, const RELATIE_IDX* relation, std::vector<PersoonData>& out,
+                         std::int32_t filter);
+    void CollectParents(const PersoonData& person, std::vector<PersoonData>& out, std::int32_t filter,
+                        std::uint8_t sex);
+    void CollectPartners(const PersoonData& person, USet& set, std::int32_t filter);
+    void CollectRelationWitnesses(const PersoonData& person, std::vector<PersoonData>& out, std::int16_t kind,
+                                  std::int32_t filter, const environment& env);
+    void CollectEventWitnesses(const PersoonData& person, std::vector<PersoonData>& out, std::int16_t kind,
+                               std::int32_t subKind);
+    // The relation-event record of the environment's relation, read once per
+    // partner element; null when there is none or it came back empty.
+    const HUWELIJK* RelationRecord(const environment& env);
+    QString StoredTextOf(Sjab& sjab, int store, std::uint32_t number, bool secret);
+    int RunElements(Sjab& sjab, const Call& call, std::vector<PersoonData>& elements, bool currentSet,
+                    std::int32_t single, bool partners);
+
     // The media list of one call, made when first asked.
     struct CallMedia
     {
@@ -150,7 +192,16 @@ private:
     SjabMediaSource* m_media;
     Settings m_settings;
     std::unique_ptr<PublicatieBesluiten> m_decisions;
-    PERSOON m_person;
+    PERSOON_REC m_person;
+    sjabnummer::VolgNummer m_generations;
+    std::int32_t m_relationDepth = 0;
+    QString m_linkedName;                // name of the linked-persons set
+    const SetSymbol* m_linkedTable = nullptr;
+    std::uint64_t m_elementSerial = 0;   // partner elements, for the record cache
+    std::uint64_t m_recordSerial = ~std::uint64_t(0);
+    std::uint64_t m_recordChanges = 0;
+    std::unique_ptr<HUWELIJK> m_record;  // the cached relation-event record
+    bool m_recordEmpty = true;
     bool m_havePerson = false;
     std::uint64_t m_personChanges = 0; // the tree's change count when m_person was read
     std::set<QString> m_copied; // resolved sources handled in this run

@@ -54,7 +54,11 @@ const StwEvent& E(const void* e) { return *static_cast<const StwEvent*>(e); }
 
 QString GeneratieTekst(const PersoonData& persoon)
 {
-    if (!persoon.Kwartiernummers[0].isEmpty()) return persoon.Kwartiernummers[0].rightJustified(40, u' ');
+    // Ancestor numbers of up to 40 digits right-justified; a longer one (past
+    // about 133 generations) after all of those, by its length, then its digits.
+    const QString& kwartier = persoon.Kwartiernummers[0];
+    if (kwartier.size() > 40) return u'~' + QString::number(kwartier.size()).rightJustified(10, u'0') + kwartier;
+    if (!kwartier.isEmpty()) return kwartier.rightJustified(40, u' ');
     QString tekst = QString::asprintf("%03d", persoon.Generatie);
     const std::size_t n = std::min<std::size_t>(persoon.Pad.size(), 100);
     for (std::size_t i = 0; i < n && persoon.Pad[i] != 0; ++i)
@@ -469,6 +473,24 @@ std::int32_t BSet::IndexOf(const void* element)
 {
     if (!element || NeverEqual()) return -1;
     return FindIdentity(element);
+}
+
+const void* BSet::Stored(const void* element)
+{
+    if (!element || NeverEqual()) return nullptr;
+    KnowNumeric();
+    if (UsesHash()) {
+        const Entry* found = m_ids.Find(ProbeOf(element).Id);
+        return found ? Element(found->Slot) : nullptr;
+    }
+    EnsureView();
+    const Probe probe = ProbeOf(element);
+    const IdLess less{this};
+    for (std::uint32_t i = 0; i < m_count; ++i) {
+        const Entry& e = m_view[std::size_t(i)];
+        if (!less(e, probe) && !less(probe, e)) return Element(e.Slot);
+    }
+    return nullptr;
 }
 
 std::uint32_t BSet::OrderNumberOf(const void* element)

@@ -168,6 +168,10 @@ public:
     std::uint32_t OrderNumber(std::int32_t index);
     // Place in identity order, -1 when absent.
     std::int32_t IndexOf(const void* element);
+    // The stored element equal to element (the first in the current order), or
+    // null; the set's order is left as it is. O(1) for a set without duplicates
+    // whose identity is one number, else a walk over the set.
+    const void* Stored(const void* element);
     std::uint32_t OrderNumberOf(const void* element);
     // 1-based place in key order; the order number when key 1 is the order of
     // adding; 0 when absent.

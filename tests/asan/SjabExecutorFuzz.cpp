@@ -10,7 +10,11 @@
 #include "FuzzTools.h"
 #include "reports/SjabExecutor.h"
 
+#include "base/nsStirwen.h"
+#include "reports/StamboomGeneratorFixture.h"
+#include "settings/nsStirwenSettings.h"
 #include "support/TempDir.h"
+#include "tags/TagTable.h"
 #include "tree/nsStamboomSettings.h"
 
 #include <QDir>
@@ -20,6 +24,7 @@
 
 #include <pthread.h>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -30,6 +35,10 @@ const char16_t* const kPieces[] = {
     u"_ANNOEND", u"_FUNCBEGI(f)\n", u"_FUNCEND\n", u" f ", u"[&", u"&]", u"[:", u":]", u"[?", u"?]", u"=", u"<",
     u"|", u"?", u".", u"._UPPE", u"(", u")", u",", u"\"", u"(\"a;b;c\")", u"(_MARR)", u":. comment\n", u"\n",
     u"  ", u"x", u"12", u"<NT><b>", u"</NT>", u"&", u"\u00E9",
+    u"_SETDEF(\"S\")", u"_SETFILL(\"S\",_DESC)", u"_SETFILL(\"S\",_ASCE,_MALE)", u"_SETBEGI(\"S\")\n",
+    u"_SETBEGI(\"S\",-1)\n", u"_SETEND\n", u"_RELABEGI\n", u"_RELAEND\n", u"_MARCDATE", u"_DIVREAS", u"_DESCNUM",
+    u"_DESCNUM(_DESCROMA,\"/\")", u"_AGE", u"_AGE(_DEATDATE)", u"_ASCENUM(_FEMA)", u"_GENENUM", u"_BIRWBEGI\n",
+    u"_BIRWEND\n", u"_MARWBEGI(_CIVI)\n", u"_MARWEND\n", u"_INRELA", u"_QUAY", u"_RELAAMOU", u"_BURITYPE",
 };
 
 QString RandomTemplate(std::mt19937& rng)
@@ -182,6 +191,104 @@ TEST(SjabExecutorFuzz, ReferencedFilesStayPlainNamesInTheOutputFolder)
     nsStamboomSettings::Settings() = before;
     std::printf("%d of 1200 texts copied a file\n", copied);
     EXPECT_GT(copied, 10); // the texts do reach the copy
+}
+
+
+// The person, life-event, relation and set tags on a generated tree of real
+// persons (partners, children over generations, facts and witnesses), with the
+// thread's privacy entry on or off: each tag alone inside and outside a partner
+// loop, then random mixes of them with loops, "_BRK" and cancel. Every tag of
+// the executor's person handler is executed; the counters and the relation
+// depth are back at 0 after each run.
+class CountingExecutor : public SjabExecutor
+{
+public:
+    using SjabExecutor::SjabExecutor;
+    int ExecuteTag(Sjab& sjab, const Call& call) override
+    {
+        executed.insert(call.token);
+        if (cancelAfter > 0 && --cancelAfter == 0 && job) job->cancel = 1;
+        return SjabExecutor::ExecuteTag(sjab, call);
+    }
+    std::set<std::int32_t> executed;
+    ExportResultaten* job = nullptr;
+    int cancelAfter = 0;
+};
+
+TEST(SjabExecutorFuzz, PersonTagsOnARealTree)
+{
+    std::mt19937 rng(FuzzSeed());
+    TempDir dir;
+    const NageslachtBoom tree = MaakNageslachtBoom(dir.FilePath(QStringLiteral("Boom.stwf")), 80, rng());
+    ASSERT_TRUE(tree.boom);
+    const nsStirwenSettings::TPreferencesPrivacy saved = nsStirwenSettings::PreferencesPrivacy;
+    const PrivacyInstellingen standaard;
+    nsStirwenSettings::PreferencesPrivacy.Active = true;
+    nsStirwenSettings::PreferencesPrivacy.YearsAfterBirth = standaard.YearsAfterBirth;
+    nsStirwenSettings::PreferencesPrivacy.YearsAfterRelation = standaard.YearsAfterRelation;
+    nsStirwenSettings::PreferencesPrivacy.PublishText = true;
+
+    std::vector<QString> tags, fragments;
+    for (const TagRow& row : StaticTagRows()) {
+        if (row.token <= 0 || SjabExecutor::HandlerOf(row.token) != SjabExecutor::Handler::PersonTag) continue;
+        QString name = QString::fromUtf16(row.name);
+        if (name.endsWith(QStringLiteral("BEGI"))) {
+            QString end = name.chopped(4) + QStringLiteral("END");
+            if (name == QStringLiteral("_SETBEGI")) name += QStringLiteral("(\"S\")");
+            tags.push_back(QStringLiteral("_SETDEF(\"S\")_SETFILL(\"S\",_DESC)") + name + QStringLiteral("\n_NAME\n") + end + u'\n');
+            fragments.push_back(name + u'\n');
+            fragments.push_back(end + u'\n');
+        } else {
+            tags.push_back(name);
+            fragments.push_back(name);
+        }
+    }
+    for (const char* extra : {"_SETDEF(\"S\")", "_SETFILL(\"S\",_DESC)", "_SETFILL(\"S\",_ASCE,_MALE)",
+                              "_SETFILL(\"S\",_FAMITREE)", "_SETFILL(\"S\",_FAMIFILE,_FEMA)", "_BRK", "\n", "[&", "&]",
+                              "(_CIVI)", "(_MARL)", "(_DEATDATE)", "(_DESCROMA,\"/\")", "(_DESCSUBN)", "(_REGI)", "x"})
+        fragments.push_back(QString::fromUtf8(extra));
+    ASSERT_GT(tags.size(), 100u);
+
+    const auto run = [&](const QString& text, std::uint32_t start, bool privacy, int cancelAfter,
+                         std::set<std::int32_t>* executed) {
+        ExportResultaten job;
+        CountingExecutor executor(tree.boom.get(), nullptr, SjabExecutor::Settings{});
+        executor.job = &job;
+        executor.cancelAfter = cancelAfter;
+        QString source = text;
+        extendedFile in(source, extendedFile::TextMode);
+        in.Open("rb");
+        QString written;
+        extendedFile out(written, extendedFile::TextMode);
+        out.Open("w");
+        Sjab sjab(tree.boom.get(), &job, &executor);
+        sjab.SetLoopBound(20);
+        sjab.SetOutputExtension(QStringLiteral("html"));
+        nsStirwen::PrivacyScope entry(privacy);
+        sjab.Run(in, out, tree.boom->GeefPersoon(start));
+        EXPECT_EQ(sjab.Nesting(), 0);
+        EXPECT_EQ(sjab.Depth(), 0);
+        EXPECT_EQ(sjab.LoopDepth(), 0);
+        EXPECT_EQ(executor.RelationDepth(), 0) << text.toStdString();
+        if (executed) executed->insert(executor.executed.begin(), executor.executed.end());
+    };
+    std::set<std::int32_t> executed;
+    for (const QString& tag : tags)
+        for (const bool privacy : {false, true})
+            run(QStringLiteral("_RELABEGI\n") + tag + QStringLiteral("\n_RELAEND\n") + tag, tree.stamvader, privacy, 0,
+                &executed);
+    for (const TagRow& row : StaticTagRows())
+        if (row.token > 0 && SjabExecutor::HandlerOf(row.token) == SjabExecutor::Handler::PersonTag)
+            EXPECT_TRUE(executed.count(row.token)) << QString::fromUtf16(row.name).toStdString();
+    for (int round = 0; round < 200 && !HasFailure(); ++round) {
+        QString text;
+        for (int i = int(rng() % 40); i > 0; --i) text += fragments[rng() % fragments.size()];
+        const std::uint32_t start = 1 + rng() % tree.personen;
+        run(text, start, rng() % 2, rng() % 4 == 0 ? int(1 + rng() % 30) : 0, nullptr);
+        run(Mutate(text, rng), start, rng() % 2, 0, nullptr);
+        if (HasFailure()) ADD_FAILURE() << "round " << round;
+    }
+    nsStirwenSettings::PreferencesPrivacy = saved;
 }
 
 // The deepest "[&" nesting the depth bound lets through runs with the real
