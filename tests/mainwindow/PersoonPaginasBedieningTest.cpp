@@ -507,3 +507,73 @@ TEST_F(PersoonPaginasBedieningTest, ExtraMenuSwitchesFlipTheirSettings)
 }
 
 } // namespace
+
+namespace {
+
+struct RegelGeval
+{
+    const char* naam;
+    bool altijd; // ShowBaptismAndBurialDate
+    const char* geboorte;
+    const char* doop;
+    const char* overlijden;
+    const char* begrafenis;
+    bool doopRegel;
+    bool begrafenisRegel;
+};
+
+class BovenpaneelTabel : public PersoonPaginasBedieningTest, public ::testing::WithParamInterface<RegelGeval>
+{
+};
+
+TEST_P(BovenpaneelTabel, LinesShownAndPlacedBelowEachOther)
+{
+    const RegelGeval& g = GetParam();
+    TFrmPersoonPaginas& p = Open();
+    nsStirwenSettings::PreferencesScreenMain.ShowBaptismAndBurialDate = g.altijd;
+    for (const auto& [code, tekst] : {std::pair{"_BIRTDATE", g.geboorte}, std::pair{"_BAPTDATE", g.doop},
+                                      std::pair{"_DEATDATE", g.overlijden}, std::pair{"_BURIDATE", g.begrafenis}})
+        Model().SetTextProperty(QString::fromLatin1(code), QString::fromLatin1(tekst));
+    Model().SetTextProperty(QStringLiteral("_BAPTPLAC"), QString());
+    Model().SetTextProperty(QStringLiteral("_BURIPLAC"), QString());
+    Venster().ToonPersoon(false, false, false);
+    auto* paneel = qobject_cast<QWidget*>(p.Control(QStringLiteral("PnlBoven")));
+    paneel->layout()->activate();
+    QApplication::processEvents();
+
+    const auto w = [&](const char* naam) { return qobject_cast<QWidget*>(p.Control(QString::fromLatin1(naam))); };
+    EXPECT_EQ(w("_BAPTDATE")->isVisible(), g.doopRegel);
+    EXPECT_EQ(w("_BURIDATE")->isVisible(), g.begrafenisRegel);
+    const auto onder = [&](const char* naam) { return w(naam)->geometry().y() + w(naam)->geometry().height(); };
+    // The four controls of a line share its top.
+    const std::array<std::array<const char*, 4>, 4> regels = {{{"LblGeb", "_BIRTDATE", "LblGebTe", "_BIRTPLAC"},
+                                                                {"LblGed", "_BAPTDATE", "LblGedTe", "_BAPTPLAC"},
+                                                                {"LblOvl", "_DEATDATE", "LblOvlTe", "_DEATPLAC"},
+                                                                {"LblBgr", "_BURIDATE", "LblBgrTe", "_BURIPLAC"}}};
+    for (const auto& r : regels) {
+        if (!w(r[1])->isVisible()) continue;
+        for (const char* naam : r) EXPECT_EQ(w(naam)->y(), w(r[1])->y()) << naam;
+    }
+    EXPECT_EQ(w("_BIRTDATE")->y(), onder("_NAMEFIRS") + 6);
+    if (g.doopRegel) {
+        EXPECT_EQ(w("_BAPTDATE")->y(), onder("_BIRTDATE") + 3);
+    }
+    EXPECT_EQ(w("_DEATDATE")->y(), onder(g.doopRegel ? "_BAPTDATE" : "_BIRTDATE") + 6);
+    if (g.begrafenisRegel) {
+        EXPECT_EQ(w("_BURIDATE")->y(), onder("_DEATDATE") + 3);
+    }
+    EXPECT_EQ(paneel->height(), onder(g.begrafenisRegel ? "_BURIDATE" : "_DEATDATE") + 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Regels, BovenpaneelTabel,
+    ::testing::Values(
+        RegelGeval{"SettingOnShowsBoth", true, "1-2-1850", "", "3-4-1900", "", true, true},
+        RegelGeval{"BaptismWithoutBirth", false, "", "5-2-1850", "3-4-1900", "", true, false},
+        RegelGeval{"BaptismBesideBirth", false, "1-2-1850", "5-2-1850", "3-4-1900", "", false, false},
+        RegelGeval{"BurialWithoutDeath", false, "1-2-1850", "", "", "8-4-1900", false, true},
+        RegelGeval{"BurialBesideDeath", false, "1-2-1850", "", "3-4-1900", "8-4-1900", false, false},
+        RegelGeval{"NeitherLine", false, "", "", "", "", false, false}),
+    [](const auto& info) { return std::string(info.param.naam); });
+
+} // namespace

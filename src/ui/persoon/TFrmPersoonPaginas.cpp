@@ -136,6 +136,10 @@ std::optional<stwf> LijstVanTag(int tag)
     }
 }
 
+// The grid row of the top panel's birth line; the baptism, death and burial
+// lines follow every second row, each below a row that holds its distance.
+constexpr int kEersteRegel = 4;
+
 struct VeldDef
 {
     const char* code;
@@ -186,6 +190,13 @@ void TFrmPersoonPaginas::MaakBovenpaneel(QWidget* boven)
     paneel->setObjectName(QStringLiteral("PnlBoven"));
     m_controls.insert(paneel->objectName(), paneel);
     auto* rooster = new QGridLayout(paneel);
+    m_rooster = rooster;
+    // The lines keep their own distances (RegelsBovenpaneel): no spacing of the
+    // layout between rows, 10 pixels below the last line.
+    rooster->setVerticalSpacing(0);
+    rooster->setContentsMargins(rooster->contentsMargins().left(), 3, rooster->contentsMargins().right(), 10);
+    rooster->setRowMinimumHeight(1, 3);
+    paneel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     const auto edit = [&](const VeldDef& d, int rij, int kolom, int breed = 1) {
         auto* e = new QLineEdit(paneel);
         e->setObjectName(QString::fromLatin1(d.code));
@@ -207,28 +218,32 @@ void TFrmPersoonPaginas::MaakBovenpaneel(QWidget* boven)
     label("_SEX", "M/V", 0, 2)->setToolTip(Vertaal(QStringLiteral("Geslacht (Klik om te wijzigen)")));
     label("_AGE", "", 0, 4);
     label("imgGeslacht", "", 0, 3);
-    label("LblNaam", "Naam", 1, 0);
-    edit({"_NAMEFIRS", 3, 0}, 1, 1);
-    edit({"_NAMENICK", 3, 0}, 1, 2);
-    edit({"_NAMEPREF", 2, 0}, 1, 3);
-    edit({"_SURN", 1, 0}, 1, 4);
+    label("LblNaam", "Naam", 2, 0);
+    edit({"_NAMEFIRS", 3, 0}, 2, 1);
+    edit({"_NAMENICK", 3, 0}, 2, 2);
+    edit({"_NAMEPREF", 2, 0}, 2, 3);
+    edit({"_SURN", 1, 0}, 2, 4);
     const std::array<std::array<const char*, 6>, 4> regels = {{
         {"LblGeb", "Geb", "_BIRTDATE", "LblGebTe", "_BIRTPLAC", "te"},
         {"LblGed", "Ged", "_BAPTDATE", "LblGedTe", "_BAPTPLAC", "te"},
         {"LblOvl", "Ovl", "_DEATDATE", "LblOvlTe", "_DEATPLAC", "te"},
         {"LblBgr", "Bgr", "_BURIDATE", "LblBgrTe", "_BURIPLAC", "te"},
     }};
-    int rij = 2;
+    // Each line below an empty row that holds its distance to the line above.
+    int rij = kEersteRegel;
     for (const auto& r : regels) {
         label(r[0], r[1], rij, 0);
         edit({r[2], 0, 32}, rij, 1);
         label(r[3], r[5], rij, 2);
         edit({r[4], 4, 0}, rij, 3, 2);
-        ++rij;
+        rij += 2;
     }
-    // The family panels beside the names.
+    // The family panels below the top panel.
+    auto* familiePaneel = new QFrame(boven);
+    familiePaneel->setObjectName(QStringLiteral("PnlFamilie"));
+    m_controls.insert(familiePaneel->objectName(), familiePaneel);
     for (const char* naam : {"PnlOuder", "PnlPartner", "PnlKinderen", "PnlGezin"}) {
-        auto* p = new QFrame(paneel);
+        auto* p = new QFrame(familiePaneel);
         p->setObjectName(QString::fromLatin1(naam));
         new QVBoxLayout(p);
         p->layout()->setContentsMargins(0, 0, 0, 0);
@@ -239,18 +254,21 @@ void TFrmPersoonPaginas::MaakBovenpaneel(QWidget* boven)
         m_controls.insert(p->objectName(), p);
         m_controls.insert(kop->objectName(), kop);
     }
-    auto* familie = new QHBoxLayout;
+    auto* familie = new QHBoxLayout(familiePaneel);
+    familie->setContentsMargins(0, 0, 0, 0);
     for (const char* naam : {"PnlOuder", "PnlPartner", "PnlKinderen", "PnlGezin"})
         familie->addWidget(qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(naam))));
-    rooster->addLayout(familie, rij, 0, 1, 5);
     // The labels answer double clicks and open popups.
     for (const char* naam : {"LblCode", "LblNaam", "LblGeb", "LblGed", "LblOvl", "LblBgr", "LblGebTe", "LblGedTe",
                              "LblOvlTe", "LblBgrTe", "imgGeslacht"})
         m_controls.value(QString::fromLatin1(naam))->installEventFilter(this);
-    if (auto* lijn = qobject_cast<QVBoxLayout*>(boven->layout()))
+    if (auto* lijn = qobject_cast<QVBoxLayout*>(boven->layout())) {
         lijn->insertWidget(0, paneel);
-    else
+        lijn->insertWidget(1, familiePaneel);
+    } else {
         paneel->setParent(this);
+        familiePaneel->setParent(this);
+    }
 }
 
 void TFrmPersoonPaginas::MaakPaginas(QTabWidget* tabs)
@@ -862,6 +880,15 @@ void TFrmPersoonPaginas::RegelsBovenpaneel()
         if (auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(naam)))) w->setVisible(doop);
     for (const char* naam : {"LblBgr", "_BURIDATE", "LblBgrTe", "_BURIPLAC"})
         if (auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(naam)))) w->setVisible(begrafenis);
+    // The birth line 6 pixels below the names, the baptism line 3 below it, the
+    // death line 6 below the last line shown before it, the burial line 3 below
+    // the death line; the panel ends 10 pixels below the last line shown.
+    if (m_rooster) {
+        m_rooster->setRowMinimumHeight(kEersteRegel - 1, 6);
+        m_rooster->setRowMinimumHeight(kEersteRegel + 1, doop ? 3 : 0);
+        m_rooster->setRowMinimumHeight(kEersteRegel + 3, 6);
+        m_rooster->setRowMinimumHeight(kEersteRegel + 5, begrafenis ? 3 : 0);
+    }
     if (!begrafenis) return;
     const std::optional<BegrafenisTekst> t = BegrafenisTeksten(p.Begraafwijze);
     if (!t) return;

@@ -25,6 +25,7 @@ class QAbstractButton;
 class QAction;
 class QCheckBox;
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QMenu;
 class QTabWidget;
@@ -168,6 +169,7 @@ private:
     QHash<TAdvStringGrid*, QMenu*> m_menus;
     QPointer<QWidget> m_boven;
     QPointer<QTabWidget> m_tabs;
+    QGridLayout* m_rooster = nullptr;
     QString m_huidigVeld;
     QString m_oudeTekst;
     int m_oudeWaarde = 0;
