@@ -1,11 +1,16 @@
 #include "mainwindow/PersoonPaginasKoppeling.h"
 
 #include "mainwindow/TFrmPersoon.h"
+#include "base/Translate.h"
+#include "settings/Nsprogrammasettings.h"
+#include "settings/nsStirwenSettings.h"
 #include "tree/Stamboom.h"
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/persoon/TFrmPersoonPaginas.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QFrame>
 #include <QTabWidget>
 
@@ -60,7 +65,24 @@ PersoonPaginasKoppeling::PersoonPaginasKoppeling(TFrmPersoon& venster) : m_venst
         venster.ToonPersoon(herbouw, materiaal, true);
     };
     omgeving.gaNaar = [&venster](std::uint32_t nummer) { venster.GaNaarPersoon(nummer, true); };
+    omgeving.sneltoetsen = [&venster](bool aan) { Sneltoetsen(venster, aan); };
+    omgeving.bewerkMenu = [&venster](const std::array<bool, 6>& aan) {
+        static const char* const kItems[] = {"ActEditUndo",   "ActEditCut",    "ActEditCopy",
+                                             "ActEditPaste",  "ActEditDelete", "ActEditSelectAll"};
+        for (std::size_t i = 0; i < aan.size(); ++i)
+            if (auto* item = qobject_cast<QAction*>(venster.Control(QString::fromLatin1(kItems[i]))))
+                item->setEnabled(aan[i]);
+    };
     m_paginas = new TFrmPersoonPaginas(venster.PnlAlignRechts, venster.PageMain, std::move(omgeving));
+    // The two switches of the menu "Extra".
+    if (auto* item = qobject_cast<QAction*>(venster.Control(QStringLiteral("mitAutoComplete")))) {
+        item->setShortcut(QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_A));
+        QObject::connect(item, &QAction::triggered, m_paginas, [&venster] { MitAutoCompleteClick(venster); });
+    }
+    if (auto* item = qobject_cast<QAction*>(venster.Control(QStringLiteral("MitPrivacyFilter")))) {
+        item->setShortcut(QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_P));
+        QObject::connect(item, &QAction::triggered, m_paginas, [&venster] { MitPrivacyFilterClick(venster); });
+    }
 }
 
 void PersoonPaginasKoppeling::VeldGewijzigd(QWidget* actief)
@@ -94,7 +116,47 @@ void PersoonPaginasKoppeling::VulToestand(Scherm::PersoonToestand& t) const
     t.feitPaginaActief = actief && actief->objectName() == QLatin1String("TabFeiten");
 }
 
-void PersoonPaginasKoppeling::ZetGridHint(QPoint /*cursor*/) {}
+void PersoonPaginasKoppeling::ZetGridHint(QPoint cursor)
+{
+    if (m_paginas) m_paginas->ZetGridHint(cursor);
+}
+
+void Sneltoetsen(TFrmPersoon& venster, bool aan)
+{
+    static const std::pair<const char*, QKeyCombination> kToetsen[] = {
+        {"ActGotoVorige", Qt::CTRL | Qt::Key_Left},
+        {"ActGotoReferentie", Qt::CTRL | Qt::Key_Home},
+        {"ActGotoVolgende", Qt::CTRL | Qt::Key_Right},
+        {"ToonVorigGekoppeldBestand", QKeyCombination(Qt::Key_Left)},
+        {"ToonVolgendGekoppeldBestand", QKeyCombination(Qt::Key_Right)},
+    };
+    for (const auto& [naam, toets] : kToetsen)
+        if (auto* item = qobject_cast<QAction*>(venster.Control(QString::fromLatin1(naam))))
+            item->setShortcut(aan ? QKeySequence(toets) : QKeySequence());
+}
+
+void MitAutoCompleteClick(TFrmPersoon& venster)
+{
+    bool& uit = Nsprogrammasettings::ProgramSettings.Main.NotAutoComplete;
+    uit = !uit;
+    if (auto* item = qobject_cast<QAction*>(venster.Control(QStringLiteral("mitAutoComplete")))) {
+        item->setText(Vertaal(uit ? QStringLiteral("Automatisch aanvullen aanzetten")
+                                  : QStringLiteral("Automatisch aanvullen uitzetten")));
+        item->setProperty("ImageIndex", uit ? 90 : 89);
+    }
+    if (Stamboom* boom = venster.Boom(); boom && boom->IsOpen()) boom->ZetTekstbestandenVlag(!uit);
+}
+
+void MitPrivacyFilterClick(TFrmPersoon& venster)
+{
+    bool& aan = nsStirwenSettings::PreferencesPrivacy.Active;
+    aan = !aan;
+    Nsprogrammasettings::SaveAllSettings();
+    Stamboom* boom = venster.Boom();
+    if (!boom || !boom->IsOpen()) return;
+    boom->PrivacyGroepen();
+    if (venster.Persoon()) venster.ToonPersoon(false, false, true);
+}
 
 std::optional<ZweefDoel> PersoonPaginasKoppeling::DoelOnder(QPoint cursor) const
 {

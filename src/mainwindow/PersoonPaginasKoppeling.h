@@ -47,5 +47,13 @@ private:
     QPointer<TFrmPersoonPaginas> m_paginas;
 };
 
+// The five navigation short-cuts of the main window on or off.
+void Sneltoetsen(TFrmPersoon& venster, bool aan);
+// The switches of the menu "Extra": auto-completion (Alt+Shift+A) and the
+// general privacy filter (Alt+Shift+P). Without an open tree they only flip
+// the setting.
+void MitAutoCompleteClick(TFrmPersoon& venster);
+void MitPrivacyFilterClick(TFrmPersoon& venster);
+
 // Installs the person maker and the page maker.
 void InstalleerPersoonPaginas();

@@ -2,7 +2,7 @@
 // its value by its field code, the commit's refusals and marks, the mirrored
 // fields, the caption and the family grids' unlink captions.
 
-#include "BoomVensterFixture.h"
+#include "PersoonPaginasFixture.h"
 #include "support/KeyPress.h"
 
 #include "base/nsStirwen.h"
@@ -25,45 +25,6 @@
 #include <limits>
 
 namespace {
-
-class PersoonPaginasTest : public BoomVensterFixture
-{
-protected:
-    void TearDown() override
-    {
-        nsStirwen::ReadOnlyMode = false;
-        BoomVensterFixture::TearDown();
-    }
-
-    // The window with a tree of n persons open on its start person.
-    TFrmPersoonPaginas& Open(std::uint32_t n = 9)
-    {
-        m_pad = BewaardeBoom(QStringLiteral("Pagina.stwf"), n, &m_start);
-        TFrmPersoon& w = Venster();
-        w.show();
-        EXPECT_TRUE(w.OpenBestand(m_pad, false));
-        auto* paginas = w.findChild<TFrmPersoonPaginas*>();
-        EXPECT_NE(paginas, nullptr);
-        return *paginas;
-    }
-
-    PersonComplete& Model()
-    {
-        auto* persoon = dynamic_cast<const PersoonCompleet*>(Venster().Persoon());
-        EXPECT_NE(persoon, nullptr);
-        return persoon->Model();
-    }
-
-    template <class T> T* Veld(TFrmPersoonPaginas& p, const char* code)
-    {
-        auto* veld = qobject_cast<T*>(p.Control(QString::fromLatin1(code)));
-        EXPECT_NE(veld, nullptr) << code;
-        return veld;
-    }
-
-    QString m_pad;
-    std::uint32_t m_start = 0;
-};
 
 TEST_F(PersoonPaginasTest, SurnameTypedAndLeftIsStoredAndThereAfterReopening)
 {

@@ -13,12 +13,18 @@
 #include "ui/StirwenForm.h"
 #include "ui/TFrmVensters.h"
 #include "ui/TxtFileAutoComplete.h"
+#include "ui/VclColors.h"
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/grid/TAdvStringGridRooster.h"
 #include "ui/persoon/PersoonPaginaTeksten.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -35,6 +41,48 @@
 bool TFrmPersoonPaginas::VensterInOpbouw = false;
 
 namespace {
+
+TFrmPersoonPaginas::KleurKiezer& Kiezer()
+{
+    static TFrmPersoonPaginas::KleurKiezer kiezer = [](QColor huidig) -> std::optional<QColor> {
+        const QColor kleur = QColorDialog::getColor(huidig, QApplication::activeWindow());
+        if (!kleur.isValid()) return std::nullopt;
+        return kleur;
+    };
+    return kiezer;
+}
+
+// The top-panel fields whose details stand on another page (AutomaticTab).
+const char* PaginaVanVeld(const QString& code)
+{
+    static const std::array<std::pair<const char*, const char*>, 14> kPaginas = {{
+        {"_CODE", "TabPersoon"},         {"_SEX", "TabPersoon"},           {"_SURN", "TabPersoon"},
+        {"_NAMEPREF", "TabPersoon"},     {"_NAMEFIRS", "TabPersoon"},      {"_NAMENICK", "TabPersoon"},
+        {"_BIRTDATE", "TabPersGeboorte"}, {"_BIRTPLAC", "TabPersGeboorte"}, {"_BAPTDATE", "TabPersGeboorte"},
+        {"_BAPTPLAC", "TabPersGeboorte"}, {"_DEATDATE", "TabPersOverlijden"}, {"_DEATPLAC", "TabPersOverlijden"},
+        {"_BURIDATE", "TabPersOverlijden"}, {"_BURIPLAC", "TabPersOverlijden"},
+    }};
+    for (const auto& [veld, pagina] : kPaginas)
+        if (code == QLatin1String(veld)) return pagina;
+    return nullptr;
+}
+
+// The labels of the top panel and the page a double click on them selects
+// (none for the "te" labels).
+const char* PaginaVanLabel(const QString& naam)
+{
+    static const std::array<std::pair<const char*, const char*>, 6> kLabels = {{
+        {"LblCode", "TabPersoon"},
+        {"LblNaam", "TabPersoon"},
+        {"LblGeb", "TabPersGeboorte"},
+        {"LblGed", "TabPersGeboorte"},
+        {"LblOvl", "TabPersOverlijden"},
+        {"LblBgr", "TabPersOverlijden"},
+    }};
+    for (const auto& [label, pagina] : kLabels)
+        if (naam == QLatin1String(label)) return pagina;
+    return nullptr;
+}
 
 // Sets VensterInOpbouw for a block and restores it afterwards.
 class Opbouw
@@ -88,6 +136,10 @@ std::optional<stwf> LijstVanTag(int tag)
     }
 }
 
+// The grid row of the top panel's birth line; the baptism, death and burial
+// lines follow every second row, each below a row that holds its distance.
+constexpr int kEersteRegel = 4;
+
 struct VeldDef
 {
     const char* code;
@@ -98,13 +150,21 @@ struct VeldDef
 } // namespace
 
 TFrmPersoonPaginas::TFrmPersoonPaginas(QWidget* boven, QTabWidget* tabs, Omgeving omgeving)
-    : QWidget(boven), m_omgeving(std::move(omgeving)), m_boven(boven)
+    : QWidget(boven), m_omgeving(std::move(omgeving)), m_boven(boven), m_tabs(tabs)
 {
     setObjectName(QStringLiteral("PersoonPaginas"));
     hide();
     MaakBovenpaneel(boven);
     MaakPaginas(tabs);
     MaakGrids();
+    MaakPopups();
+}
+
+TFrmPersoonPaginas::KleurKiezer TFrmPersoonPaginas::ZetKleurKiezer(KleurKiezer kiezer)
+{
+    KleurKiezer vorig = std::move(Kiezer());
+    Kiezer() = std::move(kiezer);
+    return vorig;
 }
 
 TFrmPersoonPaginas::~TFrmPersoonPaginas() = default;
@@ -130,6 +190,13 @@ void TFrmPersoonPaginas::MaakBovenpaneel(QWidget* boven)
     paneel->setObjectName(QStringLiteral("PnlBoven"));
     m_controls.insert(paneel->objectName(), paneel);
     auto* rooster = new QGridLayout(paneel);
+    m_rooster = rooster;
+    // The lines keep their own distances (RegelsBovenpaneel): no spacing of the
+    // layout between rows, 10 pixels below the last line.
+    rooster->setVerticalSpacing(0);
+    rooster->setContentsMargins(rooster->contentsMargins().left(), 3, rooster->contentsMargins().right(), 10);
+    rooster->setRowMinimumHeight(1, 3);
+    paneel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     const auto edit = [&](const VeldDef& d, int rij, int kolom, int breed = 1) {
         auto* e = new QLineEdit(paneel);
         e->setObjectName(QString::fromLatin1(d.code));
@@ -149,29 +216,34 @@ void TFrmPersoonPaginas::MaakBovenpaneel(QWidget* boven)
     label("LblCode", "Code", 0, 0);
     edit({"_CODE", 10, 0}, 0, 1);
     label("_SEX", "M/V", 0, 2)->setToolTip(Vertaal(QStringLiteral("Geslacht (Klik om te wijzigen)")));
-    label("_AGE", "", 0, 3);
-    label("LblNaam", "Naam", 1, 0);
-    edit({"_NAMEFIRS", 3, 0}, 1, 1);
-    edit({"_NAMENICK", 3, 0}, 1, 2);
-    edit({"_NAMEPREF", 2, 0}, 1, 3);
-    edit({"_SURN", 1, 0}, 1, 4);
+    label("_AGE", "", 0, 4);
+    label("imgGeslacht", "", 0, 3);
+    label("LblNaam", "Naam", 2, 0);
+    edit({"_NAMEFIRS", 3, 0}, 2, 1);
+    edit({"_NAMENICK", 3, 0}, 2, 2);
+    edit({"_NAMEPREF", 2, 0}, 2, 3);
+    edit({"_SURN", 1, 0}, 2, 4);
     const std::array<std::array<const char*, 6>, 4> regels = {{
         {"LblGeb", "Geb", "_BIRTDATE", "LblGebTe", "_BIRTPLAC", "te"},
         {"LblGed", "Ged", "_BAPTDATE", "LblGedTe", "_BAPTPLAC", "te"},
         {"LblOvl", "Ovl", "_DEATDATE", "LblOvlTe", "_DEATPLAC", "te"},
         {"LblBgr", "Bgr", "_BURIDATE", "LblBgrTe", "_BURIPLAC", "te"},
     }};
-    int rij = 2;
+    // Each line below an empty row that holds its distance to the line above.
+    int rij = kEersteRegel;
     for (const auto& r : regels) {
         label(r[0], r[1], rij, 0);
         edit({r[2], 0, 32}, rij, 1);
         label(r[3], r[5], rij, 2);
         edit({r[4], 4, 0}, rij, 3, 2);
-        ++rij;
+        rij += 2;
     }
-    // The family panels beside the names.
+    // The family panels below the top panel.
+    auto* familiePaneel = new QFrame(boven);
+    familiePaneel->setObjectName(QStringLiteral("PnlFamilie"));
+    m_controls.insert(familiePaneel->objectName(), familiePaneel);
     for (const char* naam : {"PnlOuder", "PnlPartner", "PnlKinderen", "PnlGezin"}) {
-        auto* p = new QFrame(paneel);
+        auto* p = new QFrame(familiePaneel);
         p->setObjectName(QString::fromLatin1(naam));
         new QVBoxLayout(p);
         p->layout()->setContentsMargins(0, 0, 0, 0);
@@ -182,14 +254,21 @@ void TFrmPersoonPaginas::MaakBovenpaneel(QWidget* boven)
         m_controls.insert(p->objectName(), p);
         m_controls.insert(kop->objectName(), kop);
     }
-    auto* familie = new QHBoxLayout;
+    auto* familie = new QHBoxLayout(familiePaneel);
+    familie->setContentsMargins(0, 0, 0, 0);
     for (const char* naam : {"PnlOuder", "PnlPartner", "PnlKinderen", "PnlGezin"})
         familie->addWidget(qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(naam))));
-    rooster->addLayout(familie, rij, 0, 1, 5);
-    if (auto* lijn = qobject_cast<QVBoxLayout*>(boven->layout()))
+    // The labels answer double clicks and open popups.
+    for (const char* naam : {"LblCode", "LblNaam", "LblGeb", "LblGed", "LblOvl", "LblBgr", "LblGebTe", "LblGedTe",
+                             "LblOvlTe", "LblBgrTe", "imgGeslacht"})
+        m_controls.value(QString::fromLatin1(naam))->installEventFilter(this);
+    if (auto* lijn = qobject_cast<QVBoxLayout*>(boven->layout())) {
         lijn->insertWidget(0, paneel);
-    else
+        lijn->insertWidget(1, familiePaneel);
+    } else {
         paneel->setParent(this);
+        familiePaneel->setParent(this);
+    }
 }
 
 void TFrmPersoonPaginas::MaakPaginas(QTabWidget* tabs)
@@ -261,13 +340,20 @@ void TFrmPersoonPaginas::MaakPaginas(QTabWidget* tabs)
                 knop->setObjectName(QString::fromLatin1(code));
                 m_controls.insert(knop->objectName(), knop);
                 vorm->addRow(TagCaption(QString::fromLatin1(code)), knop);
+                knop->installEventFilter(this);
                 connect(knop, &QRadioButton::clicked, this, [this, knop] {
-                    if (VensterInOpbouw || !MagBewaren()) return;
-                    PersonComplete* persoon = Persoon();
-                    const bool stand = persoon->SetFlagProperty(knop->objectName(), knop->isChecked());
-                    const QSignalBlocker stil(knop);
-                    knop->setChecked(stand);
-                    if (m_omgeving.toonPersoon) m_omgeving.toonPersoon(false, false, 1);
+                    // The mouse release that made the click follows it, as its
+                    // own handler runs after the click.
+                    const bool muis = m_losgelaten == knop;
+                    m_losgelaten = nullptr;
+                    if (!VensterInOpbouw && MagBewaren()) {
+                        PersonComplete* persoon = Persoon();
+                        const bool stand = persoon->SetFlagProperty(knop->objectName(), knop->isChecked());
+                        const QSignalBlocker stil(knop);
+                        knop->setChecked(stand);
+                        if (m_omgeving.toonPersoon) m_omgeving.toonPersoon(false, false, 1);
+                    }
+                    if (muis) DivMouseUp(knop, m_losShift);
                 });
             }
         }
@@ -275,9 +361,34 @@ void TFrmPersoonPaginas::MaakPaginas(QTabWidget* tabs)
             auto* groep = new QLabel(Vertaal(QStringLiteral("Begrafenis")), pagina);
             groep->setObjectName(QStringLiteral("LblBegrafenisGroep"));
             m_controls.insert(groep->objectName(), groep);
-            vorm->addRow(groep);
+            auto* beeld = new QLabel(pagina);
+            beeld->setObjectName(QStringLiteral("imgBegrafenis"));
+            m_controls.insert(beeld->objectName(), beeld);
+            vorm->addRow(beeld, groep);
+            groep->installEventFilter(this);
+            beeld->installEventFilter(this);
+        }
+        if (QStringLiteral("TabPersHuwelijk") == QLatin1String(p.naam)) {
+            auto* titel = new QLabel(Vertaal(QStringLiteral("Huwelijk")), pagina);
+            titel->setObjectName(QStringLiteral("lblHuwelijk"));
+            titel->setToolTip(Vertaal(QStringLiteral("Klik op muisknop voor wijzigen van relatievorm")));
+            auto* beeld = new QLabel(pagina);
+            beeld->setObjectName(QStringLiteral("imgHuwelijk"));
+            for (QLabel* l : {titel, beeld}) {
+                m_controls.insert(l->objectName(), l);
+                l->installEventFilter(this);
+            }
+            vorm->insertRow(0, beeld, titel);
         }
         if (QStringLiteral("TabDiversen") == QLatin1String(p.naam)) {
+            auto* kleur = new QPushButton(Vertaal(QStringLiteral("Kleur")), pagina);
+            kleur->setObjectName(QStringLiteral("ButKleur"));
+            kleur->setToolTip(Vertaal(QStringLiteral("Kleur van de persoon (Shift+klik voor standaardkleur)")));
+            m_controls.insert(kleur->objectName(), kleur);
+            vorm->addRow(kleur);
+            connect(kleur, &QPushButton::clicked, this, [this] {
+                ButKleurClick(QApplication::keyboardModifiers() & Qt::ShiftModifier);
+            });
             auto* reden = new QLabel(pagina);
             reden->setObjectName(QStringLiteral("_PRIVREAS"));
             m_controls.insert(reden->objectName(), reden);
@@ -389,6 +500,9 @@ void TFrmPersoonPaginas::MaakGrids()
     }
     TAdvStringGrid* partner = Grid(QStringLiteral("GrdPartner"));
     partner->OnSelectionChanged = [this, partner] { GrdPartnerSelectCell(partner->Row()); };
+    partner->viewport()->installEventFilter(this);
+    Grid(QStringLiteral("GrdLevensloop"))->OnEndColumnSize = [this](int) { GrdLevensloopEndColumnSize(); };
+    Grid(QStringLiteral("GrdFeit"))->OnEndColumnSize = [this](int) { FeitKolommenIndelen(); };
     TAdvStringGrid* kind = Grid(QStringLiteral("GrdKind"));
     kind->OnSelectionChanged = [this, kind] { GrdKindSelectCell(kind->Row()); };
     kind->OnKeyDown = [this](int& toets, TShiftState shift) { GrdKindKeyDown(toets, (shift & ssShift) != 0); };
@@ -437,16 +551,44 @@ bool TFrmPersoonPaginas::eventFilter(QObject* watched, QEvent* event)
         const auto* toets = static_cast<QKeyEvent*>(event);
         const int k = toets->key();
         const bool navigatie = toets->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
-        if (!navigatie && k != Qt::Key_Backspace && k != Qt::Key_Clear && k != Qt::Key_Delete && k != Qt::Key_End)
+        if (navigatie) {
+            // Caret moves and selections change what the Edit menu offers.
+            const bool ctrl = toets->modifiers() & Qt::ControlModifier;
+            const bool shift = toets->modifiers() & Qt::ShiftModifier;
+            if ((ctrl && (k == Qt::Key_Left || k == Qt::Key_Right)) ||
+                (shift && (k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Home || k == Qt::Key_End)))
+                EditChange();
+        } else if (k != Qt::Key_Backspace && k != Qt::Key_Clear && k != Qt::Key_Delete && k != Qt::Key_End) {
             if (auto* w = qobject_cast<QWidget*>(watched)) Autoaanvullen(w);
+        }
         break;
     }
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        if (watched->objectName() == QLatin1String("_SEX") &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    case QEvent::MouseButtonDblClick: {
+        const auto* muis = static_cast<QMouseEvent*>(event);
+        if (watched->objectName() == QLatin1String("_SEX") && muis->button() == Qt::LeftButton) {
             SexClick();
             return true;
+        }
+        if (event->type() == QEvent::MouseButtonDblClick && PaginaVanLabel(watched->objectName())) {
+            ControlClick(watched);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonPress) {
+            if (watched == Grid(QStringLiteral("GrdPartner"))->viewport()) GrdPartnerMouseDown();
+            if (QMenu* menu = PopupVan(watched, muis->button())) {
+                menu->popup(muis->globalPosition().toPoint());
+                return true;
+            }
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (auto* knop = qobject_cast<QAbstractButton*>(watched)) {
+            m_losgelaten = knop;
+            m_losShift = static_cast<QMouseEvent*>(event)->modifiers() & Qt::ShiftModifier;
+        } else if (IsTekstVeld(watched)) {
+            EditChange();
         }
         break;
     default:
@@ -457,21 +599,29 @@ bool TFrmPersoonPaginas::eventFilter(QObject* watched, QEvent* event)
 
 void TFrmPersoonPaginas::VeldEnter(QObject* control)
 {
-    if (!control) return;
-    if (IsTekstVeld(control) || qobject_cast<QLabel*>(control)) {
-        m_oudeTekst = TekstVan(control);
-        m_huidigVeld = control->objectName();
-    } else if (auto* knop = qobject_cast<QAbstractButton*>(control)) {
-        m_oudeWaarde = knop->isChecked() ? 1 : 0;
-        m_huidigVeld = control->objectName();
-    } else if (qobject_cast<QAction*>(control)) {
-        m_oudeWaarde = 0;
+    const bool tekstveld = control && IsTekstVeld(control);
+    if (control) {
+        if (tekstveld || qobject_cast<QLabel*>(control)) {
+            m_oudeTekst = TekstVan(control);
+            m_huidigVeld = control->objectName();
+            if (tekstveld) EditChange();
+        } else if (auto* knop = qobject_cast<QAbstractButton*>(control)) {
+            m_oudeWaarde = knop->isChecked() ? 1 : 0;
+            m_huidigVeld = control->objectName();
+        } else if (qobject_cast<QAction*>(control)) {
+            m_oudeWaarde = 0;
+        }
+        m_veldVerwerkt = false;
+        if (nsStirwenSettings::PreferencesScreenMain.AutomaticTab)
+            if (const char* pagina = PaginaVanVeld(control->objectName())) KiesPagina(pagina);
     }
-    m_veldVerwerkt = false;
+    // In a text field the navigation keys move the caret.
+    if (m_omgeving.sneltoetsen) m_omgeving.sneltoetsen(!tekstveld);
 }
 
 void TFrmPersoonPaginas::VeldExit(QObject* control)
 {
+    BewerkenMenuUitschakelen();
     bool herbouw = false;
     bool zoek = false;
     if (VeldGewijzigd(control, &herbouw, &zoek) && m_omgeving.toonPersoon)
@@ -547,7 +697,15 @@ void TFrmPersoonPaginas::VeldenKoppelen()
             ZetTekst(o, persoon->TextProperty(false, code, TekstVan(o)));
         } else if (auto* knop = qobject_cast<QAbstractButton*>(o)) {
             const QSignalBlocker stil(knop);
-            knop->setChecked(persoon->FlagProperty(false, code, knop->isChecked()));
+            const bool stand = persoon->FlagProperty(false, code, knop->isChecked());
+            // Radio buttons: neither kind may be set.
+            const bool exclusief = knop->autoExclusive();
+            knop->setAutoExclusive(false);
+            knop->setChecked(stand);
+            knop->setAutoExclusive(exclusief);
+        } else if (auto* item = qobject_cast<QAction*>(o)) {
+            const QSignalBlocker stil(item);
+            item->setChecked(persoon->FlagProperty(false, code, item->isChecked()));
         }
     }
 }
@@ -722,6 +880,15 @@ void TFrmPersoonPaginas::RegelsBovenpaneel()
         if (auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(naam)))) w->setVisible(doop);
     for (const char* naam : {"LblBgr", "_BURIDATE", "LblBgrTe", "_BURIPLAC"})
         if (auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(naam)))) w->setVisible(begrafenis);
+    // The birth line 6 pixels below the names, the baptism line 3 below it, the
+    // death line 6 below the last line shown before it, the burial line 3 below
+    // the death line; the panel ends 10 pixels below the last line shown.
+    if (m_rooster) {
+        m_rooster->setRowMinimumHeight(kEersteRegel - 1, 6);
+        m_rooster->setRowMinimumHeight(kEersteRegel + 1, doop ? 3 : 0);
+        m_rooster->setRowMinimumHeight(kEersteRegel + 3, 6);
+        m_rooster->setRowMinimumHeight(kEersteRegel + 5, begrafenis ? 3 : 0);
+    }
     if (!begrafenis) return;
     const std::optional<BegrafenisTekst> t = BegrafenisTeksten(p.Begraafwijze);
     if (!t) return;
@@ -758,4 +925,275 @@ QString TFrmPersoonPaginas::VensterTitel() const
     d.nummering = persoon->Werk.Nummering();
     d.referentie = static_cast<std::int64_t>(persoon->Nummer()) == nsStamboomSettings::Settings().Reference;
     return PersoonVensterTitel(d);
+}
+
+// ---- popups and their items
+
+void TFrmPersoonPaginas::MaakPopups()
+{
+    struct Item
+    {
+        const char* code;
+        const char* tekst;
+        int tag;
+    };
+    const auto maak = [this](const char* naam, std::initializer_list<Item> items, auto klik) {
+        auto* menu = new QMenu(this);
+        menu->setObjectName(QString::fromLatin1(naam));
+        m_controls.insert(menu->objectName(), menu);
+        for (const Item& i : items) {
+            QAction* item = menu->addAction(Vertaal(QString::fromUtf8(i.tekst)));
+            item->setObjectName(QString::fromLatin1(i.code));
+            item->setProperty("Tag", i.tag);
+            item->setCheckable(true);
+            m_controls.insert(item->objectName(), item);
+            connect(item, &QAction::triggered, this, [this, item, klik] { (this->*klik)(item); });
+        }
+    };
+    maak("PupGeslacht", {{"_MALE", "Man", 1}, {"_FEMA", "Vrouw", 0}, {"_SEXUN", "M/V", 2}},
+         &TFrmPersoonPaginas::MALEClick);
+    maak("PupBegrafenis",
+         {{"_BURI", "Begrafenis", 0},
+          {"_CREM", "Crematie", 0},
+          {"_SCIE", "Wetenschap", 0},
+          {"_LOST", "Vermist", 0},
+          {"_UNBU", "Onbekend", 0}},
+         &TFrmPersoonPaginas::MenuClick);
+    maak("PupKinderloos", {{"_CHILLESS", "Kinderloos", 0}}, &TFrmPersoonPaginas::MenuClick);
+    maak("PupOngehuwd", {{"_RELALESS", "Ongehuwd", 0}}, &TFrmPersoonPaginas::MenuClick);
+    const auto relatievorm = [](TFrmPersoonPaginas* self, QAction* item) {
+        if (!VensterInOpbouw && self->RelatievormKlik) self->RelatievormKlik(item);
+    };
+    maak("pupHuwelijk",
+         {{"_MARR2", "Huwelijk", 0},
+          {"_REGI2", "Geregistreerd partnerschap", 1},
+          {"_TOGE2", "Samenleven", 2},
+          {"_OTHE2", "Relatie", 3},
+          {"_NORE2", "Geen relatie", 4},
+          {"_UNRE2", "Onbekende relatievorm", 5}},
+         &TFrmPersoonPaginas::MenuClick);
+    // The relation-form items belong to the relation page's command, not to
+    // the flag items' handler.
+    for (QAction* item : qobject_cast<QMenu*>(m_controls.value(QStringLiteral("pupHuwelijk")))->actions()) {
+        disconnect(item, &QAction::triggered, this, nullptr);
+        connect(item, &QAction::triggered, this, [this, item, relatievorm] { relatievorm(this, item); });
+    }
+    for (const char* kop : {"PnlKinderenKop", "PnlPartnerKop"})
+        m_controls.value(QString::fromLatin1(kop))->installEventFilter(this);
+}
+
+QMenu* TFrmPersoonPaginas::PopupVan(QObject* control, Qt::MouseButton knop) const
+{
+    if (!control) return nullptr;
+    const QString naam = control->objectName();
+    const bool rechts = knop == Qt::RightButton;
+    const char* menu = nullptr;
+    if (naam == QLatin1String("imgGeslacht") || (rechts && naam == QLatin1String("_SEX")))
+        menu = "PupGeslacht";
+    else if (naam == QLatin1String("LblBegrafenisGroep") || naam == QLatin1String("imgBegrafenis") ||
+             (rechts && (naam == QLatin1String("LblBgr") || naam == QLatin1String("LblBgrTe"))))
+        menu = "PupBegrafenis";
+    else if (naam == QLatin1String("lblHuwelijk") || naam == QLatin1String("imgHuwelijk"))
+        menu = "pupHuwelijk";
+    else if (rechts && naam == QLatin1String("PnlKinderenKop"))
+        menu = "PupKinderloos";
+    else if (rechts && naam == QLatin1String("PnlPartnerKop"))
+        menu = "PupOngehuwd";
+    return menu ? qobject_cast<QMenu*>(m_controls.value(QString::fromLatin1(menu))) : nullptr;
+}
+
+void TFrmPersoonPaginas::MALEClick(QAction* item)
+{
+    if (!MagBewaren()) return;
+    auto* label = qobject_cast<QLabel*>(m_controls.value(QStringLiteral("_SEX")));
+    VeldGewijzigd(QApplication::focusWidget());
+    VeldEnter(label);
+    const int tag = item->property("Tag").toInt();
+    label->setText(Vertaal(tag == 0 ? QStringLiteral("Vrouw") : tag == 1 ? QStringLiteral("Man") : QStringLiteral("M/V")));
+    VeldExit(label);
+}
+
+void TFrmPersoonPaginas::MenuClick(QAction* item)
+{
+    if (VensterInOpbouw) return;
+    PersonComplete* persoon = Persoon();
+    if (!MagBewaren()) {
+        // Read-only mode: the item shows the stored state again.
+        if (persoon) {
+            const QSignalBlocker stil(item);
+            item->setChecked(persoon->FlagProperty(false, item->objectName(), !item->isChecked()));
+        }
+        return;
+    }
+    const bool stand = persoon->SetFlagProperty(item->objectName(), item->isChecked());
+    {
+        const QSignalBlocker stil(item);
+        item->setChecked(stand);
+    }
+    if (m_omgeving.toonPersoon) m_omgeving.toonPersoon(false, false, 1);
+}
+
+void TFrmPersoonPaginas::DivMouseUp(QAbstractButton* knop, bool shift)
+{
+    VeldEnter(knop);
+    if (shift && MagBewaren()) {
+        PersonComplete* persoon = Persoon();
+        for (const char* code : {"_DIVSPOK", "_DIVREG"}) {
+            auto* k = qobject_cast<QAbstractButton*>(m_controls.value(QString::fromLatin1(code)));
+            const bool stand = persoon->SetFlagProperty(QString::fromLatin1(code), false);
+            if (!k) continue;
+            const QSignalBlocker stil(k);
+            k->setAutoExclusive(false);
+            k->setChecked(stand);
+            k->setAutoExclusive(true);
+        }
+    }
+    VeldExit(knop);
+}
+
+void TFrmPersoonPaginas::ButKleurClick(bool shift)
+{
+    if (!MagBewaren()) return;
+    PersonComplete* persoon = Persoon();
+    if (shift) {
+        persoon->SetFlagProperty(QStringLiteral("_PERSCOLO"), false);
+    } else {
+        const KleurKiezer& kiezer = Kiezer();
+        const std::optional<QColor> kleur =
+            kiezer ? kiezer(TColorToQColor(static_cast<TColor>(persoon->Werk.Persoon.Kleur))) : std::nullopt;
+        if (!kleur) return;
+        persoon->SetNumberProperty(QStringLiteral("_PERSCOLO"), static_cast<std::int32_t>(QColorToTColor(*kleur)));
+        persoon->SetFlagProperty(QStringLiteral("_PERSCOLO"), true);
+    }
+    if (m_omgeving.toonPersoon) m_omgeving.toonPersoon(false, false, 1);
+}
+
+// ---- pages, labels and the Edit menu
+
+void TFrmPersoonPaginas::KiesPagina(const char* pagina)
+{
+    if (!m_tabs) return;
+    if (auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(pagina)))) {
+        const int index = m_tabs->indexOf(w);
+        if (index >= 0) m_tabs->setCurrentIndex(index);
+    }
+}
+
+void TFrmPersoonPaginas::ControlClick(QObject* label)
+{
+    if (label)
+        if (const char* pagina = PaginaVanLabel(label->objectName())) KiesPagina(pagina);
+    EditChange();
+}
+
+void TFrmPersoonPaginas::EditChange()
+{
+    if (VensterInOpbouw || !m_omgeving.bewerkMenu) return;
+    QWidget* focus = QApplication::focusWidget();
+    std::array<bool, 6> aan{};
+    const QClipboard* klembord = QApplication::clipboard();
+    const bool plakken = klembord && !klembord->text().isEmpty();
+    if (auto* e = qobject_cast<QLineEdit*>(focus)) {
+        aan = {e->isUndoAvailable(), e->hasSelectedText(), e->hasSelectedText(),
+               plakken,              e->hasSelectedText(), !e->text().isEmpty()};
+    } else if (auto* m = qobject_cast<QPlainTextEdit*>(focus)) {
+        const bool selectie = m->textCursor().hasSelection();
+        aan = {m->document()->isUndoAvailable(), selectie, selectie, plakken, selectie,
+               !m->document()->isEmpty()};
+    } else {
+        return;
+    }
+    m_omgeving.bewerkMenu(aan);
+}
+
+void TFrmPersoonPaginas::BewerkenMenuUitschakelen()
+{
+    if (m_omgeving.bewerkMenu) m_omgeving.bewerkMenu({});
+}
+
+// ---- grid hints, the partner grid's mouse press and column sizes
+
+void TFrmPersoonPaginas::GrdPartnerMouseDown()
+{
+    if (!nsStirwenSettings::PreferencesScreenMain.AutomaticTab || !m_tabs) return;
+    PersonComplete* persoon = Persoon();
+    if (!persoon) return;
+    auto* relatie = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("TabPersHuwelijk")));
+    if (persoon->CurrentPartner().Relatievorm == RelatievormGeen) {
+        if (m_tabs->currentWidget() == relatie) KiesPagina("TabPersoon");
+    } else {
+        KiesPagina("TabPersHuwelijk");
+    }
+}
+
+void TFrmPersoonPaginas::ZetGridHint(TAdvStringGrid* grid, QPoint plek)
+{
+    PersonComplete* persoon = Persoon();
+    Stamboom* boom = m_omgeving.boom ? m_omgeving.boom() : nullptr;
+    if (!grid || !persoon || !boom) return;
+    const QString naam = grid->objectName();
+    if ((naam == QLatin1String("GrdPartner") && persoon->GetFlag(QStringLiteral("_RELALESS"), false)) ||
+        (naam == QLatin1String("GrdKind") && persoon->GetFlag(QStringLiteral("_CHILLESS"), false))) {
+        grid->SetHint(QString());
+        return;
+    }
+    const int rij = grid->CellAt(plek).second;
+    if (rij < 1 || rij >= grid->RowCount()) {
+        grid->SetHint(QStringLiteral("|4"));
+        return;
+    }
+    const auto nummer = static_cast<std::uint32_t>(grid->Ints(2, rij));
+    if (nummer == 0) {
+        grid->SetHint(QString());
+        return;
+    }
+    grid->SetHint(Vertaal(QStringLiteral("Gebruik rechtermuisknop voor het ontkoppelen van ")) +
+                  boom->PersoonRegel(boom->GeefPersoon(nummer), true) + QStringLiteral("|3"));
+}
+
+void TFrmPersoonPaginas::ZetGridHint(QPoint cursor)
+{
+    for (QWidget* w = QApplication::widgetAt(cursor); w; w = w->parentWidget()) {
+        auto* grid = qobject_cast<TAdvStringGrid*>(w);
+        if (!grid) continue;
+        const QString naam = grid->objectName();
+        if (naam != QLatin1String("GrdOuder") && naam != QLatin1String("GrdPartner") &&
+            naam != QLatin1String("GrdKind"))
+            return;
+        const QPoint plek = grid->viewport()->mapFromGlobal(cursor);
+        if (grid->viewport()->rect().contains(plek)) ZetGridHint(grid, plek);
+        return;
+    }
+}
+
+void TFrmPersoonPaginas::GrdLevensloopEndColumnSize()
+{
+    TAdvStringGrid* grid = Grid(QStringLiteral("GrdLevensloop"));
+    const int eerste = grid->ColWidths(0);
+    Nsprogrammasettings::ProgramSettings.MainScreen.ChronologyColumnWidth = eerste;
+    grid->SetColWidth(1, std::max(0, grid->viewport()->width() - eerste));
+}
+
+void TFrmPersoonPaginas::FeitKolommenIndelen()
+{
+    TAdvStringGrid* grid = Grid(QStringLiteral("GrdFeit"));
+    auto& scherm = Nsprogrammasettings::ProgramSettings.MainScreen;
+    std::int32_t* breedtes[] = {&scherm.FactColumn0Width, &scherm.FactColumn1Width, &scherm.FactColumn2Width,
+                                &scherm.FactColumn3Width};
+    int som = 0;
+    for (int kolom = 0; kolom < 4; ++kolom) {
+        *breedtes[kolom] = grid->ColWidths(kolom);
+        som += grid->ColWidths(kolom);
+    }
+    const int balk = grid->verticalScrollBar() ? grid->verticalScrollBar()->sizeHint().width() : 0;
+    grid->SetColWidth(4, std::max(0, grid->width() - som - balk));
+    if (PersonComplete* persoon = Persoon()) {
+        TAdvStringGridRooster rooster(*grid, true);
+        persoon->FillOverviewGrid(TagTokenByName(u"_FACT"), rooster);
+    }
+}
+
+int TFrmPersoonPaginas::LevensloopRij() const
+{
+    return Grid(QStringLiteral("GrdLevensloop"))->Row() - 1;
 }

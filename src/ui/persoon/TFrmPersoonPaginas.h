@@ -13,12 +13,19 @@
 #include <QString>
 #include <QWidget>
 
+#include <QColor>
+
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class PersonComplete;
+class QAbstractButton;
+class QAction;
 class QCheckBox;
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QMenu;
 class QTabWidget;
@@ -42,7 +49,17 @@ public:
         std::function<void(std::uint32_t nummer)> gaNaar;
         // After a stored value: the persons-list window refreshes its list.
         std::function<void()> lijstVernieuwen;
+        // The five navigation short-cuts (previous, reference, next person;
+        // previous, next linked file): off while a text field is entered.
+        std::function<void(bool aan)> sneltoetsen;
+        // The Edit menu's six items (undo, cut, copy, paste, delete, select all).
+        std::function<void(const std::array<bool, 6>& aan)> bewerkMenu;
     };
+
+    // The colour dialog of the button "Kleur": the colour chosen, none when
+    // cancelled. A test installs its own; gives back the one it replaces.
+    using KleurKiezer = std::function<std::optional<QColor>(QColor huidig)>;
+    static KleurKiezer ZetKleurKiezer(KleurKiezer kiezer);
 
     // The top panel goes into the vertical layout of boven (at its top), the
     // pages into tabs (in front of its pages).
@@ -61,6 +78,22 @@ public:
     void CheckClick(QCheckBox* box);
     // The sex label: "Man" -> "Vrouw" -> "M/V" -> "Man".
     void SexClick();
+    // An item of the sex popup: its Tag 0 "Vrouw", 1 "Man", 2 "M/V".
+    void MALEClick(QAction* item);
+    // A flag item (burial kind, "Kinderloos", "Ongehuwd"): the model decides.
+    void MenuClick(QAction* item);
+    // Mouse release on a divorce-kind radio button; with Shift neither kind stays.
+    void DivMouseUp(QAbstractButton* knop, bool shift);
+    // The button "Kleur"; with Shift the standard colour.
+    void ButKleurClick(bool shift);
+    // Double click on a label of the top panel: the page of its details.
+    void ControlClick(QObject* label);
+    // The Edit menu from the focused control; nothing unless it is a text field.
+    void EditChange();
+    // The Edit menu's six items off.
+    void BewerkenMenuUitschakelen();
+    // The popup a mouse press on a top-panel or page label opens, none elsewhere.
+    QMenu* PopupVan(QObject* control, Qt::MouseButton knop) const;
 
     // ---- display
     void VulOverzichten();
@@ -88,6 +121,18 @@ public:
     // and the grid's popup menu; none outside the cells or for an empty row.
     void FamilieRechtsKlik(TAdvStringGrid* grid, int rij, int kolom);
     void GrdKindKeyDown(int& toets, bool shift);
+    // Mouse press in the partner grid: with AutomaticTab the relation page, or
+    // back to the person page for "Geen relatie".
+    void GrdPartnerMouseDown();
+    // The hint of the parents, partners or children grid for the row under a
+    // point of its viewport; ZetGridHint(cursor) for the grid under the cursor.
+    void ZetGridHint(TAdvStringGrid* grid, QPoint plek);
+    void ZetGridHint(QPoint cursor);
+    // After a column of the life-events or the facts grid was resized.
+    void GrdLevensloopEndColumnSize();
+    void FeitKolommenIndelen();
+    // The selected life event (the grid's row minus the header row).
+    int LevensloopRij() const;
     // The popup menu a family grid shows now (none: nothing).
     QMenu* Popup(TAdvStringGrid* grid) const;
 
@@ -97,6 +142,9 @@ public:
     std::function<void(const QString& anker, bool& standaard)> AnkerKlik;
     std::function<void(const QString& anker)> AnkerIn;
     std::function<void(const QString& anker)> AnkerUit;
+    // An item of the relation-form popup (its field code names the form): the
+    // relation page's command connects it.
+    std::function<void(QAction* item)> RelatievormKlik;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -109,6 +157,9 @@ private:
     void Tweelingwijziging(const QString& code, const QString& tekst);
     void Autoaanvullen(QWidget* control);
     void RegelsBovenpaneel();
+    void MaakPopups();
+    void KiesPagina(const char* pagina);
+    void KoppelMenus();
     PersonComplete* Persoon() const;
     bool MagBewaren() const;
 
@@ -117,8 +168,13 @@ private:
     QHash<TAdvStringGrid*, QMenu*> m_popups;
     QHash<TAdvStringGrid*, QMenu*> m_menus;
     QPointer<QWidget> m_boven;
+    QPointer<QTabWidget> m_tabs;
+    QGridLayout* m_rooster = nullptr;
     QString m_huidigVeld;
     QString m_oudeTekst;
     int m_oudeWaarde = 0;
     bool m_veldVerwerkt = true;
+    // The divorce-kind button the mouse was last released on, with Shift.
+    QAbstractButton* m_losgelaten = nullptr;
+    bool m_losShift = false;
 };
