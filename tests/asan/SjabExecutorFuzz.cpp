@@ -28,7 +28,7 @@
 
 namespace {
 
-const char16_t* const kPieces[] = {
+const char16_t* const kBrokken[] = {
     u"_SURN", u"_NAME", u"_CODE", u"_SEX", u"_AMOU", u"_NUMB", u"_FIRS", u"_LAST", u"_NOTE", u"_NOTESECRET",
     u"_RELATYPE", u"_CALLTYPE", u"_BEGI", u"_ELSE", u"_END", u"_LOOPBEGI\n", u"_LOOPEND\n", u"_BRK",
     u"_PHOTBEGI\n", u"_PHOTEND\n", u"_MATBEGI\n", u"_MATEND\n", u"_CHILBEGI\n", u"_CHILEND\n", u"_PERSBOLD",
@@ -44,12 +44,12 @@ const char16_t* const kPieces[] = {
 QString RandomTemplate(std::mt19937& rng)
 {
     QString text;
-    const int pieces = int(rng() % 80);
-    for (int i = 0; i < pieces; ++i) {
+    const int brokken = int(rng() % 80);
+    for (int i = 0; i < brokken; ++i) {
         switch (rng() % 20) {
         case 0: text += QChar(char16_t(rng() % 0x10000)); break;
         case 1: text += QString(int(rng() % 300), u'x').replace(u'x', QStringLiteral("[&")); break;
-        default: text += QString::fromUtf16(kPieces[rng() % std::size(kPieces)]); break;
+        default: text += QString::fromUtf16(kBrokken[rng() % std::size(kBrokken)]); break;
         }
     }
     return text;
@@ -57,7 +57,7 @@ QString RandomTemplate(std::mt19937& rng)
 
 QString Mutate(const QString& text, std::mt19937& rng)
 {
-    return FuzzMutate(text, rng, kPieces, 6, 8);
+    return FuzzMutate(text, rng, kBrokken, 6, 8);
 }
 
 class Items : public SjabMediaList
