@@ -16,6 +16,7 @@
 #include "platform/StwThread.h"
 #include "settings/nsStirwenSettings.h"
 #include "store/StoreFileSupport.h"
+#include "ui/rapport/TRapport.h"
 #include "ui/TDlgPrivacyfilter.h"
 #include "ui/TDlgRestore.h"
 #include "ui/TFrmLog.h"
@@ -97,6 +98,12 @@ void InstalleerHooks()
     });
     // The change history names fields by the tag table's captions.
     InstalleerVeldOpschriften();
+    // A report runs in the report dialog, owned by the application.
+    HoofdvensterDelen::ZetRapportStarter([](TFrmPersoon&, const HoofdvensterDelen::RapportOpdracht& o) {
+        if (!o.startPersoon) return;
+        TRapport dialoog(nullptr, o.privacy, o.waarde, o.lib, o.boom);
+        dialoog.Start(*o.startPersoon, o.alt, o.ctrl, o.pad);
+    });
 }
 
 Vensters::~Vensters()

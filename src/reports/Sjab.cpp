@@ -308,11 +308,11 @@ int Sjab::Interpret(extendedFile& in, extendedFile& out, PersoonData* person, en
         CheckBlock(in, scratch.Get());
         return 0;
     }
-    if (m_job && m_job->folderMarker == -1) {
+    if (m_job && m_job->folderMarker == ExportResultaten::kFolderUndecided) {
         QString folder = m_job->outputFolder;
         if (!folder.endsWith(u'/')) folder += u'/';
         m_outputFolder = folder + QString::number(NewUniqueId()) + u'/';
-        m_job->folderMarker = 1;
+        m_job->folderMarker = ExportResultaten::kFolderFresh;
     }
     const bool marking = env.level == m_nesting && env.mode == environment::Test;
     Input input{in};
@@ -578,7 +578,8 @@ std::int32_t Sjab::CheckBlock(extendedFile& in, extendedFile& scratch)
             continue;
         }
         if (token == METAPATH) {
-            if (m_job) m_job->folderMarker = 1;
+            // The template names its own folder: no fresh folder, and the preview keeps it.
+            if (m_job) m_job->folderMarker = ExportResultaten::kFolderOwn;
             continue;
         }
         bool loop = false;

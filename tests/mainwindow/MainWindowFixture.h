@@ -26,6 +26,7 @@ protected:
         HoofdvensterDelen::ZetHerstelStappen({});
         Opslaan::ZetLocatieVrager({});
         HoofdvensterDelen::ZetGedcomExport({});
+        HoofdvensterDelen::ZetRapportStarter({});
         m_vorigeHook = SetQuestionDialogHook([this](const QuestionRequest& request) {
             m_meldingen.append(request.text);
             return QuestionAnswer{7, false};
@@ -51,6 +52,7 @@ protected:
         Opslaan::ZetLocatieVrager({});
         HoofdvensterDelen::ZetEerstePersonen({});
         HoofdvensterDelen::ZetGedcomExport({});
+        HoofdvensterDelen::ZetRapportStarter({});
         SetIdleHandler({});
         delete TFrmLog::Instance();
         SetShiftStateSource(m_vorigeToetsen);
