@@ -32,9 +32,6 @@ QString MessageOf(const std::exception& error)
 
 // ---- the job record ---------------------------------------------------------
 
-ExportResultaten::ExportResultaten() = default;
-ExportResultaten::~ExportResultaten() = default;
-
 bool ExportResultaten::Busy() const
 {
     const std::int32_t s = status.load();

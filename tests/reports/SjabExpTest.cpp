@@ -246,6 +246,24 @@ TEST_F(SjabExpTest, BoxesAndProgressReachTheDialog)
     EXPECT_EQ(venster.position, 10);
 }
 
+TEST_F(SjabExpTest, EveryFiveThousandTagsStepTheBar)
+{
+    struct Case
+    {
+        int tags;
+        std::int32_t position;
+    };
+    for (const Case c : {Case{4999, 0}, Case{5000, 10}, Case{12000, 20}}) {
+        SCOPED_TRACE(c.tags);
+        venster = HeadlessRapport();
+        QString templ;
+        for (int i = 0; i < c.tags; ++i) templ += QStringLiteral("_CODE ");
+        EXPECT_EQ(Run(templ), ExportResultaten::Klaar);
+        EXPECT_EQ(venster.maximum, 1000);
+        EXPECT_EQ(venster.position, c.position);
+    }
+}
+
 TEST_F(SjabExpTest, LogTextsOfTheRunFormLines)
 {
     QHash<std::int32_t, HookedExecutor::Hook> hooks;
