@@ -147,7 +147,9 @@ void BM_WriteFile10000(benchmark::State& state)
     }
     const QString page = QString(2000, u'p');
     std::int64_t files = 0;
+    double wallMs = 0;
     for (auto _ : state) {
+        const auto t0 = Clock::now();
         const QString out = dir.filePath(QStringLiteral("uit%1/").arg(state.iterations()));
         QDir().mkpath(out);
         QHash<std::int32_t, HookedExecutor::Hook> hooks;
@@ -157,10 +159,10 @@ void BM_WriteFile10000(benchmark::State& state)
         CountingRapport venster;
         ExportResultaten job;
         RunJob(job, venster, templ, out, nullptr, PERSOON_REC{}, hooks, &files);
+        wallMs = Ms(t0, Clock::now());
     }
     state.counters["files"] = double(files);
-    state.counters["us_per_file"] = benchmark::Counter(double(files) * double(state.iterations()) / 1e6,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us_per_file"] = files ? wallMs * 1000.0 / double(files) : 0.0;
 }
 BENCHMARK(BM_WriteFile10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -174,7 +176,9 @@ void BM_Log100000(benchmark::State& state)
         f.write("_DIALERR(1)");
     }
     std::int64_t lines = 0;
+    double wallMs = 0;
     for (auto _ : state) {
+        const auto t0 = Clock::now();
         QHash<std::int32_t, HookedExecutor::Hook> hooks;
         hooks.insert(tagtoken::DIALERR, [](Sjab& s, const auto&) {
             for (int i = 0; i < 100'000; ++i) {
@@ -186,10 +190,10 @@ void BM_Log100000(benchmark::State& state)
         ExportResultaten job;
         RunJob(job, venster, templ, dir.path() + u'/', nullptr, PERSOON_REC{}, hooks);
         lines = venster.lines;
+        wallMs = Ms(t0, Clock::now());
     }
     state.counters["lines"] = double(lines);
-    state.counters["us_per_line"] = benchmark::Counter(double(lines) * double(state.iterations()) / 1e6,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us_per_line"] = lines ? wallMs * 1000.0 / double(lines) : 0.0;
 }
 BENCHMARK(BM_Log100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
