@@ -22,6 +22,7 @@
 #include "store/StoreFileSupport.h"
 #include "ui/relatie/TDlgRelatie.h"
 #include "ui/InstellingenHaken.h"
+#include "ui/rapport/TRapport.h"
 #include "ui/TDlgPrivacyfilter.h"
 #include "ui/TDlgRestore.h"
 #include "ui/TFrmLog.h"
@@ -129,6 +130,12 @@ void InstalleerHooks()
     InstellingenHaken::ZetToepassen([](const PreferencesOutcome& uitkomst) {
         if (auto* hoofdvenster = dynamic_cast<TFrmPersoon*>(MainForm()))
             hoofdvenster->InstellingenToepassen(uitkomst.previousFontSize, uitkomst.compatibilityModeChanged, false);
+    });
+    // A report runs in the report dialog, owned by the application.
+    HoofdvensterDelen::ZetRapportStarter([](TFrmPersoon&, const HoofdvensterDelen::RapportOpdracht& o) {
+        if (!o.startPersoon) return;
+        TRapport dialoog(nullptr, o.privacy, o.waarde, o.lib, o.boom);
+        dialoog.Start(*o.startPersoon, o.alt, o.ctrl, o.pad);
     });
 }
 

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -120,7 +121,7 @@ struct Owner
 
 int Publish(int tempFd, const QByteArray& tempPath, const QByteArray& target, mode_t mode,
             std::optional<uint32_t> stored, const struct timespec* times, bool refuseTarget,
-            std::optional<Owner> owner = std::nullopt)
+            std::optional<Owner> owner = std::nullopt, bool sync = true)
 {
     // Extended attributes first: a read-only mode would refuse them.
     const stw_attrib::XattrResult xattr = stw_attrib::WriteXattr(tempFd, tempPath, stored);
@@ -134,14 +135,14 @@ int Publish(int tempFd, const QByteArray& tempPath, const QByteArray& target, mo
         if ((st.st_uid != owner->uid || st.st_gid != owner->gid) && ::fchown(tempFd, owner->uid, owner->gid) != 0)
             return errno;
     }
-    if (::fchmod(tempFd, mode) != 0 || ::fsync(tempFd) != 0) return errno;
+    if (::fchmod(tempFd, mode) != 0 || (sync && ::fsync(tempFd) != 0)) return errno;
     if (refuseTarget ? !RenameRefusingTarget(tempPath, target)
                      : ::rename(tempPath.constData(), target.constData()) != 0)
         return errno;
     // Without extended attributes the sidecar can only follow the rename; a crash
     // in between leaves no sidecar, which reads as changed.
     stw_attrib::WriteSidecar(target, xattr == stw_attrib::XattrResult::Unsupported ? stored : std::nullopt);
-    SyncFolder(FolderOf(target));
+    if (sync) SyncFolder(FolderOf(target));
     return 0;
 }
 
@@ -350,7 +351,7 @@ void StwAtomicFile::Commit()
         ThrowWriteError(m_path, QString());
     }
     const int err =
-        Publish(fd, QFile::encodeName(m_tempPath), target, st.st_mode & 07777, stored, nullptr, false, owner);
+        Publish(fd, QFile::encodeName(m_tempPath), target, st.st_mode & 07777, stored, nullptr, false, owner, !m_deferSync);
     if (err != 0)
         ThrowWriteError(m_path, err == ENOSPC                  ? QStringLiteral("schijf vol")
                                 : err == EPERM || err == EACCES ? QStringLiteral("geen toegang")
@@ -366,7 +367,8 @@ bool StwAtomicFile::CommitIfAbsent()
     const int fd = m_stream->NativeHandle();
     struct stat st;
     if (::fstat(fd, &st) != 0) ThrowWriteError(m_path, QString());
-    const int err = Publish(fd, QFile::encodeName(m_tempPath), target, st.st_mode & 07777, std::nullopt, nullptr, true);
+    const int err = Publish(fd, QFile::encodeName(m_tempPath), target, st.st_mode & 07777, std::nullopt, nullptr, true,
+                            std::nullopt, !m_deferSync);
     if (err == EEXIST) return false;
     if (err != 0)
         ThrowWriteError(m_path, err == ENOSPC                  ? QStringLiteral("schijf vol")
@@ -375,6 +377,25 @@ bool StwAtomicFile::CommitIfAbsent()
     m_committed = true;
     m_stream->Close();
     return true;
+}
+
+bool SyncFolders(const QStringList& folders)
+{
+    bool ok = true;
+    std::set<dev_t> synced;
+    for (const QString& folder : folders) {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            ok = false;
+            continue;
+        }
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && synced.insert(st.st_dev).second && ::syncfs(fd) != 0) ok = false;
+        // A folder that cannot be synced has nothing to make durable (as SyncFolder).
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return ok;
 }
 
 void WriteFileAtomic(const QString& path, const QByteArray& data)

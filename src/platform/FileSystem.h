@@ -65,6 +65,9 @@ public:
     StwAtomicFile& operator=(const StwAtomicFile&) = delete;
 
     StwFileStream& Stream() { return *m_stream; }
+    // The commits below put the file in place without syncing it or its folder;
+    // the caller syncs once for many files (SyncFolders).
+    void DeferSync() { m_deferSync = true; }
     void Commit(); // throws StwError; afterwards the stream is closed
     // Puts the file in place only while no file has the target's name: false (and
     // nothing changed) when one has; throws StwError for other failures.
@@ -75,7 +78,12 @@ private:
     QString m_tempPath;
     std::unique_ptr<StwFileStream> m_stream;
     bool m_committed = false;
+    bool m_deferSync = false;
 };
+
+// Makes the files written into these folders, and the folders' entries, durable:
+// one file-system sync per device, then each folder. False when a sync failed.
+bool SyncFolders(const QStringList& folders);
 
 // Creates a new file named stem + a random suffix, exclusively (never through a
 // symbolic link or over an existing file), and opens stream on it for writing;

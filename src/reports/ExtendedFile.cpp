@@ -192,6 +192,7 @@ int extendedFile::Open(const char* access)
 void extendedFile::StartNewFile()
 {
     m_atomic = std::make_unique<StwAtomicFile>(*m_name);
+    if (m_deferSync) m_atomic->DeferSync();
     m_fileOut = &m_atomic->Stream();
     if (!m_out) m_out = std::make_unique<char[]>(std::size_t(kOutBlock));
     m_outUsed = 0;

@@ -102,6 +102,9 @@ public:
 
     // Where read errors are reported besides the developer log; may be null.
     void SetWorker(ReportMessageSink* worker) { m_worker = worker; }
+    // A report file opened after this is put in place without a sync of its own:
+    // its writer syncs the folders once for many files (SyncFolders).
+    void DeferSync() { m_deferSync = true; }
 
     // access beginning with "w": open for writing, else for reading. 1 when a text
     // was loaded, or when the output goes into a text, to the worker, is compared
@@ -196,6 +199,7 @@ private:
     std::int32_t m_state = Writing;
     bool m_closed = false;
     bool m_opened = false;
+    bool m_deferSync = false;
 
     // Reading (and in mode 1 the old content).
     QString m_buffer;

@@ -1,5 +1,9 @@
 #include "reports/Sjab.h"
 
+#include "reports/SjabExp.h"
+
+#include "person/PersoonRec.h"
+
 #include "base/SystemTools.h"
 #include "dates/objTime.h"
 #include "platform/StwError.h"
@@ -221,6 +225,9 @@ bool Sjab::EnterDepth(const extendedFile& in)
     return true;
 }
 
+ExportResultaten::ExportResultaten() = default;
+ExportResultaten::~ExportResultaten() = default;
+
 int Sjab::Run(extendedFile& templ, extendedFile& messages, const PERSOON_REC& start)
 {
     bool idle = false;
@@ -308,11 +315,11 @@ int Sjab::Interpret(extendedFile& in, extendedFile& out, PersoonData* person, en
         CheckBlock(in, scratch.Get());
         return 0;
     }
-    if (m_job && m_job->folderMarker == -1) {
+    if (m_job && m_job->folderMarker == ExportResultaten::kFolderUndecided) {
         QString folder = m_job->outputFolder;
         if (!folder.endsWith(u'/')) folder += u'/';
         m_outputFolder = folder + QString::number(NewUniqueId()) + u'/';
-        m_job->folderMarker = 1;
+        m_job->folderMarker = ExportResultaten::kFolderFresh;
     }
     const bool marking = env.level == m_nesting && env.mode == environment::Test;
     Input input{in};
@@ -333,6 +340,8 @@ int Sjab::Interpret(extendedFile& in, extendedFile& out, PersoonData* person, en
         }
         if (token == BRK) m_break = true;
         ++m_tokens;
+        // Every 5000 tags of the run move the worker's bar one step.
+        if (m_worker && m_tokens % 5000 == 0) m_worker->StepProgress();
         const std::int32_t tagLine = in.CurrentLine();
         const TagTokens::Entry entry = m_tags->At(index);
 
@@ -578,7 +587,8 @@ std::int32_t Sjab::CheckBlock(extendedFile& in, extendedFile& scratch)
             continue;
         }
         if (token == METAPATH) {
-            if (m_job) m_job->folderMarker = 1;
+            // The template names its own folder: no fresh folder, and the preview keeps it.
+            if (m_job) m_job->folderMarker = ExportResultaten::kFolderOwn;
             continue;
         }
         bool loop = false;

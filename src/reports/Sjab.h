@@ -115,21 +115,59 @@ struct TagValue
     bool escape = true;
 };
 
-// The report job as far as the interpreter reads it.
+class SjabExpServices;
+class SjabExpVenster;
+class Stamboom;
+class PERSOON_REC;
+
+// The report job: one program-wide record (`RapportJob()`), filled by the run
+// dialog, read and written by the worker, the interpreter and the tag executor.
+// Tests and benchmarks may run a job of their own.
 struct ExportResultaten
 {
-    std::atomic<std::int32_t> cancel{0}; // 1: cancel the run
-    // -1: make a fresh folder under outputFolder at the first level that runs,
-    // then 1; anything else: decided.
-    std::int32_t folderMarker = 0;
-    QString outputFolder;    // the job's output folder
+    // Status: 6 prepared, 4 started, 2 running; at the end 0 done, 1 cancelled,
+    // 3 finished with errors, 5 the start person may not be published.
+    enum Status : std::int32_t { Klaar = 0, Afgebroken = 1, Bezig = 2, Fouten = 3, Gestart = 4,
+                                 NietPubliceren = 5, Voorbereid = 6 };
+    // Output-folder decision: undecided (a fresh numbered folder under
+    // outputFolder is made at the run's first level), the template named its
+    // own folder ("_METAPATH"), or the run made a fresh folder.
+    static constexpr std::uint8_t kFolderUndecided = 255;
+    static constexpr std::uint8_t kFolderOwn = 0;
+    static constexpr std::uint8_t kFolderFresh = 1;
+
+    ExportResultaten();
+    ~ExportResultaten();
+    ExportResultaten(const ExportResultaten&) = delete;
+    ExportResultaten& operator=(const ExportResultaten&) = delete;
+
+    std::atomic<std::int32_t> status{Klaar};
+    std::atomic<bool> cancel{false}; // the request to stop: set by the dialog and the executor
+    std::uint8_t folderMarker = kFolderOwn;
+    QString unsavedResult;   // what a write block without a file name wrote
     QString resultFileName;  // the main output file ("index.html" after a run that wrote one)
-    QString outputExtension;
+    QString outputFolder;    // the result folder
+    QString templatePath;    // full path of the template
+    QString outputExtension; // extension of the last output file, without the full stop
     QString pluginLibraryFolder; // the plug-in's library folder, empty: none
     QString pluginFolder;        // folder with "lib User" (the program's plug-in folder)
     QString templatesFolder;     // folder with "lib Stirwen" (the program's templates folder)
+    const Stamboom* tree = nullptr;
+    std::unique_ptr<PERSOON_REC> startPerson; // the job's copy; none between jobs
     bool standardLibrariesOnly = false;
+    SjabExpVenster* dialog = nullptr; // the run dialog: owner of the worker's boxes
+
+    // True from Prepare until the job has ended (status 0, 1, 3 or 5) or was
+    // dropped before it started.
+    bool Busy() const;
+    // Fills the record for a new job (status 6, decision undecided, result name
+    // "StirwenTmp", cancel off, no unsaved result, a copy of the start person).
+    void Prepare(const QString& templ, const QString& resultFolder, const Stamboom* boom, const PERSOON_REC& start,
+                 const QString& libraryFolder, bool standardOnly, SjabExpVenster* owner);
 };
+
+// The program's one job record.
+ExportResultaten& RapportJob();
 
 // Carries out one tag (the tag executor). Answers -1 when the loop has nothing
 // more to do (block tags, whose body it runs itself with Sjab::Interpret, and
@@ -246,6 +284,10 @@ public:
     void SetIndexWritten(std::int32_t v) { m_indexWritten = v; }
     TagTokens& Tags() { return *m_tags; }
     ExportResultaten* Job() { return m_job; }
+    // The report worker's services (boxes, progress, files, question form); none
+    // for a run without a worker.
+    SjabExpServices* Worker() const { return m_worker; }
+    void SetWorker(SjabExpServices* worker) { m_worker = worker; }
     const PersonenLijstBron* Tree() const { return m_tree; }
     extendedFile* Messages() { return m_messages; }
     // Where messages go outside Run (Run sets its own).
@@ -296,6 +338,7 @@ private:
     const PersonenLijstBron* m_tree;
     ExportResultaten* m_job;
     SjabTagExecutor* m_executor;
+    SjabExpServices* m_worker = nullptr;
     std::unique_ptr<TagTokens> m_tags;
     extendedFile* m_messages = nullptr;
     extendedFile* m_functionInput = nullptr;

@@ -31,6 +31,7 @@ protected:
         HoofdvensterDelen::ZetEerstePersonen({});
         // A change of the font size would start the test program anew.
         TFrmPersoon::ZetHerstarter([] {});
+        HoofdvensterDelen::ZetRapportStarter({});
         m_vorigeHook = SetQuestionDialogHook([this](const QuestionRequest& request) {
             m_meldingen.append(request.text);
             return QuestionAnswer{7, false};

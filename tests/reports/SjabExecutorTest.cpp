@@ -317,7 +317,7 @@ TEST_F(SjabExecutorTest, MaterialNoteCopiesItsImageOncePerRun)
 {
     media.Write(QStringLiteral("a.jpg"), QByteArray("JPEG-a"));
     Piet(QStringLiteral("<NT><img src=\"$MATERIAALa.jpg\"></NT>"));
-    job.folderMarker = -1; // a fresh output folder for the run
+    job.folderMarker = ExportResultaten::kFolderUndecided; // a fresh output folder for the run
     photos.photos = 2;     // two pages with the same note
     QString folder;
     bool copiedByFirst = false;

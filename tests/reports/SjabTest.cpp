@@ -715,7 +715,7 @@ TEST(SjabRun, IndexPageAndOutputFolder)
         ExportResultaten job;
         job.resultFileName = QStringLiteral("rapport.html");
         job.outputFolder = QStringLiteral("/tmp/uit");
-        job.folderMarker = -1;
+        job.folderMarker = ExportResultaten::kFolderUndecided;
         QString folder;
         e.onTag = [&](Sjab& s, const QString&) {
             folder = s.OutputFolder();
@@ -725,7 +725,7 @@ TEST(SjabRun, IndexPageAndOutputFolder)
         options.job = &job;
         RunTemplateText(QStringLiteral("_NAME"), e, options);
         EXPECT_EQ(job.resultFileName, index ? QStringLiteral("index.html") : QStringLiteral("rapport.html"));
-        EXPECT_EQ(job.folderMarker, 1);
+        EXPECT_EQ(job.folderMarker, ExportResultaten::kFolderFresh);
         EXPECT_TRUE(folder.startsWith(QStringLiteral("/tmp/uit/"))) << folder.toStdString();
         EXPECT_TRUE(folder.endsWith(u'/'));
         bool number = false;
@@ -736,13 +736,14 @@ TEST(SjabRun, IndexPageAndOutputFolder)
     SjabTestExecutor e = Person();
     ExportResultaten job;
     job.outputFolder = QStringLiteral("/tmp/uit");
-    job.folderMarker = -1;
+    job.folderMarker = ExportResultaten::kFolderUndecided;
     QString folder = QStringLiteral("unset");
     e.onTag = [&](Sjab& s, const QString&) { folder = s.OutputFolder(); };
     SjabRunOptions options;
     options.job = &job;
     RunTemplateText(QStringLiteral("_METAPATH(\"x\") _NAME"), e, options);
-    EXPECT_EQ(job.folderMarker, 1);
+    // The template's own folder: the preview keeps it.
+    EXPECT_EQ(job.folderMarker, ExportResultaten::kFolderOwn);
     EXPECT_TRUE(folder.isEmpty());
 }
 

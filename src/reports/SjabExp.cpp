@@ -1,0 +1,312 @@
+#include "reports/SjabExp.h"
+
+#include "reports/SjabExecutor.h"
+#include "reports/TemplateSets.h"
+
+#include "base/DeveloperLog.h"
+#include "base/FileOperations.h"
+#include "base/Translate.h"
+#include "person/PersoonRec.h"
+#include "platform/FileSystem.h"
+#include "platform/StwError.h"
+#include "settings/nsStirwenFolder.h"
+#include "tree/Stamboom.h"
+
+#include <QFileInfo>
+
+#include <chrono>
+#include <new>
+
+namespace {
+
+const QString kLabel = QStringLiteral("SjabExp::Execute");
+
+QString MessageOf(const std::exception& error)
+{
+    if (const auto* stw = dynamic_cast<const StwError*>(&error)) return stw->Message();
+    if (dynamic_cast<const std::bad_alloc*>(&error)) return QStringLiteral("Onvoldoende geheugen");
+    return QString::fromLocal8Bit(error.what());
+}
+
+} // namespace
+
+// ---- the job record ---------------------------------------------------------
+
+bool ExportResultaten::Busy() const
+{
+    const std::int32_t s = status.load();
+    return s == Voorbereid || s == Gestart || s == Bezig;
+}
+
+void ExportResultaten::Prepare(const QString& templ, const QString& resultFolder, const Stamboom* boom,
+                               const PERSOON_REC& start, const QString& libraryFolder, bool standardOnly,
+                               SjabExpVenster* owner)
+{
+    folderMarker = kFolderUndecided;
+    status = Voorbereid;
+    templatePath = templ;
+    dialog = owner;
+    pluginLibraryFolder = libraryFolder;
+    standardLibrariesOnly = standardOnly;
+    resultFileName = QStringLiteral("StirwenTmp");
+    outputFolder = resultFolder;
+    outputExtension.clear();
+    pluginFolder = nsStirwenFolder::PluginFolder();
+    templatesFolder = nsStirwenFolder::TemplatesFolder();
+    tree = boom;
+    startPerson = std::make_unique<PERSOON_REC>(start);
+    cancel = false;
+    unsavedResult.clear();
+}
+
+ExportResultaten& RapportJob()
+{
+    static ExportResultaten job;
+    return job;
+}
+
+// ---- the log rule -------------------------------------------------------------
+
+void VoegLogTekstToe(QStringList& lines, const QString& text)
+{
+    if (text == QStringLiteral("\n")) {
+        lines.append(QString());
+        return;
+    }
+    const QStringList parts = text.split(u'\n');
+    if (lines.isEmpty())
+        lines.append(parts.first());
+    else
+        lines.last() += parts.first();
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        lines.append(parts[i]);
+}
+
+// ---- the worker ---------------------------------------------------------------
+
+SjabExp::SjabExp(ExportResultaten& job, SjabExpVenster* venster, ExecutorMaker maker)
+    : m_job(job), m_venster(std::make_shared<VensterRef>(VensterRef{venster})), m_maker(std::move(maker))
+{
+}
+
+SjabExp::~SjabExp()
+{
+    // The thread must be gone before the members it uses.
+    if (!Suspended()) WaitFor();
+    LaatVensterLos();
+}
+
+void SjabExp::LaatVensterLos()
+{
+    m_venster->venster = nullptr;
+}
+
+namespace {
+
+std::int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+// Log texts are gathered and handed over in batches, in order: when many are
+// waiting, some time after the last batch, before every synchronised call and
+// at the end of the job. Texts keep their boundaries (the log rule needs them).
+void SjabExp::Log(const QString& text)
+{
+    m_pendingLog.append(text);
+    if (m_pendingLog.size() >= 512) {
+        FlushLog();
+        return;
+    }
+    const std::int64_t now = NowMs();
+    if (now - m_lastFlush >= 30) FlushLog();
+}
+
+void SjabExp::FlushLog()
+{
+    m_lastFlush = NowMs();
+    if (m_pendingLog.isEmpty()) return;
+    StwThread::Queue([ref = m_venster, texts = std::move(m_pendingLog)] {
+        if (!ref->venster) return;
+        for (const QString& t : texts) ref->venster->LogTekst(t);
+    });
+    m_pendingLog = QStringList();
+}
+
+void SjabExp::ShowError(const QString& text)
+{
+    FlushLog();
+    StwThread::Synchronize([this, &text] {
+        if (m_venster->venster) m_venster->venster->ToonFout(text);
+    });
+}
+
+void SjabExp::ShowInformation(const QString& text)
+{
+    FlushLog();
+    StwThread::Synchronize([this, &text] {
+        if (m_venster->venster) m_venster->venster->ToonInformatie(text);
+    });
+}
+
+bool SjabExp::AskQuestion(const QString& text)
+{
+    FlushLog();
+    StwThread::Synchronize([this, &text] {
+        if (m_venster->venster) m_answer = m_venster->venster->StelVraag(text);
+    });
+    return m_answer;
+}
+
+void SjabExp::SetProgressMax(std::int32_t maximum)
+{
+    m_progressMax = maximum;
+    m_progress = 0;
+    FlushLog();
+    StwThread::Queue([ref = m_venster, maximum] {
+        if (ref->venster) ref->venster->ToonVoortgang(maximum, 0);
+    });
+}
+
+void SjabExp::SetProgress(std::int32_t position)
+{
+    m_progress = position;
+    FlushLog();
+    StwThread::Queue([ref = m_venster, maximum = m_progressMax, position] {
+        if (ref->venster) ref->venster->ToonVoortgang(maximum, position);
+    });
+}
+
+void SjabExp::StepProgress()
+{
+    SetProgress(m_progress < m_progressMax ? m_progress + 10 : 0);
+}
+
+bool SjabExp::WriteFile(const QString& path, const QString& text, std::uint32_t mode)
+{
+    if (QFileInfo::exists(path) && IsFileLocked(path)) return false;
+    if (text.isEmpty() || m_job.cancel.load()) return true;
+    QString name = path;
+    extendedFile file(name, mode);
+    file.DeferSync();
+    file.Open("wb");
+    file.WriteText(text);
+    file.Close();
+    m_writtenFolders.insert(QFileInfo(path).absolutePath());
+    ++m_filesWritten;
+    return true;
+}
+
+bool SjabExp::ToonDialoog(DSet& dialog)
+{
+    if (dialog.Vlag) return true;
+    bool answer = false;
+    FlushLog();
+    StwThread::Synchronize([this, &dialog, &answer] {
+        if (m_venster->venster) answer = m_venster->venster->ToonVraagformulier(dialog);
+    });
+    dialog.Vlag = 1;
+    m_answer = answer;
+    return answer;
+}
+
+void SjabExp::SyncWrittenFolders()
+{
+    if (m_writtenFolders.empty()) return;
+    const QStringList folders(m_writtenFolders.begin(), m_writtenFolders.end());
+    m_writtenFolders.clear();
+    if (!SyncFolders(folders)) throw StwError(QStringLiteral("Fout tijdens het wegschrijven van het rapport"));
+}
+
+void SjabExp::Execute()
+{
+    NameThreadForDebugging(QStringLiteral("Rapport"));
+    m_job.status = ExportResultaten::Bezig;
+    try {
+        RunJob();
+    } catch (const std::exception& error) {
+        // Anything out of the run, memory exhaustion included, ends the job with errors.
+        DeveloperLogException(kLabel, error);
+        Log(QStringLiteral("\n"));
+        Log(MessageOf(error));
+        Log(QStringLiteral("\n"));
+        m_job.status = ExportResultaten::Fouten;
+    } catch (...) {
+        DeveloperLogLine(kLabel, QStringLiteral("onbekende uitzondering"));
+        Log(QStringLiteral("\n"));
+        Log(QStringLiteral("Onbekende fout"));
+        Log(QStringLiteral("\n"));
+        m_job.status = ExportResultaten::Fouten;
+    }
+    FlushLog();
+}
+
+void SjabExp::RunJob()
+{
+    std::unique_ptr<SjabTagExecutor> executor =
+        m_maker ? m_maker(m_job.tree) : std::make_unique<SjabExecutor>(m_job.tree);
+    Sjab sjab(m_job.tree, &m_job, executor.get());
+    sjab.SetWorker(this);
+    SetProgressMax(1000);
+
+    QString path = m_job.templatePath;
+    extendedFile templ(path, extendedFile::Overwrite);
+    extendedFile messages(static_cast<ReportMessageSink*>(this));
+    messages.Open("w");
+
+    // An unreadable template ends with errors and the reader's message.
+    bool readable = true;
+    bool failed = false;
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) {
+        messages.WriteText(QStringLiteral("Het sjabloon %1 bestaat niet\n").arg(path));
+        readable = false;
+    } else if (IsFileLocked(path)) {
+        messages.WriteText(QStringLiteral("Het sjabloon %1 is in gebruik en kan niet gelezen worden\n").arg(path));
+        readable = false;
+    } else {
+        templ.SetWorker(this);
+        // Nothing loaded from a readable file: an empty template, which runs empty.
+        if (!templ.Open("rb") && info.size() > 3) readable = false;
+        templ.SetWorker(nullptr);
+    }
+
+    if (readable) {
+        static const PERSOON_REC kNone{};
+        try {
+            sjab.Run(templ, messages, m_job.startPerson ? *m_job.startPerson : kNone);
+        } catch (const std::exception& error) {
+            DeveloperLogException(kLabel, error);
+            messages.WriteText(u'\n' + MessageOf(error) + u'\n');
+            failed = true;
+        } catch (...) {
+            DeveloperLogLine(kLabel, QStringLiteral("onbekende uitzondering"));
+            messages.WriteText(QStringLiteral("\nOnbekende fout\n"));
+            failed = true;
+        }
+    }
+    // The written files are made durable once, for the whole job.
+    try {
+        SyncWrittenFolders();
+    } catch (const std::exception& error) {
+        DeveloperLogException(kLabel, error);
+        messages.WriteText(u'\n' + MessageOf(error) + u'\n');
+        failed = true;
+    }
+
+    const std::int32_t errors = sjab.ErrorCount();
+    if (failed || !readable) {
+        m_job.status = ExportResultaten::Fouten;
+    } else if (m_job.cancel.load() && errors != -1) {
+        messages.WriteText(QStringLiteral("\n") + Vertaal(QStringLiteral("Export afgebroken")) + QStringLiteral("\n\n"));
+        m_job.status = ExportResultaten::Afgebroken;
+    } else {
+        m_job.status = errors == -1 ? ExportResultaten::NietPubliceren
+                       : errors != 0 ? ExportResultaten::Fouten
+                                     : ExportResultaten::Klaar;
+    }
+    messages.Close();
+}

@@ -1,0 +1,132 @@
+#pragma once
+// The report worker: runs one report job (`ExportResultaten`) on a thread of its
+// own named "Rapport". It reads the template, builds the interpreter with a tag
+// executor, runs it for the job's start person and sets the job's final status:
+// 0 done, 1 cancelled ("Export afgebroken" in the messages), 3 finished with
+// errors (also an unreadable template and every exception out of the run), 5 the
+// start person may not be published.
+//
+// The run reaches the user only through the worker's services (`SjabExpServices`),
+// and the worker reaches its dialog only through the narrow `SjabExpVenster`:
+// boxes and the question form through StwThread::Synchronize (the worker waits),
+// log texts and progress through StwThread::Queue (it does not). Output files are
+// written on the worker itself (`WriteFile`): each through a temporary file beside
+// the target that is renamed into place, all of them synced once when the job ends.
+
+#include "reports/ExtendedFile.h"
+#include "reports/Sjab.h"
+
+#include "platform/StwThread.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+
+class DSet;
+class Stamboom;
+
+// What the run asks of its worker; callable only on the worker's own thread.
+class SjabExpServices
+{
+public:
+    virtual ~SjabExpServices() = default;
+    // A text of the message output: exactly a line feed starts a new line, any
+    // other text is appended to the last line.
+    virtual void Log(const QString& text) = 0;
+    virtual void ShowError(const QString& text) = 0;
+    virtual void ShowInformation(const QString& text) = 0;
+    // True when the user answered yes.
+    virtual bool AskQuestion(const QString& text) = 0;
+    virtual void SetProgressMax(std::int32_t maximum) = 0;
+    virtual void SetProgress(std::int32_t position) = 0;
+    // Ten further below the maximum, else back to 0.
+    virtual void StepProgress() = 0;
+    // False when the file exists and is held by a stream or lock (nothing is
+    // written); else true. An empty text, or a cancelled job, writes nothing.
+    // Throws StwError when the file cannot be written.
+    virtual bool WriteFile(const QString& path, const QString& text, std::uint32_t mode) = 0;
+    // Shows a template's question dialog once per run: true when the user pressed
+    // OK, true at once when it was shown before.
+    virtual bool ToonDialoog(DSet& dialog) = 0;
+};
+
+// The run dialog as the worker sees it. Every call runs on the main thread.
+class SjabExpVenster
+{
+public:
+    virtual ~SjabExpVenster() = default;
+    // Log and progress: handed over without waiting, in order.
+    virtual void LogTekst(const QString& text) = 0;
+    virtual void ToonVoortgang(std::int32_t maximum, std::int32_t position) = 0;
+    // Boxes and the question form: the worker waits for the answer.
+    virtual void ToonFout(const QString& text) = 0;
+    virtual void ToonInformatie(const QString& text) = 0;
+    virtual bool StelVraag(const QString& text) = 0;
+    virtual bool ToonVraagformulier(DSet& dialog) = 0;
+};
+
+// The rule of the log: text exactly a line feed adds an empty line; a log without
+// lines takes the text as its first line; any other text is appended to the last
+// line (a line feed inside it starts further lines).
+void VoegLogTekstToe(QStringList& lines, const QString& text);
+
+class SjabExp : public StwThread, public SjabExpServices, public ReportMessageSink
+{
+public:
+    // Makes the tag executor of the run; the program's executor when not given.
+    using ExecutorMaker = std::function<std::unique_ptr<SjabTagExecutor>(const Stamboom* tree)>;
+
+    // Created suspended. job: the record it runs (template, tree and start person
+    // are read when it starts); venster: may be null (no boxes shown, log and
+    // progress dropped).
+    SjabExp(ExportResultaten& job, SjabExpVenster* venster, ExecutorMaker maker = {});
+    ~SjabExp() override;
+
+    // The dialog goes: no further log text or progress reaches it. Main thread.
+    void LaatVensterLos();
+
+    // SjabExpServices
+    void Log(const QString& text) override;
+    void ShowError(const QString& text) override;
+    void ShowInformation(const QString& text) override;
+    bool AskQuestion(const QString& text) override;
+    void SetProgressMax(std::int32_t maximum) override;
+    void SetProgress(std::int32_t position) override;
+    void StepProgress() override;
+    bool WriteFile(const QString& path, const QString& text, std::uint32_t mode) override;
+    bool ToonDialoog(DSet& dialog) override;
+
+    // ReportMessageSink: the message output of the run.
+    void ReportMessage(const QString& text) override { Log(text); }
+
+    // Files written by WriteFile in this job.
+    std::int64_t FilesWritten() const { return m_filesWritten; }
+
+protected:
+    void Execute() override;
+
+private:
+    struct VensterRef
+    {
+        SjabExpVenster* venster = nullptr;
+    };
+    void RunJob();
+    void SyncWrittenFolders();
+    // Hands the log texts gathered so far to the dialog (one queued call).
+    void FlushLog();
+
+    ExportResultaten& m_job;
+    std::shared_ptr<VensterRef> m_venster;
+    ExecutorMaker m_maker;
+    bool m_answer = false;
+    std::int32_t m_progressMax = 0;
+    std::int32_t m_progress = 0;
+    std::int64_t m_filesWritten = 0;
+    std::set<QString> m_writtenFolders;
+    QStringList m_pendingLog;
+    std::int64_t m_lastFlush = 0; // steady clock, milliseconds
+};
