@@ -119,8 +119,8 @@ QByteArray ReadFirstLine(const QString& path)
     }
 }
 
-// The path with every symbolic link resolved as far as the path exists, so that
-// a link inside a root cannot lead out of it.
+} // namespace
+
 QString RealPath(const QString& path)
 {
     QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -134,13 +134,12 @@ QString RealPath(const QString& path)
     return QDir::cleanPath(QFileInfo(existing).canonicalFilePath() + rest);
 }
 
-bool IsInside(const QString& path, const QString& root)
+bool IsInsideFolder(const QString& path, const QString& root)
 {
     const QString folder = RealPath(root);
     return path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/');
 }
 
-// Programs and links: what a link from a downloaded template may not point at.
 bool IsProgramOrLink(const QString& path)
 {
     static const std::array<QString, 16> kPrograms = {
@@ -155,6 +154,8 @@ bool IsProgramOrLink(const QString& path)
     return info.isFile() && info.isExecutable();
 }
 
+namespace {
+
 QString ResolveLinkFile(const QString& path, const QStringList& roots)
 {
     const QString target = ToSlashes(DecodeLinkLine(ReadFirstLine(path)));
@@ -163,7 +164,7 @@ QString ResolveLinkFile(const QString& path, const QStringList& roots)
     const QString resolved = QDir::cleanPath(QFileInfo(base + target).absoluteFilePath());
     const QString real = RealPath(resolved);
     const QStringList allowed = roots.isEmpty() ? QStringList{FolderPart(path)} : roots;
-    if (std::none_of(allowed.begin(), allowed.end(), [&](const QString& root) { return IsInside(real, root); }))
+    if (std::none_of(allowed.begin(), allowed.end(), [&](const QString& root) { return IsInsideFolder(real, root); }))
         throw StwError(QStringLiteral("Koppeling wijst buiten de sjabloonmappen: ") + resolved);
     if (IsProgramOrLink(real)) throw StwError(QStringLiteral("Koppeling wijst naar een programma: ") + resolved);
     return resolved;

@@ -76,6 +76,15 @@ QString BackupBaseName(const QString& path);
 // and a target that is a program or another link are refused (empty).
 QString ResolveShortCut(const QString& path, const QStringList& roots = QStringList());
 
+// The absolute path with every symbolic link resolved as far as the path
+// exists, so that a link inside a folder cannot lead out of it unseen.
+QString RealPath(const QString& path);
+// The real path (RealPath) lies below the folder, whose own links are resolved.
+bool IsInsideFolder(const QString& realPath, const QString& root);
+// A program or a link: a program extension (.exe .sh .desktop .js ...), a link
+// extension (.lnk .qlnk) or an existing file with an executable bit.
+bool IsProgramOrLink(const QString& path);
+
 // The extension, in any case, is one of .bmp .gif .ico .jpg .jpeg .png .tif .wdp.
 bool IsImageFile(const QString& path);
 // The first GIF application extension of the file is the looping block

@@ -115,13 +115,14 @@ bool HasTestSwitch(const QStringList& arguments)
 void SetBuildKind(bool testSwitchGiven, const StwVersion& running)
 {
     TestSwitchGiven = testSwitchGiven;
+    BuiltAsTestBuild = running.IsBeta() && running.Release() == 0;
     if (testSwitchGiven) {
         IsReleaseCandidate = false;
         IsTestBuild = true;
         return;
     }
     IsReleaseCandidate = running.Release() != 0;
-    IsTestBuild = running.IsBeta() && running.Release() == 0;
+    IsTestBuild = BuiltAsTestBuild.load();
 }
 
 void ApplyTestSettings(bool simulatieProduction, bool myHeritageMonitor, bool simulateXP)
@@ -193,9 +194,14 @@ QString QuarnTestUrl()
     return QString::fromLatin1(kQuarnTestUrl);
 }
 
+QString ChooseQuarnEndpoint(bool builtAsTestBuild, bool callMyHeritageFromStirwen, const QString& publicUrl)
+{
+    return builtAsTestBuild && !callMyHeritageFromStirwen ? QuarnTestUrl() : publicUrl;
+}
+
 void ApplyQuarnEndpoint(bool callMyHeritageFromStirwen)
 {
-    SetQuarnServerUrl(IsTestBuild && !callMyHeritageFromStirwen ? QuarnTestUrl() : QuarnPublicUrl());
+    SetQuarnServerUrl(ChooseQuarnEndpoint(BuiltAsTestBuild, callMyHeritageFromStirwen, QuarnPublicUrl()));
 }
 
 QString ProgramFolder()

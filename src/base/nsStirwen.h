@@ -20,6 +20,10 @@ namespace nsStirwen {
 inline std::atomic<bool> TestSwitchGiven{false};
 inline std::atomic<bool> IsTestBuild{false};
 inline std::atomic<bool> IsReleaseCandidate{false};
+// The running binary itself is a test build: its compiled-in version carries a
+// build number and no release-candidate number. The test switch does not set it;
+// only such a binary may send person data to the local test endpoint.
+inline std::atomic<bool> BuiltAsTestBuild{false};
 // Diagnostics on: extra log lines, test menu items and tab, log lines in the log window.
 inline std::atomic<bool> TestMode{false};
 inline std::atomic<bool> MyHeritageMonitorOn{false};
@@ -70,8 +74,11 @@ QString QuarnPublicUrl();
 void SetQuarnPublicUrl(const QString& url);
 // The local test endpoint, port 49874.
 QString QuarnTestUrl();
-// The public endpoint; in a test build with matching through the public service
-// off, the local test one. Other builds never leave the configured https address.
+// The endpoint for a binary of that kind: the local test endpoint only for a
+// binary built as a test build with matching through the public service off;
+// otherwise the configured public one, which may be empty (not configured).
+QString ChooseQuarnEndpoint(bool builtAsTestBuild, bool callMyHeritageFromStirwen, const QString& publicUrl);
+// Sets QuarnServerUrl to ChooseQuarnEndpoint for the running binary.
 void ApplyQuarnEndpoint(bool callMyHeritageFromStirwen);
 
 // ---- folders and settings files

@@ -292,6 +292,7 @@ void KoppelBoom(TFrmPersoon& venster, const QString& pad)
         ShowError(fout.Message());
     }
     venster.ZetBoomTitel(QLatin1Char('[') + Nsprogrammasettings::ProfileName() + QStringLiteral("] ") + pad);
+    venster.QuarnServer();
     if (PersonenlijstKader* kader = venster.Kader()) {
         kader->ZetStamboom(&boom);
         kader->Vernieuw(0);

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QKeySequence>
 #include <QFrame>
 #include <QTabWidget>
@@ -74,6 +75,13 @@ PersoonPaginasKoppeling::PersoonPaginasKoppeling(TFrmPersoon& venster) : m_venst
                 item->setEnabled(aan[i]);
     };
     m_paginas = new TFrmPersoonPaginas(venster.PnlAlignRechts, venster.PageMain, std::move(omgeving));
+    // Links in the grids: the window opens them (only what may be opened) and
+    // shows a person's online summary while the pointer is on a match link.
+    m_paginas->AnkerKlik = [&venster](const QString& anker, bool& standaard) {
+        venster.GridAnchorClick(anker, standaard);
+    };
+    m_paginas->AnkerIn = [&venster](const QString& anker) { venster.GridAnchorEnter(anker, QCursor::pos()); };
+    m_paginas->AnkerUit = [&venster](const QString&) { venster.GridAnchorExit(); };
     // The two switches of the menu "Extra".
     if (auto* item = qobject_cast<QAction*>(venster.Control(QStringLiteral("mitAutoComplete")))) {
         item->setShortcut(QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_A));

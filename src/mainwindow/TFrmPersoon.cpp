@@ -227,6 +227,9 @@ TFrmPersoon::TFrmPersoon(QWidget* owner) : StirwenForm(owner)
     MaakRapportMenus();
     MaakProfielMenu();
     MaakWaardenlijstMenus();
+    MaakOnline();
+    // Last: it gives the shortcuts to the commands made above.
+    MaakBewerken();
 
     // The log window exists from here on, so that logging works while the main
     // window is built; it is the one log window of the run.
@@ -433,6 +436,7 @@ void TFrmPersoon::FormShow()
     ButInstellingen->setFixedWidth(profielen ? 38 : 23);
     TBExtra->setFixedWidth(profielen ? 68 : 54);
     SetIdleHandler([this](bool& done) { AppIdle(done); }, this);
+    DonatieStart();
 }
 
 bool TFrmPersoon::Opstarten(const QString& staart)
@@ -796,6 +800,7 @@ void TFrmPersoon::DoHint(const QString& langeHint)
 
 bool TFrmPersoon::eventFilter(QObject* watched, QEvent* event)
 {
+    if (ToetsVanVenster(watched, event)) return true;
     // The status tip of a control is the long part of its hint.
     if (event->type() == QEvent::StatusTip && watched->isWidgetType())
         DoHint(static_cast<QStatusTipEvent*>(event)->tip());

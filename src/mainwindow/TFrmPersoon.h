@@ -390,4 +390,68 @@ private:
     void MaakProfielMenu();
     void MaakWaardenlijstMenus();
     QMenu* m_pupIniFile = nullptr;
+public:
+    // ---- online, plug-in and test-build commands, About box, donation item
+    // (TFrmPersoonOnline.cpp; the entries of the other subsystems: OnlineDelen.h)
+    // Chooses the online service state, the endpoint and the online column.
+    void QuarnServer();
+    void MitPauzeerMatchesClick();
+    void MitDropMatchesClick();
+    void MitPrivacyFilterMHClick();
+    void MenuExtraClick();
+    void MenuPersoonOnlineZoekresultaatClick();
+    void BtnQuarnResultClick();
+    // Refreshes the person-list, kinship and search-result windows (the online tab's refresh).
+    void VensterlijstVerversen();
+    void MitPluginBeheerClick() { Versiebeheer(1); }
+    void MitPluginNieuwClick() { Versiebeheer(2); }
+    void MitMyHeritageMonitorClick();
+    void mitLogClick();
+    void DumpnaarCodeSite1Click();
+    void MenuHelpInformatieClick();
+    void MitDoneerAanStirwenClick();
+    void TimerDoneerknopTimer();
+    // The links of the person window's grids; standaard is cleared, so that the
+    // grid never opens a link itself.
+    void GridAnchorClick(const QString& anker, bool& standaard);
+    void GridAnchorEnter(const QString& anker, QPoint plek);
+    void GridAnchorExit();
+    // Empties the grid's hint while an online summary shows.
+    void GridHint(QString& hint) const;
+    bool GridHintsToegestaan() const { return m_gridHints; }
+
+private:
+    void MaakOnline();
+    void Versiebeheer(int modus);
+    void DonatieStart();
+    bool m_gridHints = true;
+
+public:
+    // ---- Edit menu, keyboard, toolbars and layout (TFrmPersoonBewerken.cpp)
+    void MenuBewerkenOngedaanMakenClick();
+    void MenuBewerkenKnipClick();
+    void MenuBewerkenKopieClick();
+    void MenuBewerkenPlakClick();
+    void MenuBewerkenVerwijderClick();
+    void MenuBewerkenAllesSelecterenClick();
+    void BewerkenMenuUitschakelen();
+    void MenuHelpDocumentatieClick();
+    void Venster1Click();
+    // The window's key handler (the keys no shortcut took); true when the key
+    // is used up.
+    bool FormKeyDown(int vk, bool shift, bool control);
+    // Enter outside a memo moves to the next control; true when dropped.
+    bool FormKeyPress(QChar teken);
+    void PupTBPopup();
+    void MitTBBestandClick(int tag);
+    void SplitLeftRightMoved();
+    void StandaardformaatHoofdschermClick();
+    void MitToonLeeftijdoverzichtClick();
+    void MitToonMateriaalClick();
+    void MitToonNotitieClick();
+
+private:
+    void MaakBewerken();
+    QAction* NieuweActie(const char* naam, const char* tekst, const char* menu);
+    bool ToetsVanVenster(QObject* watched, QEvent* event);
 };

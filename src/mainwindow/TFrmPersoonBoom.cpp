@@ -325,6 +325,7 @@ QString TFrmPersoon::ImporteerGedcom()
     setEnabled(aan);
     show();
     if (!m_boom || !m_boom->IsOpen()) return uitkomst;
+    QuarnServer();
 
     const objPersonenLijst& lijst = m_boom->Personenlijst();
     const std::uint32_t huidig = m_persoon ? m_persoon->Nummer() : m_boom->Eigenschappen.HuidigePersoon;

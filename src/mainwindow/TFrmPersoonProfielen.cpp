@@ -136,8 +136,8 @@ void TFrmPersoon::InstellingenToepassen(int oudeLettergrootte, bool browserGewij
         else
             StandaardHerstart();
     }
-    nsStirwen::ApplyQuarnEndpoint(
-        nsStirwenSettings::PreferencesOnlineServicesMyHeritage.CallMyHeritageFromStirwen);
+    // The online service state and endpoint are chosen anew.
+    QuarnServer();
 
     for (const RapportItem& r : kRapportItems)
         if (auto* item = qobject_cast<QAction*>(Control(QString::fromLatin1(r.naam))))

@@ -370,11 +370,12 @@ std::vector<SettingKey<P>> BuildKeys()
     b.Section(QStringLiteral("Profile"));
     STW_TEXT(Profile, Ini, QStringLiteral("Stirwen.ini")).fileNameOnly = true;
 
-    // The values every installation has used so far; an installation may change them.
+    // The endpoint and the partner id come from the installation; empty, the
+    // online matching is not configured and sends nothing.
     b.Section(QStringLiteral("OnlineService"));
-    STW_TEXT(OnlineService, ServerUrl, QStringLiteral("https://quarn.stirwen.nl/Quarnserver.ashx"));
+    STW_TEXT(OnlineService, ServerUrl, QString());
     STW_TEXT(OnlineService, Address, QStringLiteral("https://www.myheritage.com"));
-    STW_TEXT(OnlineService, PartnerId, QStringLiteral("00000000000000000000000000000000")).afterRead =
+    STW_TEXT(OnlineService, PartnerId, QString()).afterRead =
         [](P& s) { nsStirwen::SetQuarnPublicUrl(s.OnlineService.ServerUrl); };
 
     // The person list's online-match column is hidden while online matching is off.

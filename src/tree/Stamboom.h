@@ -168,6 +168,8 @@ public:
     bool IsDirect() const { return m_direct; }
     bool IsOpen() const { return m_open; }
     bool OnlineZoekenAan() const { return m_onlineZoeken; }
+    // The main window's choice of the online service state switches it.
+    void ZetOnlineZoeken(bool aan) { m_onlineZoeken = aan; }
     // Opening ends with this, once every member file is open and the lists are
     // filled: the tree is open, its online search on, and its member files are
     // what the window list turns over at a language change (OpenBestanden).

@@ -23,7 +23,7 @@ class BuildKindScope
 {
 public:
     BuildKindScope()
-        : m_switch(nsStirwen::TestSwitchGiven), m_test(nsStirwen::IsTestBuild),
+        : m_switch(nsStirwen::TestSwitchGiven), m_test(nsStirwen::IsTestBuild), m_binary(nsStirwen::BuiltAsTestBuild),
           m_rc(nsStirwen::IsReleaseCandidate), m_mode(nsStirwen::TestMode),
           m_monitor(nsStirwen::MyHeritageMonitorOn), m_natural(nsStirwen::NaturalTextCompare)
     {
@@ -32,6 +32,7 @@ public:
     {
         nsStirwen::TestSwitchGiven = m_switch;
         nsStirwen::IsTestBuild = m_test;
+        nsStirwen::BuiltAsTestBuild = m_binary;
         nsStirwen::IsReleaseCandidate = m_rc;
         nsStirwen::TestMode = m_mode;
         nsStirwen::MyHeritageMonitorOn = m_monitor;
@@ -39,7 +40,7 @@ public:
     }
 
 private:
-    bool m_switch, m_test, m_rc, m_mode, m_monitor, m_natural;
+    bool m_switch, m_test, m_binary, m_rc, m_mode, m_monitor, m_natural;
 };
 
 TEST(nsStirwen, BuildKind)
@@ -51,14 +52,17 @@ TEST(nsStirwen, BuildKind)
         StwVersion running;
         bool testBuild;
         bool releaseCandidate;
+        bool builtAsTestBuild;
     } cases[] = {
-        {false, StwVersion(5, 2, 0, 0), false, false},  // release
-        {false, StwVersion(5, 2, 1, 0), false, true},   // release candidate
-        {false, StwVersion(5, 2, 1, 4), false, true},   // a build number does not make an RC a test build
-        {false, StwVersion(5, 2, 0, 17), true, false},  // test build
-        {false, StwVersion(2, 9, 0, 17), false, false}, // too old to be a beta
-        {true, StwVersion(5, 2, 1, 0), true, false},    // the switch makes any build a test build
-        {true, StwVersion(5, 2, 0, 0), true, false},
+        {false, StwVersion(5, 2, 0, 0), false, false, false},  // release
+        {false, StwVersion(5, 2, 1, 0), false, true, false},   // release candidate
+        {false, StwVersion(5, 2, 1, 4), false, true, false},   // a build number does not make an RC a test build
+        {false, StwVersion(5, 2, 0, 17), true, false, true},   // test build
+        {false, StwVersion(2, 9, 0, 17), false, false, false}, // too old to be a beta
+        // The switch makes the run a test build, never the binary.
+        {true, StwVersion(5, 2, 1, 0), true, false, false},
+        {true, StwVersion(5, 2, 0, 0), true, false, false},
+        {true, StwVersion(5, 2, 0, 17), true, false, true},
     };
     for (const auto& c : cases) {
         nsStirwen::SetBuildKind(c.testSwitch, c.running);
@@ -66,6 +70,7 @@ TEST(nsStirwen, BuildKind)
         EXPECT_EQ(nsStirwen::IsTestBuild.load(), c.testBuild) << c.running.ShortText().toStdString();
         EXPECT_EQ(nsStirwen::IsReleaseCandidate.load(), c.releaseCandidate)
             << c.running.ShortText().toStdString();
+        EXPECT_EQ(nsStirwen::BuiltAsTestBuild.load(), c.builtAsTestBuild) << c.running.ShortText().toStdString();
     }
 }
 
@@ -100,25 +105,54 @@ TEST(nsStirwen, TestSettingsCountOnlyInATestBuild)
     }
 }
 
-TEST(nsStirwen, QuarnEndpointIsLocalOnlyInATestBuild)
+TEST(nsStirwen, QuarnEndpointIsLocalOnlyForATestBinary)
 {
     const QString configured = QStringLiteral("https://broker.example/Quarnserver.ashx");
-    const QString previousPublic = nsStirwen::QuarnPublicUrl();
-    const bool previousBuild = nsStirwen::IsTestBuild;
-    nsStirwen::SetQuarnPublicUrl(configured);
     EXPECT_EQ(nsStirwen::QuarnTestUrl(), QStringLiteral("http://localhost:49874/Quarnserver.ashx"));
     const struct
     {
-        bool testBuild, callPublic;
+        bool testBinary, callPublic;
+        QString publicUrl;
         bool local;
-    } cases[] = {{false, false, false}, {false, true, false}, {true, false, true}, {true, true, false}};
+    } cases[] = {
+        {false, false, configured, false}, // a release binary with the public service off
+        {false, true, configured, false},
+        {true, false, configured, true},
+        {true, true, configured, false},
+        {false, false, QString(), false}, // not configured: empty, never the local one
+        {true, true, QString(), false},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.testBuild << c.callPublic);
-        nsStirwen::IsTestBuild = c.testBuild;
-        nsStirwen::ApplyQuarnEndpoint(c.callPublic);
-        EXPECT_EQ(nsStirwen::QuarnServerUrl(), c.local ? nsStirwen::QuarnTestUrl() : configured);
+        SCOPED_TRACE(testing::Message() << c.testBinary << c.callPublic << c.publicUrl.toStdString());
+        const QString chosen = nsStirwen::ChooseQuarnEndpoint(c.testBinary, c.callPublic, c.publicUrl);
+        EXPECT_EQ(chosen, c.local ? nsStirwen::QuarnTestUrl() : c.publicUrl);
+        EXPECT_FALSE(!c.testBinary && chosen.contains(QStringLiteral("localhost")));
     }
-    nsStirwen::IsTestBuild = previousBuild;
+}
+
+TEST(nsStirwen, TheTestSwitchOnAReleaseBinaryKeepsThePublicEndpoint)
+{
+    BuildKindScope scope;
+    const QString previousPublic = nsStirwen::QuarnPublicUrl();
+    const QString configured = QStringLiteral("https://broker.example/Quarnserver.ashx");
+    nsStirwen::SetQuarnPublicUrl(configured);
+    const struct
+    {
+        bool testSwitch;
+        StwVersion running;
+        QString expected;
+    } cases[] = {
+        {true, StwVersion(5, 2, 0, 0), configured},
+        {false, StwVersion(5, 2, 0, 0), configured},
+        {true, StwVersion(5, 2, 1, 0), configured},
+        {false, StwVersion(5, 2, 0, 17), nsStirwen::QuarnTestUrl()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.running.ShortText().toStdString() + (c.testSwitch ? " /test" : ""));
+        nsStirwen::SetBuildKind(c.testSwitch, c.running);
+        nsStirwen::ApplyQuarnEndpoint(false);
+        EXPECT_EQ(nsStirwen::QuarnServerUrl(), c.expected);
+    }
     nsStirwen::SetQuarnPublicUrl(previousPublic);
 }
 

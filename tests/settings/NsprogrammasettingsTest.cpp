@@ -195,10 +195,11 @@ TEST_F(ProgramSettingsTest, IntroKeysAreAlwaysWrittenAsOne)
 TEST_F(ProgramSettingsTest, TheMatchingServiceIsConfiguredByTheSettings)
 {
     ReadLines({"[Main]"});
-    EXPECT_EQ(ProgramSettings.OnlineService.ServerUrl, QStringLiteral("https://quarn.stirwen.nl/Quarnserver.ashx"));
+    // No endpoint and no partner id are built in: a fresh installation is not configured.
+    EXPECT_TRUE(ProgramSettings.OnlineService.ServerUrl.isEmpty());
     EXPECT_EQ(ProgramSettings.OnlineService.Address, QStringLiteral("https://www.myheritage.com"));
-    EXPECT_EQ(ProgramSettings.OnlineService.PartnerId, QStringLiteral("00000000000000000000000000000000"));
-    EXPECT_EQ(nsStirwen::QuarnPublicUrl(), ProgramSettings.OnlineService.ServerUrl);
+    EXPECT_TRUE(ProgramSettings.OnlineService.PartnerId.isEmpty());
+    EXPECT_TRUE(nsStirwen::QuarnPublicUrl().isEmpty());
 
     ReadLines({"[OnlineService]", "ServerUrl=https://elders.example/Quarnserver.ashx", "PartnerId=abc"});
     EXPECT_EQ(nsStirwen::QuarnPublicUrl(), QStringLiteral("https://elders.example/Quarnserver.ashx"));

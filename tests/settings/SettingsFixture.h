@@ -50,6 +50,7 @@ protected:
         nsStirwen::IsTestBuild = testBuild;
         nsStirwen::IsReleaseCandidate = releaseCandidate;
         nsStirwen::TestSwitchGiven = testSwitch;
+        nsStirwen::BuiltAsTestBuild = testBuild && !testSwitch;
     }
 
     QString Program(const QString& name) const { return nsStirwen::ProgramFolder() + name; }

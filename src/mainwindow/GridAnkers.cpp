@@ -1,0 +1,102 @@
+#include "mainwindow/GridAnkers.h"
+
+#include "base/PathTools.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace GridAnkers {
+
+namespace {
+
+Besluit Weiger(const QString& reden)
+{
+    Besluit b;
+    b.reden = reden;
+    return b;
+}
+
+// A scheme of two or more letters; one letter is a Windows drive.
+QString Schema(const QString& tekst)
+{
+    static const QRegularExpression schema(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]+):"));
+    const QRegularExpressionMatch m = schema.match(tekst);
+    return m.hasMatch() ? m.captured(1).toLower() : QString();
+}
+
+} // namespace
+
+std::uint32_t PersoonNummer(const QString& anker)
+{
+    if (anker.isEmpty() || anker.size() > 10) return 0;
+    for (const QChar c : anker)
+        if (c < u'0' || c > u'9') return 0;
+    bool ok = false;
+    const qulonglong n = anker.toULongLong(&ok);
+    return ok && n <= 0xFFFFFFFFull ? static_cast<std::uint32_t>(n) : 0;
+}
+
+QString Uitwerken(const QString& anker, const Mappen& mappen)
+{
+    QString tekst = anker;
+    tekst.replace(QStringLiteral("$MATERIAAL"), mappen.materiaal, Qt::CaseInsensitive);
+    for (int i = 0; i < 4; ++i)
+        tekst.replace(QStringLiteral("$STIRWEN%1").arg(i + 1), mappen.alias[i], Qt::CaseInsensitive);
+    return tekst;
+}
+
+Besluit Beslis(const QString& anker, const Mappen& mappen)
+{
+    if (const std::uint32_t nummer = PersoonNummer(anker)) {
+        Besluit b;
+        b.soort = Soort::Persoon;
+        b.persoon = nummer;
+        return b;
+    }
+    QString tekst = Uitwerken(anker, mappen).trimmed();
+    if (tekst.isEmpty()) return Weiger(QStringLiteral("lege koppeling"));
+    const QString schema = Schema(tekst);
+    if (schema == u"http" || schema == u"https") {
+        const QUrl adres(tekst, QUrl::StrictMode);
+        if (!adres.isValid() || adres.host().isEmpty()) return Weiger(QStringLiteral("ongeldig adres"));
+        Besluit b;
+        b.soort = Soort::Adres;
+        b.doel = adres.toString(QUrl::FullyEncoded);
+        return b;
+    }
+    if (schema == u"file") {
+        const QUrl adres(tekst);
+        if (!adres.isLocalFile()) return Weiger(QStringLiteral("geen lokaal bestand"));
+        tekst = adres.toLocalFile();
+    } else if (!schema.isEmpty()) {
+        return Weiger(QStringLiteral("niet toegestaan: ") + schema + u':');
+    }
+
+    QStringList mappenLijst;
+    for (const QString& map : {mappen.materiaal, mappen.alias[0], mappen.alias[1], mappen.alias[2], mappen.alias[3]})
+        if (!map.trimmed().isEmpty()) mappenLijst.append(ToSlashes(map));
+    if (mappenLijst.isEmpty()) return Weiger(QStringLiteral("de stamboom heeft geen mappen"));
+
+    tekst = ToSlashes(tekst);
+    if (!QDir::isAbsolutePath(tekst)) {
+        if (mappen.materiaal.trimmed().isEmpty()) return Weiger(QStringLiteral("geen materiaalmap"));
+        tekst = ToSlashes(mappen.materiaal) + u'/' + tekst;
+    }
+    const QString echt = RealPath(QDir::cleanPath(tekst));
+    if (std::none_of(mappenLijst.begin(), mappenLijst.end(),
+                     [&](const QString& map) { return IsInsideFolder(echt, map); }))
+        return Weiger(QStringLiteral("buiten de mappen van de stamboom"));
+    if (!QFileInfo(echt).isFile()) return Weiger(QStringLiteral("geen bestand"));
+    if (IsProgramOrLink(echt) || IsProgramOrLink(tekst)) return Weiger(QStringLiteral("een programma of koppeling"));
+    Besluit b;
+    b.soort = Soort::Bestand;
+    b.doel = echt;
+    return b;
+}
+
+} // namespace GridAnkers

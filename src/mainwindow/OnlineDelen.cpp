@@ -1,0 +1,60 @@
+#include "mainwindow/OnlineDelen.h"
+
+#include "base/Translate.h"
+#include "base/nsStirwen.h"
+
+namespace OnlineDelen {
+
+namespace {
+Online& DeOnline()
+{
+    static Online online;
+    return online;
+}
+Versiebeheer& HetBeheer()
+{
+    static Versiebeheer beheer;
+    return beheer;
+}
+} // namespace
+
+Keuze Kies(const Invoer& invoer)
+{
+    Keuze k;
+    k.adres = nsStirwen::ChooseQuarnEndpoint(invoer.testBinary, invoer.callPublic, invoer.publiekAdres);
+    const bool lokaal = !k.adres.isEmpty() && k.adres == nsStirwen::QuarnTestUrl();
+    k.ingesteld = !k.adres.isEmpty() && (lokaal || !invoer.partnerId.trimmed().isEmpty());
+    if (!k.ingesteld) k.adres.clear();
+    k.status = invoer.useOnlineServices && invoer.useMyHeritage && k.ingesteld ? 0 : 3;
+    if (invoer.testSchakelaar && invoer.gepauzeerd && k.ingesteld) k.status = 2;
+    k.kolomBreedte = k.status == 3 ? 0 : 50;
+    return k;
+}
+
+QString NietIngesteldMelding()
+{
+    return Vertaal(QStringLiteral("Online matching is niet ingesteld: het adres van de dienst of het partner-id "
+                                  "ontbreekt in de programma-instellingen."));
+}
+
+void ZetOnline(Online online)
+{
+    DeOnline() = std::move(online);
+}
+
+const Online& Onlinedelen()
+{
+    return DeOnline();
+}
+
+void ZetVersiebeheer(Versiebeheer beheer)
+{
+    HetBeheer() = std::move(beheer);
+}
+
+const Versiebeheer& Versiebeheerder()
+{
+    return HetBeheer();
+}
+
+} // namespace OnlineDelen

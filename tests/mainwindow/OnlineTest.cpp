@@ -1,0 +1,382 @@
+#include "mainwindow/OnlineDelen.h"
+#include "mainwindow/TFrmPersoon.h"
+
+#include "MainWindowFixture.h"
+#include "base/nsStirwen.h"
+#include "settings/Nsprogrammasettings.h"
+#include "settings/nsStirwenSettings.h"
+#include "support/ShellOpenRecorder.h"
+#include "tree/BoomFixture.h"
+#include "tree/Stamboom.h"
+#include "tree/nsStamboomSettings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString kPubliek = QStringLiteral("https://broker.example/Quarnserver.ashx");
+
+TEST(OnlineKeuze, StateEndpointAndColumnFollowThePreferencesAndTheConfiguration)
+{
+    const QString lokaal = nsStirwen::QuarnTestUrl();
+    struct Geval
+    {
+        const char* wat;
+        OnlineDelen::Invoer in;
+        int status;
+        QString adres;
+    };
+    const auto invoer = [](bool online, bool mh, bool schakelaar, bool pauze, bool publiek, bool testBinary,
+                           QString adres, QString partner) {
+        OnlineDelen::Invoer in;
+        in.useOnlineServices = online;
+        in.useMyHeritage = mh;
+        in.testSchakelaar = schakelaar;
+        in.gepauzeerd = pauze;
+        in.callPublic = publiek;
+        in.testBinary = testBinary;
+        in.publiekAdres = std::move(adres);
+        in.partnerId = std::move(partner);
+        return in;
+    };
+    const QString p = QStringLiteral("partner-1");
+    const Geval gevallen[] = {
+        {"both on", invoer(true, true, false, false, true, false, kPubliek, p), 0, kPubliek},
+        // Off by the preferences, the endpoint stays chosen for the next run of the queue.
+        {"online services off", invoer(false, true, false, false, true, false, kPubliek, p), 3, kPubliek},
+        {"matching off", invoer(true, false, false, false, true, false, kPubliek, p), 3, kPubliek},
+        {"paused with the switch", invoer(true, true, true, true, true, false, kPubliek, p), 2, kPubliek},
+        {"paused with the switch, services off", invoer(false, false, true, true, true, false, kPubliek, p), 2,
+         kPubliek},
+        {"paused without the switch", invoer(true, true, false, true, true, false, kPubliek, p), 0, kPubliek},
+        {"release binary, public service off", invoer(true, true, false, false, false, false, kPubliek, p), 0,
+         kPubliek},
+        {"release binary with the switch, public service off", invoer(true, true, true, false, false, false, kPubliek, p),
+         0, kPubliek},
+        {"test binary, public service off", invoer(true, true, false, false, false, true, kPubliek, p), 0, lokaal},
+        {"test binary, public service off, nothing configured", invoer(true, true, false, false, false, true, {}, {}),
+         0, lokaal},
+        {"no endpoint", invoer(true, true, false, false, true, false, {}, p), 3, QString()},
+        {"no partner id", invoer(true, true, false, false, true, false, kPubliek, QStringLiteral("  ")), 3, QString()},
+        {"not configured, paused with the switch", invoer(true, true, true, true, true, false, {}, {}), 3, QString()},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.wat);
+        const OnlineDelen::Keuze k = OnlineDelen::Kies(g.in);
+        EXPECT_EQ(k.status, g.status);
+        EXPECT_EQ(k.adres, g.adres);
+        EXPECT_EQ(k.kolomBreedte, g.status == 3 ? 0 : 50);
+        EXPECT_EQ(k.ingesteld, !g.adres.isEmpty());
+        EXPECT_FALSE(!g.in.testBinary && k.adres == lokaal);
+    }
+}
+
+class EenPersoon : public GetoondePersoon
+{
+public:
+    explicit EenPersoon(std::uint32_t nummer) : m_nummer(nummer) {}
+    std::uint32_t Nummer() const override { return m_nummer; }
+    void Laad(bool) override {}
+    void VulToestand(Scherm::PersoonToestand&) const override {}
+
+private:
+    std::uint32_t m_nummer;
+};
+
+// A summary popup that records what it is asked to show.
+class ProefZweef : public ZweefVensters
+{
+public:
+    explicit ProefZweef(QStringList* log) : m_log(log) {}
+    bool SamenvattingAlsVenster() const override { return false; }
+    void ToonSamenvatting(QPoint, std::uint32_t) override {}
+    void NieuweSamenvatting(QPoint, std::uint32_t) override {}
+    void ToonHint(QPoint plek, const QString& tekst) override
+    {
+        m_log->append(QStringLiteral("hint %1,%2 %3").arg(plek.x()).arg(plek.y()).arg(tekst));
+    }
+    void Verberg() override { m_log->append(QStringLiteral("weg")); }
+
+private:
+    QStringList* m_log;
+};
+
+class OnlineTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        m_vorigPubliek = nsStirwen::QuarnPublicUrl();
+        m_vorigAdres = nsStirwen::QuarnServerUrl();
+        nsStirwen::SetQuarnPublicUrl(kPubliek);
+        Nsprogrammasettings::ProgramSettings.OnlineService.PartnerId = QStringLiteral("partner-1");
+        nsStamboomSettings::Reset();
+    }
+
+    void TearDown() override
+    {
+        m_venster.reset();
+        OnlineDelen::ZetOnline({});
+        OnlineDelen::ZetVersiebeheer({});
+        nsStamboomSettings::Reset();
+        nsStirwen::SetQuarnPublicUrl(m_vorigPubliek);
+        nsStirwen::SetQuarnServerUrl(m_vorigAdres);
+        MainWindowFixture::TearDown();
+    }
+
+    TFrmPersoon& Venster()
+    {
+        if (!m_venster) m_venster = std::make_unique<TFrmPersoon>();
+        return *m_venster;
+    }
+
+    Stamboom& OpenBoom()
+    {
+        auto boom = MaakGevuldeBoom(m_dir.FilePath(QStringLiteral("Proef.stwf")), 3);
+        EXPECT_NE(boom, nullptr);
+        Stamboom& ref = *boom;
+        Venster().ZetStamboom(std::move(boom));
+        return ref;
+    }
+
+    QAction* Actie(const char* naam) { return qobject_cast<QAction*>(Venster().Control(QString::fromLatin1(naam))); }
+
+    std::unique_ptr<TFrmPersoon> m_venster;
+    QString m_vorigPubliek, m_vorigAdres;
+};
+
+TEST_F(OnlineTest, QuarnServerSetsStateEndpointColumnAndTheTreesFlag)
+{
+    Stamboom& boom = OpenBoom();
+    auto& online = nsStirwenSettings::PreferencesOnlineServices;
+    auto& kolommen = Nsprogrammasettings::ProgramSettings.PersonsList.Columns;
+    int gestopt = 0;
+    OnlineDelen::Online delen;
+    delen.stoppen = [&](Stamboom& b) { gestopt += &b == &boom; };
+    OnlineDelen::ZetOnline(delen);
+
+    online.UseOnlineServices = true;
+    online.UseMyHeritage = true;
+    Venster().QuarnServer();
+    EXPECT_EQ(nsStirwen::OnlineState.load(), 0);
+    EXPECT_EQ(nsStirwen::QuarnServerUrl(), kPubliek);
+    EXPECT_EQ(kolommen.ColumnWidth[18], 50);
+    EXPECT_EQ(kolommen.ColumnVWidth[18], 50);
+    EXPECT_TRUE(boom.OnlineZoekenAan());
+    EXPECT_EQ(gestopt, 0);
+
+    online.UseMyHeritage = false;
+    Venster().QuarnServer();
+    EXPECT_EQ(nsStirwen::OnlineState.load(), 3);
+    EXPECT_EQ(kolommen.ColumnWidth[18], 0);
+    EXPECT_EQ(kolommen.ColumnVWidth[18], 0);
+    EXPECT_FALSE(boom.OnlineZoekenAan());
+    EXPECT_EQ(gestopt, 1);
+}
+
+TEST_F(OnlineTest, AReleaseBinaryWithThePublicServiceOffNeverPostsToTheLocalEndpoint)
+{
+    OpenBoom();
+    nsStirwenSettings::PreferencesOnlineServices.UseOnlineServices = true;
+    nsStirwenSettings::PreferencesOnlineServices.UseMyHeritage = true;
+    nsStirwenSettings::PreferencesOnlineServicesMyHeritage.CallMyHeritageFromStirwen = false;
+    for (const bool schakelaar : {false, true}) {
+        SetBuild(schakelaar, false, schakelaar); // the switch makes the run a test build, not the binary
+        Venster().QuarnServer();
+        EXPECT_EQ(nsStirwen::QuarnServerUrl(), kPubliek) << schakelaar;
+    }
+    SetBuild(true, false, false);
+    Venster().QuarnServer();
+    EXPECT_EQ(nsStirwen::QuarnServerUrl(), nsStirwen::QuarnTestUrl());
+}
+
+TEST_F(OnlineTest, WithoutConfigurationMatchingIsOffAndTheCommandsSaySo)
+{
+    Stamboom& boom = OpenBoom();
+    const std::uint32_t getoond = boom.Personenlijst().SortedAt(0);
+    HoofdvensterDelen::ZetPersoonMaker(
+        [](Stamboom&, std::uint32_t nr) { return std::make_unique<EenPersoon>(nr); });
+    Venster().ZetPersoon(getoond);
+    nsStirwen::SetQuarnPublicUrl(QString());
+    nsStirwenSettings::PreferencesOnlineServices.UseOnlineServices = true;
+    nsStirwenSettings::PreferencesOnlineServices.UseMyHeritage = true;
+    std::vector<std::uint32_t> geopend;
+    OnlineDelen::Online delen;
+    delen.openMatch = [&](Stamboom&, std::uint32_t persoon) {
+        geopend.push_back(persoon);
+        return true;
+    };
+    OnlineDelen::ZetOnline(delen);
+    Venster().QuarnServer();
+    EXPECT_EQ(nsStirwen::OnlineState.load(), 3);
+    EXPECT_TRUE(nsStirwen::QuarnServerUrl().isEmpty());
+
+    Venster().MenuPersoonOnlineZoekresultaatClick();
+    nsStirwen::OnlineState = 2;
+    Venster().MitPauzeerMatchesClick();
+    EXPECT_EQ(nsStirwen::OnlineState.load(), 2);
+    EXPECT_EQ(m_meldingen, QStringList(2, OnlineDelen::NietIngesteldMelding()));
+    EXPECT_TRUE(geopend.empty());
+
+    // Configured, the same commands reach the service.
+    nsStirwen::SetQuarnPublicUrl(kPubliek);
+    Venster().QuarnServer();
+    Venster().MenuPersoonOnlineZoekresultaatClick();
+    EXPECT_EQ(geopend, std::vector<std::uint32_t>{getoond});
+    EXPECT_EQ(m_meldingen.size(), 2);
+}
+
+TEST_F(OnlineTest, PauseTogglesStateTagAndCaption)
+{
+    nsStirwen::SetQuarnServerUrl(kPubliek);
+    QAction* item = Actie("MitPauzeerMatches");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(Tag(item), 1);
+    nsStirwen::OnlineState = 0;
+    Venster().MitPauzeerMatchesClick();
+    EXPECT_EQ(nsStirwen::OnlineState.load(), 2);
+    EXPECT_EQ(Tag(item), 0);
+    EXPECT_EQ(item->text(), QStringLiteral("Start matches"));
+    // The test switch keeps a paused run paused when the preferences are applied.
+    SetBuild(true, false, true);
+    nsStirwenSettings::PreferencesOnlineServices = {};
+    Venster().QuarnServer();
+    EXPECT_EQ(nsStirwen::OnlineState.load(), 2);
+    EXPECT_EQ(Nsprogrammasettings::ProgramSettings.PersonsList.Columns.ColumnWidth[18], 50);
+    Venster().MitPauzeerMatchesClick();
+    EXPECT_EQ(nsStirwen::OnlineState.load(), 0);
+    EXPECT_EQ(Tag(item), 1);
+    EXPECT_EQ(item->text(), QStringLiteral("Pauzeer matches"));
+}
+
+TEST_F(OnlineTest, AnchorClickOpensMatchPagesAndSafeLinksOnlyAndNeverLeavesItToTheGrid)
+{
+    Stamboom& boom = OpenBoom();
+    const QString materiaal = m_dir.MakeDir(QStringLiteral("materiaal"));
+    m_dir.Write(QStringLiteral("materiaal/foto.jpg"), "jpg");
+    m_dir.Write(QStringLiteral("buiten.txt"), "x");
+    nsStamboomSettings::Settings().Path = materiaal;
+    std::vector<std::uint32_t> matches;
+    OnlineDelen::Online delen;
+    delen.openMatch = [&](Stamboom& b, std::uint32_t persoon) {
+        EXPECT_EQ(&b, &boom);
+        matches.push_back(persoon);
+        return true;
+    };
+    OnlineDelen::ZetOnline(delen);
+    ShellOpenRecorder shell;
+    for (const char* anker : {"17", "https://example.org/p", "$materiaal/foto.jpg", "javascript:alert(1)",
+                              "$MATERIAAL/../buiten.txt", "0"}) {
+        bool standaard = true;
+        Venster().GridAnchorClick(QString::fromLatin1(anker), standaard);
+        EXPECT_FALSE(standaard) << anker;
+    }
+    EXPECT_EQ(matches, std::vector<std::uint32_t>{17});
+    EXPECT_EQ(shell.Calls(), (QStringList{QStringLiteral("https://example.org/p"),
+                                          QFileInfo(materiaal + QStringLiteral("/foto.jpg")).canonicalFilePath()}));
+}
+
+TEST_F(OnlineTest, AnchorHoverShowsTheOnlineSummaryOnlyForPersonsWithMatches)
+{
+    QStringList log;
+    HoofdvensterDelen::ZetZweefMaker([&](TFrmPersoon&) { return std::make_unique<ProefZweef>(&log); });
+    OpenBoom();
+    OnlineDelen::Online delen;
+    delen.resultaatHint = [](Stamboom&, std::uint32_t persoon) {
+        return persoon == 5 ? QStringLiteral("3 matches") : QString();
+    };
+    OnlineDelen::ZetOnline(delen);
+    nsStirwenSettings::PreferencesScreenMain.ShowHint = true;
+    TFrmPersoon& w = Venster();
+    w.show();
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+    ASSERT_EQ(QApplication::activeWindow(), &w);
+
+    w.GridAnchorEnter(QStringLiteral("4"), QPoint(100, 200)); // no matches
+    w.GridAnchorEnter(QStringLiteral("foto.jpg"), QPoint(100, 200));
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_TRUE(w.GridHintsToegestaan());
+
+    w.GridAnchorEnter(QStringLiteral("5"), QPoint(100, 200));
+    EXPECT_EQ(log, QStringList{QStringLiteral("hint 115,215 3 matches")});
+    EXPECT_FALSE(w.GridHintsToegestaan());
+    QString hint = QStringLiteral("gewone hint");
+    w.GridHint(hint);
+    EXPECT_TRUE(hint.isEmpty());
+
+    w.GridAnchorExit();
+    EXPECT_EQ(log.back(), QStringLiteral("weg"));
+    EXPECT_TRUE(w.GridHintsToegestaan());
+    hint = QStringLiteral("gewone hint");
+    w.GridHint(hint);
+    EXPECT_EQ(hint, QStringLiteral("gewone hint"));
+}
+
+TEST_F(OnlineTest, VersionManagementClosesTheOtherModeFirst)
+{
+    QStringList log;
+    bool open[3] = {false, false, false};
+    OnlineDelen::Versiebeheer beheer;
+    beheer.wachten = [&](TFrmPersoon&, int modus) {
+        log << QStringLiteral("wacht %1").arg(modus);
+        return modus == 1 || open[0];
+    };
+    beheer.tonen = [&](TFrmPersoon&, int modus) {
+        log << QStringLiteral("toon %1").arg(modus);
+        open[modus] = true;
+    };
+    beheer.sluiten = [&](int modus) {
+        log << QStringLiteral("sluit %1").arg(modus);
+        open[modus] = false;
+    };
+    beheer.bestaat = [&](int modus) { return open[modus]; };
+    OnlineDelen::ZetVersiebeheer(beheer);
+    open[2] = true;
+    Venster().MitPluginBeheerClick();
+    EXPECT_EQ(log, (QStringList{"sluit 2", "wacht 1", "toon 1"}));
+    log.clear();
+    Venster().MitPluginNieuwClick(); // the version list could not be built
+    EXPECT_EQ(log, (QStringList{"sluit 1", "wacht 2"}));
+    EXPECT_FALSE(open[1]);
+    EXPECT_FALSE(open[2]);
+}
+
+TEST_F(OnlineTest, TestBuildCommandsOnTheTreeNeedAnOpenTree)
+{
+    int gewist = 0;
+    OnlineDelen::Online delen;
+    delen.matchesWissen = [&](Stamboom&) { ++gewist; };
+    OnlineDelen::ZetOnline(delen);
+    Actie("MitDropMatches")->trigger();
+    EXPECT_EQ(gewist, 0);
+    OpenBoom();
+    Actie("MitDropMatches")->trigger();
+    EXPECT_EQ(gewist, 1);
+}
+
+TEST_F(OnlineTest, OnlinePrivacyFilterIsTurnedOverAndSaved)
+{
+    auto& online = nsStirwenSettings::PreferencesOnlineServices;
+    online.PrivacyFilter = false;
+    Venster().MenuExtraClick();
+    EXPECT_EQ(Actie("MitPrivacyFilterMH")->text(), QStringLiteral("Online privacyfilter aanzetten"));
+    EXPECT_EQ(Actie("MitPrivacyFilterMH")->property("ImageIndex").toInt(), 95);
+    Venster().MitPrivacyFilterMHClick();
+    EXPECT_TRUE(online.PrivacyFilter);
+    online.PrivacyFilter = false;
+    nsStirwenSettings::ReadUserSettings(nsStirwen::ProgramFolder() + Nsprogrammasettings::ProgramSettings.Profile.Ini);
+    EXPECT_TRUE(online.PrivacyFilter); // saved at once
+    Venster().MenuExtraClick();
+    EXPECT_EQ(Actie("MitPrivacyFilterMH")->text(), QStringLiteral("Online privacyfilter uitzetten"));
+    EXPECT_EQ(Actie("MitPrivacyFilterMH")->property("ImageIndex").toInt(), 94);
+}
+
+} // namespace

@@ -1,0 +1,287 @@
+#include "mainwindow/Toetsen.h"
+#include "mainwindow/TFrmPersoon.h"
+
+#include "MainWindowFixture.h"
+#include "platform/VclTypes.h"
+#include "support/KeyPress.h"
+#include "tree/BoomFixture.h"
+#include "tree/Stamboom.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+
+namespace {
+
+using Toetsen::Doe;
+
+TEST(Toetsen, KeyHandlerRules)
+{
+    const struct
+    {
+        const char* wat;
+        Toetsen::Invoer in;
+        Doe doe;
+        int n;
+    } gevallen[] = {
+        // vk, shift, control, test switch, text field
+        {"Ctrl+L with the switch", {'L', false, true, true, false}, Doe::Historie, 0},
+        {"Ctrl+L without the switch", {'L', false, true, false, false}, Doe::Niets, 0},
+        {"L alone", {'L', false, false, true, false}, Doe::Niets, 0},
+        {"Ctrl+G", {'G', false, true, false, false}, Doe::Geslacht, 0},
+        {"Ctrl+H is no rule", {'H', false, true, false, false}, Doe::Niets, 0},
+        {"Ctrl+Tab", {VK_TAB, false, true, false, false}, Doe::VolgendePagina, 0},
+        {"Ctrl+Shift+Tab", {VK_TAB, true, true, false, false}, Doe::VorigePagina, 0},
+        {"Tab alone", {VK_TAB, false, false, false, false}, Doe::Niets, 0},
+        {"Left in a grid", {VK_LEFT, false, false, false, false}, Doe::VorigeFoto, 0},
+        {"Left in a text field", {VK_LEFT, false, false, false, true}, Doe::Niets, 0},
+        {"Right in a grid", {VK_RIGHT, false, false, false, false}, Doe::VolgendeFoto, 0},
+        {"Right in a text field", {VK_RIGHT, false, false, false, true}, Doe::Niets, 0},
+        {"Shift+Left", {VK_LEFT, true, false, false, false}, Doe::Niets, 0},
+        {"F1", {VK_F1, false, false, false, false}, Doe::Help, 0},
+        {"F12", {VK_F12, false, false, false, false}, Doe::Afdrukken, 0},
+        {"F9", {VK_F9, false, false, false, false}, Doe::Vensterlijst, 0},
+        {"Escape", {VK_ESCAPE, false, false, false, false}, Doe::Terug, 0},
+        {"Shift+Escape", {VK_ESCAPE, true, false, false, false}, Doe::Terug, 0},
+        {"F2", {VK_F2, false, false, false, false}, Doe::Vader, 0},
+        {"F3", {VK_F3, false, false, false, false}, Doe::Moeder, 0},
+        {"Shift+F1", {VK_F1, true, false, false, false}, Doe::Kind, 1},
+        {"Shift+F9", {VK_F9, true, false, false, false}, Doe::Kind, 9},
+        {"Shift+Ctrl+F3 is a child", {VK_F3, true, true, false, false}, Doe::Kind, 3},
+        {"Ctrl+F3 is a partner", {VK_F3, false, true, false, false}, Doe::Partner, 3},
+        {"Ctrl+F9", {VK_F9, false, true, false, false}, Doe::Partner, 9},
+        {"Ctrl+F10 is nothing", {VK_F1 + 9, false, true, false, false}, Doe::Niets, 0},
+        {"F4 is nothing", {VK_F4, false, false, false, false}, Doe::Niets, 0},
+    };
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.wat);
+        const Toetsen::Actie a = Toetsen::Regel(g.in);
+        EXPECT_EQ(a.doe, g.doe);
+        EXPECT_EQ(a.n, g.n);
+    }
+}
+
+TEST(Toetsen, ControlTabStepsThroughThePagesButTheLast)
+{
+    // Ten pages: 0 person, 1 birth, 2 relation, 3 death ... 9 the last.
+    const struct
+    {
+        int huidig;
+        bool overslaan;
+        int volgende;
+        int vorige;
+    } gevallen[] = {
+        {0, false, 1, 8}, {1, false, 2, 0}, {1, true, 3, 0}, {3, false, 4, 2}, {3, true, 4, 1},
+        {7, false, 8, 6}, {8, false, 0, 7}, {9, false, 0, 8},
+    };
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(testing::Message() << g.huidig << (g.overslaan ? " without partners" : ""));
+        EXPECT_EQ(Toetsen::VolgendePagina(g.huidig, 10, g.overslaan), g.volgende);
+        EXPECT_EQ(Toetsen::VorigePagina(g.huidig, 10, g.overslaan), g.vorige);
+    }
+    // With four pages the page before the last is the relation page.
+    EXPECT_EQ(Toetsen::VorigePagina(0, 4, true), 1);
+}
+
+TEST(Toetsen, EveryKeyBelongsToOneCommand)
+{
+    std::map<QKeySequence, const char*> gezien;
+    std::set<std::string> acties;
+    for (const Toetsen::Sneltoets& s : Toetsen::Sneltoetsen()) {
+        const QKeySequence toets(s.toets);
+        EXPECT_TRUE(gezien.emplace(toets, s.actie).second)
+            << toets.toString().toStdString() << ": " << s.actie << " and " << gezien[toets];
+        EXPECT_TRUE(acties.insert(s.actie).second) << s.actie;
+    }
+    // The two keys that the window definition gave twice.
+    EXPECT_STREQ(gezien[QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)], "ActBestandGedcomImport");
+    EXPECT_STREQ(gezien[QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)], "ActVensterVerwantschap");
+    EXPECT_STREQ(gezien[QKeySequence(Qt::Key_F9)], "ActVensterVenster");
+}
+
+// The shown person with its children and partners.
+class ProefPersoon : public GetoondePersoon
+{
+public:
+    ProefPersoon(std::uint32_t nummer, std::vector<Verwant> kinderen, std::vector<Verwant> partners)
+        : m_nummer(nummer), m_kinderen(std::move(kinderen)), m_partners(std::move(partners))
+    {
+    }
+    std::uint32_t Nummer() const override { return m_nummer; }
+    void Laad(bool) override {}
+    void VulToestand(Scherm::PersoonToestand& t) const override { t.partners = static_cast<int>(m_partners.size()); }
+    std::vector<Verwant> Kinderen() const override { return m_kinderen; }
+    std::vector<Verwant> Partners() const override { return m_partners; }
+
+private:
+    std::uint32_t m_nummer;
+    std::vector<Verwant> m_kinderen, m_partners;
+};
+
+class ToetsenVensterTest : public MainWindowFixture
+{
+protected:
+    void TearDown() override
+    {
+        m_venster.reset();
+        MainWindowFixture::TearDown();
+    }
+
+    TFrmPersoon& Venster()
+    {
+        if (!m_venster) {
+            m_venster = std::make_unique<TFrmPersoon>();
+            m_venster->show();
+            m_venster->activateWindow();
+            QApplication::setActiveWindow(m_venster.get());
+        }
+        return *m_venster;
+    }
+
+    std::unique_ptr<TFrmPersoon> m_venster;
+};
+
+TEST_F(ToetsenVensterTest, EveryShortcutOfTheTableReachesItsOwnCommand)
+{
+    TFrmPersoon& w = Venster();
+    ASSERT_EQ(QApplication::activeWindow(), &w);
+    // Only the key's way to the command is under test: every command of the
+    // window is taken off its handler and counted instead.
+    std::map<QString, int> geteld;
+    for (QAction* a : w.findChildren<QAction*>()) {
+        QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+        a->setEnabled(true);
+        a->setVisible(true);
+        const QString naam = a->objectName();
+        QObject::connect(a, &QAction::triggered, [&geteld, naam] { ++geteld[naam]; });
+    }
+    for (const Toetsen::Sneltoets& s : Toetsen::Sneltoetsen()) {
+        const QString naam = QString::fromLatin1(s.actie);
+        SCOPED_TRACE(s.actie);
+        auto* action = qobject_cast<QAction*>(w.Control(naam));
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->shortcut(), QKeySequence(s.toets));
+        geteld.clear();
+        w.setFocus();
+        QWidget* doel = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
+        PressKey(doel, s.toets.key(), s.toets.keyboardModifiers());
+        EXPECT_EQ(geteld, (std::map<QString, int>{{naam, 1}}));
+    }
+}
+
+TEST_F(ToetsenVensterTest, FunctionKeysGoToChildrenPartnersAndParents)
+{
+    auto boom = MaakGevuldeBoom(m_dir.FilePath(QStringLiteral("Proef.stwf")), 12);
+    ASSERT_NE(boom, nullptr);
+    const objPersonenLijst& lijst = boom->Personenlijst();
+    // One person with both parents, one without any.
+    std::uint32_t ik = 0, wees = 0;
+    for (std::uint32_t i = 0; i < lijst.SortedCount(); ++i) {
+        const std::uint32_t nr = lijst.SortedAt(i);
+        const bool ouders = boom->GetVader(nr) && boom->GetMoeder(nr);
+        if (!ik && ouders) ik = nr;
+        if (!wees && !boom->GetVader(nr) && !boom->GetMoeder(nr)) wees = nr;
+    }
+    ASSERT_TRUE(ik && wees);
+    const std::uint32_t vader = boom->GetVader(ik), moeder = boom->GetMoeder(ik);
+    std::vector<std::uint32_t> anderen;
+    for (std::uint32_t i = 0; i < lijst.SortedCount() && anderen.size() < 6; ++i)
+        if (const std::uint32_t nr = lijst.SortedAt(i); nr != ik && nr != wees) anderen.push_back(nr);
+    ASSERT_EQ(anderen.size(), 6u);
+    const std::vector<Verwant> kinderen = {{anderen[0], 1}, {anderen[1], 0}, {anderen[2], 1}};
+    const std::vector<Verwant> partners = {{anderen[3], 0}, {anderen[4], 0}, {anderen[5], 1}};
+    HoofdvensterDelen::ZetPersoonMaker([&](Stamboom&, std::uint32_t nr) {
+        return nr == ik ? std::make_unique<ProefPersoon>(nr, kinderen, partners)
+                        : std::make_unique<ProefPersoon>(nr, std::vector<Verwant>{}, std::vector<Verwant>{});
+    });
+    TFrmPersoon& w = Venster();
+    w.ZetStamboom(std::move(boom));
+    const struct
+    {
+        const char* wat;
+        std::uint32_t van;
+        int vk;
+        bool shift, control;
+        std::uint32_t naar;
+    } gevallen[] = {
+        {"Shift+Ctrl+F3: third child", ik, VK_F3, true, true, kinderen[2].nummer},
+        {"Shift+F1: first child", ik, VK_F1, true, false, kinderen[0].nummer},
+        {"Ctrl+F3: third partner", ik, VK_F3, false, true, partners[2].nummer},
+        {"Ctrl+F4 with three partners", ik, VK_F4, false, true, ik},
+        {"Shift+F4 with three children", ik, VK_F4, true, false, ik},
+        {"F2: father", ik, VK_F2, false, false, vader},
+        {"F3: mother", ik, VK_F3, false, false, moeder},
+        {"F2 without a father", wees, VK_F2, false, false, wees},
+        {"F3 without a mother", wees, VK_F3, false, false, wees},
+    };
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.wat);
+        w.ZetPersoon(g.van);
+        w.FormKeyDown(g.vk, g.shift, g.control);
+        ASSERT_NE(w.Persoon(), nullptr);
+        EXPECT_EQ(w.Persoon()->Nummer(), g.naar);
+    }
+}
+
+TEST_F(ToetsenVensterTest, EnterMovesOnInAnEditAndStaysInAMemo)
+{
+    TFrmPersoon& w = Venster();
+    auto* pagina = new QWidget;
+    w.PageMain->insertTab(0, pagina, QStringLiteral("Proef"));
+    auto* veld = new QLineEdit(pagina);
+    auto* memo = new QPlainTextEdit(pagina);
+    auto* volgende = new QLineEdit(pagina);
+    auto* layout = new QVBoxLayout(pagina);
+    for (QWidget* v : {static_cast<QWidget*>(veld), static_cast<QWidget*>(memo), static_cast<QWidget*>(volgende)})
+        layout->addWidget(v);
+    for (QWidget* v : {static_cast<QWidget*>(veld), static_cast<QWidget*>(memo), static_cast<QWidget*>(volgende)})
+        v->show();
+    QWidget::setTabOrder(veld, memo);
+    w.PnlAlignRechts->show(); // the pages show without a tree here
+    w.PageMain->setCurrentIndex(0);
+    veld->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), veld);
+    PressKey(veld, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(QApplication::focusWidget(), memo);
+    PressKey(memo, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(QApplication::focusWidget(), memo);
+    EXPECT_EQ(memo->blockCount(), 2); // a new line
+}
+
+TEST_F(ToetsenVensterTest, ToolbarItemsShowAndHideTheirToolbarFromBothMenus)
+{
+    TFrmPersoon& w = Venster();
+    auto* balk = qobject_cast<QToolBar*>(w.Control(QStringLiteral("TBZoek")));
+    auto* popup = qobject_cast<QAction*>(w.Control(QStringLiteral("MitTBZoek")));
+    auto* menu = qobject_cast<QAction*>(w.Control(QStringLiteral("MitTBZoek2")));
+    ASSERT_TRUE(balk && popup && menu);
+    EXPECT_EQ(Tag(popup), 9);
+    EXPECT_EQ(Tag(menu), 109);
+    balk->show();
+    w.PupTBPopup();
+    EXPECT_TRUE(popup->isChecked());
+    popup->trigger();
+    EXPECT_TRUE(balk->isHidden());
+    w.PupTBPopup();
+    EXPECT_FALSE(popup->isChecked());
+    menu->trigger();
+    EXPECT_FALSE(balk->isHidden());
+    // Tag 1 and unknown tags change nothing.
+    for (const int tag : {1, 101, 42}) {
+        w.MitTBBestandClick(tag);
+        for (const char* naam : {"TBBestand", "TBExtra", "TBZoek"})
+            EXPECT_FALSE(qobject_cast<QWidget*>(w.Control(QString::fromLatin1(naam)))->isHidden()) << tag << naam;
+    }
+}
+
+} // namespace
