@@ -5,17 +5,25 @@
 //    a one-file-per-person report does (through SjabExp::WriteFile, synced once at
 //    the end). Phases: template read, check pass, run pass, files written and
 //    synced (the rest of the job after the run pass).
-//    (The descendant template of the person tags replaces this one once those run.)
+//  - BM_ReportJobDescendants: the whole job of the descendant report
+//    (bench/templates/nageslacht.qsj, one HTML file) over a generated tree in
+//    which one person has 10,000 descendants, with the worker's privacy entry
+//    off and on (default privacy settings). The template opens no file of its
+//    own, so its text goes to the dialog's log (counted, not kept).
 //  - BM_WriteFile10000: 10,000 files of 2 KB through WriteFile and the one sync.
 //  - BM_Log100000: 100,000 log lines from the worker to the dialog stand-in.
 
 #include "base/nsStirwen.h"
 #include "reports/SjabExpSupport.h"
+#include "reports/StamboomGeneratorFixture.h"
+#include "settings/nsStirwenSettings.h"
 #include "tags/TagTokenNumbers.h"
 #include "tree/BoomFixture.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -44,9 +52,11 @@ class CountingRapport : public SjabExpVenster
 public:
     std::int64_t texts = 0;
     std::int64_t lines = 0;
+    std::int64_t chars = 0;
     void LogTekst(const QString& text) override
     {
         ++texts;
+        chars += text.size();
         if (text == QStringLiteral("\n")) ++lines;
     }
     void ToonVoortgang(std::int32_t, std::int32_t) override {}
@@ -59,11 +69,11 @@ public:
 // Runs one job to its end; answers the status.
 std::int32_t RunJob(ExportResultaten& job, SjabExpVenster& venster, const QString& templ, const QString& out,
                     const Stamboom* boom, const PERSOON_REC& start, QHash<std::int32_t, HookedExecutor::Hook> hooks,
-                    std::int64_t* files = nullptr)
+                    std::int64_t* files = nullptr, bool privacy = false)
 {
     job.Prepare(templ, out, boom, start, QString(), false, &venster);
     SjabExp worker(job, &venster, [hooks](const Stamboom* tree) { return std::make_unique<HookedExecutor>(tree, hooks); });
-    nsStirwen::SetPrivacyPerThread(worker.ThreadID(), false);
+    nsStirwen::SetPrivacyPerThread(worker.ThreadID(), privacy);
     job.status = ExportResultaten::Gestart;
     worker.Start();
     worker.WaitFor();
@@ -135,6 +145,117 @@ void BM_ReportJobValueTemplate(benchmark::State& state)
     state.counters["maxrss_MB"] = MaxRssMegabytes();
 }
 BENCHMARK(BM_ReportJobValueTemplate)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The real executor, noting when the run pass executes its first and its last tag.
+class TimedExecutor : public SjabExecutor
+{
+public:
+    TimedExecutor(const Stamboom* tree, Clock::time_point& first, Clock::time_point& last)
+        : SjabExecutor(tree), m_first(first), m_last(last)
+    {
+    }
+    int ExecuteTag(Sjab& sjab, const Call& call) override
+    {
+        const auto now = Clock::now();
+        if (!m_started) {
+            m_first = now;
+            m_started = true;
+        }
+        const int result = SjabExecutor::ExecuteTag(sjab, call);
+        m_last = Clock::now();
+        return result;
+    }
+
+private:
+    Clock::time_point& m_first;
+    Clock::time_point& m_last;
+    bool m_started = false;
+};
+
+struct DescendantTree
+{
+    QTemporaryDir dir;
+    NageslachtBoom tree = MaakNageslachtBoom(dir.filePath(QStringLiteral("Nageslacht.stwf")), 10'000);
+};
+
+DescendantTree& Descendants()
+{
+    static DescendantTree t;
+    return t;
+}
+
+void BM_ReportJobDescendants(benchmark::State& state)
+{
+    DescendantTree& t = Descendants();
+    const QString templ = QString::fromUtf8(STW_BENCH_TEMPLATES "/nageslacht.qsj");
+    if (!t.tree.boom || !QFileInfo::exists(templ)) {
+        state.SkipWithError("the tree or the template is missing");
+        return;
+    }
+    const bool privacy = state.range(0) != 0;
+    const PrivacyInstellingen standaard;
+    auto& settings = nsStirwenSettings::PreferencesPrivacy;
+    settings.Active = standaard.Active;
+    settings.YearsAfterDeath = standaard.YearsAfterDeath;
+    settings.YearsAfterRelation = standaard.YearsAfterRelation;
+    settings.YearsAfterBirth = standaard.YearsAfterBirth;
+    settings.PublishNothing = standaard.PublishNothing;
+    settings.PublishName = standaard.PublishName;
+    settings.PublishText = standaard.PublishText;
+    settings.TextToPublish = standaard.TextToPublish;
+    const PERSOON_REC start = t.tree.boom->GeefPersoon(t.tree.stamvader);
+    double readMs = 0, checkMs = 0, runMs = 0, endMs = 0, totalMs = 0;
+    std::int32_t status = -1;
+    std::int64_t bytes = 0;
+    // A template that opens no file of its own writes its text to the dialog's log.
+    std::int64_t logChars = 0;
+    for (auto _ : state) {
+        const QString out = t.dir.filePath(QStringLiteral("uit-%1-%2/").arg(privacy).arg(state.iterations()));
+        QDir().mkpath(out);
+        const auto r0 = Clock::now();
+        {
+            QString path = templ;
+            extendedFile in(path, extendedFile::Overwrite);
+            in.Open("rb");
+            benchmark::DoNotOptimize(in.Size());
+        }
+        readMs = Ms(r0, Clock::now());
+        Clock::time_point first, last;
+        CountingRapport venster;
+        ExportResultaten job;
+        job.Prepare(templ, out, t.tree.boom.get(), start, QString(), false, &venster);
+        SjabExp worker(job, &venster, [&first, &last](const Stamboom* tree) {
+            return std::make_unique<TimedExecutor>(tree, first, last);
+        });
+        nsStirwen::SetPrivacyPerThread(worker.ThreadID(), privacy);
+        job.status = ExportResultaten::Gestart;
+        const auto t0 = Clock::now();
+        worker.Start();
+        worker.WaitFor();
+        const auto t1 = Clock::now();
+        status = job.status.load();
+        checkMs = Ms(t0, first) - readMs;
+        runMs = Ms(first, last);
+        endMs = Ms(last, t1);
+        totalMs = Ms(t0, t1);
+        // The report's file, in the folder the run made under the result folder.
+        bytes = 0;
+        for (QDirIterator it(out, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            bytes += it.nextFileInfo().size();
+        bytes += job.unsavedResult.toUtf8().size();
+        logChars = venster.chars;
+    }
+    state.counters["status"] = status;
+    state.counters["log_MB"] = double(logChars) / 1e6;
+    state.counters["descendants"] = t.tree.nakomelingen;
+    state.counters["out_MB"] = double(bytes) / 1e6;
+    state.counters["read_ms"] = readMs;
+    state.counters["check_ms"] = checkMs;
+    state.counters["run_ms"] = runMs;
+    state.counters["end_write_sync_ms"] = endMs;
+    state.counters["total_ms"] = totalMs;
+}
+BENCHMARK(BM_ReportJobDescendants)->ArgName("privacy")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_WriteFile10000(benchmark::State& state)
 {
