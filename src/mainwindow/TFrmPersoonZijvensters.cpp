@@ -86,28 +86,24 @@ void Tonen(StirwenForm* venster)
 
 void TFrmPersoon::VerbindZijvensters()
 {
-    const auto verbind = [this](const char* naam, QKeySequence toets, auto functie) {
-        auto* action = qobject_cast<QAction*>(Control(QString::fromLatin1(naam)));
-        if (!action) return;
-        connect(action, &QAction::triggered, this, functie);
-        if (!toets.isEmpty()) action->setShortcut(toets);
+    // The keys come from the window's one key table (Toetsen), given out last.
+    const auto verbind = [this](const char* naam, auto functie) {
+        if (auto* action = qobject_cast<QAction*>(Control(QString::fromLatin1(naam))))
+            connect(action, &QAction::triggered, this, functie);
     };
-    // Where two actions share a command, only the menu's item takes the key, so
-    // that the key is not ambiguous.
-    const auto toets = [](Qt::Key key) { return QKeySequence(Qt::CTRL | Qt::SHIFT | key); };
-    verbind("ActVensterPersonenlijst", toets(Qt::Key_P), [this] { MenuVensterPersonenlijstClick(); });
-    verbind("ActVensterKalender", toets(Qt::Key_K), [this] { Kalender1Click(); });
-    verbind("MenuExtraNotities", toets(Qt::Key_A), [this] { MenuExtraNotitiesClick(); });
-    verbind("MitVerwantschap", toets(Qt::Key_V), [this] { MitVerwantschapClick(); });
-    verbind("ActVensterVerwantschap", QKeySequence(), [this] { MitVerwantschapClick(); });
-    verbind("MitGroepen", toets(Qt::Key_G), [this] { ToonZijvenster(Zijvensters::kGroepen); });
-    verbind("ActVensterGroep", QKeySequence(), [this] { ToonZijvenster(Zijvensters::kGroepen); });
-    verbind("Rapporten1", toets(Qt::Key_R), [this] { Rapporten1Click(); });
-    verbind("ActVensterRapporten", QKeySequence(), [this] { Rapporten1Click(); });
-    verbind("MitMateriaal", toets(Qt::Key_M), [this] { MitMateriaalClick(); });
-    verbind("ActVensterMateriaal", QKeySequence(), [this] { MitMateriaalClick(); });
-    verbind("MitFeiten", toets(Qt::Key_F), [this] { MitFeitenClick(); });
-    verbind("MitBronnen", toets(Qt::Key_B), [this] { MitBronnenClick(); });
+    verbind("ActVensterPersonenlijst", [this] { MenuVensterPersonenlijstClick(); });
+    verbind("ActVensterKalender", [this] { Kalender1Click(); });
+    verbind("MenuExtraNotities", [this] { MenuExtraNotitiesClick(); });
+    verbind("MitVerwantschap", [this] { MitVerwantschapClick(); });
+    verbind("ActVensterVerwantschap", [this] { MitVerwantschapClick(); });
+    verbind("MitGroepen", [this] { ToonZijvenster(Zijvensters::kGroepen); });
+    verbind("ActVensterGroep", [this] { ToonZijvenster(Zijvensters::kGroepen); });
+    verbind("Rapporten1", [this] { Rapporten1Click(); });
+    verbind("ActVensterRapporten", [this] { Rapporten1Click(); });
+    verbind("MitMateriaal", [this] { MitMateriaalClick(); });
+    verbind("ActVensterMateriaal", [this] { MitMateriaalClick(); });
+    verbind("MitFeiten", [this] { MitFeitenClick(); });
+    verbind("MitBronnen", [this] { MitBronnenClick(); });
     if (PersonenlijstKader* kader = Kader())
         kader->ZetRijKeuze([this](int rij) { ToonPersonenlijstSelectie(rij); });
 }
