@@ -16,7 +16,6 @@
 #include "base/nsStirwen.h"
 #include "reports/SjabExpSupport.h"
 #include "reports/StamboomGeneratorFixture.h"
-#include "settings/nsStirwenSettings.h"
 #include "tags/TagTokenNumbers.h"
 #include "tree/BoomFixture.h"
 
@@ -44,6 +43,17 @@ double MaxRssMegabytes()
     struct rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
+}
+
+// The read of the template alone, as the worker does it.
+double TemplateReadMs(const QString& templ)
+{
+    const auto r0 = Clock::now();
+    QString path = templ;
+    extendedFile in(path, extendedFile::Overwrite);
+    in.Open("rb");
+    benchmark::DoNotOptimize(in.Size());
+    return Ms(r0, Clock::now());
 }
 
 // Counts what reaches the dialog instead of keeping it.
@@ -107,15 +117,7 @@ void BM_ReportJobValueTemplate(benchmark::State& state)
     for (auto _ : state) {
         const QString out = dir.filePath(QStringLiteral("uit%1").arg(state.iterations()));
         QDir().mkpath(out);
-        // The read of the template alone, as the worker does it.
-        const auto r0 = Clock::now();
-        {
-            QString path = templ;
-            extendedFile in(path, extendedFile::Overwrite);
-            in.Open("rb");
-            benchmark::DoNotOptimize(in.Size());
-        }
-        readMs = Ms(r0, Clock::now());
+        readMs = TemplateReadMs(templ);
 
         Clock::time_point firstTag, lastTag;
         int n = 0;
@@ -172,37 +174,16 @@ private:
     bool m_started = false;
 };
 
-struct DescendantTree
-{
-    QTemporaryDir dir;
-    NageslachtBoom tree = MaakNageslachtBoom(dir.filePath(QStringLiteral("Nageslacht.stwf")), 10'000);
-};
-
-DescendantTree& Descendants()
-{
-    static DescendantTree t;
-    return t;
-}
-
 void BM_ReportJobDescendants(benchmark::State& state)
 {
-    DescendantTree& t = Descendants();
+    GedeeldNageslacht& t = NageslachtVan10000();
     const QString templ = QString::fromUtf8(STW_BENCH_TEMPLATES "/nageslacht.qsj");
     if (!t.tree.boom || !QFileInfo::exists(templ)) {
         state.SkipWithError("the tree or the template is missing");
         return;
     }
     const bool privacy = state.range(0) != 0;
-    const PrivacyInstellingen standaard;
-    auto& settings = nsStirwenSettings::PreferencesPrivacy;
-    settings.Active = standaard.Active;
-    settings.YearsAfterDeath = standaard.YearsAfterDeath;
-    settings.YearsAfterRelation = standaard.YearsAfterRelation;
-    settings.YearsAfterBirth = standaard.YearsAfterBirth;
-    settings.PublishNothing = standaard.PublishNothing;
-    settings.PublishName = standaard.PublishName;
-    settings.PublishText = standaard.PublishText;
-    settings.TextToPublish = standaard.TextToPublish;
+    StandaardPrivacy();
     const PERSOON_REC start = t.tree.boom->GeefPersoon(t.tree.stamvader);
     double readMs = 0, checkMs = 0, runMs = 0, endMs = 0, totalMs = 0;
     std::int32_t status = -1;
@@ -212,14 +193,7 @@ void BM_ReportJobDescendants(benchmark::State& state)
     for (auto _ : state) {
         const QString out = t.dir.filePath(QStringLiteral("uit-%1-%2/").arg(privacy).arg(state.iterations()));
         QDir().mkpath(out);
-        const auto r0 = Clock::now();
-        {
-            QString path = templ;
-            extendedFile in(path, extendedFile::Overwrite);
-            in.Open("rb");
-            benchmark::DoNotOptimize(in.Size());
-        }
-        readMs = Ms(r0, Clock::now());
+        readMs = TemplateReadMs(templ);
         Clock::time_point first, last;
         CountingRapport venster;
         ExportResultaten job;

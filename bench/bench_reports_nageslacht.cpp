@@ -10,7 +10,6 @@
 #include "base/nsStirwen.h"
 #include "reports/SjabExecutor.h"
 #include "reports/StamboomGeneratorFixture.h"
-#include "settings/nsStirwenSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,38 +47,17 @@ Run RunTemplate(const Stamboom& boom, std::uint32_t start, QString source, QStri
     return r;
 }
 
-// One tree for both privacy cases.
-struct Nageslacht
-{
-    QTemporaryDir dir;
-    NageslachtBoom tree = MaakNageslachtBoom(dir.filePath(QStringLiteral("Nageslacht.stwf")), 10'000);
-};
-
-Nageslacht& Tree()
-{
-    static Nageslacht t;
-    return t;
-}
 
 void BM_DescendantReport(benchmark::State& state)
 {
-    Nageslacht& t = Tree();
+    GedeeldNageslacht& t = NageslachtVan10000();
     if (!t.tree.boom) {
         state.SkipWithError("the tree could not be generated");
         return;
     }
     const bool privacy = state.range(0) != 0;
     // The program's default privacy settings, as a new user has them.
-    const PrivacyInstellingen standaard;
-    auto& settings = nsStirwenSettings::PreferencesPrivacy;
-    settings.Active = standaard.Active;
-    settings.YearsAfterDeath = standaard.YearsAfterDeath;
-    settings.YearsAfterRelation = standaard.YearsAfterRelation;
-    settings.YearsAfterBirth = standaard.YearsAfterBirth;
-    settings.PublishNothing = standaard.PublishNothing;
-    settings.PublishName = standaard.PublishName;
-    settings.PublishText = standaard.PublishText;
-    settings.TextToPublish = standaard.TextToPublish;
+    StandaardPrivacy();
     nsStirwen::PrivacyScope entry(privacy);
     const QString target = t.dir.filePath(privacy ? QStringLiteral("met.html") : QStringLiteral("zonder.html"));
     if (!QFileInfo::exists(TemplatePath())) {

@@ -1,6 +1,8 @@
 #include "reports/StamboomGeneratorFixture.h"
 
 #include "dates/objDate.h"
+#include "person/PersonenLijstBron.h"
+#include "settings/nsStirwenSettings.h"
 
 #include <deque>
 #include <random>
@@ -271,4 +273,24 @@ std::unique_ptr<Stamboom> MaakNeefNichtBoom(const QString& containerPath, std::u
     inhoud.Kind(jongste, a.man, a.vrouw, a.code, 1);
     if (voorouders) *voorouders = aantal + 1;
     return VulBoom(*boom, inhoud) ? std::move(boom) : nullptr;
+}
+
+GedeeldNageslacht& NageslachtVan10000()
+{
+    static GedeeldNageslacht t;
+    return t;
+}
+
+void StandaardPrivacy()
+{
+    const PrivacyInstellingen standaard;
+    auto& settings = nsStirwenSettings::PreferencesPrivacy;
+    settings.Active = standaard.Active;
+    settings.YearsAfterDeath = standaard.YearsAfterDeath;
+    settings.YearsAfterRelation = standaard.YearsAfterRelation;
+    settings.YearsAfterBirth = standaard.YearsAfterBirth;
+    settings.PublishNothing = standaard.PublishNothing;
+    settings.PublishName = standaard.PublishName;
+    settings.PublishText = standaard.PublishText;
+    settings.TextToPublish = standaard.TextToPublish;
 }

@@ -16,6 +16,7 @@
 #include "tree/Stamboom.h"
 
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cstdint>
 #include <memory>
@@ -67,3 +68,15 @@ std::unique_ptr<Stamboom> MaakKetenBoom(const QString& containerPath, std::uint3
 // the tree and the number of distinct ancestors of person 1 (person 1 too).
 std::unique_ptr<Stamboom> MaakNeefNichtBoom(const QString& containerPath, std::uint32_t generaties,
                                             std::uint32_t* voorouders = nullptr);
+
+// The descendant report's tree of the benchmarks: 10,000 descendants of one
+// founder, made once per process in a temporary folder.
+struct GedeeldNageslacht
+{
+    QTemporaryDir dir;
+    NageslachtBoom tree = MaakNageslachtBoom(dir.filePath(QStringLiteral("Nageslacht.stwf")), 10'000);
+};
+GedeeldNageslacht& NageslachtVan10000();
+
+// Sets the program's privacy settings to the defaults a new user has.
+void StandaardPrivacy();
