@@ -6,6 +6,7 @@
 // as the person pages show them.
 
 #include "mainwindow/TFrmPersoon.h"
+#include "mainwindow/PersoonPaginasKoppeling.h"
 
 #include "base/Log.h"
 #include "base/Translate.h"
@@ -137,6 +138,16 @@ void TFrmPersoon::KindNieuwClick(int geslacht, std::int32_t partnerRij)
         return n;
     };
     RelatieDialoog(11414000, maak, [&](NieuwPersoon& uit, int) {
+        // A person of the shown person's own line (an ancestor or a descendant)
+        // never becomes its child: the tree would run in a circle.
+        if (const auto* getoond = dynamic_cast<const PersoonCompleet*>(Persoon())) {
+            const QString weigering = getoond->Model().KindKoppelingWeigering(uit.Persoon.Persoon.Nummer);
+            if (!weigering.isEmpty()) {
+                ShowError(weigering);
+                SetIdleHandler([this](bool& done) { AppIdle(done); }, this);
+                return;
+            }
+        }
         VerwantenKoppelen(*m_boom, Gesprek(m_boom.get()))
             .KoppelOuderKind(huidig, andere, partnerRij, uit.Persoon.Persoon.Nummer, uit.Soort);
         HerlaadNaKoppeling();

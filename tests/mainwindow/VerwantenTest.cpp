@@ -234,4 +234,46 @@ TEST_F(Verwanten, AFamilyOfThreeGenerationsEnteredThroughTheDialogSurvivesSaving
     EXPECT_EQ(Opname(weer), voor);
 }
 
+// Linking a person of one's own line as a child is refused with its message and
+// changes nothing: Piet's father and his son cannot become Piet's children.
+TEST_F(Verwanten, AnAncestorOrADescendantChosenAsChildIsRefused)
+{
+    TFrmPersoon& v = Venster();
+    Speel({{"RbMan", "Smit", "Jan", "ButOK"}}, [&] { v.EerstePersoonInvoeren(); });
+    const std::uint32_t jan = Nummer(QStringLiteral("Jan"));
+    ASSERT_NE(jan, 0u);
+    v.GaNaarPersoon(jan, true);
+    Speel({{"RbMan", nullptr, "Piet", "ButOK"}}, [&] { v.KindNieuwClick(2, -1); });
+    const std::uint32_t piet = Nummer(QStringLiteral("Piet"));
+    ASSERT_NE(piet, 0u);
+    v.GaNaarPersoon(piet, true);
+    Speel({{"RbMan", nullptr, "Tom", "ButOK"}}, [&] { v.KindNieuwClick(2, -1); });
+    const std::uint32_t tom = Nummer(QStringLiteral("Tom"));
+    ASSERT_NE(tom, 0u);
+    Stamboom* boom = v.Boom();
+    ASSERT_EQ(boom->GetVader(piet), jan);
+    ASSERT_EQ(boom->GetVader(tom), piet);
+
+    struct Geval
+    {
+        std::uint32_t getoond;
+        std::uint32_t gekozen;
+        const char* melding;
+    };
+    const Geval gevallen[] = {
+        {piet, jan, "Voorouder van de persoon kan niet als kind gekoppeld worden"},
+        {tom, jan, "Voorouder van de persoon kan niet als kind gekoppeld worden"},
+        {jan, tom, "Nageslacht van de persoon kan niet als kind gekoppeld worden"},
+    };
+    const Beeld voor = Opname(*boom);
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.melding);
+        v.GaNaarPersoon(g.getoond, true);
+        m_meldingen.clear();
+        Speel({{nullptr, nullptr, nullptr, "ButOK", g.gekozen}}, [&] { v.KindNieuwClick(2, -1); });
+        EXPECT_TRUE(m_meldingen.contains(QString::fromUtf8(g.melding))) << m_meldingen.join(u'|').toStdString();
+        EXPECT_EQ(Opname(*boom), voor);
+    }
+}
+
 } // namespace
