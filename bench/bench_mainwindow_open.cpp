@@ -6,6 +6,7 @@
 // person in that tree. The tree is generated once and kept in a folder of the
 // system's temporary folder; settings live in a fresh temporary folder.
 
+#include "HoofdvensterBench.h"
 #include "base/nsStirwen.h"
 #include "mainwindow/BestandOpenen.h"
 #include "mainwindow/LijstPersoon.h"
@@ -27,29 +28,13 @@
 
 namespace {
 
+using namespace hoofdvenster_bench;
+
 using Klok = std::chrono::steady_clock;
 
 double Ms(Klok::time_point van, Klok::time_point tot)
 {
     return std::chrono::duration<double, std::milli>(tot - van).count();
-}
-
-constexpr int kGeneratorVersie = 1;
-
-QString GecachteBoom(std::uint32_t personen)
-{
-    const QString map = QDir::tempPath() + QStringLiteral("/stirwen-bench-mainwindow-open");
-    QDir().mkpath(map);
-    const QString container =
-        map + QStringLiteral("/Venster%1v%2.stwf").arg(personen).arg(kGeneratorVersie);
-    if (QFileInfo::exists(container)) return container;
-    auto boom = MaakGevuldeBoom(container, personen, 1);
-    if (!boom || !boom->BoomBewaren()) {
-        QFile::setPermissions(container, QFile::ReadOwner | QFile::WriteOwner);
-        QFile::remove(container);
-        return {};
-    }
-    return container;
 }
 
 class FaseKlok : public BoomVoortgang
@@ -62,28 +47,6 @@ public:
 
 private:
     std::array<Klok::time_point, 7>& m_begin;
-};
-
-// Program folder, settings and hooks of a run; no question is ever shown.
-struct Omgeving
-{
-    QTemporaryDir map;
-    Omgeving()
-    {
-        nsStirwen::SetProgramFolder(map.path() + QStringLiteral("/"));
-        nsStirwenFolder::SetDocumentsFolder(map.path() + QStringLiteral("/"));
-        Programma::InstalleerHooks();
-        SetQuestionDialogHook([](const QuestionRequest&) { return QuestionAnswer{7, false}; });
-        Nsprogrammasettings::ProgramSettings.MainScreen.ScreenWidth = 900;
-        Nsprogrammasettings::ProgramSettings.MainScreen.ScreenHeight = 700;
-    }
-    ~Omgeving()
-    {
-        SetQuestionDialogHook({});
-        HoofdvensterDelen::ZetPersoonMaker({});
-        BestandOpenen::ZetVoortgangMaker({});
-        delete TFrmLog::Instance();
-    }
 };
 
 void BM_OpenTotEerstePersoon(benchmark::State& state)

@@ -4,6 +4,7 @@
 // the assembled person and the rebuild of the window). The tree is the one the
 // window-open benchmark generates and keeps in the system's temporary folder.
 
+#include "HoofdvensterBench.h"
 #include "base/nsStirwen.h"
 #include "mainwindow/BestandOpenen.h"
 #include "mainwindow/Programma.h"
@@ -22,42 +23,7 @@
 
 namespace {
 
-QString GecachteBoom(std::uint32_t personen)
-{
-    const QString map = QDir::tempPath() + QStringLiteral("/stirwen-bench-mainwindow-open");
-    QDir().mkpath(map);
-    const QString container = map + QStringLiteral("/Venster%1v1.stwf").arg(personen);
-    if (QFileInfo::exists(container)) return container;
-    auto boom = MaakGevuldeBoom(container, personen, 1);
-    if (!boom || !boom->BoomBewaren()) {
-        QFile::setPermissions(container, QFile::ReadOwner | QFile::WriteOwner);
-        QFile::remove(container);
-        return {};
-    }
-    return container;
-}
-
-struct Omgeving
-{
-    QTemporaryDir map;
-    QString kopie;
-    Omgeving()
-    {
-        nsStirwen::SetProgramFolder(map.path() + QStringLiteral("/"));
-        nsStirwenFolder::SetDocumentsFolder(map.path() + QStringLiteral("/"));
-        Programma::InstalleerHooks();
-        SetQuestionDialogHook([](const QuestionRequest&) { return QuestionAnswer{7, false}; });
-        Nsprogrammasettings::ProgramSettings.MainScreen.ScreenWidth = 900;
-        Nsprogrammasettings::ProgramSettings.MainScreen.ScreenHeight = 700;
-    }
-    ~Omgeving()
-    {
-        SetQuestionDialogHook({});
-        HoofdvensterDelen::ZetPersoonMaker({});
-        HoofdvensterDelen::ZetPaginaMaker({});
-        delete TFrmLog::Instance();
-    }
-};
+using namespace hoofdvenster_bench;
 
 void BM_VeldBewerkenTotVerversing(benchmark::State& state)
 {

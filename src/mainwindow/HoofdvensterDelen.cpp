@@ -1,5 +1,9 @@
 #include "mainwindow/HoofdvensterDelen.h"
 
+#include "base/Log.h"
+#include "base/Translate.h"
+#include "ui/TdlgQuestion.h"
+
 #include <map>
 
 namespace HoofdvensterDelen {
@@ -132,5 +136,16 @@ void ZetRapportWizard(IdleWerk wizard) { g_wizard = std::move(wizard); }
 const IdleWerk& Rapportwizard() { return g_wizard; }
 void ZetBonusAanbod(BonusAanbod aanbod) { g_bonus = std::move(aanbod); }
 const BonusAanbod& Bonusaanbod() { return g_bonus; }
+
+} // namespace HoofdvensterDelen
+
+namespace HoofdvensterDelen {
+
+void NietBeschikbaar(const QString& opdracht)
+{
+    StwLog::Log(opdracht + QStringLiteral(" niet uitgevoerd (niet beschikbaar)"));
+    ShowInformation(Vertaal(opdracht) + QStringLiteral(": ") +
+                    Vertaal(QStringLiteral("deze functie is niet beschikbaar")) + QLatin1Char('.'));
+}
 
 } // namespace HoofdvensterDelen

@@ -336,3 +336,11 @@ void ZetBonusAanbod(BonusAanbod aanbod);
 const BonusAanbod& Bonusaanbod();
 
 } // namespace HoofdvensterDelen
+
+namespace HoofdvensterDelen {
+
+// A command whose part is not installed: logged, the user is told
+// "<opdracht>: deze functie is niet beschikbaar.", nothing runs.
+void NietBeschikbaar(const QString& opdracht);
+
+} // namespace HoofdvensterDelen

@@ -31,14 +31,6 @@
 
 namespace {
 
-// A command whose dialog or worker is not installed: the user is told, nothing runs.
-void NietBeschikbaar(const QString& opdracht)
-{
-    StwLog::Log(opdracht + QStringLiteral(" niet uitgevoerd (niet beschikbaar)"));
-    ShowInformation(Vertaal(opdracht) + QStringLiteral(": ") +
-                    Vertaal(QStringLiteral("deze functie is niet beschikbaar")) + QLatin1Char('.'));
-}
-
 // A folder as the properties store it: with a trailing separator, empty stays empty.
 QString MetScheiding(QString map)
 {
@@ -206,7 +198,7 @@ bool TFrmPersoon::BestandsControle(bool opschonen, bool metVeiligheidskopie)
         opschonen ? QStringLiteral("Bestand opschonen") : QStringLiteral("Bestandscontrole en -reparatie");
     const auto& start = HoofdvensterDelen::Controlestappen().bestandsherstel;
     if (!start) {
-        NietBeschikbaar(actie);
+        HoofdvensterDelen::NietBeschikbaar(actie);
         return false;
     }
     if (!m_boom->ControleerBestandsgroottes() && !nsStirwen::RepairCorruptFile) {
@@ -283,7 +275,7 @@ void TFrmPersoon::BestandsControleGereed(bool metVeiligheidskopie)
     // The manual backup target: the path chosen last for a backup in this run.
     const QString doel = nsStirwen::LastBackupPath();
     if (!maker || doel.isEmpty()) {
-        NietBeschikbaar(QStringLiteral("Veiligheidskopie maken"));
+        HoofdvensterDelen::NietBeschikbaar(QStringLiteral("Veiligheidskopie maken"));
         return;
     }
     maker(*this, doel);
@@ -296,7 +288,7 @@ void TFrmPersoon::MenuStamboomControleerClick()
     if (!m_boom || !m_boom->IsOpen()) return;
     const auto& wizard = HoofdvensterDelen::Controlestappen().gegevens;
     if (!wizard) {
-        NietBeschikbaar(QStringLiteral("Controleer gegevens"));
+        HoofdvensterDelen::NietBeschikbaar(QStringLiteral("Controleer gegevens"));
         return;
     }
     wizard(*this);
@@ -311,7 +303,7 @@ QString TFrmPersoon::ImporteerGedcom()
     QString uitkomst = QStringLiteral("0");
     const auto& importeer = HoofdvensterDelen::Gedcomimport();
     if (!importeer) {
-        NietBeschikbaar(QStringLiteral("Importeer GEDCOM"));
+        HoofdvensterDelen::NietBeschikbaar(QStringLiteral("Importeer GEDCOM"));
         return uitkomst;
     }
     const bool aan = isEnabled();
@@ -349,7 +341,7 @@ void TFrmPersoon::MitExportGedcomClick()
     if (!m_boom || !m_boom->IsOpen()) return;
     const auto& exporteer = HoofdvensterDelen::Gedcomexport();
     if (!exporteer) {
-        NietBeschikbaar(QStringLiteral("Exporteer GEDCOM"));
+        HoofdvensterDelen::NietBeschikbaar(QStringLiteral("Exporteer GEDCOM"));
         return;
     }
     // Whatever the export set for the main thread, its privacy entry is what

@@ -61,13 +61,6 @@ constexpr WaardenlijstSoort kWaardenlijsten[] = {
 
 constexpr int kWaardenlijstVenster = 5;
 
-void NietBeschikbaar(const QString& opdracht)
-{
-    StwLog::Log(opdracht + QStringLiteral(" niet uitgevoerd (niet beschikbaar)"));
-    ShowInformation(Vertaal(opdracht) + QStringLiteral(": ") +
-                    Vertaal(QStringLiteral("deze functie is niet beschikbaar")) + QLatin1Char('.'));
-}
-
 struct Overzicht
 {
     const char* actie;
@@ -129,7 +122,7 @@ void TFrmPersoon::Voorenroepnaam1Click(QAction* item)
     if (!venster) {
         const auto& maker = HoofdvensterDelen::Waardenlijstmaker();
         if (!maker) {
-            NietBeschikbaar(QStringLiteral("Onderhoud"));
+            HoofdvensterDelen::NietBeschikbaar(QStringLiteral("Onderhoud"));
             return;
         }
         venster = maker(*this, *m_boom);
@@ -156,7 +149,7 @@ void TFrmPersoon::SjabloonWizard1Click()
 {
     const auto& wizard = HoofdvensterDelen::Rapportwizard();
     if (!wizard) {
-        NietBeschikbaar(QStringLiteral("Rapportage Wizard..."));
+        HoofdvensterDelen::NietBeschikbaar(QStringLiteral("Rapportage Wizard..."));
         return;
     }
     wizard(*this);

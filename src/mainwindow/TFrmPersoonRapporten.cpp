@@ -140,13 +140,6 @@ QString ReportFilePath(const QString& pad, int soort, int positie)
     }
 }
 
-void NietBeschikbaar(const QString& opdracht)
-{
-    StwLog::Log(opdracht + QStringLiteral(" niet uitgevoerd (niet beschikbaar)"));
-    ShowInformation(Vertaal(opdracht) + QStringLiteral(": ") +
-                    Vertaal(QStringLiteral("deze functie is niet beschikbaar")) + QLatin1Char('.'));
-}
-
 // Takes entry i out of the recent list; the later entries move up.
 void VerwijderRecent(int i)
 {
@@ -451,7 +444,7 @@ void TFrmPersoon::StartRapport(const QString& pad, bool ctrl, bool shift, bool a
     }
     const auto& starter = HoofdvensterDelen::Rapportstarter();
     if (!starter) {
-        NietBeschikbaar(QFileInfo(pad).completeBaseName());
+        HoofdvensterDelen::NietBeschikbaar(QFileInfo(pad).completeBaseName());
         return;
     }
     if (!m_boom || !m_boom->IsOpen()) return;

@@ -114,9 +114,7 @@ StirwenForm* TFrmPersoon::ZoekOfMaakZijvenster(int soort)
     if (StirwenForm* venster = Zijvensters::Zoek(kind)) return venster;
     const Zijvensters::Maker& maker = Zijvensters::MakerVan(soort);
     if (!maker) {
-        StwLog::Log(Opdracht(soort) + QStringLiteral(" niet uitgevoerd (niet beschikbaar)"));
-        ShowInformation(Vertaal(Opdracht(soort)) + QStringLiteral(": ") +
-                        Vertaal(QStringLiteral("deze functie is niet beschikbaar")) + QLatin1Char('.'));
+        HoofdvensterDelen::NietBeschikbaar(Opdracht(soort));
         return nullptr;
     }
     StirwenForm* venster = maker(*this, m_boom.get());
