@@ -19,6 +19,8 @@
 #include "ui/TdlgQuestion.h"
 #include "ui/relatie/TDlgRelatie.h"
 
+#include <optional>
+
 namespace {
 
 constexpr std::int32_t kReden = 3; // a relative changed
@@ -71,9 +73,18 @@ bool TFrmPersoon::RelatieDialoog(int help, const std::function<NieuwPersoon()>& 
     SetHelpContext(dlg, help);
     int resultaat = 0;
     do {
-        dlg->VulSoorten(maak(), true);
+        const NieuwPersoon invoer = maak();
+        dlg->VulSoorten(invoer, true);
         SetIdleHandler({});
-        resultaat = dlg->exec();
+        {
+            // The chooser of a parent, partner or child leaves out the shown
+            // person's own line (its ancestors and descendants) while it shows.
+            std::optional<TDlgRelatie::ZonderPersonen> zonderEigenLijn;
+            const auto* getoond = dynamic_cast<const PersoonCompleet*>(Persoon());
+            if (getoond && (invoer.Rol == RolOuder || invoer.Rol == RolPartner || invoer.Rol == RolKind))
+                zonderEigenLijn.emplace(*dlg, getoond->Model().Voorouders(), getoond->Model().Nazaten());
+            resultaat = dlg->exec();
+        }
         if (resultaat == kResultaatOK || resultaat == kResultaatVolgende) {
             NieuwPersoon uit;
             if (dlg->Controleer(uit)) na(uit, resultaat);

@@ -6,6 +6,8 @@
 
 #include "tree/Stamboom.h"
 
+#include <set>
+
 std::uint32_t PersonComplete::AndereOuder(std::int32_t rij) const
 {
     if (rij < 0 || std::size_t(rij) >= Kinderen.size()) return 0;
@@ -35,13 +37,18 @@ std::optional<RELATIE_IDX> PersonComplete::GespiegeldeVolgorde(std::int32_t rij)
     return entry;
 }
 
+// Every operation below writes the order numbers first and the manual-order
+// flags after. A manual-order flag without its numbers would show the children
+// in the order of stale numbers; numbers without a flag do nothing, since the
+// automatic order does not read them. So a refused or failed index write sets no
+// flag, and an end between the two writes leaves the automatic order.
+
 bool PersonComplete::MirrorChildOrder(std::int32_t rij)
 {
     if (rij < 0 || std::size_t(rij) >= Kinderen.size()) return false;
-    bool goed = AndereOuderVlag(AndereOuder(rij), true);
     if (const std::optional<RELATIE_IDX> spiegel = GespiegeldeVolgorde(rij))
-        goed = m_boom->RelatieIdx.ZetVolgnummers({*spiegel}) && goed;
-    return goed;
+        if (!m_boom->RelatieIdx.ZetVolgnummers({*spiegel})) return false;
+    return AndereOuderVlag(AndereOuder(rij), true);
 }
 
 bool PersonComplete::SetChildManualOrder(std::int32_t rij, bool vlag)
@@ -61,37 +68,44 @@ bool PersonComplete::MoveChild(std::int32_t rij, std::int32_t richting)
     std::swap(Kinderen[std::size_t(ander)].Relatie.Volgnummer, Kinderen[std::size_t(rij)].Relatie.Volgnummer);
     // The person's two entries and the other parents' entries change in one
     // write, so a refused write leaves none of them changed.
-    std::vector<RELATIE_IDX> wijzigingen{Kinderen[std::size_t(ander)].Relatie, Kinderen[std::size_t(rij)].Relatie};
-    bool goed = true;
+    std::vector<RELATIE_IDX> wijzigingen{Kinderen[std::size_t(ander)].Relatie,
+                                         Kinderen[std::size_t(rij)].Relatie};
+    std::set<std::uint32_t> anderen;
     for (const std::int32_t r : {ander, rij}) {
-        goed = AndereOuderVlag(AndereOuder(r), true) && goed;
-        if (const std::optional<RELATIE_IDX> spiegel = GespiegeldeVolgorde(r)) wijzigingen.push_back(*spiegel);
+        if (const std::uint32_t o = AndereOuder(r)) anderen.insert(o);
+        if (const std::optional<RELATIE_IDX> spiegel = GespiegeldeVolgorde(r))
+            wijzigingen.push_back(*spiegel);
     }
-    goed = m_boom->RelatieIdx.ZetVolgnummers(wijzigingen) && goed;
+    bool goed = m_boom->RelatieIdx.ZetVolgnummers(wijzigingen);
+    if (goed)
+        for (const std::uint32_t o : anderen)
+            goed = AndereOuderVlag(o, true) && goed;
     LoadChildren();
     return goed;
 }
 
 bool PersonComplete::SwitchChildrenToManualOrder()
 {
-    if (!SetFlagProperty(QStringLiteral("_CHILSORT"), true)) return false;
     std::vector<RELATIE_IDX> wijzigingen;
-    bool goed = true;
+    std::set<std::uint32_t> anderen;
     for (std::size_t i = 0; i < Kinderen.size(); ++i) {
         Kinderen[i].Relatie.Volgnummer = Kinderen[i].Relatie.AnderePersoon;
         wijzigingen.push_back(Kinderen[i].Relatie);
-        goed = AndereOuderVlag(AndereOuder(std::int32_t(i)), true) && goed;
+        if (const std::uint32_t o = AndereOuder(std::int32_t(i))) anderen.insert(o);
         if (const std::optional<RELATIE_IDX> spiegel = GespiegeldeVolgorde(std::int32_t(i)))
             wijzigingen.push_back(*spiegel);
     }
-    goed = m_boom->RelatieIdx.ZetVolgnummers(wijzigingen) && goed;
+    bool goed =
+        m_boom->RelatieIdx.ZetVolgnummers(wijzigingen) && SetFlagProperty(QStringLiteral("_CHILSORT"), true);
+    if (goed)
+        for (const std::uint32_t o : anderen)
+            goed = AndereOuderVlag(o, true) && goed;
     LoadChildren();
     return goed;
 }
 
 bool PersonComplete::SwitchPartnersToManualOrder()
 {
-    if (!SetFlagProperty(QStringLiteral("_RELASORT"), true)) return false;
     std::vector<std::uint32_t> vorige;
     std::vector<RELATIE_IDX> wijzigingen;
     for (std::size_t i = 0; i < Partners.size(); ++i) {
@@ -99,7 +113,10 @@ bool PersonComplete::SwitchPartnersToManualOrder()
         Partners[i].Relatie.Volgnummer = std::uint32_t(i + 1);
         wijzigingen.push_back(Partners[i].Relatie);
     }
-    if (m_boom->RelatieIdx.ZetVolgnummers(wijzigingen)) return true;
-    for (std::size_t i = 0; i < Partners.size(); ++i) Partners[i].Relatie.Volgnummer = vorige[i];
-    return false;
+    if (!m_boom->RelatieIdx.ZetVolgnummers(wijzigingen)) {
+        for (std::size_t i = 0; i < Partners.size(); ++i)
+            Partners[i].Relatie.Volgnummer = vorige[i];
+        return false;
+    }
+    return SetFlagProperty(QStringLiteral("_RELASORT"), true);
 }

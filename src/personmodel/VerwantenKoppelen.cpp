@@ -3,12 +3,23 @@
 #include "base/Translate.h"
 #include "tree/Stamboom.h"
 
+#include <QStringList>
+
 #include <algorithm>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
 constexpr std::int32_t kSubsoortOuderpaar = 5; // the partner relation made between two biological parents
 constexpr std::uint16_t kVormOnbekend = 5;
+
+const QString& KringWeigering()
+{
+    static const QString tekst =
+        QStringLiteral("Nageslacht van de persoon kan niet als ouder gekoppeld worden");
+    return tekst;
+}
 
 RELATIE_IDX Koppeling(std::uint32_t ouder, std::uint32_t kind, std::uint32_t code, std::int32_t soort)
 {
@@ -63,6 +74,31 @@ bool VerwantenKoppelen::Kinderloos(std::uint32_t persoon) const
     return m_boom.GeefPersoon(persoon).Persoon.Vlag(PersoonVlag::Kinderloos);
 }
 
+bool VerwantenKoppelen::MaaktKring(std::uint32_t ouder, std::uint32_t kind) const
+{
+    if (ouder == kind) return true;
+    std::vector<std::uint32_t> rij{ouder};
+    std::unordered_set<std::uint32_t> gezien{ouder};
+    std::vector<RELATIE_IDX> entries;
+    while (!rij.empty()) {
+        const std::uint32_t p = rij.back();
+        rij.pop_back();
+        m_boom.RelatieIdx.VanPersoon(p, entries);
+        for (const RELATIE_IDX& e : entries) {
+            if (e.Type != RelatieOuder) continue;
+            if (e.AnderePersoon == kind) return true;
+            if (gezien.insert(e.AnderePersoon).second) rij.push_back(e.AnderePersoon);
+        }
+    }
+    return false;
+}
+
+bool VerwantenKoppelen::HuwelijkZonderRecord(const HUWELIJK& h)
+{
+    if (m_boom.HuwelijkIdx.Contains(HUWELIJK_IDX(std::uint32_t(h.RelatieCode)))) return true;
+    return m_boom.HuwelijkSchrijven(h);
+}
+
 PERSOON_RELATIE VerwantenKoppelen::Lijst(std::uint32_t persoon, std::int16_t soort, bool automatisch) const
 {
     const PERSOON p = m_boom.GeefPersoon(persoon).Persoon;
@@ -91,6 +127,10 @@ bool VerwantenKoppelen::KoppelOuderKind(std::uint32_t ouder, std::uint32_t ander
     RELATIE_IDX link = Koppeling(ouder, kind, 0, soort);
     if (ouder == kind) {
         Informeer(Vertaal(QStringLiteral("Ouder en kind zijn gelijk")));
+        return false;
+    }
+    if (MaaktKring(ouder, kind)) {
+        Informeer(Vertaal(KringWeigering()));
         return false;
     }
     if (soort != SubsoortBiologisch) {
@@ -160,7 +200,7 @@ bool VerwantenKoppelen::KoppelOuderKind(std::uint32_t ouder, std::uint32_t ander
                 h.Persoon1 = std::int32_t(vrouw ? ander : ouder);
                 h.Persoon2 = std::int32_t(vrouw ? ouder : ander);
                 h.Relatievorm = kVormOnbekend;
-                (void)m_boom.HuwelijkSchrijven(h);
+                (void)HuwelijkZonderRecord(h);
                 zoeken.insert(ander);
             }
         }
@@ -175,8 +215,10 @@ bool VerwantenKoppelen::KoppelOuderKind(std::uint32_t ouder, std::uint32_t ander
             haakjes = voorstel->Relatie.Subsoort == 4;
         }
         if (voorstel) {
+            // A partner who descends from the child is not proposed: the link
+            // would be refused.
             const std::uint32_t p = voorstel->Relatie.AnderePersoon;
-            if (!Kinderloos(p) && Geslacht(p) != ouderRec.Persoon.Geslacht) {
+            if (!Kinderloos(p) && Geslacht(p) != ouderRec.Persoon.Geslacht && !MaaktKring(p, kind)) {
                 QString vraag = Vertaal(QStringLiteral("Ook koppelen aan ")) + Regel(p);
                 if (haakjes)
                     vraag += Vertaal(QStringLiteral(" (de partner van ")) + Regel(ouder) + QStringLiteral(")");
@@ -282,29 +324,37 @@ QString VerwantenKoppelen::PartnerWeigering(std::uint32_t huidig, std::uint32_t 
 
 std::uint32_t VerwantenKoppelen::PartnerKoppelen(std::uint32_t huidig, std::uint32_t partner, std::int32_t vorm)
 {
-    const PERSOON_RELATIE partners = Lijst(huidig, RelatiePartner);
-    const PERSOON_REC huidigRec = m_boom.GeefPersoon(huidig);
-    const bool vrouw = huidigRec.Persoon.Geslacht == GeslachtVrouw;
-    // The first relation of a tree gets code 1 (unless a link carries it already).
-    std::uint32_t code = 1;
-    if (m_boom.HuwelijkIdx.Count() != 0 || m_boom.RelatieIdx.BevatCode(1)) code = m_boom.NieuweRelatiecode();
-    RELATIE_IDX relatie(huidig);
-    relatie.AnderePersoon = partner;
-    relatie.RelatieCode = code;
-    relatie.Type = RelatiePartner;
-    relatie.Volgnummer = std::uint32_t(partners.size() + 1);
-    if (m_boom.RelatieToevoegen(relatie, true)) {
+    std::uint32_t code = 0;
+    // One relation per couple: partners who are linked already get no second one.
+    const RELATIE_IDX bestaand = m_boom.ZoekRelatie(huidig, partner, RelatiePartner);
+    if (bestaand.Persoon != 0) {
+        code = bestaand.RelatieCode;
+    } else {
+        const PERSOON_RELATIE partners = Lijst(huidig, RelatiePartner);
+        const bool vrouw = m_boom.GeefPersoon(huidig).Persoon.Geslacht == GeslachtVrouw;
+        RELATIE_IDX relatie(huidig);
+        // Only the partner's half stored: the pair is completed under its code.
+        const RELATIE_IDX half = m_boom.ZoekRelatie(partner, huidig, RelatiePartner);
+        if (half.Persoon != 0) {
+            relatie = half.Spiegel();
+            code = half.RelatieCode;
+        } else {
+            // The first relation of a tree gets code 1 (unless a link carries it already).
+            code = 1;
+            if (m_boom.HuwelijkIdx.Count() != 0 || m_boom.RelatieIdx.BevatCode(1))
+                code = m_boom.NieuweRelatiecode();
+            relatie.AnderePersoon = partner;
+            relatie.RelatieCode = code;
+            relatie.Type = RelatiePartner;
+        }
+        relatie.Volgnummer = std::uint32_t(partners.size() + 1);
+        // The pair was not whole, so false means nothing was written.
+        if (!m_boom.RelatieToevoegen(relatie, true)) return 0;
         HUWELIJK h{std::int32_t(code)};
         h.Persoon1 = std::int32_t(vrouw ? partner : huidig);
         h.Persoon2 = std::int32_t(vrouw ? huidig : partner);
         h.Relatievorm = std::uint16_t(vorm);
-        (void)m_boom.HuwelijkSchrijven(h);
-    } else {
-        // Present already (or not written): the children go under the stored
-        // relation's code, never under the code that was not written.
-        const RELATIE_IDX bestaand = m_boom.ZoekRelatie(huidig, partner, RelatiePartner);
-        if (bestaand.Persoon == 0) return 0;
-        code = bestaand.RelatieCode;
+        (void)HuwelijkZonderRecord(h);
     }
 
     const PERSOON_RELATIE kinderen = Lijst(huidig, RelatieKind);
@@ -324,10 +374,15 @@ std::uint32_t VerwantenKoppelen::PartnerKoppelen(std::uint32_t huidig, std::uint
         Vertaal(partnerVrouw ? QStringLiteral(" aan wie nog geen biologische moeder is gekoppeld?")
                              : QStringLiteral(" aan wie nog geen biologische vader is gekoppeld?"));
     if (!Vraag(vraag)) return code;
+    QStringList overgeslagen;
     for (const PEREL& k : kinderen) {
         if (!openKind(k)) continue;
         const std::uint32_t kind = k.Relatie.AnderePersoon;
         if (!m_boom.HeeftKind(partner, kind, SubsoortBiologisch)) {
+            if (MaaktKring(partner, kind)) {
+                overgeslagen << Regel(kind);
+                continue;
+            }
             RELATIE_IDX nieuw = Koppeling(partner, kind, code, k.Relatie.Subsoort);
             if (!m_boom.RelatieToevoegen(nieuw, true)) continue;
             if (const auto rec = m_boom.Personenlijst().Find(kind))
@@ -345,6 +400,8 @@ std::uint32_t VerwantenKoppelen::PartnerKoppelen(std::uint32_t huidig, std::uint
                 }
         }
     }
+    if (!overgeslagen.isEmpty())
+        Informeer(Vertaal(KringWeigering()) + QStringLiteral(":\n") + overgeslagen.join(QLatin1Char('\n')));
     return code;
 }
 

@@ -9,6 +9,10 @@
 // between the two biological parents of a child where none exists, and offer to
 // extend a link or an unlink to the child's other parent. A link that is moved
 // to another relation code keeps its order number.
+//
+// No link closes a circle in the pedigree: a parent-child link is refused when
+// the parent is the child or descends from it by any parent link (MaaktKring),
+// whichever command asks for it.
 
 #include "person/Perel.h"
 #include "person/RelatieIdx.h"
@@ -52,7 +56,11 @@ public:
 
     // Writes the partner relation of huidig and partner with the relation form
     // and makes the offer about huidig's children; the relation code used, 0
-    // when no relation exists afterwards.
+    // when no relation exists afterwards. A couple has one relation: when the
+    // two are partners already nothing is added and the offer uses that
+    // relation's code. A relation-event record is written only for a code that
+    // has none. A child of whom the partner descends is left out of the offer
+    // and named.
     std::uint32_t PartnerKoppelen(std::uint32_t huidig, std::uint32_t partner, std::int32_t vorm);
     // Why partner may not become a partner of huidig; empty when it may.
     QString PartnerWeigering(std::uint32_t huidig, std::uint32_t partner) const;
@@ -72,6 +80,11 @@ public:
     // The person as questions name it (display form 3, given names first).
     QString Regel(std::uint32_t persoon) const;
 
+    // Whether a link of ouder as a parent of kind would close a circle: ouder is
+    // kind or descends from kind by any parent link (any sub-kind). Walks up
+    // from ouder, each person once, so a damaged index with a circle ends too.
+    bool MaaktKring(std::uint32_t ouder, std::uint32_t kind) const;
+
 private:
     void Informeer(const QString& tekst) const;
     void Meld(const QString& tekst) const;
@@ -80,6 +93,9 @@ private:
     PERSOON_RELATIE Lijst(std::uint32_t persoon, std::int16_t soort, bool automatisch = false) const;
     std::uint8_t Geslacht(std::uint32_t persoon) const;
     bool Kinderloos(std::uint32_t persoon) const;
+    // Writes the relation-event record unless its code has one; true when the
+    // code has a record afterwards.
+    bool HuwelijkZonderRecord(const HUWELIJK& h);
 
     Stamboom& m_boom;
     KoppelGesprek m_gesprek;

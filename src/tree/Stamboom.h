@@ -406,10 +406,11 @@ public:
 
     // The same link seen from the other person.
     static RELATIE_IDX SpiegelRelatie(const RELATIE_IDX& entry) { return entry.Spiegel(); }
-    // Adds the entry and its mirror. False when the entry is present already, when
-    // only its mirror was present (the entry is added, completing the pair), or
-    // when an insertion failed (nothing is left of this call). hersorteer: re-sort
-    // the person list when its order reads the generation key.
+    // Adds the entry and its mirror. True when anything was written: the pair, or
+    // the entry alone when only its mirror was present (completing the pair).
+    // False when the entry is present already (nothing written) or when an
+    // insertion failed (nothing is left of this call). hersorteer: re-sort the
+    // person list when its order reads the generation key.
     [[nodiscard]] bool RelatieToevoegen(const RELATIE_IDX& entry, bool hersorteer);
     // Removes the entry and its mirror (the flag word and order number take no
     // part). True when neither is present afterwards; false when refused or a

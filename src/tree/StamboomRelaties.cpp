@@ -95,10 +95,10 @@ bool Stamboom::RelatieToevoegen(const RELATIE_IDX& entry, bool hersorteer)
     if (RelatieIdx.ZoekExact(e)) return false;
     const RELATIE_IDX spiegel = e.Spiegel();
     if (RelatieIdx.ZoekExact(spiegel)) {
-        // Only the mirror was there: the entry completes the pair.
+        // Only the mirror was there: the entry completes the pair, which is a write.
         if (!RelatieIdx.Vervang({}, {e})) return false;
         NaRelatiewijziging(e.Persoon, e.AnderePersoon, hersorteer);
-        return false;
+        return true;
     }
     if (!RelatieIdx.Vervang({}, {e, spiegel})) return false;
     NaRelatiewijziging(e.Persoon, e.AnderePersoon, hersorteer);

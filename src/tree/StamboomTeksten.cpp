@@ -310,6 +310,8 @@ QString Stamboom::RelatieOmschrijving(const PERSOON_REC& p, const PERSOON_REC& q
         marker.isEmpty() ? QString() : Vertaal(QStringLiteral("[") + marker + QStringLiteral("]"));
 
     if (!html) return markerTekst.isEmpty() ? woordTekst : markerTekst + QLatin1Char(' ') + woordTekst;
+    // The marker and the word are texts of the translation table: markup there
+    // shows as written, never as markup of the cell.
     const QString tag = PersoonKleurTag(p);
-    return tag + markerTekst + QStringLiteral("</font>") + t + tag + woordTekst;
+    return tag + HtmlEscape(markerTekst) + QStringLiteral("</font>") + t + tag + HtmlEscape(woordTekst);
 }

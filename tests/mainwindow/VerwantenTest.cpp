@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -41,8 +42,9 @@ struct Invoer
     const char* geslacht; // "RbMan", "RbVrouw", "RbMV" or nullptr (keep the preset)
     const char* achternaam; // nullptr: keep the preset
     const char* voornaam;
-    const char* knop; // "ButOK" or "ButVolgende"
+    const char* knop; // "ButOK" or "ButVolgende"; nullptr: Escape
     std::uint32_t kies = 0; // a person taken with "Kies uit lijst" instead of the fields
+    std::function<void()> kijk = {}; // called first, while the dialog shows
 };
 
 class Verwanten : public BoomVensterFixture
@@ -91,6 +93,11 @@ protected:
             }
             const Invoer i = rest->front();
             rest->pop_front();
+            if (i.kijk) i.kijk();
+            if (!i.knop) {
+                dlg->reject(); // what Escape does
+                return;
+            }
             if (i.kies) {
                 dlg->Lijst()->Vernieuw(m_venster->Boom()->GeefPersoon(i.kies));
                 dlg->ButKiesUitLijst->click();
@@ -234,46 +241,92 @@ TEST_F(Verwanten, AFamilyOfThreeGenerationsEnteredThroughTheDialogSurvivesSaving
     EXPECT_EQ(Opname(weer), voor);
 }
 
-// Linking a person of one's own line as a child is refused with its message and
-// changes nothing: Piet's father and his son cannot become Piet's children.
-TEST_F(Verwanten, AnAncestorOrADescendantChosenAsChildIsRefused)
+// The person chooser of the parent, partner and child commands leaves out the
+// shown person's own line (its ancestors and descendants) while the dialog
+// shows; after OK and after Escape the display order, and so the persons
+// window, holds everyone again.
+TEST_F(Verwanten, TheChooserOfParentsPartnersAndChildrenLeavesTheOwnLineOut)
 {
     TFrmPersoon& v = Venster();
-    Speel({{"RbMan", "Smit", "Jan", "ButOK"}}, [&] { v.EerstePersoonInvoeren(); });
+    Speel({{"RbMan", "Smit", "Jan", "ButVolgende"}, {"RbVrouw", "Bos", "Els", "ButOK"}},
+          [&] { v.EerstePersoonInvoeren(); });
     const std::uint32_t jan = Nummer(QStringLiteral("Jan"));
-    ASSERT_NE(jan, 0u);
+    const std::uint32_t els = Nummer(QStringLiteral("Els"));
     v.GaNaarPersoon(jan, true);
     Speel({{"RbMan", nullptr, "Piet", "ButOK"}}, [&] { v.KindNieuwClick(2, -1); });
     const std::uint32_t piet = Nummer(QStringLiteral("Piet"));
-    ASSERT_NE(piet, 0u);
     v.GaNaarPersoon(piet, true);
     Speel({{"RbMan", nullptr, "Tom", "ButOK"}}, [&] { v.KindNieuwClick(2, -1); });
     const std::uint32_t tom = Nummer(QStringLiteral("Tom"));
-    ASSERT_NE(tom, 0u);
+    ASSERT_TRUE(jan && els && piet && tom);
     Stamboom* boom = v.Boom();
-    ASSERT_EQ(boom->GetVader(piet), jan);
     ASSERT_EQ(boom->GetVader(tom), piet);
 
-    struct Geval
+    const auto getoond = [boom] {
+        std::set<std::uint32_t> uit;
+        const auto& lijst = boom->Personenlijst();
+        for (std::uint32_t i = 0; i < lijst.SortedCount(); ++i)
+            uit.insert(lijst.SortedAt(i));
+        return uit;
+    };
+    const auto alle = [boom] {
+        std::set<std::uint32_t> uit;
+        for (std::uint32_t n = 1; n < boom->Personenlijst().NextFreeNumber(); ++n)
+            if (boom->Personenlijst().Find(n)) uit.insert(n);
+        return uit;
+    };
+    std::set<std::uint32_t> eigenLijn{jan, tom};
+    int gekeken = 0;
+    // While the dialog shows: the display order and the dialog's list hold
+    // everyone but the own line; Piet himself stays.
+    const auto kijk = [&] {
+        ++gekeken;
+        std::set<std::uint32_t> verwacht;
+        for (std::uint32_t n : alle())
+            if (!eigenLijn.count(n)) verwacht.insert(n);
+        EXPECT_TRUE(verwacht.count(piet));
+        EXPECT_EQ(getoond(), verwacht);
+        std::set<std::uint32_t> inDialoog;
+        auto* lijst = dynamic_cast<QListWidget*>(dlg->Lijst());
+        ASSERT_NE(lijst, nullptr);
+        for (int r = 0; r < lijst->count(); ++r)
+            inDialoog.insert(lijst->item(r)->data(Qt::UserRole).toUInt());
+        EXPECT_EQ(inDialoog, verwacht);
+    };
+    const struct
     {
-        std::uint32_t getoond;
-        std::uint32_t gekozen;
-        const char* melding;
+        const char* naam;
+        std::function<void()> opdracht;
+        const char* geslacht;
+        const char* nieuw; // the person added with OK
+        bool eigen;        // it joins the own line
+    } opdrachten[] = {
+        {"ouder", [&] { v.Oudertoevoegen1Click(GeslachtVrouw); }, "RbVrouw", "Greet", true},
+        {"partner", [&] { v.RelatieNieuwClick(); }, "RbVrouw", "Anna", false},
+        {"kind", [&] { v.KindNieuwClick(2, -1); }, "RbMan", "Kees", true},
     };
-    const Geval gevallen[] = {
-        {piet, jan, "Voorouder van de persoon kan niet als kind gekoppeld worden"},
-        {tom, jan, "Voorouder van de persoon kan niet als kind gekoppeld worden"},
-        {jan, tom, "Nageslacht van de persoon kan niet als kind gekoppeld worden"},
-    };
-    const Beeld voor = Opname(*boom);
-    for (const Geval& g : gevallen) {
-        SCOPED_TRACE(g.melding);
-        v.GaNaarPersoon(g.getoond, true);
-        m_meldingen.clear();
-        Speel({{nullptr, nullptr, nullptr, "ButOK", g.gekozen}}, [&] { v.KindNieuwClick(2, -1); });
-        EXPECT_TRUE(m_meldingen.contains(QString::fromUtf8(g.melding))) << m_meldingen.join(u'|').toStdString();
-        EXPECT_EQ(Opname(*boom), voor);
+    for (const auto& o : opdrachten) {
+        SCOPED_TRACE(o.naam);
+        for (const bool ok : {false, true}) {
+            SCOPED_TRACE(ok ? "OK" : "Escape");
+            v.GaNaarPersoon(piet, true);
+            gekeken = 0;
+            if (ok)
+                Speel({{o.geslacht, "Smit", o.nieuw, "ButOK", 0, kijk}}, o.opdracht);
+            else
+                Speel({{nullptr, nullptr, nullptr, nullptr, 0, kijk}}, o.opdracht);
+            EXPECT_EQ(gekeken, 1);
+            // The persons window reads its rows from the display order.
+            EXPECT_EQ(getoond(), alle()) << "everyone is listed again";
+            EXPECT_EQ(boom->Personenlijst().SortedCount(), boom->Personenlijst().Count());
+        }
+        const std::uint32_t nieuw = Nummer(QString::fromUtf8(o.nieuw));
+        ASSERT_NE(nieuw, 0u);
+        if (o.eigen) eigenLijn.insert(nieuw);
     }
+    EXPECT_EQ(boom->GetMoeder(piet), Nummer(QStringLiteral("Greet")));
+    EXPECT_EQ(boom->GetVader(Nummer(QStringLiteral("Kees"))), piet);
+    EXPECT_EQ(boom->ZoekRelatie(piet, Nummer(QStringLiteral("Anna")), RelatiePartner).Persoon, piet);
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "settings/nsStirwenSettings.h"
 #include "tags/TagTokenNumbers.h"
 
+#include <QFile>
+
 #include <optional>
 #include <set>
 
@@ -176,6 +178,35 @@ TEST_F(Overzicht, ANameWithMarkupOrAmpersandStaysText)
         << cel.toStdString();
     EXPECT_FALSE(cel.contains(QStringLiteral("<b>")));
     EXPECT_FALSE(cel.contains(QStringLiteral("<a ")));
+}
+
+// The bracketed marker of a sibling row comes from the translation table: what
+// the table holds shows as text, never as markup of the cell.
+TEST_F(Overzicht, AMarkerFromTheTranslationTableStaysText)
+{
+    // 2 has 10 as stepfather; 10 is the father of 1, so 2 is a step-sibling of 1.
+    Benoemd(1, GeslachtMan, QStringLiteral("Jan"));
+    Benoemd(2, GeslachtVrouw, QStringLiteral("Els"));
+    Benoemd(10, GeslachtMan, QStringLiteral("Kees"));
+    Laad();
+    Ouder(1, 10);
+    Ouder(2, 10, SubsoortStief);
+    const QString pad = tmp.path() + QStringLiteral("/markering.qtr");
+    {
+        QFile f(pad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\"[stief]\" \"<b>&\"\r\n");
+    }
+    ASSERT_TRUE(Translate::Instance().LoadTable(pad, QString()));
+    auto pc = Laden();
+    ProefRooster rooster;
+    pc->FillOverviewGrid(tagtoken::FAMI, rooster);
+    Translate::Instance().Clear();
+    QString cel;
+    for (int r = 0; r < rooster.rijen; ++r)
+        if (rooster.Getal(2, r) == 2) cel = rooster.Cel(1, r);
+    EXPECT_EQ(cel, Kleur(2) + QStringLiteral("&lt;b&gt;&amp;</font>") + Kleur(2) + Label(2) +
+                       QStringLiteral("</font>"));
 }
 
 TEST_F(Overzicht, ChildrenAndPartnersAreNumberedOnlyWhenTheChildrenNeedIt)

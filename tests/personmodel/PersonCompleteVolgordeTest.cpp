@@ -8,8 +8,12 @@
 #include "dates/objDate.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -246,4 +250,80 @@ TEST_F(Volgorde, ARefusedOrFailedIndexWriteTakesTheOrderBack)
         ASSERT_TRUE(boom->RelatieIdx.Read());
         EXPECT_TRUE(Gelijk(voor, Index()));
     }
+}
+
+// The order numbers are written before the manual-order flags: an index write
+// that fails sets no flag, in any of the three operations that write both.
+TEST_F(Volgorde, AFailedIndexWriteSetsNoManualOrderFlag)
+{
+    const struct
+    {
+        const char* naam;
+        std::function<bool(PersonComplete&)> doe;
+    } gevallen[] = {
+        {"MoveChild", [](PersonComplete& pc) { return pc.MoveChild(2, 1); }},
+        {"MirrorChildOrder", [](PersonComplete& pc) { return pc.MirrorChildOrder(2); }},
+        {"SwitchChildrenToManualOrder", [](PersonComplete& pc) { return pc.SwitchChildrenToManualOrder(); }},
+    };
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        Open();
+        Bouw();
+        auto pc = Laden();
+        // Row 2 is child 3, a child of both: its other parent is person 2.
+        ASSERT_EQ(pc->AndereOuder(2), 2u);
+        ASSERT_TRUE(pc->Kinderen[2].Relatie.Volgnummer == 0);
+        pc->Kinderen[2].Relatie.Volgnummer = 77; // what MirrorChildOrder would copy
+        const std::vector<RELATIE_IDX> voor = Index();
+        objIndexFile::TestFaults faults;
+        faults.failCreate = true;
+        faults.failJournal = true;
+        boom->RelatieIdx.SetTestFaults(faults);
+        EXPECT_FALSE(g.doe(*pc));
+        boom->RelatieIdx.SetTestFaults({});
+        // Read back from the files.
+        ASSERT_TRUE(boom->RelatieIdx.Read());
+        ASSERT_TRUE(boom->VulPersonenlijst());
+        EXPECT_TRUE(Gelijk(voor, Index()));
+        EXPECT_FALSE(Handmatig(1));
+        EXPECT_FALSE(Handmatig(2));
+        EXPECT_EQ(KinderenVan(1), (Kinderen{5, 6, 3, 4}));
+        EXPECT_EQ(KinderenVan(2), (Kinderen{5, 3, 4}));
+    }
+}
+
+// A run killed between the two writes (the numbers stored, the flag not) leaves
+// the children in the automatic order when the tree is opened again.
+TEST_F(Volgorde, AKillBetweenTheNumbersAndTheFlagReopensInAutomaticOrder)
+{
+    const QString container = tmp.path() + QStringLiteral("/Klein%1.stwf").arg(geopend);
+    ASSERT_TRUE(boom->BoomBewaren());
+    boom.reset();
+    const pid_t kind = ::fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+        auto* b = new Stamboom(nullptr, true); // never destroyed: the process is killed
+        if (!b->BoomOpenen(container, false)) ::_exit(2);
+        auto* pc = new PersonComplete(b, 1, true);
+        MemberFaults faults;
+        // The first write of a person record is the flag: the process ends there.
+        faults.failOpen = [](StwOpenMode mode) {
+            if (mode != StwOpenMode::Read) ::kill(::getpid(), SIGKILL);
+            return false;
+        };
+        b->Personen.SetTestFaults(faults);
+        (void)pc->SwitchChildrenToManualOrder();
+        ::_exit(3); // no person write came
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(kind, &status, 0), kind);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "exit " << WEXITSTATUS(status);
+
+    boom = std::make_unique<Stamboom>(nullptr, true);
+    ASSERT_TRUE(boom->BoomOpenen(container, false));
+    EXPECT_EQ(Nummer(1, 3), 3u) << "the numbers were written before the kill";
+    EXPECT_FALSE(Handmatig(1));
+    EXPECT_FALSE(Handmatig(2));
+    EXPECT_EQ(KinderenVan(1), (Kinderen{5, 6, 3, 4}));
+    EXPECT_EQ(KinderenVan(2), (Kinderen{5, 3, 4}));
 }

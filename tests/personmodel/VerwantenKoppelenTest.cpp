@@ -8,6 +8,7 @@
 #include "base/nsStirwen.h"
 #include "personmodel/VerwantenKoppelen.h"
 
+#include <QFile>
 #include <QStringList>
 
 #include <array>
@@ -65,6 +66,21 @@ protected:
         for (std::uint32_t p = 1; p <= 9; ++p)
             for (const RELATIE_IDX& r : boom->RelatiesVan(p)) uit.insert(r.RelatieCode);
         return uit;
+    }
+
+    // The bytes of a member file as stored, the index journals folded in.
+    QByteArray Bestand(stwf sleutel) const
+    {
+        EXPECT_TRUE(boom->RelatieIdx.FoldJournal());
+        EXPECT_TRUE(boom->HuwelijkIdx.FoldJournal());
+        QFile f(boom->BestandsNaam(sleutel));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        return f.readAll();
+    }
+    // The relation index and the two files of the relation-event records.
+    std::array<QByteArray, 3> Relatiebestanden() const
+    {
+        return {Bestand(stwf::RelatieIdx), Bestand(stwf::Huwelijk), Bestand(stwf::HuwelijkIdx)};
     }
 
     // The parent's link to the child (type 3), none when absent.
@@ -388,15 +404,157 @@ TEST_F(Koppelen, APartnerRelationThatWasNotWrittenMovesNoChild)
     EXPECT_EQ(boom->HuwelijkIdx.Count(), 0u);
 }
 
-TEST_F(Koppelen, LinkingTheSamePartnerAgainMakesASecondRelation)
+// A couple has one relation: linking a partner again adds nothing, whatever
+// form is chosen, and the offer about the children uses the couple's code.
+TEST_F(Koppelen, LinkingAnExistingPartnerAgainAddsNothingAndTheChildrenGoUnderItsCode)
 {
-    Personen({V, M});
+    Personen({V, M, M, V});
     Paar(1, 2, 50);
+    KleineBoom::Link(3, 1, RelatieOuder, 0, 9);
+    // The pair as it stands, for both directions of the call.
+    for (const auto& [huidig, partner] : {std::pair{1u, 2u}, std::pair{2u, 1u}}) {
+        SCOPED_TRACE(huidig);
+        const auto voor = Relatiebestanden();
+        antwoorden = {false};
+        VerwantenKoppelen k = Maak();
+        EXPECT_EQ(k.PartnerKoppelen(huidig, partner, 1), 50u);
+        EXPECT_EQ(Relatiebestanden(), voor);
+    }
+    EXPECT_EQ(boom->HuwelijkIdx.Count(), 1u);
+    EXPECT_EQ(Huwelijk(50).Relatievorm, RelatievormHuwelijk) << "the form stays";
+    // Ja to the offer: the child goes under the couple's code 50, nothing new.
+    antwoorden = {true};
     VerwantenKoppelen k = Maak();
-    const std::uint32_t code = k.PartnerKoppelen(1, 2, 1);
-    EXPECT_NE(code, 50u);
+    EXPECT_EQ(k.PartnerKoppelen(1, 2, 3), 50u);
+    ASSERT_TRUE(Link(2, 3));
+    EXPECT_EQ(Link(2, 3)->RelatieCode, 50u);
+    EXPECT_EQ(Link(1, 3)->RelatieCode, 50u);
+    EXPECT_EQ(boom->HuwelijkIdx.Count(), 1u);
+    int paren = 0;
+    for (const RELATIE_IDX& r : boom->RelatiesVan(1))
+        paren += r.Type == RelatiePartner;
+    EXPECT_EQ(paren, 1);
+}
+
+// A relation of which only the partner's half is stored is completed under its
+// code; its record is written only when the code has none.
+TEST_F(Koppelen, APartnerRelationStoredHalfIsCompletedUnderItsCode)
+{
+    Personen({V, M, M});
+    for (const bool metRecord : {true, false}) {
+        SCOPED_TRACE(metRecord);
+        const std::uint32_t partner = metRecord ? 2 : 3;
+        const std::uint32_t code = metRecord ? 60 : 61;
+        RELATIE_IDX half(partner);
+        half.AnderePersoon = 1;
+        half.Type = RelatiePartner;
+        half.RelatieCode = code;
+        ASSERT_GE(boom->RelatieIdx.AddOwn(half), 0);
+        if (metRecord) {
+            HUWELIJK h{std::int32_t(code)};
+            h.Persoon1 = std::int32_t(partner);
+            h.Persoon2 = 1;
+            h.Relatievorm = RelatievormHuwelijk;
+            ASSERT_TRUE(boom->HuwelijkSchrijven(h));
+        }
+        VerwantenKoppelen k = Maak();
+        EXPECT_EQ(k.PartnerKoppelen(1, partner, 2), code);
+        ASSERT_TRUE(PartnerVan(1, partner));
+        EXPECT_EQ(PartnerVan(1, partner)->RelatieCode, code);
+        EXPECT_EQ(Huwelijk(code).Relatievorm, metRecord ? RelatievormHuwelijk : 2)
+            << "a stored record is kept, a missing one written";
+    }
     EXPECT_EQ(boom->HuwelijkIdx.Count(), 2u);
-    EXPECT_EQ(Huwelijk(code).Relatievorm, 1);
+}
+
+// ---- no circle in the pedigree
+
+// Five generations: 1 (man) is the father of 2 (man); 2 is the father of 3 (man),
+// whose wife 4 is the mother of their daughter 5; 5 is the mother of 6 (man).
+// 7 (man) is unrelated. Persons are chosen as a parent of 2.
+TEST_F(Koppelen, ADescendantOfTheChildIsNeverLinkedAsItsParent)
+{
+    Personen({M, M, M, V, V, M, M});
+    KleineBoom::Link(2, 1, RelatieOuder, 0, 10);
+    KleineBoom::Link(3, 2, RelatieOuder, 0, 11);
+    Paar(3, 4, 12);
+    KleineBoom::Link(5, 3, RelatieOuder, 0, 12);
+    KleineBoom::Link(5, 4, RelatieOuder, 0, 12);
+    KleineBoom::Link(6, 5, RelatieOuder, SubsoortAdoptie, 13);
+    const QString weigering = QStringLiteral("Nageslacht van de persoon kan niet als ouder gekoppeld worden");
+    const struct
+    {
+        const char* wie;
+        std::uint32_t ouder;
+        std::int32_t soort;
+        const char* melding;
+    } gevallen[] = {
+        {"kleinkind", 5, SubsoortBiologisch, nullptr},
+        {"kind", 3, SubsoortBiologisch, nullptr},
+        {"kind als pleegouder", 3, SubsoortPleeg, nullptr},
+        {"zelf", 2, SubsoortBiologisch, "Ouder en kind zijn gelijk"},
+        {"achterkleinkind via adoptie", 6, SubsoortStief, nullptr},
+        // They pass; the in-law becomes the second biological parent.
+        {"onverwant", 7, SubsoortAdoptie, ""},
+        {"aangetrouwd", 4, SubsoortBiologisch, ""},
+    };
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.wie);
+        meldingen.clear();
+        const bool geweigerd = !g.melding || *g.melding != '\0';
+        const QByteArray voor = Bestand(stwf::RelatieIdx);
+        VerwantenKoppelen k = Maak();
+        EXPECT_EQ(k.MaaktKring(g.ouder, 2), geweigerd);
+        EXPECT_EQ(k.KoppelOuderKind(g.ouder, 0, -1, 2, g.soort), !geweigerd);
+        if (geweigerd) {
+            EXPECT_EQ(meldingen, QStringList{g.melding ? QString::fromUtf8(g.melding) : weigering});
+            EXPECT_EQ(Bestand(stwf::RelatieIdx), voor);
+        } else {
+            EXPECT_TRUE(meldingen.isEmpty()) << meldingen.join(" | ").toStdString();
+            EXPECT_TRUE(boom->ZoekRelatie(2, g.ouder, RelatieOuder).Persoon);
+        }
+    }
+    // The in-law is the mother of 2 now and still no descendant of 2.
+    EXPECT_EQ(boom->GetMoeder(2), 4u);
+    EXPECT_TRUE(Maak().MaaktKring(5, 4)) << "5 is a daughter of 4";
+}
+
+// The walk ends on an index that already holds a circle.
+TEST_F(Koppelen, TheCircleCheckEndsOnACircleInTheIndex)
+{
+    Personen({M, M, M, M});
+    KleineBoom::Link(1, 2, RelatieOuder, 0, 10);
+    KleineBoom::Link(2, 3, RelatieOuder, 0, 11);
+    KleineBoom::Link(3, 1, RelatieOuder, 0, 12);
+    VerwantenKoppelen k = Maak();
+    EXPECT_FALSE(k.MaaktKring(1, 4));
+    EXPECT_TRUE(k.MaaktKring(1, 2));
+}
+
+// The offer about the children skips a child of whom the new partner descends
+// and names it; the other children are linked.
+TEST_F(Koppelen, TheOfferSkipsAChildOfWhomThePartnerDescends)
+{
+    // 1 (woman) has sons 2 and 3 by herself; 2's son 4 has a son 5, who becomes
+    // 1's partner.
+    Personen({V, M, M, M, M});
+    KleineBoom::Link(2, 1, RelatieOuder, 0, 9);
+    KleineBoom::Link(3, 1, RelatieOuder, 0, 9);
+    KleineBoom::Link(4, 2, RelatieOuder, 0, 20);
+    KleineBoom::Link(5, 4, RelatieOuder, 0, 21);
+    antwoorden = {true};
+    VerwantenKoppelen k = Maak();
+    const std::uint32_t code = k.PartnerKoppelen(1, 5, 0);
+    ASSERT_NE(code, 0u);
+    EXPECT_EQ(vragen.size(), 1);
+    EXPECT_FALSE(Link(5, 2)) << "5 descends from 2";
+    ASSERT_TRUE(Link(5, 3));
+    EXPECT_EQ(Link(5, 3)->RelatieCode, code);
+    EXPECT_EQ(Link(1, 3)->RelatieCode, code);
+    EXPECT_EQ(Link(1, 2)->RelatieCode, 9u) << "the skipped child keeps its family";
+    EXPECT_EQ(meldingen,
+              QStringList{QStringLiteral("Nageslacht van de persoon kan niet als ouder gekoppeld worden:\n") +
+                          k.Regel(2)});
 }
 
 TEST_F(Koppelen, ARefusedPartnerIsNamed)

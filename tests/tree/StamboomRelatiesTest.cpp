@@ -346,10 +346,16 @@ TEST_F(StamboomRelaties, MirrorsHoldAfterEveryOperation)
     EXPECT_TRUE(boom->RelatieVerwijderen(Link(Marie, Jan, RelatiePartner, 100), true));
     ControleerSpiegelsEnBestand();
 
-    // Only the mirror present: adding completes the pair and answers false.
+    // Only the mirror present: adding completes the pair, a write, and answers
+    // true; the whole pair added again answers false.
     ASSERT_TRUE(boom->RelatieIdx.AddOwn(Link(Marie, Jan, RelatiePartner, 100)) >= 0);
-    EXPECT_FALSE(boom->RelatieToevoegen(Link(Jan, Marie, RelatiePartner, 100), false));
+    const auto half = boom->RelatieIdx.Count();
+    EXPECT_TRUE(boom->RelatieToevoegen(Link(Jan, Marie, RelatiePartner, 100), false));
+    EXPECT_EQ(boom->RelatieIdx.Count(), half + 1);
     ControleerSpiegelsEnBestand();
+    EXPECT_FALSE(boom->RelatieToevoegen(Link(Jan, Marie, RelatiePartner, 100), false));
+    EXPECT_FALSE(boom->RelatieToevoegen(Link(Marie, Jan, RelatiePartner, 100), false));
+    EXPECT_EQ(boom->RelatieIdx.Count(), half + 1);
 }
 
 TEST_F(StamboomRelaties, ARelationChangeReevaluatesGroupsAndNotifiesOnce)

@@ -397,7 +397,28 @@ void TDlgRelatie::VeldenInschakelen(bool aan)
 
 void TDlgRelatie::HerstelLijst()
 {
-    if (Boom) Boom->Personenlijst().HerstelVolledigeLijst();
+    if (!Boom) return;
+    if (m_zonder)
+        Boom->PersonenUitLijstVerwijderen(m_zonderEerste, m_zonderTweede);
+    else
+        Boom->Personenlijst().HerstelVolledigeLijst();
+}
+
+TDlgRelatie::ZonderPersonen::ZonderPersonen(TDlgRelatie& dlg, Personen eerste, Personen tweede) : m_dlg(&dlg)
+{
+    dlg.m_zonderEerste = std::move(eerste);
+    dlg.m_zonderTweede = std::move(tweede);
+    dlg.m_zonder = true;
+    dlg.HerstelLijst();
+}
+
+TDlgRelatie::ZonderPersonen::~ZonderPersonen()
+{
+    if (!m_dlg) return;
+    m_dlg->m_zonder = false;
+    m_dlg->m_zonderEerste.clear();
+    m_dlg->m_zonderTweede.clear();
+    m_dlg->HerstelLijst();
 }
 
 void TDlgRelatie::showEvent(QShowEvent* event)
@@ -601,10 +622,21 @@ void TDlgRelatie::OKBtnClick(int resultaat)
     done(resultaat);
 }
 
+namespace {
+
+// Ctrl with the letter G, Shift or not, cycles the sex; every other key, Ctrl+Shift
+// ones too, does what it does in any edit box. The numeric keypad's 7 is no G.
+bool GeslachtToets(const QKeyEvent* toets)
+{
+    return (toets->modifiers() & Qt::ControlModifier) && !(toets->modifiers() & Qt::KeypadModifier) &&
+           toets->key() == Qt::Key_G;
+}
+
+} // namespace
+
 void TDlgRelatie::keyPressEvent(QKeyEvent* event)
 {
-    const auto mods = event->modifiers();
-    if ((mods & Qt::ControlModifier) && (event->key() == Qt::Key_G || (mods & Qt::ShiftModifier))) {
+    if (GeslachtToets(event)) {
         switch (GekozenGeslacht()) {
         case GeslachtMan:
             ZetGeslacht(GeslachtVrouw);
@@ -628,8 +660,7 @@ bool TDlgRelatie::eventFilter(QObject* watched, QEvent* event)
     if (veld && event->type() == QEvent::KeyPress) {
         // Ctrl+G in a field changes the sex, as on the form.
         auto* toets = static_cast<QKeyEvent*>(event);
-        if ((toets->modifiers() & Qt::ControlModifier) &&
-            (toets->key() == Qt::Key_G || (toets->modifiers() & Qt::ShiftModifier))) {
+        if (GeslachtToets(toets)) {
             keyPressEvent(toets);
             return true;
         }

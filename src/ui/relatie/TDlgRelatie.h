@@ -12,6 +12,8 @@
 // typed (it positions, it never filters); a double click or "Kies uit lijst"
 // takes the person of the current row. The list comes from the installed list
 // maker (ZetLijstMaker); without one a plain list of the tree's display order.
+// Both show the tree's display order, so persons left out of it (ZonderPersonen)
+// are left out of either list.
 
 #include "person/PersoonRec.h"
 #include "store/StoredRecords.h"
@@ -22,6 +24,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 
 class QCheckBox;
 class QComboBox;
@@ -96,6 +99,24 @@ public:
 
     Stamboom* Boom = nullptr;
 
+    // While one lives, the tree's display order and so the dialog's list leave
+    // out the persons of both sets (the shown person's ancestors and
+    // descendants, by person number); every reset of the list during a show
+    // keeps them out. When it ends, also through an exception, the dialog
+    // forgets them and the display order holds every person again.
+    class ZonderPersonen
+    {
+    public:
+        using Personen = std::map<std::uint32_t, PERSOON_REC>;
+        ZonderPersonen(TDlgRelatie& dlg, Personen eerste, Personen tweede);
+        ~ZonderPersonen();
+        ZonderPersonen(const ZonderPersonen&) = delete;
+        ZonderPersonen& operator=(const ZonderPersonen&) = delete;
+
+    private:
+        QPointer<TDlgRelatie> m_dlg;
+    };
+
     void VulSoorten(const NieuwPersoon& persoon, bool onthoud);
     [[nodiscard]] bool Controleer(NieuwPersoon& uit);
     void ButKiesUitLijstClick();
@@ -164,6 +185,10 @@ private:
     QList<QLineEdit*> PersoonVelden() const;
 
     NieuwPersoon m_invoer;
+    // The persons a living ZonderPersonen leaves out of the list.
+    bool m_zonder = false;
+    ZonderPersonen::Personen m_zonderEerste;
+    ZonderPersonen::Personen m_zonderTweede;
     bool m_nieuwIngevoerd = true;
     bool m_getypt = false;
     bool m_vullen = false;

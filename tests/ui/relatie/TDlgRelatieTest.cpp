@@ -17,11 +17,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 
 #include <optional>
+#include <set>
+#include <stdexcept>
 
 namespace {
 
@@ -365,6 +368,79 @@ TEST_F(DlgRelatie, CtrlGCyclesTheSex)
     PressKey(dlg.get(), Qt::Key_G, Qt::ControlModifier);
     EXPECT_TRUE(dlg->RbMan->isChecked());
     EXPECT_FALSE(dlg->RbMV->isChecked());
+}
+
+// Only Ctrl with G cycles the sex, Shift held or not; every other Ctrl+Shift key
+// and the keypad's 7 act as in any edit box.
+TEST_F(DlgRelatie, OnlyCtrlGCyclesTheSexWhetherShiftIsHeldOrNot)
+{
+    const struct
+    {
+        const char* naam;
+        int toets;
+        Qt::KeyboardModifiers mods;
+        bool wisselt;
+    } gevallen[] = {
+        {"Ctrl+G", Qt::Key_G, Qt::ControlModifier, true},
+        {"Ctrl+Shift+G", Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier, true},
+        {"Ctrl+Shift+Left", Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier, false},
+        {"Ctrl+Shift alone", Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier, false},
+        {"Ctrl+Numpad 7", Qt::Key_7, Qt::ControlModifier | Qt::KeypadModifier, false},
+    };
+    Toon(Record(RolKind, 0, GeslachtVrouw));
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        for (QWidget* doel : {static_cast<QWidget*>(dlg->EdtNaam), static_cast<QWidget*>(dlg.get())}) {
+            dlg->RbVrouw->click();
+            dlg->EdtNaam->setText(QStringLiteral("de Vries"));
+            dlg->EdtNaam->setCursorPosition(8);
+            PressKey(doel, g.toets, g.mods);
+            EXPECT_EQ(dlg->GekozenGeslacht(), g.wisselt ? GeslachtOnbekend : GeslachtVrouw);
+            if (doel == dlg->EdtNaam && g.toets == Qt::Key_Left)
+                EXPECT_EQ(dlg->EdtNaam->selectedText(), QStringLiteral("Vries"))
+                    << "the field selected a word";
+        }
+    }
+}
+
+// While a ZonderPersonen lives the list leaves its persons out, through every
+// reset of the list; when it ends, also through an exception, everyone is
+// listed again.
+TEST_F(DlgRelatie, PersonsLeftOutStayOutUntilTheGuardEnds)
+{
+    Persoon(3, GeslachtMan);
+    Laad();
+    const auto inLijst = [this] {
+        std::set<std::uint32_t> uit;
+        auto* lijst = dynamic_cast<QListWidget*>(dlg->Lijst());
+        for (int r = 0; lijst && r < lijst->count(); ++r) uit.insert(lijst->item(r)->data(Qt::UserRole).toUInt());
+        return uit;
+    };
+    const auto getoond = [this] {
+        std::set<std::uint32_t> uit;
+        const auto& lijst = boom->Personenlijst();
+        for (std::uint32_t i = 0; i < lijst.SortedCount(); ++i) uit.insert(lijst.SortedAt(i));
+        return uit;
+    };
+    try {
+        TDlgRelatie::ZonderPersonen zonder(*dlg, {{1, Rec(1)}}, {{3, Rec(3)}});
+        Toon(Record(RolKind, 0, GeslachtVrouw));
+        EXPECT_EQ(inLijst(), (std::set<std::uint32_t>{2}));
+        // Each reset of the list keeps them out.
+        dlg->RbMan->click();
+        dlg->CmbSoort->setCurrentIndex(2);
+        dlg->ButWisInvoer->click();
+        dlg->VulPersoon();
+        EXPECT_EQ(getoond(), (std::set<std::uint32_t>{2}));
+        EXPECT_EQ(inLijst(), (std::set<std::uint32_t>{2}));
+        dlg->hide();
+        EXPECT_EQ(getoond(), (std::set<std::uint32_t>{2})) << "until the guard ends";
+        throw std::runtime_error("onderbroken");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(getoond(), (std::set<std::uint32_t>{1, 2, 3}));
+    Toon(Record(RolKind, 0, GeslachtVrouw));
+    EXPECT_EQ(inLijst(), (std::set<std::uint32_t>{1, 2, 3}));
 }
 
 TEST_F(DlgRelatie, TheListFollowsTheTypedName)
