@@ -18,6 +18,7 @@
 #include <chrono>
 #include <random>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -193,6 +194,45 @@ void BM_PersonSetAddAndSortBySurname(benchmark::State& state)
     state.counters["maxrss_MB"] = MaxRssMegabytes();
     state.counters["element_bytes"] = double(sizeof(PersoonData));
 }
-BENCHMARK(BM_PersonSetAddAndSortBySurname)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PersonSetAddAndSortBySurname)
+    ->Arg(10'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// 100,000 raw note regions of 1 KB (text with the formatting notes use: bold,
+// italics, a web link with a query, line breaks, a font colour, a small table)
+// rewritten for HTML output through the allow-list. The aim is under 2 s.
+void BM_NoteRegionsRewritten(benchmark::State& state)
+{
+    const QString unit = QStringLiteral(
+        "Gedoopt op 12 mei 1850 in de <b>Grote Kerk</b> te Delft, getuigen Jan Pietersz en Maria Claes. "
+        "Volgens de <a href=\"http://voorbeeld.nl/akte?id=12&amp;p=3\">doopakte</a> was de vader schipper op "
+        "de "
+        "Maas; de moeder kwam uit <i>Rotterdam</i>.<br>Later verhuisd naar Leiden, waar hij in 1875 als "
+        "<font color=\"#800000\">koopman</font> werd ingeschreven &amp; een huis kocht aan de "
+        "Breestraat.<br>\n"
+        "<table border=\"1\"><tr><td>Vader</td><td>Pieter</td></tr></table>\n");
+    std::vector<QString> regions;
+    std::mt19937 rng(5);
+    for (int i = 0; i < 1000; ++i) {
+        QString r;
+        while (r.size() < 1024)
+            r += unit;
+        r.truncate(1024 - 6);
+        r += QStringLiteral("</i>") + QChar(u'a' + int(rng() % 26)) + QChar(u'a' + int(rng() % 26));
+        regions.push_back(r);
+    }
+    const int count = int(state.range(0));
+    std::size_t written = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i)
+            written += std::size_t(Sjab::SafeNoteMarkup(regions[std::size_t(i) % 1000]).size());
+    }
+    benchmark::DoNotOptimize(written);
+    state.counters["regions"] = double(count);
+    state.counters["maxrss_MB"] = MaxRssMegabytes();
+}
+BENCHMARK(BM_NoteRegionsRewritten)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -63,7 +63,15 @@ int PrivacyAfschermen(const PrivacyInstellingen& instellingen, PERSOON_REC& pers
         persoon.MarkeerVerkleind();
         return 0;
     }
-    if (!instellingen.PublishName && !instellingen.PublishText) return 0;
+    if (!instellingen.PublishName && !instellingen.PublishText) {
+        // No hiding choice on counts as the default choice: a hidden person is
+        // never handed out whole. The reason stays, to say why the copy is empty.
+        QString reden = std::move(persoon.PrivacyReden);
+        persoon = PERSOON_REC();
+        persoon.PrivacyReden = std::move(reden);
+        persoon.MarkeerVerkleind();
+        return 0;
+    }
 
     const PERSOON oud = persoon.Persoon;
     persoon = PERSOON_REC(oud.Nummer);

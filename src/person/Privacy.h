@@ -18,5 +18,6 @@ int MagPubliceren(const PersonenLijstBron& bron, PERSOON_REC& persoon, bool verb
 int PrivacyRegels(const PersonenLijstBron& bron, const PrivacyInstellingen& instellingen, PERSOON_REC& persoon,
                   bool verbergen, std::int32_t huidigJaar = 0);
 // Reduces the record by the first hiding setting that is on; the result is the
-// decision returned for a hidden person.
+// decision returned for a hidden person. With none on the record is emptied as
+// by PublishNothing (its reason kept): the filter never falls back to publishing.
 int PrivacyAfschermen(const PrivacyInstellingen& instellingen, PERSOON_REC& persoon);

@@ -1100,6 +1100,23 @@ void Sjab::AncestorMotherText(QString& v)
     if (AllDigits(v)) v = TimesTwoPlus(v, 1);
 }
 
+namespace {
+
+// A raw region in RTF is text: a control word or group of a note could embed an
+// object or a field (a link) in the word processor that opens the report.
+QString RtfLiteral(const QString& raw)
+{
+    QString out;
+    out.reserve(raw.size() + 8);
+    for (QChar c : raw) {
+        if (c == u'\\' || c == u'{' || c == u'}') out += u'\\';
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
 void Sjab::EscapeOutput(QString& value, const QString& outputType)
 {
     const QString type = outputType.toUpper();
@@ -1143,7 +1160,7 @@ void Sjab::EscapeOutput(QString& value, const QString& outputType)
             qsizetype end = value.indexOf(QLatin1StringView("</NT>"), from, Qt::CaseInsensitive);
             const qsizetype stop = end < 0 ? value.size() : end;
             const QString raw = value.mid(from, stop - from);
-            out += html ? SafeNoteMarkup(raw) : raw;
+            out += html ? SafeNoteMarkup(raw) : RtfLiteral(raw);
             i = end < 0 ? value.size() : end + 5;
             continue;
         }
@@ -1170,169 +1187,4 @@ void Sjab::EscapeOutput(QString& value, const QString& outputType)
         ++i;
     }
     value = out;
-}
-
-namespace {
-
-bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == u'-' || c == u'_' || c == u':'; }
-
-bool SafeLink(QString url)
-{
-    url = url.trimmed();
-    // Control characters and blanks inside a scheme hide it from the browser's eye.
-    QString squeezed;
-    for (QChar c : url)
-        if (c.unicode() > 0x20) squeezed += c;
-    const QString lower = squeezed.toLower();
-    if (lower.startsWith(u"http://") || lower.startsWith(u"https://") || lower.startsWith(u"mailto:")) return true;
-    if (lower.contains(u':')) {
-        const qsizetype colon = lower.indexOf(u':');
-        const qsizetype slash = lower.indexOf(u'/');
-        const qsizetype query = lower.indexOf(u'?');
-        const qsizetype frag = lower.indexOf(u'#');
-        const auto before = [&](qsizetype p) { return p >= 0 && p < colon; };
-        if (!before(slash) && !before(query) && !before(frag)) return false; // a scheme we do not allow
-    }
-    if (squeezed.startsWith(u'/') || squeezed.startsWith(u'\\')) return false; // leaves the report folder
-    QString path = squeezed;
-    path.replace(u'\\', u'/');
-    for (const QString& part : path.split(u'/'))
-        if (part == u"..") return false;
-    return true;
-}
-
-QString AttrEscape(const QString& v)
-{
-    QString out;
-    for (QChar c : v) {
-        if (c == u'"')
-            out += QStringLiteral("&quot;");
-        else if (c == u'<')
-            out += QStringLiteral("&lt;");
-        else if (c == u'>')
-            out += QStringLiteral("&gt;");
-        else
-            out += c;
-    }
-    return out;
-}
-
-} // namespace
-
-QString Sjab::SafeNoteMarkup(const QString& raw)
-{
-    static const QStringList kDropped = {QStringLiteral("script"), QStringLiteral("style"), QStringLiteral("iframe"),
-                                         QStringLiteral("object"), QStringLiteral("embed")};
-    static const QStringList kLinkAttrs = {QStringLiteral("href"), QStringLiteral("src"), QStringLiteral("action"),
-                                           QStringLiteral("formaction"), QStringLiteral("data"),
-                                           QStringLiteral("poster"), QStringLiteral("background"),
-                                           QStringLiteral("xlink:href"), QStringLiteral("srcset"),
-                                           QStringLiteral("codebase"), QStringLiteral("cite")};
-    QString out;
-    qsizetype i = 0;
-    const qsizetype n = raw.size();
-    while (i < n) {
-        const QChar c = raw[i];
-        if (c != u'<') {
-            out += c == u'>' ? QStringLiteral("&gt;") : QString(c);
-            ++i;
-            continue;
-        }
-        if (raw.mid(i, 4) == u"<!--") {
-            const qsizetype end = raw.indexOf(QStringLiteral("-->"), i + 4);
-            i = end < 0 ? n : end + 3;
-            continue;
-        }
-        qsizetype j = i + 1;
-        const bool closing = j < n && raw[j] == u'/';
-        if (closing) ++j;
-        const qsizetype nameStart = j;
-        while (j < n && IsNameChar(raw[j])) ++j;
-        if (j == nameStart || !raw[nameStart].isLetter()) {
-            out += QStringLiteral("&lt;");
-            ++i;
-            continue;
-        }
-        const QString name = raw.mid(nameStart, j - nameStart).toLower();
-        // Attributes up to the closing ">".
-        struct Attr
-        {
-            QString name;
-            QString value;
-            bool hasValue;
-        };
-        std::vector<Attr> attrs;
-        bool selfClosing = false;
-        while (j < n && raw[j] != u'>') {
-            if (raw[j].isSpace()) {
-                ++j;
-                continue;
-            }
-            if (raw[j] == u'/') {
-                selfClosing = true;
-                ++j;
-                continue;
-            }
-            const qsizetype an = j;
-            while (j < n && !raw[j].isSpace() && raw[j] != u'=' && raw[j] != u'>' && raw[j] != u'/') ++j;
-            if (j == an) {
-                ++j;
-                continue;
-            }
-            Attr a{raw.mid(an, j - an).toLower(), QString(), false};
-            while (j < n && raw[j].isSpace()) ++j;
-            if (j < n && raw[j] == u'=') {
-                ++j;
-                while (j < n && raw[j].isSpace()) ++j;
-                a.hasValue = true;
-                if (j < n && (raw[j] == u'"' || raw[j] == u'\'')) {
-                    const QChar q = raw[j++];
-                    const qsizetype vs = j;
-                    while (j < n && raw[j] != q) ++j;
-                    a.value = raw.mid(vs, j - vs);
-                    if (j < n) ++j;
-                } else {
-                    const qsizetype vs = j;
-                    while (j < n && !raw[j].isSpace() && raw[j] != u'>') ++j;
-                    a.value = raw.mid(vs, j - vs);
-                }
-            }
-            attrs.push_back(a);
-        }
-        i = j < n ? j + 1 : n;
-        if (kDropped.contains(name)) {
-            if (!closing && !selfClosing && name != u"embed") { // embed has no end tag
-                // The element goes with everything inside it.
-                const QString endTag = QStringLiteral("</") + name;
-                const qsizetype end = raw.indexOf(endTag, i, Qt::CaseInsensitive);
-                if (end < 0) {
-                    i = n;
-                } else {
-                    const qsizetype gt = raw.indexOf(u'>', end);
-                    i = gt < 0 ? n : gt + 1;
-                }
-            }
-            continue;
-        }
-        out += u'<';
-        if (closing) out += u'/';
-        out += name;
-        if (!closing) {
-            for (const Attr& a : attrs) {
-                if (a.name.startsWith(u"on") || a.name.isEmpty() || a.name == u"style" || a.name == u"srcdoc")
-                    continue;
-                if (kLinkAttrs.contains(a.name) && !SafeLink(a.value)) continue;
-                bool nameOk = true;
-                for (QChar ch : a.name)
-                    if (!IsNameChar(ch)) nameOk = false;
-                if (!nameOk) continue;
-                out += u' ';
-                out += a.name;
-                if (a.hasValue) out += QStringLiteral("=\"") + AttrEscape(a.value) + u'"';
-            }
-            if (selfClosing) out += QStringLiteral(" /");
-        }
-        out += u'>';
-    }
-    return out;
 }

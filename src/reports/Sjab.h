@@ -322,9 +322,9 @@ public:
     // The item of a ";" list at a 0-based position; a backslash makes the next
     // character literal. False when the list has no such item.
     static bool ListItem(const QString& list, std::int32_t position, QString& item);
-    // The allow-list of the raw regions of stored notes: script, style, iframe,
-    // object and embed elements and "on…" attributes go, links lead only to
-    // http(s), mailto or relative paths without "..".
+    // A raw region of a stored note for HTML output: parsed as HTML and written
+    // anew from an allow-list of elements and attributes (SafeNoteMarkup.cpp);
+    // links lead only to http(s), mailto or relative paths inside the folder.
     static QString SafeNoteMarkup(const QString& raw);
 
 private:

@@ -5,6 +5,7 @@
 #include "settings/Nsprogrammasettings.h"
 #include "settings/ProgramSettingsTable.h"
 #include "settings/SettingsTable.h"
+#include "settings/UserSettingsTable.h"
 #include "settings/nsStirwenSettings.h"
 
 #include "base/nsStirwen.h"
@@ -435,6 +436,7 @@ void ConvertOldConfigBytes(const QByteArray& bytes)
     P.System.Dk = 0;
     P.Profile.Ini = QStringLiteral("Stirwen.ini");
     P.Main.Language = QStringLiteral("nederlands");
+    nsStirwenSettings::NormalisePublishChoice(U.PreferencesPrivacy, QStringLiteral("Stirwen.cfg"));
 }
 
 void ConvertOldConfig()

@@ -18,4 +18,11 @@ inline constexpr int32_t MaximumReportFontSize = 72;
 
 const std::vector<SettingKey<TUserSettings>>& UserSettingKeys();
 
+// The three hiding choices of the privacy filter (PublishNothing, PublishName,
+// PublishText) are one choice of three. Stored otherwise (none or more than one
+// on, from a hand-edited profile or an old configuration), they read as
+// PublishNothing alone, in one log line naming the origin and what was stored.
+// True when the values were changed.
+bool NormalisePublishChoice(TPreferencesPrivacy& privacy, const QString& origin);
+
 } // namespace nsStirwenSettings

@@ -1,5 +1,6 @@
 #include "settings/nsStirwenSettings.h"
 
+#include "base/Log.h"
 #include "base/Translate.h"
 #include "base/nsStirwen.h"
 #include "settings/SettingsTable.h"
@@ -306,6 +307,24 @@ const std::vector<SettingKey<TUserSettings>>& UserSettingKeys()
     return keys;
 }
 
+bool NormalisePublishChoice(TPreferencesPrivacy& privacy, const QString& origin)
+{
+    if (int(privacy.PublishNothing) + int(privacy.PublishName) + int(privacy.PublishText) == 1) return false;
+    const QString line =
+        QStringLiteral(
+            "Instelling PreferencesPrivacy in %1: PublishNothing=%2, PublishName=%3, PublishText=%4 is "
+            "niet precies één keuze; PublishNothing gebruikt")
+            .arg(origin)
+            .arg(int(privacy.PublishNothing))
+            .arg(int(privacy.PublishName))
+            .arg(int(privacy.PublishText));
+    privacy.PublishNothing = true;
+    privacy.PublishName = false;
+    privacy.PublishText = false;
+    StwLog::Log(line);
+    return true;
+}
+
 void LoadUserSettings(const QString& path)
 {
     if (path.isEmpty()) return;
@@ -324,6 +343,7 @@ void ReadUserSettings(const QString& path)
 {
     const IniFile ini(path);
     ReadSettingKeys(UserSettingKeys(), ini, UserSettings);
+    NormalisePublishChoice(UserSettings.PreferencesPrivacy, path);
 }
 
 void WriteUserSettings(const QString& path)

@@ -6,12 +6,17 @@ stw_asan_test(fuzz_gedcom SOURCES tests/asan/GedcomFuzz.cpp src/gedcom/Gedcom.cp
 stw_asan_test(fuzz_gedcom_reader SOURCES tests/asan/GedcomReaderFuzz.cpp src/gedcom/Gedcom.cpp src/gedcom/GedcomReader.cpp src/gedcom/GedcomDates.cpp src/gedcom/Ansel.cpp src/gedcom/GedcomTags.cpp USES base dates)
 stw_asan_test(fuzz_gridmarkup SOURCES tests/asan/GridMarkupFuzz.cpp src/ui/grid/GridMarkup.cpp USES base)
 stw_asan_test(fuzz_extendedfile SOURCES tests/asan/ExtendedFileFuzz.cpp tests/asan/SjabFuzz.cpp
-  src/reports/ExtendedFile.cpp src/reports/Sjab.cpp src/reports/TemplateSets.cpp tests/reports/SjabFixture.cpp
+  src/reports/ExtendedFile.cpp src/reports/Sjab.cpp src/reports/SafeNoteMarkup.cpp src/reports/TemplateSets.cpp tests/reports/SjabFixture.cpp
   src/tags/TagTokens.cpp src/tags/TagTable.cpp src/tags/TagRows.cpp
   USES platform base dates person)
 stw_asan_test(fuzz_tagtokens SOURCES tests/asan/TagTokensFuzz.cpp src/tags/TagTokens.cpp src/tags/TagTable.cpp src/tags/TagRows.cpp src/reports/ExtendedFile.cpp USES platform base)
 stw_asan_test(fuzz_zip SOURCES tests/asan/ZipFuzz.cpp src/platform/ZipArchief.cpp USES platform)
-stw_asan_test(fuzz_sjabexecutor SOURCES tests/asan/SjabExecutorFuzz.cpp src/reports/SjabExecutor.cpp src/reports/Sjab.cpp src/reports/SjabPersoonTags.cpp
+stw_asan_test(fuzz_sjabexecutor SOURCES tests/asan/SjabExecutorFuzz.cpp src/reports/SjabExecutor.cpp src/reports/Sjab.cpp src/reports/SafeNoteMarkup.cpp src/reports/SjabPersoonTags.cpp
   src/reports/SjabNummering.cpp tests/reports/StamboomGeneratorFixture.cpp
   src/reports/ExtendedFile.cpp src/reports/TemplateSets.cpp src/tags/TagTokens.cpp src/tags/TagTable.cpp src/tags/TagRows.cpp
   USES platform base dates store settings person tree)
+stw_asan_test(fuzz_safenotemarkup SOURCES tests/asan/SafeNoteMarkupFuzz.cpp src/reports/SafeNoteMarkup.cpp)
+# The report interpreter rewrites the raw regions of notes with libxml2.
+foreach(fuzz fuzz_extendedfile fuzz_sjabexecutor fuzz_safenotemarkup)
+  target_link_libraries(${fuzz} PRIVATE PkgConfig::LIBXML2)
+endforeach()

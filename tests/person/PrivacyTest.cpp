@@ -175,13 +175,112 @@ TEST_F(Privacy, HidingKeepsWhatTheSettingAllows)
             EXPECT_EQ(p.VerborgenLaatsteDatum, o.BegraafDatum) << g.naam;
         }
     }
-    // No hiding setting on: the record stays as it was, the reason set.
+    // No hiding setting on: emptied as by PublishNothing, the reason kept.
     bron.privacy.PublishNothing = bron.privacy.PublishName = bron.privacy.PublishText = false;
     PERSOON_REC r = origineel;
     EXPECT_EQ(MagPubliceren(bron, r, true, Nu), 0);
-    EXPECT_EQ(r.Persoon.Notitie, 9u);
-    EXPECT_FALSE(r.Verkleind());
+    EXPECT_EQ(r.Persoon.Nummer, 0u);
+    EXPECT_EQ(r.Persoon.Achternaam, 0);
+    EXPECT_EQ(r.Persoon.Notitie, 0u);
+    EXPECT_EQ(r.Persoon.VerborgenEersteDatum, 0u);
+    EXPECT_TRUE(r.Verkleind());
     EXPECT_EQ(r.PrivacyReden, "Niet publiceren: (aangifte) geboorte is nog geen 100 jaar geleden");
+}
+
+// Every combination of the three hiding choices, crossed with the ways a person
+// comes to be hidden. Whatever the choices, a hidden person is never handed out
+// whole: a name is kept only under PublishName, the record is emptied when
+// PublishNothing or no choice is on, and an excluded person is always emptied.
+TEST(PrivacyHidingChoices, NoCombinationHandsOutAHiddenPersonWhole)
+{
+    enum class Kopie
+    {
+        Leeg,
+        Naam,
+        Tekst
+    };
+    struct Keuze
+    {
+        const char* naam;
+        bool niets, naamZichtbaar, tekst;
+        Kopie kopie;
+    };
+    const Keuze keuzes[] = {
+        {"PublishNothing", true, false, false, Kopie::Leeg}, {"PublishName", false, true, false, Kopie::Naam},
+        {"PublishText", false, false, true, Kopie::Tekst},   {"none", false, false, false, Kopie::Leeg},
+        {"Nothing+Name", true, true, false, Kopie::Leeg},    {"Nothing+Text", true, false, true, Kopie::Leeg},
+        {"Name+Text", false, true, true, Kopie::Naam},
+    };
+    struct Persoon
+    {
+        const char* naam;
+        bool uitgesloten;
+        std::uint32_t geboren;
+        bool draadZonderEntry;
+        const char* reden; // the reason of a hidden person left whole (not reduced)
+    };
+    const Persoon personen[] = {
+        {"excluded by flag", true, Jaar(1800), false,
+         "Uitsluiten van publicatie: optie 'uitsluiten van publicatie' is aangevinkt"},
+        {"hidden by the birth rule", false, Jaar(Nu - 20), false,
+         "Niet publiceren: (aangifte) geboorte is nog geen 100 jaar geleden"},
+        {"without dates", false, 0, false,
+         "Niet publiceren: geboorte-, relatie- en overlijdensdatum niet bekend"},
+        {"thread without entry", false, Jaar(Nu - 20), true,
+         "Niet publiceren: (aangifte) geboorte is nog geen 100 jaar geleden"},
+    };
+    for (const Keuze& k : keuzes) {
+        for (const Persoon& pp : personen) {
+            SCOPED_TRACE(std::string(k.naam) + ", " + pp.naam);
+            BronFixture bron;
+            bron.privacy.PublishNothing = k.niets;
+            bron.privacy.PublishName = k.naamZichtbaar;
+            bron.privacy.PublishText = k.tekst;
+            PERSOON_REC r(7);
+            PERSOON& p = r.Persoon;
+            p.Achternaam = 3;
+            p.Voornamen = 5;
+            p.Geslacht = GeslachtMan;
+            p.GeboorteDatum = pp.geboren;
+            p.GeboortePlaats = 8;
+            p.Notitie = 9;
+            p.ZetVlag(PersoonVlag::NietPubliceren, pp.uitgesloten);
+            int uitkomst = -1;
+            std::thread([&] {
+                if (!pp.draadZonderEntry) nsStirwen::SetPrivacyForCurrentThread(true);
+                uitkomst = MagPubliceren(bron, r, true, Nu);
+            }).join();
+
+            const Kopie kopie = pp.uitgesloten ? Kopie::Leeg : k.kopie;
+            EXPECT_TRUE(r.Verkleind());
+            EXPECT_EQ(p.GeboorteDatum, 0u);
+            EXPECT_EQ(p.GeboortePlaats, 0u);
+            EXPECT_EQ(p.Notitie, 0u);
+            EXPECT_EQ(p.Voornamen, kopie == Kopie::Naam ? 5u : 0u);
+            EXPECT_EQ(p.Achternaam, kopie == Kopie::Naam ? 3 : kopie == Kopie::Tekst ? -1 : 0);
+            EXPECT_EQ(uitkomst, kopie == Kopie::Leeg ? 0 : 1);
+            EXPECT_EQ(p.Nummer, kopie == Kopie::Leeg ? 0u : 7u);
+            EXPECT_EQ(p.Geslacht, kopie == Kopie::Leeg ? GeslachtOnbekend : GeslachtMan);
+            // The reason stays only when no choice is on and the rules hid the person.
+            const bool redenBlijft = !k.niets && !k.naamZichtbaar && !k.tekst && !pp.uitgesloten;
+            EXPECT_EQ(r.PrivacyReden, redenBlijft ? QString::fromUtf8(pp.reden) : QString());
+
+            // Without hiding the copy stays whole and carries the reason.
+            PERSOON_REC heel(7);
+            heel.Persoon.GeboorteDatum = pp.geboren;
+            heel.Persoon.Notitie = 9;
+            heel.Persoon.ZetVlag(PersoonVlag::NietPubliceren, pp.uitgesloten);
+            int zonder = -1;
+            std::thread([&] {
+                if (!pp.draadZonderEntry) nsStirwen::SetPrivacyForCurrentThread(true);
+                zonder = MagPubliceren(bron, heel, false, Nu);
+            }).join();
+            EXPECT_EQ(zonder, 0);
+            EXPECT_EQ(heel.Persoon.Notitie, 9u);
+            EXPECT_FALSE(heel.Verkleind());
+            EXPECT_EQ(heel.PrivacyReden, QString::fromUtf8(pp.reden));
+        }
+    }
 }
 
 // Rule 1 in its fail-closed form: only an entry holding false skips the filter;
@@ -230,6 +329,7 @@ TEST_F(Privacy, AReadErrorHidesThePersonAndIsLogged)
     const Verbergen instellingen[] = {{true, false, 0, 0, 0}, {false, true, 1, 1, 3}};
     for (const Geval& g : gevallen) {
         for (const Verbergen& v : instellingen) {
+
             SCOPED_TRACE(testing::Message() << "kind " << (g.soort ? int(*g.soort) : -1) << " name " << v.naam);
             BronFixture b;
             b.privacy.YearsAfterDeath = 10;

@@ -139,7 +139,11 @@ protected:
 
 } // namespace
 
-TEST_F(SjabRapportGoldenTest, DescendantReportMatchesItsCheckedFile)
+namespace {
+
+// The descendant report of the family with the thread's privacy entry on,
+// compared byte for byte with the checked file of that name.
+void ExpectReportMatches(const QString& goldenName, QByteArray* written = nullptr)
 {
     QTemporaryDir dir;
     std::unique_ptr<Stamboom> boom = Familie(dir.filePath(QStringLiteral("Familie.stwf")));
@@ -159,10 +163,10 @@ TEST_F(SjabRapportGoldenTest, DescendantReportMatchesItsCheckedFile)
         EXPECT_EQ(sjab.ErrorCount(), 0);
         sjab.CloseOutput(out);
     }
-    QFile written(target);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    const QByteArray bytes = written.readAll();
-    const QString golden = GoldenFolder() + QStringLiteral("rapport.html");
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const QString golden = GoldenFolder() + goldenName;
     if (qEnvironmentVariableIsSet("STW_GOLDEN_WRITE")) {
         QFile f(golden);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -171,4 +175,37 @@ TEST_F(SjabRapportGoldenTest, DescendantReportMatchesItsCheckedFile)
     QFile expected(golden);
     ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << golden.toStdString();
     EXPECT_EQ(bytes, expected.readAll());
+    if (written) *written = bytes;
+}
+
+} // namespace
+
+TEST_F(SjabRapportGoldenTest, DescendantReportMatchesItsCheckedFile)
+{
+    ExpectReportMatches(QStringLiteral("rapport.html"));
+}
+
+// No hiding choice on (a profile that says nothing of them, or says too little):
+// a hidden person is emptied as with PublishNothing, so the report writes
+// neither the name nor a date of the young persons, nor the replacement text.
+TEST_F(SjabRapportGoldenTest, NoHidingChoiceOnWritesNeitherNameNorDate)
+{
+    auto& p = nsStirwenSettings::PreferencesPrivacy;
+    p.PublishNothing = p.PublishName = p.PublishText = false;
+    QByteArray bytes;
+    ExpectReportMatches(QStringLiteral("rapport-geen-keuze.html"), &bytes);
+    // The great-grandchildren (born 1960 to 1963, 1999 and 2001) are the hidden ones.
+    const QString text = QString::fromUtf8(bytes);
+    for (const QString& line : text.split(u'\n')) {
+        if (!line.startsWith(QStringLiteral("<p>1."))) continue;
+        const QString number = line.mid(3, line.indexOf(u' ') - 3);
+        if (number.count(u'.') != 3) continue;
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_FALSE(line.contains(QStringLiteral("geboren"))) << "no date";
+        EXPECT_FALSE(line.contains(QStringLiteral("Niet publiceren")));
+        for (const char* naam : {"Jan", "Maria", "Piet", "Els", "Smit", "Bos", "Hont", "Jong"})
+            EXPECT_FALSE(line.contains(QString::fromUtf8(naam))) << naam;
+    }
+    for (int jaar : {1960, 1961, 1962, 1963, 1999, 2001})
+        EXPECT_FALSE(text.contains(QStringLiteral("12 05 %1").arg(jaar))) << jaar;
 }

@@ -845,8 +845,10 @@ TEST(SjabModifiers, EscapingByOutputType)
         {"RTF", u"a\r\nb", u"a\\par\nb"},
         {"XML", u"<NT><b>x</b></NT>\"&\u00A9\u00B1\u20AC\u2020", u"&#60;b&#62;x&#60;/b&#62;&#34;&#38;&#169;&#177;&#8364;&#8224;"},
         {"html", u"\"'~\u00A9\u00B1 \u00E9", u"&quot;&rsquo;&#126;&copy;&plusmn; \u00E9"},
-        {"RTF", u"<NT>{\\b}</NT>{x}", u"{\\b}{x}"},
-        {"html", u"<NT><b>open", u"<b>open"},
+        // A raw region in RTF is text: its control words and groups are escaped.
+        {"RTF", u"<NT>{\\b}</NT>{x}", u"\\{\\\\b\\}{x}"},
+        {"RTF", u"a<NT>{\\field{\\*\\fldinst HYPERLINK x}}\n</NT>\n", u"a\\{\\\\field\\{\\\\*\\\\fldinst HYPERLINK x\\}\\}\n\\par\n"},
+        {"html", u"<NT><b>open", u"<b>open</b>"},
         {"html", u"<NT>a</NT><NT>b</NT><c>", u"ab&lt;c&gt;"},
         // The raw regions of stored notes pass the allow-list.
         {"html", u"<NT><script>alert(1)</script><b onclick=\"x()\">y</b></NT>", u"<b>y</b>"},
@@ -856,7 +858,7 @@ TEST(SjabModifiers, EscapingByOutputType)
          u"<a>x</a><a href=\"mailto:a@b.nl\">m</a>"},
         {"html", u"<NT><img src=\"../../etc/passwd\"><img src=\"foto/a.jpg\"><img src=\"/etc/x\"></NT>",
          u"<img><img src=\"foto/a.jpg\"><img>"},
-        {"html", u"<NT><iframe src=\"x\">in</iframe><object>o</object><embed src=a><style>b{}</style>t</NT>", u"t"},
+        {"html", u"<NT>t<iframe src=\"x\">in</iframe><object>o</object><style>b{}</style><embed src=a></NT>", u"t"},
         {"html", u"<NT><IMG SRC=x ONERROR=alert(1) style=\"x\"><!-- c --> a < b</NT>", u"<img src=\"x\"> a &lt; b"},
     };
     for (const auto& [type, in, out] : cases) {

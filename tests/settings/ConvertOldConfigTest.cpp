@@ -211,8 +211,47 @@ TEST_F(ConvertOldConfigTest, ExactlyTheUnusedBytesAreIgnored)
             if (!(Convert(f) == baseline)) read[i] = true;
         }
     }
+    // PublishNothing alone and with no choice on both read as PublishNothing
+    // alone, so its byte shows only beside another choice.
+    {
+        QByteArray f = OldFile();
+        f[9778] = 1;
+        const Snapshot nameOnly = Convert(f);
+        f[9777] = 1;
+        if (!(Convert(f) == nameOnly)) read[9777] = true;
+    }
     for (int i = 0; i < OldConfigSize; ++i)
         EXPECT_EQ(read[i], !expectUnused[i]) << "offset " << i;
+}
+
+// The three hiding bytes (PublishNothing, PublishName, PublishText) convert as
+// one choice of three: none on, or more than one, gives PublishNothing alone.
+TEST_F(ConvertOldConfigTest, HidingChoicesConvertAsOneChoice)
+{
+    const struct
+    {
+        char nothing, name, text;
+        bool expectNothing, expectName, expectText;
+    } cases[] = {
+        {0, 0, 0, true, false, false}, {0, 1, 1, true, false, false}, {1, 1, 0, true, false, false},
+        {0, 1, 0, false, true, false}, {0, 0, 1, false, false, true}, {1, 0, 0, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.nothing) << int(c.name) << int(c.text));
+        QByteArray f = OldFile();
+        f[9776] = 1; // Active
+        f[9777] = c.nothing, f[9778] = c.name, f[9779] = c.text;
+        LogCapture log;
+        const Snapshot s = Convert(f);
+        EXPECT_TRUE(s.user.PreferencesPrivacy.Active);
+        EXPECT_EQ(s.user.PreferencesPrivacy.PublishNothing, c.expectNothing);
+        EXPECT_EQ(s.user.PreferencesPrivacy.PublishName, c.expectName);
+        EXPECT_EQ(s.user.PreferencesPrivacy.PublishText, c.expectText);
+        const bool normalised = int(c.nothing) + int(c.name) + int(c.text) != 1;
+        EXPECT_EQ(log.Count(QStringLiteral("Instelling PreferencesPrivacy in Stirwen.cfg")),
+                  normalised ? 1 : 0)
+            << log.Lines().join(QLatin1Char(10)).toStdString();
+    }
 }
 
 class OldConfigStartUpTest : public SettingsFixture

@@ -118,7 +118,47 @@ TEST_F(UserSettingsTest, NumbersOutsideTheirRangeReadAsDefaultAndAreLoggedOnce)
     LogCapture log;
     ReadUserSettings(Profile("r.ini"));
     ReadUserSettings(Profile("r.ini"));
-    EXPECT_EQ(log.Count(QStringLiteral("PreferencesReportGraphic/DescendantGenerations=-7")), 1) << log.Lines().join(QLatin1Char(10)).toStdString();
+    EXPECT_EQ(log.Count(QStringLiteral("PreferencesReportGraphic/DescendantGenerations=-7")), 1)
+        << log.Lines().join(QLatin1Char(10)).toStdString();
+}
+
+// The hiding choices are one choice of three: a profile with none or more than
+// one on reads as PublishNothing alone, in one log line; the file keeps its keys.
+TEST_F(UserSettingsTest, HidingChoiceThatIsNotOneOfThreeReadsAsPublishNothing)
+{
+    const struct
+    {
+        bool nothing, name, text;
+        bool normalised;
+    } cases[] = {
+        {false, false, false, true}, {true, true, false, true},   {true, false, true, true},
+        {false, true, true, true},   {true, true, true, true},    {true, false, false, false},
+        {false, true, false, false}, {false, false, true, false},
+    };
+    for (const auto& c : cases) {
+        const QByteArray stored =
+            QByteArray::number(c.nothing) + QByteArray::number(c.name) + QByteArray::number(c.text);
+        SCOPED_TRACE(stored.toStdString());
+        WriteFileBytes(Profile("h.ini"),
+                       Lines({"[PreferencesPrivacy]", ("PublishNothing=" + stored.mid(0, 1)).constData(),
+                              ("PublishName=" + stored.mid(1, 1)).constData(),
+                              ("PublishText=" + stored.mid(2, 1)).constData()}));
+        LogCapture log;
+        ReadUserSettings(Profile("h.ini"));
+        EXPECT_EQ(PreferencesPrivacy.PublishNothing, c.normalised || c.nothing);
+        EXPECT_EQ(PreferencesPrivacy.PublishName, !c.normalised && c.name);
+        EXPECT_EQ(PreferencesPrivacy.PublishText, !c.normalised && c.text);
+        const QString line =
+            QStringLiteral("PublishNothing=%1, PublishName=%2, PublishText=%3 is niet precies")
+                .arg(int(c.nothing))
+                .arg(int(c.name))
+                .arg(int(c.text));
+        EXPECT_EQ(log.Count(line), c.normalised ? 1 : 0) << log.Lines().join(QLatin1Char(10)).toStdString();
+        EXPECT_EQ(log.Count(QStringLiteral("PreferencesPrivacy")), c.normalised ? 1 : 0);
+        if (c.normalised) {
+            EXPECT_TRUE(log.Contains(Profile("h.ini")));
+        }
+    }
 }
 
 TEST_F(UserSettingsTest, EveryNumberKeyHasARange)
