@@ -62,7 +62,8 @@ TEST_F(OpdrachtTerugvalTest, EveryItemHasAHandlerOrTheFallback)
         EXPECT_TRUE(items.contains(item)) << naam;
         EXPECT_TRUE(OpdrachtTerugval::IsOnbebouwd(item)) << naam;
     }
-    for (const char* naam : {"ActPersoonNieuw", "GezinToevoegenOuder", "MenuGezinVerwijderenKind", "ActBestandOpen"}) {
+    for (const char* naam :
+         {"ActPersoonNieuw", "GezinToevoegenOuder", "MenuGezinVerwijderenKind", "ActBestandOpen"}) {
         QAction* item = Item(naam);
         ASSERT_NE(item, nullptr) << naam;
         EXPECT_TRUE(items.contains(item)) << naam;
@@ -97,8 +98,8 @@ TEST_F(OpdrachtTerugvalTest, EachUnbuiltItemSaysSoOnceAndLeavesTheTreeAsItWas)
         item->setEnabled(true);
         item->trigger();
         ASSERT_EQ(m_meldingen.size(), 1) << m_meldingen.join(u'|').toStdString();
-        EXPECT_EQ(m_meldingen.front(), OpdrachtTerugval::Opschrift(item) +
-                                            QStringLiteral(": deze functie is niet beschikbaar."));
+        EXPECT_EQ(m_meldingen.front(),
+                  OpdrachtTerugval::Opschrift(item) + QStringLiteral(": deze functie is niet beschikbaar."));
     }
     EXPECT_GE(aantal, 5);
     // The tree's log gains one line per refusal; every other file is as it was.
@@ -107,8 +108,10 @@ TEST_F(OpdrachtTerugvalTest, EachUnbuiltItemSaysSoOnceAndLeavesTheTreeAsItWas)
     for (auto it = voor.cbegin(); it != voor.cend(); ++it) {
         if (it.key().endsWith(QStringLiteral(".log"))) {
             const QByteArray log = na.value(it.key()).mid(it.value().size());
-            const QString regels = QString::fromUtf16(reinterpret_cast<const char16_t*>(log.constData()), log.size() / 2);
-            EXPECT_EQ(regels.count(QStringLiteral(" niet uitgevoerd (niet beschikbaar)")), aantal) << regels.toStdString();
+            const QString regels =
+                QString::fromUtf16(reinterpret_cast<const char16_t*>(log.constData()), log.size() / 2);
+            EXPECT_EQ(regels.count(QStringLiteral(" niet uitgevoerd (niet beschikbaar)")), aantal)
+                << regels.toStdString();
             continue;
         }
         EXPECT_TRUE(na.value(it.key()) == it.value()) << it.key().toStdString();
@@ -134,8 +137,10 @@ TEST_F(OpdrachtTerugvalTest, AHandlerConnectedLaterSilencesTheFallback)
 
 TEST(OpdrachtTerugvalOpschrift, CaptionWithoutAcceleratorsAndBlanks)
 {
-    const std::pair<const char*, const char*> gevallen[] = {
-        {"Nieuw... ", "Nieuw..."}, {"&Zoeken...", "Zoeken..."}, {"Knip && plak", "Knip & plak"}, {"", "LegeActie"}};
+    const std::pair<const char*, const char*> gevallen[] = {{"Nieuw... ", "Nieuw..."},
+                                                            {"&Zoeken...", "Zoeken..."},
+                                                            {"Knip && plak", "Knip & plak"},
+                                                            {"", "LegeActie"}};
     for (const auto& [tekst, verwacht] : gevallen) {
         QAction item(QString::fromUtf8(tekst));
         item.setObjectName(QStringLiteral("LegeActie"));

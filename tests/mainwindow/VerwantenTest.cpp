@@ -5,29 +5,29 @@
 
 #include "BoomVensterFixture.h"
 
-#include "tree/Stamboom.h"
 #include "mainwindow/PersoonPaginasKoppeling.h"
 #include "personmodel/PersonComplete.h"
+#include "tree/Stamboom.h"
 #include "ui/StirwenForm.h"
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/relatie/TDlgRelatie.h"
 
 #include <QApplication>
-#include <QMenu>
-#include <QMainWindow>
-#include <QMenuBar>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
 
+#include <cstring>
 #include <deque>
 #include <functional>
-#include <tuple>
-#include <cstring>
 #include <optional>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -424,10 +424,13 @@ TEST_F(GezinMenus, ANewUserBuildsAFamilyThroughTheMenusAndPopups)
     ASSERT_NE(v.Persoon(), nullptr);
     EXPECT_EQ(v.Persoon()->Nummer(), jan);
 
-    Speel({{nullptr, nullptr, "Piet", "ButOK"}}, [&] { Kies(Menu({"Persoon", "Gezin", "Gezin koppelen", "Vader..."})); });
+    Speel({{nullptr, nullptr, "Piet", "ButOK"}}, [&] {
+        Kies(Menu({"Persoon", "Gezin", "Gezin koppelen", "Vader..."}));
+    });
     const std::uint32_t piet = Nummer(QStringLiteral("Piet"));
     ASSERT_EQ(voor.beelden.size(), 2u);
-    EXPECT_EQ(voor.beelden[1].achternaam, QStringLiteral("Smit")) << "the father gets Jan's surname as preset";
+    EXPECT_EQ(voor.beelden[1].achternaam, QStringLiteral("Smit"))
+        << "the father gets Jan's surname as preset";
     EXPECT_EQ(voor.beelden[1].geslacht, GeslachtMan);
     EXPECT_EQ(v.Boom()->GetVader(jan), piet);
 
@@ -440,12 +443,16 @@ TEST_F(GezinMenus, ANewUserBuildsAFamilyThroughTheMenusAndPopups)
     EXPECT_EQ(voor.beelden.back().geslacht, GeslachtVrouw);
     EXPECT_EQ(v.Boom()->GetMoeder(jan), marie);
 
-    Speel({{nullptr, "Wit", "Els", "ButOK"}}, [&] { Kies(Menu({"Persoon", "Gezin", "Gezin koppelen", "Partner..."})); });
+    Speel({{nullptr, "Wit", "Els", "ButOK"}}, [&] {
+        Kies(Menu({"Persoon", "Gezin", "Gezin koppelen", "Partner..."}));
+    });
     const std::uint32_t els = Nummer(QStringLiteral("Els"));
     EXPECT_EQ(voor.beelden.back().geslacht, GeslachtVrouw) << "a man's partner is preset a woman";
     EXPECT_TRUE(Gekoppeld(jan, els, RelatiePartner));
 
-    Speel({{nullptr, nullptr, "Tom", "ButOK"}}, [&] { Kies(Menu({"Persoon", "Gezin", "Gezin koppelen", "Zoon..."})); });
+    Speel({{nullptr, nullptr, "Tom", "ButOK"}}, [&] {
+        Kies(Menu({"Persoon", "Gezin", "Gezin koppelen", "Zoon..."}));
+    });
     const std::uint32_t tom = Nummer(QStringLiteral("Tom"));
     EXPECT_EQ(voor.beelden.back().geslacht, GeslachtMan);
     EXPECT_EQ(v.Boom()->GetVader(tom), jan);
@@ -454,7 +461,8 @@ TEST_F(GezinMenus, ANewUserBuildsAFamilyThroughTheMenusAndPopups)
     m_meldingen.clear();
     Kies(Menu({"Persoon", "Gezin", "Gezin ontkoppelen", "Kind"}));
     ASSERT_FALSE(m_meldingen.isEmpty());
-    EXPECT_TRUE(m_meldingen.front().startsWith(QStringLiteral("Koppeling opheffen tussen"))) << m_meldingen.front().toStdString();
+    EXPECT_TRUE(m_meldingen.front().startsWith(QStringLiteral("Koppeling opheffen tussen")))
+        << m_meldingen.front().toStdString();
     EXPECT_EQ(v.Boom()->GetVader(tom), 0u);
 
     ASSERT_TRUE(v.WijzigingenBewaren());
@@ -462,11 +470,12 @@ TEST_F(GezinMenus, ANewUserBuildsAFamilyThroughTheMenusAndPopups)
     Stamboom weer(nullptr, true);
     ASSERT_TRUE(weer.BoomOpenen(pad, false));
     std::set<std::tuple<std::uint32_t, std::uint32_t, int>> links;
-    for (const Relatiebeeld& r : Opname(weer).relaties) links.insert({std::get<0>(r), std::get<1>(r), std::get<2>(r)});
+    for (const Relatiebeeld& r : Opname(weer).relaties)
+        links.insert({std::get<0>(r), std::get<1>(r), std::get<2>(r)});
     const std::set<std::tuple<std::uint32_t, std::uint32_t, int>> verwacht = {
-        {jan, piet, RelatieOuder},      {piet, jan, RelatieKind},       {jan, marie, RelatieOuder},
-        {marie, jan, RelatieKind},      {piet, marie, RelatiePartner},  {marie, piet, RelatiePartner},
-        {jan, els, RelatiePartner},     {els, jan, RelatiePartner},     {tom, els, RelatieOuder},
+        {jan, piet, RelatieOuder},  {piet, jan, RelatieKind},      {jan, marie, RelatieOuder},
+        {marie, jan, RelatieKind},  {piet, marie, RelatiePartner}, {marie, piet, RelatiePartner},
+        {jan, els, RelatiePartner}, {els, jan, RelatiePartner},    {tom, els, RelatieOuder},
         {els, tom, RelatieKind}};
     EXPECT_EQ(links, verwacht);
 }
@@ -483,13 +492,20 @@ TEST_F(GezinMenus, EachAddItemPresetsItsSexAndHelp)
         int help;
     };
     const Geval gevallen[] = {
-        {"GezinToevoegenOuder", GeslachtOnbekend, 11412000}, {"Vader1", GeslachtMan, 11412000},
-        {"Moeder1", GeslachtVrouw, 11412000},                {"Ouderkoppelen1", GeslachtGeenKeuze, 11412000},
-        {"Vaderkoppelen1", GeslachtMan, 11412000},           {"Moederkoppelen1", GeslachtVrouw, 11412000},
-        {"MenuGezinToevoegenPartner", GeslachtVrouw, 11413000}, {"RelatieNieuw", GeslachtVrouw, 11413000},
-        {"MenuGezinToevoegenKind", GeslachtOnbekend, 11414000}, {"Zoon1", GeslachtMan, 11414000},
-        {"Dochter2", GeslachtVrouw, 11414000},               {"KindNieuw", GeslachtOnbekend, 11414000},
-        {"Zoontoevoegen1", GeslachtMan, 11414000},           {"Dochter1", GeslachtVrouw, 11414000},
+        {"GezinToevoegenOuder", GeslachtOnbekend, 11412000},
+        {"Vader1", GeslachtMan, 11412000},
+        {"Moeder1", GeslachtVrouw, 11412000},
+        {"Ouderkoppelen1", GeslachtGeenKeuze, 11412000},
+        {"Vaderkoppelen1", GeslachtMan, 11412000},
+        {"Moederkoppelen1", GeslachtVrouw, 11412000},
+        {"MenuGezinToevoegenPartner", GeslachtVrouw, 11413000},
+        {"RelatieNieuw", GeslachtVrouw, 11413000},
+        {"MenuGezinToevoegenKind", GeslachtOnbekend, 11414000},
+        {"Zoon1", GeslachtMan, 11414000},
+        {"Dochter2", GeslachtVrouw, 11414000},
+        {"KindNieuw", GeslachtOnbekend, 11414000},
+        {"Zoontoevoegen1", GeslachtMan, 11414000},
+        {"Dochter1", GeslachtVrouw, 11414000},
     };
     for (const Geval& g : gevallen) {
         SCOPED_TRACE(g.item);
@@ -514,7 +530,8 @@ TEST_F(GezinMenus, AnUnlinkItemActsOnTheRowClicked)
     ookKoppelen = false;
     Speel({{nullptr, nullptr, "Piet", "ButVolgende"}, {"RbVrouw", "Bos", "Marie", "ButOK"}},
           [&] { v.Oudertoevoegen1Click(GeslachtOnbekend); });
-    Speel({{nullptr, "Wit", "Els", "ButVolgende"}, {nullptr, "Zwart", "Ans", "ButOK"}}, [&] { v.RelatieNieuwClick(); });
+    Speel({{nullptr, "Wit", "Els", "ButVolgende"}, {nullptr, "Zwart", "Ans", "ButOK"}},
+          [&] { v.RelatieNieuwClick(); });
     Speel({{"RbMan", nullptr, "Tom", "ButVolgende"}, {"RbVrouw", nullptr, "Eva", "ButOK"}},
           [&] { v.KindNieuwClick(GeslachtOnbekend, -1); });
     const struct
@@ -555,16 +572,33 @@ TEST_F(GezinMenus, ReadOnlyAndChildlessDisableTheirItems)
     Speel({{nullptr, nullptr, "Piet", "ButOK"}}, [&] { v.Oudertoevoegen1Click(GeslachtMan); });
     Speel({{nullptr, "Wit", "Els", "ButOK"}}, [&] { v.RelatieNieuwClick(); });
     Speel({{"RbMan", nullptr, "Tom", "ButOK"}}, [&] { v.KindNieuwClick(GeslachtOnbekend, -1); });
-    const char* const items[] = {"GezinToevoegenOuder", "Vader1", "Moeder1", "Ouderkoppelen1", "Vaderkoppelen1",
-                                 "Moederkoppelen1", "MenuGezinVerwijderenOuder", "Ouderverwijderen1",
-                                 "MenuGezinToevoegenPartner", "RelatieNieuw", "MenuGezinVerwijderenPartner",
-                                 "RelatieVerwijderen", "MenuGezinToevoegenKind", "Zoon1", "Dochter2", "KindNieuw",
-                                 "Zoontoevoegen1", "Dochter1", "MenuGezinVerwijderenKind", "KindVerwijderen"};
+    const char* const items[] = {"GezinToevoegenOuder",
+                                 "Vader1",
+                                 "Moeder1",
+                                 "Ouderkoppelen1",
+                                 "Vaderkoppelen1",
+                                 "Moederkoppelen1",
+                                 "MenuGezinVerwijderenOuder",
+                                 "Ouderverwijderen1",
+                                 "MenuGezinToevoegenPartner",
+                                 "RelatieNieuw",
+                                 "MenuGezinVerwijderenPartner",
+                                 "RelatieVerwijderen",
+                                 "MenuGezinToevoegenKind",
+                                 "Zoon1",
+                                 "Dochter2",
+                                 "KindNieuw",
+                                 "Zoontoevoegen1",
+                                 "Dochter1",
+                                 "MenuGezinVerwijderenKind",
+                                 "KindVerwijderen"};
     v.GaNaarPersoon(jan, false);
-    for (const char* naam : items) EXPECT_TRUE(Item(naam)->isEnabled()) << naam;
+    for (const char* naam : items)
+        EXPECT_TRUE(Item(naam)->isEnabled()) << naam;
     nsStirwen::ReadOnlyMode = true;
     v.VerversScherm();
-    for (const char* naam : items) EXPECT_FALSE(Item(naam)->isEnabled()) << "read-only " << naam;
+    for (const char* naam : items)
+        EXPECT_FALSE(Item(naam)->isEnabled()) << "read-only " << naam;
     nsStirwen::ReadOnlyMode = false;
 
     // Els has no child: marked childless, she is offered none.
@@ -574,9 +608,11 @@ TEST_F(GezinMenus, ReadOnlyAndChildlessDisableTheirItems)
     ASSERT_NE(getoond, nullptr);
     ASSERT_TRUE(getoond->Model().SetFlagProperty(QStringLiteral("_CHILLESS"), true));
     v.ToonPersoon(false, false, true);
-    for (const char* naam : {"MenuGezinToevoegenKind", "Zoon1", "Dochter2", "KindNieuw", "Zoontoevoegen1", "Dochter1"})
+    for (const char* naam :
+         {"MenuGezinToevoegenKind", "Zoon1", "Dochter2", "KindNieuw", "Zoontoevoegen1", "Dochter1"})
         EXPECT_FALSE(Item(naam)->isEnabled()) << "childless " << naam;
-    for (const char* naam : {"GezinToevoegenOuder", "Vaderkoppelen1", "MenuGezinToevoegenPartner", "RelatieNieuw"})
+    for (const char* naam :
+         {"GezinToevoegenOuder", "Vaderkoppelen1", "MenuGezinToevoegenPartner", "RelatieNieuw"})
         EXPECT_TRUE(Item(naam)->isEnabled()) << "childless " << naam;
 }
 
