@@ -278,18 +278,6 @@ public:
     // rows are those of the shown person's lists; geslacht the sex to preselect (4: none);
     // beweging a VerwantenKoppelen::Beweging; lijst 1 partners, 2 parents, 3 children.
     void EerstePersoonInvoeren();
-    // ---- the family menus (TFrmPersoonGezin.cpp)
-    // "Persoon > Nieuw..." (ActPersoonNieuw): the entry of persons on their own.
-    void MenuPersoonNieuwClick();
-    // A family item of the main menu or of the person pages' popups, by its
-    // name: an add item passes its Tag as the sex to preselect; an unlink item
-    // acts on rij (an index into the shown person's list).
-    void GezinItemClick(QAction* item, std::int32_t rij);
-    // The selected row of the parents, partners and children grids as an index
-    // into the shown person's list (-1: none).
-    std::int32_t OuderRij() const;
-    std::int32_t PartnerRij() const;
-    std::int32_t KindRij() const;
     void KindNieuwClick(int geslacht, std::int32_t partnerRij = -1);
     void Oudertoevoegen1Click(int geslacht);
     void RelatieNieuwClick();
@@ -300,6 +288,20 @@ public:
     void HandmatigeVolgorde(bool kinderen, bool handmatig);
     void KindVerplaatsen(std::int32_t rij, int beweging);
     void PartnerVolgorde(std::int32_t rij, int beweging);
+
+    // ---- the family menus (TFrmPersoonGezin.cpp)
+    // "Persoon > Nieuw..." (ActPersoonNieuw): the entry of persons on their own.
+    void MenuPersoonNieuwClick();
+    // A family item of the main menu or of the person pages' popups, by its
+    // name: an add item passes its Tag as the sex to preselect; an unlink item
+    // acts on rij (an index into the shown person's list).
+    void GezinItemClick(QAction* item, std::int32_t rij);
+    // The selected row of the parents, partners and children grids as an index
+    // into the shown person's list; a grid without a current row stands on its
+    // first row (-1: no such grid).
+    std::int32_t OuderRij() const;
+    std::int32_t PartnerRij() const;
+    std::int32_t KindRij() const;
 
 private:
     void VerbindGezin();
