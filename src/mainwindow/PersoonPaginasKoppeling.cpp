@@ -82,6 +82,8 @@ PersoonPaginasKoppeling::PersoonPaginasKoppeling(TFrmPersoon& venster) : m_venst
     };
     m_paginas->AnkerIn = [&venster](const QString& anker) { venster.GridAnchorEnter(anker, QCursor::pos()); };
     m_paginas->AnkerUit = [&venster](const QString&) { venster.GridAnchorExit(); };
+    // The family items of the popups run the window's family commands.
+    m_paginas->FamilieKlik = [&venster](QAction* item, int rij) { venster.GezinItemClick(item, rij); };
     // The two switches of the menu "Extra".
     if (auto* item = qobject_cast<QAction*>(venster.Control(QStringLiteral("mitAutoComplete")))) {
         item->setShortcut(QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_A));

@@ -154,7 +154,8 @@ Standen PersoonStanden(const Toestand& t)
     Bouwer b(standen);
     b.Aan({"imgGeslacht", "imgBegrafenis", "ActPersoonVerwijder", "MenuPersoonVerwijder", "ActPersoonFeitNieuw",
            "Feittoevoegen1", "ActPersoonReferentieSet", "ActPersoonMateriaalToevoegen",
-           "MitSelectieAanNieuweGroep", "GezinToevoegenOuder", "Vader1", "Moeder1", "Ouderverwijderen1",
+           "MitSelectieAanNieuweGroep", "GezinToevoegenOuder", "Vader1", "Moeder1", "Ouderkoppelen1",
+           "Vaderkoppelen1", "Moederkoppelen1", "Ouderverwijderen1",
            "OuderZeker", "OuderWaarschijnlijk", "OuderTwijfelachtig", "OuderOnbetrouwbaar"},
           !ro);
     b.Aan({"Rapporten2", "Gezin1", "Feit1", "Bestand1", "Groep1", "Referentiepersoon2", "Bladwijzer1",

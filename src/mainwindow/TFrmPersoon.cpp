@@ -8,6 +8,7 @@
 #include "base/nsStirwen.h"
 #include "mainwindow/BestandOpenen.h"
 #include "mainwindow/BladwijzerStrook.h"
+#include "mainwindow/OpdrachtTerugval.h"
 #include "mainwindow/Programma.h"
 #include "mainwindow/Zijvensters.h"
 #include "platform/IdleSlot.h"
@@ -47,6 +48,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace {
 
 using Nsprogrammasettings::ProgramSettings;
@@ -66,6 +69,9 @@ constexpr MenuItem kMenus[] = {
     {"MenuPersoon", "Persoon", ""},
     {"MenuVenster", "Stamboom", ""},
     {"MenuVensterGanaar", "Ga naar", "MenuVenster"},
+    {"Gezin1", "Gezin", "MenuPersoon"},
+    {"MenuGezinToevoegen", "Gezin koppelen", "Gezin1"},
+    {"MenuGezinVerwijderen", "Gezin ontkoppelen", "Gezin1"},
     {"menuStirwen", "[STIRWEN]", ""},
     {"MenuTaal", "Taal", ""},
     {"MenuHelp", "Help", ""},
@@ -93,6 +99,16 @@ constexpr MenuItem kItems[] = {
     {"ActEditDelete", "", ""},
     {"ActEditSelectAll", "", ""},
     {"ActPersoonNieuw", "Nieuw... ", "MenuPersoon"},
+    {"GezinToevoegenOuder", "Ouder...", "MenuGezinToevoegen"},
+    {"Vader1", "Vader...", "MenuGezinToevoegen"},
+    {"Moeder1", "Moeder...", "MenuGezinToevoegen"},
+    {"MenuGezinToevoegenPartner", "Partner...", "MenuGezinToevoegen"},
+    {"MenuGezinToevoegenKind", "Kind...", "MenuGezinToevoegen"},
+    {"Zoon1", "Zoon...", "MenuGezinToevoegen"},
+    {"Dochter2", "Dochter...", "MenuGezinToevoegen"},
+    {"MenuGezinVerwijderenOuder", "Ouder", "MenuGezinVerwijderen"},
+    {"MenuGezinVerwijderenPartner", "Partner", "MenuGezinVerwijderen"},
+    {"MenuGezinVerwijderenKind", "Kind", "MenuGezinVerwijderen"},
     {"MenuPersoonControleer", "Controleer gegevens", "MenuPersoon"},
     {"MenuPersoonMaakTab", "Bladwijzer toevoegen", "MenuPersoon"},
     {"MenuPersoonVerwijderTab", "Bladwijzer verwijderen", "MenuPersoon"},
@@ -107,7 +123,7 @@ constexpr MenuItem kItems[] = {
     {"ToonVorigGekoppeldBestand", "Vorig gekoppeld bestand", "MenuPersoon"},
     {"ToonVolgendGekoppeldBestand", "Volgend gekoppeld bestand", "MenuPersoon"},
     {"MenuPersoonOnlineZoekresultaat", "Online zoekresultaat", "MenuPersoon"},
-    {"ActPersoonVerwijder", "", ""},
+    {"ActPersoonVerwijder", "Verwijder...", ""},
     {"ActPersoonFeitNieuw", "", ""},
     {"ActPersoonMateriaalToevoegen", "", ""},
     {"ActGotoVorige", "Vorige persoon in venster", "MenuVensterGanaar"},
@@ -228,6 +244,7 @@ TFrmPersoon::TFrmPersoon(QWidget* owner) : StirwenForm(owner)
     MaakProfielMenu();
     MaakWaardenlijstMenus();
     MaakOnline();
+    VerbindGezin();
     // Last: it gives the shortcuts to the commands made above.
     MaakBewerken();
 
@@ -249,6 +266,8 @@ TFrmPersoon::TFrmPersoon(QWidget* owner) : StirwenForm(owner)
 
     FormCreate();
     StyleForm();
+    // Every item of the menus and tool bars that still runs nothing says so.
+    OpdrachtTerugval::Installeer(*Binnen);
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive) ActivateApp();
@@ -296,6 +315,14 @@ void TFrmPersoon::MaakMenus()
             addAction(action);
         m_controls.insert(naam, action);
     }
+    // The family submenu follows "Nieuw...".
+    auto* persoon = qobject_cast<QMenu*>(m_controls.value(QStringLiteral("MenuPersoon")));
+    const QList<QAction*> persoonItems = persoon->actions();
+    const qsizetype nieuw =
+        persoonItems.indexOf(qobject_cast<QAction*>(m_controls.value(QStringLiteral("ActPersoonNieuw"))));
+    if (nieuw >= 0 && nieuw + 1 < persoonItems.size())
+        persoon->insertAction(persoonItems[nieuw + 1],
+                              qobject_cast<QMenu*>(m_controls.value(QStringLiteral("Gezin1")))->menuAction());
     auto* readOnly = qobject_cast<QAction*>(m_controls.value(QStringLiteral("mitReadOnly")));
     // In no menu: its shortcut reaches it while it is enabled. A hidden action
     // would take its shortcut and its enabled state away.
@@ -330,8 +357,14 @@ void TFrmPersoon::MaakWerkbalken()
     };
     TBExtra = qobject_cast<QToolBar*>(m_controls.value(QStringLiteral("TBExtra")));
     TBFamilie = qobject_cast<QToolBar*>(m_controls.value(QStringLiteral("TBFamilie")));
-    knop("TBPersoon", "ButNieuwPersoon", "");
-    knop("TBPersoon", "ButVerwijderPersoon", "");
+    // The person buttons run the commands of "Persoon".
+    for (const auto& [naam, actie, hint] :
+         {std::tuple{"ButNieuwPersoon", "ActPersoonNieuw", "Voeg nieuwe persoon toe..."},
+          std::tuple{"ButVerwijderPersoon", "ActPersoonVerwijder", "Persoon verwijderen..."}}) {
+        auto* action = qobject_cast<QAction*>(m_controls.value(QString::fromLatin1(actie)));
+        action->setToolTip(QString::fromUtf8(hint));
+        knop("TBPersoon", naam, "")->setDefaultAction(action);
+    }
     for (const auto& [naam, tekst] : {std::pair{"ButGotoVader", "Vader"}, std::pair{"ButGotoMoeder", "Moeder"},
                                       std::pair{"ButGotoGezin", "Gezin"}, std::pair{"ButGotoPartner", "Partner"},
                                       std::pair{"ButGotoKind", "Kind"}})

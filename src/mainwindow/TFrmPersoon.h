@@ -289,7 +289,23 @@ public:
     void KindVerplaatsen(std::int32_t rij, int beweging);
     void PartnerVolgorde(std::int32_t rij, int beweging);
 
+    // ---- the family menus (TFrmPersoonGezin.cpp)
+    // "Persoon > Nieuw..." (ActPersoonNieuw): the entry of persons on their own.
+    void MenuPersoonNieuwClick();
+    // A family item of the main menu or of the person pages' popups, by its
+    // name: an add item passes its Tag as the sex to preselect; an unlink item
+    // acts on rij (an index into the shown person's list).
+    void GezinItemClick(QAction* item, std::int32_t rij);
+    // The selected row of the parents, partners and children grids as an index
+    // into the shown person's list; a grid without a current row stands on its
+    // first row (-1: no such grid).
+    std::int32_t OuderRij() const;
+    std::int32_t PartnerRij() const;
+    std::int32_t KindRij() const;
+
 private:
+    void VerbindGezin();
+    std::int32_t GridRij(const char* grid) const;
     std::uint32_t HuidigNummer() const;
     void HerlaadNaKoppeling();
     // The relation dialog's cycle: filled by maak, repeated after "Volgende";

@@ -206,8 +206,9 @@ TEST_F(PersoonPaginasBedieningTest, EachLabelOpensItsOwnPopup)
         {"LblBgr", Qt::LeftButton, nullptr},              {"LblBgr", Qt::RightButton, "PupBegrafenis"},
         {"LblBgrTe", Qt::RightButton, "PupBegrafenis"},   {"LblBegrafenisGroep", Qt::LeftButton, "PupBegrafenis"},
         {"imgBegrafenis", Qt::RightButton, "PupBegrafenis"}, {"lblHuwelijk", Qt::LeftButton, "pupHuwelijk"},
-        {"imgHuwelijk", Qt::RightButton, "pupHuwelijk"},  {"PnlKinderenKop", Qt::RightButton, "PupKinderloos"},
-        {"PnlKinderenKop", Qt::LeftButton, nullptr},      {"PnlPartnerKop", Qt::RightButton, "PupOngehuwd"},
+        {"imgHuwelijk", Qt::RightButton, "pupHuwelijk"},  {"PnlKinderenKop", Qt::RightButton, "PupKindKop"},
+        {"PnlKinderenKop", Qt::LeftButton, nullptr},      {"PnlPartnerKop", Qt::RightButton, "PupPartnerKop"},
+        {"PnlOuderKop", Qt::RightButton, "PupOuderKop"},  {"PnlOuderKop", Qt::LeftButton, nullptr},
         {"LblGeb", Qt::RightButton, nullptr},
     };
     for (const auto& g : gevallen) {

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
@@ -238,6 +239,15 @@ TEST_F(PersoonPaginasTest, EmptyFamilyRowsDoNothingOnDoubleAndRightClick)
         EXPECT_EQ(p.Popup(grid), nullptr) << naam;
         p.FamilieRechtsKlik(grid, -1, -1);
         EXPECT_EQ(p.Popup(grid), nullptr) << naam;
+    }
+    // Without a row popup the grid opens the popup of its panel, the family grid none.
+    const std::pair<const char*, const char*> koppen[] = {{"GrdOuder", "PupOuderKop"},
+                                                          {"GrdPartner", "PupPartnerKop"},
+                                                          {"GrdKind", "PupKindKop"},
+                                                          {"GrdGezin", ""}};
+    for (const auto& [naam, kop] : koppen) {
+        QMenu* menu = p.KopPopup(p.Grid(QString::fromLatin1(naam)));
+        EXPECT_EQ(menu ? menu->objectName() : QString(), QString::fromLatin1(kop)) << naam;
     }
 }
 

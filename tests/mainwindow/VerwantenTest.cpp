@@ -5,22 +5,30 @@
 
 #include "BoomVensterFixture.h"
 
+#include "mainwindow/PersoonPaginasKoppeling.h"
+#include "personmodel/PersonComplete.h"
 #include "tree/Stamboom.h"
+#include "ui/StirwenForm.h"
+#include "ui/grid/TAdvStringGrid.h"
 #include "ui/relatie/TDlgRelatie.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
 
+#include <cstring>
 #include <deque>
 #include <functional>
-#include <tuple>
-#include <cstring>
+#include <optional>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -327,6 +335,338 @@ TEST_F(Verwanten, TheChooserOfParentsPartnersAndChildrenLeavesTheOwnLineOut)
     EXPECT_EQ(boom->GetMoeder(piet), Nummer(QStringLiteral("Greet")));
     EXPECT_EQ(boom->GetVader(Nummer(QStringLiteral("Kees"))), piet);
     EXPECT_EQ(boom->ZoekRelatie(piet, Nummer(QStringLiteral("Anna")), RelatiePartner).Persoon, piet);
+}
+
+// ---- the family menus: the main menu "Persoon > Gezin", the panels' popups and
+// the row popups, driven as a new user drives them
+
+// The presets of the relation dialog each time it comes up.
+class Voorinstellingen : public QObject
+{
+public:
+    struct Beeld
+    {
+        QString achternaam;
+        int geslacht;
+        int help;
+    };
+    explicit Voorinstellingen(TDlgRelatie* dlg) : m_dlg(dlg) { m_dlg->installEventFilter(this); }
+    ~Voorinstellingen() override { m_dlg->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show)
+            beelden.push_back({m_dlg->EdtNaam->text(), m_dlg->GekozenGeslacht(), HelpContext(m_dlg)});
+        return false;
+    }
+    std::vector<Beeld> beelden;
+
+private:
+    TDlgRelatie* m_dlg;
+};
+
+class GezinMenus : public Verwanten
+{
+protected:
+    void SetUp() override
+    {
+        Verwanten::SetUp();
+        // Linking the other parent and unlinking are answered Ja, every other
+        // question Nee.
+        SetQuestionDialogHook([this](const QuestionRequest& r) {
+            m_meldingen.append(r.text);
+            const bool ja = (ookKoppelen && r.text.startsWith(QStringLiteral("Ook koppelen aan "))) ||
+                            r.text.startsWith(QStringLiteral("Koppeling opheffen"));
+            return QuestionAnswer{ja ? 6 : 7, false};
+        });
+        Venster().resize(1000, 800);
+        Venster().show();
+    }
+    void TearDown() override
+    {
+        nsStirwen::ReadOnlyMode = false;
+        Verwanten::TearDown();
+    }
+
+    // The item of the main menu at the path of captions.
+    QAction* Menu(std::initializer_list<const char*> pad)
+    {
+        QList<QAction*> items = Venster().Binnen->menuBar()->actions();
+        QAction* gevonden = nullptr;
+        for (const char* tekst : pad) {
+            gevonden = nullptr;
+            for (QAction* a : items)
+                if (a->text().trimmed() == QString::fromUtf8(tekst)) gevonden = a;
+            if (!gevonden) {
+                ADD_FAILURE() << "no menu item " << tekst;
+                return nullptr;
+            }
+            if (gevonden->menu()) items = gevonden->menu()->actions();
+        }
+        return gevonden;
+    }
+    QAction* Item(const char* naam)
+    {
+        auto* item = qobject_cast<QAction*>(Venster().Control(QString::fromLatin1(naam)));
+        EXPECT_NE(item, nullptr) << naam;
+        return item;
+    }
+    TAdvStringGrid* Grid(const char* naam)
+    {
+        return qobject_cast<TAdvStringGrid*>(Venster().Control(QString::fromLatin1(naam)));
+    }
+    // A right click in the grid on a row (1 the first; 0 below the last row):
+    // the popup that opens, none when none does.
+    QMenu* RechtsKlik(TAdvStringGrid* grid, int rij)
+    {
+        QWidget* vlak = grid->viewport();
+        std::optional<QPoint> plek;
+        if (rij > 0) {
+            const QModelIndex cel = grid->model()->index(rij - 1, 1);
+            grid->scrollTo(cel);
+            plek = grid->visualRect(cel).center();
+        } else {
+            const QPoint onder(vlak->width() / 2, vlak->height() - 2);
+            if (grid->CellAt(onder).second < 0) plek = onder;
+        }
+        if (!plek || grid->CellAt(*plek).second != (rij > 0 ? rij : -1)) {
+            ADD_FAILURE() << "no place for row " << rij << " in a viewport of height " << vlak->height();
+            return nullptr;
+        }
+        Q_EMIT grid->customContextMenuRequested(*plek);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu) menu->close();
+        return menu;
+    }
+    QAction* ItemMetTekst(QMenu* menu, const char* tekst)
+    {
+        for (QAction* a : menu->actions())
+            if (a->text() == QString::fromUtf8(tekst)) return a;
+        ADD_FAILURE() << "no item " << tekst << " in " << menu->objectName().toStdString();
+        return nullptr;
+    }
+    void Kies(QAction* item)
+    {
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
+        item->trigger();
+    }
+    bool Gekoppeld(std::uint32_t a, std::uint32_t b, std::int16_t soort)
+    {
+        for (const RELATIE_IDX& r : m_venster->Boom()->RelatiesVan(a))
+            if (r.AnderePersoon == b && r.Type == soort) return true;
+        return false;
+    }
+    // Jan, shown, with the persons entered through the commands.
+    std::uint32_t Jan()
+    {
+        Speel({{"RbMan", "Smit", "Jan", "ButOK"}}, [&] { Venster().EerstePersoonInvoeren(); });
+        return Nummer(QStringLiteral("Jan"));
+    }
+
+    bool ookKoppelen = true;
+};
+
+TEST_F(GezinMenus, ANewUserBuildsAFamilyThroughTheMenusAndPopups)
+{
+    TFrmPersoon& v = Venster();
+    Voorinstellingen voor(dlg);
+
+    Speel({{"RbMan", "Smit", "Jan", "ButOK"}}, [&] { Kies(Menu({"Persoon", "Nieuw..."})); });
+    const std::uint32_t jan = Nummer(QStringLiteral("Jan"));
+    ASSERT_NE(jan, 0u);
+    ASSERT_NE(v.Persoon(), nullptr);
+    EXPECT_EQ(v.Persoon()->Nummer(), jan);
+
+    Speel({{nullptr, nullptr, "Piet", "ButOK"}}, [&] {
+        Kies(Menu({"Persoon", "Gezin", "Gezin koppelen", "Vader..."}));
+    });
+    const std::uint32_t piet = Nummer(QStringLiteral("Piet"));
+    ASSERT_EQ(voor.beelden.size(), 2u);
+    EXPECT_EQ(voor.beelden[1].achternaam, QStringLiteral("Smit"))
+        << "the father gets Jan's surname as preset";
+    EXPECT_EQ(voor.beelden[1].geslacht, GeslachtMan);
+    EXPECT_EQ(v.Boom()->GetVader(jan), piet);
+
+    // Below the father's row the parents' popup opens.
+    QMenu* popup = RechtsKlik(Grid("GrdOuder"), 0);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->objectName(), QStringLiteral("PupOuderKop"));
+    Speel({{nullptr, "Bos", "Marie", "ButOK"}}, [&] { Kies(ItemMetTekst(popup, "Moeder koppelen...")); });
+    const std::uint32_t marie = Nummer(QStringLiteral("Marie"));
+    EXPECT_EQ(voor.beelden.back().geslacht, GeslachtVrouw);
+    EXPECT_EQ(v.Boom()->GetMoeder(jan), marie);
+
+    Speel({{nullptr, "Wit", "Els", "ButOK"}}, [&] {
+        Kies(Menu({"Persoon", "Gezin", "Gezin koppelen", "Partner..."}));
+    });
+    const std::uint32_t els = Nummer(QStringLiteral("Els"));
+    EXPECT_EQ(voor.beelden.back().geslacht, GeslachtVrouw) << "a man's partner is preset a woman";
+    EXPECT_TRUE(Gekoppeld(jan, els, RelatiePartner));
+
+    Speel({{nullptr, nullptr, "Tom", "ButOK"}}, [&] {
+        Kies(Menu({"Persoon", "Gezin", "Gezin koppelen", "Zoon..."}));
+    });
+    const std::uint32_t tom = Nummer(QStringLiteral("Tom"));
+    EXPECT_EQ(voor.beelden.back().geslacht, GeslachtMan);
+    EXPECT_EQ(v.Boom()->GetVader(tom), jan);
+    EXPECT_EQ(v.Boom()->GetMoeder(tom), els) << "the selected partner is the son's other parent";
+
+    m_meldingen.clear();
+    Kies(Menu({"Persoon", "Gezin", "Gezin ontkoppelen", "Kind"}));
+    ASSERT_FALSE(m_meldingen.isEmpty());
+    EXPECT_TRUE(m_meldingen.front().startsWith(QStringLiteral("Koppeling opheffen tussen")))
+        << m_meldingen.front().toStdString();
+    EXPECT_EQ(v.Boom()->GetVader(tom), 0u);
+
+    ASSERT_TRUE(v.WijzigingenBewaren());
+    v.SluitStamboom();
+    Stamboom weer(nullptr, true);
+    ASSERT_TRUE(weer.BoomOpenen(pad, false));
+    std::set<std::tuple<std::uint32_t, std::uint32_t, int>> links;
+    for (const Relatiebeeld& r : Opname(weer).relaties)
+        links.insert({std::get<0>(r), std::get<1>(r), std::get<2>(r)});
+    const std::set<std::tuple<std::uint32_t, std::uint32_t, int>> verwacht = {
+        {jan, piet, RelatieOuder},  {piet, jan, RelatieKind},      {jan, marie, RelatieOuder},
+        {marie, jan, RelatieKind},  {piet, marie, RelatiePartner}, {marie, piet, RelatiePartner},
+        {jan, els, RelatiePartner}, {els, jan, RelatiePartner},    {tom, els, RelatieOuder},
+        {els, tom, RelatieKind}};
+    EXPECT_EQ(links, verwacht);
+}
+
+// Every add item presets the sex of its Tag and opens the dialog under the help
+// of its list; the partner items preset the sex opposite to the person's.
+TEST_F(GezinMenus, EachAddItemPresetsItsSexAndHelp)
+{
+    ASSERT_NE(Jan(), 0u);
+    struct Geval
+    {
+        const char* item;
+        int geslacht;
+        int help;
+    };
+    const Geval gevallen[] = {
+        {"GezinToevoegenOuder", GeslachtOnbekend, 11412000},
+        {"Vader1", GeslachtMan, 11412000},
+        {"Moeder1", GeslachtVrouw, 11412000},
+        {"Ouderkoppelen1", GeslachtGeenKeuze, 11412000},
+        {"Vaderkoppelen1", GeslachtMan, 11412000},
+        {"Moederkoppelen1", GeslachtVrouw, 11412000},
+        {"MenuGezinToevoegenPartner", GeslachtVrouw, 11413000},
+        {"RelatieNieuw", GeslachtVrouw, 11413000},
+        {"MenuGezinToevoegenKind", GeslachtOnbekend, 11414000},
+        {"Zoon1", GeslachtMan, 11414000},
+        {"Dochter2", GeslachtVrouw, 11414000},
+        {"KindNieuw", GeslachtOnbekend, 11414000},
+        {"Zoontoevoegen1", GeslachtMan, 11414000},
+        {"Dochter1", GeslachtVrouw, 11414000},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.item);
+        QAction* item = Item(g.item);
+        ASSERT_NE(item, nullptr);
+        if (g.help != 11413000) EXPECT_EQ(Tag(item), g.geslacht);
+        Voorinstellingen voor(dlg);
+        Speel({{nullptr, nullptr, nullptr, "CancelBtn"}}, [&] { Kies(item); });
+        ASSERT_EQ(voor.beelden.size(), 1u);
+        EXPECT_EQ(voor.beelden[0].geslacht, g.geslacht);
+        EXPECT_EQ(voor.beelden[0].help, g.help);
+    }
+    EXPECT_EQ(Opname(*m_venster->Boom()).personen.size(), 1u) << "cancelled dialogs add nobody";
+}
+
+// The unlink item of a row popup acts on the row that was clicked, not on the
+// first one.
+TEST_F(GezinMenus, AnUnlinkItemActsOnTheRowClicked)
+{
+    TFrmPersoon& v = Venster();
+    const std::uint32_t jan = Jan();
+    ookKoppelen = false;
+    Speel({{nullptr, nullptr, "Piet", "ButVolgende"}, {"RbVrouw", "Bos", "Marie", "ButOK"}},
+          [&] { v.Oudertoevoegen1Click(GeslachtOnbekend); });
+    Speel({{nullptr, "Wit", "Els", "ButVolgende"}, {nullptr, "Zwart", "Ans", "ButOK"}},
+          [&] { v.RelatieNieuwClick(); });
+    Speel({{"RbMan", nullptr, "Tom", "ButVolgende"}, {"RbVrouw", nullptr, "Eva", "ButOK"}},
+          [&] { v.KindNieuwClick(GeslachtOnbekend, -1); });
+    const struct
+    {
+        const char* grid;
+        const char* popup;
+        const char* item;
+        std::int16_t soort;
+    } gevallen[] = {{"GrdOuder", "pupOuder", "Ouderverwijderen1", RelatieOuder},
+                    {"GrdPartner", "PupPartner", "RelatieVerwijderen", RelatiePartner},
+                    {"GrdKind", "PupKind", "KindVerwijderen", RelatieKind}};
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.grid);
+        TAdvStringGrid* grid = Grid(g.grid);
+        ASSERT_EQ(grid->RowCount(), 3) << "two persons in the list";
+        const auto eerste = std::uint32_t(grid->Ints(2, 1));
+        const auto tweede = std::uint32_t(grid->Ints(2, 2));
+        ASSERT_TRUE(Gekoppeld(jan, eerste, g.soort));
+        ASSERT_TRUE(Gekoppeld(jan, tweede, g.soort));
+        // The first row is selected; the popup is opened on the second.
+        grid->SetRow(1);
+        QMenu* popup = RechtsKlik(grid, 2);
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->objectName(), QString::fromLatin1(g.popup));
+        Kies(Item(g.item));
+        EXPECT_FALSE(Gekoppeld(jan, tweede, g.soort));
+        EXPECT_TRUE(Gekoppeld(jan, eerste, g.soort));
+    }
+}
+
+// Read-only mode disables every add and unlink item; "Kinderloos" the child
+// items.
+TEST_F(GezinMenus, ReadOnlyAndChildlessDisableTheirItems)
+{
+    TFrmPersoon& v = Venster();
+    const std::uint32_t jan = Jan();
+    ookKoppelen = false;
+    Speel({{nullptr, nullptr, "Piet", "ButOK"}}, [&] { v.Oudertoevoegen1Click(GeslachtMan); });
+    Speel({{nullptr, "Wit", "Els", "ButOK"}}, [&] { v.RelatieNieuwClick(); });
+    Speel({{"RbMan", nullptr, "Tom", "ButOK"}}, [&] { v.KindNieuwClick(GeslachtOnbekend, -1); });
+    const char* const items[] = {"GezinToevoegenOuder",
+                                 "Vader1",
+                                 "Moeder1",
+                                 "Ouderkoppelen1",
+                                 "Vaderkoppelen1",
+                                 "Moederkoppelen1",
+                                 "MenuGezinVerwijderenOuder",
+                                 "Ouderverwijderen1",
+                                 "MenuGezinToevoegenPartner",
+                                 "RelatieNieuw",
+                                 "MenuGezinVerwijderenPartner",
+                                 "RelatieVerwijderen",
+                                 "MenuGezinToevoegenKind",
+                                 "Zoon1",
+                                 "Dochter2",
+                                 "KindNieuw",
+                                 "Zoontoevoegen1",
+                                 "Dochter1",
+                                 "MenuGezinVerwijderenKind",
+                                 "KindVerwijderen"};
+    v.GaNaarPersoon(jan, false);
+    for (const char* naam : items)
+        EXPECT_TRUE(Item(naam)->isEnabled()) << naam;
+    nsStirwen::ReadOnlyMode = true;
+    v.VerversScherm();
+    for (const char* naam : items)
+        EXPECT_FALSE(Item(naam)->isEnabled()) << "read-only " << naam;
+    nsStirwen::ReadOnlyMode = false;
+
+    // Els has no child: marked childless, she is offered none.
+    const std::uint32_t els = Nummer(QStringLiteral("Els"));
+    v.GaNaarPersoon(els, false);
+    const auto* getoond = dynamic_cast<const PersoonCompleet*>(v.Persoon());
+    ASSERT_NE(getoond, nullptr);
+    ASSERT_TRUE(getoond->Model().SetFlagProperty(QStringLiteral("_CHILLESS"), true));
+    v.ToonPersoon(false, false, true);
+    for (const char* naam :
+         {"MenuGezinToevoegenKind", "Zoon1", "Dochter2", "KindNieuw", "Zoontoevoegen1", "Dochter1"})
+        EXPECT_FALSE(Item(naam)->isEnabled()) << "childless " << naam;
+    for (const char* naam :
+         {"GezinToevoegenOuder", "Vaderkoppelen1", "MenuGezinToevoegenPartner", "RelatieNieuw"})
+        EXPECT_TRUE(Item(naam)->isEnabled()) << "childless " << naam;
 }
 
 } // namespace

@@ -136,6 +136,9 @@ std::optional<stwf> LijstVanTag(int tag)
     }
 }
 
+// The property of an unlink item that holds the row its popup was opened for.
+constexpr const char* kRij = "Rij";
+
 // The grid row of the top panel's birth line; the baptism, death and burial
 // lines follow every second row, each below a row that holds its distance.
 constexpr int kEersteRegel = 4;
@@ -489,13 +492,19 @@ void TFrmPersoonPaginas::MaakGrids()
         menu->setObjectName(QString::fromLatin1(m[1]));
         QAction* item = menu->addAction(Vertaal(QString::fromLatin1(m[3])));
         item->setObjectName(QString::fromLatin1(m[2]));
+        item->setProperty(kRij, -1);
         m_controls.insert(menu->objectName(), menu);
         m_controls.insert(item->objectName(), item);
         m_menus.insert(grid, menu);
+        connect(item, &QAction::triggered, this, [this, item] {
+            if (FamilieKlik) FamilieKlik(item, item->property(kRij).toInt());
+        });
         connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](QPoint plek) {
             const auto [kolom, rij] = grid->CellAt(plek);
             FamilieRechtsKlik(grid, rij, kolom);
-            if (QMenu* popup = Popup(grid)) popup->popup(grid->viewport()->mapToGlobal(plek));
+            QMenu* popup = Popup(grid);
+            if (!popup) popup = KopPopup(grid);
+            if (popup) popup->popup(grid->viewport()->mapToGlobal(plek));
         });
     }
     TAdvStringGrid* partner = Grid(QStringLiteral("GrdPartner"));
@@ -821,14 +830,27 @@ void TFrmPersoonPaginas::FamilieRechtsKlik(TAdvStringGrid* grid, int rij, int ko
                                                                         : 2;
     QMenu* menu = m_menus.value(grid);
     if (!menu) return;
-    menu->actions().value(0)->setText(
-        OntkoppelTekst(rol, record.Persoon.Geslacht, boom->PersoonRegel(record, false)));
+    QAction* ontkoppel = menu->actions().value(0);
+    ontkoppel->setText(OntkoppelTekst(rol, record.Persoon.Geslacht, boom->PersoonRegel(record, false)));
+    // The unlink item acts on the row it was opened for.
+    ontkoppel->setProperty(kRij, rij - 1);
     m_popups.insert(grid, menu);
 }
 
 QMenu* TFrmPersoonPaginas::Popup(TAdvStringGrid* grid) const
 {
     return m_popups.value(grid);
+}
+
+QMenu* TFrmPersoonPaginas::KopPopup(TAdvStringGrid* grid) const
+{
+    if (!grid) return nullptr;
+    const QString naam = grid->objectName();
+    const char* menu = naam == QLatin1String("GrdOuder")     ? "PupOuderKop"
+                       : naam == QLatin1String("GrdPartner") ? "PupPartnerKop"
+                       : naam == QLatin1String("GrdKind")    ? "PupKindKop"
+                                                             : nullptr;
+    return menu ? qobject_cast<QMenu*>(m_controls.value(QString::fromLatin1(menu))) : nullptr;
 }
 
 void TFrmPersoonPaginas::GrdKindKeyDown(int& toets, bool shift)
@@ -937,19 +959,53 @@ void TFrmPersoonPaginas::MaakPopups()
         const char* tekst;
         int tag;
     };
-    const auto maak = [this](const char* naam, std::initializer_list<Item> items, auto klik) {
+    const auto menuVan = [this](const char* naam) {
         auto* menu = new QMenu(this);
         menu->setObjectName(QString::fromLatin1(naam));
         m_controls.insert(menu->objectName(), menu);
+        return menu;
+    };
+    const auto item = [this](QMenu* menu, const Item& i) {
+        QAction* item = menu->addAction(Vertaal(QString::fromUtf8(i.tekst)));
+        item->setObjectName(QString::fromLatin1(i.code));
+        SetTag(item, i.tag);
+        m_controls.insert(item->objectName(), item);
+        return item;
+    };
+    const auto vul = [this, item](QMenu* menu, std::initializer_list<Item> items, auto klik) {
         for (const Item& i : items) {
-            QAction* item = menu->addAction(Vertaal(QString::fromUtf8(i.tekst)));
-            item->setObjectName(QString::fromLatin1(i.code));
-            item->setProperty("Tag", i.tag);
-            item->setCheckable(true);
-            m_controls.insert(item->objectName(), item);
-            connect(item, &QAction::triggered, this, [this, item, klik] { (this->*klik)(item); });
+            QAction* a = item(menu, i);
+            a->setCheckable(true);
+            connect(a, &QAction::triggered, this, [this, a, klik] { (this->*klik)(a); });
         }
     };
+    const auto maak = [menuVan, vul](const char* naam, std::initializer_list<Item> items, auto klik) {
+        vul(menuVan(naam), items, klik);
+    };
+    // The popups of the family panels: their add items (the Tag is the sex the
+    // relation dialog preselects: 0 woman, 1 man, 2 unknown, 4 none) go to the
+    // window through FamilieKlik; the flag items follow a separator.
+    const auto familie = [this, menuVan, item](const char* naam, std::initializer_list<Item> items) {
+        QMenu* menu = menuVan(naam);
+        for (const Item& i : items) {
+            QAction* a = item(menu, i);
+            connect(a, &QAction::triggered, this, [this, a] {
+                if (FamilieKlik) FamilieKlik(a, -1);
+            });
+        }
+        return menu;
+    };
+    familie("PupOuderKop", {{"Ouderkoppelen1", "Ouder koppelen...", 4},
+                            {"Vaderkoppelen1", "Vader koppelen...", 1},
+                            {"Moederkoppelen1", "Moeder koppelen...", 0}});
+    QMenu* partnerKop = familie("PupPartnerKop", {{"RelatieNieuw", "Partner koppelen...", 0}});
+    partnerKop->addSeparator();
+    vul(partnerKop, {{"_RELALESS", "Ongehuwd", 0}}, &TFrmPersoonPaginas::MenuClick);
+    QMenu* kindKop = familie("PupKindKop", {{"KindNieuw", "Kind koppelen...", 2},
+                                            {"Zoontoevoegen1", "Zoon koppelen...", 1},
+                                            {"Dochter1", "Dochter koppelen...", 0}});
+    kindKop->addSeparator();
+    vul(kindKop, {{"_CHILLESS", "Kinderloos", 0}}, &TFrmPersoonPaginas::MenuClick);
     maak("PupGeslacht", {{"_MALE", "Man", 1}, {"_FEMA", "Vrouw", 0}, {"_SEXUN", "M/V", 2}},
          &TFrmPersoonPaginas::MALEClick);
     maak("PupBegrafenis",
@@ -959,8 +1015,6 @@ void TFrmPersoonPaginas::MaakPopups()
           {"_LOST", "Vermist", 0},
           {"_UNBU", "Onbekend", 0}},
          &TFrmPersoonPaginas::MenuClick);
-    maak("PupKinderloos", {{"_CHILLESS", "Kinderloos", 0}}, &TFrmPersoonPaginas::MenuClick);
-    maak("PupOngehuwd", {{"_RELALESS", "Ongehuwd", 0}}, &TFrmPersoonPaginas::MenuClick);
     const auto relatievorm = [](TFrmPersoonPaginas* self, QAction* item) {
         if (!VensterInOpbouw && self->RelatievormKlik) self->RelatievormKlik(item);
     };
@@ -978,7 +1032,7 @@ void TFrmPersoonPaginas::MaakPopups()
         disconnect(item, &QAction::triggered, this, nullptr);
         connect(item, &QAction::triggered, this, [this, item, relatievorm] { relatievorm(this, item); });
     }
-    for (const char* kop : {"PnlKinderenKop", "PnlPartnerKop"})
+    for (const char* kop : {"PnlOuderKop", "PnlKinderenKop", "PnlPartnerKop"})
         m_controls.value(QString::fromLatin1(kop))->installEventFilter(this);
 }
 
@@ -995,10 +1049,12 @@ QMenu* TFrmPersoonPaginas::PopupVan(QObject* control, Qt::MouseButton knop) cons
         menu = "PupBegrafenis";
     else if (naam == QLatin1String("lblHuwelijk") || naam == QLatin1String("imgHuwelijk"))
         menu = "pupHuwelijk";
+    else if (rechts && naam == QLatin1String("PnlOuderKop"))
+        menu = "PupOuderKop";
     else if (rechts && naam == QLatin1String("PnlKinderenKop"))
-        menu = "PupKinderloos";
+        menu = "PupKindKop";
     else if (rechts && naam == QLatin1String("PnlPartnerKop"))
-        menu = "PupOngehuwd";
+        menu = "PupPartnerKop";
     return menu ? qobject_cast<QMenu*>(m_controls.value(QString::fromLatin1(menu))) : nullptr;
 }
 

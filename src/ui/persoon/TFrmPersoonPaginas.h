@@ -135,6 +135,10 @@ public:
     int LevensloopRij() const;
     // The popup menu a family grid shows now (none: nothing).
     QMenu* Popup(TAdvStringGrid* grid) const;
+    // The popup of the panel around a family grid (parents, partners,
+    // children; none for the family grid). A right click in the grid outside a
+    // row with a person opens it, as the panel would.
+    QMenu* KopPopup(TAdvStringGrid* grid) const;
 
     // The links of the grids' cells: a click (the target; clear the flag to keep
     // the grid from handling it), the mouse entering and leaving a link. The
@@ -145,6 +149,10 @@ public:
     // An item of the relation-form popup (its field code names the form): the
     // relation page's command connects it.
     std::function<void(QAction* item)> RelatievormKlik;
+    // A family item: the add items of the panels' popups (their Tag the sex to
+    // preselect) with row -1, the unlink items of the row popups with the row
+    // clicked (an index into the person's list). The main window connects it.
+    std::function<void(QAction* item, int rij)> FamilieKlik;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
