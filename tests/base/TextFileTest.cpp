@@ -223,7 +223,6 @@ TEST_F(ReadTextTest, EveryEncodingReadsToTheSameUtf16)
         {"bom-only", HexBytes("EF BB BF"), u"\u00EF\u00BB\u00BF"_qs, EncodingAnsi},
         {"fffe-only", HexBytes("FF FE"), u"\u00FF\u00FE"_qs, EncodingAnsi},
         {"utf16le", HexBytes("FF FE 41 00"), u"A"_qs, EncodingUtf16LE},
-        {"utf16le-odd", HexBytes("FF FE 41 00 AC 20 42"), u"A\u20AC"_qs, EncodingUtf16LE},
         {"utf16be", HexBytes("FE FF 00 41 20 AC D8 3D DE 00"), u"A\u20AC\U0001F600"_qs, EncodingUtf16BE},
         {"inner-mark-utf8",
          "a\xEF\xBB\xBF"
@@ -302,6 +301,39 @@ TEST_F(ReadTextTest, UnreadableContentThrowsItsMessage)
     // Conversion failures are also reported under the reader's label.
     EXPECT_TRUE(devLog.contains(QStringLiteral("ReadTextFileInBuffer|Fout 1113 tijdens inlezen bestand ") +
                                 dir.FilePath(QStringLiteral("bad-after-bom"))));
+}
+
+// A marked UTF-16 file cut inside a character is damaged, in either byte order
+// and also inside a surrogate pair; it is refused, not read short.
+TEST_F(ReadTextTest, Utf16CutInsideACharacterIsRefused)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        int code;
+    } cases[] = {
+        {"le", HexBytes("FF FE 41 00 AC 20 42"), EncodingUtf16LE},
+        {"be", HexBytes("FE FF 00 41 20 AC 00"), EncodingUtf16BE},
+        {"le-in-a-pair", HexBytes("FF FE 3D D8 00"), EncodingUtf16LE},
+        {"be-in-a-pair", HexBytes("FE FF D8 3D DE"), EncodingUtf16BE},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.Write(QString::fromUtf8(c.name), c.bytes);
+        const QString expected = QStringLiteral("Bestand ") + path +
+                                 QStringLiteral(" is afgebroken: het eindigt midden in een UTF-16-teken.");
+        EXPECT_EQ(Utf16CutShortText(path), expected);
+        int code = -1;
+        devLog.clear();
+        try {
+            (void)ReadTextFileInBuffer(path, code);
+            ADD_FAILURE() << c.name << ": no exception";
+        } catch (const StwError& error) {
+            EXPECT_EQ(error.Message(), expected) << c.name;
+        }
+        EXPECT_EQ(code, c.code) << c.name;
+        EXPECT_TRUE(devLog.contains(QStringLiteral("ReadTextFileInBuffer|") + expected)) << c.name;
+    }
 }
 
 // A file of two reading blocks: the middle bytes stand so that the block edge
