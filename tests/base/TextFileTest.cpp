@@ -189,6 +189,22 @@ protected:
     }
     ~ReadTextTest() override { SetDeveloperLogWriter(std::move(m_previous)); }
 
+    // The file must be refused with the message, after the reader found the
+    // encoding code and logged the message under its own label.
+    void ExpectRefused(const char* name, const QString& path, const QString& expected, int expectedCode)
+    {
+        int code = -1;
+        devLog.clear();
+        try {
+            (void)ReadTextFileInBuffer(path, code);
+            ADD_FAILURE() << name << ": no exception";
+        } catch (const StwError& error) {
+            EXPECT_EQ(error.Message(), expected) << name;
+        }
+        EXPECT_EQ(code, expectedCode) << name;
+        EXPECT_TRUE(devLog.contains(QStringLiteral("ReadTextFileInBuffer|") + expected)) << name;
+    }
+
     // The text read, or a null text for nothing read.
     QString Read(const QString& path, int& code)
     {
@@ -323,16 +339,7 @@ TEST_F(ReadTextTest, Utf16CutInsideACharacterIsRefused)
         const QString expected = QStringLiteral("Bestand ") + path +
                                  QStringLiteral(" is afgebroken: het eindigt midden in een UTF-16-teken.");
         EXPECT_EQ(Utf16CutShortText(path), expected);
-        int code = -1;
-        devLog.clear();
-        try {
-            (void)ReadTextFileInBuffer(path, code);
-            ADD_FAILURE() << c.name << ": no exception";
-        } catch (const StwError& error) {
-            EXPECT_EQ(error.Message(), expected) << c.name;
-        }
-        EXPECT_EQ(code, c.code) << c.name;
-        EXPECT_TRUE(devLog.contains(QStringLiteral("ReadTextFileInBuffer|") + expected)) << c.name;
+        ExpectRefused(c.name, path, expected, c.code);
     }
 }
 
@@ -408,17 +415,7 @@ TEST_F(ReadTextTest, ACharacterCutShortAfterSeveralBlocksIsAnError)
     };
     for (const CutCase& c : cases) {
         const QString path = dir.Write(QString::fromUtf8(c.name), c.bytes);
-        const QString expected = QStringLiteral("Fout 1113 tijdens inlezen bestand ") + path;
-        int code = -1;
-        devLog.clear();
-        try {
-            (void)ReadTextFileInBuffer(path, code);
-            ADD_FAILURE() << c.name << ": no exception";
-        } catch (const StwError& error) {
-            EXPECT_EQ(error.Message(), expected) << c.name;
-        }
-        EXPECT_EQ(code, c.code) << c.name;
-        EXPECT_TRUE(devLog.contains(QStringLiteral("ReadTextFileInBuffer|") + expected)) << c.name;
+        ExpectRefused(c.name, path, QStringLiteral("Fout 1113 tijdens inlezen bestand ") + path, c.code);
     }
 }
 

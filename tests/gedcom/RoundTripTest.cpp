@@ -115,13 +115,19 @@ protected:
     }
 };
 
+// The characters of ANSEL's bytes first to last, by the table given.
+QString AnselTable(int first, int last, char16_t (*character)(std::uint8_t))
+{
+    QString characters;
+    for (int b = first; b <= last; ++b)
+        if (const char16_t c = character(std::uint8_t(b))) characters.append(QChar(c));
+    return characters;
+}
+
 // The characters of ANSEL's mark bytes.
 QString AnselMarks()
 {
-    QString marks;
-    for (int b = 0xE0; b <= 0xFE; ++b)
-        if (const char16_t m = AnselMark(std::uint8_t(b))) marks.append(QChar(m));
-    return marks;
+    return AnselTable(0xE0, 0xFE, &AnselMark);
 }
 
 // A character with the combining marks after it. Marks with nothing to sit on
@@ -153,10 +159,7 @@ QList<Cluster> Clusters(const QString& text)
 // ANSEL's own letters.
 QString AnselLetters()
 {
-    QString letters;
-    for (int b = 0xA1; b <= 0xC8; ++b)
-        if (const char16_t c = AnselCharacter(std::uint8_t(b))) letters.append(QChar(c));
-    return letters;
+    return AnselTable(0xA1, 0xC8, &AnselCharacter);
 }
 
 // The letter ANSEL writes a character on: taken apart one step at a time down
