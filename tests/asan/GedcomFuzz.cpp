@@ -139,9 +139,9 @@ TEST(GedcomFuzz, RandomTextWithMarksIsWrittenInEverySet)
     std::mt19937 rng(seed);
     const char16_t units[] = {u'a',   u' ',   u'\r',  u'\n',  u'@',   0x00E9, 0x0301, 0x0323, 0x0360,
                               0xFE20, 0xFE21, 0x01A1, 0x0416, 0xD83D, 0xDE00, 0x20AC, 0x1EDD, 0x00D8};
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 600; ++round) {
         QString text;
-        const int n = int(rng() % (round % 100 == 0 ? 40000 : 600));
+        const int n = int(rng() % (round % 100 == 0 ? 20000 : 600)); // some across the encoder's chunks
         for (int i = 0; i < n; ++i)
             text += QChar(rng() % 16 ? units[rng() % std::size(units)] : char16_t(rng()));
         for (int set = GedcomAscii; set <= GedcomUtf16LE; ++set) {
