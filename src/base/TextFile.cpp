@@ -198,10 +198,13 @@ char16_t* UnitsOf(QString& text)
     return reinterpret_cast<char16_t*>(text.data());
 }
 
-// Reads the UTF-16 units after the byte-order mark; a trailing odd byte is dropped.
+// Reads the UTF-16 units after the byte-order mark. An odd byte count means the
+// file was cut inside a character: refused, not read short.
 QString ReadUtf16(const QString& path, StwFileStream& stream, bool bigEndian)
 {
-    const std::int64_t length = (stream.Size() - stream.Position()) / 2;
+    const std::int64_t size = stream.Size() - stream.Position();
+    if (size % 2) Fail(Utf16CutShortText(path));
+    const std::int64_t length = size / 2;
     if (length == 0) return QString();
     QString result = NewText(path, length);
     char16_t* units = UnitsOf(result);
@@ -531,6 +534,12 @@ QString AnsiToWideBuffer(const QString& path, StwFileStream& stream, std::uint32
             out[i] = table[bytes[i]];
     }
     return result;
+}
+
+QString Utf16CutShortText(const QString& path)
+{
+    return QStringLiteral("Bestand ") + path +
+           QStringLiteral(" is afgebroken: het eindigt midden in een UTF-16-teken.");
 }
 
 std::optional<QString> ReadTextFileInBuffer(const QString& path, int& encoding, qint64 maxBytes)

@@ -64,11 +64,16 @@ inline constexpr std::int64_t kTextReadBlock = std::int64_t(1) << 20;
 // nothing follows the byte-order mark. Throws StwError for UTF-32 ("Stirwen kan
 // geen UTF32-bestanden lezen"), for a file too large ("Bestand <path> is te groot
 // om in te kunnen lezen."), for a short read ("Fout tijdens inlezen bestand
-// <path>") and for invalid UTF-8 ("Fout 1113 tijdens inlezen bestand <path>"),
-// after sending the text to the developer log.
+// <path>"), for invalid UTF-8 ("Fout 1113 tijdens inlezen bestand <path>") and
+// for a marked UTF-16 file with an odd byte count (Utf16CutShortText), after
+// sending the text to the developer log.
 // maxBytes, when not negative, caps the file's size: a larger file throws
 // the same "te groot" error before anything is read.
 std::optional<QString> ReadTextFileInBuffer(const QString& path, int& encoding, qint64 maxBytes = -1);
+
+// "Bestand <path> is afgebroken: het eindigt midden in een UTF-16-teken.": the
+// refusal of a UTF-16 file that ends inside a character.
+QString Utf16CutShortText(const QString& path);
 
 // The rest of an 8-bit stream as text; empty when nothing is left. codePage:
 // CP_ACP or 1252, CP_UTF8, 437, 850 or 10000 (Macintosh Roman). Throws StwError

@@ -38,8 +38,9 @@ QByteArray KeyOf(QStringView text, bool natural)
 }
 
 // A table file read whole in whichever encoding it has; nothing for a file that is
-// missing or in use. A UTF-32 file throws, and so does one above kMaxTableBytes
-// ("te groot"): a translation table is a few hundred kilobytes at most.
+// missing or in use. A UTF-32 file throws, and so do a UTF-16 file cut inside a
+// character and one above kMaxTableBytes ("te groot"): a translation table is a
+// few hundred kilobytes at most.
 std::optional<QString> ReadTableFile(const QString& path)
 {
     if (path.isEmpty()) return std::nullopt;

@@ -4,7 +4,9 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -97,6 +99,9 @@ struct ByteTables
 {
     std::array<char16_t, 256> characters{};
     std::array<char16_t, 256> marks{};
+    std::array<std::uint8_t, 256> markClass{};
+    std::vector<std::uint8_t> markByte = std::vector<std::uint8_t>(0x10000, 0);
+    std::vector<bool> combining = std::vector<bool>(0x10000, false);
     std::array<char16_t, 256> windows1252{};
     std::vector<std::int16_t> windows1252Byte = std::vector<std::int16_t>(0x10000, -1);
     // Composition of a mark (index byte - 0xE0) with an ASCII base.
@@ -109,8 +114,13 @@ const ByteTables& Tables()
         ByteTables t;
         for (const auto& e : kCharacters)
             t.characters[e.byte] = e.character;
-        for (const auto& e : kMarks)
+        for (const auto& e : kMarks) {
             t.marks[e.byte] = e.character;
+            t.markByte[e.character] = e.byte;
+            t.markClass[e.byte] = static_cast<std::uint8_t>(QChar::combiningClass(char32_t(e.character)));
+        }
+        for (char32_t c = 0; c < 0x10000; ++c)
+            if ((c < 0xD800 || c > 0xDFFF) && QChar::isMark(c)) t.combining[c] = true;
 
         QString all;
         for (char32_t c = 0; c < 0x10000; ++c)
@@ -174,6 +184,21 @@ char16_t AnselMark(std::uint8_t byte)
     return Tables().marks[byte];
 }
 
+std::uint8_t AnselMarkByte(char16_t mark)
+{
+    return Tables().markByte[mark];
+}
+
+int AnselMarkClass(std::uint8_t byte)
+{
+    return Tables().markClass[byte];
+}
+
+bool IsCombiningMark(char16_t c)
+{
+    return Tables().combining[c];
+}
+
 int Windows1252Byte(char16_t c)
 {
     return Tables().windows1252Byte[c];
@@ -195,55 +220,90 @@ char16_t AnselCompose(char16_t base, std::uint8_t markByte)
     return nfc.size() == 1 ? nfc[0].unicode() : 0;
 }
 
-const ByteCode& AnselCode(char16_t c)
+namespace {
+
+// The ANSEL codes of every UTF-16 unit, built once.
+class AnselCodes
 {
-    static const std::vector<ByteCode> table = [] {
-        std::vector<ByteCode> codes(0x10000);
-        std::vector<std::int16_t> markByte(0x10000, -1);
-        std::vector<std::int16_t> ownByte(0x10000, -1);
-        for (int b = 0x80; b < 0x100; ++b) {
-            if (const char16_t m = AnselMark(static_cast<std::uint8_t>(b))) markByte[m] = static_cast<std::int16_t>(b);
-        }
+public:
+    AnselCodes() : m_codes(0x10000), m_done(0x10000, false)
+    {
         // Downwards, so that "ß" is written as C7, not CF.
         for (int b = 0xFF; b >= 0x80; --b) {
             const char16_t ch = AnselCharacter(static_cast<std::uint8_t>(b));
-            if (ch >= 0x80) ownByte[ch] = static_cast<std::int16_t>(b);
+            if (ch >= 0x80) m_ownByte[ch] = static_cast<std::uint8_t>(b);
         }
-        for (char32_t u = 0; u < 0x10000; ++u) {
-            const char16_t c = static_cast<char16_t>(u);
-            ByteCode& code = codes[u];
-            if (c < 0x80) {
-                code = Single(static_cast<char>(c));
-                continue;
-            }
-            if (c >= 0xD800 && c <= 0xDFFF) continue;
-            if (ownByte[c] >= 0) {
-                code = Single(static_cast<char>(ownByte[c]));
-                continue;
-            }
-            // A letter with diacritics: the marks in their order, then the base.
-            const QString one(QChar{c});
-            const QString nfd = one.normalized(QString::NormalizationForm_D);
-            if (nfd.size() >= 2 && nfd.size() <= 5) {
-                const char16_t base = nfd[0].unicode();
-                const int baseByte = base < 0x80 ? base : ownByte[base];
-                bool all = baseByte >= 0;
-                for (qsizetype i = 1; all && i < nfd.size(); ++i)
-                    all = markByte[nfd[i].unicode()] >= 0;
-                // Only when the reader composes it back into this very character.
-                if (all && (QString(QChar(base)) + nfd.mid(1)).normalized(QString::NormalizationForm_C) == one) {
-                    for (qsizetype i = 1; i < nfd.size(); ++i)
-                        code.bytes[code.length++] = static_cast<char>(markByte[nfd[i].unicode()]);
-                    code.bytes[code.length++] = static_cast<char>(baseByte);
-                    continue;
-                }
-            }
-            const int w = Windows1252Byte(c);
-            if (w >= 0x80 && ReadBack(static_cast<std::uint8_t>(w)) == c) code = Single(static_cast<char>(w));
+        for (char32_t u = 0; u < 0x10000; ++u)
+            Code(static_cast<char16_t>(u));
+    }
+    const ByteCode& operator[](char16_t c) const { return m_codes[c]; }
+
+private:
+    const ByteCode& Code(char16_t c)
+    {
+        if (!m_done[c]) {
+            m_codes[c] = Build(c);
+            m_done[c] = true;
         }
-        return codes;
-    }();
-    return table[c];
+        return m_codes[c];
+    }
+
+    ByteCode Build(char16_t c)
+    {
+        if (c < 0x80) return Single(static_cast<char>(c));
+        if ((c >= 0xD800 && c <= 0xDFFF) || IsCombiningMark(c)) return {};
+        if (const auto own = m_ownByte.find(c); own != m_ownByte.end())
+            return Single(static_cast<char>(own->second));
+        if (const ByteCode composed = Composed(c); composed.length > 0) return composed;
+        const int w = Windows1252Byte(c);
+        if (w >= 0x80 && ReadBack(static_cast<std::uint8_t>(w)) == c) return Single(static_cast<char>(w));
+        return {};
+    }
+
+    // A letter with a diacritic: Unicode takes it apart one step at a time, a
+    // letter and one mark, so "ờ" is "ơ" with a grave and "ǘ" is "ü" with an
+    // acute. Written as the marks of the letter with this mark put in canonical
+    // order, then the letter's base byte; only when the reader composes those
+    // bytes into this very character.
+    ByteCode Composed(char16_t c)
+    {
+        const QChar q(c);
+        if (q.decompositionTag() != QChar::Canonical) return {};
+        const QString parts = q.decomposition();
+        if (parts.size() != 2) return {};
+        const std::uint8_t mark = AnselMarkByte(parts[1].unicode());
+        if (!mark) return {};
+        const ByteCode& letter = Code(parts[0].unicode());
+        if (letter.length == 0 || letter.length >= sizeof ByteCode::bytes) return {};
+        ByteCode code;
+        for (int i = 0; i + 1 < letter.length; ++i)
+            code.bytes[code.length++] = letter.bytes[i];
+        code.bytes[code.length++] = static_cast<char>(mark);
+        std::stable_sort(code.bytes, code.bytes + code.length, [](char a, char b) {
+            return AnselMarkClass(static_cast<std::uint8_t>(a)) <
+                   AnselMarkClass(static_cast<std::uint8_t>(b));
+        });
+        const std::uint8_t base = static_cast<std::uint8_t>(letter.bytes[letter.length - 1]);
+        code.bytes[code.length++] = static_cast<char>(base);
+
+        QString read(QChar(ReadBack(base)));
+        for (int i = 0; i + 1 < code.length; ++i)
+            read.append(QChar(AnselMark(static_cast<std::uint8_t>(code.bytes[i]))));
+        if (read.normalized(QString::NormalizationForm_C) != QString(q)) return {};
+        return code;
+    }
+
+    std::vector<ByteCode> m_codes;
+    std::vector<bool> m_done;
+    std::unordered_map<char16_t, std::uint8_t> m_ownByte;
+};
+
+} // namespace
+
+const ByteCode& AnselCode(char16_t c)
+{
+    static const AnselCodes codes;
+    return codes[c];
 }
 
 const ByteCode& AsciiCode(char16_t c)

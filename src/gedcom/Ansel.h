@@ -13,6 +13,19 @@ char16_t AnselCharacter(std::uint8_t byte);
 // The Unicode combining character of an ANSEL mark byte (E0-FE); 0 otherwise.
 char16_t AnselMark(std::uint8_t byte);
 
+// The ANSEL byte of a combining character (U+0301 gives E2); 0 when ANSEL has none.
+std::uint8_t AnselMarkByte(char16_t mark);
+
+// The canonical combining class of the character of an ANSEL mark byte (230 for
+// E2, 220 for F2); 0 for any other byte. Marks of one letter are written in the
+// order of these classes, lowest first, as Unicode's canonical order has them.
+int AnselMarkClass(std::uint8_t byte);
+
+// Whether a UTF-16 unit is a combining character (Unicode's marks: the
+// diacritics of U+0300-U+036F, the half marks U+FE20-U+FE2F and the like). A
+// mark belongs to the character before it.
+bool IsCombiningMark(char16_t c);
+
 // The Windows-1252 byte of a character; -1 when the page has none. The page
 // gives every byte a character, so the byte of a character read through it is
 // always found.
@@ -34,10 +47,12 @@ struct ByteCode
 };
 
 // ANSEL output: ASCII as itself; the table's own characters as their byte;
-// a letter that decomposes into a base the set holds and marks it holds as the
-// marks, then the base ("é" is E2 65); a Windows-1252 character without an
-// ANSEL code as its Windows-1252 byte only when reading that byte as ANSEL gives
-// the character back. Other characters have length 0.
+// a letter that decomposes, one step at a time, into a base the set holds and
+// marks it holds as the marks in canonical order, then the base ("é" is E2 65,
+// "ờ" is E1 BC: grave on "ơ"); a Windows-1252 character without an ANSEL code as
+// its Windows-1252 byte only when reading that byte as ANSEL gives the character
+// back. Other characters, combining marks among them, have length 0. A code of
+// more than one byte is always mark bytes followed by one base byte.
 const ByteCode& AnselCode(char16_t c);
 
 // ASCII output: bytes below 0x80 only: ASCII as itself, the Windows-1252 letters

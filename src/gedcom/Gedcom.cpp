@@ -24,16 +24,11 @@ std::optional<QString> ReadWithTextFileReader(const QString& path, int& encoding
     return ReadTextFileInBuffer(path, encoding);
 }
 
-[[noreturn]] void CutShort(const QString& path)
-{
-    throw StwError(QStringLiteral("Bestand ") + path +
-                   QStringLiteral(" is afgebroken: het eindigt midden in een UTF-16-teken."));
-}
-
-// A UTF-16 file without byte-order mark, read whole.
+// A UTF-16 file without byte-order mark, read whole; refused, as the text-file
+// reader refuses a marked one, when it ends inside a character.
 QString ReadUnmarkedUtf16(const QString& path, StwFileStream& stream, std::int64_t size, bool bigEndian)
 {
-    if (size % 2) CutShort(path);
+    if (size % 2) throw StwError(Utf16CutShortText(path));
     const std::int64_t units = size / 2;
     if (2 * units + 2 > std::numeric_limits<std::int32_t>::max())
         throw StwError(QStringLiteral("Bestand ") + path + QStringLiteral(" is te groot om in te kunnen lezen."));
@@ -85,10 +80,7 @@ std::optional<QString> ReadGedcomFile(const QString& path, int& encoding)
             return text;
         }
     }
-    std::optional<QString> text = ReadWithTextFileReader(path, encoding);
-    if (text && (encoding == EncodingUtf16BE || encoding == EncodingUtf16LE) && QFileInfo(path).size() % 2)
-        CutShort(path);
-    return text;
+    return ReadWithTextFileReader(path, encoding);
 }
 
 // ---------------------------------------------------------------- character sets
@@ -210,6 +202,18 @@ void Gedcom::AnselToAnsi()
             if (const char16_t one = AnselCompose(base, markBytes[0])) {
                 t[out++] = one;
                 continue;
+            }
+            // A letter that is itself composed ("ơ" with an ogonek) may take
+            // the mark before its own one in canonical order; a plain letter
+            // keeps base and mark.
+            if (base >= 0x80) {
+                const QString nfc =
+                    (QString(QChar(base)) + QChar(marks[0])).normalized(QString::NormalizationForm_C);
+                if (nfc.size() == 2) {
+                    t[out++] = nfc[0].unicode();
+                    t[out++] = nfc[1].unicode();
+                    continue;
+                }
             }
             t[out++] = base;
             t[out++] = marks[0];

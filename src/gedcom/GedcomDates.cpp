@@ -158,9 +158,40 @@ int LastDay(int month, int year, bool bc)
     return DaysInMonth(month, year, bc);
 }
 
+// The text without a phrase in brackets at its end: GEDCOM's interpreted date
+// "INT 12 MAR 1850 (volgens de akte)" is the date and the phrase. The phrase is
+// the bracket group that closes at the end of the text (brackets inside it
+// counted), or a bracket left open with no closing one after it. Blanks before
+// it go with it.
+Text WithoutPhrase(Text t)
+{
+    size_t open = Text::npos;
+    if (!t.empty() && t.back() == u')') {
+        int depth = 0;
+        for (size_t i = t.size(); i-- > 0;) {
+            if (t[i] == u')')
+                ++depth;
+            else if (t[i] == u'(' && --depth == 0) {
+                open = i;
+                break;
+            }
+        }
+    } else {
+        open = t.rfind(u'(');
+        if (open != Text::npos && t.find(u')', open) != Text::npos) open = Text::npos;
+    }
+    if (open == Text::npos) return t;
+    t = t.substr(0, open);
+    while (!t.empty() && IsBlank(t.back()))
+        t.remove_suffix(1);
+    return t;
+}
+
 std::uint32_t ParseOne(Text t)
 {
-    // The phrase is trimmed and upper case here.
+    // The phrase is trimmed and upper case here. A phrase in brackets alone
+    // leaves no part, so no date.
+    t = WithoutPhrase(t);
     int qualifier = int(objDate::Exact);
     size_t start = SkipCalendarEscape(t, 0);
     if (start < t.size() && IsWordChar(t[start])) {
@@ -308,7 +339,8 @@ void Gedcom::ParseDateRange(QStringView text, std::uint32_t& date1, std::uint32_
     date1 = date2 = 0;
     if (text.isEmpty()) return;
     const Upper upper(text);
-    const Text t = upper.text();
+    // Words of a closing phrase in brackets ("INT 1850 (from the will)") are no keywords.
+    const Text t = WithoutPhrase(Trim(upper.text()));
     // The keywords count as whole words only: "OKTOBER" holds no TO.
     size_t fromEnd = 0, toEnd = 0, betEnd = 0, andEnd = 0;
     const size_t from = FindWord(t, {u"FROM"}, fromEnd);

@@ -3,6 +3,7 @@
 #include "dates/objDate.h"
 #include "gedcom/Ansel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -39,10 +40,12 @@ const char* const kMonthWords[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
 // blank, tab or "@", so that no CONC line begins or ends with a blank (readers
 // trim them) and none begins with "@" (it would read as a pointer); failing
 // that, anywhere but inside "@@"; never inside a surrogate pair or before a
-// line break.
+// line break, and never before a combining mark.
 qsizetype FindCut(const char16_t* t, qsizetype maxCut)
 {
-    auto splitsPair = [t](qsizetype c) { return IsHigh(t[c - 1]) && IsLow(t[c]); };
+    // A pair's halves stay together, and so do a letter and its marks (ANSEL
+    // writes the marks before the letter, and a line cannot start with them).
+    auto splitsPair = [t](qsizetype c) { return (IsHigh(t[c - 1]) && IsLow(t[c])) || IsCombiningMark(t[c]); };
     for (qsizetype c = maxCut; c >= 2; --c) {
         const char16_t a = t[c - 1], b = t[c];
         if (a == u' ' || a == u'\t' || a == u'@' || b == u' ' || b == u'\t' || b == u'@' || IsBreak(b)) continue;
@@ -61,6 +64,104 @@ qsizetype FindCut(const char16_t* t, qsizetype maxCut)
         if (run % 2 == 0 || t[c] != u'@') return c;
     }
     return maxCut;
+}
+
+// The end of the run of combining marks that starts at i.
+qsizetype MarksEnd(const char16_t* t, qsizetype i, qsizetype n)
+{
+    while (i < n && IsCombiningMark(t[i]))
+        ++i;
+    return i;
+}
+
+// Whether the unit before marks at i can carry them: a character of its own,
+// not a blank or control (the blank after a tag is no letter), not half a pair,
+// not one of the noncharacters U+FFFE and U+FFFF.
+bool HasBase(const char16_t* t, qsizetype i)
+{
+    const char16_t base = i > 0 ? t[i - 1] : 0;
+    return base > u' ' && base < 0xFFFE && !IsHigh(base) && !IsLow(base);
+}
+
+char* Substitutes(char* out, qsizetype count)
+{
+    std::memset(out, '?', size_t(count));
+    return out + count;
+}
+
+// A mark without an ANSEL byte that makes one of ANSEL's own letters with the
+// base ("o" with the horn is "ơ", BC): the base becomes that letter. Unicode's
+// canonical order can part "ơ" from its horn when a mark of lower class (the
+// cedilla, the ogonek) sits on it too; this puts it together again.
+bool TakeIntoBase(char& base, char16_t mark)
+{
+    if (std::uint8_t(base) >= 0x80) return false;
+    const QString composed =
+        (QString(QChar(char16_t(base))) + QChar(mark)).normalized(QString::NormalizationForm_C);
+    if (composed.size() != 1) return false;
+    const ByteCode& own = AnselCode(composed[0].unicode());
+    if (own.length != 1 || std::uint8_t(own.bytes[0]) < 0x80) return false;
+    base = own.bytes[0];
+    return true;
+}
+
+// The combining marks t[i, end) after a letter already written as the last
+// bytes before out. A letter ANSEL holds is written again as every mark that has
+// an ANSEL byte, in canonical order (its own marks included), then its base
+// byte (ANSEL's own letter when a mark without a byte makes one with it), then
+// one "?" for each other mark without a byte. Marks of a letter ANSEL does
+// not hold, and marks with no letter, are one "?" each.
+char* AnselMarks(const char16_t* t, qsizetype i, qsizetype end, char* out)
+{
+    if (!HasBase(t, i)) return Substitutes(out, end - i);
+    const ByteCode& letter = AnselCode(t[i - 1]);
+    if (letter.length == 0) return Substitutes(out, end - i);
+    out -= letter.length;
+    char* const marks = out;
+    for (int k = 0; k + 1 < letter.length; ++k)
+        *out++ = letter.bytes[k];
+    char base = letter.bytes[letter.length - 1];
+    qsizetype missing = 0;
+    for (qsizetype k = i; k < end; ++k) {
+        if (const std::uint8_t b = AnselMarkByte(t[k]))
+            *out++ = char(b);
+        else if (!TakeIntoBase(base, t[k]))
+            ++missing;
+    }
+    std::stable_sort(marks, out, [](char a, char b) {
+        return AnselMarkClass(std::uint8_t(a)) < AnselMarkClass(std::uint8_t(b));
+    });
+    *out++ = base;
+    return Substitutes(out, missing);
+}
+
+// ANSI: the letter before the marks, written as one byte, is written again as
+// the Windows-1252 bytes of the letter composed with its marks (NFC), "?" for
+// what the page does not hold.
+char* AnsiMarks(const char16_t* t, qsizetype i, qsizetype end, char* out)
+{
+    if (!HasBase(t, i)) return Substitutes(out, end - i);
+    --out;
+    const QString composed =
+        QString::fromUtf16(t + i - 1, end - i + 1).normalized(QString::NormalizationForm_C);
+    const char16_t* c = reinterpret_cast<const char16_t*>(composed.utf16());
+    for (qsizetype k = 0; k < composed.size(); ++k) {
+        if (IsHigh(c[k]) && k + 1 < composed.size() && IsLow(c[k + 1])) {
+            *out++ = '?'; // one character (a compatibility ideograph composes to one)
+            ++k;
+            continue;
+        }
+        const int b = Windows1252Byte(c[k]);
+        *out++ = b >= 0 ? char(b) : '?';
+    }
+    return out;
+}
+
+// ASCII: a letter keeps its plain form and its marks are dropped; marks with no
+// letter are one "?" each.
+char* AsciiMarks(const char16_t* t, qsizetype i, qsizetype end, char* out)
+{
+    return HasBase(t, i) ? out : Substitutes(out, end - i);
 }
 
 } // namespace
@@ -136,7 +237,10 @@ void GedcomWriter::Codeer(QStringView text)
     qsizetype left = text.size();
     while (left > 0) {
         qsizetype n = std::min(left, kChunk);
-        if (n < left && IsHigh(p[n - 1])) --n; // a surrogate pair stays in one chunk
+        // A letter stays in one chunk with its marks, and a surrogate pair whole.
+        while (n > 1 && n < left && IsCombiningMark(p[n]))
+            --n;
+        if (n < left && IsHigh(p[n - 1])) --n;
         if (n == 0) n = 1;
         EncodeChunk(p, n);
         p += n;
@@ -194,7 +298,15 @@ void GedcomWriter::EncodeChunk(const char16_t* t, qsizetype n)
             }
             if (IsHigh(c) && i + 1 < n && IsLow(t[i + 1])) ++i; // one character
             const int b = Windows1252Byte(c);
-            *out++ = b >= 0 && !IsHigh(c) && !IsLow(c) ? char(b) : '?';
+            if (b >= 0 && !IsHigh(c) && !IsLow(c)) {
+                *out++ = char(b);
+            } else if (IsCombiningMark(c)) {
+                const qsizetype end = MarksEnd(t, i, n);
+                out = AnsiMarks(t, i, end, out);
+                i = end - 1;
+            } else {
+                *out++ = '?';
+            }
         }
         break;
     default: { // ASCII, ANSEL
@@ -208,7 +320,14 @@ void GedcomWriter::EncodeChunk(const char16_t* t, qsizetype n)
             if (IsHigh(c) && i + 1 < n && IsLow(t[i + 1])) ++i; // one character
             const ByteCode& code = ansel ? AnselCode(c) : AsciiCode(c);
             if (code.length == 0) {
-                *out++ = '?';
+                if (IsCombiningMark(c)) {
+                    // Marks follow their letter; the letter is written already.
+                    const qsizetype end = MarksEnd(t, i, n);
+                    out = ansel ? AnselMarks(t, i, end, out) : AsciiMarks(t, i, end, out);
+                    i = end - 1;
+                } else {
+                    *out++ = '?';
+                }
             } else {
                 std::memcpy(out, code.bytes, code.length);
                 out += code.length;

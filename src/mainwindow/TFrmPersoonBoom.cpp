@@ -19,6 +19,7 @@
 #include "ui/TDlgEigenschappen.h"
 #include "ui/TFrmVensters.h"
 #include "ui/TdlgQuestion.h"
+#include "ui/gedcom/GedcomExportOpdracht.h"
 
 #include <QAction>
 #include <QApplication>
@@ -339,9 +340,10 @@ QString TFrmPersoon::ImporteerGedcom()
 void TFrmPersoon::MitExportGedcomClick()
 {
     if (!m_boom || !m_boom->IsOpen()) return;
+    // Without the person writer the file would hold HEAD and TRLR only.
     const auto& exporteer = HoofdvensterDelen::Gedcomexport();
-    if (!exporteer) {
-        HoofdvensterDelen::NietBeschikbaar(QStringLiteral("Exporteer GEDCOM"));
+    if (!exporteer || !GedcomExportBeschikbaar()) {
+        HoofdvensterDelen::NietBeschikbaar(QStringLiteral("GEDCOM..."));
         return;
     }
     // Whatever the export set for the main thread, its privacy entry is what

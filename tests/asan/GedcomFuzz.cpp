@@ -6,6 +6,7 @@
 #include "FuzzTools.h"
 #include "base/libMemory.h"
 #include "gedcom/Gedcom.h"
+#include "gedcom/GedcomWriter.h"
 #include "platform/StwError.h"
 #include "support/TempDir.h"
 
@@ -105,8 +106,10 @@ TEST(GedcomFuzz, RandomDatePhrases)
     const std::uint32_t seed = FuzzSeed();
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 rng(seed);
-    const char16_t* words[] = {u"FROM", u"TO", u"BET", u"AND", u"ABT", u"@#DJULIAN@", u"@#D", u"@", u"BC",
-                               u"B.C.", u"MAR", u"12", u"1850", u"  ", u"-", u"/", u"±", u"99999999999999"};
+    const char16_t* words[] = {u"FROM", u"TO", u"BET", u"AND",    u"ABT", u"@#DJULIAN@",
+                               u"@#D",  u"@",  u"BC",  u"B.C.",   u"MAR", u"12",
+                               u"1850", u"  ", u"-",   u"/",      u"±",   u"99999999999999",
+                               u"INT",  u"(",  u")",   u"(CIRCA)"};
     for (int round = 0; round < 100000; ++round) {
         QString text;
         const int n = int(rng() % 8);
@@ -122,6 +125,38 @@ TEST(GedcomFuzz, RandomDatePhrases)
             ASSERT_LE((d >> 1) & 0x7FFF, 16381u) << text.toStdString();
             ASSERT_LE((d >> 16) & 0xF, 14u) << text.toStdString();
             ASSERT_LE((d >> 20) & 0x3F, 32u) << text.toStdString();
+        }
+    }
+}
+
+// Random text, heavy in combining marks, surrogate halves, blanks and line
+// breaks, written in every set: the writer takes a letter's bytes back when
+// marks follow it, and must stay inside its buffer.
+TEST(GedcomFuzz, RandomTextWithMarksIsWrittenInEverySet)
+{
+    const std::uint32_t seed = FuzzSeed();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    const char16_t units[] = {u'a',   u' ',   u'\r',  u'\n',  u'@',   0x00E9, 0x0301, 0x0323, 0x0360,
+                              0xFE20, 0xFE21, 0x01A1, 0x0416, 0xD83D, 0xDE00, 0x20AC, 0x1EDD, 0x00D8};
+    for (int round = 0; round < 600; ++round) {
+        QString text;
+        const int n = int(rng() % (round % 100 == 0 ? 20000 : 600)); // some across the encoder's chunks
+        for (int i = 0; i < n; ++i)
+            text += QChar(rng() % 16 ? units[rng() % std::size(units)] : char16_t(rng()));
+        for (int set = GedcomAscii; set <= GedcomUtf16LE; ++set) {
+            qsizetype written = 0;
+            {
+                GedcomWriter writer(set, [&written](const char*, qsizetype size) {
+                    written += size;
+                    return true;
+                });
+                writer.Codeer(text);
+                writer.SchrijfRegel(1, QStringLiteral("1 NOTE ") + text, true);
+            }
+            // The text twice: at most five bytes a unit, and in the line a
+            // continuation prefix and line end for every break (UTF-16: 18 bytes).
+            ASSERT_LE(written, 24 * (text.size() + 8)) << "set " << set;
         }
     }
 }

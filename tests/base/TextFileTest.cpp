@@ -189,6 +189,22 @@ protected:
     }
     ~ReadTextTest() override { SetDeveloperLogWriter(std::move(m_previous)); }
 
+    // The file must be refused with the message, after the reader found the
+    // encoding code and logged the message under its own label.
+    void ExpectRefused(const char* name, const QString& path, const QString& expected, int expectedCode)
+    {
+        int code = -1;
+        devLog.clear();
+        try {
+            (void)ReadTextFileInBuffer(path, code);
+            ADD_FAILURE() << name << ": no exception";
+        } catch (const StwError& error) {
+            EXPECT_EQ(error.Message(), expected) << name;
+        }
+        EXPECT_EQ(code, expectedCode) << name;
+        EXPECT_TRUE(devLog.contains(QStringLiteral("ReadTextFileInBuffer|") + expected)) << name;
+    }
+
     // The text read, or a null text for nothing read.
     QString Read(const QString& path, int& code)
     {
@@ -223,7 +239,6 @@ TEST_F(ReadTextTest, EveryEncodingReadsToTheSameUtf16)
         {"bom-only", HexBytes("EF BB BF"), u"\u00EF\u00BB\u00BF"_qs, EncodingAnsi},
         {"fffe-only", HexBytes("FF FE"), u"\u00FF\u00FE"_qs, EncodingAnsi},
         {"utf16le", HexBytes("FF FE 41 00"), u"A"_qs, EncodingUtf16LE},
-        {"utf16le-odd", HexBytes("FF FE 41 00 AC 20 42"), u"A\u20AC"_qs, EncodingUtf16LE},
         {"utf16be", HexBytes("FE FF 00 41 20 AC D8 3D DE 00"), u"A\u20AC\U0001F600"_qs, EncodingUtf16BE},
         {"inner-mark-utf8",
          "a\xEF\xBB\xBF"
@@ -304,6 +319,30 @@ TEST_F(ReadTextTest, UnreadableContentThrowsItsMessage)
                                 dir.FilePath(QStringLiteral("bad-after-bom"))));
 }
 
+// A marked UTF-16 file cut inside a character is damaged, in either byte order
+// and also inside a surrogate pair; it is refused, not read short.
+TEST_F(ReadTextTest, Utf16CutInsideACharacterIsRefused)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        int code;
+    } cases[] = {
+        {"le", HexBytes("FF FE 41 00 AC 20 42"), EncodingUtf16LE},
+        {"be", HexBytes("FE FF 00 41 20 AC 00"), EncodingUtf16BE},
+        {"le-in-a-pair", HexBytes("FF FE 3D D8 00"), EncodingUtf16LE},
+        {"be-in-a-pair", HexBytes("FE FF D8 3D DE"), EncodingUtf16BE},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.Write(QString::fromUtf8(c.name), c.bytes);
+        const QString expected = QStringLiteral("Bestand ") + path +
+                                 QStringLiteral(" is afgebroken: het eindigt midden in een UTF-16-teken.");
+        EXPECT_EQ(Utf16CutShortText(path), expected);
+        ExpectRefused(c.name, path, expected, c.code);
+    }
+}
+
 // A file of two reading blocks: the middle bytes stand so that the block edge
 // falls at offset edge of them (after the mark, when there is one).
 QByteArray AcrossBlockEdge(const QByteArray& mark, const QByteArray& middle, int edge, const QByteArray& tail = "z\n")
@@ -376,17 +415,7 @@ TEST_F(ReadTextTest, ACharacterCutShortAfterSeveralBlocksIsAnError)
     };
     for (const CutCase& c : cases) {
         const QString path = dir.Write(QString::fromUtf8(c.name), c.bytes);
-        const QString expected = QStringLiteral("Fout 1113 tijdens inlezen bestand ") + path;
-        int code = -1;
-        devLog.clear();
-        try {
-            (void)ReadTextFileInBuffer(path, code);
-            ADD_FAILURE() << c.name << ": no exception";
-        } catch (const StwError& error) {
-            EXPECT_EQ(error.Message(), expected) << c.name;
-        }
-        EXPECT_EQ(code, c.code) << c.name;
-        EXPECT_TRUE(devLog.contains(QStringLiteral("ReadTextFileInBuffer|") + expected)) << c.name;
+        ExpectRefused(c.name, path, QStringLiteral("Fout 1113 tijdens inlezen bestand ") + path, c.code);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "base/Translate.h"
 
+#include "base/DeveloperLog.h"
+#include "base/TextFile.h"
 #include "base/nsStirwen.h"
 
 #include "platform/CodePage.h"
@@ -144,24 +146,50 @@ TEST(Translate, EveryEncodingOfTheReaderLoads)
     }
 }
 
-TEST(Translate, Utf32TableThrowsAndKeepsThePreviousTable)
+// A table the reader refuses (UTF-32, or UTF-16 cut inside a character) throws
+// its message, which also goes to the developer log; the table in use stays.
+TEST(Translate, UnreadableTableThrowsIsLoggedAndKeepsThePreviousTable)
 {
     TempDir dir;
     Translate table;
+    QStringList devLog;
+    DeveloperLogWriter previous = SetDeveloperLogWriter(
+        [&devLog](const QString& label, const QString& text) { devLog.append(label + u'|' + text); });
     const QString good = dir.Write("good.qtr", "_LANG(2)\r\n\"Bestand\" \"File\"\r\n");
     ASSERT_TRUE(table.LoadTable(good, QString()));
-    for (const char* mark : {"\xFF\xFE\x00\x00", "\x00\x00\xFE\xFF"}) {
-        const QString bad = dir.Write("bad.utr", QByteArray(mark, 4) + QByteArray(16, 'x'));
+    const QByteArray pair = "\"Bestand\" \"Fichier\"\r\n";
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        const char* message; // nullptr: the cut-short message of the file
+    } cases[] = {
+        {"utf32le", QByteArray("\xFF\xFE\x00\x00", 4) + QByteArray(16, 'x'),
+         "Stirwen kan geen UTF32-bestanden lezen"},
+        {"utf32be", QByteArray("\x00\x00\xFE\xFF", 4) + QByteArray(16, 'x'),
+         "Stirwen kan geen UTF32-bestanden lezen"},
+        {"utf16le-cut", kUtf16LeBom + Utf16Le(QString::fromLatin1(pair)).chopped(1), nullptr},
+        {"utf16be-cut", kUtf16BeBom + Utf16Be(QString::fromLatin1(pair)).chopped(1), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString bad = dir.Write(QString::fromLatin1(c.name) + QStringLiteral(".utr"), c.bytes);
+        const QString expected = c.message ? QString::fromUtf8(c.message) : Utf16CutShortText(bad);
+        devLog.clear();
         try {
             table.LoadTable(good, bad);
-            ADD_FAILURE() << "no error for a UTF-32 table";
+            ADD_FAILURE() << "no error for an unreadable table";
         } catch (const StwError& error) {
-            EXPECT_EQ(error.Message(), QStringLiteral("Stirwen kan geen UTF32-bestanden lezen"));
+            EXPECT_EQ(error.Message(), expected);
         }
+        EXPECT_TRUE(std::any_of(devLog.begin(), devLog.end(), [&expected](const QString& e) {
+            return e.endsWith(u'|' + expected);
+        })) << devLog.join(u'\n').toStdString();
         EXPECT_TRUE(table.Active());
         EXPECT_EQ(table.Lookup(QStringLiteral("Bestand")), QStringLiteral("File"));
         EXPECT_EQ(table.Language(), 2);
     }
+    SetDeveloperLogWriter(std::move(previous));
 }
 
 // A table file above the cap (here a sparse one of 2 GiB, and one a byte too

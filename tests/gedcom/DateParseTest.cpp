@@ -52,7 +52,7 @@ TEST(GedcomDateParse, Phrases)
         {"TO 1910", 0, D(1910, 13, 32)},
         {"BET 1900 AND 1910", D(1900, 13, 32), D(1910, 13, 32)},
         {"BETWEEN 1900 AND 1910", D(1900, 13, 32), D(1910, 13, 32)},
-        {"INT 1900 (ONLEESBAAR)", 0, 0},
+        {"INT 1900 (ONLEESBAAR)", D(1900, 13, 32), D(1900, 13, 32)},
         {"0 0 1900", D(1900, 14, 0), D(1900, 14, 0)},
         {"abt 1850", D(1850, 13, 32, Abt), D(1850, 13, 32, Abt)},
         {"12 mrt 1901", D(1901, 3, 12), D(1901, 3, 12)},
@@ -78,6 +78,46 @@ TEST(GedcomDateParse, Phrases)
         EXPECT_EQ(d1, c.date1) << c.text;
         EXPECT_EQ(d2, c.date2) << c.text;
     }
+}
+
+// GEDCOM's interpreted date: the phrase in brackets after the date is no part
+// of it; a phrase in brackets alone is no date.
+TEST(GedcomDateParse, InterpretedDateKeepsItsDate)
+{
+    const struct
+    {
+        const char* text;
+        std::uint32_t date;
+    } cases[] = {
+        {"INT 1850 (circa)", D(1850, 13, 32)},
+        {"INT MAR 1850 (x)", D(1850, 3, 32)},
+        {"INT 12 MAR 1850 (x)", D(1850, 3, 12)},
+        {"INT 12 MAR 1850(x)", D(1850, 3, 12)},
+        {"INT 12 MAR 1850 (volgens de akte van 3 april)", D(1850, 3, 12)},
+        {"INT 1850 (circa", D(1850, 13, 32)},          // a bracket left open
+        {"INT 1850 (a (b) c)", D(1850, 13, 32)},       // brackets inside the phrase
+        {"INT 1850 (from the will)", D(1850, 13, 32)}, // no keyword inside the phrase
+        {"ABT 1850 (x)", D(1850, 13, 32, Abt)},
+        {"ABT 1850", D(1850, 13, 32, Abt)},
+        {"(1850)", 0},
+        {"INT (circa)", 0},
+        {"(", 0},
+        {"INT 1850 x)", 0}, // a closing bracket alone opens no phrase
+    };
+    for (const auto& c : cases) {
+        std::uint32_t d1 = 7, d2 = 7;
+        Gedcom::ParseDateRange(QString::fromUtf8(c.text), d1, d2);
+        EXPECT_EQ(d1, c.date) << c.text;
+        EXPECT_EQ(d2, c.date) << c.text;
+        std::uint32_t one = 7;
+        Gedcom::ParseDate(QString::fromUtf8(c.text), one);
+        EXPECT_EQ(one, c.date) << c.text;
+    }
+    // Each date of a range may carry its phrase.
+    std::uint32_t from = 7, to = 7;
+    Gedcom::ParseDateRange(u"FROM 1900 (x) TO 1910 (y)", from, to);
+    EXPECT_EQ(from, D(1900, 13, 32));
+    EXPECT_EQ(to, D(1910, 13, 32));
 }
 
 TEST(GedcomDateParse, EmptyPhraseLeavesTheDate)

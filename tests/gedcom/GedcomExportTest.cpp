@@ -551,4 +551,91 @@ TEST_P(RoundTripExportTest, ExportImportExportGivesTheSameBytes)
 INSTANTIATE_TEST_SUITE_P(Alle, RoundTripExportTest, ::testing::ValuesIn(kSets),
                          [](const auto& info) { return "Set" + std::to_string(info.param.set); });
 
+// Names with combining marks: decomposed letters, marks without a precomposed
+// letter, two marks on one letter, ANSEL's ligature halves, marks on ANSEL's
+// own letters.
+const char16_t* const kGemarkeerdeNamen[][2] = {
+    {u"Jose\u0301", u"Dvor\u030Ca\u0301k"}, {u"Ta\u030Cna", u"T\uFE20s\uFE21vetaeva"},
+    {u"Nguye\u0302\u0303n", u"Thi\u0323"},  {u"Q\u030Cendrim", u"Ho\u0302\u0300"},
+    {u"E\u0301lise", u"Mu\u0308ller"},      {u"\u01A1\u0300n", u"Pha\u0323m"},
+    {u"Zoe\u0308", u"\u00D8\u0301ster"},    {u"Anna", u"de Vries"},
+};
+
+class GemarkeerdeNamenTest : public RoundTripExportTest
+{
+protected:
+    // A tree of persons with the marked names, a couple and a child, made by
+    // importing a UTF-8 file (which keeps the names as they are written).
+    std::unique_ptr<Stamboom> MaakBron()
+    {
+        QString tekst = QStringLiteral("0 HEAD\r\n1 CHAR UTF-8\r\n");
+        int nummer = 0;
+        for (const auto& naam : kGemarkeerdeNamen) {
+            ++nummer;
+            tekst += QStringLiteral("0 @I%1@ INDI\r\n1 NAME %2 /%3/\r\n1 SEX %4\r\n")
+                         .arg(nummer)
+                         .arg(QString::fromUtf16(naam[0]), QString::fromUtf16(naam[1]),
+                              nummer % 2 ? QStringLiteral("M") : QStringLiteral("F"));
+        }
+        tekst += QStringLiteral("0 @F1@ FAM\r\n1 HUSB @I1@\r\n1 WIFE @I2@\r\n1 CHIL @I3@\r\n0 TRLR\r\n");
+        const QString pad = dir.Write(QStringLiteral("bron.ged"), "\xEF\xBB\xBF" + tekst.toUtf8());
+        return Importeer(pad, dir.FilePath(QStringLiteral("bron/Bron.stwf")));
+    }
+
+    // Every person's given names and surname, sorted.
+    static QStringList Namen(Stamboom& boom)
+    {
+        QStringList namen;
+        const objPersonenLijst& lijst = boom.Personenlijst();
+        for (std::uint32_t i = 0; i < lijst.SortedCount(); ++i) {
+            const PERSOON p = lijst.GetPersoon(lijst.SortedAt(i)).Persoon;
+            namen.append(boom.Tekstbestand(stwf::Voornaam)->Tekst(p.Voornamen) + u'/' +
+                         boom.Tekstbestand(stwf::Achternaam)->Tekst(std::uint32_t(p.Achternaam)));
+        }
+        namen.sort();
+        return namen;
+    }
+};
+
+// The export in ANSEL keeps every mark: the names read back are the names as
+// Unicode composes them, and export, import and export again give the same bytes.
+TEST_P(GemarkeerdeNamenTest, AnselKeepsEveryMarkThroughExportAndImport)
+{
+    const SetGeval& s = GetParam();
+    auto bron = MaakBron();
+    ASSERT_TRUE(bron);
+    QStringList verwacht;
+    for (const auto& naam : kGemarkeerdeNamen)
+        verwacht.append((QString::fromUtf16(naam[0]) + u'/' + QString::fromUtf16(naam[1]))
+                            .normalized(QString::NormalizationForm_C));
+    verwacht.sort();
+
+    const QByteArray nul = Exporteer(*bron, dir.FilePath(QStringLiteral("0.ged")), s.set, kKlok);
+    // A caron without a precomposed letter, the ligature halves, a decomposed
+    // acute, two marks on one letter, a mark on ANSEL's own letter.
+    for (const char* bytes : {"\xE9Q", "\xEBT\xECs",
+                              "Jos\xE2"
+                              "e",
+                              "Nguy\xE3\xE4"
+                              "en",
+                              "\xE1\xBCn", "\xE2\xA2ster"})
+        EXPECT_TRUE(nul.contains(bytes)) << QByteArray(bytes).toHex(' ').toStdString();
+    EXPECT_FALSE(nul.contains('?'));
+
+    auto a = Importeer(dir.FilePath(QStringLiteral("0.ged")), dir.FilePath(QStringLiteral("a/A.stwf")));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(Namen(*a), verwacht);
+    const QByteArray eerste = Exporteer(*a, dir.FilePath(QStringLiteral("1.ged")), s.set, kKlok);
+    auto b = Importeer(dir.FilePath(QStringLiteral("1.ged")), dir.FilePath(QStringLiteral("b/B.stwf")));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(Namen(*b), verwacht);
+    const QByteArray tweede =
+        Exporteer(*b, dir.FilePath(QStringLiteral("2.ged")), s.set, kKlok.addSecs(3725));
+    EXPECT_NE(eerste, tweede); // the moments differ
+    EXPECT_EQ(ZonderMoment(eerste, s), ZonderMoment(tweede, s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ansel, GemarkeerdeNamenTest, ::testing::Values(kSets[1]),
+                         [](const auto& info) { return "Set" + std::to_string(info.param.set); });
+
 } // namespace

@@ -70,7 +70,6 @@ TEST(GedcomWriterBytes, TextInEachSetGivesExactBytes)
         {"\U0001F600", GedcomAnsi, "?"},
         {"\U0001F600", GedcomAnsel, "?"},
         {"\U0001F600", GedcomAscii, "?"},
-        {"a\u0301", GedcomAnsel, "a?"},
         {"x", 9, "x"},
         {"é", 9, "e"}, // a set outside 0 to 6 is ASCII
     };
@@ -78,6 +77,72 @@ TEST(GedcomWriterBytes, TextInEachSetGivesExactBytes)
         EXPECT_EQ(Encoded(c.set, c.text).toHex(' '), c.bytes.toHex(' '))
             << c.text.toStdString() << " in set " << c.set;
     }
+}
+
+// A letter with the combining marks after it, precomposed or not: ANSEL writes
+// every mark it has a byte for before the letter, ANSI composes first, ASCII
+// keeps the plain letter.
+TEST(GedcomWriterBytes, CombiningMarksInTheByteSets)
+{
+    const struct
+    {
+        const char* name;
+        QString text;
+        QByteArray ansel;
+        QByteArray ansi;
+        QByteArray ascii;
+    } cases[] = {
+        {"caron without a precomposed letter", u"q\u030C"_qs, HexBytes("E9 71"), "q?", "q"},
+        {"ligature halves", u"t\uFE20s\uFE21"_qs, HexBytes("EB 74 EC 73"), "t?s?", "ts"},
+        {"decomposed acute", u"e\u0301"_qs, HexBytes("E2 65"), HexBytes("E9"), "e"},
+        {"precomposed acute", u"\u00E9"_qs, HexBytes("E2 65"), HexBytes("E9"), "e"},
+        {"two marks", u"u\u0308\u0301"_qs, HexBytes("E8 E2 75"), "?", "u"},
+        {"two marks on a precomposed letter", u"\u00FC\u0301"_qs, HexBytes("E8 E2 75"), "?", "u"},
+        // Canonical order: the dot below (220) before the acute (230).
+        {"marks put in canonical order", u"a\u0301\u0323"_qs, HexBytes("F2 E2 61"), "??", "a"},
+        {"a mark added to a precomposed letter", u"\u00E9\u0323"_qs, HexBytes("F2 E2 65"), "??", "e"},
+        {"three marks", u"e\u0302\u0301\u0323"_qs, HexBytes("F2 E3 E2 65"), "??", "e"},
+        {"ANSEL's own letter as the base", u"\u01A1\u0300"_qs, HexBytes("E1 BC"), "?", "?"},
+        {"precomposed on ANSEL's own letter", u"\u1EDD"_qs, HexBytes("E1 BC"), "?", "?"},
+        {"decomposed on ANSEL's own letter", u"\u00D8\u0301"_qs, HexBytes("E2 A2"), "?", "0"},
+        {"a mark without an ANSEL byte", u"e\u0360"_qs, "e?", "e?", "e"},
+        // The horn has no byte, but makes ANSEL's own "ơ" with "o", also when
+        // a mark of lower class (the ogonek) came between them.
+        {"the horn on o", u"o\u031B\u0301"_qs, HexBytes("E2 BC"), "?", "o"},
+        {"the horn after an ogonek", u"\u01EB\u031B"_qs, HexBytes("F1 BC"), "??", "?"},
+        {"the horn on another letter", u"a\u031B"_qs, "a?", "a?", "a"},
+        {"with and without a byte", u"e\u0360\u0301"_qs, HexBytes("E2 65 3F"), HexBytes("E9 3F"), "e"},
+        {"a mark at the start", u"\u0301e"_qs, "?e", "?e", "?e"},
+        {"a mark after a blank", u"a \u0301"_qs, "a ?", "a ?", "a ?"},
+        {"marks on a letter ANSEL does not hold", u"\u0416\u0301"_qs, "??", "??", "?"},
+        {"marks on a surrogate pair", u"\U0001F600\u0301"_qs, "??", "??", "??"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Encoded(GedcomAnsel, c.text).toHex(' '), c.ansel.toHex(' ')) << c.name << " in ANSEL";
+        EXPECT_EQ(Encoded(GedcomAnsi, c.text).toHex(' '), c.ansi.toHex(' ')) << c.name << " in ANSI";
+        EXPECT_EQ(Encoded(GedcomAscii, c.text).toHex(' '), c.ascii.toHex(' ')) << c.name << " in ASCII";
+    }
+}
+
+// A letter and its marks are never parted: not where the writer takes the text
+// in chunks, not where a long line is cut for a CONC line.
+TEST(GedcomWriterBytes, ALetterKeepsItsMarksAcrossChunksAndCuts)
+{
+    for (const qsizetype before : {16382, 16383, 16384}) {
+        const QByteArray bytes = Encoded(GedcomAnsel, QString(before, u'a') + u"e\u0301\u0323"_qs);
+        EXPECT_EQ(bytes.size(), before + 3) << before;
+        EXPECT_EQ(bytes.right(4).toHex(' '), QByteArray("61 f2 e2 65")) << before;
+    }
+
+    WriterOutput out;
+    {
+        GedcomWriter writer(GedcomAnsel, out.Sink());
+        // The limit of 250 falls between the "e" and its acute.
+        writer.SchrijfRegel(1, QStringLiteral("1 NOTE ") + QString(242, u'x') + u"e\u0301rest"_qs, true);
+    }
+    EXPECT_EQ(out.bytes, "1 NOTE " + QByteArray(242, 'x') +
+                             "\r\n2 CONC \xE2"
+                             "erest\r\n");
 }
 
 TEST(GedcomWriterBytes, MarksAndLineEnds)

@@ -7,6 +7,7 @@
 #include "BoomVensterFixture.h"
 
 #include "base/nsStirwen.h"
+#include "gedcom/GedcomExport.h"
 #include "store/TxtFile.h"
 #include "tree/nsStamboomSettings.h"
 #include "ui/TDlgEigenschappen.h"
@@ -392,8 +393,8 @@ TEST_F(BoomOpdrachtenTest, CleanUpAndRepairSayPlainlyWhenNotAvailable)
         {"ActBestandscontrole", "Bestand opschonen: deze functie is niet beschikbaar."},
         {"MenuStamboomReparatie", "Bestandscontrole en -reparatie: deze functie is niet beschikbaar."},
         {"MenuStamboomControleer", "Controleer gegevens: deze functie is niet beschikbaar."},
-        {"MenuBestandExportGedcom", "Exporteer GEDCOM: deze functie is niet beschikbaar."},
-        {"ActBestandGedcomExport", "Exporteer GEDCOM: deze functie is niet beschikbaar."},
+        {"MenuBestandExportGedcom", "GEDCOM...: deze functie is niet beschikbaar."},
+        {"ActBestandGedcomExport", "GEDCOM...: deze functie is niet beschikbaar."},
         {"ActBestandGedcomImport", "Importeer GEDCOM: deze functie is niet beschikbaar."},
     };
     for (const auto& [naam, melding] : gevallen) {
@@ -550,9 +551,32 @@ TEST_F(BoomOpdrachtenTest, CompletionSavesReleasesAndBacksUpWhenAsked)
 
 // ---- entries whose dialogs come from elsewhere
 
+// The program's GEDCOM record writers for the time of a test.
+class RecordSchrijversTijdens
+{
+public:
+    explicit RecordSchrijversTijdens(GedcomRecordSchrijvers schrijvers)
+        : m_vorige(GedcomRecordSchrijversVanProgramma())
+    {
+        ZetGedcomRecordSchrijvers(std::move(schrijvers));
+    }
+    ~RecordSchrijversTijdens() { ZetGedcomRecordSchrijvers(std::move(m_vorige)); }
+
+private:
+    GedcomRecordSchrijvers m_vorige;
+};
+
+GedcomRecordSchrijvers MetPersoonSchrijver()
+{
+    GedcomRecordSchrijvers s;
+    s.persoon = [](GedcomExport&, std::uint32_t) {};
+    return s;
+}
+
 TEST_F(BoomOpdrachtenTest, InstalledEntriesAreCalledWithTheWindow)
 {
     Start();
+    const RecordSchrijversTijdens schrijvers{MetPersoonSchrijver()};
     QStringList geroepen;
     HoofdvensterDelen::ControleStappen stappen;
     stappen.gegevens = [&](TFrmPersoon& v) { geroepen << (&v == &Venster() ? "controle" : "vreemd"); };
@@ -578,9 +602,38 @@ TEST_F(BoomOpdrachtenTest, InstalledEntriesAreCalledWithTheWindow)
             << t.naam;
 }
 
+// While no person writer is installed the export would write HEAD and TRLR only:
+// the command says it is not available and nothing is written. With one, the
+// export runs.
+TEST_F(BoomOpdrachtenTest, ExportWithoutAPersonWriterIsNotAvailable)
+{
+    Start();
+    const QString pad = m_dir.FilePath(QStringLiteral("uitvoer.ged"));
+    HoofdvensterDelen::ZetGedcomExport([&pad](TFrmPersoon&) {
+        QFile bestand(pad);
+        ASSERT_TRUE(bestand.open(QIODevice::WriteOnly));
+        bestand.write("0 HEAD\r\n0 TRLR\r\n");
+    });
+    for (const char* actie : {"ActBestandGedcomExport", "MenuBestandExportGedcom"}) {
+        SCOPED_TRACE(actie);
+        const RecordSchrijversTijdens zonder{GedcomRecordSchrijvers{}};
+        m_meldingen.clear();
+        Trigger(actie);
+        EXPECT_EQ(m_meldingen, QStringList{QStringLiteral("GEDCOM...: deze functie is niet beschikbaar.")});
+        EXPECT_FALSE(QFileInfo::exists(pad));
+        EXPECT_TRUE(Venster().isEnabled());
+    }
+    const RecordSchrijversTijdens met{MetPersoonSchrijver()};
+    m_meldingen.clear();
+    Trigger("ActBestandGedcomExport");
+    EXPECT_TRUE(m_meldingen.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(pad));
+}
+
 TEST_F(BoomOpdrachtenTest, ExportLeavesTheMainThreadsPrivacyEntryAsItWas)
 {
     Start();
+    const RecordSchrijversTijdens schrijvers{MetPersoonSchrijver()};
     // The thread's entry as the test run had it comes back after the test.
     const nsStirwen::PrivacyScope behoud(false);
     for (const bool voor : {false, true}) {

@@ -1,6 +1,7 @@
 #include "ui/gedcom/GedcomExportOpdracht.h"
 
 #include "base/nsStirwen.h"
+#include "gedcom/GedcomExport.h"
 #include "ui/TDlgPrivacyfilter.h"
 #include "ui/gedcom/TDlgExport.h"
 
@@ -19,4 +20,9 @@ void ExporteerGedcom(QWidget* hoofdvenster, Stamboom* boom)
     TDlgExport dialoog(hoofdvenster);
     dialoog.ZetBoom(boom);
     dialoog.exec();
+}
+
+bool GedcomExportBeschikbaar()
+{
+    return static_cast<bool>(GedcomRecordSchrijversVanProgramma().persoon);
 }

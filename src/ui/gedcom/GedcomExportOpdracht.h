@@ -10,3 +10,7 @@ class Stamboom;
 extern const char* const kGedcomPrivacyVraag;
 
 void ExporteerGedcom(QWidget* hoofdvenster, Stamboom* boom);
+
+// Whether the program's person writer is installed: without it an export would
+// hold no record, so the command is not offered as done.
+bool GedcomExportBeschikbaar();
