@@ -2,6 +2,7 @@
 #include "mainwindow/PersoonPaginasKoppeling.h"
 
 #include "base/DeveloperLog.h"
+#include "base/DeveloperLogFile.h"
 #include "base/Log.h"
 #include "base/StwVersion.h"
 #include "base/SystemTools.h"
@@ -242,6 +243,7 @@ int Start(int argc, char** argv)
         MeldCrashrapporten(versie);
         const auto& test = nsStirwenSettings::PreferencesTest;
         nsStirwen::ApplyTestSettings(test.SimulatieProduction, test.MyHeritageMonitor, test.SimulateXP);
+        DeveloperLogFile::Apply(test.CodeSite);
         MaakVensters(vensters);
         if (!vensters.hoofdvenster->Opstarten(Staart(argumenten))) {
             uitkomst = kGeweigerd;
