@@ -2,6 +2,7 @@
 #include "mainwindow/PersoonPaginasKoppeling.h"
 
 #include "base/DeveloperLog.h"
+#include "base/DeveloperLogFile.h"
 #include "base/Log.h"
 #include "base/StwVersion.h"
 #include "base/SystemTools.h"
@@ -16,13 +17,12 @@
 #include "mainwindow/ZijvensterSoorten.h"
 #include "mainwindow/Zijvensters.h"
 #include "personmodel/PersoonVelden.h"
+#include "platform/CrashHandler.h"
 #include "platform/StwError.h"
 #include "platform/StwThread.h"
 #include "settings/nsStirwenSettings.h"
 #include "store/StoreFileSupport.h"
-#include "ui/relatie/TDlgRelatie.h"
 #include "ui/InstellingenHaken.h"
-#include "ui/rapport/TRapport.h"
 #include "ui/TDlgPrivacyfilter.h"
 #include "ui/TDlgRestore.h"
 #include "ui/TFrmLog.h"
@@ -32,6 +32,8 @@
 #include "ui/TfrmProgressbar.h"
 #include "ui/WindowLayer.h"
 #include "ui/gedcom/GedcomExportOpdracht.h"
+#include "ui/rapport/TRapport.h"
+#include "ui/relatie/TDlgRelatie.h"
 #include "ui/reports/TFrmPreview.h"
 
 #include <QFileInfo>
@@ -171,6 +173,25 @@ void MaakVensters(Vensters& v)
     maak("TDlgBronKoppelen");
 }
 
+namespace {
+
+// Sets the crash report folder with the program's version and build kind, and
+// names in the program log the reports a crash left since the last start.
+void MeldCrashrapporten(const StwVersion& versie)
+{
+    const QString map = nsStirwen::ProgramFolder() + QStringLiteral("Crashrapporten");
+    const QString soort = nsStirwen::IsTestBuild          ? QStringLiteral("testbuild")
+                          : nsStirwen::IsReleaseCandidate ? QStringLiteral("release candidate")
+                                                          : QStringLiteral("release");
+    if (!CrashHandler::SetReportFolder(
+            map, QStringLiteral("Stirwen %1 (%2)").arg(versie.Text(QStringLiteral("?")), soort)))
+        StwLog::Log(QStringLiteral("Map voor crashrapporten niet beschikbaar: ") + map);
+    for (const QString& rapport : CrashHandler::ReportsSinceLastStart(map))
+        StwLog::Log(QStringLiteral("Crashrapport: ") + rapport);
+}
+
+} // namespace
+
 std::optional<int> VangFout(const QString& label, const std::function<void()>& call)
 {
     QString melding;
@@ -206,7 +227,8 @@ int Start(int argc, char** argv)
     nsStirwen::SetPrivacyForCurrentThread(false);
     QThread::currentThread()->setObjectName(QStringLiteral("Stirwen - main"));
     StwThread::NameThreadForDebugging(QStringLiteral("Stirwen - main"));
-    nsStirwen::SetBuildKind(testSchakelaar, StwVersion(QCoreApplication::applicationFilePath()));
+    const StwVersion versie(QCoreApplication::applicationFilePath());
+    nsStirwen::SetBuildKind(testSchakelaar, versie);
     nsStirwen::NaturalTextCompare = IsWindows7OrLater();
 
     int uitkomst = 0;
@@ -218,8 +240,10 @@ int Start(int argc, char** argv)
         InstalleerHooks();
         Nsprogrammasettings::LoadSettingsAtStartup();
         StwLog::OpenProgrammaLog(nsStirwen::ProgramFolder() + QStringLiteral("Stirwen.log"));
+        MeldCrashrapporten(versie);
         const auto& test = nsStirwenSettings::PreferencesTest;
         nsStirwen::ApplyTestSettings(test.SimulatieProduction, test.MyHeritageMonitor, test.SimulateXP);
+        DeveloperLogFile::Apply(test.CodeSite);
         MaakVensters(vensters);
         if (!vensters.hoofdvenster->Opstarten(Staart(argumenten))) {
             uitkomst = kGeweigerd;

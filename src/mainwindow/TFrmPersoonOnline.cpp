@@ -208,13 +208,7 @@ void TFrmPersoon::mitLogClick()
 
 void TFrmPersoon::DumpnaarCodeSite1Click()
 {
-    if (!m_boom || !m_boom->IsOpen()) return;
-    const QString tekst = QStringLiteral("personen: %1, feiten: %2, bronnen: %3, materiaal: %4")
-                              .arg(m_boom->Personenlijst().Count())
-                              .arg(m_boom->FeitenLijst.Count())
-                              .arg(m_boom->Bronnen.Count())
-                              .arg(m_boom->Materiaal.Count());
-    DeveloperLogLine(QStringLiteral("Stamboom::Aantallen"), tekst);
+    if (m_boom && m_boom->IsOpen()) m_boom->Aantallen();
 }
 
 void TFrmPersoon::MenuHelpInformatieClick()

@@ -5,6 +5,7 @@
 
 #include "mainwindow/TFrmPersoon.h"
 
+#include "base/DeveloperLogFile.h"
 #include "base/FileOperations.h"
 #include "base/Log.h"
 #include "base/SystemTools.h"
@@ -162,6 +163,7 @@ void TFrmPersoon::InstellingenToepassen(int oudeLettergrootte, bool browserGewij
     if (nsStirwen::IsTestBuild) {
         const auto& test = nsStirwenSettings::PreferencesTest;
         nsStirwen::ApplyTestSettings(test.SimulatieProduction, test.MyHeritageMonitor, test.SimulateXP);
+        DeveloperLogFile::Apply(test.CodeSite);
         VerversScherm();
     }
     if (m_boom && m_boom->IsOpen()) m_boom->PrivacyGroepen();

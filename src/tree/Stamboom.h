@@ -293,6 +293,11 @@ public:
     objPersonenLijst& Personenlijst() { return m_personen; }
     const objPersonenLijst& Personenlijst() const { return m_personen; }
 
+    // Writes the tree's counts to the developer log, one line each under
+    // "Aantallen": the persons listed, the relation entries, and per data file
+    // its slots (deleted ones included) and its links.
+    void Aantallen();
+
     // The person list's view of the tree (unfiltered).
     QString Tekst(TekstBestand bestand, std::uint32_t nummer) const override;
     QString SorteerTekst(TekstBestand bestand, std::uint32_t nummer) const override;

@@ -1,6 +1,6 @@
 #include "ui/TVoorkeuren.h"
 
-#include "base/DeveloperLog.h"
+#include "base/DeveloperLogFile.h"
 #include "base/FileOperations.h"
 #include "base/Log.h"
 #include "base/Translate.h"
@@ -746,7 +746,7 @@ bool TVoorkeuren::LeesInstellingen()
     TBMinimalmatchconfidence->setValue(match.MinimalConfidence);
     LblMinimaleBetrouwbaarheid->setText(QString::number(TBMinimalmatchconfidence->value()) +
                                         QLatin1Char('%'));
-    ChkCodeSite->setChecked(DeveloperLogActive() && nsStirwenSettings::PreferencesTest.CodeSite);
+    ChkCodeSite->setChecked(DeveloperLogFile::Available() && nsStirwenSettings::PreferencesTest.CodeSite);
     ChkBestandOCR->setChecked(nsStirwen::RepairCorruptFile);
 
     RefreshDependentStates();
@@ -1017,7 +1017,7 @@ void TVoorkeuren::RefreshDependentStates()
     enable({"EdtCopyMax"}, ticked("ChkCopyAfsluiten"));
     const bool production = ticked("ChkSimuleerProductieversie");
     enable({"ChkSimuleerXP", "ChkMyHeritageMonitor", "ChkBestandOCR"}, !production);
-    enable({"ChkCodeSite"}, DeveloperLogActive() && !production);
+    enable({"ChkCodeSite"}, DeveloperLogFile::Available() && !production);
     RefreshOnlineStates();
 }
 

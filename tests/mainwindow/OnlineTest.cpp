@@ -2,9 +2,11 @@
 #include "mainwindow/TFrmPersoon.h"
 
 #include "MainWindowFixture.h"
+#include "base/DeveloperLog.h"
 #include "base/nsStirwen.h"
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenSettings.h"
+#include "support/KeyPress.h"
 #include "support/ShellOpenRecorder.h"
 #include "tree/BoomFixture.h"
 #include "tree/Stamboom.h"
@@ -360,6 +362,32 @@ TEST_F(OnlineTest, TestBuildCommandsOnTheTreeNeedAnOpenTree)
     OpenBoom();
     Actie("MitDropMatches")->trigger();
     EXPECT_EQ(gewist, 1);
+}
+
+TEST_F(OnlineTest, CtrlDInTestModeWritesTheTreesCountsToTheDeveloperLog)
+{
+    const bool testModus = nsStirwen::TestMode;
+    nsStirwen::TestMode = true;
+    QStringList regels;
+    const DeveloperLogWriter vorige =
+        SetDeveloperLogWriter([&regels](const QString& label, const QString& tekst) {
+            regels << label + QStringLiteral(" | ") + tekst;
+        });
+    Stamboom& boom = OpenBoom();
+    TFrmPersoon& w = Venster();
+    w.VerversScherm();
+    w.show();
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+    regels.clear();
+    PressKey(&w, Qt::Key_D, Qt::ControlModifier);
+    SetDeveloperLogWriter(vorige);
+    nsStirwen::TestMode = testModus;
+
+    ASSERT_EQ(regels.size(), 8) << regels.join(u'\n').toStdString();
+    EXPECT_EQ(regels[0], QStringLiteral("Aantallen | Personen: %1").arg(boom.Personenlijst().Count()));
+    EXPECT_EQ(regels[7],
+              QStringLiteral("Aantallen | Materiaalkoppelingen: %1").arg(boom.MateriaalKoppelingen.Count()));
 }
 
 TEST_F(OnlineTest, OnlinePrivacyFilterIsTurnedOverAndSaved)
