@@ -374,6 +374,7 @@ std::uint32_t GedcomImport::Tekst(stwf store, QStringView tekst)
     TxtFile<char16_t>* bestand = m_boom->Tekstbestand(store);
     if (!bestand) return 0;
     const std::uint32_t id = bestand->SetText(tekst, true);
-    if (id) gezien.emplace(sleutel, id);
+    if (id == 0) throw StwError(QStringLiteral("Kan tekst niet opslaan in ") + bestand->GetAlias());
+    gezien.emplace(sleutel, id);
     return id;
 }

@@ -96,7 +96,10 @@ public:
     // nothing stored, when either person is 0.
     bool RelatieToevoegen(const RELATIE_IDX& entry);
     // The id of a text in a store: taken from the texts given before in this
-    // run, else from the store (found or appended).
+    // run, else from the store (found or appended). A text the store refuses
+    // (its write came short, its ids are used up) stops the run: it raises
+    // "Kan tekst niet opslaan in <alias>", which ends the record pass with the
+    // line it stopped at, so no person is stored without its text.
     std::uint32_t Tekst(stwf store, QStringView tekst);
 
     // The phase reached, and the time spent in each (milliseconds) by the last run.

@@ -110,15 +110,22 @@ bool PersonComplete::TekstVeld(std::int32_t token, bool zetten, const QString& w
     }
     TxtFile<char16_t>* store = rij->store ? m_boom->Tekstbestand(*rij->store) : nullptr;
 
+    std::uint32_t v = 0;
     if (zetten) {
-        std::uint32_t v = 0;
         switch (rij->waarde) {
-        case VeldWaarde::Tekst: v = store != nullptr ? store->SetText(waarde, true) : 0; break;
+        case VeldWaarde::Tekst:
+            v = store != nullptr ? store->SetText(waarde, true) : 0;
+            // A text the store refused (shown by the store) leaves the field as
+            // it is stored: written as 0 it would erase the value.
+            if (v == 0 && !waarde.isEmpty()) zetten = false;
+            break;
         case VeldWaarde::Datum: v = objDate::Parse(waarde); break;
         case VeldWaarde::Tijd: v = objTime::Parse(waarde); break;
         case VeldWaarde::Geheel: v = std::uint32_t(GeheelGetal(waarde)); break;
         case VeldWaarde::Byte: v = std::uint32_t(GeheelGetal(waarde)) & 0xFFu; break;
         }
+    }
+    if (zetten) {
         const PERSOON_REC vorigWerk = Werk;
         const GEBOORTE vorigGeboorte = Geboorte;
         const OVERLIJDEN vorigOverlijden = Overlijden;
@@ -155,8 +162,8 @@ bool PersonComplete::TekstVeld(std::int32_t token, bool zetten, const QString& w
         if (!geschreven) Werk = vorigWerk;
     }
 
-    const std::uint32_t v = rij->waarde == VeldWaarde::Byte ? static_cast<const unsigned char*>(record)[rij->offset]
-                                                            : LeesWoord(record, rij->offset);
+    v = rij->waarde == VeldWaarde::Byte ? static_cast<const unsigned char*>(record)[rij->offset]
+                                        : LeesWoord(record, rij->offset);
     switch (rij->waarde) {
     case VeldWaarde::Tekst: uit = store != nullptr && v != 0 ? QString(store->Tekst(v)) : QString(); break;
     case VeldWaarde::Datum: uit = v != 0 ? objDate(v).Text() : QString(); break;
@@ -206,14 +213,16 @@ QString PersonComplete::MateriaalTitel(bool zetten, const QString& waarde)
     TxtFile<char16_t>* titels = m_boom->Tekstbestand(stwf::MateriaalTekst);
     if (titels == nullptr) return {};
     const std::uint32_t materiaal = std::uint32_t(item.Nummer);
-    if (zetten) {
+    // A title the store refused (shown by the store) leaves the stored one.
+    const std::uint32_t titel = zetten ? titels->SetText(waarde, true) : 0;
+    if (zetten && (titel != 0 || waarde.isEmpty())) {
         ARCHIVE_KOPPELING link;
         link.Nummer1 = m_nummer;
         link.Soort1 = 1;
         link.Nummer2 = materiaal;
         link.Soort2 = 5;
         link.Volgorde = item.Volgorde;
-        link.Omschrijving = titels->SetText(waarde, true);
+        link.Omschrijving = titel;
         link.Vlaggen = item.Vlaggen & 1u;
         if (m_boom->MateriaalKoppelingen.Change(link)) {
             std::vector<ARCHIVE_KOPPELING> links;

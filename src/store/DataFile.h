@@ -49,8 +49,9 @@ public:
 
     bool IsDirtyFlag() requires(kTraits.dirtyFlag) { return MemberFile::IsDirtyFlag(); }
 
-    // Stores the record in a new slot after the last one. False when refused or
-    // when the file cannot be opened for writing; throws when a write came short.
+    // Stores the record in a new slot after the last one. False when refused,
+    // when the file cannot be opened for writing, and when a write came short:
+    // then the reason is logged and shown and the torn slot is cut away again.
     bool Append(const T& record, bool markDirty) requires(kTraits.append)
     {
         return AppendSlot(&record, markDirty);
@@ -59,23 +60,30 @@ public:
     // Stores the records in new slots after the last one, in order, with one
     // opening of the file and writes of large blocks: the same bytes as one
     // Append per record. False when refused or when the file cannot be opened
-    // for writing (nothing stored); throws, as Append, when a write came short
-    // (the whole slots written stay, a torn one is cut by the next append).
+    // for writing, and, as Append, when a write came short: then none of the
+    // records stays.
     bool AppendAll(const T* records, std::uint32_t count, bool markDirty) requires(kTraits.append)
     {
         return AppendSlots(records, sizeof(T), count, markDirty);
     }
 
-    // Overwrites slot n (below Count) and marks it in use.
+    // Overwrites slot n (below Count) and marks it in use. False, as Append, when
+    // a write came short: the slot is put back as it was.
     bool Write(const T& record, std::uint32_t n, bool markDirty) requires(kTraits.write)
     {
         return WriteSlot(&record, n, markDirty);
     }
 
     // Marks slot n (below Count) deleted and counts the deletion in the header.
+    // False, as Append, when a write came short: slot and counter are put back.
     bool Delete(std::uint32_t n, bool markDirty) requires(kTraits.remove) { return DeleteSlot(n, markDirty); }
 
     std::int32_t GetDeletedCount() requires(kTraits.remove) { return ReadDeletedCount(); }
 
-    void SetDeletedCount(std::int32_t value) requires(kTraits.remove) { WriteDeletedCount(value); }
+    // False when the file cannot be opened, or when the header cannot be read
+    // or written (logged and shown; the counter is put back).
+    [[nodiscard]] bool SetDeletedCount(std::int32_t value) requires(kTraits.remove)
+    {
+        return WriteDeletedCount(value);
+    }
 };

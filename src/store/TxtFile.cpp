@@ -674,12 +674,8 @@ void objTxtFile::SortTextOrder()
     std::memcpy(m_textOrder, sorted.data(), std::size_t{m_count} * sizeof(std::uint32_t));
 }
 
-std::uint32_t objTxtFile::AppendRecord(const Header& header, const QByteArray& text, const char* label,
-                                       bool logged)
+bool objTxtFile::AppendToFile(const char* data, std::int64_t count, const char* label)
 {
-    ReserveForAppend(HeaderSize + header.length);
-    if (!Open(StwOpenMode::Write)) return 0;
-    ++m_writeCount;
     try {
         // A start of a record that ran past the end is no record now, so the scan
         // steps over it byte by byte; with its magic number made unreadable it
@@ -694,30 +690,43 @@ std::uint32_t objTxtFile::AppendRecord(const Header& header, const QByteArray& t
             std::memcpy(m_buffer + start, kNoMagic, 4);
             m_danglingStarts.pop_back();
         }
-        char bytes[HeaderSize];
-        EncodeHeader(header, bytes);
         m_stream.Seek(m_bufferSize);
-        Put(bytes, HeaderSize);
-        Put(text.constData(), header.length);
-    } catch (const std::exception& e) {
-        const QString message = QStringLiteral("Kan recordinformatie niet schrijven naar ") + m_alias;
-        if (logged) {
-            DeveloperLogException(QString::fromLatin1(label), e);
-            Log(message);
-        }
-        // Whatever part of the record reached the file is cut away again, so the
+        Put(data, count);
+    } catch (const StwError& e) {
+        DeveloperLogException(QString::fromLatin1(label), e);
+        // Whatever part of the records reached the file is cut away again, so the
         // file keeps matching the store; when even that fails, the store takes no
         // further changes until it is loaded again.
         try {
             m_stream.CutTo(m_bufferSize);
-        } catch (const std::exception& cut) {
+        } catch (const StwError& cut) {
             DeveloperLogException(QString::fromLatin1(label), cut);
             m_refused = true;
         }
-        if (!logged) throw;
-        throw StwError(message);
+        ReportWriteFailure();
+        return false;
     }
-    return 1;
+    return true;
+}
+
+void objTxtFile::ReportWriteFailure()
+{
+    const QString message = QStringLiteral("Kan recordinformatie niet schrijven naar ") + m_alias;
+    Log(message);
+    ShowError(message);
+    // A failure was shown by the opening step, and the next read opens again.
+    static_cast<void>(Open(StwOpenMode::Read));
+}
+
+std::uint32_t objTxtFile::AppendRecord(const Header& header, const QByteArray& text, const char* label)
+{
+    ReserveForAppend(HeaderSize + header.length);
+    if (!Open(StwOpenMode::Write)) return 0;
+    ++m_writeCount;
+    QByteArray record(static_cast<qsizetype>(HeaderSize + header.length), '\0');
+    EncodeHeader(header, record.data());
+    std::memcpy(record.data() + HeaderSize, text.constData(), header.length);
+    return AppendToFile(record.constData(), record.size(), label) ? 1 : 0;
 }
 
 std::uint32_t objTxtFile::FindOrAppendText(QStringView text, bool markDirty)
@@ -746,7 +755,7 @@ std::uint32_t objTxtFile::FindOrAppendText(QStringView text, bool markDirty)
         m_bufferSize > 0 ? MagicNext : (m_caseSensitive ? MagicCaseSensitive : MagicIgnoreCase);
     const Header header{magic, id, 0, static_cast<std::uint32_t>(length)};
     TestLog(m_alias + QStringLiteral(": write ") + text.toString());
-    if (!AppendRecord(header, bytes, "objTxtFile::indexCreate", true)) return 0;
+    if (!AppendRecord(header, bytes, "objTxtFile::indexCreate")) return 0;
     MarkChanged(markDirty);
     AddRecordToMemory(header, bytes.constData(), insertAt);
     // The record is in the file and in the store; only the reopening failed.
@@ -844,28 +853,11 @@ std::vector<std::uint32_t> objTxtFile::FindOrAppendTexts(const std::vector<QStri
         if (testMode) TestLog(m_alias + QStringLiteral(": write ") + *f.text);
     }
     m_writeCount += static_cast<std::int32_t>(fresh.size());
-    try {
-        static const char kNoMagic[4] = {'\xFF', '\xFF', '\xFF', '\xFF'};
-        while (!m_danglingStarts.empty()) {
-            const std::uint32_t start = m_danglingStarts.back();
-            m_stream.Seek(start);
-            Put(kNoMagic, 4);
-            std::memcpy(m_buffer + start, kNoMagic, 4);
-            m_danglingStarts.pop_back();
-        }
-        m_stream.Seek(m_bufferSize);
-        Put(m_buffer + m_bufferSize, static_cast<std::int64_t>(bytes));
-    } catch (const std::exception& e) {
-        const QString message = QStringLiteral("Kan recordinformatie niet schrijven naar ") + m_alias;
-        DeveloperLogException(QStringLiteral("objTxtFile::indexCreate"), e);
-        Log(message);
-        try {
-            m_stream.CutTo(m_bufferSize);
-        } catch (const std::exception& cut) {
-            DeveloperLogException(QStringLiteral("objTxtFile::indexCreate"), cut);
-            m_refused = true;
-        }
-        throw StwError(message);
+    if (!AppendToFile(m_buffer + m_bufferSize, static_cast<std::int64_t>(bytes), "objTxtFile::indexCreate")) {
+        // None of the new texts is stored.
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            if (freshOf[i] != SIZE_MAX) ids[i] = 0;
+        return ids;
     }
     MarkChanged(markDirty);
 
@@ -916,38 +908,39 @@ std::uint32_t objTxtFile::AppendWithId(QStringView text, std::uint32_t id, std::
     QByteArray bytes(static_cast<qsizetype>(length), '\0');
     std::memcpy(bytes.data(), text.utf16(), static_cast<std::size_t>(text.size()) * 2);
     const Header header{MagicNext, id, aliasId, static_cast<std::uint32_t>(length)};
-    if (!AppendRecord(header, bytes, "objTxtFile::AppendText", false)) return 0;
+    if (!AppendRecord(header, bytes, "objTxtFile::AppendText")) return 0;
     AddRecordToMemory(header, bytes.constData(), insertAt);
     if (!Open(StwOpenMode::Read)) return 0;
     return id;
 }
 
-void objTxtFile::WriteHeaderAt(std::int64_t offset, const Header& header, const char* label)
+bool objTxtFile::WriteHeaderAt(std::int64_t offset, const Header& header, const char* label)
 {
     char bytes[HeaderSize];
     EncodeHeader(header, bytes);
-    WriteInPlace(offset, bytes, HeaderSize, label);
+    return WriteInPlace(offset, bytes, HeaderSize, label);
 }
 
-void objTxtFile::WriteInPlace(std::int64_t offset, const char* bytes, std::uint32_t count, const char* label)
+bool objTxtFile::WriteInPlace(std::int64_t offset, const char* bytes, std::uint32_t count, const char* label)
 {
     try {
         m_stream.Seek(offset);
         Put(bytes, count);
-    } catch (const std::exception& e) {
+    } catch (const StwError& e) {
+        DeveloperLogException(QString::fromLatin1(label), e);
         // Put the bytes back as the store holds them, so that file and store
         // agree; when even that fails, the store takes no further changes.
         try {
             m_stream.Seek(offset);
             Put(m_buffer + offset, count);
-        } catch (...) {
+        } catch (const StwError& back) {
+            DeveloperLogException(QString::fromLatin1(label), back);
             m_refused = true;
         }
-        const QString message = QStringLiteral("Kan recordinformatie niet schrijven naar ") + m_alias;
-        DeveloperLogException(QString::fromLatin1(label), e);
-        Log(message);
-        throw StwError(message);
+        ReportWriteFailure();
+        return false;
     }
+    return true;
 }
 
 std::uint32_t objTxtFile::ReleaseId(std::uint32_t id, bool markDirty)
@@ -963,7 +956,8 @@ std::uint32_t objTxtFile::ReleaseId(std::uint32_t id, bool markDirty)
     ++m_writeCount;
     Header header = HeaderAt(offset);
     header.id = 0;
-    WriteHeaderAt(offset, header, "objTxtFile::DeleteTextId");
+    // The text stays, under its id.
+    if (!WriteHeaderAt(offset, header, "objTxtFile::DeleteTextId")) return id;
     MarkChanged(markDirty);
     RemoveFromOrders(offset);
     DropAliasRef(header.aliasId);
@@ -984,7 +978,7 @@ bool objTxtFile::SetAliasId(std::uint32_t id, std::uint32_t aliasId, bool markDi
     Header header = HeaderAt(offset);
     const std::uint32_t before = header.aliasId;
     header.aliasId = aliasId;
-    WriteHeaderAt(offset, header, "objTxtFile::SetAlias");
+    if (!WriteHeaderAt(offset, header, "objTxtFile::SetAlias")) return false;
     PutHeaderInBuffer(offset, header);
     DropAliasRef(before);
     AddAliasRef(aliasId);
@@ -1013,7 +1007,8 @@ std::uint32_t objTxtFile::ChangeSpelling(QStringView text, bool markDirty)
         if (!Open(StwOpenMode::Write)) return id;
         ++m_writeCount;
         TestLog(m_alias + QStringLiteral(": change ") + text.toString());
-        WriteInPlace(offset + HeaderSize, bytes.constData(), header.length, "objTxtFile::ChangeText");
+        if (!WriteInPlace(offset + HeaderSize, bytes.constData(), header.length, "objTxtFile::ChangeText"))
+            return 0;
         MarkChanged(markDirty);
         std::memcpy(m_buffer + offset + HeaderSize, bytes.constData(), header.length);
         if (!Open(StwOpenMode::Read)) return 0;
@@ -1025,7 +1020,7 @@ std::uint32_t objTxtFile::ChangeSpelling(QStringView text, bool markDirty)
     // crash in between leaves both (the later one holds at loading), never neither.
     TestLog(m_alias + QStringLiteral(": change ") + text.toString());
     const Header fresh{MagicNext, id, header.aliasId, static_cast<std::uint32_t>(length)};
-    if (!AppendRecord(fresh, bytes, "objTxtFile::ChangeText", true)) return id;
+    if (!AppendRecord(fresh, bytes, "objTxtFile::ChangeText")) return 0;
     const std::uint32_t newOffset = m_bufferSize;
     PutHeaderInBuffer(newOffset, fresh);
     std::memcpy(m_buffer + newOffset + HeaderSize, bytes.constData(), fresh.length);
@@ -1037,12 +1032,9 @@ std::uint32_t objTxtFile::ChangeSpelling(QStringView text, bool markDirty)
     Header released = header;
     released.id = 0;
     ++m_writeCount;
-    try {
-        WriteHeaderAt(offset, released, "objTxtFile::ChangeText");
-    } catch (const std::exception& e) {
-        // The new record already holds the id at the next load.
-        DeveloperLogException(QStringLiteral("objTxtFile::ChangeText"), e);
-    }
+    // When the old record cannot be released the new one still holds the id at
+    // the next load, being the later one.
+    static_cast<void>(WriteHeaderAt(offset, released, "objTxtFile::ChangeText"));
     PutHeaderInBuffer(offset, released);
     if (!Open(StwOpenMode::Read)) return 0;
     return id;
@@ -1063,7 +1055,7 @@ void objTxtFile::SwitchCaseRule(bool caseSensitive)
     if (!Open(StwOpenMode::Write)) return;
     char magic[4];
     qToLittleEndian(caseSensitive ? MagicCaseSensitive : MagicIgnoreCase, magic);
-    WriteInPlace(0, magic, 4, "objTxtFile::SetCaseSensitive");
+    if (!WriteInPlace(0, magic, 4, "objTxtFile::SetCaseSensitive")) return;
     MarkChanged(true);
     // Equal to loading the store again: the buffer is the file, only the order of
     // the texts follows the new rule. The reload is done in place so that a

@@ -189,13 +189,25 @@ private:
     void DropAliasRef(std::uint32_t aliasId);
 
     // Writing.
-    // Appends a record at the end of the file; 0 when the file cannot be opened.
-    // A failed write is cut away again and raised.
-    std::uint32_t AppendRecord(const Header& header, const QByteArray& text, const char* label, bool logged);
+    // Writes new records at the end of the file, behind the loaded ones, first
+    // making the starts of records that ran past the end unreadable. False when
+    // a write came short: what reached the file is cut away again (when that
+    // fails too, the store takes no further changes) and the failure is logged
+    // under label and shown.
+    bool AppendToFile(const char* data, std::int64_t count, const char* label);
+    // Appends a record at the end of the file; 0 when the file cannot be opened
+    // or the write came short (as AppendToFile).
+    std::uint32_t AppendRecord(const Header& header, const QByteArray& text, const char* label);
     // Overwrites bytes of a loaded record in the file (the buffer still holding
-    // the old ones); a failure puts the old bytes back and raises.
-    void WriteHeaderAt(std::int64_t offset, const Header& header, const char* label);
-    void WriteInPlace(std::int64_t offset, const char* bytes, std::uint32_t count, const char* label);
+    // the old ones). False when the write came short: the old bytes are put back
+    // (when that fails too, the store takes no further changes), and the
+    // failure is logged and shown.
+    [[nodiscard]] bool WriteHeaderAt(std::int64_t offset, const Header& header, const char* label);
+    [[nodiscard]] bool WriteInPlace(std::int64_t offset, const char* bytes, std::uint32_t count,
+                                    const char* label);
+    // "Kan recordinformatie niet schrijven naar <alias>" to the log and the
+    // user; the stream goes back to reading.
+    void ReportWriteFailure();
     bool ChangesAllowed() const;
 
     // Writes all bytes to the stream or throws.
@@ -293,7 +305,8 @@ public:
     // ---- changes, wide stores only
 
     // The id of the text: found, or appended. 0 for an empty text, when the store
-    // guard refuses or when the file cannot be opened.
+    // guard refuses, when the file cannot be opened or when the write came short
+    // (the file is cut back, the failure logged and shown).
     std::uint32_t indexCreate(QStringView text, bool markDirty) requires kWide
     {
         return FindOrAppendText(text, markDirty);
@@ -306,14 +319,16 @@ public:
     // after the other in this order (0 for an empty text, the held id for a text
     // the store or an earlier text of the batch holds), and the same bytes in the
     // file and the same orders. The new texts go to the file in one write and
-    // are ordered once. A write that fails stores none of them: the file is cut
-    // back and the store raises "Kan recordinformatie niet schrijven naar <alias>".
+    // are ordered once. A write that fails stores none of them (0 for each new
+    // text): the file is cut back and "Kan recordinformatie niet schrijven naar
+    // <alias>" is logged and shown.
     // A store that takes no changes, or the store guard, gives 0 for new texts.
     std::vector<std::uint32_t> SetTexts(const std::vector<QString>& texts, bool markDirty) requires kWide
     {
         return FindOrAppendTexts(texts, markDirty);
     }
     // A null text (none given) releases the id; an empty one releases nothing.
+    // A release that cannot be written answers the id, still held.
     std::uint32_t SetText(std::uint32_t id, QStringView text, bool markDirty) requires kWide
     {
         if (text.isNull()) return id != 0 ? ReleaseId(id, markDirty) : 0;

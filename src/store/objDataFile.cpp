@@ -283,12 +283,53 @@ void objDataFile::ReopenForReading()
     static_cast<void>(Open(StwOpenMode::Read));
 }
 
-void objDataFile::FailChange(const char* label, const std::exception& error, bool markDirty)
+template <class Steps> bool objDataFile::RunChange(const char* label, bool markDirty, Steps&& steps)
 {
-    DeveloperLogException(QString::fromLatin1(label), error);
-    Log(MessageOf(error));
+    Undo undo;
+    try {
+        steps(undo);
+    } catch (const StwError& e) {
+        FailChange(label, e, markDirty, undo);
+        return false;
+    }
     ClosingStep(markDirty);
-    throw;
+    return true;
+}
+
+void objDataFile::Keep(Undo& undo, std::int64_t offset, std::int64_t count)
+{
+    QByteArray bytes(static_cast<qsizetype>(count), '\0');
+    m_stream.Seek(offset);
+    const std::int64_t got = m_stream.Get(bytes.data(), count);
+    bytes.truncate(static_cast<qsizetype>(std::max<std::int64_t>(got, 0)));
+    undo.restore.emplace_back(offset, std::move(bytes));
+}
+
+void objDataFile::FailChange(const char* label, const std::exception& error, bool markDirty, const Undo& undo)
+{
+    const QString message = MessageOf(error);
+    DeveloperLogException(QString::fromLatin1(label), error);
+    Log(message);
+    // What reached the file is taken back, so the file holds what it held before
+    // the change. When even that fails the reason is logged; a torn slot at the
+    // end is still cut away by the next append.
+    if (!undo.restore.empty() || undo.cutTo >= 0) {
+        try {
+            if (!Open(StwOpenMode::Write))
+                throw StwError(QStringLiteral("Kan bestand niet in schrijf-modus openen ") + m_alias);
+            for (auto it = undo.restore.rbegin(); it != undo.restore.rend(); ++it) {
+                m_stream.Seek(it->first);
+                m_stream.Put(it->second.constData(), it->second.size(),
+                             QStringLiteral("Kan wijziging niet terugdraaien in ") + m_alias);
+            }
+            if (undo.cutTo >= 0 && m_stream.Length() > undo.cutTo) m_stream.CutTo(undo.cutTo);
+        } catch (const StwError& e) {
+            DeveloperLogException(QString::fromLatin1(label), e);
+            Log(m_alias + QStringLiteral(": wijziging niet teruggedraaid: ") + e.Message());
+        }
+    }
+    if (!undo.shown) ShowError(message);
+    ClosingStep(markDirty);
 }
 
 bool objDataFile::AppendSlot(const void* record, bool markDirty)
@@ -296,7 +337,7 @@ bool objDataFile::AppendSlot(const void* record, bool markDirty)
     std::lock_guard lock(m_mutex);
     if (!StoreAccessAllowed()) return false;
     if (!Open(StwOpenMode::Write)) return false;
-    return RunChange("objDataFile::Append", markDirty, [&] {
+    return RunChange("objDataFile::Append", markDirty, [&](Undo& undo) {
         TestLog(m_alias + QStringLiteral(": append"));
         // The new slot goes right after the last whole one: a torn slot left by an
         // earlier failed append is cut away, so no record can shift.
@@ -304,6 +345,7 @@ bool objDataFile::AppendSlot(const void* record, bool markDirty)
         const std::int64_t slots = length < HeaderSize ? 0 : (length - HeaderSize) / m_slotSize;
         const std::int64_t end = HeaderSize + slots * m_slotSize;
         if (length != end) m_stream.CutTo(end);
+        undo.cutTo = end;
         m_stream.Seek(end);
         PutLiveSlot(record, QStringLiteral("Kan recordinformatie niet toevoegen aan "),
                     QStringLiteral("Kan record niet toevoegen aan "));
@@ -315,19 +357,21 @@ bool objDataFile::AppendSlots(const void* records, std::size_t recordSize, std::
     std::lock_guard lock(m_mutex);
     if (!StoreAccessAllowed()) return false;
     if (count == 0) return true;
+    // The slots go out a block at a time; each is the status 0 and the record,
+    // as one append writes it.
+    constexpr std::uint32_t kBlockBytes = 1 << 20;
+    const std::uint32_t perBlock = std::max<std::uint32_t>(1, kBlockBytes / m_slotSize);
+    std::vector<unsigned char> block(std::size_t{std::min(perBlock, count)} * m_slotSize, 0);
     if (!Open(StwOpenMode::Write)) return false;
-    return RunChange("objDataFile::Append", markDirty, [&] {
+    return RunChange("objDataFile::Append", markDirty, [&](Undo& undo) {
         TestLog(m_alias + QStringLiteral(": append ") + Num(count));
         const std::int64_t length = m_stream.Length();
         const std::int64_t slots = length < HeaderSize ? 0 : (length - HeaderSize) / m_slotSize;
         const std::int64_t end = HeaderSize + slots * m_slotSize;
         if (length != end) m_stream.CutTo(end);
+        // A short write stores none of the records.
+        undo.cutTo = end;
         m_stream.Seek(end);
-        // The slots go out a block at a time; each is the status 0 and the
-        // record, as one append writes it.
-        constexpr std::uint32_t kBlockBytes = 1 << 20;
-        const std::uint32_t perBlock = std::max<std::uint32_t>(1, kBlockBytes / m_slotSize);
-        std::vector<unsigned char> block(std::size_t{std::min(perBlock, count)} * m_slotSize, 0);
         const auto* source = static_cast<const unsigned char*>(records);
         for (std::uint32_t n = 0; n < count;) {
             const std::uint32_t slots = std::min(perBlock, count - n);
@@ -349,9 +393,11 @@ bool objDataFile::WriteSlot(const void* record, std::uint32_t n, bool markDirty)
     if (!StoreAccessAllowed()) return false;
     if (BeyondCount(n, "schrijven naar ")) return false;
     if (!Open(StwOpenMode::Write)) return false;
-    return RunChange("objDataFile::Write", markDirty, [&] {
+    return RunChange("objDataFile::Write", markDirty, [&](Undo& undo) {
         TestLog(m_alias + QStringLiteral(": write #") + Num(n));
-        m_stream.Seek(HeaderSize + std::int64_t(n) * m_slotSize);
+        const std::int64_t at = HeaderSize + std::int64_t(n) * m_slotSize;
+        Keep(undo, at, m_slotSize);
+        m_stream.Seek(at);
         PutLiveSlot(record, QStringLiteral("Kan recordinformatie niet schrijven naar "),
                     QStringLiteral("Kan record niet schrijven naar  "));
     });
@@ -365,22 +411,29 @@ bool objDataFile::DeleteSlot(std::uint32_t n, bool markDirty)
     // file by a torn slot.
     if (n >= CountLocked()) return false;
     if (!Open(StwOpenMode::Write)) return false;
-    return RunChange("objDataFile::Delete", markDirty, [&] {
+    return RunChange("objDataFile::Delete", markDirty, [&](Undo& undo) {
         TestLog(m_alias + QStringLiteral(": delete #") + Num(n));
-        m_stream.Seek(HeaderSize + std::int64_t(n) * m_slotSize);
+        const std::int64_t at = HeaderSize + std::int64_t(n) * m_slotSize;
+        Keep(undo, at, 4);
+        m_stream.Seek(at);
         unsigned char status[4];
         qToLittleEndian<std::int32_t>(1, status);
         m_stream.Put(status, 4, QStringLiteral("Kan record niet verwijderen in ") + m_alias);
-        if (!Open(StwOpenMode::Read))
+        if (!Open(StwOpenMode::Read)) {
+            undo.shown = true;
             throw StwError(QStringLiteral("Kan bestand niet in lees-modus openen ") + m_alias);
+        }
         unsigned char header[HeaderSize] = {};
         m_stream.Seek(0);
         if (m_stream.Get(header, HeaderSize) < HeaderSize)
             throw StwError(QStringLiteral("Kan fileheader niet lezen in ") + m_alias);
+        undo.restore.emplace_back(0, QByteArray(reinterpret_cast<const char*>(header), HeaderSize));
         const std::uint32_t counter = qFromLittleEndian<std::uint32_t>(header + 16);
         qToLittleEndian<std::uint32_t>(counter + 1, header + 16);
-        if (!Open(StwOpenMode::Write))
+        if (!Open(StwOpenMode::Write)) {
+            undo.shown = true;
             throw StwError(QStringLiteral("Kan bestand niet in schrijf-modus openen ") + m_alias);
+        }
         m_stream.Seek(0);
         m_stream.Put(header, HeaderSize, QStringLiteral("Kan fileheader niet schrijven in ") + m_alias);
     });
@@ -402,14 +455,43 @@ std::int32_t objDataFile::ReadDeletedCount()
     return qFromLittleEndian<std::int32_t>(header + 16);
 }
 
-void objDataFile::WriteDeletedCount(std::int32_t value)
+bool objDataFile::WriteDeletedCount(std::int32_t value)
 {
     std::lock_guard lock(m_mutex);
+    const auto fail = [&](const StwError& e) {
+        DeveloperLogException(QStringLiteral("objDataFile::SetDeletedCount"), e);
+        Log(e.Message());
+        ShowError(e.Message());
+        return false;
+    };
+    // A failed opening has told the user why.
+    if (!Open(StwOpenMode::Read)) return false;
     unsigned char header[HeaderSize] = {};
-    ReadHeader(header);
+    try {
+        m_stream.Seek(0);
+        if (m_stream.Get(header, HeaderSize) < HeaderSize)
+            throw StwError(QStringLiteral("Kan fileheader niet lezen in ") + m_alias);
+    } catch (const StwError& e) {
+        return fail(e);
+    }
+    const QByteArray old(reinterpret_cast<const char*>(header), HeaderSize);
     qToLittleEndian<std::int32_t>(value, header + 16);
-    if (!Open(StwOpenMode::Write)) throw StwError(QStringLiteral("Kan bestand niet openen ") + m_alias);
-    m_stream.Seek(0);
-    m_stream.Put(header, HeaderSize, QStringLiteral("Kan fileheader niet schrijven in ") + m_alias);
+    if (!Open(StwOpenMode::Write)) return false;
+    try {
+        m_stream.Seek(0);
+        m_stream.Put(header, HeaderSize, QStringLiteral("Kan fileheader niet schrijven in ") + m_alias);
+    } catch (const StwError& e) {
+        // The counter goes back to what it was.
+        try {
+            m_stream.Seek(0);
+            m_stream.Put(old.constData(), HeaderSize,
+                         QStringLiteral("Kan fileheader niet herstellen in ") + m_alias);
+        } catch (const StwError& undo) {
+            DeveloperLogException(QStringLiteral("objDataFile::SetDeletedCount"), undo);
+        }
+        ReopenForReading();
+        return fail(e);
+    }
     ReopenForReading();
+    return true;
 }

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 class objDataFile : public MemberFile
@@ -84,7 +85,7 @@ protected:
     bool WriteSlot(const void* record, std::uint32_t n, bool markDirty);
     bool DeleteSlot(std::uint32_t n, bool markDirty);
     std::int32_t ReadDeletedCount();
-    void WriteDeletedCount(std::int32_t value);
+    [[nodiscard]] bool WriteDeletedCount(std::int32_t value);
 
 private:
     bool ExistsOnDisk() const;
@@ -97,19 +98,22 @@ private:
     void ClosingStep(bool markDirty);
     // After a change the stream goes back to reading.
     void ReopenForReading();
-    [[noreturn]] void FailChange(const char* label, const std::exception& error, bool markDirty);
-    // Runs the steps of a change on the stream opened for writing: a failure is
-    // logged, counted as a change and raised; true otherwise.
-    template <class Steps> bool RunChange(const char* label, bool markDirty, Steps&& steps)
+    // What a change must undo when a write of it comes up short: the length to
+    // cut the file back to (-1: none) and the bytes it overwrote, by offset.
+    struct Undo
     {
-        try {
-            steps();
-        } catch (const std::exception& e) {
-            FailChange(label, e, markDirty);
-        }
-        ClosingStep(markDirty);
-        return true;
-    }
+        std::int64_t cutTo = -1;
+        std::vector<std::pair<std::int64_t, QByteArray>> restore;
+        // The failure was shown already (by a failed opening).
+        bool shown = false;
+    };
+    // The bytes at offset as they are now, kept for the undo.
+    void Keep(Undo& undo, std::int64_t offset, std::int64_t count);
+    void FailChange(const char* label, const std::exception& error, bool markDirty, const Undo& undo);
+    // Runs the steps of a change on the stream opened for writing. A write that
+    // comes up short is logged and shown, what reached the file is undone and
+    // the change is counted; false then, true otherwise.
+    template <class Steps> bool RunChange(const char* label, bool markDirty, Steps&& steps);
 
     MemberStream m_stream;
     const std::uint32_t m_slotSize;

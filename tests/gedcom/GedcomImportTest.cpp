@@ -221,6 +221,10 @@ struct Storing
     std::int64_t gooiBijRecord = 0;
     bool reservering = false;
     bool flush = false;       // the person file cannot be written at the flush
+    // Bytes the person file, or the given-names store, takes before its writes
+    // come up short (-1: no limit).
+    std::int64_t personenBudget = -1;
+    std::int64_t voornaamBudget = -1;
 };
 
 void PrintTo(const Storing& s, std::ostream* os)
@@ -240,6 +244,10 @@ const Storing kStoringen[] = {
     {"HandlerThrowsInPerson", Fase::Klaar, 4},
     {"ReservationFails", Fase::Klaar, 0, true},
     {"FlushFails", Fase::Klaar, 0, false, true},
+    // The second person's slot goes out short.
+    {"PersonWritesCutShort", Fase::Klaar, 0, false, false, 148 + 60},
+    // The first new given name goes out short ("Piet" is new to the open tree too).
+    {"GivenNameWritesCutShort", Fase::Klaar, 0, false, false, -1, 0},
 };
 
 class GedcomImportStoring : public GedcomImportTest, public ::testing::WithParamInterface<Storing>
@@ -255,6 +263,13 @@ protected:
         };
         // The person file replaced by a folder: its image cannot be written,
         // while the other files of the flush are.
+        if (s.personenBudget >= 0 || s.voornaamBudget >= 0)
+            run.onBoomGereed = [s](Stamboom& boom) {
+                if (s.personenBudget >= 0)
+                    boom.Personen.SetTestFaults(MemberFaults::Writes(s.personenBudget));
+                if (s.voornaamBudget >= 0)
+                    boom.Tekstbestand(stwf::Voornaam)->SetTestFaults(MemberFaults::Writes(s.voornaamBudget));
+            };
         if (s.flush)
             run.onVoorFlush = [](Stamboom& boom) {
                 const QString pad = boom.BestandsNaam(stwf::Persoon);
@@ -270,6 +285,19 @@ TEST_P(GedcomImportStoring, NewTargetStaysAbsent)
     const GedcomImportOpties o = NieuweOpties(kKlein);
     EXPECT_FALSE(run.Run(o));
     EXPECT_TRUE(log.filter(QStringLiteral("E: ")).size() > 0) << log.join(u'\n').toStdString();
+    // A write cut short is shown once by the store and ends the run with its
+    // failure message.
+    if (GetParam().personenBudget >= 0) {
+        EXPECT_TRUE(log.contains(QStringLiteral("E: Kan personen niet opslaan")))
+            << log.join(u'\n').toStdString();
+        EXPECT_EQ(meldingen.filter(QStringLiteral("Kan record niet toevoegen aan ")).size(), 1)
+            << meldingen.join(u'\n').toStdString();
+    }
+    if (GetParam().voornaamBudget >= 0) {
+        EXPECT_FALSE(log.filter(QStringLiteral("E: Kan tekst niet opslaan in ")).isEmpty())
+            << log.join(u'\n').toStdString();
+        EXPECT_EQ(meldingen.filter(QStringLiteral("Kan recordinformatie niet schrijven naar ")).size(), 1);
+    }
     EXPECT_FALSE(QFileInfo::exists(o.boomPad));
     EXPECT_TRUE(Rest(dir.FilePath(QStringLiteral("doel"))).isEmpty())
         << Rest(dir.FilePath(QStringLiteral("doel"))).join(u' ').toStdString();

@@ -669,4 +669,74 @@ TEST_F(GezinMenus, ReadOnlyAndChildlessDisableTheirItems)
         EXPECT_TRUE(Item(naam)->isEnabled()) << "childless " << naam;
 }
 
+// A write cut short while a new partner is entered: the store shows why, the
+// dialog stays open with nothing stored, and OK pressed again once the fault
+// is gone stores the partner and links the relation.
+TEST_F(Verwanten, AWriteCutShortKeepsTheDialogOpenAndTheRetryIsStored)
+{
+    TFrmPersoon& v = Venster();
+    Speel({{"RbMan", "Smit", "Jan", "ButOK"}}, [&] { v.EerstePersoonInvoeren(); });
+    const std::uint32_t jan = Nummer(QStringLiteral("Jan"));
+    ASSERT_NE(jan, 0u);
+    Stamboom* boom = v.Boom();
+    struct Geval
+    {
+        const char* naam;
+        std::function<void(MemberFaults)> zet;
+        const char* achternaam;
+        const char* voornaam;
+        const char* melding;
+    };
+    const Geval gevallen[] = {
+        {"person file", [&](MemberFaults f) { boom->Personen.SetTestFaults(std::move(f)); }, "Bos", "Anna",
+         "Kan record niet toevoegen aan Persoon"},
+        {"surname store",
+         [&](MemberFaults f) { boom->Tekstbestand(stwf::Achternaam)->SetTestFaults(std::move(f)); }, "Wit",
+         "Els", "Kan recordinformatie niet schrijven naar Achternaam"},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        v.GaNaarPersoon(jan, true);
+        const Beeld voor = Opname(*boom);
+        m_meldingen.clear();
+        g.zet(MemberFaults::Writes(10));
+        bool geweigerd = false;
+        std::optional<Beeld> naWeigering;
+        QTimer klok;
+        klok.setInterval(10);
+        QObject::connect(&klok, &QTimer::timeout, [&] {
+            if (!dlg->isVisible() || QApplication::activeModalWidget() != dlg || naWeigering) return;
+            dlg->RbVrouw->click();
+            dlg->EdtNaam->setText(QString::fromUtf8(g.achternaam));
+            dlg->EdtVoornaam->setText(QString::fromUtf8(g.voornaam));
+            dlg->ButOK->click();
+            geweigerd = dlg->isVisible();
+            naWeigering = Opname(*boom);
+            g.zet({});
+            dlg->ButOK->click();
+        });
+        klok.start();
+        v.RelatieNieuwClick();
+        klok.stop();
+        EXPECT_TRUE(geweigerd) << "the dialog stays open";
+        EXPECT_TRUE(m_meldingen.contains(QString::fromUtf8(g.melding)))
+            << m_meldingen.join(u'|').toStdString();
+        ASSERT_TRUE(naWeigering);
+        EXPECT_EQ(*naWeigering, voor) << "nothing stored";
+        ASSERT_EQ(v.Boom(), boom) << "the tree stays open";
+        const std::uint32_t partner = Nummer(QString::fromUtf8(g.voornaam));
+        ASSERT_NE(partner, 0u);
+        EXPECT_EQ(boom->Tekstbestand(stwf::Achternaam)
+                      ->Tekst(std::uint32_t(boom->GeefPersoon(partner).Persoon.Achternaam)),
+                  QString::fromUtf8(g.achternaam));
+        EXPECT_NE(boom->ZoekRelatie(jan, partner, RelatiePartner).Persoon, 0u);
+    }
+    const Beeld na = Opname(*boom);
+    ASSERT_TRUE(v.WijzigingenBewaren());
+    v.SluitStamboom();
+    Stamboom weer(nullptr, true);
+    ASSERT_TRUE(weer.BoomOpenen(pad, false));
+    EXPECT_EQ(Opname(weer), na);
+}
+
 } // namespace

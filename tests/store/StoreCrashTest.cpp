@@ -277,19 +277,70 @@ const std::vector<std::function<void(OpenStore&, const QString& folder)>> kChang
     },
 };
 
+// Changes that each first meet a write cut short, which is refused and taken
+// back, and are then made again once the fault is gone. An overwrite in place
+// is cut short only where the bytes it got out leave the record as before or
+// as after (a status, an id), and a bulk append inside its first record: whole
+// records a short write got out before a kill are found until the cut-back.
+template <class File, class Attempt> void CutShortThenAgain(File& file, MemberFaults fault, Attempt&& attempt)
+{
+    file.SetTestFaults(std::move(fault));
+    EXPECT_FALSE(attempt());
+    file.SetTestFaults({});
+    EXPECT_TRUE(attempt());
+}
+
+MemberFaults Passing(std::int64_t budget)
+{
+    MemberFaults fault = MemberFaults::Writes(budget);
+    fault.transient = true;
+    return fault;
+}
+
+const std::vector<std::function<void(OpenStore&, const QString& folder)>> kShortChanges = {
+    [](OpenStore& s, const QString&) {
+        CutShortThenAgain(s.persons, MemberFaults::Writes(60),
+                          [&] { return s.persons.Append(Pattern<PERSOON>(94), true); });
+    },
+    [](OpenStore& s, const QString&) {
+        const PERSOON two[] = {Pattern<PERSOON>(95), Pattern<PERSOON>(96)};
+        CutShortThenAgain(s.persons, MemberFaults::Writes(100),
+                          [&] { return s.persons.AppendAll(two, 2, true); });
+    },
+    [](OpenStore& s, const QString&) {
+        CutShortThenAgain(s.persons, Passing(1), [&] { return s.persons.Delete(2, true); });
+    },
+    [](OpenStore& s, const QString&) {
+        CutShortThenAgain(s.persons, Passing(3),
+                          [&] { return s.persons.Write(Pattern<PERSOON>(97), 0, true); });
+    },
+    [](OpenStore& s, const QString&) {
+        CutShortThenAgain(s.texts, MemberFaults::Writes(20),
+                          [&] { return s.texts.SetText(QStringLiteral("Cornelis"), true) != 0; });
+    },
+    [](OpenStore& s, const QString&) {
+        CutShortThenAgain(s.texts, MemberFaults::Writes(20), [&] {
+            return s.texts.SetTexts({QStringLiteral("Dirk"), QStringLiteral("Eva")}, true)[1] != 0;
+        });
+    },
+    [](OpenStore& s, const QString&) {
+        CutShortThenAgain(s.texts, Passing(5), [&] { return s.texts.DeleteText(1, true) == 0; });
+    },
+};
+
 // The writer: opens the store in the folder and makes the changes, killed at the
 // step the parent chose. Without a step it saves each file after each change as
 // a snapshot and writes down how many steps it took.
-TEST(StoreCrashChild, WriterChild)
+void RunChanges(const std::vector<std::function<void(OpenStore&, const QString& folder)>>& changes)
 {
     const QString folder = qEnvironmentVariable(kFolderVariable);
-    if (folder.isEmpty()) GTEST_SKIP() << "runs only as the child of KilledWriterLeavesEveryFileWhole";
+    if (folder.isEmpty()) GTEST_SKIP() << "runs only as the child of a StoreCrash test";
     killAtStep = qEnvironmentVariable(kKillVariable).toLongLong();
     OpenStore store(folder);
     ASSERT_TRUE(store.bound);
-    for (size_t change = 0; change < kChanges.size(); ++change) {
+    for (size_t change = 0; change < changes.size(); ++change) {
         stepsArmed = true;
-        kChanges[change](store, folder);
+        changes[change](store, folder);
         stepsArmed = false;
         if (killAtStep == 0)
             for (const QString& name : kMembers)
@@ -297,6 +348,16 @@ TEST(StoreCrashChild, WriterChild)
                                ReadFileBytes(folder + "/" + name));
     }
     if (killAtStep == 0) WriteFileBytes(folder + "/steps", QByteArray::number(stepsTaken.load()));
+}
+
+TEST(StoreCrashChild, WriterChild)
+{
+    RunChanges(kChanges);
+}
+
+TEST(StoreCrashChild, ShortWriteChild)
+{
+    RunChanges(kShortChanges);
 }
 
 class StoreCrash : public StoreFixture
@@ -337,7 +398,8 @@ protected:
     }
 
     // Runs the writer on a saved tree; false when it was killed.
-    bool RunWriter(const QString& folder, std::int64_t killAt, QString& output)
+    bool RunWriter(const QString& folder, std::int64_t killAt, QString& output,
+                   const char* writer = "WriterChild")
     {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -345,10 +407,71 @@ protected:
         environment.insert(kKillVariable, QString::number(killAt));
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StoreCrashChild.WriterChild"});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=StoreCrashChild.") + QString::fromLatin1(writer)});
         EXPECT_TRUE(child.waitForFinished(60000));
         output = QString::fromLocal8Bit(child.readAll());
         return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    }
+
+    // Runs the child once whole, then kills it at each of its file-system
+    // steps in turn: every member file must be found as saved or as after one
+    // of the child's changes, never torn; each file in changed must change.
+    void KillAtEveryStep(const char* child, std::size_t changes, const QStringList& changed)
+    {
+        MakeSavedTree();
+        const QString full = WorkPath(QStringLiteral("full"));
+        PutSavedTree(full);
+        QString output;
+        ASSERT_TRUE(RunWriter(full, 0, output, child)) << output.toStdString();
+        const std::int64_t steps = ReadFileBytes(full + "/steps").toLongLong();
+        ASSERT_GT(steps, 20) << "the writer's changes must reach the disk";
+
+        // What a reader may find of each file: the saved state or the state after
+        // any one change.
+        std::map<QString, std::set<QByteArray>> allowed;
+        const QString saved = WorkPath(QStringLiteral("saved"));
+        PutSavedTree(saved);
+        for (const auto& [name, seen] : Contents(saved))
+            allowed[name].insert(seen);
+        for (size_t change = 0; change < changes; ++change) {
+            const QString state = WorkPath(QStringLiteral("state%1").arg(change));
+            ASSERT_TRUE(QDir().mkpath(state));
+            for (const QString& name : kMembers)
+                WriteFileBytes(state + "/" + name,
+                               ReadFileBytes(full + QStringLiteral("/snapshot%1/").arg(change) + name));
+            for (const auto& [name, seen] : Contents(state))
+                allowed[name].insert(seen);
+        }
+        for (const QString& name : changed)
+            EXPECT_GE(allowed[name].size(), 2u) << name.toStdString() << " is never changed";
+
+        for (std::int64_t step = 1; step <= steps; ++step) {
+            const QString folder = WorkPath(QStringLiteral("kill%1").arg(step));
+            PutSavedTree(folder);
+            ASSERT_FALSE(RunWriter(folder, step, output, child)) << step << ": not killed\n"
+                                                                 << output.toStdString();
+            for (const QString& name : kMembers) {
+                // A rewrite cut short may have left the file under its "old" name only.
+                QString path = folder + "/" + name;
+                if (!QFileInfo::exists(path)) path += QStringLiteral("old");
+                if (ReadFileBytes(path) != m_saved[name]) {
+                    EXPECT_TRUE(ReadFileAttributes(path) & FILE_ATTRIBUTE_ARCHIVE)
+                        << name.toStdString() << " changed but unmarked at step " << step;
+                }
+            }
+            std::map<QString, QByteArray> seen;
+            try {
+                seen = Contents(folder);
+            } catch (const StwError& e) {
+                ADD_FAILURE() << "step " << step << ": " << e.Message().toStdString();
+                continue;
+            }
+            for (const auto& [name, contents] : seen)
+                EXPECT_TRUE(allowed[name].contains(contents))
+                    << name.toStdString() << " torn at step " << step;
+            QDir(folder).removeRecursively();
+        }
     }
 
     std::map<QString, QByteArray> m_saved;
@@ -356,57 +479,13 @@ protected:
 
 TEST_F(StoreCrash, KilledWriterLeavesEveryFileWhole)
 {
-    MakeSavedTree();
-    const QString full = WorkPath(QStringLiteral("full"));
-    PutSavedTree(full);
-    QString output;
-    ASSERT_TRUE(RunWriter(full, 0, output)) << output.toStdString();
-    const std::int64_t steps = ReadFileBytes(full + "/steps").toLongLong();
-    ASSERT_GT(steps, 20) << "the writer's changes must reach the disk";
+    KillAtEveryStep("WriterChild", kChanges.size(), kMembers);
+}
 
-    // What a reader may find of each file: the saved state or the state after
-    // any one change.
-    std::map<QString, std::set<QByteArray>> allowed;
-    const QString saved = WorkPath(QStringLiteral("saved"));
-    PutSavedTree(saved);
-    for (const auto& [name, seen] : Contents(saved))
-        allowed[name].insert(seen);
-    for (size_t change = 0; change < kChanges.size(); ++change) {
-        const QString state = WorkPath(QStringLiteral("state%1").arg(change));
-        ASSERT_TRUE(QDir().mkpath(state));
-        for (const QString& name : kMembers)
-            WriteFileBytes(state + "/" + name,
-                           ReadFileBytes(full + QStringLiteral("/snapshot%1/").arg(change) + name));
-        for (const auto& [name, seen] : Contents(state))
-            allowed[name].insert(seen);
-    }
-    for (const QString& name : kMembers)
-        EXPECT_GE(allowed[name].size(), 2u) << name.toStdString() << " is never changed";
-
-    for (std::int64_t step = 1; step <= steps; ++step) {
-        const QString folder = WorkPath(QStringLiteral("kill%1").arg(step));
-        PutSavedTree(folder);
-        ASSERT_FALSE(RunWriter(folder, step, output)) << step << ": not killed\n" << output.toStdString();
-        for (const QString& name : kMembers) {
-            // A rewrite cut short may have left the file under its "old" name only.
-            QString path = folder + "/" + name;
-            if (!QFileInfo::exists(path)) path += QStringLiteral("old");
-            if (ReadFileBytes(path) != m_saved[name]) {
-                EXPECT_TRUE(ReadFileAttributes(path) & FILE_ATTRIBUTE_ARCHIVE)
-                    << name.toStdString() << " changed but unmarked at step " << step;
-            }
-        }
-        std::map<QString, QByteArray> seen;
-        try {
-            seen = Contents(folder);
-        } catch (const StwError& e) {
-            ADD_FAILURE() << "step " << step << ": " << e.Message().toStdString();
-            continue;
-        }
-        for (const auto& [name, contents] : seen)
-            EXPECT_TRUE(allowed[name].contains(contents)) << name.toStdString() << " torn at step " << step;
-        QDir(folder).removeRecursively();
-    }
+// The same with every change first cut short by the disk and made again.
+TEST_F(StoreCrash, KilledWriterWithShortWritesLeavesEveryFileWhole)
+{
+    KillAtEveryStep("ShortWriteChild", kShortChanges.size(), {kPersons, kTexts});
 }
 
 } // namespace

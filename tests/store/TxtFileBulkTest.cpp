@@ -152,7 +152,7 @@ TEST_F(TxtFileBulk, FailedWriteStoresNoneOfTheBatch)
         const QByteArray before = s.Buffer() ? QByteArray(s.Buffer(), s.BufferSize()) : QByteArray();
         s.SetTestFaults(objTxtFile::TestFaults::Writes(40));
         LogCapture log;
-        EXPECT_THROW(s.SetTexts({"Piet", "jan", "Klaas"}, true), StwError);
+        EXPECT_EQ(s.SetTexts({"Piet", "jan", "Klaas"}, true), (std::vector<std::uint32_t>{0, 1, 0}));
         EXPECT_TRUE(BareLines(log).contains("Kan recordinformatie niet schrijven naar Voornaam"));
         s.SetTestFaults({});
         EXPECT_EQ(s.Count(), 1u);

@@ -360,29 +360,73 @@ TEST_F(TxtFileFixture, MemoryModeChangesAreDroppedWhenClosed)
 
 // ---- failures
 
-TEST_F(TxtFileFixture, FailedAppendIsCutAwayAndRaised)
+// A write that comes up short: one row per change, at several budgets. The
+// change answers 0 or false, the failure is shown once, the file holds what it
+// held before, and the change is taken once the fault is gone. An append is cut
+// back even under a lasting fault; what was overwritten in place goes back once
+// the fault has passed.
+struct ShortWriteCase
 {
-    Load(kAnna + kBert);
-    nsStirwen::TestMode = false;
+    const char* name;
+    std::int64_t budget;
+    bool passing;
+    // Answers whether the change was taken.
+    std::function<bool(TxtFile<char16_t>&)> change;
+    QByteArray after; // the file once the change is taken
+};
+
+const QByteArray kBertAlias = WideRec(kNext, 2, 1, "Bert");
+
+const ShortWriteCase kShortWrites[] = {
+    {"AppendNothing", 0, false, [](auto& s) { return s.SetText(u"Cornelis", true) == 3; },
+     kAnna + kBertAlias + WideRec(kNext, 3, 0, "Cornelis")},
+    {"AppendHeaderAndPartOfText", 20, false, [](auto& s) { return s.SetText(u"Cornelis", true) == 3; },
+     kAnna + kBertAlias + WideRec(kNext, 3, 0, "Cornelis")},
+    {"BulkFirstRecordShort", 9, false,
+     [](auto& s) {
+         return s.SetTexts({"Cor", "Anna", "Dirk"}, true) == std::vector<std::uint32_t>{3, 1, 4};
+     },
+     kAnna + kBertAlias + WideRec(kNext, 3, 0, "Cor") + WideRec(kNext, 4, 0, "Dirk")},
+    {"BulkSecondRecordShort", 30, false,
+     [](auto& s) {
+         return s.SetTexts({"Cor", "Anna", "Dirk"}, true) == std::vector<std::uint32_t>{3, 1, 4};
+     },
+     kAnna + kBertAlias + WideRec(kNext, 3, 0, "Cor") + WideRec(kNext, 4, 0, "Dirk")},
+    {"RespellInPlace", 3, true, [](auto& s) { return s.ChangeText(u"BERT", true) == 2; },
+     kAnna + WideRec(kNext, 2, 1, "BERT")},
+};
+
+class TxtFileShortWrite : public TxtFileFixture, public ::testing::WithParamInterface<ShortWriteCase>
+{
+};
+
+TEST_P(TxtFileShortWrite, IsRefusedShownOnceAndLeavesTheFileAsItWas)
+{
+    const ShortWriteCase& c = GetParam();
+    const QByteArray before = kAnna + kBertAlias;
+    Load(before);
     LogCapture log;
-    objTxtFile::TestFaults faults;
-    faults.writeBudget = 20; // the header and two bytes of the text
+    objTxtFile::TestFaults faults = objTxtFile::TestFaults::Writes(c.budget);
+    faults.transient = c.passing;
     store->SetTestFaults(faults);
-    try {
-        store->SetText(u"Cornelis", true);
-        FAIL() << "no exception";
-    } catch (const StwError& e) {
-        EXPECT_EQ(e.Message(), "Kan recordinformatie niet schrijven naar Voornaam");
-    }
-    EXPECT_TRUE(log.Contains("Kan recordinformatie niet schrijven naar Voornaam"));
-    EXPECT_EQ(OnDisk(), kAnna + kBert);
-    EXPECT_EQ(store->FindText(u"Cornelis"), 0u);
+    EXPECT_FALSE(c.change(*store));
+    EXPECT_EQ(ShownErrors(), QStringList{"Kan recordinformatie niet schrijven naar Voornaam"});
+    EXPECT_TRUE(log.Contains("Kan recordinformatie niet schrijven naar Voornaam")); // in every mode
+    EXPECT_EQ(OnDisk().toHex(), before.toHex());
+    // The store still answers as its file does.
     EXPECT_EQ(store->Count(), 2u);
-    EXPECT_FALSE(store->IsDirty());
+    EXPECT_EQ(store->Tekst(2), "Bert");
+    EXPECT_EQ(store->SorteerTekst(2), "Anna");
+    EXPECT_EQ(store->FindText(u"Cor"), 0u);
+    EXPECT_TRUE(store->AcceptsChanges());
     store->SetTestFaults({});
-    EXPECT_EQ(store->SetText(u"Cornelis", true), 3u);
-    EXPECT_EQ(OnDisk(), kAnna + kBert + WideRec(kNext, 3, 0, "Cornelis"));
+    EXPECT_TRUE(c.change(*store));
+    EXPECT_EQ(OnDisk().toHex(), c.after.toHex());
+    EXPECT_EQ(ShownErrors().size(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, TxtFileShortWrite, ::testing::ValuesIn(kShortWrites),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TxtFileFixture, TornAppendThatCannotBeCutStopsChangesUntilReloaded)
 {
@@ -391,7 +435,8 @@ TEST_F(TxtFileFixture, TornAppendThatCannotBeCutStopsChangesUntilReloaded)
     faults.writeBudget = 20;
     faults.failCut = true;
     store->SetTestFaults(faults);
-    EXPECT_THROW(store->SetText(u"Cornelis", true), StwError);
+    EXPECT_EQ(store->SetText(u"Cornelis", true), 0u);
+    EXPECT_EQ(ShownErrors(), QStringList{"Kan recordinformatie niet schrijven naar Voornaam"});
     const QByteArray torn = WideRec(kNext, 3, 0, "Cornelis").left(20);
     EXPECT_EQ(OnDisk(), kAnna + kBert + torn);
     EXPECT_FALSE(store->AcceptsChanges());
@@ -517,7 +562,8 @@ TEST_P(TxtFileHeaderFault, PassingFaultPutsTheHeaderBack)
     faults.writeBudget = 10;
     faults.transient = true;
     store->SetTestFaults(faults);
-    EXPECT_THROW(GetParam().change(*store), StwError);
+    GetParam().change(*store);
+    EXPECT_EQ(ShownErrors(), QStringList{"Kan recordinformatie niet schrijven naar Voornaam"});
     EXPECT_EQ(OnDisk(), kAnna + WideRec(kNext, 2, 1, "Bert"));
     EXPECT_EQ(store->Tekst(2), "Bert");
     EXPECT_EQ(store->SorteerTekst(2), "Anna");
@@ -530,7 +576,8 @@ TEST_P(TxtFileHeaderFault, LastingFaultStopsChangesUntilReloaded)
     objTxtFile::TestFaults faults;
     faults.writeBudget = 10;
     store->SetTestFaults(faults);
-    EXPECT_THROW(GetParam().change(*store), StwError);
+    GetParam().change(*store);
+    EXPECT_EQ(ShownErrors(), QStringList{"Kan recordinformatie niet schrijven naar Voornaam"});
     EXPECT_FALSE(store->AcceptsChanges());
     store->SetTestFaults({});
     EXPECT_EQ(store->SetText(u"Cor", true), 0u);
@@ -541,11 +588,11 @@ TEST_P(TxtFileHeaderFault, LastingFaultStopsChangesUntilReloaded)
     GetParam().reloaded(*store);
 }
 
-INSTANTIATE_TEST_SUITE_P(Headers, TxtFileHeaderFault,
-                         ::testing::Values(HeaderFaultCase{"release", [](auto& s) { s.DeleteText(2, true); },
-                                                           [](auto& s) { EXPECT_TRUE(s.Tekst(2).isNull()); }},
-                                           HeaderFaultCase{
-                                               "alias", [](auto& s) { s.SetAlias(2, 0, true); },
-                                               [](auto& s) { EXPECT_EQ(s.SorteerTekst(2), "Bert"); }}));
+INSTANTIATE_TEST_SUITE_P(
+    Headers, TxtFileHeaderFault,
+    ::testing::Values(HeaderFaultCase{"release", [](auto& s) { EXPECT_EQ(s.DeleteText(2, true), 2u); },
+                                      [](auto& s) { EXPECT_TRUE(s.Tekst(2).isNull()); }},
+                      HeaderFaultCase{"alias", [](auto& s) { EXPECT_FALSE(s.SetAlias(2, 0, true)); },
+                                      [](auto& s) { EXPECT_EQ(s.SorteerTekst(2), "Bert"); }}));
 
 } // namespace

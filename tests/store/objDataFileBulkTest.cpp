@@ -166,7 +166,7 @@ TEST_F(DataFileBulk, AppendAllIsRefusedWholeByTheGuardAndOnAnEmptyBatchWritesNot
     EXPECT_EQ(ReadFileBytes(path), Header() + Slot(0, kA));
 }
 
-TEST_F(DataFileBulk, ShortWriteInAppendAllKeepsWholeSlotsAndTheNextAppendCutsTheTornOne)
+TEST_F(DataFileBulk, ShortWriteInAppendAllStoresNoneOfTheRecords)
 {
     std::vector<PERSOON> records;
     for (std::uint32_t n = 0; n < 10000; ++n)
@@ -174,17 +174,18 @@ TEST_F(DataFileBulk, ShortWriteInAppendAllKeepsWholeSlotsAndTheNextAppendCutsThe
     DataFile<PERSOON>& f = Bound(Header());
     f.SetTestFaults(objDataFile::TestFaults::Writes(148 * 7085 + 50)); // inside the second block
     LogCapture log;
-    EXPECT_THROW(f.AppendAll(records.data(), 10000, true), StwError);
+    EXPECT_FALSE(f.AppendAll(records.data(), 10000, true));
     f.SetTestFaults({});
     EXPECT_TRUE(BareLines(log).contains("Kan record niet toevoegen aan Persoon"));
+    EXPECT_EQ(ShownErrors(), QStringList{"Kan record niet toevoegen aan Persoon"});
     EXPECT_TRUE(f.IsDirty());
-    EXPECT_EQ(f.Count(), 7085u);
-    const PERSOON last = Pattern<PERSOON>(99);
-    ASSERT_TRUE(f.Append(last, true));
+    EXPECT_EQ(f.Count(), 0u);
+    EXPECT_EQ(ReadFileBytes(path), Header());
+    ASSERT_TRUE(f.AppendAll(records.data(), 10000, true));
     QByteArray expected = Header();
-    for (std::uint32_t n = 0; n < 7085; ++n)
+    for (std::uint32_t n = 0; n < 10000; ++n)
         expected += Slot(0, records[n]);
-    EXPECT_EQ(ReadFileBytes(path), expected + Slot(0, last));
+    EXPECT_EQ(ReadFileBytes(path), expected);
 }
 
 } // namespace

@@ -57,11 +57,7 @@ TEST_P(ChangeSequence, TouchesOnlyTheBytesItMust)
          Header(2, kFirst16) + Slot(1, kA) + Slot(0, kC) + Slot(0, kD)},
         {"write over a deleted slot", [](auto& d) { return d.Write(kB, 0, true); },
          Header(2, kFirst16) + Slot(0, kB) + Slot(0, kC) + Slot(0, kD)},
-        {"reset the counter",
-         [](auto& d) {
-             d.SetDeletedCount(0);
-             return d.GetDeletedCount() == 0;
-         },
+        {"reset the counter", [](auto& d) { return d.SetDeletedCount(0) && d.GetDeletedCount() == 0; },
          Header(0, kFirst16) + Slot(0, kB) + Slot(0, kC) + Slot(0, kD)},
     };
     for (const Step& step : steps) {
@@ -158,7 +154,7 @@ TEST_F(DataFileChange, MarkDirtyOnlyEverRaisesTheCallersFlag)
         }
     }
     DataFile<PERSOON>& f = Bound(Header() + Slot(0, kA));
-    f.SetDeletedCount(5);
+    EXPECT_TRUE(f.SetDeletedCount(5));
     EXPECT_FALSE(f.IsDirty());
     EXPECT_FALSE(f.IsDirtyFlag());
     EXPECT_EQ(OnDisk(), Header(5) + Slot(0, kA));
@@ -284,22 +280,32 @@ TEST_F(DataFileChange, AnotherReaderKeepsWritersOut)
     EXPECT_TRUE(ShownErrors()[0].contains("wordt door een ander proces gebruikt."));
 }
 
+// ---- a write that comes up short
+
+enum class Op
+{
+    Append,
+    AppendAll, // three records at once
+    Write,     // slot 0
+    Delete,    // slot 0
+    Counter    // the deleted-slot counter set to 0x01020304
+};
+
 struct FailCase
 {
     const char* name;
-    int op;                                          // 0 append, 1 write slot 0, 2 delete slot 0
+    Op op;
     std::function<objDataFile::TestFaults()> faults; // made fresh for each run
     const char* label;
     const char* message;
-    // The file afterwards, from the file before: [offset, bytes] patches.
-    std::function<QByteArray(const QByteArray&)> after;
+    // Shown to the user: the message, or only the failed opening's explanation.
+    bool messageShown = true;
 };
 
-QByteArray Patched(QByteArray bytes, qsizetype at, const QByteArray& with)
+objDataFile::TestFaults Passing(objDataFile::TestFaults faults)
 {
-    if (bytes.size() < at + with.size()) bytes.resize(at + with.size(), '\0');
-    bytes.replace(at, with.size(), with);
-    return bytes;
+    faults.transient = true;
+    return faults;
 }
 
 // The n-th opening in the given mode fails (counted from 1).
@@ -311,37 +317,58 @@ std::function<bool(StwOpenMode)> FailNthOpen(StwOpenMode mode, int n)
 
 const QByteArray kFailBefore = Header(3, kFirst16) + Slot(1, kA);
 
+// An append is cut back even under a lasting fault; what a change overwrote in
+// place goes back once the fault has passed (the disk took the bytes before).
 const FailCase kFailCases[] = {
-    {"AppendStatusShort", 0, [] { return objDataFile::TestFaults::Writes(2); }, "objDataFile::Append",
-     "Kan recordinformatie niet toevoegen aan Persoon",
-     [](const QByteArray& b) -> QByteArray { return b + QByteArray(2, '\0'); }},
-    {"AppendRecordShort", 0, [] { return objDataFile::TestFaults::Writes(14); }, "objDataFile::Append",
-     "Kan record niet toevoegen aan Persoon",
-     [](const QByteArray& b) -> QByteArray { return b + Le32(0) + BytesOf(kB).left(10); }},
-    {"WriteStatusShort", 1, [] { return objDataFile::TestFaults::Writes(3); }, "objDataFile::Write",
-     "Kan recordinformatie niet schrijven naar Persoon",
-     [](const QByteArray& b) -> QByteArray { return Patched(b, 20, QByteArray(3, '\0')); }},
-    {"WriteRecordShort", 1, [] { return objDataFile::TestFaults::Writes(14); }, "objDataFile::Write",
-     "Kan record niet schrijven naar  Persoon",
-     [](const QByteArray& b) -> QByteArray { return Patched(b, 20, Le32(0) + BytesOf(kB).left(10)); }},
-    {"DeleteStatusShort", 2, [] { return objDataFile::TestFaults::Writes(0); }, "objDataFile::Delete",
-     "Kan record niet verwijderen in Persoon", [](const QByteArray& b) -> QByteArray { return b; }},
-    {"DeleteReopenReadFails", 2, [] { return objDataFile::TestFaults::Opens(FailNthOpen(StwOpenMode::Read, 1)); },
-     "objDataFile::Delete", "Kan bestand niet in lees-modus openen Persoon",
-     [](const QByteArray& b) -> QByteArray { return Patched(b, 20, Le32(1)); }},
-    {"DeleteHeaderReadShort", 2, [] { return objDataFile::TestFaults::Reads(10); }, "objDataFile::Delete",
-     "Kan fileheader niet lezen in Persoon",
-     [](const QByteArray& b) -> QByteArray { return Patched(b, 20, Le32(1)); }},
-    {"DeleteReopenWriteFails", 2, [] { return objDataFile::TestFaults::Opens(FailNthOpen(StwOpenMode::Write, 2)); },
-     "objDataFile::Delete", "Kan bestand niet in schrijf-modus openen Persoon",
-     [](const QByteArray& b) -> QByteArray { return Patched(b, 20, Le32(1)); }},
-    {"DeleteHeaderWriteShort", 2, [] { return objDataFile::TestFaults::Writes(4 + 18); },
-     "objDataFile::Delete", "Kan fileheader niet schrijven in Persoon",
-     // The counter's first two bytes went out: 3 + 1 = 4 in its low byte.
-     [](const QByteArray& b) -> QByteArray {
-         return Patched(Patched(b, 20, Le32(1)), 16, QByteArray::fromHex("0400"));
-     }},
+    {"AppendNothingWritten", Op::Append, [] { return objDataFile::TestFaults::Writes(0); },
+     "objDataFile::Append", "Kan recordinformatie niet toevoegen aan Persoon"},
+    {"AppendStatusShort", Op::Append, [] { return objDataFile::TestFaults::Writes(2); },
+     "objDataFile::Append", "Kan recordinformatie niet toevoegen aan Persoon"},
+    {"AppendRecordShort", Op::Append, [] { return objDataFile::TestFaults::Writes(14); },
+     "objDataFile::Append", "Kan record niet toevoegen aan Persoon"},
+    {"AppendAllFirstSlotShort", Op::AppendAll, [] { return objDataFile::TestFaults::Writes(100); },
+     "objDataFile::Append", "Kan record niet toevoegen aan Persoon"},
+    {"AppendAllAfterTwoSlots", Op::AppendAll, [] { return objDataFile::TestFaults::Writes(2 * 148 + 7); },
+     "objDataFile::Append", "Kan record niet toevoegen aan Persoon"},
+    {"WriteStatusShort", Op::Write, [] { return Passing(objDataFile::TestFaults::Writes(3)); },
+     "objDataFile::Write", "Kan recordinformatie niet schrijven naar Persoon"},
+    {"WriteRecordShort", Op::Write, [] { return Passing(objDataFile::TestFaults::Writes(14)); },
+     "objDataFile::Write", "Kan record niet schrijven naar  Persoon"},
+    {"DeleteStatusShort", Op::Delete, [] { return Passing(objDataFile::TestFaults::Writes(1)); },
+     "objDataFile::Delete", "Kan record niet verwijderen in Persoon"},
+    {"DeleteHeaderWriteShort", Op::Delete, [] { return Passing(objDataFile::TestFaults::Writes(4 + 18)); },
+     "objDataFile::Delete", "Kan fileheader niet schrijven in Persoon"},
+    {"DeleteHeaderReadShort", Op::Delete, [] { return objDataFile::TestFaults::Reads(4 + 10); },
+     "objDataFile::Delete", "Kan fileheader niet lezen in Persoon"},
+    {"DeleteReopenReadFails", Op::Delete,
+     [] { return objDataFile::TestFaults::Opens(FailNthOpen(StwOpenMode::Read, 1)); }, "objDataFile::Delete",
+     "Kan bestand niet in lees-modus openen Persoon", false},
+    {"DeleteReopenWriteFails", Op::Delete,
+     [] { return objDataFile::TestFaults::Opens(FailNthOpen(StwOpenMode::Write, 2)); }, "objDataFile::Delete",
+     "Kan bestand niet in schrijf-modus openen Persoon", false},
+    {"CounterHeaderShort", Op::Counter, [] { return Passing(objDataFile::TestFaults::Writes(17)); },
+     "objDataFile::SetDeletedCount", "Kan fileheader niet schrijven in Persoon"},
+    {"CounterHeaderReadShort", Op::Counter, [] { return objDataFile::TestFaults::Reads(10); },
+     "objDataFile::SetDeletedCount", "Kan fileheader niet lezen in Persoon"},
 };
+
+bool RunOp(DataFile<PERSOON>& f, Op op)
+{
+    const PERSOON three[] = {kB, kC, kD};
+    switch (op) {
+    case Op::Append:
+        return f.Append(kB, false);
+    case Op::AppendAll:
+        return f.AppendAll(three, 3, false);
+    case Op::Write:
+        return f.Write(kB, 0, false);
+    case Op::Delete:
+        return f.Delete(0, false);
+    case Op::Counter:
+        return f.SetDeletedCount(0x01020304);
+    }
+    return false;
+}
 
 class FailHalfWay : public DataFileChange, public ::testing::WithParamInterface<FailCase>
 {
@@ -357,31 +384,63 @@ TEST_P(FailHalfWay, IsLoggedRaisedAndLeavesTheFileReadable)
     auto previous = SetDeveloperLogWriter(
         [&](const QString& label, const QString& text) { developer << label + "|" + text; });
     LogCapture log;
-    try {
-        if (c.op == 0) f.Append(kB, false);
-        if (c.op == 1) f.Write(kB, 0, false);
-        if (c.op == 2) f.Delete(0, false);
-        ADD_FAILURE() << "no exception";
-    } catch (const StwError& e) {
-        EXPECT_EQ(e.Message(), c.message);
-    }
+    EXPECT_FALSE(RunOp(f, c.op));
     SetDeveloperLogWriter(previous);
     f.SetTestFaults({});
-    EXPECT_TRUE(developer.contains(QString(c.label) + "|" + c.message));
+    EXPECT_TRUE(developer.contains(QString(c.label) + "|" + c.message)) << developer.join('\n').toStdString();
     EXPECT_TRUE(BareLines(log).contains(c.message)); // in every mode
-    EXPECT_EQ(OnDisk().toHex(), c.after(kFailBefore).toHex());
-    EXPECT_TRUE(f.IsDirty());
+    const QStringList shown = ShownErrors();
+    ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
+    if (c.messageShown)
+        EXPECT_EQ(shown[0], c.message);
+    else
+        EXPECT_NE(shown[0], c.message);
+    EXPECT_EQ(OnDisk().toHex(), kFailBefore.toHex());
+    // A change that got past its opening counts as one; the counter never does.
+    EXPECT_EQ(f.IsDirty(), c.op != Op::Counter);
     EXPECT_FALSE(f.IsDirtyFlag());
-    EXPECT_EQ(Attributes(path), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
-    // Open for reading again: the next append lands right after the last whole slot.
-    ASSERT_TRUE(f.Append(kC, true));
+    EXPECT_EQ(Attributes(path) & FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_READONLY);
+    // Once the fault is gone the same change is taken.
+    const QByteArray after = OnDisk();
+    ASSERT_TRUE(RunOp(f, c.op));
     const QByteArray now = OnDisk();
-    EXPECT_EQ(now.size(), 20 + 2 * 148);
-    EXPECT_EQ(now.right(148), Slot(0, kC));
+    switch (c.op) {
+    case Op::Append:
+        EXPECT_EQ(now, kFailBefore + Slot(0, kB));
+        break;
+    case Op::AppendAll:
+        EXPECT_EQ(now, kFailBefore + Slot(0, kB) + Slot(0, kC) + Slot(0, kD));
+        break;
+    case Op::Write:
+        EXPECT_EQ(now, Header(3, kFirst16) + Slot(0, kB));
+        break;
+    case Op::Delete:
+        EXPECT_EQ(now, Header(4, kFirst16) + Slot(1, kA));
+        break;
+    case Op::Counter:
+        EXPECT_EQ(now, Header(0x01020304, kFirst16) + Slot(1, kA));
+        break;
+    }
+    EXPECT_EQ(after, kFailBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FailHalfWay, ::testing::ValuesIn(kFailCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DataFileChange, LastingFaultUnderAnInPlaceWriteIsStillRefused)
+{
+    // The bytes cannot be put back while the disk refuses every write: the
+    // change is refused and shown all the same, and the next write mends it.
+    DataFile<PERSOON>& f = Bound(kFailBefore);
+    f.SetTestFaults(objDataFile::TestFaults::Writes(14));
+    LogCapture log;
+    EXPECT_FALSE(f.Write(kB, 0, true));
+    EXPECT_EQ(ShownErrors(), QStringList{"Kan record niet schrijven naar  Persoon"});
+    EXPECT_TRUE(log.Contains("Persoon: wijziging niet teruggedraaid"));
+    f.SetTestFaults({});
+    ASSERT_TRUE(f.Write(kA, 0, true));
+    EXPECT_EQ(OnDisk(), Header(3, kFirst16) + Slot(0, kA));
+}
 
 TEST_F(DataFileChange, DeletedCounterFailuresReachTheCaller)
 {
@@ -395,19 +454,14 @@ TEST_F(DataFileChange, DeletedCounterFailuresReachTheCaller)
         }
     }
     {
+        // A failed opening tells the user itself; the counter is refused.
         DataFile<PERSOON>& f = Bound(Header(2) + Slot(0, kA));
         f.SetTestFaults(objDataFile::TestFaults::Opens([](StwOpenMode) { return true; }));
-        try {
-            f.SetDeletedCount(0);
-            FAIL() << "no exception";
-        } catch (const StwError& e) {
-            EXPECT_EQ(e.Message(), "Kan bestand niet openen Persoon");
-        }
-        f.SetTestFaults(objDataFile::TestFaults::Writes(17));
-        EXPECT_THROW(f.SetDeletedCount(0x01020304), StwError);
+        EXPECT_FALSE(f.SetDeletedCount(0));
+        EXPECT_EQ(ShownErrors().size(), 1);
         f.SetTestFaults({});
-        // The counter as far as it was written.
-        EXPECT_EQ(OnDisk(), Patched(Header(2) + Slot(0, kA), 16, QByteArray::fromHex("04")));
+        EXPECT_EQ(OnDisk(), Header(2) + Slot(0, kA));
+        EXPECT_EQ(f.GetDeletedCount(), 2);
     }
 }
 

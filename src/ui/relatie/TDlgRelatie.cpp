@@ -566,15 +566,28 @@ bool TDlgRelatie::Controleer(NieuwPersoon& uit)
         }
         PERSOON& p = m_invoer.Persoon.Persoon;
         if (p.Nummer == 0 && Boom) p.Nummer = Boom->Personenlijst().NextFreeNumber();
-        p.Code = Bewaar(int(stwf::Code), Getrimd(EdtCode));
-        p.Achternaam = std::int32_t(Bewaar(int(stwf::Achternaam), Getrimd(EdtNaam)));
-        p.Tussenvoegsel = Bewaar(int(stwf::Tussenvoegsel), Getrimd(EdtTussenvoegsel));
-        p.Roepnaam = Bewaar(int(stwf::Voornaam), Getrimd(EdtRoepnaam));
-        p.Voornamen = Bewaar(int(stwf::Voornaam), Getrimd(EdtVoornaam));
-        p.GeboortePlaats = Bewaar(int(stwf::Plaats), Getrimd(EdtGeborenPlaats));
-        p.OverlijdensPlaats = Bewaar(int(stwf::Plaats), Getrimd(EdtOverlijdenPlaats));
-        p.DoopPlaats = Bewaar(int(stwf::Plaats), Getrimd(EdtDoopPlaats));
-        p.BegraafPlaats = Bewaar(int(stwf::Plaats), Getrimd(EdtBegravenPlaats));
+        // A text its store refused (the store told the user why) keeps the
+        // dialog open with nothing stored: the person would lose that field.
+        bool geweigerd = false;
+        const auto bewaar = [&](stwf store, const QLineEdit* veld) {
+            const QString tekst = Getrimd(veld);
+            const std::uint32_t id = Bewaar(int(store), tekst);
+            if (id == 0 && !tekst.isEmpty() && Boom) geweigerd = true;
+            return id;
+        };
+        p.Code = bewaar(stwf::Code, EdtCode);
+        p.Achternaam = std::int32_t(bewaar(stwf::Achternaam, EdtNaam));
+        p.Tussenvoegsel = bewaar(stwf::Tussenvoegsel, EdtTussenvoegsel);
+        p.Roepnaam = bewaar(stwf::Voornaam, EdtRoepnaam);
+        p.Voornamen = bewaar(stwf::Voornaam, EdtVoornaam);
+        p.GeboortePlaats = bewaar(stwf::Plaats, EdtGeborenPlaats);
+        p.OverlijdensPlaats = bewaar(stwf::Plaats, EdtOverlijdenPlaats);
+        p.DoopPlaats = bewaar(stwf::Plaats, EdtDoopPlaats);
+        p.BegraafPlaats = bewaar(stwf::Plaats, EdtBegravenPlaats);
+        if (geweigerd) {
+            p.Nummer = 0;
+            return false;
+        }
         p.GeboorteDatum = objDate::Parse(Getrimd(EdtGeborenDatum));
         p.OverlijdensDatum = objDate::Parse(Getrimd(EdtOverlijdenDatum));
         p.DoopDatum = objDate::Parse(Getrimd(EdtDoopDatum));
