@@ -92,7 +92,7 @@ TEST_F(GeheugenModus, EveryIndexChangeCountsAsAChange)
              b.RelatieIdx.AddAt(b.RelatieIdx[0], 0);
              return true;
          }},
-        {"count", [](Stamboom& b) { return b.GeboorteIdx.SetCount(2); }},
+        {"count", [](Stamboom& b) { return b.GeboorteIdx.SetCount(b.GeboorteIdx.Count() + 1); }},
         {"order numbers",
          [](Stamboom& b) {
              RELATIE_IDX e = b.ZoekRelatie(1, 2, RelatieKind);
