@@ -188,8 +188,9 @@ TEST_F(SluitenCrash, SluitendeRun)
     Venster().show();
     ASSERT_TRUE(Venster().Opstarten(pad));
     ASSERT_NE(Venster().Boom(), nullptr);
+    const std::uint32_t bewaard = Venster().Boom()->Personenlijst().SortedAt(0);
     ASSERT_NE(Venster().Boom()->PersoonToevoegen(PERSOON_REC(), false), 0u);
-    Venster().GaNaarPersoon(Venster().Boom()->Personenlijst().SortedAt(0), true);
+    Venster().GaNaarPersoon(bewaard, true);
     m_antwoorden = {{QStringLiteral("Wijzigingen opslaan?"), QuestionAnswer{7, false}}};
     stappenAan = true;
     EXPECT_TRUE(Venster().close());

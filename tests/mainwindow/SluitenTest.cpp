@@ -140,8 +140,8 @@ TEST_F(SluitenTest, ClosingAfterNoRecordsOnlyASavedShownPerson)
     // Another saved person is shown, beside an unsaved one.
     Start();
     voor = Lees(m_pad);
+    const std::uint32_t getoond = Venster().Boom()->Personenlijst().SortedAt(0); // saved
     ASSERT_NE(Venster().Boom()->PersoonToevoegen(nieuw, false), 0u);
-    const std::uint32_t getoond = Venster().Boom()->Personenlijst().SortedAt(0);
     ASSERT_NE(getoond, qFromLittleEndian<std::uint32_t>(voor.constData() + 4));
     Venster().GaNaarPersoon(getoond, true);
     nee();
