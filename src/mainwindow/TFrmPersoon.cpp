@@ -687,10 +687,9 @@ void TFrmPersoon::VensterOpbouwen(bool wisLevensloop, bool materiaal, bool zijve
         if (nsStirwenSettings::PreferencesScreenMain.ShowPersons)
             if (auto* kader = dynamic_cast<PersonenlijstKader*>(m_kader.data())) kader->Vernieuw(nummer);
     }
-    if (m_boom) {
-        m_boom->Eigenschappen.HuidigePersoon = nummer;
-        m_boom->Eigenschappen.AantalPersonen = m_boom->Personenlijst().Count();
-    }
+    // The shown person is remembered for the next opening; the person count of
+    // the record is the one the last pack wrote (unsaved persons do not count).
+    if (m_boom) m_boom->Eigenschappen.HuidigePersoon = nummer;
     SetIdleHandler(idle, this);
     Vullen = false;
     if (nsStirwen::TestMode) {

@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include "platform/CommitHook.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileLock.h"
 #include "platform/FileStream.h"
@@ -13,6 +14,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <sys/stat.h>
@@ -24,6 +27,31 @@ namespace {
 constexpr char kTempPrefix[] = ".stirwen-tmp.";
 
 std::atomic<bool> g_forceRenameFallback{false};
+
+// The tests' look at a commit right after its rename (SetCommitRenamedHookForTests).
+std::mutex g_commitHookMutex;
+std::function<void(const QString& path)> g_commitRenamedHook;
+
+void CommitRenamed(const QString& path)
+{
+    std::function<void(const QString& path)> hook;
+    {
+        std::lock_guard lock(g_commitHookMutex);
+        hook = g_commitRenamedHook;
+    }
+    if (hook) hook(path);
+}
+
+// What a commit does right after its rename: it is committed, and the write
+// stream's handle goes, and its lock with it.
+std::function<void()> AfterRename(bool& committed, StwFileStream& stream, const QString& path)
+{
+    return [&committed, &stream, path] {
+        committed = true;
+        stream.Close();
+        CommitRenamed(path);
+    };
+}
 
 QByteArray FolderOf(QByteArray sysPath)
 {
@@ -112,7 +140,10 @@ void CarrySidecar(const QByteArray& from, const QByteArray& to)
 
 // Gives a finished temporary file its mode, attributes and times and puts it in
 // place of target. Answers 0 or the error number; the temporary file is left
-// for the caller to remove when it fails.
+// for the caller to remove when it fails. renamed, when set, is called right
+// after the rename, before the sidecar and the folder sync: the caller closes
+// the temporary file's handle there, so that its lock does not keep the
+// published file in use any longer.
 struct Owner
 {
     uid_t uid;
@@ -121,7 +152,8 @@ struct Owner
 
 int Publish(int tempFd, const QByteArray& tempPath, const QByteArray& target, mode_t mode,
             std::optional<uint32_t> stored, const struct timespec* times, bool refuseTarget,
-            std::optional<Owner> owner = std::nullopt, bool sync = true)
+            std::optional<Owner> owner = std::nullopt, bool sync = true,
+            const std::function<void()>& renamed = {})
 {
     // Extended attributes first: a read-only mode would refuse them.
     const stw_attrib::XattrResult xattr = stw_attrib::WriteXattr(tempFd, tempPath, stored);
@@ -139,6 +171,7 @@ int Publish(int tempFd, const QByteArray& tempPath, const QByteArray& target, mo
     if (refuseTarget ? !RenameRefusingTarget(tempPath, target)
                      : ::rename(tempPath.constData(), target.constData()) != 0)
         return errno;
+    if (renamed) renamed();
     // Without extended attributes the sidecar can only follow the rename; a crash
     // in between leaves no sidecar, which reads as changed.
     stw_attrib::WriteSidecar(target, xattr == stw_attrib::XattrResult::Unsupported ? stored : std::nullopt);
@@ -242,9 +275,14 @@ bool CopyOneFile(const QString& source, const QString& target, bool failIfExists
     // Locked so that a folder clean-up leaves an unfinished copy alone.
     stw_lock::TryLock(tempFd, true);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    ok = CopyData(srcFd, tempFd) && Publish(tempFd, temp, dst, st.st_mode & 07777,
-                                            stw_attrib::ReadStored(srcFd, src), times, failIfExists) == 0;
-    ::close(tempFd);
+    const auto closeTemp = [&tempFd] {
+        ::close(tempFd);
+        tempFd = -1;
+    };
+    ok = CopyData(srcFd, tempFd) &&
+         Publish(tempFd, temp, dst, st.st_mode & 07777, stw_attrib::ReadStored(srcFd, src), times,
+                 failIfExists, std::nullopt, true, closeTemp) == 0;
+    if (tempFd >= 0) ::close(tempFd);
     ::close(srcFd);
     if (!ok) ::unlink(temp.constData());
     return ok;
@@ -350,8 +388,10 @@ void StwAtomicFile::Commit()
     } else if (::fstat(fd, &st) != 0) {
         ThrowWriteError(m_path, QString());
     }
-    const int err =
-        Publish(fd, QFile::encodeName(m_tempPath), target, st.st_mode & 07777, stored, nullptr, false, owner, !m_deferSync);
+    // The write stream's lock goes with its handle right after the rename: the
+    // published file is not in use while the sidecar and the folder sync follow.
+    const int err = Publish(fd, QFile::encodeName(m_tempPath), target, st.st_mode & 07777, stored, nullptr,
+                            false, owner, !m_deferSync, AfterRename(m_committed, *m_stream, m_path));
     if (err != 0)
         ThrowWriteError(m_path, err == ENOSPC                  ? QStringLiteral("schijf vol")
                                 : err == EPERM || err == EACCES ? QStringLiteral("geen toegang")
@@ -367,8 +407,9 @@ bool StwAtomicFile::CommitIfAbsent()
     const int fd = m_stream->NativeHandle();
     struct stat st;
     if (::fstat(fd, &st) != 0) ThrowWriteError(m_path, QString());
-    const int err = Publish(fd, QFile::encodeName(m_tempPath), target, st.st_mode & 07777, std::nullopt, nullptr, true,
-                            std::nullopt, !m_deferSync);
+    const int err =
+        Publish(fd, QFile::encodeName(m_tempPath), target, st.st_mode & 07777, std::nullopt, nullptr, true,
+                std::nullopt, !m_deferSync, AfterRename(m_committed, *m_stream, m_path));
     if (err == EEXIST) return false;
     if (err != 0)
         ThrowWriteError(m_path, err == ENOSPC                  ? QStringLiteral("schijf vol")
@@ -448,6 +489,12 @@ QStringList MountedDrives()
 bool IsPlatformHelperFileName(QStringView fileName)
 {
     return IsAttributeSidecarName(fileName) || fileName.startsWith(QLatin1String(kTempPrefix));
+}
+
+void SetCommitRenamedHookForTests(std::function<void(const QString& path)> hook)
+{
+    std::lock_guard lock(g_commitHookMutex);
+    g_commitRenamedHook = std::move(hook);
 }
 
 void ForceRenameFallbackForTests(bool on)

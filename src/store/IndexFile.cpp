@@ -170,7 +170,24 @@ bool objIndexFile::Init(const QString& path, const QString& alias)
     }
     m_journalOpen = false;
     m_memoryAhead = false;
-    return ConfirmMemberFile(m_fileName, m_alias);
+    m_absent = false;
+    m_fileCrcKnown = false;
+    return ConfirmMemberFile(m_fileName, m_alias, m_repairsCompanions);
+}
+
+void objIndexFile::BindMissing(const QString& path, const QString& alias)
+{
+    std::lock_guard lock(m_mutex);
+    m_fileName = path;
+    m_alias = alias;
+    m_journalOpen = false;
+    m_memoryAhead = false;
+    m_absent = true;
+    m_fileCrcKnown = false;
+    const QString text = m_alias + QStringLiteral(": bestand ") + path +
+                         QStringLiteral(" ontbreekt en wordt als leeg gelezen");
+    DeveloperLogError(text);
+    Log(text);
 }
 
 bool objIndexFile::Create(const QString& path)
@@ -219,7 +236,16 @@ bool objIndexFile::Read()
     Release();
     m_journalOpen = false;
     m_memoryAhead = false;
+    m_fileCrcKnown = false;
     if (m_fileName.isEmpty()) return true; // not bound: nothing to read
+    if (m_absent) {
+        // A reader bound a missing file as empty; once it is there it is read.
+        if (!Present(m_fileName) && !Present(m_fileName + kOld)) {
+            m_memoryAhead = true; // a write makes the file whole
+            return true;
+        }
+        m_absent = false;
+    }
     // Size and entries come from one opening: the file may be replaced by a
     // rewrite at any moment, and each opening sees one whole version.
     StwFileStream stream;
@@ -527,6 +553,10 @@ bool objIndexFile::WriteFile()
         Step("fold-published");
         m_journalOpen = false;
         m_memoryAhead = false;
+        m_absent = false;
+        m_fileCrc = MemoryCrc();
+        m_fileSize = HeaderSize + std::uint64_t{m_count} * m_entrySize;
+        m_fileCrcKnown = true;
         if (!RemoveJournal()) {
             const QString text = m_alias + QStringLiteral(": journaal ") + JournalPath(m_fileName) +
                                  QStringLiteral(" kan niet worden verwijderd");
@@ -574,10 +604,40 @@ bool objIndexFile::RemoveJournal()
     return true;
 }
 
+bool objIndexFile::FileHoldsMemory()
+{
+    const std::uint64_t size = HeaderSize + std::uint64_t{m_count} * m_entrySize;
+    if (!m_fileCrcKnown) {
+        // Not written by this object since it was read: the file is read again.
+        try {
+            StwFileStream in(m_fileName, StwOpenMode::Read);
+            const QByteArray bytes = in.ReadAll();
+            m_fileCrc = Crc(0, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+            m_fileSize = static_cast<std::uint64_t>(bytes.size());
+            m_fileCrcKnown = true;
+        } catch (const StwError& e) {
+            DeveloperLogException(QStringLiteral("objIndexFile::FileHoldsMemory"), e);
+            return false;
+        }
+    }
+    return m_fileSize == size && m_fileCrc == MemoryCrc();
+}
+
 bool objIndexFile::StartJournal()
 {
     const QString path = JournalPath(m_fileName);
     if (m_faults.failJournal) return false;
+    // The journal's records apply to the array as it is, and its header names
+    // the file on disk: the two must be the same bytes, or no journal starts.
+    if (!FileHoldsMemory()) {
+        const QString text =
+            m_alias +
+            QStringLiteral(": index in het geheugen wijkt af van het bestand; het wordt herschreven");
+        DeveloperLogError(text);
+        Log(text);
+        m_memoryAhead = true;
+        return false;
+    }
     // Marked before the first record exists: the opening's test for unsaved
     // work reads the archive mark of the member files.
     if (!ArchiveBitOf(m_fileName) &&
@@ -589,7 +649,7 @@ bool objIndexFile::StartJournal()
     char size[8];
     qToLittleEndian<std::uint64_t>(HeaderSize + std::uint64_t{m_count} * m_entrySize, size);
     header.append(size, 8);
-    PutLe32(header, MemoryCrc());
+    PutLe32(header, m_fileCrc);
     PutLe32(header, Crc(0, header.constData(), 28));
     Step("journal-create");
     StwFileStream stream;
@@ -757,7 +817,11 @@ bool objIndexFile::Write(bool force)
 {
     std::lock_guard lock(m_mutex);
     if (!StoreAccessAllowed()) return false;
-    if (!force && !m_direct) return true;
+    if (!force && !m_direct) {
+        // The caller changed the array; the change waits for the flush.
+        MarkMemoryChange();
+        return true;
+    }
     return WriteFile();
 }
 
@@ -776,6 +840,7 @@ void objIndexFile::Close()
         DeveloperLogError(m_alias + QStringLiteral(": journaal bij sluiten niet verwerkt; het blijft staan"));
     m_journalOpen = false;
     m_memoryAhead = false;
+    m_fileCrcKnown = false;
     // No stream stays open between operations, so the file and its attributes
     // are left as they are.
     Release();
@@ -826,7 +891,7 @@ void* objIndexFile::EntryAt(std::uint32_t position)
 
 std::int32_t objIndexFile::InsertEntry(const void* entry, IndexKeyCompare compare)
 {
-    m_memoryAhead = true;
+    MarkMemoryChange();
     return InsertRaw(entry, compare);
 }
 
@@ -848,8 +913,17 @@ std::int32_t objIndexFile::InsertRaw(const void* entry, IndexKeyCompare compare)
 
 bool objIndexFile::RemoveEntries(std::int32_t first, std::int32_t end)
 {
-    m_memoryAhead = true;
+    MarkMemoryChange();
     return RemoveRaw(first, end);
+}
+
+void objIndexFile::MarkMemoryChange()
+{
+    m_memoryAhead = true;
+    // In direct mode the write that follows marks the file; in memory mode the
+    // change waits for the flush and must count as one until then, as a
+    // journal record counts in direct mode.
+    if (!m_direct) MarkChanged(true);
 }
 
 bool objIndexFile::RemoveRaw(std::int32_t first, std::int32_t end)
@@ -897,7 +971,7 @@ void objIndexFile::AddEntry(const void* entry, std::int32_t& result, IndexKeyCom
     if (position < 0) return;
     const void* stored = static_cast<const char*>(m_entries) + std::size_t(position) * m_entrySize;
     if (way == ChangeWay::Memory) {
-        m_memoryAhead = true;
+        MarkMemoryChange();
     } else if (way == ChangeWay::Journal &&
                AppendJournal(JournalKind::Insert, static_cast<std::uint32_t>(position), 1, stored)) {
         MarkChanged(true);
@@ -963,7 +1037,7 @@ bool objIndexFile::AppendEntry(const void* entry)
     }
     m_copy(static_cast<char*>(m_entries) + used, entry, true);
     ++m_count;
-    m_memoryAhead = true;
+    MarkMemoryChange();
     return true;
 }
 
@@ -988,16 +1062,16 @@ void objIndexFile::AddAtEntry(const void* entry, std::int32_t position)
         throw StwError(text);
     }
     m_copy(static_cast<char*>(m_entries) + std::size_t(position) * m_entrySize, entry, false);
-    m_memoryAhead = true;
+    MarkMemoryChange();
 }
 
 bool objIndexFile::SetCount(std::uint32_t n)
 {
     std::lock_guard lock(m_mutex);
     if (n == m_count) return true;
-    m_memoryAhead = true;
     if (n == 0) {
         Release();
+        MarkMemoryChange();
         return true;
     }
     const std::uint64_t bytes = std::uint64_t{n} * m_entrySize;
@@ -1009,6 +1083,7 @@ bool objIndexFile::SetCount(std::uint32_t n)
         std::memset(static_cast<char*>(m_entries) + std::size_t{m_count} * m_entrySize, 0,
                     std::size_t(n - m_count) * m_entrySize);
     m_count = n;
+    MarkMemoryChange();
     return true;
 }
 
@@ -1032,7 +1107,7 @@ bool objIndexFile::Delete(std::int32_t first, std::int32_t end, bool write)
     const std::vector<char> removed(from, from + std::size_t(end - first) * m_entrySize);
     if (!RemoveRaw(first, end)) return false;
     if (way == ChangeWay::Memory) {
-        m_memoryAhead = true;
+        MarkMemoryChange();
         return true;
     }
     if (way == ChangeWay::Journal && AppendJournal(JournalKind::Remove, static_cast<std::uint32_t>(first),
@@ -1154,7 +1229,7 @@ bool objIndexFile::ChangeEntries(const std::vector<const void*>& remove, const s
         return false;
     }
     if (way == ChangeWay::Memory) {
-        m_memoryAhead = true;
+        MarkMemoryChange();
         return true;
     }
     const std::size_t records = gone.size() + insert.size();

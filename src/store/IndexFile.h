@@ -167,6 +167,10 @@ public:
 
     // Sizes the array to n entries for a rebuild (new entries are zero); 0 empties
     // the index. False, with nothing changed, when the memory cannot be had.
+    //
+    // In memory mode every change of the array (Add, Append, AddAt, SetCount,
+    // Delete, ChangeEntries, Write without force after an edit in place) marks
+    // the file changed (IsDirty), as a journal record does in direct mode.
     bool SetCount(std::uint32_t n);
 
     // Removes one entry, or the entries first..end-1; with write, in direct mode
@@ -251,6 +255,10 @@ protected:
     std::vector<char> Snapshot() const;
     std::recursive_mutex& Mutex() const { return m_mutex; }
     IndexKeyCompare OwnKeyCompare() const { return m_compareKey; }
+    // For a reader that finds the file missing (a link file another run has not
+    // made yet): binds the names without making or marking anything and logs
+    // it; Read then gives an empty index until the file is there.
+    void BindMissing(const QString& path, const QString& alias);
 
 private:
     enum class JournalKind : std::uint32_t
@@ -273,6 +281,11 @@ private:
     // when none is open and memory matches the file.
     ChangeWay PrepareChange();
     bool StartJournal();
+    // Whether the file on disk holds exactly the array (the bytes WriteFile
+    // would write); read from disk once when this object has not written it.
+    bool FileHoldsMemory();
+    // A change of the array that the file does not hold yet.
+    void MarkMemoryChange();
     bool AppendJournal(JournalKind kind, std::uint32_t position, std::uint32_t count, const void* entries);
     // A record's bytes before its CRC; following is the number of records of
     // the same change behind it (0 for the last one, and for a single change).
@@ -324,6 +337,13 @@ private:
     // a repaired order, an undo that could not be written): the next change
     // rewrites the whole file.
     bool m_memoryAhead = false;
+    // Bound by BindMissing: no file was there.
+    bool m_absent = false;
+    // Size and CRC-32 of the file on disk, when known (written by this object,
+    // or read again for a journal's header).
+    bool m_fileCrcKnown = false;
+    std::uint32_t m_fileCrc = 0;
+    std::uint64_t m_fileSize = 0;
 };
 
 template <class T> class JoinFile;

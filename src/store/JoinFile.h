@@ -236,7 +236,9 @@ public:
     // See MemberFile::SetRepairsCompanions: only the tree's writer says so.
     void SetRepairsCompanions(bool repairs) { m_index.SetRepairsCompanions(repairs); }
 
-    // Binds and reads the file; a missing file is made empty first. False when
+    // Binds and reads the file. A missing file is made empty first by the tree's
+    // writer (SetRepairsCompanions); a reader makes nothing, takes it as empty
+    // and logs it. False when
     // the file cannot be bound (shown by the index) or read: then "Leesfout in
     // bestand <alias>" is logged and shown, and the links must not be used, since
     // an index left empty by a failed read would lose every link at its next write.
@@ -254,8 +256,13 @@ public:
     {
         // A missing file with an "old" companion is a rewrite cut short: the
         // index's own Init puts the companion back, so no empty file may take its place.
-        if (!QFileInfo::exists(path) && !QFileInfo::exists(path + QStringLiteral("old")))
+        if (!QFileInfo::exists(path) && !QFileInfo::exists(path + QStringLiteral("old"))) {
+            if (!m_index.RepairsCompanions()) {
+                m_index.BindMissing(path, GetAlias());
+                return true;
+            }
             m_index.Create(path);
+        }
         return m_index.Init(path, GetAlias());
     }
     [[nodiscard]] bool Read() { return m_index.Read(); }
@@ -419,23 +426,26 @@ public:
     }
 
     // Replaces the fields after the key of the link and of its mirror and writes.
+    // All or nothing: when the link or its mirror is missing, or the write is
+    // refused or fails, memory holds the old links and file and journal are as
+    // they were.
     bool Change(const T& link)
     {
         std::lock_guard lock(m_index.Mutex());
         if (!StoreAccessAllowed()) return false;
         const std::int32_t first = GetPosition(link);
         if (first < 0) return NotFound("objJoin::Change (1) ");
-        const T oldLink = Links()[first];
-        Links()[first] = link;
-        T mirror = link;
-        KeerSleutelOm(mirror);
+        const T mirror = Mirror(link);
         const std::int32_t second = GetPosition(mirror);
         if (second < 0) return NotFound("objJoin::Change (2) ");
+        const T oldLink = Links()[first];
         const T oldMirror = Links()[second];
+        Links()[first] = link;
         Links()[second] = mirror;
         if (m_index.Write(false)) return true;
-        Restore(first, oldLink);
+        // Backwards: a link that is its own mirror stands at one position.
         Restore(second, oldMirror);
+        Restore(first, oldLink);
         return false;
     }
 

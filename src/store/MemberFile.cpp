@@ -58,17 +58,24 @@ bool MemberStream::Open(const QString& path, const QString& alias, StwOpenMode m
     }
     // The handle in the other mode goes first: the attributes change under it.
     m_file.reset();
-    m_file = OpenMemberStream(path, alias, mode, changed, m_faults.failOpen, logLabel);
+    // Made writable for a write of this stream: the next read puts read-only back.
+    const bool afterWrite = m_madeWritable;
+    if (mode == StwOpenMode::Write) m_madeWritable = true;
+    m_file = OpenMemberStream(path, alias, mode, changed, afterWrite, m_faults.failOpen, logLabel);
     if (!m_file) return false;
+    if (mode == StwOpenMode::Read) m_madeWritable = false;
     m_openMode = mode;
     return true;
 }
 
 void MemberStream::Close(const QString& path)
 {
-    if (!IsAttached()) return;
+    if (!IsAttached() && !m_madeWritable) return;
     Release();
-    SetAttributesKeepingArchive(path, FILE_ATTRIBUTE_READONLY);
+    // A stream that only read leaves the attributes as they are: a reader of
+    // another run's tree changes nothing.
+    if (m_madeWritable) SetAttributesKeepingArchive(path, FILE_ATTRIBUTE_READONLY);
+    m_madeWritable = false;
 }
 
 bool MemberStream::FlushImage(const QString& path)

@@ -84,7 +84,8 @@ public:
     // the user was told why, when the file cannot be opened or loaded.
     [[nodiscard]] bool Open(const QString& path, const QString& alias, StwOpenMode mode, bool direct, bool changed,
               const QString& logLabel);
-    // Releases what is attached and leaves the file read-only (archive kept).
+    // Releases what is attached; a file made writable for a write of this
+    // stream is left read-only (archive kept).
     void Close(const QString& path);
     // Memory mode: writes the image over the file in one atomic replace, leaving
     // it read-only and marked changed. False, with the image kept and the reason
@@ -114,6 +115,9 @@ private:
     std::int64_t m_imagePos = 0;
     bool m_imageChanged = false;
     StwOpenMode m_openMode = StwOpenMode::Read;
+    // The file was made writable for a write of this stream and not made
+    // read-only again yet.
+    bool m_madeWritable = false;
     MemberFaults m_faults;
 };
 

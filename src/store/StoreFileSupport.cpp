@@ -40,20 +40,24 @@ std::uint32_t ArchiveBitOf(const QString& path)
 
 bool SetAttributesKeepingArchive(const QString& path, std::uint32_t attributes)
 {
-    const std::uint32_t keep = ArchiveBitOf(path);
+    const std::uint32_t now = ReadFileAttributes(path);
+    if (now == INVALID_FILE_ATTRIBUTES) return true; // nothing there, as SetFileAttributesLogged
+    const std::uint32_t keep = now & FILE_ATTRIBUTE_ARCHIVE;
     if (attributes == FILE_ATTRIBUTE_NORMAL && keep) attributes = 0;
-    return SetFileAttributesLogged(path, attributes | keep);
+    attributes |= keep;
+    if (now == (attributes ? attributes : FILE_ATTRIBUTE_NORMAL)) return true;
+    return SetFileAttributesLogged(path, attributes);
 }
 
 std::unique_ptr<StwFileStream> OpenMemberStream(const QString& path, const QString& alias, StwOpenMode mode,
-                                                bool changed,
+                                                bool changed, bool afterWrite,
                                                 const std::function<bool(StwOpenMode mode)>& failOpen,
                                                 const QString& logLabel)
 {
     try {
         if (mode == StwOpenMode::Write)
             SetAttributesKeepingArchive(path, FILE_ATTRIBUTE_NORMAL);
-        else
+        else if (afterWrite)
             SetAttributesKeepingArchive(path,
                                         FILE_ATTRIBUTE_READONLY | (changed ? FILE_ATTRIBUTE_ARCHIVE : 0));
         if (failOpen && failOpen(mode)) throw StwError(QStringLiteral("Kan bestand niet openen ") + path);
@@ -67,19 +71,19 @@ std::unique_ptr<StwFileStream> OpenMemberStream(const QString& path, const QStri
     }
 }
 
-bool ConfirmMemberFile(const QString& path, const QString& alias)
+bool ConfirmMemberFile(const QString& path, const QString& alias, bool marks)
 {
     if (!QFileInfo::exists(path)) {
         ReportMissingFile(path);
         return false;
     }
-    MarkInitialized(path, alias);
+    MarkInitialized(path, alias, marks);
     return true;
 }
 
-void MarkInitialized(const QString& path, const QString& alias)
+void MarkInitialized(const QString& path, const QString& alias, bool marks)
 {
-    SetAttributesKeepingArchive(path, FILE_ATTRIBUTE_READONLY);
+    if (marks) SetAttributesKeepingArchive(path, FILE_ATTRIBUTE_READONLY);
     TestLog(path + QStringLiteral(" alias '") + alias + QStringLiteral("': initialized"));
 }
 

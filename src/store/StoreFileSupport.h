@@ -22,24 +22,30 @@ namespace store_support {
 std::uint32_t ArchiveBitOf(const QString& path);
 
 // Sets the attributes of a member file, keeping its archive mark: that mark means
-// "changed since the last save", and the store never takes it away.
+// "changed since the last save", and the store never takes it away. A file whose
+// attributes already read so is not touched.
 bool SetAttributesKeepingArchive(const QString& path, std::uint32_t attributes);
 
-// Opens the stream of a member file for reading or writing (StwOpenMode Read or Write),
-// first making the file writable, or read-only and, once changed, marked
-// archive. failOpen, when set, is the tests' injected fault. On failure the
-// cause goes to the developer log under logLabel, the user sees why the file
-// could not be opened, and the result is empty.
+// Opens the stream of a member file for reading or writing (StwOpenMode Read or
+// Write). For writing the file is made writable first; for reading after a
+// write of the same stream (afterWrite) it is made read-only again and, once
+// changed, marked archive. A read that follows no write of its own leaves the
+// attributes alone: a reader of another run's tree changes nothing. failOpen,
+// when set, is the tests' injected fault. On failure the cause goes to the
+// developer log under logLabel, the user sees why the file could not be opened,
+// and the result is empty.
 std::unique_ptr<StwFileStream> OpenMemberStream(const QString& path, const QString& alias, StwOpenMode mode,
-                                                bool changed,
+                                                bool changed, bool afterWrite,
                                                 const std::function<bool(StwOpenMode mode)>& failOpen,
                                                 const QString& logLabel);
 
-// The last step of binding a member file: a present file is made read-only and
-// reported as initialized (true); a missing one is reported (false).
-[[nodiscard]] bool ConfirmMemberFile(const QString& path, const QString& alias);
+// The last step of binding a member file: a missing file is reported (false); a
+// present one is reported as initialized (true) and, when marks is set (the
+// tree's writer, see MemberFile::SetRepairsCompanions), made read-only. A
+// reader leaves the file as it is.
+[[nodiscard]] bool ConfirmMemberFile(const QString& path, const QString& alias, bool marks);
 // The two halves of that step, for a caller that looked before reading the file.
-void MarkInitialized(const QString& path, const QString& alias);
+void MarkInitialized(const QString& path, const QString& alias, bool marks);
 // "Bestand <path> is niet aanwezig": to the developer log and through ShowError.
 void ReportMissingFile(const QString& path);
 

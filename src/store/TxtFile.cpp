@@ -171,7 +171,7 @@ bool objTxtFile::Init(std::int32_t storeNumber, bool caseSensitive)
         m_loaded = true;
     else
         m_refused = true;
-    MarkInitialized(m_fileName, m_alias);
+    MarkInitialized(m_fileName, m_alias, m_repairsCompanions);
     return loaded;
 }
 

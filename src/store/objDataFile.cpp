@@ -55,7 +55,7 @@ bool objDataFile::Init(const QString& path, const QString& alias)
     m_alias = alias;
     // Only the tree's writer settles what an interrupted pack left behind.
     if (m_repairsCompanions && !SettlePackCompanions()) return false;
-    return ConfirmMemberFile(m_fileName, m_alias);
+    return ConfirmMemberFile(m_fileName, m_alias, m_repairsCompanions);
 }
 
 // ---- mode

@@ -92,11 +92,8 @@ bool RelatieIndexBestand::ZetZekerheid(const RELATIE_IDX& a, const RELATIE_IDX& 
         opgeslagen.Zekerheid = a.Zekerheid;
     }
     if (oud.empty()) return true;
-    if (Write(false)) {
-        // In memory mode the write waits for the flush: the change must count.
-        SetDirty(true);
-        return true;
-    }
+    // In memory mode the write waits for the flush; the index counts the change.
+    if (Write(false)) return true;
     for (auto it = oud.rbegin(); it != oud.rend(); ++it)
         (*this)[static_cast<std::uint32_t>(it->positie)].Zekerheid = it->zekerheid;
     return false;
@@ -120,11 +117,8 @@ bool RelatieIndexBestand::ZetVolgnummers(const std::vector<RELATIE_IDX>& entries
         opgeslagen.Volgnummer = e.Volgnummer;
     }
     if (oud.empty()) return true;
-    if (Write(false)) {
-        // In memory mode the write waits for the flush: the change must count.
-        SetDirty(true);
-        return true;
-    }
+    // In memory mode the write waits for the flush; the index counts the change.
+    if (Write(false)) return true;
     for (auto it = oud.rbegin(); it != oud.rend(); ++it)
         (*this)[static_cast<std::uint32_t>(it->positie)].Volgnummer = it->volgnummer;
     return false;

@@ -281,9 +281,15 @@ void Stamboom::SetAllFilesDirty(bool value)
 bool Stamboom::ZetStatus(bool direct, bool flush)
 {
     if (direct == m_direct) return true;
+    if (direct && !flush) {
+        // Data files and text stores would write their images at the switch,
+        // index and link files would not: records without their index entries.
+        LogRegel(QStringLiteral("Geheugenmodus niet verlaten zonder wegschrijven"));
+        return false;
+    }
     // A text store's Flush through the member-file interface only tells whether
     // its file holds every change; its own FlushStore writes them.
-    bool ok = !m_direct && flush ? SchrijfGeheugenWeg() : true;
+    bool ok = direct ? SchrijfGeheugenWeg() : true;
     m_direct = direct;
     for (const auto& [key, file] : m_bestanden) ok = file->SetDirect(direct) && ok;
     return ok;

@@ -181,10 +181,15 @@ public:
     bool HeeftWijzigingen() { return IsGewijzigd(); }
     // Sets or clears every change mark; nothing while the tree is not open.
     void SetAllFilesDirty(bool value);
-    // Switches every member file to direct or memory mode; from memory mode with
-    // flush, every file is written first. False when a file could not be written
-    // or switched (it then keeps its mode and its changes, and the reason was
-    // shown); the tree takes the new mode all the same for the files that did.
+    // Switches every member file to direct or memory mode; from memory mode
+    // every file is written first (flush). False when a file could not be
+    // written or switched (it then keeps its mode and its changes, and the
+    // reason was shown); the tree takes the new mode all the same for the files
+    // that did. Memory mode is all or nothing: leaving it without flush would
+    // put some changes on disk and not others (records without their index
+    // entries), so ZetStatus(true, false) from memory mode answers false, writes
+    // nothing and switches nothing. The ways out of memory mode are the flush
+    // and VerwerpGeheugen.
     [[nodiscard]] bool ZetStatus(bool direct, bool flush);
     // Leaves memory mode without writing: every change made in memory mode is
     // given up, the member files are read again from the working folder in
@@ -193,8 +198,9 @@ public:
     // reason shown, when a file could not be read again (the tree must then be
     // closed).
     [[nodiscard]] bool VerwerpGeheugen();
+    // Whether the tree was saved in this run: set only by a successful
+    // BoomBewaren.
     bool IsBewaard() const { return m_bewaard; }
-    void ZetBewaard() { m_bewaard = true; }
     // The user chose not to save the changes: closing may then remove the
     // working folder although its files carry changes.
     void WijzigingenVerworpen()
@@ -365,10 +371,18 @@ public:
     // mark is touched.
     [[nodiscard]] bool BoomInpakken(const QString& containerPath);
     // Writes the tree record, with the build marks of the running program, at
-    // the head of the container. Nothing is written when the container already
-    // holds exactly these bytes; otherwise the container is replaced as a whole
-    // (see SchrijfStamboomRecord). False when it cannot be written.
+    // the head of the container. Only what was saved reaches it: while the tree
+    // has unsaved changes, or once they were given up (WijzigingenVerworpen),
+    // the record is the container's own; and the shown person is recorded only
+    // when the container holds that person (else the container's one stays).
+    // The person count is the one the last pack or the opening gave. Nothing is
+    // written when the container already holds exactly these bytes; otherwise
+    // the container is replaced as a whole (see SchrijfStamboomRecord). False
+    // when the container's record cannot be read or the record not written.
     [[nodiscard]] bool SchrijfHeader();
+    // Whether the container holds person nummer as saved: the person's slot of
+    // the person file in the container is in use and holds that number.
+    bool ContainerHoudtPersoon(std::uint32_t nummer);
     // The names of the changed member files for the developer log, in a fixed
     // order; empty for an unchanged tree.
     QString GewijzigdeBestanden();

@@ -13,6 +13,7 @@
 #include "store/StoreFileSupport.h"
 #include "tree/BoomVoortgang.h"
 #include "tree/StamboomContainer.h"
+#include "tree/StamboomEigenschappen.h"
 #include "tree/nsStamboomSettings.h"
 
 #include <QFile>
@@ -251,7 +252,40 @@ bool Stamboom::BoomInpakken(const QString& containerPath)
 
 bool Stamboom::SchrijfHeader()
 {
-    return SchrijfStamboomRecord(BoomContainer(), Eigenschappen);
+    const QString container = BoomContainer();
+    StamboomEigenschappen opgeslagen{};
+    const std::optional<qint64> gelezen = LeesStamboomRecord(container, opgeslagen);
+    if (!gelezen || *gelezen < qint64(sizeof opgeslagen)) {
+        LogRegel(QStringLiteral("Stamboomrecord niet gelezen: ") + container);
+        return false;
+    }
+    Eigenschappen.ZetBuildMarks(HuidigeBuildSoort());
+    // Unsaved work, also work the user gave up, stays out of the container:
+    // the record is then the saved one.
+    StamboomEigenschappen record = m_verworpen || IsGewijzigd() ? opgeslagen : Eigenschappen;
+    const std::uint32_t getoond = Eigenschappen.HuidigePersoon;
+    record.HuidigePersoon = getoond == opgeslagen.HuidigePersoon || ContainerHoudtPersoon(getoond)
+                                ? getoond
+                                : opgeslagen.HuidigePersoon;
+    return SchrijfStamboomRecord(container, record);
+}
+
+bool Stamboom::ContainerHoudtPersoon(std::uint32_t nummer)
+{
+    if (nummer == 0) return false;
+    const std::optional<PERSOON_REC> persoon = m_personen.Find(nummer);
+    if (!persoon || persoon->Persoon.Slot < 0) return false;
+    constexpr std::uint32_t slotGrootte = DataFile<PERSOON>::SlotSize;
+    const std::optional<QByteArray> slot = StamboomContainer::LeesLid(
+        BoomContainer(), m_paden.Naam, FileNamePart(BestandsNaam(stwf::Persoon)),
+        objDataFile::HeaderSize + qint64(persoon->Persoon.Slot) * slotGrootte, slotGrootte);
+    if (!slot) return false;
+    // A slot in use has a zero status word; the record follows it.
+    std::uint32_t status = 0;
+    PERSOON opgeslagen;
+    std::memcpy(&status, slot->constData(), sizeof status);
+    std::memcpy(static_cast<void*>(&opgeslagen), slot->constData() + sizeof status, sizeof opgeslagen);
+    return status == 0 && opgeslagen.Nummer == nummer;
 }
 
 QString Stamboom::GewijzigdeBestanden()

@@ -344,6 +344,34 @@ bool Pack(StamboomEigenschappen& record, std::uint32_t aantalPersonen, const QSt
     return true;
 }
 
+std::optional<QByteArray> LeesLid(const QString& containerPath, const QString& baseName,
+                                  const QString& lidNaam, qint64 offset, qint64 count)
+{
+    if (offset < 0 || count < 0) return std::nullopt;
+    try {
+        StwFileStream in(containerPath, StwOpenMode::Read);
+        StamboomEigenschappen record;
+        if (in.Read(&record, sizeof record) != qint64(sizeof record)) return std::nullopt;
+        QList<StirwenbestandInformatie> leden;
+        ListTreeFiles(QString(), baseName, leden);
+        QString fout;
+        const std::optional<std::vector<Lid>> entries =
+            CheckEntries(in, record.Magic >= StamboomMagic, leden, baseName, fout);
+        if (!entries) return std::nullopt;
+        for (const Lid& entry : *entries) {
+            if (FileNamePart(leden[entry.index].Pad).compare(lidNaam, Qt::CaseInsensitive) != 0) continue;
+            if (offset + count > qint64(entry.lengte)) return std::nullopt;
+            QByteArray bytes(qsizetype(count), '\0');
+            in.Seek(entry.offset + offset);
+            if (in.Read(bytes.data(), count) != count) return std::nullopt;
+            return bytes;
+        }
+    } catch (const StwError& error) {
+        DeveloperLogException(QStringLiteral("StamboomContainer::LeesLid"), error);
+    }
+    return std::nullopt;
+}
+
 bool UnPack(StamboomEigenschappen& record, const QString& containerPath, const QString& baseName,
             const QString& doelMap, const ContainerVoortgang& voortgang)
 {

@@ -22,10 +22,12 @@
 // Both run on the user-interface thread and report their progress through the
 // callbacks below, after the record and after each member.
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 struct StamboomEigenschappen;
 
@@ -66,5 +68,12 @@ QString OpgeslagenNaam(const QString& bestandsNaam, const QString& baseName);
 // ToonFout.
 [[nodiscard]] bool UnPack(StamboomEigenschappen& record, const QString& containerPath, const QString& baseName,
             const QString& doelMap, const ContainerVoortgang& voortgang = {});
+
+// Reads count bytes at offset of the member file lidNaam (a file name of the
+// tree's member list under baseName) as the container holds it. Empty when the
+// container cannot be read, is not sound, or does not hold those bytes of that
+// member. Writes nothing.
+[[nodiscard]] std::optional<QByteArray> LeesLid(const QString& containerPath, const QString& baseName,
+                                                const QString& lidNaam, qint64 offset, qint64 count);
 
 } // namespace StamboomContainer

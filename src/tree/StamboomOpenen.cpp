@@ -518,8 +518,13 @@ bool Stamboom::BoomNieuwOpen()
             LogRegel(QStringLiteral("Geen lock: de stamboom is alleen-lezen geopend"));
         }
         m_repareert = HeeftLock();
-        SetFileAttributesLogged(BestandsNaam(stwf::Code), FILE_ATTRIBUTE_READONLY);
-        SetFileAttributesLogged(BasisNaam() + QStringLiteral("_at.qdt"), FILE_ATTRIBUTE_READONLY);
+        // Only the tree's writer marks files; a reader of another run's tree
+        // changes nothing in its folder.
+        if (m_repareert) {
+            store_support::SetAttributesKeepingArchive(BestandsNaam(stwf::Code), FILE_ATTRIBUTE_READONLY);
+            store_support::SetAttributesKeepingArchive(BasisNaam() + QStringLiteral("_at.qdt"),
+                                                       FILE_ATTRIBUTE_READONLY);
+        }
         BindBestanden();
         Historie = std::make_unique<DataHistorieLijst>();
     } catch (const StwError& e) {

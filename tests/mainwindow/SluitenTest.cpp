@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,44 @@ TEST_F(SluitenTest, CloseQuestionMatrix)
         nsStirwen::ProgramEnding = false;
         QFile::remove(m_pad);
     }
+}
+
+// After "Nee" only what was saved reaches the container: the shown person when
+// the container holds that person, never the count or a person not saved.
+TEST_F(SluitenTest, ClosingAfterNoRecordsOnlyASavedShownPerson)
+{
+    const auto nee = [&] {
+        m_antwoorden = {{QStringLiteral("Wijzigingen opslaan?"), kNee}};
+        EXPECT_TRUE(Venster().close());
+        EXPECT_EQ(Venster().Boom(), nullptr);
+        m_venster.reset();
+        nsStirwen::ProgramEnding = false;
+    };
+
+    // A new person, not saved, is shown.
+    Start();
+    QByteArray voor = Lees(m_pad);
+    PERSOON_REC nieuw;
+    const std::uint32_t onbewaard = Venster().Boom()->PersoonToevoegen(nieuw, false);
+    ASSERT_NE(onbewaard, 0u);
+    Venster().GaNaarPersoon(onbewaard, true);
+    ASSERT_EQ(Venster().Boom()->Eigenschappen.HuidigePersoon, onbewaard);
+    nee();
+    EXPECT_EQ(Lees(m_pad), voor) << "the container stays byte-equal";
+
+    // Another saved person is shown, beside an unsaved one.
+    Start();
+    voor = Lees(m_pad);
+    const std::uint32_t getoond = Venster().Boom()->Personenlijst().SortedAt(0); // saved
+    ASSERT_NE(Venster().Boom()->PersoonToevoegen(nieuw, false), 0u);
+    ASSERT_NE(getoond, qFromLittleEndian<std::uint32_t>(voor.constData() + 4));
+    Venster().GaNaarPersoon(getoond, true);
+    nee();
+    const QByteArray na = Lees(m_pad);
+    ASSERT_EQ(na.size(), voor.size());
+    EXPECT_EQ(qFromLittleEndian<std::uint32_t>(na.constData() + 4), getoond);
+    EXPECT_EQ(na.left(4), voor.left(4));
+    EXPECT_EQ(na.mid(8), voor.mid(8)) << "only the shown-person field differs";
 }
 
 TEST_F(SluitenTest, RememberedYesEndsTheProgramWithoutAsking)

@@ -187,7 +187,7 @@ TEST_F(TFrmPersoonTest, TestSwitchShowsTheOnlinePage)
     }
 }
 
-TEST_F(TFrmPersoonTest, DisplayCycleWritesTheShownPersonIntoTheTreeRecord)
+TEST_F(TFrmPersoonTest, DisplayCycleWritesTheShownPersonButNotTheCountIntoTheTreeRecord)
 {
     std::uint32_t nummer = 0;
     Stamboom& boom = OpenBoom(5, &nummer);
@@ -198,7 +198,7 @@ TEST_F(TFrmPersoonTest, DisplayCycleWritesTheShownPersonIntoTheTreeRecord)
     w.ToonPersoon(true, true, true);
     EXPECT_EQ(m_laden, 1);
     EXPECT_EQ(boom.Eigenschappen.HuidigePersoon, nummer);
-    EXPECT_EQ(boom.Eigenschappen.AantalPersonen, 5u);
+    EXPECT_EQ(boom.Eigenschappen.AantalPersonen, 0u) << "the count is the one the last pack wrote";
     EXPECT_FALSE(TFrmPersoon::Vullen);
     EXPECT_TRUE(w.PnlAlignRechts->isVisible());
     EXPECT_FALSE(w.PnlInvisible->isVisible());

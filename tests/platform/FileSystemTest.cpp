@@ -1,5 +1,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FileAttributes.h"
+#include "platform/CommitHook.h"
+#include "platform/FileLock.h"
 #include "platform/FileStream.h"
 #include "platform/StwError.h"
 #include "support/TempDir.h"
@@ -342,6 +344,42 @@ TEST_P(FileSystem, AtomicFileWithoutCommitChangesNothing)
     EXPECT_EQ(ReadFileBytes(a), QByteArray("new"));
     EXPECT_FALSE(file.Stream().IsOpen());
     EXPECT_THROW(file.Commit(), StwError);
+}
+
+// The write stream's lock ends with the rename: while the sidecar and the folder
+// sync follow, the published file is whole and not in use. Also for an
+// existing target and for the commit that refuses one.
+TEST_P(FileSystem, CommitDropsItsLockRightAfterTheRename)
+{
+    struct Seen
+    {
+        bool called = false;
+        bool inUse = true;
+        QByteArray bytes;
+    };
+    Seen seen;
+    SetCommitRenamedHookForTests([&seen](const QString& path) {
+        seen.called = true;
+        seen.inUse = IsFileInUse(path);
+        seen.bytes = ReadFileBytes(path);
+    });
+    const auto commit = [&](bool ifAbsent, const QByteArray& bytes) {
+        seen = Seen();
+        StwAtomicFile file(a);
+        file.Stream().Write(bytes);
+        if (ifAbsent)
+            EXPECT_TRUE(file.CommitIfAbsent());
+        else
+            file.Commit();
+        EXPECT_TRUE(seen.called);
+        EXPECT_FALSE(seen.inUse);
+        EXPECT_EQ(seen.bytes, bytes);
+    };
+    commit(true, QByteArray(70000, 'f'));
+    commit(false, QByteArray(90000, 'n'));
+    SetCommitRenamedHookForTests({});
+    EXPECT_EQ(ReadFileBytes(a), QByteArray(90000, 'n'));
+    ExpectNoStrayHelpers();
 }
 
 // A process killed in the middle of a rewrite leaves the old file whole and a

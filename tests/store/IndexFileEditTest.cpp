@@ -193,8 +193,8 @@ TEST_F(IndexEdit, MemoryModeChangesOnlyTheArray)
     EXPECT_TRUE(index->Delete(0, true));
     EXPECT_EQ(Items(), (std::vector<Item>{{2, 2}}));
     EXPECT_EQ(ReadFileBytes(path), Image({{1, 1}}));
-    EXPECT_FALSE(index->IsDirty());
-    EXPECT_FALSE(index->IsDirtyFlag());
+    EXPECT_TRUE(index->IsDirty()) << "counted as changed until the flush";
+    EXPECT_TRUE(index->IsDirtyFlag());
 }
 
 // ---- deleting

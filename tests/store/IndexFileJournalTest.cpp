@@ -385,6 +385,24 @@ TEST_F(IndexJournal, JournaledChangeMarksTheIndexFileChanged)
     EXPECT_EQ(Attributes(path), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
 }
 
+// A journal's header names the file on disk. An array that was changed in
+// place without a write differs from it: the next change writes the file
+// whole instead of starting a journal that every reader would drop.
+TEST_F(IndexJournal, AJournalStartsOnlyOverTheFileAsItIsOnDisk)
+{
+    Load({{1, 1}, {4, 4}});
+    (*index)[0].tag = 9; // in place, never written
+    ASSERT_GE(index->AddOwn(Item{6, 6}), 0);
+    const std::vector<Item> expected{{1, 9}, {4, 4}, {6, 6}};
+    EXPECT_EQ(Items(*index), expected);
+    EXPECT_EQ(ReadByReader(), expected);
+    // Later single changes go to a journal over the rewritten file.
+    ASSERT_GE(index->AddOwn(Item{8, 8}), 0);
+    EXPECT_TRUE(index->HasJournal());
+    Abandon();
+    EXPECT_EQ(ReadByReader(), (std::vector<Item>{{1, 9}, {4, 4}, {6, 6}, {8, 8}}));
+}
+
 TEST_F(IndexJournal, FlushCloseAndTheSwitchToMemoryModeLeaveTheFileWhole)
 {
     const std::vector<std::pair<const char*, std::function<bool(IndexFile<Item>&)>>> settles = {

@@ -267,17 +267,30 @@ TEST_F(IndexFileTest, InitOfAMissingFileShowsThePath)
     EXPECT_EQ(ShownErrors(), QStringList{"Bestand " + missing + " is niet aanwezig"});
 }
 
-TEST_F(IndexFileTest, InitMakesTheFileReadOnlyAndKeepsItsChangeMark)
+TEST_F(IndexFileTest, TheWritersInitMakesTheFileReadOnlyAndKeepsItsChangeMark)
 {
     path = PutFile("t_xpi.qdt", Image({{1, 1}}));
     WriteFileAttributes(path, FILE_ATTRIBUTE_ARCHIVE);
     nsStirwen::TestMode = true;
     LogCapture log;
     auto index = Make();
+    index->SetRepairsCompanions(true);
     EXPECT_TRUE(index->Init(path, "Geboorte index"));
     EXPECT_EQ(Attributes(path), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
     EXPECT_EQ(index->Count(), 0u); // nothing read yet
     EXPECT_TRUE(BareLines(log).contains(path + " alias 'Geboorte index': initialized"));
+}
+
+// A reader of another run's tree binds and reads without marking anything.
+TEST_F(IndexFileTest, AReadersInitAndReadLeaveTheAttributes)
+{
+    path = PutFile("t_xpi.qdt", Image({{1, 1}}));
+    WriteFileAttributes(path, FILE_ATTRIBUTE_ARCHIVE);
+    auto index = Make();
+    EXPECT_TRUE(index->Init(path, "Geboorte index"));
+    EXPECT_TRUE(index->Read());
+    EXPECT_EQ(index->Count(), 1u);
+    EXPECT_EQ(Attributes(path), FILE_ATTRIBUTE_ARCHIVE) << "still writable";
 }
 
 struct CompanionCase
@@ -421,14 +434,68 @@ TEST_F(IndexFileTest, MemoryModeWritesOnlyOnFlush)
     EXPECT_TRUE(index->Write(false));
     EXPECT_EQ(ReadFileBytes(path), Image({{1, 1}}));
     EXPECT_EQ(Attributes(path), attributes);
-    EXPECT_FALSE(index->IsDirty());
-    EXPECT_FALSE(index->IsDirtyFlag());
+    EXPECT_TRUE(index->IsDirty()) << "the change waits for the flush and counts meanwhile";
+    EXPECT_TRUE(index->IsDirtyFlag());
 
     EXPECT_TRUE(index->Flush());
     EXPECT_EQ(ReadFileBytes(path), Image({{1, 1}, {2, 2}}));
     EXPECT_EQ(Attributes(path), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
     EXPECT_TRUE(index->IsDirty());
     EXPECT_TRUE(index->IsDirtyFlag());
+}
+
+// Every change of the array in memory mode counts as a change of the file
+// until the flush, as a journal record does in direct mode; the file itself
+// is not touched.
+struct MemoryChange
+{
+    const char* name;
+    std::function<bool(IndexFile<Entry>&)> change;
+};
+
+TEST_F(IndexFileTest, EveryMemoryModeChangeMarksTheFileChanged)
+{
+    const MemoryChange changes[] = {
+        {"Add",
+         [](IndexFile<Entry>& i) {
+             return i.AddOwn(Entry{5, 5}) >= 0;
+         }},
+        {"Append",
+         [](IndexFile<Entry>& i) {
+             return i.Append(Entry{9, 9});
+         }},
+        {"SortAndWrite",
+         [](IndexFile<Entry>& i) {
+             return i.Append(Entry{0, 9}) && i.SortAndWrite();
+         }},
+        {"AddAt",
+         [](IndexFile<Entry>& i) {
+             i.AddAt(Entry{1, 7}, 0);
+             return true;
+         }},
+        {"SetCount", [](IndexFile<Entry>& i) { return i.SetCount(4); }},
+        {"SetCountZero", [](IndexFile<Entry>& i) { return i.SetCount(0); }},
+        {"Delete", [](IndexFile<Entry>& i) { return i.Delete(0, true); }},
+        {"DeleteWithoutWrite", [](IndexFile<Entry>& i) { return i.Delete(0, false); }},
+        {"EditInPlaceThenWrite",
+         [](IndexFile<Entry>& i) {
+             i[1].payload = 77;
+             return i.Write(false);
+         }},
+        {"AddAll",
+         [](IndexFile<Entry>& i) {
+             return i.AddAll({Entry{4, 4}, Entry{0, 0}});
+         }},
+    };
+    for (const MemoryChange& c : changes) {
+        auto index = Open(Image({{1, 1}, {3, 3}}), false);
+        const auto attributes = Attributes(path);
+        ASSERT_FALSE(index->IsDirty()) << c.name;
+        ASSERT_TRUE(c.change(*index)) << c.name;
+        EXPECT_TRUE(index->IsDirty()) << c.name;
+        EXPECT_EQ(ReadFileBytes(path), Image({{1, 1}, {3, 3}})) << c.name;
+        EXPECT_EQ(Attributes(path), attributes) << c.name;
+    }
 }
 
 TEST_F(IndexFileTest, FlushAnswersWhetherTheFileWasWritten)
@@ -473,7 +540,8 @@ struct WriteFault
 };
 
 const WriteFault kWriteFaults[] = {
-    {"NewFileCannotBeMade", {-1, true}, false, false, ""},
+    // The flags come from the change held in memory mode.
+    {"NewFileCannotBeMade", {-1, true}, true, false, ""},
     {"HeaderComesShort",
      {10, false},
      true,

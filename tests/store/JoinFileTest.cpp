@@ -67,6 +67,7 @@ protected:
     template <class T> void Open(JoinFile<T>& file, const char* name, const char* alias)
     {
         dir.MakeDir("bomen/werk");
+        file.SetRepairsCompanions(true); // the tree's writer
         ASSERT_TRUE(file.Init(WorkPath(name), alias));
     }
     QString Path(const char* name) const { return WorkPath(name); }
@@ -381,6 +382,42 @@ TEST_F(JoinFileTest, ChangeReplacesTheFieldsOnBothSides)
     EXPECT_EQ(BareLines(log), QStringList{"Materiaalkoppelingen record niet gevonden"});
 }
 
+// A refused change leaves memory, file and journal as they were, so the single
+// changes after it go to a journal that names the file and survive a crash.
+TEST_F(JoinFileTest, ChangeOfALinkWithoutItsMirrorIsAllOrNothing)
+{
+    const QByteArray tail = HexBytes("01 00 00 00 00 00 00 00 00 00 00 00");
+    const QByteArray image = QByteArray(20, '\0') + Key16(7, 1, 30, 5) + tail; // no mirror
+    const QString path = dir.Write("bomen/werk/t_makp.qdt", image);
+    JoinFile<ARCHIVE_KOPPELING> file(true);
+    file.SetRepairsCompanions(true);
+    ASSERT_TRUE(file.Init(path, "Materiaalkoppelingen"));
+
+    ARCHIVE_KOPPELING link = Link<ARCHIVE_KOPPELING>(7, 1, 30, 5);
+    link.Volgorde = 4;
+    link.Omschrijving = 12;
+    EXPECT_FALSE(file.Change(link));
+    EXPECT_EQ(file[0].Volgorde, 1) << "the old link is back in memory";
+    EXPECT_EQ(file[0].Omschrijving, 0u);
+    EXPECT_EQ(ReadFileBytes(path), image);
+    EXPECT_FALSE(QFileInfo::exists(path + "jnl"));
+
+    EXPECT_TRUE(file.Add(Link<ARCHIVE_KOPPELING>(2, 1, 40, 5)));
+    EXPECT_TRUE(file.Add(Link<ARCHIVE_KOPPELING>(9, 1, 41, 5)));
+    ASSERT_TRUE(QFileInfo::exists(path + "jnl"));
+    const std::vector<Key4> all = Keys(file);
+    ASSERT_EQ(all.size(), 5u);
+
+    // File and journal as a crash leaves them, opened by the next lock holder.
+    dir.MakeDir("bomen/kopie");
+    const QString copy = dir.Write("bomen/kopie/t_makp.qdt", ReadFileBytes(path));
+    dir.Write("bomen/kopie/t_makp.qdtjnl", ReadFileBytes(path + "jnl"));
+    JoinFile<ARCHIVE_KOPPELING> next(true);
+    next.SetRepairsCompanions(true);
+    ASSERT_TRUE(next.Init(copy, "Materiaalkoppelingen"));
+    EXPECT_EQ(Keys(next), all);
+}
+
 // The written method: delete the record's run, sort by the second pair, delete
 // that run, sort back. DelKey does it in one pass; both must leave the same.
 std::vector<Key4> DelKeyAsWritten(IndexFile<GROEP_KOPPELING>& index, std::uint32_t n, std::int32_t k)
@@ -569,6 +606,31 @@ TEST_F(JoinFileTest, InitOfAnUnreadableFileFailsAndShowsWhichFile)
     EXPECT_EQ(ReadFileBytes(path), QByteArray(11, '\0'));
 }
 
+// Only the tree's writer makes a missing link file; a reader of another run's
+// tree takes it as empty, logs it and makes nothing.
+TEST_F(JoinFileTest, AReaderTakesAMissingFileAsEmptyAndMakesNothing)
+{
+    dir.MakeDir("bomen/werk");
+    JoinFile<FEIT_KOPPELING> file(true);
+    LogCapture log;
+    ASSERT_TRUE(file.Init(Path("t_sfkp.qdt"), "Feitenkoppelingen"));
+    EXPECT_EQ(file.Count(), 0u);
+    EXPECT_FALSE(dir.Exists("bomen/werk/t_sfkp.qdt"));
+    EXPECT_TRUE(ShownErrors().isEmpty());
+    EXPECT_TRUE(BareLines(log).contains("Feitenkoppelingen: bestand " + Path("t_sfkp.qdt") +
+                                        " ontbreekt en wordt als leeg gelezen"));
+    // Once the writer made it, the next read finds it.
+    {
+        JoinFile<FEIT_KOPPELING> writer(true);
+        writer.SetRepairsCompanions(true);
+        ASSERT_TRUE(writer.Init(Path("t_sfkp.qdt"), "Feitenkoppelingen"));
+        ASSERT_TRUE(writer.Add(Link<FEIT_KOPPELING>(7, 1, 3, 4)));
+        ASSERT_TRUE(writer.FoldJournal());
+    }
+    ASSERT_TRUE(file.Read());
+    EXPECT_EQ(file.Count(), 2u);
+}
+
 TEST_F(JoinFileTest, InitMakesAMissingFileAndKeepsItsOwnAlias)
 {
     JoinFile<FEIT_KOPPELING> file(false);
@@ -590,7 +652,8 @@ TEST_F(JoinFileTest, InitMakesAMissingFileAndKeepsItsOwnAlias)
     }
 
     file.Add(Link<FEIT_KOPPELING>(7, 1, 3, 4));
-    EXPECT_FALSE(base.IsDirty()); // memory mode
+    EXPECT_TRUE(base.IsDirty()) << "memory mode: counted until the flush";
+    EXPECT_EQ(base.Size(), 0u) << "nothing written yet";
     EXPECT_TRUE(base.Flush());
     EXPECT_TRUE(base.IsDirty());
     EXPECT_EQ(base.Size(), 20u + 32u);

@@ -53,6 +53,7 @@ DataFile<PERSOON>& PersonFileFixture::Bound(const QByteArray& bytes, bool direct
     file.reset();
     path = PutFile("t_sp.qdt", bytes);
     file = std::make_unique<DataFile<PERSOON>>(direct);
+    file->SetRepairsCompanions(true); // the tree's writer
     EXPECT_TRUE(file->Init(path, "Persoon"));
     return *file;
 }

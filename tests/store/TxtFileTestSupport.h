@@ -48,6 +48,7 @@ protected:
         store.reset();
         path = PutFile(QStringLiteral("t_vn.qdt"), bytes);
         store = std::make_unique<TxtFile<char16_t>>(path, QStringLiteral("Voornaam"), direct);
+        store->SetRepairsCompanions(true); // the tree's writer
         initResult = store->Init(number, caseSensitive);
         return *store;
     }
@@ -56,6 +57,7 @@ protected:
     {
         store.reset();
         store = std::make_unique<TxtFile<char16_t>>(path, QStringLiteral("Voornaam"), true);
+        store->SetRepairsCompanions(true);
         initResult = store->Init(number, caseSensitive);
         return *store;
     }

@@ -111,11 +111,21 @@ TEST_F(DataFileInit, BindsNamesWithoutOpeningAndLogsInTestMode)
     EXPECT_FALSE(IsFileInUse(path)); // Init does not open the file
 }
 
-TEST_F(DataFileInit, KeepsTheArchiveMarkOfAnUnsavedFile)
+// The tree's writer makes the file read-only and keeps its change mark; a
+// reader of another run's tree leaves it as it is, also when reading.
+TEST_F(DataFileInit, TheWriterKeepsTheArchiveMarkOfAnUnsavedFileAndAReaderMarksNothing)
 {
     const QString path = PutFile("t_sp.qdt", kOwn);
     WriteFileAttributes(path, FILE_ATTRIBUTE_ARCHIVE);
+    {
+        DataFile<PERSOON> reader(true);
+        ASSERT_TRUE(reader.Init(path, "Persoon"));
+        static_cast<void>(reader.Count()); // reads the file
+        reader.Close();
+        EXPECT_EQ(Attributes(path), FILE_ATTRIBUTE_ARCHIVE);
+    }
     DataFile<PERSOON> file(true);
+    file.SetRepairsCompanions(true);
     ASSERT_TRUE(file.Init(path, "Persoon"));
     EXPECT_EQ(Attributes(path), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
 }

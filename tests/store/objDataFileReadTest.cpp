@@ -162,7 +162,9 @@ TEST_F(DataFileRead, OpenFailureIsShownWithTheFolderAboveTheWorkingFolder)
     EXPECT_EQ(f.Count(), 1u); // the next access tries again
 }
 
-TEST_F(DataFileRead, ReadingKeepsOneHandleAndSetsTheAttributesOnce)
+// Binding made the file read-only; reading keeps one handle and sets no
+// attribute.
+TEST_F(DataFileRead, ReadingKeepsOneHandleAndSetsNoAttribute)
 {
     DataFile<PERSOON>& f = Bound(Header() + Slot(0, kA));
     nsStirwen::TestMode = true;
@@ -170,7 +172,7 @@ TEST_F(DataFileRead, ReadingKeepsOneHandleAndSetsTheAttributesOnce)
     EXPECT_TRUE(f.Open(StwOpenMode::Read));
     EXPECT_TRUE(f.Open(StwOpenMode::Read));
     EXPECT_EQ(f.Count(), 1u);
-    EXPECT_EQ(BareLines(log), QStringList{"Zet attribuut " + path + " op alleen-lezen "});
+    EXPECT_TRUE(BareLines(log).filter("Zet attribuut").isEmpty()) << BareLines(log).join('|').toStdString();
     EXPECT_EQ(Attributes(path), FILE_ATTRIBUTE_READONLY);
 }
 

@@ -17,7 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -401,6 +404,58 @@ TEST_F(StamboomOpenen, ATreeOpenInAnotherRunOpensReadOnly)
         EXPECT_EQ(boom.Personenlijst().Count(), 4u);
     }
     EXPECT_TRUE(QFileInfo::exists(Werkmap("Fam") + "/Fam_sp.qdt")); // the other run's folder stays
+    DoodLevend();
+}
+
+// What a reader could change in a working folder: the names, each file's mode
+// and stored attributes, and the bytes of the attribute sidecars.
+static std::map<QString, QByteArray> Staat(const QString& werkmap)
+{
+    std::map<QString, QByteArray> staat;
+    const QDir map(werkmap);
+    for (const QString& naam :
+         map.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QByteArray pad = QFile::encodeName(map.filePath(naam));
+        struct stat st;
+        QByteArray beeld = ::lstat(pad.constData(), &st) == 0 ? QByteArray::number(st.st_mode, 8) : "weg";
+        char attribuut[64];
+        const ssize_t n = ::lgetxattr(pad.constData(), "user.stirwen.attrib", attribuut, sizeof attribuut);
+        beeld += " x:" + (n >= 0 ? QByteArray(attribuut, n).toHex() : QByteArray("geen"));
+        if (naam.startsWith(QStringLiteral(".stirwen-attrib."))) {
+            QFile zijbestand(map.filePath(naam));
+            if (zijbestand.open(QIODevice::ReadOnly)) beeld += " z:" + zijbestand.readAll().toHex();
+        }
+        staat[naam] = beeld;
+    }
+    return staat;
+}
+
+// A second run opens the tree another run holds: it reads and changes nothing in
+// that run's folder, not even what the other run left writable or unmarked, and
+// takes a link file the other run has not made as empty.
+TEST_F(StamboomOpenen, AReaderOfAnotherRunsTreeTouchesNothing)
+{
+    const QString container = MaakContainer(map, "Fam", kVier);
+    KilledEditor(container, false, true); // stays alive, holding the lock
+    const QString werkmap = Werkmap("Fam");
+    const QString koppeling = werkmap + "/Fam_sfkp.qdt";
+    ASSERT_TRUE(QFile::remove(koppeling));
+    // Left writable and without stored attributes, as a run's write may leave them.
+    ASSERT_EQ(::chmod(QFile::encodeName(werkmap + "/Fam_sp.qdt").constData(), 0644), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(werkmap + "/Fam_kp.qdt").constData(), 0644), 0);
+    ::lremovexattr(QFile::encodeName(werkmap + "/Fam_an.qdt").constData(), "user.stirwen.attrib");
+    ::lremovexattr(QFile::encodeName(werkmap + "/Fam_cd.qdt").constData(), "user.stirwen.attrib");
+    const std::map<QString, QByteArray> voor = Staat(werkmap);
+    {
+        Stamboom boom(nullptr, true);
+        ASSERT_TRUE(boom.BoomOpenen(container, true));
+        EXPECT_FALSE(boom.HeeftLock());
+        EXPECT_EQ(boom.Personenlijst().Count(), 4u);
+        EXPECT_EQ(boom.FeitKoppelingen.Count(), 0u);
+        EXPECT_EQ(Staat(werkmap), voor) << "after opening";
+    }
+    EXPECT_EQ(Staat(werkmap), voor) << "after closing";
+    EXPECT_FALSE(QFileInfo::exists(koppeling));
     DoodLevend();
 }
 

@@ -224,11 +224,11 @@ TEST(StamboomTest, MemoryModeLeavesSourcesAndConditionsDirect)
     EXPECT_TRUE(boom.Condities.IsDirect());
     EXPECT_TRUE(boom.ZetStatus(false, false)) << "no change";
     EXPECT_TRUE(boom.BronRecords.IsDirect());
-    EXPECT_TRUE(boom.ZetStatus(true, false));
-    EXPECT_TRUE(boom.ZetStatus(false, false));
-    EXPECT_FALSE(boom.BronRecords.IsDirect());
-    EXPECT_FALSE(boom.Condities.IsDirect());
-    EXPECT_FALSE(boom.IsDirect());
+    Stamboom direct(nullptr, true);
+    EXPECT_TRUE(direct.ZetStatus(false, false));
+    EXPECT_FALSE(direct.BronRecords.IsDirect());
+    EXPECT_FALSE(direct.Condities.IsDirect());
+    EXPECT_FALSE(direct.IsDirect());
 }
 
 TEST(StamboomTest, OpeningEntersTheTextStoresUnderTheirKeys)
