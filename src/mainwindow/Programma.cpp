@@ -220,6 +220,7 @@ int Start(int argc, char** argv)
         StwLog::OpenProgrammaLog(nsStirwen::ProgramFolder() + QStringLiteral("Stirwen.log"));
         const auto& test = nsStirwenSettings::PreferencesTest;
         nsStirwen::ApplyTestSettings(test.SimulatieProduction, test.MyHeritageMonitor, test.SimulateXP);
+        LoadQtTranslations();
         MaakVensters(vensters);
         if (!vensters.hoofdvenster->Opstarten(Staart(argumenten))) {
             uitkomst = kGeweigerd;
