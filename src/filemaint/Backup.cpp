@@ -69,9 +69,14 @@ void Veiligheidskopie::Execute()
 {
     StwThread::NameThreadForDebugging(QStringLiteral("Veiligheidskopie"));
     try {
+        // A fresh install has no backup folder yet: it is made, parents included.
+        const QString map = QFileInfo(m_archief).absolutePath();
+        if (!QFileInfo(map).isDir() && !QDir().mkpath(map))
+            throw StwError(QStringLiteral("Kan map ") + map + QStringLiteral(" niet aanmaken"));
         ZipSchrijver zip(m_archief);
         if (m_metMateriaal) ControleerRuimte(zip);
         for (const char* extensie : {".stwf", ".log"}) {
+            if (m_stapHaak) m_stapHaak();
             if (m_stop) break;
             // An empty entry name stores the file under its own name.
             zip.VoegToe(m_map + m_naam + QString::fromLatin1(extensie), QString());

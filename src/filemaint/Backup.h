@@ -69,6 +69,11 @@ public:
     using VrijeRuimteBron = std::function<qint64(const QString& pad)>;
     void ZetVrijeRuimteBron(VrijeRuimteBron bron) { m_vrijeRuimte = std::move(bron); }
 
+    // Called on the worker before each file of the tree it adds (before Start);
+    // none unless set. Lets a test hold a backup while it runs.
+    using StapHaak = std::function<void()>;
+    void ZetStapHaak(StapHaak haak) { m_stapHaak = std::move(haak); }
+
 protected:
     void Execute() override;
 
@@ -89,6 +94,7 @@ private:
     std::atomic<std::int32_t> m_stappen{0};
     std::atomic<bool> m_gelukt{false};
     VrijeRuimteBron m_vrijeRuimte;
+    StapHaak m_stapHaak;
 };
 
 // The message when the free space is too small for the media.

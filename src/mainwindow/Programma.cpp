@@ -244,6 +244,7 @@ int Start(int argc, char** argv)
         const auto& test = nsStirwenSettings::PreferencesTest;
         nsStirwen::ApplyTestSettings(test.SimulatieProduction, test.MyHeritageMonitor, test.SimulateXP);
         DeveloperLogFile::Apply(test.CodeSite);
+        LoadQtTranslations();
         MaakVensters(vensters);
         if (!vensters.hoofdvenster->Opstarten(Staart(argumenten))) {
             uitkomst = kGeweigerd;

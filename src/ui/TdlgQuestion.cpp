@@ -9,6 +9,7 @@
 #include "platform/SystemError.h"
 #include "platform/VclTypes.h"
 #include "settings/Nsprogrammasettings.h"
+#include "ui/DialogOwner.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -247,6 +248,8 @@ QuestionAnswer Present(const QuestionRequest& request)
 {
     if (Hook()) return Hook()(request);
     TdlgQuestion& dialog = QuestionDialog();
+    // A long command disables the main window; its messages must still be answerable.
+    TakeDialogOwner(&dialog);
     dialog.setWindowTitle(request.caption);
     dialog.SetMessage(request.text);
     dialog.Kind = request.kind;
@@ -361,6 +364,7 @@ void ShowLastWindowsError()
     const QString caption = Vertaal(QStringLiteral("Error")) + QLatin1Char(' ') + QString::number(code);
     const auto show = [&] {
         QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok);
+        TakeDialogOwner(&box);
         box.exec();
     };
     if (IsMainThread())

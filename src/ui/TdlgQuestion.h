@@ -72,8 +72,9 @@ private:
     int m_leftAnnuleer = 0;
 };
 
-// The one shared question dialog, made on first use (owned by the main window when
-// there is one). Only for the main thread.
+// The one shared question dialog, made on first use. Each message takes the owner
+// DialogOwner chooses (ui/DialogOwner.h), so that it can be answered while a long
+// command has the main window disabled. Only for the main thread.
 TdlgQuestion& QuestionDialog();
 
 // What a message function shows, for the test seam.

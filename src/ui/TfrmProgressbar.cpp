@@ -1,5 +1,7 @@
 #include "ui/TfrmProgressbar.h"
 
+#include "ui/DialogOwner.h"
+
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
@@ -34,6 +36,14 @@ TfrmProgressbar::TfrmProgressbar(QWidget* owner) : StirwenForm(owner)
 
 void TfrmProgressbar::reject() {}
 
+void TfrmProgressbar::setVisible(bool visible)
+{
+    if (visible) TakeDialogOwner(this);
+    StirwenForm::setVisible(visible);
+    // Hidden, it belongs to the main window again and goes with it.
+    if (!visible && !parentWidget() && MainForm() && MainForm() != this) setParent(MainForm(), windowFlags());
+}
+
 void TfrmProgressbar::closeEvent(QCloseEvent* event)
 {
     // Only the operation that showed the window takes it away, by hiding it.
@@ -43,6 +53,10 @@ void TfrmProgressbar::closeEvent(QCloseEvent* event)
 TfrmProgressbar& ProgressWindow()
 {
     static QPointer<TfrmProgressbar> window;
-    if (!window) window = new TfrmProgressbar(MainForm());
+    if (!window)
+        window = new TfrmProgressbar(MainForm());
+    else if (!window->isVisible() && !window->parentWidget() && MainForm())
+        // Between uses it belongs to the main window again and goes with it.
+        window->setParent(MainForm(), window->windowFlags());
     return *window;
 }

@@ -21,6 +21,9 @@ public:
     QProgressBar* pbTotaal = nullptr;
 
     void reject() override;
+    // Shown, the window takes the owner DialogOwner chooses (ui/DialogOwner.h), so
+    // that it is not greyed with a disabled main window.
+    void setVisible(bool visible) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

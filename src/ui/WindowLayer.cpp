@@ -1,5 +1,6 @@
 #include "ui/WindowLayer.h"
 
+#include "base/Log.h"
 #include "platform/ShellOpen.h"
 #include "tree/Stamboom.h"
 #include "tree/StamboomDiensten.h"
@@ -11,6 +12,9 @@
 
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QPointer>
+#include <QTranslator>
 #include <QUrl>
 
 void InstallWindowLayer()
@@ -34,4 +38,29 @@ void InstallWindowLayer()
     diensten.Uitpakken = [](StamboomEigenschappen& record, const QString& container, const QString& naam,
                             const QString& werkmap) { return UnpackTreeFile(record, container, naam, werkmap); };
     ZetStamboomDiensten(std::move(diensten));
+}
+
+bool LoadQtTranslations(const QString& folder)
+{
+    static QPointer<QTranslator> geladen;
+    if (geladen) {
+        QCoreApplication::removeTranslator(geladen);
+        delete geladen;
+    }
+    auto* vertaler = new QTranslator(QCoreApplication::instance());
+    const QString naam = QStringLiteral("qtbase_nl");
+    if (!vertaler->load(naam, folder)) {
+        StwLog::Log(QStringLiteral("Vertaling van Qt niet gevonden: ") + naam + QStringLiteral(" in ") +
+                    folder);
+        delete vertaler;
+        return false;
+    }
+    QCoreApplication::installTranslator(vertaler);
+    geladen = vertaler;
+    return true;
+}
+
+bool LoadQtTranslations()
+{
+    return LoadQtTranslations(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }

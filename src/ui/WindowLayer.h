@@ -7,3 +7,12 @@
 // The program calls this once at start-up, before any window is made; the tests
 // of the window layer call it too.
 void InstallWindowLayer();
+
+class QString;
+
+// Qt's own texts (the file dialogs, the standard buttons) in Dutch: installs the
+// translation qtbase_nl from folder, by default Qt's translations folder. Called at
+// start-up before the first window. A missing file is logged and false returned;
+// the program goes on in Qt's English. A second call replaces the first's.
+bool LoadQtTranslations(const QString& folder);
+bool LoadQtTranslations();

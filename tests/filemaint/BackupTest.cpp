@@ -255,3 +255,28 @@ TEST_F(BackupWerker, WithoutAWindowTheLackOfRoomGoesToTheTreesInformationService
 }
 
 } // namespace
+
+namespace {
+
+// A fresh install has no backup folder yet: the worker makes the archive's
+// folder, parents included. A folder that cannot be made (a file in its place)
+// fails the backup with a message naming it, and writes nothing.
+TEST_F(BackupWerker, TheArchivesFolderIsMadeWithItsParentsOrTheBackupFailsNamingIt)
+{
+    const QString nieuw = tmp.path() + QStringLiteral("/Thuis/Stirwen/Veiligheidskopieen");
+    archief = nieuw + QStringLiteral("/Klein_202401011200.qix");
+    EXPECT_EQ(Maak(true), BackupAfloop::Gelukt) << fout.toStdString();
+    EXPECT_EQ(LeesArchief(archief), HoofdBestanden());
+
+    const QString bezet = tmp.path() + QStringLiteral("/Bezet");
+    WriteFileBytes(bezet, "een bestand");
+    for (const QString& map : {bezet, bezet + QStringLiteral("/Onder")}) {
+        SCOPED_TRACE(map.toStdString());
+        archief = map + QStringLiteral("/Klein_202401011200.qix");
+        EXPECT_EQ(Maak(true), BackupAfloop::Mislukt);
+        EXPECT_EQ(fout, QStringLiteral("Kan map ") + map + QStringLiteral(" niet aanmaken"));
+        EXPECT_EQ(ReadFileBytes(bezet), QByteArray("een bestand"));
+    }
+}
+
+} // namespace

@@ -98,6 +98,15 @@ void ModalAnswerer::Tick()
         return;
     }
 
+    // A user cannot press a greyed button or anything in a greyed dialog (a
+    // disabled owner greys its child windows): the test must not do it for him.
+    if (!dialog->isEnabled() || !button->isEnabled()) {
+        GiveUp(dialog, QStringLiteral("the %1 of the dialog \"%2\" is disabled: \"%3\" cannot be pressed")
+                           .arg(dialog->isEnabled() ? QStringLiteral("button") : QStringLiteral("window"),
+                                dialog->windowTitle(), wanted));
+        return;
+    }
+
     Answer answer{dialog->objectName(), dialog->windowTitle(), QString(), wanted};
     if (auto* box = qobject_cast<QMessageBox*>(dialog)) answer.text = box->text();
     m_answers.append(answer);
@@ -119,8 +128,10 @@ void ModalAnswerer::GiveUp(QWidget* dialog, const QString& why)
     m_failed = true;
     m_timer.stop();
     ADD_FAILURE() << why.toStdString();
+    // Ended, not rejected: a dialog whose Escape presses nothing (or that is
+    // disabled) must not hang the test either.
     if (auto* modal = qobject_cast<QDialog*>(dialog))
-        modal->reject();
+        modal->done(QDialog::Rejected);
     else if (dialog)
         dialog->close();
 }

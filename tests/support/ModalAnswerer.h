@@ -6,7 +6,8 @@
 //
 // While a dialog has not come up yet it keeps looking; when one does not come up in
 // time, or has no such button, the test fails with a message saying so, and a dialog
-// that is up is rejected, so a test never hangs on a dialog.
+// that is up is rejected, so a test never hangs on a dialog. A dialog or button that
+// is disabled fails the test the same way: a user could not press it.
 
 #include <QElapsedTimer>
 #include <QList>

@@ -135,4 +135,41 @@ TEST(ModalAnswerer, FailsAndRejectsADialogWithoutTheButton)
     EXPECT_EQ(result, QDialog::Rejected);
 }
 
+// A greyed box cannot be answered by the user, so the test must not answer it:
+// a disabled button, and a dialog greyed by its disabled owner, fail the test and
+// the dialog is ended (its Escape would press nothing) so that the test goes on.
+TEST(ModalAnswerer, FailsAndEndsADialogWhoseButtonCannotBePressed)
+{
+    struct Geval
+    {
+        const char* naam;
+        bool knopUit;
+        bool eigenaarUit;
+        const char* melding;
+    };
+    const Geval gevallen[] = {
+        {"the button disabled", true, false, "the button of the dialog \"Vraag\" is disabled"},
+        {"the owner disabled", false, true, "the window of the dialog \"Vraag\" is disabled"},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        static int result;
+        result = -1;
+        QWidget eigenaar;
+        eigenaar.show();
+        ButtonDialog dialog;
+        dialog.setParent(&eigenaar, dialog.windowFlags());
+        dialog.findChild<QPushButton*>(QStringLiteral("ButJa"))->setEnabled(!g.knopUit);
+        eigenaar.setEnabled(!g.eigenaarUit);
+        EXPECT_NONFATAL_FAILURE(
+            {
+                ModalAnswerer answer(QStringLiteral("Ja"));
+                result = dialog.exec();
+            },
+            g.melding);
+        EXPECT_EQ(result, QDialog::Rejected);
+        dialog.setParent(nullptr);
+    }
+}
+
 } // namespace

@@ -6,15 +6,20 @@
 
 #include "filemaint/BackupBoom.h"
 #include "support/EventWait.h"
+#include "support/MouseClick.h"
+#include "ui/StirwenForm.h"
 #include "ui/TdlgQuestion.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -120,6 +125,44 @@ TEST_F(TDlgBackupTest, AFailedBackupIsShownAndEndsWithItsOwnOutcome)
     EXPECT_TRUE(berichten[0].startsWith(QStringLiteral("De veiligheidskopie is niet gemaakt: ")));
     EXPECT_TRUE(berichten[0].contains(Container())) << berichten[0].toStdString();
     EXPECT_EQ(ReadFileBytes(archief), QByteArray("een oudere kopie"));
+}
+
+// Closing a tree disables the main window and waits for the backup; the backup
+// window must still take the user's click on "Stop".
+TEST_F(TDlgBackupTest, DuringASlowBackupOnClosingStopTakesAMouseClick)
+{
+    WriteFileBytes(archief, "een oudere kopie");
+    QWidget hoofd;
+    hoofd.show();
+    QWidget* vorige = MainForm();
+    SetMainForm(&hoofd);
+    hoofd.setEnabled(false);
+
+    QPointer<TDlgBackup> venster;
+    venster = new TDlgBackup(&hoofd, true, *boom, archief, [&](BackupAfloop afloop) {
+        afloppen.push_back(afloop);
+        venster->close();
+    });
+    // The worker holds at its first file until it is stopped (at most 5 s).
+    venster->Werker().ZetStapHaak([werker = &venster->Werker()] {
+        QElapsedTimer klok;
+        klok.start();
+        while (!werker->Gestopt() && klok.elapsed() < 5000)
+            QThread::msleep(5);
+    });
+    bool ingeschakeld = false;
+    QTimer::singleShot(50, [&] {
+        if (!venster) return;
+        ingeschakeld = venster->isEnabled() && venster->ButStop->isEnabled();
+        MouseClick(venster->ButStop);
+    });
+    venster->show();
+    venster->Start();
+
+    EXPECT_TRUE(ingeschakeld);
+    EXPECT_EQ(afloppen, std::vector<BackupAfloop>{BackupAfloop::Gestopt});
+    EXPECT_EQ(ReadFileBytes(archief), QByteArray("een oudere kopie"));
+    SetMainForm(vorige);
 }
 
 TEST_F(TDlgBackupTest, TheLackOfRoomIsShownAsInformation)

@@ -2,13 +2,17 @@
 
 #include "base/Log.h"
 #include "base/Translate.h"
+#include "ui/DialogOwner.h"
 #include "ui/TdlgQuestion.h"
 
+#include <QEventLoop>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 TDlgBackup::TDlgBackup(QWidget* owner, bool wachten, Stamboom& boom, const QString& archief, EindeAanroep einde)
     : StirwenForm(owner), m_archief(archief), m_wachten(wachten), m_einde(std::move(einde))
@@ -68,10 +72,28 @@ void TDlgBackup::keyPressEvent(QKeyEvent* event)
     StirwenForm::keyPressEvent(event);
 }
 
+void TDlgBackup::setVisible(bool visible)
+{
+    if (visible) TakeDialogOwner(this);
+    StirwenForm::setVisible(visible);
+}
+
 void TDlgBackup::Start()
 {
     m_werker->Start();
-    if (m_wachten) m_werker->WaitFor();
+    if (!m_wachten) return;
+    // The events are served until the worker has run, so that "Stop" takes a
+    // click; the end call may close and free the window meanwhile.
+    const QPointer<TDlgBackup> zelf(this);
+    const Veiligheidskopie* werker = m_werker.get();
+    QEventLoop lus;
+    QTimer klok;
+    connect(&klok, &QTimer::timeout, &lus, [&] {
+        if (!zelf || werker->Finished()) lus.quit();
+    });
+    klok.start(10);
+    lus.exec();
+    if (zelf) m_werker->WaitFor();
 }
 
 void TDlgBackup::ButStopClick()

@@ -35,7 +35,9 @@ public:
     ~TDlgBackup() override;
 
     // Starts the worker; with waiting, returns once it has ended, its
-    // synchronised calls and the end call carried out meanwhile.
+    // synchronised calls and the end call carried out meanwhile. While it waits
+    // the window's own input is served, so that "Stop" can be pressed; the
+    // window may have closed and freed itself when Start returns.
     void Start();
     // "Moment", disabled; stops the worker and waits for it. The archive the
     // worker was writing never takes the target's place, so an older archive
@@ -49,6 +51,10 @@ public:
     QLabel* lblTotaal = nullptr;
     QProgressBar* pbTotaal = nullptr;
     QPushButton* ButStop = nullptr;
+
+    // Shown, the window takes the owner DialogOwner chooses (ui/DialogOwner.h):
+    // the main window is disabled while the backup runs.
+    void setVisible(bool visible) override;
 
     // BackupVoortgang
     void Voortgang(std::uint32_t maximum, std::int32_t positie) override;

@@ -108,12 +108,19 @@ int TFrmGenericStringGrid::SleutelAantal() const
     return count;
 }
 
-void TFrmGenericStringGrid::DeleteZoekvelden()
+void TFrmGenericStringGrid::DeleteZoekvelden(qsizetype vanaf)
 {
-    if (std::find(Zoekvelden.begin(), Zoekvelden.end(), ActiefZoekveld) != Zoekvelden.end())
-        ActiefZoekveld = nullptr;
-    qDeleteAll(Zoekvelden);
-    Zoekvelden.clear();
+    // A rebuild may come from a box's own key event (Return shows the person, and
+    // showing refreshes the list): a box goes only once its events are over.
+    for (qsizetype i = std::max<qsizetype>(vanaf, 0); i < Zoekvelden.size(); ++i) {
+        QLineEdit* box = Zoekvelden[i];
+        if (box == ActiefZoekveld) ActiefZoekveld = nullptr;
+        box->removeEventFilter(this);
+        DetachChange(box);
+        box->hide();
+        box->deleteLater();
+    }
+    if (vanaf < Zoekvelden.size()) Zoekvelden.resize(std::max<qsizetype>(vanaf, 0));
 }
 
 void TFrmGenericStringGrid::AttachChange(QLineEdit* box)
@@ -131,7 +138,6 @@ void TFrmGenericStringGrid::MaakZoekvelden(bool herbouwen)
     const double s = objStyle::FontScale();
     const int top = int((WerkbalkZichtbaar() ? 35 : 5) * s);
     const int height = int(15 * s);
-    if (herbouwen) DeleteZoekvelden();
     const int columns = std::min(AantalKolommen, Grid->ColCount());
     int next = 0;
     for (int k = 0; k < AantalKolommen && SorteerSleutels[k] != 0; ++k) {
@@ -147,20 +153,28 @@ void TFrmGenericStringGrid::MaakZoekvelden(bool herbouwen)
         if (position < 0 || !IsSorteerbaar(KolomVolgorde[position])) continue;
         const QRect place(x, top, std::max(0, Grid->ColWidths(position) - 3), height);
         if (herbouwen) {
-            const int number = int(Zoekvelden.size());
-            auto* box = new QLineEdit(PnlTop);
+            // The boxes there are reused, emptied as a new one would be.
+            const int number = next++;
+            QLineEdit* box = number < Zoekvelden.size() ? Zoekvelden[number] : nullptr;
+            if (box) {
+                if (box == ActiefZoekveld) ActiefZoekveld = nullptr;
+                DetachChange(box);
+                box->clear();
+            } else {
+                box = new QLineEdit(PnlTop);
+                box->setFrame(false);
+                box->setFocusPolicy(Qt::StrongFocus);
+                connect(box, &QLineEdit::textChanged, this, [this, box] {
+                    if (box->property(kChangeAttached).toBool()) ZoekveldChange(box);
+                });
+                box->installEventFilter(this);
+                Zoekvelden.append(box);
+            }
             box->setGeometry(place);
-            box->setFrame(false);
-            box->setFocusPolicy(Qt::StrongFocus);
             SetTag(box, number);
             box->setEnabled(number == 0);
             box->setVisible(number == 0);
             AttachChange(box);
-            connect(box, &QLineEdit::textChanged, this, [this, box] {
-                if (box->property(kChangeAttached).toBool()) ZoekveldChange(box);
-            });
-            box->installEventFilter(this);
-            Zoekvelden.append(box);
         } else if (next < Zoekvelden.size()) {
             QLineEdit* box = Zoekvelden[next];
             box->setGeometry(place);
@@ -168,6 +182,7 @@ void TFrmGenericStringGrid::MaakZoekvelden(bool herbouwen)
             ++next;
         }
     }
+    if (herbouwen) DeleteZoekvelden(next);
     Grid->RepaintHeader();
 }
 

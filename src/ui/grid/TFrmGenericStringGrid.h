@@ -94,7 +94,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void DeleteZoekvelden();
+    // Takes the search boxes from vanaf on away (hidden at once, deleted once
+    // their events are over).
+    void DeleteZoekvelden(qsizetype vanaf = 0);
     void AttachChange(QLineEdit* box);
     void DetachChange(QLineEdit* box);
     void WriteWidths();

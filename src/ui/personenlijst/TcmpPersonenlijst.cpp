@@ -557,6 +557,10 @@ int TcmpPersonenlijst::BijInactiviteit()
 
 void TcmpPersonenlijst::ToonZoekresultaat(int positie, const QList<QLineEdit*>&)
 {
+    // The list's own search is not there yet: saying so beats a search that
+    // silently does nothing.
+    if (positie < 0)
+        Panelen[3]->setText(Vertaal(QStringLiteral("Zoeken: deze functie is niet beschikbaar.")));
     if (positie < 0 || positie + 1 >= Grid->RowCount()) return;
     Grid->SetRow(positie + 1);
     Grid->SetTopRow(positie + 1);

@@ -6,6 +6,7 @@
 #include "platform/IdleSlot.h"
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenSettings.h"
+#include "support/EventWait.h"
 #include "support/KeyPress.h"
 #include "support/QtPrinters.h"
 #include "tree/KleineBoom.h"
@@ -16,6 +17,8 @@
 #include <QApplication>
 #include <QLocale>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QToolButton>
 
@@ -725,6 +728,47 @@ TEST_F(Kiezen, WithoutATreeNothingIsChosen)
     lijst.Grid->setFocus();
     PressKey(lijst.Grid, Qt::Key_Return);
     EXPECT_TRUE(getoond.empty());
+}
+
+// ---- the search boxes
+
+// Return in a search box shows the person, and showing refreshes the list (as the
+// main window's display does), which rebuilds the boxes while the box's own key
+// event is still being delivered: the box must outlive it.
+TEST_F(Kiezen, ReturnInASearchBoxWhoseShowingRefreshesTheListKeepsTheBox)
+{
+    TcmpPersonenlijst& lijst = Lijst();
+    lijst.Haak.Toon = [&](std::uint32_t p) {
+        getoond.push_back(p);
+        lijst.Vernieuw(nullptr);
+    };
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_FALSE(lijst.Zoekvelden.isEmpty());
+        QPointer<QLineEdit> box = lijst.Zoekvelden.first();
+        box->setFocus();
+        PressKey(box, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        PressKey(box, Qt::Key_End);
+        PressKey(box, Qt::Key_Return);
+        ASSERT_FALSE(box.isNull());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(box.isNull());
+        EXPECT_EQ(lijst.Zoekvelden.first(), box.data());
+        EXPECT_TRUE(box->isVisible());
+    }
+    EXPECT_EQ(getoond.size(), 10u);
+}
+
+// The list's own search is not built yet: a search says so in the status bar.
+TEST_F(Kiezen, ASearchThatFindsNothingSaysItIsNotAvailable)
+{
+    TcmpPersonenlijst& lijst = Lijst();
+    ASSERT_FALSE(lijst.Zoekvelden.isEmpty());
+    QLineEdit* box = lijst.Zoekvelden.first();
+    box->setFocus();
+    PressKey(box, Qt::Key_J, Qt::NoModifier, QStringLiteral("J"));
+    EXPECT_TRUE(WaitUntil([&] { return !lijst.Panelen[3]->text().isEmpty(); }, 3000));
+    EXPECT_EQ(lijst.Panelen[3]->text(), QStringLiteral("Zoeken: deze functie is niet beschikbaar."));
 }
 
 // ---- deleting
