@@ -69,6 +69,11 @@ public:
     using VrijeRuimteBron = std::function<qint64(const QString& pad)>;
     void ZetVrijeRuimteBron(VrijeRuimteBron bron) { m_vrijeRuimte = std::move(bron); }
 
+    // Called on the worker when it starts, before it reads anything (tests make a
+    // backup slow with it); none by default. Answers the previous one.
+    using BeginHaak = std::function<void()>;
+    static BeginHaak ZetBeginHaak(BeginHaak haak);
+
 protected:
     void Execute() override;
 
