@@ -43,10 +43,14 @@ inline std::atomic<std::int32_t> OnlineState{0};
 // While the program-wide read-only mode is on, the one thread whose writes the
 // record store still accepts (the pack or repair worker); 0 for none.
 inline std::atomic<std::uint32_t> StoreThreadId{0};
-// The program-wide read-only mode: the store guard refuses changes from every
-// thread but StoreThreadId, and windows lock their edits. Read from and written
-// to the program settings (MainScreen/ReadOnly).
+// The program-wide read-only mode in force: the store guard refuses changes from
+// every thread but StoreThreadId, and windows lock their edits. It is the user's
+// own choice (ReadOnlyChoice), except while the open tree runs without its lock
+// (forced on until that tree closes) and during a file repair.
 inline std::atomic<bool> ReadOnlyMode{false};
+// The user's own choice of the read-only mode: read from and written to the
+// program settings (MainScreen/ReadOnly); the start-up read puts it in force.
+inline std::atomic<bool> ReadOnlyChoice{false};
 
 // ---- build kind, set once at start-up before the settings are read
 // True when the command line holds the test switch ("/test" or "--test", in any case).

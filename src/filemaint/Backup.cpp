@@ -16,6 +16,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -65,9 +66,29 @@ void Veiligheidskopie::StuurVoortgang()
     StwThread::Synchronize([venster, maximum, positie] { venster->Voortgang(maximum, positie); });
 }
 
+namespace {
+
+std::mutex g_beginSlot;
+Veiligheidskopie::BeginHaak g_begin;
+
+} // namespace
+
+Veiligheidskopie::BeginHaak Veiligheidskopie::ZetBeginHaak(BeginHaak haak)
+{
+    std::lock_guard lock(g_beginSlot);
+    std::swap(g_begin, haak);
+    return haak;
+}
+
 void Veiligheidskopie::Execute()
 {
     StwThread::NameThreadForDebugging(QStringLiteral("Veiligheidskopie"));
+    BeginHaak begin;
+    {
+        std::lock_guard lock(g_beginSlot);
+        begin = g_begin;
+    }
+    if (begin) begin();
     try {
         // A fresh install has no backup folder yet: it is made, parents included.
         const QString map = QFileInfo(m_archief).absolutePath();

@@ -74,6 +74,11 @@ public:
     using StapHaak = std::function<void()>;
     void ZetStapHaak(StapHaak haak) { m_stapHaak = std::move(haak); }
 
+    // Called on the worker when it starts, before it reads anything (tests make a
+    // backup slow with it); none by default. Answers the previous one.
+    using BeginHaak = std::function<void()>;
+    static BeginHaak ZetBeginHaak(BeginHaak haak);
+
 protected:
     void Execute() override;
 

@@ -6,12 +6,16 @@
 #include "base/Translate.h"
 #include "base/nsStirwen.h"
 #include "platform/FileAttributes.h"
+#include "platform/FileSystem.h"
 #include "platform/StwError.h"
 #include "platform/ZipArchief.h"
 #include "store/StoreFileSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace Terugzetten {
 
@@ -160,10 +164,36 @@ bool PrepareRestoreBackup(const QString& archief, const QString& boomMap, const 
     }
     if (boomTerug && !materiaalTerug) return CheckRestoreSpace(boomMap, hoofd, d);
     if (!boomTerug) return materiaalTerug ? CheckRestoreSpace(materiaalMap, media, d) : true;
-    if (!boomMap.isEmpty() && !materiaalMap.isEmpty() && boomMap.at(0) == materiaalMap.at(0))
+    // The room of one file system serves tree and media together.
+    const auto systeem = [&d](const QString& map) {
+        return d.bestandssysteem ? d.bestandssysteem(map) : Bestandssysteem(map);
+    };
+    const std::optional<quint64> boomSysteem = systeem(boomMap);
+    if (boomSysteem && boomSysteem == systeem(materiaalMap))
         return CheckRestoreSpace(boomMap, hoofd + media, d);
     if (!CheckRestoreSpace(boomMap, hoofd, d)) return false;
     return CheckRestoreSpace(materiaalMap, media, d);
+}
+
+std::optional<quint64> Bestandssysteem(const QString& pad)
+{
+    if (pad.isEmpty()) return std::nullopt;
+    QString probe = QFileInfo(pad).absoluteFilePath();
+    for (;;) {
+        struct stat st;
+        if (::stat(QFile::encodeName(probe).constData(), &st) == 0) return static_cast<quint64>(st.st_dev);
+        const QString ouder = QFileInfo(probe).path();
+        if (ouder.isEmpty() || ouder == probe) return std::nullopt;
+        probe = ouder;
+    }
+}
+
+bool ZetBoomOpZijnPlaats(const QString& uitgepakt, const QString& gekozen)
+{
+    if (ReplaceByRename(uitgepakt, gekozen)) return true;
+    StwLog::Log(QStringLiteral("Veiligheidskopie terugzetten: [FOUT] ") + uitgepakt +
+                QStringLiteral(" kan niet op de plaats van ") + gekozen + QStringLiteral(" worden gezet"));
+    return false;
 }
 
 QString InspectBackupZip(const QString& archief)

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 struct RestoreDiensten
 {
@@ -37,8 +38,11 @@ struct RestoreDiensten
     std::function<void(const QString& titel)> voortgangToon;
     std::function<void()> voortgangNul;
     std::function<void()> voortgangVerberg;
-    // The free bytes of the drive of a path; -1 when unknown. Empty: DiskFreeBytes.
+    // The free bytes of the file system of a path; -1 when unknown. Empty: DiskFreeBytes.
     std::function<qint64(const QString& pad)> vrijeRuimte;
+    // The file system a path lies on (its device), none when unknown. Empty:
+    // Terugzetten::Bestandssysteem.
+    std::function<std::optional<quint64>(const QString& pad)> bestandssysteem;
 };
 
 namespace Terugzetten {
@@ -57,9 +61,15 @@ QString NodigeMb(qint64 bytes);
 // or the user accepts restoring onto a drive too full to open the tree from.
 bool CheckRestoreSpace(const QString& map, qint64 bytes, const RestoreDiensten& diensten);
 
+// The file system (device) of a path, taken from the nearest folder of it that
+// exists, so that a folder still to be made counts where it will be made. None
+// when nothing on the way can be read.
+std::optional<quint64> Bestandssysteem(const QString& pad);
+
 // Makes the chosen folders (with their parents) and checks the room for the
-// tree and media as chosen; true when the restore may go on. Throws StwError when the
-// archive cannot be read.
+// tree and media as chosen; true when the restore may go on. Tree and media are
+// checked once with their sum when both lie on one file system, else each on its
+// own, the tree first. Throws StwError when the archive cannot be read.
 bool PrepareRestoreBackup(const QString& archief, const QString& boomMap, const QString& materiaalMap,
                           bool boomTerug, bool materiaalTerug, const RestoreDiensten& diensten);
 
@@ -67,6 +77,12 @@ bool PrepareRestoreBackup(const QString& archief, const QString& boomMap, const 
 // extension ".stw" or ".stwf" that the restore would write; empty for none.
 // Throws StwError when the archive cannot be read.
 QString InspectBackupZip(const QString& archief);
+
+// Puts the unpacked tree file in the place of the chosen tree file in one step
+// (ReplaceByRename), so that the chosen path holds the previous file or the
+// restored one at every moment, never none and never a part. False, logged, when
+// it cannot be done; the chosen path then holds what it held.
+bool ZetBoomOpZijnPlaats(const QString& uitgepakt, const QString& gekozen);
 
 // Unpacks the tree and media as chosen. True when the archive has the old layout (nothing
 // unpacked); false after unpacking. A file that cannot be read or written throws

@@ -5,6 +5,7 @@
 #include "base/PathTools.h"
 #include "base/Translate.h"
 #include "base/nsStirwen.h"
+#include "filemaint/RestoreBackup.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "platform/FileAttributes.h"
 #include "platform/StwError.h"
@@ -219,6 +220,23 @@ QString OpenVeiligheidskopie(TFrmPersoon& venster, const QString& archief)
     const std::optional<HoofdvensterDelen::HerstelKeuze> keuze = stappen.dialoog(venster, voorstel);
     if (!keuze) return kNiets;
     if (!keuze->stamboomGekozen && !keuze->materiaalGekozen) return kNiets;
+
+    const QString doelmap = QFileInfo(keuze->stamboom).absolutePath() + QLatin1Char('/');
+    // An archive without a tree entry (or with a name leading out of the
+    // folder) names no file: the renames below then never touch the folder.
+    const QString entry = stappen.boomNaamInArchief(archief);
+    const QString uitgepakt = VeiligeNaam(entry) ? doelmap + entry : QString();
+    // A tree that a run holds is never replaced, nor moved aside, under it:
+    // refused before anything is written.
+    if (keuze->stamboomGekozen) {
+        for (const QString& pad : {keuze->stamboom, uitgepakt}) {
+            const QString bezet = pad.isEmpty() ? QString() : BezetteContainerMelding(pad);
+            if (!bezet.isEmpty()) {
+                ShowError(bezet);
+                return kNiets;
+            }
+        }
+    }
     if (!stappen.voorbereiden(archief, *keuze)) return kNiets;
 
     std::unique_ptr<Stamboom> boom;
@@ -230,11 +248,6 @@ QString OpenVeiligheidskopie(TFrmPersoon& venster, const QString& archief)
     }
     venster.setEnabled(false);
 
-    const QString doelmap = QFileInfo(keuze->stamboom).absolutePath() + QLatin1Char('/');
-    // An archive without a tree entry (or with a name leading out of the
-    // folder) names no file: the renames below then never touch the folder.
-    const QString entry = stappen.boomNaamInArchief(archief);
-    const QString uitgepakt = VeiligeNaam(entry) ? doelmap + entry : QString();
     QString opzij;
     if (!uitgepakt.isEmpty() && QFileInfo::exists(uitgepakt) && uitgepakt != keuze->stamboom) {
         for (int n = 0;; ++n) {
@@ -259,8 +272,14 @@ QString OpenVeiligheidskopie(TFrmPersoon& venster, const QString& archief)
         return kNiets;
     }
     if (!uitgepakt.isEmpty() && QFileInfo(uitgepakt).fileName() != QFileInfo(keuze->stamboom).fileName()) {
-        if (QFileInfo::exists(keuze->stamboom)) DeleteFileLogged(keuze->stamboom);
-        RenameFileTo(uitgepakt, keuze->stamboom);
+        // The restored tree takes the chosen file's place in one step; a tree
+        // that stayed at the chosen path is never opened as the restored one.
+        if (!Terugzetten::ZetBoomOpZijnPlaats(uitgepakt, keuze->stamboom)) {
+            DeleteFileLogged(uitgepakt);
+            terugleggen();
+            ShowError(QStringLiteral("Het openen van de veiligheidskopie is niet gelukt."));
+            return kNiets;
+        }
         RenameFileTo(doelmap + QFileInfo(entry).completeBaseName() + QStringLiteral(".log"),
                      doelmap + QFileInfo(keuze->stamboom).completeBaseName() + QStringLiteral(".log"));
     }
@@ -271,7 +290,9 @@ QString OpenVeiligheidskopie(TFrmPersoon& venster, const QString& archief)
         ShowError(QStringLiteral("Het openen van de veiligheidskopie is niet gelukt."));
         return kNiets;
     }
-    if (nsStamboomSettings::Settings().Path != keuze->materiaalMap) nsStamboomSettings::Settings().Path = keuze->materiaalMap;
+    // The material folder follows the restore only when the material was chosen.
+    if (keuze->materiaalGekozen && nsStamboomSettings::Settings().Path != keuze->materiaalMap)
+        nsStamboomSettings::Settings().Path = keuze->materiaalMap;
     boom->SetAllFilesDirty(true);
     if (boom->HeeftWijzigingen() || boom->HeaderKlasse() != 8) {
         boom->SetAllFilesDirty(true);

@@ -908,7 +908,9 @@ void TFrmPersoon::FormDeactivate()
 
 void TFrmPersoon::mitReadOnlyClick()
 {
-    nsStirwen::ReadOnlyMode = !nsStirwen::ReadOnlyMode;
+    // Off while the open tree runs without its lock takes the lock first; while
+    // another run holds it the mode stays on (the tree tells the user).
+    (void)SchakelAlleenLezen(m_boom.get(), !nsStirwen::ReadOnlyMode);
     if (auto* action = qobject_cast<QAction*>(Control(QStringLiteral("mitReadOnly"))))
         action->setChecked(nsStirwen::ReadOnlyMode);
     if (TFrmVensters* lijst = TFrmVensters::Instance()) lijst->ApplyStyleAll();

@@ -106,6 +106,9 @@ void TFrmPersoon::VerbindOpslaan()
 
 void TFrmPersoon::MitOpslaanClick()
 {
+    // A running backup reads the container: the save waits for it, as closing
+    // does, so the archive holds the tree as it was when the backup started.
+    WachtOpVeiligheidskopie();
     (void)WijzigingenBewaren();
     VerversScherm();
 }

@@ -222,8 +222,12 @@ std::vector<SettingKey<P>> BuildKeys()
     STW_INT(MainScreen, FactPanelTop, 233);
     STW_INT(MainScreen, RelationshipPanelTop, 243);
     STW_INT(MainScreen, GroupPanelTop, 200);
-    // The program-wide read-only mode itself; the settings keep no copy.
-    b.Flag(QStringLiteral("ReadOnly"), nsStirwen::ReadOnlyMode, false);
+    // The user's own choice of the read-only mode; the settings keep no copy.
+    // Reading it puts it in force; a mode forced on by a tree opened without its
+    // lock is never written.
+    b.Flag(QStringLiteral("ReadOnly"), nsStirwen::ReadOnlyChoice, false).afterRead = [](TProgramSettings&) {
+        nsStirwen::ReadOnlyMode = nsStirwen::ReadOnlyChoice.load();
+    };
 
     StandardWindow(b, QStringLiteral("Maintenance"), &P::Maintenance);
     STW_SIZE(Maintenance, ListWidth, 400);

@@ -171,7 +171,7 @@ struct TMainScreen : TWindowPos
     int32_t FactPanelTop = 0;
     int32_t RelationshipPanelTop = 0;
     int32_t GroupPanelTop = 0;
-    // MainScreen/ReadOnly is read into and written from nsStirwen::ReadOnlyMode
+    // MainScreen/ReadOnly is read into and written from nsStirwen::ReadOnlyChoice
     // directly; it has no member here.
     bool operator==(const TMainScreen&) const = default;
 };

@@ -3,6 +3,7 @@
 #include "base/FileOperations.h"
 #include "base/Log.h"
 #include "base/Translate.h"
+#include "base/nsStirwen.h"
 #include "platform/CodePage.h"
 #include "platform/FileAttributes.h"
 #include "tree/BoomVoortgang.h"
@@ -298,6 +299,10 @@ bool Stamboom::ZetStatus(bool direct, bool flush)
 bool Stamboom::NeemLock()
 {
     m_lock = NeemBoomLock(m_paden);
+    if (m_lock.IsHeld() && m_zonderLock) {
+        m_zonderLock = false;
+        LogRegel(QStringLiteral("Lock alsnog genomen: de stamboom is niet langer alleen-lezen"));
+    }
     return m_lock.IsHeld();
 }
 
@@ -402,6 +407,12 @@ void Stamboom::SluitStappen(BoomVoortgang* balk)
     Registreer(false);
 
     m_lock.Release();
+    if (m_zonderLock) {
+        // The read-only mode that this tree forced on ends with it.
+        m_zonderLock = false;
+        nsStirwen::ReadOnlyMode = nsStirwen::ReadOnlyChoice.load();
+        LogRegel(QStringLiteral("Stamboom zonder lock gesloten: alleen-lezen weer naar eigen keuze"));
+    }
     Stap(balk);
 
     // Only a folder that carries the marker is the tree's own working folder;

@@ -222,9 +222,14 @@ public:
     // ---- opening helpers
 
     // Takes the lock file of the working folder; false when another run holds
-    // it (the caller tells the user and goes on without).
+    // it (the caller tells the user and goes on without). A tree that ran
+    // without its lock runs with it once it is taken.
     bool NeemLock();
     bool HeeftLock() const { return m_lock.IsHeld(); }
+    // Opened without its lock (another run held it): while this tree is open the
+    // program runs read-only (nsStirwen::ReadOnlyMode forced on); closing it puts
+    // the user's own choice (nsStirwen::ReadOnlyChoice) back in force.
+    bool ZonderLock() const { return m_zonderLock; }
     // Makes the 26 text stores in opening order, each with its translated
     // caption and the tree's mode, loads them and enters them in the map under
     // keys 23 to 48, advancing the bar after each. False, with the reason shown
@@ -350,6 +355,8 @@ public:
 
     // ---- creating and saving (StamboomBewaren.cpp)
 
+    // A container that a running program holds is refused first
+    // (BezetteContainerMelding, shown), before anything is written.
     // Writes a new, empty tree: the tree record of a new tree, the default
     // per-tree settings (with the material folder when one is given) and every
     // member file empty, packed into the container. The files are made in a
@@ -941,6 +948,8 @@ private:
     bool m_verworpen = false;
     // The folder was kept for its work once: a later close keeps it too.
     bool m_werkBewaard = false;
+    // Open without the lock; the read-only mode is forced on meanwhile.
+    bool m_zonderLock = false;
 
 public:
     // Record data files, in member order.
@@ -1000,3 +1009,12 @@ public:
     GenericList<FEIT> FeitenLijst;
     GenericList<ARCHIVE> Materiaal;
 };
+
+// The user's switch of the read-only mode ("Alleen-lezen-modus"), with the open
+// tree (or none). Switching it off while the open tree runs without its lock
+// first takes the lock again; while another run still holds it the mode stays
+// on and the user is told ("Het bestand kan niet exclusief geopend worden. Start
+// daarom geen tweede Stirwen-sessie"). Otherwise the choice
+// (nsStirwen::ReadOnlyChoice) and the mode in force both become aan. Answers the
+// mode in force afterwards.
+bool SchakelAlleenLezen(Stamboom* open, bool aan);

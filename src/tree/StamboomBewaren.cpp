@@ -192,6 +192,11 @@ bool Stamboom::BoomNieuw(const QString& containerPath, const QString& materiaalM
                                  QStringLiteral(": ") + materiaalMap);
         return false;
     }
+    // A container that a run holds is never replaced under it.
+    if (const QString bezet = BezetteContainerMelding(containerPath); !bezet.isEmpty()) {
+        store_support::ShowError(bezet);
+        return false;
+    }
     ZetPaden(containerPath);
     // The folder of the tree this one replaces may hold a crashed run's work;
     // the opening of the new container would take it over as its own.

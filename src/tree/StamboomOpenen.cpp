@@ -85,6 +85,8 @@ QString T(const char* tekst)
 }
 
 const QString kCrLf = QStringLiteral("\r\n");
+// Told when another run holds the tree's lock.
+const char* const kGeenLock = "Het bestand kan niet exclusief geopend worden. Start daarom geen tweede Stirwen-sessie";
 
 void Stap(BoomVoortgang* balk)
 {
@@ -219,6 +221,8 @@ bool Stamboom::BoomOpenen(const QString& pad, bool vragen)
         const StamboomDiensten d = HuidigeStamboomDiensten();
         if (!d.Conversie) {
             StwLog::Log(QStringLiteral("Conversie van ") + pad + QStringLiteral(" is niet beschikbaar"));
+            Informatie(T("Conversie van ") + pad + QStringLiteral(": ") +
+                       T("deze functie is niet beschikbaar") + QLatin1Char('.'));
             return false;
         }
         if (!d.Conversie(pad)) return false;
@@ -511,9 +515,10 @@ bool Stamboom::BoomNieuwOpen()
         LogRegel(QString());
         LogRegel(QStringLiteral("=== OPEN STAMBOOM ") + m_paden.Naam + QStringLiteral(" ==="));
         if (!HeeftLock() && !NeemLock()) {
-            Informatie(T("Het bestand kan niet exclusief geopend worden. Start daarom geen tweede Stirwen-sessie"));
+            Informatie(T(kGeenLock));
             // Without the lock another run may be writing the tree: this run
-            // only reads it.
+            // only reads it, for as long as this tree is open.
+            m_zonderLock = true;
             nsStirwen::ReadOnlyMode = true;
             LogRegel(QStringLiteral("Geen lock: de stamboom is alleen-lezen geopend"));
         }
@@ -730,3 +735,16 @@ PrivacyInstellingen Stamboom::Privacy() const
     return uit;
 }
 
+bool SchakelAlleenLezen(Stamboom* open, bool aan)
+{
+    if (!aan && open && open->ZonderLock() && !open->NeemLock()) {
+        // Another run still holds the tree: switching off would let this run
+        // write under it.
+        Informatie(T(kGeenLock));
+        nsStirwen::ReadOnlyMode = true;
+        return true;
+    }
+    nsStirwen::ReadOnlyChoice = aan;
+    nsStirwen::ReadOnlyMode = aan;
+    return aan;
+}

@@ -3,6 +3,7 @@
 #include "base/FileOperations.h"
 #include "base/Log.h"
 #include "base/PathTools.h"
+#include "base/Translate.h"
 #include "base/nsStringTool.h"
 #include "platform/FileAttributes.h"
 
@@ -41,6 +42,12 @@ bool IsTreeLocked(const QString& containerPath)
     const QString werkmap = WerkmapVan(containerPath);
     if (!FolderExists(werkmap)) return false;
     return IsFileLocked(werkmap + u'/' + QString::fromUtf16(LockBestandNaam));
+}
+
+QString BezetteContainerMelding(const QString& containerPath)
+{
+    if (!IsTreeLocked(containerPath)) return QString();
+    return containerPath + Vertaal(QStringLiteral(" is momenteel geopend en kan niet overschreven worden."));
 }
 
 bool IsTreeLockedByOtherSession(const StamboomPaden* eigenBoom, const QString& containerPath)

@@ -40,6 +40,13 @@ QString WerkmapVan(const QString& containerPath);
 // True when the container's working folder exists and its lock file is in use.
 bool IsTreeLocked(const QString& containerPath);
 
+// The one refusal before a container is replaced (a new tree, a restore, the
+// location dialog): a container that a running program holds (IsTreeLocked, this
+// run's open tree or another run's) is never written. Answers the message
+// "<pad> is momenteel geopend en kan niet overschreven worden."; empty when the
+// container is free.
+QString BezetteContainerMelding(const QString& containerPath);
+
 // IsTreeLocked, except for the container of the own open tree (when one is given),
 // compared exactly.
 bool IsTreeLockedByOtherSession(const StamboomPaden* eigenBoom, const QString& containerPath);

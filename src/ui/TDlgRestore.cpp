@@ -6,6 +6,7 @@
 #include "platform/FileAttributes.h"
 #include "platform/VclTypes.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomPaden.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/WindowTools.h"
 
@@ -289,9 +290,16 @@ void TDlgRestore::Button1Click()
     }
     pad = MetStwf(MakeAbsolutePath(pad));
     edtStamboom->setText(pad);
+    // This run's open tree, and a tree that another run holds, are never replaced.
     if (m_boom && pad == m_boom->Map() + m_boom->Naam() + m_boom->Extensie()) {
         ShowError(pad + Vertaal(QStringLiteral(" is momenteel geopend en kan niet overschreven worden.")));
         return;
+    }
+    if (boomAan) {
+        if (const QString bezet = BezetteContainerMelding(pad); !bezet.isEmpty()) {
+            ShowError(bezet);
+            return;
+        }
     }
     const QString stw = pad.left(pad.size() - 1);
     QString vraag;

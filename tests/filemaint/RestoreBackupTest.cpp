@@ -225,49 +225,125 @@ QString Gemengd(const TempDir& dir)
                     {QStringLiteral("Familie.log"), QByteArray(1 * MiB, '\0')}});
 }
 
-TEST_F(RestoreTest, PreparationChecksThePartsChosenWithTheirTotals)
+// The room is a file system's: tree and media on one file system are checked
+// once with their sum, on two file systems each on its own, the tree first. The
+// file system and the free space of each folder come through the services.
+TEST_F(RestoreTest, PreparationChecksThePartsChosenWithTheirTotalsPerFileSystem)
 {
-    const QString archief = Gemengd(m_dir);
-    ASSERT_TRUE(QDir::setCurrent(m_dir.Path()));
+    const QString archief = Gemengd(m_dir); // main files 3 MiB, media 4 MiB
     struct Case
     {
         const char* wat;
-        QString boom;
-        QString media;
         bool boomTerug;
         bool mediaTerug;
-        qint64 vrijBoom; // the free space of folders beginning with the tree folder's letter
-        QStringList gevraagd;
+        bool eenSysteem; // tree and media folders on one file system
+        qint64 vrijBoom;
+        qint64 vrijMedia;
+        QStringList gevraagd; // "boom" and "media": whose free space was asked
         QStringList fouten;
         bool uitkomst;
     };
-    const QString abs = m_dir.FilePath(QStringLiteral("abs/boom/"));
-    const QString absMedia = m_dir.FilePath(QStringLiteral("abs/media/"));
     const Case cases[] = {
-        {"tree only: the main files", abs, absMedia, true, false, 0, {abs}, {Fout(6)}, false},
-        {"media only: the media files", abs, absMedia, false, true, 0, {absMedia}, {Fout(8)}, false},
-        {"same letter: once with the sum", abs, absMedia, true, true, 0, {abs}, {Fout(14)}, false},
-        {"other letters: the tree first, stop", QStringLiteral("t/boom/"), QStringLiteral("m/media/"), true, true, 0,
-         {QStringLiteral("t/boom/")}, {Fout(6)}, false},
-        {"other letters: the tree passes, then the media", QStringLiteral("t/boom/"), QStringLiteral("m/media/"),
-         true, true, qint64(1) << 40, {QStringLiteral("t/boom/"), QStringLiteral("m/media/")}, {Fout(8)}, false},
-        {"room for both", abs, absMedia, true, true, qint64(1) << 40, {abs}, {}, true},
+        {"tree only: the main files", true, false, true, 0, 0, {"boom"}, {Fout(6)}, false},
+        {"media only: the media files", false, true, true, 0, 0, {"media"}, {Fout(8)}, false},
+        {"the material box off: the tree alone, though the sum would not fit",
+         true,
+         false,
+         true,
+         13 * MiB,
+         13 * MiB,
+         {"boom"},
+         {},
+         true},
+        {"one file system: once with the sum",
+         true,
+         true,
+         true,
+         13 * MiB,
+         13 * MiB,
+         {"boom"},
+         {Fout(14)},
+         false},
+        {"one file system with room for both", true, true, true, 14 * MiB, 0, {"boom"}, {}, true},
+        {"two file systems each short: the tree first, stop",
+         true,
+         true,
+         false,
+         0,
+         0,
+         {"boom"},
+         {Fout(6)},
+         false},
+        {"two file systems: the tree passes, then the media",
+         true,
+         true,
+         false,
+         13 * MiB,
+         7 * MiB,
+         {"boom", "media"},
+         {Fout(8)},
+         false},
+        {"two file systems each with room for its part",
+         true,
+         true,
+         false,
+         6 * MiB,
+         8 * MiB,
+         {"boom", "media"},
+         {},
+         true},
     };
+    const QString boom = m_dir.FilePath(QStringLiteral("t/boom/"));
+    const QString media = m_dir.FilePath(QStringLiteral("m/media/"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wat);
         Opname o;
-        const QChar letter = c.boom.at(0);
-        o.vrij = [&c, letter](const QString& pad) { return pad.at(0) == letter ? c.vrijBoom : 0; };
-        EXPECT_EQ(Terugzetten::PrepareRestoreBackup(archief, c.boom, c.media, c.boomTerug, c.mediaTerug,
-                                                    o.Diensten()),
+        const auto naam = [&](const QString& pad) {
+            return pad == boom ? QStringLiteral("boom") : QStringLiteral("media");
+        };
+        o.vrij = [&](const QString& pad) { return pad == boom ? c.vrijBoom : c.vrijMedia; };
+        QStringList systeemGevraagd;
+        RestoreDiensten d = o.Diensten();
+        d.bestandssysteem = [&](const QString& pad) -> std::optional<quint64> {
+            systeemGevraagd << naam(pad);
+            return pad == boom || c.eenSysteem ? 1 : 2;
+        };
+        EXPECT_EQ(Terugzetten::PrepareRestoreBackup(archief, boom, media, c.boomTerug, c.mediaTerug, d),
                   c.uitkomst);
-        EXPECT_EQ(o.ruimteGevraagd, c.gevraagd);
+        QStringList gevraagd;
+        for (const QString& pad : o.ruimteGevraagd)
+            gevraagd << naam(pad);
+        EXPECT_EQ(gevraagd, c.gevraagd);
         EXPECT_EQ(o.fouten, c.fouten);
-        EXPECT_EQ(QFileInfo(c.boom).isDir(), c.boomTerug);
-        EXPECT_EQ(QFileInfo(c.media).isDir(), c.mediaTerug);
-        QDir(c.boom).removeRecursively();
-        QDir(c.media).removeRecursively();
+        // The file systems matter only when both parts are restored.
+        EXPECT_EQ(systeemGevraagd.isEmpty(), !(c.boomTerug && c.mediaTerug));
+        EXPECT_EQ(QFileInfo(boom).isDir(), c.boomTerug);
+        EXPECT_EQ(QFileInfo(media).isDir(), c.mediaTerug);
+        QDir(boom).removeRecursively();
+        QDir(media).removeRecursively();
     }
+}
+
+// A folder's file system is that of its nearest folder that exists, so a folder
+// still to be made counts where it will be made.
+TEST_F(RestoreTest, TheFileSystemOfAFolderIsThatOfItsNearestExistingFolder)
+{
+    const std::optional<quint64> hier = Terugzetten::Bestandssysteem(m_dir.Path());
+    ASSERT_TRUE(hier.has_value());
+    EXPECT_EQ(Terugzetten::Bestandssysteem(m_dir.FilePath(QStringLiteral("nog/niet/gemaakt/"))), hier);
+    EXPECT_FALSE(QFileInfo::exists(m_dir.FilePath(QStringLiteral("nog"))));
+    // /proc is a file system of its own on Linux.
+    EXPECT_NE(Terugzetten::Bestandssysteem(QStringLiteral("/proc/self")), hier);
+    EXPECT_FALSE(Terugzetten::Bestandssysteem(QString()).has_value());
+    // The default: two folders of one file system are checked once, with the sum.
+    const QString archief = Gemengd(m_dir);
+    Opname o;
+    o.vrij = [](const QString&) { return qint64(13) * MiB; };
+    EXPECT_FALSE(Terugzetten::PrepareRestoreBackup(archief, m_dir.FilePath(QStringLiteral("a/")),
+                                                   m_dir.FilePath(QStringLiteral("b/")), true, true,
+                                                   o.Diensten()));
+    EXPECT_EQ(o.ruimteGevraagd, QStringList{m_dir.FilePath(QStringLiteral("a/"))});
+    EXPECT_EQ(o.fouten, QStringList{Fout(14)});
 }
 
 TEST_F(RestoreTest, FolderThatCannotBeMadeStopsBeforeTheArchiveIsRead)

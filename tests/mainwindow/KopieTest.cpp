@@ -8,6 +8,7 @@
 
 #include "base/Log.h"
 #include "base/nsStirwen.h"
+#include "filemaint/Backup.h"
 #include "filemaint/BackupBoom.h"
 #include "mainwindow/HoofdvensterDelen.h"
 #include "settings/nsStirwenFolder.h"
@@ -17,7 +18,9 @@
 #include "ui/TVoorkeuren.h"
 #include "ui/filemaint/TDlgBackup.h"
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include <QApplication>
 #include <QDateTime>
@@ -123,6 +126,32 @@ TEST_F(KopieTest, TheCommandBacksUpTheTreeToTheChosenPathAndStartsTheLogAfresh)
     EXPECT_EQ(Venster().BackupVenster(), nullptr);
     EXPECT_TRUE(Venster().isEnabled());
     EXPECT_TRUE(m_meldingen.isEmpty());
+}
+
+// "Opslaan" while a backup on request runs waits for it, as closing does: the
+// archive holds the tree as it was when the backup started, and the save
+// follows once the backup has ended.
+TEST_F(KopieTest, SavingDuringABackupWaitsForItAndTheArchiveHoldsTheTreeAsItWas)
+{
+    const QByteArray voor = ReadFileBytes(pad);
+    // A slow backup: the worker waits a moment before it reads anything.
+    const Veiligheidskopie::BeginHaak vorige =
+        Veiligheidskopie::ZetBeginHaak([] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
+    Venster().Veiligheidskopiemaken1Click(false);
+    ASSERT_NE(Venster().BackupVenster(), nullptr);
+    ARCHIVE a(1);
+    a.Pad = Venster().Boom()->Tekstbestand(stwf::MateriaalTekst)->SetText(QStringLiteral("a.jpg"), true);
+    ASSERT_TRUE(Venster().Boom()->MateriaalRecords.Append(a, true));
+    Venster().MitOpslaanClick();
+    Veiligheidskopie::ZetBeginHaak(vorige);
+    Venster().WachtOpVeiligheidskopie();
+
+    const std::vector<ArchiefEntry> entries = LeesArchief(doel);
+    ASSERT_EQ(entries.size(), 2u) << m_meldingen.join(u'|').toStdString();
+    EXPECT_EQ(entries[0].bytes, voor);
+    EXPECT_NE(ReadFileBytes(pad), voor);
+    EXPECT_FALSE(Venster().Boom()->HeeftWijzigingen());
+    EXPECT_TRUE(m_meldingen.isEmpty()) << m_meldingen.join(u'|').toStdString();
 }
 
 TEST_F(KopieTest, UnsavedChangesAreSavedFirstOnlyWhenTheUserSaysSo)

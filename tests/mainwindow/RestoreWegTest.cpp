@@ -7,10 +7,12 @@
 #include "DialoogBesturing.h"
 
 #include "filemaint/BackupBoom.h"
+#include "mainwindow/RestoreStappen.h"
 #include "platform/FileAttributes.h"
 #include "platform/ZipArchief.h"
 #include "settings/nsStirwenSettings.h"
 #include "tree/StamboomPaden.h"
+#include "tree/TreeTestSupport.h"
 #include "tree/nsStamboomSettings.h"
 
 #include <QCheckBox>
@@ -51,6 +53,25 @@ protected:
         }
         lijst.sort();
         return lijst;
+    }
+
+    // The program's steps with the dialog answered by the choice itself.
+    static void KiesZonderDialoog(const HoofdvensterDelen::HerstelKeuze& keuze)
+    {
+        HoofdvensterDelen::HerstelStappen stappen = RestoreStappen::Maak();
+        stappen.dialoog = [keuze](TFrmPersoon&, const HoofdvensterDelen::HerstelVoorstel&) { return keuze; };
+        HoofdvensterDelen::ZetHerstelStappen(stappen);
+    }
+
+    // An archive of a saved tree of n persons, its tree file stored as entry.
+    QString ArchiefVan(const QString& naam, const QString& entry, std::uint32_t n)
+    {
+        const QString bron = BewaardeBoom(QStringLiteral("bron/") + entry, n);
+        const QString archief = m_dir.FilePath(naam);
+        ZipSchrijver zip(archief);
+        zip.VoegToe(bron, QString());
+        zip.Sluit();
+        return archief;
     }
 
     // The dialog's choice: the tree file, the media folder (none: the box off).
@@ -232,6 +253,65 @@ TEST_F(RestoreWegTest, ABackupOfTheOpenTreeRestoresEqual)
         terug << w.Boom()->PersoonLabel(w.Boom()->GeefPersoon(hersteld.SortedAt(i)), false);
     EXPECT_EQ(terug, namen);
     EXPECT_EQ(terug.size(), 9);
+}
+
+// A restore onto a tree that another run has open, named as the chosen file or
+// as the archive's tree file in the chosen folder (which the restore would move
+// aside), is refused before anything is written: the open tree stays open, and
+// the other run's container and working folder stay byte for byte.
+TEST_F(RestoreWegTest, ARestoreOntoATreeAnotherRunHoldsIsRefused)
+{
+    const QString archief = ArchiefVan(QStringLiteral("Familie.qix"), QStringLiteral("Familie.stwf"), 3);
+    const QString huidig = BewaardeBoom(QStringLiteral("Huidig.stwf"), 4);
+    TFrmPersoon& w = Venster();
+    ASSERT_TRUE(BestandOpenen::OpenBestand(w, huidig, true));
+    Stamboom* open = w.Boom();
+    m_dir.MakeDir(QStringLiteral("herstel"));
+    const QString ander = BewaardeBoom(QStringLiteral("herstel/Familie.stwf"), 5);
+    const AndereRun run(ander);
+    ASSERT_TRUE(run.Houdt());
+    const QByteArray container = ReadFileBytes(ander);
+    const QMap<QString, QByteArray> werkmap = MapInhoud(WerkmapVan(ander));
+    for (const QString& gekozen : {ander, m_dir.FilePath(QStringLiteral("herstel/Nieuw.stwf"))}) {
+        SCOPED_TRACE(gekozen.toStdString());
+        m_meldingen.clear();
+        HoofdvensterDelen::HerstelKeuze keuze;
+        keuze.stamboom = gekozen;
+        keuze.stamboomGekozen = true;
+        KiesZonderDialoog(keuze);
+        (void)BestandOpenen::OpenBestand(w, archief, true);
+        EXPECT_EQ(
+            m_meldingen,
+            QStringList{ander + QStringLiteral(" is momenteel geopend en kan niet overschreven worden.")});
+        EXPECT_EQ(w.Boom(), open);
+        EXPECT_EQ(ReadFileBytes(ander), container);
+        EXPECT_EQ(MapInhoud(WerkmapVan(ander)), werkmap);
+        EXPECT_FALSE(QFileInfo::exists(m_dir.FilePath(QStringLiteral("herstel/Nieuw.stwf"))));
+        EXPECT_TRUE(w.isEnabled());
+    }
+}
+
+// The tree's material folder follows the restore only when the material box was
+// ticked; with the box off the restored tree keeps its own.
+TEST_F(RestoreWegTest, TheMaterialFolderChangesOnlyWithTheMaterialBox)
+{
+    const QString archief = ArchiefVan(QStringLiteral("Familie.qix"), QStringLiteral("Familie.stwf"), 3);
+    const QString media = m_dir.MakeDir(QStringLiteral("media")) + QLatin1Char('/');
+    for (const bool materiaal : {false, true}) {
+        SCOPED_TRACE(materiaal);
+        HoofdvensterDelen::HerstelKeuze keuze;
+        keuze.stamboom = m_dir.FilePath(materiaal ? QStringLiteral("herstel/Met.stwf")
+                                                  : QStringLiteral("herstel/Zonder.stwf"));
+        keuze.stamboomGekozen = true;
+        keuze.materiaalMap = media;
+        keuze.materiaalGekozen = materiaal;
+        KiesZonderDialoog(keuze);
+        TFrmPersoon& w = Venster();
+        ASSERT_TRUE(BestandOpenen::OpenBestand(w, archief, true)) << m_meldingen.join(u'|').toStdString();
+        ASSERT_NE(w.Boom(), nullptr);
+        EXPECT_EQ(w.Boom()->Paden().Container(), keuze.stamboom);
+        EXPECT_EQ(nsStamboomSettings::Settings().Path, materiaal ? media : QString());
+    }
 }
 
 } // namespace

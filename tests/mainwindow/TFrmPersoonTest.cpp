@@ -222,12 +222,14 @@ TEST_F(TFrmPersoonTest, ReadOnlyModeCanBeSwitchedOnAndOffAgain)
     EXPECT_TRUE(Aan(w, "ActBestandNieuw"));
     readOnly->trigger();
     EXPECT_TRUE(nsStirwen::ReadOnlyMode);
+    EXPECT_TRUE(nsStirwen::ReadOnlyChoice); // the user's own choice, stored at exit
     EXPECT_TRUE(readOnly->isChecked());
     EXPECT_TRUE(readOnly->isEnabled());
     EXPECT_FALSE(Aan(w, "ActBestandNieuw"));
     EXPECT_FALSE(Aan(w, "ActPersoonVerwijder"));
     readOnly->trigger();
     EXPECT_FALSE(nsStirwen::ReadOnlyMode);
+    EXPECT_FALSE(nsStirwen::ReadOnlyChoice);
     EXPECT_FALSE(readOnly->isChecked());
     EXPECT_TRUE(Aan(w, "ActBestandNieuw"));
 }

@@ -327,21 +327,27 @@ TEST_F(ColumnResetTest, SourceListResetLeavesMiddleWidthsAndRestoresTheOrder)
 } // namespace
 
 // The read-only mode is the program-wide switch that the store guard and every
-// window read; the program settings file only carries it between runs.
-TEST_F(ProgramSettingsTest, ReadOnlyModeComesFromTheFileAndGoesBackToIt)
+// window read; the program settings file carries the user's own choice between
+// runs. Reading puts the choice in force; writing stores the choice, never a
+// mode forced on (a tree opened without its lock, a repair).
+TEST_F(ProgramSettingsTest, ReadOnlyChoiceComesFromTheFileAndGoesBackToIt)
 {
     for (const bool stored : {true, false}) {
         WriteFileBytes(ProgramFile(), Lines({"[MainScreen]", stored ? "ReadOnly=1" : "ReadOnly=0"}));
         nsStirwen::ReadOnlyMode = !stored;
+        nsStirwen::ReadOnlyChoice = !stored;
         ReadProgramSettings();
+        EXPECT_EQ(nsStirwen::ReadOnlyChoice.load(), stored);
         EXPECT_EQ(nsStirwen::ReadOnlyMode.load(), stored);
 
-        nsStirwen::ReadOnlyMode = !stored; // switched by the menu while running
+        nsStirwen::ReadOnlyChoice = !stored; // switched by the menu while running
+        nsStirwen::ReadOnlyMode = true;      // and forced on by a tree without its lock
         WriteProgramSettings();
         EXPECT_EQ(LineValue(ReadFileBytes(ProgramFile()), QStringLiteral("MainScreen"), QStringLiteral("ReadOnly")),
                   stored ? QStringLiteral("0") : QStringLiteral("1"));
     }
     nsStirwen::ReadOnlyMode = false;
+    nsStirwen::ReadOnlyChoice = false;
 }
 
 TEST_F(ProgramSettingsTest, ReadOnlyModeReadsAsABooleanWithFalseForAMissingKey)
@@ -358,9 +364,9 @@ TEST_F(ProgramSettingsTest, ReadOnlyModeReadsAsABooleanWithFalseForAMissingKey)
         {{"[Main]", "ReadOnly=1"}, false},
     };
     for (const auto& c : cases) {
-        nsStirwen::ReadOnlyMode = !c.readOnly;
+        nsStirwen::ReadOnlyChoice = !c.readOnly;
         ReadLines(c.lines);
-        EXPECT_EQ(nsStirwen::ReadOnlyMode.load(), c.readOnly) << *c.lines.begin() << " " << c.lines.size();
+        EXPECT_EQ(nsStirwen::ReadOnlyChoice.load(), c.readOnly) << *c.lines.begin() << " " << c.lines.size();
     }
 }
 
@@ -371,11 +377,14 @@ TEST_F(ProgramSettingsTest, PuttingBackACopyOfTheSettingsLeavesTheReadOnlyModeAl
 {
     ReadLines({"[MainScreen]", "ReadOnly=0"});
     const TProgramSettings copy = ProgramSettings;
+    nsStirwen::ReadOnlyChoice = true;
     nsStirwen::ReadOnlyMode = true;
     ProgramSettings = copy;
+    EXPECT_TRUE(nsStirwen::ReadOnlyChoice.load());
     EXPECT_TRUE(nsStirwen::ReadOnlyMode.load());
     WriteProgramSettings();
     EXPECT_EQ(LineValue(ReadFileBytes(ProgramFile()), QStringLiteral("MainScreen"), QStringLiteral("ReadOnly")),
               QStringLiteral("1"));
     nsStirwen::ReadOnlyMode = false;
+    nsStirwen::ReadOnlyChoice = false;
 }

@@ -28,6 +28,7 @@ protected:
         SetBuild(false, false, false);
         nsStirwen::OnlineState = 0;
         nsStirwen::ReadOnlyMode = false;
+        nsStirwen::ReadOnlyChoice = false;
         Nsprogrammasettings::ProgramSettings = {};
         nsStirwenSettings::UserSettings = {};
     }
@@ -37,6 +38,7 @@ protected:
         SetBuild(false, false, false);
         nsStirwen::OnlineState = 0;
         nsStirwen::ReadOnlyMode = false;
+        nsStirwen::ReadOnlyChoice = false;
         Nsprogrammasettings::ProgramSettings = {};
         nsStirwenSettings::UserSettings = {};
         Registry::SetStorePath(QString());

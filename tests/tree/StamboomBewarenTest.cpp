@@ -15,6 +15,7 @@
 #include "support/TempDir.h"
 #include "tree/BoomFixture.h"
 #include "tree/BoomVoortgang.h"
+#include "tree/StamboomPaden.h"
 #include "tree/TreeTestSupport.h"
 #include "tree/nsStamboomSettings.h"
 
@@ -261,6 +262,35 @@ TEST(StamboomNieuwTest, TheMaterialFolderGoesIntoTheTreeSettingsOnlyWhenGiven)
         verwacht.Path = materiaal;
         EXPECT_EQ(nsStamboomSettings::Settings().Path, verwacht.Path) << materiaal.toStdString();
     }
+}
+
+// A container that another run has open is never replaced: the new tree is
+// refused with the message before anything is written, and the container and
+// the other run's working folder stay byte for byte.
+TEST(StamboomNieuwTest, AContainerAnotherRunHoldsIsRefusedAndLeftAlone)
+{
+    TempDir dir;
+    const QString container = dir.FilePath(QStringLiteral("Smit.stwf"));
+    {
+        Stamboom oud(nullptr, true);
+        ASSERT_TRUE(oud.BoomNieuw(container, QString()));
+    }
+    const AndereRun ander(container);
+    ASSERT_TRUE(ander.Houdt());
+    const QByteArray voor = Bytes(container);
+    const QMap<QString, QByteArray> werkmap = MapInhoud(WerkmapVan(container));
+    const QStringList map =
+        QDir(dir.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    Fouten fouten;
+    Stamboom boom(nullptr, true);
+    EXPECT_FALSE(boom.BoomNieuw(container, QString()));
+    EXPECT_EQ(
+        fouten.meldingen,
+        QStringList{container + QStringLiteral(" is momenteel geopend en kan niet overschreven worden.")});
+    EXPECT_EQ(Bytes(container), voor);
+    EXPECT_EQ(MapInhoud(WerkmapVan(container)), werkmap);
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), map);
 }
 
 // ---- change marks

@@ -4,6 +4,7 @@
 #include "base/FileOperations.h"
 #include "base/nsStirwen.h"
 #include "platform/FileAttributes.h"
+#include "platform/IniFile.h"
 #include "platform/StwThread.h"
 #include "settings/Nsprogrammasettings.h"
 #include "tree/Stamboom.h"
@@ -30,6 +31,9 @@ struct Melding
     QString soort;
     QString tekst;
 };
+
+const QString kGeenLock =
+    QStringLiteral("Het bestand kan niet exclusief geopend worden. Start daarom geen tweede Stirwen-sessie");
 
 const std::vector<TestPersoon> kVier = {
     {1, "Zwart", "Jan"}, {2, "Bakker", "Piet", true}, {3, "Aalders", "Kees"}, {4, "Meijer", "Anna"}};
@@ -61,6 +65,7 @@ protected:
     static void Zuiver()
     {
         nsStirwen::ReadOnlyMode = false;
+        nsStirwen::ReadOnlyChoice = false;
         nsStirwen::IsTestBuild = false;
         nsStirwen::IsReleaseCandidate = false;
     }
@@ -228,6 +233,24 @@ TEST_F(StamboomOpenen, ClassifiesTheContainerBeforeAnythingIsMade)
     EXPECT_FALSE(QFileInfo::exists(Werkmap("Oud")));
 }
 
+// A container of the older layout while no conversion is installed: the user is
+// told which file cannot be converted, the opening answers false and nothing is
+// unpacked.
+TEST_F(StamboomOpenen, AnOlderLayoutWithoutTheConversionIsRefusedWithAMessage)
+{
+    const QString container = map + "/Oud.stwf";
+    SchrijfBestand(container, RecordWithMagic(0x5C3E1351));
+    ASSERT_FALSE(HuidigeStamboomDiensten().Conversie);
+    Stamboom boom(nullptr, true);
+    EXPECT_FALSE(boom.BoomOpenen(container, true));
+    ASSERT_EQ(meldingen.size(), 1u);
+    EXPECT_EQ(meldingen[0].soort, "info");
+    EXPECT_EQ(meldingen[0].tekst, "Conversie van " + container + ": deze functie is niet beschikbaar.");
+    EXPECT_FALSE(QFileInfo::exists(Werkmap("Oud")));
+    EXPECT_EQ(QDir(map).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"Oud.stwf"});
+}
+
 TEST_F(StamboomOpenen, AsksAboutBuildMarksOnlyWithTheAskFlagAndStopsOnlyAtNo)
 {
     const QString container = MaakContainer(map, "Fam", kVier); // written without marks
@@ -390,19 +413,37 @@ TEST_F(StamboomOpenen, AMissingMemberFile)
     EXPECT_TRUE(QFileInfo::exists(map + "/" + opzij[0] + "/Fam_sp.qdt"));
 }
 
-TEST_F(StamboomOpenen, ATreeOpenInAnotherRunOpensReadOnly)
+// A tree that another run holds opens read-only for as long as it is open: the
+// mode is forced on, the user's own choice stays as it was, the settings
+// written meanwhile store that choice, and closing puts the choice back in force.
+TEST_F(StamboomOpenen, ATreeOpenInAnotherRunIsReadOnlyUntilItCloses)
 {
     const QString container = MaakContainer(map, "Fam", kVier);
     KilledEditor(container, false, true); // stays alive, holding the lock
-    {
-        Stamboom boom(nullptr, true);
-        ASSERT_TRUE(boom.BoomOpenen(container, true));
-        EXPECT_TRUE(Gemeld("info", "Het bestand kan niet exclusief geopend worden. Start daarom geen tweede "
-                                   "Stirwen-sessie"));
-        EXPECT_TRUE(nsStirwen::ReadOnlyMode.load());
-        EXPECT_FALSE(boom.HeeftLock());
-        EXPECT_EQ(boom.Personenlijst().Count(), 4u);
+    const QString programma = map + "/programma";
+    ASSERT_TRUE(QDir().mkpath(programma));
+    nsStirwen::SetProgramFolder(programma);
+    for (const bool keuze : {false, true}) {
+        SCOPED_TRACE(keuze);
+        meldingen.clear();
+        nsStirwen::ReadOnlyChoice = keuze;
+        nsStirwen::ReadOnlyMode = keuze;
+        {
+            Stamboom boom(nullptr, true);
+            ASSERT_TRUE(boom.BoomOpenen(container, true));
+            EXPECT_TRUE(Gemeld("info", kGeenLock));
+            EXPECT_TRUE(nsStirwen::ReadOnlyMode.load());
+            EXPECT_EQ(nsStirwen::ReadOnlyChoice.load(), keuze);
+            EXPECT_TRUE(boom.ZonderLock());
+            EXPECT_FALSE(boom.HeeftLock());
+            EXPECT_EQ(boom.Personenlijst().Count(), 4u);
+            Nsprogrammasettings::WriteProgramSettings();
+            EXPECT_EQ(IniFile(nsStirwen::ProgramSettingsPath()).ReadBool("MainScreen", "ReadOnly", !keuze),
+                      keuze);
+        }
+        EXPECT_EQ(nsStirwen::ReadOnlyMode.load(), keuze);
     }
+    nsStirwen::SetProgramFolder(QString());
     EXPECT_TRUE(QFileInfo::exists(Werkmap("Fam") + "/Fam_sp.qdt")); // the other run's folder stays
     DoodLevend();
 }
@@ -457,6 +498,50 @@ TEST_F(StamboomOpenen, AReaderOfAnotherRunsTreeTouchesNothing)
     EXPECT_EQ(Staat(werkmap), voor) << "after closing";
     EXPECT_FALSE(QFileInfo::exists(koppeling));
     DoodLevend();
+}
+
+// Switching read-only off while the tree runs without its lock: while the other
+// run lives the mode stays on, the user is told and nothing of the other run's
+// working folder changes; once it has ended the lock is taken and an edit is
+// written.
+TEST_F(StamboomOpenen, SwitchingReadOnlyOffTakesTheLockOnlyOnceTheOtherRunHasEnded)
+{
+    const QString container = MaakContainer(map, "Fam", kVier);
+    KilledEditor(container, false, true);
+    // The program's store guard: no thread may write while read-only.
+    nsStirwen::StoreThreadId = 0;
+    Stamboom boom(nullptr, true);
+    ASSERT_TRUE(boom.BoomOpenen(container, true));
+    ASSERT_TRUE(boom.ZonderLock());
+    const QMap<QString, QByteArray> voor = MapInhoud(Werkmap("Fam"));
+    meldingen.clear();
+
+    EXPECT_TRUE(SchakelAlleenLezen(&boom, false));
+    EXPECT_TRUE(nsStirwen::ReadOnlyMode.load());
+    EXPECT_FALSE(nsStirwen::ReadOnlyChoice.load());
+    EXPECT_TRUE(boom.ZonderLock());
+    ASSERT_EQ(meldingen.size(), 1u);
+    EXPECT_EQ(meldingen[0].tekst, kGeenLock);
+    PERSOON poging(10);
+    EXPECT_FALSE(boom.Personen.Append(poging, true));
+    EXPECT_EQ(MapInhoud(Werkmap("Fam")), voor);
+
+    DoodLevend();
+    EXPECT_FALSE(SchakelAlleenLezen(&boom, false));
+    EXPECT_FALSE(nsStirwen::ReadOnlyMode.load());
+    EXPECT_TRUE(boom.HeeftLock());
+    EXPECT_FALSE(boom.ZonderLock());
+    const QString personen = boom.BestandsNaam(stwf::Persoon);
+    const qint64 voorEdit = QFileInfo(personen).size();
+    PERSOON nieuw(10);
+    ASSERT_TRUE(boom.Personen.Append(nieuw, true));
+    EXPECT_GT(QFileInfo(personen).size(), voorEdit);
+    // Taken once, the lock stays with the tree: switching on and off again asks nothing.
+    meldingen.clear();
+    EXPECT_TRUE(SchakelAlleenLezen(&boom, true));
+    EXPECT_TRUE(nsStirwen::ReadOnlyChoice.load());
+    EXPECT_FALSE(SchakelAlleenLezen(&boom, false));
+    EXPECT_TRUE(meldingen.empty());
 }
 
 TEST_F(StamboomOpenen, AReadOnlyRunOverACrashedFolderKeepsTheWork)

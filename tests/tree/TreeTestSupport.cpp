@@ -1,11 +1,19 @@
 #include "tree/TreeTestSupport.h"
 
 #include "base/FileOperations.h"
+#include "platform/FileLock.h"
 #include "support/TempDir.h"
+#include "tree/StamboomPaden.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 void PutU32(QByteArray& bytes, std::uint32_t value)
 {
@@ -120,4 +128,56 @@ QStringList AllFilesBelow(const QString& root)
         files.append(base.relativeFilePath(it.next()));
     files.sort();
     return files;
+}
+
+AndereRun::AndereRun(const QString& container)
+{
+    const StamboomPaden paden = StamboomPaden::Van(container);
+    const QByteArray werkmap = QFile::encodeName(paden.Werkmap);
+    const QString lock = paden.LockBestand();
+    int klaar[2];
+    if (::pipe(klaar) != 0) return;
+    const pid_t kind = ::fork();
+    if (kind < 0) {
+        ::close(klaar[0]);
+        ::close(klaar[1]);
+        return;
+    }
+    if (kind == 0) {
+        ::close(klaar[0]);
+        ::mkdir(werkmap.constData(), 0755);
+        const StwFileLock gehouden = StwFileLock::Acquire(lock);
+        const char antwoord = gehouden.IsHeld() ? 'L' : 'F';
+        if (::write(klaar[1], &antwoord, 1) != 1) ::_exit(2);
+        for (;;)
+            ::pause();
+    }
+    ::close(klaar[1]);
+    m_pid = kind;
+    char antwoord = 0;
+    m_houdt = ::read(klaar[0], &antwoord, 1) == 1 && antwoord == 'L';
+    ::close(klaar[0]);
+}
+
+void AndereRun::Einde()
+{
+    if (m_pid <= 0) return;
+    ::kill(m_pid, SIGKILL);
+    int status = 0;
+    ::waitpid(m_pid, &status, 0);
+    m_pid = -1;
+    m_houdt = false;
+}
+
+QMap<QString, QByteArray> MapInhoud(const QString& folder)
+{
+    QMap<QString, QByteArray> inhoud;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString pad = it.next();
+        QFile f(pad);
+        inhoud.insert(QDir(folder).relativeFilePath(pad),
+                      f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("?"));
+    }
+    return inhoud;
 }

@@ -53,3 +53,27 @@ QByteArray RecordWithMagic(std::uint32_t magic);
 // Every file below root (relative paths, sorted), hidden files and attribute
 // sidecars included: what a run wrote anywhere.
 QStringList AllFilesBelow(const QString& root);
+
+// Another run of the program holding a tree: a child process that makes the
+// container's working folder when it is missing, takes the tree's lock file in
+// it and waits until it is ended, as a second run that has the tree open does.
+class AndereRun
+{
+public:
+    explicit AndereRun(const QString& container);
+    ~AndereRun() { Einde(); }
+    AndereRun(const AndereRun&) = delete;
+    AndereRun& operator=(const AndereRun&) = delete;
+
+    // The child holds the lock.
+    bool Houdt() const { return m_houdt; }
+    // Kills the child (SIGKILL) and waits for it; its lock dies with it.
+    void Einde();
+
+private:
+    int m_pid = -1;
+    bool m_houdt = false;
+};
+
+// Every file below a folder (hidden ones too) with its bytes, by relative path.
+QMap<QString, QByteArray> MapInhoud(const QString& folder);

@@ -7,6 +7,7 @@
 #include "platform/FileAttributes.h"
 #include "platform/VclTypes.h"
 #include "tree/Stamboom.h"
+#include "tree/TreeTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -211,6 +212,39 @@ TEST_F(TDlgRestoreTest, OkRefusalsKeepTheDialogOpen)
     d->Button1->click();
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_EQ(d->result(), mrOk);
+}
+
+// A tree that another run has open is refused in both modes of the dialog, as
+// this run's own tree is, before any question is asked; with the tree box off
+// (material only) its path is not the target and OK goes through.
+TEST_F(TDlgRestoreTest, OkRefusesATreeAnotherRunHoldsInBothModes)
+{
+    const QString container = m_dir.Write(QStringLiteral("ander/Ander.stwf"), "boom van een andere run");
+    const AndereRun ander(container);
+    ASSERT_TRUE(ander.Houdt());
+    JaOpAlles();
+    for (const bool alleenStamboom : {false, true}) {
+        SCOPED_TRACE(alleenStamboom);
+        shown.clear();
+        auto d = Dialoog(container);
+        d->ZetAlleenStamboom(alleenStamboom);
+        d->Button1->click();
+        EXPECT_EQ(shown,
+                  QStringList{container +
+                              QStringLiteral(" is momenteel geopend en kan niet overschreven worden.")});
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->result(), 0);
+    }
+    EXPECT_EQ(m_dir.Read(QStringLiteral("ander/Ander.stwf")), QByteArray("boom van een andere run"));
+    shown.clear();
+    auto d = Dialoog(container, true);
+    d->chkStamboom->click();
+    d->chkMateriaal->click();
+    d->edtMateriaal->setText(m_dir.FilePath(QStringLiteral("media")));
+    d->Button1->click();
+    EXPECT_FALSE(shown.contains(container + QStringLiteral(" is momenteel geopend en kan niet overschreven worden.")));
+    EXPECT_EQ(d->result(), mrOk);
+    EXPECT_FALSE(d->StamboomGekozen());
 }
 
 TEST_F(TDlgRestoreTest, OkGivesTheChoiceAbsoluteWithItsExtension)

@@ -1,0 +1,133 @@
+// A restore killed at any moment while its tree file takes the place of the
+// chosen tree file must leave that file whole: the tree that was there or the
+// restored one, never none and never a part. The test runs this binary again as
+// the restorer and kills it at each file-system change it makes in turn.
+
+#include "filemaint/RestoreBackup.h"
+
+#include "platform/ZipArchief.h"
+// The restorer's file-system changes, counted.
+#include "support/FileSystemSteps.h"
+#include "support/TempDir.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kFolderVariable = "STW_RESTORE_CRASH_FOLDER";
+const char* const kKillVariable = "STW_RESTORE_CRASH_KILL_AT";
+
+// The chosen tree file as it was before the restore, and the archived one.
+const QByteArray kOud = QByteArray("de boom die er stond ").repeated(3000);
+const QByteArray kTerug = QByteArray("de teruggezette boom ").repeated(5000);
+
+// The restorer: unpacks the archive's tree into the folder "doel" and puts it in
+// the place of "doel/Nieuw.stwf", killed at the step the parent chose. Without a
+// step it writes down how many steps it took.
+TEST(RestoreCrashChild, RestorerChild)
+{
+    const QString folder = qEnvironmentVariable(kFolderVariable);
+    if (folder.isEmpty()) GTEST_SKIP() << "runs only as the child of AKilledRestoreLeavesTheChosenTreeWhole";
+    killAtStep = qEnvironmentVariable(kKillVariable).toLongLong();
+    const QString doel = folder + QStringLiteral("/doel/");
+    stepsArmed = true;
+    const bool oud = Terugzetten::RestoreBackup(folder + QStringLiteral("/Familie.qix"), doel, QString(),
+                                                true, false, RestoreDiensten{});
+    const bool geplaatst = Terugzetten::ZetBoomOpZijnPlaats(doel + QStringLiteral("Familie.stwf"),
+                                                            doel + QStringLiteral("Nieuw.stwf"));
+    stepsArmed = false;
+    ASSERT_FALSE(oud);
+    ASSERT_TRUE(geplaatst);
+    if (killAtStep == 0) {
+        QFile steps(folder + QStringLiteral("/steps"));
+        ASSERT_TRUE(steps.open(QIODevice::WriteOnly));
+        steps.write(QByteArray::number(stepsTaken.load()));
+    }
+}
+
+class RestoreCrash : public ::testing::Test
+{
+protected:
+    static void Schrijf(const QString& pad, const QByteArray& bytes)
+    {
+        QFile f(pad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    static QByteArray Lees(const QString& pad)
+    {
+        QFile f(pad);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // The archive beside the folder "doel", which holds the tree file the
+    // restore replaces.
+    QString Klaarzetten(const QString& naam)
+    {
+        const QString folder = m_dir.MakeDir(naam);
+        EXPECT_TRUE(QDir().mkpath(folder + QStringLiteral("/doel")));
+        Schrijf(folder + QStringLiteral("/doel/Nieuw.stwf"), kOud);
+        QFile::copy(m_dir.FilePath(QStringLiteral("Familie.qix")), folder + QStringLiteral("/Familie.qix"));
+        return folder;
+    }
+
+    // Runs the restorer; false when it was killed.
+    static bool RunRestorer(const QString& folder, std::int64_t killAt, QString& output)
+    {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kFolderVariable, folder);
+        environment.insert(kKillVariable, QString::number(killAt));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=RestoreCrashChild.RestorerChild"});
+        EXPECT_TRUE(child.waitForFinished(60000));
+        output = QString::fromLocal8Bit(child.readAll());
+        return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    }
+
+    TempDir m_dir;
+};
+
+TEST_F(RestoreCrash, AKilledRestoreLeavesTheChosenTreeWhole)
+{
+    const QString bron = m_dir.MakeDir(QStringLiteral("bron"));
+    Schrijf(bron + QStringLiteral("/Familie.stwf"), kTerug);
+    Schrijf(bron + QStringLiteral("/Familie.log"), "regels");
+    {
+        ZipSchrijver zip(m_dir.FilePath(QStringLiteral("Familie.qix")));
+        zip.VoegToe(bron + QStringLiteral("/Familie.stwf"), QString());
+        zip.VoegToe(bron + QStringLiteral("/Familie.log"), QString());
+        zip.Sluit();
+    }
+    const QString heel = Klaarzetten(QStringLiteral("heel"));
+    QString output;
+    ASSERT_TRUE(RunRestorer(heel, 0, output)) << output.toStdString();
+    ASSERT_EQ(Lees(heel + QStringLiteral("/doel/Nieuw.stwf")), kTerug);
+    const std::int64_t steps = Lees(heel + QStringLiteral("/steps")).toLongLong();
+    ASSERT_GT(steps, 3) << "the restore must reach the disk";
+
+    bool oudGezien = false;
+    bool nieuwGezien = false;
+    for (std::int64_t step = 1; step <= steps; ++step) {
+        const QString folder = Klaarzetten(QStringLiteral("kill%1").arg(step));
+        ASSERT_FALSE(RunRestorer(folder, step, output)) << step << ": not killed\n" << output.toStdString();
+        const QString gekozen = folder + QStringLiteral("/doel/Nieuw.stwf");
+        ASSERT_TRUE(QFileInfo::exists(gekozen)) << "no tree at the chosen path after step " << step;
+        const QByteArray gelezen = Lees(gekozen);
+        EXPECT_TRUE(gelezen == kOud || gelezen == kTerug) << "a part of a tree after step " << step;
+        oudGezien = oudGezien || gelezen == kOud;
+        nieuwGezien = nieuwGezien || gelezen == kTerug;
+        QDir(folder).removeRecursively();
+    }
+    EXPECT_TRUE(oudGezien);
+    EXPECT_TRUE(nieuwGezien);
+}
+
+} // namespace
