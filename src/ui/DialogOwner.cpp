@@ -29,7 +29,12 @@ void TakeDialogOwner(QWidget* dialog)
 {
     if (!dialog || dialog->isVisible()) return;
     QWidget* owner = DialogOwner(dialog);
+    const bool disabledItself = dialog->testAttribute(Qt::WA_ForceDisabled);
     if (dialog->parentWidget() != owner) dialog->setParent(owner, dialog->windowFlags());
+    // A dialog made as a child of a window that was disabled later kept that
+    // state when it left the window; it follows its new owner now, unless it
+    // was disabled itself.
+    if (!disabledItself) dialog->setEnabled(true);
     if (owner) return;
     QWidget* main = MainForm();
     if (!main || main == dialog || !main->isVisible()) return;

@@ -7,6 +7,7 @@
 
 #include "platform/ZipArchief.h"
 // The restorer's file-system changes, counted.
+#include "support/ChildRun.h"
 #include "support/FileSystemSteps.h"
 #include "support/TempDir.h"
 
@@ -79,17 +80,11 @@ protected:
     // Runs the restorer; false when it was killed.
     static bool RunRestorer(const QString& folder, std::int64_t killAt, QString& output)
     {
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kFolderVariable, folder);
-        environment.insert(kKillVariable, QString::number(killAt));
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_filter=RestoreCrashChild.RestorerChild"});
-        EXPECT_TRUE(child.waitForFinished(60000));
-        output = QString::fromLocal8Bit(child.readAll());
-        return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+        const ChildRunResult run =
+            RunTestChild(QStringLiteral("RestoreCrashChild.RestorerChild"),
+                         {{kFolderVariable, folder}, {kKillVariable, QString::number(killAt)}});
+        output = run.output;
+        return run.normalExit && run.exitCode == 0;
     }
 
     TempDir m_dir;

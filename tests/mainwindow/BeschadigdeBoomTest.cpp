@@ -36,6 +36,7 @@ class Beantwoorder : public QObject
 public:
     Beantwoorder()
     {
+        qApp->installEventFilter(this);
         connect(&m_klok, &QTimer::timeout, this, [this] { Tik(); });
         m_klok.start(10);
         m_sinds.start();
@@ -47,12 +48,21 @@ public:
     bool vastgelopen = false;
 
 private:
+    // The question dialog is shared: the same box may come up again for the
+    // next message, so each showing counts, not each box.
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && qobject_cast<TdlgQuestion*>(o)) ++m_getoond;
+        return false;
+    }
+
     void Tik()
     {
         auto* box = qobject_cast<TdlgQuestion*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible()) return;
-        if (box != m_vorige) {
+        if (box != m_vorige || m_getoond != m_beantwoord) {
             m_vorige = box;
+            m_beantwoord = m_getoond;
             m_opSinds.start();
             if (eersteNaMs < 0) eersteNaMs = m_sinds.elapsed();
             teksten << box->Message();
@@ -73,6 +83,8 @@ private:
     QElapsedTimer m_sinds;
     QElapsedTimer m_opSinds;
     QPointer<TdlgQuestion> m_vorige;
+    int m_getoond = 0;
+    int m_beantwoord = 0;
 };
 
 class BeschadigdeBoomTest : public BoomVensterFixture
@@ -103,6 +115,7 @@ protected:
                      c = static_cast<char>(rnd.bounded(256));
                  return b;
              }},
+            {"a real tree cut in half", [](const QByteArray& echt) { return echt.left(echt.size() / 2); }},
             {"a tree cut inside its first record",
              [](const QByteArray& echt) { return echt.left(sizeof(StamboomEigenschappen) / 2); }},
         };

@@ -302,6 +302,7 @@ protected:
             k.stamboom = m_doel + QLatin1Char('/') + gekozen;
             k.materiaalMap = m_dir.FilePath(QStringLiteral("materiaal/"));
             k.stamboomGekozen = true;
+            k.materiaalGekozen = true; // the material box ticked: the folder is taken over
             return std::optional(k);
         };
         s.voorbereiden = [](const QString&, const HoofdvensterDelen::HerstelKeuze&) { return true; };

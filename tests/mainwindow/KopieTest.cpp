@@ -338,4 +338,51 @@ TEST_F(KopieTest, TheBackupAtClosingHoldsNoMediaAndThePruningLeavesTheMaximum)
     for (const QString& n : QDir(map).entryList(QDir::Files)) QFile::remove(map + n);
 }
 
+// A fresh installation has no backup folder yet: the backup offered at closing
+// makes it, parents included, and writes its archive there. A file standing in
+// the folder's place gives the message that names the folder, and no archive.
+TEST_F(KopieTest, TheBackupAtClosingMakesAMissingBackupFolder)
+{
+    auto& b = nsStirwenSettings::PreferencesBackup;
+    b.BackupOnExit = true;
+    b.BackupMaximum = 3;
+    const QString map = nsStirwenFolder::BackupFolder();
+    ASSERT_FALSE(QFileInfo::exists(map)) << map.toStdString();
+    ARCHIVE a(1);
+    a.Pad = Venster().Boom()->Tekstbestand(stwf::MateriaalTekst)->SetText(QStringLiteral("a.jpg"), true);
+    ASSERT_TRUE(Venster().Boom()->MateriaalRecords.Append(a, true));
+    ASSERT_TRUE(Venster().WijzigingenBewaren());
+    m_antwoorden = {{QStringLiteral("Veiligheidskopie maken?"), kJa}};
+    ASSERT_TRUE(Venster().WijzigingenOpslaan(true));
+    const QStringList archieven = QDir(map).entryList({QStringLiteral("*.qix")}, QDir::Files);
+    ASSERT_EQ(archieven.size(), 1) << m_meldingen.join(QLatin1Char('|')).toStdString();
+    const std::vector<ArchiefEntry> entries = LeesArchief(map + archieven[0]);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].naam, QStringLiteral("Kopie.stwf"));
+    EXPECT_EQ(entries[0].bytes, ReadFileBytes(pad));
+}
+
+TEST_F(KopieTest, TheBackupAtClosingNamesTheBackupFolderItCannotMake)
+{
+    auto& b = nsStirwenSettings::PreferencesBackup;
+    b.BackupOnExit = true;
+    QString map = nsStirwenFolder::BackupFolder();
+    map.chop(1); // the folder's name without its separator
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(map).absolutePath()));
+    WriteFileBytes(map, "geen map");
+    ARCHIVE a(1);
+    a.Pad = Venster().Boom()->Tekstbestand(stwf::MateriaalTekst)->SetText(QStringLiteral("a.jpg"), true);
+    ASSERT_TRUE(Venster().Boom()->MateriaalRecords.Append(a, true));
+    ASSERT_TRUE(Venster().WijzigingenBewaren());
+    m_antwoorden = {{QStringLiteral("Veiligheidskopie maken?"), kJa}};
+    m_meldingen.clear();
+    ASSERT_TRUE(Venster().WijzigingenOpslaan(true));
+    bool genoemd = false;
+    for (const QString& m : m_meldingen)
+        genoemd = genoemd || (m.contains(QStringLiteral("Kan map")) && m.contains(QFileInfo(map).fileName()));
+    EXPECT_TRUE(genoemd) << m_meldingen.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ReadFileBytes(map), QByteArray("geen map"));
+    EXPECT_TRUE(QFileInfo(map).isFile());
+}
+
 } // namespace

@@ -5,6 +5,8 @@
 
 #include "BoomVensterFixture.h"
 
+#include "support/ChildRun.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -156,18 +158,10 @@ protected:
     // Runs the closing run on the container in the folder; false when it was killed.
     static bool SluitRun(const QString& map, std::int64_t stap)
     {
-        QProcess kind;
-        QProcessEnvironment omgeving = QProcessEnvironment::systemEnvironment();
-        omgeving.insert(kMapVariabele, map);
-        omgeving.insert(kStapVariabele, QString::number(stap));
-        kind.setProcessEnvironment(omgeving);
-        kind.setProcessChannelMode(QProcess::MergedChannels);
-        kind.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SluitenCrash.SluitendeRun"});
-        EXPECT_TRUE(kind.waitForFinished(60000));
-        const QByteArray uitvoer = kind.readAll();
-        const bool normaal = kind.exitStatus() == QProcess::NormalExit;
-        if (normaal) EXPECT_EQ(kind.exitCode(), 0) << uitvoer.toStdString();
-        return normaal;
+        const ChildRunResult run = RunTestChild(QStringLiteral("SluitenCrash.SluitendeRun"),
+                                                {{kMapVariabele, map}, {kStapVariabele, QString::number(stap)}});
+        if (run.normalExit) EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+        return run.normalExit;
     }
 };
 

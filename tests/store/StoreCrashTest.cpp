@@ -13,6 +13,7 @@
 #include "store/IndexFile.h"
 #include "store/JoinFile.h"
 // The writer's file-system changes, counted.
+#include "support/ChildRun.h"
 #include "support/FileSystemSteps.h"
 
 #include <QCoreApplication>
@@ -307,17 +308,11 @@ protected:
     bool RunWriter(const QString& folder, std::int64_t killAt, QString& output,
                    const char* writer = "WriterChild")
     {
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kFolderVariable, folder);
-        environment.insert(kKillVariable, QString::number(killAt));
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=StoreCrashChild.") + QString::fromLatin1(writer)});
-        EXPECT_TRUE(child.waitForFinished(60000));
-        output = QString::fromLocal8Bit(child.readAll());
-        return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+        const ChildRunResult run =
+            RunTestChild(QStringLiteral("StoreCrashChild.") + QString::fromLatin1(writer),
+                         {{kFolderVariable, folder}, {kKillVariable, QString::number(killAt)}});
+        output = run.output;
+        return run.normalExit && run.exitCode == 0;
     }
 
     // Runs the child once whole, then kills it at each of its file-system

@@ -173,14 +173,18 @@ TEST_F(TRapportTest, StartCancelOk)
 TEST_F(TRapportTest, ClosingDuringARunCancelsAndWaitsForTheWorker)
 {
     std::atomic<bool> sawCancel{false};
+    std::atomic<bool> inTag{false};
     Hooks({{DIALERR, [&](Sjab&, const auto&) {
+                inTag = true;
                 while (!RapportJob().cancel.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 sawCancel = true;
             }}});
     bool closed = false;
+    // Closed while the worker stands inside the tag: a close before the worker
+    // reached it would cancel the run before the tag and prove nothing.
     Run(QStringLiteral("_DIALERR(1) _NAME"), false,
-        {{[](TRapport&) { return RapportJob().status.load() == ExportResultaten::Bezig; },
+        {{[&](TRapport&) { return inTag.load(); },
           [&](TRapport& d) {
               closed = d.close();
               // The dialog went only after the worker had ended.
