@@ -1,7 +1,7 @@
 // The markup of a raw region of a stored note, made safe for a report page.
 //
-// libxml2's HTML parser reads the region into a tree; the output is written anew
-// from that tree, and only what an allow-list names reaches it: the elements
+// libxml2's HTML parser reads the region; the output is written anew from the
+// elements and text it reports, and only what an allow-list names reaches it: the elements
 // notes use for formatting, a few presentational attributes per element, and
 // links that lead to http(s), mailto or a relative path inside the report
 // folder. Every other element loses its tags and keeps its text; elements that
@@ -11,17 +11,21 @@
 #include "reports/Sjab.h"
 
 #include <libxml/HTMLparser.h>
+#include <libxml/encoding.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -159,7 +163,8 @@ std::uint16_t AttrBit(const xmlChar* name)
 }
 
 constexpr int kParseOptions = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
-                              HTML_PARSE_NONET | HTML_PARSE_NOIMPLIED | HTML_PARSE_COMPACT;
+                              HTML_PARSE_NONET | HTML_PARSE_NOIMPLIED | HTML_PARSE_COMPACT |
+                              HTML_PARSE_IGNORE_ENC;
 
 void InitParser()
 {
@@ -247,22 +252,22 @@ bool IsControl(unsigned char c)
 
 // Text: "&", "<" and ">" escaped; control characters other than tab, line feed
 // and carriage return left out.
-void AppendText(std::string& out, const char* text)
+void AppendText(std::string& out, const char* text, std::size_t len)
 {
-    if (text == nullptr) return;
     const char* run = text;
-    for (const char* p = text;; ++p) {
+    const char* const end = text + len;
+    for (const char* p = text; p != end; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);
         const bool plain = (c >= 0x20 && c != '&' && c != '<' && c != '>' && c != 0x7F) || c == '\t' ||
                            c == '\n' || c == '\r';
         if (plain) continue;
         out.append(run, std::size_t(p - run));
         run = p + 1;
-        if (c == 0) return;
         if (c == '&') out += "&amp;";
         if (c == '<') out += "&lt;";
         if (c == '>') out += "&gt;";
     }
+    out.append(run, std::size_t(end - run));
 }
 
 void AppendAttrValue(std::string& out, std::string_view value)
@@ -289,18 +294,6 @@ void AppendAttrValue(std::string& out, std::string_view value)
                 out += ch;
         }
     }
-}
-
-// An attribute's value: the parser keeps it as one text child.
-std::string_view AttrValue(const xmlAttr* attr, std::string& joined)
-{
-    const xmlNode* c = attr->children;
-    if (c == nullptr || c->content == nullptr) return {};
-    if (c->next == nullptr) return reinterpret_cast<const char*>(c->content);
-    joined.clear();
-    for (; c != nullptr; c = c->next)
-        if (c->content != nullptr) joined += reinterpret_cast<const char*>(c->content);
-    return joined;
 }
 
 bool StartsWith(std::string_view s, std::string_view prefix)
@@ -362,45 +355,85 @@ bool SafeLinkTarget(std::string_view decoded)
     return true;
 }
 
+// Writes the output while the parser reads: the parser's start and end events
+// nest exactly as the tree it would build, so the writer keeps only a stack of
+// what it did with each open element.
 class Writer
 {
 public:
-    std::string out;
+    static constexpr std::size_t kMaxDepth = 256;
 
-    void Children(const xmlNode* node, int parent)
+    std::string out;
+    htmlParserCtxt* parser = nullptr;
+    bool stopped = false;
+
+    static void OnStart(void* self, const xmlChar* name, const xmlChar** atts)
     {
-        for (; node != nullptr; node = node->next)
-            Node(node, parent);
+        static_cast<Writer*>(self)->Start(name, atts);
+    }
+    static void OnEnd(void* self, const xmlChar* /*name*/) { static_cast<Writer*>(self)->End(); }
+
+    // What the parser left open at the end of the region is closed here.
+    void Finish()
+    {
+        while (!m_open.empty())
+            End();
+    }
+    static void OnText(void* self, const xmlChar* text, int len)
+    {
+        auto* w = static_cast<Writer*>(self);
+        if (w->m_dropDepth == 0 && len > 0)
+            AppendText(w->out, reinterpret_cast<const char*>(text), std::size_t(len));
     }
 
 private:
-    void Node(const xmlNode* node, int parent)
+    enum class Did : std::uint8_t
     {
-        switch (node->type) {
-        case XML_TEXT_NODE:
-            AppendText(out, reinterpret_cast<const char*>(node->content));
+        Dropped,   // the element and everything inside it left out
+        Unwrapped, // its tags left out, its content written
+        Written,
+    };
+    struct Open
+    {
+        Did did;
+        int kind;
+        int parent; // the nearest written element around it when it opened
+    };
+
+    void Start(const xmlChar* name, const xmlChar** atts)
+    {
+        // Nesting deeper than a tree of the parser takes ends the reading: the
+        // region is then written as text.
+        if (m_open.size() > kMaxDepth) {
+            stopped = true;
+            if (parser != nullptr) xmlStopParser(parser);
             return;
-        case XML_ELEMENT_NODE:
-            break;
-        default:
-            return; // comments, CDATA, processing instructions, anything else
         }
-        const int kind = KindOf(node->name);
-        if (kind == kDrop) return;
+        if (m_dropDepth > 0) {
+            ++m_dropDepth;
+            m_open.push_back({Did::Dropped, kDrop, m_parent});
+            return;
+        }
+        const int kind = KindOf(name);
+        if (kind == kDrop) {
+            m_dropDepth = 1;
+            m_open.push_back({Did::Dropped, kDrop, m_parent});
+            return;
+        }
         // An element the parser would read as ending the open one is written as
         // its content only, as is every element outside the list.
-        if (kind == kUnwrap || (parent >= 0 && (ClosedBy()[std::size_t(parent)] >> kind & 1))) {
-            Children(node->children, parent);
+        if (kind == kUnwrap || (m_parent >= 0 && (ClosedBy()[std::size_t(m_parent)] >> kind & 1))) {
+            m_open.push_back({Did::Unwrapped, kind, m_parent});
             return;
         }
         const Allowed& e = kAllowed[std::size_t(kind)];
         out += '<';
         out += e.name;
         std::uint16_t written = 0;
-        for (const xmlAttr* a = node->properties; a != nullptr; a = a->next) {
-            const std::uint16_t bit = AttrBit(a->name);
+        for (const xmlChar** a = atts; a != nullptr && a[0] != nullptr; a += 2) {
+            const std::uint16_t bit = AttrBit(a[0]);
             if ((bit & e.attrs) == 0 || (bit & written) != 0) continue;
-            std::string_view value = AttrValue(a, m_joined);
+            std::string_view value = a[1] ? reinterpret_cast<const char*>(a[1]) : "";
             if (bit == Href || bit == Src) {
                 m_link = LinkValue(value);
                 if (!SafeLinkTarget(m_link)) continue;
@@ -408,27 +441,97 @@ private:
             }
             written |= bit;
             out += ' ';
-            out += reinterpret_cast<const char*>(a->name);
+            out += reinterpret_cast<const char*>(a[0]);
             out += "=\"";
             AppendAttrValue(out, value);
             out += '"';
         }
         out += '>';
-        if (e.isVoid) return;
-        Children(node->children, kind);
-        out += "</";
-        out += e.name;
-        out += '>';
+        if (e.isVoid) {
+            // Nothing inside a void element is written.
+            m_dropDepth = 1;
+            m_open.push_back({Did::Dropped, kind, m_parent});
+            return;
+        }
+        m_open.push_back({Did::Written, kind, m_parent});
+        m_parent = kind;
     }
 
-    std::string m_joined, m_link;
+    void End()
+    {
+        if (m_open.empty()) return;
+        const Open o = m_open.back();
+        m_open.pop_back();
+        switch (o.did) {
+        case Did::Dropped:
+            --m_dropDepth;
+            return;
+        case Did::Unwrapped:
+            return;
+        case Did::Written:
+            out += "</";
+            out += kAllowed[std::size_t(o.kind)].name;
+            out += '>';
+            m_parent = o.parent;
+            return;
+        }
+    }
+
+    std::vector<Open> m_open;
+    int m_dropDepth = 0;
+    int m_parent = -1;
+    std::string m_link;
 };
 
 QString EscapedText(const QByteArray& utf8)
 {
     std::string out;
-    AppendText(out, utf8.constData());
+    AppendText(out, utf8.constData(), std::size_t(utf8.size()));
     return QString::fromUtf8(out.data(), qsizetype(out.size()));
+}
+
+// Reads the region inside a body, the writer listening to the parser. False when
+// the parser stopped before the end (nesting deeper than it takes, no memory):
+// what was written would lack the rest of the region.
+bool WriteRegion(std::string_view utf8, Writer& w)
+{
+    std::string text;
+    text.reserve(utf8.size() + 12);
+    text += "<html><body>";
+    text += utf8;
+    const std::unique_ptr<htmlParserCtxt, CtxtFree> ctxt(
+        htmlCreateMemoryParserCtxt(text.data(), int(text.size())));
+    if (!ctxt || ctxt->sax == nullptr || ctxt->input == nullptr) return false;
+    // Only the writer listens: every other callback of the parser (tree building,
+    // entities, messages) stays unset.
+    htmlSAXHandler sax;
+    std::memset(&sax, 0, sizeof sax);
+    sax.initialized = 1;
+    sax.startElement = &Writer::OnStart;
+    sax.endElement = &Writer::OnEnd;
+    sax.characters = &Writer::OnText;
+    sax.ignorableWhitespace = &Writer::OnText;
+    // The content of script and style comes as a block of its own: never written.
+    sax.cdataBlock = [](void*, const xmlChar*, int) {};
+    *ctxt->sax = sax;
+    ctxt->userData = &w;
+    w.parser = ctxt.get();
+    htmlCtxtUseOptions(ctxt.get(), kParseOptions);
+    // The region is UTF-8 whatever a meta element in it claims.
+    if (xmlCharEncodingHandler* handler = xmlFindCharEncodingHandler("UTF-8")) {
+        xmlSwitchToEncoding(ctxt.get(), handler);
+        if (ctxt->input->encoding != nullptr) xmlFree(const_cast<xmlChar*>(ctxt->input->encoding));
+        ctxt->input->encoding = xmlStrdup(reinterpret_cast<const xmlChar*>("UTF-8"));
+    }
+    htmlParseDocument(ctxt.get());
+    if (ctxt->myDoc != nullptr) {
+        xmlFreeDoc(ctxt->myDoc);
+        ctxt->myDoc = nullptr;
+    }
+    w.parser = nullptr;
+    if (ctxt->disableSAX != 0 || w.stopped) return false;
+    w.Finish();
+    return true;
 }
 
 } // namespace
@@ -442,13 +545,13 @@ QString Sjab::SafeNoteMarkup(const QString& raw)
     input.replace(QChar(0), QChar(0xFFFD));
     const QByteArray utf8 = input.toUtf8();
     if (utf8.size() > INT_MAX / 2) return EscapedText(utf8);
-    const Doc doc = Parse(std::string_view(utf8.constData(), std::size_t(utf8.size())));
-    // A region the parser could not read to its end is written as text.
-    if (!doc) return EscapedText(utf8);
+    ClosedBy(); // built before the writer's parser runs
     Writer w;
     w.out.reserve(std::size_t(utf8.size()) + 16);
     // html, head and body (and whatever else stands at the top) are containers
-    // only: their content is written, their tags are not.
-    w.Children(doc->children, -1);
+    // only: their content is written, their tags are not. A region the parser
+    // could not read to its end is written as text.
+    if (!WriteRegion(std::string_view(utf8.constData(), std::size_t(utf8.size())), w))
+        return EscapedText(utf8);
     return QString::fromUtf8(w.out.data(), qsizetype(w.out.size()));
 }

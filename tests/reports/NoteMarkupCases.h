@@ -102,6 +102,13 @@ inline constexpr NoteMarkupCase kHostileMarkup[] = {
     {"unclosed start tag", u"a<b"sv, u"a<b></b>"sv},
     {"lone brackets", u"a < b > c & d"sv, u"a &lt; b &gt; c &amp; d"sv},
     {"end of body and document", u"x</body></html>y<script>alert(1)</script>"sv, u"x<p>y</p>"sv},
+    // After the end of the document nothing of the text is lost: a lone "<" and
+    // the blanks between elements stay.
+    {"text after the document", u"</html><\tb>x</b> <i>y</i>"sv, u"&lt;<p>\tb&gt;x <i>y</i></p>"sv},
+    // A prefixed name is not the element of its local part.
+    {"prefixed element names",
+     u"<x:b onclick=\"alert(1)\">y</x:b><x:script>z</x:script><svg:a href=\"javascript:alert(1)\">w</svg:a>"sv,
+     u"yzw"sv},
     {"quotes in values", u"<img alt='a\"b' title=\"c'd\">"sv, u"<img alt=\"a&quot;b\" title=\"c&#39;d\">"sv},
 };
 
