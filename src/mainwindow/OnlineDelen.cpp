@@ -1,7 +1,7 @@
 #include "mainwindow/OnlineDelen.h"
 
-#include "base/Translate.h"
 #include "base/nsStirwen.h"
+#include "settings/OnlineService.h"
 
 namespace OnlineDelen {
 
@@ -33,8 +33,7 @@ Keuze Kies(const Invoer& invoer)
 
 QString NietIngesteldMelding()
 {
-    return Vertaal(QStringLiteral("Online matching is niet ingesteld: het adres van de dienst of het partner-id "
-                                  "ontbreekt in de programma-instellingen."));
+    return Nsprogrammasettings::MatchingNotConfiguredText();
 }
 
 void ZetOnline(Online online)

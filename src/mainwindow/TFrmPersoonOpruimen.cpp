@@ -49,9 +49,27 @@ void WisMap(const QString& map)
     DeleteFilesInFolder(map, nullptr, false);
 }
 
-void Vervang(QString& pad, const char* oud, const char* nieuw)
+// Replaces the folders `oud` (two folder names, "a/b") by `nieuw` wherever they
+// stand as whole folder names in the path, whatever their case: the older
+// releases ignored case in paths, so a stored path may spell them either way.
+// The rest of the path keeps its spelling.
+void VervangMap(QString& pad, QLatin1String oud, QLatin1String nieuw)
 {
-    pad.replace(QLatin1String(oud), QLatin1String(nieuw), Qt::CaseSensitive);
+    QString vergelijk = pad;
+    vergelijk.replace(u'\\', u'/');
+    qsizetype van = 0;
+    while ((van = vergelijk.indexOf(oud, van, Qt::CaseInsensitive)) >= 0) {
+        const qsizetype eind = van + oud.size();
+        const bool heel =
+            (van == 0 || vergelijk[van - 1] == u'/') && (eind == vergelijk.size() || vergelijk[eind] == u'/');
+        if (!heel) {
+            ++van;
+            continue;
+        }
+        pad.replace(van, oud.size(), nieuw);
+        vergelijk.replace(van, oud.size(), nieuw);
+        van += nieuw.size();
+    }
 }
 
 } // namespace
@@ -115,11 +133,14 @@ void TFrmPersoon::OpruimenOudeInstallatie()
 
     auto& paden = nsStirwenSettings::PreferencesReportPath;
     for (QString* pad : {&paden.TextAncestor, &paden.TextTreeRoot, &paden.TextDecendant}) {
-        Vervang(*pad, "Stirwen sjablonen/Stirwen rapporten", "Stirwen-sjablonen/Stirwen-rapporten");
-        Vervang(*pad, "Stirwen sjablonen/CBG rapporten", "Stirwen-sjablonen/CBG-rapporten");
+        VervangMap(*pad, QLatin1String("Stirwen Sjablonen/Stirwen rapporten"),
+                   QLatin1String("Stirwen-sjablonen/Stirwen-rapporten"));
+        VervangMap(*pad, QLatin1String("Stirwen Sjablonen/CBG rapporten"),
+                   QLatin1String("Stirwen-sjablonen/CBG-rapporten"));
     }
     for (QString* pad : {&paden.GraphicAncestor, &paden.GraphicDecendant})
-        Vervang(*pad, "Stirwen sjablonen/Grafische rapporten", "Stirwen-sjablonen/Grafische rapporten");
+        VervangMap(*pad, QLatin1String("Stirwen Sjablonen/Grafische rapporten"),
+                   QLatin1String("Stirwen-sjablonen/Grafische rapporten"));
     try {
         nsStirwenSettings::SaveUserSettings(nsStirwen::UserSettingsPath());
     } catch (const StwError& e) {

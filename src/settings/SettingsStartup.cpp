@@ -1,5 +1,6 @@
 // Loading all settings at start-up, saving them together, and the profiles.
 
+#include "settings/CurrentProfile.h"
 #include "settings/Nsprogrammasettings.h"
 #include "settings/SettingsTable.h"
 #include "settings/nsStirwenSettings.h"
@@ -26,12 +27,6 @@ const QString DefaultProfile = QStringLiteral("Stirwen.ini");
 QString ProfilePath()
 {
     return nsStirwen::ProgramFolder() + ProgramSettings.Profile.Ini;
-}
-
-// The program globals keep the profile's file name for code outside the settings.
-void PublishProfile()
-{
-    nsStirwen::SetUserSettingsFile(ProgramSettings.Profile.Ini);
 }
 
 bool SameFileName(const QString& a, const QString& b)
@@ -71,7 +66,7 @@ void LoadSettingsAtStartup()
     }
 
     ReadProgramSettings();
-    PublishProfile();
+    SetCurrentProfile(ProgramSettings.Profile.Ini);
     nsStirwenSettings::LoadUserSettings(ProfilePath());
     if (!QFileInfo::exists(nsStirwen::ProgramSettingsPath())) WriteProgramSettings();
 }
@@ -79,8 +74,15 @@ void LoadSettingsAtStartup()
 void SaveAllSettings()
 {
     WriteProgramSettings();
-    PublishProfile();
     nsStirwenSettings::SaveUserSettings(ProfilePath());
+}
+
+void SetCurrentProfile(const QString& fileName)
+{
+    ProgramSettings.Profile.Ini = fileName;
+    // The program globals name the same file for the code outside the settings
+    // (the remembered answers of the question dialog, the start-up clean-up).
+    nsStirwen::SetUserSettingsFile(fileName);
 }
 
 QStringList ProfileNames()
@@ -104,7 +106,7 @@ bool SwitchProfile(const QString& fileName)
     nsStirwenSettings::SaveUserSettings(ProfilePath());
     const QString chosen = FileNamePart(fileName);
     nsStirwenSettings::LoadUserSettings(nsStirwen::ProgramFolder() + chosen);
-    ProgramSettings.Profile.Ini = chosen;
+    SetCurrentProfile(chosen);
     SaveAllSettings();
     return true;
 }
@@ -114,7 +116,7 @@ bool DeleteCurrentProfile()
     if (SameFileName(ProgramSettings.Profile.Ini, DefaultProfile)) return false;
     DeleteFileLogged(ProfilePath());
     nsStirwenSettings::LoadUserSettings(nsStirwen::ProgramFolder() + DefaultProfile);
-    ProgramSettings.Profile.Ini = DefaultProfile;
+    SetCurrentProfile(DefaultProfile);
     SaveAllSettings();
     return true;
 }

@@ -10,7 +10,9 @@
 #include "platform/IniFile.h"
 #include "platform/ShellOpen.h"
 #include "platform/StwError.h"
+#include "settings/CurrentProfile.h"
 #include "settings/Nsprogrammasettings.h"
+#include "settings/OnlineService.h"
 #include "settings/UserSettingsTable.h"
 #include "settings/nsStirwenFolder.h"
 #include "settings/nsStirwenSettings.h"
@@ -56,10 +58,6 @@ namespace {
 int32_t g_workingColours[ColourCount] = {};
 
 constexpr int PageRole = Qt::UserRole;
-
-// The matching service's privacy page; the address and partner are configuration
-// (program settings), the path and the two query keys are what the service expects.
-const char* const MatchingPrivacyPath = "/FP/Company/matches-for-partners-privacy-policy.php";
 
 bool IsNumberField(const Control& c)
 {
@@ -412,6 +410,7 @@ private:
         std::vector<std::vector<QWidget*>> rows;
         if (matrix) {
             std::vector<QWidget*> header{nullptr};
+            if (group->pictureColumn) header.push_back(nullptr);
             for (const char* text : group->columnLabels) {
                 auto* label = new QLabel(QString::fromUtf8(text), frame);
                 label->setAlignment(Qt::AlignCenter);
@@ -547,6 +546,14 @@ void TVoorkeuren::BuildPages()
         QLabel* afterLabel =
             c.after ? makeLabel(QString::fromUtf8(c.after), c.afterName, name + QStringLiteral("After"))
                     : nullptr;
+        QLabel* picture = nullptr;
+        if (c.picture) {
+            picture = new QLabel(parent);
+            picture->setObjectName(name + QStringLiteral("Picture"));
+            picture->setPixmap(c.picture());
+            picture->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            m_controls.insert(picture->objectName(), picture);
+        }
         const char* group = c.group;
         if (c.sameRow) {
             layouter.Extend(c.page, group, {label, cell, afterLabel});
@@ -555,8 +562,10 @@ void TVoorkeuren::BuildPages()
             layouter.StartRow(c.page, group, {cell, afterLabel});
         } else if (label && c.labelPlace == LabelPlace::After) {
             layouter.StartRow(c.page, group, {cell, label, afterLabel});
+        } else if (label && c.rowLabel) {
+            layouter.StartRow(c.page, group, {label, picture, cell, afterLabel});
         } else if (label) {
-            layouter.StartRow(c.page, group, {label, cell, afterLabel});
+            layouter.StartRow(c.page, group, {picture, label, cell, afterLabel});
         } else {
             layouter.StartRow(c.page, group, {cell, afterLabel});
         }
@@ -635,7 +644,6 @@ void TVoorkeuren::BuildSpecialControls()
     QFont underlined = LblLearnAboutMH->font();
     underlined.setUnderline(true);
     LblLearnAboutMH->setFont(underlined);
-    LblLearnAboutMH->setCursor(Qt::PointingHandCursor);
     LblLearnAboutMH->installEventFilter(this);
     RebuildMatchTypes();
 
@@ -876,6 +884,7 @@ void TVoorkeuren::showEvent(QShowEvent* event)
                    Nsprogrammasettings::ProfileName() + QStringLiteral("]"));
     TreeViewMenu->expandAll();
     RebuildMatchTypes();
+    RefreshPrivacyLink();
     for (const char* name :
          {"ChkOffline", "MHErrorcode", "MHErrorcodeLabel", "ChkCallMMAPIFromStirwen", "LblNietZichtbaar"}) {
         if (QWidget* w = m_controls.value(QString::fromLatin1(name))) w->hide();
@@ -1114,9 +1123,22 @@ void TVoorkeuren::ButQuarnDefaultClick()
 
 void TVoorkeuren::LblLearnAboutMHClick()
 {
-    const auto& service = Nsprogrammasettings::ProgramSettings.OnlineService;
-    ShellOpen(service.Address + QString::fromLatin1(MatchingPrivacyPath) + QStringLiteral("?partner=") +
-              service.PartnerId + QStringLiteral("&lang=") + LanguageCode());
+    const QUrl page = Nsprogrammasettings::MatchingPrivacyPage(
+        Nsprogrammasettings::ProgramSettings.OnlineService, LanguageCode());
+    if (!page.isEmpty()) ShellOpen(page.toString(QUrl::FullyEncoded));
+}
+
+void TVoorkeuren::RefreshPrivacyLink()
+{
+    const bool configured = !Nsprogrammasettings::MatchingPrivacyPage(
+                                 Nsprogrammasettings::ProgramSettings.OnlineService, LanguageCode())
+                                 .isEmpty();
+    LblLearnAboutMH->setEnabled(configured);
+    LblLearnAboutMH->setToolTip(configured ? QString() : Nsprogrammasettings::MatchingNotConfiguredText());
+    if (configured)
+        LblLearnAboutMH->setCursor(Qt::PointingHandCursor);
+    else
+        LblLearnAboutMH->unsetCursor();
 }
 
 void TVoorkeuren::ChooseFolder(QLineEdit* field)
@@ -1141,7 +1163,7 @@ void TVoorkeuren::ChooseTemplate(QLineEdit* field)
 void TVoorkeuren::butToonDialogenClick()
 {
     try {
-        IniFile profile(nsStirwen::ProgramFolder() + Nsprogrammasettings::ProgramSettings.Profile.Ini);
+        IniFile profile(nsStirwen::UserSettingsPath());
         profile.EraseSection(QStringLiteral("DefaultAnswer"));
         profile.UpdateFile();
     } catch (const StwError& e) {
@@ -1195,7 +1217,7 @@ PreferencesOutcome ShowPreferences(QWidget* owner, int firstPage)
         dialog.BewaarInstellingen();
         if (!dialog.NewProfile().isEmpty()) {
             nsStirwenSettings::SaveUserSettings(nsStirwen::ProgramFolder() + dialog.NewProfile());
-            Nsprogrammasettings::ProgramSettings.Profile.Ini = dialog.NewProfile();
+            Nsprogrammasettings::SetCurrentProfile(dialog.NewProfile());
         }
         Nsprogrammasettings::SaveAllSettings();
     } catch (const StwError& e) {

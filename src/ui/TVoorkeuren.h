@@ -108,6 +108,9 @@ private:
     void ButPFStandaardClick();
     void ButQuarnDefaultClick();
     void LblLearnAboutMHClick();
+    // The privacy link works only with the service configured; otherwise it is
+    // disabled and its hint says so.
+    void RefreshPrivacyLink();
     void NumberEnter(QLineEdit* field);
     void NumberChange(QLineEdit* field);
     void NumberExit(QLineEdit* field);

@@ -1,6 +1,7 @@
 #include "ui/TVoorkeurenControls.h"
 
 #include "settings/nsStirwenFolder.h"
+#include "ui/SymboolPlaatjes.h"
 
 namespace Voorkeuren {
 
@@ -9,6 +10,8 @@ namespace {
 #define FLAG(section, key) +[](TUserSettings& u) -> bool& { return u.section.key; }
 #define NUMBER(section, key) +[](TUserSettings& u) -> int32_t& { return u.section.key; }
 #define TEXT(section, key) +[](TUserSettings& u) -> QString& { return u.section.key; }
+#define CERTAINTY(level) +[] { return SymboolPlaatjes::Zekerheidsplaatje(level); }
+#define SYMBOL(symbol) +[] { return SymboolPlaatjes::Symboolplaatje(SymboolPlaatjes::Symbool::symbol); }
 
 Control Chk(int page, const char* name, const char* text, bool& (*flag)(TUserSettings&),
             HintCursor cursor = HintCursor::None)
@@ -171,10 +174,14 @@ std::vector<Control> BuildControls()
     t.Add("Zekerheid",
           {
               Chk(1, "ChkRapportZekerheid", "Tonen", FLAG(PreferencesReport, PublishReliability)),
-              Edt(1, "EdtZeker0", "Zeker", TEXT(PreferencesReport, ReliabilityText[0]), 31, true),
-              Edt(1, "EdtZeker1", "Waarschijnlijk", TEXT(PreferencesReport, ReliabilityText[1]), 31, true),
-              Edt(1, "EdtZeker2", "Twijfelachtig", TEXT(PreferencesReport, ReliabilityText[2]), 31, true),
-              Edt(1, "EdtZeker3", "Onbetrouwbaar", TEXT(PreferencesReport, ReliabilityText[3]), 31, true),
+              Edt(1, "EdtZeker0", "Zeker", TEXT(PreferencesReport, ReliabilityText[0]), 31, true)
+                  .Picture(CERTAINTY(0)),
+              Edt(1, "EdtZeker1", "Waarschijnlijk", TEXT(PreferencesReport, ReliabilityText[1]), 31, true)
+                  .Picture(CERTAINTY(1)),
+              Edt(1, "EdtZeker2", "Twijfelachtig", TEXT(PreferencesReport, ReliabilityText[2]), 31, true)
+                  .Picture(CERTAINTY(2)),
+              Edt(1, "EdtZeker3", "Onbetrouwbaar", TEXT(PreferencesReport, ReliabilityText[3]), 31, true)
+                  .Picture(CERTAINTY(3)),
           });
     t.Add("Nummering (nageslacht)",
           {
@@ -360,17 +367,24 @@ std::vector<Control> BuildControls()
                     });
     t.Add("Symbolen",
           {
-              Chk(5, "ChkAanduidingNotitieTab", "", FLAG(PreferencesScreen, ShowTabNote), H).Row("Notitie"),
+              Chk(5, "ChkAanduidingNotitieTab", "", FLAG(PreferencesScreen, ShowTabNote), H)
+                  .Row("Notitie")
+                  .Picture(SYMBOL(Notitie)),
               Chk(5, "ChkAanduidingNotitieLijst", "", FLAG(PreferencesScreen, ShowListNote), H).Beside(),
               Chk(5, "ChkAanduidingNotitiePersoon", "", FLAG(PreferencesScreen, ShowPersonNote), H).Beside(),
-              Chk(5, "ChkAanduidingBestandTab", "", FLAG(PreferencesScreen, ShowTabFile), H).Row("Bestand"),
+              Chk(5, "ChkAanduidingBestandTab", "", FLAG(PreferencesScreen, ShowTabFile), H)
+                  .Row("Bestand")
+                  .Picture(SYMBOL(Bestand)),
               Chk(5, "ChkAanduidingBestandLijst", "", FLAG(PreferencesScreen, ShowListFile), H).Beside(),
               Chk(5, "ChkAanduidingBestandPersoon", "", FLAG(PreferencesScreen, ShowPersonFile), H).Beside(),
-              Chk(5, "ChkAanduidingFeitenTab", "", FLAG(PreferencesScreen, ShowTabFact), H).Row("Feiten"),
+              Chk(5, "ChkAanduidingFeitenTab", "", FLAG(PreferencesScreen, ShowTabFact), H)
+                  .Row("Feiten")
+                  .Picture(SYMBOL(Feiten)),
               Chk(5, "ChkAanduidingFeitenLijst", "", FLAG(PreferencesScreen, ShowListFact), H).Beside(),
               Chk(5, "ChkAanduidingFeitenPersoon", "", FLAG(PreferencesScreen, ShowPersonFact), H).Beside(),
               Chk(5, "ChkAanduidingTodoTab", "", FLAG(PreferencesScreen, ShowTabTodo), H)
-                  .Row("Privacy en Uitzoeken"),
+                  .Row("Privacy en Uitzoeken")
+                  .Picture(SYMBOL(Privacy)),
               Chk(5, "ChkAanduidingTodoLijst", "", FLAG(PreferencesScreen, ShowListTodo), H).Beside(),
               Chk(5, "ChkAanduidingTodoPersoon", "", FLAG(PreferencesScreen, ShowPersonTodo), H).Beside(),
           });
@@ -568,6 +582,8 @@ std::vector<Control> BuildControls()
 #undef FLAG
 #undef NUMBER
 #undef TEXT
+#undef CERTAINTY
+#undef SYMBOL
 
 } // namespace
 
@@ -621,7 +637,7 @@ const std::vector<Group>& Groups()
         {4, "Datum", 2},
         {4, "Formaat afbeelding", 2},
         {4, "Kwartierstaat", 2},
-        {5, "Symbolen", 1, nullptr, {"Tab", "Lijst", "Persoon"}},
+        {5, "Symbolen", 1, nullptr, {"Tab", "Lijst", "Persoon"}, true},
         {9, "Exporteer", -1},
         {9, "Feiten", 1},
         {9, nullptr, 1},

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+class QPixmap;
+
 namespace Voorkeuren {
 
 using nsStirwenSettings::TUserSettings;
@@ -89,6 +91,9 @@ struct Control
     const char* after = nullptr;     // a text after the control, such as a unit
     const char* afterName = nullptr; // that text's object name
     bool sameRow = false;
+    // A picture beside the row's label (before it; after a grid row's label), as
+    // a label named after the control followed by "Picture".
+    QPixmap (*picture)() = nullptr;
 
     Control& In(const char* heading)
     {
@@ -117,12 +122,18 @@ struct Control
         sameRow = true;
         return *this;
     }
+    Control& Picture(QPixmap (*make)())
+    {
+        picture = make;
+        return *this;
+    }
 };
 
 // A box of controls on a page. Boxes are laid out in the order in which the
 // controls first use them: column -1 across the whole page above the columns,
 // else in the page column given; a box with a parent sits inside that box. A box
-// with column labels is a grid: each row starts with its row label.
+// with column labels is a grid: each row starts with its row label, followed by
+// the row's picture when the grid has a picture column.
 struct Group
 {
     int page = 0;
@@ -130,6 +141,7 @@ struct Group
     int column = 0;
     const char* parent = nullptr;
     std::vector<const char*> columnLabels = {};
+    bool pictureColumn = false;
 };
 const std::vector<Group>& Groups();
 

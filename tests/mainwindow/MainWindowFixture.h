@@ -10,6 +10,7 @@
 #include "mainwindow/Zijvensters.h"
 #include "platform/IdleSlot.h"
 #include "platform/VclTypes.h"
+#include "settings/CurrentProfile.h"
 #include "settings/SettingsFixture.h"
 #include "ui/TFrmLog.h"
 #include "ui/TdlgQuestion.h"
@@ -37,7 +38,7 @@ protected:
             return QuestionAnswer{7, false};
         });
         m_vorigeToetsen = SetShiftStateSource([this] { return m_toetsen; });
-        Nsprogrammasettings::ProgramSettings.Profile.Ini = QStringLiteral("Proef.ini");
+        Nsprogrammasettings::SetCurrentProfile(QStringLiteral("Proef.ini"));
     }
 
     void TearDown() override

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -125,6 +126,73 @@ TEST_F(OpruimenTest, OldTemplatesFolderMovesAndStoredPathsFollow)
     nsStirwenSettings::ReadUserSettings(nsStirwen::UserSettingsPath());
     EXPECT_EQ(paden.TextAncestor,
               QStringLiteral("C:/P/Stirwen-sjablonen/Stirwen-rapporten/Kwartierstaat.qsj"));
+}
+
+// The stored paths into the moved folder are found however their folder names are
+// spelled, and point at the installed templates afterwards; a path that only
+// resembles them stays as it is.
+TEST_F(OpruimenTest, StoredPathsIntoTheMovedFolderFollowItWhateverTheirCase)
+{
+    using nsStirwenSettings::TPreferencesReportPath;
+    struct Soort
+    {
+        QString TPreferencesReportPath::*sleutel;
+        const char* oud;   // the old folders below the program folder
+        const char* nieuw; // where the current installation keeps the template
+        const char* bestand;
+    };
+    const Soort soorten[] = {
+        {&TPreferencesReportPath::TextAncestor, "Stirwen Sjablonen/Stirwen rapporten",
+         "Stirwen-sjablonen/Stirwen-rapporten", "Kwartierstaat.qsj"},
+        {&TPreferencesReportPath::TextTreeRoot, "Stirwen Sjablonen/CBG rapporten",
+         "Stirwen-sjablonen/CBG-rapporten", "Parenteel (CBG).qsj"},
+        {&TPreferencesReportPath::GraphicDecendant, "Stirwen Sjablonen/Grafische rapporten",
+         "Stirwen-sjablonen/Grafische rapporten", "Parenteel (Grafisch).qsj"},
+    };
+    const std::function<QString(const QString&)> spellingen[] = {
+        [](const QString& t) { return t; },
+        [](const QString& t) { return t.toLower(); },
+        [](const QString& t) { return t.toUpper(); },
+    };
+    auto& paden = nsStirwenSettings::PreferencesReportPath;
+    const QString p = nsStirwen::ProgramFolder();
+    for (const Soort& soort : soorten) {
+        for (const auto& spelling : spellingen) {
+            const QString oud = spelling(QString::fromLatin1(soort.oud));
+            SCOPED_TRACE(oud.toStdString());
+            QDir(Program(QString())).removeRecursively();
+            QDir().mkpath(Program(QString()));
+            Schrijf(QString::fromLatin1(soort.oud) + QLatin1Char('/') + QString::fromLatin1(soort.bestand),
+                    "oud");
+            Schrijf(QString::fromLatin1(soort.nieuw) + QLatin1Char('/') + QString::fromLatin1(soort.bestand),
+                    "nieuw");
+            paden = {};
+            paden.*soort.sleutel = p + oud + QLatin1Char('/') + QString::fromLatin1(soort.bestand);
+            // Paths that only resemble the old folders.
+            paden.TextDecendant = p + QStringLiteral("Eigen sjablonen/Stirwen rapporten/Mijn.qsj");
+            paden.GraphicAncestor = p + QStringLiteral("Mijn Stirwen Sjablonen/Grafische rapporten/Mijn.qsj");
+            if (soort.sleutel != &TPreferencesReportPath::TextAncestor)
+                paden.TextAncestor = p + QStringLiteral("Stirwen Sjablonen/Stirwen rapporten oud/Mijn.qsj");
+
+            Venster().OpruimenOudeInstallatie();
+            const QString verwacht =
+                p + QString::fromLatin1(soort.nieuw) + QLatin1Char('/') + QString::fromLatin1(soort.bestand);
+            EXPECT_EQ(paden.*soort.sleutel, verwacht);
+            EXPECT_TRUE(QFileInfo::exists(paden.*soort.sleutel));
+            EXPECT_FALSE(QFileInfo::exists(p + QStringLiteral("Stirwen Sjablonen")));
+            EXPECT_EQ(paden.TextDecendant, p + QStringLiteral("Eigen sjablonen/Stirwen rapporten/Mijn.qsj"));
+            EXPECT_EQ(paden.GraphicAncestor,
+                      p + QStringLiteral("Mijn Stirwen Sjablonen/Grafische rapporten/Mijn.qsj"));
+            if (soort.sleutel != &TPreferencesReportPath::TextAncestor) {
+                EXPECT_EQ(paden.TextAncestor,
+                          p + QStringLiteral("Stirwen Sjablonen/Stirwen rapporten oud/Mijn.qsj"));
+            }
+            // The profile in use holds the rewritten path.
+            nsStirwenSettings::UserSettings = {};
+            nsStirwenSettings::ReadUserSettings(nsStirwen::UserSettingsPath());
+            EXPECT_EQ(paden.*soort.sleutel, verwacht);
+        }
+    }
 }
 
 TEST_F(OpruimenTest, OldBonusFolderLeadsToTheOffer)

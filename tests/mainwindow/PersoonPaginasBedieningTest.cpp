@@ -11,6 +11,7 @@
 #include "settings/nsStirwenSettings.h"
 #include "store/StoredRecords.h"
 #include "tree/Stamboom.h"
+#include "ui/SymboolPlaatjes.h"
 #include "ui/VclColors.h"
 #include "ui/grid/TAdvStringGrid.h"
 
@@ -164,6 +165,57 @@ INSTANTIATE_TEST_SUITE_P(
                       PaginaGeval{"NoRelationLeavesTheRelationPage", true, true, "TabPersHuwelijk", "TabPersoon"},
                       PaginaGeval{"NoRelationKeepsAnotherPage", true, true, "TabPersGeboorte", "TabPersGeboorte"}),
     [](const auto& info) { return std::string(info.param.naam); });
+
+// Whether the grab holds the picture somewhere: its opaque pixels, unchanged.
+bool ToontPlaatje(const QImage& beeld, const QPixmap& plaatje)
+{
+    const QImage p = plaatje.toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage b = beeld.convertToFormat(QImage::Format_ARGB32);
+    for (int y0 = 0; y0 + p.height() <= b.height(); ++y0)
+        for (int x0 = 0; x0 + p.width() <= b.width(); ++x0) {
+            bool gelijk = true;
+            for (int y = 0; y < p.height() && gelijk; ++y)
+                for (int x = 0; x < p.width() && gelijk; ++x)
+                    if (qAlpha(p.pixel(x, y)) == 255) gelijk = b.pixel(x0 + x, y0 + y) == p.pixel(x, y);
+            if (gelijk) return true;
+        }
+    return false;
+}
+
+// The family grids show a relative's certainty with the shared certainty picture,
+// the one the preferences show beside the certainty texts; the symbols come from
+// the same place as the person list's.
+TEST_F(PersoonPaginasBedieningTest, FamilyGridsShowTheSharedPictures)
+{
+    nsStirwenSettings::PreferencesScreenMain.ShowReliability = true;
+    TFrmPersoonPaginas& p = Open(60);
+    ASSERT_NE(ToonEerste([](PersonComplete& m) { return !m.Ouders.empty(); }), 0u);
+    QApplication::processEvents();
+    TAdvStringGrid* grid = p.Grid(QStringLiteral("GrdOuder"));
+    const QList<QPixmap>& plaatjes = grid->GridImages();
+    const auto zelfde = [](const QPixmap& a, const QPixmap& b) {
+        return !a.isNull() && a.toImage().convertToFormat(QImage::Format_ARGB32) ==
+                                  b.toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    for (int niveau = 0; niveau < 4; ++niveau)
+        EXPECT_TRUE(zelfde(plaatjes.value(niveau), SymboolPlaatjes::Zekerheidsplaatje(niveau))) << niveau;
+    using SymboolPlaatjes::Symbool;
+    const std::pair<int, Symbool> symbolen[] = {
+        {7, Symbool::Notitie}, {8, Symbool::Bestand}, {9, Symbool::Feiten}, {10, Symbool::Privacy}};
+    for (const auto& [index, symbool] : symbolen)
+        EXPECT_TRUE(zelfde(plaatjes.value(index), SymboolPlaatjes::Symboolplaatje(symbool))) << index;
+
+    // The first parent's row names its certainty picture, and the grid draws it.
+    int niveau = -1;
+    for (int k = 0; k < grid->ColCount() && niveau < 0; ++k) {
+        const QString cel = grid->DisplayText(k, 1);
+        const qsizetype at = cel.indexOf(QLatin1String("idx:"));
+        if (at >= 0) niveau = cel.mid(at + 4, 1).toInt();
+    }
+    ASSERT_GE(niveau, 0);
+    ASSERT_LE(niveau, 3);
+    EXPECT_TRUE(ToontPlaatje(grid->viewport()->grab().toImage(), SymboolPlaatjes::Zekerheidsplaatje(niveau)));
+}
 
 TEST_F(PersoonPaginasBedieningTest, ResizedColumnsAreStoredAndTheLastColumnTakesTheRest)
 {

@@ -7,15 +7,23 @@
 
 #include "base/nsStirwen.h"
 #include "platform/FileAttributes.h"
+#include "platform/IniFile.h"
 #include "platform/Registry.h"
+#include "settings/CurrentProfile.h"
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenSettings.h"
 #include "store/TxtFile.h"
 #include "ui/StirwenForm.h"
+#include "ui/TDlgVraag.h"
+#include "ui/TVoorkeuren.h"
+#include "ui/TdlgQuestion.h"
+#include "ui/WhenModal.h"
 
 #include <QAction>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -167,6 +175,65 @@ TEST_F(ProfielenTest, DeleteAsksAndFallsBackToTheDefaultProfile)
     EXPECT_EQ(Venster().ButInstellingen->menu(), nullptr);
     EXPECT_EQ(Venster().ButInstellingen->width(), 23);
     EXPECT_EQ(Venster().TBExtra->width(), 54);
+}
+
+// A question answered with "remember" is stored in the profile in use, whichever
+// way it became the one in use; the profile left behind keeps its bytes and a
+// deleted one is not made again.
+TEST_F(ProfielenTest, RememberedAnswersGoToTheProfileInUse)
+{
+    Profiel(QStringLiteral("Stirwen.ini"));
+    Profiel(QStringLiteral("Werk.ini"));
+    Nsprogrammasettings::SetCurrentProfile(QStringLiteral("Stirwen.ini"));
+    nsStirwenSettings::ReadUserSettings(Program(QStringLiteral("Stirwen.ini")));
+
+    int nummer = 70;
+    // Asks a new remembered question, answered "Ja" with the box ticked; checks
+    // that it is read back from `profiel` and that the `anderen` did not change.
+    const auto onthoud = [&](const QString& profiel, const QStringList& anderen) {
+        SCOPED_TRACE(profiel.toStdString());
+        ++nummer;
+        const QString tekst = QStringLiteral("Vraag %1?").arg(nummer);
+        m_antwoorden.insert(tekst, QuestionAnswer{mrYes, true});
+        QList<QByteArray> voor;
+        for (const QString& ander : anderen)
+            voor << m_dir.Read(QStringLiteral("program/") + ander);
+        EXPECT_NE(AskQuestionRemembered(nummer, tekst), 0); // Ja
+        EXPECT_EQ(IniFile(Program(profiel))
+                      .ReadInteger(QStringLiteral("DefaultAnswer"), QString::number(nummer), -1),
+                  mrYes);
+        for (int i = 0; i < anderen.size(); ++i)
+            EXPECT_EQ(m_dir.Read(QStringLiteral("program/") + anderen[i]), voor[i])
+                << anderen[i].toStdString();
+        // Asked again: answered from the profile, without the dialog.
+        const qsizetype getoond = m_meldingen.size();
+        EXPECT_NE(AskQuestionRemembered(nummer, tekst), 0);
+        EXPECT_EQ(m_meldingen.size(), getoond);
+    };
+
+    // A switch from the profile menu.
+    Item(QStringLiteral("Werk"))->trigger();
+    ASSERT_EQ(ProgramSettings.Profile.Ini, QStringLiteral("Werk.ini"));
+    onthoud(QStringLiteral("Werk.ini"), {QStringLiteral("Stirwen.ini")});
+
+    // "Opslaan als..." in the preferences.
+    WhenModal<TVoorkeuren>([](TVoorkeuren& voorkeuren) {
+        WhenModal<TDlgVraag>([](TDlgVraag& vraag) {
+            vraag.Antwoord->setText(QStringLiteral("Familie"));
+            vraag.butOK->click();
+        });
+        voorkeuren.butBewaarProfiel->click();
+    });
+    Venster().MitVoorkeurenClick();
+    ASSERT_EQ(ProgramSettings.Profile.Ini, QStringLiteral("Familie.ini"));
+    onthoud(QStringLiteral("Familie.ini"), {QStringLiteral("Stirwen.ini"), QStringLiteral("Werk.ini")});
+
+    // Deleting the profile in use goes back to the default profile.
+    m_antwoorden.insert(QStringLiteral("Profiel Familie verwijderen?"), QuestionAnswer{mrYes, false});
+    Item(QStringLiteral("Profiel verwijderen"))->trigger();
+    ASSERT_EQ(ProgramSettings.Profile.Ini, QStringLiteral("Stirwen.ini"));
+    onthoud(QStringLiteral("Stirwen.ini"), {QStringLiteral("Werk.ini")});
+    EXPECT_FALSE(QFileInfo::exists(Program(QStringLiteral("Familie.ini"))));
 }
 
 TEST_F(ProfielenTest, BrowserEmulationValues)

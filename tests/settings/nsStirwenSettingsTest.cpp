@@ -5,6 +5,8 @@
 #include "support/LogCapture.h"
 #include "platform/StwError.h"
 
+#include <QFile>
+
 using namespace nsStirwenSettings;
 
 namespace {
@@ -331,6 +333,28 @@ TEST_F(UserSettingsTest, DeletingAProfileGoesBackToTheDefaultProfile)
     EXPECT_FALSE(QFileInfo::exists(Profile("Werk.ini")));
     EXPECT_EQ(ProgramSettings.Profile.Ini, QStringLiteral("Stirwen.ini"));
     EXPECT_EQ(PreferencesMain.FontSize, 12);
+}
+
+// The program setting and the path the rest of the program writes the profile
+// through (remembered answers) name the same file after every change, also when
+// the program settings cannot be saved afterwards.
+TEST_F(UserSettingsTest, TheProfileInUseIsOneFileEverywhere)
+{
+    using namespace Nsprogrammasettings;
+    WriteFileBytes(Profile("Werk.ini"), Lines({"[PreferencesMain]", "FontSize=9"}));
+    LoadSettingsAtStartup();
+    EXPECT_EQ(nsStirwen::UserSettingsPath(), Profile("Stirwen.ini"));
+
+    const auto permissions = QFile::permissions(ProgramFile());
+    ASSERT_TRUE(QFile::setPermissions(ProgramFile(), QFileDevice::ReadOwner));
+    EXPECT_THROW(SwitchProfile(QStringLiteral("Werk.ini")), StwError);
+    ASSERT_TRUE(QFile::setPermissions(ProgramFile(), permissions));
+    EXPECT_EQ(ProgramSettings.Profile.Ini, QStringLiteral("Werk.ini"));
+    EXPECT_EQ(PreferencesMain.FontSize, 9);
+    EXPECT_EQ(nsStirwen::UserSettingsPath(), Profile("Werk.ini"));
+
+    EXPECT_TRUE(DeleteCurrentProfile());
+    EXPECT_EQ(nsStirwen::UserSettingsPath(), Profile("Stirwen.ini"));
 }
 
 } // namespace

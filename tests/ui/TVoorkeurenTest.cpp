@@ -1,12 +1,15 @@
 #include "ui/TVoorkeuren.h"
 
+#include "base/Translate.h"
 #include "dates/objDate.h"
 #include "platform/IniFile.h"
 #include "platform/StwError.h"
 #include "platform/VclTypes.h"
+#include "settings/OnlineService.h"
 #include "settings/SettingsFixture.h"
 #include "support/KeyPress.h"
 #include "support/ShellOpenRecorder.h"
+#include "ui/SymboolPlaatjes.h"
 #include "ui/TDlgVraag.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/VclColors.h"
@@ -440,21 +443,48 @@ TEST_F(TVoorkeurenTest, SaveAsSwitchesTheProfileOnlyWhenTheNewFileIsWritten)
               QStringLiteral("Stirwen.ini"));
 }
 
-TEST_F(TVoorkeurenTest, PrivacyInformationOpensTheConfiguredServicePage)
+TEST_F(TVoorkeurenTest, PrivacyInformationOpensOnlyTheConfiguredHttpsPage)
 {
-    Nsprogrammasettings::ProgramSettings.OnlineService.Address = QStringLiteral("https://dienst.example");
-    Nsprogrammasettings::ProgramSettings.OnlineService.PartnerId = QStringLiteral("0123456789abcdef");
-    ShellOpenRecorder opened;
-    PreferencesMain.Tab = 13;
-    Open();
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(dialog->LblLearnAboutMH, &release);
-    ASSERT_EQ(opened.Calls().size(), 1);
-    EXPECT_TRUE(opened.Calls()[0].startsWith(
-        QStringLiteral("https://dienst.example/FP/Company/"
-                       "matches-for-partners-privacy-policy.php?partner=0123456789abcdef&lang=")))
-        << opened.Calls()[0].toStdString();
+    struct Case
+    {
+        const char* name;
+        const char* address;
+        const char* partner;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"no address", "", "0123456789abcdef", false},
+        {"no partner id", "https://dienst.example", "", false},
+        {"plain http", "http://dienst.example", "0123456789abcdef", false},
+        {"https", "https://dienst.example/", "0123456789abcdef", true},
+    };
+    auto& service = Nsprogrammasettings::ProgramSettings.OnlineService;
+    const Nsprogrammasettings::TOnlineService before = service;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.Address = QString::fromLatin1(c.address);
+        service.PartnerId = QString::fromLatin1(c.partner);
+        ShellOpenRecorder opened;
+        PreferencesMain.Tab = 13;
+        Open();
+        QLabel* link = dialog->LblLearnAboutMH;
+        EXPECT_EQ(link->isEnabled(), c.opens);
+        EXPECT_EQ(link->toolTip(), c.opens ? QString() : Nsprogrammasettings::MatchingNotConfiguredText());
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(link, &release);
+        if (!c.opens) {
+            EXPECT_TRUE(opened.Calls().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(opened.Calls().size(), 1);
+        EXPECT_EQ(opened.Calls()[0],
+                  QStringLiteral("https://dienst.example/FP/Company/"
+                                 "matches-for-partners-privacy-policy.php?partner=0123456789abcdef"
+                                 "&lang=") +
+                      LanguageCode());
+    }
+    service = before;
 }
 
 TEST_F(TVoorkeurenTest, ShiftClickSetsItsGroup)
@@ -819,6 +849,74 @@ TEST_F(TVoorkeurenTest, SymbolBoxesStandInARowAndColumnThatNameThem)
             EXPECT_TRUE(columnRect.left() <= boxRect.center().x() &&
                         boxRect.center().x() <= columnRect.right());
             EXPECT_GT(boxRect.top(), columnRect.bottom());
+        }
+    }
+}
+
+bool SamePixels(const QPixmap& a, const QPixmap& b)
+{
+    return !a.isNull() && a.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied) ==
+                              b.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// The picture in the same row of the field's box, beside it.
+QLabel* PictureBeside(QWidget* field)
+{
+    auto* grid = qobject_cast<QGridLayout*>(field->parentWidget()->layout());
+    if (!grid) return nullptr;
+    int row = 0, col = 0, rowSpan = 0, colSpan = 0;
+    grid->getItemPosition(grid->indexOf(field), &row, &col, &rowSpan, &colSpan);
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        QLayoutItem* item = grid->itemAtPosition(row, c);
+        auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+        if (label && label->objectName().endsWith(QLatin1String("Picture"))) return label;
+    }
+    return nullptr;
+}
+
+// The field's picture stands beside it, shown, and is the expected one; answers it.
+QLabel* ExpectPictureBeside(QWidget* field, const QPixmap& expected)
+{
+    EXPECT_NE(field, nullptr);
+    if (!field) return nullptr;
+    QLabel* picture = PictureBeside(field);
+    EXPECT_NE(picture, nullptr);
+    if (!picture) return nullptr;
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_TRUE(SamePixels(picture->pixmap(), expected));
+    return picture;
+}
+
+TEST_F(TVoorkeurenTest, CertaintyAndSymbolPicturesStandBesideTheirFields)
+{
+    PreferencesMain.Tab = 1;
+    Open();
+    for (int level = 0; level < 4; ++level) {
+        const QString name = QStringLiteral("EdtZeker%1").arg(level);
+        SCOPED_TRACE(name.toStdString());
+        auto* field = dialog->findChild<QLineEdit*>(name);
+        QLabel* picture = ExpectPictureBeside(field, SymboolPlaatjes::Zekerheidsplaatje(level));
+        if (!picture) continue;
+        // Level with the field, before it.
+        const QRect fieldRect(field->mapTo(dialog.get(), QPoint()), field->size());
+        const QRect pictureRect(picture->mapTo(dialog.get(), QPoint()), picture->size());
+        EXPECT_LT(pictureRect.right(), fieldRect.left());
+        EXPECT_TRUE(fieldRect.top() <= pictureRect.center().y() &&
+                    pictureRect.center().y() <= fieldRect.bottom());
+    }
+
+    using SymboolPlaatjes::Symbool;
+    const std::pair<const char*, Symbool> rows[] = {{"Notitie", Symbool::Notitie},
+                                                    {"Bestand", Symbool::Bestand},
+                                                    {"Feiten", Symbool::Feiten},
+                                                    {"Todo", Symbool::Privacy}};
+    ShowPageOf(*dialog, 5);
+    for (const auto& [row, symbol] : rows) {
+        for (const char* column : {"Tab", "Lijst", "Persoon"}) {
+            const QString name =
+                QStringLiteral("ChkAanduiding%1%2").arg(QLatin1String(row), QLatin1String(column));
+            SCOPED_TRACE(name.toStdString());
+            ExpectPictureBeside(dialog->findChild<QCheckBox*>(name), SymboolPlaatjes::Symboolplaatje(symbol));
         }
     }
 }

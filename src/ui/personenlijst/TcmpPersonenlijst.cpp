@@ -12,6 +12,7 @@
 #include "settings/nsStirwenSettings.h"
 #include "tree/Stamboom.h"
 #include "ui/StirwenForm.h"
+#include "ui/SymboolPlaatjes.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/TfrmProgressbar.h"
 #include "ui/grid/TAdvStringGrid.h"
@@ -24,7 +25,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QProgressBar>
 #include <QToolButton>
 
@@ -83,31 +83,6 @@ QString Tijd(std::uint32_t tijd)
 constexpr std::array<PersoonVlag, 7> kOnderzoek = {
     PersoonVlag::OnderzoekGeboorte, PersoonVlag::OnderzoekRelaties, PersoonVlag::OnderzoekKinderen,
     PersoonVlag::OnderzoekOverlijden, PersoonVlag::Onderzoek1, PersoonVlag::Onderzoek2, PersoonVlag::Onderzoek3};
-
-// The nine 13 by 13 icons of the cells, by index: inquiry, note, material, facts,
-// empty, male, female, excluded from publication, permission to publish.
-QList<QPixmap> MaakIconen()
-{
-    const std::array<QColor, 9> kleuren = {QColor(0xE0, 0x90, 0x00), QColor(0xF0, 0xD0, 0x40),
-                                           QColor(0x40, 0x80, 0xC0), QColor(0x80, 0x50, 0xA0),
-                                           QColor(Qt::transparent),  QColor(0x30, 0x60, 0xE0),
-                                           QColor(0xE0, 0x40, 0x90), QColor(0xC0, 0x20, 0x20),
-                                           QColor(0x20, 0xA0, 0x40)};
-    QList<QPixmap> uit;
-    for (const QColor& kleur : kleuren) {
-        QPixmap pixmap(13, 13);
-        pixmap.fill(Qt::transparent);
-        if (kleur.alpha() != 0) {
-            QPainter painter(&pixmap);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setBrush(kleur);
-            painter.setPen(kleur.darker());
-            painter.drawEllipse(QRectF(1.5, 1.5, 10, 10));
-        }
-        uit.append(pixmap);
-    }
-    return uit;
-}
 
 QToolButton* Knop(QWidget* ouder, const char* naam, const QString& hint)
 {
@@ -175,7 +150,7 @@ TcmpPersonenlijst::TcmpPersonenlijst(QWidget* host, bool kiesModus, Stamboom* st
     Grid->OnGetDisplText = [this](int col, int row, QString& text) { CelTekst(col, row, text); };
     Grid->OnKeyDown = [this](int& key, TShiftState shift) { GridKeyDown(key, shift); };
     Grid->OnSelectionChanged = [this] { ToonSelectie(); };
-    Grid->SetGridImages(MaakIconen());
+    Grid->SetGridImages(SymboolPlaatjes::Personenlijstplaatjes());
     Grid->viewport()->installEventFilter(this);
 
     // 3: fonts and scaling from the designed size.

@@ -1,8 +1,8 @@
 #include "ui/persoon/TFrmPersoonPaginas.h"
 
+#include "base/SystemTools.h"
 #include "base/Translate.h"
 #include "base/nsStirwen.h"
-#include "base/SystemTools.h"
 #include "dates/objDate.h"
 #include "personmodel/PersonComplete.h"
 #include "settings/Nsprogrammasettings.h"
@@ -11,6 +11,7 @@
 #include "tree/Stamboom.h"
 #include "tree/nsStamboomSettings.h"
 #include "ui/StirwenForm.h"
+#include "ui/SymboolPlaatjes.h"
 #include "ui/TFrmVensters.h"
 #include "ui/TxtFileAutoComplete.h"
 #include "ui/VclColors.h"
@@ -453,6 +454,7 @@ void TFrmPersoonPaginas::MaakGrids()
         grid->SetRowCount(d.kop ? 2 : 1);
         grid->SetDefaultRowHeight(16);
         grid->AnchorHint = false;
+        grid->SetGridImages(SymboolPlaatjes::Roosterplaatjes());
         TAdvStringGridRooster(*grid, d.kop);
         QString hint = QString::fromLatin1(d.hint);
         if (!hint.isEmpty() && !hint.startsWith(QLatin1Char('|'))) hint = Vertaal(hint) + hintNummer(naam);

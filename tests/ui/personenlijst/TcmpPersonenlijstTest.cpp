@@ -10,16 +10,19 @@
 #include "support/KeyPress.h"
 #include "support/QtPrinters.h"
 #include "tree/KleineBoom.h"
+#include "ui/SymboolPlaatjes.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/grid/GridMarkup.h"
 #include "ui/grid/TAdvStringGrid.h"
 
 #include <QApplication>
-#include <QLocale>
+#include <QCryptographicHash>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
+#include <QLocale>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -174,6 +177,39 @@ private:
     std::int32_t m_online = 0;
     QuestionDialogHook m_vraag;
 };
+
+// ---- pictures
+
+// The list draws the shared symbol pictures, and they are still the pictures the
+// list drew itself before they moved there: the nine pictures side by side
+// (ARGB32) had this SHA-256 then.
+TEST_F(Personenlijst, PicturesAreTheSharedOnesAsBefore)
+{
+    TcmpPersonenlijst& lijst = Lijst();
+    const QList<QPixmap>& plaatjes = lijst.Grid->GridImages();
+    ASSERT_EQ(plaatjes.size(), 9);
+    const int maat = SymboolPlaatjes::Maat;
+    QImage rij(maat * int(plaatjes.size()), maat, QImage::Format_ARGB32);
+    rij.fill(Qt::transparent);
+    for (int i = 0; i < int(plaatjes.size()); ++i) {
+        const QImage beeld = plaatjes[i].toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(beeld.size(), QSize(maat, maat)) << i;
+        for (int y = 0; y < maat; ++y)
+            for (int x = 0; x < maat; ++x)
+                rij.setPixel(maat * i + x, y, beeld.pixel(x, y));
+    }
+    EXPECT_EQ(QCryptographicHash::hash(
+                  QByteArray(reinterpret_cast<const char*>(rij.constBits()), rij.sizeInBytes()),
+                  QCryptographicHash::Sha256)
+                  .toHex(),
+              QByteArray("f66a63a216e23130df954ddf331e076b41e07ae1f2e57af6d28bfc183a7873d3"));
+
+    using SymboolPlaatjes::Symbool;
+    const std::pair<int, Symbool> symbolen[] = {
+        {0, Symbool::Privacy}, {1, Symbool::Notitie}, {2, Symbool::Bestand}, {3, Symbool::Feiten}};
+    for (const auto& [index, symbool] : symbolen)
+        EXPECT_EQ(plaatjes[index].toImage(), SymboolPlaatjes::Symboolplaatje(symbool).toImage()) << index;
+}
 
 // ---- column titles
 
