@@ -302,7 +302,12 @@ TEST_F(RestoreWegTest, ARestoreOntoATreeAnotherRunHoldsIsRefused)
 TEST_F(RestoreWegTest, ARestoreUnderAnotherNameLeavesTheSameNamedTreeAsItWas)
 {
     const QString bron = BewaardeBoom(QStringLiteral("bron/Familie.stwf"), 3);
-    const QString log = m_dir.Write(QStringLiteral("bron/Familie.log"), "log van de veiligheidskopie");
+    // A tree log as the program writes it: UTF-16LE with its byte-order mark.
+    const auto utf16 = [](const QString& tekst) {
+        return QByteArray(reinterpret_cast<const char*>(tekst.utf16()), tekst.size() * 2);
+    };
+    const QByteArray regel = utf16(QStringLiteral("log van de veiligheidskopie\r\n"));
+    const QString log = m_dir.Write(QStringLiteral("bron/Familie.log"), QByteArray("\xFF\xFE") + regel);
     const QString archief = m_dir.FilePath(QStringLiteral("Familie.qix"));
     {
         ZipSchrijver zip(archief);
@@ -336,8 +341,10 @@ TEST_F(RestoreWegTest, ARestoreUnderAnotherNameLeavesTheSameNamedTreeAsItWas)
         ASSERT_NE(w.Boom(), nullptr);
         EXPECT_EQ(w.Boom()->Paden().Container(), gekozen);
         EXPECT_EQ(w.Boom()->Personenlijst().Count(), 3u);
-        EXPECT_TRUE(m_dir.Read(QStringLiteral("herstel/") + naam + QStringLiteral(".log"))
-                        .startsWith("log van de veiligheidskopie"));
+        // The restored log, which the opened tree goes on writing.
+        const QByteArray log = m_dir.Read(QStringLiteral("herstel/") + naam + QStringLiteral(".log"));
+        EXPECT_TRUE(log.contains(regel));
+        EXPECT_FALSE(log.contains("oude log"));
         const QMap<QString, QByteArray> na = MapInhoud(m_dir.FilePath(QStringLiteral("herstel")));
         for (auto it = voor.begin(); it != voor.end(); ++it)
             if (!vanGekozen(it.key())) EXPECT_EQ(na.value(it.key()), it.value()) << it.key().toStdString();
