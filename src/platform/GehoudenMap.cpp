@@ -185,7 +185,11 @@ void GehoudenMap::Open(StwFileStream& stream, const QString& naam, StwOpenMode m
     // The held folder's descriptor is the way to the file: the kernel resolves
     // it to that very folder, wherever it is now, and the name is opened without
     // following a link (the stream's O_NOFOLLOW).
-    const QString weg = QStringLiteral("/proc/self/fd/") + QString::number(m_fd) + u'/' + naam;
+    // Without /proc (a rare chroot) the checked path is the way: the check above
+    // then stands alone, as it did before folders were held.
+    static const bool procAanwezig = ::access("/proc/self/fd", X_OK) == 0;
+    const QString weg =
+        procAanwezig ? QStringLiteral("/proc/self/fd/") + QString::number(m_fd) + u'/' + naam : PadVan(naam);
     try {
         stream.Open(weg, mode);
     } catch (const StwError& fout) {
