@@ -7,9 +7,11 @@
 #include "base/nsStirwen.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileSystem.h"
+#include "platform/GehoudenMap.h"
 #include "platform/StwError.h"
 #include "platform/ZipArchief.h"
 #include "store/StoreFileSupport.h"
+#include "tree/StamboomResten.h"
 
 #include <QDir>
 #include <QFile>
@@ -188,14 +190,6 @@ std::optional<quint64> Bestandssysteem(const QString& pad)
     }
 }
 
-bool ZetBoomOpZijnPlaats(const QString& uitgepakt, const QString& gekozen)
-{
-    if (ReplaceByRename(uitgepakt, gekozen)) return true;
-    StwLog::Log(QStringLiteral("Veiligheidskopie terugzetten: [FOUT] ") + uitgepakt +
-                QStringLiteral(" kan niet op de plaats van ") + gekozen + QStringLiteral(" worden gezet"));
-    return false;
-}
-
 QString InspectBackupZip(const QString& archief)
 {
     const ZipLezer zip(archief);
@@ -209,10 +203,11 @@ QString InspectBackupZip(const QString& archief)
     return {};
 }
 
-bool RestoreBackup(const QString& archief, const QString& boomMap, const QString& materiaalMap, bool boomTerug,
-                   bool materiaalTerug, const RestoreDiensten& d)
+bool RestoreBackup(const QString& archief, const QString& boomBestand, const QString& materiaalMap,
+                   bool boomTerug, bool materiaalTerug, const RestoreDiensten& d)
 {
     QStringList weggelaten;
+    const QString boomMap = boomBestand.isEmpty() ? QString() : QFileInfo(boomBestand).absolutePath() + u'/';
     const Voortgang voortgang(d, QFileInfo(archief).fileName() + QLatin1Char(' ') +
                                      Vertaal(QStringLiteral("terugzetten")));
     TestLog(QString());
@@ -234,11 +229,42 @@ bool RestoreBackup(const QString& archief, const QString& boomMap, const QString
                     Vertaal(QStringLiteral("bestand buiten de map niet teruggezet")) + QStringLiteral(": ") + naam);
         weggelaten.append(naam);
     };
-    const QString boom = MetScheiding(boomMap);
     if (boomTerug) {
-        ZorgVoorMap(boom);
+        if (boomBestand.isEmpty() || FileNamePart(boomBestand).isEmpty())
+            throw StwError(QStringLiteral("Geen stamboombestand gekozen om terug te zetten"));
+        ZorgVoorMap(boomMap);
         TestLog(QString());
         TestLog(QStringLiteral("    Hoofdbestanden:"));
+        // The archived tree and its log, and nothing else, become the files of
+        // the chosen tree: a file of another tree in the folder is never
+        // written, renamed or removed.
+        int boomEntry = -1;
+        for (int i = 0; i < zip.Aantal() && boomEntry < 0; ++i) {
+            const QString naam = zip.Naam(i);
+            const QString klein = FileNamePart(naam).toLower();
+            if (IsHoofdbestand(naam) && MagUitpakken(naam, zip.IsKoppeling(i)) &&
+                (klein.endsWith(QStringLiteral(".stw")) || klein.endsWith(QStringLiteral(".stwf"))))
+                boomEntry = i;
+        }
+        const QString logInArchief =
+            boomEntry < 0
+                ? QString()
+                : QFileInfo(FileNamePart(zip.Naam(boomEntry))).completeBaseName() + QStringLiteral(".log");
+        const QString doelNaam = FileNamePart(boomBestand);
+        const QString doelLog = QFileInfo(boomBestand).completeBaseName() + QStringLiteral(".log");
+        const GehoudenMap map(boomMap, true);
+        // Everything is unpacked beside the chosen tree first; the chosen tree
+        // stays as it is until the restored one is whole.
+        const GehoudenMap tijdelijk =
+            map.MaakTijdelijk(StamboomResten::TerugzetPrefix(QFileInfo(boomBestand).completeBaseName()));
+        const QString tijdelijkeNaam = FileNamePart(tijdelijk.Pad());
+        struct Opruimen
+        {
+            const GehoudenMap& map;
+            QString naam;
+            ~Opruimen() { (void)map.VerwijderBoom(naam); }
+        } opruimen{map, tijdelijkeNaam};
+        QStringList teruggezet;
         for (int i = 0; i < zip.Aantal(); ++i) {
             const QString naam = zip.Naam(i);
             if (!IsHoofdbestand(naam)) continue;
@@ -247,10 +273,28 @@ bool RestoreBackup(const QString& archief, const QString& boomMap, const QString
                 continue;
             }
             const QString bestand = FileNamePart(naam);
-            SetFileAttributesLogged(boom + bestand, FILE_ATTRIBUTE_NORMAL);
-            zip.PakUit(i, boom, bestand);
+            QString doel;
+            if (i == boomEntry)
+                doel = doelNaam;
+            else if (bestand.compare(logInArchief, Qt::CaseInsensitive) == 0 && !teruggezet.contains(doelLog))
+                doel = doelLog;
+            if (doel.isEmpty()) {
+                StwLog::Log(
+                    QStringLiteral("Veiligheidskopie terugzetten: niet bij de stamboom, niet teruggezet: ") +
+                    naam);
+                continue;
+            }
+            zip.PakUit(i, tijdelijk, doel);
+            teruggezet << doel;
             TestLog(QStringLiteral("    unzipped : ") + bestand);
             TestLog(QStringLiteral("----"));
+        }
+        // The tree takes the chosen file's place in one rename, then its log.
+        for (const QString& doel : {doelNaam, doelLog}) {
+            if (!teruggezet.contains(doel)) continue;
+            if (!tijdelijk.OpZijnPlaats() || !tijdelijk.Verplaats(doel, map, doel))
+                throw StwError(QStringLiteral("Kan bestand niet op zijn plaats zetten: ") + map.PadVan(doel));
+            (void)map.Sync();
         }
         SetFileAttributesLogged(archief, FILE_ATTRIBUTE_NORMAL);
         TestLog(QStringLiteral("----"));
@@ -261,6 +305,8 @@ bool RestoreBackup(const QString& archief, const QString& boomMap, const QString
         TestLog(QStringLiteral("    Materiaal:"));
         const QString media = MetScheiding(materiaalMap);
         ZorgVoorMap(media);
+        // Every media file is written relative to the folder taken here once.
+        const GehoudenMap mediaMap(media, true);
         for (int i = 0; i < zip.Aantal(); ++i) {
             const QString naam = zip.Naam(i);
             if (IsHoofdbestand(naam)) continue;
@@ -268,7 +314,7 @@ bool RestoreBackup(const QString& archief, const QString& boomMap, const QString
                 laatWeg(naam);
                 continue;
             }
-            zip.PakUit(i, media, naam);
+            zip.PakUit(i, mediaMap, naam);
             TestLog(QStringLiteral("    unzipped : ") + FileNamePart(naam));
         }
     }

@@ -78,17 +78,18 @@ bool PrepareRestoreBackup(const QString& archief, const QString& boomMap, const 
 // Throws StwError when the archive cannot be read.
 QString InspectBackupZip(const QString& archief);
 
-// Puts the unpacked tree file in the place of the chosen tree file in one step
-// (ReplaceByRename), so that the chosen path holds the previous file or the
-// restored one at every moment, never none and never a part. False, logged, when
-// it cannot be done; the chosen path then holds what it held.
-bool ZetBoomOpZijnPlaats(const QString& uitgepakt, const QString& gekozen);
-
-// Unpacks the tree and media as chosen. True when the archive has the old layout (nothing
-// unpacked); false after unpacking. A file that cannot be read or written throws
-// StwError; the files written before it stay. Entries left out because they
-// would leave their folder are named in one error message at the end.
-bool RestoreBackup(const QString& archief, const QString& boomMap, const QString& materiaalMap, bool boomTerug,
-                   bool materiaalTerug, const RestoreDiensten& diensten);
+// Unpacks the tree and media as chosen. The tree file of the archive (the first
+// ".stw" or ".stwf" entry) and its log become boomBestand and its ".log": they
+// are unpacked into a fresh folder beside it, and only when both are whole does
+// the tree take boomBestand's place in one rename (then the log), so that a
+// restore stopped at any step leaves the chosen tree as it was or the restored
+// one whole. No other file of the tree folder is written, renamed or removed;
+// other main files of the archive are left out (logged). True when the archive
+// has the old layout (nothing unpacked); false after unpacking. A file that
+// cannot be read or written throws StwError; the media written before it stay.
+// Entries left out because they would leave their folder are named in one error
+// message at the end.
+bool RestoreBackup(const QString& archief, const QString& boomBestand, const QString& materiaalMap,
+                   bool boomTerug, bool materiaalTerug, const RestoreDiensten& diensten);
 
 } // namespace Terugzetten

@@ -74,13 +74,6 @@ bool BoomOpen(const TFrmPersoon& venster)
     return venster.Boom() && venster.Boom()->IsOpen();
 }
 
-// An archive entry name that stays in the target folder: a bare file name.
-bool VeiligeNaam(const QString& naam)
-{
-    return !naam.isEmpty() && naam != QStringLiteral(".") && naam != QStringLiteral("..") &&
-           !naam.contains(QLatin1Char('/')) && !naam.contains(QLatin1Char('\\'));
-}
-
 } // namespace
 
 VoortgangMaker ZetVoortgangMaker(VoortgangMaker maker)
@@ -221,20 +214,13 @@ QString OpenVeiligheidskopie(TFrmPersoon& venster, const QString& archief)
     if (!keuze) return kNiets;
     if (!keuze->stamboomGekozen && !keuze->materiaalGekozen) return kNiets;
 
-    const QString doelmap = QFileInfo(keuze->stamboom).absolutePath() + QLatin1Char('/');
-    // An archive without a tree entry (or with a name leading out of the
-    // folder) names no file: the renames below then never touch the folder.
-    const QString entry = stappen.boomNaamInArchief(archief);
-    const QString uitgepakt = VeiligeNaam(entry) ? doelmap + entry : QString();
-    // A tree that a run holds is never replaced, nor moved aside, under it:
-    // refused before anything is written.
+    // A tree that a run holds is never replaced under it: refused before
+    // anything is written. The restore writes no other tree's files.
     if (keuze->stamboomGekozen) {
-        for (const QString& pad : {keuze->stamboom, uitgepakt}) {
-            const QString bezet = pad.isEmpty() ? QString() : BezetteContainerMelding(pad);
-            if (!bezet.isEmpty()) {
-                ShowError(bezet);
-                return kNiets;
-            }
+        const QString bezet = BezetteContainerMelding(keuze->stamboom);
+        if (!bezet.isEmpty()) {
+            ShowError(bezet);
+            return kNiets;
         }
     }
     if (!stappen.voorbereiden(archief, *keuze)) return kNiets;
@@ -245,45 +231,27 @@ QString OpenVeiligheidskopie(TFrmPersoon& venster, const QString& archief)
         if (!venster.WijzigingenOpslaan(false)) return kNiets;
         boom = MaakBoom("TFrmPersoon::OpenVeiligheidskopie", QStringLiteral("Open ") + QFileInfo(archief).fileName());
         if (!boom) return kNiets;
+        // Unsaved work of a killed run in the chosen tree's working folder is set
+        // aside first; the restored tree is then unpacked afresh, never mixed
+        // with that folder.
+        boom->ZetPaden(keuze->stamboom);
+        if (!boom->ZetVerlatenWerkOpzij()) return kNiets;
     }
     venster.setEnabled(false);
 
-    QString opzij;
-    if (!uitgepakt.isEmpty() && QFileInfo::exists(uitgepakt) && uitgepakt != keuze->stamboom) {
-        for (int n = 0;; ++n) {
-            const QString kandidaat = uitgepakt + QString::number(n);
-            if (!QFileInfo::exists(kandidaat) && kandidaat != keuze->stamboom) {
-                if (RenameFileTo(uitgepakt, kandidaat)) opzij = kandidaat;
-                break;
-            }
-        }
-    }
-    const auto terugleggen = [&] {
-        if (!opzij.isEmpty()) RenameFileTo(opzij, uitgepakt);
-    };
+    const bool boomInArchief = !stappen.boomNaamInArchief(archief).isEmpty();
     const auto uitkomst = stappen.terugzetten(archief, *keuze);
     if (uitkomst == HoofdvensterDelen::HerstelStappen::Uitkomst::OudeGeneratie) {
         ShowError(QStringLiteral("Open deze veiligheidskopie in Stirwen 6 of een eerdere versie."));
-        terugleggen();
         return kNiets;
     }
-    if (uitkomst == HoofdvensterDelen::HerstelStappen::Uitkomst::Mislukt || !keuze->stamboomGekozen) {
-        terugleggen();
+    if (uitkomst == HoofdvensterDelen::HerstelStappen::Uitkomst::Mislukt || !keuze->stamboomGekozen)
+        return kNiets;
+    if (!boomInArchief || !QFileInfo::exists(keuze->stamboom)) {
+        // No tree in the archive: what stood at the chosen path is no restored tree.
+        ShowError(QStringLiteral("Het openen van de veiligheidskopie is niet gelukt."));
         return kNiets;
     }
-    if (!uitgepakt.isEmpty() && QFileInfo(uitgepakt).fileName() != QFileInfo(keuze->stamboom).fileName()) {
-        // The restored tree takes the chosen file's place in one step; a tree
-        // that stayed at the chosen path is never opened as the restored one.
-        if (!Terugzetten::ZetBoomOpZijnPlaats(uitgepakt, keuze->stamboom)) {
-            DeleteFileLogged(uitgepakt);
-            terugleggen();
-            ShowError(QStringLiteral("Het openen van de veiligheidskopie is niet gelukt."));
-            return kNiets;
-        }
-        RenameFileTo(doelmap + QFileInfo(entry).completeBaseName() + QStringLiteral(".log"),
-                     doelmap + QFileInfo(keuze->stamboom).completeBaseName() + QStringLiteral(".log"));
-    }
-    terugleggen();
     SetFileAttributesLogged(keuze->stamboom, FILE_ATTRIBUTE_READONLY);
     RecentBestandToevoegen(ProgramSettings.Path.FileHistory, keuze->stamboom);
     if (!Openen(*boom, keuze->stamboom, true)) {

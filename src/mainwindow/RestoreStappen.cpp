@@ -98,8 +98,8 @@ HoofdvensterDelen::HerstelStappen Maak()
     };
     s.terugzetten = [](const QString& archief, const HerstelKeuze& keuze) {
         try {
-            return Terugzetten::RestoreBackup(archief, BoomMap(keuze), keuze.materiaalMap, keuze.stamboomGekozen,
-                                              keuze.materiaalGekozen, Diensten())
+            return Terugzetten::RestoreBackup(archief, keuze.stamboom, keuze.materiaalMap,
+                                              keuze.stamboomGekozen, keuze.materiaalGekozen, Diensten())
                        ? HerstelStappen::Uitkomst::OudeGeneratie
                        : HerstelStappen::Uitkomst::Gelukt;
         } catch (const StwError& fout) {

@@ -315,7 +315,10 @@ void IniFile::Parse(const QString& text)
         const qsizetype eq = trimmed.indexOf(u'=');
         if (!trimmed.startsWith(u';') && eq > 0) {
             line.key = TrimBlanks(QStringView(trimmed).left(eq));
-            line.value = TrimBlanks(QStringView(trimmed).mid(eq + 1));
+            // A value ends at a NUL, as a C string would: what follows is no part of it.
+            QStringView value = QStringView(trimmed).mid(eq + 1);
+            if (const qsizetype nul = value.indexOf(QChar(0)); nul >= 0) value = value.left(nul);
+            line.value = TrimBlanks(value);
             line.isKey = !line.key.isEmpty();
         }
         current->lines.push_back(std::move(line));

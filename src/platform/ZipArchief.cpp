@@ -1,7 +1,9 @@
 #include "platform/ZipArchief.h"
 
+#include "platform/FileAttributes.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
+#include "platform/GehoudenMap.h"
 #include "platform/StwError.h"
 
 #include <QFile>
@@ -345,24 +347,24 @@ void ZipLezer::PakUit(int i, const QString& map, const QString& naamInMap) const
 {
     if (!Zip::VeiligeNaam(naamInMap) || IsKoppeling(i))
         Fout(QStringLiteral("Ongeldige naam in archief (buiten de map)"), naamInMap);
-    QString basis = map;
-    while (basis.size() > 1 && basis.endsWith(QLatin1Char('/')))
-        basis.chop(1);
+    // The folder the user chose may itself be reached through a link; below it
+    // nothing is.
+    PakUit(i, GehoudenMap(map, true), naamInMap);
+}
+
+void ZipLezer::PakUit(int i, const GehoudenMap& map, const QString& naamInMap) const
+{
+    if (!Zip::VeiligeNaam(naamInMap) || IsKoppeling(i))
+        Fout(QStringLiteral("Ongeldige naam in archief (buiten de map)"), naamInMap);
     QString n = naamInMap;
     n.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QStringList delen = n.split(QLatin1Char('/'));
-    QString pad = basis;
-    for (int d = 0; d + 1 < delen.size(); ++d) {
-        pad += QLatin1Char('/') + delen.at(d);
-        const QByteArray sys = QFile::encodeName(pad);
-        struct stat st;
-        if (::lstat(sys.constData(), &st) == 0) {
-            if (!S_ISDIR(st.st_mode)) Fout(QStringLiteral("Map is een symbolische koppeling of geen map"), pad);
-        } else if (::mkdir(sys.constData(), 0777) != 0 && errno != EEXIST) {
-            Fout(QStringLiteral("Kan map niet maken"), pad);
-        }
-    }
-    const QString doel = pad + QLatin1Char('/') + delen.last();
+    const qsizetype slash = n.lastIndexOf(QLatin1Char('/'));
+    const QString naam = n.mid(slash + 1);
+    const GehoudenMap doelMap = map.Onder(slash < 0 ? QString() : n.left(slash), true);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_d->za, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        Fout(QStringLiteral("Kan bestand niet uit het archief lezen"), m_pad);
     zip_file_t* zf = zip_fopen_index(m_d->za, static_cast<zip_uint64_t>(i), 0);
     if (!zf) Fout(QStringLiteral("Kan bestand niet uit het archief lezen"), m_pad);
     struct Sluiter
@@ -370,13 +372,47 @@ void ZipLezer::PakUit(int i, const QString& map, const QString& naamInMap) const
         zip_file_t* f;
         ~Sluiter() { zip_fclose(f); }
     } sluiter{zf};
-    StwAtomicFile uit(doel);
-    std::vector<char> blok(static_cast<std::size_t>(kBlok));
-    for (;;) {
-        const zip_int64_t n = zip_fread(zf, blok.data(), static_cast<zip_uint64_t>(blok.size()));
-        if (n < 0) Fout(QStringLiteral("Beschadigd bestand in het archief"), m_pad);
-        if (n == 0) break;
-        uit.Stream().Write(blok.data(), static_cast<qint64>(n));
+    {
+        // A link, a folder, a read-only file or a file in use at the target is
+        // refused before anything is written.
+        StwFileStream bestaand;
+        try {
+            doelMap.Open(bestaand, naam, StwOpenMode::Write);
+        } catch (const StwError&) {
+            struct stat ds;
+            if (::fstatat(doelMap.Handle(), QFile::encodeName(naam).constData(), &ds, AT_SYMLINK_NOFOLLOW) ==
+                0)
+                throw;
+        }
     }
-    uit.Commit();
+    StwFileStream uit;
+    const QString tijdelijk = doelMap.OpenTijdelijk(uit);
+    // Where extended attributes are refused, the marks live in a sidecar file.
+    const QString zijspan = QFileInfo(AttributeSidecarPath(doelMap.PadVan(tijdelijk))).fileName();
+    try {
+        std::vector<char> blok(static_cast<std::size_t>(kBlok));
+        std::uint64_t geschreven = 0;
+        for (;;) {
+            const zip_int64_t gelezen = zip_fread(zf, blok.data(), static_cast<zip_uint64_t>(blok.size()));
+            if (gelezen < 0) Fout(QStringLiteral("Beschadigd bestand in het archief"), m_pad);
+            if (gelezen == 0) break;
+            geschreven += static_cast<std::uint64_t>(gelezen);
+            // The free-space check counted the declared size; more is never written.
+            if (geschreven > st.size)
+                Fout(QStringLiteral("Bestand in het archief is groter dan opgegeven"), doelMap.PadVan(naam));
+            uit.Write(blok.data(), static_cast<qint64>(gelezen));
+        }
+        if (geschreven != st.size) Fout(QStringLiteral("Beschadigd bestand in het archief"), m_pad);
+        uit.Sync();
+        uit.Close();
+        if (!doelMap.OpZijnPlaats() || !doelMap.Hernoem(tijdelijk, naam))
+            Fout(QStringLiteral("Kan bestand niet op zijn plaats zetten"), doelMap.PadVan(naam));
+        (void)doelMap.Sync();
+        ::unlinkat(doelMap.Handle(), QFile::encodeName(zijspan).constData(), 0);
+    } catch (...) {
+        uit.Close();
+        ::unlinkat(doelMap.Handle(), QFile::encodeName(tijdelijk).constData(), 0);
+        ::unlinkat(doelMap.Handle(), QFile::encodeName(zijspan).constData(), 0);
+        throw;
+    }
 }

@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+class GehoudenMap;
 class StwFileStream;
 
 class ZipSchrijver
@@ -77,6 +78,10 @@ public:
     // read-only file there is refused. The data's CRC is checked before the file
     // is put in place. Throws StwError; nothing is left behind on failure.
     void PakUit(int i, const QString& map, const QString& naamInMap) const;
+    // The same below a folder already held: the folders on the way and the file
+    // are made relative to it. An entry that yields more bytes than its header
+    // declares is refused and its partial file removed.
+    void PakUit(int i, const GehoudenMap& map, const QString& naamInMap) const;
 
 private:
     struct Data;

@@ -50,6 +50,8 @@ bool FitsBlock(std::uint64_t bytes)
 // its last record is there and whole; a program that knows only single changes
 // reads a record with records following as an unknown kind and stops there.
 constexpr std::uint32_t kMaxFollowing = 0xFFFF;
+// The largest index file read into memory (512 MiB: far above any tree's).
+constexpr qint64 kMaxIndexBytes = qint64(512) << 20;
 constexpr char kJournalMagic[8] = {'S', 'T', 'W', 'I', 'X', 'J', '0', '1'};
 constexpr std::int64_t kJournalHeaderSize = 32;
 constexpr std::int64_t kRecordHeadSize = 16;
@@ -289,6 +291,11 @@ bool objIndexFile::Read()
     const qint64 size = stream.Size();
     QByteArray fileHeader; // the first bytes of the file, for the journal's check
     try {
+        // An index is read whole into memory: a file past the bound is refused
+        // with its name instead of taking the memory of the run.
+        if (size > kMaxIndexBytes)
+            throw StwError(QStringLiteral("Bestand ") + m_alias + QStringLiteral(" is te groot (meer dan ") +
+                           QString::number(kMaxIndexBytes >> 20) + QStringLiteral(" MB): ") + m_fileName);
         if (size > 0) {
             char header[HeaderSize];
             if (size < HeaderSize || stream.Read(header, HeaderSize) < HeaderSize)

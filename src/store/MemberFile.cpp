@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
 
 using namespace store_support;
 
@@ -50,6 +51,13 @@ bool MemberStream::Open(const QString& path, const QString& alias, StwOpenMode m
             DeveloperLogException(logLabel, e);
             m_image = QByteArray();
             ShowError(ExplainOpenError(path, alias, FolderAboveWorkingFolder(path)));
+            return false;
+        } catch (const std::bad_alloc&) {
+            // A member too large for the memory left is refused, never the end of the run.
+            m_image = QByteArray();
+            const QString text = QStringLiteral("Kan bestand niet lezen (onvoldoende geheugen): ") + path;
+            DeveloperLogError(text);
+            ShowError(text);
             return false;
         }
         m_imagePos = 0;

@@ -6,9 +6,10 @@
 #include "base/nsStirwen.h"
 #include "platform/CodePage.h"
 #include "platform/FileAttributes.h"
-#include "tree/BoomVoortgang.h"
-#include "tree/nsStamboomSettings.h"
 #include "settings/Nsprogrammasettings.h"
+#include "tree/BoomVoortgang.h"
+#include "tree/StamboomResten.h"
+#include "tree/nsStamboomSettings.h"
 
 #include <cstring>
 #include <mutex>
@@ -406,6 +407,7 @@ void Stamboom::SluitStappen(BoomVoortgang* balk)
     m_onlineZoeken = false;
     Registreer(false);
 
+    if (HeeftLock()) (void)StamboomResten::RuimOp(m_paden);
     m_lock.Release();
     if (m_zonderLock) {
         // The read-only mode that this tree forced on ends with it.

@@ -10,18 +10,40 @@
 #include "platform/FileAttributes.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
+#include "platform/GehoudenMap.h"
 #include "platform/StwError.h"
 #include "tree/StamboomEigenschappen.h"
+#include "tree/StamboomResten.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+std::mutex& HaakMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::function<void(int, bool)>& HaakOpslag()
+{
+    static std::function<void(int, bool)> h;
+    return h;
+}
+
+std::function<void(int, bool)> UitpakHaak()
+{
+    std::lock_guard lock(HaakMutex());
+    return HaakOpslag();
+}
 
 // Members are copied through a buffer of this size, never loaded whole.
 constexpr qint64 kCopyBuffer = qint64(1) << 20;
@@ -372,6 +394,12 @@ std::optional<QByteArray> LeesLid(const QString& containerPath, const QString& b
     return std::nullopt;
 }
 
+void ZetUitpakHaak(std::function<void(int lid, bool binnen)> haak)
+{
+    std::lock_guard lock(HaakMutex());
+    HaakOpslag() = std::move(haak);
+}
+
 bool UnPack(StamboomEigenschappen& record, const QString& containerPath, const QString& baseName,
             const QString& doelMap, const ContainerVoortgang& voortgang)
 {
@@ -425,32 +453,66 @@ bool UnPack(StamboomEigenschappen& record, const QString& containerPath, const Q
         }
     }
 
+    // The members go into a fresh folder beside the target, held by one
+    // descriptor; only when every member is whole and on the disk does that
+    // folder take the target's place. A run killed before leaves no target.
+    QString doel = doelMap;
+    while (doel.size() > 1 && IsPathSeparator(doel.back()))
+        doel.chop(1);
+    const QString doelNaam = FileNamePart(doel);
+    const QString ouderPad = doel.left(doel.size() - doelNaam.size());
+    GehoudenMap ouder;
+    GehoudenMap tijdelijk;
+    try {
+        ouder = GehoudenMap(ouderPad.isEmpty() ? QStringLiteral(".") : ouderPad, true);
+        tijdelijk = ouder.MaakTijdelijk(StamboomResten::UitpakPrefix(baseName));
+    } catch (const StwError& error) {
+        DeveloperLogException(QStringLiteral("TDlgSave::UnPack (2)"), error);
+        StwLog::Log(OpenFout(QStringLiteral("Kan map [") + doel + QStringLiteral("] niet aanmaken")));
+        return false;
+    }
+    const QString tijdelijkeNaam = FileNamePart(tijdelijk.Pad());
+
     record = gelezen;
     record.Gewijzigd = 0;
     if (voortgang.Stap) voortgang.Stap();
 
+    const std::function<void(int, bool)> haak = UitpakHaak();
     bool result = true;
     std::vector<char> buffer(static_cast<size_t>(kCopyBuffer));
+    int positie = 0;
     for (const Lid& entry : entries) {
-        const QString doel = leden[entry.index].Pad;
-        const QString naam = FileNamePart(doel);
+        const QString naam = FileNamePart(leden[entry.index].Pad);
         TestLog(QStringLiteral("Lengte bestandsnaam uitgepakt (") + QString::number(entry.naamLengte) + u')');
         TestLog(QStringLiteral("Bestandsnaam uitgepakt (") + entry.opgeslagen + u')');
         TestLog(QStringLiteral("Bestandsnaam bepaald (") + naam + u')');
         TestLog(QStringLiteral("Lengte bestand uitgepakt (") + QString::number(entry.lengte) + u')');
+        if (haak) haak(positie, false);
         StwFileStream out;
         try {
-            out.Open(doel, StwOpenMode::Create);
+            tijdelijk.Open(out, naam, StwOpenMode::CreateNew);
         } catch (const StwError& error) {
             DeveloperLogException(QStringLiteral("TDlgSave::UnPack (2)"), error);
             StwLog::Log(OpenFout(QStringLiteral("Kan bestand [") + naam + QStringLiteral("] niet aanmaken")));
             result = false;
             break;
         }
-        TestLog(QStringLiteral("Bestand ") + doel + QStringLiteral(" gemaakt"));
+        TestLog(QStringLiteral("Bestand ") + JoinFolder(doel, naam) + QStringLiteral(" gemaakt"));
         try {
             in.Seek(entry.offset);
-            if (!CopyBytes(in, out, entry.lengte, buffer)) throw StwError(QStringLiteral("Leesfout"));
+            const qint64 helft = qint64(entry.lengte) / 2;
+            if (!CopyBytes(in, out, helft, buffer)) throw StwError(QStringLiteral("Leesfout"));
+            if (haak) haak(positie, true);
+            if (!CopyBytes(in, out, qint64(entry.lengte) - helft, buffer))
+                throw StwError(QStringLiteral("Leesfout"));
+            out.Sync();
+            // Exactly read-only: an unpacked member holds no unsaved work. Set
+            // through the open file, which the folder's name no longer decides.
+            struct stat st;
+            if (!stw_attrib::WriteStored(out.NativeHandle(), QFile::encodeName(out.FileName()), 0u) ||
+                ::fstat(out.NativeHandle(), &st) != 0 ||
+                ::fchmod(out.NativeHandle(), st.st_mode & 07777 & ~S_IWUSR) != 0)
+                throw StwError(QStringLiteral("Kan kenmerken niet zetten: ") + tijdelijk.PadVan(naam));
         } catch (const StwError& error) {
             DeveloperLogException(QStringLiteral("TDlgSave::UnPack (3)"), error);
             StwLog::Log(
@@ -460,10 +522,22 @@ bool UnPack(StamboomEigenschappen& record, const QString& containerPath, const Q
         }
         TestLog(QStringLiteral("Bestand ") + naam + QStringLiteral(" uitgepakt"));
         out.Close();
-        SetFileAttributesLogged(doel, FILE_ATTRIBUTE_READONLY);
+        ++positie;
         if (voortgang.Stap) voortgang.Stap();
     }
     in.Close();
+    if (result) {
+        // The target's own marks (hidden) go with the folder that replaces it.
+        const uint32_t kenmerken = ReadFileAttributes(doel);
+        if (!tijdelijk.Sync() || !tijdelijk.OpZijnPlaats() || !ouder.Hernoem(tijdelijkeNaam, doelNaam)) {
+            StwLog::Log(OpenFout(QStringLiteral("Kan map [") + doel + QStringLiteral("] niet vullen")));
+            result = false;
+        } else {
+            (void)ouder.Sync();
+            if (kenmerken != INVALID_FILE_ATTRIBUTES) (void)WriteFileAttributes(doel, kenmerken);
+        }
+    }
+    if (!result) (void)ouder.VerwijderBoom(tijdelijkeNaam);
     TestLog(result ? QStringLiteral("Stamboom uitgepakt")
                    : QStringLiteral("Stamboom niet correct uitgepakt"));
     return result;

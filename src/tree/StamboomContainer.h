@@ -60,14 +60,21 @@ QString OpgeslagenNaam(const QString& bestandsNaam, const QString& baseName);
           const QString& baseName, const QString& containerPath, const ContainerVoortgang& voortgang = {});
 
 // Unpacks the container into the target folder under baseName; the record read
-// replaces the given one, with its unsaved-changes flag cleared. False, logged,
-// when the container cannot be opened or a member cannot be created or written
-// (the members written before it stay). False before anything is written when
-// the container is not sound: the reason ("Leesfout" for a container cut short,
-// a clear message for a damaged or hostile entry) goes to the tree log and to
-// ToonFout.
+// replaces the given one, with its unsaved-changes flag cleared. The members are
+// written into a fresh folder beside the target (".stirwen-tmp.uitpak." +
+// baseName + "." + random characters, held by one descriptor), each synced and made read-only, and that
+// folder then takes the target's place in one rename: the target holds every
+// member or none. The target must be missing or empty. False, logged, when the
+// container cannot be opened or a member cannot be created or written; the fresh
+// folder is then removed. False before anything is written when the container
+// is not sound: the reason ("Leesfout" for a container cut short, a clear
+// message for a damaged or hostile entry) goes to the tree log and to ToonFout.
 [[nodiscard]] bool UnPack(StamboomEigenschappen& record, const QString& containerPath, const QString& baseName,
             const QString& doelMap, const ContainerVoortgang& voortgang = {});
+
+// Tests: called before each member's copy (binnen false) and halfway through it
+// (binnen true), with the member's position in the container.
+void ZetUitpakHaak(std::function<void(int lid, bool binnen)> haak);
 
 // Reads count bytes at offset of the member file lidNaam (a file name of the
 // tree's member list under baseName) as the container holds it. Empty when the

@@ -4,22 +4,23 @@
 
 #include "tree/Stamboom.h"
 
-#include "base/FileOperations.h"
-#include "base/libMemory.h"
-#include "base/Log.h"
 #include "base/DeveloperLog.h"
-#include "platform/StwError.h"
+#include "base/FileOperations.h"
+#include "base/Log.h"
 #include "base/Translate.h"
+#include "base/libMemory.h"
 #include "base/nsStirwen.h"
 #include "person/FeitBron.h"
 #include "person/PersoonVolgorde.h"
 #include "platform/FileAttributes.h"
+#include "platform/StwError.h"
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenSettings.h"
 #include "store/StoreFileSupport.h"
 #include "tree/BoomVoortgang.h"
 #include "tree/StamboomContainer.h"
 #include "tree/StamboomDiensten.h"
+#include "tree/StamboomResten.h"
 #include "tree/nsStamboomSettings.h"
 
 #include <QDateTime>
@@ -292,6 +293,19 @@ void Stamboom::RegelCompagnons(const QString& werkmap)
         for (const char* soort : kCompagnons) RegelCompagnon(lid.Pad, lid.Pad + QLatin1String(soort));
 }
 
+namespace {
+
+bool EenLidAanwezig(const QString& werkmap, const QString& naam)
+{
+    QList<StirwenbestandInformatie> leden;
+    ListTreeFiles(werkmap, naam, leden);
+    for (const StirwenbestandInformatie& lid : leden)
+        if (QFileInfo::exists(lid.Pad) || QFileInfo(lid.Pad).isSymLink()) return true;
+    return false;
+}
+
+} // namespace
+
 bool Stamboom::OneFileContinue(const QString& werkmap)
 {
     // A file in use belongs to another run that has the tree open: its folder
@@ -314,6 +328,10 @@ bool Stamboom::OneFileContinue(const QString& werkmap)
         return true;
     };
 
+    // A folder without a single member is an unpack that never finished (the
+    // unpack fills the folder in one rename): it holds no work and is no
+    // crashed session, so it goes without a word.
+    if (!inGebruik && !gewijzigd && !EenLidAanwezig(werkmap, m_paden.Naam)) return verwijder();
     if (!inGebruik && !AllTreeFilesExist(werkmap, m_paden.Naam)) {
         QString map = m_paden.Map;
         if (map.endsWith(QLatin1Char('/')) || map.endsWith(QLatin1Char('\\'))) map.chop(1);
@@ -523,6 +541,8 @@ bool Stamboom::BoomNieuwOpen()
             LogRegel(QStringLiteral("Geen lock: de stamboom is alleen-lezen geopend"));
         }
         m_repareert = HeeftLock();
+        // Leftovers of killed runs of this tree go while no run can be writing them.
+        if (HeeftLock()) (void)StamboomResten::RuimOp(m_paden);
         // Only the tree's writer marks files; a reader of another run's tree
         // changes nothing in its folder.
         if (m_repareert) {

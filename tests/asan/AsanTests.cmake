@@ -1,6 +1,6 @@
 # One stw_asan_test line per reader of outside files (see cmake/StirwenFolders.cmake).
 stw_asan_test(fuzz_txtfile SOURCES tests/asan/TxtFileFuzz.cpp src/store/TxtFile.cpp src/store/MemberFile.cpp USES store)
-stw_asan_test(fuzz_container SOURCES tests/asan/ContainerFuzz.cpp tests/tree/TreeTestSupport.cpp src/tree/StamboomContainer.cpp src/tree/StamboomEigenschappen.cpp src/tree/StamboomPaden.cpp USES platform base)
+stw_asan_test(fuzz_container SOURCES tests/asan/ContainerFuzz.cpp tests/tree/TreeTestSupport.cpp src/tree/StamboomContainer.cpp src/tree/StamboomEigenschappen.cpp src/tree/StamboomPaden.cpp src/tree/StamboomResten.cpp USES platform base)
 stw_asan_test(fuzz_aantekeningfile SOURCES tests/asan/AantekeningFileFuzz.cpp src/store/AantekeningFile.cpp src/store/AantekeningBoom.cpp USES store)
 stw_asan_test(fuzz_gedcom SOURCES tests/asan/GedcomFuzz.cpp src/gedcom/Gedcom.cpp src/gedcom/GedcomReader.cpp src/gedcom/GedcomDates.cpp src/gedcom/GedcomWriter.cpp src/gedcom/Ansel.cpp src/gedcom/GedcomTags.cpp USES base dates)
 stw_asan_test(fuzz_gedcom_reader SOURCES tests/asan/GedcomReaderFuzz.cpp src/gedcom/Gedcom.cpp src/gedcom/GedcomReader.cpp src/gedcom/GedcomDates.cpp src/gedcom/Ansel.cpp src/gedcom/GedcomTags.cpp USES base dates)

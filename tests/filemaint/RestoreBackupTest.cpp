@@ -421,7 +421,8 @@ TEST_F(RestoreTest, TreeOnlyWritesTheMainFilesIntoTheTreeFolder)
     nsStirwen::TestMode = true;
     LogCapture log;
     Opname o;
-    EXPECT_FALSE(Terugzetten::RestoreBackup(archief, boom, media, true, false, o.Diensten()));
+    EXPECT_FALSE(Terugzetten::RestoreBackup(archief, boom + QStringLiteral("Familie.stwf"), media, true,
+                                            false, o.Diensten()));
     EXPECT_EQ(Bestanden(boom), (QStringList{QStringLiteral("Familie.log"), QStringLiteral("Familie.stwf")}));
     EXPECT_EQ(m_dir.Read(QStringLiteral("bomen/Familie.stwf")), QByteArray("boom"));
     EXPECT_EQ(m_dir.Read(QStringLiteral("bomen/Familie.log")), QByteArray("log"));
@@ -513,7 +514,8 @@ TEST_F(RestoreTest, HostileEntriesRestoreNothingOutsideTheirFolders)
     const QStringList voor = Bestanden(m_dir.Path());
     Opname o;
     EXPECT_EQ(Terugzetten::InspectBackupZip(archief), QStringLiteral("Goed.stwf"));
-    EXPECT_FALSE(Terugzetten::RestoreBackup(archief, boom, media, true, true, o.Diensten()));
+    EXPECT_FALSE(Terugzetten::RestoreBackup(archief, boom + QStringLiteral("/Goed.stwf"), media, true, true,
+                                            o.Diensten()));
     EXPECT_EQ(Bestanden(boom), (QStringList{QStringLiteral("Goed.log"), QStringLiteral("Goed.stwf")}));
     EXPECT_EQ(Bestanden(media), QStringList{QStringLiteral("Fotos/goed.jpg")});
     QStringList erbij = Bestanden(m_dir.Path());
@@ -531,7 +533,7 @@ TEST_F(RestoreTest, HostileEntriesRestoreNothingOutsideTheirFolders)
     EXPECT_FALSE(o.fouten.first().contains(QStringLiteral("goed.jpg")));
 }
 
-TEST_F(RestoreTest, DamagedEntryThrowsAndKeepsWhatWasWritten)
+TEST_F(RestoreTest, DamagedEntryThrowsAndLeavesTheChosenTreeAsItWas)
 {
     const QString archief = Archief(m_dir, QStringLiteral("Kapot.qix"),
                                     {{QStringLiteral("Familie.stwf"), "boom"},
@@ -549,9 +551,58 @@ TEST_F(RestoreTest, DamagedEntryThrowsAndKeepsWhatWasWritten)
     WriteFileBytes(archief, bytes);
     const QString boom = m_dir.MakeDir(QStringLiteral("bomen"));
     Opname o;
-    EXPECT_THROW(Terugzetten::RestoreBackup(archief, boom, QString(), true, false, o.Diensten()), StwError);
+    m_dir.Write(QStringLiteral("bomen/Familie.stwf"), "de boom die er stond");
+    EXPECT_THROW(Terugzetten::RestoreBackup(archief, boom + QStringLiteral("/Familie.stwf"), QString(), true,
+                                            false, o.Diensten()),
+                 StwError);
+    // The restored tree is whole or not there: the chosen tree stays as it was.
     EXPECT_EQ(Bestanden(boom), QStringList{QStringLiteral("Familie.stwf")});
+    EXPECT_EQ(m_dir.Read(QStringLiteral("bomen/Familie.stwf")), QByteArray("de boom die er stond"));
+    EXPECT_TRUE(QDir(boom).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size() == 1);
     EXPECT_EQ(o.voortgang.value(o.voortgang.size() - 1), QStringLiteral("verberg"));
+}
+
+// The archive's tree and its log become the chosen tree's files; no other file
+// of the folder is written, renamed or removed: not the same-named tree of the
+// archive, not another tree's log the archive also holds.
+TEST_F(RestoreTest, ARestoreUnderAnotherNameWritesOnlyTheChosenTree)
+{
+    const QString archief = Archief(m_dir, QStringLiteral("Familie.qix"),
+                                    {{QStringLiteral("Familie.stwf"), "teruggezette boom"},
+                                     {QStringLiteral("Familie.log"), "teruggezette log"},
+                                     {QStringLiteral("Ander.log"), "log van een andere boom"}});
+    const QString boom = m_dir.MakeDir(QStringLiteral("bomen")) + QLatin1Char('/');
+    struct Bestand
+    {
+        const char* naam;
+        QByteArray bytes;
+    };
+    const Bestand eigen[] = {{"bomen/Familie.stwf", "eigen boom"},
+                             {"bomen/Familie.log", "eigen log"},
+                             {"bomen/Ander.log", "log van Ander"},
+                             {"bomen/_0x5C3E1350_Familie/Familie_sp.qdt", "werk"}};
+    for (const Bestand& b : eigen)
+        m_dir.Write(QString::fromUtf8(b.naam), b.bytes);
+    for (const bool bestaat : {false, true}) {
+        SCOPED_TRACE(bestaat ? "over an older Anders" : "a new name");
+        if (bestaat) {
+            m_dir.Write(QStringLiteral("bomen/Anders.stwf"), "oud");
+            ASSERT_TRUE(WriteFileAttributes(boom + QStringLiteral("Anders.stwf"), FILE_ATTRIBUTE_READONLY));
+            m_dir.Write(QStringLiteral("bomen/Anders.log"), "oude log");
+        }
+        Opname o;
+        EXPECT_FALSE(Terugzetten::RestoreBackup(archief, boom + QStringLiteral("Anders.stwf"), QString(),
+                                                true, false, o.Diensten()));
+        EXPECT_TRUE(o.fouten.isEmpty());
+        EXPECT_EQ(m_dir.Read(QStringLiteral("bomen/Anders.stwf")), QByteArray("teruggezette boom"));
+        EXPECT_EQ(m_dir.Read(QStringLiteral("bomen/Anders.log")), QByteArray("teruggezette log"));
+        for (const Bestand& b : eigen)
+            EXPECT_EQ(m_dir.Read(QString::fromUtf8(b.naam)), b.bytes) << b.naam;
+        EXPECT_EQ(QDir(boom).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                  (QStringList{QStringLiteral("Ander.log"), QStringLiteral("Anders.log"),
+                               QStringLiteral("Anders.stwf"), QStringLiteral("Familie.log"),
+                               QStringLiteral("Familie.stwf"), QStringLiteral("_0x5C3E1350_Familie")}));
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
-// A restore killed at any moment while its tree file takes the place of the
-// chosen tree file must leave that file whole: the tree that was there or the
-// restored one, never none and never a part. The test runs this binary again as
-// the restorer and kills it at each file-system change it makes in turn.
+// A restore killed at any moment must leave the chosen tree file whole: the
+// tree that was there or the restored one, never none and never a part; and the
+// same-named tree of the archive beside it is never touched. The test runs this
+// binary again as the restorer and kills it at each file-system change it makes
+// in turn.
 
 #include "filemaint/RestoreBackup.h"
 
@@ -26,10 +27,10 @@ const char* const kKillVariable = "STW_RESTORE_CRASH_KILL_AT";
 // The chosen tree file as it was before the restore, and the archived one.
 const QByteArray kOud = QByteArray("de boom die er stond ").repeated(3000);
 const QByteArray kTerug = QByteArray("de teruggezette boom ").repeated(5000);
+const QByteArray kAnder = QByteArray("een andere boom ").repeated(2000);
 
-// The restorer: unpacks the archive's tree into the folder "doel" and puts it in
-// the place of "doel/Nieuw.stwf", killed at the step the parent chose. Without a
-// step it writes down how many steps it took.
+// The restorer: restores the archive's tree as "doel/Nieuw.stwf", killed at the
+// step the parent chose. Without a step it writes down how many steps it took.
 TEST(RestoreCrashChild, RestorerChild)
 {
     const QString folder = qEnvironmentVariable(kFolderVariable);
@@ -37,13 +38,11 @@ TEST(RestoreCrashChild, RestorerChild)
     killAtStep = qEnvironmentVariable(kKillVariable).toLongLong();
     const QString doel = folder + QStringLiteral("/doel/");
     stepsArmed = true;
-    const bool oud = Terugzetten::RestoreBackup(folder + QStringLiteral("/Familie.qix"), doel, QString(),
-                                                true, false, RestoreDiensten{});
-    const bool geplaatst = Terugzetten::ZetBoomOpZijnPlaats(doel + QStringLiteral("Familie.stwf"),
-                                                            doel + QStringLiteral("Nieuw.stwf"));
+    const bool oud = Terugzetten::RestoreBackup(folder + QStringLiteral("/Familie.qix"),
+                                                doel + QStringLiteral("Nieuw.stwf"), QString(), true, false,
+                                                RestoreDiensten{});
     stepsArmed = false;
     ASSERT_FALSE(oud);
-    ASSERT_TRUE(geplaatst);
     if (killAtStep == 0) {
         QFile steps(folder + QStringLiteral("/steps"));
         ASSERT_TRUE(steps.open(QIODevice::WriteOnly));
@@ -73,6 +72,9 @@ protected:
         const QString folder = m_dir.MakeDir(naam);
         EXPECT_TRUE(QDir().mkpath(folder + QStringLiteral("/doel")));
         Schrijf(folder + QStringLiteral("/doel/Nieuw.stwf"), kOud);
+        // Another tree with the archive's names.
+        Schrijf(folder + QStringLiteral("/doel/Familie.stwf"), kAnder);
+        Schrijf(folder + QStringLiteral("/doel/Familie.log"), "log van de andere boom");
         QFile::copy(m_dir.FilePath(QStringLiteral("Familie.qix")), folder + QStringLiteral("/Familie.qix"));
         return folder;
     }
@@ -105,6 +107,12 @@ TEST_F(RestoreCrash, AKilledRestoreLeavesTheChosenTreeWhole)
     QString output;
     ASSERT_TRUE(RunRestorer(heel, 0, output)) << output.toStdString();
     ASSERT_EQ(Lees(heel + QStringLiteral("/doel/Nieuw.stwf")), kTerug);
+    EXPECT_EQ(Lees(heel + QStringLiteral("/doel/Nieuw.log")), QByteArray("regels"));
+    EXPECT_EQ(Lees(heel + QStringLiteral("/doel/Familie.stwf")), kAnder);
+    EXPECT_EQ(QDir(heel + QStringLiteral("/doel"))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                  .size(),
+              4);
     const std::int64_t steps = Lees(heel + QStringLiteral("/steps")).toLongLong();
     ASSERT_GT(steps, 3) << "the restore must reach the disk";
 
@@ -117,6 +125,9 @@ TEST_F(RestoreCrash, AKilledRestoreLeavesTheChosenTreeWhole)
         ASSERT_TRUE(QFileInfo::exists(gekozen)) << "no tree at the chosen path after step " << step;
         const QByteArray gelezen = Lees(gekozen);
         EXPECT_TRUE(gelezen == kOud || gelezen == kTerug) << "a part of a tree after step " << step;
+        EXPECT_EQ(Lees(folder + QStringLiteral("/doel/Familie.stwf")), kAnder) << "after step " << step;
+        EXPECT_EQ(Lees(folder + QStringLiteral("/doel/Familie.log")), QByteArray("log van de andere boom"))
+            << "after step " << step;
         oudGezien = oudGezien || gelezen == kOud;
         nieuwGezien = nieuwGezien || gelezen == kTerug;
         QDir(folder).removeRecursively();

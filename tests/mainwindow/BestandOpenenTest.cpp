@@ -272,7 +272,7 @@ TEST_F(BestandOpenenTest, ArchiveIsNotOpenedWhileNoRestoreIsAvailable)
 }
 
 // The restore of a backup archive with its steps as a test gives them: the
-// archive's tree entry is made by copying a saved tree into the target folder.
+// restore makes the chosen tree file and its log by copying a saved tree.
 class HerstelTest : public BestandOpenenTest
 {
 protected:
@@ -307,13 +307,14 @@ protected:
         };
         s.voorbereiden = [](const QString&, const HoofdvensterDelen::HerstelKeuze&) { return true; };
         s.boomNaamInArchief = [entry](const QString&) { return entry; };
-        s.terugzetten = [this, entry, uitkomst](const QString&, const HoofdvensterDelen::HerstelKeuze&) {
+        s.terugzetten = [this, entry, uitkomst](const QString&, const HoofdvensterDelen::HerstelKeuze& k) {
             // An archive's entry that leads out of the folder is never written.
             if (!entry.isEmpty() && !entry.contains(QLatin1Char('/')) &&
                 uitkomst == HoofdvensterDelen::HerstelStappen::Uitkomst::Gelukt) {
-                QFile::remove(m_doel + QLatin1Char('/') + entry);
-                QFile::copy(m_bron, m_doel + QLatin1Char('/') + entry);
-                m_dir.WriteText(QStringLiteral("doel/") + QFileInfo(entry).completeBaseName() + QStringLiteral(".log"),
+                QFile::remove(k.stamboom);
+                QFile::copy(m_bron, k.stamboom);
+                m_dir.WriteText(QStringLiteral("doel/") + QFileInfo(k.stamboom).completeBaseName() +
+                                    QStringLiteral(".log"),
                                 QStringLiteral("log"));
             }
             return uitkomst;
@@ -325,7 +326,9 @@ protected:
     HoofdvensterDelen::HerstelVoorstel m_voorstel;
 };
 
-TEST_F(HerstelTest, RestoredTreeIsRenamedToTheChosenNameWithTheFileInTheWayKept)
+// The restored tree opens under the chosen name; the file with the archive's
+// tree name in that folder belongs to another tree and is never touched.
+TEST_F(HerstelTest, RestoredTreeOpensUnderTheChosenNameAndTheSameNamedFileStays)
 {
     ZetStappen(QStringLiteral("Oud.stwf"), QStringLiteral("Nieuw.stwf"));
     const QString inDeWeg = m_dir.WriteText(QStringLiteral("doel/Oud.stwf"), QStringLiteral("in de weg"));
@@ -336,8 +339,8 @@ TEST_F(HerstelTest, RestoredTreeIsRenamedToTheChosenNameWithTheFileInTheWayKept)
     EXPECT_EQ(w.Boom()->Paden().Container(), nieuw);
     EXPECT_EQ(ProgramSettings.Path.FileHistory[0], nieuw);
     EXPECT_TRUE(QFileInfo::exists(m_doel + QStringLiteral("/Nieuw.log")));
-    // The file that stood in the way is back under its own name.
     EXPECT_EQ(m_dir.Read(QStringLiteral("doel/Oud.stwf")), QByteArray("in de weg"));
+    EXPECT_FALSE(QFileInfo::exists(m_doel + QStringLiteral("/Oud.log")));
     EXPECT_FALSE(QFileInfo::exists(inDeWeg + QLatin1Char('0')));
     EXPECT_NE(w.Persoon(), nullptr);
     EXPECT_EQ(nsStamboomSettings::Settings().Path, m_dir.FilePath(QStringLiteral("materiaal/")));
@@ -360,7 +363,7 @@ TEST_F(HerstelTest, ArchiveWithoutATreeEntryNeverRenamesTheTargetFolder)
     }
 }
 
-TEST_F(HerstelTest, ArchiveOfAnOlderGenerationIsRefusedAndTheFileInTheWayComesBack)
+TEST_F(HerstelTest, ArchiveOfAnOlderGenerationIsRefusedAndTheSameNamedFileStays)
 {
     ZetStappen(QStringLiteral("Oud.stwf"), QStringLiteral("Nieuw.stwf"),
                HoofdvensterDelen::HerstelStappen::Uitkomst::OudeGeneratie);
@@ -369,5 +372,6 @@ TEST_F(HerstelTest, ArchiveOfAnOlderGenerationIsRefusedAndTheFileInTheWayComesBa
     EXPECT_FALSE(BestandOpenen::OpenBestand(w, m_archief, true));
     EXPECT_TRUE(m_meldingen.contains(QStringLiteral("Open deze veiligheidskopie in Stirwen 6 of een eerdere versie.")));
     EXPECT_FALSE(QFileInfo::exists(m_doel + QStringLiteral("/Oud.stwf0")));
+    EXPECT_EQ(m_dir.Read(QStringLiteral("doel/Oud.stwf")), QByteArray("in de weg"));
     EXPECT_EQ(w.Boom(), nullptr);
 }

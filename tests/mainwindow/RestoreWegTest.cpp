@@ -255,10 +255,10 @@ TEST_F(RestoreWegTest, ABackupOfTheOpenTreeRestoresEqual)
     EXPECT_EQ(terug.size(), 9);
 }
 
-// A restore onto a tree that another run has open, named as the chosen file or
-// as the archive's tree file in the chosen folder (which the restore would move
-// aside), is refused before anything is written: the open tree stays open, and
-// the other run's container and working folder stay byte for byte.
+// A restore onto a tree that another run has open is refused before anything
+// is written: the open tree stays open, and the other run's container and
+// working folder stay byte for byte. The same-named tree of another run beside
+// the chosen file is no obstacle: the restore never touches it.
 TEST_F(RestoreWegTest, ARestoreOntoATreeAnotherRunHoldsIsRefused)
 {
     const QString archief = ArchiefVan(QStringLiteral("Familie.qix"), QStringLiteral("Familie.stwf"), 3);
@@ -272,22 +272,88 @@ TEST_F(RestoreWegTest, ARestoreOntoATreeAnotherRunHoldsIsRefused)
     ASSERT_TRUE(run.Houdt());
     const QByteArray container = ReadFileBytes(ander);
     const QMap<QString, QByteArray> werkmap = MapInhoud(WerkmapVan(ander));
-    for (const QString& gekozen : {ander, m_dir.FilePath(QStringLiteral("herstel/Nieuw.stwf"))}) {
-        SCOPED_TRACE(gekozen.toStdString());
-        m_meldingen.clear();
+
+    m_meldingen.clear();
+    HoofdvensterDelen::HerstelKeuze keuze;
+    keuze.stamboom = ander;
+    keuze.stamboomGekozen = true;
+    KiesZonderDialoog(keuze);
+    (void)BestandOpenen::OpenBestand(w, archief, true);
+    EXPECT_EQ(m_meldingen,
+              QStringList{ander + QStringLiteral(" is momenteel geopend en kan niet overschreven worden.")});
+    EXPECT_EQ(w.Boom(), open);
+    EXPECT_TRUE(w.isEnabled());
+
+    const QString nieuw = m_dir.FilePath(QStringLiteral("herstel/Nieuw.stwf"));
+    keuze.stamboom = nieuw;
+    KiesZonderDialoog(keuze);
+    m_meldingen.clear();
+    ASSERT_TRUE(BestandOpenen::OpenBestand(w, archief, true)) << m_meldingen.join(u'|').toStdString();
+    ASSERT_NE(w.Boom(), nullptr);
+    EXPECT_EQ(w.Boom()->Paden().Container(), nieuw);
+    EXPECT_EQ(w.Boom()->Personenlijst().Count(), 3u);
+    EXPECT_EQ(ReadFileBytes(ander), container);
+    EXPECT_EQ(MapInhoud(WerkmapVan(ander)), werkmap);
+}
+
+// Restoring a backup of "Familie" as "Anders" beside the tree "Familie": every
+// file of the restored tree gets the chosen name; the tree "Familie", its log
+// and its working folder stay byte for byte, and no helper folder is left.
+TEST_F(RestoreWegTest, ARestoreUnderAnotherNameLeavesTheSameNamedTreeAsItWas)
+{
+    const QString bron = BewaardeBoom(QStringLiteral("bron/Familie.stwf"), 3);
+    // A tree log as the program writes it: UTF-16LE with its byte-order mark.
+    const auto utf16 = [](const QString& tekst) {
+        return QByteArray(reinterpret_cast<const char*>(tekst.utf16()), tekst.size() * 2);
+    };
+    const QByteArray regel = utf16(QStringLiteral("log van de veiligheidskopie\r\n"));
+    const QString log = m_dir.Write(QStringLiteral("bron/Familie.log"), QByteArray("\xFF\xFE") + regel);
+    const QString archief = m_dir.FilePath(QStringLiteral("Familie.qix"));
+    {
+        ZipSchrijver zip(archief);
+        zip.VoegToe(bron, QString());
+        zip.VoegToe(log, QString());
+        zip.Sluit();
+    }
+    m_dir.MakeDir(QStringLiteral("herstel"));
+    const QString familie = BewaardeBoom(QStringLiteral("herstel/Familie.stwf"), 5);
+    m_dir.Write(QStringLiteral("herstel/Familie.log"), "log van de eigen boom");
+    // A working folder of "Familie" that a killed run left with its work.
+    m_dir.Write(QStringLiteral("herstel/_0x5C3E1350_Familie/Familie_sp.qdt"), "werk");
+    // An older tree at one chosen name, which the restore replaces.
+    ASSERT_FALSE(BewaardeBoom(QStringLiteral("herstel/Ouder.stwf"), 7).isEmpty());
+    m_dir.Write(QStringLiteral("herstel/Ouder.log"), "oude log");
+    const QMap<QString, QByteArray> voor = MapInhoud(m_dir.FilePath(QStringLiteral("herstel")));
+    const auto vanGekozen = [](const QString& pad) {
+        return pad.contains(QStringLiteral("Anders")) || pad.contains(QStringLiteral("Ouder"));
+    };
+
+    for (const QString naam : {QStringLiteral("Anders"), QStringLiteral("Ouder")}) {
+        SCOPED_TRACE(naam.toStdString());
+        const QString gekozen = m_dir.FilePath(QStringLiteral("herstel/") + naam + QStringLiteral(".stwf"));
         HoofdvensterDelen::HerstelKeuze keuze;
         keuze.stamboom = gekozen;
         keuze.stamboomGekozen = true;
         KiesZonderDialoog(keuze);
-        (void)BestandOpenen::OpenBestand(w, archief, true);
-        EXPECT_EQ(
-            m_meldingen,
-            QStringList{ander + QStringLiteral(" is momenteel geopend en kan niet overschreven worden.")});
-        EXPECT_EQ(w.Boom(), open);
-        EXPECT_EQ(ReadFileBytes(ander), container);
-        EXPECT_EQ(MapInhoud(WerkmapVan(ander)), werkmap);
-        EXPECT_FALSE(QFileInfo::exists(m_dir.FilePath(QStringLiteral("herstel/Nieuw.stwf"))));
-        EXPECT_TRUE(w.isEnabled());
+        m_meldingen.clear();
+        TFrmPersoon& w = Venster();
+        ASSERT_TRUE(BestandOpenen::OpenBestand(w, archief, true)) << m_meldingen.join(u'|').toStdString();
+        ASSERT_NE(w.Boom(), nullptr);
+        EXPECT_EQ(w.Boom()->Paden().Container(), gekozen);
+        EXPECT_EQ(w.Boom()->Personenlijst().Count(), 3u);
+        // The restored log, which the opened tree goes on writing.
+        const QByteArray log = m_dir.Read(QStringLiteral("herstel/") + naam + QStringLiteral(".log"));
+        EXPECT_TRUE(log.contains(regel));
+        EXPECT_FALSE(log.contains("oude log"));
+        const QMap<QString, QByteArray> na = MapInhoud(m_dir.FilePath(QStringLiteral("herstel")));
+        for (auto it = voor.begin(); it != voor.end(); ++it)
+            if (!vanGekozen(it.key())) EXPECT_EQ(na.value(it.key()), it.value()) << it.key().toStdString();
+        for (auto it = na.begin(); it != na.end(); ++it)
+            EXPECT_TRUE(voor.contains(it.key()) || vanGekozen(it.key())) << it.key().toStdString();
+        EXPECT_EQ(ReadFileBytes(familie), voor.value(QStringLiteral("Familie.stwf")));
+        EXPECT_TRUE(QDir(m_dir.FilePath(QStringLiteral("herstel")))
+                        .entryList({QStringLiteral(".stirwen-tmp*")}, QDir::AllEntries | QDir::Hidden)
+                        .isEmpty());
     }
 }
 

@@ -203,4 +203,51 @@ TEST(ZipLezer, DamagedDataIsRefusedAndLeavesNoFile)
     EXPECT_THROW(ZipLezer(dir.Write(QStringLiteral("geen.qix"), "geen archief")), StwError);
 }
 
+// An entry whose data yields more than its headers declare is refused before
+// more than the declared bytes are written, and leaves no file; one that yields
+// less is damaged. The free-space check counted the declared sizes.
+TEST(ZipLezer, AnEntryIsNeverWrittenPastItsDeclaredSize)
+{
+    TempDir dir;
+    const QString bron = dir.Write(QStringLiteral("groot.jpg"), QByteArray(1 << 20, 'g'));
+    {
+        ZipSchrijver zip(dir.FilePath(QStringLiteral("A.qix")));
+        zip.VoegToe(bron, QString());
+        zip.Sluit();
+    }
+    const QByteArray goed = dir.Read(QStringLiteral("A.qix"));
+    const qsizetype cd = goed.lastIndexOf(QByteArray("PK\x01\x02", 4));
+    ASSERT_GT(cd, 0);
+    struct Geval
+    {
+        const char* wat;
+        std::uint32_t grootte;
+        bool gelukt;
+    };
+    const Geval gevallen[] = {{"as declared", 1u << 20, true},
+                              {"three declared", 3, false},
+                              {"one byte less declared", (1u << 20) - 1, false},
+                              {"one byte more declared", (1u << 20) + 1, false}};
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.wat);
+        QByteArray bytes = goed;
+        // The uncompressed size in the local header and in the central directory.
+        for (const qsizetype plek : {qsizetype(22), cd + 24})
+            for (int b = 0; b < 4; ++b)
+                bytes[plek + b] = static_cast<char>((g.grootte >> (8 * b)) & 0xFF);
+        const QString archief = dir.Write(QStringLiteral("B.qix"), bytes);
+        const QString uit = dir.MakeDir(QStringLiteral("uit"));
+        const ZipLezer lezer(archief);
+        ASSERT_EQ(lezer.Grootte(0), g.grootte);
+        if (g.gelukt) {
+            lezer.PakUit(0, uit, lezer.Naam(0));
+            EXPECT_EQ(ReadFileBytes(uit + QStringLiteral("/groot.jpg")), QByteArray(1 << 20, 'g'));
+        } else {
+            EXPECT_THROW(lezer.PakUit(0, uit, lezer.Naam(0)), StwError);
+            EXPECT_TRUE(Inhoud(uit).isEmpty()) << Inhoud(uit).join(u',').toStdString();
+        }
+        QDir(uit).removeRecursively();
+    }
+}
+
 } // namespace

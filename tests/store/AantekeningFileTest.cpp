@@ -1,6 +1,7 @@
 // The notes-tree file: its bytes, reading it back, its attributes, and what a
 // damaged or unwritable file does.
 
+#include "GeheugenGrens.h"
 #include "StoreTestSupport.h"
 
 #include "base/DeveloperLog.h"
@@ -19,14 +20,6 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define STW_NO_MEMORY_LIMIT 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define STW_NO_MEMORY_LIMIT 1
-#endif
-#endif
 
 namespace {
 
@@ -266,15 +259,6 @@ TEST_F(AantekeningFileTest, EveryCutOfAFileIsDamage)
 
 // ---- large files
 
-// The address space this process uses now, in bytes.
-std::uint64_t AddressSpaceInUse()
-{
-    std::ifstream statm("/proc/self/statm");
-    std::uint64_t pages = 0;
-    statm >> pages;
-    return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-}
-
 struct LargeFileCase
 {
     const char* what;
@@ -295,38 +279,18 @@ TEST_P(AantekeningFileLarge, IsRefusedWithAClearErrorWithinAMemoryLimit)
     const QString path = PutFile(QStringLiteral("boom_at.qdt"), QByteArray());
     ASSERT_TRUE(QFile::resize(path, c.size));
     const QString expected = QString::fromUtf8(c.message).arg(path);
-    int report[2];
-    ASSERT_EQ(::pipe(report), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(report[0]);
-#ifndef STW_NO_MEMORY_LIMIT
-        const rlimit limit{AddressSpaceInUse() + c.headroom, AddressSpaceInUse() + c.headroom};
-        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
-#endif
-        QByteArray answer = "no error";
+    const QByteArray answer = AnswerWithinMemoryLimit(c.headroom, [&] {
+        QByteArray text = "no error";
         try {
             AantekeningBoom boom;
             AantekeningFile(Base(), nullptr).LeesBoom(boom);
         } catch (const StwError& e) {
-            answer = e.Message().toUtf8();
+            text = e.Message().toUtf8();
         } catch (...) {
-            answer = "another exception";
+            text = "another exception";
         }
-        const bool sent = ::write(report[1], answer.constData(), static_cast<size_t>(answer.size())) == answer.size();
-        ::_exit(sent ? 0 : 2);
-    }
-    ::close(report[1]);
-    QByteArray answer;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;)
-        answer.append(buffer, n);
-    ::close(report[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << c.what << ": the reader died (signal " << WTERMSIG(status) << ")";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << c.what;
+        return text;
+    });
     EXPECT_EQ(QString::fromUtf8(answer), expected) << c.what;
 }
 

@@ -161,6 +161,24 @@ TEST_F(IndexFileTest, FileThatCannotBeOpenedFailsTheRead)
     EXPECT_EQ(index->Count(), 0u);
 }
 
+// An index is read whole into memory: a file past the bound is refused with
+// its name and the bound before anything is allocated.
+TEST_F(IndexFileTest, AFilePastTheBoundIsRefusedBeforeItIsRead)
+{
+    for (const qint64 grootte : {qint64(20) + (qint64(512) << 20), qint64(2) << 30}) {
+        SCOPED_TRACE(grootte);
+        path = PutFile("t_xpi.qdt", Image({{1, 10}}));
+        ASSERT_TRUE(QFile::resize(path, grootte)); // sparse
+        auto index = Make();
+        ASSERT_TRUE(index->Init(path, "Geboorte index"));
+        LogCapture log;
+        EXPECT_FALSE(index->Read());
+        EXPECT_EQ(index->Count(), 0u);
+        EXPECT_EQ(BareLines(log),
+                  QStringList{"Bestand Geboorte index is te groot (meer dan 512 MB): " + path});
+    }
+}
+
 TEST_F(IndexFileTest, TailVanishesAtTheNextWrite)
 {
     auto index = Open(Image({{1, 10}, {2, 20}}) + "abc");

@@ -57,6 +57,21 @@ int renameat2(int fromFolder, const char* from, int toFolder, const char* to, un
     Step();
     return static_cast<int>(::syscall(SYS_renameat2, fromFolder, from, toFolder, to, flags));
 }
+int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept
+{
+    Step();
+    return static_cast<int>(::syscall(SYS_renameat2, fromFolder, from, toFolder, to, 0));
+}
+int unlinkat(int folder, const char* path, int flags) noexcept
+{
+    Step();
+    return static_cast<int>(::syscall(SYS_unlinkat, folder, path, flags));
+}
+int mkdirat(int folder, const char* path, mode_t mode) noexcept
+{
+    Step();
+    return static_cast<int>(::syscall(SYS_mkdirat, folder, path, mode));
+}
 int unlink(const char* path) noexcept
 {
     Step();

@@ -227,7 +227,9 @@ TEST_F(ContainerTest, OlderContainersStoreNamesWithOneBytePerCharacter)
     }
 }
 
-TEST_F(ContainerTest, UnpackStopsAtAMemberItCannotCreateAndKeepsTheOnesBefore)
+// The unpack fills its target in one rename: a target that already holds a
+// file gets no member at all, keeps that file, and no helper folder is left.
+TEST_F(ContainerTest, UnpackIntoAFolderThatHoldsAFileWritesNothingThere)
 {
     PackTree(QStringLiteral("Smit"), SmallContent);
     const QString target = dir.MakeDir(QStringLiteral("uit"));
@@ -235,21 +237,18 @@ TEST_F(ContainerTest, UnpackStopsAtAMemberItCannotCreateAndKeepsTheOnesBefore)
     const QString blocked = target + QStringLiteral("/Smit") + suffixes[3];
     WriteFileBytes(blocked, "old");
     ASSERT_TRUE(WriteFileAttributes(blocked, FILE_ATTRIBUTE_READONLY));
+    const QStringList voor =
+        QDir(dir.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
     LogCapture log;
     EXPECT_FALSE(
         StamboomContainer::UnPack(record, Container(QStringLiteral("Smit")), QStringLiteral("Smit"), target));
-    EXPECT_TRUE(log.Contains(QStringLiteral("Stamboombestand openen: [FOUT] Kan bestand [Smit") +
-                             suffixes[3] + QStringLiteral("] niet aanmaken")));
-    for (int i = 0; i < suffixes.size(); ++i) {
-        const QString name = QStringLiteral("Smit") + suffixes[i];
-        if (i < 3) {
-            EXPECT_EQ(dir.Read(QStringLiteral("uit/") + name), members[suffixes[i]]) << i;
-        } else if (i > 3) {
-            EXPECT_FALSE(dir.Exists(QStringLiteral("uit/") + name)) << i;
-        }
-    }
+    EXPECT_TRUE(log.Contains(QStringLiteral("Stamboombestand openen: [FOUT] Kan map [") + target +
+                             QStringLiteral("] niet vullen")));
+    EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Smit") + suffixes[3]});
     EXPECT_EQ(dir.Read(QStringLiteral("uit/Smit") + suffixes[3]), QByteArray("old"));
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), voor);
 }
 
 TEST_F(ContainerTest, AMissingContainerIsAFailureNotAnError)

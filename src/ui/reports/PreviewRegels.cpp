@@ -1,7 +1,10 @@
 #include "ui/reports/PreviewRegels.h"
 
 #include "base/FileOperations.h"
+#include "base/Log.h"
 #include "platform/FileSystem.h"
+#include "platform/GehoudenMap.h"
+#include "platform/StwError.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -153,9 +156,21 @@ bool RuimRunMapOp(const QString& map, const QString& uitvoerMap)
 {
     if (!IsRunMap(map, uitvoerMap)) return false;
     const QString schoon = QDir::cleanPath(map);
-    for (const QString& naam : GewoneBestanden(schoon))
-        DeleteFileLogged(schoon + QLatin1Char('/') + naam);
-    return RemoveFolder(schoon);
+    // The run folder is taken once and emptied through that handle: a folder
+    // swapped for a link meanwhile leads no delete out of it.
+    try {
+        const QFileInfo info(schoon);
+        const GehoudenMap uitvoer(info.absolutePath(), true);
+        const GehoudenMap run = uitvoer.Sub(info.fileName(), false);
+        for (const QString& naam : run.Bestanden())
+            if (!run.Verwijder(naam))
+                StwLog::Log(QStringLiteral("FOUT: Verwijderen bestand ") + run.PadVan(naam) +
+                            QStringLiteral(" is niet gelukt"));
+        return uitvoer.VerwijderMap(info.fileName());
+    } catch (const StwError& fout) {
+        StwLog::Log(QStringLiteral("FOUT: Opruimen map ") + schoon + QStringLiteral(": ") + fout.Message());
+        return false;
+    }
 }
 
 bool ZelfdeMap(const QString& a, const QString& b)

@@ -1,5 +1,6 @@
 #include "ui/reports/PreviewRegels.h"
 
+#include "platform/GehoudenMap.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
@@ -170,4 +171,23 @@ TEST(PreviewFolderCopy, CopiesTheFilesDirectlyInTheFolder)
                                  [&](const QStringList&) { ADD_FAILURE() << "asked"; return true; })
                     .isEmpty());
     EXPECT_EQ(QDir(run).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+// The run folder is swapped for a link to a folder with a same-named file after
+// it was taken: the clean-up deletes nothing outside and fails.
+TEST(PreviewFolderRemoval, ASwappedRunFolderDeletesNothingOutside)
+{
+    RunFolders f;
+    f.dir.Write(QStringLiteral("Rapportuitvoer/21/page.html"), "p");
+    f.dir.Write(QStringLiteral("elders/page.html"), "van de gebruiker");
+    const QString run = f.output + QStringLiteral("/21");
+    GehoudenMap::ZetWisselHaak([&](const QString& pad) {
+        if (pad != run || QFileInfo(pad).isSymLink()) return;
+        ASSERT_TRUE(QDir().rename(run, f.output + QStringLiteral("/weg")));
+        ASSERT_TRUE(QFile::link(f.dir.FilePath(QStringLiteral("elders")), run));
+    });
+    EXPECT_FALSE(RuimRunMapOp(run, f.output));
+    GehoudenMap::ZetWisselHaak({});
+    EXPECT_EQ(f.dir.Read(QStringLiteral("elders/page.html")), QByteArray("van de gebruiker"));
+    EXPECT_TRUE(f.dir.Exists(QStringLiteral("Rapportuitvoer/weg/page.html")));
 }

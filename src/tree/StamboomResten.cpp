@@ -1,0 +1,99 @@
+#include "tree/StamboomResten.h"
+
+#include "base/FileOperations.h"
+#include "base/Log.h"
+#include "platform/GehoudenMap.h"
+#include "platform/StwError.h"
+#include "tree/StamboomPaden.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace StamboomResten {
+
+namespace {
+
+bool IsMap(const GehoudenMap& map, const QString& naam)
+{
+    struct stat st;
+    return ::fstatat(map.Handle(), QFile::encodeName(naam).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISDIR(st.st_mode);
+}
+
+// Removes every entry of map whose name matches one of the patterns (folders
+// with their contents when mappen is set, else files only).
+void Ruim(const GehoudenMap& map, const QList<QRegularExpression>& patronen, bool mappen, QStringList& weg)
+{
+    for (const QString& naam : map.Namen()) {
+        bool past = false;
+        for (const QRegularExpression& patroon : patronen)
+            past = past || patroon.match(naam).hasMatch();
+        if (!past) continue;
+        const bool isMap = IsMap(map, naam);
+        if (isMap && !mappen) continue;
+        bool gelukt = false;
+        try {
+            gelukt = isMap ? map.VerwijderBoom(naam) : map.Verwijder(naam);
+        } catch (const StwError&) {
+            gelukt = false;
+        }
+        StwLog::Log((gelukt ? QStringLiteral("Achtergebleven bestand verwijderd: ")
+                            : QStringLiteral("[FOUT] Achtergebleven bestand niet verwijderd: ")) +
+                    map.PadVan(naam));
+        if (gelukt) weg << map.PadVan(naam);
+    }
+}
+
+QRegularExpression Patroon(const QString& tekst)
+{
+    return QRegularExpression(QRegularExpression::anchoredPattern(tekst));
+}
+
+} // namespace
+
+QString UitpakPrefix(const QString& naam)
+{
+    return QStringLiteral(".stirwen-tmp.uitpak.") + naam + u'.';
+}
+
+QString TerugzetPrefix(const QString& naam)
+{
+    return QStringLiteral(".stirwen-tmp.terug.") + naam + u'.';
+}
+
+QStringList RuimOp(const StamboomPaden& paden)
+{
+    QStringList weg;
+    if (paden.Naam.isEmpty()) return weg;
+    try {
+        const GehoudenMap map(paden.Map.isEmpty() ? QStringLiteral(".") : paden.Map, true);
+        const QString container = QRegularExpression::escape(paden.Naam + paden.Extensie);
+        Ruim(map, {Patroon(container + QStringLiteral("_tmp\\.[0-9a-f]+"))}, false, weg);
+        Ruim(map,
+             {Patroon(QRegularExpression::escape(UitpakPrefix(paden.Naam)) + QStringLiteral("[0-9a-z]+")),
+              Patroon(QRegularExpression::escape(TerugzetPrefix(paden.Naam)) + QStringLiteral("[0-9a-z]+"))},
+             true, weg);
+    } catch (const StwError& fout) {
+        StwLog::Log(QStringLiteral("[FOUT] Achtergebleven bestanden niet opgeruimd: ") + fout.Message());
+    }
+    if (paden.Werkmap.isEmpty() || !QFileInfo(paden.Werkmap).isDir()) return weg;
+    try {
+        const GehoudenMap werkmap(paden.Werkmap);
+        QList<QRegularExpression> patronen{Patroon(QStringLiteral("\\.stirwen-tmp\\.[0-9a-f]+"))};
+        QList<StirwenbestandInformatie> leden;
+        ListTreeFiles(paden.Werkmap, paden.Naam, leden);
+        for (const StirwenbestandInformatie& lid : leden)
+            patronen << Patroon(QStringLiteral("\\.") +
+                                QRegularExpression::escape(QFileInfo(lid.Pad).fileName()) +
+                                QStringLiteral("\\.tmp[0-9a-f]+"));
+        Ruim(werkmap, patronen, false, weg);
+    } catch (const StwError& fout) {
+        StwLog::Log(QStringLiteral("[FOUT] Achtergebleven bestanden niet opgeruimd: ") + fout.Message());
+    }
+    return weg;
+}
+
+} // namespace StamboomResten
