@@ -37,6 +37,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -211,10 +212,25 @@ void TVoorkeuren::BuildFrame()
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("AdvPanel1"));
     auto* panelLayout = new QVBoxLayout(panel);
-    PageMain = new QStackedWidget(panel);
+    // A page taller than the screen scrolls; only the shown page counts for the
+    // size, so a short page has nothing to scroll.
+    auto* rol = new QScrollArea(panel);
+    rol->setObjectName(QStringLiteral("PageMainRol"));
+    rol->setWidgetResizable(true);
+    rol->setFrameShape(QFrame::NoFrame);
+    PageMain = new QStackedWidget;
     PageMain->setObjectName(QStringLiteral("PageMain"));
-    panelLayout->addWidget(PageMain);
+    rol->setWidget(PageMain);
+    panelLayout->addWidget(rol);
     body->addWidget(panel, 1);
+    const auto alleenHuidige = [this] {
+        for (int i = 0; i < PageMain->count(); ++i) {
+            const auto soort = i == PageMain->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+            PageMain->widget(i)->setSizePolicy(soort, soort);
+        }
+        PageMain->updateGeometry();
+    };
+    connect(PageMain, &QStackedWidget::currentChanged, this, alleenHuidige);
 
     for (const Page& p : Pages()) {
         auto* page = new QWidget;
@@ -226,6 +242,7 @@ void TVoorkeuren::BuildFrame()
     }
     m_noPage = new QWidget;
     PageMain->addWidget(m_noPage);
+    alleenHuidige();
     connect(PageMain, &QStackedWidget::currentChanged, this, [this](int index) {
         if (!m_pageChangeDetached && index < PageCount) SelecteerMenuItem(index);
     });

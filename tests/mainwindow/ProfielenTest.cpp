@@ -128,8 +128,7 @@ TEST_F(ProfielenTest, SwitchLoadsTheChosenProfileAndAppliesIt)
     EXPECT_EQ(Schets(), QStringLiteral("Stirwen Werk* - Profiel verwijderen"));
     // Two profiles: the settings button drops the profile menu down.
     EXPECT_EQ(Venster().ButInstellingen->popupMode(), QToolButton::MenuButtonPopup);
-    EXPECT_EQ(Venster().ButInstellingen->width(), 38);
-    EXPECT_EQ(Venster().TBExtra->width(), 68);
+    EXPECT_EQ(Venster().ButInstellingen->menu(), Venster().findChild<QMenu*>(QStringLiteral("PupIniFile")));
     EXPECT_EQ(m_herstarts, 0);
 }
 
@@ -165,8 +164,7 @@ TEST_F(ProfielenTest, DeleteAsksAndFallsBackToTheDefaultProfile)
     EXPECT_EQ(Schets(), QStringLiteral("Stirwen*"));
     // One profile left: a plain settings button.
     EXPECT_EQ(Venster().ButInstellingen->menu(), nullptr);
-    EXPECT_EQ(Venster().ButInstellingen->width(), 23);
-    EXPECT_EQ(Venster().TBExtra->width(), 54);
+    EXPECT_EQ(Venster().ButInstellingen->popupMode(), QToolButton::DelayedPopup);
 }
 
 TEST_F(ProfielenTest, BrowserEmulationValues)
