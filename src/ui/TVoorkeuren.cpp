@@ -19,6 +19,7 @@
 #include "ui/TVoorkeurenControls.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/VclColors.h"
+#include "ui/WindowTools.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -37,7 +38,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -214,21 +214,20 @@ void TVoorkeuren::BuildFrame()
     auto* panelLayout = new QVBoxLayout(panel);
     // A page taller than the screen scrolls; only the shown page counts for the
     // size, so a short page has nothing to scroll.
-    auto* rol = new QScrollArea(panel);
+    auto* rol = new VerticalScrollArea(panel);
     rol->setObjectName(QStringLiteral("PageMainRol"));
-    rol->setWidgetResizable(true);
-    rol->setFrameShape(QFrame::NoFrame);
     PageMain = new QStackedWidget;
     PageMain->setObjectName(QStringLiteral("PageMain"));
     rol->setWidget(PageMain);
     panelLayout->addWidget(rol);
     body->addWidget(panel, 1);
-    const auto alleenHuidige = [this] {
+    const auto alleenHuidige = [this, rol] {
         for (int i = 0; i < PageMain->count(); ++i) {
             const auto soort = i == PageMain->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
             PageMain->widget(i)->setSizePolicy(soort, soort);
         }
         PageMain->updateGeometry();
+        rol->updateGeometry();
     };
     connect(PageMain, &QStackedWidget::currentChanged, this, alleenHuidige);
 

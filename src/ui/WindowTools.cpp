@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QWidget>
 
 void KeepFormOnScreen(QWidget* form)
@@ -43,6 +44,22 @@ void KeepFormOnScreen(QWidget* form)
     const int y =
         std::max(area.top(), std::min(form->pos().y(), area.top() + area.height() - outer.height()));
     if (QPoint(x, y) != form->pos()) form->move(x, y);
+}
+
+VerticalScrollArea::VerticalScrollArea(QWidget* parent) : QScrollArea(parent)
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+QSize VerticalScrollArea::minimumSizeHint() const
+{
+    QSize size = QScrollArea::minimumSizeHint();
+    if (const QWidget* contents = widget())
+        size.setWidth(contents->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width() +
+                      2 * frameWidth());
+    return size;
 }
 
 void FitTextToGeometry(QWidget* form)

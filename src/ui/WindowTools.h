@@ -3,6 +3,7 @@
 // the mouse inside a window, the larger edit font of high-resolution screens and
 // the folder chooser.
 
+#include <QScrollArea>
 #include <QString>
 
 class QObject;
@@ -37,3 +38,12 @@ void ApplyBigEditFont(QObject* component, bool big);
 // also when SHIFT opened the folder in the file manager instead
 // (OpenFolderWhenShift).
 bool SelectFolderDialog(QWidget* owner, QString& folder);
+
+// A scroll area that scrolls up and down only: as wide as its contents need, as
+// low as its window allows.
+class VerticalScrollArea : public QScrollArea
+{
+public:
+    explicit VerticalScrollArea(QWidget* parent = nullptr);
+    QSize minimumSizeHint() const override;
+};

@@ -78,6 +78,19 @@ TEST_F(WindowToolsTest, KeepFormOnScreenKeepsTheRightAndBottomEdgesOnTheScreen)
     EXPECT_EQ(form.height(), form.minimumSizeHint().height());
 }
 
+TEST_F(WindowToolsTest, VerticalScrollAreaIsAsWideAsItsContentsButNotAsHigh)
+{
+    VerticalScrollArea rol;
+    auto* inhoud = new QWidget;
+    inhoud->setMinimumSize(400, 2000);
+    auto* lijn = new QVBoxLayout(inhoud);
+    lijn->addStretch();
+    rol.setWidget(inhoud);
+    EXPECT_GE(rol.minimumSizeHint().width(), 400);
+    EXPECT_LT(rol.minimumSizeHint().height(), 200);
+    EXPECT_EQ(rol.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
 TEST_F(WindowToolsTest, BigEditFontOnlyForEditsAndMemosAndOnlyWhenAsked)
 {
     QWidget form;

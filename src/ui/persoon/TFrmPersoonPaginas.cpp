@@ -14,6 +14,7 @@
 #include "ui/TFrmVensters.h"
 #include "ui/TxtFileAutoComplete.h"
 #include "ui/VclColors.h"
+#include "ui/WindowTools.h"
 #include "ui/grid/GridMarkup.h"
 #include "ui/grid/GridRenderer.h"
 #include "ui/grid/TAdvStringGrid.h"
@@ -36,7 +37,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -423,10 +423,8 @@ void TFrmPersoonPaginas::MaakPaginas(QTabWidget* tabs)
         SetVclClassName(pagina, QStringLiteral("TTabSheet"));
         m_controls.insert(pagina->objectName(), pagina);
         // The page scrolls when the window is lower than its fields.
-        auto* rol = new QScrollArea(pagina);
+        auto* rol = new VerticalScrollArea(pagina);
         rol->setObjectName(pagina->objectName() + QStringLiteral("Rol"));
-        rol->setWidgetResizable(true);
-        rol->setFrameShape(QFrame::NoFrame);
         auto* inhoud = new QWidget;
         rol->setWidget(inhoud);
         auto* rand = new QVBoxLayout(pagina);
