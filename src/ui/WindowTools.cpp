@@ -57,8 +57,8 @@ QSize VerticalScrollArea::minimumSizeHint() const
 {
     QSize size = QScrollArea::minimumSizeHint();
     if (const QWidget* contents = widget())
-        size.setWidth(contents->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width() +
-                      2 * frameWidth());
+        size.setWidth(std::max(contents->minimumSizeHint().width(), contents->minimumWidth()) +
+                      verticalScrollBar()->sizeHint().width() + 2 * frameWidth());
     return size;
 }
 
