@@ -23,6 +23,7 @@
 #include "ui/TFrmVensters.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/TranslateWindow.h"
+#include "ui/WindowTools.h"
 
 #include <QAction>
 #include <QApplication>
@@ -369,7 +370,7 @@ void TFrmPersoon::MaakWerkbalken()
                                       std::pair{"ButGotoGezin", "Gezin"}, std::pair{"ButGotoPartner", "Partner"},
                                       std::pair{"ButGotoKind", "Kind"}})
         knop("TBFamilie", naam, tekst);
-    ButInstellingen = knop("TBExtra", "ButInstellingen", "");
+    ButInstellingen = knop("TBExtra", "ButInstellingen", "Instellingen");
     connect(ButInstellingen, &QToolButton::clicked,
             qobject_cast<QAction*>(m_controls.value(QStringLiteral("ActBestandInstellingen"))), &QAction::trigger);
 
@@ -436,9 +437,7 @@ void TFrmPersoon::FormCreate()
     for (const char* naam : {"ButGotoVader", "ButGotoMoeder", "ButGotoGezin", "ButGotoPartner", "ButGotoKind"}) {
         auto* knop = qobject_cast<QToolButton*>(Control(QString::fromLatin1(naam)));
         knop->setPopupMode(QToolButton::DelayedPopup);
-        knop->setFixedWidth(23);
     }
-    TBFamilie->setFixedWidth(118);
     setWindowTitle(TitelZonderBoom());
 }
 
@@ -460,14 +459,15 @@ void TFrmPersoon::FormShow()
     // a real size change.
     const auto& scherm = ProgramSettings.MainScreen;
     setGeometry(scherm.ScreenTop, scherm.ScreenLeft, scherm.ScreenWidth - 1, scherm.ScreenHeight - 1);
+    KeepFormOnScreen(this);
     if (const QClipboard* klembord = QGuiApplication::clipboard())
         ZetStand(Control(QStringLiteral("ActEditPaste")), {!klembord->text().isEmpty(), std::nullopt, std::nullopt});
     PageMain->setCurrentIndex(0);
     const bool profielen = CountSettingsProfiles() >= 2;
     ButInstellingen->setMenu(profielen ? m_pupIniFile : nullptr);
     ButInstellingen->setPopupMode(profielen ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
-    ButInstellingen->setFixedWidth(profielen ? 38 : 23);
-    TBExtra->setFixedWidth(profielen ? 68 : 54);
+    // The arrow changes the button's width; its tool bar lays it out again.
+    ButInstellingen->updateGeometry();
     SetIdleHandler([this](bool& done) { AppIdle(done); }, this);
     DonatieStart();
 }

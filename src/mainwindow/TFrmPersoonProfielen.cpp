@@ -82,6 +82,16 @@ constexpr RapportItem kRapportItems[] = {
     {"Nageslachtgrafisch1", &nsStirwenSettings::TPreferencesReportPath::GraphicDecendant},
 };
 
+// A standard report's item reads its template's name, without folder and extension.
+QString RapportOpschrift(const char* naam)
+{
+    for (const RapportItem& r : kRapportItems)
+        if (qstrcmp(r.naam, naam) == 0)
+            return Vertaal(
+                QFileInfo(nsStirwenSettings::PreferencesReportPath.*r.sjabloon).completeBaseName());
+    return {};
+}
+
 } // namespace
 
 TFrmPersoon::Herstarter TFrmPersoon::ZetHerstarter(Herstarter herstarter)
@@ -113,7 +123,7 @@ void TFrmPersoon::MaakProfielMenu()
         {"Nageslachtgrafisch1", [this] { Nageslacht2Click(); }},
     };
     for (const auto& [naam, klik] : items) {
-        auto* item = menu->addAction(QString::fromLatin1(naam));
+        auto* item = menu->addAction(RapportOpschrift(naam));
         item->setObjectName(QString::fromLatin1(naam));
         connect(item, &QAction::triggered, this, klik);
         m_controls.insert(item->objectName(), item);
@@ -142,7 +152,7 @@ void TFrmPersoon::InstellingenToepassen(int oudeLettergrootte, bool browserGewij
 
     for (const RapportItem& r : kRapportItems)
         if (auto* item = qobject_cast<QAction*>(Control(QString::fromLatin1(r.naam))))
-            item->setText(QFileInfo(nsStirwenSettings::PreferencesReportPath.*r.sjabloon).completeBaseName());
+            item->setText(RapportOpschrift(r.naam));
 
     if (auto* online = qobject_cast<QWidget*>(Control(QStringLiteral("TabOnlineInformatie"))))
         PageMain->setTabVisible(PageMain->indexOf(online),
@@ -171,8 +181,8 @@ void TFrmPersoon::InstellingenToepassen(int oudeLettergrootte, bool browserGewij
     const bool profielen = CountSettingsProfiles() >= 2;
     ButInstellingen->setMenu(profielen ? m_pupIniFile : nullptr);
     ButInstellingen->setPopupMode(profielen ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
-    ButInstellingen->setFixedWidth(profielen ? 38 : 23);
-    TBExtra->setFixedWidth(profielen ? 68 : 54);
+    // The arrow changes the button's width; its tool bar lays it out again.
+    ButInstellingen->updateGeometry();
 
     if (browserGewijzigd) ZetBrowserEmulatie(PreferencesReport.IECompatibilityMode);
     if (opnieuwTonen) ToonPersoon(true, true, true);

@@ -250,6 +250,7 @@ void TFrmPersoon::MaakRapportMenus()
     auto* rapporten = new QToolButton(this);
     rapporten->setObjectName(QStringLiteral("ButRapporten"));
     rapporten->setToolTip(Vertaal(QStringLiteral("Rapporten...")));
+    rapporten->setText(rapporten->toolTip());
     rapporten->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(rapporten, &QToolButton::clicked, this, [this] { ButRapportenMouseDown(Qt::LeftButton); });
     connect(rapporten, &QWidget::customContextMenuRequested, this,
@@ -279,8 +280,10 @@ void TFrmPersoon::MaakRapportMenus()
 
         auto* knop = new QToolButton(this);
         knop->setObjectName(QString::fromLatin1(v.knop));
-        if (auto* actie = qobject_cast<QAction*>(Control(QString::fromLatin1(v.actie))))
+        if (auto* actie = qobject_cast<QAction*>(Control(QString::fromLatin1(v.actie)))) {
             connect(knop, &QToolButton::clicked, actie, &QAction::trigger);
+            knop->setText(actie->text());
+        }
         knop->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(knop, &QWidget::customContextMenuRequested, menu, [menu] { menu->popup(QCursor::pos()); });
         if (balk) balk->addWidget(knop);

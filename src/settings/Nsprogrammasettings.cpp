@@ -293,11 +293,13 @@ std::vector<SettingKey<P>> BuildKeys()
 
     b.Section(QStringLiteral("Screens"));
     WindowKeys(b, &P::Screens, 150, 150);
-    STW_BOOL(Screens, Visible, true);
+    // A new user opens the window list through "Vensters..."; pinned, it would cover the tool bar.
+    STW_BOOL(Screens, Visible, false);
     STW_BOOL(Screens, Pin, true);
 
     b.Section(QStringLiteral("TextViewer"));
-    WindowKeys(b, &P::TextViewer, 800, 300);
+    // The preview's design client size.
+    WindowKeys(b, &P::TextViewer, 557, 862);
 
     b.Section(QStringLiteral("GEDCOM import"));
     STW_BOOL(GedcomImport, InCurrenTree, false);

@@ -8,6 +8,7 @@
 #include "ui/TdlgQuestion.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QWidget>
 
@@ -85,6 +86,6 @@ void StirwenHelp::Show(int context)
         ShellOpen(file);
         return;
     }
-    ShowError(Vertaal(QStringLiteral("Het bestand stirwen.chm is niet gevonden.")) + QStringLiteral("\r\n") +
-              Vertaal(QStringLiteral("Dit bestand moet in dezelfde map staan als Stirwen.exe.")));
+    ShowError(
+        Vertaal(QStringLiteral("Het helpbestand %1 is niet gevonden.")).arg(QDir::toNativeSeparators(file)));
 }

@@ -132,6 +132,11 @@ void TDlgEigenschappen::showEvent(QShowEvent* event)
     // The base form translates the controls first.
     StirwenForm::showEvent(event);
     FormShow();
+    // The degree's box stands after its label, however long the label's text.
+    FitTextToGeometry(this);
+    edtVerwantschapGeneraties->move(
+        std::max(edtVerwantschapGeneraties->x(), LblVerwantschap->geometry().right() + 7),
+        edtVerwantschapGeneraties->y());
 }
 
 void TDlgEigenschappen::FormShow()

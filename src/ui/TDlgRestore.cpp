@@ -199,6 +199,7 @@ void TDlgRestore::showEvent(QShowEvent* event)
 {
     StirwenForm::showEvent(event);
     FormShow();
+    FitTextToGeometry(this);
 }
 
 void TDlgRestore::FormShow()

@@ -6,6 +6,7 @@
 #include "platform/ShellOpen.h"
 #include "platform/VclTypes.h"
 #include "ui/TranslateWindow.h"
+#include "ui/WindowTools.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -190,6 +191,7 @@ void TFrmAbout::FormShow()
         Memo->appendPlainText(namen[static_cast<qsizetype>(keuze)]);
         ++aantal;
     }
+    FitTextToGeometry(this);
     PlaatsKoppelingen();
     ButOK->setFocus();
 }

@@ -21,6 +21,7 @@
 #include "ui/TVoorkeurenControls.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/VclColors.h"
+#include "ui/WindowTools.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -209,10 +210,24 @@ void TVoorkeuren::BuildFrame()
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("AdvPanel1"));
     auto* panelLayout = new QVBoxLayout(panel);
-    PageMain = new QStackedWidget(panel);
+    // A page taller than the screen scrolls; only the shown page counts for the
+    // size, so a short page has nothing to scroll.
+    auto* rol = new VerticalScrollArea(panel);
+    rol->setObjectName(QStringLiteral("PageMainRol"));
+    PageMain = new QStackedWidget;
     PageMain->setObjectName(QStringLiteral("PageMain"));
-    panelLayout->addWidget(PageMain);
+    rol->setWidget(PageMain);
+    panelLayout->addWidget(rol);
     body->addWidget(panel, 1);
+    const auto alleenHuidige = [this, rol] {
+        for (int i = 0; i < PageMain->count(); ++i) {
+            const auto soort = i == PageMain->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+            PageMain->widget(i)->setSizePolicy(soort, soort);
+        }
+        PageMain->updateGeometry();
+        rol->updateGeometry();
+    };
+    connect(PageMain, &QStackedWidget::currentChanged, this, alleenHuidige);
 
     for (const Page& p : Pages()) {
         auto* page = new QWidget;
@@ -224,6 +239,7 @@ void TVoorkeuren::BuildFrame()
     }
     m_noPage = new QWidget;
     PageMain->addWidget(m_noPage);
+    alleenHuidige();
     connect(PageMain, &QStackedWidget::currentChanged, this, [this](int index) {
         if (!m_pageChangeDetached && index < PageCount) SelecteerMenuItem(index);
     });

@@ -5,11 +5,16 @@
 #include "base/Translate.h"
 #include "ui/StirwenForm.h"
 
+#include <QCheckBox>
 #include <QCursor>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QWidget>
 
 void KeepFormOnScreen(QWidget* form)
@@ -19,6 +24,61 @@ void KeepFormOnScreen(QWidget* form)
     if (at.y() < 0 || at.x() < 0) form->move(std::max(0, at.x()), std::max(0, at.y()));
     if (form->width() < 150 || form->height() < 150)
         form->resize(std::max(150, form->width()), std::max(150, form->height()));
+
+    const QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    // The frame around the client area (caption bar, borders) counts as part of the window.
+    const QSize frame = form->frameGeometry().size() - form->size();
+    QSize smallest = form->minimumSize();
+    if (form->layout()) smallest = smallest.expandedTo(form->minimumSizeHint());
+    // Larger than the screen: shrunk to it, but never below its minimum.
+    const QSize fits(std::max(smallest.width(), std::min(form->width(), area.width() - frame.width())),
+                     std::max(smallest.height(), std::min(form->height(), area.height() - frame.height())));
+    if (fits != form->size()) form->resize(fits);
+    // Over the right or bottom edge: moved back; a window still larger than the
+    // screen keeps its top-left corner on it.
+    const QSize outer = fits + frame;
+    const int x =
+        std::max(area.left(), std::min(form->pos().x(), area.left() + area.width() - outer.width()));
+    const int y =
+        std::max(area.top(), std::min(form->pos().y(), area.top() + area.height() - outer.height()));
+    if (QPoint(x, y) != form->pos()) form->move(x, y);
+}
+
+VerticalScrollArea::VerticalScrollArea(QWidget* parent) : QScrollArea(parent)
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+QSize VerticalScrollArea::minimumSizeHint() const
+{
+    QSize size = QScrollArea::minimumSizeHint();
+    if (const QWidget* contents = widget())
+        size.setWidth(std::max(contents->minimumSizeHint().width(), contents->minimumWidth()) +
+                      verticalScrollBar()->sizeHint().width() + 2 * frameWidth());
+    return size;
+}
+
+void FitTextToGeometry(QWidget* form)
+{
+    if (!form) return;
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        // Only controls placed by hand: a layout sizes its own.
+        if (!w->parentWidget() || w->parentWidget()->layout()) continue;
+        auto* label = qobject_cast<QLabel*>(w);
+        const bool box = qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w);
+        if (!box && (!label || !label->pixmap().isNull())) continue;
+        if (label && label->wordWrap()) {
+            const int hoog = label->heightForWidth(label->width());
+            if (hoog > label->height()) label->resize(label->width(), hoog);
+            continue;
+        }
+        const QSize hint = w->sizeHint();
+        if (hint.width() > w->width()) w->resize(hint.width(), std::max(w->height(), hint.height()));
+    }
 }
 
 void ScreenSize(int& width, int& height)
@@ -57,7 +117,7 @@ template <typename Apply> void OwnControls(QObject* component, const Apply& appl
         const bool plain = qtClass == QLatin1String("QWidget") || qtClass == QLatin1String("QFrame") ||
                            qtClass == QLatin1String("QGroupBox") || qtClass == QLatin1String("QTabWidget") ||
                            qtClass == QLatin1String("QStackedWidget") ||
-                           qtClass == QLatin1String("QSplitter");
+                           qtClass == QLatin1String("QScrollArea") || qtClass == QLatin1String("QSplitter");
         if (plain) OwnControls(widget, apply);
     }
 }

@@ -3,6 +3,7 @@
 // the mouse inside a window, the larger edit font of high-resolution screens and
 // the folder chooser.
 
+#include <QScrollArea>
 #include <QString>
 
 class QObject;
@@ -10,8 +11,16 @@ class QPoint;
 class QWidget;
 
 // A window above or left of the screen moves to 0; a client area smaller than
-// 150 x 150 grows to it. The right and bottom edges are left as they are.
+// 150 x 150 grows to it. Then the window is kept on the available area of its
+// screen: larger than that area it shrinks to it, never below its minimum size
+// (or its layout's); past the right or bottom edge it moves back, its top-left
+// corner staying on the screen when it is still too large.
 void KeepFormOnScreen(QWidget* form);
+
+// Labels, check boxes and radio buttons that the form places by hand grow to
+// the width of their text (word-wrapped labels to the height of it); their
+// left and top edges stay.
+void FitTextToGeometry(QWidget* form);
 
 // The primary screen's size in pixels; 0 x 0 without a screen.
 void ScreenSize(int& width, int& height);
@@ -29,3 +38,12 @@ void ApplyBigEditFont(QObject* component, bool big);
 // also when SHIFT opened the folder in the file manager instead
 // (OpenFolderWhenShift).
 bool SelectFolderDialog(QWidget* owner, QString& folder);
+
+// A scroll area that scrolls up and down only: as wide as its contents need, as
+// low as its window allows.
+class VerticalScrollArea : public QScrollArea
+{
+public:
+    explicit VerticalScrollArea(QWidget* parent = nullptr);
+    QSize minimumSizeHint() const override;
+};

@@ -582,6 +582,10 @@ class BovenpaneelTabel : public PersoonPaginasBedieningTest, public ::testing::W
 TEST_P(BovenpaneelTabel, LinesShownAndPlacedBelowEachOther)
 {
     const RegelGeval& g = GetParam();
+    // A window of ordinary size: at its minimum height (the pages scroll) a line
+    // shown later would have no room to grow the panel.
+    Nsprogrammasettings::ProgramSettings.MainScreen.ScreenWidth = 800;
+    Nsprogrammasettings::ProgramSettings.MainScreen.ScreenHeight = 700;
     TFrmPersoonPaginas& p = Open();
     nsStirwenSettings::PreferencesScreenMain.ShowBaptismAndBurialDate = g.altijd;
     for (const auto& [code, tekst] : {std::pair{"_BIRTDATE", g.geboorte}, std::pair{"_BAPTDATE", g.doop},

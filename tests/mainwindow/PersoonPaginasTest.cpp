@@ -262,6 +262,7 @@ TEST(PersoonVensterTitel, CaptionParts)
         std::int64_t nummering;
         bool referentie;
         const char* verwacht;
+        std::uint32_t aantal = 12;
     };
     const Geval gevallen[] = {
         {"OneProfile", 1, "Thuis", "", 0, false, "/bomen/Familie (12 personen) - Jan Bakker"},
@@ -276,6 +277,8 @@ TEST(PersoonVensterTitel, CaptionParts)
         {"NegativeReference", 1, "x", "", -3, true, "/bomen/Familie (12 personen) - Jan Bakker [3]"},
         {"Reference", 1, "x", "", 0, true, "/bomen/Familie (12 personen) - Jan Bakker [1]"},
         {"PositiveNotReference", 1, "x", "", 5, false, "/bomen/Familie (12 personen) - Jan Bakker"},
+        {"OnePerson", 1, "x", "", 0, false, "/bomen/Familie (1 persoon) - Jan Bakker", 1},
+        {"TwoPersons", 1, "x", "", 0, false, "/bomen/Familie (2 personen) - Jan Bakker", 2},
     };
     for (const Geval& g : gevallen) {
         TitelDelen d;
@@ -283,7 +286,7 @@ TEST(PersoonVensterTitel, CaptionParts)
         d.profiel = QString::fromLatin1(g.profiel);
         d.map = QStringLiteral("/bomen/");
         d.naam = QStringLiteral("Familie");
-        d.aantal = 12;
+        d.aantal = g.aantal;
         d.voornamen = QStringLiteral("Jan");
         d.tussenvoegsel = QString::fromLatin1(g.tussenvoegsel);
         d.achternaam = QStringLiteral("Bakker");

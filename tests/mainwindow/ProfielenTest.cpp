@@ -136,8 +136,7 @@ TEST_F(ProfielenTest, SwitchLoadsTheChosenProfileAndAppliesIt)
     EXPECT_EQ(Schets(), QStringLiteral("Stirwen Werk* - Profiel verwijderen"));
     // Two profiles: the settings button drops the profile menu down.
     EXPECT_EQ(Venster().ButInstellingen->popupMode(), QToolButton::MenuButtonPopup);
-    EXPECT_EQ(Venster().ButInstellingen->width(), 38);
-    EXPECT_EQ(Venster().TBExtra->width(), 68);
+    EXPECT_EQ(Venster().ButInstellingen->menu(), Venster().findChild<QMenu*>(QStringLiteral("PupIniFile")));
     EXPECT_EQ(m_herstarts, 0);
 }
 
@@ -173,8 +172,7 @@ TEST_F(ProfielenTest, DeleteAsksAndFallsBackToTheDefaultProfile)
     EXPECT_EQ(Schets(), QStringLiteral("Stirwen*"));
     // One profile left: a plain settings button.
     EXPECT_EQ(Venster().ButInstellingen->menu(), nullptr);
-    EXPECT_EQ(Venster().ButInstellingen->width(), 23);
-    EXPECT_EQ(Venster().TBExtra->width(), 54);
+    EXPECT_EQ(Venster().ButInstellingen->popupMode(), QToolButton::DelayedPopup);
 }
 
 // A question answered with "remember" is stored in the profile in use, whichever

@@ -145,15 +145,16 @@ TEST_F(TFrmPersoonTest, OpenedTreeAtStartReopensItsSideWindowsInOrder)
 TEST_F(TFrmPersoonTest, WindowIsPlacedFromTheCrosswiseKeys)
 {
     auto& scherm = Nsprogrammasettings::ProgramSettings.MainScreen;
+    // A place and size that fit the test screen (a larger window is kept on it).
     scherm.ScreenTop = 50;
     scherm.ScreenLeft = 200;
-    scherm.ScreenWidth = 900;
-    scherm.ScreenHeight = 700;
+    scherm.ScreenWidth = 600;
+    scherm.ScreenHeight = 500;
     TFrmPersoon& w = Venster();
     w.show();
-    EXPECT_EQ(w.geometry(), QRect(50, 200, 899, 699));
+    EXPECT_EQ(w.geometry(), QRect(50, 200, 599, 499));
     ASSERT_TRUE(w.Opstarten(QString()));
-    EXPECT_EQ(w.geometry(), QRect(50, 200, 900, 700));
+    EXPECT_EQ(w.geometry(), QRect(50, 200, 600, 500));
 }
 
 TEST_F(TFrmPersoonTest, SettingsButtonHasItsMenuFromTwoProfiles)
@@ -163,16 +164,20 @@ TEST_F(TFrmPersoonTest, SettingsButtonHasItsMenuFromTwoProfiles)
         TFrmPersoon& w = Venster();
         w.show();
         EXPECT_EQ(w.ButInstellingen->popupMode(), QToolButton::DelayedPopup);
-        EXPECT_EQ(w.ButInstellingen->width(), 23);
-        EXPECT_EQ(w.TBExtra->width(), 54);
+        EXPECT_GE(w.ButInstellingen->width(), w.ButInstellingen->sizeHint().width());
     }
     m_venster.reset();
     m_dir.WriteText(QStringLiteral("program/Tweede.ini"), QString());
     TFrmPersoon& w = Venster();
     w.show();
     EXPECT_EQ(w.ButInstellingen->popupMode(), QToolButton::MenuButtonPopup);
-    EXPECT_EQ(w.ButInstellingen->width(), 38);
-    EXPECT_EQ(w.TBExtra->width(), 68);
+    QApplication::processEvents();
+    // Its width follows its text and the drop-down arrow; the tool bar asks for
+    // the button's width and has none of its own.
+    EXPECT_GT(w.ButInstellingen->sizeHint().width(),
+              w.ButInstellingen->fontMetrics().horizontalAdvance(w.ButInstellingen->text()));
+    EXPECT_GE(w.TBExtra->sizeHint().width(), w.ButInstellingen->sizeHint().width());
+    EXPECT_NE(w.TBExtra->minimumWidth(), w.TBExtra->maximumWidth());
 }
 
 TEST_F(TFrmPersoonTest, TestSwitchShowsTheOnlinePage)

@@ -38,6 +38,18 @@ TEST_F(ProgramSettingsTest, HelpToolBarDefaultsRightOfTheSearchToolBar)
     }
 }
 
+TEST_F(ProgramSettingsTest, NewFileOpensNoWindowListAndAPreviewOfItsDesignSizeWhileStoredValuesStay)
+{
+    ReadLines({"[Main]"});
+    EXPECT_FALSE(ProgramSettings.Screens.Visible);
+    EXPECT_EQ(ProgramSettings.TextViewer.ScreenWidth, 862);
+    EXPECT_EQ(ProgramSettings.TextViewer.ScreenHeight, 557);
+    ReadLines({"[Screens]", "Visible=1", "[TextViewer]", "ScreenWidth=300", "ScreenHeight=800"});
+    EXPECT_TRUE(ProgramSettings.Screens.Visible);
+    EXPECT_EQ(ProgramSettings.TextViewer.ScreenWidth, 300);
+    EXPECT_EQ(ProgramSettings.TextViewer.ScreenHeight, 800);
+}
+
 TEST_F(ProgramSettingsTest, StoredValuesFollowTheValueRules)
 {
     ReadLines({"[Main]", "PackFactor=veel", "Language=", "[System]", "Dk=0x14", "[Profile]",

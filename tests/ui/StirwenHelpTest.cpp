@@ -5,6 +5,9 @@
 #include "ui/TdlgQuestion.h"
 #include "ui/StirwenForm.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -38,11 +41,22 @@ TEST_F(StirwenHelpTest, MissingHelpFileIsReported)
         return QuestionAnswer{7, false};
     });
     StirwenHelp::Instance().Show(11515000);
-    SetQuestionDialogHook(previous);
     EXPECT_EQ(shown.kind, 2);
-    EXPECT_EQ(shown.text, QStringLiteral("Het bestand stirwen.chm is niet gevonden.\r\n"
-                                         "Dit bestand moet in dezelfde map staan als Stirwen.exe."));
+    // The message names the file that was looked for.
+    EXPECT_EQ(shown.text, QStringLiteral("Het helpbestand %1 is niet gevonden.")
+                              .arg(QDir::toNativeSeparators(m_dir.FilePath(QStringLiteral("Stirwen.chm")))));
     EXPECT_TRUE(shell.Calls().isEmpty());
+
+    // Without a file set, the program's own name with ".chm" beside the program.
+    StirwenHelp::SetHelpFile(QString());
+    const QFileInfo programma(QCoreApplication::applicationFilePath());
+    const QString eigen =
+        programma.absolutePath() + QLatin1Char('/') + programma.completeBaseName() + QStringLiteral(".chm");
+    StirwenHelp::Instance().Show(11515000);
+    EXPECT_EQ(shown.text,
+              QStringLiteral("Het helpbestand %1 is niet gevonden.").arg(QDir::toNativeSeparators(eigen)));
+    SetQuestionDialogHook(previous);
+    StirwenHelp::SetHelpFile(m_dir.FilePath(QStringLiteral("Stirwen.chm")));
 
     m_dir.Write(QStringLiteral("Stirwen.chm"), "ITSF");
     StirwenHelp::Instance().Show(11515000);

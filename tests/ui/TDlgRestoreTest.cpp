@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include "support/Passen.h"
 #include <memory>
 
 namespace {
@@ -322,6 +323,16 @@ TEST_F(TDlgRestoreTest, ExistingFilesAreReplacedOnlyOnJa)
         EXPECT_EQ(ReadFileAttributes(bestaand) & FILE_ATTRIBUTE_READONLY, ja ? 0u : FILE_ATTRIBUTE_READONLY);
     }
     EXPECT_EQ(m_dir.Read(QStringLiteral("bomen/Smit.stwf")), QByteArray("boom"));
+}
+
+TEST_F(TDlgRestoreTest, FitsTheScreenAndCutsNoText)
+{
+    for (const bool metMateriaal : {false, true}) {
+        auto d = Dialoog(m_dir.FilePath(QStringLiteral("bomen/Smit.stwf")), metMateriaal);
+        QApplication::processEvents();
+        EXPECT_TRUE(passen::PastOp(*d)) << metMateriaal;
+        EXPECT_EQ(passen::Afgesneden(*d), QStringList()) << metMateriaal;
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "support/Passen.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -120,6 +121,15 @@ TEST_F(TFrmOverTest, LinkLabelsOpenTheirAddressesInTheBrowser)
         EXPECT_TRUE(adres.startsWith(QStringLiteral("https://"))) << adres.toStdString();
     EXPECT_EQ(QSet<QString>(geopend.begin(), geopend.end()).size(), 5);
     EXPECT_TRUE(box->isVisible());
+    box->done(1);
+}
+
+TEST_F(TFrmOverTest, FitsTheScreenAndCutsNoText)
+{
+    TFrmAbout* box = Toon();
+    QApplication::processEvents();
+    EXPECT_TRUE(passen::PastOp(*box));
+    EXPECT_EQ(passen::Afgesneden(*box), QStringList());
     box->done(1);
 }
 

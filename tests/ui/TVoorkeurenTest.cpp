@@ -1,4 +1,5 @@
 #include "ui/TVoorkeuren.h"
+#include "ui/TVoorkeurenControls.h"
 
 #include "base/Translate.h"
 #include "dates/objDate.h"
@@ -35,6 +36,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "support/Passen.h"
 #include <iostream>
 #include <memory>
 
@@ -1010,6 +1012,19 @@ TEST_F(TVoorkeurenTest, NothingOnAPageOverlapsOrFallsOffItAndEachPageIsPictured)
         EXPECT_TRUE(picture.save(file)) << file.toStdString();
     }
     std::cout << "Pictures of the preferences pages: " << folder.toStdString() << std::endl;
+}
+
+TEST_F(TVoorkeurenTest, EveryPageFitsTheScreenAndCutsNoText)
+{
+    for (int page = 0; page < Voorkeuren::PageCount; ++page) {
+        PreferencesMain.Tab = page;
+        TVoorkeuren& d = Open();
+        // The test page is shown in a test build only.
+        if (d.ActivePage() != page) continue;
+        EXPECT_TRUE(passen::PastOp(d)) << page;
+        EXPECT_EQ(passen::Afgesneden(d), QStringList()) << page;
+        d.done(mrCancel);
+    }
 }
 
 } // namespace

@@ -2,9 +2,12 @@
 
 #include "settings/SettingsFixture.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -22,7 +25,6 @@ TEST_F(WindowToolsTest, KeepFormOnScreenMovesInAndGrowsToTheMinimum)
     const Case cases[] = {
         {QRect(-20, 10, 100, 400), QRect(0, 10, 150, 400)},
         {QRect(30, -5, 200, 100), QRect(30, 0, 200, 150)},
-        {QRect(900, 700, 300, 300), QRect(900, 700, 300, 300)},
     };
     for (const Case& c : cases) {
         QWidget form;
@@ -31,6 +33,62 @@ TEST_F(WindowToolsTest, KeepFormOnScreenMovesInAndGrowsToTheMinimum)
         KeepFormOnScreen(&form);
         EXPECT_EQ(QRect(form.pos(), form.size()), c.after);
     }
+}
+
+TEST_F(WindowToolsTest, KeepFormOnScreenKeepsTheRightAndBottomEdgesOnTheScreen)
+{
+    const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint in = a.topLeft() + QPoint(40, 30);
+    struct Case
+    {
+        const char* name;
+        QRect before;
+        QSize minimum;
+        QRect after;
+    };
+    const Case cases[] = {
+        {"LargerThanTheScreen", QRect(in, a.size() + QSize(200, 100)), QSize(), a},
+        {"OffTheRight", QRect(QPoint(a.right() - 50, in.y()), QSize(300, 200)), QSize(),
+         QRect(QPoint(a.left() + a.width() - 300, in.y()), QSize(300, 200))},
+        {"OffTheBottom", QRect(QPoint(in.x(), a.bottom() - 20), QSize(300, 200)), QSize(),
+         QRect(QPoint(in.x(), a.top() + a.height() - 200), QSize(300, 200))},
+        {"MinimumLargerThanTheScreen", QRect(in, a.size() + QSize(300, 300)), a.size() + QSize(100, 50),
+         QRect(a.topLeft(), a.size() + QSize(100, 50))},
+        {"FitsAlready", QRect(in, QSize(300, 200)), QSize(), QRect(in, QSize(300, 200))},
+    };
+    for (const Case& c : cases) {
+        QWidget form;
+        if (c.minimum.isValid()) form.setMinimumSize(c.minimum);
+        form.move(c.before.topLeft());
+        form.resize(c.before.size());
+        KeepFormOnScreen(&form);
+        EXPECT_EQ(QRect(form.pos(), form.size()), c.after) << c.name;
+    }
+
+    // A layout's minimum counts as the window's minimum.
+    QWidget form;
+    auto* lijn = new QVBoxLayout(&form);
+    auto* inhoud = new QWidget(&form);
+    inhoud->setMinimumSize(a.width() / 2, a.height() + 40);
+    lijn->addWidget(inhoud);
+    form.move(in);
+    form.resize(a.width() / 2 + 40, a.height() + 300);
+    KeepFormOnScreen(&form);
+    EXPECT_EQ(form.pos(), QPoint(in.x(), a.top()));
+    EXPECT_EQ(form.height(), form.minimumSizeHint().height());
+}
+
+TEST_F(WindowToolsTest, VerticalScrollAreaIsAsWideAsItsContentsButNotAsHigh)
+{
+    VerticalScrollArea rol;
+    auto* inhoud = new QWidget;
+    inhoud->setMinimumSize(400, 2000);
+    auto* lijn = new QVBoxLayout(inhoud);
+    lijn->addStretch();
+    rol.setWidget(inhoud);
+    EXPECT_GE(rol.minimumSizeHint().width(), 400);
+    EXPECT_LT(rol.minimumSizeHint().height(), 200);
+    EXPECT_EQ(rol.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 }
 
 TEST_F(WindowToolsTest, BigEditFontOnlyForEditsAndMemosAndOnlyWhenAsked)

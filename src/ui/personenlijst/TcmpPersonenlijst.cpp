@@ -35,6 +35,25 @@
 
 namespace {
 
+// A status-bar panel: as wide as its text when there is room, shortened with an
+// ellipsis when there is not.
+class StatusPaneel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter schilder(this);
+        const QRect vak = contentsRect();
+        schilder.drawText(vak, Qt::AlignLeft | Qt::AlignVCenter,
+                          fontMetrics().elidedText(text(), Qt::ElideRight, vak.width()));
+    }
+};
+
 using Nsprogrammasettings::ProgramSettings;
 
 std::set<TcmpPersonenlijst*>& Register()
@@ -137,12 +156,15 @@ TcmpPersonenlijst::TcmpPersonenlijst(QWidget* host, bool kiesModus, Stamboom* st
     StatusBar->setFixedHeight(19);
     auto* panelen = new QHBoxLayout(StatusBar);
     panelen->setContentsMargins(2, 0, 2, 0);
-    for (int breedte : {150, 150, 150, 300}) {
-        auto* panel = new QLabel(StatusBar);
-        panel->setMinimumWidth(breedte);
-        panelen->addWidget(panel, breedte == 300 ? 1 : 0);
+    // Each panel is as wide as its text; where the list is narrower the texts
+    // are shortened with an ellipsis, never drawn over each other.
+    panelen->setSpacing(8);
+    for (int i = 0; i < 4; ++i) {
+        auto* panel = new StatusPaneel(StatusBar);
+        panelen->addWidget(panel);
         Panelen.append(panel);
     }
+    panelen->addStretch(1);
     layout()->addWidget(StatusBar);
 
     // 2: the grid's events and images.

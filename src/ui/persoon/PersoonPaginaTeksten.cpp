@@ -12,7 +12,8 @@ QString PersoonVensterTitel(const TitelDelen& d)
     if (d.profielen >= 2 && d.profiel.toLower() != QStringLiteral("stirwen"))
         titel += QLatin1Char('[') + d.profiel + QStringLiteral("] ");
     titel += d.map + d.naam;
-    titel += QStringLiteral(" (") + QString::number(d.aantal) + QStringLiteral(" personen) - ");
+    titel += QStringLiteral(" (") + QString::number(d.aantal) +
+             (d.aantal == 1 ? QStringLiteral(" persoon) - ") : QStringLiteral(" personen) - "));
     titel += d.voornamen;
     if (!d.tussenvoegsel.isEmpty()) titel += QLatin1Char(' ') + d.tussenvoegsel;
     titel += QLatin1Char(' ') + d.achternaam;

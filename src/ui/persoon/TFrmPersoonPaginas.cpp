@@ -15,17 +15,18 @@
 #include "ui/TFrmVensters.h"
 #include "ui/TxtFileAutoComplete.h"
 #include "ui/VclColors.h"
+#include "ui/WindowTools.h"
+#include "ui/grid/GridMarkup.h"
+#include "ui/grid/GridRenderer.h"
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/grid/TAdvStringGridRooster.h"
 #include "ui/persoon/PersoonPaginaTeksten.h"
+#include "ui/persoon/VeldOpschriften.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QColorDialog>
-#include <QPushButton>
-#include <QScrollBar>
-#include <QTextDocument>
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -35,8 +36,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 bool TFrmPersoonPaginas::VensterInOpbouw = false;
@@ -140,15 +144,51 @@ std::optional<stwf> LijstVanTag(int tag)
 // The property of an unlink item that holds the row its popup was opened for.
 constexpr const char* kRij = "Rij";
 
-// The grid row of the top panel's birth line; the baptism, death and burial
-// lines follow every second row, each below a row that holds its distance.
-constexpr int kEersteRegel = 4;
+// The grid row of the top panel's birth line (below the two name lines); the
+// baptism, death and burial lines follow every second row, each below a row
+// that holds its distance.
+constexpr int kEersteRegel = 6;
 
 struct VeldDef
 {
     const char* code;
     int tag;       // completion list
     int lengte;    // maximum length, 0 none
+};
+
+// Column 1 of a family grid fills the grid and is at least as wide as its
+// longest cell (drawn bold when it is the current cell), so a long name is
+// scrolled to, never cut.
+void FamilieKolomBreedte(TAdvStringGrid* grid)
+{
+    QFont vet = grid->font();
+    vet.setBold(true);
+    GridRenderer::FontCache letters(vet);
+    int langste = 0;
+    for (int rij = 0; rij < grid->RowCount(); ++rij) {
+        const GridMarkup::Document cel = GridMarkup::Parse(grid->DisplayText(1, rij));
+        // The grid draws a cell's text 2 pixels in from its left edge.
+        langste = std::max(langste, GridRenderer::Lay(cel, letters, grid->GridImages()).size.width() + 4);
+    }
+    const int ruimte = grid->viewport()->width() - grid->ColWidths(0) - grid->ColWidths(2);
+    grid->SetColWidth(1, std::max(langste, ruimte));
+}
+
+// Calls its function when the watched widget changes size.
+class BijNieuweMaat : public QObject
+{
+public:
+    BijNieuweMaat(QObject* ouder, std::function<void()> doe) : QObject(ouder), m_doe(std::move(doe)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) m_doe();
+        return false;
+    }
+
+private:
+    std::function<void()> m_doe;
 };
 
 } // namespace
@@ -222,11 +262,17 @@ void TFrmPersoonPaginas::MaakBovenpaneel(QWidget* boven)
     label("_SEX", "M/V", 0, 2)->setToolTip(Vertaal(QStringLiteral("Geslacht (Klik om te wijzigen)")));
     label("_AGE", "", 0, 4);
     label("imgGeslacht", "", 0, 3);
+    // Surname and prefix on the "Naam" line, first names and call name below
+    // them, each box showing what it holds while empty.
     label("LblNaam", "Naam", 2, 0);
-    edit({"_NAMEFIRS", 3, 0}, 2, 1);
-    edit({"_NAMENICK", 3, 0}, 2, 2);
-    edit({"_NAMEPREF", 2, 0}, 2, 3);
-    edit({"_SURN", 1, 0}, 2, 4);
+    edit({"_SURN", 1, 0}, 2, 1, 3);
+    edit({"_NAMEPREF", 2, 0}, 2, 4);
+    rooster->setRowMinimumHeight(3, 3);
+    edit({"_NAMEFIRS", 3, 0}, 4, 1, 3);
+    edit({"_NAMENICK", 3, 0}, 4, 4);
+    for (const char* code : {"_SURN", "_NAMEPREF", "_NAMEFIRS", "_NAMENICK"})
+        qobject_cast<QLineEdit*>(m_controls.value(QString::fromLatin1(code)))
+            ->setPlaceholderText(VeldTekst(QString::fromLatin1(code)));
     const std::array<std::array<const char*, 6>, 4> regels = {{
         {"LblGeb", "Geb", "_BIRTDATE", "LblGebTe", "_BIRTPLAC", "te"},
         {"LblGed", "Ged", "_BAPTDATE", "LblGedTe", "_BAPTPLAC", "te"},
@@ -312,39 +358,106 @@ void TFrmPersoonPaginas::MaakPaginas(QTabWidget* tabs)
           "_PERSITAL", "_PERSUNDE", "_PERSCOLO", "_EXCLVERI", "_PRIV", "_PERMCHCK"},
          {}},
     };
+    // A group's heading; the burial heading opens the burial-kind popup and has
+    // its picture beside it.
+    const auto groepKop = [this](const char* paginaNaam, const QString& kop, QWidget* pagina) -> QWidget* {
+        auto* titel = new QLabel(kop, pagina);
+        QFont vet = titel->font();
+        vet.setBold(true);
+        titel->setFont(vet);
+        if (QStringLiteral("TabPersOverlijden") != QLatin1String(paginaNaam) ||
+            kop != Vertaal(QStringLiteral("Begrafenis")))
+            return titel;
+        titel->setObjectName(QStringLiteral("LblBegrafenisGroep"));
+        auto* beeld = new QLabel(pagina);
+        beeld->setObjectName(QStringLiteral("imgBegrafenis"));
+        auto* rij = new QWidget(pagina);
+        auto* lijn = new QHBoxLayout(rij);
+        lijn->setContentsMargins(0, 0, 0, 0);
+        for (QLabel* l : {titel, beeld}) {
+            lijn->addWidget(l);
+            m_controls.insert(l->objectName(), l);
+            l->installEventFilter(this);
+        }
+        lijn->addStretch(1);
+        return rij;
+    };
+    // A field with its caption: beside it, or in it for check boxes and radio buttons.
+    const auto legVeld = [this](QFormLayout* vorm, QWidget* w, QWidget* pagina) {
+        const QString tekst = VeldTekst(w->objectName());
+        auto* knop = qobject_cast<QAbstractButton*>(w);
+        if (!knop) {
+            vorm->addRow(tekst, w);
+            Veld(w);
+            return;
+        }
+        knop->setText(tekst);
+        if (w->objectName() == QLatin1String("_PERSCOLO")) {
+            // The box for the person's own colour stands before the button that chooses it.
+            auto* kleur = new QPushButton(Vertaal(QStringLiteral("Kleur")), pagina);
+            kleur->setObjectName(QStringLiteral("ButKleur"));
+            kleur->setToolTip(
+                Vertaal(QStringLiteral("Kleur van de persoon (Shift+klik voor standaardkleur)")));
+            m_controls.insert(kleur->objectName(), kleur);
+            connect(kleur, &QPushButton::clicked, this,
+                    [this] { ButKleurClick(QApplication::keyboardModifiers() & Qt::ShiftModifier); });
+            auto* rij = new QHBoxLayout;
+            rij->addWidget(knop);
+            rij->addWidget(kleur);
+            rij->addStretch(1);
+            vorm->addRow(rij);
+        } else {
+            vorm->addRow(knop);
+        }
+        if (qobject_cast<QRadioButton*>(w)) {
+            // The divorce kinds commit on their own click handler.
+            m_controls.insert(w->objectName(), w);
+            w->installEventFilter(this);
+        } else {
+            Veld(w);
+        }
+    };
     int plek = 0;
     for (const Pagina& p : paginas) {
         auto* pagina = new QWidget;
         pagina->setObjectName(QString::fromLatin1(p.naam));
         SetVclClassName(pagina, QStringLiteral("TTabSheet"));
         m_controls.insert(pagina->objectName(), pagina);
-        auto* vorm = new QFormLayout(pagina);
-        const auto rij = [&](const char* code, QWidget* w) {
+        // The page scrolls when the window is lower than its fields.
+        auto* rol = new VerticalScrollArea(pagina);
+        rol->setObjectName(pagina->objectName() + QStringLiteral("Rol"));
+        auto* inhoud = new QWidget;
+        rol->setWidget(inhoud);
+        auto* rand = new QVBoxLayout(pagina);
+        rand->setContentsMargins(0, 0, 0, 0);
+        rand->addWidget(rol);
+        auto* vorm = new QFormLayout(inhoud);
+        // The controls are made first and laid out afterwards in the order of
+        // the caption table, under their group's heading.
+        QHash<QString, QWidget*> velden;
+        const auto maak = [&](const char* code, QWidget* w) {
             w->setObjectName(QString::fromLatin1(code));
-            const QString opschrift = TagCaption(QString::fromLatin1(code));
-            vorm->addRow(opschrift.isEmpty() ? QString::fromLatin1(code) : opschrift, w);
-            Veld(w);
+            velden.insert(w->objectName(), w);
         };
         for (const VeldDef& d : p.edits) {
             auto* e = new QLineEdit(pagina);
             e->setProperty("Tag", d.tag);
             if (d.lengte > 0) e->setMaxLength(d.lengte);
-            rij(d.code, e);
+            maak(d.code, e);
         }
-        for (const char* code : p.memos) rij(code, new QPlainTextEdit(pagina));
-        for (const char* code : p.vinkjes) rij(code, new QCheckBox(pagina));
+        for (const char* code : p.memos)
+            maak(code, new QPlainTextEdit(pagina));
+        for (const char* code : p.vinkjes)
+            maak(code, new QCheckBox(pagina));
         for (const char* code : p.klikvinkjes) {
             auto* box = new QCheckBox(pagina);
-            rij(code, box);
+            maak(code, box);
             connect(box, &QCheckBox::clicked, this, [this, box] { CheckClick(box); });
         }
         if (QStringLiteral("TabPersHuwelijk") == QLatin1String(p.naam)) {
             for (const char* code : {"_DIVSPOK", "_DIVREG"}) {
                 auto* knop = new QRadioButton(pagina);
-                knop->setObjectName(QString::fromLatin1(code));
-                m_controls.insert(knop->objectName(), knop);
-                vorm->addRow(TagCaption(QString::fromLatin1(code)), knop);
-                knop->installEventFilter(this);
+                maak(code, knop);
                 connect(knop, &QRadioButton::clicked, this, [this, knop] {
                     // The mouse release that made the click follows it, as its
                     // own handler runs after the click.
@@ -361,16 +474,14 @@ void TFrmPersoonPaginas::MaakPaginas(QTabWidget* tabs)
                 });
             }
         }
-        if (QStringLiteral("TabPersOverlijden") == QLatin1String(p.naam)) {
-            auto* groep = new QLabel(Vertaal(QStringLiteral("Begrafenis")), pagina);
-            groep->setObjectName(QStringLiteral("LblBegrafenisGroep"));
-            m_controls.insert(groep->objectName(), groep);
-            auto* beeld = new QLabel(pagina);
-            beeld->setObjectName(QStringLiteral("imgBegrafenis"));
-            m_controls.insert(beeld->objectName(), beeld);
-            vorm->addRow(beeld, groep);
-            groep->installEventFilter(this);
-            beeld->installEventFilter(this);
+        QString groep;
+        for (const VeldOpschrift& o : VeldOpschriften()) {
+            QWidget* w = velden.value(QString::fromLatin1(o.code));
+            if (!w) continue;
+            const QString kop = VeldGroep(w->objectName());
+            if (kop != groep && !kop.isEmpty()) vorm->addRow(groepKop(p.naam, kop, pagina));
+            groep = kop;
+            legVeld(vorm, w, pagina);
         }
         if (QStringLiteral("TabPersHuwelijk") == QLatin1String(p.naam)) {
             auto* titel = new QLabel(Vertaal(QStringLiteral("Huwelijk")), pagina);
@@ -382,17 +493,9 @@ void TFrmPersoonPaginas::MaakPaginas(QTabWidget* tabs)
                 m_controls.insert(l->objectName(), l);
                 l->installEventFilter(this);
             }
-            vorm->insertRow(0, beeld, titel);
+            vorm->insertRow(0, titel, beeld);
         }
         if (QStringLiteral("TabDiversen") == QLatin1String(p.naam)) {
-            auto* kleur = new QPushButton(Vertaal(QStringLiteral("Kleur")), pagina);
-            kleur->setObjectName(QStringLiteral("ButKleur"));
-            kleur->setToolTip(Vertaal(QStringLiteral("Kleur van de persoon (Shift+klik voor standaardkleur)")));
-            m_controls.insert(kleur->objectName(), kleur);
-            vorm->addRow(kleur);
-            connect(kleur, &QPushButton::clicked, this, [this] {
-                ButKleurClick(QApplication::keyboardModifiers() & Qt::ShiftModifier);
-            });
             auto* reden = new QLabel(pagina);
             reden->setObjectName(QStringLiteral("_PRIVREAS"));
             m_controls.insert(reden->objectName(), reden);
@@ -479,6 +582,7 @@ void TFrmPersoonPaginas::MaakGrids()
         TAdvStringGrid* grid = Grid(QString::fromLatin1(naam));
         grid->SetColWidth(0, 1);
         grid->SetColWidth(2, 0);
+        grid->viewport()->installEventFilter(new BijNieuweMaat(grid, [grid] { FamilieKolomBreedte(grid); }));
         grid->OnDblClick = [this, grid] { GrdPersonenDblClick(grid); };
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
     }
@@ -778,6 +882,8 @@ void TFrmPersoonPaginas::VulOverzichten()
         TAdvStringGridRooster rooster(*grid, naam == std::string_view("GrdFeit"));
         persoon->FillOverviewGrid(TagTokenByName(QString::fromLatin1(token)), rooster);
     }
+    for (const char* naam : {"GrdOuder", "GrdPartner", "GrdKind", "GrdGezin"})
+        FamilieKolomBreedte(Grid(QString::fromLatin1(naam)));
 }
 
 void TFrmPersoonPaginas::GrdPersonenDblClick(TAdvStringGrid* grid)

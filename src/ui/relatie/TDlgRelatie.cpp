@@ -9,6 +9,7 @@
 #include "tree/Stamboom.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/TxtFileAutoComplete.h"
+#include "ui/WindowTools.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -236,6 +237,9 @@ void TDlgRelatie::MaakControls()
     edit(EdtRoepnaam, "EdtRoepnaam", "Roepnaam", 3);
     boven->addWidget(EdtVoornaam, r, 1, 1, 2);
     boven->addWidget(EdtRoepnaam, r++, 3);
+    // The name boxes show what they hold while empty, as on the person pages.
+    for (QLineEdit* e : {EdtNaam, EdtTussenvoegsel, EdtVoornaam, EdtRoepnaam})
+        e->setPlaceholderText(e->toolTip());
     const auto datumRij = [&](QWidget* label, QLineEdit*& datum, const char* dnaam, const char* dhint,
                               QLineEdit*& plaats, const char* pnaam, const char* phint) {
         edit(datum, dnaam, dhint, 0);
@@ -429,6 +433,7 @@ void TDlgRelatie::showEvent(QShowEvent* event)
     const bool bekend = plek.ScreenWidth > 0 && plek.ScreenHeight > 0;
     move(std::max(0, bekend ? plek.ScreenLeft : 30), std::max(0, bekend ? plek.ScreenTop : 30));
     resize(breedte, hoogte);
+    KeepFormOnScreen(this);
     StirwenForm::showEvent(event);
     ApplyEnabled();
     ButKiesUitLijst->setVisible(!m_invoer.AlleenToevoegen);

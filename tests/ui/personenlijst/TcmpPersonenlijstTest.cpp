@@ -613,6 +613,25 @@ TEST_F(Personenlijst, RebuildMakesTheGivenPersonCurrent)
     EXPECT_EQ(lijst.Grid->DisplayText(1, 1), "");
 }
 
+TEST_F(Personenlijst, StatusPanelsTakeTheirTextWidthsAndStayApartInANarrowList)
+{
+    TcmpPersonenlijst& lijst = Lijst();
+    const auto rechts = [](const QLabel* l) { return l->geometry().right(); };
+    // Wide: every text whole, the panels side by side.
+    for (int i = 0; i + 1 < 3; ++i)
+        EXPECT_LT(rechts(lijst.Panelen[i]), lijst.Panelen[i + 1]->x()) << i;
+    for (int i : {0, 2})
+        EXPECT_GE(lijst.Panelen[i]->width(),
+                  lijst.Panelen[i]->fontMetrics().horizontalAdvance(lijst.Panelen[i]->text()));
+    // 185 pixels: the panels still do not overlap and none reaches past the list.
+    lijst.resize(185, 500);
+    QApplication::processEvents();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_LT(rechts(lijst.Panelen[i]), lijst.Panelen[i + 1]->x()) << i;
+        EXPECT_LE(lijst.Panelen[i]->mapTo(&lijst, QPoint(lijst.Panelen[i]->width(), 0)).x(), 185) << i;
+    }
+}
+
 TEST_F(Personenlijst, RegistryHoldsTheLiveLists)
 {
     TcmpPersonenlijst& a = Lijst();

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Passen.h"
 #include <optional>
 #include <thread>
 
@@ -405,4 +406,19 @@ TEST_F(TRapportTest, GeometryFollowsTheFontSize)
         d.DetailsClick();
         EXPECT_FALSE(TRapport::DetailsGetoond());
     }
+}
+
+TEST_F(TRapportTest, FitsTheScreenAndCutsNoText)
+{
+    for (const bool details : {false, true}) {
+        TRapport d(nullptr, false, 11, QString(), boom.get());
+        TRapport::ZetDetailsGetoond(details);
+        d.ZetDetails();
+        d.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(passen::PastOp(d)) << details;
+        EXPECT_EQ(passen::Afgesneden(d), QStringList()) << details;
+        d.hide();
+    }
+    TRapport::ZetDetailsGetoond(false);
 }

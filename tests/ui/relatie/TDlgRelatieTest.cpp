@@ -20,8 +20,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QToolButton>
 
+#include "support/Passen.h"
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -452,6 +454,21 @@ TEST_F(DlgRelatie, TheListFollowsTheTypedName)
     dlg->EdtNaam->setText(QStringLiteral("Bak"));
     dlg->VulPersoon();
     EXPECT_EQ(dlg->Lijst()->HuidigePersoon(), 2u);
+}
+
+TEST_F(DlgRelatie, FitsTheScreenAndCutsNoText)
+{
+    // Its stored size is taller than a laptop's screen: it is kept on the screen.
+    Nsprogrammasettings::ProgramSettings.Connect.ScreenHeight = 800;
+    Nsprogrammasettings::ProgramSettings.Connect.ScreenWidth = 600;
+    dlg->VulSoorten(Record(1, 0, 4), true);
+    dlg->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(passen::PastOp(*dlg));
+    EXPECT_EQ(passen::Afgesneden(*dlg), QStringList());
+    const QRect vrij = dlg->screen()->availableGeometry();
+    EXPECT_TRUE(dlg->height() <= vrij.height() || dlg->height() == dlg->minimumSizeHint().height());
+    dlg->hide();
 }
 
 } // namespace
