@@ -103,6 +103,8 @@ Relation::Relation(const Stamboom* tree, std::uint32_t personA, std::uint32_t pe
         m_cut = listA.Cut();
         Collect(listA, stop, entryCap);
     }
+    m_codes.assign(m_verzameld.begin(), m_verzameld.end());
+    m_verzameld.clear();
     m_linesA.reset();
     m_linesB.reset();
     if (stop.stop_requested()) {
@@ -141,9 +143,10 @@ void Relation::Collect(const AncestorList& listA, std::stop_token stop, std::siz
                 m_cut = true;
                 return;
             }
-            if (Nearest && m_codes.size() == 1) {
+            if (Nearest && m_verzameld.size() == 1) {
                 goOn = false;
-                if (numberA != m_codes[0].A + 1 || b->first != m_codes[0].B + 1) break;
+                const KinCode& eerste = *m_verzameld.begin();
+                if (numberA != eerste.A + 1 || b->first != eerste.B + 1) break;
             }
             const bool fullBlood = (numberA & 1) != 0 && Find(numberA - 1, b->first - 1);
             const std::uint32_t reliability = std::max(reliabilityA, b->second.Reliability);
@@ -155,9 +158,8 @@ void Relation::Collect(const AncestorList& listA, std::stop_token stop, std::siz
 bool Relation::Find(std::uint64_t a, std::uint64_t b) const
 {
     const KinPair key(a, b);
-    const auto at = std::lower_bound(m_codes.begin(), m_codes.end(), key,
-                                     [](const KinPair& x, const KinPair& y) { return x < y; });
-    return at != m_codes.end() && static_cast<const KinPair&>(*at) == key;
+    const auto at = m_verzameld.lower_bound(key);
+    return at != m_verzameld.end() && static_cast<const KinPair&>(*at) == key;
 }
 
 bool Relation::SharesPersonBelow(std::uint64_t a, std::uint64_t b)
@@ -174,10 +176,8 @@ bool Relation::SharesPersonBelow(std::uint64_t a, std::uint64_t b)
 
 void Relation::Add(const KinCode& code)
 {
-    const auto at = std::lower_bound(m_codes.begin(), m_codes.end(), code,
-                                     [](const KinPair& x, const KinPair& y) { return x < y; });
-    if (at != m_codes.end() && static_cast<const KinPair&>(*at) == code) return;
-    const std::ptrdiff_t place = at - m_codes.begin();
+    const auto at = m_verzameld.lower_bound(static_cast<const KinPair&>(code));
+    if (at != m_verzameld.end() && static_cast<const KinPair&>(*at) == code) return;
     if (!Nearest) {
         // The two lines meet at a common ancestor below this one, at the same
         // distance from it.
@@ -189,7 +189,8 @@ void Relation::Add(const KinCode& code)
         }
         if (SharesPersonBelow(code.A, code.B)) return;
     }
-    m_codes.insert(m_codes.begin() + place, code);
+    // Codes have B >= 1, so no two of them are ordered alike: the place is at.
+    m_verzameld.insert(at, code);
 }
 
 void Relation::SetWidths()

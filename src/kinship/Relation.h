@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <stop_token>
 #include <vector>
 
@@ -88,6 +89,13 @@ private:
     bool SharesPersonBelow(std::uint64_t a, std::uint64_t b);
     void SetWidths();
 
+    // The codes while they are collected, in collecting order (KinPair::operator<).
+    struct CollectOrder
+    {
+        using is_transparent = void;
+        bool operator()(const KinPair& x, const KinPair& y) const { return x < y; }
+    };
+    std::set<KinCode, CollectOrder> m_verzameld;
     std::vector<KinCode> m_codes;
     double m_coefficient = 0;
     bool m_cut = false;
