@@ -21,6 +21,16 @@ public:
     Lines(const Stamboom* tree, std::uint32_t person) : m_tree(tree), m_person(person) {}
 
     // The persons of AscentList(tree, person, number) into line.
+    const std::vector<std::uint32_t>& Line(std::uint64_t number)
+    {
+        // The candidates of one number of B come one after another.
+        if (m_heeftLaatste && number == m_laatste) return m_lijn;
+        m_heeftLaatste = true;
+        m_laatste = number;
+        Line(number, m_lijn);
+        return m_lijn;
+    }
+
     void Line(std::uint64_t number, std::vector<std::uint32_t>& line)
     {
         line.clear();
@@ -62,6 +72,9 @@ private:
     std::uint32_t m_person;
     std::unordered_map<std::uint64_t, std::uint32_t> m_perNummer;
     std::vector<Parent> m_parents;
+    bool m_heeftLaatste = false;
+    std::uint64_t m_laatste = 0;
+    std::vector<std::uint32_t> m_lijn;
 };
 
 namespace {
@@ -164,9 +177,9 @@ bool Relation::Find(std::uint64_t a, std::uint64_t b) const
 
 bool Relation::SharesPersonBelow(std::uint64_t a, std::uint64_t b)
 {
-    thread_local std::vector<std::uint32_t> lineA, lineB;
+    thread_local std::vector<std::uint32_t> lineA;
     m_linesA->Line(a, lineA);
-    m_linesB->Line(b, lineB);
+    const std::vector<std::uint32_t>& lineB = m_linesB->Line(b);
     if (lineA.size() < 2 || lineB.size() < 2) return false;
     for (std::size_t i = 0; i + 1 < lineA.size(); ++i)
         for (std::size_t j = 0; j + 1 < lineB.size(); ++j)
