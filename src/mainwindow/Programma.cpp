@@ -8,6 +8,7 @@
 #include "base/SystemTools.h"
 #include "base/nsStirwen.h"
 #include "filemaint/Backup.h"
+#include "kinship/DescriptionList.h"
 #include "mainwindow/BestandOpenen.h"
 #include "mainwindow/HoofdvensterDelen.h"
 #include "mainwindow/HoofdvensterLijst.h"
@@ -118,6 +119,8 @@ void InstalleerHooks()
     });
     // The change history names fields by the tag table's captions.
     InstalleerVeldOpschriften();
+    // Person lists and pages word the kinship of their persons.
+    kinship::InstallKinshipWording();
     // The assembled person and the person pages of the main window.
     InstalleerPersoonPaginas();
     // The relation dialog, made once at start-up; the first persons of a new tree go through it.

@@ -6,7 +6,7 @@
 
 PERSOON_REC::PERSOON_REC(std::uint32_t nummer) : Persoon(nummer) {}
 
-void PERSOON_REC::ZetCodeA(const KinCode& code)
+void PERSOON_REC::ZetCodeA(const KinPair& code)
 {
     m_codeA = code;
     BepaalSoort();
@@ -14,8 +14,8 @@ void PERSOON_REC::ZetCodeA(const KinCode& code)
 
 void PERSOON_REC::WisReferentie()
 {
-    m_codeA = KinCode();
-    m_codeB = KinCode();
+    m_codeA = KinPair();
+    m_codeB = KinPair();
     m_nummering = 0;
     BepaalSoort();
 }
@@ -28,7 +28,7 @@ void PERSOON_REC::SetReferentie(std::int64_t waarde)
 
 void PERSOON_REC::BepaalSoort()
 {
-    const std::uint64_t a1 = m_codeA.Code1(), a2 = m_codeA.Code2();
+    const std::uint64_t a1 = m_codeA.A, a2 = m_codeA.B;
     const std::int64_t v = m_nummering;
     if ((a1 == 1 && a2 == 1) || v == -1)
         m_soort = PersoonSoortReferentie;
@@ -42,22 +42,22 @@ void PERSOON_REC::BepaalSoort()
 
 std::int32_t PERSOON_REC::RelatieType() const
 {
-    return m_codeA.Code1() == 0 ? Relatie.Type : 0;
+    return m_codeA.A == 0 ? Relatie.Type : 0;
 }
 
 std::int32_t PERSOON_REC::Zekerheid() const
 {
-    return m_codeA.Code1() != 0 ? m_codeA.Zekerheid() : static_cast<std::int32_t>(Relatie.Zekerheid);
+    return static_cast<std::int32_t>(m_codeA.A != 0 ? m_codeA.Reliability : Relatie.Zekerheid);
 }
 
 QString PERSOON_REC::VerwantschapTekst(bool vorm, bool metPad, int modus) const
 {
-    if (m_codeA.Code1() == 0) return Verwantschap;
+    if (m_codeA.A == 0) return Verwantschap;
     const auto benaming = GeinstalleerdeVerwantschapBenaming();
     if (!benaming) return QString();
-    const bool volleLijn = vorm || m_codeB.Code1() != 0;
-    return metPad ? benaming->RelationNameWithPath(m_codeA.Code1(), m_codeA.Code2(), Persoon.Geslacht, volleLijn, modus)
-                  : benaming->RelationName(m_codeA.Code1(), m_codeA.Code2(), Persoon.Geslacht, volleLijn, modus);
+    const bool volleLijn = vorm || m_codeB.A != 0;
+    return metPad ? benaming->RelationNameWithPath(m_codeA.A, m_codeA.B, Persoon.Geslacht, volleLijn, modus)
+                  : benaming->RelationName(m_codeA.A, m_codeA.B, Persoon.Geslacht, volleLijn, modus);
 }
 
 namespace {

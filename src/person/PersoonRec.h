@@ -4,7 +4,7 @@
 // person was reached and the reason of the privacy decision taken on this copy.
 // Persons travel by value as copies of this record.
 
-#include "person/KinCode.h"
+#include "person/KinPair.h"
 #include "person/RelatieIdx.h"
 #include "store/StoredRecords.h"
 
@@ -39,10 +39,10 @@ public:
     bool Verkleind() const { return m_verkleind; }
     void MarkeerVerkleind() { m_verkleind = true; }
 
-    const KinCode& CodeA() const { return m_codeA; }
-    const KinCode& CodeB() const { return m_codeB; }
-    void ZetCodeA(const KinCode& code);
-    void ZetCodeB(const KinCode& code) { m_codeB = code; }
+    const KinPair& CodeA() const { return m_codeA; }
+    const KinPair& CodeB() const { return m_codeB; }
+    void ZetCodeA(const KinPair& code);
+    void ZetCodeB(const KinPair& code) { m_codeB = code; }
 
     // Clears both kin codes and the numbering value.
     void WisReferentie();
@@ -54,7 +54,7 @@ public:
 
     // The type of the relation entry while the person has no kin code, else 0.
     std::int32_t RelatieType() const;
-    // The certainty of the person's link: of kinship code A when it is set, else
+    // The certainty of the person's link: the reliability of kinship code A when it is set, else
     // of the relation entry.
     std::int32_t Zekerheid() const;
     // The kinship wording: the stored wording without kin code, else the
@@ -64,8 +64,8 @@ public:
 private:
     void BepaalSoort();
 
-    KinCode m_codeA;
-    KinCode m_codeB;
+    KinPair m_codeA;
+    KinPair m_codeB;
     std::int64_t m_nummering = 0;
     std::int32_t m_soort = PersoonSoortGeen;
     bool m_verkleind = false;

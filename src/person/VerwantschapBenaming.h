@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+// modus non-zero allows the degree wording ("verwant in 5de graad") for a pair
+// outside the table of terms whose two numbers have the same parity.
 class VerwantschapBenaming
 {
 public:

@@ -30,7 +30,7 @@ TEST(PersoonRec, NewRecord)
     const PERSOON_REC r(12);
     EXPECT_EQ(BytesOf(r.Persoon), BytesOf(PERSOON(12)));
     EXPECT_TRUE(r.CodeA().Leeg() && r.CodeB().Leeg());
-    EXPECT_EQ(r.CodeA(), KinCode());
+    EXPECT_EQ(r.CodeA(), KinPair());
     EXPECT_EQ(r.Nummering(), 0);
     EXPECT_EQ(r.Soort(), PersoonSoortGeen);
     EXPECT_EQ(r.Relatie.Persoon, 0u);
@@ -42,11 +42,11 @@ TEST(PersoonRec, NewRecord)
     EXPECT_TRUE(empty.VerwantschapTekst(false, false, 0).isEmpty());
 }
 
-TEST(PersoonRec, KindFollowsKinCodeAAndNumbering)
+TEST(PersoonRec, KindFollowsKinPairAAndNumbering)
 {
     struct Case
     {
-        KinCode a;
+        KinPair a;
         std::int64_t value;
         std::int32_t kind;
     };
@@ -68,11 +68,11 @@ TEST(PersoonRec, KindFollowsKinCodeAAndNumbering)
         PERSOON_REC by_value_last(1);
         by_value_last.ZetCodeA(c.a);
         by_value_last.SetReferentie(c.value);
-        EXPECT_EQ(by_value_last.Soort(), c.kind) << c.a.Code1() << "," << c.a.Code2() << " " << c.value;
+        EXPECT_EQ(by_value_last.Soort(), c.kind) << c.a.A << "," << c.a.B << " " << c.value;
         PERSOON_REC by_code_last(1);
         by_code_last.SetReferentie(c.value);
         by_code_last.ZetCodeA(c.a);
-        EXPECT_EQ(by_code_last.Soort(), c.kind) << c.a.Code1() << "," << c.a.Code2() << " " << c.value;
+        EXPECT_EQ(by_code_last.Soort(), c.kind) << c.a.A << "," << c.a.B << " " << c.value;
         EXPECT_EQ(by_code_last.Nummering(), c.value);
     }
 
@@ -81,23 +81,23 @@ TEST(PersoonRec, KindFollowsKinCodeAAndNumbering)
     r.ZetCodeB({3, 2});
     r.SetReferentie(-4);
     r.WisReferentie();
-    EXPECT_EQ(r.CodeA(), KinCode());
-    EXPECT_EQ(r.CodeB(), KinCode());
+    EXPECT_EQ(r.CodeA(), KinPair());
+    EXPECT_EQ(r.CodeB(), KinPair());
     EXPECT_EQ(r.Nummering(), 0);
     EXPECT_EQ(r.Soort(), PersoonSoortGeen);
 }
 
-TEST(PersoonRec, CertaintyAndRelationTypeComeFromTheKinCodeOrTheEntry)
+TEST(PersoonRec, CertaintyAndRelationTypeComeFromTheKinPairOrTheEntry)
 {
     PERSOON_REC r(1);
     r.Relatie.Type = RelatieOuder;
     r.Relatie.Zekerheid = 2;
     EXPECT_EQ(r.RelatieType(), RelatieOuder);
     EXPECT_EQ(r.Zekerheid(), 2);
-    r.ZetCodeA(KinCode(3, 1, 9));
+    r.ZetCodeA(KinPair(3, 1, 9));
     EXPECT_EQ(r.RelatieType(), 0);
     EXPECT_EQ(r.Zekerheid(), 9);
-    r.ZetCodeA(KinCode(0, 4, 9)); // the first ancestor number decides
+    r.ZetCodeA(KinPair(0, 4, 9)); // the first ancestor number decides
     EXPECT_EQ(r.RelatieType(), RelatieOuder);
     EXPECT_EQ(r.Zekerheid(), 2);
 }
@@ -107,8 +107,8 @@ TEST(PersoonRec, CopiesCarryEveryField)
     PERSOON_REC r(33);
     std::memset(static_cast<void*>(&r.Persoon), 0x5A, sizeof r.Persoon);
     r.Persoon.ZetVlag(PersoonVlag::OnlineWachtend, true);
-    r.ZetCodeA(KinCode(1, 3, 4, true));
-    r.ZetCodeB(KinCode(2, 5));
+    r.ZetCodeA(KinPair(1, 3, 4, true));
+    r.ZetCodeB(KinPair(2, 5));
     r.SetReferentie(12);
     r.Relatie = RELATIE_IDX(33);
     r.Relatie.Type = RelatieKind;
@@ -122,6 +122,7 @@ TEST(PersoonRec, CopiesCarryEveryField)
         EXPECT_EQ(BytesOf(c->Persoon), BytesOf(r.Persoon));
         EXPECT_TRUE(c->Persoon.Vlag(PersoonVlag::OnlineWachtend));
         EXPECT_EQ(c->CodeA(), r.CodeA());
+        EXPECT_EQ(c->CodeA().Reliability, 4u);
         EXPECT_EQ(c->CodeB(), r.CodeB());
         EXPECT_EQ(c->Nummering(), 12);
         EXPECT_EQ(c->Soort(), PersoonSoortNazaat);
@@ -155,36 +156,36 @@ protected:
     void TearDown() override { InstallVerwantschapBenaming(nullptr); }
 };
 
-TEST_F(KinshipWording, WithoutKinCodeTheStoredWording)
+TEST_F(KinshipWording, WithoutKinPairTheStoredWording)
 {
     InstallVerwantschapBenaming(std::make_shared<RecordingBenaming>());
     PERSOON_REC r(1);
     r.Verwantschap = QStringLiteral("zwager");
-    r.ZetCodeA(KinCode(0, 5));
+    r.ZetCodeA(KinPair(0, 5));
     EXPECT_EQ(r.VerwantschapTekst(true, true, 3), QStringLiteral("zwager"));
 }
 
-TEST_F(KinshipWording, WithKinCodeTheServiceWording)
+TEST_F(KinshipWording, WithKinPairTheServiceWording)
 {
     InstallVerwantschapBenaming(std::make_shared<RecordingBenaming>());
     PERSOON_REC r(1);
     r.Persoon.Geslacht = GeslachtVrouw;
     r.Verwantschap = QStringLiteral("zwager");
-    r.ZetCodeA(KinCode(6, 3));
+    r.ZetCodeA(KinPair(6, 3));
     EXPECT_EQ(r.VerwantschapTekst(false, false, 2), QStringLiteral("name 6 3 0 0 2"));
     EXPECT_EQ(r.VerwantschapTekst(true, false, 2), QStringLiteral("name 6 3 0 1 2"));
     EXPECT_EQ(r.VerwantschapTekst(false, true, 7), QStringLiteral("path 6 3 0 0 7"));
-    r.ZetCodeB(KinCode(2, 9)); // a second line makes it the full line
+    r.ZetCodeB(KinPair(2, 9)); // a second line makes it the full line
     EXPECT_EQ(r.VerwantschapTekst(false, false, 0), QStringLiteral("name 6 3 0 1 0"));
 }
 
 // Until the kinship service is installed there is no wording for a kin code;
 // the stored wording is not offered in its place.
-TEST_F(KinshipWording, WithoutTheServiceNoWordingForAKinCode)
+TEST_F(KinshipWording, WithoutTheServiceNoWordingForAKinPair)
 {
     PERSOON_REC r(1);
     r.Verwantschap = QStringLiteral("zwager");
-    r.ZetCodeA(KinCode(6, 3));
+    r.ZetCodeA(KinPair(6, 3));
     EXPECT_TRUE(r.VerwantschapTekst(false, false, 0).isEmpty());
 }
 

@@ -240,28 +240,37 @@ std::unique_ptr<Stamboom> MaakKetenBoom(const QString& containerPath, std::uint3
     return VulBoom(*boom, inhoud) ? std::move(boom) : nullptr;
 }
 
-std::unique_ptr<Stamboom> MaakNeefNichtBoom(const QString& containerPath, std::uint32_t generaties,
-                                            std::uint32_t* voorouders)
+namespace {
+
+struct Ladder
 {
-    std::unique_ptr<Stamboom> boom = NieuweLegeBoom(containerPath);
-    if (!boom) return nullptr;
-    BoomInhoud inhoud;
-    // Two couples per generation, A and B. A son of A marries a daughter of B
-    // and a son of B a daughter of A: every marriage below the top is between
-    // first cousins.
+    std::uint32_t jongste = 0, neef = 0, voorouders = 0;
+};
+
+// Two couples per generation, A and B. A son of A marries a daughter of B
+// and a son of B a daughter of A: every marriage below the top is between
+// first cousins. The youngest is the child of the last A couple; with metNeef
+// the last B couple has a son too, the youngest's double first cousin.
+Ladder NeefNichtLadder(BoomInhoud& inhoud, std::uint32_t generaties, bool metNeef)
+{
     struct Paar
     {
         std::uint32_t man, vrouw, code;
     };
-    const auto paar = [&](std::uint32_t man, std::uint32_t vrouw) { return Paar{man, vrouw, inhoud.Relatie(man, vrouw, 0, 0)}; };
-    // Person 1, the youngest, is made first so that it gets number 1.
-    const std::uint32_t jongste = inhoud.NieuwePersoon(GeslachtVrouw);
+    const auto paar = [&](std::uint32_t man, std::uint32_t vrouw) {
+        return Paar{man, vrouw, inhoud.Relatie(man, vrouw, 0, 0)};
+    };
+    Ladder uit;
+    // The youngest is made first, so that in a tree of one ladder it is person 1.
+    uit.jongste = inhoud.NieuwePersoon(GeslachtVrouw);
     Paar a = paar(inhoud.NieuwePersoon(GeslachtMan), inhoud.NieuwePersoon(GeslachtVrouw));
     Paar b = paar(inhoud.NieuwePersoon(GeslachtMan), inhoud.NieuwePersoon(GeslachtVrouw));
     std::uint32_t aantal = 4;
     for (std::uint32_t g = 1; g <= generaties; ++g) {
-        const std::uint32_t zoonA = inhoud.NieuwePersoon(GeslachtMan), dochterA = inhoud.NieuwePersoon(GeslachtVrouw);
-        const std::uint32_t zoonB = inhoud.NieuwePersoon(GeslachtMan), dochterB = inhoud.NieuwePersoon(GeslachtVrouw);
+        const std::uint32_t zoonA = inhoud.NieuwePersoon(GeslachtMan),
+                            dochterA = inhoud.NieuwePersoon(GeslachtVrouw);
+        const std::uint32_t zoonB = inhoud.NieuwePersoon(GeslachtMan),
+                            dochterB = inhoud.NieuwePersoon(GeslachtVrouw);
         inhoud.Kind(zoonA, a.man, a.vrouw, a.code, 1);
         inhoud.Kind(dochterA, a.man, a.vrouw, a.code, 2);
         inhoud.Kind(zoonB, b.man, b.vrouw, b.code, 1);
@@ -270,9 +279,47 @@ std::unique_ptr<Stamboom> MaakNeefNichtBoom(const QString& containerPath, std::u
         b = paar(zoonB, dochterA);
         aantal += g < generaties ? 4 : 2; // the last B couple is no ancestor of the youngest
     }
-    inhoud.Kind(jongste, a.man, a.vrouw, a.code, 1);
-    if (voorouders) *voorouders = aantal + 1;
+    inhoud.Kind(uit.jongste, a.man, a.vrouw, a.code, 1);
+    if (metNeef) {
+        uit.neef = inhoud.NieuwePersoon(GeslachtMan);
+        inhoud.Kind(uit.neef, b.man, b.vrouw, b.code, 1);
+    }
+    uit.voorouders = aantal + 1;
+    return uit;
+}
+
+} // namespace
+
+std::unique_ptr<Stamboom> MaakNeefNichtBoom(const QString& containerPath, std::uint32_t generaties,
+                                            std::uint32_t* voorouders)
+{
+    std::unique_ptr<Stamboom> boom = NieuweLegeBoom(containerPath);
+    if (!boom) return nullptr;
+    BoomInhoud inhoud;
+    const Ladder ladder = NeefNichtLadder(inhoud, generaties, false);
+    if (voorouders) *voorouders = ladder.voorouders;
     return VulBoom(*boom, inhoud) ? std::move(boom) : nullptr;
+}
+
+VerwantenBoom MaakVerwantenBoom(const QString& containerPath, std::uint32_t personen,
+                                std::uint32_t generaties)
+{
+    VerwantenBoom uit;
+    std::unique_ptr<Stamboom> boom = NieuweLegeBoom(containerPath);
+    if (!boom) return uit;
+    BoomInhoud inhoud;
+    const std::uint32_t perLadder = 4 * generaties + 6;
+    inhoud.personen.reserve(personen);
+    while (inhoud.personen.size() + perLadder <= personen) {
+        const Ladder ladder = NeefNichtLadder(inhoud, generaties, true);
+        uit.probanden.emplace_back(ladder.jongste, ladder.neef);
+    }
+    if (!VulBoom(*boom, inhoud)) {
+        uit.probanden.clear();
+        return uit;
+    }
+    uit.boom = std::move(boom);
+    return uit;
 }
 
 GedeeldNageslacht& NageslachtVan10000()

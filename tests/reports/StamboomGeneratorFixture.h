@@ -10,7 +10,8 @@
 //  - an ancestor tree: a person whose pedigree is full up to a given number of
 //    persons (the parents of person n are 2n and 2n + 1);
 //  - a chain of generations (each person the only child of the next one);
-//  - cousin marriages over a number of generations (pedigree collapse).
+//  - cousin marriages over a number of generations (pedigree collapse), alone
+//    or many of them in one large tree.
 // The same seed gives the same tree. Failures are reported by an empty answer.
 
 #include "tree/Stamboom.h"
@@ -20,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // What a generator puts into a tree: persons (number = place + 1), relation
@@ -68,6 +70,17 @@ std::unique_ptr<Stamboom> MaakKetenBoom(const QString& containerPath, std::uint3
 // the tree and the number of distinct ancestors of person 1 (person 1 too).
 std::unique_ptr<Stamboom> MaakNeefNichtBoom(const QString& containerPath, std::uint32_t generaties,
                                             std::uint32_t* voorouders = nullptr);
+
+// Many such pedigrees in one tree, as many as fit in `personen` persons: each
+// of `generaties` generations of cousin marriages, with two probands at the
+// bottom, double first cousins (the youngest and the son of the last B couple).
+struct VerwantenBoom
+{
+    std::unique_ptr<Stamboom> boom;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> probanden;
+};
+VerwantenBoom MaakVerwantenBoom(const QString& containerPath, std::uint32_t personen,
+                                std::uint32_t generaties);
 
 // The descendant report's tree of the benchmarks: 10,000 descendants of one
 // founder, made once per process in a temporary folder.

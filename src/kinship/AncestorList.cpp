@@ -1,0 +1,166 @@
+#include "kinship/AncestorList.h"
+
+#include "base/DeveloperLog.h"
+#include "person/KinPair.h"
+#include "store/StoredRecords.h"
+#include "tree/Stamboom.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace kinship {
+
+int CappedGenerations(int maxGenerations)
+{
+    return maxGenerations == 0 || maxGenerations > kMaxGenerations ? kMaxGenerations : maxGenerations;
+}
+
+void BiologicalParents(const Stamboom& tree, std::uint32_t person, std::vector<Parent>& parents)
+{
+    parents.clear();
+    thread_local std::vector<RELATIE_IDX> entries;
+    tree.Relaties(person, entries);
+    for (const RELATIE_IDX& e : entries) {
+        if (e.Type != RelatieOuder || e.Subsoort != SubsoortBiologisch || e.AnderePersoon == 0) continue;
+        const std::optional<PERSOON_REC> ouder = tree.ZoekPersoonRec(e.AnderePersoon);
+        // A parent missing from the person list, or of unknown sex, ends the branch.
+        if (!ouder || ouder->Persoon.Geslacht > GeslachtMan) continue;
+        parents.push_back({e.AnderePersoon, ouder->Persoon.Geslacht, e.Zekerheid});
+    }
+}
+
+AscentList::AscentList(const Stamboom* tree, std::uint32_t person, std::uint64_t number)
+    : Tree(tree), Person(person), Number(number)
+{
+    // Bit 63 is not read: no line is longer than 63 entries.
+    const std::uint64_t bits = number & 0x7FFF'FFFF'FFFF'FFFEull;
+    int remaining = bits == 0 ? 0 : std::bit_width(bits) - 1;
+    if (tree == nullptr) return;
+    try {
+        std::vector<Parent> parents;
+        std::uint32_t current = person;
+        std::uint64_t code = 1;
+        std::uint64_t reliability = 0;
+        while (current != 0) {
+            PersonByNumber[code] = current;
+            Persons.push_back(current);
+            Numbers.push_back(code);
+            Reliabilities.push_back(reliability);
+            if (remaining == 0) break;
+            --remaining;
+            const std::uint64_t bit = (number >> remaining) & 1;
+            const std::uint8_t sex = bit ? GeslachtVrouw : GeslachtMan;
+            BiologicalParents(*tree, current, parents);
+            const auto it =
+                std::find_if(parents.begin(), parents.end(), [sex](const Parent& p) { return p.Sex == sex; });
+            if (it == parents.end()) break;
+            current = it->Person;
+            code = 2 * code + bit;
+            reliability = std::max<std::uint64_t>(reliability, it->Reliability);
+        }
+    } catch (const std::exception& e) {
+        DeveloperLogException(QStringLiteral("AscentList::AscentList"), e);
+    }
+}
+
+AncestorList::AncestorList(const Stamboom* tree, std::uint32_t person, int maxGenerations, bool keepAll,
+                           const AncestorList* other, std::size_t entryCap, std::stop_token stop)
+    : Tree(tree), Person(person), MaxGenerations(CappedGenerations(maxGenerations)), KeepAll(keepAll),
+      Other(other), m_cap(entryCap), m_stop(std::move(stop))
+{
+    if (tree == nullptr) return;
+    try {
+        Compose(person, 1, 0, 0);
+    } catch (const std::exception& e) {
+        DeveloperLogException(QStringLiteral("AncestorList::Compose"), e);
+    }
+}
+
+std::uint32_t AncestorList::ReliabilityByNumber(std::uint64_t number) const
+{
+    const auto it = m_perNummer.find(number);
+    return it == m_perNummer.end() ? 0 : it->second.Reliability;
+}
+
+void AncestorList::Record(std::uint32_t person, std::uint64_t number, std::uint32_t reliability)
+{
+    m_perNummer[number] = {person, reliability};
+    m_perPersoon[person] = number;
+    ++m_opnames;
+}
+
+void AncestorList::Compose(std::uint32_t startPerson, std::uint64_t startNumber, std::uint32_t startSoFar,
+                           std::uint32_t startLink)
+{
+    // The recursion of the walk on a stack of its own. A frame is a person to
+    // visit, or (end set) the end of the walk above a person, where an empty walk
+    // is remembered. Parents are pushed last first, so they are visited in the
+    // tree's order, each with its whole ancestry before the next.
+    struct Frame
+    {
+        std::uint32_t person;
+        std::uint32_t reliabilitySoFar;
+        std::uint32_t linkReliability;
+        bool end;
+        std::uint64_t number;
+        std::size_t recordsBefore;
+    };
+    std::vector<Frame> stack{{startPerson, startSoFar, startLink, false, startNumber, 0}};
+    std::vector<Parent> parents;
+    std::size_t steps = 0;
+    while (!stack.empty()) {
+        const Frame f = stack.back();
+        stack.pop_back();
+        if (f.end) {
+            if (m_opnames == f.recordsBefore) {
+                auto [it, nieuw] = m_leeg.try_emplace(f.person, f.number);
+                if (!nieuw) it->second = std::min(it->second, f.number);
+            }
+            continue;
+        }
+        if (f.person == 0) continue;
+        if (++steps > m_cap || ((steps & 1023) == 0 && m_stop.stop_requested())) {
+            m_cut = true;
+            return;
+        }
+        if (m_perNummer.count(f.number) != 0) {
+            // A number reached twice (two parents of one sex in a damaged tree):
+            // this walk is no proof that a walk from a higher number is empty.
+            ++m_opnames;
+            continue;
+        }
+        if (!KeepAll) {
+            const auto bekend = m_perPersoon.find(f.person);
+            if (bekend != m_perPersoon.end()) {
+                const std::uint64_t m = bekend->second;
+                if (m <= f.number) continue;
+                // Reached again by a lower number: recorded under it as well,
+                // but its ancestors keep the numbers they were first given.
+                Record(f.person, f.number, ReliabilityByNumber(m));
+                continue;
+            }
+        }
+        if (Other != nullptr) {
+            const auto leeg = m_leeg.find(f.person);
+            if (leeg != m_leeg.end() && leeg->second <= f.number) continue;
+        }
+        if (Generatie(f.number) > MaxGenerations - 1) continue;
+        const std::uint32_t reliability = std::max(f.reliabilitySoFar, f.linkReliability);
+        if (Other != nullptr) {
+            const std::size_t before = m_opnames;
+            if (Other->Contains(f.person)) {
+                Record(f.person, f.number, reliability);
+                if (!KeepAll) continue;
+            }
+            stack.push_back({f.person, 0, 0, true, f.number, before});
+        } else {
+            Record(f.person, f.number, reliability);
+        }
+        BiologicalParents(*Tree, f.person, parents);
+        for (auto it = parents.rbegin(); it != parents.rend(); ++it)
+            stack.push_back({it->Person, reliability, it->Reliability, false,
+                             2 * f.number + (it->Sex == GeslachtVrouw ? 1 : 0), 0});
+    }
+}
+
+} // namespace kinship
