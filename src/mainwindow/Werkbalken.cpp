@@ -58,6 +58,22 @@ std::pair<int, int> Zoek(const Rijen& rijen, std::size_t balk)
     return {-1, -1};
 }
 
+// {top, left, bar}.
+using Plaatsen = std::vector<std::tuple<std::int32_t, std::int32_t, std::size_t>>;
+
+// The bars in rows: one row per distinct top, rising, each left to right (a
+// tie in the table's order).
+Rijen InRijen(Plaatsen plaatsen)
+{
+    std::sort(plaatsen.begin(), plaatsen.end());
+    Rijen rijen;
+    for (std::size_t k = 0; k < plaatsen.size(); ++k) {
+        if (k == 0 || std::get<0>(plaatsen[k]) != std::get<0>(plaatsen[k - 1])) rijen.emplace_back();
+        rijen.back().push_back(std::get<2>(plaatsen[k]));
+    }
+    return rijen;
+}
+
 } // namespace
 
 Balken VanVenster(const QMainWindow& binnen)
@@ -70,21 +86,15 @@ Balken VanVenster(const QMainWindow& binnen)
 
 Rijen UitInstellingen(const TMainScreen& scherm)
 {
-    // {top, left, table place, bar}: a bar without a place of its own takes the
-    // place of the bar before it that has one and stands right of it.
-    std::vector<std::tuple<std::int32_t, std::int32_t, std::size_t>> plaatsen;
+    // A bar without a place of its own takes the place of the bar before it
+    // that has one and stands right of it.
+    Plaatsen plaatsen;
     std::size_t anker = 0;
     for (std::size_t i = 0; i < kAantalWerkbalken; ++i) {
         if (HeeftPlaats(i)) anker = i;
         plaatsen.emplace_back(scherm.*kWerkbalken[anker].boven, scherm.*kWerkbalken[anker].links, i);
     }
-    std::sort(plaatsen.begin(), plaatsen.end());
-    Rijen rijen;
-    for (std::size_t k = 0; k < plaatsen.size(); ++k) {
-        if (k == 0 || std::get<0>(plaatsen[k]) != std::get<0>(plaatsen[k - 1])) rijen.emplace_back();
-        rijen.back().push_back(std::get<2>(plaatsen[k]));
-    }
-    return rijen;
+    return InRijen(std::move(plaatsen));
 }
 
 Rijen Standaard()
@@ -122,16 +132,11 @@ Rijen Huidig(QMainWindow& binnen, const Balken& balken)
 {
     if (binnen.layout()) binnen.layout()->activate();
     // The shown bars, by their place in the window.
-    std::vector<std::tuple<int, int, std::size_t>> getoond;
+    Plaatsen getoond;
     for (std::size_t i = 0; i < kAantalWerkbalken; ++i)
         if (balken[i] && !balken[i]->isHidden() && binnen.toolBarArea(balken[i]) == Qt::TopToolBarArea)
             getoond.emplace_back(balken[i]->y(), balken[i]->x(), i);
-    std::sort(getoond.begin(), getoond.end());
-    Rijen rijen;
-    for (std::size_t k = 0; k < getoond.size(); ++k) {
-        if (k == 0 || std::get<0>(getoond[k]) != std::get<0>(getoond[k - 1])) rijen.emplace_back();
-        rijen.back().push_back(std::get<2>(getoond[k]));
-    }
+    Rijen rijen = InRijen(std::move(getoond));
     // The others, in the order they were placed: after the bar they followed,
     // else before the bar they preceded, else in a row of their own.
     const Rijen vorige = Geplaatst(binnen);
