@@ -22,6 +22,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScopeGuard>
 
 #include <memory>
 #include <new>
@@ -34,8 +35,28 @@ using Nsprogrammasettings::ProgramSettings;
 
 BestandKiezer g_kiezer;
 VoortgangMaker g_voortgang;
-// The bar of the last opening: the tree reports to it while it opens its files.
-std::unique_ptr<BoomVoortgang> g_balk;
+
+// What every tree of the window reports its opening to: the window of the
+// opening in progress, nothing between openings (a tree that reloads its text
+// stores later moves no bar).
+class Doorgeven : public BoomVoortgang
+{
+public:
+    BoomVoortgang* doel = nullptr;
+    void ZetMaximum(int maximum) override
+    {
+        if (doel) doel->ZetMaximum(maximum);
+    }
+    void Stap() override
+    {
+        if (doel) doel->Stap();
+    }
+    void Fase(OpenFase fase) override
+    {
+        if (doel) doel->Fase(fase);
+    }
+};
+Doorgeven g_doorgeven;
 
 QString StandaardKiezer(QWidget* eigenaar, const QString& titel, const QString& map, const QString& filter)
 {
@@ -44,11 +65,10 @@ QString StandaardKiezer(QWidget* eigenaar, const QString& titel, const QString& 
 
 // The tree object of an opening; none after the out-of-memory message, when
 // the program is asked to end.
-std::unique_ptr<Stamboom> MaakBoom(const char* plaats, const QString& titel)
+std::unique_ptr<Stamboom> MaakBoom(const char* plaats)
 {
     try {
-        g_balk = g_voortgang ? g_voortgang(titel) : nullptr;
-        return std::make_unique<Stamboom>(g_balk.get(), true);
+        return std::make_unique<Stamboom>(&g_doorgeven, true);
     } catch (const std::exception& fout) {
         StwLog::Log(QString::fromLatin1(plaats) + QStringLiteral(": ") + QString::fromLocal8Bit(fout.what()));
         ShowError(QStringLiteral("Te weinig geheugen om stamboom te openen."));
@@ -58,9 +78,18 @@ std::unique_ptr<Stamboom> MaakBoom(const char* plaats, const QString& titel)
 }
 
 // Opens the tree; an error the tree throws (a container it cannot read) is
-// shown and counts as a failed open, as one it reports itself.
+// shown and counts as a failed open, as one it reports itself. The progress
+// window, captioned "Open " + the file name, stands from the start of the
+// opening to its end and is gone on every way out: refused, failed or thrown.
 bool Openen(Stamboom& boom, const QString& pad, bool vragen)
 {
+    std::unique_ptr<BoomVoortgang> venster =
+        g_voortgang ? g_voortgang(Vertaal(QStringLiteral("Open ")) + QFileInfo(pad).fileName()) : nullptr;
+    g_doorgeven.doel = venster.get();
+    const auto weg = qScopeGuard([&venster] {
+        g_doorgeven.doel = nullptr;
+        venster.reset();
+    });
     try {
         return boom.BoomOpenen(pad, vragen);
     } catch (const StwError& fout) {
@@ -176,8 +205,7 @@ QString OpenStamboom(TFrmPersoon& venster, const QString& pad, bool vragen)
         return kNiets;
     }
     if (!venster.WijzigingenOpslaan(true)) return kNiets;
-    std::unique_ptr<Stamboom> boom =
-        MaakBoom("TFrmPersoon::OpenStamboom", Vertaal(QStringLiteral("Open ")) + QFileInfo(pad).fileName());
+    std::unique_ptr<Stamboom> boom = MaakBoom("TFrmPersoon::OpenStamboom");
     if (!boom) return kNiets;
     QString bestand = pad;
     const QFileInfo info(pad);
@@ -229,7 +257,7 @@ QString OpenVeiligheidskopie(TFrmPersoon& venster, const QString& archief)
     if (keuze->stamboomGekozen) {
         // A save that failed keeps the open tree: the restore does not replace it.
         if (!venster.WijzigingenOpslaan(false)) return kNiets;
-        boom = MaakBoom("TFrmPersoon::OpenVeiligheidskopie", QStringLiteral("Open ") + QFileInfo(archief).fileName());
+        boom = MaakBoom("TFrmPersoon::OpenVeiligheidskopie");
         if (!boom) return kNiets;
         // Unsaved work of a killed run in the chosen tree's working folder is set
         // aside first; the restored tree is then unpacked afresh, never mixed

@@ -48,7 +48,9 @@ using BestandKiezer =
 // Replaces the chooser (a test answers it); gives back the one it replaces.
 BestandKiezer ZetBestandKiezer(BestandKiezer kiezer);
 // The progress window of an opening, captioned "Open " + the file name (the
-// window layer installs one); it lives until the next opening. None: no bar.
+// program installs one at start-up): made when the opening starts, the tree's
+// steps move its bar, and it is destroyed when the opening ends, whichever way.
+// None: no bar.
 using VoortgangMaker = std::function<std::unique_ptr<BoomVoortgang>(const QString& titel)>;
 VoortgangMaker ZetVoortgangMaker(VoortgangMaker maker);
 

@@ -24,6 +24,7 @@
 #include "settings/nsStirwenSettings.h"
 #include "store/StoreFileSupport.h"
 #include "ui/InstellingenHaken.h"
+#include "ui/ProgressBalk.h"
 #include "ui/TDlgPrivacyfilter.h"
 #include "ui/TDlgRestore.h"
 #include "ui/TFrmLog.h"
@@ -83,6 +84,10 @@ void InstalleerHooks()
     // ShowError hands a worker's message to the main thread and waits there.
     store_support::SetErrorSink([](const QString& message) { ::ShowError(message); });
     HoofdvensterDelen::ZetBestandOpener(&BestandOpenen::OpenBestand);
+    // An opening shows its steps on the program-wide progress window.
+    BestandOpenen::ZetVoortgangMaker([](const QString& titel) -> std::unique_ptr<BoomVoortgang> {
+        return std::make_unique<ProgressBalk>(titel, QStringLiteral("Bestand"));
+    });
     HoofdvensterDelen::ZetKaderMaker(&HoofdvensterLijst::Maak);
     HoofdvensterDelen::ZetHerstelStappen(RestoreStappen::Maak());
     // "GEDCOM...": the privacy question and the export dialog for the open tree.

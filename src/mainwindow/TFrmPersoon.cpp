@@ -176,7 +176,7 @@ constexpr MenuItem kItems[] = {
     {"ActVensterVenster", "Vensters...", ""},
     {"mitLog", "Log stamboom", "menuStirwen"},
     {"MitMyHeritageMonitor", "MyHeritage Monitor...", "menuStirwen"},
-    {"MenuVersieaanduiding", "Testversie", "MenuHelp"},
+    {"MenuVersieaanduiding", "Testversie", ""},
 };
 
 
@@ -452,6 +452,9 @@ void TFrmPersoon::showEvent(QShowEvent* event)
 void TFrmPersoon::FormShow()
 {
     const bool versie = nsStirwen::IsTestBuild || nsStirwen::IsReleaseCandidate;
+    if (QAction* item = qobject_cast<QAction*>(Control(QStringLiteral("MenuVersieaanduiding"))))
+        item->setText(
+            Vertaal(nsStirwen::IsTestBuild ? QStringLiteral("Testversie") : QStringLiteral("RC-versie")));
     ZetStand(Control(QStringLiteral("MenuVersieaanduiding")), {std::nullopt, versie, std::nullopt});
     // The two position keys hold the edges crosswise: ScreenTop the left edge,
     // ScreenLeft the top edge; closing stores them the same way. The pixel taken
@@ -525,6 +528,7 @@ void TFrmPersoon::LayoutUitInstellingen()
 {
     const auto& scherm = ProgramSettings.MainScreen;
     PnlLinks->setFixedWidth(scherm.PanelLeftWidth);
+    Werkbalken::Plaats(*Binnen, Werkbalken::VanVenster(*Binnen), Werkbalken::UitInstellingen(scherm));
     for (const Werkbalk& w : kWerkbalken)
         ZetStand(Control(QString::fromLatin1(w.naam)), {std::nullopt, scherm.*w.zichtbaar, std::nullopt});
 }

@@ -16,6 +16,7 @@
 #include "tree/Stamboom.h"
 #include "ui/StirwenHelp.h"
 #include "ui/TFrmVensters.h"
+#include "ui/VensterAfdrukken.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -328,7 +329,7 @@ bool TFrmPersoon::FormKeyDown(int vk, bool shift, bool control)
         MenuHelpDocumentatieClick();
         return false;
     case Toetsen::Doe::Afdrukken:
-        // Printing the window's image waits for the print support of the window kit.
+        VensterAfdrukken::Afdrukken(*this);
         return false;
     case Toetsen::Doe::Vensterlijst:
         Venster1Click();
@@ -400,15 +401,11 @@ void TFrmPersoon::StandaardformaatHoofdschermClick()
 {
     resize(1000, 724);
     if (nsStirwenSettings::PreferencesScreenMain.ShowPersons) PnlLinks->setFixedWidth(200);
-    // One row of toolbars in this order.
-    for (const char* naam : {"TBBestand", "TBExtra", "TBPersoon", "TBGoto", "TBVenster", "TBOverzicht", "TBFamilie",
-                             "TBZoek", "TBHelp"}) {
-        auto* balk = qobject_cast<QToolBar*>(Control(QString::fromLatin1(naam)));
-        if (!balk) continue;
-        Binnen->removeToolBar(balk);
-        Binnen->addToolBar(Qt::TopToolBarArea, balk);
-        balk->show();
-    }
+    // All nine shown, in one row in the table's order.
+    const Werkbalken::Balken balken = Werkbalken::VanVenster(*Binnen);
+    Werkbalken::Plaats(*Binnen, balken, Werkbalken::Standaard());
+    for (QToolBar* balk : balken)
+        if (balk) balk->show();
     ProgramSettings.MainScreen.PanelFotoTitleHeight = 30;
     auto& scherm = nsStirwenSettings::PreferencesScreenMain;
     scherm.ChronologyVisible = true;

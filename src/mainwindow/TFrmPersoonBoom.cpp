@@ -16,6 +16,7 @@
 #include "store/TxtFile.h"
 #include "tree/Stamboom.h"
 #include "tree/nsStamboomSettings.h"
+#include "ui/ProgressBalk.h"
 #include "ui/TDlgEigenschappen.h"
 #include "ui/TFrmVensters.h"
 #include "ui/TdlgQuestion.h"
@@ -176,7 +177,9 @@ void TFrmPersoon::MenuSTamboomTussenvoegselsConverterenClick()
         const bool aan = isEnabled();
         setEnabled(false);
         const BijVerlaten herstel([this, aan] { setEnabled(aan); });
-        gelukt = m_boom->TussenvoegselsConverteren();
+        // The progress window stands while the persons are converted, whatever the outcome.
+        ProgressBalk balk(QStringLiteral("Tussenvoegsels converteren"), QString());
+        gelukt = m_boom->TussenvoegselsConverteren(&balk);
     }
     if (!gelukt) {
         // The persons before the failed write are converted: the list shows

@@ -10,6 +10,7 @@
 #include "dates/objDate.h"
 #include "mainwindow/Donatie.h"
 #include "mainwindow/GridAnkers.h"
+#include "mainwindow/MenuBalkStijl.h"
 #include "mainwindow/OnlineDelen.h"
 #include "platform/ShellOpen.h"
 #include "settings/Nsprogrammasettings.h"
@@ -73,6 +74,11 @@ void TFrmPersoon::MaakOnline()
     doneer->setObjectName(QStringLiteral("MenuDoneer"));
     Binnen->menuBar()->addAction(doneer);
     m_controls.insert(doneer->objectName(), doneer);
+    // The edition item stands on the menu bar after it; both are drawn by the bar's style.
+    if (QAction* versie = Actie(*this, "MenuVersieaanduiding")) Binnen->menuBar()->addAction(versie);
+    auto* stijl = new MenuBalkStijl;
+    stijl->setParent(Binnen->menuBar());
+    Binnen->menuBar()->setStyle(stijl);
     connect(doneer, &QAction::triggered, this, &TFrmPersoon::MitDoneerAanStirwenClick);
     auto* timer = new QTimer(this);
     timer->setObjectName(QStringLiteral("TimerDoneerknop"));

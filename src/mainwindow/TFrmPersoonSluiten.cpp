@@ -195,6 +195,8 @@ void TFrmPersoon::VensterIndelingBewaren()
     for (const Werkbalk& w : kWerkbalken)
         if (auto* balk = qobject_cast<QToolBar*>(Control(QString::fromLatin1(w.naam))))
             scherm.*w.zichtbaar = !balk->isHidden();
+    const Werkbalken::Balken balken = Werkbalken::VanVenster(*Binnen);
+    Werkbalken::Bewaar(Werkbalken::Huidig(*Binnen, balken), balken, scherm);
     if (TFrmVensters* lijst = TFrmVensters::Instance()) ProgramSettings.Screens.Visible = lijst->isVisible();
     try {
         Nsprogrammasettings::SaveAllSettings();

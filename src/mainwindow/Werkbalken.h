@@ -1,23 +1,74 @@
 #pragma once
-// The main window's tool bars and the settings keys of their visibility: read
-// when the window is built, stored when it closes.
+// The main window's tool bars and the settings keys of their visibility and
+// place: read when the window is built, stored when it closes.
+//
+// A tool bar stands in a row of bars, not at a pixel place. The stored places
+// are read as rows (each distinct Top value a row, in rising order) and as the
+// order within a row (by Left). Three bars have no place of their own: each
+// follows the bar before it in the table that has one. Closing stores the rows
+// and the order as they are then, hidden bars included, as Top and Left.
 
 #include "settings/Nsprogrammasettings.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class QMainWindow;
+class QToolBar;
 
 struct Werkbalk
 {
     const char* naam;
     bool Nsprogrammasettings::TMainScreen::*zichtbaar;
+    std::int32_t Nsprogrammasettings::TMainScreen::*links = nullptr;
+    std::int32_t Nsprogrammasettings::TMainScreen::*boven = nullptr;
 };
 
+// In the order of the default layout: one row, left to right.
 inline constexpr Werkbalk kWerkbalken[] = {
-    {"TBBestand", &Nsprogrammasettings::TMainScreen::ToolBarFileVisible},
+    {"TBBestand", &Nsprogrammasettings::TMainScreen::ToolBarFileVisible,
+     &Nsprogrammasettings::TMainScreen::ToolBarFileLeft, &Nsprogrammasettings::TMainScreen::ToolBarFileTop},
     {"TBExtra", &Nsprogrammasettings::TMainScreen::ToolBarExtraVisible},
     {"TBPersoon", &Nsprogrammasettings::TMainScreen::ToolBarPersonVisible},
-    {"TBGoto", &Nsprogrammasettings::TMainScreen::ToolBarGotoVisible},
+    {"TBGoto", &Nsprogrammasettings::TMainScreen::ToolBarGotoVisible,
+     &Nsprogrammasettings::TMainScreen::ToolBarGoToLeft, &Nsprogrammasettings::TMainScreen::ToolBarGoToTop},
     {"TBVenster", &Nsprogrammasettings::TMainScreen::ToolBarScreenVisible},
-    {"TBOverzicht", &Nsprogrammasettings::TMainScreen::ToolBarReportVisible},
-    {"TBFamilie", &Nsprogrammasettings::TMainScreen::ToolBarFamilyVisible},
-    {"TBZoek", &Nsprogrammasettings::TMainScreen::ToolBarSearchVisible},
-    {"TBHelp", &Nsprogrammasettings::TMainScreen::ToolBarHelpVisible},
+    {"TBOverzicht", &Nsprogrammasettings::TMainScreen::ToolBarReportVisible,
+     &Nsprogrammasettings::TMainScreen::ToolBarReportLeft,
+     &Nsprogrammasettings::TMainScreen::ToolBarReportTop},
+    {"TBFamilie", &Nsprogrammasettings::TMainScreen::ToolBarFamilyVisible,
+     &Nsprogrammasettings::TMainScreen::ToolBarFamilyLeft,
+     &Nsprogrammasettings::TMainScreen::ToolBarFamilyTop},
+    {"TBZoek", &Nsprogrammasettings::TMainScreen::ToolBarSearchVisible,
+     &Nsprogrammasettings::TMainScreen::ToolBarSearchLeft,
+     &Nsprogrammasettings::TMainScreen::ToolBarSearchTop},
+    {"TBHelp", &Nsprogrammasettings::TMainScreen::ToolBarHelpVisible,
+     &Nsprogrammasettings::TMainScreen::ToolBarHelpLeft, &Nsprogrammasettings::TMainScreen::ToolBarHelpTop},
 };
+inline constexpr std::size_t kAantalWerkbalken = std::size(kWerkbalken);
+
+namespace Werkbalken {
+
+// Rows of bars, each a list of indexes into kWerkbalken, top row first.
+using Rijen = std::vector<std::vector<std::size_t>>;
+using Balken = std::array<QToolBar*, kAantalWerkbalken>;
+
+// The nine bars of the window, by their names; none for a bar not found.
+Balken VanVenster(const QMainWindow& binnen);
+// The rows the stored places describe.
+Rijen UitInstellingen(const Nsprogrammasettings::TMainScreen& scherm);
+// All nine in one row, in table order.
+Rijen Standaard();
+// Puts the bars into the window's top area in these rows and order.
+void Plaats(QMainWindow& binnen, const Balken& balken, const Rijen& rijen);
+// The rows as they stand in the window now: the shown bars by their place, a
+// hidden bar after the bar it followed when the rows were last placed.
+Rijen Huidig(QMainWindow& binnen, const Balken& balken);
+// Stores the rows as Top and Left: a row's bars share a Top, one row's height
+// below the row above; Left runs from 11 on, each bar at the previous one's
+// Left + width.
+void Bewaar(const Rijen& rijen, const Balken& balken, Nsprogrammasettings::TMainScreen& scherm);
+
+} // namespace Werkbalken

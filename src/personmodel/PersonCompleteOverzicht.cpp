@@ -195,6 +195,18 @@ void PersonComplete::VulGroepen(OverzichtRooster& rooster)
     }
 }
 
+namespace {
+
+// The line feeds of a cell text as the cell's line breaks.
+QString Regels(QString tekst)
+{
+    tekst.remove(QLatin1Char('\r'));
+    tekst.replace(QLatin1Char('\n'), QStringLiteral("<br />"));
+    return tekst;
+}
+
+} // namespace
+
 void PersonComplete::VulFeiten(OverzichtRooster& rooster)
 {
     static const char* const kKoppen[] = {"Feit", "Periode", "Bron", "Inhoud", "Notitie"};
@@ -215,14 +227,12 @@ void PersonComplete::VulFeiten(OverzichtRooster& rooster)
                                    : QString());
         rooster.SetCells(1, rij, HtmlEscape(FeitPeriodeTekst(f)));
         rooster.SetCells(2, rij, font(FeitBronTekst(f, m_boom)));
-        // The content escaped as every data text, with its line feeds as line
-        // breaks of the cell.
-        QString inhoud = FeitTekst(f, m_boom);
-        inhoud.remove(QLatin1Char('\r'));
-        inhoud.replace(QLatin1Char('\n'), QStringLiteral("<br />"));
+        // The content and the note escaped as every data text, with their line
+        // feeds as line breaks of the cell.
+        QString inhoud = Regels(FeitTekst(f, m_boom));
         inhoud.replace(QChar(0x00A9), QStringLiteral("&copy;"));
         rooster.SetCells(3, rij, font(inhoud));
-        rooster.SetCells(4, rij, font(FeitNotitieTekst(f, m_boom)));
+        rooster.SetCells(4, rij, font(Regels(FeitNotitieTekst(f, m_boom))));
         rooster.RijNaarInhoud(rij, 100);
     }
 }

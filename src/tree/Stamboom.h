@@ -904,8 +904,9 @@ public:
     static std::pair<QString, QString> VoorvoegselSplitsing(const QString& achternaam);
     // Splits the prefix off the surname of every person that has none, writes
     // those persons and loads the person list again. False when a write failed
-    // (the persons before it stay converted; the list is not reloaded).
-    [[nodiscard]] bool TussenvoegselsConverteren();
+    // (the persons before it stay converted; the list is not reloaded). The bar
+    // runs to 2 x the listed persons + 1: a step per person, then per person read.
+    [[nodiscard]] bool TussenvoegselsConverteren(BoomVoortgang* balk = nullptr);
     // Fills GebruikteTeksten with the text numbers of a text kind (0 to 25) that
     // records of the tree hold: every person in the person file, whatever the
     // person list shows, every fact, relation event, birth and death.

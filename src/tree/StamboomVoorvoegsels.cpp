@@ -3,9 +3,13 @@
 
 #include "tree/Stamboom.h"
 
+#include "tree/BoomVoortgang.h"
+
 #include <QSet>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <unordered_map>
 
 namespace {
@@ -107,8 +111,11 @@ void Stamboom::SplitsTussenvoegsel(const QString& achternaam, std::uint32_t& ach
     if (TxtFile<char16_t>* store = Tekstbestand(stwf::Achternaam)) achternaamNummer = store->SetText(rest, true);
 }
 
-bool Stamboom::TussenvoegselsConverteren()
+bool Stamboom::TussenvoegselsConverteren(BoomVoortgang* balk)
 {
+    const auto stap = [balk] {
+        if (balk) balk->Stap();
+    };
     TxtFile<char16_t>* achternamen = Tekstbestand(stwf::Achternaam);
     if (achternamen == nullptr) return false;
     // One split per surname text, however many persons carry it.
@@ -119,7 +126,9 @@ bool Stamboom::TussenvoegselsConverteren()
     };
     std::unordered_map<std::uint32_t, Splitsing> gesplitst;
     const std::uint32_t aantal = m_personen.SortedCount();
+    if (balk) balk->ZetMaximum(static_cast<int>(std::min<std::uint64_t>(2ull * aantal + 1, INT_MAX)));
     for (std::uint32_t i = 0; i < aantal; ++i) {
+        stap();
         // The stored record, never the privacy-filtered copy: that would write a
         // hidden person's blanked fields back.
         std::optional<PERSOON_REC> persoon = m_personen.Find(m_personen.SortedAt(i));
@@ -138,7 +147,11 @@ bool Stamboom::TussenvoegselsConverteren()
         record.Tussenvoegsel = at->second.tussenvoegsel;
         if (!Personen.Write(record, static_cast<std::uint32_t>(record.Slot), true)) return false;
     }
-    return VulPersonenlijst();
+    const bool gelezen = VulPersonenlijst();
+    // The person file is read in one go: the bar moves on by the persons read.
+    for (std::uint32_t i = 0; i < m_personen.Count(); ++i)
+        stap();
+    return gelezen;
 }
 
 const std::set<std::uint32_t>& Stamboom::VerzamelGebruikteTeksten(std::int32_t soort)

@@ -5,16 +5,21 @@
 #include "mainwindow/LijstPersoon.h"
 #include "settings/nsStirwenFolder.h"
 #include "support/LogCapture.h"
+#include "tree/BoomVoortgang.h"
 #include "tree/StamboomPaden.h"
 #include "tree/nsStamboomSettings.h"
+#include "ui/TfrmProgressbar.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QProgressBar>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using Nsprogrammasettings::ProgramSettings;
 
@@ -209,9 +214,10 @@ TEST_F(BestandOpenenTest, OlderTreeWithANewerTwinIsRefusedAndNothingIsRenamedOrC
     ASSERT_TRUE(BestandOpenen::OpenBestand(w, open, true));
     m_meldingen.clear();
     EXPECT_TRUE(BestandOpenen::OpenBestand(w, oud, true));
-    const QString melding = QStringLiteral(
-        "Stirwen kan het bestand Tweeling.stw niet hernoemen in Tweeling.stwf, omdat het laatstgenoemde bestand al "
-        "aanwezig is.\r\n\r\nHernoem één van de beide bestanden en probeer het dan opnieuw.");
+    const QString melding =
+        QStringLiteral("Stirwen kan het bestand Tweeling.stw niet hernoemen in Tweeling.stwf, omdat het "
+                       "laatstgenoemde bestand al "
+                       "aanwezig is.\r\n\r\nHernoem één van de beide bestanden en probeer het dan opnieuw.");
     EXPECT_EQ(m_meldingen, QStringList{melding});
     EXPECT_EQ(BestandOpenen::TweelingMelding(oud), melding);
     EXPECT_TRUE(QFileInfo::exists(oud));
@@ -374,4 +380,124 @@ TEST_F(HerstelTest, ArchiveOfAnOlderGenerationIsRefusedAndTheSameNamedFileStays)
     EXPECT_FALSE(QFileInfo::exists(m_doel + QStringLiteral("/Oud.stwf0")));
     EXPECT_EQ(m_dir.Read(QStringLiteral("doel/Oud.stwf")), QByteArray("in de weg"));
     EXPECT_EQ(w.Boom(), nullptr);
+}
+
+// ---- the progress window of an opening
+
+namespace {
+
+// What the progress window showed while a tree opened: the program's own bar,
+// watched from outside.
+struct VoortgangOpname
+{
+    int gemaakt = 0;
+    bool getoond = false;
+    QString titel;
+    int maximum = -1;
+    int stappen = 0;
+    int laatsteWaarde = -1;
+};
+
+class Waarnemer : public BoomVoortgang
+{
+public:
+    Waarnemer(std::unique_ptr<BoomVoortgang> echt, VoortgangOpname& opname)
+        : m_echt(std::move(echt)), m_opname(opname)
+    {
+        ++m_opname.gemaakt;
+        m_opname.getoond = ProgressWindow().isVisible();
+        m_opname.titel = ProgressWindow().windowTitle();
+    }
+    void ZetMaximum(int maximum) override
+    {
+        m_echt->ZetMaximum(maximum);
+        m_opname.maximum = ProgressWindow().pbTotaal->maximum();
+    }
+    void Stap() override
+    {
+        m_echt->Stap();
+        ++m_opname.stappen;
+        m_opname.laatsteWaarde = ProgressWindow().pbTotaal->value();
+    }
+
+private:
+    std::unique_ptr<BoomVoortgang> m_echt;
+    VoortgangOpname& m_opname;
+};
+
+class OpenVoortgangTest : public BoomVensterFixture
+{
+protected:
+    void SetUp() override
+    {
+        BoomVensterFixture::SetUp();
+        // The bar the program installed at start-up, watched.
+        m_echt = BestandOpenen::ZetVoortgangMaker({});
+        ASSERT_TRUE(m_echt);
+        BestandOpenen::ZetVoortgangMaker([this](const QString& titel) -> std::unique_ptr<BoomVoortgang> {
+            return std::make_unique<Waarnemer>(m_echt(titel), m_opname);
+        });
+    }
+    void TearDown() override
+    {
+        BestandOpenen::ZetVoortgangMaker(m_echt);
+        BoomVensterFixture::TearDown();
+    }
+
+    BestandOpenen::VoortgangMaker m_echt;
+    VoortgangOpname m_opname;
+};
+
+} // namespace
+
+TEST_F(OpenVoortgangTest, OpeningShowsTheWindowWithItsCaptionRunsTheBarTo38AndHidesIt)
+{
+    const QString pad = BewaardeBoom(QStringLiteral("Voortgang.stwf"), 12);
+    ASSERT_FALSE(pad.isEmpty());
+    TFrmPersoon& w = Venster();
+    w.show();
+    ASSERT_TRUE(BestandOpenen::OpenBestand(w, pad, true));
+    ASSERT_NE(w.Boom(), nullptr);
+    EXPECT_EQ(m_opname.gemaakt, 1);
+    EXPECT_TRUE(m_opname.getoond);
+    EXPECT_EQ(m_opname.titel, QStringLiteral("Open Voortgang.stwf"));
+    EXPECT_EQ(m_opname.maximum, 38);
+    EXPECT_EQ(m_opname.stappen, 38);
+    EXPECT_EQ(m_opname.laatsteWaarde, 38);
+    EXPECT_FALSE(ProgressWindow().isVisible());
+    // Reading the text stores again later moves no bar of the opening.
+    ASSERT_TRUE(w.Boom()->VerwerpGeheugen());
+    EXPECT_EQ(m_opname.stappen, 38);
+}
+
+TEST_F(OpenVoortgangTest, EveryFailedOrRefusedOpeningHidesTheWindow)
+{
+    const QString echt = BewaardeBoom(QStringLiteral("Echt.stwf"), 20);
+    ASSERT_FALSE(echt.isEmpty());
+    QFile::setPermissions(echt, QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray bytes = m_dir.Read(QStringLiteral("Echt.stwf"));
+    ASSERT_FALSE(bytes.isEmpty());
+    const struct
+    {
+        const char* wat;
+        std::function<QString()> maak;
+    } gevallen[] = {
+        {"a tree cut in half",
+         [&] { return m_dir.Write(QStringLiteral("Half.stwf"), bytes.left(bytes.size() / 2)); }},
+        {"not a tree file", [&] { return m_dir.Write(QStringLiteral("Tekst.stwf"), QByteArray(3000, 'x')); }},
+        {"a folder in the tree file's place", [&] { return m_dir.MakeDir(QStringLiteral("Map.stwf")); }},
+    };
+    TFrmPersoon& w = Venster();
+    w.show();
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.wat);
+        m_opname = {};
+        const QString pad = g.maak();
+        EXPECT_FALSE(BestandOpenen::OpenBestand(w, pad, true));
+        EXPECT_EQ(w.Boom(), nullptr);
+        EXPECT_EQ(m_opname.gemaakt, 1);
+        EXPECT_TRUE(m_opname.getoond);
+        EXPECT_EQ(m_opname.titel, QStringLiteral("Open ") + QFileInfo(pad).fileName());
+        EXPECT_FALSE(ProgressWindow().isVisible());
+    }
 }

@@ -11,6 +11,7 @@
 #include "store/TxtFile.h"
 #include "tree/nsStamboomSettings.h"
 #include "ui/TDlgEigenschappen.h"
+#include "ui/TfrmProgressbar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,8 +19,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -383,6 +386,89 @@ TEST_F(BoomOpdrachtenTest, ParticleConversionRunsOnlyAfterYes)
     }
 }
 
+namespace {
+
+// Calls back each time the watched widget is shown.
+class ShowWaarnemer : public QObject
+{
+public:
+    explicit ShowWaarnemer(std::function<void()> getoond) : m_getoond(std::move(getoond)) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show) m_getoond();
+        return false;
+    }
+
+private:
+    std::function<void()> m_getoond;
+};
+
+} // namespace
+
+// The progress window while the particles convert: caption, empty label, a bar
+// of 2 x the listed persons + 1, shown while it runs and hidden after, also
+// after a write that failed.
+TEST_F(BoomOpdrachtenTest, ParticleConversionShowsItsProgressAndHidesItWhateverTheOutcome)
+{
+    const QString vraag = QStringLiteral("Tussenvoegsels converteren? Dit kan niet ongedaan gemaakt worden.");
+    struct Geval
+    {
+        const char* naam;
+        bool schrijffout;
+    };
+    for (const Geval g : {Geval{"written", false}, Geval{"the person file refuses the write", true}}) {
+        SCOPED_TRACE(g.naam);
+        Start();
+        ZetAchternaam(Boom().Personenlijst().SortedAt(1), QStringLiteral("van der Berg"));
+        ASSERT_TRUE(Boom().VulPersonenlijst());
+        const objPersonenLijst& lijst = Boom().Personenlijst();
+        const int n = static_cast<int>(lijst.SortedCount());
+        ASSERT_GT(n, 2);
+        // The first person in display order whose surname gives a prefix: the
+        // first write.
+        int eersteSchrijf = 0;
+        for (int i = 0; i < n && !eersteSchrijf; ++i) {
+            const std::optional<PERSOON_REC> p = lijst.Find(lijst.SortedAt(static_cast<std::uint32_t>(i)));
+            if (p && p->Persoon.Tussenvoegsel == 0 && p->Persoon.Achternaam > 0 &&
+                !Stamboom::VoorvoegselSplitsing(
+                     Boom()
+                         .Tekstbestand(stwf::Achternaam)
+                         ->Tekst(static_cast<std::uint32_t>(p->Persoon.Achternaam)))
+                     .first.isEmpty())
+                eersteSchrijf = i + 1;
+        }
+        ASSERT_GT(eersteSchrijf, 0);
+        TfrmProgressbar& venster = ProgressWindow();
+        venster.Label->setText(QStringLiteral("vorige"));
+        int getoond = 0;
+        QString titel;
+        QString label;
+        ShowWaarnemer filter([&] {
+            ++getoond;
+            titel = venster.windowTitle();
+            label = venster.Label->text();
+        });
+        venster.installEventFilter(&filter);
+        if (g.schrijffout) Boom().Personen.SetTestFaults(MemberFaults::Writes(0));
+        m_antwoorden = {{vraag, kJa}};
+
+        Trigger("MenuSTamboomTussenvoegselsConverteren");
+
+        Boom().Personen.SetTestFaults({});
+        venster.removeEventFilter(&filter);
+        EXPECT_EQ(getoond, 1);
+        EXPECT_EQ(titel, QStringLiteral("Tussenvoegsels converteren"));
+        EXPECT_EQ(label, QString());
+        EXPECT_EQ(venster.pbTotaal->maximum(), 2 * n + 1);
+        EXPECT_FALSE(venster.isVisible());
+        EXPECT_TRUE(Venster().isEnabled());
+        if (g.schrijffout)
+            EXPECT_EQ(venster.pbTotaal->value(), eersteSchrijf) << "the bar stops at the failed write";
+        else
+            EXPECT_EQ(venster.pbTotaal->value(), 2 * n) << "a step per person, then one per person read";
+    }
+}
+
 // ---- clean-up and file check and repair
 
 TEST_F(BoomOpdrachtenTest, CleanUpAndRepairSayPlainlyWhenNotAvailable)
@@ -421,7 +507,8 @@ TEST_F(BoomOpdrachtenTest, DamagedSizesRefuseUnlessTheRepairOptionIsOn)
         {"clean-up refused", true, false,
          "Dit bestand is de vorige keer niet goed opgeslagen. Bestand opschonen kan niet uitgevoerd worden."},
         {"repair refused", false, false,
-         "Dit bestand is de vorige keer niet goed opgeslagen. Bestandscontrole en -reparatie kan niet uitgevoerd "
+         "Dit bestand is de vorige keer niet goed opgeslagen. Bestandscontrole en -reparatie kan niet "
+         "uitgevoerd "
          "worden."},
         {"clean-up with the option", true, true, nullptr},
         {"repair with the option", false, true, nullptr},

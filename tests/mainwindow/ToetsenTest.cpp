@@ -4,13 +4,17 @@
 #include "MainWindowFixture.h"
 #include "platform/VclTypes.h"
 #include "support/KeyPress.h"
+#include "support/TempDir.h"
 #include "tree/BoomFixture.h"
 #include "tree/Stamboom.h"
+#include "ui/VensterAfdrukken.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -256,6 +260,51 @@ TEST_F(ToetsenVensterTest, EnterMovesOnInAnEditAndStaysInAMemo)
     PressKey(memo, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     EXPECT_EQ(QApplication::focusWidget(), memo);
     EXPECT_EQ(memo->blockCount(), 2); // a new line
+}
+
+// F12: the print dialog, and on "print" the window's image on one page; the
+// dialog is answered here, printing to a PDF file.
+TEST_F(ToetsenVensterTest, F12PrintsTheWindowsImageOnOnePageAndCancelPrintsNothing)
+{
+    TFrmPersoon& w = Venster();
+    w.resize(900, 560);
+    QApplication::processEvents();
+    const QString pdf = m_dir.FilePath(QStringLiteral("Venster.pdf"));
+    const auto aantal = [](const QByteArray& tekst, const char* patroon) {
+        int n = 0;
+        for (auto it =
+                 QRegularExpression(QString::fromLatin1(patroon)).globalMatch(QString::fromLatin1(tekst));
+             it.hasNext(); it.next())
+            ++n;
+        return n;
+    };
+    for (const bool afdrukken : {false, true}) {
+        SCOPED_TRACE(afdrukken ? "print" : "Cancel");
+        int gevraagd = 0;
+        const VensterAfdrukken::Dialoog vorige = VensterAfdrukken::ZetDialoog([&](QWidget* venster) {
+            ++gevraagd;
+            EXPECT_EQ(venster, &w);
+            return VensterAfdrukken::Antwoord{afdrukken, pdf};
+        });
+        w.FormKeyDown(VK_F12, false, false);
+        VensterAfdrukken::ZetDialoog(vorige);
+        EXPECT_EQ(gevraagd, 1);
+        if (!afdrukken) {
+            EXPECT_FALSE(QFileInfo::exists(pdf));
+            continue;
+        }
+        const QByteArray bytes = ReadFileBytes(pdf);
+        ASSERT_TRUE(bytes.startsWith("%PDF"));
+        EXPECT_EQ(aantal(bytes, "/Type\\s*/Page[^s]"), 1);
+        EXPECT_EQ(aantal(bytes, "/Subtype\\s*/Image"), 1);
+        const QRegularExpressionMatch maat =
+            QRegularExpression(QStringLiteral("/Width\\s+(\\d+)\\s*/Height\\s+(\\d+)"))
+                .match(QString::fromLatin1(bytes));
+        ASSERT_TRUE(maat.hasMatch());
+        // The image is the window's own: its proportions, pixel for pixel.
+        EXPECT_EQ(maat.captured(1).toInt(), w.width());
+        EXPECT_EQ(maat.captured(2).toInt(), w.height());
+    }
 }
 
 TEST_F(ToetsenVensterTest, ToolbarItemsShowAndHideTheirToolbarFromBothMenus)

@@ -3,6 +3,8 @@
 
 #include "KleineBoom.h"
 
+#include "tree/BoomVoortgang.h"
+
 namespace {
 
 TEST(StamboomVoorvoegsels, SplitExamples)
@@ -66,7 +68,16 @@ TEST_F(StamboomTussenvoegsels, ConversionSplitsOnlyPersonsWithoutPrefix)
     });
     Persoon(5, GeslachtVrouw, [&](PERSOON& p) { p.Achternaam = static_cast<std::int32_t>(deVries); });
     Laad();
-    ASSERT_TRUE(boom->TussenvoegselsConverteren());
+    // The bar: a step per listed person, then one per person read back.
+    struct Teller : BoomVoortgang
+    {
+        int maximum = -1, stappen = 0;
+        void ZetMaximum(int m) override { maximum = m; }
+        void Stap() override { ++stappen; }
+    } teller;
+    ASSERT_TRUE(boom->TussenvoegselsConverteren(&teller));
+    EXPECT_EQ(teller.maximum, 2 * 5 + 1);
+    EXPECT_EQ(teller.stappen, 2 * 5);
 
     TxtFile<char16_t>& an = *boom->Tekstbestand(stwf::Achternaam);
     TxtFile<char16_t>& vv = *boom->Tekstbestand(stwf::Tussenvoegsel);

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -282,6 +283,7 @@ void TAdvStringGrid::SetCells(int col, int row, const QString& text)
         m_cells.remove(Key(col, row));
     else
         m_cells.insert(Key(col, row), text);
+    m_cellScroll.remove(Key(col, row));
     RepaintCell(col, row);
 }
 
@@ -303,6 +305,7 @@ void TAdvStringGrid::ClearCells()
 {
     m_cells.clear();
     m_ints.clear();
+    m_cellScroll.clear();
     viewport()->update();
     m_header->viewport()->update();
 }
@@ -540,10 +543,26 @@ void TAdvStringGrid::PaintCell(QPainter& painter, const QRect& rect, int col, in
     // The active cell is drawn bold.
     GridRenderer::FontCache& fonts = Fonts(current && col == Col());
     const GridRenderer::Layout layout = GridRenderer::Lay(document, fonts, m_images);
-    const QPoint origin(rect.left() + 2,
-                        rect.top() + std::max(0, (rect.height() - layout.size.height()) / 2));
     const QColor text = selected || current ? SelectionTextColor : palette().color(QPalette::Text);
-    GridRenderer::Paint(painter, document, layout, origin, fonts, text, m_images);
+    // Content taller than the row is drawn from its scrolled place, beside a
+    // thin scroll bar.
+    const int teVeel = layout.size.height() - (rect.height() - 1);
+    if (teVeel <= 0) {
+        const QPoint origin(rect.left() + 2, rect.top() + (rect.height() - layout.size.height()) / 2);
+        GridRenderer::Paint(painter, document, layout, origin, fonts, text, m_images);
+    } else {
+        const int verschoven = std::clamp(m_cellScroll.value(Key(col, row)), 0, teVeel);
+        const QRect baan(rect.right() - CellScrollBarWidth + 1, rect.top(), CellScrollBarWidth,
+                         rect.height() - 1);
+        painter.setClipRect(rect.adjusted(0, 0, -CellScrollBarWidth, -1));
+        GridRenderer::Paint(painter, document, layout, QPoint(rect.left() + 2, rect.top() - verschoven),
+                            fonts, text, m_images);
+        painter.setClipRect(baan);
+        painter.fillRect(baan, QColor(0xF0, 0xF0, 0xF0));
+        const int duim = std::max(8, baan.height() * baan.height() / layout.size.height());
+        const int y = baan.top() + (baan.height() - duim) * verschoven / teVeel;
+        painter.fillRect(QRect(baan.left() + 1, y, baan.width() - 2, duim), QColor(0xA0, 0xA0, 0xA0));
+    }
     painter.restore();
 }
 
@@ -685,6 +704,53 @@ void TAdvStringGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QTableView::mouseDoubleClickEvent(event);
     if (OnDblClick) OnDblClick();
+}
+
+int TAdvStringGrid::CellScroll(int col, int row) const
+{
+    return std::clamp(m_cellScroll.value(Key(col, row)), 0, CellScrollMax(col, row));
+}
+
+int TAdvStringGrid::CellScrollMax(int col, int row) const
+{
+    if (row < 1 || row >= m_rowCount || col < 0 || col >= m_colCount) return 0;
+    const GridMarkup::Document document = GridMarkup::Parse(DisplayText(col, row));
+    const GridRenderer::Layout layout = GridRenderer::Lay(document, Fonts(false), m_images);
+    return std::max(0, layout.size.height() - (RowHeights(row) - 1));
+}
+
+void TAdvStringGrid::wheelEvent(QWheelEvent* event)
+{
+    const auto [col, row] = CellAt(event->position().toPoint());
+    const int dy = event->angleDelta().y();
+    const int maximum = row >= 1 && dy != 0 ? CellScrollMax(col, row) : 0;
+    if (maximum > 0) {
+        const int nu = CellScroll(col, row);
+        // The tops of the content's lines: a step shows the next or the previous
+        // line first.
+        const GridMarkup::Document document = GridMarkup::Parse(DisplayText(col, row));
+        const GridRenderer::Layout layout = GridRenderer::Lay(document, Fonts(false), m_images);
+        QList<int> regels;
+        for (const GridRenderer::Item& item : layout.items)
+            if (!regels.contains(item.rect.top())) regels.append(item.rect.top());
+        std::sort(regels.begin(), regels.end());
+        int naar = nu;
+        if (dy < 0) {
+            const auto volgende = std::upper_bound(regels.begin(), regels.end(), nu);
+            naar = volgende == regels.end() ? maximum : std::min(*volgende, maximum);
+        } else {
+            const auto eerder = std::lower_bound(regels.begin(), regels.end(), nu);
+            naar = eerder == regels.begin() ? 0 : *(eerder - 1);
+        }
+        if (naar != nu) {
+            m_cellScroll.insert(Key(col, row), naar);
+            RepaintCell(col, row);
+            event->accept();
+            return;
+        }
+    }
+    // A cell at its end, or one that fits: the grid scrolls.
+    QTableView::wheelEvent(event);
 }
 
 void TAdvStringGrid::leaveEvent(QEvent* event)

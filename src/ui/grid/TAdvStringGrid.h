@@ -107,6 +107,17 @@ public:
     void RepaintRow(int row);
     void RepaintHeader();
 
+    // ---- a cell whose content is taller than its row: it shows a thin vertical
+    // scroll bar of its own, and the wheel over it scrolls its content a line at
+    // a time until its end before the grid scrolls. Writing the cell puts it
+    // back at its top.
+    // The pixels the cell's content is scrolled up.
+    int CellScroll(int col, int row) const;
+    // How far it can be scrolled: 0 when the content fits the row.
+    int CellScrollMax(int col, int row) const;
+    // The width of the cell's scroll bar, at the cell's right edge.
+    static constexpr int CellScrollBarWidth = 6;
+
     // The cell under a point of the grid's viewport: {col, row}, {-1, -1} outside.
     std::pair<int, int> CellAt(QPoint viewportPos) const;
     // The anchor's target under a point of the viewport, empty for none.
@@ -138,6 +149,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
@@ -158,6 +170,7 @@ private:
     int m_rowCount = 1;
     QHash<quint64, QString> m_cells;
     QHash<quint64, int> m_ints;
+    QHash<quint64, int> m_cellScroll;
     QList<QPixmap> m_images;
     QColor m_gridLineColor = QColor(0xD3, 0xD9, 0xDC);
     QString m_hint;

@@ -13,10 +13,14 @@
 #include "settings/nsStirwenSettings.h"
 #include "tags/TagTokenNumbers.h"
 #include "ui/grid/GridMarkup.h"
+#include "ui/grid/GridRenderer.h"
 #include "ui/grid/TAdvStringGrid.h"
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <optional>
 
@@ -240,4 +244,73 @@ TEST_F(OverzichtGrid, FactRowsGrowWithTheirLinesUpToTheLimit)
     EXPECT_GT(drie, een);
     EXPECT_EQ(veertig, 100);
     EXPECT_EQ(GridMarkup::Parse(grid.DisplayText(3, 2)).lineCount(), 3);
+}
+
+// A note taller than the 100-pixel limit: the cell shows a bar of its own, the
+// wheel over it moves its first visible line, and the grid scrolls only once
+// the cell is at its end.
+TEST_F(OverzichtGrid, ALongNoteScrollsInsideItsCellBeforeTheGridScrolls)
+{
+    Benoemd(1, GeslachtMan, QStringLiteral("Jan"));
+    Laad();
+    grid.SetColCount(5);
+    grid.resize(600, 160);
+    auto pc = Laden();
+    QStringList regels;
+    for (int i = 0; i < 30; ++i)
+        regels << QStringLiteral("notitieregel %1").arg(i);
+    // Enough short facts after it that the grid itself can scroll.
+    for (int n = 0; n < 12; ++n) {
+        FEIT f(n + 1);
+        f.Tekst = Tekst(stwf::Straat, QStringLiteral("straat %1").arg(n));
+        if (n == 0) f.Notitie = Tekst(stwf::Notitie, regels.join(QLatin1Char('\n')));
+        pc->Feiten.push_back(f);
+    }
+    TAdvStringGridRooster rooster(grid, true);
+    pc->FillOverviewGrid(tagtoken::FACT, rooster);
+    QApplication::processEvents();
+    ASSERT_EQ(GridMarkup::Parse(grid.DisplayText(4, 1)).lineCount(), 30);
+    ASSERT_EQ(grid.RowHeights(1), 100);
+    ASSERT_GT(grid.CellScrollMax(4, 1), 0);
+    EXPECT_EQ(grid.CellScrollMax(3, 1), 0) << "the one-line content fits its row";
+    EXPECT_EQ(grid.CellScrollMax(4, 2), 0);
+
+    const QRect vak = grid.visualRect(grid.model()->index(0, 4));
+    // The bar: a darker thumb at the cell's right edge, at the top.
+    const QImage voor = grid.viewport()->grab().toImage();
+    const int balkX = vak.right() - TAdvStringGrid::CellScrollBarWidth / 2;
+    EXPECT_EQ(voor.pixelColor(balkX, vak.top() + 2), QColor(0xA0, 0xA0, 0xA0));
+    EXPECT_EQ(voor.pixelColor(balkX, vak.bottom() - 3), QColor(0xF0, 0xF0, 0xF0));
+
+    const auto wiel = [&](int delta) {
+        const QPointF plek = vak.center();
+        QWheelEvent e(plek, grid.viewport()->mapToGlobal(plek), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid.viewport(), &e);
+    };
+    const int regelHoogte =
+        GridRenderer::Lay(GridMarkup::Parse(grid.DisplayText(4, 1)), grid.font(), {}).size.height() / 30;
+    const int gridVoor = grid.verticalScrollBar()->value();
+    int vorige = 0;
+    int stappen = 0;
+    while (grid.CellScroll(4, 1) < grid.CellScrollMax(4, 1) && stappen < 100) {
+        wiel(-120);
+        ++stappen;
+        const int nu = grid.CellScroll(4, 1);
+        EXPECT_GT(nu, vorige);
+        EXPECT_LE(nu - vorige, regelHoogte + 1) << "a line at a time";
+        vorige = nu;
+        EXPECT_EQ(grid.verticalScrollBar()->value(), gridVoor) << "the grid stands while the cell scrolls";
+    }
+    EXPECT_EQ(grid.CellScroll(4, 1), grid.CellScrollMax(4, 1));
+    EXPECT_GT(stappen, 20);
+    // The thumb is at the bottom now.
+    const QImage na = grid.viewport()->grab().toImage();
+    EXPECT_EQ(na.pixelColor(balkX, vak.bottom() - 3), QColor(0xA0, 0xA0, 0xA0));
+    // At its end the wheel scrolls the grid.
+    wiel(-120);
+    EXPECT_GT(grid.verticalScrollBar()->value(), gridVoor);
+    // Writing the cell again puts it back at its top.
+    grid.SetCells(4, 1, grid.Cells(4, 1));
+    EXPECT_EQ(grid.CellScroll(4, 1), 0);
 }
