@@ -41,10 +41,7 @@ void VerwijderBouwmap(const QString& map)
 
 } // namespace
 
-GedcomImport::GedcomImport(Gedcom& reader)
-    : m_reader(reader)
-{
-}
+GedcomImport::GedcomImport(Gedcom& reader) : m_reader(reader) {}
 
 GedcomImport::~GedcomImport()
 {
@@ -104,6 +101,7 @@ bool GedcomImport::Run(const GedcomImportOpties& opties)
         NaarFase(Fase::Personen);
     };
     m_reader.state = 1;
+    m_reader.skipReportPath = OverslagPad(opties);
 
     bool ok = false;
     std::optional<QString> tekst;
@@ -115,7 +113,9 @@ bool GedcomImport::Run(const GedcomImportOpties& opties)
         NaarFase(Fase::Lezen);
         int encoding = -1;
         if (!QFileInfo(opties.gedcomPad).isFile()) {
-            Log(Vertaal(QStringLiteral("GEDCOM-bestand ")) + opties.gedcomPad + Vertaal(QStringLiteral(" bestaat niet.")), 1);
+            Log(Vertaal(QStringLiteral("GEDCOM-bestand ")) + opties.gedcomPad +
+                    Vertaal(QStringLiteral(" bestaat niet.")),
+                1);
         } else if (!(tekst = ReadGedcomFile(opties.gedcomPad, encoding))) {
             Log(Vertaal(QStringLiteral("GEDCOM-bestand ")) + opties.gedcomPad +
                     Vertaal(QStringLiteral(" kan niet gelezen worden.")),
@@ -183,9 +183,25 @@ bool GedcomImport::Run(const GedcomImportOpties& opties)
     m_teksten.clear();
     m_gebruikteCodes.clear();
     NaarFase(Fase::Klaar);
+    if (m_reader.skipReportWritten) {
+        Log(QStringLiteral("Overgeslagen regels: ") + m_reader.skipReportPath, 0);
+        for (int reden = 0; reden < int(SkipReason::Count); ++reden)
+            Log(QStringLiteral("Overgeslagen, ") + Gedcom::SkipReasonText(SkipReason(reden)) +
+                    QStringLiteral(": ") + QString::number(m_reader.skipCounts[reden]),
+                0);
+    }
+    m_reader.skipReportPath.clear();
     m_reader.state = 0;
     s_huidig = nullptr;
     return ok;
+}
+
+QString GedcomImport::OverslagPad(const GedcomImportOpties& opties)
+{
+    const QString boom = opties.boom ? opties.boom->Paden().Container() : opties.boomPad;
+    if (boom.isEmpty()) return {};
+    const QFileInfo info(boom);
+    return info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral("-gedcom-overgeslagen.txt");
 }
 
 bool GedcomImport::NieuweBoom(const QString& pad)
@@ -193,7 +209,9 @@ bool GedcomImport::NieuweBoom(const QString& pad)
     const QFileInfo info(pad);
     const QString map = info.absolutePath();
     if (!QDir().mkpath(map)) {
-        Log(Vertaal(QStringLiteral("Map")) + u' ' + map + Vertaal(QStringLiteral(" kan niet gemaakt worden.")), 1);
+        Log(Vertaal(QStringLiteral("Map")) + u' ' + map +
+                Vertaal(QStringLiteral(" kan niet gemaakt worden.")),
+            1);
         return false;
     }
     if (IsTreeLocked(info.absoluteFilePath())) {
@@ -242,8 +260,9 @@ bool GedcomImport::OpenBoomVoorbereiden()
 std::uint32_t GedcomImport::NieuweRelatiecode()
 {
     // Counted up, passing over the codes of both indexes.
-    while (m_volgendeCode == 0 || m_gebruikteCodes.count(m_volgendeCode) ||
-           (m_boom && m_boom->HuwelijkIdx.Count() && m_boom->HuwelijkIdx.Contains(HUWELIJK_IDX(m_volgendeCode))))
+    while (
+        m_volgendeCode == 0 || m_gebruikteCodes.count(m_volgendeCode) ||
+        (m_boom && m_boom->HuwelijkIdx.Count() && m_boom->HuwelijkIdx.Contains(HUWELIJK_IDX(m_volgendeCode))))
         ++m_volgendeCode;
     return m_volgendeCode++;
 }
@@ -291,7 +310,8 @@ bool GedcomImport::Bewaren()
     }
     // The open tree: its persons listed and ordered once, and its own mode again.
     if (!boom.VulPersonenlijst()) Log(QStringLiteral("Fout in vullen personenlijst"), 1);
-    if (!m_wasDirect && !boom.ZetStatus(false, false)) Log(QStringLiteral("De stamboom kan niet terug naar het geheugen"), 1);
+    if (!m_wasDirect && !boom.ZetStatus(false, false))
+        Log(QStringLiteral("De stamboom kan niet terug naar het geheugen"), 1);
     return true;
 }
 
@@ -307,7 +327,9 @@ void GedcomImport::Terugdraaien()
     }
     if (m_opties.boom && m_boom) {
         if (!m_kopiemap.isEmpty() && !KopieTerugzetten())
-            Log(QStringLiteral("De kopie van de stamboom kan niet teruggezet worden; zij staat in ") + m_kopiemap, 1);
+            Log(QStringLiteral("De kopie van de stamboom kan niet teruggezet worden; zij staat in ") +
+                    m_kopiemap,
+                1);
         if (!m_boom->VerwerpGeheugen())
             Log(QStringLiteral("De stamboom kan niet opnieuw gelezen worden; sluit en open hem opnieuw"), 1);
         else if (!m_wasDirect && !m_boom->ZetStatus(false, false))
@@ -319,7 +341,8 @@ void GedcomImport::Terugdraaien()
 bool GedcomImport::KopieMaken()
 {
     const QString werkmap = m_boom->Werkmap();
-    QByteArray sjabloon = QFile::encodeName(QFileInfo(werkmap).absolutePath() + QStringLiteral("/.stirwen-import.XXXXXX"));
+    QByteArray sjabloon =
+        QFile::encodeName(QFileInfo(werkmap).absolutePath() + QStringLiteral("/.stirwen-import.XXXXXX"));
     if (::mkdtemp(sjabloon.data()) == nullptr) return false;
     m_kopiemap = QFile::decodeName(sjabloon);
     for (abcFile* bestand : m_boom->Bestanden()) {

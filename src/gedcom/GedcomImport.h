@@ -11,8 +11,8 @@
 // (Stamboom::VerwerpGeheugen), so its files stay as they were and its lists are
 // read again. Before its one flush its member files are copied aside (a folder
 // of a random name beside the working folder); a flush that fails half-way puts
-// the copies back before the files are read again. Errors, lack of memory included, end in log lines and a false
-// answer, never in an exception.
+// the copies back before the files are read again. Errors, lack of memory included, end in log lines and a
+// false answer, never in an exception.
 //
 // The record handlers installed in the reader's table reach the tree through
 // the run (Huidig): persons are gathered and appended in one write, relation
@@ -49,12 +49,12 @@ public:
     // The phases of a run, in order.
     enum class Fase
     {
-        Lezen,      // the GEDCOM file into memory
-        Boom,       // the new tree made and opened, or the open tree to memory mode
-        Structuur,  // the reader's character-set check and structure pass
-        Families,   // the record pass over the families
-        Personen,   // the record pass over the individuals
-        Bewaren,    // persons appended, the one flush, the pack and the move
+        Lezen,     // the GEDCOM file into memory
+        Boom,      // the new tree made and opened, or the open tree to memory mode
+        Structuur, // the reader's character-set check and structure pass
+        Families,  // the record pass over the families
+        Personen,  // the record pass over the individuals
+        Bewaren,   // persons appended, the one flush, the pack and the move
         Klaar
     };
 
@@ -101,6 +101,10 @@ public:
     // "Kan tekst niet opslaan in <alias>", which ends the record pass with the
     // line it stopped at, so no person is stored without its text.
     std::uint32_t Tekst(stwf store, QStringView tekst);
+
+    // The skip report of a run: beside the target tree, named after it
+    // ("Familie.stwf" gives "Familie-gedcom-overgeslagen.txt").
+    static QString OverslagPad(const GedcomImportOpties& opties);
 
     // The phase reached, and the time spent in each (milliseconds) by the last run.
     Fase HuidigeFase() const { return m_fase; }
