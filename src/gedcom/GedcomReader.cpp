@@ -46,6 +46,15 @@ std::uint64_t HashOf(QStringView text)
     return h ? h : 1;
 }
 
+// The line ends (CR LF, a lone CR, a lone LF) between two places of the text.
+std::int64_t LineEndsBetween(const char16_t* text, std::int64_t length, std::int64_t from, std::int64_t to)
+{
+    std::int64_t count = 0;
+    for (std::int64_t i = from; i < to; ++i)
+        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= length || text[i + 1] != u'\n'))) ++count;
+    return count;
+}
+
 std::int64_t NowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -261,10 +270,8 @@ bool Gedcom::WriteSkipReport(std::vector<std::uint64_t>& entries)
             std::int64_t line;
             if (lastLine >= 0 && index / kCheckpointEvery == lastIndex / kCheckpointEvery &&
                 !m_fileLines.empty()) {
-                line = lastLine;
-                for (std::int64_t i = lines[lastIndex].tagOffset; i < lines[index].tagOffset; ++i)
-                    if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= length || text[i + 1] != u'\n')))
-                        ++line;
+                line = lastLine +
+                       LineEndsBetween(text, length, lines[lastIndex].tagOffset, lines[index].tagOffset);
             } else {
                 line = FileLineNumber(index);
             }
@@ -307,13 +314,9 @@ std::int64_t Gedcom::FileLineNumber(std::uint32_t index) const
     if (index >= lines.size() || m_fileLines.empty()) return std::int64_t(index) + 1;
     const std::uint32_t block = index / kCheckpointEvery;
     if (block >= m_fileLines.size()) return std::int64_t(index) + 1;
-    std::int64_t line = m_fileLines[block];
-    const std::int64_t from = lines[std::size_t(block) * kCheckpointEvery].tagOffset;
-    const std::int64_t to = lines[index].tagOffset;
-    for (std::int64_t i = from; i < to; ++i) {
-        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= length || text[i + 1] != u'\n'))) ++line;
-    }
-    return line;
+    return m_fileLines[block] + LineEndsBetween(text, length,
+                                                lines[std::size_t(block) * kCheckpointEvery].tagOffset,
+                                                lines[index].tagOffset);
 }
 
 // ---------------------------------------------------------------- identifiers
