@@ -108,12 +108,6 @@ std::uint32_t Gedcom::MakeDraft(stwf store, QString text)
     return kDraftText | std::uint32_t(m_drafts.size() - 1);
 }
 
-void Gedcom::ClearDrafts()
-{
-    // What the record's handler kept it has stored; the rest were steps on the
-    // way (a note appended to another) and stay out of the store.
-    m_drafts.clear();
-}
 
 // ---------------------------------------------------------------- notes and sources
 

@@ -140,6 +140,13 @@ bool Gedcom::CallHandler(void* a, void* b, int n)
     return false;
 }
 
+void Gedcom::ClearDrafts()
+{
+    // What the record's handler kept it has stored; the rest were steps on the
+    // way (a note appended to another) and stay out of the store.
+    m_drafts.clear();
+}
+
 // ---------------------------------------------------------------- skip report
 
 void Gedcom::SkipLine(std::uint32_t index, SkipReason reason, bool toNote)
