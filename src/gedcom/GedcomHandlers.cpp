@@ -108,7 +108,6 @@ std::uint32_t Gedcom::MakeDraft(stwf store, QString text)
     return kDraftText | std::uint32_t(m_drafts.size() - 1);
 }
 
-
 // ---------------------------------------------------------------- notes and sources
 
 Xreference* Gedcom::PointedRecord()
