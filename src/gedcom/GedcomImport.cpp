@@ -102,6 +102,7 @@ bool GedcomImport::Run(const GedcomImportOpties& opties)
     };
     m_reader.state = 1;
     m_reader.skipReportPath = OverslagPad(opties);
+    m_reader.skipReportWritten = false;
 
     bool ok = false;
     std::optional<QString> tekst;

@@ -586,6 +586,14 @@ TEST_F(GedcomServicesTest, TheSkipReportIsWrittenWhenTheImportFailsAndNeverThrou
     EXPECT_FALSE(QFileInfo::exists(opties.boomPad));
     EXPECT_TRUE(QFileInfo::exists(GedcomImport::OverslagPad(opties)));
 
+    // A file that is never read gives no report and names none.
+    log.clear();
+    opties.gedcomPad = dir.FilePath(QStringLiteral("weg.ged"));
+    opties.boomPad = dir.FilePath(QStringLiteral("doel/Weg.stwf"));
+    EXPECT_FALSE(run.Run(opties));
+    EXPECT_TRUE(log.filter(QStringLiteral("Overgeslagen")).isEmpty()) << Log();
+    EXPECT_FALSE(QFileInfo::exists(GedcomImport::OverslagPad(opties)));
+
     // A link in the report's place is refused, never written through.
     tabel = TestHandlerTabel{};
     const QString doel = dir.WriteText(QStringLiteral("buiten.txt"), QStringLiteral("blijft"));
