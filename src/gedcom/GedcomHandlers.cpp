@@ -43,6 +43,8 @@ void Gedcom::ReadAlias(stwf store, std::uint32_t textId)
         return;
     }
     const std::uint32_t alias = StoreText(store, current.value);
+    // Both texts in the store before the alias is set.
+    run->TekstenVastleggen();
     if (alias && alias != real) file->SetAlias(real, alias, true);
 }
 
@@ -63,9 +65,7 @@ QString Gedcom::TextOf(stwf store, std::uint32_t id)
         return at < m_drafts.size() && m_drafts[at].store == store ? m_drafts[at].text : QString();
     }
     GedcomImport* run = GedcomImport::Huidig();
-    if (!run) return {};
-    TxtFile<char16_t>* file = run->Boom().Tekstbestand(store);
-    return file ? file->Tekst(id) : QString();
+    return run ? run->TekstVan(store, id) : QString();
 }
 
 std::uint32_t Gedcom::AppendText(stwf store, std::uint32_t id, QStringView text, QStringView prefix)

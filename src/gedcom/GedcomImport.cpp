@@ -5,6 +5,7 @@
 #include "base/DeveloperLog.h"
 #include "base/FileOperations.h"
 #include "base/Translate.h"
+#include "base/nsStringTool.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileSystem.h"
 #include "platform/StwError.h"
@@ -78,6 +79,7 @@ bool GedcomImport::Run(const GedcomImportOpties& opties)
     m_gebruikteCodes.clear();
     m_volgendeCode = 1;
     m_teksten.clear();
+    m_wachtend.clear();
     std::fill(std::begin(m_faseMs), std::end(m_faseMs), 0.0);
     m_faseStart = 0;
     s_huidig = this;
@@ -182,6 +184,7 @@ bool GedcomImport::Run(const GedcomImportOpties& opties)
     m_reader.familiesDone = nullptr;
     std::vector<PERSOON>().swap(m_personen);
     m_teksten.clear();
+    m_wachtend.clear();
     m_gebruikteCodes.clear();
     NaarFase(Fase::Klaar);
     if (m_reader.skipReportWritten) {
@@ -271,6 +274,7 @@ std::uint32_t GedcomImport::NieuweRelatiecode()
 bool GedcomImport::Bewaren()
 {
     Stamboom& boom = *m_boom;
+    TekstenVastleggen();
     // The persons in one write.
     const std::uint32_t eersteSlot = boom.Personen.Count();
     for (std::size_t i = 0; i < m_personen.size(); ++i)
@@ -397,8 +401,61 @@ std::uint32_t GedcomImport::Tekst(stwf store, QStringView tekst)
     if (const auto at = gezien.find(sleutel); at != gezien.end()) return at->second;
     TxtFile<char16_t>* bestand = m_boom->Tekstbestand(store);
     if (!bestand) return 0;
-    const std::uint32_t id = bestand->SetText(tekst, true);
-    if (id == 0) throw StwError(QStringLiteral("Kan tekst niet opslaan in ") + bestand->GetAlias());
+    // In the store already (found as the store compares texts).
+    if (const std::uint32_t id = bestand->FindText(tekst)) {
+        gezien.emplace(sleutel, id);
+        return id;
+    }
+    Wachtend& wachtend = m_wachtend[std::int32_t(store)];
+    QByteArray orde =
+        nsStringTool::CompareSortKey(tekst, bestand->IsCaseSensitive() ? 0 : nsStringTool::CompareIgnoreCase);
+    if (const auto at = wachtend.perSleutel.find(orde); at != wachtend.perSleutel.end()) {
+        gezien.emplace(sleutel, at->second);
+        return at->second;
+    }
+    std::uint32_t id;
+    if (wachtend.eersteId == 0) {
+        // The first new text goes to the store at once: its id fixes the next ones.
+        id = bestand->SetText(tekst, true);
+        if (id == 0) throw StwError(QStringLiteral("Kan tekst niet opslaan in ") + bestand->GetAlias());
+        wachtend.eersteId = id + 1;
+    } else {
+        id = wachtend.eersteId + std::uint32_t(wachtend.teksten.size());
+        wachtend.teksten.push_back(sleutel);
+        wachtend.perSleutel.emplace(std::move(orde), id);
+    }
     gezien.emplace(sleutel, id);
+    if (wachtend.teksten.size() >= kTekstBlok) Vastleggen(store, wachtend);
     return id;
+}
+
+QString GedcomImport::TekstVan(stwf store, std::uint32_t id)
+{
+    if (id == 0 || !m_boom) return {};
+    if (const auto at = m_wachtend.find(std::int32_t(store)); at != m_wachtend.end()) {
+        const Wachtend& wachtend = at->second;
+        if (id >= wachtend.eersteId && id - wachtend.eersteId < wachtend.teksten.size())
+            return wachtend.teksten[id - wachtend.eersteId];
+    }
+    TxtFile<char16_t>* bestand = m_boom->Tekstbestand(store);
+    return bestand ? bestand->Tekst(id) : QString();
+}
+
+void GedcomImport::Vastleggen(stwf store, Wachtend& wachtend)
+{
+    if (!wachtend.teksten.empty()) {
+        TxtFile<char16_t>* bestand = m_boom->Tekstbestand(store);
+        const std::vector<std::uint32_t> ids = bestand->SetTexts(wachtend.teksten, true);
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            if (ids[i] != wachtend.eersteId + i)
+                throw StwError(QStringLiteral("Kan tekst niet opslaan in ") + bestand->GetAlias());
+    }
+    wachtend = Wachtend{};
+}
+
+void GedcomImport::TekstenVastleggen()
+{
+    if (!m_boom) return;
+    for (auto& [store, wachtend] : m_wachtend)
+        Vastleggen(stwf(store), wachtend);
 }

@@ -100,7 +100,20 @@ public:
     // (its write came short, its ids are used up) stops the run: it raises
     // "Kan tekst niet opslaan in <alias>", which ends the record pass with the
     // line it stopped at, so no person is stored without its text.
+    //
+    // New texts are gathered per store and appended in one write (SetTexts):
+    // the first new text after each write goes to the store at once and fixes
+    // the ids that follow it, which the gathered texts get in their order. The
+    // ids the write gives are checked against them; a difference stops the run
+    // ("Kan tekst niet opslaan in <alias>"). The gathered texts are written
+    // before the persons are stored, before an alias is set, and every
+    // kTekstBlok texts.
     std::uint32_t Tekst(stwf store, QStringView tekst);
+    // The text of an id of a store, the gathered texts included; null for none.
+    QString TekstVan(stwf store, std::uint32_t id);
+    // Writes the gathered texts of every store (see Tekst).
+    void TekstenVastleggen();
+    static constexpr std::size_t kTekstBlok = 65536;
 
     // The skip report of a run: beside the target tree, named after it
     // ("Familie.stwf" gives "Familie-gedcom-overgeslagen.txt").
@@ -142,6 +155,16 @@ private:
     std::unordered_set<std::uint32_t> m_gebruikteCodes;
     std::uint32_t m_volgendeCode = 1;
     std::unordered_map<std::int32_t, std::unordered_map<QString, std::uint32_t>> m_teksten;
+    // The new texts of a store not yet written: their ids are eersteId, eersteId + 1, …
+    struct Wachtend
+    {
+        std::uint32_t eersteId = 0;
+        std::vector<QString> teksten;
+        // By the store's sort key: texts the store counts as equal share an id.
+        std::unordered_map<QByteArray, std::uint32_t> perSleutel;
+    };
+    std::unordered_map<std::int32_t, Wachtend> m_wachtend;
+    void Vastleggen(stwf store, Wachtend& wachtend);
     Fase m_fase = Fase::Lezen;
     double m_faseMs[int(Fase::Klaar) + 1] = {};
     std::int64_t m_faseStart = 0;

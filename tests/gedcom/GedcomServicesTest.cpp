@@ -9,7 +9,9 @@
 #include "GedcomImportFixture.h"
 #include "GedcomReaderSupport.h"
 #include "base/nsStirwen.h"
+#include "platform/StwError.h"
 #include "platform/StwThread.h"
+#include "store/MemberFile.h"
 #include "store/StoreFileSupport.h"
 #include "support/TempDir.h"
 #include "tree/StamboomDiensten.h"
@@ -453,6 +455,38 @@ TEST_F(GedcomServicesTest, DraftTextsGrowInPlaceAndReachTheStoreOnce)
         EXPECT_EQ(reader.TextOf(stwf::Bron, drie), QString());
     };
     ASSERT_TRUE(Importeer(QStringLiteral("0 @I1@ INDI\n"))) << Log();
+}
+
+TEST_F(GedcomServicesTest, NewTextsAreWrittenTogetherWithTheIdsTheyWereGiven)
+{
+    run.onBoomGereed = [this](Stamboom& b) {
+        TxtFile<char16_t>* plaatsen = b.Tekstbestand(stwf::Plaats);
+        ASSERT_FALSE(plaatsen->IsCaseSensitive());
+        std::vector<std::uint32_t> ids;
+        for (int i = 0; i < 5; ++i)
+            ids.push_back(run.Tekst(stwf::Plaats, QStringLiteral("Plaats %1").arg(i)));
+        for (std::uint32_t i = 1; i < 5; ++i)
+            EXPECT_EQ(ids[i], ids[0] + i);
+        EXPECT_TRUE(plaatsen->Tekst(ids[4]).isNull()) << "gathered, not written yet";
+        EXPECT_EQ(run.TekstVan(stwf::Plaats, ids[4]), QStringLiteral("Plaats 4"));
+        EXPECT_EQ(reader.TextOf(stwf::Plaats, ids[3]), QStringLiteral("Plaats 3"));
+        // Equal as the store compares: one id.
+        EXPECT_EQ(run.Tekst(stwf::Plaats, u"PLAATS 3"), ids[3]);
+        run.TekstenVastleggen();
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(plaatsen->Tekst(ids[std::size_t(i)]), QStringLiteral("Plaats %1").arg(i));
+        EXPECT_EQ(plaatsen->FindText(u"plaats 3"), ids[3]);
+
+        // A write that comes short never leaves an id without its text: it stops the run.
+        const std::uint32_t anker = run.Tekst(stwf::Plaats, u"Anker");
+        EXPECT_EQ(plaatsen->Tekst(anker), QStringLiteral("Anker"));
+        run.Tekst(stwf::Plaats, u"Kort");
+        plaatsen->SetTestFaults(MemberFaults::Writes(0));
+        EXPECT_THROW(run.TekstenVastleggen(), StwError);
+    };
+    EXPECT_FALSE(Importeer(QStringLiteral("0 @I1@ INDI\n")));
+    EXPECT_FALSE(log.filter(QStringLiteral("E: Kan tekst niet opslaan in ")).isEmpty()) << Log();
+    EXPECT_FALSE(QFileInfo::exists(opties.boomPad));
 }
 
 TEST_F(GedcomServicesTest, PrefixesLeaveTheSurnameOnlyAsAWholeWord)
