@@ -401,17 +401,25 @@ std::uint32_t GedcomImport::Tekst(stwf store, QStringView tekst)
     if (const auto at = gezien.find(sleutel); at != gezien.end()) return at->second;
     TxtFile<char16_t>* bestand = m_boom->Tekstbestand(store);
     if (!bestand) return 0;
-    // In the store already (found as the store compares texts).
-    if (const std::uint32_t id = bestand->FindText(tekst)) {
-        gezien.emplace(sleutel, id);
-        return id;
-    }
     Wachtend& wachtend = m_wachtend[std::int32_t(store)];
+    if (!wachtend.begonnen) {
+        wachtend.begonnen = true;
+        wachtend.hadTeksten = bestand->Count() > 0;
+    }
+    // Given before in this run, as the store compares texts.
     QByteArray orde =
         nsStringTool::CompareSortKey(tekst, bestand->IsCaseSensitive() ? 0 : nsStringTool::CompareIgnoreCase);
     if (const auto at = wachtend.perSleutel.find(orde); at != wachtend.perSleutel.end()) {
         gezien.emplace(sleutel, at->second);
         return at->second;
+    }
+    // In the store from before the run (a store that was empty holds only this run's texts).
+    if (wachtend.hadTeksten) {
+        if (const std::uint32_t id = bestand->FindText(tekst)) {
+            gezien.emplace(sleutel, id);
+            wachtend.perSleutel.emplace(std::move(orde), id);
+            return id;
+        }
     }
     std::uint32_t id;
     if (wachtend.eersteId == 0) {
@@ -422,8 +430,8 @@ std::uint32_t GedcomImport::Tekst(stwf store, QStringView tekst)
     } else {
         id = wachtend.eersteId + std::uint32_t(wachtend.teksten.size());
         wachtend.teksten.push_back(sleutel);
-        wachtend.perSleutel.emplace(std::move(orde), id);
     }
+    wachtend.perSleutel.emplace(std::move(orde), id);
     gezien.emplace(sleutel, id);
     if (wachtend.teksten.size() >= kTekstBlok) Vastleggen(store, wachtend);
     return id;
@@ -450,7 +458,8 @@ void GedcomImport::Vastleggen(stwf store, Wachtend& wachtend)
             if (ids[i] != wachtend.eersteId + i)
                 throw StwError(QStringLiteral("Kan tekst niet opslaan in ") + bestand->GetAlias());
     }
-    wachtend = Wachtend{};
+    wachtend.eersteId = 0;
+    wachtend.teksten.clear();
 }
 
 void GedcomImport::TekstenVastleggen()

@@ -101,6 +101,8 @@ public:
     // "Kan tekst niet opslaan in <alias>", which ends the record pass with the
     // line it stopped at, so no person is stored without its text.
     //
+    // Texts given before in this run are found by the store's sort key; the
+    // store itself is searched only when it held texts before the run.
     // New texts are gathered per store and appended in one write (SetTexts):
     // the first new text after each write goes to the store at once and fixes
     // the ids that follow it, which the gathered texts get in their order. The
@@ -155,12 +157,15 @@ private:
     std::unordered_set<std::uint32_t> m_gebruikteCodes;
     std::uint32_t m_volgendeCode = 1;
     std::unordered_map<std::int32_t, std::unordered_map<QString, std::uint32_t>> m_teksten;
-    // The new texts of a store not yet written: their ids are eersteId, eersteId + 1, …
+    // The texts of a store given in this run: those not yet written (their ids
+    // are eersteId, eersteId + 1, …), and every id by the store's sort key, so
+    // that texts the store counts as equal share an id.
     struct Wachtend
     {
+        bool begonnen = false;
+        bool hadTeksten = false; // the store held texts before this run
         std::uint32_t eersteId = 0;
         std::vector<QString> teksten;
-        // By the store's sort key: texts the store counts as equal share an id.
         std::unordered_map<QByteArray, std::uint32_t> perSleutel;
     };
     std::unordered_map<std::int32_t, Wachtend> m_wachtend;
