@@ -1,6 +1,8 @@
 #include "GedcomImportFixture.h"
 
+#include "base/nsStirwen.h"
 #include "platform/StwError.h"
+#include "platform/StwThread.h"
 
 namespace {
 
@@ -108,4 +110,20 @@ void InstalleerTestHandlers(GedcomImport& run, TestHandlerTabel& tabel)
         if (p.Nummer) run.PersoonToevoegen(p);
         return true;
     });
+}
+
+ImportTestOmgeving::ImportTestOmgeving(GedcomImport& run)
+{
+    m_vorigeSink = store_support::SetErrorSink([this](const QString& m) { meldingen.append(m); });
+    m_vorigeDiensten = ZetStamboomDiensten({});
+    nsStirwen::StoreThreadId = CurrentThreadId();
+    run.onLog = [this](const QString& regel, int soort) {
+        log.append((soort ? QStringLiteral("E: ") : QStringLiteral("I: ")) + regel);
+    };
+}
+
+ImportTestOmgeving::~ImportTestOmgeving()
+{
+    store_support::SetErrorSink(std::move(m_vorigeSink));
+    ZetStamboomDiensten(m_vorigeDiensten);
 }

@@ -8,6 +8,10 @@
 // handlers.
 
 #include "gedcom/GedcomImport.h"
+#include "store/StoreFileSupport.h"
+#include "tree/StamboomDiensten.h"
+
+#include <QStringList>
 
 #include <cstdint>
 #include <utility>
@@ -27,3 +31,22 @@ struct TestHandlerTabel
 
 // Installs the INDI and FAM handlers of the table in the run's reader.
 void InstalleerTestHandlers(GedcomImport& run, TestHandlerTabel& tabel);
+
+// What a test of the import run sets up around it: the store's messages
+// gathered, the tree's services empty (no dialogs), this thread the store's,
+// the run's log gathered as "E: " (error) and "I: " (information) lines.
+// Undone when it goes.
+struct ImportTestOmgeving
+{
+    explicit ImportTestOmgeving(GedcomImport& run);
+    ~ImportTestOmgeving();
+    ImportTestOmgeving(const ImportTestOmgeving&) = delete;
+    ImportTestOmgeving& operator=(const ImportTestOmgeving&) = delete;
+
+    QStringList log;
+    QStringList meldingen;
+
+private:
+    store_support::MessageSink m_vorigeSink;
+    StamboomDiensten m_vorigeDiensten;
+};

@@ -30,22 +30,8 @@ const QString kKop = QStringLiteral("0 HEAD\n1 CHAR UTF-8\n1 GEDC\n2 VERS 5.5.1\
 class GedcomServicesTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_vorigeSink = store_support::SetErrorSink([this](const QString& m) { meldingen.append(m); });
-        m_vorigeDiensten = ZetStamboomDiensten({});
-        nsStirwen::StoreThreadId = CurrentThreadId();
-        run.onLog = [this](const QString& regel, int soort) {
-            log.append((soort ? QStringLiteral("E: ") : QStringLiteral("I: ")) + regel);
-        };
-        InstalleerGedcomHandlers(reader);
-    }
-    void TearDown() override
-    {
-        nsStirwen::TestMode = false;
-        store_support::SetErrorSink(std::move(m_vorigeSink));
-        ZetStamboomDiensten(m_vorigeDiensten);
-    }
+    void SetUp() override { InstalleerGedcomHandlers(reader); }
+    void TearDown() override { nsStirwen::TestMode = false; }
 
     // Imports the records behind the default header (or the whole text when
     // it starts with "0 HEAD") into a new tree and opens that tree.
@@ -107,13 +93,12 @@ protected:
     TestHandlerTabel tabel;
     GedcomImportOpties opties;
     std::unique_ptr<Stamboom> boom;
-    QStringList log;
-    QStringList meldingen;
+    ImportTestOmgeving omgeving{run};
+    QStringList& log = omgeving.log;
+    QStringList& meldingen = omgeving.meldingen;
 
 private:
     int m_nummer = 0;
-    store_support::MessageSink m_vorigeSink;
-    StamboomDiensten m_vorigeDiensten;
 };
 
 // No text of the header reached a store.
