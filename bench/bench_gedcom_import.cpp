@@ -9,11 +9,15 @@
 // generator, else ../shared/tools/gen-gedcom.py beside the source folder (or
 // one higher). STW_GEDCOM_PERSONS (comma-separated) replaces the three sizes.
 //
-// The handler table is the tests' fixture (tests/gedcom/GedcomImportFixture):
-// persons with sex and names, partner and parent-child relations, through the
-// run's bulk paths. The program's own record handlers add their work on top.
+// The handler table is the program's (the header) with the tests' fixture
+// (tests/gedcom/GedcomImportFixture): persons with sex, names and notes, every
+// NOTE line read with ReadNote and every SOUR line with ReadSource, partner and
+// parent-child relations, through the run's bulk paths; the skip report is
+// written beside the target. The program's own record handlers add their work
+// on top.
 
 #include "gedcom/GedcomImportFixture.h"
+#include "gedcom/GedcomHandlers.h"
 #include "gedcom/GedcomImport.h"
 
 #include <benchmark/benchmark.h>
@@ -88,6 +92,7 @@ void BM_GedcomImportNewTree(benchmark::State& state)
         const QString target = Folder().filePath(QStringLiteral("doel%1%2.stwf").arg(persons).arg(ansi ? "a" : "u"));
         QFile::remove(target);
         Gedcom reader;
+        InstalleerGedcomHandlers(reader);
         GedcomImport run(reader);
         TestHandlerTabel tabel;
         InstalleerTestHandlers(run, tabel);

@@ -20,12 +20,28 @@
 // text files, and besides that a file without byte-order mark that starts with
 // the bytes 30 00 (UTF-16 little-endian, code 6) or 00 30 (big-endian, code 5),
 // as GEDCOM 5.5.1 allows. Nothing when the file does not exist or is in use
-// (encoding untouched), or when it holds no text after its mark (encoding set). Throws StwError as ReadTextFileInBuffer does, and for a UTF-16
-// file that ends inside a character: "Bestand <path> is afgebroken: het eindigt
-// midden in een UTF-16-teken.".
+// (encoding untouched), or when it holds no text after its mark (encoding set). Throws StwError as
+// ReadTextFileInBuffer does, and for a UTF-16 file that ends inside a character: "Bestand <path> is
+// afgebroken: het eindigt midden in een UTF-16-teken.".
 std::optional<QString> ReadGedcomFile(const QString& path, int& encoding);
 
 class Gedcom;
+enum class stwf : std::int32_t;
+struct PERSOON;
+
+// Why a line of the file went into the skip report: nothing was made of it, or
+// only a note. The order is the order of the counts in the log.
+enum class SkipReason : std::uint8_t
+{
+    Unsupported,    // a known tag nothing takes here
+    UnknownTag,     // a tag outside the tag map
+    Dangling,       // a pointer to an identifier no usable record has
+    Ring,           // a record reached again while it is being read, or too deep a chain
+    NotWholeNumber, // a number tag whose value is not a whole number
+    NotReached,     // a record no pointer and no pass reaches
+    Used,           // not a reason: the line was used by another reading of its record
+    Count = Used
+};
 
 // One line of the line table, 16 bytes: where its tag stands in the text and how
 // long its value is. The value's start is found again from the tag when the line
@@ -55,10 +71,10 @@ struct GedcomLine
 {
     std::int32_t level = 0;
     TagType tag = TagUnknown;
-    QStringView tagText;  // upper case; the identifier with its at signs on a record line
-    QStringView value;    // trailing blanks and tabs removed
+    QStringView tagText; // upper case; the identifier with its at signs on a record line
+    QStringView value;   // trailing blanks and tabs removed
     bool hasValue = false;
-    QStringView pointer;  // the pointer with its at signs, upper case; empty when none
+    QStringView pointer;     // the pointer with its at signs, upper case; empty when none
     std::uint32_t date1 = 0; // DATE and _DATE lines: the dates of the value
     std::uint32_t date2 = 0;
     bool isRecord = false;
@@ -70,14 +86,14 @@ struct GedcomLine
 // identifier; a second record of the same identifier keeps an entry of its own.
 struct Xreference
 {
-    std::uint64_t hash = 0;     // of the identifier in upper case, with its at signs
-    std::uint32_t line = 0;     // index of the line that opens the record
-    std::uint32_t idOffset = 0; // where the identifier stands in the text
-    std::int32_t number = 0;    // INDI: person number; FAM: relation code; NOTE/SOUR: cached note id
+    std::uint64_t hash = 0;        // of the identifier in upper case, with its at signs
+    std::uint32_t line = 0;        // index of the line that opens the record
+    std::uint32_t idOffset = 0;    // where the identifier stands in the text
+    std::int32_t number = 0;       // INDI: person number; FAM: relation code; NOTE/SOUR: cached note id
     std::int32_t sourceNumber = 0; // cached id in the source-text store
-    std::int8_t kind = 0;       // TagRecordIndi … TagRecordRepo
-    bool busy = false;          // being read (stops records that point at each other in a ring)
-    std::uint8_t idLength = 0;  // its length (at most 254)
+    std::int8_t kind = 0;          // TagRecordIndi … TagRecordRepo
+    bool busy = false;             // being read (stops records that point at each other in a ring)
+    std::uint8_t idLength = 0;     // its length (at most 254)
 };
 
 // The kinds of messages; past 100 of one kind the rest are only counted.
@@ -180,6 +196,94 @@ public:
     std::int64_t MessageCount(GedcomMessage kind) const { return m_messages[int(kind)]; }
     static constexpr int kMessagesShown = 100;
 
+    // ---------------------------------------------------------------- conventions of the record handlers
+    // The walk below a handler's line: reads the next line when it is deeper
+    // than level (at any depth) and answers true; otherwise reads nothing, so
+    // that the line ending the walk is read next by the caller.
+    bool NextSubLine(std::int32_t level);
+    // The date rule for the current DATE or _DATE line: a DATE line fills the
+    // date only while it is 0 (the first counts), a _DATE line always. Events
+    // take date1; facts take date1 as begin (end false) and date2 as end.
+    void TakeDate(std::uint32_t& date, bool end = false) const;
+    // An alias line: its value found or added in the store and made the alias
+    // of textId; while the record has no text (textId 0) the line is passed
+    // over into the skip report.
+    void ReadAlias(stwf store, std::uint32_t textId);
+
+    // ---------------------------------------------------------------- services of the record handlers
+    // All of them work on the current line and reach the tree's text stores
+    // through the import run being read (GedcomImport::Huidig); without a run
+    // they give no text (0).
+
+    // The note of the current line: a pointer gives the record's text, read
+    // once and stored (its id cached in Xreference::number); otherwise a draft
+    // (see AppendText) of the line's value and the values of the NOTE and TEXT
+    // lines below it, joined without separator. A pointer to no record, to a record of another kind
+    // than NOTE or SOUR, to a record being read or past kMaxChain records deep
+    // gives 0 and a skip-report line.
+    std::uint32_t ReadNote();
+    // The source-text store id of the current SOUR line: a pointer gives the
+    // record's text, read once (cached in Xreference::sourceNumber), followed by
+    // a blank and the values of the PAGE, TEXT and NOTE lines below the
+    // pointer when there are any; an inline source its value and the values of
+    // the ABBR, AUTH, NAME, PAGE, PUBL, REFN, TEXT, TITL and NOTE lines below it,
+    // at any depth, joined by single blanks. Reads the lines below it.
+    std::uint32_t ReadSource();
+    static constexpr int kMaxChain = 64;
+
+    // Texts built line by line for one record. AppendText gives the text of id,
+    // then CR LF when id is not 0, then prefix and text, trimmed; AppendTextById
+    // the same with the text of secondId. The result is a draft (its id has
+    // kDraftText set) that later appends change in place; it reaches the store
+    // only through StoredTextId, once, when the handler writes its record, so
+    // no text of a step in between is left in the store. 0 for a text that is
+    // empty after trimming. Drafts live for one record of the record pass: a
+    // draft id is never written into a record, only what StoredTextId gives.
+    std::uint32_t AppendText(stwf store, std::uint32_t id, QStringView text, QStringView prefix);
+    std::uint32_t AppendTextById(stwf store, std::uint32_t id, std::uint32_t secondId, QStringView prefix);
+    std::uint32_t StoredTextId(stwf store, std::uint32_t id);
+    static constexpr std::uint32_t kDraftText = 0x80000000u;
+    // The text of a stored id or a draft; empty for 0 or no run.
+    QString TextOf(stwf store, std::uint32_t id);
+
+    // Reports the current line as a tag its parent does not take: logged once
+    // per parent, level and tag, with the file line; with unknownToNote the tag
+    // and value are added to the note every time (AppendText). Returns the note id.
+    std::uint32_t ReportUnsupportedTag(stwf store, std::uint32_t noteId, TagType parent);
+    // With nameCase on: every word a capital and then small letters (a word
+    // starts after a blank, "(", an apostrophe or "-"; a letter before an
+    // apostrophe is small; "ij" at the start is "IJ"). Otherwise as given.
+    QString ConvertNameCase(const QString& name) const;
+    // Takes the person's prefix, and one blank after it, out of the surname
+    // where it starts the surname or follows a blank; stores the new surname.
+    void RemovePrefixFromSurname(PERSOON& person);
+
+    // The handlers the header gives ORDI and _LIV lines in files of PRO-GEN
+    // (set by InstalleerGedcomHandlers; an empty one skips and counts the lines).
+    TagHandler churchMarriageNote;
+    TagHandler cohabitationNote;
+    // The header record and its two sub-readers; each steps back at its end.
+    bool ReadHead();
+    void SourceProgram();
+    void ReadGedcomVersion();
+
+    // ---------------------------------------------------------------- skip report
+    // One line per line outside HEAD that was passed over, reported or could
+    // not be used, written beside the target tree when the import ends (in
+    // blocks, through a temporary file) when skipReportPath is set.
+    void SkipLine(std::uint32_t index, SkipReason reason, bool toNote = false);
+    // The line passed over, its reason taken from the line itself (unknown tag,
+    // pointer to no record, else unsupported); lines whose data another line
+    // carries (CONC, CONT, FAMS, TRLR) are not listed.
+    void PassOver(std::uint32_t index);
+    static QString SkipReasonText(SkipReason reason);
+    // The tag path of a line ("INDI.BIRT._FOO").
+    QString TagPath(std::uint32_t index) const;
+    QString skipReportPath;
+    // Of the last import: lines per reason, whether the report was written.
+    std::array<std::int64_t, int(SkipReason::Count)> skipCounts{};
+    bool skipReportWritten = false;
+
     // The line table and what the structure pass found.
     std::vector<GedcomLineEntry> lines;
     std::vector<std::uint32_t> indiLines;
@@ -252,6 +356,17 @@ private:
     void Pump();
     void Reset();
     void LogClosing();
+    void FinishSkipReport(bool recordPassWhole);
+    bool WriteSkipReport(std::vector<std::uint64_t>& entries);
+    std::uint32_t ReadNoteRecord(Xreference& x, bool asSource);
+    QString NoteText();
+    QString SourceText();
+    Xreference* PointedRecord();
+    QString PointedText(bool asSource);
+    std::uint32_t StoreText(stwf store, QStringView text);
+    void ClearDrafts();
+    std::uint32_t MakeDraft(stwf store, QString text);
+    bool InHead(std::uint32_t index) const { return index >= headIndex && index < m_headEnd; }
     QStringView TagView(const GedcomLineEntry& entry) const;
     std::int64_t ValueStart(const GedcomLineEntry& entry) const;
     Xreference* Lookup(std::uint64_t hash, QStringView id);
@@ -268,10 +383,25 @@ private:
     // The hash table of xrefs: the hash's upper 32 bits, then index + 1 in the
     // lower 32 bits; 0 free. A probe reads the entry only when both halves agree.
     std::vector<std::uint64_t> m_slots;
-    std::vector<std::uint32_t> m_fileLines;  // the file line of every 256th table entry
+    std::vector<std::uint32_t> m_fileLines; // the file line of every 256th table entry
     std::unordered_set<std::u16string> m_reportedTags;
     std::unordered_set<std::uint64_t> m_reportedUndefined;
     bool m_handlersReady = false;
+    // Skip-report entries: line index << 8 | reason << 1 | into a note.
+    std::vector<std::uint64_t> m_skipped;
+    std::vector<bool> m_reached; // level-0 lines read by the record pass
+    bool m_recordPass = false;
+    bool m_recordPassWhole = false;
+    std::uint32_t m_headEnd = 0;
+    int m_depth = 0;
+    std::unordered_set<std::u16string> m_reportedUnsupported;
+    struct Draft
+    {
+        stwf store;
+        QString text;
+        std::uint32_t stored = 0;
+    };
+    std::vector<Draft> m_drafts;
     std::int64_t m_lastPump = 0;
     std::int64_t m_readUpTo = 0; // structure pass: the file line of pos
 };

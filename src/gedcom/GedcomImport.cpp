@@ -5,6 +5,7 @@
 #include "base/DeveloperLog.h"
 #include "base/FileOperations.h"
 #include "base/Translate.h"
+#include "base/nsStringTool.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileSystem.h"
 #include "platform/StwError.h"
@@ -41,10 +42,7 @@ void VerwijderBouwmap(const QString& map)
 
 } // namespace
 
-GedcomImport::GedcomImport(Gedcom& reader)
-    : m_reader(reader)
-{
-}
+GedcomImport::GedcomImport(Gedcom& reader) : m_reader(reader) {}
 
 GedcomImport::~GedcomImport()
 {
@@ -81,6 +79,7 @@ bool GedcomImport::Run(const GedcomImportOpties& opties)
     m_gebruikteCodes.clear();
     m_volgendeCode = 1;
     m_teksten.clear();
+    m_wachtend.clear();
     std::fill(std::begin(m_faseMs), std::end(m_faseMs), 0.0);
     m_faseStart = 0;
     s_huidig = this;
@@ -104,6 +103,8 @@ bool GedcomImport::Run(const GedcomImportOpties& opties)
         NaarFase(Fase::Personen);
     };
     m_reader.state = 1;
+    m_reader.skipReportPath = OverslagPad(opties);
+    m_reader.skipReportWritten = false;
 
     bool ok = false;
     std::optional<QString> tekst;
@@ -115,7 +116,9 @@ bool GedcomImport::Run(const GedcomImportOpties& opties)
         NaarFase(Fase::Lezen);
         int encoding = -1;
         if (!QFileInfo(opties.gedcomPad).isFile()) {
-            Log(Vertaal(QStringLiteral("GEDCOM-bestand ")) + opties.gedcomPad + Vertaal(QStringLiteral(" bestaat niet.")), 1);
+            Log(Vertaal(QStringLiteral("GEDCOM-bestand ")) + opties.gedcomPad +
+                    Vertaal(QStringLiteral(" bestaat niet.")),
+                1);
         } else if (!(tekst = ReadGedcomFile(opties.gedcomPad, encoding))) {
             Log(Vertaal(QStringLiteral("GEDCOM-bestand ")) + opties.gedcomPad +
                     Vertaal(QStringLiteral(" kan niet gelezen worden.")),
@@ -181,11 +184,28 @@ bool GedcomImport::Run(const GedcomImportOpties& opties)
     m_reader.familiesDone = nullptr;
     std::vector<PERSOON>().swap(m_personen);
     m_teksten.clear();
+    m_wachtend.clear();
     m_gebruikteCodes.clear();
     NaarFase(Fase::Klaar);
+    if (m_reader.skipReportWritten) {
+        Log(QStringLiteral("Overgeslagen regels: ") + m_reader.skipReportPath, 0);
+        for (int reden = 0; reden < int(SkipReason::Count); ++reden)
+            Log(QStringLiteral("Overgeslagen, ") + Gedcom::SkipReasonText(SkipReason(reden)) +
+                    QStringLiteral(": ") + QString::number(m_reader.skipCounts[reden]),
+                0);
+    }
+    m_reader.skipReportPath.clear();
     m_reader.state = 0;
     s_huidig = nullptr;
     return ok;
+}
+
+QString GedcomImport::OverslagPad(const GedcomImportOpties& opties)
+{
+    const QString boom = opties.boom ? opties.boom->Paden().Container() : opties.boomPad;
+    if (boom.isEmpty()) return {};
+    const QFileInfo info(boom);
+    return info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral("-gedcom-overgeslagen.txt");
 }
 
 bool GedcomImport::NieuweBoom(const QString& pad)
@@ -193,7 +213,9 @@ bool GedcomImport::NieuweBoom(const QString& pad)
     const QFileInfo info(pad);
     const QString map = info.absolutePath();
     if (!QDir().mkpath(map)) {
-        Log(Vertaal(QStringLiteral("Map")) + u' ' + map + Vertaal(QStringLiteral(" kan niet gemaakt worden.")), 1);
+        Log(Vertaal(QStringLiteral("Map")) + u' ' + map +
+                Vertaal(QStringLiteral(" kan niet gemaakt worden.")),
+            1);
         return false;
     }
     if (IsTreeLocked(info.absoluteFilePath())) {
@@ -242,8 +264,9 @@ bool GedcomImport::OpenBoomVoorbereiden()
 std::uint32_t GedcomImport::NieuweRelatiecode()
 {
     // Counted up, passing over the codes of both indexes.
-    while (m_volgendeCode == 0 || m_gebruikteCodes.count(m_volgendeCode) ||
-           (m_boom && m_boom->HuwelijkIdx.Count() && m_boom->HuwelijkIdx.Contains(HUWELIJK_IDX(m_volgendeCode))))
+    while (
+        m_volgendeCode == 0 || m_gebruikteCodes.count(m_volgendeCode) ||
+        (m_boom && m_boom->HuwelijkIdx.Count() && m_boom->HuwelijkIdx.Contains(HUWELIJK_IDX(m_volgendeCode))))
         ++m_volgendeCode;
     return m_volgendeCode++;
 }
@@ -251,6 +274,7 @@ std::uint32_t GedcomImport::NieuweRelatiecode()
 bool GedcomImport::Bewaren()
 {
     Stamboom& boom = *m_boom;
+    TekstenVastleggen();
     // The persons in one write.
     const std::uint32_t eersteSlot = boom.Personen.Count();
     for (std::size_t i = 0; i < m_personen.size(); ++i)
@@ -291,7 +315,8 @@ bool GedcomImport::Bewaren()
     }
     // The open tree: its persons listed and ordered once, and its own mode again.
     if (!boom.VulPersonenlijst()) Log(QStringLiteral("Fout in vullen personenlijst"), 1);
-    if (!m_wasDirect && !boom.ZetStatus(false, false)) Log(QStringLiteral("De stamboom kan niet terug naar het geheugen"), 1);
+    if (!m_wasDirect && !boom.ZetStatus(false, false))
+        Log(QStringLiteral("De stamboom kan niet terug naar het geheugen"), 1);
     return true;
 }
 
@@ -307,7 +332,9 @@ void GedcomImport::Terugdraaien()
     }
     if (m_opties.boom && m_boom) {
         if (!m_kopiemap.isEmpty() && !KopieTerugzetten())
-            Log(QStringLiteral("De kopie van de stamboom kan niet teruggezet worden; zij staat in ") + m_kopiemap, 1);
+            Log(QStringLiteral("De kopie van de stamboom kan niet teruggezet worden; zij staat in ") +
+                    m_kopiemap,
+                1);
         if (!m_boom->VerwerpGeheugen())
             Log(QStringLiteral("De stamboom kan niet opnieuw gelezen worden; sluit en open hem opnieuw"), 1);
         else if (!m_wasDirect && !m_boom->ZetStatus(false, false))
@@ -319,7 +346,8 @@ void GedcomImport::Terugdraaien()
 bool GedcomImport::KopieMaken()
 {
     const QString werkmap = m_boom->Werkmap();
-    QByteArray sjabloon = QFile::encodeName(QFileInfo(werkmap).absolutePath() + QStringLiteral("/.stirwen-import.XXXXXX"));
+    QByteArray sjabloon =
+        QFile::encodeName(QFileInfo(werkmap).absolutePath() + QStringLiteral("/.stirwen-import.XXXXXX"));
     if (::mkdtemp(sjabloon.data()) == nullptr) return false;
     m_kopiemap = QFile::decodeName(sjabloon);
     for (abcFile* bestand : m_boom->Bestanden()) {
@@ -373,8 +401,70 @@ std::uint32_t GedcomImport::Tekst(stwf store, QStringView tekst)
     if (const auto at = gezien.find(sleutel); at != gezien.end()) return at->second;
     TxtFile<char16_t>* bestand = m_boom->Tekstbestand(store);
     if (!bestand) return 0;
-    const std::uint32_t id = bestand->SetText(tekst, true);
-    if (id == 0) throw StwError(QStringLiteral("Kan tekst niet opslaan in ") + bestand->GetAlias());
+    Wachtend& wachtend = m_wachtend[std::int32_t(store)];
+    if (!wachtend.begonnen) {
+        wachtend.begonnen = true;
+        wachtend.hadTeksten = bestand->Count() > 0;
+    }
+    // Given before in this run, as the store compares texts.
+    QByteArray orde =
+        nsStringTool::CompareSortKey(tekst, bestand->IsCaseSensitive() ? 0 : nsStringTool::CompareIgnoreCase);
+    if (const auto at = wachtend.perSleutel.find(orde); at != wachtend.perSleutel.end()) {
+        gezien.emplace(sleutel, at->second);
+        return at->second;
+    }
+    // In the store from before the run (a store that was empty holds only this run's texts).
+    if (wachtend.hadTeksten) {
+        if (const std::uint32_t id = bestand->FindText(tekst)) {
+            gezien.emplace(sleutel, id);
+            wachtend.perSleutel.emplace(std::move(orde), id);
+            return id;
+        }
+    }
+    std::uint32_t id;
+    if (wachtend.eersteId == 0) {
+        // The first new text goes to the store at once: its id fixes the next ones.
+        id = bestand->SetText(tekst, true);
+        if (id == 0) throw StwError(QStringLiteral("Kan tekst niet opslaan in ") + bestand->GetAlias());
+        wachtend.eersteId = id + 1;
+    } else {
+        id = wachtend.eersteId + std::uint32_t(wachtend.teksten.size());
+        wachtend.teksten.push_back(sleutel);
+    }
+    wachtend.perSleutel.emplace(std::move(orde), id);
     gezien.emplace(sleutel, id);
+    if (wachtend.teksten.size() >= kTekstBlok) Vastleggen(store, wachtend);
     return id;
+}
+
+QString GedcomImport::TekstVan(stwf store, std::uint32_t id)
+{
+    if (id == 0 || !m_boom) return {};
+    if (const auto at = m_wachtend.find(std::int32_t(store)); at != m_wachtend.end()) {
+        const Wachtend& wachtend = at->second;
+        if (id >= wachtend.eersteId && id - wachtend.eersteId < wachtend.teksten.size())
+            return wachtend.teksten[id - wachtend.eersteId];
+    }
+    TxtFile<char16_t>* bestand = m_boom->Tekstbestand(store);
+    return bestand ? bestand->Tekst(id) : QString();
+}
+
+void GedcomImport::Vastleggen(stwf store, Wachtend& wachtend)
+{
+    if (!wachtend.teksten.empty()) {
+        TxtFile<char16_t>* bestand = m_boom->Tekstbestand(store);
+        const std::vector<std::uint32_t> ids = bestand->SetTexts(wachtend.teksten, true);
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            if (ids[i] != wachtend.eersteId + i)
+                throw StwError(QStringLiteral("Kan tekst niet opslaan in ") + bestand->GetAlias());
+    }
+    wachtend.eersteId = 0;
+    wachtend.teksten.clear();
+}
+
+void GedcomImport::TekstenVastleggen()
+{
+    if (!m_boom) return;
+    for (auto& [store, wachtend] : m_wachtend)
+        Vastleggen(stwf(store), wachtend);
 }

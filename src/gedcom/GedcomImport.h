@@ -11,8 +11,8 @@
 // (Stamboom::VerwerpGeheugen), so its files stay as they were and its lists are
 // read again. Before its one flush its member files are copied aside (a folder
 // of a random name beside the working folder); a flush that fails half-way puts
-// the copies back before the files are read again. Errors, lack of memory included, end in log lines and a false
-// answer, never in an exception.
+// the copies back before the files are read again. Errors, lack of memory included, end in log lines and a
+// false answer, never in an exception.
 //
 // The record handlers installed in the reader's table reach the tree through
 // the run (Huidig): persons are gathered and appended in one write, relation
@@ -49,12 +49,12 @@ public:
     // The phases of a run, in order.
     enum class Fase
     {
-        Lezen,      // the GEDCOM file into memory
-        Boom,       // the new tree made and opened, or the open tree to memory mode
-        Structuur,  // the reader's character-set check and structure pass
-        Families,   // the record pass over the families
-        Personen,   // the record pass over the individuals
-        Bewaren,    // persons appended, the one flush, the pack and the move
+        Lezen,     // the GEDCOM file into memory
+        Boom,      // the new tree made and opened, or the open tree to memory mode
+        Structuur, // the reader's character-set check and structure pass
+        Families,  // the record pass over the families
+        Personen,  // the record pass over the individuals
+        Bewaren,   // persons appended, the one flush, the pack and the move
         Klaar
     };
 
@@ -100,7 +100,26 @@ public:
     // (its write came short, its ids are used up) stops the run: it raises
     // "Kan tekst niet opslaan in <alias>", which ends the record pass with the
     // line it stopped at, so no person is stored without its text.
+    //
+    // Texts given before in this run are found by the store's sort key; the
+    // store itself is searched only when it held texts before the run.
+    // New texts are gathered per store and appended in one write (SetTexts):
+    // the first new text after each write goes to the store at once and fixes
+    // the ids that follow it, which the gathered texts get in their order. The
+    // ids the write gives are checked against them; a difference stops the run
+    // ("Kan tekst niet opslaan in <alias>"). The gathered texts are written
+    // before the persons are stored, before an alias is set, and every
+    // kTekstBlok texts.
     std::uint32_t Tekst(stwf store, QStringView tekst);
+    // The text of an id of a store, the gathered texts included; null for none.
+    QString TekstVan(stwf store, std::uint32_t id);
+    // Writes the gathered texts of every store (see Tekst).
+    void TekstenVastleggen();
+    static constexpr std::size_t kTekstBlok = 65536;
+
+    // The skip report of a run: beside the target tree, named after it
+    // ("Familie.stwf" gives "Familie-gedcom-overgeslagen.txt").
+    static QString OverslagPad(const GedcomImportOpties& opties);
 
     // The phase reached, and the time spent in each (milliseconds) by the last run.
     Fase HuidigeFase() const { return m_fase; }
@@ -138,6 +157,19 @@ private:
     std::unordered_set<std::uint32_t> m_gebruikteCodes;
     std::uint32_t m_volgendeCode = 1;
     std::unordered_map<std::int32_t, std::unordered_map<QString, std::uint32_t>> m_teksten;
+    // The texts of a store given in this run: those not yet written (their ids
+    // are eersteId, eersteId + 1, …), and every id by the store's sort key, so
+    // that texts the store counts as equal share an id.
+    struct Wachtend
+    {
+        bool begonnen = false;
+        bool hadTeksten = false; // the store held texts before this run
+        std::uint32_t eersteId = 0;
+        std::vector<QString> teksten;
+        std::unordered_map<QByteArray, std::uint32_t> perSleutel;
+    };
+    std::unordered_map<std::int32_t, Wachtend> m_wachtend;
+    void Vastleggen(stwf store, Wachtend& wachtend);
     Fase m_fase = Fase::Lezen;
     double m_faseMs[int(Fase::Klaar) + 1] = {};
     std::int64_t m_faseStart = 0;

@@ -2,11 +2,14 @@
 // line table that the record handlers use.
 
 #include "base/DeveloperLog.h"
-#include "base/libMemory.h"
 #include "base/Translate.h"
+#include "base/libMemory.h"
 #include "gedcom/Gedcom.h"
+#include "platform/FileStream.h"
+#include "platform/FileSystem.h"
 #include "platform/StwError.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <new>
@@ -43,6 +46,15 @@ std::uint64_t HashOf(QStringView text)
     return h ? h : 1;
 }
 
+// The line ends (CR LF, a lone CR, a lone LF) between two places of the text.
+std::int64_t LineEndsBetween(const char16_t* text, std::int64_t length, std::int64_t from, std::int64_t to)
+{
+    std::int64_t count = 0;
+    for (std::int64_t i = from; i < to; ++i)
+        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= length || text[i + 1] != u'\n'))) ++count;
+    return count;
+}
+
 std::int64_t NowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -52,23 +64,28 @@ std::int64_t NowMs()
 
 // The tags that have a handler, and the records that have one.
 constexpr TagType kHandledTags[] = {
-    TagASSO, TagBAPM, TagCHR, TagCHRA, TagBIRT, TagBURI, TagCREM, TagDEAT, TagDIV, TagEDUC,
-    TagEMIG, TagEVEN, TagFAMC, TagHEAD, TagIMMI, TagMARB, TagMARL, TagMARR, TagNAME, TagNATU,
-    TagOCCU, TagPROP, TagRELI, TagRESI, TagTITL, Tag_STIRWEN_TBS, Tag_STIRWEN_VRM, Tag_STIRWEN_ONB,
-    Tag_PRIVACY, Tag_NEW, Tag_MENT, TagRecordIndi, TagRecordFam, TagRecordSubm, TagRecordSubn,
-    TagRecordRepo};
+    TagASSO,  TagBAPM,         TagCHR,          TagCHRA,         TagBIRT,       TagBURI,
+    TagCREM,  TagDEAT,         TagDIV,          TagEDUC,         TagEMIG,       TagEVEN,
+    TagFAMC,  TagHEAD,         TagIMMI,         TagMARB,         TagMARL,       TagMARR,
+    TagNAME,  TagNATU,         TagOCCU,         TagPROP,         TagRELI,       TagRESI,
+    TagTITL,  Tag_STIRWEN_TBS, Tag_STIRWEN_VRM, Tag_STIRWEN_ONB, Tag_PRIVACY,   Tag_NEW,
+    Tag_MENT, TagRecordIndi,   TagRecordFam,    TagRecordSubm,   TagRecordSubn, TagRecordRepo};
 
 struct RecordWord
 {
     const char16_t* text;
     TagType kind;
 };
-constexpr RecordWord kRecordWords[] = {{u"INDI", TagRecordIndi}, {u"FAM", TagRecordFam},   {u"NOTE", TagRecordNote},
-                                       {u"SOUR", TagRecordSour}, {u"OBJE", TagRecordObje}, {u"SUBM", TagRecordSubm},
-                                       {u"SUBN", TagRecordSubn}, {u"REPO", TagRecordRepo}};
+constexpr RecordWord kRecordWords[] = {
+    {u"INDI", TagRecordIndi}, {u"FAM", TagRecordFam},   {u"NOTE", TagRecordNote}, {u"SOUR", TagRecordSour},
+    {u"OBJE", TagRecordObje}, {u"SUBM", TagRecordSubm}, {u"SUBN", TagRecordSubn}, {u"REPO", TagRecordRepo}};
 
-const char* const kMessageWhat[] = {"onleesbare regels", "onbekende tags", "lege regels",
-                                    "ongedefinieerde verwijzingen", "dubbele verwijzingen", "nultekens",
+const char* const kMessageWhat[] = {"onleesbare regels",
+                                    "onbekende tags",
+                                    "lege regels",
+                                    "ongedefinieerde verwijzingen",
+                                    "dubbele verwijzingen",
+                                    "nultekens",
                                     "de verwerking van records"};
 
 } // namespace
@@ -117,7 +134,179 @@ bool Gedcom::CallHandler(void* a, void* b, int n)
     const std::uint32_t from = curIndex;
     SkipChildren();
     skippedLines += std::int64_t(nextIndex) - from;
+    if (!InHead(from))
+        for (std::uint32_t i = from; i < nextIndex; ++i)
+            if (lines[i].tag != TagCONC && lines[i].tag != TagCONT) PassOver(i);
     return false;
+}
+
+void Gedcom::ClearDrafts()
+{
+    // What the record's handler kept it has stored; the rest were steps on the
+    // way (a note appended to another) and stay out of the store.
+    m_drafts.clear();
+}
+
+// ---------------------------------------------------------------- skip report
+
+void Gedcom::SkipLine(std::uint32_t index, SkipReason reason, bool toNote)
+{
+    if (index >= lines.size() || InHead(index)) return;
+    m_skipped.push_back(std::uint64_t(index) << 8 | std::uint64_t(reason) << 1 | (toNote ? 1u : 0u));
+}
+
+void Gedcom::PassOver(std::uint32_t index)
+{
+    if (index >= lines.size()) return;
+    const GedcomLineEntry& e = lines[index];
+    if (e.tag == TagFAMS || e.tag == TagTRLR) return;
+    SkipReason reason = SkipReason::Unsupported;
+    if (e.tag == TagUnknown) {
+        reason = SkipReason::UnknownTag;
+    } else if (e.flags & GedcomLineEntry::HasPointer) {
+        const QStringView id(text + ValueStart(e), qsizetype(e.valueLength));
+        if (!FindXref(id)) reason = SkipReason::Dangling;
+    }
+    SkipLine(index, reason);
+}
+
+QString Gedcom::SkipReasonText(SkipReason reason)
+{
+    switch (reason) {
+    case SkipReason::Unsupported:
+        return QStringLiteral("niet ondersteund");
+    case SkipReason::UnknownTag:
+        return QStringLiteral("onbekende tag");
+    case SkipReason::Dangling:
+        return QStringLiteral("verwijzing naar ontbrekend record");
+    case SkipReason::Ring:
+        return QStringLiteral("kring van verwijzingen");
+    case SkipReason::NotWholeNumber:
+        return QStringLiteral("geen geheel getal");
+    case SkipReason::NotReached:
+        return QStringLiteral("record nergens gebruikt");
+    default:
+        return {};
+    }
+}
+
+QString Gedcom::TagPath(std::uint32_t index) const
+{
+    auto tagOf = [this](std::uint32_t i) {
+        const GedcomLineEntry& e = lines[i];
+        if (e.flags & GedcomLineEntry::IsRecord) {
+            for (const RecordWord& r : kRecordWords)
+                if (r.kind == e.tag) return QString::fromUtf16(r.text);
+        }
+        QStringView tag = TagView(e);
+        if (tag.startsWith(u'@')) {
+            // A record of a kind the reader does not know: its word after the identifier.
+            std::int64_t p = e.tagOffset + tag.size();
+            while (p < length && IsBlank(text[p]))
+                ++p;
+            const std::int64_t start = p;
+            while (p < length && p - start < 254 && !IsBlank(text[p]) && !IsLineEnd(text[p]))
+                ++p;
+            if (p > start) tag = QStringView(text + start, qsizetype(p - start));
+        }
+        QString out = tag.toString();
+        for (QChar& c : out)
+            c = QChar(Upper(c.unicode()));
+        return out;
+    };
+    QString path = tagOf(index);
+    std::int32_t need = lines[index].level - 1;
+    for (std::uint32_t i = index; i-- > 0 && need >= 0;) {
+        if (lines[i].level > need) continue;
+        path.prepend(tagOf(i) + u'.');
+        need = lines[i].level - 1;
+    }
+    return path;
+}
+
+void Gedcom::FinishSkipReport(bool recordPassWhole)
+{
+    skipCounts.fill(0);
+    skipReportWritten = false;
+    if (recordPassWhole) {
+        // Records nothing reached, with their lines.
+        for (std::uint32_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].level != 0 || m_reached[i] || lines[i].tag == TagTRLR || InHead(i)) continue;
+            SkipLine(i, SkipReason::NotReached);
+            while (i + 1 < lines.size() && lines[i + 1].level > 0) {
+                ++i;
+                if (lines[i].tag != TagCONC && lines[i].tag != TagCONT) SkipLine(i, SkipReason::NotReached);
+            }
+        }
+    }
+    std::sort(m_skipped.begin(), m_skipped.end());
+    // One entry per line: none when another reading of its record used it; the
+    // first reason; into a note when any entry put it there.
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < m_skipped.size();) {
+        const std::uint64_t index = m_skipped[i] >> 8;
+        std::size_t j = i;
+        bool used = false, toNote = false;
+        for (; j < m_skipped.size() && (m_skipped[j] >> 8) == index; ++j) {
+            used |= SkipReason((m_skipped[j] >> 1) & 0x7F) == SkipReason::Used;
+            toNote |= m_skipped[j] & 1;
+        }
+        if (!used) {
+            m_skipped[out++] = (m_skipped[i] & ~std::uint64_t(1)) | (toNote ? 1u : 0u);
+            ++skipCounts[(m_skipped[i] >> 1) & 0x7F];
+        }
+        i = j;
+    }
+    m_skipped.resize(out);
+    if (!skipReportPath.isEmpty()) skipReportWritten = WriteSkipReport(m_skipped);
+}
+
+bool Gedcom::WriteSkipReport(std::vector<std::uint64_t>& entries)
+{
+    try {
+        StwAtomicFile file(skipReportPath);
+        QByteArray block;
+        constexpr qsizetype kBlock = 1 << 20;
+        block.reserve(kBlock + 4096);
+        block.append("Regel\tTag\tReden\tGegevens\n");
+        // File lines counted on from the entry before, within a block of the table.
+        std::uint32_t lastIndex = 0;
+        std::int64_t lastLine = -1;
+        for (const std::uint64_t entry : entries) {
+            const std::uint32_t index = std::uint32_t(entry >> 8);
+            std::int64_t line;
+            if (lastLine >= 0 && index / kCheckpointEvery == lastIndex / kCheckpointEvery &&
+                !m_fileLines.empty()) {
+                line = lastLine +
+                       LineEndsBetween(text, length, lines[lastIndex].tagOffset, lines[index].tagOffset);
+            } else {
+                line = FileLineNumber(index);
+            }
+            lastIndex = index;
+            lastLine = line;
+            block.append(QByteArray::number(line));
+            block.append('\t');
+            block.append(TagPath(index).toUtf8());
+            block.append('\t');
+            block.append(SkipReasonText(SkipReason((entry >> 1) & 0x7F)).toUtf8());
+            block.append('\t');
+            if (entry & 1) block.append("in notitie");
+            block.append('\n');
+            if (block.size() >= kBlock) {
+                file.Stream().Write(block);
+                block.clear();
+            }
+        }
+        if (!block.isEmpty()) file.Stream().Write(block);
+        file.Commit();
+        return true;
+    } catch (const std::exception& error) {
+        const auto* own = dynamic_cast<const StwError*>(&error);
+        Log(QStringLiteral("Kan overzicht van overgeslagen regels niet schrijven: ") + skipReportPath +
+                (own ? QStringLiteral(" (") + own->Message() + u')' : QString()),
+            1);
+        return false;
+    }
 }
 
 // ---------------------------------------------------------------- messages
@@ -132,13 +321,9 @@ std::int64_t Gedcom::FileLineNumber(std::uint32_t index) const
     if (index >= lines.size() || m_fileLines.empty()) return std::int64_t(index) + 1;
     const std::uint32_t block = index / kCheckpointEvery;
     if (block >= m_fileLines.size()) return std::int64_t(index) + 1;
-    std::int64_t line = m_fileLines[block];
-    const std::int64_t from = lines[std::size_t(block) * kCheckpointEvery].tagOffset;
-    const std::int64_t to = lines[index].tagOffset;
-    for (std::int64_t i = from; i < to; ++i) {
-        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= length || text[i + 1] != u'\n'))) ++line;
-    }
-    return line;
+    return m_fileLines[block] + LineEndsBetween(text, length,
+                                                lines[std::size_t(block) * kCheckpointEvery].tagOffset,
+                                                lines[index].tagOffset);
 }
 
 // ---------------------------------------------------------------- identifiers
@@ -230,8 +415,9 @@ void Gedcom::AddRecord(TagType kind, QStringView id, std::uint32_t index, std::i
     // The new entry is not in the table yet: a hit is an earlier record.
     const Xreference* first = Lookup(x.hash, id);
     if (first) {
-        Report(GedcomMessage::Duplicate, QStringLiteral("Verwijzing ") + id.toString() + QStringLiteral(" op regel ") +
-                                             QString::number(fileLine) + QStringLiteral(" is al gebruikt op regel ") +
+        Report(GedcomMessage::Duplicate, QStringLiteral("Verwijzing ") + id.toString() +
+                                             QStringLiteral(" op regel ") + QString::number(fileLine) +
+                                             QStringLiteral(" is al gebruikt op regel ") +
                                              QString::number(FileLineNumber(first->line)) +
                                              QStringLiteral("; dit record wordt apart ingelezen"));
         return;
@@ -282,7 +468,8 @@ void Gedcom::CheckPointers()
             if (!m_reportedUndefined.insert(p.hash).second) continue;
             ++undefinedCount;
             Report(GedcomMessage::Undefined, QStringLiteral("Verwijzing ") + p.id.toString() +
-                                                 QStringLiteral(" op regel ") + QString::number(FileLineNumber(p.line)) +
+                                                 QStringLiteral(" op regel ") +
+                                                 QString::number(FileLineNumber(p.line)) +
                                                  QStringLiteral(" naar een record dat niet bestaat"));
         }
     }
@@ -346,7 +533,8 @@ bool Gedcom::ReadLine(std::int64_t& fileLine)
     };
     auto fail = [&] {
         ++unreadableLines;
-        Report(GedcomMessage::Structure, QStringLiteral("GEDCOM-structuur onjuist op regel ") + QString::number(fileLine));
+        Report(GedcomMessage::Structure,
+               QStringLiteral("GEDCOM-structuur onjuist op regel ") + QString::number(fileLine));
         toLineEnd();
         skipLineEnds();
         pos = p;
@@ -423,9 +611,11 @@ bool Gedcom::ReadLine(std::int64_t& fileLine)
     }
     if (unknown) {
         if (tagText.isEmpty()) {
-            Report(GedcomMessage::EmptyTag, QStringLiteral("Regel ") + QString::number(fileLine) + QStringLiteral(" is leeg"));
-        } else if (m_reportedTags.insert(std::u16string(reinterpret_cast<const char16_t*>(tagText.utf16()),
-                                                        std::size_t(tagText.size())))
+            Report(GedcomMessage::EmptyTag,
+                   QStringLiteral("Regel ") + QString::number(fileLine) + QStringLiteral(" is leeg"));
+        } else if (m_reportedTags
+                       .insert(std::u16string(reinterpret_cast<const char16_t*>(tagText.utf16()),
+                                              std::size_t(tagText.size())))
                        .second) {
             Report(GedcomMessage::UnknownTag, QStringLiteral("Onbekende tag ") + tagText.toString() +
                                                   QStringLiteral(" op regel ") + QString::number(fileLine));
@@ -444,8 +634,8 @@ bool Gedcom::ReadLine(std::int64_t& fileLine)
     if (p < n && !IsLineEnd(t[p])) {
         entry.flags |= GedcomLineEntry::HasValue;
         const char16_t next = p + 1 < n ? t[p + 1] : u'\0';
-        if (!continuation && t[p] == u'@' && next != u'@' && next != u'#' && !IsBlank(next) && !IsLineEnd(next) &&
-            p + 1 < n) {
+        if (!continuation && t[p] == u'@' && next != u'@' && next != u'#' && !IsBlank(next) &&
+            !IsLineEnd(next) && p + 1 < n) {
             // A pointer: what follows it on the line is dropped.
             entry.flags |= GedcomLineEntry::HasPointer;
             const std::int64_t start = p;
@@ -471,7 +661,8 @@ bool Gedcom::ReadLine(std::int64_t& fileLine)
             }
             entry.valueLength = std::uint32_t(out - start);
             if (zeros)
-                Report(GedcomMessage::ZeroCharacter, QStringLiteral("Nultekens weggelaten op regel ") + QString::number(fileLine));
+                Report(GedcomMessage::ZeroCharacter,
+                       QStringLiteral("Nultekens weggelaten op regel ") + QString::number(fileLine));
         }
     }
     lines.push_back(entry);
@@ -488,18 +679,33 @@ bool Gedcom::ReadLine(std::int64_t& fileLine)
 void Gedcom::TagAction(TagType tag, std::uint32_t index)
 {
     switch (tag) {
-    case TagCHIL: ++chilCount; break;
-    case TagHUSB: ++husbCount; break;
-    case TagWIFE: ++wifeCount; break;
-    case TagNOTE: ++noteCount; break;
-    case TagOBJE: ++mediaCount; break;
-    case TagSOUR: ++sourceCount; break;
+    case TagCHIL:
+        ++chilCount;
+        break;
+    case TagHUSB:
+        ++husbCount;
+        break;
+    case TagWIFE:
+        ++wifeCount;
+        break;
+    case TagNOTE:
+        ++noteCount;
+        break;
+    case TagOBJE:
+        ++mediaCount;
+        break;
+    case TagSOUR:
+        ++sourceCount;
+        break;
     case TagHEAD:
         headIndex = index;
         haveHead = true;
         break;
-    case TagTRLR: sawTrailer = true; break;
-    default: break;
+    case TagTRLR:
+        sawTrailer = true;
+        break;
+    default:
+        break;
     }
 }
 
@@ -527,7 +733,8 @@ void Gedcom::CheckStructure()
     Log(QStringLiteral("GEDCOM-bestand controleren"), 0);
     if (onStatus) onStatus(Vertaal(QStringLiteral("GEDCOM-bestand controleren")));
     if (onProgress) onProgress(length + 1, pos);
-    if (length > kMaxLength) throw StwError(QStringLiteral("GEDCOM-bestand is te groot: meer dan 2147483647 tekens."));
+    if (length > kMaxLength)
+        throw StwError(QStringLiteral("GEDCOM-bestand is te groot: meer dan 2147483647 tekens."));
 
     // Room for every line at once: a line ends at each CR or LF.
     std::int64_t breaks = 1;
@@ -580,11 +787,21 @@ void Gedcom::ProcessRecords()
         Log(QStringLiteral("Kan GEDCOM-bestand niet verwerken"), 1);
         return;
     }
+    m_reached.assign(lines.size(), false);
+    m_headEnd = headIndex;
+    if (haveHead) {
+        m_headEnd = headIndex + 1;
+        while (m_headEnd < lines.size() && lines[m_headEnd].level > 0)
+            ++m_headEnd;
+    }
+    m_recordPass = true;
     nextIndex = headIndex;
-    if (haveHead && lines[headIndex].tag == TagHEAD && NextLine())
+    if (haveHead && lines[headIndex].tag == TagHEAD && NextLine()) {
         CallHandler(nullptr, nullptr, 0);
-    else
+        ClearDrafts();
+    } else {
         Log(QStringLiteral("GEDCOM-bestand heeft geen HEADER record"), 1);
+    }
 
     m_lastPump = NowMs();
     auto records = [&](const std::vector<std::uint32_t>& which) {
@@ -594,6 +811,7 @@ void Gedcom::ProcessRecords()
             nextIndex = index;
             if (!NextLine()) return;
             CallHandler(nullptr, nullptr, 0);
+            ClearDrafts();
             if (onProgress) onProgress(total, ++done);
         }
     };
@@ -601,7 +819,11 @@ void Gedcom::ProcessRecords()
     if (state == 2) return;
     if (familiesDone) familiesDone();
     records(indiLines);
-    if (state != 2) Log(QStringLiteral("GEDCOM-bestand verwerken gereed"), 0);
+    m_recordPass = false;
+    if (state != 2) {
+        m_recordPassWhole = true;
+        Log(QStringLiteral("GEDCOM-bestand verwerken gereed"), 0);
+    }
 }
 
 bool Gedcom::NextLine()
@@ -609,6 +831,7 @@ bool Gedcom::NextLine()
     if (nextIndex >= lines.size()) return false;
     curIndex = nextIndex;
     const GedcomLineEntry& e = lines[curIndex];
+    if (e.level == 0 && m_recordPass) m_reached[curIndex] = true;
     if (current.valueOwned) {
         current.joined = QString();
         current.valueOwned = false;
@@ -639,8 +862,9 @@ bool Gedcom::NextLine()
         std::uint32_t i = nextIndex;
         for (; continues(i); ++i)
             size += (lines[i].tag == TagCONT ? 2 : 0) + std::int64_t(lines[i].valueLength);
-        if (size > kMaxLength) throw StwError(QStringLiteral("Waarde op regel ") + QString::number(FileLineNumber(curIndex)) +
-                                              QStringLiteral(" is te lang"));
+        if (size > kMaxLength)
+            throw StwError(QStringLiteral("Waarde op regel ") + QString::number(FileLineNumber(curIndex)) +
+                           QStringLiteral(" is te lang"));
         QString joined(qsizetype(size), Qt::Uninitialized);
         char16_t* out = reinterpret_cast<char16_t*>(joined.data());
         auto append = [&out](QStringView part) {
@@ -688,6 +912,8 @@ void Gedcom::SkipSubLines()
 
 bool Gedcom::Import(std::int32_t firstPersonNumber)
 {
+    skipCounts.fill(0);
+    skipReportWritten = false;
     Log(QStringLiteral("Initialiseer GEDCOM-import"), 0);
     InitTagMap();
     nextPersonNumber = firstPersonNumber;
@@ -725,7 +951,11 @@ bool Gedcom::Import(std::int32_t firstPersonNumber)
             1);
     }
     if (state == 2) Log(QStringLiteral("GEDCOM-import afgebroken"), 1);
-    if (structureRan) LogClosing();
+    m_recordPass = false;
+    if (structureRan) {
+        LogClosing();
+        FinishSkipReport(ok && m_recordPassWhole);
+    }
     if (onProgress) onProgress(0, 0);
     Reset();
     return ok;
@@ -758,6 +988,13 @@ void Gedcom::Reset()
     std::vector<std::uint64_t>().swap(m_slots);
     std::vector<std::uint32_t>().swap(m_fileLines);
     m_reportedTags.clear();
+    m_reportedUnsupported.clear();
+    std::vector<std::uint64_t>().swap(m_skipped);
+    std::vector<bool>().swap(m_reached);
+    m_recordPass = m_recordPassWhole = false;
+    m_headEnd = 0;
+    m_depth = 0;
+    m_drafts.clear();
     m_reportedUndefined.clear();
     m_messages.fill(0);
     current = GedcomLine();

@@ -4,6 +4,11 @@ stw_asan_test(fuzz_container SOURCES tests/asan/ContainerFuzz.cpp tests/tree/Tre
 stw_asan_test(fuzz_aantekeningfile SOURCES tests/asan/AantekeningFileFuzz.cpp src/store/AantekeningFile.cpp src/store/AantekeningBoom.cpp USES store)
 stw_asan_test(fuzz_gedcom SOURCES tests/asan/GedcomFuzz.cpp src/gedcom/Gedcom.cpp src/gedcom/GedcomReader.cpp src/gedcom/GedcomDates.cpp src/gedcom/GedcomWriter.cpp src/gedcom/Ansel.cpp src/gedcom/GedcomTags.cpp USES base dates)
 stw_asan_test(fuzz_gedcom_reader SOURCES tests/asan/GedcomReaderFuzz.cpp src/gedcom/Gedcom.cpp src/gedcom/GedcomReader.cpp src/gedcom/GedcomDates.cpp src/gedcom/Ansel.cpp src/gedcom/GedcomTags.cpp USES base dates)
+# The whole import run through the record handlers' services, into a new tree.
+stw_asan_test(fuzz_gedcom_import SOURCES tests/asan/GedcomImportFuzz.cpp src/gedcom/Gedcom.cpp src/gedcom/GedcomReader.cpp
+  src/gedcom/GedcomDates.cpp src/gedcom/Ansel.cpp src/gedcom/GedcomTags.cpp src/gedcom/GedcomImport.cpp
+  src/gedcom/GedcomHandlers.cpp tests/gedcom/GedcomImportFixture.cpp
+  USES platform base dates store settings person tree)
 stw_asan_test(fuzz_gridmarkup SOURCES tests/asan/GridMarkupFuzz.cpp src/ui/grid/GridMarkup.cpp USES base)
 stw_asan_test(fuzz_extendedfile SOURCES tests/asan/ExtendedFileFuzz.cpp tests/asan/SjabFuzz.cpp
   src/reports/ExtendedFile.cpp src/reports/Sjab.cpp src/reports/SafeNoteMarkup.cpp src/reports/TemplateSets.cpp tests/reports/SjabFixture.cpp

@@ -1,6 +1,8 @@
 #include "GedcomImportFixture.h"
 
+#include "base/nsStirwen.h"
 #include "platform/StwError.h"
+#include "platform/StwThread.h"
 
 namespace {
 
@@ -32,8 +34,10 @@ void InstalleerTestHandlers(GedcomImport& run, TestHandlerTabel& tabel)
         while (g.nextIndex < g.lines.size() && g.lines[g.nextIndex].level > niveau) {
             g.NextLine();
             if (g.current.level != niveau + 1) continue;
-            if (g.current.tag == TagHUSB && !man) man = Nummer(g, TagRecordIndi);
-            else if (g.current.tag == TagWIFE && !vrouw) vrouw = Nummer(g, TagRecordIndi);
+            if (g.current.tag == TagHUSB && !man)
+                man = Nummer(g, TagRecordIndi);
+            else if (g.current.tag == TagWIFE && !vrouw)
+                vrouw = Nummer(g, TagRecordIndi);
             else if (g.current.tag == TagCHIL) {
                 if (const std::uint32_t kind = Nummer(g, TagRecordIndi)) kinderen.push_back(kind);
             }
@@ -69,7 +73,22 @@ void InstalleerTestHandlers(GedcomImport& run, TestHandlerTabel& tabel)
         bool naam = false;
         while (g.nextIndex < g.lines.size() && g.lines[g.nextIndex].level > niveau) {
             g.NextLine();
+            if (g.current.tag == TagSOUR) {
+                tabel.bronnen.emplace_back(p.Nummer, g.ReadSource());
+                continue;
+            }
+            if (g.current.tag == TagNOTE) {
+                // Notes of the person's own; a deeper one is read and let go.
+                const bool eigen = g.current.level == niveau + 1;
+                const std::uint32_t notitie = g.ReadNote();
+                if (eigen) p.Notitie = g.AppendTextById(stwf::Notitie, p.Notitie, notitie, u"");
+                continue;
+            }
             if (g.current.level != niveau + 1) continue;
+            if (g.current.tag == TagUnknown) {
+                p.Notitie = g.ReportUnsupportedTag(stwf::Notitie, p.Notitie, TagINDI);
+                continue;
+            }
             if (g.current.tag == TagSEX && !g.current.value.isEmpty()) {
                 const QChar c = g.current.value[0];
                 p.Geslacht = c == u'M' ? GeslachtMan : c == u'F' ? GeslachtVrouw : p.Geslacht;
@@ -79,12 +98,32 @@ void InstalleerTestHandlers(GedcomImport& run, TestHandlerTabel& tabel)
                 const qsizetype open = v.indexOf(u'/');
                 const qsizetype dicht = open < 0 ? -1 : v.indexOf(u'/', open + 1);
                 const QStringView voornamen = (open < 0 ? v : v.first(open)).trimmed();
-                const QStringView achternaam = open < 0 ? QStringView() : v.sliced(open + 1, (dicht < 0 ? v.size() : dicht) - open - 1).trimmed();
+                const QStringView achternaam =
+                    open < 0 ? QStringView()
+                             : v.sliced(open + 1, (dicht < 0 ? v.size() : dicht) - open - 1).trimmed();
                 p.Voornamen = run.Tekst(stwf::Voornaam, voornamen);
                 p.Achternaam = std::int32_t(run.Tekst(stwf::Achternaam, achternaam));
             }
         }
+        p.Notitie = g.StoredTextId(stwf::Notitie, p.Notitie);
+        if (p.Notitie) tabel.notities.emplace_back(p.Nummer, p.Notitie);
         if (p.Nummer) run.PersoonToevoegen(p);
         return true;
     });
+}
+
+ImportTestOmgeving::ImportTestOmgeving(GedcomImport& run)
+{
+    m_vorigeSink = store_support::SetErrorSink([this](const QString& m) { meldingen.append(m); });
+    m_vorigeDiensten = ZetStamboomDiensten({});
+    nsStirwen::StoreThreadId = CurrentThreadId();
+    run.onLog = [this](const QString& regel, int soort) {
+        log.append((soort ? QStringLiteral("E: ") : QStringLiteral("I: ")) + regel);
+    };
+}
+
+ImportTestOmgeving::~ImportTestOmgeving()
+{
+    store_support::SetErrorSink(std::move(m_vorigeSink));
+    ZetStamboomDiensten(m_vorigeDiensten);
 }

@@ -28,16 +28,17 @@ using Fase = GedcomImport::Fase;
 
 QString GedcomTekst(const QString& records)
 {
-    return QStringLiteral("0 HEAD\n1 CHAR UTF-8\n1 GEDC\n2 VERS 5.5.1\n") + records + QStringLiteral("0 TRLR\n");
+    return QStringLiteral("0 HEAD\n1 CHAR UTF-8\n1 GEDC\n2 VERS 5.5.1\n") + records +
+           QStringLiteral("0 TRLR\n");
 }
 
 // Families before their members; a child pointer to a record that does not
 // exist; a family of one parent.
 const QString kKlein = GedcomTekst(QStringLiteral("0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n"
-                                             "0 @F2@ FAM\n1 HUSB @I1@\n1 CHIL @I99@\n"
-                                             "0 @I1@ INDI\n1 NAME Jan /Bakker/\n1 SEX M\n"
-                                             "0 @I2@ INDI\n1 NAME Anna /Visser/\n1 SEX F\n"
-                                             "0 @I3@ INDI\n1 NAME Piet /Bakker/\n1 SEX M\n"));
+                                                  "0 @F2@ FAM\n1 HUSB @I1@\n1 CHIL @I99@\n"
+                                                  "0 @I1@ INDI\n1 NAME Jan /Bakker/\n1 SEX M\n"
+                                                  "0 @I2@ INDI\n1 NAME Anna /Visser/\n1 SEX F\n"
+                                                  "0 @I3@ INDI\n1 NAME Piet /Bakker/\n1 SEX M\n"));
 
 // The file's bytes of every file below a folder, by relative path.
 std::map<QString, QByteArray> Beeld(const QString& map)
@@ -66,7 +67,8 @@ QStringList Rest(const QString& map)
 {
     QStringList uit;
     for (const QString& naam : QDir(map).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-        if (naam.startsWith(QStringLiteral(".stirwen-import.")) || naam.startsWith(QString::fromUtf16(WerkmapTag)))
+        if (naam.startsWith(QStringLiteral(".stirwen-import.")) ||
+            naam.startsWith(QString::fromUtf16(WerkmapTag)))
             uit.append(naam);
     return uit;
 }
@@ -74,21 +76,7 @@ QStringList Rest(const QString& map)
 class GedcomImportTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_vorigeSink = store_support::SetErrorSink([this](const QString& m) { meldingen.append(m); });
-        m_vorigeDiensten = ZetStamboomDiensten({});
-        nsStirwen::StoreThreadId = CurrentThreadId();
-        run.onLog = [this](const QString& regel, int soort) {
-            log.append((soort ? QStringLiteral("E: ") : QStringLiteral("I: ")) + regel);
-        };
-        InstalleerTestHandlers(run, tabel);
-    }
-    void TearDown() override
-    {
-        store_support::SetErrorSink(std::move(m_vorigeSink));
-        ZetStamboomDiensten(m_vorigeDiensten);
-    }
+    void SetUp() override { InstalleerTestHandlers(run, tabel); }
 
     GedcomImportOpties NieuweOpties(const QString& tekst)
     {
@@ -102,12 +90,9 @@ protected:
     Gedcom reader;
     GedcomImport run{reader};
     TestHandlerTabel tabel;
-    QStringList log;
-    QStringList meldingen;
-
-private:
-    store_support::MessageSink m_vorigeSink;
-    StamboomDiensten m_vorigeDiensten;
+    ImportTestOmgeving omgeving{run};
+    QStringList& log = omgeving.log;
+    QStringList& meldingen = omgeving.meldingen;
 };
 
 // The entries of every person of an open tree.
@@ -169,10 +154,10 @@ TEST_F(GedcomImportTest, NewTreeHoldsPersonsNamesAndExactlyTheWrittenRelations)
 TEST_F(GedcomImportTest, CyclicFamilyLinksImportWithMirroredEntries)
 {
     // I1 is the father of I2 and I2 the father of I1; I3 is named as its own child.
-    const GedcomImportOpties o = NieuweOpties(GedcomTekst(QStringLiteral(
-        "0 @F1@ FAM\n1 HUSB @I1@\n1 CHIL @I2@\n0 @F2@ FAM\n1 HUSB @I2@\n1 CHIL @I1@\n"
-        "0 @F3@ FAM\n1 HUSB @I3@\n1 WIFE @I1@\n1 CHIL @I3@\n"
-        "0 @I1@ INDI\n1 SEX M\n0 @I2@ INDI\n1 SEX M\n0 @I3@ INDI\n1 SEX M\n")));
+    const GedcomImportOpties o = NieuweOpties(GedcomTekst(
+        QStringLiteral("0 @F1@ FAM\n1 HUSB @I1@\n1 CHIL @I2@\n0 @F2@ FAM\n1 HUSB @I2@\n1 CHIL @I1@\n"
+                       "0 @F3@ FAM\n1 HUSB @I3@\n1 WIFE @I1@\n1 CHIL @I3@\n"
+                       "0 @I1@ INDI\n1 SEX M\n0 @I2@ INDI\n1 SEX M\n0 @I3@ INDI\n1 SEX M\n")));
     ASSERT_TRUE(run.Run(o)) << log.join(u'\n').toStdString();
     Stamboom boom(nullptr, true);
     ASSERT_TRUE(boom.BoomOpenen(o.boomPad, false));
@@ -193,7 +178,8 @@ TEST_F(GedcomImportTest, OnePersonInTenThousandFamilies)
     for (int i = 1; i <= kFamilies; ++i)
         records += QStringLiteral("0 @F%1@ FAM\n1 HUSB @I1@\n1 WIFE @V%1@\n").arg(i);
     records += QStringLiteral("0 @I1@ INDI\n1 SEX M\n");
-    for (int i = 1; i <= kFamilies; ++i) records += QStringLiteral("0 @V%1@ INDI\n1 SEX F\n").arg(i);
+    for (int i = 1; i <= kFamilies; ++i)
+        records += QStringLiteral("0 @V%1@ INDI\n1 SEX F\n").arg(i);
     const GedcomImportOpties o = NieuweOpties(GedcomTekst(records));
     ASSERT_TRUE(run.Run(o)) << log.join(u'\n').toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("I: Koppelingen: 10000")));
@@ -220,7 +206,7 @@ struct Storing
     Fase stopIn = Fase::Klaar; // stop when this phase starts
     std::int64_t gooiBijRecord = 0;
     bool reservering = false;
-    bool flush = false;       // the person file cannot be written at the flush
+    bool flush = false; // the person file cannot be written at the flush
     // Bytes the person file, or the given-names store, takes before its writes
     // come up short (-1: no limit).
     std::int64_t personenBudget = -1;
@@ -328,7 +314,8 @@ TEST_P(GedcomImportStoring, OpenTreeFilesAndListsStayAsTheyWere)
     o.boom = boom.get();
     EXPECT_FALSE(run.Run(o));
     EXPECT_EQ(Verschil(Beeld(boom->Werkmap()), voor), QStringList());
-    EXPECT_TRUE(Rest(dir.FilePath(QStringLiteral("open"))).filter(QStringLiteral(".stirwen-import.")).isEmpty());
+    EXPECT_TRUE(
+        Rest(dir.FilePath(QStringLiteral("open"))).filter(QStringLiteral(".stirwen-import.")).isEmpty());
     EXPECT_TRUE(boom->IsDirect());
     EXPECT_EQ(boom->Personenlijst().Count(), personen);
     EXPECT_EQ(boom->Personen.Count(), personen);
@@ -347,7 +334,8 @@ TEST_F(GedcomImportTest, OpenTreeNumbersOnAndDrawsUnusedRelationCodes)
     auto boom = MaakGevuldeBoom(pad, 60, 5);
     ASSERT_TRUE(boom);
     std::set<std::uint32_t> oudeCodes;
-    for (const RELATIE_IDX& r : AlleRelaties(*boom)) oudeCodes.insert(r.RelatieCode);
+    for (const RELATIE_IDX& r : AlleRelaties(*boom))
+        oudeCodes.insert(r.RelatieCode);
     const std::uint32_t relaties = boom->RelatieIdx.Count();
     GedcomImportOpties o = NieuweOpties(kKlein);
     o.boom = boom.get();
@@ -370,7 +358,8 @@ TEST_F(GedcomImportTest, MissingFileIsReportedAndMakesNothing)
     GedcomImportOpties o = NieuweOpties(kKlein);
     o.gedcomPad = dir.FilePath(QStringLiteral("weg.ged"));
     EXPECT_FALSE(run.Run(o));
-    EXPECT_TRUE(log.contains(QStringLiteral("E: GEDCOM-bestand ") + o.gedcomPad + QStringLiteral(" bestaat niet.")));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("E: GEDCOM-bestand ") + o.gedcomPad + QStringLiteral(" bestaat niet.")));
     EXPECT_FALSE(QFileInfo::exists(dir.FilePath(QStringLiteral("doel"))) &&
                  !QDir(dir.FilePath(QStringLiteral("doel"))).isEmpty());
 }

@@ -1,0 +1,119 @@
+// Seed GEDCOM files holding the hard cases of the record handlers' services
+// (pointers to no record, to records of another kind, a ring of note records,
+// a long chain of them, a source record read as note and as source, citations
+// with their own lines, unsupported tags, a PRO-GEN header), damaged and run
+// whole through the import into a new tree with the program's handler table
+// and the tests' INDI and FAM handlers: every run ends, answers, and writes
+// its skip report.
+
+#include "FuzzTools.h"
+#include "base/nsStirwen.h"
+#include "gedcom/Gedcom.h"
+#include "gedcom/GedcomHandlers.h"
+#include "gedcom/GedcomImport.h"
+#include "gedcom/GedcomImportFixture.h"
+#include "platform/StwThread.h"
+#include "store/StoreFileSupport.h"
+#include "tree/StamboomDiensten.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+QString Seeds(int which)
+{
+    const QString kop =
+        QStringLiteral("0 HEAD\n1 SOUR PRO-GEN\n2 VERS 3\n1 CHAR UTF-8\n1 GEDC\n2 VERS 5.5.1\n");
+    switch (which) {
+    case 0:
+        return kop + QStringLiteral("0 @I1@ INDI\n1 NAME Jan /van Dam/\n1 NOTE @N9@\n1 SOUR @S9@\n2 PAGE p\n"
+                                    "1 OBJE @O9@\n1 NOTE @I1@\n1 SOUR @F1@\n1 _FOO x\n2 _BAR y\n"
+                                    "0 @F1@ FAM\n1 HUSB @I1@\n1 ORDI Y\n1 _LIV Y\n0 TRLR\n");
+    case 1:
+        return kop + QStringLiteral("0 @I1@ INDI\n1 NOTE @N1@\n1 NOTE Los\n2 CONC tekst\n2 NOTE @N2@\n"
+                                    "0 @N1@ NOTE @N2@\n0 @N2@ NOTE @N3@\n1 TEXT t\n0 @N3@ NOTE @N1@\n"
+                                    "1 NOTE @N3@\n0 TRLR\n");
+    case 2: {
+        QString chain = kop + QStringLiteral("0 @I1@ INDI\n1 NOTE @N1@\n1 SOUR @N1@\n");
+        for (int i = 1; i < 300; ++i)
+            chain += QStringLiteral("0 @N%1@ NOTE @N%2@\n1 TEXT deel %1\n").arg(i).arg(i + 1);
+        return chain + QStringLiteral("0 @N300@ NOTE eind\n0 TRLR\n");
+    }
+    default:
+        return kop +
+               QStringLiteral("0 @I1@ INDI\n1 NOTE @S1@\n1 BIRT\n2 SOUR @S1@\n3 PAGE folio 12\n"
+                              "3 NOTE @N1@\n3 DATA\n4 TEXT tekst\n3 QUAY 2\n"
+                              "1 SOUR Inline\n2 PAGE p. 3\n2 NOTE een\n3 CONC twee\n2 TEXT t\n"
+                              "0 @S1@ SOUR\n1 TITL Kerkboek\n1 TEXT tekst\n1 NOTE @S1@\n1 REPO @R1@\n"
+                              "0 @N1@ NOTE bij de akte\n1 SOUR @S1@\n0 @R1@ REPO\n0 @P1@ _PLAC x\n0 TRLR\n");
+    }
+}
+
+const char16_t* const kPieces[] = {u"@N1@",
+                                   u"@S1@",
+                                   u"@N9@",
+                                   u"@I1@",
+                                   u"\n1 NOTE @N2@",
+                                   u"\n1 SOUR @S1@",
+                                   u"\n2 PAGE p",
+                                   u"\n0 @N4@ NOTE @N1@",
+                                   u"\n3 NOTE ",
+                                   u"\n1 _X ",
+                                   u"\n9 ",
+                                   u"\n0 ",
+                                   u"@",
+                                   u"\n1 CONC ",
+                                   u"\r"};
+
+TEST(GedcomImportFuzz, DamagedFilesRunWholeThroughTheProgramsTable)
+{
+    std::mt19937 rng(FuzzSeed());
+    store_support::MessageSink vorige = store_support::SetErrorSink([](const QString&) {});
+    const StamboomDiensten diensten = ZetStamboomDiensten({});
+    nsStirwen::StoreThreadId = CurrentThreadId();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int rounds = qEnvironmentVariableIntValue("STW_FUZZ_ROUNDS") > 0
+                           ? qEnvironmentVariableIntValue("STW_FUZZ_ROUNDS")
+                           : 120;
+    for (int round = 0; round < rounds; ++round) {
+        const QString text = round < 4 ? Seeds(round) : FuzzMutate(Seeds(round % 4), rng, kPieces, 12, 40);
+        const QString gedcom = dir.filePath(QStringLiteral("in.ged"));
+        {
+            QFile f(gedcom);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(text.toUtf8());
+        }
+        Gedcom reader;
+        InstalleerGedcomHandlers(reader);
+        GedcomImport run(reader);
+        TestHandlerTabel tabel;
+        InstalleerTestHandlers(run, tabel);
+        bool einde = false;
+        run.onLog = [&einde](const QString& regel, int) {
+            if (regel.startsWith(QLatin1String("Verwijzingen naar ontbrekende records: "))) einde = true;
+        };
+        GedcomImportOpties opties;
+        opties.gedcomPad = gedcom;
+        opties.boomPad = dir.filePath(QStringLiteral("doel/Boom%1.stwf").arg(round));
+        opties.nameCase = rng() % 2;
+        opties.unknownToNote = rng() % 2;
+        const bool ok = run.Run(opties);
+        if (ok) {
+            EXPECT_TRUE(einde) << round;
+            EXPECT_TRUE(QFileInfo::exists(GedcomImport::OverslagPad(opties))) << round;
+            EXPECT_TRUE(QFileInfo::exists(opties.boomPad)) << round;
+        }
+        QFile::remove(opties.boomPad);
+        QFile::remove(GedcomImport::OverslagPad(opties));
+    }
+    ZetStamboomDiensten(diensten);
+    store_support::SetErrorSink(std::move(vorige));
+}
+
+} // namespace

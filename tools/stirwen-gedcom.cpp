@@ -1,0 +1,100 @@
+// stirwen-gedcom: the GEDCOM import without windows, for tests and for trying
+// files. It runs the import with the program's record handlers, prints every
+// log line and reads no settings file.
+//
+//   stirwen-gedcom import <file.ged> <tree.stwf> [options]
+//     --existing         import into the existing tree <tree.stwf>
+//     --no-prefix        keep surname prefixes in the surname
+//     --name-case        names in upper and lower case
+//     --unknown-to-note  unsupported tags into the notes
+//
+// Exit status: 0 imported, 1 failed, 2 wrong use.
+
+#include "base/nsStirwen.h"
+#include "gedcom/Gedcom.h"
+#include "gedcom/GedcomHandlers.h"
+#include "gedcom/GedcomImport.h"
+#include "platform/StwThread.h"
+#include "store/StoreFileSupport.h"
+#include "tree/Stamboom.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void Print(const QString& line, FILE* to)
+{
+    std::fputs(line.toUtf8().constData(), to);
+    std::fputc('\n', to);
+    std::fflush(to);
+}
+
+int Usage()
+{
+    Print(QStringLiteral(
+              "Gebruik: stirwen-gedcom import <bestand.ged> <stamboom.stwf> [--existing] [--no-prefix] "
+              "[--name-case] [--unknown-to-note]"),
+          stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    if (args.size() < 3 || args[0] != QLatin1String("import")) return Usage();
+
+    GedcomImportOpties opties;
+    opties.gedcomPad = args[1];
+    bool existing = false;
+    for (qsizetype i = 3; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--existing"))
+            existing = true;
+        else if (a == QLatin1String("--no-prefix"))
+            opties.convertPrefix = false;
+        else if (a == QLatin1String("--name-case"))
+            opties.nameCase = true;
+        else if (a == QLatin1String("--unknown-to-note"))
+            opties.unknownToNote = true;
+        else
+            return Usage();
+    }
+
+    nsStirwen::StoreThreadId = CurrentThreadId();
+    // Messages the tree would show in a dialog are printed.
+    store_support::SetErrorSink([](const QString& message) { Print(message, stderr); });
+
+    std::unique_ptr<Stamboom> boom;
+    if (existing) {
+        boom = std::make_unique<Stamboom>(nullptr, true);
+        if (!boom->BoomOpenen(args[2], false)) {
+            Print(QStringLiteral("Stamboom ") + args[2] + QStringLiteral(" kan niet geopend worden."),
+                  stderr);
+            return 1;
+        }
+        opties.boom = boom.get();
+    } else {
+        opties.boomPad = args[2];
+    }
+
+    Gedcom reader;
+    InstalleerGedcomHandlers(reader);
+    GedcomImport run(reader);
+    run.onLog = [](const QString& line, int kind) {
+        Print((kind ? QStringLiteral("FOUT: ") : QString()) + line, stdout);
+    };
+    bool ok = run.Run(opties);
+    if (ok && boom && !boom->BoomBewaren()) {
+        Print(QStringLiteral("Stamboom ") + args[2] + QStringLiteral(" kan niet bewaard worden."), stderr);
+        ok = false;
+    }
+    return ok ? 0 : 1;
+}
