@@ -57,18 +57,6 @@ std::unique_ptr<Stamboom> MaakBoom(const char* plaats, const QString& titel)
     }
 }
 
-// Opens the tree; an error the tree throws (a container it cannot read) is
-// shown and counts as a failed open, as one it reports itself.
-bool Openen(Stamboom& boom, const QString& pad, bool vragen)
-{
-    try {
-        return boom.BoomOpenen(pad, vragen);
-    } catch (const StwError& fout) {
-        ShowError(fout.Message());
-        return false;
-    }
-}
-
 bool BoomOpen(const TFrmPersoon& venster)
 {
     return venster.Boom() && venster.Boom()->IsOpen();
@@ -198,7 +186,7 @@ QString OpenStamboom(TFrmPersoon& venster, const QString& pad, bool vragen)
     }
     RecentBestandToevoegen(ProgramSettings.Path.FileHistory, bestand);
     venster.setEnabled(false);
-    if (Openen(*boom, bestand, vragen))
+    if (boom->BoomOpenen(bestand, vragen))
         venster.ZetStamboom(std::move(boom));
     else
         venster.ZetStamboom(nullptr);
@@ -286,7 +274,7 @@ QString OpenVeiligheidskopie(TFrmPersoon& venster, const QString& archief)
     terugleggen();
     SetFileAttributesLogged(keuze->stamboom, FILE_ATTRIBUTE_READONLY);
     RecentBestandToevoegen(ProgramSettings.Path.FileHistory, keuze->stamboom);
-    if (!Openen(*boom, keuze->stamboom, true)) {
+    if (!boom->BoomOpenen(keuze->stamboom, true)) {
         ShowError(QStringLiteral("Het openen van de veiligheidskopie is niet gelukt."));
         return kNiets;
     }
