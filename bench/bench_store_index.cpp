@@ -178,7 +178,7 @@ template <std::size_t N> struct FilledIndex
         }
         typename IndexFile<E>::TestFaults faults;
         faults.failJournal = state.range(1) == 0;
-        index.SetTestFaults(faults);
+        index.SetTestFaults({}, faults);
         ok = true;
     }
     WideOwner<N> owner;

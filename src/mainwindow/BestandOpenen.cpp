@@ -77,10 +77,9 @@ std::unique_ptr<Stamboom> MaakBoom(const char* plaats)
     }
 }
 
-// Opens the tree; an error the tree throws (a container it cannot read) is
-// shown and counts as a failed open, as one it reports itself. The progress
-// window, captioned "Open " + the file name, stands from the start of the
-// opening to its end and is gone on every way out: refused, failed or thrown.
+// Opens the tree; a failure is told by the tree itself. The progress window,
+// captioned "Open " + the file name, stands from the start of the opening to
+// its end and is gone on every way out: refused, failed or thrown.
 bool Openen(Stamboom& boom, const QString& pad, bool vragen)
 {
     std::unique_ptr<BoomVoortgang> venster =
@@ -90,12 +89,7 @@ bool Openen(Stamboom& boom, const QString& pad, bool vragen)
         g_doorgeven.doel = nullptr;
         venster.reset();
     });
-    try {
-        return boom.BoomOpenen(pad, vragen);
-    } catch (const StwError& fout) {
-        ShowError(fout.Message());
-        return false;
-    }
+    return boom.BoomOpenen(pad, vragen);
 }
 
 bool BoomOpen(const TFrmPersoon& venster)

@@ -18,10 +18,7 @@ namespace {
 // A node without title: length, text number, child count and flag.
 constexpr qsizetype kKleinsteKnoop = 13;
 
-[[noreturn]] void Damaged()
-{
-    throw StwError(QStringLiteral("Fout in aantekeningenbestand"));
-}
+const QString kBeschadigd = QStringLiteral("Fout in aantekeningenbestand");
 
 StwError TooLittleMemory(const QString& path)
 {
@@ -35,6 +32,8 @@ void PutLe32(QByteArray& bytes, std::int32_t value)
     bytes.append(raw, 4);
 }
 
+// Reads the file's fields; a field that does not fit marks the bytes as damaged
+// and reads as zero or empty from then on.
 class Reader
 {
 public:
@@ -42,22 +41,26 @@ public:
 
     bool AtEnd() const { return m_at >= m_bytes.size(); }
     qsizetype Left() const { return m_bytes.size() - m_at; }
+    bool Damaged() const { return m_damaged; }
 
     std::int32_t Le32()
     {
-        if (Left() < 4) Damaged();
+        if (m_damaged || Left() < 4) return Damage();
         const auto value = qFromLittleEndian<std::int32_t>(m_bytes.constData() + m_at);
         m_at += 4;
         return value;
     }
     std::uint8_t Byte()
     {
-        if (Left() < 1) Damaged();
+        if (m_damaged || Left() < 1) return Damage();
         return static_cast<std::uint8_t>(m_bytes[m_at++]);
     }
     QString Title(std::int32_t length)
     {
-        if (length < 0 || length > Left()) Damaged();
+        if (m_damaged || length < 0 || length > Left()) {
+            m_damaged = true;
+            return QString();
+        }
         QString title =
             QString::fromUtf16(reinterpret_cast<const char16_t*>(m_bytes.constData() + m_at), length / 2);
         m_at += length;
@@ -68,8 +71,15 @@ public:
     }
 
 private:
+    std::uint8_t Damage()
+    {
+        m_damaged = true;
+        return 0;
+    }
+
     const QByteArray& m_bytes;
     qsizetype m_at = 0;
+    bool m_damaged = false;
 };
 
 } // namespace
@@ -108,12 +118,13 @@ QByteArray AantekeningFile::Bytes(const AantekeningBoom& boom)
     return bytes;
 }
 
-void AantekeningFile::Lees(const QByteArray& bytes, std::set<std::uint32_t>* set, AantekeningBoom* boom)
+bool AantekeningFile::Lees(const QByteArray& bytes, std::set<std::uint32_t>* set, AantekeningBoom* boom)
 {
     // A new tree's file is empty: a tree without nodes.
-    if (bytes.isEmpty()) return;
+    if (bytes.isEmpty()) return true;
     Reader reader(bytes);
     reader.Le32(); // the node total, which says nothing the nodes do not
+    if (reader.Damaged()) return false;
     // Children still to read at each open level, innermost last.
     std::vector<std::int32_t> open;
     while (!open.empty() || !reader.AtEnd()) {
@@ -131,28 +142,33 @@ void AantekeningFile::Lees(const QByteArray& bytes, std::set<std::uint32_t>* set
         knoop.Uitgeklapt = reader.Byte() != 0;
         // Every child takes at least a bare node's bytes, so a count beyond that
         // is damage, not a reason to wait for bytes that never come.
-        if (kinderen > reader.Left() / kKleinsteKnoop) Damaged();
+        if (reader.Damaged() || kinderen > reader.Left() / kKleinsteKnoop) return false;
         if (knoop.TekstNr != 0 && set) set->insert(static_cast<std::uint32_t>(knoop.TekstNr));
         if (boom) boom->VoegToeAanEinde(knoop);
         open.push_back(kinderen);
     }
+    return true;
 }
 
-QByteArray AantekeningFile::ReadFile(const char* label)
+std::optional<QByteArray> AantekeningFile::ReadFile(const char* label, QString& fout)
 {
     try {
         StwFileStream stream(m_fileName, StwOpenMode::Read);
-        if (stream.Size() > kMaxBestand)
-            throw StwError(QStringLiteral("Bestand ") + m_fileName +
-                           QStringLiteral(" is te groot om in te kunnen lezen."));
+        if (stream.Size() > kMaxBestand) {
+            fout = QStringLiteral("Bestand ") + m_fileName +
+                   QStringLiteral(" is te groot om in te kunnen lezen.");
+            DeveloperLogLine(QString::fromLatin1(label), fout);
+            return std::nullopt;
+        }
         return stream.ReadAll();
     } catch (const std::bad_alloc&) {
         const StwError shortage = TooLittleMemory(m_fileName);
         DeveloperLogException(QString::fromLatin1(label), shortage);
         throw shortage;
-    } catch (const std::exception& e) {
+    } catch (const StwError& e) {
         DeveloperLogException(QString::fromLatin1(label), e);
-        throw;
+        fout = e.Message();
+        return std::nullopt;
     }
 }
 
@@ -178,35 +194,41 @@ bool AantekeningFile::WriteTree()
 
 void AantekeningFile::TekstSet(std::set<std::uint32_t>& set)
 {
-    const QByteArray bytes = ReadFile("AantekeningFile::TekstSet");
+    QString fout;
+    const std::optional<QByteArray> bytes = ReadFile("AantekeningFile::TekstSet", fout);
+    if (!bytes) throw StwError(fout);
     try {
-        Lees(bytes, &set, nullptr);
+        if (!Lees(*bytes, &set, nullptr)) {
+            DeveloperLogLine(QStringLiteral("AantekeningFile::LeesTekstIdVanNode"), kBeschadigd);
+            DeveloperLogLine(QStringLiteral("AantekeningFile::TekstSet"), kBeschadigd);
+            throw StwError(kBeschadigd);
+        }
     } catch (const std::bad_alloc&) {
         const StwError shortage = TooLittleMemory(m_fileName);
         DeveloperLogException(QStringLiteral("AantekeningFile::TekstSet"), shortage);
         throw shortage;
-    } catch (const std::exception& e) {
-        DeveloperLogException(QStringLiteral("AantekeningFile::LeesTekstIdVanNode"), e);
-        DeveloperLogException(QStringLiteral("AantekeningFile::TekstSet"), e);
-        throw;
     }
     // Reading needs no write access; the file is left read-only, and marked
     // changed only when it was, since only a save may clear that mark.
     SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_READONLY | store_support::ArchiveBitOf(m_fileName));
 }
 
-void AantekeningFile::LeesBoom(AantekeningBoom& boom)
+bool AantekeningFile::LeesBoom(AantekeningBoom& boom)
 {
     boom.Leeg();
-    const QByteArray bytes = ReadFile("AantekeningFile::LeesBoom");
-    try {
-        Lees(bytes, nullptr, &boom);
-    } catch (const std::bad_alloc&) {
-        const StwError shortage = TooLittleMemory(m_fileName);
-        DeveloperLogException(QStringLiteral("AantekeningFile::LeesBoom"), shortage);
-        throw shortage;
-    } catch (const std::exception& e) {
-        DeveloperLogException(QStringLiteral("AantekeningFile::LeesBoom"), e);
-        throw;
+    QString fout;
+    std::optional<QByteArray> bytes = ReadFile("AantekeningFile::LeesBoom", fout);
+    if (bytes) {
+        try {
+            if (Lees(*bytes, nullptr, &boom)) return true;
+        } catch (const std::bad_alloc&) {
+            const StwError shortage = TooLittleMemory(m_fileName);
+            DeveloperLogException(QStringLiteral("AantekeningFile::LeesBoom"), shortage);
+            throw shortage;
+        }
+        fout = kBeschadigd;
+        DeveloperLogLine(QStringLiteral("AantekeningFile::LeesBoom"), fout);
     }
+    store_support::ShowError(fout);
+    return false;
 }

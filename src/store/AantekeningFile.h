@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <set>
 
 class AantekeningBoom;
@@ -35,33 +36,40 @@ public:
     bool WriteTree();
 
     // Adds every non-zero text number of the file to set, so that the clean-up of
-    // the notes text store keeps those texts. Throws StwError on a missing file
-    // and "Fout in aantekeningenbestand" on a damaged one; the set then keeps the
-    // numbers found before the damage. The archive mark stays as it was.
+    // the notes text store keeps those texts. Throws StwError with the reason on
+    // a file that cannot be read and "Fout in aantekeningenbestand" on a damaged
+    // one; the set then keeps the numbers found before the damage. The archive
+    // mark stays as it was.
     void TekstSet(std::set<std::uint32_t>& set);
 
     // Loads the file into boom (emptied first), for the notes window and the
-    // conversion of older trees. Throws as TekstSet does; boom then holds the
-    // nodes read before the damage.
-    void LeesBoom(AantekeningBoom& boom);
+    // conversion of older trees. False when the file cannot be read ("Bestand
+    // <path> is te groot om in te kunnen lezen.", or why it cannot be opened) or
+    // is damaged ("Fout in aantekeningenbestand"): the reason is logged and shown
+    // through the store's error sink, and boom holds the nodes read before the
+    // damage (none when nothing was read).
+    [[nodiscard]] bool LeesBoom(AantekeningBoom& boom);
 
-    // The largest file TekstSet and LeesBoom read; a larger one throws StwError
-    // "Bestand <path> is te groot om in te kunnen lezen." before anything is
-    // read. Every node names a text of the notes store or is a category above
-    // such texts; 64 MiB holds millions of nodes, far beyond what the notes
-    // window can show, while a file of bare nodes this size still loads in a
-    // few hundred megabytes. Running out of memory while reading throws StwError
-    // "Te weinig geheugen voor bestand <path>", never std::bad_alloc.
+    // The largest file TekstSet and LeesBoom read; a larger one is refused
+    // before anything is read. Every node names a text of the notes store or is
+    // a category above such texts; 64 MiB holds millions of nodes, far beyond
+    // what the notes window can show, while a file of bare nodes this size
+    // still loads in a few hundred megabytes. Running out of memory while
+    // reading throws StwError "Te weinig geheugen voor bestand <path>", never
+    // std::bad_alloc.
     static constexpr qint64 kMaxBestand = 64 * 1024 * 1024;
 
     // The file's bytes for a tree.
     static QByteArray Bytes(const AantekeningBoom& boom);
-    // Reads file bytes; throws "Fout in aantekeningenbestand" at the first node
-    // that does not fit. Either output may be null.
-    static void Lees(const QByteArray& bytes, std::set<std::uint32_t>* set, AantekeningBoom* boom);
+    // Reads file bytes; false at the first node that does not fit, with the
+    // outputs holding what was read before it. Either output may be null.
+    [[nodiscard]] static bool Lees(const QByteArray& bytes, std::set<std::uint32_t>* set,
+                                   AantekeningBoom* boom);
 
 private:
-    QByteArray ReadFile(const char* label);
+    // The file's bytes; none, with the reason in fout (logged), when it cannot
+    // be opened or is too large. Throws StwError on a shortage of memory.
+    std::optional<QByteArray> ReadFile(const char* label, QString& fout);
 
     QString m_fileName;
     const AantekeningBoom* m_boom;

@@ -133,10 +133,16 @@ std::uint32_t objIndexFile::Count()
     return m_count;
 }
 
-void objIndexFile::SetTestFaults(TestFaults faults)
+void objIndexFile::SetTestFaults(MemberFaults shared, TestFaults own)
 {
     std::lock_guard lock(m_mutex);
-    m_faults = faults;
+    m_sharedFaults = std::move(shared);
+    m_faults = std::move(own);
+}
+
+void objIndexFile::SetTestFaults(MemberFaults shared)
+{
+    SetTestFaults(std::move(shared), TestFaults());
 }
 
 // ---- binding and creating
@@ -212,8 +218,10 @@ std::uint32_t objIndexFile::Size()
         const qint64 size = stream.Size();
         return static_cast<std::uint32_t>(std::min<qint64>(size, std::numeric_limits<std::uint32_t>::max()));
     } catch (const std::exception& e) {
+        // Something other than a file in its place (a folder, a pipe) holds no
+        // index, as a missing file does.
         DeveloperLogException(QStringLiteral("objIndexFile::Size"), e);
-        throw;
+        return 0;
     }
 }
 
@@ -514,13 +522,9 @@ std::uint32_t objIndexFile::ReplayJournal(const QByteArray& fileHeader)
 
 std::int64_t objIndexFile::Put(StwFileStream& stream, const void* data, std::int64_t count)
 {
-    std::int64_t n = count;
-    if (m_faults.writeBudget >= 0) {
-        n = std::min(n, m_faults.writeBudget);
-        m_faults.writeBudget -= n;
-    }
+    const std::int64_t n = m_sharedFaults.TakeWrite(count);
     if (n > 0) stream.Write(data, n);
-    return std::max<std::int64_t>(n, 0);
+    return n;
 }
 
 bool objIndexFile::WriteFile()
@@ -532,7 +536,8 @@ bool objIndexFile::WriteFile()
     // whole index under the own name, the previous one until the rename.
     std::unique_ptr<StwAtomicFile> file;
     try {
-        if (m_faults.failCreate) throw StwError(QStringLiteral("Kan bestand niet maken ") + m_fileName);
+        if (m_sharedFaults.FailsOpen(StwOpenMode::Write))
+            throw StwError(QStringLiteral("Kan bestand niet maken ") + m_fileName);
         file = std::make_unique<StwAtomicFile>(m_fileName);
     } catch (const std::exception& e) {
         DeveloperLogException(QStringLiteral("objIndexFile::Write"), e);

@@ -108,6 +108,7 @@ public:
     objIndexFile(const objIndexFile&) = delete;
     objIndexFile& operator=(const objIndexFile&) = delete;
 
+    // The file's size; 0 when it is missing or cannot be opened (logged).
     std::uint32_t Size() override;
     void SetDirty(bool value) override; // guarded
     // In memory mode the array holds every change, so switching the mode loses
@@ -213,23 +214,24 @@ public:
     void Sort();
     void Sort(IndexEntryCompare compare);
 
-    // For the tests of this folder: faults injected into the rewrite. A budget is
-    // the number of bytes that may still be written (-1: no limit).
-    // journalBudget limits the bytes written to the journal the same way;
-    // failJournal makes the journal's creation fail; foldRecords replaces
-    // kJournalFoldRecords (0: the default). step, when set, is called at each
-    // step of a journaled change and of a fold, named, so that a test can stop
-    // the process there.
+    // For the tests: faults injected into the file access. The rewrite takes
+    // the faults every member file shares: its writes spend shared.writeBudget
+    // (transient as there), and shared.failOpen asked with Write makes the
+    // creation of the rewrite's file fail; the read fields are not used. What
+    // only an index has comes with own: journalBudget limits the bytes written
+    // to the journal (-1: no limit); failJournal makes the journal's creation
+    // fail; foldRecords replaces kJournalFoldRecords (0: the default). step,
+    // when set, is called at each step of a journaled change and of a fold,
+    // named, so that a test can stop the process there.
     struct TestFaults
     {
-        std::int64_t writeBudget = -1;
-        bool failCreate = false;
         std::int64_t journalBudget = -1;
         bool failJournal = false;
         std::uint32_t foldRecords = 0;
         std::function<void(const char* step)> step;
     };
-    void SetTestFaults(TestFaults faults);
+    void SetTestFaults(MemberFaults shared, TestFaults own);
+    void SetTestFaults(MemberFaults shared);
 
 protected:
     // Places a copy of source into target; fresh is true when target holds no
@@ -327,6 +329,7 @@ private:
     IndexEntryCompare m_compareEntries;
     IndexEntrySwap m_swapEntries;
     TestFaults m_faults;
+    MemberFaults m_sharedFaults;
 
     // The journal this object appends to: it exists, names the index file as it
     // is on disk, and file plus journal hold the array.

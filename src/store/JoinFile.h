@@ -276,7 +276,10 @@ public:
     [[nodiscard]] bool FoldJournal() { return !m_index.HasJournal() || m_index.FoldJournal(); }
 
     // For the tests of this folder.
-    void SetTestFaults(objIndexFile::TestFaults faults) { m_index.SetTestFaults(faults); }
+    void SetTestFaults(MemberFaults shared, objIndexFile::TestFaults own = {})
+    {
+        m_index.SetTestFaults(std::move(shared), std::move(own));
+    }
 
     // ---- finding
 

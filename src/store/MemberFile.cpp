@@ -126,12 +126,7 @@ void MemberStream::Seek(std::int64_t position)
 
 std::int64_t MemberStream::Allowed(std::int64_t count)
 {
-    std::int64_t n = count;
-    if (m_faults.writeBudget >= 0) {
-        n = std::min(n, m_faults.writeBudget);
-        m_faults.writeBudget -= n;
-    }
-    return std::max<std::int64_t>(n, 0);
+    return m_faults.TakeWrite(count);
 }
 
 void MemberStream::Put(const void* data, std::int64_t count, const QString& failure)
@@ -147,10 +142,7 @@ void MemberStream::Put(const void* data, std::int64_t count, const QString& fail
             m_imageChanged = true;
         }
     }
-    if (n < count) {
-        if (m_faults.transient) m_faults.writeBudget = -1;
-        throw StwError(failure);
-    }
+    if (n < count) throw StwError(failure);
 }
 
 std::int64_t MemberStream::Get(void* data, std::int64_t count)

@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,6 +39,20 @@ struct MemberFaults
     bool failCut = false;
     // The first short write is the only one: later writes pass again.
     bool transient = false;
+
+    // How many of count bytes the write budget lets through, consuming them.
+    std::int64_t TakeWrite(std::int64_t count)
+    {
+        std::int64_t n = count;
+        if (writeBudget >= 0) {
+            n = std::min(n, writeBudget);
+            writeBudget -= n;
+            if (n < count && transient) writeBudget = -1;
+        }
+        return std::max<std::int64_t>(n, 0);
+    }
+    // Whether an opening in mode is to fail.
+    bool FailsOpen(StwOpenMode mode) const { return failOpen && failOpen(mode); }
 
     static MemberFaults Writes(std::int64_t budget)
     {

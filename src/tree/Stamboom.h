@@ -248,8 +248,9 @@ public:
     // build marks do not fit (only with vragen), converts an older layout, takes
     // over or sets aside a working folder left by a crash, checks the free space,
     // unpacks and opens the member files. False, after the user was told why,
-    // when it was refused or failed; the caller then destroys the object.
-    bool BoomOpenen(const QString& pad, bool vragen);
+    // when it was refused or failed (a container it cannot read too); the caller
+    // then destroys the object.
+    [[nodiscard]] bool BoomOpenen(const QString& pad, bool vragen);
     // The crash decision for a working folder that exists: true when it was
     // removed (or set aside) and the container must be unpacked anew, false when
     // it is used as it is.
@@ -327,9 +328,9 @@ private:
     // Settles the companions of every member file in the working folder (only
     // the holder of the tree's lock calls it).
     void RegelCompagnons(const QString& werkmap);
-    // Binds every data, link and index file and the text stores; throws StwError
-    // naming the file that could not be bound.
-    void BindBestanden();
+    // Binds every data, link and index file and the text stores. False, with
+    // fout naming the file that could not be bound.
+    [[nodiscard]] bool BindBestanden(QString& fout);
     bool LeesIndexen(QString& fout);
     bool VulLijsten(QString& fout);
     // The companions are settled by this session (it holds the lock).

@@ -183,7 +183,10 @@ bool Stamboom::BoomOpenen(const QString& pad, bool vragen)
 {
     ZetPaden(pad);
     const std::optional<std::uint32_t> klasse = KlasseVanContainer(pad);
-    if (!klasse) throw StwError(QStringLiteral("Kan bestand ") + pad + QStringLiteral(" niet openen"));
+    if (!klasse) {
+        Fout(T("Kan bestand ") + pad + T(" niet openen"));
+        return false;
+    }
     HeaderKlassen = *klasse;
 
     if (HeaderKlassen & NieuwereVersie) {
@@ -428,12 +431,14 @@ bool Stamboom::MaakBronBestand()
     return true;
 }
 
-void Stamboom::BindBestanden()
+bool Stamboom::BindBestanden(QString& fout)
 {
+    // Binds one file; after the first that fails nothing more is bound or made.
     const auto bind = [&](auto& file, stwf sleutel, const QString& alias) {
+        if (!fout.isEmpty()) return;
         file.SetRepairsCompanions(m_repareert);
         if (!file.Init(BestandsNaam(sleutel), alias))
-            throw StwError(QStringLiteral("Bestand ") + alias + QStringLiteral(" is niet aanwezig"));
+            fout = QStringLiteral("Bestand ") + alias + QStringLiteral(" is niet aanwezig");
     };
     const auto alias = [](stwf sleutel) {
         for (const StamboomLid& lid : kStamboomBestanden)
@@ -451,13 +456,14 @@ void Stamboom::BindBestanden()
     data(Overlijdens, stwf::Overlijden);
     data(Feiten, stwf::Feit);
     data(MateriaalRecords, stwf::Materiaal);
-    if (Eigenschappen.Magic < 0x5C3E1360 || GroepBestandenOntbreken()) MaakGroepBestanden();
+    if (fout.isEmpty() && (Eigenschappen.Magic < 0x5C3E1360 || GroepBestandenOntbreken()))
+        MaakGroepBestanden();
     data(Groepen, stwf::Groep);
     data(Condities, stwf::Conditie);
-    if (Eigenschappen.Magic < 0x5C3E1600) MaakMatchBestanden();
+    if (fout.isEmpty() && Eigenschappen.Magic < 0x5C3E1600) MaakMatchBestanden();
     data(Matches, stwf::Match);
     data(ValueAdds, stwf::MatchValue);
-    if (Eigenschappen.Magic < 0x5C3E1700) MaakBronBestand();
+    if (fout.isEmpty() && Eigenschappen.Magic < 0x5C3E1700) MaakBronBestand();
     data(BronRecords, stwf::Bronnen);
 
     bind(MateriaalKoppelingen, stwf::MateriaalKoppeling, alias(stwf::MateriaalKoppeling));
@@ -474,8 +480,10 @@ void Stamboom::BindBestanden()
     index(MatchIdx, stwf::MatchIdx);
     index(ValueAddIdx, stwf::MatchValueIdx);
 
+    if (!fout.isEmpty()) return false;
     Fase(m_balk, OpenFase::Tekstbestanden);
-    if (!OpenTekstbestanden()) throw StwError(QStringLiteral("Tekstbestand niet geladen"));
+    if (!OpenTekstbestanden()) fout = QStringLiteral("Tekstbestand niet geladen");
+    return fout.isEmpty();
 }
 
 bool Stamboom::LeesIndexen(QString& fout)
@@ -514,6 +522,8 @@ bool Stamboom::BoomNieuwOpen()
 {
     using Nsprogrammasettings::ProgramSettings;
     QString fout;
+    QString bindFout;
+    bool gebonden = false;
     try {
         if (m_balk) m_balk->ZetMaximum(38);
         Fase(m_balk, OpenFase::Binden);
@@ -550,14 +560,23 @@ bool Stamboom::BoomNieuwOpen()
             store_support::SetAttributesKeepingArchive(BasisNaam() + QStringLiteral("_at.qdt"),
                                                        FILE_ATTRIBUTE_READONLY);
         }
-        BindBestanden();
-        Historie = std::make_unique<DataHistorieLijst>();
+        gebonden = BindBestanden(bindFout);
+        if (gebonden)
+            Historie = std::make_unique<DataHistorieLijst>();
+        else
+            DeveloperLogLine(QStringLiteral("Stamboom::BoomNieuwOpen"), bindFout);
     } catch (const StwError& e) {
         DeveloperLogException(QStringLiteral("Stamboom::BoomNieuwOpen"), e);
+        bindFout = e.Message();
+    }
+    // A file that could not be bound: the first time in this run the tree is
+    // unpacked anew from its container, the next time the user is asked to
+    // remove the working folder.
+    if (!gebonden) {
         if (HerstelTeller() == 0) {
             HerstelTeller() = 1;
             Informatie(T("Bij het openen van de stamboom is de volgende fout opgetreden:") + kCrLf + kCrLf +
-                       e.Message() + kCrLf + kCrLf + T("Stirwen probeert deze fout te herstellen."));
+                       bindFout + kCrLf + kCrLf + T("Stirwen probeert deze fout te herstellen."));
             const QString container = m_paden.Container();
             BoomSluiten();
             m_repareert = false;

@@ -1,12 +1,10 @@
 // Thousands of damaged notes-tree files read under the address and
 // undefined-behaviour sanitizers: whatever the bytes, the reader stays inside
-// them, ends, and either refuses the file with its one message or gives a tree
-// that writes and reads back as itself.
+// them, ends, and either refuses the file (false, never an exception) or gives
+// a tree that writes and reads back as itself.
 
 #include "store/AantekeningBoom.h"
 #include "store/AantekeningFile.h"
-
-#include "platform/StwError.h"
 
 #include <QtEndian>
 
@@ -69,7 +67,7 @@ TEST(AantekeningFileFuzz, IntactTreesReadBackEqual)
         const AantekeningBoom boom = RandomTree(rng);
         AantekeningBoom back;
         std::set<std::uint32_t> set;
-        AantekeningFile::Lees(AantekeningFile::Bytes(boom), &set, &back);
+        ASSERT_TRUE(AantekeningFile::Lees(AantekeningFile::Bytes(boom), &set, &back)) << round;
         ASSERT_EQ(back, boom) << round;
         std::set<std::uint32_t> expected;
         for (std::int32_t i = 0; i < boom.Aantal(); ++i)
@@ -87,16 +85,13 @@ TEST(AantekeningFileFuzz, DamagedFilesAreRefusedOrReadConsistently)
         Damage(bytes, rng);
         AantekeningBoom back;
         std::set<std::uint32_t> set;
-        try {
-            AantekeningFile::Lees(bytes, &set, &back);
-        } catch (const StwError& e) {
-            ASSERT_EQ(e.Message(), QStringLiteral("Fout in aantekeningenbestand")) << round;
+        if (!AantekeningFile::Lees(bytes, &set, &back)) {
             ++refused;
             continue;
         }
         AantekeningBoom again;
         std::set<std::uint32_t> setAgain;
-        AantekeningFile::Lees(AantekeningFile::Bytes(back), &setAgain, &again);
+        ASSERT_TRUE(AantekeningFile::Lees(AantekeningFile::Bytes(back), &setAgain, &again)) << round;
         ASSERT_EQ(again, back) << round;
         ASSERT_EQ(setAgain, set) << round;
     }

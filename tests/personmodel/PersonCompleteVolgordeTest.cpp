@@ -226,10 +226,10 @@ TEST_F(Volgorde, ARefusedOrFailedIndexWriteTakesTheOrderBack)
             nsStirwen::ReadOnlyMode = true;
             nsStirwen::StoreThreadId = 0;
         } else {
-            objIndexFile::TestFaults faults;
-            faults.failCreate = true;
-            faults.failJournal = true;
-            boom->RelatieIdx.SetTestFaults(faults);
+            objIndexFile::TestFaults journaal;
+            journaal.failJournal = true;
+            boom->RelatieIdx.SetTestFaults(
+                MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }), journaal);
         }
         EXPECT_FALSE(pc->MoveChild(0, 1));
         EXPECT_EQ(Lijst(pc->Kinderen), (Kinderen{3, 4, 5, 6}));
@@ -275,10 +275,10 @@ TEST_F(Volgorde, AFailedIndexWriteSetsNoManualOrderFlag)
         ASSERT_TRUE(pc->Kinderen[2].Relatie.Volgnummer == 0);
         pc->Kinderen[2].Relatie.Volgnummer = 77; // what MirrorChildOrder would copy
         const std::vector<RELATIE_IDX> voor = Index();
-        objIndexFile::TestFaults faults;
-        faults.failCreate = true;
-        faults.failJournal = true;
-        boom->RelatieIdx.SetTestFaults(faults);
+        objIndexFile::TestFaults journaal;
+        journaal.failJournal = true;
+        boom->RelatieIdx.SetTestFaults(
+            MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }), journaal);
         EXPECT_FALSE(g.doe(*pc));
         boom->RelatieIdx.SetTestFaults({});
         // Read back from the files.

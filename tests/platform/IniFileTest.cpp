@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 #include "platform/StwError.h"
+#include "support/ChildRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,10 +10,10 @@
 
 #include <QFileInfo>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -572,21 +573,37 @@ rlim_t AddressSpaceInUse()
     return rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE));
 }
 
-// Runs check in a child process whose address space may grow by at most
-// headroom bytes; answers the child's exit code (200 for a crash or abort).
-int WithMemoryLimit(rlim_t headroom, const std::function<int()>& check)
+// The memory tests run their check in a fresh run of this test binary, started
+// with the test alone and this variable naming the file: a fork would inherit
+// whatever heap the tests before it grew, and that would widen the limit.
+constexpr char kMemoryChild[] = "STIRWEN_INI_MEMORY_CHILD";
+
+// In the fresh run: limits the address space to what is in use now plus
+// headroom bytes, runs check on the file, removes the run's own folder and ends
+// the process with the check's code. In the test's own run it returns at once.
+void InMemoryChild(QTemporaryDir& own, rlim_t headroom, const std::function<int(const QString&)>& check)
 {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const rlim_t used = AddressSpaceInUse();
-        if (used == 0) ::_exit(101);
-        const rlimit limit{used + headroom, used + headroom};
-        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(102);
-        ::_exit(check());
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child) return 201;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
+    const char* path = std::getenv(kMemoryChild);
+    if (!path) return;
+    const rlim_t used = AddressSpaceInUse();
+    if (used == 0) ::_exit(101);
+    const rlimit limit{used + headroom, used + headroom};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(102);
+    const int code = check(QString::fromLocal8Bit(path));
+    own.remove();
+    ::_exit(code);
+}
+
+// Runs the current test again in a fresh run for the file; answers the run's
+// exit code (200 for a crash, an abort or a hang).
+int InFreshRun(const QString& path)
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString name = QString::fromUtf8(test->test_suite_name()) + u'.' + QString::fromUtf8(test->name());
+    const ChildRunResult run = RunTestChild(name, {{QString::fromLatin1(kMemoryChild), path}});
+    if (!run.normalExit) return 200;
+    if (run.exitCode != 0) ADD_FAILURE() << run.output.toStdString();
+    return run.exitCode;
 }
 
 // 0 when the file reads as nothing, with error as its reason and as UpdateFile's
@@ -609,10 +626,12 @@ int RefusedWith(const QString& path, const QString& error)
 TEST_F(IniFileTest, AHugeFileIsRefusedBeforeItIsRead)
 {
     // 2 GiB without disk space; the reader may not even allocate a part of it.
+    InMemoryChild(m_dir, rlim_t(64) << 20, [](const QString& path) {
+        return RefusedWith(path, QStringLiteral("Kan bestand niet lezen (te groot): ") + path);
+    });
     const QString path = Put(QStringLiteral("huge.ini"), "[S]\r\nk=1\r\n");
     ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), off_t(2) << 30), 0);
-    const QString tooLarge = QStringLiteral("Kan bestand niet lezen (te groot): ") + path;
-    EXPECT_EQ(WithMemoryLimit(rlim_t(64) << 20, [&] { return RefusedWith(path, tooLarge); }), 0);
+    EXPECT_EQ(InFreshRun(path), 0);
     EXPECT_EQ(QFileInfo(path).size(), qint64(2) << 30) << "the file is left as it was";
 }
 
@@ -631,8 +650,10 @@ TEST_F(IniFileTest, TheSizeCapIsExact)
 
 TEST_F(IniFileTest, RunningOutOfMemoryWhileReadingIsAnErrorNotAnAbort)
 {
-    // Within the cap, but more than the memory left to the child.
+    // Within the cap, but more than the memory left to the fresh run.
+    InMemoryChild(m_dir, rlim_t(2) << 20, [](const QString& path) {
+        return RefusedWith(path, QStringLiteral("Kan bestand niet lezen (onvoldoende geheugen): ") + path);
+    });
     const QString path = Put(QStringLiteral("big.ini"), QByteArray("[S]\r\nk=") + QByteArray(6 << 20, 'x'));
-    const QString noMemory = QStringLiteral("Kan bestand niet lezen (onvoldoende geheugen): ") + path;
-    EXPECT_EQ(WithMemoryLimit(rlim_t(2) << 20, [&] { return RefusedWith(path, noMemory); }), 0);
+    EXPECT_EQ(InFreshRun(path), 0);
 }

@@ -90,7 +90,7 @@ TEST_F(AantekeningFileTest, WritesTheExampleByteForByte)
     EXPECT_EQ(Attributes(Path()), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
 
     AantekeningBoom back;
-    AantekeningFile(Base(), nullptr).LeesBoom(back);
+    ASSERT_TRUE(AantekeningFile(Base(), nullptr).LeesBoom(back));
     EXPECT_EQ(back, boom);
 }
 
@@ -137,7 +137,7 @@ TEST_F(AantekeningFileTest, WrittenTreeReadsBackEqual)
 
     ASSERT_TRUE(AantekeningFile(Base(), &boom).WriteTree());
     AantekeningBoom back;
-    AantekeningFile(Base(), nullptr).LeesBoom(back);
+    ASSERT_TRUE(AantekeningFile(Base(), nullptr).LeesBoom(back));
     EXPECT_EQ(back, boom);
     EXPECT_EQ(back.AantallenKinderen(), (std::vector<std::int32_t>{3, 0, 1, 0, 0, 0, 1, 0}));
 
@@ -156,7 +156,7 @@ TEST_F(AantekeningFileTest, ReaderTakesTheNodesAsTheyCome)
         Node(QStringLiteral("R") + QChar(u'\0') + QStringLiteral("S"), 6, 0, 0) + Node(QString(), 0, 0, 1);
     EXPECT_EQ(TextsOf(bytes), (std::set<std::uint32_t>{5, 6}));
     AantekeningBoom back;
-    AantekeningFile(Base(), nullptr).LeesBoom(back);
+    ASSERT_TRUE(AantekeningFile(Base(), nullptr).LeesBoom(back));
     ASSERT_EQ(back.Aantal(), 3);
     EXPECT_EQ(back[0], (AantekeningBoom::Knoop{QStringLiteral("Q"), 5, true, 0}));
     EXPECT_EQ(back[1], (AantekeningBoom::Knoop{QStringLiteral("R"), 6, false, 1}));
@@ -171,14 +171,14 @@ TEST_F(AantekeningFileTest, DeepNestingNeedsNoStack)
         parent = boom.VoegToe(parent, QString(), level % 3 == 0 ? level : 0, false);
     ASSERT_TRUE(AantekeningFile(Base(), &boom).WriteTree());
     AantekeningBoom back;
-    AantekeningFile(Base(), nullptr).LeesBoom(back);
+    ASSERT_TRUE(AantekeningFile(Base(), nullptr).LeesBoom(back));
     EXPECT_EQ(back, boom);
     std::set<std::uint32_t> set;
     AantekeningFile(Base(), nullptr).TekstSet(set);
     EXPECT_EQ(set.size(), 66666u);
 }
 
-TEST_F(AantekeningFileTest, DamagedFileThrowsAndKeepsWhatWasFound)
+TEST_F(AantekeningFileTest, DamagedFileIsRefusedAndKeepsWhatWasFound)
 {
     // Every damaged file but the first starts with a whole node holding text 3.
     const QByteArray first = Le32s(2) + Node(QStringLiteral("A"), 3, 0, 0);
@@ -213,6 +213,20 @@ TEST_F(AantekeningFileTest, DamagedFileThrowsAndKeepsWhatWasFound)
         EXPECT_EQ(set, expected) << c.what;
         // A damaged file keeps its attributes, so a save can still rewrite it.
         EXPECT_EQ(Attributes(Path()), 0u) << c.what;
+
+        // The notes window is told, and keeps the nodes read before the damage.
+        AantekeningBoom back;
+        back.VoegToe(-1, QStringLiteral("oud"), 1, false);
+        const qsizetype shownBefore = ShownErrors().size();
+        EXPECT_FALSE(AantekeningFile(Base(), nullptr).LeesBoom(back)) << c.what;
+        EXPECT_EQ(ShownErrors().mid(shownBefore), QStringList{QStringLiteral("Fout in aantekeningenbestand")})
+            << c.what;
+        if (c.bytes.startsWith(first)) {
+            ASSERT_EQ(back.Aantal(), 1) << c.what;
+            EXPECT_EQ(back[0], (AantekeningBoom::Knoop{QStringLiteral("A"), 3, false, 0})) << c.what;
+        } else {
+            EXPECT_EQ(back.Aantal(), 0) << c.what;
+        }
     }
 }
 
@@ -222,7 +236,7 @@ TEST_F(AantekeningFileTest, EmptyFileIsAnEmptyTree)
     PutFile(QStringLiteral("boom_at.qdt"), QByteArray());
     AantekeningBoom back;
     back.VoegToe(-1, QStringLiteral("oud"), 1, false);
-    AantekeningFile(Base(), nullptr).LeesBoom(back);
+    ASSERT_TRUE(AantekeningFile(Base(), nullptr).LeesBoom(back));
     EXPECT_EQ(back.Aantal(), 0);
     std::set<std::uint32_t> set{1};
     AantekeningFile(Base(), nullptr).TekstSet(set);
@@ -236,7 +250,7 @@ TEST_F(AantekeningFileTest, ChildCountOfZeroOrLessMeansNoChildren)
                                                    Node(QStringLiteral("B"), 8, count, 0) +
                                                    Node(QStringLiteral("C"), 9, 0, 0));
         AantekeningBoom back;
-        AantekeningFile(Base(), nullptr).LeesBoom(back);
+        ASSERT_TRUE(AantekeningFile(Base(), nullptr).LeesBoom(back));
         ASSERT_EQ(back.Aantal(), 3) << count;
         EXPECT_EQ(back[1], (AantekeningBoom::Knoop{QStringLiteral("B"), 8, false, 0})) << count;
         EXPECT_EQ(back[2], (AantekeningBoom::Knoop{QStringLiteral("C"), 9, false, 0})) << count;
@@ -246,14 +260,73 @@ TEST_F(AantekeningFileTest, ChildCountOfZeroOrLessMeansNoChildren)
     }
 }
 
-TEST_F(AantekeningFileTest, EveryCutOfAFileIsDamage)
+// A file cut after each of its first 64 bytes: one row per cut. Only the cut
+// after the node total leaves a whole (empty) tree; every other cut is damage,
+// answered with false and the message, and the tree keeps the nodes read
+// before the damage.
+class AantekeningFileCut : public AantekeningFileTest, public ::testing::WithParamInterface<int>
 {
-    const QByteArray whole = AantekeningFile::Bytes(ExampleTree());
-    for (qsizetype length = 1; length < whole.size(); ++length) {
-        if (length == 4) continue; // the total alone: an empty tree
-        PutFile(QStringLiteral("boom_at.qdt"), whole.left(length));
+};
+
+TEST_P(AantekeningFileCut, IsDamageThatKeepsTheNodesBeforeIt)
+{
+    AantekeningBoom tree;
+    const std::int32_t a = tree.VoegToe(-1, QStringLiteral("Familie"), 0, true);
+    tree.VoegToe(a, QStringLiteral("Jan"), 7, false);
+    tree.VoegToe(a, QStringLiteral("Piet"), 8, true);
+    tree.VoegToe(-1, QStringLiteral("Los"), 9, false);
+    const QByteArray whole = AantekeningFile::Bytes(tree);
+    ASSERT_GT(whole.size(), 64);
+    // Where each whole node ends: the total, then 4 + title + 9 bytes a node.
+    std::vector<qsizetype> ends;
+    qsizetype at = 4;
+    for (std::int32_t i = 0; i < tree.Aantal(); ++i)
+        ends.push_back(at += 4 + tree[i].Titel.size() * 2 + 9);
+    const std::vector<std::int32_t> children = tree.AantallenKinderen();
+
+    const qsizetype cut = GetParam();
+    PutFile(QStringLiteral("boom_at.qdt"), whole.left(cut));
+    AantekeningBoom back;
+    const bool read = AantekeningFile(Base(), nullptr).LeesBoom(back);
+    if (cut == 4) {
+        EXPECT_TRUE(read);
+        EXPECT_EQ(back.Aantal(), 0);
+        EXPECT_TRUE(ShownErrors().isEmpty());
+        return;
+    }
+    EXPECT_FALSE(read);
+    EXPECT_EQ(ShownErrors(), QStringList{QStringLiteral("Fout in aantekeningenbestand")});
+    // A node is kept when it is whole and the bytes after it can still hold
+    // its children (13 bytes at least each); the first that is not ends it.
+    std::int32_t kept = 0;
+    while (kept < tree.Aantal() && ends[kept] <= cut && children[kept] * 13 <= cut - ends[kept])
+        ++kept;
+    ASSERT_EQ(back.Aantal(), kept);
+    for (std::int32_t i = 0; i < kept; ++i)
+        EXPECT_EQ(back[i], tree[i]) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstBytes, AantekeningFileCut, ::testing::Range(1, 65));
+
+TEST_F(AantekeningFileTest, AFileThatCannotBeReadAnswersFalseAndIsShown)
+{
+    const struct
+    {
+        const char* what;
+        bool folder; // a folder in the file's place, else no file at all
+    } cases[] = {{"missing", false}, {"a folder in its place", true}};
+    for (const auto& c : cases) {
+        if (c.folder) {
+            ASSERT_TRUE(QDir().mkpath(Path()));
+        }
         AantekeningBoom back;
-        EXPECT_THROW(AantekeningFile(Base(), nullptr).LeesBoom(back), StwError) << length;
+        back.VoegToe(-1, QStringLiteral("oud"), 1, false);
+        const qsizetype shownBefore = ShownErrors().size();
+        EXPECT_FALSE(AantekeningFile(Base(), nullptr).LeesBoom(back)) << c.what;
+        EXPECT_EQ(back.Aantal(), 0) << c.what;
+        const QStringList shown = ShownErrors().mid(shownBefore);
+        ASSERT_EQ(shown.size(), 1) << c.what;
+        EXPECT_TRUE(shown[0].contains(Path())) << c.what << ": " << shown[0].toStdString();
     }
 }
 
@@ -264,15 +337,16 @@ struct LargeFileCase
     const char* what;
     qint64 size;             // a sparse file of zero bytes: bare nodes
     std::uint64_t headroom;  // address space the reader may add
-    const char* message;     // the StwError's text, %1 the path
+    const char* message; // "shown: " for a refusal or "thrown: " for an StwError, and its text, %1 the path
 };
 
 class AantekeningFileLarge : public AantekeningFileTest, public ::testing::WithParamInterface<LargeFileCase>
 {
 };
 
-// Read in a child process whose address space is limited: the reader answers
-// with StwError, never with a runaway allocation or an abort.
+// Read in a child process whose address space is limited: the reader refuses a
+// file above the cap and answers a shortage with StwError, never with a runaway
+// allocation or an abort.
 TEST_P(AantekeningFileLarge, IsRefusedWithAClearErrorWithinAMemoryLimit)
 {
     const LargeFileCase& c = GetParam();
@@ -283,9 +357,10 @@ TEST_P(AantekeningFileLarge, IsRefusedWithAClearErrorWithinAMemoryLimit)
         QByteArray text = "no error";
         try {
             AantekeningBoom boom;
-            AantekeningFile(Base(), nullptr).LeesBoom(boom);
+            if (!AantekeningFile(Base(), nullptr).LeesBoom(boom))
+                text = "shown: " + ShownErrors().join('|').toUtf8();
         } catch (const StwError& e) {
-            text = e.Message().toUtf8();
+            text = "thrown: " + e.Message().toUtf8();
         } catch (...) {
             text = "another exception";
         }
@@ -297,15 +372,16 @@ TEST_P(AantekeningFileLarge, IsRefusedWithAClearErrorWithinAMemoryLimit)
 INSTANTIATE_TEST_SUITE_P(
     Sizes, AantekeningFileLarge,
     ::testing::Values(LargeFileCase{"2 GiB", qint64{2} << 30, std::uint64_t{256} << 20,
-                                    "Bestand %1 is te groot om in te kunnen lezen."},
-                      LargeFileCase{"just above the cap", AantekeningFile::kMaxBestand + 1, std::uint64_t{256} << 20,
-                                    "Bestand %1 is te groot om in te kunnen lezen."}
+                                    "shown: Bestand %1 is te groot om in te kunnen lezen."},
+                      LargeFileCase{"just above the cap", AantekeningFile::kMaxBestand + 1,
+                                    std::uint64_t{256} << 20,
+                                    "shown: Bestand %1 is te groot om in te kunnen lezen."}
 #ifndef STW_NO_MEMORY_LIMIT
                       ,
                       // Millions of bare nodes do not fit the limit: the shortage
                       // is an error of the reader.
                       LargeFileCase{"the cap, too little memory", AantekeningFile::kMaxBestand,
-                                    std::uint64_t{96} << 20, "Te weinig geheugen voor bestand %1"}
+                                    std::uint64_t{96} << 20, "thrown: Te weinig geheugen voor bestand %1"}
 #endif
                       ),
     [](const auto& info) {

@@ -157,7 +157,9 @@ TEST_F(IndexBulk, FailedWriteTakesTheAppendedEntriesBackOut)
         IndexFile<Item>& bulk = Load({{5, 5}, {9, 9}});
         for (const Item& e : Shuffled(20, 3))
             ASSERT_TRUE(bulk.Append(e));
-        bulk.SetTestFaults({failCreate ? -1 : 30, failCreate});
+        bulk.SetTestFaults(failCreate
+                               ? MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; })
+                               : MemberFaults::Writes(30));
         EXPECT_FALSE(bulk.SortAndWrite());
         bulk.SetTestFaults({});
         // Memory matches the file again: the index as it was before the appends.

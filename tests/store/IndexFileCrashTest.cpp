@@ -195,7 +195,7 @@ TEST(IndexFileCrash, JournalWriterChild)
     faults.step = [&](const char*) {
         if (++steps == killAt) ::kill(::getpid(), SIGKILL);
     };
-    index->SetTestFaults(faults);
+    index->SetTestFaults({}, faults);
     WriteFileBytes(path + ".ready", "1");
     // One byte more before each change: a kill never leaves a half-written count.
     QFile announced(path + ".op");

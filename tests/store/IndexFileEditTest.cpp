@@ -303,12 +303,13 @@ TEST_F(IndexEdit, FailedRewriteTakesTheChangeBack)
         for (const bool failCreate : {true, false}) {
             for (const bool journalCut : {false, true}) {
                 Load(kRun);
-                IndexFile<Item>::TestFaults faults;
-                faults.writeBudget = failCreate ? -1 : 10;
-                faults.failCreate = failCreate;
-                faults.failJournal = !journalCut;
-                faults.journalBudget = journalCut ? 40 : -1; // the header and part of a record
-                index->SetTestFaults(faults);
+                IndexFile<Item>::TestFaults journal;
+                journal.failJournal = !journalCut;
+                journal.journalBudget = journalCut ? 40 : -1; // the header and part of a record
+                index->SetTestFaults(
+                    failCreate ? MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; })
+                               : MemberFaults::Writes(10),
+                    journal);
                 EXPECT_FALSE(c.change(*index)) << c.name;
                 EXPECT_EQ(Items(), kRun) << c.name;
                 EXPECT_EQ(ReadFileBytes(path), Image(kRun)) << c.name;

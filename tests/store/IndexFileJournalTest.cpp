@@ -206,7 +206,7 @@ TEST_F(IndexJournal, FoldedFileEqualsTheWholeRewriteOverRandomChanges)
         Load(start);
         IndexFile<Item>::TestFaults faults;
         faults.foldRecords = 7; // folds now and then along the way
-        index->SetTestFaults(faults);
+        index->SetTestFaults({}, faults);
         for (int step = 0; step < 120; ++step) {
             const std::uint32_t count = index->Count();
             const int what = static_cast<int>(random() % 5);
@@ -535,7 +535,7 @@ TEST_F(IndexJournal, FoldedFileEqualsTheWholeRewriteOverRandomGroupChanges)
         Load(start);
         IndexFile<Item>::TestFaults faults;
         faults.foldRecords = 9; // folds now and then, also right after a group
-        index->SetTestFaults(faults);
+        index->SetTestFaults({}, faults);
         const IndexKeyCompare compare = Key();
         std::uint32_t tag = 1000;
         for (int step = 0; step < 150; ++step) {
@@ -622,28 +622,28 @@ TEST_F(IndexJournal, GroupThatCannotBeWrittenLeavesMemoryAndFileAsTheyWere)
     struct Case
     {
         const char* name;
-        IndexFile<Item>::TestFaults faults;
+        std::int64_t writeBudget; // of the rewrite
+        IndexFile<Item>::TestFaults journal;
         bool stored;
     };
-    const auto faults = [](std::int64_t writeBudget, std::int64_t journalBudget, bool failJournal) {
+    const auto journal = [](std::int64_t journalBudget, bool failJournal) {
         IndexFile<Item>::TestFaults f;
-        f.writeBudget = writeBudget;
         f.journalBudget = journalBudget;
         f.failJournal = failJournal;
         return f;
     };
     const Case cases[] = {
-        {"NoJournalNoRewrite", faults(0, -1, true), false},
+        {"NoJournalNoRewrite", 0, journal(-1, true), false},
         // The journal is made, the group's second record is cut short.
-        {"GroupCutNoRewrite", faults(0, 32 + 20 + 10, false), false},
-        {"GroupCutRewriteCutInsideAnEntry", faults(20 + 8 + 3, 32 + 20 + 10, false), false},
-        {"NoJournalRewriteWhole", faults(-1, -1, true), true},
-        {"GroupCutRewriteWhole", faults(-1, 32 + 20 + 10, false), true},
+        {"GroupCutNoRewrite", 0, journal(32 + 20 + 10, false), false},
+        {"GroupCutRewriteCutInsideAnEntry", 20 + 8 + 3, journal(32 + 20 + 10, false), false},
+        {"NoJournalRewriteWhole", -1, journal(-1, true), true},
+        {"GroupCutRewriteWhole", -1, journal(32 + 20 + 10, false), true},
     };
     const std::vector<Item> after = {{3, 3}, {4, 4}, {6, 6}, {8, 8}};
     for (const Case& c : cases) {
         Load(start);
-        index->SetTestFaults(c.faults);
+        index->SetTestFaults(MemberFaults::Writes(c.writeBudget), c.journal);
         EXPECT_EQ(index->Change({Item{2, 0}}, {Item{3, 3}, Item{8, 8}}, Key()), c.stored)
             << c.name;
         index->SetTestFaults({});
@@ -792,10 +792,9 @@ TEST_F(IndexJournal, ChangeOfSeveralEntriesWritesTheJournalAndIndexOfTheSameStep
 
         // Written neither way: memory is the index as it was.
         Load(start);
-        IndexFile<Item>::TestFaults faults;
-        faults.writeBudget = 0;
-        faults.failJournal = true;
-        index->SetTestFaults(faults);
+        IndexFile<Item>::TestFaults noJournal;
+        noJournal.failJournal = true;
+        index->SetTestFaults(MemberFaults::Writes(0), noJournal);
         EXPECT_FALSE(index->Change(c.out, c.in, compare)) << c.name;
         index->SetTestFaults({});
         EXPECT_EQ(Items(*index), start) << c.name;

@@ -19,9 +19,10 @@
 
 #include <chrono>
 #include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -211,6 +212,36 @@ TEST_F(IndexFileTest, SizeOfAMissingFileIsZero)
     EXPECT_EQ(index->Size(), 0u);
     EXPECT_TRUE(index->Read());
     EXPECT_EQ(index->Count(), 0u);
+}
+
+// Something other than a file in the index's place (a folder, a pipe) holds no
+// index: its size is 0, as for a missing file, and the reason is logged.
+TEST_F(IndexFileTest, SizeOfSomethingThatCannotBeOpenedIsZeroAndLogged)
+{
+    const struct
+    {
+        const char* what;
+        std::function<bool(const QString&)> make;
+    } cases[] = {
+        {"a folder", [](const QString& at) { return QDir().mkdir(at); }},
+        {"a pipe", [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; }},
+    };
+    for (const auto& c : cases) {
+        auto index = Open(Image({{1, 1}, {2, 2}}));
+        ASSERT_EQ(index->Size(), static_cast<std::uint32_t>(Image({{1, 1}, {2, 2}}).size())) << c.what;
+        ASSERT_TRUE(QFile::remove(path)) << c.what;
+        ASSERT_TRUE(c.make(path)) << c.what;
+        QStringList logged;
+        auto previous = SetDeveloperLogWriter([&](const QString& label, const QString&) { logged << label; });
+        std::uint32_t size = 1;
+        EXPECT_NO_THROW(size = index->Size()) << c.what;
+        SetDeveloperLogWriter(previous);
+        EXPECT_EQ(size, 0u) << c.what;
+        EXPECT_TRUE(logged.contains(QStringLiteral("objIndexFile::Size"))) << c.what;
+        index.reset();
+        QDir().rmdir(path);
+        QFile::remove(path);
+    }
 }
 
 // A bound index whose file is gone never reads as empty: with an "old"
@@ -524,7 +555,7 @@ TEST_F(IndexFileTest, FlushAnswersWhetherTheFileWasWritten)
     EXPECT_FALSE(index->Flush());
     EXPECT_EQ(ReadFileBytes(path), Image({{1, 1}}));
     nsStirwen::ReadOnlyMode = false;
-    index->SetTestFaults({-1, true});
+    index->SetTestFaults(MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }));
     EXPECT_FALSE(index->Flush());
     EXPECT_EQ(ReadFileBytes(path), Image({{1, 1}}));
     index->SetTestFaults({});
@@ -551,7 +582,7 @@ TEST_F(IndexFileTest, SetDirectAndSetDirtyTouchNoFile)
 struct WriteFault
 {
     const char* name;
-    objIndexFile::TestFaults faults;
+    MemberFaults faults;  // of the rewrite
     bool flagsAfter;      // both flags after the failure
     bool readOnlyArchive; // attributes after the failure: read-only and archive, else writable
     const char* logged;   // the developer log's text, empty for none checked
@@ -559,13 +590,12 @@ struct WriteFault
 
 const WriteFault kWriteFaults[] = {
     // The flags come from the change held in memory mode.
-    {"NewFileCannotBeMade", {-1, true}, true, false, ""},
-    {"HeaderComesShort",
-     {10, false},
-     true,
-     true,
+    {"NewFileCannotBeMade", MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }), true,
+     false, ""},
+    {"HeaderComesShort", MemberFaults::Writes(10), true, true,
      "Schrijven van recordinformatie niet gelukt voor Geboorte index"},
-    {"EntriesComeShort", {24, false}, true, true, "Schrijven van record niet gelukt voor Geboorte index"},
+    {"EntriesComeShort", MemberFaults::Writes(24), true, true,
+     "Schrijven van record niet gelukt voor Geboorte index"},
 };
 
 class IndexFileWriteFault : public IndexFileTest, public ::testing::WithParamInterface<WriteFault>
@@ -611,7 +641,7 @@ TEST_F(IndexFileTest, StaleCompanionGoesWithTheNextWriteWhateverItsOutcome)
     for (const bool fail : {false, true}) {
         auto index = Open(Image({{1, 1}}));
         PutFile("t_xpi.qdtold", Image({{9, 9}}));
-        index->SetTestFaults({fail ? 4 : -1, false});
+        index->SetTestFaults(MemberFaults::Writes(fail ? 4 : -1));
         EXPECT_EQ(index->Write(true), !fail);
         EXPECT_FALSE(OldExists());
         // A stale companion is never taken for the index.

@@ -579,7 +579,8 @@ TEST_F(JoinFileTest, FailedWriteLeavesNeitherSideChanged)
         ASSERT_TRUE(file.Add(kept));
         const QByteArray before = ReadFileBytes(WorkPath(name));
         // Neither a rewrite nor a journal record can be written.
-        file.SetTestFaults({-1, true, -1, true});
+        file.SetTestFaults(MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }),
+                           {.failJournal = true});
         EXPECT_FALSE(c.change(file)) << c.name;
         EXPECT_EQ(Keys(file), (std::vector<Key4>{{7, 1, 30, 5}, {30, 5, 7, 1}})) << c.name;
         EXPECT_EQ(file[0].Volgorde, 1) << c.name;

@@ -151,8 +151,9 @@ std::map<QString, QByteArray> Contents(const QString& folder)
     }
     seen[kTexts] = texts;
     AantekeningBoom notes;
-    AantekeningFile(folder + "/t", nullptr).LeesBoom(notes);
-    seen[kNotes] = AantekeningFile::Bytes(notes);
+    // A notes file that cannot be read matches no state the writer left.
+    seen[kNotes] = AantekeningFile(folder + "/t", nullptr).LeesBoom(notes) ? AantekeningFile::Bytes(notes)
+                                                                           : QByteArray("unreadable");
     return seen;
 }
 

@@ -68,10 +68,10 @@ TEST_F(RelatieVolgnummers, AFailedWritePutsEveryNumberBack)
     RELATIE_IDX drie = boom->ZoekRelatie(1, 3, RelatieKind);
     twee.Volgnummer = 20;
     drie.Volgnummer = 30;
-    objIndexFile::TestFaults fouten;
-    fouten.failCreate = true;
-    fouten.failJournal = true;
-    boom->RelatieIdx.SetTestFaults(fouten);
+    objIndexFile::TestFaults journaal;
+    journaal.failJournal = true;
+    boom->RelatieIdx.SetTestFaults(MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }),
+                                   journaal);
     EXPECT_FALSE(boom->RelatieIdx.ZetVolgnummers({twee, drie}));
     EXPECT_EQ(Nummer(1, 2), 0u);
     EXPECT_EQ(Nummer(1, 3), 0u);

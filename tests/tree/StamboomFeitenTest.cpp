@@ -288,13 +288,22 @@ TEST_F(StamboomFeiten, AFailedAddLeavesNothingBehind)
     };
     const auto schrijfOpening = [](StwOpenMode m) { return m == StwOpenMode::Write; };
     const Geval gevallen[] = {
-        {"feitbestand niet te openen", [&] { boom->Feiten.SetTestFaults(MemberFaults::Opens(schrijfOpening)); }, true},
+        {"feitbestand niet te openen",
+         [&] { boom->Feiten.SetTestFaults(MemberFaults::Opens(schrijfOpening)); }, true},
         {"feitbestand schrijft te kort", [&] { boom->Feiten.SetTestFaults(MemberFaults::Writes(10)); }, true},
-        {"koppeling niet geschreven", [&] { boom->FeitKoppelingen.SetTestFaults({-1, true, -1, true}); }, false},
-        {"alleen lezen", [&] {
+        {"koppeling niet geschreven",
+         [&] {
+             boom->FeitKoppelingen.SetTestFaults(
+                 MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }),
+                 {.failJournal = true});
+         },
+         false},
+        {"alleen lezen",
+         [&] {
              nsStirwen::ReadOnlyMode = true;
              nsStirwen::StoreThreadId = CurrentThreadId() + 1;
-         }, true},
+         },
+         true},
     };
     for (const Geval& g : gevallen) {
         SCOPED_TRACE(g.naam);
@@ -340,9 +349,17 @@ TEST_F(StamboomFeiten, AFailedRemovalKeepsTheLinkAndTheFact)
         std::function<void()> zet;
     };
     const Geval gevallen[] = {
-        {"koppeling niet geschreven", [&] { boom->FeitKoppelingen.SetTestFaults({-1, true, -1, true}); }},
+        {"koppeling niet geschreven",
+         [&] {
+             boom->FeitKoppelingen.SetTestFaults(
+                 MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }),
+                 {.failJournal = true});
+         }},
         {"feitbestand niet te openen",
-         [&] { boom->Feiten.SetTestFaults(MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; })); }},
+         [&] {
+             boom->Feiten.SetTestFaults(
+                 MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }));
+         }},
     };
     for (const Geval& g : gevallen) {
         SCOPED_TRACE(g.naam);

@@ -206,7 +206,13 @@ TEST_F(StamboomMateriaal, AFailedAddLeavesNoRecordWithoutLink)
         QStringList meldingen;
     };
     const Geval gevallen[] = {
-        {"koppeling niet geschreven", [&] { boom->MateriaalKoppelingen.SetTestFaults({-1, true, -1, true}); }, {}},
+        {"koppeling niet geschreven",
+         [&] {
+             boom->MateriaalKoppelingen.SetTestFaults(
+                 MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }),
+                 {.failJournal = true});
+         },
+         {}},
         {"materiaalbestand niet te openen",
          [&] {
              boom->MateriaalRecords.SetTestFaults(

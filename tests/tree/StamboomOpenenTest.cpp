@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <map>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -304,47 +305,80 @@ TEST_F(StamboomOpenen, FreeSpaceRule)
     }
 }
 
-TEST_F(StamboomOpenen, BindingFailureRepairsOnceThenAsksToRemoveTheFolder)
+// Openings that fail answer false after their message and let nothing escape:
+// a container that cannot be read, a member file missing at the first opening
+// and again at the one the repair makes, and an index that cannot be read.
+// Each is opened twice: the repair's second stage sets its counter back, so
+// the next failure in the same run repairs again before it gives up.
+TEST_F(StamboomOpenen, AFailedOpeningAnswersFalseAfterItsMessage)
 {
-    // A container of the current layout without the source file.
-    const QString container = MaakContainer(map, "Fam", kVier);
+    const struct
     {
-        QFile f(container);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray bytes = f.readAll();
-        QList<QPair<QString, QByteArray>> entries;
-        for (const ParsedEntry& e : ParseContainer(bytes))
-            if (e.name != "file_bn.qdt") entries.append({e.name, e.content});
-        ASSERT_EQ(entries.size(), 50);
-        f.close();
-        WriteFileAttributes(container, 0);
-        SchrijfBestand(container, BuildContainer(bytes.left(1956), entries));
+        const char* naam;
+        std::function<QString()> maak; // the container to open
+        std::vector<Melding> verwacht; // kind and a part of each message, in order
+    } gevallen[] = {
+        {"container not readable",
+         [&] {
+             const QString container = map + "/Fam.stwf";
+             EXPECT_TRUE(QDir().mkpath(container)); // a folder where the file should be
+             return container;
+         },
+         {{"fout", "Kan bestand " + map + "/Fam.stwf niet openen"}}},
+        {"member file missing at both openings",
+         [&] {
+             // A container of the current layout without the source file.
+             const QString container = MaakContainer(map, "Fam", kVier);
+             QFile f(container);
+             EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+             const QByteArray bytes = f.readAll();
+             QList<QPair<QString, QByteArray>> entries;
+             for (const ParsedEntry& e : ParseContainer(bytes))
+                 if (e.name != "file_bn.qdt") entries.append({e.name, e.content});
+             EXPECT_EQ(entries.size(), 50);
+             f.close();
+             WriteFileAttributes(container, 0);
+             SchrijfBestand(container, BuildContainer(bytes.left(1956), entries));
+             return container;
+         },
+         {{"info", "Bij het openen van de stamboom is de volgende fout opgetreden:\r\n\r\nBestand "},
+          {"fout", "Stirwen heeft de fout helaas niet kunnen herstellen.\r\nVerwijder de verborgen map \"" +
+                       Werkmap("Fam") + "\" en open de stamboom dan opnieuw"}}},
+        {"index not readable",
+         [&] {
+             const QString folder = map + "/bouw";
+             MaakBoomMap(folder, "Fam", kVier);
+             SchrijfBestand(folder + "/Fam_xpi.qdt", QByteArray(7, '\1')); // shorter than its header
+             const QString container = map + "/Fam.stwf";
+             PakBoomIn(folder, "Fam", container);
+             return container;
+         },
+         {{"fout",
+           "Bij het openen van de stamboom is de volgende fout opgetreden:\r\nLeesfout in bestand "}}},
+    };
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        QDir(map).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(map));
+        const QString container = g.maak();
+        for (int keer = 1; keer <= 2; ++keer) {
+            SCOPED_TRACE(keer);
+            meldingen.clear();
+            Stamboom boom(nullptr, true);
+            bool open = true;
+            EXPECT_NO_THROW(open = boom.BoomOpenen(container, true));
+            EXPECT_FALSE(open);
+            ASSERT_EQ(meldingen.size(), g.verwacht.size());
+            for (std::size_t i = 0; i < meldingen.size(); ++i) {
+                EXPECT_EQ(meldingen[i].soort, g.verwacht[i].soort) << i;
+                EXPECT_TRUE(meldingen[i].tekst.contains(g.verwacht[i].tekst))
+                    << meldingen[i].tekst.toStdString();
+            }
+            EXPECT_FALSE(boom.IsOpen());
+            EXPECT_EQ(boom.Personenlijst().Count(), 0u);
+            EXPECT_FALSE(QFileInfo::exists(Werkmap("Fam")));
+        }
     }
-    Stamboom boom(nullptr, true);
-    EXPECT_FALSE(boom.BoomOpenen(container, true));
-    EXPECT_TRUE(Gemeld("info", "Stirwen probeert deze fout te herstellen."));
-    EXPECT_TRUE(Gemeld("fout", "Stirwen heeft de fout helaas niet kunnen herstellen.\r\nVerwijder de verborgen map \"" +
-                                   Werkmap("Fam") + "\" en open de stamboom dan opnieuw"));
-    EXPECT_FALSE(boom.IsOpen());
-    // The second stage set the counter back: the next failure repairs again.
-    meldingen.clear();
-    Stamboom again(nullptr, true);
-    EXPECT_FALSE(again.BoomOpenen(container, true));
-    EXPECT_TRUE(Gemeld("info", "Stirwen probeert deze fout te herstellen."));
-}
-
-TEST_F(StamboomOpenen, AnIndexReadErrorRefusesTheOpening)
-{
-    const QString folder = map + "/bouw";
-    MaakBoomMap(folder, "Fam", kVier);
-    SchrijfBestand(folder + "/Fam_xpi.qdt", QByteArray(7, '\1')); // shorter than its header
-    const QString container = map + "/Fam.stwf";
-    PakBoomIn(folder, "Fam", container);
-    Stamboom boom(nullptr, true);
-    EXPECT_FALSE(boom.BoomOpenen(container, true));
-    EXPECT_TRUE(Gemeld("fout", "Bij het openen van de stamboom is de volgende fout opgetreden:\r\nLeesfout in bestand "));
-    EXPECT_FALSE(boom.IsOpen());
-    EXPECT_EQ(boom.Personenlijst().Count(), 0u);
 }
 
 // ---- crash recovery with killed processes

@@ -478,7 +478,7 @@ TEST_F(PersoonVerwijderen, AStepThatFailsStopsTheCascadeThere)
 {
     // The fact links cannot be written: births and deaths went before them,
     // materials, conditions, memberships and relations come after.
-    boom->FeitKoppelingen.SetTestFaults({0, false, 0, true});
+    boom->FeitKoppelingen.SetTestFaults(MemberFaults::Writes(0), {.journalBudget = 0, .failJournal = true});
     EXPECT_FALSE(boom->PersoonVerwijderen(Persoon(Piet, 1)));
     boom->FeitKoppelingen.SetTestFaults({});
     EXPECT_FALSE(boom->ZoekPersoonRec(Piet));
@@ -498,7 +498,7 @@ TEST_F(PersoonVerwijderen, ARefusedRelationRemovalEndsTheWalk)
     // Kees has no witness links, so the walk is the first step that changes
     // the relation index.
     ASSERT_TRUE(boom->NaPersoonWijziging(Kees));
-    boom->RelatieIdx.SetTestFaults({0, false, 0, true});
+    boom->RelatieIdx.SetTestFaults(MemberFaults::Writes(0), {.journalBudget = 0, .failJournal = true});
     EXPECT_FALSE(boom->PersoonVerwijderen(Persoon(Kees, 1)));
     boom->RelatieIdx.SetTestFaults({});
     EXPECT_FALSE(boom->IsGroepslid(Kees, mannen)) << "the steps before the relations were done";

@@ -390,31 +390,36 @@ TEST_F(StamboomRelaties, AFailedRewriteOfAPairChangeLeavesIndexAndFileAsTheyWere
     // two records): the pair is one change, so neither half may stay.
     const std::int64_t halverwege = 20 + 10 * 32 + 7;
     // A new journal: header (32), then the records (insert 52 bytes, remove 20).
+    struct Fout
+    {
+        std::int64_t budget; // of the rewrite
+        IndexFile<RELATIE_IDX>::TestFaults journaal;
+    };
     const auto fouten = [&](std::int64_t eersteRecord) {
-        return std::vector<IndexFile<RELATIE_IDX>::TestFaults>{
-            {0, false, -1, true},
-            {halverwege, false, -1, true},
-            {0, false, 32 + eersteRecord + 10, false},
-            {halverwege, false, 32 + eersteRecord + 10, false}};
+        return std::vector<Fout>{{0, {.failJournal = true}},
+                                 {halverwege, {.failJournal = true}},
+                                 {0, {.journalBudget = 32 + eersteRecord + 10}},
+                                 {halverwege, {.journalBudget = 32 + eersteRecord + 10}}};
     };
     ControleerSpiegelsEnBestand(); // no journal yet
     for (const auto& fout : fouten(52)) {
-        const std::int64_t budget = fout.writeBudget;
-        boom->RelatieIdx.SetTestFaults(fout);
+        const std::int64_t budget = fout.budget;
+        boom->RelatieIdx.SetTestFaults(MemberFaults::Writes(budget), fout.journaal);
         EXPECT_FALSE(boom->RelatieToevoegen(Link(Kees, Alleen, RelatiePartner, 700), false)) << budget;
         boom->RelatieIdx.SetTestFaults({});
         EXPECT_EQ(Index().size(), voor.size()) << budget;
         ControleerSpiegelsEnBestand();
     }
     for (const auto& fout : fouten(20)) {
-        const std::int64_t budget = fout.writeBudget;
-        boom->RelatieIdx.SetTestFaults(fout);
+        const std::int64_t budget = fout.budget;
+        boom->RelatieIdx.SetTestFaults(MemberFaults::Writes(budget), fout.journaal);
         EXPECT_FALSE(boom->RelatieVerwijderen(Link(Jan, Anna, RelatiePartner, 101), false)) << budget;
         boom->RelatieIdx.SetTestFaults({});
         EXPECT_EQ(Index().size(), voor.size());
         ControleerSpiegelsEnBestand();
     }
-    boom->RelatieIdx.SetTestFaults({0, false, 0, true}); // neither a journal record nor a rewrite can be written
+    // Neither a journal record nor a rewrite can be written.
+    boom->RelatieIdx.SetTestFaults(MemberFaults::Writes(0), {.journalBudget = 0, .failJournal = true});
     RELATIE_IDX e = Link(Tom, Anna, RelatieOuder, 101, SubsoortAdoptie);
     EXPECT_FALSE(boom->RelatieWijzigen(e, SubsoortPleeg));
     EXPECT_EQ(e.Subsoort, SubsoortAdoptie);
@@ -501,7 +506,8 @@ TEST_F(StamboomRelaties, OneBirthAndDeathRecordPerPersonWrittenAndChangedAlike)
 
 TEST_F(StamboomRelaties, AFailedIndexInsertTakesTheNewRecordBackAndAFailedAppendAddsNoEntry)
 {
-    boom->GeboorteIdx.SetTestFaults({0, false, 0, true}); // neither a journal record nor a rewrite can be written
+    // Neither a journal record nor a rewrite can be written.
+    boom->GeboorteIdx.SetTestFaults(MemberFaults::Writes(0), {.journalBudget = 0, .failJournal = true});
     GEBOORTE g(Kees);
     g.Gewicht = 3400;
     EXPECT_FALSE(boom->GeboorteSchrijven(g));
@@ -517,7 +523,8 @@ TEST_F(StamboomRelaties, AFailedIndexInsertTakesTheNewRecordBackAndAFailedAppend
     EXPECT_EQ(boom->OverlijdenIdx.Count(), 0u);
 
     const auto huwelijken = boom->HuwelijkIdx.Count();
-    boom->HuwelijkIdx.SetTestFaults({0, false, 0, true}); // neither a journal record nor a rewrite can be written
+    // Neither a journal record nor a rewrite can be written.
+    boom->HuwelijkIdx.SetTestFaults(MemberFaults::Writes(0), {.journalBudget = 0, .failJournal = true});
     HUWELIJK h(900);
     h.Persoon1 = Kees;
     EXPECT_FALSE(boom->HuwelijkSchrijven(h));
