@@ -8,6 +8,7 @@
 // that makes the person to delete (its relations, untimed) goes before its turn.
 
 #include "FeitenBoom.h"
+#include "TwintigRelaties.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,31 +50,6 @@ struct Teller
     }
 };
 
-// Makes a new person with two parents, two partners (each with a relation-event
-// record) and sixteen children: twenty relations. 0 when it failed.
-std::uint32_t PersoonMetTwintigRelaties(Stamboom& boom, std::uint32_t n, Teller& anderen)
-{
-    PERSOON_REC r(0);
-    r.Persoon.Geslacht = 1;
-    const std::uint32_t p = boom.PersoonToevoegen(r, true);
-    bool ok = p != 0;
-    for (std::uint32_t k = 0; ok && k < 20; ++k) {
-        RELATIE_IDX e(p);
-        e.AnderePersoon = anderen.Neem(n);
-        e.Type = k < 2 ? RelatieOuder : (k < 4 ? RelatiePartner : RelatieKind);
-        e.RelatieCode = k < 2 ? 3'800'000'000u : 3'800'000'001u + (k < 4 ? k : 2 + k % 2);
-        if (e.Type == RelatiePartner) {
-            HUWELIJK h(static_cast<std::int32_t>(e.RelatieCode));
-            h.Persoon1 = static_cast<std::int32_t>(p);
-            h.Persoon2 = static_cast<std::int32_t>(e.AnderePersoon);
-            ok = boom.HuwelijkSchrijven(h);
-        }
-        ok = ok && boom.RelatieToevoegen(e, false);
-    }
-    ok = ok && boom.GeboorteSchrijven(GEBOORTE(static_cast<std::int32_t>(p)));
-    return ok ? p : 0;
-}
-
 // One run of kBewerkingen edits; false with the kind that failed.
 bool Run(Stamboom& boom, std::uint32_t n, Tijden& tijden, const char*& fout)
 {
@@ -113,7 +89,8 @@ bool Run(Stamboom& boom, std::uint32_t n, Tijden& tijden, const char*& fout)
             break;
         }
         case PersoonEraf: {
-            const std::uint32_t p = PersoonMetTwintigRelaties(boom, n, anderen);
+            const std::uint32_t p = PersoonMetTwintigRelaties(
+                boom, [&] { return anderen.Neem(n); }, 3'800'000'000u);
             if (p == 0) return fout = "the person to delete could not be made", false;
             oud = *boom.ZoekPersoonRec(p);
             break;
