@@ -4,67 +4,27 @@
 // tests) gets three facts per person, stored in blocks, linked in one write and
 // listed as opening lists them; it is made once per size and kept.
 
-#include "tree/BoomFixture.h"
+#include "FeitenBoom.h"
 
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-
-#include <map>
-#include <memory>
-#include <vector>
 
 namespace {
 
-struct GegenereerdeBoom
-{
-    QTemporaryDir map;
-    std::unique_ptr<Stamboom> boom;
-};
-
-std::uint32_t Datum(int dag, int maand, int jaar)
-{
-    return objDate(std::uint8_t(dag), std::uint8_t(maand), std::uint16_t(jaar)).Value();
-}
-
-// Three facts per person: an occupation, a religion and an address.
-bool VoegFeitenToe(Stamboom& boom, std::uint32_t personen)
-{
-    std::vector<FEIT> feiten;
-    std::vector<FEIT_KOPPELING> links;
-    feiten.reserve(std::size_t{personen} * 3);
-    links.reserve(std::size_t{personen} * 3);
-    for (std::uint32_t p = 1; p <= personen; ++p) {
-        for (std::int32_t k = 0; k < 3; ++k) {
-            FEIT f(static_cast<std::int32_t>(feiten.size() + 1));
-            f.Soort = k == 2 ? 0 : k + 1;
-            f.BeginDatum = Datum(1 + int(p % 28), 1 + int(p % 12), 1800 + int(p % 200));
-            f.EindDatum = k == 0 ? Datum(1, 1, 1900 + int(p % 100)) : 0;
-            f.Slot = static_cast<std::int32_t>(feiten.size());
-            feiten.push_back(f);
-            links.push_back(FEIT_KOPPELING{p, LinkSoortPersoon, static_cast<std::uint32_t>(f.Nummer), LinkSoortFeit});
-        }
-    }
-    return boom.Feiten.AppendAll(feiten.data(), static_cast<std::uint32_t>(feiten.size()), true) &&
-           boom.FeitKoppelingen.AddAll(links) && boom.FeitKoppelingen.FoldJournal() && boom.VulFeitenlijst();
-}
-
-Stamboom* Boom(std::uint32_t personen)
-{
-    static std::map<std::uint32_t, std::unique_ptr<GegenereerdeBoom>> bomen;
-    auto& b = bomen[personen];
-    if (!b) {
-        b = std::make_unique<GegenereerdeBoom>();
-        b->boom = MaakGevuldeBoom(b->map.filePath(QStringLiteral("Feiten.stwf")), personen);
-        if (b->boom && !(b->boom->VulPersonenlijst() && VoegFeitenToe(*b->boom, personen))) b->boom.reset();
-    }
-    return b->boom.get();
-}
+using feiten_boom::Datum;
 
 Stamboom* DirecteBoom(benchmark::State& state)
 {
-    Stamboom* boom = Boom(static_cast<std::uint32_t>(state.range(0)));
-    if (!boom || !boom->IsDirect()) state.SkipWithError("the tree could not be generated in direct mode");
-    return boom && boom->IsDirect() ? boom : nullptr;
+    Stamboom* boom = feiten_boom::Boom(static_cast<std::uint32_t>(state.range(0)));
+    if (!boom) state.SkipWithError("the tree could not be generated in direct mode");
+    return boom;
+}
+
+// The v-th person of a run of edits that each take a person once: the runs go
+// on where the previous repetition stopped, spread over twenty stretches of the
+// tree, so no person comes twice.
+std::uint32_t VerspreidePersoon(std::uint32_t n, std::uint32_t v)
+{
+    return 1 + (v % 20) * (n / 20) + v / 20;
 }
 
 void Tellers(benchmark::State& state, Stamboom& boom)
@@ -96,18 +56,20 @@ void BM_FeitWijzigen(benchmark::State& state)
 {
     Stamboom* boom = DirecteBoom(state);
     if (!boom) return;
-    std::uint32_t x = 13;
-    int jaar = 0;
+    // Each repetition changes other facts, each once, to a year before any
+    // generated one, so every write changes the stored fact.
+    static std::uint32_t volgende = 0;
+    const std::uint32_t feiten = boom->FeitenLijst.Count();
     for (auto _ : state) {
         state.PauseTiming();
-        FEIT f = boom->FeitenLijst.Get(x);
-        f.BeginDatum = Datum(2, 2, 1700 + (jaar++ % 300));
+        const std::uint32_t v = volgende++;
+        FEIT f = boom->FeitenLijst.Get(static_cast<std::uint32_t>((13 + std::uint64_t{v} * 104729) % feiten));
+        f.BeginDatum = Datum(2, 2, 1700 + int(v % 100));
         state.ResumeTiming();
         if (!boom->FeitWijzigen(f)) {
             state.SkipWithError("a fact could not be changed");
             return;
         }
-        x = x + 104729;
     }
     Tellers(state, *boom);
 }
@@ -116,15 +78,17 @@ void BM_FeitVerwijderen(benchmark::State& state)
 {
     Stamboom* boom = DirecteBoom(state);
     if (!boom) return;
-    // The occupation of every 50,000th person: each is removed once.
-    std::uint32_t p = 17;
+    // Occupations of persons spread over the tree: each is removed once, also
+    // over repetitions.
+    static std::uint32_t volgende = 0;
+    const auto n = static_cast<std::uint32_t>(state.range(0));
     for (auto _ : state) {
+        const std::uint32_t p = VerspreidePersoon(n, volgende++ * 7 + 17);
         const std::uint32_t x = 3 * (p - 1) + 1;
         if (!boom->FeitVerwijderen(p, LinkSoortPersoon, x)) {
             state.SkipWithError("a fact could not be removed");
             return;
         }
-        p += 50'000;
     }
     Tellers(state, *boom);
 }
@@ -136,16 +100,18 @@ void BM_MateriaalKoppelen(benchmark::State& state)
     ARCHIVE foto(900'000'001);
     foto.Mediasoort = MediaAfbeelding;
     foto.ZetPubliceren(true);
-    std::uint32_t p = 19;
+    // Each person gets the picture once, also over repetitions.
+    static std::uint32_t volgende = 0;
+    const auto n = static_cast<std::uint32_t>(state.range(0));
     for (auto _ : state) {
         ARCHIVE_KOPPELING link;
         link.Volgorde = 1;
         link.Vlaggen = 1;
-        if (!boom->MateriaalToevoegen(p, LinkSoortPersoon, foto, link)) {
+        if (!boom->MateriaalToevoegen(VerspreidePersoon(n, volgende++ * 7 + 19), LinkSoortPersoon, foto,
+                                      link)) {
             state.SkipWithError("material could not be linked");
             return;
         }
-        p += 31'337;
     }
     state.counters["materiaal_koppelingen"] = boom->MateriaalKoppelingen.Count();
 }

@@ -5,6 +5,7 @@
 // changing all fifty). The groups are judged by the small selection engine of
 // the tree tests.
 
+#include "TwintigRelaties.h"
 #include "tree/BoomFixture.h"
 #include "tree/ProefSelectieSupport.h"
 #include "tree/StamboomDiensten.h"
@@ -75,7 +76,8 @@ void BM_PersoonSchrijven(benchmark::State& state)
         nieuw.Persoon.Notitie ^= 1u;
         nieuw.Persoon.Voornamen = oud->Persoon.Voornamen + 1; // moves in the person order
         state.ResumeTiming();
-        if (!boom->PersoonSchrijven(*oud, nieuw, true)) return state.SkipWithError("a person could not be written");
+        if (!boom->PersoonSchrijven(*oud, nieuw, true))
+            return state.SkipWithError("a person could not be written");
     }
     Tellers(state, *boom);
 }
@@ -91,28 +93,11 @@ void PersoonVerwijderen(benchmark::State& state, bool vouwVooraf)
     std::uint32_t i = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        // A new person with two parents, two partners (each with a
-        // relation-event record) and sixteen children: twenty relations.
-        PERSOON_REC r(0);
-        r.Persoon.Geslacht = 1;
-        const std::uint32_t p = boom->PersoonToevoegen(r, true);
-        bool ok = p != 0;
-        for (std::uint32_t k = 0; ok && k < 20; ++k) {
-            RELATIE_IDX e(p);
-            e.AnderePersoon = Midden(n, ++i);
-            e.Type = k < 2 ? RelatieOuder : (k < 4 ? RelatiePartner : RelatieKind);
-            e.RelatieCode = k < 2 ? 3'900'000'000u : 3'900'000'001u + (k < 4 ? k : 2 + k % 2);
-            if (e.Type == RelatiePartner) {
-                HUWELIJK h(static_cast<std::int32_t>(e.RelatieCode));
-                h.Persoon1 = static_cast<std::int32_t>(p);
-                h.Persoon2 = static_cast<std::int32_t>(e.AnderePersoon);
-                ok = boom->HuwelijkSchrijven(h);
-            }
-            ok = ok && boom->RelatieToevoegen(e, false);
-        }
-        ok = ok && boom->GeboorteSchrijven(GEBOORTE(static_cast<std::int32_t>(p)));
-        if (!ok) return state.SkipWithError("the person to delete could not be made");
-        if (vouwVooraf && !boom->RelatieIdx.FoldJournal()) return state.SkipWithError("the journal could not be folded");
+        const std::uint32_t p = PersoonMetTwintigRelaties(
+            *boom, [&] { return Midden(n, ++i); }, 3'900'000'000u);
+        if (p == 0) return state.SkipWithError("the person to delete could not be made");
+        if (vouwVooraf && !boom->RelatieIdx.FoldJournal())
+            return state.SkipWithError("the journal could not be folded");
         const PERSOON_REC weg = *boom->ZoekPersoonRec(p);
         state.ResumeTiming();
         if (!boom->PersoonVerwijderen(weg)) return state.SkipWithError("a person could not be deleted");
@@ -166,7 +151,8 @@ void PersoonSchrijvenMetGroepen(benchmark::State& state, bool lidmaatschappen)
         else
             nieuw.Persoon.Notitie ^= 1u;
         state.ResumeTiming();
-        if (!boom->PersoonSchrijven(*oud, nieuw, true)) return state.SkipWithError("a person could not be written");
+        if (!boom->PersoonSchrijven(*oud, nieuw, true))
+            return state.SkipWithError("a person could not be written");
     }
     Tellers(state, *boom);
     ZetStamboomDiensten(vorige);
@@ -186,12 +172,18 @@ void BM_PersoonSchrijvenVijftigLidmaatschappenWisselen(benchmark::State& state)
 
 BENCHMARK(BM_PersoonToevoegen)->Arg(1'000'000)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PersoonSchrijven)->Arg(1'000'000)->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PersoonVerwijderenTwintigRelaties)->Arg(1'000'000)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PersoonVerwijderenTwintigRelaties)
+    ->Arg(1'000'000)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PersoonVerwijderenTwintigRelatiesJournaalGevouwen)
     ->Arg(1'000'000)
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PersoonSchrijvenVijftigRegelgroepen)->Arg(1'000'000)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PersoonSchrijvenVijftigRegelgroepen)
+    ->Arg(1'000'000)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PersoonSchrijvenVijftigLidmaatschappenWisselen)
     ->Arg(1'000'000)
     ->Iterations(20)

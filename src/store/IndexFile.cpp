@@ -1,8 +1,8 @@
 #include "store/IndexFile.h"
 
 #include "base/DeveloperLog.h"
-#include "base/libMemory.h"
 #include "base/Translate.h"
+#include "base/libMemory.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
@@ -17,10 +17,12 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -80,6 +82,10 @@ bool Present(const QString& path)
     return info.exists() || info.isSymLink();
 }
 
+// Bytes read or written, and checksummed, at a time: the CRC runs over bytes
+// still in the cache.
+constexpr std::int64_t kChunkBytes = 4 << 20;
+
 // Makes a creation or removal in the folder of path durable.
 void SyncFolderOf(const QString& path)
 {
@@ -91,6 +97,127 @@ void SyncFolderOf(const QString& path)
 }
 
 } // namespace
+
+// A fold's worker: writes the file on disk with the first records of the
+// journal applied into the temporary file of the next version, syncs it and
+// takes its size and CRC. It reads the index file (which nothing changes while
+// it works) and its own copy of the records, never the array in memory.
+struct objIndexFile::Fold
+{
+    // Input, set before the thread starts.
+    QString source;
+    std::uint64_t sourceSize = 0;
+    std::uint32_t entrySize = 0;
+    std::uint64_t entries = 0; // the number the new file must hold
+    std::vector<JournalOp> ops;
+    std::function<void(const char*)> step;
+    bool fail = false;
+    std::unique_ptr<StwAtomicFile> file;
+    // Output, read after done.
+    std::atomic<bool> done{false};
+    std::atomic<bool> cancel{false};
+    bool ok = false;
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+    QString error;
+    std::thread thread;
+
+    void Run();
+};
+
+void objIndexFile::Fold::Run()
+{
+    // The new file as pieces: runs of entries of the old file, and the entries
+    // of insert records, in order. Each record splits at most two pieces.
+    struct Piece
+    {
+        std::uint64_t first; // entry of the old file, when bytes is null
+        std::uint64_t count;
+        const char* bytes;
+    };
+    try {
+        if (sourceSize < HeaderSize) throw StwError(QStringLiteral("indexbestand zonder kop"));
+        const std::uint64_t oldCount = (sourceSize - HeaderSize) / entrySize;
+        std::vector<Piece> pieces;
+        if (oldCount > 0) pieces.push_back({0, oldCount, nullptr});
+        // The index of the piece that starts at position, splitting one when
+        // the position falls inside it; pieces.size() at the end.
+        const auto split = [&](std::uint64_t position) -> std::size_t {
+            std::uint64_t at = 0;
+            for (std::size_t i = 0; i < pieces.size(); ++i) {
+                if (at == position) return i;
+                if (position < at + pieces[i].count) {
+                    const std::uint64_t k = position - at;
+                    Piece rest = pieces[i];
+                    rest.count -= k;
+                    if (rest.bytes)
+                        rest.bytes += k * entrySize;
+                    else
+                        rest.first += k;
+                    pieces[i].count = k;
+                    pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(i) + 1, rest);
+                    return i + 1;
+                }
+                at += pieces[i].count;
+            }
+            if (at != position) throw StwError(QStringLiteral("journaalpositie buiten de index"));
+            return pieces.size();
+        };
+        for (const JournalOp& op : ops) {
+            if (op.kind == JournalKind::Insert) {
+                const std::size_t i = split(op.position);
+                pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(i),
+                              Piece{0, op.count, op.entries.constData()});
+            } else {
+                const std::size_t from = split(op.position);
+                const std::size_t to = split(std::uint64_t{op.position} + op.count);
+                pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(from),
+                             pieces.begin() + static_cast<std::ptrdiff_t>(to));
+            }
+        }
+        std::uint64_t total = 0;
+        for (const Piece& p : pieces)
+            total += p.count;
+        if (total != entries) throw StwError(QStringLiteral("journaal past niet op het indexbestand"));
+
+        StwFileStream in(source, StwOpenMode::Read);
+        if (static_cast<std::uint64_t>(in.Size()) != sourceSize)
+            throw StwError(QStringLiteral("indexbestand is gewijzigd tijdens het verwerken"));
+        StwFileStream& out = file->Stream();
+        const auto put = [&](const void* data, std::int64_t n) {
+            if (cancel.load()) throw StwError(QStringLiteral("afgebroken"));
+            out.Write(data, n);
+            crc = Crc(crc, data, static_cast<std::size_t>(n));
+            size += static_cast<std::uint64_t>(n);
+        };
+        const char header[HeaderSize] = {};
+        put(header, HeaderSize);
+        std::vector<char> buffer;
+        for (const Piece& p : pieces) {
+            if (p.bytes) {
+                put(p.bytes, static_cast<std::int64_t>(p.count * entrySize));
+                continue;
+            }
+            in.Seek(static_cast<qint64>(HeaderSize + p.first * entrySize));
+            for (std::uint64_t left = p.count * entrySize; left > 0;) {
+                const auto n = static_cast<std::int64_t>(std::min<std::uint64_t>(left, kChunkBytes));
+                buffer.resize(static_cast<std::size_t>(n));
+                if (in.Read(buffer.data(), n) < n) throw StwError(QStringLiteral("indexbestand is te kort"));
+                put(buffer.data(), n);
+                left -= static_cast<std::uint64_t>(n);
+            }
+        }
+        in.Close();
+        if (fail) throw StwError(QStringLiteral("schrijven niet gelukt (test)"));
+        if (step) step("fold-written");
+        out.Sync();
+        if (step) step("fold-synced");
+        ok = true;
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    done.store(true);
+}
 
 objIndexFile::objIndexFile(std::uint32_t entrySize, EntryCopy copy, IndexKeyCompare compareKey,
                            IndexEntryCompare compareEntries, IndexEntrySwap swapEntries, bool direct)
@@ -150,6 +277,7 @@ void objIndexFile::SetTestFaults(MemberFaults shared)
 bool objIndexFile::Init(const QString& path, const QString& alias)
 {
     std::lock_guard lock(m_mutex);
+    AbandonFold();
     m_fileName = path;
     m_alias = alias;
     if (!m_repairsCompanions) {
@@ -166,17 +294,19 @@ bool objIndexFile::Init(const QString& path, const QString& alias)
     } else {
         // A journal is replayed or dropped by Read, which knows the file it
         // names; a link or other non-file in its place is never ours and goes.
-        const QString journal = JournalPath(m_fileName);
-        const QFileInfo info(journal);
-        if (info.isSymLink() || (info.exists() && !info.isFile())) {
-            const QString text = m_alias + QStringLiteral(": journaal ") + journal +
-                                 QStringLiteral(" is geen gewoon bestand en is verwijderd");
-            DeveloperLogError(text);
-            Log(text);
-            DeleteFileLogged(journal);
+        for (const QString& journal : {JournalPath(m_fileName), NextJournalPath(m_fileName)}) {
+            const QFileInfo info(journal);
+            if (info.isSymLink() || (info.exists() && !info.isFile())) {
+                const QString text = m_alias + QStringLiteral(": journaal ") + journal +
+                                     QStringLiteral(" is geen gewoon bestand en is verwijderd");
+                DeveloperLogError(text);
+                Log(text);
+                DeleteFileLogged(journal);
+            }
         }
     }
     m_journalOpen = false;
+    m_ops.clear();
     m_memoryAhead = false;
     m_absent = false;
     m_fileCrcKnown = false;
@@ -186,9 +316,11 @@ bool objIndexFile::Init(const QString& path, const QString& alias)
 void objIndexFile::BindMissing(const QString& path, const QString& alias)
 {
     std::lock_guard lock(m_mutex);
+    AbandonFold();
     m_fileName = path;
     m_alias = alias;
     m_journalOpen = false;
+    m_ops.clear();
     m_memoryAhead = false;
     m_absent = true;
     m_fileCrcKnown = false;
@@ -243,8 +375,10 @@ bool objIndexFile::IsOrdered()
 bool objIndexFile::Read()
 {
     std::lock_guard lock(m_mutex);
+    AbandonFold();
     Release();
     m_journalOpen = false;
+    m_ops.clear();
     m_memoryAhead = false;
     m_fileCrcKnown = false;
     if (m_fileName.isEmpty()) return true; // not bound: nothing to read
@@ -297,7 +431,7 @@ bool objIndexFile::Read()
         QThread::msleep(2);
     }
     const qint64 size = stream.Size();
-    QByteArray fileHeader; // the first bytes of the file, for the journal's check
+    QByteArray fileHeader; // the first bytes of the file
     try {
         // An index is read whole into memory: a file past the bound is refused
         // with its name instead of taking the memory of the run.
@@ -319,9 +453,19 @@ bool objIndexFile::Read()
                 // few hundred page faults instead of tens of thousands.
                 AdviseLargePages(m_entries, static_cast<std::size_t>(bytes));
                 m_count = static_cast<std::uint32_t>(count);
-                if (stream.Read(m_entries, static_cast<qint64>(bytes)) < static_cast<qint64>(bytes))
-                    throw StwError(QStringLiteral("Kan bestand  ") + m_alias + QStringLiteral(" niet lezen"));
             }
+            // The CRC of the file, for the journal that names it, is taken
+            // chunk by chunk as it is read.
+            m_fileCrc = Crc(0, header, HeaderSize);
+            for (std::uint64_t done = 0; done < bytes;) {
+                const auto n = static_cast<qint64>(std::min<std::uint64_t>(bytes - done, kChunkBytes));
+                char* at = static_cast<char*>(m_entries) + done;
+                if (stream.Read(at, n) < n)
+                    throw StwError(QStringLiteral("Kan bestand  ") + m_alias + QStringLiteral(" niet lezen"));
+                m_fileCrc = Crc(m_fileCrc, at, static_cast<std::size_t>(n));
+                done += static_cast<std::uint64_t>(n);
+            }
+            m_fileSize = HeaderSize + bytes;
             // Bytes behind the last whole entry, or a header that is not the
             // zero header WriteFile writes, are not in memory: the next change
             // rewrites the file whole, since a journal names the file as
@@ -332,6 +476,8 @@ bool objIndexFile::Read()
         } else {
             // An empty file (as Create leaves it) has no header yet: likewise.
             m_memoryAhead = true;
+            m_fileCrc = Crc(0, nullptr, 0);
+            m_fileSize = 0;
         }
     } catch (const StwError& e) {
         // The reason goes to both logs; the caller tells the user which file
@@ -342,8 +488,15 @@ bool objIndexFile::Read()
         return false;
     }
     stream.Close();
-    const bool hadJournal = Present(JournalPath(m_fileName));
-    const std::uint32_t replayed = hadJournal ? ReplayJournal(fileHeader) : 0;
+    // The file as WriteFile writes it is known by size and CRC: a journal may
+    // start over it without reading it again.
+    m_fileCrcKnown = !m_memoryAhead;
+    // A fold stopped between publishing its file and renaming its fresh
+    // journal over the first leaves both: the one that names the file counts.
+    const QString journal = JournalPath(m_fileName), next = NextJournalPath(m_fileName);
+    const bool hadJournal = Present(journal) || Present(next);
+    std::int64_t replayed = Present(journal) ? ReplayJournal(journal) : -1;
+    if (replayed < 0 && Present(next)) replayed = ReplayJournal(next);
     // Every search trusts the order; an index put out of order (by hand, by
     // another program, by a damaged disk) would hide entries from them.
     if (!IsOrdered()) {
@@ -361,18 +514,8 @@ bool objIndexFile::Read()
     return true;
 }
 
-std::uint32_t objIndexFile::MemoryCrc() const
+std::int64_t objIndexFile::ReplayJournal(const QString& path)
 {
-    // The file as WriteFile writes it: the zero header, then the entries.
-    const char header[HeaderSize] = {};
-    std::uint32_t crc = Crc(0, header, HeaderSize);
-    if (m_entries && m_count > 0) crc = Crc(crc, m_entries, std::size_t{m_count} * m_entrySize);
-    return crc;
-}
-
-std::uint32_t objIndexFile::ReplayJournal(const QByteArray& fileHeader)
-{
-    const QString path = JournalPath(m_fileName);
     const auto report = [&](const QString& what, bool fault) {
         const QString text = m_alias + QStringLiteral(": journaal ") + path + u' ' + what;
         if (fault) DeveloperLogError(text);
@@ -385,43 +528,38 @@ std::uint32_t objIndexFile::ReplayJournal(const QByteArray& fileHeader)
         waited.start();
         // A writer holds the journal for the moment of one append.
         while (!in.TryOpen(path, StwOpenMode::Read)) {
-            if (!Present(path)) return 0; // folded meanwhile: the file read is whole
+            if (!Present(path)) return -1; // folded meanwhile
             if (waited.elapsed() >= kRewriteWaitMs) {
                 report(QStringLiteral("kan niet worden gelezen en is niet toegepast"), true);
-                return 0;
+                return -1;
             }
             QThread::msleep(2);
         }
         try {
             if (in.Size() > kJournalMaxBytes) {
                 report(QStringLiteral("is te groot en is genegeerd"), true);
-                return 0;
+                return -1;
             }
             journal = in.ReadAll();
         } catch (const StwError& e) {
             DeveloperLogException(QStringLiteral("objIndexFile::ReplayJournal"), e);
             report(QStringLiteral("kan niet worden gelezen en is niet toegepast"), true);
-            return 0;
+            return -1;
         }
     }
     const char* data = journal.constData();
     if (journal.size() < kJournalHeaderSize || std::memcmp(data, kJournalMagic, 8) != 0 ||
         GetLe32(data + 28) != Crc(0, data, 28) || GetLe32(data + 8) != m_entrySize) {
         report(QStringLiteral("is onleesbaar en is genegeerd"), true);
-        return 0;
+        return -1;
     }
-    const std::uint64_t fileSize = fileHeader.isEmpty() ? 0 : HeaderSize + std::uint64_t{m_count} * m_entrySize;
-    const std::uint32_t fileCrc = fileHeader.isEmpty()
-                                      ? Crc(0, nullptr, 0)
-                                      : (m_entries && m_count > 0
-                                             ? Crc(Crc(0, fileHeader.constData(), HeaderSize), m_entries,
-                                                   std::size_t{m_count} * m_entrySize)
-                                             : Crc(0, fileHeader.constData(), HeaderSize));
-    if (qFromLittleEndian<std::uint64_t>(data + 16) != fileSize || GetLe32(data + 24) != fileCrc) {
+    // Size and CRC of the file as read (Read takes them while it reads).
+    if (qFromLittleEndian<std::uint64_t>(data + 16) != m_fileSize || GetLe32(data + 24) != m_fileCrc) {
         // Left by a fold that published its file but was stopped before it
-        // removed the journal: the file already holds every change.
+        // removed the journal, or renamed its fresh one over it: the file
+        // already holds every change of this one.
         report(QStringLiteral("hoort bij een andere versie van het indexbestand en is genegeerd"), false);
-        return 0;
+        return -1;
     }
     const std::uint32_t seed = GetLe32(data + 28);
     std::int64_t at = kJournalHeaderSize;
@@ -457,7 +595,8 @@ std::uint32_t objIndexFile::ReplayJournal(const QByteArray& fileHeader)
         const std::uint64_t length = kRecordHeadSize + payload + 4;
         if (length > static_cast<std::uint64_t>(left) ||
             GetLe32(record + kRecordHeadSize + payload) != Crc(seed, record, kRecordHeadSize + payload) ||
-            sequence != applied + group.size() || count == 0 || (!group.empty() && following != expectFollowing)) {
+            sequence != applied + group.size() || count == 0 ||
+            (!group.empty() && following != expectFollowing)) {
             whole = false;
             break;
         }
@@ -466,8 +605,9 @@ std::uint32_t objIndexFile::ReplayJournal(const QByteArray& fileHeader)
             fits = true;
             std::uint32_t done = 0;
             for (; done < count && fits; ++done) {
-                fits = ArrayInsert(m_entries, static_cast<std::int32_t>(position + done),
-                                   static_cast<std::int32_t>(m_count), static_cast<std::int32_t>(m_entrySize));
+                fits =
+                    ArrayInsert(m_entries, static_cast<std::int32_t>(position + done),
+                                static_cast<std::int32_t>(m_count), static_cast<std::int32_t>(m_entrySize));
                 if (!fits) break;
                 m_copy(static_cast<char*>(m_entries) + std::size_t{position + done} * m_entrySize,
                        record + kRecordHeadSize + std::size_t{done} * m_entrySize, true);
@@ -481,7 +621,8 @@ std::uint32_t objIndexFile::ReplayJournal(const QByteArray& fileHeader)
                    std::uint64_t{position} + count <= m_count) {
             const auto* from = static_cast<const char*>(m_entries) + std::size_t{position} * m_entrySize;
             std::vector<char> removed(from, from + std::size_t{count} * m_entrySize);
-            fits = RemoveRaw(static_cast<std::int32_t>(position), static_cast<std::int32_t>(position + count));
+            fits =
+                RemoveRaw(static_cast<std::int32_t>(position), static_cast<std::int32_t>(position + count));
             if (fits) group.push_back({JournalKind::Remove, position, count, std::move(removed)});
         }
         if (!fits) {
@@ -502,7 +643,8 @@ std::uint32_t objIndexFile::ReplayJournal(const QByteArray& fileHeader)
         whole = false;
         for (auto it = group.rbegin(); it != group.rend(); ++it) {
             if (it->kind == JournalKind::Insert)
-                RemoveRaw(static_cast<std::int32_t>(it->position), static_cast<std::int32_t>(it->position + it->count));
+                RemoveRaw(static_cast<std::int32_t>(it->position),
+                          static_cast<std::int32_t>(it->position + it->count));
             else
                 RestoreRange(static_cast<std::int32_t>(it->position), it->removed);
         }
@@ -510,7 +652,8 @@ std::uint32_t objIndexFile::ReplayJournal(const QByteArray& fileHeader)
     // File and memory differ by what was applied.
     if (applied > 0) m_memoryAhead = true;
     if (whole)
-        report(QStringLiteral("toegepast (") + QString::number(changes) + QStringLiteral(" wijzigingen)"), false);
+        report(QStringLiteral("toegepast (") + QString::number(changes) + QStringLiteral(" wijzigingen)"),
+               false);
     else
         report(QStringLiteral("is afgebroken of beschadigd: ") + QString::number(changes) +
                    QStringLiteral(" wijzigingen toegepast, de rest genegeerd"),
@@ -529,6 +672,8 @@ std::int64_t objIndexFile::Put(StwFileStream& stream, const void* data, std::int
 
 bool objIndexFile::WriteFile()
 {
+    // The whole array goes out: a fold in progress has nothing to add.
+    AbandonFold();
     const QString old = m_fileName + kOld;
     SetAttributesKeepingArchive(m_fileName, FILE_ATTRIBUTE_NORMAL);
     // The new index is written whole into a synced temporary file and renamed
@@ -546,13 +691,21 @@ bool objIndexFile::WriteFile()
     TestLog(m_alias + QStringLiteral(": write"));
 
     bool ok = true;
+    std::uint32_t crc = 0; // of the bytes written, taken chunk by chunk
     try {
         const char header[HeaderSize] = {};
         if (Put(file->Stream(), header, HeaderSize) < HeaderSize)
             throw StwError(QStringLiteral("Schrijven van recordinformatie niet gelukt voor ") + m_alias);
+        crc = Crc(0, header, HeaderSize);
         const std::int64_t bytes = std::int64_t{m_count} * m_entrySize;
-        if (bytes > 0 && Put(file->Stream(), m_entries, bytes) < bytes)
-            throw StwError(QStringLiteral("Schrijven van record niet gelukt voor ") + m_alias);
+        for (std::int64_t done = 0; done < bytes;) {
+            const std::int64_t n = std::min(bytes - done, kChunkBytes);
+            const char* at = static_cast<const char*>(m_entries) + done;
+            if (Put(file->Stream(), at, n) < n)
+                throw StwError(QStringLiteral("Schrijven van record niet gelukt voor ") + m_alias);
+            crc = Crc(crc, at, static_cast<std::size_t>(n));
+            done += n;
+        }
         file->Commit();
     } catch (const std::exception& e) {
         DeveloperLogException(QStringLiteral("objIndexFile::Write"), e);
@@ -564,9 +717,10 @@ bool objIndexFile::WriteFile()
         // names an earlier file, so Read would drop it anyway).
         Step("fold-published");
         m_journalOpen = false;
+        m_ops.clear();
         m_memoryAhead = false;
         m_absent = false;
-        m_fileCrc = MemoryCrc();
+        m_fileCrc = crc;
         m_fileSize = HeaderSize + std::uint64_t{m_count} * m_entrySize;
         m_fileCrcKnown = true;
         if (!RemoveJournal()) {
@@ -596,6 +750,10 @@ void objIndexFile::Step(const char* name)
 
 bool objIndexFile::RemoveJournal()
 {
+    // A fresh journal of a fold that was stopped goes first: alone it could
+    // name the file once the first is gone.
+    const QString next = NextJournalPath(m_fileName);
+    if (Present(next) && !DeleteFileLogged(next)) return false;
     const QString path = JournalPath(m_fileName);
     if (!Present(path)) return true;
     if (!DeleteFileLogged(path)) {
@@ -616,7 +774,7 @@ bool objIndexFile::RemoveJournal()
     return true;
 }
 
-bool objIndexFile::FileHoldsMemory()
+bool objIndexFile::FileKnown()
 {
     const std::uint64_t size = HeaderSize + std::uint64_t{m_count} * m_entrySize;
     if (!m_fileCrcKnown) {
@@ -628,11 +786,11 @@ bool objIndexFile::FileHoldsMemory()
             m_fileSize = static_cast<std::uint64_t>(bytes.size());
             m_fileCrcKnown = true;
         } catch (const StwError& e) {
-            DeveloperLogException(QStringLiteral("objIndexFile::FileHoldsMemory"), e);
+            DeveloperLogException(QStringLiteral("objIndexFile::FileKnown"), e);
             return false;
         }
     }
-    return m_fileSize == size && m_fileCrc == MemoryCrc();
+    return m_fileSize == size;
 }
 
 bool objIndexFile::StartJournal()
@@ -640,8 +798,10 @@ bool objIndexFile::StartJournal()
     const QString path = JournalPath(m_fileName);
     if (m_faults.failJournal) return false;
     // The journal's records apply to the array as it is, and its header names
-    // the file on disk: the two must be the same bytes, or no journal starts.
-    if (!FileHoldsMemory()) {
+    // the file on disk: every change of the array that the file does not hold
+    // marks memory ahead (no journal then starts), so the file holds the array
+    // when its size and CRC are known and its size fits.
+    if (!FileKnown()) {
         const QString text =
             m_alias +
             QStringLiteral(": index in het geheugen wijkt af van het bestand; het wordt herschreven");
@@ -655,14 +815,7 @@ bool objIndexFile::StartJournal()
     if (!ArchiveBitOf(m_fileName) &&
         !SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE))
         return false;
-    QByteArray header(kJournalMagic, 8);
-    PutLe32(header, m_entrySize);
-    PutLe32(header, 0);
-    char size[8];
-    qToLittleEndian<std::uint64_t>(HeaderSize + std::uint64_t{m_count} * m_entrySize, size);
-    header.append(size, 8);
-    PutLe32(header, m_fileCrc);
-    PutLe32(header, Crc(0, header.constData(), 28));
+    const QByteArray header = JournalHeader(m_fileSize, m_fileCrc);
     Step("journal-create");
     StwFileStream stream;
     if (!stream.TryOpen(path, StwOpenMode::CreateNew)) {
@@ -691,7 +844,21 @@ bool objIndexFile::StartJournal()
     m_journalOpen = true;
     m_journalBytes = kJournalHeaderSize;
     m_journalRecords = 0;
+    m_ops.clear();
     return true;
+}
+
+QByteArray objIndexFile::JournalHeader(std::uint64_t fileSize, std::uint32_t fileCrc) const
+{
+    QByteArray header(kJournalMagic, 8);
+    PutLe32(header, m_entrySize);
+    PutLe32(header, 0);
+    char size[8];
+    qToLittleEndian<std::uint64_t>(fileSize, size);
+    header.append(size, 8);
+    PutLe32(header, fileCrc);
+    PutLe32(header, Crc(0, header.constData(), 28));
+    return header;
 }
 
 QByteArray objIndexFile::RecordBody(JournalKind kind, std::uint32_t position, std::uint32_t count,
@@ -733,7 +900,8 @@ bool objIndexFile::AppendRecords(std::vector<QByteArray>& bodies)
         seed = GetLe32(header + 28);
         for (std::size_t i = 0; i < bodies.size(); ++i) {
             QByteArray& record = bodies[i];
-            qToLittleEndian<std::uint32_t>(m_journalRecords + static_cast<std::uint32_t>(i), record.data() + 12);
+            qToLittleEndian<std::uint32_t>(m_journalRecords + static_cast<std::uint32_t>(i),
+                                           record.data() + 12);
             PutLe32(record, Crc(seed, record.constData(), static_cast<std::size_t>(record.size())));
             total += record.size();
         }
@@ -776,6 +944,17 @@ bool objIndexFile::AppendRecords(std::vector<QByteArray>& bodies)
     }
     m_journalBytes += total;
     m_journalRecords += static_cast<std::uint32_t>(bodies.size());
+    // Kept for a fold, which applies the records to the file on disk.
+    for (const QByteArray& record : bodies) {
+        const std::uint32_t kindField = GetLe32(record.constData());
+        const std::uint32_t count = GetLe32(record.constData() + 8);
+        const auto kind = static_cast<JournalKind>(kindField & 0xFFFFu);
+        m_ops.push_back(
+            {kind, GetLe32(record.constData() + 4), count, kindField >> 16,
+             kind == JournalKind::Insert
+                 ? record.mid(kRecordHeadSize, static_cast<qsizetype>(std::size_t{count} * m_entrySize))
+                 : QByteArray()});
+    }
     TestLog(m_alias + QStringLiteral(": journaal"));
     return true;
 }
@@ -784,6 +963,9 @@ objIndexFile::ChangeWay objIndexFile::PrepareChange()
 {
     if (!m_direct) return ChangeWay::Memory;
     if (m_memoryAhead || m_fileName.isEmpty()) return ChangeWay::Rewrite;
+    // A fold whose worker is done is published before the change is written.
+    if (m_fold && !m_faults.awaitFold && m_fold->done.load() && !SettleFold(false) && !m_journalOpen)
+        return ChangeWay::Rewrite;
     if (m_journalOpen) return ChangeWay::Journal;
     // A journal left from before (replayed, stale) goes before a new one starts.
     if (!RemoveJournal()) return ChangeWay::Rewrite;
@@ -792,24 +974,183 @@ objIndexFile::ChangeWay objIndexFile::PrepareChange()
 
 void objIndexFile::FoldWhenDue()
 {
+    if (!m_journalOpen) return;
+    // A journal that outgrew every fold (a worker that cannot finish) is folded
+    // here at last: a replay must never meet one too long to read.
+    if (m_journalBytes >= kJournalMaxBytes / 4) {
+        if (!WriteFile())
+            DeveloperLogError(
+                m_alias + QStringLiteral(": journaal niet in het indexbestand verwerkt; het blijft staan"));
+        return;
+    }
+    if (m_fold) {
+        if (m_faults.awaitFold && m_ops.size() > m_fold->ops.size()) SettleFold(true);
+        return;
+    }
     const std::uint32_t records = m_faults.foldRecords ? m_faults.foldRecords : kJournalFoldRecords;
     if (m_journalRecords < records && m_journalBytes < kJournalFoldBytes) return;
-    if (!WriteFile())
-        DeveloperLogError(m_alias + QStringLiteral(": journaal niet in het indexbestand verwerkt; het blijft staan"));
+    StartFold();
+    if (m_fold && m_faults.awaitFold) m_fold->thread.join();
+}
+
+void objIndexFile::StartFold()
+{
+    auto fold = std::make_unique<Fold>();
+    fold->source = m_fileName;
+    fold->sourceSize = m_fileSize;
+    fold->entrySize = m_entrySize;
+    fold->entries = m_count;
+    fold->ops = m_ops;
+    fold->step = m_faults.step;
+    fold->fail = m_faults.failFold;
+    // The temporary file is made beside the index, which is writable for the
+    // moment; it stays read-only while the worker runs.
+    SetAttributesKeepingArchive(m_fileName, FILE_ATTRIBUTE_NORMAL);
+    try {
+        if (m_sharedFaults.FailsOpen(StwOpenMode::Write))
+            throw StwError(QStringLiteral("Kan bestand niet maken ") + m_fileName);
+        fold->file = std::make_unique<StwAtomicFile>(m_fileName);
+    } catch (const std::exception& e) {
+        DeveloperLogException(QStringLiteral("objIndexFile::StartFold"), e);
+    }
+    SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+    if (!fold->file) return; // the journal goes on; the next change tries again
+    Step("fold-start");
+    Fold* worker = fold.get();
+    try {
+        fold->thread = std::thread([worker] { worker->Run(); });
+    } catch (const std::exception& e) {
+        DeveloperLogException(QStringLiteral("objIndexFile::StartFold"), e);
+        return;
+    }
+    m_fold = std::move(fold);
+}
+
+void objIndexFile::AbandonFold()
+{
+    if (!m_fold) return;
+    m_fold->cancel.store(true);
+    if (m_fold->thread.joinable()) m_fold->thread.join();
+    m_fold.reset(); // its temporary file goes with it
+}
+
+bool objIndexFile::FoldPending()
+{
+    std::lock_guard lock(m_mutex);
+    return m_fold != nullptr;
+}
+
+bool objIndexFile::SettleFold(bool wait)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_fold || (!wait && !m_fold->done.load())) return true;
+    if (!m_journalOpen) {
+        // The journal it folds was given up (a failed append): so is the fold.
+        AbandonFold();
+        return false;
+    }
+    if (m_fold->thread.joinable()) m_fold->thread.join();
+    if (!m_fold->ok) {
+        DeveloperLogError(m_alias + QStringLiteral(": journaal niet in het indexbestand verwerkt (") +
+                          m_fold->error + QStringLiteral("); het blijft staan"));
+        m_fold.reset();
+        return false;
+    }
+    return PublishFold();
+}
+
+bool objIndexFile::PublishFold()
+{
+    std::unique_ptr<Fold> fold = std::move(m_fold);
+    const std::size_t folded = fold->ops.size();
+    const QString journal = JournalPath(m_fileName), next = NextJournalPath(m_fileName);
+    const auto giveUp = [&](const QString& why) {
+        DeveloperLogError(m_alias + QStringLiteral(": journaal niet in het indexbestand verwerkt (") + why +
+                          QStringLiteral("); het blijft staan"));
+        if (Present(next)) DeleteFileLogged(next);
+        return false;
+    };
+    // The records that came after the fold's go to a fresh journal that names
+    // the new file, synced before the new file is published.
+    const bool later = m_ops.size() > folded;
+    std::int64_t nextBytes = kJournalHeaderSize;
+    if (later) {
+        QByteArray bytes = JournalHeader(fold->size, fold->crc);
+        const std::uint32_t seed = GetLe32(bytes.constData() + 28);
+        for (std::size_t i = folded; i < m_ops.size(); ++i) {
+            const JournalOp& op = m_ops[i];
+            QByteArray record =
+                RecordBody(op.kind, op.position, op.count, op.entries.constData(), op.following);
+            qToLittleEndian<std::uint32_t>(static_cast<std::uint32_t>(i - folded), record.data() + 12);
+            PutLe32(record, Crc(seed, record.constData(), static_cast<std::size_t>(record.size())));
+            bytes += record;
+        }
+        if (Present(next) && !DeleteFileLogged(next)) return giveUp(next);
+        StwFileStream stream;
+        if (!stream.TryOpen(next, StwOpenMode::CreateNew)) return giveUp(next);
+        try {
+            stream.Write(bytes);
+            stream.Sync();
+        } catch (const StwError& e) {
+            stream.Close();
+            return giveUp(e.Message());
+        }
+        stream.Close();
+        SyncFolderOf(next);
+        nextBytes = bytes.size();
+        Step("fold-next-journal");
+    }
+    SetAttributesKeepingArchive(m_fileName, FILE_ATTRIBUTE_NORMAL);
+    try {
+        fold->file->Commit();
+    } catch (const std::exception& e) {
+        DeveloperLogException(QStringLiteral("objIndexFile::PublishFold"), e);
+        SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+        return giveUp(QStringLiteral("bestand niet vervangen"));
+    }
+    SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+    MarkChanged(true);
+    m_fileSize = fold->size;
+    m_fileCrc = fold->crc;
+    m_fileCrcKnown = true;
+    Step("fold-published");
+    if (!later) {
+        // The file holds every change; the journal names the previous file.
+        m_journalOpen = false;
+        m_ops.clear();
+        if (!RemoveJournal())
+            DeveloperLogError(m_alias + QStringLiteral(": journaal ") + journal +
+                              QStringLiteral(" kan niet worden verwijderd"));
+        Step("fold-done");
+        return true;
+    }
+    if (!ReplaceByRename(next, journal)) {
+        // Read finds the fresh journal beside the first; this object appends to
+        // neither and writes the array whole instead.
+        m_journalOpen = false;
+        m_memoryAhead = true;
+        return WriteFile();
+    }
+    m_ops.erase(m_ops.begin(), m_ops.begin() + static_cast<std::ptrdiff_t>(folded));
+    m_journalBytes = nextBytes;
+    m_journalRecords = static_cast<std::uint32_t>(m_ops.size());
+    Step("fold-done");
+    return true;
 }
 
 bool objIndexFile::FoldJournal()
 {
     std::lock_guard lock(m_mutex);
     if (!StoreAccessAllowed()) return false;
-    if (!m_journalOpen && (m_fileName.isEmpty() || !Present(JournalPath(m_fileName)))) return true;
+    if (!m_journalOpen && !m_fold && !HasJournal()) return true;
     return WriteFile();
 }
 
 bool objIndexFile::HasJournal()
 {
     std::lock_guard lock(m_mutex);
-    return !m_fileName.isEmpty() && Present(JournalPath(m_fileName));
+    return !m_fileName.isEmpty() &&
+           (Present(JournalPath(m_fileName)) || Present(NextJournalPath(m_fileName)));
 }
 
 QString objIndexFile::RewriteRefusal() const
@@ -850,7 +1191,9 @@ void objIndexFile::Close()
     // and the next Read replays it.
     if (m_journalOpen && (!StoreAccessAllowed() || !WriteFile()))
         DeveloperLogError(m_alias + QStringLiteral(": journaal bij sluiten niet verwerkt; het blijft staan"));
+    AbandonFold();
     m_journalOpen = false;
+    m_ops.clear();
     m_memoryAhead = false;
     m_fileCrcKnown = false;
     // No stream stays open between operations, so the file and its attributes
@@ -1060,7 +1403,8 @@ bool objIndexFile::SortAndWrite()
     Sort();
     if (Write(false)) return true;
     // The file holds the index as it was before the appends; so does memory again.
-    if (!Read()) DeveloperLogError(m_alias + QStringLiteral(": index na mislukt schrijven niet teruggelezen"));
+    if (!Read())
+        DeveloperLogError(m_alias + QStringLiteral(": index na mislukt schrijven niet teruggelezen"));
     return false;
 }
 
@@ -1113,7 +1457,7 @@ bool objIndexFile::Delete(std::int32_t first, std::int32_t end, bool write)
         end > static_cast<std::int32_t>(m_count))
         return false;
     if (!write) return RemoveEntries(first, end); // the caller writes later
-    if (end == first) return true;                 // nothing to change or write
+    if (end == first) return true;                // nothing to change or write
     const ChangeWay way = PrepareChange();
     const auto* from = static_cast<const char*>(m_entries) + std::size_t(first) * m_entrySize;
     const std::vector<char> removed(from, from + std::size_t(end - first) * m_entrySize);
@@ -1135,18 +1479,19 @@ bool objIndexFile::Delete(std::int32_t first, std::int32_t end, bool write)
     return false;
 }
 
-bool objIndexFile::ChangeEntries(const std::vector<const void*>& remove, const std::vector<const void*>& insert,
-                                 IndexKeyCompare compare)
+bool objIndexFile::ChangeEntries(const std::vector<const void*>& remove,
+                                 const std::vector<const void*>& insert, IndexKeyCompare compare)
 {
     std::lock_guard lock(m_mutex);
     if (!StoreAccessAllowed()) return false;
-    if (insert.empty() && std::none_of(remove.begin(), remove.end(), [&](const void* e) {
-            return GetPosition(e, compare) >= 0;
-        }))
+    if (insert.empty() && std::none_of(remove.begin(), remove.end(),
+                                       [&](const void* e) { return GetPosition(e, compare) >= 0; }))
         return true; // nothing to change or write
     const ChangeWay way = PrepareChange();
     const std::size_t size = m_entrySize;
-    const auto at = [&](std::uint32_t position) { return static_cast<const char*>(m_entries) + position * size; };
+    const auto at = [&](std::uint32_t position) {
+        return static_cast<const char*>(m_entries) + position * size;
+    };
 
     // The change is written as if each entry went out and then each came in on
     // its own, in the order given: a removal takes the first entry of its key
@@ -1160,14 +1505,16 @@ bool objIndexFile::ChangeEntries(const std::vector<const void*>& remove, const s
         std::set<std::uint32_t> taken;
         for (const void* e : remove) {
             std::int32_t first = 0;
-            if (m_count == 0 || !BinarySearch(e, first, m_entries, static_cast<std::int32_t>(size),
-                                              static_cast<std::int32_t>(m_count), compare.function, compare.owner))
+            if (m_count == 0 ||
+                !BinarySearch(e, first, m_entries, static_cast<std::int32_t>(size),
+                              static_cast<std::int32_t>(m_count), compare.function, compare.owner))
                 continue;
             // The entries before the first of the key order before it; of those
             // from it on, the first one still there is what a search after the
             // earlier removals finds.
             auto position = static_cast<std::uint32_t>(first);
-            while (position < m_count && taken.count(position) != 0) ++position;
+            while (position < m_count && taken.count(position) != 0)
+                ++position;
             if (position >= m_count || compare.function(compare.owner, e, at(position)) != 0) continue;
             taken.insert(position);
             gone.push_back(position);
@@ -1184,14 +1531,17 @@ bool objIndexFile::ChangeEntries(const std::vector<const void*>& remove, const s
             const auto rank = static_cast<std::size_t>(
                 std::lower_bound(sortedGone.begin(), sortedGone.end(), gone[k]) - sortedGone.begin());
             std::uint32_t before = 0;
-            for (std::size_t i = rank; i > 0; i -= i & (~i + 1)) before += tree[i];
-            for (std::size_t i = rank + 1; i < tree.size(); i += i & (~i + 1)) ++tree[i];
+            for (std::size_t i = rank; i > 0; i -= i & (~i + 1))
+                before += tree[i];
+            for (std::size_t i = rank + 1; i < tree.size(); i += i & (~i + 1))
+                ++tree[i];
             removedAt[k] = gone[k] - before;
         }
     }
     std::vector<char> removedBytes; // in the order of sortedGone
     removedBytes.reserve(sortedGone.size() * size);
-    for (const std::uint32_t position : sortedGone) removedBytes.insert(removedBytes.end(), at(position), at(position) + size);
+    for (const std::uint32_t position : sortedGone)
+        removedBytes.insert(removedBytes.end(), at(position), at(position) + size);
     CloseGaps(sortedGone);
 
     // Inserts: each one's position at its turn, counted over the array after the
@@ -1214,13 +1564,15 @@ bool objIndexFile::ChangeEntries(const std::vector<const void*>& remove, const s
                          static_cast<std::int32_t>(m_count), compare.function, compare.owner);
         auto position = static_cast<std::uint32_t>(before);
         for (const Placed& p : placed)
-            if (compare.function(compare.owner, insert[i], insertedBytes.data() + p.turn * size) > 0) ++position;
+            if (compare.function(compare.owner, insert[i], insertedBytes.data() + p.turn * size) > 0)
+                ++position;
         for (Placed& p : placed)
             if (p.position >= position) ++p.position;
         placed.push_back({position, static_cast<std::uint32_t>(i)});
         insertedAt[i] = position;
     }
-    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.position < b.position; });
+    std::sort(placed.begin(), placed.end(),
+              [](const Placed& a, const Placed& b) { return a.position < b.position; });
     std::vector<std::uint32_t> finalPositions;
     std::vector<char> finalBytes;
     finalPositions.reserve(placed.size());
@@ -1252,7 +1604,8 @@ bool objIndexFile::ChangeEntries(const std::vector<const void*>& remove, const s
             bodies.push_back(RecordBody(JournalKind::Remove, removedAt[k], 1, nullptr,
                                         static_cast<std::uint32_t>(records - 1 - bodies.size())));
         for (std::size_t i = 0; i < insert.size(); ++i)
-            bodies.push_back(RecordBody(JournalKind::Insert, insertedAt[i], 1, insertedBytes.data() + i * size,
+            bodies.push_back(RecordBody(JournalKind::Insert, insertedAt[i], 1,
+                                        insertedBytes.data() + i * size,
                                         static_cast<std::uint32_t>(records - 1 - bodies.size())));
         if (AppendRecords(bodies)) {
             MarkChanged(true);

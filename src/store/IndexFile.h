@@ -12,14 +12,26 @@
 // several entries (ChangeEntries) appends one group of records, which Read
 // replays whole or not at all. The journal
 // names the size and CRC-32 of the index file it applies to, so a journal left
-// beside a file that was rewritten since is recognised and dropped. Once the
-// journal holds kJournalFoldRecords records or kJournalFoldBytes bytes, and at
-// Flush, FoldJournal, Close, a switch to memory mode and the writer's Read, it is
-// folded: the index is rewritten whole (as above) and the journal removed. Read
-// replays a journal that fits the file, up to its last whole change. Every other
-// change (bulk filling, the link files' compound edits, Write) rewrites whole as
-// before. While a journal exists the index file is marked changed (archive), as
-// every write of the store marks it.
+// beside a file that was rewritten since is recognised and dropped; the index
+// takes that CRC while it reads or writes the file, never at an edit.
+//
+// Folding. Once the journal holds kJournalFoldRecords records or
+// kJournalFoldBytes bytes, a worker thread writes the next index file into a
+// synced temporary file: the file on disk with the journal's records up to that
+// moment applied in one pass (the file does not change while it works, and the
+// records are kept in memory). Edits go on meanwhile and append to the journal.
+// The next operation after the worker is done publishes its work: the records
+// that came later are written to a fresh journal beside the first (the file's
+// name + "jnx") naming the new file, the new file is renamed over the old one,
+// and the fresh journal renamed over the first. A process stopped at any of
+// those steps leaves the old file with the first journal, or the new file with
+// the fresh one, and Read replays the one that names the file it found. At
+// Flush, FoldJournal, Close, a switch to memory mode and the writer's Read the
+// journal is folded at once by a whole rewrite (as above; a fold in progress is
+// given up first) and both journals are removed. Every other change (bulk
+// filling, the link files' compound edits, Write) rewrites whole as before.
+// While a journal exists the index file is marked changed (archive), as every
+// write of the store marks it.
 //
 // An "old" companion comes only from earlier program versions, which moved the
 // file aside first: the tree's writer (SetRepairsCompanions) settles it in Init;
@@ -36,6 +48,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <type_traits>
@@ -103,6 +116,8 @@ public:
     static constexpr std::int64_t kJournalMaxBytes = 64 << 20;
     // The journal's name beside the index file.
     static QString JournalPath(const QString& indexPath) { return indexPath + QStringLiteral("jnl"); }
+    // The fresh journal of a fold being published, beside the first.
+    static QString NextJournalPath(const QString& indexPath) { return indexPath + QStringLiteral("jnx"); }
 
     ~objIndexFile() override;
     objIndexFile(const objIndexFile&) = delete;
@@ -124,6 +139,12 @@ public:
     [[nodiscard]] bool FoldJournal();
     // True while a journal of this index exists beside the file.
     bool HasJournal();
+    // True while a fold runs on its worker or waits to be published.
+    bool FoldPending();
+    // Publishes a fold whose worker is done (waits for it first when wait is
+    // set); nothing when none runs. False when a fold's work was given up (the
+    // journal then still holds every change).
+    bool SettleFold(bool wait);
 
     // Binds the names. The tree's writer puts back an "old" companion that an
     // interrupted rewrite left in place of the file, or deletes it when the file
@@ -222,13 +243,19 @@ public:
     // to the journal (-1: no limit); failJournal makes the journal's creation
     // fail; foldRecords replaces kJournalFoldRecords (0: the default). step,
     // when set, is called at each step of a journaled change and of a fold,
-    // named, so that a test can stop the process there.
+    // named, so that a test can stop the process there (a fold's worker calls
+    // it on its own thread). awaitFold makes the change that starts a fold wait
+    // for its worker, and the next change publish it after its own record, so
+    // that the steps come in one order and the fold has a later change to carry
+    // over; failFold makes the worker's write fail.
     struct TestFaults
     {
         std::int64_t journalBudget = -1;
         bool failJournal = false;
         std::uint32_t foldRecords = 0;
         std::function<void(const char* step)> step;
+        bool awaitFold = false;
+        bool failFold = false;
     };
     void SetTestFaults(MemberFaults shared, TestFaults own);
     void SetTestFaults(MemberFaults shared);
@@ -275,17 +302,37 @@ private:
         Rewrite, // the whole file rewritten
     };
 
+    // One journaled change's record, kept for the fold's worker.
+    struct JournalOp
+    {
+        JournalKind kind;
+        std::uint32_t position;
+        std::uint32_t count;
+        std::uint32_t following;
+        QByteArray entries; // an insert's entries
+    };
+    struct Fold; // a fold's worker and its result (IndexFile.cpp)
+
     void Release();
     bool IsOrdered();
     bool WriteFile();
+    // Starts the worker of a fold over the records journaled so far.
+    void StartFold();
+    // Stops a fold in progress and drops its work.
+    void AbandonFold();
+    // Puts the finished work of the worker in place (see the top).
+    bool PublishFold();
+    // Header bytes of a journal naming a file of this size and CRC.
+    QByteArray JournalHeader(std::uint64_t fileSize, std::uint32_t fileCrc) const;
     void Step(const char* name);
     // How a single change of direct or memory mode is written; starts a journal
     // when none is open and memory matches the file.
     ChangeWay PrepareChange();
     bool StartJournal();
-    // Whether the file on disk holds exactly the array (the bytes WriteFile
-    // would write); read from disk once when this object has not written it.
-    bool FileHoldsMemory();
+    // Whether size and CRC of the file on disk are known and the file has the
+    // array's size; read from disk once when this object has neither read nor
+    // written it.
+    bool FileKnown();
     // A change of the array that the file does not hold yet.
     void MarkMemoryChange();
     bool AppendJournal(JournalKind kind, std::uint32_t position, std::uint32_t count, const void* entries);
@@ -302,10 +349,9 @@ private:
     // Removes a journal beside the file (stale, replayed or folded); false when
     // it is still there.
     bool RemoveJournal();
-    // Applies the journal beside the file to the array just read; the number of
-    // records applied.
-    std::uint32_t ReplayJournal(const QByteArray& fileHeader);
-    std::uint32_t MemoryCrc() const;
+    // Applies the journal at path to the array just read; the number of records
+    // applied, or -1 when it is absent or names another version of the file.
+    std::int64_t ReplayJournal(const QString& path);
     // Raw edits without marking memory as ahead of the file.
     std::int32_t InsertRaw(const void* entry, IndexKeyCompare compare);
     bool RemoveRaw(std::int32_t first, std::int32_t end);
@@ -347,6 +393,10 @@ private:
     bool m_fileCrcKnown = false;
     std::uint32_t m_fileCrc = 0;
     std::uint64_t m_fileSize = 0;
+    // The records of the open journal, in order, and the fold in progress over
+    // the first of them.
+    std::vector<JournalOp> m_ops;
+    std::unique_ptr<Fold> m_fold;
 };
 
 template <class T> class JoinFile;
@@ -407,8 +457,10 @@ public:
         std::vector<const void*> out, in;
         out.reserve(remove.size());
         in.reserve(insert.size());
-        for (const T& e : remove) out.push_back(&e);
-        for (const T& e : insert) in.push_back(&e);
+        for (const T& e : remove)
+            out.push_back(&e);
+        for (const T& e : insert)
+            in.push_back(&e);
         return ChangeEntries(out, in, compare);
     }
 

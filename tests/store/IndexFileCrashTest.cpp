@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QThread>
 
+#include <atomic>
 #include <csignal>
 #include <random>
 #include <vector>
@@ -191,7 +192,11 @@ TEST(IndexFileCrash, JournalWriterChild)
     ASSERT_TRUE(index->Read());
     IndexFile<Slot>::TestFaults faults;
     faults.foldRecords = 3;
-    int steps = 0;
+    // Counted steps come in one order: each fold's worker is waited for, and
+    // the next change publishes it behind its own record. Stopped at a random
+    // moment, the folds run on their worker as they do for the user.
+    faults.awaitFold = killAt > 0;
+    std::atomic<int> steps = 0;
     faults.step = [&](const char*) {
         if (++steps == killAt) ::kill(::getpid(), SIGKILL);
     };
@@ -231,7 +236,8 @@ JournalRun RunJournalWriter(const QString& path, int killAt, int ops, int killAf
     environment.insert(kOpsVariable, QString::number(ops));
     environment.insert(kPairsVariable, pairs ? "1" : "0");
     child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=IndexFileCrash.JournalWriterChild"});
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=IndexFileCrash.JournalWriterChild"});
     EXPECT_TRUE(child.waitForStarted(10000));
     if (killAfterMs >= 0) {
         QElapsedTimer waited;
@@ -251,7 +257,8 @@ JournalRun RunJournalWriter(const QString& path, int killAt, int ops, int killAf
 // After the writer stopped at the given step: the next opening finds the index
 // as it was before the change in progress or after it, in the file alone once
 // the tree's writer opened it.
-void ExpectBeforeOrAfter(const QString& path, const JournalRun& run, const std::string& label, bool pairs = false)
+void ExpectBeforeOrAfter(const QString& path, const JournalRun& run, const std::string& label,
+                         bool pairs = false)
 {
     std::vector<Slot> before = JournalStart();
     for (int n = 0; n < run.op; ++n)
@@ -266,7 +273,8 @@ void ExpectBeforeOrAfter(const QString& path, const JournalRun& run, const std::
     for (std::uint32_t i = 0; i < index->Count(); ++i)
         found.push_back((*index)[i]);
     const auto same = [](const std::vector<Slot>& a, const std::vector<Slot>& b) {
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const Slot& x, const Slot& y) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [](const Slot& x, const Slot& y) {
                    return x.key == y.key && x.generation == y.generation;
                });
     };

@@ -10,6 +10,7 @@
 #include "platform/StwThread.h"
 #include "store/IndexFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtEndian>
 
@@ -210,7 +211,8 @@ TEST_F(IndexJournal, FoldedFileEqualsTheWholeRewriteOverRandomChanges)
         for (int step = 0; step < 120; ++step) {
             const std::uint32_t count = index->Count();
             const int what = static_cast<int>(random() % 5);
-            const Item item{static_cast<std::uint32_t>(random() % 30), 1000u + static_cast<std::uint32_t>(step)};
+            const Item item{static_cast<std::uint32_t>(random() % 30),
+                            1000u + static_cast<std::uint32_t>(step)};
             if (what <= 1 || count == 0) {
                 ASSERT_EQ(index->AddOwn(item), reference->AddOwn(item)) << seed << ' ' << step;
             } else if (what == 2) {
@@ -221,7 +223,8 @@ TEST_F(IndexJournal, FoldedFileEqualsTheWholeRewriteOverRandomChanges)
             } else {
                 const std::int32_t first = static_cast<std::int32_t>(random() % count);
                 const std::int32_t end =
-                    first + static_cast<std::int32_t>(random() % (std::min<std::uint32_t>(count - first, 4) + 1));
+                    first +
+                    static_cast<std::int32_t>(random() % (std::min<std::uint32_t>(count - first, 4) + 1));
                 ASSERT_EQ(index->Delete(first, end, true), reference->Delete(first, end, true));
             }
             if (step % 17 == 0) {
@@ -326,24 +329,42 @@ TEST_F(IndexJournal, DamagedOrStaleJournalIsAppliedUpToItsLastWholeRecordOrDropp
     const QString prefix = QStringLiteral("Relatie index: journaal ") + path + QStringLiteral("jnl ");
     const Case cases[] = {
         {"Whole", file, journal, {{3, 3}, {4, 4}, {5, 5}}, prefix + "toegepast (3 wijzigingen)"},
-        {"TornLastRecord", file, journal.left(journal.size() - 3), {{2, 2}, {3, 3}, {4, 4}, {5, 5}},
-         prefix + "is afgebroken of beschadigd: 2 wijzigingen toegepast, de rest genegeerd"},
-        {"DamagedSecondRecord", file, flipped(journal, firstRecord + insertLength + 17), {{2, 2}, {3, 3}, {4, 4}},
-         prefix + "is afgebroken of beschadigd: 1 wijzigingen toegepast, de rest genegeerd"},
-        {"RecordOutsideTheIndex", file,
-         journal.left(lastRecord) + [&] {
-             QByteArray r = Le32(2) + Le32(7) + Le32(1) + Le32(2);
-             return r + Le32(Crc(r, Crc(journal.left(28))));
-         }(),
+        {"TornLastRecord",
+         file,
+         journal.left(journal.size() - 3),
          {{2, 2}, {3, 3}, {4, 4}, {5, 5}},
          prefix + "is afgebroken of beschadigd: 2 wijzigingen toegepast, de rest genegeerd"},
-        {"DamagedHeader", file, flipped(journal, 20), {{2, 2}, {4, 4}}, prefix + "is onleesbaar en is genegeerd"},
+        {"DamagedSecondRecord",
+         file,
+         flipped(journal, firstRecord + insertLength + 17),
+         {{2, 2}, {3, 3}, {4, 4}},
+         prefix + "is afgebroken of beschadigd: 1 wijzigingen toegepast, de rest genegeerd"},
+        {"RecordOutsideTheIndex",
+         file,
+         journal.left(lastRecord) +
+             [&] {
+                 QByteArray r = Le32(2) + Le32(7) + Le32(1) + Le32(2);
+                 return r + Le32(Crc(r, Crc(journal.left(28))));
+             }(),
+         {{2, 2}, {3, 3}, {4, 4}, {5, 5}},
+         prefix + "is afgebroken of beschadigd: 2 wijzigingen toegepast, de rest genegeerd"},
+        {"DamagedHeader",
+         file,
+         flipped(journal, 20),
+         {{2, 2}, {4, 4}},
+         prefix + "is onleesbaar en is genegeerd"},
         {"HeaderOnlyCut", file, journal.left(20), {{2, 2}, {4, 4}}, prefix + "is onleesbaar en is genegeerd"},
         // The file was rewritten after the journal was made (a fold stopped
         // before it removed the journal): the file holds everything.
-        {"OtherFile", Image({{3, 3}, {4, 4}, {5, 5}}), journal, {{3, 3}, {4, 4}, {5, 5}},
+        {"OtherFile",
+         Image({{3, 3}, {4, 4}, {5, 5}}),
+         journal,
+         {{3, 3}, {4, 4}, {5, 5}},
          prefix + "hoort bij een andere versie van het indexbestand en is genegeerd"},
-        {"OtherFileSameSize", Image({{2, 2}, {4, 5}}), journal, {{2, 2}, {4, 5}},
+        {"OtherFileSameSize",
+         Image({{2, 2}, {4, 5}}),
+         journal,
+         {{2, 2}, {4, 5}},
          prefix + "hoort bij een andere versie van het indexbestand en is genegeerd"},
     };
     for (const Case& c : cases) {
@@ -353,7 +374,8 @@ TEST_F(IndexJournal, DamagedOrStaleJournalIsAppliedUpToItsLastWholeRecordOrDropp
         LogCapture log;
         Open();
         EXPECT_EQ(Items(*index), c.expected) << c.name;
-        EXPECT_TRUE(BareLines(log).contains(c.line)) << c.name << ' ' << BareLines(log).join('\n').toStdString();
+        EXPECT_TRUE(BareLines(log).contains(c.line))
+            << c.name << ' ' << BareLines(log).join('\n').toStdString();
         // What the writer opened is whole in the file alone, and stays so.
         EXPECT_FALSE(index->HasJournal()) << c.name;
         EXPECT_EQ(ReadFileBytes(path), Image(c.expected)) << c.name;
@@ -385,17 +407,20 @@ TEST_F(IndexJournal, JournaledChangeMarksTheIndexFileChanged)
     EXPECT_EQ(Attributes(path), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
 }
 
-// A journal's header names the file on disk. An array that was changed in
-// place without a write differs from it: the next change writes the file
-// whole instead of starting a journal that every reader would drop.
-TEST_F(IndexJournal, AJournalStartsOnlyOverTheFileAsItIsOnDisk)
+// A journal's header names the file on disk by the size and CRC the index took
+// when it read or wrote it; no journal start reads the whole array again. A
+// change in place counts from the Write(false) its caller says after it: the
+// journal before that goes over the file as written.
+TEST_F(IndexJournal, AChangeInPlaceCountsFromItsWrite)
 {
     Load({{1, 1}, {4, 4}});
-    (*index)[0].tag = 9; // in place, never written
+    (*index)[0].tag = 9; // in place, not written yet
     ASSERT_GE(index->AddOwn(Item{6, 6}), 0);
-    const std::vector<Item> expected{{1, 9}, {4, 4}, {6, 6}};
-    EXPECT_EQ(Items(*index), expected);
-    EXPECT_EQ(ReadByReader(), expected);
+    EXPECT_TRUE(index->HasJournal());
+    EXPECT_EQ(ReadByReader(), (std::vector<Item>{{1, 1}, {4, 4}, {6, 6}}));
+    ASSERT_TRUE(index->Write(false));
+    EXPECT_FALSE(index->HasJournal());
+    EXPECT_EQ(ReadFileBytes(path), Image({{1, 9}, {4, 4}, {6, 6}}));
     // Later single changes go to a journal over the rewritten file.
     ASSERT_GE(index->AddOwn(Item{8, 8}), 0);
     EXPECT_TRUE(index->HasJournal());
@@ -435,16 +460,101 @@ TEST_F(IndexJournal, FlushCloseAndTheSwitchToMemoryModeLeaveTheFileWhole)
     EXPECT_FALSE(index->HasJournal());
 }
 
-TEST_F(IndexJournal, LongJournalIsFoldedByItself)
+// ---- the fold on its worker
+
+TEST_F(IndexJournal, LongJournalIsFoldedOnAWorkerWhileChangesGoOn)
 {
     Load({});
-    for (std::uint32_t k = 0; k < IndexFile<Item>::kJournalFoldRecords - 1; ++k)
-        ASSERT_GE(index->AddOwn(Item{k, k}), 0);
+    constexpr std::uint32_t kBound = IndexFile<Item>::kJournalFoldRecords;
+    for (std::uint32_t k = 0; k < kBound - 1; ++k)
+        ASSERT_GE(index->AddOwn(Item{2 * k, k}), 0);
     EXPECT_TRUE(index->HasJournal());
+    EXPECT_FALSE(index->FoldPending());
     EXPECT_EQ(ReadFileBytes(path), QByteArray(20, '\0'));
-    ASSERT_GE(index->AddOwn(Item{999, 999}), 0);
+    ASSERT_GE(index->AddOwn(Item{1, 1}), 0); // the record that starts the fold
+    EXPECT_TRUE(index->FoldPending());
+    // Changes go on while the worker writes; each is in a journal at once.
+    for (std::uint32_t k = 0; k < 40; ++k) {
+        if (k % 3 == 2)
+            ASSERT_TRUE(index->Delete(static_cast<std::int32_t>(k * 5), true));
+        else
+            ASSERT_GE(index->AddOwn(Item{2 * k + 1001, k}), 0);
+        if (k % 10 == 0) {
+            EXPECT_EQ(ReadByReader(), Items(*index)) << k;
+        }
+    }
+    ASSERT_TRUE(index->SettleFold(true));
+    EXPECT_FALSE(index->FoldPending());
+    EXPECT_FALSE(QFileInfo::exists(path + "jnx"));
+    // The file grew by the fold (and the folds after it), the rest is journaled.
+    EXPECT_GE(ReadFileBytes(path).size(), 20 + 8 * qsizetype{kBound});
+    const std::vector<Item> expected = Items(*index);
+    EXPECT_EQ(ReadByReader(), expected);
+    Abandon();
+    EXPECT_EQ(ReadByReader(), expected);
+    Open(); // the writer replays and folds
+    EXPECT_EQ(Items(*index), expected);
+    EXPECT_EQ(ReadFileBytes(path), Image(expected));
     EXPECT_FALSE(index->HasJournal());
-    EXPECT_EQ(ReadFileBytes(path).size(), 20 + 8 * qsizetype{IndexFile<Item>::kJournalFoldRecords});
+}
+
+// The changes journaled while the worker wrote go to a fresh journal that names
+// the new file, record by record as the first journal held them.
+TEST_F(IndexJournal, FoldCarriesTheLaterChangesOverToAJournalOfTheNewFile)
+{
+    Load({{10, 10}, {20, 20}});
+    IndexFile<Item>::TestFaults faults;
+    faults.foldRecords = 2;
+    faults.awaitFold = true; // the next change publishes the fold after its record
+    index->SetTestFaults({}, faults);
+    ASSERT_GE(index->AddOwn(Item{15, 15}), 0);
+    ASSERT_TRUE(index->Delete(0, true)); // the second record: the fold starts
+    EXPECT_TRUE(index->FoldPending());
+    EXPECT_EQ(ReadFileBytes(path), Image({{10, 10}, {20, 20}}));
+    ASSERT_GE(index->AddOwn(Item{30, 0xC0FFEE}), 0); // published behind this record
+    EXPECT_FALSE(index->FoldPending());
+
+    const QByteArray file = Image({{15, 15}, {20, 20}});
+    EXPECT_EQ(ReadFileBytes(path), file);
+    QByteArray header = QByteArray("STWIXJ01") + Le32(8) + Le32(0) + Le64(36) + Le32(Crc(file));
+    header += Le32(Crc(header));
+    QByteArray insert = Le32(1) + Le32(2) + Le32(1) + Le32(0) + Le32(30) + Le32(0xC0FFEE);
+    insert += Le32(Crc(insert, Crc(header.left(28))));
+    EXPECT_EQ(ReadFileBytes(Journal()), header + insert);
+    EXPECT_FALSE(QFileInfo::exists(path + "jnx"));
+    // Further changes append to it.
+    ASSERT_TRUE(index->Delete(1, true));
+    Abandon();
+    EXPECT_EQ(ReadByReader(), (std::vector<Item>{{15, 15}, {30, 0xC0FFEE}}));
+}
+
+// A worker that cannot write leaves file and journal as they were: every
+// change stays in the journal, and a later fold takes them all.
+TEST_F(IndexJournal, FailedFoldLeavesTheJournalAndALaterFoldTakesItAll)
+{
+    Load({{1, 1}});
+    IndexFile<Item>::TestFaults faults;
+    faults.foldRecords = 2;
+    faults.failFold = true;
+    index->SetTestFaults({}, faults);
+    const auto files = [&] {
+        return QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    };
+    ASSERT_GE(index->AddOwn(Item{2, 2}), 0);
+    const QStringList withJournal = files();
+    ASSERT_GE(index->AddOwn(Item{3, 3}), 0);
+    EXPECT_FALSE(index->SettleFold(true));
+    EXPECT_EQ(ReadFileBytes(path), Image({{1, 1}}));
+    EXPECT_TRUE(index->HasJournal());
+    EXPECT_EQ(ReadByReader(), (std::vector<Item>{{1, 1}, {2, 2}, {3, 3}}));
+    EXPECT_EQ(files(), withJournal); // no temporary file of the worker is left
+
+    faults.failFold = false;
+    index->SetTestFaults({}, faults);
+    ASSERT_GE(index->AddOwn(Item{4, 4}), 0);
+    ASSERT_TRUE(index->SettleFold(true));
+    EXPECT_EQ(ReadFileBytes(path), Image({{1, 1}, {2, 2}, {3, 3}, {4, 4}}));
+    EXPECT_FALSE(index->HasJournal());
 }
 
 // ---- refusals
@@ -506,10 +616,11 @@ TEST_F(IndexJournal, GroupBytesCarryTheRecordsFollowingAndASingleChangeStaysAsIt
     const std::uint32_t seed = Crc(header.left(28));
     const auto record = [&](QByteArray r) { return r + Le32(Crc(r, seed)); };
     // kind | records following << 16, position, count, sequence, entry.
-    const QByteArray expected = header + record(Le32(2 | 2u << 16) + Le32(0) + Le32(1) + Le32(0)) +
-                                record(Le32(1 | 1u << 16) + Le32(0) + Le32(1) + Le32(1) + Le32(3) + Le32(0xA1B2C3D4)) +
-                                record(Le32(1) + Le32(2) + Le32(1) + Le32(2) + Le32(7) + Le32(7)) +
-                                record(Le32(1) + Le32(2) + Le32(1) + Le32(3) + Le32(6) + Le32(6));
+    const QByteArray expected =
+        header + record(Le32(2 | 2u << 16) + Le32(0) + Le32(1) + Le32(0)) +
+        record(Le32(1 | 1u << 16) + Le32(0) + Le32(1) + Le32(1) + Le32(3) + Le32(0xA1B2C3D4)) +
+        record(Le32(1) + Le32(2) + Le32(1) + Le32(2) + Le32(7) + Le32(7)) +
+        record(Le32(1) + Le32(2) + Le32(1) + Le32(3) + Le32(6) + Le32(6));
     EXPECT_EQ(ReadFileBytes(Journal()), expected);
     const std::vector<Item> after = {{3, 0xA1B2C3D4}, {5, 5}, {6, 6}, {7, 7}};
     EXPECT_EQ(Items(*index), after);
@@ -547,8 +658,10 @@ TEST_F(IndexJournal, FoldedFileEqualsTheWholeRewriteOverRandomGroupChanges)
                 // not there, several of each, only removals, only inserts.
                 std::vector<Item> out, in;
                 const int outs = static_cast<int>(random() % 3), ins = static_cast<int>(random() % 3);
-                for (int i = 0; i < outs; ++i) out.push_back({static_cast<std::uint32_t>(random() % 24), 0});
-                for (int i = 0; i < ins; ++i) in.push_back({static_cast<std::uint32_t>(random() % 20), tag++});
+                for (int i = 0; i < outs; ++i)
+                    out.push_back({static_cast<std::uint32_t>(random() % 24), 0});
+                for (int i = 0; i < ins; ++i)
+                    in.push_back({static_cast<std::uint32_t>(random() % 20), tag++});
                 ASSERT_EQ(index->Change(out, in, compare), reference->Change(out, in, compare))
                     << seed << ' ' << step;
             }
@@ -569,7 +682,8 @@ TEST_F(IndexJournal, ReplayDropsAGroupThatIsNotWholeAndKeepsTheChangesBeforeIt)
     ASSERT_TRUE(index->Change({Item{2, 0}}, {Item{5, 5}, Item{1, 1}}, Key()));
     const QByteArray journal = ReadFileBytes(Journal());
     const QByteArray file = Image({{2, 2}, {4, 4}});
-    const qsizetype single = 32, removal = single + 28, firstInsert = removal + 20, lastInsert = firstInsert + 28;
+    const qsizetype single = 32, removal = single + 28, firstInsert = removal + 20,
+                    lastInsert = firstInsert + 28;
     ASSERT_EQ(journal.size(), lastInsert + 28);
     const std::uint32_t seed = Crc(journal.left(28));
     const auto record = [&](QByteArray r) { return r + Le32(Crc(r, seed)); };
@@ -579,7 +693,8 @@ TEST_F(IndexJournal, ReplayDropsAGroupThatIsNotWholeAndKeepsTheChangesBeforeIt)
     };
     const std::vector<Item> before = {{2, 2}, {3, 3}, {4, 4}};
     const QString prefix = QStringLiteral("Relatie index: journaal ") + path + QStringLiteral("jnl ");
-    const QString dropped = prefix + "is afgebroken of beschadigd: 1 wijzigingen toegepast, de rest genegeerd";
+    const QString dropped =
+        prefix + "is afgebroken of beschadigd: 1 wijzigingen toegepast, de rest genegeerd";
     struct Case
     {
         const char* name;
@@ -594,13 +709,14 @@ TEST_F(IndexJournal, ReplayDropsAGroupThatIsNotWholeAndKeepsTheChangesBeforeIt)
         {"OnlyTheRemovalThere", journal.left(firstInsert), before, dropped},
         {"MiddleRecordDamaged", flipped(journal, firstInsert + 17), before, dropped},
         // Whole records, but the last one says one more follows.
-        {"CountDoesNotEnd", journal.left(lastInsert) + record(Le32(1 | 1u << 16) + Le32(0) + Le32(1) + Le32(3) +
-                                                                Le32(1) + Le32(1)),
+        {"CountDoesNotEnd",
+         journal.left(lastInsert) +
+             record(Le32(1 | 1u << 16) + Le32(0) + Le32(1) + Le32(3) + Le32(1) + Le32(1)),
          before, dropped},
         // The group's last record does not fit the index: the records applied
         // before it are taken back.
-        {"LastRecordOutsideTheIndex", journal.left(lastInsert) + record(Le32(2) + Le32(40) + Le32(1) + Le32(3)),
-         before, dropped},
+        {"LastRecordOutsideTheIndex",
+         journal.left(lastInsert) + record(Le32(2) + Le32(40) + Le32(1) + Le32(3)), before, dropped},
     };
     for (const Case& c : cases) {
         index.reset();
@@ -610,7 +726,8 @@ TEST_F(IndexJournal, ReplayDropsAGroupThatIsNotWholeAndKeepsTheChangesBeforeIt)
         LogCapture log;
         Open();
         EXPECT_EQ(Items(*index), c.expected) << c.name;
-        EXPECT_TRUE(BareLines(log).contains(c.line)) << c.name << ' ' << BareLines(log).join('\n').toStdString();
+        EXPECT_TRUE(BareLines(log).contains(c.line))
+            << c.name << ' ' << BareLines(log).join('\n').toStdString();
         EXPECT_FALSE(index->HasJournal()) << c.name;
         EXPECT_EQ(ReadFileBytes(path), Image(c.expected)) << c.name;
     }
@@ -644,8 +761,7 @@ TEST_F(IndexJournal, GroupThatCannotBeWrittenLeavesMemoryAndFileAsTheyWere)
     for (const Case& c : cases) {
         Load(start);
         index->SetTestFaults(MemberFaults::Writes(c.writeBudget), c.journal);
-        EXPECT_EQ(index->Change({Item{2, 0}}, {Item{3, 3}, Item{8, 8}}, Key()), c.stored)
-            << c.name;
+        EXPECT_EQ(index->Change({Item{2, 0}}, {Item{3, 3}, Item{8, 8}}, Key()), c.stored) << c.name;
         index->SetTestFaults({});
         const std::vector<Item>& expected = c.stored ? after : start;
         EXPECT_EQ(Items(*index), expected) << c.name;
@@ -698,15 +814,18 @@ struct OneByOne
 OneByOne StepByStep(std::vector<Item> items, const std::vector<Item>& out, const std::vector<Item>& in,
                     IndexKeyCompare compare)
 {
-    const auto cmp = [&](const Item& key, const Item& entry) { return compare.function(compare.owner, &key, &entry); };
+    const auto cmp = [&](const Item& key, const Item& entry) {
+        return compare.function(compare.owner, &key, &entry);
+    };
     const auto lowerBound = [&](const Item& key) {
         std::size_t i = 0;
-        while (i < items.size() && cmp(key, items[i]) > 0) ++i;
+        while (i < items.size() && cmp(key, items[i]) > 0)
+            ++i;
         return i;
     };
     OneByOne result;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> steps; // kind (1 insert, 2 remove), position
-    std::vector<Item> stepEntries;                             // the entry of an insert
+    std::vector<Item> stepEntries;                              // the entry of an insert
     for (const Item& key : out) {
         const std::size_t i = lowerBound(key);
         if (i == items.size() || cmp(key, items[i]) != 0) continue;
@@ -734,9 +853,9 @@ OneByOne StepByStep(std::vector<Item> items, const std::vector<Item>& out, const
 TEST_F(IndexJournal, ChangeOfSeveralEntriesWritesTheJournalAndIndexOfTheSameStepsOneByOne)
 {
     // Keys with duplicates at the start, in the middle and at the end.
-    const std::vector<Item> start = {{1, 1},  {1, 2},  {2, 3},  {2, 4},  {2, 5},  {3, 6},  {5, 7},
-                                     {5, 8},  {8, 9},  {12, 10}, {14, 11}, {17, 12}, {21, 13}, {29, 14},
-                                     {29, 15}, {29, 16}};
+    const std::vector<Item> start = {{1, 1},   {1, 2},   {2, 3},   {2, 4},   {2, 5},   {3, 6},
+                                     {5, 7},   {5, 8},   {8, 9},   {12, 10}, {14, 11}, {17, 12},
+                                     {21, 13}, {29, 14}, {29, 15}, {29, 16}};
     WideOwner wideOwner;
     const IndexKeyCompare wide = BindKeyCompare<&WideOwner::CompareKey>(&wideOwner);
     struct Case
@@ -759,13 +878,17 @@ TEST_F(IndexJournal, ChangeOfSeveralEntriesWritesTheJournalAndIndexOfTheSameStep
         {"MoreRemovalsThanEntriesOfTheKey", {k(29), k(29), k(29), k(29), k(1), k(1), k(1)}, {}},
         {"MissingKeysAmongFound", {k(4), k(2), k(30), k(0), k(2), k(13)}, {}},
         {"EverythingOut",
-         {k(29), k(1), k(2), k(2), k(2), k(3), k(5), k(5), k(8), k(12), k(14), k(17), k(21), k(29), k(29), k(1)},
+         {k(29), k(1), k(2), k(2), k(2), k(3), k(5), k(5), k(8), k(12), k(14), k(17), k(21), k(29), k(29),
+          k(1)},
          {}},
         {"InsertsOnly", {}, {{0, 100}, {30, 101}, {5, 102}, {9, 103}}},
-        {"InsertsOfEqualKeysGoBeforeEachOther", {}, {{2, 100}, {2, 101}, {29, 102}, {2, 103}, {0, 104}, {0, 105}}},
+        {"InsertsOfEqualKeysGoBeforeEachOther",
+         {},
+         {{2, 100}, {2, 101}, {29, 102}, {2, 103}, {0, 104}, {0, 105}}},
         {"RemovalsAndInsertsOfTheSameKeys", {k(2), k(5), k(2)}, {{2, 100}, {5, 101}, {2, 102}}},
         {"EverythingOutAndNewIn",
-         {k(1), k(1), k(2), k(2), k(2), k(3), k(5), k(5), k(8), k(12), k(14), k(17), k(21), k(29), k(29), k(29)},
+         {k(1), k(1), k(2), k(2), k(2), k(3), k(5), k(5), k(8), k(12), k(14), k(17), k(21), k(29), k(29),
+          k(29)},
          {{7, 100}, {3, 101}, {7, 102}}},
         // Keys for a whole ten together with keys of single entries inside it.
         {"WideKeysAroundNarrowOnes", {w(1), k(2), w(5), w(5), k(8), k(2)}, {{9, 100}, {9, 101}}, true},
@@ -784,7 +907,8 @@ TEST_F(IndexJournal, ChangeOfSeveralEntriesWritesTheJournalAndIndexOfTheSameStep
         header += Le32(Crc(header));
         const std::uint32_t seed = Crc(header.left(28));
         QByteArray journal = header;
-        for (const QByteArray& body : expected.bodies) journal += body + Le32(Crc(body, seed));
+        for (const QByteArray& body : expected.bodies)
+            journal += body + Le32(Crc(body, seed));
         EXPECT_EQ(ReadFileBytes(Journal()), journal) << c.name;
         EXPECT_EQ(ReadByReader(), expected.items) << c.name;
         ASSERT_TRUE(index->FoldJournal()) << c.name;
@@ -806,7 +930,8 @@ TEST_F(IndexJournal, ChangeOfManyEntriesEqualsSingleRemovalsAndInsertsInALargerI
 {
     std::mt19937 random(11);
     std::vector<Item> start;
-    for (std::uint32_t i = 0; i < 2000; ++i) start.push_back({static_cast<std::uint32_t>(random() % 500), i});
+    for (std::uint32_t i = 0; i < 2000; ++i)
+        start.push_back({static_cast<std::uint32_t>(random() % 500), i});
     std::stable_sort(start.begin(), start.end(), [](const Item& a, const Item& b) { return a.key < b.key; });
     const QString refPath = PutFile("ref_kp.qdt", Image(start));
     auto reference = Make(false);
@@ -818,11 +943,15 @@ TEST_F(IndexJournal, ChangeOfManyEntriesEqualsSingleRemovalsAndInsertsInALargerI
     for (int step = 0; step < 60; ++step) {
         std::vector<Item> out, in;
         const int outs = static_cast<int>(random() % 60), ins = static_cast<int>(random() % 8);
-        for (int i = 0; i < outs; ++i) out.push_back({static_cast<std::uint32_t>(random() % 520), 0});
-        for (int i = 0; i < ins; ++i) in.push_back({static_cast<std::uint32_t>(random() % 500), tag++});
+        for (int i = 0; i < outs; ++i)
+            out.push_back({static_cast<std::uint32_t>(random() % 520), 0});
+        for (int i = 0; i < ins; ++i)
+            in.push_back({static_cast<std::uint32_t>(random() % 500), tag++});
         ASSERT_TRUE(index->Change(out, in, compare)) << step;
-        for (const Item& e : out) reference->DeleteKey(e, false, compare);
-        for (const Item& e : in) ASSERT_GE(reference->Add(e, compare), 0);
+        for (const Item& e : out)
+            reference->DeleteKey(e, false, compare);
+        for (const Item& e : in)
+            ASSERT_GE(reference->Add(e, compare), 0);
         ASSERT_EQ(Items(*index), Items(*reference)) << step;
     }
 }
