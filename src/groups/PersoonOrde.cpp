@@ -71,7 +71,31 @@ bool PersoonNaamLess(const PersonenLijstBron& boom, const PERSOON_REC& a, const 
     return GetallenVan(a.Persoon) < GetallenVan(b.Persoon);
 }
 
-void SorteerOpNaam(const PersonenLijstBron& boom, std::vector<PERSOON_REC>& personen)
+namespace {
+
+// The packed keys of W words with their records, sorted on the words; the
+// person number packed last makes every key unique.
+template <std::size_t W>
+void SorteerOpWoorden(std::vector<PERSOON_REC*>& personen, const std::vector<std::uint64_t>& plat)
+{
+    struct Item
+    {
+        std::array<std::uint64_t, W> woorden;
+        PERSOON_REC* record;
+    };
+    std::vector<Item> items(personen.size());
+    for (std::size_t i = 0; i < personen.size(); ++i) {
+        std::copy_n(plat.begin() + std::ptrdiff_t(i * W), W, items[i].woorden.begin());
+        items[i].record = personen[i];
+    }
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.woorden < b.woorden; });
+    for (std::size_t i = 0; i < personen.size(); ++i)
+        personen[i] = items[i].record;
+}
+
+} // namespace
+
+void SorteerOpNaam(const PersonenLijstBron& boom, std::vector<PERSOON_REC*>& personen)
 {
     const std::size_t n = personen.size();
     if (n < 2) return;
@@ -81,34 +105,37 @@ void SorteerOpNaam(const PersonenLijstBron& boom, std::vector<PERSOON_REC>& pers
     std::array<RangTabel, 3> rangen;
     for (std::size_t s = 0; s < kBestanden.size(); ++s) {
         GebruikteNummers gebruikt(n);
-        for (const PERSOON_REC& p : personen)
-            if (const std::uint32_t nummer = TekstenVan(p.Persoon).nummers[s]; nummer != 0)
+        for (const PERSOON_REC* p : personen)
+            if (const std::uint32_t nummer = TekstenVan(p->Persoon).nummers[s]; nummer != 0)
                 gebruikt.Zet(nummer);
         rangen[s].Vul(boom, kBestanden[s], gebruikt.Nummers(), natuurlijk);
     }
 
-    struct Sleutel
-    {
-        std::array<std::uint32_t, 3> rangen;
-        GetalDelen getallen;
-        std::uint32_t index;
-    };
-    std::vector<Sleutel> sleutels(n);
+    // Ranks as wide as they need, dates of 41 bits, time and number of 32.
+    constexpr std::uint8_t kDatumBits = 41;
+    std::size_t bits = 2 * kDatumBits + 2 * 32;
+    for (const RangTabel& r : rangen)
+        bits += r.Bits();
+    const std::size_t w = (bits + 63) / 64;
+    std::vector<std::uint64_t> plat(n * w, 0);
     for (std::size_t i = 0; i < n; ++i) {
-        const PERSOON& p = personen[i].Persoon;
+        const PERSOON& p = personen[i]->Persoon;
         const TekstDelen t = TekstenVan(p);
+        const GetalDelen g = GetallenVan(p);
+        Pakker pakker(plat.data() + i * w);
         for (std::size_t s = 0; s < 3; ++s)
-            sleutels[i].rangen[s] = t.nummers[s] == 0 ? 0 : rangen[s].Rang(t.nummers[s]);
-        sleutels[i].getallen = GetallenVan(p);
-        sleutels[i].index = static_cast<std::uint32_t>(i);
+            pakker.Zet(t.nummers[s] == 0 ? 0 : rangen[s].Rang(t.nummers[s]), rangen[s].Bits());
+        pakker.Zet(g.geboren, kDatumBits);
+        pakker.Zet(g.tijd, 32);
+        pakker.Zet(g.overleden, kDatumBits);
+        pakker.Zet(g.nummer, 32);
     }
-    std::sort(sleutels.begin(), sleutels.end(), [](const Sleutel& a, const Sleutel& b) {
-        if (a.rangen != b.rangen) return a.rangen < b.rangen;
-        return a.getallen < b.getallen;
-    });
-    std::vector<PERSOON_REC> uit;
-    uit.reserve(n);
-    for (const Sleutel& s : sleutels)
-        uit.push_back(std::move(personen[s.index]));
-    personen.swap(uit);
+    switch (w) {
+    case 3:
+        SorteerOpWoorden<3>(personen, plat);
+        break;
+    default:
+        SorteerOpWoorden<4>(personen, plat);
+        break;
+    }
 }

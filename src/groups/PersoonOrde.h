@@ -21,5 +21,6 @@ bool PersoonNummerLess(const PERSOON_REC& a, const PERSOON_REC& b);
 // a sorts before b in the name order.
 bool PersoonNaamLess(const PersonenLijstBron& boom, const PERSOON_REC& a, const PERSOON_REC& b);
 
-// Sorts the persons into the name order.
-void SorteerOpNaam(const PersonenLijstBron& boom, std::vector<PERSOON_REC>& personen);
+// Sorts the persons into the name order: the records stay where they are, the
+// pointers are ordered.
+void SorteerOpNaam(const PersonenLijstBron& boom, std::vector<PERSOON_REC*>& personen);

@@ -138,31 +138,6 @@ int Teken(int waarde)
     return (waarde > 0) - (waarde < 0);
 }
 
-// Writes fields most significant first into a row of 64-bit words.
-class Pakker
-{
-public:
-    explicit Pakker(std::uint64_t* woorden) : m_woord(woorden) {}
-    void Zet(std::uint64_t waarde, std::uint8_t bits)
-    {
-        while (bits > 0) {
-            const std::uint8_t past = std::min<std::uint8_t>(bits, m_vrij);
-            const std::uint64_t deel = (waarde >> (bits - past)) & (past == 64 ? ~0ull : ((1ull << past) - 1));
-            m_vrij = static_cast<std::uint8_t>(m_vrij - past);
-            *m_woord |= m_vrij == 64 ? deel : deel << m_vrij;
-            bits = static_cast<std::uint8_t>(bits - past);
-            if (m_vrij == 0) {
-                ++m_woord;
-                m_vrij = 64;
-            }
-        }
-    }
-
-private:
-    std::uint64_t* m_woord;
-    std::uint8_t m_vrij = 64;
-};
-
 // A key of one word whose used bits leave the low 32 free: the person number
 // goes there, and a least-significant-digit radix sort over the bytes that
 // differ gives the order (the numbers are unique, so no two keys are equal).

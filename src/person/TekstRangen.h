@@ -1,14 +1,15 @@
 #pragma once
-// Ranks of text numbers for sorting many persons: a whole-list sort computes
-// one collation key per distinct text number of a store, ranks them once and
-// then compares plain numbers. The comparison is the program's text comparison
-// with flags 33 (ignore case, and diacritics when digit-aware compare is on),
-// of the sorting text of each number; a missing text comes first.
+// Ranks of text numbers for sorting many persons, and the packing of a key into
+// 64-bit words. A whole-list sort computes one collation key per distinct text
+// number of a store, ranks them once and then compares plain numbers. The comparison is the program's text
+// comparison with flags 33 (ignore case, and diacritics when digit-aware compare is on), of the sorting text
+// of each number; a missing text comes first.
 
 #include "person/PersonenLijstBron.h"
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -55,4 +56,30 @@ private:
     std::uint64_t m_grens;
     std::vector<std::uint64_t> m_bits;
     std::vector<std::uint32_t> m_groot;
+};
+
+// Writes fields most significant first into a row of 64-bit words.
+class Pakker
+{
+public:
+    explicit Pakker(std::uint64_t* woorden) : m_woord(woorden) {}
+    void Zet(std::uint64_t waarde, std::uint8_t bits)
+    {
+        while (bits > 0) {
+            const std::uint8_t past = std::min<std::uint8_t>(bits, m_vrij);
+            const std::uint64_t deel =
+                (waarde >> (bits - past)) & (past == 64 ? ~0ull : ((1ull << past) - 1));
+            m_vrij = static_cast<std::uint8_t>(m_vrij - past);
+            *m_woord |= m_vrij == 64 ? deel : deel << m_vrij;
+            bits = static_cast<std::uint8_t>(bits - past);
+            if (m_vrij == 0) {
+                ++m_woord;
+                m_vrij = 64;
+            }
+        }
+    }
+
+private:
+    std::uint64_t* m_woord;
+    std::uint8_t m_vrij = 64;
 };

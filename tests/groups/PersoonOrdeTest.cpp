@@ -39,6 +39,14 @@ protected:
             if (waarde.first == tekst) return nummer;
         return bron.Zet(bestand, tekst);
     }
+    std::vector<PERSOON_REC*> Gesorteerd(std::vector<PERSOON_REC>& personen)
+    {
+        std::vector<PERSOON_REC*> lijst;
+        for (PERSOON_REC& p : personen)
+            lijst.push_back(&p);
+        SorteerOpNaam(bron, lijst);
+        return lijst;
+    }
     // Both ways: a single comparison, and the whole-list sort.
     void VerwachtVolgorde(std::vector<PERSOON_REC> verwacht)
     {
@@ -46,11 +54,11 @@ protected:
             EXPECT_TRUE(PersoonNaamLess(bron, verwacht[i], verwacht[i + 1])) << i;
             EXPECT_FALSE(PersoonNaamLess(bron, verwacht[i + 1], verwacht[i])) << i;
         }
-        std::vector<PERSOON_REC> gesorteerd(verwacht.rbegin(), verwacht.rend());
-        SorteerOpNaam(bron, gesorteerd);
+        std::vector<PERSOON_REC> omgekeerd(verwacht.rbegin(), verwacht.rend());
+        const std::vector<PERSOON_REC*> gesorteerd = Gesorteerd(omgekeerd);
         ASSERT_EQ(gesorteerd.size(), verwacht.size());
         for (std::size_t i = 0; i < verwacht.size(); ++i)
-            EXPECT_EQ(gesorteerd[i].Persoon.Nummer, verwacht[i].Persoon.Nummer) << i;
+            EXPECT_EQ(gesorteerd[i]->Persoon.Nummer, verwacht[i].Persoon.Nummer) << i;
     }
 
     BronFixture bron;
@@ -161,10 +169,9 @@ TEST_F(PersoonOrdeTest, SortAgreesWithComparison)
         std::stable_sort(verwacht.begin(), verwacht.end(), [&](const PERSOON_REC& a, const PERSOON_REC& b) {
             return PersoonNaamLess(bron, a, b);
         });
-        std::vector<PERSOON_REC> gesorteerd = personen;
-        SorteerOpNaam(bron, gesorteerd);
+        const std::vector<PERSOON_REC*> gesorteerd = Gesorteerd(personen);
         for (std::size_t i = 0; i < verwacht.size(); ++i)
-            ASSERT_EQ(gesorteerd[i].Persoon.Nummer, verwacht[i].Persoon.Nummer) << i;
+            ASSERT_EQ(gesorteerd[i]->Persoon.Nummer, verwacht[i].Persoon.Nummer) << i;
     }
 }
 
