@@ -3,6 +3,9 @@
 #include "base/Translate.h"
 #include "dates/objDate.h"
 #include "support/QtPrinters.h"
+#include "support/TempDir.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +144,39 @@ TEST(ConditieTekstTest, ConditionTextByKind)
     v.keuzes = k::Nageslacht;
     c.SetVerwantenKeuze(v);
     EXPECT_EQ(ConditieTekst(c), "nageslacht");
+}
+
+// Every word is translated on its own; the symbols, the quoted value and
+// "Onbekend" are not.
+TEST(ConditieTekstTest, WordsPassThroughTheTranslation)
+{
+    TempDir dir;
+    const QString pad = dir.FilePath("english.qtr");
+    {
+        QFile bestand(pad);
+        ASSERT_TRUE(bestand.open(QIODevice::WriteOnly));
+        for (const char* paar :
+             {"\"Persoon\" \"Person\"", "\"Achternaam\" \"Surname\"", "\"bevat\" \"contains\"",
+              "\"hlg\" \"cs\"", "\"hw\" \"ww\"", "\"Geslacht\" \"Sex\"", "\"man\" \"male\"",
+              "\"nageslacht\" \"descendants\"", "\"inclusief\" \"including\"", "\"partners\" \"partners\"",
+              "\"en\" \"and\"", "\"getuigen\" \"witnesses\"",
+              "\"koppelingen van gekoppelde personen\" \"links\"", "\"verwanten\" \"relatives\"",
+              "\"Onbekend\" \"Unknown\""})
+            bestand.write(QByteArray(paar) + "\r\n");
+    }
+    ASSERT_TRUE(Translate::Instance().LoadTable(pad, QString()));
+    EXPECT_EQ(ConditieRegelTekst(Tekstregel(81, 3, -1991, "bevat", true, true)),
+              "Person: surname contains \"bevat\" [cs, ww]");
+    EXPECT_EQ(ConditieRegelTekst(Tekstregel(81, 3, -1994, "a")), "Person: surname >= \"a\" ");
+    EXPECT_EQ(ConditieRegelTekst(ConditieRegel::MetGetal(81, 46, -2000, 1, false, true)), "Person: sex male");
+    VerwantenKeuze v;
+    v.keuzes = k::Nageslacht | k::Partners | k::Getuigen | k::KoppelingenGekoppelden;
+    EXPECT_EQ(ConditieSelectieTekst(v), "descendants including partners, witnesses and links");
+    v.keuzes = k::Verwanten;
+    v.graad = 2;
+    EXPECT_EQ(ConditieSelectieTekst(v), "relatives graad 2");
+    EXPECT_EQ(ConditieTekst(Conditie<char16_t>()), "Onbekend");
+    Translate::Instance().Clear();
 }
 
 // Damaged or foreign condition records: every byte pattern gives a text.
