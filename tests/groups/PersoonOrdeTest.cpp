@@ -11,16 +11,6 @@
 
 namespace {
 
-class DigitAware
-{
-public:
-    explicit DigitAware(bool aan) : m_was(nsStirwen::NaturalTextCompare.exchange(aan)) {}
-    ~DigitAware() { nsStirwen::NaturalTextCompare = m_was; }
-
-private:
-    bool m_was;
-};
-
 class PersoonOrdeTest : public ::testing::Test
 {
 protected:
