@@ -1,10 +1,9 @@
 #include "person/PersoonVolgorde.h"
 
-#include "base/nsStirwen.h"
 #include "base/nsStringTool.h"
 #include "dates/DateOrder.h"
 #include "person/Generaties.h"
-#include "platform/Collation.h"
+#include "person/TekstRangen.h"
 
 #include <algorithm>
 #include <array>
@@ -134,149 +133,10 @@ std::vector<std::int32_t> WerkendeSleutels(const PersoonSorteerTabel& tabel)
     return sleutels;
 }
 
-bool Natuurlijk()
-{
-    return nsStirwen::NaturalTextCompare.load(std::memory_order_relaxed);
-}
-
-// The strength of the program's comparison with flags 33.
-CollationStrength Sterkte(bool natuurlijk)
-{
-    return natuurlijk ? CollationStrength::Primary : CollationStrength::Secondary;
-}
-
-// A missing text (null) sorts before every text.
-std::optional<QByteArray> SorteerSleutel(const PersonenLijstBron& bron, TekstBestand bestand, std::uint32_t nummer,
-                                         bool natuurlijk)
-{
-    if (nummer == 0) return std::nullopt;
-    const QString tekst = bron.SorteerTekst(bestand, nummer);
-    if (tekst.isNull()) return std::nullopt;
-    return CollateSortKey(tekst, Sterkte(natuurlijk), natuurlijk);
-}
-
 int Teken(int waarde)
 {
     return (waarde > 0) - (waarde < 0);
 }
-
-// Ranks of the text numbers of one store: equal sorting texts share a rank,
-// a missing text has rank 0.
-class RangTabel
-{
-public:
-    // nummers: the distinct text numbers used, ascending.
-    void Vul(const PersonenLijstBron& bron, TekstBestand bestand, std::vector<std::uint32_t> nummers,
-             bool natuurlijk)
-    {
-        struct Item
-        {
-            QByteArray Sleutel;
-            std::uint32_t Index;
-        };
-        std::vector<Item> items;
-        items.reserve(nummers.size());
-        std::vector<std::uint32_t> rang(nummers.size(), 0);
-        for (std::size_t i = 0; i < nummers.size(); ++i)
-            if (auto sleutel = SorteerSleutel(bron, bestand, nummers[i], natuurlijk))
-                items.push_back({std::move(*sleutel), static_cast<std::uint32_t>(i)});
-        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.Sleutel < b.Sleutel; });
-        std::uint32_t huidig = 0;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            if (i == 0 || items[i].Sleutel != items[i - 1].Sleutel) ++huidig;
-            rang[items[i].Index] = huidig;
-        }
-        m_hoogste = huidig;
-        // Dense numbers get a direct table; others a search.
-        const std::uint32_t grootste = nummers.empty() ? 0 : nummers.back();
-        if (grootste < 4 * nummers.size() + (1u << 20)) {
-            m_direct.assign(std::size_t(grootste) + 1, 0);
-            for (std::size_t i = 0; i < nummers.size(); ++i)
-                m_direct[nummers[i]] = rang[i];
-        } else {
-            m_nummers = std::move(nummers);
-            m_rang = std::move(rang);
-        }
-    }
-
-    std::uint32_t Rang(std::uint32_t nummer) const
-    {
-        if (!m_direct.empty()) return nummer < m_direct.size() ? m_direct[nummer] : 0;
-        const auto at = std::lower_bound(m_nummers.begin(), m_nummers.end(), nummer);
-        return at != m_nummers.end() && *at == nummer ? m_rang[std::size_t(at - m_nummers.begin())] : 0;
-    }
-
-    std::uint8_t Bits() const { return static_cast<std::uint8_t>(std::max(1, int(std::bit_width(m_hoogste)))); }
-
-private:
-    std::vector<std::uint32_t> m_direct;
-    std::vector<std::uint32_t> m_nummers;
-    std::vector<std::uint32_t> m_rang;
-    std::uint32_t m_hoogste = 0;
-};
-
-// Writes fields most significant first into a row of 64-bit words.
-class Pakker
-{
-public:
-    explicit Pakker(std::uint64_t* woorden) : m_woord(woorden) {}
-    void Zet(std::uint64_t waarde, std::uint8_t bits)
-    {
-        while (bits > 0) {
-            const std::uint8_t past = std::min<std::uint8_t>(bits, m_vrij);
-            const std::uint64_t deel = (waarde >> (bits - past)) & (past == 64 ? ~0ull : ((1ull << past) - 1));
-            m_vrij = static_cast<std::uint8_t>(m_vrij - past);
-            *m_woord |= m_vrij == 64 ? deel : deel << m_vrij;
-            bits = static_cast<std::uint8_t>(bits - past);
-            if (m_vrij == 0) {
-                ++m_woord;
-                m_vrij = 64;
-            }
-        }
-    }
-
-private:
-    std::uint64_t* m_woord;
-    std::uint8_t m_vrij = 64;
-};
-
-// The distinct text numbers of one store, gathered without sorting a value per
-// person: numbers up to a bound set by the person count are marked in a bit
-// table, larger ones (rare) are kept and sorted.
-class GebruikteNummers
-{
-public:
-    explicit GebruikteNummers(std::size_t personen) : m_grens(std::uint64_t(personen) * 16 + (1u << 20)) {}
-
-    void Zet(std::uint32_t nummer)
-    {
-        if (nummer < m_grens) {
-            const std::size_t woord = nummer / 64;
-            if (woord >= m_bits.size()) m_bits.resize(std::max(woord + 1, m_bits.size() * 2), 0);
-            m_bits[woord] |= 1ull << (nummer % 64);
-        } else {
-            m_groot.push_back(nummer);
-        }
-    }
-
-    // Ascending, each once.
-    std::vector<std::uint32_t> Nummers()
-    {
-        std::vector<std::uint32_t> uit;
-        for (std::size_t w = 0; w < m_bits.size(); ++w)
-            for (std::uint64_t b = m_bits[w]; b != 0; b &= b - 1)
-                uit.push_back(static_cast<std::uint32_t>(w * 64 + std::size_t(std::countr_zero(b))));
-        std::sort(m_groot.begin(), m_groot.end());
-        m_groot.erase(std::unique(m_groot.begin(), m_groot.end()), m_groot.end());
-        uit.insert(uit.end(), m_groot.begin(), m_groot.end());
-        return uit;
-    }
-
-private:
-    std::uint64_t m_grens;
-    std::vector<std::uint64_t> m_bits;
-    std::vector<std::uint32_t> m_groot;
-};
 
 // A key of one word whose used bits leave the low 32 free: the person number
 // goes there, and a least-significant-digit radix sort over the bytes that
@@ -376,7 +236,7 @@ bool TabelBevat(const PersoonSorteerTabel& tabel, std::int32_t sleutel)
 int ComparePersons(const PersonenLijstBron& bron, const PersoonSorteerTabel& tabel, const PERSOON& a,
                    const PERSOON& b)
 {
-    const bool natuurlijk = Natuurlijk();
+    const bool natuurlijk = NatuurlijkVergelijken();
     const std::vector<std::int32_t> sleutels = WerkendeSleutels(tabel);
     for (std::size_t positie = 0; positie < sleutels.size(); ++positie) {
         GeneratieStand sa, sb;
@@ -390,8 +250,8 @@ int ComparePersons(const PersonenLijstBron& bron, const PersoonSorteerTabel& tab
         for (int i = 0; i < n; ++i) {
             if (va[i].IsTekst) {
                 if (va[i].TekstNummer == vb[i].TekstNummer) continue;
-                const auto ka = SorteerSleutel(bron, va[i].Bestand, va[i].TekstNummer, natuurlijk);
-                const auto kb = SorteerSleutel(bron, vb[i].Bestand, vb[i].TekstNummer, natuurlijk);
+                const auto ka = TekstSorteerSleutel(bron, va[i].Bestand, va[i].TekstNummer, natuurlijk);
+                const auto kb = TekstSorteerSleutel(bron, vb[i].Bestand, vb[i].TekstNummer, natuurlijk);
                 if (!ka && !kb) continue;
                 if (!ka) return -1;
                 if (!kb) return 1;
@@ -413,7 +273,7 @@ void SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& t
 {
     const std::size_t n = records.size();
     if (n < 2) return;
-    const bool natuurlijk = Natuurlijk();
+    const bool natuurlijk = NatuurlijkVergelijken();
     const std::vector<std::int32_t> sleutels = WerkendeSleutels(tabel);
 
     std::vector<GeneratieStand> standen;

@@ -25,3 +25,5 @@ stw_asan_test(fuzz_safenotemarkup SOURCES tests/asan/SafeNoteMarkupFuzz.cpp src/
 foreach(fuzz fuzz_extendedfile fuzz_sjabexecutor fuzz_safenotemarkup)
   target_link_libraries(${fuzz} PRIVATE PkgConfig::LIBXML2)
 endforeach()
+# Condition records of a tree read into their texts through the selection table.
+stw_asan_test(fuzz_conditietekst SOURCES tests/asan/ConditieTekstFuzz.cpp src/groups/ConditieTekst.cpp src/groups/SelectieRegel.cpp USES platform base dates store)

@@ -4,6 +4,7 @@
 
 #include "person/PersonenLijstBron.h"
 
+#include "base/nsStirwen.h"
 #include "platform/StwError.h"
 
 #include <map>
@@ -80,4 +81,16 @@ public:
     // Reads that fail: the dates of these kinds, the relation entries.
     std::set<PrivacyDatumSoort> fouten;
     bool relatieFout = false;
+};
+
+// Digit-aware compare (which also makes flags 33 ignore accents) switched for
+// the life of the object.
+class DigitAware
+{
+public:
+    explicit DigitAware(bool aan) : m_was(nsStirwen::NaturalTextCompare.exchange(aan)) {}
+    ~DigitAware() { nsStirwen::NaturalTextCompare = m_was; }
+
+private:
+    bool m_was;
 };

@@ -54,16 +54,6 @@ PersoonSorteerTabel Tabel(std::initializer_list<std::int32_t> sleutels)
     return t;
 }
 
-class DigitAware
-{
-public:
-    explicit DigitAware(bool aan) : m_was(nsStirwen::NaturalTextCompare.exchange(aan)) {}
-    ~DigitAware() { nsStirwen::NaturalTextCompare = m_was; }
-
-private:
-    bool m_was;
-};
-
 } // namespace
 
 TEST(PersoonVolgorde, KeyTableDecidesAsTheSortTableSays)
