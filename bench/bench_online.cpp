@@ -101,14 +101,14 @@ void BM_MatchingRequestDocument(benchmark::State& state)
         pc.BroersZussen.size() < 20)
         return state.SkipWithError("the person does not have its relatives");
     const MatchingRequestOpties opties = Opties();
-    qsizetype bytes = 0;
+    std::optional<QByteArray> doc;
     for (auto _ : state) {
-        const std::optional<QByteArray> doc = BuildMatchingRequestJson(*b->boom, pc, opties);
-        bytes = doc ? doc->size() : 0;
-        benchmark::DoNotOptimize(bytes);
+        doc = BuildMatchingRequestJson(*b->boom, pc, opties);
+        benchmark::DoNotOptimize(doc->data());
     }
     state.counters["personen"] = b->boom->Personenlijst().Count();
-    state.counters["bytes"] = double(bytes);
+    state.counters["bytes"] = double(doc ? doc->size() : 0);
+    state.counters["relatives"] = double(doc ? doc->count("\"relationship_type\"") : 0);
 }
 
 void BM_FillMatchNames(benchmark::State& state)
