@@ -11,6 +11,7 @@
 #include "tree/Stamboom.h"
 #include "tree/StamboomGuidTekst.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -75,6 +76,22 @@ QString FeitTekst(const Stamboom& boom, const MatchingRequestOpties& opties, Tek
     return boom.TekstVoorUitvoer(boom.Tekst(store, nummer), opties.PublishSecretText ? 1 : 0, false);
 }
 
+// The fact kinds sent besides the address: event type, text store and field of
+// the text that becomes the header; the fact's place is the event's place.
+struct FeitSoort
+{
+    std::int32_t soort;
+    const char* type;
+    TekstBestand store;
+    std::uint32_t FEIT::*tekst;
+};
+constexpr FeitSoort kFeitSoorten[] = {
+    {FeitBeroep, "OCCU", TekstBestand::Beroep, &FEIT::Beroep},
+    {FeitReligie, "RELI", TekstBestand::Religie, &FEIT::Religie},
+    {FeitHeerlijkheid, "PROP", TekstBestand::Heerlijkheid, &FEIT::Tekst},
+    {FeitOpleiding, "EDUC", TekstBestand::Opleiding, &FEIT::Tekst},
+};
+
 void FeitEvents(const Stamboom& boom, const MatchingRequestOpties& opties, const std::vector<FEIT>& feiten,
                 std::vector<MMAPIEvent>& lijst)
 {
@@ -82,8 +99,8 @@ void FeitEvents(const Stamboom& boom, const MatchingRequestOpties& opties, const
         MMAPIEvent e;
         e.Datum = f.BeginDatum;
         e.Datum2 = f.EindDatum;
-        switch (f.Soort) {
-        case FeitAdres: {
+        if (f.Soort == FeitAdres) {
+            // Street, postcode (as stored), place and country; no place of its own.
             e.Soort = "RESI";
             const char* eind = static_cast<const char*>(std::memchr(f.Postcode, 0, sizeof f.Postcode));
             const QString postcode = CodePageToUnicode(
@@ -96,30 +113,13 @@ void FeitEvents(const Stamboom& boom, const MatchingRequestOpties& opties, const
                 if (!e.Header.isEmpty()) e.Header += QStringLiteral(", ");
                 e.Header += deel;
             }
-            break;
-        }
-        case FeitBeroep:
-            e.Soort = "OCCU";
-            e.Header = FeitTekst(boom, opties, TekstBestand::Beroep, f.Beroep);
+        } else {
+            const auto* soort = std::find_if(std::begin(kFeitSoorten), std::end(kFeitSoorten),
+                                             [&](const FeitSoort& s) { return s.soort == f.Soort; });
+            if (soort == std::end(kFeitSoorten)) continue;
+            e.Soort = soort->type;
+            e.Header = FeitTekst(boom, opties, soort->store, f.*(soort->tekst));
             e.Plaats = f.Plaats;
-            break;
-        case FeitReligie:
-            e.Soort = "RELI";
-            e.Header = FeitTekst(boom, opties, TekstBestand::Religie, f.Religie);
-            e.Plaats = f.Plaats;
-            break;
-        case FeitHeerlijkheid:
-            e.Soort = "PROP";
-            e.Header = FeitTekst(boom, opties, TekstBestand::Heerlijkheid, f.Tekst);
-            e.Plaats = f.Plaats;
-            break;
-        case FeitOpleiding:
-            e.Soort = "EDUC";
-            e.Header = FeitTekst(boom, opties, TekstBestand::Opleiding, f.Tekst);
-            e.Plaats = f.Plaats;
-            break;
-        default:
-            continue;
         }
         lijst.push_back(std::move(e));
     }

@@ -1,8 +1,8 @@
 #include "online/MatchNames.h"
 
 #include "base/nsStirwen.h"
+#include "online/OnlineBoom.h"
 #include "personmodel/PersonComplete.h"
-#include "personmodel/PersonModelFixture.h"
 #include "tree/BoomFixture.h"
 
 #include <QDirIterator>
@@ -14,22 +14,9 @@
 
 namespace {
 
-class MatchNamen : public PersonModelBoom
+class MatchNamen : public OnlineBoom
 {
 protected:
-    std::uint32_t Naam(stwf store, const QString& tekst) { return tekst.isEmpty() ? 0 : Tekst(store, tekst); }
-    void Mens(std::uint32_t nummer, std::uint8_t geslacht, const QString& voornaam, const QString& achternaam,
-              const QString& voorvoegsel = QString())
-    {
-        const std::uint32_t v = Naam(stwf::Voornaam, voornaam);
-        const std::uint32_t a = Naam(stwf::Achternaam, achternaam);
-        const std::uint32_t t = Naam(stwf::Tussenvoegsel, voorvoegsel);
-        Persoon(nummer, geslacht, [&](PERSOON& p) {
-            p.Voornamen = v;
-            p.Achternaam = std::int32_t(a);
-            p.Tussenvoegsel = t;
-        });
-    }
     MMAPINames Namen(std::uint32_t persoon)
     {
         MMAPINames n;
@@ -96,7 +83,7 @@ TEST_F(MatchNamen, FatherAndHusbands)
     Mens(1, GeslachtVrouw, QStringLiteral("  Anna Jan van der "), QStringLiteral("Berg"));
     Mens(2, GeslachtMan, QStringLiteral("Piet"), QStringLiteral("Berg")); // same surname as the child
     Mens(3, GeslachtMan, QStringLiteral("A"), QStringLiteral("Smit"));
-    Mens(4, GeslachtMan, QStringLiteral("B"), QStringLiteral("Laan"), QStringLiteral("ter"));
+    Mens(4, GeslachtMan, QStringLiteral("B"), QStringLiteral("Laan"), {}, QStringLiteral("ter"));
     Mens(5, GeslachtMan, QStringLiteral("C"), QString()); // no surname: not listed
     Mens(6, GeslachtMan, QStringLiteral("Zoon"), QStringLiteral("Smit"));
     Laad();

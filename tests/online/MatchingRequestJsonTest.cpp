@@ -2,7 +2,7 @@
 
 #include "base/nsStirwen.h"
 #include "dates/objDate.h"
-#include "personmodel/PersonModelFixture.h"
+#include "online/OnlineBoom.h"
 #include "platform/StwError.h"
 #include "platform/StwThread.h"
 #include "settings/Nsprogrammasettings.h"
@@ -27,12 +27,12 @@ std::uint32_t Datum(std::uint32_t jaar, std::uint32_t maand = 0, std::uint32_t d
     return objDate::Pack(jaar, maand, dag, bepaling, false);
 }
 
-class MatchingRequest : public PersonModelBoom
+class MatchingRequest : public OnlineBoom
 {
 protected:
     void SetUp() override
     {
-        PersonModelBoom::SetUp();
+        OnlineBoom::SetUp();
         boom->Eigenschappen.BoomId = kGuid;
         opties.PartnerId = QStringLiteral("partner-1");
         opties.Type = 0;
@@ -43,23 +43,9 @@ protected:
     {
         nsStirwenSettings::PreferencesPrivacy = privacy;
         nsStirwen::SetPrivacyForCurrentThread(false);
-        PersonModelBoom::TearDown();
+        OnlineBoom::TearDown();
     }
 
-    // A person with names (and a fill of its own).
-    void Mens(std::uint32_t nummer, std::uint8_t geslacht, const QString& voornaam, const QString& achternaam,
-              const std::function<void(PERSOON&)>& vul = {}, const QString& voorvoegsel = QString())
-    {
-        const std::uint32_t v = voornaam.isEmpty() ? 0 : Tekst(stwf::Voornaam, voornaam);
-        const std::uint32_t a = achternaam.isEmpty() ? 0 : Tekst(stwf::Achternaam, achternaam);
-        const std::uint32_t t = voorvoegsel.isEmpty() ? 0 : Tekst(stwf::Tussenvoegsel, voorvoegsel);
-        Persoon(nummer, geslacht, [&](PERSOON& p) {
-            p.Voornamen = v;
-            p.Achternaam = std::int32_t(a);
-            p.Tussenvoegsel = t;
-            if (vul) vul(p);
-        });
-    }
     void Foto(std::uint32_t persoon, std::int32_t nummer, const QString& pad, bool publiceren)
     {
         ARCHIVE a(nummer);
