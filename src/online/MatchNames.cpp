@@ -1,0 +1,85 @@
+#include "online/MatchNames.h"
+
+#include "base/nsStirwen.h"
+#include "person/Perel.h"
+#include "person/Privacy.h"
+#include "tree/Stamboom.h"
+
+#include <algorithm>
+
+namespace {
+
+// Prefix, a blank when there is one, and surname.
+QString Achternaam(const Stamboom& boom, const PERSOON& p)
+{
+    const QString voorvoegsel = boom.Tekst(TekstBestand::Tussenvoegsel, p.Tussenvoegsel);
+    const QString naam = boom.Tekst(TekstBestand::Achternaam, std::uint32_t(std::max(p.Achternaam, 0)));
+    if (voorvoegsel.isEmpty()) return naam;
+    return voorvoegsel + QLatin1Char(' ') + naam;
+}
+
+} // namespace
+
+bool MMAPINames::HasSurname() const
+{
+    return !LastName.isEmpty() || !MarriedLastName.isEmpty() || !FatherLastName.isEmpty() ||
+           !HusbandLastNames.isEmpty();
+}
+
+bool MMAPINames::HasGivenName() const
+{
+    return !FirstName.isEmpty() || !NickName.isEmpty();
+}
+
+bool OnlineToegestaan(const Stamboom& boom, std::uint32_t persoon)
+{
+    std::optional<PERSOON_REC> rec = boom.ZoekPersoonRec(persoon);
+    if (!rec) return !nsStirwen::PrivacyForCurrentThread();
+    return PrivacyRegels(boom, boom.Privacy(), *rec, false) != 0;
+}
+
+void FillMatchNames(const Stamboom& boom, std::uint32_t persoon, MMAPINames& namen)
+{
+    namen = MMAPINames();
+    const std::optional<PERSOON_REC> rec = boom.ZoekPersoonRec(persoon);
+    if (!rec) return;
+    const PERSOON& p = rec->Persoon;
+    namen.LastName = Achternaam(boom, p);
+    namen.FirstName = boom.Tekst(TekstBestand::Voornamen, p.Voornamen).trimmed();
+    namen.NickName = boom.Tekst(TekstBestand::Voornamen, p.Roepnaam).trimmed();
+
+    if (const std::uint32_t vader = boom.GetVader(persoon); vader != 0) {
+        const std::optional<PERSOON_REC> v = boom.ZoekPersoonRec(vader);
+        if (v && v->Persoon.Achternaam > 0 && v->Persoon.Achternaam != p.Achternaam &&
+            OnlineToegestaan(boom, vader))
+            namen.FatherLastName = Achternaam(boom, v->Persoon);
+    }
+
+    if (p.Geslacht == GeslachtVrouw) {
+        // The partners in the order the person window lists them.
+        PERSOON_RELATIE partners;
+        boom.GetRelaties(persoon, RelatiePartner, p.Vlag(PersoonVlag::EigenVolgordePartners), partners);
+        for (const PEREL& partner : partners) {
+            const std::uint32_t nummer = partner.Relatie.AnderePersoon;
+            const std::optional<PERSOON_REC> m = boom.ZoekPersoonRec(nummer);
+            if (!m || m->Persoon.Nummer == 0 || m->Persoon.Achternaam <= 0 || !OnlineToegestaan(boom, nummer))
+                continue;
+            if (!namen.HusbandLastNames.isEmpty()) namen.HusbandLastNames += QLatin1Char(',');
+            namen.HusbandLastNames += Achternaam(boom, m->Persoon);
+        }
+    }
+
+    MoveNameParticle(namen, QStringLiteral("van"));
+    MoveNameParticle(namen, QStringLiteral("van der"));
+}
+
+void MoveNameParticle(MMAPINames& namen, const QString& partikel)
+{
+    const qsizetype n = partikel.size();
+    const qsizetype begin = namen.FirstName.size() - n;
+    if (n == 0 || begin < 0) return;
+    if (QStringView(namen.FirstName).sliced(begin).compare(partikel, Qt::CaseInsensitive) != 0) return;
+    if (begin > 0 && !namen.FirstName[begin - 1].isSpace()) return;
+    namen.LastName = namen.FirstName.sliced(begin) + QLatin1Char(' ') + namen.LastName;
+    namen.FirstName = namen.FirstName.first(begin).trimmed();
+}

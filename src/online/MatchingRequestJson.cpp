@@ -1,0 +1,396 @@
+#include "online/MatchingRequestJson.h"
+
+#include "base/nsStirwen.h"
+#include "dates/Calendar.h"
+#include "dates/objDate.h"
+#include "online/JsonTekst.h"
+#include "personmodel/PersonComplete.h"
+#include "platform/CodePage.h"
+#include "settings/Nsprogrammasettings.h"
+#include "settings/nsStirwenSettings.h"
+#include "tree/Stamboom.h"
+#include "tree/StamboomGuidTekst.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+constexpr const char* kMaanden[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                      "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+// Sent in place of picture data: the picture file is neither read nor sent.
+constexpr const char* kAfbeeldingUrl = "data:image/jpg;base64,B3C7E4";
+constexpr std::int32_t kAfbeeldingBreedte = 96;
+constexpr std::int32_t kAfbeeldingHoogte = 128;
+
+// A day the month has. October 1582 counts 21 days, but they are the 1st to 4th
+// and the 15th to 31st: the days between were skipped at the change of calendar.
+bool DagBestaat(std::uint32_t dag, std::uint32_t maand, std::uint32_t jaar, bool bc)
+{
+    if (dag == 0) return false;
+    if (jaar == 1582 && maand == 10 && !bc) return dag <= 4 || (dag >= 15 && dag <= 31);
+    return std::int32_t(dag) <= DaysInMonth(std::int32_t(maand), std::int32_t(jaar), bc);
+}
+
+void IdAppend(QByteArray& uit, const QByteArray& boomId, std::uint32_t persoon)
+{
+    uit.append(boomId);
+    uit.append('-');
+    uit.append(QByteArray::number(persoon));
+}
+
+const char* Begraafsoort(std::uint8_t wijze)
+{
+    switch (wijze) {
+    case BegraafwijzeGecremeerd:
+        return "CREM";
+    case BegraafwijzeBegraven:
+        return "BURI";
+    case BegraafwijzeWetenschap:
+        return "Science";
+    case BegraafwijzeVermist:
+        return "Missing";
+    default:
+        return "Unknown";
+    }
+}
+
+bool Leeg(const MMAPIEvent& e)
+{
+    return e.Datum == 0 && e.Datum2 == 0 && e.Plaats == 0 && e.Header.isEmpty();
+}
+
+// One document's build: the settings and the tree's identity read once.
+struct Bouw
+{
+    const Stamboom& boom;
+    const MatchingRequestOpties& opties;
+    QByteArray boomId;
+};
+
+QString FeitTekst(const Stamboom& boom, const MatchingRequestOpties& opties, TekstBestand store,
+                  std::uint32_t nummer)
+{
+    if (nummer == 0) return QString();
+    return boom.TekstVoorUitvoer(boom.Tekst(store, nummer), opties.PublishSecretText ? 1 : 0, false);
+}
+
+// The fact kinds sent besides the address: event type, text store and field of
+// the text that becomes the header; the fact's place is the event's place.
+struct FeitSoort
+{
+    std::int32_t soort;
+    const char* type;
+    TekstBestand store;
+    std::uint32_t FEIT::*tekst;
+};
+constexpr FeitSoort kFeitSoorten[] = {
+    {FeitBeroep, "OCCU", TekstBestand::Beroep, &FEIT::Beroep},
+    {FeitReligie, "RELI", TekstBestand::Religie, &FEIT::Religie},
+    {FeitHeerlijkheid, "PROP", TekstBestand::Heerlijkheid, &FEIT::Tekst},
+    {FeitOpleiding, "EDUC", TekstBestand::Opleiding, &FEIT::Tekst},
+};
+
+void FeitEvents(const Stamboom& boom, const MatchingRequestOpties& opties, const std::vector<FEIT>& feiten,
+                std::vector<MMAPIEvent>& lijst)
+{
+    for (const FEIT& f : feiten) {
+        MMAPIEvent e;
+        e.Datum = f.BeginDatum;
+        e.Datum2 = f.EindDatum;
+        if (f.Soort == FeitAdres) {
+            // Street, postcode (as stored), place and country; no place of its own.
+            e.Soort = "RESI";
+            const char* eind = static_cast<const char*>(std::memchr(f.Postcode, 0, sizeof f.Postcode));
+            const QString postcode = CodePageToUnicode(
+                QByteArrayView(f.Postcode, eind ? eind - f.Postcode : qsizetype(sizeof f.Postcode)),
+                CodePage::Windows1252);
+            for (const QString& deel : {FeitTekst(boom, opties, TekstBestand::Straat, f.Tekst), postcode,
+                                        FeitTekst(boom, opties, TekstBestand::Plaats, f.Plaats),
+                                        FeitTekst(boom, opties, TekstBestand::Land, f.Land)}) {
+                if (deel.isEmpty()) continue;
+                if (!e.Header.isEmpty()) e.Header += QStringLiteral(", ");
+                e.Header += deel;
+            }
+        } else {
+            const auto* soort = std::find_if(std::begin(kFeitSoorten), std::end(kFeitSoorten),
+                                             [&](const FeitSoort& s) { return s.soort == f.Soort; });
+            if (soort == std::end(kFeitSoorten)) continue;
+            e.Soort = soort->type;
+            e.Header = FeitTekst(boom, opties, soort->store, f.*(soort->tekst));
+            e.Plaats = f.Plaats;
+        }
+        lijst.push_back(std::move(e));
+    }
+}
+
+void RelatieEvents(const HUWELIJK& h, std::vector<MMAPIEvent>& lijst)
+{
+    const auto voeg = [&](const char* soort, std::uint32_t datum, std::uint32_t plaats) {
+        MMAPIEvent e;
+        e.Familie = 1;
+        e.Soort = soort;
+        e.Datum = datum;
+        e.Plaats = plaats;
+        lijst.push_back(std::move(e));
+    };
+    const char* begin = nullptr;
+    switch (h.Relatievorm) {
+    case RelatievormHuwelijk:
+        voeg("MARL", h.OndertrouwDatum, h.OndertrouwPlaats);
+        begin = "MARR";
+        break;
+    case RelatievormPartnerschap:
+        begin = "Registered partnership";
+        break;
+    case RelatievormSamenleven:
+        begin = "Live together";
+        break;
+    case RelatievormOverig:
+        begin = "Partners";
+        break;
+    case RelatievormGeen:
+        voeg("No partners", h.RelatieDatum, h.RelatiePlaats);
+        return;
+    default:
+        return;
+    }
+    voeg(begin, h.RelatieDatum, h.RelatiePlaats);
+    voeg("DIV", h.ScheidingDatum, h.ScheidingPlaats);
+}
+
+bool Individu(QByteArray& uit, const Bouw& bouw, const char* relatie, const PERSOON_REC& rec,
+              const std::vector<FEIT>* feiten, const HUWELIJK* huwelijk, bool eventsKomma)
+{
+    const Stamboom& boom = bouw.boom;
+    const PERSOON& p = rec.Persoon;
+    if (bouw.opties.VoorIndividu) bouw.opties.VoorIndividu(p.Nummer);
+    MMAPINames namen;
+    FillMatchNames(boom, p.Nummer, namen);
+    if (!namen.HasSurname() && !namen.HasGivenName()) return false;
+    const bool proband = std::strcmp(relatie, "proband") == 0;
+
+    JsonObjectOpen(uit);
+    if (proband) {
+        JsonStringPair(uit, "client_key", bouw.opties.PartnerId, true);
+        static constexpr const char* kTypes[] = {"all", "record_matches", "smart_matches"};
+        if (bouw.opties.Type >= 0 && bouw.opties.Type <= 2)
+            JsonStringPair(uit, "match_type", QByteArray(kTypes[bouw.opties.Type]), true);
+    } else {
+        JsonStringPair(uit, "relationship_type", QByteArray(relatie), true);
+    }
+    QByteArray id;
+    IdAppend(id, bouw.boomId, p.Nummer);
+    JsonStringPair(uit, "individual_id", id, true);
+    WriteNamesJson(uit, namen);
+    JsonStringPair(uit, "is_alive", QByteArray(p.Vlag(PersoonVlag::Overleden) ? "false" : "true"), true);
+    JsonStringPair(uit, "gender",
+                   QByteArray(p.Geslacht == GeslachtVrouw ? "F" : (p.Geslacht == GeslachtMan ? "M" : "U")),
+                   false);
+
+    // Parent references: the biological parent links in the index's order;
+    // a parent the privacy rules withhold is not named.
+    bool eerste = true;
+    for (const RELATIE_IDX& r : boom.RelatiesVan(p.Nummer)) {
+        if (r.Type != RelatieOuder || r.Subsoort != 0 || !OnlineToegestaan(boom, r.AnderePersoon)) continue;
+        if (eerste) {
+            uit.append(',');
+            JsonArrayOpen(uit, "parent_ids");
+            eerste = false;
+        } else {
+            uit.append(", ", 2);
+        }
+        uit.append('"');
+        IdAppend(uit, bouw.boomId, r.AnderePersoon);
+        uit.append('"');
+    }
+    if (!eerste) JsonArrayClose(uit, false);
+
+    if (proband) {
+        ARCHIVE jpeg;
+        const bool metJpeg = boom.EersteJpegMateriaal(p.Nummer, jpeg);
+        const int fotos = boom.TelMateriaal(p.Nummer) - (metJpeg ? 1 : 0);
+        if (!uit.endsWith(',')) uit.append(',');
+        JsonStringPair(uit, "photos_count", QByteArray::number(fotos), false);
+        if (metJpeg) {
+            uit.append(',');
+            JsonArrayOpen(uit, "images");
+            JsonObjectOpen(uit);
+            JsonStringPair(uit, "url", QByteArray(kAfbeeldingUrl), true);
+            JsonIntPair(uit, "width", kAfbeeldingBreedte, true);
+            JsonIntPair(uit, "height", kAfbeeldingHoogte, false);
+            uit.append("}]", 2);
+        }
+    }
+
+    std::vector<MMAPIEvent> lijst;
+    lijst.reserve(8);
+    OVERLIJDEN overlijden(std::int32_t(p.Nummer));
+    boom.LeesOverlijden(p.Nummer, overlijden);
+    lijst.push_back({0, "BIRT", QString(), p.GeboorteDatum, 0, p.GeboortePlaats});
+    lijst.push_back({0, "BAPT", QString(), p.DoopDatum, 0, p.DoopPlaats});
+    lijst.push_back({0, "DEAT", QString(), p.OverlijdensDatum, 0, p.OverlijdensPlaats});
+    lijst.push_back(
+        {0, Begraafsoort(overlijden.Begraafwijze), QString(), p.BegraafDatum, 0, p.BegraafPlaats});
+    if (feiten) FeitEvents(boom, bouw.opties, *feiten, lijst);
+    WriteEventsJson(uit, boom, lijst, eventsKomma);
+    lijst.clear();
+
+    if (huwelijk) {
+        RelatieEvents(*huwelijk, lijst);
+        WriteEventsJson(uit, boom, lijst, eventsKomma);
+    }
+    return true;
+}
+
+void Familie(QByteArray& uit, const Bouw& bouw, const PersonComplete& persoon)
+{
+    const Stamboom& boom = bouw.boom;
+    const std::uint32_t proband = persoon.Werk.Persoon.Nummer;
+    bool geschreven = false;
+    const auto neem = [&](const char* relatie, const PEREL& perel, const HUWELIJK* huwelijk) {
+        const std::uint32_t nummer = perel.Persoon.Persoon.Nummer;
+        if (nummer == 0 || !OnlineToegestaan(boom, nummer)) return;
+        const std::optional<PERSOON_REC> rec = boom.ZoekPersoonRec(nummer);
+        if (!rec) return;
+        if (!relatie) relatie = rec->Persoon.Geslacht == GeslachtVrouw ? "mother" : "father";
+        const qsizetype begin = uit.size();
+        if (!geschreven) {
+            if (!uit.endsWith(',')) uit.append(',');
+            JsonArrayOpen(uit, "close_family");
+        }
+        if (Individu(uit, bouw, relatie, *rec, nullptr, huwelijk, false)) {
+            JsonObjectClose(uit, true);
+            geschreven = true;
+        } else {
+            uit.truncate(begin);
+        }
+    };
+
+    // A parent is "mother" or "father" by the sex of the record.
+    for (const PEREL& ouder : persoon.Ouders)
+        neem(nullptr, ouder, nullptr);
+    for (const PEREL& partner : persoon.Partners) {
+        HUWELIJK h;
+        boom.LeesHuwelijk(partner.Relatie.RelatieCode, partner.Relatie.Persoon, partner.Relatie.AnderePersoon,
+                          h, false);
+        neem("spouse", partner, h.Relatievorm == RelatievormOnbekend ? nullptr : &h);
+    }
+    for (const PEREL& kind : persoon.Kinderen)
+        neem("child", kind, nullptr);
+    for (const PEREL& zus : persoon.BroersZussen)
+        if (zus.Persoon.Persoon.Nummer != proband) neem("sibling", zus, nullptr);
+
+    if (geschreven) {
+        uit.chop(1);
+        JsonArrayClose(uit, false);
+        uit.append('}');
+    } else if (uit.endsWith(',')) {
+        uit.back() = '}';
+    } else {
+        uit.append('}');
+    }
+}
+
+} // namespace
+
+MatchingRequestOpties MatchingRequestOpties::UitInstellingen()
+{
+    MatchingRequestOpties o;
+    o.PartnerId = Nsprogrammasettings::ProgramSettings.OnlineService.PartnerId.trimmed();
+    o.Type = nsStirwenSettings::PreferencesOnlineServicesMyHeritage.Type;
+    o.PrivacyFilter = nsStirwenSettings::PreferencesOnlineServices.PrivacyFilter;
+    o.PublishSecretText = nsStirwenSettings::PreferencesReportText.PublishSecretText;
+    return o;
+}
+
+std::optional<QByteArray> BuildMatchingRequestJson(const Stamboom& boom, const PersonComplete& persoon)
+{
+    return BuildMatchingRequestJson(boom, persoon, MatchingRequestOpties::UitInstellingen());
+}
+
+std::optional<QByteArray> BuildMatchingRequestJson(const Stamboom& boom, const PersonComplete& persoon,
+                                                   const MatchingRequestOpties& opties)
+{
+    if (opties.PartnerId.trimmed().isEmpty()) return std::nullopt;
+    // The whole build, the proband's own references included, follows the
+    // online filter; the thread's previous entry is back afterwards.
+    const nsStirwen::PrivacyScope scope(opties.PrivacyFilter);
+    const Bouw bouw{boom, opties, StamboomGuidTekst(boom.Eigenschappen.BoomId).toLatin1()};
+    QByteArray uit;
+    uit.reserve(4096 + 512 * qsizetype(persoon.Ouders.size() + persoon.Partners.size() +
+                                       persoon.Kinderen.size() + persoon.BroersZussen.size()));
+    if (!Individu(uit, bouw, "proband", persoon.Werk, &persoon.Feiten, nullptr, true)) return std::nullopt;
+    Familie(uit, bouw, persoon);
+    StripLineBreaks(uit);
+    return uit;
+}
+
+bool WriteIndividualJson(QByteArray& uit, const Stamboom& boom, const MatchingRequestOpties& opties,
+                         const char* relatie, const PERSOON_REC& persoon, const std::vector<FEIT>* feiten,
+                         const HUWELIJK* huwelijk, bool eventsKomma)
+{
+    const Bouw bouw{boom, opties, StamboomGuidTekst(boom.Eigenschappen.BoomId).toLatin1()};
+    return Individu(uit, bouw, relatie, persoon, feiten, huwelijk, eventsKomma);
+}
+
+void WriteNamesJson(QByteArray& uit, const MMAPINames& namen)
+{
+    const struct
+    {
+        const char* sleutel;
+        const QString& waarde;
+    } paren[] = {{"first_name", namen.FirstName},
+                 {"last_name", namen.LastName},
+                 {"married_last_name", namen.MarriedLastName},
+                 {"father_last_name", namen.FatherLastName},
+                 {"husband_last_name", namen.HusbandLastNames},
+                 {"nick_name", namen.NickName}};
+    for (const auto& paar : paren)
+        if (!paar.waarde.isEmpty()) JsonStringPair(uit, paar.sleutel, paar.waarde, true);
+}
+
+void WriteEventsJson(QByteArray& uit, const Stamboom& boom, std::vector<MMAPIEvent>& lijst, bool komma)
+{
+    std::erase_if(lijst, Leeg);
+    if (lijst.empty()) return;
+    uit.append(',');
+    JsonArrayOpen(uit, lijst.front().Familie == 0 ? "events" : "family_events");
+    for (std::size_t i = 0; i < lijst.size(); ++i) {
+        const MMAPIEvent& e = lijst[i];
+        const bool heeftDatum = e.Datum != 0 || e.Datum2 != 0;
+        const bool heeftHeader = !e.Header.isEmpty();
+        const bool heeftPlaats = e.Plaats != 0;
+        JsonObjectOpen(uit);
+        JsonStringPair(uit, "event_type", QByteArray(e.Soort), true);
+        if (heeftDatum) JsonStringPair(uit, "date", WriteDateJson(e.Datum), heeftPlaats || heeftHeader);
+        if (heeftPlaats)
+            JsonStringPair(uit, "place", boom.Tekst(TekstBestand::Plaats, e.Plaats), heeftHeader);
+        if (heeftHeader) JsonStringPair(uit, "header", e.Header, false);
+        JsonObjectClose(uit, i + 1 < lijst.size());
+    }
+    JsonArrayClose(uit, komma);
+}
+
+QByteArray WriteDateJson(std::uint32_t datum)
+{
+    const objDate d(datum);
+    const std::uint32_t jaar = d.Year();
+    if (datum == 0 || jaar == 0) return QByteArray();
+    QByteArray tekst = QByteArray::number(jaar);
+    if (const std::uint32_t maand = d.Month(); maand >= 1 && maand <= 12) {
+        tekst = QByteArray(kMaanden[maand - 1]) + ' ' + tekst;
+        const std::uint32_t dag = d.Day();
+        if (DagBestaat(dag, maand, jaar, d.IsBC())) tekst = QByteArray::number(dag) + ' ' + tekst;
+    }
+    static constexpr const char* kBepalingen[] = {"", "BEF ", "ABT ", "AFT "};
+    tekst.prepend(kBepalingen[d.Qualifier()]);
+    if (d.IsBC()) tekst.append(" BC");
+    return tekst;
+}
+
+QString IndividualId(const Stamboom& boom, std::uint32_t persoon)
+{
+    return StamboomGuidTekst(boom.Eigenschappen.BoomId) + QLatin1Char('-') + QString::number(persoon);
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The matching-request document: one person of the open tree (the proband) with
+// the close family (parents, partners, children, siblings), each with names,
+// sex, living status, parent references and dated events, as one line of JSON
+// in UTF-8. A stored request is recognised by the exact bytes of its document,
+// so spacing, key order and wording below are part of the format.
+//
+// Privacy: the whole build runs with the calling thread's privacy entry set to
+// the online privacy filter (PrivacyScope), and the entry the thread had before,
+// or none, is back afterwards, also when a reader throws. With the filter on, a
+// relative the privacy rules withhold leaves no trace: no object, no
+// father_last_name or husband_last_name, no parent reference.
+
+#include "online/MatchNames.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class PersonComplete;
+class PERSOON_REC;
+class Stamboom;
+struct FEIT;
+struct HUWELIJK;
+
+// What the document takes from the settings.
+struct MatchingRequestOpties
+{
+    // The installation's partner identifier with the matching service, sent as
+    // "client_key"; without one no document is built.
+    QString PartnerId;
+    std::int32_t Type = 0; // 0 all, 1 record matches, 2 smart matches; other: no match_type
+    bool PrivacyFilter = true;
+    bool PublishSecretText = false;
+    // Called before each individual is read; a test injects a failing reader here.
+    std::function<void(std::uint32_t persoon)> VoorIndividu;
+
+    // From the user and program settings ([OnlineService] PartnerId,
+    // PreferencesOnlineServicesMyHeritage Type, PreferencesOnlineServices
+    // PrivacyFilter, PreferencesReportText PublishSecretText).
+    static MatchingRequestOpties UitInstellingen();
+};
+
+// One event of an individual.
+struct MMAPIEvent
+{
+    std::int32_t Familie = 0; // 1 for an event of a relation
+    const char* Soort = "";   // event type
+    QString Header;           // the description of a fact
+    std::uint32_t Datum = 0;
+    std::uint32_t Datum2 = 0; // a fact's end date
+    std::uint32_t Plaats = 0; // number in the place store
+};
+
+// The whole document, or none when the settings have no partner identifier or
+// the proband has no name. Failures of the tree's readers pass to the caller.
+std::optional<QByteArray> BuildMatchingRequestJson(const Stamboom& boom, const PersonComplete& persoon);
+std::optional<QByteArray> BuildMatchingRequestJson(const Stamboom& boom, const PersonComplete& persoon,
+                                                   const MatchingRequestOpties& opties);
+
+// Appends one individual's object without its closing brace; appends nothing and
+// answers false for a person without any name. relatie: "proband", "father",
+// "mother", "spouse", "child" or "sibling". feiten only for the proband,
+// huwelijk only for a partner.
+bool WriteIndividualJson(QByteArray& uit, const Stamboom& boom, const MatchingRequestOpties& opties,
+                         const char* relatie, const PERSOON_REC& persoon, const std::vector<FEIT>* feiten,
+                         const HUWELIJK* huwelijk, bool eventsKomma);
+// The name pairs that are not empty, each with a comma.
+void WriteNamesJson(QByteArray& uit, const MMAPINames& namen);
+// Drops the events without date, second date, place and header, then appends
+// ",\"events\" : [...]" (or "family_events" when the first is a relation's),
+// nothing when none is left.
+void WriteEventsJson(QByteArray& uit, const Stamboom& boom, std::vector<MMAPIEvent>& lijst, bool komma);
+// "ABT 5 MAR 1850": the date text of a packed date; empty without a usable year.
+// Unknown or not-given month or day codes are never sent as numbers.
+QByteArray WriteDateJson(std::uint32_t datum);
+// "<tree GUID>-<person number>".
+QString IndividualId(const Stamboom& boom, std::uint32_t persoon);

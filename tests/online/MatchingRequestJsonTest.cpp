@@ -1,0 +1,436 @@
+#include "online/MatchingRequestJson.h"
+
+#include "base/nsStirwen.h"
+#include "dates/objDate.h"
+#include "online/OnlineBoom.h"
+#include "platform/StwError.h"
+#include "platform/StwThread.h"
+#include "settings/Nsprogrammasettings.h"
+#include "settings/nsStirwenSettings.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+constexpr StamboomGuid kGuid{0x0123ABCD, 0x4567, 0x89EF, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}};
+#define G "0123ABCD-4567-89EF-0123-456789ABCDEF"
+
+std::uint32_t Datum(std::uint32_t jaar, std::uint32_t maand = 0, std::uint32_t dag = 0,
+                    std::uint32_t bepaling = 0)
+{
+    return objDate::Pack(jaar, maand, dag, bepaling, false);
+}
+
+class MatchingRequest : public OnlineBoom
+{
+protected:
+    void SetUp() override
+    {
+        OnlineBoom::SetUp();
+        boom->Eigenschappen.BoomId = kGuid;
+        opties.PartnerId = QStringLiteral("partner-1");
+        opties.Type = 0;
+        nsStirwen::SetPrivacyForCurrentThread(false);
+        privacy = nsStirwenSettings::PreferencesPrivacy;
+    }
+    void TearDown() override
+    {
+        nsStirwenSettings::PreferencesPrivacy = privacy;
+        nsStirwen::SetPrivacyForCurrentThread(false);
+        OnlineBoom::TearDown();
+    }
+
+    void Foto(std::uint32_t persoon, std::int32_t nummer, const QString& pad, bool publiceren)
+    {
+        ARCHIVE a(nummer);
+        a.Pad = Tekst(stwf::MateriaalTekst, pad);
+        a.Mediasoort = MediaAfbeelding;
+        ARCHIVE_KOPPELING k;
+        k.Volgorde = nummer;
+        k.Vlaggen = publiceren ? 1 : 0;
+        ASSERT_TRUE(boom->MateriaalToevoegen(persoon, LinkSoortPersoon, a, k));
+    }
+    std::optional<QByteArray> Probeer(std::uint32_t persoon = 1)
+    {
+        auto pc = Laden(persoon);
+        return BuildMatchingRequestJson(*boom, *pc, opties);
+    }
+    QByteArray Document(std::uint32_t persoon = 1)
+    {
+        const std::optional<QByteArray> doc = Probeer(persoon);
+        EXPECT_TRUE(doc.has_value());
+        if (!doc) return QByteArray();
+        QJsonParseError fout;
+        QJsonDocument::fromJson(*doc, &fout);
+        EXPECT_EQ(fout.error, QJsonParseError::NoError) << fout.errorString().toStdString() << "\n"
+                                                        << doc->toStdString();
+        return *doc;
+    }
+    static QJsonObject Json(const QByteArray& doc) { return QJsonDocument::fromJson(doc).object(); }
+
+    MatchingRequestOpties opties;
+    nsStirwenSettings::TPreferencesPrivacy privacy;
+};
+
+} // namespace
+
+// ---- the document
+
+TEST_F(MatchingRequest, ProbandWithOneFatherHasTheFixedShape)
+{
+    const std::uint32_t leiden = Tekst(stwf::Plaats, QStringLiteral("Leiden"));
+    Mens(1, GeslachtMan, QStringLiteral("Jan"), QStringLiteral("Dam"), [&](PERSOON& p) {
+        p.GeboorteDatum = Datum(1850, 3, 5, objDate::About);
+        p.GeboortePlaats = leiden;
+    });
+    Mens(
+        2, GeslachtMan, QStringLiteral("Kees"), QStringLiteral("Vries"),
+        [](PERSOON& p) { p.GeboorteDatum = Datum(1820); }, QStringLiteral("de"));
+    Laad();
+    Ouder(1, 2);
+    Foto(1, 1, QStringLiteral("portret.JPG"), true);
+
+    EXPECT_EQ(
+        Document(),
+        QByteArray(R"({"client_key" : "partner-1","match_type" : "all","individual_id" : ")" G R"(-1",)"
+                   R"("first_name" : "Jan","last_name" : "Dam","father_last_name" : "de Vries",)"
+                   R"("is_alive" : "true","gender" : "M","parent_ids" : [")" G R"(-2"],)"
+                   R"("photos_count" : "0","images" : [{"url" : "data:image/jpg;base64,B3C7E4",)"
+                   R"("width" : 96,"height" : 128}],)"
+                   R"("events" : [{"event_type" : "BIRT","date" : "ABT 5 MAR 1850","place" : "Leiden"}],)"
+                   R"("close_family" : [{"relationship_type" : "father","individual_id" : ")" G R"(-2",)"
+                   R"("first_name" : "Kees","last_name" : "de Vries","is_alive" : "true","gender" : "M",)"
+                   R"("events" : [{"event_type" : "BIRT","date" : "1820"}]}]})"));
+}
+
+TEST_F(MatchingRequest, TheOuterObjectClosesAfterWhatTheProbandHas)
+{
+    Mens(1, GeslachtVrouw, QStringLiteral("Anna"), QStringLiteral("Bos"));
+    Laad();
+    const QByteArray kop =
+        R"({"client_key" : "partner-1","match_type" : "all","individual_id" : ")" G R"(-1",)"
+        R"("first_name" : "Anna","last_name" : "Bos","is_alive" : "true","gender" : "F",)";
+    EXPECT_EQ(Document(), kop + R"("photos_count" : "0"})");
+
+    PERSOON p = Rec(1).Persoon;
+    p.DoopDatum = Datum(1900, 6, 1);
+    ASSERT_TRUE(boom->Personen.Write(p, std::uint32_t(p.Slot), true));
+    Laad();
+    EXPECT_EQ(Document(),
+              kop + R"("photos_count" : "0","events" : [{"event_type" : "BAPT","date" : "1 JUN 1900"}]})");
+
+    opties.Type = 3;
+    EXPECT_FALSE(Document().contains("match_type"));
+    opties.Type = 2;
+    EXPECT_TRUE(Document().contains(R"("match_type" : "smart_matches",)"));
+    opties.Type = 1;
+    EXPECT_TRUE(Document().contains(R"("match_type" : "record_matches",)"));
+}
+
+TEST_F(MatchingRequest, CloseFamilyInOrderWithPartnerEvents)
+{
+    const std::uint32_t gouda = Tekst(stwf::Plaats, QStringLiteral("Gouda"));
+    Mens(1, GeslachtMan, QStringLiteral("Jan"), QStringLiteral("Dam"));
+    Mens(2, GeslachtVrouw, QStringLiteral("Mia"), QStringLiteral("Dam")); // mother
+    Mens(3, GeslachtVrouw, QStringLiteral("Eva"), QStringLiteral("Wit")); // wife
+    Mens(4, GeslachtMan, QStringLiteral("Tom"), QStringLiteral("Dam"));   // child
+    Mens(5, GeslachtVrouw, QStringLiteral("Lea"), QStringLiteral("Dam")); // sister
+    // Without names of its own, but with the father's surname: sent.
+    Mens(6, GeslachtVrouw, QString(), QString());
+    Mens(7, 9, QStringLiteral("X"), QString()); // parent, unknown sex
+    Laad();
+    Ouder(1, 2);
+    Ouder(5, 2);
+    Ouder(1, 7);
+    Partner(3, 40, RelatievormHuwelijk);
+    HUWELIJK h = Huwelijk(40);
+    h.RelatieDatum = Datum(1875, 5, 1);
+    h.RelatiePlaats = gouda;
+    ASSERT_TRUE(boom->HuwelijkWijzigen(h));
+    Ouder(4, 1);
+    Ouder(6, 1);
+
+    const QJsonObject doc = Json(Document());
+    const QJsonArray familie = doc.value(QStringLiteral("close_family")).toArray();
+    QStringList soorten;
+    for (const QJsonValue& v : familie)
+        soorten << v.toObject().value(QStringLiteral("relationship_type")).toString() + QLatin1Char(':') +
+                       v.toObject().value(QStringLiteral("first_name")).toString();
+    // Each list in the order the assembled person holds it (parents by sex).
+    EXPECT_EQ(soorten, QStringList({QStringLiteral("father:X"), QStringLiteral("mother:Mia"),
+                                    QStringLiteral("spouse:Eva"), QStringLiteral("child:Tom"),
+                                    QStringLiteral("child:"), QStringLiteral("sibling:Lea")}));
+    EXPECT_EQ(familie[4].toObject().value(QStringLiteral("father_last_name")).toString(),
+              QStringLiteral("Dam"));
+    EXPECT_EQ(familie[0].toObject().value(QStringLiteral("gender")).toString(), QStringLiteral("U"));
+    const QJsonArray gebeurtenissen = familie[2].toObject().value(QStringLiteral("family_events")).toArray();
+    ASSERT_EQ(gebeurtenissen.size(), 1);
+    EXPECT_EQ(QJsonDocument(gebeurtenissen[0].toObject()).toJson(QJsonDocument::Compact),
+              QByteArray(R"({"date":"1 MAY 1875","event_type":"MARR","place":"Gouda"})"));
+    EXPECT_EQ(doc.value(QStringLiteral("parent_ids")).toArray().size(), 2);
+    // The references are joined by a comma and a blank.
+    EXPECT_TRUE(Document().contains(R"("parent_ids" : [")" G R"(-2", ")" G R"(-7"])"));
+}
+
+TEST_F(MatchingRequest, RelationKindsAndDisposalKinds)
+{
+    Mens(1, GeslachtMan, QStringLiteral("Jan"), QStringLiteral("Dam"), [](PERSOON& p) {
+        p.ZetVlag(PersoonVlag::Overleden, true);
+        p.BegraafDatum = Datum(1900);
+    });
+    Mens(3, GeslachtVrouw, QStringLiteral("Eva"), QStringLiteral("Wit"),
+         [](PERSOON& p) { p.OverlijdensDatum = Datum(1910); });
+    Laad();
+    Partner(3, 40, RelatievormGeen);
+    OVERLIJDEN o(1);
+    o.Begraafwijze = BegraafwijzeWetenschap;
+    ASSERT_TRUE(boom->OverlijdenSchrijven(o));
+
+    QByteArray doc = Document();
+    // Deceased without a death date: no DEAT, the disposal by its kind.
+    EXPECT_TRUE(doc.contains(R"("is_alive" : "false","gender" : "M",)")) << doc.toStdString();
+    EXPECT_TRUE(doc.contains(R"("events" : [{"event_type" : "Science","date" : "1900"}])"));
+    // A death date without the flag leaves the person alive; kind 4 without a
+    // start gives no family events.
+    EXPECT_TRUE(doc.contains(
+        R"("is_alive" : "true","gender" : "F","events" : [{"event_type" : "DEAT","date" : "1910"}]})"))
+        << doc.toStdString();
+    EXPECT_FALSE(doc.contains("family_events"));
+
+    const struct
+    {
+        std::uint16_t vorm;
+        const char* verwacht;
+    } gevallen[] = {
+        {RelatievormHuwelijk,
+         R"("family_events" : [{"event_type" : "MARL","date" : "1874"},{"event_type" : "MARR","date" : "1875"},{"event_type" : "DIV","date" : "1880"}])"},
+        {RelatievormPartnerschap,
+         R"("family_events" : [{"event_type" : "Registered partnership","date" : "1875"},{"event_type" : "DIV","date" : "1880"}])"},
+        {RelatievormSamenleven,
+         R"("family_events" : [{"event_type" : "Live together","date" : "1875"},{"event_type" : "DIV","date" : "1880"}])"},
+        {RelatievormOverig,
+         R"("family_events" : [{"event_type" : "Partners","date" : "1875"},{"event_type" : "DIV","date" : "1880"}])"},
+        {RelatievormGeen, R"("family_events" : [{"event_type" : "No partners","date" : "1875"}])"},
+    };
+    for (const auto& c : gevallen) {
+        HUWELIJK h = Huwelijk(40);
+        h.Relatievorm = c.vorm;
+        h.OndertrouwDatum = Datum(1874);
+        h.RelatieDatum = Datum(1875);
+        h.ScheidingDatum = Datum(1880);
+        ASSERT_TRUE(boom->HuwelijkWijzigen(h));
+        doc = Document();
+        EXPECT_TRUE(doc.contains(QByteArray(c.verwacht) + "}]}")) << c.vorm << "\n" << doc.toStdString();
+    }
+}
+
+TEST_F(MatchingRequest, FactsOfTheProband)
+{
+    const std::uint32_t delft = Tekst(stwf::Plaats, QStringLiteral("Delft"));
+    Mens(1, GeslachtMan, QStringLiteral("Jan"), QStringLiteral("Dam"));
+    Laad();
+    auto pc = Laden();
+    FEIT adres(1);
+    adres.Soort = FeitAdres;
+    adres.Tekst = Tekst(stwf::Straat, QStringLiteral("Markt 1[* geheim*]"));
+    std::memcpy(adres.Postcode, "2611 \xC9X", 8);
+    adres.Plaats = delft;
+    adres.Land = Tekst(stwf::Land, QStringLiteral("Nederland"));
+    FEIT beroep(2);
+    beroep.Soort = FeitBeroep;
+    beroep.Beroep = Tekst(stwf::Beroep, QStringLiteral("bakker"));
+    beroep.EindDatum = Datum(1890); // only an end date: an empty date text
+    FEIT functie(3);
+    functie.Soort = FeitFunctie; // no event of its kind
+    functie.BeginDatum = Datum(1880);
+    FEIT leeg(4);
+    leeg.Soort = FeitReligie; // nothing to say: left out
+    pc->Feiten = {adres, beroep, functie, leeg};
+
+    const auto bouw = [&] { return BuildMatchingRequestJson(*boom, *pc, opties).value_or(QByteArray()); };
+    EXPECT_TRUE(bouw().endsWith(R"("events" : [{"event_type" : "RESI","header" : "Markt 1, 2611 )"
+                                "\xC3\x89"
+                                R"(X, Delft, Nederland"},)"
+                                R"({"event_type" : "OCCU","date" : "","header" : "bakker"}]})"))
+        << bouw().toStdString();
+    opties.PublishSecretText = true;
+    EXPECT_TRUE(bouw().contains(R"("header" : "Markt 1 geheim, 2611 )")) << bouw().toStdString();
+}
+
+TEST_F(MatchingRequest, PhotosCountAndTheImage)
+{
+    Mens(1, GeslachtMan, QStringLiteral("Jan"), QStringLiteral("Dam"));
+    Laad();
+    EXPECT_TRUE(Document().endsWith(R"("photos_count" : "0"})"));
+    Foto(1, 1, QStringLiteral("a.png"), true);
+    Foto(1, 2, QStringLiteral("b.jpeg"), false); // not for publication: an ordinary photo
+    EXPECT_TRUE(Document().endsWith(R"("photos_count" : "2"})"));
+    Foto(1, 3, QStringLiteral("c.Jpg"), true);
+    EXPECT_TRUE(Document().endsWith(
+        R"("photos_count" : "2","images" : [{"url" : "data:image/jpg;base64,B3C7E4","width" : 96,"height" : 128}]})"));
+}
+
+TEST_F(MatchingRequest, NamesWithAwkwardCharactersReadBack)
+{
+    const QString voornaam =
+        QStringLiteral("Jo \"J\\o\"\tA<b>&c\x01 ") + QChar(0x4F1F) + QStringLiteral("\r\nZ");
+    const QString achternaam = QStringLiteral("Ørsted-Ζωή");
+    Mens(1, GeslachtMan, voornaam, achternaam);
+    Mens(2, GeslachtMan, QStringLiteral("Ali</JSON>"), QStringLiteral("O'Brien & <Zn>"));
+    Laad();
+    Ouder(2, 1);
+    const QByteArray doc = Document();
+    EXPECT_TRUE(doc.contains(R"("first_name" : "Jo \"J\\o\"\tA\u003cb\u003e\u0026c\u0001 )"))
+        << doc.toStdString();
+    EXPECT_FALSE(doc.contains('\r'));
+    EXPECT_FALSE(doc.contains('\n'));
+    for (char c : QByteArray("<>&"))
+        EXPECT_FALSE(doc.contains(c)) << c;
+    const QJsonObject json = Json(doc);
+    EXPECT_EQ(json.value(QStringLiteral("first_name")).toString(),
+              QString(voornaam).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).trimmed());
+    EXPECT_EQ(json.value(QStringLiteral("last_name")).toString(), achternaam);
+    const QJsonObject kind = json.value(QStringLiteral("close_family")).toArray()[0].toObject();
+    EXPECT_EQ(kind.value(QStringLiteral("first_name")).toString(), QStringLiteral("Ali</JSON>"));
+    EXPECT_EQ(kind.value(QStringLiteral("last_name")).toString(), QStringLiteral("O'Brien & <Zn>"));
+}
+
+TEST_F(MatchingRequest, NamelessRelativesAreLeftOut)
+{
+    Mens(1, GeslachtMan, QStringLiteral("Jan"), QStringLiteral("Dam"));
+    Laad();
+    const QByteArray alleen = Document();
+    Mens(2, GeslachtVrouw, QString(), QString());
+    Mens(3, GeslachtMan, QString(), QString());
+    Laad();
+    Ouder(1, 2);
+    Partner(3, 40);
+    // Only the parent reference differs: no close_family array.
+    QByteArray doc = Document();
+    EXPECT_FALSE(doc.contains("close_family"));
+    EXPECT_EQ(doc.replace(R"(,"parent_ids" : [")" G R"(-2"])", ""), alleen);
+}
+
+// ---- no document
+
+TEST_F(MatchingRequest, WithoutAPartnerIdNothingIsBuilt)
+{
+    Mens(1, GeslachtMan, QStringLiteral("Jan"), QStringLiteral("Dam"));
+    Laad();
+    for (const QString& id : {QString(), QStringLiteral("  ")}) {
+        opties.PartnerId = id;
+        EXPECT_FALSE(Probeer().has_value());
+    }
+    // The settings carry it; none is built in.
+    const Nsprogrammasettings::TOnlineService vorig = Nsprogrammasettings::ProgramSettings.OnlineService;
+    Nsprogrammasettings::ProgramSettings.OnlineService.PartnerId.clear();
+    EXPECT_TRUE(MatchingRequestOpties::UitInstellingen().PartnerId.isEmpty());
+    auto pc = Laden();
+    EXPECT_FALSE(BuildMatchingRequestJson(*boom, *pc).has_value());
+    Nsprogrammasettings::ProgramSettings.OnlineService.PartnerId = QStringLiteral(" abc ");
+    EXPECT_EQ(MatchingRequestOpties::UitInstellingen().PartnerId, QStringLiteral("abc"));
+    Nsprogrammasettings::ProgramSettings.OnlineService = vorig;
+}
+
+TEST_F(MatchingRequest, AProbandWithoutNamesGivesNoDocument)
+{
+    Mens(1, GeslachtMan, QString(), QString());
+    Laad();
+    EXPECT_FALSE(Probeer().has_value());
+}
+
+// ---- privacy
+
+TEST_F(MatchingRequest, AWithheldRelativeLeavesNoTrace)
+{
+    nsStirwenSettings::PreferencesPrivacy.Active = true;
+    nsStirwenSettings::PreferencesPrivacy.YearsAfterBirth = 100;
+    const auto open = [](PERSOON& p) { p.ZetVlag(PersoonVlag::ToestemmingPublicatie, true); };
+    const auto dicht = [](PERSOON& p) { p.ZetVlag(PersoonVlag::NietPubliceren, true); };
+    Mens(1, GeslachtVrouw, QStringLiteral("Anna"), QStringLiteral("Bos"), open);
+    Mens(2, GeslachtMan, QStringLiteral("Geheim"), QStringLiteral("Vadernaam"), dicht);
+    Mens(3, GeslachtMan, QStringLiteral("Verborgen"), QStringLiteral("Mannaam"), dicht);
+    Mens(4, GeslachtMan, QStringLiteral("Open"), QStringLiteral("Zichtbaar"), open);
+    Mens(5, GeslachtVrouw, QStringLiteral("Moeder"), QStringLiteral("Bos"), open);
+    Laad();
+    Ouder(1, 2);
+    Ouder(1, 5);
+    Partner(3, 40);
+    Partner(4, 41);
+
+    opties.PrivacyFilter = false;
+    QByteArray doc = Document();
+    for (const char* spoor : {"Vadernaam", "Geheim", "Mannaam", "Verborgen", G "-2\"", G "-3\""})
+        EXPECT_TRUE(doc.contains(spoor)) << spoor;
+
+    opties.PrivacyFilter = true;
+    doc = Document();
+    for (const char* spoor : {"Vadernaam", "Geheim", "Mannaam", "Verborgen", G "-2\"", G "-3\""})
+        EXPECT_FALSE(doc.contains(spoor)) << spoor << "\n" << doc.toStdString();
+    EXPECT_TRUE(doc.contains(R"("husband_last_name" : "Zichtbaar",)")) << doc.toStdString();
+    EXPECT_TRUE(doc.contains(R"("parent_ids" : [")" G R"(-5"])"));
+    EXPECT_TRUE(doc.contains(R"("relationship_type" : "mother")"));
+
+    // Hiding by name only still withholds the person from the matching.
+    nsStirwenSettings::PreferencesPrivacy.PublishNothing = false;
+    nsStirwenSettings::PreferencesPrivacy.PublishName = true;
+    doc = Document();
+    for (const char* spoor : {"Vadernaam", "Mannaam", G "-2\"", G "-3\""})
+        EXPECT_FALSE(doc.contains(spoor)) << spoor;
+}
+
+TEST_F(MatchingRequest, TheThreadsPrivacyEntryIsBackAfterTheBuild)
+{
+    Mens(1, GeslachtMan, QStringLiteral("Jan"), QStringLiteral("Dam"));
+    Mens(2, GeslachtMan, QStringLiteral("Kees"), QStringLiteral("Dam"));
+    Laad();
+    Ouder(1, 2);
+    const std::uint32_t thread = CurrentThreadId();
+    for (const bool voor : {false, true}) {
+        for (const bool filter : {false, true}) {
+            nsStirwen::SetPrivacyForCurrentThread(voor);
+            opties.PrivacyFilter = filter;
+            bool tijdens = !filter;
+            opties.VoorIndividu = [&](std::uint32_t) { tijdens = nsStirwen::PrivacyPerThread(thread); };
+            EXPECT_TRUE(Probeer().has_value());
+            EXPECT_EQ(tijdens, filter);
+            EXPECT_EQ(nsStirwen::PrivacyPerThread(thread), voor) << voor << filter;
+
+            // A reader that fails: the failure passes, the entry is back.
+            opties.VoorIndividu = [](std::uint32_t persoon) {
+                if (persoon == 2) throw StwError(QStringLiteral("leesfout"));
+            };
+            EXPECT_THROW(Probeer(), StwError);
+            EXPECT_EQ(nsStirwen::PrivacyPerThread(thread), voor) << voor << filter;
+            opties.VoorIndividu = nullptr;
+        }
+    }
+    nsStirwen::SetPrivacyForCurrentThread(false);
+}
+
+TEST_F(MatchingRequest, AThreadWithoutAnEntryHasNoneAfterwards)
+{
+    Mens(1, GeslachtMan, QStringLiteral("Jan"), QStringLiteral("Dam"));
+    Laad();
+    auto pc = Laden();
+    bool hadVoor = true, hadNa = true, gebouwd = false;
+    for (const bool filter : {false, true}) {
+        opties.PrivacyFilter = filter;
+        std::thread t([&] {
+            const std::uint32_t id = CurrentThreadId();
+            hadVoor = nsStirwen::HasPrivacyEntry(id);
+            gebouwd = BuildMatchingRequestJson(*boom, *pc, opties).has_value();
+            hadNa = nsStirwen::HasPrivacyEntry(id);
+        });
+        t.join();
+        EXPECT_FALSE(hadVoor);
+        EXPECT_TRUE(gebouwd);
+        EXPECT_FALSE(hadNa) << filter;
+    }
+}
