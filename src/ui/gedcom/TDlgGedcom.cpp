@@ -12,7 +12,6 @@
 #include "settings/nsStirwenFolder.h"
 #include "settings/nsStirwenSettings.h"
 #include "tree/Stamboom.h"
-#include "ui/StirwenHelp.h"
 #include "ui/TdlgQuestion.h"
 
 #include <QCheckBox>
@@ -27,6 +26,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRect>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -37,6 +38,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -53,18 +55,40 @@ QString Pad(const QLineEdit* edit)
 // Tree files chosen with the save dialog in this program run ("Familie1", ...).
 int s_gekozenStamboomBestanden = 0;
 
-// The busy flag, cleared on every way out of the run.
-class BezigVlag
+// A control of the form: made in its parent, named and placed.
+template <class W, class... Args> W* Control(QWidget* ouder, const char* naam, QRect vak, Args&&... args)
 {
-public:
-    explicit BezigVlag(bool& vlag) : m_vlag(vlag) { m_vlag = true; }
-    ~BezigVlag() { m_vlag = false; }
-    BezigVlag(const BezigVlag&) = delete;
-    BezigVlag& operator=(const BezigVlag&) = delete;
+    auto* w = new W(std::forward<Args>(args)..., ouder);
+    w->setObjectName(QLatin1String(naam));
+    w->setGeometry(vak);
+    return w;
+}
 
-private:
-    bool& m_vlag;
-};
+QLabel* Kop(QWidget* ouder, const char* naam, const char* tekst, int y)
+{
+    auto* kop = Control<QLabel>(ouder, naam, QRect(8, y, 200, 17), QString::fromUtf8(tekst));
+    QFont vet = kop->font();
+    vet.setBold(true);
+    kop->setFont(vet);
+    return kop;
+}
+
+QToolButton* MapKnop(QWidget* ouder, const char* naam, int y)
+{
+    auto* knop = Control<QToolButton>(ouder, naam, QRect(410, y, 23, 23));
+    knop->setAutoRaise(true);
+    knop->setIcon(knop->style()->standardIcon(QStyle::SP_DirOpenIcon));
+    return knop;
+}
+
+QFileDialog* Bestandskeuze(QWidget* ouder, const char* naam, QFileDialog::AcceptMode soort)
+{
+    auto* keuze = new QFileDialog(ouder);
+    keuze->setObjectName(QLatin1String(naam));
+    keuze->setAcceptMode(soort);
+    keuze->setOption(QFileDialog::DontUseNativeDialog);
+    return keuze;
+}
 
 } // namespace
 
@@ -78,103 +102,49 @@ TDlgGedcom::TDlgGedcom(QWidget* owner) : StirwenForm(owner), m_run(m_reader)
     SetHelpContext(this, kHelpContext);
     SetClientSize(441, 281);
 
-    PnlDialog = new QWidget(this);
-    PnlDialog->setObjectName(QStringLiteral("PnlDialog"));
-    PnlDialog->setGeometry(0, 0, 441, 240);
-    LblBestanden = new QLabel(QStringLiteral("Bestanden"), PnlDialog);
-    LblBestanden->setObjectName(QStringLiteral("LblBestanden"));
-    QFont vet = LblBestanden->font();
-    vet.setBold(true);
-    LblBestanden->setFont(vet);
-    LblBestanden->setGeometry(8, 8, 200, 17);
-    LblGEDCOM = new QLabel(QStringLiteral("GEDCOM"), PnlDialog);
-    LblGEDCOM->setObjectName(QStringLiteral("LblGEDCOM"));
-    LblGEDCOM->setGeometry(16, 32, 80, 17);
-    Import = new QLineEdit(PnlDialog);
-    Import->setObjectName(QStringLiteral("Import"));
-    Import->setGeometry(100, 30, 306, 23);
-    SpeedButton1 = new QToolButton(PnlDialog);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setAutoRaise(true);
-    SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    SpeedButton1->setGeometry(410, 30, 23, 23);
-    LblStamboom = new QLabel(QStringLiteral("Stamboom"), PnlDialog);
-    LblStamboom->setObjectName(QStringLiteral("LblStamboom"));
-    LblStamboom->setGeometry(16, 60, 80, 17);
-    Output = new QLineEdit(PnlDialog);
-    Output->setObjectName(QStringLiteral("Output"));
-    Output->setGeometry(100, 58, 306, 23);
-    SpeedButton2 = new QToolButton(PnlDialog);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    SpeedButton2->setAutoRaise(true);
-    SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    SpeedButton2->setGeometry(410, 58, 23, 23);
-    ChkHuidig = new QCheckBox(QStringLiteral("Importeren in huidige stamboom"), PnlDialog);
-    ChkHuidig->setObjectName(QStringLiteral("ChkHuidig"));
-    ChkHuidig->setGeometry(100, 86, 330, 19);
-    Label1 = new QLabel(QStringLiteral("Onbekende gegevens"), PnlDialog);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(vet);
-    Label1->setGeometry(8, 114, 200, 17);
-    ChkNotitie = new QCheckBox(QStringLiteral("Opnemen in notitie of opmerking"), PnlDialog);
-    ChkNotitie->setObjectName(QStringLiteral("ChkNotitie"));
-    ChkNotitie->setGeometry(16, 136, 410, 19);
-    LblOverig = new QLabel(QStringLiteral("Overig"), PnlDialog);
-    LblOverig->setObjectName(QStringLiteral("LblOverig"));
-    LblOverig->setFont(vet);
-    LblOverig->setGeometry(8, 164, 200, 17);
-    ChkTussenvoegsel = new QCheckBox(QStringLiteral("Tussenvoegsels in apart veld"), PnlDialog);
-    ChkTussenvoegsel->setObjectName(QStringLiteral("ChkTussenvoegsel"));
+    const auto tekst = [](const char* t) { return QString::fromUtf8(t); };
+    PnlDialog = Control<QWidget>(this, "PnlDialog", QRect(0, 0, 441, 240));
+    LblBestanden = Kop(PnlDialog, "LblBestanden", "Bestanden", 8);
+    LblGEDCOM = Control<QLabel>(PnlDialog, "LblGEDCOM", QRect(16, 32, 80, 17), tekst("GEDCOM"));
+    Import = Control<QLineEdit>(PnlDialog, "Import", QRect(100, 30, 306, 23));
+    SpeedButton1 = MapKnop(PnlDialog, "SpeedButton1", 30);
+    LblStamboom = Control<QLabel>(PnlDialog, "LblStamboom", QRect(16, 60, 80, 17), tekst("Stamboom"));
+    Output = Control<QLineEdit>(PnlDialog, "Output", QRect(100, 58, 306, 23));
+    SpeedButton2 = MapKnop(PnlDialog, "SpeedButton2", 58);
+    ChkHuidig = Control<QCheckBox>(PnlDialog, "ChkHuidig", QRect(100, 86, 330, 19),
+                                   tekst("Importeren in huidige stamboom"));
+    Label1 = Kop(PnlDialog, "Label1", "Onbekende gegevens", 114);
+    ChkNotitie = Control<QCheckBox>(PnlDialog, "ChkNotitie", QRect(16, 136, 410, 19),
+                                    tekst("Opnemen in notitie of opmerking"));
+    LblOverig = Kop(PnlDialog, "LblOverig", "Overig", 164);
+    ChkTussenvoegsel = Control<QCheckBox>(PnlDialog, "ChkTussenvoegsel", QRect(16, 186, 410, 19),
+                                          tekst("Tussenvoegsels in apart veld"));
     ChkTussenvoegsel->setChecked(true);
-    ChkTussenvoegsel->setGeometry(16, 186, 410, 19);
-    ChkNaamconversie =
-        new QCheckBox(QStringLiteral("Namen omzetten in hoofdletters en kleine letters"), PnlDialog);
-    ChkNaamconversie->setObjectName(QStringLiteral("ChkNaamconversie"));
-    ChkNaamconversie->setGeometry(16, 208, 410, 19);
+    ChkNaamconversie = Control<QCheckBox>(PnlDialog, "ChkNaamconversie", QRect(16, 208, 410, 19),
+                                          tekst("Namen omzetten in hoofdletters en kleine letters"));
 
-    PnlLog = new QWidget(this);
-    PnlLog->setObjectName(QStringLiteral("PnlLog"));
-    PnlLog->setGeometry(0, 0, 441, 240);
-    LblLog = new QLabel(QStringLiteral("Log"), PnlLog);
-    LblLog->setObjectName(QStringLiteral("LblLog"));
-    LblLog->setFont(vet);
-    LblLog->setGeometry(8, 8, 200, 17);
-    MemoLog = new QTextEdit(PnlLog);
-    MemoLog->setObjectName(QStringLiteral("MemoLog"));
+    PnlLog = Control<QWidget>(this, "PnlLog", QRect(0, 0, 441, 240));
+    LblLog = Kop(PnlLog, "LblLog", "Log", 8);
+    MemoLog = Control<QTextEdit>(PnlLog, "MemoLog", QRect(8, 28, 425, 160));
     MemoLog->setReadOnly(true);
     MemoLog->setAcceptRichText(false);
     MemoLog->setLineWrapMode(QTextEdit::NoWrap);
     MemoLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    MemoLog->setGeometry(8, 28, 425, 160);
-    LblBar = new QLabel(QStringLiteral("Records toevoegen"), PnlLog);
-    LblBar->setObjectName(QStringLiteral("LblBar"));
-    LblBar->setGeometry(8, 194, 425, 17);
-    Bar = new QProgressBar(PnlLog);
-    Bar->setObjectName(QStringLiteral("Bar"));
+    LblBar = Control<QLabel>(PnlLog, "LblBar", QRect(8, 194, 425, 17), tekst("Records toevoegen"));
+    Bar = Control<QProgressBar>(PnlLog, "Bar", QRect(8, 214, 425, 16));
     Bar->setTextVisible(false);
-    Bar->setGeometry(8, 214, 425, 16);
     PnlLog->hide();
 
-    ButImport = new QPushButton(QStringLiteral("Import"), this);
-    ButImport->setObjectName(QStringLiteral("ButImport"));
+    ButImport = Control<QPushButton>(this, "ButImport", QRect(248, 248, 89, 25), tekst("Import"));
     ButImport->setDefault(true);
     ButImport->setEnabled(false);
-    ButImport->setGeometry(248, 248, 89, 25);
-    butOK = new QPushButton(QStringLiteral("Annuleer"), this);
-    butOK->setObjectName(QStringLiteral("butOK"));
-    butOK->setGeometry(344, 248, 89, 25);
+    butOK = Control<QPushButton>(this, "butOK", QRect(344, 248, 89, 25), tekst("Annuleer"));
 
-    DlgOpen = new QFileDialog(this);
-    DlgOpen->setObjectName(QStringLiteral("DlgOpen"));
-    DlgOpen->setAcceptMode(QFileDialog::AcceptOpen);
+    DlgOpen = Bestandskeuze(this, "DlgOpen", QFileDialog::AcceptOpen);
     DlgOpen->setFileMode(QFileDialog::ExistingFile);
     DlgOpen->setDefaultSuffix(QStringLiteral("ged"));
     DlgOpen->setNameFilter(QStringLiteral("GEDCOM (*.ged)"));
-    DlgOpen->setOption(QFileDialog::DontUseNativeDialog);
-    DlgSave = new QFileDialog(this);
-    DlgSave->setObjectName(QStringLiteral("DlgSave"));
-    DlgSave->setAcceptMode(QFileDialog::AcceptSave);
-    DlgSave->setOption(QFileDialog::DontUseNativeDialog);
+    DlgSave = Bestandskeuze(this, "DlgSave", QFileDialog::AcceptSave);
 
     connect(Import, &QLineEdit::textChanged, this, [this] { ImportChange(); });
     connect(Output, &QLineEdit::textChanged, this, [this] { ImportChange(); });
@@ -240,14 +210,9 @@ void TDlgGedcom::FormHide()
     MemoLog->clear();
 }
 
+// F1 shows the help of the focused control, or of the form, as in every form.
 void TDlgGedcom::FormKeyDown(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        QWidget* focus = focusWidget();
-        StirwenHelp::Instance().ShowForControl(focus ? focus : this);
-        event->accept();
-        return;
-    }
     StirwenForm::keyPressEvent(event);
 }
 
@@ -431,7 +396,9 @@ void TDlgGedcom::Importeer()
     m_stopGevraagd = false;
     bool ok = false;
     {
-        const BezigVlag bezig(m_bezig);
+        // The busy flag is cleared on every way out of the run.
+        m_bezig = true;
+        const auto klaar = qScopeGuard([this] { m_bezig = false; });
         ok = m_run.Run(opties);
     }
 
