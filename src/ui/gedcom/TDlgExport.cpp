@@ -116,9 +116,7 @@ void TDlgExport::ZetBoom(Stamboom* boom)
     if (m_run && m_run->Bezig()) return;
     m_boom = boom;
     m_run = std::make_unique<GedcomExport>(boom);
-    m_run->onVraag = [](const QString& vraag, int standaard) {
-        return AskQuestion(vraag, false, standaard) != 0;
-    };
+    m_run->onVraag = [](const QString& vraag, int standaard) { return AskQuestion(vraag, false, standaard) != 0; };
     m_run->onFout = [](const QString& melding) { ShowError(melding); };
     m_run->onVoortgang = [this](std::int64_t maximum, std::int64_t positie) { Voortgang(maximum, positie); };
     m_run->onPomp = [] { QCoreApplication::processEvents(); };
@@ -195,10 +193,7 @@ void TDlgExport::FormKeyDown(QKeyEvent* event)
     StirwenForm::keyPressEvent(event);
 }
 
-void TDlgExport::FormClose()
-{
-    m_run->LeegVerzamelingen();
-}
+void TDlgExport::FormClose() { m_run->LeegVerzamelingen(); }
 
 void TDlgExport::ButExportClick()
 {
@@ -273,10 +268,7 @@ void TDlgExport::closeEvent(QCloseEvent* event)
     StirwenForm::closeEvent(event);
 }
 
-void TDlgExport::keyPressEvent(QKeyEvent* event)
-{
-    FormKeyDown(event);
-}
+void TDlgExport::keyPressEvent(QKeyEvent* event) { FormKeyDown(event); }
 
 bool TDlgExport::eventFilter(QObject* watched, QEvent* event)
 {
