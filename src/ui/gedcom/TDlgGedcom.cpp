@@ -416,8 +416,6 @@ void TDlgGedcom::Importeer()
     if (ok) {
         if (m_huidig) {
             m_boom->Eigenschappen.Versie = nsStirwen::ProgramVersionNumber;
-            // The imported records are changes of the open tree still to be saved.
-            m_boom->SetAllFilesDirty(true);
         } else {
             // A new tree is stamped with the program's version when it is made;
             // the main window opens it (and puts it in front of its recent list).
