@@ -13,6 +13,7 @@
 #include "settings/nsStirwenSettings.h"
 #include "tree/Stamboom.h"
 #include "ui/TdlgQuestion.h"
+#include "ui/gedcom/GedcomDialoog.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -20,7 +21,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,7 +28,6 @@
 #include <QPushButton>
 #include <QRect>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextCharFormat>
@@ -509,12 +508,7 @@ void TDlgGedcom::showEvent(QShowEvent* event)
 {
     StirwenForm::showEvent(event);
     FormShow();
-    // Centred on the screen, not on the main window.
-    if (QScreen* scherm = QGuiApplication::primaryScreen()) {
-        QRect vak = frameGeometry();
-        vak.moveCenter(scherm->availableGeometry().center());
-        move(vak.topLeft());
-    }
+    CentreerOpScherm(*this);
 }
 
 void TDlgGedcom::hideEvent(QHideEvent* event)
