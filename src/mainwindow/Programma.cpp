@@ -34,6 +34,7 @@
 #include "ui/TfrmProgressbar.h"
 #include "ui/WindowLayer.h"
 #include "ui/gedcom/GedcomExportOpdracht.h"
+#include "ui/gedcom/GedcomImportOpdracht.h"
 #include "ui/rapport/TRapport.h"
 #include "ui/relatie/TDlgRelatie.h"
 #include "ui/reports/TFrmPreview.h"
@@ -92,6 +93,12 @@ void InstalleerHooks()
     HoofdvensterDelen::ZetHerstelStappen(RestoreStappen::Maak());
     // "GEDCOM...": the privacy question and the export dialog for the open tree.
     HoofdvensterDelen::ZetGedcomExport([](TFrmPersoon& venster) { ExporteerGedcom(&venster, venster.Boom()); });
+    // "Importeer GEDCOM...": a new tree closes the open one first and is opened once imported.
+    HoofdvensterDelen::ZetGedcomImport([](TFrmPersoon& venster) {
+        return ImporteerGedcom(
+            &venster, venster.Boom(), [&venster] { return venster.WijzigingenOpslaan(true); },
+            [&venster](const QString& pad) { return venster.OpenBestand(pad, false); });
+    });
     // Save-as asks for its target with the location dialog, tree part only.
     Opslaan::ZetLocatieVrager([](TFrmPersoon& venster, const Opslaan::Voorstel& v) -> std::optional<Opslaan::Locatie> {
         TDlgRestore dialoog(&venster, venster.Boom());

@@ -28,6 +28,9 @@ protected:
         HoofdvensterDelen::ZetHerstelStappen({});
         Opslaan::ZetLocatieVrager({});
         HoofdvensterDelen::ZetGedcomExport({});
+        // The import dialog is modal: a test that imports installs the program's hook again.
+        m_programmaImport = HoofdvensterDelen::Gedcomimport();
+        HoofdvensterDelen::ZetGedcomImport({});
         // The first persons' entry shows the relation dialog modally.
         HoofdvensterDelen::ZetEerstePersonen({});
         // A change of the font size would start the test program anew.
@@ -58,6 +61,7 @@ protected:
         Opslaan::ZetLocatieVrager({});
         HoofdvensterDelen::ZetEerstePersonen({});
         HoofdvensterDelen::ZetGedcomExport({});
+        HoofdvensterDelen::ZetGedcomImport({});
         HoofdvensterDelen::ZetRapportStarter({});
         TFrmPersoon::ZetHerstarter({});
         SetIdleHandler({});
@@ -69,6 +73,8 @@ protected:
 
     TShiftState m_toetsen = 0;
     QStringList m_meldingen;
+    // The GEDCOM import hook Programma::InstalleerHooks installed.
+    HoofdvensterDelen::GedcomImport m_programmaImport;
 
 private:
     QuestionDialogHook m_vorigeHook;

@@ -13,6 +13,7 @@
 #include "ui/StirwenHelp.h"
 #include "ui/TVoorkeuren.h"
 #include "ui/TdlgQuestion.h"
+#include "ui/gedcom/GedcomDialoog.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -20,13 +21,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 
@@ -251,12 +250,7 @@ void TDlgExport::showEvent(QShowEvent* event)
 {
     StirwenForm::showEvent(event);
     FormShow();
-    // Centred on the screen, not on the main window.
-    if (QScreen* scherm = QGuiApplication::primaryScreen()) {
-        QRect vak = frameGeometry();
-        vak.moveCenter(scherm->availableGeometry().center());
-        move(vak.topLeft());
-    }
+    CentreerOpScherm(*this);
 }
 
 void TDlgExport::closeEvent(QCloseEvent* event)
