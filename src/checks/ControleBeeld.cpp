@@ -106,6 +106,11 @@ bool ControleBeeld::Bouw(Stamboom& boom, ControleBeeldTijden* tijden)
 bool ControleBeeld::LeesPersonen(Stamboom& boom)
 {
     std::vector<std::uint32_t> nummers;
+    const std::uint32_t slots = boom.Personen.Count();
+    nummers.reserve(slots);
+    m_personen.reserve(slots);
+    m_eersteDatum.reserve(slots);
+    m_geboorteTijd.reserve(slots);
     const int gelezen = boom.Personen.ReadAll([&](const PERSOON& p, std::uint32_t, bool inGebruik) {
         if (!inGebruik || p.Nummer == 0) return;
         nummers.push_back(p.Nummer);
@@ -371,22 +376,35 @@ bool ControleBeeld::LeesOverlijdens(Stamboom& boom)
 void ControleBeeld::LeesFeiten(Stamboom& boom)
 {
     // The fact list is held in the tree's fact order: a fact's place in it is
-    // its rank among the facts of one person.
+    // its rank among the facts of one person. Fact numbers are dense (the
+    // highest plus one for a new fact), so a table by number holds them.
     struct Feit
     {
-        std::uint32_t rang = 0;
+        std::uint32_t rang = 0; // 0: not listed
         ControleFeit datums;
     };
-    std::unordered_map<std::uint32_t, Feit> feiten;
+    std::vector<Feit> perNummer;
+    std::unordered_map<std::uint32_t, Feit> verspreid; // numbers far beyond the count (a damaged file)
     {
         std::shared_lock lock(boom.FeitenSlot);
         const std::uint32_t aantal = boom.FeitenLijst.Count();
-        feiten.reserve(aantal);
+        const std::uint32_t hoogste = boom.FeitenLijst.HighestNumber();
+        if (hoogste <= 4 * std::size_t(aantal) + 1024) perNummer.resize(std::size_t(hoogste) + 1);
         for (std::uint32_t i = 0; i < aantal; ++i) {
             const FEIT* f = boom.FeitenLijst[i];
-            feiten.emplace(static_cast<std::uint32_t>(f->Nummer), Feit{i + 1, {f->BeginDatum, f->EindDatum}});
+            const auto nummer = static_cast<std::uint32_t>(f->Nummer);
+            const Feit feit{i + 1, {f->BeginDatum, f->EindDatum}};
+            if (nummer >= perNummer.size())
+                verspreid.emplace(nummer, feit);
+            else if (perNummer[nummer].rang == 0)
+                perNummer[nummer] = feit;
         }
     }
+    const auto zoek = [&](std::uint32_t nummer) {
+        if (nummer < perNummer.size()) return perNummer[nummer];
+        const auto it = verspreid.find(nummer);
+        return it == verspreid.end() ? Feit() : it->second;
+    };
     m_feitStart.assign(m_personen.size() + 1, 0);
     std::vector<FEIT_KOPPELING> links;
     std::vector<Feit> vanPersoon;
@@ -395,12 +413,11 @@ void ControleBeeld::LeesFeiten(Stamboom& boom)
         boom.FeitKoppelingen.ZoekAlle(m_personen[p].Nummer, LinkSoortPersoon, links);
         if (links.empty()) continue;
         vanPersoon.clear();
-        for (const FEIT_KOPPELING& link : links) {
-            const auto it = feiten.find(link.Nummer2);
-            vanPersoon.push_back(it == feiten.end() ? Feit() : it->second);
-        }
-        std::stable_sort(vanPersoon.begin(), vanPersoon.end(),
-                         [](const Feit& a, const Feit& b) { return a.rang < b.rang; });
+        for (const FEIT_KOPPELING& link : links)
+            vanPersoon.push_back(zoek(link.Nummer2));
+        if (vanPersoon.size() > 1)
+            std::stable_sort(vanPersoon.begin(), vanPersoon.end(),
+                             [](const Feit& a, const Feit& b) { return a.rang < b.rang; });
         for (const Feit& f : vanPersoon)
             m_feiten.push_back(f.datums);
     }
