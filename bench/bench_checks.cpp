@@ -5,6 +5,7 @@
 // Goals: image under 4 s and under 300 MB; the checks under 3 s.
 
 #include "FeitenBoom.h"
+#include "checks/AlleControleOpties.h"
 
 #include "checks/ControleBeeld.h"
 #include "checks/afControle.h"
@@ -16,18 +17,6 @@
 #include <chrono>
 
 namespace {
-
-ControleOpties AlleOpties()
-{
-    ControleOpties o;
-    auto& c = o.Check;
-    c.NoRelation = c.Double = c.Database = c.Age = c.Gender = c.Stillborn = true;
-    c.DateOrder = c.Person = c.Partner = c.Child = c.Parent = c.Fact = true;
-    c.Excluded = c.Mark = true;
-    c.AgeLimit = 100;
-    o.Vandaag = objDate(15, 12, 2026).Value();
-    return o;
-}
 
 // A line of /proc/self/status in MiB (VmRSS, VmHWM).
 double StatusMB(const char* veld)
@@ -90,7 +79,7 @@ void BM_CheckPersonAlleOpties(benchmark::State& state)
     }
     std::int64_t metBevinding = 0;
     for (auto _ : state) {
-        afControle controle(AlleOpties());
+        afControle controle(AlleControleOpties());
         controle.SetDataFile(&beeld);
         metBevinding = 0;
         for (std::uint32_t p = 1; p <= n; ++p)
@@ -104,6 +93,23 @@ BENCHMARK(BM_CheckPersonAlleOpties)
     ->Arg(1'000'000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// The display labels alone, as the findings texts ask them of the tree: the
+// share of the checks that is the tree's own.
+void BM_Labels(benchmark::State& state)
+{
+    const auto n = static_cast<std::uint32_t>(state.range(0));
+    Stamboom* boom = feiten_boom::Boom(n);
+    if (!boom) {
+        state.SkipWithError("the tree could not be generated");
+        return;
+    }
+    for (auto _ : state)
+        for (std::uint32_t p = 1; p <= n; ++p)
+            benchmark::DoNotOptimize(boom->PersoonLabel(boom->GeefPersoon(p), false));
+    state.counters["personen"] = n;
+}
+BENCHMARK(BM_Labels)->Arg(100'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // One parent with many children, their first names from a pool of 1,000: every
 // child is checked against its same-named siblings only.
@@ -145,7 +151,7 @@ void BM_GrootGezin(benchmark::State& state)
         state.SkipWithError("the image could not be built");
         return;
     }
-    ControleOpties opties = AlleOpties();
+    ControleOpties opties = AlleControleOpties();
     std::int64_t bevindingen = 0;
     for (auto _ : state) {
         afControle controle(opties);

@@ -3,6 +3,7 @@
 // changes nothing; and no run writes to the tree's files.
 
 #include "checks/ControleBeeld.h"
+#include "AlleControleOpties.h"
 #include "checks/ControleBron.h"
 #include "checks/afControle.h"
 
@@ -27,18 +28,6 @@
 #include <thread>
 
 namespace {
-
-ControleOpties AlleOpties()
-{
-    ControleOpties o;
-    auto& c = o.Check;
-    c.NoRelation = c.Double = c.Database = c.Age = c.Gender = c.Stillborn = true;
-    c.DateOrder = c.Person = c.Partner = c.Child = c.Parent = c.Fact = true;
-    c.Excluded = c.Mark = true;
-    c.AgeLimit = 100;
-    o.Vandaag = objDate(15, 12, 2026).Value();
-    return o;
-}
 
 std::uint32_t WillekeurigeDatum(std::mt19937& rng)
 {
@@ -173,7 +162,7 @@ protected:
     // from the given source.
     std::vector<QString> Teksten(const ControleBron& bron)
     {
-        afControle controle(AlleOpties());
+        afControle controle(AlleControleOpties());
         controle.SetDataFile(&bron);
         std::vector<QString> uit;
         for (std::uint32_t i = 1; i <= hoogste; ++i) {
