@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <mutex>
 #include <shared_mutex>
+#include <tuple>
 
 namespace {
 
@@ -233,7 +234,6 @@ void ControleBeeld::LeesRelatieIndex(Stamboom& boom)
             Relatie& uit = m_relaties[cursor[vak]];
             uit.r = {r.AnderePersoon, r.RelatieCode, r.Subsoort};
             uit.Volgnummer = r.Volgnummer;
-            uit.IndexPositie = cursor[vak] - m_relStart[vak];
             ++cursor[vak];
         }
     });
@@ -462,11 +462,13 @@ void ControleBeeld::Relaties(std::uint32_t nummer, std::int16_t soort, bool opVo
     const auto begin = m_relaties.begin() + m_relStart[vak];
     const auto eind = m_relaties.begin() + m_relStart[vak + 1];
     if (opVolgnummer && soort <= RelatieKind && eind - begin > 1) {
-        // The user's own order: by order number, equal numbers in index order.
+        // The user's own order: by order number, equal numbers in index order
+        // (the index orders one person's entries of a type by other person,
+        // sub-kind and relation code).
         std::vector<Relatie> eigen(begin, eind);
         std::sort(eigen.begin(), eigen.end(), [](const Relatie& a, const Relatie& b) {
-            return a.Volgnummer != b.Volgnummer ? a.Volgnummer < b.Volgnummer
-                                                : a.IndexPositie < b.IndexPositie;
+            return std::tie(a.Volgnummer, a.r.AnderePersoon, a.r.Subsoort, a.r.RelatieCode) <
+                   std::tie(b.Volgnummer, b.r.AnderePersoon, b.r.Subsoort, b.r.RelatieCode);
         });
         for (const Relatie& r : eigen)
             uit.push_back(r.r);

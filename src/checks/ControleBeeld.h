@@ -58,13 +58,12 @@ public:
     bool Onveranderlijk() const override { return true; }
 
 private:
-    // One relation entry as the image holds it: the order number and the
-    // position in index order decide the user's own order.
+    // One relation entry as the image holds it, with the order number of the
+    // user's own order.
     struct Relatie
     {
         ControleRelatie r;
         std::uint32_t Volgnummer = 0;
-        std::uint32_t IndexPositie = 0;
     };
     // The link types held, in this order per person.
     static constexpr std::int16_t kSoorten[] = {1, 2, 3, 7, 9, 10};
