@@ -4,6 +4,8 @@
 
 #include <QDate>
 
+#include <chrono>
+
 namespace {
 
 // One year back or forward in time. A year field of 0 stands for 1 BC, so that
@@ -57,9 +59,18 @@ objDate::objDate() : m_value(Today()) {}
 
 uint32_t objDate::Today()
 {
+    // The local date looks the time zone up on disk at every call; labels and
+    // checks of a million persons ask it once each. It is read again after a
+    // second, per thread.
+    thread_local std::chrono::steady_clock::time_point gelezen;
+    thread_local uint32_t waarde = 0;
+    const auto nu = std::chrono::steady_clock::now();
+    if (waarde != 0 && nu - gelezen < std::chrono::seconds(1)) return waarde;
     const QDate today = QDate::currentDate();
-    return Pack(static_cast<uint32_t>(today.year()), static_cast<uint32_t>(today.month()),
-                static_cast<uint32_t>(today.day()), Exact, false);
+    waarde = Pack(static_cast<uint32_t>(today.year()), static_cast<uint32_t>(today.month()),
+                  static_cast<uint32_t>(today.day()), Exact, false);
+    gelezen = nu;
+    return waarde;
 }
 
 void objDate::SetDayMonthYear(int32_t day, int32_t month, int32_t year)

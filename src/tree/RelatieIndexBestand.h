@@ -46,6 +46,14 @@ public:
     // every old number is put back. False when refused or not written.
     bool ZetVolgnummers(const std::vector<RELATIE_IDX>& entries);
 
+    // Hands the whole index in index order to visit(entries, count), under the
+    // index's lock: for a reader that takes every entry in one pass.
+    template <class Visit> void Doorloop(Visit&& visit) const
+    {
+        std::lock_guard lock(Mutex());
+        visit(Begin(), const_cast<RelatieIndexBestand*>(this)->Count());
+    }
+
     // The comparison of two whole entries, for finding and inserting one exact
     // entry (the index's own key comparison looks at the person alone).
     static IndexKeyCompare Volledig();

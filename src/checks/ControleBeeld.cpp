@@ -1,0 +1,538 @@
+// The check image: built once per run from the tree's files and lists, then
+// read without touching the tree.
+
+#include "checks/ControleBeeld.h"
+
+#include "base/nsStirwen.h"
+#include "dates/DateOrder.h"
+#include "person/Perel.h"
+#include "tree/Stamboom.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+
+#include <algorithm>
+#include <mutex>
+#include <shared_mutex>
+#include <tuple>
+
+namespace {
+
+template <class T> int Drie(T a, T b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+template <class T> std::size_t Bytes(const std::vector<T>& v)
+{
+    return v.capacity() * sizeof(T);
+}
+
+// The date by which the tree's partner list orders a relation: the one its
+// relation list entry takes over from the relation-event record.
+std::uint32_t PartnerSorteerDatum(const HUWELIJK& h)
+{
+    PEREL perel;
+    perel.Relatie.Type = RelatiePartner;
+    perel.NeemRelatieOver(h);
+    return perel.RelatieDatum;
+}
+
+// Runs a phase and adds its time to the slot, when there is one.
+template <class Fase> auto Getimed(double* slot, Fase fase)
+{
+    QElapsedTimer klok;
+    klok.start();
+    auto uitkomst = fase();
+    if (slot) *slot = static_cast<double>(klok.nsecsElapsed()) / 1e6;
+    return uitkomst;
+}
+
+} // namespace
+
+int ControleBeeld::SoortPlaats(std::int16_t soort)
+{
+    for (int k = 0; k < kAantalSoorten; ++k)
+        if (kSoorten[k] == soort) return k;
+    return -1;
+}
+
+std::int64_t ControleBeeld::Plaats(std::uint32_t nummer) const
+{
+    if (nummer == 0) return -1;
+    if (m_dicht) {
+        if (nummer >= m_tabel.size() || m_tabel[nummer] == 0) return -1;
+        return static_cast<std::int64_t>(m_tabel[nummer]) - 1;
+    }
+    const auto it = m_verspreid.find(nummer);
+    return it == m_verspreid.end() ? -1 : static_cast<std::int64_t>(it->second);
+}
+
+void ControleBeeld::Wis()
+{
+    *this = ControleBeeld();
+}
+
+bool ControleBeeld::Bouw(Stamboom& boom, ControleBeeldTijden* tijden)
+{
+    Wis();
+    // The files are read as they are; the privacy filter must not blank the
+    // labels or the dates the rules compare.
+    const nsStirwen::PrivacyScope ongefilterd(false);
+    m_boom = &boom;
+    ControleBeeldTijden t;
+    bool goed = Getimed(&t.personen, [&] { return LeesPersonen(boom); });
+    if (goed)
+        Getimed(&t.relatieIndex, [&] {
+            LeesRelatieIndex(boom);
+            return true;
+        });
+    if (goed) goed = Getimed(&t.relatieGebeurtenissen, [&] { return LeesRelatieGebeurtenissen(boom); });
+    if (goed) goed = Getimed(&t.geboortes, [&] { return LeesGeboortes(boom); });
+    if (goed) goed = Getimed(&t.overlijdens, [&] { return LeesOverlijdens(boom); });
+    if (goed)
+        Getimed(&t.feiten, [&] {
+            LeesFeiten(boom);
+            return true;
+        });
+    if (tijden) *tijden = t;
+    if (!goed) {
+        const QString fout = m_fout;
+        Wis();
+        m_fout = fout;
+    }
+    return goed;
+}
+
+bool ControleBeeld::LeesPersonen(Stamboom& boom)
+{
+    std::vector<std::uint32_t> nummers;
+    const std::uint32_t slots = boom.Personen.Count();
+    nummers.reserve(slots);
+    m_personen.reserve(slots);
+    m_eersteDatum.reserve(slots);
+    m_geboorteTijd.reserve(slots);
+    const int gelezen = boom.Personen.ReadAll([&](const PERSOON& p, std::uint32_t, bool inGebruik) {
+        if (!inGebruik || p.Nummer == 0) return;
+        nummers.push_back(p.Nummer);
+        m_personen.push_back(ControlePersoonVan(p));
+        m_eersteDatum.push_back(EersteDatum(p));
+        m_geboorteTijd.push_back(p.GeboorteTijd);
+    });
+    if (gelezen != objDataFile::LeesOk) {
+        m_fout = QStringLiteral("Controle: personenbestand niet gelezen");
+        return false;
+    }
+
+    // Number to position; a number stored twice (a damaged file) keeps its
+    // first record.
+    const std::uint32_t hoogste = nummers.empty() ? 0 : *std::max_element(nummers.begin(), nummers.end());
+    m_dicht = hoogste <= 4 * nummers.size() + 1024;
+    std::vector<std::uint8_t> houden(nummers.size(), 1);
+    if (m_dicht) m_tabel.assign(std::size_t(hoogste) + 1, 0);
+    std::uint32_t plaats = 0;
+    for (std::size_t i = 0; i < nummers.size(); ++i) {
+        const bool bekend = m_dicht ? m_tabel[nummers[i]] != 0 : m_verspreid.contains(nummers[i]);
+        if (bekend) {
+            houden[i] = 0;
+            continue;
+        }
+        if (m_dicht)
+            m_tabel[nummers[i]] = plaats + 1;
+        else
+            m_verspreid.emplace(nummers[i], plaats);
+        ++plaats;
+    }
+    if (plaats != nummers.size()) {
+        std::size_t j = 0;
+        for (std::size_t i = 0; i < nummers.size(); ++i) {
+            if (!houden[i]) continue;
+            m_personen[j] = m_personen[i];
+            m_eersteDatum[j] = m_eersteDatum[i];
+            m_geboorteTijd[j] = m_geboorteTijd[i];
+            ++j;
+        }
+        m_personen.resize(j);
+        m_eersteDatum.resize(j);
+        m_geboorteTijd.resize(j);
+    }
+
+    // The sibling rule's names: each distinct text once.
+    m_namen.assign(1, QString());
+    std::unordered_map<std::uint32_t, std::uint32_t> perNummer;
+    QHash<QString, std::uint32_t> perTekst;
+    const auto klasse = [&](std::uint32_t nummer) -> std::uint32_t {
+        if (nummer == 0) return 0;
+        if (const auto it = perNummer.find(nummer); it != perNummer.end()) return it->second;
+        const QString tekst = boom.Tekst(TekstBestand::Voornamen, nummer);
+        std::uint32_t k = 0;
+        if (!tekst.isEmpty()) {
+            const auto it = perTekst.constFind(tekst);
+            if (it != perTekst.constEnd()) {
+                k = it.value();
+            } else {
+                k = static_cast<std::uint32_t>(m_namen.size());
+                m_namen.push_back(tekst);
+                perTekst.insert(tekst, k);
+            }
+        }
+        perNummer.emplace(nummer, k);
+        return k;
+    };
+    m_naamKlasse.resize(m_personen.size());
+    for (std::size_t i = 0; i < m_personen.size(); ++i) {
+        std::uint32_t k = klasse(m_personen[i].Voornamen);
+        if (k == 0) k = klasse(m_personen[i].Roepnaam);
+        m_naamKlasse[i] = k;
+    }
+    return true;
+}
+
+void ControleBeeld::LeesRelatieIndex(Stamboom& boom)
+{
+    const std::size_t n = m_personen.size();
+    m_heeftRelatie.assign(n, 0);
+    m_vader.assign(n, 0);
+    m_moeder.assign(n, 0);
+    m_relStart.assign(n * kAantalSoorten + 1, 0);
+    boom.RelatieIdx.Doorloop([&](const RELATIE_IDX* e, std::uint32_t aantal) {
+        // Count per person and type, then place each entry in index order.
+        for (std::uint32_t i = 0; i < aantal; ++i) {
+            const std::int64_t p = Plaats(e[i].Persoon);
+            if (p < 0) continue;
+            m_heeftRelatie[std::size_t(p)] = 1;
+            const int k = SoortPlaats(e[i].Type);
+            if (k >= 0) ++m_relStart[std::size_t(p) * kAantalSoorten + k];
+        }
+        std::uint32_t som = 0;
+        for (std::uint32_t& s : m_relStart) {
+            const std::uint32_t c = s;
+            s = som;
+            som += c;
+        }
+        m_relaties.resize(som);
+        std::vector<std::uint32_t> cursor(m_relStart.begin(), m_relStart.end() - 1);
+        for (std::uint32_t i = 0; i < aantal; ++i) {
+            const RELATIE_IDX& r = e[i];
+            const std::int64_t p = Plaats(r.Persoon);
+            if (p < 0) continue;
+            // The biological father and mother: the first biological parent of
+            // that sex who exists, in index order.
+            if (r.Type == RelatieOuder && r.Subsoort == SubsoortBiologisch) {
+                const std::int64_t o = Plaats(r.AnderePersoon);
+                if (o >= 0) {
+                    const std::uint8_t sekse = m_personen[std::size_t(o)].Geslacht;
+                    if (sekse == GeslachtMan && m_vader[std::size_t(p)] == 0)
+                        m_vader[std::size_t(p)] = r.AnderePersoon;
+                    if (sekse == GeslachtVrouw && m_moeder[std::size_t(p)] == 0)
+                        m_moeder[std::size_t(p)] = r.AnderePersoon;
+                }
+            }
+            const int k = SoortPlaats(r.Type);
+            if (k < 0) continue;
+            const std::size_t vak = std::size_t(p) * kAantalSoorten + k;
+            Relatie& uit = m_relaties[cursor[vak]];
+            uit.r = {r.AnderePersoon, r.RelatieCode, r.Subsoort};
+            uit.Volgnummer = r.Volgnummer;
+            ++cursor[vak];
+        }
+    });
+}
+
+bool ControleBeeld::LeesRelatieGebeurtenissen(Stamboom& boom)
+{
+    struct Slot
+    {
+        ControleHuwelijk h;
+        std::uint32_t sorteerDatum = 0;
+        bool inGebruik = false;
+    };
+    std::vector<Slot> slots;
+    const int gelezen = boom.Huwelijken.ReadAll([&](const HUWELIJK& h, std::uint32_t n, bool inGebruik) {
+        if (slots.size() <= n) slots.resize(std::size_t(n) + 1);
+        if (!inGebruik) return;
+        slots[n] = {{h.Relatievorm, h.OndertrouwDatum, h.RelatieDatum, h.KerkDatum, h.ScheidingDatum},
+                    PartnerSorteerDatum(h),
+                    true};
+    });
+    if (gelezen != objDataFile::LeesOk) {
+        m_fout = QStringLiteral("Controle: relatiebestand niet gelezen");
+        return false;
+    }
+    // Each partner relation's record, by the relation-event index as the tree
+    // reads it.
+    std::unordered_map<std::uint32_t, std::uint32_t> sorteerDatum;
+    const int partners = SoortPlaats(RelatiePartner);
+    for (std::size_t p = 0; p < m_personen.size(); ++p)
+        for (std::uint32_t i = m_relStart[p * kAantalSoorten + partners];
+             i < m_relStart[p * kAantalSoorten + partners + 1]; ++i) {
+            const std::uint32_t code = m_relaties[i].r.RelatieCode;
+            if (sorteerDatum.contains(code)) continue;
+            ControleHuwelijk h;
+            std::uint32_t datum = 0;
+            const HUWELIJK_IDX entry = boom.HuwelijkIdx.Lookup(HUWELIJK_IDX(code));
+            if (code != 0 && entry.RelatieCode == code && entry.Record < slots.size() &&
+                slots[entry.Record].inGebruik) {
+                h = slots[entry.Record].h;
+                datum = slots[entry.Record].sorteerDatum;
+            }
+            sorteerDatum.emplace(code, datum);
+            if (!(h == ControleHuwelijk())) m_huwelijken.emplace(code, h);
+        }
+    SorteerRelaties(sorteerDatum);
+    return true;
+}
+
+void ControleBeeld::SorteerRelaties(const std::unordered_map<std::uint32_t, std::uint32_t>& partnerDatum)
+{
+    const auto datum = [&](std::uint32_t code) {
+        const auto it = partnerDatum.find(code);
+        return it == partnerDatum.end() ? 0u : it->second;
+    };
+    const auto persoonVan = [&](std::uint32_t nummer) -> std::int64_t { return Plaats(nummer); };
+    const auto partnerLess = [&](const Relatie& a, const Relatie& b) {
+        if (const int r = CompareDateValues(datum(a.r.RelatieCode), datum(b.r.RelatieCode))) return r < 0;
+        return a.r.RelatieCode < b.r.RelatieCode;
+    };
+    const auto sekse = [&](std::uint32_t nummer) {
+        const std::int64_t p = persoonVan(nummer);
+        return p < 0 ? GeslachtOnbekend : m_personen[std::size_t(p)].Geslacht;
+    };
+    const auto ouderLess = [&](const Relatie& a, const Relatie& b) {
+        if (a.r.Subsoort != b.r.Subsoort) return a.r.Subsoort < b.r.Subsoort;
+        return sekse(a.r.AnderePersoon) > sekse(b.r.AnderePersoon);
+    };
+    // The children order: first date, birth time, number; a missing child has
+    // none of them.
+    const auto kindSleutel = [&](std::uint32_t nummer) {
+        const std::int64_t p = persoonVan(nummer);
+        if (p < 0) return std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>{0, 0, 0};
+        return std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>{
+            m_eersteDatum[std::size_t(p)], m_geboorteTijd[std::size_t(p)], nummer};
+    };
+    const auto kindLess = [&](const Relatie& a, const Relatie& b) {
+        const auto [da, ta, na] = kindSleutel(a.r.AnderePersoon);
+        const auto [db, tb, nb] = kindSleutel(b.r.AnderePersoon);
+        if (const int r = CompareDateValues(da, db)) return r < 0;
+        if (const int r = Drie(ta, tb)) return r < 0;
+        return na < nb;
+    };
+    for (std::size_t p = 0; p < m_personen.size(); ++p) {
+        const auto bereik = [&](std::int16_t soort) {
+            const std::size_t vak = p * kAantalSoorten + SoortPlaats(soort);
+            return std::pair{m_relaties.begin() + m_relStart[vak], m_relaties.begin() + m_relStart[vak + 1]};
+        };
+        if (auto [b, e] = bereik(RelatiePartner); e - b > 1) std::stable_sort(b, e, partnerLess);
+        if (auto [b, e] = bereik(RelatieOuder); e - b > 1) std::stable_sort(b, e, ouderLess);
+        if (auto [b, e] = bereik(RelatieKind); e - b > 1) std::stable_sort(b, e, kindLess);
+    }
+}
+
+namespace {
+
+// The registration date of each person's birth or death record, found through
+// the record's index as the tree reads it; the data file is read in blocks.
+template <class Rec, class Idx>
+bool LeesAangiftes(DataFile<Rec>& data, IndexFile<Idx>& index, const std::vector<ControlePersoon>& personen,
+                   std::vector<std::uint32_t>& uit)
+{
+    std::vector<std::uint32_t> perSlot;
+    std::vector<std::uint8_t> inGebruik;
+    const int gelezen = data.ReadAll([&](const Rec& r, std::uint32_t n, bool gebruikt) {
+        if (perSlot.size() <= n) {
+            perSlot.resize(std::size_t(n) + 1, 0);
+            inGebruik.resize(std::size_t(n) + 1, 0);
+        }
+        perSlot[n] = r.AangifteDatum;
+        inGebruik[n] = gebruikt ? 1 : 0;
+    });
+    if (gelezen != objDataFile::LeesOk) return false;
+    uit.assign(personen.size(), 0);
+    for (std::size_t i = 0; i < personen.size(); ++i) {
+        const std::uint32_t nummer = personen[i].Nummer;
+        const Idx entry = index.Lookup(Idx{nummer, 0});
+        if (entry.Persoon != nummer || entry.Record >= perSlot.size() || !inGebruik[entry.Record]) continue;
+        uit[i] = perSlot[entry.Record];
+    }
+    return true;
+}
+
+} // namespace
+
+bool ControleBeeld::LeesGeboortes(Stamboom& boom)
+{
+    if (LeesAangiftes(boom.Geboortes, boom.GeboorteIdx, m_personen, m_aangifteGeboorte)) return true;
+    m_fout = QStringLiteral("Controle: geboortebestand niet gelezen");
+    return false;
+}
+
+bool ControleBeeld::LeesOverlijdens(Stamboom& boom)
+{
+    if (LeesAangiftes(boom.Overlijdens, boom.OverlijdenIdx, m_personen, m_aangifteOverlijden)) return true;
+    m_fout = QStringLiteral("Controle: overlijdensbestand niet gelezen");
+    return false;
+}
+
+void ControleBeeld::LeesFeiten(Stamboom& boom)
+{
+    // The fact list is held in the tree's fact order: a fact's place in it is
+    // its rank among the facts of one person. Fact numbers are dense (the
+    // highest plus one for a new fact), so a table by number holds them.
+    struct Feit
+    {
+        std::uint32_t rang = 0; // 0: not listed
+        ControleFeit datums;
+    };
+    std::vector<Feit> perNummer;
+    std::unordered_map<std::uint32_t, Feit> verspreid; // numbers far beyond the count (a damaged file)
+    {
+        std::shared_lock lock(boom.FeitenSlot);
+        const std::uint32_t aantal = boom.FeitenLijst.Count();
+        const std::uint32_t hoogste = boom.FeitenLijst.HighestNumber();
+        if (hoogste <= 4 * std::size_t(aantal) + 1024) perNummer.resize(std::size_t(hoogste) + 1);
+        for (std::uint32_t i = 0; i < aantal; ++i) {
+            const FEIT* f = boom.FeitenLijst[i];
+            const auto nummer = static_cast<std::uint32_t>(f->Nummer);
+            const Feit feit{i + 1, {f->BeginDatum, f->EindDatum}};
+            if (nummer >= perNummer.size())
+                verspreid.emplace(nummer, feit);
+            else if (perNummer[nummer].rang == 0)
+                perNummer[nummer] = feit;
+        }
+    }
+    const auto zoek = [&](std::uint32_t nummer) {
+        if (nummer < perNummer.size()) return perNummer[nummer];
+        const auto it = verspreid.find(nummer);
+        return it == verspreid.end() ? Feit() : it->second;
+    };
+    m_feitStart.assign(m_personen.size() + 1, 0);
+    std::vector<FEIT_KOPPELING> links;
+    std::vector<Feit> vanPersoon;
+    for (std::size_t p = 0; p < m_personen.size(); ++p) {
+        m_feitStart[p] = static_cast<std::uint32_t>(m_feiten.size());
+        boom.FeitKoppelingen.ZoekAlle(m_personen[p].Nummer, LinkSoortPersoon, links);
+        if (links.empty()) continue;
+        vanPersoon.clear();
+        for (const FEIT_KOPPELING& link : links)
+            vanPersoon.push_back(zoek(link.Nummer2));
+        if (vanPersoon.size() > 1)
+            std::stable_sort(vanPersoon.begin(), vanPersoon.end(),
+                             [](const Feit& a, const Feit& b) { return a.rang < b.rang; });
+        for (const Feit& f : vanPersoon)
+            m_feiten.push_back(f.datums);
+    }
+    m_feitStart[m_personen.size()] = static_cast<std::uint32_t>(m_feiten.size());
+}
+
+std::size_t ControleBeeld::Geheugen() const
+{
+    std::size_t namen = 0;
+    for (const QString& n : m_namen)
+        namen += sizeof(QString) + std::size_t(n.capacity()) * sizeof(QChar);
+    // A node of a hash table: the value, the next pointer and the bucket slot.
+    const auto knopen = [](const auto& tabel, std::size_t waarde) {
+        return tabel.size() * (waarde + 2 * sizeof(void*)) + tabel.bucket_count() * sizeof(void*);
+    };
+    return Bytes(m_tabel) + knopen(m_verspreid, 8) + Bytes(m_personen) + Bytes(m_eersteDatum) +
+           Bytes(m_geboorteTijd) + Bytes(m_naamKlasse) + namen + Bytes(m_relStart) + Bytes(m_relaties) +
+           Bytes(m_heeftRelatie) + Bytes(m_vader) + Bytes(m_moeder) +
+           knopen(m_huwelijken, sizeof(std::uint32_t) + sizeof(ControleHuwelijk)) +
+           Bytes(m_aangifteGeboorte) + Bytes(m_aangifteOverlijden) + Bytes(m_feitStart) + Bytes(m_feiten);
+}
+
+bool ControleBeeld::Persoon(std::uint32_t nummer, ControlePersoon& uit) const
+{
+    const std::int64_t p = Plaats(nummer);
+    if (p < 0) {
+        uit = ControlePersoon();
+        return false;
+    }
+    uit = m_personen[std::size_t(p)];
+    return true;
+}
+
+void ControleBeeld::Relaties(std::uint32_t nummer, std::int16_t soort, bool opVolgnummer,
+                             std::vector<ControleRelatie>& uit) const
+{
+    uit.clear();
+    const std::int64_t p = Plaats(nummer);
+    const int k = SoortPlaats(soort);
+    if (p < 0 || k < 0) return;
+    const std::size_t vak = std::size_t(p) * kAantalSoorten + k;
+    const auto begin = m_relaties.begin() + m_relStart[vak];
+    const auto eind = m_relaties.begin() + m_relStart[vak + 1];
+    if (opVolgnummer && soort <= RelatieKind && eind - begin > 1) {
+        // The user's own order: by order number, equal numbers in index order
+        // (the index orders one person's entries of a type by other person,
+        // sub-kind and relation code).
+        std::vector<Relatie> eigen(begin, eind);
+        std::sort(eigen.begin(), eigen.end(), [](const Relatie& a, const Relatie& b) {
+            return std::tie(a.Volgnummer, a.r.AnderePersoon, a.r.Subsoort, a.r.RelatieCode) <
+                   std::tie(b.Volgnummer, b.r.AnderePersoon, b.r.Subsoort, b.r.RelatieCode);
+        });
+        for (const Relatie& r : eigen)
+            uit.push_back(r.r);
+        return;
+    }
+    uit.reserve(std::size_t(eind - begin));
+    for (auto it = begin; it != eind; ++it)
+        uit.push_back(it->r);
+}
+
+bool ControleBeeld::HeeftRelatie(std::uint32_t nummer) const
+{
+    const std::int64_t p = Plaats(nummer);
+    return p >= 0 && m_heeftRelatie[std::size_t(p)] != 0;
+}
+
+ControleHuwelijk ControleBeeld::Huwelijk(std::uint32_t relatieCode) const
+{
+    const auto it = m_huwelijken.find(relatieCode);
+    return it == m_huwelijken.end() ? ControleHuwelijk() : it->second;
+}
+
+std::uint32_t ControleBeeld::AangifteGeboorte(std::uint32_t nummer) const
+{
+    const std::int64_t p = Plaats(nummer);
+    return p < 0 ? 0 : m_aangifteGeboorte[std::size_t(p)];
+}
+
+std::uint32_t ControleBeeld::AangifteOverlijden(std::uint32_t nummer) const
+{
+    const std::int64_t p = Plaats(nummer);
+    return p < 0 ? 0 : m_aangifteOverlijden[std::size_t(p)];
+}
+
+void ControleBeeld::Feiten(std::uint32_t nummer, std::vector<ControleFeit>& uit) const
+{
+    uit.clear();
+    const std::int64_t p = Plaats(nummer);
+    if (p < 0) return;
+    uit.assign(m_feiten.begin() + m_feitStart[std::size_t(p)],
+               m_feiten.begin() + m_feitStart[std::size_t(p) + 1]);
+}
+
+std::uint32_t ControleBeeld::Vader(std::uint32_t nummer) const
+{
+    const std::int64_t p = Plaats(nummer);
+    return p < 0 ? 0 : m_vader[std::size_t(p)];
+}
+
+std::uint32_t ControleBeeld::Moeder(std::uint32_t nummer) const
+{
+    const std::int64_t p = Plaats(nummer);
+    return p < 0 ? 0 : m_moeder[std::size_t(p)];
+}
+
+QString ControleBeeld::Voornaam(const ControlePersoon& persoon) const
+{
+    const std::int64_t p = Plaats(persoon.Nummer);
+    return p < 0 ? QString() : m_namen[m_naamKlasse[std::size_t(p)]];
+}
+
+QString ControleBeeld::Label(std::uint32_t nummer) const
+{
+    if (!m_boom) return QString();
+    const nsStirwen::PrivacyScope ongefilterd(false);
+    return m_boom->PersoonLabel(m_boom->GeefPersoon(nummer), false);
+}

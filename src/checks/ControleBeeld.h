@@ -1,0 +1,108 @@
+#pragma once
+// The check image: a read-only copy of everything the person rules read, built
+// once for a check run over the whole tree and then asked without touching the
+// tree (but for the display labels of persons with findings). Persons are looked
+// up by number in constant time; relation lists are held in the order of the
+// tree's relation lists.
+//
+// It is built from every record of the person file (never the person list a
+// filter may narrow), from the relation index in memory, and from the relation-
+// event, birth and death files read in large blocks, and the fact list. The
+// build reads unfiltered whatever the thread's privacy entry is.
+
+#include "checks/ControleBron.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+class Stamboom;
+
+// Milliseconds per phase of the build.
+struct ControleBeeldTijden
+{
+    double personen = 0;
+    double relatieIndex = 0;
+    double relatieGebeurtenissen = 0;
+    double geboortes = 0;
+    double overlijdens = 0;
+    double feiten = 0;
+};
+
+class ControleBeeld final : public ControleBron
+{
+public:
+    // Builds the image of the open tree. False when a record file could not be
+    // read (the reason in Fout()); the image is then empty.
+    bool Bouw(Stamboom& boom, ControleBeeldTijden* tijden = nullptr);
+    const QString& Fout() const { return m_fout; }
+    std::size_t AantalPersonen() const { return m_personen.size(); }
+    // The bytes the image holds (its arrays and tables).
+    std::size_t Geheugen() const;
+
+    bool Persoon(std::uint32_t nummer, ControlePersoon& uit) const override;
+    void Relaties(std::uint32_t nummer, std::int16_t soort, bool opVolgnummer,
+                  std::vector<ControleRelatie>& uit) const override;
+    bool HeeftRelatie(std::uint32_t nummer) const override;
+    ControleHuwelijk Huwelijk(std::uint32_t relatieCode) const override;
+    std::uint32_t AangifteGeboorte(std::uint32_t nummer) const override;
+    std::uint32_t AangifteOverlijden(std::uint32_t nummer) const override;
+    void Feiten(std::uint32_t nummer, std::vector<ControleFeit>& uit) const override;
+    std::uint32_t Vader(std::uint32_t nummer) const override;
+    std::uint32_t Moeder(std::uint32_t nummer) const override;
+    QString Voornaam(const ControlePersoon& persoon) const override;
+    QString Label(std::uint32_t nummer) const override;
+    bool Onveranderlijk() const override { return true; }
+
+private:
+    // One relation entry as the image holds it, with the order number of the
+    // user's own order.
+    struct Relatie
+    {
+        ControleRelatie r;
+        std::uint32_t Volgnummer = 0;
+    };
+    // The link types held, in this order per person.
+    static constexpr std::int16_t kSoorten[] = {1, 2, 3, 7, 9, 10};
+    static constexpr int kAantalSoorten = 6;
+    static int SoortPlaats(std::int16_t soort);
+
+    // Position of the person in the arrays, or -1.
+    std::int64_t Plaats(std::uint32_t nummer) const;
+    void Wis();
+    bool LeesPersonen(Stamboom& boom);
+    void LeesRelatieIndex(Stamboom& boom);
+    bool LeesRelatieGebeurtenissen(Stamboom& boom);
+    bool LeesGeboortes(Stamboom& boom);
+    bool LeesOverlijdens(Stamboom& boom);
+    void LeesFeiten(Stamboom& boom);
+    void SorteerRelaties(const std::unordered_map<std::uint32_t, std::uint32_t>& partnerDatum);
+
+    const Stamboom* m_boom = nullptr;
+    QString m_fout;
+
+    // Number to position: a direct table when the numbers are dense enough,
+    // else a hash table.
+    std::vector<std::uint32_t> m_tabel; // position + 1, 0 none
+    std::unordered_map<std::uint32_t, std::uint32_t> m_verspreid;
+    bool m_dicht = true;
+
+    std::vector<ControlePersoon> m_personen;
+    std::vector<std::uint32_t> m_eersteDatum;  // the children order's first date
+    std::vector<std::uint32_t> m_geboorteTijd; // and its tie-break
+    std::vector<std::uint32_t> m_naamKlasse;   // index into m_namen; 0: no name
+    std::vector<QString> m_namen;
+    std::vector<std::uint32_t> m_relStart; // kAantalSoorten per person, plus the end
+    std::vector<Relatie> m_relaties;
+    std::vector<std::uint8_t> m_heeftRelatie;
+    std::vector<std::uint32_t> m_vader;
+    std::vector<std::uint32_t> m_moeder;
+    std::unordered_map<std::uint32_t, ControleHuwelijk> m_huwelijken;
+    std::vector<std::uint32_t> m_aangifteGeboorte;
+    std::vector<std::uint32_t> m_aangifteOverlijden;
+    std::vector<std::uint32_t> m_feitStart; // per person, plus the end
+    std::vector<ControleFeit> m_feiten;
+};
