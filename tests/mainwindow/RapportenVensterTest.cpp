@@ -39,8 +39,12 @@ TEST_F(RapportenVensterTest, RapportenOpensTheReportsWindowWhoseReportsStartInTh
 {
     // A link file whose template is missing: the main window reports it.
     m_dir.Write(QStringLiteral("plug/Eigen/Kwijt.qlnk"), "Kwijt.qsj\r\n");
+    const QString boom = BewaardeBoom(QStringLiteral("rapporten.stwf"), 4);
+    ASSERT_FALSE(boom.isEmpty());
+    ASSERT_TRUE(Venster().OpenBestand(boom, false));
     auto* opdracht = qobject_cast<QAction*>(Venster().Control(QStringLiteral("Rapporten1")));
     ASSERT_NE(opdracht, nullptr);
+    ASSERT_TRUE(opdracht->isEnabled());
     opdracht->trigger();
     auto* venster = dynamic_cast<TFrmRapporten*>(Zijvensters::Zoek(Zijvensters::kRapporten));
     ASSERT_NE(venster, nullptr);

@@ -23,7 +23,6 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
@@ -136,11 +135,7 @@ TFrmPreview::TFrmPreview(QWidget* owner) : StirwenForm(owner)
     connect(ButPrintSetup, &QToolButton::clicked, this, &TFrmPreview::ButPrintSetupClick);
     connect(ButBack, &QToolButton::clicked, this, &TFrmPreview::ButBackClick);
     connect(ButForward, &QToolButton::clicked, this, &TFrmPreview::ButForwardClick);
-    auto* f9 = new QShortcut(QKeySequence(Qt::Key_F9), this);
-    f9->setContext(Qt::WindowShortcut);
-    connect(f9, &QShortcut::activated, this, [] {
-        if (TFrmVensters* list = TFrmVensters::Instance()) list->ShowList();
-    });
+    TFrmVensters::InstallListKey(this);
 
     SetClientSize(862, 557);
     StyleForm();

@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QShortcut>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -123,11 +122,7 @@ TFrmRapporten::TFrmRapporten(QWidget* owner, RapportStart start)
     connect(TreeViewRapporten, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* node) { TreeViewRapportenDblClick(node); });
     connect(ButRapport, &QPushButton::clicked, this, &TFrmRapporten::ButRapportClick);
-    auto* f9 = new QShortcut(QKeySequence(Qt::Key_F9), this);
-    f9->setContext(Qt::WindowShortcut);
-    connect(f9, &QShortcut::activated, this, [] {
-        if (TFrmVensters* list = TFrmVensters::Instance()) list->ShowList();
-    });
+    TFrmVensters::InstallListKey(this);
 
     SetClientSize(737, 463);
     StyleForm();

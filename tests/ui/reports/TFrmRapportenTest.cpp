@@ -4,11 +4,11 @@
 
 #include "settings/Nsprogrammasettings.h"
 #include "support/EventWait.h"
+#include "support/WebViewClick.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/reports/TFrmRapporten.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
@@ -94,22 +94,7 @@ protected:
     }
 
     // Clicks the middle of the information pane, as the user does.
-    void Klik()
-    {
-        QWidget* doel = Venster().Browser()->focusProxy();
-        ASSERT_NE(doel, nullptr);
-        const QPointF at(doel->width() / 2.0, doel->height() / 2.0);
-        const QPointF global = doel->mapToGlobal(at);
-        QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(doel, &move);
-        RunEventLoopFor(50);
-        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(doel, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(doel, &release);
-    }
+    void Klik() { ASSERT_TRUE(ClickWebView(Venster().Browser())); }
 
     void WachtOpPagina(int n)
     {
