@@ -38,6 +38,7 @@
 #include "ui/rapport/TRapport.h"
 #include "ui/relatie/TDlgRelatie.h"
 #include "ui/reports/TFrmPreview.h"
+#include "ui/reports/TFrmRapporten.h"
 
 #include <QFileInfo>
 #include <QMenu>
@@ -128,6 +129,12 @@ void InstalleerHooks()
             return;
         }
         venster.ToonZijvenster(soort);
+    });
+    // "Rapporten...": the reports window starts its reports as the main window's menus do.
+    Zijvensters::ZetMaker(Zijvensters::kRapporten, [](TFrmPersoon& venster, Stamboom*) -> StirwenForm* {
+        return new TFrmRapporten(&venster, [&venster](const QString& pad, bool ctrl, bool shift, bool alt) {
+            venster.StartRapport(pad, ctrl, shift, alt);
+        });
     });
     // The change history names fields by the tag table's captions.
     InstalleerVeldOpschriften();

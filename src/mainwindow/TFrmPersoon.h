@@ -369,9 +369,8 @@ private:
     bool m_tabZetten = false;         // the strip's current tab is set by the window itself
 public:
     // ---- report and template menus, the report start (TFrmPersoonRapporten.cpp)
-    // Report kinds held in a menu item's "Tag" (the recent position in "HelpContext").
-    enum RapportSoort { StandaardTekst = 0, StandaardGrafisch = 1, Overig = 2, Snelkoppeling = 3, Koppeling = 4,
-                        Dieper = 5, Recent = 6 };
+    // Report kinds (RapportSoort, settings/ReportFilePath.h) held in a menu item's "Tag" (the recent
+    // position in "HelpContext").
     void RapportMenuOpbouwen();
     static void VulRapportMenu(QMenu* ouder, const QString& map, int soort, const std::function<void(QAction*)>& klik);
     static QString RapportPad(const QAction* item);

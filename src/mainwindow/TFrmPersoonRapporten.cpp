@@ -8,13 +8,13 @@
 #include "mainwindow/TFrmPersoon.h"
 
 #include "base/Log.h"
-#include "base/PathTools.h"
 #include "base/Translate.h"
 #include "base/nsStirwen.h"
 #include "platform/FileSystem.h"
 #include "platform/ShellOpen.h"
 #include "platform/VclTypes.h"
 #include "settings/Nsprogrammasettings.h"
+#include "settings/ReportFilePath.h"
 #include "settings/nsStirwenFolder.h"
 #include "settings/nsStirwenSettings.h"
 #include "tree/Stamboom.h"
@@ -29,6 +29,8 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
+
+using namespace RapportSoort;
 
 namespace {
 
@@ -105,38 +107,14 @@ bool NaamPastBij(const QString& naam, int soort)
 {
     const auto bevat = [&naam](const char* deel) { return naam.contains(QLatin1String(deel)); };
     switch (soort) {
-    case TFrmPersoon::StandaardTekst:
+    case StandaardTekst:
         return bevat("Stirwen-rapporten") || bevat("CBG-rapporten");
-    case TFrmPersoon::StandaardGrafisch:
+    case StandaardGrafisch:
         return bevat("Grafische rapporten");
-    case TFrmPersoon::Overig:
+    case Overig:
         return !bevat("Stirwen-rapporten") && !bevat("Grafische rapporten") && !bevat("CBG-rapporten");
     default:
         return true;
-    }
-}
-
-// From a report path and the item's kind to the template file.
-QString ReportFilePath(const QString& pad, int soort, int positie)
-{
-    switch (soort) {
-    case TFrmPersoon::StandaardTekst:
-        return nsStirwenFolder::TemplatesFolder() + pad + QStringLiteral(".qsj");
-    case TFrmPersoon::StandaardGrafisch:
-        return nsStirwenFolder::GraphicReportsFolder() + pad + QStringLiteral(".qsj");
-    case TFrmPersoon::Overig:
-        return nsStirwenFolder::PluginFolder() + pad + QStringLiteral(".qsj");
-    case TFrmPersoon::Snelkoppeling:
-        return ResolveShortCut(nsStirwenFolder::PluginFolder() + pad + QStringLiteral(".lnk"),
-                               {nsStirwenFolder::PluginFolder()});
-    case TFrmPersoon::Koppeling:
-        return ResolveShortCut(nsStirwenFolder::PluginFolder() + pad + QStringLiteral(".qlnk"),
-                               {nsStirwenFolder::PluginFolder()});
-    case TFrmPersoon::Recent:
-        return positie >= 0 && positie < kRecentAantal ? ProgramSettings.Path.RecentReports[positie]
-                                                       : QString();
-    default:
-        return pad;
     }
 }
 

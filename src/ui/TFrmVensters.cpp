@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -172,6 +173,15 @@ void TFrmVensters::SelectWindow(QWidget* form)
 {
     const int index = IndexOf(form);
     if (index >= 0) GrdVenster->selectRow(index);
+}
+
+void TFrmVensters::InstallListKey(QWidget* window)
+{
+    auto* f9 = new QShortcut(QKeySequence(Qt::Key_F9), window);
+    f9->setContext(Qt::WindowShortcut);
+    QObject::connect(f9, &QShortcut::activated, window, [] {
+        if (TFrmVensters* list = Instance()) list->ShowList();
+    });
 }
 
 void TFrmVensters::ShowList()

@@ -60,6 +60,8 @@ public:
     void RemoveWindow(QWidget* form);
     void SelectWindow(QWidget* form);
     void ShowList();
+    // F9 in the window brings the list to the front (once the list exists).
+    static void InstallListKey(QWidget* window);
     // Closes the windows of a tree: all but the main window and the tree finder.
     void CloseAll();
     void TranslateAll(const QString& programTablePath, const QString& userTablePath);

@@ -13,6 +13,7 @@
 #include "ui/TdlgQuestion.h"
 #include "ui/WindowTools.h"
 #include "ui/reports/PreviewRegels.h"
+#include "ui/reports/VeiligeWeergave.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -22,55 +23,16 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
 namespace {
 
 TFrmPreview::Choosers g_choosers;
-TFrmPreview::ShowPerson g_showPerson;
-
-// Lets a page load local files only.
-class LocalFilesOnly : public QWebEngineUrlRequestInterceptor
-{
-public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override
-    {
-        if (!PreviewRegels::MagBronLaden(info.requestUrl())) info.block(true);
-    }
-};
-
-// Hands every navigation to the window; a new window (a link with a target)
-// navigates in this page, so the same rules apply.
-class PreviewPage : public QWebEnginePage
-{
-public:
-    PreviewPage(QWebEngineProfile* profile, TFrmPreview* window)
-        : QWebEnginePage(profile, nullptr), m_window(window)
-    {
-    }
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool) override
-    {
-        return m_window->AcceptNavigation(url, type == NavigationTypeLinkClicked);
-    }
-    QWebEnginePage* createWindow(WebWindowType) override { return this; }
-
-private:
-    TFrmPreview* m_window;
-};
-
 QToolButton* ToolButton(QWidget* parent, const char* name, const QString& hint, QStyle::StandardPixmap icon)
 {
     auto* button = new QToolButton(parent);
@@ -108,7 +70,7 @@ void TFrmPreview::SetChoosers(Choosers choosers)
 
 void TFrmPreview::SetShowPerson(ShowPerson show)
 {
-    g_showPerson = std::move(show);
+    VeiligeWeergave::SetShowPerson(std::move(show));
 }
 
 TFrmPreview::TFrmPreview(QWidget* owner) : StirwenForm(owner)
@@ -118,25 +80,6 @@ TFrmPreview::TFrmPreview(QWidget* owner) : StirwenForm(owner)
     setWindowFlags(Qt::Window);
     setAttribute(Qt::WA_DeleteOnClose);
     BorderStyle = bsSizeable;
-
-    // Its own profile, in memory only: no script, no plug-ins, no reach from the
-    // local page to the network, and no downloads.
-    m_profile = new QWebEngineProfile();
-    m_profile->setUrlRequestInterceptor(new LocalFilesOnly(m_profile));
-    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    QWebEngineSettings* settings = m_profile->settings();
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
-    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
-    settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
-    connect(m_profile, &QWebEngineProfile::downloadRequested, this,
-            [](QWebEngineDownloadRequest* download) { download->cancel(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -156,11 +99,10 @@ TFrmPreview::TFrmPreview(QWidget* owner) : StirwenForm(owner)
     bar->addStretch();
     layout->addLayout(bar);
 
-    m_view = new QWebEngineView(this);
-    m_view->setObjectName(QStringLiteral("Browser"));
-    m_page = new PreviewPage(m_profile, this);
-    m_view->setPage(m_page);
-    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    m_weergave = std::make_unique<VeiligeWeergave>(
+        this, [this](const QUrl& url, bool geklikt) { return AcceptNavigation(url, geklikt); });
+    m_view = m_weergave->View();
+    m_page = m_weergave->Page();
     layout->addWidget(m_view, 1);
 
     StatusBar1 = new QStatusBar(this);
@@ -181,6 +123,10 @@ TFrmPreview::TFrmPreview(QWidget* owner) : StirwenForm(owner)
             StatusBar1->showMessage(url);
     });
     connect(m_view, &QWebEngineView::loadFinished, this, [this](bool) { ++m_loadsFinished; });
+    connect(m_view, &QWebEngineView::printFinished, this, [this](bool gelukt) {
+        ++m_printsFinished;
+        m_lastPrintOk = gelukt;
+    });
 
     connect(ButSave, &QToolButton::clicked, this, &TFrmPreview::ButSaveClick);
     connect(tbOpen, &QToolButton::clicked, this, &TFrmPreview::tbOpenClick);
@@ -189,11 +135,7 @@ TFrmPreview::TFrmPreview(QWidget* owner) : StirwenForm(owner)
     connect(ButPrintSetup, &QToolButton::clicked, this, &TFrmPreview::ButPrintSetupClick);
     connect(ButBack, &QToolButton::clicked, this, &TFrmPreview::ButBackClick);
     connect(ButForward, &QToolButton::clicked, this, &TFrmPreview::ButForwardClick);
-    auto* f9 = new QShortcut(QKeySequence(Qt::Key_F9), this);
-    f9->setContext(Qt::WindowShortcut);
-    connect(f9, &QShortcut::activated, this, [] {
-        if (TFrmVensters* list = TFrmVensters::Instance()) list->ShowList();
-    });
+    TFrmVensters::InstallListKey(this);
 
     SetClientSize(862, 557);
     StyleForm();
@@ -202,12 +144,10 @@ TFrmPreview::TFrmPreview(QWidget* owner) : StirwenForm(owner)
 TFrmPreview::~TFrmPreview()
 {
     Finish();
-    // The page goes before its profile.
-    delete m_view;
+    // The view, its page and its profile go before the window's other children.
+    m_weergave.reset();
     m_view = nullptr;
-    delete m_page;
     m_page = nullptr;
-    delete m_profile;
 }
 
 void TFrmPreview::OpenBestand(const QString& path, const QString& extensie, bool deleteFolderOnClose,
@@ -251,30 +191,7 @@ QString TFrmPreview::ShownFolder() const
 
 bool TFrmPreview::AcceptNavigation(const QUrl& url, bool clicked)
 {
-    const PreviewRegels::Besluit besluit = PreviewRegels::BeslisNavigatie(url, clicked, ShownFolder());
-    switch (besluit.stap) {
-    case PreviewRegels::Stap::Laden:
-        return true;
-    case PreviewRegels::Stap::Springen: {
-        // After the web engine's call has returned: the main window may ask
-        // the user something on its way to the person.
-        const std::uint32_t person = besluit.persoon;
-        QMetaObject::invokeMethod(
-            this, [person] {
-                if (g_showPerson) g_showPerson(person);
-            },
-            Qt::QueuedConnection);
-        return false;
-    }
-    case PreviewRegels::Stap::Browser: {
-        const QString address = besluit.adres;
-        QMetaObject::invokeMethod(this, [address] { ShellOpen(address); }, Qt::QueuedConnection);
-        return false;
-    }
-    case PreviewRegels::Stap::Weigeren:
-        return false;
-    }
-    return false;
+    return VeiligeWeergave::VolgPaginaRegels(this, url, clicked, ShownFolder());
 }
 
 void TFrmPreview::showEvent(QShowEvent* event)
@@ -389,8 +306,22 @@ void TFrmPreview::ButPrintClick()
     QPrintDialog dialog(m_printer.get(), this);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
     if (dialog.exec() != QDialog::Accepted) return;
+    PrintTo(m_printer.get());
+}
+
+void TFrmPreview::PrintTo(QPrinter* printer)
+{
     m_view->setFocus();
-    m_view->print(m_printer.get());
+    m_view->print(printer);
+}
+
+void TFrmPreview::PrintToPdf(const QString& path)
+{
+    // The printer must outlive the printing, which ends later.
+    m_pdfPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    m_pdfPrinter->setOutputFormat(QPrinter::PdfFormat);
+    m_pdfPrinter->setOutputFileName(path);
+    PrintTo(m_pdfPrinter.get());
 }
 
 void TFrmPreview::ButPrintSetupClick()

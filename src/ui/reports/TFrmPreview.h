@@ -2,13 +2,12 @@
 // The page preview: one HTML page (a report result, a list window's overview
 // page, or a page the user opens) in a window of its own, on the web engine.
 //
-// The page runs no script and reaches nothing outside the computer: the window
-// has its own off-the-record profile with JavaScript and plug-ins off, a
-// request filter that lets the page load local files only, and a page class
-// that decides every navigation (ui/reports/PreviewRegels.h): "[JUMP]" links
-// show a person in the main window, clicked web links open in the user's
-// browser, other addresses open nothing. The web engine's headers stay in the
-// .cpp file.
+// The page runs no script and reaches nothing outside the computer: it is shown
+// in the program's safe web view (ui/reports/VeiligeWeergave.h), whose page
+// class hands every navigation to the window (ui/reports/PreviewRegels.h):
+// "[JUMP]" links show a person in the main window, clicked web links open in the
+// user's browser, other addresses open nothing. The web engine's headers stay in
+// the .cpp files.
 
 #include "ui/StirwenForm.h"
 
@@ -26,8 +25,8 @@ class QStatusBar;
 class QToolButton;
 class QUrl;
 class QWebEnginePage;
-class QWebEngineProfile;
 class QWebEngineView;
+class VeiligeWeergave;
 
 class TFrmPreview : public StirwenForm
 {
@@ -71,6 +70,14 @@ public:
     QUrl PageUrl() const;
     // Pages the view finished loading (successfully or not) since the window was made.
     int LoadsFinished() const { return m_loadsFinished; }
+
+    // Prints the shown page on the printer, without a dialog; the printing ends
+    // later (PrintsFinished counts the ends, LastPrintOk tells how the last went).
+    void PrintTo(QPrinter* printer);
+    // The same into a PDF file, on a printer of the window's own.
+    void PrintToPdf(const QString& path);
+    int PrintsFinished() const { return m_printsFinished; }
+    bool LastPrintOk() const { return m_lastPrintOk; }
 
     QToolButton* ButSave = nullptr;
     QToolButton* tbOpen = nullptr;
@@ -120,16 +127,19 @@ private:
     void Finish();
     QString ShownFolder() const;
 
-    QWebEngineProfile* m_profile = nullptr;
+    std::unique_ptr<VeiligeWeergave> m_weergave;
     QWebEnginePage* m_page = nullptr;
     QWebEngineView* m_view = nullptr;
     std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<QPrinter> m_pdfPrinter;
     QString m_saveFilter;
     QStringList m_foldersToRemove;
     bool m_savedIntoPageFolder = false;
     bool m_finished = false;
     bool m_closing = false;
     int m_loadsFinished = 0;
+    int m_printsFinished = 0;
+    bool m_lastPrintOk = false;
 };
 
 namespace Preview {

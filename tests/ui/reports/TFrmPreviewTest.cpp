@@ -7,12 +7,12 @@
 #include "support/QtPrinters.h"
 #include "support/ShellOpenRecorder.h"
 #include "support/TempDir.h"
+#include "support/WebViewClick.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QToolButton>
 #include <QUrl>
@@ -56,20 +56,7 @@ protected:
     }
 
     // Clicks the middle of the view, as the user does.
-    void Click()
-    {
-        QWidget* target = window->BrowserWidget()->focusProxy();
-        ASSERT_NE(target, nullptr);
-        const QPointF at(target->width() / 2.0, target->height() / 2.0);
-        const QPointF global = target->mapToGlobal(at);
-        QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &move);
-        RunEventLoopFor(50);
-        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &release);
-    }
+    void Click() { ASSERT_TRUE(ClickWebView(window->BrowserWidget())); }
 
     TempDir dir;
     QString output = dir.MakeDir(QStringLiteral("Rapportuitvoer")) + QLatin1Char('/');
