@@ -75,23 +75,22 @@ struct Opstelling
     TFrmPersoonPaginas* paginas = nullptr;
     std::unique_ptr<TDlgRelatie> dlg;
 
-    // Opens a copy of the cached tree; an error text when that failed.
-    QString Open(std::uint32_t personen)
+    // Opens a copy of the cached tree; an error text when that failed, else none.
+    const char* Open(std::uint32_t personen)
     {
         const QString bron = GecachteBoom(personen);
-        if (bron.isEmpty()) return QStringLiteral("the tree could not be generated");
+        if (bron.isEmpty()) return "the tree could not be generated";
         const QString container = omgeving.map.filePath(QStringLiteral("Getuigen.stwf"));
-        if (!QFile::copy(bron, container)) return QStringLiteral("the tree could not be copied");
+        if (!QFile::copy(bron, container)) return "the tree could not be copied";
         QFile::setPermissions(container, QFile::ReadOwner | QFile::WriteOwner);
         TDlgRelatie::ZetLijstMaker([](QWidget* eigenaar) { return new StandInLijst(eigenaar); });
         dlg = std::make_unique<TDlgRelatie>(nullptr);
         venster = std::make_unique<TFrmPersoon>();
         venster->show();
-        if (!BestandOpenen::OpenBestand(*venster, container, false))
-            return QStringLiteral("the tree could not be opened");
+        if (!BestandOpenen::OpenBestand(*venster, container, false)) return "the tree could not be opened";
         paginas = venster->findChild<TFrmPersoonPaginas*>();
-        if (!paginas) return QStringLiteral("no person pages");
-        return {};
+        if (!paginas) return "no person pages";
+        return nullptr;
     }
 
     PersonComplete* Model() const
@@ -115,57 +114,47 @@ std::uint32_t Ander(Stamboom& boom, std::uint32_t n, std::uint32_t stap)
     return lijst.SortedAt((lijst.Pos(boom.GeefPersoon(n)) + stap) % lijst.SortedCount());
 }
 
-void BM_GetuigeKoppelen(benchmark::State& state)
+// Links a birth witness to the shown person and unlinks him again, timing
+// the link (koppelen) or the unlink.
+void GetuigeHeenEnWeer(benchmark::State& state, bool koppelen)
 {
     Opstelling o;
-    if (const QString fout = o.Open(std::uint32_t(state.range(0))); !fout.isEmpty()) {
-        state.SkipWithError(fout.toStdString());
+    if (const char* fout = o.Open(std::uint32_t(state.range(0)))) {
+        state.SkipWithError(fout);
         return;
     }
     Stamboom& boom = *o.venster->Boom();
-    const std::uint32_t subject = o.venster->Persoon()->Nummer();
     Beantwoorder antwoord(*o.dlg, boom);
-    antwoord.getuige = Ander(boom, subject, 7);
+    antwoord.getuige = Ander(boom, o.venster->Persoon()->Nummer(), 7);
     SetQuestionDialogHook([](const QuestionRequest&) { return QuestionAnswer{6, false}; });
     for (auto _ : state) {
+        if (!koppelen) state.PauseTiming();
         o.venster->GetuigeGNieuwClick();
-        state.PauseTiming();
+        if (koppelen) state.PauseTiming();
         if (o.Model()->GeboorteGetuigen.size() != 1) state.SkipWithError("the witness was not linked");
+        if (!koppelen) state.ResumeTiming();
         o.venster->GetuigeVerwijderen(QStringLiteral("GrdGetuigen"));
-        state.ResumeTiming();
+        if (koppelen) state.ResumeTiming();
     }
+    if (!o.Model()->GeboorteGetuigen.empty()) state.SkipWithError("the witness was not unlinked");
     SetQuestionDialogHook([](const QuestionRequest&) { return QuestionAnswer{7, false}; });
+}
+
+void BM_GetuigeKoppelen(benchmark::State& state)
+{
+    GetuigeHeenEnWeer(state, true);
 }
 
 void BM_GetuigeOntkoppelen(benchmark::State& state)
 {
-    Opstelling o;
-    if (const QString fout = o.Open(std::uint32_t(state.range(0))); !fout.isEmpty()) {
-        state.SkipWithError(fout.toStdString());
-        return;
-    }
-    Stamboom& boom = *o.venster->Boom();
-    const std::uint32_t subject = o.venster->Persoon()->Nummer();
-    Beantwoorder antwoord(*o.dlg, boom);
-    antwoord.getuige = Ander(boom, subject, 7);
-    SetQuestionDialogHook([](const QuestionRequest&) { return QuestionAnswer{6, false}; });
-    for (auto _ : state) {
-        state.PauseTiming();
-        o.venster->GetuigeGNieuwClick();
-        state.ResumeTiming();
-        o.venster->GetuigeVerwijderen(QStringLiteral("GrdGetuigen"));
-        state.PauseTiming();
-        if (!o.Model()->GeboorteGetuigen.empty()) state.SkipWithError("the witness was not unlinked");
-        state.ResumeTiming();
-    }
-    SetQuestionDialogHook([](const QuestionRequest&) { return QuestionAnswer{7, false}; });
+    GetuigeHeenEnWeer(state, false);
 }
 
 void BM_RelatievormMetTienGetuigen(benchmark::State& state)
 {
     Opstelling o;
-    if (const QString fout = o.Open(std::uint32_t(state.range(0))); !fout.isEmpty()) {
-        state.SkipWithError(fout.toStdString());
+    if (const char* fout = o.Open(std::uint32_t(state.range(0)))) {
+        state.SkipWithError(fout);
         return;
     }
     Stamboom& boom = *o.venster->Boom();

@@ -5,6 +5,7 @@
 // states, certainty and event kind, and moving between a witness and the event.
 
 #include "PersoonPaginasFixture.h"
+#include "RelatieDialoogSpel.h"
 
 #include "mainwindow/SchermStanden.h"
 #include "settings/nsStirwenSettings.h"
@@ -19,31 +20,16 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
 #include <functional>
-#include <memory>
 
 namespace {
 
-// Counts the showings of a window.
-class Toningen : public QObject
-{
-public:
-    int aantal = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Show) ++aantal;
-        return false;
-    }
-};
-
-using Stap = std::function<void(TDlgRelatie&)>;
+using Stap = RelatieDialoogStap;
 
 class GetuigenTest : public PersoonPaginasTest
 {
@@ -67,31 +53,7 @@ protected:
     // Plays one step each time the dialog comes up anew while the command runs.
     void Speel(std::vector<Stap> stappen, const std::function<void()>& opdracht)
     {
-        auto rest = std::make_shared<std::deque<Stap>>(stappen.begin(), stappen.end());
-        auto gedaan = std::make_shared<int>(0);
-        Toningen toningen;
-        dlg->installEventFilter(&toningen);
-        QTimer klok;
-        klok.setInterval(10);
-        QObject::connect(&klok, &QTimer::timeout, [this, rest, gedaan, &toningen] {
-            const bool op = dlg->isVisible() && QApplication::activeModalWidget() == dlg;
-            if (!op || *gedaan == toningen.aantal) return;
-            *gedaan = toningen.aantal;
-            if (rest->empty()) {
-                ADD_FAILURE() << "the dialog came up once more than expected";
-                dlg->done(kResultaatAnnuleer);
-                return;
-            }
-            const Stap stap = rest->front();
-            rest->pop_front();
-            stap(*dlg);
-            if (dlg->isVisible()) dlg->done(kResultaatAnnuleer);
-        });
-        klok.start();
-        opdracht();
-        klok.stop();
-        dlg->removeEventFilter(&toningen);
-        EXPECT_TRUE(rest->empty()) << rest->size() << " steps left";
+        SpeelRelatieDialoog(*dlg, std::move(stappen), opdracht);
     }
 
     // Takes a person from the dialog's list, chooses the event kind at that
@@ -203,9 +165,15 @@ TEST_F(GetuigenTest, TheChosenEventKindIsPreselectedAtTheNextLinkAlsoForAnotherP
     Venster().GaNaarPersoon(tweede, true);
     int geboorte = -1;
     int overlijden = -1;
-    Speel({[&](TDlgRelatie& d) { geboorte = d.CmbSoort->currentIndex(); }},
+    Speel({[&](TDlgRelatie& d) {
+              geboorte = d.CmbSoort->currentIndex();
+              d.reject();
+          }},
           [&] { Venster().GetuigeGNieuwClick(); });
-    Speel({[&](TDlgRelatie& d) { overlijden = d.CmbSoort->currentIndex(); }},
+    Speel({[&](TDlgRelatie& d) {
+              overlijden = d.CmbSoort->currentIndex();
+              d.reject();
+          }},
           [&] { Venster().GetuigeOvlNieuwClick(); });
     EXPECT_EQ(geboorte, 1) << "the birth witness kind chosen before";
     EXPECT_EQ(overlijden, 0) << "death witnesses remember their own kind";

@@ -21,6 +21,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -392,6 +393,14 @@ TEST_F(RelatiePaginaTest, EachFormReopensItsSubPageAlsoAfterTheSettingsAreReadAg
 
 // ---- layout
 
+// The place of a control in the layout; none when the layout has no such control.
+std::optional<RelatiePagina::Plek> PlekVan(const RelatiePagina::Indeling& indeling, const char* naam)
+{
+    for (const RelatiePagina::Plek& plek : indeling.plekken)
+        if (QLatin1String(plek.naam) == QLatin1String(naam)) return plek;
+    return std::nullopt;
+}
+
 struct IndelingGeval
 {
     const char* naam;
@@ -408,13 +417,10 @@ TEST_P(IndelingTabel, ControlsStandWhereTheFontSizeAndThePanelWidthPutThem)
     const IndelingGeval& g = GetParam();
     const RelatiePagina::Indeling indeling = RelatiePagina::RelatieTabIndeling(g.schaal, 600, 400);
     for (const RelatiePagina::Plek& verwacht : g.plekken) {
-        const auto it =
-            std::find_if(indeling.plekken.begin(), indeling.plekken.end(), [&](const RelatiePagina::Plek& p) {
-                return QLatin1String(p.naam) == QLatin1String(verwacht.naam);
-            });
-        ASSERT_NE(it, indeling.plekken.end()) << verwacht.naam;
-        EXPECT_EQ(*it, verwacht) << verwacht.naam << ": " << it->links << "," << it->boven << ","
-                                 << it->hoogte << "," << it->breedte;
+        const std::optional<RelatiePagina::Plek> plek = PlekVan(indeling, verwacht.naam);
+        ASSERT_TRUE(plek) << verwacht.naam;
+        EXPECT_EQ(*plek, verwacht) << verwacht.naam << ": " << plek->links << "," << plek->boven << ","
+                                   << plek->hoogte << "," << plek->breedte;
     }
     std::vector<std::string> volgorde(indeling.tabvolgorde.begin(), indeling.tabvolgorde.end());
     EXPECT_EQ(volgorde, (std::vector<std::string>{
@@ -492,11 +498,10 @@ TEST_F(RelatiePaginaTest, TheWindowLaysThePageOutForTheConfiguredFontSize)
     const RelatiePagina::Indeling indeling =
         RelatiePagina::RelatieTabIndeling(1.2, paneel->width(), paneel->height());
     for (const char* naam : {"_MARCPLAC", "_DIVREAS", "PageHuwelijk", "lblHuwelijk"}) {
-        const auto it = std::find_if(
-            indeling.plekken.begin(), indeling.plekken.end(),
-            [&](const RelatiePagina::Plek& plek) { return QLatin1String(plek.naam) == QLatin1String(naam); });
-        ASSERT_NE(it, indeling.plekken.end());
-        EXPECT_EQ(Widget(p, naam)->geometry(), QRect(it->links, it->boven, it->breedte, it->hoogte)) << naam;
+        const std::optional<RelatiePagina::Plek> plek = PlekVan(indeling, naam);
+        ASSERT_TRUE(plek) << naam;
+        EXPECT_EQ(Widget(p, naam)->geometry(), QRect(plek->links, plek->boven, plek->breedte, plek->hoogte))
+            << naam;
     }
     EXPECT_GE(paneel->minimumWidth(), 492);
     nsStirwenSettings::PreferencesMain.FontSize = vorig;
