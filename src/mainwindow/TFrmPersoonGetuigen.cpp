@@ -27,13 +27,18 @@
 #include <QTabWidget>
 
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
 namespace {
 
 // The witness entries a form change removed or converted, so that a failed
-// write of the relation puts them back: the change is one step.
+// write of the relation puts them back: the change is one step. All pairs of a
+// step go in one change of the relation index (the index is held in memory
+// whole: each change moves its entries once, so ten witnesses cost one move,
+// not ten); then the groups of the persons concerned are brought up to date,
+// as a change of one pair does.
 class GetuigenStap
 {
 public:
@@ -41,40 +46,68 @@ public:
 
     bool Verwijder(const PERSOON_RELATIE& getuigen)
     {
-        for (const PEREL& g : getuigen) {
-            if (!m_boom.RelatieVerwijderen(g.Relatie, false)) return false;
-            m_weg.push_back(g.Relatie);
-        }
-        return true;
+        std::vector<RELATIE_IDX> weg;
+        for (const PEREL& g : getuigen)
+            for (const RELATIE_IDX& e : {g.Relatie, g.Relatie.Spiegel()})
+                if (const std::optional<RELATIE_IDX> opgeslagen = m_boom.RelatieIdx.ZoekExact(e))
+                    weg.push_back(*opgeslagen);
+        return Wijzig(std::move(weg), {});
     }
 
     bool ZetSoort(const PERSOON_RELATIE& getuigen, std::int16_t soort)
     {
+        std::vector<RELATIE_IDX> weg;
+        std::vector<RELATIE_IDX> erbij;
         for (const PEREL& g : getuigen) {
-            RELATIE_IDX entry = g.Relatie;
-            const std::int16_t oud = entry.Type;
-            if (!m_boom.RelatieSoortWijzigen(entry, soort)) return false;
-            m_omgezet.emplace_back(entry, oud);
+            RELATIE_IDX nieuw = g.Relatie;
+            nieuw.Type = soort;
+            const std::pair<RELATIE_IDX, RELATIE_IDX> paar[] = {{g.Relatie, nieuw},
+                                                                {g.Relatie.Spiegel(), nieuw.Spiegel()}};
+            for (const auto& [van, naar] : paar) {
+                const std::optional<RELATIE_IDX> opgeslagen = m_boom.RelatieIdx.ZoekExact(van);
+                if (!opgeslagen) continue;
+                weg.push_back(*opgeslagen);
+                // The entry keeps its certainty and order number.
+                RELATIE_IDX wordt = *opgeslagen;
+                wordt.Type = naar.Type;
+                if (!m_boom.RelatieIdx.ZoekExact(wordt)) erbij.push_back(wordt);
+            }
         }
-        return true;
+        return Wijzig(std::move(weg), std::move(erbij));
     }
 
+    // Undoes the steps taken, the last first.
     void Terug()
     {
-        for (auto it = m_omgezet.rbegin(); it != m_omgezet.rend(); ++it) {
-            RELATIE_IDX entry = it->first;
-            (void)m_boom.RelatieSoortWijzigen(entry, it->second);
+        for (auto it = m_stappen.rbegin(); it != m_stappen.rend(); ++it) {
+            (void)m_boom.RelatieIdx.Vervang(it->second, it->first);
+            Groepen(it->first);
         }
-        for (auto it = m_weg.rbegin(); it != m_weg.rend(); ++it)
-            (void)m_boom.RelatieToevoegen(*it, false);
-        m_omgezet.clear();
-        m_weg.clear();
+        m_stappen.clear();
     }
 
 private:
+    bool Wijzig(std::vector<RELATIE_IDX> weg, std::vector<RELATIE_IDX> erbij)
+    {
+        if (weg.empty() && erbij.empty()) return true;
+        if (!m_boom.RelatieIdx.Vervang(weg, erbij)) return false;
+        Groepen(weg);
+        m_stappen.emplace_back(std::move(weg), std::move(erbij));
+        return true;
+    }
+
+    void Groepen(const std::vector<RELATIE_IDX>& entries)
+    {
+        std::set<std::uint32_t> personen;
+        for (const RELATIE_IDX& e : entries)
+            personen.insert(e.Persoon);
+        for (const std::uint32_t persoon : personen)
+            (void)m_boom.GroepenNaRelatiewijziging(persoon);
+    }
+
     Stamboom& m_boom;
-    std::vector<RELATIE_IDX> m_weg;
-    std::vector<std::pair<RELATIE_IDX, std::int16_t>> m_omgezet;
+    // Per step: the entries taken out and the entries put in.
+    std::vector<std::pair<std::vector<RELATIE_IDX>, std::vector<RELATIE_IDX>>> m_stappen;
 };
 
 TFrmPersoon::LevensloopBouwer& Bouwer()

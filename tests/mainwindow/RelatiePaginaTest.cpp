@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPoint>
 #include <QRect>
 #include <QTabWidget>
 
@@ -337,6 +338,10 @@ TEST_P(SubPaginaTabel, EachFormShowsItsSubPagesWithTheirCaptions)
     EXPECT_EQ(main->tabText(main->indexOf(Widget(p, "TabPersHuwelijk"))), QString::fromUtf8(g.titel));
     EXPECT_EQ(qobject_cast<QLabel*>(p.Control(QStringLiteral("lblHuwelijk")))->text(),
               QString::fromUtf8(g.titel));
+    // The whole name shows, the picture right of it.
+    QWidget* titel = Widget(p, "lblHuwelijk");
+    EXPECT_GE(titel->width(), titel->sizeHint().width());
+    EXPECT_EQ(Widget(p, "imgHuwelijk")->x(), titel->x() + titel->width());
     EXPECT_EQ(boek->isTabVisible(ondertrouw), g.ondertrouw);
     if (g.ondertrouw) {
         EXPECT_EQ(boek->tabText(ondertrouw), QString::fromUtf8(g.ondertrouwTitel));
@@ -497,13 +502,18 @@ TEST_F(RelatiePaginaTest, TheWindowLaysThePageOutForTheConfiguredFontSize)
     QWidget* paneel = Widget(p, "PnlTabHuwelijk");
     const RelatiePagina::Indeling indeling =
         RelatiePagina::RelatieTabIndeling(1.2, paneel->width(), paneel->height());
-    for (const char* naam : {"_MARCPLAC", "_DIVREAS", "PageHuwelijk", "lblHuwelijk"}) {
+    for (const char* naam : {"_MARCPLAC", "_DIVREAS", "PageHuwelijk", "_DIVSPOK"}) {
         const std::optional<RelatiePagina::Plek> plek = PlekVan(indeling, naam);
         ASSERT_TRUE(plek) << naam;
         EXPECT_EQ(Widget(p, naam)->geometry(), QRect(plek->links, plek->boven, plek->breedte, plek->hoogte))
             << naam;
     }
     EXPECT_GE(paneel->minimumWidth(), 492);
+    // The title grows with the form's name; the picture stands right of it.
+    QWidget* titel = Widget(p, "lblHuwelijk");
+    EXPECT_EQ(titel->pos(), QPoint(3, 3));
+    EXPECT_GE(titel->width(), std::max(57, titel->sizeHint().width()));
+    EXPECT_EQ(Widget(p, "imgHuwelijk")->x(), titel->x() + titel->width());
     nsStirwenSettings::PreferencesMain.FontSize = vorig;
 }
 

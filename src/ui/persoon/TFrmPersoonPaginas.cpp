@@ -642,10 +642,7 @@ void TFrmPersoonPaginas::RelatieTabIndeling()
         }
         objStyle::SetBounds(w, plek.links, plek.boven, plek.hoogte, plek.breedte);
     }
-    // The picture stands right of the title, however wide the title's text.
-    auto* titel = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("lblHuwelijk")));
-    auto* beeld = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("imgHuwelijk")));
-    if (titel && beeld) beeld->move(titel->x() + titel->width(), beeld->y());
+    TitelBreedte();
     QWidget* vorige = nullptr;
     for (const char* naam : indeling.tabvolgorde) {
         auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(naam)));
@@ -667,6 +664,16 @@ int HuidigeVorm(const PersonComplete& persoon)
 }
 
 } // namespace
+
+void TFrmPersoonPaginas::TitelBreedte()
+{
+    // The title grows with the form's name, the picture stands right of it.
+    auto* titel = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("lblHuwelijk")));
+    auto* beeld = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("imgHuwelijk")));
+    if (!titel || !beeld) return;
+    titel->resize(std::max(titel->width(), titel->sizeHint().width()), titel->height());
+    beeld->move(titel->x() + titel->width(), beeld->y());
+}
 
 void TFrmPersoonPaginas::PageHuwelijkChange(int index)
 {
@@ -710,8 +717,10 @@ void TFrmPersoonPaginas::RelatieTabVerversen()
     const int tab = m_tabs->indexOf(pagina);
     const QString naam = RelatieVormNaam(persoon->CurrentPartner(), false, true);
     m_tabs->setTabText(tab, naam);
-    if (auto* titel = qobject_cast<QLabel*>(m_controls.value(QStringLiteral("lblHuwelijk"))))
+    if (auto* titel = qobject_cast<QLabel*>(m_controls.value(QStringLiteral("lblHuwelijk")))) {
         titel->setText(naam);
+        TitelBreedte();
+    }
     // 3. The page only for a person with partners whose selected relation is one.
     const int vorm = HuidigeVorm(*persoon);
     const bool zichtbaar = !persoon->Partners.empty() && vorm != RelatievormGeen;

@@ -204,6 +204,7 @@ private:
     void MaakGetuigenPopups(const std::function<QAction*(QMenu*, const char*, const char*, int)>& item);
     // The window's own page change, which keeps the memory of a left relation page.
     bool ZetPaginaZelf(QWidget* pagina);
+    void TitelBreedte();
     void KoppelMenus();
     PersonComplete* Persoon() const;
     bool MagBewaren() const;
