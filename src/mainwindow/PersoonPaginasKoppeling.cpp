@@ -46,6 +46,9 @@ void PersoonCompleet::VulToestand(Scherm::PersoonToestand& t) const
     t.inquVar2 = p.GetFlag(QStringLiteral("_INQUVAR2"), false);
     t.inquVar3 = p.GetFlag(QStringLiteral("_INQUVAR3"), false);
     t.persKleur = p.GetFlag(QStringLiteral("_PERSCOLO"), false);
+    const std::int32_t relatie = p.HuidigeRelatieIndex();
+    t.relatievorm =
+        relatie >= 0 && std::size_t(relatie) < p.Relaties.size() ? p.CurrentRelation().Relatievorm : -1;
 }
 
 std::vector<Verwant> PersoonCompleet::Ouders() const { return Verwanten(m_persoon.Ouders); }
@@ -84,6 +87,12 @@ PersoonPaginasKoppeling::PersoonPaginasKoppeling(TFrmPersoon& venster) : m_venst
     m_paginas->AnkerUit = [&venster](const QString&) { venster.GridAnchorExit(); };
     // The family items of the popups run the window's family commands.
     m_paginas->FamilieKlik = [&venster](QAction* item, int rij) { venster.GezinItemClick(item, rij); };
+    // The relation form and the witness popups run the window's commands.
+    m_paginas->RelatievormKlik = [&venster](QAction* item) { venster._MARR2Click(item); };
+    m_paginas->GetuigeKlik = [&venster](QAction* item) { venster.GetuigeItemClick(item); };
+    m_paginas->GetuigeDubbelklik = [&venster](TAdvStringGrid* grid) {
+        if (grid) venster.GetuigeDubbelklik(grid->objectName());
+    };
     // The two switches of the menu "Extra".
     if (auto* item = qobject_cast<QAction*>(venster.Control(QStringLiteral("mitAutoComplete")))) {
         item->setShortcut(QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_A));

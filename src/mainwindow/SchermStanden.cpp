@@ -196,6 +196,8 @@ Standen PersoonStanden(const Toestand& t)
     b.Aan({"_MARR", "_REGI", "_TOGE", "_OTHE", "_UNRE", "_NORE", "_MARR2", "_REGI2", "_TOGE2", "_OTHE2", "_UNRE2",
            "_NORE2", "PartnerZeker", "PartnerWaarschijnlijk", "PartnerTwijfelachtig", "PartnerOnbetrouwbaar"},
           !ro && p.partners > 0);
+    // Witnesses of a relation only for a marriage (0) or a registered partnership (1).
+    b.Aan({"GetuigeHNieuw"}, !ro && (p.relatievorm == 0 || p.relatievorm == 1));
     b.Aan({"ButGotoGezin"}, p.gezinPopupItems > 1);
     b.Aan({"PupGotoGezin2"}, p.gezinMenuItems > 1);
     b.Aan({"Nageslachtvrouwelijkelijn1", "Nageslachtvrouwelijkelijn2", "NageslachtvrouwelijkelijnGrafisch1"},

@@ -71,6 +71,8 @@ struct PersoonToestand
     bool inquVar2 = false;
     bool inquVar3 = false;
     bool persKleur = false;
+    // The form of the selected relation; -1 while none is selected.
+    int relatievorm = -1;
 };
 
 // Where online matching stands (0 runs, 2 paused, 3 off); off hides the online items.

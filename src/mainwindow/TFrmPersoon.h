@@ -161,6 +161,8 @@ public:
     void ActivateApp();
     void mitReadOnlyClick();
     void ApplyReadOnly(QObject* root) override;
+    // The base form's styling, then the relation page's layout.
+    void ApplyStyle() override;
 
     // A control of the window by its name (menu item, action, panel, button), none
     // when the window has none of that name.
@@ -302,6 +304,41 @@ public:
     std::int32_t OuderRij() const;
     std::int32_t PartnerRij() const;
     std::int32_t KindRij() const;
+
+    // ---- the relation form and the witnesses (TFrmPersoonGetuigen.cpp)
+    // An item of the relation-form menus (_MARR ... _NORE, _MARR2 ... _NORE2;
+    // its Tag the form): witnesses removed or converted as the new form asks,
+    // the form written, on a failed write everything put back.
+    void _MARR2Click(QAction* item);
+    // The linking loop of "Getuige koppelen": the relation dialog for witness
+    // kind soort (7 to 10) until it is cancelled; onthouden the remembered
+    // event kind (none: 0 and nothing remembered).
+    void GetuigeKoppelen(std::uint32_t relatie, std::uint32_t subject, int* onthouden, std::int16_t soort,
+                         int help);
+    void GetuigeGNieuwClick();
+    void GetuigeHNieuwClick();
+    void GetuigeOvlNieuwClick();
+    // Unlinks the witness of the grid's current row after the question.
+    void GetuigeVerwijderen(const QString& grid);
+    // Tag 0-3: the certainty of the current row's link; from 4 on its event kind.
+    void GetuigeEigenschap(const QString& grid, int tag);
+    // An item of a witness popup, by its name.
+    void GetuigeItemClick(QAction* item);
+    // Double click in a witness grid: to the witness on "Feiten"; in
+    // GrdWasGetuige: to the witnessed event.
+    void GetuigeDubbelklik(const QString& grid);
+    // The event kinds the next link preselects: birth, death, marriage witnesses.
+    struct OnthoudenSoorten
+    {
+        int geboorte = 0;
+        int overlijden = 0;
+        int huwelijk = 0;
+    };
+    static OnthoudenSoorten& GetuigeSoorten();
+    // Rebuilds the shown person's life course after a change of the relation
+    // form (the life-course page installs it; none: the redisplay alone).
+    using LevensloopBouwer = std::function<void(TFrmPersoon&)>;
+    static LevensloopBouwer ZetLevensloopBouwer(LevensloopBouwer bouwer);
 
 private:
     void VerbindGezin();

@@ -8,6 +8,8 @@
 #include "tags/TagTokenNumbers.h"
 #include "tree/Stamboom.h"
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <set>
 
@@ -296,6 +298,25 @@ PERSOON_RELATIE PersonComplete::CurrentRelationWitnesses() const
 {
     if (m_relatieIndex < 0 || std::size_t(m_relatieIndex) >= Relaties.size()) return m_legeRelaties;
     return Relaties[std::size_t(m_relatieIndex)].Getuigen;
+}
+
+const HUWELIJK& PersonComplete::CurrentRelation() const
+{
+    if (m_relatieIndex < 0 || std::size_t(m_relatieIndex) >= Relaties.size()) return m_leegHuwelijk;
+    return Relaties[std::size_t(m_relatieIndex)].Huwelijk;
+}
+
+bool PersonComplete::CurrentRelationHasData() const
+{
+    if (m_relatieIndex < 0 || std::size_t(m_relatieIndex) >= Relaties.size()) return false;
+    const Relatie& r = Relaties[std::size_t(m_relatieIndex)];
+    if (!r.Getuigen.empty()) return true;
+    const HUWELIJK& h = r.Huwelijk;
+    const std::uint32_t velden[] = {
+        h.OndertrouwDatum, h.OndertrouwPlaats, h.OndertrouwBron, h.RelatieDatum, h.RelatiePlaats,
+        h.RelatieBron,     h.KerkDatum,        h.KerkPlaats,     h.KerkBron,     h.ScheidingDatum,
+        h.ScheidingPlaats, h.ScheidingReden,   h.ScheidingBron,  h.Notitie};
+    return std::any_of(std::begin(velden), std::end(velden), [](std::uint32_t v) { return v != 0; });
 }
 
 QString PersonComplete::CurrentRelationText() const

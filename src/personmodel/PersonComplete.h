@@ -74,6 +74,13 @@ public:
     bool SelectRelation(std::int32_t token, std::int32_t reserve, std::int32_t rij);
     PEREL CurrentPartner() const;
     PERSOON_RELATIE CurrentRelationWitnesses() const;
+    // The relation-event record of the selected relation; the default record
+    // while none is selected.
+    const HUWELIJK& CurrentRelation() const;
+    // False without a selected relation; else true when it has witnesses or any
+    // of the fourteen event fields of its record (banns, relation, church,
+    // divorce and the note) is set.
+    bool CurrentRelationHasData() const;
     // The relation form with date, place and divorce of the current partner;
     // without partners "Ongehuwd" or "Partner".
     QString CurrentRelationText() const;

@@ -4,6 +4,7 @@
 // saved, opened again and found equal.
 
 #include "BoomVensterFixture.h"
+#include "RelatieDialoogSpel.h"
 
 #include "mainwindow/PersoonPaginasKoppeling.h"
 #include "personmodel/PersonComplete.h"
@@ -31,18 +32,6 @@
 #include <tuple>
 
 namespace {
-
-// Counts the showings of a window.
-class Toningen : public QObject
-{
-public:
-    int aantal = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Show) ++aantal;
-        return false;
-    }
-};
 
 // One filling of the dialog: the sex button, the names and the button pressed.
 struct Invoer
@@ -84,42 +73,24 @@ protected:
     // anew; the command runs while they are played.
     void Speel(std::vector<Invoer> invoer, const std::function<void()>& opdracht)
     {
-        auto rest = std::make_shared<std::deque<Invoer>>(invoer.begin(), invoer.end());
-        auto gedaan = std::make_shared<int>(0); // the showings acted on
-        Toningen toningen;
-        dlg->installEventFilter(&toningen);
-        QTimer klok;
-        klok.setInterval(10);
-        QObject::connect(&klok, &QTimer::timeout, [this, rest, gedaan, &toningen] {
-            const bool op = dlg->isVisible() && QApplication::activeModalWidget() == dlg;
-            if (!op || *gedaan == toningen.aantal) return;
-            *gedaan = toningen.aantal;
-            if (rest->empty()) {
-                ADD_FAILURE() << "the dialog came up once more than expected";
-                dlg->done(kResultaatAnnuleer);
-                return;
-            }
-            const Invoer i = rest->front();
-            rest->pop_front();
-            if (i.kijk) i.kijk();
-            if (!i.knop) {
-                dlg->reject(); // what Escape does
-                return;
-            }
-            if (i.kies) {
-                dlg->Lijst()->Vernieuw(m_venster->Boom()->GeefPersoon(i.kies));
-                dlg->ButKiesUitLijst->click();
-            }
-            if (i.geslacht) dlg->findChild<QRadioButton*>(QString::fromUtf8(i.geslacht))->click();
-            if (i.achternaam) dlg->EdtNaam->setText(QString::fromUtf8(i.achternaam));
-            if (i.voornaam) dlg->EdtVoornaam->setText(QString::fromUtf8(i.voornaam));
-            dlg->findChild<QPushButton*>(QString::fromUtf8(i.knop))->click();
-        });
-        klok.start();
-        opdracht();
-        klok.stop();
-        dlg->removeEventFilter(&toningen);
-        EXPECT_TRUE(rest->empty()) << rest->size() << " fillings left";
+        std::vector<RelatieDialoogStap> stappen;
+        for (const Invoer& i : invoer)
+            stappen.push_back([this, i](TDlgRelatie& d) {
+                if (i.kijk) i.kijk();
+                if (!i.knop) {
+                    d.reject(); // what Escape does
+                    return;
+                }
+                if (i.kies) {
+                    d.Lijst()->Vernieuw(m_venster->Boom()->GeefPersoon(i.kies));
+                    d.ButKiesUitLijst->click();
+                }
+                if (i.geslacht) d.findChild<QRadioButton*>(QString::fromUtf8(i.geslacht))->click();
+                if (i.achternaam) d.EdtNaam->setText(QString::fromUtf8(i.achternaam));
+                if (i.voornaam) d.EdtVoornaam->setText(QString::fromUtf8(i.voornaam));
+                d.findChild<QPushButton*>(QString::fromUtf8(i.knop))->click();
+            });
+        SpeelRelatieDialoog(*dlg, std::move(stappen), opdracht);
     }
 
     std::uint32_t Nummer(const QString& voornaam) const

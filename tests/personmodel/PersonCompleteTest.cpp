@@ -8,6 +8,8 @@
 #include "platform/StwError.h"
 #include "tags/TagTokenNumbers.h"
 
+#include <cstddef>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -309,4 +311,38 @@ TEST_F(PersonCompleteLaden, OnlineMatchDataComesFromTheInstalledSource)
     pc.Load(false);
     EXPECT_EQ(pc.Match.Bytes[0], 0);
     EXPECT_TRUE(pc.ValueAdds1.empty());
+}
+
+// Each of the fourteen event fields alone counts as data, as do witnesses; the
+// persons, code, form and flag bits do not; without a selected relation there is none.
+TEST_F(PersonCompleteLaden, EveryEventFieldAndTheWitnessesCountAsRelationData)
+{
+    constexpr std::size_t kEerste = offsetof(HUWELIJK, OndertrouwDatum);
+    constexpr std::size_t kVelden = (sizeof(HUWELIJK) - kEerste) / sizeof(std::uint32_t);
+    static_assert(kVelden == 14, "the fourteen event fields follow the form and the flag bits");
+    for (std::size_t veld = 0; veld <= kVelden; ++veld) {
+        Open();
+        Personen(3);
+        Partner(2, 51, RelatievormHuwelijk);
+        HUWELIJK h = Huwelijk(51);
+        h.Vlaggen = 7; // divorce kind and childless bit: no data
+        if (veld < kVelden) {
+            const std::uint32_t een = 1;
+            std::memcpy(reinterpret_cast<unsigned char*>(&h) + kEerste + veld * sizeof(std::uint32_t), &een,
+                        sizeof een);
+        }
+        ASSERT_TRUE(boom->HuwelijkWijzigen(h));
+        PersonComplete pc(boom.get(), 1, true);
+        EXPECT_EQ(pc.CurrentRelationHasData(), veld < kVelden) << "field " << veld;
+        EXPECT_EQ(pc.CurrentRelation().RelatieCode, 51);
+    }
+    Open();
+    Personen(3);
+    Partner(2, 52, RelatievormPartnerschap);
+    EXPECT_FALSE(Laden()->CurrentRelationHasData());
+    Link(1, 3, RelatieGetuigeRegistratie, 0, 52);
+    EXPECT_TRUE(Laden()->CurrentRelationHasData());
+    // Person 3 has no partner: nothing is selected.
+    EXPECT_FALSE(Laden(3)->CurrentRelationHasData());
+    EXPECT_EQ(Laden(3)->CurrentRelation().RelatieCode, 0);
 }

@@ -4,6 +4,7 @@
 #include "base/Translate.h"
 #include "base/nsStirwen.h"
 #include "dates/objDate.h"
+#include "person/Woorden.h"
 #include "personmodel/PersonComplete.h"
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenSettings.h"
@@ -21,6 +22,7 @@
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/grid/TAdvStringGridRooster.h"
 #include "ui/persoon/PersoonPaginaTeksten.h"
+#include "ui/persoon/RelatiePagina.h"
 #include "ui/persoon/VeldOpschriften.h"
 
 #include <QApplication>
@@ -30,6 +32,7 @@
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,9 +42,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <string>
 
 bool TFrmPersoonPaginas::VensterInOpbouw = false;
 
@@ -202,6 +208,10 @@ TFrmPersoonPaginas::TFrmPersoonPaginas(QWidget* boven, QTabWidget* tabs, Omgevin
     MaakPaginas(tabs);
     MaakGrids();
     MaakPopups();
+    // A page change by the user forgets that the relation page had to be left.
+    connect(tabs, &QTabWidget::currentChanged, this, [this] {
+        if (!m_paginaZelf) m_relatieVerlaten = false;
+    });
 }
 
 TFrmPersoonPaginas::KleurKiezer TFrmPersoonPaginas::ZetKleurKiezer(KleurKiezer kiezer)
@@ -339,11 +349,7 @@ void TFrmPersoonPaginas::MaakPaginas(QTabWidget* tabs)
          {{"_BIRRDATE", 0, 31}, {"_BIRRSOUR", 8, 0}, {"_BIRTTIME", 0, 6}, {"_BIRTLENG", 0, 6}, {"_BIRTWEIG", 0, 6},
           {"_BIRTSOUR", 8, 0}, {"_BAPTDATE2", 0, 31}, {"_BAPTPLAC2", 4, 0}, {"_BAPTSOUR", 8, 0}},
          {"_BIRTNOTE"}, {"_STIL"}, {}, {"pnlGeboorteGetuigen"}},
-        {"TabPersHuwelijk", "Huwelijk",
-         {{"_RELASTAR", 0, 31}, {"_RELAPLAC", 4, 0}, {"_RELASOUR", 8, 0}, {"_MARLDATE", 0, 31}, {"_MARLPLAC", 4, 0},
-          {"_MARLSOUR", 8, 0}, {"_MARCDATE", 0, 31}, {"_MARCPLAC", 4, 0}, {"_MARCSOUR", 8, 0}, {"_DIVDATE", 0, 31},
-          {"_DIVPLAC", 4, 0}, {"_DIVSOUR", 8, 0}, {"_DIVREAS", 5, 0}},
-         {"_RELANOTE"}, {}, {}, {"pnlHuwelijkGetuigen"}},
+        {"TabPersHuwelijk", "Huwelijk", {}, {}, {}, {}, {}},
         {"TabPersOverlijden", "Overlijden",
          {{"_DEARDATE", 0, 31}, {"_DEARSOUR", 8, 0}, {"_DEATTIME", 0, 12}, {"_DEATCAUS", 6, 0}, {"_DEATSOUR", 8, 0},
           {"_BURIDATE2", 0, 31}, {"_BURIPLAC2", 4, 0}, {"_BURISOUR", 8, 0}},
@@ -423,6 +429,12 @@ void TFrmPersoonPaginas::MaakPaginas(QTabWidget* tabs)
         pagina->setObjectName(QString::fromLatin1(p.naam));
         SetVclClassName(pagina, QStringLiteral("TTabSheet"));
         m_controls.insert(pagina->objectName(), pagina);
+        if (QStringLiteral("TabPersHuwelijk") == QLatin1String(p.naam)) {
+            // The relation page is laid out by hand (RelatieTabIndeling).
+            MaakRelatiePagina(pagina);
+            tabs->insertTab(plek++, pagina, Vertaal(QString::fromLatin1(p.titel)));
+            continue;
+        }
         // The page scrolls when the window is lower than its fields.
         auto* rol = new VerticalScrollArea(pagina);
         rol->setObjectName(pagina->objectName() + QStringLiteral("Rol"));
@@ -454,26 +466,6 @@ void TFrmPersoonPaginas::MaakPaginas(QTabWidget* tabs)
             maak(code, box);
             connect(box, &QCheckBox::clicked, this, [this, box] { CheckClick(box); });
         }
-        if (QStringLiteral("TabPersHuwelijk") == QLatin1String(p.naam)) {
-            for (const char* code : {"_DIVSPOK", "_DIVREG"}) {
-                auto* knop = new QRadioButton(pagina);
-                maak(code, knop);
-                connect(knop, &QRadioButton::clicked, this, [this, knop] {
-                    // The mouse release that made the click follows it, as its
-                    // own handler runs after the click.
-                    const bool muis = m_losgelaten == knop;
-                    m_losgelaten = nullptr;
-                    if (!VensterInOpbouw && MagBewaren()) {
-                        PersonComplete* persoon = Persoon();
-                        const bool stand = persoon->SetFlagProperty(knop->objectName(), knop->isChecked());
-                        const QSignalBlocker stil(knop);
-                        knop->setChecked(stand);
-                        if (m_omgeving.toonPersoon) m_omgeving.toonPersoon(false, false, 1);
-                    }
-                    if (muis) DivMouseUp(knop, m_losShift);
-                });
-            }
-        }
         QString groep;
         for (const VeldOpschrift& o : VeldOpschriften()) {
             QWidget* w = velden.value(QString::fromLatin1(o.code));
@@ -482,18 +474,6 @@ void TFrmPersoonPaginas::MaakPaginas(QTabWidget* tabs)
             if (kop != groep && !kop.isEmpty()) vorm->addRow(groepKop(p.naam, kop, pagina));
             groep = kop;
             legVeld(vorm, w, pagina);
-        }
-        if (QStringLiteral("TabPersHuwelijk") == QLatin1String(p.naam)) {
-            auto* titel = new QLabel(Vertaal(QStringLiteral("Huwelijk")), pagina);
-            titel->setObjectName(QStringLiteral("lblHuwelijk"));
-            titel->setToolTip(Vertaal(QStringLiteral("Klik op muisknop voor wijzigen van relatievorm")));
-            auto* beeld = new QLabel(pagina);
-            beeld->setObjectName(QStringLiteral("imgHuwelijk"));
-            for (QLabel* l : {titel, beeld}) {
-                m_controls.insert(l->objectName(), l);
-                l->installEventFilter(this);
-            }
-            vorm->insertRow(0, titel, beeld);
         }
         if (QStringLiteral("TabDiversen") == QLatin1String(p.naam)) {
             auto* reden = new QLabel(pagina);
@@ -512,6 +492,274 @@ void TFrmPersoonPaginas::MaakPaginas(QTabWidget* tabs)
         tabs->insertTab(plek++, pagina, Vertaal(QString::fromLatin1(p.titel)));
     }
     tabs->setCurrentIndex(0);
+}
+
+// ---- the relation page
+
+void TFrmPersoonPaginas::MaakRelatiePagina(QWidget* pagina)
+{
+    auto* rand = new QVBoxLayout(pagina);
+    rand->setContentsMargins(0, 0, 0, 0);
+    auto* splitter = new QSplitter(Qt::Vertical, pagina);
+    splitter->setObjectName(QStringLiteral("splitHuwelijkBottom"));
+    splitter->setChildrenCollapsible(false);
+    rand->addWidget(splitter);
+    m_controls.insert(splitter->objectName(), splitter);
+    const auto paneel = [this](const char* naam, QWidget* ouder) {
+        auto* p = new QFrame(ouder);
+        p->setObjectName(QString::fromLatin1(naam));
+        SetVclClassName(p, QStringLiteral("TPanel"));
+        m_controls.insert(p->objectName(), p);
+        return p;
+    };
+    QFrame* boven = paneel("PnlTabHuwelijk", splitter);
+    splitter->addWidget(boven);
+    boven->installEventFilter(new BijNieuweMaat(boven, [this] { RelatieTabIndeling(); }));
+    const auto label = [this](const char* naam, const QString& tekst, QWidget* ouder) {
+        auto* l = new QLabel(tekst, ouder);
+        l->setObjectName(QString::fromLatin1(naam));
+        m_controls.insert(l->objectName(), l);
+        return l;
+    };
+    const auto edit = [this](const VeldDef& d, QWidget* ouder) {
+        auto* e = new QLineEdit(ouder);
+        e->setObjectName(QString::fromLatin1(d.code));
+        e->setProperty("Tag", d.tag);
+        if (d.lengte > 0) e->setMaxLength(d.lengte);
+        e->setToolTip(VeldTekst(e->objectName()));
+        Veld(e);
+        return e;
+    };
+    const QString datum = VeldTekst(QStringLiteral("_RELASTAR"));
+    const QString plaats = VeldTekst(QStringLiteral("_RELAPLAC"));
+    const QString bron = VeldTekst(QStringLiteral("_RELASOUR"));
+    // One row of date and place with the source below it.
+    const auto rijen = [&](QWidget* ouder, int n, const char* codeDatum, const char* codePlaats,
+                           const char* codeBron) {
+        label(("LblTHHDatum" + std::to_string(n)).c_str(), datum, ouder);
+        edit({codeDatum, 0, 31}, ouder);
+        label(("LblTHHPlaats" + std::to_string(n)).c_str(), plaats, ouder);
+        edit({codePlaats, 4, 0}, ouder);
+        label(("LblTHHBron" + std::to_string(n)).c_str(), bron, ouder);
+        edit({codeBron, 8, 0}, ouder);
+    };
+    QLabel* titel = label("lblHuwelijk", Vertaal(QStringLiteral("Huwelijk")), boven);
+    QFont vet = titel->font();
+    vet.setBold(true);
+    titel->setFont(vet);
+    QLabel* beeld = label("imgHuwelijk", QString(), boven);
+    for (QLabel* l : {titel, beeld}) {
+        l->setToolTip(Vertaal(QStringLiteral("Klik op muisknop voor wijzigen van relatievorm")));
+        l->installEventFilter(this);
+    }
+    rijen(boven, 1, "_RELASTAR", "_RELAPLAC", "_RELASOUR");
+
+    auto* boek = new QTabWidget(boven);
+    boek->setObjectName(QStringLiteral("PageHuwelijk"));
+    m_controls.insert(boek->objectName(), boek);
+    m_pageHuwelijk = boek;
+    const auto subPagina = [&](const char* naam, const char* tekst) {
+        auto* w = new QWidget;
+        w->setObjectName(QString::fromLatin1(naam));
+        SetVclClassName(w, QStringLiteral("TTabSheet"));
+        m_controls.insert(w->objectName(), w);
+        boek->addTab(w, Vertaal(QString::fromUtf8(tekst)));
+        return w;
+    };
+    rijen(subPagina("TabTHHOndertrouw", "Ondertrouw"), 2, "_MARLDATE", "_MARLPLAC", "_MARLSOUR");
+    rijen(subPagina("TabTHHKHuwelijk", "Kerkelijk huwelijk"), 3, "_MARCDATE", "_MARCPLAC", "_MARCSOUR");
+    QWidget* einde = subPagina("TabTHHOntbintenis", "Beëindiging");
+    QFrame* soort = paneel("pnlBeeindiging", einde);
+    for (const char* code : {"_DIVSPOK", "_DIVREG"}) {
+        auto* knop = new QRadioButton(VeldTekst(QString::fromLatin1(code)), soort);
+        knop->setObjectName(QString::fromLatin1(code));
+        // The divorce kinds commit on their own click handler.
+        m_controls.insert(knop->objectName(), knop);
+        knop->installEventFilter(this);
+        connect(knop, &QRadioButton::clicked, this, [this, knop] {
+            // The mouse release that made the click follows it, as its own
+            // handler runs after the click.
+            const bool muis = m_losgelaten == knop;
+            m_losgelaten = nullptr;
+            if (!VensterInOpbouw && MagBewaren()) {
+                PersonComplete* persoon = Persoon();
+                const bool stand = persoon->SetFlagProperty(knop->objectName(), knop->isChecked());
+                const QSignalBlocker stil(knop);
+                knop->setChecked(stand);
+                if (m_omgeving.toonPersoon) m_omgeving.toonPersoon(false, false, 1);
+            }
+            if (muis) DivMouseUp(knop, m_losShift);
+        });
+    }
+    QFrame* scheiding = paneel("PnlScheiding", einde);
+    label("LblTHHDatum4", datum, scheiding);
+    edit({"_DIVDATE", 0, 31}, scheiding);
+    label("Label7", plaats, scheiding);
+    edit({"_DIVPLAC", 4, 0}, scheiding);
+    label("LblTHHBron4", bron, scheiding);
+    edit({"_DIVSOUR", 8, 0}, scheiding);
+    label("LblTHOReden", VeldTekst(QStringLiteral("_DIVREAS")), scheiding);
+    edit({"_DIVREAS", 5, 0}, scheiding);
+    connect(boek, &QTabWidget::currentChanged, this, [this](int index) { PageHuwelijkChange(index); });
+
+    QFrame* getuigen = paneel("pnlHuwelijkGetuigen", boven);
+    auto* getuigenRand = new QVBoxLayout(getuigen);
+    getuigenRand->setContentsMargins(0, 0, 0, 0);
+    auto* getuigenKop = label("pnlHuwelijkGetuigenKop", Vertaal(QStringLiteral("Getuigen")), getuigen);
+    getuigenRand->addWidget(getuigenKop);
+
+    QFrame* notitie = paneel("pnlHuwelijkNotitie", splitter);
+    splitter->addWidget(notitie);
+    auto* notitieRand = new QVBoxLayout(notitie);
+    notitieRand->setContentsMargins(0, 0, 0, 0);
+    QLabel* notitieKop = label("pnlHuwelijkNotitieKop", VeldTekst(QStringLiteral("_RELANOTE")), notitie);
+    notitieKop->setFont(vet);
+    notitieRand->addWidget(notitieKop);
+    auto* memo = new QPlainTextEdit(notitie);
+    memo->setObjectName(QStringLiteral("_RELANOTE"));
+    notitieRand->addWidget(memo);
+    Veld(memo);
+    splitter->setStretchFactor(0, 2);
+    splitter->setStretchFactor(1, 1);
+    RelatieTabIndeling();
+}
+
+void TFrmPersoonPaginas::RelatieTabIndeling()
+{
+    auto* boven = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("PnlTabHuwelijk")));
+    if (!boven || m_indelen) return;
+    m_indelen = true;
+    const double schaal = objStyle::FontScale();
+    const RelatiePagina::Indeling indeling =
+        RelatiePagina::RelatieTabIndeling(schaal, boven->width(), boven->height());
+    for (const RelatiePagina::Plek& plek : indeling.plekken) {
+        auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(plek.naam)));
+        if (!w) continue;
+        if (w == boven) {
+            // The splitter gives the panel its place; the designed size is its least.
+            boven->setMinimumSize(plek.breedte, plek.hoogte);
+            continue;
+        }
+        objStyle::SetBounds(w, plek.links, plek.boven, plek.hoogte, plek.breedte);
+    }
+    TitelBreedte();
+    QWidget* vorige = nullptr;
+    for (const char* naam : indeling.tabvolgorde) {
+        auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(naam)));
+        if (!w) continue;
+        if (vorige) QWidget::setTabOrder(vorige, w);
+        vorige = w;
+    }
+    m_indelen = false;
+}
+
+namespace {
+
+// The form of the selected relation; -1 while none is selected.
+int HuidigeVorm(const PersonComplete& persoon)
+{
+    const std::int32_t index = persoon.HuidigeRelatieIndex();
+    if (index < 0 || std::size_t(index) >= persoon.Relaties.size()) return -1;
+    return persoon.CurrentRelation().Relatievorm;
+}
+
+} // namespace
+
+void TFrmPersoonPaginas::TitelBreedte()
+{
+    // The title grows with the form's name, the picture stands right of it.
+    auto* titel = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("lblHuwelijk")));
+    auto* beeld = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("imgHuwelijk")));
+    if (!titel || !beeld) return;
+    titel->resize(std::max(titel->width(), titel->sizeHint().width()), titel->height());
+    beeld->move(titel->x() + titel->width(), beeld->y());
+}
+
+void TFrmPersoonPaginas::PageHuwelijkChange(int index)
+{
+    if (VensterInOpbouw) return;
+    PersonComplete* persoon = Persoon();
+    if (!persoon) return;
+    RelatiePagina::OnthoudSubPagina(HuidigeVorm(*persoon), index);
+}
+
+bool TFrmPersoonPaginas::ZetPaginaZelf(QWidget* pagina)
+{
+    if (!m_tabs || !pagina) return false;
+    const int index = m_tabs->indexOf(pagina);
+    if (index < 0) return false;
+    const bool was = m_paginaZelf;
+    m_paginaZelf = true;
+    m_tabs->setCurrentIndex(index);
+    m_paginaZelf = was;
+    return true;
+}
+
+void TFrmPersoonPaginas::RelatieTabVerversen()
+{
+    PersonComplete* persoon = Persoon();
+    auto* pagina = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("TabPersHuwelijk")));
+    if (!persoon || !pagina || !m_tabs) return;
+    Opbouw opbouw;
+    // 1. The note panel by the setting; the relation fields fill the page without it.
+    auto* notitie = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("pnlHuwelijkNotitie")));
+    auto* splitter = qobject_cast<QSplitter*>(m_controls.value(QStringLiteral("splitHuwelijkBottom")));
+    const bool notitieAan = nsStirwenSettings::PreferencesScreenMain.ShowNote;
+    if (notitie && splitter && notitie->isHidden() == notitieAan) {
+        notitie->setVisible(notitieAan);
+        if (notitieAan) {
+            const int hoogte = Nsprogrammasettings::ProgramSettings.MainScreen.PanelLeftHeight;
+            const int boven = (hoogte > 0 ? hoogte : 900) * 2 / 3;
+            splitter->setSizes({boven, std::max(1, splitter->height() - boven)});
+        }
+    }
+    // 2. The form's name on the tab and the title.
+    const int tab = m_tabs->indexOf(pagina);
+    const QString naam = RelatieVormNaam(persoon->CurrentPartner(), false, true);
+    m_tabs->setTabText(tab, naam);
+    if (auto* titel = qobject_cast<QLabel*>(m_controls.value(QStringLiteral("lblHuwelijk")))) {
+        titel->setText(naam);
+        TitelBreedte();
+    }
+    // 3. The page only for a person with partners whose selected relation is one.
+    const int vorm = HuidigeVorm(*persoon);
+    const bool zichtbaar = !persoon->Partners.empty() && vorm != RelatievormGeen;
+    if (!zichtbaar) {
+        if (m_tabs->currentWidget() == pagina) {
+            m_relatieVerlaten = true;
+            ZetPaginaZelf(qobject_cast<QWidget*>(m_controls.value(QStringLiteral("TabPersoon"))));
+        }
+        m_tabs->setTabVisible(tab, false);
+    } else {
+        m_tabs->setTabVisible(tab, true);
+        if (m_relatieVerlaten) {
+            m_relatieVerlaten = false;
+            ZetPaginaZelf(pagina);
+        }
+    }
+    // 5. The sub-pages of the form; "Geen relatie" leaves them as they are.
+    if (const std::optional<RelatiePagina::Vorm> v = RelatiePagina::VormVan(vorm < 0 ? 0 : vorm);
+        v && m_pageHuwelijk) {
+        const auto sub = [this](const char* n) {
+            return qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(n)));
+        };
+        const int ondertrouw = m_pageHuwelijk->indexOf(sub("TabTHHOndertrouw"));
+        const int kerk = m_pageHuwelijk->indexOf(sub("TabTHHKHuwelijk"));
+        m_pageHuwelijk->setTabVisible(ondertrouw, v->ondertrouw);
+        if (v->ondertrouw) m_pageHuwelijk->setTabText(ondertrouw, v->ondertrouwTitel);
+        m_pageHuwelijk->setTabVisible(kerk, v->kerk);
+        if (v->kerk) m_pageHuwelijk->setTabText(kerk, v->kerkTitel);
+        m_pageHuwelijk->setCurrentIndex(v->actief);
+        if (QWidget* w = sub("pnlBeeindiging")) w->setVisible(v->beeindiging);
+        if (QWidget* w = sub("pnlHuwelijkGetuigen")) w->setVisible(v->getuigen);
+        if (QWidget* w = sub("GrdHuwGetuigen")) w->setVisible(v->getuigen);
+    }
+    // 6. The note mark on the tab.
+    const bool merk = nsStirwenSettings::PreferencesScreen.ShowTabNote &&
+                      !TekstVan(m_controls.value(QStringLiteral("_RELANOTE"))).isEmpty();
+    m_tabs->setTabIcon(tab, merk ? QIcon(SymboolPlaatjes::Symboolplaatje(SymboolPlaatjes::Symbool::Notitie))
+                                 : QIcon());
+    pagina->setProperty("ImageIndex", merk ? 1 : -1);
 }
 
 void TFrmPersoonPaginas::MaakGrids()
@@ -611,6 +859,33 @@ void TFrmPersoonPaginas::MaakGrids()
             QMenu* popup = Popup(grid);
             if (!popup) popup = KopPopup(grid);
             if (popup) popup->popup(grid->viewport()->mapToGlobal(plek));
+        });
+    }
+    // The partner's popup also changes the relation form (the Tag is the form);
+    // the items are checked by the form of the selected relation.
+    auto* partnerMenu = qobject_cast<QMenu*>(m_controls.value(QStringLiteral("PupPartner")));
+    partnerMenu->addSeparator();
+    const std::array<std::pair<const char*, const char*>, 6> vormen = {
+        {{"_MARR", "Huwelijk"},
+         {"_REGI", "Geregistreerd partnerschap"},
+         {"_TOGE", "Samenleven"},
+         {"_OTHE", "Relatie"},
+         {"_UNRE", "Onbekende relatievorm"},
+         {"_NORE", "Geen relatie"}}};
+    for (const auto& [code, tekst] : vormen) {
+        QAction* vorm = partnerMenu->addAction(Vertaal(QString::fromUtf8(tekst)));
+        vorm->setObjectName(QString::fromLatin1(code));
+        vorm->setCheckable(true);
+        const QString naam = vorm->objectName();
+        SetTag(vorm, naam == QLatin1String("_MARR")   ? 0
+                     : naam == QLatin1String("_REGI") ? 1
+                     : naam == QLatin1String("_TOGE") ? 2
+                     : naam == QLatin1String("_OTHE") ? 3
+                     : naam == QLatin1String("_NORE") ? 4
+                                                      : 5);
+        m_controls.insert(naam, vorm);
+        connect(vorm, &QAction::triggered, this, [this, vorm] {
+            if (!VensterInOpbouw && RelatievormKlik) RelatievormKlik(vorm);
         });
     }
     TAdvStringGrid* partner = Grid(QStringLiteral("GrdPartner"));
@@ -906,6 +1181,7 @@ void TFrmPersoonPaginas::GrdPartnerSelectCell(int rij)
         kop->setText(PaneelTekst(persoon->CurrentRelationText()));
     persoon->Load(false);
     VeldenKoppelen();
+    RelatieTabVerversen();
     TAdvStringGrid* grid = Grid(QStringLiteral("GrdPartner"));
     FamilieRechtsKlik(grid, rij, 1);
 }
@@ -982,6 +1258,7 @@ void TFrmPersoonPaginas::RefreshInterface(bool /*herbouw*/, bool /*materiaal*/)
     if (!persoon) return;
     Opbouw opbouw;
     RegelsBovenpaneel();
+    RelatieTabVerversen();
     if (auto* kop = qobject_cast<QLabel*>(m_controls.value(QStringLiteral("PnlPartnerKop"))))
         kop->setText(PaneelTekst(persoon->CurrentRelationText()));
     TAdvStringGrid* partner = Grid(QStringLiteral("GrdPartner"));
@@ -1142,6 +1419,160 @@ void TFrmPersoonPaginas::MaakPopups()
     }
     for (const char* kop : {"PnlOuderKop", "PnlKinderenKop", "PnlPartnerKop"})
         m_controls.value(QString::fromLatin1(kop))->installEventFilter(this);
+    MaakGetuigenPopups([item](QMenu* menu, const char* code, const char* tekst, int tag) {
+        return item(menu, Item{code, tekst, tag});
+    });
+}
+
+void TFrmPersoonPaginas::MaakGetuigenPopups(
+    const std::function<QAction*(QMenu*, const char*, const char*, int)>& item)
+{
+    struct Getuigenmenu
+    {
+        const char* menu;
+        const char* grid;
+        const char* paneel;
+        const char* koppelen;
+        const char* ontkoppelen;
+        std::array<const char*, 4> zekerheid;
+        std::vector<std::pair<const char*, const char*>> soorten; // Tags from 4 on
+    };
+    const std::array<Getuigenmenu, 3> menus = {{
+        {"PupGebGetuigen",
+         "GrdGetuigen",
+         "pnlGeboorteGetuigen",
+         "GetuigeGNieuw",
+         "GetuigeGVerwijderen",
+         {"Primairebron7", "Secundairebron7", "Twijfelachtig7", "Onbetrouwbaar7"},
+         {{"GetuigeGAangifte", "Aangifte"}, {"GetuigeGDoop", "Doop"}}},
+        {"PupHuwGetuigen",
+         "GrdHuwGetuigen",
+         "pnlHuwelijkGetuigen",
+         "GetuigeHNieuw",
+         "GetuigeHVerwijderen",
+         {"Primairebron5", "Secundairebron5", "Twijfelachtig5", "Onbetrouwbaar5"},
+         {{"GetuigeHBurgerlijk", "Burgerlijk"},
+          {"GetuigeHKerkelijk", "Kerkelijk"},
+          {"GetuigeHOndertrouw", "Ondertrouw"}}},
+        {"PupOvlGetuigen",
+         "GrdOvlGetuigen",
+         "pnlOverlijdenGetuigen",
+         "MenuItem4",
+         "OvlGVerwijderen",
+         {"Primairebron8", "Secundairebron8", "Twijfelachtig8", "Onbetrouwbaar8"},
+         {{"OvlGAangifte", "Aangifte"}, {"OvlGBegrafenis", "Begrafenis"}}},
+    }};
+    static const char* const kZekerheid[] = {"Zeker", "Waarschijnlijk", "Twijfelachtig", "Onbetrouwbaar"};
+    for (const Getuigenmenu& m : menus) {
+        auto* menu = new QMenu(this);
+        menu->setObjectName(QString::fromLatin1(m.menu));
+        m_controls.insert(menu->objectName(), menu);
+        std::vector<QAction*> items;
+        items.push_back(item(menu, m.koppelen, "Getuige koppelen", 0));
+        items.push_back(item(menu, m.ontkoppelen, "Getuige ontkoppelen", 0));
+        menu->addSeparator();
+        for (int i = 0; i < 4; ++i) {
+            QAction* a = item(menu, m.zekerheid[std::size_t(i)], kZekerheid[i], i);
+            a->setCheckable(true);
+            items.push_back(a);
+        }
+        menu->addSeparator();
+        int tag = 4;
+        for (const auto& [naam, tekst] : m.soorten) {
+            QAction* a = item(menu, naam, tekst, tag++);
+            a->setCheckable(true);
+            items.push_back(a);
+        }
+        for (QAction* a : items)
+            connect(a, &QAction::triggered, this, [this, a] {
+                if (GetuigeKlik) GetuigeKlik(a);
+            });
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { GetuigenPopup(menu); });
+        TAdvStringGrid* grid = Grid(QString::fromLatin1(m.grid));
+        auto* paneel = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(m.paneel)));
+        m_getuigenMenus.insert(grid, menu);
+        grid->OnDblClick = [this, grid] {
+            if (GetuigeDubbelklik) GetuigeDubbelklik(grid);
+        };
+        // The popup on the grid (the row under the mouse becomes the current
+        // row) and on its panel.
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this, [grid, menu](QPoint plek) {
+            const int rij = grid->CellAt(plek).second;
+            if (rij >= 1 && rij < grid->RowCount()) grid->SetRow(rij);
+            menu->popup(grid->viewport()->mapToGlobal(plek));
+        });
+        if (paneel) {
+            paneel->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(paneel, &QWidget::customContextMenuRequested, this,
+                    [paneel, menu](QPoint plek) { menu->popup(paneel->mapToGlobal(plek)); });
+        }
+    }
+    TAdvStringGrid* wasGetuige = Grid(QStringLiteral("GrdWasGetuige"));
+    wasGetuige->OnDblClick = [this, wasGetuige] {
+        if (GetuigeDubbelklik) GetuigeDubbelklik(wasGetuige);
+    };
+}
+
+int TFrmPersoonPaginas::GetuigeRij(const TAdvStringGrid* grid)
+{
+    // Row 0 is the grid's (hidden) heading; a grid without a current row stands on its first row.
+    return grid ? std::max(grid->Row(), 1) - 1 : -1;
+}
+
+const PERSOON_RELATIE* TFrmPersoonPaginas::GetuigenLijst(const TAdvStringGrid* grid,
+                                                         PERSOON_RELATIE& kladblok) const
+{
+    PersonComplete* persoon = Persoon();
+    if (!persoon || !grid) return nullptr;
+    const QString naam = grid->objectName();
+    if (naam == QLatin1String("GrdGetuigen")) return &persoon->GeboorteGetuigen;
+    if (naam == QLatin1String("GrdOvlGetuigen")) return &persoon->OverlijdenGetuigen;
+    if (naam == QLatin1String("GrdWasGetuige")) return &persoon->Getuigenissen;
+    if (naam == QLatin1String("GrdHuwGetuigen")) {
+        kladblok = persoon->CurrentRelationWitnesses();
+        return &kladblok;
+    }
+    return nullptr;
+}
+
+void TFrmPersoonPaginas::GetuigenPopup(QMenu* menu)
+{
+    if (!menu) return;
+    TAdvStringGrid* grid = m_getuigenMenus.key(menu, nullptr);
+    PERSOON_RELATIE kladblok;
+    const PERSOON_RELATIE* lijst = GetuigenLijst(grid, kladblok);
+    const QList<QAction*> items = menu->actions();
+    // 0 link, 1 unlink, 2 separator, 3-6 certainty, 7 separator, 8... event kinds.
+    const bool leeg = !lijst || lijst->empty();
+    for (int i = 1; i < items.size(); ++i) {
+        QAction* a = items[i];
+        if (a->isSeparator()) continue;
+        a->setEnabled(!leeg);
+        a->setChecked(false);
+    }
+    if (leeg) return;
+    const int rij = GetuigeRij(grid);
+    if (rij < 0 || std::size_t(rij) >= lijst->size()) return;
+    const RELATIE_IDX& entry = (*lijst)[std::size_t(rij)].Relatie;
+    const bool relatie = grid->objectName() == QLatin1String("GrdHuwGetuigen");
+    for (QAction* a : items) {
+        if (a->isSeparator()) continue;
+        const int tag = Tag(a);
+        const bool zekerheidItem = a != items[0] && a != items[1] && tag >= 0 && tag <= 3;
+        if (zekerheidItem) {
+            // A certainty outside 0 to 3 checks none.
+            a->setChecked(entry.Zekerheid == std::uint32_t(tag));
+        } else if (tag >= 4) {
+            if (relatie) {
+                a->setEnabled(entry.Type == RelatieGetuigeHuwelijk);
+                if (a->isEnabled())
+                    a->setChecked(entry.Subsoort == 0 ? tag == 4 : entry.Subsoort == 1 ? tag == 5 : tag == 6);
+            } else {
+                a->setChecked(entry.Subsoort == 0 ? tag == 4 : tag == 5);
+            }
+        }
+    }
 }
 
 QMenu* TFrmPersoonPaginas::PopupVan(QObject* control, Qt::MouseButton knop) const

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "person/Perel.h"
+
 #include <QColor>
 
 #include <array>
@@ -98,6 +100,22 @@ public:
     // ---- display
     void VulOverzichten();
     void RefreshInterface(bool herbouw, bool materiaal);
+
+    // ---- the relation page
+    // Places the page's controls for the font size and the panel's width.
+    void RelatieTabIndeling();
+    // Brings the page up to date with the selected relation: the note panel,
+    // the form's name, whether the page shows, the sub-pages and the note mark.
+    // A page hidden while it was active comes back by itself when it shows
+    // again, unless the user changed pages meanwhile.
+    void RelatieTabVerversen();
+    // The user chose a sub-page: remembered for the relation's form.
+    void PageHuwelijkChange(int index);
+    // The relation page was active when it had to be hidden.
+    bool RelatiePaginaVerlaten() const { return m_relatieVerlaten; }
+    void VergeetRelatiePagina() { m_relatieVerlaten = false; }
+    // Makes a page of PageMain active by its name ("TabPersoon" ...).
+    void KiesPagina(const char* pagina);
     // The caption the window shows for the person.
     QString VensterTitel() const;
 
@@ -149,6 +167,22 @@ public:
     // An item of the relation-form popup (its field code names the form): the
     // relation page's command connects it.
     std::function<void(QAction* item)> RelatievormKlik;
+    // An item of the witness popups (PupGebGetuigen, PupHuwGetuigen,
+    // PupOvlGetuigen; its Tag the certainty 0-3 or the event kind from 4 on) and
+    // a double click in a witness grid or in GrdWasGetuige: the window's
+    // witness commands connect them.
+    std::function<void(QAction* item)> GetuigeKlik;
+    std::function<void(TAdvStringGrid* grid)> GetuigeDubbelklik;
+    // The states of a witness popup for its list and the grid's current row.
+    void GetuigenPopup(QMenu* menu);
+    // The list a witness grid shows (GrdGetuigen, GrdHuwGetuigen, GrdOvlGetuigen,
+    // GrdWasGetuige), none for another grid; the relation's list is copied into kladblok.
+    const PERSOON_RELATIE* GetuigenLijst(const TAdvStringGrid* grid, PERSOON_RELATIE& kladblok) const;
+    // The index into its list of a witness grid's current row (-1: no grid).
+    static int GetuigeRij(const TAdvStringGrid* grid);
+    // The grid row of a list index.
+    static int GetuigeGridRij(int index) { return index + 1; }
+
     // A family item: the add items of the panels' popups (their Tag the sex to
     // preselect) with row -1, the unlink items of the row popups with the row
     // clicked (an index into the person's list). The main window connects it.
@@ -166,7 +200,11 @@ private:
     void Autoaanvullen(QWidget* control);
     void RegelsBovenpaneel();
     void MaakPopups();
-    void KiesPagina(const char* pagina);
+    void MaakRelatiePagina(QWidget* pagina);
+    void MaakGetuigenPopups(const std::function<QAction*(QMenu*, const char*, const char*, int)>& item);
+    // The window's own page change, which keeps the memory of a left relation page.
+    bool ZetPaginaZelf(QWidget* pagina);
+    void TitelBreedte();
     void KoppelMenus();
     PersonComplete* Persoon() const;
     bool MagBewaren() const;
@@ -175,6 +213,7 @@ private:
     QHash<QString, QObject*> m_controls;
     QHash<TAdvStringGrid*, QMenu*> m_popups;
     QHash<TAdvStringGrid*, QMenu*> m_menus;
+    QHash<TAdvStringGrid*, QMenu*> m_getuigenMenus;
     QPointer<QWidget> m_boven;
     QPointer<QTabWidget> m_tabs;
     QGridLayout* m_rooster = nullptr;
@@ -185,4 +224,8 @@ private:
     // The divorce-kind button the mouse was last released on, with Shift.
     QAbstractButton* m_losgelaten = nullptr;
     bool m_losShift = false;
+    QPointer<QTabWidget> m_pageHuwelijk;
+    bool m_indelen = false;
+    bool m_paginaZelf = false;
+    bool m_relatieVerlaten = false;
 };
