@@ -6,6 +6,7 @@
 #include "person/PersonenLijstBron.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <mutex>
 #include <numeric>
@@ -198,7 +199,20 @@ void BSet::IdTable::Grow()
 
 // ---- BSet ----
 
-BSet::BSet(std::uint32_t kind, bool duplicates) : m_kind(kind), m_duplicates(duplicates), m_tree(IdLess{this}) {}
+namespace {
+std::atomic<std::uint64_t> g_setSerial{0};
+} // namespace
+
+BSet::BSet(std::uint32_t kind, bool duplicates)
+    : m_kind(kind), m_duplicates(duplicates), m_serial(++g_setSerial), m_tree(IdLess{this})
+{
+}
+
+void BSet::NoteSlot(std::uint32_t slot, std::uint64_t seq)
+{
+    if (slot >= m_slotSeq.size()) m_slotSeq.resize(std::size_t(slot) + 1, kNoSeq);
+    m_slotSeq[slot] = seq;
+}
 
 BSet::~BSet() = default;
 
@@ -313,8 +327,10 @@ int BSet::Add(const void* element)
         try {
             m_view.push_back(e);
             m_ids.Insert(e);
+            NoteSlot(slot, e.Seq);
         } catch (...) {
             if (!m_view.empty() && m_view.back().Seq == e.Seq) m_view.pop_back();
+            m_ids.Erase(e.Id, e.Seq);
             FreeSlot(slot);
             throw;
         }
@@ -325,6 +341,7 @@ int BSet::Add(const void* element)
     if (!UsesTree()) {
         EnsureView();
         const std::uint32_t slot = NewSlot(element);
+        NoteSlot(slot, m_nextSeq);
         m_view.push_back({slot, m_count + 1, m_nextSeq++, probe.Id});
         ++m_count;
         m_current = kVolgordeNietGesorteerd;
@@ -339,6 +356,7 @@ int BSet::Add(const void* element)
         return 0;
     }
     const std::uint32_t slot = NewSlot(element);
+    NoteSlot(slot, m_nextSeq);
     m_tree.insert({slot, m_count + 1, m_nextSeq++, probe.Id});
     ++m_count;
     m_current = kVolgordeIdentiteit;
@@ -358,6 +376,7 @@ void BSet::Drop(const Entry& e, bool fromIndex)
             }
     }
     if (e.Slot < m_cacheValid.size()) m_cacheValid[e.Slot] = 0;
+    if (e.Slot < m_slotSeq.size()) m_slotSeq[e.Slot] = kNoSeq;
     FreeSlot(e.Slot);
     --m_count;
 }
@@ -447,6 +466,7 @@ void BSet::Clear()
     for (const Entry& e : m_view)
         if (m_dead == 0 || m_ids.Contains(e.Id, e.Seq)) FreeSlot(e.Slot);
     m_view.clear();
+    m_slotSeq.clear();
     m_tree.clear();
     m_ids.Clear();
     m_sorted = 0;
@@ -496,17 +516,13 @@ const void* BSet::Stored(const void* element)
 std::uint32_t BSet::OrderNumberOf(const void* element)
 {
     if (!element || NeverEqual()) return 0;
+    // Sets without duplicates answer from their index: the arrangement (a key
+    // order, say) stays as it is.
     if (UsesHash()) {
-        MakeIdentityCurrent();
         const Entry* found = m_ids.Find(ProbeOf(element).Id);
         return found ? found->Order : 0;
     }
     if (UsesTree()) {
-        if (m_current != kVolgordeIdentiteit) {
-            m_current = kVolgordeIdentiteit;
-            m_viewStale = true;
-        }
-        KnowNumeric();
         const auto it = m_tree.find(ProbeOf(element));
         return it == m_tree.end() ? 0 : it->Order;
     }
@@ -722,6 +738,7 @@ std::int32_t BSet::TruncateBefore(const void* element)
 void BSet::SetKey1(std::int32_t token)
 {
     m_keys[0] = token;
+    ++m_keyVersion;
     m_current = kVolgordeNietGesorteerd;
     ForgetKeys();
     EnsureView();
@@ -729,6 +746,7 @@ void BSet::SetKey1(std::int32_t token)
 void BSet::SetKey2(std::int32_t token)
 {
     m_keys[1] = token;
+    ++m_keyVersion;
     m_current = kVolgordeNietGesorteerd;
     ForgetKeys();
     EnsureView();
@@ -736,6 +754,7 @@ void BSet::SetKey2(std::int32_t token)
 void BSet::SetKey3(std::int32_t token)
 {
     m_keys[2] = token;
+    ++m_keyVersion;
     m_current = kVolgordeNietGesorteerd;
     ForgetKeys();
     EnsureView();
@@ -743,6 +762,7 @@ void BSet::SetKey3(std::int32_t token)
 void BSet::SetDescending(std::uint16_t flags)
 {
     m_descending = flags;
+    ++m_keyVersion;
     EnsureView();
     m_current = kVolgordeNietGesorteerd;
 }
@@ -753,20 +773,41 @@ void BSet::Assign(BSet& other)
     other.EnsureView();
     Clear();
     KnowNumeric();
+    // The copies' adding sequences follow every earlier one of this set (their
+    // order kept), so no reference a loop holds can take a copy for its element.
+    const std::uint64_t base = m_nextSeq;
     for (const Entry& e : other.m_view) {
         const std::uint32_t slot = NewSlot(other.Element(e.Slot));
-        const Entry copy{slot, e.Order, e.Seq, m_numeric ? IdentityNumber(Element(slot)) : 0};
+        const Entry copy{slot, e.Order, base + e.Seq, m_numeric ? IdentityNumber(Element(slot)) : 0};
+        NoteSlot(slot, copy.Seq);
         m_view.push_back(copy);
         if (UsesTree()) m_tree.insert(copy);
         if (UsesHash()) m_ids.Insert(copy);
     }
     m_count = other.m_count;
-    m_nextSeq = std::max(m_nextSeq, other.m_nextSeq);
+    m_nextSeq = base + other.m_nextSeq;
     m_keys = other.m_keys;
     m_descending = other.m_descending;
+    ++m_keyVersion;
     m_current = other.m_current;
     m_sorted = 0; // identity order by this set's own identity when next needed
     ForgetKeys();
+}
+
+std::vector<BSet::SlotRef> BSet::Snapshot()
+{
+    Sort();
+    std::vector<SlotRef> refs;
+    refs.reserve(m_view.size());
+    for (const Entry& e : m_view)
+        refs.push_back({e.Slot, e.Seq});
+    return refs;
+}
+
+const void* BSet::Live(const SlotRef& ref) const
+{
+    if (ref.Slot >= m_slotSeq.size() || m_slotSeq[ref.Slot] != ref.Seq) return nullptr;
+    return Element(ref.Slot);
 }
 
 // ---- Person sets ----
@@ -1014,6 +1055,16 @@ AllVariables::Row* AllVariables::Find(const QString& name) const
     const std::u16string key = Key(name);
     const std::int32_t at = m_table->Find(key.c_str());
     return at < 0 ? nullptr : reinterpret_cast<Row*>(m_table->At(at)->data[0]);
+}
+
+bool AllVariables::Remove(const QString& name)
+{
+    const std::u16string key = Key(name);
+    const std::int32_t at = m_table->Find(key.c_str());
+    if (at < 0) return false;
+    std::unique_ptr<Row> row(reinterpret_cast<Row*>(m_table->At(at)->data[0]));
+    m_table->Remove(key.c_str());
+    return true;
 }
 
 std::uint32_t AllVariables::Count() const { return m_table->Count(); }
