@@ -2,7 +2,8 @@
 //  - "_SETFILL" with "_FAMIFILE" over the tree of NageslachtVan10000, sorted by
 //    "_SURN" and "_BIRTDATE", looped with "_SETBEGI", each person's line with
 //    "_SETORDESORT" and one "_SETEXP";
-//  - 1,000,000 "_VARADD" inside a "_LOOPBEGI" (the loop's own cost included);
+//  - 1,000,000 "_VARADD" inside a "_LOOPBEGI" (100,000 passes of ten; the loop's
+//    own cost and one test per pass included);
 //  - "_SETSPLICE" of a 1 MB text of distinct words into an event set.
 
 #include "base/nsStirwen.h"
@@ -62,34 +63,41 @@ BENCHMARK(BM_SortedPersonSetLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_MillionVarAdds(benchmark::State& state)
 {
-    const QString templ =
-        QStringLiteral("_VARDEF(\"n\")_VARDEF(\"s\")_LOOPBEGI\n_VARADD(\"s\",3)_VARADD(\"n\",1)"
-                       "[?_VAROUT(\"n\")=500000?]?_BEGI\n_BRK\n_END\n_LOOPEND\n_VAROUT(\"s\")");
+    // 100,000 passes of ten adds: nine to the sum, one to the pass counter.
+    QString adds;
+    for (int i = 0; i < 9; ++i)
+        adds += QStringLiteral("_VARADD(\"s\",3)");
+    const QString templ = QStringLiteral("_VARDEF(\"n\")_VARDEF(\"s\")_LOOPBEGI\n") + adds +
+                          QStringLiteral("_VARADD(\"n\",1)[?_VAROUT(\"n\")=100000?]?_BEGI\n_BRK\n_END\n_LOOPEND\n"
+                                         "_VAROUT(\"s\")");
     Result r;
     for (auto _ : state)
         r = RunText(nullptr, 0, templ);
     Report(state, r);
-    // Two adds per pass, 500,000 passes.
     state.counters["adds"] = 1e6;
-    state.counters["ns_per_add"] = benchmark::Counter(
-        1e6 * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    if (r.written.trimmed() != QStringLiteral("1500000")) state.SkipWithError("wrong sum");
+    state.counters["ns_per_add"] =
+        benchmark::Counter(1e6 * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    if (r.written.trimmed() != QStringLiteral("2700000"))
+        state.SkipWithError("wrong sum");
 }
 BENCHMARK(BM_MillionVarAdds)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Arg 1: the splice; arg 0: the same run with the text handed to a tag that
+// ignores it (reading the template and making the text), to subtract.
 void BM_SpliceOfAMegabyte(benchmark::State& state)
 {
     QString words;
     for (int i = 0; words.size() < (1 << 20); ++i)
         words += QStringLiteral("w%1 ").arg(i);
-    const QString templ = QStringLiteral("_SETDEF(\"S\")_SETSPLICE(\"S\",[:") + words +
-                          QStringLiteral(":],\" \")_SETAMOU(\"S\")");
+    const QString tag =
+        state.range(0) ? QStringLiteral("_SETSPLICE(\"S\",[:") : QStringLiteral("_SETSORT(\"S\",_SORTCASE,[:");
+    const QString templ = QStringLiteral("_SETDEF(\"S\")") + tag + words + QStringLiteral(":],\" \")_SETAMOU(\"S\")");
     Result r;
     for (auto _ : state)
         r = RunText(nullptr, 0, templ);
     Report(state, r);
     state.counters["pieces"] = r.written.toDouble();
 }
-BENCHMARK(BM_SpliceOfAMegabyte)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SpliceOfAMegabyte)->ArgName("splice")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

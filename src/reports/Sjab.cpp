@@ -891,10 +891,9 @@ bool Sjab::TestNumber(const QString& text, std::int32_t& value)
     return true;
 }
 
-std::vector<QString> Sjab::SplitText(const QString& text, std::int32_t minimum, std::int32_t maximum,
-                                     const QString& separators, bool keep)
+void Sjab::SplitText(const QString& text, std::int32_t minimum, std::int32_t maximum, const QString& separators,
+                     bool keep, const std::function<void(QStringView)>& take)
 {
-    std::vector<QString> pieces;
     const qsizetype n = text.size();
     const qsizetype least = std::max<std::int32_t>(minimum, 1);
     qsizetype most = maximum > 0 ? qsizetype(maximum) : (separators.isEmpty() ? least : n);
@@ -914,10 +913,9 @@ std::vector<QString> Sjab::SplitText(const QString& text, std::int32_t minimum, 
         }
         QStringView piece = all.mid(start, end - start);
         if (!keep && separated) piece.chop(1);
-        if (keep || !piece.isEmpty()) pieces.push_back(piece.toString());
+        if (keep || !piece.isEmpty()) take(piece);
         start = end;
     }
-    return pieces;
 }
 
 std::int32_t Sjab::NormalisePosition(std::int32_t count, const ParmArray& parms, std::int32_t n)

@@ -26,9 +26,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
-#include <vector>
 
 class Sjab;
 
@@ -270,9 +270,10 @@ public:
     // without separators and maximum a piece is `minimum` characters long. keep:
     // every piece with its separator; otherwise the separator is dropped and
     // empty pieces are skipped. An empty text gives no pieces. The caller checks
-    // that a maximum is not below the minimum.
-    static std::vector<QString> SplitText(const QString& text, std::int32_t minimum, std::int32_t maximum,
-                                          const QString& separators, bool keep);
+    // that a maximum is not below the minimum. Each piece goes to `piece` in
+    // order (nothing is gathered: a megabyte of pieces makes no list of them).
+    static void SplitText(const QString& text, std::int32_t minimum, std::int32_t maximum, const QString& separators,
+                          bool keep, const std::function<void(QStringView)>& piece);
     // Removes the first parameter: the rest move down, the count goes down by one.
     static void DropParameter(std::int32_t& count, ParmArray& parms);
 

@@ -391,11 +391,11 @@ int SjabExecutor::FillTag(Sjab& sjab, const Call& call)
         BSet* set = SetOfKind(sjab, call, name, BSet::EventSet);
         if (!set) return 0;
         set->Clear();
-        for (const QString& piece :
-             Sjab::SplitText(form.text, minimum, bounded ? maximum : 0, separators, !splice)) {
-            const StwEvent event{0, piece, false};
+        StwEvent event;
+        Sjab::SplitText(form.text, minimum, bounded ? maximum : 0, separators, !splice, [&](QStringView piece) {
+            event.Tekst = piece.toString();
             set->Add(&event);
-        }
+        });
         return 0;
     }
 

@@ -347,7 +347,10 @@ int BSet::Add(const void* element)
         m_current = kVolgordeNietGesorteerd;
         return 1;
     }
-    if (m_tree.find(probe) != m_tree.end()) {
+    // One descent: the first entry not below the element is an equal one or
+    // the place of the new entry.
+    const auto at = m_tree.lower_bound(probe);
+    if (at != m_tree.end() && !IdLess{this}(probe, *at)) {
         // Present: the set is in identity order now, as after any lookup.
         if (m_current != kVolgordeIdentiteit) {
             m_current = kVolgordeIdentiteit;
@@ -357,7 +360,7 @@ int BSet::Add(const void* element)
     }
     const std::uint32_t slot = NewSlot(element);
     NoteSlot(slot, m_nextSeq);
-    m_tree.insert({slot, m_count + 1, m_nextSeq++, probe.Id});
+    m_tree.insert(at, {slot, m_count + 1, m_nextSeq++, probe.Id});
     ++m_count;
     m_current = kVolgordeIdentiteit;
     m_viewStale = true;
@@ -979,8 +982,7 @@ bool SetSymbol::DefineDialog(const QString& name, std::int32_t itemKind, const Q
 
 BSet* SetSymbol::FindSet(const QString& name) const
 {
-    const std::u16string key = Key(name);
-    const std::int32_t at = m_table->Find(key.c_str());
+    const std::int32_t at = m_table->Find(reinterpret_cast<const char16_t*>(name.utf16()));
     if (at < 0) return nullptr;
     return reinterpret_cast<SetRow*>(m_table->At(at)->data[0])->Set.get();
 }
@@ -1052,8 +1054,8 @@ bool AllVariables::Define(const QString& name)
 
 AllVariables::Row* AllVariables::Find(const QString& name) const
 {
-    const std::u16string key = Key(name);
-    const std::int32_t at = m_table->Find(key.c_str());
+    // The name's own zero-terminated text: a lookup makes no copy.
+    const std::int32_t at = m_table->Find(reinterpret_cast<const char16_t*>(name.utf16()));
     return at < 0 ? nullptr : reinterpret_cast<Row*>(m_table->At(at)->data[0]);
 }
 

@@ -269,36 +269,20 @@ TEST(SjabExecutorFuzz, PersonTagsOnARealTree)
             tags.push_back(QStringLiteral("_SETDEF(\"S\")_SETFILL(\"S\",_DESC)") + name + QStringLiteral("\n_NAME\n") + end + u'\n');
             fragments.push_back(name + u'\n');
             fragments.push_back(end + u'\n');
+        } else if (SjabExecutor::HandlerOf(row.token) != SjabExecutor::Handler::PersonTag) {
+            // Set and variable tags need their parameter lists.
+            tags.push_back(name + QStringLiteral("(\"S\",1)"));
+            for (int i = 0; i < 12; ++i) fragments.push_back(name + RandomParameters(rng));
         } else {
             tags.push_back(name);
             fragments.push_back(name);
-            const SjabExecutor::Handler h = SjabExecutor::HandlerOf(row.token);
-            if (h != SjabExecutor::Handler::PersonTag)
-                for (int i = 0; i < 12; ++i)
-                    fragments.push_back(name + RandomParameters(rng));
         }
     }
-    for (const char* extra : {"_SETDEF(\"S\")",
-                              "_SETDEF(\"T\",_SETDUPL)",
-                              "_VARDEF(\"v\")",
-                              "_SETDEF(\"Stirwen\")_SETFILL(\"Stirwen\",_FAMIFILE)",
-                              "_SETBEGI(\"T\",-1)\n",
-                              "_SETEND\n",
-                              "_SETFILL(\"S\",_DESC)",
-                              "_SETFILL(\"S\",_ASCE,_MALE)",
-                              "_SETFILL(\"S\",_FAMITREE)",
-                              "_SETFILL(\"S\",_FAMIFILE,_FEMA)",
-                              "_BRK",
-                              "\n",
-                              "[&",
-                              "&]",
-                              "(_CIVI)",
-                              "(_MARL)",
-                              "(_DEATDATE)",
-                              "(_DESCROMA,\"/\")",
-                              "(_DESCSUBN)",
-                              "(_REGI)",
-                              "x"})
+    for (const char* extra : {"_SETDEF(\"S\")", "_SETDEF(\"T\",_SETDUPL)", "_VARDEF(\"v\")",
+                              "_SETDEF(\"Stirwen\")_SETFILL(\"Stirwen\",_FAMIFILE)", "_SETBEGI(\"T\",-1)\n",
+                              "_SETEND\n", "_SETFILL(\"S\",_DESC)", "_SETFILL(\"S\",_ASCE,_MALE)",
+                              "_SETFILL(\"S\",_FAMITREE)", "_SETFILL(\"S\",_FAMIFILE,_FEMA)", "_BRK", "\n", "[&", "&]",
+                              "(_CIVI)", "(_MARL)", "(_DEATDATE)", "(_DESCROMA,\"/\")", "(_DESCSUBN)", "(_REGI)", "x"})
         fragments.push_back(QString::fromUtf8(extra));
     ASSERT_GT(tags.size(), 100u);
 

@@ -245,6 +245,13 @@ TEST_F(SjabSetTagsTest, SplitAndFillForms)
     });
 }
 
+std::vector<QString> Pieces(const QString& text, int minimum, int maximum, const QString& separators, bool keep)
+{
+    std::vector<QString> pieces;
+    Sjab::SplitText(text, minimum, maximum, separators, keep, [&](QStringView p) { pieces.push_back(p.toString()); });
+    return pieces;
+}
+
 TEST(SjabSplitText, Pieces)
 {
     struct Split
@@ -273,8 +280,7 @@ TEST(SjabSplitText, Pieces)
         std::vector<QString> expected;
         for (const char* p : c.pieces)
             expected.push_back(QString::fromUtf8(p));
-        EXPECT_EQ(Sjab::SplitText(QString::fromUtf8(c.text), c.minimum, c.maximum,
-                                  QString::fromUtf8(c.separators), c.keep),
+        EXPECT_EQ(Pieces(QString::fromUtf8(c.text), c.minimum, c.maximum, QString::fromUtf8(c.separators), c.keep),
                   expected);
     }
     // A megabyte: every character is in exactly one piece, in order.
@@ -282,7 +288,7 @@ TEST(SjabSplitText, Pieces)
     for (int i = 0; big.size() < (1 << 20); ++i)
         big += QString::number(i) + (i % 7 == 0 ? u',' : u' ');
     for (const bool keep : {true, false}) {
-        const std::vector<QString> pieces = Sjab::SplitText(big, 1, 40, QStringLiteral(","), keep);
+        const std::vector<QString> pieces = Pieces(big, 1, 40, QStringLiteral(","), keep);
         QString joined;
         for (const QString& p : pieces) {
             EXPECT_LE(p.size(), 40);
