@@ -67,18 +67,18 @@ void BM_MillionVarAdds(benchmark::State& state)
     QString adds;
     for (int i = 0; i < 9; ++i)
         adds += QStringLiteral("_VARADD(\"s\",3)");
-    const QString templ = QStringLiteral("_VARDEF(\"n\")_VARDEF(\"s\")_LOOPBEGI\n") + adds +
-                          QStringLiteral("_VARADD(\"n\",1)[?_VAROUT(\"n\")=100000?]?_BEGI\n_BRK\n_END\n_LOOPEND\n"
-                                         "_VAROUT(\"s\")");
+    const QString templ =
+        QStringLiteral("_VARDEF(\"n\")_VARDEF(\"s\")_LOOPBEGI\n") + adds +
+        QStringLiteral("_VARADD(\"n\",1)[?_VAROUT(\"n\")=100000?]?_BEGI\n_BRK\n_END\n_LOOPEND\n"
+                       "_VAROUT(\"s\")");
     Result r;
     for (auto _ : state)
         r = RunText(nullptr, 0, templ);
     Report(state, r);
     state.counters["adds"] = 1e6;
-    state.counters["ns_per_add"] =
-        benchmark::Counter(1e6 * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    if (r.written.trimmed() != QStringLiteral("2700000"))
-        state.SkipWithError("wrong sum");
+    state.counters["ns_per_add"] = benchmark::Counter(
+        1e6 * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    if (r.written.trimmed() != QStringLiteral("2700000")) state.SkipWithError("wrong sum");
 }
 BENCHMARK(BM_MillionVarAdds)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -89,15 +89,21 @@ void BM_SpliceOfAMegabyte(benchmark::State& state)
     QString words;
     for (int i = 0; words.size() < (1 << 20); ++i)
         words += QStringLiteral("w%1 ").arg(i);
-    const QString tag =
-        state.range(0) ? QStringLiteral("_SETSPLICE(\"S\",[:") : QStringLiteral("_SETSORT(\"S\",_SORTCASE,[:");
-    const QString templ = QStringLiteral("_SETDEF(\"S\")") + tag + words + QStringLiteral(":],\" \")_SETAMOU(\"S\")");
+    const QString tag = state.range(0) ? QStringLiteral("_SETSPLICE(\"S\",[:")
+                                       : QStringLiteral("_SETSORT(\"S\",_SORTCASE,[:");
+    const QString templ =
+        QStringLiteral("_SETDEF(\"S\")") + tag + words + QStringLiteral(":],\" \")_SETAMOU(\"S\")");
     Result r;
     for (auto _ : state)
         r = RunText(nullptr, 0, templ);
     Report(state, r);
     state.counters["pieces"] = r.written.toDouble();
 }
-BENCHMARK(BM_SpliceOfAMegabyte)->ArgName("splice")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SpliceOfAMegabyte)
+    ->ArgName("splice")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 } // namespace

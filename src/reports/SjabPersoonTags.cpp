@@ -356,16 +356,38 @@ void SjabExecutor::TakeLinkedNumbering(const environment& env, PersoonData& elem
         ClearNumbering(element);
 }
 
-bool SjabExecutor::RunPersonElement(Sjab& sjab, const Call& call, PersoonData& element, std::int32_t number,
-                                    bool last, std::int32_t count, const StwMark& mark)
+environment SjabExecutor::ElementEnvironment(const Call& call, std::int32_t number, bool last, std::int32_t count)
 {
-    call.in.GotoMark(mark);
     environment e = call.env;
     e.ClearPositionFlags();
     e.SetFirst(number == 1);
     e.SetLast(last);
     e.elementNumber = number;
     e.count = count;
+    return e;
+}
+
+bool SjabExecutor::RunElementBlock(Sjab& sjab, const Call& call, const StwMark& mark, PersoonData* person,
+                                   const environment& e)
+{
+    call.in.GotoMark(mark);
+    if (const ExportResultaten* job = sjab.Job(); job && job->cancel.load() == 1) {
+        sjab.Stop();
+        return false;
+    }
+    sjab.Interpret(call.in, call.out, person, e, false);
+    if (sjab.Stopped()) return false;
+    if (sjab.BreakFlag()) {
+        sjab.SetBreakFlag(false);
+        return false;
+    }
+    return true;
+}
+
+bool SjabExecutor::RunPersonElement(Sjab& sjab, const Call& call, PersoonData& element, std::int32_t number,
+                                    bool last, std::int32_t count, const StwMark& mark)
+{
+    environment e = ElementEnvironment(call, number, last, count);
     e.loopOwner = call.person;
     e.swapPerson = call.person;
     e.relation =
@@ -375,17 +397,7 @@ bool SjabExecutor::RunPersonElement(Sjab& sjab, const Call& call, PersoonData& e
     if (++m_elementSerial == 0 || std::uint32_t(m_elementSerial) == 0) m_elementSerial = 1;
     e.executorWord = std::int32_t(std::uint32_t(m_elementSerial));
     if (call.person) call.person->RelatieStart = element.RelatieStart;
-    if (const ExportResultaten* job = sjab.Job(); job && job->cancel.load() == 1) {
-        sjab.Stop();
-        return false;
-    }
-    sjab.Interpret(call.in, call.out, &element, e, false);
-    if (sjab.Stopped()) return false;
-    if (sjab.BreakFlag()) {
-        sjab.SetBreakFlag(false);
-        return false;
-    }
-    return true;
+    return RunElementBlock(sjab, call, mark, &element, e);
 }
 
 int SjabExecutor::RunElements(Sjab& sjab, const Call& call, std::vector<PersoonData>& elements, bool currentSet,

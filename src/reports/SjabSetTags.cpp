@@ -392,10 +392,11 @@ int SjabExecutor::FillTag(Sjab& sjab, const Call& call)
         if (!set) return 0;
         set->Clear();
         StwEvent event;
-        Sjab::SplitText(form.text, minimum, bounded ? maximum : 0, separators, !splice, [&](QStringView piece) {
-            event.Tekst = piece.toString();
-            set->Add(&event);
-        });
+        Sjab::SplitText(form.text, minimum, bounded ? maximum : 0, separators, !splice,
+                        [&](QStringView piece) {
+                            event.Tekst = piece.toString();
+                            set->Add(&event);
+                        });
         return 0;
     }
 
@@ -467,6 +468,11 @@ int SjabExecutor::SetLoop(Sjab& sjab, const Call& call, const QString& name, boo
     }
     StwMark mark;
     call.in.SetMark(mark);
+    // The element count is the set's count while the element runs.
+    const auto liveCount = [&] {
+        const BSet* now = table->FindSet(name);
+        return now ? std::int32_t(std::min<std::uint32_t>(now->Count(), INT32_MAX)) : 0;
+    };
 
     if (set->Kind() == BSet::PersonSet) {
         const bool linked = set == LinkedSet(call.env);
@@ -492,25 +498,15 @@ int SjabExecutor::SetLoop(Sjab& sjab, const Call& call, const QString& name, boo
         WalkSet(*table, name, set, single, [&](const void* element, std::int32_t number, bool last) {
             PersoonData copy = *static_cast<const PersoonData*>(element);
             if (!linked) TakeLinkedNumbering(call.env, copy);
-            BSet* now = table->FindSet(name);
-            const std::int32_t live =
-                now ? std::int32_t(std::min<std::uint32_t>(now->Count(), INT32_MAX)) : 0;
-            return RunPersonElement(sjab, call, copy, number, last, live, mark);
+            return RunPersonElement(sjab, call, copy, number, last, liveCount(), mark);
         });
         return -1;
     }
 
     const bool events = set->Kind() == BSet::EventSet;
     WalkSet(*table, name, set, single, [&](const void* element, std::int32_t number, bool last) {
-        call.in.GotoMark(mark);
-        environment e = call.env;
-        e.ClearPositionFlags();
-        e.SetFirst(number == 1);
-        e.SetLast(last);
-        e.elementNumber = number;
+        environment e = ElementEnvironment(call, number, last, liveCount());
         e.elementValue = number;
-        BSet* now = table->FindSet(name);
-        e.count = now ? std::int32_t(std::min<std::uint32_t>(now->Count(), INT32_MAX)) : 0;
         e.executorByte = 0;
         if (events) {
             const StwEvent& event = *static_cast<const StwEvent*>(element);
@@ -521,17 +517,7 @@ int SjabExecutor::SetLoop(Sjab& sjab, const Call& call, const QString& name, boo
             e.text = *static_cast<const QString*>(element);
             e.elementDate = 0;
         }
-        if (const ExportResultaten* job = sjab.Job(); job && job->cancel.load() == 1) {
-            sjab.Stop();
-            return false;
-        }
-        sjab.Interpret(call.in, call.out, call.person, e, false);
-        if (sjab.Stopped()) return false;
-        if (sjab.BreakFlag()) {
-            sjab.SetBreakFlag(false);
-            return false;
-        }
-        return true;
+        return RunElementBlock(sjab, call, mark, call.person, e);
     });
     return -1;
 }

@@ -245,10 +245,12 @@ TEST_F(SjabSetTagsTest, SplitAndFillForms)
     });
 }
 
-std::vector<QString> Pieces(const QString& text, int minimum, int maximum, const QString& separators, bool keep)
+std::vector<QString> Pieces(const QString& text, int minimum, int maximum, const QString& separators,
+                            bool keep)
 {
     std::vector<QString> pieces;
-    Sjab::SplitText(text, minimum, maximum, separators, keep, [&](QStringView p) { pieces.push_back(p.toString()); });
+    Sjab::SplitText(text, minimum, maximum, separators, keep,
+                    [&](QStringView p) { pieces.push_back(p.toString()); });
     return pieces;
 }
 
@@ -280,8 +282,9 @@ TEST(SjabSplitText, Pieces)
         std::vector<QString> expected;
         for (const char* p : c.pieces)
             expected.push_back(QString::fromUtf8(p));
-        EXPECT_EQ(Pieces(QString::fromUtf8(c.text), c.minimum, c.maximum, QString::fromUtf8(c.separators), c.keep),
-                  expected);
+        EXPECT_EQ(
+            Pieces(QString::fromUtf8(c.text), c.minimum, c.maximum, QString::fromUtf8(c.separators), c.keep),
+            expected);
     }
     // A megabyte: every character is in exactly one piece, in order.
     QString big;
@@ -305,40 +308,38 @@ TEST(SjabNumericOperand, NumbersTextsAndVariables)
     AllVariables::Instance().Find(QStringLiteral("teller"))->Value = 42;
     struct Operand
     {
-        Parm parm;
+        Parm::Type type;
+        const char* given; // the text, or the number as text
         std::int32_t count;
         const char* error;
         bool found;
         std::int32_t value;
     };
-    const auto text = [](const char* t) {
-        Parm p;
-        p.SetText(QString::fromUtf8(t), 0);
-        return p;
-    };
-    Parm number;
-    number.type = Parm::Number;
-    number.value = -2147483647 - 1;
-    Parm tag;
-    tag.SetTag(3, 1);
     const Operand cases[] = {
-        {number, 1, "", true, -2147483647 - 1},
-        {text("+7"), 1, "", true, 7},
-        {text("-1"), 1, "", true, -1},
-        {text("7x"), 1, "Operant '7x' is niet numeriek.", false, 0},
-        {text("99999999999"), 1, "Operant '99999999999' is niet numeriek.", false, 0},
-        {text("teller"), 1, "", true, 42},
-        {text("Teller"), 1, "Variabele 'Teller' onbekend.", false, 0},
-        {text(""), 1, "", false, 0},
-        {tag, 1, "", false, 0},
-        {Parm{}, 1, "", false, 0},
-        {number, 0, "Geen numerieke parameter gevonden", false, 0},
+        {Parm::Number, "-2147483648", 1, "", true, -2147483647 - 1},
+        {Parm::Text, "+7", 1, "", true, 7},
+        {Parm::Text, "-1", 1, "", true, -1},
+        {Parm::Text, "7x", 1, "Operant '7x' is niet numeriek.", false, 0},
+        {Parm::Text, "99999999999", 1, "Operant '99999999999' is niet numeriek.", false, 0},
+        {Parm::Text, "teller", 1, "", true, 42},
+        {Parm::Text, "Teller", 1, "Variabele 'Teller' onbekend.", false, 0},
+        {Parm::Text, "", 1, "", false, 0},
+        {Parm::Tag, "", 1, "", false, 0},
+        {Parm::None, "", 1, "", false, 0},
+        {Parm::Number, "5", 0, "Geen numerieke parameter gevonden", false, 0},
     };
     for (const Operand& c : cases) {
-        SCOPED_TRACE(c.error);
+        SCOPED_TRACE(c.given);
+        Parm parm;
+        if (c.type == Parm::Text) parm.SetText(QString::fromUtf8(c.given), 0);
+        if (c.type == Parm::Tag) parm.SetTag(3, 1);
+        if (c.type == Parm::Number) {
+            parm.type = Parm::Number;
+            parm.value = QByteArray(c.given).toInt();
+        }
         std::int32_t value = 0;
         bool found = true;
-        EXPECT_EQ(Sjab::NumericOperand(c.count, c.parm, value, &found), QString::fromUtf8(c.error));
+        EXPECT_EQ(Sjab::NumericOperand(c.count, parm, value, &found), QString::fromUtf8(c.error));
         EXPECT_EQ(found, c.found);
         EXPECT_EQ(value, c.value);
     }
