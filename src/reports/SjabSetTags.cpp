@@ -119,6 +119,15 @@ void WalkSet(SetSymbol& table, const QString& name, BSet* set, std::int32_t sing
     }
 }
 
+void AddEvents(BSet& set, const std::vector<StwEvent>& events)
+{
+    std::vector<const void*> batch;
+    batch.reserve(events.size());
+    for (const StwEvent& event : events)
+        batch.push_back(&event);
+    set.AddMany(batch);
+}
+
 } // namespace
 
 TagValue SjabExecutor::ValueOfTag(Sjab& sjab, const Call& call, const Parm& tag, PersoonData* person,
@@ -391,12 +400,22 @@ int SjabExecutor::FillTag(Sjab& sjab, const Call& call)
         BSet* set = SetOfKind(sjab, call, name, BSet::EventSet);
         if (!set) return 0;
         set->Clear();
-        StwEvent event;
+        // Gathered first: the set takes the pieces as one batch. At most one piece
+        // per separator (and one more), and per minimum length.
+        std::vector<StwEvent> events;
+        std::size_t most = std::size_t(form.text.size()) / std::size_t(minimum) + 1;
+        if (!separators.isEmpty()) {
+            std::size_t ends = 1;
+            for (const QChar c : form.text)
+                ends += separators.contains(c) ? 1 : 0;
+            most = std::min(most, ends);
+        }
+        events.reserve(most);
         Sjab::SplitText(form.text, minimum, bounded ? maximum : 0, separators, !splice,
                         [&](QStringView piece) {
-                            event.Tekst = piece.toString();
-                            set->Add(&event);
+                            events.push_back({0, piece.toString(), false});
                         });
+        AddEvents(*set, events);
         return 0;
     }
 
@@ -408,12 +427,12 @@ int SjabExecutor::FillTag(Sjab& sjab, const Call& call)
         TxtFile<char16_t>* names = m_tree ? m_tree->Tekstbestand(stwf::GroepTekst) : nullptr;
         if (!names) return 0;
         // The record reader of the tree is not const; this call only reads.
+        std::vector<StwEvent> events;
         static_cast<void>(
             const_cast<Stamboom&>(*m_tree).Groepen.ReadAll([&](const GROEP& g, std::uint32_t, bool inUse) {
-                if (!inUse || g.Nummer() == 0) return;
-                const StwEvent event{0, names->Tekst(g.Naam()), true};
-                set->Add(&event);
+                if (inUse && g.Nummer() != 0) events.push_back({0, names->Tekst(g.Naam()), true});
             }));
+        AddEvents(*set, events);
         return 0;
     }
 

@@ -367,6 +367,60 @@ int BSet::Add(const void* element)
     return 1;
 }
 
+std::size_t BSet::AddMany(const std::vector<const void*>& elements)
+{
+    const std::size_t n = elements.size();
+    const bool nulls = std::find(elements.begin(), elements.end(), nullptr) != elements.end();
+    if (!UsesTree() || n < 64 || n >= 0xFFFFFFFFu || nulls) {
+        std::size_t added = 0;
+        for (const void* element : elements)
+            added += std::size_t(Add(element));
+        return added;
+    }
+    // The batch in identity order, equal ones in the order of adding: the first
+    // of each run is the one Add would keep, unless the set holds it already.
+    std::vector<std::uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return Identity(elements[a], elements[b]) < 0; });
+    std::vector<std::uint8_t> keep(n, 0);
+    const bool empty = m_tree.empty();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t at = order[i];
+        if (i > 0 && Identity(elements[order[i - 1]], elements[at]) == 0) continue;
+        if (!empty && m_tree.find(ProbeOf(elements[at])) != m_tree.end()) continue;
+        keep[at] = 1;
+    }
+    // Order numbers and adding sequences in the order of adding.
+    std::vector<std::uint32_t> number(n, 0);
+    std::vector<std::uint64_t> seq(n, 0);
+    std::uint32_t count = m_count;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!keep[i]) continue;
+        number[i] = ++count;
+        seq[i] = m_nextSeq++;
+    }
+    // Into the tree in identity order: an empty tree takes each at its end.
+    std::size_t added = 0;
+    for (const std::uint32_t at : order) {
+        if (!keep[at]) continue;
+        const std::uint32_t slot = NewSlot(elements[at]);
+        NoteSlot(slot, seq[at]);
+        const Entry e{slot, number[at], seq[at], 0};
+        if (empty)
+            m_tree.insert(m_tree.end(), e);
+        else
+            m_tree.insert(e);
+        ++m_count;
+        ++added;
+    }
+    if (added > 0 || m_current != kVolgordeIdentiteit) {
+        m_current = kVolgordeIdentiteit;
+        m_viewStale = true;
+    }
+    return added;
+}
+
 void BSet::Drop(const Entry& e, bool fromIndex)
 {
     if (fromIndex && UsesHash()) m_ids.Erase(e.Id, e.Seq);

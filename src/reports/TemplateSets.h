@@ -163,6 +163,11 @@ public:
 
     // 1 added (a copy is stored), 0 refused (present in a set without duplicates).
     int Add(const void* element);
+    // Adds the elements in their order with the result of Add one by one (the
+    // same elements, order numbers and order of adding); a set without
+    // duplicates kept in a search tree sorts the batch once instead of searching
+    // the tree per element. Answers the number added.
+    std::size_t AddMany(const std::vector<const void*>& elements);
     // 1 when an equal element was removed.
     int Remove(const void* element);
     int RemoveAt(std::int32_t index);

@@ -314,9 +314,11 @@ TEST(SjabExecutorFuzz, PersonTagsOnARealTree)
         for (const bool privacy : {false, true})
             run(QStringLiteral("_RELABEGI\n") + tag + QStringLiteral("\n_RELAEND\n") + tag, tree.stamvader, privacy, 0,
                 &executed);
-    for (const TagRow& row : StaticTagRows())
-        if (row.token > 0 && covered(row.token))
+    for (const TagRow& row : StaticTagRows()) {
+        if (row.token > 0 && covered(row.token)) {
             EXPECT_TRUE(executed.count(row.token)) << QString::fromUtf16(row.name).toStdString();
+        }
+    }
     for (int round = 0; round < 200 && !HasFailure(); ++round) {
         QString text;
         for (int i = int(rng() % 40); i > 0; --i) text += fragments[rng() % fragments.size()];
