@@ -891,8 +891,8 @@ bool Sjab::TestNumber(const QString& text, std::int32_t& value)
     return true;
 }
 
-void Sjab::SplitText(const QString& text, std::int32_t minimum, std::int32_t maximum, const QString& separators,
-                     bool keep, const std::function<void(QStringView)>& take)
+void Sjab::SplitText(const QString& text, std::int32_t minimum, std::int32_t maximum,
+                     const QString& separators, bool keep, const std::function<void(QStringView)>& take)
 {
     const qsizetype n = text.size();
     const qsizetype least = std::max<std::int32_t>(minimum, 1);

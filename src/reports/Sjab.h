@@ -272,8 +272,9 @@ public:
     // empty pieces are skipped. An empty text gives no pieces. The caller checks
     // that a maximum is not below the minimum. Each piece goes to `piece` in
     // order (nothing is gathered: a megabyte of pieces makes no list of them).
-    static void SplitText(const QString& text, std::int32_t minimum, std::int32_t maximum, const QString& separators,
-                          bool keep, const std::function<void(QStringView)>& piece);
+    static void SplitText(const QString& text, std::int32_t minimum, std::int32_t maximum,
+                          const QString& separators, bool keep,
+                          const std::function<void(QStringView)>& piece);
     // Removes the first parameter: the rest move down, the count goes down by one.
     static void DropParameter(std::int32_t& count, ParmArray& parms);
 

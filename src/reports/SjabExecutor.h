@@ -175,7 +175,8 @@ private:
     // The numbering of the same person in the linked-persons set, else none.
     void TakeLinkedNumbering(const environment& env, PersoonData& element);
     // The environment of a loop's element: first and last flags, number, count.
-    static environment ElementEnvironment(const Call& call, std::int32_t number, bool last, std::int32_t count);
+    static environment ElementEnvironment(const Call& call, std::int32_t number, bool last,
+                                          std::int32_t count);
     // Runs the block behind the loop tag once for an element (cancel, stop and
     // "_BRK" end the loop: false).
     bool RunElementBlock(Sjab& sjab, const Call& call, const StwMark& mark, PersoonData* person,

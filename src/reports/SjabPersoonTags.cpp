@@ -356,7 +356,8 @@ void SjabExecutor::TakeLinkedNumbering(const environment& env, PersoonData& elem
         ClearNumbering(element);
 }
 
-environment SjabExecutor::ElementEnvironment(const Call& call, std::int32_t number, bool last, std::int32_t count)
+environment SjabExecutor::ElementEnvironment(const Call& call, std::int32_t number, bool last,
+                                             std::int32_t count)
 {
     environment e = call.env;
     e.ClearPositionFlags();

@@ -381,8 +381,9 @@ std::size_t BSet::AddMany(const std::vector<const void*>& elements)
     // of each run is the one Add would keep, unless the set holds it already.
     std::vector<std::uint32_t> order(n);
     std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return Identity(elements[a], elements[b]) < 0; });
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return Identity(elements[a], elements[b]) < 0;
+    });
     std::vector<std::uint8_t> keep(n, 0);
     const bool empty = m_tree.empty();
     for (std::size_t i = 0; i < n; ++i) {

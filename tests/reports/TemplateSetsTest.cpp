@@ -387,17 +387,21 @@ TEST(EventSet, ABatchAddsAsOneByOne)
         ESet one(duplicates), batch(duplicates);
         std::vector<StwEvent> before, events;
         for (int i = int(rng() % 20); i > 0; --i)
-            before.push_back(StwEvent{rng() % 3 ? 0u : Datum(1900, 1, 1 + int(rng() % 3)), QString::number(rng() % 50)});
+            before.push_back(
+                StwEvent{rng() % 3 ? 0u : Datum(1900, 1, 1 + int(rng() % 3)), QString::number(rng() % 50)});
         for (int i = int(rng() % 400); i > 0; --i)
-            events.push_back(StwEvent{rng() % 3 ? 0u : Datum(1900, 1, 1 + int(rng() % 3)), QString::number(rng() % 300)});
+            events.push_back(
+                StwEvent{rng() % 3 ? 0u : Datum(1900, 1, 1 + int(rng() % 3)), QString::number(rng() % 300)});
         std::vector<const void*> pointers;
-        for (const StwEvent& e : events) pointers.push_back(&e);
+        for (const StwEvent& e : events)
+            pointers.push_back(&e);
         std::size_t added = 0;
         for (const StwEvent& e : before) {
             one.Add(e);
             batch.Add(e);
         }
-        for (const StwEvent& e : events) added += std::size_t(one.Add(e));
+        for (const StwEvent& e : events)
+            added += std::size_t(one.Add(e));
         ASSERT_EQ(batch.AddMany(pointers), added);
         ASSERT_EQ(batch.Count(), one.Count());
         for (const bool sorted : {false, true}) {
