@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace tagtoken;
@@ -822,19 +823,24 @@ std::int32_t Sjab::ParseParameters(extendedFile& in, extendedFile& out, ParmArra
     return n;
 }
 
-std::int32_t Sjab::NumericParameter(const Parm& parm, const extendedFile& in)
+std::int32_t Sjab::NumericParameter(const Parm& parm, const extendedFile& in, bool* ok)
 {
-    if (parm.type == Parm::Number) return parm.value;
+    if (ok) *ok = false;
+    const auto give = [&](std::int32_t v) {
+        if (ok) *ok = true;
+        return v;
+    };
+    if (parm.type == Parm::Number) return give(parm.value);
     if (parm.type == Parm::Text && !parm.text.isEmpty()) {
         const char16_t first = parm.text[0].unicode();
         if (IsDigit(first) || first == u'-' || first == u'+') {
-            bool ok = false;
-            const int v = parm.text.toInt(&ok, 10);
-            if (ok) return v;
+            bool read = false;
+            const int v = parm.text.toInt(&read, 10);
+            if (read) return give(v);
             Message(QStringLiteral("Operand '") + parm.text + QStringLiteral("' is niet numeriek."), 2, in);
             return 0;
         }
-        if (AllVariables::Row* row = AllVariables::Instance().Find(parm.text)) return row->Value;
+        if (AllVariables::Row* row = AllVariables::Instance().Find(parm.text)) return give(row->Value);
         Message(QStringLiteral("Variabele '") + parm.text + QStringLiteral("' onbekend."), 2, in);
         return 0;
     }
@@ -842,17 +848,88 @@ std::int32_t Sjab::NumericParameter(const Parm& parm, const extendedFile& in)
     return 0;
 }
 
+QString Sjab::NumericOperand(std::int32_t count, const Parm& parm, std::int32_t& result, bool* found)
+{
+    if (found) *found = false;
+    if (count <= 0) return QStringLiteral("Geen numerieke parameter gevonden");
+    const auto give = [&](std::int32_t v) {
+        result = v;
+        if (found) *found = true;
+        return QString();
+    };
+    if (parm.type == Parm::Number) return give(parm.value);
+    if (parm.type != Parm::Text || parm.text.isEmpty()) return QString();
+    const char16_t first = parm.text[0].unicode();
+    if (IsDigit(first) || first == u'-' || first == u'+') {
+        bool ok = false;
+        const int v = parm.text.toInt(&ok, 10);
+        if (!ok) return QStringLiteral("Operant '") + parm.text + QStringLiteral("' is niet numeriek.");
+        return give(v);
+    }
+    if (const AllVariables::Row* row = AllVariables::Instance().Find(parm.text)) return give(row->Value);
+    return QStringLiteral("Variabele '") + parm.text + QStringLiteral("' onbekend.");
+}
+
+bool Sjab::TestNumber(const QString& text, std::int32_t& value)
+{
+    if (text.isEmpty() || text[0].isLetter()) return false;
+    qsizetype i = 0;
+    bool negative = false;
+    if (text[0] == u'+' || text[0] == u'-') {
+        negative = text[0] == u'-';
+        ++i;
+    }
+    if (i == text.size()) return false;
+    std::int64_t v = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (!IsDigit(c)) return false;
+        if (v <= INT32_MAX) v = v * 10 + (c - u'0'); // past the bound the value is not kept
+        if (negative && v != 0) return false;
+    }
+    value = std::int32_t(std::min<std::int64_t>(v, INT32_MAX));
+    return true;
+}
+
+void Sjab::SplitText(const QString& text, std::int32_t minimum, std::int32_t maximum,
+                     const QString& separators, bool keep, const std::function<void(QStringView)>& take)
+{
+    const qsizetype n = text.size();
+    const qsizetype least = std::max<std::int32_t>(minimum, 1);
+    qsizetype most = maximum > 0 ? qsizetype(maximum) : (separators.isEmpty() ? least : n);
+    if (most < least) most = least;
+    const QStringView all(text);
+    for (qsizetype start = 0; start < n;) {
+        qsizetype end = std::min(n, start + most);
+        bool separated = false;
+        if (!separators.isEmpty()) {
+            for (qsizetype i = start + least - 1; i < end; ++i) {
+                if (separators.contains(text[i])) {
+                    end = i + 1;
+                    separated = true;
+                    break;
+                }
+            }
+        }
+        QStringView piece = all.mid(start, end - start);
+        if (!keep && separated) piece.chop(1);
+        if (keep || !piece.isEmpty()) take(piece);
+        start = end;
+    }
+}
+
 std::int32_t Sjab::NormalisePosition(std::int32_t count, const ParmArray& parms, std::int32_t n)
 {
     constexpr std::int32_t kMarker = std::int32_t(0x80000000u);
     if (count <= 0) return kMarker;
-    std::int64_t v = kMarker;
+    std::int64_t v = 0;
     if (parms[0].type == Parm::Text) {
-        if (!ToInt(parms[0].text.trimmed(), v) || v < INT32_MIN || v > INT32_MAX) v = kMarker;
+        if (!ToInt(parms[0].text.trimmed(), v)) return kMarker;
     } else if (parms[0].type == Parm::Number) {
-        v = parms[0].value;
+        v = parms[0].value; // also 0x80000000: a given index, far before the first
+    } else {
+        return kMarker;
     }
-    if (v == kMarker) return kMarker;
     if (v > 0 && v <= n) return std::int32_t(v);
     if (v <= 0 && v > -std::int64_t(n)) return std::int32_t(n + v);
     return 1;

@@ -26,6 +26,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -243,8 +244,37 @@ public:
     static bool TraceOn();
 
     // Numbers of parameters.
-    std::int32_t NumericParameter(const Parm& parm, const extendedFile& in);
+    // ok (when given): false when the parameter gave no number (reported, 0).
+    std::int32_t NumericParameter(const Parm& parm, const extendedFile& in, bool* ok = nullptr);
+    // The number a parameter stands for: a number, a text that holds a whole
+    // number (an optional sign, decimal digits, 32 bits) or the name of a
+    // template variable. Answers what is wrong ("Geen numerieke parameter
+    // gevonden" without parameters, "Operant '…' is niet numeriek.",
+    // "Variabele '…' onbekend."), empty when all is well; callers report it at
+    // level 2 and skip their action. A tag, no parameter or an empty text is
+    // no error and gives no number (found false, result unchanged).
+    static QString NumericOperand(std::int32_t count, const Parm& parm, std::int32_t& result,
+                                  bool* found = nullptr);
+    // Whether a side of a test counts as a number: not empty, not starting with
+    // a letter, an optional sign and decimal digits of any length, 0 or more.
+    // value: the number, or INT32_MAX for one that does not fit.
+    static bool TestNumber(const QString& text, std::int32_t& value);
+    // The 1-based place an index parameter (parms[0], a number or a whole-number
+    // text, 64 bits) picks among n elements: 1 to n that one, 0 and negative
+    // values above -n from the end (0 the last), any other value the first.
+    // 0x80000000 when no index is given (no parameter, a tag, another text).
     static std::int32_t NormalisePosition(std::int32_t count, const ParmArray& parms, std::int32_t n);
+    // Cuts a text into pieces. A piece is at least `minimum` characters long
+    // (below 1 counts as 1) before a separator character ends it (the separator
+    // belongs to the piece), at most `maximum` characters when that is above 0;
+    // without separators and maximum a piece is `minimum` characters long. keep:
+    // every piece with its separator; otherwise the separator is dropped and
+    // empty pieces are skipped. An empty text gives no pieces. The caller checks
+    // that a maximum is not below the minimum. Each piece goes to `piece` in
+    // order (nothing is gathered: a megabyte of pieces makes no list of them).
+    static void SplitText(const QString& text, std::int32_t minimum, std::int32_t maximum,
+                          const QString& separators, bool keep,
+                          const std::function<void(QStringView)>& piece);
     // Removes the first parameter: the rest move down, the count goes down by one.
     static void DropParameter(std::int32_t& count, ParmArray& parms);
 

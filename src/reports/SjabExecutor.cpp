@@ -94,7 +94,14 @@ constexpr std::int32_t kPersonTokens[] = {
     MARCDATE, CONTDATE, MARCPLAC, CONTPLAC, MARCSOUR, CONTSOUR, DIV, DIVDATE, REDIDATE, CODIDATE, OTDIDATE, DIVPLAC,
     REDIPLAC, CODIPLAC, OTDIPLAC, DIVREAS, REDIREAS, CODIREAS, OTDIREAS, DIVSOUR, REDISOUR, CODISOUR, OTDISOUR,
     DIVSPOK, DIVREG, RELANOTE, RELANOTESECRET, MARWBEGI, MARW, MARWAMOU, RERWBEGI, RERW, RERWAMOU,
-    SETDEF, SETFILL, SETBEGI,
+};
+// The set tags (SjabSetTags.cpp).
+constexpr std::int32_t kSetTokens[] = {
+    SETDEF, SETDEL, SETCLR, SETADD, SETSUB, SETTRUNPREV, SETTRUNNEXT, SETORDE, SETORDESORT, SETAMOU, SETSORT,
+    SETREVSORT, SETFILL, SETSPLICE, SETBEGI, PERSBEGI, SETEXP, SETSTRI, SETDATE,
+};
+constexpr std::int32_t kVariableTokens[] = {
+    VARDEF, VARIN, VARADD, VARSUB, VARMUL, VARDIV, VARMOD, VARMIN, VARMAX, VARABS, VAROUT, VARDEL,
 };
 
 struct Dispatch
@@ -121,6 +128,8 @@ const Dispatch& Table()
             if (const TagRow* row = FindTagRow(QStringView(name))) d.handlers[std::size_t(row->token)] = Handler::Empty;
         for (const Own& own : kOwn) d.handlers[std::size_t(own.token)] = own.handler;
         for (std::int32_t token : kPersonTokens) d.handlers[std::size_t(token)] = Handler::PersonTag;
+        for (std::int32_t token : kSetTokens) d.handlers[std::size_t(token)] = Handler::SetTag;
+        for (std::int32_t token : kVariableTokens) d.handlers[std::size_t(token)] = Handler::Variable;
         for (std::int32_t token : kNotReadyTokens) d.handlers[std::size_t(token)] = Handler::NotReady;
         for (const char16_t* name : kNotReadyNames)
             if (const TagRow* row = FindTagRow(QStringView(name))) d.handlers[std::size_t(row->token)] = Handler::NotReady;
@@ -287,18 +296,23 @@ int SjabExecutor::EvaluateTest(const QString& input)
     right.remove(QLatin1StringView("[&"));
     right.remove(QLatin1StringView("&]"));
     right = right.trimmed();
-    const auto number = [](const QString& v, std::int64_t& n) {
-        if (v.isEmpty() || v[0].isLetter()) return false;
-        bool ok = false;
-        n = v.toLongLong(&ok, 10);
-        return ok && n >= 0;
-    };
-    std::int64_t a = 0, b = 0;
-    const bool leftNumber = left.isEmpty() || number(left, a);
-    const bool rightNumber = right.isEmpty() || number(right, b);
+    std::int32_t unused = 0;
+    const bool leftNumber = left.isEmpty() || Sjab::TestNumber(left, unused);
+    const bool rightNumber = right.isEmpty() || Sjab::TestNumber(right, unused);
     int order;
     if (leftNumber && rightNumber && !(left.isEmpty() && right.isEmpty())) {
-        order = a < b ? -1 : (a > b ? 1 : 0);
+        // Numbers of any length: by their digits without sign and leading zeros
+        // (an empty side is 0), by length first.
+        const auto digits = [](const QString& v) {
+            qsizetype i = v.isEmpty() || v[0].isDigit() ? 0 : 1;
+            while (i + 1 < v.size() && v[i] == u'0') ++i;
+            return v.isEmpty() ? QStringView(u"0") : QStringView(v).mid(i);
+        };
+        const QStringView a = digits(left), b = digits(right);
+        if (a.size() != b.size())
+            order = a.size() < b.size() ? -1 : 1;
+        else
+            order = a.compare(b) < 0 ? -1 : (a.compare(b) > 0 ? 1 : 0);
     } else {
         const int c = QString::compare(left, right, Qt::CaseSensitive);
         order = c < 0 ? -1 : (c > 0 ? 1 : 0);
@@ -417,6 +431,8 @@ int SjabExecutor::ExecuteTag(Sjab& sjab, const Call& call)
         return 0;
     }
     case Handler::PersonTag: return PersonTag(sjab, call);
+    case Handler::SetTag: return SetTag(sjab, call);
+    case Handler::Variable: return VariableTag(sjab, call);
     case Handler::Surname: {
         const PERSOON& p = PersonOf(call);
         if (p.Achternaam == -1)

@@ -83,7 +83,9 @@ public:
         Note,         // "_NOTE", "_BIRTNOTE", "_DEATNOTE", "_PERMNOTE"
         SecretNote,   // their secret forms
         RelationType,
-        PersonTag,    // person, life-event, relation and person-set tags (SjabPersoonTags.cpp)
+        PersonTag, // person, life-event and relation tags (SjabPersoonTags.cpp)
+        SetTag,    // the set tags and "_PERSBEGI" (SjabSetTags.cpp)
+        Variable,  // the variable tags (SjabSetTags.cpp)
     };
     static constexpr std::int32_t kHighestToken = 562;
 
@@ -135,9 +137,10 @@ public:
     template <class SetElement>
     int RunLoop(Sjab& sjab, const Call& call, std::int32_t count, bool setsCount, SetElement set);
 
-    // Person sets and numbering (SjabSets.cpp). The person set is filled by the
-    // selection words of "_SETFILL" (`_DESC`, `_ASCE`, `_FAMITREE`, `_PERS`,
-    // `_FAMIFILE`, a person number) with their filters; it is not emptied.
+    // Person sets and numbering (SjabPersoonTags.cpp). The person set is filled by
+    // the selection words of "_SETFILL" (`_DESC`, `_ASCE`, `_FAMITREE`, `_PERS`,
+    // `_FAMIFILE`, `_GROUP` with a group name, a person number) with their
+    // filters; it is not emptied.
     void FillPersonSet(Sjab& sjab, USet& set, const Call& call, std::int32_t first);
     // Runs the block once per element of a person set (copies; the set may change
     // meanwhile). currentSet: the elements carry their own numbering; otherwise
@@ -162,6 +165,25 @@ private:
     int PersonTag(Sjab& sjab, const Call& call);
     int RelationTag(Sjab& sjab, const Call& call);
     int SetTag(Sjab& sjab, const Call& call);
+    int VariableTag(Sjab& sjab, const Call& call);
+    int FillTag(Sjab& sjab, const Call& call);
+    int SetLoop(Sjab& sjab, const Call& call, const QString& name, bool indexed);
+    int SetValue(Sjab& sjab, const Call& call);
+    // The value of a tag given as a parameter, carried out for a person in an
+    // environment; block and loop tags give no value.
+    TagValue ValueOfTag(Sjab& sjab, const Call& call, const Parm& tag, PersoonData* person, environment& env);
+    // The numbering of the same person in the linked-persons set, else none.
+    void TakeLinkedNumbering(const environment& env, PersoonData& element);
+    // The environment of a loop's element: first and last flags, number, count.
+    static environment ElementEnvironment(const Call& call, std::int32_t number, bool last,
+                                          std::int32_t count);
+    // Runs the block behind the loop tag once for an element (cancel, stop and
+    // "_BRK" end the loop: false).
+    bool RunElementBlock(Sjab& sjab, const Call& call, const StwMark& mark, PersoonData* person,
+                         const environment& e);
+    // One element of a person loop: its environment, the block; false ends the loop.
+    bool RunPersonElement(Sjab& sjab, const Call& call, PersoonData& element, std::int32_t number, bool last,
+                          std::int32_t count, const StwMark& mark);
     PersoonData Element(std::uint32_t number, const RELATIE_IDX& entry, std::int32_t kindToken);
     void CollectChildren(const PersoonData& person, const RELATIE_IDX* relation, std::vector<PersoonData>& out,
                          std::int32_t filter);

@@ -1,6 +1,6 @@
 // The person, life-event and relation tags of the executor, the loops over
-// partners and witnesses, and the person-set tags "_SETDEF", "_SETFILL" (person
-// form) and "_SETBEGI". Every person read goes through ReadPersonRecord.
+// partners and witnesses, the person loop and the fill of person sets. Every
+// person read goes through ReadPersonRecord.
 
 #include "reports/SjabExecutor.h"
 
@@ -341,28 +341,75 @@ USet* SjabExecutor::LinkedSet(const environment& env) const
     return set && set->Kind() == BSet::PersonSet ? static_cast<USet*>(set) : nullptr;
 }
 
+void SjabExecutor::TakeLinkedNumbering(const environment& env, PersoonData& element)
+{
+    // Looked up by the set's hash, never by walking the set.
+    const PersoonData* same = nullptr;
+    if (USet* linked = LinkedSet(env)) {
+        PersoonData probe;
+        probe.Persoon.Persoon.Nummer = element.Persoon.Persoon.Nummer;
+        same = static_cast<const PersoonData*>(linked->Stored(&probe));
+    }
+    if (same)
+        CopyNumbering(*same, element);
+    else
+        ClearNumbering(element);
+}
+
+environment SjabExecutor::ElementEnvironment(const Call& call, std::int32_t number, bool last,
+                                             std::int32_t count)
+{
+    environment e = call.env;
+    e.ClearPositionFlags();
+    e.SetFirst(number == 1);
+    e.SetLast(last);
+    e.elementNumber = number;
+    e.count = count;
+    return e;
+}
+
+bool SjabExecutor::RunElementBlock(Sjab& sjab, const Call& call, const StwMark& mark, PersoonData* person,
+                                   const environment& e)
+{
+    call.in.GotoMark(mark);
+    if (const ExportResultaten* job = sjab.Job(); job && job->cancel.load() == 1) {
+        sjab.Stop();
+        return false;
+    }
+    sjab.Interpret(call.in, call.out, person, e, false);
+    if (sjab.Stopped()) return false;
+    if (sjab.BreakFlag()) {
+        sjab.SetBreakFlag(false);
+        return false;
+    }
+    return true;
+}
+
+bool SjabExecutor::RunPersonElement(Sjab& sjab, const Call& call, PersoonData& element, std::int32_t number,
+                                    bool last, std::int32_t count, const StwMark& mark)
+{
+    environment e = ElementEnvironment(call, number, last, count);
+    e.loopOwner = call.person;
+    e.swapPerson = call.person;
+    e.relation =
+        element.Relatie.Persoon != 0 && element.Relatie.Type == RelatiePartner ? &element.Relatie : nullptr;
+    e.certainty = std::int32_t(element.Relatie.Zekerheid);
+    e.kindToken = element.GetuigeSoort;
+    if (++m_elementSerial == 0 || std::uint32_t(m_elementSerial) == 0) m_elementSerial = 1;
+    e.executorWord = std::int32_t(std::uint32_t(m_elementSerial));
+    if (call.person) call.person->RelatieStart = element.RelatieStart;
+    return RunElementBlock(sjab, call, mark, &element, e);
+}
+
 int SjabExecutor::RunElements(Sjab& sjab, const Call& call, std::vector<PersoonData>& elements, bool currentSet,
                               std::int32_t single, bool partners)
 {
     const std::int32_t count = std::int32_t(elements.size());
     if (count == 0) return RunLoop(sjab, call, 0, false, [](environment&, std::int32_t) {});
     // The numbering of the same person in the linked-persons set.
-    if (!currentSet) {
-        // Looked up per element (by the set's hash), never by walking the set.
-        USet* linked = LinkedSet(call.env);
-        for (PersoonData& e : elements) {
-            const PersoonData* same = nullptr;
-            if (linked) {
-                PersoonData probe;
-                probe.Persoon.Persoon.Nummer = e.Persoon.Persoon.Nummer;
-                same = static_cast<const PersoonData*>(linked->Stored(&probe));
-            }
-            if (same)
-                CopyNumbering(*same, e);
-            else
-                ClearNumbering(e);
-        }
-    }
+    if (!currentSet)
+        for (PersoonData& e : elements)
+            TakeLinkedNumbering(call.env, e);
     // Scoped: the relation depth and the current person's start date come back
     // on every way out (end, "_BRK", cancel, exception).
     Restore<std::int32_t> depth(m_relationDepth);
@@ -373,32 +420,8 @@ int SjabExecutor::RunElements(Sjab& sjab, const Call& call, std::vector<PersoonD
     call.in.SetMark(mark);
     for (std::int32_t i = 0; i < count; ++i) {
         if (single >= 0 && i != single) continue;
-        call.in.GotoMark(mark);
-        PersoonData& element = elements[std::size_t(i)];
-        environment e = call.env;
-        e.ClearPositionFlags();
-        e.SetFirst(i == 0);
-        e.SetLast(i + 1 == count);
-        e.elementNumber = i + 1;
-        e.count = count;
-        e.loopOwner = call.person;
-        e.swapPerson = call.person;
-        e.relation = element.Relatie.Persoon != 0 && element.Relatie.Type == RelatiePartner ? &element.Relatie : nullptr;
-        e.certainty = std::int32_t(element.Relatie.Zekerheid);
-        e.kindToken = element.GetuigeSoort;
-        if (++m_elementSerial == 0 || std::uint32_t(m_elementSerial) == 0) m_elementSerial = 1;
-        e.executorWord = std::int32_t(std::uint32_t(m_elementSerial));
-        if (call.person) call.person->RelatieStart = element.RelatieStart;
-        if (const ExportResultaten* job = sjab.Job(); job && job->cancel.load() == 1) {
-            sjab.Stop();
+        if (!RunPersonElement(sjab, call, elements[std::size_t(i)], i + 1, i + 1 == count, count, mark))
             break;
-        }
-        sjab.Interpret(call.in, call.out, &element, e, false);
-        if (sjab.Stopped()) break;
-        if (sjab.BreakFlag()) {
-            sjab.SetBreakFlag(false);
-            break;
-        }
     }
     return -1;
 }
@@ -419,8 +442,11 @@ void SjabExecutor::FillPersonSet(Sjab& sjab, USet& set, const Call& call, std::i
     if (first >= call.parmCount || !call.person) return;
     const Parm& option = call.parms[std::size_t(first)];
     if (option.type != Parm::Tag) {
-        const std::int32_t n = sjab.NumericParameter(option, call.in);
-        if (n > 0) {
+        std::int32_t n = 0;
+        bool found = false;
+        const QString error = Sjab::NumericOperand(call.parmCount - first, option, n, &found);
+        if (!error.isEmpty()) sjab.Message(error, 2, call.in);
+        if (found && n > 0) {
             PersoonData d = Element(std::uint32_t(n), RELATIE_IDX(), 0);
             if (d.Persoon.Persoon.Nummer != 0) set.Add(d);
         }
@@ -568,6 +594,30 @@ void SjabExecutor::FillPersonSet(Sjab& sjab, USet& set, const Call& call, std::i
         }
         break;
     }
+    case GROUP: {
+        // The members of every group in use whose name is the text, case-sensitively.
+        if (!m_tree || first + 1 >= call.parmCount || call.parms[std::size_t(first + 1)].type != Parm::Text)
+            break;
+        const QString& wanted = call.parms[std::size_t(first + 1)].text;
+        TxtFile<char16_t>* names = m_tree->Tekstbestand(stwf::GroepTekst);
+        if (!names) break;
+        // The record readers of the tree are not const; these calls only read.
+        Stamboom& tree = const_cast<Stamboom&>(*m_tree);
+        std::vector<std::uint32_t> groups;
+        static_cast<void>(tree.Groepen.ReadAll([&](const GROEP& g, std::uint32_t, bool inUse) {
+            if (inUse && g.Nummer() != 0 && names->Tekst(g.Naam()) == wanted) groups.push_back(g.Nummer());
+        }));
+        std::vector<GROEP_KOPPELING> links;
+        for (const std::uint32_t group : groups) {
+            if (!tree.GroepKoppelingen.ZoekAlle(group, LinkSoortGroep, links)) continue;
+            for (const GROEP_KOPPELING& link : links) {
+                if (link.Soort2 != LinkSoortPersoon || present(link.Nummer2)) continue;
+                PersoonData d = Element(link.Nummer2, RELATIE_IDX(), 0);
+                if (d.Persoon.Persoon.Nummer != 0) set.Add(d);
+            }
+        }
+        break;
+    }
     default: break;
     }
     const nsStirwenSettings::TPreferencesReportText& text = nsStirwenSettings::PreferencesReportText;
@@ -580,7 +630,6 @@ void SjabExecutor::FillPersonSet(Sjab& sjab, USet& set, const Call& call, std::i
 int SjabExecutor::PersonTag(Sjab& sjab, const Call& call)
 {
     const std::int32_t t = call.token;
-    if (t == SETDEF || t == SETFILL || t == SETBEGI) return SetTag(sjab, call);
     if (NoRelationMessage(t).size() || t == RELABEGI || t == RELA || t == RELAAMOU || t == INRELA || t == QUAY ||
         t == RELASTAR || t == MARWBEGI || t == MARW || t == MARWAMOU || t == RERWBEGI || t == RERW || t == RERWAMOU ||
         t == MARR || t == REGI || t == TOGE || t == OTHE || t == UNRE || t == NORE || t == CIVI)
@@ -703,11 +752,7 @@ int SjabExecutor::PersonTag(Sjab& sjab, const Call& call)
     }
     case AGE: {
         if (call.parmCount > 0 && call.parms[0].type == Parm::Tag) {
-            TagValue inner;
-            ParmArray none;
-            std::int32_t zero = 0;
-            ExecuteTag(sjab, {call.in, call.out, inner, call.parms[0].token, call.parms[0].value, call.person,
-                              call.env, zero, none, call.nesting, call.tagLine});
+            const TagValue inner = ValueOfTag(sjab, call, call.parms[0], call.person, call.env);
             const PERSOON& again = ReadPerson(p.Nummer);
             v.type = TagValue::TextValue;
             v.text = inner.type == TagValue::DateValue ? AgeAtDate(again, inner.date) : QString();
@@ -866,135 +911,4 @@ int SjabExecutor::RelationTag(Sjab& sjab, const Call& call)
     case RELANOTESECRET: return text(stwf::Notitie, h->Notitie, true);
     default: return 0;
     }
-}
-
-namespace {
-
-// The set of a kind under a name: another kind is taken over only while empty.
-BSet* SetOfKind(SetSymbol* table, const QString& name, std::uint32_t kind)
-{
-    if (!table) return nullptr;
-    BSet* set = table->FindSet(name);
-    if (!set) return nullptr;
-    if (set->Kind() == kind) return set;
-    if (set->Count() != 0) return nullptr;
-    const bool duplicates = set->DuplicatesAllowed();
-    table->DeleteSet(name);
-    bool made = false;
-    if (kind == BSet::PersonSet) made = table->DefinePersonSet(name, duplicates);
-    if (kind == BSet::TextSet) made = table->DefineTextSet(name, duplicates);
-    if (kind == BSet::EventSet) made = table->DefineEventSet(name, duplicates);
-    return made ? table->FindSet(name) : nullptr;
-}
-
-bool WholeNumber(const QString& text, std::int32_t& n)
-{
-    bool ok = false;
-    n = text.trimmed().toInt(&ok);
-    return ok;
-}
-
-} // namespace
-
-int SjabExecutor::SetTag(Sjab& sjab, const Call& call)
-{
-    const std::int32_t t = call.token;
-    const auto missing = [&](const QString& name) {
-        sjab.Message(QStringLiteral("Set ") + name + QStringLiteral(" niet gedefinieerd"), 2, call.in);
-    };
-    if (t == SETDEF) {
-        if (call.parmCount < 1 || call.parmCount > 2 || call.parms[0].type != Parm::Text ||
-            (call.parmCount == 2 && (call.parms[1].type != Parm::Tag || call.parms[1].token != SETDUPL))) {
-            sjab.Message(QStringLiteral("Foutieve parameter bij _SETDEF"), 2, call.in);
-            return 0;
-        }
-        if (call.env.variables) call.env.variables->DefinePersonSet(call.parms[0].text, call.parmCount == 2);
-        return 0;
-    }
-    if (t == SETFILL) {
-        if (call.parmCount < 2 || call.parms[0].type != Parm::Text) return 0;
-        const Parm& form = call.parms[1];
-        std::int32_t n = 0;
-        // The person form: a word, a number or a numeric text. The split, group-name
-        // and copy forms belong to the other set tags.
-        if (form.type == Parm::Text && !WholeNumber(form.text, n)) return 0;
-        const QString& name = call.parms[0].text;
-        BSet* set = SetOfKind(call.env.variables, name, BSet::PersonSet);
-        if (!set) {
-            if (call.env.variables) missing(name);
-            return 0;
-        }
-        m_linkedName = name;
-        m_linkedTable = call.env.variables;
-        set->Clear();
-        FillPersonSet(sjab, static_cast<USet&>(*set), call, 1);
-        return 0;
-    }
-    // "_SETBEGI" name [, index]
-    const auto skip = [&] { return RunLoop(sjab, call, 0, false, [](environment&, std::int32_t) {}); };
-    if (call.parmCount < 1 || call.parms[0].type != Parm::Text) return skip();
-    const QString name = call.parms[0].text;
-    BSet* set = call.env.variables ? call.env.variables->FindSet(name) : nullptr;
-    if (!set) {
-        missing(name);
-        return skip();
-    }
-    const std::int32_t count = std::int32_t(set->Count());
-    std::int32_t single = -1;
-    if (call.parmCount > 1 && count > 0) {
-        const Parm& index = call.parms[1];
-        std::int32_t n = 0;
-        bool given = false;
-        if (index.type == Parm::Number) {
-            n = index.value;
-            given = true;
-        } else if (index.type == Parm::Text) {
-            given = WholeNumber(index.text, n);
-        }
-        if (given) {
-            if (n >= 1 && n <= count)
-                single = n - 1;
-            else if (n <= 0 && n > -count)
-                single = count - 1 + n;
-            else
-                single = 0;
-        }
-    }
-    set->Sort();
-    if (set->Kind() == BSet::PersonSet) {
-        const bool linked = set == LinkedSet(call.env);
-        if (linked)
-            for (std::int32_t i = 0; i < count; ++i)
-                const_cast<PersoonData*>(static_cast<const PersoonData*>(set->At(i)))->Volgnummer = i + 1;
-        std::vector<PersoonData> elements;
-        elements.reserve(std::size_t(count));
-        for (std::int32_t i = 0; i < count; ++i)
-            if (const PersoonData* p = static_cast<const PersoonData*>(set->At(i))) elements.push_back(*p);
-        return RunElements(sjab, call, elements, linked, single, false);
-    }
-    if (set->Kind() != BSet::TextSet && set->Kind() != BSet::EventSet) return skip();
-    std::vector<StwEvent> items;
-    for (std::int32_t i = 0; i < count; ++i) {
-        if (set->Kind() == BSet::TextSet)
-            items.push_back({0, *static_cast<const QString*>(set->At(i))});
-        else
-            items.push_back(*static_cast<const StwEvent*>(set->At(i)));
-    }
-    if (single >= 0) {
-        const StwEvent one = items[std::size_t(single)];
-        return RunLoop(sjab, call, 1, true, [&](environment& e, std::int32_t) {
-            e.SetFirst(single == 0);
-            e.SetLast(single + 1 == count);
-            e.elementNumber = single + 1;
-            e.count = count;
-            e.text = one.Tekst;
-            e.elementDate = one.Datum;
-            e.elementValue = single + 1;
-        });
-    }
-    return RunLoop(sjab, call, count, true, [&](environment& e, std::int32_t i) {
-        e.text = items[std::size_t(i)].Tekst;
-        e.elementDate = items[std::size_t(i)].Datum;
-        e.elementValue = i + 1;
-    });
 }

@@ -6,6 +6,7 @@
 #include "person/PersonenLijstBron.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <mutex>
 #include <numeric>
@@ -198,7 +199,20 @@ void BSet::IdTable::Grow()
 
 // ---- BSet ----
 
-BSet::BSet(std::uint32_t kind, bool duplicates) : m_kind(kind), m_duplicates(duplicates), m_tree(IdLess{this}) {}
+namespace {
+std::atomic<std::uint64_t> g_setSerial{0};
+} // namespace
+
+BSet::BSet(std::uint32_t kind, bool duplicates)
+    : m_kind(kind), m_duplicates(duplicates), m_serial(++g_setSerial), m_tree(IdLess{this})
+{
+}
+
+void BSet::NoteSlot(std::uint32_t slot, std::uint64_t seq)
+{
+    if (slot >= m_slotSeq.size()) m_slotSeq.resize(std::size_t(slot) + 1, kNoSeq);
+    m_slotSeq[slot] = seq;
+}
 
 BSet::~BSet() = default;
 
@@ -313,8 +327,10 @@ int BSet::Add(const void* element)
         try {
             m_view.push_back(e);
             m_ids.Insert(e);
+            NoteSlot(slot, e.Seq);
         } catch (...) {
             if (!m_view.empty() && m_view.back().Seq == e.Seq) m_view.pop_back();
+            m_ids.Erase(e.Id, e.Seq);
             FreeSlot(slot);
             throw;
         }
@@ -325,12 +341,16 @@ int BSet::Add(const void* element)
     if (!UsesTree()) {
         EnsureView();
         const std::uint32_t slot = NewSlot(element);
+        NoteSlot(slot, m_nextSeq);
         m_view.push_back({slot, m_count + 1, m_nextSeq++, probe.Id});
         ++m_count;
         m_current = kVolgordeNietGesorteerd;
         return 1;
     }
-    if (m_tree.find(probe) != m_tree.end()) {
+    // One descent: the first entry not below the element is an equal one or
+    // the place of the new entry.
+    const auto at = m_tree.lower_bound(probe);
+    if (at != m_tree.end() && !IdLess{this}(probe, *at)) {
         // Present: the set is in identity order now, as after any lookup.
         if (m_current != kVolgordeIdentiteit) {
             m_current = kVolgordeIdentiteit;
@@ -339,11 +359,67 @@ int BSet::Add(const void* element)
         return 0;
     }
     const std::uint32_t slot = NewSlot(element);
-    m_tree.insert({slot, m_count + 1, m_nextSeq++, probe.Id});
+    NoteSlot(slot, m_nextSeq);
+    m_tree.insert(at, {slot, m_count + 1, m_nextSeq++, probe.Id});
     ++m_count;
     m_current = kVolgordeIdentiteit;
     m_viewStale = true;
     return 1;
+}
+
+std::size_t BSet::AddMany(const std::vector<const void*>& elements)
+{
+    const std::size_t n = elements.size();
+    const bool nulls = std::find(elements.begin(), elements.end(), nullptr) != elements.end();
+    if (!UsesTree() || n < 64 || n >= 0xFFFFFFFFu || nulls) {
+        std::size_t added = 0;
+        for (const void* element : elements)
+            added += std::size_t(Add(element));
+        return added;
+    }
+    // The batch in identity order, equal ones in the order of adding: the first
+    // of each run is the one Add would keep, unless the set holds it already.
+    std::vector<std::uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return Identity(elements[a], elements[b]) < 0;
+    });
+    std::vector<std::uint8_t> keep(n, 0);
+    const bool empty = m_tree.empty();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t at = order[i];
+        if (i > 0 && Identity(elements[order[i - 1]], elements[at]) == 0) continue;
+        if (!empty && m_tree.find(ProbeOf(elements[at])) != m_tree.end()) continue;
+        keep[at] = 1;
+    }
+    // Order numbers and adding sequences in the order of adding.
+    std::vector<std::uint32_t> number(n, 0);
+    std::vector<std::uint64_t> seq(n, 0);
+    std::uint32_t count = m_count;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!keep[i]) continue;
+        number[i] = ++count;
+        seq[i] = m_nextSeq++;
+    }
+    // Into the tree in identity order: an empty tree takes each at its end.
+    std::size_t added = 0;
+    for (const std::uint32_t at : order) {
+        if (!keep[at]) continue;
+        const std::uint32_t slot = NewSlot(elements[at]);
+        NoteSlot(slot, seq[at]);
+        const Entry e{slot, number[at], seq[at], 0};
+        if (empty)
+            m_tree.insert(m_tree.end(), e);
+        else
+            m_tree.insert(e);
+        ++m_count;
+        ++added;
+    }
+    if (added > 0 || m_current != kVolgordeIdentiteit) {
+        m_current = kVolgordeIdentiteit;
+        m_viewStale = true;
+    }
+    return added;
 }
 
 void BSet::Drop(const Entry& e, bool fromIndex)
@@ -358,6 +434,7 @@ void BSet::Drop(const Entry& e, bool fromIndex)
             }
     }
     if (e.Slot < m_cacheValid.size()) m_cacheValid[e.Slot] = 0;
+    if (e.Slot < m_slotSeq.size()) m_slotSeq[e.Slot] = kNoSeq;
     FreeSlot(e.Slot);
     --m_count;
 }
@@ -447,6 +524,7 @@ void BSet::Clear()
     for (const Entry& e : m_view)
         if (m_dead == 0 || m_ids.Contains(e.Id, e.Seq)) FreeSlot(e.Slot);
     m_view.clear();
+    m_slotSeq.clear();
     m_tree.clear();
     m_ids.Clear();
     m_sorted = 0;
@@ -496,17 +574,13 @@ const void* BSet::Stored(const void* element)
 std::uint32_t BSet::OrderNumberOf(const void* element)
 {
     if (!element || NeverEqual()) return 0;
+    // Sets without duplicates answer from their index: the arrangement (a key
+    // order, say) stays as it is.
     if (UsesHash()) {
-        MakeIdentityCurrent();
         const Entry* found = m_ids.Find(ProbeOf(element).Id);
         return found ? found->Order : 0;
     }
     if (UsesTree()) {
-        if (m_current != kVolgordeIdentiteit) {
-            m_current = kVolgordeIdentiteit;
-            m_viewStale = true;
-        }
-        KnowNumeric();
         const auto it = m_tree.find(ProbeOf(element));
         return it == m_tree.end() ? 0 : it->Order;
     }
@@ -722,6 +796,7 @@ std::int32_t BSet::TruncateBefore(const void* element)
 void BSet::SetKey1(std::int32_t token)
 {
     m_keys[0] = token;
+    ++m_keyVersion;
     m_current = kVolgordeNietGesorteerd;
     ForgetKeys();
     EnsureView();
@@ -729,6 +804,7 @@ void BSet::SetKey1(std::int32_t token)
 void BSet::SetKey2(std::int32_t token)
 {
     m_keys[1] = token;
+    ++m_keyVersion;
     m_current = kVolgordeNietGesorteerd;
     ForgetKeys();
     EnsureView();
@@ -736,6 +812,7 @@ void BSet::SetKey2(std::int32_t token)
 void BSet::SetKey3(std::int32_t token)
 {
     m_keys[2] = token;
+    ++m_keyVersion;
     m_current = kVolgordeNietGesorteerd;
     ForgetKeys();
     EnsureView();
@@ -743,6 +820,7 @@ void BSet::SetKey3(std::int32_t token)
 void BSet::SetDescending(std::uint16_t flags)
 {
     m_descending = flags;
+    ++m_keyVersion;
     EnsureView();
     m_current = kVolgordeNietGesorteerd;
 }
@@ -753,20 +831,41 @@ void BSet::Assign(BSet& other)
     other.EnsureView();
     Clear();
     KnowNumeric();
+    // The copies' adding sequences follow every earlier one of this set (their
+    // order kept), so no reference a loop holds can take a copy for its element.
+    const std::uint64_t base = m_nextSeq;
     for (const Entry& e : other.m_view) {
         const std::uint32_t slot = NewSlot(other.Element(e.Slot));
-        const Entry copy{slot, e.Order, e.Seq, m_numeric ? IdentityNumber(Element(slot)) : 0};
+        const Entry copy{slot, e.Order, base + e.Seq, m_numeric ? IdentityNumber(Element(slot)) : 0};
+        NoteSlot(slot, copy.Seq);
         m_view.push_back(copy);
         if (UsesTree()) m_tree.insert(copy);
         if (UsesHash()) m_ids.Insert(copy);
     }
     m_count = other.m_count;
-    m_nextSeq = std::max(m_nextSeq, other.m_nextSeq);
+    m_nextSeq = base + other.m_nextSeq;
     m_keys = other.m_keys;
     m_descending = other.m_descending;
+    ++m_keyVersion;
     m_current = other.m_current;
     m_sorted = 0; // identity order by this set's own identity when next needed
     ForgetKeys();
+}
+
+std::vector<BSet::SlotRef> BSet::Snapshot()
+{
+    Sort();
+    std::vector<SlotRef> refs;
+    refs.reserve(m_view.size());
+    for (const Entry& e : m_view)
+        refs.push_back({e.Slot, e.Seq});
+    return refs;
+}
+
+const void* BSet::Live(const SlotRef& ref) const
+{
+    if (ref.Slot >= m_slotSeq.size() || m_slotSeq[ref.Slot] != ref.Seq) return nullptr;
+    return Element(ref.Slot);
 }
 
 // ---- Person sets ----
@@ -938,8 +1037,7 @@ bool SetSymbol::DefineDialog(const QString& name, std::int32_t itemKind, const Q
 
 BSet* SetSymbol::FindSet(const QString& name) const
 {
-    const std::u16string key = Key(name);
-    const std::int32_t at = m_table->Find(key.c_str());
+    const std::int32_t at = m_table->Find(reinterpret_cast<const char16_t*>(name.utf16()));
     if (at < 0) return nullptr;
     return reinterpret_cast<SetRow*>(m_table->At(at)->data[0])->Set.get();
 }
@@ -1011,9 +1109,19 @@ bool AllVariables::Define(const QString& name)
 
 AllVariables::Row* AllVariables::Find(const QString& name) const
 {
+    // The name's own zero-terminated text: a lookup makes no copy.
+    const std::int32_t at = m_table->Find(reinterpret_cast<const char16_t*>(name.utf16()));
+    return at < 0 ? nullptr : reinterpret_cast<Row*>(m_table->At(at)->data[0]);
+}
+
+bool AllVariables::Remove(const QString& name)
+{
     const std::u16string key = Key(name);
     const std::int32_t at = m_table->Find(key.c_str());
-    return at < 0 ? nullptr : reinterpret_cast<Row*>(m_table->At(at)->data[0]);
+    if (at < 0) return false;
+    std::unique_ptr<Row> row(reinterpret_cast<Row*>(m_table->At(at)->data[0]));
+    m_table->Remove(key.c_str());
+    return true;
 }
 
 std::uint32_t AllVariables::Count() const { return m_table->Count(); }

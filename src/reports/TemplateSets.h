@@ -131,6 +131,10 @@ struct StwEvent
 {
     std::uint32_t Datum = 0; // packed date
     QString Tekst;
+    // The text is a user's text (a group name) and is escaped by the output's
+    // rules when written; otherwise it is report text already (a template text
+    // or a piece of one) and written as it is. No part of the identity.
+    bool Gebruikerstekst = false;
 };
 
 inline constexpr std::int32_t kGeenNummer = std::int32_t(0x80000000u);
@@ -159,6 +163,11 @@ public:
 
     // 1 added (a copy is stored), 0 refused (present in a set without duplicates).
     int Add(const void* element);
+    // Adds the elements in their order with the result of Add one by one (the
+    // same elements, order numbers and order of adding); a set without
+    // duplicates kept in a search tree sorts the batch once instead of searching
+    // the tree per element. Answers the number added.
+    std::size_t AddMany(const std::vector<const void*>& elements);
     // 1 when an equal element was removed.
     int Remove(const void* element);
     int RemoveAt(std::int32_t index);
@@ -199,6 +208,22 @@ public:
     // Makes this set a copy of another of the same kind and element size;
     // otherwise nothing happens. The duplicates flag stays.
     void Assign(BSet& other);
+
+    // An element as a loop holds it: its slot and its adding sequence, which no
+    // later element of the slot shares.
+    struct SlotRef
+    {
+        std::uint32_t Slot;
+        std::uint64_t Seq;
+    };
+    // The set sorted by its keys, as slot references in that order.
+    std::vector<SlotRef> Snapshot();
+    // The element of a reference while it is still in the set, else null.
+    const void* Live(const SlotRef& ref) const;
+    // Raised by every change of the keys or the descending bits.
+    std::uint64_t KeyVersion() const { return m_keyVersion; }
+    // Unique in the process: tells a set from a later one made at the same address.
+    std::uint64_t Serial() const { return m_serial; }
 
     // A key of one element under one token: rank first (never turned by the
     // descending bit), then the numbers, then the bytes.
@@ -333,6 +358,12 @@ private:
     std::int32_t m_current = kVolgordeToevoegen;
     std::uint16_t m_descending = 0;
     std::uint64_t m_nextSeq = 0;
+    std::uint64_t m_keyVersion = 0;
+    std::uint64_t m_serial;
+    // The adding sequence of the element in each slot; kNoSeq for a free slot.
+    static constexpr std::uint64_t kNoSeq = ~std::uint64_t(0);
+    std::vector<std::uint64_t> m_slotSeq;
+    void NoteSlot(std::uint32_t slot, std::uint64_t seq);
 
     setmemory::Vector<Entry> m_view; // the current arrangement
     bool m_viewStale = false;  // identity arrangement to be read out of m_tree
@@ -561,6 +592,8 @@ public:
     // True when a new row with value 0 was entered, false when the name exists.
     bool Define(const QString& name);
     Row* Find(const QString& name) const;
+    // True when the variable was there and is removed.
+    bool Remove(const QString& name);
     std::uint32_t Count() const;
 
     ~AllVariables();

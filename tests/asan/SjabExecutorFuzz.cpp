@@ -194,12 +194,14 @@ TEST(SjabExecutorFuzz, ReferencedFilesStayPlainNamesInTheOutputFolder)
 }
 
 
-// The person, life-event, relation and set tags on a generated tree of real
-// persons (partners, children over generations, facts and witnesses), with the
-// thread's privacy entry on or off: each tag alone inside and outside a partner
-// loop, then random mixes of them with loops, "_BRK" and cancel. Every tag of
-// the executor's person handler is executed; the counters and the relation
-// depth are back at 0 after each run.
+// The person, life-event, relation, set and variable tags on a generated tree
+// of real persons (partners, children over generations, facts and witnesses),
+// with the thread's privacy entry on or off: each tag alone inside and outside
+// a partner loop, then random mixes of them with loops, "_BRK" and cancel; the
+// set and variable tags with random parameters (names, numbers at the edges of
+// 32 bits, texts to split, sort keys, selection words, fragments). Every tag of
+// the executor's person, set and variable handlers is executed; the counters
+// and the relation depth are back at 0 after each run.
 class CountingExecutor : public SjabExecutor
 {
 public:
@@ -215,6 +217,30 @@ public:
     int cancelAfter = 0;
 };
 
+namespace {
+
+// A random parameter list for a set or variable tag.
+QString RandomParameters(std::mt19937& rng)
+{
+    static const char* const kParms[] = {
+        "\"S\"",       "\"T\"",     "\"v\"",       "\"Stirwen\"", "0",         "1",        "-1",
+        "2",           "9",         "-2147483648", "2147483647",  "65536",     "\"a,,b\"", "\",\"",
+        "\"\"",        "\"7x\"",    "\"+3\"",      "\"v\"",       "_SORTCASE", "_SORTNUM", "_SORTDATE",
+        "_SURN",       "_BIRTDATE", "_CODEINTE",   "_SETSTRI",    "_SETDATE",  "_NAME",    "_GROUP",
+        "_GROUPNAMES", "_FAMIFILE", "_PERS",       "_DESC",       "_SETDUPL",  "_SETBEGI", "[:x,y _NAME:]",
+    };
+    const int n = int(rng() % 6);
+    if (n == 0) return QString();
+    QString list = QStringLiteral("(");
+    for (int i = 0; i < n; ++i) {
+        if (i > 0) list += u',';
+        list += QString::fromUtf8(kParms[rng() % std::size(kParms)]);
+    }
+    return list + u')';
+}
+
+} // namespace
+
 TEST(SjabExecutorFuzz, PersonTagsOnARealTree)
 {
     std::mt19937 rng(FuzzSeed());
@@ -228,9 +254,14 @@ TEST(SjabExecutorFuzz, PersonTagsOnARealTree)
     nsStirwenSettings::PreferencesPrivacy.YearsAfterRelation = standaard.YearsAfterRelation;
     nsStirwenSettings::PreferencesPrivacy.PublishText = true;
 
+    const auto covered = [](std::int32_t token) {
+        const SjabExecutor::Handler h = SjabExecutor::HandlerOf(token);
+        return h == SjabExecutor::Handler::PersonTag || h == SjabExecutor::Handler::SetTag ||
+               h == SjabExecutor::Handler::Variable;
+    };
     std::vector<QString> tags, fragments;
     for (const TagRow& row : StaticTagRows()) {
-        if (row.token <= 0 || SjabExecutor::HandlerOf(row.token) != SjabExecutor::Handler::PersonTag) continue;
+        if (row.token <= 0 || !covered(row.token)) continue;
         QString name = QString::fromUtf16(row.name);
         if (name.endsWith(QStringLiteral("BEGI"))) {
             QString end = name.chopped(4) + QStringLiteral("END");
@@ -238,12 +269,18 @@ TEST(SjabExecutorFuzz, PersonTagsOnARealTree)
             tags.push_back(QStringLiteral("_SETDEF(\"S\")_SETFILL(\"S\",_DESC)") + name + QStringLiteral("\n_NAME\n") + end + u'\n');
             fragments.push_back(name + u'\n');
             fragments.push_back(end + u'\n');
+        } else if (SjabExecutor::HandlerOf(row.token) != SjabExecutor::Handler::PersonTag) {
+            // Set and variable tags need their parameter lists.
+            tags.push_back(name + QStringLiteral("(\"S\",1)"));
+            for (int i = 0; i < 12; ++i) fragments.push_back(name + RandomParameters(rng));
         } else {
             tags.push_back(name);
             fragments.push_back(name);
         }
     }
-    for (const char* extra : {"_SETDEF(\"S\")", "_SETFILL(\"S\",_DESC)", "_SETFILL(\"S\",_ASCE,_MALE)",
+    for (const char* extra : {"_SETDEF(\"S\")", "_SETDEF(\"T\",_SETDUPL)", "_VARDEF(\"v\")",
+                              "_SETDEF(\"Stirwen\")_SETFILL(\"Stirwen\",_FAMIFILE)", "_SETBEGI(\"T\",-1)\n",
+                              "_SETEND\n", "_SETFILL(\"S\",_DESC)", "_SETFILL(\"S\",_ASCE,_MALE)",
                               "_SETFILL(\"S\",_FAMITREE)", "_SETFILL(\"S\",_FAMIFILE,_FEMA)", "_BRK", "\n", "[&", "&]",
                               "(_CIVI)", "(_MARL)", "(_DEATDATE)", "(_DESCROMA,\"/\")", "(_DESCSUBN)", "(_REGI)", "x"})
         fragments.push_back(QString::fromUtf8(extra));
@@ -277,9 +314,11 @@ TEST(SjabExecutorFuzz, PersonTagsOnARealTree)
         for (const bool privacy : {false, true})
             run(QStringLiteral("_RELABEGI\n") + tag + QStringLiteral("\n_RELAEND\n") + tag, tree.stamvader, privacy, 0,
                 &executed);
-    for (const TagRow& row : StaticTagRows())
-        if (row.token > 0 && SjabExecutor::HandlerOf(row.token) == SjabExecutor::Handler::PersonTag)
+    for (const TagRow& row : StaticTagRows()) {
+        if (row.token > 0 && covered(row.token)) {
             EXPECT_TRUE(executed.count(row.token)) << QString::fromUtf16(row.name).toStdString();
+        }
+    }
     for (int round = 0; round < 200 && !HasFailure(); ++round) {
         QString text;
         for (int i = int(rng() % 40); i > 0; --i) text += fragments[rng() % fragments.size()];

@@ -376,6 +376,48 @@ TEST(EventSet, IdentityAndKeys)
     EXPECT_EQ(EventTeksten(numbers), (QStringList{"-3", "x", "4", "12"}));
 }
 
+// A batch gives what adding one by one gives: the same elements in the same
+// order, the same order numbers and order of adding, equal ones refused (also
+// against elements the set held before), with and without duplicates.
+TEST(EventSet, ABatchAddsAsOneByOne)
+{
+    std::mt19937 rng(97);
+    for (int round = 0; round < 40; ++round) {
+        const bool duplicates = round % 4 == 3;
+        ESet one(duplicates), batch(duplicates);
+        std::vector<StwEvent> before, events;
+        for (int i = int(rng() % 20); i > 0; --i)
+            before.push_back(
+                StwEvent{rng() % 3 ? 0u : Datum(1900, 1, 1 + int(rng() % 3)), QString::number(rng() % 50)});
+        for (int i = int(rng() % 400); i > 0; --i)
+            events.push_back(
+                StwEvent{rng() % 3 ? 0u : Datum(1900, 1, 1 + int(rng() % 3)), QString::number(rng() % 300)});
+        std::vector<const void*> pointers;
+        for (const StwEvent& e : events)
+            pointers.push_back(&e);
+        std::size_t added = 0;
+        for (const StwEvent& e : before) {
+            one.Add(e);
+            batch.Add(e);
+        }
+        for (const StwEvent& e : events)
+            added += std::size_t(one.Add(e));
+        ASSERT_EQ(batch.AddMany(pointers), added);
+        ASSERT_EQ(batch.Count(), one.Count());
+        for (const bool sorted : {false, true}) {
+            if (sorted) {
+                one.Sort();
+                batch.Sort();
+            }
+            for (std::int32_t i = 0; i < std::int32_t(one.Count()); ++i) {
+                ASSERT_EQ(batch.At(i)->Tekst, one.At(i)->Tekst) << round << " " << i;
+                ASSERT_EQ(batch.At(i)->Datum, one.At(i)->Datum);
+                ASSERT_EQ(batch.OrderNumber(i), one.OrderNumber(i));
+            }
+        }
+    }
+}
+
 TEST(TextSet, OrdinalTieBreakTurnsWithTheFirstBit)
 {
     struct Case
