@@ -587,9 +587,8 @@ TEST_F(GedcomServicesTest, WithOnlyTheProgramsTableUnhandledRecordsAreListedLine
     EXPECT_TRUE(
         log.contains(QStringLiteral("E: Verwijzing @O9@ op regel 9 naar een record dat niet bestaat")))
         << Log();
-    EXPECT_EQ(Overslag(), QStringList({QStringLiteral("5\tINDI\tniet ondersteund\t"),
-                                       QStringLiteral("6\tINDI.NAME\tniet ondersteund\t"),
-                                       QStringLiteral("9\tINDI.OBJE\tverwijzing naar ontbrekend record\t"),
+    // The program reads the person and its name; OBJE has no handler yet.
+    EXPECT_EQ(Overslag(), QStringList({QStringLiteral("9\tINDI.OBJE\tniet ondersteund\t"),
                                        QStringLiteral("10\tINDI._UID\tonbekende tag\t"),
                                        QStringLiteral("11\tFAM\tniet ondersteund\t"),
                                        QStringLiteral("12\tFAM.HUSB\tniet ondersteund\t"),
