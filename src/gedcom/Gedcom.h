@@ -395,8 +395,22 @@ private:
     // event reported as unsupported; false for every other line.
     bool HandPersonLine(GedcomPersoon& person);
     void PassOverSubLines();
-    void ReadBirthSide(GedcomPersoon& person, bool baptism);
-    void ReadDeathSide(GedcomPersoon& person, bool burial);
+    // The fields an event line fills: the person's date and place with the
+    // birth or death record's copies (none when it keeps no copy), the source
+    // and the notes; witnesses go into the notes or are passed over.
+    struct EventFields
+    {
+        std::uint32_t* date;
+        std::uint32_t* dateCopy;
+        std::uint32_t* place;
+        std::uint32_t* placeCopy;
+        std::uint32_t* source;
+        std::uint32_t* notes;
+        bool witnesses;
+    };
+    // The walk below an event line: own takes the lines of this event alone
+    // (true when it took the current line), the rest go by fields.
+    void ReadLifeEvent(GedcomPersoon& person, const EventFields& fields, const std::function<bool()>& own);
     void ReadRegistration(std::uint32_t& date, std::uint32_t& source);
     std::uint32_t NameText(stwf store, QStringView value);
     void StoreSurname(GedcomPersoon& person, const QString& part);

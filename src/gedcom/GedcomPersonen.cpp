@@ -386,153 +386,119 @@ void Gedcom::ReadPrivacy(GedcomPersoon& person)
 
 void Gedcom::ReadBirth(GedcomPersoon& person)
 {
-    ReadBirthSide(person, false);
+    PERSOON& p = person.persoon;
+    GEBOORTE& g = person.geboorte;
+    person.heeftGeboorte = true;
+    const EventFields fields{&p.GeboorteDatum,   nullptr, &p.GeboortePlaats, nullptr, &g.GeboorteBron,
+                             &p.GeboorteNotitie, false};
+    ReadLifeEvent(person, fields, [&] {
+        std::int64_t number = 0;
+        switch (current.tag) {
+        case TagTYPE:
+            if (IsStillbornWord(current.value)) p.ZetVlag(PersoonVlag::Levenloos, true);
+            return true;
+        case Tag_STIRWEN_TIME:
+            g.GeboorteTijd = p.GeboorteTijd = objTime::Parse(current.value.toString());
+            return true;
+        case Tag_WEIGHT:
+        case Tag_LENGTH:
+            if (WholeNumber(std::numeric_limits<std::int32_t>::min(),
+                            std::numeric_limits<std::int32_t>::max(), number))
+                (current.tag == Tag_WEIGHT ? g.Gewicht : g.Lengte) = std::int32_t(number);
+            return true;
+        default:
+            return false;
+        }
+    });
 }
 
 void Gedcom::ReadBaptism(GedcomPersoon& person)
 {
-    ReadBirthSide(person, true);
-}
-
-void Gedcom::ReadBirthSide(GedcomPersoon& person, bool baptism)
-{
     PERSOON& p = person.persoon;
     GEBOORTE& g = person.geboorte;
     person.heeftGeboorte = true;
-    const std::int32_t level = current.level;
-    while (NextSubLine(level)) {
-        std::int64_t number = 0;
-        switch (current.tag) {
-        case TagDATE:
-        case Tag_DATE:
-            if (baptism) {
-                TakeDate(p.DoopDatum);
-                g.DoopDatum = p.DoopDatum;
-            } else {
-                TakeDate(p.GeboorteDatum);
-            }
-            break;
-        case TagPLAC:
-            if (baptism)
-                g.DoopPlaats = p.DoopPlaats = StoreText(stwf::Plaats, current.value);
-            else
-                p.GeboortePlaats = StoreText(stwf::Plaats, current.value);
-            break;
-        case Tag_PLACAS:
-            ReadAlias(stwf::Plaats, baptism ? p.DoopPlaats : p.GeboortePlaats);
-            break;
-        case TagSOUR:
-            (baptism ? g.DoopBron : g.GeboorteBron) = ReadSource();
-            break;
-        case TagNOTE:
-            p.GeboorteNotitie = AppendTextById(stwf::Notitie, p.GeboorteNotitie, ReadNote(), u"");
-            break;
-        case TagWITN:
-            if (baptism)
-                p.GeboorteNotitie =
-                    AppendTextById(stwf::Notitie, p.GeboorteNotitie, ReadNote(), u"Getuige: ");
-            else
-                PassOver(curIndex);
-            break;
-        case TagTYPE:
-            if (!baptism && IsStillbornWord(current.value)) p.ZetVlag(PersoonVlag::Levenloos, true);
-            break;
-        case Tag_STIRWEN_TIME:
-            if (baptism)
-                PassOver(curIndex);
-            else
-                g.GeboorteTijd = p.GeboorteTijd = objTime::Parse(current.value.toString());
-            break;
-        case Tag_WEIGHT:
-        case Tag_LENGTH:
-            if (baptism)
-                PassOver(curIndex);
-            else if (WholeNumber(std::numeric_limits<std::int32_t>::min(),
-                                 std::numeric_limits<std::int32_t>::max(), number))
-                (current.tag == Tag_WEIGHT ? g.Gewicht : g.Lengte) = std::int32_t(number);
-            break;
-        case TagCONC:
-        case TagCONT:
-            break;
-        default:
-            if (!HandPersonLine(person)) PassOver(curIndex);
-            break;
-        }
-    }
+    const EventFields fields{&p.DoopDatum, &g.DoopDatum,       &p.DoopPlaats, &g.DoopPlaats,
+                             &g.DoopBron,  &p.GeboorteNotitie, true};
+    // The TYPE line of a baptism says nothing the person keeps.
+    ReadLifeEvent(person, fields, [this] { return current.tag == TagTYPE; });
 }
 
 // ---------------------------------------------------------------- death and disposal
 
 void Gedcom::ReadDeath(GedcomPersoon& person)
 {
-    person.persoon.ZetVlag(PersoonVlag::Overleden, true);
-    ReadDeathSide(person, false);
+    PERSOON& p = person.persoon;
+    OVERLIJDEN& o = person.overlijden;
+    p.ZetVlag(PersoonVlag::Overleden, true);
+    person.heeftOverlijden = true;
+    const EventFields fields{
+        &p.OverlijdensDatum,   nullptr, &p.OverlijdensPlaats, nullptr, &o.OverlijdensBron,
+        &p.OverlijdensNotitie, false};
+    ReadLifeEvent(person, fields, [&] {
+        switch (current.tag) {
+        case TagCAUS:
+            o.Doodsoorzaak = StoreText(stwf::OorzaakOverlijden, current.value);
+            return true;
+        case Tag_CAUSAS:
+            ReadAlias(stwf::OorzaakOverlijden, o.Doodsoorzaak);
+            return true;
+        case Tag_STIRWEN_TIME:
+            o.OverlijdensTijd = objTime::Parse(current.value.toString());
+            return true;
+        default:
+            return false;
+        }
+    });
 }
 
 void Gedcom::ReadBurial(GedcomPersoon& person, int kind)
 {
-    person.persoon.Begraafwijze = std::uint8_t(kind);
-    person.persoon.ZetVlag(PersoonVlag::Overleden, true);
-    person.overlijden.Begraafwijze = std::uint8_t(kind);
-    ReadDeathSide(person, true);
-}
-
-void Gedcom::ReadDeathSide(GedcomPersoon& person, bool burial)
-{
     PERSOON& p = person.persoon;
     OVERLIJDEN& o = person.overlijden;
+    p.Begraafwijze = std::uint8_t(kind);
+    p.ZetVlag(PersoonVlag::Overleden, true);
+    o.Begraafwijze = std::uint8_t(kind);
     person.heeftOverlijden = true;
+    const EventFields fields{&p.BegraafDatum,
+                             &o.BegraafDatum,
+                             &p.BegraafPlaats,
+                             &o.BegraafPlaats,
+                             &o.BegraafBron,
+                             &p.OverlijdensNotitie,
+                             true};
+    ReadLifeEvent(person, fields, [] { return false; });
+}
+
+void Gedcom::ReadLifeEvent(GedcomPersoon& person, const EventFields& fields, const std::function<bool()>& own)
+{
     const std::int32_t level = current.level;
     while (NextSubLine(level)) {
+        if (own()) continue;
         switch (current.tag) {
         case TagDATE:
         case Tag_DATE:
-            if (burial) {
-                TakeDate(p.BegraafDatum);
-                o.BegraafDatum = p.BegraafDatum;
-            } else {
-                TakeDate(p.OverlijdensDatum);
-            }
+            TakeDate(*fields.date);
+            if (fields.dateCopy) *fields.dateCopy = *fields.date;
             break;
         case TagPLAC:
-            if (burial)
-                o.BegraafPlaats = p.BegraafPlaats = StoreText(stwf::Plaats, current.value);
-            else
-                p.OverlijdensPlaats = StoreText(stwf::Plaats, current.value);
+            *fields.place = StoreText(stwf::Plaats, current.value);
+            if (fields.placeCopy) *fields.placeCopy = *fields.place;
             break;
         case Tag_PLACAS:
-            ReadAlias(stwf::Plaats, burial ? p.BegraafPlaats : p.OverlijdensPlaats);
+            ReadAlias(stwf::Plaats, *fields.place);
             break;
         case TagSOUR:
-            (burial ? o.BegraafBron : o.OverlijdensBron) = ReadSource();
+            // A later source replaces an earlier one.
+            *fields.source = ReadSource();
             break;
         case TagNOTE:
-            p.OverlijdensNotitie = AppendTextById(stwf::Notitie, p.OverlijdensNotitie, ReadNote(), u"");
+            *fields.notes = AppendTextById(stwf::Notitie, *fields.notes, ReadNote(), u"");
             break;
         case TagWITN:
-            if (burial)
-                p.OverlijdensNotitie =
-                    AppendTextById(stwf::Notitie, p.OverlijdensNotitie, ReadNote(), u"Getuige: ");
+            if (fields.witnesses)
+                *fields.notes = AppendTextById(stwf::Notitie, *fields.notes, ReadNote(), u"Getuige: ");
             else
                 PassOver(curIndex);
-            break;
-        case TagCAUS:
-            if (burial)
-                PassOver(curIndex);
-            else
-                o.Doodsoorzaak = StoreText(stwf::OorzaakOverlijden, current.value);
-            break;
-        case Tag_CAUSAS:
-            if (burial)
-                PassOver(curIndex);
-            else
-                ReadAlias(stwf::OorzaakOverlijden, o.Doodsoorzaak);
-            break;
-        case Tag_STIRWEN_TIME:
-            if (burial)
-                PassOver(curIndex);
-            else
-                o.OverlijdensTijd = objTime::Parse(current.value.toString());
             break;
         case TagCONC:
         case TagCONT:

@@ -119,15 +119,7 @@ protected:
         return id ? boom->Tekstbestand(store)->Tekst(id, alias) : QString();
     }
     QString T(stwf store, std::int32_t id) { return T(store, std::uint32_t(std::max(id, 0))); }
-    // The skip report's lines after its heading.
-    QStringList Overslag()
-    {
-        QFile f(GedcomImport::OverslagPad(opties));
-        if (!f.open(QIODevice::ReadOnly)) return {QStringLiteral("<geen overzicht>")};
-        QStringList regels = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-        if (!regels.isEmpty()) regels.removeFirst();
-        return regels;
-    }
+    QStringList Overslag() const { return OverslagRegels(opties); }
     std::string Log() const { return log.join(u'\n').toStdString(); }
 
     TempDir dir;

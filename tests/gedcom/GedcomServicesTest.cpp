@@ -76,15 +76,7 @@ protected:
             if (const QString t = bestand->Tekst(id); !t.isNull()) uit.append(t);
         return uit;
     }
-    // The skip report's lines after its heading.
-    QStringList Overslag()
-    {
-        QFile f(GedcomImport::OverslagPad(opties));
-        if (!f.open(QIODevice::ReadOnly)) return {QStringLiteral("<geen overzicht>")};
-        QStringList regels = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-        if (!regels.isEmpty()) regels.removeFirst();
-        return regels;
-    }
+    QStringList Overslag() const { return OverslagRegels(opties); }
     std::string Log() const { return log.join(u'\n').toStdString(); }
 
     TempDir dir;
