@@ -418,11 +418,16 @@ void GedcomImport::PersoonToevoegen(const PERSOON& persoon)
 
 void GedcomImport::GeboorteToevoegen(const GEBOORTE& geboorte)
 {
+    // Room for one per person at once: no copies of a growing list.
+    if (m_geboortes.empty())
+        m_geboortes.reserve(std::size_t(std::max<std::int64_t>(m_reader.personCount, 16)));
     m_geboortes.push_back(geboorte);
 }
 
 void GedcomImport::OverlijdenToevoegen(const OVERLIJDEN& overlijden)
 {
+    if (m_overlijdens.empty())
+        m_overlijdens.reserve(std::size_t(std::max<std::int64_t>(m_reader.personCount, 16)));
     m_overlijdens.push_back(overlijden);
 }
 
