@@ -9,16 +9,16 @@
 // generator, else ../shared/tools/gen-gedcom.py beside the source folder (or
 // one higher). STW_GEDCOM_PERSONS (comma-separated) replaces the three sizes.
 //
-// The handler table is the program's (the header) with the tests' fixture
-// (tests/gedcom/GedcomImportFixture): persons with sex, names and notes, every
-// NOTE line read with ReadNote and every SOUR line with ReadSource, partner and
-// parent-child relations, through the run's bulk paths; the skip report is
-// written beside the target. The program's own record handlers add their work
-// on top.
+// The handler table is the program's (InstalleerGedcomHandlers: the header and
+// the individual records with their names, flags, births, baptisms, deaths and
+// disposals, through the run's bulk paths); the family records, which the
+// program's table does not read yet, come from the tests' fixture
+// (tests/gedcom/GedcomImportFixture: partner and parent-child relations). The
+// skip report is written beside the target.
 
-#include "gedcom/GedcomImportFixture.h"
 #include "gedcom/GedcomHandlers.h"
 #include "gedcom/GedcomImport.h"
+#include "gedcom/GedcomImportFixture.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -63,7 +63,8 @@ QString GeneratedFile(std::int64_t persons, bool ansi)
     static std::map<std::pair<std::int64_t, bool>, QString> made;
     const auto key = std::make_pair(persons, ansi);
     if (made.count(key)) return made[key];
-    const QString out = Folder().filePath(QStringLiteral("p%1%2.ged").arg(persons).arg(ansi ? "ansi" : "utf8"));
+    const QString out =
+        Folder().filePath(QStringLiteral("p%1%2.ged").arg(persons).arg(ansi ? "ansi" : "utf8"));
     const QString generator = Generator();
     if (generator.isEmpty() || !Folder().isValid()) return {};
     QProcess process;
@@ -89,13 +90,15 @@ void BM_GedcomImportNewTree(benchmark::State& state)
     double total = 0;
     std::int64_t records = 0;
     for (auto _ : state) {
-        const QString target = Folder().filePath(QStringLiteral("doel%1%2.stwf").arg(persons).arg(ansi ? "a" : "u"));
+        const QString target =
+            Folder().filePath(QStringLiteral("doel%1%2.stwf").arg(persons).arg(ansi ? "a" : "u"));
         QFile::remove(target);
         Gedcom reader;
-        InstalleerGedcomHandlers(reader);
         GedcomImport run(reader);
         TestHandlerTabel tabel;
         InstalleerTestHandlers(run, tabel);
+        // The program's handlers replace the fixture's where it has them.
+        InstalleerGedcomHandlers(reader);
         QStringList errors;
         run.onLog = [&errors](const QString& line, int kind) {
             if (kind == 1) errors.append(line);
@@ -111,7 +114,8 @@ void BM_GedcomImportNewTree(benchmark::State& state)
             state.SkipWithError(why.c_str());
             return;
         }
-        for (const Fase f : {Fase::Lezen, Fase::Boom, Fase::Structuur, Fase::Families, Fase::Personen, Fase::Bewaren})
+        for (const Fase f :
+             {Fase::Lezen, Fase::Boom, Fase::Structuur, Fase::Families, Fase::Personen, Fase::Bewaren})
             ms[f] = run.FaseMs(f);
         records = tabel.records;
         QFile::remove(target);
@@ -123,7 +127,7 @@ void BM_GedcomImportNewTree(benchmark::State& state)
     state.counters["persons_s"] = ms[Fase::Personen] / 1000;
     state.counters["store_s"] = ms[Fase::Bewaren] / 1000;
     state.counters["total_s"] = total / 1000;
-    state.counters["records"] = double(records);
+    state.counters["families"] = double(records);
     state.counters["maxrss_MB"] = MaxRssMegabytes();
 }
 

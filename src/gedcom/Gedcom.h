@@ -5,6 +5,7 @@
 
 #include "gedcom/GedcomTags.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringView>
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 // The import's reading step: the whole GEDCOM file as UTF-16 text (its buffer
@@ -28,6 +30,7 @@ std::optional<QString> ReadGedcomFile(const QString& path, int& encoding);
 class Gedcom;
 enum class stwf : std::int32_t;
 struct PERSOON;
+struct GedcomPersoon;
 
 // Why a line of the file went into the skip report: nothing was made of it, or
 // only a note. The order is the order of the counts in the log.
@@ -208,7 +211,8 @@ public:
     // An alias line: its value found or added in the store and made the alias
     // of textId; while the record has no text (textId 0) the line is passed
     // over into the skip report.
-    void ReadAlias(stwf store, std::uint32_t textId);
+    // With convert, the value is trimmed and converted as a name (ConvertNameCase).
+    void ReadAlias(stwf store, std::uint32_t textId, bool convert = false);
 
     // ---------------------------------------------------------------- services of the record handlers
     // All of them work on the current line and reach the tree's text stores
@@ -257,6 +261,34 @@ public:
     // Takes the person's prefix, and one blank after it, out of the surname
     // where it starts the surname or follows a blank; stores the new surname.
     void RemovePrefixFromSurname(PERSOON& person);
+
+    // ---------------------------------------------------------------- individuals
+    // The INDI record: one person, built while its lines are read and handed
+    // to the run at its end with its birth and death records. The handlers of
+    // the lines below it get the GedcomPersoon as their first pointer.
+    bool ReadIndividual();
+    void ReadName(GedcomPersoon& person);
+    void ReadNew(GedcomPersoon& person);
+    void ReadPrivacy(GedcomPersoon& person);
+    // A CHAN line's DATE, _DATE and TIME lines into a record's change stamp.
+    void ReadChange(std::uint32_t& date, std::uint32_t& time);
+    // Life events: each fills fields of the person and of its birth or death record.
+    void ReadBirth(GedcomPersoon& person);
+    void ReadBaptism(GedcomPersoon& person);
+    void ReadDeath(GedcomPersoon& person);
+    // Disposal kinds: 0 cremation, 1 burial, 2 body to science, 3 missing, 4 not recorded.
+    void ReadBurial(GedcomPersoon& person, int kind = 1);
+    void ReadCremation(GedcomPersoon& person) { ReadBurial(person, 0); }
+    void ReadTbs(GedcomPersoon& person) { ReadBurial(person, 2); }
+    void ReadVrm(GedcomPersoon& person) { ReadBurial(person, 3); }
+    void ReadOnb(GedcomPersoon& person) { ReadBurial(person, 4); }
+    // Registrations, for the EVEN handler with the EVEN line current: every line
+    // below it (those before its TYPE line too) is read.
+    void ReadBirthRegistration(GedcomPersoon& person);
+    void ReadDeathRegistration(GedcomPersoon& person);
+    // The current line's value as a whole number within [lowest, highest]; false,
+    // with a log line and a skip-report line, when it is not one.
+    bool WholeNumber(std::int64_t lowest, std::int64_t highest, std::int64_t& number);
 
     // The handlers the header gives ORDI and _LIV lines in files of PRO-GEN
     // (set by InstalleerGedcomHandlers; an empty one skips and counts the lines).
@@ -359,6 +391,30 @@ private:
     void FinishSkipReport(bool recordPassWhole);
     bool WriteSkipReport(std::vector<std::uint64_t>& entries);
     std::uint32_t ReadNoteRecord(Xreference& x, bool asSource);
+    // Below INDI: a line with a handler handed to it with the person, a family
+    // event reported as unsupported; false for every other line.
+    bool HandPersonLine(GedcomPersoon& person);
+    void PassOverSubLines();
+    // The fields an event line fills: the person's date and place with the
+    // birth or death record's copies (none when it keeps no copy), the source
+    // and the notes; witnesses go into the notes or are passed over.
+    struct EventFields
+    {
+        std::uint32_t* date;
+        std::uint32_t* dateCopy;
+        std::uint32_t* place;
+        std::uint32_t* placeCopy;
+        std::uint32_t* source;
+        std::uint32_t* notes;
+        bool witnesses;
+    };
+    // The walk below an event line: own takes the lines of this event alone
+    // (true when it took the current line), the rest go by fields.
+    void ReadLifeEvent(GedcomPersoon& person, const EventFields& fields, const std::function<bool()>& own);
+    void ReadRegistration(std::uint32_t& date, std::uint32_t& source);
+    std::uint32_t NameText(stwf store, QStringView value);
+    void StoreSurname(GedcomPersoon& person, const QString& part);
+    void StoreDrafts(GedcomPersoon& person);
     QString NoteText();
     QString SourceText();
     Xreference* PointedRecord();
@@ -395,6 +451,8 @@ private:
     std::uint32_t m_headEnd = 0;
     int m_depth = 0;
     std::unordered_set<std::u16string> m_reportedUnsupported;
+    // Surname parts split into prefix and rest, by part.
+    QHash<QString, std::pair<QString, QString>> m_prefixSplits;
     struct Draft
     {
         stwf store;

@@ -14,9 +14,13 @@
 
 #include <vector>
 
+// The individual records and the handlers of their lines (GedcomPersonen.cpp).
+void InstalleerPersoonHandlers(Gedcom& reader);
+
 void InstalleerGedcomHandlers(Gedcom& reader)
 {
     reader.SetHandler(TagHEAD, [](Gedcom& g, void*, void*, int) { return g.ReadHead(); });
+    InstalleerPersoonHandlers(reader);
 }
 
 // ---------------------------------------------------------------- conventions
@@ -33,7 +37,7 @@ void Gedcom::TakeDate(std::uint32_t& date, bool end) const
     if (current.tag == Tag_DATE || (current.tag == TagDATE && date == 0)) date = value;
 }
 
-void Gedcom::ReadAlias(stwf store, std::uint32_t textId)
+void Gedcom::ReadAlias(stwf store, std::uint32_t textId, bool convert)
 {
     GedcomImport* run = GedcomImport::Huidig();
     TxtFile<char16_t>* file = run ? run->Boom().Tekstbestand(store) : nullptr;
@@ -42,7 +46,9 @@ void Gedcom::ReadAlias(stwf store, std::uint32_t textId)
         PassOver(curIndex);
         return;
     }
-    const std::uint32_t alias = StoreText(store, current.value);
+    const std::uint32_t alias =
+        convert ? StoreText(store, ConvertNameCase(nsStringTool::Trim(current.value.toString())))
+                : StoreText(store, current.value);
     // Both texts in the store before the alias is set.
     run->TekstenVastleggen();
     if (alias && alias != real) file->SetAlias(real, alias, true);

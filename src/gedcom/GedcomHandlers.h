@@ -1,9 +1,31 @@
 #pragma once
 // The program's record handlers of the GEDCOM import.
 
+#include "store/StoredRecords.h"
+
 class Gedcom;
 
 // Fills a reader's handler table with the program's record handlers (the
-// header record; records without a handler are skipped and go into the skip
-// report). The import window and the command-line import call it.
+// header and the individual records with their names, life events and flags;
+// records without a handler are skipped and go into the skip report). The
+// import window and the command-line import call it.
 void InstalleerGedcomHandlers(Gedcom& reader);
+
+// The person an INDI record builds, held while the record is read: the person
+// record and its birth and death records, which the handlers of the record's
+// lines fill (a handler installed for a tag below INDI gets a pointer to it as
+// its first pointer). At the record's end the run gets all three; the birth and
+// death records only when a line made them.
+struct GedcomPersoon
+{
+    PERSOON persoon;
+    GEBOORTE geboorte;
+    OVERLIJDEN overlijden;
+    bool heeftGeboorte = false;
+    bool heeftOverlijden = false;
+
+    explicit GedcomPersoon(std::uint32_t nummer)
+        : persoon(nummer), geboorte(std::int32_t(nummer)), overlijden(std::int32_t(nummer))
+    {
+    }
+};

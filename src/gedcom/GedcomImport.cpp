@@ -10,10 +10,12 @@
 #include "platform/FileSystem.h"
 #include "platform/StwError.h"
 #include "tree/StamboomPaden.h"
+#include "tree/nsStamboomSettings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <chrono>
@@ -76,6 +78,9 @@ bool GedcomImport::Run(const GedcomImportOpties& opties)
     m_gekopieerd.clear();
     m_wasDirect = true;
     std::vector<PERSOON>().swap(m_personen);
+    std::vector<GEBOORTE>().swap(m_geboortes);
+    std::vector<OVERLIJDEN>().swap(m_overlijdens);
+    m_referentie = 0;
     m_gebruikteCodes.clear();
     m_volgendeCode = 1;
     m_teksten.clear();
@@ -106,6 +111,15 @@ bool GedcomImport::Run(const GedcomImportOpties& opties)
     m_reader.skipReportPath = OverslagPad(opties);
     m_reader.skipReportWritten = false;
 
+    // Making and opening a new tree loads its settings into the program-wide
+    // set of the open tree's; they are put back however the run ends.
+    const nsStamboomSettings::TStamboomSettings instellingen = nsStamboomSettings::Settings();
+    const bool bladwijzersGewijzigd = nsStamboomSettings::BladwijzersGewijzigd;
+    const auto instellingenTerug = qScopeGuard([&] {
+        if (opties.boom) return;
+        nsStamboomSettings::Settings() = instellingen;
+        nsStamboomSettings::BladwijzersGewijzigd = bladwijzersGewijzigd;
+    });
     bool ok = false;
     std::optional<QString> tekst;
     const auto afgebroken = [this] {
@@ -183,6 +197,8 @@ bool GedcomImport::Run(const GedcomImportOpties& opties)
     m_reader.reserveRelations = nullptr;
     m_reader.familiesDone = nullptr;
     std::vector<PERSOON>().swap(m_personen);
+    std::vector<GEBOORTE>().swap(m_geboortes);
+    std::vector<OVERLIJDEN>().swap(m_overlijdens);
     m_teksten.clear();
     m_wachtend.clear();
     m_gebruikteCodes.clear();
@@ -285,6 +301,13 @@ bool GedcomImport::Bewaren()
         return false;
     }
     std::vector<PERSOON>().swap(m_personen);
+    // Births and deaths in one write per data file, each index ordered once.
+    if (!boom.GeboortesToevoegen(m_geboortes) || !boom.OverlijdensToevoegen(m_overlijdens)) {
+        Log(QStringLiteral("Kan geboortes en overlijdens niet opslaan"), 1);
+        return false;
+    }
+    std::vector<GEBOORTE>().swap(m_geboortes);
+    std::vector<OVERLIJDEN>().swap(m_overlijdens);
     // The one flush; the open tree's files are copied aside first.
     if (!m_nieuweBoom && !KopieMaken()) {
         Log(QStringLiteral("Kan geen kopie van de stamboom maken"), 1);
@@ -302,6 +325,8 @@ bool GedcomImport::Bewaren()
     }
     if (m_nieuweBoom) {
         const QString tijdelijk = boom.Paden().Container();
+        // A new tree has no reference person of its own; saving writes its settings.
+        nsStamboomSettings::Settings().Reference = std::int32_t(m_referentie);
         if (!boom.BoomBewaren()) return false;
         m_nieuweBoom.reset();
         m_boom = nullptr;
@@ -315,6 +340,12 @@ bool GedcomImport::Bewaren()
     }
     // The open tree: its persons listed and ordered once, and its own mode again.
     if (!boom.VulPersonenlijst()) Log(QStringLiteral("Fout in vullen personenlijst"), 1);
+    // The reference person only now: the tree settings are no part of the way back.
+    if (m_referentie && nsStamboomSettings::Settings().Reference == 0) {
+        nsStamboomSettings::Settings().Reference = std::int32_t(m_referentie);
+        if (!nsStamboomSettings::Save(boom.InstellingenBestand()))
+            Log(QStringLiteral("Kan de referentiepersoon niet bewaren"), 1);
+    }
     if (!m_wasDirect && !boom.ZetStatus(false, false))
         Log(QStringLiteral("De stamboom kan niet terug naar het geheugen"), 1);
     return true;
@@ -383,6 +414,26 @@ void GedcomImport::PersoonToevoegen(const PERSOON& persoon)
 {
     if (m_personen.empty()) m_personen.reserve(std::size_t(std::max<std::int64_t>(m_reader.personCount, 16)));
     m_personen.push_back(persoon);
+}
+
+void GedcomImport::GeboorteToevoegen(const GEBOORTE& geboorte)
+{
+    // Room for one per person at once: no copies of a growing list.
+    if (m_geboortes.empty())
+        m_geboortes.reserve(std::size_t(std::max<std::int64_t>(m_reader.personCount, 16)));
+    m_geboortes.push_back(geboorte);
+}
+
+void GedcomImport::OverlijdenToevoegen(const OVERLIJDEN& overlijden)
+{
+    if (m_overlijdens.empty())
+        m_overlijdens.reserve(std::size_t(std::max<std::int64_t>(m_reader.personCount, 16)));
+    m_overlijdens.push_back(overlijden);
+}
+
+void GedcomImport::ReferentieVoorstellen(std::uint32_t persoon)
+{
+    if (m_referentie == 0) m_referentie = persoon;
 }
 
 bool GedcomImport::RelatieToevoegen(const RELATIE_IDX& entry)

@@ -92,6 +92,15 @@ public:
     // Stores a person (number and fields set by the handler) with the others,
     // in one write after the record pass.
     void PersoonToevoegen(const PERSOON& persoon);
+    // A person's birth or death record, stored with the others in one write
+    // per data file after the persons (one record per person: the caller
+    // gathers a person's lines into one).
+    void GeboorteToevoegen(const GEBOORTE& geboorte);
+    void OverlijdenToevoegen(const OVERLIJDEN& overlijden);
+    // A person the file marks as reference person. The first one becomes the
+    // tree's reference person once the run has stored everything, when the
+    // tree has none then.
+    void ReferentieVoorstellen(std::uint32_t persoon);
     // Puts the entry and its mirror into the relation index's room. False, with
     // nothing stored, when either person is 0.
     bool RelatieToevoegen(const RELATIE_IDX& entry);
@@ -154,6 +163,9 @@ private:
     std::vector<QString> m_gekopieerd;
     bool m_wasDirect = true;
     std::vector<PERSOON> m_personen;
+    std::vector<GEBOORTE> m_geboortes;
+    std::vector<OVERLIJDEN> m_overlijdens;
+    std::uint32_t m_referentie = 0;
     std::unordered_set<std::uint32_t> m_gebruikteCodes;
     std::uint32_t m_volgendeCode = 1;
     std::unordered_map<std::int32_t, std::unordered_map<QString, std::uint32_t>> m_teksten;

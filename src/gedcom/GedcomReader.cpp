@@ -989,6 +989,7 @@ void Gedcom::Reset()
     std::vector<std::uint32_t>().swap(m_fileLines);
     m_reportedTags.clear();
     m_reportedUnsupported.clear();
+    m_prefixSplits.clear();
     std::vector<std::uint64_t>().swap(m_skipped);
     std::vector<bool>().swap(m_reached);
     m_recordPass = m_recordPassWhole = false;

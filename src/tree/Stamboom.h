@@ -529,6 +529,13 @@ public:
     // calling thread or has no record.
     void LeesGeboorte(std::uint32_t persoon, GEBOORTE& uit) const;
     void LeesOverlijden(std::uint32_t persoon, OVERLIJDEN& uit) const;
+    // Bulk paths (a GEDCOM import in memory mode): the records appended in one
+    // write, each index ordered and written once, no person upkeep per record
+    // (the caller reads the person list again). A record whose person already
+    // has one is stored into it as GeboorteWijzigen does. False when a write
+    // failed; what was appended before it stays (the caller gives the memory up).
+    [[nodiscard]] bool GeboortesToevoegen(const std::vector<GEBOORTE>& records);
+    [[nodiscard]] bool OverlijdensToevoegen(const std::vector<OVERLIJDEN>& records);
 
     [[nodiscard]] bool HuwelijkSchrijven(const HUWELIJK& record);
     [[nodiscard]] bool HuwelijkWijzigen(const HUWELIJK& record);
@@ -703,6 +710,8 @@ private:
     void SorteerRelaties(PERSOON_RELATIE& lijst, bool opVolgnummer) const;
     template <class Rec, class Idx> bool SchrijfRecord(DataFile<Rec>& data, IndexFile<Idx>& index, const Rec& record);
     template <class Rec, class Idx> bool WijzigRecord(DataFile<Rec>& data, IndexFile<Idx>& index, const Rec& record);
+    template <class Rec, class Idx>
+    bool RecordsToevoegen(DataFile<Rec>& data, IndexFile<Idx>& index, const std::vector<Rec>& records);
     template <class Rec, class Idx> void LeesRecord(DataFile<Rec>& data, IndexFile<Idx>& index, std::uint32_t persoon,
                                                     Rec& uit) const;
 

@@ -65,6 +65,42 @@ bool Stamboom::WijzigRecord(DataFile<Rec>& data, IndexFile<Idx>& index, const Re
 }
 
 template <class Rec, class Idx>
+bool Stamboom::RecordsToevoegen(DataFile<Rec>& data, IndexFile<Idx>& index, const std::vector<Rec>& records)
+{
+    // Persons with a record already (an open tree's leftovers) go one by one;
+    // the rest are appended behind the last slot in one write.
+    const bool hadRecords = index.Count() > 0;
+    std::vector<Rec> nieuw;
+    nieuw.reserve(records.size());
+    for (const Rec& record : records) {
+        if (PersoonVan(record) == 0) continue;
+        if (hadRecords && index.Contains(Idx{PersoonVan(record), 0})) {
+            if (!WijzigRecord(data, index, record)) return false;
+        } else {
+            nieuw.push_back(record);
+        }
+    }
+    if (nieuw.empty()) return true;
+    const std::uint32_t eersteSlot = data.Count();
+    if (!data.AppendAll(nieuw.data(), static_cast<std::uint32_t>(nieuw.size()), true)) return false;
+    std::vector<Idx> entries;
+    entries.reserve(nieuw.size());
+    for (std::size_t i = 0; i < nieuw.size(); ++i)
+        entries.push_back(Idx{PersoonVan(nieuw[i]), static_cast<std::uint32_t>(eersteSlot + i)});
+    return index.AddAll(entries);
+}
+
+bool Stamboom::GeboortesToevoegen(const std::vector<GEBOORTE>& records)
+{
+    return RecordsToevoegen(Geboortes, GeboorteIdx, records);
+}
+
+bool Stamboom::OverlijdensToevoegen(const std::vector<OVERLIJDEN>& records)
+{
+    return RecordsToevoegen(Overlijdens, OverlijdenIdx, records);
+}
+
+template <class Rec, class Idx>
 void Stamboom::LeesRecord(DataFile<Rec>& data, IndexFile<Idx>& index, std::uint32_t persoon, Rec& uit) const
 {
     if (!MagDetailsTonen(*this, persoon)) return;

@@ -3,7 +3,9 @@
 // a long chain of them, a source record read as note and as source, citations
 // with their own lines, unsupported tags, a PRO-GEN header), damaged and run
 // whole through the import into a new tree with the program's handler table
-// and the tests' INDI and FAM handlers: every run ends, answers, and writes
+// and the tests' FAM handler, every other round with the tests' INDI handler
+// in place of the program's (persons with names, flags, number tags, life
+// events, registrations and disposals): every run ends, answers, and writes
 // its skip report.
 
 #include "FuzzTools.h"
@@ -44,6 +46,17 @@ QString Seeds(int which)
             chain += QStringLiteral("0 @N%1@ NOTE @N%2@\n1 TEXT deel %1\n").arg(i).arg(i + 1);
         return chain + QStringLiteral("0 @N300@ NOTE eind\n0 TRLR\n");
     }
+    case 3:
+        return kop +
+               QStringLiteral("0 @I1@ INDI\n1 NAME Jan_Piet~/de Vries/x/\n2 SPFX de\n2 _SURNAS V\n2 NAME /Tweede/\n"
+                              "1 NAME /Derde/\n2 GIVN Kees\n1 _PATR zoon\n1 _COLOR 12x\n1 _COLOR 99999999999\n"
+                              "1 _NEW\n2 TYPE 256\n2 DATE 1 JAN 2001\n3 TIME 10:20:30:99:99\n1 CHAN\n2 _DATE 2002\n"
+                              "1 BIRT\n2 TYPE Levenloos\n2 _WEIGHT -0\n2 _LENGTH +5\n2 BIRT\n3 _PLACAS x\n"
+                              "2 _STIRWEN_TIME 99:99\n2 MARR\n3 DATE 1900\n1 CHR\n2 WITN @N1@\n2 BURI\n"
+                              "1 DEAT\n2 CAUS\n2 _CAUSAS y\n1 _STIRWEN_TBS\n2 CREM\n1 _PRIVACY\n2 NOTE @N1@\n"
+                              "2 _OBJECTION\n1 EVEN\n2 DATE 1850\n2 TYPE birth registration\n2 SOUR @S1@\n"
+                              "1 _REFERENCE\n1 _INQUVAR3CAT c\n0 @I2@ INDI\n1 _REFERENCE\n1 NAME\n1 NAME /\n"
+                              "0 @N1@ NOTE getuige\n0 @S1@ SOUR\n1 TITL register\n0 TRLR\n");
     default:
         return kop +
                QStringLiteral("0 @I1@ INDI\n1 NOTE @S1@\n1 BIRT\n2 SOUR @S1@\n3 PAGE folio 12\n"
@@ -68,6 +81,11 @@ const char16_t* const kPieces[] = {u"@N1@",
                                    u"\n0 ",
                                    u"@",
                                    u"\n1 CONC ",
+                                   u"\n1 BIRT",
+                                   u"\n2 _WEIGHT ",
+                                   u"\n1 NAME /",
+                                   u"\n1 BURI",
+                                   u"\n2 TYPE birth registration",
                                    u"\r"};
 
 TEST(GedcomImportFuzz, DamagedFilesRunWholeThroughTheProgramsTable)
@@ -82,7 +100,7 @@ TEST(GedcomImportFuzz, DamagedFilesRunWholeThroughTheProgramsTable)
                            ? qEnvironmentVariableIntValue("STW_FUZZ_ROUNDS")
                            : 120;
     for (int round = 0; round < rounds; ++round) {
-        const QString text = round < 4 ? Seeds(round) : FuzzMutate(Seeds(round % 4), rng, kPieces, 12, 40);
+        const QString text = round < 5 ? Seeds(round) : FuzzMutate(Seeds(round % 5), rng, kPieces, 12, 40);
         const QString gedcom = dir.filePath(QStringLiteral("in.ged"));
         {
             QFile f(gedcom);
@@ -94,6 +112,8 @@ TEST(GedcomImportFuzz, DamagedFilesRunWholeThroughTheProgramsTable)
         GedcomImport run(reader);
         TestHandlerTabel tabel;
         InstalleerTestHandlers(run, tabel);
+        // Every other round the program's own INDI handler reads the persons.
+        if (round % 2) InstalleerGedcomHandlers(reader);
         bool einde = false;
         run.onLog = [&einde](const QString& regel, int) {
             if (regel.startsWith(QLatin1String("Verwijzingen naar ontbrekende records: "))) einde = true;

@@ -4,6 +4,8 @@
 #include "platform/StwError.h"
 #include "platform/StwThread.h"
 
+#include <QFile>
+
 namespace {
 
 // The number a pointer leads to when it names a record of the kind; 0 else.
@@ -110,6 +112,15 @@ void InstalleerTestHandlers(GedcomImport& run, TestHandlerTabel& tabel)
         if (p.Nummer) run.PersoonToevoegen(p);
         return true;
     });
+}
+
+QStringList OverslagRegels(const GedcomImportOpties& opties)
+{
+    QFile f(GedcomImport::OverslagPad(opties));
+    if (!f.open(QIODevice::ReadOnly)) return {QStringLiteral("<geen overzicht>")};
+    QStringList regels = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    if (!regels.isEmpty()) regels.removeFirst();
+    return regels;
 }
 
 ImportTestOmgeving::ImportTestOmgeving(GedcomImport& run)

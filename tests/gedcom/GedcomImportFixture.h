@@ -32,6 +32,10 @@ struct TestHandlerTabel
 // Installs the INDI and FAM handlers of the table in the run's reader.
 void InstalleerTestHandlers(GedcomImport& run, TestHandlerTabel& tabel);
 
+// The lines of a run's skip report after its heading; one line "<geen
+// overzicht>" when there is none.
+QStringList OverslagRegels(const GedcomImportOpties& opties);
+
 // What a test of the import run sets up around it: the store's messages
 // gathered, the tree's services empty (no dialogs), this thread the store's,
 // the run's log gathered as "E: " (error) and "I: " (information) lines.

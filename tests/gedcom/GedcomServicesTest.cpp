@@ -76,15 +76,7 @@ protected:
             if (const QString t = bestand->Tekst(id); !t.isNull()) uit.append(t);
         return uit;
     }
-    // The skip report's lines after its heading.
-    QStringList Overslag()
-    {
-        QFile f(GedcomImport::OverslagPad(opties));
-        if (!f.open(QIODevice::ReadOnly)) return {QStringLiteral("<geen overzicht>")};
-        QStringList regels = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-        if (!regels.isEmpty()) regels.removeFirst();
-        return regels;
-    }
+    QStringList Overslag() const { return OverslagRegels(opties); }
     std::string Log() const { return log.join(u'\n').toStdString(); }
 
     TempDir dir;
@@ -587,9 +579,8 @@ TEST_F(GedcomServicesTest, WithOnlyTheProgramsTableUnhandledRecordsAreListedLine
     EXPECT_TRUE(
         log.contains(QStringLiteral("E: Verwijzing @O9@ op regel 9 naar een record dat niet bestaat")))
         << Log();
-    EXPECT_EQ(Overslag(), QStringList({QStringLiteral("5\tINDI\tniet ondersteund\t"),
-                                       QStringLiteral("6\tINDI.NAME\tniet ondersteund\t"),
-                                       QStringLiteral("9\tINDI.OBJE\tverwijzing naar ontbrekend record\t"),
+    // The program reads the person and its name; OBJE has no handler yet.
+    EXPECT_EQ(Overslag(), QStringList({QStringLiteral("9\tINDI.OBJE\tniet ondersteund\t"),
                                        QStringLiteral("10\tINDI._UID\tonbekende tag\t"),
                                        QStringLiteral("11\tFAM\tniet ondersteund\t"),
                                        QStringLiteral("12\tFAM.HUSB\tniet ondersteund\t"),
