@@ -434,6 +434,7 @@ void TDlgRelatie::showEvent(QShowEvent* event)
     move(std::max(0, bekend ? plek.ScreenLeft : 30), std::max(0, bekend ? plek.ScreenTop : 30));
     resize(breedte, hoogte);
     KeepFormOnScreen(this);
+    if (Boom) Boom->DialoogVlag = 1;
     StirwenForm::showEvent(event);
     ApplyEnabled();
     ButKiesUitLijst->setVisible(!m_invoer.AlleenToevoegen);
@@ -465,6 +466,7 @@ void TDlgRelatie::hideEvent(QHideEvent* event)
     plek.ScreenWidth = width();
     plek.ScreenHeight = height();
     HerstelLijst();
+    if (Boom) Boom->DialoogVlag = 0;
     StirwenForm::hideEvent(event);
 }
 
