@@ -170,23 +170,41 @@ void SorteerBronLijst(Stamboom& boom, const BronSorteerSleutels& sleutels)
         if (gezien[std::size_t(slot)]) return boom.Bronnen.Sort(volgens);
         gezien[std::size_t(slot)] = true;
     }
-    // Text keys: each text number once.
+    // Text keys: each text number once, found again by its number.
     const auto tekstRangen = [&](std::uint32_t BRON::*veld, int k) {
-        std::vector<std::uint32_t> nummers;
-        nummers.reserve(aantal);
+        std::uint32_t hoogste = 0;
         for (std::uint32_t i = 0; i < aantal; ++i)
-            nummers.push_back(boom.Bronnen[i]->*veld);
-        std::sort(nummers.begin(), nummers.end());
-        nummers.erase(std::unique(nummers.begin(), nummers.end()), nummers.end());
+            hoogste = std::max(hoogste, boom.Bronnen[i]->*veld);
+        std::vector<std::uint32_t> plaats;
+        std::vector<std::uint32_t> nummers;
+        const bool dicht = hoogste < 4 * std::uint64_t(aantal) + 1024;
+        if (dicht) plaats.assign(std::size_t(hoogste) + 1, std::numeric_limits<std::uint32_t>::max());
         std::vector<QString> teksten;
-        teksten.reserve(nummers.size());
-        for (const std::uint32_t nummer : nummers)
+        for (std::uint32_t i = 0; i < aantal; ++i) {
+            const std::uint32_t nummer = boom.Bronnen[i]->*veld;
+            if (dicht) {
+                if (plaats[nummer] != std::numeric_limits<std::uint32_t>::max()) continue;
+                plaats[nummer] = std::uint32_t(teksten.size());
+            }
+            nummers.push_back(nummer);
             teksten.push_back(boom.Tekst(TekstBestand::Notitie, nummer));
+        }
         const std::vector<std::uint32_t> rang = Rangen(teksten);
+        // Numbers spread far apart: looked up in the sorted numbers instead.
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> gesorteerd;
+        if (!dicht) {
+            for (std::uint32_t i = 0; i < nummers.size(); ++i)
+                gesorteerd.emplace_back(nummers[i], rang[i]);
+            std::sort(gesorteerd.begin(), gesorteerd.end());
+        }
         for (std::uint32_t i = 0; i < aantal; ++i) {
             const BRON& b = *boom.Bronnen[i];
-            const auto at = std::lower_bound(nummers.begin(), nummers.end(), b.*veld) - nummers.begin();
-            waarden[std::size_t(b.Slot)][std::size_t(k)] = rang[std::size_t(at)];
+            const std::uint32_t nummer = b.*veld;
+            waarden[std::size_t(b.Slot)][std::size_t(k)] =
+                dicht ? rang[plaats[nummer]]
+                      : std::lower_bound(gesorteerd.begin(), gesorteerd.end(),
+                                         std::pair(nummer, std::uint32_t(0)))
+                            ->second;
         }
     };
     // The keys before the number key: the number decides at once, as it does

@@ -69,6 +69,10 @@ TEST_F(BronZoekenTest, SortingAgreesWithTheSourceOrderForEveryKeySet)
         SorteerBronLijst(*boom, sleutels);
         EXPECT_EQ(Volgorde(), Verwacht(sleutels));
     }
+    // A text number far beyond the others (no such text: it reads as empty).
+    boom->Bronnen[5]->Archief = 50'000'000;
+    SorteerBronLijst(*boom, {3, 4, 0, 0, 0});
+    EXPECT_EQ(Volgorde(), Verwacht({3, 4, 0, 0, 0}));
     // Slots that are not distinct: the list is sorted by the comparison itself.
     boom->Bronnen[0]->Slot = boom->Bronnen[1]->Slot;
     SorteerBronLijst(*boom, {3, 5, 0, 0, 0});
