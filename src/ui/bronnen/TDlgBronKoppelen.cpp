@@ -8,6 +8,7 @@
 #include "settings/Nsprogrammasettings.h"
 #include "tree/BronZoeken.h"
 #include "tree/Stamboom.h"
+#include "ui/KoppelKnoppen.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/WindowTools.h"
 #include "ui/bronnen/TCmpBronEdit.h"
@@ -80,17 +81,11 @@ void TDlgBronKoppelen::MaakControls()
 
     auto* knoppenRechts = new QVBoxLayout();
     boven->addLayout(knoppenRechts);
-    ButWisInvoer = new QToolButton(this);
-    ButWisInvoer->setObjectName(QStringLiteral("ButWisInvoer"));
-    ButWisInvoer->setText(QStringLiteral("Wis invoer"));
-    ButKiesUItLijst = new QToolButton(this);
-    ButKiesUItLijst->setObjectName(QStringLiteral("ButKiesUItLijst"));
-    ButKiesUItLijst->setText(QStringLiteral("Kies uit lijst"));
-    knoppenRechts->addWidget(ButWisInvoer);
-    knoppenRechts->addWidget(ButKiesUItLijst);
-    knoppenRechts->addStretch();
-    connect(ButWisInvoer, &QToolButton::clicked, this, [this] { ButWisInvoerClick(); });
-    connect(ButKiesUItLijst, &QToolButton::clicked, this, [this] { ButKiesUItLijstClick(); });
+    const KeuzeKnoppen keuze = MaakKeuzeKnoppen(
+        this, knoppenRechts, QStringLiteral("ButKiesUItLijst"), [this] { ButWisInvoerClick(); },
+        [this] { ButKiesUItLijstClick(); });
+    ButWisInvoer = keuze.WisInvoer;
+    ButKiesUItLijst = keuze.KiesUitLijst;
 
     PnlCenterCenter = new QWidget(this);
     PnlCenterCenter->setObjectName(QStringLiteral("PnlCenterCenter"));
@@ -101,22 +96,11 @@ void TDlgBronKoppelen::MaakControls()
     Bronnen->BijKiezen = [this] { ButKiesUItLijstClick(); };
     hoofd->addWidget(PnlCenterCenter, 1);
 
-    auto* knoppen = new QHBoxLayout();
-    knoppen->addStretch();
-    ButVolgende = new QPushButton(QStringLiteral("Volgende koppelen"), this);
-    ButVolgende->setObjectName(QStringLiteral("ButVolgende"));
-    ButOK = new QPushButton(QStringLiteral("OK"), this);
-    ButOK->setObjectName(QStringLiteral("ButOK"));
-    ButOK->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Annuleer"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    knoppen->addWidget(ButVolgende);
-    knoppen->addWidget(ButOK);
-    knoppen->addWidget(CancelBtn);
-    hoofd->addLayout(knoppen);
-    connect(ButVolgende, &QPushButton::clicked, this, [this] { OKBtnClick(kResultaatVolgende); });
-    connect(ButOK, &QPushButton::clicked, this, [this] { OKBtnClick(kResultaatOK); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(kResultaatAnnuleer); });
+    const KoppelKnoppen knoppen =
+        MaakKoppelKnoppen(this, hoofd, [this](int resultaat) { OKBtnClick(resultaat); });
+    ButVolgende = knoppen.Volgende;
+    ButOK = knoppen.OK;
+    CancelBtn = knoppen.Annuleer;
     setMinimumSize(400, 500);
 }
 
