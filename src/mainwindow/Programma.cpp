@@ -33,6 +33,7 @@
 #include "ui/TdlgQuestion.h"
 #include "ui/TfrmProgressbar.h"
 #include "ui/WindowLayer.h"
+#include "ui/bronnen/TDlgBronKoppelen.h"
 #include "ui/gedcom/GedcomExportOpdracht.h"
 #include "ui/gedcom/GedcomImportOpdracht.h"
 #include "ui/rapport/TRapport.h"
@@ -145,6 +146,10 @@ void InstalleerHooks()
     // The relation dialog, made once at start-up; the first persons of a new tree go through it.
     HoofdvensterDelen::ZetVensterMaker(QStringLiteral("TDlgRelatie"),
                                        [](QWidget* eigenaar) -> QWidget* { return new TDlgRelatie(eigenaar); });
+    // The source-linking dialog, made once at start-up; no command opens it yet.
+    HoofdvensterDelen::ZetVensterMaker(QStringLiteral("TDlgBronKoppelen"), [](QWidget* eigenaar) -> QWidget* {
+        return new TDlgBronKoppelen(eigenaar);
+    });
     HoofdvensterDelen::ZetEerstePersonen([](TFrmPersoon& venster) { venster.EerstePersoonInvoeren(); });
     // The preferences' openers reach the main window's profile menu and its applying of the settings.
     InstellingenHaken::ZetProfielMenu([]() -> QMenu* {

@@ -54,6 +54,19 @@ bool IsColumnPermutation(const int32_t* order, int n)
     return true;
 }
 
+// Keeps the first of equal sort keys up to the list's end (the first 0); the
+// keys after it move up and the freed places become 0.
+void DropRepeatedSortKeys(int32_t* keys, int n)
+{
+    int kept = 0;
+    for (int i = 0; i < n && keys[i] != 0; ++i)
+        if (std::find(keys, keys + kept, keys[i]) == keys + kept) keys[kept++] = keys[i];
+    int end = kept;
+    while (end < n && keys[end] != 0)
+        ++end;
+    std::fill(keys + kept, keys + end, 0);
+}
+
 // A column table: all orders, then each column's shown and stored width, then
 // all sort keys. Only the first `readColumns` orders and widths are read.
 template <int N>
@@ -389,6 +402,13 @@ std::vector<SettingKey<P>> BuildKeys()
         FindKey(keys, QStringLiteral("PersonsList"), QString::fromLatin1(row)).computedNumber = [](const P&) {
             return OnlineColumnWidth();
         };
+    // A sort key named twice would give the source list's search two boxes for
+    // one column: the later ones are dropped and the rest move up.
+    auto& bronSortering = FindKey(keys, QStringLiteral("SourceList"), QStringLiteral("ColumnSort4"));
+    bronSortering.afterRead = [volgorde = std::move(bronSortering.afterRead)](P& s) {
+        if (volgorde) volgorde(s);
+        DropRepeatedSortKeys(s.SourceList.Columns.ColumnSort, SourceListColumns);
+    };
     return keys;
 }
 
@@ -482,9 +502,11 @@ void ResetSourceListColumns()
     table.ColumnVWidth[1] = 100;
     table.ColumnWidth[4] = 640;
     table.ColumnVWidth[4] = 640;
-    // The whole standard order: keeping the user's last positions could name a
-    // column twice and lose another.
-    std::copy(std::begin(SourceListDefaults.order), std::end(SourceListDefaults.order), table.ColumnOrder);
+    // Number, type and note first, then archive and deed: the whole order is set,
+    // since keeping the user's last positions could name a column twice and lose
+    // another.
+    static constexpr int32_t standaard[SourceListColumns] = {0, 1, 4, 2, 3};
+    std::copy(std::begin(standaard), std::end(standaard), table.ColumnOrder);
     table.ColumnSort[0] = 2;
     table.ColumnSort[1] = 5;
     table.ColumnSort[2] = 0;

@@ -274,6 +274,8 @@ public:
     bool VulMateriaallijst();
     bool VulFeitenlijst();
     bool VulBronnenlijst();
+    // Sorts the source list by the source list's sort keys of the settings.
+    void SorteerBronnen();
     bool VulPersonenlijst();
     // Every checked data file has the size its record count implies.
     bool ControleerBestandsgroottes();
@@ -870,6 +872,9 @@ public:
     using ZoekwachtrijVraag = std::function<bool(const Stamboom& boom, std::uint32_t persoon)>;
     static ZoekwachtrijVraag SetZoekwachtrijVraag(ZoekwachtrijVraag vraag);
     bool InZoekwachtrij(std::uint32_t persoon) const;
+    // One step of the online-search queue, called from the idle pass of every
+    // window that has one of its own.
+    void VerwerkZoekwachtrij();
     // The link between P and Q in a word or two ("zoon", "[stief] vader", "[half]
     // zus"), the word by Q's sex, from their parent links; soort is the kind of
     // the list shown (2 parents, 3 children). With html: the colour tags of P
@@ -1015,6 +1020,8 @@ private:
 
 public:
     bool PersonenlijstActief = false;
+    // 1 while the relation dialog or the source-linking dialog is shown, else 0.
+    std::int32_t DialoogVlag = 0;
     // Filled when the tree is opened; the tree owns their records.
     GenericList<BRON> Bronnen;
     GenericList<FEIT> FeitenLijst;

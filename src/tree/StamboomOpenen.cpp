@@ -18,6 +18,7 @@
 #include "settings/nsStirwenSettings.h"
 #include "store/StoreFileSupport.h"
 #include "tree/BoomVoortgang.h"
+#include "tree/BronZoeken.h"
 #include "tree/StamboomContainer.h"
 #include "tree/StamboomDiensten.h"
 #include "tree/StamboomResten.h"
@@ -656,11 +657,13 @@ bool Stamboom::VulBronnenlijst()
         Bronnen.Add(element);
     });
     if (r != objDataFile::LeesOk) return false;
-    BronSorteerSleutels sleutels{};
-    const auto& kolommen = Nsprogrammasettings::ProgramSettings.SourceList.Columns.ColumnSort;
-    std::copy(std::begin(kolommen), std::end(kolommen), sleutels.begin());
-    Bronnen.Sort([&](const BRON* a, const BRON* b) { return BronLess(this, sleutels, *a, *b); });
+    SorteerBronnen();
     return true;
+}
+
+void Stamboom::SorteerBronnen()
+{
+    SorteerBronLijst(*this, HuidigeBronSleutels());
 }
 
 bool Stamboom::VulPersonenlijst()

@@ -168,6 +168,11 @@ bool Stamboom::InZoekwachtrij(std::uint32_t persoon) const
     return vraag && vraag(*this, persoon);
 }
 
+void Stamboom::VerwerkZoekwachtrij()
+{
+    // The online-search queue takes no requests yet: a step has nothing to do.
+}
+
 bool Stamboom::HeeftFeiten(std::uint32_t persoon) const
 {
     // Through the fact list, so a person the privacy filter hides has none.

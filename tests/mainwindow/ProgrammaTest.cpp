@@ -8,10 +8,13 @@
 #include "store/StoreFileSupport.h"
 #include "support/EventWait.h"
 #include "support/TempDir.h"
-#include "ui/relatie/TDlgRelatie.h"
 #include "ui/TDlgPrivacyfilter.h"
 #include "ui/TFrmVensters.h"
 #include "ui/TfrmProgressbar.h"
+#include "ui/bronnen/TCmpBronEdit.h"
+#include "ui/bronnen/TCmpBronnen.h"
+#include "ui/bronnen/TDlgBronKoppelen.h"
+#include "ui/relatie/TDlgRelatie.h"
 
 #include <QApplication>
 #include <QFile>
@@ -154,9 +157,21 @@ TEST_F(ProgrammaVenstersTest, ApplicationWindowsAreMadeOnceWithTheMainWindowFirs
         EXPECT_EQ(lijsten, 1);
         EXPECT_EQ(balken, 1);
         ASSERT_NE(TFrmLog::Instance(), nullptr);
-        // main, privacy question, progress, hint, log, window list, relation dialog
-        ASSERT_EQ(vensters.alle.size(), 7u);
+        // main, privacy question, progress, hint, log, window list, relation dialog,
+        // source-linking dialog
+        ASSERT_EQ(vensters.alle.size(), 8u);
         EXPECT_EQ(vensters.alle[6].data(), TDlgRelatie::Instance());
+        // The source-linking dialog waits hidden, its list in choose mode, its tree unset.
+        TDlgBronKoppelen* bron = TDlgBronKoppelen::Instance();
+        ASSERT_NE(bron, nullptr);
+        EXPECT_EQ(vensters.alle[7].data(), bron);
+        EXPECT_FALSE(bron->isVisible());
+        EXPECT_EQ(bron->Boom(), nullptr);
+        ASSERT_NE(bron->Bronnen, nullptr);
+        ASSERT_NE(bron->BronEdit, nullptr);
+        EXPECT_TRUE(bron->Bronnen->KiesModus());
+        EXPECT_EQ(bron->Bronnen->parentWidget(), bron->PnlCenterCenter);
+        EXPECT_EQ(bron->BronEdit->parentWidget(), bron->PnlBronEdit);
         EXPECT_EQ(vensters.alle[0].data(), vensters.hoofdvenster);
         // The privacy question right after the main window, the one instance of the run.
         ASSERT_NE(TDlgPrivacyfilter::Instance(), nullptr);
@@ -166,5 +181,6 @@ TEST_F(ProgrammaVenstersTest, ApplicationWindowsAreMadeOnceWithTheMainWindowFirs
     EXPECT_EQ(TFrmLog::Instance(), nullptr);
     EXPECT_EQ(TFrmVensters::Instance(), nullptr);
     EXPECT_EQ(TDlgRelatie::Instance(), nullptr);
+    EXPECT_EQ(TDlgBronKoppelen::Instance(), nullptr);
     EXPECT_EQ(MainForm(), nullptr);
 }

@@ -81,6 +81,39 @@ TEST_F(ProgramSettingsTest, ProfileNameDropsFolderAndExtension)
     }
 }
 
+TEST_F(ProgramSettingsTest, RepeatedSourceListSortKeysAreDroppedWhenRead)
+{
+    const struct
+    {
+        const char* name;
+        std::initializer_list<const char*> lines;
+        std::vector<int32_t> keys;
+    } cases[] = {
+        {"distinct", {"[SourceList]", "ColumnSort0=3", "ColumnSort1=1", "ColumnSort2=5"}, {3, 1, 5, 0, 0}},
+        {"one key twice",
+         {"[SourceList]", "ColumnSort0=2", "ColumnSort1=2", "ColumnSort2=5"},
+         {2, 5, 0, 0, 0}},
+        {"all the same",
+         {"[SourceList]", "ColumnSort0=4", "ColumnSort1=4", "ColumnSort2=4", "ColumnSort3=4",
+          "ColumnSort4=4"},
+         {4, 0, 0, 0, 0}},
+        {"repeat after others",
+         {"[SourceList]", "ColumnSort0=1", "ColumnSort1=3", "ColumnSort2=1", "ColumnSort3=2",
+          "ColumnSort4=3"},
+         {1, 3, 2, 0, 0}},
+        // The list ends at its first 0; what stands after it is left alone.
+        {"after the end",
+         {"[SourceList]", "ColumnSort0=2", "ColumnSort1=0", "ColumnSort2=2"},
+         {2, 0, 2, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadLines(c.lines);
+        const auto& keys = ProgramSettings.SourceList.Columns.ColumnSort;
+        EXPECT_EQ(std::vector<int32_t>(std::begin(keys), std::end(keys)), c.keys);
+    }
+}
+
 TEST_F(ProgramSettingsTest, ValuesThatWouldBreakAWindowReadAsDefault)
 {
     ReadLines({"[Calendar]", "ScreenTop=-40", "ScreenWidth=-1", "ScreenHeight=0", "[MainScreen]",
@@ -317,7 +350,7 @@ TEST_F(ColumnResetTest, EveryResetGivesEachColumnOnePosition)
     EXPECT_TRUE(IsPermutation(ProgramSettings.SourceList.Columns.ColumnOrder));
 }
 
-TEST_F(ColumnResetTest, SourceListResetLeavesMiddleWidthsAndRestoresTheOrder)
+TEST_F(ColumnResetTest, SourceListResetLeavesMiddleWidthsAndPutsNumberTypeNoteFirst)
 {
     auto& table = ProgramSettings.SourceList.Columns;
     for (int i = 0; i < SourceListColumns; ++i)
@@ -327,7 +360,7 @@ TEST_F(ColumnResetTest, SourceListResetLeavesMiddleWidthsAndRestoresTheOrder)
     table.ColumnOrder[4] = 3;
     ResetSourceListColumns();
     EXPECT_EQ((std::vector<int32_t>(table.ColumnOrder, table.ColumnOrder + 5)),
-              (std::vector<int32_t>{0, 1, 2, 3, 4}));
+              (std::vector<int32_t>{0, 1, 4, 2, 3}));
     EXPECT_EQ((std::vector<int32_t>(table.ColumnWidth, table.ColumnWidth + 5)),
               (std::vector<int32_t>{60, 100, 12, 13, 640}));
     EXPECT_EQ((std::vector<int32_t>(table.ColumnVWidth, table.ColumnVWidth + 5)),

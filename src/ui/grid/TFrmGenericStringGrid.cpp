@@ -2,6 +2,7 @@
 
 #include "platform/IdleSlot.h"
 #include "settings/nsStirwenSettings.h"
+#include "tree/Stamboom.h"
 #include "ui/StirwenForm.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/VclColors.h"
@@ -237,6 +238,7 @@ void TFrmGenericStringGrid::Activeer()
 void TFrmGenericStringGrid::IdleHandler(bool&)
 {
     BijInactiviteit();
+    if (HuidigeStamboom) HuidigeStamboom->VerwerkZoekwachtrij();
 }
 
 void TFrmGenericStringGrid::ZetKleuren()

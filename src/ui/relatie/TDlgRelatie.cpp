@@ -7,6 +7,7 @@
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenSettings.h"
 #include "tree/Stamboom.h"
+#include "ui/KoppelKnoppen.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/TxtFileAutoComplete.h"
 #include "ui/WindowTools.h"
@@ -269,18 +270,12 @@ void TDlgRelatie::MaakControls()
     ++r;
 
     auto* snel = new QHBoxLayout();
-    ButWisInvoer = new QToolButton(this);
-    ButWisInvoer->setObjectName(QStringLiteral("ButWisInvoer"));
-    ButWisInvoer->setText(QStringLiteral("Wis invoer"));
-    ButKiesUitLijst = new QToolButton(this);
-    ButKiesUitLijst->setObjectName(QStringLiteral("ButKiesUitLijst"));
-    ButKiesUitLijst->setText(QStringLiteral("Kies uit lijst"));
-    snel->addWidget(ButWisInvoer);
-    snel->addWidget(ButKiesUitLijst);
-    snel->addStretch();
+    const KeuzeKnoppen keuze = MaakKeuzeKnoppen(
+        this, snel, QStringLiteral("ButKiesUitLijst"), [this] { ButWisInvoerClick(); },
+        [this] { ButKiesUitLijstClick(); });
+    ButWisInvoer = keuze.WisInvoer;
+    ButKiesUitLijst = keuze.KiesUitLijst;
     hoofd->addLayout(snel);
-    connect(ButWisInvoer, &QToolButton::clicked, this, [this] { ButWisInvoerClick(); });
-    connect(ButKiesUitLijst, &QToolButton::clicked, this, [this] { ButKiesUitLijstClick(); });
 
     auto* midden = new QFrame(this);
     midden->setObjectName(QStringLiteral("PnlMidden"));
@@ -295,22 +290,11 @@ void TDlgRelatie::MaakControls()
     Lijst()->BijKiezen = [this] { ButKiesUitLijstClick(); };
     hoofd->addWidget(midden, 1);
 
-    auto* knoppen = new QHBoxLayout();
-    knoppen->addStretch();
-    ButVolgende = new QPushButton(QStringLiteral("Volgende koppelen"), this);
-    ButVolgende->setObjectName(QStringLiteral("ButVolgende"));
-    ButOK = new QPushButton(QStringLiteral("OK"), this);
-    ButOK->setObjectName(QStringLiteral("ButOK"));
-    ButOK->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Annuleer"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    knoppen->addWidget(ButVolgende);
-    knoppen->addWidget(ButOK);
-    knoppen->addWidget(CancelBtn);
-    hoofd->addLayout(knoppen);
-    connect(ButVolgende, &QPushButton::clicked, this, [this] { OKBtnClick(kResultaatVolgende); });
-    connect(ButOK, &QPushButton::clicked, this, [this] { OKBtnClick(kResultaatOK); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(kResultaatAnnuleer); });
+    const KoppelKnoppen knoppen =
+        MaakKoppelKnoppen(this, hoofd, [this](int resultaat) { OKBtnClick(resultaat); });
+    ButVolgende = knoppen.Volgende;
+    ButOK = knoppen.OK;
+    CancelBtn = knoppen.Annuleer;
     setMinimumSize(400, 500);
 }
 
@@ -434,6 +418,7 @@ void TDlgRelatie::showEvent(QShowEvent* event)
     move(std::max(0, bekend ? plek.ScreenLeft : 30), std::max(0, bekend ? plek.ScreenTop : 30));
     resize(breedte, hoogte);
     KeepFormOnScreen(this);
+    if (Boom) Boom->DialoogVlag = 1;
     StirwenForm::showEvent(event);
     ApplyEnabled();
     ButKiesUitLijst->setVisible(!m_invoer.AlleenToevoegen);
@@ -465,6 +450,7 @@ void TDlgRelatie::hideEvent(QHideEvent* event)
     plek.ScreenWidth = width();
     plek.ScreenHeight = height();
     HerstelLijst();
+    if (Boom) Boom->DialoogVlag = 0;
     StirwenForm::hideEvent(event);
 }
 

@@ -471,4 +471,14 @@ TEST_F(DlgRelatie, FitsTheScreenAndCutsNoText)
     dlg->hide();
 }
 
+TEST_F(DlgRelatie, TheTreesDialogFlagIsSetWhileShown)
+{
+    EXPECT_EQ(boom->DialoogVlag, 0);
+    Toon(Record(RolPersoon, 0, GeslachtMan, true));
+    EXPECT_EQ(boom->DialoogVlag, 1);
+    dlg->CancelBtn->click();
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(boom->DialoogVlag, 0);
+}
+
 } // namespace
