@@ -11,13 +11,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <stop_token>
+#include <utility>
 #include <vector>
 
 class Stamboom;
 
 namespace kinship {
+
+template <class Key> class KeyTable;
+using NumberPair = std::pair<std::uint64_t, std::uint64_t>;
 
 // A kin pair with the person number of the common ancestor.
 struct KinCode : KinPair
@@ -89,13 +92,11 @@ private:
     bool SharesPersonBelow(std::uint64_t a, std::uint64_t b);
     void SetWidths();
 
-    // The codes while they are collected, in collecting order (KinPair::operator<).
-    struct CollectOrder
-    {
-        using is_transparent = void;
-        bool operator()(const KinPair& x, const KinPair& y) const { return x < y; }
-    };
-    std::set<KinCode, CollectOrder> m_verzameld;
+    // The codes while they are collected (sorted into collecting order,
+    // KinPair::operator<, at the end), and the (A, B) of those without the
+    // full-blood flag, for the nearer-pair and full-blood lookups.
+    std::vector<KinCode> m_verzameld;
+    std::unique_ptr<KeyTable<NumberPair>> m_paren;
     std::vector<KinCode> m_codes;
     double m_coefficient = 0;
     bool m_cut = false;
