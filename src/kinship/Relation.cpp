@@ -63,8 +63,7 @@ private:
     std::uint32_t At(std::uint64_t code)
     {
         if (code == 1) return m_person;
-        const auto it = m_perNummer.find(code);
-        if (it != m_perNummer.end()) return it->second;
+        if (const std::uint32_t* known = m_perNummer.Find(code)) return *known;
         const std::uint32_t child = At(code / 2);
         std::uint32_t found = 0;
         if (child != 0) {
@@ -76,13 +75,13 @@ private:
                     break;
                 }
         }
-        m_perNummer.emplace(code, found);
+        m_perNummer.Set(code, found);
         return found;
     }
 
     const Stamboom* m_tree;
     std::uint32_t m_person;
-    std::unordered_map<std::uint64_t, std::uint32_t> m_perNummer;
+    KeyTable<std::uint64_t> m_perNummer;
     std::vector<Parent> m_parents;
     bool m_heeftLaatste = false;
     std::uint64_t m_laatste = 0;
@@ -179,9 +178,8 @@ void Relation::Collect(const AncestorList& listA, std::stop_token stop, std::siz
                 const KinCode& eerste = m_verzameld.front();
                 if (numberA != eerste.A + 1 || b->first != eerste.B + 1) break;
             }
-            const bool fullBlood = (numberA & 1) != 0 && Find(numberA - 1, b->first - 1);
             const std::uint32_t reliability = std::max(reliabilityA, b->second.Reliability);
-            Add(KinCode(KinPair(numberA, b->first, reliability, fullBlood), b->second.Person));
+            Add(KinCode(KinPair(numberA, b->first, reliability), b->second.Person));
         }
     }
 }
@@ -203,7 +201,7 @@ bool Relation::SharesPersonBelow(std::uint64_t a, std::uint64_t b)
     return false;
 }
 
-void Relation::Add(const KinCode& code)
+void Relation::Add(KinCode code)
 {
     // Every candidate pair of numbers comes once (a number names one person), so
     // no code is there already.
@@ -220,6 +218,8 @@ void Relation::Add(const KinCode& code)
             if (Find(a, b)) return;
         }
     }
+    // Full blood: the first partner's code (both numbers one lower) is there.
+    code.FullBlood = (code.A & 1) != 0 && Find(code.A - 1, code.B - 1) ? 1 : 0;
     m_verzameld.push_back(code);
     if (!code.FullBlood) m_paren->Set({code.A, code.B}, 0);
 }

@@ -85,9 +85,9 @@ public:
 private:
     const KinCode& At(std::size_t i) const;
     void Collect(const AncestorList& listA, std::stop_token stop, std::size_t entryCap);
-    // Adds the code at its place in collecting order unless it is there, or
-    // (all lines) a nearer pair or a shared person below the ancestor drops it.
-    void Add(const KinCode& code);
+    // Adds the code (its full-blood flag set here) unless (all lines) a nearer
+    // pair or a shared person below the ancestor drops it.
+    void Add(KinCode code);
     bool Find(std::uint64_t a, std::uint64_t b) const;
     bool SharesPersonBelow(std::uint64_t a, std::uint64_t b);
     void SetWidths();
