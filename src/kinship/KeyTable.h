@@ -29,7 +29,16 @@ public:
             if (s.key == key) return &s.value;
         }
     }
-    bool Contains(const Key& key) const { return Find(key) != nullptr; }
+    // Mostly asked for keys that are not there: a bitmap eight times the slots
+    // (one bit per key, in the cache where the slots are not) answers most of
+    // those without touching a slot.
+    bool Contains(const Key& key) const
+    {
+        if (m_slots.empty()) return false;
+        const std::size_t bit = FilterBit(Home(key));
+        if ((m_filter[bit / 64] & (std::uint64_t(1) << (bit % 64))) == 0) return false;
+        return Find(key) != nullptr;
+    }
 
     // Puts the key in with the value, or sets the value of the key there.
     void Set(const Key& key, std::uint32_t value)
@@ -41,6 +50,7 @@ public:
     void Clear()
     {
         m_slots = {};
+        m_filter = {};
         m_mask = 0;
         m_count = 0;
     }
@@ -66,9 +76,16 @@ private:
             Mix(key.first * 0x9E37'79B9'7F4A'7C15ull ^ (key.second + 0x632B'E59B'D9B4'E019ull)));
     }
 
+    std::size_t FilterBit(std::size_t home) const
+    {
+        return std::size_t((std::uint64_t(home) * 0x9E37'79B9'7F4A'7C15ull) >> m_filterShift);
+    }
+
     // True when the key was new.
     bool Place(const Key& key, std::uint32_t value)
     {
+        const std::size_t bit = FilterBit(Home(key));
+        m_filter[bit / 64] |= std::uint64_t(1) << (bit % 64);
         for (std::size_t i = Home(key) & m_mask;; i = (i + 1) & m_mask) {
             Slot& s = m_slots[i];
             if (s.key == key) {
@@ -87,11 +104,15 @@ private:
         std::vector<Slot> old(m_slots.empty() ? 1024 : 2 * m_slots.size());
         old.swap(m_slots);
         m_mask = m_slots.size() - 1;
+        m_filter.assign(m_slots.size() / 8, 0);
+        m_filterShift = 64 - std::countr_zero(m_slots.size() * 8);
         for (const Slot& s : old)
             if (s.key != Key{}) Place(s.key, s.value);
     }
 
     std::vector<Slot> m_slots;
+    std::vector<std::uint64_t> m_filter;
+    int m_filterShift = 64;
     std::size_t m_mask = 0;
     std::size_t m_count = 0;
 };
