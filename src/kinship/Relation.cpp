@@ -63,7 +63,17 @@ private:
     std::uint32_t At(std::uint64_t code)
     {
         if (code == 1) return m_person;
-        if (const std::uint32_t* known = m_perNummer.Find(code)) return *known;
+        // The lower generations in a plain array (4 bytes a number, so that
+        // a million of them stay near the cache), the higher ones in the table.
+        if (m_dichtKlaar.empty()) {
+            m_dichtKlaar.assign(std::size_t(1) << kDichtGeneraties, false);
+            m_dicht.assign(std::size_t(1) << kDichtGeneraties, 0);
+        }
+        if (code < m_dicht.size()) {
+            if (m_dichtKlaar[code]) return m_dicht[code];
+        } else if (const std::uint32_t* known = m_perNummer.Find(code)) {
+            return *known;
+        }
         const std::uint32_t child = At(code / 2);
         std::uint32_t found = 0;
         if (child != 0) {
@@ -75,12 +85,20 @@ private:
                     break;
                 }
         }
-        m_perNummer.Set(code, found);
+        if (code < m_dicht.size()) {
+            m_dicht[code] = found;
+            m_dichtKlaar[code] = true;
+        } else {
+            m_perNummer.Set(code, found);
+        }
         return found;
     }
 
     const Stamboom* m_tree;
     std::uint32_t m_person;
+    static constexpr int kDichtGeneraties = 20;
+    std::vector<std::uint32_t> m_dicht;
+    std::vector<bool> m_dichtKlaar;
     KeyTable<std::uint64_t> m_perNummer;
     std::vector<Parent> m_parents;
     bool m_heeftLaatste = false;
