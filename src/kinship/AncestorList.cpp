@@ -66,7 +66,7 @@ AscentList::AscentList(const Stamboom* tree, std::uint32_t person, std::uint64_t
 AncestorList::AncestorList(const Stamboom* tree, std::uint32_t person, int maxGenerations, bool keepAll,
                            const AncestorList* other, std::size_t entryCap, std::stop_token stop)
     : Tree(tree), Person(person), MaxGenerations(CappedGenerations(maxGenerations)), KeepAll(keepAll),
-      Other(other), m_cap(entryCap), m_stop(std::move(stop))
+      Other(other), m_nummersBijhouden(!keepAll), m_cap(entryCap), m_stop(std::move(stop))
 {
     if (tree == nullptr) return;
     try {
@@ -74,19 +74,55 @@ AncestorList::AncestorList(const Stamboom* tree, std::uint32_t person, int maxGe
     } catch (const std::exception& e) {
         DeveloperLogException(QStringLiteral("AncestorList::Compose"), e);
     }
+    std::sort(m_perNummer.begin(), m_perNummer.end(),
+              [](const auto& x, const auto& y) { return x.first < y.first; });
+    m_plaats.Clear();
+    m_ouderPlaats.clear();
+    m_ouders = {};
 }
 
 std::uint32_t AncestorList::ReliabilityByNumber(std::uint64_t number) const
 {
-    const auto it = m_perNummer.find(number);
-    return it == m_perNummer.end() ? 0 : it->second.Reliability;
+    if (const std::uint32_t* plaats = m_plaats.Find(number)) return m_perNummer[*plaats].second.Reliability;
+    const auto it = std::lower_bound(m_perNummer.begin(), m_perNummer.end(), number,
+                                     [](const auto& entry, std::uint64_t n) { return entry.first < n; });
+    return it == m_perNummer.end() || it->first != number ? 0 : it->second.Reliability;
 }
 
 void AncestorList::Record(std::uint32_t person, std::uint64_t number, std::uint32_t reliability)
 {
-    m_perNummer[number] = {person, reliability};
+    // Without the table no number comes twice (see m_nummersBijhouden).
+    const std::uint32_t* plaats = m_nummersBijhouden ? m_plaats.Find(number) : nullptr;
+    if (plaats != nullptr) {
+        m_perNummer[*plaats].second = {person, reliability};
+    } else {
+        if (m_nummersBijhouden) m_plaats.Set(number, std::uint32_t(m_perNummer.size()));
+        m_perNummer.push_back({number, {person, reliability}});
+    }
     m_perPersoon[person] = number;
     ++m_opnames;
+}
+
+void AncestorList::Parents(std::uint32_t person, std::vector<Parent>& parents)
+{
+    if (const auto* plaats = m_ouderPlaats.Zoek(person)) {
+        parents.assign(m_ouders.begin() + plaats->first, m_ouders.begin() + plaats->first + plaats->second);
+        return;
+    }
+    BiologicalParents(*Tree, person, parents);
+    if (!m_nummersBijhouden)
+        for (std::size_t i = 0; i + 1 < parents.size() && !m_nummersBijhouden; ++i)
+            for (std::size_t j = i + 1; j < parents.size(); ++j)
+                if (parents[i].Sex == parents[j].Sex) {
+                    // Two parents of one sex: from here on a number can be reached
+                    // twice, so every number recorded is kept in the table.
+                    m_nummersBijhouden = true;
+                    for (std::size_t k = 0; k < m_perNummer.size(); ++k)
+                        m_plaats.Set(m_perNummer[k].first, std::uint32_t(k));
+                    break;
+                }
+    m_ouderPlaats.Zet(person, {std::uint32_t(m_ouders.size()), std::uint32_t(parents.size())});
+    m_ouders.insert(m_ouders.end(), parents.begin(), parents.end());
 }
 
 void AncestorList::Compose(std::uint32_t startPerson, std::uint64_t startNumber, std::uint32_t startSoFar,
@@ -123,7 +159,7 @@ void AncestorList::Compose(std::uint32_t startPerson, std::uint64_t startNumber,
             m_cut = true;
             return;
         }
-        if (m_perNummer.count(f.number) != 0) {
+        if (m_nummersBijhouden && m_plaats.Contains(f.number)) {
             // A number reached twice (two parents of one sex in a damaged tree):
             // this walk is no proof that a walk from a higher number is empty.
             ++m_opnames;
@@ -156,7 +192,7 @@ void AncestorList::Compose(std::uint32_t startPerson, std::uint64_t startNumber,
         } else {
             Record(f.person, f.number, reliability);
         }
-        BiologicalParents(*Tree, f.person, parents);
+        Parents(f.person, parents);
         for (auto it = parents.rbegin(); it != parents.rend(); ++it)
             stack.push_back({it->Person, reliability, it->Reliability, false,
                              2 * f.number + (it->Sex == GeslachtVrouw ? 1 : 0), 0});

@@ -8,11 +8,15 @@
 // limit, or none, would let 2n overflow and give two ancestors one number, and
 // a parent circle in a damaged index would never end.
 
+#include "kinship/KeyTable.h"
+#include "person/NummerTabel.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <stop_token>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class Stamboom;
@@ -86,9 +90,12 @@ public:
                  std::stop_token stop = {});
 
     // Every recorded number with its person and reliability, in ascending number
-    // order (the reliability map and the person map in one: they always hold the
-    // same numbers).
-    const std::map<std::uint64_t, NumberedAncestor>& PersonByNumber() const { return m_perNummer; }
+    // order, each number once (the reliability map and the person map in one:
+    // they always hold the same numbers).
+    const std::vector<std::pair<std::uint64_t, NumberedAncestor>>& PersonByNumber() const
+    {
+        return m_perNummer;
+    }
     // The reliability recorded under a number; 0 when there is none.
     std::uint32_t ReliabilityByNumber(std::uint64_t number) const;
     // The number last recorded for a person (the lowest one with KeepAll off).
@@ -107,9 +114,23 @@ public:
 private:
     void Compose(std::uint32_t person, std::uint64_t number, std::uint32_t reliabilitySoFar,
                  std::uint32_t linkReliability);
+    // The parents of the person from the cache, into parents.
+    void Parents(std::uint32_t person, std::vector<Parent>& parents);
     void Record(std::uint32_t person, std::uint64_t number, std::uint32_t reliability);
 
-    std::map<std::uint64_t, NumberedAncestor> m_perNummer;
+    // In walking order while the walk goes on, sorted by number when it ends;
+    // m_plaats holds the place of each number until then.
+    std::vector<std::pair<std::uint64_t, NumberedAncestor>> m_perNummer;
+    KeyTable<std::uint64_t> m_plaats;
+    // Whether m_plaats is kept. A number is pushed once by the walk of its child's
+    // number, and that number is walked once, unless a person has two parents of
+    // one sex; only then (or with KeepAll off, where a person's lowest number is
+    // looked up) can a number come again, and the table is filled from then on.
+    bool m_nummersBijhouden;
+    // The biological parents of each person walked (places in m_ouders), so that
+    // a person reached by many paths is looked up in the tree once.
+    NummerTabel<std::pair<std::uint32_t, std::uint32_t>> m_ouderPlaats;
+    std::vector<Parent> m_ouders;
     std::unordered_map<std::uint32_t, std::uint64_t> m_perPersoon;
     // Against another list: per person the lowest number from which its whole
     // walk recorded nothing. A later walk from that number or a higher one

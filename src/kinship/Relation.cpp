@@ -2,6 +2,7 @@
 
 #include "base/Translate.h"
 #include "kinship/DescriptionList.h"
+#include "kinship/KeyTable.h"
 #include "platform/StwError.h"
 #include "store/StoredRecords.h"
 #include "tree/Stamboom.h"
@@ -20,39 +21,59 @@ class Relation::Lines
 public:
     Lines(const Stamboom* tree, std::uint32_t person) : m_tree(tree), m_person(person) {}
 
-    // The persons of AscentList(tree, person, number) into line.
+    // The persons of AscentList(tree, person, number). The line of the number
+    // asked before is kept: numbers asked one after another mostly differ in
+    // their last steps only, and the steps both spell are not looked up again.
     const std::vector<std::uint32_t>& Line(std::uint64_t number)
     {
-        // The candidates of one number of B come one after another.
         if (m_heeftLaatste && number == m_laatste) return m_lijn;
+        const std::uint64_t bits = number & 0x7FFF'FFFF'FFFF'FFFEull;
+        const int g = bits == 0 ? 0 : std::bit_width(bits) - 1;
+        // Entry i is the person of code number >> (g - i).
+        std::size_t kept = 0;
+        bool zelfdeEinde = false;
+        if (m_heeftLaatste && g == m_laatsteGeneratie) {
+            // Entries below shared have the same code in both numbers.
+            const std::size_t shared = std::size_t(g - std::bit_width(number ^ m_laatste) + 1);
+            // The last line ended (a parent missing) within them: this one ends there too.
+            if (m_lijn.size() < shared)
+                zelfdeEinde = true;
+            else
+                kept = shared;
+        }
         m_heeftLaatste = true;
         m_laatste = number;
-        Line(number, m_lijn);
+        m_laatsteGeneratie = g;
+        if (!zelfdeEinde) Extend(number, g, kept);
         return m_lijn;
     }
 
-    void Line(std::uint64_t number, std::vector<std::uint32_t>& line)
+private:
+    void Extend(std::uint64_t number, int g, std::size_t from)
     {
-        line.clear();
+        m_lijn.resize(from);
         if (m_tree == nullptr) return;
-        const std::uint64_t bits = number & 0x7FFF'FFFF'FFFF'FFFEull;
-        const int g = bits == 0 ? 0 : std::bit_width(bits) - 1;
-        std::uint64_t code = 1;
-        for (int k = g;; --k) {
-            const std::uint32_t p = At(code);
+        for (int i = int(from); i <= g; ++i) {
+            const std::uint32_t p = At(number >> (g - i));
             if (p == 0) return;
-            line.push_back(p);
-            if (k == 0) return;
-            code = 2 * code + ((number >> (k - 1)) & 1);
+            m_lijn.push_back(p);
         }
     }
 
-private:
     std::uint32_t At(std::uint64_t code)
     {
         if (code == 1) return m_person;
-        const auto it = m_perNummer.find(code);
-        if (it != m_perNummer.end()) return it->second;
+        // The lower generations in a plain array (4 bytes a number, so that
+        // a million of them stay near the cache), the higher ones in the table.
+        if (m_dichtKlaar.empty()) {
+            m_dichtKlaar.assign(std::size_t(1) << kDichtGeneraties, false);
+            m_dicht.assign(std::size_t(1) << kDichtGeneraties, 0);
+        }
+        if (code < m_dicht.size()) {
+            if (m_dichtKlaar[code]) return m_dicht[code];
+        } else if (const std::uint32_t* known = m_perNummer.Find(code)) {
+            return *known;
+        }
         const std::uint32_t child = At(code / 2);
         std::uint32_t found = 0;
         if (child != 0) {
@@ -64,16 +85,25 @@ private:
                     break;
                 }
         }
-        m_perNummer.emplace(code, found);
+        if (code < m_dicht.size()) {
+            m_dicht[code] = found;
+            m_dichtKlaar[code] = true;
+        } else {
+            m_perNummer.Set(code, found);
+        }
         return found;
     }
 
     const Stamboom* m_tree;
     std::uint32_t m_person;
-    std::unordered_map<std::uint64_t, std::uint32_t> m_perNummer;
+    static constexpr int kDichtGeneraties = 20;
+    std::vector<std::uint32_t> m_dicht;
+    std::vector<bool> m_dichtKlaar;
+    KeyTable<std::uint64_t> m_perNummer;
     std::vector<Parent> m_parents;
     bool m_heeftLaatste = false;
     std::uint64_t m_laatste = 0;
+    int m_laatsteGeneratie = 0;
     std::vector<std::uint32_t> m_lijn;
 };
 
@@ -111,13 +141,18 @@ Relation::Relation(const Stamboom* tree, std::uint32_t personA, std::uint32_t pe
     }
     m_linesA = std::make_unique<Lines>(tree, personA);
     m_linesB = std::make_unique<Lines>(tree, personB);
+    m_paren = std::make_unique<KeyTable<NumberPair>>();
     {
         const AncestorList listA(tree, personA, MaxGenerations, !nearest, nullptr, entryCap, stop);
         m_cut = listA.Cut();
         Collect(listA, stop, entryCap);
     }
-    m_codes.assign(m_verzameld.begin(), m_verzameld.end());
-    m_verzameld.clear();
+    // Each (A, B) is met once, and the collecting order tells no two codes alike.
+    std::sort(m_verzameld.begin(), m_verzameld.end(),
+              [](const KinPair& x, const KinPair& y) { return x < y; });
+    m_codes = std::move(m_verzameld);
+    m_verzameld = {};
+    m_paren.reset();
     m_linesA.reset();
     m_linesB.reset();
     if (stop.stop_requested()) {
@@ -158,27 +193,24 @@ void Relation::Collect(const AncestorList& listA, std::stop_token stop, std::siz
             }
             if (Nearest && m_verzameld.size() == 1) {
                 goOn = false;
-                const KinCode& eerste = *m_verzameld.begin();
+                const KinCode& eerste = m_verzameld.front();
                 if (numberA != eerste.A + 1 || b->first != eerste.B + 1) break;
             }
-            const bool fullBlood = (numberA & 1) != 0 && Find(numberA - 1, b->first - 1);
             const std::uint32_t reliability = std::max(reliabilityA, b->second.Reliability);
-            Add(KinCode(KinPair(numberA, b->first, reliability, fullBlood), b->second.Person));
+            Add(KinCode(KinPair(numberA, b->first, reliability), b->second.Person));
         }
     }
 }
 
 bool Relation::Find(std::uint64_t a, std::uint64_t b) const
 {
-    const KinPair key(a, b);
-    const auto at = m_verzameld.lower_bound(key);
-    return at != m_verzameld.end() && static_cast<const KinPair&>(*at) == key;
+    // A code without the full-blood flag (one with it is not the pair looked for).
+    return m_paren->Contains({a, b});
 }
 
 bool Relation::SharesPersonBelow(std::uint64_t a, std::uint64_t b)
 {
-    thread_local std::vector<std::uint32_t> lineA;
-    m_linesA->Line(a, lineA);
+    const std::vector<std::uint32_t>& lineA = m_linesA->Line(a);
     const std::vector<std::uint32_t>& lineB = m_linesB->Line(b);
     if (lineA.size() < 2 || lineB.size() < 2) return false;
     for (std::size_t i = 0; i + 1 < lineA.size(); ++i)
@@ -187,11 +219,14 @@ bool Relation::SharesPersonBelow(std::uint64_t a, std::uint64_t b)
     return false;
 }
 
-void Relation::Add(const KinCode& code)
+void Relation::Add(KinCode code)
 {
-    const auto at = m_verzameld.lower_bound(static_cast<const KinPair&>(code));
-    if (at != m_verzameld.end() && static_cast<const KinPair&>(*at) == code) return;
+    // Every candidate pair of numbers comes once (a number names one person), so
+    // no code is there already.
     if (!Nearest) {
+        // The two lines share a person below the ancestor (the cheaper test first;
+        // both drop the code).
+        if (SharesPersonBelow(code.A, code.B)) return;
         // The two lines meet at a common ancestor below this one, at the same
         // distance from it.
         std::uint64_t a = code.A & ~std::uint64_t(1), b = code.B & ~std::uint64_t(1);
@@ -200,10 +235,11 @@ void Relation::Add(const KinCode& code)
             b /= 2;
             if (Find(a, b)) return;
         }
-        if (SharesPersonBelow(code.A, code.B)) return;
     }
-    // Codes have B >= 1, so no two of them are ordered alike: the place is at.
-    m_verzameld.insert(at, code);
+    // Full blood: the first partner's code (both numbers one lower) is there.
+    code.FullBlood = (code.A & 1) != 0 && Find(code.A - 1, code.B - 1) ? 1 : 0;
+    m_verzameld.push_back(code);
+    if (!code.FullBlood) m_paren->Set({code.A, code.B}, 0);
 }
 
 void Relation::SetWidths()

@@ -11,13 +11,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <stop_token>
+#include <utility>
 #include <vector>
 
 class Stamboom;
 
 namespace kinship {
+
+template <class Key> class KeyTable;
+using NumberPair = std::pair<std::uint64_t, std::uint64_t>;
 
 // A kin pair with the person number of the common ancestor.
 struct KinCode : KinPair
@@ -82,20 +85,18 @@ public:
 private:
     const KinCode& At(std::size_t i) const;
     void Collect(const AncestorList& listA, std::stop_token stop, std::size_t entryCap);
-    // Adds the code at its place in collecting order unless it is there, or
-    // (all lines) a nearer pair or a shared person below the ancestor drops it.
-    void Add(const KinCode& code);
+    // Adds the code (its full-blood flag set here) unless (all lines) a nearer
+    // pair or a shared person below the ancestor drops it.
+    void Add(KinCode code);
     bool Find(std::uint64_t a, std::uint64_t b) const;
     bool SharesPersonBelow(std::uint64_t a, std::uint64_t b);
     void SetWidths();
 
-    // The codes while they are collected, in collecting order (KinPair::operator<).
-    struct CollectOrder
-    {
-        using is_transparent = void;
-        bool operator()(const KinPair& x, const KinPair& y) const { return x < y; }
-    };
-    std::set<KinCode, CollectOrder> m_verzameld;
+    // The codes while they are collected (sorted into collecting order,
+    // KinPair::operator<, at the end), and the (A, B) of those without the
+    // full-blood flag, for the nearer-pair and full-blood lookups.
+    std::vector<KinCode> m_verzameld;
+    std::unique_ptr<KeyTable<NumberPair>> m_paren;
     std::vector<KinCode> m_codes;
     double m_coefficient = 0;
     bool m_cut = false;

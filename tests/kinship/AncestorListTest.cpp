@@ -272,6 +272,27 @@ TEST(AncestorListDamaged, TwoFathersDoNotHideALineReachedLater)
     EXPECT_EQ(Inhoud(tegen), (Lijst{{8, {G, 0}}, {12, {G2, 0}}}));
 }
 
+TEST(AncestorListDamaged, TwoFathersMetLateInAWalkOfAllPathsKeepTheFirstFathersNumber)
+{
+    // A's mother Y, walked after the whole line of A's father, has two fathers F1
+    // and F2, both number 6. The list keeps every path, so its numbers are only
+    // looked up from the moment two parents of one sex turn up; F2 must still
+    // find 6 taken, and its father no 12.
+    KinshipBoom t;
+    const std::uint32_t A = t.Man(), X = t.Man(), Y = t.Vrouw(), GX = t.Man(), F1 = t.Man(), F2 = t.Man(),
+                        G1 = t.Man(), G2 = t.Man();
+    t.Ouder(A, X);
+    t.Ouder(A, Y);
+    t.Ouder(X, GX);
+    t.Ouder(Y, F1);
+    t.Ouder(Y, F2);
+    t.Ouder(F1, G1);
+    t.Ouder(F2, G2);
+    const AncestorList l(&t.Boom(), A, 0, true, nullptr);
+    EXPECT_EQ(Inhoud(l),
+              (Lijst{{1, {A, 0}}, {2, {X, 0}}, {3, {Y, 0}}, {4, {GX, 0}}, {6, {F1, 0}}, {12, {G1, 0}}}));
+}
+
 TEST(AncestorListDepth, AHundredThousandGenerationChainEndsAt63)
 {
     TempDir dir;
