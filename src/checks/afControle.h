@@ -102,5 +102,11 @@ private:
     // Families of many children, kept while the source cannot change, so that
     // the children of one parent are collected once, not once per child.
     std::map<std::vector<std::uint32_t>, std::shared_ptr<const Gezin>> m_gezinnen;
+    // Buffers reused from person to person.
     std::vector<ControleRelatie> m_lijst;
+    std::vector<ControleRelatie> m_partners;
+    std::vector<ControleRelatie> m_ouders;
+    std::vector<ControleRelatie> m_kinderen;
+    std::vector<std::uint32_t> m_gezinKinderen;
+    std::vector<ControleFeit> m_feiten;
 };

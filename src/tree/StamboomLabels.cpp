@@ -162,9 +162,8 @@ QString Stamboom::PersoonHtml(const PERSOON_REC& hoofd, std::int16_t soort, std:
             if (r.Relatie.RelatieCode != code) continue;
             const PERSOON_REC partner = GeefPersoon(r.Relatie.AnderePersoon);
             if (partner.Persoon.Nummer == 0) break;
-            uit += QLatin1Char(' ') + Vertaal(QStringLiteral("en")) + QLatin1Char(' ') +
-                   PersoonKleurTag(partner) + HtmlEscape(PersoonRegel(partner, false)) +
-                   QStringLiteral("</FONT>");
+            uit += QLatin1Char(' ') + Vertaal(QStringLiteral("en")) + QLatin1Char(' ') + PersoonKleurTag(partner) +
+                   HtmlEscape(PersoonRegel(partner, false)) + QStringLiteral("</FONT>");
             break;
         }
     }
