@@ -222,12 +222,19 @@ ControleOpties ControleOpties::UitInstellingen()
 QString ControleUitkomst::Tekst(bool gemarkeerd) const
 {
     if (Regels.isEmpty()) return QString();
-    QString tekst = Label + kRegeleinde;
+    const QString merk = VoorstelRegel >= 0 ? (gemarkeerd ? V("(automatisch gemarkeerd als overleden)")
+                                                          : V("(niet gemarkeerd als overleden)"))
+                                            : QString();
+    qsizetype lengte = Label.size() + kRegeleinde.size() + merk.size();
+    for (const QString& regel : Regels)
+        lengte += regel.size() + kRegeleinde.size();
+    QString tekst;
+    tekst.reserve(lengte);
+    tekst += Label;
+    tekst += kRegeleinde;
     for (int i = 0; i < Regels.size(); ++i) {
         tekst += Regels[i];
-        if (i == VoorstelRegel)
-            tekst += gemarkeerd ? V("(automatisch gemarkeerd als overleden)")
-                                : V("(niet gemarkeerd als overleden)");
+        if (i == VoorstelRegel) tekst += merk;
         tekst += kRegeleinde;
     }
     return tekst;
