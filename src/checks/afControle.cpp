@@ -367,6 +367,16 @@ void afControle::EigenDatums(const ControlePersoon& p, ControleUitkomst& u) cons
     }
 }
 
+std::shared_ptr<const afControle::Gezin> afControle::BewaardGezin(const std::vector<ControleRelatie>& ouders)
+{
+    if (m_gezinnen.empty() || !m_bron->Onveranderlijk()) return nullptr;
+    m_sleutel.clear();
+    for (const ControleRelatie& o : ouders)
+        m_sleutel.push_back(o.AnderePersoon);
+    const auto it = m_gezinnen.find(m_sleutel);
+    return it == m_gezinnen.end() ? nullptr : it->second;
+}
+
 std::shared_ptr<const afControle::Gezin> afControle::MaakGezin(const std::vector<ControleRelatie>& ouders)
 {
     std::vector<std::uint32_t> sleutel;
@@ -374,9 +384,6 @@ std::shared_ptr<const afControle::Gezin> afControle::MaakGezin(const std::vector
     for (const ControleRelatie& o : ouders)
         sleutel.push_back(o.AnderePersoon);
     const bool bewaren = m_bron->Onveranderlijk();
-    if (bewaren)
-        if (const auto it = m_gezinnen.find(sleutel); it != m_gezinnen.end()) return it->second;
-
     auto gezin = std::make_shared<Gezin>();
     std::unordered_set<std::uint32_t> gezien;
     std::vector<ControleRelatie> kinderen;
@@ -411,6 +418,22 @@ void afControle::Broers(const ControlePersoon& p, ControleUitkomst& u)
     };
     ControlePersoon broer;
 
+    // Only the children of the same name in a large family are compared: a
+    // parent with very many children costs one pass, not one per pair.
+    const auto groot = [&](const Gezin& gezin) {
+        const auto it = gezin.perNaam.constFind(naam);
+        if (it == gezin.perNaam.constEnd()) return;
+        for (const std::uint32_t plaats : it.value()) {
+            const std::uint32_t nummer = gezin.kinderen[plaats];
+            if (nummer == p.Nummer || !m_bron->Persoon(nummer, broer)) continue;
+            meld(plaats, broer);
+        }
+    };
+    if (const std::shared_ptr<const Gezin> bewaard = BewaardGezin(m_ouders)) {
+        groot(*bewaard);
+        return;
+    }
+
     // A small family is walked as collected, each child once (its first entry),
     // a child without record not counted: the positions are those of the
     // collected family.
@@ -419,26 +442,16 @@ void afControle::Broers(const ControlePersoon& p, ControleUitkomst& u)
         m_bron->Relaties(o.AnderePersoon, RelatieKind, false, m_kinderen);
         for (const ControleRelatie& k : m_kinderen)
             m_gezinKinderen.push_back(k.AnderePersoon);
-    }
-    if (m_gezinKinderen.size() < kGrootGezin) {
-        std::uint32_t plaats = 0;
-        for (auto it = m_gezinKinderen.begin(); it != m_gezinKinderen.end(); ++it) {
-            if (std::find(m_gezinKinderen.begin(), it, *it) != it || !m_bron->Persoon(*it, broer)) continue;
-            const std::uint32_t hier = plaats++;
-            if (*it != p.Nummer && m_bron->Voornaam(broer) == naam) meld(hier, broer);
+        if (m_gezinKinderen.size() >= kGrootGezin) {
+            groot(*MaakGezin(m_ouders));
+            return;
         }
-        return;
     }
-
-    const std::shared_ptr<const Gezin> gezin = MaakGezin(m_ouders);
-    // Only the children of the same name are compared: a parent with very
-    // many children costs one pass, not one per pair.
-    const auto it = gezin->perNaam.constFind(naam);
-    if (it == gezin->perNaam.constEnd()) return;
-    for (const std::uint32_t plaats : it.value()) {
-        const std::uint32_t nummer = gezin->kinderen[plaats];
-        if (nummer == p.Nummer || !m_bron->Persoon(nummer, broer)) continue;
-        meld(plaats, broer);
+    std::uint32_t plaats = 0;
+    for (auto it = m_gezinKinderen.begin(); it != m_gezinKinderen.end(); ++it) {
+        if (std::find(m_gezinKinderen.begin(), it, *it) != it || !m_bron->Persoon(*it, broer)) continue;
+        const std::uint32_t hier = plaats++;
+        if (*it != p.Nummer && m_bron->Voornaam(broer) == naam) meld(hier, broer);
     }
 }
 
