@@ -303,7 +303,9 @@ bool OpenFolderWhenShift(const QString& folder, bool shiftHeld)
 
 const QStringList& TreeFileSuffixes()
 {
-    static const QStringList kSuffixes = {
+    // Never destroyed: a tree closed while the program's statics are being torn
+    // down (a tree held in a static) still lists its files here.
+    static const QStringList& kSuffixes = *new QStringList{
         QStringLiteral(".ini"),      QStringLiteral("_aa.qdt"),   QStringLiteral("_an.qdt"),
         QStringLiteral("_at.qdt"),   QStringLiteral("_bn.qdt"),   QStringLiteral("_bnkp.qdt"),
         QStringLiteral("_bp.qdt"),   QStringLiteral("_br.qdt"),   QStringLiteral("_cd.qdt"),

@@ -6,6 +6,7 @@
 #include "base/nsStirwen.h"
 #include "dates/DateOrder.h"
 #include "person/Perel.h"
+#include "tree/PersoonLabel.h"
 #include "tree/Stamboom.h"
 
 #include <QElapsedTimer>
@@ -277,7 +278,7 @@ bool ControleBeeld::LeesRelatieGebeurtenissen(Stamboom& boom)
                 datum = slots[entry.Record].sorteerDatum;
             }
             sorteerDatum.emplace(code, datum);
-            if (!(h == ControleHuwelijk())) m_huwelijken.emplace(code, h);
+            if (!(h == ControleHuwelijk())) m_huwelijken.emplace(code, HuwelijkRecord{h, datum});
         }
     SorteerRelaties(sorteerDatum);
     return true;
@@ -436,8 +437,8 @@ std::size_t ControleBeeld::Geheugen() const
     return Bytes(m_tabel) + knopen(m_verspreid, 8) + Bytes(m_personen) + Bytes(m_eersteDatum) +
            Bytes(m_geboorteTijd) + Bytes(m_naamKlasse) + namen + Bytes(m_relStart) + Bytes(m_relaties) +
            Bytes(m_heeftRelatie) + Bytes(m_vader) + Bytes(m_moeder) +
-           knopen(m_huwelijken, sizeof(std::uint32_t) + sizeof(ControleHuwelijk)) +
-           Bytes(m_aangifteGeboorte) + Bytes(m_aangifteOverlijden) + Bytes(m_feitStart) + Bytes(m_feiten);
+           knopen(m_huwelijken, sizeof(std::uint32_t) + sizeof(HuwelijkRecord)) + Bytes(m_aangifteGeboorte) +
+           Bytes(m_aangifteOverlijden) + Bytes(m_feitStart) + Bytes(m_feiten);
 }
 
 bool ControleBeeld::Persoon(std::uint32_t nummer, ControlePersoon& uit) const
@@ -488,7 +489,7 @@ bool ControleBeeld::HeeftRelatie(std::uint32_t nummer) const
 ControleHuwelijk ControleBeeld::Huwelijk(std::uint32_t relatieCode) const
 {
     const auto it = m_huwelijken.find(relatieCode);
-    return it == m_huwelijken.end() ? ControleHuwelijk() : it->second;
+    return it == m_huwelijken.end() ? ControleHuwelijk() : it->second.h;
 }
 
 std::uint32_t ControleBeeld::AangifteGeboorte(std::uint32_t nummer) const
@@ -532,7 +533,37 @@ QString ControleBeeld::Voornaam(const ControlePersoon& persoon) const
 
 QString ControleBeeld::Label(std::uint32_t nummer) const
 {
-    if (!m_boom) return QString();
+    // The tree's label, with the partner relations and the children counted
+    // from the image: the name line and the age still come from the person's
+    // record in the tree.
+    const std::int64_t p = Plaats(nummer);
+    if (!m_boom || p < 0) return QString();
     const nsStirwen::PrivacyScope ongefilterd(false);
-    return m_boom->PersoonLabel(m_boom->GeefPersoon(nummer), false);
+    const PERSOON_REC rec = m_boom->GeefPersoon(nummer);
+    if (rec.Persoon.Nummer == 0) return QString();
+    const ControlePersoon& c = m_personen[std::size_t(p)];
+
+    thread_local std::vector<ControleRelatie> lijst;
+    thread_local std::vector<LabelPartner> partners;
+    Relaties(nummer, RelatiePartner, c.EigenVolgordePartners, lijst);
+    partners.clear();
+    for (const ControleRelatie& r : lijst) {
+        // The tree's list leaves out a partner whose person record is missing.
+        if (Plaats(r.AnderePersoon) < 0) continue;
+        LabelPartner deel;
+        const auto it = m_huwelijken.find(r.RelatieCode);
+        if (it == m_huwelijken.end()) {
+            deel.Relatievorm = RelatievormOnbekend;
+        } else {
+            deel.Relatievorm = it->second.h.Relatievorm;
+            if (deel.Relatievorm != RelatievormGeen) {
+                deel.RelatieDatum = it->second.lijstDatum;
+                deel.EindDatum = it->second.h.Einde;
+            }
+        }
+        partners.push_back(deel);
+    }
+    const std::size_t kinderen = std::size_t(p) * kAantalSoorten + SoortPlaats(RelatieKind);
+    return PersoonLabelTekst(m_boom->PersoonRegel(rec, false), rec.Persoon, partners,
+                             std::int32_t(m_relStart[kinderen + 1] - m_relStart[kinderen]));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The check image: a read-only copy of everything the person rules read, built
 // once for a check run over the whole tree and then asked without touching the
-// tree (but for the display labels of persons with findings). Persons are looked
+// tree (but for the names and the record of persons with findings, which their
+// display labels need). Persons are looked
 // up by number in constant time; relation lists are held in the order of the
 // tree's relation lists.
 //
@@ -100,7 +101,14 @@ private:
     std::vector<std::uint8_t> m_heeftRelatie;
     std::vector<std::uint32_t> m_vader;
     std::vector<std::uint32_t> m_moeder;
-    std::unordered_map<std::uint32_t, ControleHuwelijk> m_huwelijken;
+    // A relation-event record with the date the partner list takes over from it
+    // (the list's order and the person label).
+    struct HuwelijkRecord
+    {
+        ControleHuwelijk h;
+        std::uint32_t lijstDatum = 0;
+    };
+    std::unordered_map<std::uint32_t, HuwelijkRecord> m_huwelijken;
     std::vector<std::uint32_t> m_aangifteGeboorte;
     std::vector<std::uint32_t> m_aangifteOverlijden;
     std::vector<std::uint32_t> m_feitStart; // per person, plus the end

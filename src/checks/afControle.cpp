@@ -222,12 +222,19 @@ ControleOpties ControleOpties::UitInstellingen()
 QString ControleUitkomst::Tekst(bool gemarkeerd) const
 {
     if (Regels.isEmpty()) return QString();
-    QString tekst = Label + kRegeleinde;
+    const QString merk = VoorstelRegel >= 0 ? (gemarkeerd ? V("(automatisch gemarkeerd als overleden)")
+                                                          : V("(niet gemarkeerd als overleden)"))
+                                            : QString();
+    qsizetype lengte = Label.size() + kRegeleinde.size() + merk.size();
+    for (const QString& regel : Regels)
+        lengte += regel.size() + kRegeleinde.size();
+    QString tekst;
+    tekst.reserve(lengte);
+    tekst += Label;
+    tekst += kRegeleinde;
     for (int i = 0; i < Regels.size(); ++i) {
         tekst += Regels[i];
-        if (i == VoorstelRegel)
-            tekst += gemarkeerd ? V("(automatisch gemarkeerd als overleden)")
-                                : V("(niet gemarkeerd als overleden)");
+        if (i == VoorstelRegel) tekst += merk;
         tekst += kRegeleinde;
     }
     return tekst;
@@ -360,6 +367,16 @@ void afControle::EigenDatums(const ControlePersoon& p, ControleUitkomst& u) cons
     }
 }
 
+std::shared_ptr<const afControle::Gezin> afControle::BewaardGezin(const std::vector<ControleRelatie>& ouders)
+{
+    if (m_gezinnen.empty() || !m_bron->Onveranderlijk()) return nullptr;
+    m_sleutel.clear();
+    for (const ControleRelatie& o : ouders)
+        m_sleutel.push_back(o.AnderePersoon);
+    const auto it = m_gezinnen.find(m_sleutel);
+    return it == m_gezinnen.end() ? nullptr : it->second;
+}
+
 std::shared_ptr<const afControle::Gezin> afControle::MaakGezin(const std::vector<ControleRelatie>& ouders)
 {
     std::vector<std::uint32_t> sleutel;
@@ -367,9 +384,6 @@ std::shared_ptr<const afControle::Gezin> afControle::MaakGezin(const std::vector
     for (const ControleRelatie& o : ouders)
         sleutel.push_back(o.AnderePersoon);
     const bool bewaren = m_bron->Onveranderlijk();
-    if (bewaren)
-        if (const auto it = m_gezinnen.find(sleutel); it != m_gezinnen.end()) return it->second;
-
     auto gezin = std::make_shared<Gezin>();
     std::unordered_set<std::uint32_t> gezien;
     std::vector<ControleRelatie> kinderen;
@@ -395,48 +409,79 @@ void afControle::Broers(const ControlePersoon& p, ControleUitkomst& u)
     const std::uint32_t begin = Exact(p.Levensbegin());
     const std::uint32_t einde = Exact(p.Levenseinde());
     if (naam.isEmpty() || (begin == 0 && einde == 0)) return;
-    std::vector<ControleRelatie> ouders;
-    m_bron->Relaties(p.Nummer, RelatieOuder, false, ouders);
-    if (ouders.empty()) return;
-    const std::shared_ptr<const Gezin> gezin = MaakGezin(ouders);
-    // Only the children of the same name are compared: a parent with very
-    // many children costs one pass, not one per pair.
-    const auto it = gezin->perNaam.constFind(naam);
-    if (it == gezin->perNaam.constEnd()) return;
-    ControlePersoon broer;
-    for (const std::uint32_t plaats : it.value()) {
-        const std::uint32_t nummer = gezin->kinderen[plaats];
-        if (nummer == p.Nummer || !m_bron->Persoon(nummer, broer)) continue;
+    m_bron->Relaties(p.Nummer, RelatieOuder, false, m_ouders);
+    if (m_ouders.empty()) return;
+    const auto meld = [&](std::uint32_t plaats, const ControlePersoon& broer) {
         if (TegelijkInLeven(begin, einde, Exact(broer.Levensbegin()), Exact(broer.Levenseinde())))
             u.Regels.push_back(V("Broer of zus met dezelfde voornaam tegelijkertijd in leven") +
                                QLatin1Char(' ') + Getal(plaats + 1));
+    };
+    ControlePersoon broer;
+
+    // Only the children of the same name in a large family are compared: a
+    // parent with very many children costs one pass, not one per pair.
+    const auto groot = [&](const Gezin& gezin) {
+        const auto it = gezin.perNaam.constFind(naam);
+        if (it == gezin.perNaam.constEnd()) return;
+        for (const std::uint32_t plaats : it.value()) {
+            const std::uint32_t nummer = gezin.kinderen[plaats];
+            if (nummer == p.Nummer || !m_bron->Persoon(nummer, broer)) continue;
+            meld(plaats, broer);
+        }
+    };
+    if (const std::shared_ptr<const Gezin> bewaard = BewaardGezin(m_ouders)) {
+        groot(*bewaard);
+        return;
+    }
+
+    // A small family is walked as collected, each child once (its first entry),
+    // a child without record not counted: the positions are those of the
+    // collected family.
+    m_gezinKinderen.clear();
+    for (const ControleRelatie& o : m_ouders) {
+        m_bron->Relaties(o.AnderePersoon, RelatieKind, false, m_kinderen);
+        for (const ControleRelatie& k : m_kinderen)
+            m_gezinKinderen.push_back(k.AnderePersoon);
+        if (m_gezinKinderen.size() >= kGrootGezin) {
+            groot(*MaakGezin(m_ouders));
+            return;
+        }
+    }
+    std::uint32_t plaats = 0;
+    for (auto it = m_gezinKinderen.begin(); it != m_gezinKinderen.end(); ++it) {
+        if (std::find(m_gezinKinderen.begin(), it, *it) != it || !m_bron->Persoon(*it, broer)) continue;
+        const std::uint32_t hier = plaats++;
+        if (*it != p.Nummer && m_bron->Voornaam(broer) == naam) meld(hier, broer);
     }
 }
 
 void afControle::Partners(const ControlePersoon& p, ControleUitkomst& u)
 {
     const bool datums = m_opties.Check.DateOrder && m_opties.Check.Partner;
-    std::vector<ControleRelatie> partners;
+    std::vector<ControleRelatie>& partners = m_partners;
     m_bron->Relaties(p.Nummer, RelatiePartner, p.EigenVolgordePartners, partners);
     const bool meer = partners.size() >= 2;
     ControlePersoon partner;
     for (std::size_t i = 0; i < partners.size(); ++i) {
-        const QString n = Getal(i + 1);
-        const QString kort = meer ? QLatin1Char(' ') + n : QString();
-        const QString lang =
-            meer ? QStringLiteral(" (") + V("partner") + QLatin1Char(' ') + n + QLatin1Char(')') : QString();
+        // The suffixes are made only for a finding.
+        const auto kort = [&]() -> QString { return meer ? QLatin1Char(' ') + Getal(i + 1) : QString(); };
+        const auto lang = [&]() -> QString {
+            return meer ? QStringLiteral(" (") + V("partner") + QLatin1Char(' ') + Getal(i + 1) +
+                              QLatin1Char(')')
+                        : QString();
+        };
         if (!m_bron->Persoon(partners[i].AnderePersoon, partner)) {
-            u.Regels.push_back(NietGevonden(V("Controle personen: partner") + kort));
+            u.Regels.push_back(NietGevonden(V("Controle personen: partner") + kort()));
             continue;
         }
         if (datums) {
             if (Na(partner.Levensbegin(), p.Levenseinde()))
-                u.Regels.push_back(V("Datum overlijden voor datum geboorte van partner") + kort);
+                u.Regels.push_back(V("Datum overlijden voor datum geboorte van partner") + kort());
             if (Voor(partner.Levenseinde(), p.Levensbegin()))
-                u.Regels.push_back(V("Datum geboorte na datum overlijden van partner") + kort);
+                u.Regels.push_back(V("Datum geboorte na datum overlijden van partner") + kort());
         }
         if (m_opties.Check.Gender && partner.Geslacht != GeslachtOnbekend && partner.Geslacht == p.Geslacht)
-            u.Regels.push_back(V("Van hetzelfde geslacht als partner") + kort);
+            u.Regels.push_back(V("Van hetzelfde geslacht als partner") + kort());
         if (!datums) continue;
         const ControleHuwelijk h = m_bron->Huwelijk(partners[i].RelatieCode);
         if (h.Relatievorm >= 6) continue;
@@ -445,7 +490,7 @@ void afControle::Partners(const ControlePersoon& p, ControleUitkomst& u)
             if (!bericht) continue;
             const std::uint32_t a = DatumVan(regel.a, h, p);
             const std::uint32_t b = DatumVan(regel.b, h, p);
-            if (regel.na ? Na(a, b) : Voor(a, b)) u.Regels.push_back(V(bericht) + lang);
+            if (regel.na ? Na(a, b) : Voor(a, b)) u.Regels.push_back(V(bericht) + lang());
         }
     }
 }
@@ -455,17 +500,17 @@ void afControle::Kinderen(const ControlePersoon& p, ControleUitkomst& u)
     m_bron->Relaties(p.Nummer, RelatieKind, p.EigenVolgordeKinderen, m_lijst);
     ControlePersoon kind;
     for (std::size_t i = 0; i < m_lijst.size(); ++i) {
-        const QString n = QLatin1Char(' ') + Getal(i + 1);
+        const auto n = [i]() -> QString { return QLatin1Char(' ') + Getal(i + 1); };
         if (!m_bron->Persoon(m_lijst[i].AnderePersoon, kind)) {
-            u.Regels.push_back(NietGevonden(V("Controle personen: kind") + n));
+            u.Regels.push_back(NietGevonden(V("Controle personen: kind") + n()));
             continue;
         }
         if (Na(p.Levensbegin(), kind.Levensbegin()))
-            u.Regels.push_back(V("Datum geboorte na datum geboorte van kind") + n);
+            u.Regels.push_back(V("Datum geboorte na datum geboorte van kind") + n());
         if (Na(kind.Levensbegin(), p.Levenseinde()))
-            u.Regels.push_back(V("Datum overlijden voor datum geboorte van kind") + n);
+            u.Regels.push_back(V("Datum overlijden voor datum geboorte van kind") + n());
         if (Voor(kind.Levenseinde(), p.Levensbegin()))
-            u.Regels.push_back(V("Datum geboorte na datum overlijden van kind") + n);
+            u.Regels.push_back(V("Datum geboorte na datum overlijden van kind") + n());
     }
 }
 
@@ -474,35 +519,34 @@ void afControle::Ouders(const ControlePersoon& p, ControleUitkomst& u)
     m_bron->Relaties(p.Nummer, RelatieOuder, false, m_lijst);
     ControlePersoon ouder;
     for (std::size_t i = 0; i < m_lijst.size(); ++i) {
-        const QString n = QLatin1Char(' ') + Getal(i + 1);
+        const auto n = [i]() -> QString { return QLatin1Char(' ') + Getal(i + 1); };
         if (!m_bron->Persoon(m_lijst[i].AnderePersoon, ouder)) {
-            u.Regels.push_back(NietGevonden(V("Controle personen: ouder") + n));
+            u.Regels.push_back(NietGevonden(V("Controle personen: ouder") + n()));
             continue;
         }
         if (Na(ouder.Levensbegin(), p.Levensbegin()))
-            u.Regels.push_back(V("Datum geboorte voor datum geboorte van ouder") + n);
+            u.Regels.push_back(V("Datum geboorte voor datum geboorte van ouder") + n());
         if (Na(ouder.Levensbegin(), p.Levenseinde()))
-            u.Regels.push_back(V("Datum overlijden voor datum geboorte van ouder") + n);
+            u.Regels.push_back(V("Datum overlijden voor datum geboorte van ouder") + n());
         if (Voor(ouder.Levenseinde(), p.Levensbegin()))
-            u.Regels.push_back(V("Datum geboorte na datum overlijden van ouder") + n);
+            u.Regels.push_back(V("Datum geboorte na datum overlijden van ouder") + n());
     }
 }
 
 void afControle::Feiten(const ControlePersoon& p, ControleUitkomst& u)
 {
-    std::vector<ControleFeit> feiten;
-    m_bron->Feiten(p.Nummer, feiten);
-    for (std::size_t i = 0; i < feiten.size(); ++i) {
-        const ControleFeit& f = feiten[i];
-        const QString n = QLatin1Char(' ') + Getal(i + 1);
-        if (Na(p.Levensbegin(), f.Begin)) u.Regels.push_back(V("Datum geboorte na datum begin feit") + n);
-        if (Na(p.Levensbegin(), f.Einde)) u.Regels.push_back(V("Datum geboorte na datum einde feit") + n);
+    m_bron->Feiten(p.Nummer, m_feiten);
+    for (std::size_t i = 0; i < m_feiten.size(); ++i) {
+        const ControleFeit& f = m_feiten[i];
+        const auto n = [i]() -> QString { return QLatin1Char(' ') + Getal(i + 1); };
+        if (Na(p.Levensbegin(), f.Begin)) u.Regels.push_back(V("Datum geboorte na datum begin feit") + n());
+        if (Na(p.Levensbegin(), f.Einde)) u.Regels.push_back(V("Datum geboorte na datum einde feit") + n());
         if (Voor(p.Levenseinde(), f.Begin))
-            u.Regels.push_back(V("Datum overlijden voor datum begin feit") + n);
+            u.Regels.push_back(V("Datum overlijden voor datum begin feit") + n());
         if (Voor(p.Levenseinde(), f.Einde))
-            u.Regels.push_back(V("Datum overlijden voor datum einde feit") + n);
+            u.Regels.push_back(V("Datum overlijden voor datum einde feit") + n());
         if (Na(f.Begin, f.Einde))
-            u.Regels.push_back(V("Datum begin feit") + n + QLatin1Char(' ') + V("na datum eind feit"));
+            u.Regels.push_back(V("Datum begin feit") + n() + QLatin1Char(' ') + V("na datum eind feit"));
     }
 }
 

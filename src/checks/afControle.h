@@ -95,6 +95,9 @@ private:
     void Ouders(const ControlePersoon& p, ControleUitkomst& u);
     void Feiten(const ControlePersoon& p, ControleUitkomst& u);
     void BiologischeOuders(const ControlePersoon& p, ControleUitkomst& u);
+    // The kept family of these parents, if any.
+    std::shared_ptr<const Gezin> BewaardGezin(const std::vector<ControleRelatie>& ouders);
+    // Collects the family of these parents (kept when it is large).
     std::shared_ptr<const Gezin> MaakGezin(const std::vector<ControleRelatie>& ouders);
 
     ControleOpties m_opties;
@@ -102,5 +105,12 @@ private:
     // Families of many children, kept while the source cannot change, so that
     // the children of one parent are collected once, not once per child.
     std::map<std::vector<std::uint32_t>, std::shared_ptr<const Gezin>> m_gezinnen;
+    // Buffers reused from person to person.
     std::vector<ControleRelatie> m_lijst;
+    std::vector<ControleRelatie> m_partners;
+    std::vector<ControleRelatie> m_ouders;
+    std::vector<ControleRelatie> m_kinderen;
+    std::vector<std::uint32_t> m_gezinKinderen;
+    std::vector<std::uint32_t> m_sleutel;
+    std::vector<ControleFeit> m_feiten;
 };

@@ -1,6 +1,7 @@
 // The label of a person, the line naming the principal of a witnessed event and
 // its date, and the export tests of relation entries.
 
+#include "tree/PersoonLabel.h"
 #include "tree/Stamboom.h"
 
 #include "base/HtmlEncoding.h"
@@ -33,12 +34,9 @@ QString Stamboom::PersoonRegel(const PERSOON_REC& persoon, bool achternaamEerst)
     return PersoonRegel(persoon.Persoon, 4, achternaamEerst);
 }
 
-QString Stamboom::PersoonLabel(const PERSOON_REC& persoon, bool achternaamEerst) const
+QString PersoonLabelTekst(QString uit, const PERSOON& p, std::span<const LabelPartner> partners,
+                          std::int32_t kinderen)
 {
-    const PERSOON& p = persoon.Persoon;
-    if (p.Nummer == 0) return {};
-    QString uit = PersoonRegel(persoon, achternaamEerst);
-
     // The age at death, or today for a living person.
     const QString leeftijd = LeeftijdTekstPersoon(p);
     if (!leeftijd.isEmpty()) uit += QStringLiteral(", ") + leeftijd;
@@ -50,14 +48,18 @@ QString Stamboom::PersoonLabel(const PERSOON_REC& persoon, bool achternaamEerst)
         std::uint32_t datum = 0;
         for (std::uint32_t d : {p.GeboorteDatum, p.DoopDatum, p.OverlijdensDatum, p.BegraafDatum})
             if (datum == 0) datum = d;
-        geboorte = (datum != 0 ? JaarDeel(datum) + QLatin1Char(' ') : QString()) + Vertaal(QStringLiteral("levenloos"));
+        geboorte = (datum != 0 ? JaarDeel(datum) + QLatin1Char(' ') : QString()) +
+                   Vertaal(QStringLiteral("levenloos"));
     } else {
         if (p.GeboorteDatum != 0 || p.DoopDatum != 0)
-            geboorte = p.GeboorteDatum != 0 ? JaarDeel(p.GeboorteDatum) : QStringLiteral("~") + JaarDeel(p.DoopDatum);
+            geboorte = p.GeboorteDatum != 0 ? JaarDeel(p.GeboorteDatum)
+                                            : QStringLiteral("~") + JaarDeel(p.DoopDatum);
         if (p.OverlijdensDatum != 0 || p.BegraafDatum != 0 || p.Vlag(PersoonVlag::Overleden)) {
             QString deel;
-            if (p.OverlijdensDatum == 0 && p.BegraafDatum != 0) deel = QStringLiteral("[]");
-            else if (p.OverlijdensDatum == 0 && p.BegraafDatum == 0) deel = QStringLiteral("?");
+            if (p.OverlijdensDatum == 0 && p.BegraafDatum != 0)
+                deel = QStringLiteral("[]");
+            else if (p.OverlijdensDatum == 0 && p.BegraafDatum == 0)
+                deel = QStringLiteral("?");
             const std::uint32_t datum = p.OverlijdensDatum != 0 ? p.OverlijdensDatum : p.BegraafDatum;
             if (datum != 0 && objDate(datum).Year() != 0) deel += JaarDeel(datum);
             overlijden = deel;
@@ -65,8 +67,10 @@ QString Stamboom::PersoonLabel(const PERSOON_REC& persoon, bool achternaamEerst)
     }
     if (geboorte || overlijden) {
         uit += QStringLiteral(", ");
-        if (geboorte && !overlijden && !levenloos) uit += Vertaal(QStringLiteral("geb.")) + QLatin1Char(' ');
-        else if (overlijden && !geboorte) uit += Vertaal(QStringLiteral("ovl.")) + QLatin1Char(' ');
+        if (geboorte && !overlijden && !levenloos)
+            uit += Vertaal(QStringLiteral("geb.")) + QLatin1Char(' ');
+        else if (overlijden && !geboorte)
+            uit += Vertaal(QStringLiteral("ovl.")) + QLatin1Char(' ');
         if (geboorte) uit += *geboorte;
         if (geboorte && overlijden) uit += QLatin1Char('-');
         if (overlijden) uit += *overlijden;
@@ -74,17 +78,29 @@ QString Stamboom::PersoonLabel(const PERSOON_REC& persoon, bool achternaamEerst)
 
     // Partner relations and children.
     QStringList lijst;
-    PERSOON_RELATIE partners;
-    GetRelaties(p.Nummer, RelatiePartner, p.Vlag(PersoonVlag::EigenVolgordePartners), partners);
-    for (const PEREL& r : partners) {
-        QString deel = VormLetter(r.Relatievorm) + (r.RelatieDatum != 0 ? JaarDeel(r.RelatieDatum) : QStringLiteral("?"));
+    for (const LabelPartner& r : partners) {
+        QString deel = VormLetter(r.Relatievorm) +
+                       (r.RelatieDatum != 0 ? JaarDeel(r.RelatieDatum) : QStringLiteral("?"));
         if (r.EindDatum != 0) deel += QLatin1Char('-') + JaarDeel(r.EindDatum);
         lijst.push_back(deel);
     }
-    const std::int32_t kinderen = AantalKinderen(p.Nummer);
     if (kinderen != 0) lijst.push_back(QString::number(kinderen) + Vertaal(QStringLiteral("k")));
-    if (!lijst.isEmpty()) uit += QStringLiteral(" (") + lijst.join(QStringLiteral(", ")) + QStringLiteral(") ");
+    if (!lijst.isEmpty())
+        uit += QStringLiteral(" (") + lijst.join(QStringLiteral(", ")) + QStringLiteral(") ");
     return uit;
+}
+
+QString Stamboom::PersoonLabel(const PERSOON_REC& persoon, bool achternaamEerst) const
+{
+    const PERSOON& p = persoon.Persoon;
+    if (p.Nummer == 0) return {};
+    PERSOON_RELATIE partners;
+    GetRelaties(p.Nummer, RelatiePartner, p.Vlag(PersoonVlag::EigenVolgordePartners), partners);
+    std::vector<LabelPartner> delen;
+    delen.reserve(partners.size());
+    for (const PEREL& r : partners)
+        delen.push_back({r.Relatievorm, r.RelatieDatum, r.EindDatum});
+    return PersoonLabelTekst(PersoonRegel(persoon, achternaamEerst), p, delen, AantalKinderen(p.Nummer));
 }
 
 namespace {

@@ -14,9 +14,12 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -493,6 +496,44 @@ TEST(TreeFilesTest, AllTreeFilesExistNeedsEveryOne)
     EXPECT_TRUE(AllTreeFilesExist(dir.Path(), QStringLiteral("Familie")));
     QFile::remove(files[25].Pad);
     EXPECT_FALSE(AllTreeFilesExist(dir.Path(), QStringLiteral("Familie")));
+}
+
+namespace {
+
+// Closes a tree while the program's statics are torn down: a tree held in a
+// static does so. The memory freed before it is first reused and overwritten,
+// so a list of file names that was torn down already cannot pass.
+struct SluitBijAfloop
+{
+    ~SluitBijAfloop()
+    {
+        std::vector<std::vector<unsigned char>> vulling;
+        for (std::size_t grootte = 16; grootte <= 4096; grootte += 8)
+            vulling.emplace_back(grootte, 0xff);
+        QList<StirwenbestandInformatie> bestanden;
+        ListTreeFiles(QStringLiteral("/map"), QStringLiteral("Boom"), bestanden);
+        const bool goed =
+            bestanden.size() > 1 && bestanden.first().Pad == QStringLiteral("/map/Boom.ini") &&
+            std::all_of(bestanden.begin() + 1, bestanden.end(), [](const StirwenbestandInformatie& b) {
+                return b.Pad.startsWith(QStringLiteral("/map/Boom_")) &&
+                       b.Pad.endsWith(QStringLiteral(".qdt"));
+            });
+        std::_Exit(goed ? 0 : 3);
+    }
+};
+
+} // namespace
+
+TEST(TreeFileListTest, ListedWhileTheProgramsStaticsAreTornDown)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static SluitBijAfloop boom; // made before the list of suffixes, so torn down after it
+            (void)TreeFileSuffixes();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(ExplainOpenErrorTest, MissingUnknownAndInUse)
