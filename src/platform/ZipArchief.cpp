@@ -73,9 +73,11 @@ std::uint32_t DosTijd(std::int64_t seconden)
     if (!::localtime_r(&t, &tm) || tm.tm_year < 80) return 0x00210000u;
     if (tm.tm_year > 207) tm.tm_year = 207;
     const std::uint32_t datum = (static_cast<std::uint32_t>(tm.tm_year - 80) << 9) |
-                                (static_cast<std::uint32_t>(tm.tm_mon + 1) << 5) | static_cast<std::uint32_t>(tm.tm_mday);
+                                (static_cast<std::uint32_t>(tm.tm_mon + 1) << 5) |
+                                static_cast<std::uint32_t>(tm.tm_mday);
     const std::uint32_t tijd = (static_cast<std::uint32_t>(tm.tm_hour) << 11) |
-                               (static_cast<std::uint32_t>(tm.tm_min) << 5) | static_cast<std::uint32_t>(tm.tm_sec / 2);
+                               (static_cast<std::uint32_t>(tm.tm_min) << 5) |
+                               static_cast<std::uint32_t>(tm.tm_sec / 2);
     return (datum << 16) | tijd;
 }
 
@@ -99,14 +101,15 @@ namespace {
 QString TijdelijkBeside(const QString& doel, StwFileStream& stream)
 {
     const QFileInfo info(doel);
-    return CreateUniqueFile(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".tmp"),
-                            stream);
+    return CreateUniqueFile(
+        info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".tmp"), stream);
 }
 
 } // namespace
 
 ZipSchrijver::ZipSchrijver(const QString& doel)
-    : m_doel(doel), m_stream(std::make_unique<StwFileStream>()), m_entries(std::make_unique<std::vector<Entry>>())
+    : m_doel(doel), m_stream(std::make_unique<StwFileStream>()),
+      m_entries(std::make_unique<std::vector<Entry>>())
 {
     if (doel.isEmpty()) Fout(QStringLiteral("Kan archief niet maken (geen naam)"), doel);
     m_temp = TijdelijkBeside(doel, *m_stream);
@@ -265,7 +268,8 @@ void ZipSchrijver::Sluit()
         m_stream->Write(cd);
         m_stream->Sync();
         m_stream->Close();
-        if (!ReplaceByRename(m_temp, m_doel)) Fout(QStringLiteral("Kan archief niet op zijn plaats zetten"), m_doel);
+        if (!ReplaceByRename(m_temp, m_doel))
+            Fout(QStringLiteral("Kan archief niet op zijn plaats zetten"), m_doel);
         m_klaar = true;
     } catch (...) {
         Verwerp();
@@ -331,7 +335,8 @@ std::uint32_t ZipLezer::Grootte(int i) const
 {
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(m_d->za, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return 0;
+    if (zip_stat_index(m_d->za, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        return 0;
     return static_cast<std::uint32_t>(st.size);
 }
 
@@ -339,8 +344,49 @@ bool ZipLezer::IsKoppeling(int i) const
 {
     zip_uint8_t opsys = 0;
     zip_uint32_t attr = 0;
-    if (zip_file_get_external_attributes(m_d->za, static_cast<zip_uint64_t>(i), 0, &opsys, &attr) != 0) return false;
+    if (zip_file_get_external_attributes(m_d->za, static_cast<zip_uint64_t>(i), 0, &opsys, &attr) != 0)
+        return false;
     return opsys == ZIP_OPSYS_UNIX && ((attr >> 16) & S_IFMT) == S_IFLNK;
+}
+
+std::int64_t ZipLezer::Tijd(int i) const
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_d->za, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_MTIME))
+        return 0;
+    return static_cast<std::int64_t>(st.mtime);
+}
+
+QByteArray ZipLezer::LeesBegin(int i, qint64 maxBytes) const
+{
+    if (!Zip::VeiligeNaam(Naam(i)) || IsKoppeling(i))
+        Fout(QStringLiteral("Ongeldige naam in archief (buiten de map)"), Naam(i));
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_d->za, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        Fout(QStringLiteral("Kan bestand niet uit het archief lezen"), m_pad);
+    if (st.size > 0xFFFFFFFFull || ((st.valid & ZIP_STAT_COMP_SIZE) && st.comp_size > 0xFFFFFFFFull))
+        Fout(QStringLiteral("Bestand in het archief is groter dan opgegeven"), m_pad);
+    zip_file_t* zf = zip_fopen_index(m_d->za, static_cast<zip_uint64_t>(i), 0);
+    if (!zf) Fout(QStringLiteral("Kan bestand niet uit het archief lezen"), m_pad);
+    struct Sluiter
+    {
+        zip_file_t* f;
+        ~Sluiter() { zip_fclose(f); }
+    } sluiter{zf};
+    const qint64 gewenst = std::max<qint64>(0, std::min<qint64>(maxBytes, static_cast<qint64>(st.size)));
+    QByteArray uit(gewenst, '\0');
+    qint64 gelezen = 0;
+    while (gelezen < gewenst) {
+        const zip_int64_t n =
+            zip_fread(zf, uit.data() + gelezen, static_cast<zip_uint64_t>(gewenst - gelezen));
+        if (n < 0) Fout(QStringLiteral("Beschadigd bestand in het archief"), m_pad);
+        if (n == 0) break;
+        gelezen += n;
+    }
+    if (gelezen != gewenst) Fout(QStringLiteral("Beschadigd bestand in het archief"), m_pad);
+    return uit;
 }
 
 void ZipLezer::PakUit(int i, const QString& map, const QString& naamInMap) const
