@@ -73,11 +73,9 @@ std::uint32_t DosTijd(std::int64_t seconden)
     if (!::localtime_r(&t, &tm) || tm.tm_year < 80) return 0x00210000u;
     if (tm.tm_year > 207) tm.tm_year = 207;
     const std::uint32_t datum = (static_cast<std::uint32_t>(tm.tm_year - 80) << 9) |
-                                (static_cast<std::uint32_t>(tm.tm_mon + 1) << 5) |
-                                static_cast<std::uint32_t>(tm.tm_mday);
+                                (static_cast<std::uint32_t>(tm.tm_mon + 1) << 5) | static_cast<std::uint32_t>(tm.tm_mday);
     const std::uint32_t tijd = (static_cast<std::uint32_t>(tm.tm_hour) << 11) |
-                               (static_cast<std::uint32_t>(tm.tm_min) << 5) |
-                               static_cast<std::uint32_t>(tm.tm_sec / 2);
+                               (static_cast<std::uint32_t>(tm.tm_min) << 5) | static_cast<std::uint32_t>(tm.tm_sec / 2);
     return (datum << 16) | tijd;
 }
 
@@ -101,15 +99,14 @@ namespace {
 QString TijdelijkBeside(const QString& doel, StwFileStream& stream)
 {
     const QFileInfo info(doel);
-    return CreateUniqueFile(
-        info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".tmp"), stream);
+    return CreateUniqueFile(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".tmp"),
+                            stream);
 }
 
 } // namespace
 
 ZipSchrijver::ZipSchrijver(const QString& doel)
-    : m_doel(doel), m_stream(std::make_unique<StwFileStream>()),
-      m_entries(std::make_unique<std::vector<Entry>>())
+    : m_doel(doel), m_stream(std::make_unique<StwFileStream>()), m_entries(std::make_unique<std::vector<Entry>>())
 {
     if (doel.isEmpty()) Fout(QStringLiteral("Kan archief niet maken (geen naam)"), doel);
     m_temp = TijdelijkBeside(doel, *m_stream);
@@ -268,8 +265,7 @@ void ZipSchrijver::Sluit()
         m_stream->Write(cd);
         m_stream->Sync();
         m_stream->Close();
-        if (!ReplaceByRename(m_temp, m_doel))
-            Fout(QStringLiteral("Kan archief niet op zijn plaats zetten"), m_doel);
+        if (!ReplaceByRename(m_temp, m_doel)) Fout(QStringLiteral("Kan archief niet op zijn plaats zetten"), m_doel);
         m_klaar = true;
     } catch (...) {
         Verwerp();
@@ -335,8 +331,7 @@ std::uint32_t ZipLezer::Grootte(int i) const
 {
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(m_d->za, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-        return 0;
+    if (zip_stat_index(m_d->za, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return 0;
     return static_cast<std::uint32_t>(st.size);
 }
 
@@ -344,8 +339,7 @@ bool ZipLezer::IsKoppeling(int i) const
 {
     zip_uint8_t opsys = 0;
     zip_uint32_t attr = 0;
-    if (zip_file_get_external_attributes(m_d->za, static_cast<zip_uint64_t>(i), 0, &opsys, &attr) != 0)
-        return false;
+    if (zip_file_get_external_attributes(m_d->za, static_cast<zip_uint64_t>(i), 0, &opsys, &attr) != 0) return false;
     return opsys == ZIP_OPSYS_UNIX && ((attr >> 16) & S_IFMT) == S_IFLNK;
 }
 
