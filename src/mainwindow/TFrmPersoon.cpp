@@ -90,6 +90,7 @@ constexpr MenuItem kItems[] = {
     {"MenuBestandExportGedcom", "Exporteer GEDCOM...", "MenuBestand"},
     {"ActBestandGedcomExport", "GEDCOM...", "MenuBestand"},
     {"ActBestandSjabloonExport", "Via sjabloon...", "MenuBestand"},
+    {"ActBestandZoekStambomen", "Zoek Stirwen-bestanden...", "MenuBestand"},
     {"ActBestandInstellingen", "Instellingen...", "MenuBestand"},
     {"mitReadOnly", "Alleen-lezen-modus", ""},
     {"ActBestandAfsluiten", "Afsluiten", "MenuBestand"},

@@ -26,6 +26,7 @@
 #include <vector>
 
 class QAction;
+class TFrmZoeker;
 class QFrame;
 class QKeyEvent;
 class QLabel;
@@ -88,6 +89,8 @@ public:
     std::stack<std::uint32_t>& Vooruit() { return m_vooruit; }
     // Opens a file through the opening routine; false when no tree is open after it.
     bool OpenBestand(const QString& pad, bool vragen);
+    // "Zoek Stirwen-bestanden...": shows a new tree finder window.
+    TFrmZoeker* ZoekStambomen();
     // The caption's part before the shown person: "[" + profile + "] " + tree path.
     void ZetBoomTitel(const QString& titel);
     QString BoomTitel() const { return m_boomTitel; }

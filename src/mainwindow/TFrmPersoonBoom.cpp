@@ -20,12 +20,14 @@
 #include "ui/TDlgEigenschappen.h"
 #include "ui/TFrmVensters.h"
 #include "ui/TdlgQuestion.h"
+#include "ui/filemaint/TFrmZoeker.h"
 #include "ui/gedcom/GedcomExportOpdracht.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPointer>
 
 #include <algorithm>
 #include <array>
@@ -129,6 +131,26 @@ void TFrmPersoon::VerbindBoomOpdrachten()
     verbind("MenuBestandExportGedcom", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
             [this] { MitExportGedcomClick(); });
     verbind("ActBestandGedcomExport", QKeySequence(), [this] { MitExportGedcomClick(); });
+    verbind("ActBestandZoekStambomen", QKeySequence(), [this] { ZoekStambomen(); });
+}
+
+// ---- tree finder
+
+// A new finder window each time, owned by the application and not modal. It opens
+// found trees and learns the open tree only through these calls.
+TFrmZoeker* TFrmPersoon::ZoekStambomen()
+{
+    auto* zoeker = new TFrmZoeker(nullptr);
+    const QPointer<TFrmPersoon> venster(this);
+    zoeker->ZetOpenBestand([venster](const QString& pad) {
+        if (venster) venster->OpenBestand(pad, true);
+    });
+    zoeker->ZetOpenStamboom([venster]() -> QString {
+        if (!venster || !venster->m_boom || !venster->m_boom->IsOpen()) return QString();
+        return venster->m_boom->Map() + venster->m_boom->Naam() + venster->m_boom->Extensie();
+    });
+    zoeker->show();
+    return zoeker;
 }
 
 // ---- tree properties

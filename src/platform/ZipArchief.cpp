@@ -275,6 +275,38 @@ void ZipSchrijver::Sluit()
 
 // ---- reading
 
+namespace {
+
+// One entry's stat and its opened data, closed when it goes; throws on failure.
+struct EntryOpen
+{
+    zip_t* za;
+    int i;
+    QString pad;
+    zip_stat_t st;
+    mutable zip_file_t* f = nullptr;
+    EntryOpen(zip_t* a, int index, const QString& p) : za(a), i(index), pad(p)
+    {
+        zip_stat_init(&st);
+        if (zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            Fout(QStringLiteral("Kan bestand niet uit het archief lezen"), pad);
+    }
+    ~EntryOpen()
+    {
+        if (f) zip_fclose(f);
+    }
+    EntryOpen(const EntryOpen&) = delete;
+    EntryOpen& operator=(const EntryOpen&) = delete;
+    zip_file_t* Open() const
+    {
+        f = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
+        if (!f) Fout(QStringLiteral("Kan bestand niet uit het archief lezen"), pad);
+        return f;
+    }
+};
+
+} // namespace
+
 struct ZipLezer::Data
 {
     StwFileStream stream; // holds the shared lock while libzip reads through a copy
@@ -343,6 +375,38 @@ bool ZipLezer::IsKoppeling(int i) const
     return opsys == ZIP_OPSYS_UNIX && ((attr >> 16) & S_IFMT) == S_IFLNK;
 }
 
+std::int64_t ZipLezer::Tijd(int i) const
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_d->za, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_MTIME))
+        return 0;
+    return static_cast<std::int64_t>(st.mtime);
+}
+
+QByteArray ZipLezer::LeesBegin(int i, qint64 maxBytes) const
+{
+    if (!Zip::VeiligeNaam(Naam(i)) || IsKoppeling(i))
+        Fout(QStringLiteral("Ongeldige naam in archief (buiten de map)"), Naam(i));
+    const EntryOpen entry(m_d->za, i, m_pad);
+    const zip_stat_t& st = entry.st;
+    if (st.size > 0xFFFFFFFFull || ((st.valid & ZIP_STAT_COMP_SIZE) && st.comp_size > 0xFFFFFFFFull))
+        Fout(QStringLiteral("Bestand in het archief is groter dan opgegeven"), m_pad);
+    zip_file_t* zf = entry.Open();
+    const qint64 gewenst = std::max<qint64>(0, std::min<qint64>(maxBytes, static_cast<qint64>(st.size)));
+    QByteArray uit(gewenst, '\0');
+    qint64 gelezen = 0;
+    while (gelezen < gewenst) {
+        const zip_int64_t n =
+            zip_fread(zf, uit.data() + gelezen, static_cast<zip_uint64_t>(gewenst - gelezen));
+        if (n < 0) Fout(QStringLiteral("Beschadigd bestand in het archief"), m_pad);
+        if (n == 0) break;
+        gelezen += n;
+    }
+    if (gelezen != gewenst) Fout(QStringLiteral("Beschadigd bestand in het archief"), m_pad);
+    return uit;
+}
+
 void ZipLezer::PakUit(int i, const QString& map, const QString& naamInMap) const
 {
     if (!Zip::VeiligeNaam(naamInMap) || IsKoppeling(i))
@@ -361,17 +425,9 @@ void ZipLezer::PakUit(int i, const GehoudenMap& map, const QString& naamInMap) c
     const qsizetype slash = n.lastIndexOf(QLatin1Char('/'));
     const QString naam = n.mid(slash + 1);
     const GehoudenMap doelMap = map.Onder(slash < 0 ? QString() : n.left(slash), true);
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(m_d->za, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-        Fout(QStringLiteral("Kan bestand niet uit het archief lezen"), m_pad);
-    zip_file_t* zf = zip_fopen_index(m_d->za, static_cast<zip_uint64_t>(i), 0);
-    if (!zf) Fout(QStringLiteral("Kan bestand niet uit het archief lezen"), m_pad);
-    struct Sluiter
-    {
-        zip_file_t* f;
-        ~Sluiter() { zip_fclose(f); }
-    } sluiter{zf};
+    const EntryOpen entry(m_d->za, i, m_pad);
+    const zip_stat_t& st = entry.st;
+    zip_file_t* zf = entry.Open();
     {
         // A link, a folder, a read-only file or a file in use at the target is
         // refused before anything is written.

@@ -72,6 +72,16 @@ public:
     std::uint32_t Grootte(int i) const;
     // The entry stores a symbolic link (Unix mode in its external attributes).
     bool IsKoppeling(int i) const;
+    // The entry's stored modification time in seconds since the epoch; 0 when it
+    // has none.
+    std::int64_t Tijd(int i) const;
+
+    // Reads the first bytes of entry i into memory, at most maxBytes; nothing is
+    // written anywhere. The entry must pass the checks of PakUit first: a name for
+    // which VeiligeNaam holds, no link, and a declared size below 4 GiB (archives
+    // of the program carry no ZIP64 entries). Throws StwError on a refused entry
+    // or damaged data.
+    QByteArray LeesBegin(int i, qint64 maxBytes) const;
 
     // Writes entry i to map + naamInMap (folders below map made as needed, none
     // through a link); an existing file there is replaced whole, a link or
