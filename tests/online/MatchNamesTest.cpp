@@ -6,6 +6,7 @@
 #include "tree/BoomFixture.h"
 
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -175,8 +176,12 @@ TEST(MatchNamesDifferential, SameNamesAsThroughTheAssembledPerson)
 
 TEST(OnlineSources, NoPartnerIdIsBuiltIn)
 {
-    const QString root = qEnvironmentVariable("STIRWEN_SOURCE_DIR");
-    ASSERT_FALSE(root.isEmpty());
+    // CTest's discovered tests get only the first entry of the environment list, so the source
+    // folder also comes from this file's own place (tests/online/ under it).
+    QString root = qEnvironmentVariable("STIRWEN_SOURCE_DIR");
+    if (root.isEmpty())
+        root = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../..");
+    ASSERT_TRUE(QFileInfo::exists(root + QStringLiteral("/src/online"))) << root.toStdString();
     const QRegularExpression hex(QStringLiteral("(?<![0-9A-Fa-f])[0-9A-Fa-f]{32}(?![0-9A-Fa-f])"));
     int gelezen = 0;
     QDirIterator it(root + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
