@@ -18,17 +18,17 @@ namespace {
 
 const char* const kTemplate =
     ":. Descendants with tests, brackets, functions, weekdays and ages.\n"
-    "_FUNCBEGI(geslacht)\n_MALE?_BEGI\nzoon_ELSE\ndochter_END\n_FUNCEND\n"
+    "_FUNCBEGI(geslacht)\n_MALE?_BEGI\nzoon\n_ELSE\ndochter\n_END\n_FUNCEND\n"
     "_FUNCBEGI(leeftijd)\n[&_BIRTDATE([:_DIFFDATE(_DEATDATE)_Y:]) jaar&]\n_FUNCEND\n"
     "<html><body>\n"
     "_SETDEF(\"N\")_SETFILL(\"N\",_DESC)_PROGRESS(_VAROUT(n))\n"
     "_SETBEGI(\"N\")\n"
     "_PROGRESS\n"
     "<p>_DESCNUM _NAME _NAMEPREF _SURN (geslacht)[&, geboren _BIRTDATE(\"DDD D MMMM YYYY\")&]"
-    "[&, overleden _DEATDATE(\"DDD D MMM YY\")&][:, leeftijd leeftijd:]"
+    "[&, overleden _DEATDATE(\"DDD D MMM YY\")&][:, leeftijd:]"
     "[?_BIRTDATE([:_Y:]) < 1900?]?_BEGI\n (voor 1900)_END\n"
     "[?_NAME=_SURN?]?_BEGI\n!_ELSE\n._END\n"
-    "_FIRS?_BEGI\n eerste_END\n_LAST?_BEGI\n laatste_END\n</p>\n"
+    "_FIRS?_BEGI\n eerste\n_END\n_LAST?_BEGI\n laatste\n_END\n</p>\n"
     "_SETEND\n"
     "</body></html>\n";
 
@@ -81,11 +81,23 @@ void BM_ControlTagsReport(benchmark::State& state)
         sjab.Run(in, out, t.tree.boom->GeefPersoon(t.tree.stamvader));
         errors = sjab.ErrorCount();
         sjab.CloseOutput(out);
+        if (errors != 0) {
+            state.SkipWithError("the template has errors");
+            return;
+        }
     }
     state.counters["persons"] = t.tree.nakomelingen + 1;
     state.counters["errors"] = errors;
     state.counters["steps"] = double(worker.steps);
     state.counters["out_MB"] = double(QFileInfo(target).size()) / 1e6;
+    // What the functions, the weekday format and the ages wrote.
+    QFile written(target);
+    if (written.open(QIODevice::ReadOnly)) {
+        const QString html = QString::fromUtf8(written.readAll());
+        state.counters["sons"] = double(html.count(QStringLiteral("(zoon")));
+        state.counters["ages"] = double(html.count(QStringLiteral(" jaar")));
+        state.counters["saturdays"] = double(html.count(QStringLiteral("zaterdag")));
+    }
 }
 BENCHMARK(BM_ControlTagsReport)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -69,25 +69,24 @@ public:
         TestOpen,
         LoopBegin,
         FunctionBegin,
-        MediaLoop, // "_PHOTBEGI", "_MATBEGI"
-        LoopIndex, // "_NUMB"
-        LoopCount, // "_AMOU"
-        First,     // "_FIRS"
-        Last,      // "_LAST"
-        CallType,  // "_CALLTYPE"
+        MediaLoop,    // "_PHOTBEGI", "_MATBEGI"
+        LoopIndex,    // "_NUMB"
+        LoopCount,    // "_AMOU"
+        First,        // "_FIRS"
+        Last,         // "_LAST"
+        CallType,     // "_CALLTYPE"
         Code,
         Surname,
         Prefix,
-        FirstName, // "_NAME"
+        FirstName,    // "_NAME"
         Sex,
-        Note,       // "_NOTE", "_BIRTNOTE", "_DEATNOTE", "_PERMNOTE"
-        SecretNote, // their secret forms
+        Note,         // "_NOTE", "_BIRTNOTE", "_DEATNOTE", "_PERMNOTE"
+        SecretNote,   // their secret forms
         RelationType,
         PersonTag, // person, life-event and relation tags (SjabPersoonTags.cpp)
         SetTag,    // the set tags and "_PERSBEGI" (SjabSetTags.cpp)
         Variable,  // the variable tags (SjabSetTags.cpp)
-        Control,   // level, trace, translation, library, progress, dialog and date-part tags
-                   // (SjabControleTags.cpp)
+        Control,   // level, trace, library, progress, dialog, date tags (SjabControleTags.cpp)
     };
     static constexpr std::int32_t kHighestToken = 562;
 

@@ -371,7 +371,10 @@ TEST_F(ControleTagsTest, TranslationIsTextNotTemplate)
 {
     const QString table =
         dir.Write(QStringLiteral("t.qtr"), QByteArray("\"open\" \"_WRITBEGI(x.txt)<b>dicht</b>_WRITEND\"\r\n"
-                                                      "\"leeg\" \"&\"\r\n"));
+                                                      "\"leeg\" \"&\"\r\n"
+                                                      "\"zaterdag\" \"Saturday\"\r\n"
+                                                      "\"jan.\" \"Jan\"\r\n"
+                                                      "\"januari\" \"January\"\r\n"));
     ASSERT_TRUE(Translate::Instance().LoadTable(table, QString()));
     struct Case
     {
@@ -390,6 +393,8 @@ TEST_F(ControleTagsTest, TranslationIsTextNotTemplate)
         EXPECT_EQ(Run(QString::fromUtf8(c.templ), 1, QString(), QString::fromUtf8(c.extension)),
                   QString::fromUtf8(c.expected));
     }
+    // Weekday names and short month names of date formats are translated, full month names not.
+    EXPECT_EQ(Run(QStringLiteral("_BIRTDATE(\"DDD D MMM, MMMM\")"), 2), QStringLiteral("Saturday 1 Jan, januari"));
     Translate::Instance().Clear();
     EXPECT_TRUE(QDir(out.Path()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
 }
