@@ -579,16 +579,22 @@ protected:
         Persoon(1, GeslachtMan, [&](PERSOON& p) { p.Voornamen = first; });
         Laad();
     }
-    std::int32_t Run(const QString& templ)
+    // Runs the template as a job through the worker for the dialog (the
+    // fixture's own by default); answers the job's status.
+    std::int32_t Run(const QString& templ, HeadlessRapport* dialog = nullptr,
+                     std::int64_t gap = SjabExp::kProgressGapMs)
     {
+        HeadlessRapport& shown = dialog ? *dialog : venster;
         job.Prepare(dir.WriteText(QStringLiteral("vraag.qsj"), templ), out.Path(), boom.get(),
-                    boom->GeefPersoon(1), QString(), false, &venster);
-        SjabExp worker(job, &venster);
+                    boom->GeefPersoon(1), QString(), false, &shown);
+        SjabExp worker(job, &shown);
+        worker.SetProgressGap(gap);
         nsStirwen::SetPrivacyPerThread(worker.ThreadID(), false);
         job.status = ExportResultaten::Gestart;
         worker.Start();
         worker.WaitFor();
         updates = worker.ProgressUpdates();
+        position = worker.ProgressPosition();
         return job.status.load();
     }
     QString Log() const { return venster.lines.join(u'\n'); }
@@ -598,6 +604,7 @@ protected:
     ExportResultaten job;
     HeadlessRapport venster;
     std::int64_t updates = 0;
+    std::int32_t position = -1;
 };
 
 // A run dialog that counts the bar's updates.
@@ -675,21 +682,13 @@ TEST_F(DialogJobTest, ALongRunSendsAtMostAThousandUpdates)
     };
     for (const std::int64_t gap : {SjabExp::kProgressGapMs, std::int64_t(0)}) {
         SCOPED_TRACE(gap);
-        const QString path = dir.WriteText(QStringLiteral("lang.qsj"), templ(gap == 0 ? 250000 : 400000));
         CountingRapport counting;
-        job.Prepare(path, out.Path(), boom.get(), boom->GeefPersoon(1), QString(), false, &counting);
-        SjabExp worker(job, &counting);
-        worker.SetProgressGap(gap);
-        nsStirwen::SetPrivacyPerThread(worker.ThreadID(), false);
-        job.status = ExportResultaten::Gestart;
-        worker.Start();
-        worker.WaitFor();
-        EXPECT_EQ(job.status.load(), ExportResultaten::Klaar);
+        EXPECT_EQ(Run(templ(gap == 0 ? 250000 : 400000), &counting, gap), ExportResultaten::Klaar);
         EXPECT_LE(counting.updates, SjabExp::kProgressUpdates);
         if (gap == 0) EXPECT_EQ(counting.updates, SjabExp::kProgressUpdates);
-        EXPECT_EQ(counting.updates, worker.ProgressUpdates());
+        EXPECT_EQ(counting.updates, updates);
         // The last position the run reached reaches the dialog.
         EXPECT_EQ(counting.maximum, 1000);
-        EXPECT_EQ(counting.position, worker.ProgressPosition());
+        EXPECT_EQ(counting.position, position);
     }
 }
