@@ -14,6 +14,14 @@ namespace {
 
 const QString kSchrijfFout = QStringLiteral("Fout tijdens het wegschrijven van het rapport");
 
+// A NUL ends a template (or a library) wherever it stands: what follows it is
+// never read, also not where a word or a parameter would step over it.
+void EndAtNul(QString& text)
+{
+    const qsizetype nul = text.indexOf(QChar(u'\0'));
+    if (nul >= 0) text.truncate(nul);
+}
+
 [[noreturn]] void ThrowWriteError()
 {
     throw StwError(kSchrijfFout);
@@ -112,6 +120,7 @@ void extendedFile::LoadForReading(const char* label)
         m_buffer = std::move(*text);
         ++m_allocations;
     }
+    EndAtNul(m_buffer);
     m_text = reinterpret_cast<char16_t*>(m_buffer.data());
     m_size = m_buffer.size();
     m_position = 0;
@@ -212,6 +221,7 @@ int extendedFile::Join(const QString& path)
         return 0;
     }
     if (!text) return 0;
+    EndAtNul(*text);
     const std::int64_t position = m_position;
     const int last = m_regels.Count() - 1;
     if (m_size == 0 || m_text[m_size - 1] != u'\n') {

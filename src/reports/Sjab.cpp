@@ -261,7 +261,9 @@ int Sjab::Run(extendedFile& templ, extendedFile& messages, const PERSOON_REC& st
         m_break = false;
         m_depthReported = false;
         m_inclusions.clear();
+        m_inclusionAt.clear();
         m_joined.clear();
+        m_progress = TemplateProgress{};
 
         environment check;
         check.mode = environment::Check;
@@ -341,8 +343,7 @@ int Sjab::Interpret(extendedFile& in, extendedFile& out, PersoonData* person, en
         }
         if (token == BRK) m_break = true;
         ++m_tokens;
-        // Every 5000 tags of the run move the worker's bar one step.
-        if (m_worker && m_tokens % 5000 == 0) m_worker->StepProgress();
+        ProgressTick();
         const std::int32_t tagLine = in.CurrentLine();
         const TagTokens::Entry entry = m_tags->At(index);
 
@@ -411,7 +412,20 @@ int Sjab::Interpret(extendedFile& in, extendedFile& out, PersoonData* person, en
         if (value.text.isEmpty() && r <= 0) {
             StwMark before;
             in.SetMark(before);
-            if (in.NextNonBlank() == u'|') continue; // the next tag stands in for this one
+            if (in.NextNonBlank() == u'|') {
+                // The next tag stands in for this one; plain text after the "|"
+                // stands in as a value of its own, so an any-of level keeps it.
+                StwMark after;
+                in.SetMark(after);
+                const char16_t next = in.NextNonBlank();
+                if (next != 0) {
+                    in.UngetChar(next);
+                    std::int32_t ahead = 0;
+                    if (m_tags->Peek(input, scratch.Get(), ahead) == 0) anyValue = true;
+                }
+                in.GotoMark(after);
+                continue;
+            }
             in.GotoMark(before);
             ApplyModifiers(in, w, env, value.text, false);
             const char16_t c1 = in.GetChar();
@@ -584,7 +598,9 @@ std::int32_t Sjab::CheckBlock(extendedFile& in, extendedFile& scratch)
         if (token == USES) {
             if (!m_checkPass) continue; // a skipping check neither joins nor records
             if (m_loopDepth > 0) Message(QStringLiteral("_USES aangeroepen binnen een loop"), 2, in);
+            const std::int64_t place = in.Position();
             IncludeLibrary(in, count, parms);
+            if (!m_inclusions.isEmpty()) m_inclusionAt[place] = m_inclusions.front().unicode();
             continue;
         }
         if (token == METAPATH) {
@@ -670,6 +686,12 @@ void Sjab::IncludeLibrary(extendedFile& in, std::int32_t count, const ParmArray&
     RecordInclusion(u'0');
 }
 
+char16_t Sjab::InclusionAt(std::int64_t position) const
+{
+    const auto at = m_inclusionAt.find(position);
+    return at == m_inclusionAt.end() ? u'0' : at->second;
+}
+
 char16_t Sjab::TakeInclusion()
 {
     if (m_inclusions.isEmpty()) return u'0';
@@ -745,6 +767,14 @@ void Sjab::CallFunction(extendedFile& in, extendedFile& out, std::int32_t index,
         Interpret(in, out, person, env, false);
     }
     ++m_tokens;
+    ProgressTick();
+}
+
+void Sjab::ProgressTick()
+{
+    if (m_progress.started) return; // "_PROGRESS" drives the bar itself
+    ++m_ticks;
+    if (m_worker && m_ticks % kTicksPerStep == 0) m_worker->StepProgress();
 }
 
 std::int32_t Sjab::ParseParameters(extendedFile& in, extendedFile& out, ParmArray& parms, PersoonData* person,
@@ -770,12 +800,20 @@ std::int32_t Sjab::ParseParameters(extendedFile& in, extendedFile& out, ParmArra
             p.SetText(text, 0);
         } else if (IsDigit(c) || c == u'-') {
             const bool negative = c == u'-';
+            QString digits{QChar(c)};
             std::uint32_t v = negative ? 0 : std::uint32_t(c - u'0');
-            while (IsDigit(c = in.GetChar())) v = v * 10u + std::uint32_t(c - u'0');
+            std::uint64_t whole = v; // to see whether the number fits in 32 bits
+            while (IsDigit(c = in.GetChar())) {
+                v = v * 10u + std::uint32_t(c - u'0');
+                if (whole <= 0xFFFFFFFFull) whole = whole * 10u + std::uint64_t(c - u'0');
+                if (digits.size() < kMaxText) digits += QChar(c);
+            }
             in.UngetChar(c);
             p.type = Parm::Number;
             p.token = 0;
             p.text.clear();
+            // A number that does not fit in 32 bits keeps its digits as its text.
+            if (whole > (negative ? 0x80000000ull : 0x7FFFFFFFull)) p.text = digits;
             p.value = std::int32_t(negative ? 0u - v : v);
         } else {
             QString word;
@@ -784,7 +822,7 @@ std::int32_t Sjab::ParseParameters(extendedFile& in, extendedFile& out, ParmArra
                 const char16_t d = in.GetChar();
                 if (d != 0) word += QChar(d);
             } else {
-                while (c != 0 && (QChar(c).isLetterOrNumber() || c == u'_')) {
+                while (c != 0 && ParameterWordChar(c)) {
                     if (word.size() < kMaxText) word += QChar(c);
                     c = in.GetChar();
                 }
@@ -868,6 +906,12 @@ QString Sjab::NumericOperand(std::int32_t count, const Parm& parm, std::int32_t&
     }
     if (const AllVariables::Row* row = AllVariables::Instance().Find(parm.text)) return give(row->Value);
     return QStringLiteral("Variabele '") + parm.text + QStringLiteral("' onbekend.");
+}
+
+bool Sjab::ParameterWordChar(char16_t c)
+{
+    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || IsDigit(c) || c == u'_') return true;
+    return c >= 256 && QChar(c).isLetterOrNumber();
 }
 
 bool Sjab::TestNumber(const QString& text, std::int32_t& value)
@@ -993,9 +1037,15 @@ void Sjab::SyntaxError(std::int32_t expected, std::int32_t found, std::int32_t s
 void Sjab::Trace(const char* label, const extendedFile& in)
 {
     if (!g_trace || !m_messages) return;
+    Trace(QString::fromUtf8(label), in);
+}
+
+void Sjab::Trace(const QString& label, const extendedFile& in)
+{
+    if (!g_trace || !m_messages) return;
     char line[32];
     std::snprintf(line, sizeof line, "%4d", int(in.CurrentLine()));
-    m_messages->WriteText(QStringLiteral(">>") + QString::fromUtf8(label) + QStringLiteral("\tRegel ") +
+    m_messages->WriteText(QStringLiteral(">>") + label + QStringLiteral("\tRegel ") +
                           QString::fromLatin1(line) + u' ' + FileNameOf(in) + u'\n');
 }
 

@@ -27,6 +27,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -42,6 +43,8 @@ struct Parm
     // Number: the number. Tag: its index in the run's tag table. Text: 0, or 1
     // when the text is the result of a template fragment ("[:" in the list).
     std::int32_t value = 0;
+    // A number whose digits do not fit in 32 bits (its text holds the digits).
+    bool Overflowed() const { return type == Number && !text.isEmpty(); }
 
     void SetText(const QString& t, std::int32_t v)
     {
@@ -240,6 +243,7 @@ public:
     void MessageAt(const QString& text, std::int32_t severity, std::int32_t line, const extendedFile& in);
     void SyntaxError(std::int32_t expected, std::int32_t found, std::int32_t severity, const extendedFile& in);
     void Trace(const char* label, const extendedFile& in);
+    void Trace(const QString& label, const extendedFile& in);
     static void SetTrace(bool on);
     static bool TraceOn();
 
@@ -259,6 +263,10 @@ public:
     // a letter, an optional sign and decimal digits of any length, 0 or more.
     // value: the number, or INT32_MAX for one that does not fit.
     static bool TestNumber(const QString& text, std::int32_t& value);
+    // A character of a word in a parameter list: a letter or digit (the C
+    // locale's classes below 256, Unicode's above) or "_". Unlike the template's
+    // words, no rule for the Latin-1 letters "À" to "þ".
+    static bool ParameterWordChar(char16_t c);
     // The 1-based place an index parameter (parms[0], a number or a whole-number
     // text, 64 bits) picks among n elements: 1 to n that one, 0 and negative
     // values above -n from the end (0 the last), any other value the first.
@@ -290,6 +298,23 @@ public:
     void RecordInclusion(char16_t digit) { m_inclusions.prepend(QChar(digit)); }
     char16_t TakeInclusion();
     const QString& Inclusions() const { return m_inclusions; }
+    // The digit the check pass recorded for the "_USES" whose parameters end at
+    // this reading place ('0' when none was recorded there).
+    char16_t InclusionAt(std::int64_t position) const;
+
+    // Progress. The bar of "_PROGRESS": started with a total, counted per step;
+    // while it is started the per-tag ticks stop.
+    struct TemplateProgress
+    {
+        bool started = false;
+        std::int64_t total = 0;
+        std::int64_t count = 0;
+    };
+    TemplateProgress& Progress() { return m_progress; }
+    // One tick of the run (each tag the loop reads, each template-function call):
+    // every 5000th tick steps the worker's bar, unless "_PROGRESS" counts.
+    void ProgressTick();
+    static constexpr std::int64_t kTicksPerStep = 5000;
 
     // Report files of the run: committed only while the run has not failed,
     // else dropped (the previous file stays).
@@ -376,6 +401,9 @@ private:
     QString m_outputFolder;
     QString m_outputExtension;
     std::set<QString> m_joined;
+    std::map<std::int64_t, char16_t> m_inclusionAt; // "_USES" digits by reading place
+    TemplateProgress m_progress;
+    std::int64_t m_ticks = 0;
     DateTextType m_dateType = DateTextType::Numeric;
     bool m_dayNames = false;
     std::int32_t m_errors = 0;

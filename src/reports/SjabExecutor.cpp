@@ -40,7 +40,7 @@ constexpr const char16_t* kQuietNames[] = {
     u"_METAHOSTID", u"_METAHOSTPW", u"_SJABBEGI", u"_SJABEND", u"_SJABINC", u"_SJABEFOR",
 };
 // Tags whose value is already report text.
-constexpr std::int32_t kReportTextTokens[] = {SETSTRI, AndOpen, OrOpen, TestOpen, TRAN, FILEPATH, kTokenFunction};
+constexpr std::int32_t kReportTextTokens[] = {SETSTRI, AndOpen, OrOpen, TestOpen, FILEPATH, kTokenFunction};
 
 struct Own
 {
@@ -103,6 +103,11 @@ constexpr std::int32_t kSetTokens[] = {
 constexpr std::int32_t kVariableTokens[] = {
     VARDEF, VARIN, VARADD, VARSUB, VARMUL, VARDIV, VARMOD, VARMIN, VARMAX, VARABS, VAROUT, VARDEL,
 };
+// Level, trace, translation, library, progress, dialog and date-part tags (SjabControleTags.cpp).
+constexpr std::int32_t kControlTokens[] = {
+    LEVL,    ON,       OFF, TRAN, USES, PROGRESS, DIALDEF, DIALADD, DIALEXP, DIALCLR,  DIALDEL,
+    DIALERR, DIALINFO, D,   M,    Y,    WD,       W,       E,       S,       DIFFDATE,
+};
 
 struct Dispatch
 {
@@ -130,6 +135,8 @@ const Dispatch& Table()
         for (std::int32_t token : kPersonTokens) d.handlers[std::size_t(token)] = Handler::PersonTag;
         for (std::int32_t token : kSetTokens) d.handlers[std::size_t(token)] = Handler::SetTag;
         for (std::int32_t token : kVariableTokens) d.handlers[std::size_t(token)] = Handler::Variable;
+        for (std::int32_t token : kControlTokens)
+            d.handlers[std::size_t(token)] = Handler::Control;
         for (std::int32_t token : kNotReadyTokens) d.handlers[std::size_t(token)] = Handler::NotReady;
         for (const char16_t* name : kNotReadyNames)
             if (const TagRow* row = FindTagRow(QStringView(name))) d.handlers[std::size_t(row->token)] = Handler::NotReady;
@@ -169,6 +176,8 @@ SjabExecutor::SjabExecutor(const Stamboom* tree, SjabMediaSource* media)
 {
     m_settings.showProtected = nsStirwenSettings::PreferencesReportText.PublishSecretText;
     m_settings.privacyIndicator = nsStirwenSettings::PreferencesPrivacy.TextToPublish;
+    m_settings.monthNames = nsStirwenSettings::PreferencesReportText.NameOfMonth;
+    m_settings.dayNames = nsStirwenSettings::PreferencesReportText.NameOfDay;
 }
 
 SjabExecutor::SjabExecutor(const Stamboom* tree, SjabMediaSource* media, const Settings& settings)
@@ -358,6 +367,11 @@ int SjabExecutor::ExecuteTag(Sjab& sjab, const Call& call)
             inner.callType = environment::CallTest;
             inner.level = call.nesting + 1;
         }
+        // Traced: "AND begi" ... "AND end, true" (OR, TEST likewise; TEST with its text).
+        const bool trace = Sjab::TraceOn();
+        const QLatin1StringView name(
+            handler == Handler::AndOpen ? "AND" : (handler == Handler::OrOpen ? "OR" : "TEST"));
+        if (trace) sjab.Trace(name + QStringLiteral(" begi"), call.in);
         QString text;
         int r;
         {
@@ -366,8 +380,15 @@ int SjabExecutor::ExecuteTag(Sjab& sjab, const Call& call)
             r = sjab.Interpret(call.in, writer, call.person, inner, handler == Handler::AndOpen);
         }
         if (handler == Handler::TestOpen) {
+            if (trace) sjab.Trace(QStringLiteral("Test string:>>") + text + QStringLiteral(" <<"), call.in);
+            r = EvaluateTest(text);
+        }
+        if (trace)
+            sjab.Trace(name + (r == 1 ? QStringLiteral(" end, true") : QStringLiteral(" end, false")),
+                       call.in);
+        if (handler == Handler::TestOpen) {
             call.value.text.clear();
-            return EvaluateTest(text);
+            return r;
         }
         if (r == 1)
             call.value.text = text;
@@ -433,6 +454,8 @@ int SjabExecutor::ExecuteTag(Sjab& sjab, const Call& call)
     case Handler::PersonTag: return PersonTag(sjab, call);
     case Handler::SetTag: return SetTag(sjab, call);
     case Handler::Variable: return VariableTag(sjab, call);
+    case Handler::Control:
+        return ControlTag(sjab, call);
     case Handler::Surname: {
         const PERSOON& p = PersonOf(call);
         if (p.Achternaam == -1)

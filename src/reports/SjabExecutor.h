@@ -86,6 +86,7 @@ public:
         PersonTag, // person, life-event and relation tags (SjabPersoonTags.cpp)
         SetTag,    // the set tags and "_PERSBEGI" (SjabSetTags.cpp)
         Variable,  // the variable tags (SjabSetTags.cpp)
+        Control,   // level, trace, library, progress, dialog, date tags (SjabControleTags.cpp)
     };
     static constexpr std::int32_t kHighestToken = 562;
 
@@ -93,6 +94,8 @@ public:
     {
         bool showProtected = false; // "_PREFPROT": protected text kept (markers removed)
         QString privacyIndicator = QStringLiteral("Niet publiceren"); // "_SURN" of a hidden person
+        bool monthNames = false; // "NameOfMonth": dates formatted without a format
+        bool dayNames = false;   // "NameOfDay"
     };
 
     // tree may be null (every person reads as empty); media may be null (no
@@ -105,6 +108,10 @@ public:
     SjabExecutor& operator=(SjabExecutor&&) noexcept;
 
     int ExecuteTag(Sjab& sjab, const Call& call) override;
+    // A date by a format of letter codes (SjabControleTags.cpp); an empty format
+    // gives the ordinary text in the report form of the settings.
+    QString FormatDate(Sjab& sjab, std::uint32_t date, const QString& format) override;
+    static QString FormatDateText(std::uint32_t date, const QString& format);
 
     // The handler of a token; tokens above 562 are NotReady.
     static Handler HandlerOf(std::int32_t token);
@@ -166,6 +173,9 @@ private:
     int RelationTag(Sjab& sjab, const Call& call);
     int SetTag(Sjab& sjab, const Call& call);
     int VariableTag(Sjab& sjab, const Call& call);
+    int ControlTag(Sjab& sjab, const Call& call);
+    int DialogTag(Sjab& sjab, const Call& call);
+    int ProgressTag(Sjab& sjab, const Call& call);
     int FillTag(Sjab& sjab, const Call& call);
     int SetLoop(Sjab& sjab, const Call& call, const QString& name, bool indexed);
     int SetValue(Sjab& sjab, const Call& call);

@@ -165,17 +165,28 @@ void SjabExp::SetProgressMax(std::int32_t maximum)
 {
     m_progressMax = maximum;
     m_progress = 0;
-    FlushLog();
-    StwThread::Queue([ref = m_venster, maximum] {
-        if (ref->venster) ref->venster->ToonVoortgang(maximum, 0);
-    });
+    PublishProgress(true);
 }
 
 void SjabExp::SetProgress(std::int32_t position)
 {
     m_progress = position;
+    PublishProgress(false);
+}
+
+void SjabExp::PublishProgress(bool now)
+{
+    if (m_progressMax == m_sentMax && m_progress == m_sentPosition) return;
+    // One place is kept for the last position, sent when the job ends.
+    if (m_progressSent >= kProgressUpdates - (now ? 0 : 1)) return;
+    const std::int64_t time = NowMs();
+    if (!now && time - m_progressTime < m_progressGap) return;
+    ++m_progressSent;
+    m_progressTime = time;
+    m_sentMax = m_progressMax;
+    m_sentPosition = m_progress;
     FlushLog();
-    StwThread::Queue([ref = m_venster, maximum = m_progressMax, position] {
+    StwThread::Queue([ref = m_venster, maximum = m_progressMax, position = m_progress] {
         if (ref->venster) ref->venster->ToonVoortgang(maximum, position);
     });
 }
@@ -241,6 +252,7 @@ void SjabExp::Execute()
         Log(QStringLiteral("\n"));
         m_job.status = ExportResultaten::Fouten;
     }
+    PublishProgress(true);
     FlushLog();
 }
 

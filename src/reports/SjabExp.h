@@ -103,6 +103,16 @@ public:
     // ReportMessageSink: the message output of the run.
     void ReportMessage(const QString& text) override { Log(text); }
 
+    // The bar's updates that reach the dialog in one job, and the least time
+    // between two of them.
+    static constexpr std::int64_t kProgressUpdates = 1000;
+    static constexpr std::int64_t kProgressGapMs = 50;
+    // Updates of the bar handed to the dialog so far, and the bar's position.
+    std::int64_t ProgressUpdates() const { return m_progressSent; }
+    std::int32_t ProgressPosition() const { return m_progress; }
+    // The least time between two updates (tests: 0 shows the bound on the count).
+    void SetProgressGap(std::int64_t ms) { m_progressGap = ms; }
+
     // Files written by WriteFile in this job.
     std::int64_t FilesWritten() const { return m_filesWritten; }
 
@@ -118,6 +128,9 @@ private:
     void SyncWrittenFolders();
     // Hands the log texts gathered so far to the dialog (one queued call).
     void FlushLog();
+    // Hands a changed bar to the dialog: at most kProgressUpdates per job, steps
+    // at least kProgressGapMs apart (now: without the gap; the job's end).
+    void PublishProgress(bool now);
 
     ExportResultaten& m_job;
     std::shared_ptr<VensterRef> m_venster;
@@ -125,6 +138,11 @@ private:
     bool m_answer = false;
     std::int32_t m_progressMax = 0;
     std::int32_t m_progress = 0;
+    std::int32_t m_sentMax = -1;
+    std::int32_t m_sentPosition = -1;
+    std::int64_t m_progressSent = 0;
+    std::int64_t m_progressTime = 0;
+    std::int64_t m_progressGap = kProgressGapMs;
     std::int64_t m_filesWritten = 0;
     std::set<QString> m_writtenFolders;
     QStringList m_pendingLog;

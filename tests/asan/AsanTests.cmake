@@ -22,6 +22,8 @@ stw_asan_test(fuzz_sjabexecutor SOURCES tests/asan/SjabExecutorFuzz.cpp tests/re
   src/reports/SjabNummering.cpp tests/reports/StamboomGeneratorFixture.cpp
   src/reports/ExtendedFile.cpp src/reports/TemplateSets.cpp src/tags/TagTokens.cpp src/tags/TagTable.cpp src/tags/TagRows.cpp
   USES platform base dates store settings person tree)
+# The control, dialog and date tags of the executor.
+target_sources(fuzz_sjabexecutor PRIVATE ${CMAKE_SOURCE_DIR}/src/reports/SjabControleTags.cpp)
 stw_asan_test(fuzz_safenotemarkup SOURCES tests/asan/SafeNoteMarkupFuzz.cpp src/reports/SafeNoteMarkup.cpp)
 # The report interpreter rewrites the raw regions of notes with libxml2.
 foreach(fuzz fuzz_extendedfile fuzz_sjabexecutor fuzz_safenotemarkup)

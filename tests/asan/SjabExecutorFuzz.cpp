@@ -9,6 +9,7 @@
 
 #include "FuzzTools.h"
 #include "reports/SjabExecutor.h"
+#include "reports/SjabExp.h"
 
 #include "base/nsStirwen.h"
 #include "reports/StamboomGeneratorFixture.h"
@@ -40,6 +41,17 @@ const char16_t* const kBrokken[] = {
     u"_DESCNUM(_DESCROMA,\"/\")", u"_AGE", u"_AGE(_DEATDATE)", u"_ASCENUM(_FEMA)", u"_GENENUM", u"_BIRWBEGI\n",
     u"_BIRWEND\n", u"_MARWBEGI(_CIVI)\n", u"_MARWEND\n", u"_INRELA", u"_QUAY", u"_RELAAMOU", u"_BURITYPE",
 };
+// The control, dialog, progress and date tags.
+const char16_t* const kControleBrokken[] = {
+    u"_LEVL", u"_ON", u"_OFF", u"_TRAN(\"x\")", u"_TRAN(_SURN)", u"_USES(lib)", u"_USES", u"_PROGRESS(20)",
+    u"_PROGRESS", u"_PROGRESS(x)", u"_PROGRESS(-5)", u"_DIALDEF(d,_DIALRADIO,\"t\",\"x\",99999)",
+    u"_DIALDEF(e,_DIALEDIT)", u"_DIALDEF(d)", u"_DIALADD(d,\"a\",\"b\",1)", u"_DIALADD(e,\"a\",\"b\")",
+    u"_DIALADD(d,\"c\",\"\",-2147483648)", u"_DIALADD(d,\"c\",\"\",99999999999)", u"_DIALEXP(d)",
+    u"_DIALEXP(d,-7)", u"_DIALEXP(e,2)", u"_DIALEXP(d,2147483647)", u"_DIALEXP(d,4294967297)", u"_DIALEXP(e)",
+    u"_DIALCLR(d)", u"_DIALDEL(d)", u"_DIALERR", u"_DIALINFO(\"i\")", u"_D", u"_M", u"_Y", u"_WD", u"_W", u"_E",
+    u"_S", u"_DIFFDATE(_BIRTDATE)", u"_DIFFDATE(\"x\")", u"_BIRTDATE(\"DDD D MMMM YYYY Yx DDDD MMMMM YYY\")",
+    u"_BIRTDATE([:_DIFFDATE(_DEATDATE)_Y _WD:])", u"_BIRTDATE(\"\")", u"_SETDATE(\"DD-MM-YYYY\")", u"_NAMEPREF |",
+};
 
 QString RandomTemplate(std::mt19937& rng)
 {
@@ -49,6 +61,11 @@ QString RandomTemplate(std::mt19937& rng)
         switch (rng() % 20) {
         case 0: text += QChar(char16_t(rng() % 0x10000)); break;
         case 1: text += QString(int(rng() % 300), u'x').replace(u'x', QStringLiteral("[&")); break;
+        case 2:
+            if (rng() % 4 == 0) text += QChar(u'\0'); // a NUL ends the template where it stands
+            break;
+        case 3:
+        case 4: text += QString::fromUtf16(kControleBrokken[rng() % std::size(kControleBrokken)]); break;
         default: text += QString::fromUtf16(kBrokken[rng() % std::size(kBrokken)]); break;
         }
     }
@@ -370,3 +387,87 @@ TEST(SjabExecutorFuzz, TheDepthBoundFitsAWorkersStack)
 }
 
 } // namespace
+
+// The control, dialog, progress and date tags from templates read from a file
+// and from a text, with a worker whose question form answers at random (OK,
+// cancel, numbers at the edges of 32 bits), on the generated tree; the trace is
+// switched on and off by the templates. Dates of the tree's persons go through
+// the date formats and "_DIFFDATE". Every run ends without a fault, the trace
+// flag is put back, and the counters are back at 0.
+namespace {
+
+class RandomWorker : public SjabExpServices
+{
+public:
+    explicit RandomWorker(std::mt19937& rng) : m_rng(rng) {}
+    std::int64_t steps = 0;
+    void Log(const QString&) override {}
+    void ShowError(const QString&) override {}
+    void ShowInformation(const QString&) override {}
+    bool AskQuestion(const QString&) override { return m_rng() % 2; }
+    void SetProgressMax(std::int32_t) override {}
+    void SetProgress(std::int32_t) override {}
+    void StepProgress() override { ++steps; }
+    bool WriteFile(const QString&, const QString&, std::uint32_t) override { return true; }
+    bool ToonDialoog(DSet& dialog) override
+    {
+        if (dialog.Vlag) return true;
+        dialog.Vlag = 1;
+        static const std::int32_t kNumbers[] = {0, 1, -1, INT32_MIN, INT32_MAX, 3};
+        for (std::int32_t i = 0; i < std::int32_t(dialog.Count()); ++i) {
+            auto& item = *const_cast<SjabDialog*>(static_cast<const SjabDialog*>(dialog.At(i)));
+            item.Nummer = kNumbers[m_rng() % std::size(kNumbers)];
+            if (m_rng() % 3 == 0) item.Waarde = QStringLiteral("<b>&\"");
+        }
+        return m_rng() % 6 != 0;
+    }
+
+private:
+    std::mt19937& m_rng;
+};
+
+} // namespace
+
+TEST(SjabExecutorFuzz, ControlTagsFromFilesAndTexts)
+{
+    std::mt19937 rng(FuzzSeed());
+    TempDir dir;
+    const NageslachtBoom tree = MaakNageslachtBoom(dir.FilePath(QStringLiteral("Boom.stwf")), 40, rng());
+    ASSERT_TRUE(tree.boom);
+    nsStirwen::PrivacyScope unfiltered(false);
+    int ran = 0;
+    for (int round = 0; round < 300; ++round) {
+        const QString text = RandomTemplate(rng);
+        const QString templ = rng() % 2 ? text : Mutate(text, rng);
+        const bool fromFile = rng() % 2;
+        const QString path = dir.FilePath(QStringLiteral("t.qsj"));
+        if (fromFile) WriteFileBytes(path, templ.toUtf8());
+        QString source = fromFile ? path : templ;
+        extendedFile in(source, fromFile ? extendedFile::IfNewer : extendedFile::TextMode);
+        in.Open("rb");
+        QString written;
+        extendedFile messages(written, extendedFile::TextMode);
+        messages.Open("w");
+        ExportResultaten job;
+        SjabExecutor executor(tree.boom.get(), nullptr, SjabExecutor::Settings{});
+        RandomWorker worker(rng);
+        Sjab sjab(tree.boom.get(), &job, &executor);
+        sjab.SetLoopBound(1 + rng() % 50);
+        sjab.SetOutputExtension(rng() % 2 ? QStringLiteral("html") : QStringLiteral("txt"));
+        if (rng() % 2) sjab.SetFunctionInput(&in);
+        if (rng() % 4 != 0) sjab.SetWorker(&worker);
+        sjab.Run(in, messages, tree.boom->GeefPersoon(1 + rng() % tree.personen));
+        Sjab::SetTrace(false);
+        EXPECT_EQ(sjab.Nesting(), 0);
+        EXPECT_EQ(sjab.Depth(), 0);
+        EXPECT_EQ(sjab.LoopDepth(), 0);
+        EXPECT_EQ(sjab.FunctionDepth(), 0);
+        if (!written.contains(QStringLiteral("Afgebroken wegens fouten in het sjabloon"))) ++ran;
+        if (HasFailure()) {
+            ADD_FAILURE() << "round " << round << ": " << templ.toStdString();
+            return;
+        }
+    }
+    std::printf("%d of 300 runs passed the check\n", ran);
+    EXPECT_GT(ran, 15);
+}

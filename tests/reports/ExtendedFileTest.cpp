@@ -172,10 +172,9 @@ TEST(ExtendedFileRead, GetUngetCountLinesAndStoreTheGivenUnit)
     EXPECT_EQ(in.GetChar(), u'b');
     in.UngetChar(u'Q'); // a different unit can be given back
     EXPECT_EQ(in.GetChar(), u'Q');
-    EXPECT_EQ(in.GetChar(), 0); // a NUL inside the text reads as the end
+    EXPECT_EQ(in.GetChar(), 0);  // a NUL inside the text ends it
     in.UngetChar(0);             // giving back 0 does nothing
-    EXPECT_EQ(in.GetChar(), u'c');
-    EXPECT_EQ(in.GetChar(), 0);
+    EXPECT_EQ(in.GetChar(), 0);  // nothing after the NUL is ever read
     EXPECT_EQ(in.GetChar(), 0);
     EXPECT_EQ(in.Line(), 2);
     EXPECT_EQ(text, Un(u"a\nb\0c")) << "the caller's text is not changed by a reader";
