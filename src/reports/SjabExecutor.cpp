@@ -130,6 +130,7 @@ const Dispatch& Table()
         for (std::int32_t token : kPersonTokens) d.handlers[std::size_t(token)] = Handler::PersonTag;
         for (std::int32_t token : kSetTokens) d.handlers[std::size_t(token)] = Handler::SetTag;
         for (std::int32_t token : kVariableTokens) d.handlers[std::size_t(token)] = Handler::Variable;
+        for (std::int32_t token : SjabExecutor::FamilyTokens()) d.handlers[std::size_t(token)] = Handler::FamilyTag;
         for (std::int32_t token : kNotReadyTokens) d.handlers[std::size_t(token)] = Handler::NotReady;
         for (const char16_t* name : kNotReadyNames)
             if (const TagRow* row = FindTagRow(QStringView(name))) d.handlers[std::size_t(row->token)] = Handler::NotReady;
@@ -433,6 +434,7 @@ int SjabExecutor::ExecuteTag(Sjab& sjab, const Call& call)
     case Handler::PersonTag: return PersonTag(sjab, call);
     case Handler::SetTag: return SetTag(sjab, call);
     case Handler::Variable: return VariableTag(sjab, call);
+    case Handler::FamilyTag: return FamilyTag(sjab, call);
     case Handler::Surname: {
         const PERSOON& p = PersonOf(call);
         if (p.Achternaam == -1)
