@@ -6,6 +6,7 @@
 // thread's privacy entry off and once on. And a walk of "_ANNOBEGI" over all
 // nodes of a notes tree of 10,000 nodes, the load of the file included.
 
+#include "RapportRun.h"
 #include "base/nsStirwen.h"
 #include "reports/SjabExecutor.h"
 #include "reports/StamboomGeneratorFixture.h"
@@ -20,29 +21,7 @@
 
 namespace {
 
-struct Run
-{
-    int result = 0;
-    std::int32_t errors = 0;
-    std::int64_t bytes = 0;
-};
-
-Run RunTemplate(const Stamboom& boom, std::uint32_t start, QString source, QString target)
-{
-    SjabExecutor executor(&boom, nullptr);
-    extendedFile in(source, extendedFile::IfNewer);
-    in.Open("rb");
-    extendedFile out(target, extendedFile::Overwrite);
-    out.Open("w");
-    Sjab sjab(&boom, nullptr, &executor);
-    sjab.SetOutputExtension(QStringLiteral("html"));
-    Run r;
-    r.result = sjab.Run(in, out, boom.GeefPersoon(start));
-    r.errors = sjab.ErrorCount();
-    sjab.CloseOutput(out);
-    r.bytes = QFileInfo(target).size();
-    return r;
-}
+using Run = RapportRun;
 
 void BM_PersonCards(benchmark::State& state)
 {

@@ -150,21 +150,21 @@ std::int32_t ChildKindToken(std::int32_t subKind)
     }
 }
 
+// The witness roles in the order of their "_WITNTYPE" numbers (1 to 8).
+constexpr std::int32_t kWitnessRoles[] = {WITNBIRT, WITNBAPT, WITNCIVI, WITNRELI,
+                                          WITNREGI, WITNDEAT, WITNBURI, WITNMARL};
+
+// The "_WITNTYPE" number of a role token; 0 for a token that is no role.
+std::int32_t WitnessRoleNumber(std::int32_t token)
+{
+    for (std::int32_t i = 0; i < 8; ++i)
+        if (kWitnessRoles[i] == token) return i + 1;
+    return 0;
+}
+
 bool IsWitnessRole(std::int32_t token)
 {
-    switch (token) {
-    case WITNBIRT:
-    case WITNBAPT:
-    case WITNCIVI:
-    case WITNRELI:
-    case WITNREGI:
-    case WITNDEAT:
-    case WITNBURI:
-    case WITNMARL:
-        return true;
-    default:
-        return false;
-    }
+    return WitnessRoleNumber(token) != 0;
 }
 
 // The fact kind of a kind word; -1 for a word that names none.
@@ -335,6 +335,7 @@ int SjabExecutor::FamilyTag(Sjab& sjab, const Call& call)
             Sjab::DropParameter(call.parmCount, call.parms);
         return token;
     };
+    if (IsWitnessRole(t)) return number(call.env.kindToken == t ? 1 : 0);
     const auto loop = [&](int kind, std::int32_t filter) {
         std::vector<PersoonData> list = FamilyList(call, kind, filter);
         return RunElements(sjab, call, list, false, -1, false);
@@ -388,22 +389,8 @@ int SjabExecutor::FamilyTag(Sjab& sjab, const Call& call)
         const std::size_t n = FamilyList(call, Witnessed, IsWitnessRole(role) ? role : 0).size();
         return number(t == WITN ? (n ? 1 : 0) : std::int32_t(n));
     }
-    case WITNTYPE: {
-        constexpr std::int32_t order[] = {WITNBIRT, WITNBAPT, WITNCIVI, WITNRELI,
-                                          WITNREGI, WITNDEAT, WITNBURI, WITNMARL};
-        for (std::int32_t i = 0; i < 8; ++i)
-            if (call.env.kindToken == order[i]) return number(i + 1);
-        return number(0);
-    }
-    case WITNBIRT:
-    case WITNBAPT:
-    case WITNCIVI:
-    case WITNRELI:
-    case WITNREGI:
-    case WITNDEAT:
-    case WITNBURI:
-    case WITNMARL:
-        return number(call.env.kindToken == t ? 1 : 0);
+    case WITNTYPE:
+        return number(WitnessRoleNumber(call.env.kindToken));
     case SWAPBEGI: {
         // Without an enclosing person (the top level) there is nobody to swap
         // with: the block is read over.

@@ -49,7 +49,8 @@ enum : std::uint32_t
     Wim,
     Els,
     Cor,
-    Dirk
+    Dirk,
+    Evert
 };
 
 class SjabFamilieTagsTest : public KleineBoom
@@ -109,6 +110,7 @@ protected:
         Named(Els, GeslachtVrouw, QStringLiteral("Els"), Datum(1, 10, 1925));
         Named(Cor, GeslachtMan, QStringLiteral("Cor"), Datum(1, 1, 1933));
         Named(Dirk, GeslachtMan, QStringLiteral("Dirk"), Datum(1, 1, 1934));
+        Named(Evert, GeslachtMan, QStringLiteral("Evert"), Datum(1, 1, 1935));
         Laad();
         // Jan and Anna: relation 100 (1925), then 102 (1930); Jan and Bep: 101.
         Relation(100, Jan, Anna, Datum(1, 1, 1925));
@@ -118,6 +120,7 @@ protected:
         Child(Piet, Jan, SubsoortBiologisch, Anna, SubsoortBiologisch, 102);
         Child(Cor, Jan, SubsoortBiologisch, Anna, SubsoortBiologisch, 0);
         Child(Dirk, Jan, SubsoortAdoptie, Anna, SubsoortAdoptie, 102);
+        Child(Evert, Jan, SubsoortAdoptie, Anna, SubsoortBiologisch, 100);
         Child(Lies, Jan, SubsoortBiologisch, Bep, SubsoortBiologisch, 101);
         Child(Mark, Jan, SubsoortAdoptie, Bep, SubsoortAdoptie, 101);
         Child(Mark, 0, 0, Els, SubsoortBiologisch, 0);
@@ -274,11 +277,12 @@ TEST_F(SjabFamilieTagsTest, ChildrenOutsideAndInsideRelations)
 {
     Family();
     RunCases({
-        {"_CHILAMOU/_CHILAMOU(_ADOP)/_CHIL(_FOST)", Jan, "6/2/"},
-        {"_CHILBEGI(_ADOP)\n_NAMEFIRS:_ADOP:_NUMB/_AMOU\n_CHILEND\n", Jan, "Dirk:1:1/2\nMark:1:2/2\n"},
+        {"_CHILAMOU/_CHILAMOU(_ADOP)/_CHIL(_FOST)", Jan, "7/3/"},
+        {"_CHILBEGI(_ADOP)\n_NAMEFIRS:_ADOP:_NUMB/_AMOU\n_CHILEND\n", Jan,
+         "Dirk:1:1/3\nEvert:1:2/3\nMark:1:3/3\n"},
         {"_CHILBEGI(_FOST)\n_NAMEFIRS:_CHILTYPE\n_CHILEND\n", Bep, "Fien:2\n"},
         {"_CHILBEGI\n_NAMEFIRS _FIRS(\";f\") _LAST(\";l\")\n_CHILEND\n", Anna,
-         "Kees f \nPiet  \nCor  \nDirk  l\n"},
+         "Kees f \nPiet  \nCor  \nDirk  \nEvert  l\n"},
         // The first parameter of the loop goes whatever it is.
         {"_CHILBEGI(\"x\")\n_NAMEFIRS\n_CHILEND\n", Bep, "Lies\nMark\nFien\n"},
     });
@@ -295,6 +299,7 @@ TEST_F(SjabFamilieTagsTest, ChildrenOfRelationTable)
     //  Piet   102  bio / bio        no        yes
     //  Cor    0    bio / bio        yes       yes (no relation number)
     //  Dirk   102  adopt / adopt    yes       yes (first relation of the pair is 100)
+    //  Evert  100  adopt / bio      yes       no (first relation of the pair is 100)
     // Bep's relation 101: Lies and Mark; Fien is Bep's alone.
     const QString templ =
         QStringLiteral("_RELABEGI\n_RELAINTE:\n_CHILBEGI\n_NAMEFIRS,\n_CHILEND\n_RELAEND\n");
@@ -302,11 +307,11 @@ TEST_F(SjabFamilieTagsTest, ChildrenOfRelationTable)
         QString written = Run(templ, start);
         return written.replace(QStringLiteral(",\n"), QStringLiteral(","));
     };
-    EXPECT_EQ(listed(Jan), QStringLiteral("100:\nKees,Cor,Dirk,101:\nLies,Mark,102:\nPiet,Cor,Dirk,"));
+    EXPECT_EQ(listed(Jan), QStringLiteral("100:\nKees,Cor,Dirk,Evert,101:\nLies,Mark,102:\nPiet,Cor,Dirk,"));
     EXPECT_EQ(Run(QStringLiteral("_RELABEGI\n_RELAINTE=_CHILAMOU/_CHILAMOU(_ADOP)\n_RELAEND\n")),
-              QStringLiteral("100=3/1\n101=2/1\n102=3/1\n"));
+              QStringLiteral("100=4/2\n101=2/1\n102=3/1\n"));
     // From Anna's side the same relations give the same children.
-    EXPECT_EQ(listed(Anna), QStringLiteral("100:\nKees,Cor,Dirk,102:\nPiet,Cor,Dirk,"));
+    EXPECT_EQ(listed(Anna), QStringLiteral("100:\nKees,Cor,Dirk,Evert,102:\nPiet,Cor,Dirk,"));
 }
 
 TEST_F(SjabFamilieTagsTest, WitnessedEvents)
