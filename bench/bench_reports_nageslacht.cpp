@@ -7,6 +7,7 @@
 // persons without dates known through a fact, a witness link or descendants).
 // Also the "_DESC" and "_ASCE" fills of 100,000 persons.
 
+#include "RapportRun.h"
 #include "base/nsStirwen.h"
 #include "reports/SjabExecutor.h"
 #include "reports/StamboomGeneratorFixture.h"
@@ -23,30 +24,7 @@ QString TemplatePath()
     return QString::fromUtf8(STW_BENCH_TEMPLATES "/nageslacht.qsj");
 }
 
-struct Run
-{
-    int result = 0;
-    std::int32_t errors = 0;
-    std::int64_t bytes = 0;
-};
-
-Run RunTemplate(const Stamboom& boom, std::uint32_t start, QString source, QString target)
-{
-    SjabExecutor executor(&boom, nullptr);
-    extendedFile in(source, extendedFile::IfNewer);
-    in.Open("rb");
-    extendedFile out(target, extendedFile::Overwrite);
-    out.Open("w");
-    Sjab sjab(&boom, nullptr, &executor);
-    sjab.SetOutputExtension(QStringLiteral("html"));
-    Run r;
-    r.result = sjab.Run(in, out, boom.GeefPersoon(start));
-    r.errors = sjab.ErrorCount();
-    sjab.CloseOutput(out);
-    r.bytes = QFileInfo(target).size();
-    return r;
-}
-
+using Run = RapportRun;
 
 void BM_DescendantReport(benchmark::State& state)
 {

@@ -258,6 +258,18 @@ const KinCode& Relation::At(std::size_t i) const
     return m_codes[i];
 }
 
+std::int32_t Relation::CivilDegree(std::size_t i) const
+{
+    const KinCode& code = At(i);
+    return Generatie(code.A) + Generatie(code.B);
+}
+
+std::int32_t Relation::CanonicalDegree(std::size_t i) const
+{
+    const KinCode& code = At(i);
+    return std::max(Generatie(code.A), Generatie(code.B));
+}
+
 QString Relation::KinCodeText(std::size_t i, bool partner) const
 {
     const KinCode& code = At(i);

@@ -68,6 +68,11 @@ public:
     bool FullBloodAt(std::size_t i) const { return At(i).FullBlood != 0; }
     double CoefficientAt(std::size_t i) const { return At(i).Coefficient(); }
     std::uint32_t AncestorAt(std::size_t i) const { return At(i).Ancestor; }
+    // The degrees of kinship of code i, with a and b the generations of its two
+    // path codes (the whole part of their base-2 logarithms): civil a + b,
+    // canonical the larger of a and b.
+    std::int32_t CivilDegree(std::size_t i) const;
+    std::int32_t CanonicalDegree(std::size_t i) const;
     // The notation of code i; with partner, the partner's code follows when the
     // next code is the full-blood code of the ancestor's partner.
     QString KinCodeText(std::size_t i, bool partner) const;

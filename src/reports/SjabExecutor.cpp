@@ -137,6 +137,7 @@ const Dispatch& Table()
         for (std::int32_t token : kVariableTokens) d.handlers[std::size_t(token)] = Handler::Variable;
         for (std::int32_t token : kControlTokens)
             d.handlers[std::size_t(token)] = Handler::Control;
+        for (std::int32_t token : SjabExecutor::FamilyTokens()) d.handlers[std::size_t(token)] = Handler::FamilyTag;
         for (std::int32_t token : kNotReadyTokens) d.handlers[std::size_t(token)] = Handler::NotReady;
         for (const char16_t* name : kNotReadyNames)
             if (const TagRow* row = FindTagRow(QStringView(name))) d.handlers[std::size_t(row->token)] = Handler::NotReady;
@@ -456,6 +457,7 @@ int SjabExecutor::ExecuteTag(Sjab& sjab, const Call& call)
     case Handler::Variable: return VariableTag(sjab, call);
     case Handler::Control:
         return ControlTag(sjab, call);
+    case Handler::FamilyTag: return FamilyTag(sjab, call);
     case Handler::Surname: {
         const PERSOON& p = PersonOf(call);
         if (p.Achternaam == -1)

@@ -29,10 +29,24 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <span>
 #include <vector>
 
 class PublicatieBesluiten;
 class Stamboom;
+struct FEIT;
+struct PEREL;
+
+// A node of the notes tree as the notes-tree tags walk it. The executor holds
+// all nodes of a run in one array: element 0 is an empty root, then the nodes
+// of the file in its order.
+struct Aantekening
+{
+    QString Titel;
+    std::int32_t TekstNr = 0; // the note in the notes-tree text store; 0 for a category
+    const Aantekening* EersteKind = nullptr;
+    const Aantekening* Volgende = nullptr;
+};
 
 // The photos or material items of one person, as the media tags see them. An
 // item is an opaque pointer that stays valid while the list lives; it becomes
@@ -87,6 +101,7 @@ public:
         SetTag,    // the set tags and "_PERSBEGI" (SjabSetTags.cpp)
         Variable,  // the variable tags (SjabSetTags.cpp)
         Control,   // level, trace, library, progress, dialog, date tags (SjabControleTags.cpp)
+        FamilyTag, // parents, children, witnessed events, kinship, facts, notes tree (SjabFamilieTags.cpp)
     };
     static constexpr std::int32_t kHighestToken = 562;
 
@@ -164,11 +179,36 @@ public:
     static QString AgeText(const PERSOON& person, std::uint32_t today = 0);
     static QString AgeAtDate(const PERSOON& person, std::uint32_t date);
 
+    // The tokens of the family, fact and notes-tree tags (SjabFamilieTags.cpp).
+    static std::span<const std::int32_t> FamilyTokens();
+    // The kind token of a witness link seen from the witness (entry types 13 to
+    // 18 with the link's sub-kind); 0 for any other type.
+    static std::int32_t WitnessRoleToken(std::int16_t type, std::int16_t subKind);
+    // The notes tree of the run, loaded on first use; null when the tree has
+    // no notes-tree file or it could not be read (one message per run).
+    const Aantekening* LoadNotes(Sjab& sjab, const extendedFile& in);
+
     const Settings& CurrentSettings() const { return m_settings; }
     // Files copied in this executor's runs (their resolved sources).
     const std::set<QString>& CopiedFiles() const { return m_copied; }
 
 private:
+    int FamilyTag(Sjab& sjab, const Call& call);
+    int FactTag(Sjab& sjab, const Call& call);
+    int KinshipTag(Sjab& sjab, const Call& call);
+    int NotesTag(Sjab& sjab, const Call& call);
+    PublicatieBesluiten& Decisions();
+    // The person's relation entries of one type (13: every witness link), each
+    // with the run's copy of the other person (left out when it is not shown),
+    // in the user's order or the list order.
+    void DecidedRelatives(std::uint32_t person, std::int16_t type, bool ownOrder, std::vector<PEREL>& out);
+    // The witness links of the person, each element the person whose event it
+    // was, with the role token; filter 0 keeps every role.
+    void CollectWitnessEntries(const PersoonData& person, std::vector<PersoonData>& out, std::int32_t filter);
+    // The lists of one person, read once while the tree does not change.
+    const std::vector<PersoonData>& FamilyList(const Call& call, int kind, std::int32_t filter);
+    std::shared_ptr<const std::vector<FEIT>> FactsOf(std::uint32_t person);
+    const FEIT* CurrentFact(const environment& env) const;
     int PersonTag(Sjab& sjab, const Call& call);
     int RelationTag(Sjab& sjab, const Call& call);
     int SetTag(Sjab& sjab, const Call& call);
@@ -237,6 +277,21 @@ private:
     bool m_havePerson = false;
     std::uint64_t m_personChanges = 0; // the tree's change count when m_person was read
     std::set<QString> m_copied; // resolved sources handled in this run
+    struct FamilyCache
+    {
+        bool valid = false;
+        std::uint32_t person = 0, relationCode = 0, relationOwner = 0, relationPartner = 0;
+        std::int32_t filter = 0;
+        std::uint64_t changes = 0;
+        std::vector<PersoonData> list;
+    };
+    std::array<FamilyCache, 4> m_family;              // fathers, mothers, children, witnessed events
+    std::shared_ptr<const std::vector<FEIT>> m_facts; // of m_factsPerson
+    std::uint32_t m_factsPerson = 0;
+    std::uint64_t m_factsChanges = 0;
+    std::vector<std::shared_ptr<const std::vector<FEIT>>> m_factLoops; // lists of the running fact loops
+    std::vector<Aantekening> m_notes;                                  // element 0: the root
+    bool m_notesLoaded = false;
 };
 
 template <class SetElement>

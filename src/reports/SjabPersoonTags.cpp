@@ -208,19 +208,22 @@ void SjabExecutor::CollectChildren(const PersoonData& person, const RELATIE_IDX*
                                    std::int32_t filter)
 {
     if (!m_tree) return;
-    const PERSOON& a = person.Persoon.Persoon;
-    const bool own = a.Vlag(PersoonVlag::EigenVolgordeKinderen);
+    const PERSOON& current = person.Persoon.Persoon;
+    const bool own = current.Vlag(PersoonVlag::EigenVolgordeKinderen);
     if (!r) {
         PERSOON_RELATIE list;
-        m_tree->GetRelatiesVoorRapport(a.Nummer, RelatieKind, own, list);
+        DecidedRelatives(current.Nummer, RelatieKind, own, list);
         for (const PEREL& c : list)
             if (filter == -1 || c.Relatie.Subsoort == filter)
                 out.push_back(Element(c.Relatie.AnderePersoon, c.Relatie, ChildKindToken(c.Relatie.Subsoort)));
         return;
     }
-    const std::uint32_t b = r->AnderePersoon;
+    // The relation entry is seen from the loop's owner (A) to the partner (B);
+    // inside the partner loop the current person is B.
+    const std::uint32_t a = r->Persoon, b = r->AnderePersoon;
+    if (a == 0 || b == 0) return;
     PERSOON_RELATIE mine, theirs;
-    m_tree->GemeenschappelijkeKinderenBeide(a.Nummer, b, mine, theirs, own);
+    m_tree->GemeenschappelijkeKinderenBeide(a, b, mine, theirs, own);
     std::uint32_t pairCode = 0;
     bool pairKnown = false;
     for (const PEREL& c : mine) {
@@ -231,7 +234,7 @@ void SjabExecutor::CollectChildren(const PersoonData& person, const RELATIE_IDX*
             if (d && c.Relatie.Subsoort == 0 && d->Relatie.Subsoort == 0) continue;
             if (!pairKnown) {
                 PERSOON_RELATIE partners;
-                m_tree->GetRelatiesVoorRapport(a.Nummer, RelatiePartner, false, partners);
+                m_tree->GetRelatiesVoorRapport(a, RelatiePartner, false, partners);
                 for (const PEREL& p : partners)
                     if (p.Relatie.AnderePersoon == b) {
                         pairCode = p.Relatie.RelatieCode;
@@ -242,7 +245,8 @@ void SjabExecutor::CollectChildren(const PersoonData& person, const RELATIE_IDX*
             if (pairCode != r->RelatieCode) continue;
         }
         if (filter != -1 && c.Relatie.Subsoort != filter) continue;
-        out.push_back(Element(c.Relatie.AnderePersoon, c.Relatie, ChildKindToken(c.Relatie.Subsoort)));
+        PersoonData child = Element(c.Relatie.AnderePersoon, c.Relatie, ChildKindToken(c.Relatie.Subsoort));
+        if (child.Persoon.Persoon.Nummer != 0) out.push_back(std::move(child));
     }
 }
 
@@ -251,7 +255,7 @@ void SjabExecutor::CollectParents(const PersoonData& person, std::vector<Persoon
 {
     if (!m_tree) return;
     PERSOON_RELATIE list;
-    m_tree->GetRelatiesVoorRapport(person.Persoon.Persoon.Nummer, RelatieOuder, false, list);
+    DecidedRelatives(person.Persoon.Persoon.Nummer, RelatieOuder, false, list);
     for (const PEREL& p : list) {
         if (filter != -1 && p.Relatie.Subsoort != filter) continue;
         if (p.Persoon.Persoon.Geslacht != sex) continue;

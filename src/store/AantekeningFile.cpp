@@ -215,8 +215,15 @@ void AantekeningFile::TekstSet(std::set<std::uint32_t>& set)
 
 bool AantekeningFile::LeesBoom(AantekeningBoom& boom)
 {
-    boom.Leeg();
     QString fout;
+    if (LeesBoom(boom, fout)) return true;
+    store_support::ShowError(fout);
+    return false;
+}
+
+bool AantekeningFile::LeesBoom(AantekeningBoom& boom, QString& fout)
+{
+    boom.Leeg();
     std::optional<QByteArray> bytes = ReadFile("AantekeningFile::LeesBoom", fout);
     if (bytes) {
         try {
@@ -229,6 +236,5 @@ bool AantekeningFile::LeesBoom(AantekeningBoom& boom)
         fout = kBeschadigd;
         DeveloperLogLine(QStringLiteral("AantekeningFile::LeesBoom"), fout);
     }
-    store_support::ShowError(fout);
     return false;
 }

@@ -49,6 +49,9 @@ public:
     // through the store's error sink, and boom holds the nodes read before the
     // damage (none when nothing was read).
     [[nodiscard]] bool LeesBoom(AantekeningBoom& boom);
+    // The same without showing anything: the reason goes to fout (and the log),
+    // for readers that report in their own way (a report run's messages).
+    [[nodiscard]] bool LeesBoom(AantekeningBoom& boom, QString& fout);
 
     // The largest file TekstSet and LeesBoom read; a larger one is refused
     // before anything is read. Every node names a text of the notes store or is

@@ -69,9 +69,25 @@ std::vector<std::uint32_t> Stamboom::PrivacyDatums(std::uint32_t persoon, Privac
             if (r.Type == RelatiePartner) datums.push_back(PrivacyRelatieDatum(r));
         break;
     case PrivacyDatumSoort::Getuigenissen:
-        for (const RELATIE_IDX& r : RelatiesVan(persoon))
-            if (r.Type >= RelatieAlsGetuigeHuwelijk && r.Type <= RelatieAlsGetuigeBegrafenis)
-                datums.push_back(GetuigenisDatum(r));
+        for (const RELATIE_IDX& r : RelatiesVan(persoon)) {
+            if (r.Type < RelatieAlsGetuigeHuwelijk || r.Type > RelatieAlsGetuigeBegrafenis) continue;
+            // The registration of a witnessed birth or death that the index
+            // names must be readable too: an unreadable one is no "no date".
+            const bool geboorte = r.Type == RelatieAlsGetuigeHuwelijk + 2,
+                       overlijden = r.Type == RelatieAlsGetuigeHuwelijk + 3;
+            if (r.Subsoort == 0 && (geboorte || overlijden) && m_personen.Find(r.AnderePersoon)) {
+                if (geboorte) {
+                    const GEBOORTE_IDX e = self->GeboorteIdx.Lookup(GEBOORTE_IDX{r.AnderePersoon, 0});
+                    GEBOORTE record{};
+                    if (e.Persoon == r.AnderePersoon) lees(self->Geboortes, record, e.Record, "geboorte");
+                } else {
+                    const OVERLIJDEN_IDX e = self->OverlijdenIdx.Lookup(OVERLIJDEN_IDX{r.AnderePersoon, 0});
+                    OVERLIJDEN record{};
+                    if (e.Persoon == r.AnderePersoon) lees(self->Overlijdens, record, e.Record, "overlijden");
+                }
+            }
+            datums.push_back(GetuigenisDatum(r));
+        }
         break;
     }
     return datums;

@@ -21,7 +21,9 @@ stw_asan_test(fuzz_zip SOURCES tests/asan/ZipFuzz.cpp src/platform/ZipArchief.cp
 stw_asan_test(fuzz_sjabexecutor SOURCES tests/asan/SjabExecutorFuzz.cpp tests/reports/SjabSetTagsTest.cpp src/reports/SjabExecutor.cpp src/reports/Sjab.cpp src/reports/SafeNoteMarkup.cpp src/reports/SjabPersoonTags.cpp src/reports/SjabSetTags.cpp
   src/reports/SjabNummering.cpp tests/reports/StamboomGeneratorFixture.cpp
   src/reports/ExtendedFile.cpp src/reports/TemplateSets.cpp src/tags/TagTokens.cpp src/tags/TagTable.cpp src/tags/TagRows.cpp
-  USES platform base dates store settings person tree)
+  # The family tags, with the hostile notes-tree files of their tests.
+  src/reports/SjabFamilieTags.cpp tests/reports/SjabFamilieTagsTest.cpp
+  USES platform base dates store settings person tree kinship)
 # The control, dialog and date tags of the executor.
 target_sources(fuzz_sjabexecutor PRIVATE ${CMAKE_SOURCE_DIR}/src/reports/SjabControleTags.cpp)
 stw_asan_test(fuzz_safenotemarkup SOURCES tests/asan/SafeNoteMarkupFuzz.cpp src/reports/SafeNoteMarkup.cpp)

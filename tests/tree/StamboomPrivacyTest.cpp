@@ -47,7 +47,7 @@ template <class F> void OpDraad(std::optional<bool> entry, F f)
 //   3 + 4 partners 10 years ago (code 201);
 //   6 + 7 partners 81 years ago (code 202), 8 witnessed it;
 //   22 -> 10 -> 11 -> 12 -> 13 -> 14 a line of children (22 has a birth index
-//   entry whose record cannot be read);
+//   entry whose record cannot be read); 23 witnessed the birth of 22;
 //   20 deceased, death registered 5 years ago; 21 birth registered 120 years ago;
 //   30 excluded from publication; 40 born 5 years ago, 41 born in 1850.
 constexpr std::uint32_t Jong = 40, Oud = 41;
@@ -70,7 +70,8 @@ protected:
         p.TextToPublish = QStringLiteral("Niet publiceren");
 
         std::vector<PERSOON> personen;
-        for (std::uint32_t n : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 10u, 11u, 12u, 13u, 14u, 20u, 21u, 22u, 30u, Jong, Oud}) {
+        for (std::uint32_t n :
+             {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 10u, 11u, 12u, 13u, 14u, 20u, 21u, 22u, 23u, 30u, Jong, Oud}) {
             PERSOON r(n);
             r.Achternaam = 1;
             if (n == 20) r.ZetVlag(PersoonVlag::Overleden, true);
@@ -92,6 +93,7 @@ protected:
         }
         ASSERT_TRUE(boom->RelatieToevoegen(Link(1, 5, RelatieGetuigeHuwelijk, 200), false));
         ASSERT_TRUE(boom->RelatieToevoegen(Link(6, 8, RelatieGetuigeHuwelijk, 202), false));
+        ASSERT_TRUE(boom->RelatieToevoegen(Link(22, 23, RelatieGetuigeGeboorte, 0), false));
         std::uint32_t ouder = 22;
         for (std::uint32_t kind : {10u, 11u, 12u, 13u, 14u}) {
             ASSERT_TRUE(boom->RelatieToevoegen(Link(ouder, kind, RelatieKind, 0), false));
@@ -127,6 +129,8 @@ const Verwacht kBesluiten[] = {
     {6, 1, "Publiceren: laatste relatie is 75 jaar of langer geleden"},
     {8, 0, "Niet publiceren: geschatte geboorte (op basis van een getuigenis) is nog geen 100 jaar geleden"},
     {22, 0, "Niet publiceren: gegevens konden niet gelezen worden"},
+    // A witnessed birth whose registration cannot be read is no "no date".
+    {23, 0, "Niet publiceren: gegevens konden niet gelezen worden"},
     {10, 1, "Publiceren: nageslacht bestaat uit minstens 4 generaties"},
     {11, 0, "Niet publiceren: geboorte-, relatie- en overlijdensdatum niet bekend"},
     {14, 0, "Niet publiceren: geboorte-, relatie- en overlijdensdatum niet bekend"},
