@@ -86,6 +86,7 @@ public:
         PersonTag, // person, life-event and relation tags (SjabPersoonTags.cpp)
         SetTag,    // the set tags and "_PERSBEGI" (SjabSetTags.cpp)
         Variable,  // the variable tags (SjabSetTags.cpp)
+        OutputTag, // output folders, file names, write blocks, "_SJABFOR", copied files (SjabUitvoerTags.cpp)
     };
     static constexpr std::int32_t kHighestToken = 562;
 
@@ -166,6 +167,21 @@ private:
     int RelationTag(Sjab& sjab, const Call& call);
     int SetTag(Sjab& sjab, const Call& call);
     int VariableTag(Sjab& sjab, const Call& call);
+    // Output files (SjabUitvoerTags.cpp).
+    int OutputTag(Sjab& sjab, const Call& call);
+    int MetaPath(Sjab& sjab, const Call& call);
+    int WriteBlock(Sjab& sjab, const Call& call);
+    int SjabFor(Sjab& sjab, const Call& call);
+    int PerPersonFiles(Sjab& sjab, const Call& call, USet& selected, const StwMark& start);
+    int FileCopy(Sjab& sjab, const Call& call);
+    // The run's output folder, made when missing; empty when it cannot be made.
+    QString EnsureOutputFolder(Sjab& sjab);
+    // Writes one output file of the run in its file mode (through the worker
+    // when there is one); false when the name was refused or the write failed.
+    bool WriteOutputFile(Sjab& sjab, const Call& call, const QString& folder, const QString& name,
+                         const QString& text);
+    // Whether a folder outside the report output folder may be used (asked once).
+    bool OutsideFolderAllowed(Sjab& sjab, const Call& call, const QString& folder);
     int FillTag(Sjab& sjab, const Call& call);
     int SetLoop(Sjab& sjab, const Call& call, const QString& name, bool indexed);
     int SetValue(Sjab& sjab, const Call& call);
@@ -227,6 +243,10 @@ private:
     bool m_havePerson = false;
     std::uint64_t m_personChanges = 0; // the tree's change count when m_person was read
     std::set<QString> m_copied; // resolved sources handled in this run
+    bool m_headerPass = false;          // "_SJABFOR" header: no files written or copied
+    std::uint64_t m_setChanges = 0;     // raised by every set tag that may change a set
+    std::set<QString> m_outsideFolders; // folders outside the report output folder the user allowed
+    std::int8_t m_replaceBack = -1;     // "_FILECOPYBACK" may replace files: -1 not asked, 0 no, 1 yes
 };
 
 template <class SetElement>
