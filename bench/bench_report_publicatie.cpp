@@ -17,10 +17,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTimeZone>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <map>
 
 namespace {
@@ -32,12 +32,12 @@ double Ms(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-const char* const kTemplate = R"(_FILEMODE("html","ifNewer")_METALINK("p_CODEINTE.html")
+const char* const kTemplate = R"(_FILEMODE("html","ifNewer")_METALINK("p-_CODEINTE.html")
 _FILECOPY("stijl.css","stijl.css")
 _SJABFOR
 _RECO(_FAMIFILE)
 <html><head><link rel="stylesheet" href="stijl.css"></head><body><h1>_NAME _SURN</h1>
-<p>_FATHBEGI<a href="_LINK">_NAME</a> _FATHEND_MOTHBEGI<a href="_LINK">_NAME</a>_MOTHEND</p>
+<p>_FATHBEGI<a href="_LINK">_NAME</a> _FATHEND _MOTHBEGI<a href="_LINK">_NAME</a>_MOTHEND</p>
 <p>_RELABEGI<a href="_LINK">_NAME</a> _RELAEND</p>
 <ul>_CHILBEGI<li><a href="_LINK">_NAME _SURN</a></li>_CHILEND</ul>
 <a href="index.html">Index</a></body></html>
@@ -102,6 +102,8 @@ Publication Publish(const QString& templ, const QString& out)
     const auto t1 = Clock::now();
     Publication p;
     p.status = job.status.load();
+    if (p.status != ExportResultaten::Klaar)
+        std::fprintf(stderr, "%s\n", qPrintable(venster.lines.join(u'\n')));
     p.files = worker.FilesWritten();
     p.runMs = Ms(first, last);
     p.endMs = Ms(last, t1);
@@ -113,7 +115,7 @@ std::map<QString, qint64> Times(const QString& folder)
 {
     std::map<QString, qint64> times;
     for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files))
-        times[f.fileName()] = f.lastModified(QTimeZone::UTC).toMSecsSinceEpoch();
+        times[f.fileName()] = f.lastModified().toMSecsSinceEpoch();
     return times;
 }
 
@@ -147,18 +149,14 @@ void BM_Publication(benchmark::State& state)
     }
     StandaardPrivacy();
     Publication p;
-    std::int64_t pages = 0;
+    int round = 0;
     for (auto _ : state) {
-        const Setup s = MakeSetup(QStringLiteral("publicatie%1").arg(state.iterations()));
+        // Each job writes into a fresh numbered folder under its own output folder.
+        const Setup s = MakeSetup(QStringLiteral("publicatie%1").arg(++round));
         p = Publish(s.templ, s.out);
-        pages = std::int64_t(QDir(s.out).entryList(QDir::Files).size());
-        // The run writes into a fresh numbered folder under the job's folder.
-        for (const QString& sub : QDir(s.out).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            pages += std::int64_t(QDir(s.out + sub).entryList(QDir::Files).size());
     }
     state.counters["status"] = p.status;
     state.counters["files"] = double(p.files);
-    state.counters["files_in_folder"] = double(pages);
     state.counters["run_ms"] = p.runMs;
     state.counters["final_sync_ms"] = p.endMs;
     state.counters["total_ms"] = p.totalMs;
