@@ -12,6 +12,7 @@
 #include "base/nsStirwen.h"
 #include "reports/SjabExpSupport.h"
 #include "reports/StamboomGeneratorFixture.h"
+#include "TimedExecutor.h"
 #include "settings/nsStirwenSettings.h"
 
 #include <QDir>
@@ -51,31 +52,6 @@ _SETEND</ul></body></html>
 _LISTEND
 _SJABEFOR
 )";
-
-// The real executor, noting when the run pass executes its first and its last tag.
-class TimedExecutor : public SjabExecutor
-{
-public:
-    TimedExecutor(const Stamboom* tree, Clock::time_point& first, Clock::time_point& last)
-        : SjabExecutor(tree), m_first(first), m_last(last)
-    {
-    }
-    int ExecuteTag(Sjab& sjab, const Call& call) override
-    {
-        if (!m_started) {
-            m_first = Clock::now();
-            m_started = true;
-        }
-        const int result = SjabExecutor::ExecuteTag(sjab, call);
-        m_last = Clock::now();
-        return result;
-    }
-
-private:
-    Clock::time_point& m_first;
-    Clock::time_point& m_last;
-    bool m_started = false;
-};
 
 struct Publication
 {
