@@ -204,9 +204,11 @@ bool WriteReportFile(const QString& path, const QString& text, std::uint32_t mod
 
 bool SjabExp::WriteFile(const QString& path, const QString& text, std::uint32_t mode)
 {
-    const QFileInfo info(path);
-    if (!info.isSymLink() && info.exists() && IsFileLocked(path)) return false;
-    if (text.isEmpty() || m_job.cancel.load()) return true;
+    if (text.isEmpty() || m_job.cancel.load()) {
+        // Nothing is written; a held file still answers false.
+        const QFileInfo info(path);
+        return info.isSymLink() || !info.exists() || !IsFileLocked(path);
+    }
     if (!WriteReportFile(path, text, mode, true)) return false;
     m_writtenFolders.insert(QFileInfo(path).absolutePath());
     ++m_filesWritten;
