@@ -16,6 +16,7 @@
 #include "base/nsStirwen.h"
 #include "reports/SjabExpSupport.h"
 #include "reports/StamboomGeneratorFixture.h"
+#include "TimedExecutor.h"
 #include "tags/TagTokenNumbers.h"
 #include "tree/BoomFixture.h"
 
@@ -147,32 +148,6 @@ void BM_ReportJobValueTemplate(benchmark::State& state)
     state.counters["maxrss_MB"] = MaxRssMegabytes();
 }
 BENCHMARK(BM_ReportJobValueTemplate)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The real executor, noting when the run pass executes its first and its last tag.
-class TimedExecutor : public SjabExecutor
-{
-public:
-    TimedExecutor(const Stamboom* tree, Clock::time_point& first, Clock::time_point& last)
-        : SjabExecutor(tree), m_first(first), m_last(last)
-    {
-    }
-    int ExecuteTag(Sjab& sjab, const Call& call) override
-    {
-        const auto now = Clock::now();
-        if (!m_started) {
-            m_first = now;
-            m_started = true;
-        }
-        const int result = SjabExecutor::ExecuteTag(sjab, call);
-        m_last = Clock::now();
-        return result;
-    }
-
-private:
-    Clock::time_point& m_first;
-    Clock::time_point& m_last;
-    bool m_started = false;
-};
 
 void BM_ReportJobDescendants(benchmark::State& state)
 {

@@ -350,6 +350,26 @@ public:
     const QString& OutputFolder() const { return m_outputFolder; }
     const QString& OutputExtension() const { return m_outputExtension; }
     void SetOutputExtension(const QString& ext) { m_outputExtension = ext; }
+    // Output files of the run (SjabUitvoerTags.cpp). The folder ends with '/'
+    // when it is not empty.
+    void SetOutputFolder(const QString& folder) { m_outputFolder = folder; }
+    struct OutputState
+    {
+        QString fileNamePattern; // cleared after each write block and "_SJABFOR"
+        QString linkPattern = QStringLiteral("_SURN[&_&]_NAME[&_&]_CODEINTE[&.&]_FILEMODE");
+        std::uint32_t fileMode = extendedFile::IfNewer;
+        // The "_SJABFOR" header: the selection words, one file per person, sort keys.
+        ParmArray selection;
+        std::int32_t selectionCount = 0;
+        bool perPerson = false;
+        std::array<std::int32_t, 3> sortKeys{};
+    };
+    OutputState& Output() { return m_output; }
+    // A file-name pattern run for a person (call type 2) and made fit for a file
+    // name by the path rule ("_PATH").
+    QString OutputFileName(const QString& pattern, PersoonData* person);
+    // "overwrite" 0, "ifNewer" 1, "ifNotExist" 2, "append" 3 (exact words); else 1.
+    static std::uint32_t FileMode(const QString& word);
     // The input in which a template function's name runs the function.
     void SetFunctionInput(extendedFile* in) { m_functionInput = in; }
     // The report form of dates without parameters.
@@ -400,6 +420,7 @@ private:
     QString m_inclusions;
     QString m_outputFolder;
     QString m_outputExtension;
+    OutputState m_output;
     std::set<QString> m_joined;
     std::map<std::int64_t, char16_t> m_inclusionAt; // "_USES" digits by reading place
     TemplateProgress m_progress;

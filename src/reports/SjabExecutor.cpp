@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <vector>
 
 using namespace tagtoken;
@@ -40,7 +41,7 @@ constexpr const char16_t* kQuietNames[] = {
     u"_METAHOSTID", u"_METAHOSTPW", u"_SJABBEGI", u"_SJABEND", u"_SJABINC", u"_SJABEFOR",
 };
 // Tags whose value is already report text.
-constexpr std::int32_t kReportTextTokens[] = {SETSTRI, AndOpen, OrOpen, TestOpen, FILEPATH, kTokenFunction};
+constexpr std::int32_t kReportTextTokens[] = {SETSTRI, AndOpen, OrOpen, TestOpen, kTokenFunction};
 
 struct Own
 {
@@ -108,6 +109,15 @@ constexpr std::int32_t kControlTokens[] = {
     LEVL,    ON,       OFF, TRAN, USES, PROGRESS, DIALDEF, DIALADD, DIALEXP, DIALCLR,  DIALDEL,
     DIALERR, DIALINFO, D,   M,    Y,    WD,       W,       E,       S,       DIFFDATE,
 };
+// The output-file tags (SjabUitvoerTags.cpp).
+constexpr std::int32_t kOutputTokens[] = {
+    FILEMODE, FILENAME, METALINK, METAPATH, METAWINDOW, LINK, WRITBEGI, SJABFOR, RECO, LIST, SORT,
+    FILECOPY, FILECOPYBACK, FILEPATH, PLUGPATH, MATPATH, STIRWEN1PATH, STIRWEN2PATH, STIRWEN3PATH, STIRWEN4PATH,
+};
+// Set tags that may change a set (the per-person pages make their set again after them).
+constexpr std::int32_t kSetChangingTokens[] = {
+    SETDEF, SETDEL, SETCLR, SETADD, SETSUB, SETTRUNPREV, SETTRUNNEXT, SETSORT, SETREVSORT, SETFILL, SETSPLICE,
+};
 
 struct Dispatch
 {
@@ -138,6 +148,7 @@ const Dispatch& Table()
         for (std::int32_t token : kControlTokens)
             d.handlers[std::size_t(token)] = Handler::Control;
         for (std::int32_t token : SjabExecutor::FamilyTokens()) d.handlers[std::size_t(token)] = Handler::FamilyTag;
+        for (std::int32_t token : kOutputTokens) d.handlers[std::size_t(token)] = Handler::OutputTag;
         for (std::int32_t token : kNotReadyTokens) d.handlers[std::size_t(token)] = Handler::NotReady;
         for (const char16_t* name : kNotReadyNames)
             if (const TagRow* row = FindTagRow(QStringView(name))) d.handlers[std::size_t(row->token)] = Handler::NotReady;
@@ -232,7 +243,7 @@ std::int32_t SjabExecutor::TakeKindParameter(const Call& call)
 
 void SjabExecutor::CopyReferencedFiles(const QString& text, const QString& folder)
 {
-    if (folder.isEmpty() || !text.contains(u'$')) return;
+    if (folder.isEmpty() || !text.contains(u'$') || m_headerPass) return;
     const nsStamboomSettings::TStamboomSettings& s = nsStamboomSettings::Settings();
     const std::pair<QLatin1StringView, QString> macros[] = {
         {QLatin1StringView("$MATERIAAL"), s.Path},   {QLatin1StringView("$STIRWEN1"), s.Alias[0]},
@@ -453,7 +464,12 @@ int SjabExecutor::ExecuteTag(Sjab& sjab, const Call& call)
         return 0;
     }
     case Handler::PersonTag: return PersonTag(sjab, call);
-    case Handler::SetTag: return SetTag(sjab, call);
+    case Handler::SetTag:
+        if (std::find(std::begin(kSetChangingTokens), std::end(kSetChangingTokens), call.token) !=
+            std::end(kSetChangingTokens))
+            ++m_setChanges;
+        return SetTag(sjab, call);
+    case Handler::OutputTag: return OutputTag(sjab, call);
     case Handler::Variable: return VariableTag(sjab, call);
     case Handler::Control:
         return ControlTag(sjab, call);

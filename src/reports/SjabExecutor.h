@@ -102,6 +102,7 @@ public:
         Variable,  // the variable tags (SjabSetTags.cpp)
         Control,   // level, trace, library, progress, dialog, date tags (SjabControleTags.cpp)
         FamilyTag, // parents, children, witnessed events, kinship, facts, notes tree (SjabFamilieTags.cpp)
+        OutputTag, // output folders, file names, write blocks, "_SJABFOR", copied files (SjabUitvoerTags.cpp)
     };
     static constexpr std::int32_t kHighestToken = 562;
 
@@ -216,6 +217,21 @@ private:
     int ControlTag(Sjab& sjab, const Call& call);
     int DialogTag(Sjab& sjab, const Call& call);
     int ProgressTag(Sjab& sjab, const Call& call);
+    // Output files (SjabUitvoerTags.cpp).
+    int OutputTag(Sjab& sjab, const Call& call);
+    int MetaPath(Sjab& sjab, const Call& call);
+    int WriteBlock(Sjab& sjab, const Call& call);
+    int SjabFor(Sjab& sjab, const Call& call);
+    int PerPersonFiles(Sjab& sjab, const Call& call, USet& selected, const StwMark& start);
+    int FileCopy(Sjab& sjab, const Call& call);
+    // The run's output folder, made when missing; empty when it cannot be made.
+    QString EnsureOutputFolder(Sjab& sjab);
+    // Writes one output file of the run in its file mode (through the worker
+    // when there is one); false when the name was refused or the write failed.
+    bool WriteOutputFile(Sjab& sjab, const Call& call, const QString& folder, const QString& name,
+                         const QString& text);
+    // Whether a folder outside the report output folder may be used (asked once).
+    bool OutsideFolderAllowed(Sjab& sjab, const Call& call, const QString& folder);
     int FillTag(Sjab& sjab, const Call& call);
     int SetLoop(Sjab& sjab, const Call& call, const QString& name, bool indexed);
     int SetValue(Sjab& sjab, const Call& call);
@@ -292,6 +308,10 @@ private:
     std::vector<std::shared_ptr<const std::vector<FEIT>>> m_factLoops; // lists of the running fact loops
     std::vector<Aantekening> m_notes;                                  // element 0: the root
     bool m_notesLoaded = false;
+    bool m_headerPass = false;          // "_SJABFOR" header: no files written or copied
+    std::uint64_t m_setChanges = 0;     // raised by every set tag that may change a set
+    std::set<QString> m_outsideFolders; // folders outside the report output folder the user allowed
+    std::int8_t m_replaceBack = -1;     // "_FILECOPYBACK" may replace files: -1 not asked, 0 no, 1 yes
 };
 
 template <class SetElement>

@@ -12,6 +12,7 @@
 #include "settings/nsStirwenFolder.h"
 #include "tree/Stamboom.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <chrono>
@@ -196,16 +197,30 @@ void SjabExp::StepProgress()
     SetProgress(m_progress < m_progressMax ? m_progress + 10 : 0);
 }
 
-bool SjabExp::WriteFile(const QString& path, const QString& text, std::uint32_t mode)
+bool WriteReportFile(const QString& path, const QString& text, std::uint32_t mode, bool deferSync)
 {
-    if (QFileInfo::exists(path) && IsFileLocked(path)) return false;
-    if (text.isEmpty() || m_job.cancel.load()) return true;
+    const QFileInfo info(path);
+    // A link in the target's place goes; the new file takes its name.
+    if (info.isSymLink() && !QFile::remove(path)) return false;
+    if (info.exists() && !info.isSymLink() && IsFileLocked(path)) return false;
+    if (text.isEmpty()) return true;
     QString name = path;
     extendedFile file(name, mode);
-    file.DeferSync();
+    if (deferSync) file.DeferSync();
     file.Open("wb");
     file.WriteText(text);
     file.Close();
+    return true;
+}
+
+bool SjabExp::WriteFile(const QString& path, const QString& text, std::uint32_t mode)
+{
+    if (text.isEmpty() || m_job.cancel.load()) {
+        // Nothing is written; a held file still answers false.
+        const QFileInfo info(path);
+        return info.isSymLink() || !info.exists() || !IsFileLocked(path);
+    }
+    if (!WriteReportFile(path, text, mode, true)) return false;
     m_writtenFolders.insert(QFileInfo(path).absolutePath());
     ++m_filesWritten;
     return true;

@@ -54,6 +54,13 @@ public:
     virtual bool ToonDialoog(DSet& dialog) = 0;
 };
 
+// Writes one report file as WriteFile does: through a temporary file beside the
+// target that is renamed into place (a symbolic link in the target's place is
+// replaced, never followed). False when the file exists and is held (nothing
+// written); an empty text writes nothing. deferSync: the caller syncs the folder
+// later (SyncFolders). Throws StwError when the file cannot be written.
+bool WriteReportFile(const QString& path, const QString& text, std::uint32_t mode, bool deferSync);
+
 // The run dialog as the worker sees it. Every call runs on the main thread.
 class SjabExpVenster
 {
