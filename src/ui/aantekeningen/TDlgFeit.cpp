@@ -2,6 +2,7 @@
 
 #include "base/Translate.h"
 #include "base/nsStirwen.h"
+#include "base/nsStringTool.h"
 #include "dates/objDate.h"
 #include "platform/CodePage.h"
 #include "settings/nsStirwenSettings.h"
@@ -138,6 +139,8 @@ void TDlgFeit::MaakControls()
     CmbCategorie->setObjectName(QStringLiteral("CmbCategorie"));
     CmbCategorie->setEditable(true);
     CmbCategorie->setInsertPolicy(QComboBox::NoInsert);
+    // Categories are never completed, not even from the list itself.
+    CmbCategorie->setCompleter(nullptr);
     overig->addRow(QStringLiteral("Categorie"), CmbCategorie);
     EdtOv1 = new QPlainTextEdit(TabSheet1);
     EdtOv1->setObjectName(QStringLiteral("EdtOv1"));
@@ -490,7 +493,8 @@ void TDlgFeit::Bewaar(FEIT_INVOER& invoer)
             // Into the sorted list at its place.
             gevonden = 0;
             while (gevonden < CmbCategorie->count() &&
-                   QString::localeAwareCompare(CmbCategorie->itemText(gevonden), getypt) <= 0)
+                   nsStringTool::CompareText(CmbCategorie->itemText(gevonden), getypt,
+                                             nsStringTool::CompareIgnoreCase) <= 0)
                 ++gevonden;
             const QSignalBlocker stil(CmbCategorie);
             CmbCategorie->insertItem(gevonden, getypt);

@@ -3,6 +3,7 @@
 #include "base/DeveloperLog.h"
 #include "base/Translate.h"
 #include "base/nsStirwen.h"
+#include "base/nsStringTool.h"
 #include "platform/VclTypes.h"
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenSettings.h"
@@ -41,22 +42,37 @@ namespace {
 
 const QString kBeschadigd = QStringLiteral("Fout in aantekeningenbestand");
 
-// A node of the notes tree; every level is kept in the order of its titles.
+// A node of the notes tree; every level is kept in the order of its titles:
+// the program's text order, ignoring case, by a sort key made once per title.
 class Knoop : public QTreeWidgetItem
 {
 public:
     Knoop(const QString& titel, std::int32_t tekstNr)
     {
-        setText(0, titel);
+        ZetTitel(titel);
         setData(0, TFrmAantekening::kTekstRol, tekstNr);
         setFlags(flags() | Qt::ItemIsEditable);
     }
+    void ZetTitel(const QString& titel)
+    {
+        m_sleutel = nsStringTool::CompareSortKey(titel, nsStringTool::CompareIgnoreCase);
+        setText(0, titel);
+    }
     bool operator<(const QTreeWidgetItem& other) const override
     {
-        const int verschil = QString::localeAwareCompare(text(0), other.text(0));
-        return verschil != 0 ? verschil < 0 : text(0) < other.text(0);
+        const auto& ander = static_cast<const Knoop&>(other);
+        return m_sleutel != ander.m_sleutel ? m_sleutel < ander.m_sleutel : text(0) < other.text(0);
     }
+
+private:
+    QByteArray m_sleutel;
 };
+
+// Puts a level back in order at once (the view would only sort later).
+void SorteerNiveau(QTreeWidget* lijst, QTreeWidgetItem* ouder)
+{
+    (ouder ? ouder : lijst->invisibleRootItem())->sortChildren(0, Qt::AscendingOrder);
+}
 
 } // namespace
 
@@ -242,6 +258,28 @@ void TFrmAantekening::MaakControls()
                 tlListChanging(vorige);
                 tlListChange(nieuw);
             });
+    // The text menu of the memo.
+    Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Memo1, &QPlainTextEdit::customContextMenuRequested, this, [this](const QPoint& punt) {
+        QMenu menu(Memo1);
+        const bool schrijven = !Memo1->isReadOnly();
+        const bool selectie = Memo1->textCursor().hasSelection();
+        menu.addAction(Vertaal(QStringLiteral("Knippen")), QKeySequence(Qt::CTRL | Qt::Key_X), Memo1,
+                       &QPlainTextEdit::cut)
+            ->setEnabled(schrijven && selectie);
+        menu.addAction(Vertaal(QStringLiteral("Kopiëren")), QKeySequence(Qt::CTRL | Qt::Key_C), Memo1,
+                       &QPlainTextEdit::copy)
+            ->setEnabled(selectie);
+        menu.addAction(Vertaal(QStringLiteral("Plakken")), QKeySequence(Qt::CTRL | Qt::Key_V), Memo1,
+                       &QPlainTextEdit::paste)
+            ->setEnabled(schrijven);
+        menu.addAction(Vertaal(QStringLiteral("Verwijderen")), this,
+                       [this] { Memo1->textCursor().removeSelectedText(); })
+            ->setEnabled(schrijven && selectie);
+        menu.addAction(Vertaal(QStringLiteral("Alles selecteren")), QKeySequence(Qt::CTRL | Qt::Key_A), Memo1,
+                       &QPlainTextEdit::selectAll);
+        menu.exec(Memo1->mapToGlobal(punt));
+    });
     connect(Memo1, &QPlainTextEdit::textChanged, this, [this] {
         m_gewijzigd = true;
         m_memoGewijzigd = true;
@@ -416,6 +454,7 @@ void TFrmAantekening::VoegCategorieenToe()
         tlList->addTopLevelItem(new Knoop(categorie, 0));
         titels.insert(categorie);
     }
+    SorteerNiveau(tlList, nullptr);
 }
 
 QString TFrmAantekening::MemoTekst() const
@@ -496,6 +535,7 @@ void TFrmAantekening::ButTekstToevoegenClick()
     } else {
         tlList->addTopLevelItem(node);
     }
+    SorteerNiveau(tlList, ouder);
     tlList->setCurrentItem(node);
     m_gewijzigd = true;
     BewaarTekst();
@@ -540,7 +580,8 @@ void TFrmAantekening::tlListEdited(QTreeWidgetItem* node, const QString& titel)
         return;
     }
     if (titel == node->text(0)) return;
-    node->setText(0, titel);
+    static_cast<Knoop*>(node)->ZetTitel(titel);
+    SorteerNiveau(tlList, node->parent());
     m_gewijzigd = true;
     BewaarTekst();
 }

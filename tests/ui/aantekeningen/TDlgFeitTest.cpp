@@ -1,6 +1,7 @@
 #include "AantekeningBoomFixture.h"
 
 #include "dates/objDate.h"
+#include "support/KeyPress.h"
 #include "support/MouseClick.h"
 #include "ui/aantekeningen/TDlgFeit.h"
 
@@ -311,6 +312,50 @@ TEST_F(TDlgFeitTest, StoringAKindWritesItsFieldsAsTrimmedTextNumbers)
     EXPECT_EQ(f.Soort, FeitTitel);
     EXPECT_EQ(TekstIn(stwf::Titel, f.Tekst), QStringLiteral("Jonkheer"));
     EXPECT_EQ(TekstIn(stwf::Notitie, f.Notitie), QStringLiteral("een\r\ntwee"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TDlgFeitTest, FieldsAreCompletedFromTheStoreOfTheirTag)
+{
+    boom->ZetTekstbestandenVlag(true);
+    Nr(stwf::Plaats, "Delft");
+    Nr(stwf::Straat, "Dorpsstraat");
+    Nr(stwf::Beroep, "Bakker");
+    Nr(stwf::Titel, "Baron");
+    Nr(stwf::Bron, "Doopboek");
+    const struct
+    {
+        const char* naam;
+        int soort;
+        std::function<QLineEdit*(TDlgFeit&)> veld;
+        const char* getypt;
+        const char* wordt;
+    } gevallen[] = {
+        {"place", 0, [](TDlgFeit& d) { return d.EdtPlaats; }, "De", "Delft"},
+        {"street", 0, [](TDlgFeit& d) { return d.EdtStraat; }, "Do", "Dorpsstraat"},
+        {"source", 0, [](TDlgFeit& d) { return d.EdtBron; }, "Do", "Doopboek"},
+        {"occupation: the kind's store", 1, [](TDlgFeit& d) { return d.EdtReligie; }, "Ba", "Bakker"},
+        {"title: the kind's store", 8, [](TDlgFeit& d) { return d.EdtReligie; }, "Ba", "Baron"},
+        {"postcode has no store", 0, [](TDlgFeit& d) { return d.EdtPostcode; }, "De", "Del"},
+        {"the category store keeps completion off", 10,
+         [](TDlgFeit& d) { return d.CmbCategorie->lineEdit(); }, "Al", "Alp"},
+    };
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        FEIT_INVOER invoer;
+        dialoog->Vul(invoer);
+        KiesSoort(g.soort);
+        dialoog->show();
+        QLineEdit* veld = g.veld(*dialoog);
+        veld->setText(QString::fromLatin1(g.getypt));
+        const QChar volgende = QString::fromLatin1(g.wordt).at(2);
+        PressKey(veld, Qt::Key_A + (volgende.toUpper().unicode() - 'A'), Qt::NoModifier, QString(volgende));
+        EXPECT_EQ(veld->text(), QString::fromLatin1(g.wordt));
+        dialoog->hide();
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "AantekeningBoomFixture.h"
 
+#include "base/nsStringTool.h"
 #include "support/KeyPress.h"
 #include "support/MouseClick.h"
 #include "support/QtPrinters.h"
@@ -106,7 +107,11 @@ TEST_F(TFrmAantekeningTest, WithoutNotesTheWindowShowsExactlyTheCategoriesAndLea
          true,
          kUtf16LeBom + Utf16Le(QStringLiteral("Één\r\nTwee\r\n")),
          {QStringLiteral("Één"), QStringLiteral("Twee")}},
-        {"utf-8 with mark", true, QByteArray("\xEF\xBB\xBFRe\xC3\xAB" "el\r\n"), {QStringLiteral("Reëel")}},
+        {"utf-8 with mark",
+         true,
+         QByteArray("\xEF\xBB\xBFRe\xC3\xAB"
+                    "el\r\n"),
+         {QStringLiteral("Reëel")}},
         {"empty", true, QByteArray(), {}},
         {"over 1 MiB", true, QByteArray(Rubrieken::kMaxBestand + 1, 'x'), standaard},
     };
@@ -120,8 +125,9 @@ TEST_F(TFrmAantekeningTest, WithoutNotesTheWindowShowsExactlyTheCategoriesAndLea
         TFrmAantekening& v = Toon();
         EXPECT_EQ(v.Categorieen(), g.categorieen);
         QStringList verwacht = g.categorieen;
-        std::sort(verwacht.begin(), verwacht.end(),
-                  [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
+        std::sort(verwacht.begin(), verwacht.end(), [](const QString& a, const QString& b) {
+            return nsStringTool::CompareText(a, b, nsStringTool::CompareIgnoreCase) < 0;
+        });
         EXPECT_EQ(Bovenste(v.tlList), verwacht);
         for (int i = 0; i < v.tlList->topLevelItemCount(); ++i) {
             EXPECT_EQ(TFrmAantekening::TekstNr(v.tlList->topLevelItem(i)), 0);
@@ -187,6 +193,28 @@ TEST_F(TFrmAantekeningTest, RenamingFollowsTheReservedNames)
 }
 
 // ---- storing and the file
+
+TEST_F(TFrmAantekeningTest, AddingAndRenamingWriteTheLevelInTitleOrderAtOnce)
+{
+    SchrijfNotities(Notities({{QStringLiteral("Aantekeningen"), 0, true, 0},
+                              {QStringLiteral("Beta"), 0, false, 1},
+                              {QStringLiteral("Delta"), 0, false, 1}}));
+    TFrmAantekening& v = Toon();
+    const auto kinderen = [this] {
+        const AantekeningBoom b = LeesNotities();
+        QStringList titels;
+        for (std::int32_t i = 0; i < b.Aantal(); ++i)
+            if (b[i].Niveau == 1) titels << b[i].Titel;
+        return titels;
+    };
+    Hernoem(Zoek(v.tlList, QStringLiteral("Delta")), QStringLiteral("alfa"));
+    EXPECT_EQ(kinderen(), (QStringList{QStringLiteral("alfa"), QStringLiteral("Beta")}));
+    v.tlList->setCurrentItem(Zoek(v.tlList, QStringLiteral("Aantekeningen")));
+    v.ButTekstToevoegenClick();
+    EXPECT_EQ(kinderen(), (QStringList{QStringLiteral("<Nieuwe aantekening>"), QStringLiteral("alfa"),
+                                       QStringLiteral("Beta")}));
+    EXPECT_TRUE(v.Hernoemen()) << "adding starts a rename";
+}
 
 TEST_F(TFrmAantekeningTest, ARoundTripWritesWhatTheStoreWritesForTheArrangement)
 {
