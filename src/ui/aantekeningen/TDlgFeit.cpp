@@ -10,6 +10,7 @@
 #include "ui/TranslateWindow.h"
 #include "ui/TxtFileAutoComplete.h"
 #include "ui/VclColors.h"
+#include "ui/aantekeningen/MemoRegels.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,21 +54,6 @@ constexpr int kTagSoort = 7;
 constexpr int kTagStraat = 8;
 constexpr int kTagBron = 9;
 constexpr int kTagCategorie = 10;
-
-// Memo texts are stored with CR LF line ends.
-QString MetCrLf(const QString& tekst)
-{
-    QString uit = tekst;
-    uit.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return uit;
-}
-
-QString ZonderCrLf(const QString& tekst)
-{
-    QString uit = tekst;
-    uit.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return uit;
-}
 
 } // namespace
 
@@ -288,7 +274,7 @@ void TDlgFeit::Vul(const FEIT_INVOER& invoer)
         vakje->setChecked(nieuw && aan != 0);
     }
 
-    const QString notitie = ZonderCrLf(Tekst(stwf::Notitie, f.Notitie));
+    const QString notitie = MemoRegels::NaarMemo(Tekst(stwf::Notitie, f.Notitie));
     switch (f.Soort) {
     case FeitAdres:
         EdtStraat->setText(Tekst(stwf::Straat, f.Tekst));
@@ -479,13 +465,13 @@ void TDlgFeit::Bewaar(FEIT_INVOER& invoer)
             f.Religie = nummer;
         else
             f.Tekst = nummer;
-        f.Notitie = Nummer(stwf::Notitie, MetCrLf(getrimd(EdtOpmReligie->toPlainText())));
+        f.Notitie = Nummer(stwf::Notitie, MemoRegels::NaarOpslag(getrimd(EdtOpmReligie->toPlainText())));
         break;
     }
     default: {
         const QString getypt = CmbCategorie->currentText();
         f.Tekst = Nummer(stwf::Categorie, getrimd(getypt));
-        f.Notitie = Nummer(stwf::Notitie, MetCrLf(getrimd(EdtOv1->toPlainText())));
+        f.Notitie = Nummer(stwf::Notitie, MemoRegels::NaarOpslag(getrimd(EdtOv1->toPlainText())));
         int gevonden = -1;
         for (int i = 0; i < CmbCategorie->count() && gevonden < 0; ++i)
             if (QString::compare(CmbCategorie->itemText(i), getypt, Qt::CaseInsensitive) == 0) gevonden = i;

@@ -13,6 +13,7 @@
 #include "ui/TranslateWindow.h"
 #include "ui/VclColors.h"
 #include "ui/WindowTools.h"
+#include "ui/aantekeningen/MemoRegels.h"
 #include "ui/aantekeningen/Rubrieken.h"
 #include "ui/aantekeningen/TdlgDateTime.h"
 #include "ui/reports/RapportIntern.h"
@@ -459,18 +460,13 @@ void TFrmAantekening::VoegCategorieenToe()
 
 QString TFrmAantekening::MemoTekst() const
 {
-    QString tekst = Memo1->toPlainText();
-    tekst.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return tekst;
+    return MemoRegels::NaarOpslag(Memo1->toPlainText());
 }
 
 void TFrmAantekening::ZetMemo(const QString& tekst)
 {
-    QString regels = tekst;
-    regels.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    regels.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QSignalBlocker stil(Memo1);
-    Memo1->setPlainText(regels);
+    Memo1->setPlainText(MemoRegels::NaarMemo(tekst));
 }
 
 std::uint32_t TFrmAantekening::TekstNummer(const QString& tekst) const

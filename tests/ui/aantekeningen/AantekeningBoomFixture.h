@@ -45,7 +45,10 @@ protected:
     {
         ASSERT_TRUE(boom->AantekeningBestand(&notities).WriteTree());
     }
-    std::uint32_t Tekst(const QString& tekst) { return KleineBoom::Tekst(stwf::Aantekening, tekst); }
+    std::int32_t Tekst(const QString& tekst)
+    {
+        return std::int32_t(KleineBoom::Tekst(stwf::Aantekening, tekst));
+    }
     QString TekstVan(std::int32_t nummer) const
     {
         return nummer > 0 ? boom->Tekstbestand(stwf::Aantekening)->Tekst(std::uint32_t(nummer)) : QString();
