@@ -9,6 +9,7 @@
 #include "base/nsStirwen.h"
 #include "filemaint/Backup.h"
 #include "kinship/DescriptionList.h"
+#include "mainwindow/AantekeningenZijvensters.h"
 #include "mainwindow/BestandOpenen.h"
 #include "mainwindow/HoofdvensterDelen.h"
 #include "mainwindow/HoofdvensterLijst.h"
@@ -137,6 +138,8 @@ void InstalleerHooks()
             venster.StartRapport(pad, ctrl, shift, alt);
         });
     });
+    // "Aantekeningen..." and "Feiten...": the notes and facts windows.
+    AantekeningenZijvensters::Installeer();
     // The change history names fields by the tag table's captions.
     InstalleerVeldOpschriften();
     // Person lists and pages word the kinship of their persons.
