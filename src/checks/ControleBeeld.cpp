@@ -186,6 +186,26 @@ bool ControleBeeld::LeesPersonen(Stamboom& boom)
         if (k == 0) k = klasse(m_personen[i].Roepnaam);
         m_naamKlasse[i] = k;
     }
+
+    // The prefix and surname texts of the labels, each text number read once.
+    const auto teksten = [&](TekstBestand bestand, std::uint32_t ControlePersoon::*veld, Teksten& tabel) {
+        std::vector<std::uint32_t> nummers;
+        for (const ControlePersoon& c : m_personen)
+            if (c.*veld != 0) nummers.push_back(c.*veld);
+        std::sort(nummers.begin(), nummers.end());
+        nummers.erase(std::unique(nummers.begin(), nummers.end()), nummers.end());
+        if (nummers.empty()) return;
+        if (nummers.back() <= 4 * nummers.size() + 1024) {
+            tabel.direct.resize(std::size_t(nummers.back()) + 1);
+            for (const std::uint32_t n : nummers)
+                tabel.direct[n] = boom.Tekst(bestand, n);
+        } else {
+            for (const std::uint32_t n : nummers)
+                tabel.verspreid.emplace(n, boom.Tekst(bestand, n));
+        }
+    };
+    teksten(TekstBestand::Tussenvoegsel, &ControlePersoon::Tussenvoegsel, m_tussenvoegsels);
+    teksten(TekstBestand::Achternaam, &ControlePersoon::Achternaam, m_achternamen);
     return true;
 }
 
@@ -425,6 +445,26 @@ void ControleBeeld::LeesFeiten(Stamboom& boom)
     m_feitStart[m_personen.size()] = static_cast<std::uint32_t>(m_feiten.size());
 }
 
+const QString& ControleBeeld::Teksten::Van(std::uint32_t nummer) const
+{
+    static const QString geen;
+    if (nummer < direct.size()) return direct[nummer];
+    const auto it = verspreid.find(nummer);
+    return it == verspreid.end() ? geen : it->second;
+}
+
+std::size_t ControleBeeld::Teksten::Geheugen() const
+{
+    std::size_t bytes = direct.capacity() * sizeof(QString) +
+                        verspreid.size() * (sizeof(std::uint32_t) + sizeof(QString) + 2 * sizeof(void*)) +
+                        verspreid.bucket_count() * sizeof(void*);
+    for (const QString& t : direct)
+        bytes += std::size_t(t.capacity()) * sizeof(QChar);
+    for (const auto& [nummer, t] : verspreid)
+        bytes += std::size_t(t.capacity()) * sizeof(QChar);
+    return bytes;
+}
+
 std::size_t ControleBeeld::Geheugen() const
 {
     std::size_t namen = 0;
@@ -434,6 +474,7 @@ std::size_t ControleBeeld::Geheugen() const
     const auto knopen = [](const auto& tabel, std::size_t waarde) {
         return tabel.size() * (waarde + 2 * sizeof(void*)) + tabel.bucket_count() * sizeof(void*);
     };
+    namen += m_tussenvoegsels.Geheugen() + m_achternamen.Geheugen();
     return Bytes(m_tabel) + knopen(m_verspreid, 8) + Bytes(m_personen) + Bytes(m_eersteDatum) +
            Bytes(m_geboorteTijd) + Bytes(m_naamKlasse) + namen + Bytes(m_relStart) + Bytes(m_relaties) +
            Bytes(m_heeftRelatie) + Bytes(m_vader) + Bytes(m_moeder) +
@@ -533,15 +574,32 @@ QString ControleBeeld::Voornaam(const ControlePersoon& persoon) const
 
 QString ControleBeeld::Label(std::uint32_t nummer) const
 {
-    // The tree's label, with the partner relations and the children counted
-    // from the image: the name line and the age still come from the person's
-    // record in the tree.
+    // The tree's label, composed from the image: the name line from the name
+    // texts held, the age and years from the person's dates, the partner
+    // relations and the children counted.
     const std::int64_t p = Plaats(nummer);
     if (!m_boom || p < 0) return QString();
-    const nsStirwen::PrivacyScope ongefilterd(false);
-    const PERSOON_REC rec = m_boom->GeefPersoon(nummer);
-    if (rec.Persoon.Nummer == 0) return QString();
-    const ControlePersoon& c = m_personen[std::size_t(p)];
+    const std::size_t i = std::size_t(p);
+    const ControlePersoon& c = m_personen[i];
+    QString naamRegel;
+    if (c.Achternaam == std::uint32_t(-1)) {
+        // A surname number the tree reads as the filter's hidden name.
+        const nsStirwen::PrivacyScope ongefilterd(false);
+        const PERSOON_REC rec = m_boom->GeefPersoon(nummer);
+        if (rec.Persoon.Nummer == 0) return QString();
+        naamRegel = m_boom->PersoonRegel(rec, false);
+    } else {
+        naamRegel = PersoonRegelTekst(m_namen[m_naamKlasse[i]], m_tussenvoegsels.Van(c.Tussenvoegsel),
+                                      m_achternamen.Van(c.Achternaam), false);
+    }
+    // What the label reads of the record: the four dates and two flags.
+    PERSOON persoon(nummer);
+    persoon.GeboorteDatum = c.Geboorte;
+    persoon.DoopDatum = c.Doop;
+    persoon.OverlijdensDatum = c.Overlijden;
+    persoon.BegraafDatum = c.Begrafenis;
+    persoon.ZetVlag(PersoonVlag::Overleden, c.Overleden);
+    persoon.ZetVlag(PersoonVlag::Levenloos, c.Levenloos);
 
     thread_local std::vector<ControleRelatie> lijst;
     thread_local std::vector<LabelPartner> partners;
@@ -564,6 +622,6 @@ QString ControleBeeld::Label(std::uint32_t nummer) const
         partners.push_back(deel);
     }
     const std::size_t kinderen = std::size_t(p) * kAantalSoorten + SoortPlaats(RelatieKind);
-    return PersoonLabelTekst(m_boom->PersoonRegel(rec, false), rec.Persoon, partners,
+    return PersoonLabelTekst(std::move(naamRegel), persoon, partners,
                              std::int32_t(m_relStart[kinderen + 1] - m_relStart[kinderen]));
 }
