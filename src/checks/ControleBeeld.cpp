@@ -82,7 +82,11 @@ bool ControleBeeld::Bouw(Stamboom& boom, ControleBeeldTijden* tijden)
     const nsStirwen::PrivacyScope ongefilterd(false);
     m_boom = &boom;
     ControleBeeldTijden t;
-    bool goed = Getimed(&t.personen, [&] { return LeesPersonen(boom); });
+    bool goed = Getimed(&t.personen, [&] {
+        if (!LeesPersonen(boom)) return false;
+        LeesNaamteksten(boom);
+        return true;
+    });
     if (goed)
         Getimed(&t.relatieIndex, [&] {
             LeesRelatieIndex(boom);
@@ -187,26 +191,40 @@ bool ControleBeeld::LeesPersonen(Stamboom& boom)
         m_naamKlasse[i] = k;
     }
 
-    // The prefix and surname texts of the labels, each text number read once.
+    return true;
+}
+
+void ControleBeeld::LeesNaamteksten(Stamboom& boom)
+{
+    // The prefix and surname texts of the labels, each text number read once
+    // (after the persons' reading has let go of its own tables).
     const auto teksten = [&](TekstBestand bestand, std::uint32_t ControlePersoon::*veld, Teksten& tabel) {
-        std::vector<std::uint32_t> nummers;
+        std::uint32_t hoogste = 0;
         for (const ControlePersoon& c : m_personen)
-            if (c.*veld != 0) nummers.push_back(c.*veld);
-        std::sort(nummers.begin(), nummers.end());
-        nummers.erase(std::unique(nummers.begin(), nummers.end()), nummers.end());
-        if (nummers.empty()) return;
-        if (nummers.back() <= 4 * nummers.size() + 1024) {
-            tabel.direct.resize(std::size_t(nummers.back()) + 1);
-            for (const std::uint32_t n : nummers)
-                tabel.direct[n] = boom.Tekst(bestand, n);
-        } else {
-            for (const std::uint32_t n : nummers)
-                tabel.verspreid.emplace(n, boom.Tekst(bestand, n));
+            hoogste = std::max(hoogste, c.*veld);
+        if (hoogste == 0) return;
+        // Which numbers are used: a bit per number while that stays small.
+        if (hoogste <= 64 * m_personen.size() + 65536) {
+            std::vector<bool> gebruikt(std::size_t(hoogste) + 1);
+            std::size_t aantal = 0;
+            for (const ControlePersoon& c : m_personen)
+                if (const std::uint32_t n = c.*veld; n != 0 && !gebruikt[n]) {
+                    gebruikt[n] = true;
+                    ++aantal;
+                }
+            if (hoogste <= 4 * aantal + 1024) {
+                tabel.direct.resize(std::size_t(hoogste) + 1);
+                for (std::uint32_t n = 1; n <= hoogste; ++n)
+                    if (gebruikt[n]) tabel.direct[n] = boom.Tekst(bestand, n);
+                return;
+            }
         }
+        for (const ControlePersoon& c : m_personen)
+            if (const std::uint32_t n = c.*veld; n != 0 && !tabel.verspreid.contains(n))
+                tabel.verspreid.emplace(n, boom.Tekst(bestand, n));
     };
     teksten(TekstBestand::Tussenvoegsel, &ControlePersoon::Tussenvoegsel, m_tussenvoegsels);
     teksten(TekstBestand::Achternaam, &ControlePersoon::Achternaam, m_achternamen);
-    return true;
 }
 
 void ControleBeeld::LeesRelatieIndex(Stamboom& boom)

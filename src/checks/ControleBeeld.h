@@ -74,6 +74,7 @@ private:
     std::int64_t Plaats(std::uint32_t nummer) const;
     void Wis();
     bool LeesPersonen(Stamboom& boom);
+    void LeesNaamteksten(Stamboom& boom);
     void LeesRelatieIndex(Stamboom& boom);
     bool LeesRelatieGebeurtenissen(Stamboom& boom);
     bool LeesGeboortes(Stamboom& boom);
