@@ -82,7 +82,11 @@ bool ControleBeeld::Bouw(Stamboom& boom, ControleBeeldTijden* tijden)
     const nsStirwen::PrivacyScope ongefilterd(false);
     m_boom = &boom;
     ControleBeeldTijden t;
-    bool goed = Getimed(&t.personen, [&] { return LeesPersonen(boom); });
+    bool goed = Getimed(&t.personen, [&] {
+        if (!LeesPersonen(boom)) return false;
+        LeesNaamteksten(boom);
+        return true;
+    });
     if (goed)
         Getimed(&t.relatieIndex, [&] {
             LeesRelatieIndex(boom);
@@ -186,7 +190,41 @@ bool ControleBeeld::LeesPersonen(Stamboom& boom)
         if (k == 0) k = klasse(m_personen[i].Roepnaam);
         m_naamKlasse[i] = k;
     }
+
     return true;
+}
+
+void ControleBeeld::LeesNaamteksten(Stamboom& boom)
+{
+    // The prefix and surname texts of the labels, each text number read once
+    // (after the persons' reading has let go of its own tables).
+    const auto teksten = [&](TekstBestand bestand, std::uint32_t ControlePersoon::*veld, Teksten& tabel) {
+        std::uint32_t hoogste = 0;
+        for (const ControlePersoon& c : m_personen)
+            hoogste = std::max(hoogste, c.*veld);
+        if (hoogste == 0) return;
+        // Which numbers are used: a bit per number while that stays small.
+        if (hoogste <= 64 * m_personen.size() + 65536) {
+            std::vector<bool> gebruikt(std::size_t(hoogste) + 1);
+            std::size_t aantal = 0;
+            for (const ControlePersoon& c : m_personen)
+                if (const std::uint32_t n = c.*veld; n != 0 && !gebruikt[n]) {
+                    gebruikt[n] = true;
+                    ++aantal;
+                }
+            if (hoogste <= 4 * aantal + 1024) {
+                tabel.direct.resize(std::size_t(hoogste) + 1);
+                for (std::uint32_t n = 1; n <= hoogste; ++n)
+                    if (gebruikt[n]) tabel.direct[n] = boom.Tekst(bestand, n);
+                return;
+            }
+        }
+        for (const ControlePersoon& c : m_personen)
+            if (const std::uint32_t n = c.*veld; n != 0 && !tabel.verspreid.contains(n))
+                tabel.verspreid.emplace(n, boom.Tekst(bestand, n));
+    };
+    teksten(TekstBestand::Tussenvoegsel, &ControlePersoon::Tussenvoegsel, m_tussenvoegsels);
+    teksten(TekstBestand::Achternaam, &ControlePersoon::Achternaam, m_achternamen);
 }
 
 void ControleBeeld::LeesRelatieIndex(Stamboom& boom)
@@ -425,6 +463,26 @@ void ControleBeeld::LeesFeiten(Stamboom& boom)
     m_feitStart[m_personen.size()] = static_cast<std::uint32_t>(m_feiten.size());
 }
 
+const QString& ControleBeeld::Teksten::Van(std::uint32_t nummer) const
+{
+    static const QString geen;
+    if (nummer < direct.size()) return direct[nummer];
+    const auto it = verspreid.find(nummer);
+    return it == verspreid.end() ? geen : it->second;
+}
+
+std::size_t ControleBeeld::Teksten::Geheugen() const
+{
+    std::size_t bytes = direct.capacity() * sizeof(QString) +
+                        verspreid.size() * (sizeof(std::uint32_t) + sizeof(QString) + 2 * sizeof(void*)) +
+                        verspreid.bucket_count() * sizeof(void*);
+    for (const QString& t : direct)
+        bytes += std::size_t(t.capacity()) * sizeof(QChar);
+    for (const auto& [nummer, t] : verspreid)
+        bytes += std::size_t(t.capacity()) * sizeof(QChar);
+    return bytes;
+}
+
 std::size_t ControleBeeld::Geheugen() const
 {
     std::size_t namen = 0;
@@ -434,6 +492,7 @@ std::size_t ControleBeeld::Geheugen() const
     const auto knopen = [](const auto& tabel, std::size_t waarde) {
         return tabel.size() * (waarde + 2 * sizeof(void*)) + tabel.bucket_count() * sizeof(void*);
     };
+    namen += m_tussenvoegsels.Geheugen() + m_achternamen.Geheugen();
     return Bytes(m_tabel) + knopen(m_verspreid, 8) + Bytes(m_personen) + Bytes(m_eersteDatum) +
            Bytes(m_geboorteTijd) + Bytes(m_naamKlasse) + namen + Bytes(m_relStart) + Bytes(m_relaties) +
            Bytes(m_heeftRelatie) + Bytes(m_vader) + Bytes(m_moeder) +
@@ -533,15 +592,32 @@ QString ControleBeeld::Voornaam(const ControlePersoon& persoon) const
 
 QString ControleBeeld::Label(std::uint32_t nummer) const
 {
-    // The tree's label, with the partner relations and the children counted
-    // from the image: the name line and the age still come from the person's
-    // record in the tree.
+    // The tree's label, composed from the image: the name line from the name
+    // texts held, the age and years from the person's dates, the partner
+    // relations and the children counted.
     const std::int64_t p = Plaats(nummer);
     if (!m_boom || p < 0) return QString();
-    const nsStirwen::PrivacyScope ongefilterd(false);
-    const PERSOON_REC rec = m_boom->GeefPersoon(nummer);
-    if (rec.Persoon.Nummer == 0) return QString();
-    const ControlePersoon& c = m_personen[std::size_t(p)];
+    const std::size_t i = std::size_t(p);
+    const ControlePersoon& c = m_personen[i];
+    QString naamRegel;
+    if (c.Achternaam == std::uint32_t(-1)) {
+        // A surname number the tree reads as the filter's hidden name.
+        const nsStirwen::PrivacyScope ongefilterd(false);
+        const PERSOON_REC rec = m_boom->GeefPersoon(nummer);
+        if (rec.Persoon.Nummer == 0) return QString();
+        naamRegel = m_boom->PersoonRegel(rec, false);
+    } else {
+        naamRegel = PersoonRegelTekst(m_namen[m_naamKlasse[i]], m_tussenvoegsels.Van(c.Tussenvoegsel),
+                                      m_achternamen.Van(c.Achternaam), false);
+    }
+    // What the label reads of the record: the four dates and two flags.
+    PERSOON persoon(nummer);
+    persoon.GeboorteDatum = c.Geboorte;
+    persoon.DoopDatum = c.Doop;
+    persoon.OverlijdensDatum = c.Overlijden;
+    persoon.BegraafDatum = c.Begrafenis;
+    persoon.ZetVlag(PersoonVlag::Overleden, c.Overleden);
+    persoon.ZetVlag(PersoonVlag::Levenloos, c.Levenloos);
 
     thread_local std::vector<ControleRelatie> lijst;
     thread_local std::vector<LabelPartner> partners;
@@ -564,6 +640,6 @@ QString ControleBeeld::Label(std::uint32_t nummer) const
         partners.push_back(deel);
     }
     const std::size_t kinderen = std::size_t(p) * kAantalSoorten + SoortPlaats(RelatieKind);
-    return PersoonLabelTekst(m_boom->PersoonRegel(rec, false), rec.Persoon, partners,
+    return PersoonLabelTekst(std::move(naamRegel), persoon, partners,
                              std::int32_t(m_relStart[kinderen + 1] - m_relStart[kinderen]));
 }

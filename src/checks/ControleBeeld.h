@@ -1,9 +1,8 @@
 #pragma once
 // The check image: a read-only copy of everything the person rules read, built
 // once for a check run over the whole tree and then asked without touching the
-// tree (but for the names and the record of persons with findings, which their
-// display labels need). Persons are looked
-// up by number in constant time; relation lists are held in the order of the
+// tree; the display labels too are composed from it. Persons are looked up by
+// number in constant time; relation lists are held in the order of the
 // tree's relation lists.
 //
 // It is built from every record of the person file (never the person list a
@@ -75,6 +74,7 @@ private:
     std::int64_t Plaats(std::uint32_t nummer) const;
     void Wis();
     bool LeesPersonen(Stamboom& boom);
+    void LeesNaamteksten(Stamboom& boom);
     void LeesRelatieIndex(Stamboom& boom);
     bool LeesRelatieGebeurtenissen(Stamboom& boom);
     bool LeesGeboortes(Stamboom& boom);
@@ -96,6 +96,17 @@ private:
     std::vector<std::uint32_t> m_geboorteTijd; // and its tie-break
     std::vector<std::uint32_t> m_naamKlasse;   // index into m_namen; 0: no name
     std::vector<QString> m_namen;
+    // The texts of one text file that the labels use, by text number: a direct
+    // table when the numbers are dense enough, else a hash table.
+    struct Teksten
+    {
+        std::vector<QString> direct;
+        std::unordered_map<std::uint32_t, QString> verspreid;
+        const QString& Van(std::uint32_t nummer) const;
+        std::size_t Geheugen() const;
+    };
+    Teksten m_tussenvoegsels;
+    Teksten m_achternamen;
     std::vector<std::uint32_t> m_relStart; // kAantalSoorten per person, plus the end
     std::vector<Relatie> m_relaties;
     std::vector<std::uint8_t> m_heeftRelatie;

@@ -12,6 +12,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <charconv>
 #include <unordered_set>
 
 namespace {
@@ -26,6 +27,23 @@ QString V(const char* tekst)
 QString Getal(std::uint64_t n)
 {
     return QString::number(n);
+}
+
+// A finding with its number: tekst, a space, n, then tussen and na; made in one
+// allocation, as nearly every finding of a run has a number.
+QString MetNummer(const QString& tekst, std::uint64_t n, QStringView tussen = {}, QStringView na = {})
+{
+    char cijfers[24];
+    const auto eind = std::to_chars(cijfers, cijfers + sizeof cijfers, n).ptr;
+    const auto lengte = static_cast<qsizetype>(eind - cijfers);
+    QString uit;
+    uit.reserve(tekst.size() + 1 + lengte + tussen.size() + na.size());
+    uit += tekst;
+    uit += QLatin1Char(' ');
+    uit += QLatin1String(cijfers, lengte);
+    uit += tussen;
+    uit += na;
+    return uit;
 }
 
 // A date rule: both dates set, and the order certain.
@@ -247,6 +265,13 @@ afControle::afControle(const ControleOpties& opties) : m_opties(opties)
 
 afControle::~afControle() = default;
 
+const QString& afControle::V(const char* tekst) const
+{
+    const auto [it, nieuw] = m_vertaald.try_emplace(tekst);
+    if (nieuw) it->second = ::V(tekst);
+    return it->second;
+}
+
 afControle& afControle::SetDataFile(const ControleBron* bron)
 {
     m_bron = bron;
@@ -413,8 +438,8 @@ void afControle::Broers(const ControlePersoon& p, ControleUitkomst& u)
     if (m_ouders.empty()) return;
     const auto meld = [&](std::uint32_t plaats, const ControlePersoon& broer) {
         if (TegelijkInLeven(begin, einde, Exact(broer.Levensbegin()), Exact(broer.Levenseinde())))
-            u.Regels.push_back(V("Broer of zus met dezelfde voornaam tegelijkertijd in leven") +
-                               QLatin1Char(' ') + Getal(plaats + 1));
+            u.Regels.push_back(
+                MetNummer(V("Broer of zus met dezelfde voornaam tegelijkertijd in leven"), plaats + 1));
     };
     ControlePersoon broer;
 
@@ -464,24 +489,24 @@ void afControle::Partners(const ControlePersoon& p, ControleUitkomst& u)
     ControlePersoon partner;
     for (std::size_t i = 0; i < partners.size(); ++i) {
         // The suffixes are made only for a finding.
-        const auto kort = [&]() -> QString { return meer ? QLatin1Char(' ') + Getal(i + 1) : QString(); };
-        const auto lang = [&]() -> QString {
-            return meer ? QStringLiteral(" (") + V("partner") + QLatin1Char(' ') + Getal(i + 1) +
-                              QLatin1Char(')')
-                        : QString();
+        const auto kort = [&](const QString& tekst) -> QString {
+            return meer ? MetNummer(tekst, i + 1) : tekst;
+        };
+        const auto lang = [&](const QString& tekst) -> QString {
+            return meer ? MetNummer(tekst + QStringLiteral(" (") + V("partner"), i + 1, u")") : tekst;
         };
         if (!m_bron->Persoon(partners[i].AnderePersoon, partner)) {
-            u.Regels.push_back(NietGevonden(V("Controle personen: partner") + kort()));
+            u.Regels.push_back(NietGevonden(kort(V("Controle personen: partner"))));
             continue;
         }
         if (datums) {
             if (Na(partner.Levensbegin(), p.Levenseinde()))
-                u.Regels.push_back(V("Datum overlijden voor datum geboorte van partner") + kort());
+                u.Regels.push_back(kort(V("Datum overlijden voor datum geboorte van partner")));
             if (Voor(partner.Levenseinde(), p.Levensbegin()))
-                u.Regels.push_back(V("Datum geboorte na datum overlijden van partner") + kort());
+                u.Regels.push_back(kort(V("Datum geboorte na datum overlijden van partner")));
         }
         if (m_opties.Check.Gender && partner.Geslacht != GeslachtOnbekend && partner.Geslacht == p.Geslacht)
-            u.Regels.push_back(V("Van hetzelfde geslacht als partner") + kort());
+            u.Regels.push_back(kort(V("Van hetzelfde geslacht als partner")));
         if (!datums) continue;
         const ControleHuwelijk h = m_bron->Huwelijk(partners[i].RelatieCode);
         if (h.Relatievorm >= 6) continue;
@@ -490,7 +515,7 @@ void afControle::Partners(const ControlePersoon& p, ControleUitkomst& u)
             if (!bericht) continue;
             const std::uint32_t a = DatumVan(regel.a, h, p);
             const std::uint32_t b = DatumVan(regel.b, h, p);
-            if (regel.na ? Na(a, b) : Voor(a, b)) u.Regels.push_back(V(bericht) + lang());
+            if (regel.na ? Na(a, b) : Voor(a, b)) u.Regels.push_back(lang(V(bericht)));
         }
     }
 }
@@ -500,17 +525,16 @@ void afControle::Kinderen(const ControlePersoon& p, ControleUitkomst& u)
     m_bron->Relaties(p.Nummer, RelatieKind, p.EigenVolgordeKinderen, m_lijst);
     ControlePersoon kind;
     for (std::size_t i = 0; i < m_lijst.size(); ++i) {
-        const auto n = [i]() -> QString { return QLatin1Char(' ') + Getal(i + 1); };
         if (!m_bron->Persoon(m_lijst[i].AnderePersoon, kind)) {
-            u.Regels.push_back(NietGevonden(V("Controle personen: kind") + n()));
+            u.Regels.push_back(NietGevonden(MetNummer(V("Controle personen: kind"), i + 1)));
             continue;
         }
         if (Na(p.Levensbegin(), kind.Levensbegin()))
-            u.Regels.push_back(V("Datum geboorte na datum geboorte van kind") + n());
+            u.Regels.push_back(MetNummer(V("Datum geboorte na datum geboorte van kind"), i + 1));
         if (Na(kind.Levensbegin(), p.Levenseinde()))
-            u.Regels.push_back(V("Datum overlijden voor datum geboorte van kind") + n());
+            u.Regels.push_back(MetNummer(V("Datum overlijden voor datum geboorte van kind"), i + 1));
         if (Voor(kind.Levenseinde(), p.Levensbegin()))
-            u.Regels.push_back(V("Datum geboorte na datum overlijden van kind") + n());
+            u.Regels.push_back(MetNummer(V("Datum geboorte na datum overlijden van kind"), i + 1));
     }
 }
 
@@ -519,17 +543,16 @@ void afControle::Ouders(const ControlePersoon& p, ControleUitkomst& u)
     m_bron->Relaties(p.Nummer, RelatieOuder, false, m_lijst);
     ControlePersoon ouder;
     for (std::size_t i = 0; i < m_lijst.size(); ++i) {
-        const auto n = [i]() -> QString { return QLatin1Char(' ') + Getal(i + 1); };
         if (!m_bron->Persoon(m_lijst[i].AnderePersoon, ouder)) {
-            u.Regels.push_back(NietGevonden(V("Controle personen: ouder") + n()));
+            u.Regels.push_back(NietGevonden(MetNummer(V("Controle personen: ouder"), i + 1)));
             continue;
         }
         if (Na(ouder.Levensbegin(), p.Levensbegin()))
-            u.Regels.push_back(V("Datum geboorte voor datum geboorte van ouder") + n());
+            u.Regels.push_back(MetNummer(V("Datum geboorte voor datum geboorte van ouder"), i + 1));
         if (Na(ouder.Levensbegin(), p.Levenseinde()))
-            u.Regels.push_back(V("Datum overlijden voor datum geboorte van ouder") + n());
+            u.Regels.push_back(MetNummer(V("Datum overlijden voor datum geboorte van ouder"), i + 1));
         if (Voor(ouder.Levenseinde(), p.Levensbegin()))
-            u.Regels.push_back(V("Datum geboorte na datum overlijden van ouder") + n());
+            u.Regels.push_back(MetNummer(V("Datum geboorte na datum overlijden van ouder"), i + 1));
     }
 }
 
@@ -538,15 +561,16 @@ void afControle::Feiten(const ControlePersoon& p, ControleUitkomst& u)
     m_bron->Feiten(p.Nummer, m_feiten);
     for (std::size_t i = 0; i < m_feiten.size(); ++i) {
         const ControleFeit& f = m_feiten[i];
-        const auto n = [i]() -> QString { return QLatin1Char(' ') + Getal(i + 1); };
-        if (Na(p.Levensbegin(), f.Begin)) u.Regels.push_back(V("Datum geboorte na datum begin feit") + n());
-        if (Na(p.Levensbegin(), f.Einde)) u.Regels.push_back(V("Datum geboorte na datum einde feit") + n());
+        if (Na(p.Levensbegin(), f.Begin))
+            u.Regels.push_back(MetNummer(V("Datum geboorte na datum begin feit"), i + 1));
+        if (Na(p.Levensbegin(), f.Einde))
+            u.Regels.push_back(MetNummer(V("Datum geboorte na datum einde feit"), i + 1));
         if (Voor(p.Levenseinde(), f.Begin))
-            u.Regels.push_back(V("Datum overlijden voor datum begin feit") + n());
+            u.Regels.push_back(MetNummer(V("Datum overlijden voor datum begin feit"), i + 1));
         if (Voor(p.Levenseinde(), f.Einde))
-            u.Regels.push_back(V("Datum overlijden voor datum einde feit") + n());
+            u.Regels.push_back(MetNummer(V("Datum overlijden voor datum einde feit"), i + 1));
         if (Na(f.Begin, f.Einde))
-            u.Regels.push_back(V("Datum begin feit") + n() + QLatin1Char(' ') + V("na datum eind feit"));
+            u.Regels.push_back(MetNummer(V("Datum begin feit"), i + 1, u" ", V("na datum eind feit")));
     }
 }
 

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class Stamboom;
@@ -85,6 +86,9 @@ public:
 
 private:
     struct Gezin;
+    // The translation of a finding text, looked up once per checker: a run
+    // translates with the table it started with.
+    const QString& V(const char* tekst) const;
     void Geslacht(const ControlePersoon& p, ControleUitkomst& u) const;
     void Leeftijd(const ControlePersoon& p, ControleUitkomst& u) const;
     void Levenloos(const ControlePersoon& p, ControleUitkomst& u);
@@ -113,4 +117,5 @@ private:
     std::vector<std::uint32_t> m_gezinKinderen;
     std::vector<std::uint32_t> m_sleutel;
     std::vector<ControleFeit> m_feiten;
+    mutable std::unordered_map<const char*, QString> m_vertaald;
 };

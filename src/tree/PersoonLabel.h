@@ -19,6 +19,11 @@ struct LabelPartner
     std::uint32_t EindDatum = 0;
 };
 
+// The one-line name of the given parts: first name(s), prefix and surname, or
+// with achternaamEerst the surname first ("Surname, First prefix").
+QString PersoonRegelTekst(const QString& voornaam, const QString& tussenvoegsel, const QString& achternaam,
+                          bool achternaamEerst);
+
 // The label after the name line: the age, the years of birth and death, the
 // partner relations in the given order and the number of children.
 QString PersoonLabelTekst(QString naamRegel, const PERSOON& persoon, std::span<const LabelPartner> partners,

@@ -37,6 +37,8 @@ QString Stamboom::PersoonRegel(const PERSOON_REC& persoon, bool achternaamEerst)
 QString PersoonLabelTekst(QString uit, const PERSOON& p, std::span<const LabelPartner> partners,
                           std::int32_t kinderen)
 {
+    // Room for what follows the name, so that the label grows in one step.
+    uit.reserve(uit.size() + 48 + 16 * qsizetype(partners.size()));
     // The age at death, or today for a living person.
     const QString leeftijd = LeeftijdTekstPersoon(p);
     if (!leeftijd.isEmpty()) uit += QStringLiteral(", ") + leeftijd;
@@ -76,17 +78,30 @@ QString PersoonLabelTekst(QString uit, const PERSOON& p, std::span<const LabelPa
         if (overlijden) uit += *overlijden;
     }
 
-    // Partner relations and children.
-    QStringList lijst;
+    // Partner relations and children: " (a, b, 2k) ".
+    bool eerste = true;
+    const auto deel = [&] {
+        uit += eerste ? QLatin1String(" (") : QLatin1String(", ");
+        eerste = false;
+    };
     for (const LabelPartner& r : partners) {
-        QString deel = VormLetter(r.Relatievorm) +
-                       (r.RelatieDatum != 0 ? JaarDeel(r.RelatieDatum) : QStringLiteral("?"));
-        if (r.EindDatum != 0) deel += QLatin1Char('-') + JaarDeel(r.EindDatum);
-        lijst.push_back(deel);
+        deel();
+        uit += VormLetter(r.Relatievorm);
+        if (r.RelatieDatum != 0)
+            uit += JaarDeel(r.RelatieDatum);
+        else
+            uit += QLatin1Char('?');
+        if (r.EindDatum != 0) {
+            uit += QLatin1Char('-');
+            uit += JaarDeel(r.EindDatum);
+        }
     }
-    if (kinderen != 0) lijst.push_back(QString::number(kinderen) + Vertaal(QStringLiteral("k")));
-    if (!lijst.isEmpty())
-        uit += QStringLiteral(" (") + lijst.join(QStringLiteral(", ")) + QStringLiteral(") ");
+    if (kinderen != 0) {
+        deel();
+        uit += QString::number(kinderen);
+        uit += Vertaal(QStringLiteral("k"));
+    }
+    if (!eerste) uit += QLatin1String(") ");
     return uit;
 }
 

@@ -4,6 +4,7 @@
 // unfiltered records, since the privacy decision itself asks for it.
 
 #include "dates/objDate.h"
+#include "tree/PersoonLabel.h"
 #include "tree/Stamboom.h"
 
 #include <QString>
@@ -49,9 +50,17 @@ QString Stamboom::PersoonRegel(const PERSOON& persoon, int vorm, bool achternaam
     else
         achternaam = Tekst(TekstBestand::Achternaam, static_cast<std::uint32_t>(persoon.Achternaam));
 
+    return PersoonRegelTekst(voornaam, tussenvoegsel, achternaam, achternaamEerst);
+}
+
+QString PersoonRegelTekst(const QString& voornaam, const QString& tussenvoegsel, const QString& achternaam,
+                          bool achternaamEerst)
+{
     QString regel;
+    if (const qsizetype lengte = voornaam.size() + tussenvoegsel.size() + achternaam.size(); lengte > 0)
+        regel.reserve(lengte + 2);
     if (achternaamEerst) {
-        regel = achternaam;
+        regel += achternaam;
         if (!voornaam.isEmpty() || !tussenvoegsel.isEmpty()) {
             if (!achternaam.isEmpty()) regel += QStringLiteral(", ");
         }
@@ -60,7 +69,7 @@ QString Stamboom::PersoonRegel(const PERSOON& persoon, int vorm, bool achternaam
         regel += tussenvoegsel;
         return regel;
     }
-    regel = voornaam;
+    regel += voornaam;
     if (!voornaam.isEmpty() && (!tussenvoegsel.isEmpty() || !achternaam.isEmpty())) regel += QLatin1Char(' ');
     regel += tussenvoegsel;
     if (!tussenvoegsel.isEmpty() && !achternaam.isEmpty() && !EindigtMetApostrof(tussenvoegsel))

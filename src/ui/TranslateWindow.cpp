@@ -96,6 +96,12 @@ private:
                 Replace([&] { return tabs->tabToolTip(i); },
                         [&](const QString& t) { tabs->setTabToolTip(i, t); });
             }
+        } else if (auto* list = qobject_cast<QTreeWidget*>(widget);
+                   list && kind.compare(QLatin1String("TListView"), Qt::CaseInsensitive) == 0) {
+            // A list in report view: its column captions; its rows are data.
+            QTreeWidgetItem* header = list->headerItem();
+            for (int c = 0; c < list->columnCount(); ++c)
+                Replace([&] { return header->text(c); }, [&](const QString& t) { header->setText(c, t); });
         } else if (auto* tree = qobject_cast<QTreeWidget*>(widget)) {
             // Sorting would move the nodes while their texts change under it.
             const bool sorting = tree->isSortingEnabled();

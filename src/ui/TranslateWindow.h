@@ -8,8 +8,9 @@
 // hint (tool tip and status tip) of every control; the caption of labels, buttons,
 // check boxes, group boxes, tabs, menus and actions; a "Filter" property; the items
 // and edit text of combo boxes (the selected item stays selected); the whole text
-// of a memo whose Tag is 0; the column captions of a list view; every node of a
-// tree view. Edits keep their text.
+// of a memo whose Tag is 0; the column captions of a list view (a table, or a tree
+// widget whose kind is set to TListView), not its rows; every node of a tree
+// view. Edits keep their text.
 
 #include "base/Translate.h"
 

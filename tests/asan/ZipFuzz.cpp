@@ -20,7 +20,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -233,6 +235,65 @@ TEST_F(ZipFuzz, DamagedArchivesOfOurWriterAndHostileArchivesStayInsideTheirFolde
     }
     // The rounds reached the writing of entries, not only refusals.
     EXPECT_GT(geschreven, 0);
+}
+
+// The bounded read into memory that the tree finder uses on archives found on a
+// drive: whatever the bytes and the limit asked, it refuses with StwError or
+// gives exactly min(limit, declared size) bytes, the stored bytes themselves
+// when the archive is whole; unsafe names and links are refused, and neither
+// the archive nor its folder changes.
+TEST_F(ZipFuzz, BoundedReadsGiveTheStoredBytesOrRefuseAndWriteNothing)
+{
+    std::mt19937 rng(FuzzSeed());
+    const QString archief = dir.FilePath(QStringLiteral("b.qix"));
+    const qint64 grenzen[] = {-7, 0, 1, 1956, 70000, std::numeric_limits<qint64>::max()};
+    int gelezen = 0, geweigerd = 0;
+    for (int ronde = 0; ronde < 400; ++ronde) {
+        SCOPED_TRACE(ronde);
+        std::vector<RuweEntry> lijst;
+        const int entries = std::uniform_int_distribution<int>(1, 4)(rng);
+        for (int e = 0; e < entries; ++e)
+            lijst.push_back(
+                {QByteArray(kNamen[rng() % std::size(kNamen)]), WillekeurigeData(rng), rng() % 5 == 0});
+        const QByteArray heel = RuwArchief(lijst);
+        QByteArray bytes = heel;
+        if (ronde % 4 != 0) Beschadig(bytes, rng);
+        const bool onbeschadigd = bytes == heel;
+        WriteFileBytes(archief, bytes);
+        const QStringList voor = Inhoud(dir.Path());
+        try {
+            ZipLezer lezer(archief);
+            for (int i = 0; i < lezer.Aantal(); ++i) {
+                const qint64 grens = rng() % 3 == 0 ? grenzen[rng() % std::size(grenzen)]
+                                                    : static_cast<qint64>(rng() % 100000);
+                const QString naam = lezer.Naam(i);
+                const bool onveilig = !Zip::VeiligeNaam(naam) || lezer.IsKoppeling(i);
+                QByteArray kop;
+                try {
+                    kop = lezer.LeesBegin(i, grens);
+                } catch (const StwError&) {
+                    ++geweigerd;
+                    // A whole archive of safe entries reads back.
+                    if (onbeschadigd) EXPECT_TRUE(onveilig) << naam.toStdString();
+                    continue;
+                }
+                ++gelezen;
+                EXPECT_FALSE(onveilig) << naam.toStdString();
+                const qint64 verwacht = std::clamp<qint64>(grens, 0, lezer.Grootte(i));
+                ASSERT_EQ(kop.size(), verwacht) << naam.toStdString();
+                if (onbeschadigd && i < static_cast<int>(lijst.size()))
+                    EXPECT_EQ(kop, lijst[static_cast<std::size_t>(i)].data.left(verwacht))
+                        << naam.toStdString();
+            }
+        } catch (const StwError&) {
+            ++geweigerd;
+        }
+        EXPECT_EQ(ReadFileBytes(archief), bytes);
+        EXPECT_EQ(Inhoud(dir.Path()), voor);
+    }
+    // Both ways were taken.
+    EXPECT_GT(gelezen, 0);
+    EXPECT_GT(geweigerd, 0);
 }
 
 } // namespace

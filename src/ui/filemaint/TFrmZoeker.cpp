@@ -150,6 +150,8 @@ TFrmZoeker::TFrmZoeker(QWidget* owner, std::vector<Schijf> schijven) : StirwenFo
 
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
+    // Translating the window turns the column captions, never the found rows.
+    SetVclClassName(ListView1, QStringLiteral("TListView"));
     ListView1->setRootIsDecorated(false);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -361,7 +363,8 @@ void TFrmZoeker::Sorteer()
 
 void TFrmZoeker::ToonSorteerKolom()
 {
-    Panels[1]->setText(QString::fromUtf8(kKolommen[m_sorteerKolom]) +
+    // The column's caption as it stands, translated while the window is shown.
+    Panels[1]->setText(ListView1->headerItem()->text(m_sorteerKolom) +
                        (m_richting == 1 ? QStringLiteral(" v") : QStringLiteral(" ^")));
 }
 
@@ -451,6 +454,18 @@ void TFrmZoeker::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange && !isActiveWindow()) BewaarPositie();
     StirwenForm::changeEvent(event);
+}
+
+void TFrmZoeker::showEvent(QShowEvent* event)
+{
+    StirwenForm::showEvent(event);
+    ToonSorteerKolom();
+}
+
+void TFrmZoeker::hideEvent(QHideEvent* event)
+{
+    StirwenForm::hideEvent(event);
+    ToonSorteerKolom();
 }
 
 void TFrmZoeker::closeEvent(QCloseEvent* event)

@@ -2,8 +2,12 @@
 // several windows, opening found rows and deleting found files.
 
 #include "ui/filemaint/TFrmZoeker.h"
+#include "base/Translate.h"
+#include "support/KeyPress.h"
 #include "support/ModalAnswerer.h"
 #include "support/TempDir.h"
+#include "ui/StirwenHelp.h"
+#include "ui/TdlgQuestion.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -119,6 +123,81 @@ TEST_F(TFrmZoekerTest, SortingByColumns)
     const QTreeWidgetItem* streep2 = w.ListView1->topLevelItem(3);
     EXPECT_EQ(w.ListView1Compare(*streep1, *streep2), 0);
     EXPECT_EQ(w.ListView1Compare(*streep2, *streep1), 0);
+}
+
+TEST_F(TFrmZoekerTest, ShowingTranslatesCaptionsAndColumnsButNeverTheFoundRows)
+{
+    TempDir dir;
+    // A table with pairs, each line ending with CR LF.
+    QByteArray tabel;
+    for (const auto& [bron, vertaling] : {std::pair{"Stamboomzoeker", "Tree finder"},
+                                          {"Zoek", "Search"},
+                                          {"Wat zoeken", "What"},
+                                          {"Naam", "Name"},
+                                          {"Map", "Folder"},
+                                          {"Stamboom", "Tree"},
+                                          {"Vaste schijven", "Fixed drives"}})
+        tabel += QByteArray("\"") + bron + "\" \"" + vertaling + "\"\r\n";
+    ASSERT_TRUE(Translate::Instance().LoadTable(dir.Write("english.qtr", tabel), QString()));
+    struct Opruimen
+    {
+        ~Opruimen() { Translate::Instance().Clear(); }
+    } opruimen;
+
+    TFrmZoeker w(nullptr, {{"/", SchijfSoort::Vast}});
+    // Rows hold found names and the worker's (translated) kinds: names that look
+    // like captions stay as they are, both ways.
+    w.VoegRegelToe(Regel("Zoek", "Tree", "3", "Map"));
+    w.VoegRegelToe(Regel("Naam", "Stamboom", "4", "/b"));
+    w.show();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Tree finder"));
+    EXPECT_EQ(w.Button1->text(), QStringLiteral("Search"));
+    EXPECT_EQ(w.GroupBox2->title(), QStringLiteral("What"));
+    EXPECT_EQ(w.ListView1->headerItem()->text(0), QStringLiteral("Name"));
+    EXPECT_EQ(w.ListView1->headerItem()->text(5), QStringLiteral("Folder"));
+    EXPECT_EQ(w.Panels[1]->text(), QStringLiteral("Folder v"));
+    EXPECT_EQ(Kolom(w, 0), (QStringList{"Zoek", "Naam"}));
+    EXPECT_EQ(Kolom(w, 1), (QStringList{"Tree", "Stamboom"}));
+    EXPECT_EQ(Kolom(w, 5), (QStringList{"Map", "/b"}));
+    // The sort panel follows the translated caption; a translated kind opens.
+    w.ListView1ColumnClick(0);
+    EXPECT_EQ(w.Panels[1]->text(), QStringLiteral("Name v"));
+    Kies(w, 1);
+    EXPECT_EQ(w.ListView1->currentItem()->text(1), QStringLiteral("Tree"));
+    EXPECT_TRUE(w.Button5->isEnabled());
+
+    w.hide();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Stamboomzoeker"));
+    EXPECT_EQ(w.Button1->text(), QStringLiteral("Zoek"));
+    EXPECT_EQ(w.ListView1->headerItem()->text(0), QStringLiteral("Naam"));
+    EXPECT_EQ(w.Panels[1]->text(), QStringLiteral("Naam v"));
+    EXPECT_EQ(Kolom(w, 0), (QStringList{"Naam", "Zoek"}));
+    EXPECT_EQ(Kolom(w, 1), (QStringList{"Stamboom", "Tree"}));
+}
+
+TEST_F(TFrmZoekerTest, F1ShowsTheWindowsHelpFromEveryControl)
+{
+    TFrmZoeker w(nullptr, {{"/", SchijfSoort::Vast}});
+    w.show();
+    int meldingen = 0;
+    const QuestionDialogHook vorige = SetQuestionDialogHook([&](const QuestionRequest&) {
+        ++meldingen;
+        return QuestionAnswer{1, false};
+    });
+    for (QWidget* c : std::initializer_list<QWidget*>{w.ListView1, w.Button1, w.Stambomen,
+                                                      w.Vakjes(TFrmZoeker::Vast).front(), w.Veiligkopie}) {
+        SCOPED_TRACE(c->objectName().toStdString() + " " + c->metaObject()->className());
+        StirwenHelp::Instance().Show(0);
+        c->setFocus();
+        EXPECT_EQ(w.focusWidget(), c);
+        const int voor = meldingen;
+        // The key goes to the control first and reaches the window unhandled.
+        PressKey(c, Qt::Key_F1);
+        EXPECT_EQ(StirwenHelp::Instance().LastContext(), 11117000);
+        // The help file is missing here: the press reached the help once.
+        EXPECT_EQ(meldingen, voor + 1);
+    }
+    SetQuestionDialogHook(vorige);
 }
 
 TEST_F(TFrmZoekerTest, ResultFileIsUtf16LeWithoutMarkSixTextsALine)
