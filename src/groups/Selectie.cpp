@@ -323,9 +323,11 @@ private:
     int Privacy(const PERSOON_REC& p)
     {
         if (m_run) return m_run->Publiceren(p.Persoon.Nummer);
+        // Decided on the list's own record: a copy the filter reduced on this
+        // thread has lost what the decision reads.
+        PERSOON_REC eigen = m_boom.Personenlijst().Find(p.Persoon.Nummer).value_or(p);
         nsStirwen::PrivacyScope aan(true);
-        PERSOON_REC kopie(p);
-        return m_boom.MagPubliceren(kopie, false) != 0 ? 1 : 0;
+        return m_boom.MagPubliceren(eigen, false) != 0 ? 1 : 0;
     }
 
     bool Veld(const PERSOON_REC& persoon, const selectie_detail::Regel& r);
