@@ -325,9 +325,11 @@ private:
         if (m_run) return m_run->Publiceren(p.Persoon.Nummer);
         // Decided on the list's own record: a copy the filter reduced on this
         // thread has lost what the decision reads.
-        PERSOON_REC eigen = m_boom.Personenlijst().Find(p.Persoon.Nummer).value_or(p);
+        // A person the list does not hold is not published.
+        std::optional<PERSOON_REC> eigen = m_boom.Personenlijst().Find(p.Persoon.Nummer);
+        if (!eigen) return 0;
         nsStirwen::PrivacyScope aan(true);
-        return m_boom.MagPubliceren(eigen, false) != 0 ? 1 : 0;
+        return m_boom.MagPubliceren(*eigen, false) != 0 ? 1 : 0;
     }
 
     bool Veld(const PERSOON_REC& persoon, const selectie_detail::Regel& r);
