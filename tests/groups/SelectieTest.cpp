@@ -210,6 +210,14 @@ TEST_F(SelectieVelden, PrivacyFieldAsIfTheFilterApplied)
         EXPECT_EQ(nsStirwen::PrivacyForCurrentThread(), entry) << "the thread's entry is unchanged";
     }
     nsStirwen::SetPrivacyForCurrentThread(false);
+    // A person the list does not hold is not published, alone and in a run.
+    Selectie selectie(*boom);
+    selectie.AddCondition(GetalRegel(-974, -999, Geen, 1));
+    SelectieRun run(selectie);
+    for (const std::uint32_t onbekend : {0u, 99u}) {
+        EXPECT_FALSE(selectie.Matches(PERSOON_REC(onbekend))) << onbekend;
+        EXPECT_FALSE(run.Matches(PERSOON_REC(onbekend))) << onbekend;
+    }
 }
 
 TEST_F(SelectieVelden, OnlineMatchesFailWithoutASummary)
