@@ -34,6 +34,15 @@ enum : std::int16_t
     Geen = -2000,
 };
 
+// The engine is installed as the program installs it for the length of one
+// benchmark; the services are given back before the kept trees close at exit.
+struct MetSelectie
+{
+    MetSelectie() : vorige(HuidigeStamboomDiensten()) { InstalleerSelectie(); }
+    ~MetSelectie() { ZetStamboomDiensten(vorige); }
+    StamboomDiensten vorige;
+};
+
 Stamboom* GroteBoom(benchmark::State& state)
 {
     static bool getuigen = false;
@@ -51,7 +60,6 @@ Stamboom* GroteBoom(benchmark::State& state)
             e.Type = RelatieGetuigeGeboorte;
             static_cast<void>(boom->RelatieToevoegen(e, false));
         }
-        InstalleerSelectie();
     }
     return boom;
 }
@@ -105,6 +113,7 @@ void MaakGroepen(Stamboom& boom, int aantal)
 
 void BM_PersoonSchrijvenMetGroepen(benchmark::State& state)
 {
+    const MetSelectie engine;
     Stamboom* boom = GroteBoom(state);
     if (!boom) return;
     const int groepen = static_cast<int>(state.range(0));

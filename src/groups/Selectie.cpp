@@ -26,6 +26,8 @@ namespace {
 constexpr std::int32_t kVeldPrivacy = -999;
 constexpr std::int32_t kVoorgeslacht = -985;
 constexpr std::int32_t kNageslacht = -984;
+// The memo key of date tests in a run: above every text store's key.
+constexpr std::uint8_t kDatumSleutel = 0xFF;
 
 // The fact kind of a fact category; -1 for any other category.
 std::int32_t FeitSoortVan(std::int32_t rubriek)
@@ -247,7 +249,19 @@ private:
         memo.emplace(sleutel, uitkomst);
         return uitkomst;
     }
-    static bool D(std::uint32_t datum, const selectie_detail::Regel& r) { return VergelijkDatum(datum, r); }
+    // A date test; in a run remembered per date value (dates repeat across
+    // persons, and a text operator formats the date each time).
+    bool D(std::uint32_t datum, const selectie_detail::Regel& r)
+    {
+        if (!m_run || m_index == SIZE_MAX) return VergelijkDatum(datum, r);
+        const std::uint64_t sleutel = (std::uint64_t{kDatumSleutel} << 33) | datum;
+        auto& memo = m_run->TekstMemo(m_index);
+        const auto it = memo.find(sleutel);
+        if (it != memo.end()) return it->second;
+        const bool uitkomst = VergelijkDatum(datum, r);
+        memo.emplace(sleutel, uitkomst);
+        return uitkomst;
+    }
     static bool N(std::int64_t getal, const selectie_detail::Regel& r)
     {
         const std::int32_t g =
@@ -301,7 +315,8 @@ private:
     std::vector<FEIT> FeitenVan(std::uint32_t nr, std::int32_t soort) const
     {
         std::vector<FEIT> feiten;
-        m_boom.GetFeiten(nr, KoppelSoortPersoon, feiten, soort, true);
+        // Any order serves: a count, or whether any fact matches.
+        m_boom.GetFeiten(nr, KoppelSoortPersoon, feiten, soort, false);
         return feiten;
     }
     std::vector<ARCHIVE> Materiaal(std::uint32_t nr) const
