@@ -235,32 +235,33 @@ private:
         return bestand ? bestand->Tekst(nummer, false) : QString();
     }
 
-    // A text test of a stored text; vast: case ignored and whole words.
-    bool T(stwf store, std::uint32_t nummer, const selectie_detail::Regel& r, bool vast = false)
+    // Within a run the answer of a test is remembered under its key for the
+    // current condition; alone it is simply computed.
+    template <class F> bool Onthouden(std::uint64_t sleutel, F&& toets)
     {
-        const TekstToets& toets = vast ? r.heleWoorden : r.tekst;
-        if (!m_run || m_index == SIZE_MAX) return toets(Lees(store, nummer));
-        const std::uint64_t sleutel = (std::uint64_t(static_cast<std::uint8_t>(store)) << 33) |
-                                      (std::uint64_t(vast ? 1 : 0) << 32) | nummer;
+        if (!m_run || m_index == SIZE_MAX) return toets();
         auto& memo = m_run->TekstMemo(m_index);
         const auto it = memo.find(sleutel);
         if (it != memo.end()) return it->second;
-        const bool uitkomst = toets(Lees(store, nummer));
+        const bool uitkomst = toets();
         memo.emplace(sleutel, uitkomst);
         return uitkomst;
     }
-    // A date test; in a run remembered per date value (dates repeat across
-    // persons, and a text operator formats the date each time).
+    // A text test of a stored text, by text number; vast: case ignored and
+    // whole words.
+    bool T(stwf store, std::uint32_t nummer, const selectie_detail::Regel& r, bool vast = false)
+    {
+        const TekstToets& toets = vast ? r.heleWoorden : r.tekst;
+        const std::uint64_t sleutel = (std::uint64_t(static_cast<std::uint8_t>(store)) << 33) |
+                                      (std::uint64_t(vast ? 1 : 0) << 32) | nummer;
+        return Onthouden(sleutel, [&] { return toets(Lees(store, nummer)); });
+    }
+    // A date test, by date value (dates repeat across persons, and a text
+    // operator formats the date each time).
     bool D(std::uint32_t datum, const selectie_detail::Regel& r)
     {
-        if (!m_run || m_index == SIZE_MAX) return VergelijkDatum(datum, r);
-        const std::uint64_t sleutel = (std::uint64_t{kDatumSleutel} << 33) | datum;
-        auto& memo = m_run->TekstMemo(m_index);
-        const auto it = memo.find(sleutel);
-        if (it != memo.end()) return it->second;
-        const bool uitkomst = VergelijkDatum(datum, r);
-        memo.emplace(sleutel, uitkomst);
-        return uitkomst;
+        return Onthouden((std::uint64_t{kDatumSleutel} << 33) | datum,
+                         [&] { return VergelijkDatum(datum, r); });
     }
     static bool N(std::int64_t getal, const selectie_detail::Regel& r)
     {

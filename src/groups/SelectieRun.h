@@ -1,7 +1,8 @@
 #pragma once
 // One selection run over many persons (the groups window recomputing a group,
 // a search over the tree). Within a run
-//   - each text test is decided once per text number,
+//   - each text test is decided once per text number, each date test once per
+//     date value,
 //   - the generation counts share one walk per direction, so each person's
 //     entries are read once,
 //   - the privacy field is decided by one set of publication decisions, taken
@@ -31,7 +32,7 @@ public:
     // The numbers of every person of the tree's list that matches, in number order.
     std::vector<std::uint32_t> Alle();
 
-    // For the engine: the remembered text tests of a condition, the walk of a
+    // For the engine: the remembered text and date tests of a condition, the walk of a
     // direction (true: ancestors) and the privacy decision (1 or 0).
     std::unordered_map<std::uint64_t, bool>& TekstMemo(std::size_t conditie);
     LangstePad& Pad(bool omhoog);
