@@ -291,6 +291,24 @@ private:
         m_boom.GetRelaties(nr, soort, false, lijst);
         return lijst;
     }
+    // The person's relation entries of a kind, as GetRelaties lists them (an
+    // entry whose other person the list does not give is left out). Without
+    // the filter on this thread the entries are taken from the index and
+    // checked against the person list, which spares the joined copies, the
+    // relation-event reads and the ordering of the full list.
+    std::vector<RELATIE_IDX> Entries(std::uint32_t nr, std::int16_t soort) const
+    {
+        std::vector<RELATIE_IDX> uit;
+        if (nsStirwen::PrivacyForCurrentThread()) {
+            for (const PEREL& p : Relaties(nr, soort))
+                uit.push_back(p.Relatie);
+            return uit;
+        }
+        const objPersonenLijst& lijst = m_boom.Personenlijst();
+        for (const RELATIE_IDX& e : m_boom.RelatiesVan(nr))
+            if (e.Type == soort && lijst.Find(e.AnderePersoon)) uit.push_back(e);
+        return uit;
+    }
     PERSOON_RELATIE MetCode(std::uint32_t nr, std::int16_t soort, std::uint32_t code) const
     {
         PERSOON_RELATIE lijst;
@@ -299,18 +317,18 @@ private:
     }
     // The relation-event record of a partner relation; none when the filter
     // withholds it or there is none.
-    std::optional<HUWELIJK> Huwelijk(std::uint32_t nr, const PEREL& partner) const
+    std::optional<HUWELIJK> Huwelijk(std::uint32_t nr, const RELATIE_IDX& partner) const
     {
         HUWELIJK h;
-        m_boom.LeesHuwelijk(partner.Relatie.RelatieCode, nr, partner.Relatie.AnderePersoon, h, true);
-        if (h.RelatieCode == 0 || partner.Relatie.RelatieCode == 0) return std::nullopt;
+        m_boom.LeesHuwelijk(partner.RelatieCode, nr, partner.AnderePersoon, h, true);
+        if (h.RelatieCode == 0 || partner.RelatieCode == 0) return std::nullopt;
         return h;
     }
     std::vector<HUWELIJK> Huwelijken(std::uint32_t nr) const
     {
         std::vector<HUWELIJK> uit;
-        for (const PEREL& p : Relaties(nr, RelatiePartner))
-            if (const auto h = Huwelijk(nr, p)) uit.push_back(*h);
+        for (const RELATIE_IDX& e : Entries(nr, RelatiePartner))
+            if (const auto h = Huwelijk(nr, e)) uit.push_back(*h);
         return uit;
     }
     std::vector<FEIT> FeitenVan(std::uint32_t nr, std::int32_t soort) const
@@ -513,8 +531,8 @@ bool Toets::RelatieVeld(std::uint32_t nr, const selectie_detail::Regel& r, bool&
 {
     bekend = true;
     const auto elk = [&](std::int16_t soort, auto waarde) {
-        for (const PEREL& p : Relaties(nr, soort))
-            if (Is(waarde(p.Relatie), r)) return true;
+        for (const RELATIE_IDX& e : Entries(nr, soort))
+            if (Is(waarde(e), r)) return true;
         return false;
     };
     const auto getuigenBij = [&](std::int16_t soort) {
@@ -537,11 +555,11 @@ bool Toets::RelatieVeld(std::uint32_t nr, const selectie_detail::Regel& r, bool&
     };
     switch (r.regel.Token()) {
     case 88:
-        return N(static_cast<std::int64_t>(Relaties(nr, RelatiePartner).size()), r);
+        return N(static_cast<std::int64_t>(Entries(nr, RelatiePartner).size()), r);
     case 101:
-        return N(static_cast<std::int64_t>(Relaties(nr, RelatieOuder).size()), r);
+        return N(static_cast<std::int64_t>(Entries(nr, RelatieOuder).size()), r);
     case 50:
-        return N(static_cast<std::int64_t>(Relaties(nr, RelatieKind).size()), r);
+        return N(static_cast<std::int64_t>(Entries(nr, RelatieKind).size()), r);
     case 41:
         return N(static_cast<std::int64_t>(getuigen().size()), r);
     case 27:
@@ -586,16 +604,14 @@ bool Toets::PartnerVeldToets(std::uint32_t nr, const selectie_detail::Regel& r)
     const PartnerVeld* pv = ZoekPartnerVeld(veld);
     const bool eindeVeld = veld == 278 || veld == 281 || veld == 282;
     if (!pv && !eindeVeld && veld != 95 && veld != 71) return false; // a field no table lists
-    const PERSOON_RELATIE partners = Relaties(nr, RelatiePartner);
-    for (const PEREL& partner : partners) {
-        if (veld == 95) {
-            if (Is(partner.Relatievorm, r)) return true;
-            continue;
-        }
-        if (veld == 71) {
-            if (T(stwf::Notitie, partner.RelatieNotitie, r)) return true;
-            continue;
-        }
+    if (veld == 95 || veld == 71) {
+        // The form and the note as the relation list carries them.
+        for (const PEREL& partner : Relaties(nr, RelatiePartner))
+            if (veld == 95 ? Is(partner.Relatievorm, r) : T(stwf::Notitie, partner.RelatieNotitie, r))
+                return true;
+        return false;
+    }
+    for (const RELATIE_IDX& partner : Entries(nr, RelatiePartner)) {
         const std::optional<HUWELIJK> h = Huwelijk(nr, partner);
         if (!h) continue;
         if (eindeVeld) {

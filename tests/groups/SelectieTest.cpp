@@ -124,6 +124,21 @@ TEST_F(SelectieVelden, MediaAndRelatives)
     });
 }
 
+TEST_F(SelectieVelden, RelationsReadThroughTheFilterWhenTheThreadFilters)
+{
+    // Every person of the tree may be published, so the filtered reads give
+    // the same relations as the index does without the filter.
+    nsStirwen::SetPrivacyForCurrentThread(true);
+    Toets({
+        {1, GetalRegel(86, 88, Gelijk, 1), true, "partner relations"},
+        {3, GetalRegel(100, 101, Gelijk, 2), true, "parent relations"},
+        {3, GetalRegel(100, 54, Geen, SubsoortAdoptie), true, "a parent relation by adoption"},
+        {2, TekstRegel(86, 93, Bevat, "utrecht"), true, "start place"},
+        {1, TekstRegel(278, 279, Bevat, "overspel"), true, "end reason"},
+    });
+    nsStirwen::SetPrivacyForCurrentThread(false);
+}
+
 TEST_F(SelectieVelden, GenerationsWalkOneLevelBeyondTheRule)
 {
     // 5 has ancestors 4, 3 and 1 or 2: three generations.
