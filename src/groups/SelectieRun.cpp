@@ -25,9 +25,13 @@ std::vector<std::uint32_t> SelectieRun::Alle()
     std::vector<std::uint32_t> nummers;
     boom.Personenlijst().WijzigAlle([&](const PERSOON_REC& r) { nummers.push_back(r.Persoon.Nummer); });
     std::sort(nummers.begin(), nummers.end());
+    // Without the filter on this thread the list's own records are what
+    // GeefPersoon would copy, without asking for a decision per person.
+    const bool filter = nsStirwen::PrivacyForCurrentThread();
     std::vector<std::uint32_t> uit;
     for (const std::uint32_t nr : nummers) {
-        const PERSOON_REC persoon = boom.GeefPersoon(nr);
+        const PERSOON_REC persoon =
+            filter ? boom.GeefPersoon(nr) : boom.Personenlijst().Find(nr).value_or(PERSOON_REC());
         if (persoon.Persoon.Nummer != 0 && Matches(persoon)) uit.push_back(nr);
     }
     return uit;
