@@ -8,6 +8,7 @@
 #include "base/SystemTools.h"
 #include "base/nsStirwen.h"
 #include "filemaint/Backup.h"
+#include "groups/SelectieDiensten.h"
 #include "kinship/DescriptionList.h"
 #include "mainwindow/AantekeningenZijvensters.h"
 #include "mainwindow/BestandOpenen.h"
@@ -144,6 +145,8 @@ void InstalleerHooks()
     InstalleerVeldOpschriften();
     // Person lists and pages word the kinship of their persons.
     kinship::InstallKinshipWording();
+    // Rule groups follow every person write through the selection engine.
+    InstalleerSelectie();
     // The assembled person and the person pages of the main window.
     InstalleerPersoonPaginas();
     // The relation dialog, made once at start-up; the first persons of a new tree go through it.

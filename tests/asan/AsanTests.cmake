@@ -33,3 +33,7 @@ foreach(fuzz fuzz_extendedfile fuzz_sjabexecutor fuzz_safenotemarkup)
 endforeach()
 # Condition records of a tree read into their texts through the selection table.
 stw_asan_test(fuzz_conditietekst SOURCES tests/asan/ConditieTekstFuzz.cpp src/groups/ConditieTekst.cpp src/groups/SelectieRegel.cpp USES platform base dates store)
+# Field rules of damaged or foreign condition records against a small tree.
+stw_asan_test(fuzz_selectie SOURCES tests/asan/SelectieFuzz.cpp src/groups/Selectie.cpp src/groups/SelectieVergelijken.cpp
+  src/groups/SelectieRun.cpp src/groups/SelectieDiensten.cpp src/groups/SelectieRegel.cpp
+  USES platform base dates store settings person tree)

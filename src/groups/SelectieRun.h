@@ -1,0 +1,46 @@
+#pragma once
+// One selection run over many persons (the groups window recomputing a group,
+// a search over the tree). Within a run
+//   - each text test is decided once per text number, each date test once per
+//     date value,
+//   - the generation counts share one walk per direction, so each person's
+//     entries are read once,
+//   - the privacy field is decided by one set of publication decisions, taken
+//     as if the filter applied on this thread.
+// A run belongs to one thread and is dropped when its task ends: a text or a
+// relation changed in between is not seen by a run that remembered the old.
+
+#include "groups/Selectie.h"
+#include "person/Generaties.h"
+#include "tree/PublicatieBesluiten.h"
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+class SelectieRun
+{
+public:
+    explicit SelectieRun(const Selectie& selectie);
+    ~SelectieRun();
+    SelectieRun(const SelectieRun&) = delete;
+    SelectieRun& operator=(const SelectieRun&) = delete;
+
+    // Selectie::Matches within the run.
+    bool Matches(const PERSOON_REC& persoon);
+    // The numbers of every person of the tree's list that matches, in number order.
+    std::vector<std::uint32_t> Alle();
+
+    // For the engine: the remembered text and date tests of a condition, the walk of a
+    // direction (true: ancestors) and the privacy decision (1 or 0).
+    std::unordered_map<std::uint64_t, bool>& TekstMemo(std::size_t conditie);
+    LangstePad& Pad(bool omhoog);
+    int Publiceren(std::uint32_t persoon);
+
+private:
+    Selectie m_selectie;
+    std::vector<std::unordered_map<std::uint64_t, bool>> m_memo;
+    std::optional<LangstePad> m_omhoog, m_omlaag;
+    std::optional<PublicatieBesluiten> m_besluiten;
+};
