@@ -7,6 +7,7 @@
 #include "ui/rapport/TSjabDialogForm.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 
 #include <benchmark/benchmark.h>
@@ -26,15 +27,31 @@ void BM_NummerdialoogTonen(benchmark::State& state)
     for (int i = 0; i < kItems; ++i)
         dialog.Add(
             SjabDialog{QStringLiteral("Vraag %1").arg(i), QStringLiteral("ab%1c").arg(i), kGeenNummer});
+    double bouwen = 0;
+    double tonen = 0;
+    double sluiten = 0;
     for (auto _ : state) {
-        TSjabDialogForm form(nullptr, dialog);
-        form.show();
-        form.repaint();
-        QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(form.Items.size());
-        form.close();
+        QElapsedTimer klok;
+        klok.start();
+        {
+            TSjabDialogForm form(nullptr, dialog);
+            bouwen += double(klok.nsecsElapsed());
+            klok.restart();
+            form.show();
+            form.repaint();
+            QCoreApplication::processEvents();
+            benchmark::DoNotOptimize(form.Items.size());
+            tonen += double(klok.nsecsElapsed());
+            klok.restart();
+            form.close();
+        }
+        sluiten += double(klok.nsecsElapsed());
     }
+    const double n = double(state.iterations()) * 1e6;
     state.counters["items"] = kItems;
+    state.counters["build_ms"] = bouwen / n;
+    state.counters["show_ms"] = tonen / n;
+    state.counters["free_ms"] = sluiten / n;
 }
 BENCHMARK(BM_NummerdialoogTonen)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -142,33 +142,33 @@ void TSjabDialogForm::Bouw(DSet& dialog)
         groepHoogte += nr + Rond(10 * x);
         hoogte = std::min<std::int64_t>(nr + Rond(10 * x) + hoogte, maxHoogte);
     }
-    const int itemLetter = grootte;
+    // The item controls share one layer over the group box, with their own font.
+    auto* laag = new QWidget(GroupBox);
+    laag->setObjectName(QStringLiteral("GroupBoxItems"));
+    ZetLettergrootte(laag, grootte);
     for (std::int32_t i = 0; BekendeSoort(m_kind) && i < std::int32_t(n); ++i) {
         const SjabDialog& item = ItemVan(dialog, i);
         if (m_kind == kDialRadio || m_kind == kDialCheck) {
             QAbstractButton* knop = nullptr;
             if (m_kind == kDialRadio)
-                knop = new QRadioButton(GroupBox);
+                knop = new QRadioButton(laag);
             else
-                knop = new QCheckBox(GroupBox);
+                knop = new QCheckBox(laag);
             knop->setObjectName(QStringLiteral("Item%1").arg(i));
-            ZetLettergrootte(knop, itemLetter);
             knop->setText(ZonderSneltoets(item.Label));
             knop->setChecked(item.Nummer != kGeenNummer && item.Nummer != 0);
             const int knopBreedte = m_kind == kDialRadio ? groepBreedte - 20 : breedte - 20;
             knop->setGeometry(12, Rond(17 * x) + i * r, knopBreedte, Rond(kKnopHoogte * x));
             Items.append(knop);
         } else {
-            auto* edit = new QLineEdit(GroupBox);
+            auto* edit = new QLineEdit(laag);
             edit->setObjectName(QStringLiteral("Item%1").arg(i));
-            ZetLettergrootte(edit, itemLetter);
             const int boven = Rond(37 * x) + 2 * r * i;
             const int editHoogte = Rond(kEditHoogte * x);
             edit->setGeometry(12, boven, groepBreedte - 20, editHoogte);
-            auto* label = new QLabel(GroupBox);
+            auto* label = new QLabel(laag);
             label->setObjectName(QStringLiteral("Label%1").arg(i));
             label->setTextFormat(Qt::PlainText);
-            ZetLettergrootte(label, itemLetter);
             label->setText(item.Label);
             const int labelHoogte = Rond(kLabelHoogte * x);
             label->setGeometry(12, boven - Rond(kLabelRuimte * x) - labelHoogte, groepBreedte - 20,
@@ -186,6 +186,7 @@ void TSjabDialogForm::Bouw(DSet& dialog)
 
     const int groepHoogteInt = int(std::min<std::int64_t>(groepHoogte, QWIDGETSIZE_MAX - 16));
     GroupBox->setGeometry(8, 8, groepBreedte, groepHoogteInt);
+    laag->setGeometry(0, 0, groepBreedte, groepHoogteInt);
     ScrollBox1->widget()->resize(8 + groepBreedte + m_groupMarge, 8 + groepHoogteInt);
     resize(klantBreedte, int(hoogte));
 }
@@ -207,6 +208,9 @@ void TSjabDialogForm::FormResize()
     // The group box keeps its right margin (anchored left, top and right).
     const int groepBreedte = std::max(0, width() - 8 - m_groupMarge);
     GroupBox->resize(groepBreedte, GroupBox->height());
+    if (QWidget* laag =
+            GroupBox->findChild<QWidget*>(QStringLiteral("GroupBoxItems"), Qt::FindDirectChildrenOnly))
+        laag->resize(groepBreedte, laag->height());
     ScrollBox1->widget()->resize(width(), ScrollBox1->widget()->height());
     for (QWidget* w : GroupBox->findChildren<QWidget*>()) {
         if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QLineEdit*>(w) && !qobject_cast<QLabel*>(w))
