@@ -9,11 +9,9 @@
 #include "reports/TemplateSets.h"
 #include "settings/nsStirwenSettings.h"
 #include "support/KeyPress.h"
-#include "support/TempDir.h"
-#include "tree/KleineBoom.h"
-#include "ui/TdlgQuestion.h"
 #include "ui/WhenModal.h"
 #include "ui/WindowTools.h"
+#include "ui/rapport/RapportDialoogBoom.h"
 #include "ui/rapport/TRapport.h"
 
 #include <QApplication>
@@ -67,22 +65,12 @@ private:
 };
 
 // Runs templates in the run dialog with the question form installed.
-class SjabDialogRunTest : public KleineBoom
+class SjabDialogRunTest : public RapportDialoogBoom
 {
 protected:
     void SetUp() override
     {
-        KleineBoom::SetUp();
-        const std::uint32_t first = Tekst(stwf::Voornaam, QStringLiteral("Piet"));
-        Persoon(1, GeslachtMan, [&](PERSOON& p) { p.Voornamen = first; });
-        Laad();
-        reportPath = nsStirwenSettings::PreferencesReportPath.Report;
-        nsStirwenSettings::PreferencesReportPath.Report = out.Path() + u'/';
-        previous = SetQuestionDialogHook([this](const QuestionRequest& r) {
-            boxes.append(r.text);
-            return QuestionAnswer{6, false};
-        });
-        TRapport::ZetDetailsGetoond(false);
+        RapportDialoogBoom::SetUp();
         TRapport::ZetVraagformulier([this](QWidget* owner, DSet& dialog) {
             ++forms;
             return TSjabDialogForm::Toon(owner, dialog);
@@ -91,9 +79,7 @@ protected:
     void TearDown() override
     {
         TRapport::ZetVraagformulier({});
-        SetQuestionDialogHook(previous);
-        nsStirwenSettings::PreferencesReportPath.Report = reportPath;
-        KleineBoom::TearDown();
+        RapportDialoogBoom::TearDown();
     }
 
     // Runs the template; the run dialog's OK is pressed once the job has ended.
@@ -126,12 +112,6 @@ protected:
         return dialog->Log->toPlainText();
     }
 
-    TempDir dir;
-    TempDir out;
-    std::unique_ptr<TRapport> dialog;
-    QStringList boxes;
-    QuestionDialogHook previous;
-    QString reportPath;
     int forms = 0;
 };
 
