@@ -39,6 +39,7 @@
 #include "ui/gedcom/GedcomExportOpdracht.h"
 #include "ui/gedcom/GedcomImportOpdracht.h"
 #include "ui/rapport/TRapport.h"
+#include "ui/rapport/TSjabDialogForm.h"
 #include "ui/relatie/TDlgRelatie.h"
 #include "ui/reports/TFrmPreview.h"
 #include "ui/reports/TFrmRapporten.h"
@@ -172,6 +173,8 @@ void InstalleerHooks()
         TRapport dialoog(nullptr, o.privacy, o.waarde, o.lib, o.boom);
         dialoog.Start(*o.startPersoon, o.alt, o.ctrl, o.pad);
     });
+    // The question forms of report templates.
+    TRapport::ZetVraagformulier(&TSjabDialogForm::Toon);
 }
 
 Vensters::~Vensters()

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTimer>
 
 #include <cmath>
 
@@ -296,6 +297,15 @@ void TRapport::ToonResultaat()
 bool TRapport::StopVoorSluiten()
 {
     ExportResultaten& job = RapportJob();
+    // The question form is up: it ends as its close box does, the job is
+    // cancelled, and the dialog closes once the worker's call has returned.
+    if (m_inVraagformulier > 0) {
+        if (m_worker) job.cancel = true;
+        m_sluitNaVraag = true;
+        for (QDialog* vraag : findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
+            if (vraag->isVisible()) vraag->reject();
+        return false;
+    }
     if (m_worker && job.status.load() != ExportResultaten::Voorbereid && !job.cancel.load() && !m_ended) {
         job.cancel = true;
         // A box of the worker is up: the dialog stays until the job has ended.
@@ -415,7 +425,17 @@ bool TRapport::ToonVraagformulier(DSet& dialog)
 {
     if (!g_vraagformulier) return false;
     ++m_inWorkerCall;
+    ++m_inVraagformulier;
     const bool ok = g_vraagformulier(this, dialog);
+    --m_inVraagformulier;
     --m_inWorkerCall;
+    if (m_sluitNaVraag && m_inVraagformulier == 0) {
+        m_sluitNaVraag = false;
+        // Not from inside the worker's synchronised call: it waits for this one.
+        QTimer::singleShot(0, this, [this] {
+            WachtOpWerker();
+            close();
+        });
+    }
     return ok;
 }

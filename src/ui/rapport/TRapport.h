@@ -128,6 +128,8 @@ private:
     int m_kind = 11;
     bool m_privacy = false;
     int m_inWorkerCall = 0; // a box of the worker is up
+    int m_inVraagformulier = 0; // the question form is up
+    bool m_sluitNaVraag = false; // closing was asked while it was
     bool m_ended = false;
     bool m_logLines = false;
 };

@@ -7,6 +7,7 @@
 #include "ui/rapport/TRapport.h"
 
 #include "reports/SjabExpSupport.h"
+#include "ui/rapport/RapportDialoogBoom.h"
 
 #include "settings/nsStirwenSettings.h"
 #include "support/ShellOpenRecorder.h"
@@ -38,23 +39,13 @@ using Hook = HookedExecutor::Hook;
 
 namespace {
 
-class TRapportTest : public KleineBoom
+class TRapportTest : public RapportDialoogBoom
 {
 protected:
     void SetUp() override
     {
-        KleineBoom::SetUp();
-        const std::uint32_t first = Tekst(stwf::Voornaam, QStringLiteral("Piet"));
-        Persoon(1, GeslachtMan, [&](PERSOON& p) { p.Voornamen = first; });
-        Laad();
-        reportPath = nsStirwenSettings::PreferencesReportPath.Report;
-        nsStirwenSettings::PreferencesReportPath.Report = out.Path() + u'/';
+        RapportDialoogBoom::SetUp();
         fontSize = nsStirwenSettings::PreferencesMain.FontSize;
-        previous = SetQuestionDialogHook([this](const QuestionRequest& r) {
-            boxes.append(r.text);
-            return QuestionAnswer{6, false};
-        });
-        TRapport::ZetDetailsGetoond(false);
     }
     void TearDown() override
     {
@@ -62,10 +53,8 @@ protected:
             if (qobject_cast<TFrmPreview*>(w)) delete w;
         TRapport::ZetExecutorMaker({});
         TRapport::ZetBewaarvrager({});
-        SetQuestionDialogHook(previous);
-        nsStirwenSettings::PreferencesReportPath.Report = reportPath;
         nsStirwenSettings::PreferencesMain.FontSize = fontSize;
-        KleineBoom::TearDown();
+        RapportDialoogBoom::TearDown();
     }
 
     void Hooks(QHash<std::int32_t, Hook> hooks)
@@ -133,12 +122,6 @@ protected:
         };
     }
 
-    TempDir dir;
-    TempDir out;
-    std::unique_ptr<TRapport> dialog;
-    QStringList boxes;
-    QuestionDialogHook previous;
-    QString reportPath;
     int fontSize = 10;
     std::optional<ShellOpenRecorder> shell{std::in_place};
 };
