@@ -309,6 +309,8 @@ void KoppelBoom(TFrmPersoon& venster, const QString& pad)
         kader->Vernieuw(0);
     }
     venster.BladwijzersOpbouwen();
+    venster.SchikIndeling();
+    venster.ZetVeldKleuren();
     const objPersonenLijst& lijst = boom.Personenlijst();
     if (lijst.Count() > 0) {
         std::uint32_t start = boom.Eigenschappen.HuidigePersoon;

@@ -9,6 +9,7 @@
 #include "mainwindow/BestandOpenen.h"
 #include "mainwindow/BladwijzerStrook.h"
 #include "mainwindow/OpdrachtTerugval.h"
+#include "mainwindow/PersoonPaginasKoppeling.h"
 #include "mainwindow/Programma.h"
 #include "mainwindow/Zijvensters.h"
 #include "platform/IdleSlot.h"
@@ -36,11 +37,13 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabBar>
@@ -265,6 +268,11 @@ TFrmPersoon::TFrmPersoon(QWidget* owner) : StirwenForm(owner)
     if (const auto& maker = HoofdvensterDelen::Zweefmaker()) m_zweef = maker(*this);
     VerbindBladwijzers();
     VerbindZijvensters();
+    // A click on a tab is the user's change: the page then takes the focus.
+    connect(PageMain->tabBar(), &QTabBar::tabBarClicked, this, [this](int index) {
+        PageMain->tabBar()->setProperty("Geklikt", index != PageMain->currentIndex());
+    });
+    connect(PageMain, &QTabWidget::currentChanged, this, [this](int index) { PageMainChange(index); });
 
     FormCreate();
     StyleForm();
@@ -375,14 +383,7 @@ void TFrmPersoon::MaakWerkbalken()
     connect(ButInstellingen, &QToolButton::clicked,
             qobject_cast<QAction*>(m_controls.value(QStringLiteral("ActBestandInstellingen"))), &QAction::trigger);
 
-    auto* status = Binnen->statusBar();
-    status->setObjectName(QStringLiteral("StatusBar"));
-    for (int i = 0; i < 5; ++i) {
-        auto* paneel = new QLabel(status);
-        paneel->setObjectName(QStringLiteral("StatusPaneel%1").arg(i));
-        status->addWidget(paneel, i == 4 ? 1 : 0);
-        m_status.append(paneel);
-    }
+    MaakStatusbalk();
 }
 
 void TFrmPersoon::MaakPanelen()
@@ -408,7 +409,7 @@ void TFrmPersoon::MaakPanelen()
     rechts->addWidget(PageMain, 1);
     // The person pages add their own pages; these two belong to the window.
     for (const auto& [naam, tekst] :
-         {std::pair{"TabOnlineInformatie", "Online informatie"}, std::pair{"TabDebug", "DEBUG"}}) {
+         {std::pair{"TabDebug", "DEBUG"}, std::pair{"TabOnlineInformatie", "Online informatie"}}) {
         auto* pagina = new QWidget;
         pagina->setObjectName(QString::fromLatin1(naam));
         SetVclClassName(pagina, QStringLiteral("TTabSheet"));
@@ -431,6 +432,8 @@ void TFrmPersoon::FormCreate()
     PnlAlignRechts->hide();
     ClearIdleHandler(this);
     PageMain->setCurrentIndex(0);
+    StatusVoortgangUit();
+    ZetVoortgangKleuren();
     ZetStand(Control(QStringLiteral("MenuTaal")), {std::nullopt, false, std::nullopt});
     const int online = PageMain->indexOf(qobject_cast<QWidget*>(Control(QStringLiteral("TabOnlineInformatie"))));
     PageMain->setTabVisible(online, nsStirwen::TestSwitchGiven);
@@ -679,11 +682,13 @@ void TFrmPersoon::VensterOpbouwen(bool wisLevensloop, bool materiaal, bool zijve
     SetIdleHandler(idle, this);
     if (m_paginas) m_paginas->VulOverzichten(*m_persoon);
     if (m_paginas) m_paginas->RefreshInterface(wisLevensloop, materiaal, zijvensters);
+    SchikIndeling();
     BladwijzerNamenVernieuwen();
     VulFamilieMenus();
     // The person pages set the caption of a shown person themselves.
     if (!m_paginas) ZetPersoonTitel();
     VerversScherm();
+    VulStatusbalk();
     if (m_boom && (!m_boom->PersonenlijstActief || zijvensters)) {
         std::vector<std::uint32_t> soorten = {2, 4};
         if (materiaal) soorten.push_back(19);
@@ -857,6 +862,12 @@ bool TFrmPersoon::eventFilter(QObject* watched, QEvent* event)
     return StirwenForm::eventFilter(watched, event);
 }
 
+void TFrmPersoon::resizeEvent(QResizeEvent* event)
+{
+    StirwenForm::resizeEvent(event);
+    SchikIndeling();
+}
+
 void TFrmPersoon::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
@@ -880,6 +891,10 @@ void TFrmPersoon::FormActivate()
 {
     SetIdleHandler([this](bool& done) { AppIdle(done); }, this);
     if (TFrmVensters* lijst = TFrmVensters::Instance()) lijst->SelectWindow(this);
+    // The navigation keys cleared when the window was left come back, except
+    // in a text field, where they move the caret.
+    const QWidget* veld = focusWidget();
+    Sneltoetsen(*this, !qobject_cast<const QLineEdit*>(veld) && !qobject_cast<const QPlainTextEdit*>(veld));
     VerversScherm();
     LeegZoekWachtrij();
     raise();
@@ -904,7 +919,7 @@ void TFrmPersoon::LeegZoekWachtrij()
 void TFrmPersoon::FormDeactivate()
 {
     if (m_paginas) m_paginas->VeldGewijzigd(focusWidget());
-    for (const char* naam : {"MenuVensterGanaarVorige", "MenuVensterGanaarReferentie", "MenuVensterGanaarVolgende",
+    for (const char* naam : {"ActGotoVorige", "ActGotoReferentie", "ActGotoVolgende",
                              "ToonVorigGekoppeldBestand", "ToonVolgendGekoppeldBestand"})
         if (auto* action = qobject_cast<QAction*>(Control(QString::fromLatin1(naam))))
             action->setShortcut(QKeySequence());

@@ -34,6 +34,7 @@ class QMainWindow;
 class QMenu;
 class QMouseEvent;
 class QPainter;
+class QProgressBar;
 class QRect;
 class QTabBar;
 class StwThread;
@@ -164,8 +165,6 @@ public:
     void ActivateApp();
     void mitReadOnlyClick();
     void ApplyReadOnly(QObject* root) override;
-    // The base form's styling, then the relation page's layout.
-    void ApplyStyle() override;
 
     // A control of the window by its name (menu item, action, panel, button), none
     // when the window has none of that name.
@@ -208,6 +207,7 @@ private:
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Escape does not close the main window, as it closes a dialog.
     void keyPressEvent(QKeyEvent* event) override;
@@ -229,7 +229,6 @@ private:
     void Zweef();
     void MaakNavigatie();
     void MaakFamilieMenus();
-    void VulFamilieMenus();
     std::vector<Verwant> Lijst(Familie lijst) const;
     QString PersoonNaam(std::uint32_t nummer) const;
     void ZetPersoonTitel();
@@ -509,4 +508,56 @@ private:
     void MaakBewerken();
     QAction* NieuweActie(const char* naam, const char* tekst, const char* menu);
     bool ToetsVanVenster(QObject* watched, QEvent* event);
+
+public:
+    // ---- layout, colours, style and page switching (TFrmPersoonIndeling.cpp)
+    // Hides the right-hand panel, lays out the top panel, the pages "Geboorte",
+    // "Huwelijk", "Overlijden" and "Diversen" in that order, and gives the panel
+    // back its visibility.
+    void ApplyStyle() override;
+    // The main window keeps its size whatever the font size.
+    void ScaleClientSize() override {}
+    void StijlBovenpaneel();
+    void StijlOverlijden();
+    // The layouts of the pages "Geboorte" and "Diversen", which the pages of
+    // those tabs install (none: nothing to lay out).
+    using PaginaIndeling = std::function<void(TFrmPersoon& venster)>;
+    static PaginaIndeling ZetGeboorteIndeling(PaginaIndeling indeling);
+    static PaginaIndeling ZetDiversenIndeling(PaginaIndeling indeling);
+    // The widths that follow the panels and the geometry keys of MainScreen.
+    void SchikIndeling();
+    void ZetVeldKleuren();
+    // Empties every edit box and memo that eigenaar owns; the fields of a frame
+    // or window of its own inside it are not visited.
+    static void WisVelden(QObject* eigenaar);
+    void VerversOverlijden();
+    void PageMainChange(int index);
+
+    // ---- status bar and the popup of earlier persons (TFrmPersoonStatus.cpp)
+    void VulStatusbalk();
+    void ZetVoortgangKleuren();
+    void StatusVoortgangAan();
+    void StatusVoortgangUit();
+    QProgressBar* StatusVoortgang() const { return m_voortgang; }
+    void pupReferentiePopup();
+    // The item of pupReferentie for the person, none when it has none.
+    QAction* ZoekReferentieItem(std::uint32_t persoon) const;
+    // The first bookmark tab of the person, -1 when there is none.
+    int ZoekBladwijzerTab(std::uint32_t persoon) const;
+    QMenu* pupReferentie = nullptr;
+
+    // ---- go-to menus (TFrmPersoonNavigatie.cpp): one item per relative of the
+    // list whose sex is filter (2: every relative), worded by mode, its Tag the
+    // list position, klik called with that Tag.
+    void VulGaNaarPopup(QMenu* menu, const std::vector<Verwant>& lijst, const std::function<void(int)>& klik,
+                        int modus, int filter);
+    void VulGaNaarMenu(QMenu* item, const std::vector<Verwant>& lijst, const std::function<void(int)>& klik,
+                       int modus, int filter);
+    // The go-to menus of the shown person, as each display fills them: each
+    // relative's caption is made once for its popup and its submenu.
+    void VulFamilieMenus();
+
+private:
+    void MaakStatusbalk();
+    QProgressBar* m_voortgang = nullptr;
 };

@@ -395,6 +395,7 @@ void TFrmPersoon::SplitLeftRightMoved()
         if (auto* paneel = qobject_cast<QWidget*>(Control(QString::fromLatin1(naam))))
             if (paneel->minimumHeight() < hoogte) paneel->setMinimumHeight(hoogte);
     if (auto* status = Binnen->statusBar()) status->update();
+    SchikIndeling();
 }
 
 void TFrmPersoon::StandaardformaatHoofdschermClick()

@@ -1,8 +1,9 @@
 // The bookmark tabs of the main window: the strip along the bottom of the
 // person pages, the bookmark commands of the Persoon menu and the tab popup, and
 // the hints and pointers of the window.
-#include "mainwindow/Bladwijzers.h"
 #include "mainwindow/BladwijzerStrook.h"
+#include "mainwindow/Bladwijzers.h"
+#include "mainwindow/MenuOpschrift.h"
 #include "mainwindow/TFrmPersoon.h"
 
 #include "base/Translate.h"
@@ -122,6 +123,8 @@ void TFrmPersoon::BladwijzersOpbouwen()
 {
     BladwijzerStrook* strook = Strook(pagTabPersoon);
     m_tabZetten = true;
+    // Hidden while it is built: the tabs are laid out once, when it is shown.
+    strook->hide();
     while (strook->count() > 0)
         strook->removeTab(0);
     auto& lijst = Bladwijzerlijst();
@@ -272,20 +275,32 @@ void TFrmPersoon::MenuPersoonVerwijderTabNietClick()
 
 void TFrmPersoon::MenuPersoonBewerkTabClick()
 {
-    BladwijzerBewerken(TabOnderMuis());
+    // The menu's command edits the active tab; the popup's the tab under the pointer.
+    BladwijzerBewerken(pagTabPersoon->currentIndex());
 }
 
 void TFrmPersoon::Alletabsverwijderen1Click()
 {
     BladwijzerStrook* strook = Strook(pagTabPersoon);
+    auto& lijst = Bladwijzerlijst();
+    bool gewijzigd = false;
     m_tabZetten = true;
+    // A hidden strip lays its tabs out once when it is shown again, not after
+    // every removal.
+    strook->hide();
     for (int tab = strook->count() - 1; tab >= 0; --tab) {
         const int i = BladwijzerPositie(strook->Tag(tab));
-        if (i < 0 || Bladwijzerlijst()[static_cast<std::size_t>(i)].Lock) continue;
-        BladwijzerVerwijderen(strook->Tag(tab));
+        if (i < 0 || lijst[static_cast<std::size_t>(i)].Lock) continue;
+        lijst.erase(lijst.begin() + i);
         strook->removeTab(tab);
+        gewijzigd = true;
     }
     m_tabZetten = false;
+    // The settings file is written once, after all are gone.
+    if (gewijzigd) {
+        if (m_boom) (void)nsStamboomSettings::Save(m_boom->InstellingenBestand());
+        nsStamboomSettings::BladwijzersGewijzigd = true;
+    }
     strook->setVisible(strook->count() > 0);
     VerversScherm();
 }
@@ -408,7 +423,7 @@ void TFrmPersoon::pupTabPersonPopup()
     };
     for (int i = 0; i < strook->count(); ++i) {
         const std::uint32_t persoon = strook->Tag(i);
-        QAction* a = item(strook->tabText(i), static_cast<int>(persoon));
+        QAction* a = item(MenuOpschrift(strook->tabText(i)), static_cast<int>(persoon));
         a->setCheckable(true);
         a->setChecked(persoon == huidig);
         connect(a, &QAction::triggered, this, [this, persoon] { GaNaarPersoon(persoon, true); });

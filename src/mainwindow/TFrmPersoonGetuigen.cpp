@@ -163,13 +163,6 @@ TFrmPersoon::LevensloopBouwer TFrmPersoon::ZetLevensloopBouwer(LevensloopBouwer 
 
 // ---- the relation form
 
-void TFrmPersoon::ApplyStyle()
-{
-    StirwenForm::ApplyStyle();
-    // The relation page is laid out by hand for the font size.
-    if (TFrmPersoonPaginas* paginas = Paginas(*this)) paginas->RelatieTabIndeling();
-}
-
 void TFrmPersoon::_MARR2Click(QAction* item)
 {
     if (!item || TFrmPersoonPaginas::VensterInOpbouw || Vullen) return;

@@ -3,8 +3,10 @@
 // and the workers that fill lists of the shown person.
 
 #include "mainwindow/LijstPersoon.h"
+#include "mainwindow/MenuOpschrift.h"
 #include "mainwindow/TFrmPersoon.h"
 
+#include "base/Translate.h"
 #include "platform/StwThread.h"
 #include "tree/Stamboom.h"
 #include "tree/nsStamboomSettings.h"
@@ -188,24 +190,104 @@ void TFrmPersoon::MaakFamilieMenus()
         m_familieMenus.insert(static_cast<int>(lijst), menu);
         m_controls.insert(menu->objectName(), menu);
     }
+    // The submenus of "Ga naar" list partners, children and brothers and sisters too.
+    auto* ganaar = qobject_cast<QMenu*>(m_controls.value(QStringLiteral("MenuVensterGanaar")));
+    for (const auto& [naam, tekst] :
+         {std::pair{"PupGotoPartner2", "Partner"}, std::pair{"PupGotoKind2", "Kind"},
+          std::pair{"PupGotoGezin2", "Gezin"}}) {
+        auto* menu = new QMenu(Vertaal(QString::fromLatin1(tekst)), this);
+        menu->setObjectName(QString::fromLatin1(naam));
+        menu->menuAction()->setObjectName(QString::fromLatin1(naam));
+        if (ganaar) ganaar->addMenu(menu);
+        m_controls.insert(menu->objectName(), menu);
+    }
+}
+
+namespace {
+
+// An item of a go-to menu: the position in the person's list and the caption.
+struct GaNaarItem
+{
+    int tag;
+    QString tekst;
+};
+
+// The items of a list: the relatives whose sex is filter (2: every relative),
+// each worded by mode and labelled.
+std::vector<GaNaarItem> GaNaarItems(const Stamboom& boom, const PERSOON_REC& getoond,
+                                    const std::vector<Verwant>& lijst, int modus, int filter)
+{
+    std::vector<GaNaarItem> uit;
+    for (int i = 0; i < static_cast<int>(lijst.size()); ++i) {
+        // A relative of undetermined sex is in neither the father's nor the mother's menu.
+        if (filter != 2 && lijst[i].geslacht != filter) continue;
+        const PERSOON_REC verwant = boom.GeefPersoon(lijst[i].nummer);
+        // Without its word the wording is the qualifier and a blank ("[adoptie] "):
+        // one blank stands between it and the label.
+        const QString woord = boom.RelatieOmschrijving(verwant, getoond, static_cast<std::int16_t>(modus),
+                                                       QString(), false, false)
+                                  .trimmed();
+        const QString label = boom.PersoonLabel(verwant, false);
+        uit.push_back({i, MenuOpschrift(woord.isEmpty() ? label : woord + QLatin1Char(' ') + label)});
+    }
+    return uit;
+}
+
+} // namespace
+
+void TFrmPersoon::VulGaNaarPopup(QMenu* menu, const std::vector<Verwant>& lijst,
+                                 const std::function<void(int)>& klik, int modus, int filter)
+{
+    menu->clear();
+    if (!m_boom || !m_persoon) return;
+    const PERSOON_REC getoond = m_boom->GeefPersoon(m_persoon->Nummer());
+    for (const GaNaarItem& g : GaNaarItems(*m_boom, getoond, lijst, modus, filter)) {
+        QAction* item = menu->addAction(g.tekst);
+        SetTag(item, g.tag);
+        connect(item, &QAction::triggered, this, [klik, tag = g.tag] { klik(tag); });
+    }
+}
+
+void TFrmPersoon::VulGaNaarMenu(QMenu* item, const std::vector<Verwant>& lijst,
+                                const std::function<void(int)>& klik, int modus, int filter)
+{
+    VulGaNaarPopup(item, lijst, klik, modus, filter);
 }
 
 void TFrmPersoon::VulFamilieMenus()
 {
-    for (QMenu* menu : std::as_const(m_familieMenus))
-        menu->clear();
-    if (!m_persoon) return;
-    for (const Familie lijst : {Familie::Vader, Familie::Moeder, Familie::Partner, Familie::Kind, Familie::Gezin}) {
-        const std::vector<Verwant> personen = Lijst(lijst);
-        for (int i = 0; i < static_cast<int>(personen.size()); ++i) {
-            // The father menu lists the parents of sex 1, the mother menu those of sex 0.
-            if (lijst == Familie::Vader && personen[i].geslacht != 1) continue;
-            if (lijst == Familie::Moeder && personen[i].geslacht != 0) continue;
-            QString tekst = PersoonNaam(personen[i].nummer);
-            if (tekst.isEmpty()) tekst = QString::number(personen[i].nummer);
-            QAction* item = FamilieMenu(lijst)->addAction(tekst);
-            connect(item, &QAction::triggered, this, [this, lijst, i] { GotoLijstClick(lijst, i); });
-        }
+    const auto menu = [this](const char* naam) {
+        return qobject_cast<QMenu*>(m_controls.value(QString::fromLatin1(naam)));
+    };
+    struct Vulling
+    {
+        Familie lijst;
+        int modus;
+        int filter;
+        QMenu* popup;
+        QMenu* submenu;
+    };
+    const Vulling vullingen[] = {
+        {Familie::Vader, 2, 1, FamilieMenu(Familie::Vader), nullptr},
+        {Familie::Moeder, 2, 0, FamilieMenu(Familie::Moeder), nullptr},
+        {Familie::Partner, 1, 2, FamilieMenu(Familie::Partner), menu("PupGotoPartner2")},
+        {Familie::Kind, 3, 2, FamilieMenu(Familie::Kind), menu("PupGotoKind2")},
+        {Familie::Gezin, 6, 2, FamilieMenu(Familie::Gezin), menu("PupGotoGezin2")},
+    };
+    for (const Vulling& v : vullingen) {
+        for (QMenu* m : {v.popup, v.submenu})
+            if (m) m->clear();
+        if (!m_boom || !m_persoon) continue;
+        const PERSOON_REC getoond = m_boom->GeefPersoon(m_persoon->Nummer());
+        const Familie lijst = v.lijst;
+        for (const GaNaarItem& g : GaNaarItems(*m_boom, getoond, Lijst(lijst), v.modus, v.filter))
+            for (QMenu* m : {v.popup, v.submenu}) {
+                if (!m) continue;
+                QAction* item = m->addAction(g.tekst);
+                SetTag(item, g.tag);
+                connect(item, &QAction::triggered, this,
+                        [this, lijst, tag = g.tag] { GotoLijstClick(lijst, tag); });
+            }
     }
 }
 

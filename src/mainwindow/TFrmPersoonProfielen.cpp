@@ -177,6 +177,7 @@ void TFrmPersoon::InstellingenToepassen(int oudeLettergrootte, bool browserGewij
         VerversScherm();
     }
     if (m_boom && m_boom->IsOpen()) m_boom->PrivacyGroepen();
+    ZetVeldKleuren();
 
     const bool profielen = CountSettingsProfiles() >= 2;
     ButInstellingen->setMenu(profielen ? m_pupIniFile : nullptr);

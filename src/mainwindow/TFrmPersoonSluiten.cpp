@@ -156,6 +156,7 @@ void TFrmPersoon::SluitStamboom()
     m_boomTitel.clear();
     setWindowTitle(TitelZonderBoom());
     Sluiten = false;
+    WisVelden(this);
     VulFamilieMenus();
     VerversScherm();
 }

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,8 +22,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -180,6 +185,43 @@ std::vector<Bladwijzer> Vijf(const std::vector<std::uint32_t>& p)
             {static_cast<std::int32_t>(p[3]), QStringLiteral("drie"), clNavy, true, false},
             {static_cast<std::int32_t>(p[4]), QStringLiteral("vier"), clWindowText, false, false}};
 }
+
+// Counts the times a file is put in place by a rename (how the settings file
+// is written) while it lives.
+class Schrijfteller
+{
+public:
+    explicit Schrijfteller(const QString& pad) : m_naam(QFileInfo(pad).fileName().toStdString())
+    {
+        m_fd = inotify_init1(IN_NONBLOCK);
+        if (m_fd >= 0)
+            inotify_add_watch(m_fd, QFileInfo(pad).absolutePath().toLocal8Bit().constData(), IN_MOVED_TO);
+    }
+    ~Schrijfteller()
+    {
+        if (m_fd >= 0) close(m_fd);
+    }
+    bool Werkt() const { return m_fd >= 0; }
+    int Aantal()
+    {
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t n = read(m_fd, buffer, sizeof buffer);
+            if (n <= 0) break;
+            for (ssize_t i = 0; i < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + i);
+                if (e->len > 0 && m_naam == e->name) ++m_aantal;
+                i += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        }
+        return m_aantal;
+    }
+
+private:
+    std::string m_naam;
+    int m_fd = -1;
+    int m_aantal = 0;
+};
 
 } // namespace
 
@@ -467,6 +509,62 @@ TEST_F(BladwijzersTest, KeptBookmarkSurvivesRemoveAllButNotItsPersonsDeletion)
     EXPECT_EQ(Tags(), (std::vector<std::uint32_t>{m_personen[1]}));
     ASSERT_EQ(UitBestand(Bestand()).size(), 1u);
     EXPECT_EQ(UitBestand(Bestand())[0].id, static_cast<std::int32_t>(m_personen[1]));
+}
+
+TEST_F(BladwijzersTest, RemovingAllOfFiveHundredWritesTheFileOnceAndKeepsTheKeptTabs)
+{
+    OpenMetBladwijzers(500, [](const std::vector<std::uint32_t>& p) {
+        std::vector<Bladwijzer> lijst;
+        for (std::size_t i = 0; i < p.size(); ++i)
+            lijst.push_back(
+                {static_cast<std::int32_t>(p[i]), QStringLiteral("b%1").arg(i), clBlack, i % 7 == 3, false});
+        return lijst;
+    });
+    ASSERT_EQ(Strook().count(), 500);
+    std::vector<std::uint32_t> bewaard;
+    for (std::size_t i = 3; i < 500; i += 7)
+        bewaard.push_back(m_personen[i]);
+    Schrijfteller teller(Bestand());
+    ASSERT_TRUE(teller.Werkt());
+    Venster().Alletabsverwijderen1Click();
+    EXPECT_EQ(teller.Aantal(), 1);
+    EXPECT_EQ(Tags(), bewaard);
+    ASSERT_EQ(UitBestand(Bestand()).size(), bewaard.size());
+    EXPECT_EQ(UitBestand(Bestand()).front().caption, QStringLiteral("b3"));
+    EXPECT_TRUE(nsStamboomSettings::BladwijzersGewijzigd);
+    // With only kept tabs nothing is written again.
+    Venster().Alletabsverwijderen1Click();
+    EXPECT_EQ(teller.Aantal(), 1);
+    EXPECT_EQ(Tags(), bewaard);
+}
+
+TEST_F(BladwijzersTest, MenuEditsTheActiveTabNotTheOneUnderThePointer)
+{
+    OpenMetBladwijzers(5, &Vijf);
+    Beweeg(&Strook(), Strook().tabRect(1).center());
+    ASSERT_EQ(Venster().TabOnderMuis(), 1);
+    Strook().setCurrentIndex(3);
+    QString gezien;
+    BijBladwijzerDialoog([&gezien](TDlgBladwijzer& d) {
+        gezien = d.EdtBeschrijving->text();
+        d.done(mrCancel);
+    });
+    qobject_cast<QAction*>(Venster().Control(QStringLiteral("MenuPersoonBewerkTab")))->trigger();
+    EXPECT_EQ(gezien, QStringLiteral("drie"));
+}
+
+TEST_F(BladwijzersTest, TabOfAPersonIsFoundAndAnAmpersandShowsInThePopup)
+{
+    OpenMetBladwijzers(5, [](const std::vector<std::uint32_t>& p) {
+        return std::vector<Bladwijzer>{
+            {static_cast<std::int32_t>(p[1]), QStringLiteral("Jan & Piet"), clRed, false, false},
+            {static_cast<std::int32_t>(p[3]), QStringLiteral("drie"), clBlue, true, false}};
+    });
+    EXPECT_EQ(Venster().ZoekBladwijzerTab(m_personen[3]), 1);
+    EXPECT_EQ(Venster().ZoekBladwijzerTab(m_personen[1]), 0);
+    EXPECT_EQ(Venster().ZoekBladwijzerTab(m_personen[2]), -1);
+    Venster().pupTabPersonPopup();
+    EXPECT_EQ(Venster().pupTabPerson->actions().at(0)->text(), QStringLiteral("Jan && Piet"));
 }
 
 TEST_F(BladwijzersTest, TogglingKeepChangesTheImageButNotTheFile)

@@ -1,6 +1,8 @@
 #include "BoomVensterFixture.h"
 
+#include "person/RelatieIdx.h"
 #include "platform/StwThread.h"
+#include "ui/StirwenForm.h"
 
 #include <QAction>
 #include <QMenu>
@@ -231,6 +233,94 @@ TEST_F(NavigatieTest, FamilyButtonsGoToTheFirstOrTheNextSibling)
         Klik(Knop(knop), Qt::LeftButton);
         EXPECT_EQ(Getoond(), m_p[3]) << knop;
     }
+}
+
+// ---- the wording of the go-to menus
+
+namespace {
+
+QString Opschrift(QString tekst)
+{
+    return tekst.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+QStringList Teksten(const QMenu* menu)
+{
+    QStringList uit;
+    for (const QAction* a : menu->actions())
+        uit.append(a->text());
+    return uit;
+}
+
+} // namespace
+
+TEST_F(NavigatieTest, TwoFathersGiveTwoItemsTheAdoptiveOneWithItsQualifier)
+{
+    TFrmPersoon& w = Venster();
+    Stamboom& b = *w.Boom();
+    // New persons, linked to nothing yet.
+    const auto nieuw = [&b](std::uint8_t geslacht) {
+        PERSOON_REC r(0);
+        r.Persoon.Geslacht = geslacht;
+        return b.PersoonToevoegen(r, true);
+    };
+    const std::uint32_t kind = nieuw(1), vader = nieuw(1), adoptief = nieuw(1), onbepaald = nieuw(2);
+    ASSERT_TRUE(kind && vader && adoptief && onbepaald);
+    for (const auto& [ouder, soort] :
+         {std::pair{vader, SubsoortBiologisch}, std::pair{adoptief, SubsoortAdoptie}}) {
+        RELATIE_IDX e(kind);
+        e.AnderePersoon = ouder;
+        e.Type = RelatieOuder;
+        e.Subsoort = soort;
+        ASSERT_TRUE(b.RelatieToevoegen(e, false));
+    }
+    const auto label = [&b](std::uint32_t n) { return Opschrift(b.PersoonLabel(b.GeefPersoon(n), false)); };
+    m_familie[kind] = {{{vader, 1}, {onbepaald, 2}, {adoptief, 1}}, {}, {}, {}};
+    w.GaNaarPersoon(kind, false);
+
+    QMenu* vaders = w.FamilieMenu(TFrmPersoon::Familie::Vader);
+    EXPECT_EQ(Teksten(vaders), (QStringList{label(vader), QStringLiteral("[adoptie] ") + label(adoptief)}));
+    // The Tag is the position in the person's list: the one of sex 2 is passed by.
+    EXPECT_EQ(Tag(vaders->actions().at(0)), 0);
+    EXPECT_EQ(Tag(vaders->actions().at(1)), 2);
+    EXPECT_TRUE(w.FamilieMenu(TFrmPersoon::Familie::Moeder)->actions().isEmpty());
+    vaders->actions().at(1)->trigger();
+    EXPECT_EQ(Getoond(), adoptief);
+}
+
+TEST_F(NavigatieTest, GoToSubmenusListPartnersChildrenAndFamilyAndShowAnAmpersand)
+{
+    TFrmPersoon& w = Venster();
+    Stamboom& b = *w.Boom();
+    const std::uint32_t a = m_p[0], partner = m_p[3];
+    const PERSOON_REC oud = b.GeefPersoon(partner);
+    PERSOON_REC nieuw = oud;
+    nieuw.Persoon.Voornamen = b.Tekstbestand(stwf::Voornaam)->SetText(QStringLiteral("Jan & Piet"), true);
+    ASSERT_TRUE(b.PersoonSchrijven(oud, nieuw, false));
+    const QString naam = b.PersoonLabel(b.GeefPersoon(partner), false);
+    ASSERT_TRUE(naam.contains(QStringLiteral("Jan & Piet")));
+
+    m_familie[a] = {{}, {{partner, 0}}, {{m_p[4], 1}, {m_p[5], 0}}, {{a, 1}, {m_p[1], 0}}};
+    w.GaNaarPersoon(a, false);
+    const auto menu = [&w](const char* n) { return qobject_cast<QMenu*>(w.Control(QString::fromLatin1(n))); };
+    for (const char* n : {"PupGotoPartner2", "PupGotoKind2", "PupGotoGezin2"})
+        ASSERT_NE(menu(n), nullptr) << n;
+    // The "Ga naar" submenus hold what the buttons' popups hold.
+    EXPECT_EQ(Teksten(menu("PupGotoPartner2")), Teksten(w.FamilieMenu(TFrmPersoon::Familie::Partner)));
+    EXPECT_EQ(Teksten(menu("PupGotoKind2")), Teksten(w.FamilieMenu(TFrmPersoon::Familie::Kind)));
+    EXPECT_EQ(Teksten(menu("PupGotoGezin2")), Teksten(w.FamilieMenu(TFrmPersoon::Familie::Gezin)));
+    EXPECT_EQ(menu("PupGotoKind2")->actions().size(), 2);
+    EXPECT_EQ(menu("PupGotoGezin2")->actions().size(), 2);
+    // The "&" is doubled, so that the menu shows it instead of making a mnemonic.
+    ASSERT_EQ(menu("PupGotoPartner2")->actions().size(), 1);
+    EXPECT_TRUE(menu("PupGotoPartner2")->actions().at(0)->text().endsWith(Opschrift(naam)));
+    EXPECT_TRUE(menu("PupGotoPartner2")->actions().at(0)->text().contains(QStringLiteral("Jan && Piet")));
+    menu("PupGotoKind2")->actions().at(1)->trigger();
+    EXPECT_EQ(Getoond(), m_p[5]);
+    // Without relatives the menus are empty again.
+    w.GaNaarPersoon(m_p[2], false);
+    for (const char* n : {"PupGotoPartner2", "PupGotoKind2", "PupGotoGezin2"})
+        EXPECT_TRUE(menu(n)->actions().isEmpty()) << n;
 }
 
 TEST_F(NavigatieTest, ControlUpAndDownFollowTheDisplayOrderWithinItsEnds)

@@ -595,7 +595,6 @@ TEST_P(BovenpaneelTabel, LinesShownAndPlacedBelowEachOther)
     Model().SetTextProperty(QStringLiteral("_BURIPLAC"), QString());
     Venster().ToonPersoon(false, false, false);
     auto* paneel = qobject_cast<QWidget*>(p.Control(QStringLiteral("PnlBoven")));
-    paneel->layout()->activate();
     QApplication::processEvents();
 
     const auto w = [&](const char* naam) { return qobject_cast<QWidget*>(p.Control(QString::fromLatin1(naam))); };

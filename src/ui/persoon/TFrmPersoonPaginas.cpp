@@ -21,6 +21,7 @@
 #include "ui/grid/GridRenderer.h"
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/grid/TAdvStringGridRooster.h"
+#include "ui/persoon/PersoonIndeling.h"
 #include "ui/persoon/PersoonPaginaTeksten.h"
 #include "ui/persoon/RelatiePagina.h"
 #include "ui/persoon/VeldOpschriften.h"
@@ -31,7 +32,6 @@
 #include <QColorDialog>
 #include <QFocusEvent>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -47,6 +47,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <string>
 
 bool TFrmPersoonPaginas::VensterInOpbouw = false;
@@ -150,11 +151,6 @@ std::optional<stwf> LijstVanTag(int tag)
 // The property of an unlink item that holds the row its popup was opened for.
 constexpr const char* kRij = "Rij";
 
-// The grid row of the top panel's birth line (below the two name lines); the
-// baptism, death and burial lines follow every second row, each below a row
-// that holds its distance.
-constexpr int kEersteRegel = 6;
-
 struct VeldDef
 {
     const char* code;
@@ -196,6 +192,29 @@ protected:
 private:
     std::function<void()> m_doe;
 };
+
+// A panel of the pages, registered under its name.
+QFrame* Paneel(const char* naam, QWidget* ouder, QHash<QString, QObject*>& controls)
+{
+    auto* p = new QFrame(ouder);
+    p->setObjectName(QString::fromLatin1(naam));
+    SetVclClassName(p, QStringLiteral("TPanel"));
+    controls.insert(p->objectName(), p);
+    return p;
+}
+
+// The vertical splitter that fills a page: its fields above, its note below.
+QSplitter* PaginaSplitter(QWidget* pagina, const char* naam, QHash<QString, QObject*>& controls)
+{
+    auto* rand = new QVBoxLayout(pagina);
+    rand->setContentsMargins(0, 0, 0, 0);
+    auto* splitter = new QSplitter(Qt::Vertical, pagina);
+    splitter->setObjectName(QString::fromLatin1(naam));
+    splitter->setChildrenCollapsible(false);
+    rand->addWidget(splitter);
+    controls.insert(splitter->objectName(), splitter);
+    return splitter;
+}
 
 } // namespace
 
@@ -243,43 +262,35 @@ void TFrmPersoonPaginas::MaakBovenpaneel(QWidget* boven)
     auto* paneel = new QFrame(boven);
     paneel->setObjectName(QStringLiteral("PnlBoven"));
     m_controls.insert(paneel->objectName(), paneel);
-    auto* rooster = new QGridLayout(paneel);
-    m_rooster = rooster;
-    // The lines keep their own distances (RegelsBovenpaneel): no spacing of the
-    // layout between rows, 10 pixels below the last line.
-    rooster->setVerticalSpacing(0);
-    rooster->setContentsMargins(rooster->contentsMargins().left(), 3, rooster->contentsMargins().right(), 10);
-    rooster->setRowMinimumHeight(1, 3);
+    // The controls are placed by hand for the font size and the panel's width
+    // (BovenpaneelIndeling); the panel's height follows the lines shown.
     paneel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    const auto edit = [&](const VeldDef& d, int rij, int kolom, int breed = 1) {
+    const auto edit = [&](const VeldDef& d) {
         auto* e = new QLineEdit(paneel);
         e->setObjectName(QString::fromLatin1(d.code));
         e->setProperty("Tag", d.tag);
         if (d.lengte > 0) e->setMaxLength(d.lengte);
-        rooster->addWidget(e, rij, kolom, 1, breed);
         Veld(e);
         return e;
     };
-    const auto label = [&](const char* naam, const char* tekst, int rij, int kolom) {
+    const auto label = [&](const char* naam, const char* tekst) {
         auto* l = new QLabel(Vertaal(QString::fromUtf8(tekst)), paneel);
         l->setObjectName(QString::fromLatin1(naam));
-        rooster->addWidget(l, rij, kolom);
         Veld(l);
         return l;
     };
-    label("LblCode", "Code", 0, 0);
-    edit({"_CODE", 10, 0}, 0, 1);
-    label("_SEX", "M/V", 0, 2)->setToolTip(Vertaal(QStringLiteral("Geslacht (Klik om te wijzigen)")));
-    label("_AGE", "", 0, 4);
-    label("imgGeslacht", "", 0, 3);
+    label("LblCode", "Code");
+    edit({"_CODE", 10, 0});
+    label("_SEX", "M/V")->setToolTip(Vertaal(QStringLiteral("Geslacht (Klik om te wijzigen)")));
+    label("imgGeslacht", "");
+    label("_AGE", "");
     // Surname and prefix on the "Naam" line, first names and call name below
     // them, each box showing what it holds while empty.
-    label("LblNaam", "Naam", 2, 0);
-    edit({"_SURN", 1, 0}, 2, 1, 3);
-    edit({"_NAMEPREF", 2, 0}, 2, 4);
-    rooster->setRowMinimumHeight(3, 3);
-    edit({"_NAMEFIRS", 3, 0}, 4, 1, 3);
-    edit({"_NAMENICK", 3, 0}, 4, 4);
+    label("LblNaam", "Naam");
+    edit({"_SURN", 1, 0});
+    edit({"_NAMEPREF", 2, 0});
+    edit({"_NAMEFIRS", 3, 0});
+    edit({"_NAMENICK", 3, 0});
     for (const char* code : {"_SURN", "_NAMEPREF", "_NAMEFIRS", "_NAMENICK"})
         qobject_cast<QLineEdit*>(m_controls.value(QString::fromLatin1(code)))
             ->setPlaceholderText(VeldTekst(QString::fromLatin1(code)));
@@ -289,15 +300,13 @@ void TFrmPersoonPaginas::MaakBovenpaneel(QWidget* boven)
         {"LblOvl", "Ovl", "_DEATDATE", "LblOvlTe", "_DEATPLAC", "te"},
         {"LblBgr", "Bgr", "_BURIDATE", "LblBgrTe", "_BURIPLAC", "te"},
     }};
-    // Each line below an empty row that holds its distance to the line above.
-    int rij = kEersteRegel;
     for (const auto& r : regels) {
-        label(r[0], r[1], rij, 0);
-        edit({r[2], 0, 32}, rij, 1);
-        label(r[3], r[5], rij, 2);
-        edit({r[4], 4, 0}, rij, 3, 2);
-        rij += 2;
+        label(r[0], r[1]);
+        edit({r[2], 0, 32});
+        label(r[3], r[5]);
+        edit({r[4], 4, 0});
     }
+    paneel->installEventFilter(new BijNieuweMaat(paneel, [this] { BovenpaneelIndeling(); }));
     // The family panels below the top panel.
     auto* familiePaneel = new QFrame(boven);
     familiePaneel->setObjectName(QStringLiteral("PnlFamilie"));
@@ -345,48 +354,48 @@ void TFrmPersoonPaginas::MaakPaginas(QTabWidget* tabs)
     };
     const std::vector<Pagina> paginas = {
         {"TabPersoon", "Persoon", {}, {"_PHOTTITL", "_NOTE"}, {}, {"_PHOTPRIV"}, {"pnlChronologie"}},
-        {"TabPersGeboorte", "Geboorte",
-         {{"_BIRRDATE", 0, 31}, {"_BIRRSOUR", 8, 0}, {"_BIRTTIME", 0, 6}, {"_BIRTLENG", 0, 6}, {"_BIRTWEIG", 0, 6},
-          {"_BIRTSOUR", 8, 0}, {"_BAPTDATE2", 0, 31}, {"_BAPTPLAC2", 4, 0}, {"_BAPTSOUR", 8, 0}},
-         {"_BIRTNOTE"}, {"_STIL"}, {}, {"pnlGeboorteGetuigen"}},
+        {"TabPersGeboorte",
+         "Geboorte",
+         {{"_BIRRDATE", 0, 31},
+          {"_BIRRSOUR", 8, 0},
+          {"_BIRTTIME", 0, 6},
+          {"_BIRTLENG", 0, 6},
+          {"_BIRTWEIG", 0, 6},
+          {"_BIRTSOUR", 8, 0},
+          {"_BAPTDATE2", 0, 31},
+          {"_BAPTPLAC2", 4, 0},
+          {"_BAPTSOUR", 8, 0}},
+         {"_BIRTNOTE"},
+         {"_STIL"},
+         {},
+         {"pnlGeboorteGetuigen"}},
         {"TabPersHuwelijk", "Huwelijk", {}, {}, {}, {}, {}},
-        {"TabPersOverlijden", "Overlijden",
-         {{"_DEARDATE", 0, 31}, {"_DEARSOUR", 8, 0}, {"_DEATTIME", 0, 12}, {"_DEATCAUS", 6, 0}, {"_DEATSOUR", 8, 0},
-          {"_BURIDATE2", 0, 31}, {"_BURIPLAC2", 4, 0}, {"_BURISOUR", 8, 0}},
-         {"_DEATNOTE"}, {"_DEAT"}, {}, {"pnlOverlijdenGetuigen"}},
+        {"TabPersOverlijden", "Overlijden", {}, {}, {}, {}, {}},
         {"TabFeiten", "Feiten", {}, {}, {}, {}, {"pnlFeitFeit", "pnlFeitGetuige"}},
-        {"TabVerwanten", "Verwanten", {}, {}, {}, {}, {"PnlVerwantschapLeft", "Panel3", "PnlVerwantschapRight"}},
+        {"TabVerwanten",
+         "Verwanten",
+         {},
+         {},
+         {},
+         {},
+         {"PnlVerwantschapLeft", "Panel3", "PnlVerwantschapRight"}},
         {"TabGroepen", "Groepen", {}, {}, {}, {}, {"pnlGroep", "pnlGroepPersonen"}},
-        {"TabDiversen", "Diversen",
+        {"TabDiversen",
+         "Diversen",
          {{"_INQUVAR1CAT", 7, 0}, {"_INQUVAR2CAT", 7, 0}, {"_INQUVAR3CAT", 7, 0}},
-         {"_PERMNOTE"}, {},
-         {"_INQUBIRT", "_INQURELA", "_INQUDEAT", "_INQUCHIL", "_INQUVAR1", "_INQUVAR2", "_INQUVAR3", "_PERSBOLD",
-          "_PERSITAL", "_PERSUNDE", "_PERSCOLO", "_EXCLVERI", "_PRIV", "_PERMCHCK"},
+         {"_PERMNOTE"},
+         {},
+         {"_INQUBIRT", "_INQURELA", "_INQUDEAT", "_INQUCHIL", "_INQUVAR1", "_INQUVAR2", "_INQUVAR3",
+          "_PERSBOLD", "_PERSITAL", "_PERSUNDE", "_PERSCOLO", "_EXCLVERI", "_PRIV", "_PERMCHCK"},
          {}},
     };
-    // A group's heading; the burial heading opens the burial-kind popup and has
-    // its picture beside it.
-    const auto groepKop = [this](const char* paginaNaam, const QString& kop, QWidget* pagina) -> QWidget* {
+    // A group's heading.
+    const auto groepKop = [](const QString& kop, QWidget* pagina) -> QWidget* {
         auto* titel = new QLabel(kop, pagina);
         QFont vet = titel->font();
         vet.setBold(true);
         titel->setFont(vet);
-        if (QStringLiteral("TabPersOverlijden") != QLatin1String(paginaNaam) ||
-            kop != Vertaal(QStringLiteral("Begrafenis")))
-            return titel;
-        titel->setObjectName(QStringLiteral("LblBegrafenisGroep"));
-        auto* beeld = new QLabel(pagina);
-        beeld->setObjectName(QStringLiteral("imgBegrafenis"));
-        auto* rij = new QWidget(pagina);
-        auto* lijn = new QHBoxLayout(rij);
-        lijn->setContentsMargins(0, 0, 0, 0);
-        for (QLabel* l : {titel, beeld}) {
-            lijn->addWidget(l);
-            m_controls.insert(l->objectName(), l);
-            l->installEventFilter(this);
-        }
-        lijn->addStretch(1);
-        return rij;
+        return titel;
     };
     // A field with its caption: beside it, or in it for check boxes and radio buttons.
     const auto legVeld = [this](QFormLayout* vorm, QWidget* w, QWidget* pagina) {
@@ -429,6 +438,12 @@ void TFrmPersoonPaginas::MaakPaginas(QTabWidget* tabs)
         pagina->setObjectName(QString::fromLatin1(p.naam));
         SetVclClassName(pagina, QStringLiteral("TTabSheet"));
         m_controls.insert(pagina->objectName(), pagina);
+        if (QStringLiteral("TabPersOverlijden") == QLatin1String(p.naam)) {
+            // The death page is laid out by hand (PersoonIndeling::OverlijdenIndeling).
+            MaakOverlijdenPagina(pagina);
+            tabs->insertTab(plek++, pagina, Vertaal(QString::fromLatin1(p.titel)));
+            continue;
+        }
         if (QStringLiteral("TabPersHuwelijk") == QLatin1String(p.naam)) {
             // The relation page is laid out by hand (RelatieTabIndeling).
             MaakRelatiePagina(pagina);
@@ -471,7 +486,7 @@ void TFrmPersoonPaginas::MaakPaginas(QTabWidget* tabs)
             QWidget* w = velden.value(QString::fromLatin1(o.code));
             if (!w) continue;
             const QString kop = VeldGroep(w->objectName());
-            if (kop != groep && !kop.isEmpty()) vorm->addRow(groepKop(p.naam, kop, pagina));
+            if (kop != groep && !kop.isEmpty()) vorm->addRow(groepKop(kop, pagina));
             groep = kop;
             legVeld(vorm, w, pagina);
         }
@@ -498,20 +513,8 @@ void TFrmPersoonPaginas::MaakPaginas(QTabWidget* tabs)
 
 void TFrmPersoonPaginas::MaakRelatiePagina(QWidget* pagina)
 {
-    auto* rand = new QVBoxLayout(pagina);
-    rand->setContentsMargins(0, 0, 0, 0);
-    auto* splitter = new QSplitter(Qt::Vertical, pagina);
-    splitter->setObjectName(QStringLiteral("splitHuwelijkBottom"));
-    splitter->setChildrenCollapsible(false);
-    rand->addWidget(splitter);
-    m_controls.insert(splitter->objectName(), splitter);
-    const auto paneel = [this](const char* naam, QWidget* ouder) {
-        auto* p = new QFrame(ouder);
-        p->setObjectName(QString::fromLatin1(naam));
-        SetVclClassName(p, QStringLiteral("TPanel"));
-        m_controls.insert(p->objectName(), p);
-        return p;
-    };
+    QSplitter* splitter = PaginaSplitter(pagina, "splitHuwelijkBottom", m_controls);
+    const auto paneel = [this](const char* naam, QWidget* ouder) { return Paneel(naam, ouder, m_controls); };
     QFrame* boven = paneel("PnlTabHuwelijk", splitter);
     splitter->addWidget(boven);
     boven->installEventFilter(new BijNieuweMaat(boven, [this] { RelatieTabIndeling(); }));
@@ -651,6 +654,217 @@ void TFrmPersoonPaginas::RelatieTabIndeling()
         vorige = w;
     }
     m_indelen = false;
+}
+
+// ---- the top panel
+
+void TFrmPersoonPaginas::BovenpaneelIndeling()
+{
+    auto* paneel = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("PnlBoven")));
+    if (!paneel || m_indelen) return;
+    m_indelen = true;
+    const double schaal = objStyle::FontScale();
+    const auto* leeftijd = qobject_cast<QLabel*>(m_controls.value(QStringLiteral("_AGE")));
+    // The age label is never narrower than its text.
+    const std::vector<PersoonIndeling::Plek> plekken = PersoonIndeling::Bovenpaneel(
+        schaal, paneel->width(), leeftijd ? static_cast<int>(leeftijd->text().size()) : 0,
+        leeftijd ? leeftijd->sizeHint().width() : 0);
+    // A hidden baptism line moves the death and burial lines up by its height
+    // and the 3 pixels above it.
+    const auto* doop = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("_BAPTDATE")));
+    const int omhoog = doop && doop->isHidden() ? PersoonIndeling::Rijhoogte(schaal) + 3 : 0;
+    int overlijden = 0;
+    for (const PersoonIndeling::Plek& plek : plekken)
+        if (QLatin1String(plek.naam) == QLatin1String("_DEATDATE")) overlijden = plek.boven;
+    int onderste = 0;
+    for (const PersoonIndeling::Plek& plek : plekken) {
+        auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(plek.naam)));
+        if (!w) continue;
+        const int boven = plek.boven >= overlijden ? plek.boven - omhoog : plek.boven;
+        objStyle::SetBounds(w, plek.links, boven, plek.hoogte, plek.breedte);
+        if (!w->isHidden()) onderste = std::max(onderste, boven + plek.hoogte);
+    }
+    // The panel ends 10 pixels below the last line shown.
+    paneel->setFixedHeight(onderste + 10);
+    m_indelen = false;
+}
+
+// ---- the page "Overlijden"
+
+void TFrmPersoonPaginas::MaakOverlijdenPagina(QWidget* pagina)
+{
+    QSplitter* splitter = PaginaSplitter(pagina, "splitOverlijden", m_controls);
+    const auto paneel = [this](const char* naam, QWidget* ouder) { return Paneel(naam, ouder, m_controls); };
+    QFrame* boven = paneel("pnlOverlijdenTop", splitter);
+    splitter->addWidget(boven);
+    boven->installEventFilter(new BijNieuweMaat(boven, [this] { OverlijdenIndeling(); }));
+    const auto label = [this, boven](const char* naam, const QString& tekst) {
+        auto* l = new QLabel(tekst, boven);
+        l->setObjectName(QString::fromLatin1(naam));
+        m_controls.insert(l->objectName(), l);
+        return l;
+    };
+    const auto edit = [this, boven](const VeldDef& d) {
+        auto* e = new QLineEdit(boven);
+        e->setObjectName(QString::fromLatin1(d.code));
+        e->setProperty("Tag", d.tag);
+        if (d.lengte > 0) e->setMaxLength(d.lengte);
+        e->setToolTip(VeldTekst(e->objectName()));
+        Veld(e);
+        return e;
+    };
+    const auto tekst = [](const char* code) { return VeldTekst(QString::fromLatin1(code)); };
+    const auto groep = [&](const char* naam, const char* code) {
+        QLabel* l = label(naam, VeldGroep(QString::fromLatin1(code)));
+        QFont vet = l->font();
+        vet.setBold(true);
+        l->setFont(vet);
+        return l;
+    };
+    groep("LblOverlijdenGroep", "_DEAT");
+    auto* overleden = new QCheckBox(tekst("_DEAT"), boven);
+    overleden->setObjectName(QStringLiteral("_DEAT"));
+    Veld(overleden);
+    label("LblOvlTijd", tekst("_DEATTIME"));
+    edit({"_DEATTIME", 0, 12});
+    label("LblOvlOorzaak", tekst("_DEATCAUS"));
+    edit({"_DEATCAUS", 6, 0});
+    label("LblOvlBron", tekst("_DEATSOUR"));
+    edit({"_DEATSOUR", 8, 0});
+    groep("LblAangifteGroep", "_DEARDATE");
+    label("LblAangifteDatum", tekst("_DEARDATE"));
+    edit({"_DEARDATE", 0, 31});
+    label("LblAangifteBron", tekst("_DEARSOUR"));
+    edit({"_DEARSOUR", 8, 0});
+    // The burial heading opens the burial-kind popup, as its picture does.
+    for (QLabel* l : {groep("LblBegrafenisGroep", "_BURIDATE2"), label("imgBegrafenis", QString())})
+        l->installEventFilter(this);
+    label("LblBgrDatum", tekst("_BURIDATE2"));
+    edit({"_BURIDATE2", 0, 31});
+    label("LblBgrPlaats", tekst("_BURIPLAC2"));
+    edit({"_BURIPLAC2", 4, 0});
+    label("LblBgrBron", tekst("_BURISOUR"));
+    edit({"_BURISOUR", 8, 0});
+
+    QFrame* getuigen = paneel("pnlOverlijdenGetuigen", boven);
+    auto* getuigenRand = new QVBoxLayout(getuigen);
+    getuigenRand->setContentsMargins(0, 0, 0, 0);
+    QLabel* getuigenKop = new QLabel(Vertaal(QStringLiteral("Getuigen")), getuigen);
+    getuigenKop->setObjectName(QStringLiteral("pnlOverlijdenGetuigenKop"));
+    m_controls.insert(getuigenKop->objectName(), getuigenKop);
+    getuigenRand->addWidget(getuigenKop);
+
+    QFrame* notitie = paneel("pnlOverlijdenNotitie", splitter);
+    splitter->addWidget(notitie);
+    auto* notitieRand = new QVBoxLayout(notitie);
+    notitieRand->setContentsMargins(0, 0, 0, 0);
+    auto* notitieKop = new QLabel(tekst("_DEATNOTE"), notitie);
+    notitieKop->setObjectName(QStringLiteral("pnlOverlijdenNotitieKop"));
+    m_controls.insert(notitieKop->objectName(), notitieKop);
+    notitieRand->addWidget(notitieKop);
+    auto* memo = new QPlainTextEdit(notitie);
+    memo->setObjectName(QStringLiteral("_DEATNOTE"));
+    notitieRand->addWidget(memo);
+    Veld(memo);
+    splitter->setStretchFactor(0, 2);
+    splitter->setStretchFactor(1, 1);
+    OverlijdenIndeling();
+}
+
+void TFrmPersoonPaginas::OverlijdenIndeling()
+{
+    auto* boven = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("pnlOverlijdenTop")));
+    if (!boven || m_indelen) return;
+    m_indelen = true;
+    const double schaal = objStyle::FontScale();
+    const PersoonIndeling::Overlijden indeling = PersoonIndeling::OverlijdenIndeling(schaal, boven->width());
+    // A caption wider than its place grows to its text; the controls after it on
+    // its line move along, and the last one gives the room back at the panel's edge.
+    std::vector<PersoonIndeling::Plek> plekken = indeling.plekken;
+    std::stable_sort(plekken.begin(), plekken.end(), [](const auto& a, const auto& b) {
+        return a.boven != b.boven ? a.boven < b.boven : a.links < b.links;
+    });
+    int verschuiving = 0;
+    for (std::size_t i = 0; i < plekken.size(); ++i) {
+        PersoonIndeling::Plek& plek = plekken[i];
+        if (i == 0 || plekken[i - 1].boven != plek.boven) verschuiving = 0;
+        auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(plek.naam)));
+        if (!w) continue;
+        plek.links += verschuiving;
+        const int voor = verschuiving;
+        if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w)) {
+            const int nodig = w->sizeHint().width();
+            if (nodig > plek.breedte) {
+                verschuiving += nodig - plek.breedte;
+                plek.breedte = nodig;
+            }
+        }
+        const bool laatste = i + 1 == plekken.size() || plekken[i + 1].boven != plek.boven;
+        if (laatste && voor > 0) plek.breedte = std::max(1, plek.breedte - voor);
+        objStyle::SetBounds(w, plek.links, plek.boven, plek.hoogte, plek.breedte);
+    }
+    // The fields stand in the upper panel's designed size at least; the
+    // witnesses take the rest of the panel below them.
+    const int b = PersoonIndeling::Rijhoogte(schaal);
+    boven->setMinimumHeight(std::max(boven->minimumHeight(), indeling.getuigenBoven + 3 * b));
+    if (auto* getuigen = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("pnlOverlijdenGetuigen"))))
+        objStyle::SetBounds(getuigen, getuigen->x(), indeling.getuigenBoven,
+                            std::max(1, boven->height() - indeling.getuigenBoven), indeling.getuigenBreedte);
+    QWidget* vorige = nullptr;
+    for (const char* naam : indeling.tabvolgorde) {
+        auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(naam)));
+        if (!w) continue;
+        if (vorige) QWidget::setTabOrder(vorige, w);
+        vorige = w;
+    }
+    m_indelen = false;
+}
+
+void TFrmPersoonPaginas::VerversOverlijden()
+{
+    auto* pagina = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("TabPersOverlijden")));
+    auto* boven = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("pnlOverlijdenTop")));
+    auto* notitie = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("pnlOverlijdenNotitie")));
+    auto* splitter = qobject_cast<QSplitter*>(m_controls.value(QStringLiteral("splitOverlijden")));
+    auto* memo = qobject_cast<QPlainTextEdit*>(m_controls.value(QStringLiteral("_DEATNOTE")));
+    if (!pagina || !boven || !notitie || !splitter || !memo) return;
+    // 1. The note panel by the setting; without it the upper panel fills the page.
+    const bool notitieAan = nsStirwenSettings::PreferencesScreenMain.ShowNote;
+    if (notitie->isHidden() == notitieAan) {
+        notitie->setVisible(notitieAan);
+        if (notitieAan) {
+            const int hoogte = PersoonIndeling::OverlijdenBovenHoogte(
+                Nsprogrammasettings::ProgramSettings.MainScreen.PanelLeftHeight, boven->minimumHeight());
+            // The handle that shows again takes its own height from the rest.
+            splitter->setSizes({hoogte, std::max(1, splitter->height() - splitter->handleWidth() - hoogte)});
+        }
+    }
+    // 2. The note's colour.
+    QPalette kleuren = memo->palette();
+    kleuren.setColor(QPalette::Base, TColorToQColor(nsStirwenSettings::PreferencesScreen.ColorSecondary));
+    memo->setPalette(kleuren);
+    // 3. The note mark on the tab.
+    if (m_tabs) {
+        const bool merk = nsStirwenSettings::PreferencesScreen.ShowTabNote && !memo->toPlainText().isEmpty();
+        m_tabs->setTabIcon(m_tabs->indexOf(pagina),
+                           merk ? QIcon(SymboolPlaatjes::Symboolplaatje(SymboolPlaatjes::Symbool::Notitie))
+                                : QIcon());
+        pagina->setProperty("ImageIndex", merk ? 1 : -1);
+    }
+    // 4. The burial picture 5 pixels right of its heading, which grows with its text.
+    auto* kop = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("LblBegrafenisGroep")));
+    auto* beeld = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("imgBegrafenis")));
+    if (kop && beeld) {
+        kop->resize(std::max(kop->width(), kop->sizeHint().width()), kop->height());
+        beeld->move(kop->x() + kop->width() + 5, beeld->y());
+    }
+    // 5. Bold captions of the witness and note panels.
+    for (const char* naam : {"pnlOverlijdenGetuigenKop", "pnlOverlijdenNotitieKop"})
+        if (auto* l = qobject_cast<QLabel*>(m_controls.value(QString::fromLatin1(naam)))) {
+            QFont vet = l->font();
+            vet.setBold(true);
+            l->setFont(vet);
+        }
 }
 
 namespace {
@@ -1259,6 +1473,7 @@ void TFrmPersoonPaginas::RefreshInterface(bool /*herbouw*/, bool /*materiaal*/)
     Opbouw opbouw;
     RegelsBovenpaneel();
     RelatieTabVerversen();
+    VerversOverlijden();
     if (auto* kop = qobject_cast<QLabel*>(m_controls.value(QStringLiteral("PnlPartnerKop"))))
         kop->setText(PaneelTekst(persoon->CurrentRelationText()));
     TAdvStringGrid* partner = Grid(QStringLiteral("GrdPartner"));
@@ -1287,15 +1502,7 @@ void TFrmPersoonPaginas::RegelsBovenpaneel()
         if (auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(naam)))) w->setVisible(doop);
     for (const char* naam : {"LblBgr", "_BURIDATE", "LblBgrTe", "_BURIPLAC"})
         if (auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(naam)))) w->setVisible(begrafenis);
-    // The birth line 6 pixels below the names, the baptism line 3 below it, the
-    // death line 6 below the last line shown before it, the burial line 3 below
-    // the death line; the panel ends 10 pixels below the last line shown.
-    if (m_rooster) {
-        m_rooster->setRowMinimumHeight(kEersteRegel - 1, 6);
-        m_rooster->setRowMinimumHeight(kEersteRegel + 1, doop ? 3 : 0);
-        m_rooster->setRowMinimumHeight(kEersteRegel + 3, 6);
-        m_rooster->setRowMinimumHeight(kEersteRegel + 5, begrafenis ? 3 : 0);
-    }
+    BovenpaneelIndeling();
     if (!begrafenis) return;
     const std::optional<BegrafenisTekst> t = BegrafenisTeksten(p.Begraafwijze);
     if (!t) return;

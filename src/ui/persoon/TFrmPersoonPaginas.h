@@ -27,7 +27,6 @@ class QAbstractButton;
 class QAction;
 class QCheckBox;
 class QFrame;
-class QGridLayout;
 class QLabel;
 class QMenu;
 class QTabWidget;
@@ -114,6 +113,19 @@ public:
     // The relation page was active when it had to be hidden.
     bool RelatiePaginaVerlaten() const { return m_relatieVerlaten; }
     void VergeetRelatiePagina() { m_relatieVerlaten = false; }
+    // True while the pages change the active page themselves.
+    bool PaginaZelf() const { return m_paginaZelf; }
+    // ---- the top panel: its controls placed for the font size and the panel's
+    // width; the death and burial lines move up when the baptism line is hidden.
+    void BovenpaneelIndeling();
+
+    // ---- the page "Overlijden"
+    // Places the page's controls for the font size and the upper panel's width.
+    void OverlijdenIndeling();
+    // The note panel by the setting (the upper panel two thirds of the person
+    // list's height when it comes back), the note's colour, the note mark on the
+    // tab, the burial picture beside its heading and the bold captions.
+    void VerversOverlijden();
     // Makes a page of PageMain active by its name ("TabPersoon" ...).
     void KiesPagina(const char* pagina);
     // The caption the window shows for the person.
@@ -201,6 +213,7 @@ private:
     void RegelsBovenpaneel();
     void MaakPopups();
     void MaakRelatiePagina(QWidget* pagina);
+    void MaakOverlijdenPagina(QWidget* pagina);
     void MaakGetuigenPopups(const std::function<QAction*(QMenu*, const char*, const char*, int)>& item);
     // The window's own page change, which keeps the memory of a left relation page.
     bool ZetPaginaZelf(QWidget* pagina);
@@ -216,7 +229,6 @@ private:
     QHash<TAdvStringGrid*, QMenu*> m_getuigenMenus;
     QPointer<QWidget> m_boven;
     QPointer<QTabWidget> m_tabs;
-    QGridLayout* m_rooster = nullptr;
     QString m_huidigVeld;
     QString m_oudeTekst;
     int m_oudeWaarde = 0;

@@ -1,0 +1,142 @@
+#include "ui/persoon/PersoonIndeling.h"
+
+#include <algorithm>
+
+namespace PersoonIndeling {
+
+int Maal(double schaal, int n)
+{
+    // The small margin keeps a product such as 35 x 1.2 from landing just below
+    // its whole value.
+    return static_cast<int>(n * schaal + 1e-9);
+}
+
+int Rijhoogte(double schaal)
+{
+    return Maal(schaal, 14);
+}
+
+namespace {
+
+// One row of controls from a left edge, 3 pixels apart.
+void Rij(std::vector<Plek>& uit, int links, int boven, int hoogte,
+         std::initializer_list<std::pair<const char*, int>> controls)
+{
+    for (const auto& [naam, breedte] : controls) {
+        uit.push_back({naam, links, boven, hoogte, breedte});
+        links += breedte + 3;
+    }
+}
+
+} // namespace
+
+std::vector<Plek> Bovenpaneel(double schaal, int breedte, int leeftijdLengte, int leeftijdNodig)
+{
+    const auto x = [schaal](int n) { return Maal(schaal, n); };
+    const int W = breedte;
+    const int b = Rijhoogte(schaal);
+    const int A = std::max(leeftijdLengte < 5 ? x(21) : x(60), leeftijdNodig);
+    const int links = x(8);
+    const int label = x(42);
+    const int code = std::max(1, W - x(8) - label - x(40) - x(17) - A - 12);
+    const int naam = std::max(1, W - x(8) - label - x(120) - 6);
+    const int plaats = std::max(1, W - x(8) - label - x(83) - x(14) - 9);
+
+    const int rij1 = 3;
+    const int rij2 = rij1 + b + 6;
+    const int rij3 = rij2 + b + 3;
+    const int rij4 = rij3 + b + 6;
+    const int rij5 = rij4 + b + 3;
+    const int rij6 = rij5 + b + 6;
+    const int rij7 = rij6 + b + 3;
+
+    std::vector<Plek> uit;
+    Rij(uit, links, rij1, b,
+        {{"LblCode", label}, {"_CODE", code}, {"_SEX", x(40)}, {"imgGeslacht", x(17)}, {"_AGE", A}});
+    Rij(uit, links, rij2, b, {{"LblNaam", label}, {"_SURN", naam}, {"_NAMEPREF", x(120)}});
+    Rij(uit, links + label + 3, rij3, b, {{"_NAMEFIRS", naam}, {"_NAMENICK", x(120)}});
+    Rij(uit, links, rij4, b,
+        {{"LblGeb", label}, {"_BIRTDATE", x(83)}, {"LblGebTe", x(14)}, {"_BIRTPLAC", plaats}});
+    Rij(uit, links, rij5, b,
+        {{"LblGed", label}, {"_BAPTDATE", x(83)}, {"LblGedTe", x(14)}, {"_BAPTPLAC", plaats}});
+    Rij(uit, links, rij6, b,
+        {{"LblOvl", label}, {"_DEATDATE", x(83)}, {"LblOvlTe", x(14)}, {"_DEATPLAC", plaats}});
+    Rij(uit, links, rij7, b,
+        {{"LblBgr", label}, {"_BURIDATE", x(83)}, {"LblBgrTe", x(14)}, {"_BURIPLAC", plaats}});
+    return uit;
+}
+
+Overlijden OverlijdenIndeling(double schaal, int breedte)
+{
+    const auto x = [schaal](int n) { return Maal(schaal, n); };
+    const int U = breedte;
+    const int b = Rijhoogte(schaal);
+    const int L = std::max(x(237), U - x(37) - x(96) - x(33) - 27);
+    const int M = std::max(x(364), U - x(32) - 9);
+    const int O = std::max(x(242), U - x(64) - x(83) - 12);
+
+    Overlijden uit;
+    uit.plekken = {
+        {"LblOverlijdenGroep", 3, 3, b, x(70)},
+        {"_DEAT", 3, b + 3, x(19), x(37)},
+        {"LblOvlTijd", x(37) + 15, b + 6, b, x(32)},
+        {"_DEATTIME", x(32) + x(37) + 18, b + 6, b, x(33)},
+        {"LblOvlOorzaak", x(32) + x(33) + x(37) + 24, b + 6, b, x(64)},
+        {"_DEATCAUS", x(33) + x(37) + x(96) + 27, b + 6, b, L},
+        {"LblOvlBron", 3, 2 * b + 9, b, x(32)},
+        {"_DEATSOUR", x(32) + 6, 2 * b + 9, b, M},
+        {"LblAangifteGroep", 3, 4 * b + 12, b, x(70)},
+        {"LblAangifteDatum", 3, 5 * b + 15, b, x(32)},
+        {"_DEARDATE", x(32) + 6, 5 * b + 15, b, x(83)},
+        {"LblAangifteBron", x(32) + x(83) + 12, 5 * b + 15, b, x(32)},
+        {"_DEARSOUR", x(64) + x(83) + 15, 5 * b + 15, b, O},
+        {"LblBegrafenisGroep", 3, 7 * b + 18, b, x(60)},
+        {"imgBegrafenis", x(60) + 6, 7 * b + 18, b, x(17)},
+        {"LblBgrDatum", 3, 8 * b + 21, b, x(32)},
+        {"_BURIDATE2", x(32) + 6, 8 * b + 21, b, x(83)},
+        {"LblBgrPlaats", x(32) + x(83) + 12, 8 * b + 21, b, x(32)},
+        {"_BURIPLAC2", x(64) + x(83) + 15, 8 * b + 21, b, O},
+        {"LblBgrBron", 3, 9 * b + 24, b, x(32)},
+        {"_BURISOUR", x(32) + 6, 9 * b + 24, b, M},
+    };
+    uit.tabvolgorde = {"_DEAT",     "_DEATTIME",  "_DEATCAUS",  "_DEATSOUR", "_DEARDATE",
+                       "_DEARSOUR", "_BURIDATE2", "_BURIPLAC2", "_BURISOUR", "pnlOverlijdenGetuigen",
+                       "_DEATNOTE"};
+    uit.getuigenBoven = 11 * b + 27;
+    uit.getuigenBreedte = std::max(1, U);
+    return uit;
+}
+
+std::array<int, 4> FamilieHoogten(std::array<int, 4> h)
+{
+    constexpr int m = kMinimumFamilie;
+    // From the top: a panel below the least takes what it lacks from the one below.
+    for (std::size_t i = 0; i + 1 < h.size(); ++i) {
+        if (h[i] >= m) continue;
+        h[i + 1] -= m - h[i];
+        h[i] = m;
+    }
+    // The family panel at the bottom takes from the parents panel above it, and
+    // further up as long as the panels there keep their least height.
+    if (h[3] < m) {
+        int tekort = m - h[3];
+        h[3] = m;
+        for (int i = 2; i >= 0 && tekort > 0; --i) {
+            const int over = std::max(0, h[i] - m);
+            const int neem = std::min(over, tekort);
+            h[i] -= neem;
+            tekort -= neem;
+        }
+        // Too little height for all four: the parents panel gives the rest.
+        h[2] -= tekort;
+    }
+    return h;
+}
+
+int OverlijdenBovenHoogte(int panelLeftHeight, int minimum)
+{
+    if (panelLeftHeight <= 0) return minimum;
+    return std::max(minimum, panelLeftHeight * 2 / 3);
+}
+
+} // namespace PersoonIndeling

@@ -1,0 +1,57 @@
+#pragma once
+// The hand-made layouts of the person window as data: the top panel with the
+// person's names, dates and places, the page "Overlijden", and the least heights
+// of the four family panels. Every size that follows the font size is the
+// designed number times the font scale (the font size divided by 10), cut to
+// whole pixels; widths that follow the panel never go below 1. The window
+// applies the answers with objStyle::SetBounds.
+
+#include "ui/persoon/RelatiePagina.h"
+
+#include <array>
+#include <vector>
+
+namespace PersoonIndeling {
+
+using Plek = RelatiePagina::Plek;
+
+// A designed size times the scale, cut to whole pixels.
+int Maal(double schaal, int n);
+// The row height of the scale: 14 designed pixels.
+int Rijhoogte(double schaal);
+
+// The top panel for a panel width breedte; the age label is 21 wide for an age
+// text of fewer than 5 characters, else 60, and never narrower than its text
+// needs (leeftijdNodig, in pixels); the code box gives up what it takes. Seven
+// rows: code, sex and age; surname and prefix; first names and call name;
+// birth, baptism, death and burial with their places.
+std::vector<Plek> Bovenpaneel(double schaal, int breedte, int leeftijdLengte, int leeftijdNodig = 0);
+
+// The page "Overlijden" for a page width breedte: every label and field with its
+// place, the fields in tab order, and the top and width of the witness panel
+// (its left edge and height stay as they are).
+struct Overlijden
+{
+    std::vector<Plek> plekken;
+    std::vector<const char*> tabvolgorde;
+    int getuigenBoven = 0;
+    int getuigenBreedte = 0;
+};
+Overlijden OverlijdenIndeling(double schaal, int breedte);
+
+// The least height of each family panel.
+inline constexpr int kMinimumFamilie = 32;
+
+// The heights of the family panels (partners, children, parents, family, top to
+// bottom) after a resize: a panel below the least height takes what it lacks
+// from the panel below it, the family panel at the bottom from the parents panel
+// above it (and further up when that one would drop below the least). The sum
+// stays; none ends below the least height while the sum allows it.
+std::array<int, 4> FamilieHoogten(std::array<int, 4> hoogten);
+
+// The height of the upper panel of the page "Overlijden" when its note panel
+// shows: two thirds of the person list panel's height (PanelLeftHeight); a
+// height of 0 or less gives the upper panel its least height.
+int OverlijdenBovenHoogte(int panelLeftHeight, int minimum);
+
+} // namespace PersoonIndeling

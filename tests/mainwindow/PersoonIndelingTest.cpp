@@ -1,0 +1,259 @@
+#include "ui/persoon/PersoonIndeling.h"
+
+#include <gtest/gtest.h>
+
+#include <QLatin1String>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using PersoonIndeling::Plek;
+
+std::optional<Plek> PlekVan(const std::vector<Plek>& plekken, const char* naam)
+{
+    for (const Plek& plek : plekken)
+        if (QLatin1String(plek.naam) == QLatin1String(naam)) return plek;
+    return std::nullopt;
+}
+
+void VergelijkPlekken(const std::vector<Plek>& plekken, const std::vector<Plek>& verwacht)
+{
+    for (const Plek& v : verwacht) {
+        const std::optional<Plek> plek = PlekVan(plekken, v.naam);
+        ASSERT_TRUE(plek) << v.naam;
+        EXPECT_EQ(*plek, v) << v.naam << ": " << plek->links << "," << plek->boven << "," << plek->hoogte
+                            << "," << plek->breedte;
+    }
+}
+
+// ---- the top panel
+
+struct BovenGeval
+{
+    const char* naam;
+    double schaal;
+    int breedte;
+    int leeftijd; // characters of the age text
+    std::vector<Plek> plekken;
+};
+
+class BovenpaneelIndelingTabel : public ::testing::TestWithParam<BovenGeval>
+{
+};
+
+TEST_P(BovenpaneelIndelingTabel, RowsAndWidthsFollowFontSizeWidthAndAge)
+{
+    const BovenGeval& g = GetParam();
+    VergelijkPlekken(PersoonIndeling::Bovenpaneel(g.schaal, g.breedte, g.leeftijd), g.plekken);
+}
+
+// Font size 10 (b 14, label 42, left 8), width 600, age of 4 characters (A 21):
+// code 600-8-42-40-17-21-12 = 460, names 600-8-42-120-6 = 424, places
+// 600-8-42-83-14-9 = 444; rows at 3, 23, 40, 60, 77, 97, 114.
+// Font size 12 (b 16, label 50, left 9), width 600, age of 5 characters (A 72):
+// code 600-9-50-48-20-72-12 = 389, names 391, places 600-9-50-99-16-9 = 417;
+// rows at 3, 25, 44, 66, 85, 107, 126.
+INSTANTIATE_TEST_SUITE_P(Lettergroottes, BovenpaneelIndelingTabel,
+                         ::testing::Values(BovenGeval{"Font10ShortAge",
+                                                      1.0,
+                                                      600,
+                                                      4,
+                                                      {{"LblCode", 8, 3, 14, 42},
+                                                       {"_CODE", 53, 3, 14, 460},
+                                                       {"_SEX", 516, 3, 14, 40},
+                                                       {"imgGeslacht", 559, 3, 14, 17},
+                                                       {"_AGE", 579, 3, 14, 21},
+                                                       {"LblNaam", 8, 23, 14, 42},
+                                                       {"_SURN", 53, 23, 14, 424},
+                                                       {"_NAMEPREF", 480, 23, 14, 120},
+                                                       {"_NAMEFIRS", 53, 40, 14, 424},
+                                                       {"_NAMENICK", 480, 40, 14, 120},
+                                                       {"LblGeb", 8, 60, 14, 42},
+                                                       {"_BIRTDATE", 53, 60, 14, 83},
+                                                       {"LblGebTe", 139, 60, 14, 14},
+                                                       {"_BIRTPLAC", 156, 60, 14, 444},
+                                                       {"_BAPTDATE", 53, 77, 14, 83},
+                                                       {"_DEATPLAC", 156, 97, 14, 444},
+                                                       {"LblBgr", 8, 114, 14, 42},
+                                                       {"_BURIPLAC", 156, 114, 14, 444}}},
+                                           BovenGeval{"Font12LongAge",
+                                                      1.2,
+                                                      600,
+                                                      5,
+                                                      {{"LblCode", 9, 3, 16, 50},
+                                                       {"_CODE", 62, 3, 16, 389},
+                                                       {"_SEX", 454, 3, 16, 48},
+                                                       {"imgGeslacht", 505, 3, 16, 20},
+                                                       {"_AGE", 528, 3, 16, 72},
+                                                       {"_SURN", 62, 25, 16, 391},
+                                                       {"_NAMEPREF", 456, 25, 16, 144},
+                                                       {"_NAMEFIRS", 62, 44, 16, 391},
+                                                       {"_BIRTDATE", 62, 66, 16, 99},
+                                                       {"LblGebTe", 164, 66, 16, 16},
+                                                       {"_BIRTPLAC", 183, 66, 16, 417},
+                                                       {"_BAPTPLAC", 183, 85, 16, 417},
+                                                       {"_DEATDATE", 62, 107, 16, 99},
+                                                       {"_BURIDATE", 62, 126, 16, 99}}},
+                                           // Narrower than the fixed columns: the variable boxes keep a width
+                                           // of 1 and the columns after them follow at 3 pixels.
+                                           BovenGeval{"NarrowPanel",
+                                                      1.0,
+                                                      100,
+                                                      4,
+                                                      {{"_CODE", 53, 3, 14, 1},
+                                                       {"_SEX", 57, 3, 14, 40},
+                                                       {"_SURN", 53, 23, 14, 1},
+                                                       {"_NAMEPREF", 57, 23, 14, 120},
+                                                       {"_NAMEFIRS", 53, 40, 14, 1},
+                                                       {"_BIRTPLAC", 156, 60, 14, 1}}}),
+                         [](const auto& info) { return std::string(info.param.naam); });
+
+TEST(BovenpaneelIndeling, AgeLabelWidensAtFiveCharacters)
+{
+    for (const auto& [lengte, breedte] :
+         {std::pair{0, 21}, std::pair{4, 21}, std::pair{5, 60}, std::pair{9, 60}}) {
+        const std::optional<Plek> leeftijd = PlekVan(PersoonIndeling::Bovenpaneel(1.0, 600, lengte), "_AGE");
+        ASSERT_TRUE(leeftijd);
+        EXPECT_EQ(leeftijd->breedte, breedte) << lengte;
+        // The code box gives up what the age label takes.
+        EXPECT_EQ(PlekVan(PersoonIndeling::Bovenpaneel(1.0, 600, lengte), "_CODE")->breedte, 481 - breedte);
+    }
+}
+
+TEST(BovenpaneelIndeling, AgeLabelIsNeverNarrowerThanItsText)
+{
+    const std::vector<Plek> plekken = PersoonIndeling::Bovenpaneel(1.0, 600, 3, 30);
+    EXPECT_EQ(PlekVan(plekken, "_AGE")->breedte, 30);
+    EXPECT_EQ(PlekVan(plekken, "_CODE")->breedte, 451);
+    // A text that fits keeps the designed width.
+    EXPECT_EQ(PlekVan(PersoonIndeling::Bovenpaneel(1.0, 600, 3, 15), "_AGE")->breedte, 21);
+}
+
+TEST(BovenpaneelIndeling, ZeroOrNegativeWidthNeverGivesAWidthBelowOne)
+{
+    for (const int breedte : {0, -50})
+        for (const Plek& plek : PersoonIndeling::Bovenpaneel(1.5, breedte, 3))
+            EXPECT_GE(plek.breedte, 1) << plek.naam << " at " << breedte;
+}
+
+// ---- the page "Overlijden"
+
+struct OverlijdenGeval
+{
+    const char* naam;
+    double schaal;
+    int breedte;
+    std::vector<Plek> plekken;
+    int getuigenBoven;
+};
+
+class OverlijdenTabel : public ::testing::TestWithParam<OverlijdenGeval>
+{
+};
+
+TEST_P(OverlijdenTabel, ControlsStandWhereFontSizeAndPageWidthPutThem)
+{
+    const OverlijdenGeval& g = GetParam();
+    const PersoonIndeling::Overlijden indeling = PersoonIndeling::OverlijdenIndeling(g.schaal, g.breedte);
+    VergelijkPlekken(indeling.plekken, g.plekken);
+    EXPECT_EQ(indeling.getuigenBoven, g.getuigenBoven);
+    EXPECT_EQ(indeling.getuigenBreedte, g.breedte);
+    const std::vector<std::string> volgorde(indeling.tabvolgorde.begin(), indeling.tabvolgorde.end());
+    EXPECT_EQ(volgorde, (std::vector<std::string>{"_DEAT", "_DEATTIME", "_DEATCAUS", "_DEATSOUR", "_DEARDATE",
+                                                  "_DEARSOUR", "_BURIDATE2", "_BURIPLAC2", "_BURISOUR",
+                                                  "pnlOverlijdenGetuigen", "_DEATNOTE"}));
+}
+
+// Font size 10, width 600: L 600-37-96-33-27 = 407, M 600-32-9 = 559, O
+// 600-64-83-12 = 441. Font size 12, width 400: the page is narrower than the
+// least widths, so L 284, M 436 and O 290 (237, 364 and 242 times 1.2).
+INSTANTIATE_TEST_SUITE_P(Lettergroottes, OverlijdenTabel,
+                         ::testing::Values(OverlijdenGeval{"Font10Wide",
+                                                           1.0,
+                                                           600,
+                                                           {{"LblOverlijdenGroep", 3, 3, 14, 70},
+                                                            {"_DEAT", 3, 17, 19, 37},
+                                                            {"LblOvlTijd", 52, 20, 14, 32},
+                                                            {"_DEATTIME", 87, 20, 14, 33},
+                                                            {"LblOvlOorzaak", 126, 20, 14, 64},
+                                                            {"_DEATCAUS", 193, 20, 14, 407},
+                                                            {"LblOvlBron", 3, 37, 14, 32},
+                                                            {"_DEATSOUR", 38, 37, 14, 559},
+                                                            {"LblAangifteGroep", 3, 68, 14, 70},
+                                                            {"_DEARDATE", 38, 85, 14, 83},
+                                                            {"LblAangifteBron", 127, 85, 14, 32},
+                                                            {"_DEARSOUR", 162, 85, 14, 441},
+                                                            {"LblBegrafenisGroep", 3, 116, 14, 60},
+                                                            {"imgBegrafenis", 66, 116, 14, 17},
+                                                            {"_BURIDATE2", 38, 133, 14, 83},
+                                                            {"_BURIPLAC2", 162, 133, 14, 441},
+                                                            {"_BURISOUR", 38, 150, 14, 559}},
+                                                           181},
+                                           OverlijdenGeval{"Font12Narrow",
+                                                           1.2,
+                                                           400,
+                                                           {{"_DEAT", 3, 19, 22, 44},
+                                                            {"LblOvlTijd", 59, 22, 16, 38},
+                                                            {"_DEATTIME", 100, 22, 16, 39},
+                                                            {"LblOvlOorzaak", 145, 22, 16, 76},
+                                                            {"_DEATCAUS", 225, 22, 16, 284},
+                                                            {"_DEATSOUR", 44, 41, 16, 436},
+                                                            {"LblAangifteGroep", 3, 76, 16, 84},
+                                                            {"_DEARDATE", 44, 95, 16, 99},
+                                                            {"LblAangifteBron", 149, 95, 16, 38},
+                                                            {"_DEARSOUR", 190, 95, 16, 290},
+                                                            {"imgBegrafenis", 78, 130, 16, 20},
+                                                            {"_BURIPLAC2", 190, 149, 16, 290},
+                                                            {"_BURISOUR", 44, 168, 16, 436}},
+                                                           203}),
+                         [](const auto& info) { return std::string(info.param.naam); });
+
+TEST(OverlijdenIndeling, UpperPanelTakesTwoThirdsOfTheListHeightOrItsLeast)
+{
+    EXPECT_EQ(PersoonIndeling::OverlijdenBovenHoogte(900, 250), 600);
+    EXPECT_EQ(PersoonIndeling::OverlijdenBovenHoogte(901, 250), 600);
+    EXPECT_EQ(PersoonIndeling::OverlijdenBovenHoogte(300, 250), 250);
+    EXPECT_EQ(PersoonIndeling::OverlijdenBovenHoogte(0, 250), 250);
+    EXPECT_EQ(PersoonIndeling::OverlijdenBovenHoogte(-10, 250), 250);
+}
+
+// ---- the family panels (partners, children, parents, family)
+
+struct FamilieGeval
+{
+    const char* naam;
+    std::array<int, 4> voor;
+    std::array<int, 4> na;
+};
+
+class FamilieTabel : public ::testing::TestWithParam<FamilieGeval>
+{
+};
+
+TEST_P(FamilieTabel, PanelsKeepTheirLeastHeightAndTheSum)
+{
+    const FamilieGeval& g = GetParam();
+    const std::array<int, 4> na = PersoonIndeling::FamilieHoogten(g.voor);
+    EXPECT_EQ(na, g.na);
+    EXPECT_EQ(na[0] + na[1] + na[2] + na[3], g.voor[0] + g.voor[1] + g.voor[2] + g.voor[3]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gevallen, FamilieTabel,
+    ::testing::Values(FamilieGeval{"AllHighEnough", {50, 60, 70, 80}, {50, 60, 70, 80}},
+                      FamilieGeval{"PartnersDraggedTo20", {20, 100, 100, 100}, {32, 88, 100, 100}},
+                      FamilieGeval{"ChildrenTakeFromParents", {100, 20, 100, 100}, {100, 32, 88, 100}},
+                      FamilieGeval{"ShortageRunsDown", {20, 40, 100, 100}, {32, 32, 96, 100}},
+                      FamilieGeval{"FamilyTakesFromParents", {100, 100, 100, 20}, {100, 100, 88, 32}},
+                      // The parents panel gives what it has above 32, the children panel the rest.
+                      FamilieGeval{"FamilyTakesFurtherUp", {100, 100, 40, 20}, {100, 96, 32, 32}},
+                      FamilieGeval{
+                          "ParentsPassTheirShortageToFamily", {100, 100, 20, 100}, {100, 100, 32, 88}},
+                      FamilieGeval{"ExactlyTheLeast", {32, 32, 32, 32}, {32, 32, 32, 32}}),
+    [](const auto& info) { return std::string(info.param.naam); });
+
+} // namespace
