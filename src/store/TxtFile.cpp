@@ -494,6 +494,32 @@ std::uint32_t objTxtFile::LowerBound(QStringView key, bool& found) const
     return static_cast<std::uint32_t>(at - m_textOrder);
 }
 
+std::vector<std::uint32_t> objTxtFile::RanksInTextOrder(std::uint32_t idLimit, int flags)
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::uint32_t> ranks(idLimit, 0);
+    // Each text against the one before it, starting from the empty text: the
+    // order holds under the comparison exactly when no neighbour is out of
+    // order, and a rank goes up wherever neighbours differ.
+    QString scratch[2];
+    QStringView previous = u"";
+    std::uint32_t rank = 0;
+    for (std::uint32_t i = 0; i < m_count; ++i) {
+        const std::int64_t offset = m_textOrder[i];
+        const QStringView text = ViewAt(offset, scratch[i % 2]);
+        // Texts with the same characters are equal under every comparison.
+        if (text != previous) {
+            const int c = nsStringTool::CompareText(previous, text, flags);
+            if (c > 0) return {};
+            if (c < 0) ++rank;
+        }
+        const std::uint32_t id = IdAt(offset);
+        if (id < idLimit) ranks[id] = rank;
+        previous = text;
+    }
+    return ranks;
+}
+
 std::uint32_t objTxtFile::FindTextId(QStringView text)
 {
     std::lock_guard lock(m_mutex);

@@ -105,6 +105,16 @@ public:
     const char* Buffer() { return Locked(m_buffer); }
     std::uint32_t BufferSize() { return Locked(m_bufferSize); }
 
+    // For sorting many records by their texts at once: the place of each text
+    // in the text order under the comparison of flags (CompareText), read off the
+    // order in one pass. ranks[id] for the ids below idLimit: texts that compare
+    // equal share a rank, rank 0 is that of the empty text (and of ids the store
+    // does not hold), each text's own spelling counts (no alias followed).
+    // Empty when the text order is not sorted under that comparison (another
+    // case rule or text setting put it in order); the caller ranks the texts
+    // itself then.
+    std::vector<std::uint32_t> RanksInTextOrder(std::uint32_t idLimit, int flags);
+
     // For the tests: faults injected into the store's own file access.
     using TestFaults = MemberFaults;
     void SetTestFaults(TestFaults faults);

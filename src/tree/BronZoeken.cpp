@@ -178,6 +178,19 @@ void SorteerBronLijst(Stamboom& boom, const BronSorteerSleutels& sleutels)
         std::vector<std::uint32_t> plaats;
         std::vector<std::uint32_t> nummers;
         const bool dicht = hoogste < 4 * std::uint64_t(aantal) + 1024;
+        // The store's own text order, when it holds under the source order's
+        // comparison, ranks every text in one pass without copying any.
+        if (TxtFile<char16_t>* notities = dicht ? boom.Tekstbestand(stwf::Notitie) : nullptr) {
+            const std::vector<std::uint32_t> rang =
+                notities->RanksInTextOrder(hoogste + 1, nsStringTool::CompareIgnoreCase);
+            if (!rang.empty()) {
+                for (std::uint32_t i = 0; i < aantal; ++i) {
+                    const BRON& b = *boom.Bronnen[i];
+                    waarden[std::size_t(b.Slot)][std::size_t(k)] = rang[b.*veld];
+                }
+                return;
+            }
+        }
         if (dicht) plaats.assign(std::size_t(hoogste) + 1, std::numeric_limits<std::uint32_t>::max());
         std::vector<QString> teksten;
         for (std::uint32_t i = 0; i < aantal; ++i) {

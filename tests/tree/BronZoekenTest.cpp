@@ -1,10 +1,13 @@
 // The source list's sort and search: the sort with its keys made once agrees
 // with the source order on texts that differ in case only, repeated types and
-// deeds, unknown type codes and every key set; the typed deed number; the
+// deeds, unknown type codes and every key set, also where it ranks the notes by
+// the note store's own order; the typed deed number; the
 // search probe.
 
 #include "tree/BronZoeken.h"
 
+#include "base/nsStirwen.h"
+#include "base/nsStringTool.h"
 #include "tree/KleineBoom.h"
 
 #include <algorithm>
@@ -20,7 +23,8 @@ protected:
     {
         const char* archieven[] = {"",        "Delft",     "delft",      "DELFT",     "Leiden",
                                    "Ärchief", "archief 2", "Archief 10", "Zierikzee", "zierikzee "};
-        const char* notities[] = {"Akte", "akte", "Akte 1", "akte 1", "Notitie", "<b>vet</b>", "Zwolle", ""};
+        const char* notities[] = {"Akte",    "akte",       "Akte 1", "akte 1", "Akte 10", "Akte 2",
+                                  "Notitie", "<b>vet</b>", "Zwolle", "zwolle", ""};
         std::mt19937 kans(20261215);
         for (int i = 0; i < aantal; ++i) {
             BRON b(i + 1);
@@ -77,6 +81,60 @@ TEST_F(BronZoekenTest, SortingAgreesWithTheSourceOrderForEveryKeySet)
     boom->Bronnen[0]->Slot = boom->Bronnen[1]->Slot;
     SorteerBronLijst(*boom, {3, 5, 0, 0, 0});
     EXPECT_EQ(Volgorde(), Verwacht({3, 5, 0, 0, 0}));
+}
+
+// The ranks read off the note store's own text order, on stores holding
+// spellings that differ in case only under their own numbers, with aliases, and
+// after the digit rule changed (the store's order no longer holds and the texts
+// are ranked one by one).
+TEST_F(BronZoekenTest, SortingFromTheStoresOrderAgreesWithTheSourceOrder)
+{
+    const struct
+    {
+        const char* naam;
+        bool hoofdlettersApart; // the store keeps "Delft" and "delft" apart
+        bool terugNaarZonder;   // ... and is switched back to ignoring case
+        bool aliassen;
+        bool cijfersVoor, cijfersNa; // digit-aware comparison while filling, while sorting
+        bool volgordeGeldt;          // the store's order holds for the sort
+    } gevallen[] = {
+        {"plain", false, false, false, false, false, true},
+        {"case kept apart", true, false, false, false, false, true},
+        {"case apart, then ignored", true, true, false, false, false, true},
+        {"aliases", true, false, true, false, false, true},
+        {"digit rule on after filling", false, false, false, false, true, false},
+        {"digit rule off after filling", true, false, true, true, false, false},
+        {"digit rule on throughout", true, false, false, true, true, true},
+    };
+    const bool cijfersWas = nsStirwen::NaturalTextCompare;
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        Open();
+        TxtFile<char16_t>* notities = boom->Tekstbestand(stwf::Notitie);
+        nsStirwen::NaturalTextCompare = g.cijfersVoor;
+        if (g.hoofdlettersApart) notities->SetCaseSensitive(true);
+        Vul(300);
+        if (g.terugNaarZonder) notities->SetCaseSensitive(false);
+        if (g.aliassen) {
+            // Each text sorts as another; the source order compares the own text.
+            const std::uint32_t zwolle = notities->FindText(u"Zwolle");
+            ASSERT_NE(zwolle, 0u);
+            ASSERT_TRUE(notities->SetAlias(notities->FindText(u"akte"), zwolle, true));
+            ASSERT_TRUE(
+                notities->SetAlias(notities->FindText(u"Delft"), notities->FindText(u"Akte 2"), true));
+        }
+        nsStirwen::NaturalTextCompare = g.cijfersNa;
+        const std::uint32_t grens = notities->Count() + 100;
+        EXPECT_EQ(!notities->RanksInTextOrder(grens, nsStringTool::CompareIgnoreCase).empty(),
+                  g.volgordeGeldt);
+        for (const BronSorteerSleutels& sleutels :
+             {BronSorteerSleutels{5, 0, 0, 0, 0}, {3, 5, 0, 0, 0}, {2, 5, 3, 0, 0}, {5, 4, 3, 2, 1}}) {
+            SCOPED_TRACE(::testing::PrintToString(sleutels));
+            SorteerBronLijst(*boom, sleutels);
+            EXPECT_EQ(Volgorde(), Verwacht(sleutels));
+        }
+    }
+    nsStirwen::NaturalTextCompare = cijfersWas;
 }
 
 TEST_F(BronZoekenTest, ADeedIsDigitsOnlyWithinThirtyOneBits)
