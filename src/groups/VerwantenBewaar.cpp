@@ -4,6 +4,7 @@
 #include "groups/SelectieDiensten.h"
 
 #include "base/DeveloperLog.h"
+#include "kinship/Verwanten.h"
 #include "person/RelatieIdx.h"
 #include "store/StoreFileSupport.h"
 #include "tree/Stamboom.h"
@@ -335,8 +336,19 @@ bool VerwantenBewaar::BewaarLeden(std::uint32_t groep)
     return m_boom.GroepKoppelingenToevoegen(links);
 }
 
+std::optional<std::vector<std::uint32_t>> VerwantenVan(Stamboom& boom, std::uint32_t persoon,
+                                                       std::uint32_t graad, const std::function<bool()>&)
+{
+    objVerwantenLijst lijst(&boom);
+    ThreadVerwanten controller;
+    controller.Start(boom, boom.GeefPersoon(persoon), lijst, static_cast<int>(graad));
+    controller.WaitAndStop();
+    return lijst.Volgorde();
+}
+
 void InstalleerVerwantenBewaar()
 {
+    VerwantenBewaar::ZetVerwantenBron(&VerwantenVan);
     ZetVerwantenSelectieOpslag([](Selectie& selectie, const GROEP& groep, std::uint32_t persoon) {
         VerwantenBewaar run(selectie.Boom(), selectie.Condities(), persoon);
         return run.Voer(groep.Nummer());

@@ -84,7 +84,13 @@ private:
     Set m_leden;
 };
 
+// The relatives of a person up to a degree, from the relatives worker run to
+// its end on the calling (main) thread.
+std::optional<std::vector<std::uint32_t>> VerwantenVan(Stamboom& boom, std::uint32_t persoon,
+                                                       std::uint32_t graad,
+                                                       const std::function<bool()>& gestopt);
+
 // Installs the storing of kinship selections into the selection engine without
-// a window: the run goes on the calling thread (tests, tools). The window layer
-// installs its own with a progress dialog.
+// a window (the run goes on the calling thread), with VerwantenVan as the source
+// of the relatives.
 void InstalleerVerwantenBewaar();

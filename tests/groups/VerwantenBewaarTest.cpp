@@ -142,6 +142,23 @@ TEST_F(VerwantenBewaarTest, ASexUnknownPersonIsAcceptedByBothLines)
     }
 }
 
+TEST_F(VerwantenBewaarTest, VerwantenTakesTheRelativesWorkersList)
+{
+    const auto vorige = VerwantenBewaar::ZetVerwantenBron(&VerwantenVan);
+    // Degree 1: biological parents and children; a stored degree of 0 counts as 1.
+    for (std::uint32_t graad : {1u, 0u}) {
+        ASSERT_TRUE(boom->GroepKoppelingenVerwijderen(groep));
+        VerwantenBewaar run(*boom, {Keuze(10, vk::Verwanten, graad)}, 0);
+        EXPECT_TRUE(run.Voer(groep));
+        EXPECT_EQ(Leden(), (Set{10, 11, 12, 19})) << graad;
+    }
+    ASSERT_TRUE(boom->GroepKoppelingenVerwijderen(groep));
+    VerwantenBewaar run(*boom, {Keuze(10, vk::Verwanten | vk::Partners, 2)}, 0);
+    EXPECT_TRUE(run.Voer(groep));
+    EXPECT_EQ(Leden(), (Set{10, 11, 12, 15, 16, 17, 18, 19, 20})) << "degree 2 with the partners of each";
+    VerwantenBewaar::ZetVerwantenBron(vorige);
+}
+
 TEST_F(VerwantenBewaarTest, SelectionsThatMeetStoreAPersonOnce)
 {
     VerwantenBewaar run(*boom, {Keuze(10, vk::Voorgeslacht), Keuze(16, vk::Persoon | vk::Ouders)}, 0);
