@@ -2,33 +2,13 @@
 
 #include "groups/PersoonOrde.h"
 
-#include "base/Log.h"
-#include "base/nsStirwen.h"
+#include "base/WerkerLog.h"
 #include "store/JoinFile.h"
 #include "tree/Stamboom.h"
 
 #include <utility>
 
 namespace {
-
-QString ThreadHex(const PersonenInGroep* worker)
-{
-    return QStringLiteral("%1")
-        .arg(worker != nullptr ? worker->ThreadID() : 0u, 8, 16, QLatin1Char('0'))
-        .toUpper();
-}
-
-// Elapsed time as hours, minutes, seconds and hundredths.
-QString Verstreken(const QElapsedTimer& start)
-{
-    const qint64 ms = start.isValid() ? start.elapsed() : 0;
-    const qint64 honderdsten = ms / 10;
-    return QStringLiteral("%1:%2:%3:%4")
-        .arg(honderdsten / 360000, 2, 10, QLatin1Char('0'))
-        .arg(honderdsten / 6000 % 60, 2, 10, QLatin1Char('0'))
-        .arg(honderdsten / 100 % 60, 2, 10, QLatin1Char('0'))
-        .arg(honderdsten % 100, 2, 10, QLatin1Char('0'));
-}
 
 bool Gestopt(void* worker)
 {
@@ -89,11 +69,7 @@ void ThreadPersonenInGroep::Start(std::uint32_t groep, std::vector<PERSOON_REC> 
                                   EindHandler eind)
 {
     if (!m_idle || m_worker != nullptr) {
-        if (nsStirwen::TestMode.load()) {
-            StwLog::Log(QString());
-            StwLog::Log(QStringLiteral("00:00:00:00 start groep-thread [") + ThreadHex(m_worker) +
-                        QStringLiteral("]: [FOUT] thread loopt nog"));
-        }
+        werker_log::Start(QStringLiteral("groep"), m_worker, true);
         return;
     }
     auto* worker = new PersonenInGroep(groep, std::move(lijst), boom);
@@ -106,21 +82,16 @@ void ThreadPersonenInGroep::Start(std::uint32_t groep, std::vector<PERSOON_REC> 
     m_worker = worker;
     m_idle = false;
     worker->Start();
-    if (nsStirwen::TestMode.load()) {
-        StwLog::Log(QString());
-        StwLog::Log(QStringLiteral("00:00:00:00 start groep-thread [") + ThreadHex(worker) +
-                    QStringLiteral("]"));
-        m_start.start();
-    }
+    werker_log::Start(QStringLiteral("groep"), worker, false);
+    m_start.start();
 }
 
 void ThreadPersonenInGroep::Stop(bool eindNotificatie)
 {
-    if (nsStirwen::TestMode.load())
-        StwLog::Log(Verstreken(m_start) + QStringLiteral(" stop groep-thread [") + ThreadHex(m_worker) +
-                    (eindNotificatie ? QStringLiteral("]: normaal gestopt")
-                     : m_idle        ? QStringLiteral("]: thread was niet gestart")
-                                     : QStringLiteral("]: afgebroken")));
+    werker_log::Stop(QStringLiteral("groep"), m_start, m_worker,
+                     eindNotificatie ? QStringLiteral("normaal gestopt")
+                     : m_idle        ? QStringLiteral("thread was niet gestart")
+                                     : QStringLiteral("afgebroken"));
     if (eindNotificatie) {
         // The worker frees itself after its end notification.
         m_idle = true;
@@ -129,11 +100,5 @@ void ThreadPersonenInGroep::Stop(bool eindNotificatie)
     }
     if (m_idle) return;
     m_idle = true;
-    PersonenInGroep* worker = std::exchange(m_worker, nullptr);
-    if (worker == nullptr) return;
-    worker->OnTerminate = nullptr;
-    worker->SetFreeOnTerminate(false);
-    worker->Terminate();
-    worker->WaitFor();
-    delete worker;
+    StopEnVerwijder(std::exchange(m_worker, nullptr));
 }

@@ -153,21 +153,7 @@ void VerwantenBewaar::Voorgeslacht(std::uint32_t a, Hoofd hoofd, std::uint32_t k
         return ((keuzes & vk::Stamreeks) && sekse == Man) ||
                ((keuzes & vk::Stamreeks) == 0 && (keuzes & vk::MatrilineaireReeks) && sekse == Vrouw);
     };
-    std::vector<std::uint32_t> stapel;
-    const auto legOuders = [&](std::uint32_t persoon) {
-        std::vector<std::uint32_t> ouders = Biologisch(persoon, RelatieOuder);
-        for (auto it = ouders.rbegin(); it != ouders.rend(); ++it)
-            if (volgt(*it)) stapel.push_back(*it);
-    };
-    legOuders(a);
-    while (!stapel.empty() && m_lopend.load()) {
-        const std::uint32_t x = stapel.back();
-        stapel.pop_back();
-        const auto it = m_leden.find(x);
-        if (it != m_leden.end() && it->second) continue;
-        VoegVerwantenToe(x, m_leden, keuzes);
-        legOuders(x);
-    }
+    Lijn(a, RelatieOuder, volgt, keuzes);
 }
 
 // The descendants of d, the same downwards.
@@ -179,20 +165,28 @@ void VerwantenBewaar::Nageslacht(std::uint32_t d, Hoofd hoofd, std::uint32_t keu
         if (keuzes & vk::Genealogie) return sekse == Man;
         return (keuzes & vk::NageslachtVrouwelijk) != 0 && sekse == Vrouw;
     };
+    Lijn(d, RelatieKind, volgt, keuzes);
+}
+
+// From the start's biological parents or children, depth first in the tree's
+// order, each person walked once; volgt says which persons the line goes on to.
+void VerwantenBewaar::Lijn(std::uint32_t start, std::int16_t type,
+                           const std::function<bool(std::uint32_t)>& volgt, std::uint32_t keuzes)
+{
     std::vector<std::uint32_t> stapel;
-    const auto legKinderen = [&](std::uint32_t persoon) {
-        std::vector<std::uint32_t> kinderen = Biologisch(persoon, RelatieKind);
-        for (auto it = kinderen.rbegin(); it != kinderen.rend(); ++it)
+    const auto leg = [&](std::uint32_t persoon) {
+        const std::vector<std::uint32_t> naasten = Biologisch(persoon, type);
+        for (auto it = naasten.rbegin(); it != naasten.rend(); ++it)
             if (volgt(*it)) stapel.push_back(*it);
     };
-    legKinderen(d);
+    leg(start);
     while (!stapel.empty() && m_lopend.load()) {
         const std::uint32_t x = stapel.back();
         stapel.pop_back();
         const auto it = m_leden.find(x);
         if (it != m_leden.end() && it->second) continue;
         VoegVerwantenToe(x, m_leden, keuzes);
-        legKinderen(x);
+        leg(x);
     }
 }
 

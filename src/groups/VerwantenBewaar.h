@@ -71,6 +71,8 @@ private:
     void VoegVerwantenToe(std::uint32_t w, Set& set, std::uint32_t keuzes);
     void Voorgeslacht(std::uint32_t a, Hoofd hoofd, std::uint32_t keuzes);
     void Nageslacht(std::uint32_t d, Hoofd hoofd, std::uint32_t keuzes);
+    void Lijn(std::uint32_t start, std::int16_t type, const std::function<bool(std::uint32_t)>& volgt,
+              std::uint32_t keuzes);
     void FilterVerwanten(std::uint32_t p, std::uint32_t graad, std::uint32_t keuzes);
     void KoppelingenVanGekoppelden(std::uint32_t keuzes);
     // Biological parents or children of a person, in index order.

@@ -1,7 +1,6 @@
 #include "kinship/Verwanten.h"
 
-#include "base/Log.h"
-#include "base/nsStirwen.h"
+#include "base/WerkerLog.h"
 #include "dates/DateOrder.h"
 #include "person/RelatieIdx.h"
 #include "tree/Stamboom.h"
@@ -15,23 +14,6 @@ namespace {
 
 // Children handled per synchronised call of the descent.
 constexpr int kStappenPerAanroep = 256;
-
-QString ThreadHex(const StwThread* worker)
-{
-    return QStringLiteral("%1")
-        .arg(worker != nullptr ? worker->ThreadID() : 0u, 8, 16, QLatin1Char('0'))
-        .toUpper();
-}
-
-QString Verstreken(const QElapsedTimer& start)
-{
-    const qint64 honderdsten = (start.isValid() ? start.elapsed() : 0) / 10;
-    return QStringLiteral("%1:%2:%3:%4")
-        .arg(honderdsten / 360000, 2, 10, QLatin1Char('0'))
-        .arg(honderdsten / 6000 % 60, 2, 10, QLatin1Char('0'))
-        .arg(honderdsten / 100 % 60, 2, 10, QLatin1Char('0'))
-        .arg(honderdsten % 100, 2, 10, QLatin1Char('0'));
-}
 
 // The path with the child's bit put directly after its leading 1.
 std::uint64_t VoegBitIn(std::uint64_t pad, bool bit)
@@ -214,11 +196,7 @@ void ThreadVerwanten::Start(const Stamboom& tree, const PERSOON_REC& referentie,
                             int graad, Reference::Voortgang voortgang, std::function<void()> eind)
 {
     if (!m_gestopt || m_thread != nullptr) {
-        if (nsStirwen::TestMode.load()) {
-            StwLog::Log(QString());
-            StwLog::Log(QStringLiteral("00:00:00:00 start verwanten-thread [") + ThreadHex(m_thread) +
-                        QStringLiteral("]: [FOUT] thread loopt nog"));
-        }
+        werker_log::Start(QStringLiteral("verwanten"), m_thread, true);
         return;
     }
     auto* worker = new Reference(tree, referentie, lijst, graad, std::move(voortgang));
@@ -227,21 +205,16 @@ void ThreadVerwanten::Start(const Stamboom& tree, const PERSOON_REC& referentie,
     m_thread = worker;
     m_gestopt = false;
     worker->Start();
-    if (nsStirwen::TestMode.load()) {
-        StwLog::Log(QString());
-        StwLog::Log(QStringLiteral("00:00:00:00 start verwanten-thread [") + ThreadHex(worker) +
-                    QStringLiteral("]"));
-        m_start.start();
-    }
+    werker_log::Start(QStringLiteral("verwanten"), worker, false);
+    m_start.start();
 }
 
 void ThreadVerwanten::Stop(bool normalEnd)
 {
-    if (nsStirwen::TestMode.load())
-        StwLog::Log(Verstreken(m_start) + QStringLiteral(" stop verwanten-thread [") + ThreadHex(m_thread) +
-                    (normalEnd   ? QStringLiteral("]: normaal gestopt")
-                     : m_gestopt ? QStringLiteral("]: thread was niet gestart")
-                                 : QStringLiteral("]: afgebroken")));
+    werker_log::Stop(QStringLiteral("verwanten"), m_start, m_thread,
+                     normalEnd   ? QStringLiteral("normaal gestopt")
+                     : m_gestopt ? QStringLiteral("thread was niet gestart")
+                                 : QStringLiteral("afgebroken"));
     if (normalEnd) {
         m_gestopt = true;
         m_thread = nullptr;
@@ -249,13 +222,7 @@ void ThreadVerwanten::Stop(bool normalEnd)
     }
     if (m_gestopt) return;
     m_gestopt = true;
-    Reference* worker = std::exchange(m_thread, nullptr);
-    if (worker == nullptr) return;
-    worker->OnTerminate = nullptr;
-    worker->SetFreeOnTerminate(false);
-    worker->Terminate();
-    worker->WaitFor();
-    delete worker;
+    StopEnVerwijder(std::exchange(m_thread, nullptr));
 }
 
 void ThreadVerwanten::WaitAndStop()
