@@ -9,6 +9,7 @@
 #include "base/nsStirwen.h"
 #include "filemaint/Backup.h"
 #include "groups/SelectieDiensten.h"
+#include "groups/VerwantenBewaar.h"
 #include "kinship/DescriptionList.h"
 #include "mainwindow/AantekeningenZijvensters.h"
 #include "mainwindow/BestandOpenen.h"
@@ -148,6 +149,7 @@ void InstalleerHooks()
     kinship::InstallKinshipWording();
     // Rule groups follow every person write through the selection engine.
     InstalleerSelectie();
+    InstalleerVerwantenBewaar();
     // The assembled person and the person pages of the main window.
     InstalleerPersoonPaginas();
     // The relation dialog, made once at start-up; the first persons of a new tree go through it.

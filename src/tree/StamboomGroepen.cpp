@@ -8,6 +8,8 @@
 #include "tree/StamboomDiensten.h"
 
 #include <algorithm>
+#include <array>
+#include <set>
 
 namespace {
 
@@ -156,6 +158,7 @@ bool Stamboom::GroepKoppelingToevoegen(std::uint32_t persoon, std::int32_t soort
 bool Stamboom::GroepKoppelingenToevoegen(const std::vector<GROEP_KOPPELING>& links)
 {
     std::vector<GROEP_KOPPELING> nieuw;
+    std::set<std::array<std::uint32_t, 4>> gezien;
     const GROEP_KOPPELING* vorige = nullptr;
     for (const GROEP_KOPPELING& link : links) {
         const bool herhaald = vorige != nullptr && vorige->Nummer1 == link.Nummer1 && vorige->Soort1 == link.Soort1 &&
@@ -164,11 +167,11 @@ bool Stamboom::GroepKoppelingenToevoegen(const std::vector<GROEP_KOPPELING>& lin
         if (herhaald || link.Soort1 >= link.Soort2) continue;
         if (link.Nummer1 == 0 || link.Nummer2 == 0 || link.Soort1 == 0) continue;
         if (GroepKoppelingen.Bestaat(link.Nummer1, link.Soort1, link.Nummer2, link.Soort2)) continue;
-        // The same link further on in an unordered list.
-        if (std::any_of(nieuw.begin(), nieuw.end(), [&](const GROEP_KOPPELING& n) {
-                return n.Nummer1 == link.Nummer1 && n.Soort1 == link.Soort1 && n.Nummer2 == link.Nummer2 &&
-                       n.Soort2 == link.Soort2;
-            }))
+        // The same link further on in an unordered list (a set, so a large batch
+        // is not compared with every link before it).
+        if (!gezien.insert({link.Nummer1, static_cast<std::uint32_t>(link.Soort1), link.Nummer2,
+                            static_cast<std::uint32_t>(link.Soort2)})
+                 .second)
             continue;
         nieuw.push_back(link);
     }

@@ -1,0 +1,52 @@
+#include "base/WerkerLog.h"
+
+#include "base/Log.h"
+#include "base/nsStirwen.h"
+
+namespace {
+
+QString ThreadHex(const StwThread* worker)
+{
+    return QStringLiteral("%1")
+        .arg(worker != nullptr ? worker->ThreadID() : 0u, 8, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+QString Verstreken(const QElapsedTimer& start)
+{
+    const qint64 honderdsten = (start.isValid() ? start.elapsed() : 0) / 10;
+    return QStringLiteral("%1:%2:%3:%4")
+        .arg(honderdsten / 360000, 2, 10, QLatin1Char('0'))
+        .arg(honderdsten / 6000 % 60, 2, 10, QLatin1Char('0'))
+        .arg(honderdsten / 100 % 60, 2, 10, QLatin1Char('0'))
+        .arg(honderdsten % 100, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+void werker_log::Start(const QString& naam, const StwThread* worker, bool geweigerd)
+{
+    if (!nsStirwen::TestMode.load()) return;
+    StwLog::Log(QString());
+    StwLog::Log(QStringLiteral("00:00:00:00 start ") + naam + QStringLiteral("-thread [") +
+                ThreadHex(worker) +
+                (geweigerd ? QStringLiteral("]: [FOUT] thread loopt nog") : QStringLiteral("]")));
+}
+
+void werker_log::Stop(const QString& naam, const QElapsedTimer& start, const StwThread* worker,
+                      const QString& reden)
+{
+    if (!nsStirwen::TestMode.load()) return;
+    StwLog::Log(Verstreken(start) + QStringLiteral(" stop ") + naam + QStringLiteral("-thread [") +
+                ThreadHex(worker) + QStringLiteral("]: ") + reden);
+}
+
+void StopEnVerwijder(StwThread* worker)
+{
+    if (worker == nullptr) return;
+    worker->OnTerminate = nullptr;
+    worker->SetFreeOnTerminate(false);
+    worker->Terminate();
+    worker->WaitFor();
+    delete worker;
+}

@@ -1,0 +1,104 @@
+#include "groups/PersonenInGroep.h"
+
+#include "groups/PersoonOrde.h"
+
+#include "base/WerkerLog.h"
+#include "store/JoinFile.h"
+#include "tree/Stamboom.h"
+
+#include <utility>
+
+namespace {
+
+bool Gestopt(void* worker)
+{
+    return static_cast<PersonenInGroep*>(worker)->Terminated();
+}
+
+} // namespace
+
+PersonenInGroep::PersonenInGroep(std::uint32_t groep, std::vector<PERSOON_REC> lijst, Stamboom& boom)
+    : m_groep(groep), m_lijst(std::move(lijst)), m_boom(boom)
+{
+}
+
+void PersonenInGroep::Execute()
+{
+    NameThreadForDebugging(QStringLiteral("Personen in groep"));
+    if (Terminated()) return;
+    if (m_groep != 0) {
+        std::vector<GROEP_KOPPELING> links;
+        m_boom.GroepKoppelingen.ZoekAlle(m_groep, LinkSoortGroep, links, &Gestopt, this);
+        m_lijst.clear();
+        m_lijst.reserve(links.size());
+        for (const GROEP_KOPPELING& link : links) {
+            if (Terminated()) return;
+            m_lijst.push_back(m_boom.GeefPersoon(link.Nummer2));
+        }
+    }
+    if (Terminated()) return;
+    std::vector<PERSOON_REC*> volgorde;
+    volgorde.reserve(m_lijst.size());
+    for (PERSOON_REC& p : m_lijst)
+        volgorde.push_back(&p);
+    SorteerOpNaam(m_boom, volgorde);
+    if (Terminated()) return;
+    std::vector<PERSOON_REC> gesorteerd;
+    gesorteerd.reserve(m_lijst.size());
+    for (PERSOON_REC* p : volgorde)
+        gesorteerd.push_back(std::move(*p));
+    m_lijst = std::move(gesorteerd);
+}
+
+ThreadPersonenInGroep::~ThreadPersonenInGroep()
+{
+    Stop(false);
+}
+
+void ThreadPersonenInGroep::StartForPersoon(std::uint32_t groep, Stamboom& boom, EindHandler eind)
+{
+    Start(groep, {}, boom, std::move(eind));
+}
+
+void ThreadPersonenInGroep::StartForGroep(std::vector<PERSOON_REC> lijst, Stamboom& boom, EindHandler eind)
+{
+    Start(0, std::move(lijst), boom, std::move(eind));
+}
+
+void ThreadPersonenInGroep::Start(std::uint32_t groep, std::vector<PERSOON_REC> lijst, Stamboom& boom,
+                                  EindHandler eind)
+{
+    if (!m_idle || m_worker != nullptr) {
+        werker_log::Start(QStringLiteral("groep"), m_worker, true);
+        return;
+    }
+    auto* worker = new PersonenInGroep(groep, std::move(lijst), boom);
+    worker->SetFreeOnTerminate(true);
+    worker->OnTerminate = [this, worker, eind = std::move(eind)] {
+        std::vector<PERSOON_REC> uit = std::move(worker->Lijst());
+        Stop(true);
+        if (eind) eind(std::move(uit));
+    };
+    m_worker = worker;
+    m_idle = false;
+    worker->Start();
+    werker_log::Start(QStringLiteral("groep"), worker, false);
+    m_start.start();
+}
+
+void ThreadPersonenInGroep::Stop(bool eindNotificatie)
+{
+    werker_log::Stop(QStringLiteral("groep"), m_start, m_worker,
+                     eindNotificatie ? QStringLiteral("normaal gestopt")
+                     : m_idle        ? QStringLiteral("thread was niet gestart")
+                                     : QStringLiteral("afgebroken"));
+    if (eindNotificatie) {
+        // The worker frees itself after its end notification.
+        m_idle = true;
+        m_worker = nullptr;
+        return;
+    }
+    if (m_idle) return;
+    m_idle = true;
+    StopEnVerwijder(std::exchange(m_worker, nullptr));
+}

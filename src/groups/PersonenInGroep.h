@@ -1,0 +1,66 @@
+#pragma once
+// The members of a group as person records in name order, collected and sorted
+// on a worker thread so that the window stays responsive for large groups.
+//
+// The worker fills and sorts a list of its own; the owner never shares it. When
+// the worker ends by itself the list is handed to the owner's end handler on the
+// main thread; a stopped worker hands nothing over and the owner's list stays as
+// it was.
+
+#include "person/PersoonRec.h"
+#include "platform/StwThread.h"
+
+#include <QElapsedTimer>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class Stamboom;
+
+class PersonenInGroep : public StwThread
+{
+public:
+    // groep 0: only sort the list given.
+    PersonenInGroep(std::uint32_t groep, std::vector<PERSOON_REC> lijst, Stamboom& boom);
+    // The result; read only after the worker has ended.
+    std::vector<PERSOON_REC>& Lijst() { return m_lijst; }
+
+protected:
+    void Execute() override;
+
+private:
+    std::uint32_t m_groep;
+    std::vector<PERSOON_REC> m_lijst;
+    Stamboom& m_boom;
+};
+
+class ThreadPersonenInGroep
+{
+public:
+    // Runs on the main thread with the worker's sorted list when it ended by
+    // itself; the controller is idle again by then.
+    using EindHandler = std::function<void(std::vector<PERSOON_REC>&& lijst)>;
+
+    ThreadPersonenInGroep() = default;
+    ThreadPersonenInGroep(const ThreadPersonenInGroep&) = delete;
+    ThreadPersonenInGroep& operator=(const ThreadPersonenInGroep&) = delete;
+    ~ThreadPersonenInGroep();
+
+    // Collects the members of the group and sorts them. A start while a worker
+    // runs is dropped (test mode logs it).
+    void StartForPersoon(std::uint32_t groep, Stamboom& boom, EindHandler eind);
+    // Sorts the list the caller filled.
+    void StartForGroep(std::vector<PERSOON_REC> lijst, Stamboom& boom, EindHandler eind);
+    // true: the acknowledgement of an end by itself; false: stops a running
+    // worker without its end handler, waits for it and deletes it.
+    void Stop(bool eindNotificatie);
+    bool IsIdle() const { return m_idle; }
+
+private:
+    void Start(std::uint32_t groep, std::vector<PERSOON_REC> lijst, Stamboom& boom, EindHandler eind);
+
+    bool m_idle = true;
+    PersonenInGroep* m_worker = nullptr;
+    QElapsedTimer m_start;
+};

@@ -1,0 +1,153 @@
+// The persons-of-a-group worker: the members in name order, a refused second
+// start, a stop that hands nothing over.
+
+#include "SelectieBoom.h"
+
+#include "groups/PersonenInGroep.h"
+#include "support/LogCapture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+namespace {
+
+class PersonenInGroepTest : public SelectieBoom
+{
+protected:
+    // Members: the fixture's persons 1 to 7 and four Bakkers: 30 and 31 with
+    // equal names and dates, 32 with only the call name "Anna", 33 "Bert".
+    void SetUp() override
+    {
+        SelectieBoom::SetUp();
+        if (HasFatalFailure()) return;
+        const auto bakker = [&](std::uint32_t n, const char* voornamen, const char* roepnaam) {
+            Persoon(n, [&](PERSOON& r) {
+                r.Achternaam = static_cast<std::int32_t>(Tekst(stwf::Achternaam, "bakker"));
+                if (voornamen) r.Voornamen = Tekst(stwf::Voornaam, voornamen);
+                if (roepnaam) r.Roepnaam = Tekst(stwf::Voornaam, roepnaam);
+                r.GeboorteDatum = Datum(1, 1, 1900);
+            });
+        };
+        bakker(30, "Cor", nullptr);
+        bakker(31, "Cor", nullptr);
+        bakker(32, nullptr, "Anna");
+        bakker(33, "Bert", "Zus");
+        GROEP g;
+        ASSERT_TRUE(boom->GroepToevoegen(g));
+        groep = g.Nummer();
+        std::vector<GROEP_KOPPELING> links;
+        for (std::uint32_t n : {31u, 7u, 2u, 33u, 5u, 1u, 30u, 4u, 32u, 3u, 6u})
+            links.push_back(GROEP_KOPPELING{n, 1, groep, 6});
+        ASSERT_TRUE(boom->GroepKoppelingenToevoegen(links));
+    }
+
+    // Serves the event loop until the handler ran or the time is up.
+    static bool Wacht(const bool& klaar)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!klaar && t.elapsed() < 10000) {
+            StwThread::CheckSynchronize();
+            QCoreApplication::processEvents();
+        }
+        return klaar;
+    }
+
+    static std::vector<std::uint32_t> Nummers(const std::vector<PERSOON_REC>& lijst)
+    {
+        std::vector<std::uint32_t> uit;
+        for (const PERSOON_REC& p : lijst)
+            uit.push_back(p.Persoon.Nummer);
+        return uit;
+    }
+
+    std::uint32_t groep = 0;
+};
+
+TEST_F(PersonenInGroepTest, MembersComeInNameOrder)
+{
+    ThreadPersonenInGroep controller;
+    bool klaar = false;
+    std::vector<PERSOON_REC> lijst;
+    controller.StartForPersoon(groep, *boom, [&](std::vector<PERSOON_REC>&& uit) {
+        EXPECT_TRUE(controller.IsIdle());
+        lijst = std::move(uit);
+        klaar = true;
+    });
+    EXPECT_FALSE(controller.IsIdle());
+    ASSERT_TRUE(Wacht(klaar));
+    // No surname first, by birth date; then bakker (call name Anna standing in,
+    // Bert, Cor twice by number), de Vries, Jansen.
+    EXPECT_EQ(Nummers(lijst), (std::vector<std::uint32_t>{3, 4, 5, 6, 7, 32, 33, 30, 31, 2, 1}));
+}
+
+TEST_F(PersonenInGroepTest, SortOnlyAndEmptyGroups)
+{
+    ThreadPersonenInGroep controller;
+    bool klaar = false;
+    std::vector<PERSOON_REC> lijst;
+    controller.StartForGroep({Rec(1), Rec(31), Rec(30)}, *boom, [&](std::vector<PERSOON_REC>&& uit) {
+        lijst = std::move(uit);
+        klaar = true;
+    });
+    ASSERT_TRUE(Wacht(klaar));
+    EXPECT_EQ(Nummers(lijst), (std::vector<std::uint32_t>{30, 31, 1}));
+
+    for (std::uint32_t leeg : {0u, groep + 1}) {
+        klaar = false;
+        lijst = {Rec(1)};
+        controller.StartForPersoon(leeg, *boom, [&](std::vector<PERSOON_REC>&& uit) {
+            lijst = std::move(uit);
+            klaar = true;
+        });
+        ASSERT_TRUE(Wacht(klaar)) << leeg;
+        EXPECT_TRUE(lijst.empty()) << leeg;
+    }
+}
+
+TEST_F(PersonenInGroepTest, ASecondStartIsRefusedAndAStopHandsNothingOver)
+{
+    const bool vorige = nsStirwen::TestMode.exchange(true);
+    LogCapture log;
+    ThreadPersonenInGroep controller;
+    int eersteKeer = 0;
+    int tweedeKeer = 0;
+    std::vector<PERSOON_REC> groot(200000, Rec(1));
+    controller.StartForGroep(groot, *boom, [&](std::vector<PERSOON_REC>&&) { ++eersteKeer; });
+    controller.StartForPersoon(groep, *boom, [&](std::vector<PERSOON_REC>&&) { ++tweedeKeer; });
+    controller.Stop(false);
+    EXPECT_TRUE(controller.IsIdle());
+    controller.Stop(false);
+    for (int i = 0; i < 50; ++i) {
+        StwThread::CheckSynchronize();
+        QCoreApplication::processEvents();
+    }
+    nsStirwen::TestMode = vorige;
+    EXPECT_EQ(eersteKeer, 0) << "a stopped worker's end handler ran";
+    EXPECT_EQ(tweedeKeer, 0);
+    // The text of each line, after the log's time and thread prefix.
+    QStringList regels;
+    for (const QString& regel : log.Lines()) {
+        const qsizetype pijl = regel.indexOf(QStringLiteral(" -> "));
+        regels << (pijl < 0 ? regel : regel.mid(pijl + 4));
+    }
+    ASSERT_GE(regels.size(), 6);
+    EXPECT_EQ(regels[0], QString());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^00:00:00:00 start groep-thread \\[[0-9A-F]{8}\\]$"))
+                    .match(regels[1])
+                    .hasMatch())
+        << regels[1].toStdString();
+    const QString id = regels[1].mid(QStringLiteral("00:00:00:00 start groep-thread [").size(), 8);
+    EXPECT_NE(id, QStringLiteral("00000000"));
+    EXPECT_EQ(regels[2], QString());
+    EXPECT_EQ(regels[3], QStringLiteral("00:00:00:00 start groep-thread [") + id +
+                             QStringLiteral("]: [FOUT] thread loopt nog"));
+    EXPECT_TRUE(
+        regels[4].endsWith(QStringLiteral(" stop groep-thread [") + id + QStringLiteral("]: afgebroken")))
+        << regels[4].toStdString();
+    EXPECT_TRUE(regels[5].endsWith(QStringLiteral(" stop groep-thread [00000000]: thread was niet gestart")))
+        << regels[5].toStdString();
+}
+
+} // namespace
