@@ -3,6 +3,8 @@
 
 #include "store/StoredRecords.h"
 
+#include <vector>
+
 class Gedcom;
 
 // Fills a reader's handler table with the program's record handlers (the
@@ -21,6 +23,8 @@ struct GedcomPersoon
     PERSOON persoon;
     GEBOORTE geboorte;
     OVERLIJDEN overlijden;
+    // The facts of the record's lines, in their order.
+    std::vector<FEIT> feiten;
     bool heeftGeboorte = false;
     bool heeftOverlijden = false;
 

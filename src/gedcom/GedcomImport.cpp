@@ -80,11 +80,14 @@ bool GedcomImport::Run(const GedcomImportOpties& opties)
     std::vector<PERSOON>().swap(m_personen);
     std::vector<GEBOORTE>().swap(m_geboortes);
     std::vector<OVERLIJDEN>().swap(m_overlijdens);
+    std::vector<FEIT>().swap(m_feiten);
+    std::vector<std::uint32_t>().swap(m_feitEigenaars);
     m_referentie = 0;
     m_gebruikteCodes.clear();
     m_volgendeCode = 1;
     m_teksten.clear();
     m_wachtend.clear();
+    m_ordenMs = 0;
     std::fill(std::begin(m_faseMs), std::end(m_faseMs), 0.0);
     m_faseStart = 0;
     s_huidig = this;
@@ -199,6 +202,8 @@ bool GedcomImport::Run(const GedcomImportOpties& opties)
     std::vector<PERSOON>().swap(m_personen);
     std::vector<GEBOORTE>().swap(m_geboortes);
     std::vector<OVERLIJDEN>().swap(m_overlijdens);
+    std::vector<FEIT>().swap(m_feiten);
+    std::vector<std::uint32_t>().swap(m_feitEigenaars);
     m_teksten.clear();
     m_wachtend.clear();
     m_gebruikteCodes.clear();
@@ -308,6 +313,13 @@ bool GedcomImport::Bewaren()
     }
     std::vector<GEBOORTE>().swap(m_geboortes);
     std::vector<OVERLIJDEN>().swap(m_overlijdens);
+    // The facts in one write, their links with one AddAll, the list sorted once.
+    if (!boom.FeitenToevoegen(m_feiten, m_feitEigenaars)) {
+        Log(QStringLiteral("Kan feiten niet opslaan"), 1);
+        return false;
+    }
+    std::vector<FEIT>().swap(m_feiten);
+    std::vector<std::uint32_t>().swap(m_feitEigenaars);
     // The one flush; the open tree's files are copied aside first.
     if (!m_nieuweBoom && !KopieMaken()) {
         Log(QStringLiteral("Kan geen kopie van de stamboom maken"), 1);
@@ -431,6 +443,13 @@ void GedcomImport::OverlijdenToevoegen(const OVERLIJDEN& overlijden)
     m_overlijdens.push_back(overlijden);
 }
 
+void GedcomImport::FeitToevoegen(std::uint32_t persoon, const FEIT& feit)
+{
+    if (persoon == 0) return;
+    m_feiten.push_back(feit);
+    m_feitEigenaars.push_back(persoon);
+}
+
 void GedcomImport::ReferentieVoorstellen(std::uint32_t persoon)
 {
     if (m_referentie == 0) m_referentie = persoon;
@@ -464,7 +483,8 @@ std::uint32_t GedcomImport::Tekst(stwf store, QStringView tekst)
         gezien.emplace(sleutel, at->second);
         return at->second;
     }
-    // In the store from before the run (a store that was empty holds only this run's texts).
+    // In the store from before the run (a store that was empty holds only this
+    // run's texts); its search sees only those, the run's texts wait unordered.
     if (wachtend.hadTeksten) {
         if (const std::uint32_t id = bestand->FindText(tekst)) {
             gezien.emplace(sleutel, id);
@@ -472,50 +492,30 @@ std::uint32_t GedcomImport::Tekst(stwf store, QStringView tekst)
             return id;
         }
     }
-    std::uint32_t id;
-    if (wachtend.eersteId == 0) {
-        // The first new text goes to the store at once: its id fixes the next ones.
-        id = bestand->SetText(tekst, true);
-        if (id == 0) throw StwError(QStringLiteral("Kan tekst niet opslaan in ") + bestand->GetAlias());
-        wachtend.eersteId = id + 1;
-    } else {
-        id = wachtend.eersteId + std::uint32_t(wachtend.teksten.size());
-        wachtend.teksten.push_back(sleutel);
-    }
+    // New: its id and record at once, its place in the order at the end of the run.
+    const std::uint32_t id = bestand->AppendUnordered(tekst, true);
+    if (id == 0) throw StwError(QStringLiteral("Kan tekst niet opslaan in ") + bestand->GetAlias());
+    ++wachtend.nieuw;
     wachtend.perSleutel.emplace(std::move(orde), id);
     gezien.emplace(sleutel, id);
-    if (wachtend.teksten.size() >= kTekstBlok) Vastleggen(store, wachtend);
     return id;
 }
 
 QString GedcomImport::TekstVan(stwf store, std::uint32_t id)
 {
     if (id == 0 || !m_boom) return {};
-    if (const auto at = m_wachtend.find(std::int32_t(store)); at != m_wachtend.end()) {
-        const Wachtend& wachtend = at->second;
-        if (id >= wachtend.eersteId && id - wachtend.eersteId < wachtend.teksten.size())
-            return wachtend.teksten[id - wachtend.eersteId];
-    }
     TxtFile<char16_t>* bestand = m_boom->Tekstbestand(store);
     return bestand ? bestand->Tekst(id) : QString();
-}
-
-void GedcomImport::Vastleggen(stwf store, Wachtend& wachtend)
-{
-    if (!wachtend.teksten.empty()) {
-        TxtFile<char16_t>* bestand = m_boom->Tekstbestand(store);
-        const std::vector<std::uint32_t> ids = bestand->SetTexts(wachtend.teksten, true);
-        for (std::size_t i = 0; i < ids.size(); ++i)
-            if (ids[i] != wachtend.eersteId + i)
-                throw StwError(QStringLiteral("Kan tekst niet opslaan in ") + bestand->GetAlias());
-    }
-    wachtend.eersteId = 0;
-    wachtend.teksten.clear();
 }
 
 void GedcomImport::TekstenVastleggen()
 {
     if (!m_boom) return;
-    for (auto& [store, wachtend] : m_wachtend)
-        Vastleggen(stwf(store), wachtend);
+    const std::int64_t start = NuMs();
+    for (auto& [store, wachtend] : m_wachtend) {
+        if (wachtend.nieuw == 0) continue;
+        if (TxtFile<char16_t>* bestand = m_boom->Tekstbestand(stwf(store))) bestand->OrderTexts();
+        wachtend.nieuw = 0;
+    }
+    m_ordenMs += double(NuMs() - start);
 }

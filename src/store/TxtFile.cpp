@@ -93,7 +93,6 @@ objTxtFile::~objTxtFile()
 
 // ---- the member-file interface
 
-
 bool objTxtFile::SetDirect(bool direct)
 {
     std::lock_guard lock(m_mutex);
@@ -334,6 +333,7 @@ void objTxtFile::ReleaseContents()
     m_textOrder = static_cast<std::uint32_t*>(MemFree(m_textOrder));
     m_bufferSize = 0;
     m_count = 0;
+    m_unordered = 0;
     m_orderCapacity = 0;
     m_writeCount = 0;
     m_danglingStarts.clear();
@@ -486,8 +486,9 @@ int objTxtFile::CompareKeyWith(QStringView key, std::int64_t offset) const
 
 std::uint32_t objTxtFile::LowerBound(QStringView key, bool& found) const
 {
+    // Texts waiting for their place (AppendUnordered) are not searched.
     const std::uint32_t* begin = m_textOrder;
-    const std::uint32_t* end = begin + m_count;
+    const std::uint32_t* end = begin + (m_count - m_unordered);
     const std::uint32_t* at = std::partition_point(
         begin, end, [&](std::uint32_t offset) { return CompareKeyWith(key, offset) > 0; });
     found = at != end && CompareKeyWith(key, *at) == 0;
@@ -642,6 +643,7 @@ void objTxtFile::RemoveFromOrders(std::int64_t offset)
 
 void objTxtFile::SortTextOrder()
 {
+    m_unordered = 0;
     if (m_count < 2) return;
     // One sort key per text, made once: comparing two keys is a memcmp, where a
     // comparison inside the sort would run the collation on both texts each
@@ -733,6 +735,7 @@ std::uint32_t objTxtFile::FindOrAppendText(QStringView text, bool markDirty)
 {
     std::lock_guard lock(m_mutex);
     if (!StoreAccessAllowed()) return 0;
+    OrderWaiting();
     if (text.isEmpty()) return 0;
     bool found = false;
     const std::uint32_t insertAt = LowerBound(text, found);
@@ -763,11 +766,55 @@ std::uint32_t objTxtFile::FindOrAppendText(QStringView text, bool markDirty)
     return id;
 }
 
+std::uint32_t objTxtFile::AppendUnorderedText(QStringView text, bool markDirty)
+{
+    std::lock_guard lock(m_mutex);
+    if (!StoreAccessAllowed() || text.isEmpty() || !ChangesAllowed()) return 0;
+    const std::uint32_t id = NextId();
+    if (id == 0) {
+        const QString message = m_alias + QStringLiteral(": alle tekstnummers zijn vergeven, tekst niet opgeslagen");
+        DeveloperLogError(message);
+        Log(message);
+        ShowError(message);
+        return 0;
+    }
+    const std::uint64_t length = (std::uint64_t(text.size()) + 1) * 2;
+    if (length > kMaxBlock) return 0;
+    QByteArray bytes(static_cast<qsizetype>(length), '\0');
+    std::memcpy(bytes.data(), text.utf16(), static_cast<std::size_t>(text.size()) * 2);
+    const std::uint32_t magic =
+        m_bufferSize > 0 ? MagicNext : (m_caseSensitive ? MagicCaseSensitive : MagicIgnoreCase);
+    const Header header{magic, id, 0, static_cast<std::uint32_t>(length)};
+    if (!AppendRecord(header, bytes, "objTxtFile::AppendUnordered")) return 0;
+    MarkChanged(markDirty);
+    // At the end of the text order, behind the ordered texts, until OrderWaiting.
+    AddRecordToMemory(header, bytes.constData(), m_count);
+    ++m_unordered;
+    if (!Open(StwOpenMode::Read)) return 0;
+    return id;
+}
+
+void objTxtFile::OrderWaiting()
+{
+    if (m_unordered == 0) return;
+    // One sort over the keys of all texts; every waiting text differs from
+    // every other text under the store's comparison (the caller's table saw
+    // to that), so the order is the one insertions one by one would make.
+    SortTextOrder();
+}
+
+void objTxtFile::OrderTexts()
+{
+    std::lock_guard lock(m_mutex);
+    OrderWaiting();
+}
+
 std::vector<std::uint32_t> objTxtFile::FindOrAppendTexts(const std::vector<QString>& texts, bool markDirty)
 {
     std::lock_guard lock(m_mutex);
     std::vector<std::uint32_t> ids(texts.size(), 0);
     if (!StoreAccessAllowed()) return ids;
+    OrderWaiting();
 
     // A text new to the store: where it goes in the text order as it stands, and
     // its sort key, which orders it among the other new texts of that place.
@@ -898,6 +945,7 @@ std::uint32_t objTxtFile::AppendWithId(QStringView text, std::uint32_t id, std::
 {
     std::lock_guard lock(m_mutex);
     if (text.isEmpty() || id == 0 || !ChangesAllowed()) return 0;
+    OrderWaiting();
     // A second record with an id already held would make the two texts fight
     // over it when the store is loaded again.
     if (OffsetOfId(id) >= 0) return 0;
@@ -947,6 +995,7 @@ std::uint32_t objTxtFile::ReleaseId(std::uint32_t id, bool markDirty)
 {
     std::lock_guard lock(m_mutex);
     if (!StoreAccessAllowed() || !ChangesAllowed()) return 0;
+    OrderWaiting();
     const std::int64_t offset = OffsetOfId(id);
     if (offset < 0) return 0;
     // Nothing changes in the store before the file has taken the change: ids
@@ -991,6 +1040,7 @@ std::uint32_t objTxtFile::ChangeSpelling(QStringView text, bool markDirty)
 {
     std::lock_guard lock(m_mutex);
     if (!StoreAccessAllowed() || text.isEmpty() || m_count == 0) return 0;
+    OrderWaiting();
     bool found = false;
     const std::uint32_t position = LowerBound(text, found);
     if (!found) return 0;
