@@ -91,11 +91,6 @@ const EventWord* EventWordOfKind(std::int32_t kind)
     return nullptr;
 }
 
-GedcomPersoon& Persoon(void* a)
-{
-    return *static_cast<GedcomPersoon*>(a);
-}
-
 bool Equal(QStringView a, const char* b)
 {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
@@ -105,19 +100,10 @@ bool Equal(QStringView a, const char* b)
 
 void InstalleerFeitHandlers(Gedcom& reader)
 {
-    const auto zet = [&reader](TagType tag, void (Gedcom::*handler)(GedcomPersoon&)) {
-        reader.SetHandler(tag, [handler](Gedcom& g, void* a, void*, int) {
-            if (a)
-                (g.*handler)(Persoon(a));
-            else
-                g.SkipChildren();
-            return true;
-        });
-    };
     for (const Gedcom::FactMember& member : kFactMembers)
-        zet(member.tag, &Gedcom::ReadFact);
-    zet(TagRESI, &Gedcom::ReadResidence);
-    zet(TagEVEN, &Gedcom::ReadEvent);
+        ZetPersoonHandler(reader, member.tag, &Gedcom::ReadFact);
+    ZetPersoonHandler(reader, TagRESI, &Gedcom::ReadResidence);
+    ZetPersoonHandler(reader, TagEVEN, &Gedcom::ReadEvent);
 }
 
 // ---------------------------------------------------------------- helpers

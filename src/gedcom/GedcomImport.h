@@ -172,7 +172,10 @@ private:
     std::uint32_t m_referentie = 0;
     std::unordered_set<std::uint32_t> m_gebruikteCodes;
     std::uint32_t m_volgendeCode = 1;
-    std::unordered_map<std::int32_t, std::unordered_map<QString, std::uint32_t>> m_teksten;
+    // The ids given in this run, per store, by a 64-bit hash of the text as
+    // given and by one of its sort key; a hit is checked against the store's
+    // text of the id, so the tables hold no texts.
+    std::unordered_map<std::int32_t, std::unordered_map<std::uint64_t, std::uint32_t>> m_teksten;
     // The texts of a store given in this run, by the store's sort key, so that
     // texts the store counts as equal share an id; how many wait for their place.
     struct Wachtend
@@ -180,7 +183,7 @@ private:
         bool begonnen = false;
         bool hadTeksten = false; // the store held texts before this run
         std::uint32_t nieuw = 0;
-        std::unordered_map<QByteArray, std::uint32_t> perSleutel;
+        std::unordered_map<std::uint64_t, std::uint32_t> perSleutel;
     };
     std::unordered_map<std::int32_t, Wachtend> m_wachtend;
     double m_ordenMs = 0;

@@ -75,17 +75,22 @@ GedcomPersoon& Persoon(void* a)
 
 } // namespace
 
+void ZetPersoonHandler(Gedcom& reader, TagType tag, void (Gedcom::*handler)(GedcomPersoon&))
+{
+    reader.SetHandler(tag, [handler](Gedcom& g, void* a, void*, int) {
+        if (a)
+            (g.*handler)(Persoon(a));
+        else
+            g.SkipChildren();
+        return true;
+    });
+}
+
 void InstalleerPersoonHandlers(Gedcom& reader)
 {
     reader.SetHandler(TagRecordIndi, [](Gedcom& g, void*, void*, int) { return g.ReadIndividual(); });
     const auto zet = [&reader](TagType tag, void (Gedcom::*handler)(GedcomPersoon&)) {
-        reader.SetHandler(tag, [handler](Gedcom& g, void* a, void*, int) {
-            if (a)
-                (g.*handler)(Persoon(a));
-            else
-                g.SkipChildren();
-            return true;
-        });
+        ZetPersoonHandler(reader, tag, handler);
     };
     zet(TagNAME, &Gedcom::ReadName);
     zet(Tag_NEW, &Gedcom::ReadNew);

@@ -741,6 +741,12 @@ std::uint32_t objTxtFile::FindOrAppendText(QStringView text, bool markDirty)
     const std::uint32_t insertAt = LowerBound(text, found);
     if (found) return IdAt(m_textOrder[insertAt]);
     if (!ChangesAllowed()) return 0;
+    return AppendNewText(text, markDirty, insertAt, "objTxtFile::indexCreate");
+}
+
+std::uint32_t objTxtFile::AppendNewText(QStringView text, bool markDirty, std::uint32_t insertAt,
+                                        const char* label)
+{
     const std::uint32_t id = NextId();
     if (id == 0) {
         const QString message = m_alias + QStringLiteral(": alle tekstnummers zijn vergeven, tekst niet opgeslagen");
@@ -758,7 +764,7 @@ std::uint32_t objTxtFile::FindOrAppendText(QStringView text, bool markDirty)
         m_bufferSize > 0 ? MagicNext : (m_caseSensitive ? MagicCaseSensitive : MagicIgnoreCase);
     const Header header{magic, id, 0, static_cast<std::uint32_t>(length)};
     TestLog(m_alias + QStringLiteral(": write ") + text.toString());
-    if (!AppendRecord(header, bytes, "objTxtFile::indexCreate")) return 0;
+    if (!AppendRecord(header, bytes, label)) return 0;
     MarkChanged(markDirty);
     AddRecordToMemory(header, bytes.constData(), insertAt);
     // The record is in the file and in the store; only the reopening failed.
@@ -770,27 +776,11 @@ std::uint32_t objTxtFile::AppendUnorderedText(QStringView text, bool markDirty)
 {
     std::lock_guard lock(m_mutex);
     if (!StoreAccessAllowed() || text.isEmpty() || !ChangesAllowed()) return 0;
-    const std::uint32_t id = NextId();
-    if (id == 0) {
-        const QString message = m_alias + QStringLiteral(": alle tekstnummers zijn vergeven, tekst niet opgeslagen");
-        DeveloperLogError(message);
-        Log(message);
-        ShowError(message);
-        return 0;
-    }
-    const std::uint64_t length = (std::uint64_t(text.size()) + 1) * 2;
-    if (length > kMaxBlock) return 0;
-    QByteArray bytes(static_cast<qsizetype>(length), '\0');
-    std::memcpy(bytes.data(), text.utf16(), static_cast<std::size_t>(text.size()) * 2);
-    const std::uint32_t magic =
-        m_bufferSize > 0 ? MagicNext : (m_caseSensitive ? MagicCaseSensitive : MagicIgnoreCase);
-    const Header header{magic, id, 0, static_cast<std::uint32_t>(length)};
-    if (!AppendRecord(header, bytes, "objTxtFile::AppendUnordered")) return 0;
-    MarkChanged(markDirty);
     // At the end of the text order, behind the ordered texts, until OrderWaiting.
-    AddRecordToMemory(header, bytes.constData(), m_count);
-    ++m_unordered;
-    if (!Open(StwOpenMode::Read)) return 0;
+    // A record that reached memory waits, also when only the reopening failed.
+    const std::uint32_t before = m_count;
+    const std::uint32_t id = AppendNewText(text, markDirty, m_count, "objTxtFile::AppendUnordered");
+    m_unordered += m_count - before;
     return id;
 }
 

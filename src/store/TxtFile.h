@@ -147,6 +147,9 @@ protected:
     std::uint32_t AppendWithId(QStringView text, std::uint32_t id, std::uint32_t aliasId);
     std::vector<std::uint32_t> FindOrAppendTexts(const std::vector<QString>& texts, bool markDirty);
     std::uint32_t AppendUnorderedText(QStringView text, bool markDirty);
+    // A new record under the next id, at position insertAt of the text order
+    // (the lock held, the text not in the store).
+    std::uint32_t AppendNewText(QStringView text, bool markDirty, std::uint32_t insertAt, const char* label);
     void SwitchCaseRule(bool caseSensitive);
     // The store's text nearest to what was typed, for completing it: null when
     // auto-completion is off or no text starts with the typed letters (a to z in

@@ -130,7 +130,7 @@ std::uint32_t Stamboom::FeitToevoegen(std::uint32_t eigenaar, std::int32_t soort
     return nummer;
 }
 
-bool Stamboom::FeitenToevoegen(std::vector<FEIT>& feiten, const std::vector<std::uint32_t>& eigenaars)
+bool Stamboom::FeitenToevoegen(std::vector<FEIT>& feiten, const std::vector<std::uint32_t>& eigenaars, bool lijst)
 {
     if (feiten.empty()) return true;
     // Every fact has its owner before anything is written.
@@ -164,6 +164,7 @@ bool Stamboom::FeitenToevoegen(std::vector<FEIT>& feiten, const std::vector<std:
         LogToevoegen("Stirwen kan koppelingen niet schrijven.");
         return false;
     }
+    if (!lijst) return true;
     const FeitContext context = Volgorde(*this);
     std::unique_lock lock(FeitenSlot);
     for (const FEIT& feit : feiten) {

@@ -111,7 +111,7 @@ protected:
         // New texts appended unordered by a caller that keeps its own table,
         // and ordered once: the same ids, store and bytes.
         TxtFile<char16_t>& waiting = Load(start, caseSensitive, 3, direct);
-        const int flags = caseSensitive ? 0 : nsStringTool::CompareIgnoreCase;
+        const int flags = waiting.IsCaseSensitive() ? 0 : nsStringTool::CompareIgnoreCase;
         std::map<QByteArray, std::uint32_t> given;
         std::vector<std::uint32_t> waitingIds;
         std::uint32_t appended = 0;
