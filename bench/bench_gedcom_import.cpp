@@ -9,6 +9,11 @@
 // generator, else ../shared/tools/gen-gedcom.py beside the source folder (or
 // one higher). STW_GEDCOM_PERSONS (comma-separated) replaces the three sizes.
 //
+// BM_GedcomImportFactsNotes imports the UTF-8 files with, for every person, a
+// note of two lines of its own and three more facts (a function with a period,
+// an education, an event of its own category with a place), and gives the
+// time spent ordering the new texts of the stores at the end of the run.
+//
 // The handler table is the program's (InstalleerGedcomHandlers: the header and
 // the individual records with their names, flags, births, baptisms, deaths and
 // disposals, through the run's bulk paths); the family records, which the
@@ -76,6 +81,49 @@ QString GeneratedFile(std::int64_t persons, bool ansi)
     return out;
 }
 
+// One import of the file into a new tree at target with the program's
+// handlers (the fixture's where the program has none); the phase times, the
+// total, the time of ordering texts and the peak memory become the counters.
+// False, with the benchmark skipped, when the import failed.
+bool ImportOnce(benchmark::State& state, const QString& path, const QString& target, std::int64_t* records)
+{
+    using Fase = GedcomImport::Fase;
+    QFile::remove(target);
+    Gedcom reader;
+    GedcomImport run(reader);
+    TestHandlerTabel tabel;
+    InstalleerTestHandlers(run, tabel);
+    // The program's handlers replace the fixture's where it has them.
+    InstalleerGedcomHandlers(reader);
+    QStringList errors;
+    run.onLog = [&errors](const QString& line, int kind) {
+        if (kind == 1) errors.append(line);
+    };
+    GedcomImportOpties opties;
+    opties.gedcomPad = path;
+    opties.boomPad = target;
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = run.Run(opties);
+    const double total =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    QFile::remove(target);
+    if (!ok) {
+        const std::string why = ("import failed: " + errors.join(QStringLiteral("; "))).toStdString();
+        state.SkipWithError(why.c_str());
+        return false;
+    }
+    const std::pair<const char*, Fase> phases[] = {
+        {"read_s", Fase::Lezen},        {"tree_s", Fase::Boom},        {"structure_s", Fase::Structuur},
+        {"families_s", Fase::Families}, {"persons_s", Fase::Personen}, {"store_s", Fase::Bewaren}};
+    for (const auto& [name, fase] : phases)
+        state.counters[name] = run.FaseMs(fase) / 1000;
+    state.counters["text_order_s"] = run.TekstOrdenMs() / 1000;
+    state.counters["total_s"] = total / 1000;
+    state.counters["maxrss_MB"] = MaxRssMegabytes();
+    if (records) *records = tabel.records;
+    return true;
+}
+
 void BM_GedcomImportNewTree(benchmark::State& state)
 {
     const std::int64_t persons = state.range(0);
@@ -85,62 +133,80 @@ void BM_GedcomImportNewTree(benchmark::State& state)
         state.SkipWithError("the generator of test files could not be run (STW_GEN_GEDCOM)");
         return;
     }
-    using Fase = GedcomImport::Fase;
-    std::map<Fase, double> ms;
-    double total = 0;
     std::int64_t records = 0;
     for (auto _ : state) {
         const QString target =
             Folder().filePath(QStringLiteral("doel%1%2.stwf").arg(persons).arg(ansi ? "a" : "u"));
-        QFile::remove(target);
-        Gedcom reader;
-        GedcomImport run(reader);
-        TestHandlerTabel tabel;
-        InstalleerTestHandlers(run, tabel);
-        // The program's handlers replace the fixture's where it has them.
-        InstalleerGedcomHandlers(reader);
-        QStringList errors;
-        run.onLog = [&errors](const QString& line, int kind) {
-            if (kind == 1) errors.append(line);
-        };
-        GedcomImportOpties opties;
-        opties.gedcomPad = path;
-        opties.boomPad = target;
-        const auto start = std::chrono::steady_clock::now();
-        const bool ok = run.Run(opties);
-        total = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (!ok) {
-            const std::string why = ("import failed: " + errors.join(QStringLiteral("; "))).toStdString();
-            state.SkipWithError(why.c_str());
-            return;
-        }
-        for (const Fase f :
-             {Fase::Lezen, Fase::Boom, Fase::Structuur, Fase::Families, Fase::Personen, Fase::Bewaren})
-            ms[f] = run.FaseMs(f);
-        records = tabel.records;
-        QFile::remove(target);
+        if (!ImportOnce(state, path, target, &records)) return;
     }
-    state.counters["read_s"] = ms[Fase::Lezen] / 1000;
-    state.counters["tree_s"] = ms[Fase::Boom] / 1000;
-    state.counters["structure_s"] = ms[Fase::Structuur] / 1000;
-    state.counters["families_s"] = ms[Fase::Families] / 1000;
-    state.counters["persons_s"] = ms[Fase::Personen] / 1000;
-    state.counters["store_s"] = ms[Fase::Bewaren] / 1000;
-    state.counters["total_s"] = total / 1000;
     state.counters["families"] = double(records);
-    state.counters["maxrss_MB"] = MaxRssMegabytes();
 }
 
-void Sizes(benchmark::internal::Benchmark* b)
+// The generated file with, behind every INDI line, a note of two lines that
+// no other person has and three more facts.
+QString FileWithFactsAndNotes(std::int64_t persons)
 {
-    std::vector<std::int64_t> sizes{10'000, 100'000, 1'000'000};
+    const QString source = GeneratedFile(persons, false);
+    if (source.isEmpty()) return {};
+    const QString out = Folder().filePath(QStringLiteral("p%1feiten.ged").arg(persons));
+    if (QFileInfo::exists(out)) return out;
+    QFile in(source);
+    QFile uit(out);
+    if (!in.open(QIODevice::ReadOnly) || !uit.open(QIODevice::WriteOnly)) return {};
+    const QByteArray text = in.readAll();
+    QByteArray result;
+    result.reserve(text.size() + persons * 220);
+    std::int64_t n = 0;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype end = text.indexOf('\n', at);
+        end = end < 0 ? text.size() : end + 1;
+        const QByteArrayView line(text.constData() + at, end - at);
+        result.append(line);
+        if (line.startsWith("0 @I") && line.trimmed().endsWith(" INDI")) {
+            ++n;
+            const QByteArray k = QByteArray::number(n);
+            result += "1 NOTE Eigen notitie van persoon " + k + ", opgetekend uit de bronnen\n";
+            result += "2 CONT tweede regel van notitie " + k + "\n";
+            result += "1 EVEN wethouder\n2 TYPE functie\n2 DATE FROM 1900 TO 1910\n";
+            result += "1 EDUC school " + QByteArray::number(n % 97) + "\n";
+            result += "1 EVEN\n2 TYPE Verhuizing\n2 PLAC Dorp " + QByteArray::number(n % 89) + "\n";
+        }
+        at = end;
+    }
+    if (uit.write(result) != result.size()) return {};
+    return out;
+}
+
+void BM_GedcomImportFactsNotes(benchmark::State& state)
+{
+    const std::int64_t persons = state.range(0);
+    const QString path = FileWithFactsAndNotes(persons);
+    if (path.isEmpty()) {
+        state.SkipWithError("the generator of test files could not be run (STW_GEN_GEDCOM)");
+        return;
+    }
+    for (auto _ : state)
+        if (!ImportOnce(state, path, Folder().filePath(QStringLiteral("feiten%1.stwf").arg(persons)),
+                        nullptr))
+            return;
+}
+
+// The sizes of STW_GEDCOM_PERSONS (comma-separated), else the standard ones.
+std::vector<std::int64_t> SizesOr(std::vector<std::int64_t> sizes)
+{
     const QString given = qEnvironmentVariable("STW_GEDCOM_PERSONS");
     if (!given.isEmpty()) {
         sizes.clear();
         for (const QString& part : given.split(QLatin1Char(',')))
             if (const qlonglong n = part.toLongLong(); n > 0) sizes.push_back(n);
     }
-    for (const std::int64_t n : sizes)
+    return sizes;
+}
+
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    for (const std::int64_t n : SizesOr({10'000, 100'000, 1'000'000}))
         for (const int ansi : {0, 1})
             b->Args({n, ansi});
 }
@@ -148,6 +214,19 @@ void Sizes(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_GedcomImportNewTree)
     ->ArgNames({"persons", "ansi"})
     ->Apply(Sizes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+void FactSizes(benchmark::internal::Benchmark* b)
+{
+    for (const std::int64_t n : SizesOr({100'000, 1'000'000}))
+        b->Args({n});
+}
+
+BENCHMARK(BM_GedcomImportFactsNotes)
+    ->ArgNames({"persons"})
+    ->Apply(FactSizes)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

@@ -30,6 +30,7 @@ std::optional<QString> ReadGedcomFile(const QString& path, int& encoding);
 class Gedcom;
 enum class stwf : std::int32_t;
 struct PERSOON;
+struct FEIT;
 struct GedcomPersoon;
 
 // Why a line of the file went into the skip report: nothing was made of it, or
@@ -290,6 +291,37 @@ public:
     // with a log line and a skip-report line, when it is not one.
     bool WholeNumber(std::int64_t lowest, std::int64_t highest, std::int64_t& number);
 
+    // ---------------------------------------------------------------- facts
+    // One fact per line, built while its lines are read (GedcomFeiten.cpp).
+    // ReadFact is the one handler of OCCU, RELI, EDUC, TITL (_TITL2, _TITL3),
+    // PROP, IMMI, EMIG, NATU and _MENT, driven by a table of FactMember rows:
+    // kind, store and field of the main text, fixed category, CAUS, place
+    // label, alias tag and the use of TYPE lines.
+    enum class FactType;
+    struct FactMember;
+    void ReadFact(GedcomPersoon& person);
+    // RESI: an address fact with its ADDR, CITY, PLAC, CTRY, POST and PHON lines.
+    void ReadResidence(GedcomPersoon& person);
+    // EVEN of a person: a TYPE "birth registration" or "death registration"
+    // (any case) hands the EVEN to that registration and makes no fact;
+    // otherwise a fact whose TYPE word sets its kind, or its category.
+    void ReadEvent(GedcomPersoon& person);
+    // EVEN of a family: one copy of the fact for each partner that is not 0,
+    // handed to the run. With neither partner nothing is read and the answer
+    // is false (the family takes the lines as its own).
+    bool ReadEventFact(std::uint32_t first, std::uint32_t second);
+    // An ADDR line and its lines into an address fact: the street is the first
+    // line of the value; further lines of the value, ADR1 and ADR2 go below it
+    // (a value line that repeats this address's "POST CITY" or CTRY is left
+    // out); CITY, CTRY, POST, NOTE, SOUR and the aliases of place, street and
+    // country.
+    void ReadAddress(FEIT& fact);
+    // ADDR of the person: an address fact of its own.
+    void ReadPersonAddress(GedcomPersoon& person);
+    // NPFX (predicate), NSFX (title), ALIA and _ALIA (kind other, category
+    // "Alias", the value as notes) below NAME.
+    void ReadNamePartFact(GedcomPersoon& person);
+
     // The handlers the header gives ORDI and _LIV lines in files of PRO-GEN
     // (set by InstalleerGedcomHandlers; an empty one skips and counts the lines).
     TagHandler churchMarriageNote;
@@ -412,6 +444,18 @@ private:
     // (true when it took the current line), the rest go by fields.
     void ReadLifeEvent(GedcomPersoon& person, const EventFields& fields, const std::function<bool()>& own);
     void ReadRegistration(std::uint32_t& date, std::uint32_t& source);
+    // Facts: the value of a line of the table, read without moving the walk;
+    // the first TYPE line below the current one whose value is one of the
+    // words (any case), its index or 0; the common lines of a fact (false for
+    // a line it does not take); the drafts of a finished fact stored.
+    QString LineValue(std::uint32_t index);
+    std::uint32_t FindTypeLine(const char* const* words, std::size_t count, std::size_t& which);
+    bool ReadFactLine(FEIT& fact, TagType parent, bool cause, const char* placeLabel);
+    std::uint32_t AppendLabelled(std::uint32_t notes, const char* label);
+    static void SetPostalCode(FEIT& fact, QStringView value);
+    void ReadEventLines(FEIT& fact, const QString& value);
+    void FinishFact(FEIT& fact);
+    void AddFact(GedcomPersoon& person, FEIT& fact);
     std::uint32_t NameText(stwf store, QStringView value);
     void StoreSurname(GedcomPersoon& person, const QString& part);
     void StoreDrafts(GedcomPersoon& person);

@@ -16,11 +16,14 @@
 
 // The individual records and the handlers of their lines (GedcomPersonen.cpp).
 void InstalleerPersoonHandlers(Gedcom& reader);
+// The fact lines of individual records (GedcomFeiten.cpp).
+void InstalleerFeitHandlers(Gedcom& reader);
 
 void InstalleerGedcomHandlers(Gedcom& reader)
 {
     reader.SetHandler(TagHEAD, [](Gedcom& g, void*, void*, int) { return g.ReadHead(); });
     InstalleerPersoonHandlers(reader);
+    InstalleerFeitHandlers(reader);
 }
 
 // ---------------------------------------------------------------- conventions
@@ -49,8 +52,6 @@ void Gedcom::ReadAlias(stwf store, std::uint32_t textId, bool convert)
     const std::uint32_t alias =
         convert ? StoreText(store, ConvertNameCase(nsStringTool::Trim(current.value.toString())))
                 : StoreText(store, current.value);
-    // Both texts in the store before the alias is set.
-    run->TekstenVastleggen();
     if (alias && alias != real) file->SetAlias(real, alias, true);
 }
 
@@ -278,12 +279,18 @@ const char* ParentPrefix(TagType parent)
         return "ADDR::";
     case TagEDUC:
         return "EDUC::";
+    case TagEMIG:
+        return "EMIG::";
     case TagEVEN:
         return "EVEN::";
     case TagFAM:
         return "FAM::";
+    case TagIMMI:
+        return "IMMI::";
     case TagINDI:
         return "INDI::";
+    case TagNATU:
+        return "NATU::";
     case TagOCCU:
         return "OCCU::";
     case TagPROP:
@@ -294,6 +301,8 @@ const char* ParentPrefix(TagType parent)
         return "RESI::";
     case TagTITL:
         return "TITL::";
+    case Tag_MENT:
+        return "_MENT::";
     default:
         return "";
     }

@@ -1,15 +1,24 @@
 #pragma once
 // The program's record handlers of the GEDCOM import.
 
+#include "gedcom/GedcomTags.h"
 #include "store/StoredRecords.h"
 
+#include <vector>
+
 class Gedcom;
+struct GedcomPersoon;
 
 // Fills a reader's handler table with the program's record handlers (the
 // header and the individual records with their names, life events and flags;
 // records without a handler are skipped and go into the skip report). The
 // import window and the command-line import call it.
 void InstalleerGedcomHandlers(Gedcom& reader);
+
+// Installs a handler of a line below INDI: it gets the person the record
+// builds (GedcomPersoon, the first pointer); without one the line and its
+// children are skipped.
+void ZetPersoonHandler(Gedcom& reader, TagType tag, void (Gedcom::*handler)(GedcomPersoon&));
 
 // The person an INDI record builds, held while the record is read: the person
 // record and its birth and death records, which the handlers of the record's
@@ -21,6 +30,8 @@ struct GedcomPersoon
     PERSOON persoon;
     GEBOORTE geboorte;
     OVERLIJDEN overlijden;
+    // The facts of the record's lines, in their order.
+    std::vector<FEIT> feiten;
     bool heeftGeboorte = false;
     bool heeftOverlijden = false;
 

@@ -80,11 +80,14 @@ bool GedcomImport::Run(const GedcomImportOpties& opties)
     std::vector<PERSOON>().swap(m_personen);
     std::vector<GEBOORTE>().swap(m_geboortes);
     std::vector<OVERLIJDEN>().swap(m_overlijdens);
+    std::vector<FEIT>().swap(m_feiten);
+    std::vector<std::uint32_t>().swap(m_feitEigenaars);
     m_referentie = 0;
     m_gebruikteCodes.clear();
     m_volgendeCode = 1;
     m_teksten.clear();
     m_wachtend.clear();
+    m_ordenMs = 0;
     std::fill(std::begin(m_faseMs), std::end(m_faseMs), 0.0);
     m_faseStart = 0;
     s_huidig = this;
@@ -199,6 +202,8 @@ bool GedcomImport::Run(const GedcomImportOpties& opties)
     std::vector<PERSOON>().swap(m_personen);
     std::vector<GEBOORTE>().swap(m_geboortes);
     std::vector<OVERLIJDEN>().swap(m_overlijdens);
+    std::vector<FEIT>().swap(m_feiten);
+    std::vector<std::uint32_t>().swap(m_feitEigenaars);
     m_teksten.clear();
     m_wachtend.clear();
     m_gebruikteCodes.clear();
@@ -308,6 +313,14 @@ bool GedcomImport::Bewaren()
     }
     std::vector<GEBOORTE>().swap(m_geboortes);
     std::vector<OVERLIJDEN>().swap(m_overlijdens);
+    // The facts in one write, their links with one AddAll, the list sorted
+    // once (a new tree is closed after the write: its list is not needed).
+    if (!boom.FeitenToevoegen(m_feiten, m_feitEigenaars, !m_nieuweBoom)) {
+        Log(QStringLiteral("Kan feiten niet opslaan"), 1);
+        return false;
+    }
+    std::vector<FEIT>().swap(m_feiten);
+    std::vector<std::uint32_t>().swap(m_feitEigenaars);
     // The one flush; the open tree's files are copied aside first.
     if (!m_nieuweBoom && !KopieMaken()) {
         Log(QStringLiteral("Kan geen kopie van de stamboom maken"), 1);
@@ -431,6 +444,19 @@ void GedcomImport::OverlijdenToevoegen(const OVERLIJDEN& overlijden)
     m_overlijdens.push_back(overlijden);
 }
 
+void GedcomImport::FeitToevoegen(std::uint32_t persoon, const FEIT& feit)
+{
+    if (persoon == 0) return;
+    // Room for a few facts per person at once: few copies of a growing list.
+    if (m_feiten.empty()) {
+        const std::size_t ruimte = std::size_t(std::max<std::int64_t>(m_reader.personCount, 4)) * 4;
+        m_feiten.reserve(ruimte);
+        m_feitEigenaars.reserve(ruimte);
+    }
+    m_feiten.push_back(feit);
+    m_feitEigenaars.push_back(persoon);
+}
+
 void GedcomImport::ReferentieVoorstellen(std::uint32_t persoon)
 {
     if (m_referentie == 0) m_referentie = persoon;
@@ -444,78 +470,79 @@ bool GedcomImport::RelatieToevoegen(const RELATIE_IDX& entry)
     return true;
 }
 
+namespace {
+
+std::uint64_t Hash64(const void* data, std::size_t bytes)
+{
+    // FNV-1a over the bytes.
+    std::uint64_t h = 14695981039346656037ull;
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < bytes; ++i) {
+        h ^= p[i];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+} // namespace
+
 std::uint32_t GedcomImport::Tekst(stwf store, QStringView tekst)
 {
     if (tekst.isEmpty()) return 0;
-    auto& gezien = m_teksten[std::int32_t(store)];
-    const QString sleutel = tekst.toString();
-    if (const auto at = gezien.find(sleutel); at != gezien.end()) return at->second;
     TxtFile<char16_t>* bestand = m_boom->Tekstbestand(store);
     if (!bestand) return 0;
+    auto& gezien = m_teksten[std::int32_t(store)];
+    const std::uint64_t exact = Hash64(tekst.utf16(), std::size_t(tekst.size()) * 2);
+    if (const auto at = gezien.find(exact); at != gezien.end() && bestand->Tekst(at->second) == tekst)
+        return at->second;
     Wachtend& wachtend = m_wachtend[std::int32_t(store)];
     if (!wachtend.begonnen) {
         wachtend.begonnen = true;
         wachtend.hadTeksten = bestand->Count() > 0;
     }
     // Given before in this run, as the store compares texts.
-    QByteArray orde =
-        nsStringTool::CompareSortKey(tekst, bestand->IsCaseSensitive() ? 0 : nsStringTool::CompareIgnoreCase);
-    if (const auto at = wachtend.perSleutel.find(orde); at != wachtend.perSleutel.end()) {
-        gezien.emplace(sleutel, at->second);
+    const int flags = bestand->IsCaseSensitive() ? 0 : nsStringTool::CompareIgnoreCase;
+    const QByteArray orde = nsStringTool::CompareSortKey(tekst, flags);
+    const std::uint64_t sleutel = Hash64(orde.constData(), std::size_t(orde.size()));
+    if (const auto at = wachtend.perSleutel.find(sleutel);
+        at != wachtend.perSleutel.end() &&
+        nsStringTool::CompareText(tekst, bestand->Tekst(at->second), flags) == 0) {
+        gezien.emplace(exact, at->second);
         return at->second;
     }
-    // In the store from before the run (a store that was empty holds only this run's texts).
+    // In the store from before the run (a store that was empty holds only this
+    // run's texts); its search sees only those, the run's texts wait unordered.
     if (wachtend.hadTeksten) {
         if (const std::uint32_t id = bestand->FindText(tekst)) {
-            gezien.emplace(sleutel, id);
-            wachtend.perSleutel.emplace(std::move(orde), id);
+            gezien.emplace(exact, id);
+            wachtend.perSleutel.emplace(sleutel, id);
             return id;
         }
     }
-    std::uint32_t id;
-    if (wachtend.eersteId == 0) {
-        // The first new text goes to the store at once: its id fixes the next ones.
-        id = bestand->SetText(tekst, true);
-        if (id == 0) throw StwError(QStringLiteral("Kan tekst niet opslaan in ") + bestand->GetAlias());
-        wachtend.eersteId = id + 1;
-    } else {
-        id = wachtend.eersteId + std::uint32_t(wachtend.teksten.size());
-        wachtend.teksten.push_back(sleutel);
-    }
-    wachtend.perSleutel.emplace(std::move(orde), id);
-    gezien.emplace(sleutel, id);
-    if (wachtend.teksten.size() >= kTekstBlok) Vastleggen(store, wachtend);
+    // New: its id and record at once, its place in the order at the end of the run.
+    const std::uint32_t id = bestand->AppendUnordered(tekst, true);
+    if (id == 0) throw StwError(QStringLiteral("Kan tekst niet opslaan in ") + bestand->GetAlias());
+    ++wachtend.nieuw;
+    wachtend.perSleutel.emplace(sleutel, id);
+    gezien.emplace(exact, id);
     return id;
 }
 
 QString GedcomImport::TekstVan(stwf store, std::uint32_t id)
 {
     if (id == 0 || !m_boom) return {};
-    if (const auto at = m_wachtend.find(std::int32_t(store)); at != m_wachtend.end()) {
-        const Wachtend& wachtend = at->second;
-        if (id >= wachtend.eersteId && id - wachtend.eersteId < wachtend.teksten.size())
-            return wachtend.teksten[id - wachtend.eersteId];
-    }
     TxtFile<char16_t>* bestand = m_boom->Tekstbestand(store);
     return bestand ? bestand->Tekst(id) : QString();
-}
-
-void GedcomImport::Vastleggen(stwf store, Wachtend& wachtend)
-{
-    if (!wachtend.teksten.empty()) {
-        TxtFile<char16_t>* bestand = m_boom->Tekstbestand(store);
-        const std::vector<std::uint32_t> ids = bestand->SetTexts(wachtend.teksten, true);
-        for (std::size_t i = 0; i < ids.size(); ++i)
-            if (ids[i] != wachtend.eersteId + i)
-                throw StwError(QStringLiteral("Kan tekst niet opslaan in ") + bestand->GetAlias());
-    }
-    wachtend.eersteId = 0;
-    wachtend.teksten.clear();
 }
 
 void GedcomImport::TekstenVastleggen()
 {
     if (!m_boom) return;
-    for (auto& [store, wachtend] : m_wachtend)
-        Vastleggen(stwf(store), wachtend);
+    const std::int64_t start = NuMs();
+    for (auto& [store, wachtend] : m_wachtend) {
+        if (wachtend.nieuw == 0) continue;
+        if (TxtFile<char16_t>* bestand = m_boom->Tekstbestand(stwf(store))) bestand->OrderTexts();
+        wachtend.nieuw = 0;
+    }
+    m_ordenMs += double(NuMs() - start);
 }

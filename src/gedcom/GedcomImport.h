@@ -97,6 +97,10 @@ public:
     // gathers a person's lines into one).
     void GeboorteToevoegen(const GEBOORTE& geboorte);
     void OverlijdenToevoegen(const OVERLIJDEN& overlijden);
+    // A fact of a person (its texts stored, its number not yet given), stored
+    // with the others after the persons: appended in one write, linked with
+    // one AddAll, listed with one sort (Stamboom::FeitenToevoegen).
+    void FeitToevoegen(std::uint32_t persoon, const FEIT& feit);
     // A person the file marks as reference person. The first one becomes the
     // tree's reference person once the run has stored everything, when the
     // tree has none then.
@@ -111,20 +115,18 @@ public:
     // line it stopped at, so no person is stored without its text.
     //
     // Texts given before in this run are found by the store's sort key; the
-    // store itself is searched only when it held texts before the run.
-    // New texts are gathered per store and appended in one write (SetTexts):
-    // the first new text after each write goes to the store at once and fixes
-    // the ids that follow it, which the gathered texts get in their order. The
-    // ids the write gives are checked against them; a difference stops the run
-    // ("Kan tekst niet opslaan in <alias>"). The gathered texts are written
-    // before the persons are stored, before an alias is set, and every
-    // kTekstBlok texts.
+    // store itself is searched only when it held texts before the run, and
+    // then sees only those. A new text gets its id and its record at once
+    // (TxtFile::AppendUnordered) and waits for its place in the store's order
+    // until TekstenVastleggen, which orders each store once.
     std::uint32_t Tekst(stwf store, QStringView tekst);
-    // The text of an id of a store, the gathered texts included; null for none.
+    // The text of an id of a store; null for none.
     QString TekstVan(stwf store, std::uint32_t id);
-    // Writes the gathered texts of every store (see Tekst).
+    // Orders the new texts of every store, once per store (before the records
+    // that use them are stored).
     void TekstenVastleggen();
-    static constexpr std::size_t kTekstBlok = 65536;
+    // The time the last run spent ordering texts (milliseconds).
+    double TekstOrdenMs() const { return m_ordenMs; }
 
     // The skip report of a run: beside the target tree, named after it
     // ("Familie.stwf" gives "Familie-gedcom-overgeslagen.txt").
@@ -165,23 +167,26 @@ private:
     std::vector<PERSOON> m_personen;
     std::vector<GEBOORTE> m_geboortes;
     std::vector<OVERLIJDEN> m_overlijdens;
+    std::vector<FEIT> m_feiten;
+    std::vector<std::uint32_t> m_feitEigenaars;
     std::uint32_t m_referentie = 0;
     std::unordered_set<std::uint32_t> m_gebruikteCodes;
     std::uint32_t m_volgendeCode = 1;
-    std::unordered_map<std::int32_t, std::unordered_map<QString, std::uint32_t>> m_teksten;
-    // The texts of a store given in this run: those not yet written (their ids
-    // are eersteId, eersteId + 1, …), and every id by the store's sort key, so
-    // that texts the store counts as equal share an id.
+    // The ids given in this run, per store, by a 64-bit hash of the text as
+    // given and by one of its sort key; a hit is checked against the store's
+    // text of the id, so the tables hold no texts.
+    std::unordered_map<std::int32_t, std::unordered_map<std::uint64_t, std::uint32_t>> m_teksten;
+    // The texts of a store given in this run, by the store's sort key, so that
+    // texts the store counts as equal share an id; how many wait for their place.
     struct Wachtend
     {
         bool begonnen = false;
         bool hadTeksten = false; // the store held texts before this run
-        std::uint32_t eersteId = 0;
-        std::vector<QString> teksten;
-        std::unordered_map<QByteArray, std::uint32_t> perSleutel;
+        std::uint32_t nieuw = 0;
+        std::unordered_map<std::uint64_t, std::uint32_t> perSleutel;
     };
     std::unordered_map<std::int32_t, Wachtend> m_wachtend;
-    void Vastleggen(stwf store, Wachtend& wachtend);
+    double m_ordenMs = 0;
     Fase m_fase = Fase::Lezen;
     double m_faseMs[int(Fase::Klaar) + 1] = {};
     std::int64_t m_faseStart = 0;

@@ -75,17 +75,22 @@ GedcomPersoon& Persoon(void* a)
 
 } // namespace
 
+void ZetPersoonHandler(Gedcom& reader, TagType tag, void (Gedcom::*handler)(GedcomPersoon&))
+{
+    reader.SetHandler(tag, [handler](Gedcom& g, void* a, void*, int) {
+        if (a)
+            (g.*handler)(Persoon(a));
+        else
+            g.SkipChildren();
+        return true;
+    });
+}
+
 void InstalleerPersoonHandlers(Gedcom& reader)
 {
     reader.SetHandler(TagRecordIndi, [](Gedcom& g, void*, void*, int) { return g.ReadIndividual(); });
     const auto zet = [&reader](TagType tag, void (Gedcom::*handler)(GedcomPersoon&)) {
-        reader.SetHandler(tag, [handler](Gedcom& g, void* a, void*, int) {
-            if (a)
-                (g.*handler)(Persoon(a));
-            else
-                g.SkipChildren();
-            return true;
-        });
+        ZetPersoonHandler(reader, tag, handler);
     };
     zet(TagNAME, &Gedcom::ReadName);
     zet(Tag_NEW, &Gedcom::ReadNew);
@@ -227,6 +232,9 @@ bool Gedcom::ReadIndividual()
             p.Voornamen = StoreText(stwf::Voornaam, nsStringTool::Trim(first));
             break;
         }
+        case TagADDR:
+            ReadPersonAddress(person);
+            break;
         case TagREFN:
             p.Code = StoreText(stwf::Code, current.value);
             break;
@@ -265,6 +273,8 @@ bool Gedcom::ReadIndividual()
     if (run && p.Nummer) {
         if (person.heeftGeboorte) run->GeboorteToevoegen(person.geboorte);
         if (person.heeftOverlijden) run->OverlijdenToevoegen(person.overlijden);
+        for (const FEIT& feit : person.feiten)
+            run->FeitToevoegen(p.Nummer, feit);
         run->PersoonToevoegen(p);
     }
     return true;
@@ -327,9 +337,12 @@ void Gedcom::ReadName(GedcomPersoon& person)
         case Tag_NICKAS:
             ReadAlias(stwf::Voornaam, p.Roepnaam, true);
             break;
+        case TagNPFX:
+        case TagNSFX:
+        case TagALIA:
+            ReadNamePartFact(person);
+            break;
         default:
-            // NPFX, NSFX and ALIA make facts; until the fact handlers take
-            // them they are reported like every tag without a use here.
             if (!HandPersonLine(person)) p.Notitie = ReportUnsupportedTag(stwf::Notitie, p.Notitie, TagINDI);
             break;
         }

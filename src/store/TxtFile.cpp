@@ -93,7 +93,6 @@ objTxtFile::~objTxtFile()
 
 // ---- the member-file interface
 
-
 bool objTxtFile::SetDirect(bool direct)
 {
     std::lock_guard lock(m_mutex);
@@ -334,6 +333,7 @@ void objTxtFile::ReleaseContents()
     m_textOrder = static_cast<std::uint32_t*>(MemFree(m_textOrder));
     m_bufferSize = 0;
     m_count = 0;
+    m_unordered = 0;
     m_orderCapacity = 0;
     m_writeCount = 0;
     m_danglingStarts.clear();
@@ -486,8 +486,9 @@ int objTxtFile::CompareKeyWith(QStringView key, std::int64_t offset) const
 
 std::uint32_t objTxtFile::LowerBound(QStringView key, bool& found) const
 {
+    // Texts waiting for their place (AppendUnordered) are not searched.
     const std::uint32_t* begin = m_textOrder;
-    const std::uint32_t* end = begin + m_count;
+    const std::uint32_t* end = begin + (m_count - m_unordered);
     const std::uint32_t* at = std::partition_point(
         begin, end, [&](std::uint32_t offset) { return CompareKeyWith(key, offset) > 0; });
     found = at != end && CompareKeyWith(key, *at) == 0;
@@ -668,6 +669,7 @@ void objTxtFile::RemoveFromOrders(std::int64_t offset)
 
 void objTxtFile::SortTextOrder()
 {
+    m_unordered = 0;
     if (m_count < 2) return;
     // One sort key per text, made once: comparing two keys is a memcmp, where a
     // comparison inside the sort would run the collation on both texts each
@@ -759,11 +761,18 @@ std::uint32_t objTxtFile::FindOrAppendText(QStringView text, bool markDirty)
 {
     std::lock_guard lock(m_mutex);
     if (!StoreAccessAllowed()) return 0;
+    OrderWaiting();
     if (text.isEmpty()) return 0;
     bool found = false;
     const std::uint32_t insertAt = LowerBound(text, found);
     if (found) return IdAt(m_textOrder[insertAt]);
     if (!ChangesAllowed()) return 0;
+    return AppendNewText(text, markDirty, insertAt, "objTxtFile::indexCreate");
+}
+
+std::uint32_t objTxtFile::AppendNewText(QStringView text, bool markDirty, std::uint32_t insertAt,
+                                        const char* label)
+{
     const std::uint32_t id = NextId();
     if (id == 0) {
         const QString message = m_alias + QStringLiteral(": alle tekstnummers zijn vergeven, tekst niet opgeslagen");
@@ -781,7 +790,7 @@ std::uint32_t objTxtFile::FindOrAppendText(QStringView text, bool markDirty)
         m_bufferSize > 0 ? MagicNext : (m_caseSensitive ? MagicCaseSensitive : MagicIgnoreCase);
     const Header header{magic, id, 0, static_cast<std::uint32_t>(length)};
     TestLog(m_alias + QStringLiteral(": write ") + text.toString());
-    if (!AppendRecord(header, bytes, "objTxtFile::indexCreate")) return 0;
+    if (!AppendRecord(header, bytes, label)) return 0;
     MarkChanged(markDirty);
     AddRecordToMemory(header, bytes.constData(), insertAt);
     // The record is in the file and in the store; only the reopening failed.
@@ -789,11 +798,39 @@ std::uint32_t objTxtFile::FindOrAppendText(QStringView text, bool markDirty)
     return id;
 }
 
+std::uint32_t objTxtFile::AppendUnorderedText(QStringView text, bool markDirty)
+{
+    std::lock_guard lock(m_mutex);
+    if (!StoreAccessAllowed() || text.isEmpty() || !ChangesAllowed()) return 0;
+    // At the end of the text order, behind the ordered texts, until OrderWaiting.
+    // A record that reached memory waits, also when only the reopening failed.
+    const std::uint32_t before = m_count;
+    const std::uint32_t id = AppendNewText(text, markDirty, m_count, "objTxtFile::AppendUnordered");
+    m_unordered += m_count - before;
+    return id;
+}
+
+void objTxtFile::OrderWaiting()
+{
+    if (m_unordered == 0) return;
+    // One sort over the keys of all texts; every waiting text differs from
+    // every other text under the store's comparison (the caller's table saw
+    // to that), so the order is the one insertions one by one would make.
+    SortTextOrder();
+}
+
+void objTxtFile::OrderTexts()
+{
+    std::lock_guard lock(m_mutex);
+    OrderWaiting();
+}
+
 std::vector<std::uint32_t> objTxtFile::FindOrAppendTexts(const std::vector<QString>& texts, bool markDirty)
 {
     std::lock_guard lock(m_mutex);
     std::vector<std::uint32_t> ids(texts.size(), 0);
     if (!StoreAccessAllowed()) return ids;
+    OrderWaiting();
 
     // A text new to the store: where it goes in the text order as it stands, and
     // its sort key, which orders it among the other new texts of that place.
@@ -924,6 +961,7 @@ std::uint32_t objTxtFile::AppendWithId(QStringView text, std::uint32_t id, std::
 {
     std::lock_guard lock(m_mutex);
     if (text.isEmpty() || id == 0 || !ChangesAllowed()) return 0;
+    OrderWaiting();
     // A second record with an id already held would make the two texts fight
     // over it when the store is loaded again.
     if (OffsetOfId(id) >= 0) return 0;
@@ -973,6 +1011,7 @@ std::uint32_t objTxtFile::ReleaseId(std::uint32_t id, bool markDirty)
 {
     std::lock_guard lock(m_mutex);
     if (!StoreAccessAllowed() || !ChangesAllowed()) return 0;
+    OrderWaiting();
     const std::int64_t offset = OffsetOfId(id);
     if (offset < 0) return 0;
     // Nothing changes in the store before the file has taken the change: ids
@@ -1017,6 +1056,7 @@ std::uint32_t objTxtFile::ChangeSpelling(QStringView text, bool markDirty)
 {
     std::lock_guard lock(m_mutex);
     if (!StoreAccessAllowed() || text.isEmpty() || m_count == 0) return 0;
+    OrderWaiting();
     bool found = false;
     const std::uint32_t position = LowerBound(text, found);
     if (!found) return 0;

@@ -101,6 +101,12 @@ public:
     // opened at loading, or a failed write could not be undone.
     bool AcceptsChanges();
 
+    // Gives the texts appended by AppendUnordered their place in the text order,
+    // with one sort.
+    void OrderTexts();
+    // Texts appended by AppendUnordered that wait for their place.
+    std::uint32_t WaitingCount() { return Locked(m_unordered); }
+
     // The loaded file, for the pack of file maintenance. Valid until the next change.
     const char* Buffer() { return Locked(m_buffer); }
     std::uint32_t BufferSize() { return Locked(m_bufferSize); }
@@ -150,6 +156,10 @@ protected:
     bool SetAliasId(std::uint32_t id, std::uint32_t aliasId, bool markDirty);
     std::uint32_t AppendWithId(QStringView text, std::uint32_t id, std::uint32_t aliasId);
     std::vector<std::uint32_t> FindOrAppendTexts(const std::vector<QString>& texts, bool markDirty);
+    std::uint32_t AppendUnorderedText(QStringView text, bool markDirty);
+    // A new record under the next id, at position insertAt of the text order
+    // (the lock held, the text not in the store).
+    std::uint32_t AppendNewText(QStringView text, bool markDirty, std::uint32_t insertAt, const char* label);
     void SwitchCaseRule(bool caseSensitive);
     // The store's text nearest to what was typed, for completing it: null when
     // auto-completion is off or no text starts with the typed letters (a to z in
@@ -167,6 +177,8 @@ private:
     bool LoadContents();
     void BuildOrders();
     void SortTextOrder();
+    // The waiting texts into the text order (under the lock); nothing when none wait.
+    void OrderWaiting();
     void ReleaseContents();
     bool ValidRecordAt(std::uint32_t p, Header& header) const;
     Header HeaderAt(std::int64_t offset) const;
@@ -228,6 +240,9 @@ private:
     std::uint32_t* m_idOrder = nullptr;
     std::uint32_t* m_textOrder = nullptr;
     std::uint32_t m_count = 0;
+    // The last m_unordered entries of the text order wait for their place
+    // (AppendUnordered); searches by text see only the entries before them.
+    std::uint32_t m_unordered = 0;
     std::uint32_t m_orderCapacity = 0;
     char* m_buffer = nullptr;
     std::uint32_t m_bufferSize = 0;
@@ -336,6 +351,18 @@ public:
     std::vector<std::uint32_t> SetTexts(const std::vector<QString>& texts, bool markDirty) requires kWide
     {
         return FindOrAppendTexts(texts, markDirty);
+    }
+    // A text the caller knows the store lacks, for a bulk run that keeps its
+    // own table of the texts it gave (an import): the id and the file bytes
+    // SetText would give, at once, but the text waits for its place in the text
+    // order until OrderTexts, which places every waiting text with one sort.
+    // While texts wait, searches by text (FindText, SetText and the like) do
+    // not see them and sorted positions list them last in file order; lookups
+    // by id see them. Every other change places them first. 0 as SetText
+    // gives it (refused, ids used up, the write came short).
+    std::uint32_t AppendUnordered(QStringView text, bool markDirty) requires kWide
+    {
+        return AppendUnorderedText(text, markDirty);
     }
     // A null text (none given) releases the id; an empty one releases nothing.
     // A release that cannot be written answers the id, still held.

@@ -538,6 +538,15 @@ public:
     // failed; what was appended before it stays (the caller gives the memory up).
     [[nodiscard]] bool GeboortesToevoegen(const std::vector<GEBOORTE>& records);
     [[nodiscard]] bool OverlijdensToevoegen(const std::vector<OVERLIJDEN>& records);
+    // Facts of persons in bulk: fact i belongs to person eigenaars[i]. They are
+    // numbered from VolgendFeitId on in their order, appended in one write,
+    // their links added with one AddAll and listed with one sort; no person
+    // upkeep per fact. False when the numbers run out or a write failed; what
+    // was appended before it stays (the caller gives the memory up). Without
+    // lijst the fact list is left alone (a tree closed after the write, whose
+    // next opening fills it).
+    [[nodiscard]] bool FeitenToevoegen(std::vector<FEIT>& feiten, const std::vector<std::uint32_t>& eigenaars,
+                                       bool lijst = true);
 
     [[nodiscard]] bool HuwelijkSchrijven(const HUWELIJK& record);
     [[nodiscard]] bool HuwelijkWijzigen(const HUWELIJK& record);

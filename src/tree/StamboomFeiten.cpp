@@ -130,6 +130,52 @@ std::uint32_t Stamboom::FeitToevoegen(std::uint32_t eigenaar, std::int32_t soort
     return nummer;
 }
 
+bool Stamboom::FeitenToevoegen(std::vector<FEIT>& feiten, const std::vector<std::uint32_t>& eigenaars, bool lijst)
+{
+    if (feiten.empty()) return true;
+    // Every fact has its owner before anything is written.
+    if (eigenaars.size() != feiten.size() ||
+        std::find(eigenaars.begin(), eigenaars.end(), 0u) != eigenaars.end())
+        return false;
+    const std::uint32_t eerste = VolgendFeitId();
+    if (eerste == 0 || feiten.size() - 1 > 0x7FFFFFFFu - eerste) {
+        LogToevoegen("Geen feitnummer meer vrij.");
+        return false;
+    }
+    const std::uint32_t eersteSlot = Feiten.Count();
+    for (std::size_t i = 0; i < feiten.size(); ++i) {
+        feiten[i].Nummer = static_cast<std::int32_t>(eerste + i);
+        feiten[i].Slot = static_cast<std::int32_t>(eersteSlot + i);
+    }
+    if (!Geschreven([&] {
+            return Feiten.AppendAll(feiten.data(), static_cast<std::uint32_t>(feiten.size()), true);
+        })) {
+        LogToevoegen("Stirwen kan record niet schrijven.");
+        return false;
+    }
+    std::vector<FEIT_KOPPELING> links(feiten.size());
+    for (std::size_t i = 0; i < feiten.size(); ++i) {
+        links[i].Nummer1 = eigenaars[i];
+        links[i].Soort1 = LinkSoortPersoon;
+        links[i].Nummer2 = static_cast<std::uint32_t>(feiten[i].Nummer);
+        links[i].Soort2 = LinkSoortFeit;
+    }
+    if (!Geschreven([&] { return FeitKoppelingen.AddAll(links); })) {
+        LogToevoegen("Stirwen kan koppelingen niet schrijven.");
+        return false;
+    }
+    if (!lijst) return true;
+    const FeitContext context = Volgorde(*this);
+    std::unique_lock lock(FeitenSlot);
+    for (const FEIT& feit : feiten) {
+        auto element = std::make_unique<FEIT>(feit);
+        FeitenLijst.Add(element.get());
+        element.release();
+    }
+    FeitenLijst.Sort(Less(context));
+    return true;
+}
+
 std::vector<FEIT> Stamboom::FeitenOngefilterd(std::uint32_t eigenaar, std::int32_t soort) const
 {
     std::vector<FEIT_KOPPELING> links;

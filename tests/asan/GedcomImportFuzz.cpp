@@ -5,7 +5,8 @@
 // whole through the import into a new tree with the program's handler table
 // and the tests' FAM handler, every other round with the tests' INDI handler
 // in place of the program's (persons with names, flags, number tags, life
-// events, registrations and disposals): every run ends, answers, and writes
+// events, registrations and disposals; facts of every kind with addresses):
+// every run ends, answers, and writes
 // its skip report.
 
 #include "FuzzTools.h"
@@ -48,15 +49,27 @@ QString Seeds(int which)
     }
     case 3:
         return kop +
-               QStringLiteral("0 @I1@ INDI\n1 NAME Jan_Piet~/de Vries/x/\n2 SPFX de\n2 _SURNAS V\n2 NAME /Tweede/\n"
-                              "1 NAME /Derde/\n2 GIVN Kees\n1 _PATR zoon\n1 _COLOR 12x\n1 _COLOR 99999999999\n"
-                              "1 _NEW\n2 TYPE 256\n2 DATE 1 JAN 2001\n3 TIME 10:20:30:99:99\n1 CHAN\n2 _DATE 2002\n"
-                              "1 BIRT\n2 TYPE Levenloos\n2 _WEIGHT -0\n2 _LENGTH +5\n2 BIRT\n3 _PLACAS x\n"
-                              "2 _STIRWEN_TIME 99:99\n2 MARR\n3 DATE 1900\n1 CHR\n2 WITN @N1@\n2 BURI\n"
-                              "1 DEAT\n2 CAUS\n2 _CAUSAS y\n1 _STIRWEN_TBS\n2 CREM\n1 _PRIVACY\n2 NOTE @N1@\n"
-                              "2 _OBJECTION\n1 EVEN\n2 DATE 1850\n2 TYPE birth registration\n2 SOUR @S1@\n"
-                              "1 _REFERENCE\n1 _INQUVAR3CAT c\n0 @I2@ INDI\n1 _REFERENCE\n1 NAME\n1 NAME /\n"
-                              "0 @N1@ NOTE getuige\n0 @S1@ SOUR\n1 TITL register\n0 TRLR\n");
+               QStringLiteral(
+                   "0 @I1@ INDI\n1 NAME Jan_Piet~/de Vries/x/\n2 SPFX de\n2 _SURNAS V\n2 NAME /Tweede/\n"
+                   "1 NAME /Derde/\n2 GIVN Kees\n1 _PATR zoon\n1 _COLOR 12x\n1 _COLOR 99999999999\n"
+                   "1 _NEW\n2 TYPE 256\n2 DATE 1 JAN 2001\n3 TIME 10:20:30:99:99\n1 CHAN\n2 _DATE 2002\n"
+                   "1 BIRT\n2 TYPE Levenloos\n2 _WEIGHT -0\n2 _LENGTH +5\n2 BIRT\n3 _PLACAS x\n"
+                   "2 _STIRWEN_TIME 99:99\n2 MARR\n3 DATE 1900\n1 CHR\n2 WITN @N1@\n2 BURI\n"
+                   "1 DEAT\n2 CAUS\n2 _CAUSAS y\n1 _STIRWEN_TBS\n2 CREM\n1 _PRIVACY\n2 NOTE @N1@\n"
+                   "2 _OBJECTION\n1 EVEN\n2 DATE 1850\n2 TYPE birth registration\n2 SOUR @S1@\n"
+                   "1 _REFERENCE\n1 _INQUVAR3CAT c\n0 @I2@ INDI\n1 _REFERENCE\n1 NAME\n1 NAME /\n"
+                   "0 @N1@ NOTE getuige\n0 @S1@ SOUR\n1 TITL register\n0 TRLR\n");
+    case 4:
+        return kop +
+               QStringLiteral("0 @I1@ INDI\n1 NAME Jan /Bos/\n2 NPFX jhr\n2 NSFX jr\n2 ALIA x\n1 ADDR\n"
+                              "2 CONT \U0001D11E\n1 RESI Weg\n2 ADDR\n3 CONT 1 A\n3 CONT NL\n4 _ADDRAS w\n"
+                              "3 POST \U0001D11E\u0133123456789012345678\n3 CITY A\n3 CTRY NL\n3 _FOO\n"
+                              "2 PLAC P\n2 PHON 1\n2 CAUS c\n1 PROP\n2 _PROPAS p\n2 TYPE HEERLIJKHEID\n"
+                              "1 _MENT m\n2 TYPE\n2 _EVENAS e\n1 EVEN v\n2 _EVENAS e\n2 TYPE functie\n"
+                              "2 TYPE titel\n2 _TITLAS t\n2 NOTE @N1@\n2 SOUR @S1@\n1 OCCU\n2 _OCCUAS o\n"
+                              "2 DATE FROM 1900 TO\n1 TITL\n2 TYPE a\n1 IMMI\n2 CAUS\n"
+                              "0 @F1@ FAM\n1 HUSB @I1@\n1 EVEN\n2 TYPE death registration\n"
+                              "0 @N1@ NOTE n\n0 @S1@ SOUR s\n0 TRLR\n");
     default:
         return kop +
                QStringLiteral("0 @I1@ INDI\n1 NOTE @S1@\n1 BIRT\n2 SOUR @S1@\n3 PAGE folio 12\n"
@@ -86,6 +99,14 @@ const char16_t* const kPieces[] = {u"@N1@",
                                    u"\n1 NAME /",
                                    u"\n1 BURI",
                                    u"\n2 TYPE birth registration",
+                                   u"\n1 RESI",
+                                   u"\n2 ADDR ",
+                                   u"\n3 CONT ",
+                                   u"\n2 POST ",
+                                   u"\n1 EVEN",
+                                   u"\n2 TYPE heerlijkheid",
+                                   u"\n1 OCCU ",
+                                   u"\n2 _OCCUAS ",
                                    u"\r"};
 
 TEST(GedcomImportFuzz, DamagedFilesRunWholeThroughTheProgramsTable)
@@ -100,7 +121,7 @@ TEST(GedcomImportFuzz, DamagedFilesRunWholeThroughTheProgramsTable)
                            ? qEnvironmentVariableIntValue("STW_FUZZ_ROUNDS")
                            : 120;
     for (int round = 0; round < rounds; ++round) {
-        const QString text = round < 5 ? Seeds(round) : FuzzMutate(Seeds(round % 5), rng, kPieces, 12, 40);
+        const QString text = round < 6 ? Seeds(round) : FuzzMutate(Seeds(round % 6), rng, kPieces, 12, 40);
         const QString gedcom = dir.filePath(QStringLiteral("in.ged"));
         {
             QFile f(gedcom);

@@ -31,49 +31,12 @@ std::uint32_t Datum(const char* tekst)
     return d;
 }
 
-// The EVEN handler of a test: an EVEN line whose TYPE announces a registration
-// goes to its reader with the EVEN line current; every other is skipped.
-void InstalleerAangifteHandler(Gedcom& reader)
-{
-    reader.SetHandler(TagEVEN, [](Gedcom& g, void* a, void*, int) {
-        if (!a) {
-            g.SkipChildren();
-            return true;
-        }
-        int soort = 0;
-        for (std::uint32_t i = g.nextIndex; i < g.lines.size() && g.lines[i].level > g.current.level; ++i) {
-            if (g.lines[i].tag != TagTYPE) continue;
-            const std::uint32_t terug = g.nextIndex;
-            const std::uint32_t eigen = g.curIndex;
-            g.nextIndex = i;
-            g.NextLine();
-            const QString type = g.current.value.toString().toLower();
-            soort = type == QLatin1String("birth registration")   ? 1
-                    : type == QLatin1String("death registration") ? 2
-                                                                  : 0;
-            g.nextIndex = eigen;
-            g.NextLine();
-            g.nextIndex = terug;
-            break;
-        }
-        auto& persoon = *static_cast<GedcomPersoon*>(a);
-        if (soort == 1)
-            g.ReadBirthRegistration(persoon);
-        else if (soort == 2)
-            g.ReadDeathRegistration(persoon);
-        else
-            g.SkipChildren();
-        return true;
-    });
-}
-
 class GedcomPersonenTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         InstalleerGedcomHandlers(reader);
-        InstalleerAangifteHandler(reader);
         nsStamboomSettings::Settings().Reference = 0;
     }
 

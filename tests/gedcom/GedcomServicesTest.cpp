@@ -434,32 +434,44 @@ TEST_F(GedcomServicesTest, DraftTextsGrowInPlaceAndReachTheStoreOnce)
     ASSERT_TRUE(Importeer(QStringLiteral("0 @I1@ INDI\n"))) << Log();
 }
 
-TEST_F(GedcomServicesTest, NewTextsAreWrittenTogetherWithTheIdsTheyWereGiven)
+TEST_F(GedcomServicesTest, NewTextsGetTheirIdsAtOnceAndTheirOrderAtTheEnd)
 {
     run.onBoomGereed = [this](Stamboom& b) {
         TxtFile<char16_t>* plaatsen = b.Tekstbestand(stwf::Plaats);
         ASSERT_FALSE(plaatsen->IsCaseSensitive());
         std::vector<std::uint32_t> ids;
-        for (int i = 0; i < 5; ++i)
-            ids.push_back(run.Tekst(stwf::Plaats, QStringLiteral("Plaats %1").arg(i)));
+        for (const char16_t* tekst : {u"Zwolle", u"Assen", u"Lemmer", u"Delft", u"Baarn"})
+            ids.push_back(run.Tekst(stwf::Plaats, tekst));
         for (std::uint32_t i = 1; i < 5; ++i)
             EXPECT_EQ(ids[i], ids[0] + i);
-        EXPECT_TRUE(plaatsen->Tekst(ids[4]).isNull()) << "gathered, not written yet";
-        EXPECT_EQ(run.TekstVan(stwf::Plaats, ids[4]), QStringLiteral("Plaats 4"));
-        EXPECT_EQ(reader.TextOf(stwf::Plaats, ids[3]), QStringLiteral("Plaats 3"));
+        // In the store at once, by id; waiting for their place in the order.
+        EXPECT_EQ(plaatsen->Tekst(ids[4]), QStringLiteral("Baarn"));
+        EXPECT_EQ(reader.TextOf(stwf::Plaats, ids[3]), QStringLiteral("Delft"));
+        EXPECT_EQ(plaatsen->WaitingCount(), 5u);
         // Equal as the store compares: one id.
-        EXPECT_EQ(run.Tekst(stwf::Plaats, u"PLAATS 3"), ids[3]);
+        EXPECT_EQ(run.Tekst(stwf::Plaats, u"DELFT"), ids[3]);
         run.TekstenVastleggen();
-        for (int i = 0; i < 5; ++i)
-            EXPECT_EQ(plaatsen->Tekst(ids[std::size_t(i)]), QStringLiteral("Plaats %1").arg(i));
-        EXPECT_EQ(plaatsen->FindText(u"plaats 3"), ids[3]);
+        EXPECT_EQ(plaatsen->WaitingCount(), 0u);
+        EXPECT_EQ(plaatsen->FindText(u"delft"), ids[3]);
+        QStringList volgorde;
+        for (std::uint32_t p = 0; p < plaatsen->Count(); ++p) {
+            std::uint32_t id = 0;
+            volgorde << plaatsen->TextBySortedPosition(p, id, false);
+        }
+        EXPECT_EQ(volgorde,
+                  QStringList({QStringLiteral("Assen"), QStringLiteral("Baarn"), QStringLiteral("Delft"),
+                               QStringLiteral("Lemmer"), QStringLiteral("Zwolle")}));
 
         // A write that comes short never leaves an id without its text: it stops the run.
-        const std::uint32_t anker = run.Tekst(stwf::Plaats, u"Anker");
-        EXPECT_EQ(plaatsen->Tekst(anker), QStringLiteral("Anker"));
-        run.Tekst(stwf::Plaats, u"Kort");
         plaatsen->SetTestFaults(MemberFaults::Writes(0));
-        EXPECT_THROW(run.TekstenVastleggen(), StwError);
+        const std::uint32_t voor = plaatsen->Count();
+        try {
+            run.Tekst(stwf::Plaats, u"Kort");
+            ADD_FAILURE() << "a text the store refused was given an id";
+        } catch (const StwError&) {
+            EXPECT_EQ(plaatsen->Count(), voor);
+            throw;
+        }
     };
     EXPECT_FALSE(Importeer(QStringLiteral("0 @I1@ INDI\n")));
     EXPECT_FALSE(log.filter(QStringLiteral("E: Kan tekst niet opslaan in ")).isEmpty()) << Log();

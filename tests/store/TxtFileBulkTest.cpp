@@ -9,6 +9,7 @@
 
 #include <QFile>
 
+#include <map>
 #include <random>
 #include <vector>
 
@@ -18,9 +19,9 @@ namespace {
 // digits, hyphen and apostrophe, repeats inside the batch, empty texts.
 std::vector<QString> Batch(std::uint32_t seed, int count)
 {
-    static const char16_t* const kSyllables[] = {u"jan",  u"Jan",  u"JAN",  u"é",   u"e",  u"de",  u"De",
-                                             u"ij",   u"IJ",   u"y",    u"2",   u"10", u"-",   u"'",
-                                             u"van",  u"Vries", u"vriës", u"ß",  u"ss", u" ",   u"Ö"};
+    static const char16_t* const kSyllables[] = {u"jan", u"Jan",   u"JAN",   u"é", u"e",  u"de", u"De",
+                                                 u"ij",  u"IJ",    u"y",     u"2", u"10", u"-",  u"'",
+                                                 u"van", u"Vries", u"vriës", u"ß", u"ss", u" ",  u"Ö"};
     std::mt19937 rng(seed);
     std::vector<QString> texts;
     for (int i = 0; i < count; ++i) {
@@ -106,8 +107,59 @@ protected:
             EXPECT_EQ(Look(again).byText, oneSeen.byText);
         }
         EXPECT_EQ(bulk.SetText(u"nog een", true), oneNext);
+
+        // New texts appended unordered by a caller that keeps its own table,
+        // and ordered once: the same ids, store and bytes.
+        TxtFile<char16_t>& waiting = Load(start, caseSensitive, 3, direct);
+        const int flags = waiting.IsCaseSensitive() ? 0 : nsStringTool::CompareIgnoreCase;
+        std::map<QByteArray, std::uint32_t> given;
+        std::vector<std::uint32_t> waitingIds;
+        std::uint32_t appended = 0;
+        for (const QString& text : batch) {
+            if (text.isEmpty()) {
+                waitingIds.push_back(0);
+                continue;
+            }
+            const QByteArray key = nsStringTool::CompareSortKey(text, flags);
+            std::uint32_t id = given.count(key) ? given[key] : waiting.FindText(text);
+            if (id == 0) {
+                id = waiting.AppendUnordered(text, false);
+                ++appended;
+                // Waiting: found by its id, not by its text.
+                EXPECT_EQ(waiting.Tekst(id), text);
+                EXPECT_EQ(waiting.FindText(text), 0u);
+            }
+            given[key] = id;
+            waitingIds.push_back(id);
+        }
+        EXPECT_EQ(waiting.WaitingCount(), appended);
+        waiting.OrderTexts();
+        EXPECT_EQ(waiting.WaitingCount(), 0u);
+        EXPECT_EQ(waitingIds, oneIds);
+        EXPECT_EQ(Look(waiting), oneSeen);
+        ASSERT_TRUE(waiting.FlushStore());
+        EXPECT_EQ(OnDisk(), oneBytes);
     }
 };
+
+TEST_F(TxtFileBulk, AnyOtherChangePlacesTheWaitingTextsFirst)
+{
+    TxtFile<char16_t>& s = Load(Start());
+    const std::uint32_t zwolle = s.AppendUnordered(u"Zwolle", true);
+    const std::uint32_t assen = s.AppendUnordered(u"Assen", true);
+    ASSERT_NE(zwolle, 0u);
+    EXPECT_EQ(assen, zwolle + 1);
+    EXPECT_EQ(s.WaitingCount(), 2u);
+    // SetText searches the whole order: the waiting text is found, not added again.
+    EXPECT_EQ(s.SetText(u"assen", true), assen);
+    EXPECT_EQ(s.WaitingCount(), 0u);
+    EXPECT_EQ(s.FindText(u"Zwolle"), zwolle);
+    const std::uint32_t delft = s.AppendUnordered(u"Delft", true);
+    EXPECT_EQ(s.DeleteText(zwolle, true), 0u);
+    EXPECT_EQ(s.WaitingCount(), 0u);
+    EXPECT_EQ(s.FindText(u"Delft"), delft);
+    EXPECT_EQ(s.FindText(u"Zwolle"), 0u);
+}
 
 TEST_F(TxtFileBulk, SetTextsEqualsOneSetTextPerText)
 {
@@ -194,7 +246,8 @@ TEST_F(TxtFileBulk, LoadedOrderFollowsTheComparisonAndKeepsFileOrderForEqualText
             for (const QString& text : texts)
                 if (!text.isEmpty()) {
                     ++id;
-                    bytes += WideRec(id == 1 ? (caseSensitive ? kCaseSensitive : kIgnoreCase) : kNext, id, 0, text);
+                    bytes += WideRec(id == 1 ? (caseSensitive ? kCaseSensitive : kIgnoreCase) : kNext, id, 0,
+                                     text);
                 }
             TxtFile<char16_t>& s = Load(bytes, caseSensitive);
             const int flags = caseSensitive ? 0 : nsStringTool::CompareIgnoreCase;
