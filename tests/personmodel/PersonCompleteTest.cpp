@@ -297,7 +297,7 @@ TEST_F(PersonCompleteLaden, OnlineMatchDataComesFromTheInstalledSource)
         std::vector<MyHeritageValueAdd> ValueAddLijst(const Stamboom&, const MyHeritageMatch& match,
                                                       std::int32_t categorie) const override
         {
-            return std::vector<MyHeritageValueAdd>(std::size_t(match.Bytes[0] + categorie));
+            return std::vector<MyHeritageValueAdd>(std::size_t(match.personNumber + categorie));
         }
     };
     Personen(1);
