@@ -130,4 +130,26 @@ void InstalleerSelectie()
                            regel.HeleWoorden());
     };
     ZetStamboomDiensten(std::move(diensten));
+    ZetMatchSamenvattingBron(&MatchSamenvattingUitBoom);
+}
+
+MatchSamenvatting MatchSamenvattingUitBoom(Stamboom& boom, std::uint32_t persoon)
+{
+    const MyHeritageMatch m = boom.MatchVanPersoon(std::int32_t(persoon), 1);
+    MatchSamenvatting s;
+    if (m.personNumber == 0) return s;
+    s.persoon = std::uint32_t(m.personNumber);
+    s.alle = m.GetMatchCount();
+    s.inBehandeling = m.recordPending + m.smartPending;
+    s.bevestigd = m.recordConfirmed + m.smartConfirmed;
+    s.afgewezen = m.recordRejected + m.smartRejected;
+    s.smart = m.GetSmartCount();
+    s.smartWacht = m.smartPending;
+    s.smartBevestigd = m.smartConfirmed;
+    s.smartAfgewezen = m.smartRejected;
+    s.record = m.GetRecordCount();
+    s.recordWacht = m.recordPending;
+    s.recordBevestigd = m.recordConfirmed;
+    s.recordAfgewezen = m.recordRejected;
+    return s;
 }

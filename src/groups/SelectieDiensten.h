@@ -42,6 +42,10 @@ using MatchSamenvattingBron = std::function<MatchSamenvatting(Stamboom& boom, st
 MatchSamenvattingBron ZetMatchSamenvattingBron(MatchSamenvattingBron bron);
 // The person's summary from the installed source; an empty one without.
 MatchSamenvatting OnlineMatchSamenvatting(Stamboom& boom, std::uint32_t persoon);
+// The summary read from the tree's match record of kind 1 (none: persoon 0):
+// "alle" is record plus smart matches, each status the sum of both kinds.
+// InstalleerSelectie installs it.
+MatchSamenvatting MatchSamenvattingUitBoom(Stamboom& boom, std::uint32_t persoon);
 
 // Stores the members that the kinship selections of the group name (persoon 0:
 // every selection, else those of that reference person); true when the run

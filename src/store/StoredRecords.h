@@ -9,6 +9,8 @@
 // only ever read, the sources file is never changed through its data file, and the
 // value-add file is appended to and deleted from but never rewritten in place.
 
+#include "store/OnlineRecords.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -565,16 +567,6 @@ template <> struct Conditie<char16_t>
 template <> struct Conditie<char>
 {
     std::uint8_t Bytes[108];
-};
-
-struct MyHeritageMatch
-{
-    std::uint8_t Bytes[124];
-};
-
-struct MyHeritageValueAdd
-{
-    std::uint8_t Bytes[28];
 };
 
 struct ARCHIVE_UNTIL_61

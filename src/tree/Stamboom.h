@@ -1024,6 +1024,48 @@ public:
     // the online-search queue again when it is activated.
     std::stack<std::uint32_t> MatchPaginas;
 
+    // ---- online match records and value-adds (StamboomMatches.cpp)
+    //
+    // One match record per person and kind (every caller uses kind 1) and the
+    // person's value-adds. Each change of an index is one journal group; a
+    // change runs the after-person-change step once. dirty marks the tree.
+
+    // The stored record, or an empty one (personNumber 0) when there is none or
+    // its slot cannot be read (logged with file and slot).
+    MyHeritageMatch MatchLezen(const MyHeritageMatch& sleutel);
+    MyHeritageMatch MatchVanPersoon(std::int32_t persoon, std::int32_t soort);
+    // True when added or when the person already has one (nothing written);
+    // false when the index or the append failed (nothing left behind).
+    bool MatchToevoegen(const MyHeritageMatch& record, bool dirty);
+    // Adds those whose person and kind have no record yet (the first of equal
+    // ones): one index change group, one append. False when nothing was added
+    // because a write failed.
+    bool MatchesToevoegen(const std::vector<MyHeritageMatch>& records, bool dirty);
+    // Replaces the stored record of the same person and kind when it differs;
+    // false when there is none or it cannot be read or written.
+    bool MatchWijzigen(const MyHeritageMatch& record, bool dirty);
+    // The record and all its value-adds; false when there is none.
+    bool MatchVerwijderen(const MyHeritageMatch& record, bool dirty);
+    // Every value-add of the record's person and kind, as one index change;
+    // false when there is none or the index could not be written.
+    bool ValueAddsVerwijderen(const MyHeritageMatch& record, bool dirty);
+    // The value-adds of the record's person and kind in index order (the newest
+    // first among equal match types); matchType 0: of every match type.
+    std::vector<MyHeritageValueAdd> ValueAddLijst(const MyHeritageMatch& record, std::int32_t matchType);
+    // Appends one value-add with its index entry (no test for duplicates);
+    // false when the index insertion or the append failed.
+    bool ValueAddToevoegen(const MyHeritageValueAdd& valueAdd, bool dirty);
+    // Replaces the value-adds of the record's person and kind by the list
+    // (each given its person and kind): one index change group; ValueAddLijst
+    // then answers them in list order per match type. False, with the old ones
+    // kept, when a write failed.
+    bool ValueAddsVervangen(const MyHeritageMatch& record, const std::vector<MyHeritageValueAdd>& lijst, bool dirty);
+
+private:
+    bool ValueAddsVerwijderenZonderStap(const MyHeritageMatch& record, bool dirty);
+
+public:
+
 private:
     bool m_onlineZoeken = false;
 

@@ -29,6 +29,7 @@ protected:
     void TearDown() override
     {
         ZetStamboomDiensten(vorige);
+        ZetMatchSamenvattingBron({});
         SelectieBoom::TearDown();
     }
 

@@ -257,6 +257,31 @@ TEST_F(SelectieVelden, OnlineMatchesFailWithoutASummary)
     ZetMatchSamenvattingBron(vorige);
 }
 
+TEST_F(SelectieVelden, OnlineMatchesReadTheTreesMatchRecord)
+{
+    MyHeritageMatch m(1, 1);
+    m.SetRecordCounts(1, 2, 3, 40);
+    m.SetSmartCounts(4, 5, 6, 50);
+    m.SetAllCounts(70, 80, 90, 99); // the reply's own totals take no part
+    ASSERT_TRUE(boom->MatchToevoegen(m, true));
+    ASSERT_TRUE(boom->MatchToevoegen(MyHeritageMatch(2, 2), true)); // another kind: no summary
+    const MatchSamenvattingBron vorige = ZetMatchSamenvattingBron(&MatchSamenvattingUitBoom);
+    Toets({
+        {1, GetalRegel(502, 504, Gelijk, 21), true, "all matches"},
+        {1, GetalRegel(502, 505, Gelijk, 5), true, "pending of both kinds"},
+        {1, GetalRegel(502, 506, Gelijk, 7), true, "confirmed of both kinds"},
+        {1, GetalRegel(502, 507, Gelijk, 9), true, "rejected of both kinds"},
+        {1, GetalRegel(502, 508, Gelijk, 15), true, "smart"},
+        {1, GetalRegel(502, 509, Gelijk, 4), true, "pending smart"},
+        {1, GetalRegel(502, 511, Gelijk, 6), true, "rejected smart"},
+        {1, GetalRegel(502, 512, Gelijk, 6), true, "record"},
+        {1, GetalRegel(502, 514, Gelijk, 2), true, "confirmed record"},
+        {2, GetalRegel(502, 504, GroterGelijk, 0), false, "kind 2 only"},
+        {3, GetalRegel(502, 504, GroterGelijk, 0), false, "no record"},
+    });
+    ZetMatchSamenvattingBron(vorige);
+}
+
 TEST_F(SelectieBoom, ASelectionNeedsEveryFieldRuleAndKinshipSelectionsTakeNoPart)
 {
     Selectie selectie(*boom);

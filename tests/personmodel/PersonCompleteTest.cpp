@@ -19,7 +19,8 @@ class PersonCompleteLaden : public PersonModelBoom
 protected:
     void Personen(std::uint32_t tot)
     {
-        for (std::uint32_t n = 1; n <= tot; ++n) Persoon(n, n == 1 ? GeslachtMan : GeslachtVrouw);
+        for (std::uint32_t n = 1; n <= tot; ++n)
+            Persoon(n, n == 1 ? GeslachtMan : GeslachtVrouw);
         Laad();
     }
 };
@@ -81,7 +82,8 @@ TEST_F(PersonCompleteLaden, WithoutPartnersNothingIsSelected)
         EXPECT_EQ(pc->HuidigeRelatieCode(), 0u);
         EXPECT_EQ(pc->CurrentPartner().Relatie.AnderePersoon, 0u);
         EXPECT_TRUE(pc->CurrentRelationWitnesses().empty());
-        EXPECT_EQ(pc->CurrentRelationText(), Vertaal(ongehuwd ? QStringLiteral("Ongehuwd") : QStringLiteral("Partner")));
+        EXPECT_EQ(pc->CurrentRelationText(),
+                  Vertaal(ongehuwd ? QStringLiteral("Ongehuwd") : QStringLiteral("Partner")));
     }
 }
 
@@ -171,7 +173,8 @@ TEST_F(PersonCompleteLaden, RelationWitnessesOnlyForMarriageAndPartnership)
         Link(1, 3, c.getuigeSoort, 0, 41);
         PersonComplete pc(boom.get(), 1, true);
         ASSERT_EQ(pc.Relaties.size(), 1u);
-        EXPECT_EQ(pc.CurrentRelationWitnesses().size(), c.geladen ? 1u : 0u) << c.vorm << " " << c.getuigeSoort;
+        EXPECT_EQ(pc.CurrentRelationWitnesses().size(), c.geladen ? 1u : 0u)
+            << c.vorm << " " << c.getuigeSoort;
     }
 }
 
@@ -217,14 +220,18 @@ TEST_F(PersonCompleteLaden, TheMaterialTitleGoesToTheLinkAndToARecordLinkedOnce)
     int vernieuwd = 0;
     auto vorige = PersonComplete::SetMateriaalVensterVernieuwen([&] { ++vernieuwd; });
     PersonComplete pc(boom.get(), 1, true);
-    EXPECT_EQ(pc.SetTextProperty(QStringLiteral("_PHOTTITL"), QStringLiteral("Portret")), QStringLiteral("Portret"));
-    EXPECT_EQ(boom->Tekstbestand(stwf::MateriaalTekst)->Tekst(boom->Materiaal.Get(5).Titel), QStringLiteral("Portret"));
+    EXPECT_EQ(pc.SetTextProperty(QStringLiteral("_PHOTTITL"), QStringLiteral("Portret")),
+              QStringLiteral("Portret"));
+    EXPECT_EQ(boom->Tekstbestand(stwf::MateriaalTekst)->Tekst(boom->Materiaal.Get(5).Titel),
+              QStringLiteral("Portret"));
     EXPECT_EQ(vernieuwd, 1);
     // Linked twice: only the link of this person takes the title.
     ASSERT_TRUE(boom->MateriaalToevoegen(2, LinkSoortPersoon, a, k));
     pc.Load(false);
-    EXPECT_EQ(pc.SetTextProperty(QStringLiteral("_PHOTTITL"), QStringLiteral("Anders")), QStringLiteral("Anders"));
-    EXPECT_EQ(boom->Tekstbestand(stwf::MateriaalTekst)->Tekst(boom->Materiaal.Get(5).Titel), QStringLiteral("Portret"));
+    EXPECT_EQ(pc.SetTextProperty(QStringLiteral("_PHOTTITL"), QStringLiteral("Anders")),
+              QStringLiteral("Anders"));
+    EXPECT_EQ(boom->Tekstbestand(stwf::MateriaalTekst)->Tekst(boom->Materiaal.Get(5).Titel),
+              QStringLiteral("Portret"));
     EXPECT_EQ(vernieuwd, 1);
     PersonComplete::SetMateriaalVensterVernieuwen(vorige);
 }
@@ -238,14 +245,17 @@ TEST_F(PersonCompleteLaden, AncestorsAndDescendantsCannotBeLinkedAsChild)
     Link(4, 1, RelatieOuder);
     Link(5, 4, RelatieOuder);
     PersonComplete pc(boom.get(), 1, true);
-    const QString voorouder = Vertaal(QStringLiteral("Voorouder van de persoon kan niet als kind gekoppeld worden"));
-    const QString nageslacht = Vertaal(QStringLiteral("Nageslacht van de persoon kan niet als kind gekoppeld worden"));
+    const QString voorouder =
+        Vertaal(QStringLiteral("Voorouder van de persoon kan niet als kind gekoppeld worden"));
+    const QString nageslacht =
+        Vertaal(QStringLiteral("Nageslacht van de persoon kan niet als kind gekoppeld worden"));
     const struct
     {
         std::uint32_t kandidaat;
         QString weigering;
     } gevallen[] = {{2, voorouder}, {3, voorouder}, {4, nageslacht}, {5, nageslacht}, {6, QString()}};
-    for (const auto& c : gevallen) EXPECT_EQ(pc.KindKoppelingWeigering(c.kandidaat), c.weigering) << c.kandidaat;
+    for (const auto& c : gevallen)
+        EXPECT_EQ(pc.KindKoppelingWeigering(c.kandidaat), c.weigering) << c.kandidaat;
 }
 
 TEST_F(PersonCompleteLaden, ALinkCircleInADamagedTreeEndsTheWalk)
@@ -290,26 +300,26 @@ TEST_F(PersonCompleteLaden, OnlineMatchDataComesFromTheInstalledSource)
         bool MatchVanPersoon(const Stamboom&, std::uint32_t persoon, std::int32_t soort,
                              MyHeritageMatch& uit) const override
         {
-            uit.Bytes[0] = std::uint8_t(persoon);
-            uit.Bytes[1] = std::uint8_t(soort);
+            uit.personNumber = std::int32_t(persoon);
+            uit.kind = soort;
             return true;
         }
         std::vector<MyHeritageValueAdd> ValueAddLijst(const Stamboom&, const MyHeritageMatch& match,
                                                       std::int32_t categorie) const override
         {
-            return std::vector<MyHeritageValueAdd>(std::size_t(match.Bytes[0] + categorie));
+            return std::vector<MyHeritageValueAdd>(std::size_t(match.personNumber + categorie));
         }
     };
     Personen(1);
     auto vorige = PersonComplete::SetOnlineMatchBron(std::make_shared<Bron>());
     PersonComplete pc(boom.get(), 1, true);
-    EXPECT_EQ(pc.Match.Bytes[0], 1);
-    EXPECT_EQ(pc.Match.Bytes[1], 1);
+    EXPECT_EQ(pc.Match.personNumber, 1);
+    EXPECT_EQ(pc.Match.kind, 1);
     EXPECT_EQ(pc.ValueAdds1.size(), 2u);
     EXPECT_EQ(pc.ValueAdds2.size(), 3u);
     PersonComplete::SetOnlineMatchBron(vorige);
     pc.Load(false);
-    EXPECT_EQ(pc.Match.Bytes[0], 0);
+    EXPECT_EQ(pc.Match.personNumber, 0);
     EXPECT_TRUE(pc.ValueAdds1.empty());
 }
 
