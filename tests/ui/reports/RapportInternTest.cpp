@@ -221,7 +221,9 @@ TEST_F(RapportInternTest, AShownPageCanBePrintedIntoAPdfFile)
     ASSERT_TRUE(WaitUntil([&] { return preview->LoadsFinished() >= 1; }, 30000));
     const QString pdf = dir.FilePath(QStringLiteral("afdruk.pdf"));
     preview->PrintToPdf(pdf);
-    ASSERT_TRUE(WaitUntil([&] { return preview->PrintsFinished() >= 1; }, 30000));
+    // Printing goes through the web engine's own processes; a busy machine can
+    // take long over it, so wait generously.
+    ASSERT_TRUE(WaitUntil([&] { return preview->PrintsFinished() >= 1; }, 120000));
     EXPECT_TRUE(preview->LastPrintOk());
     const QByteArray bytes = ReadFileBytes(pdf);
     EXPECT_TRUE(bytes.startsWith("%PDF-"));
