@@ -77,7 +77,12 @@ PersoonPaginasKoppeling::PersoonPaginasKoppeling(TFrmPersoon& venster) : m_venst
             if (auto* item = qobject_cast<QAction*>(venster.Control(QString::fromLatin1(kItems[i]))))
                 item->setEnabled(aan[i]);
     };
-    m_paginas = new TFrmPersoonPaginas(venster.PnlAlignRechts, venster.PageMain, std::move(omgeving));
+    m_paginas = new TFrmPersoonPaginas(venster.PnlMidden, venster.PageMain, std::move(omgeving));
+    // The family panels stand in a column of their own right of the pages.
+    if (auto* familie = qobject_cast<QWidget*>(m_paginas->Control(QStringLiteral("PnlFamilie")))) {
+        venster.PnlMidden->layout()->removeWidget(familie);
+        venster.PnlAlignRechts->layout()->addWidget(familie);
+    }
     // Links in the grids: the window opens them (only what may be opened) and
     // shows a person's online summary while the pointer is on a match link.
     m_paginas->AnkerKlik = [&venster](const QString& anker, bool& standaard) {

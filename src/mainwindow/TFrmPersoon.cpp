@@ -183,7 +183,6 @@ constexpr MenuItem kItems[] = {
     {"MenuVersieaanduiding", "Testversie", ""},
 };
 
-
 void ZetStand(QObject* control, const Scherm::Stand& stand)
 {
     if (auto* menu = qobject_cast<QMenu*>(control)) control = menu->menuAction();
@@ -343,9 +342,10 @@ void TFrmPersoon::MaakMenus()
         ->setShortcut(QKeySequence(Qt::Key_F2));
     qobject_cast<QAction*>(m_controls.value(QStringLiteral("MenuVensterGanaarMoeder")))
         ->setShortcut(QKeySequence(Qt::Key_F3));
-    qobject_cast<QAction*>(m_controls.value(QStringLiteral("MenuPersoonVerwijderTabNiet")))->setCheckable(true);
-    connect(qobject_cast<QAction*>(m_controls.value(QStringLiteral("ActBestandAfsluiten"))), &QAction::triggered,
-            this, &QWidget::close);
+    qobject_cast<QAction*>(m_controls.value(QStringLiteral("MenuPersoonVerwijderTabNiet")))
+        ->setCheckable(true);
+    connect(qobject_cast<QAction*>(m_controls.value(QStringLiteral("ActBestandAfsluiten"))),
+            &QAction::triggered, this, &QWidget::close);
     VerbindOpslaan();
 }
 
@@ -375,13 +375,15 @@ void TFrmPersoon::MaakWerkbalken()
         action->setToolTip(QString::fromUtf8(hint));
         knop("TBPersoon", naam, "")->setDefaultAction(action);
     }
-    for (const auto& [naam, tekst] : {std::pair{"ButGotoVader", "Vader"}, std::pair{"ButGotoMoeder", "Moeder"},
-                                      std::pair{"ButGotoGezin", "Gezin"}, std::pair{"ButGotoPartner", "Partner"},
-                                      std::pair{"ButGotoKind", "Kind"}})
+    for (const auto& [naam, tekst] :
+         {std::pair{"ButGotoVader", "Vader"}, std::pair{"ButGotoMoeder", "Moeder"},
+          std::pair{"ButGotoGezin", "Gezin"}, std::pair{"ButGotoPartner", "Partner"},
+          std::pair{"ButGotoKind", "Kind"}})
         knop("TBFamilie", naam, tekst);
     ButInstellingen = knop("TBExtra", "ButInstellingen", "Instellingen");
     connect(ButInstellingen, &QToolButton::clicked,
-            qobject_cast<QAction*>(m_controls.value(QStringLiteral("ActBestandInstellingen"))), &QAction::trigger);
+            qobject_cast<QAction*>(m_controls.value(QStringLiteral("ActBestandInstellingen"))),
+            &QAction::trigger);
 
     MaakStatusbalk();
 }
@@ -399,12 +401,17 @@ void TFrmPersoon::MaakPanelen()
     PnlInvisible->setFrameShape(QFrame::NoFrame);
     PnlInvisible->setAutoFillBackground(true);
     PnlAlignRechts = Paneel(midden, "PnlAlignRechts");
-    auto* rechts = new QVBoxLayout(PnlAlignRechts);
+    // The middle column; the person pages put the family panels beside it.
+    auto* kolommen = new QHBoxLayout(PnlAlignRechts);
+    kolommen->setContentsMargins(0, 0, 0, 0);
+    PnlMidden = Paneel(PnlAlignRechts, "PnlMidden");
+    kolommen->addWidget(PnlMidden, 1);
+    auto* rechts = new QVBoxLayout(PnlMidden);
     rechts->setContentsMargins(0, 0, 0, 0);
-    pagTabPersoon = new BladwijzerStrook(PnlAlignRechts);
+    pagTabPersoon = new BladwijzerStrook(PnlMidden);
     pagTabPersoon->setObjectName(QStringLiteral("pagTabPersoon"));
     rechts->addWidget(pagTabPersoon);
-    PageMain = new QTabWidget(PnlAlignRechts);
+    PageMain = new QTabWidget(PnlMidden);
     PageMain->setObjectName(QStringLiteral("PageMain"));
     rechts->addWidget(PageMain, 1);
     // The person pages add their own pages; these two belong to the window.
@@ -421,8 +428,8 @@ void TFrmPersoon::MaakPanelen()
     rij->addWidget(PnlAlignRechts, 1);
     Binnen->setCentralWidget(midden);
     for (QWidget* w : {static_cast<QWidget*>(PnlLinks), static_cast<QWidget*>(PnlInvisible),
-                       static_cast<QWidget*>(PnlAlignRechts), static_cast<QWidget*>(pagTabPersoon),
-                       static_cast<QWidget*>(PageMain)})
+                       static_cast<QWidget*>(PnlAlignRechts), static_cast<QWidget*>(PnlMidden),
+                       static_cast<QWidget*>(pagTabPersoon), static_cast<QWidget*>(PageMain)})
         m_controls.insert(w->objectName(), w);
 }
 
@@ -435,10 +442,12 @@ void TFrmPersoon::FormCreate()
     StatusVoortgangUit();
     ZetVoortgangKleuren();
     ZetStand(Control(QStringLiteral("MenuTaal")), {std::nullopt, false, std::nullopt});
-    const int online = PageMain->indexOf(qobject_cast<QWidget*>(Control(QStringLiteral("TabOnlineInformatie"))));
+    const int online =
+        PageMain->indexOf(qobject_cast<QWidget*>(Control(QStringLiteral("TabOnlineInformatie"))));
     PageMain->setTabVisible(online, nsStirwen::TestSwitchGiven);
     PageMain->setCurrentIndex(0);
-    for (const char* naam : {"ButGotoVader", "ButGotoMoeder", "ButGotoGezin", "ButGotoPartner", "ButGotoKind"}) {
+    for (const char* naam :
+         {"ButGotoVader", "ButGotoMoeder", "ButGotoGezin", "ButGotoPartner", "ButGotoKind"}) {
         auto* knop = qobject_cast<QToolButton*>(Control(QString::fromLatin1(naam)));
         knop->setPopupMode(QToolButton::DelayedPopup);
     }
@@ -468,7 +477,8 @@ void TFrmPersoon::FormShow()
     setGeometry(scherm.ScreenTop, scherm.ScreenLeft, scherm.ScreenWidth - 1, scherm.ScreenHeight - 1);
     KeepFormOnScreen(this);
     if (const QClipboard* klembord = QGuiApplication::clipboard())
-        ZetStand(Control(QStringLiteral("ActEditPaste")), {!klembord->text().isEmpty(), std::nullopt, std::nullopt});
+        ZetStand(Control(QStringLiteral("ActEditPaste")),
+                 {!klembord->text().isEmpty(), std::nullopt, std::nullopt});
     PageMain->setCurrentIndex(0);
     const bool profielen = CountSettingsProfiles() >= 2;
     ButInstellingen->setMenu(profielen ? m_pupIniFile : nullptr);
@@ -492,12 +502,12 @@ bool TFrmPersoon::Opstarten(const QString& staart)
 
     const QString taal = ProgramSettings.Main.Language.toLower();
     if (!taal.isEmpty() && taal != QStringLiteral("nederlands")) {
-        const QString programma = nsStirwenFolder::LanguageFolder() + ProgramSettings.Main.Language +
-                                  QStringLiteral(".qtr");
-        const QString gebruiker = ProgramSettings.Path.Translation.isEmpty()
-                                      ? QString()
-                                      : ProgramSettings.Path.Translation + ProgramSettings.Main.Language +
-                                            QStringLiteral(".utr");
+        const QString programma =
+            nsStirwenFolder::LanguageFolder() + ProgramSettings.Main.Language + QStringLiteral(".qtr");
+        const QString gebruiker =
+            ProgramSettings.Path.Translation.isEmpty()
+                ? QString()
+                : ProgramSettings.Path.Translation + ProgramSettings.Main.Language + QStringLiteral(".utr");
         if (TFrmVensters* lijst = TFrmVensters::Instance()) lijst->TranslateAll(programma, gebruiker);
         TranslateControls(this);
     }
@@ -545,8 +555,9 @@ void TFrmPersoon::ZetSchakelTeksten()
     };
     zet("mitAutoComplete", ProgramSettings.Main.NotAutoComplete ? "Automatisch aanvullen aanzetten"
                                                                 : "Automatisch aanvullen uitzetten");
-    zet("MitPrivacyFilter", nsStirwenSettings::PreferencesPrivacy.Active ? "Algemeen privacyfilter uitzetten"
-                                                                         : "Algemeen privacyfilter aanzetten");
+    zet("MitPrivacyFilter", nsStirwenSettings::PreferencesPrivacy.Active
+                                ? "Algemeen privacyfilter uitzetten"
+                                : "Algemeen privacyfilter aanzetten");
     zet("MitPrivacyFilterMH", nsStirwenSettings::PreferencesOnlineServices.PrivacyFilter
                                   ? "Online privacyfilter uitzetten"
                                   : "Online privacyfilter aanzetten");
@@ -578,11 +589,21 @@ void TFrmPersoon::MaakNavigatie()
         connect(action, &QAction::triggered, this, functie);
         return action;
     };
-    verbind("ActGotoReferentie", [this] { ButHomeOldClick(); })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
-    verbind("ActGotoVorige", [this] { ButPrevOudClick(); })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Left));
-    verbind("ActGotoVolgende", [this] { ButNextOudClick(); })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Right));
-    verbind("ActGotoVorigePersoon", [this] { GaNaarBuur(-1); })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
-    verbind("ActGotoVolgendePersoon", [this] { GaNaarBuur(1); })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
+    verbind("ActGotoReferentie", [this] {
+        ButHomeOldClick();
+    })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
+    verbind("ActGotoVorige", [this] {
+        ButPrevOudClick();
+    })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Left));
+    verbind("ActGotoVolgende", [this] {
+        ButNextOudClick();
+    })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Right));
+    verbind("ActGotoVorigePersoon", [this] {
+        GaNaarBuur(-1);
+    })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
+    verbind("ActGotoVolgendePersoon", [this] {
+        GaNaarBuur(1);
+    })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
     verbind("MenuVensterGanaarVader", [this] { ButGotoVaderClick(); });
     verbind("MenuVensterGanaarMoeder", [this] { ButGotoMoederClick(); });
     verbind("ActGotoVader", [this] { ButGotoVaderClick(); });
@@ -593,10 +614,14 @@ void TFrmPersoon::MaakNavigatie()
                                                          {"ButGotoKind", "Ga naar kind"},
                                                          {"ButGotoGezin", "Ga naar broer/zuster"}};
     for (const auto& [naam, hint] : hints)
-        qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(naam)))->setToolTip(QString::fromUtf8(hint));
-    verbind("ActBestandOpen", [this] { BestandOpenen::MenuBestandOpenClick(*this); })
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    verbind("ActBestandNieuw", [this] { MenuBestandNieuwClick(); })->setToolTip(QStringLiteral("Nieuwe stamboom..."));
+        qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(naam)))
+            ->setToolTip(QString::fromUtf8(hint));
+    verbind("ActBestandOpen", [this] {
+        BestandOpenen::MenuBestandOpenClick(*this);
+    })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    verbind("ActBestandNieuw", [this] {
+        MenuBestandNieuwClick();
+    })->setToolTip(QStringLiteral("Nieuwe stamboom..."));
     auto* open = new QToolButton(this);
     open->setObjectName(QStringLiteral("ButOpen"));
     open->setDefaultAction(qobject_cast<QAction*>(m_controls.value(QStringLiteral("ActBestandOpen"))));
@@ -604,7 +629,8 @@ void TFrmPersoon::MaakNavigatie()
     recent->setObjectName(QStringLiteral("PupBestandenlijst"));
     open->setMenu(recent);
     open->setPopupMode(QToolButton::MenuButtonPopup);
-    connect(recent, &QMenu::aboutToShow, this, [this, recent] { BestandOpenen::VulRecentMenu(*this, *recent); });
+    connect(recent, &QMenu::aboutToShow, this,
+            [this, recent] { BestandOpenen::VulRecentMenu(*this, *recent); });
     qobject_cast<QToolBar*>(m_controls.value(QStringLiteral("TBBestand")))->addWidget(open);
     m_controls.insert(open->objectName(), open);
     m_controls.insert(recent->objectName(), recent);
@@ -674,8 +700,7 @@ void TFrmPersoon::VensterOpbouwen(bool wisLevensloop, bool materiaal, bool zijve
 {
     if (nsStirwen::ProgramEnding || !m_persoon) return;
     const std::uint32_t nummer = m_persoon->Nummer();
-    if (nsStirwen::TestMode)
-        StwLog::Log(QStringLiteral("Venster opbouwen: start (persoon %1)").arg(nummer));
+    if (nsStirwen::TestMode) StwLog::Log(QStringLiteral("Venster opbouwen: start (persoon %1)").arg(nummer));
     Vullen = true;
     const auto idle = [this](bool& done) { AppIdle(done); };
     if (m_paginas) m_paginas->VeldenKoppelen(*m_persoon);
@@ -693,7 +718,8 @@ void TFrmPersoon::VensterOpbouwen(bool wisLevensloop, bool materiaal, bool zijve
         std::vector<std::uint32_t> soorten = {2, 4};
         if (materiaal) soorten.push_back(19);
         for (const std::uint32_t soort : soorten)
-            if (auto* volgt = dynamic_cast<ZijvensterVolgt*>(Zijvensters::Zoek(soort))) volgt->VolgPersoon(nummer);
+            if (auto* volgt = dynamic_cast<ZijvensterVolgt*>(Zijvensters::Zoek(soort)))
+                volgt->VolgPersoon(nummer);
         if (nsStirwenSettings::PreferencesScreenMain.ShowPersons)
             if (auto* kader = dynamic_cast<PersonenlijstKader*>(m_kader.data())) kader->Vernieuw(nummer);
     }
@@ -754,6 +780,8 @@ void TFrmPersoon::PasStandenToe(const Scherm::Standen& standen)
 
 void TFrmPersoon::VerversScherm()
 {
+    // Panel 4 of the status bar is a text panel again.
+    StatusVoortgangUit();
     const Scherm::Toestand t = Toestand();
     const Scherm::Panelen panelen = Scherm::PanelenVan(t);
     PnlInvisible->setVisible(panelen.leeg);

@@ -99,7 +99,11 @@ public:
     PersonenlijstKader* Kader() const;
 
     // ---- the workers that fill lists of the shown person
-    enum class Werker { Verwanten, PersonenInGroep };
+    enum class Werker
+    {
+        Verwanten,
+        PersonenInGroep
+    };
     // Takes over a running worker; a worker of that kind still held is stopped first.
     void ZetWerker(Werker soort, std::unique_ptr<StwThread> werker);
     bool HeeftWerker(Werker soort) const;
@@ -115,7 +119,14 @@ public:
     void ButNextOudClick();
     void ButGotoVaderClick();
     void ButGotoMoederClick();
-    enum class Familie { Vader, Moeder, Partner, Kind, Gezin };
+    enum class Familie
+    {
+        Vader,
+        Moeder,
+        Partner,
+        Kind,
+        Gezin
+    };
     // An item of a go-to menu: the person at that index of the list.
     void GotoLijstClick(Familie lijst, int index);
     // A mouse press on a family button: the right button opens its menu.
@@ -177,7 +188,10 @@ public:
     QMainWindow* Binnen = nullptr;
     QFrame* PnlLinks = nullptr;
     QFrame* PnlInvisible = nullptr;
+    // The person pages: the middle column (top panel, bookmarks, pages) and the
+    // column of family panels beside it.
     QFrame* PnlAlignRechts = nullptr;
+    QFrame* PnlMidden = nullptr;
     QTabWidget* PageMain = nullptr;
     QTabBar* pagTabPersoon = nullptr;
     QToolButton* ButInstellingen = nullptr;
@@ -274,7 +288,8 @@ public:
     TDlgBackup* BackupVenster() const;
     // The save dialog of the backup: owner, folder and proposed name; the
     // chosen path or empty. Empty kiezer: the file dialog.
-    using KopieDoelKiezer = std::function<QString(QWidget* eigenaar, const QString& map, const QString& naam)>;
+    using KopieDoelKiezer =
+        std::function<QString(QWidget* eigenaar, const QString& map, const QString& naam)>;
     static KopieDoelKiezer ZetKopieDoelKiezer(KopieDoelKiezer kiezer);
 
 public:
@@ -411,7 +426,8 @@ public:
     // Report kinds (RapportSoort, settings/ReportFilePath.h) held in a menu item's "Tag" (the recent
     // position in "HelpContext").
     void RapportMenuOpbouwen();
-    static void VulRapportMenu(QMenu* ouder, const QString& map, int soort, const std::function<void(QAction*)>& klik);
+    static void VulRapportMenu(QMenu* ouder, const QString& map, int soort,
+                               const std::function<void(QAction*)>& klik);
     static QString RapportPad(const QAction* item);
     void MenuRapportClick(QAction* item);
     void ButRapportenMouseDown(Qt::MouseButton knop);
@@ -444,6 +460,7 @@ private:
     void MaakProfielMenu();
     void MaakWaardenlijstMenus();
     QMenu* m_pupIniFile = nullptr;
+
 public:
     // ---- online, plug-in and test-build commands, About box, donation item
     // (TFrmPersoonOnline.cpp; the entries of the other subsystems: OnlineDelen.h)
@@ -531,6 +548,8 @@ public:
     // or window of its own inside it are not visited.
     static void WisVelden(QObject* eigenaar);
     void VerversOverlijden();
+    // Keeps the four family panels at their least heights.
+    void dpGezinResize();
     void PageMainChange(int index);
 
     // ---- status bar and the popup of earlier persons (TFrmPersoonStatus.cpp)

@@ -98,6 +98,11 @@ void TFrmPersoon::VerversOverlijden()
     if (TFrmPersoonPaginas* paginas = PaginasVan(*this)) paginas->VerversOverlijden();
 }
 
+void TFrmPersoon::dpGezinResize()
+{
+    if (TFrmPersoonPaginas* paginas = PaginasVan(*this)) paginas->GezinResize();
+}
+
 // ---- widths that follow the panels
 
 void TFrmPersoon::SchikIndeling()
@@ -105,6 +110,9 @@ void TFrmPersoon::SchikIndeling()
     const auto grid = [this](const char* naam) {
         return qobject_cast<TAdvStringGrid*>(Control(QString::fromLatin1(naam)));
     };
+    TFrmPersoonPaginas* paginas = PaginasVan(*this);
+    // The parents, partners, children and family grids: the name column fills the grid.
+    if (paginas) paginas->FamilieKolommenIndelen();
     // The witness and group grids: one column over the whole width.
     for (const char* naam :
          {"GrdGetuigen", "GrdHuwGetuigen", "GrdOvlGetuigen", "GrdWasGetuige", "GrdGroep", "GrdGroepPersonen"})
@@ -121,7 +129,7 @@ void TFrmPersoon::SchikIndeling()
         g->SetColWidth(0, std::max(1, breedte));
         g->SetColWidth(1, std::max(1, g->viewport()->width() - g->ColWidths(0)));
     }
-    if (TFrmPersoonPaginas* paginas = PaginasVan(*this)) paginas->FeitKolommenIndelen();
+    if (paginas) paginas->FeitKolommenIndelen();
     // The geometry of the window, taken only from a window that is shown and
     // has finished starting (a hidden window has no place of its own yet).
     if (!m_starten && isVisible()) {
@@ -132,15 +140,26 @@ void TFrmPersoon::SchikIndeling()
         s.ScreenWidth = width();
         s.PanelLeftWidth = PnlLinks->width();
         s.PanelLeftHeight = PnlLinks->height();
-        s.PanelCenterWidth = PnlAlignRechts->width();
-        s.PanelCenterHeight = PnlAlignRechts->height();
-        if (auto* w = qobject_cast<QWidget*>(Control(QStringLiteral("pnlChronologie"))))
+        s.PanelCenterWidth = PnlMidden->width();
+        s.PanelCenterHeight = PnlMidden->height();
+        const auto paneel = [this](const char* naam) {
+            return qobject_cast<QWidget*>(Control(QString::fromLatin1(naam)));
+        };
+        if (QWidget* w = paneel("pnlChronologie")) {
             s.MaterialWidth = w->width();
-        if (auto* w = qobject_cast<QWidget*>(Control(QStringLiteral("PnlTabHuwelijk"))))
-            s.MarriagePanelTop = w->height();
-        if (auto* w = qobject_cast<QWidget*>(Control(QStringLiteral("pnlOverlijdenTop"))))
-            s.DeathPanelTop = w->height();
+            s.PersonPanelTop = w->height();
+        }
+        const std::pair<const char*, std::int32_t Nsprogrammasettings::TMainScreen::*> hoogten[] = {
+            {"PnlTabHuwelijk", &Nsprogrammasettings::TMainScreen::MarriagePanelTop},
+            {"pnlOverlijdenTop", &Nsprogrammasettings::TMainScreen::DeathPanelTop},
+            {"pnlFeitFeit", &Nsprogrammasettings::TMainScreen::FactPanelTop},
+            {"Panel3", &Nsprogrammasettings::TMainScreen::RelationshipPanelTop},
+            {"pnlGroep", &Nsprogrammasettings::TMainScreen::GroupPanelTop}};
+        for (const auto& [naam, sleutel] : hoogten)
+            if (QWidget* w = paneel(naam)) s.*sleutel = w->height();
     }
+    // The first line of the top panel: code, sex, age and the online-result button.
+    if (paginas) paginas->EersteRijIndeling();
     // The death place as wide as the burial place.
     auto* dood = qobject_cast<QWidget*>(Control(QStringLiteral("_DEATPLAC")));
     auto* graf = qobject_cast<QWidget*>(Control(QStringLiteral("_BURIPLAC")));

@@ -30,7 +30,8 @@ bool TFrmPersoon::HeeftWerker(Werker soort) const
 
 void TFrmPersoon::StopWerker(Werker soort)
 {
-    std::unique_ptr<StwThread> werker = std::move(soort == Werker::Verwanten ? m_verwantenWerker : m_groepWerker);
+    std::unique_ptr<StwThread> werker =
+        std::move(soort == Werker::Verwanten ? m_verwantenWerker : m_groepWerker);
     if (!werker) return;
     werker->SetFreeOnTerminate(false);
     werker->Terminate();
@@ -166,7 +167,8 @@ void TFrmPersoon::FamilieKnopIngedrukt(Familie knop, Qt::MouseButton muis)
         // The next sibling after the shown person, the first after the last.
         const std::uint32_t nu = m_persoon->Nummer();
         for (std::size_t i = 0; i < personen.size(); ++i)
-            if (personen[i].nummer == nu) return GaNaarPersoon(personen[(i + 1) % personen.size()].nummer, true);
+            if (personen[i].nummer == nu)
+                return GaNaarPersoon(personen[(i + 1) % personen.size()].nummer, true);
         return;
     }
     }
@@ -274,20 +276,27 @@ void TFrmPersoon::VulFamilieMenus()
         {Familie::Kind, 3, 2, FamilieMenu(Familie::Kind), menu("PupGotoKind2")},
         {Familie::Gezin, 6, 2, FamilieMenu(Familie::Gezin), menu("PupGotoGezin2")},
     };
+    const PERSOON_REC getoond =
+        m_boom && m_persoon ? m_boom->GeefPersoon(m_persoon->Nummer()) : PERSOON_REC(0);
     for (const Vulling& v : vullingen) {
-        for (QMenu* m : {v.popup, v.submenu})
-            if (m) m->clear();
-        if (!m_boom || !m_persoon) continue;
-        const PERSOON_REC getoond = m_boom->GeefPersoon(m_persoon->Nummer());
+        // The popup and its submenu show the same items, owned by the popup:
+        // the submenu lets go of them first, so that the popup's clear deletes them.
+        if (v.submenu) v.submenu->clear();
+        if (v.popup) v.popup->clear();
+        if (!m_boom || !m_persoon || !v.popup) continue;
         const Familie lijst = v.lijst;
-        for (const GaNaarItem& g : GaNaarItems(*m_boom, getoond, Lijst(lijst), v.modus, v.filter))
-            for (QMenu* m : {v.popup, v.submenu}) {
-                if (!m) continue;
-                QAction* item = m->addAction(g.tekst);
-                SetTag(item, g.tag);
-                connect(item, &QAction::triggered, this,
-                        [this, lijst, tag = g.tag] { GotoLijstClick(lijst, tag); });
-            }
+        const std::vector<GaNaarItem> items = GaNaarItems(*m_boom, getoond, Lijst(lijst), v.modus, v.filter);
+        QList<QAction*> acties;
+        acties.reserve(static_cast<qsizetype>(items.size()));
+        for (const GaNaarItem& g : items) {
+            auto* item = new QAction(g.tekst, v.popup);
+            SetTag(item, g.tag);
+            connect(item, &QAction::triggered, this,
+                    [this, lijst, tag = g.tag] { GotoLijstClick(lijst, tag); });
+            acties.append(item);
+        }
+        v.popup->addActions(acties);
+        if (v.submenu) v.submenu->addActions(acties);
     }
 }
 
@@ -302,5 +311,6 @@ void TFrmPersoon::GaNaarBuur(int stap)
     const std::optional<PERSOON_REC> record = lijst.Find(m_persoon->Nummer());
     if (!record) return;
     const std::int64_t positie = static_cast<std::int64_t>(lijst.Pos(*record)) + stap;
-    if (positie >= 0 && positie < aantal) GaNaarPersoon(lijst.SortedAt(static_cast<std::uint32_t>(positie)), true);
+    if (positie >= 0 && positie < aantal)
+        GaNaarPersoon(lijst.SortedAt(static_cast<std::uint32_t>(positie)), true);
 }

@@ -257,6 +257,25 @@ bool Stamboom::GemeenschappelijkeRelatie(const PERSOON_REC& p, const PERSOON_REC
     return false;
 }
 
+namespace {
+
+// Stamboom::GetOuder over the relations of a person read once: a person with
+// a thousand children is worded against many relatives, and its relations
+// would otherwise be copied for each of the twenty parent look-ups.
+std::uint32_t OuderUit(const Stamboom& boom, const std::vector<RELATIE_IDX>& relaties, std::int32_t subsoort,
+                       std::uint8_t geslacht, std::uint32_t kandidaat)
+{
+    for (const RELATIE_IDX& r : relaties) {
+        if (r.Type != RelatieOuder || r.Subsoort != subsoort) continue;
+        if (kandidaat != 0 && r.AnderePersoon != kandidaat) continue;
+        const PERSOON_REC ouder = boom.GeefPersoon(r.AnderePersoon);
+        if (ouder.Persoon.Nummer != 0 && ouder.Persoon.Geslacht == geslacht) return r.AnderePersoon;
+    }
+    return 0;
+}
+
+} // namespace
+
 QString Stamboom::RelatieOmschrijving(const PERSOON_REC& p, const PERSOON_REC& q, std::int16_t soort, const QString& t,
                                       bool html, bool woord) const
 {
@@ -266,18 +285,23 @@ QString Stamboom::RelatieOmschrijving(const PERSOON_REC& p, const PERSOON_REC& q
     enum Groep { Geen, Kind, Ouder, Broer, Half };
     const bool ouders = soort == RelatieOuder;
     const bool oudersOfKinderen = soort == RelatieOuder || soort == RelatieKind;
-    const std::uint32_t FP = GetOuder(P, 0, 1, ouders ? Q : 0), MP = GetOuder(P, 0, 0, ouders ? Q : 0);
-    const std::uint32_t FQ = GetOuder(Q, 0, 1, ouders ? P : 0), MQ = GetOuder(Q, 0, 0, ouders ? P : 0);
+    const std::vector<RELATIE_IDX> vanP = RelatiesVan(P), vanQ = RelatiesVan(Q);
+    const auto ouderVan = [this, &vanP, &vanQ, P](std::uint32_t wie, std::int32_t subsoort,
+                                                  std::uint8_t geslacht, std::uint32_t kandidaat) {
+        return OuderUit(*this, wie == P ? vanP : vanQ, subsoort, geslacht, kandidaat);
+    };
+    const std::uint32_t FP = ouderVan(P, 0, 1, ouders ? Q : 0), MP = ouderVan(P, 0, 0, ouders ? Q : 0);
+    const std::uint32_t FQ = ouderVan(Q, 0, 1, ouders ? P : 0), MQ = ouderVan(Q, 0, 0, ouders ? P : 0);
     static const char* const kSubsoorten[] = {"", "adoptie", "pleeg", "stief", "wettig"};
 
     QString marker;
     Groep groep = Geen;
     for (std::int32_t s = 1; s <= 4 && groep == Geen; ++s) {
         marker = QString::fromLatin1(kSubsoorten[s]);
-        const std::uint32_t FPs = GetOuder(P, s, 1, oudersOfKinderen ? Q : 0);
-        const std::uint32_t MPs = GetOuder(P, s, 0, oudersOfKinderen ? Q : 0);
-        const std::uint32_t FQs = GetOuder(Q, s, 1, oudersOfKinderen ? P : 0);
-        const std::uint32_t MQs = GetOuder(Q, s, 0, oudersOfKinderen ? P : 0);
+        const std::uint32_t FPs = ouderVan(P, s, 1, oudersOfKinderen ? Q : 0);
+        const std::uint32_t MPs = ouderVan(P, s, 0, oudersOfKinderen ? Q : 0);
+        const std::uint32_t FQs = ouderVan(Q, s, 1, oudersOfKinderen ? P : 0);
+        const std::uint32_t MQs = ouderVan(Q, s, 0, oudersOfKinderen ? P : 0);
         if (Q == FP || Q == MP) {
             marker.clear();
             groep = Kind;

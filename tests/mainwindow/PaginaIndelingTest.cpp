@@ -95,15 +95,79 @@ TEST_F(PaginaIndelingTest, TopPanelStandsWhereItsLayoutPutsItForItsWidth)
         const std::vector<PersoonIndeling::Plek> plekken = PersoonIndeling::Bovenpaneel(
             objStyle::FontScale(), paneel->width(), static_cast<int>(leeftijd->text().size()),
             leeftijd->sizeHint().width());
-        for (const PersoonIndeling::Plek& plek : plekken) {
-            if (QLatin1String(plek.naam).startsWith(QLatin1String("LblOvl")))
+        // The first row is then fitted to the surname box (no online-result button here).
+        const auto plek = [&plekken](const char* naam) {
+            for (const PersoonIndeling::Plek& p : plekken)
+                if (QLatin1String(p.naam) == QLatin1String(naam)) return p;
+            ADD_FAILURE() << naam;
+            return PersoonIndeling::Plek{};
+        };
+        PersoonIndeling::EersteRijMaten m;
+        m.paneelBreedte = paneel->width();
+        m.codeLinks = plek("_CODE").links;
+        m.boven = plek("_CODE").boven;
+        m.hoogte = plek("_CODE").hoogte;
+        m.geslacht = plek("_SEX").breedte;
+        m.plaatje = plek("imgGeslacht").breedte;
+        m.leeftijd = plek("_AGE").breedte;
+        m.achternaam = plek("_SURN").breedte;
+        m.voorvoegselRechts = plek("_NAMEPREF").links + plek("_NAMEPREF").breedte;
+        std::vector<PersoonIndeling::Plek> verwacht = PersoonIndeling::EersteRij(m);
+        for (const PersoonIndeling::Plek& p : plekken) {
+            if (QLatin1String(p.naam).startsWith(QLatin1String("LblOvl")))
                 break; // the lines below may move up
-            QWidget* w = W(plek.naam);
-            ASSERT_NE(w, nullptr) << plek.naam;
-            EXPECT_EQ(w->geometry(), QRect(plek.links, plek.boven, plek.breedte, plek.hoogte))
-                << plek.naam << " at width " << paneel->width();
+            if (p.boven != m.boven || QLatin1String(p.naam) == QLatin1String("LblCode"))
+                verwacht.push_back(p);
         }
+        for (const PersoonIndeling::Plek& p : verwacht) {
+            QWidget* w = W(p.naam);
+            ASSERT_NE(w, nullptr) << p.naam;
+            EXPECT_EQ(w->geometry(), QRect(p.links, p.boven, p.breedte, p.hoogte))
+                << p.naam << " at width " << paneel->width();
+        }
+        EXPECT_LE(W("_CODE")->geometry().right(), W("_SURN")->geometry().right());
     }
+}
+
+TEST_F(PaginaIndelingTest, FamilyPanelsStandStackedBesideThePagesAndKeepTheirLeastHeight)
+{
+    Open();
+    Venster().resize(1200, 760);
+    QApplication::processEvents();
+    auto* stapel = qobject_cast<QSplitter*>(W("splitGezin"));
+    ASSERT_NE(stapel, nullptr);
+    // Partners, children, parents and family from the top, right of the pages.
+    const char* const volgorde[] = {"PnlPartner", "PnlKinderen", "PnlOuder", "PnlGezin"};
+    ASSERT_EQ(stapel->count(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(stapel->widget(i), W(volgorde[i])) << volgorde[i];
+    for (int i = 1; i < 4; ++i)
+        EXPECT_GT(W(volgorde[i])->mapTo(&Venster(), QPoint()).y(),
+                  W(volgorde[i - 1])->mapTo(&Venster(), QPoint()).y());
+    QWidget* familie = W("PnlFamilie");
+    EXPECT_GE(familie->mapTo(&Venster(), QPoint()).x(),
+              Venster().PageMain->mapTo(&Venster(), QPoint()).x() + Venster().PageMain->width());
+    EXPECT_TRUE(familie->isVisible());
+    ASSERT_GE(stapel->height(), 4 * 100);
+
+    // The partners panel dragged to 20: 32, the children panel gives the 12.
+    stapel->setSizes({100, 100, 100, stapel->height() - 300 - 3 * stapel->handleWidth()});
+    QApplication::processEvents();
+    const QList<int> start = stapel->sizes();
+    stapel->setSizes({20, start[1] + start[0] - 20, start[2], start[3]});
+    QApplication::processEvents();
+    EXPECT_EQ(stapel->sizes(), (QList<int>{32, start[1] + start[0] - 32, start[2], start[3]}));
+
+    // The family panel below 32 takes from the parents panel above it.
+    stapel->setSizes({start[0], start[1], start[2] + start[3] - 10, 10});
+    QApplication::processEvents();
+    EXPECT_EQ(stapel->sizes(), (QList<int>{start[0], start[1], start[2] + start[3] - 32, 32}));
+
+    // A lower window shrinks them, never one below 32 while there is room.
+    Venster().resize(1200, 560);
+    QApplication::processEvents();
+    for (int h : stapel->sizes())
+        EXPECT_GE(h, PersoonIndeling::kMinimumFamilie);
 }
 
 TEST_F(PaginaIndelingTest, DeathNotePanelFollowsTheSettingAndComesBackAtTwoThirds)

@@ -253,7 +253,76 @@ INSTANTIATE_TEST_SUITE_P(
                       FamilieGeval{"FamilyTakesFurtherUp", {100, 100, 40, 20}, {100, 96, 32, 32}},
                       FamilieGeval{
                           "ParentsPassTheirShortageToFamily", {100, 100, 20, 100}, {100, 100, 32, 88}},
-                      FamilieGeval{"ExactlyTheLeast", {32, 32, 32, 32}, {32, 32, 32, 32}}),
+                      FamilieGeval{"ExactlyTheLeast", {32, 32, 32, 32}, {32, 32, 32, 32}},
+                      // Lower than four least heights together: nothing to keep, nothing negative.
+                      FamilieGeval{"TooLowForAll", {1, 1, 1, 1}, {1, 1, 1, 1}},
+                      FamilieGeval{"JustTooLow", {10, 40, 40, 37}, {10, 40, 40, 37}}),
+    [](const auto& info) { return std::string(info.param.naam); });
+
+// The first row after the panel's layout: widths of sex 40, picture 17, an
+// age of 21 or 60, the surname box 300 wide, the prefix box ending at the
+// panel's right edge (500). Code box from x 53.
+struct EersteRijGeval
+{
+    const char* naam;
+    int paneel;
+    int leeftijd;
+    int knop;
+    int achternaam;
+    int code;      // the code box's width
+    int knopLinks; // -1: no button placed
+};
+
+class EersteRijTabel : public ::testing::TestWithParam<EersteRijGeval>
+{
+};
+
+TEST_P(EersteRijTabel, CodeBoxGivesRoomToSexAgeAndButton)
+{
+    const EersteRijGeval& g = GetParam();
+    PersoonIndeling::EersteRijMaten m;
+    m.paneelBreedte = g.paneel;
+    m.codeLinks = 53;
+    m.boven = 3;
+    m.hoogte = 14;
+    m.geslacht = 40;
+    m.plaatje = 17;
+    m.leeftijd = g.leeftijd;
+    m.knop = g.knop;
+    m.achternaam = g.achternaam;
+    m.voorvoegselRechts = g.paneel;
+    const std::vector<PersoonIndeling::Plek> rij = PersoonIndeling::EersteRij(m);
+    ASSERT_EQ(rij.size(), g.knopLinks >= 0 ? 5U : 4U);
+    const std::vector<std::pair<const char*, int>> breedtes = {
+        {"_CODE", g.code}, {"_SEX", 40}, {"imgGeslacht", 17}, {"_AGE", g.leeftijd}};
+    int links = 53;
+    for (std::size_t i = 0; i < breedtes.size(); ++i) {
+        EXPECT_STREQ(rij[i].naam, breedtes[i].first);
+        EXPECT_EQ(rij[i].links, links) << rij[i].naam;
+        EXPECT_EQ(rij[i].breedte, breedtes[i].second) << rij[i].naam;
+        EXPECT_EQ(rij[i].boven, 3);
+        EXPECT_EQ(rij[i].hoogte, 14);
+        links += breedtes[i].second + 3;
+    }
+    if (g.knopLinks >= 0) {
+        EXPECT_STREQ(rij[4].naam, "ButOnlineResult");
+        EXPECT_EQ(rij[4].links, g.knopLinks);
+        EXPECT_EQ(rij[4].breedte, g.knop);
+        // Where the panel has room, the age ends before the button.
+        if (g.code > 1) EXPECT_LT(rij[3].links + rij[3].breedte, rij[4].links);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gevallen, EersteRijTabel,
+    ::testing::Values(
+        // 500 - 53 - (40 + 17 + 21 + 9) - 3 = 357, more than the surname box: 300.
+        EersteRijGeval{"NoWiderThanTheSurname", 500, 21, 0, 300, 300, -1},
+        // With a 60 age: 500 - 53 - 126 - 3 = 318; a surname box of 330 does not limit it.
+        EersteRijGeval{"RoomForALongAge", 500, 60, 0, 330, 318, -1},
+        // A button 50 wide: 500 - 53 - (60 + 17 + 40 + 53 + 9) - 3 = 265, the button at 450.
+        EersteRijGeval{"ButtonEndsWithThePrefix", 500, 60, 50, 330, 265, 450},
+        EersteRijGeval{"NarrowPanelLeavesOnePixel", 100, 60, 50, 1, 1, 50}),
     [](const auto& info) { return std::string(info.param.naam); });
 
 } // namespace

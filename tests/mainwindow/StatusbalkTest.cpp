@@ -206,6 +206,11 @@ TEST_F(StatusbalkVenster, ProgressOnShowsABarAndOffResetsPositionAndBorder)
     EXPECT_EQ(balk->minimum(), 0);
     EXPECT_EQ(balk->maximum(), 0);
     EXPECT_EQ(Paneel(4)->frameShape(), QFrame::NoFrame);
+    // The window's general refresh turns it back into text as well.
+    Venster().StatusVoortgangAan();
+    Venster().VerversScherm();
+    EXPECT_FALSE(balk->isVisible());
+    EXPECT_EQ(Paneel(4)->frameShape(), QFrame::NoFrame);
 }
 
 // ---- the popup of the reference person and the history

@@ -66,6 +66,20 @@ std::vector<Plek> Bovenpaneel(double schaal, int breedte, int leeftijdLengte, in
     return uit;
 }
 
+std::vector<Plek> EersteRij(const EersteRijMaten& m)
+{
+    const int knop = m.knop > 0 ? m.knop + 3 : 0;
+    const int code =
+        std::max(1, std::min(m.achternaam, m.paneelBreedte - m.codeLinks -
+                                               (m.geslacht + m.plaatje + m.leeftijd + knop + 9) - 3));
+    std::vector<Plek> uit;
+    Rij(uit, m.codeLinks, m.boven, m.hoogte,
+        {{"_CODE", code}, {"_SEX", m.geslacht}, {"imgGeslacht", m.plaatje}, {"_AGE", m.leeftijd}});
+    if (m.knop > 0)
+        uit.push_back({"ButOnlineResult", m.voorvoegselRechts - m.knop, m.boven, m.hoogte, m.knop});
+    return uit;
+}
+
 Overlijden OverlijdenIndeling(double schaal, int breedte)
 {
     const auto x = [schaal](int n) { return Maal(schaal, n); };
@@ -110,6 +124,7 @@ Overlijden OverlijdenIndeling(double schaal, int breedte)
 std::array<int, 4> FamilieHoogten(std::array<int, 4> h)
 {
     constexpr int m = kMinimumFamilie;
+    if (h[0] + h[1] + h[2] + h[3] < 4 * m) return h;
     // From the top: a panel below the least takes what it lacks from the one below.
     for (std::size_t i = 0; i + 1 < h.size(); ++i) {
         if (h[i] >= m) continue;

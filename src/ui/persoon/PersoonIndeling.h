@@ -27,6 +27,27 @@ int Rijhoogte(double schaal);
 // birth, baptism, death and burial with their places.
 std::vector<Plek> Bovenpaneel(double schaal, int breedte, int leeftijdLengte, int leeftijdNodig = 0);
 
+// The first row of the top panel as it stands: the online-result button (knop
+// its width, 0 when it is not shown) ends where the prefix box ends; the code
+// box takes the panel's width minus its left edge, the widths of sex, its
+// picture and the age (and the button's with 3), 9 and 3 more, but never more
+// than the surname box (nor less than 1); sex, picture and age follow it 3
+// pixels apart. Tops and heights are the code box's.
+struct EersteRijMaten
+{
+    int paneelBreedte = 0;
+    int codeLinks = 0;
+    int boven = 0;
+    int hoogte = 0;
+    int geslacht = 0;
+    int plaatje = 0;
+    int leeftijd = 0;
+    int knop = 0;
+    int achternaam = 0;
+    int voorvoegselRechts = 0;
+};
+std::vector<Plek> EersteRij(const EersteRijMaten& m);
+
 // The page "Overlijden" for a page width breedte: every label and field with its
 // place, the fields in tab order, and the top and width of the witness panel
 // (its left edge and height stay as they are).
@@ -46,7 +67,8 @@ inline constexpr int kMinimumFamilie = 32;
 // bottom) after a resize: a panel below the least height takes what it lacks
 // from the panel below it, the family panel at the bottom from the parents panel
 // above it (and further up when that one would drop below the least). The sum
-// stays; none ends below the least height while the sum allows it.
+// stays; none ends below the least height while the sum allows it. Four panels
+// together lower than four least heights keep the heights they have.
 std::array<int, 4> FamilieHoogten(std::array<int, 4> hoogten);
 
 // The height of the upper panel of the page "Overlijden" when its note panel

@@ -64,15 +64,29 @@ TFrmPersoonPaginas::KleurKiezer& Kiezer()
     return kiezer;
 }
 
+// The family panels from the top down, in the order of the least-height rule.
+constexpr const char* kGezinPanelen[] = {"PnlPartner", "PnlKinderen", "PnlOuder", "PnlGezin"};
+// The designed width of the column of family panels.
+constexpr int kGezinBreedte = 260;
+
 // The top-panel fields whose details stand on another page (AutomaticTab).
 const char* PaginaVanVeld(const QString& code)
 {
     static const std::array<std::pair<const char*, const char*>, 14> kPaginas = {{
-        {"_CODE", "TabPersoon"},         {"_SEX", "TabPersoon"},           {"_SURN", "TabPersoon"},
-        {"_NAMEPREF", "TabPersoon"},     {"_NAMEFIRS", "TabPersoon"},      {"_NAMENICK", "TabPersoon"},
-        {"_BIRTDATE", "TabPersGeboorte"}, {"_BIRTPLAC", "TabPersGeboorte"}, {"_BAPTDATE", "TabPersGeboorte"},
-        {"_BAPTPLAC", "TabPersGeboorte"}, {"_DEATDATE", "TabPersOverlijden"}, {"_DEATPLAC", "TabPersOverlijden"},
-        {"_BURIDATE", "TabPersOverlijden"}, {"_BURIPLAC", "TabPersOverlijden"},
+        {"_CODE", "TabPersoon"},
+        {"_SEX", "TabPersoon"},
+        {"_SURN", "TabPersoon"},
+        {"_NAMEPREF", "TabPersoon"},
+        {"_NAMEFIRS", "TabPersoon"},
+        {"_NAMENICK", "TabPersoon"},
+        {"_BIRTDATE", "TabPersGeboorte"},
+        {"_BIRTPLAC", "TabPersGeboorte"},
+        {"_BAPTDATE", "TabPersGeboorte"},
+        {"_BAPTPLAC", "TabPersGeboorte"},
+        {"_DEATDATE", "TabPersOverlijden"},
+        {"_DEATPLAC", "TabPersOverlijden"},
+        {"_BURIDATE", "TabPersOverlijden"},
+        {"_BURIPLAC", "TabPersOverlijden"},
     }};
     for (const auto& [veld, pagina] : kPaginas)
         if (code == QLatin1String(veld)) return pagina;
@@ -135,16 +149,26 @@ void ZetTekst(QObject* o, const QString& tekst)
 std::optional<stwf> LijstVanTag(int tag)
 {
     switch (tag) {
-    case 1: return stwf::Achternaam;
-    case 2: return stwf::Tussenvoegsel;
-    case 3: return stwf::Voornaam;
-    case 4: return stwf::Plaats;
-    case 5: return stwf::RedenScheiding;
-    case 6: return stwf::OorzaakOverlijden;
-    case 7: return stwf::Uitzoeken;
-    case 8: return stwf::Bron;
-    case 10: return stwf::Code;
-    default: return std::nullopt;
+    case 1:
+        return stwf::Achternaam;
+    case 2:
+        return stwf::Tussenvoegsel;
+    case 3:
+        return stwf::Voornaam;
+    case 4:
+        return stwf::Plaats;
+    case 5:
+        return stwf::RedenScheiding;
+    case 6:
+        return stwf::OorzaakOverlijden;
+    case 7:
+        return stwf::Uitzoeken;
+    case 8:
+        return stwf::Bron;
+    case 10:
+        return stwf::Code;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -154,8 +178,8 @@ constexpr const char* kRij = "Rij";
 struct VeldDef
 {
     const char* code;
-    int tag;       // completion list
-    int lengte;    // maximum length, 0 none
+    int tag;    // completion list
+    int lengte; // maximum length, 0 none
 };
 
 // Column 1 of a family grid fills the grid and is at least as wide as its
@@ -214,6 +238,64 @@ QSplitter* PaginaSplitter(QWidget* pagina, const char* naam, QHash<QString, QObj
     rand->addWidget(splitter);
     controls.insert(splitter->objectName(), splitter);
     return splitter;
+}
+
+// The note panel below a page's fields (the splitter's second part): its bold
+// caption (the panel's name with "Kop") and the memo, named by its field code.
+// The fields above get two parts of a height change, the note one.
+QPlainTextEdit* NotitiePaneel(QSplitter* splitter, const char* naam, const char* code,
+                              QHash<QString, QObject*>& controls)
+{
+    QFrame* notitie = Paneel(naam, splitter, controls);
+    splitter->addWidget(notitie);
+    auto* rand = new QVBoxLayout(notitie);
+    rand->setContentsMargins(0, 0, 0, 0);
+    auto* kop = new QLabel(VeldTekst(QString::fromLatin1(code)), notitie);
+    kop->setObjectName(notitie->objectName() + QStringLiteral("Kop"));
+    QFont vet = kop->font();
+    vet.setBold(true);
+    kop->setFont(vet);
+    controls.insert(kop->objectName(), kop);
+    rand->addWidget(kop);
+    auto* memo = new QPlainTextEdit(notitie);
+    memo->setObjectName(QString::fromLatin1(code));
+    rand->addWidget(memo);
+    splitter->setStretchFactor(0, 2);
+    splitter->setStretchFactor(1, 1);
+    return memo;
+}
+
+// The witness panel of an event page with its caption "Getuigen" (the panel's
+// name with "Kop"); the page puts the witness grid in it.
+QFrame* GetuigenPaneel(const char* naam, QWidget* ouder, QHash<QString, QObject*>& controls)
+{
+    QFrame* getuigen = Paneel(naam, ouder, controls);
+    auto* rand = new QVBoxLayout(getuigen);
+    rand->setContentsMargins(0, 0, 0, 0);
+    auto* kop = new QLabel(Vertaal(QStringLiteral("Getuigen")), getuigen);
+    kop->setObjectName(getuigen->objectName() + QStringLiteral("Kop"));
+    controls.insert(kop->objectName(), kop);
+    rand->addWidget(kop);
+    return getuigen;
+}
+
+// Shows or hides a page's note panel; shown again, the fields above it get
+// boven pixels and the note the rest.
+void NotitieTonen(QSplitter* splitter, QWidget* notitie, bool aan, int boven)
+{
+    if (notitie->isHidden() != aan) return;
+    notitie->setVisible(aan);
+    // The handle that shows again takes its own height from the rest.
+    if (aan) splitter->setSizes({boven, std::max(1, splitter->height() - splitter->handleWidth() - boven)});
+}
+
+// The note mark (image 1) on a page's tab.
+void NotitieMerk(QTabWidget* tabs, QWidget* pagina, bool merk)
+{
+    tabs->setTabIcon(tabs->indexOf(pagina),
+                     merk ? QIcon(SymboolPlaatjes::Symboolplaatje(SymboolPlaatjes::Symbool::Notitie))
+                          : QIcon());
+    pagina->setProperty("ImageIndex", merk ? 1 : -1);
 }
 
 } // namespace
@@ -307,12 +389,22 @@ void TFrmPersoonPaginas::MaakBovenpaneel(QWidget* boven)
         edit({r[4], 4, 0});
     }
     paneel->installEventFilter(new BijNieuweMaat(paneel, [this] { BovenpaneelIndeling(); }));
-    // The family panels below the top panel.
+    // The family panels, stacked from the top: partners, children, parents and
+    // the family. Each keeps a least height of its own (GezinResize), so the
+    // splitter lets them be dragged smaller and the rule puts them back.
     auto* familiePaneel = new QFrame(boven);
     familiePaneel->setObjectName(QStringLiteral("PnlFamilie"));
+    familiePaneel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     m_controls.insert(familiePaneel->objectName(), familiePaneel);
-    for (const char* naam : {"PnlOuder", "PnlPartner", "PnlKinderen", "PnlGezin"}) {
-        auto* p = new QFrame(familiePaneel);
+    auto* familie = new QVBoxLayout(familiePaneel);
+    familie->setContentsMargins(0, 0, 0, 0);
+    auto* stapel = new QSplitter(Qt::Vertical, familiePaneel);
+    stapel->setObjectName(QStringLiteral("splitGezin"));
+    stapel->setChildrenCollapsible(false);
+    familie->addWidget(stapel);
+    m_controls.insert(stapel->objectName(), stapel);
+    for (const char* naam : kGezinPanelen) {
+        auto* p = new QFrame(stapel);
         p->setObjectName(QString::fromLatin1(naam));
         new QVBoxLayout(p);
         p->layout()->setContentsMargins(0, 0, 0, 0);
@@ -320,16 +412,17 @@ void TFrmPersoonPaginas::MaakBovenpaneel(QWidget* boven)
         kop->setObjectName(QString::fromLatin1(naam) + QStringLiteral("Kop"));
         kop->setTextFormat(Qt::RichText);
         p->layout()->addWidget(kop);
+        p->setMinimumHeight(1);
+        stapel->addWidget(p);
         m_controls.insert(p->objectName(), p);
         m_controls.insert(kop->objectName(), kop);
+        // A change of a panel's height is looked at once all four have their
+        // new heights (a splitter move changes two, a resize all four).
+        p->installEventFilter(new BijNieuweMaat(p, [this] { GezinResizeLater(); }));
     }
-    auto* familie = new QHBoxLayout(familiePaneel);
-    familie->setContentsMargins(0, 0, 0, 0);
-    for (const char* naam : {"PnlOuder", "PnlPartner", "PnlKinderen", "PnlGezin"})
-        familie->addWidget(qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(naam))));
     // The labels answer double clicks and open popups.
-    for (const char* naam : {"LblCode", "LblNaam", "LblGeb", "LblGed", "LblOvl", "LblBgr", "LblGebTe", "LblGedTe",
-                             "LblOvlTe", "LblBgrTe", "imgGeslacht"})
+    for (const char* naam : {"LblCode", "LblNaam", "LblGeb", "LblGed", "LblOvl", "LblBgr", "LblGebTe",
+                             "LblGedTe", "LblOvlTe", "LblBgrTe", "imgGeslacht"})
         m_controls.value(QString::fromLatin1(naam))->installEventFilter(this);
     if (auto* lijn = qobject_cast<QVBoxLayout*>(boven->layout())) {
         lijn->insertWidget(0, paneel);
@@ -348,8 +441,8 @@ void TFrmPersoonPaginas::MaakPaginas(QTabWidget* tabs)
         const char* titel;
         std::vector<VeldDef> edits;
         std::vector<const char*> memos;
-        std::vector<const char*> vinkjes;      // store on leave (office check boxes)
-        std::vector<const char*> klikvinkjes;  // store on click
+        std::vector<const char*> vinkjes;     // store on leave (office check boxes)
+        std::vector<const char*> klikvinkjes; // store on click
         std::vector<const char*> panelen;
     };
     const std::vector<Pagina> paginas = {
@@ -605,25 +698,9 @@ void TFrmPersoonPaginas::MaakRelatiePagina(QWidget* pagina)
     edit({"_DIVREAS", 5, 0}, scheiding);
     connect(boek, &QTabWidget::currentChanged, this, [this](int index) { PageHuwelijkChange(index); });
 
-    QFrame* getuigen = paneel("pnlHuwelijkGetuigen", boven);
-    auto* getuigenRand = new QVBoxLayout(getuigen);
-    getuigenRand->setContentsMargins(0, 0, 0, 0);
-    auto* getuigenKop = label("pnlHuwelijkGetuigenKop", Vertaal(QStringLiteral("Getuigen")), getuigen);
-    getuigenRand->addWidget(getuigenKop);
+    GetuigenPaneel("pnlHuwelijkGetuigen", boven, m_controls);
 
-    QFrame* notitie = paneel("pnlHuwelijkNotitie", splitter);
-    splitter->addWidget(notitie);
-    auto* notitieRand = new QVBoxLayout(notitie);
-    notitieRand->setContentsMargins(0, 0, 0, 0);
-    QLabel* notitieKop = label("pnlHuwelijkNotitieKop", VeldTekst(QStringLiteral("_RELANOTE")), notitie);
-    notitieKop->setFont(vet);
-    notitieRand->addWidget(notitieKop);
-    auto* memo = new QPlainTextEdit(notitie);
-    memo->setObjectName(QStringLiteral("_RELANOTE"));
-    notitieRand->addWidget(memo);
-    Veld(memo);
-    splitter->setStretchFactor(0, 2);
-    splitter->setStretchFactor(1, 1);
+    Veld(NotitiePaneel(splitter, "pnlHuwelijkNotitie", "_RELANOTE", m_controls));
     RelatieTabIndeling();
 }
 
@@ -686,7 +763,83 @@ void TFrmPersoonPaginas::BovenpaneelIndeling()
     }
     // The panel ends 10 pixels below the last line shown.
     paneel->setFixedHeight(onderste + 10);
+    // The column of family panels follows the same font scale.
+    if (auto* familie = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("PnlFamilie"))))
+        familie->setFixedWidth(PersoonIndeling::Maal(schaal, kGezinBreedte));
     m_indelen = false;
+    EersteRijIndeling();
+}
+
+void TFrmPersoonPaginas::EersteRijIndeling()
+{
+    auto* paneel = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("PnlBoven")));
+    const auto veld = [this](const char* naam) {
+        return qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(naam)));
+    };
+    QWidget* code = veld("_CODE");
+    QWidget* geslacht = veld("_SEX");
+    QWidget* plaatje = veld("imgGeslacht");
+    QWidget* leeftijd = veld("_AGE");
+    QWidget* achternaam = veld("_SURN");
+    QWidget* voorvoegsel = veld("_NAMEPREF");
+    if (!paneel || !code || !geslacht || !plaatje || !leeftijd || !achternaam || !voorvoegsel) return;
+    // The online-result button, when the window has put one in the panel.
+    auto* knop = paneel->findChild<QWidget*>(QStringLiteral("ButOnlineResult"), Qt::FindDirectChildrenOnly);
+    const bool metKnop = knop && !knop->isHidden();
+    PersoonIndeling::EersteRijMaten m;
+    m.paneelBreedte = paneel->width();
+    m.codeLinks = code->x();
+    m.boven = code->y();
+    m.hoogte = code->height();
+    m.geslacht = geslacht->width();
+    m.plaatje = plaatje->width();
+    m.leeftijd = leeftijd->width();
+    m.achternaam = achternaam->width();
+    m.voorvoegselRechts = voorvoegsel->x() + voorvoegsel->width();
+    if (metKnop)
+        m.knop = QFontMetrics(knop->font()).horizontalAdvance(knop->property("text").toString()) + 10;
+    for (const PersoonIndeling::Plek& plek : PersoonIndeling::EersteRij(m)) {
+        QWidget* w = QLatin1String(plek.naam) == QLatin1String("ButOnlineResult") ? knop : veld(plek.naam);
+        if (w) objStyle::SetBounds(w, plek.links, plek.boven, plek.hoogte, plek.breedte);
+    }
+}
+
+void TFrmPersoonPaginas::FamilieKolommenIndelen()
+{
+    // Column 0 is a pixel, column 2 hidden, column 1 takes the rest of the grid.
+    for (const char* naam : {"GrdOuder", "GrdPartner", "GrdKind", "GrdGezin"}) {
+        TAdvStringGrid* grid = Grid(QString::fromLatin1(naam));
+        if (!grid) continue;
+        grid->SetColWidth(0, 1);
+        grid->SetColWidth(2, 0);
+        FamilieKolomBreedte(grid);
+    }
+}
+
+// ---- the family panels
+
+void TFrmPersoonPaginas::GezinResizeLater()
+{
+    if (m_gezinBezig || m_gezinLater) return;
+    m_gezinLater = true;
+    QMetaObject::invokeMethod(
+        this, [this] { GezinResize(); }, Qt::QueuedConnection);
+}
+
+void TFrmPersoonPaginas::GezinResize()
+{
+    m_gezinLater = false;
+    auto* stapel = qobject_cast<QSplitter*>(m_controls.value(QStringLiteral("splitGezin")));
+    if (!stapel || m_gezinBezig) return;
+    const QList<int> nu = stapel->sizes();
+    if (nu.size() != 4) return;
+    const std::array<int, 4> voor = {nu[0], nu[1], nu[2], nu[3]};
+    const std::array<int, 4> na = PersoonIndeling::FamilieHoogten(voor);
+    if (na == voor) return;
+    // The panels' own resizes during the correction are not looked at again.
+    m_gezinBezig = true;
+    stapel->setSizes({na[0], na[1], na[2], na[3]});
+    m_gezinBezig = false;
 }
 
 // ---- the page "Overlijden"
@@ -746,28 +899,9 @@ void TFrmPersoonPaginas::MaakOverlijdenPagina(QWidget* pagina)
     label("LblBgrBron", tekst("_BURISOUR"));
     edit({"_BURISOUR", 8, 0});
 
-    QFrame* getuigen = paneel("pnlOverlijdenGetuigen", boven);
-    auto* getuigenRand = new QVBoxLayout(getuigen);
-    getuigenRand->setContentsMargins(0, 0, 0, 0);
-    QLabel* getuigenKop = new QLabel(Vertaal(QStringLiteral("Getuigen")), getuigen);
-    getuigenKop->setObjectName(QStringLiteral("pnlOverlijdenGetuigenKop"));
-    m_controls.insert(getuigenKop->objectName(), getuigenKop);
-    getuigenRand->addWidget(getuigenKop);
+    GetuigenPaneel("pnlOverlijdenGetuigen", boven, m_controls);
 
-    QFrame* notitie = paneel("pnlOverlijdenNotitie", splitter);
-    splitter->addWidget(notitie);
-    auto* notitieRand = new QVBoxLayout(notitie);
-    notitieRand->setContentsMargins(0, 0, 0, 0);
-    auto* notitieKop = new QLabel(tekst("_DEATNOTE"), notitie);
-    notitieKop->setObjectName(QStringLiteral("pnlOverlijdenNotitieKop"));
-    m_controls.insert(notitieKop->objectName(), notitieKop);
-    notitieRand->addWidget(notitieKop);
-    auto* memo = new QPlainTextEdit(notitie);
-    memo->setObjectName(QStringLiteral("_DEATNOTE"));
-    notitieRand->addWidget(memo);
-    Veld(memo);
-    splitter->setStretchFactor(0, 2);
-    splitter->setStretchFactor(1, 1);
+    Veld(NotitiePaneel(splitter, "pnlOverlijdenNotitie", "_DEATNOTE", m_controls));
     OverlijdenIndeling();
 }
 
@@ -829,28 +963,18 @@ void TFrmPersoonPaginas::VerversOverlijden()
     auto* memo = qobject_cast<QPlainTextEdit*>(m_controls.value(QStringLiteral("_DEATNOTE")));
     if (!pagina || !boven || !notitie || !splitter || !memo) return;
     // 1. The note panel by the setting; without it the upper panel fills the page.
-    const bool notitieAan = nsStirwenSettings::PreferencesScreenMain.ShowNote;
-    if (notitie->isHidden() == notitieAan) {
-        notitie->setVisible(notitieAan);
-        if (notitieAan) {
-            const int hoogte = PersoonIndeling::OverlijdenBovenHoogte(
-                Nsprogrammasettings::ProgramSettings.MainScreen.PanelLeftHeight, boven->minimumHeight());
-            // The handle that shows again takes its own height from the rest.
-            splitter->setSizes({hoogte, std::max(1, splitter->height() - splitter->handleWidth() - hoogte)});
-        }
-    }
+    NotitieTonen(
+        splitter, notitie, nsStirwenSettings::PreferencesScreenMain.ShowNote,
+        PersoonIndeling::OverlijdenBovenHoogte(
+            Nsprogrammasettings::ProgramSettings.MainScreen.PanelLeftHeight, boven->minimumHeight()));
     // 2. The note's colour.
     QPalette kleuren = memo->palette();
     kleuren.setColor(QPalette::Base, TColorToQColor(nsStirwenSettings::PreferencesScreen.ColorSecondary));
     memo->setPalette(kleuren);
     // 3. The note mark on the tab.
-    if (m_tabs) {
-        const bool merk = nsStirwenSettings::PreferencesScreen.ShowTabNote && !memo->toPlainText().isEmpty();
-        m_tabs->setTabIcon(m_tabs->indexOf(pagina),
-                           merk ? QIcon(SymboolPlaatjes::Symboolplaatje(SymboolPlaatjes::Symbool::Notitie))
-                                : QIcon());
-        pagina->setProperty("ImageIndex", merk ? 1 : -1);
-    }
+    if (m_tabs)
+        NotitieMerk(m_tabs, pagina,
+                    nsStirwenSettings::PreferencesScreen.ShowTabNote && !memo->toPlainText().isEmpty());
     // 4. The burial picture 5 pixels right of its heading, which grows with its text.
     auto* kop = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("LblBegrafenisGroep")));
     auto* beeld = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("imgBegrafenis")));
@@ -918,14 +1042,10 @@ void TFrmPersoonPaginas::RelatieTabVerversen()
     // 1. The note panel by the setting; the relation fields fill the page without it.
     auto* notitie = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("pnlHuwelijkNotitie")));
     auto* splitter = qobject_cast<QSplitter*>(m_controls.value(QStringLiteral("splitHuwelijkBottom")));
-    const bool notitieAan = nsStirwenSettings::PreferencesScreenMain.ShowNote;
-    if (notitie && splitter && notitie->isHidden() == notitieAan) {
-        notitie->setVisible(notitieAan);
-        if (notitieAan) {
-            const int hoogte = Nsprogrammasettings::ProgramSettings.MainScreen.PanelLeftHeight;
-            const int boven = (hoogte > 0 ? hoogte : 900) * 2 / 3;
-            splitter->setSizes({boven, std::max(1, splitter->height() - boven)});
-        }
+    if (notitie && splitter) {
+        const int hoogte = Nsprogrammasettings::ProgramSettings.MainScreen.PanelLeftHeight;
+        NotitieTonen(splitter, notitie, nsStirwenSettings::PreferencesScreenMain.ShowNote,
+                     (hoogte > 0 ? hoogte : 900) * 2 / 3);
     }
     // 2. The form's name on the tab and the title.
     const int tab = m_tabs->indexOf(pagina);
@@ -969,11 +1089,9 @@ void TFrmPersoonPaginas::RelatieTabVerversen()
         if (QWidget* w = sub("GrdHuwGetuigen")) w->setVisible(v->getuigen);
     }
     // 6. The note mark on the tab.
-    const bool merk = nsStirwenSettings::PreferencesScreen.ShowTabNote &&
-                      !TekstVan(m_controls.value(QStringLiteral("_RELANOTE"))).isEmpty();
-    m_tabs->setTabIcon(tab, merk ? QIcon(SymboolPlaatjes::Symboolplaatje(SymboolPlaatjes::Symbool::Notitie))
-                                 : QIcon());
-    pagina->setProperty("ImageIndex", merk ? 1 : -1);
+    NotitieMerk(m_tabs, pagina,
+                nsStirwenSettings::PreferencesScreen.ShowTabNote &&
+                    !TekstVan(m_controls.value(QStringLiteral("_RELANOTE"))).isEmpty());
 }
 
 void TFrmPersoonPaginas::MaakGrids()
@@ -992,13 +1110,15 @@ void TFrmPersoonPaginas::MaakGrids()
         {"GrdKind", "PnlKinderen", 3, false, ""},
         {"GrdGezin", "PnlGezin", 3, false, "|2"},
         {"GrdLevensloop", "pnlChronologie", 2, true, "|2"},
-        {"GrdGetuigen", "pnlGeboorteGetuigen", 1, false, "Gebruik rechter muisknop voor het (ont)koppelen van getuige"},
+        {"GrdGetuigen", "pnlGeboorteGetuigen", 1, false,
+         "Gebruik rechter muisknop voor het (ont)koppelen van getuige"},
         {"GrdHuwGetuigen", "pnlHuwelijkGetuigen", 1, false,
          "Gebruik rechter muisknop voor het (ont)koppelen van getuige"},
         {"GrdOvlGetuigen", "pnlOverlijdenGetuigen", 1, false,
          "Gebruik rechter muisknop voor het (ont)koppelen van getuige"},
         {"GrdWasGetuige", "pnlFeitGetuige", 1, false, "|2"},
-        {"GrdFeit", "pnlFeitFeit", 5, true, "Gebruik rechter muisknop voor toevoegen, wijzigen of verwijderen van feit"},
+        {"GrdFeit", "pnlFeitFeit", 5, true,
+         "Gebruik rechter muisknop voor toevoegen, wijzigen of verwijderen van feit"},
         {"GrdVerwanten", "Panel3", 2, true, "|2"},
         {"GrdVerwantenLeft", "PnlVerwantschapLeft", 2, true, "|2"},
         {"GrdVerwantenRight", "PnlVerwantschapRight", 2, true, "|2"},
@@ -1109,7 +1229,9 @@ void TFrmPersoonPaginas::MaakGrids()
     Grid(QStringLiteral("GrdFeit"))->OnEndColumnSize = [this](int) { FeitKolommenIndelen(); };
     TAdvStringGrid* kind = Grid(QStringLiteral("GrdKind"));
     kind->OnSelectionChanged = [this, kind] { GrdKindSelectCell(kind->Row()); };
-    kind->OnKeyDown = [this](int& toets, TShiftState shift) { GrdKindKeyDown(toets, (shift & ssShift) != 0); };
+    kind->OnKeyDown = [this](int& toets, TShiftState shift) {
+        GrdKindKeyDown(toets, (shift & ssShift) != 0);
+    };
 }
 
 // ---- access
@@ -1147,7 +1269,8 @@ bool TFrmPersoonPaginas::eventFilter(QObject* watched, QEvent* event)
     case QEvent::FocusOut: {
         // Focus taken by a menu or another window commits nothing.
         const Qt::FocusReason reden = static_cast<QFocusEvent*>(event)->reason();
-        if (reden != Qt::PopupFocusReason && reden != Qt::ActiveWindowFocusReason && reden != Qt::MenuBarFocusReason)
+        if (reden != Qt::PopupFocusReason && reden != Qt::ActiveWindowFocusReason &&
+            reden != Qt::MenuBarFocusReason)
             VeldExit(watched);
         break;
     }
@@ -1423,7 +1546,7 @@ void TFrmPersoonPaginas::FamilieRechtsKlik(TAdvStringGrid* grid, int rij, int ko
     Stamboom* boom = m_omgeving.boom ? m_omgeving.boom() : nullptr;
     if (nummer == 0 || !boom) return;
     const PERSOON_REC record = boom->GeefPersoon(nummer);
-    const int rol = grid->objectName() == QLatin1String("GrdOuder") ? 0
+    const int rol = grid->objectName() == QLatin1String("GrdOuder")     ? 0
                     : grid->objectName() == QLatin1String("GrdPartner") ? 1
                                                                         : 2;
     QMenu* menu = m_menus.value(grid);
@@ -1497,11 +1620,14 @@ void TFrmPersoonPaginas::RegelsBovenpaneel()
     const bool altijd = nsStirwenSettings::PreferencesScreenMain.ShowBaptismAndBurialDate;
     const PERSOON& p = persoon->Werk.Persoon;
     const bool doop = altijd || (p.GeboorteDatum == 0 && (p.DoopDatum != 0 || p.DoopPlaats != 0));
-    const bool begrafenis = altijd || (p.OverlijdensDatum == 0 && (p.BegraafDatum != 0 || p.BegraafPlaats != 0));
+    const bool begrafenis =
+        altijd || (p.OverlijdensDatum == 0 && (p.BegraafDatum != 0 || p.BegraafPlaats != 0));
     for (const char* naam : {"LblGed", "_BAPTDATE", "LblGedTe", "_BAPTPLAC"})
-        if (auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(naam)))) w->setVisible(doop);
+        if (auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(naam))))
+            w->setVisible(doop);
     for (const char* naam : {"LblBgr", "_BURIDATE", "LblBgrTe", "_BURIPLAC"})
-        if (auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(naam)))) w->setVisible(begrafenis);
+        if (auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(naam))))
+            w->setVisible(begrafenis);
     BovenpaneelIndeling();
     if (!begrafenis) return;
     const std::optional<BegrafenisTekst> t = BegrafenisTeksten(p.Begraafwijze);
@@ -1514,7 +1640,9 @@ void TFrmPersoonPaginas::RegelsBovenpaneel()
         else if (auto* l = qobject_cast<QLabel*>(w))
             l->setText(tekst);
     };
-    zet("LblBgr", t->labelHint + QLatin1Char(' ') + Vertaal(QStringLiteral("(Dubbelklik om tabblad Overlijden te openen)")),
+    zet("LblBgr",
+        t->labelHint + QLatin1Char(' ') +
+            Vertaal(QStringLiteral("(Dubbelklik om tabblad Overlijden te openen)")),
         true);
     zet("_BURIDATE", t->datumHint, true);
     zet("LblBgr", t->label, false);
@@ -1811,7 +1939,9 @@ void TFrmPersoonPaginas::MALEClick(QAction* item)
     VeldGewijzigd(QApplication::focusWidget());
     VeldEnter(label);
     const int tag = item->property("Tag").toInt();
-    label->setText(Vertaal(tag == 0 ? QStringLiteral("Vrouw") : tag == 1 ? QStringLiteral("Man") : QStringLiteral("M/V")));
+    label->setText(Vertaal(tag == 0   ? QStringLiteral("Vrouw")
+                           : tag == 1 ? QStringLiteral("Man")
+                                      : QStringLiteral("M/V")));
     VeldExit(label);
 }
 
@@ -1864,7 +1994,8 @@ void TFrmPersoonPaginas::ButKleurClick(bool shift)
         const std::optional<QColor> kleur =
             kiezer ? kiezer(TColorToQColor(static_cast<TColor>(persoon->Werk.Persoon.Kleur))) : std::nullopt;
         if (!kleur) return;
-        persoon->SetNumberProperty(QStringLiteral("_PERSCOLO"), static_cast<std::int32_t>(QColorToTColor(*kleur)));
+        persoon->SetNumberProperty(QStringLiteral("_PERSCOLO"),
+                                   static_cast<std::int32_t>(QColorToTColor(*kleur)));
         persoon->SetFlagProperty(QStringLiteral("_PERSCOLO"), true);
     }
     if (m_omgeving.toonPersoon) m_omgeving.toonPersoon(false, false, 1);
@@ -1896,8 +2027,8 @@ void TFrmPersoonPaginas::EditChange()
     const QClipboard* klembord = QApplication::clipboard();
     const bool plakken = klembord && !klembord->text().isEmpty();
     if (auto* e = qobject_cast<QLineEdit*>(focus)) {
-        aan = {e->isUndoAvailable(), e->hasSelectedText(), e->hasSelectedText(),
-               plakken,              e->hasSelectedText(), !e->text().isEmpty()};
+        aan = {e->isUndoAvailable(), e->hasSelectedText(), e->hasSelectedText(), plakken,
+               e->hasSelectedText(), !e->text().isEmpty()};
     } else if (auto* m = qobject_cast<QPlainTextEdit*>(focus)) {
         const bool selectie = m->textCursor().hasSelection();
         aan = {m->document()->isUndoAvailable(), selectie, selectie, plakken, selectie,

@@ -118,6 +118,19 @@ public:
     // ---- the top panel: its controls placed for the font size and the panel's
     // width; the death and burial lines move up when the baptism line is hidden.
     void BovenpaneelIndeling();
+    // The first line of the top panel as the panel is laid out now: the code
+    // box no wider than the surname box, sex, its picture and the age after it,
+    // the online-result button (when the panel has one shown) ending where the
+    // prefix box ends.
+    void EersteRijIndeling();
+    // The columns of the parents, partners, children and family grids: the
+    // name column takes the grid's width.
+    void FamilieKolommenIndelen();
+
+    // ---- the family panels, stacked partners, children, parents, family
+    // Keeps each panel at its least height (PersoonIndeling::FamilieHoogten);
+    // runs once the panels changed height (a splitter move or a resize).
+    void GezinResize();
 
     // ---- the page "Overlijden"
     // Places the page's controls for the font size and the upper panel's width.
@@ -218,6 +231,7 @@ private:
     // The window's own page change, which keeps the memory of a left relation page.
     bool ZetPaginaZelf(QWidget* pagina);
     void TitelBreedte();
+    void GezinResizeLater();
     void KoppelMenus();
     PersonComplete* Persoon() const;
     bool MagBewaren() const;
@@ -238,6 +252,9 @@ private:
     bool m_losShift = false;
     QPointer<QTabWidget> m_pageHuwelijk;
     bool m_indelen = false;
+    // The family panels' rule is running or waits to run.
+    bool m_gezinBezig = false;
+    bool m_gezinLater = false;
     bool m_paginaZelf = false;
     bool m_relatieVerlaten = false;
 };
