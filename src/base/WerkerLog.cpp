@@ -5,11 +5,9 @@
 
 namespace {
 
-QString ThreadHex(const StwThread* worker)
+QString ThreadHex(std::uint32_t id)
 {
-    return QStringLiteral("%1")
-        .arg(worker != nullptr ? worker->ThreadID() : 0u, 8, 16, QLatin1Char('0'))
-        .toUpper();
+    return QStringLiteral("%1").arg(id, 8, 16, QLatin1Char('0')).toUpper();
 }
 
 QString Verstreken(const QElapsedTimer& start)
@@ -24,21 +22,24 @@ QString Verstreken(const QElapsedTimer& start)
 
 } // namespace
 
-void werker_log::Start(const QString& naam, const StwThread* worker, bool geweigerd)
+std::uint32_t werker_log::Id(const StwThread* worker)
+{
+    return worker != nullptr ? worker->ThreadID() : 0u;
+}
+
+void werker_log::Start(const QString& naam, std::uint32_t id, bool geweigerd)
 {
     if (!nsStirwen::TestMode.load()) return;
     StwLog::Log(QString());
-    StwLog::Log(QStringLiteral("00:00:00:00 start ") + naam + QStringLiteral("-thread [") +
-                ThreadHex(worker) +
+    StwLog::Log(QStringLiteral("00:00:00:00 start ") + naam + QStringLiteral("-thread [") + ThreadHex(id) +
                 (geweigerd ? QStringLiteral("]: [FOUT] thread loopt nog") : QStringLiteral("]")));
 }
 
-void werker_log::Stop(const QString& naam, const QElapsedTimer& start, const StwThread* worker,
-                      const QString& reden)
+void werker_log::Stop(const QString& naam, const QElapsedTimer& start, std::uint32_t id, const QString& reden)
 {
     if (!nsStirwen::TestMode.load()) return;
     StwLog::Log(Verstreken(start) + QStringLiteral(" stop ") + naam + QStringLiteral("-thread [") +
-                ThreadHex(worker) + QStringLiteral("]: ") + reden);
+                ThreadHex(id) + QStringLiteral("]: ") + reden);
 }
 
 void StopEnVerwijder(StwThread* worker)

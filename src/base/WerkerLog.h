@@ -13,14 +13,19 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include <cstdint>
+
 namespace werker_log {
 
-void Start(const QString& naam, const StwThread* worker, bool geweigerd);
+// The worker's kernel thread id; 0 for none.
+std::uint32_t Id(const StwThread* worker);
+void Start(const QString& naam, std::uint32_t id, bool geweigerd);
 // reden: "normaal gestopt", "thread was niet gestart" or "afgebroken".
-void Stop(const QString& naam, const QElapsedTimer& start, const StwThread* worker, const QString& reden);
+void Stop(const QString& naam, const QElapsedTimer& start, std::uint32_t id, const QString& reden);
 
 } // namespace werker_log
 
 // Stops a running worker without its end notification, waits for it (serving
-// its synchronised calls on the main thread) and deletes it.
+// its synchronised calls on the main thread) and deletes it. Only for a worker
+// whose end notification has not run yet: one that frees itself is gone after it.
 void StopEnVerwijder(StwThread* worker);

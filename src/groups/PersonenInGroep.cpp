@@ -5,6 +5,7 @@
 #include "base/WerkerLog.h"
 #include "store/JoinFile.h"
 #include "tree/Stamboom.h"
+#include "tree/StatusWissel.h"
 
 #include <utility>
 
@@ -69,7 +70,7 @@ void ThreadPersonenInGroep::Start(std::uint32_t groep, std::vector<PERSOON_REC> 
                                   EindHandler eind)
 {
     if (!m_idle || m_worker != nullptr) {
-        werker_log::Start(QStringLiteral("groep"), m_worker, true);
+        werker_log::Start(QStringLiteral("groep"), werker_log::Id(m_worker), true);
         return;
     }
     auto* worker = new PersonenInGroep(groep, std::move(lijst), boom);
@@ -81,14 +82,16 @@ void ThreadPersonenInGroep::Start(std::uint32_t groep, std::vector<PERSOON_REC> 
     };
     m_worker = worker;
     m_idle = false;
+    // The worker reads the tree's files: a switch of their mode stops it first.
+    m_statusWachter = status_wissel::Voeg(boom, [this] { Stop(false); });
     worker->Start();
-    werker_log::Start(QStringLiteral("groep"), worker, false);
+    werker_log::Start(QStringLiteral("groep"), werker_log::Id(worker), false);
     m_start.start();
 }
 
 void ThreadPersonenInGroep::Stop(bool eindNotificatie)
 {
-    werker_log::Stop(QStringLiteral("groep"), m_start, m_worker,
+    werker_log::Stop(QStringLiteral("groep"), m_start, werker_log::Id(m_worker),
                      eindNotificatie ? QStringLiteral("normaal gestopt")
                      : m_idle        ? QStringLiteral("thread was niet gestart")
                                      : QStringLiteral("afgebroken"));
@@ -96,9 +99,11 @@ void ThreadPersonenInGroep::Stop(bool eindNotificatie)
         // The worker frees itself after its end notification.
         m_idle = true;
         m_worker = nullptr;
+        status_wissel::Verwijder(std::exchange(m_statusWachter, 0));
         return;
     }
     if (m_idle) return;
     m_idle = true;
+    status_wissel::Verwijder(std::exchange(m_statusWachter, 0));
     StopEnVerwijder(std::exchange(m_worker, nullptr));
 }

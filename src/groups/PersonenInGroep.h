@@ -53,7 +53,9 @@ public:
     // Sorts the list the caller filled.
     void StartForGroep(std::vector<PERSOON_REC> lijst, Stamboom& boom, EindHandler eind);
     // true: the acknowledgement of an end by itself; false: stops a running
-    // worker without its end handler, waits for it and deletes it.
+    // worker without its end handler, waits for it and deletes it. A running
+    // worker is also stopped so before its tree switches the mode of its files
+    // (Stamboom::ZetStatus).
     void Stop(bool eindNotificatie);
     bool IsIdle() const { return m_idle; }
 
@@ -63,4 +65,5 @@ private:
     bool m_idle = true;
     PersonenInGroep* m_worker = nullptr;
     QElapsedTimer m_start;
+    int m_statusWachter = 0;
 };

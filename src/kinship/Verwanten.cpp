@@ -196,22 +196,34 @@ void ThreadVerwanten::Start(const Stamboom& tree, const PERSOON_REC& referentie,
                             int graad, Reference::Voortgang voortgang, std::function<void()> eind)
 {
     if (!m_gestopt || m_thread != nullptr) {
-        werker_log::Start(QStringLiteral("verwanten"), m_thread, true);
+        werker_log::Start(QStringLiteral("verwanten"), werker_log::Id(m_thread), true);
         return;
     }
     auto* worker = new Reference(tree, referentie, lijst, graad, std::move(voortgang));
     worker->SetFreeOnTerminate(true);
-    worker->OnTerminate = std::move(eind);
+    // A worker that ends by itself frees itself right after this notification.
+    // The controller lets go of it here, before the end callback, so that no
+    // later stop, start or end of the controller touches it, also when the
+    // callback does not acknowledge the end. A stop clears this notification
+    // before it waits, so it never runs for a worker the controller deletes.
+    worker->OnTerminate = [this, eind = std::move(eind)] {
+        m_thread = nullptr;
+        m_gestopt = true;
+        if (eind) eind();
+    };
     m_thread = worker;
+    m_threadId = worker->ThreadID();
     m_gestopt = false;
     worker->Start();
-    werker_log::Start(QStringLiteral("verwanten"), worker, false);
+    werker_log::Start(QStringLiteral("verwanten"), m_threadId, false);
     m_start.start();
 }
 
 void ThreadVerwanten::Stop(bool normalEnd)
 {
-    werker_log::Stop(QStringLiteral("verwanten"), m_start, m_thread,
+    // The acknowledgement comes after the controller let go of the worker; its
+    // line still names the worker that ended.
+    werker_log::Stop(QStringLiteral("verwanten"), m_start, normalEnd ? m_threadId : werker_log::Id(m_thread),
                      normalEnd   ? QStringLiteral("normaal gestopt")
                      : m_gestopt ? QStringLiteral("thread was niet gestart")
                                  : QStringLiteral("afgebroken"));

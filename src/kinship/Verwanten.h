@@ -106,7 +106,9 @@ public:
     void Start(const Stamboom& tree, const PERSOON_REC& referentie, objVerwantenLijst& lijst, int graad,
                Reference::Voortgang voortgang = {}, std::function<void()> eind = {});
     // true: the end callback's acknowledgement; false: aborts a running worker
-    // (the list keeps what was added), waits for it and deletes it.
+    // (the list keeps what was added), waits for it and deletes it. A worker
+    // that ended by itself has freed itself and left the controller idle, with
+    // or without the acknowledgement.
     void Stop(bool normalEnd);
     // Runs the worker to its end (its synchronised calls are served meanwhile)
     // and deletes it.
@@ -117,7 +119,10 @@ public:
 
 private:
     bool m_gestopt = true;
+    // Set only while the controller owns the worker: from the start until an
+    // abort, WaitAndStop or the worker's end notification.
     Reference* m_thread = nullptr;
+    std::uint32_t m_threadId = 0;
     QElapsedTimer m_start;
     std::int64_t m_langste = 0;
 };

@@ -37,6 +37,7 @@
 #include "ui/TfrmProgressbar.h"
 #include "ui/WindowLayer.h"
 #include "ui/bronnen/TDlgBronKoppelen.h"
+#include "ui/groepen/TDlgSelectiePersoonBewaar.h"
 #include "ui/gedcom/GedcomExportOpdracht.h"
 #include "ui/gedcom/GedcomImportOpdracht.h"
 #include "ui/rapport/TRapport.h"
@@ -150,6 +151,12 @@ void InstalleerHooks()
     // Rule groups follow every person write through the selection engine.
     InstalleerSelectie();
     InstalleerVerwantenBewaar();
+    // Kinship selections are stored as members inside their progress dialog.
+    TDlgSelectiePersoonBewaar::Installeer();
+    TDlgSelectiePersoonBewaar::ZetHuidigeBoom([]() -> const Stamboom* {
+        auto* hoofdvenster = dynamic_cast<TFrmPersoon*>(MainForm());
+        return hoofdvenster ? hoofdvenster->Boom() : nullptr;
+    });
     // The assembled person and the person pages of the main window.
     InstalleerPersoonPaginas();
     // The relation dialog, made once at start-up; the first persons of a new tree go through it.

@@ -9,6 +9,7 @@
 #include "settings/Nsprogrammasettings.h"
 #include "tree/BoomVoortgang.h"
 #include "tree/StamboomResten.h"
+#include "tree/StatusWissel.h"
 #include "tree/nsStamboomSettings.h"
 
 #include <cstring>
@@ -283,6 +284,8 @@ void Stamboom::SetAllFilesDirty(bool value)
 bool Stamboom::ZetStatus(bool direct, bool flush)
 {
     if (direct == m_direct) return true;
+    // Workers that read the member files stop before the files change mode.
+    status_wissel::Meld(*this);
     if (direct && !flush) {
         // Data files and text stores would write their images at the switch,
         // index and link files would not: records without their index entries.

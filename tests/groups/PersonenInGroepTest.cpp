@@ -10,6 +10,9 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <set>
+
 namespace {
 
 class PersonenInGroepTest : public SelectieBoom
@@ -148,6 +151,102 @@ TEST_F(PersonenInGroepTest, ASecondStartIsRefusedAndAStopHandsNothingOver)
         << regels[4].toStdString();
     EXPECT_TRUE(regels[5].endsWith(QStringLiteral(" stop groep-thread [00000000]: thread was niet gestart")))
         << regels[5].toStdString();
+}
+
+// A switch of the tree's mode stops every running worker first: the sorting
+// one, still at work, ends without its end handler. The small group's worker
+// may have ended by itself meanwhile (the first stop serves the calls waiting
+// for the main thread), and then hands over its whole list; either way both
+// controllers are idle before the files change mode.
+TEST_F(PersonenInGroepTest, AModeSwitchOfTheTreeStopsTheRunningWorkers)
+{
+    ThreadPersonenInGroep klaarVoor;
+    bool klaar = false;
+    klaarVoor.StartForPersoon(groep, *boom, [&](std::vector<PERSOON_REC>&&) { klaar = true; });
+    ASSERT_TRUE(Wacht(klaar));
+
+    ThreadPersonenInGroep sorteert;
+    ThreadPersonenInGroep verzamelt;
+    int sorteertEinden = 0;
+    std::vector<std::size_t> verzameld;
+    sorteert.StartForGroep(std::vector<PERSOON_REC>(200000, Rec(1)), *boom,
+                           [&](std::vector<PERSOON_REC>&&) { ++sorteertEinden; });
+    verzamelt.StartForPersoon(groep, *boom,
+                              [&](std::vector<PERSOON_REC>&& uit) { verzameld.push_back(uit.size()); });
+    ASSERT_FALSE(sorteert.IsIdle());
+    ASSERT_FALSE(verzamelt.IsIdle());
+
+    ASSERT_TRUE(boom->ZetStatus(false, false));
+    EXPECT_TRUE(sorteert.IsIdle());
+    EXPECT_TRUE(verzamelt.IsIdle());
+    for (int i = 0; i < 50; ++i) {
+        StwThread::CheckSynchronize();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(sorteertEinden, 0) << "a stopped worker's end handler ran";
+    EXPECT_TRUE(verzameld.empty() || verzameld == std::vector<std::size_t>{11});
+
+    // Idle controllers stay out of later switches; a new start is accepted.
+    ASSERT_TRUE(boom->ZetStatus(true, true));
+    klaar = false;
+    std::vector<PERSOON_REC> lijst;
+    verzamelt.StartForPersoon(groep, *boom, [&](std::vector<PERSOON_REC>&& uit) {
+        lijst = std::move(uit);
+        klaar = true;
+    });
+    ASSERT_TRUE(Wacht(klaar));
+    EXPECT_EQ(lijst.size(), 11u);
+}
+
+// The worker reads the tree on its own thread while the main thread writes
+// persons (run under ThreadSanitizer too): every member comes back once, and
+// the list is in name order by the names as the worker read them.
+TEST_F(PersonenInGroepTest, TheMainThreadWritesPersonsWhileTheWorkerCollects)
+{
+    std::vector<GROEP_KOPPELING> links;
+    const std::uint32_t eerste = 40;
+    const std::uint32_t aantal = 3000;
+    for (std::uint32_t n = eerste; n < eerste + aantal; ++n) {
+        // Born long ago, so the worker's privacy decision shows them.
+        Persoon(n, [&](PERSOON& r) {
+            r.Voornamen = Tekst(stwf::Voornaam, "Klaas");
+            r.GeboorteDatum = Datum(1, 1, 1850);
+        });
+        links.push_back(GROEP_KOPPELING{n, 1, groep, 6});
+    }
+    ASSERT_TRUE(boom->GroepKoppelingenToevoegen(links));
+
+    ThreadPersonenInGroep controller;
+    bool klaar = false;
+    std::vector<PERSOON_REC> lijst;
+    controller.StartForPersoon(groep, *boom, [&](std::vector<PERSOON_REC>&& uit) {
+        lijst = std::move(uit);
+        klaar = true;
+    });
+    const std::uint32_t anna = Tekst(stwf::Voornaam, "Anna");
+    const std::uint32_t klaas = Tekst(stwf::Voornaam, "Klaas");
+    QElapsedTimer t;
+    t.start();
+    for (std::uint32_t n = eerste; !klaar && t.elapsed() < 20000;
+         n = n + 1 < eerste + aantal ? n + 1 : eerste) {
+        const PERSOON_REC oud = Rec(n);
+        PERSOON_REC nieuw = oud;
+        nieuw.Persoon.Voornamen = oud.Persoon.Voornamen == anna ? klaas : anna;
+        ASSERT_TRUE(boom->PersoonSchrijven(oud, nieuw, false));
+        StwThread::CheckSynchronize();
+    }
+    ASSERT_TRUE(Wacht(klaar));
+    ASSERT_EQ(lijst.size(), aantal + 11);
+    std::set<std::uint32_t> nummers;
+    for (const PERSOON_REC& p : lijst)
+        nummers.insert(p.Persoon.Nummer);
+    EXPECT_EQ(nummers.size(), lijst.size());
+    // Among the persons without surname: Anna before Klaas, by number within each.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> zonder;
+    for (const PERSOON_REC& p : lijst)
+        if (p.Persoon.Nummer >= eerste)
+            zonder.emplace_back(p.Persoon.Voornamen == anna ? 0u : 1u, p.Persoon.Nummer);
+    EXPECT_TRUE(std::is_sorted(zonder.begin(), zonder.end()));
 }
 
 } // namespace

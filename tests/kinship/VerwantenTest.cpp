@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <set>
+#include <thread>
 
 namespace {
 
@@ -136,6 +139,124 @@ TEST_F(VerwantenVoorgeslacht, TheControllerLogsItsStartsAndStops)
     EXPECT_EQ(regels[3], QString());
     EXPECT_EQ(regels[4], QStringLiteral("00:00:00:00 start verwanten-thread [") + id +
                              QStringLiteral("]: [FOUT] thread loopt nog"));
+}
+
+// Each number once, and every pair as the complete run gave it.
+void VerwachtDeelVan(const objVerwantenLijst& deel, const objVerwantenLijst& heel)
+{
+    std::set<std::uint32_t> gezien;
+    for (int i = 0; i < deel.Count(); ++i) {
+        const PERSOON_REC& r = deel.Persoon(i);
+        EXPECT_TRUE(gezien.insert(r.Persoon.Nummer).second) << r.Persoon.Nummer;
+        const PERSOON_REC& h = heel.Zoek(r.Persoon.Nummer);
+        ASSERT_EQ(h.Persoon.Nummer, r.Persoon.Nummer);
+        EXPECT_EQ(r.CodeA(), h.CodeA()) << r.Persoon.Nummer;
+    }
+}
+
+// An abort while the worker runs: the controller is idle at once, the worker
+// is gone, nothing of it runs afterwards and the list keeps what was added.
+// Even rounds abort from the event loop right after the k-th ancestor (as a
+// click handled between the worker's calls does), so k ancestors are listed
+// (k + 1 when the worker had begun the next); odd rounds abort whenever the main thread gets to it, which is
+// often after the worker has ended and freed itself.
+TEST_F(VerwantenVoorgeslacht, AnAbortKeepsThePartialList)
+{
+    const Stamboom& boom = t.Boom();
+    objVerwantenLijst heel(&boom);
+    {
+        ThreadVerwanten controller;
+        controller.Start(boom, boom.GeefPersoon(P), heel, 5);
+        controller.WaitAndStop();
+    }
+    ASSERT_EQ(heel.Count(), 63);
+
+    for (int ronde = 0; ronde < 200; ++ronde) {
+        const bool opTijd = ronde % 2 == 0;
+        const int k = 1 + ronde / 2 % 62;
+        objVerwantenLijst lijst(&boom);
+        ThreadVerwanten controller;
+        int gedaan = 0;
+        bool geeindigd = false;
+        controller.Start(
+            boom, boom.GeefPersoon(P), lijst, 5,
+            [&](int, int g) {
+                gedaan = g;
+                if (opTijd && g == k) StwThread::Queue([&] { controller.Stop(false); });
+            },
+            [&] { geeindigd = true; });
+        while (opTijd ? !controller.Gestopt() : gedaan < 2)
+            StwThread::CheckSynchronize();
+        controller.Stop(false);
+        ASSERT_TRUE(controller.Gestopt());
+        if (opTijd) {
+            EXPECT_FALSE(geeindigd) << "the end callback ran for an aborted worker";
+            // The worker tests the stop between its calls: the ancestor it
+            // had begun when the stop came may still be listed, no further.
+            EXPECT_GE(lijst.Count(), k) << "round " << ronde;
+            EXPECT_LE(lijst.Count(), k + 1) << "round " << ronde;
+        } else {
+            EXPECT_GE(lijst.Count(), 2);
+        }
+        VerwachtDeelVan(lijst, heel);
+        // Nothing of the stopped worker is left to run.
+        const int nu = lijst.Count();
+        StwThread::CheckSynchronize();
+        EXPECT_EQ(lijst.Count(), nu);
+        if (::testing::Test::HasFailure()) break;
+    }
+}
+
+// A worker that ends by itself frees itself; the controller lets go of it at
+// that moment, also when the end callback does not acknowledge the end, so a
+// later abort, a new start and the controller's end touch nothing freed.
+TEST_F(VerwantenVoorgeslacht, AWorkerThatEndedByItselfIsNotTouchedAgain)
+{
+    const Stamboom& boom = t.Boom();
+    for (const bool bevestig : {false, true}) {
+        const bool vorige = nsStirwen::TestMode.exchange(true);
+        LogCapture log;
+        objVerwantenLijst lijst(&boom);
+        ThreadVerwanten controller;
+        int einden = 0;
+        controller.Start(boom, boom.GeefPersoon(P), lijst, 5, {}, [&] {
+            ++einden;
+            if (bevestig) controller.Stop(true);
+        });
+        // Serve the run, its end notification and the worker's self-deletion.
+        while (einden == 0)
+            StwThread::CheckSynchronize();
+        for (int i = 0; i < 20; ++i) {
+            StwThread::CheckSynchronize();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(controller.Gestopt());
+        EXPECT_EQ(lijst.Count(), 63);
+        controller.Stop(false);
+        nsStirwen::TestMode = vorige;
+        // The acknowledgement names the worker that ended; the later abort
+        // finds the controller idle.
+        QStringList stops;
+        QString id;
+        for (const QString& regel : log.Lines()) {
+            if (regel.contains(QStringLiteral(" stop verwanten-thread ["))) stops << regel;
+            const qsizetype at = regel.indexOf(QStringLiteral("start verwanten-thread ["));
+            if (at >= 0) id = regel.mid(at + QStringLiteral("start verwanten-thread [").size(), 8);
+        }
+        ASSERT_EQ(stops.size(), bevestig ? 2 : 1);
+        if (bevestig) {
+            EXPECT_TRUE(stops[0].endsWith(QStringLiteral("[") + id + QStringLiteral("]: normaal gestopt")))
+                << stops[0].toStdString();
+        }
+        EXPECT_TRUE(stops.back().endsWith(QStringLiteral("[00000000]: thread was niet gestart")))
+            << stops.back().toStdString();
+
+        objVerwantenLijst tweede(&boom);
+        controller.Start(boom, boom.GeefPersoon(P), tweede, 1);
+        controller.WaitAndStop();
+        EXPECT_EQ(tweede.Count(), 3) << "a new start after the end is accepted";
+        EXPECT_EQ(einden, 1);
+    }
 }
 
 } // namespace

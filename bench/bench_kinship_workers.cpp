@@ -1,0 +1,137 @@
+// The list workers and the storing of kinship selections on large trees:
+//  - the relatives worker at degree 6 and 10 on a tree of a million persons
+//    (a founder's descendants with their partners): the whole run, the number
+//    of relatives and the longest single synchronised call of the run;
+//  - the persons-of-a-group worker collecting and sorting a group whose members
+//    are every person of that tree;
+//  - "nageslacht" of a founder with 100,000 descendants, stored as the members
+//    of a kinship group.
+// The trees are made once per process.
+
+#include "groups/PersonenInGroep.h"
+#include "groups/VerwantenBewaar.h"
+#include "kinship/Verwanten.h"
+#include "platform/StwThread.h"
+#include "reports/StamboomGeneratorFixture.h"
+#include "tree/Stamboom.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+struct MiljoenBoom
+{
+    QTemporaryDir map;
+    NageslachtBoom t = MaakNageslachtBoom(map.filePath(QStringLiteral("Miljoen.stwf")), 1'000'000);
+    std::uint32_t groep = 0;
+
+    MiljoenBoom()
+    {
+        if (!t.boom) return;
+        Stamboom& boom = *t.boom;
+        GROEP g;
+        if (!boom.ZetStatus(false, false) || !boom.GroepToevoegen(g)) return;
+        std::vector<GROEP_KOPPELING> links;
+        links.reserve(t.personen);
+        for (std::uint32_t n = 1; n <= t.personen; ++n)
+            links.push_back(GROEP_KOPPELING{n, 1, g.Nummer(), 6});
+        if (boom.GroepKoppelingenToevoegen(links) && boom.ZetStatus(true, true)) groep = g.Nummer();
+    }
+};
+
+MiljoenBoom* Miljoen(benchmark::State& state)
+{
+    static MiljoenBoom gedeeld;
+    if (!gedeeld.t.boom || gedeeld.groep == 0) {
+        state.SkipWithError("the tree could not be generated");
+        return nullptr;
+    }
+    state.counters["personen"] = double(gedeeld.t.personen);
+    return &gedeeld;
+}
+
+void BM_VerwantenWerker(benchmark::State& state)
+{
+    MiljoenBoom* m = Miljoen(state);
+    if (!m) return;
+    Stamboom& boom = *m->t.boom;
+    const int graad = int(state.range(0));
+    // A person of the youngest generations: the last one made.
+    const PERSOON_REC referentie = boom.GeefPersoon(m->t.personen);
+    objVerwantenLijst lijst(&boom);
+    std::int64_t langste = 0;
+    for (auto _ : state) {
+        ThreadVerwanten controller;
+        controller.Start(boom, referentie, lijst, graad);
+        controller.WaitAndStop();
+        langste = std::max(langste, controller.LangsteAanroep());
+    }
+    state.counters["verwanten"] = double(lijst.Count());
+    state.counters["langste_aanroep_ms"] = double(langste) / 1000.0;
+}
+BENCHMARK(BM_VerwantenWerker)->ArgName("graad")->Arg(6)->Arg(10)->Unit(benchmark::kMillisecond);
+
+void BM_PersonenInGroep(benchmark::State& state)
+{
+    MiljoenBoom* m = Miljoen(state);
+    if (!m) return;
+    std::size_t leden = 0;
+    for (auto _ : state) {
+        ThreadPersonenInGroep controller;
+        bool klaar = false;
+        controller.StartForPersoon(m->groep, *m->t.boom, [&](std::vector<PERSOON_REC>&& lijst) {
+            leden = lijst.size();
+            klaar = true;
+        });
+        while (!klaar)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    state.counters["leden"] = double(leden);
+}
+BENCHMARK(BM_PersonenInGroep)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+struct NageslachtGroep
+{
+    QTemporaryDir map;
+    NageslachtBoom t = MaakNageslachtBoom(map.filePath(QStringLiteral("Nageslacht.stwf")), 100'000);
+};
+
+void BM_NageslachtAlsLeden(benchmark::State& state)
+{
+    static NageslachtGroep gedeeld;
+    if (!gedeeld.t.boom) {
+        state.SkipWithError("the tree could not be generated");
+        return;
+    }
+    Stamboom& boom = *gedeeld.t.boom;
+    VerwantenKeuze k;
+    k.keuzes = verwanten_keuze::Nageslacht;
+    std::size_t leden = 0;
+    bool afgerond = false;
+    for (auto _ : state) {
+        // A group of its own per round: every member is a new link.
+        state.PauseTiming();
+        GROEP g;
+        g.SetSoort(GroepSoortVerwanten);
+        if (!boom.GroepToevoegen(g)) {
+            state.SkipWithError("no group");
+            return;
+        }
+        Conditie<char16_t> c(g.Nummer(), gedeeld.t.stamvader);
+        c.SetVerwantenKeuze(k);
+        VerwantenBewaar run(boom, {c}, 0);
+        state.ResumeTiming();
+        afgerond = run.Voer(g.Nummer());
+        leden = run.Leden().size();
+    }
+    state.counters["leden"] = double(leden);
+    state.counters["afgerond"] = afgerond ? 1 : 0;
+    state.counters["nakomelingen"] = double(gedeeld.t.nakomelingen);
+}
+BENCHMARK(BM_NageslachtAlsLeden)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
