@@ -75,14 +75,22 @@ struct Opstelling
     ConditieRegel Regel() const { return ConditieRegel(81, 3, Bevat, waarde, false, false); }
 };
 
-// Search, order and show: the results window filled and painted once.
-void BM_ZoekenEnTonen(benchmark::State& state)
+// The tree of the benchmark's size, opened; none (the benchmark skipped) when that failed.
+std::unique_ptr<Opstelling> Open(benchmark::State& state)
 {
     auto o = std::make_unique<Opstelling>();
     if (const char* fout = o->Open(std::uint32_t(state.range(0)))) {
         state.SkipWithError(fout);
-        return;
+        return nullptr;
     }
+    return o;
+}
+
+// Search, order and show: the results window filled and painted once.
+void BM_ZoekenEnTonen(benchmark::State& state)
+{
+    const auto o = Open(state);
+    if (!o) return;
     std::size_t gevonden = 0;
     for (auto _ : state) {
         auto resultaat = ZoekPersonen(*o->boom, o->Regel(), {});
@@ -97,13 +105,21 @@ void BM_ZoekenEnTonen(benchmark::State& state)
     if (gevonden != o->verwacht) state.SkipWithError("not every person found");
 }
 
+// The search and the ordering alone, without the window.
+void BM_ZoekenZonderVenster(benchmark::State& state)
+{
+    const auto o = Open(state);
+    if (!o) return;
+    std::size_t gevonden = 0;
+    for (auto _ : state)
+        gevonden = ZoekPersonen(*o->boom, o->Regel(), {})->size();
+    state.counters["gevonden"] = static_cast<double>(gevonden);
+}
+
 void BM_BewaarAlsGroep(benchmark::State& state)
 {
-    auto o = std::make_unique<Opstelling>();
-    if (const char* fout = o->Open(std::uint32_t(state.range(0)))) {
-        state.SkipWithError(fout);
-        return;
-    }
+    const auto o = Open(state);
+    if (!o) return;
     const std::vector<std::uint32_t> personen = *ZoekPersonen(*o->boom, o->Regel(), {});
     for (auto _ : state)
         if (BewaarAlsGroep(*o->boom, o->Regel(), personen) == 0)
@@ -142,11 +158,8 @@ std::uint32_t GrootGezin(Stamboom& boom)
 
 void BM_Samenvatting(benchmark::State& state)
 {
-    auto o = std::make_unique<Opstelling>();
-    if (const char* fout = o->Open(std::uint32_t(state.range(0)))) {
-        state.SkipWithError(fout);
-        return;
-    }
+    const auto o = Open(state);
+    if (!o) return;
     const std::uint32_t persoon = GrootGezin(*o->boom);
     if (persoon == 0) {
         state.SkipWithError("the family could not be made");
@@ -162,5 +175,6 @@ void BM_Samenvatting(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_ZoekenEnTonen)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ZoekenZonderVenster)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BewaarAlsGroep)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Samenvatting)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(20);
