@@ -1,6 +1,7 @@
 #include "mainwindow/GridAnkers.h"
 
 #include "base/PathTools.h"
+#include "ui/grid/AnkerNummer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,12 +34,7 @@ QString Schema(const QString& tekst)
 
 std::uint32_t PersoonNummer(const QString& anker)
 {
-    if (anker.isEmpty() || anker.size() > 10) return 0;
-    for (const QChar c : anker)
-        if (c < u'0' || c > u'9') return 0;
-    bool ok = false;
-    const qulonglong n = anker.toULongLong(&ok);
-    return ok && n <= 0xFFFFFFFFull ? static_cast<std::uint32_t>(n) : 0;
+    return AnkerPersoonNummer(anker);
 }
 
 QString Uitwerken(const QString& anker, const Mappen& mappen)

@@ -7,6 +7,7 @@
 // skips what it would do with it.
 
 #include "mainwindow/SchermStanden.h"
+#include "ui/Zweven.h"
 
 #include <QByteArray>
 #include <QPoint>
@@ -50,13 +51,6 @@ public:
     virtual std::vector<Verwant> Gezin() const { return {}; }
 };
 
-// What lies under the cursor in a grid of the person pages.
-struct ZweefDoel
-{
-    std::uint32_t persoon = 0;  // a person row: its number
-    QString groepTekst;         // a group row: the group's conditions text
-};
-
 // The person pages of the main window.
 class PersoonPaginas
 {
@@ -75,19 +69,6 @@ public:
     virtual void ZetGridHint(QPoint cursor) = 0;
     // CONTROL held: the group or person row under the cursor, none elsewhere.
     virtual std::optional<ZweefDoel> DoelOnder(QPoint cursor) const = 0;
-};
-
-// The summary and hint popups of the idle pass.
-class ZweefVensters
-{
-public:
-    virtual ~ZweefVensters() = default;
-    // The shared summary window is open as a window of its own.
-    virtual bool SamenvattingAlsVenster() const = 0;
-    virtual void ToonSamenvatting(QPoint plek, std::uint32_t persoon) = 0;
-    virtual void NieuweSamenvatting(QPoint plek, std::uint32_t persoon) = 0;
-    virtual void ToonHint(QPoint plek, const QString& tekst) = 0;
-    virtual void Verberg() = 0;
 };
 
 // The person-list frame in the main window's left panel.

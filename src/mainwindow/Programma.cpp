@@ -17,6 +17,7 @@
 #include "mainwindow/HoofdvensterLijst.h"
 #include "mainwindow/Opslaan.h"
 #include "mainwindow/RestoreStappen.h"
+#include "mainwindow/SamenvattingInstallatie.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "mainwindow/ZijvensterSoorten.h"
 #include "mainwindow/Zijvensters.h"
@@ -159,6 +160,8 @@ void InstalleerHooks()
     });
     // The assembled person and the person pages of the main window.
     InstalleerPersoonPaginas();
+    // The hint window, the shared summary, the hover popups and the search results.
+    InstalleerSamenvatting();
     // The relation dialog, made once at start-up; the first persons of a new tree go through it.
     HoofdvensterDelen::ZetVensterMaker(QStringLiteral("TDlgRelatie"),
                                        [](QWidget* eigenaar) -> QWidget* { return new TDlgRelatie(eigenaar); });

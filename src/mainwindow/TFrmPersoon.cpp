@@ -6,6 +6,7 @@
 #include "base/SystemTools.h"
 #include "base/Translate.h"
 #include "base/nsStirwen.h"
+#include "groups/BoomZoeken.h"
 #include "mainwindow/BestandOpenen.h"
 #include "mainwindow/BladwijzerStrook.h"
 #include "mainwindow/OpdrachtTerugval.h"
@@ -267,6 +268,7 @@ TFrmPersoon::TFrmPersoon(QWidget* owner) : StirwenForm(owner)
     if (const auto& maker = HoofdvensterDelen::Zweefmaker()) m_zweef = maker(*this);
     VerbindBladwijzers();
     VerbindZijvensters();
+    VerbindZoeken();
     // A click on a tab is the user's change: the page then takes the focus.
     connect(PageMain->tabBar(), &QTabBar::tabBarClicked, this, [this](int index) {
         PageMain->tabBar()->setProperty("Geklikt", index != PageMain->currentIndex());
@@ -643,6 +645,8 @@ void TFrmPersoon::ZetStamboom(std::unique_ptr<Stamboom> boom)
     m_vooruit = {};
     m_boom = std::move(boom);
     if (auto* kader = Kader()) kader->ZetStamboom(m_boom.get());
+    // Every opened tree starts its searches from the default rule.
+    if (m_boom) m_zoekRegel = StandaardZoekRegel();
     if (!m_boom) {
         m_boomTitel.clear();
         setWindowTitle(TitelZonderBoom());
@@ -817,44 +821,21 @@ void TFrmPersoon::AppIdle(bool& done)
 void TFrmPersoon::Zweef()
 {
     if (!m_zweef) return;
-    const TShiftState toetsen = CurrentShiftState();
-    Zweven::Invoer in;
-    in.boomMetPersonen = m_boom && m_boom->IsOpen() && m_boom->Personenlijst().Count() > 0;
-    in.samenvattingAlsVenster = m_zweef->SamenvattingAlsVenster();
-    in.shift = (toetsen & ssShift) != 0;
-    in.control = (toetsen & ssCtrl) != 0;
-    in.cursor = QCursor::pos();
-    switch (m_zweven.Volgende(in)) {
-    case Zweven::Stap::Niets:
-        return;
-    case Zweven::Stap::GridHint:
-        if (m_paginas) m_paginas->ZetGridHint(in.cursor);
-        m_zweef->Verberg();
-        return;
-    case Zweven::Stap::Verbergen:
-        m_zweef->Verberg();
-        return;
-    case Zweven::Stap::Doel:
-        break;
-    }
-    const std::optional<ZweefDoel> doel = m_paginas ? m_paginas->DoelOnder(in.cursor) : std::nullopt;
-    const QPoint plek = Zweven::PopupPlek(in.cursor);
-    if (doel && !doel->groepTekst.isEmpty()) {
-        m_zweef->ToonHint(plek, doel->groepTekst);
-    } else if (doel && doel->persoon != 0) {
-        if (m_zweven.Apart())
-            m_zweef->NieuweSamenvatting(plek, doel->persoon);
-        else
-            m_zweef->ToonSamenvatting(plek, doel->persoon);
-    } else {
-        VerbergZweef();
-    }
+    const bool metPersonen = m_boom && m_boom->IsOpen() && m_boom->Personenlijst().Count() > 0;
+    m_zweven.Pas(
+        *m_zweef, metPersonen,
+        [this](QPoint cursor) { return m_paginas ? m_paginas->DoelOnder(cursor) : std::nullopt; },
+        [this](QPoint cursor) {
+            if (m_paginas) m_paginas->ZetGridHint(cursor);
+        });
 }
 
 void TFrmPersoon::VerbergZweef()
 {
-    m_zweven.Reset();
-    if (m_zweef) m_zweef->Verberg();
+    if (m_zweef)
+        m_zweven.Verberg(*m_zweef);
+    else
+        m_zweven.Reset();
 }
 
 void TFrmPersoon::DoHint(const QString& langeHint)

@@ -11,8 +11,9 @@
 
 #include "mainwindow/HoofdvensterDelen.h"
 #include "mainwindow/SchermStanden.h"
-#include "mainwindow/Zweven.h"
+#include "store/StoredRecords.h"
 #include "ui/StirwenForm.h"
+#include "ui/Zweven.h"
 
 #include <QHash>
 #include <QPointer>
@@ -260,7 +261,7 @@ private:
     QPointer<QWidget> m_kader;
     std::unique_ptr<PersoonPaginas> m_paginas;
     std::unique_ptr<ZweefVensters> m_zweef;
-    Zweven m_zweven;
+    Zweven m_zweven{true};
     std::stack<std::uint32_t> m_terug;
     std::stack<std::uint32_t> m_vooruit;
     std::unique_ptr<GetoondePersoon> m_persoon;
@@ -579,4 +580,18 @@ public:
 private:
     void MaakStatusbalk();
     QProgressBar* m_voortgang = nullptr;
+
+public:
+    // ---- the tree search and the summary window (TFrmPersoonZoeken.cpp)
+    void VerbindZoeken();
+    // "Zoeken...": the rule asked in the selection dialog, every person of the
+    // display order tested, the persons found shown in a results window.
+    void ActStamboomZoekenExecute();
+    // "Samenvatting...": a summary window of the current person.
+    void MenuVensterSamenvattingClick();
+    // The rule the next search starts from; the default at every opened tree.
+    const ConditieRegel& ZoekRegel() const { return m_zoekRegel; }
+
+private:
+    ConditieRegel m_zoekRegel;
 };

@@ -42,10 +42,6 @@ constexpr int kRecentAantal = Nsprogrammasettings::RecentCount;
 constexpr int kTabOverzichtGrafisch = 3;
 constexpr int kTabOverzichtTekst = 4;
 
-const char* const kPrivacyVraag = "Het privacyfilter is actief. Daardoor worden mogelijk niet alle gegevens "
-                                  "in het rapport opgenomen. Moet bij "
-                                  "het maken van het rapport rekening gehouden worden met het privacyfilter?";
-
 int MenuTag(const QMenu* menu)
 {
     return menu ? Tag(menu->menuAction()) : 0;
@@ -429,7 +425,7 @@ void TFrmPersoon::StartRapport(const QString& pad, bool ctrl, bool shift, bool a
         return;
     }
     if (!m_boom || !m_boom->IsOpen()) return;
-    if (VraagPrivacyBijActiefFilter(QString::fromUtf8(kPrivacyVraag)) == 1) return;
+    if (VraagPrivacyBijActiefFilter(QString::fromUtf8(kRapportPrivacyVraag)) == 1) return;
     const PERSOON_REC start = m_boom->GeefPersoon(m_persoon ? m_persoon->Nummer() : 0);
     HoofdvensterDelen::RapportOpdracht opdracht;
     opdracht.boom = m_boom.get();

@@ -65,6 +65,11 @@ private:
     bool m_profielen = false;
 };
 
+// The question before a report or overview page about persons.
+inline constexpr const char* kRapportPrivacyVraag =
+    "Het privacyfilter is actief. Daardoor worden mogelijk niet alle gegevens in het rapport opgenomen. Moet bij "
+    "het maken van het rapport rekening gehouden worden met het privacyfilter?";
+
 // Asks through the instance of the run, or through a dialog of its own while
 // there is none; the answer as VraagBijActiefFilter gives it.
 int VraagPrivacyBijActiefFilter(const QString& tekst);

@@ -55,15 +55,14 @@ TEST_F(OpdrachtTerugvalTest, EveryItemHasAHandlerOrTheFallback)
     ASSERT_NE(versie, nullptr);
     EXPECT_FALSE(items.contains(versie));
     // The commands named as missing are answered by the fallback, the new person is not.
-    for (const char* naam : {"ActBestandSjabloonExport", "MenuPersoonControleer", "ActPersoonReferentieSet",
-                             "MenuStamboomZoek", "MenuVensterSamenvatting"}) {
+    for (const char* naam : {"ActBestandSjabloonExport", "MenuPersoonControleer", "ActPersoonReferentieSet"}) {
         QAction* item = Item(naam);
         ASSERT_NE(item, nullptr) << naam;
         EXPECT_TRUE(items.contains(item)) << naam;
         EXPECT_TRUE(OpdrachtTerugval::IsOnbebouwd(item)) << naam;
     }
-    for (const char* naam :
-         {"ActPersoonNieuw", "GezinToevoegenOuder", "MenuGezinVerwijderenKind", "ActBestandOpen"}) {
+    for (const char* naam : {"ActPersoonNieuw", "GezinToevoegenOuder", "MenuGezinVerwijderenKind", "ActBestandOpen",
+                             "MenuStamboomZoek", "MenuVensterSamenvatting"}) {
         QAction* item = Item(naam);
         ASSERT_NE(item, nullptr) << naam;
         EXPECT_TRUE(items.contains(item)) << naam;
@@ -122,7 +121,7 @@ TEST_F(OpdrachtTerugvalTest, EachUnbuiltItemSaysSoOnceAndLeavesTheTreeAsItWas)
 // fallback stays silent.
 TEST_F(OpdrachtTerugvalTest, AHandlerConnectedLaterSilencesTheFallback)
 {
-    QAction* item = Item("MenuVensterSamenvatting");
+    QAction* item = Item("MenuPersoonControleer");
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(OpdrachtTerugval::IsOnbebouwd(item));
     int gedaan = 0;

@@ -14,6 +14,7 @@
 #include "ui/bronnen/TCmpBronEdit.h"
 #include "ui/bronnen/TCmpBronnen.h"
 #include "ui/bronnen/TDlgBronKoppelen.h"
+#include "ui/personenlijst/TFrmSamenvatting.h"
 #include "ui/relatie/TDlgRelatie.h"
 
 #include <QApplication>
@@ -157,14 +158,18 @@ TEST_F(ProgrammaVenstersTest, ApplicationWindowsAreMadeOnceWithTheMainWindowFirs
         EXPECT_EQ(lijsten, 1);
         EXPECT_EQ(balken, 1);
         ASSERT_NE(TFrmLog::Instance(), nullptr);
-        // main, privacy question, progress, hint, log, window list, relation dialog,
-        // source-linking dialog
-        ASSERT_EQ(vensters.alle.size(), 8u);
-        EXPECT_EQ(vensters.alle[6].data(), TDlgRelatie::Instance());
+        // main, privacy question, progress, hint, log, window list, shared summary,
+        // relation dialog, source-linking dialog
+        ASSERT_EQ(vensters.alle.size(), 9u);
+        ASSERT_NE(TFrmSamenvatting::Gedeeld(), nullptr);
+        EXPECT_EQ(vensters.alle[6].data(), TFrmSamenvatting::Gedeeld());
+        EXPECT_FALSE(TFrmSamenvatting::Gedeeld()->isVisible());
+        EXPECT_FALSE(TFrmSamenvatting::Gedeeld()->IsVenster());
+        EXPECT_EQ(vensters.alle[7].data(), TDlgRelatie::Instance());
         // The source-linking dialog waits hidden, its list in choose mode, its tree unset.
         TDlgBronKoppelen* bron = TDlgBronKoppelen::Instance();
         ASSERT_NE(bron, nullptr);
-        EXPECT_EQ(vensters.alle[7].data(), bron);
+        EXPECT_EQ(vensters.alle[8].data(), bron);
         EXPECT_FALSE(bron->isVisible());
         EXPECT_EQ(bron->Boom(), nullptr);
         ASSERT_NE(bron->Bronnen, nullptr);
@@ -182,5 +187,6 @@ TEST_F(ProgrammaVenstersTest, ApplicationWindowsAreMadeOnceWithTheMainWindowFirs
     EXPECT_EQ(TFrmVensters::Instance(), nullptr);
     EXPECT_EQ(TDlgRelatie::Instance(), nullptr);
     EXPECT_EQ(TDlgBronKoppelen::Instance(), nullptr);
+    EXPECT_EQ(TFrmSamenvatting::Gedeeld(), nullptr);
     EXPECT_EQ(MainForm(), nullptr);
 }

@@ -237,8 +237,9 @@ void TFrmGenericStringGrid::Activeer()
 
 void TFrmGenericStringGrid::IdleHandler(bool&)
 {
-    BijInactiviteit();
+    // The online queue's step first, so that no list keeps it waiting.
     if (HuidigeStamboom) HuidigeStamboom->VerwerkZoekwachtrij();
+    BijInactiviteit();
 }
 
 void TFrmGenericStringGrid::ZetKleuren()

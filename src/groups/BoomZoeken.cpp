@@ -1,0 +1,75 @@
+#include "groups/BoomZoeken.h"
+
+#include "base/nsStirwen.h"
+#include "groups/ConditieTekst.h"
+#include "groups/PersoonOrde.h"
+#include "groups/Selectie.h"
+#include "groups/SelectieRun.h"
+#include "store/JoinFile.h"
+#include "store/TxtFile.h"
+#include "tree/Stamboom.h"
+
+ConditieRegel StandaardZoekRegel()
+{
+    return ConditieRegel(-980, -983, -1991, QString(), false, false);
+}
+
+std::optional<std::vector<std::uint32_t>>
+ZoekPersonen(Stamboom& boom, const ConditieRegel& regel,
+             const std::function<bool(int positie, int aantal)>& voortgang)
+{
+    Selectie selectie(boom);
+    selectie.AddCondition(regel);
+    SelectieRun run(selectie);
+    const objPersonenLijst& lijst = boom.Personenlijst();
+    // Without the filter on this thread the list's own records are what
+    // GeefPersoon would copy, without a decision per person.
+    const bool filter = nsStirwen::PrivacyForCurrentThread();
+    std::vector<PERSOON_REC> gevonden;
+    const int aantal = static_cast<int>(lijst.SortedCount());
+    for (int i = 0; i < aantal; ++i) {
+        // The display order may have changed meanwhile (the search lets the
+        // window repaint): a position past its end ends the scan.
+        if (static_cast<std::uint32_t>(i) >= lijst.SortedCount()) break;
+        const std::uint32_t nummer = lijst.SortedAt(static_cast<std::uint32_t>(i));
+        PERSOON_REC persoon = filter ? boom.GeefPersoon(nummer) : lijst.Find(nummer).value_or(PERSOON_REC());
+        if (persoon.Persoon.Nummer != 0 && run.Matches(persoon)) gevonden.push_back(std::move(persoon));
+        if (voortgang && !voortgang(i + 1, aantal)) return std::nullopt;
+    }
+    std::vector<PERSOON_REC*> volgorde;
+    volgorde.reserve(gevonden.size());
+    for (PERSOON_REC& p : gevonden)
+        volgorde.push_back(&p);
+    SorteerOpNaam(boom, volgorde);
+    std::vector<std::uint32_t> uit;
+    uit.reserve(volgorde.size());
+    for (const PERSOON_REC* p : volgorde)
+        uit.push_back(p->Persoon.Nummer);
+    return uit;
+}
+
+std::uint32_t BewaarAlsGroep(Stamboom& boom, const ConditieRegel& regel,
+                             const std::vector<std::uint32_t>& personen)
+{
+    TxtFile<char16_t>* namen = boom.Tekstbestand(stwf::GroepTekst);
+    if (!namen) return 0;
+    Conditie<char16_t> conditie(0, 0);
+    conditie.SetRegel(regel);
+    const std::uint32_t naam = namen->SetText(ConditieTekst(conditie), true);
+    if (naam == 0) return 0;
+    GROEP groep;
+    groep.SetSoort(GroepSoortRegels);
+    groep.SetNaam(naam);
+    if (!boom.GroepToevoegen(groep)) return 0;
+    conditie.SetGroep(groep.Nummer());
+    std::vector<GROEP_KOPPELING> links;
+    links.reserve(personen.size());
+    const objPersonenLijst& lijst = boom.Personenlijst();
+    for (const std::uint32_t nummer : personen)
+        if (lijst.Find(nummer)) links.push_back(GROEP_KOPPELING{nummer, 1, groep.Nummer(), 6});
+    if (!boom.ConditieToevoegen(conditie) || (!links.empty() && !boom.GroepKoppelingenToevoegen(links))) {
+        (void)boom.GroepVerwijderen(groep.Nummer());
+        return 0;
+    }
+    return groep.Nummer();
+}

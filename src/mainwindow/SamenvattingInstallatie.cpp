@@ -1,0 +1,62 @@
+#include "mainwindow/SamenvattingInstallatie.h"
+
+#include "mainwindow/HoofdvensterDelen.h"
+#include "mainwindow/OnlineDelen.h"
+#include "mainwindow/TFrmPersoon.h"
+#include "ui/TFrmHint.h"
+#include "ui/personenlijst/TFrmSamenvatting.h"
+#include "ui/personenlijst/TFrmZoekresultaat.h"
+
+#include <memory>
+
+namespace {
+
+TFrmPersoon* Hoofdvenster()
+{
+    return dynamic_cast<TFrmPersoon*>(MainForm());
+}
+
+} // namespace
+
+void InstalleerSamenvatting()
+{
+    HoofdvensterDelen::ZetVensterMaker(QStringLiteral("TFrmHint"),
+                                       [](QWidget* eigenaar) -> QWidget* { return new TFrmHint(eigenaar); });
+    HoofdvensterDelen::ZetVensterMaker(QStringLiteral("TFrmSamenvatting"), [](QWidget* eigenaar) -> QWidget* {
+        return new TFrmSamenvatting(eigenaar);
+    });
+    // The main window's hover: its popups give its idle handler back and hide the hint too.
+    HoofdvensterDelen::ZetZweefMaker([](TFrmPersoon& venster) -> std::unique_ptr<ZweefVensters> {
+        return std::make_unique<SamenvattingZweef>(
+            &venster, [&venster] { return venster.Boom(); },
+            ZweefIdle{[&venster](bool& done) { venster.AppIdle(done); }, &venster}, true);
+    });
+    TFrmSamenvatting::ZetGaNaar([](std::uint32_t persoon) {
+        if (TFrmPersoon* hoofd = Hoofdvenster()) hoofd->GaNaarPersoon(persoon, true);
+    });
+    TFrmZoekresultaat::Diensten diensten;
+    diensten.gaNaar = [](std::uint32_t persoon, bool voorgrond) {
+        TFrmPersoon* hoofd = Hoofdvenster();
+        if (!hoofd) return;
+        hoofd->GaNaarPersoon(persoon, true);
+        if (!voorgrond) return;
+        hoofd->show();
+        hoofd->raise();
+        hoofd->activateWindow();
+    };
+    diensten.toonPersoon = [] {
+        if (TFrmPersoon* hoofd = Hoofdvenster()) hoofd->ToonPersoon(false, false, true);
+    };
+    diensten.toonGroepen = [](std::uint32_t groep) {
+        if (TFrmPersoon* hoofd = Hoofdvenster()) hoofd->ToonGroepVenster(static_cast<std::int32_t>(groep));
+    };
+    diensten.openMatch = [](Stamboom& boom, std::uint32_t persoon) {
+        const auto& open = OnlineDelen::Onlinedelen().openMatch;
+        return open ? open(boom, persoon) : false;
+    };
+    diensten.matchHint = [](Stamboom& boom, std::uint32_t persoon) {
+        const auto& hint = OnlineDelen::Onlinedelen().resultaatHint;
+        return hint ? hint(boom, persoon) : QString();
+    };
+    TFrmZoekresultaat::ZetDiensten(std::move(diensten));
+}
