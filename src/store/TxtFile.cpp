@@ -317,11 +317,10 @@ void objTxtFile::BuildOrders()
         ++p;
     }
     if (damagedIds > 0)
-        DeveloperLogError(
-            m_alias +
-            QStringLiteral(": %1 tekst(en) met een onjuist nummer; nieuwe nummers tellen verder vanaf %2")
-                .arg(damagedIds)
-                .arg(m_highestId));
+        DeveloperLogError(m_alias +
+                          QStringLiteral(": %1 tekst(en) met een onjuist nummer; nieuwe nummers tellen verder vanaf %2")
+                              .arg(damagedIds)
+                              .arg(m_highestId));
     // A record start that runs past the end of the file (the remains of an
     // append cut short, or damage) could swallow a record appended later, once
     // the file has grown past it.
@@ -708,7 +707,9 @@ void objTxtFile::SortTextOrder()
     // keep their file order.
     const int flags = Flags();
     std::vector<char> keys;
-    keys.reserve(std::size_t{m_count} * 24);
+    // A key takes about as many bytes as its text has characters, fewer than
+    // the text's bytes in the buffer: one block for all, never grown.
+    keys.reserve(std::max<std::size_t>(std::size_t{m_count} * 24, m_bufferSize));
     std::vector<std::size_t> starts(std::size_t{m_count} + 1);
     QString scratch;
     for (std::uint32_t i = 0; i < m_count; ++i) {
@@ -805,8 +806,7 @@ std::uint32_t objTxtFile::AppendNewText(QStringView text, bool markDirty, std::u
 {
     const std::uint32_t id = NextId();
     if (id == 0) {
-        const QString message =
-            m_alias + QStringLiteral(": alle tekstnummers zijn vergeven, tekst niet opgeslagen");
+        const QString message = m_alias + QStringLiteral(": alle tekstnummers zijn vergeven, tekst niet opgeslagen");
         DeveloperLogError(message);
         Log(message);
         ShowError(message);
@@ -945,8 +945,7 @@ std::vector<std::uint32_t> objTxtFile::FindOrAppendTexts(const std::vector<QStri
         bytes += HeaderSize + length;
     }
     if (idsUsedUp) {
-        const QString message =
-            m_alias + QStringLiteral(": alle tekstnummers zijn vergeven, tekst niet opgeslagen");
+        const QString message = m_alias + QStringLiteral(": alle tekstnummers zijn vergeven, tekst niet opgeslagen");
         DeveloperLogError(message);
         Log(message);
         ShowError(message);
@@ -971,8 +970,7 @@ std::vector<std::uint32_t> objTxtFile::FindOrAppendTexts(const std::vector<QStri
     const std::uint32_t firstId = m_highestId + 1;
     for (std::size_t k = 0; k < fresh.size(); ++k) {
         Fresh& f = fresh[k];
-        const std::uint32_t magic =
-            at > 0 ? MagicNext : (m_caseSensitive ? MagicCaseSensitive : MagicIgnoreCase);
+        const std::uint32_t magic = at > 0 ? MagicNext : (m_caseSensitive ? MagicCaseSensitive : MagicIgnoreCase);
         const Header header{magic, firstId + static_cast<std::uint32_t>(k), 0, f.length};
         PutHeaderInBuffer(at, header);
         std::memcpy(m_buffer + at + HeaderSize, f.text->utf16(), std::size_t(f.length) - 2);
