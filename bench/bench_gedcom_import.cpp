@@ -8,6 +8,8 @@
 // The files are made as for bench_gedcom_reader: STW_GEN_GEDCOM names the
 // generator, else ../shared/tools/gen-gedcom.py beside the source folder (or
 // one higher). STW_GEDCOM_PERSONS (comma-separated) replaces the three sizes.
+// STW_GEDCOM_FOLDER names a folder that keeps the made files for later runs
+// (else they go into a temporary folder of the run).
 //
 // BM_GedcomImportFactsNotes imports the UTF-8 files with, for every person, a
 // note of two lines of its own and three more facts (a function with a period,
@@ -27,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,6 +37,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -43,6 +47,16 @@ double MaxRssMegabytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
+}
+
+// The resident memory now, from /proc/self/statm (0 when it cannot be read).
+double RssMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    if (fields.size() < 2) return 0;
+    return fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 QString Generator()
@@ -57,10 +71,23 @@ QString Generator()
     return {};
 }
 
-QTemporaryDir& Folder()
+QTemporaryDir& TemporaryFolder()
 {
     static QTemporaryDir dir;
     return dir;
+}
+
+// The folder of the made files and of the trees; empty when there is none.
+QString FolderPath()
+{
+    const QString kept = qEnvironmentVariable("STW_GEDCOM_FOLDER");
+    if (!kept.isEmpty() && QDir().mkpath(kept)) return QDir(kept).absolutePath();
+    return TemporaryFolder().isValid() ? TemporaryFolder().path() : QString();
+}
+
+QDir Folder()
+{
+    return QDir(FolderPath());
 }
 
 QString GeneratedFile(std::int64_t persons, bool ansi)
@@ -70,8 +97,10 @@ QString GeneratedFile(std::int64_t persons, bool ansi)
     if (made.count(key)) return made[key];
     const QString out =
         Folder().filePath(QStringLiteral("p%1%2.ged").arg(persons).arg(ansi ? "ansi" : "utf8"));
+    if (!qEnvironmentVariable("STW_GEDCOM_FOLDER").isEmpty() && QFileInfo::exists(out))
+        return made[key] = out;
     const QString generator = Generator();
-    if (generator.isEmpty() || !Folder().isValid()) return {};
+    if (generator.isEmpty() || FolderPath().isEmpty()) return {};
     QProcess process;
     process.start(QStringLiteral("python3"),
                   {generator, QString::number(persons), out, QStringLiteral("--seed"), QStringLiteral("1850"),
@@ -99,6 +128,13 @@ bool ImportOnce(benchmark::State& state, const QString& path, const QString& tar
     run.onLog = [&errors](const QString& line, int kind) {
         if (kind == 1) errors.append(line);
     };
+    // The resident memory at the end of each phase (the peak lies within one).
+    std::map<Fase, double> rssAtEnd;
+    Fase current = Fase::Klaar;
+    run.onFase = [&](Fase next) {
+        if (current != Fase::Klaar) rssAtEnd[current] = RssMegabytes();
+        current = next;
+    };
     GedcomImportOpties opties;
     opties.gedcomPad = path;
     opties.boomPad = target;
@@ -115,8 +151,10 @@ bool ImportOnce(benchmark::State& state, const QString& path, const QString& tar
     const std::pair<const char*, Fase> phases[] = {
         {"read_s", Fase::Lezen},        {"tree_s", Fase::Boom},        {"structure_s", Fase::Structuur},
         {"families_s", Fase::Families}, {"persons_s", Fase::Personen}, {"store_s", Fase::Bewaren}};
-    for (const auto& [name, fase] : phases)
+    for (const auto& [name, fase] : phases) {
         state.counters[name] = run.FaseMs(fase) / 1000;
+        state.counters[std::string(name, std::strlen(name) - 2) + "_end_MB"] = rssAtEnd[fase];
+    }
     state.counters["text_order_s"] = run.TekstOrdenMs() / 1000;
     state.counters["total_s"] = total / 1000;
     state.counters["maxrss_MB"] = MaxRssMegabytes();

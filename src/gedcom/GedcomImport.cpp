@@ -541,7 +541,13 @@ void GedcomImport::TekstenVastleggen()
     const std::int64_t start = NuMs();
     for (auto& [store, wachtend] : m_wachtend) {
         if (wachtend.nieuw == 0) continue;
-        if (TxtFile<char16_t>* bestand = m_boom->Tekstbestand(stwf(store))) bestand->OrderTexts();
+        TxtFile<char16_t>* bestand = m_boom->Tekstbestand(stwf(store));
+        if (!bestand) continue;
+        // A store that cannot keep its new texts takes them back and refuses
+        // changes: their ids are in the records, so the run stops.
+        bestand->OrderTexts();
+        if (!bestand->AcceptsChanges())
+            throw StwError(QStringLiteral("Kan tekst niet opslaan in ") + bestand->GetAlias());
         wachtend.nieuw = 0;
     }
     m_ordenMs += double(NuMs() - start);

@@ -136,7 +136,10 @@ void MemberStream::Put(const void* data, std::int64_t count, const QString& fail
         if (m_file) {
             m_file->Write(data, n);
         } else {
-            if (m_imagePos + n > m_image.size()) m_image.resize(m_imagePos + n, '\0');
+            // Bytes between the end and a position sought past it read as zero,
+            // as in a file; the bytes written need no filling first.
+            if (m_imagePos > m_image.size()) m_image.resize(m_imagePos, '\0');
+            if (m_imagePos + n > m_image.size()) m_image.resize(m_imagePos + n);
             std::memcpy(m_image.data() + m_imagePos, data, static_cast<std::size_t>(n));
             m_imagePos += n;
             m_imageChanged = true;

@@ -59,6 +59,9 @@ namespace {
 
 constexpr std::uint32_t kMaxBlock = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
 
+// The label of the appends that wait for their place (AppendUnordered).
+constexpr const char* kAppendUnordered = "objTxtFile::AppendUnordered";
+
 bool IsMagic(std::uint32_t value)
 {
     return value == objTxtFile::MagicIgnoreCase || value == objTxtFile::MagicCaseSensitive ||
@@ -96,17 +99,32 @@ objTxtFile::~objTxtFile()
 bool objTxtFile::SetDirect(bool direct)
 {
     std::lock_guard lock(m_mutex);
+    // Waiting texts of memory mode reach the image first, so that it is saved whole.
+    OrderWaiting();
     if (!SaveBeforeSwitch(m_stream)) return false;
     m_direct = direct;
-    const bool wasLoaded = m_loaded || m_refused;
-    CloseStore();
-    return !wasLoaded || Init(m_storeNumber, m_caseSensitive);
+    if (!m_loaded || m_refused) {
+        const bool wasLoaded = m_loaded || m_refused;
+        CloseStore();
+        return !wasLoaded || Init(m_storeNumber, m_caseSensitive);
+    }
+    // The loaded texts are the file: in direct mode every change reached it at
+    // once, in memory mode the image was just written. So only the stream
+    // changes mode; the texts and both orders stay, with no second load and
+    // sort of the whole store.
+    m_writeCount = 0;
+    m_stream.Close(m_fileName);
+    if (Open(StwOpenMode::Read)) return true;
+    // As after a failed load: the store takes no changes until it is loaded again.
+    m_refused = true;
+    return false;
 }
 
 bool objTxtFile::Flush()
 {
     std::lock_guard lock(m_mutex);
-    return !m_stream.HasUnsavedImage();
+    // Waiting texts of memory mode are not in the image yet.
+    return !m_stream.HasUnsavedImage() && (m_direct || m_unordered == 0);
 }
 
 // ---- simple fields
@@ -353,6 +371,10 @@ void objTxtFile::CloseStore()
 bool objTxtFile::FlushStore()
 {
     std::lock_guard lock(m_mutex);
+    // Waiting texts that cannot reach the image were taken back (and shown).
+    const bool refused = m_refused;
+    OrderWaiting();
+    if (m_refused && !refused) return false;
     return m_stream.Flush(m_fileName, m_direct);
 }
 
@@ -583,9 +605,16 @@ void objTxtFile::ReserveForAppend(std::uint32_t recordBytes)
     bool ok = needed <= kMaxBlock;
     if (ok && (!m_buffer || static_cast<std::uint64_t>(MemCapacity(m_buffer)) < needed)) {
         // Grown by half again each time, so that a run of appends copies the
-        // buffer only a few times.
+        // buffer only a few times. The room behind the records is not filled:
+        // nothing reads past the buffer's size, and untouched room costs no memory.
         const std::uint64_t wanted = std::min<std::uint64_t>(needed + needed / 2, kMaxBlock);
-        ok = MemResize(m_buffer, 0, static_cast<std::int32_t>(wanted));
+        char* grown = static_cast<char*>(MemNew(static_cast<std::int32_t>(wanted)));
+        ok = grown != nullptr;
+        if (ok) {
+            if (m_buffer) std::memcpy(grown, m_buffer, m_bufferSize);
+            MemFree(m_buffer);
+            m_buffer = grown;
+        }
     }
     if (ok && m_count >= m_orderCapacity) {
         const std::uint64_t entries = std::max<std::uint64_t>(100, std::uint64_t{m_orderCapacity} * 2);
@@ -678,7 +707,9 @@ void objTxtFile::SortTextOrder()
     // keep their file order.
     const int flags = Flags();
     std::vector<char> keys;
-    keys.reserve(std::size_t{m_count} * 24);
+    // A key takes about as many bytes as its text has characters, fewer than
+    // the text's bytes in the buffer: one block for all, never grown.
+    keys.reserve(std::max<std::size_t>(std::size_t{m_count} * 24, m_bufferSize));
     std::vector<std::size_t> starts(std::size_t{m_count} + 1);
     QString scratch;
     for (std::uint32_t i = 0; i < m_count; ++i) {
@@ -789,7 +820,16 @@ std::uint32_t objTxtFile::AppendNewText(QStringView text, bool markDirty, std::u
     const std::uint32_t magic =
         m_bufferSize > 0 ? MagicNext : (m_caseSensitive ? MagicCaseSensitive : MagicIgnoreCase);
     const Header header{magic, id, 0, static_cast<std::uint32_t>(length)};
-    TestLog(m_alias + QStringLiteral(": write ") + text.toString());
+    if (nsStirwen::TestMode.load()) TestLog(m_alias + QStringLiteral(": write ") + text.toString());
+    // In memory mode a text that waits for its place reaches the image with the
+    // other waiting ones (OrderWaiting): until then a run holds it once.
+    if (!m_direct && label == kAppendUnordered) {
+        ReserveForAppend(HeaderSize + header.length);
+        ++m_writeCount;
+        MarkChanged(markDirty);
+        AddRecordToMemory(header, bytes.constData(), insertAt);
+        return id;
+    }
     if (!AppendRecord(header, bytes, label)) return 0;
     MarkChanged(markDirty);
     AddRecordToMemory(header, bytes.constData(), insertAt);
@@ -805,7 +845,7 @@ std::uint32_t objTxtFile::AppendUnorderedText(QStringView text, bool markDirty)
     // At the end of the text order, behind the ordered texts, until OrderWaiting.
     // A record that reached memory waits, also when only the reopening failed.
     const std::uint32_t before = m_count;
-    const std::uint32_t id = AppendNewText(text, markDirty, m_count, "objTxtFile::AppendUnordered");
+    const std::uint32_t id = AppendNewText(text, markDirty, m_count, kAppendUnordered);
     m_unordered += m_count - before;
     return id;
 }
@@ -813,6 +853,31 @@ std::uint32_t objTxtFile::AppendUnorderedText(QStringView text, bool markDirty)
 void objTxtFile::OrderWaiting()
 {
     if (m_unordered == 0) return;
+    if (!m_direct) {
+        // Memory mode: the waiting records, the last ones of the buffer from the
+        // first waiting one on, reach the image in one write. When they cannot,
+        // they are taken back out of the store, whose ids stay used, and the
+        // store takes no further changes until it is loaded again: ids of them
+        // may have been handed out.
+        const std::uint32_t first = m_textOrder[m_count - m_unordered];
+        const std::uint32_t end = m_bufferSize;
+        bool written = false;
+        if (Open(StwOpenMode::Write)) {
+            m_bufferSize = first;
+            written = AppendToFile(m_buffer + first, std::int64_t{end} - first, kAppendUnordered);
+            m_bufferSize = end;
+        }
+        if (!written) {
+            for (std::uint32_t i = m_count - m_unordered; i < m_count; ++i)
+                DropAliasRef(AliasIdAt(m_textOrder[i]));
+            m_count -= m_unordered;
+            m_unordered = 0;
+            m_bufferSize = first;
+            m_refused = true;
+            return;
+        }
+        static_cast<void>(Open(StwOpenMode::Read));
+    }
     // One sort over the keys of all texts; every waiting text differs from
     // every other text under the store's comparison (the caller's table saw
     // to that), so the order is the one insertions one by one would make.
@@ -1038,12 +1103,15 @@ bool objTxtFile::SetAliasId(std::uint32_t id, std::uint32_t aliasId, bool markDi
     if (id == aliasId) return true;
     const std::int64_t offset = OffsetOfId(id);
     if (offset < 0 || !ChangesAllowed()) return false;
-    if (!Open(StwOpenMode::Write)) return false;
+    // A waiting record of memory mode is not in the image yet: it takes the
+    // alias with it when it goes there.
+    const bool waiting = !m_direct && m_unordered > 0 && offset >= m_textOrder[m_count - m_unordered];
+    if (!waiting && !Open(StwOpenMode::Write)) return false;
     ++m_writeCount;
     Header header = HeaderAt(offset);
     const std::uint32_t before = header.aliasId;
     header.aliasId = aliasId;
-    if (!WriteHeaderAt(offset, header, "objTxtFile::SetAlias")) return false;
+    if (!waiting && !WriteHeaderAt(offset, header, "objTxtFile::SetAlias")) return false;
     PutHeaderInBuffer(offset, header);
     DropAliasRef(before);
     AddAliasRef(aliasId);
@@ -1109,7 +1177,9 @@ std::uint32_t objTxtFile::ChangeSpelling(QStringView text, bool markDirty)
 void objTxtFile::SwitchCaseRule(bool caseSensitive)
 {
     std::lock_guard lock(m_mutex);
-    if (caseSensitive == m_caseSensitive || !ChangesAllowed()) return;
+    if (caseSensitive == m_caseSensitive) return;
+    OrderWaiting();
+    if (!ChangesAllowed()) return;
     // The rule lives in the first record; a store without one (empty, or a
     // damaged start) keeps it in memory until its first text is written, so no
     // partial record is ever left in the file.

@@ -64,8 +64,11 @@ public:
     // reaches its file when its mode is switched back (SetDirect) or through
     // FlushStore. Flush answers whether the file holds every change.
     std::uint32_t Size() override { return Locked(m_bufferSize); }
-    // A loaded store is loaded again in the new mode; false also when that
-    // reload fails (shown, as by Init).
+    // A loaded store keeps its texts and orders (they are what the file holds
+    // once the image is saved) and places its waiting texts; a store that
+    // refused changes is loaded again. False also when the file cannot be
+    // opened in the new mode (shown; the store then refuses changes) or that
+    // load fails (shown, as by Init).
     [[nodiscard]] bool SetDirect(bool direct) override;
     void Close() override {}
     [[nodiscard]] bool Flush() override;
@@ -102,7 +105,10 @@ public:
     bool AcceptsChanges();
 
     // Gives the texts appended by AppendUnordered their place in the text order,
-    // with one sort.
+    // with one sort; in memory mode their records first reach the image in one
+    // write. When that write fails they are taken out of the store again (their
+    // ids stay used), the failure is shown, and the store refuses changes
+    // (AcceptsChanges) until it is loaded again.
     void OrderTexts();
     // Texts appended by AppendUnordered that wait for their place.
     std::uint32_t WaitingCount() { return Locked(m_unordered); }
@@ -354,8 +360,10 @@ public:
     }
     // A text the caller knows the store lacks, for a bulk run that keeps its
     // own table of the texts it gave (an import): the id and the file bytes
-    // SetText would give, at once, but the text waits for its place in the text
-    // order until OrderTexts, which places every waiting text with one sort.
+    // SetText would give, at once in direct mode; in memory mode the record
+    // stays in the store alone and reaches the image when the text gets its
+    // place. The text waits for its place in the text order until OrderTexts,
+    // which places every waiting text with one sort.
     // While texts wait, searches by text (FindText, SetText and the like) do
     // not see them and sorted positions list them last in file order; lookups
     // by id see them. Every other change places them first. 0 as SetText

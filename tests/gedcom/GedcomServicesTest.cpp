@@ -463,13 +463,17 @@ TEST_F(GedcomServicesTest, NewTextsGetTheirIdsAtOnceAndTheirOrderAtTheEnd)
                                QStringLiteral("Lemmer"), QStringLiteral("Zwolle")}));
 
         // A write that comes short never leaves an id without its text: it stops the run.
+        // The run holds the tree in memory: the new text reaches the image with
+        // the ordering, where the write fails.
         plaatsen->SetTestFaults(MemberFaults::Writes(0));
         const std::uint32_t voor = plaatsen->Count();
+        EXPECT_NE(run.Tekst(stwf::Plaats, u"Kort"), 0u);
         try {
-            run.Tekst(stwf::Plaats, u"Kort");
-            ADD_FAILURE() << "a text the store refused was given an id";
+            run.TekstenVastleggen();
+            ADD_FAILURE() << "a text the store could not keep was left with its id";
         } catch (const StwError&) {
             EXPECT_EQ(plaatsen->Count(), voor);
+            EXPECT_FALSE(plaatsen->AcceptsChanges());
             throw;
         }
     };

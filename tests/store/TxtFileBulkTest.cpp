@@ -161,6 +161,89 @@ TEST_F(TxtFileBulk, AnyOtherChangePlacesTheWaitingTextsFirst)
     EXPECT_EQ(s.FindText(u"Zwolle"), 0u);
 }
 
+// In memory mode a waiting text is held once, by the store, until it gets its
+// place; then it reaches the image with its alias, in the bytes SetText gives.
+TEST_F(TxtFileBulk, InMemoryModeWaitingTextsReachTheImageWhenPlaced)
+{
+    TxtFile<char16_t>& one = Load(Start(), false, 3, true);
+    const std::uint32_t zwolle = one.SetText(u"Zwolle", true);
+    const std::uint32_t assen = one.SetText(u"Assen", true);
+    ASSERT_TRUE(one.SetAlias(zwolle, assen, true));
+    const Seen oneSeen = Look(one);
+    const QByteArray oneBytes = OnDisk();
+
+    TxtFile<char16_t>& s = Load(Start(), false, 3, false);
+    const QByteArray before = OnDisk();
+    EXPECT_EQ(s.AppendUnordered(u"Zwolle", true), zwolle);
+    EXPECT_EQ(s.AppendUnordered(u"Assen", true), assen);
+    ASSERT_TRUE(s.SetAlias(zwolle, assen, true));
+    EXPECT_EQ(s.AliasTekst(zwolle), QStringLiteral("Assen"));
+    // Not saved yet, also not by the member-file flush.
+    EXPECT_FALSE(s.Flush());
+    ASSERT_TRUE(s.FlushStore());
+    EXPECT_NE(before, oneBytes);
+    EXPECT_EQ(s.WaitingCount(), 0u);
+    EXPECT_TRUE(s.Flush());
+    EXPECT_EQ(OnDisk(), oneBytes);
+    EXPECT_EQ(Look(s), oneSeen);
+}
+
+// A waiting text the image cannot take is taken back out of the store, which
+// then refuses changes: an id of it may have been handed out.
+TEST_F(TxtFileBulk, AWaitingTextTheImageCannotTakeIsTakenBack)
+{
+    for (const bool bySwitch : {false, true}) {
+        SCOPED_TRACE(bySwitch ? "placed by the switch to direct mode" : "placed by OrderTexts");
+        TxtFile<char16_t>& s = Load(Start(), false, 3, false);
+        const QByteArray before = OnDisk();
+        const std::uint32_t count = s.Count();
+        ASSERT_NE(s.AppendUnordered(u"Zwolle", true), 0u);
+        s.SetTestFaults(MemberFaults::Writes(0));
+        if (bySwitch) {
+            // The store is loaded again from its file, in direct mode.
+            EXPECT_TRUE(s.SetDirect(true));
+            EXPECT_TRUE(s.AcceptsChanges());
+        } else {
+            s.OrderTexts();
+            EXPECT_FALSE(s.AcceptsChanges());
+            EXPECT_EQ(s.SetText(u"Assen", true), 0u);
+        }
+        EXPECT_EQ(s.Count(), count);
+        EXPECT_EQ(s.FindText(u"Zwolle"), 0u);
+        EXPECT_EQ(s.WaitingCount(), 0u);
+        EXPECT_EQ(OnDisk(), before);
+    }
+}
+
+// A switch of mode keeps the loaded texts: it places the waiting ones, and an
+// id released before it is not given out again after it.
+TEST_F(TxtFileBulk, AModeSwitchKeepsTheTextsAndTheUsedIds)
+{
+    for (const bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "from direct mode" : "from memory mode");
+        TxtFile<char16_t>& s = Load(Start(), false, 3, direct);
+        const std::uint32_t zwolle = s.AppendUnordered(u"Zwolle", true);
+        EXPECT_EQ(s.WaitingCount(), 1u);
+        ASSERT_TRUE(s.SetDirect(!direct));
+        EXPECT_EQ(s.WaitingCount(), 0u);
+        EXPECT_EQ(s.FindText(u"Zwolle"), zwolle);
+        EXPECT_EQ(s.FindText(u"Jan"), 1u);
+        EXPECT_EQ(s.Tekst(4, true), QStringLiteral("Jan"));
+        const std::uint32_t weg = s.SetText(u"Weg", true);
+        EXPECT_EQ(s.DeleteText(weg, true), 0u);
+        ASSERT_TRUE(s.SetDirect(direct));
+        EXPECT_GT(s.SetText(u"Assen", true), weg);
+        ASSERT_TRUE(s.SetDirect(true));
+        ASSERT_TRUE(s.FlushStore());
+        const QByteArray bytes = OnDisk();
+        // What the store holds is what its file holds.
+        const Seen held = Look(s);
+        TxtFile<char16_t>& again = Reload();
+        EXPECT_EQ(Look(again).byText, held.byText);
+        EXPECT_EQ(OnDisk(), bytes);
+    }
+}
+
 TEST_F(TxtFileBulk, SetTextsEqualsOneSetTextPerText)
 {
     for (bool natural : {false, true}) {
