@@ -5,9 +5,12 @@
 
 #include "GedcomBoomImport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -362,6 +365,103 @@ TEST_F(GedcomGezinnenTest, ChurchMarriageAndCohabitationLinesInTheSourcePrograms
                               "23\tFAM._LIV\tniet ondersteund\t", "30\tFAM._LIV\tniet ondersteund\t"})
         EXPECT_TRUE(overslag.contains(QString::fromLatin1(regel))) << regel << "\n"
                                                                    << overslag.join(u'\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- a family in the written form
+
+TEST_F(GedcomGezinnenTest, AFamilyInTheWrittenFormImportsWhole)
+{
+    ASSERT_TRUE(ImporteerBestand(
+        QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("data/gezin-volledig.ged"))))
+        << Log();
+    EXPECT_EQ(Overslag(), QStringList());
+    // The couple, certainty 2 on both sides.
+    for (const std::uint32_t p : {1u, 2u}) {
+        const auto partners = Relaties(p, RelatiePartner);
+        ASSERT_EQ(partners.size(), 1u);
+        EXPECT_EQ(partners[0].AnderePersoon, 3 - p);
+        EXPECT_EQ(partners[0].RelatieCode, 1u);
+        EXPECT_EQ(partners[0].Zekerheid, 2u);
+    }
+    HUWELIJK h;
+    ASSERT_TRUE(Huwelijk(1, h));
+    EXPECT_EQ(h.Persoon1, 1);
+    EXPECT_EQ(h.Persoon2, 2);
+    EXPECT_EQ(h.Relatievorm, RelatievormHuwelijk);
+    EXPECT_EQ(h.OndertrouwDatum, Datum("1 MAR 1900"));
+    EXPECT_EQ(T(stwf::Plaats, h.OndertrouwPlaats), QStringLiteral("Leiden"));
+    EXPECT_EQ(T(stwf::Plaats, h.OndertrouwPlaats, true), QStringLiteral("Leyden"));
+    EXPECT_EQ(T(stwf::Bron, h.OndertrouwBron), QStringLiteral("Trouwakte Leiden 1900 nr. 12"));
+    EXPECT_EQ(h.RelatieDatum, Datum("5 APR 1900"));
+    EXPECT_EQ(h.RelatiePlaats, h.OndertrouwPlaats);
+    EXPECT_EQ(h.RelatieBron, h.OndertrouwBron);
+    EXPECT_EQ(h.KerkDatum, Datum("6 APR 1900"));
+    EXPECT_EQ(T(stwf::Plaats, h.KerkPlaats), QStringLiteral("Hooglandse Kerk"));
+    EXPECT_EQ(T(stwf::Bron, h.KerkBron), QStringLiteral("Kerkboek\r\ntweede regel"));
+    EXPECT_EQ(h.ScheidingDatum, Datum("12 JUN 1920"));
+    EXPECT_EQ(h.Scheiding(), 1);
+    EXPECT_EQ(T(stwf::Plaats, h.ScheidingPlaats), QStringLiteral("Den Haag"));
+    EXPECT_EQ(T(stwf::RedenScheiding, h.ScheidingReden), QStringLiteral("overspel"));
+    EXPECT_EQ(T(stwf::RedenScheiding, h.ScheidingReden, true), QStringLiteral("ontrouw"));
+    EXPECT_EQ(h.ScheidingBron, h.KerkBron);
+    EXPECT_EQ(T(stwf::Notitie, h.Notitie), QStringLiteral("Getrouwd in het stadhuis,\r\nmet twee getuigen."));
+
+    // Children: own, adopted, foster; the certainty of each link to each partner.
+    struct Kind
+    {
+        std::uint32_t kind;
+        std::int32_t subsoort;
+        std::uint32_t naarMan, naarVrouw;
+    };
+    for (const Kind& k : {Kind{3, 0, 3, 2}, Kind{4, SubsoortAdoptie, 0, 0}, Kind{5, SubsoortPleeg, 0, 1}}) {
+        SCOPED_TRACE(testing::Message() << "child " << k.kind);
+        const auto ouders = Relaties(k.kind, RelatieOuder);
+        ASSERT_EQ(ouders.size(), 2u);
+        for (const RELATIE_IDX& e : ouders) {
+            EXPECT_EQ(e.Subsoort, k.subsoort);
+            EXPECT_EQ(e.Zekerheid, e.AnderePersoon == 1 ? k.naarMan : k.naarVrouw);
+            if (k.subsoort)
+                EXPECT_NE(e.RelatieCode, 1u);
+            else
+                EXPECT_EQ(e.RelatieCode, 1u);
+        }
+    }
+
+    // The witness at the civil and the church marriage and at a birth registration.
+    const auto getuige = boom->RelatiesVan(6);
+    ASSERT_EQ(getuige.size(), 3u);
+    std::vector<RELATIE_IDX> eigen;
+    for (const RELATIE_IDX& e : getuige)
+        eigen.push_back(e.Spiegel());
+    std::sort(eigen.begin(), eigen.end(),
+              [](const RELATIE_IDX& a, const RELATIE_IDX& b) { return stamboom_orde::Relaties(a, b) < 0; });
+    EXPECT_EQ(std::make_tuple(eigen[0].Persoon, eigen[0].Type, eigen[0].Subsoort, eigen[0].RelatieCode,
+                              eigen[0].Zekerheid),
+              std::make_tuple(1u, RelatieGetuigeHuwelijk, SubsoortBurgerlijk, 1u, 3u));
+    EXPECT_EQ(std::make_tuple(eigen[1].Persoon, eigen[1].Type, eigen[1].Subsoort, eigen[1].RelatieCode),
+              std::make_tuple(1u, RelatieGetuigeHuwelijk, SubsoortKerkelijk, 1u));
+    EXPECT_EQ(std::make_tuple(eigen[2].Persoon, eigen[2].Type, eigen[2].Subsoort, eigen[2].RelatieCode),
+              std::make_tuple(3u, RelatieGetuigeGeboorte, 0, 0u));
+
+    // One material for both partners, each with its own order and flag.
+    EXPECT_EQ(boom->MateriaalRecords.Count(), 1u);
+    std::vector<ARCHIVE> man, vrouw;
+    boom->GetMateriaal(1, LinkSoortPersoon, man);
+    boom->GetMateriaal(2, LinkSoortPersoon, vrouw);
+    ASSERT_EQ(man.size(), 1u);
+    ASSERT_EQ(vrouw.size(), 1u);
+    EXPECT_EQ(man[0].Nummer, vrouw[0].Nummer);
+    EXPECT_EQ(T(stwf::MateriaalTekst, std::uint32_t(man[0].Nummer)), QStringLiteral("\\fotos\\gezin.jpg"));
+    EXPECT_EQ(T(stwf::MateriaalTekst, man[0].Titel), QStringLiteral("Het gezin"));
+    EXPECT_EQ(man[0].Volgorde, 0);
+    EXPECT_TRUE(man[0].Publiceren());
+    EXPECT_EQ(vrouw[0].Volgorde, 3);
+    EXPECT_FALSE(vrouw[0].Publiceren());
+    EXPECT_EQ(boom->Materiaal.Find(std::uint32_t(man[0].Nummer))->Mediasoort, MediaAfbeelding);
 }
 
 } // namespace
