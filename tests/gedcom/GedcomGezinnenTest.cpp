@@ -10,6 +10,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <tuple>
 
 namespace {
@@ -462,6 +464,48 @@ TEST_F(GedcomGezinnenTest, AFamilyInTheWrittenFormImportsWhole)
     EXPECT_EQ(vrouw[0].Volgorde, 3);
     EXPECT_FALSE(vrouw[0].Publiceren());
     EXPECT_EQ(boom->Materiaal.Find(std::uint32_t(man[0].Nummer))->Mediasoort, MediaAfbeelding);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GedcomGezinnenTest, IntoTheOpenTreeFamiliesGetCodesOfTheirOwnAndMaterialsAreShared)
+{
+    const QString pad =
+        QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("data/gezin-volledig.ged"));
+    ASSERT_TRUE(ImporteerBestand(pad)) << Log();
+    opties.gedcomPad = pad;
+    opties.boom = boom.get();
+    ASSERT_TRUE(run.Run(opties)) << Log();
+    IndexIsGaaf();
+    EXPECT_EQ(boom->Personenlijst().Count(), 12u);
+    EXPECT_EQ(boom->HuwelijkIdx.Count(), 2u);
+    // Every family and every changed pedigree has a code of its own.
+    std::map<std::uint32_t, std::set<std::pair<std::uint32_t, std::uint32_t>>> perCode;
+    std::vector<RELATIE_IDX> alle;
+    boom->RelatieIdx.Doorloop([&alle](const RELATIE_IDX* e, std::uint32_t n) { alle.assign(e, e + n); });
+    for (const RELATIE_IDX& e : alle)
+        if (e.Type == RelatiePartner || e.Type == RelatieOuder)
+            perCode[e.RelatieCode].insert({e.Persoon, e.Type});
+    for (const auto& [code, leden] : perCode) {
+        const std::uint32_t eerste = leden.begin()->first;
+        for (const auto& [persoon, type] : leden)
+            EXPECT_EQ((persoon - 1) / 6, (eerste - 1) / 6) << "code " << code << " spans both imports";
+    }
+    EXPECT_EQ(Relaties(7, RelatiePartner).size(), 1u);
+    EXPECT_EQ(boom->RelatiesVan(12).size(), 3u) << "the witness of the second import";
+    // The material the tree had is the second import's too.
+    EXPECT_EQ(boom->MateriaalRecords.Count(), 1u);
+    std::vector<ARCHIVE> lijst;
+    boom->GetMateriaal(7, LinkSoortPersoon, lijst);
+    ASSERT_EQ(lijst.size(), 1u);
+    std::vector<ARCHIVE> eerder;
+    boom->GetMateriaal(1, LinkSoortPersoon, eerder);
+    ASSERT_EQ(eerder.size(), 1u);
+    EXPECT_EQ(lijst[0].Nummer, eerder[0].Nummer);
+    EXPECT_NE(boom->Materiaal.Find(std::uint32_t(lijst[0].Nummer)), nullptr);
+    EXPECT_EQ(boom->MateriaalKoppelingen.Count(), 8u) << "four links, each with its mirror";
 }
 
 } // namespace
