@@ -460,6 +460,19 @@ private:
     bool HandFamilyLine(GedcomGezin& family);
     std::uint32_t PointedPerson();
     std::uint32_t ReadMediaRecord(GedcomPersoon& person, int order);
+    // The lines a family's event shares: DATE and _DATE into date, PLAC into
+    // place with its alias, SOUR appended to source, NOTE to the relation's
+    // notes behind notePrefix; own takes the event's other lines first; lines
+    // with a handler go to it, the rest are passed over.
+    struct FamilyEventFields
+    {
+        std::uint32_t* date;
+        std::uint32_t* place;
+        std::uint32_t* source;
+        const char16_t* notePrefix;
+    };
+    void ReadFamilyEvent(GedcomGezin& family, const FamilyEventFields& fields,
+                         const std::function<bool()>& own);
     void TakeMarriageValue(std::uint32_t& field, std::uint32_t& setBy, std::uint32_t value,
                            std::uint32_t line);
     // Below INDI: a line with a handler handed to it with the person, a family

@@ -12,6 +12,7 @@
 #include "store/StoredRecords.h"
 #include "tree/Stamboom.h"
 
+#include <functional>
 #include <limits>
 #include <unordered_set>
 
@@ -333,14 +334,50 @@ int Gedcom::MarriageKind(GedcomGezin& family)
 
 // ---------------------------------------------------------------- the events
 
+void Gedcom::ReadFamilyEvent(GedcomGezin& family, const FamilyEventFields& fields,
+                             const std::function<bool()>& own)
+{
+    HUWELIJK& h = family.huwelijk;
+    const std::int32_t level = current.level;
+    while (NextSubLine(level)) {
+        if (own()) continue;
+        switch (current.tag) {
+        case TagDATE:
+        case Tag_DATE:
+            TakeDate(*fields.date);
+            break;
+        case TagPLAC:
+            *fields.place = StoreText(stwf::Plaats, current.value);
+            break;
+        case Tag_PLACAS:
+            ReadAlias(stwf::Plaats, *fields.place);
+            break;
+        case TagSOUR:
+            *fields.source = AppendTextById(stwf::Bron, *fields.source, ReadSource(), u"");
+            break;
+        case TagNOTE:
+            h.Notitie = AppendTextById(stwf::Notitie, h.Notitie, ReadNote(), fields.notePrefix);
+            break;
+        case TagCONC:
+        case TagCONT:
+            break;
+        default:
+            if (!HandFamilyLine(family)) PassOver(curIndex);
+            break;
+        }
+    }
+}
+
 void Gedcom::ReadMarriage(GedcomGezin& family)
 {
     HUWELIJK& h = family.huwelijk;
     std::uint32_t date = 0, place = 0, source = 0;
     std::uint32_t dateLine = 0, placeLine = 0, sourceLine = 0, aliasLine = 0;
     bool church = false;
-    const std::int32_t level = current.level;
-    while (NextSubLine(level)) {
+    // Date, place and source are gathered, and go to the civil or the church
+    // marriage by the last TYPE line.
+    const FamilyEventFields fields{&date, &place, &source, u""};
+    ReadFamilyEvent(family, fields, [&] {
         const std::uint32_t line = curIndex;
         switch (current.tag) {
         case TagDATE:
@@ -348,40 +385,31 @@ void Gedcom::ReadMarriage(GedcomGezin& family)
             const std::uint32_t before = date;
             TakeDate(date);
             if (date != before) dateLine = line;
-            break;
+            return true;
         }
         case TagPLAC:
-            place = StoreText(stwf::Plaats, current.value);
             placeLine = line;
-            break;
+            return false;
         case Tag_PLACAS:
             if (aliasLine) PassOver(aliasLine);
             aliasLine = line;
-            break;
+            return true;
         case TagSOUR:
-            source = AppendTextById(stwf::Bron, source, ReadSource(), u"");
             if (!sourceLine) sourceLine = line;
-            break;
-        case TagNOTE:
-            h.Notitie = AppendTextById(stwf::Notitie, h.Notitie, ReadNote(), u"");
-            break;
+            return false;
         case TagWITN:
             if (current.value.isEmpty())
                 PassOver(line);
             else
                 h.Notitie = AppendText(stwf::Notitie, h.Notitie, current.value, u"Getuige: ");
-            break;
+            return true;
         case TagTYPE:
             church = MarriageKind(family) == 1;
-            break;
-        case TagCONC:
-        case TagCONT:
-            break;
+            return true;
         default:
-            if (!HandFamilyLine(family)) PassOver(line);
-            break;
+            return false;
         }
-    }
+    });
     std::uint32_t* setBy = church ? family.kerkGezet : family.burgerlijkGezet;
     std::uint32_t& placeField = church ? h.KerkPlaats : h.RelatiePlaats;
     TakeMarriageValue(church ? h.KerkDatum : h.RelatieDatum, setBy[0], date, dateLine);
@@ -400,115 +428,48 @@ void Gedcom::ReadMarriage(GedcomGezin& family)
 void Gedcom::ReadMarriageBann(GedcomGezin& family)
 {
     HUWELIJK& h = family.huwelijk;
-    const std::int32_t level = current.level;
-    while (NextSubLine(level)) {
-        switch (current.tag) {
-        case TagDATE:
-        case Tag_DATE:
-            TakeDate(h.OndertrouwDatum);
-            break;
-        case TagPLAC:
-            h.OndertrouwPlaats = StoreText(stwf::Plaats, current.value);
-            break;
-        case TagSOUR:
-            h.OndertrouwBron = AppendTextById(stwf::Bron, h.OndertrouwBron, ReadSource(), u"");
-            break;
-        case TagNOTE:
-            h.Notitie = AppendTextById(stwf::Notitie, h.Notitie, ReadNote(), u" ");
-            break;
-        case Tag_PLACAS:
-            ReadAlias(stwf::Plaats, h.OndertrouwPlaats);
-            break;
-        case TagCONC:
-        case TagCONT:
-            break;
-        default:
-            if (!HandFamilyLine(family)) PassOver(curIndex);
-            break;
-        }
-    }
+    const FamilyEventFields fields{&h.OndertrouwDatum, &h.OndertrouwPlaats, &h.OndertrouwBron, u" "};
+    ReadFamilyEvent(family, fields, [] { return false; });
 }
 
 void Gedcom::ReadDivorce(GedcomGezin& family)
 {
     HUWELIJK& h = family.huwelijk;
-    const std::int32_t level = current.level;
-    while (NextSubLine(level)) {
+    const FamilyEventFields fields{&h.ScheidingDatum, &h.ScheidingPlaats, &h.ScheidingBron, u" "};
+    ReadFamilyEvent(family, fields, [&] {
         switch (current.tag) {
         case TagCAUS:
             h.ScheidingReden = StoreText(stwf::RedenScheiding, current.value);
-            break;
-        case TagDATE:
-        case Tag_DATE:
-            TakeDate(h.ScheidingDatum);
-            break;
-        case TagPLAC:
-            h.ScheidingPlaats = StoreText(stwf::Plaats, current.value);
-            break;
-        case TagSOUR:
-            h.ScheidingBron = AppendTextById(stwf::Bron, h.ScheidingBron, ReadSource(), u"");
-            break;
-        case TagNOTE:
-            h.Notitie = AppendTextById(stwf::Notitie, h.Notitie, ReadNote(), u" ");
-            break;
+            return true;
         case TagTYPE:
             if (Is(current.value, "uitgesproken"))
                 h.ZetScheiding(1);
             else if (Is(current.value, "geregistreerd"))
                 h.ZetScheiding(2);
-            break;
-        case Tag_PLACAS:
-            ReadAlias(stwf::Plaats, h.ScheidingPlaats);
-            break;
+            return true;
         case Tag_CAUSAS:
             ReadAlias(stwf::RedenScheiding, h.ScheidingReden);
-            break;
-        case TagCONC:
-        case TagCONT:
-            break;
+            return true;
         default:
-            if (!HandFamilyLine(family)) PassOver(curIndex);
-            break;
+            return false;
         }
-    }
+    });
 }
 
 void Gedcom::ChurchMarriageNote(GedcomGezin& family)
 {
     HUWELIJK& h = family.huwelijk;
-    const std::int32_t level = current.level;
-    while (NextSubLine(level)) {
-        switch (current.tag) {
-        case TagDATE:
-        case Tag_DATE:
-            TakeDate(h.KerkDatum);
-            break;
-        case TagPLAC:
-            h.KerkPlaats = StoreText(stwf::Plaats, current.value);
-            break;
-        case TagSOUR:
-            h.KerkBron = AppendTextById(stwf::Bron, h.KerkBron, ReadSource(), u"");
-            break;
-        case TagNOTE:
-            h.Notitie = AppendTextById(stwf::Notitie, h.Notitie, ReadNote(), u" ");
-            break;
-        case TagWITN:
-        case Tag_CHUR:
-            if (current.value.isEmpty())
-                PassOver(curIndex);
-            else
-                h.Notitie = AppendText(stwf::Notitie, h.Notitie, current.value,
-                                       current.tag == TagWITN ? u"Kerkelijk huwelijk (getuige): "
-                                                              : u"Kerkelijk huwelijk (kerk): ");
-            break;
-        case TagCONC:
-        case TagCONT:
-            break;
-        default:
-            if (!HandFamilyLine(family)) PassOver(curIndex);
-            break;
-        }
-    }
+    const FamilyEventFields fields{&h.KerkDatum, &h.KerkPlaats, &h.KerkBron, u" "};
+    ReadFamilyEvent(family, fields, [&] {
+        if (current.tag != TagWITN && current.tag != Tag_CHUR) return false;
+        if (current.value.isEmpty())
+            PassOver(curIndex);
+        else
+            h.Notitie = AppendText(stwf::Notitie, h.Notitie, current.value,
+                                   current.tag == TagWITN ? u"Kerkelijk huwelijk (getuige): "
+                                                          : u"Kerkelijk huwelijk (kerk): ");
+        return true;
+    });
 }
 
 void Gedcom::CohabitationNote(GedcomGezin& family)
@@ -520,31 +481,32 @@ void Gedcom::CohabitationNote(GedcomGezin& family)
                 "Er zijn gegevens over samenleven in de notities van het huwelijk opgenomen.")),
             0);
     }
-    const std::int32_t level = current.level;
-    while (NextSubLine(level)) {
+    // Everything goes into the notes.
+    std::uint32_t unused = 0;
+    const FamilyEventFields fields{&unused, &unused, &unused, u""};
+    ReadFamilyEvent(family, fields, [&] {
         switch (current.tag) {
         case TagDATE:
         case Tag_DATE:
             h.Notitie =
                 AppendText(stwf::Notitie, h.Notitie, objDate(current.date1).Text(), u"Samenleven (datum): ");
-            break;
+            return true;
         case TagPLAC:
             h.Notitie = AppendText(stwf::Notitie, h.Notitie, current.value, u"Samenleven (plaats): ");
-            break;
+            return true;
         case TagNOTE:
             h.Notitie = AppendTextById(stwf::Notitie, h.Notitie, ReadNote(), u"Samenleven (notitie): ");
-            break;
+            return true;
         case TagSOUR:
             h.Notitie = AppendTextById(stwf::Notitie, h.Notitie, ReadNote(), u"Samenleven (bron): ");
-            break;
-        case TagCONC:
-        case TagCONT:
-            break;
+            return true;
+        case Tag_PLACAS:
+            PassOver(curIndex);
+            return true;
         default:
-            if (!HandFamilyLine(family)) PassOver(curIndex);
-            break;
+            return false;
         }
-    }
+    });
 }
 
 // ---------------------------------------------------------------- a person's FAMC
