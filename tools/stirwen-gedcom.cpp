@@ -7,6 +7,7 @@
 //     --no-prefix        keep surname prefixes in the surname
 //     --name-case        names in upper and lower case
 //     --unknown-to-note  unsupported tags into the notes
+//     --tel              after the import, print the counts of the tree
 //
 // Exit status: 0 imported, 1 failed, 2 wrong use.
 
@@ -14,6 +15,8 @@
 #include "gedcom/Gedcom.h"
 #include "gedcom/GedcomHandlers.h"
 #include "gedcom/GedcomImport.h"
+#include "gedcom/GedcomTelling.h"
+#include "platform/StwError.h"
 #include "platform/StwThread.h"
 #include "store/StoreFileSupport.h"
 #include "tree/Stamboom.h"
@@ -37,7 +40,7 @@ int Usage()
 {
     Print(QStringLiteral(
               "Gebruik: stirwen-gedcom import <bestand.ged> <stamboom.stwf> [--existing] [--no-prefix] "
-              "[--name-case] [--unknown-to-note]"),
+              "[--name-case] [--unknown-to-note] [--tel]"),
           stderr);
     return 2;
 }
@@ -54,6 +57,7 @@ int main(int argc, char** argv)
     GedcomImportOpties opties;
     opties.gedcomPad = args[1];
     bool existing = false;
+    bool tel = false;
     for (qsizetype i = 3; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--existing"))
@@ -64,6 +68,8 @@ int main(int argc, char** argv)
             opties.nameCase = true;
         else if (a == QLatin1String("--unknown-to-note"))
             opties.unknownToNote = true;
+        else if (a == QLatin1String("--tel"))
+            tel = true;
         else
             return Usage();
     }
@@ -95,6 +101,25 @@ int main(int argc, char** argv)
     if (ok && boom && !boom->BoomBewaren()) {
         Print(QStringLiteral("Stamboom ") + args[2] + QStringLiteral(" kan niet bewaard worden."), stderr);
         ok = false;
+    }
+    if (ok && tel) {
+        // The tree as stored: a new one is opened for the count.
+        std::unique_ptr<Stamboom> geteld;
+        if (!boom) {
+            geteld = std::make_unique<Stamboom>(nullptr, true);
+            if (!geteld->BoomOpenen(args[2], false)) {
+                Print(QStringLiteral("Stamboom ") + args[2] + QStringLiteral(" kan niet geopend worden."),
+                      stderr);
+                return 1;
+            }
+        }
+        try {
+            for (const QString& regel : TellingRegels(TelBoom(boom ? *boom : *geteld)))
+                Print(regel, stdout);
+        } catch (const StwError& fout) {
+            Print(fout.Message(), stderr);
+            return 1;
+        }
     }
     return ok ? 0 : 1;
 }

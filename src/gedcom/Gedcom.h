@@ -32,6 +32,7 @@ enum class stwf : std::int32_t;
 struct PERSOON;
 struct FEIT;
 struct GedcomPersoon;
+struct GedcomGezin;
 
 // Why a line of the file went into the skip report: nothing was made of it, or
 // only a note. The order is the order of the counts in the log.
@@ -322,6 +323,36 @@ public:
     // "Alias", the value as notes) below NAME.
     void ReadNamePartFact(GedcomPersoon& person);
 
+    // ---------------------------------------------------------------- families and links
+    // The FAM record (GedcomGezinnen.cpp): the partner and child entries of the
+    // couple and one relation record with its events, handed to the run. The
+    // handlers of a family's event lines get the GedcomGezin as their second
+    // pointer (the first is a person's).
+    bool ReadFamily();
+    // The certainty of the partner line just read: the next line when it is a
+    // _QUAY with a value, else 0 (nothing read).
+    std::uint32_t ReadPartnerCertainty();
+    // The lines below CHIL: _QUAYHUSB, _QUAYWIFE and the combined _QUAY.
+    void ReadChildCertainty(std::uint32_t& first, std::uint32_t& second);
+    // The TYPE word of the current line: sets the relation kind; 1 when it
+    // names a church marriage, else 0.
+    int MarriageKind(GedcomGezin& family);
+    void ReadMarriage(GedcomGezin& family);
+    void ReadMarriageBann(GedcomGezin& family);
+    void ReadDivorce(GedcomGezin& family);
+    void ChurchMarriageNote(GedcomGezin& family);
+    void CohabitationNote(GedcomGezin& family);
+    // FAMC of a person: PEDI words give the person's parent entries of that
+    // family a sub-kind (applied by the run after the record pass).
+    void ReadFamilyChild(GedcomPersoon& person);
+    // ASSO of a person: a witness entry (GedcomKoppelingen.cpp).
+    void ReadAssociation(GedcomPersoon& person);
+    // OBJE of a person (order: its place among the person's OBJE lines): a
+    // material keyed by its FILE text, shared by every person that names the
+    // file, and the person's link to it, handed to the run; a pointer reads the
+    // OBJE record (again for every pointer). The material's key, 0 for none.
+    std::uint32_t ReadMedia(GedcomPersoon& person, int order);
+
     // The handlers the header gives ORDI and _LIV lines in files of PRO-GEN
     // (set by InstalleerGedcomHandlers; an empty one skips and counts the lines).
     TagHandler churchMarriageNote;
@@ -423,6 +454,27 @@ private:
     void FinishSkipReport(bool recordPassWhole);
     bool WriteSkipReport(std::vector<std::uint64_t>& entries);
     std::uint32_t ReadNoteRecord(Xreference& x, bool asSource);
+    // Families: a family event line handed to its handler (false for any
+    // other line); the person a pointer of the current line names, 0 (reported
+    // and listed) when it names no person.
+    bool HandFamilyLine(GedcomGezin& family);
+    std::uint32_t PointedPerson();
+    std::uint32_t ReadMediaRecord(GedcomPersoon& person, int order);
+    // The lines a family's event shares: DATE and _DATE into date, PLAC into
+    // place with its alias, SOUR appended to source, NOTE to the relation's
+    // notes behind notePrefix; own takes the event's other lines first; lines
+    // with a handler go to it, the rest are passed over.
+    struct FamilyEventFields
+    {
+        std::uint32_t* date;
+        std::uint32_t* place;
+        std::uint32_t* source;
+        const char16_t* notePrefix;
+    };
+    void ReadFamilyEvent(GedcomGezin& family, const FamilyEventFields& fields,
+                         const std::function<bool()>& own);
+    void TakeMarriageValue(std::uint32_t& field, std::uint32_t& setBy, std::uint32_t value,
+                           std::uint32_t line);
     // Below INDI: a line with a handler handed to it with the person, a family
     // event reported as unsupported; false for every other line.
     bool HandPersonLine(GedcomPersoon& person);

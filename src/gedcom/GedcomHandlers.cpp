@@ -18,12 +18,18 @@
 void InstalleerPersoonHandlers(Gedcom& reader);
 // The fact lines of individual records (GedcomFeiten.cpp).
 void InstalleerFeitHandlers(Gedcom& reader);
+// The family records and FAMC (GedcomGezinnen.cpp).
+void InstalleerGezinHandlers(Gedcom& reader);
+// ASSO and OBJE of individual records (GedcomKoppelingen.cpp).
+void InstalleerKoppelingHandlers(Gedcom& reader);
 
 void InstalleerGedcomHandlers(Gedcom& reader)
 {
     reader.SetHandler(TagHEAD, [](Gedcom& g, void*, void*, int) { return g.ReadHead(); });
     InstalleerPersoonHandlers(reader);
     InstalleerFeitHandlers(reader);
+    InstalleerGezinHandlers(reader);
+    InstalleerKoppelingHandlers(reader);
 }
 
 // ---------------------------------------------------------------- conventions

@@ -40,3 +40,18 @@ struct GedcomPersoon
     {
     }
 };
+
+// The family a FAM record builds, held while the record is read: its relation
+// record, which the handlers of the family's event lines fill (they get a
+// pointer to it as their second pointer), and for the civil and the church
+// marriage the line that set each of date, place and source, so that a value
+// a later MARR replaces goes into the skip report.
+struct GedcomGezin
+{
+    HUWELIJK huwelijk;
+    std::uint32_t burgerlijkGezet[3] = {};
+    std::uint32_t kerkGezet[3] = {};
+    bool beidePartners = false;
+
+    explicit GedcomGezin(std::uint32_t code) : huwelijk(std::int32_t(code)) {}
+};

@@ -83,6 +83,7 @@ bool GedcomImport::Run(const GedcomImportOpties& opties)
     std::vector<FEIT>().swap(m_feiten);
     std::vector<std::uint32_t>().swap(m_feitEigenaars);
     m_referentie = 0;
+    VerbandenLegen();
     m_gebruikteCodes.clear();
     m_volgendeCode = 1;
     m_teksten.clear();
@@ -204,6 +205,7 @@ bool GedcomImport::Run(const GedcomImportOpties& opties)
     std::vector<OVERLIJDEN>().swap(m_overlijdens);
     std::vector<FEIT>().swap(m_feiten);
     std::vector<std::uint32_t>().swap(m_feitEigenaars);
+    VerbandenLegen();
     m_teksten.clear();
     m_wachtend.clear();
     m_gebruikteCodes.clear();
@@ -321,6 +323,7 @@ bool GedcomImport::Bewaren()
     }
     std::vector<FEIT>().swap(m_feiten);
     std::vector<std::uint32_t>().swap(m_feitEigenaars);
+    if (!VerbandenBewaren()) return false;
     // The one flush; the open tree's files are copied aside first.
     if (!m_nieuweBoom && !KopieMaken()) {
         Log(QStringLiteral("Kan geen kopie van de stamboom maken"), 1);
@@ -465,6 +468,11 @@ void GedcomImport::ReferentieVoorstellen(std::uint32_t persoon)
 bool GedcomImport::RelatieToevoegen(const RELATIE_IDX& entry)
 {
     if (entry.Persoon == 0 || entry.AnderePersoon == 0) return false;
+    if (m_fase >= Fase::Personen) {
+        // The index is ordered after the families: later entries wait for one change.
+        m_latereRelaties.push_back(entry);
+        return true;
+    }
     if (!m_boom->RelatieIdx.Append(entry)) throw std::bad_alloc();
     if (!m_boom->RelatieIdx.Append(entry.Spiegel())) throw std::bad_alloc();
     return true;

@@ -108,6 +108,25 @@ public:
     // Puts the entry and its mirror into the relation index's room. False, with
     // nothing stored, when either person is 0.
     bool RelatieToevoegen(const RELATIE_IDX& entry);
+    // Families and links (GedcomImportVerbanden.cpp). The position the next
+    // relation entry gets in the relation index.
+    std::uint32_t RelatiePositie();
+    // A family's relation record (its texts stored), stored with the others in
+    // one write after the record pass; eerstePartner is the family's first
+    // partner as read, also when the record names no partners.
+    void HuwelijkToevoegen(const HUWELIJK& huwelijk, std::uint32_t eerstePartner);
+    // The first partner of a family of this run; 0 when none.
+    std::uint32_t EerstePartner(std::uint32_t code);
+    // The person's parent entries (type 2) of the family get the sub-kind and
+    // each a new relation code of its own, with their mirrors; gathered and
+    // applied after the record pass, before the entries RelatieToevoegen
+    // gathered then, in one change of the index.
+    void OuderSoortWijzigen(std::uint32_t persoon, std::uint32_t code, std::int32_t subsoort);
+    // A material (key: its file text) and the person's link to it; a key met
+    // before keeps its first material, a person gets one link per material.
+    // Stored in one write each after the record pass.
+    void MateriaalToevoegen(std::uint32_t persoon, const ARCHIVE& materiaal,
+                            const ARCHIVE_KOPPELING& koppeling);
     // The id of a text in a store: taken from the texts given before in this
     // run, else from the store (found or appended). A text the store refuses
     // (its write came short, its ids are used up) stops the run: it raises
@@ -155,6 +174,12 @@ private:
         if (onLog) onLog(text, kind);
     }
     std::uint32_t NieuweRelatiecode();
+    // What the families and links of the record pass gathered, stored in one
+    // write each; the gathered lists emptied.
+    bool VerbandenBewaren();
+    bool RelatiesVastleggen();
+    bool MaterialenBewaren();
+    void VerbandenLegen();
 
     Gedcom& m_reader;
     GedcomImportOpties m_opties;
@@ -170,6 +195,21 @@ private:
     std::vector<FEIT> m_feiten;
     std::vector<std::uint32_t> m_feitEigenaars;
     std::uint32_t m_referentie = 0;
+    std::vector<HUWELIJK> m_huwelijken;
+    // Code and first partner of each family, sorted by code at the first look-up.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_eerstePartners;
+    bool m_eerstePartnersGeordend = false;
+    std::vector<RELATIE_IDX> m_latereRelaties;
+    struct OuderSoort
+    {
+        std::uint32_t persoon;
+        std::uint32_t code;
+        std::int32_t subsoort;
+    };
+    std::vector<OuderSoort> m_ouderSoorten;
+    std::vector<ARCHIVE> m_materialen;
+    std::vector<ARCHIVE_KOPPELING> m_materiaalKoppelingen;
+    std::unordered_set<std::uint64_t> m_materiaalGezien; // key, and person << 32 | key
     std::unordered_set<std::uint32_t> m_gebruikteCodes;
     std::uint32_t m_volgendeCode = 1;
     // The ids given in this run, per store, by a 64-bit hash of the text as

@@ -7,7 +7,8 @@ stw_asan_test(fuzz_gedcom_reader SOURCES tests/asan/GedcomReaderFuzz.cpp src/ged
 # The whole import run through the record handlers' services, into a new tree.
 stw_asan_test(fuzz_gedcom_import SOURCES tests/asan/GedcomImportFuzz.cpp src/gedcom/Gedcom.cpp src/gedcom/GedcomReader.cpp
   src/gedcom/GedcomDates.cpp src/gedcom/Ansel.cpp src/gedcom/GedcomTags.cpp src/gedcom/GedcomImport.cpp
-  src/gedcom/GedcomHandlers.cpp src/gedcom/GedcomPersonen.cpp src/gedcom/GedcomFeiten.cpp tests/gedcom/GedcomImportFixture.cpp
+  src/gedcom/GedcomHandlers.cpp src/gedcom/GedcomPersonen.cpp src/gedcom/GedcomFeiten.cpp
+  src/gedcom/GedcomGezinnen.cpp src/gedcom/GedcomKoppelingen.cpp src/gedcom/GedcomImportVerbanden.cpp tests/gedcom/GedcomImportFixture.cpp
   USES platform base dates store settings person tree)
 stw_asan_test(fuzz_gridmarkup SOURCES tests/asan/GridMarkupFuzz.cpp src/ui/grid/GridMarkup.cpp USES base)
 stw_asan_test(fuzz_extendedfile SOURCES tests/asan/ExtendedFileFuzz.cpp tests/asan/SjabFuzz.cpp

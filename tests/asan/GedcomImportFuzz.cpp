@@ -5,8 +5,9 @@
 // whole through the import into a new tree with the program's handler table
 // and the tests' FAM handler, every other round with the tests' INDI handler
 // in place of the program's (persons with names, flags, number tags, life
-// events, registrations and disposals; facts of every kind with addresses):
-// every run ends, answers, and writes
+// events, registrations and disposals; facts of every kind with addresses;
+// families with their events and children, witnesses, media records in a ring
+// and certainties that are no number): every run ends, answers, and writes
 // its skip report.
 
 #include "FuzzTools.h"
@@ -70,6 +71,23 @@ QString Seeds(int which)
                               "2 DATE FROM 1900 TO\n1 TITL\n2 TYPE a\n1 IMMI\n2 CAUS\n"
                               "0 @F1@ FAM\n1 HUSB @I1@\n1 EVEN\n2 TYPE death registration\n"
                               "0 @N1@ NOTE n\n0 @S1@ SOUR s\n0 TRLR\n");
+    case 5:
+        return kop + QStringLiteral(
+                         "0 @I1@ INDI\n1 FAMC @F1@\n2 PEDI adoptie\n1 FAMC @I1@\n1 OBJE @O1@\n"
+                         "1 OBJE @O3@\n1 OBJE @I2@\n1 OBJE\n2 TITL t\n2 NOTE n\n2 _ORDER x\n"
+                         "1 OBJE\n2 FILE a/b.jpg\n2 FORM jpg\n2 _PRIVATE\n2 _ORDER 99999999999\n"
+                         "1 ASSO @F1@\n2 RELA civil\n2 TYPE FAM\n2 _QUAY zeker\n1 ASSO @F2@\n"
+                         "2 RELA baptize\n2 TYPE FAM\n1 ASSO @I1@\n2 RELA burial\n2 TYPE INDI\n"
+                         "0 @I2@ INDI\n1 ASSO @I1@\n2 RELA baptize\n2 TYPE INDI\n2 _QUAY 2\n"
+                         "1 OBJE @O1@\n1 FAMC @F2@\n2 PEDI foster\n0 @I3@ INDI\n"
+                         "0 @F1@ FAM\n1 HUSB @I2@\n2 _QUAY x\n1 WIFE @I3@\n1 WIFE @I2@\n1 HUSB @I9@\n"
+                         "1 CHIL @I1@\n2 _QUAY 255\n2 _QUAYHUSB -1\n1 CHIL @I2@\n1 CHIL @F1@\n"
+                         "1 MARR\n2 TYPE religious\n2 DATE 1900\n2 _PLACAS p\n2 DIV\n3 CAUS c\n"
+                         "1 MARR\n2 PLAC x\n2 _PLACAS y\n1 MARB\n2 _PLACAS z\n1 DIV\n2 TYPE Uitgesproken\n"
+                         "2 _CAUSAS a\n1 ORDI\n2 _CHUR kerk\n1 _LIV\n2 DATE ABT 1890\n2 SOUR @S9@\n"
+                         "1 EVEN e\n1 BIRT\n1 TYPE none\n0 @F2@ FAM\n1 CHIL @I1@\n1 NOTE n\n0 @F3@ FAM\n"
+                         "0 @O1@ OBJE\n1 FILE c.png\n1 FORM PNG\n1 TITL k\n1 _TITLAS l\n"
+                         "0 @O2@ OBJE @O3@\n0 @O3@ OBJE @O2@\n0 TRLR\n");
     default:
         return kop +
                QStringLiteral("0 @I1@ INDI\n1 NOTE @S1@\n1 BIRT\n2 SOUR @S1@\n3 PAGE folio 12\n"
@@ -107,6 +125,15 @@ const char16_t* const kPieces[] = {u"@N1@",
                                    u"\n2 TYPE heerlijkheid",
                                    u"\n1 OCCU ",
                                    u"\n2 _OCCUAS ",
+                                   u"\n1 CHIL @I2@",
+                                   u"\n2 _QUAY ",
+                                   u"\n1 OBJE @O2@",
+                                   u"\n0 @O4@ OBJE @O1@",
+                                   u"\n1 ASSO @F1@",
+                                   u"\n2 RELA civil",
+                                   u"\n2 PEDI adopted",
+                                   u"\n1 HUSB @I3@",
+                                   u"\n1 MARR",
                                    u"\r"};
 
 TEST(GedcomImportFuzz, DamagedFilesRunWholeThroughTheProgramsTable)
@@ -121,7 +148,7 @@ TEST(GedcomImportFuzz, DamagedFilesRunWholeThroughTheProgramsTable)
                            ? qEnvironmentVariableIntValue("STW_FUZZ_ROUNDS")
                            : 120;
     for (int round = 0; round < rounds; ++round) {
-        const QString text = round < 6 ? Seeds(round) : FuzzMutate(Seeds(round % 6), rng, kPieces, 12, 40);
+        const QString text = round < 7 ? Seeds(round) : FuzzMutate(Seeds(round % 7), rng, kPieces, 12, 40);
         const QString gedcom = dir.filePath(QStringLiteral("in.ged"));
         {
             QFile f(gedcom);

@@ -161,7 +161,9 @@ TEST_F(GedcomServicesTest, InProGenModeOrdiLinesReachTheirHandlerOrAreSkippedCou
     EXPECT_TRUE(log.contains(QStringLiteral("I: Regels zonder verwerking overgeslagen: 0"))) << Log();
     EXPECT_EQ(Overslag(), QStringList());
 
-    // No handler yet: each line skipped, counted and listed.
+    // Without a handler: each line skipped, counted and listed.
+    reader.churchMarriageNote = nullptr;
+    reader.cohabitationNote = nullptr;
     ASSERT_TRUE(Importeer(QStringLiteral("0 HEAD\n1 SOUR PRO-GEN\n") + records)) << Log();
     EXPECT_TRUE(log.contains(QStringLiteral("I: Regels zonder verwerking overgeslagen: 2"))) << Log();
     EXPECT_EQ(Overslag(), QStringList({QStringLiteral("5\tFAM.ORDI\tniet ondersteund\t"),
@@ -595,11 +597,9 @@ TEST_F(GedcomServicesTest, WithOnlyTheProgramsTableUnhandledRecordsAreListedLine
     EXPECT_TRUE(
         log.contains(QStringLiteral("E: Verwijzing @O9@ op regel 9 naar een record dat niet bestaat")))
         << Log();
-    // The program reads the person and its name; OBJE has no handler yet.
-    EXPECT_EQ(Overslag(), QStringList({QStringLiteral("9\tINDI.OBJE\tniet ondersteund\t"),
+    // The program reads the person, its name and its family; the OBJE pointer leads nowhere.
+    EXPECT_EQ(Overslag(), QStringList({QStringLiteral("9\tINDI.OBJE\tverwijzing naar ontbrekend record\t"),
                                        QStringLiteral("10\tINDI._UID\tonbekende tag\t"),
-                                       QStringLiteral("11\tFAM\tniet ondersteund\t"),
-                                       QStringLiteral("12\tFAM.HUSB\tniet ondersteund\t"),
                                        QStringLiteral("13\tSUBM\trecord nergens gebruikt\t"),
                                        QStringLiteral("14\tSUBM.NAME\trecord nergens gebruikt\t")}));
 }

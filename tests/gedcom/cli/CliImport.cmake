@@ -1,10 +1,10 @@
 # Runs "stirwen-gedcom import" on one file into a fresh folder and checks its
 # exit status, a message in its output, and what it left: the tree or nothing,
 # never a working folder or a build folder.
-#   -DTOOL= -DGED= -DWORK= -DEXIT= -DMESSAGE= -DTREE=0|1
+#   -DTOOL= -DGED= -DWORK= -DEXIT= -DMESSAGE= -DTREE=0|1 [-DOPTIONS=--tel]
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/doel")
-execute_process(COMMAND "${TOOL}" import "${GED}" "${WORK}/doel/Familie.stwf"
+execute_process(COMMAND "${TOOL}" import "${GED}" "${WORK}/doel/Familie.stwf" ${OPTIONS}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(all "${out}${err}")
 if(NOT rc STREQUAL "${EXIT}")
