@@ -17,9 +17,26 @@ namespace {
 
 std::mutex hookSlot;
 
+// The tree's own match records and value-adds.
+class BoomMatchBron : public OnlineMatchBron
+{
+public:
+    bool MatchVanPersoon(Stamboom& boom, std::uint32_t persoon, std::int32_t soort,
+                         MyHeritageMatch& uit) const override
+    {
+        uit = boom.MatchVanPersoon(std::int32_t(persoon), soort);
+        return uit.personNumber != 0;
+    }
+    std::vector<MyHeritageValueAdd> ValueAddLijst(Stamboom& boom, const MyHeritageMatch& match,
+                                                  std::int32_t matchType) const override
+    {
+        return boom.ValueAddLijst(match, matchType);
+    }
+};
+
 std::shared_ptr<const OnlineMatchBron>& MatchBron()
 {
-    static std::shared_ptr<const OnlineMatchBron> bron;
+    static std::shared_ptr<const OnlineMatchBron> bron = std::make_shared<BoomMatchBron>();
     return bron;
 }
 
@@ -35,6 +52,7 @@ constexpr std::int32_t kMatchSoortPersoon = 1;
 
 std::shared_ptr<const OnlineMatchBron> PersonComplete::SetOnlineMatchBron(std::shared_ptr<const OnlineMatchBron> bron)
 {
+    if (!bron) bron = std::make_shared<BoomMatchBron>();
     std::lock_guard lock(hookSlot);
     std::swap(MatchBron(), bron);
     return bron;
@@ -184,7 +202,6 @@ void PersonComplete::LoadMyHeritage()
     Match = MyHeritageMatch{};
     ValueAdds1.clear();
     ValueAdds2.clear();
-    if (!bron) return;
     MyHeritageMatch gevonden{};
     if (bron->MatchVanPersoon(*m_boom, m_nummer, kMatchSoortPersoon, gevonden)) Match = gevonden;
     ValueAdds1 = bron->ValueAddLijst(*m_boom, Match, 1);

@@ -30,19 +30,19 @@
 class OverzichtRooster;
 class Stamboom;
 
-// The stored online-match data of a person: what the online matching offers the
-// assembled person until it is part of the tree. Without one installed the match
-// record stays empty and there are no value-adds.
+// The stored online-match data of a person. Without another one installed the
+// assembled person reads the tree's own match records and value-adds.
 class OnlineMatchBron
 {
 public:
     virtual ~OnlineMatchBron() = default;
     // The person's match record of the match kind; false when there is none.
-    virtual bool MatchVanPersoon(const Stamboom& boom, std::uint32_t persoon, std::int32_t soort,
+    virtual bool MatchVanPersoon(Stamboom& boom, std::uint32_t persoon, std::int32_t soort,
                                  MyHeritageMatch& uit) const = 0;
-    // The value-adds of one category of a match record.
-    virtual std::vector<MyHeritageValueAdd> ValueAddLijst(const Stamboom& boom, const MyHeritageMatch& match,
-                                                          std::int32_t categorie) const = 0;
+    // The value-adds of a match record of one match type (1 record matches,
+    // 2 smart matches; 0 every type).
+    virtual std::vector<MyHeritageValueAdd> ValueAddLijst(Stamboom& boom, const MyHeritageMatch& match,
+                                                          std::int32_t matchType) const = 0;
 };
 
 // A partner relation: its relation-event record and the witnesses of its event.
@@ -169,7 +169,7 @@ public:
 
     // ---- hooks
 
-    // Gives back the one it replaces.
+    // Gives back the one it replaces; an empty one puts the tree's own back.
     static std::shared_ptr<const OnlineMatchBron> SetOnlineMatchBron(std::shared_ptr<const OnlineMatchBron> bron);
     // Asked after a material title was changed: the material window, when it is
     // open, fills its grid again. Gives back the one it replaces.

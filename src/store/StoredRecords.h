@@ -69,9 +69,9 @@ enum class PersoonVlag : std::uint16_t
     UitsluitenControle = 35 * 8 + 5,
     ToestemmingPublicatie = 35 * 8 + 7,
     KleurGebruiken = 36 * 8 + 0,
-    OnlineGezocht = 36 * 8 + 1,
-    OnlineFout = 36 * 8 + 2,
-    OnlineWachtend = 36 * 8 + 3,
+    OnlineGezocht = 36 * 8 + 1,      // an online result is recorded for the person
+    OnlineFout = 36 * 8 + 2,         // the last online search failed
+    OnlineAntwoordFout = 36 * 8 + 3, // the last reply reported a service error
 };
 
 // Burial kinds, in the person record and in the death record.
@@ -114,7 +114,7 @@ struct PERSOON
     // Only on a privacy-filtered copy: the first and last date that were blanked.
     std::uint32_t VerborgenEersteDatum;
     std::uint32_t VerborgenLaatsteDatum;
-    std::uint8_t ValueAdds; // non-zero when online value-adds exist
+    std::uint8_t ValueAdds; // value-add score of the last online reply (its low byte)
     std::uint8_t Gereserveerd69[3];
     std::uint32_t GeboorteTijd; // copy of the time in the birth record
     std::uint32_t Code;

@@ -1061,8 +1061,36 @@ public:
     // kept, when a write failed.
     bool ValueAddsVervangen(const MyHeritageMatch& record, const std::vector<MyHeritageValueAdd>& lijst, bool dirty);
 
+    // Removes all online match data of the tree. Refused (false) in read-only
+    // mode. Matching is switched off first (OnlineZoekenAan false, server state
+    // 2, UseMyHeritage off and the settings saved); every person's online marks,
+    // match count and score are cleared in one pass; the match, value-add and
+    // address files are made anew, empty; matching is switched on again. False
+    // when a write, close, delete or create failed (each logged with its file):
+    // matching then stays off, and the next opening makes the missing files.
+    bool MatchesWissen();
+    // The translated text of a value-add category ("Onbekend" for any other).
+    static QString ValueAddSoortTekst(std::int32_t categorie);
+    // The hint of the online-result button for the person: only the failure
+    // text when the last search failed; otherwise, with metTitel, the title and
+    // two line breaks, then the new data and the additions of the person's
+    // value-adds (record matches, then smart matches).
+    QString OnlineResultaatHint(std::uint32_t persoon, bool metTitel);
+    // The address of the person's match page from the record's link text and
+    // request id and the current match settings; empty without a request id.
+    QString MatchUrl(const MyHeritageMatch& record);
+    // Opens the record's match page with the desktop when its address is an
+    // https address without user info on the host of the configured matching
+    // service; the person then goes on MatchPaginas. False (logged why) when
+    // nothing was opened.
+    bool OpenMatch(const MyHeritageMatch& record);
+
 private:
     bool ValueAddsVerwijderenZonderStap(const MyHeritageMatch& record, bool dirty);
+    // Steps of MatchesWissen; each false after logging what failed.
+    bool OnlineMarkeringenWissen(std::vector<std::uint32_t>& gewijzigd);
+    bool MatchBestandenVernieuwen();
+    bool MatchBestandOntbreekt() const;
 
 public:
 

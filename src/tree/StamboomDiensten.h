@@ -48,7 +48,8 @@ struct StamboomDiensten
     // Deleting a person: the person is queued for a new online search with the
     // reason and relationship (reden 3: a relative was deleted), and the main
     // window forgets the deleted person (reference person, history, tab); the
-    // person's online match record is removed. Empty: nothing.
+    // person's entries of the online-search queue are removed (the tree itself
+    // deletes the person's match record). Empty: nothing.
     std::function<void(Stamboom& boom, std::uint32_t persoon, std::int32_t reden, std::int32_t relatie)>
         OnlineZoekOpdracht;
     std::function<void(Stamboom& boom, std::uint32_t persoon)> PersoonVergeten;

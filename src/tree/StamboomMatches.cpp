@@ -4,6 +4,20 @@
 
 #include "tree/Stamboom.h"
 
+#include "base/FileOperations.h"
+#include "base/Translate.h"
+#include "base/nsStirwen.h"
+#include "platform/FileAttributes.h"
+#include "platform/ShellOpen.h"
+#include "platform/StwError.h"
+#include "settings/Nsprogrammasettings.h"
+#include "settings/nsStirwenSettings.h"
+#include "store/ValueAddSoorten.h"
+
+#include <QFileInfo>
+#include <QStringList>
+#include <QUrl>
+
 #include <algorithm>
 
 namespace {
@@ -53,6 +67,41 @@ void LogOnleesbaar(const char* bestand, std::uint32_t slot)
 {
     Stamboom::LogRegel(
         QStringLiteral("%1: slot %2 is niet te lezen").arg(QString::fromUtf8(bestand)).arg(slot));
+}
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The online marks the processing of replies writes into a person.
+bool HeeftOnlineGegevens(const PERSOON& p)
+{
+    return p.Vlag(PersoonVlag::OnlineGezocht) || p.Vlag(PersoonVlag::OnlineFout) ||
+           p.Vlag(PersoonVlag::OnlineAntwoordFout) || p.AantalMatches != 0 || p.ValueAdds != 0;
+}
+
+void WisOnlineGegevens(PERSOON& p)
+{
+    p.ZetVlag(PersoonVlag::OnlineGezocht, false);
+    p.ZetVlag(PersoonVlag::OnlineFout, false);
+    p.ZetVlag(PersoonVlag::OnlineAntwoordFout, false);
+    p.AantalMatches = 0;
+    p.ValueAdds = 0;
+}
+
+// Why a match-page address may not be handed to the desktop; empty when it may.
+// The address is built from a text the matching service sent: only an https
+// address without user info on the host (and port) of the configured service
+// passes.
+QString MatchAdresBezwaar(const QUrl& adres, const QString& dienst)
+{
+    if (!adres.isValid()) return QStringLiteral("ongeldig adres");
+    if (adres.scheme() != QLatin1String("https")) return QStringLiteral("geen https-adres");
+    if (!adres.userInfo().isEmpty()) return QStringLiteral("adres met gebruikersgegevens");
+    const QUrl eigen(dienst.trimmed(), QUrl::StrictMode);
+    if (!eigen.isValid() || eigen.scheme() != QLatin1String("https") || eigen.host().isEmpty())
+        return QStringLiteral("geen https-adres van de dienst ingesteld");
+    if (adres.host().compare(eigen.host(), Qt::CaseInsensitive) != 0 || adres.port(443) != eigen.port(443))
+        return QStringLiteral("andere host dan die van de dienst");
+    return {};
 }
 
 } // namespace
@@ -268,5 +317,228 @@ bool Stamboom::ValueAddsVervangen(const MyHeritageMatch& record, const std::vect
     for (const MyHeritageValueAddIndex& e : weg)
         if (!ValueAdds.Delete(e.Vierde, dirty)) LogOnleesbaar("MyHeritage Value Add", e.Vierde);
     NaPersoonWijziging(std::uint32_t(record.personNumber));
+    return true;
+}
+
+// ---- wiping all match data
+
+bool Stamboom::OnlineMarkeringenWissen(std::vector<std::uint32_t>& gewijzigd)
+{
+    // The stored records, read in blocks; only those carrying marks are written,
+    // each in its own slot, with the rest of their bytes as they were.
+    std::vector<std::pair<std::uint32_t, PERSOON>> teSchrijven;
+    const int gelezen = Personen.ReadAll([&](const PERSOON& p, std::uint32_t slot, bool inUse) {
+        if (inUse && HeeftOnlineGegevens(p)) teSchrijven.emplace_back(slot, p);
+    });
+    if (gelezen != objDataFile::LeesOk) {
+        LogRegel(QStringLiteral("Online matches wissen: [FOUT] personenbestand niet gelezen: ") +
+                 BestandsNaam(stwf::Persoon));
+        return false;
+    }
+    SchrijfSessie sessie{&Personen};
+    for (auto& [slot, p] : teSchrijven) {
+        WisOnlineGegevens(p);
+        if (!Personen.Write(p, slot, true)) {
+            LogRegel(
+                QStringLiteral("Online matches wissen: [FOUT] persoon %1 niet geschreven in ").arg(p.Nummer) +
+                BestandsNaam(stwf::Persoon));
+            return false;
+        }
+        m_personen.Wijzig(p.Nummer, [](PERSOON_REC& r) { WisOnlineGegevens(r.Persoon); });
+        gewijzigd.push_back(p.Nummer);
+    }
+    return true;
+}
+
+bool Stamboom::MatchBestandOntbreekt() const
+{
+    for (const stwf sleutel :
+         {stwf::Match, stwf::MatchIdx, stwf::MatchValue, stwf::MatchValueIdx, stwf::MatchUrlPrefix})
+        if (!QFileInfo::exists(BestandsNaam(sleutel))) return true;
+    return false;
+}
+
+bool Stamboom::MatchBestandenVernieuwen()
+{
+    bool goed = true;
+    const auto fout = [&](const QString& wat, const QString& pad) {
+        LogRegel(QStringLiteral("Online matches wissen: [FOUT] ") + wat + QStringLiteral(": ") + pad);
+        goed = false;
+    };
+    TxtFile<char16_t>* adressen = Tekstbestand(stwf::MatchUrlPrefix);
+    const QString mm = BestandsNaam(stwf::Match), mv = BestandsNaam(stwf::MatchValue);
+    const QString mmi = BestandsNaam(stwf::MatchIdx), mvi = BestandsNaam(stwf::MatchValueIdx);
+    const QString mu = BestandsNaam(stwf::MatchUrlPrefix);
+
+    // Closed: an index folds its journal into its file (a fold that fails is
+    // logged by the index and its journal removed below with the file).
+    Matches.Close();
+    ValueAdds.Close();
+    MatchIdx.Close();
+    ValueAddIdx.Close();
+    if (adressen) adressen->CloseStore();
+
+    for (const QString& pad : {mm, mmi, mv, mvi, mu})
+        (void)SetFileAttributesLogged(pad, FILE_ATTRIBUTE_NORMAL);
+    for (const QString& pad : {mm, mv, mmi, mvi, mu})
+        if (QFileInfo::exists(pad) && !DeleteFileLogged(pad)) fout(QStringLiteral("niet verwijderd"), pad);
+    // A journal left beside a deleted index names a file that is gone.
+    for (const QString& index : {mmi, mvi})
+        for (const char* staart : {"jnl", "jnx"}) {
+            const QString pad = index + QLatin1String(staart);
+            if (!QFileInfo::exists(pad)) continue;
+            (void)SetFileAttributesLogged(pad, FILE_ATTRIBUTE_NORMAL);
+            if (!DeleteFileLogged(pad)) fout(QStringLiteral("niet verwijderd"), pad);
+        }
+
+    if (!Matches.Create(mm)) fout(QStringLiteral("niet gemaakt"), mm);
+    if (!ValueAdds.Create(mv)) fout(QStringLiteral("niet gemaakt"), mv);
+    for (const QString& pad : {mmi, mvi})
+        if (!QFileInfo::exists(pad) && !objIndexFile::Create(pad)) fout(QStringLiteral("niet gemaakt"), pad);
+    if (adressen && !QFileInfo::exists(mu) && !adressen->Create()) fout(QStringLiteral("niet gemaakt"), mu);
+
+    // Bound again to what is there now; a file that is missing stays unbound
+    // until the next opening makes it.
+    if (!Matches.Init(mm, Matches.GetAlias())) fout(QStringLiteral("niet geopend"), mm);
+    if (!ValueAdds.Init(mv, ValueAdds.GetAlias())) fout(QStringLiteral("niet geopend"), mv);
+    if (!MatchIdx.Init(mmi, MatchIdx.GetAlias()) || !MatchIdx.Read())
+        fout(QStringLiteral("niet gelezen"), mmi);
+    if (!ValueAddIdx.Init(mvi, ValueAddIdx.GetAlias()) || !ValueAddIdx.Read())
+        fout(QStringLiteral("niet gelezen"), mvi);
+    if (adressen && !adressen->Init(adressen->InitKind(), adressen->IsCaseSensitive()))
+        fout(QStringLiteral("niet geladen"), mu);
+    for (abcFile* bestand : std::initializer_list<abcFile*>{&Matches, &ValueAdds, &MatchIdx, &ValueAddIdx})
+        bestand->SetDirty(true);
+    if (adressen) adressen->SetDirty(true);
+    return goed;
+}
+
+bool Stamboom::MatchesWissen()
+{
+    if (!IsOpen()) return false;
+    if (nsStirwen::ReadOnlyMode) {
+        LogRegel(QStringLiteral("Online matches wissen: [FOUT] de stamboom is alleen te lezen"));
+        return false;
+    }
+    // No person is admitted while the data goes.
+    ZetOnlineZoeken(false);
+    nsStirwen::OnlineState = 2;
+    nsStirwenSettings::PreferencesOnlineServices.UseMyHeritage = false;
+    bool goed = true;
+    try {
+        Nsprogrammasettings::SaveAllSettings();
+    } catch (const StwError& e) {
+        LogRegel(QStringLiteral("Online matches wissen: [FOUT] instellingen niet opgeslagen: ") +
+                 e.Message());
+        goed = false;
+    }
+
+    // Everyone whose match data goes: their groups are tested again at the end.
+    std::vector<std::uint32_t> personen;
+    personen.reserve(MatchIdx.Count());
+    for (std::uint32_t i = 0; i < MatchIdx.Count(); ++i)
+        personen.push_back(MatchIdx[i].Persoon);
+    // A person that cannot be written stops the wipe before any file goes.
+    const bool markeringen = OnlineMarkeringenWissen(personen);
+    if (!markeringen || !MatchBestandenVernieuwen()) goed = false;
+
+    std::sort(personen.begin(), personen.end());
+    personen.erase(std::unique(personen.begin(), personen.end()), personen.end());
+    bool groepen = false;
+    for (const std::uint32_t persoon : personen)
+        if (const std::optional<PERSOON_REC> r = m_personen.Find(persoon);
+            r && HerberekenGroepenIntern(*r, *r))
+            groepen = true;
+    if (groepen) MeldGroepenGewijzigd();
+
+    if (!goed) return false;
+    ZetOnlineZoeken(true);
+    return true;
+}
+
+// ---- texts and the match page
+
+QString Stamboom::ValueAddSoortTekst(std::int32_t categorie)
+{
+    const std::string_view naam = ValueAddSoortNaam(categorie);
+    return Vertaal(QString::fromUtf8(naam.data(), qsizetype(naam.size())));
+}
+
+QString Stamboom::OnlineResultaatHint(std::uint32_t persoon, bool metTitel)
+{
+    const std::optional<PERSOON_REC> r = m_personen.Find(persoon);
+    if (r && r->Persoon.Vlag(PersoonVlag::OnlineFout))
+        return Vertaal(QStringLiteral("Door een fout kon er geen overeenkomst gevonden worden."));
+    QString hint;
+    if (metTitel)
+        hint =
+            Vertaal(QStringLiteral("Online zoekresultaat")) + QStringLiteral(" (Ctrl+Alt+F)") + kCrLf + kCrLf;
+    if (!r || r->Persoon.AantalMatches == 0) return hint;
+
+    const MyHeritageMatch match = MatchVanPersoon(std::int32_t(persoon), 1);
+    QStringList nieuw, aanvulling;
+    const std::pair<std::int32_t, QString> soorten[] = {{1, QStringLiteral(" (Record Match) ")},
+                                                        {2, QStringLiteral(" (Smart Match\u2122) ")}};
+    for (const auto& [type, achter] : soorten)
+        for (const MyHeritageValueAdd& v : ValueAddLijst(match, type))
+            (v.isAddition == 0 ? nieuw : aanvulling) << ValueAddSoortTekst(v.category) + achter;
+    if (!nieuw.isEmpty()) {
+        hint += Vertaal(QStringLiteral("Nieuw")) + QStringLiteral(": ");
+        for (const QString& regel : nieuw)
+            hint += kCrLf + regel;
+        hint += kCrLf + kCrLf;
+    }
+    if (!aanvulling.isEmpty()) {
+        hint += Vertaal(QStringLiteral("Aanvulling")) + QStringLiteral(": ");
+        for (const QString& regel : aanvulling)
+            hint += kCrLf + regel;
+    }
+    return hint;
+}
+
+QString Stamboom::MatchUrl(const MyHeritageMatch& record)
+{
+    const std::string id = record.GetRequestId();
+    if (id.empty()) return {};
+    QString adres;
+    if (record.linkText > 0)
+        if (TxtFile<char16_t>* store = Tekstbestand(stwf::MatchUrlPrefix))
+            adres = QString(store->Tekst(std::uint32_t(record.linkText)));
+    const auto& mh = nsStirwenSettings::PreferencesOnlineServicesMyHeritage;
+    static const char* const kTypen[] = {"all", "record_matches", "smart_matches"};
+    QStringList statussen;
+    if (mh.MatchesPending) statussen << QStringLiteral("pending");
+    if (mh.MatchesConfirmed) statussen << QStringLiteral("confirmed");
+    if (mh.MatchesRejected) statussen << QStringLiteral("rejected");
+    if (statussen.isEmpty()) statussen << QStringLiteral("pending");
+    adres += QString::fromLatin1(id) + QStringLiteral("&lang=") + LanguageCode() +
+             QStringLiteral("&match_type=") +
+             QLatin1String(mh.Type >= 0 && mh.Type <= 2 ? kTypen[mh.Type] : kTypen[0]) +
+             QStringLiteral("&match_status=") + statussen.join(QLatin1Char(',')) +
+             QStringLiteral("&minimal_match_confidence=") + QString::number(mh.MinimalConfidence);
+    return adres;
+}
+
+bool Stamboom::OpenMatch(const MyHeritageMatch& record)
+{
+    const QString kop = QStringLiteral("Online match openen (persoon %1): ").arg(record.personNumber);
+    const QString tekst = MatchUrl(record);
+    if (tekst.isEmpty()) {
+        LogRegel(kop + QStringLiteral("geen request-id, niets geopend"));
+        return false;
+    }
+    const QUrl adres(tekst, QUrl::StrictMode);
+    const QString bezwaar =
+        MatchAdresBezwaar(adres, Nsprogrammasettings::ProgramSettings.OnlineService.Address);
+    if (!bezwaar.isEmpty()) {
+        LogRegel(kop + QStringLiteral("[FOUT] niet geopend: ") + bezwaar);
+        return false;
+    }
+    // The checked address as it was parsed, so the desktop reads the same one.
+    if (!ShellOpen(adres.toString(QUrl::FullyEncoded))) {
+        LogRegel(kop + QStringLiteral("[FOUT] de pagina is niet geopend"));
+        return false;
+    }
+    MatchPaginas.push(std::uint32_t(record.personNumber));
     return true;
 }

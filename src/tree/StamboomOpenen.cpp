@@ -461,7 +461,8 @@ bool Stamboom::BindBestanden(QString& fout)
         MaakGroepBestanden();
     data(Groepen, stwf::Groep);
     data(Condities, stwf::Conditie);
-    if (fout.isEmpty() && Eigenschappen.Magic < 0x5C3E1600) MaakMatchBestanden();
+    // Also when a wipe of the match data could not make them again.
+    if (fout.isEmpty() && (Eigenschappen.Magic < 0x5C3E1600 || MatchBestandOntbreekt())) MaakMatchBestanden();
     data(Matches, stwf::Match);
     data(ValueAdds, stwf::MatchValue);
     if (fout.isEmpty() && Eigenschappen.Magic < 0x5C3E1700) MaakBronBestand();

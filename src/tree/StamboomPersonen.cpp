@@ -243,7 +243,9 @@ bool Stamboom::PersoonGegevensVerwijderen(const PERSOON_REC& record)
         if (GroepenNaRelatiewijzigingIntern(ander)) groepen = true;
     if (groepen) MeldGroepenGewijzigd();
 
-    // 12: the online match.
+    // 12: the online match record with its value-adds, then the person's
+    // entries of the online-search queue.
+    (void)MatchVerwijderen(MyHeritageMatch(std::int32_t(nummer), 1), true);
     if (diensten.MatchVerwijderen) diensten.MatchVerwijderen(*this, nummer);
     return true;
 }

@@ -106,7 +106,7 @@ TEST(PersoonRec, CopiesCarryEveryField)
 {
     PERSOON_REC r(33);
     std::memset(static_cast<void*>(&r.Persoon), 0x5A, sizeof r.Persoon);
-    r.Persoon.ZetVlag(PersoonVlag::OnlineWachtend, true);
+    r.Persoon.ZetVlag(PersoonVlag::OnlineAntwoordFout, true);
     r.ZetCodeA(KinPair(1, 3, 4, true));
     r.ZetCodeB(KinPair(2, 5));
     r.SetReferentie(12);
@@ -120,7 +120,7 @@ TEST(PersoonRec, CopiesCarryEveryField)
     assigned = r;
     for (const PERSOON_REC* c : std::initializer_list<const PERSOON_REC*>{&copy, &assigned}) {
         EXPECT_EQ(BytesOf(c->Persoon), BytesOf(r.Persoon));
-        EXPECT_TRUE(c->Persoon.Vlag(PersoonVlag::OnlineWachtend));
+        EXPECT_TRUE(c->Persoon.Vlag(PersoonVlag::OnlineAntwoordFout));
         EXPECT_EQ(c->CodeA(), r.CodeA());
         EXPECT_EQ(c->CodeA().Reliability, 4u);
         EXPECT_EQ(c->CodeB(), r.CodeB());

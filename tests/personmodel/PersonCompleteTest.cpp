@@ -297,17 +297,17 @@ TEST_F(PersonCompleteLaden, OnlineMatchDataComesFromTheInstalledSource)
 {
     struct Bron : OnlineMatchBron
     {
-        bool MatchVanPersoon(const Stamboom&, std::uint32_t persoon, std::int32_t soort,
+        bool MatchVanPersoon(Stamboom&, std::uint32_t persoon, std::int32_t soort,
                              MyHeritageMatch& uit) const override
         {
             uit.personNumber = std::int32_t(persoon);
             uit.kind = soort;
             return true;
         }
-        std::vector<MyHeritageValueAdd> ValueAddLijst(const Stamboom&, const MyHeritageMatch& match,
-                                                      std::int32_t categorie) const override
+        std::vector<MyHeritageValueAdd> ValueAddLijst(Stamboom&, const MyHeritageMatch& match,
+                                                      std::int32_t matchType) const override
         {
-            return std::vector<MyHeritageValueAdd>(std::size_t(match.personNumber + categorie));
+            return std::vector<MyHeritageValueAdd>(std::size_t(match.personNumber + matchType));
         }
     };
     Personen(1);
@@ -321,6 +321,38 @@ TEST_F(PersonCompleteLaden, OnlineMatchDataComesFromTheInstalledSource)
     pc.Load(false);
     EXPECT_EQ(pc.Match.personNumber, 0);
     EXPECT_TRUE(pc.ValueAdds1.empty());
+}
+
+TEST_F(PersonCompleteLaden, OnlineMatchDataIsTheTreesOwnByMatchType)
+{
+    Personen(2);
+    const auto va = [](std::int32_t persoon, std::int32_t type, std::int32_t categorie) {
+        MyHeritageValueAdd v;
+        v.personNumber = persoon;
+        v.kind = 1;
+        v.matchType = type;
+        v.category = categorie;
+        return v;
+    };
+    MyHeritageMatch m(1, 1);
+    m.SetMatchCount(4);
+    ASSERT_TRUE(boom->MatchToevoegen(m, true));
+    ASSERT_TRUE(boom->ValueAddsVervangen(m, {va(1, 1, 3), va(1, 2, 5), va(1, 1, 4), va(1, 0, 9)}, true));
+    ASSERT_TRUE(boom->ValueAddToevoegen(va(2, 1, 7), true));
+    const auto categorieen = [](const std::vector<MyHeritageValueAdd>& lijst) {
+        std::vector<std::int32_t> uit;
+        for (const MyHeritageValueAdd& v : lijst)
+            uit.push_back(v.category);
+        return uit;
+    };
+    PersonComplete pc(boom.get(), 1, true);
+    EXPECT_EQ(pc.Match, m);
+    EXPECT_EQ(categorieen(pc.ValueAdds1), (std::vector<std::int32_t>{3, 4}));
+    EXPECT_EQ(categorieen(pc.ValueAdds2), std::vector<std::int32_t>{5});
+    // Person 2 has value-adds but no match record: nothing is shown for it.
+    PersonComplete zonder(boom.get(), 2, true);
+    EXPECT_EQ(zonder.Match.personNumber, 0);
+    EXPECT_TRUE(zonder.ValueAdds1.empty());
 }
 
 // Each of the fourteen event fields alone counts as data, as do witnesses; the

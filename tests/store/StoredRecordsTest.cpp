@@ -105,7 +105,7 @@ TEST_F(StoredRecordsTest, PersonRecord)
           PersoonVlag::Kinderloos, PersoonVlag::Ongehuwd, PersoonVlag::EigenVolgordePartners,
           PersoonVlag::EigenVolgordeKinderen, PersoonVlag::UitsluitenControle, PersoonVlag::ToestemmingPublicatie,
           PersoonVlag::KleurGebruiken, PersoonVlag::OnlineGezocht, PersoonVlag::OnlineFout,
-          PersoonVlag::OnlineWachtend}) {
+          PersoonVlag::OnlineAntwoordFout}) {
         EXPECT_FALSE(p.Vlag(vlag));
         p.ZetVlag(vlag, true);
         EXPECT_TRUE(p.Vlag(vlag));

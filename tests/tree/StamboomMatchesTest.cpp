@@ -1,6 +1,13 @@
 #include "RecordBoom.h"
 
+#include "base/Translate.h"
+#include "settings/Nsprogrammasettings.h"
+#include "store/StoreFileSupport.h"
+#include "store/ValueAddSoorten.h"
+#include "support/ShellOpenRecorder.h"
+
 #include <QFile>
+#include <QFileInfo>
 
 #include <vector>
 
@@ -218,6 +225,358 @@ TEST_F(StamboomMatches, UnreadableSlotGivesTheEmptyRecord)
     ASSERT_TRUE(boom->Matches.Delete(0, true)); // the entry now names a deleted slot
     EXPECT_EQ(boom->MatchVanPersoon(1, 1).personNumber, 0);
     EXPECT_FALSE(boom->MatchWijzigen(Match(1, 4), true));
+}
+
+// ---- wiping, hints and the match page
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// A tree whose persons carry online marks and match data, with the settings
+// the wipe and the match page read put back afterwards.
+class OnlineGegevens : public StamboomMatches
+{
+protected:
+    void SetUp() override
+    {
+        StamboomMatches::SetUp();
+        ASSERT_TRUE(programma.isValid());
+        nsStirwen::SetProgramFolder(programma.path());
+        instellingen = nsStirwenSettings::PreferencesOnlineServicesMyHeritage;
+        diensten = nsStirwenSettings::PreferencesOnlineServices;
+        dienst = Nsprogrammasettings::ProgramSettings.OnlineService;
+        profiel = Nsprogrammasettings::ProgramSettings.Profile.Ini;
+        Nsprogrammasettings::ProgramSettings.Profile.Ini = QStringLiteral("Stirwen.ini");
+        vorigeSink = store_support::SetErrorSink([this](const QString& m) { meldingen << m; });
+        staat = nsStirwen::OnlineState;
+    }
+    void TearDown() override
+    {
+        StamboomMatches::TearDown();
+        nsStirwen::SetProgramFolder(QString());
+        nsStirwenSettings::PreferencesOnlineServicesMyHeritage = instellingen;
+        nsStirwenSettings::PreferencesOnlineServices = diensten;
+        Nsprogrammasettings::ProgramSettings.OnlineService = dienst;
+        Nsprogrammasettings::ProgramSettings.Profile.Ini = profiel;
+        store_support::SetErrorSink(vorigeSink);
+        nsStirwen::OnlineState = staat;
+    }
+
+    // Every person searched, with a reply error, 5 matches and score 9; person
+    // 2 also failed; person 1 keeps a colour mark. Persons 1 and 2 have a match
+    // record with value-adds and a link text.
+    void Vullen()
+    {
+        for (std::uint32_t n = 1; n <= 3; ++n) {
+            PERSOON_REC oud = *boom->ZoekPersoonRec(n);
+            PERSOON_REC nieuw = oud;
+            nieuw.Persoon.ZetVlag(PersoonVlag::OnlineGezocht, true);
+            nieuw.Persoon.ZetVlag(PersoonVlag::OnlineAntwoordFout, true);
+            nieuw.Persoon.ZetVlag(PersoonVlag::OnlineFout, n == 2);
+            nieuw.Persoon.ZetVlag(PersoonVlag::KleurGebruiken, n == 1);
+            nieuw.Persoon.AantalMatches = 5;
+            nieuw.Persoon.ValueAdds = 9;
+            ASSERT_TRUE(boom->PersoonSchrijven(oud, nieuw, false));
+        }
+        const std::uint32_t link = Tekst(stwf::MatchUrlPrefix, "https://www.example.org/matches?request_id=");
+        for (std::int32_t n : {1, 2}) {
+            MyHeritageMatch m = Match(n, 5);
+            m.SetLinkText(std::int32_t(link));
+            ASSERT_TRUE(m.SetRequestId("00ff"));
+            ASSERT_TRUE(boom->MatchToevoegen(m, true));
+            ASSERT_TRUE(boom->ValueAddsVervangen(m, {Va(n, 1, 1), Va(n, 2, 3)}, true));
+        }
+        boom->ZetOnlineZoeken(true);
+        nsStirwen::OnlineState = 0;
+        nsStirwenSettings::PreferencesOnlineServices.UseMyHeritage = true;
+        Herzien();
+    }
+
+    // The person as its file holds it.
+    PERSOON Opgeslagen(std::uint32_t n)
+    {
+        PERSOON p;
+        EXPECT_EQ(
+            boom->Personen.LeesRecordUitDataBestand(p, std::uint32_t(boom->ZoekPersoonRec(n)->Persoon.Slot)),
+            objDataFile::LeesOk);
+        return p;
+    }
+
+    void ExpectLeeg()
+    {
+        EXPECT_EQ(boom->Matches.Count(), 0u);
+        EXPECT_EQ(boom->ValueAdds.Count(), 0u);
+        EXPECT_EQ(boom->MatchIdx.Count(), 0u);
+        EXPECT_EQ(boom->ValueAddIdx.Count(), 0u);
+        EXPECT_EQ(boom->Tekstbestand(stwf::MatchUrlPrefix)->Count(), 0u);
+        for (std::int32_t n : {1, 2}) {
+            EXPECT_EQ(boom->MatchVanPersoon(n, 1).personNumber, 0);
+            EXPECT_TRUE(boom->ValueAddLijst(Match(n), 0).empty());
+        }
+    }
+
+    QTemporaryDir programma;
+    nsStirwenSettings::TPreferencesOnlineServicesMyHeritage instellingen;
+    nsStirwenSettings::TPreferencesOnlineServices diensten;
+    Nsprogrammasettings::TOnlineService dienst;
+    QString profiel;
+    store_support::MessageSink vorigeSink;
+    QStringList meldingen;
+    std::int32_t staat = 0;
+};
+
+TEST_F(OnlineGegevens, WipeClearsEveryMarkAndEmptiesTheFiles)
+{
+    Vullen();
+    ASSERT_TRUE(boom->MatchesWissen());
+    EXPECT_EQ(nsStirwen::OnlineState, 2);
+    EXPECT_FALSE(nsStirwenSettings::PreferencesOnlineServices.UseMyHeritage);
+    EXPECT_TRUE(boom->OnlineZoekenAan());
+    // The profile on disk says matching is off.
+    nsStirwenSettings::PreferencesOnlineServices.UseMyHeritage = true;
+    nsStirwenSettings::LoadUserSettings(programma.path() + QStringLiteral("/Stirwen.ini"));
+    EXPECT_FALSE(nsStirwenSettings::PreferencesOnlineServices.UseMyHeritage);
+    // Persons with match data had their groups tested again.
+    EXPECT_FALSE(Herzien().empty());
+
+    const auto kijk = [](const PERSOON& p, bool kleur) {
+        EXPECT_FALSE(p.Vlag(PersoonVlag::OnlineGezocht));
+        EXPECT_FALSE(p.Vlag(PersoonVlag::OnlineFout));
+        EXPECT_FALSE(p.Vlag(PersoonVlag::OnlineAntwoordFout));
+        EXPECT_EQ(p.Vlag(PersoonVlag::KleurGebruiken), kleur);
+        EXPECT_EQ(p.AantalMatches, 0);
+        EXPECT_EQ(p.ValueAdds, 0);
+    };
+    for (std::uint32_t n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        kijk(Opgeslagen(n), n == 1);
+        kijk(boom->ZoekPersoonRec(n)->Persoon, n == 1);
+    }
+    ExpectLeeg();
+    for (const stwf f : {stwf::Match, stwf::MatchIdx, stwf::MatchValue, stwf::MatchValueIdx})
+        EXPECT_FALSE(QFileInfo::exists(boom->BestandsNaam(f) + QStringLiteral("jnl")));
+
+    // The tree goes on working with the new files, and they hold after reopening.
+    ASSERT_TRUE(boom->MatchToevoegen(Match(3, 1), true));
+    ASSERT_TRUE(boom->ValueAddToevoegen(Va(3, 1, 4), true));
+    Heropen();
+    EXPECT_EQ(boom->MatchVanPersoon(3, 1).matchCount, 1);
+    EXPECT_EQ(boom->ValueAddLijst(Match(3), 0).size(), 1u);
+    EXPECT_EQ(boom->MatchVanPersoon(1, 1).personNumber, 0);
+    EXPECT_EQ(boom->Matches.Count(), 1u);
+    kijk(boom->ZoekPersoonRec(2)->Persoon, false);
+}
+
+TEST_F(OnlineGegevens, WipeIsRefusedInReadOnlyMode)
+{
+    Vullen();
+    nsStirwen::ReadOnlyMode = true;
+    EXPECT_FALSE(boom->MatchesWissen());
+    nsStirwen::ReadOnlyMode = false;
+    EXPECT_TRUE(boom->OnlineZoekenAan());
+    EXPECT_EQ(nsStirwen::OnlineState, 0);
+    EXPECT_EQ(boom->MatchVanPersoon(1, 1).matchCount, 5);
+    EXPECT_TRUE(Opgeslagen(1).Vlag(PersoonVlag::OnlineGezocht));
+}
+
+TEST_F(OnlineGegevens, FailedCreateLeavesMatchingOffAndTheNextOpeningMakesTheFile)
+{
+    Vullen();
+    boom->ValueAdds.SetTestFaults(MemberFaults::Writes(0));
+    EXPECT_FALSE(boom->MatchesWissen());
+    EXPECT_FALSE(boom->OnlineZoekenAan());
+    EXPECT_EQ(nsStirwen::OnlineState, 2);
+    EXPECT_FALSE(QFileInfo::exists(boom->BestandsNaam(stwf::MatchValue)));
+    EXPECT_FALSE(meldingen.isEmpty());
+    // The marks were cleared before any file went.
+    EXPECT_FALSE(Opgeslagen(1).Vlag(PersoonVlag::OnlineGezocht));
+
+    Heropen();
+    EXPECT_TRUE(QFileInfo::exists(boom->BestandsNaam(stwf::MatchValue)));
+    ExpectLeeg();
+    ASSERT_TRUE(boom->ValueAddToevoegen(Va(1, 1, 2), true));
+    EXPECT_EQ(boom->ValueAddLijst(Match(1), 0).size(), 1u);
+}
+
+TEST_F(OnlineGegevens, PersonWriteFailingMidwayKeepsEveryFileAndWholeRecords)
+{
+    Vullen();
+    // One person record can be written, the next one not.
+    boom->Personen.SetTestFaults(MemberFaults::Writes(DataFile<PERSOON>::SlotSize));
+    EXPECT_FALSE(boom->MatchesWissen());
+    boom->Personen.SetTestFaults({});
+    EXPECT_FALSE(boom->OnlineZoekenAan());
+    EXPECT_EQ(nsStirwen::OnlineState, 2);
+    // The match data is all there.
+    EXPECT_EQ(boom->MatchVanPersoon(1, 1).matchCount, 5);
+    EXPECT_EQ(boom->MatchVanPersoon(2, 1).matchCount, 5);
+    EXPECT_EQ(boom->ValueAddLijst(Match(2), 0).size(), 2u);
+    // The first person was cleared; the others are whole, marks and all, in
+    // file and list alike.
+    EXPECT_FALSE(Opgeslagen(1).Vlag(PersoonVlag::OnlineGezocht));
+    for (std::uint32_t n : {2u, 3u}) {
+        const PERSOON p = Opgeslagen(n);
+        EXPECT_EQ(p.Nummer, n);
+        EXPECT_TRUE(p.Vlag(PersoonVlag::OnlineGezocht)) << n;
+        EXPECT_EQ(p.AantalMatches, 5) << n;
+        EXPECT_EQ(boom->ZoekPersoonRec(n)->Persoon.AantalMatches, 5) << n;
+    }
+    // Asked again, the wipe finishes.
+    ASSERT_TRUE(boom->MatchesWissen());
+    ExpectLeeg();
+}
+
+TEST_F(OnlineGegevens, CategoryTextsFollowTheTable)
+{
+    const std::pair<std::int32_t, const char*> gevallen[] = {
+        {1, "Vader"},    {9, "Persoonlijke foto"}, {16, "Echtgeno(o)t(e)"}, {17, "Kind"},
+        {0, "Onbekend"}, {18, "Onbekend"},         {-1, "Onbekend"}};
+    for (const auto& [categorie, tekst] : gevallen)
+        EXPECT_EQ(Stamboom::ValueAddSoortTekst(categorie), QString::fromUtf8(tekst)) << categorie;
+    for (const ValueAddSoort& s : kValueAddSoorten)
+        EXPECT_EQ(ValueAddSoortVanNaam(s.antwoordNaam), s.waarde);
+    EXPECT_EQ(ValueAddSoortVanNaam("Father"), 0);
+    EXPECT_EQ(ValueAddSoortVanNaam(""), 0);
+}
+
+TEST_F(OnlineGegevens, HintListsNewDataAndAdditionsByMatchType)
+{
+    Vullen();
+    // Person 1: record matches "Vader" (new) and "Beroep" (addition), a smart
+    // match "Geboortedatum" (new) and one of unknown kind (isAddition -1).
+    MyHeritageValueAdd onbekend = Va(1, 2, 99);
+    onbekend.isAddition = -1;
+    ASSERT_TRUE(
+        boom->ValueAddsVervangen(Match(1), {Va(1, 1, 1), Va(1, 1, 12, 1), Va(1, 2, 3), onbekend}, true));
+    const QString titel = QStringLiteral("Online zoekresultaat (Ctrl+Alt+F)") + kCrLf + kCrLf;
+    const QString lijsten = QStringLiteral("Nieuw: ") + kCrLf + QStringLiteral("Vader (Record Match) ") +
+                            kCrLf + QStringLiteral("Geboortedatum (Smart Match\u2122) ") + kCrLf + kCrLf +
+                            QStringLiteral("Aanvulling: ") + kCrLf +
+                            QStringLiteral("Beroep (Record Match) ") + kCrLf +
+                            QStringLiteral("Onbekend (Smart Match\u2122) ");
+    EXPECT_EQ(boom->OnlineResultaatHint(1, true), titel + lijsten);
+    EXPECT_EQ(boom->OnlineResultaatHint(1, false), lijsten);
+
+    // The failed search wins, with or without title.
+    const QString fout = QStringLiteral("Door een fout kon er geen overeenkomst gevonden worden.");
+    EXPECT_EQ(boom->OnlineResultaatHint(2, true), fout);
+    EXPECT_EQ(boom->OnlineResultaatHint(2, false), fout);
+
+    // Matches counted but no value-adds stored: the title alone.
+    EXPECT_EQ(boom->OnlineResultaatHint(3, true), titel);
+    // No matches: the title, or nothing.
+    ASSERT_TRUE(boom->MatchesWissen());
+    EXPECT_EQ(boom->OnlineResultaatHint(1, true), titel);
+    EXPECT_EQ(boom->OnlineResultaatHint(1, false), QString());
+    EXPECT_EQ(boom->OnlineResultaatHint(99, false), QString());
+}
+
+TEST_F(OnlineGegevens, MatchPageAddressFollowsTheCurrentSettings)
+{
+    Vullen();
+    const MyHeritageMatch m = boom->MatchVanPersoon(1, 1);
+    const QString begin =
+        QStringLiteral("https://www.example.org/matches?request_id=00ff&lang=") + LanguageCode();
+    struct Geval
+    {
+        std::int32_t type;
+        bool pending, confirmed, rejected;
+        std::int32_t vertrouwen;
+        const char* staart;
+    };
+    const Geval gevallen[] = {
+        {2, false, false, true, 10,
+         "&match_type=smart_matches&match_status=rejected&minimal_match_confidence=10"},
+        {1, false, false, false, 0,
+         "&match_type=record_matches&match_status=pending&minimal_match_confidence=0"},
+        {0, true, true, true, 127,
+         "&match_type=all&match_status=pending,confirmed,rejected&minimal_match_confidence=127"},
+        {0, false, true, false, 50, "&match_type=all&match_status=confirmed&minimal_match_confidence=50"},
+    };
+    auto& mh = nsStirwenSettings::PreferencesOnlineServicesMyHeritage;
+    for (const Geval& g : gevallen) {
+        mh.Type = g.type;
+        mh.MatchesPending = g.pending;
+        mh.MatchesConfirmed = g.confirmed;
+        mh.MatchesRejected = g.rejected;
+        mh.MinimalConfidence = g.vertrouwen;
+        EXPECT_EQ(boom->MatchUrl(m), begin + QString::fromUtf8(g.staart)) << g.staart;
+    }
+    MyHeritageMatch zonderId = m;
+    ASSERT_TRUE(zonderId.SetRequestId("0"));
+    std::memset(zonderId.requestId, 0, sizeof zonderId.requestId);
+    EXPECT_EQ(boom->MatchUrl(zonderId), QString());
+}
+
+TEST_F(OnlineGegevens, OnlyPagesOnTheServicesHostAreOpened)
+{
+    Vullen();
+    Nsprogrammasettings::ProgramSettings.OnlineService.Address = QStringLiteral("https://www.example.org/");
+    struct Geval
+    {
+        const char* voorvoegsel; // the stored link text
+        bool open;
+    };
+    const Geval gevallen[] = {
+        {"https://www.example.org/matches?request_id=", true},
+        {"https://WWW.Example.org:443/m?id=", true},
+        {"http://www.example.org/matches?request_id=", false},
+        {"https://other.example.org/matches?request_id=", false},
+        {"https://www.example.org.evil.net/?id=", false},
+        {"https://www.example.org:8443/?id=", false},
+        {"https://www.example.org@other.net/?id=", false},
+        {"javascript:alert(1)//", false},
+        {"file:///etc/passwd?id=", false},
+        {"https://www.exa mple.org/?id=", false},
+        {"", false},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.voorvoegsel);
+        MyHeritageMatch m = boom->MatchVanPersoon(1, 1);
+        if (*g.voorvoegsel)
+            m.SetLinkText(std::int32_t(Tekst(stwf::MatchUrlPrefix, g.voorvoegsel)));
+        else
+            m.SetLinkText(0);
+        ShellOpenRecorder shell;
+        while (!boom->MatchPaginas.empty())
+            boom->MatchPaginas.pop();
+        EXPECT_EQ(boom->OpenMatch(m), g.open);
+        if (g.open) {
+            ASSERT_EQ(shell.Calls().size(), 1);
+            EXPECT_EQ(QUrl(shell.Calls().front()), QUrl(boom->MatchUrl(m)));
+            ASSERT_EQ(boom->MatchPaginas.size(), 1u);
+            EXPECT_EQ(boom->MatchPaginas.top(), 1u);
+        } else {
+            EXPECT_TRUE(shell.Calls().isEmpty());
+            EXPECT_TRUE(boom->MatchPaginas.empty());
+        }
+    }
+}
+
+TEST_F(OnlineGegevens, NothingOpensWithoutRequestIdServiceOrDesktop)
+{
+    Vullen();
+    Nsprogrammasettings::ProgramSettings.OnlineService.Address = QStringLiteral("https://www.example.org");
+    MyHeritageMatch zonderId = boom->MatchVanPersoon(1, 1);
+    std::memset(zonderId.requestId, 0, sizeof zonderId.requestId);
+    {
+        ShellOpenRecorder shell;
+        EXPECT_FALSE(boom->OpenMatch(zonderId));
+        EXPECT_TRUE(shell.Calls().isEmpty());
+    }
+    // The desktop refuses: nothing goes on the stack.
+    {
+        ShellOpenRecorder shell(false);
+        EXPECT_FALSE(boom->OpenMatch(boom->MatchVanPersoon(1, 1)));
+        EXPECT_EQ(shell.Calls().size(), 1);
+    }
+    // No service address configured.
+    Nsprogrammasettings::ProgramSettings.OnlineService.Address.clear();
+    {
+        ShellOpenRecorder shell;
+        EXPECT_FALSE(boom->OpenMatch(boom->MatchVanPersoon(1, 1)));
+        EXPECT_TRUE(shell.Calls().isEmpty());
+    }
+    EXPECT_TRUE(boom->MatchPaginas.empty());
 }
 
 } // namespace

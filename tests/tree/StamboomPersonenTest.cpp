@@ -373,6 +373,14 @@ protected:
         m.Nummer2 = 80;
         m.Soort2 = LinkSoortMateriaal;
         ASSERT_TRUE(boom->MateriaalKoppelingen.Add(m));
+        for (const std::uint32_t p : {Piet, Lies}) {
+            ASSERT_TRUE(boom->MatchToevoegen(MyHeritageMatch(std::int32_t(p), 1), true));
+            MyHeritageValueAdd v;
+            v.personNumber = std::int32_t(p);
+            v.kind = 1;
+            v.matchType = 1;
+            ASSERT_TRUE(boom->ValueAddToevoegen(v, true));
+        }
         mannen = RegelGroep(kProefVeldGeslacht, 1);
         ASSERT_TRUE(boom->NaPersoonWijziging(Piet));
         ASSERT_TRUE(boom->NaPersoonWijziging(Lies));
@@ -468,6 +476,11 @@ TEST_F(PersoonVerwijderen, RemovesEverythingThatHangsOnThePerson)
                                            {Kees, 3, RelatieKind}}));
     EXPECT_EQ(vergeten, std::vector<std::uint32_t>{Piet});
     EXPECT_EQ(matchWeg, std::vector<std::uint32_t>{Piet});
+    // His match record and value-add go; Lies keeps hers.
+    EXPECT_EQ(boom->MatchVanPersoon(Piet, 1).personNumber, 0);
+    EXPECT_TRUE(boom->ValueAddLijst(MyHeritageMatch(Piet, 1), 0).empty());
+    EXPECT_EQ(boom->MatchVanPersoon(Lies, 1).personNumber, std::int32_t(Lies));
+    EXPECT_EQ(boom->ValueAddLijst(MyHeritageMatch(Lies, 1), 0).size(), 1u);
 
     // The person file is read-only again after the cascade.
     EXPECT_FALSE(QFile::permissions(boom->BestandsNaam(stwf::Persoon)) & QFileDevice::WriteOwner);
