@@ -113,8 +113,9 @@ void ZetZweefMaker(ZweefMaker maker);
 const ZweefMaker& Zweefmaker();
 
 // The application-wide windows besides the main window, by the name of their
-// class (TFrmHint, TFrmMyHeritageMonitor, TSjabDialogForm, TFrmSamenvatting,
-// TDlgRelatie, TDlgBronKoppelen); made in start-up order. The privacy question
+// class (TFrmHint, TFrmMyHeritageMonitor, TFrmSamenvatting, TDlgRelatie,
+// TDlgBronKoppelen); made in start-up order. The question form of report
+// templates is no such window: each question makes a form of its own. The privacy question
 // (TDlgPrivacyfilter) is made directly, right after the main window.
 using VensterMaker = std::function<QWidget*(QWidget* eigenaar)>;
 void ZetVensterMaker(const QString& klasse, VensterMaker maker);

@@ -214,7 +214,6 @@ void MaakVensters(Vensters& v)
     if (!TFrmLog::Instance()) new TFrmLog(nullptr);
     bewaar(TFrmLog::Instance());
     maak("TFrmMyHeritageMonitor");
-    maak("TSjabDialogForm");
     if (!TFrmVensters::Instance()) bewaar(new TFrmVensters(nullptr));
     maak("TFrmSamenvatting");
     maak("TDlgRelatie");

@@ -111,10 +111,14 @@ void StwFileStream::OpenOrThrow(const QString& path, StwOpenMode mode, int* err)
     Close();
     m_path = path;
     m_mode = mode;
+    m_markChanges = true;
     m_sysPath = QFile::encodeName(path);
 
     // A symbolic link is never followed, and a FIFO or device never waited on.
-    int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    // A file made by the open itself (O_EXCL) is a new regular file: nothing to
+    // wait on, so it is opened blocking at once.
+    const bool made = mode == StwOpenMode::CreateNew;
+    int flags = O_CLOEXEC | O_NOFOLLOW | (made ? 0 : O_NONBLOCK);
     switch (mode) {
     case StwOpenMode::Read:
         flags |= O_RDONLY;
@@ -152,7 +156,7 @@ void StwFileStream::OpenOrThrow(const QString& path, StwOpenMode mode, int* err)
         *err = ENODEV;
     } else if (!stw_lock::TryLock(fd, !reading)) {
         *err = errno == EINTR || errno == EACCES || errno == EAGAIN ? EWOULDBLOCK : errno;
-    } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    } else if (!made && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         *err = errno;
     } else if (!reading && !(st.st_mode & S_IWUSR)) {
         *err = kReadOnlyAttribute;
@@ -198,6 +202,7 @@ void StwFileStream::RequireWritable(const char* what) const
 // changed that is not, never the other way round.
 void StwFileStream::MarkChanged()
 {
+    if (!m_markChanges) return;
     if (!stw_attrib::MarkArchive(m_fd, m_sysPath)) Fail("Kan archiefkenmerk niet zetten voor bestand", errno);
 }
 

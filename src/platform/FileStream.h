@@ -78,6 +78,9 @@ public:
     void SetSize(qint64 size);
     // Waits until the written data is on the disk.
     void Sync();
+    // Until the next Open, writes leave the file's attributes alone: for a
+    // temporary file whose attributes are set whole when it is put in place.
+    void SkipChangeMarks() { m_markChanges = false; }
 
 private:
     void OpenOrThrow(const QString& path, StwOpenMode mode, int* err);
@@ -88,6 +91,7 @@ private:
 
     int m_fd = -1;
     StwOpenMode m_mode = StwOpenMode::Read;
+    bool m_markChanges = true;
     QString m_path;
     QByteArray m_sysPath;
 };

@@ -150,13 +150,17 @@ struct Owner
     gid_t gid;
 };
 
+// plain: the temporary file was made by us, holds no attributes and has mode
+// already, so that nothing needs removing or changing when nothing is stored.
 int Publish(int tempFd, const QByteArray& tempPath, const QByteArray& target, mode_t mode,
             std::optional<uint32_t> stored, const struct timespec* times, bool refuseTarget,
             std::optional<Owner> owner = std::nullopt, bool sync = true,
-            const std::function<void()>& renamed = {})
+            const std::function<void()>& renamed = {}, bool plain = false)
 {
     // Extended attributes first: a read-only mode would refuse them.
-    const stw_attrib::XattrResult xattr = stw_attrib::WriteXattr(tempFd, tempPath, stored);
+    const bool bare = plain && !stored && !owner;
+    const stw_attrib::XattrResult xattr =
+        bare ? stw_attrib::XattrResult::Done : stw_attrib::WriteXattr(tempFd, tempPath, stored);
     if (xattr == stw_attrib::XattrResult::Failed) return errno;
     if (times && ::futimens(tempFd, times) != 0) return errno;
     // The replacement keeps the old file's owner or is not published at all; the
@@ -167,7 +171,7 @@ int Publish(int tempFd, const QByteArray& tempPath, const QByteArray& target, mo
         if ((st.st_uid != owner->uid || st.st_gid != owner->gid) && ::fchown(tempFd, owner->uid, owner->gid) != 0)
             return errno;
     }
-    if (::fchmod(tempFd, mode) != 0 || (sync && ::fsync(tempFd) != 0)) return errno;
+    if ((!bare && ::fchmod(tempFd, mode) != 0) || (sync && ::fsync(tempFd) != 0)) return errno;
     if (refuseTarget ? !RenameRefusingTarget(tempPath, target)
                      : ::rename(tempPath.constData(), target.constData()) != 0)
         return errno;
@@ -183,11 +187,14 @@ int Publish(int tempFd, const QByteArray& tempPath, const QByteArray& target, mo
 // stream would refuse is refused: a symbolic link (never followed, never
 // replaced), no regular file, read-only, a file the caller may not write in
 // place, a file in use.
-QString ReplaceRefusal(const QString& path)
+// existing, when given, takes what is at the path (nullopt: nothing).
+QString ReplaceRefusal(const QString& path, std::optional<struct stat>* existing = nullptr)
 {
     const QByteArray sysPath = QFile::encodeName(path);
     struct stat st;
+    if (existing) existing->reset();
     if (::lstat(sysPath.constData(), &st) != 0) return {};
+    if (existing) *existing = st;
     if (S_ISLNK(st.st_mode)) return QStringLiteral("is een symbolische koppeling");
     if (S_ISDIR(st.st_mode)) return QStringLiteral("is een map");
     if (!S_ISREG(st.st_mode)) return QStringLiteral("geen gewoon bestand");
@@ -359,6 +366,8 @@ StwAtomicFile::StwAtomicFile(const QString& path) : m_path(path), m_stream(std::
         }))
         ThrowWriteError(path, QString());
     m_tempPath = QFile::decodeName(temp);
+    // The commit gives the file its attributes whole.
+    m_stream->SkipChangeMarks();
 }
 
 StwAtomicFile::~StwAtomicFile()
@@ -372,14 +381,16 @@ StwAtomicFile::~StwAtomicFile()
 void StwAtomicFile::Commit()
 {
     if (m_committed || !m_stream->IsOpen()) ThrowWriteError(m_path, QString());
-    const QString refusal = ReplaceRefusal(m_path);
+    std::optional<struct stat> existing;
+    const QString refusal = ReplaceRefusal(m_path, &existing);
     if (!refusal.isEmpty()) ThrowWriteError(m_path, refusal);
     const QByteArray target = QFile::encodeName(m_path);
     const int fd = m_stream->NativeHandle();
     struct stat st;
     std::optional<uint32_t> stored;
     std::optional<Owner> owner;
-    if (::lstat(target.constData(), &st) == 0) {
+    if (existing) {
+        st = *existing;
         // The new contents are a change like any write: archive on top of the
         // attributes the old file had.
         stored = stw_attrib::ReadStored(-1, target);
@@ -391,7 +402,7 @@ void StwAtomicFile::Commit()
     // The write stream's lock goes with its handle right after the rename: the
     // published file is not in use while the sidecar and the folder sync follow.
     const int err = Publish(fd, QFile::encodeName(m_tempPath), target, st.st_mode & 07777, stored, nullptr,
-                            false, owner, !m_deferSync, AfterRename(m_committed, *m_stream, m_path));
+                            false, owner, !m_deferSync, AfterRename(m_committed, *m_stream, m_path), true);
     if (err != 0)
         ThrowWriteError(m_path, err == ENOSPC                  ? QStringLiteral("schijf vol")
                                 : err == EPERM || err == EACCES ? QStringLiteral("geen toegang")
@@ -409,7 +420,7 @@ bool StwAtomicFile::CommitIfAbsent()
     if (::fstat(fd, &st) != 0) ThrowWriteError(m_path, QString());
     const int err =
         Publish(fd, QFile::encodeName(m_tempPath), target, st.st_mode & 07777, std::nullopt, nullptr, true,
-                std::nullopt, !m_deferSync, AfterRename(m_committed, *m_stream, m_path));
+                std::nullopt, !m_deferSync, AfterRename(m_committed, *m_stream, m_path), true);
     if (err == EEXIST) return false;
     if (err != 0)
         ThrowWriteError(m_path, err == ENOSPC                  ? QStringLiteral("schijf vol")

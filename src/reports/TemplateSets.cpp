@@ -113,6 +113,27 @@ void setmemory::Free(void* block, std::size_t bytes) noexcept
         ::operator delete(block, std::align_val_t(kLargePage));
 }
 
+setmemory::NodePool::~NodePool()
+{
+    for (const Block& block : m_blocks)
+        Free(block.Start, block.Bytes);
+}
+
+void setmemory::NodePool::Grow()
+{
+    // 256 places at first, doubling until a block is a whole large block; at
+    // least the places reserved.
+    std::size_t bytes = std::min(m_size * (std::size_t(256) << std::min<std::size_t>(m_blocks.size(), 16)),
+                                 std::max(kLargeBlock, m_size));
+    bytes = std::max(bytes, m_wanted * m_size);
+    m_wanted = 0;
+    m_blocks.reserve(m_blocks.size() + 1);
+    void* block = Allocate(bytes);
+    m_blocks.push_back({block, bytes});
+    m_next = static_cast<char*>(block);
+    m_room = bytes / m_size;
+}
+
 // ---- BSet::IdTable ----
 
 const BSet::Entry* BSet::IdTable::Find(std::uint64_t id) const
@@ -204,7 +225,8 @@ std::atomic<std::uint64_t> g_setSerial{0};
 } // namespace
 
 BSet::BSet(std::uint32_t kind, bool duplicates)
-    : m_kind(kind), m_duplicates(duplicates), m_serial(++g_setSerial), m_tree(IdLess{this})
+    : m_kind(kind), m_duplicates(duplicates), m_serial(++g_setSerial),
+      m_tree(IdLess{this}, setmemory::PoolAllocator<Entry>(&m_treeNodes))
 {
 }
 
@@ -402,6 +424,9 @@ std::size_t BSet::AddMany(const std::vector<const void*>& elements)
         seq[i] = m_nextSeq++;
     }
     // Into the tree in identity order: an empty tree takes each at its end.
+    m_slotSeq.reserve(m_slotSeq.size() + (count - m_count));
+    ReserveSlots(count - m_count);
+    m_treeNodes.Reserve(count - m_count);
     std::size_t added = 0;
     for (const std::uint32_t at : order) {
         if (!keep[at]) continue;

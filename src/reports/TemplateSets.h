@@ -24,6 +24,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -64,6 +65,102 @@ template <class T> struct Allocator
     friend bool operator==(const Allocator&, const Allocator&) { return true; }
 };
 template <class T> using Vector = std::vector<T, Allocator<T>>;
+
+// Places of one size for the nodes of one container, taken from blocks that
+// double up to whole large pages and kept on a free list when given back; the
+// blocks go with the pool. The first place taken fixes the size.
+class NodePool
+{
+public:
+    NodePool() = default;
+    NodePool(const NodePool&) = delete;
+    NodePool& operator=(const NodePool&) = delete;
+    ~NodePool();
+
+    // Whether places of bytes come from this pool.
+    bool Serves(std::size_t bytes) noexcept
+    {
+        if (m_size == 0) m_size = PlaceSize(bytes);
+        return PlaceSize(bytes) == m_size;
+    }
+    // The next block holds at least this many places when those left and
+    // given back are fewer (a batch about to be added).
+    void Reserve(std::size_t places) noexcept
+    {
+        m_wanted = places > m_room + m_freeCount ? places - m_freeCount : 0;
+    }
+    void* Take()
+    {
+        if (m_free) {
+            FreePlace* place = m_free;
+            m_free = place->Next;
+            --m_freeCount;
+            return place;
+        }
+        if (m_room == 0) Grow();
+        void* place = m_next;
+        m_next += m_size;
+        --m_room;
+        return place;
+    }
+    void Give(void* place) noexcept
+    {
+        auto* free = static_cast<FreePlace*>(place);
+        free->Next = m_free;
+        m_free = free;
+        ++m_freeCount;
+    }
+
+private:
+    struct FreePlace
+    {
+        FreePlace* Next;
+    };
+    struct Block
+    {
+        void* Start;
+        std::size_t Bytes;
+    };
+    static std::size_t PlaceSize(std::size_t bytes) noexcept
+    {
+        constexpr std::size_t align = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+        return (std::max(bytes, sizeof(FreePlace)) + align - 1) & ~(align - 1);
+    }
+    void Grow();
+
+    std::vector<Block> m_blocks;
+    FreePlace* m_free = nullptr;
+    std::size_t m_freeCount = 0;
+    char* m_next = nullptr;
+    std::size_t m_room = 0; // places left in the newest block
+    std::size_t m_size = 0;
+    std::size_t m_wanted = 0;
+};
+
+// Single objects from a pool (the nodes of a search tree); arrays from the heap.
+template <class T> struct PoolAllocator
+{
+    using value_type = T;
+    explicit PoolAllocator(NodePool* pool) noexcept : Pool(pool) {}
+    template <class U> PoolAllocator(const PoolAllocator<U>& other) noexcept : Pool(other.Pool) {}
+    T* allocate(std::size_t n)
+    {
+        if (n == 1 && Pool->Serves(sizeof(T))) return static_cast<T*>(Pool->Take());
+        return static_cast<T*>(::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        if (n == 1 && Pool->Serves(sizeof(T)))
+            Pool->Give(p);
+        else
+            ::operator delete(p);
+    }
+    template <class U> friend bool operator==(const PoolAllocator& a, const PoolAllocator<U>& b)
+    {
+        return a.Pool == b.Pool;
+    }
+    NodePool* Pool;
+};
 } // namespace setmemory
 
 // Order tokens.
@@ -256,6 +353,8 @@ protected:
     virtual bool NumericIdentity() const { return false; }
     // Called before the keys of a sort are computed.
     virtual void BeginKeys() {}
+    // Room for n more elements without further blocks (a batch about to be added).
+    virtual void ReserveSlots(std::size_t n) = 0;
     virtual std::uint64_t IdentityNumber(const void*) const { return 0; }
 
 private:
@@ -367,7 +466,8 @@ private:
 
     setmemory::Vector<Entry> m_view; // the current arrangement
     bool m_viewStale = false;  // identity arrangement to be read out of m_tree
-    std::multiset<Entry, IdLess> m_tree;
+    setmemory::NodePool m_treeNodes; // before m_tree: it outlives the tree's nodes
+    std::multiset<Entry, IdLess, setmemory::PoolAllocator<Entry>> m_tree;
     // Hash sets: the entries by identity number; in m_view the leading m_sorted
     // entries are in identity order (the rest added since), and m_dead entries
     // are of removed elements, dropped when the arrangement is next needed.
@@ -420,6 +520,13 @@ protected:
         m_free.push_back(slot);
     }
     const void* Element(std::uint32_t slot) const override { return m_places[slot]; }
+    void ReserveSlots(std::size_t n) override
+    {
+        if (n <= m_free.size() + m_room) return;
+        const std::size_t fresh = n - m_free.size();
+        m_places.reserve(m_places.size() + fresh);
+        if (fresh > m_room) Grow(fresh);
+    }
 
 public:
     ~TypedSet() override
@@ -431,12 +538,15 @@ public:
 
 private:
     // Blocks of raw places that double up to 16384 places (over 4 MiB for persons:
-    // whole large pages, the places of the rounding added); an element is built in
-    // its place when added.
-    void Grow()
+    // whole large pages, the places of the rounding added), or hold a reserved
+    // batch whole; an element is built in its place when added. What was left of
+    // the previous block stays unused.
+    void Grow(std::size_t atLeast = 0)
     {
         static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-        std::size_t bytes = (std::size_t(64) << std::min<std::size_t>(m_blocks.size(), 8)) * sizeof(T);
+        std::size_t bytes =
+            std::max<std::size_t>(std::size_t(64) << std::min<std::size_t>(m_blocks.size(), 8), atLeast) *
+            sizeof(T);
         void* block = setmemory::Allocate(bytes);
         try {
             m_blocks.push_back({block, bytes});

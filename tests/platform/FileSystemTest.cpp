@@ -289,6 +289,10 @@ TEST_P(FileSystem, AtomicWriteCreatesAndReplaces)
     WriteFileAtomic(a, "first");
     EXPECT_EQ(ReadFileBytes(a), QByteArray("first"));
     EXPECT_EQ(ReadFileAttributes(a), FILE_ATTRIBUTE_ARCHIVE);
+    // A new file gets the mode of any file made here.
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    EXPECT_EQ(StatOf(a).st_mode & 0777, mode_t(0666 & ~mask));
 
     ASSERT_EQ(::chmod(QFile::encodeName(a).constData(), 0640), 0);
     ASSERT_TRUE(WriteFileAttributes(a, FILE_ATTRIBUTE_HIDDEN));

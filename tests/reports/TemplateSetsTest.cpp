@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -415,6 +416,40 @@ TEST(EventSet, ABatchAddsAsOneByOne)
                 ASSERT_EQ(batch.OrderNumber(i), one.OrderNumber(i));
             }
         }
+    }
+}
+
+// A set filled again and again in batches of changing sizes, with removals and
+// clears between, reuses its places and tree nodes without mixing elements up:
+// it holds exactly the distinct texts added and not removed, in identity order.
+TEST(EventSet, RefilledInBatchesHoldsWhatWasAddedAndNotRemoved)
+{
+    std::mt19937 rng(101);
+    ESet set(false);
+    std::set<QString> model;
+    for (int round = 0; round < 30; ++round) {
+        if (round % 7 == 6) {
+            set.Clear();
+            model.clear();
+        }
+        std::vector<StwEvent> events;
+        for (int i = int(rng() % 5000); i > 0; --i)
+            events.push_back(StwEvent{0, QStringLiteral("t%1").arg(rng() % 20000, 5, 10, QLatin1Char('0'))});
+        std::vector<const void*> pointers;
+        for (const StwEvent& e : events)
+            pointers.push_back(&e);
+        std::size_t fresh = 0;
+        for (const StwEvent& e : events)
+            fresh += model.insert(e.Tekst).second ? 1 : 0;
+        ASSERT_EQ(set.AddMany(pointers), fresh);
+        for (int i = int(rng() % 800); i > 0; --i) {
+            const QString text = QStringLiteral("t%1").arg(rng() % 20000, 5, 10, QLatin1Char('0'));
+            ASSERT_EQ(set.Remove(StwEvent{0, text}), int(model.erase(text)));
+        }
+        ASSERT_EQ(set.Count(), model.size());
+        std::int32_t i = 0;
+        for (const QString& text : model)
+            ASSERT_EQ(set.At(i++)->Tekst, text) << round;
     }
 }
 
