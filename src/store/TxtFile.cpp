@@ -1,6 +1,7 @@
 #include "store/TxtFile.h"
 
 #include "base/DeveloperLog.h"
+#include "base/FileOperations.h"
 #include "base/Translate.h"
 #include "base/libMemory.h"
 #include "base/nsStirwen.h"
@@ -1084,17 +1085,151 @@ std::uint32_t objTxtFile::ReleaseId(std::uint32_t id, bool markDirty)
     if (!Open(StwOpenMode::Write)) return 0;
     TestLog(m_alias + QStringLiteral(": del text id") + QString::number(id));
     ++m_writeCount;
-    Header header = HeaderAt(offset);
-    header.id = 0;
-    // The text stays, under its id.
+    const Header before = HeaderAt(offset);
+    const Header header = ReleasedHeader(before);
+    // The text stays; its former id moves into the alias field.
     if (!WriteHeaderAt(offset, header, "objTxtFile::DeleteTextId")) return id;
     MarkChanged(markDirty);
     RemoveFromOrders(offset);
-    DropAliasRef(header.aliasId);
+    DropAliasRef(before.aliasId);
     PutHeaderInBuffer(offset, header);
     // A failure was shown by the opening step, and the next read opens again.
     static_cast<void>(Open(StwOpenMode::Read));
     return 0;
+}
+
+objTxtFile::Header objTxtFile::ReleasedHeader(const Header& live)
+{
+    // The alias field of a released record keeps its former id: nothing reads
+    // it as an alias, and loading counts it, so the id is never given out again.
+    return {live.magic, 0, live.id, live.length};
+}
+
+std::vector<std::uint32_t> objTxtFile::ReleaseIds(std::vector<std::uint32_t> ids, bool markDirty)
+{
+    std::lock_guard lock(m_mutex);
+    if (!StoreAccessAllowed() || !ChangesAllowed()) return {};
+    OrderWaiting();
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    struct Release
+    {
+        std::uint32_t offset;
+        Header before;
+    };
+    std::vector<Release> releases;
+    releases.reserve(ids.size());
+    std::vector<std::uint32_t> released;
+    for (const std::uint32_t id : ids) {
+        const std::int64_t offset = OffsetOfId(id);
+        if (offset < 0) continue;
+        releases.push_back({static_cast<std::uint32_t>(offset), HeaderAt(offset)});
+        released.push_back(id);
+    }
+    if (releases.empty()) return {};
+    TestLog(m_alias + QStringLiteral(": del texts ") + QString::number(releases.size()));
+    ++m_writeCount;
+
+    bool written = true;
+    if (m_direct) {
+        // The file anew, with the released headers, published by one rename:
+        // a crash leaves every id of the batch released or none.
+        QByteArray bytes(m_buffer, static_cast<qsizetype>(m_bufferSize));
+        for (const Release& r : releases)
+            EncodeHeader(ReleasedHeader(r.before), bytes.data() + r.offset);
+        try {
+            if (m_stream.Faults().FailsOpen(StwOpenMode::Write) ||
+                m_stream.Allowed(bytes.size()) < bytes.size())
+                throw StwError(QStringLiteral("Schrijven mislukt naar ") + m_fileName);
+            // The handle goes first: the file under the name is replaced.
+            m_stream.Release();
+            SetAttributesKeepingArchive(m_fileName, FILE_ATTRIBUTE_NORMAL);
+            WriteFileAtomic(m_fileName, bytes);
+        } catch (const StwError& e) {
+            DeveloperLogException(QStringLiteral("objTxtFile::DeleteTexts"), e);
+            written = false;
+        }
+        if (written) {
+            SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+        } else {
+            SetAttributesKeepingArchive(m_fileName, FILE_ATTRIBUTE_READONLY);
+            ReportWriteFailure();
+        }
+    } else {
+        // The image takes the headers one by one; a write that fails puts back
+        // the ones before it (WriteHeaderAt puts back its own).
+        if (!Open(StwOpenMode::Write)) return {};
+        for (std::size_t i = 0; i < releases.size() && written; ++i) {
+            if (WriteHeaderAt(releases[i].offset, ReleasedHeader(releases[i].before),
+                              "objTxtFile::DeleteTexts"))
+                continue;
+            written = false;
+            for (std::size_t j = 0; j < i; ++j) {
+                try {
+                    m_stream.Seek(releases[j].offset);
+                    Put(m_buffer + releases[j].offset, HeaderSize);
+                } catch (const StwError& back) {
+                    DeveloperLogException(QStringLiteral("objTxtFile::DeleteTexts"), back);
+                    m_refused = true;
+                }
+            }
+        }
+    }
+    if (!written) return {};
+    MarkChanged(markDirty);
+
+    // Both orders in one pass each: the released offsets are dropped, the rest
+    // keep their places.
+    std::vector<std::uint32_t> gone;
+    gone.reserve(releases.size());
+    for (const Release& r : releases) {
+        gone.push_back(r.offset);
+        PutHeaderInBuffer(r.offset, ReleasedHeader(r.before));
+        DropAliasRef(r.before.aliasId);
+    }
+    std::sort(gone.begin(), gone.end());
+    const std::uint32_t before = m_count;
+    const auto isGone = [&](std::uint32_t offset) {
+        return std::binary_search(gone.begin(), gone.end(), offset);
+    };
+    m_count = static_cast<std::uint32_t>(std::remove_if(m_idOrder, m_idOrder + m_count, isGone) - m_idOrder);
+    static_cast<void>(std::remove_if(m_textOrder, m_textOrder + before, isGone));
+    // A failure was shown by the opening step, and the next read opens again.
+    static_cast<void>(Open(StwOpenMode::Read));
+    return released;
+}
+
+bool objTxtFile::FindCasePair(QString& first, QString& second)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_count < 2) return false;
+    // The order the store would have when it ignores case, from one sort key
+    // per text (ties in file order, as SortTextOrder keeps them); the first
+    // two neighbours with equal keys are the pair. Nothing is switched.
+    struct Key
+    {
+        QByteArray key;
+        std::uint32_t offset;
+    };
+    std::vector<Key> keys;
+    keys.reserve(m_count);
+    QString scratch;
+    for (std::uint32_t i = 0; i < m_count; ++i)
+        keys.push_back(
+            {nsStringTool::CompareSortKey(ViewAt(m_textOrder[i], scratch), nsStringTool::CompareIgnoreCase),
+             m_textOrder[i]});
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        const int c = std::string_view(a.key.constData(), a.key.size())
+                          .compare(std::string_view(b.key.constData(), b.key.size()));
+        return c != 0 ? c < 0 : a.offset < b.offset;
+    });
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+        if (keys[i].key != keys[i - 1].key) continue;
+        first = WideTextAt(keys[i - 1].offset);
+        second = WideTextAt(keys[i].offset);
+        return true;
+    }
+    return false;
 }
 
 bool objTxtFile::SetAliasId(std::uint32_t id, std::uint32_t aliasId, bool markDirty)
@@ -1163,8 +1298,7 @@ std::uint32_t objTxtFile::ChangeSpelling(QStringView text, bool markDirty)
     bool idFound = false;
     m_idOrder[IdPosition(id, idFound)] = newOffset;
     MarkChanged(markDirty);
-    Header released = header;
-    released.id = 0;
+    const Header released = ReleasedHeader(header);
     ++m_writeCount;
     // When the old record cannot be released the new one still holds the id at
     // the next load, being the later one.

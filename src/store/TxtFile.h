@@ -8,9 +8,11 @@
 // bytes of zero-terminated text: UTF-16LE for current trees, Windows-1252 for the
 // trees of older versions, which are only ever read (for their conversion). The
 // magic of the first record records the case rule of the store; every later
-// record carries the third magic. New texts are appended; releasing a text only
-// zeroes the id in its header, so a released record stays in the file until the
-// tree is packed.
+// record carries the third magic. New texts are appended; releasing a text
+// zeroes the id in its header and moves its former id into the alias field,
+// which nothing reads of a released record but the loader, which counts it for
+// the next id: a released id is never given out again, also after a reload. A
+// released record stays in the file until the tree is packed.
 //
 // The whole file is held in memory with two sorted arrays of record offsets, one
 // by id and one by text, so both lookups are binary searches. Every operation
@@ -158,6 +160,8 @@ protected:
     // The changes (wide stores only).
     std::uint32_t FindOrAppendText(QStringView text, bool markDirty);
     std::uint32_t ReleaseId(std::uint32_t id, bool markDirty);
+    std::vector<std::uint32_t> ReleaseIds(std::vector<std::uint32_t> ids, bool markDirty);
+    bool FindCasePair(QString& first, QString& second);
     std::uint32_t ChangeSpelling(QStringView text, bool markDirty);
     bool SetAliasId(std::uint32_t id, std::uint32_t aliasId, bool markDirty);
     std::uint32_t AppendWithId(QStringView text, std::uint32_t id, std::uint32_t aliasId);
@@ -189,6 +193,8 @@ private:
     bool ValidRecordAt(std::uint32_t p, Header& header) const;
     Header HeaderAt(std::int64_t offset) const;
     static void EncodeHeader(const Header& header, char* bytes);
+    // The header of a live record once released.
+    static Header ReleasedHeader(const Header& live);
     void PutHeaderInBuffer(std::int64_t offset, const Header& header);
 
     // The text of a record as a view for comparing; scratch holds a copy when the
@@ -386,6 +392,24 @@ public:
     std::uint32_t DeleteTextId(std::uint32_t id, bool markDirty) requires kWide
     {
         return ReleaseId(id, markDirty);
+    }
+    // Releases many ids as one change: the ids the store holds (others are
+    // passed over) are released with one write and one pass over both orders.
+    // In direct mode the file is written anew beside the old one and renamed
+    // over it, so a crash leaves all of them released or none; in memory mode
+    // the image changes. Answers the ids released, ascending; none when the
+    // store guard refused or the write failed (shown and logged; the store
+    // and its file are as before).
+    std::vector<std::uint32_t> DeleteTexts(std::vector<std::uint32_t> ids, bool markDirty) requires kWide
+    {
+        return ReleaseIds(std::move(ids), markDirty);
+    }
+    // The first two texts that would compare equal once the store ignores
+    // case, in the order the store would then have (sort keys, ties in file
+    // order); nothing in the store changes. False when there is none.
+    bool HoofdletterPaar(QString& eerste, QString& tweede) requires kWide
+    {
+        return FindCasePair(eerste, tweede);
     }
     // A new spelling of a held text that compares equal to it; its id, or 0.
     std::uint32_t ChangeText(QStringView text, bool markDirty) requires kWide

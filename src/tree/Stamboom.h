@@ -29,6 +29,7 @@
 #include "tree/StamboomIndexen.h"
 #include "person/Perel.h"
 #include "tree/StamboomPaden.h"
+#include "tree/TekstHouders.h"
 
 #include <QString>
 #include <QStringList>
@@ -931,15 +932,58 @@ public:
     // (the persons before it stay converted; the list is not reloaded). The bar
     // runs to 2 x the listed persons + 1: a step per person, then per person read.
     [[nodiscard]] bool TussenvoegselsConverteren(BoomVoortgang* balk = nullptr);
-    // Fills GebruikteTeksten with the text numbers of a text kind (0 to 25) that
-    // records of the tree hold: every person in the person file, whatever the
-    // person list shows, every fact, relation event, birth and death.
-    const std::set<std::uint32_t>& VerzamelGebruikteTeksten(std::int32_t soort);
-    // Whether two texts of the store are equal but for case, before the store is
-    // made case-insensitive: the store is switched to case-insensitive; at the
-    // first such pair (in the store's order) uit gets "<earlier> en <later>",
-    // the store is made case-sensitive again and the answer is true.
-    bool DubbeleTekst(TxtFile<char16_t>& store, QString& uit);
+
+public:
+    // ---- text maintenance (StamboomTekstHouders.cpp)
+    //
+    // Each reads the records of the files (every in-use slot, in blocks), never
+    // the display list, through the one table of text holders (TekstHouders.h).
+
+    // The store of a text kind (0 to 25), or none.
+    TxtFile<char16_t>* TekstbestandVanSoort(std::int32_t soort) const;
+    // Every use of the text number by the records of the store kind, in file
+    // order: one row per field that holds it (person, field code). False when a
+    // file could not be read (the rows hold what was found).
+    [[nodiscard]] bool ZoekGebruik(std::int32_t soort, std::uint32_t nummer, std::vector<TekstGebruik>& rijen);
+    // The text numbers in use for the store kind, ascending, each once, 0 left
+    // out. volledig (when given) tells whether every file could be read.
+    std::vector<std::uint32_t> GebruikteTeksten(std::int32_t soort, bool* volledig = nullptr);
+    // Moves every use of text oud of the store kind to text nieuw (a live text
+    // of the store): the records, then the sort-as links, then the release of
+    // oud, only when every record was read and written. A crash at any point is
+    // finished by the next opening. Refused (nothing done) for equal or 0
+    // numbers and a new text the store does not hold.
+    TekstAanpassing BestandenAanpassen(std::int32_t soort, std::uint32_t oud, std::uint32_t nieuw);
+    enum class TekstVerwijdering
+    {
+        Verwijderd,
+        InGebruik, // a record names it, or the used set could not be read whole
+        Onbekend,  // the store does not hold it
+        Mislukt,   // the store refused or could not write
+    };
+    // Releases one text when no record of the tree names it (the complete used set).
+    TekstVerwijdering TekstVerwijderen(std::int32_t soort, std::uint32_t nummer);
+    // Releases, as one change, every text of the store that no record names and
+    // no text of the store sorts as, each logged ("Tekst (<n>) "<tekst>"
+    // verwijderd (wordt niet meer gebruikt)."). The ids released, ascending;
+    // none when the used set could not be read whole or the write failed.
+    std::vector<std::uint32_t> OverbodigeTekstenVerwijderen(std::int32_t soort);
+    // Makes the store ignore case unless two of its texts would then be equal:
+    // then paar gets "<first> en <second>", nothing changes and the answer is true.
+    bool MaakHoofdletterongevoelig(TxtFile<char16_t>& store, QString& paar);
+    // Finishes a move of a text that a crash interrupted (its entry in the
+    // working folder); run by opening before the lists load. False when an
+    // entry was there and could not be finished (logged; the entry stays).
+    bool TekstVerhuizingAfmaken();
+    // The entry of a move in progress in the working folder.
+    QString TekstVerhuizingBestand() const;
+    // Holds the online request queue while texts are collected and released, so
+    // that nothing adds a use in between: called with true before, false after.
+    using OnlinePauze = std::function<void(bool pauze)>;
+    static OnlinePauze SetOnlinePauze(OnlinePauze pauze);
+
+private:
+    TekstAanpassing Verhuizen(std::int32_t soort, std::uint32_t oud, std::uint32_t nieuw, bool lijsten);
 
 public:
 
@@ -952,7 +996,6 @@ public:
 
     BoomVoortgang* Balk() const { return m_balk; }
     std::uint32_t HeaderKlassen = 0;      // the classes of the container's record when opened
-    std::set<std::uint32_t> GebruikteTeksten; // text numbers found in use
     std::uint32_t ZoekBatch = 1;          // batch of the next online-search entry
     bool MarkeertVerwanten = false;       // the batch is not advanced per entry while set
 

@@ -593,6 +593,10 @@ bool Stamboom::BoomNieuwOpen()
     }
 
     LeesIndexen(fout);
+    // A move of a text that a crash interrupted is finished before the lists
+    // are read from the records it changes.
+    if (fout.isEmpty() && HeeftLock() && !nsStirwen::ReadOnlyMode.load())
+        static_cast<void>(TekstVerhuizingAfmaken());
     if (fout.isEmpty()) VulLijsten(fout);
     if (!fout.isEmpty()) {
         Fout(T("Bij het openen van de stamboom is de volgende fout opgetreden:") + kCrLf + fout);

@@ -191,7 +191,7 @@ void TDlgEigenschappen::HoofdletterKlik(QCheckBox* box)
         store->SetCaseSensitive(true);
     } else {
         QString paar;
-        if (m_boom.DubbeleTekst(*store, paar)) {
+        if (m_boom.MaakHoofdletterongevoelig(*store, paar)) {
             const char* gevonden = box == chkTussenvoegsel ? "Er zijn dubbele tussenvoegsels gevonden"
                                    : box == chkAchternaam  ? "Er zijn dubbele achternamen gevonden"
                                                            : "Er zijn dubbele codes gevonden";

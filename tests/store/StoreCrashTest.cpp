@@ -179,6 +179,10 @@ const std::vector<std::function<void(OpenStore&, const QString& folder)>> kChang
     },
     [](OpenStore& s, const QString&) { s.texts.SetText(QStringLiteral("Willemijn"), true); },
     [](OpenStore& s, const QString&) { s.texts.DeleteText(1, true); },
+    // Many texts released as one change: all of them or none.
+    [](OpenStore& s, const QString&) {
+        EXPECT_EQ(s.texts.DeleteTexts({2, 3}, true).size(), 2u);
+    },
     [](OpenStore&, const QString& folder) {
         const AantekeningBoom notes = Notes(1);
         AantekeningFile(folder + "/t", &notes).WriteTree();
@@ -233,6 +237,11 @@ const std::vector<std::function<void(OpenStore&, const QString& folder)>> kShort
     },
     [](OpenStore& s, const QString&) {
         CutShortThenAgain(s.texts, Passing(5), [&] { return s.texts.DeleteText(1, true) == 0; });
+    },
+    [](OpenStore& s, const QString&) {
+        CutShortThenAgain(s.texts, MemberFaults::Writes(20), [&] {
+            return !s.texts.DeleteTexts({2, 3}, true).empty();
+        });
     },
 };
 

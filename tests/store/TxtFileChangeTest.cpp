@@ -159,12 +159,12 @@ TEST_F(TxtFileFixture, ADamagedIdIsLoggedAndItsTextKept)
                           "Voornaam: 1 tekst(en) met een onjuist nummer; nieuwe nummers tellen verder vanaf 1"});
 }
 
-TEST_F(TxtFileFixture, ReleaseZeroesOnlyTheIdOfItsHeader)
+TEST_F(TxtFileFixture, ReleaseChangesOnlyTheIdsOfItsHeader)
 {
     Load(kAnna + kBert + WideRec(kNext, 3, 1, "Cor"));
     EXPECT_EQ(store->DeleteText(1, true), 0u);
     // The first record keeps its magic, so the store keeps its rule.
-    EXPECT_EQ(OnDisk(), WideRec(kIgnoreCase, 0, 0, "Anna") + kBert + WideRec(kNext, 3, 1, "Cor"));
+    EXPECT_EQ(OnDisk(), WideRec(kIgnoreCase, 0, 1, "Anna") + kBert + WideRec(kNext, 3, 1, "Cor"));
     EXPECT_TRUE(store->Tekst(1).isNull());
     EXPECT_EQ(store->FindText(u"Anna"), 0u);
     EXPECT_EQ(store->Count(), 2u);
@@ -225,7 +225,7 @@ TEST_F(TxtFileFixture, RespellingOfAnotherLengthKeepsTheIdInANewRecord)
     Load(WideRec(kIgnoreCase, 1, 0, decomposed) + WideRec(kNext, 2, 1, "Weg"));
     ASSERT_EQ(store->FindText(precomposed), 1u);
     EXPECT_EQ(store->ChangeText(precomposed, true), 1u);
-    EXPECT_EQ(OnDisk(), WideRec(kIgnoreCase, 0, 0, decomposed) + WideRec(kNext, 2, 1, "Weg") +
+    EXPECT_EQ(OnDisk(), WideRec(kIgnoreCase, 0, 1, decomposed) + WideRec(kNext, 2, 1, "Weg") +
                             WideRec(kNext, 1, 0, precomposed));
     EXPECT_EQ(store->Tekst(1), precomposed);
     EXPECT_EQ(store->SorteerTekst(2), precomposed);

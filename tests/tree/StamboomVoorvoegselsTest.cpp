@@ -3,6 +3,7 @@
 
 #include "KleineBoom.h"
 
+#include "support/TempDir.h"
 #include "tree/BoomVoortgang.h"
 
 namespace {
@@ -123,12 +124,17 @@ TEST_F(StamboomTussenvoegsels, UsedTextsCountPersonsTheListDoesNotShow)
     boom->Personenlijst().RemoveSorted(Rec(2));
     ASSERT_FALSE(boom->Personenlijst().Bevat(2));
 
-    EXPECT_EQ(boom->VerzamelGebruikteTeksten(1), (std::set<std::uint32_t>{berg, dal}));
-    EXPECT_FALSE(boom->GebruikteTeksten.contains(ongebruikt));
-    EXPECT_EQ(boom->VerzamelGebruikteTeksten(5), (std::set<std::uint32_t>{0, leiden, delft, gouda}));
-    EXPECT_TRUE(boom->VerzamelGebruikteTeksten(25).empty());
-    EXPECT_TRUE(boom->VerzamelGebruikteTeksten(22).empty()) << "the new tree's notes tree is empty";
-    EXPECT_EQ(boom->VerzamelGebruikteTeksten(2), (std::set<std::uint32_t>{0}));
+    using Set = std::set<std::uint32_t>;
+    const auto gebruikt = [&](std::int32_t soort) {
+        const std::vector<std::uint32_t> v = boom->GebruikteTeksten(soort);
+        return Set(v.begin(), v.end());
+    };
+    EXPECT_EQ(gebruikt(1), (Set{berg, dal}));
+    EXPECT_FALSE(gebruikt(1).contains(ongebruikt));
+    EXPECT_EQ(gebruikt(5), (Set{leiden, delft, gouda}));
+    EXPECT_TRUE(gebruikt(25).empty());
+    EXPECT_TRUE(gebruikt(22).empty()) << "the new tree's notes tree is empty";
+    EXPECT_TRUE(gebruikt(2).empty());
 }
 
 TEST_F(StamboomTussenvoegsels, UsedTextsOfGroupNamesAndOfMaterialLinkDescriptions)
@@ -154,7 +160,7 @@ TEST_F(StamboomTussenvoegsels, UsedTextsOfGroupNamesAndOfMaterialLinkDescription
         if (boom->GroepIdx[i].Groep == groepen[3]) leegSlot = boom->GroepIdx[i].Record;
     ASSERT_TRUE(leegSlot.has_value());
     ASSERT_TRUE(boom->Groepen.Delete(*leegSlot, true));
-    EXPECT_EQ(boom->VerzamelGebruikteTeksten(23), (std::set<std::uint32_t>{familie, buren}));
+    EXPECT_EQ(boom->GebruikteTeksten(23), (std::vector<std::uint32_t>{familie, buren}));
 
     // Materials: path and title of each item, and the description each link
     // shows for its item.
@@ -175,26 +181,38 @@ TEST_F(StamboomTussenvoegsels, UsedTextsOfGroupNamesAndOfMaterialLinkDescription
     ASSERT_TRUE(boom->MateriaalToevoegen(1, LinkSoortPersoon, foto, link(bijJan)));
     ASSERT_TRUE(boom->MateriaalToevoegen(2, LinkSoortPersoon, foto, link(bijMarie)));
     ASSERT_TRUE(boom->MateriaalToevoegen(2, LinkSoortPersoon, akte, link(0)));
-    EXPECT_EQ(boom->VerzamelGebruikteTeksten(14), (std::set<std::uint32_t>{0, pad, titel, bijJan, bijMarie, pad2}));
+    const std::vector<std::uint32_t> materiaal = boom->GebruikteTeksten(14);
+    EXPECT_EQ(std::set<std::uint32_t>(materiaal.begin(), materiaal.end()),
+              (std::set<std::uint32_t>{pad, titel, bijJan, bijMarie, pad2}));
 }
 
 TEST_F(StamboomTussenvoegsels, TextsEqualButForCaseAreFoundBeforeTheSwitch)
 {
     TxtFile<char16_t>& store = *boom->Tekstbestand(stwf::Tussenvoegsel);
     ASSERT_TRUE(store.IsCaseSensitive());
-    Tekst(stwf::Tussenvoegsel, QStringLiteral("Van"));
+    const std::uint32_t groot = Tekst(stwf::Tussenvoegsel, QStringLiteral("Van"));
     Tekst(stwf::Tussenvoegsel, QStringLiteral("ten"));
     Tekst(stwf::Tussenvoegsel, QStringLiteral("van"));
+    const QByteArray voor(store.Buffer(), store.BufferSize());
     QString uit;
-    ASSERT_TRUE(boom->DubbeleTekst(store, uit));
+    ASSERT_TRUE(boom->MaakHoofdletterongevoelig(store, uit));
     EXPECT_EQ(uit, "Van en van") << "equal texts keep their file order";
-    EXPECT_TRUE(store.IsCaseSensitive()) << "made case-sensitive again";
+    EXPECT_TRUE(store.IsCaseSensitive()) << "never switched";
+    EXPECT_EQ(ReadFileBytes(store.GetFileName()), voor) << "the file is not written";
+
+    // Once one of them is renamed the switch goes through.
+    const std::uint32_t vander = Tekst(stwf::Tussenvoegsel, QStringLiteral("Vander"));
+    ASSERT_TRUE(boom->BestandenAanpassen(2, groot, vander).volledig);
+    uit.clear();
+    EXPECT_FALSE(boom->MaakHoofdletterongevoelig(store, uit));
+    EXPECT_TRUE(uit.isEmpty());
+    EXPECT_FALSE(store.IsCaseSensitive());
 
     TxtFile<char16_t>& plaatsen = *boom->Tekstbestand(stwf::Plaats);
     Tekst(stwf::Plaats, QStringLiteral("Leiden"));
     Tekst(stwf::Plaats, QStringLiteral("Delft"));
     uit.clear();
-    EXPECT_FALSE(boom->DubbeleTekst(plaatsen, uit));
+    EXPECT_FALSE(boom->MaakHoofdletterongevoelig(plaatsen, uit));
     EXPECT_TRUE(uit.isEmpty());
     EXPECT_FALSE(plaatsen.IsCaseSensitive()) << "stays case-insensitive";
 }
