@@ -16,6 +16,30 @@ bool Gestopt(void* worker)
     return static_cast<PersonenInGroep*>(worker)->Terminated();
 }
 
+// Moves the records so that place i holds the record that was at bron[i] (a
+// permutation), cycle by cycle; bron is used up.
+void ZetInVolgorde(std::vector<PERSOON_REC>& lijst, std::vector<std::size_t>& bron)
+{
+    constexpr std::size_t kKlaar = std::size_t(-1);
+    for (std::size_t begin = 0; begin < bron.size(); ++begin) {
+        if (bron[begin] == kKlaar) continue;
+        if (bron[begin] == begin) {
+            bron[begin] = kKlaar;
+            continue;
+        }
+        PERSOON_REC eerste = std::move(lijst[begin]);
+        std::size_t plaats = begin;
+        while (bron[plaats] != begin) {
+            const std::size_t van = bron[plaats];
+            lijst[plaats] = std::move(lijst[van]);
+            bron[plaats] = kKlaar;
+            plaats = van;
+        }
+        lijst[plaats] = std::move(eerste);
+        bron[plaats] = kKlaar;
+    }
+}
+
 } // namespace
 
 PersonenInGroep::PersonenInGroep(std::uint32_t groep, std::vector<PERSOON_REC> lijst, Stamboom& boom)
@@ -42,13 +66,13 @@ void PersonenInGroep::Execute()
     volgorde.reserve(m_lijst.size());
     for (PERSOON_REC& p : m_lijst)
         volgorde.push_back(&p);
-    SorteerOpNaam(m_boom, volgorde);
-    if (Terminated()) return;
-    std::vector<PERSOON_REC> gesorteerd;
-    gesorteerd.reserve(m_lijst.size());
-    for (PERSOON_REC* p : volgorde)
-        gesorteerd.push_back(std::move(*p));
-    m_lijst = std::move(gesorteerd);
+    if (!SorteerOpNaam(m_boom, volgorde, &Gestopt, this) || Terminated()) return;
+    // The records are put into that order where they are: a second list of a
+    // million records would double the memory written.
+    std::vector<std::size_t> bron(volgorde.size());
+    for (std::size_t i = 0; i < volgorde.size(); ++i)
+        bron[i] = std::size_t(volgorde[i] - m_lijst.data());
+    ZetInVolgorde(m_lijst, bron);
 }
 
 ThreadPersonenInGroep::~ThreadPersonenInGroep()

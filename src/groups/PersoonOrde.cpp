@@ -95,15 +95,18 @@ void SorteerOpWoorden(std::vector<PERSOON_REC*>& personen, const std::vector<std
 
 } // namespace
 
-void SorteerOpNaam(const PersonenLijstBron& boom, std::vector<PERSOON_REC*>& personen)
+bool SorteerOpNaam(const PersonenLijstBron& boom, std::vector<PERSOON_REC*>& personen, bool (*gestopt)(void*),
+                   void* argument)
 {
+    const auto stop = [&] { return gestopt != nullptr && gestopt(argument); };
     const std::size_t n = personen.size();
-    if (n < 2) return;
+    if (n < 2) return true;
     const bool natuurlijk = NatuurlijkVergelijken();
 
     // One rank table per store over the text numbers in use.
     std::array<RangTabel, 3> rangen;
     for (std::size_t s = 0; s < kBestanden.size(); ++s) {
+        if (stop()) return false;
         GebruikteNummers gebruikt(n);
         for (const PERSOON_REC* p : personen)
             if (const std::uint32_t nummer = TekstenVan(p->Persoon).nummers[s]; nummer != 0)
@@ -118,7 +121,9 @@ void SorteerOpNaam(const PersonenLijstBron& boom, std::vector<PERSOON_REC*>& per
         bits += r.Bits();
     const std::size_t w = (bits + 63) / 64;
     std::vector<std::uint64_t> plat(n * w, 0);
+    constexpr std::size_t kBlok = 1 << 16;
     for (std::size_t i = 0; i < n; ++i) {
+        if (i % kBlok == 0 && stop()) return false;
         const PERSOON& p = personen[i]->Persoon;
         const TekstDelen t = TekstenVan(p);
         const GetalDelen g = GetallenVan(p);
@@ -130,6 +135,7 @@ void SorteerOpNaam(const PersonenLijstBron& boom, std::vector<PERSOON_REC*>& per
         pakker.Zet(g.overleden, kDatumBits);
         pakker.Zet(g.nummer, 32);
     }
+    if (stop()) return false;
     switch (w) {
     case 3:
         SorteerOpWoorden<3>(personen, plat);
@@ -138,4 +144,5 @@ void SorteerOpNaam(const PersonenLijstBron& boom, std::vector<PERSOON_REC*>& per
         SorteerOpWoorden<4>(personen, plat);
         break;
     }
+    return true;
 }

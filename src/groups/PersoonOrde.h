@@ -22,5 +22,8 @@ bool PersoonNummerLess(const PERSOON_REC& a, const PERSOON_REC& b);
 bool PersoonNaamLess(const PersonenLijstBron& boom, const PERSOON_REC& a, const PERSOON_REC& b);
 
 // Sorts the persons into the name order: the records stay where they are, the
-// pointers are ordered.
-void SorteerOpNaam(const PersonenLijstBron& boom, std::vector<PERSOON_REC*>& personen);
+// pointers are ordered. A stop test, when given, is asked between the steps of
+// the work (each store's ranks, blocks of keys, the sort); once it answers true
+// the sort ends with the pointers as they were, and false is returned.
+bool SorteerOpNaam(const PersonenLijstBron& boom, std::vector<PERSOON_REC*>& personen,
+                   bool (*gestopt)(void*) = nullptr, void* argument = nullptr);

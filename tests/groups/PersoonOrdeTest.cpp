@@ -166,3 +166,38 @@ TEST_F(PersoonOrdeTest, SortAgreesWithComparison)
 }
 
 } // namespace
+
+// A stop at any of the sort's questions leaves the pointers as they were; a
+// test that never stops gets the whole order.
+TEST_F(PersoonOrdeTest, AStopLeavesThePointersAsTheyWere)
+{
+    std::vector<PERSOON_REC> personen = {Persoon(1, "Zwart", "Piet"), Persoon(2, "Bakker", "Anna"),
+                                         Persoon(3, "Vries", "Bob"), Persoon(4, "Alders")};
+    std::vector<PERSOON_REC*> voor;
+    for (PERSOON_REC& p : personen)
+        voor.push_back(&p);
+    struct Teller
+    {
+        int gevraagd = 0;
+        int stopBij = -1;
+    };
+    const auto vraag = [](void* arg) {
+        auto* t = static_cast<Teller*>(arg);
+        return t->gevraagd++ == t->stopBij;
+    };
+    Teller nooit;
+    std::vector<PERSOON_REC*> lijst = voor;
+    ASSERT_TRUE(SorteerOpNaam(bron, lijst, vraag, &nooit));
+    std::vector<std::uint32_t> nummers;
+    for (const PERSOON_REC* p : lijst)
+        nummers.push_back(p->Persoon.Nummer);
+    EXPECT_EQ(nummers, (std::vector<std::uint32_t>{4, 2, 3, 1}));
+    ASSERT_GT(nooit.gevraagd, 0);
+    for (int stopBij = 0; stopBij < nooit.gevraagd; ++stopBij) {
+        Teller t{0, stopBij};
+        lijst = voor;
+        EXPECT_FALSE(SorteerOpNaam(bron, lijst, vraag, &t)) << stopBij;
+        EXPECT_EQ(lijst, voor) << stopBij;
+        EXPECT_EQ(t.gevraagd, stopBij + 1) << "asked again after the stop";
+    }
+}
