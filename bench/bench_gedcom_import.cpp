@@ -5,27 +5,29 @@
 // peak resident memory after the run (the sizes run in rising order, so the
 // figure of each size is its own peak; ANSI follows UTF-8 of the same size).
 //
-// The files are made as for bench_gedcom_reader: STW_GEN_GEDCOM names the
-// generator, else ../shared/tools/gen-gedcom.py beside the source folder (or
-// one higher). STW_GEDCOM_PERSONS (comma-separated) replaces the three sizes.
-// STW_GEDCOM_FOLDER names a folder that keeps the made files for later runs
-// (else they go into a temporary folder of the run).
+// The files are made as for bench_gedcom_reader (GedcomBestanden.h:
+// STW_GEN_GEDCOM, STW_GEDCOM_FOLDER, STW_GEDCOM_PERSONS).
 //
 // BM_GedcomImportFactsNotes imports the UTF-8 files with, for every person, a
 // note of two lines of its own and three more facts (a function with a period,
 // an education, an event of its own category with a place), and gives the
 // time spent ordering the new texts of the stores at the end of the run.
 //
-// The handler table is the program's (InstalleerGedcomHandlers: the header and
-// the individual records with their names, flags, births, baptisms, deaths and
-// disposals, through the run's bulk paths); the family records, which the
-// program's table does not read yet, come from the tests' fixture
-// (tests/gedcom/GedcomImportFixture: partner and parent-child relations). The
-// skip report is written beside the target.
+// The handler table is the program's (InstalleerGedcomHandlers: the header,
+// the individual and family records, witnesses and media). The skip report is
+// written beside the target. After each run the stored tree is opened again
+// and counted (TelBoom); persons, families, partner and parent-child pairs,
+// the events, occupations, residences, notes and birth sources must equal a
+// scan of the file's lines, else the run ends with exit code 1 and names
+// every count that differs. Besides the wall time of each phase the counters
+// give the CPU time of the run, the peak memory and the machine's load.
 
+#include "GedcomBestanden.h"
 #include "gedcom/GedcomHandlers.h"
 #include "gedcom/GedcomImport.h"
-#include "gedcom/GedcomImportFixture.h"
+#include "gedcom/GedcomTelling.h"
+#include "platform/StwError.h"
+#include "tree/Stamboom.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -33,10 +35,10 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -59,70 +61,120 @@ double RssMegabytes()
     return fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-QString Generator()
+using gedcombench::Folder;
+using gedcombench::GeneratedFile;
+
+double CpuSeconds()
 {
-    const QString given = qEnvironmentVariable("STW_GEN_GEDCOM");
-    if (!given.isEmpty()) return given;
-    const QDir source = QFileInfo(QStringLiteral(__FILE__)).dir();
-    for (const char* up : {"../../shared/tools/gen-gedcom.py", "../../../shared/tools/gen-gedcom.py"}) {
-        const QString path = QDir::cleanPath(source.filePath(QLatin1String(up)));
-        if (QFileInfo::exists(path)) return path;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The machine's load average over the last minute (0 when it cannot be read).
+double LoadAverage()
+{
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    if (!loadavg.open(QIODevice::ReadOnly)) return 0;
+    return loadavg.readAll().split(' ').value(0).toDouble();
+}
+
+// The lines of a file by level and tag ("0 INDI" for a record, "1 BIRT"), the
+// level-2 SOUR lines below a level-1 BIRT, and the individual records with a
+// NOTE line of their own (a person's notes join into one text). The tags are
+// ASCII in both character sets, so the bytes are scanned as they are.
+struct FileScan
+{
+    std::map<QByteArray, std::int64_t> lines;
+    std::int64_t birthSources = 0;
+    std::int64_t personsWithNote = 0;
+    std::int64_t Of(const char* key) const
+    {
+        const auto at = lines.find(QByteArray(key));
+        return at == lines.end() ? 0 : at->second;
     }
-    return {};
+};
+
+FileScan ScanFile(const QString& path)
+{
+    FileScan scan;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return scan;
+    QByteArray recordTag, under;
+    bool noted = false;
+    while (!file.atEnd()) {
+        const QList<QByteArray> words = file.readLine().simplified().split(' ');
+        if (words.size() < 2) continue;
+        const bool record = words[0] == "0" && words[1].startsWith('@') && words.size() > 2;
+        const QByteArray& tag = record ? words[2] : words[1];
+        ++scan.lines[words[0] + ' ' + tag];
+        if (words[0] == "0") {
+            recordTag = tag;
+            noted = false;
+        }
+        if (words[0] == "1") under = tag;
+        if (words[0] == "1" && tag == "NOTE" && recordTag == "INDI" && !noted) {
+            noted = true;
+            ++scan.personsWithNote;
+        }
+        if (words[0] == "2" && tag == "SOUR" && under == "BIRT") ++scan.birthSources;
+    }
+    return scan;
 }
 
-QTemporaryDir& TemporaryFolder()
+// The counts of the stored tree at target that differ from the file's, as
+// "<name> <tree> against <file>"; a line of its own when the tree cannot be
+// opened or read.
+QStringList CountDifferences(const QString& path, const QString& target)
 {
-    static QTemporaryDir dir;
-    return dir;
-}
-
-// The folder of the made files and of the trees; empty when there is none.
-QString FolderPath()
-{
-    const QString kept = qEnvironmentVariable("STW_GEDCOM_FOLDER");
-    if (!kept.isEmpty() && QDir().mkpath(kept)) return QDir(kept).absolutePath();
-    return TemporaryFolder().isValid() ? TemporaryFolder().path() : QString();
-}
-
-QDir Folder()
-{
-    return QDir(FolderPath());
-}
-
-QString GeneratedFile(std::int64_t persons, bool ansi)
-{
-    static std::map<std::pair<std::int64_t, bool>, QString> made;
-    const auto key = std::make_pair(persons, ansi);
-    if (made.count(key)) return made[key];
-    const QString out =
-        Folder().filePath(QStringLiteral("p%1%2.ged").arg(persons).arg(ansi ? "ansi" : "utf8"));
-    if (!qEnvironmentVariable("STW_GEDCOM_FOLDER").isEmpty() && QFileInfo::exists(out))
-        return made[key] = out;
-    const QString generator = Generator();
-    if (generator.isEmpty() || FolderPath().isEmpty()) return {};
-    QProcess process;
-    process.start(QStringLiteral("python3"),
-                  {generator, QString::number(persons), out, QStringLiteral("--seed"), QStringLiteral("1850"),
-                   QStringLiteral("--charset"), ansi ? QStringLiteral("ANSI") : QStringLiteral("UTF-8")});
-    if (!process.waitForFinished(-1) || process.exitCode() != 0) return {};
-    made[key] = out;
-    return out;
+    Stamboom tree(nullptr, true);
+    if (!tree.BoomOpenen(target, false)) return {QStringLiteral("the imported tree cannot be opened")};
+    GedcomTelling t;
+    try {
+        t = TelBoom(tree);
+    } catch (const StwError& error) {
+        return {QStringLiteral("the imported tree cannot be counted: ") + error.Message()};
+    }
+    const FileScan file = ScanFile(path);
+    const auto fact = [&t](std::int32_t kind) { return t.feiten.count(kind) ? t.feiten.at(kind) : 0; };
+    const std::pair<const char*, std::pair<std::int64_t, std::int64_t>> counts[] = {
+        {"persons", {t.personen, file.Of("0 INDI")}},
+        {"families", {t.gezinnen, file.Of("0 FAM")}},
+        {"partner pairs", {t.partners, file.Of("1 HUSB")}},
+        {"parent-child pairs (two per CHIL)", {t.kinderen, 2 * file.Of("1 CHIL")}},
+        {"births", {t.geboortes, file.Of("1 BIRT")}},
+        {"baptisms", {t.dopen, file.Of("1 BAPM")}},
+        {"deaths", {t.overlijdens, file.Of("1 DEAT")}},
+        {"burials", {t.begrafenissen, file.Of("1 BURI")}},
+        {"marriages", {t.huwelijken, file.Of("1 MARR")}},
+        {"divorces", {t.scheidingen, file.Of("1 DIV")}},
+        {"occupations", {fact(FeitBeroep), file.Of("1 OCCU")}},
+        {"residences", {fact(FeitAdres), file.Of("1 RESI")}},
+        {"persons with a note", {t.persoonNotities, file.personsWithNote}},
+        {"birth sources", {t.geboorteBronnen, file.birthSources}},
+        {"witnesses", {t.getuigen, file.Of("1 ASSO")}},
+        {"media links", {t.materiaalKoppelingen, file.Of("1 OBJE")}},
+    };
+    QStringList differences;
+    for (const auto& [name, pair] : counts)
+        if (pair.first != pair.second)
+            differences.append(
+                QStringLiteral("%1 %2 against %3").arg(QLatin1String(name)).arg(pair.first).arg(pair.second));
+    return differences;
 }
 
 // One import of the file into a new tree at target with the program's
-// handlers (the fixture's where the program has none); the phase times, the
-// total, the time of ordering texts and the peak memory become the counters.
-// False, with the benchmark skipped, when the import failed.
-bool ImportOnce(benchmark::State& state, const QString& path, const QString& target, std::int64_t* records)
+// handlers; the phase times, the total, the CPU time, the time of ordering
+// texts, the peak memory and the load become the counters. False, with the
+// benchmark skipped, when the import failed. A count of the stored tree that
+// differs from the file's ends the run.
+bool ImportOnce(benchmark::State& state, const QString& path, const QString& target)
 {
     using Fase = GedcomImport::Fase;
     QFile::remove(target);
     Gedcom reader;
     GedcomImport run(reader);
-    TestHandlerTabel tabel;
-    InstalleerTestHandlers(run, tabel);
-    // The program's handlers replace the fixture's where it has them.
     InstalleerGedcomHandlers(reader);
     QStringList errors;
     run.onLog = [&errors](const QString& line, int kind) {
@@ -138,12 +190,15 @@ bool ImportOnce(benchmark::State& state, const QString& path, const QString& tar
     GedcomImportOpties opties;
     opties.gedcomPad = path;
     opties.boomPad = target;
+    const double loadBefore = LoadAverage();
+    const double cpuStart = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     const bool ok = run.Run(opties);
     const double total =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    QFile::remove(target);
+    const double cpu = CpuSeconds() - cpuStart;
     if (!ok) {
+        QFile::remove(target);
         const std::string why = ("import failed: " + errors.join(QStringLiteral("; "))).toStdString();
         state.SkipWithError(why.c_str());
         return false;
@@ -157,8 +212,20 @@ bool ImportOnce(benchmark::State& state, const QString& path, const QString& tar
     }
     state.counters["text_order_s"] = run.TekstOrdenMs() / 1000;
     state.counters["total_s"] = total / 1000;
+    state.counters["cpu_s"] = cpu;
     state.counters["maxrss_MB"] = MaxRssMegabytes();
-    if (records) *records = tabel.records;
+    state.counters["load_before"] = loadBefore;
+    state.counters["load_after"] = LoadAverage();
+    state.counters["errors_logged"] = double(errors.size());
+
+    const QStringList differences = CountDifferences(path, target);
+    QFile::remove(target);
+    if (!differences.isEmpty()) {
+        std::fprintf(stderr, "bench_gedcom_import: the imported tree does not hold what %s holds: %s\n",
+                     qPrintable(QFileInfo(path).fileName()),
+                     qPrintable(differences.join(QStringLiteral("; "))));
+        std::exit(1);
+    }
     return true;
 }
 
@@ -171,13 +238,11 @@ void BM_GedcomImportNewTree(benchmark::State& state)
         state.SkipWithError("the generator of test files could not be run (STW_GEN_GEDCOM)");
         return;
     }
-    std::int64_t records = 0;
     for (auto _ : state) {
         const QString target =
             Folder().filePath(QStringLiteral("doel%1%2.stwf").arg(persons).arg(ansi ? "a" : "u"));
-        if (!ImportOnce(state, path, target, &records)) return;
+        if (!ImportOnce(state, path, target)) return;
     }
-    state.counters["families"] = double(records);
 }
 
 // The generated file with, behind every INDI line, a note of two lines that
@@ -225,26 +290,12 @@ void BM_GedcomImportFactsNotes(benchmark::State& state)
         return;
     }
     for (auto _ : state)
-        if (!ImportOnce(state, path, Folder().filePath(QStringLiteral("feiten%1.stwf").arg(persons)),
-                        nullptr))
-            return;
-}
-
-// The sizes of STW_GEDCOM_PERSONS (comma-separated), else the standard ones.
-std::vector<std::int64_t> SizesOr(std::vector<std::int64_t> sizes)
-{
-    const QString given = qEnvironmentVariable("STW_GEDCOM_PERSONS");
-    if (!given.isEmpty()) {
-        sizes.clear();
-        for (const QString& part : given.split(QLatin1Char(',')))
-            if (const qlonglong n = part.toLongLong(); n > 0) sizes.push_back(n);
-    }
-    return sizes;
+        if (!ImportOnce(state, path, Folder().filePath(QStringLiteral("feiten%1.stwf").arg(persons)))) return;
 }
 
 void Sizes(benchmark::internal::Benchmark* b)
 {
-    for (const std::int64_t n : SizesOr({10'000, 100'000, 1'000'000}))
+    for (const std::int64_t n : gedcombench::SizesOr({10'000, 100'000, 1'000'000}))
         for (const int ansi : {0, 1})
             b->Args({n, ansi});
 }
@@ -258,7 +309,7 @@ BENCHMARK(BM_GedcomImportNewTree)
 
 void FactSizes(benchmark::internal::Benchmark* b)
 {
-    for (const std::int64_t n : SizesOr({100'000, 1'000'000}))
+    for (const std::int64_t n : gedcombench::SizesOr({100'000, 1'000'000}))
         b->Args({n});
 }
 

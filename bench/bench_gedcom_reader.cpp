@@ -4,28 +4,20 @@
 // the peak resident memory after the run (the sizes run in rising order, so the
 // figure of each is its own peak).
 //
-// The files are made at the start by the generator of test files, run with
-// python3: STW_GEN_GEDCOM names it, else ../shared/tools/gen-gedcom.py beside
-// the source folder (or one folder higher, for a work tree) is used. They go
-// into a temporary folder that is removed at the end. STW_GEDCOM_PERSONS (a
-// comma-separated list) replaces the three sizes.
+// The files are those of the import benchmark (GedcomBestanden.h: STW_GEN_GEDCOM,
+// STW_GEDCOM_FOLDER, STW_GEDCOM_PERSONS).
 //
 // The record pass runs with a handler table that walks every line of every
 // family and individual with NextLine, looks its pointers up and parses its
 // dates, as the record handlers do before they touch the tree.
 
+#include "GedcomBestanden.h"
 #include "gedcom/Gedcom.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <QDir>
-#include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
-
 #include <chrono>
-#include <map>
 
 namespace {
 
@@ -34,37 +26,6 @@ double MaxRssMegabytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
-}
-
-QString Generator()
-{
-    const QString given = qEnvironmentVariable("STW_GEN_GEDCOM");
-    if (!given.isEmpty()) return given;
-    const QDir source = QFileInfo(QStringLiteral(__FILE__)).dir();
-    for (const char* up : {"../../shared/tools/gen-gedcom.py", "../../../shared/tools/gen-gedcom.py"}) {
-        const QString path = QDir::cleanPath(source.filePath(QLatin1String(up)));
-        if (QFileInfo::exists(path)) return path;
-    }
-    return {};
-}
-
-// The generated file of a size and character set; empty when it cannot be made.
-QString GeneratedFile(std::int64_t persons, bool ansi)
-{
-    static QTemporaryDir dir;
-    static std::map<std::pair<std::int64_t, bool>, QString> made;
-    const auto key = std::make_pair(persons, ansi);
-    if (made.count(key)) return made[key];
-    const QString out = dir.filePath(QStringLiteral("p%1%2.ged").arg(persons).arg(ansi ? "ansi" : "utf8"));
-    const QString generator = Generator();
-    if (generator.isEmpty() || !dir.isValid()) return {};
-    QProcess process;
-    process.start(QStringLiteral("python3"),
-                  {generator, QString::number(persons), out, QStringLiteral("--seed"), QStringLiteral("1850"),
-                   QStringLiteral("--charset"), ansi ? QStringLiteral("ANSI") : QStringLiteral("UTF-8")});
-    if (!process.waitForFinished(-1) || process.exitCode() != 0) return {};
-    made[key] = out;
-    return out;
 }
 
 bool WalkRecord(Gedcom& g, void*, void*, int)
@@ -93,7 +54,7 @@ void BM_GedcomReader(benchmark::State& state)
 {
     const std::int64_t persons = state.range(0);
     const bool ansi = state.range(1) != 0;
-    const QString path = GeneratedFile(persons, ansi);
+    const QString path = gedcombench::GeneratedFile(persons, ansi);
     if (path.isEmpty()) {
         state.SkipWithError("the generator of test files could not be run (STW_GEN_GEDCOM)");
         return;
@@ -141,14 +102,7 @@ void BM_GedcomReader(benchmark::State& state)
 
 void Sizes(benchmark::internal::Benchmark* b)
 {
-    std::vector<std::int64_t> sizes{10'000, 100'000, 1'000'000};
-    const QString given = qEnvironmentVariable("STW_GEDCOM_PERSONS");
-    if (!given.isEmpty()) {
-        sizes.clear();
-        for (const QString& part : given.split(QLatin1Char(',')))
-            if (const qlonglong n = part.toLongLong(); n > 0) sizes.push_back(n);
-    }
-    for (const std::int64_t n : sizes)
+    for (const std::int64_t n : gedcombench::SizesOr({10'000, 100'000, 1'000'000}))
         for (const int ansi : {0, 1})
             b->Args({n, ansi});
 }
