@@ -114,8 +114,22 @@ void BM_Statusbalk(benchmark::State& state)
     if (o.venster->StatusPaneel(2)->text().isEmpty()) state.SkipWithError("no number in the bar");
 }
 
-// The eight go-to menus of the shown person, as each display fills them.
+// The eight go-to menus of the shown person, as each display renews them.
 void BM_GaNaarMenus(benchmark::State& state)
+{
+    Opstelling o;
+    if (const char* fout = o.Open(std::uint32_t(state.range(0)))) {
+        state.SkipWithError(fout);
+        return;
+    }
+    TFrmPersoon& w = *o.venster;
+    for (auto _ : state)
+        w.VulFamilieMenus();
+    if (w.FamilieAantal(TFrmPersoon::Familie::Kind) != 1000) state.SkipWithError("not every child counted");
+}
+
+// Opening the children's menu after a display: the items of its 1,000 children made.
+void BM_GaNaarKinderenOpenen(benchmark::State& state)
 {
     Opstelling o;
     if (const char* fout = o.Open(std::uint32_t(state.range(0)))) {
@@ -126,8 +140,13 @@ void BM_GaNaarMenus(benchmark::State& state)
     const auto menu = [&w](const char* naam) {
         return qobject_cast<QMenu*>(w.Control(QString::fromLatin1(naam)));
     };
-    for (auto _ : state)
+    for (auto _ : state) {
+        state.PauseTiming();
         w.VulFamilieMenus();
+        state.ResumeTiming();
+        Q_EMIT menu("PupGotoKind2")->aboutToShow();
+        Q_EMIT menu("PupGotoGezin2")->aboutToShow();
+    }
     if (menu("PupGotoKind2")->actions().size() != 1000) state.SkipWithError("not every child listed");
     if (menu("PupGotoGezin2")->actions().size() < 300) state.SkipWithError("not every sibling listed");
 }
@@ -160,4 +179,5 @@ void BM_AlleBladwijzersVerwijderen(benchmark::State& state)
 
 BENCHMARK(BM_Statusbalk)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_GaNaarMenus)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_GaNaarKinderenOpenen)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_AlleBladwijzersVerwijderen)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -756,9 +756,9 @@ Scherm::Toestand TFrmPersoon::Toestand() const
         Scherm::PersoonToestand p;
         m_persoon->VulToestand(p);
         // The navigation's part: the family menus and the display-order position.
-        p.vaderItems = FamilieMenu(Familie::Vader)->actions().size();
-        p.moederItems = FamilieMenu(Familie::Moeder)->actions().size();
-        p.gezinPopupItems = FamilieMenu(Familie::Gezin)->actions().size();
+        p.vaderItems = FamilieAantal(Familie::Vader);
+        p.moederItems = FamilieAantal(Familie::Moeder);
+        p.gezinPopupItems = FamilieAantal(Familie::Gezin);
         p.gezinMenuItems = p.gezinPopupItems;
         if (m_boom) {
             const objPersonenLijst& lijst = m_boom->Personenlijst();

@@ -270,6 +270,11 @@ private:
     std::unique_ptr<StwThread> m_verwantenWerker;
     std::unique_ptr<StwThread> m_groepWerker;
     QHash<int, QMenu*> m_familieMenus;
+    // Per go-to list: the number of items its menu shows, and whether its
+    // items are still to be made (they are made when the menu opens).
+    QHash<int, int> m_familieAantallen;
+    QHash<int, bool> m_familieTeVullen;
+    void VulFamilieMenu(Familie lijst);
 
 public:
     // ---- the backup command (TFrmPersoonKopie.cpp)
@@ -573,9 +578,12 @@ public:
                         int modus, int filter);
     void VulGaNaarMenu(QMenu* item, const std::vector<Verwant>& lijst, const std::function<void(int)>& klik,
                        int modus, int filter);
-    // The go-to menus of the shown person, as each display fills them: each
-    // relative's caption is made once for its popup and its submenu.
+    // The go-to menus of the shown person, as each display renews them: the
+    // counts the enabling reads at once, the items when a menu opens (each
+    // relative's caption made once for its popup and its submenu).
     void VulFamilieMenus();
+    // The number of items the go-to menu of the list shows.
+    int FamilieAantal(Familie lijst) const { return m_familieAantallen.value(static_cast<int>(lijst)); }
 
 private:
     void MaakStatusbalk();

@@ -15,6 +15,8 @@
 #include <QCursor>
 #include <QMenu>
 
+#include <tuple>
+
 // ---- workers
 
 void TFrmPersoon::ZetWerker(Werker soort, std::unique_ptr<StwThread> werker)
@@ -191,17 +193,19 @@ void TFrmPersoon::MaakFamilieMenus()
         menu->setObjectName(QString::fromLatin1(naam));
         m_familieMenus.insert(static_cast<int>(lijst), menu);
         m_controls.insert(menu->objectName(), menu);
+        connect(menu, &QMenu::aboutToShow, this, [this, lijst] { VulFamilieMenu(lijst); });
     }
     // The submenus of "Ga naar" list partners, children and brothers and sisters too.
     auto* ganaar = qobject_cast<QMenu*>(m_controls.value(QStringLiteral("MenuVensterGanaar")));
-    for (const auto& [naam, tekst] :
-         {std::pair{"PupGotoPartner2", "Partner"}, std::pair{"PupGotoKind2", "Kind"},
-          std::pair{"PupGotoGezin2", "Gezin"}}) {
+    for (const auto& [lijst, naam, tekst] : {std::tuple{Familie::Partner, "PupGotoPartner2", "Partner"},
+                                             std::tuple{Familie::Kind, "PupGotoKind2", "Kind"},
+                                             std::tuple{Familie::Gezin, "PupGotoGezin2", "Gezin"}}) {
         auto* menu = new QMenu(Vertaal(QString::fromLatin1(tekst)), this);
         menu->setObjectName(QString::fromLatin1(naam));
         menu->menuAction()->setObjectName(QString::fromLatin1(naam));
         if (ganaar) ganaar->addMenu(menu);
         m_controls.insert(menu->objectName(), menu);
+        connect(menu, &QMenu::aboutToShow, this, [this, lijst] { VulFamilieMenu(lijst); });
     }
 }
 
@@ -256,48 +260,79 @@ void TFrmPersoon::VulGaNaarMenu(QMenu* item, const std::vector<Verwant>& lijst,
     VulGaNaarPopup(item, lijst, klik, modus, filter);
 }
 
+namespace {
+
+// How a go-to list is worded and filtered, and the name of its "Ga naar" submenu.
+struct GaNaarVulling
+{
+    int modus;
+    int filter;
+    const char* submenu;
+};
+
+GaNaarVulling Vulling(TFrmPersoon::Familie lijst)
+{
+    switch (lijst) {
+    case TFrmPersoon::Familie::Vader:
+        return {2, 1, nullptr};
+    case TFrmPersoon::Familie::Moeder:
+        return {2, 0, nullptr};
+    case TFrmPersoon::Familie::Partner:
+        return {1, 2, "PupGotoPartner2"};
+    case TFrmPersoon::Familie::Kind:
+        return {3, 2, "PupGotoKind2"};
+    case TFrmPersoon::Familie::Gezin:
+        break;
+    }
+    return {6, 2, "PupGotoGezin2"};
+}
+
+} // namespace
+
 void TFrmPersoon::VulFamilieMenus()
 {
-    const auto menu = [this](const char* naam) {
-        return qobject_cast<QMenu*>(m_controls.value(QString::fromLatin1(naam)));
-    };
-    struct Vulling
-    {
-        Familie lijst;
-        int modus;
-        int filter;
-        QMenu* popup;
-        QMenu* submenu;
-    };
-    const Vulling vullingen[] = {
-        {Familie::Vader, 2, 1, FamilieMenu(Familie::Vader), nullptr},
-        {Familie::Moeder, 2, 0, FamilieMenu(Familie::Moeder), nullptr},
-        {Familie::Partner, 1, 2, FamilieMenu(Familie::Partner), menu("PupGotoPartner2")},
-        {Familie::Kind, 3, 2, FamilieMenu(Familie::Kind), menu("PupGotoKind2")},
-        {Familie::Gezin, 6, 2, FamilieMenu(Familie::Gezin), menu("PupGotoGezin2")},
-    };
-    const PERSOON_REC getoond =
-        m_boom && m_persoon ? m_boom->GeefPersoon(m_persoon->Nummer()) : PERSOON_REC(0);
-    for (const Vulling& v : vullingen) {
+    // Wording every relative of a large family costs more than a display may
+    // take; the enabling needs only the counts, so the items wait for the menu
+    // to open.
+    for (const Familie lijst :
+         {Familie::Vader, Familie::Moeder, Familie::Partner, Familie::Kind, Familie::Gezin}) {
+        const GaNaarVulling v = Vulling(lijst);
         // The popup and its submenu show the same items, owned by the popup:
         // the submenu lets go of them first, so that the popup's clear deletes them.
-        if (v.submenu) v.submenu->clear();
-        if (v.popup) v.popup->clear();
-        if (!m_boom || !m_persoon || !v.popup) continue;
-        const Familie lijst = v.lijst;
-        const std::vector<GaNaarItem> items = GaNaarItems(*m_boom, getoond, Lijst(lijst), v.modus, v.filter);
-        QList<QAction*> acties;
-        acties.reserve(static_cast<qsizetype>(items.size()));
-        for (const GaNaarItem& g : items) {
-            auto* item = new QAction(g.tekst, v.popup);
-            SetTag(item, g.tag);
-            connect(item, &QAction::triggered, this,
-                    [this, lijst, tag = g.tag] { GotoLijstClick(lijst, tag); });
-            acties.append(item);
-        }
-        v.popup->addActions(acties);
-        if (v.submenu) v.submenu->addActions(acties);
+        if (v.submenu)
+            if (auto* sub = qobject_cast<QMenu*>(m_controls.value(QString::fromLatin1(v.submenu))))
+                sub->clear();
+        if (QMenu* popup = FamilieMenu(lijst)) popup->clear();
+        int aantal = 0;
+        if (m_boom && m_persoon)
+            for (const Verwant& verwant : Lijst(lijst))
+                if (v.filter == 2 || verwant.geslacht == v.filter) ++aantal;
+        m_familieAantallen.insert(static_cast<int>(lijst), aantal);
+        m_familieTeVullen.insert(static_cast<int>(lijst), aantal > 0);
     }
+}
+
+void TFrmPersoon::VulFamilieMenu(Familie lijst)
+{
+    if (!m_familieTeVullen.value(static_cast<int>(lijst))) return;
+    m_familieTeVullen.insert(static_cast<int>(lijst), false);
+    QMenu* popup = FamilieMenu(lijst);
+    if (!m_boom || !m_persoon || !popup) return;
+    const GaNaarVulling v = Vulling(lijst);
+    auto* submenu =
+        v.submenu ? qobject_cast<QMenu*>(m_controls.value(QString::fromLatin1(v.submenu))) : nullptr;
+    const PERSOON_REC getoond = m_boom->GeefPersoon(m_persoon->Nummer());
+    const std::vector<GaNaarItem> items = GaNaarItems(*m_boom, getoond, Lijst(lijst), v.modus, v.filter);
+    QList<QAction*> acties;
+    acties.reserve(static_cast<qsizetype>(items.size()));
+    for (const GaNaarItem& g : items) {
+        auto* item = new QAction(g.tekst, popup);
+        SetTag(item, g.tag);
+        connect(item, &QAction::triggered, this, [this, lijst, tag = g.tag] { GotoLijstClick(lijst, tag); });
+        acties.append(item);
+    }
+    popup->addActions(acties);
+    if (submenu) submenu->addActions(acties);
 }
 
 // ---- display order

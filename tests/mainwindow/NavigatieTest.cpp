@@ -18,6 +18,13 @@
 
 namespace {
 
+// A menu as the user opens it: its items are made when it is about to show.
+QMenu* Geopend(QMenu* menu)
+{
+    Q_EMIT menu->aboutToShow();
+    return menu;
+}
+
 // A shown person with the relatives a test gives it.
 struct Familieleden
 {
@@ -105,8 +112,14 @@ protected:
     }
 
     std::uint32_t Getoond() { return Venster().Persoon() ? Venster().Persoon()->Nummer() : 0; }
-    QAction* Actie(const char* naam) { return qobject_cast<QAction*>(Venster().Control(QString::fromLatin1(naam))); }
-    QWidget* Knop(const char* naam) { return qobject_cast<QWidget*>(Venster().Control(QString::fromLatin1(naam))); }
+    QAction* Actie(const char* naam)
+    {
+        return qobject_cast<QAction*>(Venster().Control(QString::fromLatin1(naam)));
+    }
+    QWidget* Knop(const char* naam)
+    {
+        return qobject_cast<QWidget*>(Venster().Control(QString::fromLatin1(naam)));
+    }
 
     std::map<std::uint32_t, Familieleden> m_familie;
     std::vector<std::uint32_t> m_p;
@@ -186,10 +199,11 @@ TEST_F(NavigatieTest, FatherAndMotherFollowTheSexCodes)
     for (const Geval& g : gevallen) {
         SCOPED_TRACE(g.naam);
         m_familie[m_p[0]] = {g.ouders, {}, {}, {}};
-        for (const auto& [actie, doel] : {std::pair{"MenuVensterGanaarVader", g.vader},
-                                          std::pair{"MenuVensterGanaarMoeder", g.moeder}}) {
+        for (const auto& [actie, doel] :
+             {std::pair{"MenuVensterGanaarVader", g.vader}, std::pair{"MenuVensterGanaarMoeder", g.moeder}}) {
             w.GaNaarPersoon(m_p[0], false);
-            EXPECT_EQ(w.FamilieMenu(TFrmPersoon::Familie::Vader)->actions().size(), g.vaderItems);
+            EXPECT_EQ(w.FamilieAantal(TFrmPersoon::Familie::Vader), g.vaderItems);
+            EXPECT_EQ(Geopend(w.FamilieMenu(TFrmPersoon::Familie::Vader))->actions().size(), g.vaderItems);
             Actie(actie)->trigger();
             EXPECT_EQ(Getoond(), doel ? doel : m_p[0]) << actie;
         }
@@ -223,7 +237,7 @@ TEST_F(NavigatieTest, FamilyButtonsGoToTheFirstOrTheNextSibling)
     EXPECT_EQ(Getoond(), c) << "from the first to the second";
     // A menu item goes to the person at its index of the list.
     w.GaNaarPersoon(a, false);
-    QMenu* kinderen = w.FamilieMenu(TFrmPersoon::Familie::Kind);
+    QMenu* kinderen = Geopend(w.FamilieMenu(TFrmPersoon::Familie::Kind));
     ASSERT_EQ(kinderen->actions().size(), 2);
     kinderen->actions().at(1)->trigger();
     EXPECT_EQ(Getoond(), b);
@@ -278,12 +292,12 @@ TEST_F(NavigatieTest, TwoFathersGiveTwoItemsTheAdoptiveOneWithItsQualifier)
     m_familie[kind] = {{{vader, 1}, {onbepaald, 2}, {adoptief, 1}}, {}, {}, {}};
     w.GaNaarPersoon(kind, false);
 
-    QMenu* vaders = w.FamilieMenu(TFrmPersoon::Familie::Vader);
+    QMenu* vaders = Geopend(w.FamilieMenu(TFrmPersoon::Familie::Vader));
     EXPECT_EQ(Teksten(vaders), (QStringList{label(vader), QStringLiteral("[adoptie] ") + label(adoptief)}));
     // The Tag is the position in the person's list: the one of sex 2 is passed by.
     EXPECT_EQ(Tag(vaders->actions().at(0)), 0);
     EXPECT_EQ(Tag(vaders->actions().at(1)), 2);
-    EXPECT_TRUE(w.FamilieMenu(TFrmPersoon::Familie::Moeder)->actions().isEmpty());
+    EXPECT_TRUE(Geopend(w.FamilieMenu(TFrmPersoon::Familie::Moeder))->actions().isEmpty());
     vaders->actions().at(1)->trigger();
     EXPECT_EQ(Getoond(), adoptief);
 }
@@ -305,6 +319,9 @@ TEST_F(NavigatieTest, GoToSubmenusListPartnersChildrenAndFamilyAndShowAnAmpersan
     const auto menu = [&w](const char* n) { return qobject_cast<QMenu*>(w.Control(QString::fromLatin1(n))); };
     for (const char* n : {"PupGotoPartner2", "PupGotoKind2", "PupGotoGezin2"})
         ASSERT_NE(menu(n), nullptr) << n;
+    // Opening a submenu fills its popup too: both hold the same items.
+    for (const char* n : {"PupGotoPartner2", "PupGotoKind2", "PupGotoGezin2"})
+        Geopend(menu(n));
     // The "Ga naar" submenus hold what the buttons' popups hold.
     EXPECT_EQ(Teksten(menu("PupGotoPartner2")), Teksten(w.FamilieMenu(TFrmPersoon::Familie::Partner)));
     EXPECT_EQ(Teksten(menu("PupGotoKind2")), Teksten(w.FamilieMenu(TFrmPersoon::Familie::Kind)));
@@ -320,7 +337,38 @@ TEST_F(NavigatieTest, GoToSubmenusListPartnersChildrenAndFamilyAndShowAnAmpersan
     // Without relatives the menus are empty again.
     w.GaNaarPersoon(m_p[2], false);
     for (const char* n : {"PupGotoPartner2", "PupGotoKind2", "PupGotoGezin2"})
-        EXPECT_TRUE(menu(n)->actions().isEmpty()) << n;
+        EXPECT_TRUE(Geopend(menu(n))->actions().isEmpty()) << n;
+}
+
+TEST_F(NavigatieTest, GoToMenusAreFilledWhenOpenedForThePersonShownThen)
+{
+    TFrmPersoon& w = Venster();
+    Stamboom& b = *w.Boom();
+    const auto label = [&b](std::uint32_t n) { return Opschrift(b.PersoonLabel(b.GeefPersoon(n), false)); };
+    const auto menu = [&w](const char* n) { return qobject_cast<QMenu*>(w.Control(QString::fromLatin1(n))); };
+    const std::uint32_t a = m_p[0], c = m_p[2];
+    m_familie[a] = {{}, {}, {{m_p[4], 1}, {m_p[5], 0}}, {}};
+    m_familie[c] = {{}, {}, {{m_p[3], 0}}, {}};
+    w.GaNaarPersoon(a, false);
+    // Before opening, the enabling already sees the children.
+    EXPECT_EQ(w.FamilieAantal(TFrmPersoon::Familie::Kind), 2);
+    EXPECT_TRUE(menu("PupGotoKind2")->menuAction()->isEnabled());
+    QMenu* kinderen = w.FamilieMenu(TFrmPersoon::Familie::Kind);
+    Geopend(kinderen);
+    ASSERT_EQ(kinderen->actions().size(), 2);
+    EXPECT_TRUE(kinderen->actions().at(1)->text().endsWith(label(m_p[5])));
+    // Opening again adds nothing.
+    Geopend(kinderen);
+    Geopend(menu("PupGotoKind2"));
+    EXPECT_EQ(kinderen->actions().size(), 2);
+    EXPECT_EQ(menu("PupGotoKind2")->actions().size(), 2);
+    // Another person shown: the menus opened next show that person's children only.
+    w.GaNaarPersoon(c, false);
+    ASSERT_EQ(Geopend(menu("PupGotoKind2"))->actions().size(), 1);
+    EXPECT_TRUE(menu("PupGotoKind2")->actions().at(0)->text().endsWith(label(m_p[3])));
+    EXPECT_EQ(Teksten(kinderen), Teksten(menu("PupGotoKind2")));
+    menu("PupGotoKind2")->actions().at(0)->trigger();
+    EXPECT_EQ(Getoond(), m_p[3]);
 }
 
 TEST_F(NavigatieTest, ControlUpAndDownFollowTheDisplayOrderWithinItsEnds)
