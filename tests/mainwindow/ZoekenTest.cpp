@@ -142,7 +142,7 @@ TEST_F(ZoekenTest, TheMainWindowsHoverFollowsOpensOneWindowWithShiftAndHidesOnRe
     TFrmSamenvatting gedeeld;
     const QString pad = BewaardeBoom(QStringLiteral("zweven.stwf"), 30);
     TFrmPersoon& w = Venster();
-    w.resize(1000, 800);
+    w.resize(1000, 1000);
     w.show();
     ASSERT_TRUE(w.OpenBestand(pad, false));
     // A person with both parents, so that the parents grid has two rows.
@@ -160,6 +160,7 @@ TEST_F(ZoekenTest, TheMainWindowsHoverFollowsOpensOneWindowWithShiftAndHidesOnRe
     ASSERT_TRUE(grid->isVisible());
     QWidget* vlak = grid->viewport();
     const int h = grid->RowHeights(1);
+    ASSERT_GE(vlak->height(), 2 * h) << "the parents panel must show both parents";
     const auto rij = [&](int r) { return vlak->mapToGlobal(QPoint(10, (r - 1) * h + h / 2)); };
     const std::uint32_t ouder1 = static_cast<std::uint32_t>(grid->Ints(2, 1));
     const std::uint32_t ouder2 = static_cast<std::uint32_t>(grid->Ints(2, 2));
@@ -170,17 +171,29 @@ TEST_F(ZoekenTest, TheMainWindowsHoverFollowsOpensOneWindowWithShiftAndHidesOnRe
         QCursor::setPos(plek);
         w.AppIdle(klaar);
     };
-    pas(ssCtrl, rij(1));
-    EXPECT_TRUE(gedeeld.isVisible());
-    EXPECT_EQ(gedeeld.Persoon(), ouder1);
-    EXPECT_EQ(gedeeld.pos(), rij(1) + QPoint(10, 10));
+    // The popup is pulled back inside the main window and may then cover the rows below the pointer,
+    // so the pointer moves upwards.
     pas(ssCtrl, rij(2));
+    EXPECT_TRUE(gedeeld.isVisible());
     EXPECT_EQ(gedeeld.Persoon(), ouder2);
-    pas(ssCtrl | ssShift, rij(1));
+    // Beside the pointer, pulled back only as far as needed to stay inside the main window (the
+    // family panels sit at its right edge).
+    const QRect hoofd = w.frameGeometry();
+    const QPoint bij = rij(2) + QPoint(10, 10);
+    EXPECT_TRUE(hoofd.contains(gedeeld.frameGeometry().bottomRight()));
+    EXPECT_LE(gedeeld.x(), bij.x());
+    EXPECT_LE(gedeeld.y(), bij.y());
+    if (gedeeld.x() < bij.x()) EXPECT_GT(gedeeld.x() + gedeeld.width() + 10, hoofd.right() - 10);
+    if (gedeeld.y() < bij.y()) EXPECT_GT(gedeeld.y() + gedeeld.height() + 10, hoofd.bottom() - 10);
+    pas(ssCtrl, rij(1));
+    EXPECT_EQ(gedeeld.Persoon(), ouder1);
+    pas(0, rij(1));
+    EXPECT_FALSE(gedeeld.isVisible());
     pas(ssCtrl | ssShift, rij(2));
+    pas(ssCtrl | ssShift, rij(1));
     const QList<TFrmSamenvatting*> vensters = w.findChildren<TFrmSamenvatting*>();
     ASSERT_EQ(vensters.size(), 1);
-    EXPECT_EQ(vensters[0]->Persoon(), ouder1);
+    EXPECT_EQ(vensters[0]->Persoon(), ouder2);
     EXPECT_FALSE(gedeeld.isVisible());
     pas(ssCtrl, rij(2));
     pas(0, rij(2));
