@@ -42,7 +42,8 @@ void Damage(QByteArray& bytes, std::mt19937& rng)
             break;
         case 3: { // a wild length or count
             char raw[4];
-            const std::uint32_t wild[] = {0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu, 0x0C4E7B12u, rng()};
+            const std::uint32_t wild[] = {0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu, 0x0C4E7B12u,
+                                          static_cast<std::uint32_t>(rng())};
             qToLittleEndian(wild[rng() % 5], raw);
             if (at + 4 <= bytes.size()) bytes.replace(at, 4, QByteArray(raw, 4));
             break;
@@ -105,7 +106,9 @@ TEST(OudeBoomFuzz, GroupListsAndBookmarksReadNoFurtherThanTheirBytes)
     for (int round = 0; round < 20000; ++round) {
         std::vector<OudGroepBlok> blokken;
         for (int b = static_cast<int>(rng() % 5); b > 0; --b) {
-            OudGroepBlok blok{rng() % 20 == 0 ? rng() : kMagicVolgende, rng() % 10, {}};
+            OudGroepBlok blok{rng() % 20 == 0 ? static_cast<std::uint32_t>(rng()) : kMagicVolgende,
+                              static_cast<std::uint32_t>(rng() % 10),
+                              {}};
             for (int p = static_cast<int>(rng() % 8); p > 0; --p)
                 blok.personen.push_back(rng() % 100);
             blokken.push_back(blok);
@@ -159,14 +162,18 @@ TEST(OudeBoomFuzz, EightBitStoresCarryOverIntoACurrentStore)
         const std::vector<std::uint32_t> ids = nieuw.AppendTexts(over);
         ASSERT_EQ(ids.size(), over.size());
         for (std::size_t i = 0; i < over.size(); ++i)
-            if (ids[i] != 0) ASSERT_EQ(nieuw.Tekst(ids[i]), over[i].text) << round;
+            if (ids[i] != 0) {
+                ASSERT_EQ(nieuw.Tekst(ids[i]), over[i].text) << round;
+            }
         ASSERT_TRUE(nieuw.FlushStore());
         // The written store loads again with the same texts.
         TxtFile<char16_t> terug(nieuwPad, QStringLiteral("Achternaam"), true);
         ASSERT_TRUE(terug.Init(1, false)) << round;
         ASSERT_EQ(terug.Count(), nieuw.Count()) << round;
         for (std::size_t i = 0; i < over.size(); ++i)
-            if (ids[i] != 0) ASSERT_EQ(terug.Tekst(ids[i]), over[i].text) << round;
+            if (ids[i] != 0) {
+                ASSERT_EQ(terug.Tekst(ids[i]), over[i].text) << round;
+            }
     }
 }
 
