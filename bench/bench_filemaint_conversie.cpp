@@ -3,9 +3,9 @@
 // fixture generator of the tests, written from the byte tables): the 26 text
 // stores and each record file timed on its own, then the flush of the new tree
 // to its files. Making the old tree is not timed. Reported in milliseconds per
-// file ("<file>_ms"), the sum of the conversions ("conversie_ms") and the
-// flush ("flush_ms"). Goal: 1,000,000 persons under 25 s, and no more than 11
-// times the 100,000 run.
+// file ("<file>_ms"), the sum of the conversions ("conversie_ms", and the
+// processor time they took, "conversie_cpu_ms") and the flush ("flush_ms"). Goal: 1,000,000 persons under 25
+// s, and no more than 11 times the 100,000 run.
 
 #include "../tests/filemaint/OudeBoomFixture.h"
 
@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -29,6 +30,15 @@ using Klok = std::chrono::steady_clock;
 double Ms(Klok::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Klok::now() - start).count();
+}
+
+// Milliseconds of processor time of this thread: on a shared machine the wall
+// clock also counts the time the run waited for a processor.
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 
 void BM_Conversie(benchmark::State& state)
@@ -79,6 +89,7 @@ void BM_Conversie(benchmark::State& state)
             {"groeplijsten_ms", [&] { return conversie.ConverteerGroeplijst(); }},
         };
         double totaal = 0;
+        const double cpuStart = CpuMs();
         for (const auto& [naam, stap] : stappen) {
             const auto start = Klok::now();
             if (!stap()) {
@@ -90,6 +101,7 @@ void BM_Conversie(benchmark::State& state)
             totaal += ms;
         }
         state.counters["conversie_ms"] = totaal;
+        state.counters["conversie_cpu_ms"] = CpuMs() - cpuStart;
         const auto flushStart = Klok::now();
         if (!boom->ZetStatus(true, true)) state.SkipWithError("the flush failed");
         state.counters["flush_ms"] = Ms(flushStart);

@@ -317,12 +317,18 @@ bool OudeBoomConversie::ConverteerMateriaal()
     links.reserve(oud.size());
     std::unordered_set<std::uint64_t> gekoppeld;
     const bool hadMateriaal = m_nieuw.MateriaalRecords.Count() > 0;
+    // The material number of each file-name text, looked up once: many old
+    // records name one file.
+    std::unordered_map<std::int32_t, std::uint32_t> nummerVan;
     for (const OudMateriaal& m : oud) {
         if (m.Persoon <= 0 || !namen) continue;
-        const QString naam = namen->Tekst(static_cast<std::uint32_t>(m.Bestandsnaam));
-        if (naam.isEmpty()) continue;
-        const std::uint32_t nummer = namen->FindText(naam);
-        if (nummer == 0) continue;
+        auto gevonden = nummerVan.find(m.Bestandsnaam);
+        if (gevonden == nummerVan.end()) {
+            const QString naam = namen->Tekst(static_cast<std::uint32_t>(m.Bestandsnaam));
+            gevonden = nummerVan.emplace(m.Bestandsnaam, naam.isEmpty() ? 0u : namen->FindText(naam)).first;
+        }
+        const std::uint32_t nummer = gevonden->second;
+        if (nummer == 0) continue; // no file name
         const auto persoon = static_cast<std::uint32_t>(m.Persoon);
         if (!gekoppeld.insert((std::uint64_t{persoon} << 32) | nummer).second) continue;
         if (hadMateriaal &&
