@@ -445,48 +445,62 @@ template <class Rec, class Key> void EenPerSleutel(std::vector<Rec>& records, Ke
 
 } // namespace
 
-bool OudeBoomConversie::ConverteerGeboorte()
+// Births, deaths and relation events: read, converted, one per key and
+// stored in bulk (bewaren), between the begin and end lines of the log.
+template <class Rec, class Omzetten, class Sleutel, class Bewaren>
+bool OudeBoomConversie::ConverteerEenPerSleutel(const char* code, const char* label, const QString& begin,
+                                                const QString& einde, Omzetten&& omzetten, Sleutel&& sleutel,
+                                                Bewaren&& bewaren)
 {
     m_melder.Log(QString(), false);
-    m_melder.Log(QStringLiteral("Geboorte: begin conversie"), true);
-    std::vector<GEBOORTE> records;
-    if (!LeesOudBestand<GEBOORTE>("sr", "geboorte",
-                                  [&](const GEBOORTE& r) { records.push_back(GeboorteVanOud(r)); }))
+    m_melder.Log(begin, true);
+    std::vector<Rec> records;
+    if (!LeesOudBestand<Rec>(code, label, [&](const Rec& r) { records.push_back(omzetten(r)); }))
         return false;
-    EenPerSleutel(records, [](const GEBOORTE& r) { return static_cast<std::uint32_t>(r.Persoon); });
-    if (!m_nieuw.GeboortesToevoegen(records))
-        return Mislukt(QStringLiteral("Kan geboortes niet schrijven naar ") +
-                       m_nieuw.Geboortes.GetFileName());
-    m_melder.Log(QStringLiteral("Geboorte: einde conversie"), true);
+    EenPerSleutel(records, sleutel);
+    if (!bewaren(records)) return false;
+    m_melder.Log(einde, true);
     m_melder.Totaal();
     return true;
+}
+
+bool OudeBoomConversie::ConverteerGeboorte()
+{
+    return ConverteerEenPerSleutel<GEBOORTE>(
+        "sr", "geboorte", QStringLiteral("Geboorte: begin conversie"),
+        QStringLiteral("Geboorte: einde conversie"), GeboorteVanOud,
+        [](const GEBOORTE& r) { return static_cast<std::uint32_t>(r.Persoon); },
+        [&](const std::vector<GEBOORTE>& records) {
+            return m_nieuw.GeboortesToevoegen(records) ||
+                   Mislukt(QStringLiteral("Kan geboortes niet schrijven naar ") +
+                           m_nieuw.Geboortes.GetFileName());
+        });
 }
 
 bool OudeBoomConversie::ConverteerOverlijden()
 {
-    m_melder.Log(QString(), false);
-    m_melder.Log(QStringLiteral("Overlijden: begin conversie"), true);
-    std::vector<OVERLIJDEN> records;
-    if (!LeesOudBestand<OVERLIJDEN>("so", "overlijden",
-                                    [&](const OVERLIJDEN& r) { records.push_back(OverlijdenVanOud(r)); }))
-        return false;
-    EenPerSleutel(records, [](const OVERLIJDEN& r) { return static_cast<std::uint32_t>(r.Persoon); });
-    if (!m_nieuw.OverlijdensToevoegen(records))
-        return Mislukt(QStringLiteral("Kan overlijdens niet schrijven naar ") +
-                       m_nieuw.Overlijdens.GetFileName());
-    m_melder.Log(QStringLiteral("Overlijden: einde conversie"), true);
-    m_melder.Totaal();
-    return true;
+    return ConverteerEenPerSleutel<OVERLIJDEN>(
+        "so", "overlijden", QStringLiteral("Overlijden: begin conversie"),
+        QStringLiteral("Overlijden: einde conversie"), OverlijdenVanOud,
+        [](const OVERLIJDEN& r) { return static_cast<std::uint32_t>(r.Persoon); },
+        [&](const std::vector<OVERLIJDEN>& records) {
+            return m_nieuw.OverlijdensToevoegen(records) ||
+                   Mislukt(QStringLiteral("Kan overlijdens niet schrijven naar ") +
+                           m_nieuw.Overlijdens.GetFileName());
+        });
 }
 
 bool OudeBoomConversie::ConverteerRelaties()
 {
-    m_melder.Log(QString(), false);
-    m_melder.Log(QStringLiteral("Relaties: begin conversie"), true);
-    std::vector<HUWELIJK> records;
-    if (!LeesOudBestand<HUWELIJK>("sh", "relaties", [&](const HUWELIJK& r) { records.push_back(r); }))
-        return false;
-    EenPerSleutel(records, [](const HUWELIJK& r) { return static_cast<std::uint32_t>(r.RelatieCode); });
+    return ConverteerEenPerSleutel<HUWELIJK>(
+        "sh", "relaties", QStringLiteral("Relaties: begin conversie"),
+        QStringLiteral("Relatie: einde conversie"), [](const HUWELIJK& r) { return r; },
+        [](const HUWELIJK& r) { return static_cast<std::uint32_t>(r.RelatieCode); },
+        [&](const std::vector<HUWELIJK>& records) { return BewaarRelaties(records); });
+}
+
+bool OudeBoomConversie::BewaarRelaties(const std::vector<HUWELIJK>& records)
+{
     // Codes the new tree holds already change their record; the rest are
     // appended in one write and their index ordered once.
     std::vector<HUWELIJK> nieuw;
@@ -502,23 +516,19 @@ bool OudeBoomConversie::ConverteerRelaties()
             nieuw.push_back(h);
         }
     }
-    std::vector<HUWELIJK>().swap(records);
-    if (!nieuw.empty()) {
-        const std::uint32_t eersteSlot = m_nieuw.Huwelijken.Count();
-        std::vector<HUWELIJK_IDX> entries(nieuw.size());
-        for (std::size_t i = 0; i < nieuw.size(); ++i) {
-            entries[i].RelatieCode = static_cast<std::uint32_t>(nieuw[i].RelatieCode);
-            entries[i].Persoon1 = static_cast<std::uint32_t>(nieuw[i].Persoon1);
-            entries[i].Persoon2 = static_cast<std::uint32_t>(nieuw[i].Persoon2);
-            entries[i].Record = static_cast<std::uint32_t>(eersteSlot + i);
-        }
-        if (!m_nieuw.Huwelijken.AppendAll(nieuw.data(), static_cast<std::uint32_t>(nieuw.size()), true) ||
-            !m_nieuw.HuwelijkIdx.AddAll(entries))
-            return Mislukt(QStringLiteral("Kan relaties niet schrijven naar ") +
-                           m_nieuw.Huwelijken.GetFileName());
+    if (nieuw.empty()) return true;
+    const std::uint32_t eersteSlot = m_nieuw.Huwelijken.Count();
+    std::vector<HUWELIJK_IDX> entries(nieuw.size());
+    for (std::size_t i = 0; i < nieuw.size(); ++i) {
+        entries[i].RelatieCode = static_cast<std::uint32_t>(nieuw[i].RelatieCode);
+        entries[i].Persoon1 = static_cast<std::uint32_t>(nieuw[i].Persoon1);
+        entries[i].Persoon2 = static_cast<std::uint32_t>(nieuw[i].Persoon2);
+        entries[i].Record = static_cast<std::uint32_t>(eersteSlot + i);
     }
-    m_melder.Log(QStringLiteral("Relatie: einde conversie"), true);
-    m_melder.Totaal();
+    if (!m_nieuw.Huwelijken.AppendAll(nieuw.data(), static_cast<std::uint32_t>(nieuw.size()), true) ||
+        !m_nieuw.HuwelijkIdx.AddAll(entries))
+        return Mislukt(QStringLiteral("Kan relaties niet schrijven naar ") +
+                       m_nieuw.Huwelijken.GetFileName());
     return true;
 }
 

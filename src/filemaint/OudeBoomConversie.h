@@ -23,8 +23,10 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class Stamboom;
+struct HUWELIJK;
 
 namespace oude_boom {
 
@@ -85,6 +87,11 @@ public:
 private:
     bool Mislukt(const QString& fout);
     template <class T, class Neem> bool LeesOudBestand(const char* code, const char* alias, Neem&& neem);
+    template <class Rec, class Omzetten, class Sleutel, class Bewaren>
+    bool ConverteerEenPerSleutel(const char* code, const char* label, const QString& begin,
+                                 const QString& einde, Omzetten&& omzetten, Sleutel&& sleutel,
+                                 Bewaren&& bewaren);
+    bool BewaarRelaties(const std::vector<HUWELIJK>& records);
 
     QString m_oudeBasis;
     Stamboom& m_nieuw;

@@ -83,6 +83,25 @@ struct TextBytes
     std::uint32_t size;
 };
 
+// Puts new records into the text order of count loaded entries in one pass:
+// the new ones, taken in the order of byPlace, each go in front of the loaded
+// entry at their place (placeAndOffset gives place and record offset). The
+// order has room for them.
+template <class PlaceAndOffset>
+void MergeTextOrder(std::uint32_t* order, std::uint32_t count, const std::vector<std::uint32_t>& byPlace,
+                    PlaceAndOffset placeAndOffset)
+{
+    std::vector<std::uint32_t> merged;
+    merged.reserve(std::size_t{count} + byPlace.size());
+    std::size_t next = 0;
+    for (std::uint32_t p = 0; p <= count; ++p) {
+        for (; next < byPlace.size() && placeAndOffset(byPlace[next]).first == p; ++next)
+            merged.push_back(placeAndOffset(byPlace[next]).second);
+        if (p < count) merged.push_back(order[p]);
+    }
+    std::memcpy(order, merged.data(), merged.size() * sizeof(std::uint32_t));
+}
+
 } // namespace
 
 objTxtFile::objTxtFile(const QString& fileName, const QString& alias, bool direct, std::uint32_t charSize)
@@ -1002,15 +1021,9 @@ std::vector<std::uint32_t> objTxtFile::FindOrAppendTexts(const std::vector<QStri
         if (fresh[a].insertAt != fresh[b].insertAt) return fresh[a].insertAt < fresh[b].insertAt;
         return fresh[a].key < fresh[b].key;
     });
-    std::vector<std::uint32_t> merged;
-    merged.reserve(std::size_t{m_count} + fresh.size());
-    std::size_t next = 0;
-    for (std::uint32_t p = 0; p <= m_count; ++p) {
-        while (next < byPlace.size() && fresh[byPlace[next]].insertAt == p)
-            merged.push_back(fresh[byPlace[next++]].offset);
-        if (p < m_count) merged.push_back(m_textOrder[p]);
-    }
-    std::memcpy(m_textOrder, merged.data(), merged.size() * sizeof(std::uint32_t));
+    MergeTextOrder(m_textOrder, m_count, byPlace, [&](std::uint32_t k) {
+        return std::pair{fresh[k].insertAt, fresh[k].offset};
+    });
     m_count += static_cast<std::uint32_t>(fresh.size());
     m_bufferSize = at;
 
@@ -1121,7 +1134,8 @@ std::vector<std::uint32_t> objTxtFile::AppendWithIds(const std::vector<TextWithI
         fresh.push_back({at, insertAt, nsStringTool::CompareSortKey(t.text, flags)});
         at += HeaderSize + length;
     }
-    if (!AppendToFile(m_buffer + m_bufferSize, static_cast<std::int64_t>(bytes), "objTxtFile::AppendText")) return ids;
+    if (!AppendToFile(m_buffer + m_bufferSize, static_cast<std::int64_t>(bytes), "objTxtFile::AppendText"))
+        return ids;
 
     // The text order once. A single append puts its text in front of the texts
     // that compare equal to it, loaded or appended before: so the new texts of
@@ -1130,19 +1144,12 @@ std::vector<std::uint32_t> objTxtFile::AppendWithIds(const std::vector<TextWithI
     std::iota(byPlace.begin(), byPlace.end(), 0u);
     std::sort(byPlace.begin(), byPlace.end(), [&](std::uint32_t a, std::uint32_t b) {
         if (fresh[a].insertAt != fresh[b].insertAt) return fresh[a].insertAt < fresh[b].insertAt;
-        const int c = std::string_view(fresh[a].key.constData(), std::size_t(fresh[a].key.size()))
-                          .compare(std::string_view(fresh[b].key.constData(), std::size_t(fresh[b].key.size())));
-        return c != 0 ? c < 0 : fresh[a].offset > fresh[b].offset;
+        if (fresh[a].key != fresh[b].key) return fresh[a].key < fresh[b].key;
+        return fresh[a].offset > fresh[b].offset;
     });
-    std::vector<std::uint32_t> merged;
-    merged.reserve(std::size_t{m_count} + fresh.size());
-    std::size_t next = 0;
-    for (std::uint32_t p = 0; p <= m_count; ++p) {
-        while (next < byPlace.size() && fresh[byPlace[next]].insertAt == p)
-            merged.push_back(fresh[byPlace[next++]].offset);
-        if (p < m_count) merged.push_back(m_textOrder[p]);
-    }
-    std::memcpy(m_textOrder, merged.data(), merged.size() * sizeof(std::uint32_t));
+    MergeTextOrder(m_textOrder, m_count, byPlace, [&](std::uint32_t k) {
+        return std::pair{fresh[k].insertAt, fresh[k].offset};
+    });
 
     // The id order once: the new ids sorted, merged with the held ones.
     std::vector<std::uint32_t> newById(fresh.size());
@@ -1150,7 +1157,8 @@ std::vector<std::uint32_t> objTxtFile::AppendWithIds(const std::vector<TextWithI
         newById[k] = fresh[k].offset;
     std::sort(newById.begin(), newById.end(),
               [this](std::uint32_t a, std::uint32_t b) { return IdAt(a) < IdAt(b); });
-    merged.clear();
+    std::vector<std::uint32_t> merged;
+    merged.reserve(std::size_t{m_count} + fresh.size());
     std::merge(m_idOrder, m_idOrder + m_count, newById.begin(), newById.end(), std::back_inserter(merged),
                [this](std::uint32_t a, std::uint32_t b) { return IdAt(a) < IdAt(b); });
     std::memcpy(m_idOrder, merged.data(), merged.size() * sizeof(std::uint32_t));

@@ -25,37 +25,6 @@ using namespace oude_fixture;
 
 namespace {
 
-void Damage(QByteArray& bytes, std::mt19937& rng)
-{
-    const int hits = std::uniform_int_distribution<int>(1, 5)(rng);
-    for (int h = 0; h < hits; ++h) {
-        const qsizetype at = bytes.isEmpty() ? 0 : static_cast<qsizetype>(rng() % bytes.size());
-        switch (rng() % 5) {
-        case 0:
-            if (!bytes.isEmpty()) bytes[at] = static_cast<char>(rng());
-            break;
-        case 1:
-            bytes.insert(at, QByteArray(static_cast<qsizetype>(1 + rng() % 9), static_cast<char>(rng())));
-            break;
-        case 2:
-            bytes.truncate(at);
-            break;
-        case 3: { // a wild length or count
-            char raw[4];
-            const std::uint32_t wild[] = {0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu, 0x0C4E7B12u,
-                                          static_cast<std::uint32_t>(rng())};
-            qToLittleEndian(wild[rng() % 5], raw);
-            if (at + 4 <= bytes.size()) bytes.replace(at, 4, QByteArray(raw, 4));
-            break;
-        }
-        default:
-            if (at + 1 < bytes.size())
-                bytes.remove(at, static_cast<qsizetype>(1 + rng() % (bytes.size() - at - 1)));
-            break;
-        }
-    }
-}
-
 QByteArray Ansi(std::mt19937& rng, int maxLengte)
 {
     QByteArray t;
@@ -85,7 +54,7 @@ TEST(OudeBoomFuzz, OldNotesTreesAreRefusedOrReadWhole)
         for (int n = static_cast<int>(rng() % 5); n > 0; --n)
             knopen.push_back(Knoop(rng, 0));
         QByteArray bytes = Aantekeningen(knopen);
-        if (round % 10 != 0) Damage(bytes, rng);
+        if (round % 10 != 0) FuzzDamage(bytes, rng);
         AantekeningBoom boom;
         if (!AantekeningFile::Lees(bytes, nullptr, &boom, AantekeningFile::Titels::Ansi)) {
             ++geweigerd;
@@ -114,7 +83,7 @@ TEST(OudeBoomFuzz, GroupListsAndBookmarksReadNoFurtherThanTheirBytes)
             blokken.push_back(blok);
         }
         QByteArray gl = Groeplijst(blokken);
-        Damage(gl, rng);
+        FuzzDamage(gl, rng);
         std::vector<oude_boom::GroepLid> leden;
         QString fout;
         static_cast<void>(oude_boom::LeesGroeplijsten(gl, leden, fout));
@@ -124,7 +93,7 @@ TEST(OudeBoomFuzz, GroupListsAndBookmarksReadNoFurtherThanTheirBytes)
         for (int p = static_cast<int>(rng() % 8); p > 0; --p)
             ids.push_back(rng());
         QByteArray tb = Bladwijzers(ids);
-        Damage(tb, rng);
+        FuzzDamage(tb, rng);
         std::vector<std::uint32_t> personen;
         static_cast<void>(oude_boom::LeesBladwijzers(tb, personen, fout));
         ASSERT_LE(static_cast<qsizetype>(personen.size()) * 4 + 4, std::max<qsizetype>(tb.size(), 4))
@@ -142,7 +111,7 @@ TEST(OudeBoomFuzz, EightBitStoresCarryOverIntoACurrentStore)
             teksten.push_back({rng() % 6 == 0 ? 0u : static_cast<std::uint32_t>(1 + rng() % 60),
                                rng() % 4 == 0 ? static_cast<std::uint32_t>(rng() % 60) : 0u, Ansi(rng, 10)});
         QByteArray bytes = Tekstbestand(rng() % 2 == 0, teksten);
-        Damage(bytes, rng);
+        FuzzDamage(bytes, rng);
         const QString oudPad = dir.Write(QStringLiteral("oud%1_an.qdt").arg(round), bytes);
         TxtFile<char> oud(oudPad, QString(), true);
         ASSERT_TRUE(oud.Init(1, false)) << round;
