@@ -1,6 +1,7 @@
 #include "store/AantekeningFile.h"
 
 #include "base/DeveloperLog.h"
+#include "platform/CodePage.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
@@ -69,6 +70,20 @@ public:
         if (nul >= 0) title.truncate(nul);
         return title;
     }
+    // An 8-bit title of an older tree: its bytes up to the first zero, read in
+    // the Windows "ANSI" page.
+    QString AnsiTitle(std::int32_t length)
+    {
+        if (m_damaged || length < 0 || length > Left()) {
+            m_damaged = true;
+            return QString();
+        }
+        QByteArrayView bytes(m_bytes.constData() + m_at, length);
+        m_at += length;
+        const qsizetype nul = bytes.indexOf('\0');
+        if (nul >= 0) bytes = bytes.first(nul);
+        return CodePageToUnicode(bytes, CodePage::Windows1252);
+    }
 
 private:
     std::uint8_t Damage()
@@ -118,8 +133,10 @@ QByteArray AantekeningFile::Bytes(const AantekeningBoom& boom)
     return bytes;
 }
 
-bool AantekeningFile::Lees(const QByteArray& bytes, std::set<std::uint32_t>* set, AantekeningBoom* boom)
+bool AantekeningFile::Lees(const QByteArray& bytes, std::set<std::uint32_t>* set, AantekeningBoom* boom,
+                           Titels titels)
 {
+    const bool ansi = titels == Titels::Ansi;
     // A new tree's file is empty: a tree without nodes.
     if (bytes.isEmpty()) return true;
     Reader reader(bytes);
@@ -135,10 +152,14 @@ bool AantekeningFile::Lees(const QByteArray& bytes, std::set<std::uint32_t>* set
         if (!open.empty()) --open.back();
         AantekeningBoom::Knoop knoop;
         knoop.Niveau = static_cast<std::int32_t>(open.size());
-        knoop.Titel = reader.Title(reader.Le32());
+        const std::int32_t lengte = reader.Le32();
+        knoop.Titel = ansi ? reader.AnsiTitle(lengte) : reader.Title(lengte);
         knoop.TekstNr = reader.Le32();
-        // A count of 0 or less means no children, as the notes window reads it.
-        const std::int32_t kinderen = std::max<std::int32_t>(reader.Le32(), 0);
+        // A count of 0 or less means no children, as the notes window reads it;
+        // an older tree's count is unsigned, so there it is damage.
+        const std::int32_t gelezen = reader.Le32();
+        if (ansi && gelezen < 0) return false;
+        const std::int32_t kinderen = std::max<std::int32_t>(gelezen, 0);
         knoop.Uitgeklapt = reader.Byte() != 0;
         // Every child takes at least a bare node's bytes, so a count beyond that
         // is damage, not a reason to wait for bytes that never come.
@@ -218,6 +239,23 @@ bool AantekeningFile::LeesBoom(AantekeningBoom& boom)
     QString fout;
     if (LeesBoom(boom, fout)) return true;
     store_support::ShowError(fout);
+    return false;
+}
+
+bool AantekeningFile::LeesOudeBoom(AantekeningBoom& boom, QString& fout)
+{
+    boom.Leeg();
+    std::optional<QByteArray> bytes = ReadFile("AantekeningFile::LeesOudeBoom", fout);
+    if (!bytes) return false;
+    try {
+        if (Lees(*bytes, nullptr, &boom, Titels::Ansi)) return true;
+    } catch (const std::bad_alloc&) {
+        const StwError shortage = TooLittleMemory(m_fileName);
+        DeveloperLogException(QStringLiteral("AantekeningFile::LeesOudeBoom"), shortage);
+        throw shortage;
+    }
+    fout = kBeschadigd + QStringLiteral(": ") + m_fileName;
+    DeveloperLogLine(QStringLiteral("AantekeningFile::LeesOudeBoom"), fout);
     return false;
 }
 

@@ -62,12 +62,26 @@ public:
     // std::bad_alloc.
     static constexpr qint64 kMaxBestand = 64 * 1024 * 1024;
 
+    // Loads the notes-tree file of an older tree into boom (emptied first): the
+    // same layout, but every title is 8-bit text of the Windows "ANSI" page and
+    // every child count unsigned. False as LeesBoom (nothing shown): the
+    // reason in fout, boom holding the nodes read before the damage.
+    [[nodiscard]] bool LeesOudeBoom(AantekeningBoom& boom, QString& fout);
+
+    // How the titles of a file are stored: UTF-16 (current trees) or 8-bit
+    // Windows-1252 (older trees, whose child counts are unsigned as well).
+    enum class Titels
+    {
+        Utf16,
+        Ansi,
+    };
+
     // The file's bytes for a tree.
     static QByteArray Bytes(const AantekeningBoom& boom);
     // Reads file bytes; false at the first node that does not fit, with the
     // outputs holding what was read before it. Either output may be null.
     [[nodiscard]] static bool Lees(const QByteArray& bytes, std::set<std::uint32_t>* set,
-                                   AantekeningBoom* boom);
+                                   AantekeningBoom* boom, Titels titels = Titels::Utf16);
 
 private:
     // The file's bytes; none, with the reason in fout (logged), when it cannot

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <numeric>
 #include <string_view>
@@ -81,6 +82,25 @@ struct TextBytes
     const char* bytes;
     std::uint32_t size;
 };
+
+// Puts new records into the text order of count loaded entries in one pass:
+// the new ones, taken in the order of byPlace, each go in front of the loaded
+// entry at their place (placeAndOffset gives place and record offset). The
+// order has room for them.
+template <class PlaceAndOffset>
+void MergeTextOrder(std::uint32_t* order, std::uint32_t count, const std::vector<std::uint32_t>& byPlace,
+                    PlaceAndOffset placeAndOffset)
+{
+    std::vector<std::uint32_t> merged;
+    merged.reserve(std::size_t{count} + byPlace.size());
+    std::size_t next = 0;
+    for (std::uint32_t p = 0; p <= count; ++p) {
+        for (; next < byPlace.size() && placeAndOffset(byPlace[next]).first == p; ++next)
+            merged.push_back(placeAndOffset(byPlace[next]).second);
+        if (p < count) merged.push_back(order[p]);
+    }
+    std::memcpy(order, merged.data(), merged.size() * sizeof(std::uint32_t));
+}
 
 } // namespace
 
@@ -818,9 +838,7 @@ std::uint32_t objTxtFile::AppendNewText(QStringView text, bool markDirty, std::u
 
     QByteArray bytes(static_cast<qsizetype>(length), '\0');
     std::memcpy(bytes.data(), text.utf16(), static_cast<std::size_t>(text.size()) * 2);
-    const std::uint32_t magic =
-        m_bufferSize > 0 ? MagicNext : (m_caseSensitive ? MagicCaseSensitive : MagicIgnoreCase);
-    const Header header{magic, id, 0, static_cast<std::uint32_t>(length)};
+    const Header header{MagicAt(m_bufferSize), id, 0, static_cast<std::uint32_t>(length)};
     if (nsStirwen::TestMode.load()) TestLog(m_alias + QStringLiteral(": write ") + text.toString());
     // In memory mode a text that waits for its place reaches the image with the
     // other waiting ones (OrderWaiting): until then a run holds it once.
@@ -971,8 +989,7 @@ std::vector<std::uint32_t> objTxtFile::FindOrAppendTexts(const std::vector<QStri
     const std::uint32_t firstId = m_highestId + 1;
     for (std::size_t k = 0; k < fresh.size(); ++k) {
         Fresh& f = fresh[k];
-        const std::uint32_t magic = at > 0 ? MagicNext : (m_caseSensitive ? MagicCaseSensitive : MagicIgnoreCase);
-        const Header header{magic, firstId + static_cast<std::uint32_t>(k), 0, f.length};
+        const Header header{MagicAt(at), firstId + static_cast<std::uint32_t>(k), 0, f.length};
         PutHeaderInBuffer(at, header);
         std::memcpy(m_buffer + at + HeaderSize, f.text->utf16(), std::size_t(f.length) - 2);
         m_buffer[at + HeaderSize + f.length - 2] = 0;
@@ -1004,15 +1021,9 @@ std::vector<std::uint32_t> objTxtFile::FindOrAppendTexts(const std::vector<QStri
         if (fresh[a].insertAt != fresh[b].insertAt) return fresh[a].insertAt < fresh[b].insertAt;
         return fresh[a].key < fresh[b].key;
     });
-    std::vector<std::uint32_t> merged;
-    merged.reserve(std::size_t{m_count} + fresh.size());
-    std::size_t next = 0;
-    for (std::uint32_t p = 0; p <= m_count; ++p) {
-        while (next < byPlace.size() && fresh[byPlace[next]].insertAt == p)
-            merged.push_back(fresh[byPlace[next++]].offset);
-        if (p < m_count) merged.push_back(m_textOrder[p]);
-    }
-    std::memcpy(m_textOrder, merged.data(), merged.size() * sizeof(std::uint32_t));
+    MergeTextOrder(m_textOrder, m_count, byPlace, [&](std::uint32_t k) {
+        return std::pair{fresh[k].insertAt, fresh[k].offset};
+    });
     m_count += static_cast<std::uint32_t>(fresh.size());
     m_bufferSize = at;
 
@@ -1023,10 +1034,16 @@ std::vector<std::uint32_t> objTxtFile::FindOrAppendTexts(const std::vector<QStri
     return ids;
 }
 
+std::uint32_t objTxtFile::MagicAt(std::uint32_t offset) const
+{
+    if (offset > 0) return MagicNext;
+    return m_caseSensitive ? MagicCaseSensitive : MagicIgnoreCase;
+}
+
 std::uint32_t objTxtFile::AppendWithId(QStringView text, std::uint32_t id, std::uint32_t aliasId)
 {
     std::lock_guard lock(m_mutex);
-    if (text.isEmpty() || id == 0 || !ChangesAllowed()) return 0;
+    if (!StoreAccessAllowed() || text.isEmpty() || id == 0 || id > MaxId || !ChangesAllowed()) return 0;
     OrderWaiting();
     // A second record with an id already held would make the two texts fight
     // over it when the store is loaded again.
@@ -1037,11 +1054,126 @@ std::uint32_t objTxtFile::AppendWithId(QStringView text, std::uint32_t id, std::
     if (length > kMaxBlock) return 0;
     QByteArray bytes(static_cast<qsizetype>(length), '\0');
     std::memcpy(bytes.data(), text.utf16(), static_cast<std::size_t>(text.size()) * 2);
-    const Header header{MagicNext, id, aliasId, static_cast<std::uint32_t>(length)};
+    // The first record of the file records the case rule, as every append does.
+    const Header header{MagicAt(m_bufferSize), id, aliasId, static_cast<std::uint32_t>(length)};
     if (!AppendRecord(header, bytes, "objTxtFile::AppendText")) return 0;
     AddRecordToMemory(header, bytes.constData(), insertAt);
     if (!Open(StwOpenMode::Read)) return 0;
     return id;
+}
+
+std::vector<std::uint32_t> objTxtFile::AppendWithIds(const std::vector<TextWithId>& texts)
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::uint32_t> ids(texts.size(), 0);
+    if (!StoreAccessAllowed() || !ChangesAllowed()) return ids;
+    OrderWaiting();
+
+    // The texts the single appends would store: not empty, an id of their own
+    // that neither the store nor an earlier text of the batch holds.
+    std::vector<std::size_t> taken;
+    taken.reserve(texts.size());
+    std::vector<std::uint32_t> batchIds;
+    batchIds.reserve(texts.size());
+    std::uint64_t bytes = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const TextWithId& t = texts[i];
+        if (t.text.isEmpty() || t.id == 0 || t.id > MaxId || OffsetOfId(t.id) >= 0) continue;
+        const std::uint64_t length = (std::uint64_t(t.text.size()) + 1) * 2;
+        if (length > kMaxBlock) continue;
+        taken.push_back(i);
+        batchIds.push_back(t.id);
+        bytes += HeaderSize + length;
+    }
+    // An id met twice in the batch: the first text keeps it.
+    {
+        std::vector<std::uint32_t> sorted = batchIds;
+        std::sort(sorted.begin(), sorted.end());
+        if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
+            QHash<std::uint32_t, bool> seen;
+            seen.reserve(static_cast<qsizetype>(taken.size()));
+            std::vector<std::size_t> unique;
+            unique.reserve(taken.size());
+            bytes = 0;
+            for (const std::size_t i : taken) {
+                if (seen.contains(texts[i].id)) continue;
+                seen.insert(texts[i].id, true);
+                unique.push_back(i);
+                bytes += HeaderSize + (std::uint64_t(texts[i].text.size()) + 1) * 2;
+            }
+            taken = std::move(unique);
+        }
+    }
+    if (taken.empty()) return ids;
+    if (bytes > kMaxBlock) ThrowOutOfMemory();
+    ReserveForBulk(static_cast<std::uint32_t>(bytes), static_cast<std::uint32_t>(taken.size()));
+    if (!Open(StwOpenMode::Write)) return ids;
+
+    // The records go behind the loaded ones, in the order the texts came; the
+    // buffer counts them only once the file holds them all.
+    struct Fresh
+    {
+        std::uint32_t offset;
+        std::uint32_t insertAt; // among the loaded texts, as a single append finds it
+        QByteArray key;
+    };
+    std::vector<Fresh> fresh;
+    fresh.reserve(taken.size());
+    const int flags = Flags();
+    std::uint32_t at = m_bufferSize;
+    for (const std::size_t i : taken) {
+        const TextWithId& t = texts[i];
+        const auto length = static_cast<std::uint32_t>((t.text.size() + 1) * 2);
+        const Header header{MagicAt(at), t.id, t.aliasId, length};
+        PutHeaderInBuffer(at, header);
+        std::memcpy(m_buffer + at + HeaderSize, t.text.utf16(), std::size_t(length) - 2);
+        m_buffer[at + HeaderSize + length - 2] = 0;
+        m_buffer[at + HeaderSize + length - 1] = 0;
+        bool found = false;
+        const std::uint32_t insertAt = m_count > 0 ? LowerBound(t.text, found) : 0;
+        fresh.push_back({at, insertAt, nsStringTool::CompareSortKey(t.text, flags)});
+        at += HeaderSize + length;
+    }
+    if (!AppendToFile(m_buffer + m_bufferSize, static_cast<std::int64_t>(bytes), "objTxtFile::AppendText"))
+        return ids;
+
+    // The text order once. A single append puts its text in front of the texts
+    // that compare equal to it, loaded or appended before: so the new texts of
+    // one place go by key, and equal keys the last appended first.
+    std::vector<std::uint32_t> byPlace(fresh.size());
+    std::iota(byPlace.begin(), byPlace.end(), 0u);
+    std::sort(byPlace.begin(), byPlace.end(), [&](std::uint32_t a, std::uint32_t b) {
+        if (fresh[a].insertAt != fresh[b].insertAt) return fresh[a].insertAt < fresh[b].insertAt;
+        if (fresh[a].key != fresh[b].key) return fresh[a].key < fresh[b].key;
+        return fresh[a].offset > fresh[b].offset;
+    });
+    MergeTextOrder(m_textOrder, m_count, byPlace, [&](std::uint32_t k) {
+        return std::pair{fresh[k].insertAt, fresh[k].offset};
+    });
+
+    // The id order once: the new ids sorted, merged with the held ones.
+    std::vector<std::uint32_t> newById(fresh.size());
+    for (std::size_t k = 0; k < fresh.size(); ++k)
+        newById[k] = fresh[k].offset;
+    std::sort(newById.begin(), newById.end(),
+              [this](std::uint32_t a, std::uint32_t b) { return IdAt(a) < IdAt(b); });
+    std::vector<std::uint32_t> merged;
+    merged.reserve(std::size_t{m_count} + fresh.size());
+    std::merge(m_idOrder, m_idOrder + m_count, newById.begin(), newById.end(), std::back_inserter(merged),
+               [this](std::uint32_t a, std::uint32_t b) { return IdAt(a) < IdAt(b); });
+    std::memcpy(m_idOrder, merged.data(), merged.size() * sizeof(std::uint32_t));
+    m_count += static_cast<std::uint32_t>(fresh.size());
+    m_bufferSize = at;
+    for (std::size_t k = 0; k < fresh.size(); ++k) {
+        const Header header = HeaderAt(fresh[k].offset);
+        AddAliasRef(header.aliasId);
+        CountId(header.id);
+        CountId(header.aliasId);
+        ids[taken[k]] = header.id;
+    }
+    // The records are in the file and in the store; a failed reopening was shown.
+    static_cast<void>(Open(StwOpenMode::Read));
+    return ids;
 }
 
 bool objTxtFile::WriteHeaderAt(std::int64_t offset, const Header& header, const char* label)

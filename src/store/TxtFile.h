@@ -57,6 +57,14 @@ public:
     // out, new texts are refused.
     static constexpr std::uint32_t MaxId = 0x7FFFFFFF;
 
+    // A text with the id and alias it keeps (the conversion of an older tree).
+    struct TextWithId
+    {
+        QString text;
+        std::uint32_t id = 0;
+        std::uint32_t aliasId = 0;
+    };
+
     ~objTxtFile() override;
     objTxtFile(const objTxtFile&) = delete;
     objTxtFile& operator=(const objTxtFile&) = delete;
@@ -165,6 +173,7 @@ protected:
     std::uint32_t ChangeSpelling(QStringView text, bool markDirty);
     bool SetAliasId(std::uint32_t id, std::uint32_t aliasId, bool markDirty);
     std::uint32_t AppendWithId(QStringView text, std::uint32_t id, std::uint32_t aliasId);
+    std::vector<std::uint32_t> AppendWithIds(const std::vector<TextWithId>& texts);
     std::vector<std::uint32_t> FindOrAppendTexts(const std::vector<QString>& texts, bool markDirty);
     std::uint32_t AppendUnorderedText(QStringView text, bool markDirty);
     // A new record under the next id, at position insertAt of the text order
@@ -193,6 +202,9 @@ private:
     bool ValidRecordAt(std::uint32_t p, Header& header) const;
     Header HeaderAt(std::int64_t offset) const;
     static void EncodeHeader(const Header& header, char* bytes);
+    // The magic of a record written at offset: the first record of the file
+    // records the case rule, every later one carries MagicNext.
+    std::uint32_t MagicAt(std::uint32_t offset) const;
     // The header of a live record once released.
     static Header ReleasedHeader(const Header& live);
     void PutHeaderInBuffer(std::int64_t offset, const Header& header);
@@ -436,6 +448,16 @@ public:
     std::uint32_t AppendText(QStringView text, std::uint32_t id, std::uint32_t aliasId) requires kWide
     {
         return AppendWithId(text, id, aliasId);
+    }
+    // Many texts under given ids at once: what one AppendText per text, in this
+    // order, would give (the id, or 0 for an empty text, id 0, an id above
+    // MaxId and an id the store or an earlier text holds), with the same bytes
+    // in the file and the same orders, but one write and both orders made once.
+    // A write that fails stores none of them (0 for each): the file is cut back
+    // and the failure logged and shown.
+    std::vector<std::uint32_t> AppendTexts(const std::vector<TextWithId>& texts) requires kWide
+    {
+        return AppendWithIds(texts);
     }
     void SetCaseSensitive(bool caseSensitive) requires kWide { SwitchCaseRule(caseSensitive); }
     QString Completion(const QString& typed, bool& caseSensitive) requires kWide

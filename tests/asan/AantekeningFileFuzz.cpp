@@ -3,6 +3,7 @@
 // them, ends, and either refuses the file (false, never an exception) or gives
 // a tree that writes and reads back as itself.
 
+#include "FuzzTools.h"
 #include "store/AantekeningBoom.h"
 #include "store/AantekeningFile.h"
 
@@ -30,36 +31,6 @@ AantekeningBoom RandomTree(std::mt19937& rng)
     return boom;
 }
 
-void Damage(QByteArray& bytes, std::mt19937& rng)
-{
-    const int hits = std::uniform_int_distribution<int>(1, 5)(rng);
-    for (int h = 0; h < hits; ++h) {
-        const qsizetype at = bytes.isEmpty() ? 0 : static_cast<qsizetype>(rng() % bytes.size());
-        switch (rng() % 5) {
-        case 0:
-            if (!bytes.isEmpty()) bytes[at] = static_cast<char>(rng());
-            break;
-        case 1:
-            bytes.insert(at, QByteArray(static_cast<qsizetype>(1 + rng() % 9), static_cast<char>(rng())));
-            break;
-        case 2:
-            bytes.truncate(at);
-            break;
-        case 3: { // a wild length or count
-            char raw[4];
-            const std::int32_t wild[] = {-1, -2, INT32_MIN, INT32_MAX, static_cast<std::int32_t>(rng())};
-            qToLittleEndian(wild[rng() % 5], raw);
-            if (at + 4 <= bytes.size()) bytes.replace(at, 4, QByteArray(raw, 4));
-            break;
-        }
-        default:
-            if (at + 1 < bytes.size())
-                bytes.remove(at, static_cast<qsizetype>(1 + rng() % (bytes.size() - at - 1)));
-            break;
-        }
-    }
-}
-
 TEST(AantekeningFileFuzz, IntactTreesReadBackEqual)
 {
     std::mt19937 rng(11);
@@ -82,7 +53,7 @@ TEST(AantekeningFileFuzz, DamagedFilesAreRefusedOrReadConsistently)
     int refused = 0;
     for (int round = 0; round < 20000; ++round) {
         QByteArray bytes = AantekeningFile::Bytes(RandomTree(rng));
-        Damage(bytes, rng);
+        FuzzDamage(bytes, rng);
         AantekeningBoom back;
         std::set<std::uint32_t> set;
         if (!AantekeningFile::Lees(bytes, &set, &back)) {

@@ -38,3 +38,8 @@ stw_asan_test(fuzz_conditietekst SOURCES tests/asan/ConditieTekstFuzz.cpp src/gr
 stw_asan_test(fuzz_selectie SOURCES tests/asan/SelectieFuzz.cpp src/groups/Selectie.cpp src/groups/SelectieVergelijken.cpp
   src/groups/SelectieRun.cpp src/groups/SelectieDiensten.cpp src/groups/SelectieRegel.cpp
   USES platform base dates store settings person tree)
+# Member files of older trees: old notes trees, group lists, bookmarks, 8-bit
+# text stores carried into current ones, and old records.
+stw_asan_test(fuzz_oudeboom SOURCES tests/asan/OudeBoomFuzz.cpp tests/filemaint/OudeBoomFixture.cpp
+  src/filemaint/OudeRecords.cpp src/filemaint/OudeLijsten.cpp src/store/AantekeningFile.cpp src/store/AantekeningBoom.cpp
+  src/store/TxtFile.cpp src/store/MemberFile.cpp USES store)

@@ -367,3 +367,106 @@ TEST_F(TxtFileBulk, NaturalCompareOrdersNumbersByValue)
 }
 
 } // namespace
+
+// ---- texts under given ids (the conversion of an older tree)
+
+namespace {
+
+// Texts with given ids as an old store hands them over: ascending ids with
+// gaps, aliases, texts equal under the store's comparison, and what a single
+// append refuses (an empty text, id 0, an id above MaxId, an id held by the
+// store or by an earlier text of the batch).
+std::vector<objTxtFile::TextWithId> GivenIds(std::uint32_t seed, int count)
+{
+    std::mt19937 rng(seed);
+    const std::vector<QString> texts = Batch(seed, count);
+    std::vector<objTxtFile::TextWithId> given;
+    std::uint32_t id = 3;
+    for (const QString& text : texts) {
+        id += 1 + rng() % 3;
+        objTxtFile::TextWithId t{text, id, rng() % 5 == 0 ? id - 1 - static_cast<std::uint32_t>(rng() % 3) : 0u};
+        const std::uint32_t kind = rng() % 30;
+        if (kind == 0) t.id = 0;
+        if (kind == 1) t.id = objTxtFile::MaxId + 1;
+        if (kind == 2) t.id = 4; // held by the starting store
+        if (kind == 3 && !given.empty()) t.id = given[rng() % given.size()].id;
+        if (kind == 4) t.id = id + 100000 + rng() % 1000; // out of order
+        given.push_back(t);
+    }
+    return given;
+}
+
+// The store as its readers see it where texts may compare equal: every
+// position of the text order with id, alias, text and what a search for the
+// text finds, and the count.
+std::pair<std::vector<std::tuple<std::uint32_t, std::uint32_t, QString, std::uint32_t>>, std::uint32_t>
+LookEqual(TxtFile<char16_t>& s)
+{
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, QString, std::uint32_t>> byText;
+    for (std::uint32_t p = 0; p < s.Count(); ++p) {
+        std::uint32_t id = 0, alias = 0;
+        const QString text = s.TextAndAliasBySortedPosition(p, id, alias);
+        EXPECT_EQ(s.Tekst(id), text);
+        byText.emplace_back(id, alias, text, s.FindText(text));
+    }
+    return {byText, s.Count()};
+}
+
+} // namespace
+
+TEST_F(TxtFileBulk, AppendTextsEqualsOneAppendTextPerText)
+{
+    const QByteArray start = WideRec(kIgnoreCase, 1, 0, "Jan") + WideRec(kNext, 4, 1, "Vries");
+    for (std::uint32_t seed : {1u, 2u, 3u, 4u}) {
+        for (bool caseSensitive : {false, true}) {
+            for (bool direct : {true, false}) {
+                for (const QByteArray& from : {QByteArray(), start}) {
+                    SCOPED_TRACE(testing::Message() << "seed " << seed << " case " << caseSensitive
+                                                    << " direct " << direct << " start " << from.size());
+                    const std::vector<objTxtFile::TextWithId> batch = GivenIds(seed, 300);
+
+                    TxtFile<char16_t>& one = Load(from, caseSensitive, 3, direct);
+                    std::vector<std::uint32_t> oneIds;
+                    for (const objTxtFile::TextWithId& t : batch)
+                        oneIds.push_back(one.AppendText(t.text, t.id, t.aliasId));
+                    const auto oneSeen = LookEqual(one);
+                    std::vector<QString> oneAliases;
+                    for (const objTxtFile::TextWithId& t : batch)
+                        oneAliases.push_back(one.AliasTekst(t.id));
+                    ASSERT_TRUE(one.FlushStore());
+                    const QByteArray oneBytes = OnDisk();
+                    const std::uint32_t oneNext = one.SetText(u"nog een", true);
+
+                    TxtFile<char16_t>& bulk = Load(from, caseSensitive, 3, direct);
+                    EXPECT_EQ(bulk.AppendTexts(batch), oneIds);
+                    EXPECT_EQ(LookEqual(bulk), oneSeen);
+                    std::vector<QString> bulkAliases;
+                    for (const objTxtFile::TextWithId& t : batch)
+                        bulkAliases.push_back(bulk.AliasTekst(t.id));
+                    EXPECT_EQ(bulkAliases, oneAliases);
+                    ASSERT_TRUE(bulk.FlushStore());
+                    EXPECT_EQ(OnDisk(), oneBytes);
+                    EXPECT_EQ(bulk.SetText(u"nog een", true), oneNext);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(TxtFileBulk, AppendTextsWriteFailureStoresNone)
+{
+    for (bool direct : {true, false}) {
+        TxtFile<char16_t>& s = Load(WideRec(kIgnoreCase, 1, 0, "Jan"), false, 3, direct);
+        s.SetTestFaults(objTxtFile::TestFaults::Writes(40));
+        LogCapture log;
+        EXPECT_EQ(s.AppendTexts({{"Piet", 5, 0}, {"Klaas", 6, 5}}), (std::vector<std::uint32_t>{0, 0}));
+        EXPECT_TRUE(BareLines(log).contains("Kan recordinformatie niet schrijven naar Voornaam"));
+        s.SetTestFaults({});
+        EXPECT_EQ(s.Count(), 1u);
+        EXPECT_TRUE(s.Tekst(5).isNull());
+        ASSERT_TRUE(s.FlushStore());
+        EXPECT_EQ(OnDisk(), WideRec(kIgnoreCase, 1, 0, "Jan"));
+        // The store goes on and the ids are still free.
+        EXPECT_EQ(s.AppendTexts({{"Piet", 5, 0}}), std::vector<std::uint32_t>{5});
+    }
+}

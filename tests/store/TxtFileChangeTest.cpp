@@ -243,7 +243,8 @@ TEST_F(TxtFileFixture, AppendTextKeepsTheGivenIdsAndTheNextMagic)
     EXPECT_EQ(store->AppendText(u"Ouder", 9, 4), 9u);
     EXPECT_EQ(store->AppendText(u"", 10, 0), 0u);
     EXPECT_EQ(store->AppendText(u"Dubbel", 9, 0), 0u); // an id held already
-    EXPECT_EQ(OnDisk(), WideRec(kNext, 4, 0, "Oud") + WideRec(kNext, 9, 4, "Ouder"));
+    // The first record carries the case rule, as every first append does.
+    EXPECT_EQ(OnDisk(), WideRec(kIgnoreCase, 4, 0, "Oud") + WideRec(kNext, 9, 4, "Ouder"));
     EXPECT_FALSE(store->IsDirty());
     EXPECT_EQ(store->SorteerTekst(9), "Oud");
     // The conversion then gives the store the old store's rule.
