@@ -8,6 +8,7 @@
 #include <QDate>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -51,18 +52,31 @@ void KalenderLijst::Voeg(std::uint32_t nummer, std::uint32_t datum, std::int32_t
     if (Compleet(datum)) m_regels.push_back({Sleutel(nummer, datum, soort), datum});
 }
 
-void KalenderLijst::Vul(const objPersonenLijst& lijst, std::uint32_t vandaag, Grenzen grenzen)
+void KalenderLijst::Vul(objPersonenLijst& lijst, std::uint32_t vandaag, Grenzen grenzen)
 {
-    std::vector<Persoon> personen;
-    const std::uint32_t aantal = lijst.SortedCount();
-    personen.reserve(aantal);
-    for (std::uint32_t i = 0; i < aantal && i < lijst.SortedCount(); ++i) {
-        const std::optional<PERSOON_REC> record = lijst.Find(lijst.SortedAt(i));
-        if (record)
-            personen.push_back(
-                {record->Persoon.Nummer, record->Persoon.GeboorteDatum, record->Persoon.OverlijdensDatum});
+    // Every person's number and dates, read in place under one lock of the
+    // list: a copy of each record would cost more than the whole rest.
+    std::vector<Persoon> alle;
+    alle.reserve(lijst.Count());
+    lijst.WijzigAlle([&alle](const PERSOON_REC& r) {
+        alle.push_back({r.Persoon.Nummer, r.Persoon.GeboorteDatum, r.Persoon.OverlijdensDatum});
+    });
+    // The display order holds some or all of those persons, each once.
+    const std::uint32_t getoond = lijst.SortedCount();
+    if (getoond != alle.size()) {
+        std::sort(alle.begin(), alle.end(),
+                  [](const Persoon& a, const Persoon& b) { return a.nummer < b.nummer; });
+        std::vector<Persoon> inVolgorde;
+        inVolgorde.reserve(getoond);
+        for (std::uint32_t i = 0; i < getoond && i < lijst.SortedCount(); ++i) {
+            const std::uint32_t nummer = lijst.SortedAt(i);
+            const auto it = std::lower_bound(alle.begin(), alle.end(), nummer,
+                                             [](const Persoon& p, std::uint32_t n) { return p.nummer < n; });
+            if (it != alle.end() && it->nummer == nummer) inVolgorde.push_back(*it);
+        }
+        alle.swap(inVolgorde);
     }
-    Vul(personen, vandaag, grenzen);
+    Vul(alle, vandaag, grenzen);
 }
 
 void KalenderLijst::Vul(const std::vector<Persoon>& personen, std::uint32_t vandaag, Grenzen grenzen)
@@ -81,8 +95,24 @@ void KalenderLijst::Vul(const std::vector<Persoon>& personen, std::uint32_t vand
 
 void KalenderLijst::Orden()
 {
-    std::sort(m_regels.begin(), m_regels.end(),
-              [](const Item& a, const Item& b) { return a.sleutel < b.sleutel; });
+    // Least significant digit first, 11 bits at a time over the 58 bits of the
+    // key; each pass is stable, a digit all keys share is passed by.
+    constexpr int kBits = 11;
+    constexpr std::size_t kVakken = std::size_t(1) << kBits;
+    std::vector<Item> hulp(m_regels.size());
+    std::vector<std::size_t> plek(kVakken);
+    for (int schuif = 0; schuif < 58; schuif += kBits) {
+        std::fill(plek.begin(), plek.end(), 0);
+        for (const Item& item : m_regels)
+            ++plek[(item.sleutel >> schuif) & (kVakken - 1)];
+        if (std::find(plek.begin(), plek.end(), m_regels.size()) != plek.end()) continue;
+        std::size_t som = 0;
+        for (std::size_t& p : plek)
+            som += std::exchange(p, som);
+        for (const Item& item : m_regels)
+            hulp[plek[(item.sleutel >> schuif) & (kVakken - 1)]++] = item;
+        m_regels.swap(hulp);
+    }
 }
 
 KalenderRegel KalenderLijst::Regel(std::size_t positie) const

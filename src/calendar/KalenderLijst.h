@@ -44,8 +44,9 @@ public:
     };
 
     // The entries of the persons of the display order, ordered; vandaag is the
-    // packed date of the day of filling. Replaces what was there.
-    void Vul(const objPersonenLijst& lijst, std::uint32_t vandaag, Grenzen grenzen);
+    // packed date of the day of filling. Replaces what was there. The records
+    // are read in place under one lock of the list (nothing is changed).
+    void Vul(objPersonenLijst& lijst, std::uint32_t vandaag, Grenzen grenzen);
     // The same from (number, birth date, death date) triples, for callers that
     // hold the persons otherwise.
     struct Persoon

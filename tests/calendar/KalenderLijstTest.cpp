@@ -4,7 +4,12 @@
 #include "person/objPersonenLijst.h"
 #include "tree/KleineBoom.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <tuple>
 
 #include <vector>
 
@@ -70,6 +75,41 @@ TEST(KalenderLijst, OrdersByMonthDayYearKindAndNumber)
     EXPECT_EQ(Volgorde(lijst), verwacht);
     // Each entry keeps its date as stored, BC bit and all.
     EXPECT_EQ(lijst.Regel(4).Datum, Dag(5, 3, 1850) | 1u);
+}
+
+TEST(KalenderLijst, ManyEntriesComeInTheOrderOfTheirFields)
+{
+    // Numbers, years and days over their whole widths, many equal months and days.
+    QRandomGenerator willekeur(91);
+    std::vector<P> personen;
+    for (std::uint32_t i = 0; i < 20000; ++i) {
+        const auto datum = [&] {
+            return objDate::Pack(willekeur.bounded(1u, 16383u), willekeur.bounded(1u, 15u),
+                                 willekeur.bounded(1u, 34u), willekeur.bounded(4u),
+                                 willekeur.bounded(2u) == 1);
+        };
+        personen.push_back({willekeur.generate(), datum(), willekeur.bounded(3u) == 0 ? 0u : datum()});
+    }
+    KalenderLijst lijst;
+    lijst.Vul(personen, kVandaag, {});
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::int32_t, std::uint32_t>>
+        verwacht;
+    for (const P& p : personen)
+        for (const auto& [datum, soort] :
+             {std::pair{p.geboorte, KalenderGeboorte}, {p.overlijden, KalenderOverlijden}})
+            if (datum != 0) {
+                const objDate d(datum);
+                verwacht.emplace_back(d.MonthField(), d.DayField(), d.YearField(), soort, p.nummer);
+            }
+    std::sort(verwacht.begin(), verwacht.end());
+    ASSERT_EQ(lijst.Aantal(), verwacht.size());
+    for (std::size_t i = 0; i < verwacht.size(); ++i) {
+        const KalenderRegel r = lijst.Regel(i);
+        const objDate d(r.Datum);
+        ASSERT_EQ(std::make_tuple(d.MonthField(), d.DayField(), d.YearField(), r.Soort, r.Persoon),
+                  verwacht[i])
+            << i;
+    }
 }
 
 TEST(KalenderLijst, FirstRowIsTheFirstEntryNotBeforeToday)
