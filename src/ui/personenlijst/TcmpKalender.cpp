@@ -18,7 +18,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
-#include <QScrollBar>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -30,20 +30,6 @@
 namespace {
 
 TcmpKalender::Diensten g_diensten;
-
-// Sets a flag for the length of a scope and puts back what it was on every exit.
-class Vlag
-{
-public:
-    explicit Vlag(bool& vlag) : m_vlag(vlag), m_was(vlag) { m_vlag = true; }
-    ~Vlag() { m_vlag = m_was; }
-    Vlag(const Vlag&) = delete;
-    Vlag& operator=(const Vlag&) = delete;
-
-private:
-    bool& m_vlag;
-    bool m_was;
-};
 
 QString Soortnaam(std::int32_t soort)
 {
@@ -298,7 +284,7 @@ void TcmpKalender::ToonRij(bool voorgrond)
     const std::uint32_t nummer = PersoonOpRij(GrdKalender->Row());
     if (nummer == 0 || !g_diensten.gaNaar) return;
     // The main window shows the person without the calendar being filled again.
-    Vlag eigen(m_eigenNavigatie);
+    const QScopedValueRollback<bool> eigen(m_eigenNavigatie, true);
     g_diensten.gaNaar(nummer, voorgrond);
 }
 
