@@ -8,10 +8,10 @@
 // "Overzicht..." writes either tab as an overview page.
 //
 // The entries are filled when the frame is made and again when the tree's data
-// changed (a person, birth or death written, the lists loaded, the display
-// order changed), checked when the main window shows a person; a person display
-// alone keeps the entries and the selection. The frame's own navigation never
-// refills it.
+// changed since (its change count moved: a person written, any other file
+// written, the lists loaded; or the display order's length changed), checked
+// when the main window shows a person; a person display alone keeps the entries
+// and the selection. The frame's own navigation never refills it.
 
 #include "calendar/KalenderLijst.h"
 #include "ui/Zweven.h"
