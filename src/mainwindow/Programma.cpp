@@ -15,6 +15,7 @@
 #include "mainwindow/BestandOpenen.h"
 #include "mainwindow/HoofdvensterDelen.h"
 #include "mainwindow/HoofdvensterLijst.h"
+#include "mainwindow/KalenderZijvenster.h"
 #include "mainwindow/Opslaan.h"
 #include "mainwindow/RestoreStappen.h"
 #include "mainwindow/SamenvattingInstallatie.h"
@@ -145,6 +146,8 @@ void InstalleerHooks()
     });
     // "Aantekeningen..." and "Feiten...": the notes and facts windows.
     AantekeningenZijvensters::Installeer();
+    // "Kalender...": the calendar window.
+    KalenderZijvensters::Installeer();
     // The change history names fields by the tag table's captions.
     InstalleerVeldOpschriften();
     // Person lists and pages word the kinship of their persons.

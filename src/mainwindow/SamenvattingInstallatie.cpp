@@ -18,6 +18,17 @@ TFrmPersoon* Hoofdvenster()
 
 } // namespace
 
+void ToonInHoofdvenster(std::uint32_t persoon, bool voorgrond)
+{
+    TFrmPersoon* hoofd = Hoofdvenster();
+    if (!hoofd) return;
+    hoofd->GaNaarPersoon(persoon, true);
+    if (!voorgrond) return;
+    hoofd->show();
+    hoofd->raise();
+    hoofd->activateWindow();
+}
+
 void InstalleerSamenvatting()
 {
     HoofdvensterDelen::ZetVensterMaker(QStringLiteral("TFrmHint"),
@@ -35,15 +46,7 @@ void InstalleerSamenvatting()
         if (TFrmPersoon* hoofd = Hoofdvenster()) hoofd->GaNaarPersoon(persoon, true);
     });
     TFrmZoekresultaat::Diensten diensten;
-    diensten.gaNaar = [](std::uint32_t persoon, bool voorgrond) {
-        TFrmPersoon* hoofd = Hoofdvenster();
-        if (!hoofd) return;
-        hoofd->GaNaarPersoon(persoon, true);
-        if (!voorgrond) return;
-        hoofd->show();
-        hoofd->raise();
-        hoofd->activateWindow();
-    };
+    diensten.gaNaar = &ToonInHoofdvenster;
     diensten.toonPersoon = [] {
         if (TFrmPersoon* hoofd = Hoofdvenster()) hoofd->ToonPersoon(false, false, true);
     };

@@ -4,4 +4,10 @@
 // main window's hover popups, the summary's and the search results' way back
 // to the main window.
 
+#include <cstdint>
+
 void InstalleerSamenvatting();
+
+// Shows the person in the main window with a step in the history; voorgrond
+// brings the main window to the front. The list windows' way back to it.
+void ToonInHoofdvenster(std::uint32_t persoon, bool voorgrond);

@@ -1,5 +1,6 @@
 #include "ui/personenlijst/TFrmZoekresultaat.h"
 
+#include "ProefPopups.h"
 #include "SamenvattingBoom.h"
 #include "base/nsStirwen.h"
 #include "groups/BoomZoeken.h"
@@ -22,24 +23,6 @@
 #include <vector>
 
 namespace {
-
-// Records what a hover pass asks of the popups.
-struct Popups : ZweefVensters
-{
-    std::vector<QString>* stappen;
-    explicit Popups(std::vector<QString>* s) : stappen(s) {}
-    bool SamenvattingAlsVenster() const override { return false; }
-    void ToonSamenvatting(QPoint, std::uint32_t persoon) override
-    {
-        stappen->push_back(QStringLiteral("toon %1").arg(persoon));
-    }
-    void NieuweSamenvatting(QPoint, std::uint32_t persoon) override
-    {
-        stappen->push_back(QStringLiteral("nieuw %1").arg(persoon));
-    }
-    void ToonHint(QPoint, const QString&) override { stappen->push_back(QStringLiteral("hint")); }
-    void Verberg() override { stappen->push_back(QStringLiteral("verberg")); }
-};
 
 class Zoekresultaat : public SamenvattingBoom
 {
