@@ -4,16 +4,16 @@
 // generations. Each run starts the computation as the button does and serves
 // the event loop until the result is shown; reported are the time to the
 // result and the longest stretch in which the event loop did not turn
-// (goal: under 50 ms).
+// (goal: under 50 ms), with the longest start of a computation and the longest
+// single turn of the event loop (the window's own work on the main thread).
 
+#include "VerwantenBench.h"
 #include "kinship/Relation.h"
-#include "reports/StamboomGeneratorFixture.h"
 #include "ui/verwantschap/TfrmVerwantschap.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
@@ -22,25 +22,9 @@
 
 namespace {
 
-struct GedeeldeBoom
-{
-    QTemporaryDir map;
-    VerwantenBoom boom = MaakVerwantenBoom(map.filePath(QStringLiteral("Verwanten.stwf")), 1'000'000, 25);
-};
-
-VerwantenBoom* Boom(benchmark::State& state)
-{
-    static GedeeldeBoom gedeeld;
-    if (!gedeeld.boom.boom || gedeeld.boom.probanden.size() < 2) {
-        state.SkipWithError("the tree could not be generated");
-        return nullptr;
-    }
-    return &gedeeld.boom;
-}
-
 void BM_VensterAlleLijnen(benchmark::State& state)
 {
-    VerwantenBoom* t = Boom(state);
+    VerwantenBoom* t = GedeeldeVerwantenBoom(state);
     if (!t) return;
     const int generaties = int(state.range(0));
     const auto [a, b] = t->probanden[t->probanden.size() / 2];
@@ -61,6 +45,10 @@ void BM_VensterAlleLijnen(benchmark::State& state)
         vorige = nu;
     });
     qint64 langsteOoit = 0;
+    // The longest call of the window's own work: the start, and one turn of
+    // the event loop (the result is taken over in one of them).
+    qint64 langsteBereken = 0;
+    qint64 langsteRonde = 0;
     std::size_t codes = 0;
     bool cut = false;
     for (auto _ : state) {
@@ -68,9 +56,15 @@ void BM_VensterAlleLijnen(benchmark::State& state)
         vorige = 0;
         langste = 0;
         tik.start();
+        QElapsedTimer stap;
+        stap.start();
         venster.Bereken();
-        while (venster.Bezig())
+        langsteBereken = std::max(langsteBereken, stap.nsecsElapsed());
+        while (venster.Bezig()) {
+            stap.start();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            langsteRonde = std::max(langsteRonde, stap.nsecsElapsed());
+        }
         tik.stop();
         langste = std::max(langste, klok.nsecsElapsed() - vorige);
         langsteOoit = std::max(langsteOoit, langste);
@@ -79,10 +73,11 @@ void BM_VensterAlleLijnen(benchmark::State& state)
             cut = r->Cut();
         }
     }
-    state.counters["personen"] = double(t->boom->Personenlijst().Count());
     state.counters["codes"] = double(codes);
     state.counters["cut"] = cut ? 1 : 0;
     state.counters["max_gap_ms"] = double(langsteOoit) / 1e6;
+    state.counters["start_ms"] = double(langsteBereken) / 1e6;
+    state.counters["max_turn_ms"] = double(langsteRonde) / 1e6;
 }
 BENCHMARK(BM_VensterAlleLijnen)
     ->ArgName("generaties")

@@ -254,44 +254,29 @@ void TDlgWijzigGroepnaam::ButOKClick()
     TxtFile<char16_t>* namen = m_boom->Tekstbestand(stwf::GroepTekst);
     if (!namen) return;
     const std::uint32_t naam = namen->SetText(EdtNaam->text(), true);
+    // Each step the tree refuses keeps the dialog open with the message.
+    const auto geweigerd = [] { ShowError(Vertaal(QStringLiteral("De groep kan niet worden opgeslagen."))); };
+    m_groep.SetNaam(naam);
     if (m_bestaand) {
         m_groep.SetNummer(m_bestaand->Nummer());
-        m_groep.SetNaam(naam);
-        if (!m_boom->GroepSchrijven(m_groep)) {
-            ShowError(Vertaal(QStringLiteral("De groep kan niet worden opgeslagen.")));
-            return;
-        }
+        if (!m_boom->GroepSchrijven(m_groep)) return geweigerd();
         if (!m_gewijzigd) {
             // The name alone: nothing to compute again.
             done(mrCancel);
             return;
         }
-        if (!m_boom->ConditiesVerwijderen(m_groep.Nummer())) {
-            ShowError(Vertaal(QStringLiteral("De groep kan niet worden opgeslagen.")));
-            return;
-        }
-        for (Conditie<char16_t>& conditie : *m_condities) {
-            conditie.SetGroep(m_groep.Nummer());
-            if (!m_boom->ConditieToevoegen(conditie)) {
-                ShowError(Vertaal(QStringLiteral("De groep kan niet worden opgeslagen.")));
-                return;
-            }
-        }
+        if (!m_boom->ConditiesVerwijderen(m_groep.Nummer())) return geweigerd();
     } else {
         m_groep.SetSoort(GroepSoortRegels);
-        m_groep.SetNaam(naam);
         if (!m_boom->GroepToevoegen(m_groep)) {
             m_groep = GROEP();
-            ShowError(Vertaal(QStringLiteral("De groep kan niet worden opgeslagen.")));
-            return;
+            return geweigerd();
         }
-        for (Conditie<char16_t>& conditie : *m_condities) {
-            conditie.SetGroep(m_groep.Nummer());
-            if (!m_boom->ConditieToevoegen(conditie)) {
-                ShowError(Vertaal(QStringLiteral("De groep kan niet worden opgeslagen.")));
-                return;
-            }
-        }
+    }
+    // The conditions in the list's order.
+    for (Conditie<char16_t>& conditie : *m_condities) {
+        conditie.SetGroep(m_groep.Nummer());
+        if (!m_boom->ConditieToevoegen(conditie)) return geweigerd();
     }
     done(mrOk);
 }

@@ -417,7 +417,8 @@ void TfrmVerwantschap::Resultaat(std::uint64_t id, std::shared_ptr<Uitkomst> uit
 {
     // Only the result of the last choice is shown.
     if (id != m_rekenId) return;
-    if (m_werker.joinable()) m_werker.join();
+    // The worker is ending; it is joined at the next start, hide or close, so
+    // the event loop never waits for its last steps.
     m_bezig = false;
     lblBezig->hide();
     const std::shared_ptr<kinship::Relation> relatie = uitkomst ? uitkomst->relatie : nullptr;

@@ -54,6 +54,19 @@ protected:
         return pagina.mid(start, pagina.indexOf(QStringLiteral("</td>"), start) - start);
     }
 
+    // The page's first rows up to the description, each closed with eind.
+    QString Begin(const QString& eind, std::uint32_t proband, std::uint32_t verwant) const
+    {
+        return kStijl +
+               QStringLiteral("<tr><th colspan=\"2\" valign=\"top\" align=\"left\"><b><h2>Verwantschap "
+                              "(totaaloverzicht)</h2></b></th></tr>") +
+               QStringLiteral("<tr><td valign=\"top\">Proband:</td><td valign=\"top\">") + Escaped(proband) +
+               eind + QStringLiteral("<tr><td valign=\"top\">Verwant:</td><td valign=\"top\">") +
+               Escaped(verwant) + eind +
+               QStringLiteral("<tr><td valign=\"top\">Omschrijving:</td><td valign=\"top\">") +
+               HtmlEscape(venster->HuidigeRelatie()->Description(0, 2)) + eind;
+    }
+
     std::unique_ptr<TfrmVerwantschap> venster;
 };
 
@@ -64,14 +77,7 @@ TEST_F(VerwantschapRapportTest, TheTotalPageOfFullBrothers)
     venster->RapportTotaal(pagina);
     const QString eind = QStringLiteral("</td></tr>");
     const QString verwacht =
-        kStijl +
-        QStringLiteral(
-            "<tr><th colspan=\"2\" valign=\"top\" align=\"left\"><b><h2>Verwantschap (totaaloverzicht)"
-            "</h2></b></th></tr>") +
-        QStringLiteral("<tr><td valign=\"top\">Proband:</td><td valign=\"top\">") + Escaped(Zoon) + eind +
-        QStringLiteral("<tr><td valign=\"top\">Verwant:</td><td valign=\"top\">") + Escaped(Broer) + eind +
-        QStringLiteral("<tr><td valign=\"top\">Omschrijving:</td><td valign=\"top\">") +
-        HtmlEscape(venster->HuidigeRelatie()->Description(0, 2)) + eind +
+        Begin(eind, Zoon, Broer) +
         QStringLiteral("<tr><td valign=\"top\">Graad:</td><td valign=\"top\">2 (1 + 1)") + eind +
         QStringLiteral("<tr><td valign=\"top\">Consanguïniteit:</td><td valign=\"top\">50%") + eind +
         QStringLiteral("<tr><td>&nbsp;</td><td>&nbsp;</td></tr>"
@@ -116,14 +122,7 @@ TEST_F(VerwantschapRapportTest, TheDetailPageListsBothLinesSideBySide)
     const QString naam = QStringLiteral("</b>&nbsp;</td><td valign=\"top\">");
     const QString kop = QStringLiteral("<td bgcolor=\"#F0F0F0\">");
     const QString verwacht =
-        kStijl +
-        QStringLiteral(
-            "<tr><th colspan=\"2\" valign=\"top\" align=\"left\"><b><h2>Verwantschap (totaaloverzicht)"
-            "</h2></b></th></tr>") +
-        QStringLiteral("<tr><td valign=\"top\">Proband:</td><td valign=\"top\">") + Escaped(Zoon) + eind +
-        QStringLiteral("<tr><td valign=\"top\">Verwant:</td><td valign=\"top\">") + Escaped(Oom) + eind +
-        QStringLiteral("<tr><td valign=\"top\">Omschrijving:</td><td valign=\"top\">") +
-        HtmlEscape(venster->HuidigeRelatie()->Description(0, 2)) + eind +
+        Begin(eind, Zoon, Oom) +
         QStringLiteral("<tr><td valign=\"top\">Kincode:</td><td valign=\"top\">4.02") + eind +
         QStringLiteral("<tr><td valign=\"top\">Graad:</td><td valign=\"top\">3 (2 + 1)") + eind +
         QStringLiteral("<tr><td valign=\"top\">Consanguïniteit:</td><td valign=\"top\">12.5%") + eind +
