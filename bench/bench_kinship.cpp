@@ -8,37 +8,19 @@
 //    the two ancestor lists, the codes, and whether the run ended at the cap.
 //  - The ancestor list with every path kept, 20 generations.
 
+#include "VerwantenBench.h"
 #include "kinship/AncestorList.h"
 #include "kinship/Relation.h"
-#include "reports/StamboomGeneratorFixture.h"
 
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 namespace {
 
-struct GedeeldeBoom
-{
-    QTemporaryDir map;
-    VerwantenBoom boom = MaakVerwantenBoom(map.filePath(QStringLiteral("Verwanten.stwf")), 1'000'000, 25);
-};
-
-VerwantenBoom* Boom(benchmark::State& state)
-{
-    static GedeeldeBoom gedeeld;
-    if (!gedeeld.boom.boom || gedeeld.boom.probanden.size() < 2) {
-        state.SkipWithError("the tree could not be generated");
-        return nullptr;
-    }
-    state.counters["personen"] = double(gedeeld.boom.boom->Personenlijst().Count());
-    return &gedeeld.boom;
-}
-
 void BM_RelationDichtst(benchmark::State& state)
 {
-    VerwantenBoom* t = Boom(state);
+    VerwantenBoom* t = GedeeldeVerwantenBoom(state);
     if (!t) return;
     const bool verwant = state.range(0) != 0;
     std::size_t i = 0, codes = 0;
@@ -56,7 +38,7 @@ BENCHMARK(BM_RelationDichtst)->ArgName("verwant")->Arg(1)->Arg(0)->Unit(benchmar
 
 void BM_RelationAlleLijnen(benchmark::State& state)
 {
-    VerwantenBoom* t = Boom(state);
+    VerwantenBoom* t = GedeeldeVerwantenBoom(state);
     if (!t) return;
     const int generaties = int(state.range(0));
     const auto [a, b] = t->probanden[t->probanden.size() / 2];
@@ -87,7 +69,7 @@ BENCHMARK(BM_RelationAlleLijnen)
 
 void BM_VoorouderlijstAlles(benchmark::State& state)
 {
-    VerwantenBoom* t = Boom(state);
+    VerwantenBoom* t = GedeeldeVerwantenBoom(state);
     if (!t) return;
     const std::uint32_t a = t->probanden[t->probanden.size() / 3].first;
     std::size_t entries = 0;

@@ -20,6 +20,7 @@
 #include "mainwindow/RestoreStappen.h"
 #include "mainwindow/SamenvattingInstallatie.h"
 #include "mainwindow/TFrmPersoon.h"
+#include "mainwindow/VerwantschapZijvenster.h"
 #include "mainwindow/ZijvensterSoorten.h"
 #include "mainwindow/Zijvensters.h"
 #include "personmodel/PersoonVelden.h"
@@ -148,6 +149,8 @@ void InstalleerHooks()
     AantekeningenZijvensters::Installeer();
     // "Kalender...": the calendar window.
     KalenderZijvensters::Installeer();
+    // "Verwantschap...": the kinship window.
+    VerwantschapZijvenster::Installeer();
     // The change history names fields by the tag table's captions.
     InstalleerVeldOpschriften();
     // Person lists and pages word the kinship of their persons.
