@@ -83,7 +83,7 @@ void BM_PersonenInGroep(benchmark::State& state)
     for (auto _ : state) {
         ThreadPersonenInGroep controller;
         bool klaar = false;
-        controller.StartForPersoon(m->groep, *m->t.boom, [&](std::vector<PERSOON_REC>&& lijst) {
+        controller.StartForPersoon(m->groep, *m->t.boom, [&](std::vector<std::uint32_t>&& lijst) {
             leden = lijst.size();
             klaar = true;
         });

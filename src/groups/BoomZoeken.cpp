@@ -9,6 +9,8 @@
 #include "store/TxtFile.h"
 #include "tree/Stamboom.h"
 
+#include <algorithm>
+
 ConditieRegel StandaardZoekRegel()
 {
     return ConditieRegel(-980, -983, -1991, QString(), false, false);
@@ -27,14 +29,20 @@ ZoekPersonen(Stamboom& boom, const ConditieRegel& regel,
     const bool filter = nsStirwen::PrivacyForCurrentThread();
     std::vector<PERSOON_REC> gevonden;
     const int aantal = static_cast<int>(lijst.SortedCount());
-    for (int i = 0; i < aantal; ++i) {
+    // The order is copied in blocks, each under one lock of the list.
+    constexpr int kBlok = 1024;
+    std::vector<PERSOON_REC> blok;
+    for (int i = 0; i < aantal;) {
         // The display order may have changed meanwhile (the search lets the
-        // window repaint): a position past its end ends the scan.
-        if (static_cast<std::uint32_t>(i) >= lijst.SortedCount()) break;
-        const std::uint32_t nummer = lijst.SortedAt(static_cast<std::uint32_t>(i));
-        PERSOON_REC persoon = filter ? boom.GeefPersoon(nummer) : lijst.Find(nummer).value_or(PERSOON_REC());
-        if (persoon.Persoon.Nummer != 0 && run.Matches(persoon)) gevonden.push_back(std::move(persoon));
-        if (voortgang && !voortgang(i + 1, aantal)) return std::nullopt;
+        // window repaint): a block that comes back empty ends the scan.
+        if (lijst.GetoondBlok(static_cast<std::uint32_t>(i),
+                              static_cast<std::uint32_t>(std::min(kBlok, aantal - i)), blok, filter) == 0)
+            break;
+        for (PERSOON_REC& persoon : blok) {
+            if (persoon.Persoon.Nummer != 0 && run.Matches(persoon)) gevonden.push_back(std::move(persoon));
+            ++i;
+            if (voortgang && !voortgang(i, aantal)) return std::nullopt;
+        }
     }
     std::vector<PERSOON_REC*> volgorde;
     volgorde.reserve(gevonden.size());

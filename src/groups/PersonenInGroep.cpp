@@ -16,33 +16,9 @@ bool Gestopt(void* worker)
     return static_cast<PersonenInGroep*>(worker)->Terminated();
 }
 
-// Moves the records so that place i holds the record that was at bron[i] (a
-// permutation), cycle by cycle; bron is used up.
-void ZetInVolgorde(std::vector<PERSOON_REC>& lijst, std::vector<std::size_t>& bron)
-{
-    constexpr std::size_t kKlaar = std::size_t(-1);
-    for (std::size_t begin = 0; begin < bron.size(); ++begin) {
-        if (bron[begin] == kKlaar) continue;
-        if (bron[begin] == begin) {
-            bron[begin] = kKlaar;
-            continue;
-        }
-        PERSOON_REC eerste = std::move(lijst[begin]);
-        std::size_t plaats = begin;
-        while (bron[plaats] != begin) {
-            const std::size_t van = bron[plaats];
-            lijst[plaats] = std::move(lijst[van]);
-            bron[plaats] = kKlaar;
-            plaats = van;
-        }
-        lijst[plaats] = std::move(eerste);
-        bron[plaats] = kKlaar;
-    }
-}
-
 } // namespace
 
-PersonenInGroep::PersonenInGroep(std::uint32_t groep, std::vector<PERSOON_REC> lijst, Stamboom& boom)
+PersonenInGroep::PersonenInGroep(std::uint32_t groep, std::vector<std::uint32_t> lijst, Stamboom& boom)
     : m_groep(groep), m_lijst(std::move(lijst)), m_boom(boom)
 {
 }
@@ -56,23 +32,12 @@ void PersonenInGroep::Execute()
         m_boom.GroepKoppelingen.ZoekAlle(m_groep, LinkSoortGroep, links, &Gestopt, this);
         m_lijst.clear();
         m_lijst.reserve(links.size());
-        for (const GROEP_KOPPELING& link : links) {
-            if (Terminated()) return;
-            m_lijst.push_back(m_boom.GeefPersoon(link.Nummer2));
-        }
+        for (const GROEP_KOPPELING& link : links)
+            m_lijst.push_back(link.Nummer2);
     }
     if (Terminated()) return;
-    std::vector<PERSOON_REC*> volgorde;
-    volgorde.reserve(m_lijst.size());
-    for (PERSOON_REC& p : m_lijst)
-        volgorde.push_back(&p);
-    if (!SorteerOpNaam(m_boom, volgorde, &Gestopt, this) || Terminated()) return;
-    // The records are put into that order where they are: a second list of a
-    // million records would double the memory written.
-    std::vector<std::size_t> bron(volgorde.size());
-    for (std::size_t i = 0; i < volgorde.size(); ++i)
-        bron[i] = std::size_t(volgorde[i] - m_lijst.data());
-    ZetInVolgorde(m_lijst, bron);
+    // The records are read in blocks for their keys, once each.
+    SorteerOpNaam(m_boom, m_boom.Personenlijst(), m_lijst, &Gestopt, this);
 }
 
 ThreadPersonenInGroep::~ThreadPersonenInGroep()
@@ -85,12 +50,12 @@ void ThreadPersonenInGroep::StartForPersoon(std::uint32_t groep, Stamboom& boom,
     Start(groep, {}, boom, std::move(eind));
 }
 
-void ThreadPersonenInGroep::StartForGroep(std::vector<PERSOON_REC> lijst, Stamboom& boom, EindHandler eind)
+void ThreadPersonenInGroep::StartForGroep(std::vector<std::uint32_t> lijst, Stamboom& boom, EindHandler eind)
 {
     Start(0, std::move(lijst), boom, std::move(eind));
 }
 
-void ThreadPersonenInGroep::Start(std::uint32_t groep, std::vector<PERSOON_REC> lijst, Stamboom& boom,
+void ThreadPersonenInGroep::Start(std::uint32_t groep, std::vector<std::uint32_t> lijst, Stamboom& boom,
                                   EindHandler eind)
 {
     if (!m_idle || m_worker != nullptr) {
@@ -100,7 +65,7 @@ void ThreadPersonenInGroep::Start(std::uint32_t groep, std::vector<PERSOON_REC> 
     auto* worker = new PersonenInGroep(groep, std::move(lijst), boom);
     worker->SetFreeOnTerminate(true);
     worker->OnTerminate = [this, worker, eind = std::move(eind)] {
-        std::vector<PERSOON_REC> uit = std::move(worker->Lijst());
+        std::vector<std::uint32_t> uit = std::move(worker->Lijst());
         Stop(true);
         if (eind) eind(std::move(uit));
     };

@@ -3,9 +3,12 @@
 #include "dates/DateOrder.h"
 #include "person/TekstRangen.h"
 
+#include "person/objPersonenLijst.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -73,34 +76,61 @@ bool PersoonNaamLess(const PersonenLijstBron& boom, const PERSOON_REC& a, const 
 
 namespace {
 
-// The packed keys of W words with their records, sorted on the words; the
-// person number packed last makes every key unique.
-template <std::size_t W>
-void SorteerOpWoorden(std::vector<PERSOON_REC*>& personen, const std::vector<std::uint64_t>& plat)
+// The fields of a person that the name order reads.
+struct Velden
 {
+    TekstDelen teksten;
+    GetalDelen getallen;
+};
+
+Velden VeldenVan(const PERSOON& p)
+{
+    return {TekstenVan(p), GetallenVan(p)};
+}
+
+constexpr std::size_t kBlok = 1 << 16;
+
+// The packed keys of W words with the places of their persons, sorted on the
+// words; the person number packed last makes every key unique.
+template <std::size_t W>
+bool SorteerOpWoorden(const std::vector<Velden>& velden, const std::array<RangTabel, 3>& rangen,
+                      std::vector<std::uint32_t>& volgorde, const std::function<bool()>& stop)
+{
+    // Ranks as wide as they need, dates of 41 bits, time and number of 32.
+    constexpr std::uint8_t kDatumBits = 41;
     struct Item
     {
         std::array<std::uint64_t, W> woorden;
-        PERSOON_REC* record;
+        std::uint32_t plaats;
     };
-    std::vector<Item> items(personen.size());
-    for (std::size_t i = 0; i < personen.size(); ++i) {
-        std::copy_n(plat.begin() + std::ptrdiff_t(i * W), W, items[i].woorden.begin());
-        items[i].record = personen[i];
+    std::vector<Item> items(velden.size());
+    for (std::size_t i = 0; i < velden.size(); ++i) {
+        if (i % kBlok == 0 && stop()) return false;
+        const TekstDelen& t = velden[i].teksten;
+        const GetalDelen& g = velden[i].getallen;
+        Pakker pakker(items[i].woorden.data());
+        for (std::size_t s = 0; s < 3; ++s)
+            pakker.Zet(t.nummers[s] == 0 ? 0 : rangen[s].Rang(t.nummers[s]), rangen[s].Bits());
+        pakker.Zet(g.geboren, kDatumBits);
+        pakker.Zet(g.tijd, 32);
+        pakker.Zet(g.overleden, kDatumBits);
+        pakker.Zet(g.nummer, 32);
+        items[i].plaats = static_cast<std::uint32_t>(i);
     }
+    if (stop()) return false;
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.woorden < b.woorden; });
-    for (std::size_t i = 0; i < personen.size(); ++i)
-        personen[i] = items[i].record;
+    volgorde.resize(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        volgorde[i] = items[i].plaats;
+    return true;
 }
 
-} // namespace
-
-bool SorteerOpNaam(const PersonenLijstBron& boom, std::vector<PERSOON_REC*>& personen, bool (*gestopt)(void*),
-                   void* argument)
+// The places of the persons in the name order; false (volgorde untouched)
+// once the stop test answers true.
+bool Orde(const PersonenLijstBron& boom, const std::vector<Velden>& velden,
+          std::vector<std::uint32_t>& volgorde, const std::function<bool()>& stop)
 {
-    const auto stop = [&] { return gestopt != nullptr && gestopt(argument); };
-    const std::size_t n = personen.size();
-    if (n < 2) return true;
+    const std::size_t n = velden.size();
     const bool natuurlijk = NatuurlijkVergelijken();
 
     // One rank table per store over the text numbers in use.
@@ -108,41 +138,63 @@ bool SorteerOpNaam(const PersonenLijstBron& boom, std::vector<PERSOON_REC*>& per
     for (std::size_t s = 0; s < kBestanden.size(); ++s) {
         if (stop()) return false;
         GebruikteNummers gebruikt(n);
-        for (const PERSOON_REC* p : personen)
-            if (const std::uint32_t nummer = TekstenVan(p->Persoon).nummers[s]; nummer != 0)
-                gebruikt.Zet(nummer);
+        for (const Velden& v : velden)
+            if (const std::uint32_t nummer = v.teksten.nummers[s]; nummer != 0) gebruikt.Zet(nummer);
         rangen[s].Vul(boom, kBestanden[s], gebruikt.Nummers(), natuurlijk);
     }
 
-    // Ranks as wide as they need, dates of 41 bits, time and number of 32.
-    constexpr std::uint8_t kDatumBits = 41;
-    std::size_t bits = 2 * kDatumBits + 2 * 32;
+    std::size_t bits = 2 * 41 + 2 * 32;
     for (const RangTabel& r : rangen)
         bits += r.Bits();
-    const std::size_t w = (bits + 63) / 64;
-    std::vector<std::uint64_t> plat(n * w, 0);
-    constexpr std::size_t kBlok = 1 << 16;
-    for (std::size_t i = 0; i < n; ++i) {
+    if ((bits + 63) / 64 == 3) return SorteerOpWoorden<3>(velden, rangen, volgorde, stop);
+    return SorteerOpWoorden<4>(velden, rangen, volgorde, stop);
+}
+
+std::function<bool()> StopTest(bool (*gestopt)(void*), void* argument)
+{
+    return [gestopt, argument] { return gestopt != nullptr && gestopt(argument); };
+}
+
+} // namespace
+
+bool SorteerOpNaam(const PersonenLijstBron& boom, std::vector<PERSOON_REC*>& personen, bool (*gestopt)(void*),
+                   void* argument)
+{
+    if (personen.size() < 2) return true;
+    std::vector<Velden> velden;
+    velden.reserve(personen.size());
+    for (const PERSOON_REC* p : personen)
+        velden.push_back(VeldenVan(p->Persoon));
+    std::vector<std::uint32_t> volgorde;
+    if (!Orde(boom, velden, volgorde, StopTest(gestopt, argument))) return false;
+    const std::vector<PERSOON_REC*> oud = personen;
+    for (std::size_t i = 0; i < volgorde.size(); ++i)
+        personen[i] = oud[volgorde[i]];
+    return true;
+}
+
+bool SorteerOpNaam(const PersonenLijstBron& boom, const objPersonenLijst& lijst,
+                   std::vector<std::uint32_t>& nummers, bool (*gestopt)(void*), void* argument)
+{
+    const std::function<bool()> stop = StopTest(gestopt, argument);
+    if (nummers.size() < 2) return true;
+    // Each person is read once, in blocks of copies under one lock each.
+    constexpr std::size_t kLeesBlok = 4096;
+    std::vector<Velden> velden;
+    velden.reserve(nummers.size());
+    std::vector<PERSOON_REC> blok;
+    for (std::size_t i = 0; i < nummers.size(); i += kLeesBlok) {
         if (i % kBlok == 0 && stop()) return false;
-        const PERSOON& p = personen[i]->Persoon;
-        const TekstDelen t = TekstenVan(p);
-        const GetalDelen g = GetallenVan(p);
-        Pakker pakker(plat.data() + i * w);
-        for (std::size_t s = 0; s < 3; ++s)
-            pakker.Zet(t.nummers[s] == 0 ? 0 : rangen[s].Rang(t.nummers[s]), rangen[s].Bits());
-        pakker.Zet(g.geboren, kDatumBits);
-        pakker.Zet(g.tijd, 32);
-        pakker.Zet(g.overleden, kDatumBits);
-        pakker.Zet(g.nummer, 32);
+        lijst.Blok(nummers.data() + i, std::min(kLeesBlok, nummers.size() - i), blok, true);
+        for (const PERSOON_REC& p : blok)
+            velden.push_back(VeldenVan(p.Persoon));
     }
-    if (stop()) return false;
-    switch (w) {
-    case 3:
-        SorteerOpWoorden<3>(personen, plat);
-        break;
-    default:
-        SorteerOpWoorden<4>(personen, plat);
-        break;
-    }
+    std::vector<std::uint32_t> volgorde;
+    if (!Orde(boom, velden, volgorde, stop)) return false;
+    velden = {};
+    std::vector<std::uint32_t> uit(nummers.size());
+    for (std::size_t i = 0; i < volgorde.size(); ++i)
+        uit[i] = nummers[volgorde[i]];
+    nummers = std::move(uit);
     return true;
 }

@@ -13,7 +13,10 @@
 #include "person/PersonenLijstBron.h"
 #include "person/PersoonRec.h"
 
+#include <cstdint>
 #include <vector>
+
+class objPersonenLijst;
 
 // The person number of a below that of b (unsigned).
 bool PersoonNummerLess(const PERSOON_REC& a, const PERSOON_REC& b);
@@ -27,3 +30,11 @@ bool PersoonNaamLess(const PersonenLijstBron& boom, const PERSOON_REC& a, const 
 // the sort ends with the pointers as they were, and false is returned.
 bool SorteerOpNaam(const PersonenLijstBron& boom, std::vector<PERSOON_REC*>& personen,
                    bool (*gestopt)(void*) = nullptr, void* argument = nullptr);
+
+// Sorts person numbers into the name order of their records as the list's
+// GetPersoon gives them on this thread (a number the list does not hold stands
+// for an empty record); each person is read once, in blocks. The stop test and
+// the answer as above.
+bool SorteerOpNaam(const PersonenLijstBron& boom, const objPersonenLijst& lijst,
+                   std::vector<std::uint32_t>& nummers, bool (*gestopt)(void*) = nullptr,
+                   void* argument = nullptr);

@@ -274,14 +274,20 @@ private:
     std::optional<GEBOORTE> Geboorte(std::uint32_t nr) const
     {
         GEBOORTE g(0);
-        m_boom.LeesGeboorte(nr, g);
+        if (m_run)
+            m_run->Gebeurtenissen().LeesGeboorte(nr, g);
+        else
+            m_boom.LeesGeboorte(nr, g);
         if (g.Persoon == 0) return std::nullopt;
         return g;
     }
     std::optional<OVERLIJDEN> Overlijden(std::uint32_t nr) const
     {
         OVERLIJDEN o(0);
-        m_boom.LeesOverlijden(nr, o);
+        if (m_run)
+            m_run->Gebeurtenissen().LeesOverlijden(nr, o);
+        else
+            m_boom.LeesOverlijden(nr, o);
         if (o.Persoon == 0) return std::nullopt;
         return o;
     }
@@ -320,7 +326,10 @@ private:
     std::optional<HUWELIJK> Huwelijk(std::uint32_t nr, const RELATIE_IDX& partner) const
     {
         HUWELIJK h;
-        m_boom.LeesHuwelijk(partner.RelatieCode, nr, partner.AnderePersoon, h, true);
+        if (m_run)
+            m_run->Gebeurtenissen().LeesHuwelijk(partner.RelatieCode, h, true);
+        else
+            m_boom.LeesHuwelijk(partner.RelatieCode, nr, partner.AnderePersoon, h, true);
         if (h.RelatieCode == 0 || partner.RelatieCode == 0) return std::nullopt;
         return h;
     }

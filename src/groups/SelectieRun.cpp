@@ -29,10 +29,13 @@ std::vector<std::uint32_t> SelectieRun::Alle()
     // GeefPersoon would copy, without asking for a decision per person.
     const bool filter = nsStirwen::PrivacyForCurrentThread();
     std::vector<std::uint32_t> uit;
-    for (const std::uint32_t nr : nummers) {
-        const PERSOON_REC persoon =
-            filter ? boom.GeefPersoon(nr) : boom.Personenlijst().Find(nr).value_or(PERSOON_REC());
-        if (persoon.Persoon.Nummer != 0 && Matches(persoon)) uit.push_back(nr);
+    // The records are copied in blocks, each under one lock of the list.
+    constexpr std::size_t kBlok = 1024;
+    std::vector<PERSOON_REC> blok;
+    for (std::size_t i = 0; i < nummers.size(); i += kBlok) {
+        boom.Personenlijst().Blok(nummers.data() + i, std::min(kBlok, nummers.size() - i), blok, filter);
+        for (const PERSOON_REC& persoon : blok)
+            if (persoon.Persoon.Nummer != 0 && Matches(persoon)) uit.push_back(persoon.Persoon.Nummer);
     }
     return uit;
 }
@@ -57,4 +60,10 @@ int SelectieRun::Publiceren(std::uint32_t persoon)
     nsStirwen::PrivacyScope aan(true);
     if (!m_besluiten) m_besluiten.emplace(m_selectie.Boom());
     return m_besluiten->DetailsTonen(persoon) ? 1 : 0;
+}
+
+GebeurtenisLezer& SelectieRun::Gebeurtenissen()
+{
+    if (!m_gebeurtenissen) m_gebeurtenissen.emplace(m_selectie.Boom());
+    return *m_gebeurtenissen;
 }

@@ -6,12 +6,15 @@
 //   - the generation counts share one walk per direction, so each person's
 //     entries are read once,
 //   - the privacy field is decided by one set of publication decisions, taken
-//     as if the filter applied on this thread.
+//     as if the filter applied on this thread,
+//   - the birth, death and relation-event files are read whole, once, the
+//     first time a condition reads one of their records.
 // A run belongs to one thread and is dropped when its task ends: a text or a
 // relation changed in between is not seen by a run that remembered the old.
 
 #include "groups/Selectie.h"
 #include "person/Generaties.h"
+#include "tree/GebeurtenisLezer.h"
 #include "tree/PublicatieBesluiten.h"
 
 #include <cstdint>
@@ -37,10 +40,12 @@ public:
     std::unordered_map<std::uint64_t, bool>& TekstMemo(std::size_t conditie);
     LangstePad& Pad(bool omhoog);
     int Publiceren(std::uint32_t persoon);
+    GebeurtenisLezer& Gebeurtenissen();
 
 private:
     Selectie m_selectie;
     std::vector<std::unordered_map<std::uint64_t, bool>> m_memo;
     std::optional<LangstePad> m_omhoog, m_omlaag;
     std::optional<PublicatieBesluiten> m_besluiten;
+    std::optional<GebeurtenisLezer> m_gebeurtenissen;
 };

@@ -224,6 +224,42 @@ PERSOON_REC objPersonenLijst::GetPersoon(std::uint32_t nummer, std::int32_t huid
     return kopie;
 }
 
+std::size_t objPersonenLijst::GetoondBlok(std::uint32_t positie, std::uint32_t aantal,
+                                          std::vector<PERSOON_REC>& uit, bool besluit) const
+{
+    {
+        std::shared_lock lock(m_slot);
+        const std::size_t van = std::min<std::size_t>(positie, m_getoond.size());
+        const std::size_t tot = std::min<std::size_t>(van + aantal, m_getoond.size());
+        uit.resize(tot - van);
+        for (std::size_t i = van; i < tot; ++i)
+            uit[i - van] = *m_getoond[i];
+    }
+    if (besluit)
+        for (PERSOON_REC& kopie : uit)
+            MagPubliceren(m_bron, kopie, true, 0);
+    return uit.size();
+}
+
+void objPersonenLijst::Blok(const std::uint32_t* nummers, std::size_t aantal, std::vector<PERSOON_REC>& uit,
+                            bool besluit) const
+{
+    uit.resize(aantal);
+    {
+        std::shared_lock lock(m_slot);
+        for (std::size_t i = 0; i < aantal; ++i) {
+            PERSOON_REC* const* at = m_perNummer.Zoek(nummers[i]);
+            if (at != nullptr)
+                uit[i] = **at;
+            else
+                uit[i] = PERSOON_REC(0);
+        }
+    }
+    if (besluit)
+        for (PERSOON_REC& kopie : uit)
+            MagPubliceren(m_bron, kopie, true, 0);
+}
+
 bool objPersonenLijst::Bevat(std::uint32_t nummer) const
 {
     const PERSOON_REC kopie = GetPersoon(nummer);

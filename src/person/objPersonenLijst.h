@@ -78,6 +78,17 @@ public:
     // A copy with the calling thread's privacy decision applied; a record with
     // number 0 when the number is not in the list.
     PERSOON_REC GetPersoon(std::uint32_t nummer, std::int32_t huidigJaar = 0) const;
+    // Copies for scans in blocks, each block under one lock: as Find gives them,
+    // or with besluit as GetPersoon gives them (the decision is taken outside
+    // the lock). uit holds exactly the copies of the call.
+    // The records at the positions [positie, positie + aantal) of the display
+    // order, fewer when the order ends before; answers how many.
+    std::size_t GetoondBlok(std::uint32_t positie, std::uint32_t aantal, std::vector<PERSOON_REC>& uit,
+                            bool besluit) const;
+    // The records of the persons with the numbers, in their order; a number not
+    // in the list gives a record with number 0.
+    void Blok(const std::uint32_t* nummers, std::size_t aantal, std::vector<PERSOON_REC>& uit,
+              bool besluit) const;
     // True when the person, as GetPersoon hands it out, is in the display order.
     bool Bevat(std::uint32_t nummer) const;
     // Sorts the list of all persons; then re-sorts a display order that holds

@@ -6,6 +6,7 @@
 #include "base/Translate.h"
 #include "dates/objDate.h"
 #include "person/Privacy.h"
+#include "tree/GebeurtenisLezer.h"
 #include "tree/Stamboom.h"
 #include "tree/StamboomDiensten.h"
 #include "tree/StamboomRecordHulp.h"
@@ -215,22 +216,7 @@ void Stamboom::LeesHuwelijk(std::uint32_t code, std::uint32_t, std::uint32_t, HU
     if (code == 0 || entry.RelatieCode != code) return;
     HUWELIJK h;
     if (self->Huwelijken.LeesRecordUitDataBestand(h, entry.Record) != objDataFile::LeesOk) return;
-    if (!privacy) {
-        uit = h;
-        return;
-    }
-    // Asked on the list's own records: the copies GeefPersoon hands out are
-    // already reduced, and an excluded person's empty copy would pass.
-    if (MagDetailsTonen(*this, entry.Persoon1) && MagDetailsTonen(*this, entry.Persoon2)) {
-        uit = h;
-        return;
-    }
-    const PrivacyInstellingen instellingen = Privacy();
-    if (!instellingen.PublishName && !instellingen.PublishText) return;
-    uit.Persoon1 = h.Persoon1;
-    uit.Persoon2 = h.Persoon2;
-    uit.RelatieCode = h.RelatieCode;
-    uit.Relatievorm = h.Relatievorm;
+    HuwelijkNaPrivacy(*this, entry, h, uit, privacy);
 }
 
 void Stamboom::LeesHuwelijkRecord(HUWELIJK& record) const

@@ -57,14 +57,6 @@ protected:
         return klaar;
     }
 
-    static std::vector<std::uint32_t> Nummers(const std::vector<PERSOON_REC>& lijst)
-    {
-        std::vector<std::uint32_t> uit;
-        for (const PERSOON_REC& p : lijst)
-            uit.push_back(p.Persoon.Nummer);
-        return uit;
-    }
-
     std::uint32_t groep = 0;
 };
 
@@ -72,8 +64,8 @@ TEST_F(PersonenInGroepTest, MembersComeInNameOrder)
 {
     ThreadPersonenInGroep controller;
     bool klaar = false;
-    std::vector<PERSOON_REC> lijst;
-    controller.StartForPersoon(groep, *boom, [&](std::vector<PERSOON_REC>&& uit) {
+    std::vector<std::uint32_t> lijst;
+    controller.StartForPersoon(groep, *boom, [&](std::vector<std::uint32_t>&& uit) {
         EXPECT_TRUE(controller.IsIdle());
         lijst = std::move(uit);
         klaar = true;
@@ -82,25 +74,25 @@ TEST_F(PersonenInGroepTest, MembersComeInNameOrder)
     ASSERT_TRUE(Wacht(klaar));
     // No surname first, by birth date; then bakker (call name Anna standing in,
     // Bert, Cor twice by number), de Vries, Jansen.
-    EXPECT_EQ(Nummers(lijst), (std::vector<std::uint32_t>{3, 4, 5, 6, 7, 32, 33, 30, 31, 2, 1}));
+    EXPECT_EQ(lijst, (std::vector<std::uint32_t>{3, 4, 5, 6, 7, 32, 33, 30, 31, 2, 1}));
 }
 
 TEST_F(PersonenInGroepTest, SortOnlyAndEmptyGroups)
 {
     ThreadPersonenInGroep controller;
     bool klaar = false;
-    std::vector<PERSOON_REC> lijst;
-    controller.StartForGroep({Rec(1), Rec(31), Rec(30)}, *boom, [&](std::vector<PERSOON_REC>&& uit) {
+    std::vector<std::uint32_t> lijst;
+    controller.StartForGroep({1, 31, 30}, *boom, [&](std::vector<std::uint32_t>&& uit) {
         lijst = std::move(uit);
         klaar = true;
     });
     ASSERT_TRUE(Wacht(klaar));
-    EXPECT_EQ(Nummers(lijst), (std::vector<std::uint32_t>{30, 31, 1}));
+    EXPECT_EQ(lijst, (std::vector<std::uint32_t>{30, 31, 1}));
 
     for (std::uint32_t leeg : {0u, groep + 1}) {
         klaar = false;
-        lijst = {Rec(1)};
-        controller.StartForPersoon(leeg, *boom, [&](std::vector<PERSOON_REC>&& uit) {
+        lijst = {1};
+        controller.StartForPersoon(leeg, *boom, [&](std::vector<std::uint32_t>&& uit) {
             lijst = std::move(uit);
             klaar = true;
         });
@@ -116,9 +108,9 @@ TEST_F(PersonenInGroepTest, ASecondStartIsRefusedAndAStopHandsNothingOver)
     ThreadPersonenInGroep controller;
     int eersteKeer = 0;
     int tweedeKeer = 0;
-    std::vector<PERSOON_REC> groot(200000, Rec(1));
-    controller.StartForGroep(groot, *boom, [&](std::vector<PERSOON_REC>&&) { ++eersteKeer; });
-    controller.StartForPersoon(groep, *boom, [&](std::vector<PERSOON_REC>&&) { ++tweedeKeer; });
+    std::vector<std::uint32_t> groot(200000, 1);
+    controller.StartForGroep(groot, *boom, [&](std::vector<std::uint32_t>&&) { ++eersteKeer; });
+    controller.StartForPersoon(groep, *boom, [&](std::vector<std::uint32_t>&&) { ++tweedeKeer; });
     controller.Stop(false);
     EXPECT_TRUE(controller.IsIdle());
     controller.Stop(false);
@@ -162,17 +154,17 @@ TEST_F(PersonenInGroepTest, AModeSwitchOfTheTreeStopsTheRunningWorkers)
 {
     ThreadPersonenInGroep klaarVoor;
     bool klaar = false;
-    klaarVoor.StartForPersoon(groep, *boom, [&](std::vector<PERSOON_REC>&&) { klaar = true; });
+    klaarVoor.StartForPersoon(groep, *boom, [&](std::vector<std::uint32_t>&&) { klaar = true; });
     ASSERT_TRUE(Wacht(klaar));
 
     ThreadPersonenInGroep sorteert;
     ThreadPersonenInGroep verzamelt;
     int sorteertEinden = 0;
     std::vector<std::size_t> verzameld;
-    sorteert.StartForGroep(std::vector<PERSOON_REC>(200000, Rec(1)), *boom,
-                           [&](std::vector<PERSOON_REC>&&) { ++sorteertEinden; });
+    sorteert.StartForGroep(std::vector<std::uint32_t>(200000, 1), *boom,
+                           [&](std::vector<std::uint32_t>&&) { ++sorteertEinden; });
     verzamelt.StartForPersoon(groep, *boom,
-                              [&](std::vector<PERSOON_REC>&& uit) { verzameld.push_back(uit.size()); });
+                              [&](std::vector<std::uint32_t>&& uit) { verzameld.push_back(uit.size()); });
     ASSERT_FALSE(sorteert.IsIdle());
     ASSERT_FALSE(verzamelt.IsIdle());
 
@@ -189,8 +181,8 @@ TEST_F(PersonenInGroepTest, AModeSwitchOfTheTreeStopsTheRunningWorkers)
     // Idle controllers stay out of later switches; a new start is accepted.
     ASSERT_TRUE(boom->ZetStatus(true, true));
     klaar = false;
-    std::vector<PERSOON_REC> lijst;
-    verzamelt.StartForPersoon(groep, *boom, [&](std::vector<PERSOON_REC>&& uit) {
+    std::vector<std::uint32_t> lijst;
+    verzamelt.StartForPersoon(groep, *boom, [&](std::vector<std::uint32_t>&& uit) {
         lijst = std::move(uit);
         klaar = true;
     });
@@ -218,8 +210,8 @@ TEST_F(PersonenInGroepTest, TheMainThreadWritesPersonsWhileTheWorkerCollects)
 
     ThreadPersonenInGroep controller;
     bool klaar = false;
-    std::vector<PERSOON_REC> lijst;
-    controller.StartForPersoon(groep, *boom, [&](std::vector<PERSOON_REC>&& uit) {
+    std::vector<std::uint32_t> lijst;
+    controller.StartForPersoon(groep, *boom, [&](std::vector<std::uint32_t>&& uit) {
         lijst = std::move(uit);
         klaar = true;
     });
@@ -237,16 +229,20 @@ TEST_F(PersonenInGroepTest, TheMainThreadWritesPersonsWhileTheWorkerCollects)
     }
     ASSERT_TRUE(Wacht(klaar));
     ASSERT_EQ(lijst.size(), aantal + 11);
-    std::set<std::uint32_t> nummers;
-    for (const PERSOON_REC& p : lijst)
-        nummers.insert(p.Persoon.Nummer);
+    const std::set<std::uint32_t> nummers(lijst.begin(), lijst.end());
     EXPECT_EQ(nummers.size(), lijst.size());
-    // Among the persons without surname: Anna before Klaas, by number within each.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> zonder;
-    for (const PERSOON_REC& p : lijst)
-        if (p.Persoon.Nummer >= eerste)
-            zonder.emplace_back(p.Persoon.Voornamen == anna ? 0u : 1u, p.Persoon.Nummer);
-    EXPECT_TRUE(std::is_sorted(zonder.begin(), zonder.end()));
+    // The written persons (no surname, the same dates) are ordered by the first
+    // name each had when the worker read it: those read as Anna by number, then
+    // those read as Klaas by number, so their numbers make at most two rising
+    // runs. Keys taken from different reads of a person would break that.
+    std::vector<std::uint32_t> zonder;
+    for (const std::uint32_t n : lijst)
+        if (n >= eerste) zonder.push_back(n);
+    ASSERT_EQ(zonder.size(), aantal);
+    std::size_t dalingen = 0;
+    for (std::size_t i = 1; i < zonder.size(); ++i)
+        if (zonder[i] < zonder[i - 1]) ++dalingen;
+    EXPECT_LE(dalingen, 1u);
 }
 
 } // namespace

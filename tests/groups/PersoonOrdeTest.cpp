@@ -3,6 +3,7 @@
 #include "base/nsStirwen.h"
 #include "dates/objDate.h"
 #include "person/BronFixture.h"
+#include "person/objPersonenLijst.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,59 @@ TEST_F(PersoonOrdeTest, AStopLeavesThePointersAsTheyWere)
         lijst = voor;
         EXPECT_FALSE(SorteerOpNaam(bron, lijst, vraag, &t)) << stopBij;
         EXPECT_EQ(lijst, voor) << stopBij;
+        EXPECT_EQ(t.gevraagd, stopBij + 1) << "asked again after the stop";
+    }
+}
+
+// Person numbers sorted by the list's records agree with the records sorted
+// where they are (400 random names, a number the list does not hold standing
+// for an empty record, which sorts first); a stop at any question leaves the
+// numbers as they were.
+TEST_F(PersoonOrdeTest, NumbersSortByTheListsRecords)
+{
+    nsStirwen::SetPrivacyForCurrentThread(false);
+    std::mt19937 random(11);
+    const char* namen[] = {"Jansen", "jansen", "Jänsen", "Bakker", "de Vries", "Åsa", "", "Zwart"};
+    objPersonenLijst lijst(bron);
+    std::vector<PERSOON_REC> personen;
+    std::vector<std::uint32_t> nummers;
+    for (std::uint32_t n = 1; n <= 400; ++n) {
+        PERSOON_REC p = Persoon(n, QString::fromUtf8(namen[random() % std::size(namen)]),
+                                QString::fromUtf8(namen[random() % std::size(namen)]));
+        p.Persoon.GeboorteDatum =
+            random() % 2 ? objDate(1, 1, std::uint16_t(1800 + random() % 3)).Value() : 0;
+        ASSERT_TRUE(lijst.Add(p));
+        personen.push_back(p);
+        nummers.push_back(n);
+    }
+    std::shuffle(nummers.begin(), nummers.end(), random);
+    nummers.push_back(999);
+    const std::vector<std::uint32_t> voor = nummers;
+
+    std::vector<std::uint32_t> verwacht{999};
+    for (const PERSOON_REC* p : Gesorteerd(personen))
+        verwacht.push_back(p->Persoon.Nummer);
+    ASSERT_TRUE(SorteerOpNaam(bron, lijst, nummers));
+    EXPECT_EQ(nummers, verwacht);
+
+    struct Teller
+    {
+        int gevraagd = 0;
+        int stopBij = -1;
+    };
+    const auto vraag = [](void* arg) {
+        auto* t = static_cast<Teller*>(arg);
+        return t->gevraagd++ == t->stopBij;
+    };
+    Teller nooit;
+    nummers = voor;
+    ASSERT_TRUE(SorteerOpNaam(bron, lijst, nummers, vraag, &nooit));
+    ASSERT_GT(nooit.gevraagd, 0);
+    for (int stopBij = 0; stopBij < nooit.gevraagd; ++stopBij) {
+        Teller t{0, stopBij};
+        nummers = voor;
+        EXPECT_FALSE(SorteerOpNaam(bron, lijst, nummers, vraag, &t)) << stopBij;
+        EXPECT_EQ(nummers, voor) << stopBij;
         EXPECT_EQ(t.gevraagd, stopBij + 1) << "asked again after the stop";
     }
 }

@@ -174,6 +174,67 @@ TEST_F(Lijst, GetPersoonAppliesThePrivacyDecisionOfTheCallingThread)
     EXPECT_TRUE(lijst.Bevat(1));
 }
 
+// Copies in blocks: positions of the display order (a block past its end comes
+// short or empty), numbers (one the list does not hold gives number 0), as Find
+// gives them or with the calling thread's decision as GetPersoon gives them.
+TEST_F(Lijst, BlocksCopyAsFindAndGetPersoonDo)
+{
+    for (std::uint32_t n = 1; n <= 5; ++n) {
+        PERSOON_REC r = R(n, 5 - n); // 5 sorts first
+        r.Persoon.GeboorteDatum = objDate(1, 1, 1850).Value();
+        lijst.AddSorted(r);
+    }
+    lijst.Remove(*lijst.Find(3));
+    ASSERT_EQ(Getoond(), (V{5, 4, 2, 1}));
+    const auto nummers = [](const std::vector<PERSOON_REC>& blok) {
+        V uit;
+        for (const PERSOON_REC& r : blok)
+            uit.push_back(r.Persoon.Nummer);
+        return uit;
+    };
+    struct Geval
+    {
+        std::uint32_t positie, aantal;
+        V verwacht;
+    };
+    std::vector<PERSOON_REC> blok{R(9, 0)};
+    for (const Geval& g : {Geval{0, 2, {5, 4}}, Geval{1, 3, {4, 2, 1}}, Geval{2, 10, {2, 1}},
+                           Geval{3, 1, {1}}, Geval{4, 1, {}}, Geval{100, 5, {}}, Geval{0, 0, {}}}) {
+        EXPECT_EQ(lijst.GetoondBlok(g.positie, g.aantal, blok, false), g.verwacht.size()) << g.positie;
+        EXPECT_EQ(nummers(blok), g.verwacht) << g.positie << " " << g.aantal;
+    }
+    const std::uint32_t gevraagd[] = {2, 9, 3, 0, 5};
+    lijst.Blok(gevraagd, std::size(gevraagd), blok, false);
+    EXPECT_EQ(nummers(blok), (V{2, 0, 3, 0, 5})) << "the list of all persons, not the display order";
+    EXPECT_EQ(blok[0].Persoon.Achternaam, lijst.Find(2)->Persoon.Achternaam);
+
+    // A living person: the main thread decides nothing, a filtering worker
+    // gets the emptied copy; without the decision both get the list's record.
+    PERSOON_REC levend = R(6, 0);
+    levend.Persoon.GeboorteDatum = objDate(1, 1, 2000).Value();
+    lijst.AddSorted(levend);
+    nsStirwen::SetPrivacyForCurrentThread(false);
+    const std::uint32_t zes[] = {6};
+    lijst.Blok(zes, 1, blok, true);
+    ASSERT_EQ(blok.size(), 1u);
+    EXPECT_EQ(blok[0].Persoon.Nummer, 6u);
+    EXPECT_EQ(blok[0].PrivacyReden, lijst.GetPersoon(6).PrivacyReden);
+    std::vector<PERSOON_REC> metBesluit, zonder, getoond;
+    std::thread werker([&] {
+        nsStirwen::SetPrivacyForCurrentThread(true);
+        lijst.Blok(zes, 1, metBesluit, true);
+        lijst.Blok(zes, 1, zonder, false);
+        lijst.GetoondBlok(0, 10, getoond, true);
+        nsStirwen::RemovePrivacyEntry(CurrentThreadId());
+    });
+    werker.join();
+    EXPECT_EQ(nummers(metBesluit), V{0});
+    EXPECT_EQ(nummers(zonder), V{6});
+    V getoondeNummers = nummers(getoond);
+    std::sort(getoondeNummers.begin(), getoondeNummers.end());
+    EXPECT_EQ(getoondeNummers, (V{0, 1, 2, 4, 5})) << "the living person emptied, the others as they are";
+}
+
 TEST_F(Lijst, WorkersReadWhileTheMainThreadEdits)
 {
     for (std::uint32_t n = 1; n <= 200; ++n)

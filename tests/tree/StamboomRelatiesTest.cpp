@@ -7,6 +7,7 @@
 #include "platform/StwThread.h"
 #include "settings/nsStirwenSettings.h"
 #include "support/LogCapture.h"
+#include "tree/GebeurtenisLezer.h"
 #include "tree/Stamboom.h"
 #include "tree/StamboomDiensten.h"
 
@@ -17,6 +18,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace {
@@ -809,3 +811,94 @@ TEST_F(StamboomRelaties, AWorkerListingWhileTheMainThreadEditsSeesWholeLists)
 }
 
 } // namespace
+
+// ---- the event reader of a run over many persons
+
+// The reader gives every answer of the tree's own reads, on the main thread and
+// on a thread that filters (an excluded person, hidden details, a withheld
+// relation event), also for a removed relation event and for records stored
+// after it read its files.
+TEST_F(StamboomRelaties, TheEventReaderOfARunAnswersAsTheTreesOwnReads)
+{
+    for (const std::uint32_t n : {Jan, Marie, Lies, Kees, Wim}) {
+        GEBOORTE g(static_cast<std::int32_t>(n));
+        g.Gewicht = static_cast<std::int32_t>(3000 + n);
+        ASSERT_TRUE(boom->GeboorteSchrijven(g));
+    }
+    for (const std::uint32_t n : {Jan, Lies}) {
+        OVERLIJDEN o(static_cast<std::int32_t>(n));
+        o.Doodsoorzaak = n;
+        ASSERT_TRUE(boom->OverlijdenSchrijven(o));
+    }
+    ASSERT_TRUE(boom->HuwelijkVerwijderen(Jan, Anna, 101));
+    const PERSOON_REC oud = *boom->Personenlijst().Find(Lies);
+    PERSOON_REC nieuw = oud;
+    nieuw.Persoon.ZetVlag(PersoonVlag::NietPubliceren, true);
+    ASSERT_TRUE(boom->PersoonSchrijven(oud, nieuw, false));
+
+    auto& p = nsStirwenSettings::PreferencesPrivacy;
+    const nsStirwenSettings::TPreferencesPrivacy vorige = p;
+    p.Active = true;
+    p.YearsAfterBirth = 60; // Kees and Wim are within it
+    p.YearsAfterDeath = 0;
+    p.PublishNothing = false;
+    p.PublishName = true;
+
+    // Every person and code, read by the tree and by the reader; the reader
+    // is asked first, so that it holds its files from then on.
+    const auto vergelijk = [&](GebeurtenisLezer& lezer, const std::string& waar) {
+        for (std::uint32_t n = 0; n <= Alleen + 1; ++n) {
+            GEBOORTE g1(0), g2(0);
+            g1.Gewicht = g2.Gewicht = -1;
+            lezer.LeesGeboorte(n, g2);
+            boom->LeesGeboorte(n, g1);
+            EXPECT_EQ(g1, g2) << waar << ", birth of " << n;
+            OVERLIJDEN o1(0), o2(0);
+            lezer.LeesOverlijden(n, o2);
+            boom->LeesOverlijden(n, o1);
+            EXPECT_EQ(o1, o2) << waar << ", death of " << n;
+        }
+        for (const std::uint32_t code : {0u, 100u, 101u, 102u, 103u})
+            for (const bool privacy : {false, true}) {
+                HUWELIJK h1(0), h2(0);
+                lezer.LeesHuwelijk(code, h2, privacy);
+                boom->LeesHuwelijk(code, 0, 0, h1, privacy);
+                EXPECT_EQ(std::memcmp(&h1, &h2, sizeof(HUWELIJK)), 0)
+                    << waar << ", relation event " << code << (privacy ? " with" : " without") << " privacy";
+            }
+    };
+    const auto beide = [&](const std::string& waar) {
+        GebeurtenisLezer hier(*boom);
+        vergelijk(hier, waar + " on the main thread");
+        std::thread werker([&] {
+            nsStirwen::SetPrivacyForCurrentThread(true);
+            GebeurtenisLezer daar(*boom);
+            vergelijk(daar, waar + " on a filtering thread");
+            nsStirwen::RemovePrivacyEntry(CurrentThreadId());
+        });
+        werker.join();
+    };
+    beide("stored");
+
+    // Records stored after a reader read its files are in slots past what it
+    // holds: it reads them from the files.
+    GebeurtenisLezer lezer(*boom);
+    vergelijk(lezer, "before");
+    GEBOORTE g(static_cast<std::int32_t>(Anna));
+    g.Gewicht = 2900;
+    OVERLIJDEN o(static_cast<std::int32_t>(Marie));
+    o.Doodsoorzaak = 4;
+    HUWELIJK h(103);
+    h.Persoon1 = Klaas;
+    h.Persoon2 = Els;
+    h.RelatieDatum = Datum(2, 2, 1980);
+    ASSERT_TRUE(boom->GeboorteSchrijven(g) && boom->OverlijdenSchrijven(o) && boom->HuwelijkSchrijven(h));
+    vergelijk(lezer, "stored later");
+    GEBOORTE gelezen(0);
+    lezer.LeesGeboorte(Anna, gelezen);
+    EXPECT_EQ(gelezen.Gewicht, 2900);
+    HUWELIJK later(0);
+    lezer.LeesHuwelijk(103, later, false);
+    EXPECT_EQ(later.RelatieDatum, Datum(2, 2, 1980));
+    p = vorige;
+}
