@@ -49,7 +49,8 @@ qsizetype FindCut(const char16_t* t, qsizetype maxCut)
     auto splitsPair = [t](qsizetype c) { return (IsHigh(t[c - 1]) && IsLow(t[c])) || IsCombiningMark(t[c]); };
     for (qsizetype c = maxCut; c >= 2; --c) {
         const char16_t a = t[c - 1], b = t[c];
-        if (a == u' ' || a == u'\t' || a == u'@' || b == u' ' || b == u'\t' || b == u'@' || IsBreak(b)) continue;
+        if (a == u' ' || a == u'\t' || a == u'@' || b == u' ' || b == u'\t' || b == u'@' || IsBreak(b))
+            continue;
         if (!splitsPair(c)) return c;
     }
     for (qsizetype c = maxCut; c >= 2; --c) {
@@ -486,7 +487,8 @@ int DateText(std::uint32_t date, GedcomWriter::DatumModus modus, char16_t* out)
     }
     const bool standard = modus == M::Standaard;
     if (standard) {
-        if (month == 0 || (month == objDate::MonthUnknown && day != objDate::DayUnknown) || year >= objDate::MaxYear)
+        if (month == 0 || (month == objDate::MonthUnknown && day != objDate::DayUnknown) ||
+            year >= objDate::MaxYear)
             return -1;
         // GEDCOM has no form for a day without its month ("5 1850" would read
         // back as May 1850).
