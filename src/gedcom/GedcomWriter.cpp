@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <type_traits>
 
 namespace {
 
@@ -49,8 +48,7 @@ qsizetype FindCut(const char16_t* t, qsizetype maxCut)
     auto splitsPair = [t](qsizetype c) { return (IsHigh(t[c - 1]) && IsLow(t[c])) || IsCombiningMark(t[c]); };
     for (qsizetype c = maxCut; c >= 2; --c) {
         const char16_t a = t[c - 1], b = t[c];
-        if (a == u' ' || a == u'\t' || a == u'@' || b == u' ' || b == u'\t' || b == u'@' || IsBreak(b))
-            continue;
+        if (a == u' ' || a == u'\t' || a == u'@' || b == u' ' || b == u'\t' || b == u'@' || IsBreak(b)) continue;
         if (!splitsPair(c)) return c;
     }
     for (qsizetype c = maxCut; c >= 2; --c) {
@@ -359,51 +357,8 @@ void GedcomWriter::WriteOutputLine(QStringView prefix, QStringView text)
     LineEnd();
 }
 
-template <class Char> bool GedcomWriter::SchrijfEenvoudig(const Char* t, qsizetype n, bool verdubbel)
-{
-    if (n > kLineLimit) return false;
-    const bool utf16 = m_set == GedcomUtf16BE || m_set == GedcomUtf16LE;
-    const qsizetype breed = utf16 ? 2 : 1;
-    if (m_used + (2 * n + 2) * breed > kCapacity) Flush();
-    char* out = m_buffer.get() + m_used;
-    char* const start = out;
-    if (!utf16) {
-        for (qsizetype i = 0; i < n; ++i) {
-            const auto c = static_cast<char16_t>(static_cast<std::make_unsigned_t<Char>>(t[i]));
-            if (c >= 0x80 || c == u'\r' || c == u'\n') return false;
-            *out++ = char(c);
-            if (c == u'@' && verdubbel) *out++ = '@';
-        }
-        if (out - start > kLineLimit) return false;
-        *out++ = '\r';
-        *out++ = '\n';
-    } else {
-        const int hoog = m_set == GedcomUtf16BE ? 0 : 1;
-        const auto zet = [&out, hoog](char c) {
-            out[hoog] = 0;
-            out[1 - hoog] = c;
-            out += 2;
-        };
-        for (qsizetype i = 0; i < n; ++i) {
-            const auto c = static_cast<char16_t>(static_cast<std::make_unsigned_t<Char>>(t[i]));
-            if (c >= 0x80 || c == u'\r' || c == u'\n') return false;
-            zet(char(c));
-            if (c == u'@' && verdubbel) zet('@');
-        }
-        if (out - start > 2 * kLineLimit) return false;
-        zet('\r');
-        zet('\n');
-    }
-    m_used += out - start;
-    if (m_used >= kBlock) Flush();
-    return true;
-}
-
 void GedcomWriter::SchrijfRegel(int level, QStringView text, bool verdubbel)
 {
-    // The usual line, plain ASCII on one line, in one pass: doubled, checked
-    // for breaks and encoded at once.
-    if (SchrijfEenvoudig(reinterpret_cast<const char16_t*>(text.utf16()), text.size(), verdubbel)) return;
     if (verdubbel) {
         const char16_t* t = reinterpret_cast<const char16_t*>(text.utf16());
         const qsizetype n = text.size();
@@ -426,7 +381,6 @@ void GedcomWriter::SchrijfRegel(int level, QStringView text, bool verdubbel)
 
 void GedcomWriter::SchrijfRegel(int level, QLatin1String text)
 {
-    if (SchrijfEenvoudig(text.data(), text.size(), false)) return;
     SchrijfRegel(level, QString(text), false);
 }
 
@@ -487,8 +441,7 @@ int DateText(std::uint32_t date, GedcomWriter::DatumModus modus, char16_t* out)
     }
     const bool standard = modus == M::Standaard;
     if (standard) {
-        if (month == 0 || (month == objDate::MonthUnknown && day != objDate::DayUnknown) ||
-            year >= objDate::MaxYear)
+        if (month == 0 || (month == objDate::MonthUnknown && day != objDate::DayUnknown) || year >= objDate::MaxYear)
             return -1;
         // GEDCOM has no form for a day without its month ("5 1850" would read
         // back as May 1850).

@@ -82,10 +82,6 @@ private:
     void EncodeChunk(const char16_t* text, qsizetype count);
     void LineEnd();
     void WriteOutputLine(QStringView prefix, QStringView text);
-    // A line of ASCII characters without a break that fits one line once its
-    // at signs are doubled: written in one pass (true). Otherwise nothing is
-    // written (false) and the general way takes the line.
-    template <class Char> bool SchrijfEenvoudig(const Char* text, qsizetype size, bool verdubbel);
     void WriteDateLine(int level, const char* tag, const char16_t* first, int firstSize,
                        const char16_t* second = nullptr, int secondSize = 0);
     void WriteDate(int level, std::uint32_t date, const char* dateTag, const char* ownTag);
