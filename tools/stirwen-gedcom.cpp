@@ -13,7 +13,8 @@
 //   stirwen-gedcom export <tree.stwf> <file.ged> [options]
 //     --set N            character set 0 to 6 (default 3, UTF-8 with mark)
 //     --no-extensions    no extension tags, _DATE lines or alias lines
-//     --privacy          apply the privacy filter (its default settings)
+//     --no-privacy       leave the privacy filter out (by default it applies,
+//                        with its default settings)
 //   An existing file is replaced.
 //
 // Exit status: 0 imported, 1 failed, 2 wrong use.
@@ -52,7 +53,7 @@ int Usage()
               "Gebruik: stirwen-gedcom import <bestand.ged> <stamboom.stwf> [--existing] [--no-prefix] "
               "[--name-case] [--unknown-to-note] [--tel]\n"
               "         stirwen-gedcom export <stamboom.stwf> <bestand.ged> [--set 0-6] [--no-extensions] "
-              "[--privacy]"),
+              "[--no-privacy]"),
           stderr);
     return 2;
 }
@@ -62,7 +63,8 @@ int Export(const QStringList& args)
     // The settings' defaults: every export option as a new profile has it.
     nsStirwenSettings::ReadUserSettings(QString());
     nsStirwenSettings::TPreferencesGedcom& opties = nsStirwenSettings::PreferencesGedcom;
-    bool privacy = false;
+    // Privacy fails closed: the filter applies unless it is left out on purpose.
+    bool privacy = true;
     for (qsizetype i = 3; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--set") && i + 1 < args.size()) {
@@ -71,8 +73,8 @@ int Export(const QStringList& args)
             if (!ok || opties.CharacterSet < 0 || opties.CharacterSet > 6) return Usage();
         } else if (a == QLatin1String("--no-extensions")) {
             opties.ExportNonStandardTags = false;
-        } else if (a == QLatin1String("--privacy")) {
-            privacy = true;
+        } else if (a == QLatin1String("--no-privacy")) {
+            privacy = false;
         } else {
             return Usage();
         }

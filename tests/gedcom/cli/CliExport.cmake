@@ -12,9 +12,10 @@ if(GED)
     message(FATAL_ERROR "import: exit ${rc}:\n${out}${err}")
   endif()
 endif()
-set(options "")
+# The golden files hold every person: the privacy filter is left out.
+set(options --no-privacy)
 if(NOT "${SET}" STREQUAL "")
-  set(options --set ${SET})
+  list(APPEND options --set ${SET})
 endif()
 execute_process(COMMAND "${TOOL}" export "${WORK}/boom/Familie.stwf" "${WORK}/uit/export.ged" ${options}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
