@@ -3,17 +3,23 @@
 // each phase (frame and HEAD, the person loop, the collections and TRLR, the
 // last block with sync and rename) and the peak resident memory.
 //
-// Two kinds of run: without record writers (the run's own share: the loop over
-// the person list, the pump, the collections and the output) and with the
+// Three kinds of run: without record writers (the run's own share: the loop
+// over the person list, the pump, the collections and the output), with the
 // tests' record writers (tests/gedcom/GedcomExportFixture: INDI with name, sex,
-// FAMS/FAMC, and the FAM records), which stand in for the program's writers.
-// STW_EXPORT_PERSONS replaces the size.
+// FAMS/FAMC, and the FAM records), and with the program's writers (every block
+// of an INDI record, OBJE, SOUR and NOTE records, the defaults of the export
+// options). For the program's writers every person also has three facts (an
+// address, an occupation with a source and a note, a religion) and a media
+// item. STW_EXPORT_PERSONS replaces the size.
 
 #include "gedcom/GedcomExport.h"
 #include "gedcom/GedcomExportFixture.h"
+#include "gedcom/GedcomSchrijvers.h"
 #include "tree/BoomFixture.h"
 
 #include "base/nsStirwen.h"
+#include "dates/objDate.h"
+#include "settings/nsStirwenSettings.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -21,6 +27,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <cstring>
 
 namespace {
 
@@ -44,9 +52,77 @@ std::uint32_t Persons()
     return ok && n ? n : 1000000u;
 }
 
+// Three facts and a media item for every person, each kind of record in one
+// write, in memory mode and flushed once.
+bool FeitenEnMateriaal(Stamboom& boom)
+{
+    if (!boom.ZetStatus(false, false)) return false;
+    const std::uint32_t n = boom.Personenlijst().Count();
+    const auto teksten = [&boom](stwf store, const QString& patroon, std::uint32_t aantal) {
+        std::vector<QString> lijst;
+        lijst.reserve(aantal);
+        for (std::uint32_t i = 0; i < aantal; ++i)
+            lijst.push_back(patroon.arg(i + 1));
+        return boom.Tekstbestand(store)->SetTexts(lijst, true);
+    };
+    const auto straten = teksten(stwf::Straat, QStringLiteral("Dorpsstraat %1"), 2000);
+    const auto beroepen = teksten(stwf::Beroep, QStringLiteral("beroep %1"), 300);
+    const auto religies = teksten(stwf::Religie, QStringLiteral("religie %1"), 12);
+    const auto bronnen = teksten(stwf::Bron, QStringLiteral("Bevolkingsregister, deel %1"), 5000);
+    const auto notities =
+        teksten(stwf::Notitie, QStringLiteral("Werkte volgens het register %1 jaar als knecht."), n);
+    const auto bestanden = teksten(stwf::MateriaalTekst, QStringLiteral("\\foto's\\persoon %1.jpg"), n);
+    std::vector<FEIT> feiten;
+    std::vector<std::uint32_t> eigenaars;
+    feiten.reserve(std::size_t(n) * 3);
+    eigenaars.reserve(std::size_t(n) * 3);
+    std::vector<ARCHIVE> materiaal;
+    std::vector<ARCHIVE_KOPPELING> links;
+    materiaal.reserve(n);
+    links.reserve(n);
+    for (std::uint32_t p = 1; p <= n; ++p) {
+        FEIT adres;
+        adres.Soort = FeitAdres;
+        adres.Tekst = straten[p % straten.size()];
+        std::strcpy(adres.Postcode, "1234 AB");
+        adres.BeginDatum = objDate::Pack(1850 + p % 100, 1 + p % 12, 1 + p % 28, 0, false);
+        FEIT beroep;
+        beroep.Soort = FeitBeroep;
+        beroep.Beroep = beroepen[p % beroepen.size()];
+        beroep.Bron = bronnen[p % bronnen.size()];
+        beroep.Notitie = notities[p - 1];
+        FEIT religie;
+        religie.Soort = FeitReligie;
+        religie.Religie = religies[p % religies.size()];
+        for (const FEIT& f : {adres, beroep, religie}) {
+            feiten.push_back(f);
+            eigenaars.push_back(p);
+        }
+        ARCHIVE item{std::int32_t(p)};
+        item.Pad = bestanden[p - 1];
+        item.Mediasoort = MediaAfbeelding;
+        item.Slot = std::int32_t(p - 1);
+        materiaal.push_back(item);
+        ARCHIVE_KOPPELING link;
+        link.Nummer1 = p;
+        link.Soort1 = LinkSoortPersoon;
+        link.Nummer2 = p;
+        link.Soort2 = LinkSoortMateriaal;
+        link.Vlaggen = 1;
+        links.push_back(link);
+    }
+    return boom.FeitenToevoegen(feiten, eigenaars) &&
+           boom.MateriaalRecords.AppendAll(materiaal.data(), std::uint32_t(materiaal.size()), true) &&
+           boom.MateriaalKoppelingen.AddAll(links) && boom.VulMateriaallijst() && boom.ZetStatus(true, true);
+}
+
 Stamboom& Tree()
 {
-    static std::unique_ptr<Stamboom> boom = MaakGevuldeBoom(Folder().filePath(QStringLiteral("Bench.stwf")), Persons(), 1850);
+    static std::unique_ptr<Stamboom> boom = [] {
+        auto b = MaakGevuldeBoom(Folder().filePath(QStringLiteral("Bench.stwf")), Persons(), 1850);
+        if (b && !FeitenEnMateriaal(*b)) b.reset();
+        return b;
+    }();
     if (!boom) throw std::runtime_error("tree not made");
     return *boom;
 }
@@ -54,7 +130,7 @@ Stamboom& Tree()
 void BM_GedcomExport(benchmark::State& state)
 {
     const int set = int(state.range(0));
-    const bool writers = state.range(1) != 0;
+    const int writers = int(state.range(1));
     Stamboom& boom = Tree();
     nsStirwen::PrivacyScope privacy(false);
     using Fase = GedcomExport::Fase;
@@ -63,13 +139,20 @@ void BM_GedcomExport(benchmark::State& state)
     qint64 bytes = 0;
     for (auto _ : state) {
         GedcomExport run(&boom);
+        if (writers == 2) {
+            // The defaults of a new settings profile.
+            nsStirwenSettings::ReadUserSettings(QString());
+            run.voorkeuren = nsStirwenSettings::PreferencesGedcom;
+            run.ZetBeschermdeTekstModus();
+        }
         run.voorkeuren.CharacterSet = set;
         run.voorkeuren.ExportNonStandardTags = true;
         run.onVraag = [](const QString&, int) { return true; };
         run.onFout = [](const QString& m) { throw std::runtime_error(m.toStdString()); };
         run.onPomp = [] {};
-        if (writers) run.schrijvers = TestRecordSchrijvers();
-        else run.schrijvers = {};
+        run.schrijvers = {};
+        if (writers == 1) run.schrijvers = TestRecordSchrijvers();
+        if (writers == 2) GedcomSchrijven::ZetProgrammaSchrijvers(run.schrijvers);
         QElapsedTimer clock;
         Fase current = Fase::Kop;
         run.onFase = [&](Fase f) {
@@ -96,7 +179,7 @@ void BM_GedcomExport(benchmark::State& state)
 
 BENCHMARK(BM_GedcomExport)
     ->ArgNames({"set", "writers"})
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -1,6 +1,7 @@
-// stirwen-gedcom: the GEDCOM import without windows, for tests and for trying
-// files. It runs the import with the program's record handlers, prints every
-// log line and reads no settings file.
+// stirwen-gedcom: the GEDCOM import and export without windows, for tests and
+// for trying files. It runs the import with the program's record handlers and
+// the export with the program's record writers, prints every log line and
+// reads no settings file: the export takes the defaults of the export options.
 //
 //   stirwen-gedcom import <file.ged> <tree.stwf> [options]
 //     --existing         import into the existing tree <tree.stwf>
@@ -9,15 +10,25 @@
 //     --unknown-to-note  unsupported tags into the notes
 //     --tel              after the import, print the counts of the tree
 //
+//   stirwen-gedcom export <tree.stwf> <file.ged> [options]
+//     --set N            character set 0 to 6 (default 3, UTF-8 with mark)
+//     --no-extensions    no extension tags, _DATE lines or alias lines
+//     --no-privacy       leave the privacy filter out (by default it applies,
+//                        with its default settings)
+//   An existing file is replaced.
+//
 // Exit status: 0 imported, 1 failed, 2 wrong use.
 
 #include "base/nsStirwen.h"
 #include "gedcom/Gedcom.h"
+#include "gedcom/GedcomExport.h"
 #include "gedcom/GedcomHandlers.h"
 #include "gedcom/GedcomImport.h"
+#include "gedcom/GedcomSchrijvers.h"
 #include "gedcom/GedcomTelling.h"
 #include "platform/StwError.h"
 #include "platform/StwThread.h"
+#include "settings/nsStirwenSettings.h"
 #include "store/StoreFileSupport.h"
 #include "tree/Stamboom.h"
 
@@ -40,9 +51,52 @@ int Usage()
 {
     Print(QStringLiteral(
               "Gebruik: stirwen-gedcom import <bestand.ged> <stamboom.stwf> [--existing] [--no-prefix] "
-              "[--name-case] [--unknown-to-note] [--tel]"),
+              "[--name-case] [--unknown-to-note] [--tel]\n"
+              "         stirwen-gedcom export <stamboom.stwf> <bestand.ged> [--set 0-6] [--no-extensions] "
+              "[--no-privacy]"),
           stderr);
     return 2;
+}
+
+int Export(const QStringList& args)
+{
+    // The settings' defaults: every export option as a new profile has it.
+    nsStirwenSettings::ReadUserSettings(QString());
+    nsStirwenSettings::TPreferencesGedcom& opties = nsStirwenSettings::PreferencesGedcom;
+    // Privacy fails closed: the filter applies unless it is left out on purpose.
+    bool privacy = true;
+    for (qsizetype i = 3; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--set") && i + 1 < args.size()) {
+            bool ok = false;
+            opties.CharacterSet = args[++i].toInt(&ok);
+            if (!ok || opties.CharacterSet < 0 || opties.CharacterSet > 6) return Usage();
+        } else if (a == QLatin1String("--no-extensions")) {
+            opties.ExportNonStandardTags = false;
+        } else if (a == QLatin1String("--no-privacy")) {
+            privacy = false;
+        } else {
+            return Usage();
+        }
+    }
+
+    nsStirwen::StoreThreadId = CurrentThreadId();
+    store_support::SetErrorSink([](const QString& message) { Print(message, stderr); });
+    nsStirwen::PrivacyScope scope(privacy);
+    Stamboom boom(nullptr, true);
+    if (!boom.BoomOpenen(args[1], false)) {
+        Print(QStringLiteral("Stamboom ") + args[1] + QStringLiteral(" kan niet geopend worden."), stderr);
+        return 1;
+    }
+    GedcomSchrijven::InstalleerProgrammaSchrijvers();
+    GedcomExport run(&boom);
+    run.onFout = [](const QString& melding) { Print(QStringLiteral("FOUT: ") + melding, stderr); };
+    run.onLog = [](const QString& regel) { Print(regel, stdout); };
+    run.onVraag = [](const QString&, int) { return true; };
+    const GedcomExport::Uitkomst uitkomst = run.SchrijfBestand(args[2]);
+    if (uitkomst != GedcomExport::Uitkomst::Gereed) return 1;
+    Print(QStringLiteral("GEDCOM-export gereed: ") + run.Pad(), stdout);
+    return 0;
 }
 
 } // namespace
@@ -52,6 +106,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
+    if (args.size() >= 3 && args[0] == QLatin1String("export")) return Export(args);
     if (args.size() < 3 || args[0] != QLatin1String("import")) return Usage();
 
     GedcomImportOpties opties;

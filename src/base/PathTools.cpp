@@ -140,6 +140,24 @@ bool IsInsideFolder(const QString& path, const QString& root)
     return path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/');
 }
 
+QString StoredPathInside(const QString& folder, const QString& stored)
+{
+    if (folder.isEmpty() || stored.isEmpty() || stored.startsWith(u'/')) return {};
+    if (stored.size() >= 2 && stored[1] == u':') return {};
+    QString relative = stored;
+    relative.replace(u'\\', u'/');
+    if (relative.startsWith(u'/')) relative.remove(0, 1);
+    const QStringList parts = relative.split(u'/');
+    for (const QString& part : parts)
+        if (part.isEmpty() || part == QStringLiteral("..")) return {};
+    QString base = folder;
+    base.replace(u'\\', u'/');
+    if (!base.endsWith(u'/')) base += u'/';
+    const QString real = RealPath(base + relative);
+    if (!IsInsideFolder(real, base)) return {};
+    return real;
+}
+
 bool IsProgramOrLink(const QString& path)
 {
     static const std::array<QString, 16> kPrograms = {

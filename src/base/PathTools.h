@@ -81,6 +81,14 @@ QString ResolveShortCut(const QString& path, const QStringList& roots = QStringL
 QString RealPath(const QString& path);
 // The real path (RealPath) lies below the folder, whose own links are resolved.
 bool IsInsideFolder(const QString& realPath, const QString& root);
+// A file name stored in a tree, relative to one of its folders (the material
+// folder), as a path inside that folder: a backslash counts as "/", one leading
+// separator is the stored form's own and is passed over. Refused (empty): an
+// empty folder or name, a name with a drive or starting with "/", an empty
+// part ("a//b", a trailing separator), a ".." part, and a name whose real
+// path (RealPath, links resolved) does not lie below the folder. Otherwise the
+// real path.
+QString StoredPathInside(const QString& folder, const QString& stored);
 // A program or a link: a program extension (.exe .sh .desktop .js ...), a link
 // extension (.lnk .qlnk) or an existing file with an executable bit.
 bool IsProgramOrLink(const QString& path);

@@ -1,5 +1,6 @@
 #include "gedcom/GedcomExport.h"
 
+#include "base/Log.h"
 #include "base/StwVersion.h"
 #include "base/Translate.h"
 #include "dates/objDate.h"
@@ -100,6 +101,22 @@ const QString& GedcomExport::Tekst(stwf store, std::uint32_t nummer)
         it = m_teksten.emplace(sleutel, std::move(tekst)).first;
     }
     return it->second;
+}
+
+QString GedcomExport::LosseTekst(stwf store, std::uint32_t nummer) const
+{
+    if (nummer == 0 || !m_boom) return {};
+    TxtFile<char16_t>* bestand = m_boom->Tekstbestand(store);
+    if (!bestand) return {};
+    return m_boom->TekstVoorUitvoer(bestand->Tekst(nummer), beschermdeTekstModus, false);
+}
+
+void GedcomExport::Log(const QString& regel)
+{
+    if (onLog)
+        onLog(regel);
+    else
+        StwLog::Log(regel);
 }
 
 void GedcomExport::SchrijfAlias(int level, QStringView tag, std::uint32_t nummer, stwf store)
@@ -215,6 +232,7 @@ GedcomExport::Uitkomst GedcomExport::SchrijfBestand(const QString& pad, int vraa
     }
     LeegVerzamelingen();
     m_teksten.clear();
+    nietGekopieerd.clear();
     return uitkomst;
 }
 
@@ -222,6 +240,7 @@ GedcomExport::Uitkomst GedcomExport::Schrijven(const QString& getypt, int vraagS
 {
     m_teksten.clear();
     LeegVerzamelingen();
+    nietGekopieerd.clear();
     m_positie = 0;
     m_maximum = 0;
     m_geschreven = 0;
@@ -312,6 +331,9 @@ GedcomExport::Uitkomst GedcomExport::Schrijven(const QString& getypt, int vraagS
     if (schrijvers.bronnen) schrijvers.bronnen(*this);
     if (schrijvers.notities) schrijvers.notities(*this);
     SchrijfTrailer();
+    if (!nietGekopieerd.empty())
+        Log(Vertaal(QStringLiteral("Materiaalbestanden niet gekopieerd: ")) +
+            QString::number(nietGekopieerd.size()));
     m_positie = m_maximum;
     Voortgang();
 

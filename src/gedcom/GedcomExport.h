@@ -31,6 +31,7 @@
 #include <vector>
 
 class GedcomExport;
+class PERSOON_REC;
 class Stamboom;
 enum class stwf : std::int32_t;
 
@@ -44,8 +45,9 @@ struct GedcomKind
     friend bool operator==(const GedcomKind&, const GedcomKind&) = default;
 };
 
-// A family met while the persons were written, under its relation number.
-struct GedcomGezin
+// A family met while the persons were written, under its relation number (not
+// the import's GedcomGezin: one program holds both).
+struct GedcomExportGezin
 {
     std::uint32_t relatie = 0;
     std::uint32_t man = 0;   // 0 when none
@@ -57,9 +59,13 @@ struct GedcomGezin
 // The record writers, each given the run. persoon writes the person at a
 // position of the person list (or nothing) and fills the collections; the
 // others write the records of their collection in ascending number.
+// persoonGezinnen writes the FAMS and FAMC lines of the person whose INDI
+// record persoon is writing (the copy as the privacy decision left it) and
+// collects its families; while it is missing an INDI record has none.
 struct GedcomRecordSchrijvers
 {
     std::function<void(GedcomExport& run, std::uint32_t positie)> persoon;
+    std::function<void(GedcomExport& run, const PERSOON_REC& persoon)> persoonGezinnen;
     std::function<void(GedcomExport& run)> gezinnen;
     std::function<void(GedcomExport& run)> bronnen;
     std::function<void(GedcomExport& run)> notities;
@@ -121,6 +127,8 @@ public:
     std::function<void()> onPomp;
     // Called as each phase starts (the benchmark times them).
     std::function<void(Fase fase)> onFase;
+    // A line for the log (media files not copied); none: the program's log.
+    std::function<void(const QString& regel)> onLog;
     // The clock of the HEAD's date and time; none: the current local time.
     std::function<QDateTime()> klok;
     // The version text of the HEAD's "2 VERS"; empty: the running program's ("-" without one).
@@ -154,13 +162,20 @@ public:
     // A text of a store prepared for output (protected passages and folder
     // macros), made once per store and number in a run; empty when absent.
     const QString& Tekst(stwf store, std::uint32_t nummer);
+    // The same, prepared at every call and not kept: notes and sources, so
+    // that memory stays flat however many the tree holds.
+    QString LosseTekst(stwf store, std::uint32_t nummer) const;
     // level, blank, tag, "AS " and the alias text (as stored, doubled), when
     // extension tags are on and the text has an alias in its store.
     void SchrijfAlias(int level, QStringView tag, std::uint32_t nummer, stwf store);
 
     std::set<std::uint32_t> bronnen;                 // sources with a SOUR pointer written
-    std::map<std::uint32_t, QString> notities;       // notes with a NOTE pointer, prepared text
-    std::map<std::uint32_t, GedcomGezin> gezinnen;   // families met, by relation number
+    std::set<std::uint32_t> notities;                // notes with a NOTE pointer written
+    // Stored names of media files that were not copied in this run, each
+    // named once in the log; the run's last log line gives their number.
+    std::set<QString> nietGekopieerd;
+    void Log(const QString& regel);
+    std::map<std::uint32_t, GedcomExportGezin> gezinnen; // families met, by relation number
     // Advances the bar by one (the source and note writers, per entry).
     void Stap();
     // Empties the three collections (end of a run, the dialog's close).

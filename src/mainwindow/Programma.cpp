@@ -8,6 +8,7 @@
 #include "base/SystemTools.h"
 #include "base/nsStirwen.h"
 #include "filemaint/Backup.h"
+#include "gedcom/GedcomSchrijvers.h"
 #include "groups/SelectieDiensten.h"
 #include "groups/VerwantenBewaar.h"
 #include "kinship/DescriptionList.h"
@@ -101,6 +102,8 @@ void InstalleerHooks()
     });
     HoofdvensterDelen::ZetKaderMaker(&HoofdvensterLijst::Maak);
     HoofdvensterDelen::ZetHerstelStappen(RestoreStappen::Maak());
+    // The record writers of the GEDCOM export.
+    GedcomSchrijven::InstalleerProgrammaSchrijvers();
     // "GEDCOM...": the privacy question and the export dialog for the open tree.
     HoofdvensterDelen::ZetGedcomExport([](TFrmPersoon& venster) { ExporteerGedcom(&venster, venster.Boom()); });
     // "Importeer GEDCOM...": a new tree closes the open one first and is opened once imported.

@@ -5,6 +5,8 @@
 #include "support/TempDir.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -348,3 +350,53 @@ TEST_F(ResolveShortCutTest, OverlongLinkLineIsNoLink)
 }
 
 } // namespace
+
+// A stored material name against real files: inside the folder it gives the
+// real path, whatever its separators; a name that is empty, absolute, climbs
+// with "..", has an empty part or leads out through a link gives nothing.
+TEST(StoredPathInsideTest, NamesStayInsideTheirFolder)
+{
+    TempDir dir;
+    const QString map = dir.MakeDir(QStringLiteral("materiaal"));
+    const QString buiten = dir.MakeDir(QStringLiteral("buiten"));
+    dir.Write(QStringLiteral("materiaal/sub/foto.jpg"), "f");
+    dir.Write(QStringLiteral("buiten/geheim.txt"), "g");
+    ASSERT_TRUE(QFile::link(buiten, map + QStringLiteral("/naarbuiten")));
+    ASSERT_TRUE(QFile::link(buiten + QStringLiteral("/geheim.txt"), map + QStringLiteral("/geheim.txt")));
+    ASSERT_TRUE(QFile::link(map + QStringLiteral("/sub"), map + QStringLiteral("/binnen")));
+    const QString echt = QFileInfo(map).canonicalFilePath();
+
+    const std::pair<const char*, const char*> gevallen[] = {
+        {"\\sub\\foto.jpg", "/sub/foto.jpg"},
+        {"sub\\foto.jpg", "/sub/foto.jpg"},
+        {"sub/foto.jpg", "/sub/foto.jpg"},
+        {"\\nieuw\\nog niet.jpg", "/nieuw/nog niet.jpg"}, // a target not yet made
+        {"\\binnen\\foto.jpg", "/sub/foto.jpg"},          // a link that stays inside
+        {"sub\\.\\foto.jpg", "/sub/foto.jpg"},
+        {"", nullptr},
+        {"\\", nullptr},
+        {"..\\buiten\\geheim.txt", nullptr},
+        {"\\sub\\..\\..\\buiten\\geheim.txt", nullptr},
+        {"sub\\..", nullptr},
+        {"/etc/passwd", nullptr},
+        {"C:\\Windows\\win.ini", nullptr},
+        {"c:foto.jpg", nullptr},
+        {"\\\\server\\share\\foto.jpg", nullptr},
+        {"sub\\\\foto.jpg", nullptr},
+        {"sub\\", nullptr},
+        {"\\naarbuiten\\geheim.txt", nullptr},
+        {"geheim.txt", nullptr},
+    };
+    for (const auto& [naam, verwacht] : gevallen) {
+        const QString uit = StoredPathInside(map, QString::fromUtf8(naam));
+        EXPECT_EQ(uit, verwacht ? echt + QString::fromUtf8(verwacht) : QString()) << naam;
+    }
+    // Through a folder given with a trailing separator, or with backslashes.
+    EXPECT_EQ(StoredPathInside(map + u'/', QStringLiteral("sub\\foto.jpg")),
+              echt + QStringLiteral("/sub/foto.jpg"));
+    EXPECT_TRUE(StoredPathInside(QString(), QStringLiteral("sub\\foto.jpg")).isEmpty());
+    // The folder itself may be reached through a link.
+    ASSERT_TRUE(QFile::link(map, dir.FilePath(QStringLiteral("verwijzing"))));
+    EXPECT_EQ(StoredPathInside(dir.FilePath(QStringLiteral("verwijzing")), QStringLiteral("sub\\foto.jpg")),
+              echt + QStringLiteral("/sub/foto.jpg"));
+}

@@ -25,7 +25,7 @@ void SchrijfPersoon(GedcomExport& run, std::uint32_t positie)
     else if (p.Geslacht == GeslachtVrouw) run.SchrijfRegel(1, "1 SEX F");
     for (const RELATIE_IDX& r : boom.RelatiesVan(nummer)) {
         if (r.RelatieCode == 0) continue;
-        GedcomGezin& gezin = run.gezinnen[r.RelatieCode];
+        GedcomExportGezin& gezin = run.gezinnen[r.RelatieCode];
         gezin.relatie = r.RelatieCode;
         if (r.Type == RelatiePartner) {
             run.SchrijfRegel(1, Pointer("1 FAMS @F", r.RelatieCode), false);

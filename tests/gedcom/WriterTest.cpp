@@ -272,6 +272,40 @@ TEST(GedcomWriterSplit, AtSignsAreDoubledAndCounted)
     EXPECT_EQ(Joined(lines), QStringLiteral("1 NOTE @@") + QString(242, u'x'));
 }
 
+// Plain lines take a shorter way than lines with breaks, marks or letters
+// beyond ASCII; both give the same lines in every set, at the limit too.
+TEST(GedcomWriterSplit, PlainLinesAtTheLimitAreTheSameInEverySet)
+{
+    const QString teksten[] = {
+        QStringLiteral("1 NOTE ") + QString(243, u'x'),  // 250: one line
+        QStringLiteral("1 NOTE ") + QString(244, u'x'),  // 251: CONC
+        QStringLiteral("1 NOTE @") + QString(242, u'x'), // 251 once doubled
+        QStringLiteral("1 NOTE @") + QString(241, u'x'), // 250 once doubled
+        QStringLiteral("1 NOTE a\r\nb"),                 // a break
+    };
+    for (const QString& tekst : teksten) {
+        const QStringList utf8 = Split(tekst, true);
+        for (const int set :
+             {GedcomAscii, GedcomAnsel, GedcomAnsi, GedcomUtf8, GedcomUtf16BE, GedcomUtf16LE}) {
+            WriterOutput out;
+            {
+                GedcomWriter writer(set, out.Sink());
+                writer.SchrijfRegel(1, tekst, true);
+            }
+            QByteArray bytes = out.bytes;
+            if (set == GedcomUtf16BE || set == GedcomUtf16LE) {
+                QString uit;
+                for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+                    const auto a = std::uint8_t(bytes[i]), b = std::uint8_t(bytes[i + 1]);
+                    uit += QChar(set == GedcomUtf16BE ? (a << 8 | b) : (b << 8 | a));
+                }
+                bytes = uit.toUtf8();
+            }
+            EXPECT_EQ(OutputLines(bytes), utf8) << "set " << set << ": " << tekst.left(12).toStdString();
+        }
+    }
+}
+
 TEST(GedcomWriterSplit, NoCutInsideAtPairsSurrogatesOrBesideBlanks)
 {
     const QString head = QStringLiteral("1 NOTE ");

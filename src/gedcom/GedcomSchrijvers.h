@@ -1,0 +1,48 @@
+#pragma once
+// The program's record writers of the GEDCOM export: the INDI record of a
+// person with its media items, the SOUR and NOTE records of the sources and
+// notes that the records pointed to, and the pointers that fill those two
+// collections. The FAMS and FAMC lines of a person and the FAM records are the
+// family writer's (GedcomRecordSchrijvers::persoonGezinnen and gezinnen).
+//
+// Every stored text is prepared for output (GedcomExport::Tekst) before it is
+// tested or written; a text counts as present when its prepared text is not
+// empty. Notes and sources are prepared where they are used and not kept
+// (GedcomExport::LosseTekst): the collections hold their numbers only.
+
+#include "gedcom/GedcomExport.h"
+
+#include <cstdint>
+
+struct ARCHIVE;
+
+namespace GedcomSchrijven {
+
+// The writers of this file in the run's set; gezinnen and persoonGezinnen are
+// left as given.
+void ZetProgrammaSchrijvers(GedcomRecordSchrijvers& schrijvers);
+// Installs them as the program's writers (start-up, the command-line tool).
+void InstalleerProgrammaSchrijvers();
+
+// The INDI record of the person at a position of the person list, or nothing
+// when the privacy decision leaves the person out.
+void SchrijfPersoon(GedcomExport& run, std::uint32_t positie);
+// The OBJE lines of one media item of a person and, with ImageCopy, the copy
+// of its file into the run's media folder.
+void SchrijfMateriaal(GedcomExport& run, const ARCHIVE& item);
+// Every SOUR record of the source set, then the set emptied.
+void SchrijfBronnen(GedcomExport& run);
+// Every NOTE record of the note set, then the set emptied.
+void SchrijfNotities(GedcomExport& run);
+
+// "2 SOUR @S<n>@" when ExportSource is on and the prepared source is present;
+// the number joins the source set.
+void SchrijfBronVerwijzing(GedcomExport& run, std::uint32_t bron);
+// level " NOTE @N<n>@" when the prepared note is present; the number joins the
+// note set.
+void SchrijfNotitieVerwijzing(GedcomExport& run, int level, std::uint32_t notitie);
+// The prepared source or note is present (a number already in its set is).
+bool BronAanwezig(GedcomExport& run, std::uint32_t bron);
+bool NotitieAanwezig(GedcomExport& run, std::uint32_t notitie);
+
+} // namespace GedcomSchrijven
