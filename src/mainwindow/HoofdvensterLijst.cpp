@@ -42,6 +42,8 @@ void HoofdvensterLijst::NaVerwijderen()
 {
     TFrmPersoon* venster = Venster();
     if (!venster || !venster->Boom() || !venster->Persoon()) return;
+    // The deleted persons' links are gone: the kinship follows the reference.
+    venster->ReferentieBijwerken();
     const objPersonenLijst& lijst = venster->Boom()->Personenlijst();
     if (lijst.Find(venster->Persoon()->Nummer())) {
         venster->ToonPersoon(true, true, true);

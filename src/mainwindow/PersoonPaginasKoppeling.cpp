@@ -13,6 +13,7 @@
 #include <QCursor>
 #include <QKeySequence>
 #include <QFrame>
+#include <QMenu>
 #include <QTabWidget>
 
 namespace {
@@ -92,6 +93,16 @@ PersoonPaginasKoppeling::PersoonPaginasKoppeling(TFrmPersoon& venster) : m_venst
     m_paginas->AnkerUit = [&venster](const QString&) { venster.GridAnchorExit(); };
     // The family items of the popups run the window's family commands.
     m_paginas->FamilieKlik = [&venster](QAction* item, int rij) { venster.GezinItemClick(item, rij); };
+    // The family popups set their item states as they open.
+    for (const auto& [naam, staat] : {std::pair{"pupOuder", &TFrmPersoon::pupOuderPopup},
+                                      std::pair{"PupOuderKop", &TFrmPersoon::pupOuderPopup},
+                                      std::pair{"PupKind", &TFrmPersoon::PupKindPopup},
+                                      std::pair{"PupKindKop", &TFrmPersoon::PupKindPopup},
+                                      std::pair{"PupPartner", &TFrmPersoon::PupPartnerPopup},
+                                      std::pair{"PupPartnerKop", &TFrmPersoon::PupPartnerPopup}})
+        if (auto* menu = qobject_cast<QMenu*>(m_paginas->Control(QString::fromLatin1(naam))))
+            QObject::connect(menu, &QMenu::aboutToShow, m_paginas,
+                             [&venster, menu, staat = staat] { (venster.*staat)(menu); });
     // The relation form and the witness popups run the window's commands.
     m_paginas->RelatievormKlik = [&venster](QAction* item) { venster._MARR2Click(item); };
     m_paginas->GetuigeKlik = [&venster](QAction* item) { venster.GetuigeItemClick(item); };

@@ -30,6 +30,7 @@
 #include "platform/StwThread.h"
 #include "settings/nsStirwenSettings.h"
 #include "store/StoreFileSupport.h"
+#include "tree/StamboomDiensten.h"
 #include "ui/InstellingenHaken.h"
 #include "ui/ProgressBalk.h"
 #include "ui/TDlgPrivacyfilter.h"
@@ -52,6 +53,7 @@
 
 #include <QFileInfo>
 #include <QMenu>
+#include <QMetaObject>
 #include <QLocale>
 #include <QThread>
 
@@ -179,6 +181,20 @@ void InstalleerHooks()
         return new TDlgBronKoppelen(eigenaar);
     });
     HoofdvensterDelen::ZetEerstePersonen([](TFrmPersoon& venster) { venster.EerstePersoonInvoeren(); });
+    // The main window forgets a person its tree deletes (another tree object,
+    // a copy or an import, is none of its business); a delete off the main
+    // thread is forgotten there afterwards.
+    StamboomDiensten diensten = HuidigeStamboomDiensten();
+    diensten.PersoonVergeten = [](Stamboom& boom, std::uint32_t persoon) {
+        auto* hoofdvenster = dynamic_cast<TFrmPersoon*>(MainForm());
+        if (!hoofdvenster || hoofdvenster->Boom() != &boom) return;
+        if (QThread::currentThread() == hoofdvenster->thread())
+            hoofdvenster->PersoonVergeten(persoon);
+        else
+            QMetaObject::invokeMethod(hoofdvenster,
+                                      [hoofdvenster, persoon] { hoofdvenster->PersoonVergeten(persoon); });
+    };
+    ZetStamboomDiensten(std::move(diensten));
     // The preferences' openers reach the main window's profile menu and its applying of the settings.
     InstellingenHaken::ZetProfielMenu([]() -> QMenu* {
         auto* hoofdvenster = dynamic_cast<TFrmPersoon*>(MainForm());

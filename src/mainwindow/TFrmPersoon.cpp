@@ -784,6 +784,9 @@ void TFrmPersoon::PasStandenToe(const Scherm::Standen& standen)
 
 void TFrmPersoon::VerversScherm()
 {
+    ++m_verversingen;
+    // A refresh asked for by forgetting deleted persons is done by this one.
+    m_verversNaVergeten = false;
     // Panel 4 of the status bar is a text panel again.
     StatusVoortgangUit();
     const Scherm::Toestand t = Toestand();

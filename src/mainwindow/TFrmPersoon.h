@@ -327,6 +327,40 @@ public:
     std::int32_t OuderRij() const;
     std::int32_t PartnerRij() const;
     std::int32_t KindRij() const;
+    // The item states of the parents', children's and partners' popups (row
+    // popup and panel popup alike), set as they open.
+    void pupOuderPopup(QMenu* menu);
+    void PupKindPopup(QMenu* menu);
+    void PupPartnerPopup(QMenu* menu);
+
+    // ---- deleting persons and the reference person (TFrmPersoonReferentie.cpp)
+    // "Verwijder...": the question, the tree's delete, then the person now at the
+    // deleted one's place in the display order (else the one before it, else none).
+    void MenuPersoonVerwijderClick();
+    // The window forgets a person the tree is deleting: the reference lifted when
+    // it is that person, every entry of both histories, its bookmark tab and its
+    // item of pupReferentie. The screen is refreshed once afterwards, not per person.
+    void PersoonVergeten(std::uint32_t persoon);
+    // The kinship of every person brought in line with the reference person (a
+    // stored reference that names no person reads as none), then the shown
+    // person read again and rebuilt. Every command that changes links ends with it.
+    void HerlaadHuidigePersoon();
+    // The kinship part of HerlaadHuidigePersoon alone.
+    void ReferentieBijwerken();
+    // Makes the person the reference: every person's kinship numbered from it;
+    // the tree counts as changed when the reference changed.
+    void ZetReferentiepersoon(const PERSOON_REC& persoon);
+    void MenuPersoonMaakReferentiepersoonClick();
+    void MenuStamboomReferentieOpheffenClick();
+    // Lifts the reference: every person's kinship value 0, progress in panel 4.
+    void ReferentieOpheffen();
+    // The material buttons of the shown person and the restart of its relatives,
+    // which the parts that build them install (none: nothing).
+    using VensterStap = std::function<void(TFrmPersoon& venster)>;
+    static VensterStap ZetMateriaalKnoppenVerversen(VensterStap stap);
+    static VensterStap ZetVerwantenHerstart(VensterStap stap);
+    // The number of screen refreshes (VerversScherm) so far.
+    int Verversingen() const { return m_verversingen; }
 
     // ---- the relation form and the witnesses (TFrmPersoonGetuigen.cpp)
     // An item of the relation-form menus (_MARR ... _NORE, _MARR2 ... _NORE2;
@@ -367,7 +401,10 @@ private:
     void VerbindGezin();
     std::int32_t GridRij(const char* grid) const;
     std::uint32_t HuidigNummer() const;
-    void HerlaadNaKoppeling();
+    void VerbindPersoonOpdrachten();
+    void GezinPopupStanden(QMenu* menu, int lijst);
+    bool m_verversNaVergeten = false;
+    int m_verversingen = 0;
     // The relation dialog's cycle: filled by maak, repeated after "Volgende";
     // na gets each checked result. True when the last result was OK.
     bool RelatieDialoog(int help, const std::function<NieuwPersoon()>& maak,

@@ -55,11 +55,6 @@ std::uint32_t TFrmPersoon::HuidigNummer() const
     return m_persoon ? m_persoon->Nummer() : 0;
 }
 
-void TFrmPersoon::HerlaadNaKoppeling()
-{
-    ToonPersoon(true, false, true);
-}
-
 bool TFrmPersoon::RelatieDialoog(int help, const std::function<NieuwPersoon()>& maak,
                                  const std::function<void(NieuwPersoon&, int)>& na)
 {
@@ -161,7 +156,7 @@ void TFrmPersoon::KindNieuwClick(int geslacht, std::int32_t partnerRij)
         }
         VerwantenKoppelen(*m_boom, Gesprek(m_boom.get()))
             .KoppelOuderKind(huidig, andere, partnerRij, uit.Persoon.Persoon.Nummer, uit.Soort);
-        HerlaadNaKoppeling();
+        HerlaadHuidigePersoon();
     });
 }
 
@@ -184,7 +179,7 @@ void TFrmPersoon::Oudertoevoegen1Click(int geslacht)
     RelatieDialoog(11412000, maak, [&](NieuwPersoon& uit, int) {
         VerwantenKoppelen(*m_boom, Gesprek(m_boom.get()))
             .KoppelOuderKind(uit.Persoon.Persoon.Nummer, 0, -1, huidig, uit.Soort);
-        HerlaadNaKoppeling();
+        HerlaadHuidigePersoon();
     });
 }
 
@@ -212,7 +207,7 @@ void TFrmPersoon::RelatieNieuwClick()
             return;
         }
         koppelen.PartnerKoppelen(huidig, uit.Persoon.Persoon.Nummer, uit.Soort);
-        HerlaadNaKoppeling();
+        HerlaadHuidigePersoon();
     });
     if (ok) Gesprek(m_boom.get()).Zoeken(huidig);
 }
@@ -224,7 +219,7 @@ void TFrmPersoon::Ouderverwijderen1Click(std::int32_t rij)
     m_boom->GetRelaties(HuidigNummer(), RelatieOuder, false, ouders);
     if (rij < 0 || std::size_t(rij) >= ouders.size()) return;
     VerwantenKoppelen(*m_boom, Gesprek(m_boom.get())).OntkoppelOuderKind(ouders[std::size_t(rij)].Relatie, true);
-    HerlaadNaKoppeling();
+    HerlaadHuidigePersoon();
 }
 
 void TFrmPersoon::KindVerwijderenClick(std::int32_t rij)
@@ -233,7 +228,7 @@ void TFrmPersoon::KindVerwijderenClick(std::int32_t rij)
     const PERSOON_RELATIE kinderen = LijstVan(*m_boom, HuidigNummer(), RelatieKind);
     if (rij < 0 || std::size_t(rij) >= kinderen.size()) return;
     VerwantenKoppelen(*m_boom, Gesprek(m_boom.get())).OntkoppelOuderKind(kinderen[std::size_t(rij)].Relatie, false);
-    HerlaadNaKoppeling();
+    HerlaadHuidigePersoon();
 }
 
 void TFrmPersoon::RelatieVerwijderenClick(std::int32_t rij)
@@ -248,7 +243,7 @@ void TFrmPersoon::RelatieVerwijderenClick(std::int32_t rij)
     m_boom->GetRelatiesMetCode(HuidigNummer(), RelatieGetuigeRegistratie, partner.RelatieCode, registratie);
     getuigen.insert(getuigen.end(), registratie.begin(), registratie.end());
     if (VerwantenKoppelen(*m_boom, Gesprek(m_boom.get())).PartnerOntkoppelen(partner, getuigen))
-        HerlaadNaKoppeling();
+        HerlaadHuidigePersoon();
 }
 
 void TFrmPersoon::ZekerheidClick(std::int16_t lijst, std::int32_t rij, std::uint32_t zekerheid)

@@ -54,15 +54,16 @@ TEST_F(OpdrachtTerugvalTest, EveryItemHasAHandlerOrTheFallback)
     QAction* versie = Item("MenuVersieaanduiding");
     ASSERT_NE(versie, nullptr);
     EXPECT_FALSE(items.contains(versie));
-    // The commands named as missing are answered by the fallback, the new person is not.
-    for (const char* naam : {"ActBestandSjabloonExport", "MenuPersoonControleer", "ActPersoonReferentieSet"}) {
+    // The commands named as missing are answered by the fallback, the new person and the reference are not.
+    for (const char* naam : {"ActBestandSjabloonExport", "MenuPersoonControleer"}) {
         QAction* item = Item(naam);
         ASSERT_NE(item, nullptr) << naam;
         EXPECT_TRUE(items.contains(item)) << naam;
         EXPECT_TRUE(OpdrachtTerugval::IsOnbebouwd(item)) << naam;
     }
     for (const char* naam : {"ActPersoonNieuw", "GezinToevoegenOuder", "MenuGezinVerwijderenKind", "ActBestandOpen",
-                             "MenuStamboomZoek", "MenuVensterSamenvatting"}) {
+                             "MenuStamboomZoek", "MenuVensterSamenvatting", "ActPersoonReferentieSet",
+                             "ActReferentieOpheffen"}) {
         QAction* item = Item(naam);
         ASSERT_NE(item, nullptr) << naam;
         EXPECT_TRUE(items.contains(item)) << naam;

@@ -640,6 +640,161 @@ TEST_F(GezinMenus, ReadOnlyAndChildlessDisableTheirItems)
         EXPECT_TRUE(Item(naam)->isEnabled()) << "childless " << naam;
 }
 
+// The reliability, order and move items of the family popups call their
+// command with the row the popup was opened on (a panel's popup: the grid's
+// selected row); the popups' states follow the lists as they open.
+TEST_F(GezinMenus, TheReliabilityOrderAndMoveItemsActOnTheirRow)
+{
+    TFrmPersoon& v = Venster();
+    const std::uint32_t jan = Jan();
+    ookKoppelen = false;
+    Speel({{nullptr, nullptr, "Piet", "ButVolgende"}, {"RbVrouw", "Bos", "Marie", "ButOK"}},
+          [&] { v.Oudertoevoegen1Click(GeslachtOnbekend); });
+    Speel({{nullptr, "Wit", "Els", "ButVolgende"},
+           {nullptr, "Zwart", "Ans", "ButVolgende"},
+           {nullptr, "Geel", "Ria", "ButOK"}},
+          [&] { v.RelatieNieuwClick(); });
+    Speel({{"RbMan", nullptr, "Tom", "ButVolgende"},
+           {"RbVrouw", nullptr, "Eva", "ButVolgende"},
+           {"RbMan", nullptr, "Bas", "ButOK"}},
+          [&] { v.KindNieuwClick(GeslachtOnbekend, -1); });
+    v.GaNaarPersoon(jan, false);
+    Stamboom* boom = v.Boom();
+    const auto zekerheid = [&](std::int16_t soort, std::uint32_t ander) {
+        for (const RELATIE_IDX& r : boom->RelatiesVan(jan))
+            if (r.AnderePersoon == ander && r.Type == soort) return int(r.Zekerheid);
+        return -1;
+    };
+
+    // Reliability: only the row the popup was opened on; its item then checked.
+    const struct
+    {
+        const char* grid;
+        const char* item;
+        std::int16_t soort;
+        int tag;
+        const char* vier[4];
+    } zeker[] = {
+        {"GrdOuder",
+         "OuderTwijfelachtig",
+         RelatieOuder,
+         2,
+         {"OuderZeker", "OuderWaarschijnlijk", "OuderTwijfelachtig", "OuderOnbetrouwbaar"}},
+        {"GrdPartner",
+         "PartnerWaarschijnlijk",
+         RelatiePartner,
+         1,
+         {"PartnerZeker", "PartnerWaarschijnlijk", "PartnerTwijfelachtig", "PartnerOnbetrouwbaar"}},
+        {"GrdKind",
+         "KindOnbetrouwbaar",
+         RelatieKind,
+         3,
+         {"KindZeker", "KindWaarschijnlijk", "KindTwijfelachtig", "KindOnbetrouwbaar"}},
+    };
+    for (const auto& z : zeker) {
+        SCOPED_TRACE(z.item);
+        TAdvStringGrid* grid = Grid(z.grid);
+        const auto eerste = std::uint32_t(grid->Ints(2, 1));
+        const auto tweede = std::uint32_t(grid->Ints(2, 2));
+        grid->SetRow(1);
+        ASSERT_NE(RechtsKlik(grid, 2), nullptr);
+        Kies(Item(z.item));
+        EXPECT_EQ(zekerheid(z.soort, tweede), z.tag);
+        EXPECT_EQ(zekerheid(z.soort, eerste), 0);
+        ASSERT_NE(RechtsKlik(grid, 2), nullptr);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(Item(z.vier[i])->isChecked(), i == z.tag) << z.vier[i];
+    }
+
+    // Manual order from the panels' popups, then the moves of the row popups.
+    const auto rij = [&](const char* grid) {
+        std::vector<std::uint32_t> nummers;
+        for (int r = 1; r < Grid(grid)->RowCount(); ++r)
+            nummers.push_back(std::uint32_t(Grid(grid)->Ints(2, r)));
+        return nummers;
+    };
+    const struct
+    {
+        const char* grid;
+        const char* kop;
+        const char* handmatig;
+        const char* automatisch;
+        const char* boven;
+        const char* onder;
+        PersoonVlag vlag;
+    } volgorden[] = {
+        {"GrdKind", "PupKindKop", "MitKindHandmatig", "MitKindAutomatisch", "MitKindBovenaan",
+         "MitKindNaaronderen", PersoonVlag::EigenVolgordeKinderen},
+        {"GrdPartner", "PupPartnerKop", "MitPartnerHandmatig", "MitPartnerAutomatisch", "MitPartnerBovenaan",
+         "MitPartnerNaaronderen", PersoonVlag::EigenVolgordePartners},
+    };
+    for (const auto& o : volgorden) {
+        SCOPED_TRACE(o.grid);
+        auto* kop = qobject_cast<QMenu*>(v.Control(QString::fromLatin1(o.kop)));
+        ASSERT_NE(kop, nullptr);
+        Q_EMIT kop->aboutToShow();
+        EXPECT_TRUE(Item(o.automatisch)->isChecked());
+        EXPECT_FALSE(Item(o.boven)->isVisible()) << "no moves in automatic order";
+        Kies(Item(o.handmatig));
+        EXPECT_TRUE(boom->GeefPersoon(jan).Persoon.Vlag(o.vlag));
+        Q_EMIT kop->aboutToShow();
+        EXPECT_TRUE(Item(o.handmatig)->isChecked());
+        EXPECT_FALSE(Item(o.automatisch)->isChecked());
+
+        const std::vector<std::uint32_t> voor = rij(o.grid);
+        ASSERT_EQ(voor.size(), 3u);
+        Grid(o.grid)->SetRow(1);
+        ASSERT_NE(RechtsKlik(Grid(o.grid), 3), nullptr);
+        EXPECT_TRUE(Item(o.boven)->isVisible());
+        Kies(Item(o.boven));
+        EXPECT_EQ(rij(o.grid), (std::vector<std::uint32_t>{voor[2], voor[0], voor[1]}))
+            << "the last row on top";
+        ASSERT_NE(RechtsKlik(Grid(o.grid), 1), nullptr);
+        Kies(Item(o.onder));
+        EXPECT_EQ(rij(o.grid), (std::vector<std::uint32_t>{voor[0], voor[2], voor[1]}))
+            << "the first row one down";
+
+        Q_EMIT kop->aboutToShow();
+        Kies(Item(o.automatisch));
+        EXPECT_FALSE(boom->GeefPersoon(jan).Persoon.Vlag(o.vlag));
+    }
+
+    // Read-only mode: no item of the six popups is enabled.
+    nsStirwen::ReadOnlyMode = true;
+    v.VerversScherm();
+    for (const char* naam :
+         {"pupOuder", "PupOuderKop", "PupKind", "PupKindKop", "PupPartner", "PupPartnerKop"}) {
+        auto* menu = qobject_cast<QMenu*>(v.Control(QString::fromLatin1(naam)));
+        ASSERT_NE(menu, nullptr) << naam;
+        Q_EMIT menu->aboutToShow();
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                EXPECT_FALSE(a->isEnabled()) << naam << " " << a->objectName().toStdString();
+    }
+}
+
+// The popups of a person without parents, partners or children offer only the
+// add items and the two flags; the main menu's unlink items are hidden.
+TEST_F(GezinMenus, APersonWithoutFamilyGetsOnlyTheAddItems)
+{
+    TFrmPersoon& v = Venster();
+    const std::uint32_t jan = Jan();
+    v.GaNaarPersoon(jan, false);
+    for (const char* naam : {"pupOuder", "PupKind", "PupPartner"}) {
+        auto* menu = qobject_cast<QMenu*>(v.Control(QString::fromLatin1(naam)));
+        ASSERT_NE(menu, nullptr) << naam;
+        Q_EMIT menu->aboutToShow();
+    }
+    for (const char* naam :
+         {"Ouderverwijderen1", "OuderZeker", "KindVerwijderen", "KindZeker", "MitKindAutomatisch",
+          "MitKindHandmatig", "MitKindBovenaan", "RelatieVerwijderen", "PartnerZeker",
+          "MitPartnerAutomatisch", "MitPartnerNaarboven", "MenuGezinVerwijderenOuder",
+          "MenuGezinVerwijderenKind", "MenuGezinVerwijderenPartner"})
+        EXPECT_FALSE(Item(naam)->isVisible()) << naam;
+    for (const char* naam : {"_CHILLESS", "_RELALESS", "KindNieuw", "RelatieNieuw", "Ouderkoppelen1"})
+        EXPECT_TRUE(Item(naam)->isVisible()) << naam;
+}
+
 // A write cut short while a new partner is entered: the store shows why, the
 // dialog stays open with nothing stored, and OK pressed again once the fault
 // is gone stores the partner and links the relation.

@@ -49,6 +49,8 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
+#include <utility>
 
 bool TFrmPersoonPaginas::VensterInOpbouw = false;
 
@@ -1181,6 +1183,7 @@ void TFrmPersoonPaginas::MaakGrids()
         QAction* item = menu->addAction(Vertaal(QString::fromLatin1(m[3])));
         item->setObjectName(QString::fromLatin1(m[2]));
         item->setProperty(kRij, -1);
+        menu->setProperty(kRij, -1);
         m_controls.insert(menu->objectName(), menu);
         m_controls.insert(item->objectName(), item);
         m_menus.insert(grid, menu);
@@ -1195,6 +1198,50 @@ void TFrmPersoonPaginas::MaakGrids()
             if (popup) popup->popup(grid->viewport()->mapToGlobal(plek));
         });
     }
+    // The further items of the row popups go to the window with the row their
+    // popup is for: the reliability of the link (Tag the certainty, 0 "Zeker" to
+    // 3 "Onbetrouwbaar") and, for children and partners, the moves in the manual
+    // order (Tag 0 "Bovenaan", 1 "Naar boven", 2 "Naar onderen", 3 "Onderaan").
+    const auto rijItems = [this](const char* popup, const char* scheiding,
+                                 std::initializer_list<std::pair<const char*, const char*>> items) {
+        auto* menu = qobject_cast<QMenu*>(m_controls.value(QString::fromLatin1(popup)));
+        QAction* lijn = menu->addSeparator();
+        if (scheiding) lijn->setObjectName(QString::fromLatin1(scheiding));
+        int tag = 0;
+        for (const auto& [naam, tekst] : items) {
+            QAction* item = menu->addAction(Vertaal(QString::fromUtf8(tekst)));
+            item->setObjectName(QString::fromLatin1(naam));
+            SetTag(item, tag++);
+            m_controls.insert(item->objectName(), item);
+            connect(item, &QAction::triggered, this, [this, item, menu] {
+                if (FamilieKlik) FamilieKlik(item, menu->property(kRij).toInt());
+            });
+        }
+    };
+    const auto zekerheid = [rijItems](const char* popup, const char* soort) {
+        const QByteArray s(soort);
+        const QByteArray namen[] = {s + "Zeker", s + "Waarschijnlijk", s + "Twijfelachtig",
+                                    s + "Onbetrouwbaar"};
+        rijItems(popup, nullptr,
+                 {{namen[0].constData(), "Zeker"},
+                  {namen[1].constData(), "Waarschijnlijk"},
+                  {namen[2].constData(), "Twijfelachtig"},
+                  {namen[3].constData(), "Onbetrouwbaar"}});
+    };
+    const auto bewegingen = [rijItems](const char* popup, const char* soort) {
+        const QByteArray s(soort);
+        const QByteArray namen[] = {"Mit" + s + "Bovenaan", "Mit" + s + "Naarboven",
+                                    "Mit" + s + "Naaronderen", "Mit" + s + "Onderaan"};
+        const QByteArray scheiding = s + "ScheidingVolgorde";
+        rijItems(popup, scheiding.constData(),
+                 {{namen[0].constData(), "Bovenaan"},
+                  {namen[1].constData(), "Naar boven"},
+                  {namen[2].constData(), "Naar onderen"},
+                  {namen[3].constData(), "Onderaan"}});
+    };
+    zekerheid("pupOuder", "Ouder");
+    zekerheid("PupKind", "Kind");
+    bewegingen("PupKind", "Kind");
     // The partner's popup also changes the relation form (the Tag is the form);
     // the items are checked by the form of the selected relation.
     auto* partnerMenu = qobject_cast<QMenu*>(m_controls.value(QStringLiteral("PupPartner")));
@@ -1222,6 +1269,8 @@ void TFrmPersoonPaginas::MaakGrids()
             if (!VensterInOpbouw && RelatievormKlik) RelatievormKlik(vorm);
         });
     }
+    zekerheid("PupPartner", "Partner");
+    bewegingen("PupPartner", "Partner");
     TAdvStringGrid* partner = Grid(QStringLiteral("GrdPartner"));
     partner->OnSelectionChanged = [this, partner] { GrdPartnerSelectCell(partner->Row()); };
     partner->viewport()->installEventFilter(this);
@@ -1555,6 +1604,7 @@ void TFrmPersoonPaginas::FamilieRechtsKlik(TAdvStringGrid* grid, int rij, int ko
     ontkoppel->setText(OntkoppelTekst(rol, record.Persoon.Geslacht, boom->PersoonRegel(record, false)));
     // The unlink item acts on the row it was opened for.
     ontkoppel->setProperty(kRij, rij - 1);
+    menu->setProperty(kRij, rij - 1);
     m_popups.insert(grid, menu);
 }
 
@@ -1718,14 +1768,31 @@ void TFrmPersoonPaginas::MaakPopups()
     familie("PupOuderKop", {{"Ouderkoppelen1", "Ouder koppelen...", 4},
                             {"Vaderkoppelen1", "Vader koppelen...", 1},
                             {"Moederkoppelen1", "Moeder koppelen...", 0}});
+    // Automatic and manual order of the children and of the partners (Tag 0 and
+    // 1), checked as their popup opens.
+    const auto volgorde = [this, item](QMenu* menu, const char* soort) {
+        const QByteArray s(soort);
+        for (const auto& [naam, tekst, tag] :
+             {std::tuple{"Mit" + s + "Automatisch", "Automatisch sorteren", 0},
+              std::tuple{"Mit" + s + "Handmatig", "Handmatig sorteren", 1}}) {
+            QAction* a = item(menu, {naam.constData(), tekst, tag});
+            a->setCheckable(true);
+            a->setChecked(tag == 0);
+            connect(a, &QAction::triggered, this, [this, a] {
+                if (FamilieKlik) FamilieKlik(a, -1);
+            });
+        }
+    };
     QMenu* partnerKop = familie("PupPartnerKop", {{"RelatieNieuw", "Partner koppelen...", 0}});
-    partnerKop->addSeparator();
+    partnerKop->addSeparator()->setObjectName(QStringLiteral("PartnerScheidingOngehuwd"));
     vul(partnerKop, {{"_RELALESS", "Ongehuwd", 0}}, &TFrmPersoonPaginas::MenuClick);
+    volgorde(partnerKop, "Partner");
     QMenu* kindKop = familie("PupKindKop", {{"KindNieuw", "Kind koppelen...", 2},
                                             {"Zoontoevoegen1", "Zoon koppelen...", 1},
                                             {"Dochter1", "Dochter koppelen...", 0}});
-    kindKop->addSeparator();
+    kindKop->addSeparator()->setObjectName(QStringLiteral("KindScheidingKinderloos"));
     vul(kindKop, {{"_CHILLESS", "Kinderloos", 0}}, &TFrmPersoonPaginas::MenuClick);
+    volgorde(kindKop, "Kind");
     maak("PupGeslacht", {{"_MALE", "Man", 1}, {"_FEMA", "Vrouw", 0}, {"_SEXUN", "M/V", 2}},
          &TFrmPersoonPaginas::MALEClick);
     maak("PupBegrafenis",
