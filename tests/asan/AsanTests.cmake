@@ -38,3 +38,5 @@ stw_asan_test(fuzz_conditietekst SOURCES tests/asan/ConditieTekstFuzz.cpp src/gr
 stw_asan_test(fuzz_selectie SOURCES tests/asan/SelectieFuzz.cpp src/groups/Selectie.cpp src/groups/SelectieVergelijken.cpp
   src/groups/SelectieRun.cpp src/groups/SelectieDiensten.cpp src/groups/SelectieRegel.cpp
   USES platform base dates store settings person tree)
+# Replies of the online services through the envelope and the JSON readers.
+stw_asan_test(fuzz_quarnantwoord SOURCES tests/asan/QuarnAntwoordFuzz.cpp src/online/QuarnAntwoord.cpp USES base dates store)
