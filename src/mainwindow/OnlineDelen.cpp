@@ -2,6 +2,7 @@
 
 #include "base/nsStirwen.h"
 #include "settings/OnlineService.h"
+#include "tree/Stamboom.h"
 
 namespace OnlineDelen {
 
@@ -44,6 +45,20 @@ void ZetOnline(Online online)
 const Online& Onlinedelen()
 {
     return DeOnline();
+}
+
+void InstalleerMatchOpslag()
+{
+    Online online = Onlinedelen();
+    online.openMatch = [](Stamboom& boom, std::uint32_t persoon) {
+        const MyHeritageMatch match = boom.MatchVanPersoon(std::int32_t(persoon), 1);
+        return match.personNumber != 0 && boom.OpenMatch(match);
+    };
+    online.resultaatHint = [](Stamboom& boom, std::uint32_t persoon) {
+        return boom.OnlineResultaatHint(persoon, false);
+    };
+    online.matchesWissen = [](Stamboom& boom) { (void)boom.MatchesWissen(); };
+    ZetOnline(std::move(online));
 }
 
 void ZetVersiebeheer(Versiebeheer beheer)

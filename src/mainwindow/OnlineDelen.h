@@ -65,6 +65,10 @@ struct Online
 };
 void ZetOnline(Online online);
 const Online& Onlinedelen();
+// Installs the entries the tree's own match records serve: openMatch (the
+// person's match record of kind 1), resultaatHint (without title) and
+// matchesWissen; the other entries stay as they are.
+void InstalleerMatchOpslag();
 
 // ---- the version management: waits for the version list of the mode (1 the
 // program, 2 plug-ins) and answers whether it was built; then shows the

@@ -17,6 +17,7 @@
 #include "mainwindow/HoofdvensterDelen.h"
 #include "mainwindow/HoofdvensterLijst.h"
 #include "mainwindow/KalenderZijvenster.h"
+#include "mainwindow/OnlineDelen.h"
 #include "mainwindow/Opslaan.h"
 #include "mainwindow/RestoreStappen.h"
 #include "mainwindow/SamenvattingInstallatie.h"
@@ -173,6 +174,8 @@ void InstalleerHooks()
     InstalleerPersoonPaginas();
     // The hint window, the shared summary, the hover popups and the search results.
     InstalleerSamenvatting();
+    // The online commands that read and wipe the tree's match records.
+    OnlineDelen::InstalleerMatchOpslag();
     // The relation dialog, made once at start-up; the first persons of a new tree go through it.
     HoofdvensterDelen::ZetVensterMaker(QStringLiteral("TDlgRelatie"),
                                        [](QWidget* eigenaar) -> QWidget* { return new TDlgRelatie(eigenaar); });

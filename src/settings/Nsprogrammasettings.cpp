@@ -396,6 +396,7 @@ std::vector<SettingKey<P>> BuildKeys()
     STW_TEXT(OnlineService, Address, QStringLiteral("https://www.myheritage.com"));
     STW_TEXT(OnlineService, PartnerId, QString()).afterRead =
         [](P& s) { nsStirwen::SetQuarnPublicUrl(s.OnlineService.ServerUrl); };
+    STW_TEXT(OnlineService, MatchingUrl, QString());
 
     // The person list's online-match column is hidden while online matching is off.
     for (const char* row : {"ColumnWidth18", "ColumnVWidth18"})

@@ -310,6 +310,9 @@ struct TOnlineService
     QString Address;
     // The partner identifier the matching and the information pages send.
     QString PartnerId;
+    // The matching service's scheme and host, where the match lists are read
+    // (https; http only on the loopback host).
+    QString MatchingUrl;
     bool operator==(const TOnlineService&) const = default;
 };
 

@@ -74,6 +74,19 @@ public:
         return WriteSlot(&record, n, markDirty);
     }
 
+    // Overwrites the slots first to first + count - 1 (all below Count) with
+    // the records and marks them in use, as Write would one by one, but in
+    // blocks: one seek and one write per block of about a mebibyte. Answers how
+    // many slots from first on were written whole: count when all went out;
+    // fewer when refused (none) or when a write came short: then the reason is
+    // logged and shown, the torn slot is put back as it was, and the slots
+    // before it keep their new bytes.
+    std::uint32_t WriteAll(std::uint32_t first, const T* records, std::uint32_t count,
+                           bool markDirty) requires(kTraits.write)
+    {
+        return WriteSlots(records, sizeof(T), first, count, markDirty);
+    }
+
     // Marks slot n (below Count) deleted and counts the deletion in the header.
     // False, as Append, when a write came short: slot and counter are put back.
     bool Delete(std::uint32_t n, bool markDirty) requires(kTraits.remove) { return DeleteSlot(n, markDirty); }

@@ -116,6 +116,12 @@ std::int64_t MemberStream::Length() const
     return m_image.size();
 }
 
+std::int64_t MemberStream::Position() const
+{
+    if (m_file) return m_file->Position();
+    return m_imagePos;
+}
+
 void MemberStream::Seek(std::int64_t position)
 {
     if (m_file)

@@ -112,6 +112,9 @@ public:
 
     std::int64_t Length() const;
     void Seek(std::int64_t position);
+    // Where the next transfer starts; after a write that came up short, just
+    // behind the bytes that did go out.
+    std::int64_t Position() const;
     // Writes all bytes, or throws StwError(failure) when fewer went out (the
     // bytes that did stay written); real write errors throw as the file stream's.
     void Put(const void* data, std::int64_t count, const QString& failure);

@@ -403,6 +403,76 @@ bool objDataFile::WriteSlot(const void* record, std::uint32_t n, bool markDirty)
     });
 }
 
+std::uint32_t objDataFile::WriteSlots(const void* records, std::size_t recordSize, std::uint32_t first,
+                                      std::uint32_t count, bool markDirty)
+{
+    std::lock_guard lock(m_mutex);
+    if (!StoreAccessAllowed() || count == 0) return 0;
+    if (std::uint64_t{first} + count > CountLocked()) {
+        TestLog(QStringLiteral("Recordnummer te hoog bij schrijven naar ") + m_alias +
+                QStringLiteral(" (schrijf records ") + Num(first) + QStringLiteral(" tot ") +
+                Num(std::uint64_t{first} + count) + QStringLiteral(")"));
+        return 0;
+    }
+    if (!Open(StwOpenMode::Write)) return 0;
+    constexpr std::uint32_t kBlockBytes = 1 << 20;
+    const std::uint32_t perBlock = std::max<std::uint32_t>(1, kBlockBytes / m_slotSize);
+    const std::size_t blockBytes = std::size_t{std::min(perBlock, count)} * m_slotSize;
+    std::vector<unsigned char> block(blockBytes);
+    std::vector<unsigned char> oud(blockBytes);
+    std::uint32_t klaar = 0;
+    RunChange("objDataFile::Write", markDirty, [&](Undo& undo) {
+        TestLog(m_alias + QStringLiteral(": write #") + Num(first) + QStringLiteral(" +") + Num(count));
+        const auto* source = static_cast<const unsigned char*>(records);
+        while (klaar < count) {
+            const std::uint32_t slots = std::min(perBlock, count - klaar);
+            const std::int64_t at = HeaderSize + std::int64_t(first + klaar) * m_slotSize;
+            const std::int64_t bytes = std::int64_t{slots} * m_slotSize;
+            // The bytes the block replaces: a slot torn by a short write goes
+            // back to them.
+            m_stream.Seek(at);
+            std::int64_t gelezen = 0;
+            while (gelezen < bytes) {
+                const std::int64_t deel = m_stream.Get(oud.data() + gelezen, bytes - gelezen);
+                if (deel <= 0) break;
+                gelezen += deel;
+            }
+            for (std::uint32_t i = 0; i < slots; ++i) {
+                unsigned char* slot = block.data() + std::size_t{i} * m_slotSize;
+                std::memset(slot, 0, 4);
+                std::memcpy(slot + 4, source + std::size_t(klaar + i) * recordSize, m_slotSize - 4);
+            }
+            m_stream.Seek(at);
+            try {
+                m_stream.Put(block.data(), bytes,
+                             QStringLiteral("Kan record niet schrijven naar ") + m_alias);
+            } catch (const StwError&) {
+                // Only the slot the failure tore is taken back; the whole ones
+                // before it stay written and are counted.
+                // When even the position is lost, the whole block goes back.
+                std::int64_t uit = 0;
+                bool bekend = true;
+                try {
+                    uit = std::clamp<std::int64_t>(m_stream.Position() - at, 0, bytes);
+                } catch (const StwError&) {
+                    bekend = false;
+                }
+                const auto heel = bekend ? static_cast<std::uint32_t>(uit / m_slotSize) : 0u;
+                const std::int64_t vanaf = std::int64_t{heel} * m_slotSize;
+                const std::int64_t terug =
+                    bekend ? std::min<std::int64_t>(uit > vanaf ? m_slotSize : 0, gelezen - vanaf) : gelezen;
+                if (terug > 0)
+                    undo.restore.emplace_back(
+                        at + vanaf, QByteArray(reinterpret_cast<const char*>(oud.data() + vanaf), terug));
+                klaar += heel;
+                throw;
+            }
+            klaar += slots;
+        }
+    });
+    return klaar;
+}
+
 bool objDataFile::DeleteSlot(std::uint32_t n, bool markDirty)
 {
     std::lock_guard lock(m_mutex);

@@ -83,6 +83,11 @@ protected:
     bool AppendSlots(const void* records, std::size_t recordSize, std::uint32_t count, bool markDirty);
     bool AppendSlot(const void* record, bool markDirty);
     bool WriteSlot(const void* record, std::uint32_t n, bool markDirty);
+    // Slots first to first + count - 1 overwritten in use with count records
+    // (recordSize apart), a block at a time; answers how many slots from first
+    // on went out whole (see DataFile<T>::WriteAll).
+    std::uint32_t WriteSlots(const void* records, std::size_t recordSize, std::uint32_t first,
+                             std::uint32_t count, bool markDirty);
     bool DeleteSlot(std::uint32_t n, bool markDirty);
     std::int32_t ReadDeletedCount();
     [[nodiscard]] bool WriteDeletedCount(std::int32_t value);

@@ -324,11 +324,16 @@ bool Stamboom::ValueAddsVervangen(const MyHeritageMatch& record, const std::vect
 
 bool Stamboom::OnlineMarkeringenWissen(std::vector<std::uint32_t>& gewijzigd)
 {
-    // The stored records, read in blocks; only those carrying marks are written,
-    // each in its own slot, with the rest of their bytes as they were.
-    std::vector<std::pair<std::uint32_t, PERSOON>> teSchrijven;
+    // The stored records, read in blocks; only those carrying marks are
+    // written, with the rest of their bytes as they were, each run of
+    // neighbouring slots in one block write.
+    std::vector<std::uint32_t> slots;
+    std::vector<PERSOON> records;
     const int gelezen = Personen.ReadAll([&](const PERSOON& p, std::uint32_t slot, bool inUse) {
-        if (inUse && HeeftOnlineGegevens(p)) teSchrijven.emplace_back(slot, p);
+        if (!inUse || !HeeftOnlineGegevens(p)) return;
+        slots.push_back(slot);
+        records.push_back(p);
+        WisOnlineGegevens(records.back());
     });
     if (gelezen != objDataFile::LeesOk) {
         LogRegel(QStringLiteral("Online matches wissen: [FOUT] personenbestand niet gelezen: ") +
@@ -336,16 +341,25 @@ bool Stamboom::OnlineMarkeringenWissen(std::vector<std::uint32_t>& gewijzigd)
         return false;
     }
     SchrijfSessie sessie{&Personen};
-    for (auto& [slot, p] : teSchrijven) {
-        WisOnlineGegevens(p);
-        if (!Personen.Write(p, slot, true)) {
-            LogRegel(
-                QStringLiteral("Online matches wissen: [FOUT] persoon %1 niet geschreven in ").arg(p.Nummer) +
-                BestandsNaam(stwf::Persoon));
+    gewijzigd.reserve(gewijzigd.size() + records.size());
+    for (std::size_t begin = 0; begin < records.size();) {
+        std::size_t eind = begin + 1;
+        while (eind < records.size() && slots[eind] == slots[eind - 1] + 1)
+            ++eind;
+        const auto aantal = std::uint32_t(eind - begin);
+        const std::uint32_t geschreven = Personen.WriteAll(slots[begin], &records[begin], aantal, true);
+        // The list follows exactly the records that reached the file.
+        for (std::size_t i = begin; i < begin + geschreven; ++i) {
+            m_personen.Wijzig(records[i].Nummer, [](PERSOON_REC& r) { WisOnlineGegevens(r.Persoon); });
+            gewijzigd.push_back(records[i].Nummer);
+        }
+        if (geschreven < aantal) {
+            LogRegel(QStringLiteral("Online matches wissen: [FOUT] persoon %1 niet geschreven in ")
+                         .arg(records[begin + geschreven].Nummer) +
+                     BestandsNaam(stwf::Persoon));
             return false;
         }
-        m_personen.Wijzig(p.Nummer, [](PERSOON_REC& r) { WisOnlineGegevens(r.Persoon); });
-        gewijzigd.push_back(p.Nummer);
+        begin = eind;
     }
     return true;
 }

@@ -43,3 +43,5 @@ stw_asan_test(fuzz_selectie SOURCES tests/asan/SelectieFuzz.cpp src/groups/Selec
 stw_asan_test(fuzz_oudeboom SOURCES tests/asan/OudeBoomFuzz.cpp tests/filemaint/OudeBoomFixture.cpp
   src/filemaint/OudeRecords.cpp src/filemaint/OudeLijsten.cpp src/store/AantekeningFile.cpp src/store/AantekeningBoom.cpp
   src/store/TxtFile.cpp src/store/MemberFile.cpp USES store)
+# Replies of the online services through the envelope and the JSON readers.
+stw_asan_test(fuzz_quarnantwoord SOURCES tests/asan/QuarnAntwoordFuzz.cpp src/online/QuarnAntwoord.cpp USES base dates store)

@@ -285,6 +285,44 @@ TEST_F(OnlineTest, AnchorClickOpensMatchPagesAndSafeLinksOnlyAndNeverLeavesItToT
                                           QFileInfo(materiaal + QStringLiteral("/foto.jpg")).canonicalFilePath()}));
 }
 
+TEST_F(OnlineTest, InstalledEntriesServeTheTreesMatchRecords)
+{
+    Stamboom& boom = OpenBoom();
+    const std::uint32_t met = boom.Personenlijst().SortedAt(0), zonder = boom.Personenlijst().SortedAt(1);
+    const auto dienst = Nsprogrammasettings::ProgramSettings.OnlineService;
+    const auto instellingen = nsStirwenSettings::PreferencesOnlineServices;
+    const std::int32_t staat = nsStirwen::OnlineState;
+    Nsprogrammasettings::ProgramSettings.OnlineService.Address = QStringLiteral("https://www.example.org");
+    MyHeritageMatch m(std::int32_t(met), 1);
+    m.SetLinkText(std::int32_t(boom.Tekstbestand(stwf::MatchUrlPrefix)
+                                   ->SetText(QStringLiteral("https://www.example.org/m?id="), true)));
+    ASSERT_TRUE(m.SetRequestId("abc"));
+    ASSERT_TRUE(boom.MatchToevoegen(m, true));
+
+    OnlineDelen::InstalleerMatchOpslag();
+    const OnlineDelen::Online& delen = OnlineDelen::Onlinedelen();
+    ASSERT_TRUE(delen.openMatch && delen.resultaatHint && delen.matchesWissen);
+    {
+        ShellOpenRecorder shell;
+        EXPECT_TRUE(delen.openMatch(boom, met));
+        EXPECT_FALSE(delen.openMatch(boom, zonder));
+        EXPECT_EQ(shell.Calls(), QStringList{boom.MatchUrl(m)});
+        ASSERT_EQ(boom.MatchPaginas.size(), 1u);
+        EXPECT_EQ(boom.MatchPaginas.top(), met);
+    }
+    EXPECT_EQ(delen.resultaatHint(boom, met), boom.OnlineResultaatHint(met, false));
+    // The wipe saves the settings: into a folder of the test.
+    nsStirwen::SetProgramFolder(m_dir.MakeDir(QStringLiteral("programma")));
+    delen.matchesWissen(boom);
+    nsStirwen::SetProgramFolder(QString());
+    EXPECT_EQ(boom.MatchVanPersoon(std::int32_t(met), 1).personNumber, 0);
+    EXPECT_EQ(boom.Matches.Count(), 0u);
+
+    Nsprogrammasettings::ProgramSettings.OnlineService = dienst;
+    nsStirwenSettings::PreferencesOnlineServices = instellingen;
+    nsStirwen::OnlineState = staat;
+}
+
 TEST_F(OnlineTest, AnchorHoverShowsTheOnlineSummaryOnlyForPersonsWithMatches)
 {
     QStringList log;

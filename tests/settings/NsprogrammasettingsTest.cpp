@@ -163,7 +163,7 @@ TEST_F(ProgramSettingsTest, FullListWritesEveryKeyOnce)
     int keys = 0;
     for (const QString& line : text.split(QStringLiteral("\r\n")))
         keys += line.contains(QLatin1Char('=')) ? 1 : 0;
-    EXPECT_EQ(keys, 408);
+    EXPECT_EQ(keys, 409);
 }
 
 TEST_F(ProgramSettingsTest, WritesTheProgramFileWhateverFileWasRead)
@@ -244,9 +244,12 @@ TEST_F(ProgramSettingsTest, TheMatchingServiceIsConfiguredByTheSettings)
     EXPECT_TRUE(ProgramSettings.OnlineService.ServerUrl.isEmpty());
     EXPECT_EQ(ProgramSettings.OnlineService.Address, QStringLiteral("https://www.myheritage.com"));
     EXPECT_TRUE(ProgramSettings.OnlineService.PartnerId.isEmpty());
+    EXPECT_TRUE(ProgramSettings.OnlineService.MatchingUrl.isEmpty());
     EXPECT_TRUE(nsStirwen::QuarnPublicUrl().isEmpty());
 
-    ReadLines({"[OnlineService]", "ServerUrl=https://elders.example/Quarnserver.ashx", "PartnerId=abc"});
+    ReadLines({"[OnlineService]", "ServerUrl=https://elders.example/Quarnserver.ashx", "PartnerId=abc",
+               "MatchingUrl=https://matching.example"});
+    EXPECT_EQ(ProgramSettings.OnlineService.MatchingUrl, QStringLiteral("https://matching.example"));
     EXPECT_EQ(nsStirwen::QuarnPublicUrl(), QStringLiteral("https://elders.example/Quarnserver.ashx"));
     nsStirwen::ApplyQuarnEndpoint(true);
     EXPECT_EQ(nsStirwen::QuarnServerUrl(), QStringLiteral("https://elders.example/Quarnserver.ashx"));

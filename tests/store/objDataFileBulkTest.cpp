@@ -1,5 +1,6 @@
-// Reading a whole data file in blocks (ReadAll) and appending many records with
-// one opening (AppendAll): each must give what one call per slot gives.
+// Reading a whole data file in blocks (ReadAll), appending many records with
+// one opening (AppendAll) and overwriting a run of slots (WriteAll): each must
+// give what one call per slot gives.
 
 #include "StoreTestSupport.h"
 
@@ -189,3 +190,92 @@ TEST_F(DataFileBulk, ShortWriteInAppendAllStoresNoneOfTheRecords)
 }
 
 } // namespace
+// Records for slots first .. first + count - 1, none equal to what is there.
+std::vector<PERSOON> NewRecords(std::uint32_t count)
+{
+    std::vector<PERSOON> records;
+    for (std::uint32_t n = 0; n < count; ++n)
+        records.push_back(Pattern<PERSOON>(static_cast<std::uint8_t>(n * 7 + 200)));
+    return records;
+}
+
+TEST_F(DataFileBulk, WriteAllLeavesTheBytesOfOneWritePerRecord)
+{
+    // Deleted slots in the run come back in use, as Write does; the header,
+    // the slots around the run and the torn tail keep their bytes.
+    const QByteArray start = ManySlots(20000);
+    const std::uint32_t first = 100, count = 15000; // two blocks and a part
+    const std::vector<PERSOON> records = NewRecords(count);
+    for (bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "direct" : "memory");
+        DataFile<PERSOON>& one = Bound(start, direct);
+        for (std::uint32_t i = 0; i < count; ++i)
+            ASSERT_TRUE(one.Write(records[i], first + i, false));
+        ASSERT_TRUE(one.Flush());
+        one.Close();
+        const QByteArray expected = ReadFileBytes(path);
+        ASSERT_NE(expected, start);
+
+        DataFile<PERSOON>& bulk = Bound(start, direct);
+        EXPECT_EQ(bulk.WriteAll(first, records.data(), count, false), count);
+        EXPECT_TRUE(bulk.IsDirty());
+        EXPECT_FALSE(bulk.IsDirtyFlag());
+        ASSERT_TRUE(bulk.Flush());
+        bulk.Close();
+        EXPECT_EQ(ReadFileBytes(path), expected);
+    }
+}
+
+TEST_F(DataFileBulk, WriteAllBeyondTheCountOrRefusedWritesNothing)
+{
+    const QByteArray start = Header() + Slot(0, kA) + Slot(1, kA) + Slot(0, kA);
+    const std::vector<PERSOON> records = NewRecords(3);
+    struct Case
+    {
+        std::uint32_t first, count;
+        bool readOnly;
+    };
+    for (const Case& c : {Case{0, 4, false}, Case{2, 2, false}, Case{3, 1, false},
+                          Case{0xFFFFFFFFu, 2, false}, Case{0, 0, false}, Case{0, 3, true}}) {
+        DataFile<PERSOON>& f = Bound(start);
+        nsStirwen::ReadOnlyMode = c.readOnly;
+        EXPECT_EQ(f.WriteAll(c.first, records.data(), c.count, true), 0u) << c.first << " " << c.count;
+        nsStirwen::ReadOnlyMode = false;
+        EXPECT_FALSE(f.IsDirty());
+        EXPECT_EQ(ReadFileBytes(path), start);
+    }
+}
+
+TEST_F(DataFileBulk, ShortWriteInWriteAllKeepsTheWholeSlotsBeforeItAndPutsTheTornOneBack)
+{
+    const QByteArray start = ManySlots(12000);
+    const std::uint32_t first = 10;
+    const std::vector<PERSOON> records = NewRecords(11000);
+    struct Case
+    {
+        std::int64_t budget;
+        std::uint32_t whole;
+    };
+    // Inside the first block, on a slot boundary, inside the second block.
+    for (const Case& c : {Case{0, 0}, Case{148 * 3 + 1, 3}, Case{148 * 4, 4}, Case{148 * 7085 + 50, 7085}}) {
+        for (bool direct : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.budget << (direct ? " direct" : " memory"));
+            DataFile<PERSOON>& f = Bound(start, direct);
+            // The fault passes again after the short write, so the torn slot can go back.
+            objDataFile::TestFaults faults = objDataFile::TestFaults::Writes(c.budget);
+            faults.transient = true;
+            f.SetTestFaults(faults);
+            const qsizetype shown = ShownErrors().size();
+            EXPECT_EQ(f.WriteAll(first, records.data(), 11000, true), c.whole);
+            f.SetTestFaults({});
+            EXPECT_EQ(ShownErrors().mid(shown), QStringList{"Kan record niet schrijven naar Persoon"});
+            EXPECT_TRUE(f.IsDirty());
+            ASSERT_TRUE(f.Flush());
+            f.Close();
+            QByteArray expected = start;
+            for (std::uint32_t i = 0; i < c.whole; ++i)
+                expected.replace(20 + 148 * (first + i), 148, Slot(0, records[i]));
+            EXPECT_EQ(ReadFileBytes(path), expected);
+        }
+    }
+}
