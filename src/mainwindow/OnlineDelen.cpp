@@ -1,6 +1,7 @@
 #include "mainwindow/OnlineDelen.h"
 
 #include "base/nsStirwen.h"
+#include "online/OnlineDiensten.h"
 #include "settings/OnlineService.h"
 #include "tree/Stamboom.h"
 
@@ -24,7 +25,17 @@ Keuze Kies(const Invoer& invoer)
     Keuze k;
     k.adres = nsStirwen::ChooseQuarnEndpoint(invoer.testBinary, invoer.callPublic, invoer.publiekAdres);
     const bool lokaal = !k.adres.isEmpty() && k.adres == nsStirwen::QuarnTestUrl();
-    k.ingesteld = !k.adres.isEmpty() && (lokaal || !invoer.partnerId.trimmed().isEmpty());
+    if (k.adres.isEmpty())
+        k.reden = QStringLiteral("geen adres van de makelaar");
+    else if (!OnlineDiensten::AdresToegestaan(QUrl(k.adres, QUrl::StrictMode)))
+        k.reden = QStringLiteral("adres van de makelaar niet toegestaan: ") + k.adres;
+    else if (!lokaal && invoer.partnerId.trimmed().isEmpty())
+        k.reden = QStringLiteral("geen PartnerId");
+    else if (invoer.callPublic && OnlineDiensten::ServiceBasis(invoer.matchingAdres).isEmpty())
+        k.reden = invoer.matchingAdres.trimmed().isEmpty()
+                      ? QStringLiteral("geen MatchingUrl")
+                      : QStringLiteral("MatchingUrl niet toegestaan: ") + invoer.matchingAdres.trimmed();
+    k.ingesteld = k.reden.isEmpty();
     if (!k.ingesteld) k.adres.clear();
     k.status = invoer.useOnlineServices && invoer.useMyHeritage && k.ingesteld ? 0 : 3;
     if (invoer.testSchakelaar && invoer.gepauzeerd && k.ingesteld) k.status = 2;

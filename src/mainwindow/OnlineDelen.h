@@ -27,18 +27,23 @@ struct Invoer
     bool testBinary = false;        // nsStirwen::BuiltAsTestBuild
     QString publiekAdres;           // program settings OnlineService ServerUrl
     QString partnerId;              // program settings OnlineService PartnerId
+    QString matchingAdres;          // program settings OnlineService MatchingUrl
 };
 
 struct Keuze
 {
-    std::int32_t status = 3;     // 0 running, 2 paused, 3 not used
+    std::int32_t status = 3;       // 0 running, 2 paused, 3 not used
     std::int32_t kolomBreedte = 0; // the person list's online column
-    QString adres;               // QuarnServerUrl; empty when nothing may be sent
-    bool ingesteld = false;      // an endpoint (and for the public one a partner id) is configured
+    QString adres;                 // QuarnServerUrl; empty when nothing may be sent
+    bool ingesteld = false;        // an endpoint (and for the public one a partner id) is configured
+    QString reden;                 // why not, for the log; empty when configured
 };
 
 // Matching runs only where it can reach a configured endpoint: without one the
-// state is 3 whatever the preferences say.
+// state is 3 whatever the preferences say. The broker's address must be https,
+// or http on this computer, without user info; the direct way (the public
+// service called from the program) also needs such an address of the matching
+// service.
 Keuze Kies(const Invoer& invoer);
 
 // The message of the online commands while matching is not configured.

@@ -24,8 +24,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMenu>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
 
@@ -99,6 +99,7 @@ void TFrmPersoon::QuarnServer()
     in.testBinary = nsStirwen::BuiltAsTestBuild;
     in.publiekAdres = nsStirwen::QuarnPublicUrl();
     in.partnerId = ProgramSettings.OnlineService.PartnerId;
+    in.matchingAdres = ProgramSettings.OnlineService.MatchingUrl;
     const OnlineDelen::Keuze keuze = OnlineDelen::Kies(in);
 
     nsStirwen::OnlineState = keuze.status;
@@ -116,7 +117,8 @@ void TFrmPersoon::QuarnServer()
     }
     nsStirwen::SetQuarnServerUrl(keuze.adres);
     if (!keuze.ingesteld && in.useOnlineServices && in.useMyHeritage)
-        StwLog::Log(OnlineDelen::NietIngesteldMelding());
+        StwLog::Log(OnlineDelen::NietIngesteldMelding() + QStringLiteral(" (") + keuze.reden +
+                    QStringLiteral(")"));
 }
 
 void TFrmPersoon::MitPauzeerMatchesClick()

@@ -23,6 +23,7 @@
 namespace {
 
 const QString kPubliek = QStringLiteral("https://broker.example/Quarnserver.ashx");
+const QString kMatching = QStringLiteral("https://matching.example");
 
 TEST(OnlineKeuze, StateEndpointAndColumnFollowThePreferencesAndTheConfiguration)
 {
@@ -45,8 +46,14 @@ TEST(OnlineKeuze, StateEndpointAndColumnFollowThePreferencesAndTheConfiguration)
         in.testBinary = testBinary;
         in.publiekAdres = std::move(adres);
         in.partnerId = std::move(partner);
+        in.matchingAdres = kMatching;
         return in;
     };
+    const auto metMatching = [](OnlineDelen::Invoer in, QString matching) {
+        in.matchingAdres = std::move(matching);
+        return in;
+    };
+    const auto metAdres = [&](QString adres) { return invoer(true, true, false, false, true, false, adres, QStringLiteral("p")); };
     const QString p = QStringLiteral("partner-1");
     const Geval gevallen[] = {
         {"both on", invoer(true, true, false, false, true, false, kPubliek, p), 0, kPubliek},
@@ -67,6 +74,25 @@ TEST(OnlineKeuze, StateEndpointAndColumnFollowThePreferencesAndTheConfiguration)
         {"no endpoint", invoer(true, true, false, false, true, false, {}, p), 3, QString()},
         {"no partner id", invoer(true, true, false, false, true, false, kPubliek, QStringLiteral("  ")), 3, QString()},
         {"not configured, paused with the switch", invoer(true, true, true, true, true, false, {}, {}), 3, QString()},
+        // The broker's address carries the requests: https, or http on this computer, never user info.
+        {"broker over http", metAdres(QStringLiteral("http://broker.example/Quarnserver.ashx")), 3, QString()},
+        {"broker with user info", metAdres(QStringLiteral("https://user@broker.example/Quarnserver.ashx")), 3,
+         QString()},
+        {"broker of another scheme", metAdres(QStringLiteral("ftp://broker.example/Quarnserver.ashx")), 3, QString()},
+        {"broker over http on this computer", metAdres(QStringLiteral("http://127.0.0.1:49874/Quarnserver.ashx")), 0,
+         QStringLiteral("http://127.0.0.1:49874/Quarnserver.ashx")},
+        // The direct way also reads the match lists from the matching service itself.
+        {"direct way without MatchingUrl", metMatching(invoer(true, true, false, false, true, false, kPubliek, p), {}),
+         3, QString()},
+        {"direct way, MatchingUrl over http",
+         metMatching(invoer(true, true, false, false, true, false, kPubliek, p), QStringLiteral("http://matching.example")),
+         3, QString()},
+        {"direct way, MatchingUrl with user info",
+         metMatching(invoer(true, true, false, false, true, false, kPubliek, p),
+                     QStringLiteral("https://a:b@matching.example")),
+         3, QString()},
+        {"broker way needs no MatchingUrl", metMatching(invoer(true, true, false, false, false, false, kPubliek, p), {}),
+         0, kPubliek},
     };
     for (const Geval& g : gevallen) {
         SCOPED_TRACE(g.wat);
@@ -75,6 +101,7 @@ TEST(OnlineKeuze, StateEndpointAndColumnFollowThePreferencesAndTheConfiguration)
         EXPECT_EQ(k.adres, g.adres);
         EXPECT_EQ(k.kolomBreedte, g.status == 3 ? 0 : 50);
         EXPECT_EQ(k.ingesteld, !g.adres.isEmpty());
+        EXPECT_EQ(k.reden.isEmpty(), k.ingesteld);
         EXPECT_FALSE(!g.in.testBinary && k.adres == lokaal);
     }
 }
@@ -119,6 +146,8 @@ protected:
         m_vorigAdres = nsStirwen::QuarnServerUrl();
         nsStirwen::SetQuarnPublicUrl(kPubliek);
         Nsprogrammasettings::ProgramSettings.OnlineService.PartnerId = QStringLiteral("partner-1");
+        m_vorigMatching = Nsprogrammasettings::ProgramSettings.OnlineService.MatchingUrl;
+        Nsprogrammasettings::ProgramSettings.OnlineService.MatchingUrl = kMatching;
         nsStamboomSettings::Reset();
     }
 
@@ -130,6 +159,7 @@ protected:
         nsStamboomSettings::Reset();
         nsStirwen::SetQuarnPublicUrl(m_vorigPubliek);
         nsStirwen::SetQuarnServerUrl(m_vorigAdres);
+        Nsprogrammasettings::ProgramSettings.OnlineService.MatchingUrl = m_vorigMatching;
         MainWindowFixture::TearDown();
     }
 
@@ -151,7 +181,7 @@ protected:
     QAction* Actie(const char* naam) { return qobject_cast<QAction*>(Venster().Control(QString::fromLatin1(naam))); }
 
     std::unique_ptr<TFrmPersoon> m_venster;
-    QString m_vorigPubliek, m_vorigAdres;
+    QString m_vorigPubliek, m_vorigAdres, m_vorigMatching;
 };
 
 TEST_F(OnlineTest, QuarnServerSetsStateEndpointColumnAndTheTreesFlag)
