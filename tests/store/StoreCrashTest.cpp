@@ -162,6 +162,11 @@ const std::vector<std::function<void(OpenStore&, const QString& folder)>> kChang
     [](OpenStore& s, const QString&) { s.persons.Append(Pattern<PERSOON>(90), true); },
     [](OpenStore& s, const QString&) { s.persons.Write(Pattern<PERSOON>(91), 0, true); },
     [](OpenStore& s, const QString&) { s.persons.Delete(1, true); },
+    // The pack drops the deleted slot: the old file or the packed one.
+    [](OpenStore& s, const QString&) {
+        EXPECT_EQ(s.persons.PackRecords([](PERSOON&, std::uint32_t) {}, {}).stand,
+                  objDataFile::PackUitkomst::Stand::Gepakt);
+    },
     [](OpenStore& s, const QString&) {
         s.births.Append(Pattern<GEBOORTE>(92), true);
         s.births.Write(Pattern<GEBOORTE>(93), 0, true);
