@@ -368,9 +368,12 @@ protected:
             ASSERT_FALSE(RunWriter(folder, step, output, child)) << step << ": not killed\n"
                                                                  << output.toStdString();
             for (const QString& name : kMembers) {
-                // A rewrite cut short may have left the file under its "old" name only.
+                // A rewrite cut short may have left the file under its "old" name
+                // only, a pack between its renames under its "$$$" name.
                 QString path = folder + "/" + name;
-                if (!QFileInfo::exists(path)) path += QStringLiteral("old");
+                if (!QFileInfo::exists(path))
+                    path += QFileInfo::exists(path + QStringLiteral("$$$")) ? QStringLiteral("$$$")
+                                                                            : QStringLiteral("old");
                 if (ReadFileBytes(path) != m_saved[name]) {
                     EXPECT_TRUE(ReadFileAttributes(path) & FILE_ATTRIBUTE_ARCHIVE)
                         << name.toStdString() << " changed but unmarked at step " << step;
