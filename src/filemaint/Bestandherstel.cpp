@@ -228,13 +228,11 @@ void Bestandherstel::SchrijfMarkering()
     // one still here is this tree's own.
     if (QFileInfo(pad).isSymLink()) throw StwError(pad + QStringLiteral(" is een symbolische koppeling"));
     if (!QFileInfo::exists(pad)) {
-        StwFileStream uit(pad, StwOpenMode::CreateNew);
-        const QByteArray tekst = QByteArrayLiteral("Bestand opschonen\n");
-        uit.Write(tekst);
-        uit.Sync();
-        uit.Close();
+        // Written whole beside its place, synced, and put there with the folder synced.
+        StwAtomicFile uit(pad);
+        uit.Stream().Write(QByteArrayLiteral("Bestand opschonen\n"));
+        uit.CommitIfAbsent();
     }
-    if (!SyncFolders({map})) throw StwError(QStringLiteral("Kan map niet vastleggen: ") + map);
     m_markering = true;
 }
 
@@ -247,9 +245,10 @@ void Bestandherstel::VerwijderMarkering()
             if (bestand && !bestand->Flush())
                 throw StwError(QStringLiteral("Kan bestand niet schrijven: ") + bestand->GetAlias());
     const QString map = m_boom.Werkmap();
+    // A removal lost in a crash only sets a finished folder aside at the next
+    // opening, so it is not synced.
     if (!RemoveFile(map + QLatin1Char('/') + QLatin1String(kOpschoonMarkering)))
         throw StwError(QStringLiteral("Kan markering niet verwijderen in ") + map);
-    SyncFolders({map});
     m_markering = false;
 }
 

@@ -33,6 +33,18 @@ QString MessageOf(const std::exception& error)
     return QString::fromLocal8Bit(error.what());
 }
 
+// Up to count bytes in as many transfers as it takes; fewer only where the data ends.
+std::int64_t GetVol(MemberStream& stream, unsigned char* data, std::int64_t count)
+{
+    std::int64_t got = 0;
+    while (got < count) {
+        const std::int64_t chunk = stream.Get(data + got, count - got);
+        if (chunk <= 0) break;
+        got += chunk;
+    }
+    return got;
+}
+
 } // namespace
 
 objDataFile::objDataFile(bool direct, std::uint32_t slotSize) : MemberFile(direct), m_slotSize(slotSize)
@@ -238,12 +250,7 @@ int objDataFile::ReadSlots(SlotVisit visit, void* context)
         for (std::uint32_t n = 0; n < count;) {
             const std::uint32_t slots = std::min(perBlock, count - n);
             const std::int64_t wanted = std::int64_t{slots} * m_slotSize;
-            std::int64_t got = 0;
-            while (got < wanted) {
-                const std::int64_t chunk = m_stream.Get(block.data() + got, wanted - got);
-                if (chunk <= 0) break;
-                got += chunk;
-            }
+            const std::int64_t got = GetVol(m_stream, block.data(), wanted);
             const auto whole = static_cast<std::uint32_t>(got / m_slotSize);
             for (std::uint32_t i = 0; i < whole; ++i)
                 visit(context, block.data() + std::size_t{i} * m_slotSize, n + i);
@@ -542,13 +549,8 @@ objDataFile::PackUitkomst objDataFile::Pack(const PackBezoek& bezoek, const Pack
         for (std::uint32_t n = 0; n < totaal;) {
             const std::uint32_t slots = std::min(perBlock, totaal - n);
             const std::int64_t gewenst = std::int64_t{slots} * m_slotSize;
-            std::int64_t gelezen = 0;
-            while (gelezen < gewenst) {
-                const std::int64_t stuk = m_stream.Get(blok.data() + gelezen, gewenst - gelezen);
-                if (stuk <= 0) break;
-                gelezen += stuk;
-            }
-            if (gelezen < gewenst) throw StwError(QStringLiteral("Onverwachte eof tijdens herstel van ") + m_alias);
+            if (GetVol(m_stream, blok.data(), gewenst) < gewenst)
+                throw StwError(QStringLiteral("Onverwachte eof tijdens herstel van ") + m_alias);
             std::size_t vol = 0;
             for (std::uint32_t i = 0; i < slots; ++i) {
                 const unsigned char* slot = blok.data() + std::size_t{i} * m_slotSize;
@@ -591,7 +593,6 @@ objDataFile::PackUitkomst objDataFile::Pack(const PackBezoek& bezoek, const Pack
     m_stream.Close(m_fileName);
     const std::uint32_t attributenVoor = ReadFileAttributes(m_fileName);
     SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_ARCHIVE);
-    const QString map = QFileInfo(m_fileName).absolutePath();
     if (QFileInfo::exists(bak)) {
         SetFileAttributesLogged(bak, FILE_ATTRIBUTE_NORMAL);
         RemoveFile(bak);
@@ -602,7 +603,8 @@ objDataFile::PackUitkomst objDataFile::Pack(const PackBezoek& bezoek, const Pack
         ReopenForReading();
         return mislukt(QStringLiteral("Kan bestand niet hernoemen: ") + m_alias);
     }
-    if (!RenameNoReplace(tijdelijk, m_fileName)) {
+    // The rename syncs the folder, so the exchange is durable once it answers.
+    if (!ReplaceByRename(tijdelijk, m_fileName)) {
         // The old file goes back; when even that fails the next opening puts
         // "$$$" in its place (Init), and the file cannot be used before that.
         if (RenameNoReplace(bak, m_fileName)) {
@@ -614,7 +616,6 @@ objDataFile::PackUitkomst objDataFile::Pack(const PackBezoek& bezoek, const Pack
         uitkomst.stand = PackUitkomst::Stand::Kapot;
         return mislukt(QStringLiteral("Kan bestand niet hernoemen: ") + m_alias);
     }
-    SyncFolders({map});
     // The packed file is in place from here on: the caller brings what holds
     // record numbers of this file to the new ones.
     uitkomst.stand = PackUitkomst::Stand::Gepakt;
