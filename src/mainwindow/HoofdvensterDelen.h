@@ -23,6 +23,7 @@ class QWidget;
 class PERSOON_REC;
 class Stamboom;
 class TFrmPersoon;
+enum class HerstelAfloop : int;
 
 // A relative in a list of the shown person: number and sex code (0 female,
 // 1 male, 2 not stated).
@@ -237,14 +238,19 @@ const GedcomImport& Gedcomimport();
 // The check entries: the data-check wizard, shown modally for the open tree,
 // and the clean-up (opschonen) or file check and repair dialog, made, shown and
 // started for the open tree with the backup-afterwards flag; it calls gereed
-// with that flag once its worker has ended. The dialog is answered (the main
-// window keeps it until gereed), none when it could not start.
+// with the outcome and that flag once its worker has ended (also after Stop
+// and after a failure). The dialog is answered (the main window keeps it until
+// gereed), none when it could not start. beschikbaar tells which of the two
+// the entry serves; none: both.
 struct ControleStappen
 {
     std::function<void(TFrmPersoon& venster)> gegevens;
     std::function<QWidget*(TFrmPersoon& venster, bool opschonen, bool metVeiligheidskopie,
-                           std::function<void(bool metVeiligheidskopie)> gereed)>
+                           std::function<void(HerstelAfloop afloop, bool metVeiligheidskopie)> gereed)>
         bestandsherstel;
+    std::function<bool(bool opschonen)> beschikbaar;
+
+    bool Kan(bool opschonen) const { return bestandsherstel && (!beschikbaar || beschikbaar(opschonen)); }
 };
 void ZetControleStappen(ControleStappen stappen);
 const ControleStappen& Controlestappen();

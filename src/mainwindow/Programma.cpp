@@ -43,6 +43,7 @@
 #include "ui/TfrmProgressbar.h"
 #include "ui/WindowLayer.h"
 #include "ui/bronnen/TDlgBronKoppelen.h"
+#include "ui/filemaint/TBestandsherstel.h"
 #include "ui/groepen/TDlgSelectiePersoonBewaar.h"
 #include "ui/gedcom/GedcomExportOpdracht.h"
 #include "ui/gedcom/GedcomImportOpdracht.h"
@@ -130,6 +131,18 @@ void InstalleerHooks()
     HoofdvensterDelen::ZetKopieMaker(
         [](TFrmPersoon& venster, const QString& archief) { return venster.VeiligheidskopieMaken(archief); });
     HoofdvensterDelen::ZetKopieenOpruimer(&PruneBackups);
+    // The clean-up of the tree; the file check and repair has no worker yet.
+    HoofdvensterDelen::ControleStappen controle = HoofdvensterDelen::Controlestappen();
+    controle.bestandsherstel = [](TFrmPersoon& venster, bool opschonen, bool metVeiligheidskopie,
+                                  TBestandsherstel::EindeAanroep gereed) -> QWidget* {
+        if (!opschonen || !venster.Boom()) return nullptr;
+        auto* dialoog = new TBestandsherstel(&venster, metVeiligheidskopie, *venster.Boom(), std::move(gereed));
+        dialoog->show();
+        dialoog->Start();
+        return dialoog;
+    };
+    controle.beschikbaar = [](bool opschonen) { return opschonen; };
+    HoofdvensterDelen::ZetControleStappen(std::move(controle));
     HoofdvensterDelen::ZetOverzichtTonen(
         [](TFrmPersoon& venster, const QString& pad) { Preview::ShowExistingPage(&venster, pad); });
     // A "[JUMP]" link of a page shows the person with a step in the history.

@@ -27,6 +27,7 @@
 #include <vector>
 
 class QAction;
+enum class HerstelAfloop : int;
 class TFrmZoeker;
 class QFrame;
 class QKeyEvent;
@@ -206,7 +207,9 @@ public:
     void MenuStamboomReparatieClick() { BestandsControle(false, false); }
     // Starts the clean-up or the file check and repair; false when it did not start.
     bool BestandsControle(bool opschonen, bool metVeiligheidskopie);
-    void BestandsControleGereed(bool metVeiligheidskopie);
+    // The end of the run, on the main thread: Gelukt saves the tree, Gestopt
+    // leaves it unsaved, Mislukt closes it unsaved and opens it again as saved.
+    void BestandsControleGereed(HerstelAfloop afloop, bool metVeiligheidskopie);
     void MenuStamboomControleerClick();
     void Import1Click() { ImporteerGedcom(); }
     // The path of the tree imported into, or "0".
@@ -216,6 +219,9 @@ public:
 
 private:
     void VerbindBoomOpdrachten();
+    // Closes the tree without saving and opens it again from its file; false
+    // when it is not open afterwards.
+    bool HeropenZonderWijzigingen();
     QPointer<QWidget> m_bestandsherstel;
     bool m_leesVoorHerstel = false;
 

@@ -11,6 +11,8 @@
 #include "base/PathTools.h"
 #include "base/Translate.h"
 #include "base/nsStirwen.h"
+#include "filemaint/Bestandherstel.h"
+#include "mainwindow/HoofdvensterDelen.h"
 #include "mainwindow/Zijvensters.h"
 #include "platform/VclTypes.h"
 #include "store/TxtFile.h"
@@ -222,8 +224,9 @@ bool TFrmPersoon::BestandsControle(bool opschonen, bool metVeiligheidskopie)
     if (!m_boom || !m_boom->IsOpen() || m_bestandsherstel) return false;
     const QString actie =
         opschonen ? QStringLiteral("Bestand opschonen") : QStringLiteral("Bestandscontrole en -reparatie");
-    const auto& start = HoofdvensterDelen::Controlestappen().bestandsherstel;
-    if (!start) {
+    const HoofdvensterDelen::ControleStappen& stappen = HoofdvensterDelen::Controlestappen();
+    const auto& start = stappen.bestandsherstel;
+    if (!stappen.Kan(opschonen)) {
         HoofdvensterDelen::NietBeschikbaar(actie);
         return false;
     }
@@ -240,16 +243,10 @@ bool TFrmPersoon::BestandsControle(bool opschonen, bool metVeiligheidskopie)
         switch (AskQuestion(vraag, true)) {
         case 2:
             return false;
-        case 0: {
+        case 0:
             // The changes are given up: the tree is opened again from its file.
-            const QString pad = m_boom->Map() + m_boom->Naam() + m_boom->Extensie();
-            StwLog::Log(QStringLiteral("***** Wijzigingen zijn NIET bewaard *****"));
-            m_boom->SetAllFilesDirty(false);
-            m_boom->WijzigingenVerworpen();
-            SluitStamboom();
-            if (!OpenBestand(pad, true) || !m_boom || !m_boom->IsOpen()) return false;
+            if (!HeropenZonderWijzigingen()) return false;
             break;
-        }
         default:
             // A save that failed was shown; the worker never runs on a tree
             // whose changes are not in its file.
@@ -260,8 +257,8 @@ bool TFrmPersoon::BestandsControle(bool opschonen, bool metVeiligheidskopie)
     m_leesVoorHerstel = nsStirwen::ReadOnlyMode;
     nsStirwen::ReadOnlyMode = true;
     VerversScherm();
-    QWidget* dialoog =
-        start(*this, opschonen, metVeiligheidskopie, [this](bool kopie) { BestandsControleGereed(kopie); });
+    QWidget* dialoog = start(*this, opschonen, metVeiligheidskopie,
+                             [this](HerstelAfloop afloop, bool kopie) { BestandsControleGereed(afloop, kopie); });
     if (!dialoog) {
         nsStirwen::ReadOnlyMode = m_leesVoorHerstel;
         VerversScherm();
@@ -271,16 +268,39 @@ bool TFrmPersoon::BestandsControle(bool opschonen, bool metVeiligheidskopie)
     return true;
 }
 
-void TFrmPersoon::BestandsControleGereed(bool metVeiligheidskopie)
+bool TFrmPersoon::HeropenZonderWijzigingen()
+{
+    const QString pad = m_boom->Map() + m_boom->Naam() + m_boom->Extensie();
+    StwLog::Log(QStringLiteral("***** Wijzigingen zijn NIET bewaard *****"));
+    m_boom->SetAllFilesDirty(false);
+    m_boom->WijzigingenVerworpen();
+    SluitStamboom();
+    return OpenBestand(pad, true) && m_boom && m_boom->IsOpen();
+}
+
+void TFrmPersoon::BestandsControleGereed(HerstelAfloop afloop, bool metVeiligheidskopie)
 {
     if (QWidget* dialoog = m_bestandsherstel.data()) {
         dialoog->close();
         dialoog->deleteLater();
     }
     m_bestandsherstel.clear();
-    // The tree is written again only once the worker's read-only hold is gone.
+    // The tree is written again only once the worker's read-only hold is gone;
+    // the mode before the run comes back however the run ended.
     nsStirwen::ReadOnlyMode = m_leesVoorHerstel;
     if (!m_boom || !m_boom->IsOpen()) {
+        VerversScherm();
+        return;
+    }
+    if (afloop == HerstelAfloop::Gestopt) {
+        // What the worker did stays in the working files, unsaved.
+        ApplyReadOnly(this);
+        VerversScherm();
+        return;
+    }
+    if (afloop == HerstelAfloop::Mislukt) {
+        // A failed run is never saved: the tree as saved before the run comes back.
+        HeropenZonderWijzigingen();
         VerversScherm();
         return;
     }

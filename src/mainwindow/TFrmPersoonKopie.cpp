@@ -111,7 +111,7 @@ void TFrmPersoon::Veiligheidskopiemaken1Click(bool shift)
         // worker has ended (BestandsControleGereed).
         // A check that does not start (refused, or cancelled by the user) makes
         // no backup either.
-        if (HoofdvensterDelen::Controlestappen().bestandsherstel) {
+        if (HoofdvensterDelen::Controlestappen().Kan(false)) {
             BestandsControle(false, true);
             StwLog::Log(QStringLiteral("Bestandscontrole en -reparatie uitvoeren gereed"));
             return;

@@ -91,6 +91,21 @@ public:
     // False, as Append, when a write came short: slot and counter are put back.
     bool Delete(std::uint32_t n, bool markDirty) requires(kTraits.remove) { return DeleteSlot(n, markDirty); }
 
+    // Pack (objDataFile) with each kept record handed over as T: bezoek(record, n)
+    // may change it before it goes into the packed file at slot n.
+    template <class Bezoek>
+    PackUitkomst PackRecords(Bezoek&& bezoek, const PackVoorWissel& voorWissel) requires(kTraits.remove)
+    {
+        return Pack(
+            [&](unsigned char* bytes, std::uint32_t n) {
+                T record;
+                std::memcpy(static_cast<void*>(&record), bytes, sizeof(T));
+                bezoek(record, n);
+                std::memcpy(bytes, static_cast<const void*>(&record), sizeof(T));
+            },
+            voorWissel);
+    }
+
     std::int32_t GetDeletedCount() requires(kTraits.remove) { return ReadDeletedCount(); }
 
     // False when the file cannot be opened, or when the header cannot be read

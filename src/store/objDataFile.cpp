@@ -33,6 +33,18 @@ QString MessageOf(const std::exception& error)
     return QString::fromLocal8Bit(error.what());
 }
 
+// Up to count bytes in as many transfers as it takes; fewer only where the data ends.
+std::int64_t GetVol(MemberStream& stream, unsigned char* data, std::int64_t count)
+{
+    std::int64_t got = 0;
+    while (got < count) {
+        const std::int64_t chunk = stream.Get(data + got, count - got);
+        if (chunk <= 0) break;
+        got += chunk;
+    }
+    return got;
+}
+
 } // namespace
 
 objDataFile::objDataFile(bool direct, std::uint32_t slotSize) : MemberFile(direct), m_slotSize(slotSize)
@@ -238,12 +250,7 @@ int objDataFile::ReadSlots(SlotVisit visit, void* context)
         for (std::uint32_t n = 0; n < count;) {
             const std::uint32_t slots = std::min(perBlock, count - n);
             const std::int64_t wanted = std::int64_t{slots} * m_slotSize;
-            std::int64_t got = 0;
-            while (got < wanted) {
-                const std::int64_t chunk = m_stream.Get(block.data() + got, wanted - got);
-                if (chunk <= 0) break;
-                got += chunk;
-            }
+            const std::int64_t got = GetVol(m_stream, block.data(), wanted);
             const auto whole = static_cast<std::uint32_t>(got / m_slotSize);
             for (std::uint32_t i = 0; i < whole; ++i)
                 visit(context, block.data() + std::size_t{i} * m_slotSize, n + i);
@@ -564,4 +571,134 @@ bool objDataFile::WriteDeletedCount(std::int32_t value)
     }
     ReopenForReading();
     return true;
+}
+
+// ---- pack
+
+objDataFile::PackUitkomst objDataFile::Pack(const PackBezoek& bezoek, const PackVoorWissel& voorWissel)
+{
+    std::lock_guard lock(m_mutex);
+    PackUitkomst uitkomst;
+    const auto mislukt = [&](const QString& fout) {
+        uitkomst.fout = fout;
+        DeveloperLogError(QStringLiteral("objDataFile::Pack: ") + fout);
+        return uitkomst;
+    };
+    if (!StoreAccessAllowed()) return mislukt(m_alias + QStringLiteral(": geweigerd (alleen-lezen)"));
+    // A memory image with changes reaches the file first, so that the pack reads
+    // what the file holds.
+    if (!m_direct && m_stream.HasUnsavedImage() && !m_stream.FlushImage(m_fileName))
+        return mislukt(QStringLiteral("Kan bestand niet schrijven: ") + m_alias);
+    const std::uint32_t totaal = CountLocked();
+    if (!Open(StwOpenMode::Read)) return mislukt(QStringLiteral("Kan bestand niet openen: ") + m_alias);
+
+    const QString tijdelijk = m_fileName + QStringLiteral("$$$");
+    const QString bak = m_fileName + QStringLiteral("bak");
+    bool recordGewijzigd = false;
+    try {
+        // A "$$$" left by an earlier pack is no part of the file: Init keeps the
+        // file beside it, so it goes.
+        if (QFileInfo::exists(tijdelijk) || QFileInfo(tijdelijk).isSymLink()) {
+            SetFileAttributesLogged(tijdelijk, FILE_ATTRIBUTE_NORMAL);
+            if (!RemoveFile(tijdelijk)) throw StwError(QStringLiteral("Kan bestand niet verwijderen: ") + tijdelijk);
+        }
+        StwFileStream uit(tijdelijk, StwOpenMode::CreateNew);
+        uit.SkipChangeMarks();
+        unsigned char header[HeaderSize] = {};
+        m_stream.Seek(0);
+        if (m_stream.Get(header, HeaderSize) < HeaderSize)
+            throw StwError(QStringLiteral("Onverwachte eof tijdens herstel van ") + m_alias);
+        uit.Write(header, HeaderSize);
+
+        constexpr std::uint32_t kBlockBytes = 1 << 20;
+        const std::uint32_t perBlock = std::max<std::uint32_t>(1, kBlockBytes / m_slotSize);
+        std::vector<unsigned char> blok(std::size_t{perBlock} * m_slotSize);
+        std::vector<unsigned char> gepakt(blok.size());
+        unsigned char voor[kMaxSlotSize];
+        m_stream.Seek(HeaderSize);
+        for (std::uint32_t n = 0; n < totaal;) {
+            const std::uint32_t slots = std::min(perBlock, totaal - n);
+            const std::int64_t gewenst = std::int64_t{slots} * m_slotSize;
+            if (GetVol(m_stream, blok.data(), gewenst) < gewenst)
+                throw StwError(QStringLiteral("Onverwachte eof tijdens herstel van ") + m_alias);
+            std::size_t vol = 0;
+            for (std::uint32_t i = 0; i < slots; ++i) {
+                const unsigned char* slot = blok.data() + std::size_t{i} * m_slotSize;
+                if (qFromLittleEndian<std::int32_t>(slot) != 0) {
+                    ++uitkomst.verwijderd;
+                    continue;
+                }
+                unsigned char* doel = gepakt.data() + vol;
+                std::memcpy(doel, slot, m_slotSize);
+                if (bezoek) {
+                    std::memcpy(voor, doel + 4, m_slotSize - 4);
+                    bezoek(doel + 4, uitkomst.behouden);
+                    recordGewijzigd = recordGewijzigd || std::memcmp(voor, doel + 4, m_slotSize - 4) != 0;
+                }
+                ++uitkomst.behouden;
+                vol += m_slotSize;
+            }
+            if (vol > 0) {
+                if (m_stream.Allowed(static_cast<std::int64_t>(vol)) < static_cast<std::int64_t>(vol))
+                    throw StwError(QStringLiteral("Kan bestand niet schrijven: ") + tijdelijk);
+                uit.Write(gepakt.data(), static_cast<qint64>(vol));
+            }
+            n += slots;
+        }
+        uit.Sync();
+        uit.Close();
+    } catch (const std::exception& e) {
+        DeveloperLogException(QStringLiteral("Bestandherstel::PackDataFile"), e);
+        if (QFileInfo::exists(tijdelijk)) RemoveFile(tijdelijk);
+        uitkomst.behouden = uitkomst.verwijderd = 0;
+        return mislukt(MessageOf(e));
+    }
+    if (voorWissel && !voorWissel(uitkomst.behouden)) {
+        RemoveFile(tijdelijk);
+        return mislukt(m_alias + QStringLiteral(": pack opgegeven voor de wissel"));
+    }
+
+    // The exchange. The file's handle or image goes first, so that it can be
+    // renamed; the read-only attribute is cleared for the same reason.
+    m_stream.Close(m_fileName);
+    const std::uint32_t attributenVoor = ReadFileAttributes(m_fileName);
+    SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_ARCHIVE);
+    if (QFileInfo::exists(bak)) {
+        SetFileAttributesLogged(bak, FILE_ATTRIBUTE_NORMAL);
+        RemoveFile(bak);
+    }
+    if (!RenameNoReplace(m_fileName, bak)) {
+        RemoveFile(tijdelijk);
+        if (attributenVoor != INVALID_FILE_ATTRIBUTES) SetFileAttributesLogged(m_fileName, attributenVoor);
+        ReopenForReading();
+        return mislukt(QStringLiteral("Kan bestand niet hernoemen: ") + m_alias);
+    }
+    // The rename syncs the folder, so the exchange is durable once it answers.
+    if (!ReplaceByRename(tijdelijk, m_fileName)) {
+        // The old file goes back; when even that fails the next opening puts
+        // "$$$" in its place (Init), and the file cannot be used before that.
+        if (RenameNoReplace(bak, m_fileName)) {
+            RemoveFile(tijdelijk);
+            if (attributenVoor != INVALID_FILE_ATTRIBUTES) SetFileAttributesLogged(m_fileName, attributenVoor);
+            ReopenForReading();
+            return mislukt(QStringLiteral("Kan bestand niet hernoemen: ") + m_alias);
+        }
+        uitkomst.stand = PackUitkomst::Stand::Kapot;
+        return mislukt(QStringLiteral("Kan bestand niet hernoemen: ") + m_alias);
+    }
+    // The packed file is in place from here on: the caller brings what holds
+    // record numbers of this file to the new ones.
+    uitkomst.stand = PackUitkomst::Stand::Gepakt;
+    if (!RemoveFile(bak)) Log(QStringLiteral("Kan .bak bestand niet verwijderen: ") + m_alias);
+    const bool gewijzigd = uitkomst.verwijderd > 0 || recordGewijzigd;
+    // An archive mark the file had stays: only a save of the tree clears it.
+    const std::uint32_t archiefVoor =
+        attributenVoor == INVALID_FILE_ATTRIBUTES ? 0 : attributenVoor & FILE_ATTRIBUTE_ARCHIVE;
+    SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_READONLY | (gewijzigd ? FILE_ATTRIBUTE_ARCHIVE : archiefVoor));
+    if (gewijzigd) MarkChanged(recordGewijzigd);
+    if (!Open(StwOpenMode::Read)) {
+        uitkomst.stand = PackUitkomst::Stand::Kapot;
+        return mislukt(QStringLiteral("Kan bestand niet openen: ") + m_alias);
+    }
+    return uitkomst;
 }

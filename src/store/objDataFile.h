@@ -20,6 +20,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -70,6 +71,36 @@ public:
     // writes and openings.
     using TestFaults = MemberFaults;
     void SetTestFaults(TestFaults faults);
+
+    // What a pack did to the file.
+    struct PackUitkomst
+    {
+        enum class Stand
+        {
+            Ongewijzigd, // the file is as it was (the reason in fout)
+            Gepakt,      // the packed file took the file's place and is open again
+            Kapot,       // the packed file is in place (or due to take it) but cannot be used
+        };
+        Stand stand = Stand::Ongewijzigd;
+        std::uint32_t behouden = 0;   // slots kept, now slots 0 .. behouden - 1
+        std::uint32_t verwijderd = 0; // slots dropped
+        QString fout;
+    };
+    // Called for each kept slot with its record bytes, which it may change (the
+    // changed bytes go into the packed file), and its new slot number.
+    using PackBezoek = std::function<void(unsigned char* record, std::uint32_t n)>;
+    // Called once the packed copy is whole on disk, before the old file is
+    // touched; false gives the pack up with the file as it was.
+    using PackVoorWissel = std::function<bool(std::uint32_t behouden)>;
+
+    // Drops the deleted slots. The kept slots are read in blocks and streamed,
+    // status 0, into "<file>$$$" (made exclusively, synced), after the header as
+    // it is (deleted counter included); then the file goes to "<file>bak", "$$$"
+    // takes its name, "bak" is deleted and the file is opened again. Slots past
+    // Count (a torn tail) are not carried over. The file ends read-only, and
+    // archive too when a slot was dropped or a record changed. Init settles each
+    // state a crash can leave on the way. A memory image is written first.
+    PackUitkomst Pack(const PackBezoek& bezoek, const PackVoorWissel& voorWissel);
 
 protected:
     // The typed operations of DataFile<T> over the record's bytes.

@@ -19,6 +19,7 @@
 #include "store/StoreFileSupport.h"
 #include "tree/BoomVoortgang.h"
 #include "tree/BronZoeken.h"
+#include "tree/OpschoonMarkering.h"
 #include "tree/StamboomContainer.h"
 #include "tree/StamboomDiensten.h"
 #include "tree/StamboomResten.h"
@@ -322,6 +323,28 @@ bool Stamboom::OneFileContinue(const QString& werkmap)
             RegelCompagnons(werkmap);
         }
     }
+    // A clean-up that did not end leaves its marker: its folder may hold packed
+    // data files beside indexes of before, so it is set aside whole and the
+    // tree as saved when the clean-up began is unpacked anew.
+    const auto zetWerkOpzij = [&] {
+        m_lock.Release();
+        m_repareert = false;
+        const QString opzij = ZetOpzij(werkmap, m_paden.Map, m_paden.Naam);
+        if (opzij.isEmpty()) {
+            Fout(T("De map met niet opgeslagen wijzigingen kan niet opzij worden gezet: ") + werkmap);
+            throw StwError(QStringLiteral("Werkmap ") + werkmap + QStringLiteral(" kan niet opzij worden gezet"));
+        }
+        return opzij;
+    };
+    if (!inGebruik && HeeftLock() &&
+        QFileInfo::exists(werkmap + QLatin1Char('/') + QLatin1String(kOpschoonMarkering))) {
+        const QString opzij = zetWerkOpzij();
+        StwLog::Log(QStringLiteral("Bestand opschonen is niet afgerond; werkmap opzij gezet: ") + opzij);
+        Informatie(T("Bestand opschonen is de vorige keer niet afgerond. Stirwen gaat verder met de laatst bewaarde "
+                     "stamboom. De map van de onderbroken opschoning is bewaard als ") +
+                   opzij);
+        return true;
+    }
     const bool gewijzigd = LidMetArchiefMarkering(werkmap, m_paden.Naam);
 
     const auto verwijder = [&] {
@@ -346,13 +369,7 @@ bool Stamboom::OneFileContinue(const QString& werkmap)
                      "moet aanbrengen."));
         if (!gewijzigd) return verwijder();
         // Unsaved work in an incomplete folder is never deleted: it is set aside.
-        m_lock.Release();
-        m_repareert = false;
-        const QString opzij = ZetOpzij(werkmap, m_paden.Map, m_paden.Naam);
-        if (opzij.isEmpty()) {
-            Fout(T("De map met niet opgeslagen wijzigingen kan niet opzij worden gezet: ") + werkmap);
-            throw StwError(QStringLiteral("Werkmap ") + werkmap + QStringLiteral(" kan niet opzij worden gezet"));
-        }
+        const QString opzij = zetWerkOpzij();
         Informatie(T("De niet opgeslagen wijzigingen zijn bewaard in de map ") + opzij);
         return true;
     }

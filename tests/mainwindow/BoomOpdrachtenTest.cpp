@@ -7,6 +7,7 @@
 #include "BoomVensterFixture.h"
 
 #include "base/nsStirwen.h"
+#include "filemaint/Bestandherstel.h"
 #include "gedcom/GedcomExport.h"
 #include "store/TxtFile.h"
 #include "tree/nsStamboomSettings.h"
@@ -83,7 +84,7 @@ struct HerstelOpname
     bool metKopie = false;
     bool alleenLezen = false;
     QString achternaam; // of the watched person, in the tree as the dialog found it
-    std::function<void(bool)> gereed;
+    std::function<void(HerstelAfloop, bool)> gereed;
 };
 
 } // namespace
@@ -155,7 +156,7 @@ protected:
         m_herstel = HerstelOpname{};
         HoofdvensterDelen::ControleStappen stappen;
         stappen.bestandsherstel = [this](TFrmPersoon& venster, bool opschonen, bool kopie,
-                                         std::function<void(bool)> gereed) -> QWidget* {
+                                         std::function<void(HerstelAfloop, bool)> gereed) -> QWidget* {
             ++m_herstel.gestart;
             m_herstel.opschonen = opschonen;
             m_herstel.metKopie = kopie;
@@ -528,7 +529,7 @@ TEST_F(BoomOpdrachtenTest, DamagedSizesRefuseUnlessTheRepairOptionIsOn)
         EXPECT_EQ(m_meldingen, g.melding ? QStringList{QString::fromUtf8(g.melding)} : QStringList{});
         EXPECT_EQ(herstel.gestart, g.melding ? 0 : 1);
         EXPECT_EQ(nsStirwen::ReadOnlyMode.load(), g.melding == nullptr);
-        if (herstel.gereed) herstel.gereed(false);
+        if (herstel.gereed) herstel.gereed(HerstelAfloop::Gelukt, false);
         EXPECT_FALSE(nsStirwen::ReadOnlyMode.load());
         m_venster.reset();
     }
@@ -573,7 +574,7 @@ TEST_F(BoomOpdrachtenTest, UnsavedChangesAreSavedDroppedOrStopTheCommand)
             EXPECT_TRUE(herstel.alleenLezen) << "the read-only flag is on when the dialog starts";
             EXPECT_EQ(herstel.achternaam, g.wijzigingBlijft ? "Gewijzigd" : oud);
             EXPECT_FALSE(Boom().HeeftWijzigingen());
-            herstel.gereed(false);
+            herstel.gereed(HerstelAfloop::Gelukt, false);
         } else {
             EXPECT_TRUE(Boom().HeeftWijzigingen()) << "cancel keeps the changes unsaved";
             EXPECT_FALSE(nsStirwen::ReadOnlyMode.load());
@@ -621,7 +622,7 @@ TEST_F(BoomOpdrachtenTest, CompletionSavesReleasesAndBacksUpWhenAsked)
         // What the worker changed is saved by the completion.
         Boom().Eigenschappen.Gewijzigd = 1;
         ASSERT_FALSE(Boom().IsBewaard());
-        herstel.gereed(g.metKopie);
+        herstel.gereed(HerstelAfloop::Gelukt, g.metKopie);
         EXPECT_FALSE(nsStirwen::ReadOnlyMode.load());
         EXPECT_EQ(Venster().Bestandsherstel(), nullptr);
         EXPECT_FALSE(Boom().HeeftWijzigingen());
@@ -631,6 +632,48 @@ TEST_F(BoomOpdrachtenTest, CompletionSavesReleasesAndBacksUpWhenAsked)
         EXPECT_EQ(m_meldingen, g.meldingen);
         const bool gemaakt = g.metKopie && g.doel && g.maker;
         EXPECT_EQ(kopieen, gemaakt ? QStringList{nsStirwen::LastBackupPath()} : QStringList{});
+        HoofdvensterDelen::ZetKopieMaker({});
+        m_venster.reset();
+    }
+}
+
+TEST_F(BoomOpdrachtenTest, StoppedRunStaysUnsavedFailedRunReopensTheSavedTree)
+{
+    for (const HerstelAfloop afloop : {HerstelAfloop::Gestopt, HerstelAfloop::Mislukt}) {
+        SCOPED_TRACE(afloop == HerstelAfloop::Gestopt ? "stopped" : "failed");
+        Start();
+        HerstelOpname& herstel = InstalleerHerstel();
+        const bool leesVoor = nsStirwen::ReadOnlyMode;
+        ASSERT_TRUE(Venster().BestandsControle(true, true));
+        EXPECT_TRUE(nsStirwen::ReadOnlyMode.load());
+        // The worker changed a record and then ended without success.
+        const std::uint32_t eerste = Boom().Personenlijst().SortedAt(0);
+        const QString oud = AchternaamVan(eerste);
+        nsStirwen::ReadOnlyMode = false;
+        ZetAchternaam(eerste, QStringLiteral("Half"));
+        ASSERT_TRUE(Boom().VulPersonenlijst());
+        nsStirwen::ReadOnlyMode = true;
+        QStringList kopieen;
+        HoofdvensterDelen::ZetKopieMaker([&](TFrmPersoon&, const QString& archief) {
+            kopieen << archief;
+            return true;
+        });
+        nsStirwen::SetLastBackupPath(m_dir.FilePath(QStringLiteral("handmatig.qix")));
+
+        herstel.gereed(afloop, true);
+        EXPECT_EQ(nsStirwen::ReadOnlyMode.load(), leesVoor) << "the mode before the run is back";
+        EXPECT_EQ(Venster().Bestandsherstel(), nullptr);
+        ASSERT_NE(Venster().Boom(), nullptr);
+        ASSERT_TRUE(Boom().IsOpen());
+        EXPECT_FALSE(Boom().IsBewaard()) << "nothing is saved";
+        EXPECT_TRUE(kopieen.isEmpty()) << "no backup after a run that did not end well";
+        if (afloop == HerstelAfloop::Gestopt) {
+            EXPECT_EQ(AchternaamVan(eerste), QStringLiteral("Half")) << "the work stays in the working files";
+            EXPECT_TRUE(Boom().HeeftWijzigingen());
+        } else {
+            EXPECT_EQ(AchternaamVan(eerste), oud) << "the tree as saved before the run";
+            EXPECT_FALSE(Boom().HeeftWijzigingen());
+        }
         HoofdvensterDelen::ZetKopieMaker({});
         m_venster.reset();
     }

@@ -10,6 +10,7 @@
 #include "base/nsStirwen.h"
 #include "filemaint/Backup.h"
 #include "filemaint/BackupBoom.h"
+#include "filemaint/Bestandherstel.h"
 #include "mainwindow/HoofdvensterDelen.h"
 #include "settings/nsStirwenFolder.h"
 #include "settings/nsStirwenSettings.h"
@@ -223,10 +224,10 @@ TEST_F(KopieTest, WithReindexTheBackupWaitsForTheCheckAndGoesToTheChosenPath)
     nsStirwenSettings::PreferencesBackup.Reindex = true;
     QStringList volgorde;
     LogCapture regels;
-    std::function<void(bool)> klaar;
+    std::function<void(HerstelAfloop, bool)> klaar;
     HoofdvensterDelen::ControleStappen stappen;
     stappen.bestandsherstel = [&](TFrmPersoon& venster, bool opschonen, bool metKopie,
-                                  std::function<void(bool)> gereed) -> QWidget* {
+                                  std::function<void(HerstelAfloop, bool)> gereed) -> QWidget* {
         volgorde << QStringLiteral("controle");
         EXPECT_FALSE(opschonen);
         EXPECT_TRUE(metKopie);
@@ -243,7 +244,7 @@ TEST_F(KopieTest, WithReindexTheBackupWaitsForTheCheckAndGoesToTheChosenPath)
     ASSERT_EQ(nsStirwen::LastBackupPath(), doel);
     // The check's end makes the backup into the remembered path.
     ASSERT_TRUE(klaar);
-    klaar(true);
+    klaar(HerstelAfloop::Gelukt, true);
     Venster().WachtOpVeiligheidskopie();
     EXPECT_EQ(LeesArchief(doel).size(), 2u);
 }

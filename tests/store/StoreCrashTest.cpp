@@ -162,6 +162,11 @@ const std::vector<std::function<void(OpenStore&, const QString& folder)>> kChang
     [](OpenStore& s, const QString&) { s.persons.Append(Pattern<PERSOON>(90), true); },
     [](OpenStore& s, const QString&) { s.persons.Write(Pattern<PERSOON>(91), 0, true); },
     [](OpenStore& s, const QString&) { s.persons.Delete(1, true); },
+    // The pack drops the deleted slot: the old file or the packed one.
+    [](OpenStore& s, const QString&) {
+        EXPECT_EQ(s.persons.PackRecords([](PERSOON&, std::uint32_t) {}, {}).stand,
+                  objDataFile::PackUitkomst::Stand::Gepakt);
+    },
     [](OpenStore& s, const QString&) {
         s.births.Append(Pattern<GEBOORTE>(92), true);
         s.births.Write(Pattern<GEBOORTE>(93), 0, true);
@@ -363,9 +368,12 @@ protected:
             ASSERT_FALSE(RunWriter(folder, step, output, child)) << step << ": not killed\n"
                                                                  << output.toStdString();
             for (const QString& name : kMembers) {
-                // A rewrite cut short may have left the file under its "old" name only.
+                // A rewrite cut short may have left the file under its "old" name
+                // only, a pack between its renames under its "$$$" name.
                 QString path = folder + "/" + name;
-                if (!QFileInfo::exists(path)) path += QStringLiteral("old");
+                if (!QFileInfo::exists(path))
+                    path += QFileInfo::exists(path + QStringLiteral("$$$")) ? QStringLiteral("$$$")
+                                                                            : QStringLiteral("old");
                 if (ReadFileBytes(path) != m_saved[name]) {
                     EXPECT_TRUE(ReadFileAttributes(path) & FILE_ATTRIBUTE_ARCHIVE)
                         << name.toStdString() << " changed but unmarked at step " << step;

@@ -1,0 +1,542 @@
+#include "filemaint/Bestandherstel.h"
+
+#include "base/DeveloperLog.h"
+#include "base/Log.h"
+#include "base/Translate.h"
+#include "base/nsStirwen.h"
+#include "platform/FileStream.h"
+#include "platform/FileSystem.h"
+#include "platform/StwError.h"
+#include "settings/Nsprogrammasettings.h"
+#include "store/StoreFileSupport.h"
+#include "tree/OpschoonMarkering.h"
+#include "tree/Stamboom.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace {
+
+std::mutex& StappenMutex()
+{
+    static std::mutex m;
+    return m;
+}
+Bestandherstel::ExtraStap& KoppelingenStap()
+{
+    static Bestandherstel::ExtraStap stap;
+    return stap;
+}
+Bestandherstel::ExtraStap& TekstenStap()
+{
+    static Bestandherstel::ExtraStap stap;
+    return stap;
+}
+
+QString Num(std::int64_t n)
+{
+    return QString::number(n);
+}
+
+QString MessageOf(const std::exception& e)
+{
+    if (const auto* stw = dynamic_cast<const StwError*>(&e)) return stw->Message();
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return QStringLiteral("onvoldoende geheugen");
+    return QString::fromLocal8Bit(e.what());
+}
+
+// Whether the file is to be packed; otherwise its "geen pack" line. A header
+// that cannot be read ends the run (the counter's read throws).
+template <class Rec> bool MoetPacken(Bestandherstel& w, DataFile<Rec>& data)
+{
+    const std::int32_t verwijderd = data.GetDeletedCount();
+    const std::uint32_t totaal = data.Count();
+    if (Bestandherstel::NeedsPack(static_cast<std::uint32_t>(verwijderd), totaal, w.PackFactor()))
+        return true;
+    w.Log(QStringLiteral("Bestandsherstel ") + data.GetAlias() + QStringLiteral(": geen pack, want ") +
+          Num(verwijderd) + QStringLiteral(" verwijderde records van de ") + Num(totaal));
+    return false;
+}
+
+// Holds the Stop button disabled for the length of a block.
+class StopUit
+{
+public:
+    explicit StopUit(Bestandherstel& w) : m_w(w) { m_w.StopMag(false); }
+    ~StopUit() { m_w.StopMag(true); }
+    StopUit(const StopUit&) = delete;
+    StopUit& operator=(const StopUit&) = delete;
+
+private:
+    Bestandherstel& m_w;
+};
+
+// The words of an index step's log lines.
+struct IndexStapTeksten
+{
+    const char* opschrift; // the step's caption
+    const char* naam;      // "Bestandsherstel <naam>: ..."
+    bool geheugenRegel;    // the step has an out-of-memory line
+};
+
+// The pack of a data file whose records an index maps: the kept records go into
+// the packed file (bewerk may rewrite a record's own slot field) while their
+// entries are collected; once the packed file is in place the index is filled
+// with them at once, sorted once and written once. A pack that fails before the
+// exchange leaves file and index as they were; after it, file and index are
+// brought together or the run fails.
+template <class Rec, class Idx, class Ingang, class Bewerk>
+void PackMetIndex(Bestandherstel& w, const IndexStapTeksten& t, std::int64_t maximum, DataFile<Rec>& data,
+                  IndexFile<Idx>& index, Ingang ingang, Bewerk bewerk)
+{
+    w.BeginStap(QString::fromLatin1(t.opschrift), maximum);
+    if (!MoetPacken(w, data)) return;
+    const QString voor =
+        QStringLiteral("Bestandsherstel ") + QString::fromLatin1(t.naam) + QStringLiteral(": ");
+    w.Log(voor + QStringLiteral("pack bestand."));
+    // The entries are sized before the file is touched.
+    std::vector<Idx> ingangen;
+    try {
+        ingangen.reserve(data.Count());
+    } catch (const std::bad_alloc&) {
+        if (t.geheugenRegel) w.Log(voor + QStringLiteral("onvoldoende geheugen voor index."));
+        return;
+    }
+    const StopUit stop(w);
+    const auto uitkomst = data.PackRecords(
+        [&](Rec& record, std::uint32_t n) {
+            bewerk(record, n);
+            ingangen.push_back(ingang(record, n));
+            w.StapVerder();
+        },
+        [&](std::uint32_t) {
+            w.Log(voor + QStringLiteral("maak index."));
+            return true;
+        });
+    if (uitkomst.stand == objDataFile::PackUitkomst::Stand::Ongewijzigd) return;
+    if (uitkomst.stand == objDataFile::PackUitkomst::Stand::Kapot) throw StwError(uitkomst.fout);
+    if (!data.SetDeletedCount(0))
+        throw StwError(QStringLiteral("Kan fileheader niet schrijven in ") + data.GetAlias());
+    if (!index.SetCount(0) || !index.Reserve(static_cast<std::uint32_t>(ingangen.size())))
+        throw StwError(voor + QStringLiteral("onvoldoende geheugen voor index."));
+    for (const Idx& e : ingangen) {
+        if (!index.Append(e)) throw StwError(voor + QStringLiteral("onvoldoende geheugen voor index."));
+        w.StapVerder();
+    }
+    w.Log(voor + QStringLiteral("sorteer index."));
+    w.Log(voor + QStringLiteral("schrijf index."));
+    if (!index.SortAndWrite())
+        throw StwError(QStringLiteral("Kan index niet schrijven: ") + index.GetAlias());
+}
+
+// The slots of items (kind 4 facts, 5 material) that no link names any more are
+// deleted; answers how many. The stop flag ends the sweep early.
+template <class Rec, class Link>
+std::uint32_t Veeg(Bestandherstel& w, DataFile<Rec>& data, JoinFile<Link>& koppelingen, std::int32_t soort)
+{
+    std::vector<std::uint32_t> weg;
+    const int r = data.ReadAll([&](const Rec& record, std::uint32_t n, bool inUse) {
+        if (!inUse || w.Gestopt()) return;
+        if (koppelingen.AantalMetSleutel(static_cast<std::uint32_t>(record.Nummer), soort) == 0)
+            weg.push_back(n);
+    });
+    if (r != objDataFile::LeesOk)
+        throw StwError(QStringLiteral("Kan bestand niet lezen: ") + data.GetAlias());
+    const SchrijfSessie sessie({&data});
+    for (const std::uint32_t n : weg) {
+        if (w.Gestopt()) break;
+        if (!data.Delete(n, true))
+            throw StwError(QStringLiteral("Kan record niet verwijderen in ") + data.GetAlias());
+    }
+    return static_cast<std::uint32_t>(weg.size());
+}
+
+} // namespace
+
+// ---- the worker
+
+Bestandherstel::Bestandherstel(Stamboom& boom)
+    : m_boom(boom),
+      m_packFactor(static_cast<std::uint32_t>(Nsprogrammasettings::ProgramSettings.Main.PackFactor))
+{
+    nsStirwen::StoreThreadId = ThreadID();
+}
+
+Bestandherstel::~Bestandherstel()
+{
+    m_stop = true;
+    WaitFor();
+}
+
+QString Bestandherstel::Fout() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_fout;
+}
+
+QString Bestandherstel::Opschrift() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_opschrift;
+}
+
+bool Bestandherstel::NeedsPack(std::uint32_t verwijderd, std::uint32_t totaal, std::uint32_t factor)
+{
+    return verwijderd != 0 && totaal != 0 &&
+           std::uint64_t{verwijderd} * 100 >= std::uint64_t{factor} * totaal;
+}
+
+void Bestandherstel::ZetKoppelingenStap(ExtraStap stap)
+{
+    std::lock_guard lock(StappenMutex());
+    KoppelingenStap() = std::move(stap);
+}
+
+void Bestandherstel::ZetTekstenStap(ExtraStap stap)
+{
+    std::lock_guard lock(StappenMutex());
+    TekstenStap() = std::move(stap);
+}
+
+void Bestandherstel::Log(const QString& tekst)
+{
+    StwThread::Queue([tekst] { StwLog::Log(tekst); });
+}
+
+void Bestandherstel::BeginStap(const QString& opschrift, std::int64_t maximum)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_opschrift = Vertaal(opschrift);
+    }
+    m_voortgang.stapMaximum = static_cast<std::int32_t>(std::clamp<std::int64_t>(maximum, 0, 0x7FFFFFFF));
+    m_voortgang.stapPositie = 0;
+    m_voortgang.opschriftTeller.fetch_add(1);
+}
+
+// ---- the marker
+
+void Bestandherstel::SchrijfMarkering()
+{
+    const QString map = m_boom.Werkmap();
+    const QString pad = map + QLatin1Char('/') + QLatin1String(kOpschoonMarkering);
+    // A marker left by a killed run was dealt with when the tree was opened;
+    // one still here is this tree's own.
+    if (QFileInfo(pad).isSymLink()) throw StwError(pad + QStringLiteral(" is een symbolische koppeling"));
+    if (!QFileInfo::exists(pad)) {
+        // Written whole beside its place, synced, and put there with the folder synced.
+        StwAtomicFile uit(pad);
+        uit.Stream().Write(QByteArrayLiteral("Bestand opschonen\n"));
+        uit.CommitIfAbsent();
+    }
+    m_markering = true;
+}
+
+void Bestandherstel::VerwijderMarkering()
+{
+    if (!m_markering) return;
+    // Every member file is on disk first: a tree in memory mode writes its images.
+    if (!m_boom.IsDirect())
+        for (abcFile* bestand : m_boom.Bestanden())
+            if (bestand && !bestand->Flush())
+                throw StwError(QStringLiteral("Kan bestand niet schrijven: ") + bestand->GetAlias());
+    const QString map = m_boom.Werkmap();
+    // A removal lost in a crash only sets a finished folder aside at the next
+    // opening, so it is not synced.
+    if (!RemoveFile(map + QLatin1Char('/') + QLatin1String(kOpschoonMarkering)))
+        throw StwError(QStringLiteral("Kan markering niet verwijderen in ") + map);
+    m_markering = false;
+}
+
+// ---- the run
+
+void Bestandherstel::Execute()
+{
+    NameThreadForDebugging(QStringLiteral("Bestandherstel"));
+    struct Stap
+    {
+        std::function<void()> doe;
+        std::int32_t verder;
+    };
+    const std::vector<Stap> stappen = {
+        {[this] { PackPersonen(); }, 1},          {[this] { PackGeboorte(); }, 1},
+        {[this] { PackOverlijden(); }, 1},        {[this] { PackHuwelijk(); }, 1},
+        {[this] { PackGroepen(); }, 1},           {[this] { PackCondities(); }, 1},
+        {[this] { ControleerKoppelingen(); }, 0}, {[this] { PackFeiten(); }, 1},
+        {[this] { PackMateriaal(); }, 1},         {[this] { PackMatches(); }, 1},
+        {[this] { PackValueAdd(); }, 1},          {[this] { PackTeksten(); }, 0},
+    };
+    // Stopped before it began (an owner that gave up): nothing is touched.
+    if (m_stop) {
+        m_afloop = HerstelAfloop::Gestopt;
+        return;
+    }
+    try {
+        SchrijfMarkering();
+        for (const Stap& stap : stappen) {
+            stap.doe();
+            TotaalVerder(stap.verder);
+            if (m_stop) {
+                // What was done stays done; the bars stay where they are.
+                VerwijderMarkering();
+                m_afloop = HerstelAfloop::Gestopt;
+                return;
+            }
+        }
+        VerwijderMarkering();
+        m_afloop = HerstelAfloop::Gelukt;
+    } catch (const std::exception& e) {
+        DeveloperLogException(QStringLiteral("Bestandherstel::Execute("), e);
+        const QString reden = MessageOf(e);
+        {
+            std::lock_guard lock(m_mutex);
+            m_fout = reden;
+        }
+        StwLog::Log(QStringLiteral("Bestand opschonen: [FOUT] ") + reden);
+        const QString melding =
+            Vertaal(QStringLiteral("Tijdens het bestand opschonen is de volgende fout opgetreden:")) +
+            QStringLiteral("\r\n\r\n") + reden + QStringLiteral("\r\n\r\n") +
+            Vertaal(QStringLiteral("Herstart Stirwen om het probleem op te lossen. Zet een recente "
+                                   "veiligheidskopie terug als het probleem zich dan nog steeds "
+                                   "voordoet."));
+        StwThread::Queue([melding] { store_support::ShowError(melding); });
+        m_afloop = HerstelAfloop::Mislukt;
+    }
+    // The end of a run that was not stopped: both bars full.
+    {
+        std::lock_guard lock(m_mutex);
+        m_opschrift.clear();
+    }
+    m_voortgang.stapMaximum = 100;
+    m_voortgang.stapPositie = 100;
+    m_voortgang.totaalMaximum = 100;
+    m_voortgang.totaalPositie = 100;
+    m_voortgang.opschriftTeller.fetch_add(1);
+}
+
+// ---- the record steps
+
+bool Bestandherstel::PackPersonen()
+{
+    objPersonenLijst& lijst = m_boom.Personenlijst();
+    BeginStap(QStringLiteral("Personen"), std::int64_t{lijst.SortedCount()} * 2);
+    if (!MoetPacken(*this, m_boom.Personen)) return false;
+    Log(QStringLiteral("Bestandsherstel persoon: pack bestand"));
+    const StopUit stop(*this);
+    const auto uitkomst = m_boom.Personen.PackRecords([&](PERSOON&, std::uint32_t) { StapVerder(); }, {});
+    if (uitkomst.stand == objDataFile::PackUitkomst::Stand::Ongewijzigd) return false;
+    if (uitkomst.stand == objDataFile::PackUitkomst::Stand::Kapot) throw StwError(uitkomst.fout);
+    // The list is read anew from the packed file, in blocks, and ordered once.
+    lijst.Clear();
+    std::vector<PERSOON_REC> personen;
+    personen.reserve(uitkomst.behouden);
+    const int r = m_boom.Personen.ReadAll([&](const PERSOON& record, std::uint32_t n, bool inUse) {
+        if (!inUse) return;
+        PERSOON_REC& p = personen.emplace_back();
+        p.Persoon = record;
+        p.Persoon.Slot = static_cast<std::int32_t>(n);
+        // The colour flag stays only with a colour of its own.
+        if (p.Persoon.Kleur == 0 || static_cast<std::uint32_t>(p.Persoon.Kleur) == 0xFF000008u)
+            p.Persoon.ZetVlag(PersoonVlag::KleurGebruiken, false);
+        StapVerder();
+    });
+    if (r != objDataFile::LeesOk) throw StwError(QStringLiteral("Pack persoon: onverwachte eof."));
+    lijst.Laad(std::move(personen));
+    if (!m_boom.Personen.SetDeletedCount(0))
+        throw StwError(QStringLiteral("Kan fileheader niet schrijven in ") + m_boom.Personen.GetAlias());
+    return true;
+}
+
+bool Bestandherstel::PackGeboorte()
+{
+    PackMetIndex(
+        *this, {"Geboorte", "geboorte", true}, std::int64_t{m_boom.Geboortes.Count()} * 2, m_boom.Geboortes,
+        m_boom.GeboorteIdx,
+        [](const GEBOORTE& r, std::uint32_t n) {
+            return GEBOORTE_IDX{static_cast<std::uint32_t>(r.Persoon), n};
+        },
+        [](GEBOORTE&, std::uint32_t) {});
+    return true;
+}
+
+bool Bestandherstel::PackOverlijden()
+{
+    PackMetIndex(
+        *this, {"Overlijden", "overlijden", true}, std::int64_t{m_boom.Overlijdens.Count()} * 2,
+        m_boom.Overlijdens, m_boom.OverlijdenIdx,
+        [](const OVERLIJDEN& r, std::uint32_t n) {
+            return OVERLIJDEN_IDX{static_cast<std::uint32_t>(r.Persoon), n};
+        },
+        [](OVERLIJDEN&, std::uint32_t) {});
+    return true;
+}
+
+bool Bestandherstel::PackHuwelijk()
+{
+    PackMetIndex(
+        *this, {"Relatie", "huwelijk", true}, std::int64_t{m_boom.HuwelijkIdx.Count()} * 3, m_boom.Huwelijken,
+        m_boom.HuwelijkIdx,
+        [](const HUWELIJK& r, std::uint32_t n) {
+            // The entry as the tree writes it: the word at 16 stays 0.
+            HUWELIJK_IDX e(static_cast<std::uint32_t>(r.RelatieCode));
+            e.Persoon1 = static_cast<std::uint32_t>(r.Persoon1);
+            e.Persoon2 = static_cast<std::uint32_t>(r.Persoon2);
+            e.Record = n;
+            return e;
+        },
+        [](HUWELIJK&, std::uint32_t) {});
+    return true;
+}
+
+bool Bestandherstel::PackGroepen()
+{
+    PackMetIndex(
+        *this, {"Groepen", "groep", true}, std::int64_t{m_boom.Groepen.Count()} * 2, m_boom.Groepen,
+        m_boom.GroepIdx,
+        [](const GROEP& r, std::uint32_t n) {
+            return GROEP_IDX{r.nummer, n};
+        },
+        // The record-number word follows the record to its new slot.
+        [](GROEP& r, std::uint32_t n) { r.reserve = n; });
+    return true;
+}
+
+bool Bestandherstel::PackCondities()
+{
+    PackMetIndex(
+        *this, {"Condities", "conditie", false}, std::int64_t{m_boom.Condities.Count()} * 2, m_boom.Condities,
+        m_boom.ConditieIdx,
+        [](const Conditie<char16_t>& r, std::uint32_t n) {
+            return CONDITIE_IDX{r.groep, n};
+        },
+        [](Conditie<char16_t>& r, std::uint32_t n) { r.SetRecordNummer(n); });
+    return true;
+}
+
+void Bestandherstel::ControleerKoppelingen()
+{
+    ExtraStap stap;
+    {
+        std::lock_guard lock(StappenMutex());
+        stap = KoppelingenStap();
+    }
+    if (stap) {
+        stap(*this);
+        return;
+    }
+    for (const char* opschrift :
+         {"Materialenkoppeling", "Feitenkoppeling", "Bronnenkoppeling", "Groepenkoppeling"}) {
+        BeginStap(QString::fromLatin1(opschrift), 0);
+        Log(Vertaal(QString::fromLatin1(opschrift)) + QStringLiteral(": niet beschikbaar"));
+    }
+    TotaalVerder(3);
+}
+
+bool Bestandherstel::PackFeiten()
+{
+    BeginStap(QStringLiteral("Feiten"), std::int64_t{m_boom.Feiten.Count()} * 2);
+    const std::uint32_t geveegd = Veeg(*this, m_boom.Feiten, m_boom.FeitKoppelingen, 4);
+    const auto herlaad = [&] {
+        {
+            std::unique_lock lock(m_boom.FeitenSlot);
+            m_boom.FeitenLijst.Clear(true);
+        }
+        if (!m_boom.VulFeitenlijst()) throw StwError(QStringLiteral("Pack feiten: onverwachte eof."));
+    };
+    if (!MoetPacken(*this, m_boom.Feiten)) {
+        // Swept facts leave the list too.
+        if (geveegd > 0) herlaad();
+        return false;
+    }
+    Log(QStringLiteral("Bestandsherstel feiten: pack bestand."));
+    const StopUit stop(*this);
+    const auto uitkomst = m_boom.Feiten.PackRecords([&](FEIT&, std::uint32_t) { StapVerder(); }, {});
+    if (uitkomst.stand == objDataFile::PackUitkomst::Stand::Kapot) throw StwError(uitkomst.fout);
+    herlaad();
+    if (uitkomst.stand == objDataFile::PackUitkomst::Stand::Ongewijzigd) return false;
+    StapVerder(static_cast<std::int32_t>(uitkomst.behouden));
+    if (!m_boom.Feiten.SetDeletedCount(0))
+        throw StwError(QStringLiteral("Kan fileheader niet schrijven in ") + m_boom.Feiten.GetAlias());
+    Log(QStringLiteral("Bestandsherstel feiten: sorteer index."));
+    return true;
+}
+
+bool Bestandherstel::PackMateriaal()
+{
+    BeginStap(QStringLiteral("Materiaal"), std::int64_t{m_boom.MateriaalRecords.Count()} * 3);
+    const std::uint32_t geveegd = Veeg(*this, m_boom.MateriaalRecords, m_boom.MateriaalKoppelingen, 5);
+    const auto herlaad = [&] {
+        {
+            std::unique_lock lock(m_boom.MateriaalSlot);
+            m_boom.Materiaal.Clear(true);
+        }
+        if (!m_boom.VulMateriaallijst()) throw StwError(QStringLiteral("Pack archive: onverwachte eof."));
+    };
+    if (!MoetPacken(*this, m_boom.MateriaalRecords)) {
+        if (geveegd > 0) herlaad();
+        return false;
+    }
+    Log(QStringLiteral("Bestandsherstel materiaal: pack bestand."));
+    const StopUit stop(*this);
+    // Every item carries its new slot in its record.
+    const auto uitkomst = m_boom.MateriaalRecords.PackRecords(
+        [&](ARCHIVE& r, std::uint32_t n) {
+            r.Slot = static_cast<std::int32_t>(n);
+            StapVerder();
+        },
+        {});
+    if (uitkomst.stand == objDataFile::PackUitkomst::Stand::Kapot) throw StwError(uitkomst.fout);
+    herlaad();
+    if (uitkomst.stand == objDataFile::PackUitkomst::Stand::Ongewijzigd) return false;
+    StapVerder(static_cast<std::int32_t>(uitkomst.behouden));
+    if (!m_boom.MateriaalRecords.SetDeletedCount(0))
+        throw StwError(QStringLiteral("Kan fileheader niet schrijven in ") +
+                       m_boom.MateriaalRecords.GetAlias());
+    Log(QStringLiteral("Bestandsherstel materiaal: sorteer index."));
+    return true;
+}
+
+bool Bestandherstel::PackMatches()
+{
+    PackMetIndex(
+        *this, {"Matches", "match", true}, std::int64_t{m_boom.Matches.Count()} * 2, m_boom.Matches,
+        m_boom.MatchIdx,
+        [](const MyHeritageMatch& r, std::uint32_t n) {
+            return MyHeritageMatchIndex{static_cast<std::uint32_t>(r.personNumber), r.kind, n};
+        },
+        [](MyHeritageMatch&, std::uint32_t) {});
+    return true;
+}
+
+bool Bestandherstel::PackValueAdd()
+{
+    PackMetIndex(
+        *this, {"Match values", "value add", true}, std::int64_t{m_boom.ValueAdds.Count()} * 2,
+        m_boom.ValueAdds, m_boom.ValueAddIdx,
+        [](const MyHeritageValueAdd& r, std::uint32_t n) {
+            return MyHeritageValueAddIndex{static_cast<std::uint32_t>(r.personNumber), r.kind, r.matchType,
+                                           n};
+        },
+        [](MyHeritageValueAdd&, std::uint32_t) {});
+    return true;
+}
+
+void Bestandherstel::PackTeksten()
+{
+    ExtraStap stap;
+    {
+        std::lock_guard lock(StappenMutex());
+        stap = TekstenStap();
+    }
+    if (stap) {
+        stap(*this);
+        return;
+    }
+    BeginStap(QStringLiteral("Tekstbestanden"), 0);
+    Log(Vertaal(QStringLiteral("Tekstbestanden")) + QStringLiteral(": niet beschikbaar"));
+    TotaalVerder(26);
+}

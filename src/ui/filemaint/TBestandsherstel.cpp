@@ -1,0 +1,151 @@
+#include "ui/filemaint/TBestandsherstel.h"
+
+#include "base/Translate.h"
+#include "base/nsStirwen.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+TBestandsherstel::TBestandsherstel(QWidget* owner, bool metVeiligheidskopie, Stamboom& boom,
+                                   EindeAanroep einde)
+    : StirwenForm(owner), m_metVeiligheidskopie(metVeiligheidskopie), m_einde(std::move(einde))
+{
+    setObjectName(QStringLiteral("Bestandsherstel"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    BorderStyle = bsDialog;
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+    setWindowModality(Qt::ApplicationModal);
+    setWindowTitle(QStringLiteral("Bestandsherstel"));
+    SetClientSize(344, 152);
+
+    Bevel = new QFrame(this);
+    Bevel->setObjectName(QStringLiteral("Bevel1"));
+    Bevel->setFrameShape(QFrame::Box);
+    Bevel->setFrameShadow(QFrame::Sunken);
+    Bevel->setGeometry(8, 8, 328, 104);
+
+    lblBestand = new QLabel(QStringLiteral("Bestand"), this);
+    lblBestand->setObjectName(QStringLiteral("lblBestand"));
+    lblBestand->setGeometry(16, 14, 312, 16);
+    pb = new QProgressBar(this);
+    pb->setObjectName(QStringLiteral("pb"));
+    pb->setTextVisible(false);
+    pb->setGeometry(16, 34, 312, 18);
+
+    lblTotaal = new QLabel(QStringLiteral("Totaal"), this);
+    lblTotaal->setObjectName(QStringLiteral("lblTotaal"));
+    lblTotaal->setGeometry(16, 62, 312, 16);
+    total = new QProgressBar(this);
+    total->setObjectName(QStringLiteral("total"));
+    total->setTextVisible(false);
+    total->setGeometry(16, 82, 312, 18);
+
+    butStop = new QPushButton(QStringLiteral("Stop"), this);
+    butStop->setObjectName(QStringLiteral("butStop"));
+    butStop->setGeometry(134, 120, 75, 25);
+    connect(butStop, &QPushButton::clicked, this, [this] { ButStopClick(); });
+
+    nsStirwen::ReadOnlyMode = true;
+    m_werker = std::make_unique<Bestandherstel>(boom);
+    // The worker reads every record as it is stored: existence is never judged
+    // through the privacy filter.
+    nsStirwen::SetPrivacyPerThread(m_werker->ThreadID(), false);
+    m_werker->OnTerminate = [this] { WerkerKlaar(); };
+
+    m_klok = new QTimer(this);
+    m_klok->setInterval(kBijwerkMs);
+    connect(m_klok, &QTimer::timeout, this, [this] { Bijwerken(); });
+
+    StyleForm();
+}
+
+TBestandsherstel::~TBestandsherstel()
+{
+    // A worker still running is stopped and waited for; its end call no longer
+    // reaches this window.
+    if (m_werker) {
+        m_werker->OnTerminate = nullptr;
+        m_werker->Stop();
+        m_werker->WaitFor();
+        m_werker.reset();
+    }
+    nsStirwen::StoreThreadId = 0;
+}
+
+void TBestandsherstel::showEvent(QShowEvent* event)
+{
+    StirwenForm::showEvent(event);
+    setWindowTitle(Vertaal(QStringLiteral("Bestand opschonen")));
+    lblTotaal->setText(Vertaal(QStringLiteral("Totaal")));
+    if (!m_stoppen) butStop->setEnabled(true);
+    CenterOnMainForm();
+}
+
+void TBestandsherstel::closeEvent(QCloseEvent* event)
+{
+    m_klok->stop();
+    // The store serves every thread again once the worker has ended.
+    if (!m_werker || m_werker->Finished()) nsStirwen::StoreThreadId = 0;
+    StirwenForm::closeEvent(event);
+}
+
+void TBestandsherstel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) return;
+    StirwenForm::keyPressEvent(event);
+}
+
+void TBestandsherstel::Start()
+{
+    Bijwerken();
+    m_klok->start();
+    m_werker->Start();
+}
+
+void TBestandsherstel::ButStopClick()
+{
+    if (!m_werker || m_stoppen) return;
+    m_stoppen = true;
+    butStop->setText(Vertaal(QStringLiteral("Moment")));
+    butStop->setEnabled(false);
+    m_werker->Stop();
+    m_werker->WaitFor();
+}
+
+void TBestandsherstel::Bijwerken()
+{
+    if (!m_werker) return;
+    const Bestandherstel::Voortgang& v = m_werker->Stand();
+    const std::uint32_t teller = v.opschriftTeller.load();
+    if (teller != m_opschriftGezien) {
+        m_opschriftGezien = teller;
+        lblBestand->setText(m_werker->Opschrift());
+    }
+    pb->setRange(0, std::max(0, v.stapMaximum.load()));
+    pb->setValue(std::min(v.stapPositie.load(), pb->maximum()));
+    total->setRange(0, std::max(0, v.totaalMaximum.load()));
+    total->setValue(std::min(v.totaalPositie.load(), total->maximum()));
+    if (!m_stoppen) butStop->setEnabled(v.stopMag.load());
+}
+
+void TBestandsherstel::WerkerKlaar()
+{
+    m_klok->stop();
+    const HerstelAfloop afloop = m_werker->Afloop();
+    if (afloop != HerstelAfloop::Gestopt) {
+        // The final values, exactly as the worker left them.
+        Bijwerken();
+        lblBestand->clear();
+        butStop->setText(Vertaal(QStringLiteral("Gereed")));
+    }
+    // The worker touches the store no more.
+    nsStirwen::StoreThreadId = 0;
+    if (m_einde)
+        m_einde(afloop, m_metVeiligheidskopie);
+    else
+        close();
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The progress window of the clean-up of a tree ("Bestand opschonen"): the part
+// being worked on with its bar, the overall bar and "Stop". It owns the pack
+// worker (filemaint/Bestandherstel.h): it registers the worker as the store's
+// one admitted thread and its privacy entry as unfiltered, starts it, shows its
+// counters at most 30 times a second and frees it after every end. The window
+// is application-modal, so nothing else reads the lists the worker rebuilds.
+//
+// The end call comes once, on the main thread, after every end of the worker
+// (Gelukt, Gestopt by the button, Mislukt after the worker showed its message);
+// it closes the window, which frees itself.
+
+#include "filemaint/Bestandherstel.h"
+#include "ui/StirwenForm.h"
+
+#include <functional>
+#include <memory>
+
+class QFrame;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class Stamboom;
+
+class TBestandsherstel : public StirwenForm
+{
+    Q_OBJECT
+
+public:
+    using EindeAanroep = std::function<void(HerstelAfloop afloop, bool metVeiligheidskopie)>;
+
+    // Makes the worker, suspended and registered. metVeiligheidskopie is handed
+    // back to the end call.
+    TBestandsherstel(QWidget* owner, bool metVeiligheidskopie, Stamboom& boom, EindeAanroep einde);
+    ~TBestandsherstel() override;
+
+    // Sets the overall bar and starts the worker.
+    void Start();
+    // "Moment", disabled; stops the worker and waits for it (the end call
+    // comes meanwhile).
+    void ButStopClick();
+
+    Bestandherstel* Werker() { return m_werker.get(); }
+    bool MetVeiligheidskopie() const { return m_metVeiligheidskopie; }
+
+    QFrame* Bevel = nullptr;
+    QLabel* lblBestand = nullptr;
+    QProgressBar* pb = nullptr;
+    QLabel* lblTotaal = nullptr;
+    QProgressBar* total = nullptr;
+    QPushButton* butStop = nullptr;
+
+    // How often the bars are brought up to date.
+    static constexpr int kBijwerkMs = 34;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    // Escape does not close the window: only the button stops the worker.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Bijwerken();
+    void WerkerKlaar();
+
+    std::unique_ptr<Bestandherstel> m_werker;
+    QTimer* m_klok = nullptr;
+    bool m_metVeiligheidskopie;
+    bool m_stoppen = false;
+    std::uint32_t m_opschriftGezien = 0;
+    EindeAanroep m_einde;
+};

@@ -1,0 +1,345 @@
+// The clean-up worker on a generated tree: what the packed files, the rebuilt
+// indexes and lists hold afterwards, the pack decision, Stop, a failed run and
+// the marker that sets a half-cleaned working folder aside.
+
+#include "filemaint/Bestandherstel.h"
+
+#include "base/Log.h"
+#include "base/nsStirwen.h"
+#include "settings/Nsprogrammasettings.h"
+#include "store/StoreFileSupport.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+#include "tree/BoomFixture.h"
+#include "tree/OpschoonMarkering.h"
+#include "tree/Stamboom.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+struct PackFactorCase
+{
+    std::uint32_t verwijderd, totaal, factor;
+    bool packen;
+};
+
+TEST(BestandherstelNeedsPack, Table)
+{
+    const PackFactorCase gevallen[] = {
+        {0, 0, 10, false},
+        {0, 100, 0, false},
+        {1, 100, 0, true},
+        {9, 100, 10, false},
+        {10, 100, 10, true},
+        {5, 0, 10, false},
+        // Products past 32 bits: 50,000,000 * 100 and 10 * 500,000,000.
+        {50000000, 500000000, 10, true},
+        {49999999, 500000000, 10, false},
+        {0xFFFFFFFFu, 0xFFFFFFFFu, 100, true},
+    };
+    for (const PackFactorCase& g : gevallen)
+        EXPECT_EQ(Bestandherstel::NeedsPack(g.verwijderd, g.totaal, g.factor), g.packen)
+            << g.verwijderd << " of " << g.totaal << " at " << g.factor;
+}
+
+// A saved tree of 40 persons; the worker runs as the window runs it: read-only
+// on, the worker the store's one thread, unfiltered.
+class BestandherstelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_factor = Nsprogrammasettings::ProgramSettings.Main.PackFactor;
+        Nsprogrammasettings::ProgramSettings.Main.PackFactor = 10;
+        m_vorigeSink = store_support::SetErrorSink([this](const QString& m) { m_getoond << m; });
+        container = dir.FilePath(QStringLiteral("Smit.stwf"));
+        boom = MaakGevuldeBoom(container, 40, 3);
+        ASSERT_TRUE(boom);
+        ASSERT_TRUE(boom->BoomBewaren());
+    }
+    void TearDown() override
+    {
+        nsStirwen::ReadOnlyMode = false;
+        nsStirwen::StoreThreadId = 0;
+        Bestandherstel::ZetKoppelingenStap({});
+        boom.reset();
+        store_support::SetErrorSink(m_vorigeSink);
+        Nsprogrammasettings::ProgramSettings.Main.PackFactor = m_factor;
+    }
+
+    // Runs the worker to its end; answers how it ended.
+    HerstelAfloop Draai(const std::function<void(Bestandherstel&)>& voor = {})
+    {
+        nsStirwen::ReadOnlyMode = true;
+        Bestandherstel werker(*boom);
+        nsStirwen::SetPrivacyPerThread(werker.ThreadID(), false);
+        if (voor) voor(werker);
+        werker.Start();
+        werker.WaitFor();
+        StwThread::CheckSynchronize();
+        nsStirwen::StoreThreadId = 0;
+        nsStirwen::ReadOnlyMode = false;
+        stapMaximum = werker.Stand().stapMaximum;
+        totaalPositie = werker.Stand().totaalPositie;
+        totaalMaximum = werker.Stand().totaalMaximum;
+        fout = werker.Fout();
+        return werker.Afloop();
+    }
+
+    QString Markering() const
+    {
+        return boom->Werkmap() + QLatin1Char('/') + QLatin1String(kOpschoonMarkering);
+    }
+
+    // Deletes the birth record in slot n with its index entry.
+    void VerwijderGeboorte(std::uint32_t n)
+    {
+        for (std::uint32_t i = 0; i < boom->GeboorteIdx.Count(); ++i)
+            if (boom->GeboorteIdx[i].Record == n) {
+                ASSERT_TRUE(boom->GeboorteIdx.Delete(static_cast<std::int32_t>(i), true));
+                break;
+            }
+        ASSERT_TRUE(boom->Geboortes.Delete(n, true));
+    }
+
+    TempDir dir;
+    QString container;
+    std::unique_ptr<Stamboom> boom;
+    QStringList m_getoond;
+    std::int32_t stapMaximum = 0, totaalPositie = 0, totaalMaximum = 0;
+    QString fout;
+
+private:
+    std::int32_t m_factor = 10;
+    store_support::MessageSink m_vorigeSink;
+};
+
+TEST_F(BestandherstelTest, PackedFilesAgreeWithTheirIndexesAndLists)
+{
+    Nsprogrammasettings::ProgramSettings.Main.PackFactor = 0;
+    // Births: three slots go, with their entries.
+    const std::uint32_t geboortes = boom->Geboortes.Count();
+    ASSERT_GE(geboortes, 6u);
+    std::set<std::uint32_t> blijvend;
+    for (std::uint32_t n = 0; n < geboortes; ++n) {
+        GEBOORTE g;
+        ASSERT_EQ(boom->Geboortes.LeesRecordUitDataBestand(g, n), objDataFile::LeesOk);
+        if (n != 0 && n != 2 && n != 5) blijvend.insert(static_cast<std::uint32_t>(g.Persoon));
+    }
+    for (const std::uint32_t n : {0u, 2u, 5u})
+        VerwijderGeboorte(n);
+    // Persons: slots 1 and 3 go; one kept person is colour-marked without a colour.
+    const std::uint32_t personen = boom->Personen.Count();
+    PERSOON weg1, weg3, kleur;
+    ASSERT_EQ(boom->Personen.LeesRecordUitDataBestand(weg1, 1), objDataFile::LeesOk);
+    ASSERT_EQ(boom->Personen.LeesRecordUitDataBestand(weg3, 3), objDataFile::LeesOk);
+    ASSERT_EQ(boom->Personen.LeesRecordUitDataBestand(kleur, 4), objDataFile::LeesOk);
+    ASSERT_TRUE(boom->Personen.Delete(1, true));
+    ASSERT_TRUE(boom->Personen.Delete(3, true));
+    // Groups: the third of four is removed.
+    std::vector<std::uint32_t> groepen;
+    for (int i = 0; i < 4; ++i) {
+        GROEP g;
+        ASSERT_TRUE(boom->GroepToevoegen(g));
+        groepen.push_back(g.Nummer());
+    }
+    ASSERT_TRUE(boom->GroepVerwijderen(groepen[2]));
+    ASSERT_TRUE(boom->BoomBewaren());
+    const std::uint32_t overlijdens = boom->Overlijdens.Count();
+
+    LogCapture log;
+    ASSERT_EQ(Draai(), HerstelAfloop::Gelukt) << fout.toStdString();
+    EXPECT_TRUE(m_getoond.isEmpty()) << m_getoond.join('\n').toStdString();
+    EXPECT_EQ(totaalPositie, 100);
+    EXPECT_EQ(totaalMaximum, 100);
+    EXPECT_FALSE(QFileInfo::exists(Markering())) << "the marker goes after a normal end";
+
+    // Births: slots closed up, every entry leads to its person's record.
+    EXPECT_EQ(boom->Geboortes.Count(), geboortes - 3);
+    EXPECT_EQ(boom->Geboortes.GetDeletedCount(), 0);
+    ASSERT_EQ(boom->GeboorteIdx.Count(), geboortes - 3);
+    std::set<std::uint32_t> gevonden;
+    for (std::uint32_t i = 0; i < boom->GeboorteIdx.Count(); ++i) {
+        const GEBOORTE_IDX e = boom->GeboorteIdx[i];
+        GEBOORTE g;
+        ASSERT_EQ(boom->Geboortes.LeesRecordUitDataBestand(g, e.Record), objDataFile::LeesOk);
+        EXPECT_EQ(static_cast<std::uint32_t>(g.Persoon), e.Persoon);
+        gevonden.insert(e.Persoon);
+    }
+    EXPECT_EQ(gevonden, blijvend);
+
+    // Persons: the list is read from the packed file; each slot holds its person.
+    EXPECT_EQ(boom->Personen.Count(), personen - 2);
+    const objPersonenLijst& lijst = boom->Personenlijst();
+    EXPECT_EQ(lijst.Count(), personen - 2);
+    EXPECT_FALSE(lijst.Find(weg1.Nummer));
+    EXPECT_FALSE(lijst.Find(weg3.Nummer));
+    for (std::uint32_t i = 0; i < lijst.SortedCount(); ++i) {
+        const std::optional<PERSOON_REC> p = lijst.Find(lijst.SortedAt(i));
+        ASSERT_TRUE(p);
+        PERSOON opgeslagen;
+        ASSERT_EQ(
+            boom->Personen.LeesRecordUitDataBestand(opgeslagen, static_cast<std::uint32_t>(p->Persoon.Slot)),
+            objDataFile::LeesOk);
+        EXPECT_EQ(opgeslagen.Nummer, p->Persoon.Nummer);
+    }
+
+    // Groups: the fourth moved into the third slot with its record-number word.
+    ASSERT_EQ(boom->Groepen.Count(), 3u);
+    GROEP vierde;
+    ASSERT_EQ(boom->Groepen.LeesRecordUitDataBestand(vierde, 2), objDataFile::LeesOk);
+    EXPECT_EQ(vierde.Nummer(), groepen[3]);
+    EXPECT_EQ(vierde.reserve, 2u);
+    EXPECT_EQ(boom->LeesGroep(groepen[3]).Nummer(), groepen[3]);
+    EXPECT_EQ(boom->LeesGroep(groepen[1]).Nummer(), groepen[1]);
+
+    // Untouched files keep their slots and say why.
+    EXPECT_EQ(boom->Overlijdens.Count(), overlijdens);
+    const QString geenPack = QStringLiteral("Bestandsherstel ") + boom->Overlijdens.GetAlias() +
+                             QStringLiteral(": geen pack, want 0 verwijderde records van de ") +
+                             QString::number(overlijdens);
+    EXPECT_TRUE(log.Contains(geenPack)) << log.Lines().join('\n').toStdString();
+    EXPECT_TRUE(log.Contains(QStringLiteral("Bestandsherstel geboorte: pack bestand.")));
+    EXPECT_TRUE(log.Contains(QStringLiteral("Materialenkoppeling: niet beschikbaar")));
+
+    // The cleaned tree saves and opens again with the same content.
+    ASSERT_TRUE(boom->BoomBewaren());
+    boom.reset();
+    boom = std::make_unique<Stamboom>(nullptr, true);
+    ASSERT_TRUE(boom->BoomOpenen(container, false));
+    EXPECT_EQ(boom->Personenlijst().Count(), personen - 2);
+    EXPECT_EQ(boom->GeboorteIdx.Count(), geboortes - 3);
+    EXPECT_EQ(boom->LeesGroep(groepen[3]).Nummer(), groepen[3]);
+}
+
+TEST_F(BestandherstelTest, ColourFlagSurvivesOnlyWithAColourOfItsOwn)
+{
+    Nsprogrammasettings::ProgramSettings.Main.PackFactor = 0;
+    struct Geval
+    {
+        std::uint32_t slot;
+        std::int32_t kleur;
+        bool blijft;
+    };
+    const Geval gevallen[] = {
+        {2, 0, false}, {3, static_cast<std::int32_t>(0xFF000008u), false}, {4, 0x00123456, true}};
+    std::vector<std::uint32_t> nummers;
+    for (const Geval& g : gevallen) {
+        PERSOON p;
+        ASSERT_EQ(boom->Personen.LeesRecordUitDataBestand(p, g.slot), objDataFile::LeesOk);
+        p.Kleur = g.kleur;
+        p.ZetVlag(PersoonVlag::KleurGebruiken, true);
+        ASSERT_TRUE(boom->Personen.Write(p, g.slot, true));
+        nummers.push_back(p.Nummer);
+    }
+    ASSERT_TRUE(boom->Personen.Delete(0, true));
+    ASSERT_EQ(Draai(), HerstelAfloop::Gelukt) << fout.toStdString();
+    for (std::size_t i = 0; i < nummers.size(); ++i) {
+        const std::optional<PERSOON_REC> p = boom->Personenlijst().Find(nummers[i]);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->Persoon.Vlag(PersoonVlag::KleurGebruiken), gevallen[i].blijft) << i;
+    }
+}
+
+TEST_F(BestandherstelTest, StopDuringStepThreeEndsAfterIt)
+{
+    Nsprogrammasettings::ProgramSettings.Main.PackFactor = 0;
+    VerwijderGeboorte(1);
+    const QByteArray huwelijken = ReadFileBytes(boom->BestandsNaam(stwf::Huwelijk));
+    ASSERT_TRUE(boom->Huwelijken.Delete(0, true));
+    const QByteArray huwelijkenNa = ReadFileBytes(boom->BestandsNaam(stwf::Huwelijk));
+    ASSERT_NE(huwelijken, huwelijkenNa);
+    // The death file's first opening in the run presses Stop.
+    boom->Overlijdens.Close();
+    Bestandherstel* lopend = nullptr;
+    const HerstelAfloop afloop = Draai([&](Bestandherstel& w) {
+        lopend = &w;
+        boom->Overlijdens.SetTestFaults(MemberFaults::Opens([&](StwOpenMode) {
+            lopend->Stop();
+            return false;
+        }));
+    });
+    boom->Overlijdens.SetTestFaults({});
+    EXPECT_EQ(afloop, HerstelAfloop::Gestopt);
+    EXPECT_EQ(totaalPositie, 3) << "steps 1 to 3 ran, step 4 did not begin";
+    EXPECT_EQ(totaalMaximum, 42);
+    EXPECT_EQ(boom->Geboortes.GetDeletedCount(), 0) << "step 2 packed the births";
+    EXPECT_EQ(ReadFileBytes(boom->BestandsNaam(stwf::Huwelijk)), huwelijkenNa) << "step 4 never ran";
+    EXPECT_FALSE(QFileInfo::exists(Markering()));
+}
+
+TEST_F(BestandherstelTest, MainThreadIsRefusedWhileTheWorkerRuns)
+{
+    std::uint32_t telling = 1;
+    bool toegevoegd = true;
+    Bestandherstel::ZetKoppelingenStap([&](Bestandherstel& w) {
+        StwThread::Synchronize([&] {
+            telling = boom->Geboortes.Count();
+            toegevoegd = boom->Geboortes.Append(GEBOORTE(1), true);
+        });
+        w.TotaalVerder(3);
+    });
+    ASSERT_EQ(Draai(), HerstelAfloop::Gelukt) << fout.toStdString();
+    EXPECT_EQ(telling, 0u);
+    EXPECT_FALSE(toegevoegd);
+    EXPECT_GT(boom->Geboortes.Count(), 0u) << "counts come back once the run is over";
+}
+
+TEST_F(BestandherstelTest, FailedReloadEndsTheRunWithOneMessageAndKeepsTheMarker)
+{
+    Nsprogrammasettings::ProgramSettings.Main.PackFactor = 0;
+    ASSERT_TRUE(boom->Personen.Delete(0, true));
+    VerwijderGeboorte(0);
+    const QByteArray geboortes = ReadFileBytes(boom->BestandsNaam(stwf::Geboorte));
+    // The second opening of the person file (after the exchange) fails.
+    boom->Personen.Close();
+    int openingen = 0;
+    boom->Personen.SetTestFaults(MemberFaults::Opens([&](StwOpenMode) { return ++openingen == 2; }));
+    const HerstelAfloop afloop = Draai();
+    boom->Personen.SetTestFaults({});
+    EXPECT_EQ(afloop, HerstelAfloop::Mislukt);
+    EXPECT_FALSE(fout.isEmpty());
+    ASSERT_EQ(
+        m_getoond.filter(QStringLiteral("Tijdens het bestand opschonen is de volgende fout opgetreden:"))
+            .size(),
+        1)
+        << m_getoond.join('\n').toStdString();
+    EXPECT_EQ(totaalPositie, 100);
+    EXPECT_EQ(ReadFileBytes(boom->BestandsNaam(stwf::Geboorte)), geboortes) << "later steps did not run";
+    EXPECT_TRUE(QFileInfo::exists(Markering())) << "a failed run keeps its marker";
+}
+
+TEST_F(BestandherstelTest, OpeningSetsAHalfCleanedFolderAsideAndUnpacksTheSavedTree)
+{
+    const std::uint32_t personen = boom->Personen.Count();
+    ASSERT_TRUE(boom->Personen.Delete(0, true));
+    Nsprogrammasettings::ProgramSettings.Main.PackFactor = 0;
+    boom->Personen.Close();
+    int openingen = 0;
+    boom->Personen.SetTestFaults(MemberFaults::Opens([&](StwOpenMode) { return ++openingen == 2; }));
+    ASSERT_EQ(Draai(), HerstelAfloop::Mislukt);
+    boom->Personen.SetTestFaults({});
+    // The run was killed here: the working folder stays as it is.
+    const QString werkmap = boom->Werkmap();
+    ASSERT_TRUE(QFileInfo::exists(Markering()));
+    boom.reset();
+    ASSERT_TRUE(QFileInfo::exists(werkmap + QLatin1Char('/') + QLatin1String(kOpschoonMarkering)));
+
+    boom = std::make_unique<Stamboom>(nullptr, true);
+    ASSERT_TRUE(boom->BoomOpenen(container, false));
+    EXPECT_EQ(boom->Personen.Count(), personen) << "the tree as saved before the run";
+    EXPECT_EQ(boom->Personen.GetDeletedCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(Markering()));
+    const QStringList opzij =
+        QDir(dir.Path())
+            .entryList({QStringLiteral("Stirwen-onvolledig-Smit-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    EXPECT_EQ(opzij.size(), 1) << "the half-cleaned folder is kept aside";
+}
+
+} // namespace
