@@ -57,6 +57,31 @@
 
 namespace {
 
+// The display-order position of a person (-1: not in the list), asked at every
+// refresh for the previous/next items. Searching the order compares persons on
+// its keys, and on the generations key each comparison walks relatives; so the
+// position found last is tried first and taken when the person still stands
+// there.
+std::int32_t PositieInVolgorde(const objPersonenLijst& lijst, std::uint32_t nummer)
+{
+    struct Gevonden
+    {
+        const objPersonenLijst* lijst = nullptr;
+        std::uint32_t nummer = 0;
+        std::uint32_t positie = 0;
+    };
+    static Gevonden laatste;
+    if (laatste.lijst == &lijst && laatste.nummer == nummer && laatste.positie < lijst.SortedCount() &&
+        lijst.SortedAt(laatste.positie) == nummer)
+        return static_cast<std::int32_t>(laatste.positie);
+    const std::optional<PERSOON_REC> record = lijst.Find(nummer);
+    if (!record) return -1;
+    const std::int32_t positie = lijst.Pos(*record);
+    if (positie >= 0 && lijst.SortedAt(static_cast<std::uint32_t>(positie)) == nummer)
+        laatste = {&lijst, nummer, static_cast<std::uint32_t>(positie)};
+    return positie;
+}
+
 using Nsprogrammasettings::ProgramSettings;
 
 // The main menu: each item under the name the commands use, its caption and
@@ -763,8 +788,7 @@ Scherm::Toestand TFrmPersoon::Toestand() const
         if (m_boom) {
             const objPersonenLijst& lijst = m_boom->Personenlijst();
             p.aantalInVolgorde = static_cast<int>(lijst.SortedCount());
-            const std::optional<PERSOON_REC> record = lijst.Find(m_persoon->Nummer());
-            p.positie = record ? lijst.Pos(*record) : -1;
+            p.positie = PositieInVolgorde(lijst, m_persoon->Nummer());
         }
         BladwijzerToestand(p);
         if (m_paginas) m_paginas->VulToestand(p);

@@ -8,6 +8,7 @@
 // order keys that follow links (key 18, generations) are brought up to date by
 // the tree when the links change.
 
+#include "mainwindow/LijstPersoon.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "mainwindow/ZijvensterSoorten.h"
 #include "mainwindow/Zijvensters.h"
@@ -46,6 +47,18 @@ TFrmPersoon::VensterStap& VerwantenHerstart()
 std::uint32_t Referentie()
 {
     return static_cast<std::uint32_t>(nsStamboomSettings::Settings().Reference);
+}
+
+// True when the record holds a kinship code or numbering value, so that
+// clearing it changes something. Clearing only those leaves the records of a
+// tree without kinship untouched (a pass that reads them is much cheaper than
+// one that writes them).
+bool HoudtVerwantschap(const PERSOON_REC& r)
+{
+    const auto gezet = [](const KinPair& c) {
+        return c.A != 0 || c.B != 0 || c.Reliability != 0 || c.FullBlood != 0 || c.Width != 0;
+    };
+    return r.Nummering() != 0 || gezet(r.CodeA()) || gezet(r.CodeB());
 }
 
 // Takes every entry of the person out of a history; the others keep their order.
@@ -106,6 +119,10 @@ void TFrmPersoon::MenuPersoonVerwijderClick()
     const PERSOON_REC kopie = m_boom->ZoekPersoonRec(nummer).value_or(PERSOON_REC(nummer));
     m_persoon.reset();
     const std::int32_t positie = m_boom->PersoonPositie(nummer);
+    // Kinship is numbered from the reference person only: without one before
+    // the delete (and so none after it) every person's kinship is already
+    // clear, and deleting changes nobody's.
+    const bool metReferentie = Referentie() != 0;
     // The tree forgets the person through the window's hook (PersoonVergeten)
     // before it removes anything, and marks the slot deleted.
     if (!m_boom->PersoonVerwijderen(kopie) && m_boom->ZoekPersoonRec(nummer)) {
@@ -122,8 +139,13 @@ void TFrmPersoon::MenuPersoonVerwijderClick()
     const std::uint32_t volgende = p < aantal   ? lijst.SortedAt(p)
                                    : aantal > 0 ? lijst.SortedAt(aantal - 1)
                                                 : 0;
-    ZetPersoon(volgende);
-    ReferentieBijwerken();
+    // While the kinship is brought in line the next person is current by its
+    // number only (the persons-list window follows it); the person is put
+    // together once, by the display, and reads the new kinship there.
+    if (metReferentie) {
+        if (volgende != 0) m_persoon = std::make_unique<LijstPersoon>(*m_boom, volgende);
+        ReferentieBijwerken();
+    }
     GaNaarPersoon(volgende, false);
     // Without a person to show the display refreshes nothing: the empty window.
     if (!m_persoon) VerversScherm();
@@ -171,7 +193,9 @@ void TFrmPersoon::ReferentieBijwerken()
     // No reference, or a stored one that names no person (read as none,
     // without a message): every person's kinship codes, value and kind cleared.
     nsStamboomSettings::Settings().Reference = 0;
-    m_boom->Personenlijst().WijzigAlle([](PERSOON_REC& r) { r.WisReferentie(); });
+    m_boom->Personenlijst().WijzigAlle([](PERSOON_REC& r) {
+        if (HoudtVerwantschap(r)) r.WisReferentie();
+    });
 }
 
 void TFrmPersoon::ZetReferentiepersoon(const PERSOON_REC& persoon)
@@ -221,7 +245,7 @@ void TFrmPersoon::ReferentieOpheffen()
     klok.start();
     int gedaan = 0;
     lijst.WijzigAlle([&](PERSOON_REC& r) {
-        r.SetReferentie(0);
+        if (r.Nummering() != 0) r.SetReferentie(0);
         ++gedaan;
         // The clock is read every 4096 persons, the bar painted at most every 50 ms.
         if ((gedaan & 0xFFF) == 0 && klok.elapsed() >= kVoortgangMs) {

@@ -33,6 +33,16 @@ QString Indicator(std::int32_t omhoog, std::int32_t omlaag, std::int32_t grens)
     return Kant(omhoog, grens, true) + QLatin1Char('.') + Kant(omlaag, grens, false);
 }
 
+// True when the record holds a kinship code or numbering value. Clearing only
+// those leaves the records of persons outside the last numbering untouched.
+bool HoudtVerwantschap(const PERSOON_REC& r)
+{
+    const auto gezet = [](const KinPair& c) {
+        return c.A != 0 || c.B != 0 || c.Reliability != 0 || c.FullBlood != 0 || c.Width != 0;
+    };
+    return r.Nummering() != 0 || gezet(r.CodeA()) || gezet(r.CodeB());
+}
+
 } // namespace
 
 QString Stamboom::GeneratieIndicator(std::uint32_t persoon, bool onbeperkt) const
@@ -40,7 +50,8 @@ QString Stamboom::GeneratieIndicator(std::uint32_t persoon, bool onbeperkt) cons
     return GeneratieIndicatoren({persoon}, onbeperkt).front();
 }
 
-std::vector<QString> Stamboom::GeneratieIndicatoren(const std::vector<std::uint32_t>& personen, bool onbeperkt) const
+std::vector<QString> Stamboom::GeneratieIndicatoren(const std::vector<std::uint32_t>& personen,
+                                                    bool onbeperkt) const
 {
     const std::int32_t grens = onbeperkt ? 9999 : 4;
     LangstePad omhoog(*this, RelatieOuder), omlaag(*this, RelatieKind);
@@ -72,12 +83,14 @@ bool Stamboom::Nummering(const PERSOON_REC& persoon, std::int64_t nummer)
     };
     const auto zet = [&](std::uint32_t p, std::int64_t n) {
         if (!m_personen.Wijzig(p, [&](PERSOON_REC& r) { r.SetReferentie(n); })) {
-            if (std::int64_t* b = buitenLijst.Zoek(p)) *b = n;
-            else buitenLijst.Zet(p, n);
+            if (std::int64_t* b = buitenLijst.Zoek(p))
+                *b = n;
+            else
+                buitenLijst.Zet(p, n);
         }
     };
-    const std::int64_t start = m_personen.Find(persoon.Persoon.Nummer) ? huidig(persoon.Persoon.Nummer)
-                                                                       : persoon.Nummering();
+    const std::int64_t start =
+        m_personen.Find(persoon.Persoon.Nummer) ? huidig(persoon.Persoon.Nummer) : persoon.Nummering();
     if (start != 0 && start >= nummer) return false;
 
     // Closest numbers first: a parent's number is never closer to -1 than its
@@ -119,8 +132,10 @@ bool Stamboom::NummeringRelaties(const PERSOON_REC& persoon, std::int64_t diepte
     };
     const std::uint32_t start = persoon.Persoon.Nummer;
     if (diepte != -1 && genummerd(start)) return false;
-    if (diepte == -1) diepte = 0;
-    else m_personen.Wijzig(start, [&](PERSOON_REC& r) { r.SetReferentie(diepte); });
+    if (diepte == -1)
+        diepte = 0;
+    else
+        m_personen.Wijzig(start, [&](PERSOON_REC& r) { r.SetReferentie(diepte); });
     gezien.Zet(start, 1);
 
     // Generation by generation, so that a descendant reached along several
@@ -144,7 +159,9 @@ bool Stamboom::NummeringRelaties(const PERSOON_REC& persoon, std::int64_t diepte
 
 void Stamboom::NummerVanafReferentie(std::uint32_t referentie)
 {
-    m_personen.WijzigAlle([](PERSOON_REC& r) { r.WisReferentie(); });
+    m_personen.WijzigAlle([](PERSOON_REC& r) {
+        if (HoudtVerwantschap(r)) r.WisReferentie();
+    });
     const PERSOON_REC ref = GeefPersoon(referentie);
     if (ref.Persoon.Nummer == 0) return;
     Nummering(ref, -1);

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -392,6 +393,48 @@ TEST_F(NavigatieTest, ControlUpAndDownFollowTheDisplayOrderWithinItsEnds)
     EXPECT_EQ(Getoond(), m_p[1]);
     Actie("ActGotoVorigePersoon")->trigger();
     EXPECT_EQ(Getoond(), m_p[0]);
+}
+
+// The previous and next items follow the shown person's place in the display
+// order at every refresh, also when the order changed around the person
+// without the person being shown again.
+TEST_F(NavigatieTest, PreviousAndNextFollowThePlaceAfterTheOrderChanged)
+{
+    TFrmPersoon& w = Venster();
+    objPersonenLijst& lijst = w.Boom()->Personenlijst();
+    const auto weg = [&](std::uint32_t nummer) {
+        return [&lijst, nummer] { lijst.Remove(*lijst.Find(nummer)); };
+    };
+    struct Geval
+    {
+        const char* naam;
+        int getoond; // index into m_p
+        std::function<void()> wijziging;
+        bool vorige, volgende;
+    };
+    const Geval gevallen[] = {
+        {"the first taken out of the order: the second is first", 1, weg(m_p[0]), false, true},
+        {"the last taken out of the order: the one before it is last", 4, weg(m_p[5]), true, false},
+        {"one before and one after taken out: the place moved down", 3,
+         [&] {
+             weg(m_p[0])();
+             weg(m_p[5])();
+         },
+         true, true},
+        {"the person itself taken out of the order", 2, weg(m_p[2]), true, true},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        lijst.HerstelVolledigeLijst();
+        w.GaNaarPersoon(m_p[std::size_t(g.getoond)], false);
+        ASSERT_TRUE(Actie("ActGotoVorigePersoon")->isEnabled());
+        ASSERT_TRUE(Actie("ActGotoVolgendePersoon")->isEnabled());
+        g.wijziging();
+        w.VerversScherm();
+        EXPECT_EQ(Actie("ActGotoVorigePersoon")->isEnabled(), g.vorige);
+        EXPECT_EQ(Actie("ActGotoVolgendePersoon")->isEnabled(), g.volgende);
+    }
+    lijst.HerstelVolledigeLijst();
 }
 
 TEST_F(NavigatieTest, GoingToAPersonStopsTheWorkersAndServesTheirCallsWhileWaiting)

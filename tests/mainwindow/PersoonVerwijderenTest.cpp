@@ -188,6 +188,39 @@ TEST_F(PersoonVerwijderen, TheReferencePersonDeletedLiftsTheReference)
     EXPECT_TRUE(Venster().StatusVoortgang()->isHidden()) << "the progress panel is text again";
 }
 
+// Deleting a person on the reference person's line renumbers from the
+// reference: the descendants below the deleted person lose their number, the
+// others keep theirs.
+TEST_F(PersoonVerwijderen, DeletingAPersonOnTheReferencesLineRenumbersBelowIt)
+{
+    Open(9);
+    const std::uint32_t ref = Getoond();
+    const auto kind = [&](std::uint32_t ouder) {
+        PERSOON_REC nieuw(0);
+        nieuw.Persoon.Geslacht = GeslachtMan;
+        const std::uint32_t k = Boom().PersoonToevoegen(nieuw, true);
+        RELATIE_IDX link(ouder);
+        link.AnderePersoon = k;
+        link.Type = RelatieKind;
+        link.RelatieCode = Boom().NieuweRelatiecode();
+        EXPECT_TRUE(Boom().RelatieToevoegen(link, true));
+        return k;
+    };
+    const std::uint32_t zoon = kind(ref), kleinzoon = kind(zoon), tweedeZoon = kind(ref);
+    Venster().GaNaarPersoon(ref, false);
+    Actie("ActPersoonReferentieSet")->trigger();
+    const auto nummering = [&](std::uint32_t p) { return Boom().Personenlijst().Find(p)->Nummering(); };
+    ASSERT_EQ(nummering(kleinzoon), 2);
+    Venster().GaNaarPersoon(zoon, false);
+    Verwijder();
+    ASSERT_FALSE(Boom().ZoekPersoonRec(zoon).has_value());
+    EXPECT_EQ(std::uint32_t(nsStamboomSettings::Settings().Reference), ref);
+    EXPECT_EQ(nummering(ref), -1);
+    EXPECT_EQ(nummering(tweedeZoon), 1);
+    EXPECT_EQ(nummering(kleinzoon), 0) << "no longer a descendant";
+    EXPECT_NE(Getoond(), 0u);
+}
+
 TEST_F(PersoonVerwijderen, ABookmarkedPersonLosesItsTabAndTheLastTabHidesTheStrip)
 {
     Open(9);
