@@ -447,7 +447,7 @@ TEST_F(ExportDialogTest, ClosingEmptiesTheCollections)
         TDlgExport dialoog;
         Toon(dialoog, [&](TDlgExport& d) {
             d.Run().bronnen.insert(3);
-            d.Run().notities[4] = QStringLiteral("n");
+            d.Run().notities.insert(4);
             d.Run().gezinnen[5].relatie = 5;
             if (metKnop)
                 d.butAnnuleer->click();
