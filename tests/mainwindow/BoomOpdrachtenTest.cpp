@@ -475,6 +475,8 @@ TEST_F(BoomOpdrachtenTest, ParticleConversionShowsItsProgressAndHidesItWhateverT
 TEST_F(BoomOpdrachtenTest, CleanUpAndRepairSayPlainlyWhenNotAvailable)
 {
     Start();
+    // No worker installed for any of these commands.
+    HoofdvensterDelen::ZetControleStappen({});
     const std::pair<const char*, const char*> gevallen[] = {
         {"MenuStamboomIntegriteit", "Bestand opschonen: deze functie is niet beschikbaar."},
         {"ActBestandscontrole", "Bestand opschonen: deze functie is niet beschikbaar."},
