@@ -10,6 +10,7 @@
 #include "settings/nsStirwenSettings.h"
 #include "store/TxtFile.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomCondities.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/VclColors.h"
 #include "ui/grid/TAdvStringGrid.h"
@@ -259,24 +260,27 @@ void TDlgWijzigGroepnaam::ButOKClick()
     m_groep.SetNaam(naam);
     if (m_bestaand) {
         m_groep.SetNummer(m_bestaand->Nummer());
+        // The conditions first and whole: a refused write leaves the group's
+        // former definition, never a part of either.
+        if (m_gewijzigd && !ConditiesVervangen(*m_boom, m_groep.Nummer(), *m_condities)) return geweigerd();
         if (!m_boom->GroepSchrijven(m_groep)) return geweigerd();
-        if (!m_gewijzigd) {
-            // The name alone: nothing to compute again.
-            done(mrCancel);
-            return;
-        }
-        if (!m_boom->ConditiesVerwijderen(m_groep.Nummer())) return geweigerd();
-    } else {
-        m_groep.SetSoort(GroepSoortRegels);
-        if (!m_boom->GroepToevoegen(m_groep)) {
-            m_groep = GROEP();
-            return geweigerd();
-        }
+        // The name alone: nothing to compute again.
+        done(m_gewijzigd ? mrOk : mrCancel);
+        return;
     }
-    // The conditions in the list's order.
-    for (Conditie<char16_t>& conditie : *m_condities) {
-        conditie.SetGroep(m_groep.Nummer());
-        if (!m_boom->ConditieToevoegen(conditie)) return geweigerd();
+    m_groep.SetSoort(GroepSoortRegels);
+    if (!m_boom->GroepToevoegen(m_groep)) {
+        m_groep = GROEP();
+        return geweigerd();
+    }
+    // The conditions in the list's order; a new group whose conditions cannot
+    // be stored is not kept, so no group without a definition is left.
+    if (!ConditiesVervangen(*m_boom, m_groep.Nummer(), *m_condities)) {
+        if (!m_boom->GroepVerwijderen(m_groep.Nummer()))
+            Stamboom::LogRegel(QStringLiteral("Groep ") + QString::number(m_groep.Nummer()) +
+                               QStringLiteral(" zonder condities blijft staan"));
+        m_groep = GROEP();
+        return geweigerd();
     }
     done(mrOk);
 }

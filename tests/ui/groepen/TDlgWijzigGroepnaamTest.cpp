@@ -1,9 +1,10 @@
 // The group definition dialog: the proposed name of a new group, the conditions
 // kept sorted by their text, rename-only returning Cancel, removing with the
-// question, the kinship group's mode and the CONTROL hint's look-up.
+// question, a refused write, the kinship group's mode and the CONTROL hint's look-up.
 #include "ui/groepen/TDlgWijzigGroepnaam.h"
 #include "groups/BoomZoeken.h"
 #include "groups/ConditieTekst.h"
+#include "store/MemberFile.h"
 #include "store/TxtFile.h"
 #include "tree/KleineBoom.h"
 #include "ui/TdlgQuestion.h"
@@ -172,6 +173,55 @@ TEST_F(TDlgWijzigGroepnaamTest, ARenameAloneIsWrittenAndReturnsCancel)
     EXPECT_EQ(d.result(), mrCancel);
     EXPECT_EQ(Naam(g.Nummer()), QStringLiteral("Nieuw"));
     EXPECT_EQ(Opgeslagen(g.Nummer()).size(), 1u);
+}
+
+TEST_F(TDlgWijzigGroepnaamTest, ARefusedWriteKeepsTheFormerDefinitionAndNoHalfNewGroup)
+{
+    const QString fout = QStringLiteral("De groep kan niet worden opgeslagen.");
+    // An existing group: the index refuses the change of its conditions.
+    const GROEP g = Groep(GroepSoortRegels, QStringLiteral("Regels"), {Regel(kPersoon), Regel(kGeboorte)});
+    std::vector<Conditie<char16_t>> condities = Opgeslagen(g.Nummer());
+    TDlgWijzigGroepnaam d(nullptr, condities, &g, boom.get());
+    d.show();
+    d.EdtNaam->setText(QStringLiteral("Hernoemd"));
+    d.GrdConditie->SetRow(1);
+    d.ButVerwijderenClick();
+    ASSERT_EQ(condities.size(), 1u);
+    m_vragen.clear();
+    boom->ConditieIdx.SetTestFaults(MemberFaults::Writes(0), {.journalBudget = 0, .failJournal = true});
+    d.ButOK->click();
+    boom->ConditieIdx.SetTestFaults({});
+    EXPECT_EQ(m_vragen, QStringList{fout});
+    EXPECT_TRUE(d.isVisible()) << "the dialog stays open with the message";
+    const auto opgeslagen = Opgeslagen(g.Nummer());
+    ASSERT_EQ(opgeslagen.size(), 2u);
+    EXPECT_EQ(opgeslagen[0].GetRegel(), kPersoon);
+    EXPECT_EQ(opgeslagen[1].GetRegel(), kGeboorte);
+    EXPECT_EQ(Naam(g.Nummer()), QStringLiteral("Regels")) << "nothing of the change is written";
+    // Once the write goes through, the whole change is stored.
+    d.ButOK->click();
+    EXPECT_EQ(d.result(), mrOk);
+    ASSERT_EQ(Opgeslagen(g.Nummer()).size(), 1u);
+    EXPECT_EQ(Naam(g.Nummer()), QStringLiteral("Hernoemd"));
+
+    // A new group whose conditions cannot be stored is not kept.
+    const std::uint32_t groepen = boom->GroepIdx.Count();
+    std::vector<Conditie<char16_t>> nieuw{Regel(kGeboorte)};
+    TDlgWijzigGroepnaam n(nullptr, nieuw, nullptr, boom.get());
+    n.show();
+    m_vragen.clear();
+    boom->Condities.SetTestFaults(MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }));
+    n.ButOK->click();
+    boom->Condities.SetTestFaults({});
+    EXPECT_EQ(m_vragen, QStringList{fout});
+    EXPECT_EQ(boom->GroepIdx.Count(), groepen) << "no group without a definition is left";
+    EXPECT_EQ(n.Groep().Nummer(), 0u);
+    n.ButOK->click();
+    EXPECT_EQ(n.result(), mrOk);
+    ASSERT_NE(n.Groep().Nummer(), 0u);
+    EXPECT_EQ(boom->GroepIdx.Count(), groepen + 1);
+    ASSERT_EQ(Opgeslagen(n.Groep().Nummer()).size(), 1u);
+    EXPECT_EQ(Opgeslagen(n.Groep().Nummer())[0].GetRegel(), kGeboorte);
 }
 
 TEST_F(TDlgWijzigGroepnaamTest, AKinshipGroupChangesItsSelectionsButAddsNone)

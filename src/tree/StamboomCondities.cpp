@@ -1,0 +1,80 @@
+// Replacing the conditions of a rule group as one step.
+
+#include "tree/StamboomCondities.h"
+
+#include "tree/Stamboom.h"
+#include "tree/StamboomIndexen.h"
+
+#include <cstring>
+
+namespace {
+
+// The index's own order: the group alone. Taking out as many entries as the
+// group had takes out exactly its former entries, whichever records they name.
+constexpr IndexKeyCompare kGroepSleutel{[](void*, const void* key, const void* entry) -> std::int16_t {
+                                            return stamboom_orde::Conditie(*static_cast<const CONDITIE_IDX*>(key),
+                                                                           *static_cast<const CONDITIE_IDX*>(entry));
+                                        },
+                                        nullptr};
+
+// Marks the records of the slots deleted again; one that cannot be is logged.
+void NeemTerug(Stamboom& boom, const std::vector<std::uint32_t>& slots)
+{
+    for (const std::uint32_t slot : slots) {
+        if (boom.Condities.Delete(slot, true)) continue;
+        Stamboom::LogRegel(boom.Condities.GetAlias() + QStringLiteral(": record zonder index blijft staan in slot ") +
+                           QString::number(slot));
+    }
+}
+
+} // namespace
+
+bool ConditiesVervangen(Stamboom& boom, std::uint32_t groep, std::vector<Conditie<char16_t>>& condities)
+{
+    if (groep == 0) return false;
+
+    // The former entries of the group: a run of the index from (groep, 0).
+    std::vector<CONDITIE_IDX> oud;
+    const std::int32_t eerste = boom.ConditieIdx.Find(CONDITIE_IDX{groep, 0});
+    if (eerste >= 0) {
+        for (std::uint32_t i = static_cast<std::uint32_t>(eerste);
+             i < boom.ConditieIdx.Count() && boom.ConditieIdx[i].Groep == groep; ++i)
+            oud.push_back(boom.ConditieIdx[i]);
+    }
+
+    // The new records, appended in the list's order: their slots keep it.
+    std::vector<std::uint32_t> slots;
+    std::vector<CONDITIE_IDX> nieuw;
+    slots.reserve(condities.size());
+    nieuw.reserve(condities.size());
+    for (const Conditie<char16_t>& conditie : condities) {
+        Conditie<char16_t> record = conditie;
+        const std::uint32_t slot = boom.Condities.Count();
+        record.SetGroep(groep);
+        record.SetRecordNummer(slot);
+        std::memset(record.opvulling, 0, sizeof record.opvulling);
+        if (!boom.Condities.Append(record, true)) {
+            NeemTerug(boom, slots);
+            return false;
+        }
+        slots.push_back(slot);
+        nieuw.push_back(CONDITIE_IDX{groep, slot});
+    }
+
+    // Old entries out and new ones in, written as one change.
+    if (!boom.ConditieIdx.Change(oud, nieuw, kGroepSleutel)) {
+        NeemTerug(boom, slots);
+        return false;
+    }
+
+    for (std::size_t i = 0; i < condities.size(); ++i) {
+        condities[i].SetGroep(groep);
+        condities[i].SetRecordNummer(slots[i]);
+    }
+    for (const CONDITIE_IDX& entry : oud) {
+        if (boom.Condities.Delete(entry.Record, true)) continue;
+        Stamboom::LogRegel(boom.Condities.GetAlias() + QStringLiteral(": conditie zonder index blijft staan in slot ") +
+                           QString::number(entry.Record));
+    }
+    return true;
+}
