@@ -258,7 +258,8 @@ TEST_P(GegenereerdeBoomTest, ExportImportExportGivesTheSameBytes)
     Verrijk(*boom, zaad);
     if (HasFatalFailure()) return;
     RondGang(set);
-    EXPECT_TRUE(laatste.contains(InSet(" FAM\r\n", set)));
+    for (const char* deel : {" FAM\r\n", "2 PEDI ", "1 DIV\r\n", "2 _QUAY ", "2 _QUAYHUSB ", "1 MARL\r\n"})
+        EXPECT_TRUE(laatste.contains(InSet(deel, set))) << deel;
 }
 
 INSTANTIATE_TEST_SUITE_P(Zaden, GegenereerdeBoomTest,
