@@ -8,9 +8,12 @@
 // tests' record writers (tests/gedcom/GedcomExportFixture: INDI with name, sex,
 // FAMS/FAMC, and the FAM records), and with the program's writers (every block
 // of an INDI record, OBJE, SOUR and NOTE records, the defaults of the export
-// options). For the program's writers every person also has three facts (an
+// options, the FAMS/FAMC lines and the FAM records with their events and
+// children). For the program's writers every person also has three facts (an
 // address, an occupation with a source and a note, a religion) and a media
-// item. STW_EXPORT_PERSONS replaces the size.
+// item. Besides the generated families (couples with a relation record and up
+// to five children) one couple has 10,000 children, spread over the tree.
+// STW_EXPORT_PERSONS replaces the size.
 
 #include "gedcom/GedcomExport.h"
 #include "gedcom/GedcomExportFixture.h"
@@ -37,6 +40,15 @@ double MaxRssMegabytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
+}
+
+// User and system time of the process so far.
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 QTemporaryDir& Folder()
@@ -116,11 +128,50 @@ bool FeitenEnMateriaal(Stamboom& boom)
            boom.MateriaalKoppelingen.AddAll(links) && boom.VulMateriaallijst() && boom.ZetStatus(true, true);
 }
 
+// A couple (the first two persons of the tree) with a relation record and
+// 10,000 children taken evenly from the rest of the tree, in one change of the
+// relation index.
+constexpr std::uint32_t kGrootGezin = 10000;
+
+bool GrootGezin(Stamboom& boom)
+{
+    const std::uint32_t n = boom.Personenlijst().Count();
+    if (n < kGrootGezin + 3) return true;
+    const std::uint32_t code = boom.NieuweRelatiecode();
+    const std::uint32_t man = 1, vrouw = 2;
+    HUWELIJK h{std::int32_t(code)};
+    h.Persoon1 = std::int32_t(man);
+    h.Persoon2 = std::int32_t(vrouw);
+    h.RelatieDatum = objDate::Pack(1800, 5, 1, 0, false);
+    std::vector<RELATIE_IDX> erbij;
+    RELATIE_IDX paar(man);
+    paar.AnderePersoon = vrouw;
+    paar.RelatieCode = code;
+    paar.Type = RelatiePartner;
+    erbij.push_back(paar);
+    erbij.push_back(paar.Spiegel());
+    const std::uint32_t stap = (n - 2) / kGrootGezin;
+    for (std::uint32_t i = 0; i < kGrootGezin; ++i) {
+        const std::uint32_t kind = 3 + i * stap;
+        for (const std::uint32_t ouder : {man, vrouw}) {
+            RELATIE_IDX e(ouder);
+            e.AnderePersoon = kind;
+            e.RelatieCode = code;
+            e.Type = RelatieKind;
+            e.Zekerheid = 1 + i % 3;
+            e.Volgnummer = i + 1;
+            erbij.push_back(e);
+            erbij.push_back(e.Spiegel());
+        }
+    }
+    return boom.HuwelijkSchrijven(h) && boom.RelatieIdx.Vervang({}, erbij);
+}
+
 Stamboom& Tree()
 {
     static std::unique_ptr<Stamboom> boom = [] {
         auto b = MaakGevuldeBoom(Folder().filePath(QStringLiteral("Bench.stwf")), Persons(), 1850);
-        if (b && !FeitenEnMateriaal(*b)) b.reset();
+        if (b && (!FeitenEnMateriaal(*b) || !GrootGezin(*b))) b.reset();
         return b;
     }();
     if (!boom) throw std::runtime_error("tree not made");
@@ -136,6 +187,7 @@ void BM_GedcomExport(benchmark::State& state)
     using Fase = GedcomExport::Fase;
     double ms[int(Fase::Klaar) + 1] = {};
     double total = 0;
+    double cpu = 0;
     qint64 bytes = 0;
     for (auto _ : state) {
         GedcomExport run(&boom);
@@ -161,18 +213,21 @@ void BM_GedcomExport(benchmark::State& state)
             clock.restart();
         };
         QElapsedTimer all;
+        const double cpuStart = CpuSeconds();
         all.start();
         clock.start();
         const QString path = Folder().filePath(QStringLiteral("uit.ged"));
         if (run.SchrijfBestand(path) != GedcomExport::Uitkomst::Gereed) state.SkipWithError("export failed");
         total += double(all.nsecsElapsed()) / 1e6;
         bytes = QFileInfo(path).size();
+        cpu = CpuSeconds() - cpuStart;
     }
     state.counters["head_s"] = ms[int(Fase::Kop)] / 1000;
     state.counters["persons_s"] = ms[int(Fase::Personen)] / 1000;
     state.counters["collections_s"] = ms[int(Fase::Verzamelingen)] / 1000;
     state.counters["store_s"] = ms[int(Fase::Bewaren)] / 1000;
     state.counters["total_s"] = total / 1000;
+    state.counters["cpu_s"] = cpu;
     state.counters["file_MB"] = double(bytes) / (1024 * 1024);
     state.counters["maxrss_MB"] = MaxRssMegabytes();
 }

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -53,6 +54,32 @@ void ZetGedcomRecordSchrijvers(GedcomRecordSchrijvers schrijvers)
 const GedcomRecordSchrijvers& GedcomRecordSchrijversVanProgramma()
 {
     return ProgrammaSchrijvers();
+}
+
+GedcomKind* GedcomExportGezin::ZoekKind(std::uint32_t persoon)
+{
+    // Up to this many children a search is cheaper than an index.
+    constexpr std::size_t kZonderIndex = 16;
+    if (kinderen.size() <= kZonderIndex && !m_kindIndex) {
+        for (GedcomKind& kind : kinderen)
+            if (kind.persoon == persoon) return &kind;
+        return nullptr;
+    }
+    if (!m_kindIndex) {
+        m_kindIndex = std::make_unique<std::unordered_map<std::uint32_t, std::uint32_t>>();
+        m_geindexeerd = 0;
+    }
+    if (m_geindexeerd > kinderen.size()) {
+        // The children were replaced from outside: index them again.
+        m_kindIndex->clear();
+        m_geindexeerd = 0;
+    }
+    for (; m_geindexeerd < kinderen.size(); ++m_geindexeerd)
+        m_kindIndex->emplace(kinderen[m_geindexeerd].persoon, std::uint32_t(m_geindexeerd));
+    const auto it = m_kindIndex->find(persoon);
+    if (it == m_kindIndex->end() || it->second >= kinderen.size() || kinderen[it->second].persoon != persoon)
+        return nullptr;
+    return &kinderen[it->second];
 }
 
 const QString GedcomExport::kOrganisatie = QStringLiteral("Stirwen");
@@ -111,6 +138,35 @@ QString GedcomExport::LosseTekst(stwf store, std::uint32_t nummer) const
     return m_boom->TekstVoorUitvoer(bestand->Tekst(nummer), beschermdeTekstModus, false);
 }
 
+bool GedcomExport::InLijst(std::uint32_t persoon)
+{
+    if (!m_boom || persoon == 0) return false;
+    if (!m_inLijstGemaakt) {
+        m_inLijstGemaakt = true;
+        const objPersonenLijst& lijst = m_boom->Personenlijst();
+        const std::uint32_t aantal = lijst.SortedCount();
+        std::vector<std::uint32_t> nummers;
+        nummers.reserve(aantal);
+        for (std::uint32_t i = 0; i < aantal; ++i)
+            nummers.push_back(lijst.SortedAt(i));
+        std::uint32_t hoogste = 0;
+        for (const std::uint32_t n : nummers)
+            hoogste = std::max(hoogste, n);
+        // A bit per number while that costs no more than a few words per person.
+        if (hoogste / 64 <= std::size_t(aantal) * 4 + 1024) {
+            m_inLijstBits.assign(std::size_t(hoogste) / 64 + 1, 0);
+            for (const std::uint32_t n : nummers)
+                m_inLijstBits[n / 64] |= std::uint64_t(1) << (n % 64);
+        } else {
+            std::sort(nummers.begin(), nummers.end());
+            m_inLijstNummers = std::move(nummers);
+        }
+    }
+    if (!m_inLijstBits.empty())
+        return persoon / 64 < m_inLijstBits.size() && (m_inLijstBits[persoon / 64] >> (persoon % 64) & 1);
+    return std::binary_search(m_inLijstNummers.begin(), m_inLijstNummers.end(), persoon);
+}
+
 void GedcomExport::Log(const QString& regel)
 {
     if (onLog)
@@ -132,6 +188,13 @@ void GedcomExport::SchrijfAlias(int level, QStringView tag, std::uint32_t nummer
     regel += QStringLiteral("AS ");
     regel += alias;
     m_schrijver->SchrijfRegel(level, regel, true);
+}
+
+void GedcomExport::VergeetLijst()
+{
+    std::vector<std::uint64_t>().swap(m_inLijstBits);
+    std::vector<std::uint32_t>().swap(m_inLijstNummers);
+    m_inLijstGemaakt = false;
 }
 
 void GedcomExport::Stap()
@@ -233,6 +296,7 @@ GedcomExport::Uitkomst GedcomExport::SchrijfBestand(const QString& pad, int vraa
     LeegVerzamelingen();
     m_teksten.clear();
     nietGekopieerd.clear();
+    VergeetLijst();
     return uitkomst;
 }
 
@@ -241,6 +305,7 @@ GedcomExport::Uitkomst GedcomExport::Schrijven(const QString& getypt, int vraagS
     m_teksten.clear();
     LeegVerzamelingen();
     nietGekopieerd.clear();
+    VergeetLijst();
     m_positie = 0;
     m_maximum = 0;
     m_geschreven = 0;

@@ -54,6 +54,16 @@ struct GedcomExportGezin
     std::uint32_t vrouw = 0; // 0 when none
     std::uint32_t zekerheid = 0;
     std::vector<GedcomKind> kinderen; // in the order of addition
+
+    // The child of that person number, or none. A small family is searched;
+    // past a few children an index by person number is kept beside kinderen
+    // (children appended to kinderen directly are taken into it at the next
+    // look-up), so a family of many children costs linear time in all.
+    GedcomKind* ZoekKind(std::uint32_t persoon);
+
+private:
+    std::unique_ptr<std::unordered_map<std::uint32_t, std::uint32_t>> m_kindIndex;
+    std::size_t m_geindexeerd = 0;
 };
 
 // The record writers, each given the run. persoon writes the person at a
@@ -176,6 +186,10 @@ public:
     std::set<QString> nietGekopieerd;
     void Log(const QString& regel);
     std::map<std::uint32_t, GedcomExportGezin> gezinnen; // families met, by relation number
+    // Whether the person is in the display order of the tree's person list (the
+    // persons the run writes, before the privacy decision). Made once per run
+    // at the first question; dropped at the end of the run.
+    bool InLijst(std::uint32_t persoon);
     // Advances the bar by one (the source and note writers, per entry).
     void Stap();
     // Empties the three collections (end of a run, the dialog's close).
@@ -190,6 +204,7 @@ public:
 private:
     Uitkomst Schrijven(const QString& pad, int vraagStandaard);
     void Voortgang();
+    void VergeetLijst();
     // The bar and the pending messages, when 50 ms have passed since the last time.
     void Pomp();
     void Fout(const QString& melding) const
@@ -203,6 +218,11 @@ private:
     QString m_mediaMap;
     std::unique_ptr<GedcomWriter> m_schrijver;
     std::unordered_map<std::uint64_t, QString> m_teksten;
+    // The display order by person number: one bit each, or, when the numbers
+    // lie far apart, the numbers in ascending order.
+    std::vector<std::uint64_t> m_inLijstBits;
+    std::vector<std::uint32_t> m_inLijstNummers;
+    bool m_inLijstGemaakt = false;
     std::int64_t m_maximum = 0;
     std::int64_t m_positie = 0;
     std::int64_t m_geschreven = 0;

@@ -131,6 +131,8 @@ void SchrijfNotities(GedcomExport& run)
 void ZetProgrammaSchrijvers(GedcomRecordSchrijvers& schrijvers)
 {
     schrijvers.persoon = &SchrijfPersoon;
+    schrijvers.persoonGezinnen = &SchrijfPersoonGezinnen;
+    schrijvers.gezinnen = &SchrijfGezinnen;
     schrijvers.bronnen = &SchrijfBronnen;
     schrijvers.notities = &SchrijfNotities;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The program's record writers of the GEDCOM export: the INDI record of a
-// person with its media items, the SOUR and NOTE records of the sources and
+// person with its media items and its FAMS and FAMC lines, the FAM records of
+// the families met on the way, the SOUR and NOTE records of the sources and
 // notes that the records pointed to, and the pointers that fill those two
-// collections. The FAMS and FAMC lines of a person and the FAM records are the
-// family writer's (GedcomRecordSchrijvers::persoonGezinnen and gezinnen).
+// collections.
 //
 // Every stored text is prepared for output (GedcomExport::Tekst) before it is
 // tested or written; a text counts as present when its prepared text is not
@@ -15,11 +15,11 @@
 #include <cstdint>
 
 struct ARCHIVE;
+class PERSOON_REC;
 
 namespace GedcomSchrijven {
 
-// The writers of this file in the run's set; gezinnen and persoonGezinnen are
-// left as given.
+// The writers of this file in the run's set.
 void ZetProgrammaSchrijvers(GedcomRecordSchrijvers& schrijvers);
 // Installs them as the program's writers (start-up, the command-line tool).
 void InstalleerProgrammaSchrijvers();
@@ -30,6 +30,19 @@ void SchrijfPersoon(GedcomExport& run, std::uint32_t positie);
 // The OBJE lines of one media item of a person and, with ImageCopy, the copy
 // of its file into the run's media folder.
 void SchrijfMateriaal(GedcomExport& run, const ARCHIVE& item);
+// The FAMS lines of the person's partners and children and the FAMC lines of
+// its parents, for the persons that are written too; the families go into the
+// run's family map (the person in its slot, its children with their certainty).
+// The copy is the person as the privacy decision left it.
+void SchrijfPersoonGezinnen(GedcomExport& run, const PERSOON_REC& persoon);
+// Every FAM record of the family map in ascending relation number, each with
+// its CHIL lines; then the map emptied.
+void SchrijfGezinnen(GedcomExport& run);
+// One FAM record without its CHIL lines: HUSB, WIFE, the certainty and, for a
+// couple whose details may both be shown, the events of its relation record.
+// False, and nothing written, when neither partner is given.
+bool SchrijfGezin(GedcomExport& run, std::uint32_t man, std::uint32_t vrouw, std::uint32_t relatie,
+                  std::uint32_t zekerheid);
 // Every SOUR record of the source set, then the set emptied.
 void SchrijfBronnen(GedcomExport& run);
 // Every NOTE record of the note set, then the set emptied.
