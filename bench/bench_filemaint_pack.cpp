@@ -4,9 +4,18 @@
 // peak memory the run adds above the open tree and the largest data file (MiB),
 // and the synchronised calls the worker made (it queues its log lines and
 // makes none).
+//
+// The whole clean-up (all twelve steps, with the link files and the text
+// stores as the program installs them) on a generated tree with a fact per
+// second person, a tenth of the person, birth, death and relation slots
+// deleted, a tenth of every text store's texts used by nothing and one link in
+// twenty naming a deleted person, against copying every member file of the
+// working folder in the same run. Reported besides: the link check alone (ms
+// and ms per million entries) and the text stores alone.
 
 #include "base/nsStirwen.h"
 #include "filemaint/Bestandherstel.h"
+#include "filemaint/OpschoonStappen.h"
 #include "platform/FileSystem.h"
 #include "settings/Nsprogrammasettings.h"
 #include "tree/BoomFixture.h"
@@ -16,7 +25,11 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <QDir>
+
 #include <chrono>
+#include <ctime>
+#include <vector>
 
 namespace {
 
@@ -110,6 +123,138 @@ void BM_Opschonen(benchmark::State& state)
     }
 }
 
+
+// Every member file (".qdt") of the working folder copied, as the yardstick; answers
+// the time in ms, or -1 when a copy failed.
+double KopieerWerkmap(const QString& werkmap, const QString& doel)
+{
+    QDir().mkpath(doel);
+    const auto start = std::chrono::steady_clock::now();
+    for (const QString& naam : QDir(werkmap).entryList({QStringLiteral("*.qdt")}, QDir::Files))
+        if (!CopyOneFile(werkmap + QLatin1Char('/') + naam, doel + QLatin1Char('/') + naam, false)) return -1;
+    return Ms(start);
+}
+
+// Adds the facts, the unused texts and the links that name deleted persons;
+// false when a step failed.
+bool MaakOpschoonbaar(Stamboom& boom)
+{
+    // A fact per odd person slot, all of one category text.
+    const std::uint32_t categorie = boom.Tekstbestand(stwf::Categorie)->SetText(u"Beroep", true);
+    std::vector<FEIT> feiten;
+    std::vector<std::uint32_t> eigenaars;
+    const std::uint32_t slots = boom.Personen.Count();
+    std::vector<std::uint32_t> nummers(slots, 0);
+    if (boom.Personen.ReadAll([&](const PERSOON& p, std::uint32_t n, bool inUse) {
+            if (inUse) nummers[n] = static_cast<std::uint32_t>(p.Nummer);
+        }) != objDataFile::LeesOk)
+        return false;
+    for (std::uint32_t n = 1; n < slots; n += 2) {
+        FEIT f;
+        f.Soort = FeitEigen;
+        f.Tekst = categorie;
+        feiten.push_back(f);
+        eigenaars.push_back(nummers[n]);
+    }
+    if (!boom.FeitenToevoegen(feiten, eigenaars)) return false;
+    // One link in twenty names a person whose slot goes (slots 0, 10, 20, ...).
+    const std::uint32_t links = boom.FeitKoppelingen.Count();
+    std::vector<FEIT_KOPPELING> extra;
+    for (std::uint32_t n = 0, k = 0; n < slots && extra.size() * 2 * 19 < links; n += 10, ++k) {
+        FEIT_KOPPELING l;
+        l.Nummer1 = nummers[n];
+        l.Soort1 = LinkSoortPersoon;
+        l.Nummer2 = static_cast<std::uint32_t>(feiten[k % feiten.size()].Nummer);
+        l.Soort2 = LinkSoortFeit;
+        extra.push_back(l);
+    }
+    if (!boom.FeitKoppelingen.AddAll(extra)) return false;
+    // A tenth of each store's texts used by nothing.
+    for (const StamboomTekstbestand& t : kStamboomTekstbestanden) {
+        TxtFile<char16_t>& store = *boom.Tekstbestand(t.sleutel);
+        const std::uint32_t dood = store.Count() / 9;
+        std::vector<QString> teksten;
+        for (std::uint32_t i = 0; i < dood; ++i)
+            teksten.push_back(QStringLiteral("Ongebruikt %1 %2").arg(QString::fromLatin1(t.suffix)).arg(i));
+        if (!teksten.empty() && store.SetTexts(teksten, true).back() == 0) return false;
+    }
+    return true;
+}
+
+void BM_OpschonenGeheel(benchmark::State& state)
+{
+    const auto personen = static_cast<std::uint32_t>(state.range(0));
+    QTemporaryDir dir;
+    const QString container = dir.filePath(QStringLiteral("Groot.stwf"));
+    std::unique_ptr<Stamboom> boom = MaakGevuldeBoom(container, personen);
+    if (!boom || !MaakOpschoonbaar(*boom) || !boom->BoomBewaren()) {
+        state.SkipWithError("the tree could not be generated and saved");
+        return;
+    }
+    if (!VerwijderTiende(boom->Personen) || !VerwijderTiende(boom->Geboortes) ||
+        !VerwijderTiende(boom->Overlijdens) || !VerwijderTiende(boom->Huwelijken)) {
+        state.SkipWithError("slots could not be deleted");
+        return;
+    }
+    Nsprogrammasettings::ProgramSettings.Main.PackFactor = 10;
+    double koppelMs = 0, tekstMs = 0;
+    std::uint32_t koppelingen = 0;
+    Bestandherstel::ZetKoppelingenStap([&](Bestandherstel& w) {
+        koppelingen = w.Boom().MateriaalKoppelingen.Count() + w.Boom().FeitKoppelingen.Count() +
+                      w.Boom().BronKoppelingen.Count() + w.Boom().GroepKoppelingen.Count();
+        const auto start = std::chrono::steady_clock::now();
+        opschonen::ControleerKoppelingen(w);
+        koppelMs = Ms(start);
+    });
+    Bestandherstel::ZetTekstenStap([&](Bestandherstel& w) {
+        const auto start = std::chrono::steady_clock::now();
+        opschonen::PackTeksten(w);
+        tekstMs = Ms(start);
+    });
+    const std::uint32_t linksVoor = boom->FeitKoppelingen.Count();
+    for (auto _ : state) {
+        const double kopieMs = KopieerWerkmap(boom->Werkmap(), dir.filePath(QStringLiteral("kopie")));
+        if (kopieMs < 0) {
+            state.SkipWithError("the copy failed");
+            return;
+        }
+        const double voor = StatusMB("VmRSS:");
+        ZetPiekTerug();
+        nsStirwen::ReadOnlyMode = true;
+        const auto start = std::chrono::steady_clock::now();
+        const auto cpuStart = std::clock();
+        HerstelAfloop afloop;
+        {
+            Bestandherstel werker(*boom);
+            nsStirwen::SetPrivacyPerThread(werker.ThreadID(), false);
+            werker.Start();
+            werker.WaitFor();
+            afloop = werker.Afloop();
+        }
+        const double pakMs = Ms(start);
+        const double cpuMs = 1000.0 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        nsStirwen::StoreThreadId = 0;
+        nsStirwen::ReadOnlyMode = false;
+        if (afloop != HerstelAfloop::Gelukt) {
+            state.SkipWithError("the clean-up failed");
+            return;
+        }
+        state.counters["opschonen_ms"] = pakMs;
+        state.counters["opschonen_cpu_ms"] = cpuMs;
+        state.counters["kopie_ms"] = kopieMs;
+        state.counters["verhouding"] = kopieMs > 0 ? pakMs / kopieMs : 0;
+        state.counters["koppelingen_ms"] = koppelMs;
+        state.counters["koppelingen_ms_per_miljoen"] = koppelingen ? koppelMs * 1e6 / koppelingen : 0;
+        state.counters["koppelingen"] = koppelingen;
+        state.counters["koppelingen_weg"] = double(linksVoor) - boom->FeitKoppelingen.Count();
+        state.counters["teksten_ms"] = tekstMs;
+        state.counters["piek_boven_boom_MiB"] = StatusMB("VmHWM:") - voor;
+    }
+    Bestandherstel::ZetKoppelingenStap({});
+    Bestandherstel::ZetTekstenStap({});
+}
+
 } // namespace
 
 BENCHMARK(BM_Opschonen)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpschonenGeheel)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);

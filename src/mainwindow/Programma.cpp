@@ -8,6 +8,7 @@
 #include "base/SystemTools.h"
 #include "base/nsStirwen.h"
 #include "filemaint/Backup.h"
+#include "filemaint/OpschoonStappen.h"
 #include "gedcom/GedcomSchrijvers.h"
 #include "groups/SelectieDiensten.h"
 #include "groups/VerwantenBewaar.h"
@@ -143,6 +144,8 @@ void InstalleerHooks()
     };
     controle.beschikbaar = [](bool opschonen) { return opschonen; };
     HoofdvensterDelen::ZetControleStappen(std::move(controle));
+    // Its steps of the link files and the text stores.
+    opschonen::Installeer();
     HoofdvensterDelen::ZetOverzichtTonen(
         [](TFrmPersoon& venster, const QString& pad) { Preview::ShowExistingPage(&venster, pad); });
     // A "[JUMP]" link of a page shows the person with a step in the history.

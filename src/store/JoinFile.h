@@ -485,6 +485,42 @@ public:
         return m_index.Delete(first, end, write);
     }
 
+    // Takes out the entries whose flag in weg is set (one flag per entry) in one
+    // pass that keeps the rest in their order, and writes once. False when
+    // refused, when weg does not hold one flag per entry, or when the write
+    // failed: then every entry is back at its place.
+    bool DelPositions(const std::vector<bool>& weg)
+    {
+        std::lock_guard lock(m_index.Mutex());
+        if (!StoreAccessAllowed()) return false;
+        const std::uint32_t countBefore = m_index.Count();
+        if (weg.size() != countBefore) return false;
+        std::vector<std::pair<std::uint32_t, T>> removed;
+        T* links = Links();
+        std::uint32_t kept = 0;
+        for (std::uint32_t i = 0; i < countBefore; ++i) {
+            if (weg[i]) {
+                removed.emplace_back(i, links[i]);
+                continue;
+            }
+            if (kept != i) std::memcpy(static_cast<void*>(&links[kept]), &links[i], sizeof(T));
+            ++kept;
+        }
+        if (removed.empty()) return true;
+        m_index.RemoveEntries(static_cast<std::int32_t>(kept), static_cast<std::int32_t>(countBefore));
+        if (m_index.Write(false)) return true;
+        // The removed entries go back between the kept ones.
+        std::vector<char> before(std::size_t{countBefore} * sizeof(T));
+        const T* rest = Links();
+        std::size_t next = 0, k = 0;
+        for (std::uint32_t i = 0; i < countBefore; ++i) {
+            const T* source = next < removed.size() && removed[next].first == i ? &removed[next++].second : &rest[k++];
+            std::memcpy(before.data() + std::size_t{i} * sizeof(T), source, sizeof(T));
+        }
+        m_index.ReplaceAll(before, countBefore);
+        return false;
+    }
+
 private:
     static T Key(std::uint32_t nummer1, std::int32_t soort1, std::uint32_t nummer2, std::int32_t soort2)
     {

@@ -27,6 +27,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <type_traits>
@@ -126,6 +127,54 @@ public:
     // The loaded file, for the pack of file maintenance. Valid until the next change.
     const char* Buffer() { return Locked(m_buffer); }
     std::uint32_t BufferSize() { return Locked(m_bufferSize); }
+
+    // ---- the clean-up of a tree
+    //
+    // Both walks take a record exactly where loading takes one (ValidRecordAt):
+    // a start whose header or text does not lie whole inside the file, or whose
+    // text lacks its terminator, is damage, and the walk steps on byte by byte
+    // to the next record, as loading does.
+
+    // What a walk over the loaded file found.
+    struct PackSurvey
+    {
+        std::uint32_t texts = 0;           // live texts (Count)
+        std::vector<std::uint32_t> unused; // live ids neither used nor an alias target, ascending
+        std::uint32_t released = 0;        // released records (id 0)
+        std::uint32_t shadowed = 0;        // live records whose id a later record holds
+        std::uint32_t damaged = 0;         // runs of bytes that start no record
+        bool stopped = false;              // step answered false
+    };
+    // used: the ids the tree's records name, ascending. step(offset) is told
+    // each record start and may answer false to end the walk early. Damage is
+    // written to the log in test mode ("<alias>: bestand corrupt (herstellen)").
+    // Nothing changes.
+    PackSurvey SurveyForPack(const std::vector<std::uint32_t>& used,
+                             const std::function<bool(std::uint32_t offset)>& step);
+
+    // What a pack did.
+    struct PackOutcome
+    {
+        bool stopped = false;        // step answered false: nothing was written
+        std::uint32_t kept = 0;      // live records written
+        std::uint32_t carried = 0;   // 1 when a released record keeps the highest id
+        std::uint32_t bytesBefore = 0;
+        std::uint32_t bytesAfter = 0;
+    };
+    // Writes the store anew with its live records only, in file order and with
+    // their ids, aliases and texts unchanged: released, shadowed and damaged
+    // records are left out. The first record carries the store's case magic,
+    // every later one MagicNext. When the highest id the store ever held lies
+    // above every id the kept records name, one released record with an empty
+    // text keeps it, so no id is given out twice. The new file is written as
+    // "<file>$$$" (made exclusively, synced) and exchanged through "<file>bak";
+    // then the store is loaded again from it with its case rule, keeping its
+    // dirty flag and marked changed. step(offset) is told each record copied
+    // and may answer false to give the pack up before anything is written.
+    // Throws StwError when the store refuses changes or the file cannot be
+    // written, exchanged or loaded again; the store is then loaded from
+    // whatever file is in place.
+    PackOutcome PackStore(const std::function<bool(std::uint32_t offset)>& step);
 
     // For sorting many records by their texts at once: the place of each text
     // in the text order under the comparison of flags (CompareText), read off the

@@ -8,8 +8,8 @@
 
 #include "platform/ZipArchief.h"
 // The restorer's file-system changes, counted.
+#include "KillStappen.h"
 #include "support/ChildRun.h"
-#include "support/FileSystemSteps.h"
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
@@ -35,18 +35,18 @@ TEST(RestoreCrashChild, RestorerChild)
 {
     const QString folder = qEnvironmentVariable(kFolderVariable);
     if (folder.isEmpty()) GTEST_SKIP() << "runs only as the child of AKilledRestoreLeavesTheChosenTreeWhole";
-    killAtStep = qEnvironmentVariable(kKillVariable).toLongLong();
+    killstappen::ZetKillStap(qEnvironmentVariable(kKillVariable).toLongLong());
     const QString doel = folder + QStringLiteral("/doel/");
-    stepsArmed = true;
+    killstappen::Bewapen(true);
     const bool oud = Terugzetten::RestoreBackup(folder + QStringLiteral("/Familie.qix"),
                                                 doel + QStringLiteral("Nieuw.stwf"), QString(), true, false,
                                                 RestoreDiensten{});
-    stepsArmed = false;
+    killstappen::Bewapen(false);
     ASSERT_FALSE(oud);
-    if (killAtStep == 0) {
+    if (qEnvironmentVariable(kKillVariable).toLongLong() == 0) {
         QFile steps(folder + QStringLiteral("/steps"));
         ASSERT_TRUE(steps.open(QIODevice::WriteOnly));
-        steps.write(QByteArray::number(stepsTaken.load()));
+        steps.write(QByteArray::number(killstappen::Genomen()));
     }
 }
 

@@ -188,6 +188,10 @@ const std::vector<std::function<void(OpenStore&, const QString& folder)>> kChang
     [](OpenStore& s, const QString&) {
         EXPECT_EQ(s.texts.DeleteTexts({2, 3}, true).size(), 2u);
     },
+    // The pack of the text store: the old file or the packed one, which keeps
+    // the highest id in a released record; the next text gets the id after it.
+    [](OpenStore& s, const QString&) { EXPECT_FALSE(s.texts.PackStore({}).stopped); },
+    [](OpenStore& s, const QString&) { EXPECT_EQ(s.texts.SetText(QStringLiteral("Xander"), true), 4u); },
     [](OpenStore&, const QString& folder) {
         const AantekeningBoom notes = Notes(1);
         AantekeningFile(folder + "/t", &notes).WriteTree();

@@ -1,0 +1,144 @@
+// Step 12 of the clean-up: the 26 text stores. Per store the complete used set
+// of its kind is read (Stamboom::GebruikteTeksten, the one table of text
+// holders), the unused texts that no text sorts as are released as one batch,
+// and the store is packed once its dead share reaches the pack factor or it
+// holds damage.
+
+#include "filemaint/OpschoonStappen.h"
+
+#include "filemaint/Bestandherstel.h"
+#include "platform/StwError.h"
+#include "tree/Stamboom.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+struct TekstStap
+{
+    const char* regel; // logged before the store
+    std::int32_t soort;
+};
+
+// The order of the clean-up.
+constexpr TekstStap kTekstStappen[] = {
+    {"Bestandsherstel teksten: bestand Code.", 0},
+    {"Bestandsherstel teksten: bestand Achternaam.", 1},
+    {"Bestandsherstel teksten: bestand tussenvoegsel.", 2},
+    {"Bestandsherstel teksten: bestand Voornaam.", 3},
+    {"Bestandsherstel teksten: bestand Straat.", 4},
+    {"Bestandsherstel teksten: bestand Plaats.", 5},
+    {"Bestandsherstel teksten: bestand Land.", 6},
+    {"Bestandsherstel teksten: bestand Beroep.", 7},
+    {"Bestandsherstel teksten: bestand Religie.", 8},
+    {"Bestandsherstel teksten: bestand Bron.", 13},
+    {"Bestandsherstel teksten: bestand Reden.", 9},
+    {"Bestandsherstel teksten: bestand Oorzaak.", 10},
+    {"Bestandsherstel teksten: bestand Opmerking.", 14},
+    {"Bestandsherstel teksten: bestand Uitzoeken.", 11},
+    {"Bestandsherstel teksten: bestand Notitie.", 12},
+    {"Bestandsherstel teksten: bestand Heerlijkheid.", 16},
+    {"Bestandsherstel teksten: bestand Onderscheiding.", 17},
+    {"Bestandsherstel teksten: bestand Predikaat.", 19},
+    {"Bestandsherstel teksten: bestand Titel.", 20},
+    {"Bestandsherstel teksten: bestand Opleiding.", 18},
+    {"Bestandsherstel teksten: bestand Functie.", 15},
+    {"Bestandsherstel teksten: bestand Vermeld.", 24},
+    {"Bestandsherstel teksten: bestand Categorie.", 21},
+    {"Bestandsherstel teksten: bestand Groepsnaam.", 23},
+    {"Bestandsherstel teksten: bestand MyHeritage URL prefix.", 25},
+    {"Bestandsherstel teksten: bestand Aantekeningen.", 22},
+};
+static_assert(std::size(kTekstStappen) == 26);
+
+void HerstelTekstBestand(Bestandherstel& w, std::int32_t soort)
+{
+    Stamboom& boom = w.Boom();
+    TxtFile<char16_t>* store = boom.TekstbestandVanSoort(soort);
+    if (!store) throw StwError(QStringLiteral("Tekstbestand %1 is niet geopend").arg(soort));
+    const QString alias = store->GetAlias();
+    const std::uint32_t grootte = store->BufferSize();
+    // The walk and the copy each move the bar once over the store's bytes.
+    w.BeginStap(alias, std::int64_t{grootte} * 2);
+    std::uint32_t gemeld = 0;
+    const auto stap = [&](std::uint32_t positie) {
+        if (positie > gemeld) {
+            w.StapVerder(static_cast<std::int32_t>(positie - gemeld));
+            gemeld = positie;
+        }
+        return !w.Gestopt();
+    };
+    const auto bewaar = [&] {
+        if (!store->FlushStore()) throw StwError(QStringLiteral("Kan bestand niet schrijven: ") + alias);
+    };
+
+    bool volledig = false;
+    objTxtFile::PackSurvey overzicht;
+    {
+        const std::vector<std::uint32_t> gebruikt = boom.GebruikteTeksten(soort, &volledig);
+        overzicht = store->SurveyForPack(gebruikt, stap);
+    }
+    if (overzicht.stopped) {
+        bewaar();
+        return;
+    }
+    // Only a used set read whole may release a text.
+    std::vector<std::uint32_t> weg;
+    if (volledig)
+        weg = std::move(overzicht.unused);
+    else
+        w.Log(QStringLiteral("Bestandsherstel ") + alias +
+              QStringLiteral(": niet alle records konden gelezen worden, geen tekst verwijderd"));
+    std::uint32_t vrijgegeven = 0;
+    if (!weg.empty()) {
+        std::vector<QString> teksten;
+        teksten.reserve(weg.size());
+        for (const std::uint32_t id : weg)
+            teksten.push_back(store->Tekst(id));
+        const std::vector<std::uint32_t> gedaan = store->DeleteTexts(weg, true);
+        if (gedaan.size() != weg.size())
+            throw StwError(QStringLiteral("Kan teksten niet verwijderen in ") + alias);
+        for (std::size_t i = 0; i < weg.size(); ++i)
+            w.Log(QStringLiteral("Tekst (") + QString::number(weg[i]) + QStringLiteral(") \"") + teksten[i] +
+                  QStringLiteral("\" verwijderd (wordt niet meer gebruikt)."));
+        vrijgegeven = static_cast<std::uint32_t>(weg.size());
+    }
+
+    const std::uint32_t teksten = overzicht.texts;
+    std::uint64_t dood = std::uint64_t{overzicht.released} + overzicht.shadowed + vrijgegeven;
+    // Damage makes the pack certain: the packed store leaves it out.
+    if (overzicht.damaged > 0) dood = std::max<std::uint64_t>(dood, teksten);
+    const auto dood32 = static_cast<std::uint32_t>(std::min<std::uint64_t>(dood, 0xFFFFFFFFu));
+    if (Bestandherstel::NeedsPack(dood32, teksten, w.PackFactor())) {
+        if (w.Gestopt()) {
+            bewaar();
+            return;
+        }
+        // Stop is looked at during the copy: nothing is written then.
+        const std::uint32_t basis = gemeld = grootte;
+        const objTxtFile::PackOutcome uitkomst =
+            store->PackStore([&](std::uint32_t positie) { return stap(basis + positie); });
+        if (uitkomst.stopped) bewaar();
+        return;
+    }
+    w.Log(QStringLiteral("Bestandsherstel ") + alias + QStringLiteral(": geen pack, want ") +
+          QString::number(dood32) + QStringLiteral(" verwijderde records van de ") + QString::number(teksten));
+    bewaar();
+}
+
+} // namespace
+
+namespace opschonen {
+
+void PackTeksten(Bestandherstel& w)
+{
+    for (const TekstStap& t : kTekstStappen) {
+        w.Log(QString::fromLatin1(t.regel));
+        HerstelTekstBestand(w, t.soort);
+        w.TotaalVerder(1);
+        if (w.Gestopt()) return;
+    }
+}
+
+} // namespace opschonen

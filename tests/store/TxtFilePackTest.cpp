@@ -1,0 +1,216 @@
+// The clean-up of a text store: the walk that finds unused, released, shadowed
+// and damaged records, and the pack that writes the store anew without them,
+// checked on the bytes of the file and on the store loaded again.
+
+#include "TxtFileTestSupport.h"
+
+#include "platform/FileAttributes.h"
+#include "platform/StwError.h"
+
+#include <QFileInfo>
+
+#include <vector>
+
+namespace {
+
+const QByteArray kAnna = WideRec(kIgnoreCase, 1, 0, "Anna");
+const QByteArray kBert = WideRec(kNext, 2, 0, "Bert");
+const QByteArray kCor = WideRec(kNext, 3, 1, "Cor");
+const QByteArray kDirk = WideRec(kNext, 4, 0, "Dirk");
+
+// Each text with its id and alias, in text order.
+std::vector<QString> Texts(TxtFile<char16_t>& store)
+{
+    std::vector<QString> texts;
+    for (std::uint32_t p = 0; p < store.Count(); ++p) {
+        std::uint32_t id = 0, alias = 0;
+        const QString text = store.TextAndAliasBySortedPosition(p, id, alias);
+        texts.push_back(text + QStringLiteral("/%1/%2").arg(id).arg(alias));
+    }
+    return texts;
+}
+
+const std::function<bool(std::uint32_t)> kAlways = [](std::uint32_t) { return true; };
+
+// ---- the walk
+
+struct SurveyCase
+{
+    const char* name;
+    QByteArray bytes;
+    std::vector<std::uint32_t> used;
+    std::vector<std::uint32_t> unused;
+    std::uint32_t released, shadowed, damaged;
+};
+
+TEST_F(TxtFileFixture, SurveyFindsWhatAPackLeavesOut)
+{
+    const SurveyCase cases[] = {
+        {"all used", kAnna + kBert + kCor, {1, 2, 3}, {}, 0, 0, 0},
+        // Cor sorts as Anna: Anna stays although no record names it.
+        {"alias target kept", kAnna + kBert + kCor, {}, {2, 3}, 0, 0, 0},
+        {"released records", kAnna + WideRec(kNext, 0, 2, "Bert") + kCor, {1, 3}, {}, 1, 0, 0},
+        // A respelling cut short: the later record holds the id.
+        {"shadowed", kAnna + kBert + WideRec(kNext, 2, 0, "Berta"), {1, 2}, {}, 0, 1, 0},
+        {"damage between records", kAnna + QByteArray("\x01\x02\x03\x04\x05", 5) + kBert, {1, 2}, {}, 0, 0, 1},
+        // A text whose length runs past the end of the file is damage too.
+        {"length past the end", kAnna + TxtHeader(kNext, 5, 0, 400) + QByteArray(6, 'x'), {1}, {}, 0, 0, 1},
+        {"empty store", QByteArray(), {}, {}, 0, 0, 0},
+    };
+    for (const SurveyCase& c : cases) {
+        Load(c.bytes);
+        ASSERT_TRUE(initResult) << c.name;
+        std::vector<std::uint32_t> starts;
+        const objTxtFile::PackSurvey s = store->SurveyForPack(c.used, [&](std::uint32_t offset) {
+            starts.push_back(offset);
+            return true;
+        });
+        EXPECT_EQ(s.texts, store->Count()) << c.name;
+        EXPECT_EQ(s.unused, c.unused) << c.name;
+        EXPECT_EQ(s.released, c.released) << c.name;
+        EXPECT_EQ(s.shadowed, c.shadowed) << c.name;
+        EXPECT_EQ(s.damaged, c.damaged) << c.name;
+        EXPECT_FALSE(s.stopped) << c.name;
+        EXPECT_EQ(OnDisk(), c.bytes) << c.name << ": the walk changes nothing";
+        if (!c.bytes.isEmpty()) {
+            ASSERT_FALSE(starts.empty()) << c.name;
+            EXPECT_EQ(starts.front(), 0u) << c.name;
+        }
+    }
+}
+
+TEST_F(TxtFileFixture, SurveyStopsWhenAsked)
+{
+    Load(kAnna + kBert + kCor + kDirk);
+    int steps = 0;
+    // Anna (a sort-as target) and Bert are seen; the walk ends at Cor.
+    const objTxtFile::PackSurvey s = store->SurveyForPack({}, [&](std::uint32_t) { return ++steps < 3; });
+    EXPECT_TRUE(s.stopped);
+    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(s.unused, (std::vector<std::uint32_t>{2})) << "only what was seen before the stop";
+}
+
+// ---- the pack
+
+struct PackCase
+{
+    const char* name;
+    QByteArray bytes;
+    bool caseSensitive;
+    QByteArray packed;
+};
+
+TEST_F(TxtFileFixture, PackWritesTheLiveRecordsOnly)
+{
+    const PackCase cases[] = {
+        {"released and damaged records go",
+         kAnna + WideRec(kNext, 0, 2, "Bert") + QByteArray("\xFF\xFF\xFF\xFF", 4) + kCor + kDirk, false,
+         kAnna + kCor + kDirk},
+        // The first record dropped: the new first one carries the store's case flag.
+        {"first record dropped, case kept", WideRec(kCaseSensitive, 0, 1, "Anna") + kBert + kCor + kDirk, true,
+         WideRec(kCaseSensitive, 2, 0, "Bert") + kCor + kDirk},
+        {"first record dropped, case ignored", WideRec(kIgnoreCase, 0, 1, "Anna") + kBert + kCor + kDirk,
+         false, WideRec(kIgnoreCase, 2, 0, "Bert") + kCor + kDirk},
+        {"shadowed record goes", kAnna + kBert + kCor + kDirk + WideRec(kNext, 2, 0, "Berta"), false,
+         kAnna + kCor + kDirk + WideRec(kNext, 2, 0, "Berta")},
+        // The highest id was released: a released record with an empty text keeps it.
+        {"highest id carried", kAnna + kBert + WideRec(kNext, 0, 7, "Zeven"), false,
+         kAnna + kBert + TxtHeader(kNext, 0, 7, 2) + QByteArray(2, '\0')},
+        // A record that runs past the end counts for no id: loading never took it.
+        {"length past the end", kAnna + kBert + TxtHeader(kNext, 9, 0, 400) + QByteArray(10, 'x'), false,
+         kAnna + kBert},
+    };
+    for (const PackCase& c : cases) {
+        Load(c.bytes, c.caseSensitive);
+        ASSERT_TRUE(initResult) << c.name;
+        const std::vector<QString> before = Texts(*store);
+        store->SetDirty(false);
+        const objTxtFile::PackOutcome o = store->PackStore(kAlways);
+        EXPECT_FALSE(o.stopped) << c.name;
+        EXPECT_EQ(OnDisk(), c.packed) << c.name;
+        EXPECT_EQ(o.bytesAfter, static_cast<std::uint32_t>(c.packed.size())) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(path + "$$$")) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(path + "bak")) << c.name;
+        // The store was loaded again from the packed file: the same texts
+        // under the same ids, marked changed, and the file read-only again.
+        EXPECT_EQ(Texts(*store), before) << c.name;
+        EXPECT_EQ(store->IsCaseSensitive(), c.caseSensitive) << c.name;
+        EXPECT_TRUE(store->IsDirty()) << c.name;
+        EXPECT_FALSE(store->IsDirtyFlag()) << c.name << ": the tree's own dirty flag is kept";
+        EXPECT_EQ(ReadFileAttributes(path) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE),
+                  FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE)
+            << c.name;
+        Reload(c.caseSensitive);
+        EXPECT_EQ(Texts(*store), before) << c.name << ": loading the packed file gives the same store";
+    }
+}
+
+TEST_F(TxtFileFixture, NoIdComesBackAfterAPackAndAReload)
+{
+    Load(kAnna + kBert + kCor + kDirk);
+    ASSERT_EQ(store->DeleteTexts({2, 4}, true), (std::vector<std::uint32_t>{2, 4}));
+    store->PackStore(kAlways);
+    EXPECT_EQ(OnDisk(), kAnna + kCor + TxtHeader(kNext, 0, 4, 2) + QByteArray(2, '\0'));
+    EXPECT_EQ(store->SetText(u"Eva", true), 5u) << "in the store that was packed";
+    Reload();
+    EXPECT_EQ(store->SetText(u"Frits", true), 6u) << "and after loading it again";
+    // A second pack keeps the ids as well: the carried id moves up to 6.
+    ASSERT_EQ(store->DeleteTexts({5, 6}, true).size(), 2u);
+    store->PackStore(kAlways);
+    Reload();
+    EXPECT_EQ(store->SetText(u"Gijs", true), 7u);
+}
+
+TEST_F(TxtFileFixture, AStoppedPackWritesNothing)
+{
+    const QByteArray bytes = kAnna + WideRec(kNext, 0, 2, "Bert") + kCor + kDirk;
+    Load(bytes);
+    int steps = 0;
+    const objTxtFile::PackOutcome o = store->PackStore([&](std::uint32_t) { return ++steps < 2; });
+    EXPECT_TRUE(o.stopped);
+    EXPECT_EQ(OnDisk(), bytes);
+    EXPECT_FALSE(QFileInfo::exists(path + "$$$"));
+    EXPECT_EQ(store->Count(), 3u);
+}
+
+TEST_F(TxtFileFixture, AFailedPackLeavesTheStoreAsItWas)
+{
+    const QByteArray bytes = kAnna + WideRec(kNext, 0, 2, "Bert") + kCor + kDirk;
+    Load(bytes);
+    const std::vector<QString> before = Texts(*store);
+    store->SetTestFaults(MemberFaults::Writes(10));
+    EXPECT_THROW(store->PackStore(kAlways), StwError);
+    store->SetTestFaults({});
+    EXPECT_EQ(OnDisk(), bytes);
+    EXPECT_FALSE(QFileInfo::exists(path + "$$$"));
+    EXPECT_EQ(Texts(*store), before);
+    EXPECT_EQ(store->SetText(u"Eva", true), 5u) << "the store still takes changes";
+}
+
+TEST_F(TxtFileFixture, APackInMemoryModeWritesTheImage)
+{
+    Load(kAnna + kBert + kCor, false, 3, false);
+    ASSERT_EQ(store->SetText(u"Dirk", true), 4u);
+    ASSERT_EQ(store->DeleteTexts({2}, true).size(), 1u);
+    store->PackStore(kAlways);
+    EXPECT_EQ(OnDisk(), kAnna + kCor + kDirk) << "the packed file holds the image's changes";
+    EXPECT_EQ(Texts(*store), (std::vector<QString>{"Anna/1/0", "Cor/3/1", "Dirk/4/0"}));
+    EXPECT_TRUE(store->FlushStore());
+    EXPECT_EQ(OnDisk(), kAnna + kCor + kDirk);
+}
+
+TEST_F(TxtFileFixture, AStoreThatRefusesChangesIsNotPacked)
+{
+    // A store whose file could not be opened at loading refuses every change.
+    path = PutFile(QStringLiteral("t_vn.qdt"), kAnna + kBert);
+    store = std::make_unique<TxtFile<char16_t>>(path, QStringLiteral("Voornaam"), true);
+    store->SetRepairsCompanions(true);
+    store->SetTestFaults(MemberFaults::Opens([](StwOpenMode) { return true; }));
+    ASSERT_FALSE(store->Init(3, false));
+    store->SetTestFaults({});
+    ASSERT_FALSE(store->AcceptsChanges());
+    EXPECT_THROW(store->PackStore(kAlways), StwError);
+    EXPECT_EQ(OnDisk(), kAnna + kBert);
+}
+
+} // namespace
