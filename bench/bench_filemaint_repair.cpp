@@ -197,7 +197,9 @@ void BM_Reparatie(benchmark::State& state)
         auto start = std::chrono::steady_clock::now();
         double cpu = CpuMs();
         double megabytes = 0;
-        for (const QFileInfo& lid : QDir(boom->Werkmap()).entryInfoList(QDir::Files | QDir::Hidden)) {
+        // The member files: the data, link, index and text files and the settings.
+        const QStringList leden = {QStringLiteral("*.qdt"), QStringLiteral("*.ini")};
+        for (const QFileInfo& lid : QDir(boom->Werkmap()).entryInfoList(leden, QDir::Files | QDir::Hidden)) {
             megabytes += double(lid.size()) / 1048576.0;
             if (!CopyOneFile(lid.filePath(), kopie + QLatin1Char('/') + lid.fileName(), false)) {
                 state.SkipWithError("the copy failed");

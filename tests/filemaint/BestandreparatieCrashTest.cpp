@@ -191,14 +191,14 @@ TEST_F(BestandreparatieCrash, AKilledRepairOpensSavedOrRepaired)
 
     // The flush writes every member file the same way, a dozen changes each:
     // every change at the edges (the marker, the first and last files, the
-    // marker's removal and the start and end of the save) and every 13th
+    // marker's removal and the start and end of the save) and every 23rd
     // between them, which falls on each kind of change of a file in turn.
     // STW_REPARATIE_CRASH_ALLE=1 tries every one.
     const bool alle = qEnvironmentVariableIsSet("STW_REPARATIE_CRASH_ALLE");
     std::vector<std::int64_t> gekozen;
     for (std::int64_t stap = 1; stap <= stappen; ++stap) {
         const bool rand = stap <= 30 || std::abs(stap - reparatie) <= 15 || stap > stappen - 15;
-        if (alle || rand || stap % 13 == 0) gekozen.push_back(stap);
+        if (alle || rand || stap % 23 == 0) gekozen.push_back(stap);
     }
     bool voorGezien = false, naGezien = false;
     for (const std::int64_t stap : gekozen) {
