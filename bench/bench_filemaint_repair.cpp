@@ -209,8 +209,18 @@ void BM_Reparatie(benchmark::State& state)
         const double kopieMs = Ms(start);
         const double kopieCpu = CpuMs() - cpu;
 
+        // The time of each step, and of what comes before the first and after the last.
+        std::vector<double> stapMs(Bestandreparatie::kStappen + 2, 0.0);
+        auto stapStart = std::chrono::steady_clock::now();
+        Bestandreparatie::ZetStapHaak([&](int stap, bool gedaan) {
+            const double ms = Ms(stapStart);
+            stapStart = std::chrono::steady_clock::now();
+            if (gedaan) stapMs[std::size_t(stap)] = ms;
+            else if (stap == 1) stapMs[0] = ms;
+        });
         nsStirwen::ReadOnlyMode = true;
         start = std::chrono::steady_clock::now();
+        stapStart = start;
         cpu = CpuMs();
         HerstelAfloop afloop;
         {
@@ -220,6 +230,12 @@ void BM_Reparatie(benchmark::State& state)
             afloop = werker.Afloop();
         }
         const double reparatieMs = Ms(start);
+        stapMs[Bestandreparatie::kStappen + 1] = Ms(stapStart);
+        Bestandreparatie::ZetStapHaak({});
+        for (std::size_t i = 0; i < stapMs.size(); ++i)
+            state.counters[i == 0 ? std::string("voor_ms")
+                           : i == stapMs.size() - 1 ? std::string("na_ms")
+                                                    : "stap" + std::to_string(i) + "_ms"] = stapMs[i];
         const double reparatieCpu = CpuMs() - cpu;
         nsStirwen::StoreThreadId = 0;
         nsStirwen::ReadOnlyMode = false;
