@@ -132,17 +132,18 @@ void InstalleerHooks()
     HoofdvensterDelen::ZetKopieMaker(
         [](TFrmPersoon& venster, const QString& archief) { return venster.VeiligheidskopieMaken(archief); });
     HoofdvensterDelen::ZetKopieenOpruimer(&PruneBackups);
-    // The clean-up of the tree; the file check and repair has no worker yet.
+    // The clean-up of the tree (mode 1) and its check and repair (mode 0).
     HoofdvensterDelen::ControleStappen controle = HoofdvensterDelen::Controlestappen();
     controle.bestandsherstel = [](TFrmPersoon& venster, bool opschonen, bool metVeiligheidskopie,
                                   TBestandsherstel::EindeAanroep gereed) -> QWidget* {
-        if (!opschonen || !venster.Boom()) return nullptr;
-        auto* dialoog = new TBestandsherstel(&venster, metVeiligheidskopie, *venster.Boom(), std::move(gereed));
+        if (!venster.Boom()) return nullptr;
+        auto* dialoog = new TBestandsherstel(&venster, metVeiligheidskopie, opschonen ? 1 : 0, *venster.Boom(),
+                                             std::move(gereed));
         dialoog->show();
         dialoog->Start();
         return dialoog;
     };
-    controle.beschikbaar = [](bool opschonen) { return opschonen; };
+    controle.beschikbaar = {};
     HoofdvensterDelen::ZetControleStappen(std::move(controle));
     // Its steps of the link files and the text stores.
     opschonen::Installeer();

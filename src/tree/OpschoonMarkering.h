@@ -5,3 +5,7 @@
 // tree whose working folder holds it sets that folder aside and unpacks the
 // tree as saved (Stamboom::OneFileContinue).
 inline constexpr const char* kOpschoonMarkering = "stirwen-opschonen.bezig";
+// The same for a check and repair ("Bestandscontrole en -reparatie"): written
+// before its first change, removed once its closing flush put every member file
+// on disk after a normal end or a stop; a failed run leaves it in place.
+inline constexpr const char* kReparatieMarkering = "stirwen-reparatie.bezig";

@@ -10,6 +10,7 @@
 #include "tree/Stamboom.h"
 #include "tree/StamboomDiensten.h"
 #include "tree/StamboomRecordHulp.h"
+#include "tree/StamboomReparatie.h"
 
 #include <QStringList>
 
@@ -22,6 +23,18 @@ std::uint32_t PersoonVan(const GEBOORTE& r)
 std::uint32_t PersoonVan(const OVERLIJDEN& r)
 {
     return static_cast<std::uint32_t>(r.Persoon);
+}
+
+// Of two relation-event records with one code, whether the first goes: when
+// both are equal in every field; else the one of unknown form when the other
+// has a form; else the one with fewer filled parts, the first when both count
+// the same.
+bool EersteGaat(const HUWELIJK& a, const HUWELIJK& b)
+{
+    if (Stamboom::HuwelijkGelijk(a, b)) return true;
+    if ((a.Relatievorm == RelatievormOnbekend) != (b.Relatievorm == RelatievormOnbekend))
+        return a.Relatievorm == RelatievormOnbekend;
+    return Stamboom::GevuldeVelden(a) <= Stamboom::GevuldeVelden(b);
 }
 
 } // namespace
@@ -307,13 +320,7 @@ bool Stamboom::RepareerHuwelijk(std::int32_t a, std::int32_t b)
     HUWELIJK ra, rb;
     if (Huwelijken.LeesRecordUitDataBestand(ra, ea.Record) != objDataFile::LeesOk) return false;
     if (Huwelijken.LeesRecordUitDataBestand(rb, eb.Record) != objDataFile::LeesOk) return false;
-    bool kiesA;
-    if (HuwelijkGelijk(ra, rb))
-        kiesA = true;
-    else if ((ra.Relatievorm == RelatievormOnbekend) != (rb.Relatievorm == RelatievormOnbekend))
-        kiesA = ra.Relatievorm == RelatievormOnbekend;
-    else
-        kiesA = GevuldeVelden(ra) <= GevuldeVelden(rb);
+    const bool kiesA = EersteGaat(ra, rb);
     const std::int32_t positie = kiesA ? a : b;
     const HUWELIJK_IDX& entry = kiesA ? ea : eb;
     // The index entry goes first, so no entry ever leads to a deleted slot.
@@ -326,4 +333,58 @@ bool Stamboom::RepareerHuwelijk(std::int32_t a, std::int32_t b)
     }
     LogRegel(HuwelijkVerslag(kiesA ? ra : rb));
     return true;
+}
+
+reparatie::HuwelijkDubbelen reparatie::RepareerHuwelijken(Stamboom& boom, const std::function<bool()>& stoppen,
+                                                         const std::function<void(std::uint32_t)>& voortgang)
+{
+    HuwelijkDubbelen uit;
+    const std::uint32_t n = boom.HuwelijkIdx.Count();
+    if (n < 2) return uit;
+    std::vector<HUWELIJK_IDX> ingangen;
+    ingangen.reserve(n);
+    for (std::uint32_t i = 0; i < n; ++i) ingangen.push_back(boom.HuwelijkIdx[i]);
+    std::vector<bool> weg(n, false);
+    // The entry that stays of the run of its code: each next entry of the same
+    // code is compared with it, as the pairs come after removals.
+    std::uint32_t blijft = 0;
+    for (std::uint32_t i = 1; i < n; ++i) {
+        if (stoppen && stoppen()) break;
+        if (voortgang) voortgang(i);
+        const HUWELIJK_IDX& ea = ingangen[blijft];
+        const HUWELIJK_IDX& eb = ingangen[i];
+        if (ea.RelatieCode != eb.RelatieCode) {
+            blijft = i;
+            continue;
+        }
+        ++uit.gevonden;
+        HUWELIJK ra, rb;
+        if (boom.Huwelijken.LeesRecordUitDataBestand(ra, ea.Record) != objDataFile::LeesOk ||
+            boom.Huwelijken.LeesRecordUitDataBestand(rb, eb.Record) != objDataFile::LeesOk) {
+            blijft = i;
+            continue;
+        }
+        const bool kiesA = EersteGaat(ra, rb);
+        const std::uint32_t gaat = kiesA ? blijft : i;
+        if (!boom.Huwelijken.Delete(ingangen[gaat].Record, true)) {
+            blijft = i;
+            continue;
+        }
+        weg[gaat] = true;
+        ++uit.verwijderd;
+        Stamboom::LogRegel(boom.HuwelijkVerslag(kiesA ? ra : rb));
+        if (kiesA) blijft = i;
+    }
+    if (uit.verwijderd == 0) return uit;
+    // The entries of the records that went leave the index in one rewrite.
+    std::vector<HUWELIJK_IDX> behouden;
+    behouden.reserve(n - uit.verwijderd);
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (!weg[i]) behouden.push_back(ingangen[i]);
+    uit.indexGeschreven = false;
+    if (!boom.HuwelijkIdx.SetCount(static_cast<std::uint32_t>(behouden.size()))) return uit;
+    for (std::size_t i = 0; i < behouden.size(); ++i)
+        boom.HuwelijkIdx.AddAt(behouden[i], static_cast<std::int32_t>(i));
+    uit.indexGeschreven = boom.HuwelijkIdx.Write(false);
+    return uit;
 }

@@ -6,12 +6,14 @@
 #include "person/Privacy.h"
 #include "tree/Stamboom.h"
 #include "tree/StamboomRecordHulp.h"
+#include "tree/StamboomReparatie.h"
 
 #include <algorithm>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <set>
 #include <shared_mutex>
 
 namespace {
@@ -233,4 +235,53 @@ bool Stamboom::EersteJpegMateriaal(std::uint32_t persoon, ARCHIVE& uit) const
         return true;
     }
     return false;
+}
+
+reparatie::MateriaalUitkomst reparatie::MaterialenWijzigen(Stamboom& boom,
+                                                           const std::vector<MateriaalWijziging>& wijzigingen)
+{
+    MateriaalUitkomst uit;
+    // Each record into its slot first; the list follows for those written.
+    std::vector<std::pair<ARCHIVE*, ARCHIVE>> gelijst;
+    gelijst.reserve(wijzigingen.size());
+    for (const MateriaalWijziging& w : wijzigingen) {
+        const auto nummer = static_cast<std::uint32_t>(w.record.Nummer);
+        ARCHIVE* element = nullptr;
+        {
+            std::shared_lock lock(boom.MateriaalSlot);
+            element = nummer == 0 ? nullptr : boom.Materiaal.Find(nummer);
+        }
+        ARCHIVE nieuw = w.record;
+        // The listed record's slot when the list holds the number (as
+        // MateriaalWijzigen writes), else the slot it was read from.
+        const bool lijst = element && static_cast<std::uint32_t>(element->Slot) == w.slot;
+        nieuw.Slot = static_cast<std::int32_t>(w.slot);
+        if (lijst && *element == nieuw) continue;
+        if (!Geschreven([&] { return boom.MateriaalRecords.Write(nieuw, w.slot, true); })) {
+            uit.gelukt = false;
+            break;
+        }
+        ++uit.geschreven;
+        if (lijst) gelijst.emplace_back(element, nieuw);
+    }
+    if (gelijst.empty()) return uit;
+
+    // The list: the changed elements take their new values, then the order is
+    // made once.
+    {
+        const auto less = Volgorde();
+        std::unique_lock lock(boom.MateriaalSlot);
+        for (const auto& [element, nieuw] : gelijst) *element = nieuw;
+        boom.Materiaal.Sort(less);
+    }
+    // The persons linked to any of them, once each.
+    std::set<std::uint32_t> personen;
+    std::vector<ARCHIVE_KOPPELING> links;
+    for (const auto& [element, nieuw] : gelijst) {
+        boom.MateriaalKoppelingen.ZoekAlle(static_cast<std::uint32_t>(nieuw.Nummer), LinkSoortMateriaal, links);
+        for (const ARCHIVE_KOPPELING& link : links)
+            if (link.Soort2 == LinkSoortPersoon) personen.insert(link.Nummer2);
+    }
+    for (const std::uint32_t persoon : personen) boom.NaPersoonWijziging(persoon);
+    return uit;
 }

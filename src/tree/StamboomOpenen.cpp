@@ -345,6 +345,16 @@ bool Stamboom::OneFileContinue(const QString& werkmap)
                    opzij);
         return true;
     }
+    // The same for a check and repair that did not end, or failed.
+    if (!inGebruik && HeeftLock() &&
+        QFileInfo::exists(werkmap + QLatin1Char('/') + QLatin1String(kReparatieMarkering))) {
+        const QString opzij = zetWerkOpzij();
+        StwLog::Log(QStringLiteral("Bestandscontrole en -reparatie is niet afgerond; werkmap opzij gezet: ") + opzij);
+        Informatie(T("Bestandscontrole en -reparatie is de vorige keer niet afgerond. Stirwen gaat verder met de "
+                     "laatst bewaarde stamboom. De map van de onderbroken reparatie is bewaard als ") +
+                   opzij);
+        return true;
+    }
     const bool gewijzigd = LidMetArchiefMarkering(werkmap, m_paden.Naam);
 
     const auto verwijder = [&] {

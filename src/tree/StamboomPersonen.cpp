@@ -154,9 +154,11 @@ namespace {
 template <class Rec, class Idx>
 bool VerwijderPersoonRecord(DataFile<Rec>& data, IndexFile<Idx>& index, std::uint32_t persoon)
 {
-    const Idx entry = index.Lookup(Idx{persoon, 0});
-    if (entry.Persoon != persoon) return true;
-    if (!index.DeleteKey(Idx{persoon, 0}, true)) return false;
+    // By position: an empty entry must not pass for the record of person 0.
+    const std::int32_t positie = index.Find(Idx{persoon, 0});
+    if (positie < 0) return true;
+    const Idx entry = index[static_cast<std::uint32_t>(positie)];
+    if (!index.Delete(positie, true)) return false;
     if (!data.Delete(entry.Record, true))
         Stamboom::LogRegel(data.GetAlias() + QStringLiteral(": record zonder index blijft staan in slot ") +
                            QString::number(entry.Record));
@@ -168,7 +170,17 @@ bool VerwijderPersoonRecord(DataFile<Rec>& data, IndexFile<Idx>& index, std::uin
 bool Stamboom::PersoonGegevensVerwijderen(const PERSOON_REC& record)
 {
     const std::uint32_t nummer = record.Persoon.Nummer;
-    if (nummer == 0) return false;
+    if (nummer == 0) {
+        // A record without a number (the file check removes it with everything
+        // stored under number 0) is taken only when its slot holds it in use;
+        // an empty record handed in for "no person" deletes nothing.
+        PERSOON opgeslagen;
+        if (record.Persoon.Slot < 0 ||
+            Personen.LeesRecordUitDataBestand(opgeslagen, static_cast<std::uint32_t>(record.Persoon.Slot)) !=
+                objDataFile::LeesOk ||
+            opgeslagen.Nummer != 0)
+            return false;
+    }
     const StamboomDiensten diensten = HuidigeStamboomDiensten();
     // Every data file the cascade changes is opened for writing once.
     SchrijfSessie sessie{&Personen, &Geboortes, &Overlijdens, &Huwelijken, &Condities};

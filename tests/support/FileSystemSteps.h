@@ -5,7 +5,10 @@
 // Every call that changes a file on disk passes here. Disarmed they only pass
 // the call on; armed in the child they count it, and the chosen one kills the
 // process before it reaches the system. The definitions replace the C library's
-// for the whole test binary: include this header in one source file of a binary.
+// for the whole test binary: include this header in one source file of a binary
+// (the other files reach the counters through support/FileSystemStepsState.h).
+
+#include "support/FileSystemStepsState.h"
 
 #include <atomic>
 #include <csignal>
@@ -19,9 +22,9 @@
 
 namespace {
 
-std::atomic<bool> stepsArmed{false};
-std::atomic<std::int64_t> stepsTaken{0};
-std::int64_t killAtStep = 0; // 0: never
+std::atomic<bool>& stepsArmed = filesystem_steps::armed;
+std::atomic<std::int64_t>& stepsTaken = filesystem_steps::taken;
+std::int64_t& killAtStep = filesystem_steps::killAt; // 0: never
 
 void Step()
 {

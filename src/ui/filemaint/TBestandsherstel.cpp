@@ -10,9 +10,10 @@
 #include <QPushButton>
 #include <QTimer>
 
-TBestandsherstel::TBestandsherstel(QWidget* owner, bool metVeiligheidskopie, Stamboom& boom,
+TBestandsherstel::TBestandsherstel(QWidget* owner, bool metVeiligheidskopie, std::uint8_t modus, Stamboom& boom,
                                    EindeAanroep einde)
-    : StirwenForm(owner), m_metVeiligheidskopie(metVeiligheidskopie), m_einde(std::move(einde))
+    : StirwenForm(owner), m_modus(modus == 0 ? 0 : 1), m_metVeiligheidskopie(metVeiligheidskopie),
+      m_einde(std::move(einde))
 {
     setObjectName(QStringLiteral("Bestandsherstel"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -50,11 +51,14 @@ TBestandsherstel::TBestandsherstel(QWidget* owner, bool metVeiligheidskopie, Sta
     connect(butStop, &QPushButton::clicked, this, [this] { ButStopClick(); });
 
     nsStirwen::ReadOnlyMode = true;
-    m_werker = std::make_unique<Bestandherstel>(boom);
+    if (m_modus == 1)
+        m_werker = std::make_unique<Bestandherstel>(boom);
+    else
+        m_reparatie = std::make_unique<Bestandreparatie>(boom);
     // The worker reads every record as it is stored: existence is never judged
     // through the privacy filter.
-    nsStirwen::SetPrivacyPerThread(m_werker->ThreadID(), false);
-    m_werker->OnTerminate = [this] { WerkerKlaar(); };
+    nsStirwen::SetPrivacyPerThread(Draad()->ThreadID(), false);
+    Draad()->OnTerminate = [this] { WerkerKlaar(); };
 
     m_klok = new QTimer(this);
     m_klok->setInterval(kBijwerkMs);
@@ -67,19 +71,54 @@ TBestandsherstel::~TBestandsherstel()
 {
     // A worker still running is stopped and waited for; its end call no longer
     // reaches this window.
-    if (m_werker) {
-        m_werker->OnTerminate = nullptr;
-        m_werker->Stop();
-        m_werker->WaitFor();
+    if (StwThread* draad = Draad()) {
+        draad->OnTerminate = nullptr;
+        StopWerker();
+        draad->WaitFor();
         m_werker.reset();
+        m_reparatie.reset();
     }
     nsStirwen::StoreThreadId = 0;
+}
+
+StwThread* TBestandsherstel::Draad() const
+{
+    if (m_werker) return m_werker.get();
+    return m_reparatie.get();
+}
+
+const Bestandherstel::Voortgang* TBestandsherstel::Stand() const
+{
+    if (m_werker) return &m_werker->Stand();
+    if (m_reparatie) return &m_reparatie->Stand();
+    return nullptr;
+}
+
+QString TBestandsherstel::Opschrift() const
+{
+    if (m_werker) return m_werker->Opschrift();
+    if (m_reparatie) return m_reparatie->Opschrift();
+    return QString();
+}
+
+HerstelAfloop TBestandsherstel::Afloop() const
+{
+    if (m_werker) return m_werker->Afloop();
+    if (m_reparatie) return m_reparatie->Afloop();
+    return HerstelAfloop::Bezig;
+}
+
+void TBestandsherstel::StopWerker()
+{
+    if (m_werker) m_werker->Stop();
+    if (m_reparatie) m_reparatie->Stop();
 }
 
 void TBestandsherstel::showEvent(QShowEvent* event)
 {
     StirwenForm::showEvent(event);
-    setWindowTitle(Vertaal(QStringLiteral("Bestand opschonen")));
+    setWindowTitle(Vertaal(m_modus == 1 ? QStringLiteral("Bestand opschonen")
+                                        : QStringLiteral("Bestandscontrole en -reparatie")));
     lblTotaal->setText(Vertaal(QStringLiteral("Totaal")));
     if (!m_stoppen) butStop->setEnabled(true);
     CenterOnMainForm();
@@ -89,7 +128,7 @@ void TBestandsherstel::closeEvent(QCloseEvent* event)
 {
     m_klok->stop();
     // The store serves every thread again once the worker has ended.
-    if (!m_werker || m_werker->Finished()) nsStirwen::StoreThreadId = 0;
+    if (!Draad() || Draad()->Finished()) nsStirwen::StoreThreadId = 0;
     StirwenForm::closeEvent(event);
 }
 
@@ -103,27 +142,28 @@ void TBestandsherstel::Start()
 {
     Bijwerken();
     m_klok->start();
-    m_werker->Start();
+    Draad()->Start();
 }
 
 void TBestandsherstel::ButStopClick()
 {
-    if (!m_werker || m_stoppen) return;
+    if (!Draad() || m_stoppen) return;
     m_stoppen = true;
     butStop->setText(Vertaal(QStringLiteral("Moment")));
     butStop->setEnabled(false);
-    m_werker->Stop();
-    m_werker->WaitFor();
+    StopWerker();
+    Draad()->WaitFor();
 }
 
 void TBestandsherstel::Bijwerken()
 {
-    if (!m_werker) return;
-    const Bestandherstel::Voortgang& v = m_werker->Stand();
+    const Bestandherstel::Voortgang* stand = Stand();
+    if (!stand) return;
+    const Bestandherstel::Voortgang& v = *stand;
     const std::uint32_t teller = v.opschriftTeller.load();
     if (teller != m_opschriftGezien) {
         m_opschriftGezien = teller;
-        lblBestand->setText(m_werker->Opschrift());
+        lblBestand->setText(Opschrift());
     }
     pb->setRange(0, std::max(0, v.stapMaximum.load()));
     pb->setValue(std::min(v.stapPositie.load(), pb->maximum()));
@@ -135,7 +175,7 @@ void TBestandsherstel::Bijwerken()
 void TBestandsherstel::WerkerKlaar()
 {
     m_klok->stop();
-    const HerstelAfloop afloop = m_werker->Afloop();
+    const HerstelAfloop afloop = Afloop();
     if (afloop != HerstelAfloop::Gestopt) {
         // The final values, exactly as the worker left them.
         Bijwerken();

@@ -1,18 +1,22 @@
 #pragma once
-// The progress window of the clean-up of a tree ("Bestand opschonen"): the part
-// being worked on with its bar, the overall bar and "Stop". It owns the pack
-// worker (filemaint/Bestandherstel.h): it registers the worker as the store's
-// one admitted thread and its privacy entry as unfiltered, starts it, shows its
-// counters at most 30 times a second and frees it after every end. The window
-// is application-modal, so nothing else reads the lists the worker rebuilds.
+// The progress window of the clean-up of a tree ("Bestand opschonen", mode 1)
+// and of its check and repair ("Bestandscontrole en -reparatie", mode 0): the
+// part being worked on with its bar, the overall bar and "Stop". It owns the
+// worker of its mode (filemaint/Bestandherstel.h, filemaint/Bestandreparatie.h):
+// the worker is the store's one admitted thread with an unfiltered privacy
+// entry; the window starts it, shows its counters at most 30 times a second
+// and frees it after every end. The window is application-modal, so nothing
+// else reads the lists the worker rebuilds.
 //
 // The end call comes once, on the main thread, after every end of the worker
 // (Gelukt, Gestopt by the button, Mislukt after the worker showed its message);
 // it closes the window, which frees itself.
 
 #include "filemaint/Bestandherstel.h"
+#include "filemaint/Bestandreparatie.h"
 #include "ui/StirwenForm.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -30,9 +34,16 @@ class TBestandsherstel : public StirwenForm
 public:
     using EindeAanroep = std::function<void(HerstelAfloop afloop, bool metVeiligheidskopie)>;
 
-    // Makes the worker, suspended and registered. metVeiligheidskopie is handed
-    // back to the end call.
-    TBestandsherstel(QWidget* owner, bool metVeiligheidskopie, Stamboom& boom, EindeAanroep einde);
+    // Makes the worker of the mode (1 the clean-up, 0 the check and repair),
+    // suspended and registered. metVeiligheidskopie is handed back to the end
+    // call.
+    TBestandsherstel(QWidget* owner, bool metVeiligheidskopie, std::uint8_t modus, Stamboom& boom,
+                     EindeAanroep einde);
+    // The clean-up (mode 1).
+    TBestandsherstel(QWidget* owner, bool metVeiligheidskopie, Stamboom& boom, EindeAanroep einde)
+        : TBestandsherstel(owner, metVeiligheidskopie, 1, boom, std::move(einde))
+    {
+    }
     ~TBestandsherstel() override;
 
     // Sets the overall bar and starts the worker.
@@ -41,7 +52,10 @@ public:
     // comes meanwhile).
     void ButStopClick();
 
+    std::uint8_t Modus() const { return m_modus; }
+    // The worker of the mode; the other is none.
     Bestandherstel* Werker() { return m_werker.get(); }
+    Bestandreparatie* Reparatie() { return m_reparatie.get(); }
     bool MetVeiligheidskopie() const { return m_metVeiligheidskopie; }
 
     QFrame* Bevel = nullptr;
@@ -64,7 +78,15 @@ private:
     void Bijwerken();
     void WerkerKlaar();
 
+    StwThread* Draad() const;
+    const Bestandherstel::Voortgang* Stand() const;
+    QString Opschrift() const;
+    HerstelAfloop Afloop() const;
+    void StopWerker();
+
+    std::uint8_t m_modus;
     std::unique_ptr<Bestandherstel> m_werker;
+    std::unique_ptr<Bestandreparatie> m_reparatie;
     QTimer* m_klok = nullptr;
     bool m_metVeiligheidskopie;
     bool m_stoppen = false;

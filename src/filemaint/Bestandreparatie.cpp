@@ -1,0 +1,658 @@
+#include "filemaint/Bestandreparatie.h"
+
+#include "base/DeveloperLog.h"
+#include "base/Log.h"
+#include "base/Translate.h"
+#include "base/nsStirwen.h"
+#include "dates/DateOrder.h"
+#include "filemaint/MateriaalMap.h"
+#include "platform/FileStream.h"
+#include "platform/FileSystem.h"
+#include "platform/StwError.h"
+#include "store/StoreFileSupport.h"
+#include "tree/OpschoonMarkering.h"
+#include "tree/Stamboom.h"
+#include "tree/StamboomReparatie.h"
+#include "tree/StatusWissel.h"
+#include "tree/nsStamboomSettings.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+std::mutex& HaakMutex()
+{
+    static std::mutex m;
+    return m;
+}
+Bestandreparatie::StapHaak& Haak()
+{
+    static Bestandreparatie::StapHaak haak;
+    return haak;
+}
+
+QString Num(std::int64_t n)
+{
+    return QString::number(n);
+}
+
+QString MessageOf(const std::exception& e)
+{
+    if (const auto* stw = dynamic_cast<const StwError*>(&e)) return stw->Message();
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return QStringLiteral("onvoldoende geheugen");
+    return QString::fromLocal8Bit(e.what());
+}
+
+// A person record's moment: its change date and time, or its creation date and
+// time when the creation date is the later one; dates in their sort order,
+// times as signed numbers.
+struct Moment
+{
+    std::uint64_t datum;
+    std::int32_t tijd;
+};
+Moment MomentVan(const PERSOON& p)
+{
+    if (CompareDateValues(p.AanmaakDatum, p.WijzigDatum) > 0)
+        return {DateSortKey(p.AanmaakDatum), static_cast<std::int32_t>(p.AanmaakTijd)};
+    return {DateSortKey(p.WijzigDatum), static_cast<std::int32_t>(p.WijzigTijd)};
+}
+
+// The index without the entries that name a slot in weg (a bit per slot), or,
+// with a test of its own, without the entries it picks. The kept entries keep
+// their order; the index is changed once. Answers how many went.
+template <class Idx, class Weg> std::uint32_t DunIndexUit(IndexFile<Idx>& index, Weg weg)
+{
+    const std::uint32_t n = index.Count();
+    std::vector<Idx> behouden;
+    behouden.reserve(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const Idx e = index[i];
+        if (!weg(e)) behouden.push_back(e);
+    }
+    const auto weggehaald = static_cast<std::uint32_t>(n - behouden.size());
+    if (weggehaald == 0) return 0;
+    if (!index.SetCount(static_cast<std::uint32_t>(behouden.size())))
+        throw StwError(QStringLiteral("Onvoldoende geheugen voor index: ") + index.GetAlias());
+    for (std::size_t i = 0; i < behouden.size(); ++i) index.AddAt(behouden[i], static_cast<std::int32_t>(i));
+    if (!index.Write(false)) throw StwError(QStringLiteral("Kan index niet schrijven: ") + index.GetAlias());
+    return weggehaald;
+}
+
+// A bit per slot.
+class SlotSet
+{
+public:
+    explicit SlotSet(std::uint32_t aantal) : m_bits((std::size_t(aantal) + 63) / 64, 0) {}
+    void Zet(std::uint32_t n) { m_bits[n / 64] |= std::uint64_t{1} << (n % 64); }
+    bool Bevat(std::uint32_t n) const
+    {
+        return n / 64 < m_bits.size() && (m_bits[n / 64] >> (n % 64)) & 1u;
+    }
+
+private:
+    std::vector<std::uint64_t> m_bits;
+};
+
+} // namespace
+
+// ---- the worker
+
+Bestandreparatie::Bestandreparatie(Stamboom& boom) : m_boom(boom), m_materiaalMap(nsStamboomSettings::Path())
+{
+    m_voortgang.totaalMaximum = kStappen;
+    nsStirwen::StoreThreadId = ThreadID();
+    // Existence is never judged through the privacy filter.
+    nsStirwen::SetPrivacyPerThread(ThreadID(), false);
+}
+
+Bestandreparatie::~Bestandreparatie()
+{
+    m_stop = true;
+    WaitFor();
+}
+
+QString Bestandreparatie::Fout() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_fout;
+}
+
+QString Bestandreparatie::Opschrift() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_opschrift;
+}
+
+Bestandreparatie::StapHaak Bestandreparatie::ZetStapHaak(StapHaak haak)
+{
+    std::lock_guard lock(HaakMutex());
+    StapHaak vorige = std::move(Haak());
+    Haak() = std::move(haak);
+    return vorige;
+}
+
+void Bestandreparatie::Log(const QString& tekst)
+{
+    StwLog::Log(tekst);
+}
+
+void Bestandreparatie::BeginStap(const QString& opschrift, std::int64_t maximum)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_opschrift = Vertaal(opschrift);
+    }
+    m_voortgang.stapMaximum = static_cast<std::int32_t>(std::clamp<std::int64_t>(maximum, 0, 0x7FFFFFFF));
+    m_voortgang.stapPositie = 0;
+    m_voortgang.opschriftTeller.fetch_add(1);
+}
+
+void Bestandreparatie::ZetStapPositie(std::int64_t positie)
+{
+    m_voortgang.stapPositie = static_cast<std::int32_t>(std::clamp<std::int64_t>(positie, 0, 0x7FFFFFFF));
+}
+
+bool Bestandreparatie::Bestaat(std::uint32_t persoon) const
+{
+    if (m_alsBits) return persoon / 64 < m_bits.size() && (m_bits[persoon / 64] >> (persoon % 64)) & 1u;
+    return std::binary_search(m_nummers.begin(), m_nummers.end(), persoon);
+}
+
+void Bestandreparatie::ZetBestaande(std::vector<std::uint32_t> nummers)
+{
+    std::sort(nummers.begin(), nummers.end());
+    m_bits.clear();
+    m_nummers.clear();
+    const std::uint32_t hoogste = nummers.empty() ? 0 : nummers.back();
+    // A bit per number up to the highest while that costs no more than eight
+    // bytes per person; else a search in the ordered numbers.
+    m_alsBits = std::uint64_t{hoogste} / 64 + 1 <= std::max<std::uint64_t>(nummers.size(), 1024);
+    if (m_alsBits) {
+        m_bits.assign(std::size_t(hoogste) / 64 + 1, 0);
+        for (const std::uint32_t n : nummers) m_bits[n / 64] |= std::uint64_t{1} << (n % 64);
+    } else {
+        m_nummers = std::move(nummers);
+    }
+}
+
+// ---- the marker and the closing flush
+
+void Bestandreparatie::SchrijfMarkering()
+{
+    const QString pad = m_boom.Werkmap() + QLatin1Char('/') + QLatin1String(kReparatieMarkering);
+    if (QFileInfo(pad).isSymLink()) throw StwError(pad + QStringLiteral(" is een symbolische koppeling"));
+    if (!QFileInfo::exists(pad)) {
+        // Written whole beside its place, synced, and put there with the folder synced.
+        StwAtomicFile uit(pad);
+        uit.Stream().Write(QByteArrayLiteral("Bestandscontrole en -reparatie\n"));
+        uit.CommitIfAbsent();
+    }
+    m_markering = true;
+}
+
+void Bestandreparatie::VerwijderMarkering()
+{
+    if (!m_markering) return;
+    const QString map = m_boom.Werkmap();
+    // A removal lost in a crash only sets a finished folder aside at the next
+    // opening, so it is not synced.
+    if (!RemoveFile(map + QLatin1Char('/') + QLatin1String(kReparatieMarkering)))
+        throw StwError(QStringLiteral("Kan markering niet verwijderen in ") + map);
+    m_markering = false;
+}
+
+void Bestandreparatie::GeefStatusTerug()
+{
+    if (!m_boom.IsDirect() && !m_boom.ZetStatus(true, true))
+        throw StwError(QStringLiteral("Kan de bestanden van de stamboom niet wegschrijven"));
+    // A tree that ran in memory mode before gets it back, every file written.
+    if (!m_vorigDirect && !m_boom.ZetStatus(false, false))
+        throw StwError(QStringLiteral("Kan de stamboom niet terugzetten in geheugenmodus"));
+}
+
+// ---- the run
+
+void Bestandreparatie::Execute()
+{
+    NameThreadForDebugging(QStringLiteral("Bestandsreparatie"));
+    using Stap = void (Bestandreparatie::*)();
+    static constexpr Stap kStapLijst[kStappen] = {
+        &Bestandreparatie::RepareerPersonen,         &Bestandreparatie::RepareerGeboorte,
+        &Bestandreparatie::RepareerRelaties,         &Bestandreparatie::RepareerOverlijden,
+        &Bestandreparatie::RepareerMateriaal,        &Bestandreparatie::RepareerMateriaalVolgorde,
+        &Bestandreparatie::RepareerKoppelingen,      &Bestandreparatie::RepareerMatches,
+        &Bestandreparatie::RepareerMatchValues,      &Bestandreparatie::RepareerGroepkoppelingen,
+    };
+    // Stopped before it began (an owner that gave up): nothing is touched.
+    if (m_stop) {
+        m_afloop = HerstelAfloop::Gestopt;
+        return;
+    }
+    StapHaak haak;
+    {
+        std::lock_guard lock(HaakMutex());
+        haak = Haak();
+    }
+    m_vorigDirect = m_boom.IsDirect();
+    try {
+        SchrijfMarkering();
+        // The workers that read the tree's files stop on the main thread,
+        // where they were started, before the files change mode.
+        StwThread::Synchronize([this] { status_wissel::Meld(m_boom); });
+        if (!m_boom.ZetStatus(false, false))
+            throw StwError(QStringLiteral("Kan de stamboom niet in geheugenmodus zetten"));
+        for (int stap = 1; stap <= kStappen; ++stap) {
+            if (haak) haak(stap, false);
+            (this->*kStapLijst[stap - 1])();
+            if (haak) haak(stap, true);
+            m_voortgang.totaalPositie.fetch_add(1);
+            if (m_stop) {
+                // What was done stays done, on disk; the bars stay where they are.
+                GeefStatusTerug();
+                VerwijderMarkering();
+                m_afloop = HerstelAfloop::Gestopt;
+                return;
+            }
+        }
+        GeefStatusTerug();
+        VerwijderMarkering();
+        m_afloop = HerstelAfloop::Gelukt;
+    } catch (const std::exception& e) {
+        DeveloperLogException(QStringLiteral("Bestandreparatie::Execute"), e);
+        const QString reden = MessageOf(e);
+        {
+            std::lock_guard lock(m_mutex);
+            m_fout = reden;
+        }
+        Log(QStringLiteral("Bestandscontrole en -reparatie: [FOUT] ") + reden);
+        const QString melding =
+            Vertaal(QStringLiteral("Tijdens de bestandscontrole en -reparatie is de volgende fout opgetreden:")) +
+            QStringLiteral("\r\n\r\n") + reden + QStringLiteral("\r\n\r\n") +
+            Vertaal(QStringLiteral("Herstart Stirwen om het probleem op te lossen. Zet een recente "
+                                   "veiligheidskopie terug als het probleem zich dan nog steeds "
+                                   "voordoet."));
+        StwThread::Queue([melding] { store_support::ShowError(melding); });
+        // The files are written all the same, so memory and disk agree; the
+        // marker stays, and the tree as saved comes back.
+        try {
+            if (m_boom.IsDirect() != m_vorigDirect) GeefStatusTerug();
+        } catch (const std::exception& nog) {
+            DeveloperLogException(QStringLiteral("Bestandreparatie::Execute"), nog);
+            Log(QStringLiteral("Bestandscontrole en -reparatie: [FOUT] ") + MessageOf(nog));
+        }
+        m_afloop = HerstelAfloop::Mislukt;
+    }
+    // The end of a run that was not stopped: both bars full.
+    {
+        std::lock_guard lock(m_mutex);
+        m_opschrift.clear();
+    }
+    m_voortgang.stapMaximum = 100;
+    m_voortgang.stapPositie = 100;
+    m_voortgang.totaalMaximum = 100;
+    m_voortgang.totaalPositie = 100;
+    m_voortgang.opschriftTeller.fetch_add(1);
+}
+
+// ---- step 1: persons
+
+void Bestandreparatie::RepareerPersonen()
+{
+    objPersonenLijst& lijst = m_boom.Personenlijst();
+    BeginStap(QStringLiteral("Personen"), lijst.SortedCount());
+    Log(QStringLiteral("Bestandsreparatie persoon: controleer op dubbelen en verweesde records"));
+
+    // Every record in use, by number; among equal numbers the latest moment
+    // first, and of equal moments the earlier slot: the first of each number stays.
+    struct Sleutel
+    {
+        std::uint32_t nummer;
+        std::uint32_t slot;
+        std::uint64_t datum;
+        std::int32_t tijd;
+    };
+    std::vector<Sleutel> sleutels;
+    sleutels.reserve(m_boom.Personen.Count());
+    int r = m_boom.Personen.ReadAll([&](const PERSOON& p, std::uint32_t n, bool inUse) {
+        if (!inUse) return;
+        const Moment m = MomentVan(p);
+        sleutels.push_back({p.Nummer, n, m.datum, m.tijd});
+    });
+    if (r != objDataFile::LeesOk) throw StwError(QStringLiteral("Kan bestand niet lezen: ") + m_boom.Personen.GetAlias());
+    std::sort(sleutels.begin(), sleutels.end(), [](const Sleutel& a, const Sleutel& b) {
+        if (a.nummer != b.nummer) return a.nummer < b.nummer;
+        if (a.datum != b.datum) return a.datum > b.datum;
+        if (a.tijd != b.tijd) return a.tijd > b.tijd;
+        return a.slot < b.slot;
+    });
+
+    std::uint32_t dubbelen = 0, verweesd = 0;
+    for (std::size_t i = 0; i < sleutels.size() && !m_stop;) {
+        std::size_t eind = i + 1;
+        while (eind < sleutels.size() && sleutels[eind].nummer == sleutels[i].nummer) ++eind;
+        // The others of the number lose their slots; what other files hold under
+        // the number stays with the one that stays.
+        for (std::size_t j = i + 1; j < eind; ++j) {
+            if (!m_boom.Personen.Delete(sleutels[j].slot, true))
+                throw StwError(QStringLiteral("Kan record niet verwijderen in ") + m_boom.Personen.GetAlias());
+            ++dubbelen;
+        }
+        if (sleutels[i].nummer == 0) {
+            // The record without a number goes with everything stored under 0.
+            PERSOON_REC nul;
+            if (m_boom.Personen.LeesRecordUitDataBestand(nul.Persoon, sleutels[i].slot) != objDataFile::LeesOk)
+                throw StwError(QStringLiteral("Kan record niet lezen in ") + m_boom.Personen.GetAlias());
+            nul.Persoon.Slot = static_cast<std::int32_t>(sleutels[i].slot);
+            if (!m_boom.PersoonGegevensVerwijderen(nul))
+                throw StwError(QStringLiteral("Bestandsreparatie persoon: persoon 0 kan niet verwijderd worden"));
+            ++verweesd;
+        }
+        StapVerder(static_cast<std::int32_t>(eind - i));
+        i = eind;
+    }
+    Log(QStringLiteral("Bestandsreparatie persoon: ") + Num(dubbelen) + QStringLiteral(" dubbelen verwijderd en ") +
+        Num(verweesd) + QStringLiteral(" verweesde records verwijderd"));
+
+    // The list is read anew from the file, once, in blocks, and ordered once
+    // by the tree's own person order.
+    std::vector<PERSOON_REC> personen;
+    personen.reserve(sleutels.size());
+    std::vector<std::uint32_t> nummers;
+    nummers.reserve(sleutels.size());
+    r = m_boom.Personen.ReadAll([&](const PERSOON& record, std::uint32_t n, bool inUse) {
+        if (!inUse) return;
+        PERSOON_REC& p = personen.emplace_back();
+        p.Persoon = record;
+        p.Persoon.Slot = static_cast<std::int32_t>(n);
+        nummers.push_back(record.Nummer);
+    });
+    if (r != objDataFile::LeesOk) throw StwError(QStringLiteral("Kan bestand niet lezen: ") + m_boom.Personen.GetAlias());
+    lijst.Laad(std::move(personen));
+    ZetBestaande(std::move(nummers));
+}
+
+// ---- steps 2, 4, 8 and 9: records of persons that do not exist
+
+namespace {
+
+// Deletes the slots in use whose person does not exist, then the index entries
+// of those slots; answers how many. Slots read after a stop are left alone.
+template <class Rec, class Idx, class Persoon, class Slot, class Bestaat, class Verder, class Gestopt>
+std::uint32_t VerweesdeRecords(DataFile<Rec>& data, IndexFile<Idx>& index, Persoon persoonVan, Slot slotVan,
+                               Bestaat bestaat, Verder verder, Gestopt gestopt)
+{
+    std::vector<std::uint32_t> weg;
+    const int r = data.ReadAll([&](const Rec& record, std::uint32_t n, bool inUse) {
+        if (!inUse || gestopt()) return;
+        if (!bestaat(persoonVan(record))) weg.push_back(n);
+        verder();
+    });
+    if (r != objDataFile::LeesOk) throw StwError(QStringLiteral("Kan bestand niet lezen: ") + data.GetAlias());
+    if (weg.empty()) return 0;
+    SlotSet slots(data.Count());
+    for (const std::uint32_t n : weg) {
+        if (!data.Delete(n, true))
+            throw StwError(QStringLiteral("Kan record niet verwijderen in ") + data.GetAlias());
+        slots.Zet(n);
+    }
+    DunIndexUit(index, [&](const Idx& e) { return slots.Bevat(slotVan(e)); });
+    return static_cast<std::uint32_t>(weg.size());
+}
+
+} // namespace
+
+void Bestandreparatie::RepareerGeboorte()
+{
+    BeginStap(QStringLiteral("Geboorte"), m_boom.Geboortes.Count());
+    Log(QStringLiteral("Bestandsreparatie geboorte: controleer op verweesde records"));
+    const std::uint32_t n = VerweesdeRecords(
+        m_boom.Geboortes, m_boom.GeboorteIdx, [](const GEBOORTE& g) { return static_cast<std::uint32_t>(g.Persoon); },
+        [](const GEBOORTE_IDX& e) { return e.Record; }, [this](std::uint32_t p) { return Bestaat(p); },
+        [this] { StapVerder(); }, [this] { return Gestopt(); });
+    Log(QStringLiteral("Bestandsreparatie geboorte: ") + Num(n) + QStringLiteral(" verweesde records verwijderd"));
+}
+
+void Bestandreparatie::RepareerOverlijden()
+{
+    BeginStap(QStringLiteral("Overlijden"), m_boom.Overlijdens.Count());
+    Log(QStringLiteral("Bestandsreparatie overlijden: controleer op verweesde records"));
+    const std::uint32_t n = VerweesdeRecords(
+        m_boom.Overlijdens, m_boom.OverlijdenIdx,
+        [](const OVERLIJDEN& o) { return static_cast<std::uint32_t>(o.Persoon); },
+        [](const OVERLIJDEN_IDX& e) { return e.Record; }, [this](std::uint32_t p) { return Bestaat(p); },
+        [this] { StapVerder(); }, [this] { return Gestopt(); });
+    Log(QStringLiteral("Bestandsreparatie overlijden: ") + Num(n) + QStringLiteral(" verweesde records verwijderd"));
+}
+
+void Bestandreparatie::RepareerMatches()
+{
+    BeginStap(QStringLiteral("Matches"), m_boom.Matches.Count());
+    VerweesdeRecords(
+        m_boom.Matches, m_boom.MatchIdx,
+        [](const MyHeritageMatch& m) { return static_cast<std::uint32_t>(m.GetPersonNumber()); },
+        [](const MyHeritageMatchIndex& e) { return e.Derde; }, [this](std::uint32_t p) { return Bestaat(p); },
+        [this] { StapVerder(); }, [this] { return Gestopt(); });
+}
+
+void Bestandreparatie::RepareerMatchValues()
+{
+    BeginStap(QStringLiteral("Match values"), m_boom.ValueAdds.Count());
+    VerweesdeRecords(
+        m_boom.ValueAdds, m_boom.ValueAddIdx,
+        [](const MyHeritageValueAdd& v) { return static_cast<std::uint32_t>(v.GetPersonNumber()); },
+        [](const MyHeritageValueAddIndex& e) { return e.Vierde; }, [this](std::uint32_t p) { return Bestaat(p); },
+        [this] { StapVerder(); }, [this] { return Gestopt(); });
+}
+
+// ---- step 3: relation events
+
+void Bestandreparatie::RepareerRelaties()
+{
+    const std::uint32_t ingangen = m_boom.HuwelijkIdx.Count();
+    BeginStap(QStringLiteral("Relatie"), std::int64_t{ingangen} * 2);
+    Log(QStringLiteral("Bestandsreparatie relatie: controleer op dubbele identieke records"));
+    const reparatie::HuwelijkDubbelen dubbel = reparatie::RepareerHuwelijken(
+        m_boom, [this] { return Gestopt(); }, [this](std::uint32_t i) { ZetStapPositie(i); });
+    if (!dubbel.indexGeschreven)
+        throw StwError(QStringLiteral("Kan index niet schrijven: ") + m_boom.HuwelijkIdx.GetAlias());
+    Log(QStringLiteral("Bestandsreparatie relatie: ") + Num(dubbel.gevonden) +
+        QStringLiteral(" dubbele identieke records gevonden en ") + Num(dubbel.verwijderd) +
+        QStringLiteral(" verwijderd"));
+
+    Log(QStringLiteral("Bestandsreparatie relatie: controleer op verweesde records"));
+    std::vector<std::uint32_t> weg;
+    const int r = m_boom.Huwelijken.ReadAll([&](const HUWELIJK& h, std::uint32_t n, bool inUse) {
+        if (!inUse || Gestopt()) return;
+        ZetStapPositie(std::int64_t{ingangen} + n);
+        if (h.RelatieCode == 0 || !Bestaat(static_cast<std::uint32_t>(h.Persoon1)) ||
+            !Bestaat(static_cast<std::uint32_t>(h.Persoon2)))
+            weg.push_back(n);
+    });
+    if (r != objDataFile::LeesOk)
+        throw StwError(QStringLiteral("Kan bestand niet lezen: ") + m_boom.Huwelijken.GetAlias());
+    if (!weg.empty()) {
+        SlotSet slots(m_boom.Huwelijken.Count());
+        for (const std::uint32_t n : weg) {
+            if (!m_boom.Huwelijken.Delete(n, true))
+                throw StwError(QStringLiteral("Kan record niet verwijderen in ") + m_boom.Huwelijken.GetAlias());
+            slots.Zet(n);
+        }
+        DunIndexUit(m_boom.HuwelijkIdx, [&](const HUWELIJK_IDX& e) { return slots.Bevat(e.Record); });
+    }
+    Log(QStringLiteral("Bestandsreparatie relatie: ") + Num(static_cast<std::int64_t>(weg.size())) +
+        QStringLiteral(" verweesde records verwijderd"));
+}
+
+// ---- step 5: material paths
+
+void Bestandreparatie::RepareerMateriaal()
+{
+    BeginStap(QStringLiteral("Materiaal"), m_boom.MateriaalRecords.Count());
+    TxtFile<char16_t>* teksten = m_boom.Tekstbestand(stwf::MateriaalTekst);
+    struct Item
+    {
+        std::uint32_t slot;
+        ARCHIVE record;
+    };
+    std::vector<Item> items;
+    items.reserve(m_boom.MateriaalRecords.Count());
+    const int r = m_boom.MateriaalRecords.ReadAll([&](const ARCHIVE& a, std::uint32_t n, bool inUse) {
+        if (inUse) items.push_back({n, a});
+    });
+    if (r != objDataFile::LeesOk)
+        throw StwError(QStringLiteral("Kan bestand niet lezen: ") + m_boom.MateriaalRecords.GetAlias());
+
+    // The files below the material folder, in one walk.
+    MateriaalMap map;
+    if (!m_materiaalMap.isEmpty() && !items.empty()) {
+        map.Lees(m_materiaalMap, [this] { return Gestopt(); });
+        for (const QString& onleesbaar : map.Onleesbaar())
+            Log(QStringLiteral("Bestandsreparatie materiaal: map niet gelezen: ") + map.Map() + onleesbaar);
+    }
+
+    std::vector<reparatie::MateriaalWijziging> wijzigingen;
+    // New path texts, stored with one batch; their records by position.
+    std::vector<QString> nieuwePaden;
+    std::vector<std::size_t> metNieuwPad;
+    for (const Item& item : items) {
+        if (Gestopt()) break;
+        ARCHIVE record = item.record;
+        QString pad = teksten && record.Pad != 0 ? QString(teksten->Tekst(record.Pad)) : QString();
+        bool nieuwPad = false;
+        if (!pad.isEmpty() && !m_materiaalMap.isEmpty()) {
+            const MateriaalPadBesluit besluit = HerstelMateriaalPad(pad, map);
+            if (besluit.geweigerd) {
+                Log(QStringLiteral("Bestandsreparatie materiaal: pad buiten de materiaalmap niet gewijzigd (materiaal ") +
+                    Num(record.Nummer) + QStringLiteral("): ") + pad);
+            } else if (besluit.pad != pad && !besluit.pad.isEmpty()) {
+                pad = besluit.pad;
+                nieuwPad = true;
+            }
+        }
+        // A GIF file is a picture.
+        if (IsGifPad(pad) && record.Mediasoort != 0) record.Mediasoort = 0;
+        if (nieuwPad) {
+            metNieuwPad.push_back(wijzigingen.size());
+            nieuwePaden.push_back(pad);
+        }
+        if (nieuwPad || !(record == item.record)) wijzigingen.push_back({item.slot, record});
+        StapVerder();
+    }
+    if (!nieuwePaden.empty()) {
+        if (!teksten) throw StwError(QStringLiteral("Tekstbestand Materiaal ontbreekt"));
+        const std::vector<std::uint32_t> ids = teksten->SetTexts(nieuwePaden, true);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            if (ids[i] == 0) throw StwError(QStringLiteral("Kan tekst niet schrijven in ") + teksten->GetAlias());
+            wijzigingen[metNieuwPad[i]].record.Pad = ids[i];
+        }
+    }
+    if (wijzigingen.empty()) return;
+    const reparatie::MateriaalUitkomst uit = reparatie::MaterialenWijzigen(m_boom, wijzigingen);
+    if (!uit.gelukt)
+        throw StwError(QStringLiteral("Kan record niet schrijven in ") + m_boom.MateriaalRecords.GetAlias());
+}
+
+// ---- step 6: material link order
+
+void Bestandreparatie::RepareerMateriaalVolgorde()
+{
+    BeginStap(QStringLiteral("Materiaalkoppelingen"), m_boom.Personenlijst().SortedCount());
+    Log(QStringLiteral("Bestandsreparatie materiaalkoppeling: controleer op volgorde."));
+    JoinFile<ARCHIVE_KOPPELING>& koppelingen = m_boom.MateriaalKoppelingen;
+    // The links are read once: a person's links stand together, by material.
+    const std::uint32_t n = koppelingen.Count();
+    std::vector<ARCHIVE_KOPPELING> alle;
+    alle.reserve(n);
+    for (std::uint32_t i = 0; i < n; ++i) alle.push_back(koppelingen[i]);
+
+    std::vector<ARCHIVE_KOPPELING> nieuw;
+    std::vector<ARCHIVE_KOPPELING> groep;
+    for (std::size_t i = 0; i < alle.size() && !Gestopt();) {
+        std::size_t eind = i + 1;
+        while (eind < alle.size() && alle[eind].Nummer1 == alle[i].Nummer1 && alle[eind].Soort1 == alle[i].Soort1)
+            ++eind;
+        const ARCHIVE_KOPPELING& eerste = alle[i];
+        if (eerste.Soort1 == LinkSoortPersoon && Bestaat(eerste.Nummer1)) {
+            // The person's material in link order (the order number, then the
+            // material), as the person's material list gives it.
+            groep.assign(alle.begin() + static_cast<std::ptrdiff_t>(i), alle.begin() + static_cast<std::ptrdiff_t>(eind));
+            std::stable_sort(groep.begin(), groep.end(), [](const ARCHIVE_KOPPELING& a, const ARCHIVE_KOPPELING& b) {
+                return static_cast<std::uint32_t>(a.Volgorde) < static_cast<std::uint32_t>(b.Volgorde);
+            });
+            for (std::size_t j = 0; j < groep.size(); ++j) {
+                if (groep[j].Volgorde == static_cast<std::int32_t>(j)) continue;
+                Log(QStringLiteral("Bestandsreparatie Materiaalkoppeling: Persoon: ") + Num(groep[j].Nummer1) +
+                    QStringLiteral(" ; Materiaal: ") + Num(groep[j].Nummer2) + QStringLiteral(" ; Volgorde oud: ") +
+                    Num(groep[j].Volgorde) + QStringLiteral(" ; Volgorde nieuw: ") + Num(std::int64_t(j)));
+                ARCHIVE_KOPPELING link = groep[j];
+                link.Volgorde = static_cast<std::int32_t>(j);
+                nieuw.push_back(link);
+            }
+            StapVerder();
+        }
+        i = eind;
+    }
+    ZetStapPositie(m_voortgang.stapMaximum.load());
+    // Each link and its mirror anew: the further word and the flag bit stay.
+    for (const ARCHIVE_KOPPELING& link : nieuw)
+        if (!koppelingen.Change(link))
+            throw StwError(QStringLiteral("Kan koppeling niet schrijven in ") + koppelingen.GetAlias());
+}
+
+// ---- step 7: relation links
+
+void Bestandreparatie::RepareerKoppelingen()
+{
+    BeginStap(QStringLiteral("Koppelingen"), m_boom.RelatieIdx.Count());
+    Log(QStringLiteral("Bestandsreparatie koppeling: controleer op verweesde records."));
+    std::uint32_t positie = 0;
+    const std::uint32_t weg = DunIndexUit(m_boom.RelatieIdx, [&](const RELATIE_IDX& e) {
+        // After a stop the rest stays as it is.
+        if (Gestopt()) return false;
+        if ((++positie & 0x3FF) == 0) ZetStapPositie(positie);
+        return !Bestaat(e.Persoon) || !Bestaat(e.AnderePersoon);
+    });
+    ZetStapPositie(positie);
+    Log(QStringLiteral("Bestandsreparatie koppeling: ") + Num(weg) + QStringLiteral(" koppelingen verweesd"));
+}
+
+// ---- step 10: group links
+
+void Bestandreparatie::RepareerGroepkoppelingen()
+{
+    JoinFile<GROEP_KOPPELING>& koppelingen = m_boom.GroepKoppelingen;
+    const std::uint32_t n = koppelingen.Count();
+    BeginStap(QStringLiteral("Groepkoppelingen"), n);
+    Log(QStringLiteral("Bestandsreparatie groepkoppeling: verwijder dubbele regels."));
+    // Equal links stand side by side (the file is ordered by all four words):
+    // the repeats are closed up in one pass and the tail goes in one change.
+    // The pass moves entries in place, which only memory mode allows: the
+    // change is then written whole by the flush.
+    if (m_boom.IsDirect()) throw StwError(QStringLiteral("Groepkoppelingen: de stamboom staat niet in geheugenmodus"));
+    std::uint32_t behouden = n == 0 ? 0 : 1;
+    GROEP_KOPPELING vorige = n == 0 ? GROEP_KOPPELING{} : koppelingen[0];
+    bool gestopt = false;
+    for (std::uint32_t i = 1; i < n; ++i) {
+        gestopt = gestopt || Gestopt();
+        const GROEP_KOPPELING link = koppelingen[i];
+        if (!gestopt && std::memcmp(&link, &vorige, sizeof link) == 0) {
+            StapVerder();
+            continue;
+        }
+        if (behouden != i) koppelingen[behouden] = link;
+        ++behouden;
+        vorige = link;
+    }
+    const std::uint32_t dubbel = n - behouden;
+    if (dubbel > 0 &&
+        !koppelingen.Delete(static_cast<std::int32_t>(behouden), static_cast<std::int32_t>(n), true))
+        throw StwError(QStringLiteral("Kan koppelingen niet verwijderen in ") + koppelingen.GetAlias());
+    ZetStapPositie(n);
+    Log(QStringLiteral("Bestandsreparatie Groepkoppeling: ") + Num(dubbel) +
+        QStringLiteral(" dubbele koppelingen verwijderd"));
+}

@@ -1,0 +1,164 @@
+// The material folder's one walk and what the file check decides for a
+// stored material path: the cases of a moved, absolute or shortened path, the
+// name rules of a case-sensitive file system, and a hostile folder (link loop,
+// link to the root, a link out of the folder, an unreadable folder, 100,000
+// files) from which no path leads out.
+
+#include "filemaint/MateriaalMap.h"
+
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class MateriaalMapTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { map = dir.MakeDir(QStringLiteral("Materiaal")) + QLatin1Char('/'); }
+
+    void Bestand(const QString& relatief)
+    {
+        const QString pad = map + relatief;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(pad).path()));
+        WriteFileBytes(pad, QByteArrayLiteral("x"));
+    }
+
+    TempDir dir;
+    QString map;
+};
+
+TEST_F(MateriaalMapTest, StoredPathsAreRepairedInsideTheFolderOnly)
+{
+    for (const char* b : {"foto/a.jpg", "nieuw/sub/c.jpg", "x/Dup.jpg", "y/dup.jpg", "z/only.PNG", "Scan.GIF",
+                          "twee/e.jpg", "twee/E.jpg"})
+        ASSERT_NO_FATAL_FAILURE(Bestand(QString::fromUtf8(b)));
+    MateriaalMap index;
+    index.Lees(map);
+    ASSERT_EQ(index.Aantal(), 8u);
+    QString metBackslash = map;
+    metBackslash.replace(u'/', u'\\');
+
+    struct Geval
+    {
+        const char* wat;
+        QString opgeslagen;
+        QString verwacht;
+        bool geweigerd;
+    };
+    const Geval gevallen[] = {
+        {"an existing path stays", "foto\\a.jpg", "foto\\a.jpg", false},
+        {"leading backslashes go", "\\\\foto\\a.jpg", "foto\\a.jpg", false},
+        {"an absolute path inside becomes relative", map + "foto/a.jpg", "foto\\a.jpg", false},
+        {"the same in the tree's separators", metBackslash + "foto\\a.jpg", "foto\\a.jpg", false},
+        {"the folder twice in front", map + map.mid(1) + "foto/a.jpg", "foto\\a.jpg", false},
+        {"a moved file is found below the whole folder", "oud\\c.jpg", "nieuw\\sub\\c.jpg", false},
+        {"a file moved deeper is found below its own folder", "nieuw\\c.jpg", "nieuw\\sub\\c.jpg", false},
+        {"a name differing in case alone is taken when it is the one", "only.png", "z\\only.PNG", false},
+        {"the exact name wins over a name differing in case", "q\\dup.jpg", "y\\dup.jpg", false},
+        {"two names differing in case: neither", "q\\DUP.JPG", "q\\DUP.JPG", false},
+        {"two candidates of one folder differing in case: neither", "twee\\x\\e.JPG", "twee\\x\\e.JPG", false},
+        {"a file found nowhere keeps its path", "weg\\d.jpg", "weg\\d.jpg", false},
+        {"a parent folder is refused", "..\\foto\\a.jpg", "..\\foto\\a.jpg", true},
+        {"a parent folder inside the path is refused", "foto\\..\\..\\a.jpg", "foto\\..\\..\\a.jpg", true},
+        {"a drive is refused", "C:\\foto\\a.jpg", "C:\\foto\\a.jpg", true},
+        {"an absolute path outside is refused", "/etc/passwd", "/etc/passwd", true},
+        {"an empty part is refused", "foto\\\\a.jpg", "foto\\\\a.jpg", true},
+        {"an empty text stays", "", "", false},
+    };
+    for (const Geval& g : gevallen) {
+        const MateriaalPadBesluit b = HerstelMateriaalPad(g.opgeslagen, index);
+        EXPECT_EQ(b.pad, g.verwacht) << g.wat;
+        EXPECT_EQ(b.geweigerd, g.geweigerd) << g.wat;
+    }
+}
+
+TEST_F(MateriaalMapTest, WithoutAFolderNothingChanges)
+{
+    MateriaalMap leeg;
+    leeg.Lees(QString());
+    EXPECT_EQ(HerstelMateriaalPad(QStringLiteral("\\oud\\c.jpg"), leeg).pad, QStringLiteral("\\oud\\c.jpg"));
+    MateriaalMap weg;
+    weg.Lees(dir.FilePath(QStringLiteral("bestaat-niet")));
+    EXPECT_EQ(weg.Onleesbaar(), QStringList{QString()});
+    EXPECT_EQ(HerstelMateriaalPad(QStringLiteral("oud\\c.jpg"), weg).pad, QStringLiteral("oud\\c.jpg"));
+}
+
+TEST_F(MateriaalMapTest, GifIsRecognisedInAnyCase)
+{
+    const std::pair<const char*, bool> gevallen[] = {
+        {"Scan.GIF", true}, {"a\\b.gif", true}, {"x.GiF", true}, {"gif", false}, {"x.gifs", false}, {"x.jpg", false}};
+    for (const auto& [pad, gif] : gevallen) EXPECT_EQ(IsGifPad(QString::fromUtf8(pad)), gif) << pad;
+}
+
+TEST_F(MateriaalMapTest, AHostileFolderIsWalkedToItsEndAndLeadsNowhereOutside)
+{
+    // 100,000 files in 100 folders.
+    for (int m = 0; m < 100; ++m) {
+        const QString sub = map + QStringLiteral("veel/%1/").arg(m);
+        ASSERT_TRUE(QDir().mkpath(sub));
+        for (int f = 0; f < 1000; ++f) {
+            QFile bestand(sub + QStringLiteral("f%1.jpg").arg(f));
+            ASSERT_TRUE(bestand.open(QIODevice::WriteOnly));
+        }
+    }
+    // A loop, a link to the root, a link out of the folder to a file and to a
+    // folder, and a folder no one may read.
+    const QString buiten = dir.MakeDir(QStringLiteral("buiten"));
+    WriteFileBytes(buiten + QStringLiteral("/geheim.jpg"), QByteArrayLiteral("geheim"));
+    ASSERT_TRUE(QDir().mkpath(map + QStringLiteral("lus")));
+    ASSERT_TRUE(QFile::link(map, map + QStringLiteral("lus/terug")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/"), map + QStringLiteral("wortel")));
+    ASSERT_TRUE(QFile::link(buiten + QStringLiteral("/geheim.jpg"), map + QStringLiteral("geheim.jpg")));
+    ASSERT_TRUE(QFile::link(buiten, map + QStringLiteral("naarbuiten")));
+    ASSERT_NO_FATAL_FAILURE(Bestand(QStringLiteral("dicht/binnen.jpg")));
+    ASSERT_EQ(::chmod(QFile::encodeName(map + QStringLiteral("dicht")).constData(), 0), 0);
+    const bool root = ::geteuid() == 0; // root reads every folder
+
+    MateriaalMap index;
+    index.Lees(map);
+    ::chmod(QFile::encodeName(map + QStringLiteral("dicht")).constData(), 0700);
+    EXPECT_EQ(index.Aantal(), 100000u + (root ? 1 : 0)) << "every file once, nothing through a link";
+    EXPECT_EQ(index.Onleesbaar(), root ? QStringList() : QStringList{QStringLiteral("dicht")});
+    EXPECT_TRUE(index.Bevat(QStringLiteral("veel/99/f999.jpg")));
+    EXPECT_FALSE(index.Bevat(QStringLiteral("geheim.jpg"))) << "a link is no file of the folder";
+    EXPECT_TRUE(index.ZoekBestand(QString(), QStringLiteral("geheim.jpg")).isEmpty());
+    EXPECT_TRUE(index.ZoekBestand(QString(), QStringLiteral("passwd")).isEmpty());
+
+    // No stored path is sent outside: not through the links, not to the root.
+    struct Geval
+    {
+        const char* opgeslagen;
+        const char* verwacht;
+    };
+    const Geval gevallen[] = {
+        {"oud\\geheim.jpg", "oud\\geheim.jpg"},
+        {"etc\\passwd", "etc\\passwd"},
+        {"oud\\f5.jpg", "veel\\0\\f5.jpg"},
+        {"veel\\7\\F5.JPG", "veel\\7\\f5.jpg"},
+    };
+    for (const Geval& g : gevallen)
+        EXPECT_EQ(HerstelMateriaalPad(QString::fromUtf8(g.opgeslagen), index).pad, QString::fromUtf8(g.verwacht))
+            << g.opgeslagen;
+    // A path that exists through the user's own link is left as it is.
+    EXPECT_EQ(HerstelMateriaalPad(QStringLiteral("naarbuiten\\geheim.jpg"), index).pad,
+              QStringLiteral("naarbuiten\\geheim.jpg"));
+}
+
+TEST_F(MateriaalMapTest, TheWalkEndsAtAStop)
+{
+    for (int f = 0; f < 50; ++f) ASSERT_NO_FATAL_FAILURE(Bestand(QStringLiteral("a/f%1.jpg").arg(f)));
+    int gevraagd = 0;
+    MateriaalMap index;
+    index.Lees(map, [&] { return ++gevraagd > 10; });
+    EXPECT_LT(index.Aantal(), 50u);
+}
+
+} // namespace
