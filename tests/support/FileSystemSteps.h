@@ -6,6 +6,9 @@
 // the call on; armed in the child they count it, and the chosen one kills the
 // process before it reaches the system. The definitions replace the C library's
 // for the whole test binary: include this header in one source file of a binary.
+// Other sources of the same binary that arm the counting define
+// STW_FILE_SYSTEM_STEPS_COUNTERS_ONLY before including it: they share the
+// counters and leave the calls to that one source.
 
 #include <atomic>
 #include <csignal>
@@ -17,18 +20,27 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-namespace {
+namespace file_system_steps {
 
-std::atomic<bool> stepsArmed{false};
-std::atomic<std::int64_t> stepsTaken{0};
-std::int64_t killAtStep = 0; // 0: never
+inline std::atomic<bool> stepsArmed{false};
+inline std::atomic<std::int64_t> stepsTaken{0};
+inline std::int64_t killAtStep = 0; // 0: never
 
-void Step()
+inline void Step()
 {
     if (!stepsArmed.load()) return;
     if (++stepsTaken == killAtStep) ::kill(::getpid(), SIGKILL);
 }
 
+} // namespace file_system_steps
+
+using file_system_steps::killAtStep;
+using file_system_steps::stepsArmed;
+using file_system_steps::stepsTaken;
+
+#ifndef STW_FILE_SYSTEM_STEPS_COUNTERS_ONLY
+namespace {
+using file_system_steps::Step;
 } // namespace
 
 extern "C" {
@@ -113,3 +125,4 @@ int fremovexattr(int fd, const char* name) noexcept
     return static_cast<int>(::syscall(SYS_fremovexattr, fd, name));
 }
 }
+#endif
