@@ -6,8 +6,20 @@
 // file ("<file>_ms"), the sum of the conversions ("conversie_ms", and the
 // processor time they took, "conversie_cpu_ms") and the flush ("flush_ms"). Goal: 1,000,000 persons under 25
 // s, and no more than 11 times the 100,000 run.
+//
+// BM_ConversieRun measures the whole run on a generated old tree file of the
+// same sizes, from the classification of the file to the tree open in the
+// current layout: the opening (classification, conversion, unpacking of the
+// converted tree, its lists) is "openen_ms" (processor time of this thread
+// "openen_cpu_ms"), and of it the conversion run alone "conversie_ms" with its
+// steps ("stap<n>_ms"). Making the old tree file is not timed. Goal: 1,000,000
+// persons under 30 s, and no more than 11 times the 100,000 run.
 
 #include "../tests/filemaint/OudeBoomFixture.h"
+#include "../tests/filemaint/OudeContainerFixture.h"
+
+#include "filemaint/BoomConversie.h"
+#include "tree/StamboomDiensten.h"
 
 #include "filemaint/OudeBoomConversie.h"
 #include "tree/Stamboom.h"
@@ -20,6 +32,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -112,6 +125,75 @@ void BM_Conversie(benchmark::State& state)
     }
 }
 
+// The run's steps, timed as they begin.
+struct StapKlok : ConversieVoortgang
+{
+    void Bestand(const QString&, std::uint64_t) override {}
+    void Positie(std::uint64_t) override {}
+    void Totaal() override {}
+    void Log(const QString&, bool) override {}
+    void Stap(int stap, const QString&) override { begin.emplace_back(stap, Klok::now()); }
+    std::vector<std::pair<int, Klok::time_point>> begin;
+};
+
+void BM_ConversieRun(benchmark::State& state)
+{
+    const auto personen = static_cast<std::uint32_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        const QString pad = dir.path() + QStringLiteral("/Familie.stwf");
+        oude_fixture::OudRecord record;
+        record.aantalPersonen = personen;
+        record.huidigePersoon = 1;
+        const auto maakStart = Klok::now();
+        if (!oude_fixture::MaakOudeBoombestand(pad, record, personen, 1)) {
+            state.SkipWithError("the old tree file could not be made");
+            return;
+        }
+        state.counters["maken_ms"] = Ms(maakStart);
+        nsStamboomSettings::Reset();
+        StapKlok klok;
+        double conversieMs = 0;
+        StamboomDiensten vorige = HuidigeStamboomDiensten();
+        StamboomDiensten d = vorige;
+        d.Conversie = [&](const QString& p) {
+            const auto start = Klok::now();
+            const bool ok = oude_boom::BoomConversie(&klok).Voer(p);
+            klok.begin.emplace_back(12, Klok::now());
+            conversieMs = Ms(start);
+            return ok;
+        };
+        ZetStamboomDiensten(d);
+        auto boom = std::make_unique<Stamboom>(nullptr, true);
+        state.ResumeTiming();
+
+        const double cpuStart = CpuMs();
+        const auto start = Klok::now();
+        const bool open = boom->BoomOpenen(pad, false);
+        const double openenMs = Ms(start);
+        const double cpuMs = CpuMs() - cpuStart;
+
+        state.PauseTiming();
+        ZetStamboomDiensten(vorige);
+        if (!open) {
+            state.SkipWithError("the converted tree does not open");
+            return;
+        }
+        state.counters["openen_ms"] = openenMs;
+        state.counters["openen_cpu_ms"] = cpuMs;
+        state.counters["conversie_ms"] = conversieMs;
+        for (std::size_t i = 0; i + 1 < klok.begin.size(); ++i)
+            state.counters["stap" + std::to_string(klok.begin[i].first) + "_ms"] =
+                std::chrono::duration<double, std::milli>(klok.begin[i + 1].second - klok.begin[i].second).count();
+        state.counters["personen"] = double(boom->Personenlijst().Count());
+        boom->WijzigingenVerworpen();
+        boom.reset();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_ConversieRun)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Conversie)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);

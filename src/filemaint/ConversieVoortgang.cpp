@@ -1,6 +1,13 @@
 #include "filemaint/ConversieVoortgang.h"
 
+#include "store/StoreFileSupport.h"
+
 #include <chrono>
+
+void ConversieVoortgang::ToonFout(const QString& tekst)
+{
+    store_support::ShowError(tekst);
+}
 
 ConversieMelder::ConversieMelder(ConversieVoortgang* voortgang, Klok klok)
     : m_voortgang(voortgang), m_klok(std::move(klok))

@@ -21,6 +21,16 @@ public:
     virtual void Totaal() = 0;
     // A line of the conversion log; stempel: preceded by today's date and time.
     virtual void Log(const QString& tekst, bool stempel) = 0;
+    // The conversion run: step stap (0 to 10) begins; tekst is its translated
+    // text, empty for the steps that are not announced.
+    virtual void Stap(int stap, const QString& tekst)
+    {
+        static_cast<void>(stap);
+        static_cast<void>(tekst);
+    }
+    // The conversion run failed: shows the message to the user (by default
+    // through the store's error sink).
+    virtual void ToonFout(const QString& tekst);
 };
 
 // What the conversions report through: passes every file, step and log line

@@ -45,6 +45,7 @@
 #include "ui/WindowLayer.h"
 #include "ui/bronnen/TDlgBronKoppelen.h"
 #include "ui/filemaint/TBestandsherstel.h"
+#include "ui/filemaint/TDlgConversie.h"
 #include "ui/groepen/TDlgSelectiePersoonBewaar.h"
 #include "ui/gedcom/GedcomExportOpdracht.h"
 #include "ui/gedcom/GedcomImportOpdracht.h"
@@ -214,6 +215,8 @@ void InstalleerHooks()
             QMetaObject::invokeMethod(hoofdvenster,
                                       [hoofdvenster, persoon] { hoofdvenster->PersoonVergeten(persoon); });
     };
+    // A tree of the older layout is converted behind the conversion window.
+    diensten.Conversie = [](const QString& pad) { return TDlgConversie::Converteer(pad); };
     ZetStamboomDiensten(std::move(diensten));
     // The preferences' openers reach the main window's profile menu and its applying of the settings.
     InstellingenHaken::ZetProfielMenu([]() -> QMenu* {

@@ -7,8 +7,10 @@
 #include "dates/objDate.h"
 #include "platform/CodePage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -144,6 +146,121 @@ bool FeitLess(const FeitContext& context, const FEIT& a, const FEIT& b)
     for (const auto& [bestand, veld] : rest)
         if (const int c = VergelijkSorteerTekst(bron, bestand, a.*veld, b.*veld)) return c < 0;
     return context.SlotBeslist && a.Slot < b.Slot;
+}
+
+namespace {
+
+// The rank of every text number used in one store: 0 for none (number 0 or no
+// text), then 1, 2, ... in the order of VergelijkSorteerTekst, texts that
+// compare equal sharing a rank.
+class TekstRangen
+{
+public:
+    void Noem(std::uint32_t nummer)
+    {
+        if (nummer != 0) m_nummers.push_back(nummer);
+    }
+    void Bepaal(const PersonenLijstBron* bron, TekstBestand bestand)
+    {
+        std::sort(m_nummers.begin(), m_nummers.end());
+        m_nummers.erase(std::unique(m_nummers.begin(), m_nummers.end()), m_nummers.end());
+        std::vector<std::pair<QString, std::uint32_t>> teksten;
+        teksten.reserve(m_nummers.size());
+        m_rang.reserve(m_nummers.size());
+        for (const std::uint32_t n : m_nummers) {
+            QString t = bron->SorteerTekst(bestand, n);
+            if (t.isNull())
+                m_rang.emplace(n, 0);
+            else
+                teksten.emplace_back(std::move(t), n);
+        }
+        std::vector<std::uint32_t>().swap(m_nummers);
+        std::sort(teksten.begin(), teksten.end(), [](const auto& a, const auto& b) {
+            return nsStringTool::CompareText(a.first, b.first, nsStringTool::CompareIgnoreCase) < 0;
+        });
+        std::uint32_t rang = 0;
+        for (std::size_t i = 0; i < teksten.size(); ++i) {
+            if (i == 0 ||
+                nsStringTool::CompareText(teksten[i - 1].first, teksten[i].first, nsStringTool::CompareIgnoreCase) != 0)
+                ++rang;
+            m_rang.emplace(teksten[i].second, rang);
+        }
+    }
+    std::uint32_t Rang(std::uint32_t nummer) const
+    {
+        if (nummer == 0) return 0;
+        const auto it = m_rang.find(nummer);
+        return it == m_rang.end() ? 0 : it->second;
+    }
+
+private:
+    std::vector<std::uint32_t> m_nummers;
+    std::unordered_map<std::uint32_t, std::uint32_t> m_rang;
+};
+
+} // namespace
+
+void SorteerFeiten(const FeitContext& context, std::vector<FEIT*>& feiten)
+{
+    const PersonenLijstBron* bron = context.Bron;
+    if (!bron) {
+        std::sort(feiten.begin(), feiten.end(), [&](const FEIT* a, const FEIT* b) { return FeitLess(context, *a, *b); });
+        return;
+    }
+    constexpr TekstBestand kRest[] = {TekstBestand::Plaats, TekstBestand::Land, TekstBestand::Beroep,
+                                      TekstBestand::Religie, TekstBestand::Notitie};
+    constexpr std::uint32_t FEIT::*kRestVelden[] = {&FEIT::Plaats, &FEIT::Land, &FEIT::Beroep, &FEIT::Religie,
+                                                    &FEIT::Notitie};
+    // One rank table per store a fact's text may come from.
+    std::unordered_map<int, TekstRangen> rangen;
+    const auto tabel = [&rangen](TekstBestand b) -> TekstRangen& { return rangen[static_cast<int>(b)]; };
+    for (const FEIT* f : feiten) {
+        tabel(TekstBestand::Bron).Noem(f->Bron);
+        if (const auto bestand = HoofdtekstBestand(f->Soort)) tabel(*bestand).Noem(f->Tekst);
+        for (int i = 0; i < 5; ++i)
+            tabel(kRest[i]).Noem(f->*kRestVelden[i]);
+    }
+    for (auto& [bestand, t] : rangen)
+        t.Bepaal(bron, static_cast<TekstBestand>(bestand));
+
+    const std::uint32_t vandaag = context.Vandaag != 0 ? context.Vandaag : objDate::Today();
+    struct Sleutel
+    {
+        std::int32_t soort;
+        std::uint32_t eerste;
+        std::uint32_t tweede;
+        std::uint32_t rang[7]; // source, main text, place, country, occupation, religion, note
+        std::int32_t slot;
+        FEIT* feit;
+    };
+    std::vector<Sleutel> sleutels;
+    sleutels.reserve(feiten.size());
+    for (FEIT* f : feiten) {
+        Sleutel k{};
+        k.soort = f->Soort;
+        k.eerste = f->BeginDatum != 0 ? f->BeginDatum : f->EindDatum;
+        k.tweede = f->EindDatum != 0 ? f->EindDatum : vandaag;
+        k.rang[0] = tabel(TekstBestand::Bron).Rang(f->Bron);
+        if (const auto bestand = HoofdtekstBestand(f->Soort)) k.rang[1] = tabel(*bestand).Rang(f->Tekst);
+        for (int i = 0; i < 5; ++i)
+            k.rang[2 + i] = tabel(kRest[i]).Rang(f->*kRestVelden[i]);
+        k.slot = f->Slot;
+        k.feit = f;
+        sleutels.push_back(k);
+    }
+    const bool slotBeslist = context.SlotBeslist;
+    std::sort(sleutels.begin(), sleutels.end(), [slotBeslist](const Sleutel& a, const Sleutel& b) {
+        if (a.soort != b.soort) return a.soort < b.soort;
+        // The category of kind 3 is its main text: the rank of the same store.
+        if (a.soort == 3 && a.rang[1] != b.rang[1]) return a.rang[1] < b.rang[1];
+        if (const int c = CompareDateValues(a.eerste, b.eerste)) return c < 0;
+        if (const int c = CompareDateValues(a.tweede, b.tweede)) return c < 0;
+        for (int i = 0; i < 7; ++i)
+            if (a.rang[i] != b.rang[i]) return a.rang[i] < b.rang[i];
+        return slotBeslist && a.slot < b.slot;
+    });
+    for (std::size_t i = 0; i < sleutels.size(); ++i)
+        feiten[i] = sleutels[i].feit;
 }
 
 bool FeitDatumLess(const FEIT& a, const FEIT& b)

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // The sources window's sort keys: 1 number, 2 event type, 3 archive, 4 deed
 // number, 5 note; a 0 ends the list.
@@ -33,6 +34,10 @@ struct FeitContext
     std::uint32_t Vandaag = 0; // the date that stands in for a missing end date; 0: today
 };
 bool FeitLess(const FeitContext& context, const FEIT& a, const FEIT& b);
+// Orders many facts as FeitLess does, for a bulk path: every text is looked up
+// and compared once per distinct text number (its rank), then the facts are
+// sorted by numbers alone.
+void SorteerFeiten(const FeitContext& context, std::vector<FEIT*>& feiten);
 bool FeitDatumLess(const FEIT& a, const FEIT& b);
 // The translated kind name; for kind 3 the category text (empty without a source).
 QString FeitTypeNaam(const FEIT& feit, const PersonenLijstBron* bron);

@@ -433,6 +433,11 @@ bool UnPack(StamboomEigenschappen& record, const QString& containerPath, const Q
     std::optional<std::vector<Lid>> gecontroleerd;
     try {
         if (in.Read(&gelezen, sizeof gelezen) != qint64(sizeof gelezen)) return weiger(QStringLiteral("Leesfout"));
+        // Trees of the older layout also hold their group lists and bookmarks,
+        // which only the conversion reads.
+        if (gelezen.Magic < StamboomMagic)
+            for (const char* oud : {"_gl.qdt", "_tb.qdt"})
+                leden.append(StirwenbestandInformatie{JoinFolder(doelMap, baseName + QLatin1String(oud))});
         gecontroleerd = CheckEntries(in, gelezen.Magic >= StamboomMagic, leden, baseName, fout);
     } catch (const StwError& error) {
         // The disk failed under the read: as damaged a container as a short one.

@@ -167,12 +167,28 @@ bool Stamboom::FeitenToevoegen(std::vector<FEIT>& feiten, const std::vector<std:
     if (!lijst) return true;
     const FeitContext context = Volgorde(*this);
     std::unique_lock lock(FeitenSlot);
-    for (const FEIT& feit : feiten) {
-        auto element = std::make_unique<FEIT>(feit);
-        FeitenLijst.Add(element.get());
-        element.release();
+    // The list's facts and the new ones, ordered once by keys and put back in
+    // that order: the order of Less without a text lookup per comparison.
+    std::vector<FEIT*> alle;
+    alle.reserve(FeitenLijst.Count() + feiten.size());
+    for (std::uint32_t i = 0; i < FeitenLijst.Count(); ++i)
+        alle.push_back(FeitenLijst[i]);
+    const std::size_t bestaand = alle.size();
+    try {
+        for (const FEIT& feit : feiten)
+            alle.push_back(new FEIT(feit));
+        SorteerFeiten(context, alle);
+    } catch (const std::bad_alloc&) {
+        // The list stays as it was (the sort reorders only once it is done);
+        // the new facts are on disk and come with the next opening.
+        for (std::size_t i = bestaand; i < alle.size(); ++i)
+            delete alle[i];
+        LogToevoegen("Te weinig geheugen.");
+        return false;
     }
-    FeitenLijst.Sort(Less(context));
+    FeitenLijst.Clear(false);
+    for (FEIT* f : alle)
+        FeitenLijst.Add(f);
     return true;
 }
 

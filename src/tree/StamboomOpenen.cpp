@@ -666,17 +666,31 @@ bool Stamboom::VulMateriaallijst()
 bool Stamboom::VulFeitenlijst()
 {
     std::unique_lock lock(FeitenSlot);
+    // The facts gathered, ordered once by keys (SorteerFeiten: the order of
+    // FeitLess without a text lookup per comparison) and listed in that order.
+    std::vector<FEIT*> feiten;
+    feiten.reserve(FeitenLijst.Count() + Feiten.Count());
+    for (std::uint32_t i = 0; i < FeitenLijst.Count(); ++i)
+        feiten.push_back(FeitenLijst[i]);
+    const std::size_t bestaand = feiten.size();
     const int r = Feiten.ReadAll([&](const FEIT& record, std::uint32_t n, bool inUse) {
         if (!inUse) return;
         auto* element = new FEIT(record);
         element->Slot = static_cast<std::int32_t>(n);
-        FeitenLijst.Add(element);
+        feiten.push_back(element);
     });
-    if (r != objDataFile::LeesOk) return false;
+    if (r != objDataFile::LeesOk) {
+        for (std::size_t i = bestaand; i < feiten.size(); ++i)
+            delete feiten[i];
+        return false;
+    }
     FeitContext context;
     context.Bron = this;
     context.SlotBeslist = true;
-    FeitenLijst.Sort([&](const FEIT* a, const FEIT* b) { return FeitLess(context, *a, *b); });
+    SorteerFeiten(context, feiten);
+    FeitenLijst.Clear(false);
+    for (FEIT* f : feiten)
+        FeitenLijst.Add(f);
     return true;
 }
 

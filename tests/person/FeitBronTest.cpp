@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <vector>
 
 TEST(FeitBron, SourceOrderByConfiguredKeys)
 {
@@ -103,6 +105,60 @@ TEST(FeitBron, FactOrderReadsTheMainTextInTheStoreOfItsKind)
     FEIT adres = a;
     adres.Soort = 0;
     EXPECT_TRUE(FeitLess(context, adres, a)) << "kind first";
+}
+
+// The bulk order by ranks is the order of FeitLess: facts of every kind with
+// texts that differ only in case, texts that sort as others, missing texts
+// (number 0 and numbers without a text), equal and unknown dates.
+TEST(FeitBron, BulkSortGivesTheOrderOfFeitLess)
+{
+    BronFixture bron;
+    const TekstBestand stores[] = {TekstBestand::Bron,       TekstBestand::Straat,  TekstBestand::Categorie,
+                                   TekstBestand::Functie,    TekstBestand::Titel,   TekstBestand::Plaats,
+                                   TekstBestand::Land,       TekstBestand::Beroep,  TekstBestand::Religie,
+                                   TekstBestand::Notitie,    TekstBestand::Vermelding};
+    const char* const woorden[] = {"Amsterdam", "amsterdam", "Zwolle", "\u00C9de", "ede", "Berg 10", "Berg 9", ""};
+    for (const TekstBestand b : stores) {
+        for (const char* w : woorden)
+            bron.Zet(b, QString::fromUtf8(w));
+        bron.Zet(b, QStringLiteral("zoals 1"), 1); // sorts as the first text
+    }
+    std::mt19937 rng(11);
+    const auto tekst = [&rng] { return static_cast<std::uint32_t>(rng() % 12); }; // 10, 11: no text
+    const std::uint32_t datums[] = {0, objDate(1, 1, 1900).Value(), objDate(2, 1, 1900).Value(),
+                                    objDate(0, 0, 1900).Value(), objDate(1, 1, 1850).Value()};
+    std::vector<FEIT> feiten(600);
+    for (std::size_t i = 0; i < feiten.size(); ++i) {
+        FEIT& f = feiten[i];
+        f.Nummer = static_cast<std::int32_t>(i + 1);
+        f.Slot = static_cast<std::int32_t>((i * 7919) % feiten.size());
+        f.Soort = static_cast<std::int32_t>(rng() % 11);
+        f.BeginDatum = datums[rng() % 5];
+        f.EindDatum = datums[rng() % 5];
+        f.Tekst = tekst();
+        f.Bron = tekst();
+        f.Plaats = tekst();
+        f.Land = tekst();
+        f.Beroep = tekst();
+        f.Religie = tekst();
+        f.Notitie = tekst();
+    }
+    for (const bool slot : {true, false}) {
+        const FeitContext context{&bron, slot, objDate(1, 6, 2000).Value()};
+        std::vector<FEIT*> bulk;
+        for (FEIT& f : feiten)
+            bulk.push_back(&f);
+        std::vector<FEIT*> een = bulk;
+        SorteerFeiten(context, bulk);
+        std::stable_sort(een.begin(), een.end(), [&](const FEIT* a, const FEIT* b) { return FeitLess(context, *a, *b); });
+        ASSERT_EQ(bulk.size(), een.size());
+        for (std::size_t i = 0; i < bulk.size(); ++i) {
+            // Without the slot, facts equal under FeitLess may come in any order.
+            if (bulk[i] == een[i]) continue;
+            EXPECT_FALSE(slot) << i;
+            EXPECT_FALSE(FeitLess(context, *bulk[i], *een[i]) || FeitLess(context, *een[i], *bulk[i])) << i;
+        }
+    }
 }
 
 TEST(FeitBron, FactDateOrderAndSearchKinds)
