@@ -25,6 +25,7 @@
 #include "mainwindow/VerwantschapZijvenster.h"
 #include "mainwindow/ZijvensterSoorten.h"
 #include "mainwindow/Zijvensters.h"
+#include "media/MateriaalOrde.h"
 #include "personmodel/PersoonVelden.h"
 #include "platform/CrashHandler.h"
 #include "platform/StwError.h"
@@ -211,6 +212,8 @@ void InstalleerHooks()
                                       [hoofdvenster, persoon] { hoofdvenster->PersoonVergeten(persoon); });
     };
     ZetStamboomDiensten(std::move(diensten));
+    // The tree keeps its material in the material window's order.
+    InstalleerMateriaalOrde();
     // The preferences' openers reach the main window's profile menu and its applying of the settings.
     InstellingenHaken::ZetProfielMenu([]() -> QMenu* {
         auto* hoofdvenster = dynamic_cast<TFrmPersoon*>(MainForm());

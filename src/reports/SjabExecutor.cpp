@@ -197,6 +197,12 @@ SjabExecutor::SjabExecutor(const Stamboom* tree, SjabMediaSource* media, const S
 {
 }
 
+SjabExecutor::SjabExecutor(const Stamboom* tree, std::unique_ptr<SjabMediaSource> media)
+    : SjabExecutor(tree, media.get())
+{
+    m_ownMedia = std::move(media);
+}
+
 SjabExecutor::~SjabExecutor() = default;
 SjabExecutor::SjabExecutor(SjabExecutor&&) noexcept = default;
 SjabExecutor& SjabExecutor::operator=(SjabExecutor&&) noexcept = default;
@@ -289,10 +295,10 @@ QString SjabExecutor::StoredText(Sjab& sjab, TekstBestand store, std::uint32_t n
     return m_tree->TekstVoorUitvoer(raw, mode, true);
 }
 
-SjabMediaList* SjabExecutor::MediaList(CallMedia& media, const PERSOON& person, bool photos)
+SjabMediaList* SjabExecutor::MediaList(CallMedia& media, const PERSOON& person, SjabMediaLijst which)
 {
-    std::unique_ptr<SjabMediaList>& list = photos ? media.photos : media.material;
-    if (!list && m_media && person.Nummer != 0) list = m_media->ListFor(person, photos);
+    std::unique_ptr<SjabMediaList>& list = media.lists[static_cast<std::size_t>(which)];
+    if (!list && m_media && person.Nummer != 0) list = m_media->ListFor(person, which);
     return list.get();
 }
 
@@ -436,7 +442,9 @@ int SjabExecutor::ExecuteTag(Sjab& sjab, const Call& call)
         return -1;
     }
     case Handler::MediaLoop: {
-        const SjabMediaList* list = MediaList(media, PersonOf(call), call.token == PHOTBEGI);
+        const SjabMediaList* list =
+            MediaList(media, PersonOf(call),
+                      call.token == PHOTBEGI ? SjabMediaLijst::FotosGepubliceerd : SjabMediaLijst::MateriaalGepubliceerd);
         const std::int32_t n = list ? list->Count() : 0;
         return RunLoop(sjab, call, n, false, [&](environment& e, std::int32_t i) { e.media = list->Item(i); });
     }

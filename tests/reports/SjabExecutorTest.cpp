@@ -4,6 +4,7 @@
 // loop protocol (empty list, "_BRK", cancel), privacy of person reads, and the
 // golden template of the interpreter with the real executor.
 
+#include "media/Memo.h"
 #include "reports/SjabExecutor.h"
 
 #include "base/nsStirwen.h"
@@ -26,23 +27,25 @@ using namespace tagtoken;
 
 namespace {
 
-// Media items are the numbers 1..n; a hook sees every item as the loop takes it.
+// Media items named m1.jpg .. mn.jpg (no such files); a hook sees every item
+// as the loop takes it.
 class TestMediaList : public SjabMediaList
 {
 public:
     TestMediaList(std::int32_t n, std::function<void(std::int32_t)> hook) : m_hook(std::move(hook))
     {
-        for (std::int32_t i = 0; i < n; ++i) m_items.push_back(i + 1);
+        for (std::int32_t i = 0; i < n; ++i)
+            m_items.push_back(std::make_unique<Memo>(nullptr, QStringLiteral("m%1.jpg").arg(i + 1), QString()));
     }
     std::int32_t Count() const override { return std::int32_t(m_items.size()); }
-    const void* Item(std::int32_t index) const override
+    Memo* Item(std::int32_t index) const override
     {
         if (m_hook) m_hook(index);
-        return &m_items[std::size_t(index)];
+        return m_items[std::size_t(index)].get();
     }
 
 private:
-    std::vector<std::int32_t> m_items;
+    std::vector<std::unique_ptr<Memo>> m_items;
     std::function<void(std::int32_t)> m_hook;
 };
 
@@ -52,10 +55,10 @@ public:
     std::int32_t photos = 0;
     std::int32_t asked = 0;
     std::function<void(std::int32_t)> hook;
-    std::unique_ptr<SjabMediaList> ListFor(const PERSOON&, bool isPhotos) override
+    std::unique_ptr<SjabMediaList> ListFor(const PERSOON&, SjabMediaLijst lijst) override
     {
         ++asked;
-        return std::make_unique<TestMediaList>(isPhotos ? photos : 0, hook);
+        return std::make_unique<TestMediaList>(lijst == SjabMediaLijst::FotosGepubliceerd ? photos : 0, hook);
     }
 };
 
