@@ -96,6 +96,7 @@ public:
         LoopBegin,
         FunctionBegin,
         MediaLoop,    // "_PHOTBEGI", "_MATBEGI"
+        MediaExport,  // "_PHOT", "_MAT": the current item exported into the output folder
         LoopIndex,    // "_NUMB"
         LoopCount,    // "_AMOU"
         First,        // "_FIRS"

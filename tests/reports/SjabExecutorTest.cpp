@@ -6,6 +6,7 @@
 
 #include "media/Memo.h"
 #include "reports/SjabExecutor.h"
+#include "reports/SjabMemoBron.h"
 
 #include "base/nsStirwen.h"
 #include "dates/objDate.h"
@@ -445,6 +446,47 @@ TEST_F(SjabExecutorTest, CancelDuringALoopWritesNothingMore)
     UseTree();
     EXPECT_EQ(Run(QStringLiteral("_PHOTBEGI\n<_NUMB>\n_PHOTEND\nna _SURN")), QStringLiteral("<1>\n"));
     EXPECT_TRUE(failed);
+}
+
+// A report run's own media source: two photos whose names give one export
+// name are written as two files; a second page finds them in place.
+TEST_F(SjabExecutorTest, CollidingPhotosOfAReportRunBecomeTwoFiles)
+{
+    Piet();
+    const struct
+    {
+        std::int32_t nummer;
+        const char* naam;
+        QByteArray bytes;
+    } fotos[] = {{1, "Album (1).jpg", QByteArray("een")}, {2, "Album [1].jpg", QByteArray("twee")}};
+    for (const auto& f : fotos) {
+        media.Write(QString::fromLatin1(f.naam), f.bytes);
+        ARCHIVE a(f.nummer);
+        a.Pad = Tekst(stwf::MateriaalTekst, QString::fromLatin1(f.naam));
+        a.Mediasoort = MediaAfbeelding;
+        a.ZetPubliceren(true);
+        ARCHIVE_KOPPELING k;
+        k.Volgorde = f.nummer;
+        k.Vlaggen = 1;
+        ASSERT_TRUE(boom->MateriaalToevoegen(1, LinkSoortPersoon, a, k));
+    }
+    SjabExecutor run(boom.get(), std::make_unique<SjabMemoBron>(boom.get()));
+    for (int pagina = 0; pagina < 2; ++pagina) {
+        QString source = QStringLiteral("_PHOTBEGI\n<_PHOT>\n_PHOTEND\n|_MAT|");
+        extendedFile in(source, extendedFile::TextMode);
+        in.Open("rb");
+        QString written;
+        extendedFile messages(written, extendedFile::TextMode);
+        messages.Open("w");
+        Sjab sjab(boom.get(), &job, &run);
+        nsStirwen::PrivacyScope unfiltered(false);
+        EXPECT_EQ(sjab.Run(in, messages, boom->GeefPersoon(1)), 1);
+        EXPECT_EQ(written, QStringLiteral("<album__1_.jpg>\n<album__1__2.jpg>\n|album__1_.jpg|"));
+        const QDir map(sjab.OutputFolder());
+        EXPECT_EQ(map.entryList(QDir::Files), (QStringList{QStringLiteral("album__1_.jpg"), QStringLiteral("album__1__2.jpg")}));
+        EXPECT_EQ(ReadFileBytes(map.filePath(QStringLiteral("album__1_.jpg"))), QByteArray("een"));
+        EXPECT_EQ(ReadFileBytes(map.filePath(QStringLiteral("album__1__2.jpg"))), QByteArray("twee"));
+    }
 }
 
 TEST_F(SjabExecutorTest, MediaListIsMadeOnlyWhenAMediaTagAsks)
