@@ -9,7 +9,10 @@
 #include "tree/StamboomDiensten.h"
 #include "tree/nsStamboomSettings.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <cstring>
@@ -64,6 +67,70 @@ bool Bestaat(const QString& materiaalmap, const QString& naam)
     const QString echt = StoredPathInside(materiaalmap, naam);
     return !echt.isEmpty() && QFileInfo(echt).isFile();
 }
+
+// The existence of many material files at once: each folder of the material
+// folder is checked (no link out of it) and listed once, so a whole list asks
+// the file system once per folder instead of once per record. A link among the
+// files is followed only when it stays inside the material folder.
+class Bestaan
+{
+public:
+    explicit Bestaan(const QString& materiaalmap)
+    {
+        if (materiaalmap.isEmpty()) return;
+        m_basis = ToSlashes(materiaalmap);
+        if (!m_basis.endsWith(u'/')) m_basis += u'/';
+        m_echt = RealPath(m_basis);
+        if (!m_echt.endsWith(u'/')) m_echt += u'/';
+    }
+
+    bool operator()(const QString& naam)
+    {
+        if (m_basis.isEmpty() || naam.isEmpty() || naam.startsWith(u'/')) return false;
+        if (naam.size() >= 2 && naam[1] == u':') return false;
+        QString relatief = ToSlashes(naam);
+        if (relatief.startsWith(u'/')) relatief.remove(0, 1);
+        for (const QStringView deel : QStringView(relatief).split(u'/'))
+            if (deel.isEmpty() || deel == u"..") return false;
+        const qsizetype streep = relatief.lastIndexOf(u'/');
+        const QString map = streep < 0 ? QString() : relatief.left(streep);
+        const QString bestand = relatief.mid(streep + 1);
+        auto gevonden = m_mappen.find(map);
+        if (gevonden == m_mappen.end()) gevonden = m_mappen.emplace(map, Lijst(map)).first;
+        const Map& m = gevonden->second;
+        if (m.bestanden.contains(bestand)) return true;
+        if (!m.koppelingen.contains(bestand)) return false;
+        const QString echt = RealPath(m.echt + u'/' + bestand);
+        return echt.startsWith(m_echt) && QFileInfo(echt).isFile();
+    }
+
+private:
+    struct Map
+    {
+        QString echt;
+        QSet<QString> bestanden;   // regular files
+        QSet<QString> koppelingen; // links
+    };
+
+    Map Lijst(const QString& map) const
+    {
+        Map uit;
+        uit.echt = map.isEmpty() ? m_echt : StoredPathInside(m_basis, map);
+        if (uit.echt.endsWith(u'/')) uit.echt.chop(1);
+        if (uit.echt.isEmpty()) return uit;
+        QDirIterator it(uit.echt, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            it.next();
+            const QFileInfo info = it.fileInfo();
+            (info.isSymLink() ? uit.koppelingen : uit.bestanden).insert(info.fileName());
+        }
+        return uit;
+    }
+
+    QString m_basis;
+    QString m_echt;
+    std::unordered_map<QString, Map> m_mappen;
+};
 
 // The keys in force: column indexes, up to the first 0, the eighth key, or the
 // number column (which decides).
@@ -129,7 +196,7 @@ std::vector<std::uint32_t> Volgorde(Stamboom& boom, const std::vector<ARCHIVE*>&
     }
     bool nodig[AantalMateriaalKolommen] = {};
     for (const std::int32_t k : kolommen) nodig[k] = true;
-    const QString materiaalmap = nsStamboomSettings::Path();
+    Bestaan bestaat(nsStamboomSettings::Path());
     std::vector<Waarden> waarden(lijst.size());
     for (std::size_t i = 0; i < lijst.size(); ++i) {
         const ARCHIVE& r = *lijst[i];
@@ -140,7 +207,7 @@ std::vector<std::uint32_t> Volgorde(Stamboom& boom, const std::vector<ARCHIVE*>&
                 w.tekst[static_cast<std::size_t>(k - 1)] =
                     nsStringTool::CompareSortKey(TekstWaarde(boom, r, k), nsStringTool::CompareIgnoreCase);
         w.publiek = r.Publiceren();
-        if (nodig[KolomBestaand]) w.bestaat = Bestaat(materiaalmap, Tekst(boom, r.Pad));
+        if (nodig[KolomBestaand]) w.bestaat = bestaat(Tekst(boom, r.Pad));
         if (nodig[KolomKoppelingen])
             w.links = boom.MateriaalKoppelingen.AantalMetSleutel(static_cast<std::uint32_t>(r.Nummer),
                                                                  LinkSoortMateriaal);

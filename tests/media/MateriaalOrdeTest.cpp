@@ -7,6 +7,8 @@
 #include "MateriaalBoom.h"
 #include "settings/Nsprogrammasettings.h"
 
+#include <QFile>
+
 #include <algorithm>
 
 namespace {
@@ -139,6 +141,33 @@ TEST_F(MateriaalOrdeTest, TheTreeKeepsItsListInTheInstalledOrder)
     EXPECT_EQ(LijstVanBoom(), (std::vector<std::int32_t>{2, 4, 5, 1, 3}));
     // Nothing lost on the way.
     for (std::int32_t n = 1; n <= 5; ++n) EXPECT_NE(boom->Materiaal.Find(std::uint32_t(n)), nullptr);
+}
+
+// A link in the material folder exists only while it stays inside the folder;
+// the comparison and the whole-list form agree on it.
+TEST_F(MateriaalOrdeTest, ALinkOutOfTheMaterialFolderCountsAsMissing)
+{
+    TempDir buiten;
+    ASSERT_TRUE(QFile::link(buiten.Write(QStringLiteral("x.jpg"), QByteArray("x")),
+                            materiaal.FilePath(QStringLiteral("uit.jpg"))));
+    ASSERT_TRUE(QFile::link(materiaal.FilePath(QStringLiteral("noext")), materiaal.FilePath(QStringLiteral("in.jpg"))));
+    const ARCHIVE uit = Materiaal(5, "uit.jpg", MediaAfbeelding, true, "", {{3, true}});
+    const ARCHIVE in = Materiaal(6, "in.jpg", MediaAfbeelding, true, "", {{3, true}});
+    const ARCHIVE klimt = Materiaal(7, "b\..\noext", MediaAfbeelding, true, "", {{3, true}});
+    EXPECT_FALSE(MateriaalBestaat(*boom, uit));
+    EXPECT_TRUE(MateriaalBestaat(*boom, in));
+    EXPECT_FALSE(MateriaalBestaat(*boom, klimt));
+    std::vector<ARCHIVE> alle = records;
+    for (const ARCHIVE& a : {uit, in, klimt}) alle.push_back(a);
+    std::vector<ARCHIVE*> lijst, enkel;
+    for (ARCHIVE& a : alle) lijst.push_back(&a);
+    enkel = lijst;
+    const std::vector<std::int32_t> sleutels{7, 0};
+    SorteerMateriaal(*boom, lijst, sleutels);
+    std::sort(enkel.begin(), enkel.end(),
+              [&](const ARCHIVE* a, const ARCHIVE* b) { return ArchiveLess(*boom, *a, *b, sleutels); });
+    EXPECT_EQ(Nummers(lijst), (std::vector<std::int32_t>{2, 3, 5, 7, 1, 4, 6}));
+    EXPECT_EQ(Nummers(enkel), Nummers(lijst));
 }
 
 } // namespace
