@@ -26,6 +26,7 @@
 #include "mainwindow/VerwantschapZijvenster.h"
 #include "mainwindow/ZijvensterSoorten.h"
 #include "mainwindow/Zijvensters.h"
+#include "media/MateriaalOrde.h"
 #include "personmodel/PersoonVelden.h"
 #include "platform/CrashHandler.h"
 #include "platform/StwError.h"
@@ -218,6 +219,8 @@ void InstalleerHooks()
     // A tree of the older layout is converted behind the conversion window.
     diensten.Conversie = [](const QString& pad) { return TDlgConversie::Converteer(pad); };
     ZetStamboomDiensten(std::move(diensten));
+    // The tree keeps its material in the material window's order.
+    InstalleerMateriaalOrde();
     // The preferences' openers reach the main window's profile menu and its applying of the settings.
     InstellingenHaken::ZetProfielMenu([]() -> QMenu* {
         auto* hoofdvenster = dynamic_cast<TFrmPersoon*>(MainForm());

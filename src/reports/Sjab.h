@@ -64,6 +64,7 @@ struct Parm
 inline constexpr int kMaxParms = 6;
 using ParmArray = std::array<Parm, kMaxParms>;
 
+class Memo;          // a media item (media/Memo.h)
 struct Aantekening; // a node of the notes tree (comes with the notes tags)
 struct RELATIE_IDX;
 
@@ -75,7 +76,7 @@ struct environment
     enum CallTypes : std::int32_t { CallNormal = 0, CallDate = 1, CallPath = 2, CallTest = 3, CallParameter = 4 };
     enum PositionFlags : std::int32_t { LastElement = 0x01, FirstElement = 0x02 };
 
-    const void* media = nullptr;              // current photo or material item
+    Memo* media = nullptr;                    // current photo or material item
     const RELATIE_IDX* relation = nullptr;    // relation entry of a partner element
     std::int32_t fact = 0;                    // record number of the current fact
     PersoonData* loopOwner = nullptr;         // whose relatives the loop lists

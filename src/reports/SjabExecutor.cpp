@@ -1,5 +1,7 @@
 #include "reports/SjabExecutor.h"
 
+#include "media/Memo.h"
+
 #include "base/FileOperations.h"
 #include "settings/nsStirwenSettings.h"
 #include "tags/TagTokenNumbers.h"
@@ -60,6 +62,8 @@ constexpr Own kOwn[] = {
     {FUNCBEGI, Handler::FunctionBegin},
     {PHOTBEGI, Handler::MediaLoop},
     {MATBEGI, Handler::MediaLoop},
+    {PHOT, Handler::MediaExport},
+    {MAT, Handler::MediaExport},
     {NUMB, Handler::LoopIndex},
     {AMOU, Handler::LoopCount},
     {FIRS, Handler::First},
@@ -197,6 +201,12 @@ SjabExecutor::SjabExecutor(const Stamboom* tree, SjabMediaSource* media, const S
 {
 }
 
+SjabExecutor::SjabExecutor(const Stamboom* tree, std::unique_ptr<SjabMediaSource> media)
+    : SjabExecutor(tree, media.get())
+{
+    m_ownMedia = std::move(media);
+}
+
 SjabExecutor::~SjabExecutor() = default;
 SjabExecutor::SjabExecutor(SjabExecutor&&) noexcept = default;
 SjabExecutor& SjabExecutor::operator=(SjabExecutor&&) noexcept = default;
@@ -289,10 +299,10 @@ QString SjabExecutor::StoredText(Sjab& sjab, TekstBestand store, std::uint32_t n
     return m_tree->TekstVoorUitvoer(raw, mode, true);
 }
 
-SjabMediaList* SjabExecutor::MediaList(CallMedia& media, const PERSOON& person, bool photos)
+SjabMediaList* SjabExecutor::MediaList(CallMedia& media, const PERSOON& person, SjabMediaLijst which)
 {
-    std::unique_ptr<SjabMediaList>& list = photos ? media.photos : media.material;
-    if (!list && m_media && person.Nummer != 0) list = m_media->ListFor(person, photos);
+    std::unique_ptr<SjabMediaList>& list = media.lists[static_cast<std::size_t>(which)];
+    if (!list && m_media && person.Nummer != 0) list = m_media->ListFor(person, which);
     return list.get();
 }
 
@@ -436,9 +446,34 @@ int SjabExecutor::ExecuteTag(Sjab& sjab, const Call& call)
         return -1;
     }
     case Handler::MediaLoop: {
-        const SjabMediaList* list = MediaList(media, PersonOf(call), call.token == PHOTBEGI);
+        const SjabMediaList* list =
+            MediaList(media, PersonOf(call),
+                      call.token == PHOTBEGI ? SjabMediaLijst::FotosGepubliceerd : SjabMediaLijst::MateriaalGepubliceerd);
         const std::int32_t n = list ? list->Count() : 0;
         return RunLoop(sjab, call, n, false, [&](environment& e, std::int32_t i) { e.media = list->Item(i); });
+    }
+    case Handler::MediaExport: {
+        // The current item: the loop's, else the person's first photo or first
+        // material. Without one nothing is written and no folder made.
+        const bool photo = call.token == PHOT;
+        Memo* item = call.env.media;
+        if (!item) {
+            const SjabMediaList* list = MediaList(
+                media, PersonOf(call), photo ? SjabMediaLijst::FotosGepubliceerd : SjabMediaLijst::AlleMateriaal);
+            item = list && list->Count() > 0 ? list->Item(0) : nullptr;
+        }
+        if (!item || m_headerPass) return 0;
+        const QString folder = EnsureOutputFolder(sjab);
+        if (folder.isEmpty()) {
+            sjab.Message(QStringLiteral("Doelmap kan niet gemaakt worden"), 2, call.in);
+            return 0;
+        }
+        if (photo)
+            item->exprt(folder);
+        else
+            item->MateriaalExporteren(folder);
+        call.value.text = item->Exportnaam();
+        return 0;
     }
     case Handler::LoopIndex: call.value.type = TagValue::NumberValue; call.value.number = call.env.elementNumber; return 0;
     case Handler::LoopCount: call.value.type = TagValue::NumberValue; call.value.number = call.env.count; return 0;

@@ -32,6 +32,7 @@
 #include <span>
 #include <vector>
 
+class Memo;
 class PublicatieBesluiten;
 class Stamboom;
 struct FEIT;
@@ -48,23 +49,34 @@ struct Aantekening
     const Aantekening* Volgende = nullptr;
 };
 
+// The five media lists of a person that the photo and material tags ask for.
+enum class SjabMediaLijst : std::uint8_t
+{
+    FotosGepubliceerd,         // the published photos (MemoList::Vul, photo kind, published)
+    FotosNietGepubliceerd,     // the photos not published ("_PHOTNOPUB")
+    MateriaalGepubliceerd,     // published material of every kind (MemoList::VulMemo)
+    MateriaalNietGepubliceerd, // material not published ("_MATNOPUB")
+    AlleMateriaal,             // all material of kinds 0 to 3 (MemoList::VulAlles; the first item)
+};
+inline constexpr int AantalSjabMediaLijsten = 5;
+
 // The photos or material items of one person, as the media tags see them. An
-// item is an opaque pointer that stays valid while the list lives; it becomes
-// the environment's current media item inside a photo or material loop.
+// item stays valid while the list lives; it becomes the environment's current
+// media item inside a photo or material loop.
 class SjabMediaList
 {
 public:
     virtual ~SjabMediaList() = default;
     virtual std::int32_t Count() const = 0;
-    virtual const void* Item(std::int32_t index) const = 0;
+    virtual Memo* Item(std::int32_t index) const = 0;
 };
 
-// Makes the media list of a person: photos (photo loops and tags) or material.
+// Makes one of a person's media lists.
 class SjabMediaSource
 {
 public:
     virtual ~SjabMediaSource() = default;
-    virtual std::unique_ptr<SjabMediaList> ListFor(const PERSOON& person, bool photos) = 0;
+    virtual std::unique_ptr<SjabMediaList> ListFor(const PERSOON& person, SjabMediaLijst lijst) = 0;
 };
 
 class SjabExecutor : public SjabTagExecutor
@@ -84,6 +96,7 @@ public:
         LoopBegin,
         FunctionBegin,
         MediaLoop,    // "_PHOTBEGI", "_MATBEGI"
+        MediaExport,  // "_PHOT", "_MAT": the current item exported into the output folder
         LoopIndex,    // "_NUMB"
         LoopCount,    // "_AMOU"
         First,        // "_FIRS"
@@ -119,6 +132,8 @@ public:
     // unless given.
     explicit SjabExecutor(const Stamboom* tree, SjabMediaSource* media = nullptr);
     SjabExecutor(const Stamboom* tree, SjabMediaSource* media, const Settings& settings);
+    // A report run's executor: the media source is owned with it.
+    SjabExecutor(const Stamboom* tree, std::unique_ptr<SjabMediaSource> media);
     ~SjabExecutor() override;
     SjabExecutor(SjabExecutor&&) noexcept;
     SjabExecutor& operator=(SjabExecutor&&) noexcept;
@@ -270,13 +285,13 @@ private:
     // The media list of one call, made when first asked.
     struct CallMedia
     {
-        std::unique_ptr<SjabMediaList> photos;
-        std::unique_ptr<SjabMediaList> material;
+        std::array<std::unique_ptr<SjabMediaList>, AantalSjabMediaLijsten> lists;
     };
-    SjabMediaList* MediaList(CallMedia& media, const PERSOON& person, bool photos);
+    SjabMediaList* MediaList(CallMedia& media, const PERSOON& person, SjabMediaLijst list);
     const PERSOON& PersonOf(const Call& call);
 
     const Stamboom* m_tree;
+    std::unique_ptr<SjabMediaSource> m_ownMedia;
     SjabMediaSource* m_media;
     Settings m_settings;
     std::unique_ptr<PublicatieBesluiten> m_decisions;

@@ -1,6 +1,7 @@
 #include "reports/SjabExp.h"
 
 #include "reports/SjabExecutor.h"
+#include "reports/SjabMemoBron.h"
 #include "reports/TemplateSets.h"
 
 #include "base/DeveloperLog.h"
@@ -274,7 +275,8 @@ void SjabExp::Execute()
 void SjabExp::RunJob()
 {
     std::unique_ptr<SjabTagExecutor> executor =
-        m_maker ? m_maker(m_job.tree) : std::make_unique<SjabExecutor>(m_job.tree);
+        m_maker ? m_maker(m_job.tree)
+                : std::make_unique<SjabExecutor>(m_job.tree, std::make_unique<SjabMemoBron>(m_job.tree));
     Sjab sjab(m_job.tree, &m_job, executor.get());
     sjab.SetWorker(this);
     SetProgressMax(1000);

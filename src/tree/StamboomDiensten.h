@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class Stamboom;
 struct StamboomEigenschappen;
@@ -55,8 +56,13 @@ struct StamboomDiensten
     std::function<void(Stamboom& boom, std::uint32_t persoon)> PersoonVergeten;
     std::function<void(Stamboom& boom, std::uint32_t persoon)> MatchVerwijderen;
 
-    // The material order of the material window's keys. Empty: by number.
-    std::function<bool(const ARCHIVE& a, const ARCHIVE& b)> ArchiveLess;
+    // The material order of the material window's sort keys, in two forms that
+    // give the same order: ArchiveLess places one record (an insert, a change);
+    // ArchiveSort orders a whole list, deriving each record's values once. Both
+    // read the tree's material texts, folder and links, never the material list
+    // itself (its lock is held while they run). Empty: by number.
+    std::function<bool(Stamboom& boom, const ARCHIVE& a, const ARCHIVE& b)> ArchiveLess;
+    std::function<void(Stamboom& boom, std::vector<ARCHIVE*>& lijst)> ArchiveSort;
 
     // The online-matching monitor window takes the opened tree (only while the
     // monitor is active), and the online-search queue is told that the tree

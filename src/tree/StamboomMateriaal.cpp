@@ -20,10 +20,11 @@ namespace {
 
 // The order of the material list: the material window's when installed, else
 // by number (as opening sorts it).
-std::function<bool(const ARCHIVE*, const ARCHIVE*)> Volgorde()
+std::function<bool(const ARCHIVE*, const ARCHIVE*)> Volgorde(Stamboom& boom)
 {
     const StamboomDiensten d = HuidigeStamboomDiensten();
-    if (d.ArchiveLess) return [less = d.ArchiveLess](const ARCHIVE* a, const ARCHIVE* b) { return less(*a, *b); };
+    if (d.ArchiveLess)
+        return [less = d.ArchiveLess, &boom](const ARCHIVE* a, const ARCHIVE* b) { return less(boom, *a, *b); };
     return [](const ARCHIVE* a, const ARCHIVE* b) { return a->Nummer < b->Nummer; };
 }
 
@@ -86,7 +87,7 @@ bool Stamboom::MateriaalToevoegen(std::uint32_t persoon, std::int32_t soort, con
         }
         try {
             std::unique_lock lock(MateriaalSlot);
-            Materiaal.Insert(kopie.get(), Volgorde());
+            Materiaal.Insert(kopie.get(), Volgorde(*this));
             nieuw = kopie.release();
         } catch (const std::bad_alloc&) {
             if (!Geschreven([&] { return MateriaalRecords.Delete(slot, false); }))
@@ -109,7 +110,7 @@ bool Stamboom::MateriaalToevoegen(std::uint32_t persoon, std::int32_t soort, con
             // first; when the file keeps it, the list does too.
             if (Geschreven([&] { return MateriaalRecords.Delete(slot, false); })) {
                 std::unique_lock lock(MateriaalSlot);
-                Materiaal.remove(*nieuw, Volgorde(), true);
+                Materiaal.remove(*nieuw, Volgorde(*this), true);
             } else {
                 LogRegel(MateriaalRecords.GetAlias() +
                          QStringLiteral(": materiaal zonder koppeling blijft staan in slot ") + QString::number(slot));
@@ -162,7 +163,7 @@ int Stamboom::MateriaalWijzigen(const ARCHIVE& record)
         return 1;
     }
     {
-        const auto less = Volgorde();
+        const auto less = Volgorde(*this);
         std::unique_lock lock(MateriaalSlot);
         Materiaal.remove(*element, less, false);
         *element = nieuw;

@@ -30,6 +30,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -648,18 +649,37 @@ bool Stamboom::BoomNieuwOpen()
 bool Stamboom::VulMateriaallijst()
 {
     std::unique_lock lock(MateriaalSlot);
+    // Gathered, ordered once, then appended in that order.
+    std::vector<ARCHIVE*> records;
     const int r = MateriaalRecords.ReadAll([&](const ARCHIVE& record, std::uint32_t n, bool inUse) {
         if (!inUse) return;
-        auto* element = new ARCHIVE(record);
+        auto element = std::make_unique<ARCHIVE>(record);
         element->Slot = static_cast<std::int32_t>(n);
-        Materiaal.Add(element);
+        records.push_back(element.get());
+        element.release();
     });
-    if (r != objDataFile::LeesOk) return false;
+    const auto vrij = [&records] {
+        for (ARCHIVE* a : records) delete a;
+    };
+    if (r != objDataFile::LeesOk) {
+        vrij();
+        return false;
+    }
     const StamboomDiensten d = HuidigeStamboomDiensten();
-    if (d.ArchiveLess)
-        Materiaal.Sort([&](const ARCHIVE* a, const ARCHIVE* b) { return d.ArchiveLess(*a, *b); });
-    else
-        Materiaal.Sort([](const ARCHIVE* a, const ARCHIVE* b) { return a->Nummer < b->Nummer; });
+    try {
+        if (d.ArchiveSort)
+            d.ArchiveSort(*this, records);
+        else if (d.ArchiveLess)
+            std::sort(records.begin(), records.end(),
+                      [&](const ARCHIVE* a, const ARCHIVE* b) { return d.ArchiveLess(*this, *a, *b); });
+        else
+            std::sort(records.begin(), records.end(),
+                      [](const ARCHIVE* a, const ARCHIVE* b) { return a->Nummer < b->Nummer; });
+    } catch (...) {
+        vrij();
+        throw;
+    }
+    for (ARCHIVE* a : records) Materiaal.Add(a);
     return true;
 }
 

@@ -154,6 +154,9 @@ void TDlgPrivacyfilter::ButInstellingenClick()
     const PreferencesOutcome uitkomst = ShowPreferences(this, kPrivacyPagina);
     if (uitkomst.accepted) InstellingenHaken::PasVoorkeurenToe(uitkomst);
     ToonInstellingen();
+    // With the filter switched off there is nothing left to ask: the work runs
+    // without it.
+    if (!nsStirwenSettings::PreferencesPrivacy.Active && isVisible()) done(mrNo);
 }
 
 void TDlgPrivacyfilter::imgIniFilesClick() { InstellingenHaken::ToonProfielMenu(); }

@@ -27,6 +27,9 @@ stw_asan_test(fuzz_sjabexecutor SOURCES tests/asan/SjabExecutorFuzz.cpp tests/re
   USES platform base dates store settings person tree kinship)
 # The control, dialog and date tags of the executor.
 target_sources(fuzz_sjabexecutor PRIVATE ${CMAKE_SOURCE_DIR}/src/reports/SjabControleTags.cpp)
+# A report run's media source, on the media objects.
+target_sources(fuzz_sjabexecutor PRIVATE ${CMAKE_SOURCE_DIR}/src/reports/SjabMemoBron.cpp)
+target_link_libraries(fuzz_sjabexecutor PRIVATE stw_media)
 stw_asan_test(fuzz_safenotemarkup SOURCES tests/asan/SafeNoteMarkupFuzz.cpp src/reports/SafeNoteMarkup.cpp)
 # The report interpreter rewrites the raw regions of notes with libxml2.
 foreach(fuzz fuzz_extendedfile fuzz_sjabexecutor fuzz_safenotemarkup)
@@ -45,3 +48,6 @@ stw_asan_test(fuzz_oudeboom SOURCES tests/asan/OudeBoomFuzz.cpp tests/filemaint/
   src/store/TxtFile.cpp src/store/MemberFile.cpp USES store)
 # Replies of the online services through the envelope and the JSON readers.
 stw_asan_test(fuzz_quarnantwoord SOURCES tests/asan/QuarnAntwoordFuzz.cpp src/online/QuarnAntwoord.cpp USES base dates store)
+# JPEG headers and pictures, damaged, cut off and hostile, through the JPEG unit.
+stw_asan_test(fuzz_jpeg SOURCES tests/asan/JpegFuzz.cpp src/platform/Jpeg.cpp USES platform)
+target_link_libraries(fuzz_jpeg PRIVATE JPEG::JPEG)

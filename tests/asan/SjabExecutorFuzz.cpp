@@ -8,6 +8,7 @@
 // files: nothing lands outside the output folder and nothing but plain names.
 
 #include "FuzzTools.h"
+#include "media/Memo.h"
 #include "reports/SjabExecutor.h"
 #include "reports/SjabExp.h"
 
@@ -80,16 +81,20 @@ QString Mutate(const QString& text, std::mt19937& rng)
 class Items : public SjabMediaList
 {
 public:
-    Items(std::int32_t n, ExportResultaten* job, std::int32_t cancelAt) : m_items(std::size_t(n)), m_job(job), m_cancelAt(cancelAt) {}
+    Items(std::int32_t n, ExportResultaten* job, std::int32_t cancelAt) : m_job(job), m_cancelAt(cancelAt)
+    {
+        for (std::int32_t i = 0; i < n; ++i)
+            m_items.push_back(std::make_unique<Memo>(nullptr, QStringLiteral("m.jpg"), QString()));
+    }
     std::int32_t Count() const override { return std::int32_t(m_items.size()); }
-    const void* Item(std::int32_t i) const override
+    Memo* Item(std::int32_t i) const override
     {
         if (i == m_cancelAt) m_job->cancel = 1;
-        return &m_items.at(std::size_t(i));
+        return m_items.at(std::size_t(i)).get();
     }
 
 private:
-    std::vector<int> m_items;
+    std::vector<std::unique_ptr<Memo>> m_items;
     ExportResultaten* m_job;
     std::int32_t m_cancelAt;
 };
@@ -100,7 +105,7 @@ public:
     std::int32_t n = 0;
     std::int32_t cancelAt = -1;
     ExportResultaten* job = nullptr;
-    std::unique_ptr<SjabMediaList> ListFor(const PERSOON&, bool) override
+    std::unique_ptr<SjabMediaList> ListFor(const PERSOON&, SjabMediaLijst) override
     {
         return std::make_unique<Items>(n, job, cancelAt);
     }

@@ -4,7 +4,9 @@
 // loop protocol (empty list, "_BRK", cancel), privacy of person reads, and the
 // golden template of the interpreter with the real executor.
 
+#include "media/Memo.h"
 #include "reports/SjabExecutor.h"
+#include "reports/SjabMemoBron.h"
 
 #include "base/nsStirwen.h"
 #include "dates/objDate.h"
@@ -26,23 +28,25 @@ using namespace tagtoken;
 
 namespace {
 
-// Media items are the numbers 1..n; a hook sees every item as the loop takes it.
+// Media items named m1.jpg .. mn.jpg (no such files); a hook sees every item
+// as the loop takes it.
 class TestMediaList : public SjabMediaList
 {
 public:
     TestMediaList(std::int32_t n, std::function<void(std::int32_t)> hook) : m_hook(std::move(hook))
     {
-        for (std::int32_t i = 0; i < n; ++i) m_items.push_back(i + 1);
+        for (std::int32_t i = 0; i < n; ++i)
+            m_items.push_back(std::make_unique<Memo>(nullptr, QStringLiteral("m%1.jpg").arg(i + 1), QString()));
     }
     std::int32_t Count() const override { return std::int32_t(m_items.size()); }
-    const void* Item(std::int32_t index) const override
+    Memo* Item(std::int32_t index) const override
     {
         if (m_hook) m_hook(index);
-        return &m_items[std::size_t(index)];
+        return m_items[std::size_t(index)].get();
     }
 
 private:
-    std::vector<std::int32_t> m_items;
+    std::vector<std::unique_ptr<Memo>> m_items;
     std::function<void(std::int32_t)> m_hook;
 };
 
@@ -52,10 +56,10 @@ public:
     std::int32_t photos = 0;
     std::int32_t asked = 0;
     std::function<void(std::int32_t)> hook;
-    std::unique_ptr<SjabMediaList> ListFor(const PERSOON&, bool isPhotos) override
+    std::unique_ptr<SjabMediaList> ListFor(const PERSOON&, SjabMediaLijst lijst) override
     {
         ++asked;
-        return std::make_unique<TestMediaList>(isPhotos ? photos : 0, hook);
+        return std::make_unique<TestMediaList>(lijst == SjabMediaLijst::FotosGepubliceerd ? photos : 0, hook);
     }
 };
 
@@ -442,6 +446,47 @@ TEST_F(SjabExecutorTest, CancelDuringALoopWritesNothingMore)
     UseTree();
     EXPECT_EQ(Run(QStringLiteral("_PHOTBEGI\n<_NUMB>\n_PHOTEND\nna _SURN")), QStringLiteral("<1>\n"));
     EXPECT_TRUE(failed);
+}
+
+// A report run's own media source: two photos whose names give one export
+// name are written as two files; a second page finds them in place.
+TEST_F(SjabExecutorTest, CollidingPhotosOfAReportRunBecomeTwoFiles)
+{
+    Piet();
+    const struct
+    {
+        std::int32_t nummer;
+        const char* naam;
+        QByteArray bytes;
+    } fotos[] = {{1, "Album (1).jpg", QByteArray("een")}, {2, "Album [1].jpg", QByteArray("twee")}};
+    for (const auto& f : fotos) {
+        media.Write(QString::fromLatin1(f.naam), f.bytes);
+        ARCHIVE a(f.nummer);
+        a.Pad = Tekst(stwf::MateriaalTekst, QString::fromLatin1(f.naam));
+        a.Mediasoort = MediaAfbeelding;
+        a.ZetPubliceren(true);
+        ARCHIVE_KOPPELING k;
+        k.Volgorde = f.nummer;
+        k.Vlaggen = 1;
+        ASSERT_TRUE(boom->MateriaalToevoegen(1, LinkSoortPersoon, a, k));
+    }
+    SjabExecutor run(boom.get(), std::make_unique<SjabMemoBron>(boom.get()));
+    for (int pagina = 0; pagina < 2; ++pagina) {
+        QString source = QStringLiteral("_PHOTBEGI\n<_PHOT>\n_PHOTEND\n|_MAT|");
+        extendedFile in(source, extendedFile::TextMode);
+        in.Open("rb");
+        QString written;
+        extendedFile messages(written, extendedFile::TextMode);
+        messages.Open("w");
+        Sjab sjab(boom.get(), &job, &run);
+        nsStirwen::PrivacyScope unfiltered(false);
+        EXPECT_EQ(sjab.Run(in, messages, boom->GeefPersoon(1)), 1);
+        EXPECT_EQ(written, QStringLiteral("<album__1_.jpg>\n<album__1__2.jpg>\n|album__1_.jpg|"));
+        const QDir map(sjab.OutputFolder());
+        EXPECT_EQ(map.entryList(QDir::Files), (QStringList{QStringLiteral("album__1_.jpg"), QStringLiteral("album__1__2.jpg")}));
+        EXPECT_EQ(ReadFileBytes(map.filePath(QStringLiteral("album__1_.jpg"))), QByteArray("een"));
+        EXPECT_EQ(ReadFileBytes(map.filePath(QStringLiteral("album__1__2.jpg"))), QByteArray("twee"));
+    }
 }
 
 TEST_F(SjabExecutorTest, MediaListIsMadeOnlyWhenAMediaTagAsks)

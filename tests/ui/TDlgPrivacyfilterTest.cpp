@@ -12,7 +12,9 @@
 #include "settings/nsStirwenSettings.h"
 #include "ui/InstellingenHaken.h"
 #include "support/KeyPress.h"
+#include "ui/TVoorkeuren.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -222,6 +224,56 @@ TEST_F(PrivacyfilterTest, TheRunsInstanceIsTheFirstMadeAndAsksForTheFreeFunction
     // Without an instance the question is still asked.
     WhenModal<TDlgPrivacyfilter>([](TDlgPrivacyfilter& d) { d.BtnAnnuleer->click(); });
     EXPECT_EQ(VraagPrivacyBijActiefFilter(kVraag), 1);
+}
+
+// The settings button: the preferences open on the privacy page; switching the
+// filter off there answers No (the work runs without the filter); any other
+// outcome leaves the question up for the user's own answer.
+TEST_F(PrivacyfilterTest, SwitchingTheFilterOffThroughTheSettingsAnswersNo)
+{
+    struct Geval
+    {
+        const char* naam;
+        bool filterNa; // the box in the preferences
+        bool ok;       // OK or Cancel there
+        int result;
+        bool entryAfter;
+        bool stillShown; // the question is still up after the preferences closed
+    };
+    const Geval gevallen[] = {
+        {"switched off", false, true, 0, false, false},
+        {"left on", true, true, 0, true, true},
+        {"switched off, cancelled", false, false, 0, true, true},
+    };
+    int toegepast = 0;
+    InstellingenHaken::ZetToepassen([&](const PreferencesOutcome&) { ++toegepast; });
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        nsStirwenSettings::PreferencesPrivacy.Active = true;
+        nsStirwen::SetPrivacyForCurrentThread(true);
+        TDlgPrivacyfilter dialoog;
+        int pagina = -1;
+        bool nogGetoond = false;
+        WhenModal<TDlgPrivacyfilter>([&](TDlgPrivacyfilter& d) {
+            WhenModal<TVoorkeuren>([&](TVoorkeuren& v) {
+                pagina = v.ActivePage();
+                v.findChild<QCheckBox*>(QStringLiteral("chkPrivacy"))->setChecked(g.filterNa);
+                (g.ok ? v.ButOK : v.ButCancel)->click();
+            });
+            d.ButInstellingen->click();
+            nogGetoond = d.isVisible();
+            // The answer the user still gives, when the question stayed up.
+            if (nogGetoond) d.BtnJa->click();
+        });
+        EXPECT_EQ(dialoog.VraagBijActiefFilter(kVraag), g.result);
+        EXPECT_EQ(pagina, 9);
+        EXPECT_EQ(nogGetoond, g.stillShown);
+        EXPECT_EQ(nsStirwen::PrivacyForCurrentThread(), g.entryAfter);
+        EXPECT_EQ(nsStirwenSettings::PreferencesPrivacy.Active, g.ok ? g.filterNa : true);
+        EXPECT_FALSE(dialoog.isVisible());
+    }
+    EXPECT_EQ(toegepast, 2);
+    InstellingenHaken::ZetToepassen(nullptr);
 }
 
 } // namespace
