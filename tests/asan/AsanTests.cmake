@@ -44,4 +44,13 @@ stw_asan_test(fuzz_oudeboom SOURCES tests/asan/OudeBoomFuzz.cpp tests/filemaint/
   src/filemaint/OudeRecords.cpp src/filemaint/OudeLijsten.cpp src/store/AantekeningFile.cpp src/store/AantekeningBoom.cpp
   src/store/TxtFile.cpp src/store/MemberFile.cpp USES store)
 # Replies of the online services through the envelope and the JSON readers.
-stw_asan_test(fuzz_quarnantwoord SOURCES tests/asan/QuarnAntwoordFuzz.cpp src/online/QuarnAntwoord.cpp USES base dates store)
+stw_asan_test(fuzz_quarnantwoord SOURCES tests/asan/QuarnAntwoordFuzz.cpp src/online/QuarnAntwoord.cpp src/online/OnlineRedactie.cpp USES base dates store)
+# The online worker and its HTTP client against hostile loopback servers, under
+# ThreadSanitizer (the worker, the client, the thread class and the servers).
+stw_tsan_test(tsan_quarn SOURCES tests/online/QuarnTest.cpp src/online/Quarn.cpp src/online/OnlineRedactie.cpp
+  src/online/QuarnAntwoord.cpp src/platform/HttpClient.cpp src/platform/StwThread.cpp
+  tests/support/LoopbackHttpServer.cpp tests/support/OnlineServiceStub.cpp USES online)
+# The same worker and client under AddressSanitizer: a body without end, cut replies.
+stw_asan_test(asan_quarn SOURCES tests/online/QuarnTest.cpp src/online/Quarn.cpp src/online/OnlineRedactie.cpp
+  src/online/QuarnAntwoord.cpp src/platform/HttpClient.cpp tests/support/LoopbackHttpServer.cpp
+  tests/support/OnlineServiceStub.cpp USES online)
