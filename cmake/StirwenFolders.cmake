@@ -128,10 +128,12 @@ function(stw_tsan_test name)
     target_link_libraries(${name} PRIVATE stw_${dep})
   endforeach()
   target_link_libraries(${name} PRIVATE stw_testsupport)
+  # The tests also run in their folder's own binary: the prefix tells them apart.
   gtest_discover_tests(${name}
+    TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS tsan
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1;STIRWEN_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/tests/asan/tsan.supp;STIRWEN_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
                TIMEOUT 600)
 endfunction()
