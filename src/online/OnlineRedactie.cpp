@@ -85,7 +85,8 @@ QString Maskeer(const QString& regel, const QStringList& geheimen)
         alle.append(g.partnerId);
     }
     // The longest first, so that a secret inside another leaves no piece behind.
-    std::sort(alle.begin(), alle.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    std::sort(alle.begin(), alle.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
     QString uit = regel;
     uit.replace(AdresVraag(), QStringLiteral("\\1?") + masker);
     uit.replace(Parameter(), QStringLiteral("\\1") + masker);

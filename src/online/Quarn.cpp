@@ -22,7 +22,14 @@ QuarnMonitorSink& MonitorSink()
 }
 
 // What the worker does with an HTTP error status beyond setting its state.
-enum class Foutafhandeling { Geen, Token, WachtTijd, ServerFout, Onbeschikbaar };
+enum class Foutafhandeling
+{
+    Geen,
+    Token,
+    WachtTijd,
+    ServerFout,
+    Onbeschikbaar
+};
 
 struct Statusregel
 {
@@ -33,12 +40,9 @@ struct Statusregel
 
 // The HTTP error statuses the services use; any other error status is state 6.
 constexpr Statusregel kStatusTabel[] = {
-    {400, Quarn::SlechtVerzoek, Foutafhandeling::Geen},
-    {401, Quarn::SlechteToken, Foutafhandeling::Token},
-    {404, Quarn::Offline, Foutafhandeling::Geen},
-    {429, Quarn::Wacht, Foutafhandeling::WachtTijd},
-    {500, Quarn::Online, Foutafhandeling::ServerFout},
-    {503, Quarn::Offline, Foutafhandeling::Onbeschikbaar},
+    {400, Quarn::SlechtVerzoek, Foutafhandeling::Geen}, {401, Quarn::SlechteToken, Foutafhandeling::Token},
+    {404, Quarn::Offline, Foutafhandeling::Geen},       {429, Quarn::Wacht, Foutafhandeling::WachtTijd},
+    {500, Quarn::Online, Foutafhandeling::ServerFout},  {503, Quarn::Offline, Foutafhandeling::Onbeschikbaar},
 };
 
 // More refused tokens than this and the worker gives up.
@@ -94,10 +98,8 @@ Quarn::Opties Quarn::Opties::UitInstellingen()
 
 Quarn::Quarn(QString url, QByteArray body, std::int32_t requestKind, std::shared_ptr<QuarnGedeeld> gedeeld,
              Opties opties)
-    : m_url(std::move(url)),
-      m_body(body.endsWith('\0') ? body.chopped(1) : std::move(body)),
-      m_requestKind(requestKind),
-      m_gedeeld(gedeeld ? std::move(gedeeld) : std::make_shared<QuarnGedeeld>()),
+    : m_url(std::move(url)), m_body(body.endsWith('\0') ? body.chopped(1) : std::move(body)),
+      m_requestKind(requestKind), m_gedeeld(gedeeld ? std::move(gedeeld) : std::make_shared<QuarnGedeeld>()),
       m_opties(std::move(opties))
 {
     OnlineRedactie::BekendPartnerId(m_opties.partnerId);
@@ -135,7 +137,8 @@ void Quarn::Execute()
     if (!m_stop) {
         // A cancel may come while this call waits for the main thread.
         Synchronize([this] {
-            if (auto voltooiing = std::exchange(Voltooiing, nullptr); voltooiing && !m_stop) voltooiing(*this);
+            if (auto voltooiing = std::exchange(Voltooiing, nullptr); voltooiing && !m_stop)
+                voltooiing(*this);
         });
     }
     // The end pause is no rate-limit wait: the tick counter of the worker, never a test's.
@@ -148,8 +151,10 @@ std::pair<std::int64_t, std::int64_t> Quarn::RateLimitWachttijden(const MyHerita
     const std::int64_t grens = kMaxWachtSeconden * 1000;
     const std::int64_t venster = std::max<std::int64_t>(0, limiet.windowSeconds.load());
     const std::int64_t over = limiet.remaining.load();
-    const std::int64_t eerste = std::clamp<std::int64_t>(std::int64_t(limiet.retryAfter.load()) * 1000, 0, grens);
-    const std::int64_t tweede = std::clamp<std::int64_t>((over < 1 ? venster : venster / over) * 1000, 0, grens);
+    const std::int64_t eerste =
+        std::clamp<std::int64_t>(std::int64_t(limiet.retryAfter.load()) * 1000, 0, grens);
+    const std::int64_t tweede =
+        std::clamp<std::int64_t>((over < 1 ? venster : venster / over) * 1000, 0, grens);
     return {eerste, tweede};
 }
 
@@ -205,7 +210,8 @@ void Quarn::Exchange()
 
     // Outside the loopback host only https: a token never travels in the clear.
     if (!OnlineDiensten::AdresToegestaan(QUrl(m_url, QUrl::StrictMode))) {
-        OnlineRedactie::DeveloperLog(QStringLiteral("Quarn::Run"), QStringLiteral("adres niet toegestaan: ") + m_url);
+        OnlineRedactie::DeveloperLog(QStringLiteral("Quarn::Run"),
+                                     QStringLiteral("adres niet toegestaan: ") + m_url);
         Mislukt(QStringLiteral("adres niet toegestaan (alleen https buiten deze computer)"));
         return;
     }
@@ -220,7 +226,8 @@ void Quarn::Exchange()
     verzoek.trustedCaPem = m_opties.trustedCaPem;
     const HttpResult uit = m_client.Perform(verzoek);
     if (!uit.Answered()) {
-        OnlineRedactie::DeveloperLog(QStringLiteral("Quarn::Run"), uit.errorText + QStringLiteral(" - URL ") + m_url);
+        OnlineRedactie::DeveloperLog(QStringLiteral("Quarn::Run"),
+                                     uit.errorText + QStringLiteral(" - URL ") + m_url);
         Mislukt(uit.errorText);
         return;
     }
@@ -239,7 +246,8 @@ void Quarn::Verwerk(const HttpResult& uit)
 
     const QByteArray lengte = uit.Header("Content-Length");
     if (!lengte.isEmpty() && HeaderNumber(lengte) != std::int64_t(uit.body.size())) {
-        OnlineRedactie::DeveloperLog(QStringLiteral("Quarn::Run"), QStringLiteral("lengte response niet correct"));
+        OnlineRedactie::DeveloperLog(QStringLiteral("Quarn::Run"),
+                                     QStringLiteral("lengte response niet correct"));
         Mislukt(QStringLiteral("lengte response niet correct"));
         return;
     }
@@ -247,8 +255,8 @@ void Quarn::Verwerk(const HttpResult& uit)
             QStringLiteral(" bytes"));
     Log(QStringLiteral("Server result: ") + QString::fromLatin1(uit.body));
 
-    QuarnAntwoord::Uitkomst uitkomst = QuarnAntwoord::VerwerkAntwoord(uit.body, m_requestKind, m_opties.callPublic,
-                                                                      m_opties.klok, m_gedeeld->rateLimiting);
+    QuarnAntwoord::Uitkomst uitkomst = QuarnAntwoord::VerwerkAntwoord(
+        uit.body, m_requestKind, m_opties.callPublic, m_opties.klok, m_gedeeld->rateLimiting);
     if (uitkomst.mislukt) {
         OnlineRedactie::DeveloperLog(QStringLiteral("Quarn::Run"), uitkomst.waarom);
         Mislukt(uitkomst.waarom);
@@ -274,20 +282,28 @@ void Quarn::Foutstatus(const HttpResult& uit)
         if (uitkomst.antwoord) OnlineRedactie::BekendToken(uitkomst.antwoord->accessToken.token);
         m_antwoord = std::move(uitkomst.antwoord);
         if (pogingen > kMaxPogingen) {
-            Log(QStringLiteral("[FOUT] Maximum aantal pogingen voor het verkrijgen van een access token bereikt"),
+            Log(QStringLiteral(
+                    "[FOUT] Maximum aantal pogingen voor het verkrijgen van een access token bereikt"),
                 true);
             Monitor(QStringLiteral("[ERROR] Maximum number of attempts to obtain access token is reached"));
             m_serverState = Offline;
         }
         break;
     }
-    case Foutafhandeling::WachtTijd: RetryAfter(uit); break;
-    case Foutafhandeling::ServerFout: m_antwoord = ServerError(); break;
-    case Foutafhandeling::Onbeschikbaar: ServiceUnavailable(uit); break;
-    case Foutafhandeling::Geen: break;
+    case Foutafhandeling::WachtTijd:
+        RetryAfter(uit);
+        break;
+    case Foutafhandeling::ServerFout:
+        m_antwoord = ServerError();
+        break;
+    case Foutafhandeling::Onbeschikbaar:
+        ServiceUnavailable(uit);
+        break;
+    case Foutafhandeling::Geen:
+        break;
     }
-    const QString melding = QStringLiteral("[FOUT] ") + QString::fromLatin1(uit.statusLine) +
-                            QStringLiteral(" - URL ") + m_url;
+    const QString melding =
+        QStringLiteral("[FOUT] ") + QString::fromLatin1(uit.statusLine) + QStringLiteral(" - URL ") + m_url;
     Monitor(melding);
     Log(melding);
 }
@@ -314,8 +330,9 @@ void Quarn::RateLimitHeaders(const HttpResult& uit)
         if (!uit.HasHeader(naam)) continue;
         if (const std::optional<std::int64_t> getal = HeaderNumber(uit.Header(naam)))
             // A window past an hour waits an hour; the counts keep 32 bits.
-            *veld = Begrensd(*getal, veld == &limiet.windowSeconds ? kMaxWachtSeconden
-                                                                   : std::numeric_limits<std::int32_t>::max());
+            *veld =
+                Begrensd(*getal, veld == &limiet.windowSeconds ? kMaxWachtSeconden
+                                                               : std::numeric_limits<std::int32_t>::max());
     }
 }
 

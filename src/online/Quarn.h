@@ -58,7 +58,8 @@ using QuarnWachter = std::function<bool(std::int64_t ms)>;
 class Quarn : public StwThread
 {
 public:
-    enum ServerState : std::int32_t {
+    enum ServerState : std::int32_t
+    {
         Online = 0,
         Wacht = 1,
         Offline = 2,
@@ -75,13 +76,13 @@ public:
     {
         bool callPublic = true; // CallMyHeritageFromStirwen
         QString partnerId;
-        bool testMode = false;      // the test-mode log lines
-        bool monitor = false;       // the monitor lines
+        bool testMode = false; // the test-mode log lines
+        bool monitor = false;  // the monitor lines
         int connectTimeoutMs = HttpRequest::kConnectTimeoutMs;
         int exchangeTimeoutMs = HttpRequest::kExchangeTimeoutMs;
-        QByteArray trustedCaPem;    // tests only
-        QuarnAntwoord::Klok klok;   // now, for the dates of a reply
-        QuarnWachter wachter;       // none: the tick counter
+        QByteArray trustedCaPem;  // tests only
+        QuarnAntwoord::Klok klok; // now, for the dates of a reply
+        QuarnWachter wachter;     // none: the tick counter
 
         // The settings and switches of the running program; main thread.
         static Opties UitInstellingen();

@@ -80,26 +80,33 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
         return bytes;
     }
     const qsizetype colon = line.indexOf(':');
-    if (colon > 0) ex->result->headers.emplace_back(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
+    if (colon > 0)
+        ex->result->headers.emplace_back(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
     return bytes;
 }
 
 HttpResult::Error ErrorOf(CURLcode code)
 {
     switch (code) {
-    case CURLE_OK: return HttpResult::Error::None;
+    case CURLE_OK:
+        return HttpResult::Error::None;
     case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_URL_MALFORMAT: return HttpResult::Error::BadAddress;
+    case CURLE_URL_MALFORMAT:
+        return HttpResult::Error::BadAddress;
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_CONNECT: return HttpResult::Error::Connect;
-    case CURLE_OPERATION_TIMEDOUT: return HttpResult::Error::TimedOut;
+    case CURLE_COULDNT_CONNECT:
+        return HttpResult::Error::Connect;
+    case CURLE_OPERATION_TIMEDOUT:
+        return HttpResult::Error::TimedOut;
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH: return HttpResult::Error::Certificate;
-    default: return HttpResult::Error::Failed;
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        return HttpResult::Error::Certificate;
+    default:
+        return HttpResult::Error::Failed;
     }
 }
 
@@ -107,7 +114,8 @@ HttpResult::Error ErrorOf(CURLcode code)
 
 bool HttpResult::HasHeader(QByteArrayView name) const
 {
-    return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return SameNoCase(h.first, name); });
+    return std::any_of(headers.begin(), headers.end(),
+                       [&](const auto& h) { return SameNoCase(h.first, name); });
 }
 
 QByteArray HttpResult::Header(QByteArrayView name) const
@@ -182,8 +190,8 @@ HttpResult HttpClient::Perform(const HttpRequest& request)
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &ex);
     if (IsLoopback(url.host())) curl_easy_setopt(easy, CURLOPT_PROXY, "");
     if (!request.trustedCaPem.isEmpty()) {
-        curl_blob blob{const_cast<char*>(request.trustedCaPem.constData()), std::size_t(request.trustedCaPem.size()),
-                       CURL_BLOB_COPY};
+        curl_blob blob{const_cast<char*>(request.trustedCaPem.constData()),
+                       std::size_t(request.trustedCaPem.size()), CURL_BLOB_COPY};
         curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
         curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
     }
@@ -233,7 +241,8 @@ HttpResult HttpClient::Perform(const HttpRequest& request)
     if (ex.tooLarge)
         return fail(HttpResult::Error::ReplyTooLarge,
                     QStringLiteral("antwoord groter dan %1 bytes").arg(request.maxReplyBytes));
-    if (ex.sinkRefused) return fail(HttpResult::Error::Failed, QStringLiteral("ontvanger weigerde het antwoord"));
+    if (ex.sinkRefused)
+        return fail(HttpResult::Error::Failed, QStringLiteral("ontvanger weigerde het antwoord"));
     if (code != CURLE_OK) {
         QString text = QString::fromUtf8(errorBuffer).trimmed();
         if (text.isEmpty()) text = QString::fromUtf8(curl_easy_strerror(code));

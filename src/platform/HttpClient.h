@@ -20,7 +20,11 @@
 // What to send.
 struct HttpRequest
 {
-    enum class Method { Post, Get };
+    enum class Method
+    {
+        Post,
+        Get
+    };
 
     // The time-outs and the reply cap of every exchange; a request may shorten them.
     static constexpr int kConnectTimeoutMs = 15'000;
@@ -48,7 +52,8 @@ struct HttpRequest
 // What came back.
 struct HttpResult
 {
-    enum class Error {
+    enum class Error
+    {
         None,          // an answer arrived (any status)
         BadAddress,    // not an http or https address with a host
         Connect,       // no connection (refused, unknown host, connect time-out)

@@ -83,8 +83,9 @@ public:
 
     QString MatchLijstUrl() const
     {
-        return m_stub.MatchingBasis() + QStringLiteral("/matchingrequest-") + QString::fromStdString(kRequestId) +
-               QStringLiteral("?bearer_token=") + kToken + QStringLiteral("&match_status=pending");
+        return m_stub.MatchingBasis() + QStringLiteral("/matchingrequest-") +
+               QString::fromStdString(kRequestId) + QStringLiteral("?bearer_token=") + kToken +
+               QStringLiteral("&match_status=pending");
     }
 
     // Runs one worker to its end; the main thread serves its calls meanwhile.
@@ -167,12 +168,13 @@ TEST_P(QuarnWerker, EachStatusGivesItsServerStateAndReply)
         {"400", Antwoord(400, "{}"), 5, false, 0, 0},
         {"401 once", Antwoord(401, OnlineServiceStub::Fout(401, "token verlopen")), 4, true, 401, 0},
         {"404", Antwoord(404, "weg"), 2, false, 0, 0},
-        {"429 by header", Antwoord(429, OnlineServiceStub::Fout(429, "x", 15), {{"Retry-After", "20"}}), 1, false, 0,
-         20},
+        {"429 by header", Antwoord(429, OnlineServiceStub::Fout(429, "x", 15), {{"Retry-After", "20"}}), 1,
+         false, 0, 20},
         {"429 by body", Antwoord(429, OnlineServiceStub::Fout(429, "x", 15)), 1, false, 0, 15},
         {"429 body of another error", Antwoord(429, OnlineServiceStub::Fout(500, "x", 15)), 1, false, 0, 0},
         {"500", Antwoord(500, "stuk"), 0, true, 500, 0},
-        {"503", Antwoord(503, OnlineServiceStub::Fout(429, "x", 15), {{"Retry-After", "30"}}), 2, false, 0, 30},
+        {"503", Antwoord(503, OnlineServiceStub::Fout(429, "x", 15), {{"Retry-After", "30"}}), 2, false, 0,
+         30},
         {"503 without header", Antwoord(503, OnlineServiceStub::Fout(429, "x", 15)), 2, false, 0, 0},
         {"418", Antwoord(418, "{}"), 6, false, 0, 0},
         {"302", Antwoord(302, "", {{"Location", "/elders"}}), 6, false, 0, 0},
@@ -206,7 +208,8 @@ TEST_P(QuarnWerker, EachStatusGivesItsServerStateAndReply)
 
 TEST_P(QuarnWerker, TheBrokerHandsOutATokenInItsEnvelope)
 {
-    m_stub.BrokerAntwoord(OnlineServiceStub::Xml(OnlineServiceStub::Envelop(5, OnlineServiceStub::Token("nieuw", 60))));
+    m_stub.BrokerAntwoord(
+        OnlineServiceStub::Xml(OnlineServiceStub::Envelop(5, OnlineServiceStub::Token("nieuw", 60))));
     const Uitslag u = Draai(m_stub.BrokerUrl(), 5);
     EXPECT_EQ(u.state, 0);
     ASSERT_TRUE(u.antwoord);
@@ -227,9 +230,10 @@ TEST_P(QuarnWerker, ARefusedTokenCountsOnceAndTheSixthGivesUp)
         const Uitslag u = Draai(m_stub.BrokerUrl(), 5, [](Quarn::Opties& o) { o.testMode = false; });
         EXPECT_EQ(m_gedeeld->Token().attempts, poging);
         EXPECT_EQ(u.state, poging <= 5 ? 4 : 2) << poging;
-        EXPECT_EQ(log.Count(QStringLiteral(
-                      "Quarn [FOUT]: Maximum aantal pogingen voor het verkrijgen van een access token bereikt")),
-                  poging <= 5 ? 0 : 1)
+        EXPECT_EQ(
+            log.Count(QStringLiteral(
+                "Quarn [FOUT]: Maximum aantal pogingen voor het verkrijgen van een access token bereikt")),
+            poging <= 5 ? 0 : 1)
             << "written also outside test mode";
     }
     EXPECT_EQ(m_stub.BrokerVerzoeken().size(), 6u);
@@ -246,14 +250,15 @@ TEST_P(QuarnWerker, WaitsAsTheRateLimitHeadersAsk)
         std::vector<std::int64_t> volgendeWachttijden;
     };
     const Geval gevallen[] = {
-        {"remaining 0", {{"X-Rate-Limit-Window", "60"}, {"X-Rate-Limit-Limit", "30"}, {"X-Rate-Limit-Remaining", "0"}},
+        {"remaining 0",
+         {{"X-Rate-Limit-Window", "60"}, {"X-Rate-Limit-Limit", "30"}, {"X-Rate-Limit-Remaining", "0"}},
          {60'000}},
         {"remaining 7", {{"X-Rate-Limit-Remaining", "7"}}, {8'000}},
         {"remaining above the window", {{"X-Rate-Limit-Remaining", "100"}}, {}},
         {"a minus sign is refused", {{"X-Rate-Limit-Remaining", "-1"}}, {2'000}},
         {"a fraction is refused", {{"X-Rate-Limit-Window", "60.5"}}, {2'000}},
-        {"a window past an hour waits an hour", {{"X-Rate-Limit-Window", "99999999999999999999999"},
-                                                  {"X-Rate-Limit-Remaining", "0"}},
+        {"a window past an hour waits an hour",
+         {{"X-Rate-Limit-Window", "99999999999999999999999"}, {"X-Rate-Limit-Remaining", "0"}},
          {3'600'000}},
     };
     for (const Geval& g : gevallen) {
@@ -288,8 +293,12 @@ TEST(QuarnWachttijden, FollowTheFormulaInSixtyFourBits)
         std::int64_t eerste, tweede;
     };
     const Geval gevallen[] = {
-        {60, 30, 0, 0, 2'000},       {60, 0, 0, 0, 60'000},     {60, 7, 20, 20'000, 8'000},
-        {60, 61, 0, 0, 0},           {60, -3, 0, 0, 60'000},    {3600, 0, 3600, 3'600'000, 3'600'000},
+        {60, 30, 0, 0, 2'000},
+        {60, 0, 0, 0, 60'000},
+        {60, 7, 20, 20'000, 8'000},
+        {60, 61, 0, 0, 0},
+        {60, -3, 0, 0, 60'000},
+        {3600, 0, 3600, 3'600'000, 3'600'000},
         {2'000'000'000, 0, 2'000'000'000, 3'600'000, 3'600'000},
     };
     for (const Geval& g : gevallen) {
@@ -305,9 +314,16 @@ TEST(QuarnWachttijden, FollowTheFormulaInSixtyFourBits)
 TEST(QuarnHeaderNumber, AcceptsDecimalDigitsOnly)
 {
     const std::pair<const char*, std::optional<std::int64_t>> gevallen[] = {
-        {"0", 0},        {"60", 60},           {"007", 7},          {"", std::nullopt},
-        {"7 ", std::nullopt}, {" 7", std::nullopt}, {"-7", std::nullopt}, {"+7", std::nullopt},
-        {"7.0", std::nullopt}, {"Wed, 21 Oct 2026 07:28:00 GMT", std::nullopt},
+        {"0", 0},
+        {"60", 60},
+        {"007", 7},
+        {"", std::nullopt},
+        {"7 ", std::nullopt},
+        {" 7", std::nullopt},
+        {"-7", std::nullopt},
+        {"+7", std::nullopt},
+        {"7.0", std::nullopt},
+        {"Wed, 21 Oct 2026 07:28:00 GMT", std::nullopt},
     };
     for (const auto& [tekst, verwacht] : gevallen)
         EXPECT_EQ(Quarn::HeaderNumber(QByteArrayView(tekst)), verwacht) << tekst;
@@ -327,13 +343,16 @@ TEST_P(QuarnWerker, BrokenRepliesAreReadByContentNeverAsZeroMatches)
     };
     const Geval gevallen[] = {
         {"bad JSON", Antwoord(200, R"({"request_id": "ab", "count": )"), 2, false},
-        {"HTML error page with 200", Antwoord(200, "<html><body>Storing</body></html>", {}, "text/html"), 2, false},
-        {"JSON labelled text/html", Antwoord(200, OnlineServiceStub::Matches(kRequestId, "G-4"), {}, "text/html"), 0,
-         true},
+        {"HTML error page with 200", Antwoord(200, "<html><body>Storing</body></html>", {}, "text/html"), 2,
+         false},
+        {"JSON labelled text/html",
+         Antwoord(200, OnlineServiceStub::Matches(kRequestId, "G-4"), {}, "text/html"), 0, true},
         {"empty body", Antwoord(200, ""), 0, false},
         {"gzip nobody asked for",
-         Antwoord(200, Gzip(QByteArray::fromStdString(OnlineServiceStub::Matches(kRequestId, "G-4"))).toStdString(),
-                  {{"Content-Encoding", "gzip"}}),
+         Antwoord(
+             200,
+             Gzip(QByteArray::fromStdString(OnlineServiceStub::Matches(kRequestId, "G-4"))).toStdString(),
+             {{"Content-Encoding", "gzip"}}),
          2, false},
     };
     for (const Geval& g : gevallen) {
@@ -379,8 +398,8 @@ TEST_P(QuarnWerker, RedirectsEndInState6AndReachNoOtherHost)
     ander.Serve("POST", ".*", 200, OnlineServiceStub::Matches(kRequestId, "G-9"));
     for (const int status : {302, 307}) {
         m_stub.WisScripts();
-        m_stub.MatchLijstAntwoord(
-            Antwoord(status, "", {{"Location", ander.Url(QStringLiteral("/matchingrequest-ab")).toStdString()}}));
+        m_stub.MatchLijstAntwoord(Antwoord(
+            status, "", {{"Location", ander.Url(QStringLiteral("/matchingrequest-ab")).toStdString()}}));
         const Uitslag u = Draai(MatchLijstUrl(), 4);
         EXPECT_EQ(u.state, 6) << status;
         EXPECT_FALSE(u.antwoord);
@@ -396,7 +415,8 @@ protected:
 
 TEST_F(QuarnWerkerHttps, AnUntrustedCertificateIsOfflineWithoutAPlainRetry)
 {
-    m_stub.BrokerAntwoord(OnlineServiceStub::Xml(OnlineServiceStub::Envelop(5, OnlineServiceStub::Token("t", 60))));
+    m_stub.BrokerAntwoord(
+        OnlineServiceStub::Xml(OnlineServiceStub::Envelop(5, OnlineServiceStub::Token("t", 60))));
     const Uitslag u = Draai(m_stub.BrokerUrl(), 5, [](Quarn::Opties& o) { o.trustedCaPem.clear(); });
     EXPECT_EQ(u.state, 2);
     EXPECT_FALSE(u.antwoord);
@@ -455,11 +475,11 @@ TEST_P(QuarnWerker, ACancelEndsTheRateLimitWaitWithoutARequest)
 
 TEST_P(QuarnWerker, TheSharedStateOutlivesTheControllersHold)
 {
-    m_stub.MatchLijstAntwoord(Antwoord(200, OnlineServiceStub::Matches(kRequestId, "G-1"),
-                                       {{"X-Rate-Limit-Remaining", "3"}}));
+    m_stub.MatchLijstAntwoord(
+        Antwoord(200, OnlineServiceStub::Matches(kRequestId, "G-1"), {{"X-Rate-Limit-Remaining", "3"}}));
     std::weak_ptr<QuarnGedeeld> zwak = m_gedeeld;
-    auto* werker = new Quarn(MatchLijstUrl(), "{}", 4, std::exchange(m_gedeeld, nullptr),
-                             WerkerOpties(&m_wegwerp));
+    auto* werker =
+        new Quarn(MatchLijstUrl(), "{}", 4, std::exchange(m_gedeeld, nullptr), WerkerOpties(&m_wegwerp));
     werker->SetFreeOnTerminate(false);
     werker->Start();
     werker->WaitFor();
@@ -491,10 +511,11 @@ TEST_P(QuarnWerker, NoTokenPartnerIdOrQueryReachesAnyLog)
     std::mutex m;
     const QuarnMonitorSink vorigeSink =
         SetQuarnMonitorSink([&](const QDateTime&, const QString& regel) { monitor.append(regel); });
-    const DeveloperLogWriter vorigeWriter = SetDeveloperLogWriter([&](const QString& label, const QString& tekst) {
-        std::lock_guard lock(m);
-        ontwikkelaar.append(label + QStringLiteral(": ") + tekst);
-    });
+    const DeveloperLogWriter vorigeWriter =
+        SetDeveloperLogWriter([&](const QString& label, const QString& tekst) {
+            std::lock_guard lock(m);
+            ontwikkelaar.append(label + QStringLiteral(": ") + tekst);
+        });
     MyHeritageAccessToken token;
     token.token = kToken;
     m_gedeeld->ZetToken(token);
@@ -502,8 +523,8 @@ TEST_P(QuarnWerker, NoTokenPartnerIdOrQueryReachesAnyLog)
 
     LogCapture log;
     // A token handed out, a match list, a failing one, an unreadable one.
-    m_stub.BrokerAntwoord(OnlineServiceStub::Xml(
-        OnlineServiceStub::Envelop(5, OnlineServiceStub::Token("vers-token-99", 60))));
+    m_stub.BrokerAntwoord(
+        OnlineServiceStub::Xml(OnlineServiceStub::Envelop(5, OnlineServiceStub::Token("vers-token-99", 60))));
     m_stub.MatchLijstAntwoord(Antwoord(200, OnlineServiceStub::Matches(kRequestId, "G-1")));
     m_stub.MatchLijstAntwoord(Antwoord(404, ""));
     m_stub.MatchLijstAntwoord(Antwoord(200, "{\"bearer_token\": \"" + kToken.toStdString() + "\"}"));
@@ -547,7 +568,8 @@ TEST(OnlineRedactie, MasksSecretsQueriesAndKeyValues)
     OnlineRedactie::BekendToken(QStringLiteral("T0K3N"));
     OnlineRedactie::BekendPartnerId(QStringLiteral("PARTNER1"));
     const std::pair<const char*, const char*> gevallen[] = {
-        {"Server request: https://h.example/m-1?bearer_token=abc&x=1 klaar", "Server request: https://h.example/m-1?*** klaar"},
+        {"Server request: https://h.example/m-1?bearer_token=abc&x=1 klaar",
+         "Server request: https://h.example/m-1?*** klaar"},
         {"URL HTTP://127.0.0.1:5/p?q#frag", "URL HTTP://127.0.0.1:5/p?***"},
         {"\"bearer_token\" : \"nieuw\", \"life_time\": 60", "\"bearer_token\" : \"***\", \"life_time\": 60"},
         {"{\"client_key\":\"x\\\"y\"}", "{\"client_key\":\"***\"}"},

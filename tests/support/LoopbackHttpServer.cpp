@@ -52,8 +52,8 @@ Cert MakeCertificate(EVP_PKEY* key, const std::string& commonName, X509* issuer,
     X509_gmtime_adj(X509_getm_notAfter(cert.get()), 24 * 3600);
     X509_set_pubkey(cert.get(), key);
     X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Stirwen tests"),
-                               -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("Stirwen tests"), -1, -1, 0);
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
                                reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
     X509* signer = issuer ? issuer : cert.get();
@@ -211,10 +211,11 @@ void LoopbackHttpServer::Drip(const std::string& method, const std::string& patt
 {
     Handle(method, pattern, [this, intervalMs](const httplib::Request&, httplib::Response& response) {
         response.status = 200;
-        response.set_chunked_content_provider("text/plain", [this, intervalMs](size_t, httplib::DataSink& sink) {
-            if (!Pause(intervalMs) || !sink.is_writable()) return false;
-            return sink.write("x", 1);
-        });
+        response.set_chunked_content_provider("text/plain",
+                                              [this, intervalMs](size_t, httplib::DataSink& sink) {
+                                                  if (!Pause(intervalMs) || !sink.is_writable()) return false;
+                                                  return sink.write("x", 1);
+                                              });
     });
 }
 
