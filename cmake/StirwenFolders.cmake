@@ -112,3 +112,28 @@ function(stw_asan_test name)
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1;STIRWEN_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
                TIMEOUT 600)
 endfunction()
+
+# A test of code that runs on worker threads, built with ThreadSanitizer. As with
+# stw_asan_test, only the named sources (the threads' own code and the test) are
+# compiled with the sanitizer; the rest of the program is linked as usual. Such
+# tests carry the CTest label "tsan".
+#   stw_tsan_test(tsan_quarn SOURCES tests/online/QuarnTest.cpp src/online/Quarn.cpp USES online)
+function(stw_tsan_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;USES" ${ARGN})
+  list(TRANSFORM T_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
+  add_executable(${name} ${T_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(${name} PRIVATE -fsanitize=thread)
+  foreach(dep IN LISTS T_USES)
+    target_link_libraries(${name} PRIVATE stw_${dep})
+  endforeach()
+  target_link_libraries(${name} PRIVATE stw_testsupport)
+  # The tests also run in their folder's own binary: the prefix tells them apart.
+  gtest_discover_tests(${name}
+    TEST_PREFIX "${name}."
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS tsan
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/tests/asan/tsan.supp;STIRWEN_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+               TIMEOUT 600)
+endfunction()

@@ -1,6 +1,6 @@
 #include "online/QuarnAntwoord.h"
 
-#include "base/DeveloperLog.h"
+#include "online/OnlineRedactie.h"
 #include "store/ValueAddSoorten.h"
 
 #include <QJsonDocument>
@@ -114,7 +114,7 @@ bool JsonElementInt(const QJsonObject& object, QLatin1StringView sleutel, std::i
     if (it == object.constEnd()) return false;
     const std::optional<std::int32_t> getal = Telling(it.value());
     if (!getal) {
-        DeveloperLogLine(QStringLiteral("Quarn::JsonElementInt"),
+        OnlineRedactie::DeveloperLog(QStringLiteral("Quarn::JsonElementInt"),
                          SleutelTekst(sleutel) + QStringLiteral(": geen getal van 32 bits zonder teken"));
         return false;
     }
@@ -128,7 +128,7 @@ bool JsonElementString(const QJsonObject& object, QLatin1StringView sleutel, QSt
     const auto it = object.constFind(sleutel);
     if (it == object.constEnd()) return false;
     if (!it.value().isString()) {
-        DeveloperLogLine(QStringLiteral("Quarn::JsonElementString"),
+        OnlineRedactie::DeveloperLog(QStringLiteral("Quarn::JsonElementString"),
                          SleutelTekst(sleutel) + QStringLiteral(": geen tekst"));
         return false;
     }
@@ -256,7 +256,7 @@ void JsonExternalMatches(const QJsonObject& antwoord, MyHeritageMatchComplete& r
         goed = goed && c >= QLatin1Char('0') && c <= QLatin1Char('9');
     const qlonglong waarde = goed ? nummer.toLongLong() : -1;
     if (!goed || waarde > std::numeric_limits<std::int32_t>::max()) {
-        DeveloperLogLine(QStringLiteral("Quarn::JsonExternalMatches"),
+        OnlineRedactie::DeveloperLog(QStringLiteral("Quarn::JsonExternalMatches"),
                          QStringLiteral("individual_id zonder persoonsnummer: ") + id.left(80));
         return;
     }

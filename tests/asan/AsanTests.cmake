@@ -51,3 +51,13 @@ stw_asan_test(fuzz_quarnantwoord SOURCES tests/asan/QuarnAntwoordFuzz.cpp src/on
 # JPEG headers and pictures, damaged, cut off and hostile, through the JPEG unit.
 stw_asan_test(fuzz_jpeg SOURCES tests/asan/JpegFuzz.cpp src/platform/Jpeg.cpp USES platform)
 target_link_libraries(fuzz_jpeg PRIVATE JPEG::JPEG)
+stw_asan_test(fuzz_quarnantwoord SOURCES tests/asan/QuarnAntwoordFuzz.cpp src/online/QuarnAntwoord.cpp src/online/OnlineRedactie.cpp USES base dates store)
+# The online worker and its HTTP client against hostile loopback servers, under
+# ThreadSanitizer (the worker, the client, the thread class and the servers).
+stw_tsan_test(tsan_quarn SOURCES tests/online/QuarnTest.cpp src/online/Quarn.cpp src/online/OnlineRedactie.cpp
+  src/online/QuarnAntwoord.cpp src/platform/HttpClient.cpp src/platform/StwThread.cpp
+  tests/support/LoopbackHttpServer.cpp tests/support/OnlineServiceStub.cpp USES online)
+# The same worker and client under AddressSanitizer: a body without end, cut replies.
+stw_asan_test(asan_quarn SOURCES tests/online/QuarnTest.cpp src/online/Quarn.cpp src/online/OnlineRedactie.cpp
+  src/online/QuarnAntwoord.cpp src/platform/HttpClient.cpp tests/support/LoopbackHttpServer.cpp
+  tests/support/OnlineServiceStub.cpp USES online)

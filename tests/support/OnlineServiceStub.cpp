@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-OnlineServiceStub::OnlineServiceStub()
+OnlineServiceStub::OnlineServiceStub(LoopbackHttpServer::Options options) : m_server(std::move(options))
 {
     m_server.Post(
         std::string(OnlineDiensten::kBrokerPad),
@@ -37,6 +37,13 @@ void OnlineServiceStub::MatchLijstAntwoord(Antwoord antwoord)
 {
     std::lock_guard lock(m_mutex);
     m_matching.script.push_back(std::move(antwoord));
+}
+
+void OnlineServiceStub::WisScripts()
+{
+    std::lock_guard lock(m_mutex);
+    m_broker.script.clear();
+    m_matching.script.clear();
 }
 
 std::vector<OnlineServiceStub::Verzoek> OnlineServiceStub::BrokerVerzoeken() const

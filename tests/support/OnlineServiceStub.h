@@ -35,7 +35,9 @@ public:
         httplib::Headers headers;
     };
 
-    OnlineServiceStub();
+    OnlineServiceStub() : OnlineServiceStub(LoopbackHttpServer::Options{}) {}
+    // Over HTTPS, or on the other loopback host, as the options say.
+    explicit OnlineServiceStub(LoopbackHttpServer::Options options);
     OnlineServiceStub(const OnlineServiceStub&) = delete;
     OnlineServiceStub& operator=(const OnlineServiceStub&) = delete;
 
@@ -45,6 +47,11 @@ public:
 
     void BrokerAntwoord(Antwoord antwoord);
     void MatchLijstAntwoord(Antwoord antwoord);
+    // Drops the scripts of both services (the requests stay recorded).
+    void WisScripts();
+
+    // The server itself, for answers the script cannot give (a stall, a drip).
+    LoopbackHttpServer& Server() { return m_server; }
 
     std::vector<Verzoek> BrokerVerzoeken() const;
     std::vector<Verzoek> MatchLijstVerzoeken() const;
