@@ -270,7 +270,7 @@ reparatie::MateriaalUitkomst reparatie::MaterialenWijzigen(Stamboom& boom,
     // The list: the changed elements take their new values, then the order is
     // made once.
     {
-        const auto less = Volgorde();
+        const auto less = Volgorde(boom);
         std::unique_lock lock(boom.MateriaalSlot);
         for (const auto& [element, nieuw] : gelijst) *element = nieuw;
         boom.Materiaal.Sort(less);

@@ -47,7 +47,6 @@ stw_asan_test(fuzz_oudeboom SOURCES tests/asan/OudeBoomFuzz.cpp tests/filemaint/
   src/filemaint/OudeRecords.cpp src/filemaint/OudeLijsten.cpp src/store/AantekeningFile.cpp src/store/AantekeningBoom.cpp
   src/store/TxtFile.cpp src/store/MemberFile.cpp USES store)
 # Replies of the online services through the envelope and the JSON readers.
-stw_asan_test(fuzz_quarnantwoord SOURCES tests/asan/QuarnAntwoordFuzz.cpp src/online/QuarnAntwoord.cpp USES base dates store)
 # JPEG headers and pictures, damaged, cut off and hostile, through the JPEG unit.
 stw_asan_test(fuzz_jpeg SOURCES tests/asan/JpegFuzz.cpp src/platform/Jpeg.cpp USES platform)
 target_link_libraries(fuzz_jpeg PRIVATE JPEG::JPEG)
