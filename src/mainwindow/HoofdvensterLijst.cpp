@@ -64,11 +64,10 @@ void HoofdvensterLijst::InstalleerDiensten()
         const auto& hint = OnlineDelen::Onlinedelen().resultaatHint;
         return hint ? hint(boom, persoon) : QString();
     };
+    // The default person-list layout of the main window's tree.
     diensten.standaardIndeling = [] {
-        if (TFrmPersoon* hoofd = Hoofdvenster())
-            hoofd->PersonenlijstStandaard();
-        else
-            TcmpPersonenlijst::StandaardIndeling(nullptr);
+        TFrmPersoon* hoofd = Hoofdvenster();
+        TcmpPersonenlijst::StandaardIndeling(hoofd ? hoofd->Boom() : nullptr);
     };
     TcmpPersonenlijst::ZetDiensten(std::move(diensten));
 }

@@ -461,9 +461,6 @@ public:
     void MenuExtraNotitiesClick();
     void MitVerwantschapClick();
     void ToonGroepVenster(std::int32_t groep);
-    // The person list's default columns, and the tree's person list re-sorted
-    // when it holds persons; the caller applies the widths to its grid.
-    void PersonenlijstStandaard();
     void Rapporten1Click();
     void MitMateriaalClick();
     void MitFeitenClick();

@@ -9,7 +9,6 @@
 #include "tree/Stamboom.h"
 #include "tree/nsStamboomSettings.h"
 #include "ui/TdlgQuestion.h"
-#include "ui/personenlijst/TcmpPersonenlijst.h"
 
 #include <QAction>
 #include <QTabWidget>
@@ -194,11 +193,6 @@ void TFrmPersoon::ToonGroepVenster(std::int32_t groep)
     if (!venster) return;
     if (auto* groepen = dynamic_cast<GroepVenster*>(venster)) groepen->LeesGroepen(groep);
     Tonen(venster);
-}
-
-void TFrmPersoon::PersonenlijstStandaard()
-{
-    TcmpPersonenlijst::StandaardIndeling(Boom());
 }
 
 void TFrmPersoon::Rapporten1Click()
