@@ -121,9 +121,11 @@ TEST_F(HoofdvensterLijstTest, TheChoosersDefaultLayoutResortsTheOpenTree)
     for (std::uint32_t i = 0; i < 8; ++i)
         standaard.push_back(Op(i));
     auto& k = Nsprogrammasettings::ProgramSettings.PersonsList.Columns;
+    const auto standaardKolommen = k; // the fixture starts from the default layout
     std::fill(std::begin(k.ColumnSort), std::end(k.ColumnSort), 0);
     k.ColumnSort[0] = 16; // by person number, highest last
-    k.ColumnVWidth[3] = 0;
+    k.ColumnVWidth[1] = 0;
+    std::swap(k.ColumnOrder[0], k.ColumnOrder[5]);
     Venster().Boom()->Personenlijst().Sort(true);
     std::vector<std::uint32_t> opNummer;
     for (std::uint32_t i = 0; i < 8; ++i)
@@ -138,9 +140,7 @@ TEST_F(HoofdvensterLijstTest, TheChoosersDefaultLayoutResortsTheOpenTree)
         if (a->text() == QStringLiteral("Standaardinstelling")) item = a;
     ASSERT_NE(item, nullptr);
     item->trigger();
-    EXPECT_EQ(k.ColumnSort[0], 2);
-    EXPECT_EQ(k.ColumnSort[1], 3);
-    EXPECT_NE(k.ColumnVWidth[3], 0);
+    EXPECT_EQ(k, standaardKolommen);
     std::vector<std::uint32_t> na;
     for (std::uint32_t i = 0; i < 8; ++i)
         na.push_back(Op(i));
