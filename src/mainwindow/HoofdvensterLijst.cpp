@@ -1,14 +1,28 @@
 #include "mainwindow/HoofdvensterLijst.h"
 
+#include "mainwindow/OnlineDelen.h"
 #include "mainwindow/TFrmPersoon.h"
+#include "mainwindow/ZijvensterSoorten.h"
+#include "mainwindow/Zijvensters.h"
 #include "tree/Stamboom.h"
+#include "ui/StirwenForm.h"
+#include "ui/grid/TAdvStringGrid.h"
+
+namespace {
+
+TFrmPersoon* Hoofdvenster()
+{
+    return dynamic_cast<TFrmPersoon*>(MainForm());
+}
+
+} // namespace
 
 HoofdvensterLijst::HoofdvensterLijst(QWidget* eigenaar) : TcmpPersonenlijst(eigenaar, false, nullptr)
 {
     Haak.Toon = [this](std::uint32_t persoon) {
         TFrmPersoon* venster = Venster();
         if (!venster) return;
-        venster->GaNaarPersoon(persoon, true);
+        ToonVanuitLijst(*venster, persoon);
         venster->raise();
         venster->activateWindow();
     };
@@ -18,6 +32,44 @@ HoofdvensterLijst::HoofdvensterLijst(QWidget* eigenaar) : TcmpPersonenlijst(eige
 QWidget* HoofdvensterLijst::Maak(QWidget* eigenaar)
 {
     return new HoofdvensterLijst(eigenaar);
+}
+
+void HoofdvensterLijst::ToonVanuitLijst(TFrmPersoon& venster, std::uint32_t persoon)
+{
+    // The main window refreshes its side windows after showing a person; the
+    // persons-list window, where the user is working, keeps its place.
+    StirwenForm* lijstvenster = Zijvensters::Zoek(Zijvensters::kPersonen);
+    if (lijstvenster) Zijvensters::Verwijder(Zijvensters::kPersonen);
+    venster.GaNaarPersoon(persoon, true);
+    if (!lijstvenster) return;
+    Zijvensters::Voegtoe(Zijvensters::kPersonen, lijstvenster);
+    for (TcmpPersonenlijst* lijst : lijstvenster->findChildren<TcmpPersonenlijst*>())
+        lijst->Grid->viewport()->update();
+}
+
+void HoofdvensterLijst::InstalleerDiensten()
+{
+    Diensten diensten;
+    diensten.toonPersoon = [] {
+        if (TFrmPersoon* hoofd = Hoofdvenster()) hoofd->ToonPersoon(false, false, true);
+    };
+    diensten.toonGroepen = [](std::int32_t groep) {
+        if (TFrmPersoon* hoofd = Hoofdvenster()) hoofd->ToonGroepVenster(groep);
+    };
+    diensten.openMatch = [](Stamboom& boom, std::uint32_t persoon) {
+        const auto& open = OnlineDelen::Onlinedelen().openMatch;
+        return open ? open(boom, persoon) : false;
+    };
+    diensten.matchHint = [](Stamboom& boom, std::uint32_t persoon) {
+        const auto& hint = OnlineDelen::Onlinedelen().resultaatHint;
+        return hint ? hint(boom, persoon) : QString();
+    };
+    // The default person-list layout of the main window's tree.
+    diensten.standaardIndeling = [] {
+        TFrmPersoon* hoofd = Hoofdvenster();
+        TcmpPersonenlijst::StandaardIndeling(hoofd ? hoofd->Boom() : nullptr);
+    };
+    TcmpPersonenlijst::ZetDiensten(std::move(diensten));
 }
 
 TFrmPersoon* HoofdvensterLijst::Venster() const

@@ -19,6 +19,14 @@ public:
 
     // The maker installed by Programma::InstalleerHooks.
     static QWidget* Maak(QWidget* eigenaar);
+    // The services of the main window that every person list uses: the person
+    // shown again, the groups window, the online match pages and hints, the
+    // default layout.
+    static void InstalleerDiensten();
+    // Shows the person in the main window from a person list: the persons-list
+    // window is left out of the main window's refresh meanwhile and repainted
+    // afterwards.
+    static void ToonVanuitLijst(TFrmPersoon& venster, std::uint32_t persoon);
 
 private:
     TFrmPersoon* Venster() const;

@@ -41,6 +41,7 @@
 #include "ui/TFrmLog.h"
 #include "ui/TFrmVensters.h"
 #include "ui/TVoorkeuren.h"
+#include "ui/relatie/RelatiePersonenlijst.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/TfrmProgressbar.h"
 #include "ui/WindowLayer.h"
@@ -108,6 +109,9 @@ void InstalleerHooks()
         return std::make_unique<ProgressBalk>(titel, QStringLiteral("Bestand"));
     });
     HoofdvensterDelen::ZetKaderMaker(&HoofdvensterLijst::Maak);
+    HoofdvensterLijst::InstalleerDiensten();
+    // The relation dialog's list is the person-list frame in picking mode.
+    TDlgRelatie::ZetLijstMaker(&RelatiePersonenlijst::Maak);
     HoofdvensterDelen::ZetHerstelStappen(RestoreStappen::Maak());
     // The record writers of the GEDCOM export.
     GedcomSchrijven::InstalleerProgrammaSchrijvers();

@@ -4,12 +4,22 @@
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenSettings.h"
 #include "support/KeyPress.h"
+#include "ui/WhenModal.h"
 #include "ui/grid/GridMarkup.h"
 #include "ui/grid/TAdvStringGrid.h"
+#include "ui/groepen/TDlgGroepSelectie.h"
+#include "ui/relatie/TDlgRelatie.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -99,6 +109,78 @@ TEST_F(HoofdvensterLijstTest, DeletingTheShownPersonShowsTheFirstOfTheList)
     EXPECT_EQ(Venster().Boom()->Personenlijst().Count(), 6u);
     EXPECT_EQ(Getoond(), Op(0));
     EXPECT_EQ(lijst->Grid->RowCount(), 7);
+}
+
+// "Standaardinstelling" of the column chooser is the main window's command: the
+// default columns, and the open tree's list sorted by them again.
+TEST_F(HoofdvensterLijstTest, TheChoosersDefaultLayoutResortsTheOpenTree)
+{
+    HoofdvensterLijst* lijst = Lijst();
+    ASSERT_NE(lijst, nullptr);
+    std::vector<std::uint32_t> standaard;
+    for (std::uint32_t i = 0; i < 8; ++i)
+        standaard.push_back(Op(i));
+    auto& k = Nsprogrammasettings::ProgramSettings.PersonsList.Columns;
+    const auto standaardKolommen = k; // the fixture starts from the default layout
+    std::fill(std::begin(k.ColumnSort), std::end(k.ColumnSort), 0);
+    k.ColumnSort[0] = 16; // by person number, highest last
+    k.ColumnVWidth[1] = 0;
+    std::swap(k.ColumnOrder[0], k.ColumnOrder[5]);
+    Venster().Boom()->Personenlijst().Sort(true);
+    std::vector<std::uint32_t> opNummer;
+    for (std::uint32_t i = 0; i < 8; ++i)
+        opNummer.push_back(Op(i));
+    ASSERT_TRUE(std::is_sorted(opNummer.begin(), opNummer.end()));
+    ASSERT_NE(opNummer, standaard);
+
+    QHeaderView* kop = lijst->Grid->horizontalHeader();
+    lijst->PopupMenuPopup(kop->mapToGlobal(QPoint(5, kop->height() / 2)));
+    QAction* item = nullptr;
+    for (QAction* a : lijst->PopupMenu->actions())
+        if (a->text() == QStringLiteral("Standaardinstelling")) item = a;
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_EQ(k, standaardKolommen);
+    std::vector<std::uint32_t> na;
+    for (std::uint32_t i = 0; i < 8; ++i)
+        na.push_back(Op(i));
+    EXPECT_EQ(na, standaard);
+}
+
+// The group drop-down of the main window's list: the selected rows become the
+// conditions of a new kinship group.
+TEST_F(HoofdvensterLijstTest, SelectedRowsBecomeANewKinshipGroupFromTheDropDown)
+{
+    HoofdvensterLijst* lijst = Lijst();
+    ASSERT_NE(lijst, nullptr);
+    lijst->Grid->ClearRowSelect();
+    lijst->Grid->SelectRows(2, 3);
+    const std::size_t groepen = Venster().Boom()->AlleGroepen().size();
+    lijst->PopFilterPopup();
+    ASSERT_TRUE(lijst->MitGroepNieuw->isEnabled());
+    WhenModal<TDlgGroepSelectie>([](TDlgGroepSelectie& dlg) {
+        EXPECT_EQ(dlg.EdtGroepnaam->text(), QStringLiteral("Selectie personenlijst"));
+        dlg.ButOK->click();
+    });
+    lijst->MitGroepNieuw->trigger();
+    const std::vector<GROEP> na = Venster().Boom()->AlleGroepen();
+    ASSERT_EQ(na.size(), groepen + 1);
+    std::vector<Conditie<char16_t>> condities;
+    Venster().Boom()->GetCondities(na.back().Nummer(), condities);
+    std::vector<std::uint32_t> personen;
+    for (const auto& c : condities)
+        personen.push_back(c.Persoon());
+    EXPECT_EQ(personen, (std::vector<std::uint32_t>{Op(1), Op(2), Op(3)}));
+    QApplication::processEvents();
+}
+
+// The relation dialog hosts the person-list frame in picking mode.
+TEST_F(HoofdvensterLijstTest, TheRelationDialogHostsThePickingPersonList)
+{
+    TDlgRelatie dlg;
+    auto* lijst = dynamic_cast<TcmpPersonenlijst*>(dlg.Lijst());
+    ASSERT_NE(lijst, nullptr);
+    EXPECT_TRUE(lijst->KiesModus);
 }
 
 } // namespace

@@ -37,7 +37,7 @@ TFrmGenericStringGrid::TFrmGenericStringGrid(QWidget* host, EnterHandler bijEnte
                                              Stamboom* stamboom, bool enkeleKeuze)
     : QWidget(host), HuidigeStamboom(stamboom), AantalKolommen(aantalKolommen), KolomVolgorde(kolomVolgorde),
       KolomBreedte(kolomBreedte), OnthoudenBreedte(onthoudenBreedte), SorteerSleutels(sorteerSleutels),
-      NietSorteerbaar(nietSorteerbaar), EnkeleKeuze(enkeleKeuze), BijEnter(std::move(bijEnter))
+      NietSorteerbaar(nietSorteerbaar), NietSorteerbaarAantal(aantalKolommen), EnkeleKeuze(enkeleKeuze), BijEnter(std::move(bijEnter))
 {
     SetVclClassName(this, QStringLiteral("TFrame"));
     resize(605, 488);
@@ -96,7 +96,8 @@ void TFrmGenericStringGrid::Init()
 
 bool TFrmGenericStringGrid::IsSorteerbaar(int kolom) const
 {
-    for (int i = 0; i < AantalKolommen && NietSorteerbaar[i] != 0; ++i)
+    const int lengte = std::min(AantalKolommen, NietSorteerbaarAantal);
+    for (int i = 0; i < lengte && NietSorteerbaar[i] != 0; ++i)
         if (NietSorteerbaar[i] == kolom) return false;
     return true;
 }
@@ -140,50 +141,63 @@ void TFrmGenericStringGrid::MaakZoekvelden(bool herbouwen)
     const int top = int((WerkbalkZichtbaar() ? 35 : 5) * s);
     const int height = int(15 * s);
     const int columns = std::min(AantalKolommen, Grid->ColCount());
-    int next = 0;
-    for (int k = 0; k < AantalKolommen && SorteerSleutels[k] != 0; ++k) {
+    // Where the box of sort key k stands; an empty place when its column is not
+    // on the screen (scrolled off to the left) or cannot be sorted.
+    const auto plaats = [&](int k) -> QRect {
         int x = 3;
-        int position = -1;
         for (int pos = Grid->LeftCol(); pos < columns; ++pos) {
             if (KolomVolgorde[pos] + 1 == SorteerSleutels[k]) {
-                position = pos;
-                break;
+                if (!IsSorteerbaar(KolomVolgorde[pos])) return {};
+                return QRect(x, top, std::max(0, Grid->ColWidths(pos) - 3), height);
             }
             x += Grid->ColWidths(pos);
         }
-        if (position < 0 || !IsSorteerbaar(KolomVolgorde[position])) continue;
-        const QRect place(x, top, std::max(0, Grid->ColWidths(position) - 3), height);
-        if (herbouwen) {
-            // The boxes there are reused, emptied as a new one would be.
-            const int number = next++;
-            QLineEdit* box = number < Zoekvelden.size() ? Zoekvelden[number] : nullptr;
-            if (box) {
-                if (box == ActiefZoekveld) ActiefZoekveld = nullptr;
-                DetachChange(box);
-                box->clear();
-            } else {
-                box = new QLineEdit(PnlTop);
-                box->setFrame(false);
-                box->setFocusPolicy(Qt::StrongFocus);
-                connect(box, &QLineEdit::textChanged, this, [this, box] {
-                    if (box->property(kChangeAttached).toBool()) ZoekveldChange(box);
-                });
-                box->installEventFilter(this);
-                Zoekvelden.append(box);
+        return {};
+    };
+    if (!herbouwen) {
+        // Each box follows the column of its own key; while that column is off
+        // the screen the box is hidden and keeps its text.
+        for (QLineEdit* box : std::as_const(Zoekvelden)) {
+            const int k = Tag(box);
+            const QRect plek = k >= 0 && k < AantalKolommen && SorteerSleutels[k] != 0 ? plaats(k) : QRect();
+            if (plek.isNull()) {
+                box->setVisible(false);
+                continue;
             }
-            box->setGeometry(place);
-            SetTag(box, number);
-            box->setEnabled(number == 0);
-            box->setVisible(number == 0);
-            AttachChange(box);
-        } else if (next < Zoekvelden.size()) {
-            QLineEdit* box = Zoekvelden[next];
-            box->setGeometry(place);
-            SetTag(box, next);
-            ++next;
+            box->setGeometry(plek);
+            box->setVisible(box->isEnabled());
         }
+        Grid->RepaintHeader();
+        return;
     }
-    if (herbouwen) DeleteZoekvelden(next);
+    int next = 0;
+    for (int k = 0; k < AantalKolommen && SorteerSleutels[k] != 0; ++k) {
+        const QRect place = plaats(k);
+        if (place.isNull()) continue;
+        // The boxes there are reused, emptied as a new one would be.
+        const int number = next++;
+        QLineEdit* box = number < Zoekvelden.size() ? Zoekvelden[number] : nullptr;
+        if (box) {
+            if (box == ActiefZoekveld) ActiefZoekveld = nullptr;
+            DetachChange(box);
+            box->clear();
+        } else {
+            box = new QLineEdit(PnlTop);
+            box->setFrame(false);
+            box->setFocusPolicy(Qt::StrongFocus);
+            connect(box, &QLineEdit::textChanged, this, [this, box] {
+                if (box->property(kChangeAttached).toBool()) ZoekveldChange(box);
+            });
+            box->installEventFilter(this);
+            Zoekvelden.append(box);
+        }
+        box->setGeometry(place);
+        SetTag(box, k);
+        box->setEnabled(number == 0);
+        box->setVisible(number == 0);
+        AttachChange(box);
+    }
+    DeleteZoekvelden(next);
     Grid->RepaintHeader();
 }
 

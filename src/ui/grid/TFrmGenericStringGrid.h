@@ -50,8 +50,13 @@ public:
     std::int32_t* OnthoudenBreedte = nullptr;
     std::int32_t* SorteerSleutels = nullptr;
     std::int32_t* NietSorteerbaar = nullptr;
+    // The length of the NietSorteerbaar table (ended earlier by a 0); the
+    // number of columns unless the derived frame's table is shorter.
+    int NietSorteerbaarAantal = 0;
     bool EnkeleKeuze = false;
     EnterHandler BijEnter;
+    // The search boxes in creation order; a box's Tag is the rank of the sort
+    // key whose column it stands above, and it searches that key only.
     QList<QLineEdit*> Zoekvelden;
     QLineEdit* ActiefZoekveld = nullptr;
 

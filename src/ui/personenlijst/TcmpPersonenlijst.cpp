@@ -8,6 +8,7 @@
 #include "dates/objTime.h"
 #include "person/Perel.h"
 #include "person/PersoonRec.h"
+#include "platform/IdleSlot.h"
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenSettings.h"
 #include "tree/Stamboom.h"
@@ -15,15 +16,20 @@
 #include "ui/SymboolPlaatjes.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/TfrmProgressbar.h"
+#include "ui/Zweven.h"
 #include "ui/grid/TAdvStringGrid.h"
+#include "ui/personenlijst/TFrmSamenvatting.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
@@ -32,6 +38,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -61,6 +68,12 @@ std::set<TcmpPersonenlijst*>& Register()
 {
     static std::set<TcmpPersonenlijst*> lijsten;
     return lijsten;
+}
+
+TcmpPersonenlijst::Diensten& GedeeldeDiensten()
+{
+    static TcmpPersonenlijst::Diensten diensten;
+    return diensten;
 }
 
 auto& Tabel()
@@ -168,11 +181,49 @@ TcmpPersonenlijst::TcmpPersonenlijst(QWidget* host, bool kiesModus, Stamboom* st
     panelen->addStretch(1);
     layout()->addWidget(StatusBar);
 
+    // The menus: the grid's popup, rebuilt at each opening, and the group drop-down.
+    PopupMenu = new QMenu(this);
+    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+    PopFilter = new QMenu(ButFilter);
+    PopFilter->setObjectName(QStringLiteral("PopFilter"));
+    MitSelecteerPersonen = PopFilter->addAction(QStringLiteral("Selecteer personen..."));
+    MitSelecteerPersonen->setObjectName(QStringLiteral("MitSelecteerPersonen"));
+    MitSelecteerPersonen->setVisible(false);
+    Allepersonenselecteren1 = PopFilter->addAction(QStringLiteral("Selecteer alle personen"));
+    Allepersonenselecteren1->setObjectName(QStringLiteral("Allepersonenselecteren1"));
+    N1 = PopFilter->addSeparator();
+    N1->setObjectName(QStringLiteral("N1"));
+    MitGroepNieuw = PopFilter->addAction(QStringLiteral("Geselecteerde personen toevoegen aan nieuwe groep..."));
+    MitGroepNieuw->setObjectName(QStringLiteral("MitGroepNieuw"));
+    MitSelectieUitbreiden = PopFilter->addMenu(QStringLiteral("Geselecteerde personen toevoegen aan bestaande groep..."));
+    MitSelectieUitbreiden->setObjectName(QStringLiteral("MitSelectieUitbreiden"));
+    connect(Allepersonenselecteren1, &QAction::triggered, this, [this] { MitSelectAllClick(); });
+    connect(MitGroepNieuw, &QAction::triggered, this, [this] { MitSelectieNieuweGroepOptiesClick(); });
+    connect(PopFilter, &QMenu::aboutToShow, this, [this] { PopFilterPopup(); });
+    ButFilter->setMenu(PopFilter);
+    ButFilter->setPopupMode(QToolButton::InstantPopup);
+    connect(ButLock, &QToolButton::clicked, this, [this] { ButLockClick(); });
+    connect(ButLijst, &QToolButton::clicked, this, [this] { ButLijstClick(); });
+    const auto popup = [this](QPoint scherm) {
+        PopupMenuPopup(scherm);
+        if (!PopupMenu->isEmpty()) PopupMenu->popup(scherm);
+    };
+    Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Grid, &QWidget::customContextMenuRequested, this,
+            [this, popup](QPoint plek) { popup(Grid->viewport()->mapToGlobal(plek)); });
+    Grid->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Grid->horizontalHeader(), &QWidget::customContextMenuRequested, this,
+            [this, popup](QPoint plek) { popup(Grid->horizontalHeader()->mapToGlobal(plek)); });
+
     // 2: the grid's events and images.
     Grid->OnDblClick = [this] { GridDblClick(); };
     Grid->OnGetDisplText = [this](int col, int row, QString& text) { CelTekst(col, row, text); };
     Grid->OnKeyDown = [this](int& key, TShiftState shift) { GridKeyDown(key, shift); };
-    Grid->OnSelectionChanged = [this] { ToonSelectie(); };
+    Grid->OnKeyUp = [this](int& key, TShiftState shift) { GridKeyUp(key, shift); };
+    Grid->OnSelectionChanged = [this] { GridSelectionChanged(); };
+    Grid->OnAnchorClick = [this](int, int, const QString& anker) { GridAnchorClick(anker); };
+    Grid->OnAnchorEnter = [this](int, int, const QString& anker) { GridAnchorEnter(anker, QCursor::pos()); };
+    Grid->OnAnchorExit = [this](int, int, const QString&) { GridAnchorExit(); };
     Grid->SetGridImages(SymboolPlaatjes::Personenlijstplaatjes());
     Grid->viewport()->installEventFilter(this);
 
@@ -188,6 +239,11 @@ TcmpPersonenlijst::TcmpPersonenlijst(QWidget* host, bool kiesModus, Stamboom* st
     // 4.
     VolledigMenu = false;
     ButLijst->setEnabled(!KiesModus);
+    // The table of columns that cannot be sorted is shorter than the layout's.
+    NietSorteerbaarAantal = int(std::size(ProgramSettings.PersonsList.NoSortColumns));
+    m_zweef = std::make_unique<SamenvattingZweef>(
+        this, [this] { return HuidigeStamboom; }, ZweefIdle{[this](bool& done) { IdleHandler(done); }, this},
+        false);
     // A list always leaves the registry with its destructor, so the registry never
     // holds a list that is gone (also one made and dropped during start-up).
     Register().insert(this);
@@ -196,6 +252,21 @@ TcmpPersonenlijst::TcmpPersonenlijst(QWidget* host, bool kiesModus, Stamboom* st
 TcmpPersonenlijst::~TcmpPersonenlijst()
 {
     Register().erase(this);
+}
+
+void TcmpPersonenlijst::ZetDiensten(Diensten diensten)
+{
+    GedeeldeDiensten() = std::move(diensten);
+}
+
+const TcmpPersonenlijst::Diensten& TcmpPersonenlijst::GeefDiensten()
+{
+    return GedeeldeDiensten();
+}
+
+void TcmpPersonenlijst::ZetZweefVensters(std::unique_ptr<ZweefVensters> vensters)
+{
+    m_zweef = std::move(vensters);
 }
 
 const std::set<TcmpPersonenlijst*>& TcmpPersonenlijst::Personenlijsten()
@@ -265,7 +336,7 @@ void TcmpPersonenlijst::Vernieuw(const PERSOON_REC* persoon)
     Grid->ClearRowSelect();
     if (Grid->Row() >= 1) Grid->SelectRows(Grid->Row(), 1);
     // 7.
-    Panelen[0]->setText(Vertaal(QStringLiteral("Personen")) + QStringLiteral(": ") + QString::number(lijst.Count()));
+    ToonAantalPersonen();
     ToonSelectie();
     ZetKleuren();
     Grid->EndUpdate();
@@ -542,37 +613,6 @@ bool TcmpPersonenlijst::WerkbalkZichtbaar()
     return !ControlBar1->isHidden();
 }
 
-// ---- the search boxes (positioning only; nothing is filtered)
-
-void TcmpPersonenlijst::ZoekToets(int)
-{
-}
-
-int TcmpPersonenlijst::BijInactiviteit()
-{
-    return 0;
-}
-
-void TcmpPersonenlijst::ToonZoekresultaat(int positie, const QList<QLineEdit*>&)
-{
-    // The list's own search is not there yet: saying so beats a search that
-    // silently does nothing.
-    if (positie < 0)
-        Panelen[3]->setText(Vertaal(QStringLiteral("Zoeken: deze functie is niet beschikbaar.")));
-    if (positie < 0 || positie + 1 >= Grid->RowCount()) return;
-    Grid->SetRow(positie + 1);
-    Grid->SetTopRow(positie + 1);
-}
-
-int TcmpPersonenlijst::ZoekPositie(const QList<QLineEdit*>&)
-{
-    return -1;
-}
-
-void TcmpPersonenlijst::AutoAanvullen(QLineEdit*, int)
-{
-}
-
 // ---- choosing a row
 
 bool TcmpPersonenlijst::eventFilter(QObject* watched, QEvent* event)
@@ -592,32 +632,36 @@ void TcmpPersonenlijst::GridDblClick()
     if (!Grid->viewport()->rect().contains(plek)) return;
     const auto [col, row] = Grid->CellAt(plek);
     if (row < 1 || row != Grid->Row() || col < 0 || col >= Kolommen) return;
-    std::uint32_t doel = PersoonOpRij(row);
+    const std::uint32_t doel = PersoonOpPlek(col, row, plek);
     if (doel == 0) return;
-    if (KolomVolgorde[col] == KolRelatie) {
-        const std::optional<PERSOON_REC> p = HuidigeStamboom->Personenlijst().Find(doel);
-        PERSOON_RELATIE relaties;
-        if (p && !p->Persoon.Vlag(PersoonVlag::Ongehuwd))
-            HuidigeStamboom->GetRelaties(doel, RelatiePartner, p->Persoon.Vlag(PersoonVlag::EigenVolgordePartners),
-                                         relaties);
-        // The lines of the cell: the relations it shows.
-        std::erase_if(relaties, [](const PEREL& rel) { return rel.Relatievorm == 4; });
-        if (relaties.size() == 1) {
-            doel = relaties.front().Persoon.Persoon.Nummer;
-        } else if (relaties.size() > 1) {
-            const int boven = Grid->rowViewportPosition(row - 1);
-            const int hoogte = std::max(1, Grid->DefaultRowHeight());
-            const int regel = (plek.y() - boven) / hoogte;
-            const std::size_t index =
-                regel >= 0 && std::size_t(regel) < relaties.size() ? std::size_t(regel) : relaties.size() - 1;
-            doel = relaties[index].Persoon.Persoon.Nummer;
-        }
-    }
     if (KiesModus) {
         if (Haak.KiesUitLijst) Haak.KiesUitLijst();
         return;
     }
-    if (Haak.Toon) Haak.Toon(doel);
+    GaNaarPersoon(doel);
+}
+
+std::uint32_t TcmpPersonenlijst::PersoonOpPlek(int col, int row, QPoint plek) const
+{
+    std::uint32_t doel = PersoonOpRij(row);
+    if (doel == 0 || col < 0 || col >= Grid->ColCount() || KolomVolgorde[col] != KolRelatie) return doel;
+    const std::optional<PERSOON_REC> p = HuidigeStamboom->Personenlijst().Find(doel);
+    PERSOON_RELATIE relaties;
+    if (p && !p->Persoon.Vlag(PersoonVlag::Ongehuwd))
+        HuidigeStamboom->GetRelaties(doel, RelatiePartner, p->Persoon.Vlag(PersoonVlag::EigenVolgordePartners),
+                                     relaties);
+    // The lines of the cell: the relations it shows.
+    std::erase_if(relaties, [](const PEREL& rel) { return rel.Relatievorm == 4; });
+    if (relaties.size() == 1) return relaties.front().Persoon.Persoon.Nummer;
+    if (relaties.size() > 1) {
+        const int boven = Grid->rowViewportPosition(row - 1);
+        const int hoogte = std::max(1, Grid->DefaultRowHeight());
+        const int regel = (plek.y() - boven) / hoogte;
+        const std::size_t index =
+            regel >= 0 && std::size_t(regel) < relaties.size() ? std::size_t(regel) : relaties.size() - 1;
+        return relaties[index].Persoon.Persoon.Nummer;
+    }
+    return doel;
 }
 
 void TcmpPersonenlijst::GridKeyDown(int& key, TShiftState shift)
@@ -643,7 +687,7 @@ void TcmpPersonenlijst::KiesPersoon()
     }
     const std::uint32_t nummer = HuidigePersoon();
     if (nummer == 0) return;
-    if (Haak.Toon) Haak.Toon(nummer);
+    GaNaarPersoon(nummer);
     Zoek->clear();
 }
 
@@ -654,6 +698,12 @@ void TcmpPersonenlijst::MitFilterGeenClick()
     HuidigeStamboom->Personenlijst().HerstelVolledigeLijst();
     Vernieuw(huidig ? &*huidig : nullptr);
     PasKolommenAan(this);
+    DeselecteerAlles();
+    Panelen[1]->clear();
+    Panelen[2]->clear();
+    ToonSelectie();
+    ButSaveAs->setEnabled(false);
+    ButGedcom->setEnabled(false);
 }
 
 // ---- deleting
@@ -696,8 +746,7 @@ void TcmpPersonenlijst::VerwijderPersonen()
 
     const std::uint32_t aantal = boom.Personenlijst().SortedCount();
     Grid->SetRowCount(aantal == 0 ? 2 : int(aantal) + 1);
-    Panelen[0]->setText(Vertaal(QStringLiteral("Personen")) + QStringLiteral(": ") +
-                        QString::number(boom.Personenlijst().Count()));
+    ToonAantalPersonen();
     Grid->viewport()->update();
     PasKolommenAan(this);
     if (Haak.NaVerwijderen) Haak.NaVerwijderen();

@@ -8,7 +8,13 @@
 //
 // What the frame cannot do itself reaches its host through the hooks: showing a
 // person in the main window, picking the person for the relation dialog and the
-// main window's update after persons were deleted.
+// main window's update after persons were deleted. The main window installs the
+// program-wide services (Diensten): its person shown again, the groups window,
+// the online match pages and hints, the default layout and the overview.
+//
+// The search boxes only position the list: a pause after typing finds the first
+// person at or after the typed values by the display order's binary search and
+// counts the persons around it that share the first key's value.
 
 #include "ui/grid/TFrmGenericStringGrid.h"
 
@@ -17,11 +23,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 
 class PERSOON_REC;
+class QAction;
 class QLabel;
+class QMenu;
 class QToolButton;
+class ZweefVensters;
+struct VerwantenKeuze;
+struct ZweefDoel;
 
 class TcmpPersonenlijst : public TFrmGenericStringGrid
 {
@@ -49,6 +62,29 @@ public:
         std::function<void()> NaVerwijderen;
     };
 
+    // The program-wide services of the main window; each may be missing.
+    struct Diensten
+    {
+        // The main window shows its current person again (the groups changed).
+        std::function<void()> toonPersoon;
+        // The groups window shown on the group.
+        std::function<void(std::int32_t groep)> toonGroepen;
+        // The person's online match page; the hint text of its online results.
+        std::function<bool(Stamboom& boom, std::uint32_t persoon)> openMatch;
+        std::function<QString(Stamboom& boom, std::uint32_t persoon)> matchHint;
+        // The default column layout (the main window's command; without it the
+        // list restores the layout itself).
+        std::function<void()> standaardIndeling;
+        // The overview of the selected persons.
+        std::function<void(TcmpPersonenlijst& lijst)> overzicht;
+    };
+    static void ZetDiensten(Diensten diensten);
+    static const Diensten& GeefDiensten();
+
+    // The menu tags of the column chooser's last two items.
+    static constexpr int TagScheiding = 19;
+    static constexpr int TagStandaard = 20;
+
     TcmpPersonenlijst(QWidget* host, bool kiesModus, Stamboom* stamboom);
     ~TcmpPersonenlijst() override;
 
@@ -61,6 +97,15 @@ public:
     QToolButton* ButGedcom = nullptr;
     QWidget* StatusBar = nullptr;
     QList<QLabel*> Panelen; // the four text panels of the status bar
+    // The grid's popup menu, rebuilt at each opening.
+    QMenu* PopupMenu = nullptr;
+    // The drop-down of ButFilter.
+    QMenu* PopFilter = nullptr;
+    QAction* MitSelecteerPersonen = nullptr;
+    QAction* Allepersonenselecteren1 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* MitGroepNieuw = nullptr;
+    QMenu* MitSelectieUitbreiden = nullptr;
 
     std::uint32_t BewaardePersoon = 0;
     std::int32_t BewaardeAfstand = 0;
@@ -85,6 +130,48 @@ public:
     static void PasKolommenAan(TcmpPersonenlijst* behalve);
     // Deletes the selected persons after the question.
     void VerwijderPersonen();
+    // The default layout: column order, widths and remembered widths reset, and
+    // the tree's person list re-sorted when it holds persons.
+    static void StandaardIndeling(Stamboom* boom);
+
+    // ---- commands
+    // The program-wide sort lock inverted.
+    void ButLockClick();
+    // The popup menu rebuilt for the cell under the screen position.
+    void PopupMenuPopup(QPoint scherm);
+    // The group drop-down prepared.
+    void PopFilterPopup();
+    void MitSelectAllClick();
+    void MitSelectieNieuweGroepOptiesClick();
+    void BestaandeGroepClick(std::uint32_t groep);
+    void VoegSelectieToe(std::uint32_t groep, const VerwantenKeuze& keuze);
+    void KolomMenuClick(QAction* item);
+    void VerwijderMenuClick();
+    void ButLijstClick();
+    void DeselecteerAlles();
+    void GridSelectionChanged();
+    void ToonAantalPersonen();
+    // Shows the person in the main window, then takes the idle time back.
+    void GaNaarPersoon(std::uint32_t nummer);
+    void GridKeyUp(int& key, TShiftState shift);
+    void GridAnchorClick(const QString& anker);
+    void GridAnchorEnter(const QString& anker, QPoint scherm);
+    void GridAnchorExit();
+
+    // ---- the hover
+    // The person a CONTROL hover summarises at a screen position: the person
+    // of the row, in the "Relatie" column the partner of the line.
+    std::optional<ZweefDoel> DoelOnder(QPoint scherm) const;
+    // The popups the hover shows (tests replace them).
+    void ZetZweefVensters(std::unique_ptr<ZweefVensters> vensters);
+
+    // ---- the search boxes
+    // The text of a box as a search reads it: line breaks and blanks at the
+    // ends taken off.
+    static QString ZoekTekst(const QLineEdit* box);
+    // The probe record the boxes describe; fouten counts the boxes of a number
+    // column that hold no whole number.
+    PERSOON_REC ZoekProbe(const QList<QLineEdit*>& zoekvelden, int* fouten) const;
 
     void CelTekst(int col, int row, QString& text);
     QString KolomTitels(int positie) const;
@@ -115,6 +202,18 @@ protected:
 private:
     QString DataCel(int id, const PERSOON_REC& p, int row);
     std::uint32_t PersoonOpRij(int row) const;
+    // The person a click or hover at a viewport point means: in the "Relatie"
+    // column the partner of the line, else the row's person.
+    std::uint32_t PersoonOpPlek(int col, int row, QPoint plek) const;
+    // The cell under a screen position, header row 0; {-1, -1} outside.
+    std::pair<int, int> CelOp(QPoint scherm) const;
     void ToonSelectie();
+    void MaakGroepMenu(QMenu* menu);
+    bool GroepDialoog(const QString& naam, bool nieuweGroep, std::uint32_t& groep, VerwantenKeuze& keuze);
+    void NaGroep(std::uint32_t groep);
+    // Panel 3's text: the label and value of the column id at the position,
+    // and the count of the run of equal values around it.
+    QString TelGelijken(std::uint32_t positie, int id) const;
     QPoint m_laatsteDubbelklik{-1, -1};
+    std::unique_ptr<ZweefVensters> m_zweef;
 };

@@ -4,8 +4,10 @@
 #include "platform/VclTypes.h"
 #include "settings/nsStirwenSettings.h"
 #include "support/EventWait.h"
+#include "support/KeyPress.h"
 #include "support/QtPrinters.h"
 #include "tree/Stamboom.h"
+#include "ui/StirwenForm.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/grid/TAdvStringGrid.h"
 
@@ -419,4 +421,49 @@ TEST_F(TFrmGenericStringGridTest, ColoursComeFromTheSettings)
     EXPECT_EQ(lijst->Grid->GridLineColor(), QColor(0x44, 0x55, 0x66));
     EXPECT_FALSE(lijst->Grid->Updating());
     screen = saved;
+}
+
+// A box keeps the key of the column it was made above: when the first key's
+// column lies left of the screen, the one box there searches and completes the
+// second key; scrolling back hides no text.
+TEST_F(TFrmGenericStringGridTest, ABoxKeepsItsKeyWhenAnEarlierKeysColumnIsOffTheScreen)
+{
+    host.resize(200, 400);
+    lijst->resize(200, 400);
+    QApplication::processEvents();
+    lijst->Zoekvelden[0]->setText("Jan");
+    ASSERT_TRUE(WachtOpZoeken(1));
+    ASSERT_TRUE(lijst->Zoekvelden[1]->isVisible());
+    lijst->Grid->SetLeftCol(2);
+    ASSERT_EQ(lijst->Grid->LeftCol(), 2);
+    // Key 2's column (position 1) is off the screen: its box is hidden with its text.
+    EXPECT_FALSE(lijst->Zoekvelden[0]->isVisible());
+    EXPECT_EQ(lijst->Zoekvelden[0]->text(), "Jan");
+    EXPECT_EQ(Tag(lijst->Zoekvelden[1]), 1);
+    EXPECT_EQ(lijst->Zoekvelden[1]->geometry().left(), 3);
+    lijst->Grid->SetLeftCol(0);
+    EXPECT_TRUE(lijst->Zoekvelden[0]->isVisible());
+    EXPECT_EQ(lijst->Zoekvelden[0]->geometry().left(), 3 + 80);
+
+    // Made anew while scrolled: the one box is key 3's, and a key release
+    // offers the completion of that key's column.
+    lijst->Grid->SetLeftCol(2);
+    lijst->MaakZoekvelden(true);
+    ASSERT_EQ(lijst->Zoekvelden.size(), 1);
+    EXPECT_EQ(Tag(lijst->Zoekvelden[0]), 1);
+    lijst->calls.clear();
+    PressKey(lijst->Zoekvelden[0], Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    EXPECT_TRUE(lijst->calls.contains(QStringLiteral("AutoAanvullen 2"))) << lijst->calls.join(", ").toStdString();
+}
+
+// The table of columns that cannot be sorted is read up to its own length,
+// however many columns the layout has.
+TEST_F(TFrmGenericStringGridTest, UnsortableColumnsAreReadUpToTheTablesLength)
+{
+    nietSorteerbaar = {3, 2, 1, 0};
+    EXPECT_FALSE(lijst->IsSorteerbaar(2));
+    lijst->NietSorteerbaarAantal = 1;
+    EXPECT_FALSE(lijst->IsSorteerbaar(3));
+    EXPECT_TRUE(lijst->IsSorteerbaar(2));
+    EXPECT_TRUE(lijst->IsSorteerbaar(1));
 }

@@ -814,16 +814,18 @@ TEST_F(Kiezen, ReturnInASearchBoxWhoseShowingRefreshesTheListKeepsTheBox)
     EXPECT_EQ(getoond.size(), 10u);
 }
 
-// The list's own search is not built yet: a search says so in the status bar.
-TEST_F(Kiezen, ASearchThatFindsNothingSaysItIsNotAvailable)
+// Typing in a box positions the list once the pause after the last key is over,
+// and the status bar counts the persons sharing the found surname.
+TEST_F(Kiezen, TypingInASearchBoxPositionsAfterThePause)
 {
     TcmpPersonenlijst& lijst = Lijst();
     ASSERT_FALSE(lijst.Zoekvelden.isEmpty());
     QLineEdit* box = lijst.Zoekvelden.first();
     box->setFocus();
-    PressKey(box, Qt::Key_J, Qt::NoModifier, QStringLiteral("J"));
+    PressKey(box, Qt::Key_Z, Qt::NoModifier, QStringLiteral("Z"));
     EXPECT_TRUE(WaitUntil([&] { return !lijst.Panelen[3]->text().isEmpty(); }, 3000));
-    EXPECT_EQ(lijst.Panelen[3]->text(), QStringLiteral("Zoeken: deze functie is niet beschikbaar."));
+    EXPECT_EQ(lijst.Panelen[3]->text(), QStringLiteral("Aantal met naam Zwart: 1"));
+    EXPECT_EQ(lijst.HuidigePersoon(), Cor);
 }
 
 // ---- deleting
