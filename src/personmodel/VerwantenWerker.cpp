@@ -6,12 +6,26 @@
 
 #include <chrono>
 #include <optional>
+#include <thread>
 
 namespace {
 
 // The life course takes relatives in one synchronised call until this much
 // time has passed.
 constexpr auto kSnede = std::chrono::milliseconds(8);
+
+// A list of hundreds of thousands of relatives takes a while to free: it is
+// freed on a thread of its own, so that neither a stop (which waits for the
+// worker) nor the main thread waits for it.
+void Afvoeren(objVerwantenLijst& lijst)
+{
+    if (lijst.Count() < 10000) {
+        lijst.Wissen();
+        return;
+    }
+    std::thread([weg = std::move(lijst)]() mutable { weg.Wissen(); }).detach();
+    lijst = objVerwantenLijst();
+}
 
 } // namespace
 
@@ -58,10 +72,10 @@ void VerwantenWerker::Hoofddraad(const std::function<void()>& call)
 
 void VerwantenWerker::Execute()
 {
-    m_weg.Wissen();
+    Afvoeren(m_weg);
     if (m_verzamelen) Reference::Execute();
     objVerwantenLijst& lijst = eigenLijst;
-    const auto opruimen = [&] { lijst.Wissen(); };
+    const auto opruimen = [&] { Afvoeren(lijst); };
     if (Terminated()) return opruimen();
 
     std::optional<LevensloopOpbouw> opbouw;
@@ -95,5 +109,5 @@ void VerwantenWerker::Execute()
         if (!Terminated() && m_klaar) m_klaar(uitkomst);
     });
     // Whatever the receiver left is freed here, off the main thread.
-    uitkomst.lijst.Wissen();
+    Afvoeren(uitkomst.lijst);
 }
