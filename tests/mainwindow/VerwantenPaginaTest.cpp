@@ -9,6 +9,7 @@
 #include "kinship/Verwanten.h"
 #include "mainwindow/ZijvensterSoorten.h"
 #include "settings/Nsprogrammasettings.h"
+#include "tree/nsStamboomSettings.h"
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/persoon/TFrmPersoonPaginas.h"
 
