@@ -9,6 +9,7 @@
 #include "kinship/Verwanten.h"
 #include "mainwindow/ZijvensterSoorten.h"
 #include "settings/Nsprogrammasettings.h"
+#include "settings/nsStirwenSettings.h"
 #include "tree/nsStamboomSettings.h"
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/persoon/TFrmPersoonPaginas.h"
@@ -75,6 +76,7 @@ TEST_F(VerwantenPagina, TheShownPersonsRelativesFillTheTabWithCountAndTheLineOfT
 
 TEST_F(VerwantenPagina, ThePersonHimselfHasALineOfOneWithIcon13InBothGrids)
 {
+    nsStirwenSettings::PreferencesScreenMain.ShowReliability = true;
     Open(40);
     ASSERT_TRUE(WachtOpVerwanten());
     TFrmPersoon& w = Venster();
