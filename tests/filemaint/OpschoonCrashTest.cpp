@@ -240,7 +240,13 @@ TEST_F(OpschoonCrash, AKilledCleanUpLeavesTheTreeSavedOrCleaned)
     const QByteArray opgeschoond = Open(heel);
     ASSERT_NE(opgeschoond, bewaard) << "the clean-up must change the tree";
 
+    // A kill costs a child process and a reopening: every change at the edges
+    // (the marker, the first files, the marker's removal and the save) and every
+    // 7th between them, which falls on each kind of change of a file in turn.
+    // STW_OPSCHOON_CRASH_ALLE=1 tries every one.
+    const bool alle = qEnvironmentVariableIsSet("STW_OPSCHOON_CRASH_ALLE");
     for (std::int64_t step = 1; step <= steps; ++step) {
+        if (!alle && step > 30 && step <= steps - 20 && step % 7 != 0) continue;
         const QString folder = Kopie(QStringLiteral("kill%1").arg(step));
         ASSERT_FALSE(RunCleaner(folder, step, output)) << step << ": not killed\n" << output.toStdString();
         const QByteArray gevonden = Open(folder);
