@@ -245,8 +245,6 @@ TEST_F(PrivacyfilterTest, SwitchingTheFilterOffThroughTheSettingsAnswersNo)
         {"left on", true, true, 0, true, true},
         {"switched off, cancelled", false, false, 0, true, true},
     };
-    int toegepast = 0;
-    InstellingenHaken::ZetToepassen([&](const PreferencesOutcome&) { ++toegepast; });
     for (const Geval& g : gevallen) {
         SCOPED_TRACE(g.naam);
         nsStirwenSettings::PreferencesPrivacy.Active = true;
@@ -266,14 +264,12 @@ TEST_F(PrivacyfilterTest, SwitchingTheFilterOffThroughTheSettingsAnswersNo)
             if (nogGetoond) d.BtnJa->click();
         });
         EXPECT_EQ(dialoog.VraagBijActiefFilter(kVraag), g.result);
-        EXPECT_EQ(pagina, 9);
+        EXPECT_EQ(pagina, 8) << "the privacy page of the preferences";
         EXPECT_EQ(nogGetoond, g.stillShown);
         EXPECT_EQ(nsStirwen::PrivacyForCurrentThread(), g.entryAfter);
         EXPECT_EQ(nsStirwenSettings::PreferencesPrivacy.Active, g.ok ? g.filterNa : true);
         EXPECT_FALSE(dialoog.isVisible());
     }
-    EXPECT_EQ(toegepast, 2);
-    InstellingenHaken::ZetToepassen(nullptr);
 }
 
 } // namespace

@@ -210,9 +210,9 @@ TEST_F(TDlgWijzigGroepnaamTest, ARefusedWriteKeepsTheFormerDefinitionAndNoHalfNe
     TDlgWijzigGroepnaam n(nullptr, nieuw, nullptr, boom.get());
     n.show();
     m_vragen.clear();
-    boom->Condities.SetTestFaults(MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }));
+    boom->ConditieIdx.SetTestFaults(MemberFaults::Writes(0), {.journalBudget = 0, .failJournal = true});
     n.ButOK->click();
-    boom->Condities.SetTestFaults({});
+    boom->ConditieIdx.SetTestFaults({});
     EXPECT_EQ(m_vragen, QStringList{fout});
     EXPECT_EQ(boom->GroepIdx.Count(), groepen) << "no group without a definition is left";
     EXPECT_EQ(n.Groep().Nummer(), 0u);
