@@ -206,9 +206,13 @@ TEST_F(TDlgWijzigGroepnaamTest, ARefusedWriteKeepsTheFormerDefinitionAndNoHalfNe
 
     // A new group whose conditions cannot be stored is not kept.
     const std::uint32_t groepen = boom->GroepIdx.Count();
-    std::vector<Conditie<char16_t>> nieuw{Regel(kGeboorte)};
+    std::vector<Conditie<char16_t>> nieuw;
     TDlgWijzigGroepnaam n(nullptr, nieuw, nullptr, boom.get());
     n.show();
+    WhenModal<TDlgSelectie>([](TDlgSelectie& s) { s.ButOKClick(); });
+    n.ButToevoegen->click();
+    ASSERT_EQ(nieuw.size(), 1u);
+    ASSERT_TRUE(n.ButOK->isEnabled());
     m_vragen.clear();
     boom->ConditieIdx.SetTestFaults(MemberFaults::Writes(0), {.journalBudget = 0, .failJournal = true});
     n.ButOK->click();
@@ -221,7 +225,7 @@ TEST_F(TDlgWijzigGroepnaamTest, ARefusedWriteKeepsTheFormerDefinitionAndNoHalfNe
     ASSERT_NE(n.Groep().Nummer(), 0u);
     EXPECT_EQ(boom->GroepIdx.Count(), groepen + 1);
     ASSERT_EQ(Opgeslagen(n.Groep().Nummer()).size(), 1u);
-    EXPECT_EQ(Opgeslagen(n.Groep().Nummer())[0].GetRegel(), kGeboorte);
+    EXPECT_EQ(Opgeslagen(n.Groep().Nummer())[0].GetRegel(), nieuw[0].GetRegel());
 }
 
 TEST_F(TDlgWijzigGroepnaamTest, AKinshipGroupChangesItsSelectionsButAddsNone)
