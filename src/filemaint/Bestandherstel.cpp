@@ -1,4 +1,5 @@
 #include "filemaint/Bestandherstel.h"
+#include "filemaint/FoutTekst.h"
 
 #include "base/DeveloperLog.h"
 #include "base/Log.h"
@@ -40,13 +41,6 @@ Bestandherstel::ExtraStap& TekstenStap()
 QString Num(std::int64_t n)
 {
     return QString::number(n);
-}
-
-QString MessageOf(const std::exception& e)
-{
-    if (const auto* stw = dynamic_cast<const StwError*>(&e)) return stw->Message();
-    if (dynamic_cast<const std::bad_alloc*>(&e)) return QStringLiteral("onvoldoende geheugen");
-    return QString::fromLocal8Bit(e.what());
 }
 
 // Whether the file is to be packed; otherwise its "geen pack" line. A header
@@ -291,7 +285,7 @@ void Bestandherstel::Execute()
         m_afloop = HerstelAfloop::Gelukt;
     } catch (const std::exception& e) {
         DeveloperLogException(QStringLiteral("Bestandherstel::Execute("), e);
-        const QString reden = MessageOf(e);
+        const QString reden = FoutTekst(e);
         {
             std::lock_guard lock(m_mutex);
             m_fout = reden;

@@ -1,4 +1,5 @@
 #include "filemaint/Bestandreparatie.h"
+#include "filemaint/FoutTekst.h"
 
 #include "base/DeveloperLog.h"
 #include "base/Log.h"
@@ -38,13 +39,6 @@ Bestandreparatie::StapHaak& Haak()
 QString Num(std::int64_t n)
 {
     return QString::number(n);
-}
-
-QString MessageOf(const std::exception& e)
-{
-    if (const auto* stw = dynamic_cast<const StwError*>(&e)) return stw->Message();
-    if (dynamic_cast<const std::bad_alloc*>(&e)) return QStringLiteral("onvoldoende geheugen");
-    return QString::fromLocal8Bit(e.what());
 }
 
 // A person record's moment: its change date and time, or its creation date and
@@ -264,7 +258,7 @@ void Bestandreparatie::Execute()
         m_afloop = HerstelAfloop::Gelukt;
     } catch (const std::exception& e) {
         DeveloperLogException(QStringLiteral("Bestandreparatie::Execute"), e);
-        const QString reden = MessageOf(e);
+        const QString reden = FoutTekst(e);
         {
             std::lock_guard lock(m_mutex);
             m_fout = reden;
@@ -283,7 +277,7 @@ void Bestandreparatie::Execute()
             if (m_boom.IsDirect() != m_vorigDirect) GeefStatusTerug();
         } catch (const std::exception& nog) {
             DeveloperLogException(QStringLiteral("Bestandreparatie::Execute"), nog);
-            Log(QStringLiteral("Bestandscontrole en -reparatie: [FOUT] ") + MessageOf(nog));
+            Log(QStringLiteral("Bestandscontrole en -reparatie: [FOUT] ") + FoutTekst(nog));
         }
         m_afloop = HerstelAfloop::Mislukt;
     }
