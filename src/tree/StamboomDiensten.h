@@ -55,6 +55,12 @@ struct StamboomDiensten
         OnlineZoekOpdracht;
     std::function<void(Stamboom& boom, std::uint32_t persoon)> PersoonVergeten;
     std::function<void(Stamboom& boom, std::uint32_t persoon)> MatchVerwijderen;
+    // Offers a person and its partners, parents and children for a new online
+    // search with the reason (1 shown, 2 fact added, 3 data changed ...);
+    // geforceerd also when nothing changed since the last request. Nothing when
+    // online matching is off. Empty: nothing.
+    std::function<void(Stamboom& boom, std::uint32_t persoon, std::int32_t reden, bool geforceerd)>
+        MarkeerVoorZoeken;
 
     // The material order of the material window's sort keys, in two forms that
     // give the same order: ArchiveLess places one record (an insert, a change);
