@@ -1340,6 +1340,44 @@ void objIndexFile::AddEntry(const void* entry, std::int32_t& result, IndexKeyCom
     result = position;
 }
 
+namespace {
+
+// A large batch appended to a large index: the batch is sorted alone and
+// merged with the entries before it, so the index is not sorted again as a
+// whole. Only when those are in order already (memory may hold unsorted
+// appends); false when they are not and nothing was done.
+bool MergeAppended(std::uint32_t sortedBefore, std::uint32_t total, std::uint32_t entrySize, void* entries,
+                   IndexEntryCompare entryCompare, IndexEntrySwap swap)
+{
+    const QuickSortCompare compare = entryCompare.function;
+    void* const owner = entryCompare.owner;
+    const auto before = static_cast<std::int32_t>(sortedBefore);
+    const auto count = static_cast<std::int32_t>(total);
+    if (before <= 0 || before >= count) return false;
+    for (std::int32_t i = 1; i < before; ++i)
+        if (compare(owner, i - 1, i, entries) > 0) return false;
+    QuickSort(before, count, compare, owner, swap.function, swap.owner, entries);
+    if (compare(owner, before - 1, before, entries) <= 0) return true; // the batch follows the rest
+    const std::size_t size = entrySize;
+    const auto* bytes = static_cast<const char*>(entries);
+    std::vector<char> merged(std::size_t(total) * size);
+    char* out = merged.data();
+    std::int32_t a = 0;
+    std::int32_t b = before;
+    // An entry of the batch equal to one before it goes after it.
+    while (a < before && b < count) {
+        const std::int32_t take = compare(owner, b, a, entries) < 0 ? b++ : a++;
+        std::memcpy(out, bytes + std::size_t(take) * size, size);
+        out += size;
+    }
+    if (a < before) std::memcpy(out, bytes + std::size_t(a) * size, std::size_t(before - a) * size);
+    if (b < count) std::memcpy(out, bytes + std::size_t(b) * size, std::size_t(count - b) * size);
+    std::memcpy(entries, merged.data(), merged.size());
+    return true;
+}
+
+} // namespace
+
 bool objIndexFile::AddAllEntries(const void* entries, std::uint32_t n)
 {
     std::lock_guard lock(m_mutex);
@@ -1358,7 +1396,7 @@ bool objIndexFile::AddAllEntries(const void* entries, std::uint32_t n)
         m_copy(target + std::size_t{i} * m_entrySize, source + std::size_t{i} * m_entrySize, true);
     m_count = static_cast<std::uint32_t>(total);
     m_memoryAhead = true;
-    Sort();
+    if (!MergeAppended(countBefore, m_count, m_entrySize, m_entries, m_compareEntries, m_swapEntries)) Sort();
     if (Write(false)) return true;
     ReplaceAll(before, countBefore);
     return false;

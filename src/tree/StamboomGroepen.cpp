@@ -8,6 +8,7 @@
 #include "tree/StamboomDiensten.h"
 
 #include <algorithm>
+#include <tuple>
 #include <array>
 #include <set>
 
@@ -158,23 +159,27 @@ bool Stamboom::GroepKoppelingToevoegen(std::uint32_t persoon, std::int32_t soort
 bool Stamboom::GroepKoppelingenToevoegen(const std::vector<GROEP_KOPPELING>& links)
 {
     std::vector<GROEP_KOPPELING> nieuw;
-    std::set<std::array<std::uint32_t, 4>> gezien;
-    const GROEP_KOPPELING* vorige = nullptr;
+    nieuw.reserve(links.size());
     for (const GROEP_KOPPELING& link : links) {
-        const bool herhaald = vorige != nullptr && vorige->Nummer1 == link.Nummer1 && vorige->Soort1 == link.Soort1 &&
-                              vorige->Nummer2 == link.Nummer2 && vorige->Soort2 == link.Soort2;
-        vorige = &link;
-        if (herhaald || link.Soort1 >= link.Soort2) continue;
+        if (link.Soort1 >= link.Soort2) continue;
         if (link.Nummer1 == 0 || link.Nummer2 == 0 || link.Soort1 == 0) continue;
-        if (GroepKoppelingen.Bestaat(link.Nummer1, link.Soort1, link.Nummer2, link.Soort2)) continue;
-        // The same link further on in an unordered list (a set, so a large batch
-        // is not compared with every link before it).
-        if (!gezien.insert({link.Nummer1, static_cast<std::uint32_t>(link.Soort1), link.Nummer2,
-                            static_cast<std::uint32_t>(link.Soort2)})
-                 .second)
-            continue;
         nieuw.push_back(link);
     }
+    // The same link twice in the batch counts once: ordered by key, so a large
+    // batch is not compared with every link before it.
+    const auto sleutel = [](const GROEP_KOPPELING& k) {
+        return std::tuple(k.Nummer1, k.Soort1, k.Nummer2, k.Soort2);
+    };
+    std::sort(nieuw.begin(), nieuw.end(),
+              [&sleutel](const GROEP_KOPPELING& a, const GROEP_KOPPELING& b) { return sleutel(a) < sleutel(b); });
+    nieuw.erase(std::unique(nieuw.begin(), nieuw.end(),
+                            [&sleutel](const GROEP_KOPPELING& a, const GROEP_KOPPELING& b) {
+                                return sleutel(a) == sleutel(b);
+                            }),
+                nieuw.end());
+    std::erase_if(nieuw, [this](const GROEP_KOPPELING& link) {
+        return GroepKoppelingen.Bestaat(link.Nummer1, link.Soort1, link.Nummer2, link.Soort2);
+    });
     if (nieuw.empty()) return true;
     if (!GroepKoppelingen.AddAll(nieuw)) return false;
     MeldGroepenGewijzigd();

@@ -186,6 +186,36 @@ TEST_F(IndexEdit, AddAllSortsOnceAndWritesOnce)
     EXPECT_EQ(index->Count(), 0u);
 }
 
+// A batch is ordered among the entries already there, whatever their places:
+// the file holds the same order as memory, an entry of the batch equal to one
+// already there follows it, and an index read out of order is ordered whole.
+TEST_F(IndexEdit, AddAllOrdersABatchAmongTheEntries)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Item> before;
+        std::vector<Item> batch;
+        std::vector<Item> after;
+    };
+    const std::vector<Case> cases = {
+        {"interleaved", {{2, 0}, {4, 0}, {6, 0}}, {{5, 1}, {1, 1}, {7, 1}, {3, 1}},
+         {{1, 1}, {2, 0}, {3, 1}, {4, 0}, {5, 1}, {6, 0}, {7, 1}}},
+        {"all after", {{1, 0}, {2, 0}}, {{4, 1}, {3, 1}}, {{1, 0}, {2, 0}, {3, 1}, {4, 1}}},
+        {"all before", {{8, 0}, {9, 0}}, {{2, 1}, {1, 1}}, {{1, 1}, {2, 1}, {8, 0}, {9, 0}}},
+        {"equal keys", {{3, 0}, {5, 0}}, {{5, 1}, {3, 1}}, {{3, 0}, {3, 1}, {5, 0}, {5, 1}}},
+        {"file out of order", {{9, 0}, {1, 0}, {5, 0}}, {{4, 1}}, {{1, 0}, {4, 1}, {5, 0}, {9, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(c.before);
+        ASSERT_TRUE(index->AddAll(c.batch));
+        const std::vector<Item> items = Items();
+        EXPECT_EQ(items, c.after);
+        EXPECT_EQ(ReadFileBytes(path), Image(items));
+    }
+}
+
 TEST_F(IndexEdit, MemoryModeChangesOnlyTheArray)
 {
     Load({{1, 1}}, false);
