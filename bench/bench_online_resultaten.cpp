@@ -173,9 +173,12 @@ void BM_ProcessMatchResultsNothingNew(benchmark::State& state)
     Stamboom* boom = Boom();
     if (!boom) return state.SkipWithError("the tree could not be generated");
     const std::int32_t p = Persoon(123'456);
-    const std::optional<MyHeritageMatchComplete> r = Antwoord(*boom, p, 77);
-    if (MatchResultaten::ProcessMatchResults(*boom, r, p, 3, kId) != MatchResultaten::Uitkomst::Opgeslagen)
-        return state.SkipWithError("the first reply was not stored");
+    // The library calls this more than once: each call begins with news.
+    static std::int32_t aantal = 10'000;
+    const std::optional<MyHeritageMatchComplete> r = Antwoord(*boom, p, aantal++);
+    const MatchResultaten::Uitkomst eerste = MatchResultaten::ProcessMatchResults(*boom, r, p, 3, kId);
+    if (eerste != MatchResultaten::Uitkomst::Opgeslagen)
+        return state.SkipWithError(("the first reply was not stored: " + std::to_string(int(eerste))).c_str());
     for (auto _ : state)
         if (MatchResultaten::ProcessMatchResults(*boom, r, p, 3, kId) != MatchResultaten::Uitkomst::NietsNieuw)
             return state.SkipWithError("the same reply was stored again");
