@@ -208,8 +208,8 @@ using OverzichtTonen = std::function<void(TFrmPersoon& venster, const QString& p
 void ZetOverzichtTonen(OverzichtTonen tonen);
 const OverzichtTonen& Overzichttonen();
 
-// Aborts the online-search worker (marked closing, a running request cut off,
-// the worker stopped and waited for).
+// Aborts the online-search worker when a tree closes (marked closing, a
+// running request cancelled and cut off, not waited for).
 using OnlineAfbreken = std::function<void()>;
 void ZetOnlineAfbreken(OnlineAfbreken afbreken);
 const OnlineAfbreken& Onlineafbreken();

@@ -23,6 +23,7 @@
 #include "mainwindow/RestoreStappen.h"
 #include "mainwindow/SamenvattingInstallatie.h"
 #include "mainwindow/TFrmPersoon.h"
+#include "online/ThreadQuarn.h"
 #include "mainwindow/VerwantschapZijvenster.h"
 #include "mainwindow/ZijvensterSoorten.h"
 #include "mainwindow/Zijvensters.h"
@@ -153,6 +154,10 @@ void InstalleerHooks()
     HoofdvensterDelen::ZetControleStappen(std::move(controle));
     // Its steps of the link files and the text stores.
     opschonen::Installeer();
+    // Closing a tree cuts the online worker off (the main window's controller).
+    HoofdvensterDelen::ZetOnlineAfbreken([] {
+        if (auto* hoofdvenster = dynamic_cast<TFrmPersoon*>(MainForm())) hoofdvenster->QuarnController().Abort();
+    });
     HoofdvensterDelen::ZetOverzichtTonen(
         [](TFrmPersoon& venster, const QString& pad) { Preview::ShowExistingPage(&venster, pad); });
     // A "[JUMP]" link of a page shows the person with a step in the history.
@@ -246,6 +251,9 @@ void InstalleerHooks()
 
 Vensters::~Vensters()
 {
+    // An online worker cut off at the last tree close ends before any window goes.
+    if (!alle.empty())
+        if (auto* venster = dynamic_cast<TFrmPersoon*>(alle.front().data())) venster->QuarnController().WachtOpWerkers();
     for (auto it = alle.rbegin(); it != alle.rend(); ++it)
         delete it->data();
 }

@@ -13,6 +13,7 @@
 #include "mainwindow/PersoonPaginasKoppeling.h"
 #include "mainwindow/Programma.h"
 #include "mainwindow/Zijvensters.h"
+#include "online/ThreadQuarn.h"
 #include "platform/IdleSlot.h"
 #include "platform/StwThread.h"
 #include "platform/VclTypes.h"
@@ -256,6 +257,7 @@ TFrmPersoon::TFrmPersoon(QWidget* owner) : StirwenForm(owner)
     setModal(false);
     setWindowFlags(Qt::Window);
     SetMainForm(this);
+    m_quarn = std::make_unique<ThreadQuarn>();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -318,6 +320,8 @@ TFrmPersoon::TFrmPersoon(QWidget* owner) : StirwenForm(owner)
 
 TFrmPersoon::~TFrmPersoon()
 {
+    // A worker cut off at tree close may still be ending: it goes first.
+    m_quarn->WachtOpWerkers();
     WachtOpVeiligheidskopie();
     StopWerker(Werker::Verwanten);
     StopWerker(Werker::PersonenInGroep);

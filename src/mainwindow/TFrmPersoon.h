@@ -45,6 +45,7 @@ class QToolBar;
 class QToolButton;
 class Stamboom;
 class TDlgBackup;
+class ThreadQuarn;
 struct NieuwPersoon;
 enum class BackupAfloop;
 
@@ -513,8 +514,11 @@ private:
 public:
     // ---- online, plug-in and test-build commands, About box, donation item
     // (TFrmPersoonOnline.cpp; the entries of the other subsystems: OnlineDelen.h)
-    // Chooses the online service state, the endpoint and the online column.
+    // Chooses the online service state, the endpoint and the online column;
+    // clears the online controller's closing mark first.
     void QuarnServer();
+    // The online worker's controller, one for the window's life.
+    ThreadQuarn& QuarnController() { return *m_quarn; }
     void MitPauzeerMatchesClick();
     void MitDropMatchesClick();
     void MitPrivacyFilterMHClick();
@@ -545,6 +549,7 @@ private:
     void Versiebeheer(int modus);
     void DonatieStart();
     bool m_gridHints = true;
+    std::unique_ptr<ThreadQuarn> m_quarn;
 
 public:
     // ---- Edit menu, keyboard, toolbars and layout (TFrmPersoonBewerken.cpp)

@@ -12,6 +12,7 @@
 #include "mainwindow/GridAnkers.h"
 #include "mainwindow/MenuBalkStijl.h"
 #include "mainwindow/OnlineDelen.h"
+#include "online/ThreadQuarn.h"
 #include "platform/ShellOpen.h"
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenSettings.h"
@@ -90,6 +91,8 @@ void TFrmPersoon::MaakOnline()
 
 void TFrmPersoon::QuarnServer()
 {
+    // A tree is (again) open: the ends of workers count once more.
+    m_quarn->SetClosing(false);
     OnlineDelen::Invoer in;
     in.useOnlineServices = nsStirwenSettings::PreferencesOnlineServices.UseOnlineServices;
     in.useMyHeritage = nsStirwenSettings::PreferencesOnlineServices.UseMyHeritage;
@@ -108,7 +111,8 @@ void TFrmPersoon::QuarnServer()
     kolommen.ColumnVWidth[18] = keuze.kolomBreedte;
     if (m_boom && m_boom->IsOpen()) {
         if (keuze.status == 3) {
-            if (const auto& afbreken = HoofdvensterDelen::Onlineafbreken()) afbreken();
+            // Cancelled, then waited for: never cut off while the tree stays open.
+            m_quarn->Stop(false);
             if (const auto& stoppen = OnlineDelen::Onlinedelen().stoppen) stoppen(*m_boom);
             m_boom->ZetOnlineZoeken(false);
         } else {

@@ -85,6 +85,11 @@ QuarnMonitorSink SetQuarnMonitorSink(QuarnMonitorSink sink)
     return std::exchange(MonitorSink(), std::move(sink));
 }
 
+void QuarnMonitorRegel(const QString& regel)
+{
+    if (const QuarnMonitorSink& sink = MonitorSink()) sink(QDateTime::currentDateTime(), regel);
+}
+
 Quarn::Opties Quarn::Opties::UitInstellingen()
 {
     Opties o;

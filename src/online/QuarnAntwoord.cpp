@@ -250,6 +250,7 @@ void JsonExternalMatches(const QJsonObject& antwoord, MyHeritageMatchComplete& r
     if (!extern_) return;
     QString id;
     if (!JsonElementString(*extern_, QLatin1StringView("individual_id"), id)) return;
+    record.individualId = id.left(200);
     const QString nummer = id.mid(id.lastIndexOf(QLatin1Char('-')) + 1);
     bool goed = !nummer.isEmpty() && nummer.size() <= 10;
     for (const QChar c : nummer)

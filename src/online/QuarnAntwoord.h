@@ -44,6 +44,8 @@ struct MyHeritageMatchComplete
     MyHeritageMatch match;
     std::vector<MyHeritageValueAdd> valueAdds;
     QByteArray link; // UTF-8
+    // "external_matches" "individual_id" as sent (tree id, "-", person); empty when none.
+    QString individualId;
     std::int32_t error = 0;
     QString errorDescription;
     std::int32_t retryAfter = 0;

@@ -3,6 +3,7 @@
 // kind, match type), a new entry in front of its equals.
 
 #include "tree/Stamboom.h"
+#include "tree/MatchAdres.h"
 
 #include "base/FileOperations.h"
 #include "base/Translate.h"
@@ -87,7 +88,8 @@ void WisOnlineGegevens(PERSOON& p)
     p.ValueAdds = 0;
 }
 
-// Why a match-page address may not be handed to the desktop; empty when it may.
+} // namespace
+
 // The address is built from a text the matching service sent: only an https
 // address without user info on the host (and port) of the configured service
 // passes.
@@ -103,8 +105,6 @@ QString MatchAdresBezwaar(const QUrl& adres, const QString& dienst)
         return QStringLiteral("andere host dan die van de dienst");
     return {};
 }
-
-} // namespace
 
 MyHeritageMatch Stamboom::MatchLezen(const MyHeritageMatch& sleutel)
 {

@@ -60,3 +60,11 @@ stw_tsan_test(tsan_quarn SOURCES tests/online/QuarnTest.cpp src/online/Quarn.cpp
 stw_asan_test(asan_quarn SOURCES tests/online/QuarnTest.cpp src/online/Quarn.cpp src/online/OnlineRedactie.cpp
   src/online/QuarnAntwoord.cpp src/platform/HttpClient.cpp tests/support/LoopbackHttpServer.cpp
   tests/support/OnlineServiceStub.cpp USES online)
+# The worker's controller: its stop, the cut-off at tree close and the wait at
+# the end of the program, under both sanitizers.
+stw_tsan_test(tsan_threadquarn SOURCES tests/online/ThreadQuarnTest.cpp src/online/ThreadQuarn.cpp src/online/Quarn.cpp
+  src/online/OnlineRedactie.cpp src/online/QuarnAntwoord.cpp src/platform/HttpClient.cpp src/platform/StwThread.cpp
+  tests/support/LoopbackHttpServer.cpp tests/support/OnlineServiceStub.cpp USES online)
+stw_asan_test(asan_threadquarn SOURCES tests/online/ThreadQuarnTest.cpp src/online/ThreadQuarn.cpp src/online/Quarn.cpp
+  src/online/OnlineRedactie.cpp src/online/QuarnAntwoord.cpp src/platform/HttpClient.cpp src/platform/StwThread.cpp
+  tests/support/LoopbackHttpServer.cpp tests/support/OnlineServiceStub.cpp USES online)
