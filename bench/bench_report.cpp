@@ -149,10 +149,10 @@ void BM_ReportJobValueTemplate(benchmark::State& state)
 }
 BENCHMARK(BM_ReportJobValueTemplate)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_ReportJobDescendants(benchmark::State& state)
+void RunDescendantJob(benchmark::State& state, const char* templateName)
 {
     GedeeldNageslacht& t = NageslachtVan10000();
-    const QString templ = QString::fromUtf8(STW_BENCH_TEMPLATES "/nageslacht.qsj");
+    const QString templ = QString::fromUtf8(STW_BENCH_TEMPLATES "/") + QString::fromUtf8(templateName);
     if (!t.tree.boom || !QFileInfo::exists(templ)) {
         state.SkipWithError("the tree or the template is missing");
         return;
@@ -204,7 +204,20 @@ void BM_ReportJobDescendants(benchmark::State& state)
     state.counters["end_write_sync_ms"] = endMs;
     state.counters["total_ms"] = totalMs;
 }
+void BM_ReportJobDescendants(benchmark::State& state)
+{
+    RunDescendantJob(state, "nageslacht.qsj");
+}
 BENCHMARK(BM_ReportJobDescendants)->ArgName("privacy")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same descendants with a tag of every family (numbering, parents, partners,
+// children, facts, notes, notes tree, photos, settings, date formats, variables,
+// tests, the report's privacy, online-match values, person fields).
+void BM_ReportJobAllFamilies(benchmark::State& state)
+{
+    RunDescendantJob(state, "alle-families.qsj");
+}
+BENCHMARK(BM_ReportJobAllFamilies)->ArgName("privacy")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_WriteFile10000(benchmark::State& state)
 {

@@ -254,6 +254,8 @@ int Sjab::Run(extendedFile& templ, extendedFile& messages, const PERSOON_REC& st
     try {
         m_indexWritten = 0;
         m_errors = 0;
+        m_privacyMode = kPrivacyUnset;
+        m_noticed.clear();
         m_tokens = 0;
         m_messages = &messages;
         m_failed = false;

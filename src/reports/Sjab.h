@@ -331,6 +331,13 @@ public:
     bool Stopped() const { return m_stopped; }
     std::int32_t ErrorCount() const { return m_errors; }
     void SetErrorCount(std::int32_t n) { m_errors = n; }
+    // The report's own privacy mode ("_METAPRIVATE"): 1, 3, 4 by the exclusion
+    // mark, 8, 24, 32 by the deceased mark; kPrivacyUnset until a template sets it.
+    static constexpr std::uint8_t kPrivacyUnset = 64;
+    std::uint8_t PrivacyMode() const { return m_privacyMode; }
+    void SetPrivacyMode(std::uint8_t mode) { m_privacyMode = mode; }
+    // True the first time a token is named in this run (one message per tag and run).
+    bool FirstNotice(std::int32_t token) { return m_noticed.insert(token).second; }
     std::int32_t Nesting() const { return m_nesting; }
     std::int32_t Depth() const { return m_depth; }
     std::int32_t LoopDepth() const { return m_loopDepth; }
@@ -429,6 +436,8 @@ private:
     DateTextType m_dateType = DateTextType::Numeric;
     bool m_dayNames = false;
     std::int32_t m_errors = 0;
+    std::uint8_t m_privacyMode = kPrivacyUnset;
+    std::set<std::int32_t> m_noticed;
     std::int32_t m_indexWritten = 0;
     std::int32_t m_nesting = 0;
     std::int32_t m_depth = 0;

@@ -21,26 +21,19 @@ namespace {
 
 using Handler = SjabExecutor::Handler;
 
-// Tokens that write "NogNietKlaar" by number (parameter words and unfinished tags).
-constexpr std::int32_t kNotReadyTokens[] = {0,   25,  26,  94,  185, 200, 214, 221, 222, 223, 224, 240, 241,
-                                            242, 243, 244, 245, 246, 247, 248, 249, 250, 312, 404, 405, 459,
-                                            460, 461, 462, 463, 464, 465, 466, 467, 470, 501, 517, 527, 528,
-                                            529, 534, 542, 558, 559, 561};
-// The same words by name: those whose numbers the tag table gives from its free
-// range are found here.
-constexpr const char16_t* kNotReadyNames[] = {
-    u"_SETDUPL",  u"_DIALRADIO", u"_DIALCHECK",   u"_DIALEDIT",   u"_DIALNEDI",  u"_DESCSUBN",  u"_DESCORDE",
-    u"_DESCROMA", u"_DESCGENE",  u"_DESCBRAN",    u"_SORTORDE",   u"_SORTCASE",  u"_SORTNOCA",  u"_SORTNUM",
-    u"_SORTDATE", u"_SORTTIME",  u"_GROUP",       u"_GROUPNAMES", u"_PHOTNOPUB", u"_MATNOPUB",  u"_PERSBOLD",
-    u"_PERSITAL", u"_PERSUNDE",  u"_PERSCOLO",    u"_PRIVREAS",   u"_CHILSORT",  u"_RELASORT",  u"_GROU",
-    u"_PHOTPRIV", u"_ALLWAMOU",  u"_PERSUSECOLO", u"_ANNOEND",
+// Option words: read as parameters by the tags that take them (the set filler,
+// the dialog and sort tags, the numbering and photo tags). Used as a tag they
+// write nothing and give one warning per tag and run.
+constexpr const char16_t* kOptionWordNames[] = {
+    u"_SETDUPL",  u"_DIALRADIO", u"_DIALCHECK", u"_DIALEDIT", u"_DIALNEDI",  u"_DESCSUBN", u"_DESCORDE",
+    u"_DESCROMA", u"_DESCGENE",  u"_DESCBRAN",  u"_SORTORDE", u"_SORTCASE",  u"_SORTNOCA", u"_SORTNUM",
+    u"_SORTDATE", u"_SORTTIME",  u"_GROUP",     u"_GROUPNAMES", u"_PHOTNOPUB", u"_MATNOPUB", u"_DESC",
+    u"_ASCE",     u"_PERS",      u"_FAMIFILE",  u"_FAMITREE", u"_FAMI",
 };
-// Words read by others (the set filler, the parameter reader, the header reader).
-constexpr const char16_t* kQuietNames[] = {
-    u"_DESC",     u"_ASCE",     u"_FAMI",       u"_PERS",       u"_FAMIFILE",  u"_FAMITREE",  u"_ASCECHIL",
-    u"_ASCEFATH", u"_ASCEMOTH", u"_QUOT",       u"_UPPE",       u"_ABBR",      u"_SUBS",      u"_ROMA",
-    u"_LOWE",     u"_SPAC",     u"_FILL",       u"_PATH",       u"_METAINFO",  u"_METAEND",   u"_METAHOST",
-    u"_METAHOSTID", u"_METAHOSTPW", u"_SJABBEGI", u"_SJABEND", u"_SJABINC", u"_SJABEFOR",
+// Template header words, read by the header reader and "_SJABFOR": inert where
+// they stand ("_METAHOST…" hold no credentials and give none).
+constexpr const char16_t* kHeaderNames[] = {
+    u"_METAINFO", u"_METAEND", u"_METAHOST", u"_METAHOSTID", u"_METAHOSTPW", u"_SJABBEGI", u"_SJABEND", u"_SJABINC",
 };
 // Tags whose value is already report text.
 constexpr std::int32_t kReportTextTokens[] = {SETSTRI, AndOpen, OrOpen, TestOpen, kTokenFunction};
@@ -51,6 +44,7 @@ struct Own
     Handler handler;
 };
 constexpr Own kOwn[] = {
+    {BRK, Handler::Break},
     {BEGI, Handler::TestWord},
     {ELSE, Handler::TestWord},
     {END, Handler::TestWord},
@@ -99,6 +93,7 @@ constexpr std::int32_t kPersonTokens[] = {
     MARCDATE, CONTDATE, MARCPLAC, CONTPLAC, MARCSOUR, CONTSOUR, DIV, DIVDATE, REDIDATE, CODIDATE, OTDIDATE, DIVPLAC,
     REDIPLAC, CODIPLAC, OTDIPLAC, DIVREAS, REDIREAS, CODIREAS, OTDIREAS, DIVSOUR, REDISOUR, CODISOUR, OTDISOUR,
     DIVSPOK, DIVREG, RELANOTE, RELANOTESECRET, MARWBEGI, MARW, MARWAMOU, RERWBEGI, RERW, RERWAMOU,
+    PERSBOLD, PERSITAL, PERSUNDE, CHILSORT, RELASORT, PERSUSECOLO, PERSCOLO, PRIVREAS, GROU, ALLWAMOU,
 };
 // The set tags (SjabSetTags.cpp).
 constexpr std::int32_t kSetTokens[] = {
@@ -117,6 +112,7 @@ constexpr std::int32_t kControlTokens[] = {
 constexpr std::int32_t kOutputTokens[] = {
     FILEMODE, FILENAME, METALINK, METAPATH, METAWINDOW, LINK, WRITBEGI, SJABFOR, RECO, LIST, SORT,
     FILECOPY, FILECOPYBACK, FILEPATH, PLUGPATH, MATPATH, STIRWEN1PATH, STIRWEN2PATH, STIRWEN3PATH, STIRWEN4PATH,
+    METAPRIVATE, PRIV,
 };
 // Set tags that may change a set (the per-person pages make their set again after them).
 constexpr std::int32_t kSetChangingTokens[] = {
@@ -125,7 +121,7 @@ constexpr std::int32_t kSetChangingTokens[] = {
 
 struct Dispatch
 {
-    std::vector<Handler> handlers; // by token; a token no row carries is NotReady
+    std::vector<Handler> handlers; // by token; a token no row carries is NoRow
     std::vector<bool> reportText;
 };
 
@@ -135,27 +131,31 @@ const Dispatch& Table()
         std::int32_t highest = kTokenFunction;
         for (const TagRow& row : StaticTagRows()) highest = std::max(highest, row.token);
         Dispatch d;
-        d.handlers.assign(std::size_t(highest) + 1, Handler::NotReady);
+        d.handlers.assign(std::size_t(highest) + 1, Handler::NoRow);
         d.reportText.assign(std::size_t(highest) + 1, false);
+        const auto set = [&](std::int32_t token, Handler h) { d.handlers[std::size_t(token)] = h; };
+        // A row that no family below claims stays Missing (the table test fails on it).
         for (const TagRow& row : StaticTagRows()) {
-            Handler h = Handler::Empty;
-            if ((row.kind == tagkind::BlockOpen || row.kind == tagkind::LoopOpen) && !(row.flags & tagflag::EndsBlock))
-                h = Handler::UnbuiltBlock;
-            d.handlers[std::size_t(row.token)] = h;
+            if (row.token == kTokenNone) continue; // the empty row: no tag
+            Handler h = Handler::Missing;
+            if (row.flags & tagflag::EndsBlock)
+                h = Handler::BlockEnd;
+            else if (row.kind == tagkind::Modifier)
+                h = Handler::Empty;
+            set(row.token, h);
         }
-        for (const char16_t* name : kQuietNames)
-            if (const TagRow* row = FindTagRow(QStringView(name))) d.handlers[std::size_t(row->token)] = Handler::Empty;
-        for (const Own& own : kOwn) d.handlers[std::size_t(own.token)] = own.handler;
-        for (std::int32_t token : kPersonTokens) d.handlers[std::size_t(token)] = Handler::PersonTag;
-        for (std::int32_t token : kSetTokens) d.handlers[std::size_t(token)] = Handler::SetTag;
-        for (std::int32_t token : kVariableTokens) d.handlers[std::size_t(token)] = Handler::Variable;
-        for (std::int32_t token : kControlTokens)
-            d.handlers[std::size_t(token)] = Handler::Control;
-        for (std::int32_t token : SjabExecutor::FamilyTokens()) d.handlers[std::size_t(token)] = Handler::FamilyTag;
-        for (std::int32_t token : kOutputTokens) d.handlers[std::size_t(token)] = Handler::OutputTag;
-        for (std::int32_t token : kNotReadyTokens) d.handlers[std::size_t(token)] = Handler::NotReady;
-        for (const char16_t* name : kNotReadyNames)
-            if (const TagRow* row = FindTagRow(QStringView(name))) d.handlers[std::size_t(row->token)] = Handler::NotReady;
+        for (const char16_t* name : kHeaderNames)
+            if (const TagRow* row = FindTagRow(QStringView(name))) set(row->token, Handler::Empty);
+        for (const char16_t* name : kOptionWordNames)
+            if (const TagRow* row = FindTagRow(QStringView(name))) set(row->token, Handler::OptionWord);
+        for (const Own& own : kOwn) set(own.token, own.handler);
+        for (std::int32_t token : kPersonTokens) set(token, Handler::PersonTag);
+        for (std::int32_t token : kSetTokens) set(token, Handler::SetTag);
+        for (std::int32_t token : kVariableTokens) set(token, Handler::Variable);
+        for (std::int32_t token : kControlTokens) set(token, Handler::Control);
+        for (std::int32_t token : SjabExecutor::FamilyTokens()) set(token, Handler::FamilyTag);
+        for (std::int32_t token : kOutputTokens) set(token, Handler::OutputTag);
+        for (std::int32_t token : SjabExecutor::MatchTokens()) set(token, Handler::MatchTag);
         for (std::int32_t token : kReportTextTokens) d.reportText[std::size_t(token)] = true;
         return d;
     }();
@@ -173,6 +173,13 @@ const QString* DefaultList(std::int32_t token, const environment& env)
     const bool inTest = env.mode == environment::Test || env.callType == environment::CallTest;
     if (token == RELATYPE && !inTest) return &relationList;
     return nullptr;
+}
+
+// The name of a tag's row, for messages.
+QString TagName(std::int32_t token)
+{
+    const TagRow* row = TagRowByToken(token);
+    return row ? QString::fromUtf16(row->name) : QString::number(token);
 }
 
 // A name after a macro stays in the macro's folder: no "..", no drive.
@@ -214,7 +221,7 @@ SjabExecutor& SjabExecutor::operator=(SjabExecutor&&) noexcept = default;
 SjabExecutor::Handler SjabExecutor::HandlerOf(std::int32_t token)
 {
     const Dispatch& d = Table();
-    if (token < 0 || std::size_t(token) >= d.handlers.size()) return Handler::NotReady;
+    if (token < 0 || std::size_t(token) >= d.handlers.size()) return Handler::NoRow;
     return d.handlers[std::size_t(token)];
 }
 
@@ -374,11 +381,17 @@ int SjabExecutor::ExecuteTag(Sjab& sjab, const Call& call)
         }
     }
     switch (handler) {
-    case Handler::NotReady: call.out.WriteText(QStringLiteral("NogNietKlaar")); return 0;
-    case Handler::Empty: return 0;
+    case Handler::NoRow: call.out.WriteText(QStringLiteral("NogNietKlaar")); return 0;
+    case Handler::Empty:
+    case Handler::BlockEnd: return 0;
+    case Handler::Missing: return 0; // no value (the table test names every such row)
+    case Handler::OptionWord:
+        if (sjab.FirstNotice(call.token))
+            sjab.Message(TagName(call.token) + QStringLiteral(" is alleen als parameter te gebruiken"), 1, call.in);
+        return 0;
+    case Handler::Break: sjab.SetBreakFlag(true); return -1;
     case Handler::TestWord: return -1;
     case Handler::Function: return 0;
-    case Handler::UnbuiltBlock: return RunLoop(sjab, call, 0, false, [](environment&, std::int32_t) {});
     case Handler::AndOpen:
     case Handler::OrOpen:
     case Handler::TestOpen: {
@@ -509,6 +522,7 @@ int SjabExecutor::ExecuteTag(Sjab& sjab, const Call& call)
     case Handler::Control:
         return ControlTag(sjab, call);
     case Handler::FamilyTag: return FamilyTag(sjab, call);
+    case Handler::MatchTag: return MatchTag(sjab, call);
     case Handler::Surname: {
         const PERSOON& p = PersonOf(call);
         if (p.Achternaam == -1)

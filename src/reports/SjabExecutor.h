@@ -14,8 +14,8 @@
 //    decisions are taken);
 //  - a media list per call, made only when a media tag asks, from the narrow
 //    `SjabMediaSource` interface.
-// Tags whose families are not built yet yield an empty value; their block
-// openers read over their block as a loop over an empty list.
+// Every row of the tag table has its handler; a token no row carries writes
+// "NogNietKlaar".
 
 #include "reports/Sjab.h"
 #include "reports/SjabNummering.h"
@@ -85,11 +85,14 @@ public:
     // What the executor does with a token, decided once from the tag table.
     enum class Handler : std::uint8_t
     {
-        Empty,        // no value (block ends, parameter words, modifiers, header words, unbuilt value tags)
-        NotReady,     // writes "NogNietKlaar"
+        Missing,      // a row no family has claimed yet: no value (the table test names every such row)
+        NoRow,        // a token no row of the tag table carries: writes "NogNietKlaar"
+        Empty,        // inert where it stands: modifiers and template header words
+        BlockEnd,     // a block end that reaches the executor: no value
+        OptionWord,   // an option word used as a tag: nothing, one level-1 message per run
+        Break,        // "_BRK" reaching the executor: sets the break flag
         TestWord,     // "_BEGI", "_ELSE", "_END": -1
         Function,     // a template function's call: no second escaping
-        UnbuiltBlock, // a block opener whose family is not built: an empty loop
         AndOpen,
         OrOpen,
         TestOpen,
@@ -115,7 +118,8 @@ public:
         Variable,  // the variable tags (SjabSetTags.cpp)
         Control,   // level, trace, library, progress, dialog, date tags (SjabControleTags.cpp)
         FamilyTag, // parents, children, witnessed events, kinship, facts, notes tree (SjabFamilieTags.cpp)
-        OutputTag, // output folders, file names, write blocks, "_SJABFOR", copied files (SjabUitvoerTags.cpp)
+        OutputTag, // output folders, file names, write blocks, "_SJABFOR", copied files, report privacy (SjabUitvoerTags.cpp)
+        MatchTag,  // the online-match values of the person (SjabMatchTags.cpp)
     };
     static constexpr std::int32_t kHighestToken = 562;
 
@@ -144,7 +148,7 @@ public:
     QString FormatDate(Sjab& sjab, std::uint32_t date, const QString& format) override;
     static QString FormatDateText(std::uint32_t date, const QString& format);
 
-    // The handler of a token; tokens above 562 are NotReady.
+    // The handler of a token; a token no row carries is NoRow.
     static Handler HandlerOf(std::int32_t token);
     // Whether a tag's value is already report text (no escaping).
     static bool WritesReportText(std::int32_t token);
@@ -195,6 +199,8 @@ public:
     static QString AgeText(const PERSOON& person, std::uint32_t today = 0);
     static QString AgeAtDate(const PERSOON& person, std::uint32_t date);
 
+    // The tokens of the online-match tags (SjabMatchTags.cpp).
+    static std::span<const std::int32_t> MatchTokens();
     // The tokens of the family, fact and notes-tree tags (SjabFamilieTags.cpp).
     static std::span<const std::int32_t> FamilyTokens();
     // The kind token of a witness link seen from the witness (entry types 13 to
@@ -210,6 +216,14 @@ public:
 
 private:
     int FamilyTag(Sjab& sjab, const Call& call);
+    int MatchTag(Sjab& sjab, const Call& call);
+    int PrivacyTag(Sjab& sjab, const Call& call);
+    // Whether the report's privacy mode lets the publication rule of the fill
+    // add the person (bit 0x02: not excluded; bit 0x10: marked deceased).
+    bool PassesPublicationRule(const Sjab& sjab, std::uint32_t person);
+    // The privacy part of the "_LINK" test (modes 1, 3 by the exclusion mark,
+    // 8, 24 by the deceased mark).
+    bool LinkAllowed(const Sjab& sjab, std::uint32_t person);
     int FactTag(Sjab& sjab, const Call& call);
     int KinshipTag(Sjab& sjab, const Call& call);
     int NotesTag(Sjab& sjab, const Call& call);

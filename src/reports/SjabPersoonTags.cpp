@@ -4,10 +4,12 @@
 
 #include "reports/SjabExecutor.h"
 
+#include "base/nsStringTool.h"
 #include "dates/DateOrder.h"
 #include "dates/objDate.h"
 #include "person/Leeftijd.h"
 #include "person/Perel.h"
+#include "platform/VclTypes.h"
 #include "settings/nsStirwenSettings.h"
 #include "tags/TagTokenNumbers.h"
 #include "tree/PublicatieBesluiten.h"
@@ -16,6 +18,7 @@
 #include <functional>
 #include <queue>
 #include <unordered_map>
+#include <unordered_set>
 
 using namespace tagtoken;
 
@@ -452,7 +455,7 @@ void SjabExecutor::FillPersonSet(Sjab& sjab, USet& set, const Call& call, std::i
         if (!error.isEmpty()) sjab.Message(error, 2, call.in);
         if (found && n > 0) {
             PersoonData d = Element(std::uint32_t(n), RELATIE_IDX(), 0);
-            if (d.Persoon.Persoon.Nummer != 0) set.Add(d);
+            if (d.Persoon.Persoon.Nummer != 0 && PassesPublicationRule(sjab, d.Persoon.Persoon.Nummer)) set.Add(d);
         }
         return;
     }
@@ -478,9 +481,13 @@ void SjabExecutor::FillPersonSet(Sjab& sjab, USet& set, const Call& call, std::i
         probe.Persoon.Persoon.Nummer = number;
         return set.Stored(&probe) != nullptr; // by the set's hash: the arrangement is not put in order per add
     };
+    // The publication rule of the report's privacy mode: a person it leaves out
+    // is not added but still leads the collection on to its relatives.
+    const auto publish = [&](std::uint32_t number) { return PassesPublicationRule(sjab, number); };
     const auto descendants = [&] {
         // Depth at most 99: recursion is bounded.
         std::int32_t depth = 0;
+        std::unordered_set<std::uint32_t> leftOut; // walked once, like a person in the set
         std::function<std::uint16_t(PersoonData&)> collect = [&](PersoonData& p) -> std::uint16_t {
             if (depth >= MaxDepth()) return PathAt(p, depth);
             const std::uint16_t noted = PathAt(p, depth);
@@ -489,10 +496,14 @@ void SjabExecutor::FillPersonSet(Sjab& sjab, USet& set, const Call& call, std::i
                 --depth;
                 return noted;
             }
-            if (!present(p.Persoon.Persoon.Nummer)) {
+            const std::uint32_t number = p.Persoon.Persoon.Nummer;
+            if (!present(number) && !leftOut.contains(number)) {
                 p.Generatie = depth;
                 p.NummerInGeneratie = m_generations.Next(depth);
-                set.Add(p);
+                if (publish(number))
+                    set.Add(p);
+                else
+                    leftOut.insert(number);
                 std::vector<PersoonData> children;
                 CollectChildren(p, nullptr, children, -1);
                 std::uint16_t next = 1;
@@ -561,6 +572,7 @@ void SjabExecutor::FillPersonSet(Sjab& sjab, USet& set, const Call& call, std::i
             found.emplace(v.person, std::move(p));
         }
         for (std::uint32_t n : order) {
+            if (!publish(n)) continue;
             PersoonData& p = found[n];
             if (present(n)) set.Remove(p);
             set.Add(p);
@@ -579,7 +591,7 @@ void SjabExecutor::FillPersonSet(Sjab& sjab, USet& set, const Call& call, std::i
     }
     case PERS: {
         PersoonData d = Element(call.person->Persoon.Persoon.Nummer, RELATIE_IDX(), 0);
-        if (d.Persoon.Persoon.Nummer != 0) set.Add(d);
+        if (d.Persoon.Persoon.Nummer != 0 && publish(d.Persoon.Persoon.Nummer)) set.Add(d);
         break;
     }
     case FAMIFILE: {
@@ -593,7 +605,7 @@ void SjabExecutor::FillPersonSet(Sjab& sjab, USet& set, const Call& call, std::i
             if (filter == MALE && p.Geslacht != GeslachtMan) continue;
             if (filter == SEXUN && p.Geslacht != GeslachtOnbekend) continue;
             if (filter == FAMI && p.Geslacht != GeslachtMan && m_tree->HeeftRelatie(p.Nummer)) continue;
-            if (!keeps(d)) continue;
+            if (!keeps(d) || !publish(p.Nummer)) continue;
             set.Add(d);
         }
         break;
@@ -617,7 +629,7 @@ void SjabExecutor::FillPersonSet(Sjab& sjab, USet& set, const Call& call, std::i
             for (const GROEP_KOPPELING& link : links) {
                 if (link.Soort2 != LinkSoortPersoon || present(link.Nummer2)) continue;
                 PersoonData d = Element(link.Nummer2, RELATIE_IDX(), 0);
-                if (d.Persoon.Persoon.Nummer != 0) set.Add(d);
+                if (d.Persoon.Persoon.Nummer != 0 && publish(link.Nummer2)) set.Add(d);
             }
         }
         break;
@@ -808,6 +820,46 @@ int SjabExecutor::PersonTag(Sjab& sjab, const Call& call)
     case BURW: return witnessLoop(RelatieGetuigeOverlijden, 1, 0);
     case BURWAMOU: return witnessLoop(RelatieGetuigeOverlijden, 1, 1);
     case BURWBEGI: return witnessLoop(RelatieGetuigeOverlijden, 1, 2);
+    // Presentation and privacy fields of the person.
+    case PERSBOLD: return flag(PersoonVlag::Vet);
+    case PERSITAL: return flag(PersoonVlag::Cursief);
+    case PERSUNDE: return flag(PersoonVlag::Onderstreept);
+    case CHILSORT: return flag(PersoonVlag::EigenVolgordeKinderen);
+    case RELASORT: return flag(PersoonVlag::EigenVolgordePartners);
+    case PERSUSECOLO: return flag(PersoonVlag::KleurGebruiken);
+    case PERSCOLO:
+        if (p.Nummer != 0 && p.Vlag(PersoonVlag::KleurGebruiken))
+            v.text = ColorToHtml(std::uint32_t(ColorToRGB(TColor(p.Kleur))));
+        return 0;
+    case PRIVREAS:
+        if (p.Nummer != 0) v.text = Decisions().Reden(p.Nummer);
+        return 0;
+    case GROU: {
+        // The person's groups, only while the run shows the person's details.
+        if (p.Nummer == 0 || !m_tree || !Decisions().DetailsTonen(p.Nummer)) return 0;
+        Stamboom& tree = const_cast<Stamboom&>(*m_tree); // the group readers only read
+        std::vector<GROEP> groups;
+        tree.GetGroepen(p.Nummer, groups);
+        TxtFile<char16_t>* names = tree.Tekstbestand(stwf::GroepTekst);
+        QStringList texts;
+        for (const GROEP& g : groups)
+            if (names && g.Naam() != 0) texts << QString(names->Tekst(g.Naam()));
+        v.text = texts.join(QStringLiteral(", "));
+        return 0;
+    }
+    case ALLWAMOU: {
+        // The witnesses of the birth, the baptism, the death and the burial together.
+        if (!call.person) return number(0);
+        std::int32_t n = 0;
+        std::vector<PersoonData> list;
+        for (const auto& [kind, sub] : {std::pair{RelatieGetuigeGeboorte, 0}, std::pair{RelatieGetuigeGeboorte, 1},
+                                        std::pair{RelatieGetuigeOverlijden, 0}, std::pair{RelatieGetuigeOverlijden, 1}}) {
+            list.clear();
+            CollectEventWitnesses(*call.person, list, kind, sub);
+            n += std::int32_t(list.size());
+        }
+        return number(n);
+    }
     default: return 0;
     }
 }

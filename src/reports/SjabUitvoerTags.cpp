@@ -205,13 +205,19 @@ int SjabExecutor::OutputTag(Sjab& sjab, const Call& call)
                 PersoonData probe;
                 probe.Persoon.Persoon.Nummer = call.person ? call.person->Persoon.Persoon.Nummer : 0;
                 v.type = TagValue::NumberValue;
-                v.number = probe.Persoon.Persoon.Nummer != 0 && linked->Stored(&probe) ? 1 : 0;
+                v.number = probe.Persoon.Persoon.Nummer != 0 && linked->Stored(&probe) &&
+                                   LinkAllowed(sjab, probe.Persoon.Persoon.Nummer)
+                               ? 1
+                               : 0;
                 return 0;
             }
         }
         v.text = sjab.OutputFileName(o.linkPattern, call.person);
         return 0;
     }
+    case METAPRIVATE:
+    case PRIV:
+        return PrivacyTag(sjab, call);
     case WRITBEGI:
         return WriteBlock(sjab, call);
     case SJABFOR:
@@ -743,5 +749,109 @@ int SjabExecutor::FileCopy(Sjab& sjab, const Call& call)
     }
     if (!CopyReplacing(found, to))
         sjab.Message(QStringLiteral("Kan ") + to + QStringLiteral(" niet schrijven"), 2, call.in);
+    return 0;
+}
+
+// ---- the report's own privacy
+
+namespace {
+
+bool ByExclusion(std::uint8_t mode)
+{
+    return mode == 1 || mode == 3 || mode == 4;
+}
+
+bool ByLife(std::uint8_t mode)
+{
+    return mode == 8 || mode == 24 || mode == 32;
+}
+
+} // namespace
+
+// The person as the run shows it decides. A copy the run empties (a person it
+// does not show, or a number it cannot read) counts as excluded and living:
+// whatever the report cannot see stays private.
+bool SjabExecutor::PassesPublicationRule(const Sjab& sjab, std::uint32_t person)
+{
+    const std::uint8_t mode = sjab.PrivacyMode();
+    if (!(mode & 0x02) && !(mode & 0x10)) return true;
+    const PERSOON& p = ReadPerson(person);
+    if (p.Nummer == 0) return false;
+    if ((mode & 0x02) && p.Vlag(PersoonVlag::NietPubliceren)) return false;
+    if ((mode & 0x10) && !p.Vlag(PersoonVlag::Overleden)) return false;
+    return true;
+}
+
+bool SjabExecutor::LinkAllowed(const Sjab& sjab, std::uint32_t person)
+{
+    const std::uint8_t mode = sjab.PrivacyMode();
+    const bool byExclusion = mode == 1 || mode == 3;
+    const bool byLife = mode == 8 || mode == 24;
+    if (!byExclusion && !byLife) return true;
+    const PERSOON& p = ReadPerson(person);
+    if (p.Nummer == 0) return false;
+    if (byExclusion && p.Vlag(PersoonVlag::NietPubliceren)) return false;
+    if (byLife && !p.Vlag(PersoonVlag::Overleden)) return false;
+    return true;
+}
+
+int SjabExecutor::PrivacyTag(Sjab& sjab, const Call& call)
+{
+    TagValue& v = call.value;
+    const std::uint32_t number = call.person ? call.person->Persoon.Persoon.Nummer : 0;
+    if (call.token == PRIV) {
+        const std::uint8_t mode = sjab.PrivacyMode();
+        v.type = TagValue::NumberValue;
+        v.number = 0;
+        if (ByExclusion(mode) || ByLife(mode)) {
+            const PERSOON& p = ReadPerson(number);
+            if (p.Nummer == 0)
+                v.number = 1; // not shown: private either way
+            else if (ByExclusion(mode))
+                v.number = p.Vlag(PersoonVlag::NietPubliceren) ? 1 : 0;
+            else
+                v.number = p.Vlag(PersoonVlag::Overleden) ? 0 : 1;
+        }
+        return 0;
+    }
+    // "_METAPRIVATE" kind, level.
+    if (call.parmCount < 1 || call.parmCount > 2) {
+        sjab.Message(QStringLiteral("Fout in parameters"), 2, call.in);
+        return 0;
+    }
+    const Parm& kind = call.parms[0];
+    const QString word = kind.type == Parm::Text ? kind.text : QString();
+    if (word == u"levend" || word == u"priv") {
+        if (call.parmCount != 2) {
+            sjab.Message(QStringLiteral("Fout in parameters"), 2, call.in);
+            return 0;
+        }
+        const Parm& level = call.parms[1];
+        const QString l = level.type == Parm::Number ? QString::number(level.value)
+                                                     : (level.type == Parm::Text ? level.text : QString());
+        const bool life = word == u"levend";
+        if (l == u"1")
+            sjab.SetPrivacyMode(life ? 8 : 1);
+        else if (l == u"2")
+            sjab.SetPrivacyMode(life ? 24 : 3);
+        else
+            sjab.SetPrivacyMode(life ? 32 : 4);
+        return 0;
+    }
+    if (word == u"filter") {
+        // The run's decision on the current person: not shown at all (or not
+        // readable) refuses the whole report.
+        if (ReadPerson(number).Nummer == 0) {
+            sjab.Message(QStringLiteral("Huidige persoon niet geldig ivm privacy"), 2, call.in);
+            if (ExportResultaten* job = sjab.Job())
+                job->cancel = 1;
+            else
+                sjab.Stop();
+            sjab.SetErrorCount(-1);
+            v.text = QStringLiteral("\n ");
+        }
+        return 0;
+    }
+    sjab.Message(QStringLiteral("Geldige parameters: 'priv', 'levend' of 'filter'"), 2, call.in);
     return 0;
 }

@@ -35,7 +35,7 @@ void PublicatieBesluiten::BijWerken()
     m_jaar = m_vastJaar != 0 ? m_vastJaar : objDate(objDate::Today()).SignedYear();
 }
 
-const PublicatieBesluiten::Besluit_& PublicatieBesluiten::Beslis(std::uint32_t nummer)
+PublicatieBesluiten::Besluit_& PublicatieBesluiten::Beslis(std::uint32_t nummer)
 {
     BijWerken();
     const auto at = m_besluiten.find(nummer);
@@ -49,6 +49,18 @@ const PublicatieBesluiten::Besluit_& PublicatieBesluiten::Beslis(std::uint32_t n
 const PERSOON_REC& PublicatieBesluiten::Persoon(std::uint32_t nummer)
 {
     return Beslis(nummer).Kopie;
+}
+
+QString PublicatieBesluiten::Reden(std::uint32_t nummer)
+{
+    Besluit_& b = Beslis(nummer);
+    if (!b.Reden) {
+        // The same rules without hiding: the copy keeps the reason they give.
+        PERSOON_REC kopie = m_boom.Personenlijst().Find(nummer).value_or(PERSOON_REC(0));
+        if (kopie.Persoon.Nummer != 0) MagPubliceren(*this, kopie, false, m_jaar);
+        b.Reden = kopie.Persoon.Nummer != 0 ? kopie.PrivacyReden : QString();
+    }
+    return *b.Reden;
 }
 
 int PublicatieBesluiten::Besluit(std::uint32_t nummer)

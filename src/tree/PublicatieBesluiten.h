@@ -52,6 +52,11 @@ public:
     // (births, deaths, relation events, facts; MagDetailsTonen).
     bool DetailsTonen(std::uint32_t nummer);
 
+    // The reason of the decision, also for a person whose copy the decision
+    // emptied or reduced (the copy then carries none); empty for a number the
+    // list does not hold.
+    QString Reden(std::uint32_t nummer);
+
     // Forgets every decision and everything read.
     void Wis();
     // How many persons are decided now (for the owner's statistics and tests).
@@ -62,8 +67,9 @@ private:
     {
         PERSOON_REC Kopie;
         int Uitkomst = 0;
+        std::optional<QString> Reden; // asked once, then kept
     };
-    const Besluit_& Beslis(std::uint32_t nummer);
+    Besluit_& Beslis(std::uint32_t nummer);
     void BijWerken();
 
     // The tree's view for the rules, with what is kept across persons.

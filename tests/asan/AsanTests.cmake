@@ -27,6 +27,8 @@ stw_asan_test(fuzz_sjabexecutor SOURCES tests/asan/SjabExecutorFuzz.cpp tests/re
   USES platform base dates store settings person tree kinship)
 # The control, dialog and date tags of the executor.
 target_sources(fuzz_sjabexecutor PRIVATE ${CMAKE_SOURCE_DIR}/src/reports/SjabControleTags.cpp)
+# The online-match values of the executor.
+target_sources(fuzz_sjabexecutor PRIVATE ${CMAKE_SOURCE_DIR}/src/reports/SjabMatchTags.cpp)
 # A report run's media source, on the media objects.
 target_sources(fuzz_sjabexecutor PRIVATE ${CMAKE_SOURCE_DIR}/src/reports/SjabMemoBron.cpp)
 target_link_libraries(fuzz_sjabexecutor PRIVATE stw_media)

@@ -15,8 +15,11 @@
 #include "base/nsStirwen.h"
 #include "reports/StamboomGeneratorFixture.h"
 #include "settings/nsStirwenSettings.h"
+#include "store/OnlineRecords.h"
 #include "support/TempDir.h"
 #include "tags/TagTable.h"
+#include "tags/TagTokenNumbers.h"
+#include "tree/Stamboom.h"
 #include "tree/nsStamboomSettings.h"
 
 #include <QDir>
@@ -350,6 +353,167 @@ TEST(SjabExecutorFuzz, PersonTagsOnARealTree)
         if (HasFailure()) ADD_FAILURE() << "round " << round;
     }
     nsStirwenSettings::PreferencesPrivacy = saved;
+}
+
+namespace {
+
+// The template fragment that uses one row of the tag table where it belongs:
+// a block opener with its block and end, a modifier after a value, a set or
+// variable tag with a parameter list, anything else alone. Block ends are used
+// by the fragments of their openers.
+QString RowFragment(const TagRow& row)
+{
+    const QString name = QString::fromUtf16(row.name);
+    const SjabExecutor::Handler h = SjabExecutor::HandlerOf(row.token);
+    if (row.kind == tagkind::Modifier) return QStringLiteral("_NAME|") + name;
+    if (name == u"[&") return QStringLiteral("[&_NAME&]");
+    if (name == u"[:") return QStringLiteral("[:_CODE_NAME:]");
+    if (name == u"[?") return QStringLiteral("[?_NUMB[&=&]1?]");
+    if (name == u"_BEGI") return QStringLiteral("_DEAT?_BEGI d_ELSE l_END");
+    if (name == u"_LOOPBEGI") return QStringLiteral("_LOOPBEGI\n_NUMB _BRK\n_LOOPEND\n");
+    if (name == u"_FUNCBEGI") return QStringLiteral("_FUNCBEGI(f)\n_NAME\n_FUNCEND\n");
+    if (name == u"_WRITBEGI") return QStringLiteral("_FILENAME(\"w-_CODEINTE\")_WRITBEGI\n_NAME\n_WRITEND\n");
+    if (name == u"_SJABFOR" || name == u"_LIST" || name == u"_SORT")
+        return QStringLiteral("_FILEMODE(\"html\",\"overwrite\")_FILENAME(\"l.html\")_SJABFOR\n_LIST(_DESC)\n"
+                              "_SORT(_NAME)\n_SETBEGI(\"Stirwen\")_LINK?_BEGI(_NAME)_END _SETEND\n_LISTEND\n_SJABEFOR\n");
+    if (name == u"_RECO")
+        return QStringLiteral("_METALINK(\"p-_CODEINTE\")_SJABFOR\n_RECO(_PERS)\n_NAME _LINK\n_RECOEND\n_SJABEFOR\n");
+    if (name == u"_SETBEGI") return QStringLiteral("_SETDEF(\"S\")_SETFILL(\"S\",_DESC)_SETBEGI(\"S\")\n_NAME\n_SETEND\n");
+    if (name == u"_PERSBEGI")
+        return QStringLiteral("_SETDEF(\"Stirwen\")_SETFILL(\"Stirwen\",_ASCE)_PERSBEGI\n_NAME\n_PERSEND\n");
+    if (name == u"_METAPRIVATE") return QStringLiteral("_METAPRIVATE(\"levend\",\"2\")_METAPRIVATE(\"filter\")");
+    if (row.kind == tagkind::BlockOpen || row.kind == tagkind::LoopOpen) {
+        const QString end = name.endsWith(QStringLiteral("BEGI")) ? name.chopped(4) + QStringLiteral("END") : name;
+        return name + QStringLiteral("\n_NAME _NUMB/_AMOU\n") + end + u'\n';
+    }
+    if (h == SjabExecutor::Handler::SetTag || h == SjabExecutor::Handler::Variable)
+        return QStringLiteral("_SETDEF(\"S\")_VARDEF(\"S\")") + name + QStringLiteral("(\"S\",1)");
+    // A tag that must have parameters is refused by the check pass without them.
+    if (row.flags & tagflag::NeedsParameters) return name + QStringLiteral("(1,\"2\")");
+    return name;
+}
+
+} // namespace
+
+// Every row of the tag table on a generated tree that holds what the tags read
+// (partners, children of every kind, witnesses, facts, notes with protected
+// parts and folder macros, groups, online-match records): each row alone,
+// inside a partner loop and inside a children loop, with the thread's privacy
+// entry on and off; then random mixes with "_BRK" and cancel. Every row is
+// used where it belongs, every row with a handler reaches the executor, and the
+// counters are back at 0 after each run.
+TEST(SjabExecutorFuzz, EveryTagOnARealTree)
+{
+    std::mt19937 rng(FuzzSeed());
+    TempDir dir;
+    const NageslachtBoom tree = MaakNageslachtBoom(dir.FilePath(QStringLiteral("Boom.stwf")), 60, rng());
+    ASSERT_TRUE(tree.boom);
+    Stamboom& boom = *tree.boom;
+    // Groups, match records with value-adds, and a note with a protected part
+    // and a folder macro on the first persons.
+    for (std::uint32_t p = 1; p <= 6 && p <= tree.personen; ++p) {
+        GROEP g;
+        g.SetNaam(boom.Tekstbestand(stwf::GroepTekst)->SetText(QStringLiteral("Groep <%1>").arg(p % 3), true));
+        ASSERT_TRUE(boom.GroepToevoegen(g));
+        ASSERT_TRUE(boom.GroepKoppelingToevoegen(p, LinkSoortPersoon, g.Nummer()));
+        MyHeritageMatch m(std::int32_t(p), 1);
+        m.SetMatchCount(std::int32_t(p));
+        m.SetLinkText(std::int32_t(boom.Tekstbestand(stwf::MatchUrlPrefix)
+                                       ->SetText(p % 2 ? QStringLiteral("https://m.example/?r=")
+                                                       : QStringLiteral("javascript:alert(1)//"),
+                                                 true)));
+        ASSERT_TRUE(m.SetRequestId("0123abcd"));
+        ASSERT_TRUE(boom.MatchToevoegen(m, false));
+        MyHeritageValueAdd add;
+        add.matchType = 1 + std::int32_t(p % 2);
+        add.category = std::int32_t(p);
+        add.isAddition = std::int32_t(p % 2);
+        ASSERT_TRUE(boom.ValueAddsVervangen(m, {add}, false));
+        PERSOON_REC r = boom.Personenlijst().Find(p).value_or(PERSOON_REC());
+        PERSOON_REC n = r;
+        n.Persoon.Notitie = boom.Tekstbestand(stwf::Notitie)
+                                ->SetText(QStringLiteral("a [*geheim [*dieper*]*] <img src=\"$MATERIAAL\\x.jpg\"> b"), true);
+        n.Persoon.ZetVlag(PersoonVlag::KleurGebruiken, p % 2);
+        n.Persoon.ZetVlag(PersoonVlag::OnlineGezocht, true);
+        n.Persoon.ZetVlag(PersoonVlag::OnlineFout, p == 3);
+        ASSERT_TRUE(boom.PersoonSchrijven(r, n, false));
+    }
+    const nsStirwenSettings::TPreferencesPrivacy saved = nsStirwenSettings::PreferencesPrivacy;
+    const nsStirwenSettings::TPreferencesReportPath savedPath = nsStirwenSettings::PreferencesReportPath;
+    TempDir report;
+    nsStirwenSettings::PreferencesReportPath.Report = report.Path() + u'/';
+    nsStirwenSettings::PreferencesPrivacy.Active = true;
+    nsStirwenSettings::PreferencesPrivacy.PublishText = true;
+
+    std::vector<QString> fragments;
+    std::vector<std::int32_t> fragmentTokens;
+    QString allText;
+    for (const TagRow& row : StaticTagRows()) {
+        if (row.token <= 0 || (row.flags & tagflag::EndsBlock) || row.token == tagtoken::BRK) continue;
+        fragments.push_back(RowFragment(row));
+        fragmentTokens.push_back(row.token);
+        allText += fragments.back();
+    }
+    // Every block end stands in the fragment of its opener.
+    for (const TagRow& row : StaticTagRows())
+        if (row.flags & tagflag::EndsBlock) EXPECT_TRUE(allText.contains(QString::fromUtf16(row.name))) << QString::fromUtf16(row.name).toStdString();
+
+    const auto run = [&](const QString& text, std::uint32_t start, bool privacy, int cancelAfter,
+                         std::set<std::int32_t>* executed) {
+        ExportResultaten job;
+        CountingExecutor executor(tree.boom.get(), nullptr, SjabExecutor::Settings{});
+        executor.job = &job;
+        executor.cancelAfter = cancelAfter;
+        QString source = text;
+        extendedFile in(source, extendedFile::TextMode);
+        in.Open("rb");
+        QString written;
+        extendedFile out(written, extendedFile::TextMode);
+        out.Open("w");
+        Sjab sjab(tree.boom.get(), &job, &executor);
+        sjab.SetLoopBound(20);
+        sjab.SetOutputExtension(QStringLiteral("html"));
+        sjab.SetFunctionInput(&in);
+        nsStirwen::PrivacyScope entry(privacy);
+        sjab.Run(in, out, tree.boom->GeefPersoon(start));
+        EXPECT_EQ(sjab.Nesting(), 0);
+        EXPECT_EQ(sjab.Depth(), 0);
+        EXPECT_EQ(sjab.LoopDepth(), 0);
+        EXPECT_EQ(sjab.FunctionDepth(), 0);
+        EXPECT_EQ(executor.RelationDepth(), 0) << text.toStdString();
+        EXPECT_FALSE(written.contains(QStringLiteral("NogNietKlaar"))) << text.toStdString();
+        if (executed) executed->insert(executor.executed.begin(), executor.executed.end());
+    };
+    std::set<std::int32_t> executed;
+    for (const QString& f : fragments)
+        for (const bool privacy : {false, true}) {
+            run(f, tree.stamvader, privacy, 0, &executed);
+            run(QStringLiteral("_RELABEGI\n") + f + QStringLiteral("\n_RELAEND\n"), tree.stamvader, privacy, 0,
+                &executed);
+            run(QStringLiteral("_CHILBEGI\n") + f + QStringLiteral("\n_CHILEND\n"), 1 + rng() % tree.personen,
+                privacy, 0, &executed);
+            if (HasFailure()) return;
+        }
+    for (std::size_t i = 0; i < fragmentTokens.size(); ++i) {
+        const SjabExecutor::Handler h = SjabExecutor::HandlerOf(fragmentTokens[i]);
+        // Modifiers and the test words are the interpreter's; every other row reaches the executor.
+        if (h == SjabExecutor::Handler::TestWord) continue;
+        if (h == SjabExecutor::Handler::Empty && TagRowByToken(fragmentTokens[i])->kind == tagkind::Modifier) continue;
+        EXPECT_TRUE(executed.count(fragmentTokens[i])) << fragments[i].toStdString();
+    }
+    for (int round = 0; round < 150 && !HasFailure(); ++round) {
+        QString text;
+        for (int i = int(rng() % 30); i > 0; --i) {
+            text += fragments[rng() % fragments.size()];
+            if (rng() % 8 == 0) text += QStringLiteral("_BRK");
+        }
+        const std::uint32_t start = 1 + rng() % tree.personen;
+        run(text, start, rng() % 2, rng() % 4 == 0 ? int(1 + rng() % 40) : 0, nullptr);
+        run(Mutate(text, rng), start, rng() % 2, 0, nullptr);
+        if (HasFailure()) ADD_FAILURE() << "round " << round;
+    }
+    nsStirwenSettings::PreferencesPrivacy = saved;
+    nsStirwenSettings::PreferencesReportPath = savedPath;
 }
 
 // The deepest "[&" nesting the depth bound lets through runs with the real

@@ -23,6 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+
+using namespace Qt::StringLiterals;
 
 using namespace tagtoken;
 
@@ -140,27 +143,68 @@ protected:
     void UseTree(const SjabExecutor::Settings& s = {}) { executor = SjabExecutor(boom.get(), &photos, s); }
 };
 
-TEST_F(SjabExecutorTest, UnfinishedWordsWriteNotReadyWhereTheyStand)
+// Every row of the tag table has its behaviour: a block end ends its block, a
+// modifier or header word is inert, an option word warns, and every other row
+// runs a handler of its family. A row added to the table without one fails here.
+TEST(SjabExecutorTable, EveryRowHasItsHandler)
+{
+    using H = SjabExecutor::Handler;
+    const std::set<QString> headerWords = {u"_METAINFO"_s, u"_METAEND"_s,  u"_METAHOST"_s, u"_METAHOSTID"_s,
+                                           u"_METAHOSTPW"_s, u"_SJABBEGI"_s, u"_SJABEND"_s, u"_SJABINC"_s};
+    const std::set<QString> optionWords = {
+        u"_SETDUPL"_s,  u"_DIALRADIO"_s, u"_DIALCHECK"_s, u"_DIALEDIT"_s,   u"_DIALNEDI"_s,  u"_DESCSUBN"_s,
+        u"_DESCORDE"_s, u"_DESCROMA"_s,  u"_DESCGENE"_s,  u"_DESCBRAN"_s,   u"_SORTORDE"_s,  u"_SORTCASE"_s,
+        u"_SORTNOCA"_s, u"_SORTNUM"_s,   u"_SORTDATE"_s,  u"_SORTTIME"_s,   u"_GROUP"_s,     u"_GROUPNAMES"_s,
+        u"_PHOTNOPUB"_s, u"_MATNOPUB"_s, u"_DESC"_s,      u"_ASCE"_s,       u"_PERS"_s,      u"_FAMIFILE"_s,
+        u"_FAMITREE"_s, u"_FAMI"_s};
+    QStringList missing;
+    for (const TagRow& row : StaticTagRows()) {
+        if (row.token == 0) continue; // the empty row
+        const QString name = QString::fromUtf16(row.name);
+        SCOPED_TRACE(name.toStdString());
+        const H h = SjabExecutor::HandlerOf(row.token);
+        if (row.token == ELSE || row.token == END) {
+            EXPECT_EQ(h, H::TestWord);
+        } else if (row.flags & tagflag::EndsBlock) {
+            EXPECT_EQ(h, H::BlockEnd);
+        } else if (row.kind == tagkind::Modifier || headerWords.contains(name)) {
+            EXPECT_EQ(h, H::Empty);
+        } else if (optionWords.contains(name)) {
+            EXPECT_EQ(h, H::OptionWord);
+        } else if (h == H::Missing || h == H::NoRow || h == H::Empty || h == H::BlockEnd || h == H::OptionWord) {
+            missing << name;
+        }
+    }
+    // The settings, program and tree values and the photo and material values
+    // are the one family still to come; any other row without behaviour fails.
+    QStringList expected;
+    for (const TagRow& row : StaticTagRows()) {
+        const QString name = QString::fromUtf16(row.name);
+        const bool settingsOrMedia =
+            name.startsWith(u"_PREF"_s) || name.startsWith(u"_USER"_s) || name.startsWith(u"_PHOT"_s) ||
+            name.startsWith(u"_MAT"_s) || name.startsWith(u"_DBAS"_s) || name.startsWith(u"_SJABNAME"_s) ||
+            name.startsWith(u"_SJABPATH"_s) || name.startsWith(u"_CURR"_s) ||
+            QStringList{u"_WINDVERS"_s, u"_BETAVERS"_s, u"_LANG"_s, u"_PRIVFILT"_s}.contains(name);
+        if (settingsOrMedia && SjabExecutor::HandlerOf(row.token) == H::Missing) expected << name;
+    }
+    EXPECT_EQ(missing, expected) << "rows without behaviour: " << missing.join(u' ').toStdString();
+}
+
+// An option word used as a tag writes nothing and warns once per tag and run.
+TEST_F(SjabExecutorTest, OptionWordsUsedAsTagsWarnOncePerRun)
 {
     Piet();
     UseTree();
-    const char16_t* names[] = {u"_PERSBOLD", u"_PERSITAL", u"_PERSUNDE", u"_PERSCOLO", u"_PRIVREAS",
-                               u"_CHILSORT", u"_RELASORT", u"_GROU",     u"_PHOTPRIV", u"_ALLWAMOU",
-                               u"_PERSUSECOLO", u"_SETDUPL", u"_DIALRADIO", u"_SORTNUM", u"_GROUPNAMES",
-                               u"_PHOTNOPUB", u"_MATNOPUB", u"_DESCBRAN"};
-    for (const char16_t* name : names) {
-        SCOPED_TRACE(QString::fromUtf16(name).toStdString());
-        EXPECT_EQ(Run(QStringLiteral("a ") + QString::fromUtf16(name) + QStringLiteral(" b")),
-                  QStringLiteral("a NogNietKlaar b"));
+    for (const char16_t* name : {u"_SETDUPL", u"_DIALRADIO", u"_SORTNUM", u"_GROUPNAMES", u"_PHOTNOPUB",
+                                 u"_MATNOPUB", u"_DESCBRAN", u"_DESC", u"_FAMI", u"_FAMIFILE"}) {
+        const QString tag = QString::fromUtf16(name);
+        SCOPED_TRACE(tag.toStdString());
+        QString written = Run(u"a "_s + tag + u" b "_s + tag + u" c"_s);
+        const QString warning = tag + u" is alleen als parameter te gebruiken, op regel 1 van \n"_s;
+        EXPECT_EQ(written.count(warning), 1) << written.toStdString();
+        EXPECT_EQ(written.remove(warning), u"a  b  c"_s);
+        EXPECT_FALSE(written.contains(u"NogNietKlaar"_s));
         EXPECT_EQ(errors, 0);
-    }
-    // The listed numbers, by whatever name the table gives them.
-    for (std::int32_t token : {25, 26, 94, 185, 200, 214, 221, 224, 240, 250, 312, 404, 405, 459, 467, 470, 501, 517,
-                               527, 529, 534, 542, 558, 559, 561}) {
-        const TagRow* row = TagRowByToken(token);
-        if (!row || (row->flags & tagflag::EndsBlock) || token == BRK) continue; // "_BRK" is the interpreter's
-        SCOPED_TRACE(token);
-        EXPECT_EQ(Run(QStringLiteral("a ") + QString::fromUtf16(row->name) + QStringLiteral(" b")), QStringLiteral("a NogNietKlaar b"));
     }
 }
 
