@@ -12,6 +12,7 @@
 #include "mainwindow/GridAnkers.h"
 #include "mainwindow/MenuBalkStijl.h"
 #include "mainwindow/OnlineDelen.h"
+#include "online/Zoekwachtrij.h"
 #include "platform/ShellOpen.h"
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenSettings.h"
@@ -110,6 +111,7 @@ void TFrmPersoon::QuarnServer()
         if (keuze.status == 3) {
             if (const auto& afbreken = HoofdvensterDelen::Onlineafbreken()) afbreken();
             if (const auto& stoppen = OnlineDelen::Onlinedelen().stoppen) stoppen(*m_boom);
+            OnlineZoeken::Leeg(*m_boom);
             m_boom->ZetOnlineZoeken(false);
         } else {
             m_boom->ZetOnlineZoeken(true);
