@@ -97,11 +97,22 @@ std::int32_t Zoekwachtrij::Positie(std::int32_t persoon) const
     return std::int32_t(std::distance(m_rij.begin(), m_rij.find(it->second.front()))) + 1;
 }
 
+void Zoekwachtrij::NieuweMatchToevoegen(const MyHeritageMatch& record)
+{
+    if (m_nieuweMatchPlek.emplace(record.personNumber, m_nieuweMatches.size()).second)
+        m_nieuweMatches.push_back(record);
+}
+
 const MyHeritageMatch* Zoekwachtrij::NieuweMatch(std::int32_t persoon) const
 {
-    for (const MyHeritageMatch& m : NieuweMatches)
-        if (m.personNumber == persoon) return &m;
-    return nullptr;
+    const auto it = m_nieuweMatchPlek.find(persoon);
+    return it == m_nieuweMatchPlek.end() ? nullptr : &m_nieuweMatches[it->second];
+}
+
+std::vector<MyHeritageMatch> Zoekwachtrij::NeemNieuweMatches()
+{
+    m_nieuweMatchPlek.clear();
+    return std::exchange(m_nieuweMatches, {});
 }
 
 void Zoekwachtrij::BeginBundel()
@@ -197,7 +208,7 @@ void Zoekwachtrij::Wis()
     m_levend = 0;
     m_bundelNieuw.clear();
     m_bundelWeg.clear();
-    NieuweMatches.clear();
+    NeemNieuweMatches();
     VerwijderJournaal();
 }
 
@@ -421,9 +432,9 @@ Bundel::~Bundel()
     // and a missing match record is made again at the next admission.
     m_rij->EindBundel(m_boom.ZoekBatch);
     // Only the outermost batch adds them.
-    if (m_rij->InBundel() || m_rij->NieuweMatches.empty()) return;
-    std::vector<MyHeritageMatch> nieuw;
-    std::swap(nieuw, m_rij->NieuweMatches);
+    if (m_rij->InBundel()) return;
+    const std::vector<MyHeritageMatch> nieuw = m_rij->NeemNieuweMatches();
+    if (nieuw.empty()) return;
     try {
         if (!m_boom.MatchesToevoegen(nieuw, true))
             LogFout(QStringLiteral("de matchgegevens van nieuwe personen zijn niet geschreven"));
@@ -478,7 +489,7 @@ bool MaakZoekOpdracht(Stamboom& boom, QuarnEntry& entry, std::int32_t reden, boo
         volgende.Add(0, 10, 0, 0);
         m.SetNextDateTime(volgende);
         if (rij)
-            rij->NieuweMatches.push_back(m);
+            rij->NieuweMatchToevoegen(m);
         else if (!boom.MatchToevoegen(m, true))
             return false;
         uit.Reason = 2;

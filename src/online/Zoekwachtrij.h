@@ -75,8 +75,10 @@ public:
     QString JournaalPad() const { return m_pad; }
 
     // Step 7's new match records of the batch, added in one call at its end.
-    std::vector<MyHeritageMatch> NieuweMatches;
+    void NieuweMatchToevoegen(const MyHeritageMatch& record);
     const MyHeritageMatch* NieuweMatch(std::int32_t persoon) const;
+    // Hands the batch's new match records over and forgets them.
+    std::vector<MyHeritageMatch> NeemNieuweMatches();
 
     // Tests only: the next appended record is written up to this many bytes,
     // then na() is called (a child test process kills itself there); < 0: whole.
@@ -103,6 +105,9 @@ private:
     int m_bundelDiepte = 0;
     std::vector<std::uint64_t> m_bundelNieuw;
     std::vector<std::uint64_t> m_bundelWeg;
+
+    std::vector<MyHeritageMatch> m_nieuweMatches;
+    std::unordered_map<std::int32_t, std::size_t> m_nieuweMatchPlek;
 
     std::uint64_t m_id = 0;
     bool m_bestaat = false;  // the journal is on disk as we left it
