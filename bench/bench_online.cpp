@@ -5,7 +5,11 @@
 // partners').
 
 #include "dates/objDate.h"
+#include "base/nsStirwen.h"
 #include "online/MatchingRequestJson.h"
+#include "online/Zoekwachtrij.h"
+#include "settings/Nsprogrammasettings.h"
+#include "settings/nsStirwenSettings.h"
 #include "personmodel/PersonComplete.h"
 #include "tree/BoomFixture.h"
 
@@ -123,7 +127,36 @@ void BM_FillMatchNames(benchmark::State& state)
     state.counters["husbands"] = double(namen.HusbandLastNames.count(QLatin1Char(',')) + 1);
 }
 
+// An edit's offer of the person with its family to the online-search queue
+// (MarkeerVoorZoeken, reason 3): 63 admission decisions, each with its request
+// document and MD5, and one journal write with sync.
+void BM_MarkeerVoorZoeken(benchmark::State& state)
+{
+    GegenereerdeBoom* b = Boom(static_cast<std::uint32_t>(state.range(0)));
+    if (!b) return state.SkipWithError("the tree could not be generated in direct mode");
+    Stamboom& boom = *b->boom;
+    nsStirwen::ReadOnlyMode = false;
+    nsStirwen::OnlineState = 0;
+    nsStirwenSettings::PreferencesOnlineServices.UseOnlineServices = true;
+    nsStirwenSettings::PreferencesOnlineServices.UseMyHeritage = true;
+    nsStirwenSettings::PreferencesOnlineServices.PrivacyFilter = true;
+    Nsprogrammasettings::ProgramSettings.OnlineService.PartnerId = QStringLiteral("bench");
+    boom.ZetOnlineZoeken(true);
+    OnlineZoeken::Maak(boom);
+    std::size_t toegelaten = 0;
+    for (auto _ : state) {
+        OnlineZoeken::MarkeerVoorZoeken(boom, b->persoon, 3, false);
+        state.PauseTiming();
+        toegelaten = OnlineZoeken::Van(boom)->Aantal();
+        OnlineZoeken::Leeg(boom);
+        state.ResumeTiming();
+    }
+    state.counters["admitted"] = double(toegelaten);
+    OnlineZoeken::Sluit(boom);
+}
+
 } // namespace
 
+BENCHMARK(BM_MarkeerVoorZoeken)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchingRequestDocument)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillMatchNames)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);

@@ -22,12 +22,14 @@
 #include "mainwindow/Opslaan.h"
 #include "mainwindow/RestoreStappen.h"
 #include "mainwindow/SamenvattingInstallatie.h"
+#include "mainwindow/Statusbalk.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "online/ThreadQuarn.h"
 #include "mainwindow/VerwantschapZijvenster.h"
 #include "mainwindow/ZijvensterSoorten.h"
 #include "mainwindow/Zijvensters.h"
 #include "media/MateriaalOrde.h"
+#include "online/Zoekwachtrij.h"
 #include "personmodel/PersoonVelden.h"
 #include "platform/CrashHandler.h"
 #include "platform/StwError.h"
@@ -204,6 +206,23 @@ void InstalleerHooks()
     InstalleerSamenvatting();
     // The online commands that read and wipe the tree's match records.
     OnlineDelen::InstalleerMatchOpslag();
+    // The online-search queue of the open tree: made at opening, offered to by
+    // the tree's operations, advanced by the idle passes through the main
+    // window's online step, shown in the status bar; an opened match page puts
+    // its person back on it (reason 3, relationship 4).
+    OnlineZoeken::Installeer();
+    OnlineZoeken::ZetStap([](Stamboom& boom) {
+        auto* hoofdvenster = dynamic_cast<TFrmPersoon*>(MainForm());
+        if (!hoofdvenster || hoofdvenster->Boom() != &boom) return;
+        if (const auto& stap = HoofdvensterDelen::Onlinestap()) stap(*hoofdvenster);
+    });
+    Statusbalk::ZetWachtrijVraag([](const Stamboom& boom) {
+        const Zoekwachtrij* rij = OnlineZoeken::Van(boom);
+        return rij && !rij->IsLeeg();
+    });
+    HoofdvensterDelen::ZetHerzoeken([](Stamboom& boom, std::uint32_t persoon) {
+        OnlineZoeken::ZoekOpdrachtToevoegen(boom, persoon, 3, 4, false);
+    });
     // The relation dialog, made once at start-up; the first persons of a new tree go through it.
     HoofdvensterDelen::ZetVensterMaker(QStringLiteral("TDlgRelatie"),
                                        [](QWidget* eigenaar) -> QWidget* { return new TDlgRelatie(eigenaar); });

@@ -14,6 +14,7 @@
 #include "mainwindow/Programma.h"
 #include "mainwindow/Zijvensters.h"
 #include "online/ThreadQuarn.h"
+#include "online/Zoekwachtrij.h"
 #include "platform/IdleSlot.h"
 #include "platform/StwThread.h"
 #include "platform/VclTypes.h"
@@ -949,6 +950,8 @@ void TFrmPersoon::LeegZoekWachtrij()
 {
     const auto& herzoek = HoofdvensterDelen::Herzoek();
     if (!m_boom || !m_boom->IsOpen() || !herzoek) return;
+    // The whole list is one batch of the queue.
+    const OnlineZoeken::Bundel bundel(*m_boom);
     while (!m_boom->MatchPaginas.empty()) {
         const std::uint32_t persoon = m_boom->MatchPaginas.top();
         m_boom->MatchPaginas.pop();

@@ -13,6 +13,7 @@
 #include "mainwindow/MenuBalkStijl.h"
 #include "mainwindow/OnlineDelen.h"
 #include "online/ThreadQuarn.h"
+#include "online/Zoekwachtrij.h"
 #include "platform/ShellOpen.h"
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenSettings.h"
@@ -114,6 +115,7 @@ void TFrmPersoon::QuarnServer()
             // Cancelled, then waited for: never cut off while the tree stays open.
             m_quarn->Stop(false);
             if (const auto& stoppen = OnlineDelen::Onlinedelen().stoppen) stoppen(*m_boom);
+            OnlineZoeken::Leeg(*m_boom);
             m_boom->ZetOnlineZoeken(false);
         } else {
             m_boom->ZetOnlineZoeken(true);

@@ -11,6 +11,7 @@
 #include "dates/objDate.h"
 #include "dates/objTime.h"
 #include "mainwindow/Zijvensters.h"
+#include "online/Zoekwachtrij.h"
 #include "platform/IdleSlot.h"
 #include "platform/StwError.h"
 #include "settings/Nsprogrammasettings.h"
@@ -69,6 +70,9 @@ bool TFrmPersoon::WijzigingenOpslaan(bool annuleren)
     StopWerker(Werker::Verwanten);
     StopWerker(Werker::PersonenInGroep);
     if (const auto& afbreken = HoofdvensterDelen::Onlineafbreken()) afbreken();
+    // With the worker cut off, the queue goes before the files close: emptied,
+    // its journal deleted, no more admissions.
+    if (m_boom) OnlineZoeken::Sluit(*m_boom);
     if (m_boom) {
         while (!m_boom->MatchPaginas.empty())
             m_boom->MatchPaginas.pop();
@@ -147,6 +151,10 @@ void TFrmPersoon::SluitStamboom()
     StopWerker(Werker::PersonenInGroep);
     // The shown person goes before the tree it reads from.
     m_persoon.reset();
+    if (m_boom) {
+        if (const auto& afbreken = HoofdvensterDelen::Onlineafbreken()) afbreken();
+        OnlineZoeken::Sluit(*m_boom);
+    }
     const bool aan = isEnabled();
     setEnabled(false);
     m_boom.reset();

@@ -31,8 +31,9 @@ KoppelGesprek Gesprek(Stamboom* boom)
     g.Informatie = [](const QString& t) { ShowInformation(t); };
     g.Fout = [](const QString& t) { ShowError(t); };
     g.Vraag = [](const QString& t) { return AskQuestion(t) != 0; };
+    // A linked person is searched online again with its family.
     g.Zoeken = [boom](std::uint32_t p) {
-        if (const auto zoek = HuidigeStamboomDiensten().OnlineZoekOpdracht) zoek(*boom, p, kReden, 0);
+        if (const auto markeer = HuidigeStamboomDiensten().MarkeerVoorZoeken) markeer(*boom, p, kReden, false);
     };
     return g;
 }

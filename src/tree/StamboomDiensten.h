@@ -75,6 +75,9 @@ struct StamboomDiensten
     // accepts requests. Empty: nothing.
     std::function<void(Stamboom* boom)> OnlineMonitor;
     std::function<void(Stamboom* boom)> OnlineWachtrij;
+    // One step of the online-search queue (VerwerkZoekwachtrij), not called
+    // while the persons-list window is active. Empty: nothing.
+    std::function<void(Stamboom& boom)> ZoekwachtrijStap;
 };
 
 // Installs the services; gives back those it replaces.

@@ -214,10 +214,12 @@ bool Stamboom::HuwelijkWijzigen(const HUWELIJK& record)
     if (Huwelijken.LeesRecordUitDataBestand(opgeslagen, entry.Record) != objDataFile::LeesOk) return false;
     if (HuwelijkGelijk(opgeslagen, record)) return true;
     if (!Huwelijken.Write(record, entry.Record, true)) return false;
-    // The online search of the two partners is queued again by the matching
-    // code once it is there.
     NaPersoonWijziging(static_cast<std::uint32_t>(record.Persoon1));
     NaPersoonWijziging(static_cast<std::uint32_t>(record.Persoon2));
+    // Both partners, each with its family, are searched online again.
+    if (const auto markeer = HuidigeStamboomDiensten().MarkeerVoorZoeken)
+        for (const std::int32_t partner : {record.Persoon1, record.Persoon2})
+            if (partner > 0) markeer(*this, static_cast<std::uint32_t>(partner), 3, false);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "base/nsStirwen.h"
 #include "base/nsStringTool.h"
 #include "settings/nsStirwenSettings.h"
+#include "tree/StamboomDiensten.h"
 #include "tree/nsStamboomSettings.h"
 
 #include <array>
@@ -170,7 +171,9 @@ bool Stamboom::InZoekwachtrij(std::uint32_t persoon) const
 
 void Stamboom::VerwerkZoekwachtrij()
 {
-    // The online-search queue takes no requests yet: a step has nothing to do.
+    // The persons-list window holds the queue while it is the active window.
+    if (PersonenlijstActief) return;
+    if (const auto stap = HuidigeStamboomDiensten().ZoekwachtrijStap) stap(*this);
 }
 
 bool Stamboom::HeeftFeiten(std::uint32_t persoon) const

@@ -1,0 +1,672 @@
+#include "online/Zoekwachtrij.h"
+
+#include "base/Log.h"
+#include "base/Md5.h"
+#include "base/nsStirwen.h"
+#include "online/MatchNames.h"
+#include "online/MatchingRequestJson.h"
+#include "online/ZoekwachtrijJournaal.h"
+#include "personmodel/PersonComplete.h"
+#include "platform/CodePage.h"
+#include "platform/FileStream.h"
+#include "platform/FileSystem.h"
+#include "platform/StwError.h"
+#include "settings/nsStirwenSettings.h"
+#include "tree/Stamboom.h"
+#include "tree/StamboomDiensten.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <utility>
+
+const char* QuarnRelatieWoord(std::int32_t relatie)
+{
+    switch (relatie) {
+    case 0: return "individual";
+    case 1: return "spouse";
+    case 2: return "parent";
+    case 3: return "child";
+    case 6: return "sibling";
+    default: return "unknown";
+    }
+}
+
+const char* QuarnRedenWoord(std::int32_t reden)
+{
+    switch (reden) {
+    case 2: return "new data";
+    case 3: return "changed data";
+    case 4: return "expired data";
+    case 5: return "changed settings";
+    case 6: return "forced";
+    default: return "unknown";
+    }
+}
+
+namespace {
+
+Zoekwachtrij::TestFouten& Fouten()
+{
+    static Zoekwachtrij::TestFouten fouten;
+    return fouten;
+}
+
+void LogFout(const QString& tekst)
+{
+    StwLog::Log(QStringLiteral("Quarn [FOUT]: ") + tekst);
+}
+
+// A journal bigger than this that holds mostly removed entries is written anew.
+constexpr std::int64_t kHerschrijfVanaf = 256 * 1024;
+
+} // namespace
+
+// ---- the queue
+
+Zoekwachtrij::Zoekwachtrij(QString journaal) : m_pad(std::move(journaal)) {}
+
+void Zoekwachtrij::ZetTestFouten(TestFouten fouten)
+{
+    Fouten() = std::move(fouten);
+}
+
+std::int64_t Zoekwachtrij::Gewicht(const QuarnEntry& e)
+{
+    return 80 + e.Label.size() * 2 + e.Json.size();
+}
+
+const QuarnEntry* Zoekwachtrij::Kop() const
+{
+    return m_rij.empty() ? nullptr : &m_rij.begin()->second;
+}
+
+const QuarnEntry* Zoekwachtrij::Eerste(std::int32_t persoon) const
+{
+    const auto it = m_perPersoon.find(persoon);
+    if (it == m_perPersoon.end() || it->second.empty()) return nullptr;
+    return &m_rij.at(it->second.front());
+}
+
+std::int32_t Zoekwachtrij::Positie(std::int32_t persoon) const
+{
+    const auto it = m_perPersoon.find(persoon);
+    if (it == m_perPersoon.end() || it->second.empty()) return 0;
+    return std::int32_t(std::distance(m_rij.begin(), m_rij.find(it->second.front()))) + 1;
+}
+
+void Zoekwachtrij::NieuweMatchToevoegen(const MyHeritageMatch& record)
+{
+    if (m_nieuweMatchPlek.emplace(record.personNumber, m_nieuweMatches.size()).second)
+        m_nieuweMatches.push_back(record);
+}
+
+const MyHeritageMatch* Zoekwachtrij::NieuweMatch(std::int32_t persoon) const
+{
+    const auto it = m_nieuweMatchPlek.find(persoon);
+    return it == m_nieuweMatchPlek.end() ? nullptr : &m_nieuweMatches[it->second];
+}
+
+std::vector<MyHeritageMatch> Zoekwachtrij::NeemNieuweMatches()
+{
+    m_nieuweMatchPlek.clear();
+    return std::exchange(m_nieuweMatches, {});
+}
+
+void Zoekwachtrij::BeginBundel()
+{
+    ++m_bundelDiepte;
+}
+
+void Zoekwachtrij::EindBundel(std::uint32_t teller)
+{
+    if (m_bundelDiepte == 0 || --m_bundelDiepte > 0) return;
+    const bool veranderd = !m_bundelNieuw.empty() || !m_bundelWeg.empty() || teller != m_teller;
+    m_teller = teller;
+    if (veranderd) {
+        std::vector<const QuarnEntry*> nieuw;
+        nieuw.reserve(m_bundelNieuw.size());
+        for (const std::uint64_t v : m_bundelNieuw)
+            nieuw.push_back(&m_rij.at(v));
+        if (!m_bundelNieuw.empty() || !m_bundelWeg.empty())
+            Schrijf(ZoekwachtrijJournaal::BundelRecord(m_id, m_teller, m_bundelWeg, nieuw));
+    }
+    m_bundelNieuw.clear();
+    m_bundelWeg.clear();
+}
+
+std::uint64_t Zoekwachtrij::Voegtoe(QuarnEntry entry)
+{
+    const std::uint64_t v = m_volgende++;
+    entry.Volgnummer = v;
+    m_levend += Gewicht(entry);
+    m_perPersoon[entry.Person].push_back(v);
+    m_rij.emplace(v, std::move(entry));
+    if (m_bundelDiepte > 0) {
+        m_bundelNieuw.push_back(v);
+    } else {
+        const QuarnEntry* e = &m_rij.at(v);
+        Schrijf(ZoekwachtrijJournaal::BundelRecord(m_id, m_teller, {}, {e}));
+    }
+    return v;
+}
+
+void Zoekwachtrij::Haal(std::uint64_t v)
+{
+    const auto it = m_rij.find(v);
+    auto& lijst = m_perPersoon[it->second.Person];
+    lijst.erase(std::find(lijst.begin(), lijst.end(), v));
+    if (lijst.empty()) m_perPersoon.erase(it->second.Person);
+    m_levend -= Gewicht(it->second);
+    m_rij.erase(it);
+}
+
+bool Zoekwachtrij::Verwijder(std::uint64_t v)
+{
+    if (m_rij.count(v) == 0) return false;
+    Haal(v);
+    if (m_bundelDiepte > 0) {
+        // One added in this batch leaves no trace in it.
+        const auto nieuw = std::find(m_bundelNieuw.begin(), m_bundelNieuw.end(), v);
+        if (nieuw != m_bundelNieuw.end())
+            m_bundelNieuw.erase(nieuw);
+        else
+            m_bundelWeg.push_back(v);
+    } else {
+        Schrijf(ZoekwachtrijJournaal::VerwijderRecord(m_id, {v}));
+    }
+    return true;
+}
+
+std::size_t Zoekwachtrij::VerwijderPersoon(std::int32_t persoon)
+{
+    const auto it = m_perPersoon.find(persoon);
+    if (it == m_perPersoon.end()) return 0;
+    const std::vector<std::uint64_t> weg = it->second;
+    BeginBundel();
+    for (const std::uint64_t v : weg)
+        Verwijder(v);
+    EindBundel(m_teller);
+    return weg.size();
+}
+
+bool Zoekwachtrij::Start(std::uint64_t v)
+{
+    const auto it = m_rij.find(v);
+    if (it == m_rij.end()) return false;
+    it->second.InProgress = true;
+    Schrijf(ZoekwachtrijJournaal::StartRecord(m_id, v));
+    return true;
+}
+
+void Zoekwachtrij::Wis()
+{
+    m_rij.clear();
+    m_perPersoon.clear();
+    m_levend = 0;
+    m_bundelNieuw.clear();
+    m_bundelWeg.clear();
+    NeemNieuweMatches();
+    VerwijderJournaal();
+}
+
+// ---- the journal
+
+void Zoekwachtrij::VerwijderJournaal()
+{
+    if (m_pad.isEmpty()) return;
+    const QFileInfo info(m_pad);
+    if ((info.exists() || info.isSymLink()) && !RemoveFile(m_pad))
+        LogFout(QStringLiteral("het journaal van de wachtrij kan niet worden verwijderd: ") + m_pad);
+    m_bestaat = false;
+    m_bytes = 0;
+}
+
+void Zoekwachtrij::SchrijfGeheel()
+{
+    if (m_rij.empty()) {
+        VerwijderJournaal();
+        return;
+    }
+    m_id = QRandomGenerator::system()->generate64();
+    std::vector<const QuarnEntry*> rij;
+    rij.reserve(m_rij.size());
+    for (const auto& [v, e] : m_rij)
+        rij.push_back(&e);
+    const QByteArray geheel = ZoekwachtrijJournaal::Geheel(m_id, m_teller, rij);
+    try {
+        WriteFileAtomic(m_pad, geheel);
+        m_bestaat = true;
+        m_bytes = geheel.size();
+    } catch (const StwError& e) {
+        LogFout(QStringLiteral("het journaal van de wachtrij kan niet worden geschreven: ") + e.Message());
+        m_bestaat = false;
+    }
+}
+
+void Zoekwachtrij::Schrijf(const QByteArray& record)
+{
+    if (m_pad.isEmpty()) return;
+    if (m_rij.empty()) {
+        // Nothing waits: nothing to put back after a crash.
+        VerwijderJournaal();
+        return;
+    }
+    if (!m_bestaat) {
+        // A new journal holds the whole queue, this change included.
+        SchrijfGeheel();
+        return;
+    }
+    try {
+        StwFileStream uit(m_pad, StwOpenMode::Write);
+        // Only our own journal, as we left it, is appended to.
+        if (uit.Size() != m_bytes) throw StwError(QStringLiteral("Journaal is gewijzigd: ") + m_pad);
+        uit.Seek(m_bytes);
+        const TestFouten& fouten = Fouten();
+        if (fouten.knipNa >= 0 && fouten.knipNa < record.size()) {
+            uit.Write(record.constData(), fouten.knipNa);
+            if (fouten.na) fouten.na();
+        }
+        uit.Write(record);
+        uit.Sync();
+        m_bytes += record.size();
+    } catch (const StwError& e) {
+        LogFout(QStringLiteral("het journaal van de wachtrij kan niet worden aangevuld: ") + e.Message());
+        SchrijfGeheel();
+        return;
+    }
+    if (m_bytes > kHerschrijfVanaf && m_bytes > 2 * m_levend + ZoekwachtrijJournaal::kHeaderBytes) SchrijfGeheel();
+}
+
+std::uint32_t Zoekwachtrij::Herstel()
+{
+    if (m_pad.isEmpty()) return 0;
+    const QFileInfo info(m_pad);
+    if (!info.exists() && !info.isSymLink()) return 0;
+    QByteArray bytes;
+    bool gelezen = false;
+    try {
+        StwFileStream in(m_pad, StwOpenMode::Read);
+        if (in.Size() <= ZoekwachtrijJournaal::kMaxBytes) {
+            bytes = in.ReadAll();
+            gelezen = true;
+        }
+    } catch (const StwError& e) {
+        LogFout(QStringLiteral("het journaal van de wachtrij kan niet worden gelezen: ") + e.Message());
+    }
+    ZoekwachtrijJournaal::Inhoud inhoud;
+    if (gelezen)
+        inhoud = ZoekwachtrijJournaal::Lees(bytes);
+    else
+        inhoud.Reden = QStringLiteral("het journaal is te groot of onleesbaar");
+    if (!inhoud.Geldig) {
+        LogFout(QStringLiteral("het journaal van de wachtrij is niet gebruikt (") + inhoud.Reden +
+                QStringLiteral("): ") + m_pad);
+    } else if (inhoud.Afgekapt) {
+        LogFout(QStringLiteral("het journaal van de wachtrij is na ") + QString::number(inhoud.Records) +
+                QStringLiteral(" records afgebroken (") + inhoud.Reden + QStringLiteral("); de rest is weggelaten: ") +
+                m_pad);
+    }
+    m_rij.clear();
+    m_perPersoon.clear();
+    m_levend = 0;
+    m_volgende = inhoud.Volgende;
+    const std::uint32_t teller = inhoud.Geldig && inhoud.Records > 0 ? inhoud.Teller : 0;
+    if (teller != 0) m_teller = teller;
+    for (QuarnEntry& e : inhoud.Rij) {
+        const std::uint64_t v = e.Volgnummer;
+        m_levend += Gewicht(e);
+        m_perPersoon[e.Person].push_back(v);
+        m_rij.emplace(v, std::move(e));
+    }
+    if (inhoud.Geldig && !m_rij.empty())
+        StwLog::Log(QStringLiteral("Quarn: wachtrij teruggezet uit het journaal: ") + QString::number(m_rij.size()) +
+                    QStringLiteral(" verzoeken"));
+    // Appended to from here on only in the form we write ourselves.
+    m_bestaat = false;
+    SchrijfGeheel();
+    return teller;
+}
+
+// ---- the queue of the open tree
+
+namespace OnlineZoeken {
+
+namespace {
+
+struct Open
+{
+    const Stamboom* boom = nullptr;
+    std::unique_ptr<Zoekwachtrij> rij;
+};
+
+Open& Huidige()
+{
+    static Open open;
+    return open;
+}
+
+bool& PauzeVlag()
+{
+    static bool pauze = false;
+    return pauze;
+}
+
+StapHaak& StapVlag()
+{
+    static StapHaak stap;
+    return stap;
+}
+
+QString JournaalVan(const Stamboom& boom)
+{
+    return boom.BasisNaam() + QStringLiteral("_zw.jnl");
+}
+
+struct UitgesteldAanbod
+{
+    std::uint32_t persoon;
+    std::int32_t reden;
+    std::int32_t relatie;
+};
+
+std::vector<UitgesteldAanbod>& Uitgesteld()
+{
+    static std::vector<UitgesteldAanbod> lijst;
+    return lijst;
+}
+
+bool& PartnerGemeld()
+{
+    static bool gemeld = false;
+    return gemeld;
+}
+
+} // namespace
+
+Zoekwachtrij* Van(const Stamboom& boom)
+{
+    Open& open = Huidige();
+    return open.boom == &boom ? open.rij.get() : nullptr;
+}
+
+void Maak(Stamboom& boom)
+{
+    Open& open = Huidige();
+    Uitgesteld().clear();
+    const bool alleenLezen = nsStirwen::ReadOnlyMode.load();
+    open.boom = &boom;
+    open.rij = std::make_unique<Zoekwachtrij>(alleenLezen ? QString() : JournaalVan(boom));
+    PartnerGemeld() = false;
+    if (alleenLezen) return;
+    if (const std::uint32_t teller = open.rij->Herstel(); teller != 0) boom.ZoekBatch = teller;
+}
+
+void Leeg(Stamboom& boom)
+{
+    if (Zoekwachtrij* rij = Van(boom)) rij->Wis();
+}
+
+void Sluit(Stamboom& boom)
+{
+    Leeg(boom);
+    boom.ZetOnlineZoeken(false);
+    Open& open = Huidige();
+    if (open.boom == &boom) {
+        open.rij.reset();
+        open.boom = nullptr;
+    }
+}
+
+Bundel::Bundel(Stamboom& boom) : m_boom(boom), m_rij(Van(boom))
+{
+    if (m_rij) m_rij->BeginBundel();
+}
+
+Bundel::~Bundel()
+{
+    if (!m_rij || Van(m_boom) != m_rij) return;
+    // The journal first: after a crash between the two the requests are back,
+    // and a missing match record is made again at the next admission.
+    m_rij->EindBundel(m_boom.ZoekBatch);
+    // Only the outermost batch adds them.
+    if (m_rij->InBundel()) return;
+    const std::vector<MyHeritageMatch> nieuw = m_rij->NeemNieuweMatches();
+    if (nieuw.empty()) return;
+    try {
+        if (!m_boom.MatchesToevoegen(nieuw, true))
+            LogFout(QStringLiteral("de matchgegevens van nieuwe personen zijn niet geschreven"));
+    } catch (const StwError& e) {
+        LogFout(QStringLiteral("de matchgegevens van nieuwe personen zijn niet geschreven: ") + e.Message());
+    }
+}
+
+bool MaakZoekOpdracht(Stamboom& boom, QuarnEntry& entry, std::int32_t reden, bool geforceerd)
+{
+    using nsStirwenSettings::PreferencesOnlineServices;
+    using nsStirwenSettings::PreferencesOnlineServicesMyHeritage;
+    // 1
+    if (reden == 0) return false;
+    // 2: the person's record and the privacy filter of the online matching.
+    const PERSOON_REC record = boom.GeefPersoon(std::uint32_t(entry.Person));
+    if (record.Persoon.Nummer == 0) return false;
+    {
+        const nsStirwen::PrivacyScope scope(PreferencesOnlineServices.PrivacyFilter);
+        if (!OnlineToegestaan(boom, record.Persoon.Nummer)) return false;
+    }
+    // 3
+    if (!geforceerd && record.Persoon.Vlag(PersoonVlag::OnlineFout)) return false;
+    // 4
+    MMAPINames namen;
+    {
+        const nsStirwen::PrivacyScope scope(PreferencesOnlineServices.PrivacyFilter);
+        FillMatchNames(boom, record.Persoon.Nummer, namen);
+    }
+    if (!namen.HasSurname()) return false;
+    // 5
+    const PersonComplete persoon(&boom, record.Persoon.Nummer, true);
+    const std::optional<QByteArray> json = BuildMatchingRequestJson(boom, persoon);
+    if (!json) return false;
+    const QByteArray ansi = UnicodeToCodePage(QString::fromUtf8(*json), CodePage::Windows1252);
+    const QByteArray id = Md5HexDigest(ansi.constData()).toLatin1();
+    // 6
+    Zoekwachtrij* rij = Van(boom);
+    const MyHeritageMatch* nieuw = rij ? rij->NieuweMatch(entry.Person) : nullptr;
+    const MyHeritageMatch opgeslagen = nieuw ? *nieuw : boom.MatchVanPersoon(entry.Person, 1);
+    const objDateTime nu;
+    QuarnEntry uit = entry;
+    uit.Json = *json;
+    uit.RequestId = id;
+    uit.ExpectedNext = opgeslagen.personNumber != 0 ? opgeslagen.GetNextDateTime() : nu;
+    uit.Label = boom.PersoonLabel(record, false);
+    // 7: a person seen for the first time.
+    if (opgeslagen.personNumber == 0) {
+        MyHeritageMatch m(entry.Person, 1);
+        m.SetCallDateTime(nu);
+        objDateTime volgende = nu;
+        volgende.Add(0, 10, 0, 0);
+        m.SetNextDateTime(volgende);
+        if (rij)
+            rij->NieuweMatchToevoegen(m);
+        else if (!boom.MatchToevoegen(m, true))
+            return false;
+        uit.Reason = 2;
+        entry = std::move(uit);
+        return true;
+    }
+    // 8
+    if (reden == 2 || reden == 3 || reden == 6) {
+        uit.Reason = reden;
+        entry = std::move(uit);
+        return true;
+    }
+    // 9: whenever due.
+    const auto& mh = PreferencesOnlineServicesMyHeritage;
+    if (objDate::Compare(nu.Date(), opgeslagen.GetNextDateTime().Date()) > 0) {
+        uit.Reason = 4;
+    } else if (opgeslagen.GetRequestMatchType() != mh.Type || opgeslagen.GetRequestPending() != mh.MatchesPending ||
+               opgeslagen.GetRequestConfirmed() != mh.MatchesConfirmed ||
+               opgeslagen.GetRequestRejected() != mh.MatchesRejected ||
+               opgeslagen.GetMinimalConfidence() != mh.MinimalConfidence) {
+        uit.Reason = 5;
+    } else if (QByteArray::fromStdString(opgeslagen.GetRequestId()) == id) {
+        return false;
+    } else {
+        const DatumTijd gewijzigd = LaatsteWijziging(record.Persoon);
+        if (objDateTime::Compare(opgeslagen.GetCallDateTime(),
+                                 objDateTime(objDate(gewijzigd.Datum), objTime(gewijzigd.Tijd))) > 0)
+            return false;
+        uit.Reason = 3;
+    }
+    entry = std::move(uit);
+    return true;
+}
+
+bool ZoekOpdrachtToevoegen(Stamboom& boom, std::uint32_t persoon, std::int32_t reden, std::int32_t relatie,
+                           bool geforceerd)
+{
+    using nsStirwenSettings::PreferencesOnlineServices;
+    Zoekwachtrij* rij = Van(boom);
+    // 1; read-only admits nothing (the decision writes match records), nor
+    // does the text maintenance's hold.
+    if (!rij || !boom.IsOpen() || !boom.OnlineZoekenAan() || PauzeVlag() || nsStirwen::ReadOnlyMode.load())
+        return false;
+    const std::int32_t status = nsStirwen::OnlineState.load();
+    if (status == 2 || status == 3 || !PreferencesOnlineServices.UseOnlineServices ||
+        !PreferencesOnlineServices.UseMyHeritage)
+        return false;
+    if (MatchingRequestOpties::UitInstellingen().PartnerId.trimmed().isEmpty()) {
+        if (!std::exchange(PartnerGemeld(), true))
+            LogFout(QStringLiteral("er is geen partner-id ingesteld; er worden geen personen aan de wachtrij "
+                                   "toegevoegd"));
+        return false;
+    }
+    const Bundel bundel(boom);
+    // 2
+    QuarnEntry entry;
+    entry.Person = std::int32_t(persoon);
+    entry.Relationship = relatie;
+    if (!MaakZoekOpdracht(boom, entry, reden, geforceerd)) return false;
+    // 3
+    if (const QuarnEntry* oud = rij->Eerste(entry.Person)) {
+        if (reden != 3 || oud->InProgress) return false;
+        if (oud->Relationship == relatie) rij->Verwijder(oud->Volgnummer);
+    }
+    // 4
+    entry.Collection = std::int32_t(boom.ZoekBatch);
+    if (!boom.MarkeertVerwanten) ++boom.ZoekBatch;
+    // 5
+    rij->Voegtoe(std::move(entry));
+    return true;
+}
+
+void MarkeerVoorZoeken(Stamboom& boom, std::uint32_t persoon, std::int32_t reden, bool geforceerd)
+{
+    if (!Van(boom)) return;
+    const Bundel bundel(boom);
+    // Cleared also when a reader throws; the admitted ones stay and are written.
+    struct Verzamel
+    {
+        Stamboom& boom;
+        bool toegelaten = false;
+        ~Verzamel()
+        {
+            boom.MarkeertVerwanten = false;
+            if (toegelaten) ++boom.ZoekBatch;
+        }
+    } verzamel{boom};
+    boom.MarkeertVerwanten = true;
+    const auto bied = [&](std::uint32_t p, std::int32_t relatie) {
+        if (ZoekOpdrachtToevoegen(boom, p, reden, relatie, geforceerd)) verzamel.toegelaten = true;
+    };
+    bied(persoon, 0);
+    PERSOON_RELATIE ouders, partners, kinderen, broersZussen;
+    boom.GetRelaties(persoon, RelatieOuder, false, ouders);
+    for (const PEREL& r : ouders)
+        bied(r.Persoon.Persoon.Nummer, 2);
+    boom.GetRelaties(persoon, RelatiePartner, false, partners);
+    for (const PEREL& r : partners)
+        bied(r.Persoon.Persoon.Nummer, 1);
+    boom.GetRelaties(persoon, RelatieKind, false, kinderen);
+    for (const PEREL& r : kinderen)
+        bied(r.Persoon.Persoon.Nummer, 3);
+    if (!ouders.empty() && boom.KinderenVanRelaties(ouders, broersZussen, false))
+        for (const PEREL& r : broersZussen)
+            if (r.Persoon.Persoon.Nummer != persoon) bied(r.Persoon.Persoon.Nummer, 6);
+}
+
+std::int32_t InZoekwachtrij(const Stamboom& boom, std::uint32_t persoon)
+{
+    const Zoekwachtrij* rij = Van(boom);
+    return rij ? rij->Positie(std::int32_t(persoon)) : 0;
+}
+
+void VerwijderPersoon(Stamboom& boom, std::uint32_t persoon)
+{
+    if (Zoekwachtrij* rij = Van(boom)) rij->VerwijderPersoon(std::int32_t(persoon));
+}
+
+void Stap(Stamboom& boom)
+{
+    if (boom.PersonenlijstActief || PauzeVlag() || !Van(boom)) return;
+    // Offers of a delete that stopped before its last step.
+    BiedUitgesteld(boom);
+    if (const StapHaak& stap = StapVlag()) stap(boom);
+}
+
+StapHaak ZetStap(StapHaak stap)
+{
+    return std::exchange(StapVlag(), std::move(stap));
+}
+
+void ZetPauze(bool pauze)
+{
+    PauzeVlag() = pauze;
+}
+
+bool Gepauzeerd()
+{
+    return PauzeVlag();
+}
+
+void BiedUitgesteld(Stamboom& boom)
+{
+    std::vector<UitgesteldAanbod> lijst;
+    std::swap(lijst, Uitgesteld());
+    if (lijst.empty() || !Van(boom)) return;
+    const Bundel bundel(boom);
+    for (const UitgesteldAanbod& a : lijst)
+        ZoekOpdrachtToevoegen(boom, a.persoon, a.reden, a.relatie, false);
+}
+
+void Installeer()
+{
+    StamboomDiensten d = HuidigeStamboomDiensten();
+    d.OnlineWachtrij = [](Stamboom* boom) {
+        if (boom) Maak(*boom);
+    };
+    // The delete cascade offers the relatives while the person's relations
+    // are still there; their requests are built once it is gone (its entries
+    // removed, the last step of the delete), so none carries the deleted person.
+    d.OnlineZoekOpdracht = [](Stamboom& boom, std::uint32_t persoon, std::int32_t reden, std::int32_t relatie) {
+        if (Van(boom)) Uitgesteld().push_back({persoon, reden, relatie});
+    };
+    d.MatchVerwijderen = [](Stamboom& boom, std::uint32_t persoon) {
+        VerwijderPersoon(boom, persoon);
+        BiedUitgesteld(boom);
+    };
+    d.MarkeerVoorZoeken = [](Stamboom& boom, std::uint32_t persoon, std::int32_t reden, bool geforceerd) {
+        MarkeerVoorZoeken(boom, persoon, reden, geforceerd);
+    };
+    d.ZoekwachtrijStap = [](Stamboom& boom) { Stap(boom); };
+    ZetStamboomDiensten(std::move(d));
+    Stamboom::SetZoekwachtrijVraag([](const Stamboom& boom, std::uint32_t persoon) {
+        const Zoekwachtrij* rij = Van(boom);
+        return rij && rij->Bevat(std::int32_t(persoon));
+    });
+    Stamboom::SetOnlinePauze([](bool pauze) { ZetPauze(pauze); });
+}
+
+} // namespace OnlineZoeken

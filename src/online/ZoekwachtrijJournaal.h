@@ -1,0 +1,80 @@
+#pragma once
+// The journal of the online-search queue: a file in the tree's working folder
+// (not a member file: it is never packed into the container) from which the
+// queue is put back after a run that ended without closing the tree.
+//
+// Layout, little-endian. A 32-byte header: "STWZWJ01", the header size (32),
+// four zero bytes, the journal's 64-bit id (random, chosen when the file is
+// written whole), four zero bytes, and the CRC-32 of the 28 bytes before it.
+// Then records: the payload length (32 bits), the kind (32 bits), the payload,
+// and the CRC-32 of the length, kind and payload, begun from the CRC-32 of the
+// journal's id, so that no record of another journal fits.
+//
+// Kinds:
+//  1 batch:  the collection counter after it, the number of entries it removes
+//            and their numbers (64 bits each), the number of entries it appends
+//            and the entries. One admission call is one batch, written and
+//            synced in one write.
+//  2 start:  the number of the entry whose request was started.
+//  3 remove: a count and the numbers of the entries removed.
+// An entry: its number (64 bits), person, relationship, collection, the date
+// and time of ExpectedNext (packed), reason, the 32 digits of RequestId, then
+// the label and the document, each as a 32-bit byte count and its UTF-8 bytes.
+//
+// Reading replays records in order. A record that is cut, fails its CRC or
+// does not fit the queue (an entry removed that is not there, a number not
+// above the last, a field out of range) ends the replay: what came before holds,
+// the rest is dropped and reported. A file above kMaxBytes, or whose header is
+// not this layout, is dropped whole. Started requests come back waiting.
+
+#include "online/QuarnEntry.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace ZoekwachtrijJournaal {
+
+inline constexpr char kMagic[8] = {'S', 'T', 'W', 'Z', 'W', 'J', '0', '1'};
+inline constexpr std::int64_t kHeaderBytes = 32;
+inline constexpr std::int64_t kMaxBytes = std::int64_t(1) << 30;
+inline constexpr std::uint32_t kMaxLabelBytes = 1u << 20;
+inline constexpr std::uint32_t kMaxJsonBytes = 64u << 20;
+
+enum class Soort : std::uint32_t
+{
+    Bundel = 1,
+    Start = 2,
+    Verwijder = 3,
+};
+
+QByteArray Header(std::uint64_t id);
+// A record of that kind around its payload, with its CRC.
+QByteArray Record(std::uint64_t id, Soort soort, const QByteArray& inhoud);
+// One record, ready to append to the journal of that id.
+QByteArray BundelRecord(std::uint64_t id, std::uint32_t teller, const std::vector<std::uint64_t>& weg,
+                        const std::vector<const QuarnEntry*>& nieuw);
+QByteArray StartRecord(std::uint64_t id, std::uint64_t volgnummer);
+QByteArray VerwijderRecord(std::uint64_t id, const std::vector<std::uint64_t>& weg);
+// A whole journal holding the queue as one batch.
+QByteArray Geheel(std::uint64_t id, std::uint32_t teller, const std::vector<const QuarnEntry*>& rij);
+
+struct Inhoud
+{
+    bool Geldig = false;          // the header is this layout (else nothing was read)
+    std::uint64_t Id = 0;
+    std::vector<QuarnEntry> Rij;  // in queue order, none InProgress
+    std::uint32_t Teller = 1;     // the collection counter (1 when no batch was read)
+    std::uint64_t Volgende = 1;   // the next entry number
+    std::int64_t GoedeBytes = 0;  // header and whole records replayed
+    std::int32_t Records = 0;
+    bool Afgekapt = false;        // bytes after GoedeBytes were dropped
+    QString Reden;                // why it was dropped or cut, for the log
+};
+
+// Replays the bytes of a journal.
+Inhoud Lees(const QByteArray& bytes);
+
+} // namespace ZoekwachtrijJournaal

@@ -1,0 +1,325 @@
+// The journal of the online-search queue is a file format: its bytes are held
+// here field by field, against a CRC-32 computed bit by bit, and a damaged
+// journal gives back exactly what came before the damage.
+
+#include "online/Zoekwachtrij.h"
+#include "online/ZoekwachtrijJournaal.h"
+
+#include "support/TempDir.h"
+
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace J = ZoekwachtrijJournaal;
+
+// CRC-32 (reflected, polynomial 0xEDB88320), bit by bit, continued from crc.
+std::uint32_t Crc32(std::uint32_t crc, const QByteArray& bytes)
+{
+    crc = ~crc;
+    for (const char c : bytes) {
+        crc ^= std::uint8_t(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1u) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return ~crc;
+}
+
+QByteArray Le32(std::uint32_t v)
+{
+    QByteArray b;
+    for (int i = 0; i < 4; ++i)
+        b += char((v >> (8 * i)) & 0xFF);
+    return b;
+}
+
+QByteArray Le64(std::uint64_t v)
+{
+    return Le32(std::uint32_t(v)) + Le32(std::uint32_t(v >> 32));
+}
+
+constexpr std::uint64_t kId = 0x0102030405060708ull;
+
+QuarnEntry Entry(std::uint64_t volgnummer, std::int32_t persoon, const QByteArray& json = "{\"a\" : \"b\"}")
+{
+    QuarnEntry e;
+    e.Volgnummer = volgnummer;
+    e.Person = persoon;
+    e.Relationship = 2;
+    e.Collection = 7;
+    e.ExpectedNext = objDateTime(objDate(0x12345678u), objTime(0x0A0B0C0Du));
+    e.Reason = 3;
+    e.Label = QStringLiteral("Jan \u00e9");
+    e.Json = json;
+    e.RequestId = "0123456789abcdef0123456789abcdef";
+    return e;
+}
+
+QByteArray EntryBytes(const QuarnEntry& e)
+{
+    const QByteArray label = e.Label.toUtf8();
+    return Le64(e.Volgnummer) + Le32(std::uint32_t(e.Person)) + Le32(std::uint32_t(e.Relationship)) +
+           Le32(std::uint32_t(e.Collection)) + Le32(e.ExpectedNext.Date().Value()) +
+           Le32(e.ExpectedNext.Time().Value()) + Le32(std::uint32_t(e.Reason)) + e.RequestId +
+           Le32(std::uint32_t(label.size())) + label + Le32(std::uint32_t(e.Json.size())) + e.Json;
+}
+
+QByteArray Sealed(std::uint64_t id, std::uint32_t soort, const QByteArray& inhoud)
+{
+    const QByteArray body = Le32(std::uint32_t(inhoud.size())) + Le32(soort) + inhoud;
+    return body + Le32(Crc32(Crc32(0, Le64(id)), body));
+}
+
+TEST(ZoekwachtrijJournaalFormaat, HeaderIsMagicSizeIdAndItsCrc)
+{
+    QByteArray verwacht("STWZWJ01", 8);
+    verwacht += Le32(32) + Le32(0) + Le64(kId) + Le32(0);
+    verwacht += Le32(Crc32(0, verwacht));
+    EXPECT_EQ(J::Header(kId).toHex(), verwacht.toHex());
+    EXPECT_EQ(J::Header(kId).left(8), QByteArray("STWZWJ01"));
+    EXPECT_EQ(J::Header(kId).mid(16, 8).toHex(), QByteArray("0807060504030201"));
+}
+
+TEST(ZoekwachtrijJournaalFormaat, RecordsByteForByte)
+{
+    const QuarnEntry a = Entry(5, 41), b = Entry(6, 42, QByteArray());
+    // A batch: counter, removals, entries.
+    EXPECT_EQ(J::BundelRecord(kId, 9, {3, 4}, {&a, &b}).toHex(),
+              Sealed(kId, 1, Le32(9) + Le32(2) + Le64(3) + Le64(4) + Le32(2) + EntryBytes(a) + EntryBytes(b)).toHex());
+    EXPECT_EQ(J::StartRecord(kId, 5).toHex(), Sealed(kId, 2, Le64(5)).toHex());
+    EXPECT_EQ(J::VerwijderRecord(kId, {5, 6}).toHex(), Sealed(kId, 3, Le32(2) + Le64(5) + Le64(6)).toHex());
+    // One literal record, so that the layout cannot drift with the helpers above.
+    EXPECT_EQ(J::StartRecord(kId, 1).left(16).toHex(), QByteArray("08000000020000000100000000000000"));
+    // The same record under another journal's id fails its CRC.
+    EXPECT_NE(J::StartRecord(kId, 1), J::StartRecord(kId + 1, 1));
+}
+
+TEST(ZoekwachtrijJournaalLezen, ReplaysBatchesStartsAndRemovals)
+{
+    const QuarnEntry a = Entry(1, 10), b = Entry(2, 11), c = Entry(3, 12);
+    const QByteArray bytes = J::Header(kId) + J::BundelRecord(kId, 4, {}, {&a, &b}) + J::StartRecord(kId, 1) +
+                             J::BundelRecord(kId, 5, {2}, {&c}) + J::VerwijderRecord(kId, {1});
+    const J::Inhoud in = J::Lees(bytes);
+    ASSERT_TRUE(in.Geldig);
+    EXPECT_FALSE(in.Afgekapt);
+    EXPECT_EQ(in.Records, 4);
+    EXPECT_EQ(in.Teller, 5u);
+    EXPECT_EQ(in.Volgende, 4u);
+    ASSERT_EQ(in.Rij.size(), 1u);
+    EXPECT_EQ(in.Rij[0], c); // every field, the document's bytes and the id included
+    // A started entry comes back waiting.
+    const J::Inhoud gestart = J::Lees(J::Header(kId) + J::BundelRecord(kId, 2, {}, {&a}) + J::StartRecord(kId, 1));
+    ASSERT_EQ(gestart.Rij.size(), 1u);
+    EXPECT_FALSE(gestart.Rij[0].InProgress);
+}
+
+// The damaged-journal fixture: three good batches, then the damage; what came
+// before the damaged record is kept whole, nothing after it is read.
+TEST(ZoekwachtrijJournaalLezen, DamageEndsTheReplayAndKeepsWhatCameBefore)
+{
+    const QuarnEntry a = Entry(1, 10), b = Entry(2, 11), c = Entry(3, 12), d = Entry(4, 13);
+    const QByteArray goed = J::Header(kId) + J::BundelRecord(kId, 2, {}, {&a}) + J::BundelRecord(kId, 3, {}, {&b}) +
+                            J::BundelRecord(kId, 4, {}, {&c});
+    const QByteArray vierde = J::BundelRecord(kId, 5, {}, {&d});
+    const QByteArray vijfde = J::VerwijderRecord(kId, {1});
+    QByteArray omgedraaid = vierde;
+    omgedraaid[40] = char(omgedraaid[40] ^ 0x01);
+    const struct
+    {
+        const char* naam;
+        QByteArray staart;
+    } gevallen[] = {
+        {"cut in the length", vierde.left(2)},
+        {"cut in the payload", vierde.left(vierde.size() - 9)},
+        {"cut before the CRC", vierde.left(vierde.size() - 4)},
+        {"a bit flipped", omgedraaid + vijfde},
+        {"a record of another journal", J::BundelRecord(kId + 1, 5, {}, {&d}) + vijfde},
+        {"removing an entry that is not there", J::VerwijderRecord(kId, {9}) + vijfde},
+        {"a number not above the last", J::BundelRecord(kId, 5, {}, {&b}) + vijfde},
+        {"an unknown kind", J::Record(kId, J::Soort(7), Le64(1)) + vijfde},
+        {"a wild length", Le32(0xFFFFFFF0u) + vierde},
+        {"a payload with bytes to spare", J::Record(kId, J::Soort::Start, Le64(1) + Le32(0)) + vijfde},
+        {"zero bytes", QByteArray(64, '\0')},
+    };
+    for (const auto& geval : gevallen) {
+        const J::Inhoud in = J::Lees(goed + geval.staart);
+        ASSERT_TRUE(in.Geldig) << geval.naam;
+        EXPECT_TRUE(in.Afgekapt) << geval.naam;
+        EXPECT_FALSE(in.Reden.isEmpty()) << geval.naam;
+        EXPECT_EQ(in.GoedeBytes, goed.size()) << geval.naam;
+        EXPECT_EQ(in.Teller, 4u) << geval.naam;
+        ASSERT_EQ(in.Rij.size(), 3u) << geval.naam;
+        EXPECT_EQ(in.Rij[0], a) << geval.naam;
+        EXPECT_EQ(in.Rij[1], b) << geval.naam;
+        EXPECT_EQ(in.Rij[2], c) << geval.naam;
+    }
+}
+
+TEST(ZoekwachtrijJournaalLezen, FieldsOutOfRangeAreDamage)
+{
+    const QuarnEntry a = Entry(1, 10);
+    const auto met = [&](auto wijzig) {
+        QuarnEntry e = Entry(2, 11);
+        wijzig(e);
+        return J::Lees(J::Header(kId) + J::BundelRecord(kId, 2, {}, {&a}) + J::BundelRecord(kId, 3, {}, {&e}));
+    };
+    const std::vector<std::pair<const char*, std::function<void(QuarnEntry&)>>> gevallen = {
+        {"person 0", [](QuarnEntry& e) { e.Person = 0; }},
+        {"negative person", [](QuarnEntry& e) { e.Person = -4; }},
+        {"reason 1 (never stored)", [](QuarnEntry& e) { e.Reason = 1; }},
+        {"reason 7", [](QuarnEntry& e) { e.Reason = 7; }},
+        {"relationship 5", [](QuarnEntry& e) { e.Relationship = 5; }},
+        {"relationship 9", [](QuarnEntry& e) { e.Relationship = 9; }},
+        {"upper-case id", [](QuarnEntry& e) { e.RequestId = "0123456789ABCDEF0123456789abcdef"; }},
+        {"short id", [](QuarnEntry& e) { e.RequestId = "0123"; }},
+    };
+    for (const auto& [naam, wijzig] : gevallen) {
+        const J::Inhoud in = met(wijzig);
+        EXPECT_TRUE(in.Afgekapt) << naam;
+        ASSERT_EQ(in.Rij.size(), 1u) << naam;
+        EXPECT_EQ(in.Rij[0], a) << naam;
+    }
+}
+
+TEST(ZoekwachtrijJournaalLezen, AnotherLayoutIsDroppedWhole)
+{
+    const QuarnEntry a = Entry(1, 10);
+    const QByteArray goed = J::Header(kId) + J::BundelRecord(kId, 2, {}, {&a});
+    QByteArray versie = goed;
+    versie[7] = '2';
+    QByteArray kop = goed;
+    kop[12] = 1;
+    for (const QByteArray& bytes : {QByteArray(), goed.left(31), versie, kop, QByteArray("STWIXJ01") + goed.mid(8)}) {
+        const J::Inhoud in = J::Lees(bytes);
+        EXPECT_FALSE(in.Geldig);
+        EXPECT_TRUE(in.Rij.empty());
+        EXPECT_FALSE(in.Reden.isEmpty());
+    }
+}
+
+// ---- the queue and its file
+
+class ZoekwachtrijBestand : public ::testing::Test
+{
+protected:
+    QString Pad() const { return dir.FilePath(QStringLiteral("boom_zw.jnl")); }
+    TempDir dir;
+};
+
+TEST_F(ZoekwachtrijBestand, EachBatchIsOneRecordAndTheEmptyQueueHasNoJournal)
+{
+    Zoekwachtrij rij(Pad());
+    rij.BeginBundel();
+    rij.Voegtoe(Entry(0, 10));
+    rij.Voegtoe(Entry(0, 11));
+    EXPECT_FALSE(QFileInfo::exists(Pad())); // nothing before the batch ends
+    rij.EindBundel(3);
+    const QByteArray eerste = dir.Read(QStringLiteral("boom_zw.jnl"));
+    ASSERT_GE(eerste.size(), 32);
+    const std::uint64_t id = qFromLittleEndian<std::uint64_t>(eerste.constData() + 16);
+    const QuarnEntry* a = &rij.Rij().at(1);
+    const QuarnEntry* b = &rij.Rij().at(2);
+    EXPECT_EQ(eerste.toHex(), (J::Header(id) + J::BundelRecord(id, 3, {}, {a, b})).toHex());
+
+    // A start and a removal append their small records to the same file.
+    ASSERT_TRUE(rij.Start(1));
+    ASSERT_TRUE(rij.Verwijder(1));
+    EXPECT_EQ(dir.Read(QStringLiteral("boom_zw.jnl")).toHex(),
+              (eerste + J::StartRecord(id, 1) + J::VerwijderRecord(id, {1})).toHex());
+    // The last entry gone: the journal goes.
+    ASSERT_TRUE(rij.Verwijder(2));
+    EXPECT_FALSE(QFileInfo::exists(Pad()));
+}
+
+TEST_F(ZoekwachtrijBestand, HerstelPutsBackOrderNumbersAndCounter)
+{
+    {
+        Zoekwachtrij rij(Pad());
+        for (int i = 0; i < 5; ++i) {
+            rij.BeginBundel();
+            QuarnEntry e = Entry(0, 20 + i, QByteArray("{\"n\" : \"") + QByteArray::number(i) + "\"}");
+            e.Collection = 100 + i;
+            rij.Voegtoe(e);
+            rij.EindBundel(std::uint32_t(101 + i));
+        }
+        rij.Verwijder(2);
+        rij.Start(1);
+    }
+    Zoekwachtrij terug(Pad());
+    EXPECT_EQ(terug.Herstel(), 105u);
+    ASSERT_EQ(terug.Aantal(), 4u);
+    std::vector<std::int32_t> personen;
+    for (const auto& [v, e] : terug.Rij()) {
+        personen.push_back(e.Person);
+        EXPECT_FALSE(e.InProgress);
+        EXPECT_EQ(e.Collection, 100 + (e.Person - 20));
+        EXPECT_EQ(e.Json, QByteArray("{\"n\" : \"") + QByteArray::number(e.Person - 20) + "\"}");
+    }
+    EXPECT_EQ(personen, (std::vector<std::int32_t>{20, 22, 23, 24}));
+    EXPECT_EQ(terug.Positie(23), 3);
+    // New entries get numbers above the ones put back.
+    terug.Voegtoe(Entry(0, 30));
+    EXPECT_EQ(terug.Rij().rbegin()->first, 6u);
+}
+
+TEST_F(ZoekwachtrijBestand, DamagedTailIsDroppedAndTheJournalWrittenAnew)
+{
+    {
+        Zoekwachtrij rij(Pad());
+        rij.Voegtoe(Entry(0, 10));
+        rij.Voegtoe(Entry(0, 11));
+    }
+    QByteArray bytes = dir.Read(QStringLiteral("boom_zw.jnl"));
+    bytes.chop(3);
+    dir.Write(QStringLiteral("boom_zw.jnl"), bytes);
+    Zoekwachtrij terug(Pad());
+    terug.Herstel();
+    ASSERT_EQ(terug.Aantal(), 1u);
+    EXPECT_EQ(terug.Kop()->Person, 10);
+    // Written anew whole: it reads back without a cut, and appends follow it.
+    terug.Voegtoe(Entry(0, 12));
+    const J::Inhoud in = J::Lees(dir.Read(QStringLiteral("boom_zw.jnl")));
+    EXPECT_FALSE(in.Afgekapt);
+    ASSERT_EQ(in.Rij.size(), 2u);
+    EXPECT_EQ(in.Rij[1].Person, 12);
+}
+
+TEST_F(ZoekwachtrijBestand, MostlyRemovedJournalIsWrittenAnewSmall)
+{
+    Zoekwachtrij rij(Pad());
+    rij.Voegtoe(Entry(0, 1)); // stays
+    const QByteArray groot(20000, 'x');
+    for (int i = 0; i < 60; ++i) {
+        const std::uint64_t v = rij.Voegtoe(Entry(0, 100 + i, groot));
+        rij.Verwijder(v);
+    }
+    EXPECT_LT(QFileInfo(Pad()).size(), 600 * 1024);
+    const J::Inhoud in = J::Lees(dir.Read(QStringLiteral("boom_zw.jnl")));
+    ASSERT_EQ(in.Rij.size(), 1u);
+    EXPECT_EQ(in.Rij[0].Person, 1);
+}
+
+TEST_F(ZoekwachtrijBestand, PersonMapFollowsReplacementAndRemoval)
+{
+    Zoekwachtrij rij(Pad());
+    const std::uint64_t a = rij.Voegtoe(Entry(0, 7));
+    rij.Voegtoe(Entry(0, 8));
+    const std::uint64_t c = rij.Voegtoe(Entry(0, 7));
+    EXPECT_EQ(rij.Positie(7), 1);
+    EXPECT_EQ(rij.Positie(8), 2);
+    rij.Verwijder(a);
+    EXPECT_EQ(rij.Eerste(7)->Volgnummer, c);
+    EXPECT_EQ(rij.Positie(7), 2);
+    EXPECT_EQ(rij.VerwijderPersoon(7), 1u);
+    EXPECT_FALSE(rij.Bevat(7));
+    EXPECT_EQ(rij.Positie(7), 0);
+    EXPECT_EQ(rij.Positie(8), 1);
+    rij.Wis();
+    EXPECT_TRUE(rij.IsLeeg());
+    EXPECT_FALSE(QFileInfo::exists(Pad()));
+}
+
+} // namespace

@@ -1,0 +1,441 @@
+// The online-search queue of an open tree: who is admitted for which reason,
+// the order and collections of an offer with the family, the replacement rules,
+// the pauses, the tree's own offers (delete, relation event) and a queue put
+// back after a crash.
+
+#include "online/Zoekwachtrij.h"
+
+#include "base/Md5.h"
+#include "base/nsStirwen.h"
+#include "online/MatchingRequestJson.h"
+#include "online/OnlineBoom.h"
+#include "online/ZoekwachtrijJournaal.h"
+#include "platform/CodePage.h"
+#include "settings/Nsprogrammasettings.h"
+#include "settings/nsStirwenSettings.h"
+#include "support/LogCapture.h"
+#include "tree/StamboomDiensten.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using nsStirwenSettings::PreferencesOnlineServices;
+using nsStirwenSettings::PreferencesOnlineServicesMyHeritage;
+using Nsprogrammasettings::ProgramSettings;
+
+objDateTime Dag(int dagen, std::uint32_t tijd = 0)
+{
+    const QDate d = QDate::currentDate().addDays(dagen);
+    return objDateTime(objDate(std::uint8_t(d.day()), std::uint8_t(d.month()), std::uint16_t(d.year())), objTime(tijd));
+}
+
+// Person 1 (Jan Dam) with father 2, mother 3, partner 4, children 5 and 6 and
+// brother 7; person 8 has no surname.
+class Wachtrij : public OnlineBoom
+{
+protected:
+    void SetUp() override
+    {
+        diensten = HuidigeStamboomDiensten();
+        vraag = Stamboom::SetZoekwachtrijVraag({});
+        pauze = Stamboom::SetOnlinePauze({});
+        online = PreferencesOnlineServices;
+        mh = PreferencesOnlineServicesMyHeritage;
+        partnerId = ProgramSettings.OnlineService.PartnerId;
+        PreferencesOnlineServices.UseOnlineServices = true;
+        PreferencesOnlineServices.UseMyHeritage = true;
+        PreferencesOnlineServices.PrivacyFilter = false;
+        PreferencesOnlineServicesMyHeritage = {};
+        ProgramSettings.OnlineService.PartnerId = QStringLiteral("partner-1");
+        nsStirwen::OnlineState = 0;
+        OnlineZoeken::Installeer();
+        OnlineBoom::SetUp();
+        Mens(1, 1, QStringLiteral("Jan"), QStringLiteral("Dam"));
+        Mens(2, 1, QStringLiteral("Piet"), QStringLiteral("Dam"));
+        Mens(3, 2, QStringLiteral("Marie"), QStringLiteral("Berg"));
+        Mens(4, 2, QStringLiteral("Anna"), QStringLiteral("Smit"));
+        Mens(5, 1, QStringLiteral("Kees"), QStringLiteral("Dam"));
+        Mens(6, 2, QStringLiteral("Lies"), QStringLiteral("Dam"));
+        Mens(7, 1, QStringLiteral("Klaas"), QStringLiteral("Dam"));
+        Mens(8, 1, QStringLiteral("Zonder"), QString());
+        Ouder(1, 2);
+        Ouder(1, 3);
+        Ouder(7, 2);
+        Ouder(7, 3);
+        Partner(4, 1);
+        Ouder(5, 1);
+        Ouder(6, 1);
+        Laad();
+        ASSERT_NE(Rij(), nullptr);
+    }
+    void TearDown() override
+    {
+        if (boom) OnlineZoeken::Sluit(*boom);
+        OnlineBoom::TearDown();
+        OnlineZoeken::ZetPauze(false);
+        OnlineZoeken::ZetStap({});
+        nsStirwen::ReadOnlyMode = false;
+        nsStirwen::OnlineState = 0;
+        PreferencesOnlineServices = online;
+        PreferencesOnlineServicesMyHeritage = mh;
+        ProgramSettings.OnlineService.PartnerId = partnerId;
+        ZetStamboomDiensten(diensten);
+        Stamboom::SetZoekwachtrijVraag(vraag);
+        Stamboom::SetOnlinePauze(pauze);
+    }
+
+    Zoekwachtrij* Rij() const { return OnlineZoeken::Van(*boom); }
+    bool Bied(std::uint32_t p, std::int32_t reden, std::int32_t relatie = 4, bool geforceerd = false)
+    {
+        return OnlineZoeken::ZoekOpdrachtToevoegen(*boom, p, reden, relatie, geforceerd);
+    }
+    std::vector<std::int32_t> Personen() const
+    {
+        std::vector<std::int32_t> uit;
+        for (const auto& [v, e] : Rij()->Rij())
+            uit.push_back(e.Person);
+        return uit;
+    }
+    // The request id the admission gives the person now.
+    QByteArray HuidigId(std::uint32_t p)
+    {
+        const PersonComplete persoon(boom.get(), p, true);
+        const QByteArray json = BuildMatchingRequestJson(*boom, persoon).value();
+        return Md5HexDigest(UnicodeToCodePage(QString::fromUtf8(json), CodePage::Windows1252).constData()).toLatin1();
+    }
+    void Opgeslagen(std::uint32_t p, const std::function<void(MyHeritageMatch&)>& vul)
+    {
+        MyHeritageMatch m(std::int32_t(p), 1);
+        m.SetCallDateTime(Dag(-1));
+        m.SetNextDateTime(Dag(1));
+        vul(m);
+        ASSERT_TRUE(boom->MatchToevoegen(m, true));
+    }
+
+    StamboomDiensten diensten;
+    Stamboom::ZoekwachtrijVraag vraag;
+    Stamboom::OnlinePauze pauze;
+    nsStirwenSettings::TPreferencesOnlineServices online;
+    nsStirwenSettings::TPreferencesOnlineServicesMyHeritage mh;
+    QString partnerId;
+};
+
+TEST_F(Wachtrij, FamilyOfSevenIsOneCollectionInTheOrderOfTheOffer)
+{
+    const std::uint32_t teller = boom->ZoekBatch;
+    OnlineZoeken::MarkeerVoorZoeken(*boom, 1, 1, false);
+    // The parents in the order of the relation index.
+    std::vector<std::int32_t> personen = Personen();
+    ASSERT_EQ(personen.size(), 7u);
+    std::sort(personen.begin() + 1, personen.begin() + 3);
+    EXPECT_EQ(personen, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7}));
+    std::vector<std::int32_t> relaties;
+    const objDateTime voor = Dag(0);
+    for (const auto& [v, e] : Rij()->Rij()) {
+        relaties.push_back(e.Relationship);
+        EXPECT_EQ(e.Collection, std::int32_t(teller));
+        EXPECT_EQ(e.Reason, 2); // all seen for the first time
+        EXPECT_FALSE(e.InProgress);
+        EXPECT_TRUE(e.Json.startsWith("{"));
+        EXPECT_EQ(e.RequestId, HuidigId(std::uint32_t(e.Person)));
+        EXPECT_EQ(e.Label, boom->PersoonLabel(boom->GeefPersoon(std::uint32_t(e.Person)), false));
+        // Each got its match record, the next request ten minutes on.
+        const MyHeritageMatch m = boom->MatchVanPersoon(e.Person, 1);
+        ASSERT_EQ(m.personNumber, e.Person);
+        objDateTime tien = m.GetCallDateTime();
+        tien.Add(0, 10, 0, 0);
+        EXPECT_EQ(m.GetNextDateTime(), tien);
+        EXPECT_EQ(objDateTime::Compare(e.ExpectedNext, voor) >= 0, true);
+    }
+    EXPECT_EQ(relaties, (std::vector<std::int32_t>{0, 2, 2, 1, 3, 3, 6}));
+    EXPECT_EQ(boom->ZoekBatch, teller + 1);
+    EXPECT_FALSE(boom->MarkeertVerwanten);
+    EXPECT_EQ(OnlineZoeken::InZoekwachtrij(*boom, 4), 4);
+    EXPECT_TRUE(boom->InZoekwachtrij(7));
+    EXPECT_FALSE(boom->InZoekwachtrij(8));
+
+    // Shown again while they wait: nobody is admitted twice, the counter stays.
+    OnlineZoeken::MarkeerVoorZoeken(*boom, 1, 1, false);
+    EXPECT_EQ(Rij()->Aantal(), 7u);
+    EXPECT_EQ(boom->ZoekBatch, teller + 1);
+}
+
+// The decision for a person with a stored match record, offered alone.
+TEST_F(Wachtrij, DecisionOnAStoredRecord)
+{
+    const QByteArray id = HuidigId(1);
+    const struct
+    {
+        const char* naam;
+        std::function<void(MyHeritageMatch&)> record;
+        std::function<void()> instelling;
+        std::int32_t reden;
+        std::int32_t verwacht; // 0: refused
+    } gevallen[] = {
+        {"expired on an earlier day, whatever the time", [](MyHeritageMatch& m) { m.SetNextDateTime(Dag(-1, 0x17000000u)); },
+         {}, 1, 4},
+        {"due later today is not expired",
+         [&](MyHeritageMatch& m) {
+             m.SetNextDateTime(Dag(0, 0));
+             m.SetRequestId(id.toStdString());
+         },
+         {}, 1, 0},
+        {"other minimal confidence", [](MyHeritageMatch&) {}, [] { PreferencesOnlineServicesMyHeritage.MinimalConfidence = 50; },
+         1, 5},
+        {"other match type", [](MyHeritageMatch&) {}, [] { PreferencesOnlineServicesMyHeritage.Type = 2; }, 1, 5},
+        {"other statuses", [](MyHeritageMatch&) {}, [] { PreferencesOnlineServicesMyHeritage.MatchesPending = true; }, 1,
+         5},
+        {"same request id", [&](MyHeritageMatch& m) { m.SetRequestId(id.toStdString()); }, {}, 1, 0},
+        {"no change since the last call", [](MyHeritageMatch& m) { m.SetRequestId("00ff"); }, {}, 1, 0},
+        {"new data keeps its reason", [&](MyHeritageMatch& m) { m.SetRequestId(id.toStdString()); }, {}, 2, 2},
+        {"changed data keeps its reason", [&](MyHeritageMatch& m) { m.SetRequestId(id.toStdString()); }, {}, 3, 3},
+        {"forced keeps its reason", [&](MyHeritageMatch& m) { m.SetRequestId(id.toStdString()); }, {}, 6, 6},
+    };
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        OnlineZoeken::Leeg(*boom);
+        (void)boom->MatchVerwijderen(MyHeritageMatch(1, 1), true);
+        PreferencesOnlineServicesMyHeritage = {};
+        Opgeslagen(1, g.record);
+        if (g.instelling) g.instelling();
+        const bool toegelaten = Bied(1, g.reden);
+        EXPECT_EQ(toegelaten, g.verwacht != 0);
+        if (toegelaten) {
+            EXPECT_EQ(Rij()->Kop()->Reason, g.verwacht);
+            EXPECT_EQ(Rij()->Kop()->ExpectedNext, boom->MatchVanPersoon(1, 1).GetNextDateTime());
+        } else {
+            EXPECT_TRUE(Rij()->IsLeeg());
+        }
+    }
+}
+
+TEST_F(Wachtrij, ChangedSinceTheLastCallIsReasonThree)
+{
+    PERSOON_REC oud = Rec(1), nieuw = oud;
+    nieuw.Persoon.Roepnaam = Tekst(stwf::Voornaam, QStringLiteral("Jantje"));
+    ASSERT_TRUE(boom->PersoonSchrijven(oud, nieuw, true)); // stamps the change
+    Opgeslagen(1, [](MyHeritageMatch& m) {
+        m.SetCallDateTime(objDateTime(objDate(1, 1, 2001), objTime(0)));
+        m.SetRequestId("00ff");
+    });
+    ASSERT_TRUE(Bied(1, 1));
+    EXPECT_EQ(Rij()->Kop()->Reason, 3);
+}
+
+TEST_F(Wachtrij, RefusedPersons)
+{
+    // The last search failed: only a forced offer admits.
+    PERSOON_REC oud = Rec(5), nieuw = oud;
+    nieuw.Persoon.ZetVlag(PersoonVlag::OnlineFout, true);
+    ASSERT_TRUE(boom->PersoonSchrijven(oud, nieuw, false));
+    EXPECT_FALSE(Bied(5, 2));
+    EXPECT_FALSE(Bied(5, 6));
+    EXPECT_TRUE(Bied(5, 6, 4, true));
+    // No surname at all: never, forced or not; no match record is made.
+    EXPECT_FALSE(Bied(8, 2));
+    EXPECT_FALSE(Bied(8, 6, 4, true));
+    EXPECT_EQ(boom->MatchVanPersoon(8, 1).personNumber, 0);
+    // Reason 0 and a person the tree does not hold.
+    EXPECT_FALSE(Bied(1, 0));
+    EXPECT_FALSE(Bied(99, 2));
+    EXPECT_EQ(Personen(), (std::vector<std::int32_t>{5}));
+}
+
+TEST_F(Wachtrij, NothingIsAdmittedWhileMatchingCannotRun)
+{
+    const struct
+    {
+        const char* naam;
+        std::function<void()> zet;
+    } gevallen[] = {
+        {"read-only", [] { nsStirwen::ReadOnlyMode = true; }},
+        {"state offline", [] { nsStirwen::OnlineState = 2; }},
+        {"state not used", [] { nsStirwen::OnlineState = 3; }},
+        {"online services off", [] { PreferencesOnlineServices.UseOnlineServices = false; }},
+        {"MyHeritage off", [] { PreferencesOnlineServices.UseMyHeritage = false; }},
+        {"the tree's online search off", [this] { boom->ZetOnlineZoeken(false); }},
+        {"text maintenance holds the queue", [] { OnlineZoeken::ZetPauze(true); }},
+        {"no partner id", [] { ProgramSettings.OnlineService.PartnerId.clear(); }},
+    };
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        g.zet();
+        LogCapture log;
+        EXPECT_FALSE(Bied(1, 6));
+        OnlineZoeken::MarkeerVoorZoeken(*boom, 1, 2, false);
+        EXPECT_TRUE(Rij()->IsLeeg());
+        EXPECT_EQ(boom->MatchVanPersoon(1, 1).personNumber, 0); // the decision wrote nothing
+        if (std::string(g.naam) == "no partner id") EXPECT_TRUE(log.Contains(QStringLiteral("Quarn [FOUT]: ")));
+        nsStirwen::ReadOnlyMode = false;
+        nsStirwen::OnlineState = 0;
+        PreferencesOnlineServices.UseOnlineServices = true;
+        PreferencesOnlineServices.UseMyHeritage = true;
+        boom->ZetOnlineZoeken(true);
+        OnlineZoeken::ZetPauze(false);
+        ProgramSettings.OnlineService.PartnerId = QStringLiteral("partner-1");
+    }
+}
+
+TEST_F(Wachtrij, QueuedPersonIsReplacedOnlyForChangedData)
+{
+    ASSERT_TRUE(Bied(1, 2, 4));
+    ASSERT_TRUE(Bied(2, 2, 4));
+    const QuarnEntry eerst = *Rij()->Kop();
+    // First seen, then offered whenever due while waiting: refused, unchanged.
+    for (const std::int32_t reden : {1, 2, 4, 5, 6}) {
+        EXPECT_FALSE(Bied(1, reden, 4)) << reden;
+        EXPECT_EQ(Personen(), (std::vector<std::int32_t>{1, 2})) << reden;
+    }
+    // Changed data with the same relationship: to the end with the new data.
+    ASSERT_TRUE(Bied(1, 3, 4));
+    EXPECT_EQ(Personen(), (std::vector<std::int32_t>{2, 1}));
+    EXPECT_EQ(Rij()->Eerste(1)->Reason, 3);
+    EXPECT_GT(Rij()->Eerste(1)->Collection, eerst.Collection);
+    EXPECT_EQ(OnlineZoeken::InZoekwachtrij(*boom, 1), 2);
+    // With another relationship the person is queued twice.
+    ASSERT_TRUE(Bied(1, 3, 0));
+    EXPECT_EQ(Personen(), (std::vector<std::int32_t>{2, 1, 1}));
+    // A started request keeps its place whatever the reason.
+    ASSERT_TRUE(Rij()->Start(Rij()->Kop()->Volgnummer));
+    for (const std::int32_t reden : {1, 2, 3, 6})
+        EXPECT_FALSE(Bied(2, reden, 4)) << reden;
+    EXPECT_EQ(Personen(), (std::vector<std::int32_t>{2, 1, 1}));
+}
+
+TEST_F(Wachtrij, BothPausesHoldTheStep)
+{
+    int stappen = 0;
+    OnlineZoeken::ZetStap([&](Stamboom&) { ++stappen; });
+    boom->PersonenlijstActief = true;
+    boom->VerwerkZoekwachtrij();
+    EXPECT_EQ(stappen, 0);
+    boom->PersonenlijstActief = false;
+    boom->VerwerkZoekwachtrij();
+    EXPECT_EQ(stappen, 1);
+    // The text maintenance's hold goes through the tree's own hook.
+    Stamboom::SetOnlinePauze({}); // put back below by Installeer's hook
+    OnlineZoeken::Installeer();
+    ASSERT_TRUE(Bied(1, 2));
+    OnlineZoeken::ZetPauze(true);
+    boom->VerwerkZoekwachtrij();
+    EXPECT_EQ(stappen, 1);
+    EXPECT_FALSE(Bied(2, 2));
+    OnlineZoeken::ZetPauze(false);
+    boom->VerwerkZoekwachtrij();
+    EXPECT_EQ(stappen, 2);
+}
+
+TEST_F(Wachtrij, DeletingAPersonQueuesItsRelativesWithoutIt)
+{
+    ASSERT_TRUE(Bied(1, 2));
+    ASSERT_TRUE(boom->PersoonVerwijderen(Rec(1)));
+    std::map<std::int32_t, std::int32_t> relatie;
+    for (const auto& [v, e] : Rij()->Rij()) {
+        EXPECT_EQ(relatie.count(e.Person), 0u) << e.Person;
+        relatie[e.Person] = e.Relationship;
+        // Built after the person was gone: no request carries it.
+        EXPECT_FALSE(e.Json.contains(IndividualId(*boom, 1).toUtf8() + "\"")) << e.Person;
+    }
+    EXPECT_EQ(relatie, (std::map<std::int32_t, std::int32_t>{{2, 2}, {3, 2}, {4, 1}, {5, 3}, {6, 3}, {7, 6}}));
+    EXPECT_FALSE(Rij()->Bevat(1));
+    EXPECT_FALSE(Bied(1, 6)); // a deleted person is never admitted
+}
+
+TEST_F(Wachtrij, ChangingARelationEventOffersBothPartnersWithTheirFamilies)
+{
+    HUWELIJK h = Huwelijk(1);
+    h.Relatievorm = RelatievormSamenleven;
+    ASSERT_TRUE(boom->HuwelijkWijzigen(h));
+    ASSERT_FALSE(Rij()->IsLeeg());
+    EXPECT_EQ(Rij()->Kop()->Person, 1);
+    EXPECT_TRUE(Rij()->Bevat(4));
+    EXPECT_TRUE(Rij()->Bevat(7)); // the sibling of the first partner
+    std::set<std::int32_t> verzamelingen;
+    for (const auto& [v, e] : Rij()->Rij())
+        verzamelingen.insert(e.Collection);
+    EXPECT_EQ(verzamelingen.size(), 2u); // one per partner's offer
+}
+
+TEST_F(Wachtrij, ClosingLeavesNoQueueAndNoJournal)
+{
+    OnlineZoeken::MarkeerVoorZoeken(*boom, 1, 2, false);
+    const QString journaal = Rij()->JournaalPad();
+    ASSERT_TRUE(QFileInfo::exists(journaal));
+    EXPECT_TRUE(journaal.startsWith(boom->Werkmap()));
+    OnlineZoeken::Sluit(*boom);
+    EXPECT_EQ(Rij(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(journaal));
+    EXPECT_FALSE(boom->OnlineZoekenAan());
+    EXPECT_FALSE(boom->InZoekwachtrij(1));
+}
+
+// A run that ended without closing: its working folder is kept and the queue
+// comes back from the journal as it was, nothing rebuilt.
+TEST_F(Wachtrij, CrashedFolderGivesTheQueueBack)
+{
+    OnlineZoeken::MarkeerVoorZoeken(*boom, 1, 2, false);
+    ASSERT_TRUE(Bied(5, 3, 4)); // person 5 again, alone
+    ASSERT_TRUE(Rij()->Start(Rij()->Kop()->Volgnummer));
+    std::vector<QuarnEntry> voor;
+    for (const auto& [v, e] : Rij()->Rij())
+        voor.push_back(e);
+    const std::uint32_t teller = boom->ZoekBatch;
+    const QString werkmap = boom->Werkmap();
+    const QString container = boom->Paden().Container();
+    // The tree object goes without the main window's close (as in a crash):
+    // its unsaved working folder stays, with the journal in it.
+    boom.reset();
+    ASSERT_TRUE(QFileInfo::exists(werkmap + QStringLiteral("/Klein1_zw.jnl")));
+    boom = std::make_unique<Stamboom>(nullptr, true);
+    ASSERT_TRUE(boom->BoomOpenen(container, false));
+    ASSERT_NE(Rij(), nullptr);
+    std::vector<QuarnEntry> na;
+    for (const auto& [v, e] : Rij()->Rij())
+        na.push_back(e);
+    voor.front().InProgress = false; // started requests wait again
+    EXPECT_EQ(na, voor);
+    EXPECT_EQ(boom->ZoekBatch, teller);
+    // The next admission goes on from there.
+    ASSERT_TRUE(Bied(4, 3, 0));
+    EXPECT_EQ(Rij()->Rij().rbegin()->second.Collection, std::int32_t(teller));
+}
+
+TEST_F(Wachtrij, UnpackedFolderHasNoQueue)
+{
+    OnlineZoeken::MarkeerVoorZoeken(*boom, 1, 2, false);
+    const QString werkmap = boom->Werkmap();
+    const QString container = boom->Paden().Container();
+    QFile bron(Rij()->JournaalPad());
+    ASSERT_TRUE(bron.open(QIODevice::ReadOnly));
+    const QByteArray journaal = bron.readAll();
+    bron.close();
+    const QString naam = QFileInfo(Rij()->JournaalPad()).fileName();
+    OnlineZoeken::Sluit(*boom);
+    ASSERT_TRUE(boom->BoomBewaren());
+    boom.reset();
+    ASSERT_FALSE(QFileInfo::exists(werkmap));
+    // A journal alone in the folder (no member file): the folder is no crashed
+    // session, the tree is unpacked anew and the journal goes with the folder.
+    ASSERT_TRUE(QDir().mkpath(werkmap));
+    QFile f(werkmap + QLatin1Char('/') + naam);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(journaal);
+    f.close();
+    boom = std::make_unique<Stamboom>(nullptr, true);
+    ASSERT_TRUE(boom->BoomOpenen(container, false));
+    ASSERT_NE(Rij(), nullptr);
+    EXPECT_TRUE(Rij()->IsLeeg());
+    EXPECT_FALSE(QFileInfo::exists(werkmap + QLatin1Char('/') + naam));
+}
+
+} // namespace
