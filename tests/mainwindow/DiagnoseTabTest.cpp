@@ -6,6 +6,7 @@
 #include "base/nsStirwen.h"
 #include "mainwindow/DiagnoseTab.h"
 #include "person/RelatieIdx.h"
+#include "settings/nsStirwenSettings.h"
 
 #include <QPlainTextEdit>
 
@@ -66,7 +67,7 @@ TEST_F(DiagnoseTabTest, PersonWithoutMediaOrRelationsGivesTheShortListing)
         kIs,
         QStringLiteral("KOPPELINGEN         %1 (Aaltje)").arg(los),
         QStringLiteral("record              %1").arg(Slot(los)),
-        QStringLiteral("Privacygevoelig"),
+        QStringLiteral("Niet privacygevoelig"),
         kStreep,
         QStringLiteral("PERSOON             %1").arg(los),
     };
@@ -76,6 +77,13 @@ TEST_F(DiagnoseTabTest, PersonWithoutMediaOrRelationsGivesTheShortListing)
     EXPECT_TRUE(memo->isReadOnly());
     EXPECT_EQ(memo->property("Tag").toInt(), 1) << "translation leaves the listing alone";
     EXPECT_EQ(memo->textCursor().position(), 0) << "the listing shows from its first line";
+    // Excluded from publication, with the general privacy filter on: private.
+    const bool actief = nsStirwenSettings::PreferencesPrivacy.Active;
+    nsStirwenSettings::PreferencesPrivacy.Active = true;
+    ASSERT_TRUE(Model().SetFlagProperty(QStringLiteral("_PRIV"), true));
+    Venster().ToonPersoon(false, false, true);
+    EXPECT_EQ(Memo().split(QLatin1Char('\n')).value(8), QStringLiteral("Privacygevoelig"));
+    nsStirwenSettings::PreferencesPrivacy.Active = actief;
 }
 
 TEST_F(DiagnoseTabTest, RelatedPersonsGetTheirOwnDumpWithSubKindSuffixes)
