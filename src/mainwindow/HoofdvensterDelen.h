@@ -293,6 +293,8 @@ public:
     virtual ~Waardenlijst() = default;
     virtual void ZetLijst(TxtFile<char16_t>* lijst, const QString& label, int soort) = 0;
     virtual QString Label() const = 0;
+    // The text of the search box: the list stands on the first text from it.
+    virtual void ZetZoektekst(const QString& tekst) = 0;
 };
 
 namespace HoofdvensterDelen {

@@ -5,6 +5,7 @@
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenSettings.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomDiensten.h"
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/persoon/TFrmPersoonPaginas.h"
 
@@ -65,9 +66,14 @@ PersoonPaginasKoppeling::PersoonPaginasKoppeling(TFrmPersoon& venster) : m_venst
         return persoon ? &persoon->Model() : nullptr;
     };
     omgeving.boom = [&venster] { return venster.Boom(); };
-    omgeving.toonPersoon = [&venster](bool herbouw, bool materiaal, int /*reden*/) {
+    omgeving.toonPersoon = [&venster](bool herbouw, bool materiaal, int reden) {
         // The side windows follow an edit, so the persons list shows the new text.
         venster.ToonPersoon(herbouw, materiaal, true);
+        // An edit with a reason offers the person for a new online search.
+        Stamboom* boom = venster.Boom();
+        if (reden == 0 || !boom || !venster.Persoon()) return;
+        const StamboomDiensten diensten = HuidigeStamboomDiensten();
+        if (diensten.MarkeerVoorZoeken) diensten.MarkeerVoorZoeken(*boom, venster.Persoon()->Nummer(), reden, false);
     };
     omgeving.gaNaar = [&venster](std::uint32_t nummer) { venster.GaNaarPersoon(nummer, true); };
     omgeving.sneltoetsen = [&venster](bool aan) { Sneltoetsen(venster, aan); };
@@ -139,6 +145,10 @@ void PersoonPaginasKoppeling::RefreshInterface(bool wisLevensloop, bool materiaa
 {
     if (!m_paginas) return;
     m_paginas->RefreshInterface(wisLevensloop, materiaal);
+    m_venster.TabFeitenVernieuwen();
+    m_venster.TabGeboorteVernieuwen();
+    m_venster.TabGroepenVernieuwen();
+    m_venster.TabDiversenVernieuwen();
     const QString titel = m_paginas->VensterTitel();
     if (!titel.isEmpty()) m_venster.setWindowTitle(titel);
 }

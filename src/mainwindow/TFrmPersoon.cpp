@@ -1,4 +1,5 @@
 #include "mainwindow/TFrmPersoon.h"
+#include "mainwindow/DiagnoseTab.h"
 #include "mainwindow/Werkbalken.h"
 
 #include "base/Log.h"
@@ -297,6 +298,7 @@ TFrmPersoon::TFrmPersoon(QWidget* owner) : StirwenForm(owner)
     VerbindBladwijzers();
     VerbindZijvensters();
     VerbindZoeken();
+    VerbindPersoonTabbladen();
     // A click on a tab is the user's change: the page then takes the focus.
     connect(PageMain->tabBar(), &QTabBar::tabBarClicked, this, [this](int index) {
         PageMain->tabBar()->setProperty("Geklikt", index != PageMain->currentIndex());
@@ -765,6 +767,7 @@ void TFrmPersoon::VensterOpbouwen(bool wisLevensloop, bool materiaal, bool zijve
     if (nsStirwen::TestMode) {
         StwLog::Log(QStringLiteral("Venster opbouwen: gereed"));
         StwLog::Log(QStringLiteral("------------------------------"));
+        VulDebugMemo(*this);
     }
 }
 

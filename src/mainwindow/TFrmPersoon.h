@@ -46,6 +46,8 @@ class QToolButton;
 class Stamboom;
 class TDlgBackup;
 class ThreadQuarn;
+class TDlgFeit;
+class TDlgGroepSelectie;
 struct NieuwPersoon;
 enum class BackupAfloop;
 
@@ -650,4 +652,77 @@ public:
 
 private:
     ConditieRegel m_zoekRegel;
+
+public:
+    // ---- the pages "Feiten" and "Groepen", the kinship-group menus and the
+    // current-field value list (TFrmPersoonFeiten.cpp, TFrmPersoonGroepen.cpp,
+    // TFrmPersoonMenus.cpp)
+    // "Huidige veld...": a new value-list window on the list that serves the
+    // focused field, with the field's text as its search text.
+    void Onderhoud1Click();
+    // The selected fact: an index into the shown person's facts (grid row - 1).
+    std::int32_t FeitRij() const;
+    // "Feit toevoegen": the fact dialog in a loop; each fact also added to the
+    // relatives its four boxes name, each with its own number.
+    void Feittoevoegen1Click();
+    void FeitWijzigenClick();
+    void FeitVerwijderenClick();
+    void PupFeitPopup(QMenu* menu);
+    // The modal run of the fact dialog (its result 1 OK, 2 cancelled, 4 next);
+    // tests install their own. Gives back the one it replaces.
+    using FeitDialoogRun = std::function<int(TDlgFeit& dialoog)>;
+    static FeitDialoogRun ZetFeitDialoogRun(FeitDialoogRun run);
+    // The kinship-group submenu of "Persoon > Groep", rebuilt as the menu opens.
+    void MenuPersoonClick();
+    // An item of a kinship-group submenu (its Tag the group number): the
+    // kinship dialog, then the condition around the shown person.
+    void GroepKiezen(QAction* item);
+    // "Toevoegen aan nieuwe groep...".
+    void MitSelectieAanNieuweGroepClick();
+    // The kinship dialog of the group commands (its result mrOk to go on);
+    // tests install their own. Gives back the one it replaces.
+    using GroepDialoogRun = std::function<int(TDlgGroepSelectie& dialoog)>;
+    static GroepDialoogRun ZetGroepDialoogRun(GroepDialoogRun run);
+    // The groups page: the selected group row, the members of one group
+    // collected by the window's PersonenInGroep worker (GroepPersonenKlaar on
+    // the main thread when it ends by itself), and the members grid's actions,
+    // which act only once the list is complete.
+    std::int32_t GroepRij() const;
+    std::int32_t GroepPersoonRij() const;
+    void GroepGekozen();
+    void GroepPersonenTonen(std::uint32_t groep);
+    void GroepPersonenKlaar(std::uint64_t opdracht, std::vector<std::uint32_t>&& leden);
+    bool GroepLedenKlaar() const { return m_groepLedenKlaar; }
+    std::uint32_t GetoondeGroep() const { return m_getoondeGroep; }
+    void GrdGroepDblClick();
+    void PupGroepPopup(QMenu* menu);
+    void MitGroepVerversenClick();
+    void GrdGroepPersonenGetDisplText(int kolom, int rij, QString& tekst) const;
+    void GrdGroepPersonenDblClick();
+    // A key released in the members grid (a Qt key code).
+    void GroepPersoonToets(int toets);
+    // The refresh of the pages "Feiten", "Geboorte", "Groepen" and "Diversen"
+    // for the shown person (TFrmPersoonTabbladen.cpp).
+    void TabFeitenVernieuwen();
+    void TabGeboorteVernieuwen();
+    void TabGroepenVernieuwen();
+    void TabDiversenVernieuwen();
+
+private:
+    void VerbindPersoonTabbladen();
+    void ZoekenNaFeit(std::int32_t reden);
+    int FeitDialoog(TDlgFeit& dialoog);
+    int GroepDialoog(TDlgGroepSelectie& dialoog);
+    void VulVerwantengroepMenu(QMenu* menu);
+    // The choice of relatives of a confirmed dialog added to the group around the shown person.
+    void GroepConditieToevoegen(std::uint32_t groep, TDlgGroepSelectie& dialoog);
+    void ActVensterGroepExecute();
+    // The kind and category position remembered by the fact command for the run.
+    std::int32_t m_feitSoort = -1;
+    std::int32_t m_feitCategorie = 0;
+    // The member collections so far; a hand-over of an earlier one is dropped.
+    std::uint64_t m_groepOpdracht = 0;
+    bool m_groepLedenKlaar = false;
+    // The group whose members were shown last.
+    std::uint32_t m_getoondeGroep = 0;
 };

@@ -7,6 +7,7 @@
 
 #include "base/Log.h"
 #include "base/Translate.h"
+#include "mainwindow/HuidigVeld.h"
 #include "mainwindow/Zijvensters.h"
 #include "platform/VclTypes.h"
 #include "settings/Nsprogrammasettings.h"
@@ -16,6 +17,8 @@
 #include "ui/TdlgQuestion.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMenu>
 
 namespace {
@@ -76,6 +79,12 @@ void TFrmPersoon::MaakWaardenlijstMenus()
         auto* menu = new QMenu(this);
         menu->setObjectName(QStringLiteral("MenuOnderhoud"));
         onderhoud->setMenu(menu);
+        // The list of the field that has the focus, on its text.
+        auto* huidig = menu->addAction(Vertaal(QStringLiteral("Huidige veld...")));
+        huidig->setObjectName(QStringLiteral("MitHuidigVeld"));
+        connect(huidig, &QAction::triggered, this, [this] { Onderhoud1Click(); });
+        m_controls.insert(huidig->objectName(), huidig);
+        menu->addSeparator();
         for (std::size_t soort = 0; soort < std::size(kWaardenlijsten); ++soort) {
             const WaardenlijstSoort& w = kWaardenlijsten[soort];
             auto* item = menu->addAction(Vertaal(QString::fromUtf8(w.tekst)));
@@ -142,6 +151,39 @@ void TFrmPersoon::Voorenroepnaam1Click(QAction* item)
         lijst->ZetLijst(m_boom->Tekstbestand(w.lijst), Vertaal(QString::fromUtf8(w.label)), soort);
     }
     venster->setWindowTitle(Vertaal(QStringLiteral("Onderhoud")) + QLatin1Char(' ') + lijst->Label());
+    venster->show();
+}
+
+void TFrmPersoon::Onderhoud1Click()
+{
+    if (!m_boom || !m_boom->IsOpen()) return;
+    const auto& maker = HoofdvensterDelen::Waardenlijstmaker();
+    if (!maker) {
+        HoofdvensterDelen::NietBeschikbaar(QStringLiteral("Huidige veld..."));
+        return;
+    }
+    // Each use opens a window of its own, not the registered value-list window.
+    StirwenForm* venster = maker(*this, *m_boom);
+    auto* lijst = dynamic_cast<Waardenlijst*>(venster);
+    if (!lijst) {
+        delete venster;
+        return;
+    }
+    venster->setAttribute(Qt::WA_DeleteOnClose);
+    venster->setWindowTitle(Vertaal(QStringLiteral("Onderhoud")) + QLatin1Char(' '));
+    QWidget* veld = focusWidget();
+    const HuidigVeld::Keuze keuze = HuidigVeld::VoorVeld(veld ? veld->objectName() : QString());
+    const QString woord = Vertaal(QString::fromUtf8(keuze.woord));
+    lijst->ZetLijst(m_boom->Tekstbestand(keuze.lijst), woord, keuze.index);
+    if (keuze.zoeken) {
+        QString tekst;
+        if (auto* edit = qobject_cast<QLineEdit*>(veld))
+            tekst = edit->text();
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(veld))
+            tekst = memo->toPlainText();
+        lijst->ZetZoektekst(tekst);
+    }
+    venster->setWindowTitle(Vertaal(QStringLiteral("Onderhoud")) + QLatin1Char(' ') + woord);
     venster->show();
 }
 

@@ -96,8 +96,8 @@ void TFrmPersoon::VerbindZijvensters()
     verbind("MenuExtraNotities", [this] { MenuExtraNotitiesClick(); });
     verbind("MitVerwantschap", [this] { MitVerwantschapClick(); });
     verbind("ActVensterVerwantschap", [this] { MitVerwantschapClick(); });
-    verbind("MitGroepen", [this] { ToonZijvenster(Zijvensters::kGroepen); });
-    verbind("ActVensterGroep", [this] { ToonZijvenster(Zijvensters::kGroepen); });
+    verbind("MitGroepen", [this] { ActVensterGroepExecute(); });
+    verbind("ActVensterGroep", [this] { ActVensterGroepExecute(); });
     verbind("Rapporten1", [this] { Rapporten1Click(); });
     verbind("ActVensterRapporten", [this] { Rapporten1Click(); });
     verbind("MitMateriaal", [this] { MitMateriaalClick(); });

@@ -56,6 +56,7 @@ constexpr Sneltoets kSneltoetsen[] = {
     {"ActBestandGedcomImport", QKeyCombination(C | S, Qt::Key_I)},
     {"ActVensterKalender", QKeyCombination(C | S, Qt::Key_K)},
     {"ActVensterMateriaal", QKeyCombination(C | S, Qt::Key_M)},
+    {"MitHuidigVeld", QKeyCombination(C | S, Qt::Key_O)},
     {"ActVensterPersonenlijst", QKeyCombination(C | S, Qt::Key_P)},
     {"ActVensterRapporten", QKeyCombination(C | S, Qt::Key_R)},
     {"MenuStamboomIntegriteit", QKeyCombination(C | S, Qt::Key_S)},

@@ -66,6 +66,12 @@ class GroepVenster
 public:
     virtual ~GroepVenster() = default;
     virtual void LeesGroepen(std::int32_t groep) = 0;
+    // Recomputes the group's members from its conditions (a kinship group
+    // through its stored kinship selection, a rule group through the selection
+    // engine), clears its out-of-date mark and writes it.
+    virtual void VoerSelectieUit(std::int32_t groep) = 0;
+    // Applies the window's settings again.
+    virtual void PasInstellingenToe() = 0;
 };
 
 // The material window (19): attaches the tree and fills its grid; then shows

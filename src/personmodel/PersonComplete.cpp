@@ -271,7 +271,7 @@ QString PersonComplete::KindKoppelingWeigering(std::uint32_t kandidaat) const
     return {};
 }
 
-bool PersonComplete::GroepPersonenOvernemen(std::uint64_t opdracht, std::vector<PERSOON_REC> personen)
+bool PersonComplete::GroepPersonenOvernemen(std::uint64_t opdracht, std::vector<std::uint32_t> personen)
 {
     if (CurrentThreadId() != m_eigenaarThread)
         throw StwError(QStringLiteral("De personen van een groep worden alleen op de hoofddraad overgenomen"));

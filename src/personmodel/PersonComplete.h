@@ -164,8 +164,10 @@ public:
     std::uint64_t GroepPersonenOpdracht() const { return m_laadTeller; }
     // Takes over the worker's result on the owner's thread; false for a result of
     // an earlier load. Called on any other thread it throws StwError.
-    bool GroepPersonenOvernemen(std::uint64_t opdracht, std::vector<PERSOON_REC> personen);
-    const std::vector<PERSOON_REC>& GroepPersonen() const { return m_groepPersonen; }
+    // The members are person numbers in display order: a group of a million
+    // members is a few megabytes, where copies of their records would be hundreds.
+    bool GroepPersonenOvernemen(std::uint64_t opdracht, std::vector<std::uint32_t> personen);
+    const std::vector<std::uint32_t>& GroepPersonen() const { return m_groepPersonen; }
 
     // ---- hooks
 
@@ -254,7 +256,7 @@ private:
     const HUWELIJK m_leegHuwelijk{};
     const PEREL m_leegePartner{};
     const PERSOON_RELATIE m_legeRelaties{};
-    std::vector<PERSOON_REC> m_groepPersonen;
+    std::vector<std::uint32_t> m_groepPersonen;
     std::map<std::uint32_t, PERSOON_REC> m_voorouders;
     std::map<std::uint32_t, PERSOON_REC> m_nazaten;
 };

@@ -319,19 +319,26 @@ std::vector<Stamboom::GroepMenuKeuze> Stamboom::GroepMenu(std::uint32_t persoon,
         if (inGebruik && groep.Soort() == GroepSoortVerwanten) groepen.push_back(groep);
     }));
     TxtFile<char16_t>* namen = Tekstbestand(stwf::GroepTekst);
+    std::vector<QString> sleutels;
     for (const GROEP& groep : groepen) {
         if (persoon != 0 && IsGroepslid(persoon, groep.Nummer()) != leden) continue;
         GroepMenuKeuze keuze;
         keuze.Titel = Vertaal(namen && groep.Naam() ? QString(namen->Tekst(groep.Naam())) : QString());
         keuze.Groep = groep.Nummer();
-        // Before the first item whose lower-cased caption is greater (ordinal).
-        const QString sleutel = keuze.Titel.toLower();
-        const auto plaats = std::find_if(uit.begin(), uit.end(), [&](const GroepMenuKeuze& k) {
-            return QString::compare(k.Titel.toLower(), sleutel, Qt::CaseSensitive) > 0;
-        });
-        uit.insert(plaats, keuze);
+        sleutels.push_back(keuze.Titel.toLower());
+        uit.push_back(std::move(keuze));
     }
-    return uit;
+    // Each item before the first whose lower-cased caption is greater (ordinal),
+    // ties in stored order: a stable sort on keys made once.
+    std::vector<std::size_t> volgorde(uit.size());
+    for (std::size_t i = 0; i < volgorde.size(); ++i) volgorde[i] = i;
+    std::stable_sort(volgorde.begin(), volgorde.end(), [&sleutels](std::size_t a, std::size_t b) {
+        return QString::compare(sleutels[a], sleutels[b], Qt::CaseSensitive) < 0;
+    });
+    std::vector<GroepMenuKeuze> gesorteerd;
+    gesorteerd.reserve(uit.size());
+    for (const std::size_t i : volgorde) gesorteerd.push_back(std::move(uit[i]));
+    return gesorteerd;
 }
 
 // ---- upkeep

@@ -291,7 +291,9 @@ public:
         m_soort = soort;
     }
     QString Label() const override { return m_label; }
+    void ZetZoektekst(const QString& tekst) override { m_zoek = tekst; }
     TxtFile<char16_t>* m_lijst = nullptr;
+    QString m_zoek;
     QString m_label;
     int m_soort = -1;
 };

@@ -276,7 +276,7 @@ TEST_F(PersonCompleteLaden, GroupPersonsAreTakenOverOnTheOwnersThreadOnly)
     bool geweigerd = false;
     std::thread werker([&] {
         try {
-            pc.GroepPersonenOvernemen(opdracht, {Rec(2)});
+            pc.GroepPersonenOvernemen(opdracht, {2u});
         } catch (const StwError&) {
             geweigerd = true;
         }
@@ -284,12 +284,12 @@ TEST_F(PersonCompleteLaden, GroupPersonsAreTakenOverOnTheOwnersThreadOnly)
     werker.join();
     EXPECT_TRUE(geweigerd);
     EXPECT_TRUE(pc.GroepPersonen().empty());
-    EXPECT_TRUE(pc.GroepPersonenOvernemen(opdracht, {Rec(2)}));
+    EXPECT_TRUE(pc.GroepPersonenOvernemen(opdracht, {2u}));
     ASSERT_EQ(pc.GroepPersonen().size(), 1u);
     // A reload empties the list and refuses a result asked before it.
     pc.Load(false);
     EXPECT_TRUE(pc.GroepPersonen().empty());
-    EXPECT_FALSE(pc.GroepPersonenOvernemen(opdracht, {Rec(2)}));
+    EXPECT_FALSE(pc.GroepPersonenOvernemen(opdracht, {2u}));
     EXPECT_TRUE(pc.GroepPersonen().empty());
 }
 

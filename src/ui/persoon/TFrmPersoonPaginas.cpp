@@ -1504,7 +1504,10 @@ void TFrmPersoonPaginas::CheckClick(QCheckBox* box)
     }
     // Stored: leaving the box later finds nothing pending.
     if (m_huidigVeld == box->objectName()) m_oudeWaarde = stand ? 1 : 0;
-    if (m_omgeving.toonPersoon) m_omgeving.toonPersoon(false, false, 1);
+    // A person just made private is offered for no online search, nor are
+    // his relatives.
+    const bool prive = stand && box->objectName() == QLatin1String("_PRIV");
+    if (m_omgeving.toonPersoon) m_omgeving.toonPersoon(false, false, prive ? 0 : 1);
 }
 
 void TFrmPersoonPaginas::SexClick()
