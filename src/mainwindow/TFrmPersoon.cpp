@@ -12,6 +12,7 @@
 #include "mainwindow/OpdrachtTerugval.h"
 #include "mainwindow/PersoonPaginasKoppeling.h"
 #include "mainwindow/Programma.h"
+#include "mainwindow/VerwantenStaat.h"
 #include "mainwindow/Zijvensters.h"
 #include "platform/IdleSlot.h"
 #include "platform/StwThread.h"
@@ -290,6 +291,7 @@ TFrmPersoon::TFrmPersoon(QWidget* owner) : StirwenForm(owner)
         }
     }
     if (const auto& maker = HoofdvensterDelen::Paginamaker()) m_paginas = maker(*this);
+    VerbindVerwanten();
     if (const auto& maker = HoofdvensterDelen::Zweefmaker()) m_zweef = maker(*this);
     VerbindBladwijzers();
     VerbindZijvensters();
@@ -665,6 +667,8 @@ void TFrmPersoon::MaakNavigatie()
 
 void TFrmPersoon::ZetStamboom(std::unique_ptr<Stamboom> boom)
 {
+    // The relatives of the old tree go before it does.
+    VerwantenLijst(PERSOON_REC());
     m_persoon.reset();
     m_terug = {};
     m_vooruit = {};
@@ -680,6 +684,7 @@ void TFrmPersoon::ZetStamboom(std::unique_ptr<Stamboom> boom)
 
 std::unique_ptr<Stamboom> TFrmPersoon::NeemStamboom()
 {
+    VerwantenLijst(PERSOON_REC());
     m_persoon.reset();
     m_terug = {};
     m_vooruit = {};
@@ -755,6 +760,9 @@ void TFrmPersoon::VensterOpbouwen(bool wisLevensloop, bool materiaal, bool zijve
     // The shown person is remembered for the next opening; the person count of
     // the record is the one the last pack wrote (unsaved persons do not count).
     if (m_boom) m_boom->Eigenschappen.HuidigePersoon = nummer;
+    // With the rebuild flag the relatives and the life course are collected
+    // anew; last, so that the progress panel the restart shows stays.
+    if (wisLevensloop) VerwantenHerstarten();
     SetIdleHandler(idle, this);
     Vullen = false;
     if (nsStirwen::TestMode) {
