@@ -27,6 +27,7 @@
 #include "ui/TdlgQuestion.h"
 #include "ui/TranslateWindow.h"
 #include "ui/WindowTools.h"
+#include "ui/grid/TAdvStringGrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -323,6 +324,12 @@ TFrmPersoon::~TFrmPersoon()
     WachtOpVeiligheidskopie();
     StopWerker(Werker::Verwanten);
     StopWerker(Werker::PersonenInGroep);
+    // The relatives grids read the window's relatives state, which goes before
+    // the tree does; closing the tree shows its progress window and handles
+    // events, so the grids may paint meanwhile: from here on they read nothing.
+    for (const char* naam : {"GrdVerwanten", "GrdVerwantenLeft", "GrdVerwantenRight", "GrdLevensloop"})
+        if (auto* grid = qobject_cast<TAdvStringGrid*>(Control(QString::fromLatin1(naam))))
+            grid->OnGetDisplText = nullptr;
     m_persoon.reset();
     qApp->removeEventFilter(this);
     ClearIdleHandler(this);

@@ -45,6 +45,9 @@ void TFrmPersoon::StopWerker(Werker soort)
     // WaitFor runs the worker's synchronised calls while it waits, so a worker
     // that asks the main thread for something on its way out still ends.
     werker->WaitFor();
+    // A stopped relatives worker hands nothing over: the progress panel it
+    // put on is text again.
+    if (soort == Werker::Verwanten) StatusVoortgangUit();
 }
 
 // ---- the shown person

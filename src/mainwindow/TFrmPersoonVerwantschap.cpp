@@ -120,7 +120,9 @@ void TFrmPersoon::StartVerwantenWerker(const PERSOON_REC& persoon, objVerwantenL
     werker->SetFreeOnTerminate(true);
     // A worker that ends without handing over (nothing to hand: stopped) is let go here.
     werker->OnTerminate = [this, zelf] {
-        if (m_verwantenWerker.get() == *zelf) static_cast<void>(m_verwantenWerker.release());
+        if (m_verwantenWerker.get() != *zelf) return;
+        static_cast<void>(m_verwantenWerker.release());
+        StatusVoortgangUit();
     };
     ZetWerker(Werker::Verwanten, std::unique_ptr<StwThread>(werker));
     werker->Start();

@@ -10,6 +10,8 @@
 #include "mainwindow/ZijvensterSoorten.h"
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenSettings.h"
+#include "tree/BoomVoortgang.h"
+#include "tree/Stamboom.h"
 #include "tree/nsStamboomSettings.h"
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/persoon/TFrmPersoonPaginas.h"
@@ -17,6 +19,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -36,15 +40,6 @@ protected:
     {
         auto* l = qobject_cast<QLabel*>(Venster().Control(QString::fromLatin1(naam)));
         return l ? l->text() : QString();
-    }
-    // Serves the worker's calls until it has handed over.
-    bool WachtOpVerwanten()
-    {
-        QElapsedTimer klok;
-        klok.start();
-        while (Venster().HeeftWerker(TFrmPersoon::Werker::Verwanten) && klok.elapsed() < 20000)
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-        return !Venster().HeeftWerker(TFrmPersoon::Werker::Verwanten);
     }
     // The row of GrdVerwanten of the person in the relatives list (-1: none).
     int RijVan(std::uint32_t persoon)
@@ -109,6 +104,53 @@ TEST_F(VerwantenPagina, NoPersonEmptiesTheTabAndStartsNoWorker)
         EXPECT_TRUE(Grid(naam)->DisplayText(1, 1).isEmpty()) << naam;
         EXPECT_TRUE(Grid(naam)->Hint().isEmpty()) << naam;
     }
+}
+
+TEST_F(VerwantenPagina, TheProgressPanelStaysOnWhileTheWorkerRunsAndGoesWithItsStop)
+{
+    Open(400);
+    TFrmPersoon& w = Venster();
+    ASSERT_TRUE(w.HeeftWerker(TFrmPersoon::Werker::Verwanten));
+    EXPECT_FALSE(w.StatusVoortgang()->isHidden()) << "opening the tree refreshed the window meanwhile";
+    w.VerversScherm();
+    ASSERT_TRUE(w.HeeftWerker(TFrmPersoon::Werker::Verwanten));
+    EXPECT_FALSE(w.StatusVoortgang()->isHidden()) << "a refresh leaves the relatives' panel on";
+    w.GaNaarPersoon(0, false);
+    EXPECT_FALSE(w.HeeftWerker(TFrmPersoon::Werker::Verwanten));
+    EXPECT_TRUE(w.StatusVoortgang()->isHidden());
+    EXPECT_EQ(w.Verwanten().Count(), 0);
+}
+
+// The window going closes its tree, which shows a progress window and handles
+// events: the relatives grids, shown and painted then, read nothing of the
+// relatives state the window has already let go.
+TEST_F(VerwantenPagina, TheGridsReadNothingWhileTheWindowGoingClosesItsTree)
+{
+    Open(40);
+    ASSERT_TRUE(WachtOpVerwanten());
+    TFrmPersoon& w = Venster();
+    w.PageMain->setCurrentWidget(qobject_cast<QWidget*>(w.Control(QStringLiteral("TabVerwanten"))));
+    ASSERT_GT(w.Verwanten().Count(), 0);
+    std::vector<QPointer<TAdvStringGrid>> grids;
+    for (const char* naam : {"GrdVerwanten", "GrdVerwantenLeft", "GrdVerwantenRight", "GrdLevensloop"})
+        grids.emplace_back(Grid(naam));
+    ASSERT_FALSE(grids[0]->DisplayText(1, 1).isEmpty()) << "the tab shows relatives";
+    bool gesloten = false;
+    QStringList gelezen;
+    Stamboom::SluitVensterMaker vorige =
+        Stamboom::SetSluitVensterMaker([&](const QString&) -> std::unique_ptr<BoomVoortgang> {
+            gesloten = true;
+            QApplication::processEvents();
+            for (const QPointer<TAdvStringGrid>& g : grids)
+                for (int rij = 1; g && rij < g->RowCount(); ++rij)
+                    for (int kolom = 0; kolom < 2; ++kolom) gelezen << g->DisplayText(kolom, rij);
+            return nullptr;
+        });
+    m_venster.reset();
+    Stamboom::SetSluitVensterMaker(std::move(vorige));
+    EXPECT_TRUE(gesloten);
+    EXPECT_FALSE(gelezen.isEmpty());
+    for (const QString& tekst : gelezen) EXPECT_TRUE(tekst.isEmpty()) << tekst.toStdString();
 }
 
 TEST_F(VerwantenPagina, ASecondPersonShownBeforeTheWorkerEndsGetsOnlyItsOwnRelatives)
