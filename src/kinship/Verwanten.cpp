@@ -57,9 +57,78 @@ void objVerwantenLijst::Wissen()
     m_personen.clear();
 }
 
-void objVerwantenLijst::Sorteer()
+namespace {
+
+// What CompareVerwantschap compares, read once per person.
+struct VerwantSleutel
 {
-    std::sort(m_volgorde.begin(), m_volgorde.end(), CompareVerwantschap{*this});
+    KinPair a;
+    KinPair b;
+    std::uint64_t datum;
+    std::int32_t tijd;
+    std::uint32_t nummer;
+};
+
+bool SleutelVoor(const VerwantSleutel& x, const VerwantSleutel& y)
+{
+    if (x.a < y.a) return true;
+    if (!(x.a == y.a)) return false;
+    if (x.b < y.b) return true;
+    if (!(x.b == y.b)) return false;
+    if (x.datum != y.datum) return x.datum < y.datum;
+    if (x.tijd != y.tijd) return x.tijd < y.tijd;
+    return x.nummer < y.nummer;
+}
+
+// Persons sorted per block, then merged pass by pass; stop is asked between blocks and merges.
+constexpr std::size_t kSorteerBlok = 32768;
+
+} // namespace
+
+bool objVerwantenLijst::Sorteer(const std::function<bool()>& gestopt)
+{
+    std::vector<VerwantSleutel> sleutels;
+    sleutels.reserve(m_volgorde.size());
+    for (const std::uint32_t n : m_volgorde) {
+        const PERSOON_REC& p = Zoek(n);
+        sleutels.push_back(VerwantSleutel{p.CodeA(), p.CodeB(), DateSortKey(EersteDatum(p.Persoon)),
+                                          static_cast<std::int32_t>(p.Persoon.GeboorteTijd), n});
+    }
+    const auto stop = [&gestopt] { return gestopt && gestopt(); };
+    const std::size_t n = sleutels.size();
+    for (std::size_t begin = 0; begin < n; begin += kSorteerBlok) {
+        if (stop()) return false;
+        std::sort(sleutels.begin() + std::ptrdiff_t(begin),
+                  sleutels.begin() + std::ptrdiff_t(std::min(n, begin + kSorteerBlok)), SleutelVoor);
+    }
+    std::vector<VerwantSleutel> buffer(n);
+    for (std::size_t breedte = kSorteerBlok; breedte < n; breedte *= 2) {
+        for (std::size_t begin = 0; begin < n; begin += 2 * breedte) {
+            if (stop()) return false;
+            const auto b = sleutels.begin() + std::ptrdiff_t(begin);
+            const auto m = sleutels.begin() + std::ptrdiff_t(std::min(n, begin + breedte));
+            const auto e = sleutels.begin() + std::ptrdiff_t(std::min(n, begin + 2 * breedte));
+            std::merge(b, m, m, e, buffer.begin() + std::ptrdiff_t(begin), SleutelVoor);
+        }
+        sleutels.swap(buffer);
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        m_volgorde[i] = sleutels[i].nummer;
+    return true;
+}
+
+void objVerwantenLijst::Verwijder(const std::function<bool(const PERSOON_REC&)>& weg)
+{
+    std::vector<std::uint32_t> blijft;
+    blijft.reserve(m_volgorde.size());
+    for (const std::uint32_t n : m_volgorde) {
+        const auto it = m_personen.find(n);
+        if (it != m_personen.end() && weg(it->second))
+            m_personen.erase(it);
+        else
+            blijft.push_back(n);
+    }
+    m_volgorde.swap(blijft);
 }
 
 bool CompareVerwantschap::operator()(std::uint32_t a, std::uint32_t b) const
@@ -96,6 +165,7 @@ void Reference::Gemeten(const std::function<void()>& call)
         const auto duur =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin);
         m_langste = std::max<std::int64_t>(m_langste, duur.count());
+        m_totaal += duur.count();
     });
 }
 

@@ -36,8 +36,12 @@ public:
     // Appends a copy when the number is not there yet.
     void Toevoegen(const PERSOON_REC& persoon);
     void Wissen();
-    // Orders the list with CompareVerwantschap.
-    void Sorteer();
+    // Orders the list with CompareVerwantschap, from keys read once per person.
+    // gestopt, when given, is asked between steps; when it answers true the sort
+    // is given up and the order stays as it was. True when the list is ordered.
+    bool Sorteer(const std::function<bool()>& gestopt = {});
+    // Takes every person for which weg answers true out of the list.
+    void Verwijder(const std::function<bool(const PERSOON_REC&)>& weg);
     const std::vector<std::uint32_t>& Volgorde() const { return m_volgorde; }
 
 private:
@@ -62,8 +66,10 @@ public:
     Reference(const Stamboom& tree, const PERSOON_REC& referentie, objVerwantenLijst& lijst, int graad,
               Voortgang voortgang);
 
-    // The longest synchronised call of the run, in microseconds (benchmarks).
+    // The longest synchronised call of the run and all of them together, in
+    // microseconds (benchmarks).
     std::int64_t LangsteAanroep() const { return m_langste; }
+    std::int64_t TotaleAanroepen() const { return m_totaal; }
 
 protected:
     void Execute() override;
@@ -81,8 +87,12 @@ private:
     // Handles up to a bounded number of children on the stack; true when the
     // descent is done.
     bool Daal(std::vector<Stap>& stapel, std::uint64_t c);
+
+protected:
+    // Runs the call on the main thread, measured.
     void Gemeten(const std::function<void()>& call);
 
+private:
     const Stamboom& m_tree;
     PERSOON_REC m_referentie;
     objVerwantenLijst& m_lijst;
@@ -91,6 +101,7 @@ private:
     int m_graad;
     Voortgang m_voortgang;
     std::int64_t m_langste = 0;
+    std::int64_t m_totaal = 0;
 };
 
 class ThreadVerwanten

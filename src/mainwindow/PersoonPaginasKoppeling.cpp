@@ -1,6 +1,7 @@
 #include "mainwindow/PersoonPaginasKoppeling.h"
 
 #include "mainwindow/TFrmPersoon.h"
+#include "mainwindow/ZijvensterSoorten.h"
 #include "base/Translate.h"
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenSettings.h"
@@ -230,4 +231,14 @@ void InstalleerPersoonPaginas()
     });
     HoofdvensterDelen::ZetPaginaMaker(
         [](TFrmPersoon& venster) { return std::make_unique<PersoonPaginasKoppeling>(venster); });
+    // The relatives page: restarted with the reference person, its life course
+    // rebuilt after a change of a relation form, its selected relative for
+    // "Verwantschap..." while it is the active page.
+    TFrmPersoon::ZetVerwantenHerstart([](TFrmPersoon& venster) { venster.VerwantenHerstarten(); });
+    TFrmPersoon::ZetLevensloopBouwer([](TFrmPersoon& venster) { venster.BouwLevensloop(); });
+    Zijvensters::ZetGekozenVerwant([](const TFrmPersoon& venster) -> std::optional<std::uint32_t> {
+        const QWidget* pagina = venster.PageMain ? venster.PageMain->currentWidget() : nullptr;
+        if (!pagina || pagina->objectName() != QLatin1String("TabVerwanten")) return std::nullopt;
+        return venster.GekozenVerwant();
+    });
 }

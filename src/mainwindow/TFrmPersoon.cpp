@@ -13,6 +13,7 @@
 #include "mainwindow/OpdrachtTerugval.h"
 #include "mainwindow/PersoonPaginasKoppeling.h"
 #include "mainwindow/Programma.h"
+#include "mainwindow/VerwantenStaat.h"
 #include "mainwindow/Zijvensters.h"
 #include "online/ThreadQuarn.h"
 #include "online/Zoekwachtrij.h"
@@ -29,6 +30,7 @@
 #include "ui/TdlgQuestion.h"
 #include "ui/TranslateWindow.h"
 #include "ui/WindowTools.h"
+#include "ui/grid/TAdvStringGrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -294,6 +296,7 @@ TFrmPersoon::TFrmPersoon(QWidget* owner) : StirwenForm(owner)
         }
     }
     if (const auto& maker = HoofdvensterDelen::Paginamaker()) m_paginas = maker(*this);
+    VerbindVerwanten();
     if (const auto& maker = HoofdvensterDelen::Zweefmaker()) m_zweef = maker(*this);
     VerbindBladwijzers();
     VerbindZijvensters();
@@ -328,6 +331,12 @@ TFrmPersoon::~TFrmPersoon()
     WachtOpVeiligheidskopie();
     StopWerker(Werker::Verwanten);
     StopWerker(Werker::PersonenInGroep);
+    // The relatives grids read the window's relatives state, which goes before
+    // the tree does; closing the tree shows its progress window and handles
+    // events, so the grids may paint meanwhile: from here on they read nothing.
+    for (const char* naam : {"GrdVerwanten", "GrdVerwantenLeft", "GrdVerwantenRight", "GrdLevensloop"})
+        if (auto* grid = qobject_cast<TAdvStringGrid*>(Control(QString::fromLatin1(naam))))
+            grid->OnGetDisplText = nullptr;
     m_persoon.reset();
     qApp->removeEventFilter(this);
     ClearIdleHandler(this);
@@ -672,6 +681,8 @@ void TFrmPersoon::MaakNavigatie()
 
 void TFrmPersoon::ZetStamboom(std::unique_ptr<Stamboom> boom)
 {
+    // The relatives of the old tree go before it does.
+    VerwantenLijst(PERSOON_REC());
     m_persoon.reset();
     m_terug = {};
     m_vooruit = {};
@@ -687,6 +698,7 @@ void TFrmPersoon::ZetStamboom(std::unique_ptr<Stamboom> boom)
 
 std::unique_ptr<Stamboom> TFrmPersoon::NeemStamboom()
 {
+    VerwantenLijst(PERSOON_REC());
     m_persoon.reset();
     m_terug = {};
     m_vooruit = {};
@@ -762,6 +774,9 @@ void TFrmPersoon::VensterOpbouwen(bool wisLevensloop, bool materiaal, bool zijve
     // The shown person is remembered for the next opening; the person count of
     // the record is the one the last pack wrote (unsaved persons do not count).
     if (m_boom) m_boom->Eigenschappen.HuidigePersoon = nummer;
+    // With the rebuild flag the relatives and the life course are collected
+    // anew; last, so that the progress panel the restart shows stays.
+    if (wisLevensloop) VerwantenHerstarten();
     SetIdleHandler(idle, this);
     Vullen = false;
     if (nsStirwen::TestMode) {

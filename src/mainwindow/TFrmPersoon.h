@@ -49,6 +49,9 @@ class ThreadQuarn;
 class TDlgFeit;
 class TDlgGroepSelectie;
 struct NieuwPersoon;
+struct VerwantenStaat;
+class Levensloop;
+class objVerwantenLijst;
 enum class BackupAfloop;
 
 class TFrmPersoon : public StirwenForm
@@ -112,6 +115,8 @@ public:
     // Takes over a running worker; a worker of that kind still held is stopped first.
     void ZetWerker(Werker soort, std::unique_ptr<StwThread> werker);
     bool HeeftWerker(Werker soort) const;
+    // The worker of that kind held now (none: none).
+    const StwThread* HuidigeWerker(Werker soort) const;
     // Asks the worker to end, waits for it (serving its synchronised calls) and
     // deletes it.
     void StopWerker(Werker soort);
@@ -278,6 +283,7 @@ private:
     QString m_boomTitel;
     std::unique_ptr<StwThread> m_verwantenWerker;
     std::unique_ptr<StwThread> m_groepWerker;
+    std::unique_ptr<VerwantenStaat> m_verwanten;
     QHash<int, QMenu*> m_familieMenus;
     // Per go-to list: the number of items its menu shows, and whether its
     // items are still to be made (they are made when the menu opens).
@@ -638,6 +644,40 @@ public:
 private:
     void MaakStatusbalk();
     QProgressBar* m_voortgang = nullptr;
+
+public:
+    // ---- the relatives tab and the life course (TFrmPersoonVerwantschap.cpp)
+    // Restarts the relatives of the person: the worker held as Werker::Verwanten
+    // is stopped, the tab and the life course emptied and, for a person (number
+    // not 0), a new worker started that collects, completes and orders them.
+    void VerwantenLijst(const PERSOON_REC& persoon);
+    // The same for the shown person (none: the tab emptied).
+    void VerwantenHerstarten();
+    // The worker's progress, on the main thread.
+    void VerwantenVoortgang(int maximum, int positie);
+    // The end: the received list and life course shown.
+    void VerwantenGereed();
+    // Rebuilds the life course from the relatives at hand (after a change of a
+    // relation form); while the relatives are still being collected they are
+    // collected anew.
+    void BouwLevensloop();
+    // The relationship line of the selected relative.
+    void Verwantschapslijn();
+    // The index in the relatives list of the selected row of GrdVerwanten.
+    int VerwantRij() const;
+    // The relative of that row; 0 when the list is empty.
+    std::uint32_t GekozenVerwant() const;
+    // The relatives as the tab shows them, and the two ancestor lines'
+    // person numbers from the start person up.
+    const objVerwantenLijst& Verwanten() const;
+    std::vector<std::uint32_t> Voorouderlijn(int lijn) const;
+
+private:
+    void VerbindVerwanten();
+    // Starts the worker for the person; voltooien: lijst is the list at hand,
+    // completed without collecting; otherwise lijst is the old list to free.
+    void StartVerwantenWerker(const PERSOON_REC& persoon, objVerwantenLijst lijst, bool voltooien);
+    std::vector<Levensloop>* LevensloopVanPersoon() const;
 
 public:
     // ---- the tree search and the summary window (TFrmPersoonZoeken.cpp)

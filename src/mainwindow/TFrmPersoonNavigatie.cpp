@@ -25,6 +25,11 @@ void TFrmPersoon::ZetWerker(Werker soort, std::unique_ptr<StwThread> werker)
     (soort == Werker::Verwanten ? m_verwantenWerker : m_groepWerker) = std::move(werker);
 }
 
+const StwThread* TFrmPersoon::HuidigeWerker(Werker soort) const
+{
+    return (soort == Werker::Verwanten ? m_verwantenWerker : m_groepWerker).get();
+}
+
 bool TFrmPersoon::HeeftWerker(Werker soort) const
 {
     return (soort == Werker::Verwanten ? m_verwantenWerker : m_groepWerker) != nullptr;
@@ -40,6 +45,9 @@ void TFrmPersoon::StopWerker(Werker soort)
     // WaitFor runs the worker's synchronised calls while it waits, so a worker
     // that asks the main thread for something on its way out still ends.
     werker->WaitFor();
+    // A stopped relatives worker hands nothing over: the progress panel it
+    // put on is text again.
+    if (soort == Werker::Verwanten) StatusVoortgangUit();
 }
 
 // ---- the shown person
@@ -47,11 +55,13 @@ void TFrmPersoon::StopWerker(Werker soort)
 void TFrmPersoon::ZetPersoon(std::uint32_t nummer)
 {
     m_persoon.reset();
-    if (nummer == 0 || !m_boom) return;
+    // No person: an empty relatives tab and no worker.
+    if (nummer == 0 || !m_boom) return VerwantenLijst(PERSOON_REC());
     if (const auto& maker = HoofdvensterDelen::Persoonmaker())
         m_persoon = maker(*m_boom, nummer);
     else
         m_persoon = std::make_unique<LijstPersoon>(*m_boom, nummer);
+    if (!m_persoon) VerwantenLijst(PERSOON_REC());
 }
 
 void TFrmPersoon::GaNaarPersoon(std::uint32_t nummer, bool push)

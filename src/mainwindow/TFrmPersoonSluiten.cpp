@@ -147,9 +147,9 @@ void TFrmPersoon::SluitStamboom()
     pagTabPersoon->hide();
     m_vooruit = {};
     m_terug = {};
-    StopWerker(Werker::Verwanten);
     StopWerker(Werker::PersonenInGroep);
-    // The shown person goes before the tree it reads from.
+    // The relatives (and their worker) and the shown person go before the tree they read from.
+    VerwantenLijst(PERSOON_REC());
     m_persoon.reset();
     if (m_boom) {
         if (const auto& afbreken = HoofdvensterDelen::Onlineafbreken()) afbreken();

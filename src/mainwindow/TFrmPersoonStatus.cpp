@@ -115,10 +115,13 @@ void TFrmPersoon::StatusVoortgangAan()
 
 void TFrmPersoon::StatusVoortgangUit()
 {
-    m_voortgang->hide();
     m_voortgang->setMinimum(0);
     m_voortgang->setMaximum(0);
     m_voortgang->setValue(0);
+    // While the relatives are being collected the panel is theirs: a refresh or
+    // another command's end leaves it on, their end or stop takes it off.
+    if (HeeftWerker(Werker::Verwanten)) return;
+    m_voortgang->hide();
     m_status[Statusbalk::Voortgang]->setFrameShape(QFrame::NoFrame);
 }
 

@@ -26,6 +26,7 @@ public:
     std::int32_t Waarde2 = 0;
     std::uint8_t Markering = 0;         // the builder's wording flag
     std::uint8_t TweedeMarkering = 0;
+    std::uint8_t Zekerheid = 0;         // the certainty of the relative, 0 to 3
 };
 
 // Date, then time, relation code and relation type (as a 16-bit value).

@@ -1583,41 +1583,54 @@ bool objIndexFile::ChangeEntries(const std::vector<const void*>& remove,
     CloseGaps(sortedGone);
 
     // Inserts: each one's position at its turn, counted over the array after the
-    // removals and the inserts before it, and its bytes as stored.
-    struct Placed
-    {
-        std::uint32_t position; // in the array as it grows; later inserts move it
-        std::uint32_t turn;
-    };
-    std::vector<std::uint32_t> insertedAt(insert.size());
-    std::vector<char> insertedBytes(insert.size() * size, 0);
-    std::vector<Placed> placed;
-    placed.reserve(insert.size());
-    for (std::size_t i = 0; i < insert.size(); ++i) {
-        char* stored = insertedBytes.data() + i * size;
-        m_copy(stored, insert[i], true);
-        std::int32_t before = 0;
+    // removals and the inserts before it, and its bytes as stored. An insert
+    // stands behind the entries of the array with a smaller key (before) and
+    // behind the earlier inserts with a smaller key; of equal keys the later
+    // insert stands in front. Counted by key rank, so many inserts (a bulk of
+    // one key) cost n log n, not n squared.
+    const std::size_t n = insert.size();
+    std::vector<std::uint32_t> insertedAt(n);
+    std::vector<char> insertedBytes(n * size, 0);
+    std::vector<std::uint32_t> before(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        m_copy(insertedBytes.data() + i * size, insert[i], true);
+        std::int32_t first = 0;
         if (m_count > 0)
-            BinarySearch(insert[i], before, m_entries, static_cast<std::int32_t>(size),
+            BinarySearch(insert[i], first, m_entries, static_cast<std::int32_t>(size),
                          static_cast<std::int32_t>(m_count), compare.function, compare.owner);
-        auto position = static_cast<std::uint32_t>(before);
-        for (const Placed& p : placed)
-            if (compare.function(compare.owner, insert[i], insertedBytes.data() + p.turn * size) > 0)
-                ++position;
-        for (Placed& p : placed)
-            if (p.position >= position) ++p.position;
-        placed.push_back({position, static_cast<std::uint32_t>(i)});
-        insertedAt[i] = position;
+        before[i] = static_cast<std::uint32_t>(first);
     }
-    std::sort(placed.begin(), placed.end(),
-              [](const Placed& a, const Placed& b) { return a.position < b.position; });
+    const auto stored = [&](std::size_t i) { return insertedBytes.data() + i * size; };
+    // The inserts by key, equal keys the later turn first: their final order.
+    std::vector<std::uint32_t> byKey(n);
+    for (std::size_t i = 0; i < n; ++i)
+        byKey[i] = static_cast<std::uint32_t>(n - 1 - i);
+    std::stable_sort(byKey.begin(), byKey.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return compare.function(compare.owner, insert[a], stored(b)) < 0;
+    });
+    std::vector<std::uint32_t> rank(n, 0); // 1-based; equal keys share one
+    for (std::size_t k = 0, r = 0; k < n; ++k) {
+        if (k == 0 || compare.function(compare.owner, insert[byKey[k - 1]], stored(byKey[k])) != 0) ++r;
+        rank[byKey[k]] = static_cast<std::uint32_t>(r);
+    }
+    {
+        std::vector<std::uint32_t> tree(n + 1, 0); // inserts so far by rank (Fenwick)
+        for (std::size_t i = 0; i < n; ++i) {
+            std::uint32_t smaller = 0;
+            for (std::size_t k = rank[i] - 1; k > 0; k -= k & (~k + 1))
+                smaller += tree[k];
+            for (std::size_t k = rank[i]; k <= n; k += k & (~k + 1))
+                ++tree[k];
+            insertedAt[i] = before[i] + smaller;
+        }
+    }
     std::vector<std::uint32_t> finalPositions;
     std::vector<char> finalBytes;
-    finalPositions.reserve(placed.size());
-    finalBytes.reserve(placed.size() * size);
-    for (const Placed& p : placed) {
-        finalPositions.push_back(p.position);
-        const char* b = insertedBytes.data() + p.turn * size;
+    finalPositions.reserve(n);
+    finalBytes.reserve(n * size);
+    for (std::size_t k = 0; k < n; ++k) {
+        finalPositions.push_back(before[byKey[k]] + static_cast<std::uint32_t>(k));
+        const char* b = stored(byKey[k]);
         finalBytes.insert(finalBytes.end(), b, b + size);
     }
     // What undoes the change: the inserts out, the removed entries back.

@@ -5,6 +5,7 @@
 #include "tree/Stamboom.h"
 #include "tree/StamboomIndexen.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -75,6 +76,41 @@ bool ConditiesVervangen(Stamboom& boom, std::uint32_t groep, std::vector<Conditi
         if (boom.Condities.Delete(entry.Record, true)) continue;
         Stamboom::LogRegel(boom.Condities.GetAlias() + QStringLiteral(": conditie zonder index blijft staan in slot ") +
                            QString::number(entry.Record));
+    }
+    return true;
+}
+
+bool NieuweCondities(Stamboom& boom, std::uint32_t groep, const std::vector<std::uint32_t>& personen,
+                     const VerwantenKeuze& keuze)
+{
+    if (groep == 0) return false;
+    if (personen.empty()) return true;
+    if (personen.size() > std::size_t{UINT32_MAX} - boom.Condities.Count()) return false;
+
+    // The records as NieuweConditie makes them, in the slots after the last one.
+    const std::uint32_t eerste = boom.Condities.Count();
+    std::vector<Conditie<char16_t>> records;
+    std::vector<CONDITIE_IDX> nieuw;
+    records.reserve(personen.size());
+    nieuw.reserve(personen.size());
+    for (const std::uint32_t persoon : personen) {
+        const auto slot = static_cast<std::uint32_t>(eerste + records.size());
+        Conditie<char16_t>& record = records.emplace_back(groep, persoon);
+        record.SetVerwantenKeuze(keuze);
+        record.SetRecordNummer(slot);
+        std::memset(record.opvulling, 0, sizeof record.opvulling);
+        nieuw.push_back(CONDITIE_IDX{groep, slot});
+    }
+    if (!boom.Condities.AppendAll(records.data(), static_cast<std::uint32_t>(records.size()), true)) return false;
+
+    // Each entry in front of the group's entries, as one insert after another
+    // would put it; written as one change.
+    if (!boom.ConditieIdx.Change({}, nieuw, kGroepSleutel)) {
+        std::vector<std::uint32_t> slots;
+        slots.reserve(nieuw.size());
+        for (const CONDITIE_IDX& entry : nieuw) slots.push_back(entry.Record);
+        NeemTerug(boom, slots);
+        return false;
     }
     return true;
 }

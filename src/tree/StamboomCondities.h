@@ -1,5 +1,6 @@
 #pragma once
-// Replacing the whole definition of a rule group at once.
+// Replacing the whole definition of a rule group at once, and adding many
+// kinship conditions to a group at once.
 
 #include "store/StoredRecords.h"
 
@@ -18,3 +19,13 @@ class Stamboom;
 // as they were.
 [[nodiscard]] bool ConditiesVervangen(Stamboom& boom, std::uint32_t groep,
                                       std::vector<Conditie<char16_t>>& condities);
+
+// Kinship conditions (kind 2) of the group around each person, in the order
+// given: the same records in the same slots and the same index entries as one
+// Stamboom::NieuweConditie per person, but the records are appended in one
+// write and the entries enter the index as one change. All or nothing: when the
+// records cannot be appended none stays; when the index change is refused the
+// records are marked deleted again; either way the group keeps the conditions
+// it had. False when refused (group 0 included); true for no persons.
+[[nodiscard]] bool NieuweCondities(Stamboom& boom, std::uint32_t groep, const std::vector<std::uint32_t>& personen,
+                                   const VerwantenKeuze& keuze);

@@ -9,6 +9,7 @@
 #include "tree/Stamboom.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHash>
 
 #include <memory>
@@ -46,6 +47,17 @@ protected:
     {
         if (!m_venster) m_venster = std::make_unique<TFrmPersoon>();
         return *m_venster;
+    }
+
+    // Serves the relatives worker's calls until it has handed over (or ended);
+    // false when it still runs after 20 seconds.
+    bool WachtOpVerwanten()
+    {
+        QElapsedTimer klok;
+        klok.start();
+        while (Venster().HeeftWerker(TFrmPersoon::Werker::Verwanten) && klok.elapsed() < 20000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        return !Venster().HeeftWerker(TFrmPersoon::Werker::Verwanten);
     }
 
     // A generated tree of n persons saved at the file name in the test folder,

@@ -441,18 +441,21 @@ TEST_F(NavigatieTest, GoingToAPersonStopsTheWorkersAndServesTheirCallsWhileWaiti
 {
     TFrmPersoon& w = Venster();
     std::atomic<bool> eerste{false}, tweede{false};
+    const StwThread* oud = nullptr;
     for (auto [soort, vlag] : {std::pair{TFrmPersoon::Werker::Verwanten, &eerste},
                                std::pair{TFrmPersoon::Werker::PersonenInGroep, &tweede}}) {
         auto werker = std::make_unique<VraagtBijStoppen>(*vlag);
         werker->Start();
+        if (soort == TFrmPersoon::Werker::Verwanten) oud = werker.get();
         w.ZetWerker(soort, std::move(werker));
         EXPECT_TRUE(w.HeeftWerker(soort));
     }
     w.GaNaarPersoon(m_p[2], true);
-    // Each worker ended after its call to the main thread was served.
+    // Each worker ended after its call to the main thread was served; the
+    // relatives worker held now is the new person's own.
     EXPECT_TRUE(eerste);
     EXPECT_TRUE(tweede);
-    EXPECT_FALSE(w.HeeftWerker(TFrmPersoon::Werker::Verwanten));
+    EXPECT_NE(w.HuidigeWerker(TFrmPersoon::Werker::Verwanten), oud);
     EXPECT_FALSE(w.HeeftWerker(TFrmPersoon::Werker::PersonenInGroep));
     EXPECT_EQ(Getoond(), m_p[2]);
 }

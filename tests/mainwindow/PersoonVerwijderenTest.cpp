@@ -185,6 +185,11 @@ TEST_F(PersoonVerwijderen, TheReferencePersonDeletedLiftsTheReference)
     EXPECT_FALSE(Actie("ActReferentieOpheffen")->isEnabled());
     for (const std::int64_t n : Nummeringen())
         EXPECT_EQ(n, 0);
+    // The next person shown gets his relatives collected, which shows the
+    // progress panel until the worker hands them over; then it is text again.
+    EXPECT_TRUE(Venster().StatusVoortgang()->isHidden() || Venster().HeeftWerker(TFrmPersoon::Werker::Verwanten))
+        << "only the relatives worker keeps the panel on";
+    ASSERT_TRUE(WachtOpVerwanten());
     EXPECT_TRUE(Venster().StatusVoortgang()->isHidden()) << "the progress panel is text again";
 }
 
@@ -318,6 +323,9 @@ TEST_F(PersoonVerwijderen, TheReferencePersonIsMadeLiftedAndFollowed)
     EXPECT_EQ(instellingen.Reference, 0);
     EXPECT_FALSE(Actie("ActReferentieOpheffen")->isEnabled());
     EXPECT_EQ(Nummeringen(), std::vector<std::int64_t>(Aantal(), 0));
+    // The panel is the relatives' while the restart the reference made runs.
+    EXPECT_TRUE(v.StatusVoortgang()->isHidden() || v.HeeftWerker(TFrmPersoon::Werker::Verwanten));
+    ASSERT_TRUE(WachtOpVerwanten());
     EXPECT_TRUE(v.StatusVoortgang()->isHidden());
 
     // Lifted with none set: nothing marked changed, every value 0 all the same.

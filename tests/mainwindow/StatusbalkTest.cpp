@@ -192,6 +192,8 @@ TEST_F(StatusbalkVenster, HistoryGivesTheBarItsHintAndPointer)
 TEST_F(StatusbalkVenster, ProgressOnShowsABarAndOffResetsPositionAndBorder)
 {
     Open(3);
+    // The relatives of the person shown keep the panel on until they are in.
+    ASSERT_TRUE(WachtOpVerwanten());
     QProgressBar* balk = Venster().StatusVoortgang();
     ASSERT_NE(balk, nullptr);
     EXPECT_FALSE(balk->isVisible());

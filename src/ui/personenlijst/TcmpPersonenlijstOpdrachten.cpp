@@ -16,6 +16,7 @@
 #include "settings/nsStirwenSettings.h"
 #include "store/TxtFile.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomCondities.h"
 #include "ui/TFrmHint.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/TxtFileAutoComplete.h"
@@ -403,15 +404,17 @@ void TcmpPersonenlijst::VoegSelectieToe(std::uint32_t groep, const VerwantenKeuz
     if (!HuidigeStamboom || groep == 0 || nsStirwen::ReadOnlyMode.load()) return;
     Stamboom& boom = *HuidigeStamboom;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    bool geschreven = true;
+    // One condition per selected person, in display order, written together:
+    // all of them or, when a write fails, none.
+    std::vector<std::uint32_t> personen;
     for (const auto& [van, tot] : Grid->SelectedRowRanges()) {
-        for (int rij = van; rij <= tot && geschreven; ++rij) {
+        for (int rij = van; rij <= tot; ++rij) {
             const std::uint32_t nummer = PersoonOpRij(rij);
-            if (nummer != 0) geschreven = boom.NieuweConditie(groep, nummer, keuze);
+            if (nummer != 0) personen.push_back(nummer);
         }
-        if (!geschreven) break;
     }
-    // The members follow the conditions that were written.
+    const bool geschreven = NieuweCondities(boom, groep, personen, keuze);
+    // The members follow the conditions the group has.
     Selectie(boom, groep).KeepSelection(0);
     QApplication::restoreOverrideCursor();
     if (!geschreven)

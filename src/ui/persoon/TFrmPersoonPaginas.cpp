@@ -467,13 +467,7 @@ void TFrmPersoonPaginas::MaakPaginas(QTabWidget* tabs)
         {"TabPersHuwelijk", "Huwelijk", {}, {}, {}, {}, {}},
         {"TabPersOverlijden", "Overlijden", {}, {}, {}, {}, {}},
         {"TabFeiten", "Feiten", {}, {}, {}, {}, {"pnlFeitFeit", "pnlFeitGetuige"}},
-        {"TabVerwanten",
-         "Verwanten",
-         {},
-         {},
-         {},
-         {},
-         {"PnlVerwantschapLeft", "Panel3", "PnlVerwantschapRight"}},
+        {"TabVerwanten", "Verwanten", {}, {}, {}, {}, {}},
         {"TabGroepen", "Groepen", {}, {}, {}, {}, {"pnlGroep", "pnlGroepPersonen"}},
         {"TabDiversen",
          "Diversen",
@@ -536,6 +530,12 @@ void TFrmPersoonPaginas::MaakPaginas(QTabWidget* tabs)
         if (QStringLiteral("TabPersOverlijden") == QLatin1String(p.naam)) {
             // The death page is laid out by hand (PersoonIndeling::OverlijdenIndeling).
             MaakOverlijdenPagina(pagina);
+            tabs->insertTab(plek++, pagina, Vertaal(QString::fromLatin1(p.titel)));
+            continue;
+        }
+        if (QStringLiteral("TabVerwanten") == QLatin1String(p.naam)) {
+            // The relatives above, the relationship line of the selected one below.
+            MaakVerwantenPagina(pagina);
             tabs->insertTab(plek++, pagina, Vertaal(QString::fromLatin1(p.titel)));
             continue;
         }
@@ -602,6 +602,84 @@ void TFrmPersoonPaginas::MaakPaginas(QTabWidget* tabs)
         tabs->insertTab(plek++, pagina, Vertaal(QString::fromLatin1(p.titel)));
     }
     tabs->setCurrentIndex(0);
+}
+
+// ---- the relatives page
+
+void TFrmPersoonPaginas::MaakVerwantenPagina(QWidget* pagina)
+{
+    auto* rand = new QVBoxLayout(pagina);
+    rand->setContentsMargins(0, 0, 0, 0);
+    QFrame* tab = Paneel("PnlTabVerwantschap", pagina, m_controls);
+    rand->addWidget(tab);
+    auto* tabRand = new QVBoxLayout(tab);
+    tabRand->setContentsMargins(0, 0, 0, 0);
+    auto* splitter = new QSplitter(Qt::Vertical, tab);
+    splitter->setObjectName(QStringLiteral("splitVerwantschapslijn"));
+    splitter->setChildrenCollapsible(false);
+    tabRand->addWidget(splitter);
+    m_controls.insert(splitter->objectName(), splitter);
+    // A panel with its caption (a plain-text label named after it with "Kop").
+    const auto metKop = [this](const char* naam, const char* kop, QWidget* ouder) {
+        QFrame* p = Paneel(naam, ouder, m_controls);
+        auto* lijn = new QVBoxLayout(p);
+        lijn->setContentsMargins(0, 0, 0, 0);
+        auto* label = new QLabel(Vertaal(QString::fromLatin1(kop)), p);
+        label->setObjectName(QString::fromLatin1(naam) + QStringLiteral("Kop"));
+        label->setTextFormat(Qt::PlainText);
+        m_controls.insert(label->objectName(), label);
+        lijn->addWidget(label);
+        return p;
+    };
+    const auto gridPaneel = [this](const char* naam, QWidget* ouder) {
+        QFrame* p = Paneel(naam, ouder, m_controls);
+        auto* lijn = new QVBoxLayout(p);
+        lijn->setContentsMargins(0, 0, 0, 0);
+        return p;
+    };
+    QFrame* boven = metKop("PnlVerwantschap", "Verwanten", splitter);
+    boven->layout()->addWidget(gridPaneel("Panel3", boven));
+    splitter->addWidget(boven);
+    QFrame* lijn = metKop("PnlVerwantschapslijn", "Verwantschapslijn", splitter);
+    auto* naast = new QSplitter(Qt::Horizontal, lijn);
+    naast->setObjectName(QStringLiteral("SplitVerwantschap"));
+    naast->setChildrenCollapsible(false);
+    m_controls.insert(naast->objectName(), naast);
+    naast->addWidget(gridPaneel("PnlVerwantschapLeft", naast));
+    naast->addWidget(gridPaneel("PnlVerwantschapRight", naast));
+    lijn->layout()->addWidget(naast);
+    splitter->addWidget(lijn);
+    connect(naast, &QSplitter::splitterMoved, this, [this] { SplitVerwantschapMoved(); });
+}
+
+void TFrmPersoonPaginas::SplitVerwantschapMoved()
+{
+    const std::pair<const char*, const char*> paren[] = {{"GrdVerwantenLeft", "PnlVerwantschapLeft"},
+                                                         {"GrdVerwantenRight", "PnlVerwantschapRight"}};
+    for (const auto& [naam, paneel] : paren) {
+        TAdvStringGrid* grid = Grid(QString::fromLatin1(naam));
+        auto* p = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(paneel)));
+        if (!grid || !p) continue;
+        grid->resize(p->width(), grid->height());
+        grid->SetColWidth(1, std::max(0, p->width() - grid->ColWidths(0)));
+    }
+}
+
+void TFrmPersoonPaginas::VerwantenKolomGewijzigd(const QString& naam)
+{
+    TAdvStringGrid* grid = Grid(naam);
+    if (!grid) return;
+    auto& scherm = Nsprogrammasettings::ProgramSettings.MainScreen;
+    const int eerste = grid->ColWidths(0);
+    if (naam == QLatin1String("GrdVerwanten"))
+        scherm.RelationshipWidth = eerste;
+    else if (naam == QLatin1String("GrdVerwantenLeft"))
+        scherm.RelationshipLeftColumnWidth = eerste;
+    else if (naam == QLatin1String("GrdVerwantenRight"))
+        scherm.RelationshipRightColumnWidth = eerste;
+    else
+        return;
+    grid->SetColWidth(1, std::max(0, grid->width() - eerste));
 }
 
 // ---- the relation page
@@ -1275,6 +1353,10 @@ void TFrmPersoonPaginas::MaakGrids()
     partner->OnSelectionChanged = [this, partner] { GrdPartnerSelectCell(partner->Row()); };
     partner->viewport()->installEventFilter(this);
     Grid(QStringLiteral("GrdLevensloop"))->OnEndColumnSize = [this](int) { GrdLevensloopEndColumnSize(); };
+    for (const char* naam : {"GrdVerwanten", "GrdVerwantenLeft", "GrdVerwantenRight"})
+        Grid(QString::fromLatin1(naam))->OnEndColumnSize = [this, naam](int) {
+            VerwantenKolomGewijzigd(QString::fromLatin1(naam));
+        };
     Grid(QStringLiteral("GrdFeit"))->OnEndColumnSize = [this](int) { FeitKolommenIndelen(); };
     TAdvStringGrid* kind = Grid(QStringLiteral("GrdKind"));
     kind->OnSelectionChanged = [this, kind] { GrdKindSelectCell(kind->Row()); };

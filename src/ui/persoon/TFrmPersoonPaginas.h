@@ -174,6 +174,12 @@ public:
     // After a column of the life-events or the facts grid was resized.
     void GrdLevensloopEndColumnSize();
     void FeitKolommenIndelen();
+    // After a column of GrdVerwanten, GrdVerwantenLeft or GrdVerwantenRight was
+    // resized: its first column's width stored, the second takes the rest.
+    void VerwantenKolomGewijzigd(const QString& grid);
+    // After the splitter between the two ancestor lines moved: each grid as wide
+    // as its panel, the second column taking the rest.
+    void SplitVerwantschapMoved();
     // The selected life event (the grid's row minus the header row).
     int LevensloopRij() const;
     // The popup menu a family grid shows now (none: nothing).
@@ -226,6 +232,7 @@ private:
     void RegelsBovenpaneel();
     void MaakPopups();
     void MaakRelatiePagina(QWidget* pagina);
+    void MaakVerwantenPagina(QWidget* pagina);
     void MaakOverlijdenPagina(QWidget* pagina);
     void MaakGetuigenPopups(const std::function<QAction*(QMenu*, const char*, const char*, int)>& item);
     // The window's own page change, which keeps the memory of a left relation page.

@@ -503,6 +503,29 @@ TEST_F(Opdrachten, ReadOnlyRefusesGroupsFromTheSelectionWithNothingWritten)
     EXPECT_TRUE(ConditiePersonen(groep).empty());
 }
 
+// The selection's conditions are written together: when the write fails no
+// selected person is added (not the first rows only) and the user is told.
+TEST_F(Opdrachten, AFailedWriteAddsNoSelectedPersonAndSaysSo)
+{
+    TcmpPersonenlijst& lijst = Lijst();
+    const std::uint32_t groep = KinshipGroep(QStringLiteral("Familie"));
+    lijst.Grid->SelectRows(1, 4);
+    const std::uint32_t slots = boom->Condities.Count();
+    // Room for three records' bytes: one append per person would have written
+    // the first persons' conditions before the write came up short.
+    boom->Condities.SetTestFaults(MemberFaults::Writes(3 * std::int64_t(sizeof(Conditie<char16_t>))));
+    meldingen.clear();
+    lijst.VoegSelectieToe(groep, VerwantenKeuze());
+    boom->Condities.SetTestFaults({});
+    EXPECT_TRUE(ConditiePersonen(groep).empty());
+    EXPECT_EQ(boom->Condities.Count(), slots);
+    EXPECT_EQ(meldingen, QStringList{"Niet alle geselecteerde personen konden aan de groep worden toegevoegd."});
+
+    // Written: all four, in display order.
+    lijst.VoegSelectieToe(groep, VerwantenKeuze());
+    EXPECT_EQ(ConditiePersonen(groep).size(), 4u);
+}
+
 TEST_F(Opdrachten, SortLockIsProgramWideAndNeedsATree)
 {
     TcmpPersonenlijst& lijst = Lijst();
