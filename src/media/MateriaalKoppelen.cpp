@@ -126,6 +126,16 @@ std::uint32_t BestandKoppelen(Stamboom& boom, std::uint32_t persoon, const QStri
         StwLog::Log(QStringLiteral("Padnaam materiaal: ") + map);
         StwLog::Log(QStringLiteral("Overeenkomst op  : ") + QString::number(opgeslagen.isEmpty() ? 0 : 1));
     }
+    TxtFile<char16_t>* teksten = boom.Tekstbestand(stwf::MateriaalTekst);
+    if (!teksten) return 0;
+    // A file the person shows already is refused before anything is copied.
+    const QString naam = opgeslagen.isEmpty() ? info.fileName() : opgeslagen;
+    if (const std::uint32_t al = teksten->FindText(naam);
+        al != 0 && boom.MateriaalKoppelingen.Bestaat(persoon, kPersoon, al, kMateriaal)) {
+        Fout(hulp, Vertaal(QStringLiteral("Bestand ")) + naam +
+                       Vertaal(QStringLiteral(" is al aan deze persoon gekoppeld.")));
+        return 0;
+    }
     if (opgeslagen.isEmpty()) {
         // From outside: a copy into the folder under the file's own name.
         QString wortel = Slashes(map);
@@ -151,8 +161,6 @@ std::uint32_t BestandKoppelen(Stamboom& boom, std::uint32_t persoon, const QStri
         opgeslagen = info.fileName();
     }
 
-    TxtFile<char16_t>* teksten = boom.Tekstbestand(stwf::MateriaalTekst);
-    if (!teksten) return 0;
     ARCHIVE record;
     const std::uint32_t bekend = teksten->FindText(opgeslagen);
     if (bekend == 0 || !LijstRecord(boom, bekend, record)) {

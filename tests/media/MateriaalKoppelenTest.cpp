@@ -131,6 +131,14 @@ TEST_F(MateriaalKoppelenTest, ADuplicateLinkIsRefusedWithAMessageAndChangesNothi
     EXPECT_TRUE(meldingen[0].contains(QStringLiteral("al aan deze persoon gekoppeld")));
     EXPECT_EQ(Lijst().size(), 1u);
     EXPECT_EQ(materiaal.Read("a.jpg"), QByteArray("a.jpg"));
+    // From outside under a name the person shows already: nothing is copied or
+    // asked, and the file chosen stays where it is.
+    const QString bron = buiten.Write("a.jpg", "ander");
+    EXPECT_EQ(media::BestandenKoppelen(*boom, 1, Map(), {bron}, media::kVerplaats, Lijst(), 0, hulp).gekoppeld, 0);
+    EXPECT_TRUE(QFileInfo::exists(bron));
+    EXPECT_TRUE(vragen.isEmpty());
+    EXPECT_EQ(materiaal.Read("a.jpg"), QByteArray("a.jpg"));
+    EXPECT_EQ(meldingen.size(), 2);
 }
 
 TEST_F(MateriaalKoppelenTest, AFileFromOutsideIsCopiedOrMovedIntoTheFolder)
