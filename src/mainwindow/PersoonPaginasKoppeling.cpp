@@ -100,6 +100,8 @@ PersoonPaginasKoppeling::PersoonPaginasKoppeling(TFrmPersoon& venster) : m_venst
     m_paginas->AnkerUit = [&venster](const QString&) { venster.GridAnchorExit(); };
     // The family items of the popups run the window's family commands.
     m_paginas->FamilieKlik = [&venster](QAction* item, int rij) { venster.GezinItemClick(item, rij); };
+    // The material panel of the person page runs the window's material commands.
+    venster.VerbindMateriaal(*m_paginas);
     // The family popups set their item states as they open.
     for (const auto& [naam, staat] : {std::pair{"pupOuder", &TFrmPersoon::pupOuderPopup},
                                       std::pair{"PupOuderKop", &TFrmPersoon::pupOuderPopup},

@@ -542,6 +542,7 @@ bool TFrmPersoon::Opstarten(const QString& staart)
     }
     QuestionDialog();
     OpruimenOudeInstallatie();
+    MaakMateriaalMap();
 
     const QString taal = ProgramSettings.Main.Language.toLower();
     if (!taal.isEmpty() && taal != QStringLiteral("nederlands")) {

@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <cstdint>
@@ -48,6 +49,7 @@ class TDlgBackup;
 class ThreadQuarn;
 class TDlgFeit;
 class TDlgGroepSelectie;
+class TFrmPersoonPaginas;
 struct NieuwPersoon;
 struct VerwantenStaat;
 class Levensloop;
@@ -376,6 +378,45 @@ public:
     static VensterStap ZetVerwantenHerstart(VensterStap stap);
     // The number of screen refreshes (VerversScherm) so far.
     int Verversingen() const { return m_verversingen; }
+
+    // ---- material of the person (TFrmPersoonMateriaal.cpp): the material panel
+    // of the person page, linking and unlinking files, their order, the publish
+    // flag of a link and the picture viewer.
+    void MaakMateriaalMap();
+    void VerbindMateriaal(TFrmPersoonPaginas& paginas);
+    void VerversTabPersoon(bool materiaal);
+    void VerversMateriaal(bool materiaal);
+    void MitMatToevoegenClick();
+    void MitMatVerwijderenClick();
+    void MitMatVooraanClick();
+    void MitMatNaarvorenClick();
+    void MitMatNaarachterenClick();
+    void MitMatAchteraanClick();
+    void ButFotoStartClick();
+    void ButFotoPrevClick();
+    void ButFotoNextClick();
+    void ButFotoEndClick();
+    void ToonVorigGekoppeldBestandClick();
+    void ToonVolgendGekoppeldBestandClick();
+    void TrackBarFotoChange(int positie);
+    void FotoClick(Qt::KeyboardModifiers toetsen);
+    void FotoDblClick(Qt::KeyboardModifiers toetsen);
+    void imgKoppelingenMouseDown(QPoint plek);
+    void MenuKoppelingenClick(QAction* item);
+    void ToonPersoonMetMateriaal(std::uint32_t persoon, std::uint32_t materiaal);
+    std::uint32_t HuidigMateriaalNummer() const;
+    void ZetPubliceerVinkje(bool aan);
+    void PubliceerMateriaal(std::uint32_t materiaal, bool publiceren);
+    void VerversMateriaalVenster(std::uint32_t materiaal);
+    // The other persons linked to the current file, rebuilt with every refresh.
+    std::vector<std::uint32_t> GekoppeldePersonen;
+    // True while the link command adds files: the publish box changes nothing.
+    bool KoppelenBezig = false;
+    // The multi-file dialog of the link command (start folder, filter): the
+    // chosen files, none when cancelled. Tests install their own; gives back
+    // the one it replaces.
+    using BestandKiezer = std::function<QStringList(const QString& map, const QString& filter)>;
+    static BestandKiezer ZetBestandKiezer(BestandKiezer kiezer);
 
     // ---- the relation form and the witnesses (TFrmPersoonGetuigen.cpp)
     // An item of the relation-form menus (_MARR ... _NORE, _MARR2 ... _NORE2;

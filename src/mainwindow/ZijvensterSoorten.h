@@ -82,6 +82,10 @@ public:
     virtual ~MateriaalVenster() = default;
     virtual void ZetStamboom(Stamboom* boom) = 0;
     virtual void FormShow() = 0;
+    // Shows the material of that number (the person window's current file).
+    virtual void Ververs(std::uint32_t materiaal) = 0;
+    // Fills the grid again from the tree's material list (a record went).
+    virtual void VulGrid() = 0;
 };
 
 // The facts window (20): its refresh when it is shown again.

@@ -452,6 +452,38 @@ public:
         return false;
     }
 
+    // Replaces the fields after the key of every link and of its mirror as one
+    // change (IndexFile<T>::Change: in direct mode one group of journal records,
+    // never a rewrite of the whole file). All or nothing: when a link or its
+    // mirror is missing (reported), the change is refused, or the write fails,
+    // memory and file hold the old links. Renumbering many links goes this way.
+    bool WijzigVelden(const std::vector<T>& links)
+    {
+        std::lock_guard lock(m_index.Mutex());
+        if (!StoreAccessAllowed()) return false;
+        std::vector<T> uit, in;
+        uit.reserve(links.size() * 2);
+        in.reserve(links.size() * 2);
+        for (const T& link : links) {
+            const T mirror = Mirror(link);
+            const std::int32_t first = GetPosition(link);
+            if (first < 0) return NotFound("objJoin::WijzigVelden (1) ");
+            const std::int32_t second = GetPosition(mirror);
+            if (second < 0) return NotFound("objJoin::WijzigVelden (2) ");
+            if (std::memcmp(&Links()[first], &link, sizeof(T)) == 0 &&
+                std::memcmp(&Links()[second], &mirror, sizeof(T)) == 0)
+                continue;
+            uit.push_back(Links()[first]);
+            in.push_back(link);
+            if (link_order::Key(link, mirror) != 0) {
+                uit.push_back(Links()[second]);
+                in.push_back(mirror);
+            }
+        }
+        if (uit.empty()) return true;
+        return m_index.Change(uit, in, CompareLinkKey());
+    }
+
     // Deletes every link that has (nummer, soort) as its first or its second record
     // and writes. One pass that keeps the rest where they stand: the same entries
     // as deleting the run, sorting by the second pair, deleting that run and

@@ -286,3 +286,23 @@ reparatie::MateriaalUitkomst reparatie::MaterialenWijzigen(Stamboom& boom,
     for (const std::uint32_t persoon : personen) boom.NaPersoonWijziging(persoon);
     return uit;
 }
+
+bool reparatie::MateriaalVerwijderen(Stamboom& boom, std::uint32_t nummer)
+{
+    ARCHIVE* element = nullptr;
+    {
+        std::shared_lock lock(boom.MateriaalSlot);
+        element = nummer == 0 ? nullptr : boom.Materiaal.Find(nummer);
+    }
+    if (!element) return false;
+    const auto slot = static_cast<std::uint32_t>(element->Slot);
+    if (!Geschreven([&] { return boom.MateriaalRecords.Delete(slot, true); })) {
+        Stamboom::LogRegel(boom.MateriaalRecords.GetAlias() + QStringLiteral(": materiaal ") + QString::number(nummer) +
+                           QStringLiteral(" kan niet verwijderd worden uit slot ") + QString::number(slot));
+        return false;
+    }
+    const auto less = Volgorde(boom);
+    std::unique_lock lock(boom.MateriaalSlot);
+    boom.Materiaal.remove(*element, less, true);
+    return true;
+}

@@ -55,4 +55,11 @@ struct MateriaalUitkomst
 };
 MateriaalUitkomst MaterialenWijzigen(Stamboom& boom, const std::vector<MateriaalWijziging>& wijzigingen);
 
+// Takes a material out of the tree: its record is deleted from the material
+// data file (its slot stays empty) and then from the material list, as one
+// operation; its links are not touched (the caller has removed them). False,
+// with the record still in file and list, when the number is not listed or
+// the file refused the deletion (logged).
+bool MateriaalVerwijderen(Stamboom& boom, std::uint32_t nummer);
+
 } // namespace reparatie

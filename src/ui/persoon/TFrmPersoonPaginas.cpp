@@ -21,6 +21,7 @@
 #include "ui/grid/GridRenderer.h"
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/grid/TAdvStringGridRooster.h"
+#include "ui/persoon/MateriaalPaneel.h"
 #include "ui/persoon/PersoonIndeling.h"
 #include "ui/persoon/PersoonPaginaTeksten.h"
 #include "ui/persoon/RelatiePagina.h"
@@ -448,7 +449,7 @@ void TFrmPersoonPaginas::MaakPaginas(QTabWidget* tabs)
         std::vector<const char*> panelen;
     };
     const std::vector<Pagina> paginas = {
-        {"TabPersoon", "Persoon", {}, {"_PHOTTITL", "_NOTE"}, {}, {"_PHOTPRIV"}, {"pnlChronologie"}},
+        {"TabPersoon", "Persoon", {}, {}, {}, {}, {}},
         {"TabPersGeboorte",
          "Geboorte",
          {{"_BIRRDATE", 0, 31},
@@ -536,6 +537,12 @@ void TFrmPersoonPaginas::MaakPaginas(QTabWidget* tabs)
         if (QStringLiteral("TabVerwanten") == QLatin1String(p.naam)) {
             // The relatives above, the relationship line of the selected one below.
             MaakVerwantenPagina(pagina);
+            tabs->insertTab(plek++, pagina, Vertaal(QString::fromLatin1(p.titel)));
+            continue;
+        }
+        if (QStringLiteral("TabPersoon") == QLatin1String(p.naam)) {
+            // The person page is laid out by its panels (VerversTabPersoon).
+            MaakPersoonPagina(pagina);
             tabs->insertTab(plek++, pagina, Vertaal(QString::fromLatin1(p.titel)));
             continue;
         }
@@ -1571,6 +1578,11 @@ void TFrmPersoonPaginas::VeldenKoppelen()
 void TFrmPersoonPaginas::CheckClick(QCheckBox* box)
 {
     if (VensterInOpbouw) return;
+    if (box->objectName() == QLatin1String("_PHOTPRIV") && PubliceerKlik) {
+        // The material's publish flag belongs to the link, not to the person.
+        PubliceerKlik(box->isChecked(), QApplication::keyboardModifiers() & Qt::ShiftModifier);
+        return;
+    }
     if (!MagBewaren()) {
         // Read-only mode: the box shows the stored state again.
         if (PersonComplete* persoon = Persoon()) {
@@ -1724,7 +1736,7 @@ void TFrmPersoonPaginas::GrdKindKeyDown(int& toets, bool shift)
 
 // ---- refresh
 
-void TFrmPersoonPaginas::RefreshInterface(bool /*herbouw*/, bool /*materiaal*/)
+void TFrmPersoonPaginas::RefreshInterface(bool /*herbouw*/, bool materiaal)
 {
     PersonComplete* persoon = Persoon();
     if (!persoon) return;
@@ -1747,6 +1759,7 @@ void TFrmPersoonPaginas::RefreshInterface(bool /*herbouw*/, bool /*materiaal*/)
         kop->setText(Vertaal(QStringLiteral("Ouders")));
     if (auto* kop = qobject_cast<QLabel*>(m_controls.value(QStringLiteral("PnlGezinKop"))))
         kop->setText(Vertaal(QStringLiteral("Gezin")));
+    if (TabPersoonVerversen) TabPersoonVerversen(materiaal);
 }
 
 void TFrmPersoonPaginas::RegelsBovenpaneel()
@@ -2281,4 +2294,92 @@ void TFrmPersoonPaginas::FeitKolommenIndelen()
 int TFrmPersoonPaginas::LevensloopRij() const
 {
     return Grid(QStringLiteral("GrdLevensloop"))->Row() - 1;
+}
+
+// ---- the person page
+
+void TFrmPersoonPaginas::MaakPersoonPagina(QWidget* pagina)
+{
+    // spliPersoonBottom: the upper area over the note panel.
+    QSplitter* splitter = PaginaSplitter(pagina, "spliPersoonBottom", m_controls);
+    QFrame* boven = Paneel("pnlChronologieEnMateriaal", splitter, m_controls);
+    splitter->addWidget(boven);
+    auto* rij = new QHBoxLayout(boven);
+    rij->setContentsMargins(0, 0, 0, 0);
+    auto* naast = new QSplitter(Qt::Horizontal, boven);
+    naast->setObjectName(QStringLiteral("SplitterChronologieEnMateriaal"));
+    naast->setChildrenCollapsible(false);
+    m_controls.insert(naast->objectName(), naast);
+    rij->addWidget(naast);
+    QFrame* chronologie = Paneel("pnlChronologie", naast, m_controls);
+    new QVBoxLayout(chronologie);
+    chronologie->layout()->setContentsMargins(0, 0, 0, 0);
+    chronologie->setToolTip(Vertaal(QStringLiteral("Leeftijdoverzicht")));
+    naast->addWidget(chronologie);
+    auto* titel = new QPlainTextEdit(pagina);
+    titel->setObjectName(QStringLiteral("_PHOTTITL"));
+    Veld(titel);
+    auto* publiceer = new QCheckBox(VeldTekst(QStringLiteral("_PHOTPRIV")), pagina);
+    publiceer->setObjectName(QStringLiteral("_PHOTPRIV"));
+    Veld(publiceer);
+    connect(publiceer, &QCheckBox::clicked, this, [this, publiceer] { CheckClick(publiceer); });
+    m_materiaal = new MateriaalPaneel(naast, titel, publiceer);
+    m_controls.insert(m_materiaal->objectName(), m_materiaal);
+    for (const char* naam : {"PnlFoto", "Foto", "StaticTextMelding", "Splitter1", "PnlKnoppen", "ButFotoStart",
+                             "ButFotoPrev", "ButMediaPlay", "ButFotoNext", "ButFotoEnd", "TrackBarFoto",
+                             "LblMateriaal", "imgKoppelingen", "imgKoppelingenDisabled", "LblAantalKoppelingen",
+                             "PupFoto", "MitMatToevoegen", "MitMatVerwijderen", "MitMatVooraan", "MitMatNaarvoren",
+                             "MitMatNaarachteren", "MitMatAchteraan"})
+        if (QObject* o = m_materiaal->Control(QString::fromLatin1(naam))) m_controls.insert(o->objectName(), o);
+    naast->addWidget(m_materiaal);
+    Veld(NotitiePaneel(splitter, "pnlPersoonBottom", "_NOTE", m_controls));
+}
+
+void TFrmPersoonPaginas::VerversTabPersoon()
+{
+    auto* pagina = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("TabPersoon")));
+    auto* splitter = qobject_cast<QSplitter*>(m_controls.value(QStringLiteral("spliPersoonBottom")));
+    auto* boven = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("pnlChronologieEnMateriaal")));
+    auto* naast = qobject_cast<QSplitter*>(m_controls.value(QStringLiteral("SplitterChronologieEnMateriaal")));
+    auto* chronologie = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("pnlChronologie")));
+    auto* notitie = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("pnlPersoonBottom")));
+    auto* memo = qobject_cast<QPlainTextEdit*>(m_controls.value(QStringLiteral("_NOTE")));
+    if (!pagina || !splitter || !boven || !naast || !chronologie || !notitie || !memo || !m_materiaal) return;
+    const auto& s = nsStirwenSettings::PreferencesScreenMain;
+    const std::array<bool, 3> nu{s.ChronologyVisible, s.ShowImages, s.ShowNote};
+    const bool eerst = !m_persoonPanelenBekend;
+    const bool leeftijdAnders = eerst || nu[0] != m_persoonPanelen[0];
+    const bool materiaalAnders = eerst || nu[1] != m_persoonPanelen[1];
+    m_persoonPanelen = nu;
+    m_persoonPanelenBekend = true;
+    // The panels by their settings; the captions bold.
+    chronologie->setVisible(nu[0]);
+    m_materiaal->setVisible(nu[1]);
+    for (const char* naam : {"pnlPersoonBottomKop", "PnlPartnerKop", "PnlKinderenKop", "PnlOuderKop", "PnlGezinKop"})
+        if (auto* l = qobject_cast<QLabel*>(m_controls.value(QString::fromLatin1(naam)))) {
+            QFont vet = l->font();
+            vet.setBold(true);
+            l->setFont(vet);
+        }
+    // The note's colour and the note mark on the tab.
+    QPalette kleuren = memo->palette();
+    kleuren.setColor(QPalette::Base, TColorToQColor(nsStirwenSettings::PreferencesScreen.ColorSecondary));
+    memo->setPalette(kleuren);
+    if (m_tabs)
+        NotitieMerk(m_tabs, pagina, nsStirwenSettings::PreferencesScreen.ShowTabNote && !memo->toPlainText().isEmpty());
+    // The note panel: the upper area two thirds of the left panel's height.
+    const int hoogte = Nsprogrammasettings::ProgramSettings.MainScreen.PanelLeftHeight;
+    if (nu[0] || nu[1]) {
+        boven->show();
+        NotitieTonen(splitter, notitie, nu[2], std::max(1, hoogte * 2 / 3));
+    } else {
+        // Neither upper panel: the note fills the page (or nothing shows).
+        boven->hide();
+        notitie->setVisible(nu[2]);
+    }
+    // Both upper panels: the age overview half the area's width when either changed.
+    if (nu[0] && nu[1] && (leeftijdAnders || materiaalAnders)) {
+        const int breed = std::max(2, naast->width() - naast->handleWidth());
+        naast->setSizes({breed / 2, breed - breed / 2});
+    }
 }

@@ -30,6 +30,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QTabWidget;
+class MateriaalPaneel;
 class Stamboom;
 class TAdvStringGrid;
 
@@ -219,6 +220,17 @@ public:
     // clicked (an index into the person's list). The main window connects it.
     std::function<void(QAction* item, int rij)> FamilieKlik;
 
+    // ---- the person page: the age overview and the material
+    // panel side by side over the note panel, each shown by its setting.
+    void VerversTabPersoon();
+    MateriaalPaneel* Materiaal() const { return m_materiaal; }
+    // Run at the end of every refresh with its material flag: the main window
+    // refreshes the person tab and its material panel.
+    std::function<void(bool materiaal)> TabPersoonVerversen;
+    // The publish box of the material was clicked (Shift: every link); the main
+    // window connects it.
+    std::function<void(bool aan, bool shift)> PubliceerKlik;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -234,6 +246,7 @@ private:
     void MaakRelatiePagina(QWidget* pagina);
     void MaakVerwantenPagina(QWidget* pagina);
     void MaakOverlijdenPagina(QWidget* pagina);
+    void MaakPersoonPagina(QWidget* pagina);
     void MaakGetuigenPopups(const std::function<QAction*(QMenu*, const char*, const char*, int)>& item);
     // The window's own page change, which keeps the memory of a left relation page.
     bool ZetPaginaZelf(QWidget* pagina);
@@ -264,4 +277,8 @@ private:
     bool m_gezinLater = false;
     bool m_paginaZelf = false;
     bool m_relatieVerlaten = false;
+    MateriaalPaneel* m_materiaal = nullptr;
+    // The visibility of the age overview, material and note panels at the last refresh.
+    std::array<bool, 3> m_persoonPanelen{false, false, false};
+    bool m_persoonPanelenBekend = false;
 };

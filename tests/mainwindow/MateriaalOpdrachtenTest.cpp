@@ -1,0 +1,193 @@
+// The material commands of the person page in the main window: linking files
+// through the file dialog (the material folder's setting, the question for a
+// file from outside), unlinking with its question, an order command from the
+// picture popup, the publish box over two links, the full path on a
+// Shift-click and the picture viewer on a double click.
+
+#include "PersoonPaginasFixture.h"
+#include "support/ModalAnswerer.h"
+#include "support/TempDir.h"
+
+#include "media/MateriaalKoppelen.h"
+#include "settings/Nsprogrammasettings.h"
+#include "tree/nsStamboomSettings.h"
+#include "ui/FotoVlak.h"
+#include "ui/TFrmFotoViewer.h"
+#include "ui/persoon/MateriaalPaneel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MateriaalOpdrachtenTest : public PersoonPaginasTest
+{
+protected:
+    void TearDown() override
+    {
+        TFrmPersoon::ZetBestandKiezer({});
+        PersoonPaginasTest::TearDown();
+    }
+
+    // The window open with the material folder set; the dialog chooses kiezen.
+    MateriaalPaneel& OpenMetMap()
+    {
+        TFrmPersoonPaginas& p = Open();
+        nsStamboomSettings::Settings().Path = materiaal.Path() + u'/';
+        Nsprogrammasettings::ProgramSettings.Path.Files.clear();
+        TFrmPersoon::ZetBestandKiezer([this](const QString& start, const QString&) {
+            gestart << start;
+            return kiezen;
+        });
+        return *p.Materiaal();
+    }
+    QString Beeld(const QString& naam)
+    {
+        QImage beeld(QSize(40, 30), QImage::Format_RGB32);
+        beeld.fill(Qt::red);
+        const QString pad = materiaal.FilePath(naam);
+        EXPECT_TRUE(beeld.save(pad, "PNG"));
+        return pad;
+    }
+    QStringList Paden()
+    {
+        QStringList uit;
+        for (const ARCHIVE& a : Model().Materiaal)
+            uit << Venster().Boom()->Tekstbestand(stwf::MateriaalTekst)->Tekst(a.Pad);
+        return uit;
+    }
+    void Koppel(const QStringList& bestanden)
+    {
+        kiezen = bestanden;
+        Venster().MitMatToevoegenClick();
+    }
+
+    TempDir materiaal;
+    TempDir buiten;
+    QStringList kiezen;
+    QStringList gestart;
+};
+
+TEST_F(MateriaalOpdrachtenTest, WithoutAMaterialFolderTheCommandOnlyInforms)
+{
+    OpenMetMap();
+    nsStamboomSettings::Settings().Path.clear();
+    Koppel({Beeld("a.png")});
+    EXPECT_TRUE(gestart.isEmpty());
+    ASSERT_FALSE(m_meldingen.isEmpty());
+    EXPECT_TRUE(m_meldingen.last().startsWith(QStringLiteral("Het pad naar de map met materiaal is niet bekend.")));
+    EXPECT_TRUE(Model().Materiaal.empty());
+}
+
+TEST_F(MateriaalOpdrachtenTest, ThreeFilesAfterTheSecondOfFiveAndThePanelFollows)
+{
+    MateriaalPaneel& paneel = OpenMetMap();
+    for (const char* naam : {"1.png", "2.png", "3.png", "4.png", "5.png"}) Koppel({Beeld(naam)});
+    ASSERT_EQ(Paden(), (QStringList{"1.png", "2.png", "3.png", "4.png", "5.png"}));
+    Venster().TrackBarFotoChange(1);
+    Koppel({Beeld("x.png"), Beeld("y.png"), Beeld("z.png")});
+    EXPECT_EQ(Paden(), (QStringList{"1.png", "2.png", "x.png", "y.png", "z.png", "3.png", "4.png", "5.png"}));
+    EXPECT_EQ(Model().HuidigeMediaIndex(), 2);
+    EXPECT_EQ(qobject_cast<QLabel*>(paneel.Control(QStringLiteral("LblMateriaal")))->text(), QStringLiteral("3:8"));
+    EXPECT_TRUE(paneel.Foto()->HeeftBeeld());
+    // The dialog opened in the material folder, then in the folder of the last first file.
+    EXPECT_EQ(gestart.first(), nsStamboomSettings::Settings().Path);
+}
+
+TEST_F(MateriaalOpdrachtenTest, UnlinkingTheLastItemMakesTheNewLastCurrent)
+{
+    OpenMetMap();
+    for (const char* naam : {"1.png", "2.png", "3.png"}) Koppel({Beeld(naam)});
+    Venster().TrackBarFotoChange(2);
+    m_antwoorden.insert(QStringLiteral("Bestand ontkoppelen?"), QuestionAnswer{6, false});
+    Venster().MitMatVerwijderenClick();
+    EXPECT_EQ(Paden(), (QStringList{"1.png", "2.png"}));
+    EXPECT_EQ(Model().HuidigeMediaIndex(), 1);
+    // No: nothing goes.
+    m_antwoorden.insert(QStringLiteral("Bestand ontkoppelen?"), QuestionAnswer{7, false});
+    Venster().MitMatVerwijderenClick();
+    EXPECT_EQ(Paden(), (QStringList{"1.png", "2.png"}));
+}
+
+TEST_F(MateriaalOpdrachtenTest, TheFrontItemOfThePopupMovesTheCurrentItemFirst)
+{
+    MateriaalPaneel& paneel = OpenMetMap();
+    for (const char* naam : {"1.png", "2.png", "3.png"}) Koppel({Beeld(naam)});
+    Venster().TrackBarFotoChange(2);
+    qobject_cast<QAction*>(paneel.Control(QStringLiteral("MitMatVooraan")))->trigger();
+    EXPECT_EQ(Paden(), (QStringList{"3.png", "1.png", "2.png"}));
+    EXPECT_EQ(Model().HuidigeMediaIndex(), 0);
+}
+
+TEST_F(MateriaalOpdrachtenTest, AFileFromOutsideAsksOnceAndCancelLinksNothing)
+{
+    OpenMetMap();
+    const QString bron = buiten.Write(QStringLiteral("b.png"), QByteArray("png"));
+    {
+        ModalAnswerer antwoord(QStringLiteral("ButAnnuleer"));
+        Koppel({bron});
+        EXPECT_TRUE(antwoord.AllAnswered());
+    }
+    EXPECT_TRUE(Model().Materiaal.empty());
+    EXPECT_FALSE(materiaal.Exists(QStringLiteral("b.png")));
+    {
+        ModalAnswerer antwoord(QStringLiteral("ButVerplaats"));
+        Koppel({bron});
+        EXPECT_TRUE(antwoord.AllAnswered());
+    }
+    EXPECT_EQ(Paden(), QStringList{"b.png"});
+    EXPECT_TRUE(materiaal.Exists(QStringLiteral("b.png")));
+    EXPECT_FALSE(QFileInfo::exists(bron));
+}
+
+TEST_F(MateriaalOpdrachtenTest, ThePublishBoxSetsTheLinkAndTheRecordFollowsAllLinks)
+{
+    OpenMetMap();
+    Koppel({Beeld("p.png")});
+    const std::uint32_t eerste = Model().Nummer();
+    const auto nummer = std::uint32_t(Model().Materiaal.at(0).Nummer);
+    Stamboom& boom = *Venster().Boom();
+    // A second person shows the same file.
+    const std::uint32_t tweede = boom.Personenlijst().SortedAt(0) == eerste ? boom.Personenlijst().SortedAt(1)
+                                                                            : boom.Personenlijst().SortedAt(0);
+    ASSERT_TRUE(media::PubliceerMateriaal(boom, eerste, nummer, true));
+    Venster().GaNaarPersoon(tweede, false);
+    Koppel({materiaal.FilePath(QStringLiteral("p.png"))});
+    ASSERT_EQ(Model().Materiaal.size(), 1u);
+    auto* box = Veld<QCheckBox>(*Venster().findChild<TFrmPersoonPaginas*>(), "_PHOTPRIV");
+    ASSERT_TRUE(box->isEnabled());
+    EXPECT_TRUE(box->isChecked());
+    box->click(); // private for the second person
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(boom.Materiaal.Get(nummer).Publiceren());
+    box->click();
+    EXPECT_TRUE(boom.Materiaal.Get(nummer).Publiceren());
+    EXPECT_EQ(Venster().GekoppeldePersonen, std::vector<std::uint32_t>{eerste});
+}
+
+TEST_F(MateriaalOpdrachtenTest, ShiftClickShowsThePathAndADoubleClickOpensTheViewer)
+{
+    MateriaalPaneel& paneel = OpenMetMap();
+    Koppel({Beeld("v.png")});
+    m_meldingen.clear();
+    Venster().FotoClick(Qt::ShiftModifier);
+    ASSERT_EQ(m_meldingen.size(), 1);
+    EXPECT_TRUE(m_meldingen[0].endsWith(QStringLiteral("v.png")));
+    Venster().FotoDblClick(Qt::ShiftModifier);
+    EXPECT_TRUE(Venster().findChildren<TFrmFotoViewer*>().isEmpty());
+    Venster().FotoDblClick(Qt::NoModifier);
+    const auto viewers = Venster().findChildren<TFrmFotoViewer*>();
+    ASSERT_EQ(viewers.size(), 1);
+    EXPECT_TRUE(viewers[0]->Foto()->HeeftBeeld());
+    EXPECT_TRUE(viewers[0]->windowTitle().endsWith(QStringLiteral("v.png")));
+    viewers[0]->close();
+    (void)paneel;
+}
+
+} // namespace
