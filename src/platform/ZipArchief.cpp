@@ -367,6 +367,23 @@ std::uint32_t ZipLezer::Grootte(int i) const
     return static_cast<std::uint32_t>(st.size);
 }
 
+std::uint64_t ZipLezer::Grootte64(int i) const
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_d->za, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return 0;
+    return st.size;
+}
+
+std::uint64_t ZipLezer::GecomprimeerdeGrootte(int i) const
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_d->za, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_COMP_SIZE))
+        return 0;
+    return st.comp_size;
+}
+
 bool ZipLezer::IsKoppeling(int i) const
 {
     zip_uint8_t opsys = 0;

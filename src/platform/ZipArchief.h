@@ -70,6 +70,9 @@ public:
     QString Naam(int i) const;
     // The uncompressed size from the header (32 bits as stored).
     std::uint32_t Grootte(int i) const;
+    // The declared uncompressed and compressed sizes in full (0 when unknown).
+    std::uint64_t Grootte64(int i) const;
+    std::uint64_t GecomprimeerdeGrootte(int i) const;
     // The entry stores a symbolic link (Unix mode in its external attributes).
     bool IsKoppeling(int i) const;
     // The entry's stored modification time in seconds since the epoch; 0 when it

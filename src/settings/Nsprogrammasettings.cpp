@@ -398,6 +398,9 @@ std::vector<SettingKey<P>> BuildKeys()
         [](P& s) { nsStirwen::SetQuarnPublicUrl(s.OnlineService.ServerUrl); };
     STW_TEXT(OnlineService, MatchingUrl, QString());
 
+    b.Section(QStringLiteral("WebSite"));
+    STW_TEXT(WebSite, Address, QStringLiteral("https://www.stirwen.nl"));
+
     // The person list's online-match column is hidden while online matching is off.
     for (const char* row : {"ColumnWidth18", "ColumnVWidth18"})
         FindKey(keys, QStringLiteral("PersonsList"), QString::fromLatin1(row)).computedNumber = [](const P&) {
