@@ -6,7 +6,7 @@
 #include "platform/HttpClient.h"
 #include "plugins/Ondertekening.h"
 #include "plugins/Plugin.h"
-#include "settings/Nsprogrammasettings.h"
+#include "settings/WebSite.h"
 
 #include <QIODevice>
 #include <QUrl>
@@ -52,7 +52,7 @@ objWWW::Opties& objWWW::Standaard()
 
 objWWW::objWWW() : objWWW(Standaard())
 {
-    if (m_opties.site.isEmpty()) m_opties.site = Nsprogrammasettings::ProgramSettings.WebSite.Address;
+    if (m_opties.site.isEmpty()) m_opties.site = WebSite::Address();
 }
 
 objWWW::objWWW(Opties opties) : m_opties(std::move(opties)), m_client(std::make_unique<HttpClient>()) {}

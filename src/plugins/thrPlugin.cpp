@@ -7,7 +7,7 @@
 #include "platform/StwError.h"
 #include "plugins/Ondertekening.h"
 #include "plugins/PakketInstallatie.h"
-#include "settings/Nsprogrammasettings.h"
+#include "settings/WebSite.h"
 #include "settings/nsStirwenFolder.h"
 
 #include <QCoreApplication>
@@ -62,7 +62,7 @@ thrPlugin::Omgeving thrPlugin::Omgeving::VanProgramma()
     o.programmaMap = MetSlash(nsStirwen::ProgramFolder());
     if (QCoreApplication::instance()) o.uitvoerbaar = QCoreApplication::applicationFilePath();
     o.web = objWWW::Standaard();
-    if (o.web.site.isEmpty()) o.web.site = Nsprogrammasettings::ProgramSettings.WebSite.Address;
+    if (o.web.site.isEmpty()) o.web.site = WebSite::Address();
     o.testMode = nsStirwen::TestMode.load();
     return o;
 }

@@ -316,13 +316,6 @@ struct TOnlineService
     bool operator==(const TOnlineService&) const = default;
 };
 
-// The program's own web site (https), where the published-versions page lies.
-struct TWebSite
-{
-    QString Address;
-    bool operator==(const TWebSite&) const = default;
-};
-
 struct TProfile
 {
     // File name of the user settings profile in use, in the program folder.
@@ -364,7 +357,6 @@ struct TProgramSettings
     TSystem System;
     TProfile Profile;
     TOnlineService OnlineService;
-    TWebSite WebSite;
     bool operator==(const TProgramSettings&) const = default;
 };
 
