@@ -433,7 +433,7 @@ void ZipLezer::PakUit(int i, const QString& map, const QString& naamInMap) const
     PakUit(i, GehoudenMap(map, true), naamInMap);
 }
 
-void ZipLezer::PakUit(int i, const GehoudenMap& map, const QString& naamInMap) const
+void ZipLezer::PakUit(int i, const GehoudenMap& map, const QString& naamInMap, bool syncElk) const
 {
     if (!Zip::VeiligeNaam(naamInMap) || IsKoppeling(i))
         Fout(QStringLiteral("Ongeldige naam in archief (buiten de map)"), naamInMap);
@@ -476,11 +476,11 @@ void ZipLezer::PakUit(int i, const GehoudenMap& map, const QString& naamInMap) c
             uit.Write(blok.data(), static_cast<qint64>(gelezen));
         }
         if (geschreven != st.size) Fout(QStringLiteral("Beschadigd bestand in het archief"), m_pad);
-        uit.Sync();
+        if (syncElk) uit.Sync();
         uit.Close();
         if (!doelMap.OpZijnPlaats() || !doelMap.Hernoem(tijdelijk, naam))
             Fout(QStringLiteral("Kan bestand niet op zijn plaats zetten"), doelMap.PadVan(naam));
-        (void)doelMap.Sync();
+        if (syncElk) (void)doelMap.Sync();
         ::unlinkat(doelMap.Handle(), QFile::encodeName(zijspan).constData(), 0);
     } catch (...) {
         uit.Close();

@@ -94,7 +94,9 @@ public:
     // The same below a folder already held: the folders on the way and the file
     // are made relative to it. An entry that yields more bytes than its header
     // declares is refused and its partial file removed.
-    void PakUit(int i, const GehoudenMap& map, const QString& naamInMap) const;
+    // Without syncElk the file and its folder are not synced one by one: the
+    // caller makes many entries durable at once (SyncFolders) before relying on them.
+    void PakUit(int i, const GehoudenMap& map, const QString& naamInMap, bool syncElk = true) const;
 
 private:
     struct Data;

@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/FileAttributes.h"
+#include "platform/FileSystem.h"
 #include "platform/GehoudenMap.h"
 #include "platform/StwError.h"
 #include "platform/ZipArchief.h"
@@ -52,8 +53,9 @@ void PakAllesUit(const ZipLezer& lezer, const QList<int>& entries, const Gehoude
                  const Voortgang& voortgang)
 {
     int gedaan = 0;
+    // The staging folder is made durable as a whole before it is swapped in.
     for (const int i : entries) {
-        lezer.PakUit(i, doel, lezer.Naam(i));
+        lezer.PakUit(i, doel, lezer.Naam(i), false);
         if (voortgang) voortgang(++gedaan, int(entries.size()));
     }
 }
@@ -216,7 +218,7 @@ void InstalleerInvoeg(const QString& pakket, const QString& doel, const QString&
     try {
         PakAllesUit(lezer, entries, staging, voortgang);
         NeemBewaardeOver(doelInfo.filePath(), staging.Pad());
-        (void)staging.Sync();
+        if (!SyncFolders({staging.Pad()})) Fout(QStringLiteral("Kan de nieuwe map niet vastleggen"), staging.Pad());
         WisselIn(ouderMap, stagingNaam, naam);
     } catch (...) {
         ouderMap.VerwijderBoom(stagingNaam);
@@ -234,6 +236,7 @@ void InstalleerInProgrammaMap(const QString& pakket, std::int32_t soort, const Q
     const QString stagingNaam = QFileInfo(staging.Pad()).fileName();
     try {
         PakAllesUit(lezer, entries, staging, voortgang);
+        if (!SyncFolders({staging.Pad()})) Fout(QStringLiteral("Kan de nieuwe bestanden niet vastleggen"), staging.Pad());
         if (soort == 2) {
             const GehoudenMap sjablonen = programma.Sub(QStringLiteral("Stirwen-sjablonen"), true);
             for (const QString& b : RapportMappenB()) {
@@ -296,6 +299,16 @@ void InstalleerInProgrammaMap(const QString& pakket, std::int32_t soort, const Q
         throw;
     }
     programma.VerwijderBoom(stagingNaam);
+}
+
+QString NieuweInvoegMap(const QString& pluginMap, const QString& naam)
+{
+    if (naam.contains(QLatin1Char('/')) || naam.contains(QLatin1Char('\\')) || !Zip::VeiligeNaam(naam) ||
+        IsHulpNaam(naam))
+        return {};
+    QString map = pluginMap;
+    if (!map.endsWith(QLatin1Char('/'))) map += QLatin1Char('/');
+    return map + naam + QLatin1Char('/');
 }
 
 bool IsHulpNaam(const QString& naam)

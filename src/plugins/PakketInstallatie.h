@@ -62,6 +62,11 @@ void InstalleerInProgrammaMap(const QString& pakket, std::int32_t soort, const Q
                               const QString& uitvoerbaar = {}, const Voortgang& voortgang = {},
                               const Grenzen& grenzen = {});
 
+// The folder of a newly installed plug-in: pluginMap + naam + '/', where naam
+// (the description's "pluginname") must be one name: not empty, no '/' or '\',
+// not "." or "..", no control character. Empty when it is not.
+QString NieuweInvoegMap(const QString& pluginMap, const QString& naam);
+
 // Settles what an interrupted install left in the folder (see above).
 void HerstelOnderbroken(const QString& map);
 // True for the names of staging folders and folders put aside.

@@ -191,6 +191,17 @@ TEST_F(PakketInstallatieTest, TargetMustLieInsideThePluginFolder)
     }
 }
 
+TEST(NieuweInvoegMapTest, NameIsOnePathComponent)
+{
+    EXPECT_EQ(PakketInstallatie::NieuweInvoegMap(QStringLiteral("/p"), QStringLiteral("Kwartier staat")),
+              QStringLiteral("/p/Kwartier staat/"));
+    EXPECT_EQ(PakketInstallatie::NieuweInvoegMap(QStringLiteral("/p/"), QStringLiteral("a.b")), QStringLiteral("/p/a.b/"));
+    for (const char* naam : {"", ".", "..", "a/b", "a\\b", "/etc", "C:", "..\\x", "a\x01", ".a.oud-x", ".a.nieuw-y"}) {
+        SCOPED_TRACE(naam);
+        EXPECT_TRUE(PakketInstallatie::NieuweInvoegMap(QStringLiteral("/p"), QString::fromLatin1(naam)).isEmpty());
+    }
+}
+
 TEST_F(PakketInstallatieTest, InterruptedInstallIsSettled)
 {
     // Killed between the two renames: the old folder aside, its place empty.
