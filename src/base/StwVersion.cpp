@@ -1,6 +1,6 @@
 #include "base/StwVersion.h"
 
-#include "base/nsStringTool.h"
+#include "base/DescriptionLine.h"
 #include "platform/CodePage.h"
 #include "platform/StwError.h"
 #include "platform/VersionMarker.h"
@@ -144,14 +144,12 @@ void StwVersion::ReadPluginVersion()
         m_status = Missing;
         return;
     }
-    // The description's key=value lines: keys trimmed and without case, values trimmed.
+    // The description's lines, by the one line rule of descriptions.
     StwVersion version;
     const QString text = DecodeText(file.readAll());
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals < 0) continue;
-        if (nsStringTool::Trim(line.left(equals)).toLower() == QLatin1String("version"))
-            version = StwVersion(nsStringTool::Trim(line.mid(equals + 1)), false);
+    for (const QString& line : SplitDescriptionText(text)) {
+        const DescriptionLine split = SplitDescriptionLine(line);
+        if (split.key == QLatin1String("version")) version = StwVersion(split.value, false);
     }
     m_major = version.m_major;
     m_minor = version.m_minor;

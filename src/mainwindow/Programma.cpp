@@ -34,6 +34,7 @@
 #include "platform/CrashHandler.h"
 #include "platform/StwError.h"
 #include "platform/StwThread.h"
+#include "plugins/UpdateRun.h"
 #include "settings/nsStirwenSettings.h"
 #include "store/StoreFileSupport.h"
 #include "tree/StamboomDiensten.h"
@@ -370,6 +371,8 @@ int Start(int argc, char** argv)
         Nsprogrammasettings::LoadSettingsAtStartup();
         StwLog::OpenProgrammaLog(nsStirwen::ProgramFolder() + QStringLiteral("Stirwen.log"));
         MeldCrashrapporten(versie);
+        // The executable an update replaced is no longer needed once the new one runs.
+        RuimOudUitvoerbaarOp(QCoreApplication::applicationFilePath());
         const auto& test = nsStirwenSettings::PreferencesTest;
         nsStirwen::ApplyTestSettings(test.SimulatieProduction, test.MyHeritageMonitor, test.SimulateXP);
         DeveloperLogFile::Apply(test.CodeSite);

@@ -14,7 +14,7 @@
 #include "platform/FileAttributes.h"
 #include "platform/FileSystem.h"
 #include "platform/StwError.h"
-#include "platform/ZipArchief.h"
+#include "plugins/PakketInstallatie.h"
 #include "settings/nsStirwenFolder.h"
 #include "settings/nsStirwenSettings.h"
 
@@ -194,21 +194,9 @@ bool HoofdvensterDelen::InstalleerBonusPakket(const QString& zip, const BonusPak
         StwLog::Log(QStringLiteral("Pakket niet geïnstalleerd (controlegetal klopt niet): ") + zip);
         return false;
     }
+    // The one install road of packages: checked entries, a staging folder, a swap.
     try {
-        const ZipLezer lezer(kopie);
-        QList<int> bestanden;
-        for (int i = 0; i < lezer.Aantal(); ++i) {
-            const QString naam = lezer.Naam(i);
-            if (naam.endsWith(QLatin1Char('/'))) continue;
-            if (lezer.IsKoppeling(i) || !Zip::VeiligeNaam(naam)) {
-                StwLog::Log(QStringLiteral("Pakket niet geïnstalleerd (onveilige naam): ") + naam);
-                return false;
-            }
-            bestanden.append(i);
-        }
-        if (!QDir().mkpath(pakket.lokaleMap)) return false;
-        for (const int i : bestanden)
-            lezer.PakUit(i, pakket.lokaleMap, lezer.Naam(i));
+        PakketInstallatie::InstalleerInvoeg(kopie, pakket.lokaleMap, nsStirwenFolder::PluginFolder());
     } catch (const StwError& e) {
         StwLog::Log(QStringLiteral("Pakket niet geïnstalleerd: ") + e.Message());
         return false;

@@ -184,6 +184,10 @@ HttpResult HttpClient::Perform(const HttpRequest& request)
     curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(1, request.connectTimeoutMs)));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(std::max(1, request.exchangeTimeoutMs)));
+    if (request.stallTimeoutMs > 0) {
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(std::max(1, request.stallTimeoutMs / 1000)));
+    }
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &ex);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);

@@ -39,6 +39,9 @@ struct HttpRequest
     int connectTimeoutMs = kConnectTimeoutMs;
     // The whole exchange, from the start of the connection to the last byte.
     int exchangeTimeoutMs = kExchangeTimeoutMs;
+    // When above 0: fewer than one byte a second for this long ends the exchange
+    // with TimedOut (long downloads, whose whole time may not be capped tightly).
+    int stallTimeoutMs = 0;
     // Headers and body together; more ends the exchange with ReplyTooLarge.
     std::int64_t maxReplyBytes = kMaxReplyBytes;
     // When set, the body is handed here piece by piece in place of being kept

@@ -367,6 +367,23 @@ std::uint32_t ZipLezer::Grootte(int i) const
     return static_cast<std::uint32_t>(st.size);
 }
 
+std::uint64_t ZipLezer::Grootte64(int i) const
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_d->za, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return 0;
+    return st.size;
+}
+
+std::uint64_t ZipLezer::GecomprimeerdeGrootte(int i) const
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_d->za, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_COMP_SIZE))
+        return 0;
+    return st.comp_size;
+}
+
 bool ZipLezer::IsKoppeling(int i) const
 {
     zip_uint8_t opsys = 0;
@@ -416,7 +433,7 @@ void ZipLezer::PakUit(int i, const QString& map, const QString& naamInMap) const
     PakUit(i, GehoudenMap(map, true), naamInMap);
 }
 
-void ZipLezer::PakUit(int i, const GehoudenMap& map, const QString& naamInMap) const
+void ZipLezer::PakUit(int i, const GehoudenMap& map, const QString& naamInMap, bool syncElk) const
 {
     if (!Zip::VeiligeNaam(naamInMap) || IsKoppeling(i))
         Fout(QStringLiteral("Ongeldige naam in archief (buiten de map)"), naamInMap);
@@ -459,11 +476,11 @@ void ZipLezer::PakUit(int i, const GehoudenMap& map, const QString& naamInMap) c
             uit.Write(blok.data(), static_cast<qint64>(gelezen));
         }
         if (geschreven != st.size) Fout(QStringLiteral("Beschadigd bestand in het archief"), m_pad);
-        uit.Sync();
+        if (syncElk) uit.Sync();
         uit.Close();
         if (!doelMap.OpZijnPlaats() || !doelMap.Hernoem(tijdelijk, naam))
             Fout(QStringLiteral("Kan bestand niet op zijn plaats zetten"), doelMap.PadVan(naam));
-        (void)doelMap.Sync();
+        if (syncElk) (void)doelMap.Sync();
         ::unlinkat(doelMap.Handle(), QFile::encodeName(zijspan).constData(), 0);
     } catch (...) {
         uit.Close();

@@ -70,6 +70,9 @@ public:
     QString Naam(int i) const;
     // The uncompressed size from the header (32 bits as stored).
     std::uint32_t Grootte(int i) const;
+    // The declared uncompressed and compressed sizes in full (0 when unknown).
+    std::uint64_t Grootte64(int i) const;
+    std::uint64_t GecomprimeerdeGrootte(int i) const;
     // The entry stores a symbolic link (Unix mode in its external attributes).
     bool IsKoppeling(int i) const;
     // The entry's stored modification time in seconds since the epoch; 0 when it
@@ -91,7 +94,9 @@ public:
     // The same below a folder already held: the folders on the way and the file
     // are made relative to it. An entry that yields more bytes than its header
     // declares is refused and its partial file removed.
-    void PakUit(int i, const GehoudenMap& map, const QString& naamInMap) const;
+    // Without syncElk the file and its folder are not synced one by one: the
+    // caller makes many entries durable at once (SyncFolders) before relying on them.
+    void PakUit(int i, const GehoudenMap& map, const QString& naamInMap, bool syncElk = true) const;
 
 private:
     struct Data;

@@ -4,6 +4,7 @@
 #include "base/nsStirwen.h"
 #include "settings/ProgramSettingsTable.h"
 #include "settings/SettingsTable.h"
+#include "settings/WebSite.h"
 
 #include "platform/IniFile.h"
 
@@ -397,6 +398,11 @@ std::vector<SettingKey<P>> BuildKeys()
     STW_TEXT(OnlineService, PartnerId, QString()).afterRead =
         [](P& s) { nsStirwen::SetQuarnPublicUrl(s.OnlineService.ServerUrl); };
     STW_TEXT(OnlineService, MatchingUrl, QString());
+
+    // The program's web site lives beside the settings structure (settings/WebSite.h).
+    b.Section(QStringLiteral("WebSite"));
+    b.Text(QStringLiteral("Address"), [](P&) -> QString& { return WebSite::AddressSetting(); },
+           QString::fromLatin1(WebSite::kDefaultAddress));
 
     // The person list's online-match column is hidden while online matching is off.
     for (const char* row : {"ColumnWidth18", "ColumnVWidth18"})

@@ -17,6 +17,8 @@ stw_asan_test(fuzz_extendedfile SOURCES tests/asan/ExtendedFileFuzz.cpp tests/as
   USES platform base dates person)
 stw_asan_test(fuzz_tagtokens SOURCES tests/asan/TagTokensFuzz.cpp src/tags/TagTokens.cpp src/tags/TagTable.cpp src/tags/TagRows.cpp src/reports/ExtendedFile.cpp USES platform base)
 stw_asan_test(fuzz_zip SOURCES tests/asan/ZipFuzz.cpp src/platform/ZipArchief.cpp USES platform)
+stw_asan_test(fuzz_plugin SOURCES tests/asan/PluginFuzz.cpp tests/plugins/PakketSupport.cpp src/plugins/Plugin.cpp
+  src/plugins/PakketInstallatie.cpp src/base/DescriptionLine.cpp src/platform/ZipArchief.cpp USES platform base)
 # The set and variable tables run here too: undefined behaviour in the
 # arithmetic at the edges of 32 bits stops them.
 stw_asan_test(fuzz_sjabexecutor SOURCES tests/asan/SjabExecutorFuzz.cpp tests/reports/SjabSetTagsTest.cpp src/reports/SjabExecutor.cpp src/reports/Sjab.cpp src/reports/SafeNoteMarkup.cpp src/reports/SjabPersoonTags.cpp src/reports/SjabSetTags.cpp

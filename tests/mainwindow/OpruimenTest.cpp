@@ -230,6 +230,13 @@ TEST_F(OpruimenTest, OldBonusFolderLeadsToTheOffer)
     EXPECT_TRUE(aangeboden.has_value());
 }
 
+QByteArray Sha256Hex(const QString& pad)
+{
+    QFile f(pad);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+}
+
 TEST_F(OpruimenTest, PackageInstallsOnlyWithAMatchingHash)
 {
     const QString bron = m_dir.Write(QStringLiteral("bron/Rapport.qsj"), "sjabloon");
@@ -239,9 +246,7 @@ TEST_F(OpruimenTest, PackageInstallsOnlyWithAMatchingHash)
         schrijver.VoegToe(bron, QStringLiteral("Bonus/Rapport.qsj"));
         schrijver.Sluit();
     }
-    QFile f(zip);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray goed = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+    const QByteArray goed = Sha256Hex(zip);
     QByteArray fout = goed;
     fout[0] = fout[0] == '0' ? '1' : '0';
 
@@ -254,15 +259,49 @@ TEST_F(OpruimenTest, PackageInstallsOnlyWithAMatchingHash)
     const Geval gevallen[] = {{"no published hash", QByteArray(), false},
                               {"one digit off", fout, false},
                               {"matching, in capitals", goed.toUpper(), true}};
+    const QString doel = nsStirwenFolder::PluginFolder() + QStringLiteral("Bonus rapporten/");
     for (const Geval& g : gevallen) {
         SCOPED_TRACE(g.naam);
         HoofdvensterDelen::BonusPakket pakket;
-        pakket.lokaleMap = m_dir.FilePath(QStringLiteral("doel/"));
+        pakket.lokaleMap = doel;
         pakket.sha256 = g.hash;
         EXPECT_EQ(HoofdvensterDelen::InstalleerBonusPakket(zip, pakket), g.geinstalleerd);
-        EXPECT_EQ(m_dir.Exists(QStringLiteral("doel/Bonus/Rapport.qsj")), g.geinstalleerd);
+        EXPECT_EQ(QFileInfo::exists(doel + QStringLiteral("Bonus/Rapport.qsj")), g.geinstalleerd);
     }
-    EXPECT_EQ(m_dir.Read(QStringLiteral("doel/Bonus/Rapport.qsj")), "sjabloon");
+    QFile geinstalleerd(doel + QStringLiteral("Bonus/Rapport.qsj"));
+    ASSERT_TRUE(geinstalleerd.open(QIODevice::ReadOnly));
+    EXPECT_EQ(geinstalleerd.readAll(), "sjabloon");
+}
+
+// The bonus package takes the road of every package: a name that leads out of
+// the plug-in's folder refuses the whole package, and the installed one stays.
+TEST_F(OpruimenTest, HostileBonusPackageIsRefusedWhole)
+{
+    const QString doel = nsStirwenFolder::PluginFolder() + QStringLiteral("Bonus rapporten/");
+    ASSERT_TRUE(QDir().mkpath(doel));
+    {
+        QFile oud(doel + QStringLiteral("oud.qsj"));
+        ASSERT_TRUE(oud.open(QIODevice::WriteOnly));
+        oud.write("oud");
+    }
+    const QString bron = m_dir.Write(QStringLiteral("bron/x.qsj"), "kwaad");
+    for (const char* naam : {"../x.qsj", "..\\x.qsj", "/tmp/x.qsj"}) {
+        SCOPED_TRACE(naam);
+        const QString zip = m_dir.FilePath(QStringLiteral("kwaad.zip"));
+        {
+            ZipSchrijver schrijver(zip);
+            schrijver.VoegToe(bron, QStringLiteral("goed.qsj"));
+            schrijver.VoegToe(bron, QString::fromLatin1(naam));
+            schrijver.Sluit();
+        }
+        HoofdvensterDelen::BonusPakket pakket;
+        pakket.lokaleMap = doel;
+        pakket.sha256 = Sha256Hex(zip);
+        EXPECT_FALSE(HoofdvensterDelen::InstalleerBonusPakket(zip, pakket));
+        EXPECT_TRUE(QFileInfo::exists(doel + QStringLiteral("oud.qsj")));
+        EXPECT_FALSE(QFileInfo::exists(doel + QStringLiteral("goed.qsj")));
+        EXPECT_FALSE(QFileInfo::exists(nsStirwenFolder::PluginFolder() + QStringLiteral("x.qsj")));
+    }
 }
 
 } // namespace

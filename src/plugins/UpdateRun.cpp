@@ -1,0 +1,121 @@
+#include "plugins/UpdateRun.h"
+
+#include "base/Translate.h"
+#include "platform/FileSystem.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+
+QString OudPad(const QString& uitvoerbaar)
+{
+    return uitvoerbaar + QStringLiteral(".exeold");
+}
+
+QString KanNietMelding(UpdateDialoog dialoog, const QString& site)
+{
+    if (dialoog == UpdateDialoog::AutomatischBijwerken)
+        return Vertaal(QStringLiteral("De nieuwe versie van Stirwen kan niet automatisch geïnstalleerd worden.")) +
+               QLatin1Char(' ') + Vertaal(QStringLiteral("Download Stirwen van")) + QLatin1Char(' ') + site +
+               QLatin1Char(' ') + Vertaal(QStringLiteral("om het handmatig te kunnen installeren."));
+    return Vertaal(QStringLiteral("De nieuwe versie van Stirwen kan niet automatisch geïnstalleerd worden. "
+                                        "Download Stirwen van")) +
+           QLatin1Char(' ') + site + QLatin1Char(' ') + Vertaal(QStringLiteral("om het handmatig te kunnen installeren."));
+}
+
+} // namespace
+
+UpdateRunUitkomst VoerUpdateUit(PluginLijst& lijst, UpdateDialoog dialoog, const UpdateRunHaken& haken,
+                                PluginCallback* download, PluginCallback* uitpakken, PluginCallback* totaal,
+                                thrPlugin::Omgeving omgeving)
+{
+    UpdateRunUitkomst uitkomst;
+    const auto toonFout = [&](const QString& tekst) {
+        if (haken.toonFout) haken.toonFout(tekst);
+    };
+    const QString exe = omgeving.uitvoerbaar;
+    const QString site = omgeving.web.site;
+    bool hernoemd = false;
+    for (qsizetype i = 0; i < lijst.size(); ++i) {
+        if (lijst[i].Name() != QLatin1String("Stirwen")) continue;
+        const bool schrijfbaar = !exe.isEmpty() && QFileInfo(QFileInfo(exe).path()).isWritable();
+        if (schrijfbaar) {
+            // A rename onto a leftover ".exeold" would fail: the leftover goes first.
+            if (QFileInfo::exists(OudPad(exe))) QFile::remove(OudPad(exe));
+            hernoemd = RenameNoReplace(exe, OudPad(exe));
+        }
+        if (!hernoemd) {
+            toonFout(schrijfbaar ? KanNietMelding(dialoog, site)
+                                 : Vertaal(QStringLiteral("Stirwen is met het pakketbeheer van het systeem "
+                                                                "geïnstalleerd. Werk Stirwen bij met dat pakketbeheer.")));
+            if (dialoog == UpdateDialoog::Versiebeheer) return uitkomst;
+            lijst.removeAt(i);
+        }
+        break;
+    }
+    if (lijst.isEmpty()) return uitkomst;
+
+    ThreadPlugin controller;
+    controller.Start(lijst, thrPlugin::Installeer, {}, download, uitpakken, totaal, omgeving);
+    controller.WaitAndStop();
+    uitkomst.geinstalleerd = true;
+
+    if (hernoemd && !QFileInfo(exe).isFile()) {
+        RenameNoReplace(OudPad(exe), exe);
+        toonFout(KanNietMelding(dialoog, site));
+        return uitkomst;
+    }
+    if (hernoemd) {
+        const QString versie = lijst.first().HuidigeVersie().ShortText();
+        const QString vraag =
+            dialoog == UpdateDialoog::AutomatischBijwerken
+                ? Vertaal(QStringLiteral("De nieuwe versie van Stirwen")) + QStringLiteral(" (") + versie +
+                      QStringLiteral(") ") + Vertaal(QStringLiteral("is geïnstalleerd.")) + QLatin1Char(' ') +
+                      Vertaal(QStringLiteral("Stirwen opnieuw opstarten?")) + QStringLiteral("\r\n\r\n") +
+                      Vertaal(QStringLiteral("N.B. Afhankelijk van de Windowsversie moet Stirwen mogelijk "
+                                                   "handmatig opnieuw opgestart worden"))
+                : Vertaal(QStringLiteral("De nieuwe versie van Stirwen")) + QStringLiteral(" (") + versie +
+                      QStringLiteral(") ") +
+                      Vertaal(QStringLiteral("is geïnstalleerd. Stirwen opnieuw opstarten?")) +
+                      QStringLiteral("\r\n\r\n") +
+                      Vertaal(QStringLiteral("N.B. Als dit niet automatisch gebeurt, moet Stirwen handmatig "
+                                                   "opnieuw opgestart worden"));
+        if (haken.vraag && haken.vraag(vraag)) {
+            if (haken.bewaar) haken.bewaar();
+            QStringList argumenten;
+            if (dialoog == UpdateDialoog::Versiebeheer && omgeving.testMode) argumenten << QStringLiteral("TUNE");
+            const bool gestart = haken.start ? haken.start(exe, argumenten) : QProcess::startDetached(exe, argumenten);
+            uitkomst.herstart = gestart;
+            if (gestart && haken.einde) haken.einde();
+        }
+        return uitkomst;
+    }
+    for (const Plugin& p : lijst)
+        if (p.Failed() && p.Name() != QLatin1String("Stirwen")) uitkomst.mislukt << p.Name();
+    if (!uitkomst.mislukt.isEmpty()) {
+        if (dialoog == UpdateDialoog::AutomatischBijwerken) {
+            QString tekst = Vertaal(QStringLiteral("De volgende invoegtoepassingen zijn niet geïnstalleerd, omdat "
+                                                         "één of meer bestanden/mappen van de invoegtoepassing in "
+                                                         "gebruik zijn:")) +
+                            QStringLiteral("\r\n");
+            for (const QString& naam : uitkomst.mislukt)
+                tekst += naam + QStringLiteral("\r\n");
+            toonFout(tekst);
+        } else {
+            toonFout(Vertaal(QStringLiteral("De invoegtoepassing is niet geïnstalleerd, omdat één of meer "
+                                                  "bestanden/mappen van de invoegtoepassing in gebruik zijn.")));
+        }
+    }
+    return uitkomst;
+}
+
+void RuimOudUitvoerbaarOp(const QString& uitvoerbaar)
+{
+    if (uitvoerbaar.isEmpty()) return;
+    const QString oud = OudPad(uitvoerbaar);
+    const QFileInfo info(oud);
+    // Only the leftover of an update beside a present executable; never a link's target.
+    if (QFileInfo(uitvoerbaar).isFile() && (info.isFile() || info.isSymLink())) QFile::remove(oud);
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The update run of the two update dialogs: installs a list of packages on the
+// plug-in worker and, when the program itself is among them, replaces the
+// running executable and offers a restart.
+//
+// The program replaces itself only where its folder is writable (a portable
+// install); a system install is updated through the system's package manager,
+// which the user is told. The old executable is kept beside it with the
+// extension ".exeold" and put back when no new one arrived (the package is
+// installed only when its signed digest matched). A restart starts the new
+// executable detached (QProcess::startDetached) and ends this run.
+
+#include "plugins/Plugin.h"
+#include "plugins/thrPlugin.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+struct UpdateRunHaken
+{
+    std::function<void(const QString& tekst)> toonFout;
+    // Answers yes to the restart question.
+    std::function<bool(const QString& vraag)> vraag;
+    // The main window's save-changes routine.
+    std::function<void()> bewaar;
+    // Starts the program detached; default QProcess::startDetached.
+    std::function<bool(const QString& programma, const QStringList& argumenten)> start;
+    // Ends the application.
+    std::function<void()> einde;
+};
+
+enum class UpdateDialoog
+{
+    AutomatischBijwerken, // the automatic-update dialog: its whole list
+    Versiebeheer,         // the version-management dialog: one entry
+};
+
+struct UpdateRunUitkomst
+{
+    bool geinstalleerd = false; // the worker ran
+    bool herstart = false;      // the new program was started
+    QStringList mislukt;        // names of failed entries (not the program)
+};
+
+// Runs the update over lijst (changed in place: Failed marks). site is the
+// program's web site for the messages.
+UpdateRunUitkomst VoerUpdateUit(PluginLijst& lijst, UpdateDialoog dialoog, const UpdateRunHaken& haken,
+                                PluginCallback* download, PluginCallback* uitpakken, PluginCallback* totaal,
+                                thrPlugin::Omgeving omgeving = thrPlugin::Omgeving::VanProgramma());
+
+// At start-up: removes an ".exeold" left beside the running executable.
+void RuimOudUitvoerbaarOp(const QString& uitvoerbaar);

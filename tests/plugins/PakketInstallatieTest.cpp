@@ -1,0 +1,272 @@
+// Installing packages: checked entries, a staging folder beside the target and a
+// swap by renames; hostile packages are refused whole and the old plug-in stays.
+
+#include "PakketSupport.h"
+
+#include "platform/StwError.h"
+#include "platform/ZipArchief.h"
+#include "plugins/PakketInstallatie.h"
+
+#include "support/QtPrinters.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PakketInstallatieTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_plugins = m_dir.MakeDir(QStringLiteral("plugins"));
+        m_oud = {{QStringLiteral("kwartier.qplg"), "version=1.0"},
+                 {QStringLiteral("Rapport.qsj"), "oud sjabloon"},
+                 {QStringLiteral("instelling.cfg"), "mijn keuzes"},
+                 {QStringLiteral("sub/diep.CFG"), "diep"},
+                 {QStringLiteral("sub/weg.txt"), "weg"}};
+        for (auto it = m_oud.begin(); it != m_oud.end(); ++it)
+            m_dir.Write(QStringLiteral("plugins/Kwartier/") + it.key(), it.value());
+    }
+
+    QString Doel() const { return m_plugins + QStringLiteral("/Kwartier"); }
+    QString Pakket(const QByteArray& bytes) const { return m_dir.Write(QStringLiteral("pakket.qplg"), bytes); }
+
+    // Nothing changed anywhere below the test folder but the package file itself.
+    void ExpectUnchanged(const QMap<QString, QByteArray>& voor)
+    {
+        QMap<QString, QByteArray> na = Inhoud(m_dir.Path());
+        EXPECT_EQ(na.keys(), voor.keys());
+        for (auto it = voor.begin(); it != voor.end(); ++it)
+            EXPECT_EQ(na.value(it.key()), it.value()) << it.key().toStdString();
+    }
+
+    TempDir m_dir;
+    QString m_plugins;
+    QMap<QString, QByteArray> m_oud;
+};
+
+TEST_F(PakketInstallatieTest, GoodPackageReplacesThePluginAndKeepsSettings)
+{
+    const QString pakket = m_dir.FilePath(QStringLiteral("pakket.qplg"));
+    SchrijfPakket(pakket, {{QStringLiteral("kwartier.qplg"), "version=2.0"},
+                           {QStringLiteral("Rapport.qsj"), "nieuw sjabloon"},
+                           {QStringLiteral("Lib/extra.qsj"), "extra"},
+                           {QStringLiteral("sub/x.txt"), "x"}});
+    int laatste = 0, aantal = 0;
+    PakketInstallatie::InstalleerInvoeg(pakket, Doel(), m_plugins, [&](int gedaan, int n) {
+        laatste = gedaan;
+        aantal = n;
+    });
+    const QMap<QString, QByteArray> verwacht{
+        {QStringLiteral("Lib/"), {}},
+        {QStringLiteral("Lib/extra.qsj"), "extra"},
+        {QStringLiteral("Rapport.qsj"), "nieuw sjabloon"},
+        {QStringLiteral("instelling.cfg"), "mijn keuzes"},
+        {QStringLiteral("kwartier.qplg"), "version=2.0"}, // the package's description wins
+        {QStringLiteral("sub/"), {}},
+        {QStringLiteral("sub/diep.CFG"), "diep"},
+        {QStringLiteral("sub/x.txt"), "x"},
+    };
+    EXPECT_EQ(Inhoud(Doel()), verwacht);
+    EXPECT_EQ(laatste, 4);
+    EXPECT_EQ(aantal, 4);
+    // No staging or set-aside folder is left.
+    EXPECT_EQ(QDir(m_plugins).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Kwartier")});
+}
+
+TEST_F(PakketInstallatieTest, NewPluginFolderIsMade)
+{
+    const QString pakket = m_dir.FilePath(QStringLiteral("pakket.qplg"));
+    SchrijfPakket(pakket, {{QStringLiteral("nieuw.qplg"), "version=1"}});
+    PakketInstallatie::InstalleerInvoeg(pakket, m_plugins + QStringLiteral("/Nieuw/"), m_plugins);
+    EXPECT_EQ(m_dir.Read(QStringLiteral("plugins/Nieuw/nieuw.qplg")), "version=1");
+}
+
+struct Vijandig
+{
+    const char* naam;
+    std::vector<RuweEntry> entries;
+};
+
+std::vector<Vijandig> VijandigePakketten()
+{
+    std::vector<Vijandig> lijst;
+    const auto goed = RuweEntry{"goed.txt", "goed"};
+    lijst.push_back({"parent", {goed, {"../x", "kwaad"}}});
+    lijst.push_back({"parent inside", {goed, {"a/../../x", "kwaad"}}});
+    lijst.push_back({"absolute", {goed, {"/etc/x", "kwaad"}}});
+    lijst.push_back({"drive", {goed, {"C:\\x", "kwaad"}}});
+    lijst.push_back({"backslash parent", {goed, {"..\\x", "kwaad"}}});
+    lijst.push_back({"link entry", {goed, {"lnk", "/etc", true}}});
+    lijst.push_back({"entry through a link entry", {{"lnk", "..", true}, {"lnk/x", "kwaad"}}});
+    lijst.push_back({"empty part", {goed, {"a//x", "kwaad"}}});
+    lijst.push_back({"dot folder", {goed, {"./x", "kwaad"}}});
+    // A zip bomb: 8 MiB of zeros in a few KiB.
+    lijst.push_back({"zip bomb", {goed, {"bom.bin", QByteArray(8 << 20, '\0'), false, true}}});
+    // Headers that declare more than the caps allow.
+    lijst.push_back({"entry above 256 MiB", {goed, {"groot.bin", "x", false, false, (std::int64_t(256) << 20) + 1}}});
+    std::vector<RuweEntry> veel;
+    for (int i = 0; i < 5; ++i)
+        veel.push_back({QByteArray("deel") + QByteArray::number(i), "x", false, false, std::int64_t(250) << 20});
+    lijst.push_back({"more than 1 GiB in all", veel});
+    // A header that declares fewer bytes than the entry gives.
+    lijst.push_back({"lying size", {goed, {"lieg.txt", QByteArray(5000, 'a'), false, true, 10}}});
+    return lijst;
+}
+
+TEST_F(PakketInstallatieTest, HostilePackagesAreRefusedWhole)
+{
+    for (const Vijandig& v : VijandigePakketten()) {
+        SCOPED_TRACE(v.naam);
+        const QString pakket = Pakket(RuwArchief(v.entries));
+        const QMap<QString, QByteArray> voor = Inhoud(m_dir.Path());
+        EXPECT_THROW(PakketInstallatie::InstalleerInvoeg(pakket, Doel(), m_plugins), StwError);
+        ExpectUnchanged(voor);
+        EXPECT_FALSE(QFileInfo::exists(m_dir.Path() + QStringLiteral("/x")));
+    }
+}
+
+TEST_F(PakketInstallatieTest, TooManyEntriesAreRefused)
+{
+    std::vector<RuweEntry> entries;
+    for (int i = 0; i < 100'000; ++i)
+        entries.push_back({QByteArray::number(i), {}});
+    const QString pakket = Pakket(RuwArchief(entries));
+    const QMap<QString, QByteArray> voor = Inhoud(m_dir.Path());
+    EXPECT_THROW(PakketInstallatie::InstalleerInvoeg(pakket, Doel(), m_plugins), StwError);
+    ExpectUnchanged(voor);
+    // The cap counts entries as they are, a smaller cap shows the limit itself.
+    std::vector<RuweEntry> elf(11, RuweEntry{"a", "a"});
+    for (int i = 0; i < 11; ++i)
+        elf[i].naam = "e" + QByteArray::number(i);
+    PakketInstallatie::Grenzen grenzen;
+    grenzen.maxEntries = 10;
+    EXPECT_THROW(PakketInstallatie::InstalleerInvoeg(Pakket(RuwArchief(elf)), Doel(), m_plugins, {}, grenzen),
+                 StwError);
+    elf.pop_back();
+    EXPECT_NO_THROW(PakketInstallatie::InstalleerInvoeg(Pakket(RuwArchief(elf)), Doel(), m_plugins, {}, grenzen));
+}
+
+TEST_F(PakketInstallatieTest, TruncatedOrDamagedArchiveLosesNothing)
+{
+    const QString pakket = m_dir.FilePath(QStringLiteral("pakket.qplg"));
+    SchrijfPakket(pakket, {{QStringLiteral("a.txt"), QByteArray(20000, 'a')}, {QStringLiteral("b.txt"), "b"}});
+    const QByteArray heel = m_dir.Read(QStringLiteral("pakket.qplg"));
+    for (const qsizetype lengte : {qsizetype(0), qsizetype(4), heel.size() / 2, heel.size() - 10}) {
+        SCOPED_TRACE(lengte);
+        Pakket(heel.left(lengte));
+        const QMap<QString, QByteArray> voor = Inhoud(m_dir.Path());
+        EXPECT_THROW(PakketInstallatie::InstalleerInvoeg(pakket, Doel(), m_plugins), StwError);
+        ExpectUnchanged(voor);
+    }
+    // Damaged data (a bad CRC) inside an entry: the same.
+    QByteArray kapot = RuwArchief({{"a.txt", QByteArray(3000, 'q'), false, true}});
+    kapot[40] = char(kapot[40] ^ 0x55);
+    Pakket(kapot);
+    const QMap<QString, QByteArray> voor = Inhoud(m_dir.Path());
+    EXPECT_THROW(PakketInstallatie::InstalleerInvoeg(pakket, Doel(), m_plugins), StwError);
+    ExpectUnchanged(voor);
+}
+
+TEST_F(PakketInstallatieTest, TargetMustLieInsideThePluginFolder)
+{
+    const QString pakket = m_dir.FilePath(QStringLiteral("pakket.qplg"));
+    SchrijfPakket(pakket, {{QStringLiteral("a.txt"), "a"}});
+    m_dir.Write(QStringLiteral("elders/bewaar.txt"), "bewaar");
+    ASSERT_TRUE(QFile::link(m_dir.FilePath(QStringLiteral("elders")), m_plugins + QStringLiteral("/koppeling")));
+    const QMap<QString, QByteArray> voor = Inhoud(m_dir.Path());
+    for (const QString& doel : {m_plugins, m_plugins + QStringLiteral("/"), m_plugins + QStringLiteral("/.."),
+                                m_plugins + QStringLiteral("/../elders"), m_plugins + QStringLiteral("/koppeling"),
+                                m_plugins + QStringLiteral("/koppeling/sub"), QStringLiteral("/tmp"),
+                                m_plugins + QStringLiteral("/Kwartier/instelling.cfg")}) {
+        SCOPED_TRACE(doel.toStdString());
+        EXPECT_THROW(PakketInstallatie::InstalleerInvoeg(pakket, doel, m_plugins), StwError);
+        ExpectUnchanged(voor);
+    }
+}
+
+TEST(NieuweInvoegMapTest, NameIsOnePathComponent)
+{
+    EXPECT_EQ(PakketInstallatie::NieuweInvoegMap(QStringLiteral("/p"), QStringLiteral("Kwartier staat")),
+              QStringLiteral("/p/Kwartier staat/"));
+    EXPECT_EQ(PakketInstallatie::NieuweInvoegMap(QStringLiteral("/p/"), QStringLiteral("a.b")), QStringLiteral("/p/a.b/"));
+    for (const char* naam : {"", ".", "..", "a/b", "a\\b", "/etc", "C:", "..\\x", "a\x01", ".a.oud-x", ".a.nieuw-y"}) {
+        SCOPED_TRACE(naam);
+        EXPECT_TRUE(PakketInstallatie::NieuweInvoegMap(QStringLiteral("/p"), QString::fromLatin1(naam)).isEmpty());
+    }
+}
+
+TEST_F(PakketInstallatieTest, InterruptedInstallIsSettled)
+{
+    // Killed between the two renames: the old folder aside, its place empty.
+    ASSERT_TRUE(QDir(m_plugins).rename(QStringLiteral("Kwartier"), QStringLiteral(".Kwartier.oud-abc")));
+    m_dir.Write(QStringLiteral("plugins/.Kwartier.nieuw-def/half.txt"), "half");
+    // Killed after the second rename: the old one aside, the new one in place.
+    m_dir.Write(QStringLiteral("plugins/Ander/ander.qplg"), "nieuw");
+    m_dir.Write(QStringLiteral("plugins/.Ander.oud-ghi/ander.qplg"), "oud");
+    PakketInstallatie::HerstelOnderbroken(m_plugins);
+    EXPECT_EQ(QDir(m_plugins).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("Ander"), QStringLiteral("Kwartier")}));
+    EXPECT_EQ(m_dir.Read(QStringLiteral("plugins/Ander/ander.qplg")), "nieuw");
+    EXPECT_EQ(m_dir.Read(QStringLiteral("plugins/Kwartier/Rapport.qsj")), "oud sjabloon");
+}
+
+TEST_F(PakketInstallatieTest, DescriptionIsReadFromThePackage)
+{
+    const QString pakket = m_dir.FilePath(QStringLiteral("pakket.qplg"));
+    SchrijfPakket(pakket, {{QStringLiteral("Lib/andere.qplg"), "version=9"},
+                           {QStringLiteral("kwartier.qplg"), "pluginname=Kwart\xe9"}});
+    EXPECT_EQ(PakketInstallatie::LeesBeschrijving(pakket), QStringLiteral("pluginname=Kwart\u00e9"));
+}
+
+// The report package: standard folders swapped whole keeping their settings,
+// standard files the package lacks removed, files of the user elsewhere kept.
+TEST(PakketProgrammaTest, ReportPackageFollowsItsLists)
+{
+    TempDir dir;
+    const QString programma = dir.MakeDir(QStringLiteral("programma"));
+    dir.Write(QStringLiteral("programma/Stirwen-sjablonen/Stirwen-rapporten/oud.qsj"), "oud");
+    dir.Write(QStringLiteral("programma/Stirwen-sjablonen/Stirwen-rapporten/eigen.cfg"), "cfg");
+    dir.Write(QStringLiteral("programma/Stirwen-sjablonen/Wizard/w.qsj"), "w");
+    dir.Write(QStringLiteral("programma/Stirwen-sjablonen/Wizard/w.cfg"), "wcfg");
+    dir.Write(QStringLiteral("programma/Stirwen-sjablonen/Hooks.html"), "oude hooks");
+    dir.Write(QStringLiteral("programma/Stirwen-sjablonen/Eigen map/mijn.qsj"), "mijn");
+    const QString pakket = dir.FilePath(QStringLiteral("rapporten.qplg"));
+    SchrijfPakket(pakket, {{QStringLiteral("rapporten.qplg"), "version=7"},
+                           {QStringLiteral("Stirwen-sjablonen/Stirwen-rapporten/nieuw.qsj"), "nieuw"},
+                           {QStringLiteral("Stirwen-sjablonen/stirwen.css"), "css"}});
+    PakketInstallatie::InstalleerInProgrammaMap(pakket, 2, programma);
+    const QMap<QString, QByteArray> na = Inhoud(programma);
+    EXPECT_EQ(na.value(QStringLiteral("rapporten.qplg")), "version=7");
+    EXPECT_EQ(na.value(QStringLiteral("Stirwen-sjablonen/Stirwen-rapporten/nieuw.qsj")), "nieuw");
+    EXPECT_EQ(na.value(QStringLiteral("Stirwen-sjablonen/Stirwen-rapporten/eigen.cfg")), "cfg");
+    EXPECT_FALSE(na.contains(QStringLiteral("Stirwen-sjablonen/Stirwen-rapporten/oud.qsj")));
+    EXPECT_FALSE(na.contains(QStringLiteral("Stirwen-sjablonen/Wizard/w.qsj")));
+    EXPECT_EQ(na.value(QStringLiteral("Stirwen-sjablonen/Wizard/w.cfg")), "wcfg");
+    EXPECT_FALSE(na.contains(QStringLiteral("Stirwen-sjablonen/Hooks.html")));
+    EXPECT_EQ(na.value(QStringLiteral("Stirwen-sjablonen/stirwen.css")), "css");
+    EXPECT_EQ(na.value(QStringLiteral("Stirwen-sjablonen/Eigen map/mijn.qsj")), "mijn");
+    for (const QString& naam : na.keys())
+        EXPECT_FALSE(PakketInstallatie::IsHulpNaam(QFileInfo(naam.chopped(naam.endsWith('/') ? 1 : 0)).fileName()))
+            << naam.toStdString();
+}
+
+TEST(PakketProgrammaTest, HostileProgramPackageChangesNothing)
+{
+    TempDir dir;
+    const QString programma = dir.MakeDir(QStringLiteral("programma"));
+    dir.Write(QStringLiteral("programma/help.qplg"), "version=1");
+    const QString pakket = dir.Write(QStringLiteral("help.zip"),
+                                     RuwArchief({{"help.qplg", "version=2"}, {"../buiten.txt", "kwaad"}}));
+    const QMap<QString, QByteArray> voor = Inhoud(dir.Path());
+    EXPECT_THROW(PakketInstallatie::InstalleerInProgrammaMap(pakket, 1, programma), StwError);
+    EXPECT_EQ(Inhoud(dir.Path()), voor);
+}
+
+} // namespace
