@@ -17,7 +17,7 @@
 
 TEST_F(PersoonPaginasTest, OnlyTheTagsOfATextStoreCompleteAField)
 {
-    TFrmPersoonPaginas& p = Open();
+    Open();
     Stamboom* boom = Venster().Boom();
     ASSERT_NE(boom, nullptr);
     const struct
@@ -36,7 +36,7 @@ TEST_F(PersoonPaginasTest, OnlyTheTagsOfATextStoreCompleteAField)
     }
     // The surname field of the pages, its Tag set for each case; a key is released in it.
     QLineEdit* veld = nullptr;
-    for (QLineEdit* e : p.findChildren<QLineEdit*>())
+    for (QLineEdit* e : Venster().findChildren<QLineEdit*>())
         if (!veld && Tag(e) == 1 && e->objectName().startsWith(QLatin1Char('_'))) veld = e;
     ASSERT_NE(veld, nullptr);
     const int eigen = Tag(veld);
@@ -63,7 +63,7 @@ TEST_F(PersoonPaginasTest, OnlyTheTagsOfATextStoreCompleteAField)
     veld->setText(oud);
     // A memo is left alone, whatever its Tag.
     QPlainTextEdit* memo = nullptr;
-    for (QPlainTextEdit* m : p.findChildren<QPlainTextEdit*>())
+    for (QPlainTextEdit* m : Venster().findChildren<QPlainTextEdit*>())
         if (!memo && m->objectName().startsWith(QLatin1Char('_'))) memo = m;
     if (memo) {
         const int memoTag = Tag(memo);

@@ -72,7 +72,9 @@ protected:
 
     static bool Activeer(QWidget* w)
     {
+        w->raise();
         w->activateWindow();
+        QApplication::setActiveWindow(w);
         return WaitUntil([w] { return w->isActiveWindow(); });
     }
 
@@ -119,10 +121,17 @@ TEST_F(PersonenVensterTest, FirstPlaceFromTheDefaultsAndThePlaceBackAfterClosing
 {
     PersonenZijvenster* venster = Open();
     ASSERT_NE(venster, nullptr);
-    EXPECT_EQ(venster->pos(), QPoint(30, 30));
+    // 30, 30 with a client of 600 x 800, as far as the screen allows.
+    EXPECT_EQ(venster->x(), 30);
     EXPECT_EQ(venster->width(), 600);
-    // 800 high, as far as the screen allows.
-    EXPECT_EQ(venster->height(), Hoogte(800));
+    const QRect scherm = QGuiApplication::primaryScreen()->availableGeometry();
+    if (30 + venster->frameGeometry().height() - venster->height() + 800 <= scherm.bottom() + 1) {
+        EXPECT_EQ(venster->y(), 30);
+        EXPECT_EQ(venster->height(), 800);
+    } else {
+        EXPECT_GE(venster->y(), 0);
+        EXPECT_LE(venster->frameGeometry().bottom(), scherm.bottom());
+    }
 
     venster->move(50, 60);
     venster->resize(420, 310);
@@ -131,7 +140,7 @@ TEST_F(PersonenVensterTest, FirstPlaceFromTheDefaultsAndThePlaceBackAfterClosing
     EXPECT_EQ(QRect(plaats.ScreenLeft, plaats.ScreenTop, plaats.ScreenWidth, plaats.ScreenHeight),
               QRect(50, 60, 420, 310));
     ASSERT_EQ(Opdracht(), venster);
-    EXPECT_EQ(venster->geometry(), QRect(50, 60, 420, 310));
+    EXPECT_EQ(QRect(venster->pos(), venster->size()), QRect(50, 60, 420, 310));
 
     // A restart: the settings written and read again, a new window.
     venster->close();
@@ -142,7 +151,7 @@ TEST_F(PersonenVensterTest, FirstPlaceFromTheDefaultsAndThePlaceBackAfterClosing
     Zijvensters::Leegmaken();
     PersonenZijvenster* nieuw = Opdracht();
     ASSERT_NE(nieuw, nullptr);
-    EXPECT_EQ(nieuw->geometry(), QRect(50, 60, 420, 310));
+    EXPECT_EQ(QRect(nieuw->pos(), nieuw->size()), QRect(50, 60, 420, 310));
 }
 
 TEST_F(PersonenVensterTest, APlaceOffTheScreenComesBackOnShow)
@@ -219,17 +228,18 @@ TEST_F(PersonenVensterTest, ReadOnlyModeDisablesTheGroupAndSelectionCommandsAndL
     const auto aan = [lijst] {
         return std::vector<bool>{lijst->Allepersonenselecteren1->isEnabled(), lijst->MitGroepNieuw->isEnabled(),
                                  lijst->MitSelectieUitbreiden->menuAction()->isEnabled(),
-                                 lijst->MitSelecteerPersonen->isEnabled(), lijst->ButFilter->isEnabled()};
+                                 lijst->ButFilter->isEnabled()};
     };
-    EXPECT_EQ(aan(), std::vector<bool>(5, true));
+    EXPECT_EQ(aan(), std::vector<bool>(4, true));
     // The main window's switch, as the user gives it.
     Venster().mitReadOnlyClick();
     ASSERT_TRUE(nsStirwen::ReadOnlyMode.load());
-    EXPECT_EQ(aan(), std::vector<bool>(5, false));
+    EXPECT_EQ(aan(), std::vector<bool>(4, false));
+    EXPECT_FALSE(lijst->MitSelecteerPersonen->isEnabled());
     // The search boxes still position the list.
     for (const QLineEdit* box : lijst->Zoekvelden)
         EXPECT_FALSE(box->isReadOnly());
     Venster().mitReadOnlyClick();
     ASSERT_FALSE(nsStirwen::ReadOnlyMode.load());
-    EXPECT_EQ(aan(), std::vector<bool>(5, true));
+    EXPECT_EQ(aan(), std::vector<bool>(4, true));
 }

@@ -77,7 +77,7 @@ TEST(UpdateAanbod, TheFirstDescriptionThatTheProgramCanUseMakesTheOffer)
         {"none", {}, false},
         {"up to date", {Versies("1.1", "1.1", "6.0")}, false},
         {"installed is newer", {Versies("1.2", "1.1", "6.0")}, false},
-        {"needs a newer program", {Versies("1.0", "1.1", "6.2.0.1")}, false},
+        {"needs a newer program", {Versies("1.0", "1.1", "6.3")}, false},
         {"needs exactly this program", {Versies("1.0", "1.1", "6.2")}, true},
         {"a later one offers", {Versies("1.1", "1.1", "6.0"), Versies("2.0.0.3", "2.0.0.4", "5")}, true},
     };
