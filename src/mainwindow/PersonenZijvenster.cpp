@@ -4,7 +4,6 @@
 #include "mainwindow/HoofdvensterLijst.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "mainwindow/ZijvensterSoorten.h"
-#include "person/PersoonRec.h"
 #include "tree/Stamboom.h"
 #include "ui/personenlijst/TcmpPersonenlijst.h"
 
