@@ -159,9 +159,16 @@ protected:
 
     void Kies(std::initializer_list<std::uint32_t> personen)
     {
-        lijst->Grid->ClearRowSelect();
+        GeenKeuze();
         for (const std::uint32_t p : personen)
             lijst->Grid->SelectRows(boom->Personenlijst().Pos(Rec(p)) + 1, 1);
+    }
+
+    // No row selected.
+    void GeenKeuze()
+    {
+        lijst->Grid->ClearRowSelect();
+        ASSERT_TRUE(lijst->Grid->SelectedRowRanges().isEmpty());
     }
 
     // The body the overview writes: from the heading on.
@@ -259,9 +266,9 @@ TEST_F(Overzicht, CellsAsTheyAreWritten)
 
 TEST_F(Overzicht, HiddenPrefixColumnJoinsThePrefixToTheSurname)
 {
-    ProgramSettings.PersonsList.Columns.ColumnWidth[K::KolTussenvoegsel] = 0;
+    ProgramSettings.PersonsList.Columns.ColumnVWidth[K::KolTussenvoegsel] = 0;
     EXPECT_EQ(Cel(K::KolAchternaam, Dam), QStringLiteral("van Dam"));
-    EXPECT_EQ(Cel(K::KolAchternaam, Ancona), QStringLiteral("d'Ancona"));
+    EXPECT_EQ(Cel(K::KolAchternaam, Ancona), QStringLiteral("d&#39;Ancona"));
     EXPECT_EQ(Cel(K::KolAchternaam, Partner1), QStringLiteral("Dam"));
 }
 
@@ -279,8 +286,9 @@ TEST_F(Overzicht, RelationLinesEndInBreaksAndAMissingDateLeavesTheBlank)
 {
     const QString eerste = boom->PersoonLabel(Rec(Partner1), false).toHtmlEscaped();
     const QString tweede = boom->PersoonLabel(Rec(Partner2), false).toHtmlEscaped();
+    // In the tree's partner order: by date, the relation without a date first.
     EXPECT_EQ(Cel(K::KolRelatie, Geen),
-              QStringLiteral("01-05-1900 ") + eerste + QStringLiteral("<br /> ") + tweede + QStringLiteral("<br />"));
+              QStringLiteral(" ") + tweede + QStringLiteral("<br />01-05-1900 ") + eerste + QStringLiteral("<br />"));
     EXPECT_EQ(Cel(K::KolRelatie, Dam), QString());
 }
 
@@ -299,9 +307,9 @@ TEST_F(Overzicht, ColumnsFollowTheListAndNeverShowSymbols)
         if (std::find(volgorde.begin(), volgorde.end(), id) == volgorde.end()) volgorde.push_back(id);
     for (int i = 0; i < TcmpPersonenlijst::Kolommen; ++i) {
         k.ColumnOrder[i] = volgorde[std::size_t(i)];
-        k.ColumnWidth[i] = 0;
+        k.ColumnVWidth[i] = 0;
     }
-    k.ColumnWidth[K::KolVoornaam] = k.ColumnWidth[K::KolSymbolen] = k.ColumnWidth[K::KolAchternaam] = 50;
+    k.ColumnVWidth[K::KolVoornaam] = k.ColumnVWidth[K::KolSymbolen] = k.ColumnVWidth[K::KolAchternaam] = 50;
     EXPECT_EQ(lijst->OverzichtKolommen(), (std::vector<int>{K::KolVoornaam, K::KolAchternaam}));
     Kies({Dam});
     const QString body = Lichaam();
@@ -313,12 +321,13 @@ TEST_F(Overzicht, ColumnsFollowTheListAndNeverShowSymbols)
 
 TEST_F(Overzicht, NoSelectionGivesTheHeadingAndTheTableHeadOnly)
 {
-    lijst->Grid->ClearRowSelect();
+    GeenKeuze();
     const QString body = Lichaam();
     EXPECT_TRUE(body.startsWith(QStringLiteral("<p><b>Personenlijst "))) << body.toStdString();
     EXPECT_TRUE(body.contains(QStringLiteral("<td><i>tv</i></td><td><i>Achternaam</i></td>")));
     EXPECT_FALSE(body.contains(QStringLiteral("<i>Symbolen</i>")));
-    EXPECT_FALSE(body.contains(QStringLiteral("<tr><td>")));
+    // The head row follows "<table>"; a person's row begins a line.
+    EXPECT_FALSE(body.contains(QStringLiteral("\n<tr><td>")));
     EXPECT_TRUE(body.endsWith(QStringLiteral("</tr>\n</table>")));
 }
 
@@ -326,7 +335,9 @@ TEST_F(Overzicht, SelectedRowsInDisplayOrderWithAsManyCellsAsTheHead)
 {
     Kies({Geen, Dam, Vet});
     const QString body = Lichaam();
-    const QStringList rijen = body.split(QStringLiteral("\n")).filter(QStringLiteral("<tr><td>"));
+    QStringList rijen;
+    for (const QString& regel : body.split(QStringLiteral("\n")))
+        if (regel.startsWith(QStringLiteral("<tr><td>"))) rijen << regel;
     ASSERT_EQ(rijen.size(), 3) << body.toStdString();
     const int koppen = int(lijst->OverzichtKolommen().size());
     EXPECT_EQ(koppen, TcmpPersonenlijst::Kolommen - 1);
@@ -356,14 +367,14 @@ TEST_F(Overzicht, ThePrivacyAnswerDecidesWhoGetsARow)
         nsStirwen::PrivacyScope ja(true);
         body = Lichaam();
     }
-    EXPECT_EQ(body.count(QStringLiteral("<tr><td>")), 1) << body.toStdString();
+    EXPECT_EQ(body.count(QStringLiteral("\n<tr><td>")), 1) << body.toStdString();
     EXPECT_FALSE(body.contains(QStringLiteral("&lt;b&gt;")));
     {
         // "Nee": every selected person.
         nsStirwen::PrivacyScope nee(false);
         body = Lichaam();
     }
-    EXPECT_EQ(body.count(QStringLiteral("<tr><td>")), 2);
+    EXPECT_EQ(body.count(QStringLiteral("\n<tr><td>")), 2);
     EXPECT_TRUE(body.contains(QStringLiteral("&lt;b&gt;")));
 }
 
