@@ -249,6 +249,12 @@ struct ControleStappen
                            std::function<void(HerstelAfloop afloop, bool metVeiligheidskopie)> gereed)>
         bestandsherstel;
     std::function<bool(bool opschonen)> beschikbaar;
+    // "Controleer gegevens" of the Person menu: all consistency checks of one
+    // person of the tree; the findings as one text, empty when there are none.
+    std::function<QString(Stamboom& boom, std::uint32_t persoon)> persoon;
+    // Shows the findings of one person as a row of the check-list window (not
+    // modal). Without it the findings are shown as an information message.
+    std::function<void(TFrmPersoon& venster, std::uint32_t persoon, const QString& bevindingen)> bevindingen;
 
     bool Kan(bool opschonen) const { return bestandsherstel && (!beschikbaar || beschikbaar(opschonen)); }
 };

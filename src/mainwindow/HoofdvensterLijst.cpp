@@ -8,6 +8,8 @@
 #include "ui/StirwenForm.h"
 #include "ui/grid/TAdvStringGrid.h"
 
+#include <QPointer>
+
 namespace {
 
 TFrmPersoon* Hoofdvenster()
@@ -26,7 +28,9 @@ HoofdvensterLijst::HoofdvensterLijst(QWidget* eigenaar) : TcmpPersonenlijst(eige
         venster->raise();
         venster->activateWindow();
     };
-    Haak.NaVerwijderen = [this] { NaVerwijderen(); };
+    Haak.NaVerwijderen = [this] {
+        if (TFrmPersoon* venster = Venster()) NaVerwijderen(*venster);
+    };
 }
 
 QWidget* HoofdvensterLijst::Maak(QWidget* eigenaar)
@@ -38,13 +42,20 @@ void HoofdvensterLijst::ToonVanuitLijst(TFrmPersoon& venster, std::uint32_t pers
 {
     // The main window refreshes its side windows after showing a person; the
     // persons-list window, where the user is working, keeps its place.
-    StirwenForm* lijstvenster = Zijvensters::Zoek(Zijvensters::kPersonen);
-    if (lijstvenster) Zijvensters::Verwijder(Zijvensters::kPersonen);
+    // The entry comes back on every way out, also when showing the person throws.
+    struct Terugzetten
+    {
+        QPointer<StirwenForm> lijstvenster;
+        ~Terugzetten()
+        {
+            if (!lijstvenster) return;
+            Zijvensters::Voegtoe(Zijvensters::kPersonen, lijstvenster);
+            for (TcmpPersonenlijst* lijst : lijstvenster->findChildren<TcmpPersonenlijst*>())
+                lijst->Grid->viewport()->update();
+        }
+    } terugzetten{Zijvensters::Zoek(Zijvensters::kPersonen)};
+    if (terugzetten.lijstvenster) Zijvensters::Verwijder(Zijvensters::kPersonen);
     venster.GaNaarPersoon(persoon, true);
-    if (!lijstvenster) return;
-    Zijvensters::Voegtoe(Zijvensters::kPersonen, lijstvenster);
-    for (TcmpPersonenlijst* lijst : lijstvenster->findChildren<TcmpPersonenlijst*>())
-        lijst->Grid->viewport()->update();
 }
 
 void HoofdvensterLijst::InstalleerDiensten()
@@ -90,16 +101,15 @@ void HoofdvensterLijst::Vernieuw(std::uint32_t persoon)
     TcmpPersonenlijst::Vernieuw(record ? &*record : nullptr);
 }
 
-void HoofdvensterLijst::NaVerwijderen()
+void HoofdvensterLijst::NaVerwijderen(TFrmPersoon& venster)
 {
-    TFrmPersoon* venster = Venster();
-    if (!venster || !venster->Boom() || !venster->Persoon()) return;
+    if (!venster.Boom() || !venster.Persoon()) return;
     // The deleted persons' links are gone: the kinship follows the reference.
-    venster->ReferentieBijwerken();
-    const objPersonenLijst& lijst = venster->Boom()->Personenlijst();
-    if (lijst.Find(venster->Persoon()->Nummer())) {
-        venster->ToonPersoon(true, true, true);
+    venster.ReferentieBijwerken();
+    const objPersonenLijst& lijst = venster.Boom()->Personenlijst();
+    if (lijst.Find(venster.Persoon()->Nummer())) {
+        venster.ToonPersoon(true, true, true);
         return;
     }
-    venster->GaNaarPersoon(lijst.SortedCount() > 0 ? lijst.SortedAt(0) : 0, false);
+    venster.GaNaarPersoon(lijst.SortedCount() > 0 ? lijst.SortedAt(0) : 0, false);
 }

@@ -27,8 +27,10 @@ public:
     // window is left out of the main window's refresh meanwhile and repainted
     // afterwards.
     static void ToonVanuitLijst(TFrmPersoon& venster, std::uint32_t persoon);
+    // After a list deleted persons: the main window shows its person again, or
+    // the first person of the list when its own is gone.
+    static void NaVerwijderen(TFrmPersoon& venster);
 
 private:
     TFrmPersoon* Venster() const;
-    void NaVerwijderen();
 };

@@ -18,6 +18,7 @@
 #include "mainwindow/HoofdvensterDelen.h"
 #include "mainwindow/HoofdvensterLijst.h"
 #include "mainwindow/KalenderZijvenster.h"
+#include "mainwindow/PersonenZijvenster.h"
 #include "mainwindow/OnlineDelen.h"
 #include "mainwindow/Opslaan.h"
 #include "mainwindow/RestoreStappen.h"
@@ -186,6 +187,8 @@ void InstalleerHooks()
     AantekeningenZijvensters::Installeer();
     // "Kalender...": the calendar window.
     KalenderZijvensters::Installeer();
+    // "Personenlijst...": the persons-list window.
+    PersonenZijvensters::Installeer();
     // "Verwantschap...": the kinship window.
     VerwantschapZijvenster::Installeer();
     // The change history names fields by the tag table's captions.

@@ -18,6 +18,7 @@
 #include "online/ThreadQuarn.h"
 #include "online/Zoekwachtrij.h"
 #include "platform/IdleSlot.h"
+#include "platform/StwError.h"
 #include "platform/StwThread.h"
 #include "platform/VclTypes.h"
 #include "settings/Nsprogrammasettings.h"
@@ -280,6 +281,7 @@ TFrmPersoon::TFrmPersoon(QWidget* owner) : StirwenForm(owner)
     MaakProfielMenu();
     MaakWaardenlijstMenus();
     MaakOnline();
+    MaakTaalOpdrachten();
     VerbindGezin();
     // Last: it gives the shortcuts to the commands made above.
     MaakBewerken();
@@ -552,9 +554,15 @@ bool TFrmPersoon::Opstarten(const QString& staart)
             ProgramSettings.Path.Translation.isEmpty()
                 ? QString()
                 : ProgramSettings.Path.Translation + ProgramSettings.Main.Language + QStringLiteral(".utr");
-        if (TFrmVensters* lijst = TFrmVensters::Instance()) lijst->TranslateAll(programma, gebruiker);
-        TranslateControls(this);
+        // A table the reader refuses leaves the program in Dutch, and says so.
+        try {
+            if (TFrmVensters* lijst = TFrmVensters::Instance()) lijst->TranslateAll(programma, gebruiker);
+            TranslateControls(this);
+        } catch (const StwError& fout) {
+            ShowError(fout.Message());
+        }
     }
+    MenuTaalClick();
 
     const StwVersion versie(QCoreApplication::applicationFilePath());
     nsStirwen::SetVersionCaption(Vertaal(QStringLiteral("versie")) + QLatin1Char(' ') +

@@ -54,6 +54,7 @@ struct NieuwPersoon;
 struct VerwantenStaat;
 class Levensloop;
 class objVerwantenLijst;
+struct PluginVersies;
 enum class BackupAfloop;
 
 class TFrmPersoon : public StirwenForm
@@ -534,6 +535,20 @@ public:
     void Nageslacht2Click();
     void Voorgeslacht3Click();
     static QString PluginLibMap(const QString& pad);
+    // ---- language, support, person check and overview commands (TFrmPersoonTaal.cpp)
+    // Rebuilds "Taal" from the tables of the language folder; "Taal" and its
+    // separator show only with at least one table.
+    void MenuTaalClick();
+    // Switches to the item's language; an unreadable table keeps the current one.
+    void MenuTaalNederlandsClick(QAction* item);
+    void MenuHelpOnlineSupportClick();
+    void MenuPersoonControleerClick();
+    // "Open bestaand overzicht..." (hidden): the file dialog, then the page.
+    void Openbestaandoverzicht1Click();
+    void ToonBestaandOverzicht(const QString& pad);
+    // The end of the start-up update check: with an offer due, the next idle
+    // pass shows the update dialog (mainwindow/UpdateAanbod.h).
+    void UpdateControleKlaar(const std::vector<PluginVersies>& plugins);
     // ---- settings profiles and applying preferences (TFrmPersoonProfielen.cpp)
     void MitVoorkeurenClick();
     void InstellingenToepassen(int oudeLettergrootte, bool browserGewijzigd, bool opnieuwTonen);
@@ -558,6 +573,7 @@ private:
     void MaakRapportMenus();
     void MaakProfielMenu();
     void MaakWaardenlijstMenus();
+    void MaakTaalOpdrachten();
     QMenu* m_pupIniFile = nullptr;
 
 public:

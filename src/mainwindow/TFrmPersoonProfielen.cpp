@@ -185,6 +185,8 @@ void TFrmPersoon::InstellingenToepassen(int oudeLettergrootte, bool browserGewij
     // The arrow changes the button's width; its tool bar lays it out again.
     ButInstellingen->updateGeometry();
 
+    // The language folder may have changed with the preferences.
+    MenuTaalClick();
     if (browserGewijzigd) ZetBrowserEmulatie(PreferencesReport.IECompatibilityMode);
     if (opnieuwTonen) ToonPersoon(true, true, true);
 }

@@ -172,6 +172,7 @@ std::vector<SettingKey<P>> BuildKeys()
     STW_INT(Main, ShowAutoUpdate, 0);
     STW_TEXT(Main, Language, QStringLiteral("nederlands"));
     STW_INT(Main, PackFactor, 10);
+    STW_TEXT(Main, SupportForum, QString());
 
     b.Section(QStringLiteral("MainScreen"));
     b.Integer(QStringLiteral("ScreenTop"), STW_REF(int32_t, MainScreen.ScreenTop), 10);

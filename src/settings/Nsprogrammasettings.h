@@ -111,6 +111,9 @@ struct TMain
     int32_t ShowAutoUpdate = 0;
     QString Language;
     int32_t PackFactor = 0;
+    // The web page of the support forum ("Online Support..."); the item is
+    // hidden while it is empty and opens only an http or https address.
+    QString SupportForum;
     bool operator==(const TMain&) const = default;
 };
 

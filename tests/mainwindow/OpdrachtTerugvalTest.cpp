@@ -55,7 +55,7 @@ TEST_F(OpdrachtTerugvalTest, EveryItemHasAHandlerOrTheFallback)
     ASSERT_NE(versie, nullptr);
     EXPECT_FALSE(items.contains(versie));
     // The commands named as missing are answered by the fallback, the new person and the reference are not.
-    for (const char* naam : {"ActBestandSjabloonExport", "MenuPersoonControleer"}) {
+    for (const char* naam : {"ActBestandSjabloonExport"}) {
         QAction* item = Item(naam);
         ASSERT_NE(item, nullptr) << naam;
         EXPECT_TRUE(items.contains(item)) << naam;
@@ -63,7 +63,7 @@ TEST_F(OpdrachtTerugvalTest, EveryItemHasAHandlerOrTheFallback)
     }
     for (const char* naam : {"ActPersoonNieuw", "GezinToevoegenOuder", "MenuGezinVerwijderenKind", "ActBestandOpen",
                              "MenuStamboomZoek", "MenuVensterSamenvatting", "ActPersoonReferentieSet",
-                             "ActReferentieOpheffen"}) {
+                             "ActReferentieOpheffen", "MenuPersoonControleer"}) {
         QAction* item = Item(naam);
         ASSERT_NE(item, nullptr) << naam;
         EXPECT_TRUE(items.contains(item)) << naam;
@@ -122,7 +122,7 @@ TEST_F(OpdrachtTerugvalTest, EachUnbuiltItemSaysSoOnceAndLeavesTheTreeAsItWas)
 // fallback stays silent.
 TEST_F(OpdrachtTerugvalTest, AHandlerConnectedLaterSilencesTheFallback)
 {
-    QAction* item = Item("MenuPersoonControleer");
+    QAction* item = Item("ActBestandSjabloonExport");
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(OpdrachtTerugval::IsOnbebouwd(item));
     int gedaan = 0;

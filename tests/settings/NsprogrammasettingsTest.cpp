@@ -163,7 +163,7 @@ TEST_F(ProgramSettingsTest, FullListWritesEveryKeyOnce)
     int keys = 0;
     for (const QString& line : text.split(QStringLiteral("\r\n")))
         keys += line.contains(QLatin1Char('=')) ? 1 : 0;
-    EXPECT_EQ(keys, 410);
+    EXPECT_EQ(keys, 411);
 }
 
 TEST_F(ProgramSettingsTest, WritesTheProgramFileWhateverFileWasRead)

@@ -10,7 +10,7 @@
 // person in the main window, picking the person for the relation dialog and the
 // main window's update after persons were deleted. The main window installs the
 // program-wide services (Diensten): its person shown again, the groups window,
-// the online match pages and hints, the default layout and the overview.
+// the online match pages and hints and the default layout.
 //
 // The search boxes only position the list: a pause after typing finds the first
 // person at or after the typed values by the display order's binary search and
@@ -26,12 +26,14 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 class PERSOON_REC;
 class QAction;
 class QLabel;
 class QMenu;
 class QToolButton;
+class RapportIntern;
 class ZweefVensters;
 struct VerwantenKeuze;
 struct ZweefDoel;
@@ -75,8 +77,6 @@ public:
         // The default column layout (the main window's command; without it the
         // list restores the layout itself).
         std::function<void()> standaardIndeling;
-        // The overview of the selected persons.
-        std::function<void(TcmpPersonenlijst& lijst)> overzicht;
     };
     static void ZetDiensten(Diensten diensten);
     static const Diensten& GeefDiensten();
@@ -147,7 +147,17 @@ public:
     void VoegSelectieToe(std::uint32_t groep, const VerwantenKeuze& keuze);
     void KolomMenuClick(QAction* item);
     void VerwijderMenuClick();
+    // The overview of the selected rows: the privacy question, then the page
+    // under a modal progress window, shown in the preview.
     void ButLijstClick();
+    // The ids of the overview's columns: the shown ones in shown order, never
+    // "Symbolen".
+    std::vector<int> OverzichtKolommen() const;
+    // A cell of the overview; data texts escaped.
+    QString OverzichtCel(int id, const PERSOON_REC& persoon) const;
+    // The overview's heading and table; stap(position, count) before each
+    // selected row, false stops (and the answer is false).
+    bool SchrijfOverzicht(RapportIntern& pagina, const std::function<bool(int, int)>& stap) const;
     void DeselecteerAlles();
     void GridSelectionChanged();
     void ToonAantalPersonen();

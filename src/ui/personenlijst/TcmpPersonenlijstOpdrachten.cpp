@@ -339,17 +339,6 @@ void TcmpPersonenlijst::VerwijderMenuClick()
     VerwijderPersonen();
 }
 
-void TcmpPersonenlijst::ButLijstClick()
-{
-    if (KiesModus) return;
-    if (const auto& overzicht = GeefDiensten().overzicht) {
-        overzicht(*this);
-        return;
-    }
-    ShowInformation(Vertaal(QStringLiteral("Overzicht")) + QStringLiteral(": ") +
-                    Vertaal(QStringLiteral("deze functie is niet beschikbaar")) + QLatin1Char('.'));
-}
-
 // ---- groups from the selection
 
 bool TcmpPersonenlijst::GroepDialoog(const QString& naam, bool nieuweGroep, std::uint32_t& groep,

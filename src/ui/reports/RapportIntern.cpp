@@ -16,6 +16,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QSaveFile>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -24,6 +25,9 @@ namespace {
 // Numbers tried for a fresh folder before giving up: each one taken by a folder,
 // file or link of someone else is passed by.
 constexpr int kPogingen = 100;
+
+// While a page streams, its text goes to the file once this many characters wait.
+constexpr qsizetype kBlok = 512 * 1024;
 
 // A new folder output + number that did not exist before; the number of a name
 // already taken (also by a link) is passed by, never reused.
@@ -64,14 +68,25 @@ RapportIntern::RapportIntern(const QString& titel, int vensterSoort) : m_venster
     m_pagina += QStringLiteral("</title></head><body>");
 }
 
+RapportIntern::~RapportIntern()
+{
+    // A streamed page that was not finished: its file is never committed and its folder goes.
+    if (!m_stroom) return;
+    m_stroom->cancelWriting();
+    m_stroom.reset();
+    QDir().rmdir(m_map);
+}
+
 void RapportIntern::AppendText(QStringView tekst)
 {
     m_pagina += HtmlEscape(tekst);
+    if (m_stroom) Spoel(false);
 }
 
 void RapportIntern::AppendHtml(QStringView html)
 {
     m_pagina += html;
+    if (m_stroom) Spoel(false);
 }
 
 void RapportIntern::JumpLink(std::uint32_t persoon, QStringView label)
@@ -79,9 +94,63 @@ void RapportIntern::JumpLink(std::uint32_t persoon, QStringView label)
     m_pagina += QStringLiteral("<a href=\"[JUMP]") + QString::number(persoon) + QStringLiteral("\">");
     m_pagina += HtmlEscape(label);
     m_pagina += QStringLiteral("</a>");
+    if (m_stroom) Spoel(false);
+}
+
+void RapportIntern::Stroom()
+{
+    if (m_stroom || m_voetGeschreven) return;
+    m_map = NieuweMap(nsStirwenFolder::ReportOutputFolder());
+    const QString bestand = m_map + QLatin1Char('/') + QLatin1String(kBestandsnaam);
+    m_stroom = std::make_unique<QSaveFile>(bestand);
+    if (!m_stroom->open(QIODevice::WriteOnly)) {
+        const QString reden = m_stroom->errorString();
+        m_stroom.reset();
+        QDir().rmdir(m_map);
+        throw StwError(ExplainOpenError(bestand, QString(), QString()) + QLatin1Char(' ') + reden);
+    }
+    m_pagina.reserve(kBlok + 4096);
+    Spoel(true);
+}
+
+void RapportIntern::Spoel(bool altijd)
+{
+    if (!altijd && m_pagina.size() < kBlok) return;
+    // A failed write is kept by the file and reported when it is committed.
+    m_stroom->write(m_pagina.toUtf8());
+    m_pagina.resize(0);
 }
 
 QString RapportIntern::Schrijf()
+{
+    if (!m_gestroomd.isEmpty()) return m_gestroomd;
+    if (m_stroom) {
+        Voet();
+        Spoel(true);
+        const QString bestand = m_stroom->fileName();
+        const bool gelukt = m_stroom->commit();
+        const QString reden = m_stroom->errorString();
+        m_stroom.reset();
+        if (!gelukt) {
+            QDir().rmdir(m_map);
+            throw StwError(ExplainOpenError(bestand, QString(), QString()) + QLatin1Char(' ') + reden);
+        }
+        m_gestroomd = bestand;
+        return bestand;
+    }
+    Voet();
+    const QString map = NieuweMap(nsStirwenFolder::ReportOutputFolder());
+    const QString bestand = map + QLatin1Char('/') + QLatin1String(kBestandsnaam);
+    try {
+        WriteFileAtomic(bestand, m_pagina.toUtf8());
+    } catch (const StwError& fout) {
+        QDir().rmdir(map);
+        throw StwError(ExplainOpenError(bestand, QString(), QString()) + QLatin1Char(' ') + fout.Message());
+    }
+    return bestand;
+}
+
+void RapportIntern::Voet()
 {
     if (!m_voetGeschreven) {
         m_voetGeschreven = true;
@@ -98,15 +167,6 @@ QString RapportIntern::Schrijf()
                 QLatin1Char(' ') + Vertaal(QStringLiteral("door")) + QLatin1Char(' ') + HtmlEscape(naam);
         m_pagina += QStringLiteral("</small></p></body></html>");
     }
-    const QString map = NieuweMap(nsStirwenFolder::ReportOutputFolder());
-    const QString bestand = map + QLatin1Char('/') + QLatin1String(kBestandsnaam);
-    try {
-        WriteFileAtomic(bestand, m_pagina.toUtf8());
-    } catch (const StwError& fout) {
-        QDir().rmdir(map);
-        throw StwError(ExplainOpenError(bestand, QString(), QString()) + QLatin1Char(' ') + fout.Message());
-    }
-    return bestand;
 }
 
 TFrmPreview* RapportIntern::Finish(QWidget* owner)

@@ -14,7 +14,9 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <memory>
 
+class QSaveFile;
 class QWidget;
 class TFrmPreview;
 
@@ -29,6 +31,7 @@ public:
     // Writes the head; the title is escaped. Reads the report font and size of the
     // user settings.
     explicit RapportIntern(const QString& titel, int vensterSoort = kVensterSoort);
+    ~RapportIntern();
     RapportIntern(const RapportIntern&) = delete;
     RapportIntern& operator=(const RapportIntern&) = delete;
 
@@ -39,7 +42,14 @@ public:
     // A link that shows the person in the main window; the label is escaped.
     void JumpLink(std::uint32_t persoon, QStringView label);
 
-    // The page so far.
+    // From here on the page goes to its file while it is written (a page of any
+    // size in little memory): the fresh folder and the file are made now, the
+    // text so far and every later append reach the file in blocks, and Schrijf
+    // completes it. A page that is never finished leaves no file and no folder.
+    // Throws StwError as Schrijf does.
+    void Stroom();
+
+    // The page so far; once it streams, the part not yet in the file.
     const QString& Pagina() const { return m_pagina; }
     int VensterSoort() const { return m_vensterSoort; }
 
@@ -54,7 +64,14 @@ public:
     TFrmPreview* Finish(QWidget* owner = nullptr);
 
 private:
+    void Voet();
+    void Spoel(bool altijd);
+
     QString m_pagina;
     int m_vensterSoort;
     bool m_voetGeschreven = false;
+    // While the page streams: its folder and the file being written.
+    QString m_map;
+    std::unique_ptr<QSaveFile> m_stroom;
+    QString m_gestroomd; // the file of a streamed page, once complete
 };

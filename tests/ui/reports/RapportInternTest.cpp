@@ -266,3 +266,44 @@ TEST_F(RapportInternTest, AnOutputFolderThatCannotBeWrittenGivesAMessageAndNoPre
 }
 
 } // namespace
+
+TEST_F(RapportInternTest, AStreamedPageIsTheSamePageWrittenInBlocks)
+{
+    // Long enough for several blocks, with characters outside ASCII.
+    const QString regel = QStringLiteral("<tr><td>Jos\u00e9 &amp; \u00c6sa</td></tr>\n");
+    const auto vul = [&regel](RapportIntern& page) {
+        for (int i = 0; i < 40000; ++i) {
+            page.AppendHtml(regel);
+            page.AppendText(u"<i>");
+        }
+    };
+    RapportIntern geheel(QStringLiteral("Lijst"));
+    vul(geheel);
+    const QByteArray verwacht = ReadFileBytes(geheel.Schrijf());
+    RapportIntern stroom(QStringLiteral("Lijst"));
+    stroom.Stroom();
+    EXPECT_EQ(RunFolders().size(), 2);
+    vul(stroom);
+    // Only the part not yet in the file waits in memory.
+    EXPECT_LT(stroom.Pagina().size(), 600 * 1024);
+    const QString pad = stroom.Schrijf();
+    EXPECT_EQ(stroom.Schrijf(), pad);
+    const QByteArray bytes = ReadFileBytes(pad);
+    // The footer's time may differ by a minute: compared up to it.
+    const qsizetype voet = verwacht.indexOf("<p><small>");
+    ASSERT_GT(voet, 0);
+    EXPECT_EQ(bytes.left(bytes.indexOf("<p><small>")), verwacht.left(voet));
+    EXPECT_TRUE(bytes.endsWith("</small></p></body></html>"));
+    EXPECT_EQ(QDir(QFileInfo(pad).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList{"tmpstirwen.html"});
+}
+
+TEST_F(RapportInternTest, AStreamedPageThatIsNeverFinishedLeavesNothing)
+{
+    {
+        RapportIntern page(QStringLiteral("Lijst"));
+        page.Stroom();
+        page.AppendText(u"half");
+        EXPECT_EQ(RunFolders().size(), 1);
+    }
+    EXPECT_TRUE(RunFolders().isEmpty());
+}
