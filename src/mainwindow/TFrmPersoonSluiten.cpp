@@ -21,6 +21,7 @@
 #include "ui/StirwenForm.h"
 #include "ui/TFrmVensters.h"
 #include "ui/TdlgQuestion.h"
+#include "ui/personenlijst/TFrmZoekresultaat.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -155,6 +156,9 @@ void TFrmPersoon::SluitStamboom()
         if (const auto& afbreken = HoofdvensterDelen::Onlineafbreken()) afbreken();
         OnlineZoeken::Sluit(*m_boom);
     }
+    // The search-results windows read the tree they were made over: they go with it.
+    for (TFrmZoekresultaat* resultaten : findChildren<TFrmZoekresultaat*>())
+        delete resultaten;
     const bool aan = isEnabled();
     setEnabled(false);
     m_boom.reset();

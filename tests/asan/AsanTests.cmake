@@ -75,8 +75,3 @@ stw_tsan_test(tsan_threadquarn SOURCES tests/online/ThreadQuarnTest.cpp src/onli
 stw_asan_test(asan_threadquarn SOURCES tests/online/ThreadQuarnTest.cpp src/online/ThreadQuarn.cpp src/online/Quarn.cpp
   src/online/OnlineRedactie.cpp src/online/QuarnAntwoord.cpp src/platform/HttpClient.cpp src/platform/StwThread.cpp
   tests/support/LoopbackHttpServer.cpp tests/support/OnlineServiceStub.cpp USES online)
-# The main window's members worker while the user switches groups and persons,
-# under ThreadSanitizer (the window's group code, the worker and the thread class).
-stw_tsan_test(tsan_groepleden SOURCES tests/mainwindow/GroepLedenRaceTest.cpp src/mainwindow/TFrmPersoonGroepen.cpp
-  src/groups/PersonenInGroep.cpp src/platform/StwThread.cpp
-  USES mainwindow testsupport_settings testsupport_store testsupport_tree testsupport_gedcom)

@@ -348,6 +348,8 @@ TEST_F(KopieTest, TheBackupAtClosingMakesAMissingBackupFolder)
     b.BackupOnExit = true;
     b.BackupMaximum = 3;
     const QString map = nsStirwenFolder::BackupFolder();
+    // Start-up made the folder; the user has removed it since.
+    ASSERT_TRUE(QDir(map).removeRecursively());
     ASSERT_FALSE(QFileInfo::exists(map)) << map.toStdString();
     ARCHIVE a(1);
     a.Pad = Venster().Boom()->Tekstbestand(stwf::MateriaalTekst)->SetText(QStringLiteral("a.jpg"), true);
@@ -369,6 +371,8 @@ TEST_F(KopieTest, TheBackupAtClosingNamesTheBackupFolderItCannotMake)
     b.BackupOnExit = true;
     QString map = nsStirwenFolder::BackupFolder();
     map.chop(1); // the folder's name without its separator
+    // Start-up made the folder; a file has taken its place since.
+    ASSERT_TRUE(QDir(map).removeRecursively());
     ASSERT_TRUE(QDir().mkpath(QFileInfo(map).absolutePath()));
     WriteFileBytes(map, "geen map");
     ARCHIVE a(1);
