@@ -207,9 +207,7 @@ void Bestandherstel::BeginStap(const QString& opschrift, std::int64_t maximum)
         std::lock_guard lock(m_mutex);
         m_opschrift = Vertaal(opschrift);
     }
-    m_voortgang.stapMaximum = static_cast<std::int32_t>(std::clamp<std::int64_t>(maximum, 0, 0x7FFFFFFF));
-    m_voortgang.stapPositie = 0;
-    m_voortgang.opschriftTeller.fetch_add(1);
+    m_voortgang.BeginStap(maximum);
 }
 
 // ---- the marker
@@ -305,11 +303,7 @@ void Bestandherstel::Execute()
         std::lock_guard lock(m_mutex);
         m_opschrift.clear();
     }
-    m_voortgang.stapMaximum = 100;
-    m_voortgang.stapPositie = 100;
-    m_voortgang.totaalMaximum = 100;
-    m_voortgang.totaalPositie = 100;
-    m_voortgang.opschriftTeller.fetch_add(1);
+    m_voortgang.Vol();
 }
 
 // ---- the record steps

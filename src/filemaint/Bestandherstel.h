@@ -68,6 +68,25 @@ public:
         std::atomic<bool> stopMag{true};
         // Moves with every change of the caption.
         std::atomic<std::uint32_t> opschriftTeller{0};
+
+        // A new step of that many units (held to 0..INT32_MAX), its bar empty;
+        // the caller has set the step's caption.
+        void BeginStap(std::int64_t maximum)
+        {
+            stapMaximum = static_cast<std::int32_t>(maximum < 0 ? 0 : (maximum > 0x7FFFFFFF ? 0x7FFFFFFF : maximum));
+            stapPositie = 0;
+            opschriftTeller.fetch_add(1);
+        }
+        // The end of a run that was not stopped: both bars full, the caption
+        // (cleared by the caller) told.
+        void Vol()
+        {
+            stapMaximum = 100;
+            stapPositie = 100;
+            totaalMaximum = 100;
+            totaalPositie = 100;
+            opschriftTeller.fetch_add(1);
+        }
     };
     const Voortgang& Stand() const { return m_voortgang; }
     QString Opschrift() const;

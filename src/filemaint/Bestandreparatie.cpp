@@ -141,9 +141,7 @@ void Bestandreparatie::BeginStap(const QString& opschrift, std::int64_t maximum)
         std::lock_guard lock(m_mutex);
         m_opschrift = Vertaal(opschrift);
     }
-    m_voortgang.stapMaximum = static_cast<std::int32_t>(std::clamp<std::int64_t>(maximum, 0, 0x7FFFFFFF));
-    m_voortgang.stapPositie = 0;
-    m_voortgang.opschriftTeller.fetch_add(1);
+    m_voortgang.BeginStap(maximum);
 }
 
 void Bestandreparatie::ZetStapPositie(std::int64_t positie)
@@ -286,11 +284,7 @@ void Bestandreparatie::Execute()
         std::lock_guard lock(m_mutex);
         m_opschrift.clear();
     }
-    m_voortgang.stapMaximum = 100;
-    m_voortgang.stapPositie = 100;
-    m_voortgang.totaalMaximum = 100;
-    m_voortgang.totaalPositie = 100;
-    m_voortgang.opschriftTeller.fetch_add(1);
+    m_voortgang.Vol();
 }
 
 // ---- step 1: persons
