@@ -160,9 +160,12 @@ bool MemResize(void*& block, std::int32_t /*oldSize*/, std::int32_t newSize)
     }
     const std::int32_t capacity = MemCapacity(block);
     if (capacity >= newSize) return true;
-    void* grown = MemNewFilled(newSize, 0);
+    // Only the bytes past the old block are cleared: the rest is copied over
+    // at once, and clearing a large block first would write it twice.
+    void* grown = MemNew(newSize);
     if (!grown) return false;
     MemCopy(block, grown, capacity);
+    MemFill(static_cast<char*>(grown) + capacity, newSize - capacity, 0);
     MemFree(block);
     block = grown;
     return true;

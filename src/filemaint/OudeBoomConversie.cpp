@@ -375,7 +375,7 @@ bool OudeBoomConversie::ConverteerMateriaal()
         std::size_t eind = i;
         while (eind < links.size() && links[eind].Nummer1 == links[i].Nummer1)
             ++eind;
-        if (lijst.Find(links[i].Nummer1))
+        if (lijst.Bestaat(links[i].Nummer1))
             for (std::size_t j = i; j < eind; ++j)
                 links[j].Volgorde = static_cast<std::int32_t>(j - i);
         i = eind;
@@ -586,7 +586,7 @@ bool OudeBoomConversie::ConverteerGroeplijst()
             it = groepen
                      .emplace(lid.groep, lid.groep != 0 && m_nieuw.LeesGroep(lid.groep).Nummer() == lid.groep)
                      .first;
-        if (!it->second || lid.persoon == 0 || !lijst.Find(lid.persoon)) continue;
+        if (!it->second || lid.persoon == 0 || !lijst.Bestaat(lid.persoon)) continue;
         GROEP_KOPPELING k;
         k.Nummer1 = lid.persoon;
         k.Soort1 = KoppelSoortPersoon;

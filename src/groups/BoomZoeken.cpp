@@ -70,11 +70,12 @@ std::uint32_t BewaarAlsGroep(Stamboom& boom, const ConditieRegel& regel,
     groep.SetNaam(naam);
     if (!boom.GroepToevoegen(groep)) return 0;
     conditie.SetGroep(groep.Nummer());
+    std::vector<std::uint32_t> bestaand = personen;
+    boom.Personenlijst().HoudBestaande(bestaand);
     std::vector<GROEP_KOPPELING> links;
-    links.reserve(personen.size());
-    const objPersonenLijst& lijst = boom.Personenlijst();
-    for (const std::uint32_t nummer : personen)
-        if (lijst.Find(nummer)) links.push_back(GROEP_KOPPELING{nummer, 1, groep.Nummer(), 6});
+    links.reserve(bestaand.size());
+    for (const std::uint32_t nummer : bestaand)
+        links.push_back(GROEP_KOPPELING{nummer, 1, groep.Nummer(), 6});
     if (!boom.ConditieToevoegen(conditie) || (!links.empty() && !boom.GroepKoppelingenToevoegen(links))) {
         (void)boom.GroepVerwijderen(groep.Nummer());
         return 0;

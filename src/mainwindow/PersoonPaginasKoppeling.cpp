@@ -228,7 +228,7 @@ std::optional<ZweefDoel> PersoonPaginasKoppeling::DoelOnder(QPoint cursor) const
 void InstalleerPersoonPaginas()
 {
     HoofdvensterDelen::ZetPersoonMaker([](Stamboom& boom, std::uint32_t nummer) -> std::unique_ptr<GetoondePersoon> {
-        if (!boom.Personenlijst().Find(nummer)) return nullptr;
+        if (!boom.Personenlijst().Bestaat(nummer)) return nullptr;
         return std::make_unique<PersoonCompleet>(boom, nummer);
     });
     HoofdvensterDelen::ZetPaginaMaker(

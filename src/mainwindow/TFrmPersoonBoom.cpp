@@ -306,7 +306,7 @@ void TFrmPersoon::BestandsControleGereed(HerstelAfloop afloop, bool metVeilighei
     }
     const bool bewaard = WijzigingenBewaren();
     const objPersonenLijst& lijst = m_boom->Personenlijst();
-    if (m_persoon && !lijst.Find(m_persoon->Nummer()) && lijst.SortedCount() > 0)
+    if (m_persoon && !lijst.Bestaat(m_persoon->Nummer()) && lijst.SortedCount() > 0)
         GaNaarPersoon(lijst.SortedAt(0), true);
     if (TFrmVensters* vensters = TFrmVensters::Instance()) vensters->RefreshTextMaintenance(5);
     ToonPersoon(true, false, true);

@@ -139,7 +139,7 @@ void TFrmPersoon::Feittoevoegen1Click()
         bool mislukt = false;
         for (const std::uint32_t doel : doelen) {
             // A relative deleted meanwhile is passed over.
-            if (doel == 0 || !m_boom->Personenlijst().Find(doel)) continue;
+            if (doel == 0 || !m_boom->Personenlijst().Bestaat(doel)) continue;
             FEIT kopie = invoer.Feit;
             if (m_boom->FeitToevoegen(doel, kPersoonLink, kopie, true) == 0) {
                 mislukt = true;

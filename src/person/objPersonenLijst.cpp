@@ -216,6 +216,18 @@ std::optional<PERSOON_REC> objPersonenLijst::Find(std::uint32_t nummer) const
     return **at;
 }
 
+bool objPersonenLijst::Bestaat(std::uint32_t nummer) const
+{
+    std::shared_lock lock(m_slot);
+    return m_perNummer.Zoek(nummer) != nullptr;
+}
+
+void objPersonenLijst::HoudBestaande(std::vector<std::uint32_t>& nummers) const
+{
+    std::shared_lock lock(m_slot);
+    std::erase_if(nummers, [this](std::uint32_t nummer) { return m_perNummer.Zoek(nummer) == nullptr; });
+}
+
 PERSOON_REC objPersonenLijst::GetPersoon(std::uint32_t nummer, std::int32_t huidigJaar) const
 {
     PERSOON_REC kopie = Find(nummer).value_or(PERSOON_REC(0));

@@ -91,6 +91,12 @@ public:
               bool besluit) const;
     // True when the person, as GetPersoon hands it out, is in the display order.
     bool Bevat(std::uint32_t nummer) const;
+    // True when a person with the number is in the list of all persons, shown
+    // or not; no record is copied.
+    bool Bestaat(std::uint32_t nummer) const;
+    // Keeps of the numbers those of persons in the list of all persons, in
+    // their order, under one lock.
+    void HoudBestaande(std::vector<std::uint32_t>& nummers) const;
     // Sorts the list of all persons; then re-sorts a display order that holds
     // a part of the persons, or, with kopie, makes a display order that is empty
     // or holds all persons a copy of the list of all persons.

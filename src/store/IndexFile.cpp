@@ -1360,8 +1360,10 @@ bool MergeAppended(std::uint32_t sortedBefore, std::uint32_t total, std::uint32_
     if (compare(owner, before - 1, before, entries) <= 0) return true; // the batch follows the rest
     const std::size_t size = entrySize;
     const auto* bytes = static_cast<const char*>(entries);
-    std::vector<char> merged(std::size_t(total) * size);
-    char* out = merged.data();
+    // Not cleared: every byte is written by the merge below.
+    const std::size_t mergedBytes = std::size_t(total) * size;
+    const auto merged = std::make_unique_for_overwrite<char[]>(mergedBytes);
+    char* out = merged.get();
     std::int32_t a = 0;
     std::int32_t b = before;
     // An entry of the batch equal to one before it goes after it.
@@ -1372,7 +1374,7 @@ bool MergeAppended(std::uint32_t sortedBefore, std::uint32_t total, std::uint32_
     }
     if (a < before) std::memcpy(out, bytes + std::size_t(a) * size, std::size_t(before - a) * size);
     if (b < count) std::memcpy(out, bytes + std::size_t(b) * size, std::size_t(count - b) * size);
-    std::memcpy(entries, merged.data(), merged.size());
+    std::memcpy(entries, merged.get(), mergedBytes);
     return true;
 }
 

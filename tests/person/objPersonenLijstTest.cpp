@@ -115,6 +115,24 @@ TEST_F(Lijst, RemoveLeavesThePersonInTheListOfAll)
     EXPECT_EQ(Getoond(), (V{1, 2}));
 }
 
+TEST_F(Lijst, ExistenceCountsTheListOfAllNotTheDisplayOrder)
+{
+    lijst.AddSorted(R(1, 0));
+    lijst.AddSorted(R(2, 1));
+    lijst.AddSorted(R(5, 2));
+    lijst.Remove(R(2, 1));
+    lijst.RemoveSorted(R(5, 2));
+    EXPECT_TRUE(lijst.Bestaat(1));
+    EXPECT_TRUE(lijst.Bestaat(2)) << "a person taken out of the display order still exists";
+    EXPECT_FALSE(lijst.Bestaat(5)) << "a removed person no longer exists";
+    EXPECT_FALSE(lijst.Bestaat(0));
+    EXPECT_FALSE(lijst.Bestaat(4'000'000'000u));
+
+    std::vector<std::uint32_t> nummers{5, 2, 9, 1, 2, 0};
+    lijst.HoudBestaande(nummers);
+    EXPECT_EQ(nummers, (V{2, 1, 2})) << "order and repeats are kept, only the absent go";
+}
+
 TEST_F(Lijst, RemoveSortedWithChangedFieldsLeavesNoEntryBehind)
 {
     lijst.AddSorted(R(1, 0));
