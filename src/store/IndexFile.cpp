@@ -920,6 +920,9 @@ bool objIndexFile::AppendRecords(std::vector<QByteArray>& bodies)
             if (n > 0) stream.Write(record.constData(), n);
             if (n < record.size())
                 throw StwError(QStringLiteral("Schrijven van journaal niet gelukt voor ") + m_alias);
+            // The first record marked the journal as changed; the others of
+            // this change follow it at once and need not ask again.
+            stream.SkipChangeMarks();
         }
         Step("record-written");
         stream.Sync();
