@@ -146,22 +146,39 @@ QByteArray Record(std::uint64_t id, Soort soort, const QByteArray& inhoud)
     return uit;
 }
 
-QByteArray BundelRecord(std::uint64_t id, std::uint32_t teller, const std::vector<std::uint64_t>& weg,
-                        const std::vector<const QuarnEntry*>& nieuw)
+namespace {
+
+// Appends a whole bundle record (length, kind, payload, CRC) to uit, its
+// payload written in place: a bundle of many entries is not copied again.
+void VoegBundelToe(QByteArray& uit, std::uint64_t id, std::uint32_t teller, const std::vector<std::uint64_t>& weg,
+                   const std::vector<const QuarnEntry*>& nieuw)
 {
-    QByteArray inhoud;
     qsizetype grootte = 12 + qsizetype(weg.size()) * 8;
     for (const QuarnEntry* e : nieuw)
         grootte += 72 + e->Label.size() * 3 + e->Json.size();
-    inhoud.reserve(grootte);
-    Put32(inhoud, teller);
-    Put32(inhoud, std::uint32_t(weg.size()));
+    uit.reserve(uit.size() + 12 + grootte);
+    const qsizetype begin = uit.size();
+    Put32(uit, 0);
+    Put32(uit, static_cast<std::uint32_t>(Soort::Bundel));
+    Put32(uit, teller);
+    Put32(uit, std::uint32_t(weg.size()));
     for (const std::uint64_t v : weg)
-        Put64(inhoud, v);
-    Put32(inhoud, std::uint32_t(nieuw.size()));
+        Put64(uit, v);
+    Put32(uit, std::uint32_t(nieuw.size()));
     for (const QuarnEntry* e : nieuw)
-        PutEntry(inhoud, *e);
-    return Record(id, Soort::Bundel, inhoud);
+        PutEntry(uit, *e);
+    qToLittleEndian<std::uint32_t>(std::uint32_t(uit.size() - begin - 8), uit.data() + begin);
+    Put32(uit, Crc(Zaad(id), uit.constData() + begin, std::size_t(uit.size() - begin)));
+}
+
+} // namespace
+
+QByteArray BundelRecord(std::uint64_t id, std::uint32_t teller, const std::vector<std::uint64_t>& weg,
+                        const std::vector<const QuarnEntry*>& nieuw)
+{
+    QByteArray uit;
+    VoegBundelToe(uit, id, teller, weg, nieuw);
+    return uit;
 }
 
 QByteArray StartRecord(std::uint64_t id, std::uint64_t volgnummer)
@@ -182,7 +199,9 @@ QByteArray VerwijderRecord(std::uint64_t id, const std::vector<std::uint64_t>& w
 
 QByteArray Geheel(std::uint64_t id, std::uint32_t teller, const std::vector<const QuarnEntry*>& rij)
 {
-    return Header(id) + BundelRecord(id, teller, {}, rij);
+    QByteArray uit = Header(id);
+    VoegBundelToe(uit, id, teller, {}, rij);
+    return uit;
 }
 
 Inhoud Lees(const QByteArray& bytes)
