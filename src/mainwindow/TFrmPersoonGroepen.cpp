@@ -98,10 +98,9 @@ int TFrmPersoon::GroepDialoog(TDlgGroepSelectie& dialoog)
 void TFrmPersoon::VulVerwantengroepMenu(QMenu* menu)
 {
     if (!menu) return;
-    // The old items go, with their actions.
-    const QList<QAction*> oud = menu->actions();
+    // The old items go, with their actions (the menu owns them: clearing it
+    // deletes them).
     menu->clear();
-    qDeleteAll(oud);
     if (m_boom && m_boom->IsOpen()) {
         for (const Stamboom::GroepMenuKeuze& keuze : m_boom->GroepMenu(0, false)) {
             QAction* item = menu->addAction(MenuTekst(keuze.Titel));

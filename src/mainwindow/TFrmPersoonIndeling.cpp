@@ -32,15 +32,21 @@ TFrmPersoonPaginas* PaginasVan(const TFrmPersoon& venster)
     return venster.findChild<TFrmPersoonPaginas*>();
 }
 
+// The pages "Geboorte" and "Diversen" are laid out by the person pages unless
+// another layout is installed.
 TFrmPersoon::PaginaIndeling& Geboorte()
 {
-    static TFrmPersoon::PaginaIndeling indeling;
+    static TFrmPersoon::PaginaIndeling indeling = [](TFrmPersoon& venster) {
+        if (TFrmPersoonPaginas* paginas = PaginasVan(venster)) paginas->GeboorteIndeling();
+    };
     return indeling;
 }
 
 TFrmPersoon::PaginaIndeling& Diversen()
 {
-    static TFrmPersoon::PaginaIndeling indeling;
+    static TFrmPersoon::PaginaIndeling indeling = [](TFrmPersoon& venster) {
+        if (TFrmPersoonPaginas* paginas = PaginasVan(venster)) paginas->DiversenIndeling();
+    };
     return indeling;
 }
 

@@ -13,7 +13,9 @@
 #include "ui/SymboolPlaatjes.h"
 #include "ui/VclColors.h"
 #include "ui/grid/TAdvStringGrid.h"
+#include "ui/persoon/TFrmPersoonPaginas.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QFormLayout>
@@ -88,6 +90,38 @@ void ZetVeldZichtbaar(TFrmPersoon& venster, const char* code, bool aan)
         return;
     }
     veld->setVisible(aan);
+}
+
+// The marks of the boxes on "Diversen": icon 21 for a person excluded from
+// publication, 22 for a granted permission, else 5 and a red "Uitzoeken" for
+// any research mark; the label keeps its colour in the first two cases. No
+// icon without ShowTabTodo.
+void DiversenMarkeringen(TFrmPersoon& venster)
+{
+    const auto aan = [&venster](const char* code) {
+        auto* box = qobject_cast<QAbstractButton*>(venster.Control(QString::fromLatin1(code)));
+        return box && box->isChecked();
+    };
+    auto* label = qobject_cast<QLabel*>(venster.Control(QStringLiteral("LblUitzoeken")));
+    const bool tonen = nsStirwenSettings::PreferencesScreen.ShowTabTodo;
+    int beeld = -1;
+    if (aan("_PRIV")) {
+        beeld = 21;
+    } else if (aan("_PERMCHCK")) {
+        beeld = 22;
+    } else {
+        bool uitzoeken = false;
+        for (const char* code : {"_INQUBIRT", "_INQURELA", "_INQUCHIL", "_INQUDEAT", "_INQUVAR1", "_INQUVAR2", "_INQUVAR3"})
+            uitzoeken = uitzoeken || aan(code);
+        if (label) {
+            QPalette kleuren = label->palette();
+            kleuren.setColor(QPalette::WindowText,
+                             uitzoeken ? QColor(Qt::red) : QApplication::palette(label).color(QPalette::WindowText));
+            label->setPalette(kleuren);
+        }
+        if (uitzoeken) beeld = 5;
+    }
+    ZetPagina(venster, "TabDiversen", nullptr, tonen ? beeld : -1);
 }
 
 QAction* NieuwItem(QMenu* menu, const char* naam, const char* tekst)
@@ -174,6 +208,11 @@ void TFrmPersoon::VerbindPersoonTabbladen()
         leden->OnDblClick = [this] { GrdGroepPersonenDblClick(); };
         leden->OnKeyUp = [this](int& toets, TShiftState) { GroepPersoonToets(toets); };
     }
+    // The marks of "Diversen" follow its boxes as they are clicked.
+    for (const char* code : {"_PRIV", "_PERMCHCK", "_INQUBIRT", "_INQURELA", "_INQUCHIL", "_INQUDEAT", "_INQUVAR1",
+                             "_INQUVAR2", "_INQUVAR3"})
+        if (auto* box = qobject_cast<QAbstractButton*>(Control(QString::fromLatin1(code))))
+            connect(box, &QAbstractButton::toggled, this, [this] { DiversenMarkeringen(*this); });
     // Entering the groups page refreshes it.
     if (PageMain)
         connect(PageMain, &QTabWidget::currentChanged, this, [this](int index) {
@@ -200,9 +239,8 @@ void TFrmPersoon::TabGeboorteVernieuwen()
 {
     PersonComplete* persoon = Getoond(*this);
     if (!persoon) return;
-    const bool notitie = nsStirwenSettings::PreferencesScreenMain.ShowNote;
-    ZetVeldZichtbaar(*this, "_BIRTNOTE", notitie);
-    ZetMemoKleur(*this, "_BIRTNOTE");
+    if (auto* paginas = findChild<TFrmPersoonPaginas*>()) paginas->VerversGeboorte();
+    // The note mark follows the person's note, also before the memo shows it.
     const bool tekst = !persoon->TextProperty(false, QStringLiteral("_BIRTNOTE"), QString()).isEmpty();
     ZetPagina(*this, "TabPersGeboorte", nullptr, nsStirwenSettings::PreferencesScreen.ShowTabNote && tekst ? 1 : -1);
 }
@@ -262,6 +300,7 @@ void TFrmPersoon::TabDiversenVernieuwen()
     }
     ZetMemoKleur(*this, "_PERMNOTE");
     ZetVeldZichtbaar(*this, "_PERMNOTE", nsStirwenSettings::PreferencesScreenMain.ShowNote);
+    ZetVeldZichtbaar(*this, "LblPermNotitie", nsStirwenSettings::PreferencesScreenMain.ShowNote);
     int beeld = -1;
     if (nsStirwenSettings::PreferencesScreen.ShowTabTodo) {
         const auto vlag = [persoon](const char* code) { return persoon->GetFlag(QString::fromLatin1(code), false); };
@@ -275,4 +314,19 @@ void TFrmPersoon::TabDiversenVernieuwen()
                 if (vlag(code)) beeld = 5;
     }
     ZetPagina(*this, "TabDiversen", nullptr, beeld);
+    DiversenMarkeringen(*this);
+    // The preview: the person as the lists show him.
+    if (auto* voorbeeld = qobject_cast<QLabel*>(Control(QStringLiteral("LblVoorbeeld")))) {
+        const auto vlag = [persoon](const char* code) { return persoon->GetFlag(QString::fromLatin1(code), false); };
+        QPalette kleuren = voorbeeld->palette();
+        kleuren.setColor(QPalette::WindowText,
+                         TColorToQColor(vlag("_PERSCOLO") ? static_cast<TColor>(persoon->Werk.Persoon.Kleur)
+                                                          : nsStirwenSettings::PreferencesScreen.ColorStandard));
+        voorbeeld->setPalette(kleuren);
+        QFont letter = voorbeeld->font();
+        letter.setBold(vlag("_PERSBOLD"));
+        letter.setItalic(vlag("_PERSITAL"));
+        letter.setUnderline(vlag("_PERSUNDE"));
+        voorbeeld->setFont(letter);
+    }
 }

@@ -9,9 +9,12 @@
 #include "ui/grid/TAdvStringGrid.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -60,7 +63,13 @@ TEST_F(GroepLedenRaceTest, SwitchingGroupsAndPersonsShowsTheLastGroupsMembers)
             EXPECT_TRUE(tekst.isEmpty());
         }
     }
-    for (int i = 0; i < 500 && !v.GroepLedenKlaar(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The last collection ends by itself; a loaded machine may take its time.
+    QElapsedTimer klok;
+    klok.start();
+    while (!v.GroepLedenKlaar() && klok.elapsed() < 60'000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     ASSERT_TRUE(v.GroepLedenKlaar());
     EXPECT_EQ(v.GetoondeGroep(), laatste);
     std::vector<std::uint32_t> verwacht = leden[std::size_t(std::find(groepen.begin(), groepen.end(), laatste) -

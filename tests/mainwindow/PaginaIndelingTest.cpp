@@ -5,6 +5,7 @@
 #include "ui/StirwenForm.h"
 #include "ui/persoon/PersoonIndeling.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -45,42 +48,157 @@ std::optional<PersoonIndeling::Plek> PlekVan(const PersoonIndeling::Overlijden& 
 
 } // namespace
 
-TEST_F(PaginaIndelingTest, DeathPageStandsWhereItsLayoutPutsIt)
+// The pages laid out by hand from their lines: death and birth.
+struct Gebeurtenispagina
+{
+    const char* pagina;
+    const char* boven;
+    const char* getuigen;
+    const char* grid;
+    const char* bronLabel;
+    const char* bron;
+    PersoonIndeling::Overlijden (*indeling)(double, int);
+};
+constexpr Gebeurtenispagina kGebeurtenispaginas[] = {
+    {"TabPersOverlijden", "pnlOverlijdenTop", "pnlOverlijdenGetuigen", "GrdOvlGetuigen", "LblOvlBron", "_DEATSOUR",
+     &PersoonIndeling::OverlijdenIndeling},
+    {"TabPersGeboorte", "pnlGeboorteTop", "pnlGeboorteGetuigen", "GrdGetuigen", "LblGebBron", "_BIRTSOUR",
+     &PersoonIndeling::GeboorteIndeling},
+};
+
+TEST_F(PaginaIndelingTest, EventPagesStandWhereTheirLayoutsPutThem)
 {
     Nsprogrammasettings::ProgramSettings.MainScreen.ScreenWidth = 1000;
     Nsprogrammasettings::ProgramSettings.MainScreen.ScreenHeight = 700;
     TFrmPersoonPaginas& p = Open();
-    Venster().PageMain->setCurrentWidget(W("TabPersOverlijden"));
-    Venster().StijlOverlijden();
-    QWidget* boven = W("pnlOverlijdenTop");
-    ASSERT_NE(boven, nullptr);
-    const PersoonIndeling::Overlijden indeling =
-        PersoonIndeling::OverlijdenIndeling(objStyle::FontScale(), boven->width());
-    // Each control on its line's top and height, not left of its place, never
-    // over the next one of its line, and a caption never cut.
-    for (const PersoonIndeling::Plek& plek : indeling.plekken) {
-        QWidget* w = W(plek.naam);
-        ASSERT_NE(w, nullptr) << plek.naam;
-        EXPECT_EQ(w->parentWidget(), boven) << plek.naam;
-        EXPECT_EQ(w->y(), plek.boven) << plek.naam;
-        EXPECT_EQ(w->height(), plek.hoogte) << plek.naam;
-        EXPECT_GE(w->x(), plek.links) << plek.naam;
-        if (qobject_cast<QLabel*>(w) && QLatin1String(plek.naam) != QLatin1String("imgBegrafenis"))
-            EXPECT_GE(w->width(), w->sizeHint().width()) << plek.naam;
-        for (const PersoonIndeling::Plek& ander : indeling.plekken)
-            if (ander.boven == plek.boven && ander.links > plek.links &&
-                QLatin1String(ander.naam) != QLatin1String("imgBegrafenis"))
-                EXPECT_LE(w->x() + w->width(), W(ander.naam)->x()) << plek.naam << " and " << ander.naam;
+    for (const Gebeurtenispagina& g : kGebeurtenispaginas) {
+        SCOPED_TRACE(g.pagina);
+        Venster().PageMain->setCurrentWidget(W(g.pagina));
+        Venster().ApplyStyle();
+        QWidget* boven = W(g.boven);
+        ASSERT_NE(boven, nullptr);
+        const PersoonIndeling::Overlijden indeling = g.indeling(objStyle::FontScale(), boven->width());
+        // Each control on its line's top and height, not left of its place, never
+        // over the next one of its line, and a caption never cut.
+        for (const PersoonIndeling::Plek& plek : indeling.plekken) {
+            QWidget* w = W(plek.naam);
+            ASSERT_NE(w, nullptr) << plek.naam;
+            EXPECT_EQ(w->parentWidget(), boven) << plek.naam;
+            EXPECT_EQ(w->y(), plek.boven) << plek.naam;
+            EXPECT_EQ(w->height(), plek.hoogte) << plek.naam;
+            EXPECT_GE(w->x(), plek.links) << plek.naam;
+            if (qobject_cast<QLabel*>(w) && QLatin1String(plek.naam) != QLatin1String("imgBegrafenis"))
+                EXPECT_GE(w->width(), w->sizeHint().width()) << plek.naam;
+            for (const PersoonIndeling::Plek& ander : indeling.plekken)
+                if (ander.boven == plek.boven && ander.links > plek.links &&
+                    QLatin1String(ander.naam) != QLatin1String("imgBegrafenis"))
+                    EXPECT_LE(w->x() + w->width(), W(ander.naam)->x()) << plek.naam << " and " << ander.naam;
+        }
+        // Where the captions fit, the fields stand exactly in their places.
+        const std::optional<PersoonIndeling::Plek> bron = PlekVan(indeling, g.bron);
+        if (W(g.bronLabel)->sizeHint().width() <= PlekVan(indeling, g.bronLabel)->breedte)
+            EXPECT_EQ(W(g.bron)->geometry(), QRect(bron->links, bron->boven, bron->breedte, bron->hoogte));
+        EXPECT_EQ(W(g.getuigen)->y(), indeling.getuigenBoven);
+        EXPECT_EQ(W(g.getuigen)->width(), boven->width());
+        // The fields are those of the person: the page fills them as before.
+        EXPECT_NE(p.Control(QString::fromLatin1(g.grid)), nullptr);
+        EXPECT_EQ(W(g.grid)->parentWidget(), W(g.getuigen));
+        // The fields follow each other in the layout's tab order.
+        for (std::size_t i = 1; i < indeling.tabvolgorde.size(); ++i) {
+            QWidget* vorige = W(indeling.tabvolgorde[i - 1]);
+            ASSERT_NE(vorige, nullptr) << indeling.tabvolgorde[i - 1];
+            QWidget* volgende = vorige->nextInFocusChain();
+            while (volgende && volgende != W(indeling.tabvolgorde[i]) && volgende->focusPolicy() == Qt::NoFocus)
+                volgende = volgende->nextInFocusChain();
+            if (qobject_cast<QLineEdit*>(vorige) || qobject_cast<QAbstractButton*>(vorige))
+                EXPECT_EQ(volgende, W(indeling.tabvolgorde[i])) << indeling.tabvolgorde[i - 1];
+        }
     }
-    // Where the captions fit, the fields stand exactly in their places.
-    const std::optional<PersoonIndeling::Plek> bron = PlekVan(indeling, "_DEATSOUR");
-    if (W("LblOvlBron")->sizeHint().width() <= PlekVan(indeling, "LblOvlBron")->breedte)
-        EXPECT_EQ(W("_DEATSOUR")->geometry(), QRect(bron->links, bron->boven, bron->breedte, bron->hoogte));
-    EXPECT_EQ(W("pnlOverlijdenGetuigen")->y(), indeling.getuigenBoven);
-    EXPECT_EQ(W("pnlOverlijdenGetuigen")->width(), boven->width());
-    // The fields are those of the person: the page fills them as before.
-    EXPECT_NE(p.Control(QStringLiteral("GrdOvlGetuigen")), nullptr);
-    EXPECT_EQ(W("GrdOvlGetuigen")->parentWidget(), W("pnlOverlijdenGetuigen"));
+}
+
+TEST_F(PaginaIndelingTest, BirthLinesFollowTheFontScaleAndGiveEditsTheRestOfTheWidth)
+{
+    const struct
+    {
+        double schaal;
+        int breedte;
+    } gevallen[] = {{1.0, 600}, {1.0, 200}, {1.2, 600}, {0.8, 1000}};
+    for (const auto& g : gevallen) {
+        const PersoonIndeling::Geboorte indeling = PersoonIndeling::GeboorteIndeling(g.schaal, g.breedte);
+        const int b = PersoonIndeling::Rijhoogte(g.schaal);
+        const auto plek = [&indeling](const char* naam) { return *PlekVan(indeling, naam); };
+        SCOPED_TRACE(testing::Message() << g.schaal << " x " << g.breedte);
+        // Headings and lines: rows of height b, the witnesses below the baptism source.
+        EXPECT_EQ(plek("LblGeboorteGroep").boven, 3);
+        EXPECT_EQ(plek("_BIRTTIME").boven, b + 6);
+        EXPECT_EQ(plek("_BIRTSOUR").boven, 2 * b + 9);
+        EXPECT_EQ(plek("LblGebAangifteGroep").boven, 4 * b + 12);
+        EXPECT_EQ(plek("_BIRRDATE").boven, 5 * b + 15);
+        EXPECT_EQ(plek("LblDoopGroep").boven, 7 * b + 18);
+        EXPECT_EQ(plek("_BAPTPLAC2").boven, 8 * b + 21);
+        EXPECT_EQ(plek("_BAPTSOUR").boven, 9 * b + 24);
+        EXPECT_EQ(indeling.getuigenBoven, 11 * b + 27);
+        for (const PersoonIndeling::Plek& p : indeling.plekken) EXPECT_EQ(p.hoogte, b) << p.naam;
+        // Labels trunc(35 s) wide; sources and right-hand edits over the rest, with their least widths.
+        for (const char* label : {"LblGebTijd", "LblGebBron", "LblGebAangifteDatum", "LblDoopPlaats", "LblDoopBron"})
+            EXPECT_EQ(plek(label).breedte, PersoonIndeling::Maal(g.schaal, 35)) << label;
+        for (const char* bron : {"_BIRTSOUR", "_BAPTSOUR"}) {
+            EXPECT_EQ(plek(bron).breedte,
+                      std::max(PersoonIndeling::Maal(g.schaal, 242), g.breedte - plek(bron).links - 3));
+        }
+        for (const char* rechts : {"_BIRRSOUR", "_BAPTPLAC2"}) {
+            EXPECT_EQ(plek(rechts).breedte,
+                      std::max(PersoonIndeling::Maal(g.schaal, 169), g.breedte - plek(rechts).links - 3));
+        }
+        EXPECT_EQ(indeling.tabvolgorde.front(), std::string_view("_BIRTTIME"));
+        EXPECT_EQ(indeling.tabvolgorde.back(), std::string_view("_BIRTNOTE"));
+    }
+}
+
+TEST_F(PaginaIndelingTest, MiscellaneousGroupsStandSideBySideAndTheNoteTakesTheRest)
+{
+    Nsprogrammasettings::ProgramSettings.MainScreen.ScreenWidth = 1000;
+    Nsprogrammasettings::ProgramSettings.MainScreen.ScreenHeight = 700;
+    Open();
+    Venster().resize(1100, 760);
+    Venster().PageMain->setCurrentWidget(W("TabDiversen"));
+    QApplication::processEvents();
+    Venster().ApplyStyle();
+    QWidget* pagina = W("TabDiversen");
+    const double schaal = objStyle::FontScale();
+    const PersoonIndeling::Diversen indeling =
+        PersoonIndeling::DiversenIndeling(schaal, pagina->width(), pagina->height());
+    ASSERT_EQ(indeling.kaders.size(), 4u);
+    const int e = PersoonIndeling::Rijhoogte(schaal);
+    for (const PersoonIndeling::Kader& k : indeling.kaders) {
+        QWidget* kader = W(k.plek.naam);
+        ASSERT_NE(kader, nullptr) << k.plek.naam;
+        EXPECT_EQ(kader->parentWidget(), pagina);
+        EXPECT_EQ(kader->y(), k.plek.boven) << k.plek.naam;
+        EXPECT_EQ(kader->height(), k.plek.hoogte) << k.plek.naam;
+        EXPECT_GE(kader->width(), k.plek.breedte) << k.plek.naam;
+        for (const PersoonIndeling::Plek& plek : k.inhoud) {
+            QWidget* w = W(plek.naam);
+            ASSERT_NE(w, nullptr) << plek.naam;
+            EXPECT_EQ(w->parentWidget(), kader) << plek.naam;
+            EXPECT_EQ(w->y(), plek.boven) << plek.naam;
+            EXPECT_EQ(w->height(), plek.hoogte) << plek.naam;
+            EXPECT_GE(w->x(), plek.links) << plek.naam;
+            EXPECT_LE(w->x() + w->width(), kader->width()) << plek.naam << " inside its group";
+            if (qobject_cast<QAbstractButton*>(w)) EXPECT_GE(w->width(), w->sizeHint().width()) << plek.naam;
+        }
+    }
+    // Rows e + 5 apart; the three groups side by side, Privacy below them.
+    EXPECT_EQ(W("_INQURELA")->y() - W("_INQUBIRT")->y(), e + 5);
+    EXPECT_LE(W("pnlUitzoeken")->geometry().right(), W("pnlPresentatie")->x());
+    EXPECT_LE(W("pnlPresentatie")->geometry().right(), W("pnlControle")->x());
+    EXPECT_GT(W("pnlPrivacy")->y(), W("pnlUitzoeken")->geometry().bottom());
+    // The note takes the page's remaining height.
+    const QRect notitie(W("_PERMNOTE")->mapTo(pagina, QPoint()), W("_PERMNOTE")->size());
+    EXPECT_GE(notitie.bottom(), pagina->height() - 20);
+    EXPECT_LE(notitie.bottom(), pagina->height());
+    EXPECT_EQ(indeling.tabvolgorde.front(), std::string_view("_INQUBIRT"));
+    EXPECT_EQ(indeling.tabvolgorde.back(), std::string_view("_PERMNOTE"));
 }
 
 TEST_F(PaginaIndelingTest, TopPanelStandsWhereItsLayoutPutsItForItsWidth)
@@ -170,34 +288,51 @@ TEST_F(PaginaIndelingTest, FamilyPanelsStandStackedBesideThePagesAndKeepTheirLea
         EXPECT_GE(h, PersoonIndeling::kMinimumFamilie);
 }
 
-TEST_F(PaginaIndelingTest, DeathNotePanelFollowsTheSettingAndComesBackAtTwoThirds)
+TEST_F(PaginaIndelingTest, NotePanelsFollowTheSettingAndComeBackAtTwoThirds)
 {
     Nsprogrammasettings::ProgramSettings.MainScreen.ScreenHeight = 700;
     Nsprogrammasettings::ProgramSettings.MainScreen.PanelLeftHeight = 450;
     TFrmPersoonPaginas& p = Open();
-    Venster().PageMain->setCurrentWidget(W("TabPersOverlijden"));
-    // Room for both panels, whatever the screen.
-    Venster().resize(1000, 1100);
-    QApplication::processEvents();
-    auto* splitter = qobject_cast<QSplitter*>(W("splitOverlijden"));
-    QWidget* notitie = W("pnlOverlijdenNotitie");
-    ASSERT_TRUE(splitter && notitie);
+    const struct
+    {
+        const char* pagina;
+        const char* splitter;
+        const char* notitie;
+        const char* boven;
+        const char* getuigenKop;
+        void (TFrmPersoonPaginas::*ververs)();
+    } paginas[] = {
+        {"TabPersOverlijden", "splitOverlijden", "pnlOverlijdenNotitie", "pnlOverlijdenTop",
+         "pnlOverlijdenGetuigenKop", &TFrmPersoonPaginas::VerversOverlijden},
+        {"TabPersGeboorte", "splitGeboorteBottom", "pnlGeboorteNotitie", "pnlGeboorteTop", "pnlGeboorteGetuigenKop",
+         &TFrmPersoonPaginas::VerversGeboorte},
+    };
+    for (const auto& g : paginas) {
+        SCOPED_TRACE(g.pagina);
+        Venster().PageMain->setCurrentWidget(W(g.pagina));
+        // Room for both panels, whatever the screen.
+        Venster().resize(1000, 1100);
+        QApplication::processEvents();
+        auto* splitter = qobject_cast<QSplitter*>(W(g.splitter));
+        QWidget* notitie = W(g.notitie);
+        ASSERT_TRUE(splitter && notitie);
 
-    nsStirwenSettings::PreferencesScreenMain.ShowNote = false;
-    p.VerversOverlijden();
-    EXPECT_TRUE(notitie->isHidden());
-    EXPECT_EQ(splitter->sizes().at(1), 0);
+        nsStirwenSettings::PreferencesScreenMain.ShowNote = false;
+        (p.*g.ververs)();
+        EXPECT_TRUE(notitie->isHidden());
+        EXPECT_EQ(splitter->sizes().at(1), 0);
 
-    nsStirwenSettings::PreferencesScreenMain.ShowNote = true;
-    p.VerversOverlijden();
-    QApplication::processEvents();
-    EXPECT_FALSE(notitie->isHidden());
-    const int verwacht = PersoonIndeling::OverlijdenBovenHoogte(450, W("pnlOverlijdenTop")->minimumHeight());
-    ASSERT_GT(splitter->height(), verwacht + notitie->minimumSizeHint().height());
-    EXPECT_EQ(splitter->sizes().at(0), verwacht);
-    // Bold captions of the witness and note panels.
-    EXPECT_TRUE(qobject_cast<QLabel*>(W("pnlOverlijdenNotitieKop"))->font().bold());
-    EXPECT_TRUE(qobject_cast<QLabel*>(W("pnlOverlijdenGetuigenKop"))->font().bold());
+        nsStirwenSettings::PreferencesScreenMain.ShowNote = true;
+        (p.*g.ververs)();
+        QApplication::processEvents();
+        EXPECT_FALSE(notitie->isHidden());
+        const int verwacht = PersoonIndeling::OverlijdenBovenHoogte(450, W(g.boven)->minimumHeight());
+        ASSERT_GT(splitter->height(), verwacht + notitie->minimumSizeHint().height());
+        EXPECT_EQ(splitter->sizes().at(0), verwacht);
+        // Bold captions of the witness and note panels.
+        EXPECT_TRUE(qobject_cast<QLabel*>(W((std::string(g.notitie) + "Kop").c_str()))->font().bold());
+        EXPECT_TRUE(qobject_cast<QLabel*>(W(g.getuigenKop))->font().bold());
+    }
 }
 
 TEST_F(PaginaIndelingTest, DeathTabShowsItsImageOnlyForANoteWithTheSettingOn)

@@ -17,19 +17,24 @@
 #include "tree/StamboomDiensten.h"
 #include "ui/aantekeningen/TDlgFeit.h"
 #include "ui/groepen/TDlgGroepSelectie.h"
+#include "ui/VclColors.h"
 #include "ui/grid/TAdvStringGrid.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QTabWidget>
 
+#include <chrono>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -465,6 +470,63 @@ TEST_F(PersoonTabbladenTest, MiscellaneousIconFollowsPrivacyPermissionAndResearc
     EXPECT_EQ(TabBeeld("TabDiversen"), -1);
 }
 
+TEST_F(PersoonTabbladenTest, ResearchLabelTurnsRedOnlyWithoutPrivacyOrPermission)
+{
+    TFrmPersoonPaginas& p = Open();
+    nsStirwenSettings::PreferencesScreen.ShowTabTodo = true;
+    Venster().GaNaarPersoon(Nieuw(QStringLiteral("Merk")), false);
+    auto* label = Veld<QLabel>(p, "LblUitzoeken");
+    const QColor gewoon = label->palette().color(QPalette::WindowText);
+    ASSERT_NE(gewoon, QColor(Qt::red));
+    const auto klik = [this, &p](const char* code) { Veld<QCheckBox>(p, code)->click(); };
+    // A research mark: red label, icon 5.
+    klik("_INQUDEAT");
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(TabBeeld("TabDiversen"), 5);
+    // Excluded from publication as well: icon 21, the label keeps its red.
+    klik("_PRIV");
+    EXPECT_EQ(TabBeeld("TabDiversen"), 21);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::red));
+    klik("_PRIV");
+    klik("_INQUDEAT");
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), gewoon);
+    EXPECT_EQ(TabBeeld("TabDiversen"), -1);
+    // Permission granted over a fresh research mark: 22, the label as it was.
+    klik("_PERMCHCK");
+    klik("_INQUVAR2");
+    EXPECT_EQ(TabBeeld("TabDiversen"), 22);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), gewoon);
+    // Without ShowTabTodo no icon, but the label still turns red.
+    nsStirwenSettings::PreferencesScreen.ShowTabTodo = false;
+    klik("_PERMCHCK");
+    EXPECT_EQ(TabBeeld("TabDiversen"), -1);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::red));
+}
+
+TEST_F(PersoonTabbladenTest, PreviewShowsThePersonAsTheListsDo)
+{
+    TFrmPersoonPaginas& p = Open();
+    nsStirwenSettings::PreferencesScreen.ColorStandard = 0x00112233;
+    Venster().GaNaarPersoon(Nieuw(QStringLiteral("Voorbeeld")), false);
+    auto* voorbeeld = Veld<QLabel>(p, "LblVoorbeeld");
+    EXPECT_EQ(voorbeeld->text(), QStringLiteral("Voorbeeld"));
+    EXPECT_EQ(voorbeeld->palette().color(QPalette::WindowText), TColorToQColor(0x00112233));
+    EXPECT_FALSE(voorbeeld->font().bold() || voorbeeld->font().italic() || voorbeeld->font().underline());
+    ASSERT_TRUE(Model().SetFlagProperty(QStringLiteral("_PERSBOLD"), true));
+    ASSERT_TRUE(Model().SetFlagProperty(QStringLiteral("_PERSUNDE"), true));
+    Model().SetNumberProperty(QStringLiteral("_PERSCOLO"), 0x000000FF);
+    ASSERT_TRUE(Model().SetFlagProperty(QStringLiteral("_PERSCOLO"), true));
+    Venster().ToonPersoon(false, false, true);
+    EXPECT_TRUE(voorbeeld->font().bold());
+    EXPECT_FALSE(voorbeeld->font().italic());
+    EXPECT_TRUE(voorbeeld->font().underline());
+    EXPECT_EQ(voorbeeld->palette().color(QPalette::WindowText), TColorToQColor(0x000000FF));
+    // The colour flag off: the standard colour again.
+    Model().SetFlagProperty(QStringLiteral("_PERSCOLO"), false);
+    Venster().ToonPersoon(false, false, true);
+    EXPECT_EQ(voorbeeld->palette().color(QPalette::WindowText), TColorToQColor(0x00112233));
+}
+
 TEST_F(PersoonTabbladenTest, PrivacyBoxQueuesNoSearchOtherBoxesDo)
 {
     TFrmPersoonPaginas& p = Open();
@@ -511,8 +573,13 @@ protected:
     }
     void WachtOpLeden()
     {
-        for (int i = 0; i < 500 && !Venster().GroepLedenKlaar(); ++i)
+        // The collection ends by itself; a loaded machine may take its time.
+        QElapsedTimer klok;
+        klok.start();
+        while (!Venster().GroepLedenKlaar() && klok.elapsed() < 60'000) {
             QApplication::processEvents(QEventLoop::AllEvents, 10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         ASSERT_TRUE(Venster().GroepLedenKlaar());
     }
     QString Kop(const char* paneel)
@@ -551,6 +618,13 @@ TEST_F(GroepenTest, SubmenuOrdersKinshipGroupsIgnoringCaseTiesInStoredOrder)
     std::vector<int> tags;
     for (QAction* a : menu->actions()) tags.push_back(Tag(a));
     EXPECT_EQ(tags, (std::vector<int>{int(a1), int(a2), int(b), int(c)}));
+    // Opened again (the menu is rebuilt each time it opens): the same items once.
+    const QPointer<QAction> eerste = menu->actions().front();
+    Venster().MenuPersoonClick();
+    Venster().MenuPersoonClick();
+    EXPECT_TRUE(eerste.isNull()) << "the old items are gone";
+    EXPECT_EQ(menu->actions().size(), 4);
+    EXPECT_EQ(Titels(menu).front(), QStringLiteral("Alfa"));
 }
 
 TEST_F(GroepenTest, ChoosingAGroupAddsTheConditionAndShowsTheGroupsWindow)

@@ -121,6 +121,120 @@ Overlijden OverlijdenIndeling(double schaal, int breedte)
     return uit;
 }
 
+Geboorte GeboorteIndeling(double schaal, int breedte)
+{
+    const auto x = [schaal](int n) { return Maal(schaal, n); };
+    const int U = breedte;
+    const int b = Rijhoogte(schaal);
+    const int lbl = x(35);
+    // A source over its whole line, and the edit right of a date and its label.
+    const int bron = std::max(x(242), U - lbl - 9);
+    const int rechtsLinks = 2 * lbl + x(83) + 15;
+    const int rechts = std::max(x(169), U - rechtsLinks - 3);
+    const int tijd = lbl + 6;
+    const int lengteLbl = tijd + x(40) + 6;
+    const int lengte = lengteLbl + lbl + 3;
+    const int gewichtLbl = lengte + x(35) + 6;
+    const int gewicht = gewichtLbl + lbl + 3;
+    const int levenloos = gewicht + x(40) + 6;
+
+    Geboorte uit;
+    uit.plekken = {
+        {"LblGeboorteGroep", 3, 3, b, x(70)},
+        {"LblGebTijd", 3, b + 6, b, lbl},
+        {"_BIRTTIME", tijd, b + 6, b, x(40)},
+        {"LblGebLengte", lengteLbl, b + 6, b, lbl},
+        {"_BIRTLENG", lengte, b + 6, b, x(35)},
+        {"LblGebGewicht", gewichtLbl, b + 6, b, lbl},
+        {"_BIRTWEIG", gewicht, b + 6, b, x(40)},
+        {"_STIL", levenloos, b + 6, b, std::max(x(110), U - levenloos - 3)},
+        {"LblGebBron", 3, 2 * b + 9, b, lbl},
+        {"_BIRTSOUR", lbl + 6, 2 * b + 9, b, bron},
+        {"LblGebAangifteGroep", 3, 4 * b + 12, b, x(70)},
+        {"LblGebAangifteDatum", 3, 5 * b + 15, b, lbl},
+        {"_BIRRDATE", lbl + 6, 5 * b + 15, b, x(83)},
+        {"LblGebAangifteBron", lbl + x(83) + 12, 5 * b + 15, b, lbl},
+        {"_BIRRSOUR", rechtsLinks, 5 * b + 15, b, rechts},
+        {"LblDoopGroep", 3, 7 * b + 18, b, x(70)},
+        {"LblDoopDatum", 3, 8 * b + 21, b, lbl},
+        {"_BAPTDATE2", lbl + 6, 8 * b + 21, b, x(83)},
+        {"LblDoopPlaats", lbl + x(83) + 12, 8 * b + 21, b, lbl},
+        {"_BAPTPLAC2", rechtsLinks, 8 * b + 21, b, rechts},
+        {"LblDoopBron", 3, 9 * b + 24, b, lbl},
+        {"_BAPTSOUR", lbl + 6, 9 * b + 24, b, bron},
+    };
+    uit.tabvolgorde = {"_BIRTTIME", "_BIRTLENG",  "_BIRTWEIG",  "_STIL",     "_BIRTSOUR",           "_BIRRDATE",
+                       "_BIRRSOUR", "_BAPTDATE2", "_BAPTPLAC2", "_BAPTSOUR", "pnlGeboorteGetuigen", "_BIRTNOTE"};
+    uit.getuigenBoven = 11 * b + 27;
+    uit.getuigenBreedte = std::max(1, U);
+    return uit;
+}
+
+Diversen DiversenIndeling(double schaal, int breedte, int hoogte)
+{
+    const auto x = [schaal](int n) { return Maal(schaal, n); };
+    const int e = Rijhoogte(schaal);
+    // The top of row i inside a group; row 0 is the heading.
+    const auto rij = [e](int i) { return 3 + i * (e + 5); };
+    const auto hoogteVan = [&rij](int rijen) { return rij(rijen) + 3; };
+    const int kort = x(70);
+    const int vrij = x(85);
+    const int omschrijving = x(110);
+
+    Kader uitzoeken{{"pnlUitzoeken", 3, 3, hoogteVan(6), 8 + vrij + 5 + omschrijving + 8}, {}};
+    uitzoeken.inhoud = {
+        {"LblUitzoeken", 8, rij(0), e, x(70)},
+        {"_INQUBIRT", 8, rij(1), e, kort},
+        {"_INQUCHIL", 8 + vrij + 5, rij(1), e, kort},
+        {"_INQURELA", 8, rij(2), e, kort},
+        {"_INQUDEAT", 8 + vrij + 5, rij(2), e, kort},
+        {"_INQUVAR1", 8, rij(3), e, vrij},
+        {"_INQUVAR1CAT", 8 + vrij + 5, rij(3), e, omschrijving},
+        {"_INQUVAR2", 8, rij(4), e, vrij},
+        {"_INQUVAR2CAT", 8 + vrij + 5, rij(4), e, omschrijving},
+        {"_INQUVAR3", 8, rij(5), e, vrij},
+        {"_INQUVAR3CAT", 8 + vrij + 5, rij(5), e, omschrijving},
+    };
+    const int presentatieLinks = uitzoeken.plek.links + uitzoeken.plek.breedte + 5;
+    Kader presentatie{{"pnlPresentatie", presentatieLinks, 3, uitzoeken.plek.hoogte, 8 + kort + 5 + x(50) + 8}, {}};
+    presentatie.inhoud = {
+        {"LblPresentatie", 8, rij(0), e, x(70)},
+        {"_PERSBOLD", 8, rij(1), e, kort},
+        {"_PERSITAL", 8, rij(2), e, kort},
+        {"_PERSUNDE", 8, rij(3), e, kort},
+        {"_PERSCOLO", 8, rij(4), e, kort},
+        {"ButKleur", 8 + kort + 5, rij(4) - 2, e + 4, x(50)},
+        {"LblVoorbeeld", 8, rij(5), e, kort + 5 + x(50)},
+    };
+    const int controleLinks = presentatie.plek.links + presentatie.plek.breedte + 5;
+    Kader controle{{"pnlControle", controleLinks, 3, uitzoeken.plek.hoogte,
+                    std::max(8 + x(140) + 8, breedte - controleLinks - 3)},
+                   {}};
+    controle.inhoud = {
+        {"LblControle", 8, rij(0), e, x(120)},
+        {"_EXCLVERI", 8, rij(1), e, x(140)},
+    };
+    const int privacyBoven = uitzoeken.plek.boven + uitzoeken.plek.hoogte + 5;
+    const int privacyBreedte = std::max(controle.plek.links + controle.plek.breedte - 3, breedte - 6);
+    const int notitieHoogte = std::max(2 * e, hoogte - privacyBoven - 3 - rij(5) - 8);
+    Kader privacy{{"pnlPrivacy", 3, privacyBoven, rij(5) + notitieHoogte + 8, privacyBreedte}, {}};
+    const int binnen = std::max(1, privacyBreedte - 16);
+    privacy.inhoud = {
+        {"LblPrivacy", 8, rij(0), e, x(70)},
+        {"_PRIVREAS", 8, rij(1), e, binnen},
+        {"_PRIV", 8, rij(2), e, std::min(binnen, x(200))},
+        {"_PERMCHCK", 8, rij(3), e, std::min(binnen, x(250))},
+        {"LblPermNotitie", 8, rij(4), e, x(70)},
+        {"_PERMNOTE", 8, rij(5), notitieHoogte, binnen},
+    };
+    Diversen uit;
+    uit.kaders = {uitzoeken, presentatie, controle, privacy};
+    uit.tabvolgorde = {"_INQUBIRT",    "_INQUCHIL", "_INQURELA",    "_INQUDEAT", "_INQUVAR1", "_INQUVAR1CAT",
+                       "_INQUVAR2",    "_INQUVAR2CAT", "_INQUVAR3", "_INQUVAR3CAT", "_PERSBOLD", "_PERSITAL",
+                       "_PERSUNDE",    "_PERSCOLO", "_EXCLVERI",    "_PRIV",     "_PERMCHCK", "_PERMNOTE"};
+    return uit;
+}
+
 std::array<int, 4> FamilieHoogten(std::array<int, 4> h)
 {
     constexpr int m = kMinimumFamilie;

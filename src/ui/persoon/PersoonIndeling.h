@@ -60,6 +60,32 @@ struct Overlijden
 };
 Overlijden OverlijdenIndeling(double schaal, int breedte);
 
+// The page "Geboorte" for a page width breedte, in the same form: the headings
+// "Geboorte", "Aangifte" and "Doop" with their lines, labels 35 designed pixels
+// wide, the sources over the rest of their line (at least 242) and the edits
+// right of a label pair over the rest of theirs (at least 169), and the witness
+// panel below the last line.
+using Geboorte = Overlijden;
+Geboorte GeboorteIndeling(double schaal, int breedte);
+
+// The page "Diversen" for a page of breedte x hoogte: framed groups, each with
+// its place on the page and its controls placed inside it. Three groups side by
+// side at the top ("Uitzoeken", "Presentatie", "Controleer gegevens"), the group
+// "Privacy" below them over the page's width, its note taking what is left of
+// the page's height (never less than two rows). Rows are a row height plus 5
+// apart; each group's heading is its first row.
+struct Kader
+{
+    Plek plek;
+    std::vector<Plek> inhoud;
+};
+struct Diversen
+{
+    std::vector<Kader> kaders;
+    std::vector<const char*> tabvolgorde;
+};
+Diversen DiversenIndeling(double schaal, int breedte, int hoogte);
+
 // The least height of each family panel.
 inline constexpr int kMinimumFamilie = 32;
 

@@ -442,85 +442,19 @@ void TFrmPersoonPaginas::MaakPaginas(QTabWidget* tabs)
     {
         const char* naam;
         const char* titel;
-        std::vector<VeldDef> edits;
-        std::vector<const char*> memos;
-        std::vector<const char*> vinkjes;     // store on leave (office check boxes)
-        std::vector<const char*> klikvinkjes; // store on click
         std::vector<const char*> panelen;
     };
+    // The pages with fields are laid out by hand; "Feiten" and "Groepen" hold
+    // the panels their grids go into.
     const std::vector<Pagina> paginas = {
-        {"TabPersoon", "Persoon", {}, {}, {}, {}, {}},
-        {"TabPersGeboorte",
-         "Geboorte",
-         {{"_BIRRDATE", 0, 31},
-          {"_BIRRSOUR", 8, 0},
-          {"_BIRTTIME", 0, 6},
-          {"_BIRTLENG", 0, 6},
-          {"_BIRTWEIG", 0, 6},
-          {"_BIRTSOUR", 8, 0},
-          {"_BAPTDATE2", 0, 31},
-          {"_BAPTPLAC2", 4, 0},
-          {"_BAPTSOUR", 8, 0}},
-         {"_BIRTNOTE"},
-         {"_STIL"},
-         {},
-         {"pnlGeboorteGetuigen"}},
-        {"TabPersHuwelijk", "Huwelijk", {}, {}, {}, {}, {}},
-        {"TabPersOverlijden", "Overlijden", {}, {}, {}, {}, {}},
-        {"TabFeiten", "Feiten", {}, {}, {}, {}, {"pnlFeitFeit", "pnlFeitGetuige"}},
-        {"TabVerwanten", "Verwanten", {}, {}, {}, {}, {}},
-        {"TabGroepen", "Groepen", {}, {}, {}, {}, {"pnlGroep", "pnlGroepPersonen"}},
-        {"TabDiversen",
-         "Diversen",
-         {{"_INQUVAR1CAT", 7, 0}, {"_INQUVAR2CAT", 7, 0}, {"_INQUVAR3CAT", 7, 0}},
-         {"_PERMNOTE"},
-         {},
-         {"_INQUBIRT", "_INQURELA", "_INQUDEAT", "_INQUCHIL", "_INQUVAR1", "_INQUVAR2", "_INQUVAR3",
-          "_PERSBOLD", "_PERSITAL", "_PERSUNDE", "_PERSCOLO", "_EXCLVERI", "_PRIV", "_PERMCHCK"},
-         {}},
-    };
-    // A group's heading.
-    const auto groepKop = [](const QString& kop, QWidget* pagina) -> QWidget* {
-        auto* titel = new QLabel(kop, pagina);
-        QFont vet = titel->font();
-        vet.setBold(true);
-        titel->setFont(vet);
-        return titel;
-    };
-    // A field with its caption: beside it, or in it for check boxes and radio buttons.
-    const auto legVeld = [this](QFormLayout* vorm, QWidget* w, QWidget* pagina) {
-        const QString tekst = VeldTekst(w->objectName());
-        auto* knop = qobject_cast<QAbstractButton*>(w);
-        if (!knop) {
-            vorm->addRow(tekst, w);
-            Veld(w);
-            return;
-        }
-        knop->setText(tekst);
-        if (w->objectName() == QLatin1String("_PERSCOLO")) {
-            // The box for the person's own colour stands before the button that chooses it.
-            auto* kleur = new QPushButton(Vertaal(QStringLiteral("Kleur")), pagina);
-            kleur->setObjectName(QStringLiteral("ButKleur"));
-            kleur->setToolTip(
-                Vertaal(QStringLiteral("Kleur van de persoon (Shift+klik voor standaardkleur)")));
-            m_controls.insert(kleur->objectName(), kleur);
-            connect(kleur, &QPushButton::clicked, this,
-                    [this] { ButKleurClick(QApplication::keyboardModifiers() & Qt::ShiftModifier); });
-            auto* rij = new QHBoxLayout;
-            rij->addWidget(knop);
-            rij->addWidget(kleur);
-            rij->addStretch(1);
-            vorm->addRow(rij);
-        } else {
-            vorm->addRow(knop);
-        }
-        if (qobject_cast<QRadioButton*>(w)) {
-            // The divorce kinds commit on their own click handler.
-            m_controls.insert(w->objectName(), w);
-            w->installEventFilter(this);
-        } else {
-            Veld(w);
-        }
+        {"TabPersoon", "Persoon", {}},
+        {"TabPersGeboorte", "Geboorte", {}},
+        {"TabPersHuwelijk", "Huwelijk", {}},
+        {"TabPersOverlijden", "Overlijden", {}},
+        {"TabFeiten", "Feiten", {"pnlFeitFeit", "pnlFeitGetuige"}},
+        {"TabVerwanten", "Verwanten", {}},
+        {"TabGroepen", "Groepen", {"pnlGroep", "pnlGroepPersonen"}},
+        {"TabDiversen", "Diversen", {}},
     };
     int plek = 0;
     for (const Pagina& p : paginas) {
@@ -531,6 +465,18 @@ void TFrmPersoonPaginas::MaakPaginas(QTabWidget* tabs)
         if (QStringLiteral("TabPersOverlijden") == QLatin1String(p.naam)) {
             // The death page is laid out by hand (PersoonIndeling::OverlijdenIndeling).
             MaakOverlijdenPagina(pagina);
+            tabs->insertTab(plek++, pagina, Vertaal(QString::fromLatin1(p.titel)));
+            continue;
+        }
+        if (QStringLiteral("TabPersGeboorte") == QLatin1String(p.naam)) {
+            // The birth page is laid out by hand (PersoonIndeling::GeboorteIndeling).
+            MaakGeboortePagina(pagina);
+            tabs->insertTab(plek++, pagina, Vertaal(QString::fromLatin1(p.titel)));
+            continue;
+        }
+        if (QStringLiteral("TabDiversen") == QLatin1String(p.naam)) {
+            // The miscellaneous page is laid out by hand (PersoonIndeling::DiversenIndeling).
+            MaakDiversenPagina(pagina);
             tabs->insertTab(plek++, pagina, Vertaal(QString::fromLatin1(p.titel)));
             continue;
         }
@@ -561,43 +507,6 @@ void TFrmPersoonPaginas::MaakPaginas(QTabWidget* tabs)
         rand->setContentsMargins(0, 0, 0, 0);
         rand->addWidget(rol);
         auto* vorm = new QFormLayout(inhoud);
-        // The controls are made first and laid out afterwards in the order of
-        // the caption table, under their group's heading.
-        QHash<QString, QWidget*> velden;
-        const auto maak = [&](const char* code, QWidget* w) {
-            w->setObjectName(QString::fromLatin1(code));
-            velden.insert(w->objectName(), w);
-        };
-        for (const VeldDef& d : p.edits) {
-            auto* e = new QLineEdit(pagina);
-            e->setProperty("Tag", d.tag);
-            if (d.lengte > 0) e->setMaxLength(d.lengte);
-            maak(d.code, e);
-        }
-        for (const char* code : p.memos)
-            maak(code, new QPlainTextEdit(pagina));
-        for (const char* code : p.vinkjes)
-            maak(code, new QCheckBox(pagina));
-        for (const char* code : p.klikvinkjes) {
-            auto* box = new QCheckBox(pagina);
-            maak(code, box);
-            connect(box, &QCheckBox::clicked, this, [this, box] { CheckClick(box); });
-        }
-        QString groep;
-        for (const VeldOpschrift& o : VeldOpschriften()) {
-            QWidget* w = velden.value(QString::fromLatin1(o.code));
-            if (!w) continue;
-            const QString kop = VeldGroep(w->objectName());
-            if (kop != groep && !kop.isEmpty()) vorm->addRow(groepKop(kop, pagina));
-            groep = kop;
-            legVeld(vorm, w, pagina);
-        }
-        if (QStringLiteral("TabDiversen") == QLatin1String(p.naam)) {
-            auto* reden = new QLabel(pagina);
-            reden->setObjectName(QStringLiteral("_PRIVREAS"));
-            m_controls.insert(reden->objectName(), reden);
-            vorm->addRow(reden);
-        }
         for (const char* naam : p.panelen) {
             auto* paneel = new QFrame(pagina);
             paneel->setObjectName(QString::fromLatin1(naam));
@@ -929,6 +838,215 @@ void TFrmPersoonPaginas::GezinResize()
     m_gezinBezig = false;
 }
 
+// ---- the page "Geboorte"
+
+void TFrmPersoonPaginas::MaakGeboortePagina(QWidget* pagina)
+{
+    QSplitter* splitter = PaginaSplitter(pagina, "splitGeboorteBottom", m_controls);
+    QFrame* boven = Paneel("pnlGeboorteTop", splitter, m_controls);
+    splitter->addWidget(boven);
+    boven->installEventFilter(new BijNieuweMaat(boven, [this] { GeboorteIndeling(); }));
+    const auto label = [this, boven](const char* naam, const QString& tekst) {
+        auto* l = new QLabel(tekst, boven);
+        l->setObjectName(QString::fromLatin1(naam));
+        m_controls.insert(l->objectName(), l);
+        return l;
+    };
+    const auto edit = [this, boven](const VeldDef& d) {
+        auto* e = new QLineEdit(boven);
+        e->setObjectName(QString::fromLatin1(d.code));
+        e->setProperty("Tag", d.tag);
+        if (d.lengte > 0) e->setMaxLength(d.lengte);
+        e->setToolTip(VeldTekst(e->objectName()));
+        Veld(e);
+        return e;
+    };
+    const auto tekst = [](const char* code) { return VeldTekst(QString::fromLatin1(code)); };
+    const auto groep = [&](const char* naam, const char* code) {
+        QLabel* l = label(naam, VeldGroep(QString::fromLatin1(code)));
+        QFont vet = l->font();
+        vet.setBold(true);
+        l->setFont(vet);
+        return l;
+    };
+    groep("LblGeboorteGroep", "_BIRTTIME");
+    label("LblGebTijd", tekst("_BIRTTIME"));
+    edit({"_BIRTTIME", 0, 6});
+    label("LblGebLengte", tekst("_BIRTLENG"));
+    edit({"_BIRTLENG", 0, 6});
+    label("LblGebGewicht", tekst("_BIRTWEIG"));
+    edit({"_BIRTWEIG", 0, 6});
+    auto* levenloos = new QCheckBox(tekst("_STIL"), boven);
+    levenloos->setObjectName(QStringLiteral("_STIL"));
+    Veld(levenloos);
+    label("LblGebBron", tekst("_BIRTSOUR"));
+    edit({"_BIRTSOUR", 8, 0});
+    groep("LblGebAangifteGroep", "_BIRRDATE");
+    label("LblGebAangifteDatum", tekst("_BIRRDATE"));
+    edit({"_BIRRDATE", 0, 31});
+    label("LblGebAangifteBron", tekst("_BIRRSOUR"));
+    edit({"_BIRRSOUR", 8, 0});
+    groep("LblDoopGroep", "_BAPTDATE2");
+    label("LblDoopDatum", tekst("_BAPTDATE2"));
+    edit({"_BAPTDATE2", 0, 31});
+    label("LblDoopPlaats", tekst("_BAPTPLAC2"));
+    edit({"_BAPTPLAC2", 4, 0});
+    label("LblDoopBron", tekst("_BAPTSOUR"));
+    edit({"_BAPTSOUR", 8, 0});
+
+    GetuigenPaneel("pnlGeboorteGetuigen", boven, m_controls);
+
+    Veld(NotitiePaneel(splitter, "pnlGeboorteNotitie", "_BIRTNOTE", m_controls));
+    GeboorteIndeling();
+}
+
+void TFrmPersoonPaginas::GeboorteIndeling()
+{
+    auto* boven = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("pnlGeboorteTop")));
+    if (!boven || m_indelen) return;
+    m_indelen = true;
+    PlaatsPagina(boven, PersoonIndeling::GeboorteIndeling(objStyle::FontScale(), boven->width()),
+                 "pnlGeboorteGetuigen");
+    m_indelen = false;
+}
+
+void TFrmPersoonPaginas::VerversGeboorte()
+{
+    auto* pagina = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("TabPersGeboorte")));
+    auto* boven = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("pnlGeboorteTop")));
+    auto* notitie = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("pnlGeboorteNotitie")));
+    auto* splitter = qobject_cast<QSplitter*>(m_controls.value(QStringLiteral("splitGeboorteBottom")));
+    auto* memo = qobject_cast<QPlainTextEdit*>(m_controls.value(QStringLiteral("_BIRTNOTE")));
+    if (!pagina || !boven || !notitie || !splitter || !memo) return;
+    // 1. The note panel by the setting; without it the upper panel fills the page,
+    // shown again the upper panel gets two thirds of the person list's height.
+    NotitieTonen(
+        splitter, notitie, nsStirwenSettings::PreferencesScreenMain.ShowNote,
+        PersoonIndeling::OverlijdenBovenHoogte(
+            Nsprogrammasettings::ProgramSettings.MainScreen.PanelLeftHeight, boven->minimumHeight()));
+    // 2. Bold captions of the witness and note panels.
+    for (const char* naam : {"pnlGeboorteGetuigenKop", "pnlGeboorteNotitieKop"})
+        if (auto* l = qobject_cast<QLabel*>(m_controls.value(QString::fromLatin1(naam)))) {
+            QFont vet = l->font();
+            vet.setBold(true);
+            l->setFont(vet);
+        }
+    // 3. The note's colour.
+    QPalette kleuren = memo->palette();
+    kleuren.setColor(QPalette::Base, TColorToQColor(nsStirwenSettings::PreferencesScreen.ColorSecondary));
+    memo->setPalette(kleuren);
+    // 4. The note mark on the tab.
+    if (m_tabs)
+        NotitieMerk(m_tabs, pagina,
+                    nsStirwenSettings::PreferencesScreen.ShowTabNote && !memo->toPlainText().isEmpty());
+}
+
+// ---- the page "Diversen"
+
+void TFrmPersoonPaginas::MaakDiversenPagina(QWidget* pagina)
+{
+    pagina->installEventFilter(new BijNieuweMaat(pagina, [this] { DiversenIndeling(); }));
+    // A framed group with its heading (bold) as its first row.
+    const auto kader = [this, pagina](const char* naam, const char* kop, const char* code) {
+        QFrame* k = Paneel(naam, pagina, m_controls);
+        k->setFrameShape(QFrame::StyledPanel);
+        k->setFrameShadow(QFrame::Sunken);
+        auto* titel = new QLabel(VeldGroep(QString::fromLatin1(code)), k);
+        titel->setObjectName(QString::fromLatin1(kop));
+        QFont vet = titel->font();
+        vet.setBold(true);
+        titel->setFont(vet);
+        m_controls.insert(titel->objectName(), titel);
+        return k;
+    };
+    const auto box = [this](const char* code, QWidget* ouder) {
+        auto* b = new QCheckBox(VeldTekst(QString::fromLatin1(code)), ouder);
+        b->setObjectName(QString::fromLatin1(code));
+        connect(b, &QCheckBox::clicked, this, [this, b] { CheckClick(b); });
+        Veld(b);
+        return b;
+    };
+    const auto omschrijving = [this](const char* code, QWidget* ouder) {
+        auto* e = new QLineEdit(ouder);
+        e->setObjectName(QString::fromLatin1(code));
+        e->setProperty("Tag", 7);
+        e->setToolTip(Vertaal(QStringLiteral("Omschrijving")));
+        Veld(e);
+    };
+    QFrame* uitzoeken = kader("pnlUitzoeken", "LblUitzoeken", "_INQUBIRT");
+    for (const char* code : {"_INQUBIRT", "_INQUCHIL", "_INQURELA", "_INQUDEAT"}) box(code, uitzoeken);
+    box("_INQUVAR1", uitzoeken);
+    omschrijving("_INQUVAR1CAT", uitzoeken);
+    box("_INQUVAR2", uitzoeken);
+    omschrijving("_INQUVAR2CAT", uitzoeken);
+    box("_INQUVAR3", uitzoeken);
+    omschrijving("_INQUVAR3CAT", uitzoeken);
+
+    QFrame* presentatie = kader("pnlPresentatie", "LblPresentatie", "_PERSBOLD");
+    for (const char* code : {"_PERSBOLD", "_PERSITAL", "_PERSUNDE", "_PERSCOLO"}) box(code, presentatie);
+    // The box for the person's own colour stands before the button that chooses it.
+    auto* kleur = new QPushButton(Vertaal(QStringLiteral("Kleur")), presentatie);
+    kleur->setObjectName(QStringLiteral("ButKleur"));
+    kleur->setToolTip(Vertaal(QStringLiteral("Kleur van de persoon (Shift+klik voor standaardkleur)")));
+    m_controls.insert(kleur->objectName(), kleur);
+    connect(kleur, &QPushButton::clicked, this,
+            [this] { ButKleurClick(QApplication::keyboardModifiers() & Qt::ShiftModifier); });
+    // The person as the lists show him (DiversenMarkeringen of the main window).
+    auto* voorbeeld = new QLabel(Vertaal(QStringLiteral("Voorbeeld")), presentatie);
+    voorbeeld->setObjectName(QStringLiteral("LblVoorbeeld"));
+    voorbeeld->setTextFormat(Qt::PlainText);
+    m_controls.insert(voorbeeld->objectName(), voorbeeld);
+
+    QFrame* controle = kader("pnlControle", "LblControle", "_EXCLVERI");
+    box("_EXCLVERI", controle);
+
+    QFrame* privacy = kader("pnlPrivacy", "LblPrivacy", "_PRIV");
+    auto* reden = new QLabel(privacy);
+    reden->setObjectName(QStringLiteral("_PRIVREAS"));
+    reden->setTextFormat(Qt::PlainText);
+    m_controls.insert(reden->objectName(), reden);
+    box("_PRIV", privacy);
+    box("_PERMCHCK", privacy);
+    auto* notitieLabel = new QLabel(VeldTekst(QStringLiteral("_PERMNOTE")), privacy);
+    notitieLabel->setObjectName(QStringLiteral("LblPermNotitie"));
+    m_controls.insert(notitieLabel->objectName(), notitieLabel);
+    auto* notitie = new QPlainTextEdit(privacy);
+    notitie->setObjectName(QStringLiteral("_PERMNOTE"));
+    Veld(notitie);
+    DiversenIndeling();
+}
+
+void TFrmPersoonPaginas::DiversenIndeling()
+{
+    auto* pagina = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("TabDiversen")));
+    if (!pagina || m_indelen) return;
+    m_indelen = true;
+    const PersoonIndeling::Diversen indeling =
+        PersoonIndeling::DiversenIndeling(objStyle::FontScale(), pagina->width(), pagina->height());
+    // A group whose captions need more room than designed grows; the groups
+    // right of it on the top row move along.
+    int verschuiving = 0;
+    int bovenRechts = 0;
+    for (const PersoonIndeling::Kader& k : indeling.kaders) {
+        auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(k.plek.naam)));
+        if (!w) continue;
+        const bool bovenaan = k.plek.boven == indeling.kaders.front().plek.boven;
+        const int rechts = PlaatsRegels(k.inhoud);
+        int breedte = std::max(k.plek.breedte, rechts + 8);
+        int links = k.plek.links;
+        if (bovenaan) {
+            links += verschuiving;
+            verschuiving += breedte - k.plek.breedte;
+            bovenRechts = links + breedte;
+        } else {
+            breedte = std::max(breedte, bovenRechts - links);
+        }
+        objStyle::SetBounds(w, links, k.plek.boven, k.plek.hoogte, breedte);
+    }
+    ZetTabvolgorde(indeling.tabvolgorde);
+    m_indelen = false;
+}
+
 // ---- the page "Overlijden"
 
 void TFrmPersoonPaginas::MaakOverlijdenPagina(QWidget* pagina)
@@ -998,14 +1116,34 @@ void TFrmPersoonPaginas::OverlijdenIndeling()
     if (!boven || m_indelen) return;
     m_indelen = true;
     const double schaal = objStyle::FontScale();
-    const PersoonIndeling::Overlijden indeling = PersoonIndeling::OverlijdenIndeling(schaal, boven->width());
+    PlaatsPagina(boven, PersoonIndeling::OverlijdenIndeling(schaal, boven->width()), "pnlOverlijdenGetuigen");
+    m_indelen = false;
+}
+
+void TFrmPersoonPaginas::PlaatsPagina(QWidget* boven, const PersoonIndeling::Overlijden& indeling,
+                                      const char* getuigenPaneel)
+{
+    const double schaal = objStyle::FontScale();
+    PlaatsRegels(indeling.plekken);
+    // The fields stand in the upper panel's designed size at least; the
+    // witnesses take the rest of the panel below them.
+    const int b = PersoonIndeling::Rijhoogte(schaal);
+    boven->setMinimumHeight(std::max(boven->minimumHeight(), indeling.getuigenBoven + 3 * b));
+    if (auto* getuigen = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(getuigenPaneel))))
+        objStyle::SetBounds(getuigen, getuigen->x(), indeling.getuigenBoven,
+                            std::max(1, boven->height() - indeling.getuigenBoven), indeling.getuigenBreedte);
+    ZetTabvolgorde(indeling.tabvolgorde);
+}
+
+int TFrmPersoonPaginas::PlaatsRegels(std::vector<PersoonIndeling::Plek> plekken)
+{
     // A caption wider than its place grows to its text; the controls after it on
     // its line move along, and the last one gives the room back at the panel's edge.
-    std::vector<PersoonIndeling::Plek> plekken = indeling.plekken;
     std::stable_sort(plekken.begin(), plekken.end(), [](const auto& a, const auto& b) {
         return a.boven != b.boven ? a.boven < b.boven : a.links < b.links;
     });
     int verschuiving = 0;
+    int rechts = 0;
     for (std::size_t i = 0; i < plekken.size(); ++i) {
         PersoonIndeling::Plek& plek = plekken[i];
         if (i == 0 || plekken[i - 1].boven != plek.boven) verschuiving = 0;
@@ -1013,32 +1151,29 @@ void TFrmPersoonPaginas::OverlijdenIndeling()
         if (!w) continue;
         plek.links += verschuiving;
         const int voor = verschuiving;
-        if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w)) {
-            const int nodig = w->sizeHint().width();
-            if (nodig > plek.breedte) {
-                verschuiving += nodig - plek.breedte;
-                plek.breedte = nodig;
-            }
+        const bool opschrift = qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w);
+        const int nodig = opschrift ? w->sizeHint().width() : 1;
+        if (nodig > plek.breedte) {
+            verschuiving += nodig - plek.breedte;
+            plek.breedte = nodig;
         }
         const bool laatste = i + 1 == plekken.size() || plekken[i + 1].boven != plek.boven;
-        if (laatste && voor > 0) plek.breedte = std::max(1, plek.breedte - voor);
+        if (laatste && voor > 0) plek.breedte = std::max(std::max(1, nodig), plek.breedte - voor);
         objStyle::SetBounds(w, plek.links, plek.boven, plek.hoogte, plek.breedte);
+        rechts = std::max(rechts, plek.links + plek.breedte);
     }
-    // The fields stand in the upper panel's designed size at least; the
-    // witnesses take the rest of the panel below them.
-    const int b = PersoonIndeling::Rijhoogte(schaal);
-    boven->setMinimumHeight(std::max(boven->minimumHeight(), indeling.getuigenBoven + 3 * b));
-    if (auto* getuigen = qobject_cast<QWidget*>(m_controls.value(QStringLiteral("pnlOverlijdenGetuigen"))))
-        objStyle::SetBounds(getuigen, getuigen->x(), indeling.getuigenBoven,
-                            std::max(1, boven->height() - indeling.getuigenBoven), indeling.getuigenBreedte);
+    return rechts;
+}
+
+void TFrmPersoonPaginas::ZetTabvolgorde(const std::vector<const char*>& volgorde)
+{
     QWidget* vorige = nullptr;
-    for (const char* naam : indeling.tabvolgorde) {
+    for (const char* naam : volgorde) {
         auto* w = qobject_cast<QWidget*>(m_controls.value(QString::fromLatin1(naam)));
         if (!w) continue;
         if (vorige) QWidget::setTabOrder(vorige, w);
         vorige = w;
     }
-    m_indelen = false;
 }
 
 void TFrmPersoonPaginas::VerversOverlijden()

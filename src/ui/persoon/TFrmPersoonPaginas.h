@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class PersonComplete;
 class QAbstractButton;
@@ -32,6 +33,12 @@ class QMenu;
 class QTabWidget;
 class MateriaalPaneel;
 class Stamboom;
+namespace RelatiePagina {
+struct Plek;
+}
+namespace PersoonIndeling {
+struct Overlijden;
+}
 class TAdvStringGrid;
 
 class TFrmPersoonPaginas : public QWidget
@@ -140,6 +147,15 @@ public:
     // list's height when it comes back), the note's colour, the note mark on the
     // tab, the burial picture beside its heading and the bold captions.
     void VerversOverlijden();
+    // ---- the pages "Geboorte" and "Diversen"
+    // Place the pages' controls for the font size and the page's size
+    // (PersoonIndeling::GeboorteIndeling and DiversenIndeling).
+    void GeboorteIndeling();
+    void DiversenIndeling();
+    // The birth note panel by the setting (the upper panel two thirds of the
+    // person list's height when it comes back), the bold captions, the note's
+    // colour and the note mark on the tab.
+    void VerversGeboorte();
     // Makes a page of PageMain active by its name ("TabPersoon" ...).
     void KiesPagina(const char* pagina);
     // The caption the window shows for the person.
@@ -246,6 +262,14 @@ private:
     void MaakRelatiePagina(QWidget* pagina);
     void MaakVerwantenPagina(QWidget* pagina);
     void MaakOverlijdenPagina(QWidget* pagina);
+    void MaakGeboortePagina(QWidget* pagina);
+    void MaakDiversenPagina(QWidget* pagina);
+    // Places a hand-laid page: its lines, its witness panel and its tab order.
+    void PlaatsPagina(QWidget* boven, const PersoonIndeling::Overlijden& indeling, const char* getuigenPaneel);
+    // Places controls by their places, captions grown to their text; gives the
+    // right edge of the rightmost.
+    int PlaatsRegels(std::vector<RelatiePagina::Plek> plekken);
+    void ZetTabvolgorde(const std::vector<const char*>& volgorde);
     void MaakPersoonPagina(QWidget* pagina);
     void MaakGetuigenPopups(const std::function<QAction*(QMenu*, const char*, const char*, int)>& item);
     // The window's own page change, which keeps the memory of a left relation page.
