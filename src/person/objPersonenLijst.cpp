@@ -174,18 +174,21 @@ void objPersonenLijst::Remove(const PERSOON_REC& record)
 void objPersonenLijst::RemoveSorted(const PERSOON_REC& record)
 {
     std::unique_lock lock(m_slot);
-    const auto getoond = Zoek(m_getoond, record);
-    if (getoond != m_getoond.end()) m_getoond.erase(getoond);
-    const auto alle = Zoek(m_alle, record);
-    if (alle != m_alle.end()) m_alle.erase(alle);
     const std::uint32_t nummer = record.Persoon.Nummer;
     PERSOON_REC* const* eigen = m_perNummer.Zoek(nummer);
+    PERSOON_REC* const weg = eigen ? *eigen : nullptr;
+    // The search by order finds the record's own entry unless the caller's
+    // copy no longer sorts where the record stands; only then is the whole
+    // list looked through, so that no entry for the record stays behind.
+    const auto getoond = Zoek(m_getoond, record);
+    const bool getoondGevonden = getoond != m_getoond.end() && *getoond == weg;
+    if (getoond != m_getoond.end()) m_getoond.erase(getoond);
+    const auto alle = Zoek(m_alle, record);
+    const bool alleGevonden = alle != m_alle.end() && *alle == weg;
+    if (alle != m_alle.end()) m_alle.erase(alle);
     if (eigen == nullptr) return;
-    PERSOON_REC* const weg = *eigen;
-    // Another entry for the same record (the number searched for may differ
-    // from the record's own only if the caller changed it) cannot stay behind.
-    std::erase(m_getoond, weg);
-    std::erase(m_alle, weg);
+    if (!getoondGevonden) std::erase(m_getoond, weg);
+    if (!alleGevonden) std::erase(m_alle, weg);
     m_perNummer.Wis(nummer);
     GeefVrij(weg);
     if (nummer == m_hoogste && !m_perNummer.empty()) {

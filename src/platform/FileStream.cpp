@@ -206,6 +206,24 @@ void StwFileStream::MarkChanged()
     if (!stw_attrib::MarkArchive(m_fd, m_sysPath)) Fail("Kan archiefkenmerk niet zetten voor bestand", errno);
 }
 
+qint64 StwFileStream::ReadAt(void* data, qint64 count, qint64 offset)
+{
+    RequireOpen("Kan niet lezen uit bestand");
+    if (offset < 0) Fail("Kan niet lezen uit bestand", EINVAL);
+    char* out = static_cast<char*>(data);
+    qint64 done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(m_fd, out + done, size_t(count - done), off_t(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail("Kan niet lezen uit bestand", errno);
+        }
+        if (n == 0) break;
+        done += n;
+    }
+    return done;
+}
+
 qint64 StwFileStream::Read(void* data, qint64 count)
 {
     RequireOpen("Kan niet lezen uit bestand");

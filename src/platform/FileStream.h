@@ -64,6 +64,9 @@ public:
 
     // Bytes read into data: fewer than count only at the end of the file.
     qint64 Read(void* data, qint64 count);
+    // Bytes read from the offset, the position left where it was: fewer than
+    // count only at the end of the file.
+    qint64 ReadAt(void* data, qint64 count, qint64 offset);
     // From the position to the end.
     QByteArray ReadAll();
     // All of data or an exception.

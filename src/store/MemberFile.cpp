@@ -169,6 +169,20 @@ std::int64_t MemberStream::Get(void* data, std::int64_t count)
     return n;
 }
 
+std::int64_t MemberStream::GetAt(void* data, std::int64_t count, std::int64_t position)
+{
+    std::int64_t n = count;
+    if (m_faults.readBudget >= 0) {
+        n = std::min(n, m_faults.readBudget);
+        m_faults.readBudget -= n;
+    }
+    if (n <= 0 || position < 0) return 0;
+    if (m_file) return m_file->ReadAt(data, n, position);
+    n = std::clamp<std::int64_t>(m_image.size() - position, 0, n);
+    std::memcpy(data, m_image.constData() + position, static_cast<std::size_t>(n));
+    return n;
+}
+
 void MemberStream::CutTo(std::int64_t length)
 {
     if (m_faults.failCut) throw StwError(QStringLiteral("Inkorten mislukt"));

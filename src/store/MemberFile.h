@@ -120,6 +120,8 @@ public:
     void Put(const void* data, std::int64_t count, const QString& failure);
     // Bytes read: fewer than count at the end of the data or under a read fault.
     std::int64_t Get(void* data, std::int64_t count);
+    // As Get from the position given, leaving the position where it was.
+    std::int64_t GetAt(void* data, std::int64_t count, std::int64_t position);
     void CutTo(std::int64_t length);
 
     // How many of count bytes the write budget lets through (consuming them).

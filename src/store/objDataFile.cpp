@@ -216,14 +216,16 @@ bool objDataFile::BeyondCount(std::uint32_t n, const char* access)
 int objDataFile::ReadSlot(void* record, std::uint32_t n)
 {
     std::lock_guard lock(m_mutex);
-    if (BeyondCount(n, "lezen uit ")) return LeesBuiten;
+    // With the file attached, one positioned read of the status and the record
+    // is the whole cost of a slot: the count is asked only when that read comes
+    // up short, to tell a slot past the end from a failing read.
+    const bool attached = StoreAccessAllowed() && m_stream.IsAttached();
+    if (!attached && BeyondCount(n, "lezen uit ")) return LeesBuiten;
     if (!Open(StwOpenMode::Read)) return LeesBuiten;
     try {
-        // One transfer for the status and the record: a scan of a large file
-        // costs one system call per slot fewer.
-        m_stream.Seek(HeaderSize + std::int64_t(n) * m_slotSize);
         unsigned char slot[kMaxSlotSize];
-        const std::int64_t got = m_stream.Get(slot, m_slotSize);
+        const std::int64_t got = m_stream.GetAt(slot, m_slotSize, HeaderSize + std::int64_t(n) * m_slotSize);
+        if (got < m_slotSize && attached && BeyondCount(n, "lezen uit ")) return LeesBuiten;
         if (got < 4) throw StwError(QStringLiteral("Kan recordinformatie niet lezen uit ") + m_alias);
         std::memcpy(record, slot + 4, static_cast<size_t>(got - 4));
         if (got < m_slotSize) throw StwError(QStringLiteral("Kan record niet lezen uit ") + m_alias);

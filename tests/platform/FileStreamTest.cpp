@@ -67,6 +67,23 @@ TEST_F(FileStream, ReadWriteSeekAndSize)
     EXPECT_EQ(ReadFileBytes(file), QByteArray("012\0\0", 5));
 }
 
+TEST_F(FileStream, ReadAtLeavesThePositionAndStopsAtTheEnd)
+{
+    StwFileStream s(file, StwOpenMode::CreateNew);
+    s.Write(QByteArray("0123456789"));
+    s.Seek(2);
+    char buf[4] = {};
+    EXPECT_EQ(s.ReadAt(buf, 3, 6), 3);
+    EXPECT_EQ(QByteArray(buf, 3), QByteArray("678"));
+    EXPECT_EQ(s.Position(), 2) << "a positioned read does not move the stream";
+    EXPECT_EQ(s.ReadAt(buf, 4, 8), 2) << "short at the end, no error";
+    EXPECT_EQ(s.ReadAt(buf, 4, 10), 0);
+    EXPECT_EQ(s.ReadAt(buf, 4, 1'000), 0);
+    EXPECT_THROW(s.ReadAt(buf, 1, -1), StwError);
+    s.Close();
+    EXPECT_THROW(s.ReadAt(buf, 1, 0), StwError);
+}
+
 TEST_F(FileStream, OffsetsBeyondFourGigabytes)
 {
     const qint64 far = (qint64(5) << 30) + 7;
