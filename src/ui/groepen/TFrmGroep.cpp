@@ -555,12 +555,9 @@ QString TFrmGroep::GroepCel(int col, int row) const
     if (col == 0) return Aangevinkt(row) ? QStringLiteral("<IMG src=\"idx:2\">") : QStringLiteral("<IMG src=\"idx:3\">");
     QString tekst = QStringLiteral("<FONT>");
     tekst += groep->IsVerouderd() ? QStringLiteral("<IMG src=\"idx:0\">") : QStringLiteral("<IMG src=\"idx:1\">");
+    // The name shows as typed: its ampersands and angle brackets become entities.
     tekst += EscapeAngleBrackets(GroepNaam(*groep)) + QStringLiteral(" (") + QString::number(Leden(*groep)) +
              QStringLiteral(")</FONT>");
-    // An ampersand of the name shows as typed.
-    tekst.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
-    tekst.replace(QStringLiteral("&amp;lt;"), QStringLiteral("&lt;"));
-    tekst.replace(QStringLiteral("&amp;gt;"), QStringLiteral("&gt;"));
     return tekst;
 }
 

@@ -29,7 +29,7 @@ TEST(GroepBewerkingenTest, EachOperationOverTheChosenGroups)
         {"union lists a shared member once", Bewerking::Vereniging, {{1, 2, 3}, {3, 4}}, {}, {1, 2, 3, 4}},
         {"union of no group", Bewerking::Vereniging, {}, {}, {}},
         {"union skips an empty group", Bewerking::Vereniging, {{}, {5, 7}}, {}, {5, 7}},
-        {"intersection", Bewerking::Doorsnede, {{1, 2, 3, 4}, {2, 4, 6}, {4, 2}}, {}, {2, 4}},
+        {"intersection", Bewerking::Doorsnede, {{1, 2, 3, 4}, {2, 4, 6}, {2, 4, 5}}, {}, {2, 4}},
         {"intersection with an empty group", Bewerking::Doorsnede, {{1, 2}, {}, {1, 2}}, {}, {}},
         {"intersection of no group", Bewerking::Doorsnede, {}, {}, {}},
         {"exactly one over three groups", Bewerking::PreciesEen, {{1, 2, 3}, {2, 3, 4}, {3, 5}}, {}, {1, 4, 5}},

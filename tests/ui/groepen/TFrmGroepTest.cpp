@@ -12,6 +12,7 @@
 #include "store/JoinFile.h"
 #include "store/TxtFile.h"
 #include "tree/KleineBoom.h"
+#include "tree/StamboomDiensten.h"
 #include "tree/StamboomKopie.h"
 #include "ui/TDlgPrivacyfilter.h"
 #include "ui/TdlgQuestion.h"
@@ -441,13 +442,24 @@ TEST_F(TFrmGroepTest, AFailingExportDialogStillPutsListAndFlagBack)
     const Lijst voor = Getoond();
     Lijst tijdens;
     TFrmGroep::Haken haken;
-    haken.gedcomDialoog = [&](QWidget*, Stamboom&) {
+    int stappen = 0;
+    const StamboomDiensten vorige = HuidigeStamboomDiensten();
+    StamboomDiensten diensten = vorige;
+    diensten.ZoekwachtrijStap = [&](Stamboom&) { ++stappen; };
+    ZetStamboomDiensten(diensten);
+    haken.gedcomDialoog = [&](QWidget*, Stamboom& b) {
         tijdens = Getoond();
         EXPECT_TRUE(nsStirwen::ExportBezig.load());
+        // The online queue takes no step meanwhile.
+        b.VerwerkZoekwachtrij();
         throw std::runtime_error("schijf vol");
     };
     TFrmGroep::ZetHaken(haken);
     EXPECT_THROW(v.ButGedcomClick(), std::runtime_error);
+    EXPECT_EQ(stappen, 0);
+    boom->VerwerkZoekwachtrij();
+    EXPECT_EQ(stappen, 1);
+    ZetStamboomDiensten(vorige);
     EXPECT_EQ(tijdens.size(), 2u);
     EXPECT_EQ(Getoond(), voor);
     EXPECT_FALSE(nsStirwen::ExportBezig.load());
