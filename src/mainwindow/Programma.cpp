@@ -26,6 +26,7 @@
 #include "mainwindow/Statusbalk.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "online/ThreadQuarn.h"
+#include "mainwindow/GroepZijvenster.h"
 #include "mainwindow/VerwantschapZijvenster.h"
 #include "mainwindow/ZijvensterSoorten.h"
 #include "mainwindow/Zijvensters.h"
@@ -191,6 +192,8 @@ void InstalleerHooks()
     PersonenZijvensters::Installeer();
     // "Verwantschap...": the kinship window.
     VerwantschapZijvenster::Installeer();
+    // "Groepen...": the groups window.
+    GroepZijvenster::Installeer();
     // The change history names fields by the tag table's captions.
     InstalleerVeldOpschriften();
     // Person lists and pages word the kinship of their persons.

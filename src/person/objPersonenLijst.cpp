@@ -203,6 +203,37 @@ void objPersonenLijst::HerstelVolledigeLijst()
     m_getoond = m_alle;
 }
 
+std::size_t objPersonenLijst::ToonAlleen(std::vector<std::uint32_t> nummers)
+{
+    std::sort(nummers.begin(), nummers.end());
+    std::unique_lock lock(m_slot);
+    m_getoond.clear();
+    // The list of all persons is in person order: keeping its order keeps the
+    // display order without comparing records.
+    for (PERSOON_REC* r : m_alle)
+        if (std::binary_search(nummers.begin(), nummers.end(), r->Persoon.Nummer)) m_getoond.push_back(r);
+    return m_getoond.size();
+}
+
+objPersonenLijst::Weergave objPersonenLijst::BewaarWeergave() const
+{
+    std::shared_lock lock(m_slot);
+    Weergave uit;
+    uit.nummers.reserve(m_getoond.size());
+    for (const PERSOON_REC* r : m_getoond)
+        uit.nummers.push_back(r->Persoon.Nummer);
+    return uit;
+}
+
+void objPersonenLijst::HerstelWeergave(const Weergave& weergave)
+{
+    std::unique_lock lock(m_slot);
+    m_getoond.clear();
+    m_getoond.reserve(weergave.nummers.size());
+    for (const std::uint32_t nummer : weergave.nummers)
+        if (PERSOON_REC* const* r = m_perNummer.Zoek(nummer)) m_getoond.push_back(*r);
+}
+
 std::int32_t objPersonenLijst::Pos(const PERSOON_REC& record) const
 {
     std::shared_lock lock(m_slot);

@@ -69,6 +69,18 @@ public:
     void RemoveSorted(const PERSOON_REC& record);
     // The display order becomes all persons.
     void HerstelVolledigeLijst();
+    // The display order becomes the persons of the numbers that the list holds,
+    // in person order; others are passed by. One pass over the list of all
+    // persons under one lock, no insert per person. Answers how many are shown.
+    std::size_t ToonAlleen(std::vector<std::uint32_t> nummers);
+    // The display order as it stands, to be put back whole by HerstelWeergave
+    // (a person removed meanwhile is left out).
+    struct Weergave
+    {
+        std::vector<std::uint32_t> nummers;
+    };
+    Weergave BewaarWeergave() const;
+    void HerstelWeergave(const Weergave& weergave);
 
     // The position in the display order of the first entry not before the
     // record; the last position when it comes after all; -1 when empty.

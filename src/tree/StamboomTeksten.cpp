@@ -4,6 +4,7 @@
 
 #include "tree/Stamboom.h"
 
+#include "base/ExportBezig.h"
 #include "base/HtmlEncoding.h"
 #include "base/PathTools.h"
 #include "base/Translate.h"
@@ -173,6 +174,8 @@ void Stamboom::VerwerkZoekwachtrij()
 {
     // The persons-list window holds the queue while it is the active window.
     if (PersonenlijstActief) return;
+    // A split or export of the groups window has the shown list restricted.
+    if (nsStirwen::ExportBezig.load()) return;
     if (const auto stap = HuidigeStamboomDiensten().ZoekwachtrijStap) stap(*this);
 }
 

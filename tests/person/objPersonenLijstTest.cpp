@@ -423,3 +423,25 @@ TEST_F(Laden, ReadersSeeTheListBeforeOrAfterLoadingNeverHalf)
     EXPECT_EQ(fouten, 0);
     EXPECT_EQ(lijst.SortedCount(), 20000u);
 }
+
+TEST_F(Lijst, ShowOnlyKeepsPersonOrderAndASavedOrderComesBackWhole)
+{
+    // Person order: by surname, then number.
+    for (const auto& [n, naam] : std::vector<std::pair<std::uint32_t, std::size_t>>{
+             {1, 4}, {2, 0}, {3, 2}, {4, 1}, {5, 3}, {6, 0}})
+        ASSERT_TRUE(lijst.AddSorted(R(n, naam)));
+    lijst.Remove(R(3, 2));
+    const objPersonenLijst::Weergave bewaard = lijst.BewaarWeergave();
+    EXPECT_EQ(bewaard.nummers, (V{2, 6, 4, 5, 1}));
+    // Numbers in any order, repeated, or not in the list.
+    EXPECT_EQ(lijst.ToonAlleen({1, 9, 6, 3, 1}), 3u);
+    EXPECT_EQ(Getoond(), (V{6, 3, 1}));
+    EXPECT_EQ(lijst.ToonAlleen({}), 0u);
+    EXPECT_EQ(lijst.SortedCount(), 0u);
+    // A person removed meanwhile is left out of the restored order.
+    lijst.RemoveSorted(R(4, 1));
+    lijst.HerstelWeergave(bewaard);
+    EXPECT_EQ(Getoond(), (V{2, 6, 5, 1}));
+    EXPECT_TRUE(lijst.Bevat(6));
+    EXPECT_FALSE(lijst.Bevat(3));
+}

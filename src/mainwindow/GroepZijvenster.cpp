@@ -1,0 +1,59 @@
+#include "mainwindow/GroepZijvenster.h"
+
+#include "mainwindow/TFrmPersoon.h"
+#include "mainwindow/Zijvensters.h"
+#include "tree/Stamboom.h"
+#include "ui/StirwenForm.h"
+
+#include <QPointer>
+#include <QThread>
+
+GroepZijvenster::GroepZijvenster(TFrmPersoon& hoofdvenster, Stamboom* boom) : TFrmGroep(&hoofdvenster, boom) {}
+
+namespace {
+
+TFrmPersoon* Hoofdvenster()
+{
+    return dynamic_cast<TFrmPersoon*>(MainForm());
+}
+
+} // namespace
+
+void GroepZijvenster::Installeer()
+{
+    // Made for the open tree on first use; closing the tree frees it.
+    Zijvensters::ZetMaker(Zijvensters::kGroepen, [](TFrmPersoon& venster, Stamboom* boom) -> StirwenForm* {
+        if (!boom) return nullptr;
+        return new GroepZijvenster(venster, boom);
+    });
+    TFrmGroep::Haken haken = TFrmGroep::Hooks();
+    haken.opslaanAls = [](const QString& pad, const QString& map) {
+        if (TFrmPersoon* venster = Hoofdvenster()) venster->OpslaanAls(pad, map, false);
+    };
+    haken.toonPersoon = [] {
+        if (TFrmPersoon* venster = Hoofdvenster()) venster->ToonPersoon(false, false, false);
+    };
+    haken.gaNaarPersoon = [](std::uint32_t persoon, bool voorgrond) {
+        TFrmPersoon* venster = Hoofdvenster();
+        if (!venster) return;
+        venster->GaNaarPersoon(persoon, true);
+        if (voorgrond) {
+            venster->raise();
+            venster->activateWindow();
+        }
+    };
+    TFrmGroep::ZetHaken(std::move(haken));
+    // The groups were re-evaluated elsewhere: the open window reads them again.
+    Stamboom::SetGroepenGewijzigdMelding([](Stamboom& boom) {
+        TFrmPersoon* venster = Hoofdvenster();
+        if (!venster || venster->Boom() != &boom) return;
+        QPointer<GroepZijvenster> groepen = dynamic_cast<GroepZijvenster*>(Zijvensters::Zoek(Zijvensters::kGroepen));
+        if (!groepen) return;
+        if (QThread::currentThread() == groepen->thread())
+            groepen->ToonGroep();
+        else
+            QMetaObject::invokeMethod(groepen, [groepen] {
+                if (groepen) groepen->ToonGroep();
+            });
+    });
+}

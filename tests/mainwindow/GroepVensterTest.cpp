@@ -1,0 +1,71 @@
+// "Groepen..." with the program's own hooks: the command opens the groups
+// window for the open tree, a second command shows the same window, and the
+// person pages reach it through GroepVenster.
+#include "BoomVensterFixture.h"
+
+#include "mainwindow/GroepZijvenster.h"
+#include "mainwindow/Programma.h"
+#include "mainwindow/Zijvensters.h"
+#include "store/TxtFile.h"
+#include "tree/Stamboom.h"
+#include "ui/grid/TAdvStringGrid.h"
+
+#include <QAction>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class GroepVensterTest : public BoomVensterFixture
+{
+protected:
+    void SetUp() override
+    {
+        BoomVensterFixture::SetUp();
+        Programma::InstalleerHooks();
+    }
+    void TearDown() override
+    {
+        Zijvensters::ZetMaker(Zijvensters::kGroepen, {});
+        BoomVensterFixture::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(GroepVensterTest, TheCommandOpensTheWindowAndASecondReusesIt)
+{
+    const QString pad = BewaardeBoom(QStringLiteral("groepen.stwf"), 6);
+    ASSERT_FALSE(pad.isEmpty());
+    ASSERT_TRUE(Venster().OpenBestand(pad, false));
+    Stamboom& boom = *Venster().Boom();
+    GROEP g;
+    g.SetNaam(boom.Tekstbestand(stwf::GroepTekst)->SetText(QStringLiteral("Familie"), true));
+    ASSERT_TRUE(boom.GroepToevoegen(g));
+
+    auto* opdracht = qobject_cast<QAction*>(Venster().Control(QStringLiteral("MitGroepen")));
+    ASSERT_NE(opdracht, nullptr);
+    opdracht->setEnabled(true);
+    opdracht->trigger();
+    auto* venster = dynamic_cast<GroepZijvenster*>(Zijvensters::Zoek(Zijvensters::kGroepen));
+    ASSERT_NE(venster, nullptr);
+    EXPECT_TRUE(venster->isVisible());
+    EXPECT_TRUE(m_meldingen.filter(QStringLiteral("niet beschikbaar")).isEmpty());
+    ASSERT_EQ(venster->Groepen().size(), 1u);
+    EXPECT_EQ(venster->Groepen().front().Nummer(), g.Nummer());
+
+    venster->hide();
+    opdracht->trigger();
+    EXPECT_EQ(Zijvensters::Zoek(Zijvensters::kGroepen), venster);
+    EXPECT_TRUE(venster->isVisible());
+
+    // The person pages ask through the narrow interface.
+    GroepVenster* groepen = venster;
+    GROEP tweede;
+    tweede.SetNaam(boom.Tekstbestand(stwf::GroepTekst)->SetText(QStringLiteral("Buren"), true));
+    ASSERT_TRUE(boom.GroepToevoegen(tweede));
+    groepen->LeesGroepen(static_cast<std::int32_t>(tweede.Nummer()));
+    ASSERT_EQ(venster->Groepen().size(), 2u);
+    EXPECT_EQ(venster->Groepen().front().Nummer(), tweede.Nummer());
+    EXPECT_EQ(venster->GrdGroep->Row(), 1);
+}
