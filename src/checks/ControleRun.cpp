@@ -19,9 +19,6 @@
 
 namespace {
 
-// The stop request is tested at least this often (items of any pass).
-constexpr std::uint32_t kStopElke = 256;
-
 template <class Stap> double Getimed(Stap stap)
 {
     QElapsedTimer klok;
@@ -207,9 +204,8 @@ bool ControleRun::RelatieCodes(ControleVoortgang& v, const ControleBeeld& beeld)
     std::unordered_map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> paren;
     const auto& ingangen = beeld.PartnerIngangen();
     paren.reserve(ingangen.size() / 2 + 1);
-    std::uint32_t teller = 0;
     for (const ControleBeeld::PartnerIngang& e : ingangen) {
-        if ((++teller % kStopElke) == 0 && Stop(v)) return false;
+        if (Stop(v)) return false;
         v.positie.fetch_add(1, std::memory_order_relaxed);
         const auto [plek, nieuw] = paren.try_emplace(e.Code, e.Persoon, e.Ander);
         if (!nieuw) {
@@ -230,7 +226,7 @@ void ControleRun::Nummers(ControleVoortgang& v, const ControleBeeld& beeld)
     std::stable_sort(records.begin(), records.end(),
                      [](const ControleBeeld::Record& a, const ControleBeeld::Record& b) { return a.Nummer < b.Nummer; });
     for (std::size_t k = 1; k < records.size(); ++k) {
-        if ((k % kStopElke) == 0 && Stop(v)) return;
+        if (Stop(v)) return;
         v.positie.fetch_add(1, std::memory_order_relaxed);
         if (records[k].Nummer == records[k - 1].Nummer) {
             const auto nummer = static_cast<std::int32_t>(records[k].Nummer);
