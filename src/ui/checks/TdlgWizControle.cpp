@@ -403,6 +403,7 @@ void TdlgWizControle::StartRun()
     const ControleOpties opties = ControleOpties::UitInstellingen();
     m_draad = std::make_unique<ControleDraad>(m_boom, opties, nsStirwen::TestMode.load());
     m_draad->SetFreeOnTerminate(false);
+    m_draad->Run().FaseHaak = FaseHaak;
     nsStirwen::SetPrivacyPerThread(m_draad->ThreadID(), false);
     m_draad->OnTerminate = [this] { RunKlaar(); };
     PB->setRange(0, 1000);

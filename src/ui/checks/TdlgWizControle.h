@@ -72,6 +72,8 @@ public:
     ControleDraad* Draad() const { return m_draad.get(); }
     // How the last run ended; Bezig before.
     ControleAfloop Afloop() const;
+    // Handed to the run when it starts (ControleRun::FaseHaak); for tests.
+    std::function<void(int fase)> FaseHaak;
     // Waits for a running worker (its end runs meanwhile); for tests and the stop path.
     void WachtOpRun();
 
