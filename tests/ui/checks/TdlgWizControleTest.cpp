@@ -8,6 +8,7 @@
 #include "checks/ControleRun.h"
 #include "checks/Controlelijst.h"
 #include "dates/objDate.h"
+#include "platform/StwError.h"
 #include "settings/Nsprogrammasettings.h"
 #include "support/EventWait.h"
 #include "tree/KleineBoom.h"
@@ -351,4 +352,23 @@ TEST_F(TdlgWizControleTest, OuderRelatiecodesViaDeWizard)
     EXPECT_EQ(TdlgWizControle::RelatiecodeTekst(1), QStringLiteral("Relatiecodes met ouders inconsistent"));
     EXPECT_EQ(TdlgWizControle::RelatiecodeTekst(2), QStringLiteral("Relatiecode tussen de ouders inconsistent"));
     EXPECT_TRUE(TdlgWizControle::RelatiecodeTekst(0).isEmpty());
+}
+
+TEST_F(TdlgWizControleTest, EenFoutInDeWerkerWordtGetoondEnLaatNietsAchter)
+{
+    Ouden();
+    const QStringList voor = Bestanden();
+    auto w = Wizard();
+    w->FaseHaak = [](int fase) {
+        if (fase == 3) throw StwError(QStringLiteral("Het relatiebestand kan niet gelezen worden"));
+    };
+    bool voorbereid = false;
+    w->ZetVoorbereiding([&] { return voorbereid = true; });
+    Draai(*w);
+    EXPECT_EQ(w->Afloop(), ControleAfloop::Mislukt);
+    EXPECT_EQ(vragen, QStringList{QStringLiteral("Het relatiebestand kan niet gelezen worden")});
+    EXPECT_TRUE(rijen.empty());
+    EXPECT_FALSE(voorbereid);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(Bestanden(), voor);
 }
