@@ -8,13 +8,17 @@
 #include "checks/AlleControleOpties.h"
 
 #include "checks/ControleBeeld.h"
+#include "checks/ControleRun.h"
 #include "checks/afControle.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -165,5 +169,126 @@ void BM_GrootGezin(benchmark::State& state)
     state.counters["broer_zus_bevindingen"] = double(bevindingen);
 }
 BENCHMARK(BM_GrootGezin)->Arg(100'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The generated tree with facts, 5 % of its persons damaged: every 40th
+// person's record stored a second time under its number, and every 40th
+// person (offset 20) given two partner entries that share one relation code.
+Stamboom* BeschadigdeBoom(std::uint32_t n)
+{
+    static std::map<std::uint32_t, std::unique_ptr<feiten_boom::GegenereerdeBoom>> bomen;
+    auto& b = bomen[n];
+    if (b) return b->boom.get();
+    b = std::make_unique<feiten_boom::GegenereerdeBoom>();
+    b->boom = MaakGevuldeBoom(b->map.filePath(QStringLiteral("Schade.stwf")), n);
+    Stamboom* boom = b->boom.get();
+    if (!boom || !boom->VulPersonenlijst() || !feiten_boom::VoegFeitenToe(*boom, n)) return nullptr;
+    std::vector<PERSOON> kopieen;
+    std::vector<RELATIE_IDX> links;
+    for (std::uint32_t p = 1; p + 2 <= n; ++p) {
+        if (p % 40 == 0) {
+            if (const auto rec = boom->Personenlijst().Find(p)) kopieen.push_back(rec->Persoon);
+        } else if (p % 40 == 20) {
+            const std::uint32_t code = 0x40000000u + p;
+            for (const std::uint32_t ander : {p + 1, p + 2}) {
+                RELATIE_IDX e(p);
+                e.AnderePersoon = ander;
+                e.Type = RelatiePartner;
+                e.RelatieCode = code;
+                links.push_back(e);
+                links.push_back(e.Spiegel());
+            }
+        }
+    }
+    if (!boom->Personen.AppendAll(kopieen.data(), std::uint32_t(kopieen.size()), true) ||
+        !boom->RelatieIdx.AddAll(links))
+        b->boom.reset();
+    return b->boom.get();
+}
+
+// The whole run as the wizard starts it, every option on: from the start to
+// the rows, each phase timed; the peak of the resident set; the longest time
+// the progress count stood still (the window reads it every 100 ms); and the
+// time from a stop request to the run's end, for a request in the image, in
+// the person pass and in the database passes.
+void BM_ControleRun(benchmark::State& state)
+{
+    const auto n = static_cast<std::uint32_t>(state.range(0));
+    Stamboom* boom = BeschadigdeBoom(n);
+    if (!boom) {
+        state.SkipWithError("the damaged tree could not be made");
+        return;
+    }
+    const ControleOpties opties = AlleControleOpties();
+    ControleFaseTijden t;
+    double totaal = 0, afronden = 0, piek = 0, stilstand = 0;
+    std::size_t rijen = 0;
+    for (auto _ : state) {
+        ZetPiekTerug();
+        const double voor = StatusMB("VmRSS:");
+        ControleRun run(*boom, opties, false);
+        ControleVoortgang v;
+        std::atomic<bool> klaar{false};
+        std::thread kijker([&] {
+            // Samples the count every 5 ms as the window's timer would.
+            auto laatste = std::chrono::steady_clock::now();
+            std::uint64_t stand = v.positie.load();
+            double langste = 0;
+            while (!klaar.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                const auto nu = std::chrono::steady_clock::now();
+                const std::uint64_t s = v.positie.load();
+                if (s != stand) {
+                    langste = std::max(langste, std::chrono::duration<double, std::milli>(nu - laatste).count());
+                    stand = s;
+                    laatste = nu;
+                }
+            }
+            stilstand = langste;
+        });
+        const auto begin = std::chrono::steady_clock::now();
+        const ControleAfloop afloop = run.Voer(v);
+        const auto midden = std::chrono::steady_clock::now();
+        // The log lines and the rows (the log writes to its files as in the program).
+        rijen = run.Afronden(afloop).size();
+        const auto eind = std::chrono::steady_clock::now();
+        klaar.store(true);
+        kijker.join();
+        totaal = std::chrono::duration<double, std::milli>(eind - begin).count();
+        afronden = std::chrono::duration<double, std::milli>(eind - midden).count();
+        piek = StatusMB("VmHWM:") - voor;
+        t = run.Tijden();
+    }
+    state.counters["totaal_ms"] = totaal;
+    state.counters["beeld_ms"] = t.beeld;
+    state.counters["volgorde_ms"] = t.volgorde;
+    state.counters["personen_ms"] = t.personen;
+    state.counters["oudercodes_ms"] = t.ouderCodes;
+    state.counters["relatiecodes_ms"] = t.relatieCodes;
+    state.counters["nummers_ms"] = t.nummers;
+    state.counters["afronden_ms"] = afronden;
+    state.counters["rijen"] = double(rijen);
+    state.counters["piek_MB"] = piek;
+    state.counters["langste_stilstand_ms"] = stilstand;
+
+    // Stops: requested at a moment in each part of the run.
+    const double momenten[] = {t.beeld / 2, t.beeld + t.volgorde + t.personen / 2,
+                               t.beeld + t.volgorde + t.personen + (t.ouderCodes + t.relatieCodes) / 2};
+    const char* namen[] = {"stop_beeld_ms", "stop_personen_ms", "stop_database_ms"};
+    for (int i = 0; i < 3; ++i) {
+        ControleRun run(*boom, opties, false);
+        ControleVoortgang v;
+        std::chrono::steady_clock::time_point verzoek{};
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::microseconds(std::int64_t(momenten[i] * 1000)));
+            verzoek = std::chrono::steady_clock::now();
+            v.afbreken.store(true);
+        });
+        run.Voer(v);
+        const auto eind = std::chrono::steady_clock::now();
+        stopper.join();
+        state.counters[namen[i]] = std::max(0.0, std::chrono::duration<double, std::milli>(eind - verzoek).count());
+    }
+}
+BENCHMARK(BM_ControleRun)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

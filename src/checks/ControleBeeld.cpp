@@ -74,7 +74,7 @@ void ControleBeeld::Wis()
     *this = ControleBeeld();
 }
 
-bool ControleBeeld::Bouw(Stamboom& boom, ControleBeeldTijden* tijden)
+bool ControleBeeld::Bouw(Stamboom& boom, ControleBeeldTijden* tijden, const ControleBeeldVoortgang* voortgang)
 {
     Wis();
     // The files are read as they are; the privacy filter must not blank the
@@ -82,34 +82,68 @@ bool ControleBeeld::Bouw(Stamboom& boom, ControleBeeldTijden* tijden)
     const nsStirwen::PrivacyScope ongefilterd(false);
     m_boom = &boom;
     ControleBeeldTijden t;
-    bool goed = Getimed(&t.personen, [&] {
-        if (!LeesPersonen(boom)) return false;
+    int fase = 0;
+    // After each phase: its step of the bar, the test's hook, and the stop request.
+    const auto verder = [&](bool goed) {
+        ++fase;
+        if (!goed) return false;
+        if (voortgang) {
+            if (voortgang->stappen) voortgang->stappen->fetch_add(1);
+            if (voortgang->naFase) voortgang->naFase(fase);
+            if (voortgang->afbreken && voortgang->afbreken->load()) {
+                m_onderbroken = true;
+                return false;
+            }
+        }
+        return true;
+    };
+    bool goed = verder(Getimed(&t.personen, [&] {
+        if (!LeesPersonen(boom, voortgang)) return false;
         LeesNaamteksten(boom);
         return true;
-    });
+    }));
     if (goed)
-        Getimed(&t.relatieIndex, [&] {
+        goed = verder(Getimed(&t.relatieIndex, [&] {
             LeesRelatieIndex(boom);
             return true;
-        });
-    if (goed) goed = Getimed(&t.relatieGebeurtenissen, [&] { return LeesRelatieGebeurtenissen(boom); });
-    if (goed) goed = Getimed(&t.geboortes, [&] { return LeesGeboortes(boom); });
-    if (goed) goed = Getimed(&t.overlijdens, [&] { return LeesOverlijdens(boom); });
+        }));
+    if (goed) goed = verder(Getimed(&t.relatieGebeurtenissen, [&] { return LeesRelatieGebeurtenissen(boom); }));
+    if (goed) goed = verder(Getimed(&t.geboortes, [&] { return LeesGeboortes(boom); }));
+    if (goed) goed = verder(Getimed(&t.overlijdens, [&] { return LeesOverlijdens(boom); }));
     if (goed)
-        Getimed(&t.feiten, [&] {
+        goed = verder(Getimed(&t.feiten, [&] {
             LeesFeiten(boom);
             return true;
-        });
+        }));
     if (tijden) *tijden = t;
     if (!goed) {
         const QString fout = m_fout;
+        const bool onderbroken = m_onderbroken || (voortgang && voortgang->afbreken && voortgang->afbreken->load());
         Wis();
         m_fout = fout;
+        m_onderbroken = onderbroken;
     }
     return goed;
 }
 
-bool ControleBeeld::LeesPersonen(Stamboom& boom)
+std::vector<std::uint32_t> ControleBeeld::Nummers() const
+{
+    std::vector<std::uint32_t> nummers;
+    nummers.reserve(m_personen.size());
+    for (const ControlePersoon& p : m_personen)
+        nummers.push_back(p.Nummer);
+    return nummers;
+}
+
+QString ControleBeeld::RecordLabel(const Record& record) const
+{
+    const auto kopie = m_laterKopieen.find(record.Slot);
+    if (kopie == m_laterKopieen.end() || !m_boom) return Label(record.Nummer);
+    const nsStirwen::PrivacyScope ongefilterd(false);
+    return m_boom->PersoonLabel(kopie->second, false);
+}
+
+bool ControleBeeld::LeesPersonen(Stamboom& boom, const ControleBeeldVoortgang* voortgang)
 {
     std::vector<std::uint32_t> nummers;
     const std::uint32_t slots = boom.Personen.Count();
@@ -117,13 +151,30 @@ bool ControleBeeld::LeesPersonen(Stamboom& boom)
     m_personen.reserve(slots);
     m_eersteDatum.reserve(slots);
     m_geboorteTijd.reserve(slots);
-    const int gelezen = boom.Personen.ReadAll([&](const PERSOON& p, std::uint32_t, bool inGebruik) {
+    m_records.reserve(slots);
+    bool gestopt = false;
+    std::uint32_t gezien = 0;
+    const int gelezen = boom.Personen.ReadAll([&](const PERSOON& p, std::uint32_t slot, bool inGebruik) {
+        if (gestopt) return;
+        if (voortgang && (++gezien & 1023u) == 0) {
+            if (voortgang->stappen) voortgang->stappen->fetch_add(1024);
+            if (voortgang->afbreken && voortgang->afbreken->load()) {
+                gestopt = true;
+                return;
+            }
+        }
         if (!inGebruik || p.Nummer == 0) return;
+        m_records.push_back({p.Nummer, slot});
         nummers.push_back(p.Nummer);
         m_personen.push_back(ControlePersoonVan(p));
         m_eersteDatum.push_back(EersteDatum(p));
         m_geboorteTijd.push_back(p.GeboorteTijd);
     });
+    if (voortgang && voortgang->stappen) voortgang->stappen->fetch_add(gezien & 1023u);
+    if (gestopt) {
+        m_onderbroken = true;
+        return false;
+    }
     if (gelezen != objDataFile::LeesOk) {
         m_fout = QStringLiteral("Controle: personenbestand niet gelezen");
         return false;
@@ -134,12 +185,14 @@ bool ControleBeeld::LeesPersonen(Stamboom& boom)
     const std::uint32_t hoogste = nummers.empty() ? 0 : *std::max_element(nummers.begin(), nummers.end());
     m_dicht = hoogste <= 4 * nummers.size() + 1024;
     std::vector<std::uint8_t> houden(nummers.size(), 1);
+    std::vector<std::size_t> laterKopieen;
     if (m_dicht) m_tabel.assign(std::size_t(hoogste) + 1, 0);
     std::uint32_t plaats = 0;
     for (std::size_t i = 0; i < nummers.size(); ++i) {
         const bool bekend = m_dicht ? m_tabel[nummers[i]] != 0 : m_verspreid.contains(nummers[i]);
         if (bekend) {
             houden[i] = 0;
+            laterKopieen.push_back(i);
             continue;
         }
         if (m_dicht)
@@ -147,6 +200,15 @@ bool ControleBeeld::LeesPersonen(Stamboom& boom)
         else
             m_verspreid.emplace(nummers[i], plaats);
         ++plaats;
+    }
+    // A later copy of a number is read once more from its slot, for its label.
+    for (const std::size_t i : laterKopieen) {
+        PERSOON p;
+        if (boom.Personen.LeesRecordUitDataBestand(p, m_records[i].Slot) == objDataFile::LeesOk) {
+            PERSOON_REC rec;
+            rec.Persoon = p;
+            m_laterKopieen.emplace(m_records[i].Slot, std::move(rec));
+        }
     }
     if (plaats != nummers.size()) {
         std::size_t j = 0;
@@ -237,6 +299,8 @@ void ControleBeeld::LeesRelatieIndex(Stamboom& boom)
     boom.RelatieIdx.Doorloop([&](const RELATIE_IDX* e, std::uint32_t aantal) {
         // Count per person and type, then place each entry in index order.
         for (std::uint32_t i = 0; i < aantal; ++i) {
+            if (e[i].Type == RelatiePartner)
+                m_partnerIngangen.push_back({e[i].RelatieCode, e[i].Persoon, e[i].AnderePersoon});
             const std::int64_t p = Plaats(e[i].Persoon);
             if (p < 0) continue;
             m_heeftRelatie[std::size_t(p)] = 1;
@@ -493,7 +557,8 @@ std::size_t ControleBeeld::Geheugen() const
         return tabel.size() * (waarde + 2 * sizeof(void*)) + tabel.bucket_count() * sizeof(void*);
     };
     namen += m_tussenvoegsels.Geheugen() + m_achternamen.Geheugen();
-    return Bytes(m_tabel) + knopen(m_verspreid, 8) + Bytes(m_personen) + Bytes(m_eersteDatum) +
+    std::size_t kopieen = knopen(m_laterKopieen, sizeof(std::uint32_t) + sizeof(PERSOON_REC));
+    return kopieen + Bytes(m_records) + Bytes(m_partnerIngangen) + Bytes(m_tabel) + knopen(m_verspreid, 8) + Bytes(m_personen) + Bytes(m_eersteDatum) +
            Bytes(m_geboorteTijd) + Bytes(m_naamKlasse) + namen + Bytes(m_relStart) + Bytes(m_relaties) +
            Bytes(m_heeftRelatie) + Bytes(m_vader) + Bytes(m_moeder) +
            knopen(m_huwelijken, sizeof(std::uint32_t) + sizeof(HuwelijkRecord)) + Bytes(m_aangifteGeboorte) +

@@ -11,9 +11,12 @@
 // build reads unfiltered whatever the thread's privacy entry is.
 
 #include "checks/ControleBron.h"
+#include "person/PersoonRec.h"
 
 #include <QString>
 
+#include <atomic>
+#include <functional>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -32,13 +35,51 @@ struct ControleBeeldTijden
     double feiten = 0;
 };
 
+// What a run hands the build: its stop request, tested between the phases and
+// every 1,024 records of the person file, and a count of the records read and
+// of the phases done (kBeeldFasen steps of the bar at the end).
+struct ControleBeeldVoortgang
+{
+    const std::atomic<bool>* afbreken = nullptr;
+    std::atomic<std::uint64_t>* stappen = nullptr;
+    // Called after each phase with its number (1 to 6); may throw.
+    std::function<void(int fase)> naFase;
+};
+
 class ControleBeeld final : public ControleBron
 {
 public:
+    static constexpr int kBeeldFasen = 6;
+
     // Builds the image of the open tree. False when a record file could not be
-    // read (the reason in Fout()); the image is then empty.
-    bool Bouw(Stamboom& boom, ControleBeeldTijden* tijden = nullptr);
+    // read (the reason in Fout()) or the build was stopped (Onderbroken()); the
+    // image is then empty.
+    bool Bouw(Stamboom& boom, ControleBeeldTijden* tijden = nullptr,
+              const ControleBeeldVoortgang* voortgang = nullptr);
     const QString& Fout() const { return m_fout; }
+    bool Onderbroken() const { return m_onderbroken; }
+
+    // Every in-use record of the person file with a number: its number and slot,
+    // in slot order (a number stored twice comes twice).
+    struct Record
+    {
+        std::uint32_t Nummer = 0;
+        std::uint32_t Slot = 0;
+    };
+    const std::vector<Record>& Records() const { return m_records; }
+    // The number of every person the image holds, in slot order.
+    std::vector<std::uint32_t> Nummers() const;
+    // The label of the record in that slot: the person's label for the record the
+    // image holds, the tree's label of the stored record for a number's later copy.
+    QString RecordLabel(const Record& record) const;
+    // The partner entries (kind 1) of the relation index, in index order.
+    struct PartnerIngang
+    {
+        std::uint32_t Code = 0;
+        std::uint32_t Persoon = 0;
+        std::uint32_t Ander = 0;
+    };
+    const std::vector<PartnerIngang>& PartnerIngangen() const { return m_partnerIngangen; }
     std::size_t AantalPersonen() const { return m_personen.size(); }
     // The bytes the image holds (its arrays and tables).
     std::size_t Geheugen() const;
@@ -73,7 +114,7 @@ private:
     // Position of the person in the arrays, or -1.
     std::int64_t Plaats(std::uint32_t nummer) const;
     void Wis();
-    bool LeesPersonen(Stamboom& boom);
+    bool LeesPersonen(Stamboom& boom, const ControleBeeldVoortgang* voortgang);
     void LeesNaamteksten(Stamboom& boom);
     void LeesRelatieIndex(Stamboom& boom);
     bool LeesRelatieGebeurtenissen(Stamboom& boom);
@@ -84,6 +125,10 @@ private:
 
     const Stamboom* m_boom = nullptr;
     QString m_fout;
+    bool m_onderbroken = false;
+    std::vector<Record> m_records;
+    std::unordered_map<std::uint32_t, PERSOON_REC> m_laterKopieen; // slot: a number's later copy
+    std::vector<PartnerIngang> m_partnerIngangen;
 
     // Number to position: a direct table when the numbers are dense enough,
     // else a hash table.

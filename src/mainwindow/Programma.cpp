@@ -14,6 +14,7 @@
 #include "groups/VerwantenBewaar.h"
 #include "kinship/DescriptionList.h"
 #include "mainwindow/AantekeningenZijvensters.h"
+#include "mainwindow/ControleOpdrachten.h"
 #include "mainwindow/BestandOpenen.h"
 #include "mainwindow/HoofdvensterDelen.h"
 #include "mainwindow/HoofdvensterLijst.h"
@@ -157,6 +158,8 @@ void InstalleerHooks()
     };
     controle.beschikbaar = {};
     HoofdvensterDelen::ZetControleStappen(std::move(controle));
+    // "Controleer gegevens...": the check wizard, and the check of one person.
+    ControleOpdrachten::Installeer();
     // Its steps of the link files and the text stores.
     opschonen::Installeer();
     // Closing a tree cuts the online worker off (the main window's controller).

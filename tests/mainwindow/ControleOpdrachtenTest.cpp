@@ -1,0 +1,161 @@
+// The data-check commands of the main window as installed at start-up: the
+// wizard opens from "Controleer gegevens...", the check of one person hands
+// one row over and never marks, and the preparation of the markings saves
+// and backs up first or lets nothing be written.
+
+#include "BoomVensterFixture.h"
+
+#include "checks/Controlelijst.h"
+#include "dates/objDate.h"
+#include "mainwindow/ControleOpdrachten.h"
+#include "mainwindow/HoofdvensterDelen.h"
+#include "settings/Nsprogrammasettings.h"
+#include "settings/nsStirwenFolder.h"
+#include "support/ModalAnswerer.h"
+#include "tree/Stamboom.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Nsprogrammasettings::ProgramSettings;
+
+class ControleOpdrachtenTest : public BoomVensterFixture
+{
+protected:
+    void SetUp() override
+    {
+        BoomVensterFixture::SetUp();
+        m_stappen = HoofdvensterDelen::Controlestappen();
+        m_maker = HoofdvensterDelen::Kopiemaker();
+        m_check = ProgramSettings.Check;
+        ControleOpdrachten::Installeer();
+    }
+    void TearDown() override
+    {
+        InstalleerControlelijst({});
+        HoofdvensterDelen::ZetControleStappen(m_stappen);
+        HoofdvensterDelen::ZetKopieMaker(m_maker);
+        ProgramSettings.Check = m_check;
+        BoomVensterFixture::TearDown();
+    }
+    void Open()
+    {
+        ASSERT_TRUE(Venster().OpenBestand(BewaardeBoom(QStringLiteral("controle.stwf"), 30), false));
+    }
+    // A living person born in 1900, saved: the age rule with limit 0 finds it.
+    std::uint32_t Levend()
+    {
+        Stamboom& boom = *Venster().Boom();
+        const std::uint32_t nummer = boom.Personenlijst().SortedAt(0);
+        const PERSOON_REC oud = *boom.Personenlijst().Find(nummer);
+        PERSOON_REC nieuw = oud;
+        PERSOON& p = nieuw.Persoon;
+        p.GeboorteDatum = objDate(1, 1, 1900).Value();
+        p.OverlijdensDatum = p.BegraafDatum = 0;
+        p.ZetVlag(PersoonVlag::Overleden, false);
+        if (!boom.PersoonSchrijven(oud, nieuw, true) || !Venster().WijzigingenBewaren()) return 0;
+        return nummer;
+    }
+
+    HoofdvensterDelen::ControleStappen m_stappen;
+    HoofdvensterDelen::KopieMaker m_maker;
+    Nsprogrammasettings::TCheck m_check;
+};
+
+} // namespace
+
+TEST_F(ControleOpdrachtenTest, TheWizardOpensFromItsCommandAndAnnuleerClosesIt)
+{
+    Open();
+    const auto& stappen = HoofdvensterDelen::Controlestappen();
+    EXPECT_TRUE(stappen.gegevens && stappen.persoon && stappen.bevindingen);
+    // The entries installed before stay.
+    EXPECT_EQ(static_cast<bool>(stappen.bestandsherstel), static_cast<bool>(m_stappen.bestandsherstel));
+    auto* actie = qobject_cast<QAction*>(Venster().Control(QStringLiteral("MenuStamboomControleer")));
+    ASSERT_NE(actie, nullptr);
+    ModalAnswerer antwoord(QStringLiteral("ButOK"));
+    actie->trigger();
+    ASSERT_TRUE(antwoord.AllAnswered());
+    EXPECT_EQ(antwoord.Answers().value(0).dialogObjectName, QStringLiteral("dlgWizControle"));
+    EXPECT_EQ(antwoord.Answers().value(0).title, QStringLiteral("Controleren gegevens"));
+    EXPECT_TRUE(m_meldingen.isEmpty());
+}
+
+TEST_F(ControleOpdrachtenTest, ThePersonCheckHandsOverOneRowAndNeverMarks)
+{
+    Open();
+    auto& c = ProgramSettings.Check;
+    c = Nsprogrammasettings::TCheck();
+    c.Age = c.Mark = true;
+    c.AgeLimit = 0;
+    const std::uint32_t nummer = Levend();
+    ASSERT_NE(nummer, 0u);
+    Stamboom& boom = *Venster().Boom();
+    const auto& stappen = HoofdvensterDelen::Controlestappen();
+    const QString tekst = stappen.persoon(boom, nummer);
+    ASSERT_FALSE(tekst.isEmpty());
+    EXPECT_TRUE(tekst.contains(QStringLiteral("(niet gemarkeerd als overleden)")));
+    EXPECT_FALSE(boom.Personenlijst().Find(nummer)->Persoon.Vlag(PersoonVlag::Overleden));
+    EXPECT_FALSE(boom.HeeftWijzigingen());
+
+    // Without a check list the findings are shown as a message.
+    stappen.bevindingen(Venster(), nummer, tekst);
+    EXPECT_EQ(m_meldingen, QStringList{tekst});
+    m_meldingen.clear();
+    std::vector<CONTROLE_REGEL> rijen;
+    InstalleerControlelijst([&](Stamboom& b, std::vector<CONTROLE_REGEL> r) {
+        EXPECT_EQ(&b, &boom);
+        rijen = std::move(r);
+    });
+    stappen.bevindingen(Venster(), nummer, tekst);
+    ASSERT_EQ(rijen.size(), 1u);
+    EXPECT_EQ(rijen[0], CONTROLE_REGEL(std::int32_t(nummer), 0, 0, tekst));
+    EXPECT_TRUE(m_meldingen.isEmpty());
+}
+
+TEST_F(ControleOpdrachtenTest, MarkingsWaitForTheSaveAndTheBackup)
+{
+    Open();
+    Stamboom& boom = *Venster().Boom();
+    QStringList archieven;
+    bool lukt = true;
+    HoofdvensterDelen::ZetKopieMaker([&](TFrmPersoon&, const QString& archief) {
+        archieven << archief;
+        if (!lukt) return false;
+        QDir().mkpath(QFileInfo(archief).path());
+        QFile f(archief);
+        return f.open(QIODevice::WriteOnly) && f.write("kopie") == 5;
+    });
+    // Unsaved changes.
+    const std::uint32_t nummer = Levend();
+    ASSERT_NE(nummer, 0u);
+    const PERSOON_REC oud = *boom.Personenlijst().Find(nummer);
+    PERSOON_REC nieuw = oud;
+    nieuw.Persoon.ZetVlag(PersoonVlag::Levenloos, true);
+    ASSERT_TRUE(boom.PersoonSchrijven(oud, nieuw, true));
+    ASSERT_TRUE(boom.HeeftWijzigingen());
+
+    // The save declined: no backup, nothing may be written.
+    EXPECT_FALSE(ControleOpdrachten::KopieVoorMarkeren(Venster()));
+    EXPECT_EQ(m_meldingen, QStringList{"Wijzigingen eerst opslaan?"});
+    EXPECT_TRUE(archieven.isEmpty());
+    EXPECT_TRUE(boom.HeeftWijzigingen());
+
+    // Saved first, then the backup into the backup folder.
+    m_antwoorden[QStringLiteral("Wijzigingen eerst opslaan?")] = QuestionAnswer{6, false};
+    EXPECT_TRUE(ControleOpdrachten::KopieVoorMarkeren(Venster()));
+    EXPECT_FALSE(boom.HeeftWijzigingen());
+    ASSERT_EQ(archieven.size(), 1);
+    EXPECT_TRUE(archieven[0].startsWith(nsStirwenFolder::BackupFolder()));
+
+    // A backup that fails lets nothing be written.
+    lukt = false;
+    EXPECT_FALSE(ControleOpdrachten::KopieVoorMarkeren(Venster()));
+    EXPECT_EQ(archieven.size(), 2);
+}
