@@ -24,6 +24,7 @@
 #include "mainwindow/RestoreStappen.h"
 #include "mainwindow/SamenvattingInstallatie.h"
 #include "mainwindow/Statusbalk.h"
+#include "mainwindow/PluginBeheer.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "online/ThreadQuarn.h"
 #include "mainwindow/VerwantschapZijvenster.h"
@@ -114,6 +115,8 @@ void InstalleerHooks()
         return std::make_unique<ProgressBalk>(titel, QStringLiteral("Bestand"));
     });
     HoofdvensterDelen::ZetKaderMaker(&HoofdvensterLijst::Maak);
+    // Version management, the update offer and the bonus-report offer.
+    PluginBeheer::Installeer();
     HoofdvensterLijst::InstalleerDiensten();
     // The relation dialog's list is the person-list frame in picking mode.
     TDlgRelatie::ZetLijstMaker(&RelatiePersonenlijst::Maak);
