@@ -25,6 +25,7 @@
 #include "mainwindow/RestoreStappen.h"
 #include "mainwindow/SamenvattingInstallatie.h"
 #include "mainwindow/Statusbalk.h"
+#include "mainwindow/PluginBeheer.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "online/ThreadQuarn.h"
 #include "mainwindow/GroepZijvenster.h"
@@ -116,6 +117,8 @@ void InstalleerHooks()
         return std::make_unique<ProgressBalk>(titel, QStringLiteral("Bestand"));
     });
     HoofdvensterDelen::ZetKaderMaker(&HoofdvensterLijst::Maak);
+    // Version management, the update offer and the bonus-report offer.
+    PluginBeheer::Installeer();
     HoofdvensterLijst::InstalleerDiensten();
     // The relation dialog's list is the person-list frame in picking mode.
     TDlgRelatie::ZetLijstMaker(&RelatiePersonenlijst::Maak);

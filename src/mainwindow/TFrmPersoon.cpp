@@ -1,4 +1,5 @@
 #include "mainwindow/TFrmPersoon.h"
+#include "mainwindow/PluginBeheer.h"
 #include "mainwindow/DiagnoseTab.h"
 #include "mainwindow/Werkbalken.h"
 
@@ -586,6 +587,7 @@ bool TFrmPersoon::Opstarten(const QString& staart)
         PageMain->setCurrentIndex(ProgramSettings.MainScreen.TabCurrent);
         HeropenZijvensters();
     }
+    PluginBeheer::StartScan(*this);
     setFocus();
     return true;
 }

@@ -206,7 +206,10 @@ void TFrmPersoon::Versiebeheer(int modus)
     }
     const int ander = modus == 1 ? 2 : 1;
     if (beheer.bestaat && beheer.sluiten && beheer.bestaat(ander)) beheer.sluiten(ander);
-    if (beheer.wachten(*this, modus)) beheer.tonen(*this, modus);
+    // The manager opens whatever the wait dialog's answer: a cancelled scan
+    // leaves it working on the part of the list that was read.
+    beheer.wachten(*this, modus);
+    beheer.tonen(*this, modus);
 }
 
 void TFrmPersoon::MitMyHeritageMonitorClick()

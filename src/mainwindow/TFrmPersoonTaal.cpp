@@ -16,6 +16,7 @@
 #include "tree/Stamboom.h"
 #include "ui/TFrmVensters.h"
 #include "ui/TdlgQuestion.h"
+#include "ui/plugins/PluginOmgeving.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -214,7 +215,7 @@ void TFrmPersoon::UpdateControleKlaar(const std::vector<PluginVersies>& plugins)
     // The caller stopped the worker's controller as ended normally.
     UpdateKlaar = false;
     const UpdateAanbod::Uitkomst uitkomst = UpdateAanbod::Beoordeel(
-        ProgramSettings.Main.ShowAutoUpdate, objDate::Today(), StwVersion::RunningProgram(), plugins);
+        ProgramSettings.Main.ShowAutoUpdate, PluginOmgeving::Vandaag(), StwVersion::RunningProgram(), plugins);
     ProgramSettings.Main.ShowAutoUpdate = uitkomst.showAutoUpdate;
     if (!uitkomst.aanbod) return;
     UpdateKlaar = true;

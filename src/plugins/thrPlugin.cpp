@@ -384,6 +384,9 @@ void ThreadPlugin::Stop(bool normaal)
     m_gestopt = true;
     m_worker->OnTerminate = nullptr;
     m_worker->SetFreeOnTerminate(false);
+    // A read or download under way ends at once: a window that stops its
+    // worker never waits for the network.
+    m_worker->BreekAf();
     m_worker->Terminate();
     m_worker->WaitFor();
     delete m_worker;

@@ -105,8 +105,8 @@ public:
                PluginCallback* uitpakken, PluginCallback* totaal,
                thrPlugin::Omgeving omgeving = thrPlugin::Omgeving::VanProgramma());
     // normaal: called from the end notification, forgets the ending worker.
-    // Otherwise asks a running worker to end after the entry in hand, waits for
-    // it and destroys it.
+    // Otherwise asks a running worker to end after the entry in hand, cuts a
+    // read or download under way short, waits for it and destroys it.
     void Stop(bool normaal);
     // Waits for the worker to end, then destroys it.
     void WaitAndStop();

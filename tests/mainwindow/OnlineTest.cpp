@@ -413,10 +413,11 @@ TEST_F(OnlineTest, VersionManagementClosesTheOtherModeFirst)
     Venster().MitPluginBeheerClick();
     EXPECT_EQ(log, (QStringList{"sluit 2", "wacht 1", "toon 1"}));
     log.clear();
-    Venster().MitPluginNieuwClick(); // the version list could not be built
-    EXPECT_EQ(log, (QStringList{"sluit 1", "wacht 2"}));
+    // The version list could not be built: the manager opens on what was read.
+    Venster().MitPluginNieuwClick();
+    EXPECT_EQ(log, (QStringList{"sluit 1", "wacht 2", "toon 2"}));
     EXPECT_FALSE(open[1]);
-    EXPECT_FALSE(open[2]);
+    EXPECT_TRUE(open[2]);
 }
 
 TEST_F(OnlineTest, TestBuildCommandsOnTheTreeNeedAnOpenTree)

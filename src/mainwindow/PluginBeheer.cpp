@@ -1,0 +1,146 @@
+#include "mainwindow/PluginBeheer.h"
+
+#include "base/Log.h"
+#include "mainwindow/HoofdvensterDelen.h"
+#include "mainwindow/OnlineDelen.h"
+#include "mainwindow/TFrmPersoon.h"
+#include "mainwindow/UpdateAanbod.h"
+#include "plugins/thrPlugin.h"
+#include "settings/WebSite.h"
+#include "settings/nsStirwenSettings.h"
+#include "ui/plugins/PluginOmgeving.h"
+#include "ui/plugins/TDlgAutoUpdate.h"
+#include "ui/plugins/TDlgPluginNieuw.h"
+#include "ui/plugins/TDlgWaitForPlugin.h"
+
+#include <QObject>
+#include <QPointer>
+
+namespace PluginBeheer {
+
+namespace {
+
+// Destroyed with the window: the controller first (it stops a running worker),
+// then the list the worker wrote into.
+class Staat : public QObject
+{
+public:
+    explicit Staat(QObject* venster) : QObject(venster) { setObjectName(QStringLiteral("PluginStaat")); }
+    ~Staat() override
+    {
+        controller.reset();
+        for (auto& d : dialogen)
+            delete d.data();
+    }
+
+    PluginLijst lijst;
+    std::unique_ptr<ThreadPlugin> controller = std::make_unique<ThreadPlugin>();
+    QPointer<TDlgPluginNieuw> dialogen[2];
+};
+
+Staat& StaatVan(TFrmPersoon& venster)
+{
+    if (auto* s = venster.findChild<Staat*>(QStringLiteral("PluginStaat"), Qt::FindDirectChildrenOnly)) return *s;
+    return *new Staat(&venster);
+}
+
+QPointer<TDlgPluginNieuw>& Dialoog(TFrmPersoon& venster, int modus)
+{
+    return StaatVan(venster).dialogen[modus == 1 ? 0 : 1];
+}
+
+TFrmPersoon* Hoofdvenster()
+{
+    return qobject_cast<TFrmPersoon*>(MainForm());
+}
+
+} // namespace
+
+PluginLijst& Lijst(TFrmPersoon& venster)
+{
+    return StaatVan(venster).lijst;
+}
+
+ThreadPlugin& Controller(TFrmPersoon& venster)
+{
+    return *StaatVan(venster).controller;
+}
+
+std::vector<PluginVersies> Versies(const PluginLijst& lijst)
+{
+    std::vector<PluginVersies> versies;
+    versies.reserve(std::size_t(lijst.size()));
+    for (const Plugin& p : lijst)
+        versies.push_back({p.Versie(), p.HuidigeVersie(), p.ProgrammaVersie()});
+    return versies;
+}
+
+bool StartScan(TFrmPersoon& venster)
+{
+    if (!nsStirwenSettings::PreferencesMain.CheckForUpdates) return false;
+    Staat& staat = StaatVan(venster);
+    staat.controller->Stop(false);
+    QPointer<TFrmPersoon> zelf(&venster);
+    // The controller has done its normal stop when the end handler runs.
+    return staat.controller->Start(
+        staat.lijst, thrPlugin::ZoekAlles,
+        [zelf] {
+            if (zelf) zelf->UpdateControleKlaar(Versies(Lijst(*zelf)));
+        },
+        nullptr, nullptr, nullptr, PluginOmgeving::Huidige());
+}
+
+void Installeer()
+{
+    OnlineDelen::Versiebeheer beheer;
+    beheer.wachten = [](TFrmPersoon& venster, int modus) {
+        Staat& staat = StaatVan(venster);
+        // The start-up scan ends before the wait dialog scans the same list.
+        staat.controller->Stop(false);
+        TDlgWaitForPlugin wacht(&venster, staat.lijst, modus, *staat.controller);
+        return wacht.exec() == QDialog::Accepted;
+    };
+    beheer.tonen = [](TFrmPersoon& venster, int modus) {
+        QPointer<TDlgPluginNieuw>& d = Dialoog(venster, modus);
+        if (!d) {
+            d = new TDlgPluginNieuw(&venster, StaatVan(venster).lijst, modus);
+            d->setWindowModality(Qt::NonModal);
+        }
+        d->show();
+        d->raise();
+        d->activateWindow();
+    };
+    beheer.sluiten = [](int modus) {
+        TFrmPersoon* venster = Hoofdvenster();
+        if (!venster) return;
+        QPointer<TDlgPluginNieuw>& d = Dialoog(*venster, modus);
+        if (!d) return;
+        d->close();
+        delete d.data();
+    };
+    beheer.bestaat = [](int modus) {
+        TFrmPersoon* venster = Hoofdvenster();
+        return venster && !Dialoog(*venster, modus).isNull();
+    };
+    OnlineDelen::ZetVersiebeheer(std::move(beheer));
+
+    HoofdvensterDelen::ZetUpdateDialoog([](TFrmPersoon& venster) {
+        TDlgAutoUpdate dialoog(&venster, false, StaatVan(venster).lijst);
+        dialoog.ZetHaken({{}, {}, [&venster] { venster.WijzigingenOpslaan(false); }, {}, {}});
+        dialoog.exec();
+    });
+
+    HoofdvensterDelen::ZetBonusAanbod([](QWidget* eigenaar, const HoofdvensterDelen::BonusPakket& pakket) {
+        Plugin entry(pakket.naam, pakket.lokaleMap);
+        entry.SetKind(pakket.soort);
+        QString adres = pakket.adres;
+        if (!adres.contains(QLatin1String("://"))) adres = WebSite::Address() + adres;
+        entry.SetDownload(adres);
+        entry.SetSha256(QString::fromLatin1(pakket.sha256.trimmed().toLower()));
+        PluginLijst lijst{entry};
+        TDlgAutoUpdate dialoog(eigenaar, true, lijst);
+        dialoog.exec();
+    });
+}
+
+} // namespace PluginBeheer

@@ -1,0 +1,327 @@
+// The version-management dialog: the install checks in their order with their
+// messages, installing from a file and from the web site (signed descriptions
+// and digests only), "[PLUGIN]" links, what the information pane may load,
+// removing, and the list refilled afterwards.
+
+#include "PluginDialoogFixture.h"
+
+#include "ui/plugins/TDlgPluginNieuw.h"
+
+#include "support/QtPrinters.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+using PluginOmgeving::Stap;
+
+TEST(PluginOmgevingTest, PluginLinksAreFoundInAnyCaseWithBlanksForPercent20)
+{
+    struct Geval
+    {
+        const char* adres;
+        bool gevonden;
+        const char* rest;
+    };
+    const Geval gevallen[] = {
+        {"[PLUGIN]https://x/a.txt", true, "https://x/a.txt"},
+        {"https://x/info/[plugin]https://x/Mijn%20Plug%20in.txt", true, "https://x/Mijn Plug in.txt"},
+        {"https://x/%5BPlUgIn%5Dhttps://x/a%20b%2fc.txt", true, "https://x/a b%2fc.txt"},
+        {"https://x/a%20b.txt", false, ""},
+        {"https://x/[PLUGI]N", false, ""},
+    };
+    for (const Geval& g : gevallen) {
+        bool gevonden = !g.gevonden;
+        EXPECT_EQ(PluginOmgeving::PluginAdres(QString::fromUtf8(g.adres), &gevonden), QString::fromUtf8(g.rest))
+            << g.adres;
+        EXPECT_EQ(gevonden, g.gevonden) << g.adres;
+    }
+}
+
+TEST(PluginOmgevingTest, ThePaneLoadsHttpsOnlyAndTakesPluginLinksOnlyFromClicks)
+{
+    struct Geval
+    {
+        const char* adres;
+        bool geklikt;
+        Stap stap;
+    };
+    const Geval gevallen[] = {
+        {"https://www.stirwen.nl/info.html", false, Stap::Laden},
+        {"about:blank", false, Stap::Laden},
+        {"http://www.stirwen.nl/info.html", true, Stap::Weigeren},
+        {"http://www.stirwen.nl/info.html", false, Stap::Weigeren}, // a redirect to http
+        {"file:///etc/passwd", true, Stap::Weigeren},
+        {"javascript:alert(1)", true, Stap::Weigeren},
+        {"data:text/html,<script>alert(1)</script>", true, Stap::Weigeren},
+        {"https://user:pw@www.stirwen.nl/", true, Stap::Weigeren},
+        {"https://x/[PLUGIN]https://x/a.txt", true, Stap::Plugin},
+        {"https://x/[PLUGIN]https://x/a.txt", false, Stap::Weigeren},
+    };
+    for (const Geval& g : gevallen)
+        EXPECT_EQ(PluginOmgeving::BeslisNavigatie(QUrl(QString::fromUtf8(g.adres)), g.geklikt), g.stap) << g.adres;
+    EXPECT_TRUE(PluginOmgeving::MagBronLaden(QUrl(QStringLiteral("https://x/a.css"))));
+    EXPECT_FALSE(PluginOmgeving::MagBronLaden(QUrl(QStringLiteral("http://x/a.css"))));
+    EXPECT_FALSE(PluginOmgeving::MagBronLaden(QUrl(QStringLiteral("file:///tmp/a.js"))));
+}
+
+class TDlgPluginNieuwTest : public PluginDialoogFixture
+{
+protected:
+    TDlgPluginNieuw& Dialoog(int modus = 2)
+    {
+        if (!m_dialoog) {
+            m_dialoog = std::make_unique<TDlgPluginNieuw>(nullptr, m_lijst, modus);
+            m_dialoog->show();
+        }
+        return *m_dialoog;
+    }
+
+    Plugin Geinstalleerd(const QString& naam, const QByteArray& tekst)
+    {
+        Plugin p(naam, m_omgeving.pluginMap + naam + QLatin1Char('/'));
+        p.Parse(QString::fromUtf8(tekst).split(QStringLiteral("\r\n")));
+        return p;
+    }
+
+    QStringList Knopen()
+    {
+        QStringList namen;
+        for (int i = 0; i < Dialoog().Tree->topLevelItemCount(); ++i)
+            namen << Dialoog().Tree->topLevelItem(i)->text(0);
+        return namen;
+    }
+
+    ~TDlgPluginNieuwTest() override
+    {
+        if (m_dialoog) m_dialoog->close();
+    }
+
+    PluginLijst m_lijst;
+    std::unique_ptr<TDlgPluginNieuw> m_dialoog;
+};
+
+TEST_F(TDlgPluginNieuwTest, InstallChecksRunInOrderWithTheirMessages)
+{
+    struct Geval
+    {
+        const char* naam;
+        QByteArray geinstalleerd; // empty: nothing of that name in the list
+        bool map;                 // a folder of the name under the plug-in folder
+        QByteArray kandidaat;
+        const char* melding;      // empty: allowed
+    };
+    const QByteArray vf = "versionfile=https://x/v.txt\r\n";
+    const Geval gevallen[] = {
+        {"te nieuw", "", false, "pluginname=Kwartier\r\nversion=1.0\r\nstirwenversion=99.0", "alleen geschikt vanaf Stirwenversie 99"},
+        {"automatisch", "version=1.0\r\ncheckautoupdate=true\r\n" + vf, true,
+         "pluginname=Kwartier\r\nversion=2.0\r\nversionfile=https://y/v.txt", "Kwartier is reeds geïnstalleerd en wordt automatisch bijgewerkt."},
+        {"andere plek", "version=1.0\r\n" + vf, true, "pluginname=Kwartier\r\nversion=1.0\r\nversionfile=https://y/v.txt",
+         "Kwartier komt van een andere locatie dan de geïnstalleerde versie."},
+        {"zelfde versie", "version=1.0\r\n" + vf, true, "pluginname=Kwartier\r\nversion=1.0\r\n" + vf,
+         "Kwartier 1 is al geïnstalleerd."},
+        {"ouder", "version=2.0\r\n" + vf, true, "pluginname=Kwartier\r\nversion=1.5\r\n" + vf,
+         "Kwartier 1.5 is ouder dan de geïnstalleerde versie."},
+        {"andere maker", "version=1.0\r\nauthor=Jan\r\n" + vf, true,
+         "pluginname=Kwartier\r\nversion=2.0\r\nauthor=Piet\r\n" + vf, "door iemand anders is gemaakt."},
+        {"map zonder plug-in", "", true, "pluginname=Kwartier\r\nversion=2.0", "is in gebruik, maar bevat geen invoegtoepassing."},
+        {"nieuwer", "version=1.0\r\nauthor=Jan\r\n" + vf, true, "pluginname=Kwartier\r\nversion=2.0\r\nauthor=JAN\r\n" + vf, ""},
+        {"nieuw", "", false, "pluginname=Kwartier\r\nversion=1.0", ""},
+        {"naam met pad", "", false, "pluginname=../buiten\r\nversion=1.0", "bevat geen invoegtoepassing"},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        m_lijst.clear();
+        QDir(m_omgeving.pluginMap + QStringLiteral("Kwartier")).removeRecursively();
+        if (!g.geinstalleerd.isEmpty()) m_lijst << Geinstalleerd(QStringLiteral("Kwartier"), g.geinstalleerd);
+        if (g.map) m_dir.MakeDir(QStringLiteral("plugins/Kwartier"));
+        const QString bron = m_dir.Write(QStringLiteral("kandidaat.txt"), g.kandidaat);
+        m_meldingen.clear();
+        Dialoog().ToonInformatie(bron);
+        const QString melding = QString::fromUtf8(g.melding);
+        if (melding.isEmpty()) {
+            EXPECT_TRUE(m_meldingen.isEmpty()) << m_meldingen.join(u'|').toStdString();
+            EXPECT_TRUE(Dialoog().Toegestaan());
+            EXPECT_TRUE(Dialoog().ButToevoegen->isEnabled());
+        } else {
+            ASSERT_EQ(m_meldingen.size(), 1) << m_meldingen.join(u'|').toStdString();
+            EXPECT_TRUE(m_meldingen.first().contains(melding)) << m_meldingen.first().toStdString();
+            EXPECT_FALSE(Dialoog().Toegestaan());
+            EXPECT_FALSE(Dialoog().ButToevoegen->isEnabled());
+        }
+    }
+}
+
+TEST_F(TDlgPluginNieuwTest, AFileWithoutDescriptionIsNamedAndInstallsNothing)
+{
+    const QString bron = m_dir.Write(QStringLiteral("pagina.html"), "<html><body>geen</body></html>");
+    Dialoog().ToonInformatie(bron);
+    EXPECT_EQ(m_meldingen, QStringList{QStringLiteral("Het gekozen bestand bevat geen invoegtoepassing.")});
+    EXPECT_FALSE(Dialoog().ButToevoegen->isEnabled());
+}
+
+TEST_F(TDlgPluginNieuwTest, APackageFromDiskIsAskedForAsUnsignedAndNamedAfterItsFile)
+{
+    const QString bron = m_dir.FilePath(QStringLiteral("Mijn Kwartier.qplg"));
+    SchrijfPakket(bron, {{QStringLiteral("kwartier.qplg"), "pluginname=Ander\r\nversion=1.0"},
+                         {QStringLiteral("Rapport.qsj"), "inhoud"}});
+    PluginOmgeving::ZetBestandKiezer([&](QWidget*) { return bron; });
+    Dialoog().ButOpenDialoog->click();
+    EXPECT_EQ(Dialoog().URL->text(), bron);
+    ASSERT_TRUE(Dialoog().ButToevoegen->isEnabled()) << m_meldingen.join(u'|').toStdString();
+
+    // Nee: nothing is installed.
+    m_antwoorden = {7};
+    Dialoog().ButToevoegen->click();
+    ASSERT_EQ(m_meldingen.size(), 1);
+    EXPECT_TRUE(m_meldingen[0].contains(QStringLiteral("Mijn Kwartier komt uit een bestand op schijf en is niet ondertekend.")));
+    EXPECT_FALSE(QFileInfo::exists(m_omgeving.pluginMap + QStringLiteral("Mijn Kwartier")));
+
+    m_antwoorden = {6, 7};
+    Dialoog().ButToevoegen->click();
+    EXPECT_EQ(m_dir.Read(QStringLiteral("plugins/Mijn Kwartier/Rapport.qsj")), "inhoud");
+    EXPECT_TRUE(m_meldingen.last().contains(QStringLiteral("Mijn Kwartier is geïnstalleerd."))) << m_meldingen.join(u'|').toStdString();
+    // The list was read again from disk and the tree shows what it holds.
+    ASSERT_EQ(m_lijst.size(), 1);
+    EXPECT_EQ(m_lijst[0].Name(), QStringLiteral("Ander"));
+    EXPECT_TRUE(Knopen().contains(QStringLiteral("Ander")));
+    EXPECT_FALSE(Dialoog().Bezig());
+}
+
+TEST_F(TDlgPluginNieuwTest, ASignedWebDescriptionInstallsOnlyAPackageWithItsDigest)
+{
+    const QByteArray pakket = Pakket({{QStringLiteral("kwartier.qplg"), "pluginname=Kwartier\r\nversion=1.0"},
+                                      {QStringLiteral("Rapport.qsj"), "van het web"}});
+    m_server.Serve("GET", "/kwartier.zip", 200, pakket.toStdString(), "application/zip");
+    const auto beschrijving = [&](const QString& digest) {
+        return "pluginname=Kwartier\r\nversion=1.0\r\ndownload=" + m_server.Url(QStringLiteral("/kwartier.zip")).toUtf8() +
+               "\r\nsha256=" + digest.toUtf8();
+    };
+    Publiceer("/fout.txt", beschrijving(Sha256Hex("iets anders")));
+    Publiceer("/goed.txt", beschrijving(Sha256Hex(pakket)));
+    m_server.Serve("GET", "/ongetekend.txt", 200, beschrijving(Sha256Hex(pakket)).toStdString());
+
+    // Unsigned: shown as a page, never installable.
+    Dialoog().ToonInformatie(m_server.Url(QStringLiteral("/ongetekend.txt")));
+    EXPECT_FALSE(Dialoog().ButToevoegen->isEnabled());
+    EXPECT_EQ(Dialoog().BrowserAdres(), m_server.Url(QStringLiteral("/ongetekend.txt")));
+
+    Dialoog().ToonInformatie(m_server.Url(QStringLiteral("/fout.txt")));
+    ASSERT_TRUE(Dialoog().ButToevoegen->isEnabled());
+    m_antwoorden = {6, 7};
+    Dialoog().ButToevoegen->click();
+    EXPECT_FALSE(QFileInfo::exists(m_omgeving.pluginMap + QStringLiteral("Kwartier")));
+    EXPECT_TRUE(m_meldingen.contains(QStringLiteral("De invoegtoepassing is niet geïnstalleerd, omdat één of meer "
+                                                    "bestanden/mappen van de invoegtoepassing in gebruik zijn.")))
+        << m_meldingen.join(u'|').toStdString();
+
+    m_meldingen.clear();
+    Dialoog().ToonInformatie(m_server.Url(QStringLiteral("/goed.txt")));
+    ASSERT_TRUE(Dialoog().ButToevoegen->isEnabled());
+    m_antwoorden = {6, 7};
+    Dialoog().ButToevoegen->click();
+    EXPECT_TRUE(m_meldingen.first().contains(QStringLiteral("Kwartier 1 installeren?")));
+    EXPECT_EQ(m_dir.Read(QStringLiteral("plugins/Kwartier/Rapport.qsj")), "van het web");
+}
+
+TEST_F(TDlgPluginNieuwTest, ClickedPluginLinksShowTheirDescriptionOtherNavigationsAreRefused)
+{
+    Publiceer("/Mijn Plugin.txt", "pluginname=Kwartier\r\nversion=1.0");
+    TDlgPluginNieuw& d = Dialoog();
+    const QString link = m_server.Url(QStringLiteral("/info/%5BpLuGiN%5D")) + m_server.Url(QStringLiteral("/Mijn%20Plugin.txt"));
+    EXPECT_FALSE(d.Navigeer(QUrl(link), false)); // a redirect or script: nothing
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(d.HuidigAdres().isEmpty());
+    EXPECT_FALSE(d.Navigeer(QUrl(link), true));
+    for (int i = 0; i < 50 && d.HuidigAdres().isEmpty(); ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(d.HuidigAdres(), m_server.Url(QStringLiteral("/Mijn Plugin.txt")));
+    EXPECT_EQ(d.URL->text(), d.HuidigAdres());
+    EXPECT_TRUE(d.ButToevoegen->isEnabled());
+    // Nothing was installed by the link itself.
+    EXPECT_FALSE(QFileInfo::exists(m_omgeving.pluginMap + QStringLiteral("Kwartier")));
+    EXPECT_FALSE(d.Navigeer(QUrl(m_server.Url(QStringLiteral("/x")).replace(QStringLiteral("https"), QStringLiteral("http"))), true));
+    EXPECT_TRUE(d.Navigeer(QUrl(m_server.Url(QStringLiteral("/x"))), true));
+}
+
+TEST_F(TDlgPluginNieuwTest, RemovingTakesThePluginFolderButNeverThePluginFolderItself)
+{
+    m_dir.Write(QStringLiteral("plugins/Kwartier/kwartier.qplg"), "version=1.0");
+    m_dir.Write(QStringLiteral("plugins/Kwartier/sub/a.qsj"), "a");
+    m_dir.Write(QStringLiteral("plugins/Ander/ander.qplg"), "version=1.0");
+    m_lijst << Plugin(QStringLiteral("Kwartier"), m_omgeving.pluginMap + QStringLiteral("Kwartier/"))
+            << Plugin(QStringLiteral("Wortel"), m_omgeving.pluginMap);
+    TDlgPluginNieuw& d = Dialoog();
+    EXPECT_EQ(Knopen(), QStringList({QStringLiteral("Kwartier"), QStringLiteral("Wortel")}));
+
+    d.Tree->setCurrentItem(d.Tree->topLevelItem(1));
+    m_antwoorden = {6, 7};
+    d.Verwijder();
+    EXPECT_TRUE(m_meldingen.last().contains(QStringLiteral("kan niet verwijderd worden"))) << m_meldingen.join(u'|').toStdString();
+    EXPECT_TRUE(m_dir.Exists(QStringLiteral("plugins/Ander/ander.qplg")));
+
+    d.Tree->setCurrentItem(d.Tree->topLevelItem(0));
+    m_antwoorden = {7};
+    d.Verwijder();
+    EXPECT_TRUE(m_dir.Exists(QStringLiteral("plugins/Kwartier/kwartier.qplg")));
+    m_antwoorden = {6};
+    m_meldingen.clear();
+    d.Verwijder();
+    EXPECT_EQ(m_meldingen.first(), QStringLiteral("Invoegtoepassing verwijderen?"));
+    EXPECT_FALSE(m_dir.Exists(QStringLiteral("plugins/Kwartier")));
+    EXPECT_TRUE(m_dir.Exists(QStringLiteral("plugins/Ander/ander.qplg")));
+    // The list was read again: what is left on disk.
+    ASSERT_EQ(m_lijst.size(), 1);
+    EXPECT_EQ(m_lijst[0].Name(), QStringLiteral("ander"));
+}
+
+TEST_F(TDlgPluginNieuwTest, AFolderReachedThroughALinkIsNotRemoved)
+{
+    const QString buiten = m_dir.MakeDir(QStringLiteral("buiten"));
+    m_dir.Write(QStringLiteral("buiten/waardevol.txt"), "blijft");
+    ASSERT_TRUE(QFile::link(buiten, m_omgeving.pluginMap + QStringLiteral("Link")));
+    m_lijst << Plugin(QStringLiteral("Link"), m_omgeving.pluginMap + QStringLiteral("Link/"));
+    Dialoog().Tree->setCurrentItem(Dialoog().Tree->topLevelItem(0));
+    m_antwoorden = {6, 7};
+    Dialoog().Verwijder();
+    EXPECT_EQ(m_dir.Read(QStringLiteral("buiten/waardevol.txt")), "blijft");
+}
+
+TEST_F(TDlgPluginNieuwTest, TheTreeListsEntriesSortedAndSelectsTheFirstEntry)
+{
+    m_lijst << Geinstalleerd(QStringLiteral("Zeta"), "version=1.0\r\ncheckautoupdate=true\r\ncurrentversion=2.0")
+            << Geinstalleerd(QStringLiteral("Alfa"), "version=1.0");
+    TDlgPluginNieuw& d = Dialoog();
+    EXPECT_EQ(Knopen(), QStringList({QStringLiteral("Alfa"), QStringLiteral("Zeta")}));
+    ASSERT_TRUE(d.Tree->currentItem());
+    EXPECT_EQ(d.Tree->currentItem()->text(0), QStringLiteral("Zeta"));
+    EXPECT_EQ(d.Tree->currentItem()->data(0, Qt::UserRole).toInt(), 7);
+    EXPECT_EQ(d.LblNaam->text(), QStringLiteral("Zeta"));
+    EXPECT_EQ(d.LblGeinstalleerd->text(), QStringLiteral("1"));
+    // The newest version was never read: unknown.
+    EXPECT_EQ(d.LblNieuwsteVersie->text(), QStringLiteral("Onbekend"));
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Versiebeheer invoegtoepassingen"));
+    EXPECT_TRUE(d.PanelInstall->isVisible());
+}
+
+TEST_F(TDlgPluginNieuwTest, TheProgramModeHidesTheInstallPanel)
+{
+    m_lijst << Geinstalleerd(QStringLiteral("Stirwen"), "version=1.0");
+    TDlgPluginNieuw& d = Dialoog(1);
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Versiebeheer Stirwen"));
+    EXPECT_FALSE(d.PanelInstall->isVisible());
+    EXPECT_FALSE(d.MitVerwijderen->isEnabled());
+    EXPECT_EQ(d.Tree->topLevelItem(0)->data(0, Qt::UserRole).toInt(), 8);
+}
+
+} // namespace
