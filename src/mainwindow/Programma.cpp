@@ -23,6 +23,7 @@
 #include "mainwindow/Opslaan.h"
 #include "mainwindow/RestoreStappen.h"
 #include "mainwindow/SamenvattingInstallatie.h"
+#include "mainwindow/TekstOnderhoudInstallatie.h"
 #include "mainwindow/Statusbalk.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "online/ThreadQuarn.h"
@@ -191,6 +192,8 @@ void InstalleerHooks()
     PersonenZijvensters::Installeer();
     // "Verwantschap...": the kinship window.
     VerwantschapZijvenster::Installeer();
+    // "Onderhoud" and "Huidige veld...": the text-maintenance window.
+    InstalleerTekstOnderhoud();
     // The change history names fields by the tag table's captions.
     InstalleerVeldOpschriften();
     // Person lists and pages word the kinship of their persons.
