@@ -284,9 +284,12 @@ TFrmString::TFrmString(QWidget* owner, Stamboom* boom) : StirwenForm(nullptr), m
         cmbBestand->addItem(QString::fromUtf8(kTabellen[i].lijst));
     chkCase = new QCheckBox(QStringLiteral("Hoofdlettergevoelig"), ToolBar1);
     chkCase->setObjectName(QStringLiteral("chkCase"));
+    QList<QAction*> rapportKnoppen;
     for (QWidget* w : std::initializer_list<QWidget*>{ToolButton1, ToolButton2, ButModify, butSort,
-                                                      ButOnderhoud, butZoeken, cmbBestand, chkCase})
-        ToolBar1->addWidget(w);
+                                                      ButOnderhoud, butZoeken, cmbBestand, chkCase}) {
+        QAction* a = ToolBar1->addWidget(w);
+        if (w == ToolButton1 || w == ToolButton2) rapportKnoppen << a;
+    }
     laag->addWidget(ToolBar1);
 
     Splitter1 = new QSplitter(Qt::Horizontal, this);
@@ -432,8 +435,8 @@ TFrmString::TFrmString(QWidget* owner, Stamboom* boom) : StirwenForm(nullptr), m
     setWindowTitle(Vertaal(QStringLiteral("Onderhoud")) + u' ');
     StyleForm();
     const bool rapporten = static_cast<bool>(g_rapporten);
-    ToolButton1->setVisible(rapporten);
-    ToolButton2->setVisible(rapporten);
+    for (QAction* a : rapportKnoppen)
+        a->setVisible(rapporten);
     butRapport->setVisible(rapporten);
     if (owner) setParent(owner, windowFlags());
 }
@@ -825,8 +828,8 @@ void TFrmString::WijzigTekst()
     m_boom->GroepenNaTekstwijziging(oudeTekst, nieuweTekst);
     if (g_diensten.naTekstwijziging) g_diensten.naTekstwijziging(herladen);
     KiesBestand();
-    int kies = row;
-    if (kies >= GrdLijst->RowCount()) kies = GrdLijst->RowCount() - 1;
+    // At or past the last row the row above it, never above the first text.
+    const int kies = row >= GrdLijst->RowCount() - 1 ? row - 1 : row;
     KiesRij(std::max(kies, 1));
 }
 
