@@ -325,7 +325,7 @@ TEST_F(TekstOnderhoud, FoundUsesAreSortedByLabelAndJumpToThePageOfTheField)
     EXPECT_EQ(getoond[0].first, static_cast<std::uint32_t>(v.Gevonden()[1].Persoon()));
     EXPECT_EQ(getoond[0].second, v.Gevonden()[1].Veldcode());
     EXPECT_TRUE(naarVoren);
-    EXPECT_STREQ(TFrmString::VeldPagina(38), "TabGeboorte");
+    EXPECT_STREQ(TFrmString::VeldPagina(38), "TabPersGeboorte");
     EXPECT_STREQ(TFrmString::VeldPagina(93), "TabPersHuwelijk/TabTHHKHuwelijk");
     EXPECT_EQ(TFrmString::VeldPagina(263), nullptr);
     // Switching the table clears the found uses.
