@@ -409,6 +409,10 @@ TFrmString::TFrmString(QWidget* owner, Stamboom* boom) : StirwenForm(nullptr), m
 
     GrdLijst->OnGetDisplText = [this](int col, int row, QString& tekst) { tekst = LijstCel(col, row); };
     GrdLijst->OnClickCell = [this](int, int) { GrdLijst->viewport()->update(); };
+    // In test mode the hint gives the number of the selected text.
+    GrdLijst->OnSelectionChanged = [this] {
+        if (nsStirwen::TestMode.load()) GrdLijst->SetHint(QString::number(NummerOpRij(GrdLijst->Row())));
+    };
     GrdLijst->OnDblClick = [this] {
         const QPoint p = GrdLijst->viewport()->mapFromGlobal(QCursor::pos());
         const auto [col, row] = GrdLijst->CellAt(p);

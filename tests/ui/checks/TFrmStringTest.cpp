@@ -7,14 +7,19 @@
 #include "base/nsStirwen.h"
 #include "settings/Nsprogrammasettings.h"
 #include "store/TxtFile.h"
+#include "platform/IdleSlot.h"
+#include "platform/VclTypes.h"
+#include "support/EventWait.h"
 #include "support/LogCapture.h"
 #include "tree/KleineBoom.h"
 #include "ui/TFrmVensters.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/checks/TekstRapporten.h"
 #include "ui/grid/TAdvStringGrid.h"
+#include "ui/personenlijst/ProefPopups.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -70,10 +75,13 @@ protected:
         d.naSorteerAls = [this] { ++sorteerNawerk; };
         TFrmString::ZetDiensten(d);
         m_onderhoud = Nsprogrammasettings::ProgramSettings.Maintenance;
+        m_toetsen = SetShiftStateSource([this] { return toetsen; });
     }
     void TearDown() override
     {
         venster.reset();
+        SetShiftStateSource(m_toetsen);
+        SetIdleHandler({});
         nsStirwen::ReadOnlyMode = false;
         SetQuestionDialogHook(m_vraag);
         TFrmString::ZetTekstVraag(m_tekstVraag);
@@ -142,8 +150,10 @@ protected:
     int nawerk = 0, sorteerNawerk = 0;
     bool herlaad = false;
     std::uint32_t utrecht = 0, delft = 0, leeg = 0;
+    TShiftState toetsen = 0;
 
 private:
+    ShiftStateSource m_toetsen;
     QuestionDialogHook m_vraag;
     TFrmString::TekstVraag m_tekstVraag;
     std::function<void()> m_piep;
@@ -333,6 +343,37 @@ TEST_F(TekstOnderhoud, FoundUsesAreSortedByLabelAndJumpToThePageOfTheField)
     v.KiesBestand();
     EXPECT_TRUE(v.Gevonden().empty());
     EXPECT_FALSE(v.butRapport->isEnabled());
+}
+
+TEST_F(TekstOnderhoud, CtrlOverAFoundUseShowsThatPersonsSummary)
+{
+    Personen();
+    TFrmString& v = Venster(TPlaats);
+    std::vector<QString> stappen;
+    v.ZetZweefVensters(std::make_unique<Popups>(&stappen));
+    v.GrdLijst->SetRow(RijVan(QStringLiteral("Utrecht")));
+    v.butZoekClick();
+    ASSERT_EQ(v.Gevonden().Count(), 2u);
+    ASSERT_TRUE(WaitUntil([&] { return v.isVisible(); }));
+    QWidget* vlak = v.grdResultaat->viewport();
+    const int h = v.grdResultaat->RowHeights(1);
+    const QPoint rij1 = vlak->mapToGlobal(QPoint(20, h / 2));
+    const QPoint rij2 = vlak->mapToGlobal(QPoint(20, h + h / 2));
+    const QPoint onder = vlak->mapToGlobal(QPoint(20, 5 * h + h / 2));
+    bool klaar = true;
+    const auto pas = [&](TShiftState t, QPoint plek) {
+        toetsen = t;
+        QCursor::setPos(plek);
+        v.IdleHandler(klaar);
+    };
+    pas(ssCtrl, rij1);
+    pas(ssCtrl, rij2);
+    pas(ssCtrl, onder);
+    pas(0, rij1);
+    const std::vector<QString> verwacht = {QStringLiteral("toon %1").arg(v.Gevonden()[0].Persoon()),
+                                           QStringLiteral("toon %1").arg(v.Gevonden()[1].Persoon()),
+                                           QStringLiteral("verberg"), QStringLiteral("verberg")};
+    EXPECT_EQ(stappen, verwacht);
 }
 
 TEST_F(TekstOnderhoud, AFoundLabelIsEscapedInTheGrid)
