@@ -769,13 +769,17 @@ std::optional<QString> TFrmString::VraagTekst(const QString& titel, const QStrin
 
 void TFrmString::EditTekst()
 {
-    try {
-        WijzigTekst();
-    } catch (const std::exception& e) {
-        const QString melding = QString::fromLocal8Bit(e.what());
+    const auto fout = [](const QString& melding) {
         DeveloperLogError(QStringLiteral("TFrmString::EditTekst: ") + melding);
         StwLog::Log(QStringLiteral("Fout bij onderhouden teksten ") + melding);
         ShowError(QStringLiteral("Er is een fout geconstateerd bij het aanpassen van de tekst. Probeer het nogmaals."));
+    };
+    try {
+        WijzigTekst();
+    } catch (const StwError& e) {
+        fout(e.Message());
+    } catch (const std::exception& e) {
+        fout(QString::fromLocal8Bit(e.what()));
     }
 }
 
@@ -817,8 +821,9 @@ void TFrmString::WijzigTekst()
         voortgang.hide();
         herladen = !uit.personenGeschreven.empty();
         if (!uit.volledig) {
-            for (const QString& record : uit.mislukt)
-                StwLog::Log(QStringLiteral("Tekstwijziging niet voltooid: ") + record);
+            // The tree has logged each record it could not read or write.
+            StwLog::Log(QStringLiteral("Tekst gewijzigd: ") + oudeTekst + QStringLiteral(" ->  ") + nieuweTekst +
+                        QStringLiteral(": niet voltooid, de oude tekst blijft bestaan."));
             ShowError(Vertaal(QStringLiteral("De tekst is niet overal gewijzigd: de oude tekst blijft bestaan. "
                                              "Zie het log-bestand voor meer informatie.")));
             if (g_diensten.naTekstwijziging) g_diensten.naTekstwijziging(herladen);

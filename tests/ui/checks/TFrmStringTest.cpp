@@ -6,6 +6,7 @@
 
 #include "base/nsStirwen.h"
 #include "settings/Nsprogrammasettings.h"
+#include "store/MemberFile.h"
 #include "store/TxtFile.h"
 #include "platform/IdleSlot.h"
 #include "platform/VclTypes.h"
@@ -412,6 +413,25 @@ TEST_F(TekstOnderhoud, RenamingToAnExistingTextMergesThemAndMovesEveryUse)
     // Utrecht was the last text: the row above its old place is selected.
     EXPECT_EQ(rij, static_cast<int>(aantal));
     EXPECT_EQ(v.GrdLijst->Row(), rij - 1);
+}
+
+TEST_F(TekstOnderhoud, AMoveThatCannotCompleteSaysSoAndKeepsTheOldText)
+{
+    Personen();
+    TFrmString& v = Venster(TPlaats);
+    v.GrdLijst->SetRow(RijVan(QStringLiteral("Utrecht")));
+    invoer = QStringLiteral("Delft");
+    boom->Personen.SetTestFaults(MemberFaults::Writes(0));
+    LogCapture log;
+    v.EditTekst();
+    boom->Personen.SetTestFaults({});
+    EXPECT_EQ(v.Store()->Tekst(utrecht), QStringLiteral("Utrecht"));
+    EXPECT_EQ(boom->GeefPersoon(1).Persoon.GeboortePlaats, utrecht);
+    ASSERT_EQ(meldingen.size(), 1);
+    EXPECT_TRUE(meldingen[0].startsWith(QStringLiteral("De tekst is niet overal gewijzigd"))) << meldingen[0].toStdString();
+    EXPECT_TRUE(log.Contains(QStringLiteral("Tekst gewijzigd: Utrecht ->  Delft: niet voltooid")));
+    EXPECT_FALSE(log.Contains(QStringLiteral("Tekst gewijzigd: Utrecht ->  Delft.")));
+    EXPECT_TRUE(log.Contains(QStringLiteral("Personen "))) << log.Lines().join(u'\n').toStdString();
 }
 
 TEST_F(TekstOnderhoud, ACaseChangeInACaseBlindStoreKeepsTheNumberAndWritesNoRecord)
