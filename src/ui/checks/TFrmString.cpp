@@ -5,6 +5,7 @@
 #include "base/Log.h"
 #include "base/Translate.h"
 #include "base/nsStirwen.h"
+#include "platform/CodePage.h"
 #include "platform/IdleSlot.h"
 #include "platform/StwError.h"
 #include "settings/Nsprogrammasettings.h"
@@ -617,7 +618,8 @@ void TFrmString::Piep() const
 void TFrmString::actZoekenExecute()
 {
     // The search text as the 8-bit code page gives it back.
-    const QString zoek = Hoofdletters(QString::fromLatin1(EdtZoek->text().toLatin1()));
+    const QString zoek = Hoofdletters(CodePageToUnicode(
+        UnicodeToCodePage(EdtZoek->text(), CodePage::Windows1252), CodePage::Windows1252));
     if (zoek.isEmpty() || !m_store) return;
     const int aantal = static_cast<int>(m_store->Count());
     if (aantal == 0) return;
@@ -821,6 +823,8 @@ void TFrmString::WijzigTekst()
         voortgang.hide();
         herladen = !uit.personenGeschreven.empty();
         if (!uit.volledig) {
+            // The records already moved may change what rule groups select.
+            m_boom->GroepenNaTekstwijziging(oudeTekst, nieuweTekst);
             // The tree has logged each record it could not read or write.
             StwLog::Log(QStringLiteral("Tekst gewijzigd: ") + oudeTekst + QStringLiteral(" ->  ") + nieuweTekst +
                         QStringLiteral(": niet voltooid, de oude tekst blijft bestaan."));
