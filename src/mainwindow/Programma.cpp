@@ -24,6 +24,7 @@
 #include "mainwindow/Opslaan.h"
 #include "mainwindow/RestoreStappen.h"
 #include "mainwindow/SamenvattingInstallatie.h"
+#include "mainwindow/TekstOnderhoudInstallatie.h"
 #include "mainwindow/Statusbalk.h"
 #include "mainwindow/PluginBeheer.h"
 #include "mainwindow/TFrmPersoon.h"
@@ -200,6 +201,8 @@ void InstalleerHooks()
     VerwantschapZijvenster::Installeer();
     // "Groepen...": the groups window.
     GroepZijvenster::Installeer();
+    // "Onderhoud" and "Huidige veld...": the text-maintenance window.
+    InstalleerTekstOnderhoud();
     // The change history names fields by the tag table's captions.
     InstalleerVeldOpschriften();
     // Person lists and pages word the kinship of their persons.

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +39,13 @@ public:
     std::size_t Count() const { return m_regels.size(); }
     bool empty() const { return m_regels.empty(); }
     const PersoonRegel& operator[](std::size_t i) const { return m_regels[i]; }
+    void Clear() { m_regels.clear(); }
+    // By the line, in code-unit order (capitals first, no locale).
+    void SorteerOpTekst()
+    {
+        std::stable_sort(m_regels.begin(), m_regels.end(),
+                         [](const PersoonRegel& a, const PersoonRegel& b) { return a.Tekst() < b.Tekst(); });
+    }
     std::vector<PersoonRegel>::const_iterator begin() const { return m_regels.begin(); }
     std::vector<PersoonRegel>::const_iterator end() const { return m_regels.end(); }
 

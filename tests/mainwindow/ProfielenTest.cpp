@@ -338,6 +338,8 @@ TEST_F(ProfielenTest, ValueListWindowIsReusedAndSwitchesKind)
 
 TEST_F(ProfielenTest, ValueListWithoutItsWindowSaysSo)
 {
+    // The program installs the window; without it the command says so.
+    HoofdvensterDelen::ZetWaardenlijstMaker({});
     const QString pad = BewaardeBoom(QStringLiteral("Lijst.stwf"), 3);
     Venster().show();
     ASSERT_TRUE(Venster().Opstarten(pad));
