@@ -125,6 +125,10 @@ int SjabExecutor::MediaTag(Sjab& sjab, const Call& call)
     case MAT: {
         if (m_headerPass) return 0;
         if (IsPicture(*item) && !Readable(*item)) return 0; // nothing of a picture that cannot be read
+        // The run's output folder; without one the job's, without that the
+        // report output folder (EnsureOutputFolder), which the job then keeps.
+        if (ExportResultaten* job = sjab.Job(); sjab.OutputFolder().isEmpty() && job && !job->outputFolder.isEmpty())
+            sjab.SetOutputFolder(job->outputFolder);
         const QString folder = EnsureOutputFolder(sjab);
         if (folder.isEmpty()) {
             sjab.Message(QStringLiteral("Doelmap kan niet gemaakt worden"), 2, call.in);

@@ -357,9 +357,7 @@ QString SjabExecutor::EnsureOutputFolder(Sjab& sjab)
 {
     ExportResultaten* job = sjab.Job();
     QString folder = sjab.OutputFolder();
-    // Without a folder of its own the run takes the job's, and without that the
-    // report output folder (which then becomes the job's too).
-    if (folder.isEmpty() && job) folder = job->outputFolder;
+    // Without a folder of its own the run writes into the report output folder.
     if (folder.isEmpty()) folder = nsStirwenFolder::ReportOutputFolder();
     folder = WithSlash(folder);
     sjab.SetOutputFolder(folder);

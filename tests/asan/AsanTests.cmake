@@ -34,6 +34,9 @@ target_sources(fuzz_sjabexecutor PRIVATE ${CMAKE_SOURCE_DIR}/src/reports/SjabMat
 # A report run's media source, on the media objects.
 target_sources(fuzz_sjabexecutor PRIVATE ${CMAKE_SOURCE_DIR}/src/reports/SjabMemoBron.cpp)
 target_link_libraries(fuzz_sjabexecutor PRIVATE stw_media)
+# The settings values (with the run's settings copy) and the photo and material values.
+target_sources(fuzz_sjabexecutor PRIVATE ${CMAKE_SOURCE_DIR}/src/reports/SjabInstellingen.cpp
+  ${CMAKE_SOURCE_DIR}/src/reports/SjabInstellingTags.cpp ${CMAKE_SOURCE_DIR}/src/reports/SjabMediaTags.cpp)
 stw_asan_test(fuzz_safenotemarkup SOURCES tests/asan/SafeNoteMarkupFuzz.cpp src/reports/SafeNoteMarkup.cpp)
 # The report interpreter rewrites the raw regions of notes with libxml2.
 foreach(fuzz fuzz_extendedfile fuzz_sjabexecutor fuzz_safenotemarkup)
