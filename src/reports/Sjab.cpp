@@ -1,6 +1,7 @@
 #include "reports/Sjab.h"
 
 #include "reports/SjabExp.h"
+#include "reports/SjabInstellingen.h"
 
 #include "person/PersoonRec.h"
 
@@ -229,6 +230,17 @@ bool Sjab::EnterDepth(const extendedFile& in)
 ExportResultaten::ExportResultaten() = default;
 ExportResultaten::~ExportResultaten() = default;
 
+const std::shared_ptr<const SjabInstellingen>& Sjab::SettingsShared()
+{
+    if (!m_settings) m_settings = m_job && m_job->settings ? m_job->settings : SjabInstellingen::Nu();
+    return m_settings;
+}
+
+const SjabInstellingen& Sjab::Settings()
+{
+    return *SettingsShared();
+}
+
 int Sjab::Run(extendedFile& templ, extendedFile& messages, const PERSOON_REC& start)
 {
     bool idle = false;
@@ -255,6 +267,7 @@ int Sjab::Run(extendedFile& templ, extendedFile& messages, const PERSOON_REC& st
         m_indexWritten = 0;
         m_errors = 0;
         m_privacyMode = kPrivacyUnset;
+        m_settings = m_job && m_job->settings ? m_job->settings : SjabInstellingen::Nu();
         m_noticed.clear();
         m_tokens = 0;
         m_messages = &messages;

@@ -77,6 +77,7 @@ struct environment
     enum PositionFlags : std::int32_t { LastElement = 0x01, FirstElement = 0x02 };
 
     Memo* media = nullptr;                    // current photo or material item
+    bool mediaPublished = true;               // the publish flag of that item's link
     const RELATIE_IDX* relation = nullptr;    // relation entry of a partner element
     std::int32_t fact = 0;                    // record number of the current fact
     PersoonData* loopOwner = nullptr;         // whose relatives the loop lists
@@ -122,6 +123,7 @@ struct TagValue
 
 class SjabExpServices;
 class SjabExpVenster;
+struct SjabInstellingen;
 class Stamboom;
 class PERSOON_REC;
 
@@ -161,6 +163,9 @@ struct ExportResultaten
     std::unique_ptr<PERSOON_REC> startPerson; // the job's copy; none between jobs
     bool standardLibrariesOnly = false;
     SjabExpVenster* dialog = nullptr; // the run dialog: owner of the worker's boxes
+    // The settings the job's run reads, copied by Prepare on the user-interface
+    // thread; none for a job that was not prepared (its run copies them at its start).
+    std::shared_ptr<const SjabInstellingen> settings;
 
     // True from Prepare until the job has ended (status 0, 1, 3 or 5) or was
     // dropped before it started.
@@ -347,6 +352,10 @@ public:
     void SetIndexWritten(std::int32_t v) { m_indexWritten = v; }
     TagTokens& Tags() { return *m_tags; }
     ExportResultaten* Job() { return m_job; }
+    // The settings of this run: the job's copy, else a copy taken when the run
+    // started (or at the first call outside a run).
+    const SjabInstellingen& Settings();
+    const std::shared_ptr<const SjabInstellingen>& SettingsShared();
     // The report worker's services (boxes, progress, files, question form); none
     // for a run without a worker.
     SjabExpServices* Worker() const { return m_worker; }
@@ -420,6 +429,7 @@ private:
 
     const PersonenLijstBron* m_tree;
     ExportResultaten* m_job;
+    std::shared_ptr<const SjabInstellingen> m_settings;
     SjabTagExecutor* m_executor;
     SjabExpServices* m_worker = nullptr;
     std::unique_ptr<TagTokens> m_tags;

@@ -305,8 +305,9 @@ int SjabExecutor::DialogTag(Sjab& sjab, const Call& call)
     }
 }
 
-QString SjabExecutor::FormatDate(Sjab&, std::uint32_t date, const QString& format)
+QString SjabExecutor::FormatDate(Sjab& sjab, std::uint32_t date, const QString& format)
 {
+    TakeRunSettings(sjab);
     if (date == 0) return QString();
     if (format.isEmpty())
         return objDate(date).Text(m_settings.monthNames ? DateTextType::Words : DateTextType::Numeric,

@@ -1,4 +1,5 @@
 #include "reports/SjabExecutor.h"
+#include "reports/SjabInstellingen.h"
 
 #include "media/Memo.h"
 
@@ -54,10 +55,6 @@ constexpr Own kOwn[] = {
     {TestOpen, Handler::TestOpen},
     {LOOPBEGI, Handler::LoopBegin},
     {FUNCBEGI, Handler::FunctionBegin},
-    {PHOTBEGI, Handler::MediaLoop},
-    {MATBEGI, Handler::MediaLoop},
-    {PHOT, Handler::MediaExport},
-    {MAT, Handler::MediaExport},
     {NUMB, Handler::LoopIndex},
     {AMOU, Handler::LoopCount},
     {FIRS, Handler::First},
@@ -156,6 +153,8 @@ const Dispatch& Table()
         for (std::int32_t token : SjabExecutor::FamilyTokens()) set(token, Handler::FamilyTag);
         for (std::int32_t token : kOutputTokens) set(token, Handler::OutputTag);
         for (std::int32_t token : SjabExecutor::MatchTokens()) set(token, Handler::MatchTag);
+        for (const SjabExecutor::SettingsRow& row : SjabExecutor::SettingsRows()) set(row.token, Handler::SettingsTag);
+        for (std::int32_t token : SjabExecutor::MediaTokens()) set(token, Handler::MediaTag);
         for (std::int32_t token : kReportTextTokens) d.reportText[std::size_t(token)] = true;
         return d;
     }();
@@ -197,15 +196,35 @@ bool NameStaysInside(const QString& name)
 SjabExecutor::SjabExecutor(const Stamboom* tree, SjabMediaSource* media)
     : m_tree(tree), m_media(media), m_person(0)
 {
-    m_settings.showProtected = nsStirwenSettings::PreferencesReportText.PublishSecretText;
-    m_settings.privacyIndicator = nsStirwenSettings::PreferencesPrivacy.TextToPublish;
-    m_settings.monthNames = nsStirwenSettings::PreferencesReportText.NameOfMonth;
-    m_settings.dayNames = nsStirwenSettings::PreferencesReportText.NameOfDay;
+    // The values come from the run's settings copy at its first tag; nothing is
+    // read here (a worker makes its executor on its own thread).
 }
 
 SjabExecutor::SjabExecutor(const Stamboom* tree, SjabMediaSource* media, const Settings& settings)
-    : m_tree(tree), m_media(media), m_settings(settings), m_person(0)
+    : m_tree(tree), m_media(media), m_settings(settings), m_givenSettings(true), m_person(0)
 {
+}
+
+void SjabExecutor::TakeRunSettings(Sjab& sjab)
+{
+    const std::shared_ptr<const SjabInstellingen>& s = sjab.SettingsShared();
+    if (s == m_snapshot) return;
+    m_snapshot = s;
+    // The run's privacy settings decide anew.
+    m_decisions.reset();
+    m_havePerson = false;
+    m_mediaCache = MediaCache{}; // a new run reads its files anew
+    if (m_givenSettings) return;
+    m_settings.showProtected = s->gebruiker.PreferencesReportText.PublishSecretText;
+    m_settings.privacyIndicator = s->gebruiker.PreferencesPrivacy.TextToPublish;
+    m_settings.monthNames = s->gebruiker.PreferencesReportText.NameOfMonth;
+    m_settings.dayNames = s->gebruiker.PreferencesReportText.NameOfDay;
+}
+
+const SjabInstellingen& SjabExecutor::RunSettings()
+{
+    if (!m_snapshot) m_snapshot = SjabInstellingen::Nu();
+    return *m_snapshot;
 }
 
 SjabExecutor::SjabExecutor(const Stamboom* tree, std::unique_ptr<SjabMediaSource> media)
@@ -237,8 +256,7 @@ const PERSOON_REC& SjabExecutor::ReadPersonRecord(std::uint32_t number)
     if (m_havePerson && m_person.Persoon.Nummer == number && m_personChanges == changes) return m_person;
     m_person = PERSOON_REC(0);
     if (number != 0 && m_tree) {
-        if (!m_decisions) m_decisions = std::make_unique<PublicatieBesluiten>(*m_tree);
-        m_person = m_decisions->Persoon(number);
+        m_person = Decisions().Persoon(number);
     }
     m_havePerson = m_person.Persoon.Nummer != 0;
     m_personChanges = changes;
@@ -261,7 +279,7 @@ std::int32_t SjabExecutor::TakeKindParameter(const Call& call)
 void SjabExecutor::CopyReferencedFiles(const QString& text, const QString& folder)
 {
     if (folder.isEmpty() || !text.contains(u'$') || m_headerPass) return;
-    const nsStamboomSettings::TStamboomSettings& s = nsStamboomSettings::Settings();
+    const nsStamboomSettings::TStamboomSettings& s = RunSettings().boom;
     const std::pair<QLatin1StringView, QString> macros[] = {
         {QLatin1StringView("$MATERIAAL"), s.Path},   {QLatin1StringView("$STIRWEN1"), s.Alias[0]},
         {QLatin1StringView("$STIRWEN2"), s.Alias[1]}, {QLatin1StringView("$STIRWEN3"), s.Alias[2]},
@@ -299,18 +317,17 @@ QString SjabExecutor::StoredText(Sjab& sjab, TekstBestand store, std::uint32_t n
     if (!m_tree || number == 0) return QString();
     const QString raw = m_tree->Tekst(store, number);
     if (raw.isEmpty()) return QString();
+    return PipelineText(sjab, raw, secret);
+}
+
+QString SjabExecutor::PipelineText(Sjab& sjab, const QString& raw, bool secret)
+{
+    if (raw.isEmpty()) return QString();
     if (!secret) CopyReferencedFiles(raw, sjab.OutputFolder());
     // Without a "$" or "[*" there is nothing to prepare.
     if (!raw.contains(u'$') && !raw.contains(QLatin1StringView("[*"))) return raw;
     const int mode = m_settings.showProtected ? (secret ? 2 : 1) : 0;
     return m_tree->TekstVoorUitvoer(raw, mode, true);
-}
-
-SjabMediaList* SjabExecutor::MediaList(CallMedia& media, const PERSOON& person, SjabMediaLijst which)
-{
-    std::unique_ptr<SjabMediaList>& list = media.lists[static_cast<std::size_t>(which)];
-    if (!list && m_media && person.Nummer != 0) list = m_media->ListFor(person, which);
-    return list.get();
 }
 
 int SjabExecutor::EvaluateTest(const QString& input)
@@ -369,7 +386,7 @@ int SjabExecutor::ExecuteTag(Sjab& sjab, const Call& call)
         sjab.Stop(); // as the interpreter does: no level writes anything more
         return -1;
     }
-    CallMedia media; // made only when a media tag asks
+    TakeRunSettings(sjab);
     call.value.type = TagValue::TextValue;
     if (WritesReportText(call.token)) call.value.escape = false;
 
@@ -458,36 +475,6 @@ int SjabExecutor::ExecuteTag(Sjab& sjab, const Call& call)
         call.in.SkipLineBreak();
         return -1;
     }
-    case Handler::MediaLoop: {
-        const SjabMediaList* list =
-            MediaList(media, PersonOf(call),
-                      call.token == PHOTBEGI ? SjabMediaLijst::FotosGepubliceerd : SjabMediaLijst::MateriaalGepubliceerd);
-        const std::int32_t n = list ? list->Count() : 0;
-        return RunLoop(sjab, call, n, false, [&](environment& e, std::int32_t i) { e.media = list->Item(i); });
-    }
-    case Handler::MediaExport: {
-        // The current item: the loop's, else the person's first photo or first
-        // material. Without one nothing is written and no folder made.
-        const bool photo = call.token == PHOT;
-        Memo* item = call.env.media;
-        if (!item) {
-            const SjabMediaList* list = MediaList(
-                media, PersonOf(call), photo ? SjabMediaLijst::FotosGepubliceerd : SjabMediaLijst::AlleMateriaal);
-            item = list && list->Count() > 0 ? list->Item(0) : nullptr;
-        }
-        if (!item || m_headerPass) return 0;
-        const QString folder = EnsureOutputFolder(sjab);
-        if (folder.isEmpty()) {
-            sjab.Message(QStringLiteral("Doelmap kan niet gemaakt worden"), 2, call.in);
-            return 0;
-        }
-        if (photo)
-            item->exprt(folder);
-        else
-            item->MateriaalExporteren(folder);
-        call.value.text = item->Exportnaam();
-        return 0;
-    }
     case Handler::LoopIndex: call.value.type = TagValue::NumberValue; call.value.number = call.env.elementNumber; return 0;
     case Handler::LoopCount: call.value.type = TagValue::NumberValue; call.value.number = call.env.count; return 0;
     case Handler::First: call.value.type = TagValue::NumberValue; call.value.number = call.env.IsFirst() ? 1 : 0; return 0;
@@ -523,6 +510,8 @@ int SjabExecutor::ExecuteTag(Sjab& sjab, const Call& call)
         return ControlTag(sjab, call);
     case Handler::FamilyTag: return FamilyTag(sjab, call);
     case Handler::MatchTag: return MatchTag(sjab, call);
+    case Handler::SettingsTag: return SettingsTag(sjab, call);
+    case Handler::MediaTag: return MediaTag(sjab, call);
     case Handler::Surname: {
         const PERSOON& p = PersonOf(call);
         if (p.Achternaam == -1)

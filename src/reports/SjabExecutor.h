@@ -12,8 +12,8 @@
 //  - every person read goes through `ReadPerson`, which reads the tree's
 //    filtered copy of the calling thread (the one place where a run's privacy
 //    decisions are taken);
-//  - a media list per call, made only when a media tag asks, from the narrow
-//    `SjabMediaSource` interface.
+//  - media lists made only when a media tag asks, from the narrow
+//    `SjabMediaSource` interface, kept for the last person of the run.
 // Every row of the tag table has its handler; a token no row carries writes
 // "NogNietKlaar".
 
@@ -33,7 +33,11 @@
 #include <vector>
 
 class Memo;
+namespace nsStirwenSettings {
+struct TUserSettings;
+}
 class PublicatieBesluiten;
+struct SjabInstellingen;
 class Stamboom;
 struct FEIT;
 struct PEREL;
@@ -98,8 +102,6 @@ public:
         TestOpen,
         LoopBegin,
         FunctionBegin,
-        MediaLoop,    // "_PHOTBEGI", "_MATBEGI"
-        MediaExport,  // "_PHOT", "_MAT": the current item exported into the output folder
         LoopIndex,    // "_NUMB"
         LoopCount,    // "_AMOU"
         First,        // "_FIRS"
@@ -120,7 +122,57 @@ public:
         FamilyTag, // parents, children, witnessed events, kinship, facts, notes tree (SjabFamilieTags.cpp)
         OutputTag, // output folders, file names, write blocks, "_SJABFOR", copied files, report privacy (SjabUitvoerTags.cpp)
         MatchTag,  // the online-match values of the person (SjabMatchTags.cpp)
+        SettingsTag, // settings, program, tree and template values (SjabInstellingTags.cpp)
+        MediaTag,    // photo and material values (SjabMediaTags.cpp)
     };
+
+    // The settings tags are one data table: tag, section and key of the user
+    // settings file, the field of the run's copy and the rule of the value.
+    enum class SettingsRule : std::uint8_t
+    {
+        Plain,          // yes/no as 1/0, a number, a text
+        WhenOn,         // the field while the condition is on, else 0 or empty
+        PhotoChoice,    // "_PREFPHOT": 0 off, 1 on with a single image, 2 on
+        Colour,         // "#RRGGBB", system colours resolved
+        PrivacyFilter,  // the setting and the report thread's privacy entry
+        FittedPhoto,    // the current photo fitted into the maximum box
+        KinshipDegree,  // the tree's "MaxMainScreen"
+        Today,
+        Now,
+        Version,
+        Build,
+        SystemName,
+        Language,
+        TreeName,
+        TreeFolder,
+        TreeSlots,
+        TemplateName,
+        TemplateFolder,
+    };
+    // One field of the settings: exactly one pointer is set.
+    struct SettingsField
+    {
+        SettingsField(bool& b) : yesNo(&b) {}
+        SettingsField(std::int32_t& n) : number(&n) {}
+        SettingsField(QString& t) : text(&t) {}
+        bool* yesNo = nullptr;
+        std::int32_t* number = nullptr;
+        QString* text = nullptr;
+    };
+    using SettingsAccessor = SettingsField (*)(nsStirwenSettings::TUserSettings&);
+    struct SettingsRow
+    {
+        std::int32_t token;
+        const char16_t* section; // null for the values that are no setting
+        const char16_t* key;
+        SettingsRule rule;
+        SettingsAccessor field;     // null for the values that are no user setting
+        SettingsAccessor condition; // the yes/no key of a WhenOn or PhotoChoice row
+    };
+    static std::span<const SettingsRow> SettingsRows();
+    static const SettingsRow* SettingsRowOf(std::int32_t token);
+    // The tokens of the photo and material values (SjabMediaTags.cpp).
+    static std::span<const std::int32_t> MediaTokens();
     static constexpr std::int32_t kHighestToken = 562;
 
     struct Settings
@@ -132,8 +184,9 @@ public:
     };
 
     // tree may be null (every person reads as empty); media may be null (no
-    // person has media). The settings are read from the program's settings
-    // unless given.
+    // person has media). Every settings value comes from the run's copy
+    // (`Sjab::Settings`); given settings replace the four values above for
+    // every run (tests and benchmarks).
     explicit SjabExecutor(const Stamboom* tree, SjabMediaSource* media = nullptr);
     SjabExecutor(const Stamboom* tree, SjabMediaSource* media, const Settings& settings);
     // A report run's executor: the media source is owned with it.
@@ -165,6 +218,9 @@ public:
     // with secret false the files its folder macros name are copied into the
     // output folder; the text prepared for output in report form.
     QString StoredText(Sjab& sjab, TekstBestand store, std::uint32_t number, bool secret);
+    // The same pipeline from its second step, for a text that is not stored
+    // (a media item's description).
+    QString PipelineText(Sjab& sjab, const QString& raw, bool secret);
     // Copies the files a text names through its folder macros into folder (under
     // their bare names). Without a "$" in the text nothing is looked at.
     void CopyReferencedFiles(const QString& text, const QString& folder);
@@ -211,10 +267,17 @@ public:
     const Aantekening* LoadNotes(Sjab& sjab, const extendedFile& in);
 
     const Settings& CurrentSettings() const { return m_settings; }
+    // The settings copy of the running run (taken at the run's first tag); a
+    // copy of the program's values when no run has started.
+    const SjabInstellingen& RunSettings();
     // Files copied in this executor's runs (their resolved sources).
     const std::set<QString>& CopiedFiles() const { return m_copied; }
 
 private:
+    // Takes the run's settings copy when the run is another than the last one.
+    void TakeRunSettings(Sjab& sjab);
+    int SettingsTag(Sjab& sjab, const Call& call);
+    int MediaTag(Sjab& sjab, const Call& call);
     int FamilyTag(Sjab& sjab, const Call& call);
     int MatchTag(Sjab& sjab, const Call& call);
     int PrivacyTag(Sjab& sjab, const Call& call);
@@ -296,18 +359,26 @@ private:
     int RunElements(Sjab& sjab, const Call& call, std::vector<PersoonData>& elements, bool currentSet,
                     std::int32_t single, bool partners);
 
-    // The media list of one call, made when first asked.
-    struct CallMedia
+    // A media list of the person, made when first asked and kept with the
+    // others of the last person of the run (each file read once while they
+    // live); none for a person whose details the run does not show.
+    std::shared_ptr<SjabMediaList> MediaListOf(const PERSOON& person, SjabMediaLijst list);
+    struct MediaCache
     {
-        std::array<std::unique_ptr<SjabMediaList>, AantalSjabMediaLijsten> lists;
+        std::uint32_t person = 0;
+        std::uint64_t changes = 0;
+        bool shown = false;
+        std::array<std::shared_ptr<SjabMediaList>, AantalSjabMediaLijsten> lists;
     };
-    SjabMediaList* MediaList(CallMedia& media, const PERSOON& person, SjabMediaLijst list);
+    MediaCache m_mediaCache;
     const PERSOON& PersonOf(const Call& call);
 
     const Stamboom* m_tree;
     std::unique_ptr<SjabMediaSource> m_ownMedia;
     SjabMediaSource* m_media;
     Settings m_settings;
+    bool m_givenSettings = false;
+    std::shared_ptr<const SjabInstellingen> m_snapshot;
     std::unique_ptr<PublicatieBesluiten> m_decisions;
     PERSOON_REC m_person;
     sjabnummer::VolgNummer m_generations;

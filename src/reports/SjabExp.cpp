@@ -1,6 +1,7 @@
 #include "reports/SjabExp.h"
 
 #include "reports/SjabExecutor.h"
+#include "reports/SjabInstellingen.h"
 #include "reports/SjabMemoBron.h"
 #include "reports/TemplateSets.h"
 
@@ -59,6 +60,8 @@ void ExportResultaten::Prepare(const QString& templ, const QString& resultFolder
     startPerson = std::make_unique<PERSOON_REC>(start);
     cancel = false;
     unsavedResult.clear();
+    // The run reads these copies, never the values the user may change meanwhile.
+    settings = SjabInstellingen::Nu();
 }
 
 ExportResultaten& RapportJob()

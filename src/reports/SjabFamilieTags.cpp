@@ -5,6 +5,7 @@
 // of one person are read once while the tree does not change.
 
 #include "reports/SjabExecutor.h"
+#include "reports/SjabInstellingen.h"
 
 #include "kinship/Relation.h"
 #include "person/Perel.h"
@@ -241,7 +242,21 @@ std::int32_t SjabExecutor::WitnessRoleToken(std::int16_t type, std::int16_t subK
 
 PublicatieBesluiten& SjabExecutor::Decisions()
 {
-    if (!m_decisions) m_decisions = std::make_unique<PublicatieBesluiten>(*m_tree);
+    if (!m_decisions) {
+        m_decisions = std::make_unique<PublicatieBesluiten>(*m_tree);
+        // The run's copy of the privacy settings, not the values the user may change meanwhile.
+        const nsStirwenSettings::TPreferencesPrivacy& p = RunSettings().gebruiker.PreferencesPrivacy;
+        PrivacyInstellingen privacy;
+        privacy.Active = p.Active;
+        privacy.YearsAfterDeath = p.YearsAfterDeath;
+        privacy.YearsAfterRelation = p.YearsAfterRelation;
+        privacy.YearsAfterBirth = p.YearsAfterBirth;
+        privacy.PublishNothing = p.PublishNothing;
+        privacy.PublishName = p.PublishName;
+        privacy.PublishText = p.PublishText;
+        privacy.TextToPublish = p.TextToPublish;
+        m_decisions->ZetInstellingen(privacy);
+    }
     return *m_decisions;
 }
 

@@ -3,6 +3,7 @@
 // person read goes through ReadPersonRecord.
 
 #include "reports/SjabExecutor.h"
+#include "reports/SjabInstellingen.h"
 
 #include "base/nsStringTool.h"
 #include "dates/DateOrder.h"
@@ -636,7 +637,7 @@ void SjabExecutor::FillPersonSet(Sjab& sjab, USet& set, const Call& call, std::i
     }
     default: break;
     }
-    const nsStirwenSettings::TPreferencesReportText& text = nsStirwenSettings::PreferencesReportText;
+    const nsStirwenSettings::TPreferencesReportText& text = RunSettings().gebruiker.PreferencesReportText;
     if (option.token == ASCE || text.DescendentsGeneration)
         set.SetKey1(DESCGENE);
     else if (text.DescendentsBranch)
@@ -739,7 +740,7 @@ int SjabExecutor::PersonTag(Sjab& sjab, const Call& call)
     }
     case DESCNUM: {
         if (!call.person) return 0;
-        const nsStirwenSettings::TPreferencesReport& r = nsStirwenSettings::PreferencesReport;
+        const nsStirwenSettings::TPreferencesReport& r = RunSettings().gebruiker.PreferencesReport;
         std::int32_t count = call.parmCount;
         std::int32_t style;
         const Parm* second = nullptr;
@@ -903,7 +904,7 @@ int SjabExecutor::RelationTag(Sjab& sjab, const Call& call)
     case INRELA: return number(m_relationDepth);
     case QUAY: {
         if (call.parmCount == 0 && call.env.mode != environment::Test && call.env.callType != environment::CallTest) {
-            const QString* texts = nsStirwenSettings::PreferencesReport.ReliabilityText;
+            const QString* texts = RunSettings().gebruiker.PreferencesReport.ReliabilityText;
             call.parms[0].SetText(texts[0] + u';' + texts[1] + u';' + texts[2] + u';' + texts[3], 0);
             call.parmCount = 1;
         }

@@ -11,6 +11,7 @@
 // by a run without a worker. The "_SJABFOR" header pass writes and copies nothing.
 
 #include "reports/SjabExecutor.h"
+#include "reports/SjabInstellingen.h"
 #include "reports/SjabExp.h"
 
 #include "base/FileOperations.h"
@@ -262,13 +263,13 @@ int SjabExecutor::OutputTag(Sjab& sjab, const Call& call)
         v.text = nsStirwenFolder::PluginFolder();
         return 0;
     case MATPATH:
-        v.text = FromTemplatePath(nsStamboomSettings::Settings().Path);
+        v.text = FromTemplatePath(RunSettings().boom.Path);
         return 0;
     case STIRWEN1PATH:
     case STIRWEN2PATH:
     case STIRWEN3PATH:
     case STIRWEN4PATH:
-        v.text = FromTemplatePath(nsStamboomSettings::Settings().Alias[call.token - STIRWEN1PATH]);
+        v.text = FromTemplatePath(RunSettings().boom.Alias[call.token - STIRWEN1PATH]);
         return 0;
     default:
         return 0;

@@ -20,6 +20,12 @@ void PublicatieBesluiten::Wis()
     m_begonnen = false;
 }
 
+void PublicatieBesluiten::ZetInstellingen(const PrivacyInstellingen& instellingen)
+{
+    m_vasteInstellingen = instellingen;
+    Wis();
+}
+
 // Starts afresh when the tree changed or the thread's entry is another than
 // the decisions were taken under; the settings and the year are taken anew.
 void PublicatieBesluiten::BijWerken()
@@ -31,7 +37,7 @@ void PublicatieBesluiten::BijWerken()
     m_begonnen = true;
     m_teller = teller;
     m_filter = filter;
-    m_instellingen = m_boom.Privacy();
+    m_instellingen = m_vasteInstellingen ? *m_vasteInstellingen : m_boom.Privacy();
     m_jaar = m_vastJaar != 0 ? m_vastJaar : objDate(objDate::Today()).SignedYear();
 }
 

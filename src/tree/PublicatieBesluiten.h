@@ -57,6 +57,10 @@ public:
     // list does not hold.
     QString Reden(std::uint32_t nummer);
 
+    // Decides under these privacy settings from now on instead of the
+    // program's (a report run's copy); forgets what was decided.
+    void ZetInstellingen(const PrivacyInstellingen& instellingen);
+
     // Forgets every decision and everything read.
     void Wis();
     // How many persons are decided now (for the owner's statistics and tests).
@@ -85,6 +89,7 @@ private:
     std::int32_t m_vastJaar;
     std::int32_t m_jaar = 0;
     PrivacyInstellingen m_instellingen;
+    std::optional<PrivacyInstellingen> m_vasteInstellingen;
     std::uint64_t m_teller = 0;
     bool m_filter = false;
     bool m_begonnen = false;

@@ -15,6 +15,9 @@ stw_asan_test(fuzz_extendedfile SOURCES tests/asan/ExtendedFileFuzz.cpp tests/as
   src/reports/ExtendedFile.cpp src/reports/Sjab.cpp src/reports/SafeNoteMarkup.cpp src/reports/TemplateSets.cpp tests/reports/SjabFixture.cpp
   src/tags/TagTokens.cpp src/tags/TagTable.cpp src/tags/TagRows.cpp
   USES platform base dates person)
+# The run's settings copy (user and tree settings).
+target_sources(fuzz_extendedfile PRIVATE ${CMAKE_SOURCE_DIR}/src/reports/SjabInstellingen.cpp)
+target_link_libraries(fuzz_extendedfile PRIVATE stw_settings stw_tree)
 stw_asan_test(fuzz_tagtokens SOURCES tests/asan/TagTokensFuzz.cpp src/tags/TagTokens.cpp src/tags/TagTable.cpp src/tags/TagRows.cpp src/reports/ExtendedFile.cpp USES platform base)
 stw_asan_test(fuzz_zip SOURCES tests/asan/ZipFuzz.cpp src/platform/ZipArchief.cpp USES platform)
 stw_asan_test(fuzz_plugin SOURCES tests/asan/PluginFuzz.cpp tests/plugins/PakketSupport.cpp src/plugins/Plugin.cpp
@@ -34,6 +37,9 @@ target_sources(fuzz_sjabexecutor PRIVATE ${CMAKE_SOURCE_DIR}/src/reports/SjabMat
 # A report run's media source, on the media objects.
 target_sources(fuzz_sjabexecutor PRIVATE ${CMAKE_SOURCE_DIR}/src/reports/SjabMemoBron.cpp)
 target_link_libraries(fuzz_sjabexecutor PRIVATE stw_media)
+# The settings values (with the run's settings copy) and the photo and material values.
+target_sources(fuzz_sjabexecutor PRIVATE ${CMAKE_SOURCE_DIR}/src/reports/SjabInstellingen.cpp
+  ${CMAKE_SOURCE_DIR}/src/reports/SjabInstellingTags.cpp ${CMAKE_SOURCE_DIR}/src/reports/SjabMediaTags.cpp)
 stw_asan_test(fuzz_safenotemarkup SOURCES tests/asan/SafeNoteMarkupFuzz.cpp src/reports/SafeNoteMarkup.cpp)
 # The report interpreter rewrites the raw regions of notes with libxml2.
 foreach(fuzz fuzz_extendedfile fuzz_sjabexecutor fuzz_safenotemarkup)

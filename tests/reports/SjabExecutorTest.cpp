@@ -4,6 +4,7 @@
 // loop protocol (empty list, "_BRK", cancel), privacy of person reads, and the
 // golden template of the interpreter with the real executor.
 
+#include "media/Beelden.h"
 #include "media/Memo.h"
 #include "reports/SjabExecutor.h"
 #include "reports/SjabMemoBron.h"
@@ -175,18 +176,8 @@ TEST(SjabExecutorTable, EveryRowHasItsHandler)
             missing << name;
         }
     }
-    // The settings, program and tree values and the photo and material values
-    // are the one family still to come; any other row without behaviour fails.
-    QStringList expected;
-    for (const TagRow& row : StaticTagRows()) {
-        const QString name = QString::fromUtf16(row.name);
-        const bool settingsOrMedia =
-            name.startsWith(u"_PREF"_s) || name.startsWith(u"_USER"_s) || name.startsWith(u"_PHOT"_s) ||
-            name.startsWith(u"_MAT"_s) || name.startsWith(u"_DBAS"_s) || name.startsWith(u"_SJABNAME"_s) ||
-            name.startsWith(u"_SJABPATH"_s) || name.startsWith(u"_CURR"_s) ||
-            QStringList{u"_WINDVERS"_s, u"_BETAVERS"_s, u"_LANG"_s, u"_PRIVFILT"_s}.contains(name);
-        if (settingsOrMedia && SjabExecutor::HandlerOf(row.token) == H::Missing) expected << name;
-    }
+    // Every tag of the table is carried out.
+    const QStringList expected;
     EXPECT_EQ(missing, expected) << "rows without behaviour: " << missing.join(u' ').toStdString();
 }
 
@@ -502,7 +493,7 @@ TEST_F(SjabExecutorTest, CollidingPhotosOfAReportRunBecomeTwoFiles)
         std::int32_t nummer;
         const char* naam;
         QByteArray bytes;
-    } fotos[] = {{1, "Album (1).jpg", QByteArray("een")}, {2, "Album [1].jpg", QByteArray("twee")}};
+    } fotos[] = {{1, "Album (1).jpg", beelden::Jpeg(3, 2)}, {2, "Album [1].jpg", beelden::Jpeg(2, 3)}};
     for (const auto& f : fotos) {
         media.Write(QString::fromLatin1(f.naam), f.bytes);
         ARCHIVE a(f.nummer);
@@ -528,8 +519,8 @@ TEST_F(SjabExecutorTest, CollidingPhotosOfAReportRunBecomeTwoFiles)
         EXPECT_EQ(written, QStringLiteral("<album__1_.jpg>\n<album__1__2.jpg>\n|album__1_.jpg|"));
         const QDir map(sjab.OutputFolder());
         EXPECT_EQ(map.entryList(QDir::Files), (QStringList{QStringLiteral("album__1_.jpg"), QStringLiteral("album__1__2.jpg")}));
-        EXPECT_EQ(ReadFileBytes(map.filePath(QStringLiteral("album__1_.jpg"))), QByteArray("een"));
-        EXPECT_EQ(ReadFileBytes(map.filePath(QStringLiteral("album__1__2.jpg"))), QByteArray("twee"));
+        EXPECT_EQ(ReadFileBytes(map.filePath(QStringLiteral("album__1_.jpg"))), fotos[0].bytes);
+        EXPECT_EQ(ReadFileBytes(map.filePath(QStringLiteral("album__1__2.jpg"))), fotos[1].bytes);
     }
 }
 

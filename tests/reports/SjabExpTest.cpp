@@ -15,6 +15,7 @@
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "platform/StwError.h"
+#include "settings/nsStirwenSettings.h"
 #include "support/ModalAnswerer.h"
 #include "support/TempDir.h"
 #include "tags/TagTokenNumbers.h"
@@ -373,4 +374,27 @@ TEST_F(SjabExpTest, KilledWhileWritingLeavesEachFileOldOrNew)
         for (const QString& name : QDir(out.Path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
             EXPECT_TRUE(name.startsWith(u'p') || IsPlatformHelperFileName(name)) << name.toStdString();
     }
+}
+
+// The job copies the settings when it is prepared, on this thread: a user name
+// changed while the worker runs (inside one of its questions) does not reach
+// that run; the next job sees it.
+TEST_F(SjabExpTest, AJobReadsTheSettingsOfItsPreparation)
+{
+    const QString before = nsStirwenSettings::PreferencesUser.Name;
+    nsStirwenSettings::PreferencesUser.Name = QStringLiteral("<script>");
+    venster.answer = [](const QString&) {
+        nsStirwenSettings::PreferencesUser.Name = QStringLiteral("Nieuw");
+        return true;
+    };
+    QHash<std::int32_t, HookedExecutor::Hook> hooks;
+    hooks.insert(ON, [](Sjab& s, const auto&) { s.Worker()->AskQuestion(QStringLiteral("verder?")); });
+    EXPECT_EQ(Run(QStringLiteral("[_USERNAME]/_ON/[_USERNAME]"), hooks), ExportResultaten::Klaar);
+    EXPECT_EQ(venster.questions, QStringList{QStringLiteral("verder?")});
+    EXPECT_EQ(venster.lines.join(u'\n'), QStringLiteral("[<script>]//[<script>]"));
+    EXPECT_EQ(nsStirwenSettings::PreferencesUser.Name, QStringLiteral("Nieuw"));
+    venster = HeadlessRapport();
+    EXPECT_EQ(Run(QStringLiteral("[_USERNAME]")), ExportResultaten::Klaar);
+    EXPECT_EQ(venster.lines.join(u'\n'), QStringLiteral("[Nieuw]"));
+    nsStirwenSettings::PreferencesUser.Name = before;
 }
