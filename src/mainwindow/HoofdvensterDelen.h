@@ -63,6 +63,8 @@ public:
     virtual void VeldenKoppelen(const GetoondePersoon& persoon) = 0;
     virtual void VulOverzichten(const GetoondePersoon& persoon) = 0;
     virtual void RefreshInterface(bool wisLevensloop, bool materiaal, bool zijvensters) = 0;
+    // Refills the parents, partners, children and siblings grids alone.
+    virtual void VulFamilieGrids() {}
     // The pages' own part of the enabling state (bookmark tab, active page,
     // family popups, check boxes, display-order position, history stacks).
     virtual void VulToestand(Scherm::PersoonToestand& toestand) const = 0;

@@ -68,13 +68,10 @@ PersoonPaginasKoppeling::PersoonPaginasKoppeling(TFrmPersoon& venster) : m_venst
     };
     omgeving.boom = [&venster] { return venster.Boom(); };
     omgeving.toonPersoon = [&venster](bool herbouw, bool materiaal, int reden) {
-        // The side windows follow an edit, so the persons list shows the new text.
-        venster.ToonPersoon(herbouw, materiaal, true);
-        // An edit with a reason offers the person for a new online search.
-        Stamboom* boom = venster.Boom();
-        if (reden == 0 || !boom || !venster.Persoon()) return;
-        const StamboomDiensten diensten = HuidigeStamboomDiensten();
-        if (diensten.MarkeerVoorZoeken) diensten.MarkeerVoorZoeken(*boom, venster.Persoon()->Nummer(), reden, false);
+        // The side windows follow an edit, so the persons list shows the new
+        // text; an edit with a reason offers the person for a new online search
+        // (the online tab, after its button is set up).
+        venster.ToonPersoon(herbouw, materiaal, true, reden);
     };
     omgeving.gaNaar = [&venster](std::uint32_t nummer) { venster.GaNaarPersoon(nummer, true); };
     omgeving.sneltoetsen = [&venster](bool aan) { Sneltoetsen(venster, aan); };
@@ -137,6 +134,11 @@ void PersoonPaginasKoppeling::VeldGewijzigd(QWidget* actief)
 void PersoonPaginasKoppeling::VeldenKoppelen(const GetoondePersoon& /*persoon*/)
 {
     if (m_paginas) m_paginas->VeldenKoppelen();
+}
+
+void PersoonPaginasKoppeling::VulFamilieGrids()
+{
+    if (m_paginas) m_paginas->VulFamilieGrids();
 }
 
 void PersoonPaginasKoppeling::VulOverzichten(const GetoondePersoon& /*persoon*/)

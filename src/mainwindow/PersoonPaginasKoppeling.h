@@ -36,6 +36,7 @@ public:
     void VeldGewijzigd(QWidget* actief) override;
     void VeldenKoppelen(const GetoondePersoon& persoon) override;
     void VulOverzichten(const GetoondePersoon& persoon) override;
+    void VulFamilieGrids() override;
     void RefreshInterface(bool wisLevensloop, bool materiaal, bool zijvensters) override;
     void VulToestand(Scherm::PersoonToestand& toestand) const override;
     void ZetGridHint(QPoint cursor) override;

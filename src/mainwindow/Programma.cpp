@@ -21,6 +21,7 @@
 #include "mainwindow/KalenderZijvenster.h"
 #include "mainwindow/PersonenZijvenster.h"
 #include "mainwindow/OnlineDelen.h"
+#include "mainwindow/OnlineTabInstallatie.h"
 #include "mainwindow/Opslaan.h"
 #include "mainwindow/RestoreStappen.h"
 #include "mainwindow/SamenvattingInstallatie.h"
@@ -239,6 +240,8 @@ void InstalleerHooks()
     HoofdvensterDelen::ZetHerzoeken([](Stamboom& boom, std::uint32_t persoon) {
         OnlineZoeken::ZoekOpdrachtToevoegen(boom, persoon, 3, 4, false);
     });
+    // The online tab of the main window and the connection monitor.
+    OnlineTabInstallatie::Installeer();
     // The relation dialog, made once at start-up; the first persons of a new tree go through it.
     HoofdvensterDelen::ZetVensterMaker(QStringLiteral("TDlgRelatie"),
                                        [](QWidget* eigenaar) -> QWidget* { return new TDlgRelatie(eigenaar); });

@@ -76,7 +76,8 @@ void MetPersonenKolom(const Toestand& t, Bouwer& b)
     b.Aan({"ActReferentieOpheffen"}, !ro && t.referentie);
     b.Aan(kVensterCommandos, true);
     const bool online = t.onlineStatus != OnlineUit;
-    b.Zichtbaar({"MitPrivacyFilterMH", "MenuPersoonOnlineZoekresultaat"}, online);
+    b.Zichtbaar({"MitPrivacyFilterMH"}, online);
+    b.Zichtbaar({"MenuPersoonOnlineZoekresultaat"}, online && t.onlineResultaat);
     b.Aan({"MenuPersoonOnlineZoekresultaat"}, t.persoon && t.persoon->matches > 0);
     b.Zichtbaar({"MitMyHeritageMonitor"}, t.monitorAan);
     b.Aan({"mitReadOnly"}, true);

@@ -89,6 +89,8 @@ struct Toestand
     bool referentie = false;     // the tree's reference person is set
     int onlineStatus = 0;
     bool monitorAan = false;
+    // The shown person's online result shows (queued, or searched before).
+    bool onlineResultaat = true;
     bool testMode = false;
     bool toonPersonen = false; // PreferencesScreenMain/ShowPersons
     // The shown person; none while no person is shown.

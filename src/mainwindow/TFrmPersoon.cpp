@@ -744,7 +744,7 @@ QLabel* TFrmPersoon::StatusPaneel(int index) const
 
 // ---- the display cycle
 
-void TFrmPersoon::ToonPersoon(bool wisLevensloop, bool materiaal, bool zijvensters)
+void TFrmPersoon::ToonPersoon(bool wisLevensloop, bool materiaal, bool zijvensters, int onlineReden)
 {
     if (m_paginas) m_paginas->VeldGewijzigd(focusWidget());
     if (m_boom && m_boom->IsOpen())
@@ -752,10 +752,10 @@ void TFrmPersoon::ToonPersoon(bool wisLevensloop, bool materiaal, bool zijvenste
                  {m_boom->Materiaal.Count() > 0, std::nullopt, std::nullopt});
     if (!m_persoon) return;
     m_persoon->Laad(wisLevensloop);
-    VensterOpbouwen(wisLevensloop, materiaal, zijvensters);
+    VensterOpbouwen(wisLevensloop, materiaal, zijvensters, onlineReden);
 }
 
-void TFrmPersoon::VensterOpbouwen(bool wisLevensloop, bool materiaal, bool zijvensters)
+void TFrmPersoon::VensterOpbouwen(bool wisLevensloop, bool materiaal, bool zijvensters, int onlineReden)
 {
     if (nsStirwen::ProgramEnding || !m_persoon) return;
     const std::uint32_t nummer = m_persoon->Nummer();
@@ -771,6 +771,8 @@ void TFrmPersoon::VensterOpbouwen(bool wisLevensloop, bool materiaal, bool zijve
     VulFamilieMenus();
     // The person pages set the caption of a shown person themselves.
     if (!m_paginas) ZetPersoonTitel();
+    // The online result before the refresh, which shows the menu command by it.
+    FillOnlineResults(onlineReden);
     VerversScherm();
     VulStatusbalk();
     if (m_boom && (!m_boom->PersonenlijstActief || zijvensters)) {
@@ -809,6 +811,7 @@ Scherm::Toestand TFrmPersoon::Toestand() const
     t.referentie = t.boom && nsStamboomSettings::Settings().Reference != 0;
     t.onlineStatus = nsStirwen::OnlineState;
     t.monitorAan = nsStirwen::MyHeritageMonitorOn;
+    t.onlineResultaat = m_onlineZichtbaar;
     t.testMode = nsStirwen::TestMode;
     t.toonPersonen = nsStirwenSettings::PreferencesScreenMain.ShowPersons;
     if (m_persoon) {

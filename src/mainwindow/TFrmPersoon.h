@@ -47,6 +47,8 @@ class QToolButton;
 class Stamboom;
 class TDlgBackup;
 class ThreadQuarn;
+class OnlineResultaatKnop;
+class OnlineTabblad;
 class TDlgFeit;
 class TDlgGroepSelectie;
 class TFrmPersoonPaginas;
@@ -172,8 +174,11 @@ public:
     bool KopieerStamboom(const QString& doel, const QString& materiaalMap, bool vlag);
 
     // ---- the display cycle
-    void ToonPersoon(bool wisLevensloop, bool materiaal, bool zijvensters);
-    void VensterOpbouwen(bool wisLevensloop, bool materiaal, bool zijvensters);
+    // onlineReden: what the rebuild offers the online queue (FillOnlineResults):
+    // 1 a person shown or the pages rebuilt after a command, 3 after an edit of
+    // the data a matching request carries, 0 nothing.
+    void ToonPersoon(bool wisLevensloop, bool materiaal, bool zijvensters, int onlineReden = 1);
+    void VensterOpbouwen(bool wisLevensloop, bool materiaal, bool zijvensters, int onlineReden = 1);
     void VerversScherm();
     void UpdateReadOnlyControls();
     // The state the refresh decides on.
@@ -590,6 +595,21 @@ public:
     void MenuExtraClick();
     void MenuPersoonOnlineZoekresultaatClick();
     void BtnQuarnResultClick();
+    // ---- the online result of the shown person (TFrmPersoonOnline.cpp): the
+    // result button, the menu command and the tab "Online informatie", filled
+    // from the person's match record; with a reason the person and its close
+    // family are offered to the online queue after the button is set up.
+    void FillOnlineResults(int reden);
+    // A request for the person started or ended: the tab of the shown person
+    // is filled again, the relation grids when the person is shown there.
+    void RefreshOnlineFor(std::uint32_t persoon);
+    void ButOnlineResultClick();
+    void ButOnlineResultMouseEnter(QPoint plek);
+    void ButOnlineResultMouseLeave();
+    void ButQuarnMatchClick(bool shift);
+    void TimerQuarnTimer();
+    // The result button and the menu command show (set by FillOnlineResults).
+    bool OnlineResultZichtbaar() const { return m_onlineZichtbaar; }
     // Refreshes the person-list, kinship and search-result windows (the online tab's refresh).
     void VensterlijstVerversen();
     void MitPluginBeheerClick() { Versiebeheer(1); }
@@ -611,6 +631,11 @@ public:
 
 private:
     void MaakOnline();
+    // The result button in the top panel of the person pages, made when missing.
+    OnlineResultaatKnop* OnlineKnop();
+    OnlineResultaatKnop* m_onlineKnop = nullptr;
+    OnlineTabblad* m_onlineTab = nullptr;
+    bool m_onlineZichtbaar = false;
     void Versiebeheer(int modus);
     void DonatieStart();
     bool m_gridHints = true;

@@ -12,24 +12,33 @@
 #include "mainwindow/GridAnkers.h"
 #include "mainwindow/MenuBalkStijl.h"
 #include "mainwindow/OnlineDelen.h"
+#include "mainwindow/PersoonPaginasKoppeling.h"
 #include "online/ThreadQuarn.h"
 #include "online/Zoekwachtrij.h"
+#include "personmodel/PersonComplete.h"
 #include "platform/ShellOpen.h"
+#include "store/TxtFile.h"
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenSettings.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomDiensten.h"
 #include "tree/nsStamboomSettings.h"
 #include "ui/TFrmLog.h"
 #include "ui/TFrmOver.h"
 #include "ui/TFrmVensters.h"
 #include "ui/TdlgQuestion.h"
+#include "ui/online/OnlineResultaat.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -38,6 +47,21 @@ using Nsprogrammasettings::ProgramSettings;
 QAction* Actie(const TFrmPersoon& venster, const char* naam)
 {
     return qobject_cast<QAction*>(venster.Control(QString::fromLatin1(naam)));
+}
+
+PersonComplete* Getoond(const TFrmPersoon& venster)
+{
+    const auto* persoon = dynamic_cast<const PersoonCompleet*>(venster.Persoon());
+    return persoon ? &persoon->Model() : nullptr;
+}
+
+// The online part of a person record: the three marks, the match count and the score.
+void NeemOnlineOver(PERSOON_REC& doel, const PERSOON_REC& bron)
+{
+    for (const PersoonVlag vlag : {PersoonVlag::OnlineGezocht, PersoonVlag::OnlineFout, PersoonVlag::OnlineAntwoordFout})
+        doel.Persoon.ZetVlag(vlag, bron.Persoon.Vlag(vlag));
+    doel.Persoon.AantalMatches = bron.Persoon.AantalMatches;
+    doel.Persoon.ValueAdds = bron.Persoon.ValueAdds;
 }
 
 // The donation page of the maker; the program's own web site.
@@ -82,6 +106,16 @@ void TFrmPersoon::MaakOnline()
     stijl->setParent(Binnen->menuBar());
     Binnen->menuBar()->setStyle(stijl);
     connect(doneer, &QAction::triggered, this, &TFrmPersoon::MitDoneerAanStirwenClick);
+    // The online tab's contents and the result button's blink timer.
+    auto* knipper = new QTimer(this);
+    knipper->setObjectName(QStringLiteral("TimerQuarn"));
+    knipper->setInterval(OnlineWeergave::kKnipperMs);
+    connect(knipper, &QTimer::timeout, this, &TFrmPersoon::TimerQuarnTimer);
+    m_controls.insert(knipper->objectName(), knipper);
+    if (auto* pagina = qobject_cast<QWidget*>(Control(QStringLiteral("TabOnlineInformatie")))) {
+        m_onlineTab = new OnlineTabblad(pagina);
+        connect(m_onlineTab, &OnlineTabblad::ZoekGevraagd, this, &TFrmPersoon::ButQuarnMatchClick);
+    }
     auto* timer = new QTimer(this);
     timer->setObjectName(QStringLiteral("TimerDoneerknop"));
     timer->setInterval(60000);
@@ -148,10 +182,22 @@ void TFrmPersoon::MitPauzeerMatchesClick()
 void TFrmPersoon::MitDropMatchesClick()
 {
     if (!m_boom || !m_boom->IsOpen()) return;
-    if (const auto& wissen = OnlineDelen::Onlinedelen().matchesWissen)
-        wissen(*m_boom);
-    else
+    // Never in read-only mode, never under a running request, never unasked:
+    // the stored results of the whole tree go and only new searches bring them back.
+    if (nsStirwen::ReadOnlyMode || !m_quarn->IsStopped()) return;
+    const auto& wissen = OnlineDelen::Onlinedelen().matchesWissen;
+    if (!wissen) {
         StwLog::Log(QStringLiteral("Drop matches: de online matching is niet beschikbaar"));
+        return;
+    }
+    const QString vraag =
+        Vertaal(QStringLiteral("Alle online zoekresultaten van deze stamboom worden verwijderd: de matches, de "
+                               "aanvullingen en de koppelingen naar de matchpagina's, en bij alle personen het "
+                               "aantal matches en de zoekmarkeringen.")) +
+        QStringLiteral("\r\n\r\n") + Vertaal(QStringLiteral("Doorgaan?"));
+    if (AskQuestion(vraag) != 6) return;
+    wissen(*m_boom);
+    if (m_persoon) ToonPersoon(false, false, false, 0);
 }
 
 void TFrmPersoon::MitPrivacyFilterMHClick()
@@ -190,6 +236,186 @@ void TFrmPersoon::MenuPersoonOnlineZoekresultaatClick()
 void TFrmPersoon::BtnQuarnResultClick()
 {
     if (const auto& vullen = OnlineDelen::Onlinedelen().resultatenVullen) vullen(*this);
+}
+
+// ---- the online result of the shown person
+
+OnlineResultaatKnop* TFrmPersoon::OnlineKnop()
+{
+    if (m_onlineKnop) return m_onlineKnop;
+    // It stands in the top panel of the person pages, beside the name fields.
+    auto* paneel = qobject_cast<QWidget*>(Control(QStringLiteral("PnlBoven")));
+    if (!paneel) return nullptr;
+    m_onlineKnop = new OnlineResultaatKnop(paneel);
+    m_controls.insert(m_onlineKnop->objectName(), m_onlineKnop);
+    connect(m_onlineKnop, &OnlineResultaatKnop::Geklikt, this, [this] { ButOnlineResultClick(); });
+    connect(m_onlineKnop, &OnlineResultaatKnop::Binnen, this, [this] { ButOnlineResultMouseEnter(QCursor::pos()); });
+    connect(m_onlineKnop, &OnlineResultaatKnop::Buiten, this, &TFrmPersoon::ButOnlineResultMouseLeave);
+    return m_onlineKnop;
+}
+
+void TFrmPersoon::FillOnlineResults(int reden)
+{
+    const int status = nsStirwen::OnlineState;
+    Stamboom* boom = m_boom && m_boom->IsOpen() ? m_boom.get() : nullptr;
+    PersonComplete* persoon = boom ? Getoond(*this) : nullptr;
+    auto* timer = qobject_cast<QTimer*>(Control(QStringLiteral("TimerQuarn")));
+    OnlineResultaatKnop* knop = OnlineKnop();
+    if (!persoon || !m_persoon) {
+        m_onlineZichtbaar = false;
+        if (knop) knop->hide();
+        if (timer) timer->stop();
+        if (m_onlineTab) m_onlineTab->ListResult->clear();
+        return;
+    }
+    const std::uint32_t nummer = m_persoon->Nummer();
+    const PERSOON_REC& record = persoon->Werk;
+    const MyHeritageMatch& match = persoon->Match;
+    const Zoekwachtrij* rij = OnlineZoeken::Van(*boom);
+
+    // The developer page, only with the test switch.
+    if (nsStirwen::TestSwitchGiven) {
+        auto* pagina = qobject_cast<QWidget*>(Control(QStringLiteral("TabOnlineInformatie")));
+        if (const int index = PageMain->indexOf(pagina); index >= 0) PageMain->setTabVisible(index, status != 3);
+        if (QAction* drop = Actie(*this, "MitDropMatches")) {
+            drop->setVisible(status != 3);
+            drop->setEnabled(!nsStirwen::ReadOnlyMode && m_quarn->IsStopped());
+        }
+        if (m_onlineTab) {
+            OnlineTabblad::Velden v;
+            QString link;
+            if (match.linkText > 0)
+                if (TxtFile<char16_t>* store = boom->Tekstbestand(stwf::MatchUrlPrefix))
+                    link = QString(store->Tekst(std::uint32_t(match.linkText)));
+            v.requestId = QString::fromLatin1(match.GetRequestId());
+            v.link = link + v.requestId;
+            v.aanroep = match.callDateTime.Text();
+            v.volgende = match.nextDateTime.Text();
+            v.matches = record.Persoon.AantalMatches;
+            v.gezocht = record.Persoon.Vlag(PersoonVlag::OnlineGezocht);
+            v.mislukt = record.Persoon.Vlag(PersoonVlag::OnlineFout);
+            v.antwoordFout = record.Persoon.Vlag(PersoonVlag::OnlineAntwoordFout);
+            m_onlineTab->ZetVelden(v);
+        }
+        if (pagina)
+            pagina->setProperty("ImageIndex", rij && !rij->IsLeeg() ? OnlineWeergave::kPlaatjeWachtrij
+                                              : status == 0            ? OnlineWeergave::kPlaatjeOnline
+                                                                       : -1);
+    }
+
+    // The button, the menu command and the blink timer.
+    const bool wacht = rij && rij->Bevat(std::int32_t(nummer));
+    if (timer && !wacht) timer->stop();
+    OnlineWeergave::KnopInvoer invoer;
+    invoer.serverStatus = status;
+    invoer.inWachtrij = wacht;
+    invoer.heeftAanroep = match.personNumber != 0 && match.callDateTime.Date().Value() != 0;
+    invoer.matchCount = record.Persoon.AantalMatches;
+    const OnlineWeergave::KnopStand stand = OnlineWeergave::Knop(invoer);
+    m_onlineZichtbaar = stand.zichtbaar;
+    if (QAction* menu = Actie(*this, "MenuPersoonOnlineZoekresultaat")) menu->setVisible(stand.zichtbaar);
+    if (knop) {
+        knop->ZetStand(stand);
+        if (stand.zichtbaar) {
+            // As wide as its caption in the window's own font, ending where the
+            // name-prefix field ends.
+            const int breedte = OnlineResultaatKnop::Breedte(stand.tekst, font());
+            if (auto* voorvoegsel = qobject_cast<QWidget*>(Control(QStringLiteral("_NAMEPREF"))))
+                knop->setGeometry(voorvoegsel->x() + voorvoegsel->width() - breedte, voorvoegsel->y(), breedte,
+                                  voorvoegsel->height());
+            else
+                knop->resize(breedte, knop->height());
+            knop->raise();
+        }
+    }
+    if (timer && stand.knipperen && !timer->isActive()) timer->start();
+
+    // The summary of the stored result; also while matching is paused or off,
+    // so that the page never shows the result of the person shown before.
+    if (m_onlineTab) OnlineWeergave::VulResultaten(*m_onlineTab->ListResult, match, persoon->ValueAdds1, persoon->ValueAdds2);
+
+    // The offer comes after the button is set up: a person never searched
+    // keeps it hidden until the queue starts its request.
+    if (status == 2 || status == 3 || reden == 0) return;
+    if (const auto markeer = HuidigeStamboomDiensten().MarkeerVoorZoeken) markeer(*boom, nummer, reden, false);
+}
+
+void TFrmPersoon::RefreshOnlineFor(std::uint32_t nummer)
+{
+    if (!m_boom || !m_boom->IsOpen() || !m_persoon || nummer == 0) return;
+    PersonComplete* persoon = Getoond(*this);
+    // The stored marks, count and score of the one person (never a copy the
+    // privacy filter reduced).
+    PERSOON_REC opgeslagen;
+    {
+        const nsStirwen::PrivacyScope filterUit(false);
+        opgeslagen = m_boom->GeefPersoon(nummer);
+    }
+    const bool gevonden = opgeslagen.Persoon.Nummer == nummer;
+    const std::uint32_t huidig = m_persoon->Nummer();
+    if (nummer == huidig && persoon) {
+        persoon->LoadMyHeritage();
+        if (gevonden) {
+            // Both copies: a later save of the person keeps the new result.
+            NeemOnlineOver(persoon->Werk, opgeslagen);
+            NeemOnlineOver(persoon->Gesynchroniseerd, opgeslagen);
+        }
+        FillOnlineResults(0);
+    }
+    bool getoond = nummer == huidig;
+    if (persoon) {
+        for (PERSOON_RELATIE* lijst : {&persoon->Ouders, &persoon->Partners, &persoon->Kinderen, &persoon->BroersZussen})
+            for (PEREL& verwant : *lijst) {
+                if (verwant.Persoon.Persoon.Nummer != nummer || nummer == huidig) continue;
+                getoond = true;
+                if (gevonden) NeemOnlineOver(verwant.Persoon, opgeslagen);
+            }
+    }
+    if (getoond && m_paginas) m_paginas->VulFamilieGrids();
+    VerversScherm();
+    VensterlijstVerversen();
+}
+
+void TFrmPersoon::ButOnlineResultClick()
+{
+    if (!m_boom || !m_boom->IsOpen() || !m_persoon) return;
+    PersonComplete* persoon = Getoond(*this);
+    if (!persoon) return;
+    const std::uint32_t nummer = m_persoon->Nummer();
+    if (persoon->Werk.Persoon.Vlag(PersoonVlag::OnlineFout)) {
+        // The last search failed: the person and its close family again, forced.
+        if (const auto markeer = HuidigeStamboomDiensten().MarkeerVoorZoeken) markeer(*m_boom, nummer, 6, true);
+        return;
+    }
+    if (persoon->Werk.Persoon.AantalMatches <= 0) return;
+    if (const auto& open = OnlineDelen::Onlinedelen().openMatch) open(*m_boom, nummer);
+}
+
+void TFrmPersoon::ButOnlineResultMouseEnter(QPoint plek)
+{
+    if (QApplication::activeWindow() != this || !m_boom || !m_boom->IsOpen() || !m_persoon || !m_zweef) return;
+    const PersonComplete* persoon = Getoond(*this);
+    if (!persoon || persoon->Werk.Persoon.AantalMatches <= 0) return;
+    const QString tekst = m_boom->OnlineResultaatHint(m_persoon->Nummer(), true);
+    if (!tekst.isEmpty()) m_zweef->ToonHint(plek + QPoint(10, 10), tekst);
+}
+
+void TFrmPersoon::ButOnlineResultMouseLeave()
+{
+    if (m_zweef) m_zweef->Verberg();
+}
+
+void TFrmPersoon::ButQuarnMatchClick(bool shift)
+{
+    if (!m_boom || !m_boom->IsOpen() || !m_persoon) return;
+    // With Shift the admission judges whether the person is due; otherwise forced.
+    OnlineZoeken::ZoekOpdrachtToevoegen(*m_boom, m_persoon->Nummer(), shift ? 1 : 6, 4, false);
+}
+
+void TFrmPersoon::TimerQuarnTimer()
+{
+    if (!m_onlineKnop) return;
+    m_onlineKnop->setText(m_onlineKnop->text().isEmpty() ? QStringLiteral("?") : QString());
 }
 
 void TFrmPersoon::VensterlijstVerversen()

@@ -21,6 +21,7 @@
 #include "ui/StirwenForm.h"
 #include "ui/TFrmVensters.h"
 #include "ui/TdlgQuestion.h"
+#include "ui/online/TFrmMyHeritageMonitor.h"
 #include "ui/personenlijst/TFrmZoekresultaat.h"
 
 #include <QCloseEvent>
@@ -33,6 +34,14 @@
 #include <algorithm>
 
 namespace {
+
+// The connection monitor lets go of the tree that closes.
+void MonitorLos(const Stamboom* boom)
+{
+    TFrmMyHeritageMonitor* monitor = TFrmMyHeritageMonitor::Instance();
+    if (monitor && boom && monitor->Boom() == boom) monitor->SetStamboom(nullptr);
+}
+
 using Nsprogrammasettings::ProgramSettings;
 }
 
@@ -74,6 +83,7 @@ bool TFrmPersoon::WijzigingenOpslaan(bool annuleren)
     // With the worker cut off, the queue goes before the files close: emptied,
     // its journal deleted, no more admissions.
     if (m_boom) OnlineZoeken::Sluit(*m_boom);
+    MonitorLos(m_boom.get());
     if (m_boom) {
         while (!m_boom->MatchPaginas.empty())
             m_boom->MatchPaginas.pop();
@@ -156,6 +166,7 @@ void TFrmPersoon::SluitStamboom()
         if (const auto& afbreken = HoofdvensterDelen::Onlineafbreken()) afbreken();
         OnlineZoeken::Sluit(*m_boom);
     }
+    MonitorLos(m_boom.get());
     // The search-results windows read the tree they were made over: they go with it.
     for (TFrmZoekresultaat* resultaten : findChildren<TFrmZoekresultaat*>())
         delete resultaten;
@@ -163,6 +174,8 @@ void TFrmPersoon::SluitStamboom()
     setEnabled(false);
     m_boom.reset();
     setEnabled(aan);
+    // No person: the online result button and its blinking go.
+    FillOnlineResults(0);
     Zijvensters::Leegmaken();
     if (auto* kader = Kader()) kader->ZetStamboom(nullptr);
     m_boomTitel.clear();

@@ -429,8 +429,20 @@ TEST_F(OnlineTest, TestBuildCommandsOnTheTreeNeedAnOpenTree)
     Actie("MitDropMatches")->trigger();
     EXPECT_EQ(gewist, 0);
     OpenBoom();
+    // Asked first: "Nee" (the fixture's answer) drops nothing.
+    Actie("MitDropMatches")->trigger();
+    EXPECT_EQ(gewist, 0);
+    ASSERT_EQ(m_meldingen.size(), 1);
+    EXPECT_TRUE(m_meldingen[0].contains(QStringLiteral("online zoekresultaten")));
+    const QuestionDialogHook vorige = SetQuestionDialogHook([](const QuestionRequest&) { return QuestionAnswer{6, false}; });
     Actie("MitDropMatches")->trigger();
     EXPECT_EQ(gewist, 1);
+    // Never in read-only mode.
+    nsStirwen::ReadOnlyMode = true;
+    Actie("MitDropMatches")->trigger();
+    nsStirwen::ReadOnlyMode = false;
+    EXPECT_EQ(gewist, 1);
+    SetQuestionDialogHook(vorige);
 }
 
 TEST_F(OnlineTest, CtrlDInTestModeWritesTheTreesCountsToTheDeveloperLog)

@@ -532,12 +532,17 @@ TEST_F(PersoonTabbladenTest, PrivacyBoxQueuesNoSearchOtherBoxesDo)
     TFrmPersoonPaginas& p = Open();
     const std::uint32_t persoon = Nieuw(QStringLiteral("Stil"));
     Venster().GaNaarPersoon(persoon, false);
+    // The edits' offers go through the online tab, which offers while matching runs.
+    const int status = nsStirwen::OnlineState;
+    nsStirwen::OnlineState = 0;
+    m_zoeken.clear();
     auto* prive = Veld<QCheckBox>(p, "_PRIV");
     prive->click();
     EXPECT_TRUE(Model().GetFlag(QStringLiteral("_PRIV"), false));
     EXPECT_TRUE(m_zoeken.empty());
     auto* uitzoeken = Veld<QCheckBox>(p, "_INQUBIRT");
     uitzoeken->click();
+    nsStirwen::OnlineState = status;
     ASSERT_EQ(m_zoeken.size(), 1u);
     EXPECT_EQ(m_zoeken[0].first, persoon);
 }

@@ -8,6 +8,7 @@
 #include "store/StoreFileSupport.h"
 #include "support/EventWait.h"
 #include "support/TempDir.h"
+#include "ui/online/TFrmMyHeritageMonitor.h"
 #include "ui/TDlgPrivacyfilter.h"
 #include "ui/TFrmVensters.h"
 #include "ui/TfrmProgressbar.h"
@@ -158,18 +159,21 @@ TEST_F(ProgrammaVenstersTest, ApplicationWindowsAreMadeOnceWithTheMainWindowFirs
         EXPECT_EQ(lijsten, 1);
         EXPECT_EQ(balken, 1);
         ASSERT_NE(TFrmLog::Instance(), nullptr);
-        // main, privacy question, progress, hint, log, window list, shared summary,
-        // relation dialog, source-linking dialog
-        ASSERT_EQ(vensters.alle.size(), 9u);
+        // main, privacy question, progress, hint, log, connection monitor, window
+        // list, shared summary, relation dialog, source-linking dialog
+        ASSERT_EQ(vensters.alle.size(), 10u);
+        ASSERT_NE(TFrmMyHeritageMonitor::Instance(), nullptr);
+        EXPECT_EQ(vensters.alle[5].data(), TFrmMyHeritageMonitor::Instance());
+        EXPECT_FALSE(TFrmMyHeritageMonitor::Instance()->isVisible());
         ASSERT_NE(TFrmSamenvatting::Gedeeld(), nullptr);
-        EXPECT_EQ(vensters.alle[6].data(), TFrmSamenvatting::Gedeeld());
+        EXPECT_EQ(vensters.alle[7].data(), TFrmSamenvatting::Gedeeld());
         EXPECT_FALSE(TFrmSamenvatting::Gedeeld()->isVisible());
         EXPECT_FALSE(TFrmSamenvatting::Gedeeld()->IsVenster());
-        EXPECT_EQ(vensters.alle[7].data(), TDlgRelatie::Instance());
+        EXPECT_EQ(vensters.alle[8].data(), TDlgRelatie::Instance());
         // The source-linking dialog waits hidden, its list in choose mode, its tree unset.
         TDlgBronKoppelen* bron = TDlgBronKoppelen::Instance();
         ASSERT_NE(bron, nullptr);
-        EXPECT_EQ(vensters.alle[8].data(), bron);
+        EXPECT_EQ(vensters.alle[9].data(), bron);
         EXPECT_FALSE(bron->isVisible());
         EXPECT_EQ(bron->Boom(), nullptr);
         ASSERT_NE(bron->Bronnen, nullptr);
@@ -187,6 +191,7 @@ TEST_F(ProgrammaVenstersTest, ApplicationWindowsAreMadeOnceWithTheMainWindowFirs
     EXPECT_EQ(TFrmVensters::Instance(), nullptr);
     EXPECT_EQ(TDlgRelatie::Instance(), nullptr);
     EXPECT_EQ(TDlgBronKoppelen::Instance(), nullptr);
+    EXPECT_EQ(TFrmMyHeritageMonitor::Instance(), nullptr);
     EXPECT_EQ(TFrmSamenvatting::Gedeeld(), nullptr);
     EXPECT_EQ(MainForm(), nullptr);
 }

@@ -1779,6 +1779,29 @@ void TFrmPersoonPaginas::VulOverzichten()
         FamilieKolomBreedte(Grid(QString::fromLatin1(naam)));
 }
 
+void TFrmPersoonPaginas::VulFamilieGrids()
+{
+    PersonComplete* persoon = Persoon();
+    if (!persoon) return;
+    static const std::array<std::pair<const char*, const char*>, 4> kFamilie = {{
+        {"GrdOuder", "_FATH"},
+        {"GrdPartner", "_RELA"},
+        {"GrdKind", "_CHIL"},
+        {"GrdGezin", "_FAMI"},
+    }};
+    for (const auto& [naam, token] : kFamilie) {
+        TAdvStringGrid* grid = Grid(QString::fromLatin1(naam));
+        if (!grid) continue;
+        grid->setUpdatesEnabled(false);
+        {
+            TAdvStringGridRooster rooster(*grid, false);
+            persoon->FillOverviewGrid(TagTokenByName(QString::fromLatin1(token)), rooster);
+        }
+        FamilieKolomBreedte(grid);
+        grid->setUpdatesEnabled(true);
+    }
+}
+
 void TFrmPersoonPaginas::GrdPersonenDblClick(TAdvStringGrid* grid)
 {
     const int rij = grid->Row();

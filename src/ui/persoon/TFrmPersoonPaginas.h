@@ -106,6 +106,9 @@ public:
 
     // ---- display
     void VulOverzichten();
+    // The parents, partners, children and siblings grids alone, from the
+    // person's lists, each refilled without repainting in between.
+    void VulFamilieGrids();
     void RefreshInterface(bool herbouw, bool materiaal);
 
     // ---- the relation page
