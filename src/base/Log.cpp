@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -172,37 +173,41 @@ LogStamp StwLog::SystemStamp()
     return stamp;
 }
 
-void StwLog::Log(const QString& text)
+namespace {
+
+// The line as the file holds it (without its line end); empty for an empty text.
+QString LogLine(LogState& state, const QString& text)
 {
-    LogState& state = State();
-    QString line;
-    {
-        std::lock_guard lock(state.mutex);
-        if (!text.isEmpty()) {
-            const LogStamp stamp = state.clock ? state.clock() : SystemStamp();
-            const std::uint32_t threadId = state.threadId ? state.threadId() : CurrentThreadId();
-            line = stamp.date + u' ' + stamp.time + u' ' + nsStirwen::VersionCaption() +
-                   QStringLiteral("[0x") + QString::number(threadId, 16).toUpper().rightJustified(8, u'0') +
-                   QStringLiteral("]  -> ") + text;
-        }
-        if (state.file.IsOpen()) {
-            try {
-                const QByteArray bytes = Utf16LeBytes(QString(line + QStringLiteral("\r\n")));
-                state.file.Write(bytes);
-                state.size += bytes.size();
-            } catch (const StwError&) {
-                // Not reported: the log is no reason for the program to fail.
-            }
-            if (state.size >= kLogSizeCap) {
-                const QString path = OpenPathLocked(state);
-                state.file.Close();
-                MoveAside(path);
-                OpenFileLocked(state, path);
-                if (state.treeLogOpen && !state.file.IsOpen()) FallBackLocked(state);
-            }
-        }
+    if (text.isEmpty()) return {};
+    const LogStamp stamp = state.clock ? state.clock() : StwLog::SystemStamp();
+    const std::uint32_t threadId = state.threadId ? state.threadId() : CurrentThreadId();
+    return stamp.date + u' ' + stamp.time + u' ' + nsStirwen::VersionCaption() + QStringLiteral("[0x") +
+           QString::number(threadId, 16).toUpper().rightJustified(8, u'0') + QStringLiteral("]  -> ") + text;
+}
+
+// Writes lines (each with its line end) to the open file and starts a new file
+// once the cap is reached. Under the log's lock.
+void WriteLocked(LogState& state, const QByteArray& bytes)
+{
+    if (!state.file.IsOpen()) return;
+    try {
+        state.file.Write(bytes);
+        state.size += bytes.size();
+    } catch (const StwError&) {
+        // Not reported: the log is no reason for the program to fail.
     }
-    // Outside the lock: an observer or the window may log in turn.
+    if (state.size >= kLogSizeCap) {
+        const QString path = OpenPathLocked(state);
+        state.file.Close();
+        MoveAside(path);
+        OpenFileLocked(state, path);
+        if (state.treeLogOpen && !state.file.IsOpen()) FallBackLocked(state);
+    }
+}
+
+// Outside the lock: an observer or the window may log in turn.
+void HandOn(LogState& state, const QString& line, const QString& text)
+{
     NotifyLogObservers(line);
     if (!text.isEmpty() && WindowWanted()) {
         LogWindowSink sink;
@@ -211,6 +216,45 @@ void StwLog::Log(const QString& text)
             sink = state.windowSink;
         }
         if (sink) sink(text);
+    }
+}
+
+} // namespace
+
+void StwLog::Log(const QString& text)
+{
+    LogState& state = State();
+    QString line;
+    {
+        std::lock_guard lock(state.mutex);
+        line = LogLine(state, text);
+        if (state.file.IsOpen()) WriteLocked(state, Utf16LeBytes(QString(line + QStringLiteral("\r\n"))));
+    }
+    HandOn(state, line, text);
+}
+
+void StwLog::LogAlle(const std::vector<QString>& teksten)
+{
+    // A few thousand lines per write: a run that logs a million findings does
+    // not pay a file write per line, and no other thread's line waits long.
+    constexpr std::size_t kPerBlok = 4096;
+    LogState& state = State();
+    std::vector<QString> regels;
+    for (std::size_t begin = 0; begin < teksten.size(); begin += kPerBlok) {
+        const std::size_t eind = std::min(teksten.size(), begin + kPerBlok);
+        regels.clear();
+        {
+            std::lock_guard lock(state.mutex);
+            QString blok;
+            for (std::size_t i = begin; i < eind; ++i) {
+                regels.push_back(LogLine(state, teksten[i]));
+                blok += regels.back();
+                blok += QStringLiteral("\r\n");
+            }
+            if (state.file.IsOpen()) WriteLocked(state, Utf16LeBytes(blok));
+        }
+        for (std::size_t i = begin; i < eind; ++i)
+            HandOn(state, regels[i - begin], teksten[i]);
     }
 }
 

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 // The date and time texts of a log line, as the clock gives them.
 struct LogStamp
@@ -42,6 +43,8 @@ public:
     // Writes one line. An empty text writes an empty line to the file and nothing to
     // the window.
     static void Log(const QString& text);
+    // Writes the lines in order as Log writes each, in few file writes.
+    static void LogAlle(const std::vector<QString>& teksten);
 
     // Opens the tree's log file (the tree's path with ".log") in place of the
     // program log. Does nothing while a tree log is open, so the first path is

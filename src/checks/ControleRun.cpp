@@ -260,8 +260,16 @@ std::vector<CONTROLE_REGEL> ControleRun::Afronden(ControleAfloop afloop)
             break;
         }
         rijen.reserve(m_meldingen.size());
-        for (const ControleMelding& melding : m_meldingen)
-            ControleRegels::Meld(melding, rijen);
+        {
+            // The log lines of a large run go out in blocks, in the same order.
+            std::vector<QString> regels;
+            regels.reserve(m_meldingen.size());
+            for (const ControleMelding& melding : m_meldingen) {
+                regels.push_back(melding.Logregel);
+                rijen.push_back(melding.Regel);
+            }
+            StwLog::LogAlle(regels);
+        }
         StwLog::Log(ControleRegels::Einde());
         break;
     case ControleAfloop::Mislukt:

@@ -138,6 +138,28 @@ TEST_F(LogTest, ExistingLogInAnotherEncodingIsStartedAgain)
     }
 }
 
+TEST_F(LogTest, ManyLinesAtOnceAreTheLinesOneByOne)
+{
+    // More lines than one block holds, an empty one among them.
+    std::vector<QString> teksten;
+    for (int i = 0; i < 5'000; ++i)
+        teksten.push_back(i == 4'100 ? QString() : QStringLiteral("regel %1").arg(i));
+    QByteArray verwacht = kUtf16LeBom;
+    QStringList gezien;
+    for (const QString& t : teksten) {
+        verwacht += t.isEmpty() ? Utf16Le("\r\n") : FixedLine(t);
+        gezien << (t.isEmpty() ? QString() : QStringLiteral("14-12-2024 14:05:09:07 versie 5.2[0x00001A2B]  -> ") + t);
+    }
+
+    const QString path = m_dir.FilePath("Boom.log");
+    StwLog::OpenStamboomLog(path);
+    LogCapture capture;
+    StwLog::LogAlle(teksten);
+    StwLog::SluitStamboomLog();
+    EXPECT_EQ(ReadFileBytes(path), verwacht);
+    EXPECT_EQ(capture.Lines(), gezien) << "observers see every line, in order";
+}
+
 TEST_F(LogTest, ALogPastItsCapIsMovedAsideAndBegunAgain)
 {
     const qint64 cap = StwLog::SizeCap();
