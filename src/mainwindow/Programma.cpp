@@ -18,6 +18,7 @@
 #include "mainwindow/HoofdvensterDelen.h"
 #include "mainwindow/HoofdvensterLijst.h"
 #include "mainwindow/KalenderZijvenster.h"
+#include "mainwindow/MateriaalZijvenster.h"
 #include "mainwindow/PersonenZijvenster.h"
 #include "mainwindow/OnlineDelen.h"
 #include "mainwindow/Opslaan.h"
@@ -191,6 +192,8 @@ void InstalleerHooks()
     PersonenZijvensters::Installeer();
     // "Verwantschap...": the kinship window.
     VerwantschapZijvenster::Installeer();
+    // "Materiaal...": the material window, and its refresh after a title changed.
+    MateriaalZijvenster::Installeer();
     // The change history names fields by the tag table's captions.
     InstalleerVeldOpschriften();
     // Person lists and pages word the kinship of their persons.
