@@ -162,9 +162,15 @@ void MateriaalRooster::BewaarPositie()
 
 void MateriaalRooster::HerstelPositie()
 {
-    Grid->ClearRowSelect();
+    {
+        const QScopedValueRollback<bool> bezig(m_venster.m_bezig, true);
+        Grid->ClearRowSelect();
+    }
     const int row = m_venster.RijVan(m_onthouden);
-    if (row > 0) m_venster.KiesRij(row);
+    if (row > 0) {
+        m_venster.KiesRij(row);
+        m_venster.m_huidig = m_venster.m_boom->Materiaal.Get(m_onthouden);
+    }
     m_venster.VulGrid();
 }
 
@@ -192,6 +198,8 @@ void MateriaalRooster::ZoekToets(int key)
 void MateriaalRooster::Sorteer()
 {
     if (!HuidigeStamboom) return;
+    // The rows change under the grid: no row event shows a material meanwhile.
+    const QScopedValueRollback<bool> bezig(m_venster.m_bezig, true);
     try {
         MateriaalOpnieuwOrdenen(*HuidigeStamboom);
     } catch (const std::exception& e) {
@@ -575,7 +583,8 @@ void TFrmMateriaal::GridMateriaalSelectCell(int row)
         return;
     }
     OmschrijvingExit();
-    Ververs(nummer);
+    // The row the user chose, without touching the selection.
+    ToonMateriaal(nummer);
 }
 
 void TFrmMateriaal::GridMateriaalKeyDown(int key)
@@ -588,7 +597,10 @@ void TFrmMateriaal::GridMateriaalKeyDown(int key)
 void TFrmMateriaal::MitFilterGeenClick()
 {
     VulGrid();
-    GridMateriaal->ClearRowSelect();
+    {
+        const QScopedValueRollback<bool> bezig(m_bezig, true);
+        GridMateriaal->ClearRowSelect();
+    }
     StatusPanelen[1]->clear();
     StatusPanelen[2]->setText(Vertaal(QStringLiteral("Selectie")) + QStringLiteral(": ") +
                               QString::number(GridMateriaal->SelectedRowCount()));
@@ -665,10 +677,13 @@ void TFrmMateriaal::StandaardinstellingClick()
     if (!m_boom) return;
     Rooster->BewaarPositie();
     Nsprogrammasettings::ResetMaterialListColumns();
-    try {
-        MateriaalOpnieuwOrdenen(*m_boom);
-    } catch (const std::exception& e) {
-        DeveloperLogException(QStringLiteral("TFrmMateriaal::GridMateriaalPopUpMenuItemClick"), e);
+    {
+        const QScopedValueRollback<bool> bezig(m_bezig, true);
+        try {
+            MateriaalOpnieuwOrdenen(*m_boom);
+        } catch (const std::exception& e) {
+            DeveloperLogException(QStringLiteral("TFrmMateriaal::GridMateriaalPopUpMenuItemClick"), e);
+        }
     }
     ZetKolomBreedtes();
     GridMateriaal->RepaintHeader();
@@ -687,12 +702,17 @@ QString TFrmMateriaal::VolledigPad() const
 
 void TFrmMateriaal::Ververs(std::uint32_t materiaal)
 {
-    UpdateArchive(materiaal);
     const int row = RijVan(materiaal);
     if (row > 0) {
         const QScopedValueRollback<bool> bezig(m_bezig, true);
         GridMateriaal->SetRow(row);
     }
+    ToonMateriaal(materiaal);
+}
+
+void TFrmMateriaal::ToonMateriaal(std::uint32_t materiaal)
+{
+    UpdateArchive(materiaal);
     VulPersonen();
     QPalette kleuren = Omschrijving->palette();
     kleuren.setColor(QPalette::Base, TColorToQColor(nsStirwenSettings::PreferencesScreen.ColorSecondary));

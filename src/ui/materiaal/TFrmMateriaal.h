@@ -145,6 +145,9 @@ protected:
 private:
     friend class MateriaalRooster;
     void VulPersonen();
+    // The item pane and the linked persons for the material; the grid's
+    // selection stays as it is.
+    void ToonMateriaal(std::uint32_t materiaal);
     void ToonPubliekstatus(int status);
     void BewaarPlaats();
     void ZetKolomBreedtes();

@@ -111,7 +111,8 @@ protected:
         const int row = Grid().Row();
         return row >= 1 ? boom->Materiaal[std::uint32_t(row - 1)]->Nummer : 0;
     }
-    void Kies(std::int32_t nummer) { venster->GridMateriaalSelectCell(venster->RijVan(std::uint32_t(nummer))); }
+    // As a click on the material's row: the current and only selected row.
+    void Kies(std::int32_t nummer) { Grid().SetRow(venster->RijVan(std::uint32_t(nummer))); }
 
     std::unique_ptr<TFrmMateriaal> venster;
 };
@@ -170,7 +171,6 @@ TEST_F(TFrmMateriaalTest, ShiftClicksAddAndRemoveKeysAndAPlainClickStartsAgain)
 TEST_F(TFrmMateriaalTest, AReSortKeepsTheSelectedMaterialAndTheLockRefuses)
 {
     Kies(3);
-    Grid().SelectRows(venster->RijVan(3), 1);
     Klik(KolomKoppelingen, false);
     EXPECT_EQ(Huidig(), 3);
     EXPECT_EQ(venster->HuidigMateriaal().Nummer, 3);
@@ -265,7 +265,6 @@ TEST_F(TFrmMateriaalTest, TheColumnChooserHidesAndRestoresWidthsButNoKey)
     // "Standaardinstelling": the default layout and keys, the material kept.
     Klik(KolomKoppelingen, false);
     Kies(3);
-    Grid().SelectRows(venster->RijVan(3), 1);
     venster->GridMateriaalPopupMenuPopup(0);
     venster->GridMateriaalPopupMenu->actions().last()->trigger();
     EXPECT_EQ(Sleutels(), (std::vector<std::int32_t>{4}));
