@@ -13,9 +13,11 @@
 #include "tree/nsStamboomSettings.h"
 #include "ui/FotoVlak.h"
 #include "ui/TFrmFotoViewer.h"
+#include "ui/grid/TAdvStringGrid.h"
 #include "ui/materiaal/TFrmMateriaal.h"
 #include "ui/persoon/MateriaalPaneel.h"
 #include "mainwindow/Programma.h"
+#include "mainwindow/ZijvensterSoorten.h"
 #include "mainwindow/Zijvensters.h"
 
 #include <QAction>
