@@ -15,6 +15,7 @@
 #include "tree/nsStamboomSettings.h"
 #include "settings/Nsprogrammasettings.h"
 #include "ui/FotoVlak.h"
+#include "ui/TdlgQuestion.h"
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/materiaal/MateriaalRooster.h"
 #include "ui/materiaal/TFrmMateriaal.h"
@@ -315,6 +316,9 @@ TFrmMateriaal& Venster()
         MaakGrootsteFoto(VensterMap() + QStringLiteral("groot.jpg"));
         Nsprogrammasettings::ResetMaterialListColumns();
         Nsprogrammasettings::ProgramSettings.MaterialList.SortLock = false;
+        // The generated files are empty: the pane's "Fout bij openen bestand"
+        // is answered here instead of waiting for a click.
+        SetQuestionDialogHook([](const QuestionRequest&) { return QuestionAnswer{1, false}; });
         auto v = std::make_unique<TFrmMateriaal>(nullptr, &boom);
         v->resize(1000, 700);
         v->FormShow();
