@@ -66,8 +66,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<TFrmFotoViewer*>(w)) delete w;
+        // A viewer belongs to the window and goes with it.
         venster.reset();
         MateriaalVensterBoom::TearDown();
     }
