@@ -2,14 +2,26 @@
 // a million material records: linking three files to a person with 2,000
 // items, unlinking one, moving one to the front, the other persons of a file
 // linked to 10,000 persons, and a 24-megapixel JPEG shown in the panel.
+// The material window on a tree of 100,000 materials: a header click sorting
+// by "Bestaand" and by "Koppelingen", a search jump, and the preview of a
+// 50-megapixel JPEG.
 
 #include "media/MateriaalKoppelen.h"
+#include "media/MateriaalOrde.h"
 
 #include "platform/Jpeg.h"
 #include "store/JoinFile.h"
 #include "tree/BoomFixture.h"
 #include "tree/nsStamboomSettings.h"
+#include "settings/Nsprogrammasettings.h"
 #include "ui/FotoVlak.h"
+#include "ui/TdlgQuestion.h"
+#include "ui/grid/TAdvStringGrid.h"
+#include "ui/materiaal/MateriaalRooster.h"
+#include "ui/materiaal/TFrmMateriaal.h"
+
+#include <QApplication>
+#include <QLineEdit>
 
 #include <QDir>
 #include <QFile>
@@ -215,5 +227,157 @@ void BM_GroteFotoInPaneel(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GroteFotoInPaneel)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// ---- the material window
+
+constexpr std::uint32_t kVensterMaterialen = 100'000;
+constexpr std::uint32_t kVensterPersonen = 10'000;
+
+QString VensterMap()
+{
+    return Map().filePath(QStringLiteral("Venster/Materiaal/"));
+}
+
+// 100,000 materials in 100 folders, every other file present, linked to one
+// to three persons; material 1 is a 50-megapixel JPEG.
+Stamboom& VensterBoom()
+{
+    static std::unique_ptr<Stamboom> boom = [] {
+        InstalleerMateriaalOrde();
+        QDir().mkpath(Map().filePath(QStringLiteral("Venster")));
+        auto b = MaakGevuldeBoom(Map().filePath(QStringLiteral("Venster/Venster.stwf")), kVensterPersonen, 5);
+        if (!b || !b->ZetStatus(false, false)) return std::unique_ptr<Stamboom>();
+        for (int m = 0; m < 100; ++m) QDir().mkpath(VensterMap() + QStringLiteral("map %1").arg(m));
+        nsStamboomSettings::Settings().Path = VensterMap();
+        std::vector<QString> namen;
+        namen.reserve(kVensterMaterialen);
+        namen.push_back(QStringLiteral("groot.jpg"));
+        for (std::uint32_t i = 2; i <= kVensterMaterialen; ++i) {
+            const std::uint32_t n = (i * 7919u) % kVensterMaterialen;
+            namen.push_back(QStringLiteral("map %1\\Bestand %2.%3").arg(n % 100).arg(n).arg(i % 5 ? "jpg" : "pdf"));
+        }
+        const auto nummers = b->Tekstbestand(stwf::MateriaalTekst)->SetTexts(namen, true);
+        std::vector<ARCHIVE> records;
+        std::vector<ARCHIVE_KOPPELING> links;
+        for (std::uint32_t i = 1; i <= kVensterMaterialen; ++i) {
+            ARCHIVE a{std::int32_t(i)};
+            a.Pad = nummers[i - 1];
+            a.Mediasoort = i % 5 ? MediaAfbeelding : 1;
+            a.Slot = std::int32_t(i - 1);
+            a.ZetPubliceren(i % 3 != 0);
+            records.push_back(a);
+            for (std::uint32_t k = 0; k < 1 + (i * 31u) % 3; ++k) {
+                ARCHIVE_KOPPELING l;
+                l.Nummer1 = 1 + (i + k * 331u) % kVensterPersonen;
+                l.Soort1 = LinkSoortPersoon;
+                l.Nummer2 = i;
+                l.Soort2 = LinkSoortMateriaal;
+                l.Volgorde = std::int32_t(i);
+                l.Vlaggen = 1;
+                links.push_back(l);
+            }
+            if (i > 1 && i % 2 == 0) {
+                QFile f(VensterMap() + QString(namen[i - 1]).replace(u'\\', u'/'));
+                if (!f.open(QIODevice::WriteOnly)) return std::unique_ptr<Stamboom>();
+            }
+        }
+        if (!b->MateriaalRecords.AppendAll(records.data(), std::uint32_t(records.size()), true) ||
+            !b->MateriaalKoppelingen.AddAll(links) || !b->VulMateriaallijst() || !b->ZetStatus(true, true))
+            return std::unique_ptr<Stamboom>();
+        return b;
+    }();
+    if (!boom) throw std::runtime_error("tree not made");
+    return *boom;
+}
+
+// A JPEG of 8660 x 5774 (50 megapixels).
+void MaakGrootsteFoto(const QString& uit)
+{
+    const int w = 8660, h = 5774;
+    std::vector<unsigned char> rgb(std::size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            unsigned char* p = &rgb[(std::size_t(y) * w + x) * 3];
+            p[0] = static_cast<unsigned char>(x / 34);
+            p[1] = static_cast<unsigned char>(y / 23);
+            p[2] = static_cast<unsigned char>((x ^ y) & 0x3F);
+        }
+    QByteArray jpg;
+    QString fout;
+    if (!jpeg::Encode(rgb.data(), w, h, w * 3, 90, jpg, fout)) throw std::runtime_error("encode");
+    QFile f(uit);
+    if (!f.open(QIODevice::WriteOnly) || f.write(jpg) != jpg.size()) throw std::runtime_error("write");
+}
+
+TFrmMateriaal& Venster()
+{
+    static std::unique_ptr<TFrmMateriaal> venster = [] {
+        Stamboom& boom = VensterBoom();
+        MaakGrootsteFoto(VensterMap() + QStringLiteral("groot.jpg"));
+        Nsprogrammasettings::ResetMaterialListColumns();
+        Nsprogrammasettings::ProgramSettings.MaterialList.SortLock = false;
+        // The generated files are empty: the pane's "Fout bij openen bestand"
+        // is answered here instead of waiting for a click.
+        SetQuestionDialogHook([](const QuestionRequest&) { return QuestionAnswer{1, false}; });
+        auto v = std::make_unique<TFrmMateriaal>(nullptr, &boom);
+        v->resize(1000, 700);
+        v->FormShow();
+        QApplication::processEvents();
+        return v;
+    }();
+    return *venster;
+}
+
+// A plain header click on the column: the list sorted anew, the grid refilled
+// and the selected material found again.
+void BM_VensterSorteren(benchmark::State& state)
+{
+    TFrmMateriaal& venster = Venster();
+    const auto kolom = std::int32_t(state.range(0));
+    const auto& tabel = Nsprogrammasettings::ProgramSettings.MaterialList.Columns;
+    int positie = 0;
+    while (positie < AantalMateriaalKolommen && tabel.ColumnOrder[positie] != kolom) ++positie;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Sorted by name between rounds, so that each click sorts anew.
+        Nsprogrammasettings::ResetMaterialListColumns();
+        MateriaalOpnieuwOrdenen(VensterBoom());
+        state.ResumeTiming();
+        venster.Rooster->GridClickCell(0, positie);
+    }
+    state.counters["materialen"] = double(VensterBoom().Materiaal.Count());
+}
+BENCHMARK(BM_VensterSorteren)->Arg(KolomBestaand)->Arg(KolomKoppelingen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Typing in the name box: the search record, its place and the row shown.
+void BM_VensterZoeken(benchmark::State& state)
+{
+    TFrmMateriaal& venster = Venster();
+    Nsprogrammasettings::ResetMaterialListColumns();
+    MateriaalOpnieuwOrdenen(VensterBoom());
+    venster.VulGrid();
+    const QStringList teksten{QStringLiteral("Bestand 5"), QStringLiteral("Bestand 9999"), QStringLiteral("Bestand 42"),
+                              QStringLiteral("Bestand 77777")};
+    int i = 0;
+    for (auto _ : state) {
+        venster.Rooster->Zoekvelden[0]->setText(teksten[i++ % teksten.size()]);
+        venster.Rooster->TimerTimer();
+    }
+    state.counters["rij"] = venster.GridMateriaal->Row();
+}
+BENCHMARK(BM_VensterZoeken)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The preview of the 50-megapixel JPEG in the item pane.
+void BM_VensterVoorbeeld(benchmark::State& state)
+{
+    TFrmMateriaal& venster = Venster();
+    for (auto _ : state) {
+        venster.UpdateArchive(1);
+        if (!venster.Foto->HeeftBeeld()) state.SkipWithError("no picture");
+    }
+    state.counters["breedte"] = venster.Foto->width();
+    state.counters["hoogte"] = venster.Foto->height();
+}
+BENCHMARK(BM_VensterVoorbeeld)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

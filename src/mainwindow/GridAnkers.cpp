@@ -1,6 +1,7 @@
 #include "mainwindow/GridAnkers.h"
 
 #include "base/PathTools.h"
+#include "media/MateriaalKoppelen.h"
 #include "ui/grid/AnkerNummer.h"
 
 #include <QDir>
@@ -73,22 +74,20 @@ Besluit Beslis(const QString& anker, const Mappen& mappen)
         return Weiger(QStringLiteral("niet toegestaan: ") + schema + u':');
     }
 
-    QStringList mappenLijst;
-    for (const QString& map : {mappen.materiaal, mappen.alias[0], mappen.alias[1], mappen.alias[2], mappen.alias[3]})
-        if (!map.trimmed().isEmpty()) mappenLijst.append(ToSlashes(map));
-    if (mappenLijst.isEmpty()) return Weiger(QStringLiteral("de stamboom heeft geen mappen"));
+    const QStringList mappenLijst{mappen.materiaal, mappen.alias[0], mappen.alias[1], mappen.alias[2],
+                                  mappen.alias[3]};
+    if (std::all_of(mappenLijst.begin(), mappenLijst.end(), [](const QString& m) { return m.trimmed().isEmpty(); }))
+        return Weiger(QStringLiteral("de stamboom heeft geen mappen"));
 
     tekst = ToSlashes(tekst);
     if (!QDir::isAbsolutePath(tekst)) {
         if (mappen.materiaal.trimmed().isEmpty()) return Weiger(QStringLiteral("geen materiaalmap"));
         tekst = ToSlashes(mappen.materiaal) + u'/' + tekst;
     }
-    const QString echt = RealPath(QDir::cleanPath(tekst));
-    if (std::none_of(mappenLijst.begin(), mappenLijst.end(),
-                     [&](const QString& map) { return IsInsideFolder(echt, map); }))
-        return Weiger(QStringLiteral("buiten de mappen van de stamboom"));
-    if (!QFileInfo(echt).isFile()) return Weiger(QStringLiteral("geen bestand"));
-    if (IsProgramOrLink(echt) || IsProgramOrLink(tekst)) return Weiger(QStringLiteral("een programma of koppeling"));
+    // The one rule for opening a stored file name.
+    QString reden;
+    const QString echt = media::TeOpenenIn(mappenLijst, QDir::cleanPath(tekst), &reden);
+    if (echt.isEmpty()) return Weiger(reden);
     Besluit b;
     b.soort = Soort::Bestand;
     b.doel = echt;

@@ -19,6 +19,7 @@
 #include "mainwindow/HoofdvensterDelen.h"
 #include "mainwindow/HoofdvensterLijst.h"
 #include "mainwindow/KalenderZijvenster.h"
+#include "mainwindow/MateriaalZijvenster.h"
 #include "mainwindow/PersonenZijvenster.h"
 #include "mainwindow/OnlineDelen.h"
 #include "mainwindow/OnlineTabInstallatie.h"
@@ -204,6 +205,8 @@ void InstalleerHooks()
     GroepZijvenster::Installeer();
     // "Onderhoud" and "Huidige veld...": the text-maintenance window.
     InstalleerTekstOnderhoud();
+    // "Materiaal...": the material window, and its refresh after a title changed.
+    MateriaalZijvenster::Installeer();
     // The change history names fields by the tag table's captions.
     InstalleerVeldOpschriften();
     // Person lists and pages word the kinship of their persons.

@@ -96,10 +96,26 @@ QString VolledigeNaam(const QString& map, const QString& opgeslagen)
 
 QString TeOpenen(const QString& map, const QString& volledig)
 {
-    if (map.trimmed().isEmpty() || volledig.isEmpty()) return {};
+    return TeOpenenIn(QStringList{map}, volledig);
+}
+
+QString TeOpenenIn(const QStringList& mappen, const QString& volledig, QString* reden)
+{
+    const auto weiger = [reden](const char* waarom) {
+        if (reden) *reden = QString::fromUtf8(waarom);
+        return QString();
+    };
+    QStringList echteMappen;
+    for (const QString& map : mappen)
+        if (!map.trimmed().isEmpty()) echteMappen.append(Slashes(map));
+    if (echteMappen.isEmpty()) return weiger("de stamboom heeft geen mappen");
+    if (volledig.isEmpty()) return weiger("geen bestand");
     const QString echt = RealPath(Slashes(volledig));
-    if (echt.isEmpty() || !IsInsideFolder(echt, Slashes(map))) return {};
-    if (!QFileInfo(echt).isFile() || IsProgramOrLink(echt) || IsProgramOrLink(volledig)) return {};
+    if (echt.isEmpty() || std::none_of(echteMappen.begin(), echteMappen.end(),
+                                       [&](const QString& map) { return IsInsideFolder(echt, map); }))
+        return weiger("buiten de mappen van de stamboom");
+    if (!QFileInfo(echt).isFile()) return weiger("geen bestand");
+    if (IsProgramOrLink(echt) || IsProgramOrLink(volledig)) return weiger("een programma of koppeling");
     return echt;
 }
 

@@ -42,6 +42,11 @@ QString VolledigeNaam(const QString& map, const QString& opgeslagen);
 // regular file inside the material folder (links resolved), no program and no
 // link. Empty otherwise.
 QString TeOpenen(const QString& map, const QString& volledig);
+// The same rule for several folders (empty ones count for nothing): the real
+// path of a regular file inside one of them that is no program or link; empty,
+// with the reason for the log in reden, otherwise. Every opening of a stored
+// file name goes through this rule.
+QString TeOpenenIn(const QStringList& mappen, const QString& volledig, QString* reden = nullptr);
 
 // The name shown for a stored path, also one that is refused: the folder with
 // a delimiter followed by the stored path (a leading backslash of the stored

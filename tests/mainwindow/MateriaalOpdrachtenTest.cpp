@@ -13,7 +13,12 @@
 #include "tree/nsStamboomSettings.h"
 #include "ui/FotoVlak.h"
 #include "ui/TFrmFotoViewer.h"
+#include "ui/grid/TAdvStringGrid.h"
+#include "ui/materiaal/TFrmMateriaal.h"
 #include "ui/persoon/MateriaalPaneel.h"
+#include "mainwindow/Programma.h"
+#include "mainwindow/ZijvensterSoorten.h"
+#include "mainwindow/Zijvensters.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -188,6 +193,26 @@ TEST_F(MateriaalOpdrachtenTest, ShiftClickShowsThePathAndADoubleClickOpensTheVie
     EXPECT_TRUE(viewers[0]->windowTitle().endsWith(QStringLiteral("v.png")));
     viewers[0]->close();
     (void)paneel;
+}
+
+TEST_F(MateriaalOpdrachtenTest, TheMaterialCommandOpensTheWindowOnceAndItFollowsThePage)
+{
+    Programma::InstalleerHooks();
+    OpenMetMap();
+    Koppel({Beeld("m1.png"), Beeld("m2.png")});
+    Venster().MitMateriaalClick();
+    auto* venster = dynamic_cast<TFrmMateriaal*>(Zijvensters::Zoek(Zijvensters::kMateriaal));
+    ASSERT_NE(venster, nullptr);
+    EXPECT_TRUE(venster->isVisible());
+    EXPECT_EQ(venster->GridMateriaal->RowCount(), 3);
+    // The window shows the page's current material.
+    EXPECT_EQ(std::uint32_t(venster->HuidigMateriaal().Nummer), Venster().HuidigMateriaalNummer());
+    Venster().MitMateriaalClick();
+    EXPECT_EQ(Zijvensters::Zoek(Zijvensters::kMateriaal), venster);
+    // Another item on the page: the window follows it.
+    Venster().TrackBarFotoChange(1);
+    EXPECT_EQ(std::uint32_t(venster->HuidigMateriaal().Nummer), Venster().HuidigMateriaalNummer());
+    venster->close();
 }
 
 } // namespace
