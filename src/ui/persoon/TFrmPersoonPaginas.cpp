@@ -608,20 +608,9 @@ void TFrmPersoonPaginas::MaakRelatiePagina(QWidget* pagina)
     splitter->addWidget(boven);
     boven->installEventFilter(new BijNieuweMaat(boven, [this] { RelatieTabIndeling(); }));
     const auto label = [this](const char* naam, const QString& tekst, QWidget* ouder) {
-        auto* l = new QLabel(tekst, ouder);
-        l->setObjectName(QString::fromLatin1(naam));
-        m_controls.insert(l->objectName(), l);
-        return l;
+        return PaginaLabel(naam, tekst, ouder);
     };
-    const auto edit = [this](const VeldDef& d, QWidget* ouder) {
-        auto* e = new QLineEdit(ouder);
-        e->setObjectName(QString::fromLatin1(d.code));
-        e->setProperty("Tag", d.tag);
-        if (d.lengte > 0) e->setMaxLength(d.lengte);
-        e->setToolTip(VeldTekst(e->objectName()));
-        Veld(e);
-        return e;
-    };
+    const auto edit = [this](const VeldDef& d, QWidget* ouder) { return PaginaEdit(d.code, d.tag, d.lengte, ouder); };
     const QString datum = VeldTekst(QStringLiteral("_RELASTAR"));
     const QString plaats = VeldTekst(QStringLiteral("_RELAPLAC"));
     const QString bron = VeldTekst(QStringLiteral("_RELASOUR"));
@@ -846,29 +835,10 @@ void TFrmPersoonPaginas::MaakGeboortePagina(QWidget* pagina)
     QFrame* boven = Paneel("pnlGeboorteTop", splitter, m_controls);
     splitter->addWidget(boven);
     boven->installEventFilter(new BijNieuweMaat(boven, [this] { GeboorteIndeling(); }));
-    const auto label = [this, boven](const char* naam, const QString& tekst) {
-        auto* l = new QLabel(tekst, boven);
-        l->setObjectName(QString::fromLatin1(naam));
-        m_controls.insert(l->objectName(), l);
-        return l;
-    };
-    const auto edit = [this, boven](const VeldDef& d) {
-        auto* e = new QLineEdit(boven);
-        e->setObjectName(QString::fromLatin1(d.code));
-        e->setProperty("Tag", d.tag);
-        if (d.lengte > 0) e->setMaxLength(d.lengte);
-        e->setToolTip(VeldTekst(e->objectName()));
-        Veld(e);
-        return e;
-    };
+    const auto label = [this, boven](const char* naam, const QString& tekst) { return PaginaLabel(naam, tekst, boven); };
+    const auto edit = [this, boven](const VeldDef& d) { return PaginaEdit(d.code, d.tag, d.lengte, boven); };
     const auto tekst = [](const char* code) { return VeldTekst(QString::fromLatin1(code)); };
-    const auto groep = [&](const char* naam, const char* code) {
-        QLabel* l = label(naam, VeldGroep(QString::fromLatin1(code)));
-        QFont vet = l->font();
-        vet.setBold(true);
-        l->setFont(vet);
-        return l;
-    };
+    const auto groep = [this, boven](const char* naam, const char* code) { return PaginaGroepLabel(naam, code, boven); };
     groep("LblGeboorteGroep", "_BIRTTIME");
     label("LblGebTijd", tekst("_BIRTTIME"));
     edit({"_BIRTTIME", 0, 6});
@@ -1056,29 +1026,10 @@ void TFrmPersoonPaginas::MaakOverlijdenPagina(QWidget* pagina)
     QFrame* boven = paneel("pnlOverlijdenTop", splitter);
     splitter->addWidget(boven);
     boven->installEventFilter(new BijNieuweMaat(boven, [this] { OverlijdenIndeling(); }));
-    const auto label = [this, boven](const char* naam, const QString& tekst) {
-        auto* l = new QLabel(tekst, boven);
-        l->setObjectName(QString::fromLatin1(naam));
-        m_controls.insert(l->objectName(), l);
-        return l;
-    };
-    const auto edit = [this, boven](const VeldDef& d) {
-        auto* e = new QLineEdit(boven);
-        e->setObjectName(QString::fromLatin1(d.code));
-        e->setProperty("Tag", d.tag);
-        if (d.lengte > 0) e->setMaxLength(d.lengte);
-        e->setToolTip(VeldTekst(e->objectName()));
-        Veld(e);
-        return e;
-    };
+    const auto label = [this, boven](const char* naam, const QString& tekst) { return PaginaLabel(naam, tekst, boven); };
+    const auto edit = [this, boven](const VeldDef& d) { return PaginaEdit(d.code, d.tag, d.lengte, boven); };
     const auto tekst = [](const char* code) { return VeldTekst(QString::fromLatin1(code)); };
-    const auto groep = [&](const char* naam, const char* code) {
-        QLabel* l = label(naam, VeldGroep(QString::fromLatin1(code)));
-        QFont vet = l->font();
-        vet.setBold(true);
-        l->setFont(vet);
-        return l;
-    };
+    const auto groep = [this, boven](const char* naam, const char* code) { return PaginaGroepLabel(naam, code, boven); };
     groep("LblOverlijdenGroep", "_DEAT");
     auto* overleden = new QCheckBox(tekst("_DEAT"), boven);
     overleden->setObjectName(QStringLiteral("_DEAT"));
@@ -1665,6 +1616,34 @@ bool TFrmPersoonPaginas::VeldGewijzigd(QObject* control, bool* herbouw, bool* zo
         if (m_omgeving.lijstVernieuwen) m_omgeving.lijstVernieuwen();
     }
     return gewijzigd;
+}
+
+QLabel* TFrmPersoonPaginas::PaginaLabel(const char* naam, const QString& tekst, QWidget* ouder)
+{
+    auto* l = new QLabel(tekst, ouder);
+    l->setObjectName(QString::fromLatin1(naam));
+    m_controls.insert(l->objectName(), l);
+    return l;
+}
+
+QLineEdit* TFrmPersoonPaginas::PaginaEdit(const char* code, int tag, int lengte, QWidget* ouder)
+{
+    auto* e = new QLineEdit(ouder);
+    e->setObjectName(QString::fromLatin1(code));
+    e->setProperty("Tag", tag);
+    if (lengte > 0) e->setMaxLength(lengte);
+    e->setToolTip(VeldTekst(e->objectName()));
+    Veld(e);
+    return e;
+}
+
+QLabel* TFrmPersoonPaginas::PaginaGroepLabel(const char* naam, const char* code, QWidget* ouder)
+{
+    QLabel* l = PaginaLabel(naam, VeldGroep(QString::fromLatin1(code)), ouder);
+    QFont vet = l->font();
+    vet.setBold(true);
+    l->setFont(vet);
+    return l;
 }
 
 void TFrmPersoonPaginas::Tweelingwijziging(const QString& code, const QString& tekst)

@@ -29,6 +29,7 @@ class QAction;
 class QCheckBox;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QTabWidget;
 class MateriaalPaneel;
@@ -258,6 +259,12 @@ private:
     void MaakPaginas(QTabWidget* tabs);
     void MaakGrids();
     void Veld(QObject* control);
+    // The controls of the hand-laid pages: a named label kept among the
+    // controls; a field's line edit (its code as name, completion list, length,
+    // tooltip); a bold label with the caption of a field's group.
+    QLabel* PaginaLabel(const char* naam, const QString& tekst, QWidget* ouder);
+    QLineEdit* PaginaEdit(const char* code, int tag, int lengte, QWidget* ouder);
+    QLabel* PaginaGroepLabel(const char* naam, const char* code, QWidget* ouder);
     void Tweelingwijziging(const QString& code, const QString& tekst);
     void Autoaanvullen(QWidget* control);
     void RegelsBovenpaneel();
