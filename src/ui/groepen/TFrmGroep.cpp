@@ -37,6 +37,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -686,9 +687,11 @@ void TFrmGroep::ApplyReadOnly(QObject*)
 
 void TFrmGroep::showEvent(QShowEvent* event)
 {
-    const bool eerste = !isVisible();
+    // Qt counts the window as visible before this event arrives, so visibility
+    // cannot tell a showing apart; a show by the window system (a restore from
+    // the task bar) keeps the window as it was.
     StirwenForm::showEvent(event);
-    if (eerste) FormShow();
+    if (!event->spontaneous()) FormShow();
 }
 
 void TFrmGroep::FormShow()
