@@ -3,6 +3,7 @@
 #include "base/nsStirwen.h"
 #include "platform/IdleSlot.h"
 #include "tree/Stamboom.h"
+#include "ui/MemoBewerkMenu.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -118,26 +119,12 @@ TFrmMyHeritageMonitor::TFrmMyHeritageMonitor(QWidget* owner) : StirwenForm(owner
 
     EditMenu = new QMenu(this);
     EditMenu->setObjectName(QStringLiteral("EditMenu"));
-    const auto item = [this](const char* name, const char* caption, const QKeySequence& keys) {
-        QAction* action = EditMenu->addAction(QString::fromUtf8(caption));
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(keys);
-        return action;
-    };
-    MitKnippen = item("MitKnippen", "Knippen", QKeySequence(Qt::CTRL | Qt::Key_X));
-    MitKopieren = item("MitKopieren", "Kopiëren", QKeySequence(Qt::CTRL | Qt::Key_C));
-    MitPlakken = item("MitPlakken", "Plakken", QKeySequence(Qt::CTRL | Qt::Key_V));
-    MitVerwijderen = item("MitVerwijderen", "Verwijderen", QKeySequence());
-    EditMenu->addSeparator();
-    MitSelecteren = item("MitSelecteren", "Alles selecteren", QKeySequence(Qt::CTRL | Qt::Key_A));
-    connect(MitKnippen, &QAction::triggered, MemoLog, &QPlainTextEdit::cut);
-    connect(MitKopieren, &QAction::triggered, MemoLog, &QPlainTextEdit::copy);
-    connect(MitPlakken, &QAction::triggered, MemoLog, &QPlainTextEdit::paste);
-    connect(MitVerwijderen, &QAction::triggered, MemoLog, [this] { MemoLog->textCursor().removeSelectedText(); });
-    connect(MitSelecteren, &QAction::triggered, MemoLog, &QPlainTextEdit::selectAll);
-    MemoLog->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(MemoLog, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { EditMenu->popup(MemoLog->mapToGlobal(at)); });
+    const MemoBewerkActies acties = VulMemoBewerkMenu(EditMenu, MemoLog);
+    MitKnippen = acties.knippen;
+    MitKopieren = acties.kopieren;
+    MitPlakken = acties.plakken;
+    MitVerwijderen = acties.verwijderen;
+    MitSelecteren = acties.selecteren;
 
     StyleForm();
     if (!g_monitor) g_monitor = this;
