@@ -463,7 +463,10 @@ void ZipLezer::PakUit(int i, const GehoudenMap& map, const QString& naamInMap, b
     // Where extended attributes are refused, the marks live in a sidecar file.
     const QString zijspan = QFileInfo(AttributeSidecarPath(doelMap.PadVan(tijdelijk))).fileName();
     try {
-        std::vector<char> blok(static_cast<std::size_t>(kBlok));
+        // No larger than the entry: thousands of small entries do not each
+        // clear a megabyte.
+        std::vector<char> blok(static_cast<std::size_t>(
+            std::clamp<std::uint64_t>(st.size, 1, static_cast<std::uint64_t>(kBlok))));
         std::uint64_t geschreven = 0;
         for (;;) {
             const zip_int64_t gelezen = zip_fread(zf, blok.data(), static_cast<zip_uint64_t>(blok.size()));
