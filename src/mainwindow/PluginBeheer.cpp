@@ -1,20 +1,31 @@
 #include "mainwindow/PluginBeheer.h"
 
 #include "base/Log.h"
+#include "base/StwVersion.h"
+#include "base/Translate.h"
+#include "base/nsStirwen.h"
 #include "mainwindow/HoofdvensterDelen.h"
 #include "mainwindow/OnlineDelen.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "mainwindow/UpdateAanbod.h"
+#include "plugins/objWWW.h"
 #include "plugins/thrPlugin.h"
 #include "settings/WebSite.h"
 #include "settings/nsStirwenSettings.h"
+#include "ui/StirwenHelp.h"
+#include "ui/TdlgQuestion.h"
 #include "ui/plugins/PluginOmgeving.h"
 #include "ui/plugins/TDlgAutoUpdate.h"
 #include "ui/plugins/TDlgPluginNieuw.h"
 #include "ui/plugins/TDlgWaitForPlugin.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QObject>
 #include <QPointer>
+
+#include <memory>
+#include <thread>
 
 namespace PluginBeheer {
 
@@ -28,13 +39,24 @@ public:
     explicit Staat(QObject* venster) : QObject(venster) { setObjectName(QStringLiteral("PluginStaat")); }
     ~Staat() override
     {
+        StopVersiecontrole();
         controller.reset();
         for (auto& d : dialogen)
             delete d.data();
     }
 
+    // Cuts the published-version check short and waits for its thread.
+    void StopVersiecontrole()
+    {
+        if (versieWww) versieWww->Cancel();
+        if (versieDraad.joinable()) versieDraad.join();
+        versieWww.reset();
+    }
+
     PluginLijst lijst;
     std::unique_ptr<ThreadPlugin> controller = std::make_unique<ThreadPlugin>();
+    std::unique_ptr<objWWW> versieWww;
+    std::thread versieDraad;
     QPointer<TDlgPluginNieuw> dialogen[2];
 };
 
@@ -90,6 +112,42 @@ bool StartScan(TFrmPersoon& venster)
         nullptr, nullptr, nullptr, PluginOmgeving::Huidige());
 }
 
+bool StartVersiecontrole(TFrmPersoon& venster)
+{
+    const bool test = nsStirwen::IsTestBuild;
+    if (!test && !nsStirwen::IsReleaseCandidate) return false;
+    Staat& staat = StaatVan(venster);
+    staat.StopVersiecontrole();
+    const objWWW::Opties opties = PluginOmgeving::Huidige().web;
+    staat.versieWww = std::make_unique<objWWW>(opties);
+    objWWW* www = staat.versieWww.get();
+    const StwVersion programma = StwVersion::RunningProgram();
+    // The thread ends before the state object goes (its destructor joins it).
+    Staat* ontvanger = &staat;
+    // The site is asked off the main thread: start-up never waits for the network.
+    staat.versieDraad = std::thread([www, programma, test, site = opties.site, ontvanger] {
+        if (!CheckForNewVersion(*www, programma)) return;
+        QMetaObject::invokeMethod(
+            ontvanger,
+            [test, site] {
+                ShowInformation(Vertaal(test ? QStringLiteral("Van deze testversie is inmiddels een definitieve versie "
+                                                              "uitgebracht.")
+                                             : QStringLiteral("Van deze RC-versie is inmiddels een definitieve versie "
+                                                              "uitgebracht.")) +
+                                QStringLiteral(" Download de nieuwste versie van Stirwen van ") + site);
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void WachtOpVersiecontrole(TFrmPersoon& venster)
+{
+    Staat& staat = StaatVan(venster);
+    if (staat.versieDraad.joinable()) staat.versieDraad.join();
+    QCoreApplication::sendPostedEvents(&staat, QEvent::MetaCall);
+}
+
 void Installeer()
 {
     OnlineDelen::Versiebeheer beheer;
@@ -123,6 +181,13 @@ void Installeer()
         return venster && !Dialoog(*venster, modus).isNull();
     };
     OnlineDelen::ZetVersiebeheer(std::move(beheer));
+
+    // The language tables come and go with the plug-in "Bonus rapporten".
+    PluginOmgeving::ZetTaalmenu([] {
+        if (TFrmPersoon* venster = Hoofdvenster()) venster->MenuTaalClick();
+    });
+    // A help package replaces the file the help viewer shows.
+    thrPlugin::ZetHelpSluiter([] { StirwenHelp::Release(); });
 
     HoofdvensterDelen::ZetUpdateDialoog([](TFrmPersoon& venster) {
         TDlgAutoUpdate dialoog(&venster, false, StaatVan(venster).lijst);

@@ -17,8 +17,11 @@ class ThreadPlugin;
 namespace PluginBeheer {
 
 // Installs the version management (OnlineDelen::ZetVersiebeheer), the update
-// dialog of the idle pass (HoofdvensterDelen::ZetUpdateDialoog) and the bonus
-// offer (HoofdvensterDelen::ZetBonusAanbod).
+// dialog of the idle pass (HoofdvensterDelen::ZetUpdateDialoog), the bonus
+// offer (HoofdvensterDelen::ZetBonusAanbod), the language menu's rebuild after
+// the bonus reports came or went (PluginOmgeving::ZetTaalmenu) and the closing
+// of the help viewer before a help package is installed
+// (thrPlugin::ZetHelpSluiter).
 void Installeer();
 
 // The window's shared list and controller, made on first use as a child of the
@@ -31,6 +34,13 @@ ThreadPlugin& Controller(TFrmPersoon& venster);
 // TFrmPersoon::UpdateControleKlaar with the versions found. False when no scan
 // was started.
 bool StartScan(TFrmPersoon& venster);
+
+// In a test build or a release-candidate build: asks the web site, off the main
+// thread, whether a final version has been published since, and tells the
+// user so when it has. False when no check was started (a release).
+bool StartVersiecontrole(TFrmPersoon& venster);
+// Waits for that check and shows its message (tests).
+void WachtOpVersiecontrole(TFrmPersoon& venster);
 
 // The versions of the list's entries, for the end of the update check.
 std::vector<PluginVersies> Versies(const PluginLijst& lijst);

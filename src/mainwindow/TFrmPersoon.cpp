@@ -587,6 +587,7 @@ bool TFrmPersoon::Opstarten(const QString& staart)
         PageMain->setCurrentIndex(ProgramSettings.MainScreen.TabCurrent);
         HeropenZijvensters();
     }
+    PluginBeheer::StartVersiecontrole(*this);
     PluginBeheer::StartScan(*this);
     setFocus();
     return true;

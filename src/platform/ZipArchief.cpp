@@ -21,6 +21,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -433,6 +435,76 @@ void ZipLezer::PakUit(int i, const QString& map, const QString& naamInMap) const
     PakUit(i, GehoudenMap(map, true), naamInMap);
 }
 
+void ZipLezer::PakUitInEigenMap(const QList<int>& entries, const GehoudenMap& map,
+                                const std::function<void(int, int)>& voortgang) const
+{
+    // The folders below map, each opened (and made) once.
+    std::map<QString, GehoudenMap> mappen;
+    std::vector<char> blok;
+    int gedaan = 0;
+    for (const int i : entries) {
+        const QString naamInMap = Naam(i);
+        if (!Zip::VeiligeNaam(naamInMap) || IsKoppeling(i))
+            Fout(QStringLiteral("Ongeldige naam in archief (buiten de map)"), naamInMap);
+        const qsizetype slash = naamInMap.lastIndexOf(QLatin1Char('/'));
+        const QString naam = naamInMap.mid(slash + 1);
+        const GehoudenMap* doel = &map;
+        if (slash > 0) {
+            const QString onder = naamInMap.left(slash);
+            auto it = mappen.find(onder);
+            if (it == mappen.end()) it = mappen.emplace(onder, map.Onder(onder, true)).first;
+            doel = &it->second;
+        }
+        const QByteArray sysNaam = QFile::encodeName(naam);
+        int fd;
+        do {
+            fd = ::openat(doel->Handle(), sysNaam.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            // Something of that name is there already (a name given twice, a
+            // folder): PakUit replaces or refuses it as always.
+            if (errno != EEXIST) Fout(QStringLiteral("Kan bestand niet maken"), doel->PadVan(naam));
+            PakUit(i, map, naamInMap, false);
+        } else {
+            try {
+                const EntryOpen entry(m_d->za, i, m_pad);
+                zip_file_t* zf = entry.Open();
+                blok.resize(static_cast<std::size_t>(
+                    std::clamp<std::uint64_t>(entry.st.size, 1, static_cast<std::uint64_t>(kBlok))));
+                std::uint64_t geschreven = 0;
+                for (;;) {
+                    const zip_int64_t gelezen = zip_fread(zf, blok.data(), static_cast<zip_uint64_t>(blok.size()));
+                    // A damaged entry, or a CRC that does not match at its end.
+                    if (gelezen < 0) Fout(QStringLiteral("Beschadigd bestand in het archief"), m_pad);
+                    if (gelezen == 0) break;
+                    geschreven += static_cast<std::uint64_t>(gelezen);
+                    if (geschreven > entry.st.size)
+                        Fout(QStringLiteral("Bestand in het archief is groter dan opgegeven"), doel->PadVan(naam));
+                    for (zip_int64_t klaar = 0; klaar < gelezen;) {
+                        const ssize_t n = ::write(fd, blok.data() + klaar, static_cast<std::size_t>(gelezen - klaar));
+                        if (n < 0 && errno == EINTR) continue;
+                        if (n <= 0) Fout(QStringLiteral("Kan niet schrijven naar bestand"), doel->PadVan(naam));
+                        klaar += n;
+                    }
+                }
+                if (geschreven != entry.st.size) Fout(QStringLiteral("Beschadigd bestand in het archief"), m_pad);
+                // The data starts on its way to the disk now, so the caller's
+                // one sync at the end has little left to wait for.
+                (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+                const int dicht = ::close(std::exchange(fd, -1));
+                if (dicht != 0 && errno != EINTR)
+                    Fout(QStringLiteral("Kan niet schrijven naar bestand"), doel->PadVan(naam));
+            } catch (...) {
+                if (fd >= 0) ::close(fd);
+                ::unlinkat(doel->Handle(), sysNaam.constData(), 0);
+                throw;
+            }
+        }
+        if (voortgang) voortgang(++gedaan, static_cast<int>(entries.size()));
+    }
+}
+
 void ZipLezer::PakUit(int i, const GehoudenMap& map, const QString& naamInMap, bool syncElk) const
 {
     if (!Zip::VeiligeNaam(naamInMap) || IsKoppeling(i))
@@ -463,7 +535,10 @@ void ZipLezer::PakUit(int i, const GehoudenMap& map, const QString& naamInMap, b
     // Where extended attributes are refused, the marks live in a sidecar file.
     const QString zijspan = QFileInfo(AttributeSidecarPath(doelMap.PadVan(tijdelijk))).fileName();
     try {
-        std::vector<char> blok(static_cast<std::size_t>(kBlok));
+        // No larger than the entry: thousands of small entries do not each
+        // clear a megabyte.
+        std::vector<char> blok(static_cast<std::size_t>(
+            std::clamp<std::uint64_t>(st.size, 1, static_cast<std::uint64_t>(kBlok))));
         std::uint64_t geschreven = 0;
         for (;;) {
             const zip_int64_t gelezen = zip_fread(zf, blok.data(), static_cast<zip_uint64_t>(blok.size()));

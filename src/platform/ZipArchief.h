@@ -19,9 +19,11 @@
 //
 // Failures throw StwError with a Dutch message that ends with the path.
 
+#include <QList>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -97,6 +99,14 @@ public:
     // Without syncElk the file and its folder are not synced one by one: the
     // caller makes many entries durable at once (SyncFolders) before relying on them.
     void PakUit(int i, const GehoudenMap& map, const QString& naamInMap, bool syncElk = true) const;
+    // Writes the entries, each under its own name (Naam), into a folder that is
+    // the caller's alone (a staging folder with a random name, thrown away
+    // whole on failure): a file is created there at once under its name, with
+    // no temporary name, and each folder on the way is opened once. Nothing is
+    // synced: the caller makes the folder durable as a whole. A name given
+    // twice goes the way of PakUit. voortgang (may be empty) after each entry.
+    void PakUitInEigenMap(const QList<int>& entries, const GehoudenMap& map,
+                          const std::function<void(int gedaan, int aantal)>& voortgang) const;
 
 private:
     struct Data;

@@ -52,12 +52,9 @@ int Soort(const QString& pad)
 void PakAllesUit(const ZipLezer& lezer, const QList<int>& entries, const GehoudenMap& doel,
                  const Voortgang& voortgang)
 {
-    int gedaan = 0;
-    // The staging folder is made durable as a whole before it is swapped in.
-    for (const int i : entries) {
-        lezer.PakUit(i, doel, lezer.Naam(i), false);
-        if (voortgang) voortgang(++gedaan, int(entries.size()));
-    }
+    // The staging folder is ours alone, and is made durable as a whole
+    // before it is swapped in.
+    lezer.PakUitInEigenMap(entries, doel, voortgang);
 }
 
 // Copies the kept files of the old folder that the new one lacks; no link is followed.

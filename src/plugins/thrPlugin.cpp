@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -53,7 +54,25 @@ QString Tijd(qint64 ms)
         .arg(cs % 100, 2, 10, QLatin1Char('0'));
 }
 
+std::mutex& HelpSluiterMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::function<void()>& HelpSluiter()
+{
+    static std::function<void()> sluiter;
+    return sluiter;
+}
+
 } // namespace
+
+void thrPlugin::ZetHelpSluiter(std::function<void()> sluiter)
+{
+    const std::lock_guard<std::mutex> lock(HelpSluiterMutex());
+    HelpSluiter() = std::move(sluiter);
+}
 
 thrPlugin::Omgeving thrPlugin::Omgeving::VanProgramma()
 {
@@ -64,6 +83,10 @@ thrPlugin::Omgeving thrPlugin::Omgeving::VanProgramma()
     o.web = objWWW::Standaard();
     if (o.web.site.isEmpty()) o.web.site = WebSite::Address();
     o.testMode = nsStirwen::TestMode.load();
+    {
+        const std::lock_guard<std::mutex> lock(HelpSluiterMutex());
+        o.sluitHelp = HelpSluiter();
+    }
     return o;
 }
 
@@ -87,11 +110,21 @@ void thrPlugin::Execute()
     NameThreadForDebugging(QStringLiteral("Invoegtoepassing"));
     if (m_modus == Installeer) {
         InstalleerAlles();
-        return;
+    } else {
+        BepaalUpdates();
+        for (int i = 0; i < m_lijst.size() && !Terminated(); ++i)
+            LeesVersielijst(i);
     }
-    BepaalUpdates();
-    for (int i = 0; i < m_lijst.size() && !Terminated(); ++i)
-        LeesVersielijst(i);
+    // The end notification is delivered here and taken away, so that the
+    // thread's own end delivers nothing; then the worker rests 100 ms before
+    // its thread ends (a stop request cuts that short).
+    Synchronize([this] {
+        std::function<void()> eind = std::move(OnTerminate);
+        OnTerminate = nullptr;
+        if (eind) eind();
+    });
+    for (int i = 0; i < 10 && !Terminated(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 void thrPlugin::Log(const QString& regel)
@@ -279,6 +312,11 @@ void thrPlugin::InstalleerEen(Plugin& entry)
     }
     overslaan(1);
     Log(QStringLiteral("Status Alleen-lezen opheffen"));
+    if (entry.Kind() == Plugin::Help && m_omgeving.sluitHelp) {
+        // The viewer lets go of the help file before the package replaces it.
+        const std::function<void()> sluit = m_omgeving.sluitHelp;
+        Synchronize([sluit] { sluit(); });
+    }
     Meld(m_download, 100, 100);
 
     const QString pakketNaam = QFileInfo(pakket).fileName();

@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // A progress sink of the calling dialog: one bar. Called on the main thread.
@@ -49,10 +50,17 @@ public:
         QString uitvoerbaar;
         objWWW::Opties web;
         bool testMode = false;
+        // Closes the help viewer before a help package replaces its file; run on
+        // the main thread. Empty: there is nothing to close.
+        std::function<void()> sluitHelp;
 
         // The program's folders, settings and web options.
         static Omgeving VanProgramma();
     };
+
+    // The window layer's closer of the help viewer, which VanProgramma hands
+    // on (an empty one removes it).
+    static void ZetHelpSluiter(std::function<void()> sluiter);
 
     thrPlugin(PluginLijst& lijst, std::int32_t modus, PluginCallback* download, PluginCallback* uitpakken,
               PluginCallback* totaal, Omgeving omgeving);

@@ -6,10 +6,13 @@
 
 #include "mainwindow/OnlineDelen.h"
 #include "mainwindow/PluginBeheer.h"
+#include "base/nsStirwen.h"
 #include "plugins/thrPlugin.h"
 #include "dates/objDate.h"
 #include "settings/Nsprogrammasettings.h"
+#include "settings/nsStirwenFolder.h"
 #include "settings/nsStirwenSettings.h"
+#include "ui/StirwenHelp.h"
 #include "ui/WhenModal.h"
 #include "ui/plugins/PluginOmgeving.h"
 #include "ui/plugins/TDlgAutoUpdate.h"
@@ -21,11 +24,17 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/TempDir.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
 #include <QPushButton>
 #include <QTextEdit>
 
 #include <atomic>
+#include <mutex>
+#include <string>
 #include <chrono>
 #include <thread>
 
@@ -81,6 +90,8 @@ protected:
         PluginOmgeving::ZetVandaag({});
         OnlineDelen::ZetVersiebeheer({});
         HoofdvensterDelen::ZetBonusAanbod({});
+        PluginOmgeving::ZetTaalmenu({});
+        thrPlugin::ZetHelpSluiter({});
         MainWindowFixture::TearDown();
     }
 
@@ -192,6 +203,117 @@ TEST_F(PluginBeheerTest, ClosingTheWindowDuringTheStartUpScanLeavesNoWorker)
     m_venster.reset();
     QCoreApplication::processEvents();
     EXPECT_FALSE(TFrmPersoon::UpdateKlaar.load());
+}
+
+TEST_F(PluginBeheerTest, TestAndCandidateBuildsAreToldWhenAFinalVersionWasPublished)
+{
+    std::mutex slot;
+    std::string pagina;
+    m_server.Get("/site/files/downloads/stirwen\\.html", [&](const httplib::Request&, httplib::Response& antwoord) {
+        const std::lock_guard<std::mutex> lock(slot);
+        antwoord.set_content(pagina, "text/plain");
+    });
+    const QString download = QStringLiteral(" Download de nieuwste versie van Stirwen van ") + m_server.Url();
+    struct Geval
+    {
+        const char* naam;
+        bool test, rc;
+        const char* pagina;
+        QString melding; // empty: none
+        bool gevraagd;
+    };
+    const Geval gevallen[] = {
+        {"release", false, false, "currentversion=999.0", QString(), false},
+        {"testversie", true, false, "currentversion=999.0",
+         QStringLiteral("Van deze testversie is inmiddels een definitieve versie uitgebracht.") + download, true},
+        {"RC-versie", false, true, "currentversion=999.0",
+         QStringLiteral("Van deze RC-versie is inmiddels een definitieve versie uitgebracht.") + download, true},
+        // A test run of a release candidate counts as a test build.
+        {"beide", true, true, "currentversion=999.0",
+         QStringLiteral("Van deze testversie is inmiddels een definitieve versie uitgebracht.") + download, true},
+        {"ouder", true, false, "currentversion=0.1", QString(), true},
+        {"geen beschrijving", true, false, "<html>niets</html>", QString(), true},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        {
+            const std::lock_guard<std::mutex> lock(slot);
+            pagina = g.pagina;
+        }
+        nsStirwen::IsTestBuild = g.test;
+        nsStirwen::IsReleaseCandidate = g.rc;
+        m_meldingen.clear();
+        const std::size_t voor = m_server.RequestCount();
+        EXPECT_EQ(PluginBeheer::StartVersiecontrole(Venster()), g.gevraagd);
+        PluginBeheer::WachtOpVersiecontrole(Venster());
+        EXPECT_EQ(m_server.RequestCount() > voor, g.gevraagd);
+        if (g.melding.isEmpty())
+            EXPECT_TRUE(m_meldingen.isEmpty()) << m_meldingen.join(u'|').toStdString();
+        else
+            EXPECT_EQ(m_meldingen, QStringList{g.melding});
+    }
+    nsStirwen::IsTestBuild = false;
+    nsStirwen::IsReleaseCandidate = false;
+}
+
+TEST_F(PluginBeheerTest, ClosingTheWindowCutsTheVersionCheckShort)
+{
+    nsStirwen::IsTestBuild = true;
+    m_omgeving.web.tekstTimeoutMs = 60'000;
+    std::atomic<bool> beantwoord{false};
+    m_server.Get("/site/files/downloads/stirwen\\.html", [&](const httplib::Request&, httplib::Response& antwoord) {
+        for (int i = 0; i < 500 && !m_loslaten; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        antwoord.set_content("currentversion=999.0", "text/plain");
+        beantwoord = true;
+    });
+    ASSERT_TRUE(PluginBeheer::StartVersiecontrole(Venster()));
+    ASSERT_TRUE(m_server.WaitForRequests(1));
+    m_venster.reset();
+    // The window did not wait for the site's answer, and nothing is shown.
+    EXPECT_FALSE(beantwoord.load());
+    QCoreApplication::processEvents();
+    nsStirwen::IsTestBuild = false;
+    EXPECT_TRUE(m_meldingen.isEmpty()) << m_meldingen.join(u'|').toStdString();
+    m_loslaten = true;
+    EXPECT_TRUE(WaitUntil([&] { return beantwoord.load(); }, 5000));
+}
+
+TEST_F(PluginBeheerTest, TheBonusReportsRebuildTheLanguageMenuThroughTheProgramsHook)
+{
+    const auto talen = [this] {
+        QStringList namen;
+        if (auto* taal = qobject_cast<QMenu*>(Venster().Control(QStringLiteral("MenuTaal"))))
+            for (const QAction* a : taal->actions())
+                namen << a->text();
+        return namen;
+    };
+    Venster().MenuTaalClick();
+    EXPECT_FALSE(talen().contains(QStringLiteral("english")));
+    // The bonus reports bring their tables; the dialog then calls the hook.
+    ASSERT_TRUE(QDir().mkpath(nsStirwenFolder::LanguageFolder()));
+    QFile tabel(nsStirwenFolder::LanguageFolder() + QStringLiteral("english.qtr"));
+    ASSERT_TRUE(tabel.open(QIODevice::WriteOnly));
+    tabel.write("\"Personen\" \"Persons\"\r\n");
+    tabel.close();
+    PluginOmgeving::VernieuwTaalmenu();
+    EXPECT_TRUE(talen().contains(QStringLiteral("english"))) << talen().join(u'|').toStdString();
+    QDir(nsStirwenFolder::BonusReportsFolder()).removeRecursively();
+    PluginOmgeving::VernieuwTaalmenu();
+    EXPECT_FALSE(talen().contains(QStringLiteral("english")));
+}
+
+TEST_F(PluginBeheerTest, TheWorkerOfTheProgramClosesTheHelpViewerBeforeAHelpPackage)
+{
+    StirwenHelp::SetHelpFile(m_tmp.FilePath(QStringLiteral("ontbreekt.chm")));
+    StirwenHelp::Instance().Show(11810000);
+    ASSERT_EQ(StirwenHelp::Instance().LastContext(), 11810000);
+    const thrPlugin::Omgeving omgeving = thrPlugin::Omgeving::VanProgramma();
+    ASSERT_TRUE(bool(omgeving.sluitHelp));
+    omgeving.sluitHelp();
+    // The help object is gone; a new one knows of no earlier topic.
+    EXPECT_EQ(StirwenHelp::Instance().LastContext(), -1);
+    StirwenHelp::SetHelpFile(QString());
 }
 
 } // namespace

@@ -174,6 +174,29 @@ TEST_F(PakketInstallatieTest, TruncatedOrDamagedArchiveLosesNothing)
     ExpectUnchanged(voor);
 }
 
+TEST_F(PakketInstallatieTest, ANameGivenTwiceTakesItsLastEntryAFileInTheWayOfAFolderIsRefused)
+{
+    Pakket(RuwArchief({{"kwartier.qplg", "version=3.0"},
+                       {"Rapporten/a.qsj", "eerste"},
+                       {"Rapporten/b.qsj", "b"},
+                       {"Rapporten\\a.qsj", "tweede", false, true}}));
+    PakketInstallatie::InstalleerInvoeg(m_dir.FilePath(QStringLiteral("pakket.qplg")), Doel(), m_plugins);
+    EXPECT_EQ(m_dir.Read(QStringLiteral("plugins/Kwartier/Rapporten/a.qsj")), "tweede");
+    EXPECT_EQ(m_dir.Read(QStringLiteral("plugins/Kwartier/Rapporten/b.qsj")), "b");
+    EXPECT_EQ(m_dir.Read(QStringLiteral("plugins/Kwartier/kwartier.qplg")), "version=3.0");
+
+    // A folder where the package wants a file, and the other way round.
+    for (const auto& entries : {std::vector<RuweEntry>{{"map/b.txt", "b"}, {"map", "bestand"}},
+                                std::vector<RuweEntry>{{"map", "bestand"}, {"map/b.txt", "b"}}}) {
+        Pakket(RuwArchief(entries));
+        const QMap<QString, QByteArray> voor = Inhoud(m_dir.Path());
+        EXPECT_THROW(PakketInstallatie::InstalleerInvoeg(m_dir.FilePath(QStringLiteral("pakket.qplg")), Doel(),
+                                                         m_plugins),
+                     StwError);
+        ExpectUnchanged(voor);
+    }
+}
+
 TEST_F(PakketInstallatieTest, TargetMustLieInsideThePluginFolder)
 {
     const QString pakket = m_dir.FilePath(QStringLiteral("pakket.qplg"));

@@ -7,6 +7,7 @@
 #include "base/Log.h"
 #include "plugins/thrPlugin.h"
 
+#include "support/LogCapture.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
@@ -14,11 +15,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -334,6 +339,58 @@ TEST_F(thrPluginTest, LocalPackageInstallsOnlyAsAPluginAndIsKept)
     EXPECT_EQ(m_dir.Read(QStringLiteral("programma/help.qplg")), "version=1");
 }
 
+TEST_F(thrPluginTest, AHelpPackageClosesTheHelpViewerFirstOnTheMainThread)
+{
+    m_dir.Write(QStringLiteral("programma/help.qplg"), "version=1.0");
+    m_dir.Write(QStringLiteral("programma/Stirwen.chm"), "oude hulp");
+    const QString bron = m_dir.FilePath(QStringLiteral("help-bron.qplg"));
+    SchrijfPakket(bron, {{QStringLiteral("help.qplg"), "version=2.0"}, {QStringLiteral("Stirwen.chm"), "nieuwe hulp"}});
+    const QByteArray pakket = m_dir.Read(QStringLiteral("help-bron.qplg"));
+    m_server.Serve("GET", "/help.qplg", 200, pakket.toStdString(), "application/zip");
+    Plugin help(QStringLiteral("help"), m_omgeving.programmaMap);
+    help.SetKind(Plugin::Help);
+    help.SetDownload(m_server.Url(QStringLiteral("/help.qplg")));
+    help.SetSha256(Sha256Hex(pakket));
+
+    struct Gezien
+    {
+        bool hoofdthread = false;
+        QByteArray hulpToen;
+    };
+    std::vector<Gezien> gezien;
+    m_omgeving.sluitHelp = [&] {
+        gezien.push_back({IsMainThread(), m_dir.Read(QStringLiteral("programma/Stirwen.chm"))});
+    };
+    m_lijst = {help};
+    Run(thrPlugin::Installeer);
+    EXPECT_FALSE(m_lijst[0].Failed());
+    ASSERT_EQ(gezien.size(), 1u);
+    EXPECT_TRUE(gezien[0].hoofdthread);
+    // Closed while the old file was still in place.
+    EXPECT_EQ(gezien[0].hulpToen, "oude hulp");
+    EXPECT_EQ(m_dir.Read(QStringLiteral("programma/Stirwen.chm")), "nieuwe hulp");
+
+    // A plug-in leaves the help viewer alone.
+    gezien.clear();
+    OudePlugin();
+    m_lijst = {Entry(m_dir.Write(QStringLiteral("gekozen.qplg"), NieuwPakket()), QString())};
+    Run(thrPlugin::Installeer);
+    EXPECT_FALSE(m_lijst[0].Failed());
+    EXPECT_TRUE(gezien.empty());
+}
+
+TEST(thrPluginOmgevingTest, TheProgramsSetUpHandsOnTheHelpViewersCloser)
+{
+    int gesloten = 0;
+    thrPlugin::ZetHelpSluiter([&] { ++gesloten; });
+    const thrPlugin::Omgeving o = thrPlugin::Omgeving::VanProgramma();
+    thrPlugin::ZetHelpSluiter({});
+    ASSERT_TRUE(bool(o.sluitHelp));
+    o.sluitHelp();
+    EXPECT_EQ(gesloten, 1);
+    EXPECT_FALSE(bool(thrPlugin::Omgeving::VanProgramma().sluitHelp));
+}
+
 TEST_F(thrPluginTest, WithoutSinksNoProgressIsReported)
 {
     OudePlugin();
@@ -368,6 +425,56 @@ TEST_F(thrPluginTest, ControllerStartsOneWorkerAtATime)
     EXPECT_TRUE(klaar);
     EXPECT_TRUE(controller.Gestopt());
     controller.Stop(false); // stopped: nothing more
+}
+
+TEST_F(thrPluginTest, TheEndNotificationComesOnceWhileTheWorkerStillRunsWhichThenEndsByItself)
+{
+    m_dir.Write(QStringLiteral("plugins/A/a.qplg"), "version=1");
+    std::mutex slot;
+    std::vector<std::uint32_t> geeindigd;
+    const int luisteraar = AddThreadEndListener([&](std::uint32_t id) {
+        const std::lock_guard<std::mutex> lock(slot);
+        geeindigd.push_back(id);
+    });
+    const auto keren = [&](std::uint32_t id) {
+        const std::lock_guard<std::mutex> lock(slot);
+        return std::count(geeindigd.begin(), geeindigd.end(), id);
+    };
+    // The controller names its worker in test mode.
+    LogCapture log;
+    m_omgeving.testMode = true;
+    ThreadPlugin controller;
+    int meldingen = 0;
+    std::ptrdiff_t eindenBijMelding = -1;
+    std::uint32_t worker = 0;
+    ASSERT_TRUE(controller.Start(
+        m_lijst, thrPlugin::ZoekInvoeg,
+        [&] {
+            ++meldingen;
+            eindenBijMelding = keren(worker);
+        },
+        nullptr, nullptr, nullptr, m_omgeving));
+    for (const QString& regel : log.Lines()) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("start auto-update-thread \\[([0-9a-f]{8})\\]$")).match(regel);
+        if (m.hasMatch()) worker = m.captured(1).toUInt(nullptr, 16);
+    }
+    ASSERT_NE(worker, 0u);
+    for (int i = 0; i < 500 && (meldingen == 0 || keren(worker) == 0); ++i) {
+        StwThread::CheckSynchronize();
+        QThread::msleep(10);
+    }
+    // A second notification would come now.
+    for (int i = 0; i < 20; ++i) {
+        StwThread::CheckSynchronize();
+        QThread::msleep(10);
+    }
+    RemoveThreadEndListener(luisteraar);
+    EXPECT_EQ(meldingen, 1);
+    EXPECT_EQ(eindenBijMelding, 0); // the worker still ran when it told of its end
+    EXPECT_EQ(keren(worker), 1);    // and ended afterwards without anyone waiting
+    EXPECT_TRUE(controller.Gestopt());
+    EXPECT_EQ(m_lijst.size(), 1);
 }
 
 } // namespace

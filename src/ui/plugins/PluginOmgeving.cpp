@@ -11,6 +11,7 @@ namespace {
 OmgevingBron g_omgeving;
 DatumBron g_vandaag;
 BestandKiezer g_kiezer;
+Taalmenu g_taalmenu;
 } // namespace
 
 thrPlugin::Omgeving Huidige()
@@ -45,6 +46,17 @@ BestandKiezer ZetBestandKiezer(BestandKiezer kiezer)
 {
     std::swap(g_kiezer, kiezer);
     return kiezer;
+}
+
+void VernieuwTaalmenu()
+{
+    if (g_taalmenu) g_taalmenu();
+}
+
+Taalmenu ZetTaalmenu(Taalmenu taalmenu)
+{
+    std::swap(g_taalmenu, taalmenu);
+    return taalmenu;
 }
 
 QString PluginAdres(const QString& adres, bool* gevonden)

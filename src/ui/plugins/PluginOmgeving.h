@@ -33,6 +33,13 @@ using BestandKiezer = std::function<QString(QWidget* eigenaar)>;
 QString KiesBestand(QWidget* eigenaar);
 BestandKiezer ZetBestandKiezer(BestandKiezer kiezer);
 
+// The main window's rebuild of its language menu, whose tables live in the
+// folder of the plug-in "Bonus rapporten": run after that plug-in was
+// installed or removed. Nothing happens while none is set.
+using Taalmenu = std::function<void()>;
+void VernieuwTaalmenu();
+Taalmenu ZetTaalmenu(Taalmenu taalmenu);
+
 // A "[PLUGIN]" link: the marker is looked for in the upper-cased address (with
 // the brackets as the web engine encodes them, %5B and %5D, read as brackets);
 // the text after it as it was written, every "%20" (any case) a blank. Empty

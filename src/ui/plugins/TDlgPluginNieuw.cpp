@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +38,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -76,6 +78,22 @@ QString MetSlash(QString pad)
 }
 
 } // namespace
+
+QIcon TDlgPluginNieuw::Plaatje(int index)
+{
+    QStyle::StandardPixmap soort;
+    switch (index) {
+    case 0: soort = QStyle::SP_FileIcon; break;
+    case 1: soort = QStyle::SP_BrowserReload; break;
+    case 6: soort = QStyle::SP_TrashIcon; break;
+    case 7: soort = QStyle::SP_ArrowUp; break;
+    case 8: soort = QStyle::SP_ComputerIcon; break;
+    case 9: soort = QStyle::SP_DialogHelpButton; break;
+    case 10: soort = QStyle::SP_FileDialogDetailedView; break;
+    default: return QIcon();
+    }
+    return QApplication::style()->standardIcon(soort);
+}
 
 TDlgPluginNieuw::TDlgPluginNieuw(QWidget* owner, PluginLijst& lijst, int modus)
     : StirwenForm(owner), m_lijst(lijst), m_modus(modus)
@@ -296,6 +314,7 @@ void TDlgPluginNieuw::VulBoom()
         else
             plaatje = 8 + int(i);
         knoop->setData(0, Qt::UserRole, plaatje);
+        knoop->setIcon(0, Plaatje(plaatje));
         if (plaatje == 7) {
             QFont f = knoop->font(0);
             f.setBold(true);
@@ -328,6 +347,7 @@ void TDlgPluginNieuw::KnoopGekozen()
     if (m_modus == 2) {
         ButPluginDelete->show();
         MitVerwijderen->setText(Vertaal(QStringLiteral("Invoegtoepassing verwijderen")));
+        MitVerwijderen->setIcon(Plaatje(6));
         MitVerwijderen->setEnabled(true);
     } else {
         MitVerwijderen->setEnabled(false);
@@ -576,6 +596,8 @@ void TDlgPluginNieuw::Installeer(const QString& bron)
     else
         ShowError(QStringLiteral("De invoegtoepassing is niet geïnstalleerd, omdat één of meer bestanden/mappen van de "
                                  "invoegtoepassing in gebruik zijn."));
+    // The language tables live in the bonus reports' folder.
+    if (na.Name() == QLatin1String("Bonus rapporten")) PluginOmgeving::VernieuwTaalmenu();
     BouwVersielijst();
     VulBoom();
     for (int i = 0; i < Tree->topLevelItemCount(); ++i)
@@ -607,6 +629,7 @@ void TDlgPluginNieuw::Verwijder()
     QDir(echt).removeRecursively();
     QApplication::restoreOverrideCursor();
     if (p.Name() == QLatin1String("Bonus rapporten")) {
+        PluginOmgeving::VernieuwTaalmenu();
         for (QWidget* w : QApplication::topLevelWidgets())
             RestoreForm(w);
     }

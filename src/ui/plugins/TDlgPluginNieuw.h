@@ -23,6 +23,7 @@
 #include <optional>
 
 class QAction;
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -43,6 +44,12 @@ public:
     ~TDlgPluginNieuw() override;
 
     int Modus() const { return m_modus; }
+
+    // The pictures of the tree and the remove item, by number: 0 a plug-in
+    // without automatic update checks, 1 one with them, 6 remove, 7 a newer
+    // version available, 8 the program, 9 the help file, 10 the standard
+    // reports. Other numbers have no picture.
+    static QIcon Plaatje(int index);
 
     void BouwVersielijst();
     void Ververs();

@@ -11,7 +11,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QAction>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -73,6 +76,11 @@ TEST(PluginOmgevingTest, ThePaneLoadsHttpsOnlyAndTakesPluginLinksOnlyFromClicks)
     EXPECT_TRUE(PluginOmgeving::MagBronLaden(QUrl(QStringLiteral("https://x/a.css"))));
     EXPECT_FALSE(PluginOmgeving::MagBronLaden(QUrl(QStringLiteral("http://x/a.css"))));
     EXPECT_FALSE(PluginOmgeving::MagBronLaden(QUrl(QStringLiteral("file:///tmp/a.js"))));
+}
+
+bool ZelfdePlaatje(const QIcon& a, const QIcon& b)
+{
+    return !a.isNull() && !b.isNull() && a.pixmap(16).toImage() == b.pixmap(16).toImage();
 }
 
 class TDlgPluginNieuwTest : public PluginDialoogFixture
@@ -312,6 +320,56 @@ TEST_F(TDlgPluginNieuwTest, TheTreeListsEntriesSortedAndSelectsTheFirstEntry)
     EXPECT_EQ(d.LblNieuwsteVersie->text(), QStringLiteral("Onbekend"));
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Versiebeheer invoegtoepassingen"));
     EXPECT_TRUE(d.PanelInstall->isVisible());
+    // The pictures: a newer version, a plug-in without update checks, the remove item.
+    EXPECT_TRUE(ZelfdePlaatje(d.Tree->currentItem()->icon(0), TDlgPluginNieuw::Plaatje(7)));
+    EXPECT_TRUE(ZelfdePlaatje(d.Tree->topLevelItem(0)->icon(0), TDlgPluginNieuw::Plaatje(0)));
+    EXPECT_TRUE(ZelfdePlaatje(d.MitVerwijderen->icon(), TDlgPluginNieuw::Plaatje(6)));
+}
+
+TEST_F(TDlgPluginNieuwTest, EveryPictureNumberHasItsOwnPictureAndOthersNone)
+{
+    const int nummers[] = {0, 1, 6, 7, 8, 9, 10};
+    for (int a : nummers) {
+        SCOPED_TRACE(a);
+        EXPECT_FALSE(TDlgPluginNieuw::Plaatje(a).isNull());
+        for (int b : nummers)
+            if (b != a) EXPECT_FALSE(ZelfdePlaatje(TDlgPluginNieuw::Plaatje(a), TDlgPluginNieuw::Plaatje(b))) << b;
+    }
+    for (int zonder : {-1, 2, 5, 11})
+        EXPECT_TRUE(TDlgPluginNieuw::Plaatje(zonder).isNull()) << zonder;
+}
+
+TEST_F(TDlgPluginNieuwTest, TheBonusReportsRebuildTheLanguageMenuWhenInstalledOrRemoved)
+{
+    int taalmenu = 0;
+    struct Terug
+    {
+        PluginOmgeving::Taalmenu oud;
+        ~Terug() { PluginOmgeving::ZetTaalmenu(std::move(oud)); }
+    } terug{PluginOmgeving::ZetTaalmenu([&] { ++taalmenu; })};
+    const auto installeer = [&](const QString& naam) {
+        const QString bron = m_dir.FilePath(naam + QStringLiteral(".qplg"));
+        SchrijfPakket(bron, {{QStringLiteral("bonus.qplg"), "pluginname=" + naam.toUtf8() + "\r\nversion=1.0"},
+                             {QStringLiteral("Language Stirwen/english.qtr"), "tabel"}});
+        Dialoog().ToonInformatie(bron);
+        ASSERT_TRUE(Dialoog().ButToevoegen->isEnabled()) << m_meldingen.join(u'|').toStdString();
+        m_antwoorden = {6, 7};
+        Dialoog().ButToevoegen->click();
+        ASSERT_TRUE(m_dir.Exists(QStringLiteral("plugins/") + naam + QStringLiteral("/Language Stirwen/english.qtr")));
+    };
+    installeer(QStringLiteral("Andere rapporten"));
+    EXPECT_EQ(taalmenu, 0);
+    installeer(QStringLiteral("Bonus rapporten"));
+    EXPECT_EQ(taalmenu, 1);
+
+    TDlgPluginNieuw& d = Dialoog();
+    for (int i = 0; i < d.Tree->topLevelItemCount(); ++i)
+        if (d.Tree->topLevelItem(i)->text(0) == QStringLiteral("Bonus rapporten")) d.Tree->setCurrentItem(d.Tree->topLevelItem(i));
+    ASSERT_EQ(d.Tree->currentItem()->text(0), QStringLiteral("Bonus rapporten"));
+    m_antwoorden = {6};
+    d.Verwijder();
+    EXPECT_FALSE(m_dir.Exists(QStringLiteral("plugins/Bonus rapporten")));
+    EXPECT_EQ(taalmenu, 2);
 }
 
 TEST_F(TDlgPluginNieuwTest, TheProgramModeHidesTheInstallPanel)
