@@ -201,6 +201,14 @@ bool Zoekwachtrij::Start(std::uint64_t v)
     return true;
 }
 
+bool Zoekwachtrij::ZetWachtend(std::uint64_t v)
+{
+    const auto it = m_rij.find(v);
+    if (it == m_rij.end()) return false;
+    it->second.InProgress = false;
+    return true;
+}
+
 void Zoekwachtrij::Wis()
 {
     m_rij.clear();

@@ -67,6 +67,9 @@ public:
     std::size_t VerwijderPersoon(std::int32_t persoon);
     // Marks the entry's request started; false when it is not there.
     bool Start(std::uint64_t volgnummer);
+    // The entry waits again (its request was set aside unanswered). Not
+    // journalled: a replay puts every started entry back to waiting anyway.
+    bool ZetWachtend(std::uint64_t volgnummer);
     // Empties the queue and deletes its journal.
     void Wis();
 
