@@ -28,6 +28,8 @@
 #include <memory>
 #include <thread>
 
+#include <time.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -137,20 +139,37 @@ void BM_CompletionsOfAMillionPersonTree(benchmark::State& state)
         OnlineVerwerking verwerking(controller,
                                     {[&] { return boom.get(); }, [&](std::uint32_t) { ++klaar; }, {}, {}, {}});
         std::vector<double> ms;
+        std::vector<double> cpu;
+        const auto draadCpu = [] {
+            timespec t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+        };
         const auto grens = Clock::now() + std::chrono::minutes(30);
         while ((!rij->IsLeeg() || !controller.IsStopped()) && Clock::now() < grens) {
             verwerking.Stap();
             const int voor = klaar;
+            const double c0 = draadCpu();
             const auto t0 = Clock::now();
             StwThread::CheckSynchronize();
             const auto t1 = Clock::now();
+            const double c1 = draadCpu();
             // A match-list completion ends with the refresh of its person.
-            if (klaar != voor) ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            if (klaar != voor) {
+                ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+                cpu.push_back(c1 - c0);
+            }
             else std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         state.PauseTiming();
         std::sort(ms.begin(), ms.end());
-        const auto deel = [&](double q) { return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, std::size_t(q * double(ms.size())))]; };
+        std::sort(cpu.begin(), cpu.end());
+        const auto deelVan = [](const std::vector<double>& v, double q) {
+            return v.empty() ? 0.0 : v[std::min(v.size() - 1, std::size_t(q * double(v.size())))];
+        };
+        const auto deel = [&](double q) { return deelVan(ms, q); };
+        state.counters["cpu_p50_ms"] = deelVan(cpu, 0.50);
+        state.counters["cpu_p95_ms"] = deelVan(cpu, 0.95);
         state.counters["verzoeken"] = double(gevraagd);
         state.counters["voltooiingen"] = double(ms.size());
         state.counters["p50_ms"] = deel(0.50);

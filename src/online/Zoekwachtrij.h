@@ -93,7 +93,9 @@ public:
     static void ZetTestFouten(TestFouten fouten);
 
 private:
-    void Schrijf(const QByteArray& record);
+    // sync: the record reaches the disk before this returns (batches); a
+    // start or a removal is only written (it survives a killed process).
+    void Schrijf(const QByteArray& record, bool sync = true);
     void SchrijfGeheel();
     void VerwijderJournaal();
     void Haal(std::uint64_t volgnummer);
