@@ -20,6 +20,7 @@
 #include "support/OnlineServiceStub.h"
 #include "tree/StamboomDiensten.h"
 
+#include <QDateTime>
 #include <QMutex>
 
 #include <chrono>
@@ -571,6 +572,40 @@ TEST_F(Verwerking, UnreadableRepliesStoreNothingAndMarkNoPerson)
             EXPECT_EQ(Match(1).GetRequestId(), std::string());
         }
     }
+}
+
+TEST_F(Verwerking, TheMonitorGetsTheStartAndEndLinesOfADirectRequest)
+{
+    const bool monitorAan = nsStirwen::MyHeritageMonitorOn;
+    nsStirwen::MyHeritageMonitorOn = true;
+    QStringList regels;
+    std::vector<bool> gestempeld;
+    const QuarnMonitorSink vorige = SetQuarnMonitorSink([&](const QDateTime& tijd, const QString& regel) {
+        regels << regel;
+        gestempeld.push_back(tijd.isValid());
+    });
+    ASSERT_TRUE(Bied(2));
+    const QuarnEntry kop = *Rij()->Kop();
+    Diensten();
+    ASSERT_TRUE(Leeg());
+    SetQuarnMonitorSink(vorige);
+    nsStirwen::MyHeritageMonitorOn = monitorAan;
+
+    const QStringList begin{
+        QStringLiteral("Request collection: ") + QString::number(kop.Collection),
+        // Relationship 4 (offered alone from the person window) has no word of its own.
+        QStringLiteral("Start request matches for unknown: 2 ") + kop.Label,
+        QStringLiteral("Expected next request: ") + kop.ExpectedNext.Text(),
+        QStringLiteral("Reason for requiring match: new data"),
+    };
+    ASSERT_GE(regels.size(), 7);
+    EXPECT_EQ(regels.mid(0, 4), begin);
+    EXPECT_TRUE(regels.at(regels.size() - 3).startsWith(QStringLiteral("Planned next request: ")));
+    EXPECT_EQ(regels.at(regels.size() - 2), QStringLiteral("Finished request for matches"));
+    EXPECT_EQ(regels.back(), QStringLiteral(" "));
+    // Every line stamped but the closing blank.
+    EXPECT_EQ(std::count(gestempeld.begin(), gestempeld.end(), false), 1);
+    EXPECT_FALSE(gestempeld.back());
 }
 
 } // namespace
