@@ -59,8 +59,13 @@ void Installeer()
     // Lines of the worker (already masked) and of the main thread: every line
     // passes the masking step before it reaches the window.
     SetQuarnMonitorSink([](const QDateTime& tijd, const QString& regel) {
-        if (TFrmMyHeritageMonitor* monitor = TFrmMyHeritageMonitor::Instance())
+        TFrmMyHeritageMonitor* monitor = TFrmMyHeritageMonitor::Instance();
+        if (!monitor) return;
+        // A line without a time stands unstamped.
+        if (tijd.isValid())
             monitor->VoegRegelToe(OnlineRedactie::Maskeer(regel), tijd.time());
+        else
+            monitor->VoegRegelToe(OnlineRedactie::Maskeer(regel), false);
     });
 
     StamboomDiensten diensten = HuidigeStamboomDiensten();

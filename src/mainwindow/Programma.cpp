@@ -23,6 +23,7 @@
 #include "mainwindow/PersonenZijvenster.h"
 #include "mainwindow/OnlineDelen.h"
 #include "mainwindow/OnlineTabInstallatie.h"
+#include "mainwindow/OnlineVerwerkingInstallatie.h"
 #include "mainwindow/Opslaan.h"
 #include "mainwindow/RestoreStappen.h"
 #include "mainwindow/SamenvattingInstallatie.h"
@@ -245,6 +246,8 @@ void InstalleerHooks()
     });
     // The online tab of the main window and the connection monitor.
     OnlineTabInstallatie::Installeer();
+    // The queue's requests, one at a time, on the main window's idle pass.
+    OnlineVerwerkingInstallatie::Installeer();
     // The relation dialog, made once at start-up; the first persons of a new tree go through it.
     HoofdvensterDelen::ZetVensterMaker(QStringLiteral("TDlgRelatie"),
                                        [](QWidget* eigenaar) -> QWidget* { return new TDlgRelatie(eigenaar); });

@@ -71,7 +71,12 @@ bool TFrmPersoon::RelatieDialoog(int help, const std::function<NieuwPersoon()>& 
     do {
         const NieuwPersoon invoer = maak();
         dlg->VulSoorten(invoer, true);
-        SetIdleHandler({});
+        // While the dialog is up the queue goes on through the tree's idle hook.
+        SetIdleHandler(
+            [this](bool&) {
+                if (m_boom && m_boom->IsOpen()) m_boom->VerwerkZoekwachtrij();
+            },
+            dlg);
         {
             // The chooser of a parent, partner or child leaves out the shown
             // person's own line (its ancestors and descendants) while it shows.

@@ -85,9 +85,10 @@ QuarnMonitorSink SetQuarnMonitorSink(QuarnMonitorSink sink)
     return std::exchange(MonitorSink(), std::move(sink));
 }
 
-void QuarnMonitorRegel(const QString& regel)
+void QuarnMonitorRegel(const QString& regel, bool metTijd)
 {
-    if (const QuarnMonitorSink& sink = MonitorSink()) sink(QDateTime::currentDateTime(), regel);
+    if (const QuarnMonitorSink& sink = MonitorSink())
+        sink(metTijd ? QDateTime::currentDateTime() : QDateTime(), regel);
 }
 
 Quarn::Opties Quarn::Opties::UitInstellingen()

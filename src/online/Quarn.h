@@ -50,8 +50,9 @@ private:
 // Called on the main thread.
 using QuarnMonitorSink = std::function<void(const QDateTime& tijd, const QString& regel)>;
 QuarnMonitorSink SetQuarnMonitorSink(QuarnMonitorSink sink);
-// Hands a line of the main thread to the monitor, stamped now (nothing without one).
-void QuarnMonitorRegel(const QString& regel);
+// Hands a line of the main thread to the monitor, stamped now (nothing without
+// one); without metTijd the line stands unstamped (the sink gets no time).
+void QuarnMonitorRegel(const QString& regel, bool metTijd = true);
 
 // Waits up to ms milliseconds; answers false when the stop flag ended it early.
 // Tests install one that records the waits in place of sleeping.

@@ -175,7 +175,8 @@ bool Zoekwachtrij::Verwijder(std::uint64_t v)
         else
             m_bundelWeg.push_back(v);
     } else {
-        Schrijf(ZoekwachtrijJournaal::VerwijderRecord(m_id, {v}));
+        // Not synced: a removal lost with the machine only asks a person again.
+        Schrijf(ZoekwachtrijJournaal::VerwijderRecord(m_id, {v}), false);
     }
     return true;
 }
@@ -197,7 +198,16 @@ bool Zoekwachtrij::Start(std::uint64_t v)
     const auto it = m_rij.find(v);
     if (it == m_rij.end()) return false;
     it->second.InProgress = true;
-    Schrijf(ZoekwachtrijJournaal::StartRecord(m_id, v));
+    // Not synced: a replay puts started entries back to waiting anyway.
+    Schrijf(ZoekwachtrijJournaal::StartRecord(m_id, v), false);
+    return true;
+}
+
+bool Zoekwachtrij::ZetWachtend(std::uint64_t v)
+{
+    const auto it = m_rij.find(v);
+    if (it == m_rij.end()) return false;
+    it->second.InProgress = false;
     return true;
 }
 
@@ -246,7 +256,7 @@ void Zoekwachtrij::SchrijfGeheel()
     }
 }
 
-void Zoekwachtrij::Schrijf(const QByteArray& record)
+void Zoekwachtrij::Schrijf(const QByteArray& record, bool sync)
 {
     if (m_pad.isEmpty()) return;
     if (m_rij.empty()) {
@@ -270,7 +280,7 @@ void Zoekwachtrij::Schrijf(const QByteArray& record)
             if (fouten.na) fouten.na();
         }
         uit.Write(record);
-        uit.Sync();
+        if (sync) uit.Sync();
         m_bytes += record.size();
     } catch (const StwError& e) {
         LogFout(QStringLiteral("het journaal van de wachtrij kan niet worden aangevuld: ") + e.Message());

@@ -67,6 +67,9 @@ public:
     std::size_t VerwijderPersoon(std::int32_t persoon);
     // Marks the entry's request started; false when it is not there.
     bool Start(std::uint64_t volgnummer);
+    // The entry waits again (its request was set aside unanswered). Not
+    // journalled: a replay puts every started entry back to waiting anyway.
+    bool ZetWachtend(std::uint64_t volgnummer);
     // Empties the queue and deletes its journal.
     void Wis();
 
@@ -90,7 +93,9 @@ public:
     static void ZetTestFouten(TestFouten fouten);
 
 private:
-    void Schrijf(const QByteArray& record);
+    // sync: the record reaches the disk before this returns (batches); a
+    // start or a removal is only written (it survives a killed process).
+    void Schrijf(const QByteArray& record, bool sync = true);
     void SchrijfGeheel();
     void VerwijderJournaal();
     void Haal(std::uint64_t volgnummer);

@@ -81,3 +81,13 @@ stw_tsan_test(tsan_threadquarn SOURCES tests/online/ThreadQuarnTest.cpp src/onli
 stw_asan_test(asan_threadquarn SOURCES tests/online/ThreadQuarnTest.cpp src/online/ThreadQuarn.cpp src/online/Quarn.cpp
   src/online/OnlineRedactie.cpp src/online/QuarnAntwoord.cpp src/platform/HttpClient.cpp src/platform/StwThread.cpp
   tests/support/LoopbackHttpServer.cpp tests/support/OnlineServiceStub.cpp USES online)
+# Working through the online-search queue against the stub: the completions on
+# the main thread beside the workers, under both sanitizers.
+stw_tsan_test(tsan_onlineverwerking SOURCES tests/online/OnlineVerwerkingTest.cpp src/online/OnlineVerwerking.cpp
+  src/online/ThreadQuarn.cpp src/online/Quarn.cpp src/online/OnlineRedactie.cpp src/online/QuarnAntwoord.cpp
+  src/platform/HttpClient.cpp src/platform/StwThread.cpp tests/support/LoopbackHttpServer.cpp
+  tests/support/OnlineServiceStub.cpp USES online testsupport_tree)
+stw_asan_test(asan_onlineverwerking SOURCES tests/online/OnlineVerwerkingTest.cpp src/online/OnlineVerwerking.cpp
+  src/online/ThreadQuarn.cpp src/online/Quarn.cpp src/online/OnlineRedactie.cpp src/online/QuarnAntwoord.cpp
+  src/platform/HttpClient.cpp src/platform/StwThread.cpp tests/support/LoopbackHttpServer.cpp
+  tests/support/OnlineServiceStub.cpp USES online testsupport_tree)

@@ -39,6 +39,18 @@ void OnlineServiceStub::MatchLijstAntwoord(Antwoord antwoord)
     m_matching.script.push_back(std::move(antwoord));
 }
 
+void OnlineServiceStub::BrokerMaker(Maker maker)
+{
+    std::lock_guard lock(m_mutex);
+    m_broker.maker = std::move(maker);
+}
+
+void OnlineServiceStub::MatchLijstMaker(Maker maker)
+{
+    std::lock_guard lock(m_mutex);
+    m_matching.maker = std::move(maker);
+}
+
 void OnlineServiceStub::WisScripts()
 {
     std::lock_guard lock(m_mutex);
@@ -62,19 +74,25 @@ void OnlineServiceStub::Beantwoord(Dienst& dienst, const httplib::Request& reque
                                    httplib::Response& response)
 {
     Antwoord antwoord;
+    Maker maker;
+    Verzoek verzoek;
     {
         std::lock_guard lock(m_mutex);
         const std::size_t vraag = request.target.find('?');
         dienst.verzoeken.push_back(Verzoek{
             request.path, vraag == std::string::npos ? std::string() : request.target.substr(vraag + 1),
             request.body, request.headers});
-        if (!dienst.script.empty()) {
+        maker = dienst.maker;
+        if (maker) {
+            verzoek = dienst.verzoeken.back();
+        } else if (!dienst.script.empty()) {
             antwoord = dienst.script.front();
             if (dienst.script.size() > 1) dienst.script.pop_front();
         } else {
             antwoord.status = 404;
         }
     }
+    if (maker) antwoord = maker(verzoek);
     if (antwoord.vertragingMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(antwoord.vertragingMs));
     response.status = antwoord.status;

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -47,6 +48,11 @@ public:
 
     void BrokerAntwoord(Antwoord antwoord);
     void MatchLijstAntwoord(Antwoord antwoord);
+    // Answers made from each request (on the server's thread) in place of the
+    // script; none: the script again.
+    using Maker = std::function<Antwoord(const Verzoek& verzoek)>;
+    void BrokerMaker(Maker maker);
+    void MatchLijstMaker(Maker maker);
     // Drops the scripts of both services (the requests stay recorded).
     void WisScripts();
 
@@ -70,6 +76,7 @@ private:
     struct Dienst
     {
         std::deque<Antwoord> script;
+        Maker maker;
         std::vector<Verzoek> verzoeken;
     };
     void Beantwoord(Dienst& dienst, const httplib::Request& request, httplib::Response& response);

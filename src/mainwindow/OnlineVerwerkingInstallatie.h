@@ -1,0 +1,17 @@
+#pragma once
+// Joins the processing of the online-search queue to the main window: the
+// window's idle pass (and every other window's, through the tree's idle hook)
+// takes the next request, and the completions refresh the window's online tab.
+
+class OnlineVerwerking;
+class TFrmPersoon;
+
+namespace OnlineVerwerkingInstallatie {
+
+// Installs the main window's online step (HoofdvensterDelen::ZetOnlineStap).
+void Installeer();
+// The window's processing, made at first use with its controller; it lives
+// as long as the window.
+OnlineVerwerking& Van(TFrmPersoon& venster);
+
+} // namespace OnlineVerwerkingInstallatie
