@@ -5,10 +5,14 @@
 //  - a report over 1,000 persons each with a photo: 1600 x 1200 JPEGs copied,
 //    one in ten a 640 x 480 BMP converted. The same report with "_PHOTNOCY"
 //    (names only, no file touched) gives the run without the export, so the
-//    difference is the export's share.
+//    difference is the export's share. Arguments 0 and 1 run as a whole report
+//    job on its worker (SjabExp: the exported files are synced once, at the
+//    job's end); argument 2 exports through Sjab::Run without a worker, which
+//    syncs each file as it places it (the way every export went before).
 
 #include "media/Beelden.h"
 #include "reports/SjabExecutor.h"
+#include "reports/SjabExp.h"
 #include "reports/SjabMemoBron.h"
 
 #include "base/nsStirwen.h"
@@ -29,6 +33,28 @@ void WriteFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     (void)f.open(QIODevice::WriteOnly);
     f.write(bytes);
+}
+
+// The run dialog of a job, reduced to counting what reaches it.
+class StilRapport : public SjabExpVenster
+{
+public:
+    std::int64_t texts = 0;
+    void LogTekst(const QString&) override { ++texts; }
+    void ToonVoortgang(std::int32_t, std::int32_t) override {}
+    void ToonFout(const QString&) override {}
+    void ToonInformatie(const QString&) override {}
+    bool StelVraag(const QString&) override { return false; }
+    bool ToonVraagformulier(DSet&) override { return false; }
+};
+
+// The files of a folder and their bytes.
+void Tel(const QString& map, qint64& files, qint64& bytes)
+{
+    const QFileInfoList lijst = QDir(map).entryInfoList(QDir::Files);
+    files = lijst.size();
+    bytes = 0;
+    for (const QFileInfo& f : lijst) bytes += f.size();
 }
 
 void BM_SettingsTags(benchmark::State& state)
@@ -73,7 +99,8 @@ void BM_SettingsTags(benchmark::State& state)
 }
 BENCHMARK(BM_SettingsTags)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
 
-// arg 0: "_PHOTNOCY" (no export), 1: "_PHOT" (copy and convert).
+// arg 0: "_PHOTNOCY" (no export), 1: "_PHOT" (copy and convert), both as a job;
+// 2: "_PHOT" through Sjab::Run without a worker (a sync per file).
 void BM_PhotoReport(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -108,7 +135,8 @@ void BM_PhotoReport(benchmark::State& state)
             return;
         }
     }
-    const bool exporteer = state.range(0) == 1;
+    const bool exporteer = state.range(0) >= 1;
+    const bool alsJob = state.range(0) <= 1;
     QString source = dir.filePath(QStringLiteral("fotos.qsj"));
     WriteFile(source, (QStringLiteral("_SETDEF(\"A\")_SETFILL(\"A\",_FAMIFILE)_SETBEGI(\"A\")\n<img src=\"") +
                        (exporteer ? QStringLiteral("_PHOT") : QStringLiteral("_PHOTNOCY")) +
@@ -118,6 +146,7 @@ void BM_PhotoReport(benchmark::State& state)
     nsStirwenSettings::PreferencesReportText.ImageHeight = 400;
     const std::uint32_t start = boom->Personenlijst().SortedAt(0);
     qint64 files = 0;
+    qint64 bytes = 0;
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -125,6 +154,21 @@ void BM_PhotoReport(benchmark::State& state)
         ExportResultaten job;
         job.outputFolder = site;
         state.ResumeTiming();
+        if (alsJob) {
+            StilRapport venster;
+            job.Prepare(source, site, boom.get(), boom->GeefPersoon(start), QString(), false, &venster);
+            SjabExp worker(job, &venster);
+            nsStirwen::SetPrivacyPerThread(worker.ThreadID(), false);
+            job.status = ExportResultaten::Gestart;
+            worker.Start();
+            worker.WaitFor();
+            if (job.status.load() != ExportResultaten::Klaar) state.SkipWithError("the job did not end well");
+            // The run may have made a fresh folder inside the result folder.
+            state.PauseTiming();
+            Tel(job.outputFolder, files, bytes);
+            state.ResumeTiming();
+            continue;
+        }
         SjabExecutor executor(boom.get(), std::make_unique<SjabMemoBron>(boom.get()));
         extendedFile in(source, extendedFile::IfNewer);
         in.Open("rb");
@@ -134,11 +178,14 @@ void BM_PhotoReport(benchmark::State& state)
         Sjab sjab(boom.get(), &job, &executor);
         sjab.SetOutputExtension(QStringLiteral("html"));
         sjab.Run(in, out, boom->GeefPersoon(start));
-        files = QDir(site).entryList(QDir::Files).size();
+        state.PauseTiming();
+        Tel(site, files, bytes);
+        state.ResumeTiming();
     }
     state.counters["files"] = double(files);
+    state.counters["MB"] = double(bytes) / 1e6;
     nsStamboomSettings::Settings() = before;
 }
-BENCHMARK(BM_PhotoReport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_PhotoReport)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
 
 } // namespace

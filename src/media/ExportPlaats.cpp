@@ -85,9 +85,10 @@ bool ZelfdeAlsBytes(const QString& doel, const QByteArray& bytes)
 
 // Writes the bytes to a new file of that name: true when written, false when
 // a file took the name meanwhile; throws StwError when it cannot be written.
-bool SchrijfNieuw(const QString& doel, const QByteArray& bytes)
+bool SchrijfNieuw(const QString& doel, const QByteArray& bytes, FileSync sync)
 {
     StwAtomicFile bestand(doel);
+    if (sync == FileSync::Deferred) bestand.DeferSync();
     bestand.Stream().Write(bytes);
     return bestand.CommitIfAbsent();
 }
@@ -101,14 +102,15 @@ QString ExportKandidaat(const QString& naam, int n)
     return naam.left(naam.size() - extensie.size()) + u'_' + QString::number(n) + extensie;
 }
 
-QString PlaatsBestand(const QString& map, const QString& naam, const QString& bron, const QString& label)
+QString PlaatsBestand(const QString& map, const QString& naam, const QString& bron, const QString& label,
+                      FileSync sync)
 {
     if (bron.isEmpty() || naam.isEmpty()) return naam;
     for (int n = 1; n <= kMaxPogingen; ++n) {
         const QString kandidaat = ExportKandidaat(naam, n);
         const QString doel = Pad(map, kandidaat);
         if (!Bezet(doel)) {
-            if (CopyOneFile(bron, doel, true)) return kandidaat;
+            if (CopyOneFile(bron, doel, true, sync)) return kandidaat;
             if (Bezet(doel)) continue; // taken meanwhile
             DeveloperLogLine(label, QStringLiteral("kopiëren mislukt: ") + bron + QStringLiteral(" naar ") + doel);
             return kandidaat;
@@ -119,14 +121,15 @@ QString PlaatsBestand(const QString& map, const QString& naam, const QString& br
     return QString();
 }
 
-QString PlaatsBytes(const QString& map, const QString& naam, const QByteArray& bytes, const QString& label)
+QString PlaatsBytes(const QString& map, const QString& naam, const QByteArray& bytes, const QString& label,
+                    FileSync sync)
 {
     for (int n = 1; n <= kMaxPogingen; ++n) {
         const QString kandidaat = ExportKandidaat(naam, n);
         const QString doel = Pad(map, kandidaat);
         if (!Bezet(doel)) {
             try {
-                if (SchrijfNieuw(doel, bytes)) return kandidaat;
+                if (SchrijfNieuw(doel, bytes, sync)) return kandidaat;
                 continue;
             } catch (const StwError& fout) {
                 DeveloperLogLine(label, fout.Message());

@@ -6,6 +6,8 @@
 // exists is overwritten, and a link or folder in the name's place counts as
 // another file. Files appear whole or not at all.
 
+#include "platform/FileSystem.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -19,11 +21,14 @@ QString ExportKandidaat(const QString& naam, int n);
 // free one; the name used. With an empty source (the file is missing) nothing
 // is copied and the wanted name is the answer. A copy that fails for another
 // reason is logged under label; its name is still the answer. Empty when no
-// name could be found.
-QString PlaatsBestand(const QString& map, const QString& naam, const QString& bron, const QString& label);
+// name could be found. sync Deferred: the caller syncs the folder afterwards
+// (SyncFolders), once for many files.
+QString PlaatsBestand(const QString& map, const QString& naam, const QString& bron, const QString& label,
+                      FileSync sync = FileSync::Now);
 
 // The same for bytes made here (a converted picture); empty, logged, when they
 // could not be written.
-QString PlaatsBytes(const QString& map, const QString& naam, const QByteArray& bytes, const QString& label);
+QString PlaatsBytes(const QString& map, const QString& naam, const QByteArray& bytes, const QString& label,
+                    FileSync sync = FileSync::Now);
 
 } // namespace media

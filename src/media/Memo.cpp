@@ -139,13 +139,15 @@ void Memo::Exporteer(const QString& map, bool photo)
             return;
         }
         const QString naam = MaakExportNaam(StripExtension(m_bestandsnaam)) + QStringLiteral(".jpg");
-        m_exportnaam = media::PlaatsBytes(map, naam, bytes, kExportLabel);
+        m_exportnaam = media::PlaatsBytes(map, naam, bytes, kExportLabel,
+                                          m_syncUitstellen ? FileSync::Deferred : FileSync::Now);
         return;
     }
     const bool gekopieerd = m_soort >= AfbeeldingJpeg && m_soort <= (photo ? AfbeeldingAnder : AfbeeldingGeen);
     if (!gekopieerd) return;
     m_exportnaam = media::PlaatsBestand(map, MaakExportNaam(m_bestandsnaam),
-                                        BestaandIn(m_openmap, m_bestandsnaam), kExportLabel);
+                                        BestaandIn(m_openmap, m_bestandsnaam), kExportLabel,
+                                        m_syncUitstellen ? FileSync::Deferred : FileSync::Now);
 }
 
 void Memo::Bereid(bool photo, bool origineel)

@@ -45,6 +45,10 @@ public:
     virtual std::int32_t Breedte();
     // Export into the folder (made by the caller), or only the export name.
     virtual void exprt(const QString& map);
+    // With uitstellen, exports make their files durable only through the
+    // caller's one sync of the folder afterwards (SyncFolders); by default each
+    // file is synced as it is placed.
+    void SyncUitstellen(bool uitstellen) { m_syncUitstellen = uitstellen; }
     virtual void Voorbereiden();
     virtual void VoorbereidenOrigineel();
 
@@ -93,6 +97,7 @@ protected:
     std::int32_t m_breedte = 100;
     QString m_bron;
     bool m_leesfout = false;
+    bool m_syncUitstellen = false;
 
 private:
     void Classificeer();

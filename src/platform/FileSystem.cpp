@@ -89,12 +89,17 @@ template <typename Create> bool CreateWithRandomName(const QByteArray& stem, QBy
     return false;
 }
 
+std::atomic<std::uint64_t> g_fileSyncs{0};
+std::atomic<std::uint64_t> g_folderSyncs{0};
+std::atomic<std::uint64_t> g_syncFoldersCalls{0};
+
 // Makes the renames and creations in the folder durable. File systems that
 // cannot sync a folder have nothing to make durable, so a failure is no error.
 void SyncFolder(const QByteArray& folder)
 {
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
+        g_folderSyncs.fetch_add(1, std::memory_order_relaxed);
         ::fsync(fd);
         ::close(fd);
     }
@@ -171,7 +176,11 @@ int Publish(int tempFd, const QByteArray& tempPath, const QByteArray& target, mo
         if ((st.st_uid != owner->uid || st.st_gid != owner->gid) && ::fchown(tempFd, owner->uid, owner->gid) != 0)
             return errno;
     }
-    if ((!bare && ::fchmod(tempFd, mode) != 0) || (sync && ::fsync(tempFd) != 0)) return errno;
+    if (!bare && ::fchmod(tempFd, mode) != 0) return errno;
+    if (sync) {
+        g_fileSyncs.fetch_add(1, std::memory_order_relaxed);
+        if (::fsync(tempFd) != 0) return errno;
+    }
     if (refuseTarget ? !RenameRefusingTarget(tempPath, target)
                      : ::rename(tempPath.constData(), target.constData()) != 0)
         return errno;
@@ -251,7 +260,7 @@ qint64 FreeBytesAvailable(const QString& path)
     return qint64(vfs.f_bavail) * qint64(vfs.f_frsize);
 }
 
-bool CopyOneFile(const QString& source, const QString& target, bool failIfExists)
+bool CopyOneFile(const QString& source, const QString& target, bool failIfExists, FileSync sync)
 {
     if (source.isEmpty() || target.isEmpty()) return false;
     const QByteArray src = QFile::encodeName(source);
@@ -288,7 +297,7 @@ bool CopyOneFile(const QString& source, const QString& target, bool failIfExists
     };
     ok = CopyData(srcFd, tempFd) &&
          Publish(tempFd, temp, dst, st.st_mode & 07777, stw_attrib::ReadStored(srcFd, src), times,
-                 failIfExists, std::nullopt, true, closeTemp) == 0;
+                 failIfExists, std::nullopt, sync == FileSync::Now, closeTemp) == 0;
     if (tempFd >= 0) ::close(tempFd);
     ::close(srcFd);
     if (!ok) ::unlink(temp.constData());
@@ -433,6 +442,7 @@ bool StwAtomicFile::CommitIfAbsent()
 
 bool SyncFolders(const QStringList& folders)
 {
+    g_syncFoldersCalls.fetch_add(1, std::memory_order_relaxed);
     bool ok = true;
     std::set<dev_t> synced;
     for (const QString& folder : folders) {
@@ -444,10 +454,20 @@ bool SyncFolders(const QStringList& folders)
         struct stat st;
         if (::fstat(fd, &st) == 0 && synced.insert(st.st_dev).second && ::syncfs(fd) != 0) ok = false;
         // A folder that cannot be synced has nothing to make durable (as SyncFolder).
+        g_folderSyncs.fetch_add(1, std::memory_order_relaxed);
         ::fsync(fd);
         ::close(fd);
     }
     return ok;
+}
+
+SyncCounts SyncCountsForTests()
+{
+    SyncCounts counts;
+    counts.files = g_fileSyncs.load(std::memory_order_relaxed);
+    counts.folders = g_folderSyncs.load(std::memory_order_relaxed);
+    counts.syncFoldersCalls = g_syncFoldersCalls.load(std::memory_order_relaxed);
+    return counts;
 }
 
 void WriteFileAtomic(const QString& path, const QByteArray& data)

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <cstdint>
 #include <memory>
 
 class StwFileStream;
@@ -21,11 +22,22 @@ class StwFileStream;
 // an empty or missing path.
 qint64 FreeBytesAvailable(const QString& path);
 
+// When a written file and its folder entry are made durable: by the operation
+// itself, or later, for many files at once, by the caller's SyncFolders over
+// the target's folder. Either way the file appears under its name only whole
+// (written beside it under a temporary name, then renamed); until the sync a
+// system crash may lose it.
+enum class FileSync
+{
+    Now,
+    Deferred,
+};
+
 // Copies a file with its attributes and its modification time. An existing
 // target is replaced unless failIfExists is set; a read-only or in-use target, a
 // missing source, a folder or a source open for writing make it fail. The target
 // appears whole or not at all.
-bool CopyOneFile(const QString& source, const QString& target, bool failIfExists);
+bool CopyOneFile(const QString& source, const QString& target, bool failIfExists, FileSync sync = FileSync::Now);
 
 // Renames a file or folder; fails when the target exists, when the source is in
 // use, or across file systems.
@@ -84,6 +96,16 @@ private:
 // Makes the files written into these folders, and the folders' entries, durable:
 // one file-system sync per device, then each folder. False when a sync failed.
 bool SyncFolders(const QStringList& folders);
+
+// Test hook: the syncs this process has made so far, of files (each file's own
+// sync before its rename), of folders, and the calls of SyncFolders.
+struct SyncCounts
+{
+    std::uint64_t files = 0;
+    std::uint64_t folders = 0;
+    std::uint64_t syncFoldersCalls = 0;
+};
+SyncCounts SyncCountsForTests();
 
 // Creates a new file named stem + a random suffix, exclusively (never through a
 // symbolic link or over an existing file), and opens stream on it for writing;

@@ -214,6 +214,7 @@ void SjabExecutor::TakeRunSettings(Sjab& sjab)
     m_decisions.reset();
     m_havePerson = false;
     m_mediaCache = MediaCache{}; // a new run reads its files anew
+    m_exported.clear();
     if (m_givenSettings) return;
     m_settings.showProtected = s->gebruiker.PreferencesReportText.PublishSecretText;
     m_settings.privacyIndicator = s->gebruiker.PreferencesPrivacy.TextToPublish;

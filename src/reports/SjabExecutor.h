@@ -27,9 +27,11 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <span>
+#include <tuple>
 #include <vector>
 
 class Memo;
@@ -371,6 +373,10 @@ private:
         std::array<std::shared_ptr<SjabMediaList>, AantalSjabMediaLijsten> lists;
     };
     MediaCache m_mediaCache;
+    // The names of the files the run has exported so far, by tag, folder and
+    // source: a file linked to several persons is placed once, not read and
+    // compared again for each of them.
+    std::map<std::tuple<std::int32_t, QString, QString>, QString> m_exported;
     const PERSOON& PersonOf(const Call& call);
 
     const Stamboom* m_tree;

@@ -14,6 +14,7 @@
 #include "settings/nsStirwenFolder.h"
 #include "tree/Stamboom.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -227,6 +228,13 @@ bool SjabExp::WriteFile(const QString& path, const QString& text, std::uint32_t 
     if (!WriteReportFile(path, text, mode, true)) return false;
     m_writtenFolders.insert(QFileInfo(path).absolutePath());
     ++m_filesWritten;
+    return true;
+}
+
+bool SjabExp::SyncFolderAtEnd(const QString& folder)
+{
+    if (folder.isEmpty()) return false;
+    m_writtenFolders.insert(QDir(folder).absolutePath());
     return true;
 }
 

@@ -11,7 +11,8 @@
 // boxes and the question form through StwThread::Synchronize (the worker waits),
 // log texts and progress through StwThread::Queue (it does not). Output files are
 // written on the worker itself (`WriteFile`): each through a temporary file beside
-// the target that is renamed into place, all of them synced once when the job ends.
+// the target that is renamed into place, all of them synced once when the job ends,
+// with the folders the run exported media into (`SyncFolderAtEnd`).
 
 #include "reports/ExtendedFile.h"
 #include "reports/Sjab.h"
@@ -52,6 +53,14 @@ public:
     // Shows a template's question dialog once per run: true when the user pressed
     // OK, true at once when it was shown before.
     virtual bool ToonDialoog(DSet& dialog) = 0;
+    // Takes a folder into which the run places files without syncing them, for
+    // the one sync of the job's end: true when taken. A worker that keeps no
+    // such list answers false, and the files are synced one by one.
+    virtual bool SyncFolderAtEnd(const QString& folder)
+    {
+        (void)folder;
+        return false;
+    }
 };
 
 // Writes one report file as WriteFile does: through a temporary file beside the
@@ -106,6 +115,7 @@ public:
     void StepProgress() override;
     bool WriteFile(const QString& path, const QString& text, std::uint32_t mode) override;
     bool ToonDialoog(DSet& dialog) override;
+    bool SyncFolderAtEnd(const QString& folder) override;
 
     // ReportMessageSink: the message output of the run.
     void ReportMessage(const QString& text) override { Log(text); }

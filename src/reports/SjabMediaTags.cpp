@@ -7,6 +7,7 @@
 // large) has size 0 and is not exported.
 
 #include "reports/SjabExecutor.h"
+#include "reports/SjabExp.h"
 #include "reports/SjabInstellingen.h"
 
 #include "base/SystemTools.h"
@@ -134,11 +135,23 @@ int SjabExecutor::MediaTag(Sjab& sjab, const Call& call)
             sjab.Message(QStringLiteral("Doelmap kan niet gemaakt worden"), 2, call.in);
             return 0;
         }
+        const auto key = std::make_tuple(token, folder, item->Bron());
+        if (!item->Bron().isEmpty()) {
+            if (const auto done = m_exported.find(key); done != m_exported.end()) {
+                v.text = done->second;
+                return 0;
+            }
+        }
+        // A job syncs the folder once at its end; a run without a worker's list
+        // syncs each file as it is placed.
+        SjabExpServices* worker = sjab.Worker();
+        item->SyncUitstellen(worker && worker->SyncFolderAtEnd(folder));
         if (token == PHOT)
             item->exprt(folder);
         else
             item->MateriaalExporteren(folder);
         v.text = item->Exportnaam();
+        if (!item->Bron().isEmpty() && !v.text.isEmpty()) m_exported.emplace(key, v.text);
         return 0;
     }
     case PHOTNOCY: item->Voorbereiden(); v.text = item->Exportnaam(); return 0;

@@ -4,6 +4,7 @@
 
 #include "base/Translate.h"
 #include "dates/objTime.h"
+#include "person/PersoonVolgorde.h"
 #include "person/Privacy.h"
 #include "store/StoreFileSupport.h"
 #include "tree/Stamboom.h"
@@ -111,8 +112,16 @@ bool Stamboom::PersoonSchrijven(const PERSOON_REC& oud, const PERSOON_REC& nieuw
         store_support::ShowError(Vertaal(QStringLiteral("Stirwen kan het record niet schrijven.")));
         return false;
     }
-    if (inLijst) m_personen.RemoveSorted(*inLijst);
-    static_cast<void>(m_personen.AddSorted(record));
+    // A record that sorts as the list's one did keeps its place in both lists
+    // (in a list of a million no entries move); it is shown as a placed one
+    // would be. Otherwise it is taken out and put in at its new place.
+    if (inLijst && ComparePersons(*this, SorteerTabel(), inLijst->Persoon, record.Persoon) == 0 &&
+        m_personen.Wijzig(nummer, [&record](PERSOON_REC& r) { r = record; })) {
+        m_personen.ToonInLijst(record);
+    } else {
+        if (inLijst) m_personen.RemoveSorted(*inLijst);
+        static_cast<void>(m_personen.AddSorted(record));
+    }
     HerberekenGroepen(oud, record);
     return true;
 }

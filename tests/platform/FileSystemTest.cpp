@@ -183,6 +183,35 @@ TEST_P(FileSystem, CopyCarriesAttributesAndTime)
     ExpectNoStrayHelpers();
 }
 
+// A deferred copy is the same copy without its own syncs: the file and its
+// attributes appear whole under the name, and only SyncFolders syncs.
+TEST_P(FileSystem, DeferredCopySyncsNothingUntilTheFolderIsSynced)
+{
+    WriteFileBytes(a, QByteArray(200000, 'x'));
+    ASSERT_TRUE(WriteFileAttributes(a, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    const QString c = dir.filePath(QStringLiteral("c"));
+    const SyncCounts before = SyncCountsForTests();
+    ASSERT_TRUE(CopyOneFile(a, b, true, FileSync::Deferred));
+    const SyncCounts deferred = SyncCountsForTests();
+    EXPECT_EQ(deferred.files, before.files);
+    EXPECT_EQ(deferred.folders, before.folders);
+    ASSERT_TRUE(CopyOneFile(a, c, true, FileSync::Now));
+    const SyncCounts now = SyncCountsForTests();
+    EXPECT_EQ(now.files, deferred.files + 1);
+    EXPECT_EQ(now.folders, deferred.folders + 1);
+    for (const QString& copy : {b, c}) {
+        EXPECT_EQ(ReadFileBytes(copy), ReadFileBytes(a));
+        EXPECT_EQ(ReadFileAttributes(copy), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+    }
+    // Refused like any copy: the target exists.
+    EXPECT_FALSE(CopyOneFile(a, b, true, FileSync::Deferred));
+    ASSERT_TRUE(SyncFolders({dir.path(), dir.path()}));
+    const SyncCounts synced = SyncCountsForTests();
+    EXPECT_EQ(synced.syncFoldersCalls, now.syncFoldersCalls + 1);
+    EXPECT_EQ(synced.folders, now.folders + 2);
+    ExpectNoStrayHelpers();
+}
+
 TEST_P(FileSystem, CopyOfAFileWithoutStoredAttributesReadsAsChanged)
 {
     WriteFileBytes(a, "x");

@@ -9,9 +9,12 @@
 #include "reports/SjabInstellingen.h"
 #include "reports/SjabMemoBron.h"
 
+#include "SjabExpSupport.h"
+
 #include "base/SystemTools.h"
 #include "base/nsStirwen.h"
 #include "dates/objDate.h"
+#include "platform/FileSystem.h"
 #include "platform/VclTypes.h"
 #include "settings/nsStirwenSettings.h"
 #include "support/TempDir.h"
@@ -22,6 +25,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -377,4 +381,79 @@ TEST_F(SjabInstellingMediaTest, PicturesThatCannotBeReadHaveNoSizeAndNoExport)
     nsStirwenSettings::PreferencesReportText.ImageHeight = 400;
     EXPECT_EQ(Run(u"_PHOTBEGI\n<_PHOTWIDT/_PHOTHEIG/_PREFPHOTWIDT/_PHOT>\n_PHOTEND\n"_s), u"<///>\n<///>\n<///>\n"_s);
     EXPECT_TRUE(outputFolder.isEmpty() || QDir(outputFolder).entryList(QDir::Files).isEmpty());
+}
+
+namespace {
+
+// The files of a folder with their bytes.
+QMap<QString, QByteArray> Inhoud(const QString& map)
+{
+    QMap<QString, QByteArray> uit;
+    for (const QString& naam : QDir(map).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QFile f(map + u'/' + naam);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        uit.insert(naam, f.readAll());
+    }
+    return uit;
+}
+
+} // namespace
+
+// A report job places its exported pictures without a sync per file and syncs
+// their folder once at its end; the files are those a run without a job
+// writes, which syncs each file as it places it. A file linked to two persons
+// is placed once.
+TEST_F(SjabInstellingMediaTest, AJobSyncsItsExportFolderOnceAtItsEnd)
+{
+    Piet(1);
+    Piet(2);
+    Piet(3);
+    Laad();
+    Foto(1, 1, u"Een.jpg"_s, beelden::Jpeg(16, 12), true);
+    Foto(1, 2, u"Twee.bmp"_s, beelden::Bmp(8, 6), true);
+    Foto(2, 3, u"Drie.jpg"_s, beelden::Jpeg(12, 16), true);
+    ARCHIVE a(1);
+    a.Pad = Tekst(stwf::MateriaalTekst, u"Een.jpg"_s);
+    a.Mediasoort = MediaAfbeelding;
+    a.ZetPubliceren(true);
+    ARCHIVE_KOPPELING k;
+    k.Volgorde = 1;
+    k.Vlaggen = 1;
+    ASSERT_TRUE(boom->MateriaalToevoegen(3, LinkSoortPersoon, a, k));
+    const QString templ =
+        u"_SETDEF(\"A\")_SETFILL(\"A\",_FAMIFILE)_SETBEGI(\"A\")\n_PHOTBEGI\n[_PHOT]\n_PHOTEND\n_SETEND\n"_s;
+
+    // Without a job's worker: each file synced as it is placed.
+    job.outputFolder = out.Path() + u"/los"_s;
+    UseTree();
+    const SyncCounts voorLos = SyncCountsForTests();
+    const QString los = Run(templ);
+    const SyncCounts naLos = SyncCountsForTests();
+    const QMap<QString, QByteArray> losInhoud = Inhoud(out.Path() + u"/los"_s);
+    ASSERT_EQ(losInhoud.keys(), (QStringList{u"drie.jpg"_s, u"een.jpg"_s, u"twee.jpg"_s}));
+    EXPECT_EQ(losInhoud.value(u"een.jpg"_s), media.Read(u"Een.jpg"_s));
+    EXPECT_EQ(naLos.files - voorLos.files, 3u);
+    EXPECT_EQ(naLos.syncFoldersCalls, voorLos.syncFoldersCalls);
+
+    // The job: the same files, no file synced on its own, one sync of the folder.
+    ExportResultaten eigen;
+    HeadlessRapport venster;
+    const QString sjabloon = media.WriteText(u"fotos.qsj"_s, templ);
+    eigen.Prepare(sjabloon, out.Path() + u"/job"_s, boom.get(), boom->GeefPersoon(1), QString(), false, &venster);
+    SjabExp worker(eigen, &venster);
+    nsStirwen::SetPrivacyPerThread(worker.ThreadID(), false);
+    eigen.status = ExportResultaten::Gestart;
+    const SyncCounts voor = SyncCountsForTests();
+    worker.Start();
+    worker.WaitFor();
+    const SyncCounts na = SyncCountsForTests();
+    ASSERT_TRUE(worker.FatalException().isEmpty()) << worker.FatalException().toStdString();
+    EXPECT_EQ(eigen.status.load(), ExportResultaten::Klaar);
+    // The job's folder: its result folder, or a fresh folder the run made in it.
+    EXPECT_TRUE(eigen.outputFolder.startsWith(out.Path() + u"/job"_s)) << eigen.outputFolder.toStdString();
+    EXPECT_EQ(Inhoud(eigen.outputFolder), losInhoud);
+    EXPECT_EQ(venster.lines.join(u'\n'), los);
+    EXPECT_EQ(na.files - voor.files, 0u);
+    EXPECT_EQ(na.syncFoldersCalls - voor.syncFoldersCalls, 1u);
+    EXPECT_EQ(na.folders - voor.folders, 1u);
 }

@@ -224,6 +224,51 @@ TEST_F(StamboomPersonen, AWriteStampsKeepsTheSlotAndReordersTheList)
     EXPECT_FALSE(boom->PersoonSchrijven(oud, Persoon(1, 1), true)) << "another person's record";
 }
 
+// A write that leaves the sort keys as they were keeps the person's place (and
+// shows a person taken out of the display order, as a new placing does); a
+// changed surname moves it.
+TEST_F(StamboomPersonen, AWriteKeepsThePlaceOfAnEquallySortingPersonAndMovesAnother)
+{
+    TxtFile<char16_t>* namen = boom->Tekstbestand(stwf::Achternaam);
+    const auto naam = [&](const char* t) { return std::int32_t(namen->SetText(QString::fromLatin1(t), true)); };
+    ASSERT_EQ(boom->PersoonToevoegen(Persoon(1, 1, naam("Visser")), false), 1u);
+    ASSERT_EQ(boom->PersoonToevoegen(Persoon(2, 1, naam("Jansen")), false), 2u);
+    ASSERT_EQ(boom->PersoonToevoegen(Persoon(3, 1, naam("Bakker")), false), 3u);
+    const auto volgorde = [&] {
+        std::vector<std::uint32_t> uit;
+        for (std::uint32_t i = 0; i < boom->Personenlijst().SortedCount(); ++i)
+            uit.push_back(boom->Personenlijst().SortedAt(i));
+        return uit;
+    };
+    const std::vector<std::uint32_t> begin = {3, 2, 1};
+    ASSERT_EQ(volgorde(), begin);
+
+    PERSOON_REC oud = *boom->ZoekPersoonRec(2);
+    PERSOON_REC nieuw = oud;
+    nieuw.Persoon.GeboorteDatum = objDate(3, 4, 1901).Value();
+    ASSERT_TRUE(boom->PersoonSchrijven(oud, nieuw, true));
+    EXPECT_EQ(volgorde(), begin);
+    EXPECT_EQ(boom->ZoekPersoonRec(2)->Persoon.GeboorteDatum, objDate(3, 4, 1901).Value());
+    EXPECT_EQ(boom->Personenlijst().Count(), 3u);
+
+    oud = *boom->ZoekPersoonRec(2);
+    boom->Personenlijst().Remove(oud);
+    ASSERT_EQ(volgorde(), (std::vector<std::uint32_t>{3, 1}));
+    nieuw = oud;
+    nieuw.Persoon.Geslacht = 2;
+    ASSERT_TRUE(boom->PersoonSchrijven(oud, nieuw, true));
+    EXPECT_EQ(volgorde(), begin);
+    EXPECT_EQ(boom->ZoekPersoonRec(2)->Persoon.Geslacht, 2);
+
+    oud = *boom->ZoekPersoonRec(2);
+    nieuw = oud;
+    nieuw.Persoon.Achternaam = naam("Zwart");
+    ASSERT_TRUE(boom->PersoonSchrijven(oud, nieuw, true));
+    EXPECT_EQ(volgorde(), (std::vector<std::uint32_t>{3, 1, 2}));
+    EXPECT_EQ(boom->Personenlijst().Count(), 3u);
+    EXPECT_EQ(boom->Personenlijst().Pos(*boom->ZoekPersoonRec(2)), 2);
+}
+
 TEST_F(StamboomPersonen, AFailedWriteLeavesListFileAndGroupsAsTheyWere)
 {
     const std::uint32_t mannen = RegelGroep(kProefVeldGeslacht, 1);
