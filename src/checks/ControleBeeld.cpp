@@ -284,7 +284,7 @@ bool ControleBeeld::LeesPersonen(Stamboom& boom, const ControleBeeldVoortgang* v
         return k;
     };
     m_naamKlasse.resize(m_personen.size());
-    FaseTeller teller(voortgang, 0);
+    FaseTeller teller(voortgang, m_personen.size() / 2);
     for (std::size_t i = 0; i < m_personen.size(); ++i) {
         if (!teller.Stap()) return false;
         std::uint32_t k = klasse(m_personen[i].Voornamen);
@@ -297,7 +297,7 @@ bool ControleBeeld::LeesPersonen(Stamboom& boom, const ControleBeeldVoortgang* v
 
 bool ControleBeeld::LeesNaamteksten(Stamboom& boom)
 {
-    FaseTeller teller(m_voortgang, 0);
+    FaseTeller teller(m_voortgang, m_personen.size() - m_personen.size() / 2);
     // The prefix and surname texts of the labels, each text number read once
     // (after the persons' reading has let go of its own tables).
     const auto teksten = [&](TekstBestand bestand, std::uint32_t ControlePersoon::*veld, Teksten& tabel) {

@@ -51,10 +51,11 @@ class ControleBeeld final : public ControleBron
 public:
     static constexpr int kBeeldFasen = 6;
     // The steps of the bar a build counts: each record of the person file,
-    // each person once in every later phase, and one per phase.
+    // each person once more in the first phase (its names) and in every later
+    // phase, and one per phase.
     static std::uint64_t Stappen(std::uint64_t slots, std::uint64_t personen)
     {
-        return slots + (kBeeldFasen - 1) * personen + kBeeldFasen;
+        return slots + kBeeldFasen * personen + kBeeldFasen;
     }
 
     // Builds the image of the open tree. False when a record file could not be
