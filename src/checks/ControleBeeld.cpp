@@ -238,8 +238,14 @@ bool ControleBeeld::LeesPersonen(Stamboom& boom, const ControleBeeldVoortgang* v
             m_verspreid.emplace(nummers[i], plaats);
         ++plaats;
     }
-    // A later copy of a number is read once more from its slot, for its label.
+    // A later copy of a number is read once more from its slot, for its label
+    // (one read each: counted and stoppable with the names below).
+    FaseTeller namen(voortgang, plaats / 2);
     for (const std::size_t i : laterKopieen) {
+        if (!namen.Stap()) {
+            m_onderbroken = true;
+            return false;
+        }
         PERSOON p;
         if (boom.Personen.LeesRecordUitDataBestand(p, m_records[i].Slot) == objDataFile::LeesOk) {
             PERSOON_REC rec;
@@ -284,9 +290,8 @@ bool ControleBeeld::LeesPersonen(Stamboom& boom, const ControleBeeldVoortgang* v
         return k;
     };
     m_naamKlasse.resize(m_personen.size());
-    FaseTeller teller(voortgang, m_personen.size() / 2);
     for (std::size_t i = 0; i < m_personen.size(); ++i) {
-        if (!teller.Stap()) return false;
+        if (!namen.Stap()) return false;
         std::uint32_t k = klasse(m_personen[i].Voornamen);
         if (k == 0) k = klasse(m_personen[i].Roepnaam);
         m_naamKlasse[i] = k;
