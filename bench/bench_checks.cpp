@@ -220,7 +220,7 @@ void BM_ControleRun(benchmark::State& state)
     }
     const ControleOpties opties = AlleControleOpties();
     ControleFaseTijden t;
-    double totaal = 0, afronden = 0, piek = 0, stilstand = 0;
+    double totaal = 0, afronden = 0, piek = 0, stilstand = 0, stilstandBegin = 0;
     std::size_t rijen = 0;
     for (auto _ : state) {
         ZetPiekTerug();
@@ -228,30 +228,43 @@ void BM_ControleRun(benchmark::State& state)
         ControleRun run(*boom, opties, false);
         ControleVoortgang v;
         std::atomic<bool> klaar{false};
+        const auto begin = std::chrono::steady_clock::now();
         std::thread kijker([&] {
-            // Samples the count every 5 ms as the window's timer would.
+            // Samples the count every 5 ms as the window's timer would, until
+            // the run's end (the end on the window thread counts nothing).
             auto laatste = std::chrono::steady_clock::now();
             std::uint64_t stand = v.positie.load();
-            double langste = 0;
+            double langste = 0, vanaf = 0;
             while (!klaar.load()) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 const auto nu = std::chrono::steady_clock::now();
                 const std::uint64_t s = v.positie.load();
                 if (s != stand) {
-                    langste = std::max(langste, std::chrono::duration<double, std::milli>(nu - laatste).count());
+                    const double duur = std::chrono::duration<double, std::milli>(nu - laatste).count();
+                    if (duur > langste) {
+                        langste = duur;
+                        vanaf = std::chrono::duration<double, std::milli>(laatste - begin).count();
+                    }
                     stand = s;
                     laatste = nu;
                 }
             }
+            // The stand-still before the run's end counts too.
+            const double slot =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - laatste).count();
+            if (slot > langste) {
+                langste = slot;
+                vanaf = std::chrono::duration<double, std::milli>(laatste - begin).count();
+            }
             stilstand = langste;
+            stilstandBegin = vanaf;
         });
-        const auto begin = std::chrono::steady_clock::now();
         const ControleAfloop afloop = run.Voer(v);
         const auto midden = std::chrono::steady_clock::now();
+        klaar.store(true);
         // The log lines and the rows (the log writes to its files as in the program).
         rijen = run.Afronden(afloop).size();
         const auto eind = std::chrono::steady_clock::now();
-        klaar.store(true);
         kijker.join();
         totaal = std::chrono::duration<double, std::milli>(eind - begin).count();
         afronden = std::chrono::duration<double, std::milli>(eind - midden).count();
@@ -269,6 +282,8 @@ void BM_ControleRun(benchmark::State& state)
     state.counters["rijen"] = double(rijen);
     state.counters["piek_MB"] = piek;
     state.counters["langste_stilstand_ms"] = stilstand;
+    // When the longest stand-still began, from the start: read against the phases.
+    state.counters["stilstand_begin_ms"] = stilstandBegin;
 
     // Stops: requested at a moment in each part of the run.
     const double momenten[] = {t.beeld / 2, t.beeld + t.volgorde + t.personen / 2,
@@ -289,6 +304,6 @@ void BM_ControleRun(benchmark::State& state)
         state.counters[namen[i]] = std::max(0.0, std::chrono::duration<double, std::milli>(eind - verzoek).count());
     }
 }
-BENCHMARK(BM_ControleRun)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ControleRun)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

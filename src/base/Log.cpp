@@ -175,14 +175,21 @@ LogStamp StwLog::SystemStamp()
 
 namespace {
 
+// What a line holds before its text: the date, the time, the version caption
+// and the writing thread.
+QString LogPrefix(LogState& state)
+{
+    const LogStamp stamp = state.clock ? state.clock() : StwLog::SystemStamp();
+    const std::uint32_t threadId = state.threadId ? state.threadId() : CurrentThreadId();
+    return stamp.date + u' ' + stamp.time + u' ' + nsStirwen::VersionCaption() + QStringLiteral("[0x") +
+           QString::number(threadId, 16).toUpper().rightJustified(8, u'0') + QStringLiteral("]  -> ");
+}
+
 // The line as the file holds it (without its line end); empty for an empty text.
 QString LogLine(LogState& state, const QString& text)
 {
     if (text.isEmpty()) return {};
-    const LogStamp stamp = state.clock ? state.clock() : StwLog::SystemStamp();
-    const std::uint32_t threadId = state.threadId ? state.threadId() : CurrentThreadId();
-    return stamp.date + u' ' + stamp.time + u' ' + nsStirwen::VersionCaption() + QStringLiteral("[0x") +
-           QString::number(threadId, 16).toUpper().rightJustified(8, u'0') + QStringLiteral("]  -> ") + text;
+    return LogPrefix(state) + text;
 }
 
 // Writes lines (each with its line end) to the open file and starts a new file
@@ -245,9 +252,15 @@ void StwLog::LogAlle(const std::vector<QString>& teksten)
         regels.clear();
         {
             std::lock_guard lock(state.mutex);
+            // The lines of one block are written at one moment: one stamp.
+            const QString voor = LogPrefix(state);
+            qsizetype lengte = 0;
+            for (std::size_t i = begin; i < eind; ++i)
+                lengte += (teksten[i].isEmpty() ? 0 : voor.size() + teksten[i].size()) + 2;
             QString blok;
+            blok.reserve(lengte);
             for (std::size_t i = begin; i < eind; ++i) {
-                regels.push_back(LogLine(state, teksten[i]));
+                regels.push_back(teksten[i].isEmpty() ? QString() : voor + teksten[i]);
                 blok += regels.back();
                 blok += QStringLiteral("\r\n");
             }

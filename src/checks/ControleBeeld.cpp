@@ -74,6 +74,49 @@ void ControleBeeld::Wis()
     *this = ControleBeeld();
 }
 
+namespace {
+
+// Inside a phase: a step of the bar per item, never more than the phase's
+// share, and the stop request tested every 1,024 items.
+class FaseTeller
+{
+public:
+    FaseTeller(const ControleBeeldVoortgang* v, std::uint64_t aandeel) : m_v(v), m_aandeel(aandeel) {}
+    FaseTeller(const FaseTeller&) = delete;
+    FaseTeller& operator=(const FaseTeller&) = delete;
+    ~FaseTeller() { Einde(); }
+
+    // False once the stop is requested.
+    bool Stap()
+    {
+        if (m_gestopt) return false;
+        if (!m_v || (++m_items & 1023u) != 0) return true;
+        if (m_v->stappen && m_geteld < m_aandeel) {
+            const std::uint64_t k = std::min<std::uint64_t>(1024, m_aandeel - m_geteld);
+            m_v->stappen->fetch_add(k, std::memory_order_relaxed);
+            m_geteld += k;
+        }
+        if (m_v->afbreken && m_v->afbreken->load(std::memory_order_relaxed)) m_gestopt = true;
+        return !m_gestopt;
+    }
+    bool Gestopt() const { return m_gestopt; }
+    // The rest of the share.
+    void Einde()
+    {
+        if (m_v && m_v->stappen && m_geteld < m_aandeel) m_v->stappen->fetch_add(m_aandeel - m_geteld);
+        m_geteld = m_aandeel;
+    }
+
+private:
+    const ControleBeeldVoortgang* m_v;
+    std::uint64_t m_aandeel;
+    std::uint64_t m_geteld = 0;
+    std::uint32_t m_items = 0;
+    bool m_gestopt = false;
+};
+
+} // namespace
+
 bool ControleBeeld::Bouw(Stamboom& boom, ControleBeeldTijden* tijden, const ControleBeeldVoortgang* voortgang)
 {
     Wis();
@@ -81,6 +124,7 @@ bool ControleBeeld::Bouw(Stamboom& boom, ControleBeeldTijden* tijden, const Cont
     // labels or the dates the rules compare.
     const nsStirwen::PrivacyScope ongefilterd(false);
     m_boom = &boom;
+    m_voortgang = voortgang;
     ControleBeeldTijden t;
     int fase = 0;
     // After each phase: its step of the bar, the test's hook, and the stop request.
@@ -98,23 +142,16 @@ bool ControleBeeld::Bouw(Stamboom& boom, ControleBeeldTijden* tijden, const Cont
         return true;
     };
     bool goed = verder(Getimed(&t.personen, [&] {
-        if (!LeesPersonen(boom, voortgang)) return false;
-        LeesNaamteksten(boom);
-        return true;
+        return LeesPersonen(boom, voortgang) && LeesNaamteksten(boom);
     }));
     if (goed)
-        goed = verder(Getimed(&t.relatieIndex, [&] {
-            LeesRelatieIndex(boom);
-            return true;
-        }));
+        goed = verder(Getimed(&t.relatieIndex, [&] { return LeesRelatieIndex(boom); }));
     if (goed) goed = verder(Getimed(&t.relatieGebeurtenissen, [&] { return LeesRelatieGebeurtenissen(boom); }));
     if (goed) goed = verder(Getimed(&t.geboortes, [&] { return LeesGeboortes(boom); }));
     if (goed) goed = verder(Getimed(&t.overlijdens, [&] { return LeesOverlijdens(boom); }));
     if (goed)
-        goed = verder(Getimed(&t.feiten, [&] {
-            LeesFeiten(boom);
-            return true;
-        }));
+        goed = verder(Getimed(&t.feiten, [&] { return LeesFeiten(boom); }));
+    m_voortgang = nullptr;
     if (tijden) *tijden = t;
     if (!goed) {
         const QString fout = m_fout;
@@ -201,8 +238,14 @@ bool ControleBeeld::LeesPersonen(Stamboom& boom, const ControleBeeldVoortgang* v
             m_verspreid.emplace(nummers[i], plaats);
         ++plaats;
     }
-    // A later copy of a number is read once more from its slot, for its label.
+    // A later copy of a number is read once more from its slot, for its label
+    // (one read each: counted and stoppable with the names below).
+    FaseTeller namen(voortgang, plaats / 2);
     for (const std::size_t i : laterKopieen) {
+        if (!namen.Stap()) {
+            m_onderbroken = true;
+            return false;
+        }
         PERSOON p;
         if (boom.Personen.LeesRecordUitDataBestand(p, m_records[i].Slot) == objDataFile::LeesOk) {
             PERSOON_REC rec;
@@ -248,6 +291,7 @@ bool ControleBeeld::LeesPersonen(Stamboom& boom, const ControleBeeldVoortgang* v
     };
     m_naamKlasse.resize(m_personen.size());
     for (std::size_t i = 0; i < m_personen.size(); ++i) {
+        if (!namen.Stap()) return false;
         std::uint32_t k = klasse(m_personen[i].Voornamen);
         if (k == 0) k = klasse(m_personen[i].Roepnaam);
         m_naamKlasse[i] = k;
@@ -256,8 +300,9 @@ bool ControleBeeld::LeesPersonen(Stamboom& boom, const ControleBeeldVoortgang* v
     return true;
 }
 
-void ControleBeeld::LeesNaamteksten(Stamboom& boom)
+bool ControleBeeld::LeesNaamteksten(Stamboom& boom)
 {
+    FaseTeller teller(m_voortgang, m_personen.size() - m_personen.size() / 2);
     // The prefix and surname texts of the labels, each text number read once
     // (after the persons' reading has let go of its own tables).
     const auto teksten = [&](TekstBestand bestand, std::uint32_t ControlePersoon::*veld, Teksten& tabel) {
@@ -277,21 +322,29 @@ void ControleBeeld::LeesNaamteksten(Stamboom& boom)
             if (hoogste <= 4 * aantal + 1024) {
                 tabel.direct.resize(std::size_t(hoogste) + 1);
                 for (std::uint32_t n = 1; n <= hoogste; ++n)
-                    if (gebruikt[n]) tabel.direct[n] = boom.Tekst(bestand, n);
+                    if (gebruikt[n]) {
+                        if (!teller.Stap()) return;
+                        tabel.direct[n] = boom.Tekst(bestand, n);
+                    }
                 return;
             }
         }
-        for (const ControlePersoon& c : m_personen)
+        for (const ControlePersoon& c : m_personen) {
+            if (!teller.Stap()) return;
             if (const std::uint32_t n = c.*veld; n != 0 && !tabel.verspreid.contains(n))
                 tabel.verspreid.emplace(n, boom.Tekst(bestand, n));
+        }
     };
     teksten(TekstBestand::Tussenvoegsel, &ControlePersoon::Tussenvoegsel, m_tussenvoegsels);
-    teksten(TekstBestand::Achternaam, &ControlePersoon::Achternaam, m_achternamen);
+    if (!teller.Gestopt()) teksten(TekstBestand::Achternaam, &ControlePersoon::Achternaam, m_achternamen);
+    return !teller.Gestopt();
 }
 
-void ControleBeeld::LeesRelatieIndex(Stamboom& boom)
+bool ControleBeeld::LeesRelatieIndex(Stamboom& boom)
 {
     const std::size_t n = m_personen.size();
+    // The share of the bar: half for counting the entries, half for placing them.
+    FaseTeller tellen(m_voortgang, n / 2), plaatsen(m_voortgang, n - n / 2);
     m_heeftRelatie.assign(n, 0);
     m_vader.assign(n, 0);
     m_moeder.assign(n, 0);
@@ -299,6 +352,7 @@ void ControleBeeld::LeesRelatieIndex(Stamboom& boom)
     boom.RelatieIdx.Doorloop([&](const RELATIE_IDX* e, std::uint32_t aantal) {
         // Count per person and type, then place each entry in index order.
         for (std::uint32_t i = 0; i < aantal; ++i) {
+            if (!tellen.Stap()) return;
             if (e[i].Type == RelatiePartner)
                 m_partnerIngangen.push_back({e[i].RelatieCode, e[i].Persoon, e[i].AnderePersoon});
             const std::int64_t p = Plaats(e[i].Persoon);
@@ -316,6 +370,7 @@ void ControleBeeld::LeesRelatieIndex(Stamboom& boom)
         m_relaties.resize(som);
         std::vector<std::uint32_t> cursor(m_relStart.begin(), m_relStart.end() - 1);
         for (std::uint32_t i = 0; i < aantal; ++i) {
+            if (!plaatsen.Stap()) return;
             const RELATIE_IDX& r = e[i];
             const std::int64_t p = Plaats(r.Persoon);
             if (p < 0) continue;
@@ -340,6 +395,7 @@ void ControleBeeld::LeesRelatieIndex(Stamboom& boom)
             ++cursor[vak];
         }
     });
+    return !tellen.Gestopt() && !plaatsen.Gestopt();
 }
 
 bool ControleBeeld::LeesRelatieGebeurtenissen(Stamboom& boom)
@@ -351,22 +407,29 @@ bool ControleBeeld::LeesRelatieGebeurtenissen(Stamboom& boom)
         bool inGebruik = false;
     };
     std::vector<Slot> slots;
+    const std::size_t aandeel = m_personen.size() / 3;
+    FaseTeller lezen(m_voortgang, aandeel);
     const int gelezen = boom.Huwelijken.ReadAll([&](const HUWELIJK& h, std::uint32_t n, bool inGebruik) {
+        if (!lezen.Stap()) return;
         if (slots.size() <= n) slots.resize(std::size_t(n) + 1);
         if (!inGebruik) return;
         slots[n] = {{h.Relatievorm, h.OndertrouwDatum, h.RelatieDatum, h.KerkDatum, h.ScheidingDatum},
                     PartnerSorteerDatum(h),
                     true};
     });
+    if (lezen.Gestopt()) return false;
     if (gelezen != objDataFile::LeesOk) {
         m_fout = QStringLiteral("Controle: relatiebestand niet gelezen");
         return false;
     }
+    lezen.Einde();
     // Each partner relation's record, by the relation-event index as the tree
     // reads it.
     std::unordered_map<std::uint32_t, std::uint32_t> sorteerDatum;
     const int partners = SoortPlaats(RelatiePartner);
-    for (std::size_t p = 0; p < m_personen.size(); ++p)
+    FaseTeller zoeken(m_voortgang, aandeel);
+    for (std::size_t p = 0; p < m_personen.size(); ++p) {
+        if (!zoeken.Stap()) return false;
         for (std::uint32_t i = m_relStart[p * kAantalSoorten + partners];
              i < m_relStart[p * kAantalSoorten + partners + 1]; ++i) {
             const std::uint32_t code = m_relaties[i].r.RelatieCode;
@@ -382,12 +445,14 @@ bool ControleBeeld::LeesRelatieGebeurtenissen(Stamboom& boom)
             sorteerDatum.emplace(code, datum);
             if (!(h == ControleHuwelijk())) m_huwelijken.emplace(code, HuwelijkRecord{h, datum});
         }
-    SorteerRelaties(sorteerDatum);
-    return true;
+    }
+    zoeken.Einde();
+    return SorteerRelaties(sorteerDatum);
 }
 
-void ControleBeeld::SorteerRelaties(const std::unordered_map<std::uint32_t, std::uint32_t>& partnerDatum)
+bool ControleBeeld::SorteerRelaties(const std::unordered_map<std::uint32_t, std::uint32_t>& partnerDatum)
 {
+    FaseTeller teller(m_voortgang, m_personen.size() - 2 * (m_personen.size() / 3));
     const auto datum = [&](std::uint32_t code) {
         const auto it = partnerDatum.find(code);
         return it == partnerDatum.end() ? 0u : it->second;
@@ -421,6 +486,7 @@ void ControleBeeld::SorteerRelaties(const std::unordered_map<std::uint32_t, std:
         return na < nb;
     };
     for (std::size_t p = 0; p < m_personen.size(); ++p) {
+        if (!teller.Stap()) return false;
         const auto bereik = [&](std::int16_t soort) {
             const std::size_t vak = p * kAantalSoorten + SoortPlaats(soort);
             return std::pair{m_relaties.begin() + m_relStart[vak], m_relaties.begin() + m_relStart[vak + 1]};
@@ -429,6 +495,7 @@ void ControleBeeld::SorteerRelaties(const std::unordered_map<std::uint32_t, std:
         if (auto [b, e] = bereik(RelatieOuder); e - b > 1) std::stable_sort(b, e, ouderLess);
         if (auto [b, e] = bereik(RelatieKind); e - b > 1) std::stable_sort(b, e, kindLess);
     }
+    return true;
 }
 
 namespace {
@@ -437,11 +504,13 @@ namespace {
 // the record's index as the tree reads it; the data file is read in blocks.
 template <class Rec, class Idx>
 bool LeesAangiftes(DataFile<Rec>& data, IndexFile<Idx>& index, const std::vector<ControlePersoon>& personen,
-                   std::vector<std::uint32_t>& uit)
+                   std::vector<std::uint32_t>& uit, const ControleBeeldVoortgang* voortgang, bool& gestopt)
 {
     std::vector<std::uint32_t> perSlot;
     std::vector<std::uint8_t> inGebruik;
+    FaseTeller lezen(voortgang, personen.size() / 2);
     const int gelezen = data.ReadAll([&](const Rec& r, std::uint32_t n, bool gebruikt) {
+        if (!lezen.Stap()) return;
         if (perSlot.size() <= n) {
             perSlot.resize(std::size_t(n) + 1, 0);
             inGebruik.resize(std::size_t(n) + 1, 0);
@@ -449,9 +518,16 @@ bool LeesAangiftes(DataFile<Rec>& data, IndexFile<Idx>& index, const std::vector
         perSlot[n] = r.AangifteDatum;
         inGebruik[n] = gebruikt ? 1 : 0;
     });
-    if (gelezen != objDataFile::LeesOk) return false;
+    gestopt = lezen.Gestopt();
+    if (gestopt || gelezen != objDataFile::LeesOk) return false;
+    lezen.Einde();
+    FaseTeller zoeken(voortgang, personen.size() - personen.size() / 2);
     uit.assign(personen.size(), 0);
     for (std::size_t i = 0; i < personen.size(); ++i) {
+        if (!zoeken.Stap()) {
+            gestopt = true;
+            return false;
+        }
         const std::uint32_t nummer = personen[i].Nummer;
         const Idx entry = index.Lookup(Idx{nummer, 0});
         if (entry.Persoon != nummer || entry.Record >= perSlot.size() || !inGebruik[entry.Record]) continue;
@@ -464,20 +540,27 @@ bool LeesAangiftes(DataFile<Rec>& data, IndexFile<Idx>& index, const std::vector
 
 bool ControleBeeld::LeesGeboortes(Stamboom& boom)
 {
-    if (LeesAangiftes(boom.Geboortes, boom.GeboorteIdx, m_personen, m_aangifteGeboorte)) return true;
+    bool gestopt = false;
+    if (LeesAangiftes(boom.Geboortes, boom.GeboorteIdx, m_personen, m_aangifteGeboorte, m_voortgang, gestopt))
+        return true;
+    if (gestopt) return false;
     m_fout = QStringLiteral("Controle: geboortebestand niet gelezen");
     return false;
 }
 
 bool ControleBeeld::LeesOverlijdens(Stamboom& boom)
 {
-    if (LeesAangiftes(boom.Overlijdens, boom.OverlijdenIdx, m_personen, m_aangifteOverlijden)) return true;
+    bool gestopt = false;
+    if (LeesAangiftes(boom.Overlijdens, boom.OverlijdenIdx, m_personen, m_aangifteOverlijden, m_voortgang, gestopt))
+        return true;
+    if (gestopt) return false;
     m_fout = QStringLiteral("Controle: overlijdensbestand niet gelezen");
     return false;
 }
 
-void ControleBeeld::LeesFeiten(Stamboom& boom)
+bool ControleBeeld::LeesFeiten(Stamboom& boom)
 {
+    FaseTeller lijst(m_voortgang, m_personen.size() / 2);
     // The fact list is held in the tree's fact order: a fact's place in it is
     // its rank among the facts of one person. Fact numbers are dense (the
     // highest plus one for a new fact), so a table by number holds them.
@@ -494,6 +577,7 @@ void ControleBeeld::LeesFeiten(Stamboom& boom)
         const std::uint32_t hoogste = boom.FeitenLijst.HighestNumber();
         if (hoogste <= 4 * std::size_t(aantal) + 1024) perNummer.resize(std::size_t(hoogste) + 1);
         for (std::uint32_t i = 0; i < aantal; ++i) {
+            if (!lijst.Stap()) return false;
             const FEIT* f = boom.FeitenLijst[i];
             const auto nummer = static_cast<std::uint32_t>(f->Nummer);
             const Feit feit{i + 1, {f->BeginDatum, f->EindDatum}};
@@ -508,10 +592,13 @@ void ControleBeeld::LeesFeiten(Stamboom& boom)
         const auto it = verspreid.find(nummer);
         return it == verspreid.end() ? Feit() : it->second;
     };
+    lijst.Einde();
+    FaseTeller personen(m_voortgang, m_personen.size() - m_personen.size() / 2);
     m_feitStart.assign(m_personen.size() + 1, 0);
     std::vector<FEIT_KOPPELING> links;
     std::vector<Feit> vanPersoon;
     for (std::size_t p = 0; p < m_personen.size(); ++p) {
+        if (!personen.Stap()) return false;
         m_feitStart[p] = static_cast<std::uint32_t>(m_feiten.size());
         boom.FeitKoppelingen.ZoekAlle(m_personen[p].Nummer, LinkSoortPersoon, links);
         if (links.empty()) continue;
@@ -525,6 +612,7 @@ void ControleBeeld::LeesFeiten(Stamboom& boom)
             m_feiten.push_back(f.datums);
     }
     m_feitStart[m_personen.size()] = static_cast<std::uint32_t>(m_feiten.size());
+    return true;
 }
 
 const QString& ControleBeeld::Teksten::Van(std::uint32_t nummer) const

@@ -35,9 +35,9 @@ struct ControleBeeldTijden
     double feiten = 0;
 };
 
-// What a run hands the build: its stop request, tested between the phases and
-// every 1,024 records of the person file, and a count of the records read and
-// of the phases done (kBeeldFasen steps of the bar at the end).
+// What a run hands the build: its stop request, tested every 1,024 records of
+// the person file, every 1,024 items inside each later phase and between the
+// phases; and a count of the steps done (Stappen in all).
 struct ControleBeeldVoortgang
 {
     const std::atomic<bool>* afbreken = nullptr;
@@ -50,6 +50,13 @@ class ControleBeeld final : public ControleBron
 {
 public:
     static constexpr int kBeeldFasen = 6;
+    // The steps of the bar a build counts: each record of the person file,
+    // each person once more in the first phase (its names) and in every later
+    // phase, and one per phase.
+    static std::uint64_t Stappen(std::uint64_t slots, std::uint64_t personen)
+    {
+        return slots + kBeeldFasen * personen + kBeeldFasen;
+    }
 
     // Builds the image of the open tree. False when a record file could not be
     // read (the reason in Fout()) or the build was stopped (Onderbroken()); the
@@ -115,15 +122,16 @@ private:
     std::int64_t Plaats(std::uint32_t nummer) const;
     void Wis();
     bool LeesPersonen(Stamboom& boom, const ControleBeeldVoortgang* voortgang);
-    void LeesNaamteksten(Stamboom& boom);
-    void LeesRelatieIndex(Stamboom& boom);
+    bool LeesNaamteksten(Stamboom& boom);
+    bool LeesRelatieIndex(Stamboom& boom);
     bool LeesRelatieGebeurtenissen(Stamboom& boom);
     bool LeesGeboortes(Stamboom& boom);
     bool LeesOverlijdens(Stamboom& boom);
-    void LeesFeiten(Stamboom& boom);
-    void SorteerRelaties(const std::unordered_map<std::uint32_t, std::uint32_t>& partnerDatum);
+    bool LeesFeiten(Stamboom& boom);
+    bool SorteerRelaties(const std::unordered_map<std::uint32_t, std::uint32_t>& partnerDatum);
 
     const Stamboom* m_boom = nullptr;
+    const ControleBeeldVoortgang* m_voortgang = nullptr; // during Bouw
     QString m_fout;
     bool m_onderbroken = false;
     std::vector<Record> m_records;

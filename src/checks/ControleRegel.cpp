@@ -24,22 +24,38 @@ QString Paar(std::int32_t a, std::int32_t b)
 
 } // namespace
 
+QString ControleMelding::Logregel() const
+{
+    switch (SoortRegel) {
+    case Soort::Persoon:
+        return Persoon(Regel.Persoon1) + QStringLiteral(": ") + Regel.Tekst;
+    case Soort::Dubbel:
+        return Paar(Regel.Persoon1, Regel.Persoon2) + Regel.Tekst;
+    case Soort::OuderCodes:
+        return Persoon(Regel.Persoon1) + QLatin1Char(' ') + Regel.Tekst;
+    case Soort::RelatieCode:
+        return Paar(Regel.Persoon1, Regel.Persoon2) + QStringLiteral("relatiecode niet uniek");
+    case Soort::InternNummer:
+        return Paar(Regel.Persoon1, Regel.Persoon2) + QStringLiteral("intern nummer niet uniek");
+    }
+    return QString();
+}
+
 namespace ControleRegels {
 
 ControleMelding PersoonRegels(std::int32_t persoon, const QString& tekst)
 {
-    return {CONTROLE_REGEL(persoon, 0, 0, tekst), Persoon(persoon) + QStringLiteral(": ") + tekst};
+    return {CONTROLE_REGEL(persoon, 0, 0, tekst), ControleMelding::Soort::Persoon};
 }
 
 ControleMelding Dubbel(std::int32_t a, std::int32_t b, const QString& tekst)
 {
-    return {CONTROLE_REGEL(a, b, 0, tekst), Paar(a, b) + tekst};
+    return {CONTROLE_REGEL(a, b, 0, tekst), ControleMelding::Soort::Dubbel};
 }
 
 ControleMelding OuderCodes(std::int32_t persoon, const QString& label, const QString& melding)
 {
-    const QString tekst = label + kRegeleinde + melding;
-    return {CONTROLE_REGEL(persoon, 0, 0, tekst), Persoon(persoon) + QLatin1Char(' ') + tekst};
+    return {CONTROLE_REGEL(persoon, 0, 0, label + kRegeleinde + melding), ControleMelding::Soort::OuderCodes};
 }
 
 ControleMelding RelatiecodeNietUniek(std::int32_t eerste, std::int32_t tweede, const QString& regelEerste,
@@ -48,8 +64,7 @@ ControleMelding RelatiecodeNietUniek(std::int32_t eerste, std::int32_t tweede, c
     QString tekst = regelEerste + kRegeleinde + regelTweede + kRegeleinde +
                     Vertaal(QStringLiteral("Relatiecode niet uniek"));
     if (testModus) tekst += QStringLiteral(" (") + Nr(code) + QLatin1Char(')');
-    return {CONTROLE_REGEL(eerste, tweede, 0, tekst),
-            Paar(eerste, tweede) + QStringLiteral("relatiecode niet uniek")};
+    return {CONTROLE_REGEL(eerste, tweede, 0, tekst), ControleMelding::Soort::RelatieCode};
 }
 
 ControleMelding InternNummerNietUniek(std::int32_t nummer, const QString& labelLater,
@@ -60,8 +75,7 @@ ControleMelding InternNummerNietUniek(std::int32_t nummer, const QString& labelL
                     Vertaal(QStringLiteral("Intern nummer niet uniek")) + QStringLiteral(": ") + Nr(nummer);
     if (testModus)
         tekst += QStringLiteral(". Records# ") + Nr(slotEerder) + QStringLiteral(" en ") + Nr(slotLater);
-    return {CONTROLE_REGEL(nummer, nummer, 0, tekst),
-            Paar(nummer, nummer) + QStringLiteral("intern nummer niet uniek")};
+    return {CONTROLE_REGEL(nummer, nummer, 0, tekst), ControleMelding::Soort::InternNummer};
 }
 
 QString PersoonOfOnbekend(const std::optional<QString>& label, std::int32_t nummer)
@@ -92,7 +106,7 @@ QString Onderbroken()
 
 void Meld(const ControleMelding& melding, std::vector<CONTROLE_REGEL>& rijen)
 {
-    StwLog::Log(melding.Logregel);
+    StwLog::Log(melding.Logregel());
     rijen.push_back(melding.Regel);
 }
 

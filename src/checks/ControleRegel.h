@@ -27,11 +27,23 @@ struct CONTROLE_REGEL
     friend bool operator==(const CONTROLE_REGEL&, const CONTROLE_REGEL&) = default;
 };
 
-// A row and the log line written just before it is appended.
+// A row and the log line written just before it is appended. The line is made
+// from the row when it is written, so a run of many findings keeps one text
+// per finding.
 struct ControleMelding
 {
+    enum class Soort : std::uint8_t
+    {
+        Persoon,        // "Controle persoon [n]: " and the row text
+        Dubbel,         // "Controle persoon [a] en [b]: " and the row text
+        OuderCodes,     // "Controle persoon [n] " and the row text
+        RelatieCode,    // "Controle persoon [a] en [b]: relatiecode niet uniek"
+        InternNummer    // "Controle persoon [n] en [n]: intern nummer niet uniek"
+    };
     CONTROLE_REGEL Regel;
-    QString Logregel;
+    Soort SoortRegel = Soort::Persoon;
+
+    QString Logregel() const;
 };
 
 namespace ControleRegels {

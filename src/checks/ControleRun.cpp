@@ -14,6 +14,9 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <exception>
+#include <iterator>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -85,7 +88,7 @@ ControleAfloop ControleRun::Voer(ControleVoortgang& v)
     const std::uint64_t slots = m_boom.Personen.Count();
     const std::uint64_t personen = m_boom.Personenlijst().Count();
     v.positie.store(0);
-    v.maximum.store(slots + ControleBeeld::kBeeldFasen + personen +
+    v.maximum.store(ControleBeeld::Stappen(slots, personen) + 4 * personen +
                     (o.Database ? 2 * personen + m_boom.RelatieIdx.Count() : 0));
 
     ControleBeeld beeld;
@@ -101,9 +104,13 @@ ControleAfloop ControleRun::Voer(ControleVoortgang& v)
         return ControleAfloop::Mislukt;
     }
     const std::uint64_t n = beeld.AantalPersonen();
-    v.maximum.store(v.positie.load() + n + (o.Database ? n + beeld.PartnerIngangen().size() + beeld.Records().size() : 0));
+    // The ordering counts three steps per person (read, keyed, packed).
+    v.maximum.store(v.positie.load() + 3 * n + n +
+                    (o.Database ? n + beeld.PartnerIngangen().size() + beeld.Records().size() : 0));
 
-    m_tijden.volgorde = Getimed([&] { MaakVolgorde(beeld); });
+    bool geordend = false;
+    m_tijden.volgorde = Getimed([&] { geordend = MaakVolgorde(v, beeld); });
+    if (!geordend) return ControleAfloop::Onderbroken;
     Haak(NaVolgorde);
     if (Stop(v)) return ControleAfloop::Onderbroken;
 
@@ -118,21 +125,34 @@ ControleAfloop ControleRun::Voer(ControleVoortgang& v)
     return ControleAfloop::Klaar;
 }
 
-void ControleRun::MaakVolgorde(const ControleBeeld& beeld)
+bool ControleRun::MaakVolgorde(ControleVoortgang& v, const ControleBeeld& beeld)
 {
-    // Every person of the tree, in the run's own copy of the records.
+    // Every person of the tree: the run's own copy of the stored records, read
+    // in blocks between which the stop request is tested.
     const std::vector<std::uint32_t> nummers = beeld.Nummers();
-    std::vector<PERSOON_REC> records;
-    m_boom.Personenlijst().Blok(nummers.data(), nummers.size(), records, false);
-    std::vector<PERSOON_REC*> geordend;
-    geordend.reserve(records.size());
+    std::vector<PERSOON> personen;
+    personen.reserve(nummers.size());
     std::vector<std::uint32_t> buitenLijst; // in the file, not in the person list
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        if (records[i].Persoon.Nummer == 0)
-            buitenLijst.push_back(nummers[i]);
-        else
-            geordend.push_back(&records[i]);
+    std::vector<PERSOON_REC> blok;
+    constexpr std::size_t kBlok = 4096;
+    for (std::size_t begin = 0; begin < nummers.size(); begin += kBlok) {
+        if (Stop(v)) return false;
+        const std::size_t aantal = std::min(kBlok, nummers.size() - begin);
+        m_boom.Personenlijst().Blok(nummers.data() + begin, aantal, blok, false);
+        for (std::size_t i = 0; i < aantal; ++i) {
+            if (blok[i].Persoon.Nummer == 0)
+                buitenLijst.push_back(nummers[begin + i]);
+            else
+                personen.push_back(blok[i].Persoon);
+        }
+        v.positie.fetch_add(aantal, std::memory_order_relaxed);
     }
+    blok.clear();
+    blok.shrink_to_fit();
+    std::vector<const PERSOON*> geordend;
+    geordend.reserve(personen.size());
+    for (const PERSOON& p : personen)
+        geordend.push_back(&p);
     PersoonSorteerTabel tabel = m_boom.SorteerTabel();
     if (m_opties.Check.Double) {
         tabel.fill(0);
@@ -141,34 +161,118 @@ void ControleRun::MaakVolgorde(const ControleBeeld& beeld)
         tabel[2] = SleutelGeboren;
         tabel[3] = SleutelGeboortePlaats;
     }
-    SorteerPersonen(m_boom, tabel, geordend);
+    const bool door = SorteerPersonen(m_boom, tabel, geordend, [&](std::size_t stappen) {
+        v.positie.fetch_add(stappen, std::memory_order_relaxed);
+        return !Stop(v);
+    });
+    if (!door) return false;
     std::sort(buitenLijst.begin(), buitenLijst.end());
     m_volgorde.reserve(nummers.size());
-    for (const PERSOON_REC* r : geordend)
-        m_volgorde.push_back(r->Persoon.Nummer);
+    for (const PERSOON* p : geordend)
+        m_volgorde.push_back(p->Nummer);
     m_volgorde.insert(m_volgorde.end(), buitenLijst.begin(), buitenLijst.end());
+    // The sort counts two steps per person it ordered, the reading one per
+    // person read: the rest of the ordering's share of the bar.
+    v.positie.fetch_add(2 * (nummers.size() - geordend.size()), std::memory_order_relaxed);
+    return true;
 }
+
+namespace {
+
+// The findings of one block of the person pass, with the proposals' rows
+// counted within the block.
+struct PersoonBlok
+{
+    std::vector<ControleMelding> meldingen;
+    std::vector<ControleVoorstelRij> voorstellen;
+    std::exception_ptr fout;
+    bool klaar = false;
+};
+
+} // namespace
 
 bool ControleRun::PersoonPas(ControleVoortgang& v, const ControleBeeld& beeld)
 {
-    afControle controle(m_opties);
-    controle.SetDataFile(&beeld);
+    // The rules run on several threads, each on blocks of the order taken in
+    // turn; the blocks' findings are joined in the order afterwards. A small
+    // tree (one block) is checked on this thread alone.
+    constexpr std::size_t kBlok = 4096;
+    const std::size_t n = m_volgorde.size();
+    const std::size_t blokken = (n + kBlok - 1) / kBlok;
+    std::vector<PersoonBlok> uitkomst(blokken);
+    std::atomic<std::size_t> volgende{0};
+    std::atomic<bool> mis{false};
     const bool dubbel = m_opties.Check.Double;
-    for (std::size_t i = 0; i < m_volgorde.size(); ++i) {
-        if (Stop(v)) return false;
-        v.positie.fetch_add(1, std::memory_order_relaxed);
-        const auto nummer = static_cast<std::int32_t>(m_volgorde[i]);
-        ControleUitkomst u = controle.Controleer(nummer);
-        if (!u.Leeg()) {
-            m_meldingen.push_back(ControleRegels::PersoonRegels(nummer, u.Tekst(false)));
-            if (u.Voorstel) m_voorstellen.push_back({m_meldingen.size() - 1, std::move(u)});
+
+    const auto werk = [&] {
+        const nsStirwen::PrivacyScope ongefilterd(false);
+        afControle controle(m_opties);
+        controle.SetDataFile(&beeld);
+        for (;;) {
+            const std::size_t b = volgende.fetch_add(1);
+            if (b >= blokken) return;
+            PersoonBlok& blok = uitkomst[b];
+            try {
+                const std::size_t eind = std::min(n, (b + 1) * kBlok);
+                std::size_t geteld = 0;
+                for (std::size_t i = b * kBlok; i < eind; ++i) {
+                    if (Stop(v) || mis.load(std::memory_order_relaxed)) break;
+                    if (++geteld == 64) {
+                        v.positie.fetch_add(geteld, std::memory_order_relaxed);
+                        geteld = 0;
+                    }
+                    const auto nummer = static_cast<std::int32_t>(m_volgorde[i]);
+                    ControleUitkomst u = controle.Controleer(nummer);
+                    if (!u.Leeg()) {
+                        blok.meldingen.push_back(ControleRegels::PersoonRegels(nummer, u.Tekst(false)));
+                        if (u.Voorstel) blok.voorstellen.push_back({blok.meldingen.size() - 1, std::move(u)});
+                    }
+                    if (dubbel && i + 1 < n) {
+                        const auto naast = static_cast<std::int32_t>(m_volgorde[i + 1]);
+                        QString tekst = controle.CheckDuplicate(nummer, naast);
+                        if (!tekst.isEmpty())
+                            blok.meldingen.push_back(ControleRegels::Dubbel(nummer, naast, std::move(tekst)));
+                    }
+                    Haak(NaPersoon);
+                }
+                v.positie.fetch_add(geteld, std::memory_order_relaxed);
+                blok.klaar = !Stop(v) && !mis.load(std::memory_order_relaxed);
+            } catch (...) {
+                blok.fout = std::current_exception();
+                mis.store(true);
+                return;
+            }
         }
-        if (dubbel && i + 1 < m_volgorde.size()) {
-            const auto volgende = static_cast<std::int32_t>(m_volgorde[i + 1]);
-            const QString tekst = controle.CheckDuplicate(nummer, volgende);
-            if (!tekst.isEmpty()) m_meldingen.push_back(ControleRegels::Dubbel(nummer, volgende, tekst));
-        }
-        Haak(NaPersoon);
+    };
+
+    const unsigned kernen = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t draden = std::min<std::size_t>({blokken, kernen, 8});
+    if (draden <= 1) {
+        werk();
+    } else {
+        std::vector<std::thread> helpers;
+        helpers.reserve(draden - 1);
+        for (std::size_t t = 1; t < draden; ++t)
+            helpers.emplace_back(werk);
+        werk();
+        for (std::thread& t : helpers)
+            t.join();
+    }
+    for (const PersoonBlok& blok : uitkomst)
+        if (blok.fout) std::rethrow_exception(blok.fout);
+    for (const PersoonBlok& blok : uitkomst)
+        if (!blok.klaar) return false;
+
+    std::size_t totaal = 0;
+    for (const PersoonBlok& blok : uitkomst)
+        totaal += blok.meldingen.size();
+    m_meldingen.reserve(totaal);
+    for (PersoonBlok& blok : uitkomst) {
+        const std::size_t basis = m_meldingen.size();
+        for (ControleVoorstelRij& r : blok.voorstellen)
+            m_voorstellen.push_back({basis + r.Rij, std::move(r.Uitkomst)});
+        std::move(blok.meldingen.begin(), blok.meldingen.end(), std::back_inserter(m_meldingen));
+        blok = PersoonBlok();
     }
     return true;
 }
@@ -261,12 +365,18 @@ std::vector<CONTROLE_REGEL> ControleRun::Afronden(ControleAfloop afloop)
         }
         rijen.reserve(m_meldingen.size());
         {
-            // The log lines of a large run go out in blocks, in the same order.
+            // The log lines of a large run go out in blocks, in the same order;
+            // each line is made only for its block.
+            constexpr std::size_t kBlok = 4096;
             std::vector<QString> regels;
-            regels.reserve(m_meldingen.size());
-            for (const ControleMelding& melding : m_meldingen) {
-                regels.push_back(melding.Logregel);
-                rijen.push_back(melding.Regel);
+            regels.reserve(kBlok);
+            for (ControleMelding& melding : m_meldingen) {
+                regels.push_back(melding.Logregel());
+                rijen.push_back(std::move(melding.Regel));
+                if (regels.size() == kBlok) {
+                    StwLog::LogAlle(regels);
+                    regels.clear();
+                }
             }
             StwLog::LogAlle(regels);
         }

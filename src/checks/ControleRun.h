@@ -126,7 +126,7 @@ private:
     {
         if (FaseHaak) FaseHaak(fase);
     }
-    void MaakVolgorde(const ControleBeeld& beeld);
+    bool MaakVolgorde(ControleVoortgang& v, const ControleBeeld& beeld);
     bool PersoonPas(ControleVoortgang& v, const ControleBeeld& beeld);
     bool OuderCodes(ControleVoortgang& v, const ControleBeeld& beeld);
     bool RelatieCodes(ControleVoortgang& v, const ControleBeeld& beeld);

@@ -13,6 +13,8 @@
 #include "ui/TdlgQuestion.h"
 #include "ui/checks/TdlgWizControle.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 
 namespace ControleOpdrachten {
@@ -33,7 +35,15 @@ bool KopieVoorMarkeren(TFrmPersoon& venster)
         return false;
     }
     const QString archief = TFrmPersoon::KopieNaamBijSluiten(boom->Naam(), objDate::Today(), objTime::Now());
-    return maker(venster, archief) && QFileInfo::exists(archief);
+    if (!maker(venster, archief)) return false;
+    // Outside a close the backup runs on while the window goes on: the markings
+    // wait for its end (the worker, then its end call), so that no person is
+    // written while the backup still reads the tree.
+    while (venster.BackupVenster()) {
+        venster.WachtOpVeiligheidskopie();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return QFileInfo::exists(archief);
 }
 
 void Installeer()

@@ -141,18 +141,28 @@ int Teken(int waarde)
 // A key of one word whose used bits leave the low 32 free: the person number
 // goes there, and a least-significant-digit radix sort over the bytes that
 // differ gives the order (the numbers are unique, so no two keys are equal).
-void SorteerOpEenWoord(std::vector<PERSOON_REC*>& records, const std::vector<std::uint64_t>& plat)
+const PERSOON& PersoonVan(const PERSOON_REC* r)
+{
+    return r->Persoon;
+}
+
+const PERSOON& PersoonVan(const PERSOON* p)
+{
+    return *p;
+}
+
+template <class T> void SorteerOpEenWoord(std::vector<T>& records, const std::vector<std::uint64_t>& plat)
 {
     struct Item
     {
         std::uint64_t Sleutel;
-        PERSOON_REC* Record;
+        T Record;
     };
     const std::size_t n = records.size();
     std::vector<Item> a(n), b(n);
     std::array<std::array<std::uint32_t, 256>, 8> telling{};
     for (std::size_t i = 0; i < n; ++i) {
-        const std::uint64_t k = plat[i] | records[i]->Persoon.Nummer;
+        const std::uint64_t k = plat[i] | PersoonVan(records[i]).Nummer;
         a[i] = {k, records[i]};
         for (int d = 0; d < 8; ++d)
             ++telling[std::size_t(d)][(k >> (8 * d)) & 0xFF];
@@ -174,18 +184,18 @@ void SorteerOpEenWoord(std::vector<PERSOON_REC*>& records, const std::vector<std
         records[i] = a[i].Record;
 }
 
-template <std::size_t W> void SorteerOpWoorden(std::vector<PERSOON_REC*>& records, const std::vector<std::uint64_t>& plat)
+template <std::size_t W, class T> void SorteerOpWoorden(std::vector<T>& records, const std::vector<std::uint64_t>& plat)
 {
     struct Item
     {
         std::array<std::uint64_t, W> Sleutel;
         std::uint32_t Nummer;
-        PERSOON_REC* Record;
+        T Record;
     };
     std::vector<Item> items(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         std::memcpy(items[i].Sleutel.data(), plat.data() + i * W, W * sizeof(std::uint64_t));
-        items[i].Nummer = records[i]->Persoon.Nummer;
+        items[i].Nummer = PersoonVan(records[i]).Nummer;
         items[i].Record = records[i];
     }
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
@@ -196,7 +206,7 @@ template <std::size_t W> void SorteerOpWoorden(std::vector<PERSOON_REC*>& record
         records[i] = items[i].Record;
 }
 
-void SorteerOpRij(std::vector<PERSOON_REC*>& records, const std::vector<std::uint64_t>& plat, std::size_t w)
+template <class T> void SorteerOpRij(std::vector<T>& records, const std::vector<std::uint64_t>& plat, std::size_t w)
 {
     std::vector<std::uint32_t> volgorde(records.size());
     for (std::uint32_t i = 0; i < volgorde.size(); ++i)
@@ -206,9 +216,9 @@ void SorteerOpRij(std::vector<PERSOON_REC*>& records, const std::vector<std::uin
             const std::uint64_t x = plat[a * w + k], y = plat[b * w + k];
             if (x != y) return x < y;
         }
-        return records[a]->Persoon.Nummer < records[b]->Persoon.Nummer;
+        return PersoonVan(records[a]).Nummer < PersoonVan(records[b]).Nummer;
     });
-    std::vector<PERSOON_REC*> uit(records.size());
+    std::vector<T> uit(records.size());
     for (std::size_t i = 0; i < volgorde.size(); ++i)
         uit[i] = records[volgorde[i]];
     records.swap(uit);
@@ -268,11 +278,35 @@ int ComparePersons(const PersonenLijstBron& bron, const PersoonSorteerTabel& tab
     return a.Nummer < b.Nummer ? -1 : 1;
 }
 
-void SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& tabel,
-                     std::vector<PERSOON_REC*>& records)
+namespace {
+
+// Counts every 1,024 persons of the two key passes; false once the caller stops.
+class SorteerTeller
+{
+public:
+    explicit SorteerTeller(const SorteerVoortgang* v) : m_v(v && *v ? v : nullptr) {}
+    bool Stap()
+    {
+        if (!m_v || (++m_stappen & 1023) != 0) return true;
+        return (*m_v)(1024);
+    }
+    bool Einde()
+    {
+        return !m_v || (*m_v)(m_stappen & 1023);
+    }
+
+private:
+    const SorteerVoortgang* m_v;
+    std::size_t m_stappen = 0;
+};
+
+template <class T>
+bool SorteerIntern(const PersonenLijstBron& bron, const PersoonSorteerTabel& tabel, std::vector<T>& records,
+                   const SorteerVoortgang* voortgang)
 {
     const std::size_t n = records.size();
-    if (n < 2) return;
+    SorteerTeller teller(voortgang);
+    if (n < 2) return teller.Einde();
     const bool natuurlijk = NatuurlijkVergelijken();
     const std::vector<std::int32_t> sleutels = WerkendeSleutels(tabel);
 
@@ -280,7 +314,7 @@ void SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& t
     if (std::find(sleutels.begin(), sleutels.end(), SleutelGeneratie) != sleutels.end()) {
         std::vector<std::uint32_t> nummers(n);
         for (std::size_t i = 0; i < n; ++i)
-            nummers[i] = records[i]->Persoon.Nummer;
+            nummers[i] = PersoonVan(records[i]).Nummer;
         standen = GeneratieStanden(bron, nummers);
     }
     const GeneratieStand geen;
@@ -292,7 +326,7 @@ void SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& t
     std::vector<std::uint8_t> breedtes; // of each number field, in order; 0 for a text field
     for (std::size_t positie = 0; positie < sleutels.size(); ++positie) {
         Velden v;
-        const int aantal = VeldenVan(sleutels[positie], positie, records[0]->Persoon, standVan(0), v);
+        const int aantal = VeldenVan(sleutels[positie], positie, PersoonVan(records[0]), standVan(0), v);
         for (int k = 0; k < aantal; ++k) {
             breedtes.push_back(v[k].IsTekst ? 0 : v[k].Bits);
             if (v[k].IsTekst) nodig[std::size_t(v[k].Bestand)] = true;
@@ -300,14 +334,16 @@ void SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& t
     }
     for (std::size_t b = 0; b < gebruikt.size(); ++b)
         if (nodig[b]) gebruikt[b].emplace(n);
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!teller.Stap()) return false;
         for (std::size_t positie = 0; positie < sleutels.size(); ++positie) {
             Velden v;
-            const int aantal = VeldenVan(sleutels[positie], positie, records[i]->Persoon, standVan(i), v);
+            const int aantal = VeldenVan(sleutels[positie], positie, PersoonVan(records[i]), standVan(i), v);
             for (int k = 0; k < aantal; ++k)
                 if (v[k].IsTekst && v[k].TekstNummer != 0)
                     gebruikt[std::size_t(v[k].Bestand)]->Zet(v[k].TekstNummer);
         }
+    }
     std::array<RangTabel, AantalTekstBestanden> rangen;
     for (std::size_t b = 0; b < rangen.size(); ++b)
         if (nodig[b]) rangen[b].Vul(bron, TekstBestand(b), gebruikt[b]->Nummers(), natuurlijk);
@@ -318,7 +354,7 @@ void SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& t
         std::size_t f = 0;
         for (std::size_t positie = 0; positie < sleutels.size(); ++positie) {
             Velden v;
-            const int aantal = VeldenVan(sleutels[positie], positie, records[0]->Persoon, standVan(0), v);
+            const int aantal = VeldenVan(sleutels[positie], positie, PersoonVan(records[0]), standVan(0), v);
             for (int k = 0; k < aantal; ++k, ++f)
                 totaal += v[k].IsTekst ? rangen[std::size_t(v[k].Bestand)].Bits() : breedtes[f];
         }
@@ -326,10 +362,11 @@ void SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& t
     const std::size_t w = std::max<std::size_t>(1, (totaal + 63) / 64);
     std::vector<std::uint64_t> plat(n * w, 0);
     for (std::size_t i = 0; i < n; ++i) {
+        if (!teller.Stap()) return false;
         Pakker pakker(plat.data() + i * w);
         for (std::size_t positie = 0; positie < sleutels.size(); ++positie) {
             Velden v;
-            const int aantal = VeldenVan(sleutels[positie], positie, records[i]->Persoon, standVan(i), v);
+            const int aantal = VeldenVan(sleutels[positie], positie, PersoonVan(records[i]), standVan(i), v);
             for (int k = 0; k < aantal; ++k) {
                 if (v[k].IsTekst) {
                     const RangTabel& r = rangen[std::size_t(v[k].Bestand)];
@@ -342,7 +379,7 @@ void SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& t
     }
     if (totaal <= 32) {
         SorteerOpEenWoord(records, plat);
-        return;
+        return teller.Einde();
     }
     switch (w) {
     case 1: SorteerOpWoorden<1>(records, plat); break;
@@ -351,4 +388,19 @@ void SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& t
     case 4: SorteerOpWoorden<4>(records, plat); break;
     default: SorteerOpRij(records, plat, w); break;
     }
+    return teller.Einde();
+}
+
+} // namespace
+
+void SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& tabel,
+                     std::vector<PERSOON_REC*>& records)
+{
+    SorteerIntern(bron, tabel, records, nullptr);
+}
+
+bool SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& tabel,
+                     std::vector<const PERSOON*>& personen, const SorteerVoortgang& voortgang)
+{
+    return SorteerIntern(bron, tabel, personen, &voortgang);
 }

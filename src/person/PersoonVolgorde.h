@@ -14,7 +14,9 @@
 #include "person/PersonenLijstBron.h"
 #include "person/PersoonRec.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // The key codes that decide something.
@@ -47,3 +49,13 @@ int ComparePersons(const PersonenLijstBron& bron, const PersoonSorteerTabel& tab
 // the person numbers decide last).
 void SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& tabel,
                      std::vector<PERSOON_REC*>& records);
+
+// For a long ordering on a worker: told how many more persons were passed
+// (about every 1,024 of each of the two passes over the persons, 2n in all);
+// false stops the ordering.
+using SorteerVoortgang = std::function<bool(std::size_t stappen)>;
+
+// SorteerPersonen on the stored records alone; false when stopped (the order
+// is then as it was).
+bool SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& tabel,
+                     std::vector<const PERSOON*>& personen, const SorteerVoortgang& voortgang);

@@ -280,3 +280,28 @@ TEST_F(ControleBeeldTest, EenRunMetAlleOptiesLaatDeBestandenOngemoeid)
         EXPECT_EQ(na.count(pad) ? na.at(pad) : std::string(), afdrukVoor) << pad;
     EXPECT_EQ(na.size(), voor.size());
 }
+
+TEST_F(ControleBeeldTest, DeTellingGaatPerFaseEnKomtPreciesOpHetAantalStappen)
+{
+    // More persons than one count step (1,024) per phase, and damage: numbers
+    // stored twice count as records read, once as persons.
+    Maak(2500);
+    Beschadig(5);
+    std::atomic<bool> afbreken{false};
+    std::atomic<std::uint64_t> stappen{0};
+    std::vector<std::uint64_t> naFase;
+    ControleBeeldVoortgang v;
+    v.afbreken = &afbreken;
+    v.stappen = &stappen;
+    v.naFase = [&](int) { naFase.push_back(stappen.load()); };
+    ControleBeeld beeld;
+    ASSERT_TRUE(beeld.Bouw(*boom, nullptr, &v));
+    const std::uint64_t slots = boom->Personen.Count(), personen = beeld.AantalPersonen();
+    EXPECT_EQ(stappen.load(), ControleBeeld::Stappen(slots, personen));
+    ASSERT_EQ(naFase.size(), std::size_t(ControleBeeld::kBeeldFasen));
+    // The first phase: every record read and each person's names; each later
+    // phase one step per person, and one step per phase.
+    EXPECT_EQ(naFase[0], slots + personen + 1);
+    for (std::size_t k = 1; k < naFase.size(); ++k)
+        EXPECT_EQ(naFase[k] - naFase[k - 1], personen + 1) << "phase " << k + 1;
+}

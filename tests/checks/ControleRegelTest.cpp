@@ -55,7 +55,7 @@ TEST(ControleRegel, ElkeSoortRijHeeftZijnIndelingEnLogregel)
     for (const RijGeval& g : gevallen) {
         SCOPED_TRACE(g.naam);
         EXPECT_EQ(g.melding.Regel, g.regel);
-        EXPECT_EQ(g.melding.Logregel, g.log);
+        EXPECT_EQ(g.melding.Logregel(), g.log);
     }
 }
 

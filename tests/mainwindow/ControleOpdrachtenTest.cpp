@@ -5,12 +5,15 @@
 
 #include "BoomVensterFixture.h"
 
+#include "checks/ControleRun.h"
 #include "checks/Controlelijst.h"
+#include "filemaint/RestoreBackup.h"
 #include "dates/objDate.h"
 #include "mainwindow/ControleOpdrachten.h"
 #include "mainwindow/HoofdvensterDelen.h"
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenFolder.h"
+#include "settings/nsStirwenSettings.h"
 #include "support/ModalAnswerer.h"
 #include "tree/Stamboom.h"
 
@@ -18,8 +21,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -34,6 +40,7 @@ protected:
         m_stappen = HoofdvensterDelen::Controlestappen();
         m_maker = HoofdvensterDelen::Kopiemaker();
         m_check = ProgramSettings.Check;
+        m_backup = nsStirwenSettings::PreferencesBackup;
         ControleOpdrachten::Installeer();
     }
     void TearDown() override
@@ -42,6 +49,7 @@ protected:
         HoofdvensterDelen::ZetControleStappen(m_stappen);
         HoofdvensterDelen::ZetKopieMaker(m_maker);
         ProgramSettings.Check = m_check;
+        nsStirwenSettings::PreferencesBackup = m_backup;
         BoomVensterFixture::TearDown();
     }
     void Open()
@@ -66,7 +74,21 @@ protected:
     HoofdvensterDelen::ControleStappen m_stappen;
     HoofdvensterDelen::KopieMaker m_maker;
     Nsprogrammasettings::TCheck m_check;
+    nsStirwenSettings::TPreferencesBackup m_backup;
 };
+
+// Every person of the tree's list as stored, by number.
+std::map<std::uint32_t, QByteArray> Personen(const Stamboom& boom)
+{
+    std::map<std::uint32_t, QByteArray> uit;
+    const objPersonenLijst& lijst = boom.Personenlijst();
+    for (std::uint32_t i = 0; i < lijst.SortedCount(); ++i) {
+        const std::uint32_t nummer = lijst.SortedAt(i);
+        const PERSOON p = lijst.Find(nummer).value_or(PERSOON_REC()).Persoon;
+        uit[nummer] = QByteArray(reinterpret_cast<const char*>(&p), sizeof p);
+    }
+    return uit;
+}
 
 } // namespace
 
@@ -158,4 +180,62 @@ TEST_F(ControleOpdrachtenTest, MarkingsWaitForTheSaveAndTheBackup)
     lukt = false;
     EXPECT_FALSE(ControleOpdrachten::KopieVoorMarkeren(Venster()));
     EXPECT_EQ(archieven.size(), 2);
+}
+
+TEST_F(ControleOpdrachtenTest, TheBackupMadeBeforeTheMarkingsRestoresTheTreeAsSavedBeforeThem)
+{
+    nsStirwenSettings::PreferencesBackup.Files = false;
+    nsStirwenSettings::PreferencesBackup.Reindex = false;
+    Open();
+    Stamboom& boom = *Venster().Boom();
+    // The program's own backup: the worker that the close uses too.
+    QStringList archieven;
+    HoofdvensterDelen::ZetKopieMaker([&](TFrmPersoon& venster, const QString& archief) {
+        archieven << archief;
+        return venster.VeiligheidskopieMaken(archief);
+    });
+    const std::uint32_t nummer = Levend();
+    ASSERT_NE(nummer, 0u);
+    // An unsaved change of another person: saved before the backup.
+    const std::uint32_t ander = boom.Personenlijst().SortedAt(1);
+    ASSERT_NE(ander, nummer);
+    const PERSOON_REC oud = *boom.Personenlijst().Find(ander);
+    PERSOON_REC nieuw = oud;
+    nieuw.Persoon.ZetVlag(PersoonVlag::Levenloos, true);
+    ASSERT_TRUE(boom.PersoonSchrijven(oud, nieuw, true));
+    ASSERT_TRUE(boom.HeeftWijzigingen());
+
+    m_antwoorden[QStringLiteral("Wijzigingen eerst opslaan?")] = QuestionAnswer{6, false};
+    ASSERT_TRUE(ControleOpdrachten::KopieVoorMarkeren(Venster())) << m_meldingen.join(u'|').toStdString();
+    ASSERT_EQ(archieven.size(), 1);
+    EXPECT_EQ(Venster().BackupVenster(), nullptr) << "the backup has ended before anything is written";
+    ASSERT_TRUE(QFileInfo::exists(archieven[0]));
+    EXPECT_FALSE(boom.HeeftWijzigingen());
+    const std::map<std::uint32_t, QByteArray> voor = Personen(boom);
+
+    // The markings, then the marked tree saved over the container.
+    ControleOpties opties;
+    opties.Check = Nsprogrammasettings::TCheck();
+    opties.Check.Age = opties.Check.Mark = true;
+    opties.Check.AgeLimit = 100;
+    opties.Vandaag = objDate(15, 12, 2026).Value();
+    ControleRun run(boom, opties, false);
+    ControleVoortgang v;
+    ASSERT_EQ(run.Voer(v), ControleAfloop::Klaar);
+    ASSERT_GE(run.AantalVoorstellen(), 1u);
+    EXPECT_EQ(run.MarkeerVoorstellen(boom), run.AantalVoorstellen());
+    EXPECT_TRUE(boom.Personenlijst().Find(nummer)->Persoon.Vlag(PersoonVlag::Overleden));
+    ASSERT_TRUE(Venster().WijzigingenBewaren());
+    ASSERT_NE(Personen(boom), voor);
+
+    // The backup restored beside it gives back every person as before.
+    QTemporaryDir map;
+    ASSERT_TRUE(map.isValid());
+    const QString terug = map.filePath(QStringLiteral("Terug.stwf"));
+    ASSERT_FALSE(Terugzetten::RestoreBackup(archieven[0], terug, QString(), true, false, RestoreDiensten{}));
+    Stamboom hersteld(nullptr, true);
+    ASSERT_TRUE(hersteld.BoomOpenen(terug, false));
+    EXPECT_EQ(Personen(hersteld), voor);
+    EXPECT_FALSE(hersteld.Personenlijst().Find(nummer)->Persoon.Vlag(PersoonVlag::Overleden));
+    EXPECT_TRUE(hersteld.Personenlijst().Find(ander)->Persoon.Vlag(PersoonVlag::Levenloos));
 }

@@ -286,3 +286,47 @@ TEST(PersoonVolgorde, BulkSortOverWholeNumbersAndManyTextsEqualsTheSingleCompari
         EXPECT_EQ(bulk, enkel) << "table starting " << tabel[0];
     }
 }
+
+TEST(PersoonVolgorde, SortOfStoredRecordsCountsItsStepsAndStopsWithTheOrderUnchanged)
+{
+    // The worker's ordering: the same order as the records' sort, two steps per
+    // person counted, and a stop that leaves the order as it was.
+    std::mt19937 random(17);
+    BronFixture bron;
+    std::vector<std::uint32_t> achternamen{0};
+    for (int i = 0; i < 300; ++i)
+        achternamen.push_back(bron.Zet(TekstBestand::Achternaam, QStringLiteral("Naam %1").arg(random() % 400)));
+    std::vector<PERSOON_REC> records(5000);
+    for (std::uint32_t i = 0; i < records.size(); ++i) {
+        records[i].Persoon.Nummer = (i * 7919u) % 100000 + 1;
+        records[i].Persoon.Achternaam = static_cast<std::int32_t>(achternamen[random() % achternamen.size()]);
+        records[i].Persoon.GeboorteDatum = objDate(1, 1, std::uint16_t(1800 + random() % 200)).Value();
+    }
+    for (const PersoonSorteerTabel& tabel : {Tabel({2}), Tabel({2, 3, 5, 6}), Tabel({16})}) {
+        std::vector<PERSOON_REC*> bulk;
+        std::vector<const PERSOON*> personen;
+        for (PERSOON_REC& r : records) {
+            bulk.push_back(&r);
+            personen.push_back(&r.Persoon);
+        }
+        SorteerPersonen(bron, tabel, bulk);
+        std::size_t stappen = 0;
+        ASSERT_TRUE(SorteerPersonen(bron, tabel, personen, [&](std::size_t k) {
+            stappen += k;
+            return true;
+        }));
+        EXPECT_EQ(stappen, 2 * records.size());
+        ASSERT_EQ(personen.size(), bulk.size());
+        for (std::size_t i = 0; i < bulk.size(); ++i)
+            ASSERT_EQ(personen[i], &bulk[i]->Persoon) << "at " << i << ", table starting " << tabel[0];
+
+        std::vector<const PERSOON*> voor;
+        for (const PERSOON_REC& r : records)
+            voor.push_back(&r.Persoon);
+        std::vector<const PERSOON*> gestopt = voor;
+        int gevraagd = 0;
+        EXPECT_FALSE(SorteerPersonen(bron, tabel, gestopt, [&](std::size_t) { return ++gevraagd < 3; }));
+        EXPECT_EQ(gevraagd, 3);
+        EXPECT_EQ(gestopt, voor);
+    }
+}
