@@ -9,6 +9,7 @@
 #include "mainwindow/ControlelijstInstallatie.h"
 #include "mainwindow/HoofdvensterDelen.h"
 #include "platform/IdleSlot.h"
+#include "support/EventWait.h"
 #include "support/KeyPress.h"
 #include "tree/Stamboom.h"
 #include "ui/TFrmVensters.h"
@@ -90,10 +91,15 @@ TEST_F(ControlelijstInstallatieTest, EachHandOverOpensAWindowThatClosesWithTheTr
     EXPECT_EQ(Venster().Persoon()->Nummer(), b);
 
     // The idle slot is the list's while it is active; closing the tree closes both.
+    wizard->activateWindow();
+    EXPECT_TRUE(WaitUntil([&] { return wizard->isActiveWindow(); }));
     const void* eigenaar = IdleHandlerOwner();
-    EXPECT_TRUE(eigenaar == wizard || eigenaar == persoon);
+    EXPECT_EQ(eigenaar, static_cast<const void*>(wizard));
     QPointer<TfrmControle> w1 = wizard, w2 = persoon;
     Venster().menuBestandSluitenClick();
+    EXPECT_FALSE(boom.IsOpen() && Venster().Boom() == &boom);
+    EXPECT_TRUE(w1.isNull() || !w1->isVisible());
+    EXPECT_TRUE(w2.isNull() || !w2->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w1.isNull());
     EXPECT_TRUE(w2.isNull());
