@@ -307,8 +307,9 @@ TEST_F(Controlelijst, ExclusionChangesOnlyItsBitAndStampAlsoForAPersonTheFilterH
         PERSOON na = Opgeslagen(nummer);
         EXPECT_FALSE(voor.Vlag(PersoonVlag::UitsluitenControle));
         EXPECT_TRUE(na.Vlag(PersoonVlag::UitsluitenControle));
-        EXPECT_TRUE(na.WijzigDatum != voor.WijzigDatum || na.WijzigTijd != voor.WijzigTijd ||
-                    voor.WijzigDatum != 0);
+        // Stamped now (the generated persons carry no stamp).
+        EXPECT_EQ(voor.WijzigDatum, 0u);
+        EXPECT_NE(na.WijzigDatum, 0u);
         na.ZetVlag(PersoonVlag::UitsluitenControle, false);
         na.WijzigDatum = voor.WijzigDatum;
         na.WijzigTijd = voor.WijzigTijd;
