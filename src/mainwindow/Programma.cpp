@@ -15,6 +15,7 @@
 #include "kinship/DescriptionList.h"
 #include "mainwindow/AantekeningenZijvensters.h"
 #include "mainwindow/ControleOpdrachten.h"
+#include "mainwindow/ControlelijstInstallatie.h"
 #include "mainwindow/BestandOpenen.h"
 #include "mainwindow/HoofdvensterDelen.h"
 #include "mainwindow/HoofdvensterLijst.h"
@@ -167,6 +168,8 @@ void InstalleerHooks()
     HoofdvensterDelen::ZetControleStappen(std::move(controle));
     // "Controleer gegevens...": the check wizard, and the check of one person.
     ControleOpdrachten::Installeer();
+    // The check list that shows their findings, and the overviews of the texts.
+    InstalleerControlelijstEnTekstRapporten();
     // Its steps of the link files and the text stores.
     opschonen::Installeer();
     // Closing a tree cuts the online worker off (the main window's controller).

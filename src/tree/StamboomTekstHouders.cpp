@@ -3,6 +3,7 @@
 // removal of unused texts and the case check of a store.
 
 #include "tree/Stamboom.h"
+#include "tree/TekstenGebruik.h"
 
 #include "base/DeveloperLog.h"
 #include "base/nsStirwen.h"
@@ -17,6 +18,7 @@
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
+#include <unordered_map>
 
 namespace {
 
@@ -227,83 +229,142 @@ std::vector<std::uint32_t> Stamboom::GebruikteTeksten(std::int32_t soort, bool* 
 
 // ---- the usage scan
 
-bool Stamboom::ZoekGebruik(std::int32_t soort, std::uint32_t nummer, std::vector<TekstGebruik>& rijen)
+namespace {
+
+// The usage scan over every holder of the store kind, in one pass: plek(number)
+// gives the place of a text number among those looked for (-1: not looked
+// for), neem(place, use) takes each use in file order.
+template <class Plek, class Neem>
+bool ZoekGebruikIn(Stamboom& b, std::int32_t soort, const Plek& plek, const Neem& neem)
 {
-    rijen.clear();
-    if (nummer == 0) return true;
     bool heel = true;
     // The row of a record that names its person itself.
     const auto rij = [&](auto persoonVan) {
-        return
-            [&, persoonVan](const auto& record, std::uint32_t, const TekstHouder& h, std::uint32_t waarde) {
-                if (waarde == nummer && h.veldcode >= 0)
-                    rijen.push_back({static_cast<std::uint32_t>(persoonVan(record)), h.veldcode});
-            };
+        return [&, persoonVan](const auto& record, std::uint32_t, const TekstHouder& h, std::uint32_t waarde) {
+            if (h.veldcode < 0) return;
+            const int p = plek(waarde);
+            if (p >= 0) neem(p, TekstGebruik{static_cast<std::uint32_t>(persoonVan(record)), h.veldcode});
+        };
     };
-    heel =
-        Bezoek(Personen, Velden(soort, R::Persoon), rij([](const PERSOON& p) { return p.Nummer; })) && heel;
-    heel =
-        Bezoek(Huwelijken, Velden(soort, R::Huwelijk), rij([](const HUWELIJK& h) { return h.Persoon1; })) &&
-        heel;
-    heel = Bezoek(Geboortes, Velden(soort, R::Geboorte), rij([](const GEBOORTE& g) { return g.Persoon; })) &&
+    heel = Bezoek(b.Personen, Velden(soort, R::Persoon), rij([](const PERSOON& p) { return p.Nummer; })) && heel;
+    heel = Bezoek(b.Huwelijken, Velden(soort, R::Huwelijk), rij([](const HUWELIJK& h) { return h.Persoon1; })) &&
            heel;
-    heel = Bezoek(Overlijdens, Velden(soort, R::Overlijden),
+    heel = Bezoek(b.Geboortes, Velden(soort, R::Geboorte), rij([](const GEBOORTE& g) { return g.Persoon; })) &&
+           heel;
+    heel = Bezoek(b.Overlijdens, Velden(soort, R::Overlijden),
                   rij([](const OVERLIJDEN& o) { return o.Persoon; })) &&
            heel;
-    heel = Bezoek(Matches, Velden(soort, R::Match),
+    heel = Bezoek(b.Matches, Velden(soort, R::Match),
                   rij([](const MyHeritageMatch& m) { return m.personNumber; })) &&
            heel;
 
     // A fact: one row per person linked to it.
-    std::vector<std::pair<std::int32_t, std::int32_t>> feiten; // fact number, field code
-    heel = Bezoek(Feiten, Velden(soort, R::Feit),
+    struct Gevonden
+    {
+        std::uint32_t nummer; // of the fact, material or group
+        std::int32_t veldcode;
+        int plek;
+    };
+    std::vector<Gevonden> feiten;
+    heel = Bezoek(b.Feiten, Velden(soort, R::Feit),
                   [&](const FEIT& f, std::uint32_t, const TekstHouder& h, std::uint32_t waarde) {
-                      if (waarde == nummer && h.veldcode >= 0) feiten.emplace_back(f.Nummer, h.veldcode);
+                      if (h.veldcode < 0) return;
+                      const int p = plek(waarde);
+                      if (p >= 0) feiten.push_back({static_cast<std::uint32_t>(f.Nummer), h.veldcode, p});
                   }) &&
            heel;
-    for (const auto& [feit, code] : feiten) {
-        std::vector<FEIT_KOPPELING> links;
-        FeitKoppelingen.ZoekAlle(static_cast<std::uint32_t>(feit), LinkSoortFeit, links);
+    std::vector<FEIT_KOPPELING> links;
+    for (const Gevonden& g : feiten) {
+        links.clear();
+        b.FeitKoppelingen.ZoekAlle(g.nummer, LinkSoortFeit, links);
         for (const FEIT_KOPPELING& link : links)
-            if (link.Soort2 == LinkSoortPersoon) rijen.push_back({link.Nummer2, code});
+            if (link.Soort2 == LinkSoortPersoon) neem(g.plek, TekstGebruik{link.Nummer2, g.veldcode});
     }
 
     // A material: one row per person linked to it; a link's caption: one row
     // for the link's person.
-    std::vector<std::pair<std::int32_t, std::int32_t>> materialen;
-    heel = Bezoek(MateriaalRecords, Velden(soort, R::Materiaal),
+    std::vector<Gevonden> materialen;
+    heel = Bezoek(b.MateriaalRecords, Velden(soort, R::Materiaal),
                   [&](const ARCHIVE& a, std::uint32_t, const TekstHouder& h, std::uint32_t waarde) {
-                      if (waarde == nummer && h.veldcode >= 0) materialen.emplace_back(a.Nummer, h.veldcode);
+                      if (h.veldcode < 0) return;
+                      const int p = plek(waarde);
+                      if (p >= 0) materialen.push_back({static_cast<std::uint32_t>(a.Nummer), h.veldcode, p});
                   }) &&
            heel;
-    for (const auto& [materiaal, code] : materialen) {
-        std::vector<std::uint32_t> personen;
-        MateriaalKoppelingen.GetLinked(static_cast<std::uint32_t>(materiaal), LinkSoortMateriaal, personen);
+    std::vector<std::uint32_t> personen;
+    for (const Gevonden& g : materialen) {
+        personen.clear();
+        b.MateriaalKoppelingen.GetLinked(g.nummer, LinkSoortMateriaal, personen);
         for (const std::uint32_t p : personen)
-            rijen.push_back({p, code});
+            neem(g.plek, TekstGebruik{p, g.veldcode});
     }
     for (const TekstHouder& h : Velden(soort, R::MateriaalKoppeling)) {
-        for (std::uint32_t i = 0; i < MateriaalKoppelingen.Count(); ++i) {
-            const ARCHIVE_KOPPELING link = MateriaalKoppelingen[i];
-            if (link.Soort2 == LinkSoortMateriaal && Lees32(&link, h.offset) == nummer)
-                rijen.push_back({link.Nummer1, h.veldcode});
+        for (std::uint32_t i = 0; i < b.MateriaalKoppelingen.Count(); ++i) {
+            const ARCHIVE_KOPPELING link = b.MateriaalKoppelingen[i];
+            if (link.Soort2 != LinkSoortMateriaal) continue;
+            const int p = plek(Lees32(&link, h.offset));
+            if (p >= 0) neem(p, TekstGebruik{link.Nummer1, h.veldcode});
         }
     }
 
     // A group: one row per member.
-    std::vector<std::pair<std::uint32_t, std::int32_t>> groepen;
-    heel = Bezoek(Groepen, Velden(soort, R::Groep),
+    std::vector<Gevonden> groepen;
+    heel = Bezoek(b.Groepen, Velden(soort, R::Groep),
                   [&](const GROEP& g, std::uint32_t, const TekstHouder& h, std::uint32_t waarde) {
-                      if (waarde == nummer && h.veldcode >= 0) groepen.emplace_back(g.Nummer(), h.veldcode);
+                      if (h.veldcode < 0) return;
+                      const int p = plek(waarde);
+                      if (p >= 0) groepen.push_back({g.Nummer(), h.veldcode, p});
                   }) &&
            heel;
-    for (const auto& [groep, code] : groepen) {
-        std::vector<std::uint32_t> leden;
-        GroepKoppelingen.GetLinked(groep, KoppelSoortGroep, leden);
-        for (const std::uint32_t p : leden)
-            rijen.push_back({p, code});
+    for (const Gevonden& g : groepen) {
+        personen.clear();
+        b.GroepKoppelingen.GetLinked(g.nummer, KoppelSoortGroep, personen);
+        for (const std::uint32_t p : personen)
+            neem(g.plek, TekstGebruik{p, g.veldcode});
     }
     return heel;
+}
+
+} // namespace
+
+bool Stamboom::ZoekGebruik(std::int32_t soort, std::uint32_t nummer, std::vector<TekstGebruik>& rijen)
+{
+    rijen.clear();
+    if (nummer == 0) return true;
+    return ZoekGebruikIn(
+        *this, soort, [nummer](std::uint32_t waarde) { return waarde == nummer ? 0 : -1; },
+        [&rijen](int, const TekstGebruik& g) { rijen.push_back(g); });
+}
+
+bool ZoekGebruikVan(Stamboom& boom, std::int32_t soort, std::span<const std::uint32_t> nummers,
+                    std::vector<std::vector<TekstGebruik>>& rijen)
+{
+    rijen.assign(nummers.size(), {});
+    if (nummers.empty()) return true;
+    // The places of the numbers: a direct table while the numbers are dense,
+    // else a hash table. A number asked twice answers at its first place.
+    std::uint32_t hoogste = 0;
+    for (const std::uint32_t n : nummers)
+        hoogste = std::max(hoogste, n);
+    std::vector<int> tabel;
+    std::unordered_map<std::uint32_t, int> hash;
+    const bool direct = hoogste <= 4 * nummers.size() + 4096;
+    if (direct) tabel.assign(std::size_t(hoogste) + 1, -1);
+    for (std::size_t i = nummers.size(); i-- > 0;) {
+        if (nummers[i] == 0) continue;
+        if (direct)
+            tabel[nummers[i]] = static_cast<int>(i);
+        else
+            hash[nummers[i]] = static_cast<int>(i);
+    }
+    const auto plek = [&](std::uint32_t waarde) -> int {
+        if (waarde == 0) return -1;
+        if (direct) return waarde < tabel.size() ? tabel[waarde] : -1;
+        const auto it = hash.find(waarde);
+        return it == hash.end() ? -1 : it->second;
+    };
+    return ZoekGebruikIn(boom, soort, plek,
+                         [&rijen](int p, const TekstGebruik& g) { rijen[std::size_t(p)].push_back(g); });
 }
 
 // ---- the move of a text

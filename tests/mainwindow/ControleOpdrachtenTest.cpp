@@ -127,6 +127,7 @@ TEST_F(ControleOpdrachtenTest, ThePersonCheckHandsOverOneRowAndNeverMarks)
     EXPECT_FALSE(boom.HeeftWijzigingen());
 
     // Without a check list the findings are shown as a message.
+    InstalleerControlelijst({});
     stappen.bevindingen(Venster(), nummer, tekst);
     EXPECT_EQ(m_meldingen, QStringList{tekst});
     m_meldingen.clear();

@@ -9,6 +9,7 @@
 #include "store/AantekeningFile.h"
 #include "support/TempDir.h"
 #include "tree/TekstHouders.h"
+#include "tree/TekstenGebruik.h"
 
 #include <QFile>
 
@@ -297,6 +298,26 @@ TEST_F(TekstHoudersBoom, EveryHolderOfEveryStoreKindIsScannedCountedRewrittenAnd
     }
     // The person list was read again from the rewritten records.
     EXPECT_EQ(boom->Personenlijst().Find(1)->Persoon.GeboortePlaats, ander);
+}
+
+TEST_F(TekstHoudersBoom, OnePassOverASetOfTextsAnswersWhatEachTextsOwnScanAnswers)
+{
+    // The used text twice, an unused one, 0 and a number the store never gave
+    // (a far one makes the places a hash table, a near one a direct table).
+    for (const std::uint32_t vreemd : {4000000000u, oud + 7})
+    for (const Geval& g : Gevallen()) {
+        const std::vector<std::uint32_t> nummers = {los, oud, 0, ander, oud, vreemd};
+        SCOPED_TRACE(testing::Message() << "store kind " << g.soort << ", " << vreemd);
+        std::vector<std::vector<TekstGebruik>> samen;
+        ASSERT_TRUE(ZoekGebruikVan(*boom, g.soort, nummers, samen));
+        ASSERT_EQ(samen.size(), nummers.size());
+        std::vector<TekstGebruik> alleen;
+        ASSERT_TRUE(boom->ZoekGebruik(g.soort, oud, alleen));
+        EXPECT_EQ(samen[1], alleen);
+        EXPECT_EQ(samen[1].size(), g.codes.size());
+        for (const std::size_t leeg : {0u, 2u, 3u, 4u, 5u})
+            EXPECT_TRUE(samen[leeg].empty()) << "place " << leeg;
+    }
 }
 
 TEST_F(TekstHoudersBoom, UnusedTextIsRemovedAndAReleasedIdNeverComesBack)

@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 class PersoonRegels;
 class QWidget;
+class RapportIntern;
 class Stamboom;
 template <class T> class TxtFile;
 
@@ -38,3 +40,24 @@ struct TekstRapportOpdracht
 using TekstRapporten = std::function<void(QWidget& venster, const TekstRapportOpdracht& opdracht)>;
 void ZetTekstRapporten(TekstRapporten rapporten);
 const TekstRapporten& Tekstrapporten();
+
+// The overviews themselves, installed by the program as the window's TekstRapporten.
+namespace TekstRapport {
+
+// The selected block as the report takes it: {first, last} positions (texts of
+// the store, or found uses), every one when the block is a single row; {0, -1}
+// when there is nothing.
+std::pair<int, int> Bereik(const TekstRapportOpdracht& opdracht);
+
+// Writes the page of the order: its heading and table. stap gets (done,
+// count); false from it stops the page (answered false). Every text, label and
+// field name is escaped; persons that the calling thread's privacy decision
+// hides, and persons gone, are left out.
+bool Schrijf(RapportIntern& pagina, const TekstRapportOpdracht& opdracht, const std::function<bool(int, int)>& stap);
+
+// The command: the privacy question for the reports that name persons (its
+// answer holds while the page is made), the page under a modal progress
+// window, then shown in the preview. A cancelled question or a stop writes no page.
+void Maak(QWidget& venster, const TekstRapportOpdracht& opdracht);
+
+} // namespace TekstRapport
