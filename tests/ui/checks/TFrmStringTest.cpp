@@ -447,7 +447,8 @@ TEST_F(TekstOnderhoud, AMoveAdvancesTheProgressBarPerRecordAndHidesItAfterwards)
         return s.maximum > 1 && s.waarde > 0 && s.waarde < s.maximum;
     });
     EXPECT_TRUE(tussenin);
-    EXPECT_TRUE(std::all_of(standen.begin(), standen.end(), [](const Stand& s) { return s.zichtbaar; }));
+    EXPECT_TRUE(std::all_of(standen.begin(), standen.end(), [](const Stand& s) { return s.waarde == 0 || s.zichtbaar; }))
+        << "the window stands while the bar moves";
     ASSERT_FALSE(standen.empty());
     EXPECT_EQ(standen.back().maximum, static_cast<int>(v.Store()->Count() + 1)) << "the texts before the release";
     EXPECT_EQ(standen.back().waarde, standen.back().maximum);

@@ -152,6 +152,7 @@ TEST_F(TFrmGroepTest, EveryToolButtonShowsItsPictureAndThePrivacyFilterSwapsTheS
     std::set<int> nummers;
     for (QToolBar* balk : {v.ToolBar1, v.ToolBar2, v.ToolBar3, v.ToolBar4})
         for (QToolButton* b : balk->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+            if (b->objectName().startsWith(QStringLiteral("qt_"))) continue; // the bar's own overflow button
             const int n = b->property("ImageIndex").toInt();
             SCOPED_TRACE(b->objectName().toStdString());
             ASSERT_TRUE(b->property("ImageIndex").isValid());
