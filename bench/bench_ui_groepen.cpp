@@ -15,6 +15,7 @@
 #include "ui/groepen/GroepBewerkingen.h"
 #include "ui/groepen/TFrmGroep.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -40,6 +41,8 @@ Opzet& Boom()
     if (opzet.boom) return opzet;
     opzet.boom = MaakGevuldeBoom(map.filePath(QStringLiteral("Groepen.stwf")), kPersonen, 1);
     if (!opzet.boom) return opzet;
+    // The tree closes while the application still stands, before its folder goes.
+    qAddPostRoutine([] { Boom().boom.reset(); });
     Stamboom& boom = *opzet.boom;
     const auto groep = [&](std::int32_t soort, const char* naam) {
         GROEP g;
@@ -60,9 +63,9 @@ Opzet& Boom()
         if (i < alle.size() / 2) links.push_back(GROEP_KOPPELING{alle[i], 1, opzet.helft, 6});
     }
     static_cast<void>(boom.GroepKoppelingenToevoegen(links));
-    // Every person without a birth date: about all of them.
+    // Every person with a birth date: all of them, so the batch store is the largest.
     Conditie<char16_t> c(0, 0);
-    c.SetRegel(ConditieRegel(-982, 35, ConditieIsLeeg, QString(), false, false));
+    c.SetRegel(ConditieRegel(-982, 35, ConditieIsNietLeeg, QString(), false, false));
     c.SetGroep(opzet.regels);
     static_cast<void>(boom.ConditieToevoegen(c));
     return opzet;

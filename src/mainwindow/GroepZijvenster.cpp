@@ -4,6 +4,7 @@
 #include "mainwindow/Zijvensters.h"
 #include "tree/Stamboom.h"
 #include "ui/StirwenForm.h"
+#include "ui/personenlijst/TFrmPersonen.h"
 
 #include <QPointer>
 #include <QThread>
@@ -24,7 +25,14 @@ void GroepZijvenster::Installeer()
     // Made for the open tree on first use; closing the tree frees it.
     Zijvensters::ZetMaker(Zijvensters::kGroepen, [](TFrmPersoon& venster, Stamboom* boom) -> StirwenForm* {
         if (!boom) return nullptr;
-        return new GroepZijvenster(venster, boom);
+        auto* groepen = new GroepZijvenster(venster, boom);
+        // An open person list reads the tree's list again and is repainted.
+        if (auto* personen = dynamic_cast<TFrmPersonen*>(Zijvensters::Zoek(Zijvensters::kPersonen));
+            personen && personen->isVisible()) {
+            personen->Vernieuw(nullptr);
+            personen->update();
+        }
+        return groepen;
     });
     TFrmGroep::Haken haken = TFrmGroep::Hooks();
     haken.opslaanAls = [](const QString& pad, const QString& map) {

@@ -952,8 +952,11 @@ public:
     // of the store): the records, then the sort-as links, then the release of
     // oud, only when every record was read and written. A crash at any point is
     // finished by the next opening. Refused (nothing done) for equal or 0
-    // numbers and a new text the store does not hold.
-    TekstAanpassing BestandenAanpassen(std::int32_t soort, std::uint32_t oud, std::uint32_t nieuw);
+    // numbers and a new text the store does not hold. The bar (when given) runs
+    // over the records visited, then over the texts of the store; it is moved
+    // directly, no window message is handled in between.
+    TekstAanpassing BestandenAanpassen(std::int32_t soort, std::uint32_t oud, std::uint32_t nieuw,
+                                       BoomVoortgang* balk = nullptr);
     enum class TekstVerwijdering
     {
         Verwijderd,
@@ -983,7 +986,8 @@ public:
     static OnlinePauze SetOnlinePauze(OnlinePauze pauze);
 
 private:
-    TekstAanpassing Verhuizen(std::int32_t soort, std::uint32_t oud, std::uint32_t nieuw, bool lijsten);
+    TekstAanpassing Verhuizen(std::int32_t soort, std::uint32_t oud, std::uint32_t nieuw, bool lijsten,
+                              BoomVoortgang* balk);
 
 public:
 

@@ -10,11 +10,13 @@
 #include "platform/FileSystem.h"
 #include "platform/StwError.h"
 #include "store/AantekeningBoom.h"
+#include "tree/BoomVoortgang.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
@@ -121,12 +123,14 @@ template <class T> bool HoudtVeld(const T& record, const TekstHouder& h)
 
 // Every in-use slot of the file, in blocks: visit(record, slot, holder, number)
 // for each field of velden the record holds. False when the file could not be
-// read whole.
+// read whole. The bar (when given) moves on by one per slot.
 template <class T, class Visit>
-bool Bezoek(DataFile<T>& bestand, const std::vector<TekstHouder>& velden, Visit&& visit)
+bool Bezoek(DataFile<T>& bestand, const std::vector<TekstHouder>& velden, Visit&& visit,
+            BoomVoortgang* balk = nullptr)
 {
     if (velden.empty()) return true;
     return bestand.ReadAll([&](const T& record, std::uint32_t slot, bool inUse) {
+        if (balk) balk->Stap();
         if (!inUse) return;
         for (const TekstHouder& h : velden)
             if (HoudtVeld(record, h)) visit(record, slot, h, Lees32(&record, h.offset));
@@ -380,7 +384,7 @@ template <class T> struct Herschrijving
 
 template <class T>
 Herschrijving<T> Verzamel(DataFile<T>& bestand, const std::vector<TekstHouder>& velden, std::uint32_t oud,
-                          std::uint32_t nieuw)
+                          std::uint32_t nieuw, BoomVoortgang* balk)
 {
     Herschrijving<T> h;
     if (velden.empty()) return h;
@@ -395,13 +399,15 @@ Herschrijving<T> Verzamel(DataFile<T>& bestand, const std::vector<TekstHouder>& 
                        laatste = slot;
                    }
                    Zet32(&h.records.back().second, veld.offset, nieuw);
-               });
+               },
+               balk);
     return h;
 }
 
 } // namespace
 
-TekstAanpassing Stamboom::Verhuizen(std::int32_t soort, std::uint32_t oud, std::uint32_t nieuw, bool lijsten)
+TekstAanpassing Stamboom::Verhuizen(std::int32_t soort, std::uint32_t oud, std::uint32_t nieuw, bool lijsten,
+                                    BoomVoortgang* balk)
 {
     TekstAanpassing uit;
     TxtFile<char16_t>* store = TekstbestandVanSoort(soort);
@@ -417,8 +423,28 @@ TekstAanpassing Stamboom::Verhuizen(std::int32_t soort, std::uint32_t oud, std::
         if (!m_direct && !bestand.Flush()) mislukt(bestand.GetAlias());
     };
 
+    // The bar runs over every slot of the files that hold the kind, and over
+    // the material links once per field they hold it in.
+    if (balk) {
+        std::uint64_t slots = 0;
+        const auto tel = [&](auto& bestand, TekstRecord record) {
+            if (!Velden(soort, record).empty()) slots += bestand.Count();
+        };
+        tel(Personen, R::Persoon);
+        tel(Geboortes, R::Geboorte);
+        tel(Huwelijken, R::Huwelijk);
+        tel(Overlijdens, R::Overlijden);
+        tel(Feiten, R::Feit);
+        tel(BronRecords, R::Bron);
+        tel(MateriaalRecords, R::Materiaal);
+        tel(Groepen, R::Groep);
+        tel(Matches, R::Match);
+        slots += std::uint64_t{MateriaalKoppelingen.Count()} * Velden(soort, R::MateriaalKoppeling).size();
+        balk->ZetMaximum(static_cast<int>(std::min<std::uint64_t>(slots, INT_MAX)));
+    }
+
     const auto herschrijf = [&](auto& bestand, TekstRecord record, const char* naam, auto&& naSchrijven) {
-        auto h = Verzamel(bestand, Velden(soort, record), oud, nieuw);
+        auto h = Verzamel(bestand, Velden(soort, record), oud, nieuw, balk);
         if (!h.gelezen) mislukt(QString::fromLatin1(naam) + QStringLiteral(" (niet te lezen)"));
         if (h.records.empty()) return;
         {
@@ -455,6 +481,7 @@ TekstAanpassing Stamboom::Verhuizen(std::int32_t soort, std::uint32_t oud, std::
     for (const TekstHouder& h : Velden(soort, R::MateriaalKoppeling)) {
         std::vector<std::uint32_t> posities;
         for (std::uint32_t i = 0; i < MateriaalKoppelingen.Count(); ++i) {
+            if (balk) balk->Stap();
             ARCHIVE_KOPPELING& link = MateriaalKoppelingen[i];
             if (Lees32(&link, h.offset) != oud) continue;
             Zet32(&link, h.offset, nieuw);
@@ -495,7 +522,9 @@ TekstAanpassing Stamboom::Verhuizen(std::int32_t soort, std::uint32_t oud, std::
     // The sort-as links: a text that sorted as the old one sorts as the new one
     // (the new one itself then sorts by itself).
     std::vector<std::uint32_t> verwijzers;
+    if (balk) balk->ZetMaximum(static_cast<int>(std::min<std::uint32_t>(store->Count(), INT_MAX)));
     for (std::uint32_t p = 0, n = store->Count(); p < n; ++p) {
+        if (balk) balk->Stap();
         std::uint32_t id = 0, alias = 0;
         store->TextAndAliasBySortedPosition(p, id, alias);
         if (alias == oud && id != oud) verwijzers.push_back(id);
@@ -539,7 +568,8 @@ QString Stamboom::TekstVerhuizingBestand() const
     return BasisNaam() + QStringLiteral("_tv.txt");
 }
 
-TekstAanpassing Stamboom::BestandenAanpassen(std::int32_t soort, std::uint32_t oud, std::uint32_t nieuw)
+TekstAanpassing Stamboom::BestandenAanpassen(std::int32_t soort, std::uint32_t oud, std::uint32_t nieuw,
+                                             BoomVoortgang* balk)
 {
     TekstAanpassing uit;
     TxtFile<char16_t>* store = TekstbestandVanSoort(soort);
@@ -563,7 +593,7 @@ TekstAanpassing Stamboom::BestandenAanpassen(std::int32_t soort, std::uint32_t o
         return uit;
     }
     // 3. to 5. The records, the sort-as links, the old text.
-    uit = Verhuizen(soort, oud, nieuw, true);
+    uit = Verhuizen(soort, oud, nieuw, true, balk);
     // 6. The entry goes also when the move is incomplete: every record names a
     // live text, and a later opening must not move uses made after this.
     if (!QFile::remove(entry))
@@ -605,7 +635,7 @@ bool Stamboom::TekstVerhuizingAfmaken()
                      .arg(nieuw));
         return QFile::remove(entry);
     }
-    const TekstAanpassing uit = Verhuizen(soort, oud, nieuw, false);
+    const TekstAanpassing uit = Verhuizen(soort, oud, nieuw, false, nullptr);
     if (!uit.volledig) {
         LogRegel(
             QStringLiteral("Onderbroken tekstwijziging (%1) -> (%2) niet afgemaakt").arg(oud).arg(nieuw));

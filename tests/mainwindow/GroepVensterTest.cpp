@@ -4,11 +4,13 @@
 #include "BoomVensterFixture.h"
 
 #include "mainwindow/GroepZijvenster.h"
+#include "mainwindow/PersonenZijvenster.h"
 #include "mainwindow/Programma.h"
 #include "mainwindow/Zijvensters.h"
 #include "store/TxtFile.h"
 #include "tree/Stamboom.h"
 #include "ui/grid/TAdvStringGrid.h"
+#include "ui/personenlijst/TcmpPersonenlijst.h"
 
 #include <QAction>
 
@@ -68,4 +70,33 @@ TEST_F(GroepVensterTest, TheCommandOpensTheWindowAndASecondReusesIt)
     ASSERT_EQ(venster->Groepen().size(), 2u);
     EXPECT_EQ(venster->Groepen().front().Nummer(), tweede.Nummer());
     EXPECT_EQ(venster->GrdGroep->Row(), 1);
+}
+
+TEST_F(GroepVensterTest, MakingTheWindowRefreshesAnOpenPersonList)
+{
+    const QString pad = BewaardeBoom(QStringLiteral("groepen.stwf"), 6);
+    ASSERT_FALSE(pad.isEmpty());
+    Venster().show();
+    ASSERT_TRUE(Venster().OpenBestand(pad, false));
+    Stamboom& boom = *Venster().Boom();
+    auto* lijstOpdracht = qobject_cast<QAction*>(Venster().Control(QStringLiteral("ActVensterPersonenlijst")));
+    ASSERT_NE(lijstOpdracht, nullptr);
+    lijstOpdracht->setEnabled(true);
+    lijstOpdracht->trigger();
+    auto* personen = dynamic_cast<PersonenZijvenster*>(Zijvensters::Zoek(Zijvensters::kPersonen));
+    ASSERT_NE(personen, nullptr);
+    ASSERT_TRUE(personen->isVisible());
+    ASSERT_EQ(personen->Lijst()->Grid->RowCount(), 7);
+
+    // A person added to the tree's list behind the window's back.
+    ASSERT_NE(boom.PersoonToevoegen(PERSOON_REC(), true), 0u);
+    ASSERT_EQ(boom.Personenlijst().SortedCount(), 7u);
+    ASSERT_EQ(personen->Lijst()->Grid->RowCount(), 7) << "the list window was not told";
+
+    auto* opdracht = qobject_cast<QAction*>(Venster().Control(QStringLiteral("MitGroepen")));
+    ASSERT_NE(opdracht, nullptr);
+    opdracht->setEnabled(true);
+    opdracht->trigger();
+    ASSERT_NE(Zijvensters::Zoek(Zijvensters::kGroepen), nullptr);
+    EXPECT_EQ(personen->Lijst()->Grid->RowCount(), 8);
 }

@@ -8,6 +8,7 @@
 #include "store/AantekeningBoom.h"
 #include "store/AantekeningFile.h"
 #include "support/TempDir.h"
+#include "tree/BoomVoortgang.h"
 #include "tree/TekstHouders.h"
 #include "tree/TekstenGebruik.h"
 
@@ -382,6 +383,55 @@ TEST_F(TekstHoudersBoom, OnlineQueueIsHeldWhileTextsAreCollectedAndReleased)
     EXPECT_EQ(boom->OverbodigeTekstenVerwijderen(25).size(), 2u);
     Stamboom::SetOnlinePauze(vorige);
     EXPECT_EQ(oproepen, (std::vector<bool>{true, false, true, false}));
+}
+
+// The bar of a move: a maximum, then a step per record slot it visits; a new
+// maximum, then a step per text of the store.
+struct BalkOpname : BoomVoortgang
+{
+    struct Fase
+    {
+        int maximum = 0;
+        int stappen = 0;
+    };
+    std::vector<Fase> fasen;
+    int stappenZonderMaximum = 0;
+    void ZetMaximum(int maximum) override { fasen.push_back({maximum, 0}); }
+    void Stap() override
+    {
+        if (fasen.empty())
+            ++stappenZonderMaximum;
+        else
+            ++fasen.back().stappen;
+    }
+};
+
+TEST_F(TekstHoudersBoom, MoveAdvancesTheBarPerRecordThenPerText)
+{
+    // Places (held in several files), surnames (persons only) and material
+    // (records and links); each store moves its own "Oud".
+    for (const std::int32_t soort : {5, 1, 14}) {
+        SCOPED_TRACE(testing::Message() << "store kind " << soort);
+        TxtFile<char16_t>& store = *boom->TekstbestandVanSoort(soort);
+        const std::uint32_t nieuw = store.SetText(u"Verhuisd", true);
+        ASSERT_NE(nieuw, 0u);
+        const std::uint32_t teksten = store.Count();
+        BalkOpname balk;
+        ASSERT_TRUE(boom->BestandenAanpassen(soort, oud, nieuw, &balk).volledig);
+        EXPECT_EQ(balk.stappenZonderMaximum, 0);
+        ASSERT_EQ(balk.fasen.size(), 2u);
+        EXPECT_GT(balk.fasen[0].maximum, 0);
+        EXPECT_EQ(balk.fasen[0].stappen, balk.fasen[0].maximum) << "the bar ends full";
+        EXPECT_EQ(balk.fasen[1].maximum, static_cast<int>(teksten));
+        EXPECT_EQ(balk.fasen[1].stappen, static_cast<int>(teksten));
+        EXPECT_TRUE(store.Tekst(oud).isNull());
+        if (soort == 1) EXPECT_EQ(balk.fasen[0].maximum, static_cast<int>(boom->Personen.Count()));
+        if (soort == 5)
+            EXPECT_GE(balk.fasen[0].maximum, static_cast<int>(boom->Personen.Count() + boom->Feiten.Count()));
+        if (soort == 14)
+            EXPECT_EQ(balk.fasen[0].maximum,
+                      static_cast<int>(boom->MateriaalRecords.Count() + boom->MateriaalKoppelingen.Count()));
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenSettings.h"
 #include "store/TxtFile.h"
+#include "tree/BoomVoortgang.h"
 #include "tree/Stamboom.h"
 #include "ui/TDlgTekstEdit.h"
 #include "ui/TFrmVensters.h"
@@ -44,6 +45,43 @@
 #include <exception>
 
 namespace {
+
+// The progress window's bar while a text moves, moved directly: no window
+// message is handled while the records are collected and rewritten (nothing
+// may add a use meanwhile), so the bar paints itself each visible step. The
+// window is hidden when the move ends, on every way out.
+class DirecteBalk : public BoomVoortgang
+{
+public:
+    explicit DirecteBalk(TfrmProgressbar& venster) : m_venster(venster), m_balk(*venster.pbTotaal) {}
+    ~DirecteBalk() override { m_venster.hide(); }
+    DirecteBalk(const DirecteBalk&) = delete;
+    DirecteBalk& operator=(const DirecteBalk&) = delete;
+
+    void ZetMaximum(int maximum) override
+    {
+        m_balk.setRange(0, std::max(maximum, 0));
+        m_balk.setValue(0);
+        m_waarde = 0;
+        m_getoond = 0;
+    }
+    void Stap() override
+    {
+        ++m_waarde;
+        // About two hundred steps over the whole bar at most.
+        const int stap = std::max(1, m_balk.maximum() / 200);
+        if (m_waarde - m_getoond < stap && m_waarde < m_balk.maximum()) return;
+        m_getoond = m_waarde;
+        m_balk.setValue(std::min(m_waarde, m_balk.maximum()));
+        if (m_balk.isVisible()) m_balk.repaint();
+    }
+
+private:
+    TfrmProgressbar& m_venster;
+    QProgressBar& m_balk;
+    int m_waarde = 0;
+    int m_getoond = 0;
+};
 
 // clang-format off
 constexpr TekstTabel kTabellen[kTekstTabellen] = {
@@ -818,9 +856,11 @@ void TFrmString::WijzigTekst()
         voortgang.pbTotaal->setRange(0, 1);
         voortgang.pbTotaal->setValue(0);
         voortgang.show();
-        const TekstAanpassing uit = m_boom->BestandenAanpassen(tabel.soort, oud, nieuw);
-        voortgang.pbTotaal->setValue(1);
-        voortgang.hide();
+        TekstAanpassing uit;
+        {
+            DirecteBalk balk(voortgang);
+            uit = m_boom->BestandenAanpassen(tabel.soort, oud, nieuw, &balk);
+        }
         herladen = !uit.personenGeschreven.empty();
         if (!uit.volledig) {
             // The records already moved may change what rule groups select.

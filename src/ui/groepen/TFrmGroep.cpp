@@ -37,9 +37,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPainterPath>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -98,6 +100,86 @@ QList<QPixmap> GroepPlaatjes()
             maak(vak(false))};
 }
 
+// The button shows picture n of the window's tool-bar pictures.
+void ZetPlaatje(QToolButton* knop, int n)
+{
+    knop->setProperty("ImageIndex", n);
+    knop->setIcon(TFrmGroep::KnopPlaatjes().value(n));
+}
+
+// A tool-bar picture of 16 by 16 pixels.
+QPixmap Knopvlak(const std::function<void(QPainter&)>& teken)
+{
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter painter(&p);
+    painter.setRenderHint(QPainter::Antialiasing);
+    teken(painter);
+    return p;
+}
+
+QPixmap Stijlplaatje(QStyle::StandardPixmap soort)
+{
+    return QApplication::style()->standardIcon(soort).pixmap(16, 16);
+}
+
+// The picture with a small padlock in its lower right corner: the privacy filter is on.
+QPixmap MetSlot(QPixmap basis)
+{
+    QPainter p(&basis);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(9.5, 6.5, 5, 6), 0, 180 * 16);
+    p.setPen(QColor(0x40, 0x40, 0x40));
+    p.setBrush(QColor(0xE0, 0xB0, 0x20));
+    p.drawRect(QRectF(8.5, 9.5, 7, 6));
+    return basis;
+}
+
+enum class Venn
+{
+    Vereniging,
+    Doorsnede,
+    PreciesEen,
+    Complement,
+};
+
+// Two circles with the part that the operation takes filled.
+QPixmap Vennplaatje(Venn soort)
+{
+    return Knopvlak([soort](QPainter& p) {
+        QPainterPath a, b, vlak;
+        a.addEllipse(QRectF(0.5, 3.5, 9, 9));
+        b.addEllipse(QRectF(6.5, 3.5, 9, 9));
+        vlak.addRect(QRectF(0, 1, 16, 14));
+        QPainterPath gevuld;
+        switch (soort) {
+        case Venn::Vereniging: gevuld = a.united(b); break;
+        case Venn::Doorsnede: gevuld = a.intersected(b); break;
+        case Venn::PreciesEen: gevuld = a.united(b).subtracted(a.intersected(b)); break;
+        case Venn::Complement: gevuld = vlak.subtracted(a.united(b)); break;
+        }
+        p.fillPath(gevuld, QColor(0x30, 0x70, 0xC0));
+        p.setPen(QColor(0x20, 0x20, 0x20));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(a);
+        p.drawPath(b);
+        if (soort == Venn::Complement) p.drawRect(QRectF(0.5, 1.5, 15, 13));
+    });
+}
+
+// Two sheets, the second over the first.
+QPixmap Kopieplaatje()
+{
+    return Knopvlak([](QPainter& p) {
+        p.setPen(QColor(0x40, 0x40, 0x40));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(1.5, 1.5, 9, 10));
+        p.drawRect(QRectF(5.5, 4.5, 9, 10));
+    });
+}
+
 // Everything the split and the GEDCOM export change for their span, put back
 // on every way out: the shown person list, the export-busy flag, the calling
 // thread's privacy entry and (for the split) the tree's log file.
@@ -130,6 +212,36 @@ private:
 
 } // namespace
 
+const QList<QIcon>& TFrmGroep::KnopPlaatjes()
+{
+    static const QList<QIcon> plaatjes = [] {
+        const QPixmap gedcom = Stijlplaatje(QStyle::SP_FileIcon);
+        const QPixmap stamboom = Stijlplaatje(QStyle::SP_DialogSaveButton);
+        const QList<QPixmap> vlakken = {
+            Stijlplaatje(QStyle::SP_BrowserReload),
+            Stijlplaatje(QStyle::SP_FileDialogNewFolder),
+            gedcom,
+            stamboom,
+            Stijlplaatje(QStyle::SP_FileDialogInfoView),
+            Kopieplaatje(),
+            Stijlplaatje(QStyle::SP_TrashIcon),
+            Stijlplaatje(QStyle::SP_FileDialogListView),
+            Stijlplaatje(QStyle::SP_FileDialogContentsView),
+            Vennplaatje(Venn::Vereniging),
+            Vennplaatje(Venn::Doorsnede),
+            MetSlot(gedcom),
+            MetSlot(stamboom),
+            Vennplaatje(Venn::PreciesEen),
+            Vennplaatje(Venn::Complement),
+        };
+        QList<QIcon> iconen;
+        for (const QPixmap& p : vlakken)
+            iconen.push_back(QIcon(p));
+        return iconen;
+    }();
+    return plaatjes;
+}
+
 TFrmGroep::Haken TFrmGroep::ZetHaken(Haken haken)
 {
     return std::exchange(g_haken, std::move(haken));
@@ -161,6 +273,7 @@ TFrmGroep::TFrmGroep(QWidget* owner, Stamboom* boom) : StirwenForm(nullptr), m_b
     const auto balk = [this, balken](const char* naam) {
         auto* b = new QToolBar(this);
         b->setObjectName(QString::fromLatin1(naam));
+        b->setIconSize(QSize(16, 16));
         balken->addWidget(b);
         return b;
     };
@@ -170,42 +283,47 @@ TFrmGroep::TFrmGroep(QWidget* owner, Stamboom* boom) : StirwenForm(nullptr), m_b
     ToolBar3 = balk("ToolBar3");
     balken->addStretch(1);
     laag->addLayout(balken);
-    const auto knop = [this](QToolBar* in, const char* naam, const char* hint, std::function<void()> klik) {
+    const auto knop = [this](QToolBar* in, const char* naam, const char* hint, std::function<void()> klik,
+                             int plaatje) {
         auto* b = new QToolButton(in);
         b->setObjectName(QString::fromLatin1(naam));
         b->setText(QString::fromUtf8(hint));
         b->setToolTip(QString::fromUtf8(hint));
+        ZetPlaatje(b, plaatje);
         SetVclClassName(b, QStringLiteral("TToolButton"));
         in->addWidget(b);
         connect(b, &QToolButton::clicked, this, std::move(klik));
         return b;
     };
-    ButSplitst = knop(ToolBar2, "ButSplitst", "Bewaar als nieuw stamboombestand", [this] { ButSplitstClick(); });
-    ButGedcom = knop(ToolBar2, "ButGedcom", "Bewaar als nieuw GEDCOM-bestand", [this] { ButGedcomClick(); });
-    ButRefresh = knop(ToolBar4, "ButRefresh", "Vernieuwen", [this] { ButRefreshClick(); });
+    ButSplitst = knop(ToolBar2, "ButSplitst", "Bewaar als nieuw stamboombestand", [this] { ButSplitstClick(); }, 3);
+    ButGedcom = knop(ToolBar2, "ButGedcom", "Bewaar als nieuw GEDCOM-bestand", [this] { ButGedcomClick(); }, 2);
+    ButRefresh = knop(ToolBar4, "ButRefresh", "Vernieuwen", [this] { ButRefreshClick(); }, 0);
     ToolBar4->addSeparator();
-    ButNieuw = knop(ToolBar4, "ButNieuw", "Groep toevoegen...", [this] { ButNieuwClick(); });
-    ButWijzig = knop(ToolBar4, "ButWijzig", "Groepeigenschappen...", [this] { ButWijzigClick(); });
-    ButKopieer = knop(ToolBar4, "ButKopieer", "Geselecteerde groepen kopi\u00ebren...", [this] { ButKopieerClick(); });
-    ButVerwijder = knop(ToolBar4, "ButVerwijder", "Groep verwijderen...", [this] { ButVerwijderClick(); });
-    ButLijstGroep = knop(ToolBar1, "ButLijstGroep", "Overzicht groepen", [this] { ButLijstGroepClick(); });
-    ButLijstPersonen = knop(ToolBar1, "ButLijstPersonen", "Overzicht personen", [this] { ButLijstPersonenClick(); });
-    const auto bewerking = [this, &knop](QToolBar* in, const char* naam, const char* hint) {
-        QToolButton* b = knop(in, naam, hint, {});
+    ButNieuw = knop(ToolBar4, "ButNieuw", "Groep toevoegen...", [this] { ButNieuwClick(); }, 1);
+    ButWijzig = knop(ToolBar4, "ButWijzig", "Groepeigenschappen...", [this] { ButWijzigClick(); }, 4);
+    ButKopieer =
+        knop(ToolBar4, "ButKopieer", "Geselecteerde groepen kopi\u00ebren...", [this] { ButKopieerClick(); }, 5);
+    ButVerwijder = knop(ToolBar4, "ButVerwijder", "Groep verwijderen...", [this] { ButVerwijderClick(); }, 6);
+    ButLijstGroep = knop(ToolBar1, "ButLijstGroep", "Overzicht groepen", [this] { ButLijstGroepClick(); }, 7);
+    ButLijstPersonen =
+        knop(ToolBar1, "ButLijstPersonen", "Overzicht personen", [this] { ButLijstPersonenClick(); }, 8);
+    const auto bewerking = [this, &knop](QToolBar* in, const char* naam, const char* hint, int plaatje) {
+        QToolButton* b = knop(in, naam, hint, {}, plaatje);
         b->setCheckable(true);
         disconnect(b, &QToolButton::clicked, this, nullptr);
         connect(b, &QToolButton::clicked, this, [this, b] { ButBewerkingClick(b); });
         return b;
     };
-    ButVereniging = bewerking(ToolBar3, "ButVereniging", "Toon personen in geselecteerde groepen");
+    ButVereniging = bewerking(ToolBar3, "ButVereniging", "Toon personen in geselecteerde groepen", 9);
     ButDoorsnede =
-        bewerking(ToolBar3, "ButDoorsnede", "Toon personen die in alle geselecteerde groepen voorkomen");
+        bewerking(ToolBar3, "ButDoorsnede", "Toon personen die in alle geselecteerde groepen voorkomen", 10);
     ToolBar3->addSeparator();
     ButSymmetrischVerschil = bewerking(ToolBar3, "ButSymmetrischVerschil",
                                        "Toon personen die slechts in \u00e9\u00e9n van de geselecteerde groepen "
-                                       "voorkomen");
+                                       "voorkomen",
+                                       13);
     ButComplement =
-        bewerking(ToolBar3, "ButComplement", "Toon personen die in geen van de geselecteerde groepen voorkomen");
+        bewerking(ToolBar3, "ButComplement", "Toon personen die in geen van de geselecteerde groepen voorkomen", 14);
 
     Splitter = new QSplitter(Qt::Horizontal, this);
     Splitter->setObjectName(QStringLiteral("Splitter"));
@@ -637,8 +755,8 @@ void TFrmGroep::ZetKnoppen()
         GrdPersonen->RepaintHeader();
     }
     const bool privacy = nsStirwenSettings::PreferencesPrivacy.Active;
-    ButSplitst->setProperty("ImageIndex", privacy ? 12 : 3);
-    ButGedcom->setProperty("ImageIndex", privacy ? 11 : 2);
+    ZetPlaatje(ButSplitst, privacy ? 12 : 3);
+    ZetPlaatje(ButGedcom, privacy ? 11 : 2);
 }
 
 void TFrmGroep::ZetStatus()

@@ -16,6 +16,9 @@
 #include "ui/StirwenForm.h"
 #include "ui/Zweven.h"
 
+#include <QIcon>
+#include <QList>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,6 +71,13 @@ public:
     // Gives back the hooks it replaces.
     static Haken ZetHaken(Haken haken);
     static const Haken& Hooks();
+
+    // The tool bars' pictures, by the number a button takes (its "ImageIndex"
+    // property): 0 refresh, 1 new, 2 GEDCOM, 3 tree file, 4 properties, 5 copy,
+    // 6 delete, 7 groups overview, 8 persons overview, 9 union, 10
+    // intersection, 11 GEDCOM and 12 tree file under the privacy filter, 13
+    // exactly one, 14 complement.
+    static const QList<QIcon>& KnopPlaatjes();
 
     TFrmGroep(QWidget* owner, Stamboom* boom);
     ~TFrmGroep() override;

@@ -15,6 +15,7 @@
 #include "tree/KleineBoom.h"
 #include "ui/TFrmVensters.h"
 #include "ui/TdlgQuestion.h"
+#include "ui/TfrmProgressbar.h"
 #include "ui/checks/TekstRapporten.h"
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/personenlijst/ProefPopups.h"
@@ -27,12 +28,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -413,6 +417,41 @@ TEST_F(TekstOnderhoud, RenamingToAnExistingTextMergesThemAndMovesEveryUse)
     // Utrecht was the last text: the row above its old place is selected.
     EXPECT_EQ(rij, static_cast<int>(aantal));
     EXPECT_EQ(v.GrdLijst->Row(), rij - 1);
+}
+
+TEST_F(TekstOnderhoud, AMoveAdvancesTheProgressBarPerRecordAndHidesItAfterwards)
+{
+    Personen();
+    TFrmString& v = Venster(TPlaats);
+    v.GrdLijst->SetRow(RijVan(QStringLiteral("Utrecht")));
+    invoer = QStringLiteral("Delft");
+    TfrmProgressbar& voortgang = ProgressWindow();
+    struct Stand
+    {
+        int waarde, maximum;
+        bool zichtbaar;
+    };
+    std::vector<Stand> standen;
+    const QMetaObject::Connection verbinding =
+        QObject::connect(voortgang.pbTotaal, &QProgressBar::valueChanged, [&](int waarde) {
+            standen.push_back({waarde, voortgang.pbTotaal->maximum(), voortgang.isVisible()});
+        });
+    v.EditTekst();
+    QObject::disconnect(verbinding);
+    EXPECT_EQ(voortgang.windowTitle(), QStringLiteral("Bestanden aanpassen"));
+    EXPECT_FALSE(voortgang.isVisible());
+    EXPECT_EQ(boom->GeefPersoon(1).Persoon.GeboortePlaats, delft);
+    // The bar stood between empty and full on the way: the records are
+    // visited against a maximum larger than one, then the texts of the store.
+    const bool tussenin = std::any_of(standen.begin(), standen.end(), [](const Stand& s) {
+        return s.maximum > 1 && s.waarde > 0 && s.waarde < s.maximum;
+    });
+    EXPECT_TRUE(tussenin);
+    EXPECT_TRUE(std::all_of(standen.begin(), standen.end(), [](const Stand& s) { return s.waarde == 0 || s.zichtbaar; }))
+        << "the window stands while the bar moves";
+    ASSERT_FALSE(standen.empty());
+    EXPECT_EQ(standen.back().maximum, static_cast<int>(v.Store()->Count() + 1)) << "the texts before the release";
+    EXPECT_EQ(standen.back().waarde, standen.back().maximum);
 }
 
 TEST_F(TekstOnderhoud, AMoveThatCannotCompleteSaysSoAndKeepsTheOldText)

@@ -23,7 +23,10 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolBar>
 #include <QToolButton>
+#include <QImage>
+#include <QIcon>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +142,38 @@ TEST_F(TFrmGroepTest, WithoutGroupsOneEmptyRowAndMostCommandsOff)
                            v.ButSplitst, v.ButGedcom, v.ButVereniging, v.ButRefresh})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_TRUE(v.ButNieuw->isEnabled());
+}
+
+TEST_F(TFrmGroepTest, EveryToolButtonShowsItsPictureAndThePrivacyFilterSwapsTheSaveOnes)
+{
+    TFrmGroep& v = Open();
+    const QList<QIcon>& plaatjes = TFrmGroep::KnopPlaatjes();
+    ASSERT_EQ(plaatjes.size(), 15);
+    std::set<int> nummers;
+    for (QToolBar* balk : {v.ToolBar1, v.ToolBar2, v.ToolBar3, v.ToolBar4})
+        for (QToolButton* b : balk->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+            if (b->objectName().startsWith(QStringLiteral("qt_"))) continue; // the bar's own overflow button
+            const int n = b->property("ImageIndex").toInt();
+            SCOPED_TRACE(b->objectName().toStdString());
+            ASSERT_TRUE(b->property("ImageIndex").isValid());
+            EXPECT_FALSE(b->icon().isNull());
+            EXPECT_EQ(b->icon().cacheKey(), plaatjes.value(n).cacheKey());
+            EXPECT_EQ(b->toolTip(), b->text()) << "the hint stays";
+            EXPECT_TRUE(nummers.insert(n).second) << "each button its own picture";
+        }
+    EXPECT_EQ(nummers.size(), 13u);
+    EXPECT_EQ(v.ButSplitst->property("ImageIndex").toInt(), 3);
+    EXPECT_EQ(v.ButGedcom->property("ImageIndex").toInt(), 2);
+
+    nsStirwenSettings::PreferencesPrivacy.Active = true;
+    v.ZetKnoppen();
+    EXPECT_EQ(v.ButSplitst->property("ImageIndex").toInt(), 12);
+    EXPECT_EQ(v.ButGedcom->property("ImageIndex").toInt(), 11);
+    EXPECT_EQ(v.ButSplitst->icon().cacheKey(), plaatjes[12].cacheKey());
+    EXPECT_EQ(v.ButGedcom->icon().cacheKey(), plaatjes[11].cacheKey());
+    // The pictures under the filter differ from the plain ones.
+    EXPECT_NE(plaatjes[12].pixmap(16, 16).toImage(), plaatjes[3].pixmap(16, 16).toImage());
+    EXPECT_NE(plaatjes[11].pixmap(16, 16).toImage(), plaatjes[2].pixmap(16, 16).toImage());
 }
 
 TEST_F(TFrmGroepTest, OneSelectedRowWithoutBoxShowsItsMembersAndNoHeader)
