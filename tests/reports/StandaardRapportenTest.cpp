@@ -377,13 +377,22 @@ TEST_F(StandaardRapportenTest, TheReportSettingsChangeThePages)
         {"death check", [] {}, "Stirwen-rapporten/Parenteel.qsj", Jan, u"Vermoedelijk overleden"_s, 1},
         {"death check off", [&] { t.CheckDeath = false; }, "Stirwen-rapporten/Parenteel.qsj", Jan,
          u"Vermoedelijk overleden"_s, 0},
-        {"month names", [&] { t.NameOfMonth = true; }, "Stirwen-rapporten/Persoonskaart.qsj", Jan, u"maart"_s, 1},
+        {"month names", [&] { t.NameOfMonth = true; }, "Stirwen-rapporten/Persoonskaart.qsj", Jan,
+         u"Geboren op 5 maart 1870"_s, 1},
+        {"month numbers", [] {}, "Stirwen-rapporten/Persoonskaart.qsj", Jan, u"Geboren 05 03 1870"_s, 1},
         {"past to present",
          [&] {
              r.PresentToPast = false;
              r.PastToPresent = true;
          },
-         "Stirwen-rapporten/Kwartierstaat.qsj", Piet, u"<span class=\"nummer\">7</span>"_s, 1},
+         "Stirwen-rapporten/Kwartierstaat.qsj", Piet,
+         u"<h1>Kwartierstaat van Piet Visser</h1>\n<h2>Generatie IV</h2>\n<div class=\"persoon\">\n\n"
+         "<p><span class=\"nummer\">9</span>"_s,
+         1},
+        {"present to past", [] {}, "Stirwen-rapporten/Kwartierstaat.qsj", Piet,
+         u"<h1>Kwartierstaat van Piet Visser</h1>\n<h2>Generatie I</h2>\n<div class=\"persoon\">\n\n"
+         "<p><span class=\"nummer\">1</span>"_s,
+         1},
         {"graphic generations",
          [] { nsStirwenSettings::PreferencesReportGraphic.AncestorsGenerations = 2; },
          "Grafische rapporten/Kwartierstaat (Grafisch).qsj", Piet, u"<div class=\"vak "_s, 3},
