@@ -423,7 +423,7 @@ TEST(StandaardRapportenMap, HoldsWhatTheProgramLooksFor)
           "Stirwen-rapporten/Persoonskaart.html", "Stirwen-rapporten/Parenteel.qsj", "Stirwen-rapporten/Parenteel.html",
           "Grafische rapporten/Kwartierstaat (Grafisch).qsj", "Grafische rapporten/Kwartierstaat (Grafisch).html",
           "Grafische rapporten/Parenteel (Grafisch).qsj", "Grafische rapporten/Parenteel (Grafisch).html",
-          "lib Stirwen/stirwen.css"})
+          "lib Stirwen/stirwen.css", "lib Stirwen/stirwen.qsjl"})
         EXPECT_TRUE(QFileInfo(root + QString::fromUtf8(name)).isFile()) << name;
     QFile link(root + u"Informatie.qlnk"_s);
     ASSERT_TRUE(link.open(QIODevice::ReadOnly));
