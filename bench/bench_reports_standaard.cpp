@@ -159,7 +159,7 @@ void BM_ShippedParenteel(benchmark::State& state)
                        out.path() + u'/', state.range(0) == 1);
     Report(state, f);
 }
-BENCHMARK(BM_ShippedParenteel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ShippedParenteel)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
@@ -193,7 +193,9 @@ bool Fotos(Stamboom& boom, const QString& materiaal)
     return true;
 }
 
-// arg 0: "Kwartierstaat (Grafisch)" over 1,023 ancestors, 1: "Parenteel (Grafisch)" over 1,000 descendants.
+// First arg 0: "Kwartierstaat (Grafisch)" over 1,023 ancestors, 1: "Parenteel (Grafisch)" over 1,000
+// descendants; second arg 1: the photos shown (exported), 0: photos off in the settings (the same run
+// without the export, for its share).
 void BM_ShippedGraphic(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -213,6 +215,7 @@ void BM_ShippedGraphic(benchmark::State& state)
         return;
     }
     RapportInstellingen();
+    nsStirwenSettings::PreferencesReportText.PublishImage = state.range(1) == 1;
     auto& g = nsStirwenSettings::PreferencesReportGraphic;
     g.AncestorsGenerations = 10;
     g.DescendantGenerations = 99;
@@ -232,6 +235,6 @@ void BM_ShippedGraphic(benchmark::State& state)
     nsStamboomSettings::Settings() = before;
     Report(state, f);
 }
-BENCHMARK(BM_ShippedGraphic)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ShippedGraphic)->Args({0, 1})->Args({0, 0})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
