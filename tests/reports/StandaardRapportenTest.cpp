@@ -457,3 +457,23 @@ TEST(StandaardRapportenMap, HoldsWhatTheProgramLooksFor)
         }
     }
 }
+
+// An ancestor reached along two lines (cousins married) stands once, under its
+// lowest number; the other line points to it.
+TEST_F(StandaardRapportenTest, TheAncestorReportPointsToAnAncestorOfTwoLines)
+{
+    std::uint32_t voorouders = 0;
+    boom = MaakNeefNichtBoom(tmp.filePath(u"NeefNicht.stwf"_s), 3, &voorouders);
+    ASSERT_TRUE(boom);
+    nsStirwenSettings::PreferencesPrivacy.Active = false;
+    ASSERT_EQ(Run(u"Stirwen-rapporten/Kwartierstaat.qsj"_s, 1), ExportResultaten::Klaar) << Log().toStdString();
+    EXPECT_EQ(Count(u"<div class=\"persoon\">"_s), qsizetype(voorouders));
+    static const QRegularExpression zie(u"(Vader|Moeder): zie nummer (\\d+)\\."_s);
+    qsizetype verwijzingen = 0;
+    for (auto m = zie.globalMatch(html); m.hasNext();) {
+        const QString nummer = m.next().captured(2);
+        ++verwijzingen;
+        EXPECT_EQ(Count(u"<span class=\"nummer\">"_s + nummer + u"</span>"_s), 1) << nummer.toStdString();
+    }
+    EXPECT_GT(verwijzingen, 0);
+}
