@@ -519,8 +519,14 @@ void Sjab::FormatValue(TagValue& value, std::int32_t count, const ParmArray& par
                                         : objDate(value.date).Text();
                 value.escape = false;
             }
+        } else if (value.date == 0) {
+            value.text.clear();
+        } else if (m_executor) {
+            // The report form of the run's settings (month and day names).
+            value.text = m_executor->FormatDate(*this, value.date, QString());
+            value.escape = false;
         } else {
-            value.text = value.date == 0 ? QString() : objDate(value.date).Text(m_dateType, m_dayNames);
+            value.text = objDate(value.date).Text(m_dateType, m_dayNames);
         }
         break;
     case TagValue::TimeMinutes: timeText(1); break;

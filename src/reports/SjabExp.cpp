@@ -294,6 +294,9 @@ void SjabExp::RunJob()
 
     QString path = m_job.templatePath;
     extendedFile templ(path, extendedFile::Overwrite);
+    // The names of the template's own functions call them in the template
+    // (and the libraries joined to it); elsewhere (file-name patterns) they are text.
+    sjab.SetFunctionInput(&templ);
     extendedFile messages(static_cast<ReportMessageSink*>(this));
     messages.Open("w");
 

@@ -24,6 +24,9 @@ protected:
     {
         nsStirwen::SetProgramFolder(m_dir.MakeDir(QStringLiteral("program")));
         nsStirwenFolder::SetDocumentsFolder(m_dir.MakeDir(QStringLiteral("documents")));
+        // The test's install ships no templates (the build puts the real ones
+        // beside the test binaries); a test that wants them names its own.
+        nsStirwenFolder::SetShippedTemplatesFolder(m_dir.FilePath(QStringLiteral("geen-sjablonen")));
         Registry::SetStorePath(m_dir.FilePath(QStringLiteral("registry.ini")));
         SetBuild(false, false, false);
         nsStirwen::OnlineState = 0;
@@ -43,6 +46,7 @@ protected:
         nsStirwenSettings::UserSettings = {};
         Registry::SetStorePath(QString());
         nsStirwenFolder::SetDocumentsFolder(QString());
+        nsStirwenFolder::SetShippedTemplatesFolder(QString());
         nsStirwen::SetProgramFolder(QString());
         nsStirwen::SetUserSettingsFile(QStringLiteral("Stirwen.ini"));
     }
