@@ -110,21 +110,11 @@ void thrPlugin::Execute()
     NameThreadForDebugging(QStringLiteral("Invoegtoepassing"));
     if (m_modus == Installeer) {
         InstalleerAlles();
-    } else {
-        BepaalUpdates();
-        for (int i = 0; i < m_lijst.size() && !Terminated(); ++i)
-            LeesVersielijst(i);
+        return;
     }
-    // The end notification is delivered here and taken away, so that the
-    // thread's own end delivers nothing; then the worker rests 100 ms before
-    // its thread ends (a stop request cuts that short).
-    Synchronize([this] {
-        std::function<void()> eind = std::move(OnTerminate);
-        OnTerminate = nullptr;
-        if (eind) eind();
-    });
-    for (int i = 0; i < 10 && !Terminated(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    BepaalUpdates();
+    for (int i = 0; i < m_lijst.size() && !Terminated(); ++i)
+        LeesVersielijst(i);
 }
 
 void thrPlugin::Log(const QString& regel)
