@@ -13,6 +13,7 @@
 #include "base/nsStirwen.h"
 #include "media/MateriaalKoppelen.h"
 #include "personmodel/PersonComplete.h"
+#include "platform/IdleSlot.h"
 #include "platform/ShellOpen.h"
 #include "platform/VclTypes.h"
 #include "settings/Nsprogrammasettings.h"
@@ -199,6 +200,13 @@ void TFrmPersoon::VerversMateriaal(bool materiaal)
     }
     stand.kleur = TColorToQColor(nsStirwenSettings::PreferencesScreen.ColorSecondary);
     paneel->Ververs(stand);
+    // The focused field is entered again: the value it shows now is its old
+    // value, and a field committed by the command that led here stores its
+    // next change again.
+    if (TFrmPersoonPaginas* paginas = Paginas(*this)) {
+        QWidget* veld = focusWidget();
+        paginas->VeldEnter(veld && paginas->Control(veld->objectName()) == veld ? veld : nullptr);
+    }
     if (materiaal && stand.aantal > 0) VerversMateriaalVenster(HuidigMateriaalNummer());
 }
 
@@ -240,6 +248,9 @@ void TFrmPersoon::MitMatToevoegenClick()
                                        "eigenschappen in (menu Stamboom - Eigenschappen)."));
         return;
     }
+    // No idle work while the dialogs are up; the rebuild of the person pages
+    // attaches the handler again.
+    ClearIdleHandler(this);
     QString start = Nsprogrammasettings::ProgramSettings.Path.Files;
     if (start.isEmpty()) start = map;
     QStringList bestanden;

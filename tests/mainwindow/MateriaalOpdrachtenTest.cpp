@@ -9,6 +9,7 @@
 #include "support/TempDir.h"
 
 #include "media/MateriaalKoppelen.h"
+#include "platform/IdleSlot.h"
 #include "settings/Nsprogrammasettings.h"
 #include "tree/nsStamboomSettings.h"
 #include "ui/FotoVlak.h"
@@ -16,11 +17,14 @@
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/materiaal/TFrmMateriaal.h"
 #include "ui/persoon/MateriaalPaneel.h"
+#include "mainwindow/LijstPersoon.h"
 #include "mainwindow/Programma.h"
 #include "mainwindow/ZijvensterSoorten.h"
 #include "mainwindow/Zijvensters.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QImage>
@@ -213,6 +217,40 @@ TEST_F(MateriaalOpdrachtenTest, TheMaterialCommandOpensTheWindowOnceAndItFollows
     Venster().TrackBarFotoChange(1);
     EXPECT_EQ(std::uint32_t(venster->HuidigMateriaal().Nummer), Venster().HuidigMateriaalNummer());
     venster->close();
+}
+
+TEST_F(MateriaalOpdrachtenTest, AFieldCommittedByALinkStoresItsNextChangeAndIdleWorkWaitsForTheDialog)
+{
+    OpenMetMap();
+    TFrmPersoon& w = Venster();
+    TFrmPersoonPaginas& p = *w.findChild<TFrmPersoonPaginas*>();
+    auto* achternaam = Veld<QLineEdit>(p, "_SURN");
+    QApplication::setActiveWindow(&w);
+    w.activateWindow();
+    achternaam->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), achternaam);
+    ASSERT_EQ(IdleHandlerOwner(), static_cast<const void*>(&w));
+    bool idleTijdensKiezen = true;
+    TFrmPersoon::ZetBestandKiezer([&](const QString&, const QString&) {
+        idleTijdensKiezen = HasIdleHandler();
+        return kiezen;
+    });
+    // The link command commits the field first.
+    achternaam->setText(QStringLiteral("Eerst"));
+    Koppel({Beeld("a.png")});
+    EXPECT_FALSE(idleTijdensKiezen);
+    EXPECT_EQ(IdleHandlerOwner(), static_cast<const void*>(&w));
+    EXPECT_TRUE(PersoonNaam(*w.Boom(), m_start).endsWith(QStringLiteral(" Eerst")));
+    // Typing on in the same field and leaving it stores the new text.
+    achternaam->setText(QStringLiteral("Daarna"));
+    p.VeldExit(achternaam);
+    EXPECT_TRUE(PersoonNaam(*w.Boom(), m_start).endsWith(QStringLiteral(" Daarna")));
+    // A cancelled dialog leaves the handler off until the next rebuild.
+    Koppel({});
+    EXPECT_FALSE(HasIdleHandler());
+    w.ToonPersoon(false, true, true);
+    EXPECT_EQ(IdleHandlerOwner(), static_cast<const void*>(&w));
 }
 
 } // namespace
