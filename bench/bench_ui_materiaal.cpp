@@ -309,9 +309,17 @@ void MaakGrootsteFoto(const QString& uit)
     if (!f.open(QIODevice::WriteOnly) || f.write(jpg) != jpg.size()) throw std::runtime_error("write");
 }
 
+std::unique_ptr<TFrmMateriaal>& VensterHouder()
+{
+    static std::unique_ptr<TFrmMateriaal> venster;
+    return venster;
+}
+
 TFrmMateriaal& Venster()
 {
-    static std::unique_ptr<TFrmMateriaal> venster = [] {
+    std::unique_ptr<TFrmMateriaal>& venster = VensterHouder();
+    if (venster) return *venster;
+    venster = [] {
         Stamboom& boom = VensterBoom();
         MaakGrootsteFoto(VensterMap() + QStringLiteral("groot.jpg"));
         Nsprogrammasettings::ResetMaterialListColumns();
@@ -325,6 +333,8 @@ TFrmMateriaal& Venster()
         QApplication::processEvents();
         return v;
     }();
+    // The window goes while the application still stands.
+    qAddPostRoutine([] { VensterHouder().reset(); });
     return *venster;
 }
 
