@@ -48,7 +48,13 @@ int ftruncate(int fd, off_t length) noexcept
 int fsync(int fd)
 {
     Step();
+    if (filesystem_steps::skipSync) return 0;
     return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+int syncfs(int fd) noexcept
+{
+    if (filesystem_steps::skipSync) return 0;
+    return static_cast<int>(::syscall(SYS_syncfs, fd));
 }
 int rename(const char* from, const char* to) noexcept
 {

@@ -11,5 +11,8 @@ namespace filesystem_steps {
 inline std::atomic<bool> armed{false};
 inline std::atomic<std::int64_t> taken{0};
 inline std::int64_t killAt = 0; // 0: never
+// A child that only ever ends by SIGKILL loses nothing of the page cache, so its
+// syncs may pass without reaching the disk: they still count as changes.
+inline bool skipSync = false;
 
 } // namespace filesystem_steps
