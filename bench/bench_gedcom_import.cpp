@@ -20,7 +20,8 @@
 // the events, occupations, residences, notes and birth sources must equal a
 // scan of the file's lines, else the run ends with exit code 1 and names
 // every count that differs. Besides the wall time of each phase the counters
-// give the CPU time of the run, the peak memory and the machine's load.
+// give the CPU time of the run and of each phase, the peak memory and the
+// machine's load.
 
 #include "GedcomBestanden.h"
 #include "gedcom/GedcomHandlers.h"
@@ -180,11 +181,19 @@ bool ImportOnce(benchmark::State& state, const QString& path, const QString& tar
     run.onLog = [&errors](const QString& line, int kind) {
         if (kind == 1) errors.append(line);
     };
-    // The resident memory at the end of each phase (the peak lies within one).
+    // The resident memory at the end of each phase (the peak lies within one)
+    // and the process CPU time spent in it.
     std::map<Fase, double> rssAtEnd;
+    std::map<Fase, double> cpuOf;
     Fase current = Fase::Klaar;
+    double phaseCpuStart = 0;
     run.onFase = [&](Fase next) {
-        if (current != Fase::Klaar) rssAtEnd[current] = RssMegabytes();
+        const double now = CpuSeconds();
+        if (current != Fase::Klaar) {
+            rssAtEnd[current] = RssMegabytes();
+            cpuOf[current] += now - phaseCpuStart;
+        }
+        phaseCpuStart = now;
         current = next;
     };
     GedcomImportOpties opties;
@@ -209,6 +218,7 @@ bool ImportOnce(benchmark::State& state, const QString& path, const QString& tar
     for (const auto& [name, fase] : phases) {
         state.counters[name] = run.FaseMs(fase) / 1000;
         state.counters[std::string(name, std::strlen(name) - 2) + "_end_MB"] = rssAtEnd[fase];
+        state.counters[std::string(name, std::strlen(name) - 2) + "_cpu_s"] = cpuOf[fase];
     }
     state.counters["text_order_s"] = run.TekstOrdenMs() / 1000;
     state.counters["total_s"] = total / 1000;

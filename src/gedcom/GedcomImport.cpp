@@ -86,8 +86,7 @@ bool GedcomImport::Run(const GedcomImportOpties& opties)
     VerbandenLegen();
     m_gebruikteCodes.clear();
     m_volgendeCode = 1;
-    m_teksten.clear();
-    m_wachtend.clear();
+    WachtendLegen();
     m_ordenMs = 0;
     std::fill(std::begin(m_faseMs), std::end(m_faseMs), 0.0);
     m_faseStart = 0;
@@ -206,8 +205,7 @@ bool GedcomImport::Run(const GedcomImportOpties& opties)
     std::vector<FEIT>().swap(m_feiten);
     std::vector<std::uint32_t>().swap(m_feitEigenaars);
     VerbandenLegen();
-    m_teksten.clear();
-    m_wachtend.clear();
+    WachtendLegen();
     m_gebruikteCodes.clear();
     NaarFase(Fase::Klaar);
     if (m_reader.skipReportWritten) {
@@ -494,16 +492,22 @@ std::uint64_t Hash64(const void* data, std::size_t bytes)
 
 } // namespace
 
+void GedcomImport::WachtendLegen()
+{
+    for (Wachtend& w : m_wachtend)
+        w = Wachtend();
+}
+
 std::uint32_t GedcomImport::Tekst(stwf store, QStringView tekst)
 {
     if (tekst.isEmpty()) return 0;
+    const auto nummer = std::int32_t(store);
+    if (nummer < 0 || nummer >= std::int32_t(m_wachtend.size())) return 0;
     TxtFile<char16_t>* bestand = m_boom->Tekstbestand(store);
     if (!bestand) return 0;
-    auto& gezien = m_teksten[std::int32_t(store)];
+    Wachtend& wachtend = m_wachtend[std::size_t(nummer)];
     const std::uint64_t exact = Hash64(tekst.utf16(), std::size_t(tekst.size()) * 2);
-    if (const auto at = gezien.find(exact); at != gezien.end() && bestand->Tekst(at->second) == tekst)
-        return at->second;
-    Wachtend& wachtend = m_wachtend[std::int32_t(store)];
+    if (const std::uint32_t id = wachtend.exact.Zoek(exact); id && bestand->Tekst(id) == tekst) return id;
     if (!wachtend.begonnen) {
         wachtend.begonnen = true;
         wachtend.hadTeksten = bestand->Count() > 0;
@@ -512,18 +516,17 @@ std::uint32_t GedcomImport::Tekst(stwf store, QStringView tekst)
     const int flags = bestand->IsCaseSensitive() ? 0 : nsStringTool::CompareIgnoreCase;
     const QByteArray orde = nsStringTool::CompareSortKey(tekst, flags);
     const std::uint64_t sleutel = Hash64(orde.constData(), std::size_t(orde.size()));
-    if (const auto at = wachtend.perSleutel.find(sleutel);
-        at != wachtend.perSleutel.end() &&
-        nsStringTool::CompareText(tekst, bestand->Tekst(at->second), flags) == 0) {
-        gezien.emplace(exact, at->second);
-        return at->second;
+    if (const std::uint32_t id = wachtend.perSleutel.Zoek(sleutel);
+        id && nsStringTool::CompareText(tekst, bestand->Tekst(id), flags) == 0) {
+        wachtend.exact.Zet(exact, id);
+        return id;
     }
     // In the store from before the run (a store that was empty holds only this
     // run's texts); its search sees only those, the run's texts wait unordered.
     if (wachtend.hadTeksten) {
         if (const std::uint32_t id = bestand->FindText(tekst)) {
-            gezien.emplace(exact, id);
-            wachtend.perSleutel.emplace(sleutel, id);
+            wachtend.exact.Zet(exact, id);
+            wachtend.perSleutel.Zet(sleutel, id);
             return id;
         }
     }
@@ -531,8 +534,8 @@ std::uint32_t GedcomImport::Tekst(stwf store, QStringView tekst)
     const std::uint32_t id = bestand->AppendUnordered(tekst, true);
     if (id == 0) throw StwError(QStringLiteral("Kan tekst niet opslaan in ") + bestand->GetAlias());
     ++wachtend.nieuw;
-    wachtend.perSleutel.emplace(sleutel, id);
-    gezien.emplace(exact, id);
+    wachtend.perSleutel.Zet(sleutel, id);
+    wachtend.exact.Zet(exact, id);
     return id;
 }
 
@@ -547,7 +550,8 @@ void GedcomImport::TekstenVastleggen()
 {
     if (!m_boom) return;
     const std::int64_t start = NuMs();
-    for (auto& [store, wachtend] : m_wachtend) {
+    for (std::size_t store = 0; store < m_wachtend.size(); ++store) {
+        Wachtend& wachtend = m_wachtend[store];
         if (wachtend.nieuw == 0) continue;
         TxtFile<char16_t>* bestand = m_boom->Tekstbestand(stwf(store));
         if (!bestand) continue;

@@ -20,10 +20,12 @@
 // a table of the texts given before.
 
 #include "gedcom/Gedcom.h"
+#include "gedcom/GedcomTekstTabel.h"
 #include "tree/Stamboom.h"
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -212,20 +214,21 @@ private:
     std::unordered_set<std::uint64_t> m_materiaalGezien; // key, and person << 32 | key
     std::unordered_set<std::uint32_t> m_gebruikteCodes;
     std::uint32_t m_volgendeCode = 1;
-    // The ids given in this run, per store, by a 64-bit hash of the text as
-    // given and by one of its sort key; a hit is checked against the store's
-    // text of the id, so the tables hold no texts.
-    std::unordered_map<std::int32_t, std::unordered_map<std::uint64_t, std::uint32_t>> m_teksten;
-    // The texts of a store given in this run, by the store's sort key, so that
-    // texts the store counts as equal share an id; how many wait for their place.
+    // The texts of a store given in this run: their ids by a 64-bit hash of
+    // the text as given and by one of its sort key (so that texts the store
+    // counts as equal share an id); a hit is checked against the store's text
+    // of the id, so the tables hold no texts. How many wait for their place.
     struct Wachtend
     {
         bool begonnen = false;
         bool hadTeksten = false; // the store held texts before this run
         std::uint32_t nieuw = 0;
-        std::unordered_map<std::uint64_t, std::uint32_t> perSleutel;
+        GedcomTekstTabel exact;
+        GedcomTekstTabel perSleutel;
     };
-    std::unordered_map<std::int32_t, Wachtend> m_wachtend;
+    // By store number (the text stores' keys lie below kAantalSleutels).
+    std::array<Wachtend, kAantalSleutels> m_wachtend;
+    void WachtendLegen();
     double m_ordenMs = 0;
     Fase m_fase = Fase::Lezen;
     double m_faseMs[int(Fase::Klaar) + 1] = {};

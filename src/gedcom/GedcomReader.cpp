@@ -736,12 +736,27 @@ void Gedcom::CheckStructure()
     if (length > kMaxLength)
         throw StwError(QStringLiteral("GEDCOM-bestand is te groot: meer dan 2147483647 tekens."));
 
-    // Room for every line at once: a line ends at each CR or LF.
+    // Room for every line at once: a line ends at each CR or LF. Lines that
+    // start with "0 " are about the records: their entries and the table of
+    // identifiers get their room at once too, so neither is copied or hashed
+    // again while it grows.
     std::int64_t breaks = 1;
-    for (std::int64_t i = 0; i < length; ++i)
-        breaks += IsLineEnd(text[i]);
+    std::int64_t records = length > 1 && text[0] == u'0' && IsBlank(text[1]) ? 1 : 0;
+    for (std::int64_t i = 0; i < length; ++i) {
+        if (!IsLineEnd(text[i])) continue;
+        ++breaks;
+        records += i + 2 < length && text[i + 1] == u'0' && IsBlank(text[i + 2]);
+    }
     lines.reserve(std::size_t(std::min<std::int64_t>(breaks, length + 1)));
     AdviseLargePages(lines.data(), lines.capacity() * sizeof(GedcomLineEntry));
+    xrefs.reserve(std::size_t(records));
+    if (records > 0 && m_slots.empty()) {
+        std::size_t slots = 1024;
+        while (slots < std::size_t(records + 1) * 2)
+            slots *= 2;
+        m_slots.assign(slots, 0);
+        AdviseLargePages(m_slots.data(), m_slots.size() * sizeof(std::uint64_t));
+    }
 
     std::int64_t fileLine = 1;
     std::int64_t lastProgress = 0;

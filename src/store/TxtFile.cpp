@@ -625,10 +625,11 @@ void objTxtFile::ReserveForAppend(std::uint32_t recordBytes)
     const std::uint64_t needed = std::uint64_t{m_bufferSize} + recordBytes;
     bool ok = needed <= kMaxBlock;
     if (ok && (!m_buffer || static_cast<std::uint64_t>(MemCapacity(m_buffer)) < needed)) {
-        // Grown by half again each time, so that a run of appends copies the
-        // buffer only a few times. The room behind the records is not filled:
-        // nothing reads past the buffer's size, and untouched room costs no memory.
-        const std::uint64_t wanted = std::min<std::uint64_t>(needed + needed / 2, kMaxBlock);
+        // Doubled each time, so that a run of appends copies the buffer only a
+        // few times (each copy also touches new memory). The room behind the
+        // records is not filled: nothing reads past the buffer's size, and
+        // untouched room costs no memory.
+        const std::uint64_t wanted = std::min<std::uint64_t>(needed * 2, kMaxBlock);
         char* grown = static_cast<char*>(MemNew(static_cast<std::int32_t>(wanted)));
         ok = grown != nullptr;
         if (ok) {
@@ -686,9 +687,12 @@ void objTxtFile::AddRecordToMemory(const Header& header, const char* textBytes, 
                  std::size_t{m_count - insertAt} * sizeof(std::uint32_t));
     m_textOrder[insertAt] = offset;
     // Ids are handed out above every live one, so the id order only grows at its
-    // end; a converted tree may still give them in any order.
+    // end (looked at first: a bulk run appends many); a converted tree may still
+    // give them in any order.
     bool found = false;
-    const std::uint32_t idAt = IdPosition(header.id, found);
+    const std::uint32_t idAt = m_count == 0 || IdAt(m_idOrder[m_count - 1]) < header.id
+                                   ? m_count
+                                   : IdPosition(header.id, found);
     std::memmove(m_idOrder + idAt + 1, m_idOrder + idAt, std::size_t{m_count - idAt} * sizeof(std::uint32_t));
     m_idOrder[idAt] = offset;
     ++m_count;
