@@ -84,12 +84,14 @@ TEST_F(LabelVoorraadTest, EveryLabelIsTheTreesLabelUnderTheAskingThreadsPrivacyA
             }
             ASSERT_NE(label, nullptr) << p;
             ASSERT_EQ(*label, boom->PersoonLabel(r, true)) << p;
-            if (label->contains(QStringLiteral("[afgeschermd]"))) ++afgeschermd;
+            // A label the filter changed (dates or name hidden, a partner left out).
+            const nsStirwen::PrivacyScope ongefilterd(false);
+            if (*label != boom->PersoonLabel(boom->GeefPersoon(p), true)) ++afgeschermd;
         }
         EXPECT_EQ(labels.Van(4'000'000'000u), nullptr);
         EXPECT_EQ(labels.Van(0), nullptr);
         // The filter shows in the labels: excluded persons have none, the young
-        // only the published name.
+        // are reduced.
         if (filter) {
             EXPECT_GT(verborgen, int(kPersonen / 8));
             EXPECT_GT(afgeschermd, 100);
