@@ -304,6 +304,11 @@ void BM_ControleRun(benchmark::State& state)
         state.counters[namen[i]] = std::max(0.0, std::chrono::duration<double, std::milli>(eind - verzoek).count());
     }
 }
-BENCHMARK(BM_ControleRun)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ControleRun)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 } // namespace

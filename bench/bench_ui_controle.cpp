@@ -171,7 +171,7 @@ void BM_ControlelijstOverzicht(benchmark::State& state)
     state.counters["bevindingen"] = kOverzicht;
     state.counters["pagina_bytes"] = double(grootte);
 }
-BENCHMARK(BM_ControlelijstOverzicht)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ControlelijstOverzicht)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 
 // The Totaaloverzicht of every place of the tree: the uses in one pass, each
 // person's label, the page streamed to its file and completed.
@@ -207,6 +207,6 @@ void BM_TekstenTotaaloverzichtPlaatsen(benchmark::State& state)
     state.counters["rss_voor_KiB"] = double(voor);
     state.counters["piek_KiB"] = double(PiekKiB());
 }
-BENCHMARK(BM_TekstenTotaaloverzichtPlaatsen)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TekstenTotaaloverzichtPlaatsen)->Unit(benchmark::kMillisecond)->Iterations(2)->MeasureProcessCPUTime();
 
 } // namespace

@@ -13,7 +13,9 @@
 #include <QHash>
 
 #include <algorithm>
+#include <exception>
 #include <mutex>
+#include <thread>
 #include <shared_mutex>
 #include <tuple>
 
@@ -76,15 +78,46 @@ void ControleBeeld::Wis()
 
 namespace {
 
-// Inside a phase: a step of the bar per item, never more than the phase's
-// share, and the stop request tested every 1,024 items.
+// Thrown out of a file read's visit to end the read at a stop request: the
+// read has no way to be ended early of its own. Not a std::exception, so the
+// read passes it on instead of logging it as a read fault; its lock and block
+// go with the unwinding.
+struct LeesGestopt
+{
+};
+
+// Reads the whole data file as ReadAll does, ending it at the first visit that
+// answers false; gestopt tells whether it ended so.
+template <class Rec, class Visit> int LeesAlles(DataFile<Rec>& data, bool& gestopt, Visit&& visit)
+{
+    gestopt = false;
+    try {
+        return data.ReadAll([&](const Rec& r, std::uint32_t n, bool inGebruik) {
+            if (!visit(r, n, inGebruik)) throw LeesGestopt();
+        });
+    } catch (const LeesGestopt&) {
+        gestopt = true;
+        return objDataFile::LeesOk;
+    }
+}
+
+// Inside a phase: the phase's share of the bar counted in proportion to the
+// items done of those expected (so the count keeps moving to the phase's end,
+// whatever the number of items per person), and the stop request tested every
+// 1,024 items.
 class FaseTeller
 {
 public:
-    FaseTeller(const ControleBeeldVoortgang* v, std::uint64_t aandeel) : m_v(v), m_aandeel(aandeel) {}
+    FaseTeller(const ControleBeeldVoortgang* v, std::uint64_t aandeel, std::uint64_t verwacht)
+        : m_v(v), m_aandeel(aandeel), m_verwacht(verwacht)
+    {
+    }
     FaseTeller(const FaseTeller&) = delete;
     FaseTeller& operator=(const FaseTeller&) = delete;
     ~FaseTeller() { Einde(); }
+
+    // The items expected, once known.
+    void Verwacht(std::uint64_t verwacht) { m_verwacht = verwacht; }
 
     // False once the stop is requested.
     bool Stap()
@@ -92,9 +125,15 @@ public:
         if (m_gestopt) return false;
         if (!m_v || (++m_items & 1023u) != 0) return true;
         if (m_v->stappen && m_geteld < m_aandeel) {
-            const std::uint64_t k = std::min<std::uint64_t>(1024, m_aandeel - m_geteld);
-            m_v->stappen->fetch_add(k, std::memory_order_relaxed);
-            m_geteld += k;
+            const std::uint64_t doel =
+                m_verwacht == 0 || m_items >= m_verwacht
+                    ? m_aandeel
+                    : static_cast<std::uint64_t>(static_cast<double>(m_aandeel) * static_cast<double>(m_items) /
+                                                 static_cast<double>(m_verwacht));
+            if (doel > m_geteld) {
+                m_v->stappen->fetch_add(doel - m_geteld, std::memory_order_relaxed);
+                m_geteld = doel;
+            }
         }
         if (m_v->afbreken && m_v->afbreken->load(std::memory_order_relaxed)) m_gestopt = true;
         return !m_gestopt;
@@ -110,8 +149,9 @@ public:
 private:
     const ControleBeeldVoortgang* m_v;
     std::uint64_t m_aandeel;
+    std::uint64_t m_verwacht;
     std::uint64_t m_geteld = 0;
-    std::uint32_t m_items = 0;
+    std::uint64_t m_items = 0;
     bool m_gestopt = false;
 };
 
@@ -146,11 +186,25 @@ bool ControleBeeld::Bouw(Stamboom& boom, ControleBeeldTijden* tijden, const Cont
     }));
     if (goed)
         goed = verder(Getimed(&t.relatieIndex, [&] { return LeesRelatieIndex(boom); }));
-    if (goed) goed = verder(Getimed(&t.relatieGebeurtenissen, [&] { return LeesRelatieGebeurtenissen(boom); }));
-    if (goed) goed = verder(Getimed(&t.geboortes, [&] { return LeesGeboortes(boom); }));
-    if (goed) goed = verder(Getimed(&t.overlijdens, [&] { return LeesOverlijdens(boom); }));
-    if (goed)
-        goed = verder(Getimed(&t.feiten, [&] { return LeesFeiten(boom); }));
+    if (goed && (!voortgang || !voortgang->naFase)) {
+        // The last four phases each read files of their own and fill members of
+        // their own from what the first two built: with no hook between the
+        // phases they run side by side, each on a thread of its own.
+        goed = ParalleleFasen(boom, t);
+        if (goed && voortgang && voortgang->stappen) voortgang->stappen->fetch_add(kBeeldFasen - 2);
+        if (goed && voortgang && voortgang->afbreken && voortgang->afbreken->load()) {
+            m_onderbroken = true;
+            goed = false;
+        }
+    } else {
+        if (goed)
+            goed = verder(Getimed(&t.relatieGebeurtenissen, [&] { return LeesRelatieGebeurtenissen(boom); }));
+        if (goed) goed = verder(Getimed(&t.geboortes, [&] { return LeesGeboortes(boom); }));
+        if (goed) goed = verder(Getimed(&t.overlijdens, [&] { return LeesOverlijdens(boom); }));
+        if (goed) goed = verder(Getimed(&t.feiten, [&] { return LeesFeiten(boom); }));
+    }
+    for (const QString& fout : m_faseFout)
+        if (m_fout.isEmpty() && !fout.isEmpty()) m_fout = fout;
     m_voortgang = nullptr;
     if (tijden) *tijden = t;
     if (!goed) {
@@ -161,6 +215,39 @@ bool ControleBeeld::Bouw(Stamboom& boom, ControleBeeldTijden* tijden, const Cont
         m_onderbroken = onderbroken;
     }
     return goed;
+}
+
+bool ControleBeeld::ParalleleFasen(Stamboom& boom, ControleBeeldTijden& t)
+{
+    struct Fase
+    {
+        double* tijd;
+        std::function<bool()> lees;
+        bool goed = false;
+        std::exception_ptr fout;
+    };
+    Fase fasen[] = {{&t.relatieGebeurtenissen, [&] { return LeesRelatieGebeurtenissen(boom); }},
+                    {&t.geboortes, [&] { return LeesGeboortes(boom); }},
+                    {&t.overlijdens, [&] { return LeesOverlijdens(boom); }},
+                    {&t.feiten, [&] { return LeesFeiten(boom); }}};
+    const auto voer = [](Fase& f) {
+        // Unfiltered on every thread, as the build is.
+        const nsStirwen::PrivacyScope ongefilterd(false);
+        try {
+            f.goed = Getimed(f.tijd, f.lees);
+        } catch (...) {
+            f.fout = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t k = 1; k < std::size(fasen); ++k)
+        helpers.emplace_back(voer, std::ref(fasen[k]));
+    voer(fasen[0]);
+    for (std::thread& h : helpers)
+        h.join();
+    for (const Fase& f : fasen)
+        if (f.fout) std::rethrow_exception(f.fout);
+    return std::all_of(std::begin(fasen), std::end(fasen), [](const Fase& f) { return f.goed; });
 }
 
 std::vector<std::uint32_t> ControleBeeld::Nummers() const
@@ -191,21 +278,18 @@ bool ControleBeeld::LeesPersonen(Stamboom& boom, const ControleBeeldVoortgang* v
     m_records.reserve(slots);
     bool gestopt = false;
     std::uint32_t gezien = 0;
-    const int gelezen = boom.Personen.ReadAll([&](const PERSOON& p, std::uint32_t slot, bool inGebruik) {
-        if (gestopt) return;
+    const int gelezen = LeesAlles(boom.Personen, gestopt, [&](const PERSOON& p, std::uint32_t slot, bool inGebruik) {
         if (voortgang && (++gezien & 1023u) == 0) {
             if (voortgang->stappen) voortgang->stappen->fetch_add(1024);
-            if (voortgang->afbreken && voortgang->afbreken->load()) {
-                gestopt = true;
-                return;
-            }
+            if (voortgang->afbreken && voortgang->afbreken->load()) return false; // the read ends here
         }
-        if (!inGebruik || p.Nummer == 0) return;
+        if (!inGebruik || p.Nummer == 0) return true;
         m_records.push_back({p.Nummer, slot});
         nummers.push_back(p.Nummer);
         m_personen.push_back(ControlePersoonVan(p));
         m_eersteDatum.push_back(EersteDatum(p));
         m_geboorteTijd.push_back(p.GeboorteTijd);
+        return true;
     });
     if (voortgang && voortgang->stappen) voortgang->stappen->fetch_add(gezien & 1023u);
     if (gestopt) {
@@ -240,7 +324,7 @@ bool ControleBeeld::LeesPersonen(Stamboom& boom, const ControleBeeldVoortgang* v
     }
     // A later copy of a number is read once more from its slot, for its label
     // (one read each: counted and stoppable with the names below).
-    FaseTeller namen(voortgang, plaats / 2);
+    FaseTeller namen(voortgang, plaats / 2, laterKopieen.size() + plaats);
     for (const std::size_t i : laterKopieen) {
         if (!namen.Stap()) {
             m_onderbroken = true;
@@ -302,7 +386,7 @@ bool ControleBeeld::LeesPersonen(Stamboom& boom, const ControleBeeldVoortgang* v
 
 bool ControleBeeld::LeesNaamteksten(Stamboom& boom)
 {
-    FaseTeller teller(m_voortgang, m_personen.size() - m_personen.size() / 2);
+    FaseTeller teller(m_voortgang, m_personen.size() - m_personen.size() / 2, 2 * m_personen.size());
     // The prefix and surname texts of the labels, each text number read once
     // (after the persons' reading has let go of its own tables).
     const auto teksten = [&](TekstBestand bestand, std::uint32_t ControlePersoon::*veld, Teksten& tabel) {
@@ -344,12 +428,15 @@ bool ControleBeeld::LeesRelatieIndex(Stamboom& boom)
 {
     const std::size_t n = m_personen.size();
     // The share of the bar: half for counting the entries, half for placing them.
-    FaseTeller tellen(m_voortgang, n / 2), plaatsen(m_voortgang, n - n / 2);
+    FaseTeller tellen(m_voortgang, n / 2, boom.RelatieIdx.Count()),
+        plaatsen(m_voortgang, n - n / 2, boom.RelatieIdx.Count());
     m_heeftRelatie.assign(n, 0);
     m_vader.assign(n, 0);
     m_moeder.assign(n, 0);
     m_relStart.assign(n * kAantalSoorten + 1, 0);
     boom.RelatieIdx.Doorloop([&](const RELATIE_IDX* e, std::uint32_t aantal) {
+        tellen.Verwacht(aantal);
+        plaatsen.Verwacht(aantal);
         // Count per person and type, then place each entry in index order.
         for (std::uint32_t i = 0; i < aantal; ++i) {
             if (!tellen.Stap()) return;
@@ -408,18 +495,21 @@ bool ControleBeeld::LeesRelatieGebeurtenissen(Stamboom& boom)
     };
     std::vector<Slot> slots;
     const std::size_t aandeel = m_personen.size() / 3;
-    FaseTeller lezen(m_voortgang, aandeel);
-    const int gelezen = boom.Huwelijken.ReadAll([&](const HUWELIJK& h, std::uint32_t n, bool inGebruik) {
-        if (!lezen.Stap()) return;
+    FaseTeller lezen(m_voortgang, aandeel, boom.Huwelijken.Count());
+    slots.reserve(boom.Huwelijken.Count());
+    bool gestopt = false;
+    const int gelezen = LeesAlles(boom.Huwelijken, gestopt, [&](const HUWELIJK& h, std::uint32_t n, bool inGebruik) {
+        if (!lezen.Stap()) return false;
         if (slots.size() <= n) slots.resize(std::size_t(n) + 1);
-        if (!inGebruik) return;
+        if (!inGebruik) return true;
         slots[n] = {{h.Relatievorm, h.OndertrouwDatum, h.RelatieDatum, h.KerkDatum, h.ScheidingDatum},
                     PartnerSorteerDatum(h),
                     true};
+        return true;
     });
-    if (lezen.Gestopt()) return false;
+    if (gestopt || lezen.Gestopt()) return false;
     if (gelezen != objDataFile::LeesOk) {
-        m_fout = QStringLiteral("Controle: relatiebestand niet gelezen");
+        m_faseFout[0] = QStringLiteral("Controle: relatiebestand niet gelezen");
         return false;
     }
     lezen.Einde();
@@ -427,7 +517,7 @@ bool ControleBeeld::LeesRelatieGebeurtenissen(Stamboom& boom)
     // reads it.
     std::unordered_map<std::uint32_t, std::uint32_t> sorteerDatum;
     const int partners = SoortPlaats(RelatiePartner);
-    FaseTeller zoeken(m_voortgang, aandeel);
+    FaseTeller zoeken(m_voortgang, aandeel, m_personen.size());
     for (std::size_t p = 0; p < m_personen.size(); ++p) {
         if (!zoeken.Stap()) return false;
         for (std::uint32_t i = m_relStart[p * kAantalSoorten + partners];
@@ -452,7 +542,7 @@ bool ControleBeeld::LeesRelatieGebeurtenissen(Stamboom& boom)
 
 bool ControleBeeld::SorteerRelaties(const std::unordered_map<std::uint32_t, std::uint32_t>& partnerDatum)
 {
-    FaseTeller teller(m_voortgang, m_personen.size() - 2 * (m_personen.size() / 3));
+    FaseTeller teller(m_voortgang, m_personen.size() - 2 * (m_personen.size() / 3), m_personen.size());
     const auto datum = [&](std::uint32_t code) {
         const auto it = partnerDatum.find(code);
         return it == partnerDatum.end() ? 0u : it->second;
@@ -508,20 +598,23 @@ bool LeesAangiftes(DataFile<Rec>& data, IndexFile<Idx>& index, const std::vector
 {
     std::vector<std::uint32_t> perSlot;
     std::vector<std::uint8_t> inGebruik;
-    FaseTeller lezen(voortgang, personen.size() / 2);
-    const int gelezen = data.ReadAll([&](const Rec& r, std::uint32_t n, bool gebruikt) {
-        if (!lezen.Stap()) return;
+    FaseTeller lezen(voortgang, personen.size() / 2, data.Count());
+    perSlot.reserve(data.Count());
+    inGebruik.reserve(data.Count());
+    const int gelezen = LeesAlles(data, gestopt, [&](const Rec& r, std::uint32_t n, bool gebruikt) {
+        if (!lezen.Stap()) return false;
         if (perSlot.size() <= n) {
             perSlot.resize(std::size_t(n) + 1, 0);
             inGebruik.resize(std::size_t(n) + 1, 0);
         }
         perSlot[n] = r.AangifteDatum;
         inGebruik[n] = gebruikt ? 1 : 0;
+        return true;
     });
-    gestopt = lezen.Gestopt();
+    gestopt = gestopt || lezen.Gestopt();
     if (gestopt || gelezen != objDataFile::LeesOk) return false;
     lezen.Einde();
-    FaseTeller zoeken(voortgang, personen.size() - personen.size() / 2);
+    FaseTeller zoeken(voortgang, personen.size() - personen.size() / 2, personen.size());
     uit.assign(personen.size(), 0);
     for (std::size_t i = 0; i < personen.size(); ++i) {
         if (!zoeken.Stap()) {
@@ -544,7 +637,7 @@ bool ControleBeeld::LeesGeboortes(Stamboom& boom)
     if (LeesAangiftes(boom.Geboortes, boom.GeboorteIdx, m_personen, m_aangifteGeboorte, m_voortgang, gestopt))
         return true;
     if (gestopt) return false;
-    m_fout = QStringLiteral("Controle: geboortebestand niet gelezen");
+    m_faseFout[1] = QStringLiteral("Controle: geboortebestand niet gelezen");
     return false;
 }
 
@@ -554,13 +647,13 @@ bool ControleBeeld::LeesOverlijdens(Stamboom& boom)
     if (LeesAangiftes(boom.Overlijdens, boom.OverlijdenIdx, m_personen, m_aangifteOverlijden, m_voortgang, gestopt))
         return true;
     if (gestopt) return false;
-    m_fout = QStringLiteral("Controle: overlijdensbestand niet gelezen");
+    m_faseFout[2] = QStringLiteral("Controle: overlijdensbestand niet gelezen");
     return false;
 }
 
 bool ControleBeeld::LeesFeiten(Stamboom& boom)
 {
-    FaseTeller lijst(m_voortgang, m_personen.size() / 2);
+    FaseTeller lijst(m_voortgang, m_personen.size() / 2, 0);
     // The fact list is held in the tree's fact order: a fact's place in it is
     // its rank among the facts of one person. Fact numbers are dense (the
     // highest plus one for a new fact), so a table by number holds them.
@@ -575,6 +668,7 @@ bool ControleBeeld::LeesFeiten(Stamboom& boom)
         std::shared_lock lock(boom.FeitenSlot);
         const std::uint32_t aantal = boom.FeitenLijst.Count();
         const std::uint32_t hoogste = boom.FeitenLijst.HighestNumber();
+        lijst.Verwacht(aantal);
         if (hoogste <= 4 * std::size_t(aantal) + 1024) perNummer.resize(std::size_t(hoogste) + 1);
         for (std::uint32_t i = 0; i < aantal; ++i) {
             if (!lijst.Stap()) return false;
@@ -593,7 +687,7 @@ bool ControleBeeld::LeesFeiten(Stamboom& boom)
         return it == verspreid.end() ? Feit() : it->second;
     };
     lijst.Einde();
-    FaseTeller personen(m_voortgang, m_personen.size() - m_personen.size() / 2);
+    FaseTeller personen(m_voortgang, m_personen.size() - m_personen.size() / 2, m_personen.size());
     m_feitStart.assign(m_personen.size() + 1, 0);
     std::vector<FEIT_KOPPELING> links;
     std::vector<Feit> vanPersoon;

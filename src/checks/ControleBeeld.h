@@ -129,10 +129,13 @@ private:
     bool LeesOverlijdens(Stamboom& boom);
     bool LeesFeiten(Stamboom& boom);
     bool SorteerRelaties(const std::unordered_map<std::uint32_t, std::uint32_t>& partnerDatum);
+    // Phases 3 to 6 side by side; an exception of one is thrown here once all ended.
+    bool ParalleleFasen(Stamboom& boom, ControleBeeldTijden& t);
 
     const Stamboom* m_boom = nullptr;
     const ControleBeeldVoortgang* m_voortgang = nullptr; // during Bouw
     QString m_fout;
+    QString m_faseFout[3]; // of the relation-event, birth and death reads, which may run side by side
     bool m_onderbroken = false;
     std::vector<Record> m_records;
     std::unordered_map<std::uint32_t, PERSOON_REC> m_laterKopieen; // slot: a number's later copy

@@ -95,7 +95,8 @@ ControleAfloop ControleRun::Voer(ControleVoortgang& v)
     ControleBeeldVoortgang beeldVoortgang;
     beeldVoortgang.afbreken = &v.afbreken;
     beeldVoortgang.stappen = &v.positie;
-    beeldVoortgang.naFase = [this](int fase) { Haak(fase); };
+    // A test's hook between the image's phases keeps them one after the other.
+    if (FaseHaak) beeldVoortgang.naFase = [this](int fase) { Haak(fase); };
     bool gebouwd = false;
     m_tijden.beeld = Getimed([&] { gebouwd = beeld.Bouw(m_boom, nullptr, &beeldVoortgang); });
     if (!gebouwd) {
@@ -104,7 +105,7 @@ ControleAfloop ControleRun::Voer(ControleVoortgang& v)
         return ControleAfloop::Mislukt;
     }
     const std::uint64_t n = beeld.AantalPersonen();
-    // The ordering counts three steps per person (read, keyed, packed).
+    // The ordering counts three steps per person (the copy one, the sort two).
     v.maximum.store(v.positie.load() + 3 * n + n +
                     (o.Database ? n + beeld.PartnerIngangen().size() + beeld.Records().size() : 0));
 
@@ -329,6 +330,8 @@ void ControleRun::Nummers(ControleVoortgang& v, const ControleBeeld& beeld)
     std::vector<ControleBeeld::Record> records = beeld.Records();
     std::stable_sort(records.begin(), records.end(),
                      [](const ControleBeeld::Record& a, const ControleBeeld::Record& b) { return a.Nummer < b.Nummer; });
+    // One step per record: the first has no neighbour before it.
+    if (!records.empty()) v.positie.fetch_add(1, std::memory_order_relaxed);
     for (std::size_t k = 1; k < records.size(); ++k) {
         if (Stop(v)) return;
         v.positie.fetch_add(1, std::memory_order_relaxed);

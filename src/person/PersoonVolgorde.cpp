@@ -9,6 +9,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -138,6 +139,118 @@ int Teken(int waarde)
     return (waarde > 0) - (waarde < 0);
 }
 
+// The count of a long ordering: 2 steps per person in all, shared by its
+// phases (gathering the text numbers n/2, ranking the texts n/4, packing the
+// keys n/2, sorting 3n/4). Inside a phase the share is counted in proportion
+// to the items done, told about every 1,024 items; false once the caller stops.
+class SorteerTeller
+{
+public:
+    SorteerTeller(const SorteerVoortgang* v, std::size_t personen)
+        : m_v(v && *v ? v : nullptr), m_totaal(2 * std::uint64_t(personen))
+    {
+    }
+    // Starts a phase of aandeel steps over verwacht items (the rest of the
+    // phase before is counted first).
+    bool Fase(std::uint64_t aandeel, std::uint64_t verwacht)
+    {
+        const bool door = Sluit();
+        m_aandeel = std::min(aandeel, m_totaal - m_geteld);
+        m_verwacht = verwacht;
+        m_items = 0;
+        m_inFase = 0;
+        m_gemeld = 0;
+        return door;
+    }
+    bool Stap(std::uint64_t items = 1)
+    {
+        if (!m_v) return true;
+        m_items += items;
+        if (m_items - m_gemeld < 1024) return true;
+        m_gemeld = m_items;
+        const std::uint64_t doel =
+            m_verwacht == 0 || m_items >= m_verwacht
+                ? m_aandeel
+                : static_cast<std::uint64_t>(static_cast<double>(m_aandeel) * static_cast<double>(m_items) /
+                                             static_cast<double>(m_verwacht));
+        const std::uint64_t k = doel > m_inFase ? doel - m_inFase : 0;
+        m_inFase += k;
+        m_geteld += k;
+        return (*m_v)(std::size_t(k));
+    }
+    // The sort's share: all that the phases before left (Fase caps it).
+    std::uint64_t SorteerAandeel() const { return m_totaal; }
+    // The rest of the total.
+    bool Einde()
+    {
+        if (!m_v) return true;
+        const std::uint64_t rest = m_totaal - m_geteld;
+        m_geteld = m_totaal;
+        return (*m_v)(std::size_t(rest));
+    }
+
+private:
+    bool Sluit()
+    {
+        if (!m_v || m_inFase >= m_aandeel) return true;
+        const std::uint64_t k = m_aandeel - m_inFase;
+        m_inFase = m_aandeel;
+        m_geteld += k;
+        return (*m_v)(std::size_t(k));
+    }
+
+    const SorteerVoortgang* m_v;
+    std::uint64_t m_totaal;
+    std::uint64_t m_geteld = 0;
+    std::uint64_t m_aandeel = 0;
+    std::uint64_t m_verwacht = 0;
+    std::uint64_t m_items = 0;
+    std::uint64_t m_inFase = 0;
+    std::uint64_t m_gemeld = 0;
+};
+
+// std::sort in blocks of 32,768, then merges of neighbouring runs, counted
+// every 65,536 elements placed: the same order as one std::sort for keys that
+// never tie. False (the range in no useful order) once stopped.
+template <class It, class Less> bool SorteerGeteld(It begin, It end, Less less, SorteerTeller& teller)
+{
+    using Waarde = typename std::iterator_traits<It>::value_type;
+    constexpr std::ptrdiff_t kBlok = 1 << 15;
+    constexpr std::uint64_t kMelden = 1 << 16;
+    const std::ptrdiff_t n = end - begin;
+    for (std::ptrdiff_t b = 0; b < n; b += kBlok) {
+        const std::ptrdiff_t e = std::min(n, b + kBlok);
+        std::sort(begin + b, begin + e, less);
+        if (!teller.Stap(std::uint64_t(e - b))) return false;
+    }
+    std::vector<Waarde> links;
+    for (std::ptrdiff_t breedte = kBlok; breedte < n; breedte *= 2)
+        for (std::ptrdiff_t b = 0; b + breedte < n; b += 2 * breedte) {
+            const It van = begin + b, midden = begin + b + breedte, tot = begin + std::min(n, b + 2 * breedte);
+            links.assign(std::make_move_iterator(van), std::make_move_iterator(midden));
+            auto l = links.begin();
+            It r = midden, uit = van;
+            std::uint64_t geplaatst = 0;
+            while (l != links.end() && r != tot) {
+                *uit++ = less(*r, *l) ? std::move(*r++) : std::move(*l++);
+                if ((++geplaatst % kMelden) == 0 && !teller.Stap(kMelden)) return false;
+            }
+            std::move(l, links.end(), uit); // what is left of the right run is in place
+            if (!teller.Stap(std::uint64_t(tot - van) - (geplaatst - geplaatst % kMelden))) return false;
+        }
+    return true;
+}
+
+// The items SorteerGeteld counts for n elements.
+std::uint64_t SorteerItems(std::size_t n)
+{
+    std::uint64_t items = n;
+    for (std::size_t breedte = std::size_t(1) << 15; breedte < n; breedte *= 2)
+        for (std::size_t b = 0; b + breedte < n; b += 2 * breedte)
+            items += std::min(n, b + 2 * breedte) - b;
+    return items;
+}
+
 // A key of one word whose used bits leave the low 32 free: the person number
 // goes there, and a least-significant-digit radix sort over the bytes that
 // differ gives the order (the numbers are unique, so no two keys are equal).
@@ -151,7 +264,8 @@ const PERSOON& PersoonVan(const PERSOON* p)
     return *p;
 }
 
-template <class T> void SorteerOpEenWoord(std::vector<T>& records, const std::vector<std::uint64_t>& plat)
+template <class T>
+bool SorteerOpEenWoord(std::vector<T>& records, const std::vector<std::uint64_t>& plat, SorteerTeller& teller)
 {
     struct Item
     {
@@ -161,30 +275,42 @@ template <class T> void SorteerOpEenWoord(std::vector<T>& records, const std::ve
     const std::size_t n = records.size();
     std::vector<Item> a(n), b(n);
     std::array<std::array<std::uint32_t, 256>, 8> telling{};
+    // The count: the filling pass and each of the eight byte passes.
+    if (!teller.Fase(teller.SorteerAandeel(), 9 * std::uint64_t(n))) return false;
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint64_t k = plat[i] | PersoonVan(records[i]).Nummer;
         a[i] = {k, records[i]};
         for (int d = 0; d < 8; ++d)
             ++telling[std::size_t(d)][(k >> (8 * d)) & 0xFF];
+        if (!teller.Stap()) return false;
     }
     for (int d = 0; d < 8; ++d) {
         auto& t = telling[std::size_t(d)];
-        if (std::find(t.begin(), t.end(), std::uint32_t(n)) != t.end()) continue; // one value: nothing to do
+        if (std::find(t.begin(), t.end(), std::uint32_t(n)) != t.end()) { // one value: nothing to do
+            if (!teller.Stap(n)) return false;
+            continue;
+        }
         std::uint32_t som = 0;
         for (std::uint32_t& c : t) {
             const std::uint32_t c0 = c;
             c = som;
             som += c0;
         }
-        for (const Item& it : a)
+        std::size_t gedaan = 0;
+        for (const Item& it : a) {
             b[t[(it.Sleutel >> (8 * d)) & 0xFF]++] = it;
+            if ((++gedaan & 0xFFFF) == 0 && !teller.Stap(0x10000)) return false;
+        }
+        if (!teller.Stap(gedaan & 0xFFFF)) return false;
         a.swap(b);
     }
     for (std::size_t i = 0; i < n; ++i)
         records[i] = a[i].Record;
+    return true;
 }
 
-template <std::size_t W, class T> void SorteerOpWoorden(std::vector<T>& records, const std::vector<std::uint64_t>& plat)
+template <std::size_t W, class T>
+bool SorteerOpWoorden(std::vector<T>& records, const std::vector<std::uint64_t>& plat, SorteerTeller& teller)
 {
     struct Item
     {
@@ -198,30 +324,38 @@ template <std::size_t W, class T> void SorteerOpWoorden(std::vector<T>& records,
         items[i].Nummer = PersoonVan(records[i]).Nummer;
         items[i].Record = records[i];
     }
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    if (!teller.Fase(teller.SorteerAandeel(), SorteerItems(items.size()))) return false;
+    const auto less = [](const Item& a, const Item& b) {
         if (a.Sleutel != b.Sleutel) return a.Sleutel < b.Sleutel;
         return a.Nummer < b.Nummer;
-    });
+    };
+    if (!SorteerGeteld(items.begin(), items.end(), less, teller)) return false;
     for (std::size_t i = 0; i < records.size(); ++i)
         records[i] = items[i].Record;
+    return true;
 }
 
-template <class T> void SorteerOpRij(std::vector<T>& records, const std::vector<std::uint64_t>& plat, std::size_t w)
+template <class T>
+bool SorteerOpRij(std::vector<T>& records, const std::vector<std::uint64_t>& plat, std::size_t w,
+                  SorteerTeller& teller)
 {
     std::vector<std::uint32_t> volgorde(records.size());
     for (std::uint32_t i = 0; i < volgorde.size(); ++i)
         volgorde[i] = i;
-    std::sort(volgorde.begin(), volgorde.end(), [&](std::uint32_t a, std::uint32_t b) {
+    if (!teller.Fase(teller.SorteerAandeel(), SorteerItems(volgorde.size()))) return false;
+    const auto less = [&](std::uint32_t a, std::uint32_t b) {
         for (std::size_t k = 0; k < w; ++k) {
             const std::uint64_t x = plat[a * w + k], y = plat[b * w + k];
             if (x != y) return x < y;
         }
         return PersoonVan(records[a]).Nummer < PersoonVan(records[b]).Nummer;
-    });
+    };
+    if (!SorteerGeteld(volgorde.begin(), volgorde.end(), less, teller)) return false;
     std::vector<T> uit(records.size());
     for (std::size_t i = 0; i < volgorde.size(); ++i)
         uit[i] = records[volgorde[i]];
     records.swap(uit);
+    return true;
 }
 
 } // namespace
@@ -280,32 +414,12 @@ int ComparePersons(const PersonenLijstBron& bron, const PersoonSorteerTabel& tab
 
 namespace {
 
-// Counts every 1,024 persons of the two key passes; false once the caller stops.
-class SorteerTeller
-{
-public:
-    explicit SorteerTeller(const SorteerVoortgang* v) : m_v(v && *v ? v : nullptr) {}
-    bool Stap()
-    {
-        if (!m_v || (++m_stappen & 1023) != 0) return true;
-        return (*m_v)(1024);
-    }
-    bool Einde()
-    {
-        return !m_v || (*m_v)(m_stappen & 1023);
-    }
-
-private:
-    const SorteerVoortgang* m_v;
-    std::size_t m_stappen = 0;
-};
-
 template <class T>
 bool SorteerIntern(const PersonenLijstBron& bron, const PersoonSorteerTabel& tabel, std::vector<T>& records,
                    const SorteerVoortgang* voortgang)
 {
     const std::size_t n = records.size();
-    SorteerTeller teller(voortgang);
+    SorteerTeller teller(voortgang, n);
     if (n < 2) return teller.Einde();
     const bool natuurlijk = NatuurlijkVergelijken();
     const std::vector<std::int32_t> sleutels = WerkendeSleutels(tabel);
@@ -334,6 +448,7 @@ bool SorteerIntern(const PersonenLijstBron& bron, const PersoonSorteerTabel& tab
     }
     for (std::size_t b = 0; b < gebruikt.size(); ++b)
         if (nodig[b]) gebruikt[b].emplace(n);
+    if (!teller.Fase(n / 2, n)) return false;
     for (std::size_t i = 0; i < n; ++i) {
         if (!teller.Stap()) return false;
         for (std::size_t positie = 0; positie < sleutels.size(); ++positie) {
@@ -345,8 +460,29 @@ bool SorteerIntern(const PersonenLijstBron& bron, const PersoonSorteerTabel& tab
         }
     }
     std::array<RangTabel, AantalTekstBestanden> rangen;
-    for (std::size_t b = 0; b < rangen.size(); ++b)
-        if (nodig[b]) rangen[b].Vul(bron, TekstBestand(b), gebruikt[b]->Nummers(), natuurlijk);
+    {
+        std::array<std::vector<std::uint32_t>, AantalTekstBestanden> nummers;
+        std::uint64_t teksten = 0;
+        for (std::size_t b = 0; b < rangen.size(); ++b)
+            if (nodig[b]) {
+                nummers[b] = gebruikt[b]->Nummers();
+                teksten += nummers[b].size();
+            }
+        // No text key: the share goes to the sort.
+        if (teksten > 0 && !teller.Fase(n / 4, teksten)) return false;
+        for (std::size_t b = 0; b < rangen.size(); ++b) {
+            if (!nodig[b]) continue;
+            std::size_t gemeld = 0;
+            const std::size_t aantal = nummers[b].size();
+            const bool door =
+                rangen[b].Vul(bron, TekstBestand(b), std::move(nummers[b]), natuurlijk, [&](std::size_t klaar, std::size_t) {
+                    const bool verder = teller.Stap(klaar - gemeld);
+                    gemeld = klaar;
+                    return verder;
+                });
+            if (!door || !teller.Stap(aantal - gemeld)) return false;
+        }
+    }
 
     // The width of the packed key, then the keys.
     std::size_t totaal = 0;
@@ -361,6 +497,7 @@ bool SorteerIntern(const PersonenLijstBron& bron, const PersoonSorteerTabel& tab
     }
     const std::size_t w = std::max<std::size_t>(1, (totaal + 63) / 64);
     std::vector<std::uint64_t> plat(n * w, 0);
+    if (!teller.Fase(n / 2, n)) return false;
     for (std::size_t i = 0; i < n; ++i) {
         if (!teller.Stap()) return false;
         Pakker pakker(plat.data() + i * w);
@@ -377,18 +514,20 @@ bool SorteerIntern(const PersonenLijstBron& bron, const PersoonSorteerTabel& tab
             }
         }
     }
+    // The records change only once the sort is through: a stop leaves them as they were.
+    bool door = true;
     if (totaal <= 32) {
-        SorteerOpEenWoord(records, plat);
-        return teller.Einde();
+        door = SorteerOpEenWoord(records, plat, teller);
+    } else {
+        switch (w) {
+        case 1: door = SorteerOpWoorden<1>(records, plat, teller); break;
+        case 2: door = SorteerOpWoorden<2>(records, plat, teller); break;
+        case 3: door = SorteerOpWoorden<3>(records, plat, teller); break;
+        case 4: door = SorteerOpWoorden<4>(records, plat, teller); break;
+        default: door = SorteerOpRij(records, plat, w, teller); break;
+        }
     }
-    switch (w) {
-    case 1: SorteerOpWoorden<1>(records, plat); break;
-    case 2: SorteerOpWoorden<2>(records, plat); break;
-    case 3: SorteerOpWoorden<3>(records, plat); break;
-    case 4: SorteerOpWoorden<4>(records, plat); break;
-    default: SorteerOpRij(records, plat, w); break;
-    }
-    return teller.Einde();
+    return door && teller.Einde();
 }
 
 } // namespace

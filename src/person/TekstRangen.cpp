@@ -30,8 +30,8 @@ std::optional<QByteArray> TekstSorteerSleutel(const PersonenLijstBron& bron, Tek
     return CollateSortKey(tekst, Sterkte(natuurlijk), natuurlijk);
 }
 
-void RangTabel::Vul(const PersonenLijstBron& bron, TekstBestand bestand, std::vector<std::uint32_t> nummers,
-                    bool natuurlijk)
+bool RangTabel::Vul(const PersonenLijstBron& bron, TekstBestand bestand, std::vector<std::uint32_t> nummers,
+                    bool natuurlijk, const std::function<bool(std::size_t, std::size_t)>& verder)
 {
     struct Item
     {
@@ -41,9 +41,11 @@ void RangTabel::Vul(const PersonenLijstBron& bron, TekstBestand bestand, std::ve
     std::vector<Item> items;
     items.reserve(nummers.size());
     std::vector<std::uint32_t> rang(nummers.size(), 0);
-    for (std::size_t i = 0; i < nummers.size(); ++i)
+    for (std::size_t i = 0; i < nummers.size(); ++i) {
+        if (verder && (i & 1023u) == 1023u && !verder(i + 1, nummers.size())) return false;
         if (auto sleutel = TekstSorteerSleutel(bron, bestand, nummers[i], natuurlijk))
             items.push_back({std::move(*sleutel), static_cast<std::uint32_t>(i)});
+    }
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.Sleutel < b.Sleutel; });
     std::uint32_t huidig = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -61,6 +63,7 @@ void RangTabel::Vul(const PersonenLijstBron& bron, TekstBestand bestand, std::ve
         m_nummers = std::move(nummers);
         m_rang = std::move(rang);
     }
+    return true;
 }
 
 std::uint32_t RangTabel::Rang(std::uint32_t nummer) const

@@ -10,7 +10,9 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,9 +29,12 @@ std::optional<QByteArray> TekstSorteerSleutel(const PersonenLijstBron& bron, Tek
 class RangTabel
 {
 public:
-    // nummers: the distinct text numbers used, ascending.
-    void Vul(const PersonenLijstBron& bron, TekstBestand bestand, std::vector<std::uint32_t> nummers,
-             bool natuurlijk);
+    // nummers: the distinct text numbers used, ascending. verder, when given,
+    // is told every 1,024 keys made how many were made (and the total); false
+    // from it stops the filling and Vul answers false (the table is then
+    // unusable).
+    bool Vul(const PersonenLijstBron& bron, TekstBestand bestand, std::vector<std::uint32_t> nummers,
+             bool natuurlijk, const std::function<bool(std::size_t klaar, std::size_t totaal)>& verder = {});
     std::uint32_t Rang(std::uint32_t nummer) const;
     // The bits a rank needs (at least 1).
     std::uint8_t Bits() const;

@@ -305,3 +305,33 @@ TEST_F(ControleBeeldTest, DeTellingGaatPerFaseEnKomtPreciesOpHetAantalStappen)
     for (std::size_t k = 1; k < naFase.size(); ++k)
         EXPECT_EQ(naFase[k] - naFase[k - 1], personen + 1) << "phase " << k + 1;
 }
+
+TEST_F(ControleBeeldTest, EenStopTijdensHetLezenVanEenBestandLaatHetBestandVrij)
+{
+    // A stop requested before the build ends the person file's read at its
+    // first test (after 1,024 records) instead of at the file's end; the read
+    // lets go of the file, so the next build reads it whole and gives the same
+    // image as a build that was never stopped.
+    Maak(5000);
+    Beschadig(3);
+    std::atomic<bool> afbreken{true};
+    std::atomic<std::uint64_t> stappen{0};
+    ControleBeeldVoortgang v;
+    v.afbreken = &afbreken;
+    v.stappen = &stappen;
+    ControleBeeld gestopt;
+    EXPECT_FALSE(gestopt.Bouw(*boom, nullptr, &v));
+    EXPECT_TRUE(gestopt.Onderbroken());
+    EXPECT_TRUE(gestopt.Fout().isEmpty());
+    EXPECT_EQ(stappen.load(), 1024u);
+    EXPECT_EQ(gestopt.AantalPersonen(), 0u);
+
+    afbreken = false;
+    stappen = 0;
+    ASSERT_TRUE(gestopt.Bouw(*boom, nullptr, &v));
+    EXPECT_EQ(stappen.load(), ControleBeeld::Stappen(boom->Personen.Count(), gestopt.AantalPersonen()));
+    ControleBeeld vers;
+    ASSERT_TRUE(vers.Bouw(*boom));
+    EXPECT_EQ(gestopt.AantalPersonen(), vers.AantalPersonen());
+    VergelijkTeksten(Teksten(gestopt), Teksten(vers));
+}

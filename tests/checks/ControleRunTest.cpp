@@ -392,3 +392,25 @@ TEST_F(ControleRunTest, MarkerenSchrijftAlleenDeVoorgesteldePersonenEnDeRijenZeg
     EXPECT_EQ(rijen[2].Tekst, label4 + kCrLf + QStringLiteral("Leeftijd 124 (niet gemarkeerd als overleden)") + kCrLf);
     EXPECT_EQ(log.Count(QStringLiteral("jaar (automatisch gemarkeerd als overleden)")), 2);
 }
+
+TEST_F(ControleRunTest, DeTellingKomtAanHetEindeVanEenRunPreciesOpHetMaximum)
+{
+    // Enough persons for every counted part to pass its own count steps; the
+    // bar ends full, never beyond, with and without duplicates and the
+    // database passes.
+    for (std::uint32_t n = 1; n <= 3000; ++n)
+        Persoon(n, n % 3 ? GeslachtMan : GeslachtVrouw, [n](PERSOON& p) { p.GeboorteDatum = D(1, 1, 1800 + n % 200); });
+    Laad();
+    for (const bool dubbel : {false, true})
+        for (const bool database : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "Double " << dubbel << ", Database " << database);
+            opties.Check = AlleControleOpties().Check;
+            opties.Check.Double = dubbel;
+            opties.Check.Database = database;
+            ControleRun run(*boom, opties, false);
+            ControleVoortgang v;
+            ASSERT_EQ(run.Voer(v), ControleAfloop::Klaar);
+            EXPECT_EQ(v.positie.load(), v.maximum.load());
+            run.Afronden(ControleAfloop::Klaar);
+        }
+}

@@ -4,6 +4,7 @@
 #include "base/nsStirwen.h"
 #include "dates/objDate.h"
 #include "person/Generaties.h"
+#include "person/TekstRangen.h"
 
 #include <gtest/gtest.h>
 
@@ -329,4 +330,97 @@ TEST(PersoonVolgorde, SortOfStoredRecordsCountsItsStepsAndStopsWithTheOrderUncha
         EXPECT_EQ(gevraagd, 3);
         EXPECT_EQ(gestopt, voor);
     }
+}
+
+TEST(PersoonVolgorde, TheFinalSortOfALongOrderingCountsAndStopsWithTheOrderUnchanged)
+{
+    // Enough persons for several sorted blocks and merges: the count moves
+    // while the keys are sorted (past the key passes' share of the 2n steps),
+    // and a stop there leaves the order as it was. One table per sort kind:
+    // the number alone (one word, radix), surname and number fields (two words),
+    // and every text and date key (more words).
+    std::mt19937 random(29);
+    BronFixture bron;
+    std::vector<std::uint32_t> achternamen{0}, voornamen{0}, plaatsen{0};
+    for (int i = 0; i < 2000; ++i) {
+        achternamen.push_back(bron.Zet(TekstBestand::Achternaam, QStringLiteral("Naam %1").arg(random() % 3000)));
+        voornamen.push_back(bron.Zet(TekstBestand::Voornamen, QStringLiteral("Voor %1").arg(random() % 500)));
+        plaatsen.push_back(bron.Zet(TekstBestand::Plaats, QStringLiteral("Plaats %1").arg(random() % 700)));
+    }
+    constexpr std::size_t n = 150'000;
+    std::vector<PERSOON> records(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        records[i].Nummer = (i * 7919u) % 1'000'003u + 1;
+        records[i].Achternaam = static_cast<std::int32_t>(achternamen[random() % achternamen.size()]);
+        records[i].Voornamen = voornamen[random() % voornamen.size()];
+        records[i].GeboortePlaats = plaatsen[random() % plaatsen.size()];
+        records[i].GeboorteDatum = objDate(std::uint8_t(1 + random() % 28), std::uint8_t(1 + random() % 12),
+                                               std::uint16_t(1700 + random() % 300))
+                                           .Value();
+    }
+    for (const PersoonSorteerTabel& tabel :
+         {Tabel({16}), Tabel({2, 3}), Tabel({2, 3, 5, 6, 8, 9})}) {
+        std::vector<const PERSOON*> voor;
+        for (const PERSOON& p : records)
+            voor.push_back(&p);
+        std::vector<const PERSOON*> geordend = voor;
+        std::vector<std::size_t> standen; // the count after each call
+        std::size_t stand = 0;
+        ASSERT_TRUE(SorteerPersonen(bron, tabel, geordend, [&](std::size_t k) {
+            stand += k;
+            standen.push_back(stand);
+            return true;
+        }));
+        EXPECT_EQ(stand, 2 * n);
+        EXPECT_TRUE(std::is_sorted(standen.begin(), standen.end()));
+        // The same order as one comparison at a time gives.
+        for (std::size_t i = 1; i < geordend.size(); ++i)
+            ASSERT_LT(ComparePersons(bron, tabel, *geordend[i - 1], *geordend[i]), 0) << "at " << i;
+
+        // The calls made while the keys were sorted: the key passes count 5n/4.
+        std::vector<std::size_t> inSortering;
+        for (std::size_t c = 0; c + 1 < standen.size(); ++c)
+            if (standen[c] > 5 * n / 4) inSortering.push_back(c);
+        ASSERT_GE(inSortering.size(), 4u) << "table starting " << tabel[0];
+        // No call adds more than a tenth of the total: the count never jumps.
+        for (std::size_t c = 1; c < standen.size(); ++c)
+            EXPECT_LE(standen[c] - standen[c - 1], n / 5) << "call " << c << ", table starting " << tabel[0];
+
+        for (const std::size_t stop : {inSortering.front(), inSortering[inSortering.size() / 2], inSortering.back()}) {
+            std::vector<const PERSOON*> gestopt = voor;
+            std::size_t gevraagd = 0;
+            EXPECT_FALSE(SorteerPersonen(bron, tabel, gestopt, [&](std::size_t) { return gevraagd++ < stop; }));
+            EXPECT_EQ(gevraagd, stop + 1);
+            EXPECT_EQ(gestopt, voor) << "stopped at call " << stop << ", table starting " << tabel[0];
+        }
+    }
+}
+
+TEST(PersoonVolgorde, TextRanksReportEveryThousandKeysAndStopWhenAsked)
+{
+    BronFixture bron;
+    std::vector<std::uint32_t> nummers;
+    for (int i = 0; i < 3000; ++i)
+        nummers.push_back(bron.Zet(TekstBestand::Achternaam, QStringLiteral("Naam %1").arg((i * 37) % 2500)));
+    std::sort(nummers.begin(), nummers.end());
+    RangTabel zonder;
+    ASSERT_TRUE(zonder.Vul(bron, TekstBestand::Achternaam, nummers, false));
+    RangTabel met;
+    std::vector<std::size_t> gemeld;
+    ASSERT_TRUE(met.Vul(bron, TekstBestand::Achternaam, nummers, false, [&](std::size_t klaar, std::size_t totaal) {
+        EXPECT_EQ(totaal, nummers.size());
+        gemeld.push_back(klaar);
+        return true;
+    }));
+    EXPECT_EQ(gemeld, (std::vector<std::size_t>{1024, 2048}));
+    for (const std::uint32_t n : nummers)
+        ASSERT_EQ(met.Rang(n), zonder.Rang(n)) << n;
+    EXPECT_EQ(met.Bits(), zonder.Bits());
+    RangTabel gestopt;
+    int gevraagd = 0;
+    EXPECT_FALSE(gestopt.Vul(bron, TekstBestand::Achternaam, nummers, false, [&](std::size_t, std::size_t) {
+        ++gevraagd;
+        return false;
+    }));
+    EXPECT_EQ(gevraagd, 1);
 }

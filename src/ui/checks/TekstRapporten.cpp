@@ -1,5 +1,6 @@
 #include "ui/checks/TekstRapporten.h"
 
+#include "base/HtmlEncoding.h"
 #include "base/Translate.h"
 #include "base/nsStirwen.h"
 #include "personmodel/PersoonRegels.h"
@@ -10,12 +11,14 @@
 #include "ui/ModaleVoortgang.h"
 #include "ui/TDlgPrivacyfilter.h"
 #include "ui/TdlgQuestion.h"
+#include "ui/checks/LabelVoorraad.h"
 #include "ui/checks/TFrmString.h"
 #include "ui/reports/RapportIntern.h"
 
 #include <QWidget>
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace TekstRapport {
@@ -72,16 +75,32 @@ bool Totaaloverzicht(RapportIntern& pagina, const TekstRapportOpdracht& o, int e
     // Every use of every selected text, in one pass over the holders.
     std::vector<std::vector<TekstGebruik>> gebruik;
     (void)ZoekGebruikVan(boom, TekstTabelVan(o.tabel).soort, t.nummers, gebruik);
+    // Each person's label once, whatever the number of uses.
+    LabelVoorraad labels;
+    {
+        std::vector<std::uint32_t> personen;
+        for (const auto& rijen : gebruik)
+            for (const TekstGebruik& g : rijen)
+                if (g.persoon != 0) personen.push_back(g.persoon);
+        if (!labels.Vul(boom, std::move(personen), true, [&] { return !stap || stap(0, aantal); })) return false;
+    }
     const QString geenPersonen = Vertaal(QStringLiteral("[Geen personen]"));
     const QString grijs = QStringLiteral("<td bgcolor=\"#F0F0F0\">");
     pagina.AppendHtml(u"<table>\n");
     struct Regel
     {
         std::uint32_t persoon;
-        QString label;
+        const QString* label;
         std::int32_t veldcode;
     };
     std::vector<Regel> regels;
+    // The field names, translated and escaped once per field code.
+    std::unordered_map<std::int32_t, QString> veldNamen;
+    const auto veldNaam = [&veldNamen](std::int32_t veldcode) -> const QString& {
+        auto at = veldNamen.find(veldcode);
+        if (at == veldNamen.end()) at = veldNamen.emplace(veldcode, HtmlEscape(TFrmString::VeldNaam(veldcode))).first;
+        return at->second;
+    };
     for (std::size_t i = 0; i < t.nummers.size(); ++i) {
         if (stap && !stap(static_cast<int>(i), aantal)) return false;
         pagina.AppendHtml(u"<tr>");
@@ -100,19 +119,19 @@ bool Totaaloverzicht(RapportIntern& pagina, const TekstRapportOpdracht& o, int e
             regels.clear();
             for (const TekstGebruik& g : rijen) {
                 if (g.persoon == 0) continue;
-                const PERSOON_REC p = boom.GeefPersoon(g.persoon);
-                if (p.Persoon.Nummer == 0) continue;
-                regels.push_back({g.persoon, boom.PersoonLabel(p, true), g.veldcode});
+                const QString* label = labels.Van(g.persoon);
+                if (!label) continue;
+                regels.push_back({g.persoon, label, g.veldcode});
             }
             std::stable_sort(regels.begin(), regels.end(),
-                             [](const Regel& a, const Regel& b) { return a.label < b.label; });
+                             [](const Regel& a, const Regel& b) { return *a.label < *b.label; });
             for (const Regel& r : regels) {
                 pagina.AppendHtml(u"<tr><td>");
                 pagina.JumpLink(r.persoon, QString::number(r.persoon));
                 pagina.AppendHtml(u" ");
-                pagina.AppendText(r.label);
+                pagina.AppendText(*r.label);
                 pagina.AppendHtml(u"</td><td>");
-                pagina.AppendText(TFrmString::VeldNaam(r.veldcode));
+                pagina.AppendHtml(veldNaam(r.veldcode));
                 pagina.AppendHtml(u"</td></tr>\n");
             }
         }

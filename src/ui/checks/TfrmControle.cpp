@@ -1,5 +1,7 @@
 #include "ui/checks/TfrmControle.h"
 
+#include "ui/checks/LabelVoorraad.h"
+
 #include "base/HtmlEncoding.h"
 #include "base/Log.h"
 #include "base/Translate.h"
@@ -16,6 +18,7 @@
 #include "ui/TdlgQuestion.h"
 #include "ui/VclColors.h"
 #include "ui/WindowTools.h"
+#include "ui/checks/LabelVoorraad.h"
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/personenlijst/TFrmSamenvatting.h"
 #include "ui/reports/RapportIntern.h"
@@ -297,14 +300,26 @@ bool TfrmControle::SchrijfOverzicht(RapportIntern& pagina, int eerste, int laats
     pagina.AppendText(titel + u' ' + m_boom->Naam());
     pagina.AppendHtml(u"</b></p>\n");
     const int aantal = std::max(0, laatste - eerste + 1);
+    // The labels of the persons of the rows, each made once.
+    LabelVoorraad labels;
+    {
+        std::vector<std::uint32_t> personen;
+        personen.reserve(2 * static_cast<std::size_t>(aantal));
+        for (int row = eerste; row <= laatste; ++row) {
+            const CONTROLE_REGEL& r = m_rijen[static_cast<std::size_t>(row - 1)];
+            for (const std::int32_t nummer : {r.Persoon1, r.Persoon2})
+                if (nummer > 0) personen.push_back(static_cast<std::uint32_t>(nummer));
+        }
+        if (!labels.Vul(*m_boom, std::move(personen), true, [&] { return !stap || stap(0, aantal); })) return false;
+    }
     // A person line: a link with the person's label as the tree gives it now;
     // a person gone (or hidden by the filter) gets neither.
     const auto persoonRegel = [&](std::int32_t nummer) {
         if (nummer <= 0) return;
-        const PERSOON_REC p = m_boom->GeefPersoon(static_cast<std::uint32_t>(nummer));
-        if (p.Persoon.Nummer == 0) return;
+        const QString* label = labels.Van(static_cast<std::uint32_t>(nummer));
+        if (!label) return;
         pagina.AppendHtml(u"<b>");
-        pagina.JumpLink(static_cast<std::uint32_t>(nummer), m_boom->PersoonLabel(p, true));
+        pagina.JumpLink(static_cast<std::uint32_t>(nummer), *label);
         pagina.AppendHtml(u"</b><br>\n");
     };
     for (int row = eerste; row <= laatste; ++row) {
