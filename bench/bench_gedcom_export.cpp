@@ -186,6 +186,7 @@ void BM_GedcomExport(benchmark::State& state)
     nsStirwen::PrivacyScope privacy(false);
     using Fase = GedcomExport::Fase;
     double ms[int(Fase::Klaar) + 1] = {};
+    double cpuFase[int(Fase::Klaar) + 1] = {};
     double total = 0;
     double cpu = 0;
     qint64 bytes = 0;
@@ -207,9 +208,15 @@ void BM_GedcomExport(benchmark::State& state)
         if (writers == 2) GedcomSchrijven::ZetProgrammaSchrijvers(run.schrijvers);
         QElapsedTimer clock;
         Fase current = Fase::Kop;
+        double cpuBegin = 0;
         run.onFase = [&](Fase f) {
-            if (f != Fase::Kop) ms[int(current)] += double(clock.nsecsElapsed()) / 1e6;
+            const double nu = CpuSeconds();
+            if (f != Fase::Kop) {
+                ms[int(current)] += double(clock.nsecsElapsed()) / 1e6;
+                cpuFase[int(current)] += nu - cpuBegin;
+            }
             current = f;
+            cpuBegin = nu;
             clock.restart();
         };
         QElapsedTimer all;
@@ -226,6 +233,10 @@ void BM_GedcomExport(benchmark::State& state)
     state.counters["persons_s"] = ms[int(Fase::Personen)] / 1000;
     state.counters["collections_s"] = ms[int(Fase::Verzamelingen)] / 1000;
     state.counters["store_s"] = ms[int(Fase::Bewaren)] / 1000;
+    state.counters["head_cpu_s"] = cpuFase[int(Fase::Kop)];
+    state.counters["persons_cpu_s"] = cpuFase[int(Fase::Personen)];
+    state.counters["collections_cpu_s"] = cpuFase[int(Fase::Verzamelingen)];
+    state.counters["store_cpu_s"] = cpuFase[int(Fase::Bewaren)];
     state.counters["total_s"] = total / 1000;
     state.counters["cpu_s"] = cpu;
     state.counters["file_MB"] = double(bytes) / (1024 * 1024);

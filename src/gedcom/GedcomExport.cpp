@@ -1,5 +1,7 @@
 #include "gedcom/GedcomExport.h"
 
+#include "gedcom/GedcomExportLezer.h"
+
 #include "base/Log.h"
 #include "base/StwVersion.h"
 #include "base/Translate.h"
@@ -13,6 +15,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <bit>
 #include <new>
 
 namespace {
@@ -39,6 +42,23 @@ private:
     bool& m_vlag;
 };
 
+// A stored text comes out of the tree's preparation for output unchanged when
+// it holds no mark of a protected passage ("[*", "*]") and no folder macro
+// (each begins with "$"); most texts do not, and are then not copied again.
+bool OngewijzigdVoorUitvoer(const QString& tekst, int modus)
+{
+    if (modus < 0 || modus > 2) return false;
+    const char16_t* t = reinterpret_cast<const char16_t*>(tekst.utf16());
+    const qsizetype n = tekst.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = t[i];
+        if (c > u'[' || (c != u'$' && c != u'*' && c != u'[')) continue;
+        if (c == u'$') return false;
+        if (i + 1 < n && ((c == u'[' && t[i + 1] == u'*') || (c == u'*' && t[i + 1] == u']'))) return false;
+    }
+    return true;
+}
+
 QString TweeCijfers(int n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
@@ -54,6 +74,82 @@ void ZetGedcomRecordSchrijvers(GedcomRecordSchrijvers schrijvers)
 const GedcomRecordSchrijvers& GedcomRecordSchrijversVanProgramma()
 {
     return ProgrammaSchrijvers();
+}
+
+bool GedcomNummerSet::insert(std::uint32_t nummer)
+{
+    if (nummer >= kGrens) {
+        if (!m_rest.insert(nummer).second) return false;
+        ++m_aantal;
+        return true;
+    }
+    const std::size_t woord = nummer / 64;
+    if (woord >= m_bits.size()) m_bits.resize(std::min<std::size_t>(std::max(woord + 1, m_bits.size() * 2), kGrens / 64), 0);
+    const std::uint64_t bit = std::uint64_t(1) << (nummer % 64);
+    if (m_bits[woord] & bit) return false;
+    m_bits[woord] |= bit;
+    ++m_aantal;
+    return true;
+}
+
+void GedcomNummerSet::clear()
+{
+    std::vector<std::uint64_t>().swap(m_bits);
+    m_rest.clear();
+    m_aantal = 0;
+}
+
+GedcomNummerSet::const_iterator GedcomNummerSet::begin() const
+{
+    const_iterator it;
+    it.m_set = this;
+    it.Zoek(0);
+    return it;
+}
+
+GedcomNummerSet::const_iterator GedcomNummerSet::end() const
+{
+    const_iterator it;
+    it.m_set = this;
+    it.m_rest = m_rest.end();
+    return it;
+}
+
+void GedcomNummerSet::const_iterator::Zoek(std::uint32_t nummer)
+{
+    const std::vector<std::uint64_t>& bits = m_set->m_bits;
+    std::size_t woord = nummer / 64;
+    if (woord < bits.size()) {
+        std::uint64_t rest = bits[woord] & (~std::uint64_t(0) << (nummer % 64));
+        while (true) {
+            if (rest != 0) {
+                m_inBits = true;
+                m_nummer = std::uint32_t(woord * 64 + std::size_t(std::countr_zero(rest)));
+                return;
+            }
+            if (++woord >= bits.size()) break;
+            rest = bits[woord];
+        }
+    }
+    m_inBits = false;
+    m_nummer = 0;
+    m_rest = m_set->m_rest.begin();
+}
+
+GedcomNummerSet::const_iterator& GedcomNummerSet::const_iterator::operator++()
+{
+    if (m_inBits) {
+        if (m_nummer + 1 < kGrens)
+            Zoek(m_nummer + 1);
+        else {
+            m_inBits = false;
+            m_nummer = 0;
+            m_rest = m_set->m_rest.begin();
+        }
+    } else {
+        ++m_rest;
+    }
+    return *this;
 }
 
 GedcomKind* GedcomExportGezin::ZoekKind(std::uint32_t persoon)
@@ -115,19 +211,59 @@ QString GedcomExport::MediaMapVan(const QString& pad)
     return map + info.fileName() + QStringLiteral(" (") + Vertaal(QStringLiteral("Materiaal")) + u')';
 }
 
+GedcomExport::Tekstvak* GedcomExport::Vak(stwf store)
+{
+    const auto s = static_cast<std::int32_t>(store);
+    if (s < 0 || s >= std::int32_t(m_tekstvakken.size())) return nullptr;
+    Tekstvak& vak = m_tekstvakken[std::size_t(s)];
+    if (!vak.gemaakt) {
+        vak.gemaakt = true;
+        // Numbers run from 1 to about the count of the store; the table is
+        // never made larger afterwards.
+        std::size_t grootte = 0;
+        if (TxtFile<char16_t>* bestand = m_boom ? m_boom->Tekstbestand(store) : nullptr) {
+            const std::size_t aantal = bestand->Count();
+            grootte = std::min<std::size_t>(aantal + aantal / 4 + 1024, std::size_t(1) << 24);
+        }
+        vak.teksten.resize(grootte);
+        vak.staat.assign(grootte, 0);
+    }
+    return &vak;
+}
+
+std::uint8_t& GedcomExport::TekstStaat(stwf store, std::uint32_t nummer)
+{
+    Tekstvak* vak = Vak(store);
+    if (vak && nummer < vak->staat.size()) return vak->staat[nummer];
+    return m_tekstStaten[(std::uint64_t(std::uint32_t(store)) << 32) | nummer];
+}
+
+void GedcomExport::VergeetTeksten()
+{
+    for (Tekstvak& vak : m_tekstvakken)
+        vak = Tekstvak();
+    m_teksten.clear();
+    m_tekstStaten.clear();
+}
+
 const QString& GedcomExport::Tekst(stwf store, std::uint32_t nummer)
 {
     static const QString leeg;
     if (nummer == 0 || !m_boom) return leeg;
+    std::uint8_t& staat = TekstStaat(store, nummer);
+    Tekstvak* vak = Vak(store);
+    const bool inVak = vak && nummer < vak->teksten.size();
+    if (inVak && (staat & 1)) return vak->teksten[nummer];
     const std::uint64_t sleutel = (std::uint64_t(std::uint32_t(store)) << 32) | nummer;
-    auto it = m_teksten.find(sleutel);
-    if (it == m_teksten.end()) {
-        QString tekst;
-        if (TxtFile<char16_t>* bestand = m_boom->Tekstbestand(store))
-            tekst = m_boom->TekstVoorUitvoer(bestand->Tekst(nummer), beschermdeTekstModus, false);
-        it = m_teksten.emplace(sleutel, std::move(tekst)).first;
+    if (!inVak) {
+        const auto it = m_teksten.find(sleutel);
+        if (it != m_teksten.end()) return it->second;
     }
-    return it->second;
+    QString tekst;
+    if (TxtFile<char16_t>* bestand = m_boom->Tekstbestand(store)) tekst = VoorUitvoer(bestand->Tekst(nummer));
+    staat |= 1;
+    if (inVak) return vak->teksten[nummer] = std::move(tekst);
+    return m_teksten.emplace(sleutel, std::move(tekst)).first->second;
 }
 
 QString GedcomExport::LosseTekst(stwf store, std::uint32_t nummer) const
@@ -135,7 +271,14 @@ QString GedcomExport::LosseTekst(stwf store, std::uint32_t nummer) const
     if (nummer == 0 || !m_boom) return {};
     TxtFile<char16_t>* bestand = m_boom->Tekstbestand(store);
     if (!bestand) return {};
-    return m_boom->TekstVoorUitvoer(bestand->Tekst(nummer), beschermdeTekstModus, false);
+    return VoorUitvoer(bestand->Tekst(nummer));
+}
+
+QString GedcomExport::VoorUitvoer(const QString& opgeslagen) const
+{
+    if (opgeslagen.isEmpty()) return {};
+    if (OngewijzigdVoorUitvoer(opgeslagen, beschermdeTekstModus)) return opgeslagen;
+    return m_boom->TekstVoorUitvoer(opgeslagen, beschermdeTekstModus, false);
 }
 
 bool GedcomExport::InLijst(std::uint32_t persoon)
@@ -180,7 +323,11 @@ void GedcomExport::SchrijfAlias(int level, QStringView tag, std::uint32_t nummer
     if (!voorkeuren.ExportNonStandardTags || nummer == 0 || !m_boom) return;
     TxtFile<char16_t>* bestand = m_boom->Tekstbestand(store);
     if (!bestand) return;
+    // Most texts have no alias: that is looked up once per run.
+    std::uint8_t& staat = TekstStaat(store, nummer);
+    if ((staat & 2) && !(staat & 4)) return;
     const QString alias = bestand->AliasTekst(nummer);
+    staat |= alias.isEmpty() ? 2 : 6;
     if (alias.isEmpty()) return;
     QString regel = QString::number(level);
     regel += u' ';
@@ -190,8 +337,15 @@ void GedcomExport::SchrijfAlias(int level, QStringView tag, std::uint32_t nummer
     m_schrijver->SchrijfRegel(level, regel, true);
 }
 
+GedcomExportLezer& GedcomExport::Lezer()
+{
+    if (!m_lezer) m_lezer = std::make_unique<GedcomExportLezer>(*m_boom);
+    return *m_lezer;
+}
+
 void GedcomExport::VergeetLijst()
 {
+    m_lezer.reset();
     std::vector<std::uint64_t>().swap(m_inLijstBits);
     std::vector<std::uint32_t>().swap(m_inLijstNummers);
     m_inLijstGemaakt = false;
@@ -294,7 +448,7 @@ GedcomExport::Uitkomst GedcomExport::SchrijfBestand(const QString& pad, int vraa
         Fout(QString::fromLocal8Bit(e.what()));
     }
     LeegVerzamelingen();
-    m_teksten.clear();
+    VergeetTeksten();
     nietGekopieerd.clear();
     VergeetLijst();
     return uitkomst;
@@ -302,7 +456,7 @@ GedcomExport::Uitkomst GedcomExport::SchrijfBestand(const QString& pad, int vraa
 
 GedcomExport::Uitkomst GedcomExport::Schrijven(const QString& getypt, int vraagStandaard)
 {
-    m_teksten.clear();
+    VergeetTeksten();
     LeegVerzamelingen();
     nietGekopieerd.clear();
     VergeetLijst();

@@ -22,8 +22,10 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -31,6 +33,7 @@
 #include <vector>
 
 class GedcomExport;
+class GedcomExportLezer;
 class PERSOON_REC;
 class Stamboom;
 enum class stwf : std::int32_t;
@@ -64,6 +67,67 @@ struct GedcomExportGezin
 private:
     std::unique_ptr<std::unordered_map<std::uint32_t, std::uint32_t>> m_kindIndex;
     std::size_t m_geindexeerd = 0;
+};
+
+// The numbers of the sources or notes a run pointed to, answered in ascending
+// order: a bit per number below a bound (a tree numbers its texts from 1
+// upwards), a sorted set for the rest, so that a run over a million notes
+// asks and adds each in constant time.
+class GedcomNummerSet
+{
+public:
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = std::uint32_t;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const std::uint32_t*;
+        using reference = std::uint32_t;
+
+        const_iterator() = default;
+        std::uint32_t operator*() const { return m_inBits ? m_nummer : *m_rest; }
+        const_iterator& operator++();
+        const_iterator operator++(int)
+        {
+            const_iterator oud = *this;
+            ++*this;
+            return oud;
+        }
+        bool operator==(const const_iterator& ander) const
+        {
+            return m_inBits == ander.m_inBits && (m_inBits ? m_nummer == ander.m_nummer : m_rest == ander.m_rest);
+        }
+
+    private:
+        friend class GedcomNummerSet;
+        const GedcomNummerSet* m_set = nullptr;
+        bool m_inBits = false;
+        std::uint32_t m_nummer = 0;
+        std::set<std::uint32_t>::const_iterator m_rest;
+        // From bit nummer on, the first number present; past the bits the rest.
+        void Zoek(std::uint32_t nummer);
+    };
+    using iterator = const_iterator;
+
+    // True when the number was not there yet.
+    bool insert(std::uint32_t nummer);
+    bool contains(std::uint32_t nummer) const
+    {
+        if (nummer < kGrens) return nummer / 64 < m_bits.size() && (m_bits[nummer / 64] >> (nummer % 64) & 1);
+        return m_rest.contains(nummer);
+    }
+    bool empty() const { return m_aantal == 0; }
+    std::size_t size() const { return m_aantal; }
+    void clear();
+    const_iterator begin() const;
+    const_iterator end() const;
+
+private:
+    static constexpr std::uint32_t kGrens = 1u << 26;
+    std::vector<std::uint64_t> m_bits;
+    std::set<std::uint32_t> m_rest;
+    std::size_t m_aantal = 0;
 };
 
 // The record writers, each given the run. persoon writes the person at a
@@ -175,12 +239,15 @@ public:
     // The same, prepared at every call and not kept: notes and sources, so
     // that memory stays flat however many the tree holds.
     QString LosseTekst(stwf store, std::uint32_t nummer) const;
+    // A stored text prepared for output (Stamboom::TekstVoorUitvoer in the
+    // run's mode); a text without marks or macros as it is.
+    QString VoorUitvoer(const QString& opgeslagen) const;
     // level, blank, tag, "AS " and the alias text (as stored, doubled), when
     // extension tags are on and the text has an alias in its store.
     void SchrijfAlias(int level, QStringView tag, std::uint32_t nummer, stwf store);
 
-    std::set<std::uint32_t> bronnen;                 // sources with a SOUR pointer written
-    std::set<std::uint32_t> notities;                // notes with a NOTE pointer written
+    GedcomNummerSet bronnen;                         // sources with a SOUR pointer written
+    GedcomNummerSet notities;                        // notes with a NOTE pointer written
     // Stored names of media files that were not copied in this run, each
     // named once in the log; the run's last log line gives their number.
     std::set<QString> nietGekopieerd;
@@ -190,6 +257,9 @@ public:
     // persons the run writes, before the privacy decision). Made once per run
     // at the first question; dropped at the end of the run.
     bool InLijst(std::uint32_t persoon);
+    // The tree as the record writers read it during a run (GedcomExportLezer):
+    // made at the first question, dropped at the end of the run.
+    GedcomExportLezer& Lezer();
     // Advances the bar by one (the source and note writers, per entry).
     void Stap();
     // Empties the three collections (end of a run, the dialog's close).
@@ -217,12 +287,27 @@ private:
     QString m_pad;
     QString m_mediaMap;
     std::unique_ptr<GedcomWriter> m_schrijver;
+    // The prepared texts of the run: per store a table by number (sized once
+    // from the store, so references handed out stay valid), numbers past it
+    // in a map. Beside each text whether its alias was looked up and found.
+    struct Tekstvak
+    {
+        bool gemaakt = false;
+        std::vector<QString> teksten;
+        std::vector<std::uint8_t> staat; // 1 prepared, 2 alias looked up, 4 alias present
+    };
+    Tekstvak* Vak(stwf store);
+    std::uint8_t& TekstStaat(stwf store, std::uint32_t nummer);
+    void VergeetTeksten();
+    std::array<Tekstvak, 64> m_tekstvakken;
     std::unordered_map<std::uint64_t, QString> m_teksten;
+    std::unordered_map<std::uint64_t, std::uint8_t> m_tekstStaten;
     // The display order by person number: one bit each, or, when the numbers
     // lie far apart, the numbers in ascending order.
     std::vector<std::uint64_t> m_inLijstBits;
     std::vector<std::uint32_t> m_inLijstNummers;
     bool m_inLijstGemaakt = false;
+    std::unique_ptr<GedcomExportLezer> m_lezer;
     std::int64_t m_maximum = 0;
     std::int64_t m_positie = 0;
     std::int64_t m_geschreven = 0;

@@ -8,6 +8,8 @@
 
 #include "gedcom/GedcomSchrijvers.h"
 
+#include "dates/DateOrder.h"
+#include "gedcom/GedcomExportLezer.h"
 #include "tree/Stamboom.h"
 #include "tree/StamboomRecordHulp.h"
 
@@ -17,26 +19,16 @@ namespace GedcomSchrijven {
 
 namespace {
 
-QString Verwijzing(const char* kop, std::uint32_t nummer)
+Regeltekst Verwijzing(const char* kop, std::uint32_t nummer, const char* staart = "@")
 {
-    QString regel = QLatin1String(kop);
-    regel += QString::number(nummer);
-    regel += u'@';
+    Regeltekst regel;
+    regel.Tekst(kop).Getal(nummer).Tekst(staart);
     return regel;
-}
-
-// A related person counts as exported when the privacy decision left the copy
-// in the entry (a refused person has none) and the person is in the person list.
-bool Geexporteerd(GedcomExport& run, const PEREL& relatie)
-{
-    return relatie.Persoon.Persoon.Nummer != 0 && run.InLijst(relatie.Relatie.AnderePersoon);
 }
 
 GedcomExportGezin& Gezin(GedcomExport& run, std::uint32_t relatie)
 {
-    GedcomExportGezin& gezin = run.gezinnen[relatie];
-    gezin.relatie = relatie;
-    return gezin;
+    return run.Lezer().Gezin(run.gezinnen, relatie);
 }
 
 const char* PediRegel(std::int32_t subsoort)
@@ -160,6 +152,7 @@ void Fam::Gebeurtenissen(const HUWELIJK& h, std::uint32_t man, std::uint32_t vro
 void SchrijfPersoonGezinnen(GedcomExport& run, const PERSOON_REC& persoon)
 {
     const Stamboom& boom = *run.Boom();
+    GedcomExportLezer& lezer = run.Lezer();
     const PERSOON& p = persoon.Persoon;
     const std::uint32_t nummer = p.Nummer;
     if (nummer == 0) return;
@@ -167,14 +160,56 @@ void SchrijfPersoonGezinnen(GedcomExport& run, const PERSOON_REC& persoon)
     const bool vrouw = p.Geslacht == GeslachtVrouw;
     const auto eigen = [vrouw](GedcomExportGezin& g) -> std::uint32_t& { return vrouw ? g.vrouw : g.man; };
     const auto ander = [vrouw](GedcomExportGezin& g) -> std::uint32_t& { return vrouw ? g.man : g.vrouw; };
-    PERSOON_RELATIE relaties;
+
+    // The entries of one type whose other person the tree's relation list
+    // holds (GeefPersoon keeps its number), in index order.
+    const std::vector<RELATIE_IDX>& alle = lezer.Relaties(nummer);
+    std::vector<RELATIE_IDX> partners, kinderen;
+    for (const RELATIE_IDX& r : alle) {
+        if (r.Type != RelatiePartner && r.Type != RelatieKind) continue;
+        if (!lezer.Getoond(r.AnderePersoon)) continue;
+        (r.Type == RelatiePartner ? partners : kinderen).push_back(r);
+    }
+    // The order of Stamboom::GetRelaties: by order number when the person
+    // orders by hand; else partners by the date of their relation (the
+    // tree's own order is asked, as it reads the relation records) and
+    // children by first date, birth time and number.
+    const auto opVolgnummer = [](std::vector<RELATIE_IDX>& lijst) {
+        std::stable_sort(lijst.begin(), lijst.end(),
+                         [](const RELATIE_IDX& a, const RELATIE_IDX& b) { return a.Volgnummer < b.Volgnummer; });
+    };
+    if (partners.size() > 1) {
+        if (p.Vlag(PersoonVlag::EigenVolgordePartners)) {
+            opVolgnummer(partners);
+        } else {
+            PERSOON_RELATIE lijst;
+            boom.GetRelaties(nummer, RelatiePartner, false, lijst);
+            partners.clear();
+            for (const PEREL& r : lijst)
+                partners.push_back(r.Relatie);
+        }
+    }
+    if (kinderen.size() > 1) {
+        if (p.Vlag(PersoonVlag::EigenVolgordeKinderen)) {
+            opVolgnummer(kinderen);
+        } else {
+            std::stable_sort(kinderen.begin(), kinderen.end(), [&lezer](const RELATIE_IDX& a, const RELATIE_IDX& b) {
+                if (const int c = CompareDateValues(lezer.EersteDatum(a.AnderePersoon),
+                                                    lezer.EersteDatum(b.AnderePersoon)))
+                    return c < 0;
+                const std::uint32_t ta = lezer.GeboorteTijd(a.AnderePersoon);
+                const std::uint32_t tb = lezer.GeboorteTijd(b.AnderePersoon);
+                if (ta != tb) return ta < tb;
+                return a.AnderePersoon < b.AnderePersoon;
+            });
+        }
+    }
 
     // Partners: the person takes its own slot, or the other one when a partner
     // of its own sex holds it already.
-    boom.GetRelaties(nummer, RelatiePartner, p.Vlag(PersoonVlag::EigenVolgordePartners), relaties);
-    for (const PEREL& r : relaties) {
-        const std::uint32_t relatie = r.Relatie.RelatieCode;
-        if (relatie == 0 || !Geexporteerd(run, r)) continue;
+    for (const RELATIE_IDX& r : partners) {
+        const std::uint32_t relatie = r.RelatieCode;
+        if (relatie == 0 || !run.InLijst(r.AnderePersoon)) continue;
         GedcomExportGezin& gezin = Gezin(run, relatie);
         // Once per family; never over a slot another person holds, so every
         // FAMS line has the person in its family.
@@ -185,26 +220,25 @@ void SchrijfPersoonGezinnen(GedcomExport& run, const PERSOON_REC& persoon)
             ander(gezin) = nummer;
         else
             continue;
-        gezin.zekerheid = r.Relatie.Zekerheid;
-        run.SchrijfRegel(1, Verwijzing("1 FAMS @F", relatie), false);
+        gezin.zekerheid = r.Zekerheid;
+        run.SchrijfRegel(1, Verwijzing("1 FAMS @F", relatie).View(), false);
     }
 
     // Children: the family of each child, the person in its own slot when that
     // is free, the child's certainty on the side the person holds.
-    boom.GetRelaties(nummer, RelatieKind, p.Vlag(PersoonVlag::EigenVolgordeKinderen), relaties);
-    for (const PEREL& r : relaties) {
-        const std::uint32_t relatie = r.Relatie.RelatieCode;
-        if (relatie == 0 || !Geexporteerd(run, r)) continue;
+    for (const RELATIE_IDX& r : kinderen) {
+        const std::uint32_t relatie = r.RelatieCode;
+        if (relatie == 0 || !run.InLijst(r.AnderePersoon)) continue;
         GedcomExportGezin& gezin = Gezin(run, relatie);
         if (eigen(gezin) == 0 && ander(gezin) != nummer) {
             eigen(gezin) = nummer;
-            run.SchrijfRegel(1, Verwijzing("1 FAMS @F", relatie), false);
+            run.SchrijfRegel(1, Verwijzing("1 FAMS @F", relatie).View(), false);
         }
         // The side is the slot the person holds (two partners of one sex hold
         // both); by sex when the person holds none.
         const bool kantMan = gezin.man == nummer ? true : gezin.vrouw == nummer ? false : !vrouw;
-        const std::uint32_t kind = r.Relatie.AnderePersoon;
-        const std::uint32_t zekerheid = r.Relatie.Zekerheid;
+        const std::uint32_t kind = r.AnderePersoon;
+        const std::uint32_t zekerheid = r.Zekerheid;
         if (GedcomKind* bekend = gezin.ZoekKind(kind))
             (kantMan ? bekend->zekerheidMan : bekend->zekerheidVrouw) = zekerheid;
         else
@@ -214,13 +248,13 @@ void SchrijfPersoonGezinnen(GedcomExport& run, const PERSOON_REC& persoon)
     // Parents, in stored order: one FAMC line per family, the pedigree of its
     // first entry.
     std::vector<std::uint32_t> gezien;
-    for (const RELATIE_IDX& r : boom.RelatiesVan(nummer)) {
+    for (const RELATIE_IDX& r : alle) {
         const std::uint32_t relatie = r.RelatieCode;
         if (r.Type != RelatieOuder || relatie == 0) continue;
         if (std::find(gezien.begin(), gezien.end(), relatie) != gezien.end()) continue;
-        if (!run.InLijst(r.AnderePersoon) || boom.GeefPersoon(r.AnderePersoon).Persoon.Nummer == 0) continue;
+        if (!run.InLijst(r.AnderePersoon) || !lezer.Getoond(r.AnderePersoon)) continue;
         gezien.push_back(relatie);
-        run.SchrijfRegel(1, Verwijzing("1 FAMC @F", relatie), false);
+        run.SchrijfRegel(1, Verwijzing("1 FAMC @F", relatie).View(), false);
         if (const char* pedi = PediRegel(r.Subsoort)) run.SchrijfRegel(2, pedi);
     }
 }
@@ -229,19 +263,19 @@ bool SchrijfGezin(GedcomExport& run, std::uint32_t man, std::uint32_t vrouw, std
                   std::uint32_t zekerheid)
 {
     if (man == 0 && vrouw == 0) return false;
-    run.SchrijfRegel(0, Verwijzing("0 @F", relatie) + QStringLiteral(" FAM"), false);
-    if (man != 0) run.SchrijfRegel(1, Verwijzing("1 HUSB @I", Stamboom::ExportNummer(man)), false);
-    if (vrouw != 0) run.SchrijfRegel(1, Verwijzing("1 WIFE @I", Stamboom::ExportNummer(vrouw)), false);
+    run.SchrijfRegel(0, Verwijzing("0 @F", relatie, "@ FAM").View(), false);
+    if (man != 0) run.SchrijfRegel(1, Verwijzing("1 HUSB @I", Stamboom::ExportNummer(man)).View(), false);
+    if (vrouw != 0) run.SchrijfRegel(1, Verwijzing("1 WIFE @I", Stamboom::ExportNummer(vrouw)).View(), false);
     if (run.voorkeuren.ExportNonStandardTags && zekerheid != 0)
-        run.SchrijfRegel(2, QStringLiteral("2 _QUAY ") + QString::number(zekerheid), false);
+        run.SchrijfRegel(2, Verwijzing("2 _QUAY ", zekerheid, "").View(), false);
     if (man == 0 || vrouw == 0) return true;
 
-    Stamboom& boom = *run.Boom();
+    GedcomExportLezer& lezer = run.Lezer();
     // Events only when the details of both partners may be shown: a record
     // the privacy decision withholds, wholly or in part, writes none.
-    if (!MagDetailsTonen(boom, man) || !MagDetailsTonen(boom, vrouw)) return true;
+    if (!lezer.MagDetails(man) || !lezer.MagDetails(vrouw)) return true;
     HUWELIJK h;
-    boom.LeesHuwelijk(relatie, man, vrouw, h, true);
+    lezer.LeesHuwelijk(relatie, h);
     if (h.RelatieCode == 0 || std::uint32_t(h.RelatieCode) != relatie) return true;
     Fam(run).Gebeurtenissen(h, man, vrouw);
     return true;
@@ -254,13 +288,12 @@ void SchrijfGezinnen(GedcomExport& run)
         if (!run.Schrijver().Ok()) break;
         if (SchrijfGezin(run, gezin.man, gezin.vrouw, relatie, gezin.zekerheid)) {
             for (const GedcomKind& kind : gezin.kinderen) {
-                run.SchrijfRegel(1, Verwijzing("1 CHIL @I", Stamboom::ExportNummer(kind.persoon)), false);
+                run.SchrijfRegel(1, Verwijzing("1 CHIL @I", Stamboom::ExportNummer(kind.persoon)).View(), false);
                 if (!extensies) continue;
                 if (kind.zekerheidMan != 0)
-                    run.SchrijfRegel(2, QStringLiteral("2 _QUAYHUSB ") + QString::number(kind.zekerheidMan), false);
+                    run.SchrijfRegel(2, Verwijzing("2 _QUAYHUSB ", kind.zekerheidMan, "").View(), false);
                 if (kind.zekerheidVrouw != 0)
-                    run.SchrijfRegel(2, QStringLiteral("2 _QUAYWIFE ") + QString::number(kind.zekerheidVrouw),
-                                     false);
+                    run.SchrijfRegel(2, Verwijzing("2 _QUAYWIFE ", kind.zekerheidVrouw, "").View(), false);
             }
         }
         run.Stap();

@@ -16,9 +16,11 @@ namespace GedcomSchrijven {
 
 namespace {
 
-QString Verwijzing(const char* kop, std::uint32_t nummer)
+Regeltekst Verwijzing(const char* kop, std::uint32_t nummer, const char* staart = "@")
 {
-    return QLatin1String(kop) + QString::number(nummer) + u'@';
+    Regeltekst regel;
+    regel.Tekst(kop).Getal(nummer).Tekst(staart);
+    return regel;
 }
 
 // The extension of a stored file name without its dot; empty without one.
@@ -70,14 +72,14 @@ void SchrijfBronVerwijzing(GedcomExport& run, std::uint32_t bron)
 {
     if (!run.voorkeuren.ExportSource || !BronAanwezig(run, bron)) return;
     run.bronnen.insert(bron);
-    run.SchrijfRegel(2, Verwijzing("2 SOUR @S", bron), false);
+    run.SchrijfRegel(2, Verwijzing("2 SOUR @S", bron).View(), false);
 }
 
 void SchrijfNotitieVerwijzing(GedcomExport& run, int level, std::uint32_t notitie)
 {
     if (!NotitieAanwezig(run, notitie)) return;
     run.notities.insert(notitie);
-    run.SchrijfRegel(level, QString::number(level) + Verwijzing(" NOTE @N", notitie), false);
+    run.SchrijfRegel(level, Regeltekst().Getal(level).Tekst(" NOTE @N").Getal(notitie).Tekst("@").View(), false);
 }
 
 void SchrijfMateriaal(GedcomExport& run, const ARCHIVE& item)
@@ -94,8 +96,7 @@ void SchrijfMateriaal(GedcomExport& run, const ARCHIVE& item)
         run.SchrijfAlias(3, u"_TITL", item.Titel, stwf::MateriaalTekst);
     }
     if (run.voorkeuren.ExportNonStandardTags) {
-        run.SchrijfRegel(2, QStringLiteral("2 _ORDER ") + QString::number(std::uint32_t(item.Volgorde)),
-                         false);
+        run.SchrijfRegel(2, Verwijzing("2 _ORDER ", std::uint32_t(item.Volgorde), "").View(), false);
         if (!item.Publiceren()) run.SchrijfRegel(2, "2 _PRIVATE");
     }
     if (run.voorkeuren.ImageCopy) KopieerMateriaal(run, naam);
@@ -106,7 +107,7 @@ void SchrijfBronnen(GedcomExport& run)
     for (const std::uint32_t bron : run.bronnen) {
         const QString tekst = run.voorkeuren.ExportSource ? run.LosseTekst(stwf::Bron, bron) : QString();
         if (!tekst.isEmpty()) {
-            run.SchrijfRegel(0, Verwijzing("0 @S", bron) + QStringLiteral(" SOUR"), false);
+            run.SchrijfRegel(0, Verwijzing("0 @S", bron, "@ SOUR").View(), false);
             run.SchrijfRegel(1, "1 TEXT");
             run.SchrijfRegel(1, QStringLiteral("2 CONC ") + tekst, true);
         }
@@ -120,7 +121,7 @@ void SchrijfNotities(GedcomExport& run)
     for (const std::uint32_t notitie : run.notities) {
         const QString tekst = run.LosseTekst(stwf::Notitie, notitie);
         if (!tekst.isEmpty()) {
-            run.SchrijfRegel(0, Verwijzing("0 @N", notitie) + QStringLiteral(" NOTE"), false);
+            run.SchrijfRegel(0, Verwijzing("0 @N", notitie, "@ NOTE").View(), false);
             run.SchrijfRegel(0, QStringLiteral("1 CONC ") + tekst, true);
         }
         run.Stap();

@@ -3,7 +3,10 @@
 
 #include "gedcom/GedcomSchrijvers.h"
 
+#include "dates/objDate.h"
 #include "dates/objTime.h"
+#include "gedcom/GedcomExportLezer.h"
+#include "person/FeitBron.h"
 #include "platform/CodePage.h"
 #include "settings/nsStirwenSettings.h"
 #include "tree/Stamboom.h"
@@ -12,6 +15,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <mutex>
+#include <shared_mutex>
 
 namespace GedcomSchrijven {
 
@@ -42,16 +47,11 @@ private:
     }
     void Getal(int level, const char* kop, qint64 waarde, bool verdubbel)
     {
-        m_regel = QLatin1String(kop);
-        m_regel += QString::number(waarde);
-        m_run.SchrijfRegel(level, m_regel, verdubbel);
+        m_run.SchrijfRegel(level, Regeltekst().Tekst(kop).Getal(waarde).View(), verdubbel);
     }
     void Verwijzing(int level, const char* kop, std::uint32_t nummer)
     {
-        m_regel = QLatin1String(kop);
-        m_regel += QString::number(nummer);
-        m_regel += u'@';
-        m_run.SchrijfRegel(level, m_regel, false);
+        m_run.SchrijfRegel(level, Regeltekst().Tekst(kop).Getal(nummer).Tekst("@").View(), false);
     }
     const QString& T(stwf store, std::uint32_t nummer) { return m_run.Tekst(store, nummer); }
     bool Aanwezig(stwf store, std::uint32_t nummer) { return !T(store, nummer).isEmpty(); }
@@ -72,6 +72,7 @@ private:
     void Geboorte(const PERSOON& p, const GEBOORTE& g);
     void Overlijden(const PERSOON& p, const OVERLIJDEN& o);
     void Feit(const FEIT& f);
+    void LeesFeiten(std::uint32_t persoon, std::vector<FEIT>& feiten);
     void Materiaal(std::uint32_t persoon);
     void Kenmerken(const PERSOON& p);
     void Getuigen(std::uint32_t persoon);
@@ -295,10 +296,40 @@ void Indi::Feit(const FEIT& f)
     SchrijfBronVerwijzing(m_run, f.Bron);
 }
 
+void Indi::LeesFeiten(std::uint32_t persoon, std::vector<FEIT>& feiten)
+{
+    // Stamboom::GetFeiten of every kind in its order (FeitLess), without its
+    // privacy question: the person's details were found to be shown.
+    Stamboom& boom = *m_run.Boom();
+    std::vector<FEIT_KOPPELING> links;
+    m_run.Lezer().FeitKoppelingen(persoon, links);
+    m_run.Lezer().Feiten(links, feiten);
+    if (feiten.size() < 2) return;
+    FeitContext context;
+    context.Bron = &boom;
+    context.SlotBeslist = true;
+    context.Vandaag = objDate::Today();
+    std::sort(feiten.begin(), feiten.end(), [&context](const FEIT& a, const FEIT& b) { return FeitLess(context, a, b); });
+}
+
 void Indi::Materiaal(std::uint32_t persoon)
 {
+    // Stamboom::GetMateriaal without its privacy question: the person's
+    // details were found to be shown. Most persons have no media at all.
+    std::vector<ARCHIVE_KOPPELING> links;
+    m_run.Lezer().MateriaalKoppelingen(persoon, links);
+    if (links.empty()) return;
     std::vector<ARCHIVE> items;
-    m_run.Boom()->GetMateriaal(persoon, LinkSoortPersoon, items);
+    m_run.Lezer().Materiaal(links, items);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        ARCHIVE& item = items[i];
+        item.Volgorde = links[i].Volgorde;
+        item.Titel = links[i].Omschrijving;
+        item.ZetPubliceren(links[i].Vlaggen & 1u);
+    }
+    std::stable_sort(items.begin(), items.end(), [](const ARCHIVE& a, const ARCHIVE& b) {
+        return static_cast<std::uint32_t>(a.Volgorde) < static_cast<std::uint32_t>(b.Volgorde);
+    });
     for (const ARCHIVE& item : items) {
         if (v.ImagePublic && !item.Publiceren()) continue;
         if (v.ImageOne && item.Mediasoort != MediaAfbeelding) continue;
@@ -352,6 +383,10 @@ void Indi::Kenmerken(const PERSOON& p)
 void Indi::Getuigen(std::uint32_t persoon)
 {
     Stamboom& boom = *m_run.Boom();
+    // Most persons witnessed nothing: their entries say so without a list.
+    const std::vector<RELATIE_IDX>& alle = m_run.Lezer().Relaties(persoon);
+    if (std::none_of(alle.begin(), alle.end(), [](const RELATIE_IDX& r) { return r.Type >= 13 && r.Type <= 16; }))
+        return;
     PERSOON_RELATIE getuigen;
     boom.GetGetuigen(persoon, getuigen);
     for (const PEREL& getuige : getuigen) {
@@ -391,15 +426,12 @@ void Indi::Getuigen(std::uint32_t persoon)
 
 void Indi::Schrijf(const PERSOON_REC& record)
 {
-    Stamboom& boom = *m_run.Boom();
     const PERSOON& p = record.Persoon;
     // A copy the privacy decision reduced has no details; they are not read.
     const bool details = !record.Verkleind();
 
-    m_regel = QStringLiteral("0 @I");
-    m_regel += QString::number(Stamboom::ExportNummer(p.Nummer));
-    m_regel += QStringLiteral("@ INDI");
-    m_run.SchrijfRegel(0, m_regel, false);
+    m_run.SchrijfRegel(0, Regeltekst().Tekst("0 @I").Getal(Stamboom::ExportNummer(p.Nummer)).Tekst("@ INDI").View(),
+                       false);
     Getal(1, "1 RIN ", p.Nummer, true);
     if (v.ExportCode && Aanwezig(stwf::Code, p.Code)) {
         Regel(1, "1 REFN ", T(stwf::Code, p.Code));
@@ -414,15 +446,15 @@ void Indi::Schrijf(const PERSOON_REC& record)
     GEBOORTE geboorte(std::int32_t(p.Nummer));
     OVERLIJDEN overlijden(std::int32_t(p.Nummer));
     if (details) {
-        boom.LeesGeboorte(p.Nummer, geboorte);
-        boom.LeesOverlijden(p.Nummer, overlijden);
+        m_run.Lezer().LeesGeboorte(p.Nummer, geboorte);
+        m_run.Lezer().LeesOverlijden(p.Nummer, overlijden);
     }
     Geboorte(p, geboorte);
     Overlijden(p, overlijden);
 
     if (details) {
         std::vector<FEIT> feiten;
-        boom.GetFeiten(p.Nummer, LinkSoortPersoon, feiten, -1, true);
+        LeesFeiten(p.Nummer, feiten);
         for (const FEIT& f : feiten)
             Feit(f);
         if (v.ExportImage) Materiaal(p.Nummer);

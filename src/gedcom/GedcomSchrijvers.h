@@ -19,6 +19,40 @@ class PERSOON_REC;
 
 namespace GedcomSchrijven {
 
+// A short line of fixed ASCII pieces and numbers ("1 FAMS @F", 12, "@"), built
+// on the stack so that the many pointer and number lines cost no allocation.
+class Regeltekst
+{
+public:
+    Regeltekst& Tekst(const char* tekst)
+    {
+        while (*tekst && m_lengte < kRuimte)
+            m_tekens[m_lengte++] = char16_t(static_cast<unsigned char>(*tekst++));
+        return *this;
+    }
+    Regeltekst& Getal(qint64 getal)
+    {
+        char16_t cijfers[24];
+        int n = 0;
+        const bool negatief = getal < 0;
+        quint64 rest = negatief ? quint64(0) - quint64(getal) : quint64(getal);
+        do {
+            cijfers[n++] = char16_t(u'0' + rest % 10);
+            rest /= 10;
+        } while (rest);
+        if (negatief && m_lengte < kRuimte) m_tekens[m_lengte++] = u'-';
+        while (n && m_lengte < kRuimte)
+            m_tekens[m_lengte++] = cijfers[--n];
+        return *this;
+    }
+    QStringView View() const { return QStringView(m_tekens, m_lengte); }
+
+private:
+    static constexpr qsizetype kRuimte = 96;
+    char16_t m_tekens[kRuimte];
+    qsizetype m_lengte = 0;
+};
+
 // The writers of this file in the run's set.
 void ZetProgrammaSchrijvers(GedcomRecordSchrijvers& schrijvers);
 // Installs them as the program's writers (start-up, the command-line tool).

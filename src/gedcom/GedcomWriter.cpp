@@ -357,30 +357,80 @@ void GedcomWriter::WriteOutputLine(QStringView prefix, QStringView text)
     LineEnd();
 }
 
-void GedcomWriter::SchrijfRegel(int level, QStringView text, bool verdubbel)
+template <class Unit> bool GedcomWriter::KorteRegel(const Unit* t, qsizetype n, bool verdubbel)
 {
-    if (verdubbel) {
-        const char16_t* t = reinterpret_cast<const char16_t*>(text.utf16());
-        const qsizetype n = text.size();
-        qsizetype at = 0;
-        for (qsizetype i = 0; i < n; ++i)
-            at += t[i] == u'@';
-        if (at > 0) {
-            m_doubled.resize(size_t(n + at));
-            char16_t* out = m_doubled.data();
-            for (qsizetype i = 0; i < n; ++i) {
-                *out++ = t[i];
-                if (t[i] == u'@') *out++ = u'@';
+    // Room for the whole line as two bytes a character, doubled at signs and
+    // the line end, so that nothing is handed to the sink halfway.
+    if (n > kLineLimit) return false;
+    if (m_used + 4 * n + 8 > kCapacity) Flush();
+    const bool wijd = m_set == GedcomUtf16BE || m_set == GedcomUtf16LE;
+    const bool groot = m_set == GedcomUtf16BE;
+    char* const begin = m_buffer.get() + m_used;
+    char* out = begin;
+    qsizetype tekens = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto c = static_cast<std::uint32_t>(t[i]);
+        // Other characters, line breaks and lines that must be cut take the long way.
+        if (c >= 0x80 || c == u'\r' || c == u'\n') return false;
+        const int keer = verdubbel && c == u'@' ? 2 : 1;
+        tekens += keer;
+        for (int k = 0; k < keer; ++k) {
+            if (wijd) {
+                out[groot ? 0 : 1] = 0;
+                out[groot ? 1 : 0] = char(c);
+                out += 2;
+            } else {
+                *out++ = char(c);
             }
-            SplitsRegel(level, QStringView(m_doubled.data(), qsizetype(m_doubled.size())));
-            return;
         }
     }
-    SplitsRegel(level, text);
+    if (tekens > kLineLimit) return false;
+    if (wijd) {
+        std::memcpy(out, groot ? "\0\r\0\n" : "\r\0\n\0", 4);
+        out += 4;
+    } else {
+        *out++ = '\r';
+        *out++ = '\n';
+    }
+    m_used += out - begin;
+    if (m_used >= kBlock) Flush();
+    return true;
+}
+
+void GedcomWriter::SchrijfRegel(int level, QStringView text, bool verdubbel)
+{
+    // A line of plain characters that needs no cut is written in one pass.
+    if (text.isEmpty() || KorteRegel(text.utf16(), text.size(), verdubbel)) return;
+    const char16_t* t = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    qsizetype at = 0;
+    bool afbreking = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        at += t[i] == u'@';
+        afbreking |= IsBreak(t[i]);
+    }
+    if (!verdubbel) at = 0;
+    if (at > 0) {
+        m_doubled.resize(size_t(n + at));
+        char16_t* out = m_doubled.data();
+        for (qsizetype i = 0; i < n; ++i) {
+            *out++ = t[i];
+            if (t[i] == u'@') *out++ = u'@';
+        }
+        t = m_doubled.data();
+    }
+    const QStringView regel(t, n + at);
+    // A line that needs neither a cut nor a break is encoded whole.
+    if (!afbreking && regel.size() <= kLineLimit) {
+        WriteOutputLine({}, regel);
+        return;
+    }
+    SplitsRegel(level, regel);
 }
 
 void GedcomWriter::SchrijfRegel(int level, QLatin1String text)
 {
+    if (text.isEmpty() || KorteRegel(reinterpret_cast<const unsigned char*>(text.data()), text.size(), false)) return;
     SchrijfRegel(level, QString(text), false);
 }
 
@@ -539,7 +589,7 @@ void GedcomWriter::WriteDateLine(int level, const char* tag, const char16_t* fir
         line.Add(" TO ");
         line.Add(second, secondSize);
     }
-    SplitsRegel(level, QStringView(line.text, line.size));
+    if (!KorteRegel(line.text, line.size, false)) SplitsRegel(level, QStringView(line.text, line.size));
 }
 
 void GedcomWriter::SchrijfDatum(int level, std::uint32_t date)

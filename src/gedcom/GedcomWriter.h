@@ -81,6 +81,10 @@ private:
     void Append(const char* bytes, qsizetype count);
     void EncodeChunk(const char16_t* text, qsizetype count);
     void LineEnd();
+    // A line of at most the line limit in characters below 0x80 without a
+    // line break, written in one pass (at signs doubled with verdubbel); false,
+    // with nothing written, for any other line.
+    template <class Unit> bool KorteRegel(const Unit* text, qsizetype size, bool verdubbel);
     void WriteOutputLine(QStringView prefix, QStringView text);
     void WriteDateLine(int level, const char* tag, const char16_t* first, int firstSize,
                        const char16_t* second = nullptr, int secondSize = 0);

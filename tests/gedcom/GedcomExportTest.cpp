@@ -21,6 +21,10 @@
 
 #include <sys/stat.h>
 
+#include <random>
+#include <set>
+#include <vector>
+
 namespace {
 
 using Uitkomst = GedcomExport::Uitkomst;
@@ -332,6 +336,49 @@ TEST_F(ExportTest, TextsArePreparedOncePerStoreAndNumberWithTheProtectedMode)
         // Another store under the same number is another text.
         EXPECT_NE(&run.Tekst(stwf::Bron, nummer), &eerste);
     }
+}
+
+// The collections of source and note numbers answer as a sorted set does:
+// each number once, in ascending order, small and very large numbers, the
+// edges of the bit words, and empty again after clear.
+TEST(GedcomNummerSetTest, AnswersAsASortedSet)
+{
+    const std::vector<std::uint32_t> reeksen[] = {
+        {},
+        {0},
+        {5, 3, 5, 1},
+        {63, 64, 65, 127, 128, 0, 1},
+        {(1u << 26) - 1, 1u << 26, (1u << 26) + 1, 7, 0xFFFFFFFFu, 4000000000u, 7},
+    };
+    for (const auto& reeks : reeksen) {
+        GedcomNummerSet set;
+        std::set<std::uint32_t> verwacht;
+        for (const std::uint32_t n : reeks) {
+            EXPECT_EQ(set.insert(n), verwacht.insert(n).second) << n;
+            EXPECT_TRUE(set.contains(n));
+        }
+        EXPECT_EQ(set.size(), verwacht.size());
+        EXPECT_EQ(set.empty(), verwacht.empty());
+        const std::vector<std::uint32_t> volgorde(set.begin(), set.end());
+        EXPECT_EQ(volgorde, std::vector<std::uint32_t>(verwacht.begin(), verwacht.end()));
+        for (const std::uint32_t n : {0u, 2u, 66u, 1u << 25, 1u << 27})
+            EXPECT_EQ(set.contains(n), verwacht.contains(n)) << n;
+        set.clear();
+        EXPECT_TRUE(set.empty());
+        EXPECT_EQ(set.begin(), set.end());
+        EXPECT_FALSE(set.contains(reeks.empty() ? 1 : reeks.front()));
+    }
+    // Many numbers in random order come out sorted.
+    std::mt19937 rng(7);
+    GedcomNummerSet set;
+    std::set<std::uint32_t> verwacht;
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint32_t n = i % 50 == 0 ? rng() : rng() % 300000;
+        set.insert(n);
+        verwacht.insert(n);
+    }
+    EXPECT_EQ(std::vector<std::uint32_t>(set.begin(), set.end()),
+              std::vector<std::uint32_t>(verwacht.begin(), verwacht.end()));
 }
 
 // ---------------------------------------------------------------- failures

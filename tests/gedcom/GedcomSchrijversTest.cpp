@@ -520,6 +520,38 @@ TEST_F(SchrijverTest, SourcesAndNotesAreWrittenOnceInAscendingNumber)
         << records.toStdString();
 }
 
+// A stored text comes out as the tree prepares it for output, in each mode of
+// protected passages: texts with marks or folder macros, and texts that merely
+// hold one of their characters, which the run writes without preparing them.
+TEST_F(SchrijverTest, TextsArePreparedForOutputAsTheTreePreparesThem)
+{
+    ASSERT_TRUE(Importeer(QStringLiteral("0 @I1@ INDI\n1 NAME Jan/Bos/\n"))) << Log();
+    nsStamboomSettings::Settings().Path = QStringLiteral("/media/map");
+    nsStamboomSettings::Settings().Alias[0] = QStringLiteral("C:\\oud");
+    const QString teksten[] = {
+        QString(),
+        QStringLiteral("gewoon"),
+        QStringLiteral("a [*geheim*] b"),
+        QStringLiteral("[* open"),
+        QStringLiteral("dicht *]"),
+        QStringLiteral("los * en [ en ] en *x] en [x*"),
+        QStringLiteral("]*[ omgekeerd"),
+        QStringLiteral("$MATERIAAL\\foto.jpg"),
+        QStringLiteral("$STIRWEN1\\akte.pdf en $STIRWEN2"),
+        QStringLiteral("prijs $5"),
+        QStringLiteral("[*"),
+        QStringLiteral("*]"),
+        QStringLiteral("[[**]]"),
+    };
+    GedcomExport uit(boom.get());
+    for (int modus = 0; modus <= 2; ++modus) {
+        uit.beschermdeTekstModus = modus;
+        for (const QString& tekst : teksten)
+            EXPECT_EQ(uit.VoorUitvoer(tekst), boom->TekstVoorUitvoer(tekst, modus, false))
+                << "mode " << modus << ": " << tekst.toStdString();
+    }
+}
+
 // Witness links: of a relation (kinds 13 and 14) to the family, of a birth or
 // death (15 and 16) to the person, each only when ExportWitness is on and its
 // principal is exported.

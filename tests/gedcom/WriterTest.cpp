@@ -371,6 +371,46 @@ TEST(GedcomWriterSplit, RandomValuesStayWithinTheLimitAndJoinBack)
     }
 }
 
+// Every line, whichever way the writer takes, gives the bytes of the general
+// split of the doubled text, in every set: short plain lines, lines at and
+// around the limit, at signs that push a line over it, breaks, letters beyond
+// ASCII and the fixed lines given as Latin-1.
+TEST(GedcomWriterSplit, EveryLineGivesTheBytesOfTheGeneralSplit)
+{
+    const std::uint32_t seed = TestSeed();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    const char16_t pool[] = u"abcxyz 019@@@\t\r\n\u00E9\u0301";
+    for (int round = 0; round < 2000; ++round) {
+        QString tekst = QStringLiteral("2 PLAC ");
+        const int soort = int(rng() % 4);
+        const int n = soort == 0 ? int(rng() % 30) : soort == 1 ? 236 + int(rng() % 12) : int(rng() % 300);
+        for (int i = 0; i < n; ++i) {
+            // Mostly plain letters; now and then anything from the pool.
+            tekst += rng() % 8 == 0 ? QChar(pool[rng() % (std::size(pool) - 1)]) : QChar(u'a' + char16_t(rng() % 26));
+        }
+        const bool verdubbel = rng() % 2 == 0;
+        QString verdubbeld = tekst;
+        if (verdubbel) verdubbeld.replace(QStringLiteral("@"), QStringLiteral("@@"));
+        const QByteArray latijn = tekst.toLatin1();
+        for (int set = GedcomAscii; set <= GedcomUtf16LE; ++set) {
+            WriterOutput kort, algemeen, vast;
+            {
+                GedcomWriter a(set, kort.Sink());
+                a.SchrijfRegel(2, tekst, verdubbel);
+                GedcomWriter b(set, algemeen.Sink());
+                b.SplitsRegel(2, verdubbeld);
+                GedcomWriter c(set, vast.Sink());
+                c.SchrijfRegel(2, latijn.constData());
+            }
+            ASSERT_EQ(kort.bytes, algemeen.bytes) << "round " << round << ", set " << set;
+            if (!verdubbel && QString::fromLatin1(latijn) == tekst) {
+                ASSERT_EQ(vast.bytes, algemeen.bytes) << "round " << round << ", set " << set << " (Latin-1)";
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------- dates
 
 std::uint32_t D(std::uint32_t year, std::uint32_t month, std::uint32_t day, std::uint32_t q = 0, bool bc = false)

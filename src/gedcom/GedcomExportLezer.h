@@ -1,0 +1,119 @@
+#pragma once
+// What the export's record writers read of the tree, read once per run: the
+// privacy decision on each related person (as Stamboom::GeefPersoon and
+// MagDetailsTonen give it on the exporting thread, with the fields the child
+// order needs), the relation entries of the person being written, and the
+// birth, death and relation-event records (GebeurtenisLezer: each file read
+// whole in blocks). Every answer is the tree's own; only the number of reads
+// changes, so that an export costs linear time in the size of the tree.
+//
+// A reader belongs to one run on one thread: a change of the tree during the
+// run is not seen.
+
+#include "tree/RelatieIndexBestand.h"
+#include "gedcom/GedcomExport.h"
+#include "store/JoinFile.h"
+#include "tree/GebeurtenisLezer.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class Stamboom;
+
+class GedcomExportLezer
+{
+public:
+    explicit GedcomExportLezer(Stamboom& boom);
+    ~GedcomExportLezer();
+    GedcomExportLezer(const GedcomExportLezer&) = delete;
+    GedcomExportLezer& operator=(const GedcomExportLezer&) = delete;
+
+    // The copy GeefPersoon hands out keeps its number (the person is there and
+    // the privacy decision did not refuse it).
+    bool Getoond(std::uint32_t persoon) { return Verwant(persoon).getoond; }
+    // MagDetailsTonen of the tree.
+    bool MagDetails(std::uint32_t persoon);
+    // Of that copy: the first date (EersteDatum) and the birth time, by which
+    // children are ordered.
+    std::uint32_t EersteDatum(std::uint32_t persoon) { return Verwant(persoon).eersteDatum; }
+    std::uint32_t GeboorteTijd(std::uint32_t persoon) { return Verwant(persoon).geboorteTijd; }
+
+    // The relation entries of a person in index order (Stamboom::RelatiesVan);
+    // the entries of the last person asked are kept.
+    const std::vector<RELATIE_IDX>& Relaties(std::uint32_t persoon);
+
+    // The birth and death record of a person whose details the caller found
+    // may be shown (Stamboom::LeesGeboorte, LeesOverlijden without asking
+    // again); uit stays as it was when there is none.
+    void LeesGeboorte(std::uint32_t persoon, GEBOORTE& uit);
+    void LeesOverlijden(std::uint32_t persoon, OVERLIJDEN& uit);
+    // The links of a person to its facts and to its media (JoinFile::ZoekAlle
+    // of kind person), found through a table of first positions made by one
+    // pass over each link file instead of a search per person.
+    void FeitKoppelingen(std::uint32_t persoon, std::vector<FEIT_KOPPELING>& uit);
+    void MateriaalKoppelingen(std::uint32_t persoon, std::vector<ARCHIVE_KOPPELING>& uit);
+
+    // Copies of the facts and media records the links name (GenericList::Get
+    // of FeitenLijst and Materiaal, under their locks), through a table by
+    // number made by one pass over each list; the table is made again when
+    // the list's count or highest number changed.
+    void Feiten(const std::vector<FEIT_KOPPELING>& links, std::vector<FEIT>& uit);
+    void Materiaal(const std::vector<ARCHIVE_KOPPELING>& links, std::vector<ARCHIVE>& uit);
+
+    // Elements of a list by number.
+    template <class T> struct PerNummer
+    {
+        bool bruikbaar = false;
+        std::uint32_t aantal = 0;
+        std::uint32_t hoogste = 0;
+        std::vector<const T*> elementen;
+    };
+
+    // Where the links of each person begin in a link file (position + 1; 0: none).
+    struct Beginnen
+    {
+        bool gemaakt = false;
+        std::vector<std::uint32_t> perNummer;
+    };
+
+    // The family of a relation number in the run's family map, made when
+    // absent: found through a table by number beside the map (made again from
+    // the map when the map changed size behind it).
+    GedcomExportGezin& Gezin(std::map<std::uint32_t, GedcomExportGezin>& gezinnen, std::uint32_t relatie);
+
+    // The relation-event record as Stamboom::LeesHuwelijk gives it with the
+    // privacy decision (the partners' answers asked once per run).
+    void LeesHuwelijk(std::uint32_t code, HUWELIJK& uit);
+
+private:
+    struct Gegevens
+    {
+        bool bekend = false;
+        bool getoond = false;
+        std::int8_t details = -1; // -1 not asked yet
+        std::uint32_t eersteDatum = 0;
+        std::uint32_t geboorteTijd = 0;
+    };
+    Gegevens& Plek(std::uint32_t persoon);
+    const Gegevens& Verwant(std::uint32_t persoon);
+
+    Stamboom& m_boom;
+    GebeurtenisLezer m_gebeurtenissen;
+    GebeurtenisLezer::Tabel<GEBOORTE> m_geboortes;
+    GebeurtenisLezer::Tabel<OVERLIJDEN> m_overlijdens;
+    Beginnen m_feitBeginnen;
+    Beginnen m_materiaalBeginnen;
+    PerNummer<FEIT> m_feiten;
+    PerNummer<ARCHIVE> m_materiaal;
+    std::vector<GedcomExportGezin*> m_gezinnen;
+    std::size_t m_gezinnenGezien = 0;
+    // By person number while the numbers stay below a bound; past it by map.
+    std::vector<Gegevens> m_perNummer;
+    std::unordered_map<std::uint32_t, Gegevens> m_verspreid;
+    std::uint32_t m_relatiesVan = 0;
+    bool m_relatiesGelezen = false;
+    std::vector<RELATIE_IDX> m_relaties;
+};
