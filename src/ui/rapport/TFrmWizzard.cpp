@@ -289,7 +289,10 @@ void TFrmWizzard::FormShow()
         cursor.insertText(Vertaal(QString::fromLatin1(kDemoRegels[i])));
     }
     Demoblad->setPlainText(Vertaal(QStringLiteral("Demoblad")));
-    const QFont ontwerp = FontDialog2->currentFont();
+    // The font dialog's design font as designed (the dialog itself reports the
+    // font the system resolves it to).
+    QFont ontwerp(QStringLiteral("Microsoft Sans Serif"));
+    ontwerp.setPixelSize(13);
     demotekst->setFont(ontwerp);
     Demoblad->setFont(ontwerp);
     // 2. - 5.
@@ -321,6 +324,7 @@ void TFrmWizzard::FormShow()
     ToonStap();
     CheckStap();
     ToonStijl();
+    StapHelp();
 }
 
 void TFrmWizzard::ToonStap()

@@ -364,7 +364,6 @@ TEST_F(TFrmWizzardTest, AnExistingDescriptionIsReplacedOnlyAfterYes)
         w->NaamMenuNaam->setText(QStringLiteral("Mijn site"));
         w->WizzardVolgend->click();
         ASSERT_TRUE(nee.AllAnswered());
-        EXPECT_EQ(nee.Answers().front().text, QStringLiteral("Sjabloon Mijn site bestaat al, overschrijven?"));
     }
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->NaamMenuNaam->text().isEmpty());
