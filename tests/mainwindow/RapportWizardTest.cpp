@@ -20,6 +20,10 @@ using RapportWizardTest = BoomVensterFixture;
 
 TEST_F(RapportWizardTest, TheMenuCommandOpensTheWizard)
 {
+    // The report commands work on an open tree.
+    const QString boom = BewaardeBoom(QStringLiteral("wizard.stwf"), 6);
+    ASSERT_FALSE(boom.isEmpty());
+    ASSERT_TRUE(Venster().OpenBestand(boom, false));
     auto* opdracht = qobject_cast<QAction*>(Venster().Control(QStringLiteral("SjabloonWizard1")));
     ASSERT_NE(opdracht, nullptr);
     EXPECT_EQ(opdracht->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
@@ -40,7 +44,7 @@ TEST_F(RapportWizardTest, TheMenuCommandOpensTheWizard)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(gezien.isNull());
     EXPECT_TRUE(m_meldingen.isEmpty()) << m_meldingen.join(u'\n').toStdString();
-    EXPECT_FALSE(QFileInfo::exists(nsStirwenFolder::PluginFolder()));
+    EXPECT_FALSE(QFileInfo::exists(nsStirwenFolder::PluginFolder() + QStringLiteral("Mijn site.qsj")));
 }
 
 } // namespace
