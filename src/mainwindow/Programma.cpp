@@ -66,6 +66,7 @@
 #include "ui/gedcom/GedcomImportOpdracht.h"
 #include "ui/rapport/TRapport.h"
 #include "ui/rapport/TSjabDialogForm.h"
+#include "ui/rapport/TFrmWizzard.h"
 #include "ui/relatie/TDlgRelatie.h"
 #include "ui/reports/TFrmPreview.h"
 #include "ui/reports/TFrmRapporten.h"
@@ -190,6 +191,12 @@ void InstalleerHooks()
             return;
         }
         venster.ToonZijvenster(soort);
+    });
+    // "Rapportage Wizard...": the wizard, made per use and freed when it closes.
+    HoofdvensterDelen::ZetRapportWizard([](TFrmPersoon& venster) {
+        auto* wizard = new TFrmWizzard(&venster);
+        wizard->setAttribute(Qt::WA_DeleteOnClose);
+        wizard->exec();
     });
     // "Rapporten...": the reports window starts its reports as the main window's menus do.
     Zijvensters::ZetMaker(Zijvensters::kRapporten, [](TFrmPersoon& venster, Stamboom*) -> StirwenForm* {
