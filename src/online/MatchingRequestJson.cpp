@@ -14,6 +14,17 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <unordered_map>
+
+// The pieces of relatives shared by the documents of one reuse scope.
+struct MatchingRequestHergebruik::Stukken
+{
+    // The tree of the first document built; documents of another tree share nothing.
+    const Stamboom* boom = nullptr;
+    // Person number and the thread's privacy filter: the relative's object from its
+    // identifier to its own events; none for a person without any name.
+    std::unordered_map<std::uint64_t, std::optional<QByteArray>> midden;
+};
 
 namespace {
 
@@ -160,26 +171,22 @@ void RelatieEvents(const HUWELIJK& h, std::vector<MMAPIEvent>& lijst)
     voeg("DIV", h.ScheidingDatum, h.ScheidingPlaats);
 }
 
-bool Individu(QByteArray& uit, const Bouw& bouw, const char* relatie, const PERSOON_REC& rec,
-              const std::vector<FEIT>* feiten, const HUWELIJK* huwelijk, bool eventsKomma)
+using Stukken = MatchingRequestHergebruik::Stukken;
+// The pieces of the reuse scope of this thread; none outside a scope.
+thread_local Stukken* t_stukken = nullptr;
+
+// The part of an individual's object that depends on the person alone: from
+// "individual_id" to its own events (the facts for the proband). False, with
+// nothing appended, for a person without any name.
+bool Midden(QByteArray& uit, const Bouw& bouw, bool proband, const PERSOON_REC& rec,
+            const std::vector<FEIT>* feiten, bool eventsKomma)
 {
     const Stamboom& boom = bouw.boom;
     const PERSOON& p = rec.Persoon;
-    if (bouw.opties.VoorIndividu) bouw.opties.VoorIndividu(p.Nummer);
     MMAPINames namen;
     FillMatchNames(boom, p.Nummer, namen);
     if (!namen.HasSurname() && !namen.HasGivenName()) return false;
-    const bool proband = std::strcmp(relatie, "proband") == 0;
 
-    JsonObjectOpen(uit);
-    if (proband) {
-        JsonStringPair(uit, "client_key", bouw.opties.PartnerId, true);
-        static constexpr const char* kTypes[] = {"all", "record_matches", "smart_matches"};
-        if (bouw.opties.Type >= 0 && bouw.opties.Type <= 2)
-            JsonStringPair(uit, "match_type", QByteArray(kTypes[bouw.opties.Type]), true);
-    } else {
-        JsonStringPair(uit, "relationship_type", QByteArray(relatie), true);
-    }
     QByteArray id;
     IdAppend(id, bouw.boomId, p.Nummer);
     JsonStringPair(uit, "individual_id", id, true);
@@ -235,16 +242,68 @@ bool Individu(QByteArray& uit, const Bouw& bouw, const char* relatie, const PERS
         {0, Begraafsoort(overlijden.Begraafwijze), QString(), p.BegraafDatum, 0, p.BegraafPlaats});
     if (feiten) FeitEvents(boom, bouw.opties, *feiten, lijst);
     WriteEventsJson(uit, boom, lijst, eventsKomma);
-    lijst.clear();
+    return true;
+}
+
+bool Individu(QByteArray& uit, const Bouw& bouw, const char* relatie, const PERSOON_REC& rec,
+              const std::vector<FEIT>* feiten, const HUWELIJK* huwelijk, bool eventsKomma)
+{
+    const PERSOON& p = rec.Persoon;
+    if (bouw.opties.VoorIndividu) bouw.opties.VoorIndividu(p.Nummer);
+    const bool proband = std::strcmp(relatie, "proband") == 0;
+
+    // A relative's middle part is the same in every document of a reuse
+    // scope: built once, then copied.
+    QByteArray midden;
+    Stukken* stukken = proband || feiten || eventsKomma ? nullptr : t_stukken;
+    if (stukken && !stukken->boom) stukken->boom = &bouw.boom;
+    if (stukken && stukken->boom != &bouw.boom) stukken = nullptr;
+    const std::uint64_t sleutel = (std::uint64_t(nsStirwen::PrivacyForCurrentThread() ? 1 : 0) << 32) | p.Nummer;
+    if (stukken) {
+        const auto it = stukken->midden.find(sleutel);
+        if (it != stukken->midden.end()) {
+            if (!it->second) return false;
+            midden = *it->second;
+        } else {
+            const bool genoemd = Midden(midden, bouw, false, rec, nullptr, false);
+            stukken->midden.emplace(sleutel, genoemd ? std::optional<QByteArray>(midden) : std::nullopt);
+            if (!genoemd) return false;
+        }
+    } else if (!Midden(midden, bouw, proband, rec, feiten, eventsKomma)) {
+        return false;
+    }
+
+    JsonObjectOpen(uit);
+    if (proband) {
+        JsonStringPair(uit, "client_key", bouw.opties.PartnerId, true);
+        static constexpr const char* kTypes[] = {"all", "record_matches", "smart_matches"};
+        if (bouw.opties.Type >= 0 && bouw.opties.Type <= 2)
+            JsonStringPair(uit, "match_type", QByteArray(kTypes[bouw.opties.Type]), true);
+    } else {
+        JsonStringPair(uit, "relationship_type", QByteArray(relatie), true);
+    }
+    uit.append(midden);
 
     if (huwelijk) {
+        std::vector<MMAPIEvent> lijst;
         RelatieEvents(*huwelijk, lijst);
-        WriteEventsJson(uit, boom, lijst, eventsKomma);
+        WriteEventsJson(uit, bouw.boom, lijst, eventsKomma);
     }
     return true;
 }
 
-void Familie(QByteArray& uit, const Bouw& bouw, const PersonComplete& persoon)
+// The proband's parts the document reads, from either source.
+struct Proband
+{
+    const PERSOON_REC& Werk;
+    const std::vector<FEIT>& Feiten;
+    const PERSOON_RELATIE& Ouders;
+    const PERSOON_RELATIE& Partners;
+    const PERSOON_RELATIE& Kinderen;
+    const PERSOON_RELATIE& BroersZussen;
+};
+
+void Familie(QByteArray& uit, const Bouw& bouw, const Proband& persoon)
 {
     const Stamboom& boom = bouw.boom;
     const std::uint32_t proband = persoon.Werk.Persoon.Nummer;
@@ -310,8 +369,9 @@ std::optional<QByteArray> BuildMatchingRequestJson(const Stamboom& boom, const P
     return BuildMatchingRequestJson(boom, persoon, MatchingRequestOpties::UitInstellingen());
 }
 
-std::optional<QByteArray> BuildMatchingRequestJson(const Stamboom& boom, const PersonComplete& persoon,
-                                                   const MatchingRequestOpties& opties)
+namespace {
+
+std::optional<QByteArray> Bouwen(const Stamboom& boom, const Proband& persoon, const MatchingRequestOpties& opties)
 {
     if (opties.PartnerId.trimmed().isEmpty()) return std::nullopt;
     // The whole build, the proband's own references included, follows the
@@ -325,6 +385,43 @@ std::optional<QByteArray> BuildMatchingRequestJson(const Stamboom& boom, const P
     Familie(uit, bouw, persoon);
     StripLineBreaks(uit);
     return uit;
+}
+
+} // namespace
+
+std::optional<QByteArray> BuildMatchingRequestJson(const Stamboom& boom, const PersonComplete& persoon,
+                                                   const MatchingRequestOpties& opties)
+{
+    return Bouwen(boom,
+                  Proband{persoon.Werk, persoon.Feiten, persoon.Ouders, persoon.Partners, persoon.Kinderen,
+                          persoon.BroersZussen},
+                  opties);
+}
+
+std::optional<QByteArray> BuildMatchingRequestJson(const Stamboom& boom, const MatchingRequestPersoon& persoon,
+                                                   const MatchingRequestOpties& opties)
+{
+    return Bouwen(boom,
+                  Proband{persoon.Werk, persoon.Feiten, persoon.Ouders, persoon.Partners, persoon.Kinderen,
+                          persoon.BroersZussen},
+                  opties);
+}
+
+// The same reads, orders and flags as the assembled person's loading
+// (PersonComplete::Load) for these lists.
+MatchingRequestPersoon MatchingRequestPersoon::Lees(const Stamboom& boom, const PERSOON_REC& record)
+{
+    MatchingRequestPersoon p;
+    p.Werk = record;
+    const std::uint32_t nummer = record.Persoon.Nummer;
+    boom.GetFeiten(nummer, 1, p.Feiten, -1, true);
+    boom.GetRelaties(nummer, RelatiePartner, record.Persoon.Vlag(PersoonVlag::EigenVolgordePartners), p.Partners);
+    boom.GetRelaties(nummer, RelatieOuder, false, p.Ouders);
+    boom.GetRelaties(nummer, RelatieKind, record.Persoon.Vlag(PersoonVlag::EigenVolgordeKinderen), p.Kinderen);
+    const bool kinderenOpVolgnummer =
+        !p.Ouders.empty() && p.Ouders.front().Persoon.Persoon.Vlag(PersoonVlag::EigenVolgordeKinderen);
+    boom.KinderenVanRelaties(p.Ouders, p.BroersZussen, kinderenOpVolgnummer);
+    return p;
 }
 
 bool WriteIndividualJson(QByteArray& uit, const Stamboom& boom, const MatchingRequestOpties& opties,
@@ -393,4 +490,16 @@ QByteArray WriteDateJson(std::uint32_t datum)
 QString IndividualId(const Stamboom& boom, std::uint32_t persoon)
 {
     return StamboomGuidTekst(boom.Eigenschappen.BoomId) + QLatin1Char('-') + QString::number(persoon);
+}
+
+MatchingRequestHergebruik::MatchingRequestHergebruik()
+{
+    if (t_stukken) return;
+    m_stukken = std::make_unique<Stukken>();
+    t_stukken = m_stukken.get();
+}
+
+MatchingRequestHergebruik::~MatchingRequestHergebruik()
+{
+    if (m_stukken && t_stukken == m_stukken.get()) t_stukken = nullptr;
 }

@@ -12,20 +12,21 @@
 // father_last_name or husband_last_name, no parent reference.
 
 #include "online/MatchNames.h"
+#include "person/Perel.h"
+#include "person/PersoonRec.h"
+#include "store/StoredRecords.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class PersonComplete;
-class PERSOON_REC;
 class Stamboom;
-struct FEIT;
-struct HUWELIJK;
 
 // What the document takes from the settings.
 struct MatchingRequestOpties
@@ -56,11 +57,52 @@ struct MMAPIEvent
     std::uint32_t Plaats = 0; // number in the place store
 };
 
+// What the document reads of the proband: the record, the facts and the close
+// family, in the orders the person window shows them. The person window's
+// assembled person holds the same lists among much else; Lees reads only these
+// (no media, groups, witnesses, ancestors or descendants), as the calling
+// thread may see them.
+struct MatchingRequestPersoon
+{
+    PERSOON_REC Werk;
+    std::vector<FEIT> Feiten;
+    PERSOON_RELATIE Ouders;
+    PERSOON_RELATIE Partners;
+    PERSOON_RELATIE Kinderen;
+    PERSOON_RELATIE BroersZussen;
+
+    // record: the person's record as GeefPersoon gives it on this thread.
+    static MatchingRequestPersoon Lees(const Stamboom& boom, const PERSOON_REC& record);
+};
+
 // The whole document, or none when the settings have no partner identifier or
 // the proband has no name. Failures of the tree's readers pass to the caller.
 std::optional<QByteArray> BuildMatchingRequestJson(const Stamboom& boom, const PersonComplete& persoon);
 std::optional<QByteArray> BuildMatchingRequestJson(const Stamboom& boom, const PersonComplete& persoon,
                                                    const MatchingRequestOpties& opties);
+std::optional<QByteArray> BuildMatchingRequestJson(const Stamboom& boom, const MatchingRequestPersoon& persoon,
+                                                   const MatchingRequestOpties& opties);
+
+// While one lives on this thread, the documents built over one tree (the
+// first one built in it) share the objects of their relatives: each
+// relative's object, apart from its relationship and relation events, is
+// built once and copied into every document that names it. For a batch of
+// documents over a tree that does not change meanwhile (the online queue's
+// batches of admissions); the bytes are those built without it. A scope made
+// inside another one adds nothing.
+class MatchingRequestHergebruik
+{
+public:
+    MatchingRequestHergebruik();
+    ~MatchingRequestHergebruik();
+    MatchingRequestHergebruik(const MatchingRequestHergebruik&) = delete;
+    MatchingRequestHergebruik& operator=(const MatchingRequestHergebruik&) = delete;
+
+    struct Stukken;
+
+private:
+    std::unique_ptr<Stukken> m_stukken;
+};
 
 // Appends one individual's object without its closing brace; appends nothing and
 // answers false for a person without any name. relatie: "proband", "father",

@@ -6,7 +6,6 @@
 #include "online/MatchNames.h"
 #include "online/MatchingRequestJson.h"
 #include "online/ZoekwachtrijJournaal.h"
-#include "personmodel/PersonComplete.h"
 #include "platform/CodePage.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
@@ -68,6 +67,8 @@ constexpr std::int64_t kHerschrijfVanaf = 256 * 1024;
 
 Zoekwachtrij::Zoekwachtrij(QString journaal) : m_pad(std::move(journaal)) {}
 
+Zoekwachtrij::~Zoekwachtrij() = default;
+
 void Zoekwachtrij::ZetTestFouten(TestFouten fouten)
 {
     Fouten() = std::move(fouten);
@@ -117,12 +118,13 @@ std::vector<MyHeritageMatch> Zoekwachtrij::NeemNieuweMatches()
 
 void Zoekwachtrij::BeginBundel()
 {
-    ++m_bundelDiepte;
+    if (m_bundelDiepte++ == 0) m_hergebruik = std::make_unique<MatchingRequestHergebruik>();
 }
 
 void Zoekwachtrij::EindBundel(std::uint32_t teller)
 {
     if (m_bundelDiepte == 0 || --m_bundelDiepte > 0) return;
+    m_hergebruik.reset();
     const bool veranderd = !m_bundelNieuw.empty() || !m_bundelWeg.empty() || teller != m_teller;
     m_teller = teller;
     if (veranderd) {
@@ -334,7 +336,16 @@ std::uint32_t Zoekwachtrij::Herstel()
     if (inhoud.Geldig && !m_rij.empty())
         StwLog::Log(QStringLiteral("Quarn: wachtrij teruggezet uit het journaal: ") + QString::number(m_rij.size()) +
                     QStringLiteral(" verzoeken"));
-    // Appended to from here on only in the form we write ourselves.
+    if (inhoud.Geldig && !inhoud.Afgekapt && !m_rij.empty()) {
+        // Read whole: appended to as it is (a journal of mostly removed
+        // entries is written anew at the next append).
+        m_id = inhoud.Id;
+        m_bytes = inhoud.GoedeBytes;
+        m_bestaat = true;
+        return teller;
+    }
+    // A damaged tail or another layout: written anew whole from what came back
+    // (deleted when nothing did), so appends follow whole records.
     m_bestaat = false;
     SchrijfGeheel();
     return teller;
@@ -476,10 +487,12 @@ bool MaakZoekOpdracht(Stamboom& boom, QuarnEntry& entry, std::int32_t reden, boo
     }
     if (!namen.HasSurname()) return false;
     // 5
-    const PersonComplete persoon(&boom, record.Persoon.Nummer, true);
-    const std::optional<QByteArray> json = BuildMatchingRequestJson(boom, persoon);
+    const std::optional<QByteArray> json = BuildMatchingRequestJson(
+        boom, MatchingRequestPersoon::Lees(boom, record), MatchingRequestOpties::UitInstellingen());
     if (!json) return false;
-    const QByteArray ansi = UnicodeToCodePage(QString::fromUtf8(*json), CodePage::Windows1252);
+    // The digest is of the Windows-1252 bytes; a document of ASCII alone is its own.
+    const bool ascii = std::all_of(json->begin(), json->end(), [](char c) { return (c & 0x80) == 0; });
+    const QByteArray ansi = ascii ? *json : UnicodeToCodePage(QString::fromUtf8(*json), CodePage::Windows1252);
     const QByteArray id = Md5HexDigest(ansi.constData()).toLatin1();
     // 6
     Zoekwachtrij* rij = Van(boom);

@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+class MatchingRequestHergebruik;
 class Stamboom;
 
 class Zoekwachtrij
@@ -31,14 +32,16 @@ class Zoekwachtrij
 public:
     // journaal: the journal's path; empty: the queue is kept in memory only.
     explicit Zoekwachtrij(QString journaal = QString());
+    ~Zoekwachtrij();
     Zoekwachtrij(const Zoekwachtrij&) = delete;
     Zoekwachtrij& operator=(const Zoekwachtrij&) = delete;
 
     // Puts back the queue of the journal at the path (nothing rebuilt, started
     // requests waiting again); a damaged tail or a journal of another layout
-    // is dropped with a log line. The journal is then written anew whole, or
-    // deleted when nothing came back. The collection counter of the last batch,
-    // 0 when none was read.
+    // is dropped with a log line. A journal read whole is appended to as it
+    // is; after a dropped tail or layout it is written anew whole, or deleted
+    // when nothing came back. The collection counter of the last batch, 0 when
+    // none was read.
     std::uint32_t Herstel();
 
     std::size_t Aantal() const { return m_rij.size(); }
@@ -54,7 +57,9 @@ public:
 
     // A batch: changes made between Begin and Eind go to the journal as one
     // record. Batches nest; the outer one writes. teller: the collection
-    // counter after the batch.
+    // counter after the batch. The request documents built during a batch
+    // share the objects of their relatives (MatchingRequestHergebruik): a
+    // batch only admits, the tree does not change between its admissions.
     void BeginBundel();
     void EindBundel(std::uint32_t teller);
     bool InBundel() const { return m_bundelDiepte > 0; }
@@ -108,6 +113,7 @@ private:
     std::uint32_t m_teller = 1;
 
     int m_bundelDiepte = 0;
+    std::unique_ptr<MatchingRequestHergebruik> m_hergebruik;
     std::vector<std::uint64_t> m_bundelNieuw;
     std::vector<std::uint64_t> m_bundelWeg;
 

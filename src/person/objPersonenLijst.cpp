@@ -278,8 +278,19 @@ std::size_t objPersonenLijst::GetoondBlok(std::uint32_t positie, std::uint32_t a
         const std::size_t van = std::min<std::size_t>(positie, m_getoond.size());
         const std::size_t tot = std::min<std::size_t>(van + aantal, m_getoond.size());
         uit.resize(tot - van);
-        for (std::size_t i = van; i < tot; ++i)
+        // The records lie scattered in memory in display order: each one is
+        // asked for a few records ahead, so the copies do not wait on memory.
+        constexpr std::size_t kVooruit = 8;
+        for (std::size_t i = van; i < tot; ++i) {
+#if defined(__GNUC__)
+            if (i + kVooruit < tot) {
+                const char* volgende = reinterpret_cast<const char*>(m_getoond[i + kVooruit]);
+                for (std::size_t regel = 0; regel < sizeof(PERSOON_REC); regel += 64)
+                    __builtin_prefetch(volgende + regel);
+            }
+#endif
             uit[i - van] = *m_getoond[i];
+        }
     }
     if (besluit)
         for (PERSOON_REC& kopie : uit)

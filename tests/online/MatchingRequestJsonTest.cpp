@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <thread>
 
 namespace {
@@ -59,7 +60,12 @@ protected:
     std::optional<QByteArray> Probeer(std::uint32_t persoon = 1)
     {
         auto pc = Laden(persoon);
-        return BuildMatchingRequestJson(*boom, *pc, opties);
+        std::optional<QByteArray> doc = BuildMatchingRequestJson(*boom, *pc, opties);
+        // The queue reads only the lists the document needs: the same bytes.
+        const std::optional<QByteArray> licht = BuildMatchingRequestJson(
+            *boom, MatchingRequestPersoon::Lees(*boom, boom->GeefPersoon(persoon)), opties);
+        EXPECT_EQ(licht, doc) << persoon;
+        return doc;
     }
     QByteArray Document(std::uint32_t persoon = 1)
     {
@@ -230,6 +236,57 @@ TEST_F(MatchingRequest, RelationKindsAndDisposalKinds)
     }
 }
 
+TEST_F(MatchingRequest, ManualOrdersOfPartnersChildrenAndSiblingsAreKept)
+{
+    Mens(1, GeslachtMan, QStringLiteral("Jan"), QStringLiteral("Dam"));
+    Mens(2, GeslachtVrouw, QStringLiteral("Eva"), QStringLiteral("Wit"));
+    Mens(3, GeslachtVrouw, QStringLiteral("Ida"), QStringLiteral("Wit"));
+    for (std::uint32_t k = 4; k <= 6; ++k)
+        Mens(k, k % 2 ? GeslachtVrouw : GeslachtMan, QStringLiteral("Kind%1").arg(k), QStringLiteral("Dam"));
+    Mens(7, GeslachtMan, QStringLiteral("Opa"), QStringLiteral("Dam"));
+    Mens(8, GeslachtMan, QStringLiteral("Oom"), QStringLiteral("Dam"));
+    Mens(9, GeslachtVrouw, QStringLiteral("Tante"), QStringLiteral("Dam"));
+    Laad();
+    Partner(2, 40);
+    Partner(3, 41);
+    // By relation date the partners show as 3, 2.
+    for (const auto& [code, jaar] : {std::pair{40u, 1960u}, std::pair{41u, 1950u}}) {
+        HUWELIJK h = Huwelijk(code);
+        h.RelatieDatum = Datum(jaar, 1, 1);
+        ASSERT_TRUE(boom->HuwelijkWijzigen(h));
+    }
+    for (std::uint32_t k = 4; k <= 6; ++k)
+        Ouder(k, 1);
+    for (std::uint32_t k : {1u, 8u, 9u}) // the grandfather's children: 1 and its siblings
+        Ouder(k, 7);
+    const auto volgorde = [&](std::uint32_t persoon, const char* soort) {
+        QStringList namen;
+        for (const QJsonValue& v : Json(Document(persoon)).value(QStringLiteral("close_family")).toArray())
+            if (v.toObject().value(QStringLiteral("relationship_type")).toString() == QLatin1String(soort))
+                namen << v.toObject().value(QStringLiteral("first_name")).toString();
+        return namen;
+    };
+    const QStringList kinderen = volgorde(1, "child");
+    ASSERT_EQ(kinderen.size(), 3);
+    {
+        auto pc = Laden(1);
+        ASSERT_TRUE(pc->SwitchPartnersToManualOrder());
+        ASSERT_TRUE(pc->SwitchChildrenToManualOrder());
+        ASSERT_TRUE(pc->MoveChild(0, 1));
+        auto opa = Laden(7);
+        ASSERT_TRUE(opa->SwitchChildrenToManualOrder());
+        ASSERT_TRUE(opa->MoveChild(2, -1));
+    }
+    ASSERT_TRUE(Rec(1).Persoon.Vlag(PersoonVlag::EigenVolgordeKinderen));
+    ASSERT_TRUE(Rec(7).Persoon.Vlag(PersoonVlag::EigenVolgordeKinderen));
+    // Probeer compares both readings for every person.
+    EXPECT_EQ(volgorde(1, "spouse"), QStringList({QStringLiteral("Ida"), QStringLiteral("Eva")}));
+    EXPECT_NE(volgorde(1, "child"), kinderen);
+    EXPECT_EQ(volgorde(8, "sibling").size(), 2);
+    for (std::uint32_t p = 1; p <= 9; ++p)
+        (void)Probeer(p);
+}
+
 TEST_F(MatchingRequest, FactsOfTheProband)
 {
     const std::uint32_t delft = Tekst(stwf::Plaats, QStringLiteral("Delft"));
@@ -383,6 +440,58 @@ TEST_F(MatchingRequest, AWithheldRelativeLeavesNoTrace)
     doc = Document();
     for (const char* spoor : {"Vadernaam", "Mannaam", G "-2\"", G "-3\""})
         EXPECT_FALSE(doc.contains(spoor)) << spoor;
+}
+
+TEST_F(MatchingRequest, DocumentsOfOneReuseScopeAreThoseBuiltAlone)
+{
+    nsStirwenSettings::PreferencesPrivacy.Active = true;
+    nsStirwenSettings::PreferencesPrivacy.YearsAfterBirth = 100;
+    const auto open = [](PERSOON& p) { p.ZetVlag(PersoonVlag::ToestemmingPublicatie, true); };
+    const auto dicht = [](PERSOON& p) { p.ZetVlag(PersoonVlag::NietPubliceren, true); };
+    Mens(1, GeslachtVrouw, QStringLiteral("Anna"), QStringLiteral("Bos"), open);
+    Mens(2, GeslachtMan, QStringLiteral("Geheim"), QStringLiteral("Vadernaam"), dicht);
+    Mens(3, GeslachtMan, QStringLiteral("Piet"), QStringLiteral("Mannaam"), open);
+    Mens(4, GeslachtMan, QStringLiteral("Kind"), QStringLiteral("Mannaam"), open);
+    Mens(5, GeslachtVrouw, QStringLiteral("Moeder"), QStringLiteral("Bos"), open);
+    Mens(6, GeslachtVrouw, QString(), QString(), open); // no name of its own
+    Laad();
+    Ouder(1, 2);
+    Ouder(1, 5);
+    Ouder(6, 5);
+    Partner(3, 40);
+    HUWELIJK h = Huwelijk(40);
+    h.RelatieDatum = Datum(1875, 5, 1);
+    ASSERT_TRUE(boom->HuwelijkWijzigen(h));
+    Ouder(4, 1);
+    Ouder(4, 3);
+
+    // Every person with the filter off and on, built alone, then all of them
+    // again inside one scope (relatives shared across documents and filters).
+    std::map<std::pair<std::uint32_t, bool>, std::optional<QByteArray>> alleen;
+    for (const bool filter : {false, true})
+        for (std::uint32_t p = 1; p <= 6; ++p) {
+            opties.PrivacyFilter = filter;
+            alleen[{p, filter}] = Probeer(p);
+        }
+    ASSERT_TRUE((alleen[{1, false}]->contains("Vadernaam")));
+    ASSERT_FALSE((alleen[{1, true}]->contains("Vadernaam")));
+    {
+        const MatchingRequestHergebruik scope;
+        const MatchingRequestHergebruik binnen; // nested: shares the outer one's pieces
+        for (int ronde = 0; ronde < 2; ++ronde)
+            for (const bool filter : {true, false})
+                for (std::uint32_t p = 1; p <= 6; ++p) {
+                    opties.PrivacyFilter = filter;
+                    EXPECT_EQ(Probeer(p), (alleen[{p, filter}])) << p << " " << filter << " " << ronde;
+                }
+    }
+    // The scope ended: a change of the tree shows at once.
+    PERSOON piet = Rec(3).Persoon;
+    piet.Voornamen = Tekst(stwf::Voornaam, QStringLiteral("Pieter"));
+    ASSERT_TRUE(boom->Personen.Write(piet, std::uint32_t(piet.Slot), true));
+    Laad();
+    opties.PrivacyFilter = false;
+    EXPECT_TRUE(Document(1).contains("Pieter"));
 }
 
 TEST_F(MatchingRequest, TheThreadsPrivacyEntryIsBackAfterTheBuild)

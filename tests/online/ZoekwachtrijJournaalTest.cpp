@@ -248,6 +248,7 @@ TEST_F(ZoekwachtrijBestand, HerstelPutsBackOrderNumbersAndCounter)
         rij.Verwijder(2);
         rij.Start(1);
     }
+    const QByteArray vooraf = dir.Read(QStringLiteral("boom_zw.jnl"));
     Zoekwachtrij terug(Pad());
     EXPECT_EQ(terug.Herstel(), 105u);
     ASSERT_EQ(terug.Aantal(), 4u);
@@ -260,9 +261,20 @@ TEST_F(ZoekwachtrijBestand, HerstelPutsBackOrderNumbersAndCounter)
     }
     EXPECT_EQ(personen, (std::vector<std::int32_t>{20, 22, 23, 24}));
     EXPECT_EQ(terug.Positie(23), 3);
+    // Read whole, the journal is kept as it is and appended to.
+    const QByteArray gelezen = dir.Read(QStringLiteral("boom_zw.jnl"));
+    EXPECT_EQ(gelezen, vooraf);
     // New entries get numbers above the ones put back.
     terug.Voegtoe(Entry(0, 30));
     EXPECT_EQ(terug.Rij().rbegin()->first, 6u);
+    const QByteArray daarna = dir.Read(QStringLiteral("boom_zw.jnl"));
+    EXPECT_TRUE(daarna.startsWith(gelezen));
+    const J::Inhoud in = J::Lees(daarna);
+    EXPECT_FALSE(in.Afgekapt);
+    std::vector<std::int32_t> opnieuw;
+    for (const QuarnEntry& e : in.Rij)
+        opnieuw.push_back(e.Person);
+    EXPECT_EQ(opnieuw, (std::vector<std::int32_t>{20, 22, 23, 24, 30}));
 }
 
 TEST_F(ZoekwachtrijBestand, DamagedTailIsDroppedAndTheJournalWrittenAnew)

@@ -106,11 +106,16 @@ protected:
             uit.push_back(e.Person);
         return uit;
     }
+    // The request document of the person now, as the person window builds it.
+    QByteArray HuidigJson(std::uint32_t p)
+    {
+        const PersonComplete persoon(boom.get(), p, true);
+        return BuildMatchingRequestJson(*boom, persoon).value();
+    }
     // The request id the admission gives the person now.
     QByteArray HuidigId(std::uint32_t p)
     {
-        const PersonComplete persoon(boom.get(), p, true);
-        const QByteArray json = BuildMatchingRequestJson(*boom, persoon).value();
+        const QByteArray json = HuidigJson(p);
         return Md5HexDigest(UnicodeToCodePage(QString::fromUtf8(json), CodePage::Windows1252).constData()).toLatin1();
     }
     void Opgeslagen(std::uint32_t p, const std::function<void(MyHeritageMatch&)>& vul)
@@ -146,7 +151,8 @@ TEST_F(Wachtrij, FamilyOfSevenIsOneCollectionInTheOrderOfTheOffer)
         EXPECT_EQ(e.Collection, std::int32_t(teller));
         EXPECT_EQ(e.Reason, 2); // all seen for the first time
         EXPECT_FALSE(e.InProgress);
-        EXPECT_TRUE(e.Json.startsWith("{"));
+        // One batch: the documents share their relatives' objects, the bytes are those built alone.
+        EXPECT_EQ(e.Json, HuidigJson(std::uint32_t(e.Person)));
         EXPECT_EQ(e.RequestId, HuidigId(std::uint32_t(e.Person)));
         EXPECT_EQ(e.Label, boom->PersoonLabel(boom->GeefPersoon(std::uint32_t(e.Person)), false));
         // Each got its match record, the next request ten minutes on.
@@ -168,6 +174,21 @@ TEST_F(Wachtrij, FamilyOfSevenIsOneCollectionInTheOrderOfTheOffer)
     OnlineZoeken::MarkeerVoorZoeken(*boom, 1, 1, false);
     EXPECT_EQ(Rij()->Aantal(), 7u);
     EXPECT_EQ(boom->ZoekBatch, teller + 1);
+}
+
+// The request id is the digest of the document's Windows-1252 bytes, also for a
+// document that is not ASCII alone.
+TEST_F(Wachtrij, RequestIdOfANameBeyondAscii)
+{
+    Mens(9, 2, QStringLiteral("Zoë"), QStringLiteral("Ørsted"));
+    Laad();
+    ASSERT_TRUE(Bied(9, 3));
+    const QuarnEntry* e = Rij()->Eerste(9);
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(e->Json.contains(QStringLiteral("Ørsted").toUtf8()));
+    EXPECT_EQ(e->Json, HuidigJson(9));
+    EXPECT_EQ(e->RequestId, HuidigId(9));
+    EXPECT_NE(e->RequestId, Md5HexDigest(e->Json.constData()).toLatin1());
 }
 
 // The decision for a person with a stored match record, offered alone.
