@@ -411,12 +411,12 @@ void PrintTo(const Vijandig& v, std::ostream* os)
 
 const Vijandig kVijandig[] = {
     {"afgebroken.ged", true, "GEDCOM-bestand eindigt zonder 0 TRLR", {}},
-    {"binair.ged", true, "GEDCOM-structuur onjuist op regel 8", {}},
+    {"binair.ged", true, "GEDCOM-structuur onjuist op regel 8", {8}},
     {"nul.ged", true, "Nultekens weggelaten op regel 7", {}},
     {"verkeerde-set.ged", false, "komt niet overeen met de encoding in tag HEAD.CHAR (UNICODE)", {}},
     {"kringen.ged", true, "leidt terug naar een record dat al gelezen wordt", {}},
     {"partners.ged", true, "derde partner", {}},
-    {"getallen.ged", true, "geen geheel getal", {}},
+    {"getallen.ged", true, "geen geheel getal", {12, 16, 19, 20, 24, 26}},
     {"bestandsnamen.ged", true, "", {}},
     {"*grote-waarde.ged", true, "", {}},
 };
@@ -456,6 +456,12 @@ TEST_P(GedcomVijandigTest, IntoANewTreeEndsWithAClearMessageAndAFullSkipReport)
     const std::set<int> nummers = OverslagNummers(overslag);
     for (const int n : v.overslag) EXPECT_TRUE(nummers.contains(n)) << n << "\n" << overslag.join(u'\n').toStdString();
     for (const int n : nummers) EXPECT_GE(n, 1) << overslag.join(u'\n').toStdString();
+    // Unreadable lines too, each by its number.
+    const QStringList onleesbaar = log.filter(QStringLiteral("Onleesbare regels overgeslagen: "));
+    ASSERT_EQ(onleesbaar.size(), 1) << Log();
+    EXPECT_EQ(overslag.filter(QStringLiteral("\t\tonleesbare regel\t")).size(),
+              onleesbaar[0].section(u' ', -1).toInt())
+        << overslag.join(u'\n').toStdString();
     IndexIsGaaf();
 }
 
