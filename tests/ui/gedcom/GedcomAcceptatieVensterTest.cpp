@@ -223,7 +223,8 @@ TEST_P(GedcomAcceptatieVenster, RunToolAndWindowGiveOneTreeAndToolAndDialogOneFi
         InstalleerGedcomHandlers(reader);
         GedcomImport run(reader);
         run.onLog = [&runLog, &runMap](const QString& regel, int soort) {
-            runLog << ((soort ? QStringLiteral("FOUT: ") : QString()) + regel).replace(runMap, QStringLiteral("<map>"));
+            QString r = (soort ? QStringLiteral("FOUT: ") : QString()) + regel;
+            runLog << r.replace(runMap, QStringLiteral("<map>"));
         };
         GedcomImportOpties opties;
         opties.gedcomPad = ged;
@@ -266,9 +267,13 @@ TEST_P(GedcomAcceptatieVenster, RunToolAndWindowGiveOneTreeAndToolAndDialogOneFi
     EXPECT_EQ(cliLog, runLog);
     EXPECT_EQ(uiLog, runLog);
     EXPECT_TRUE(meldingen.isEmpty()) << meldingen.join(u'\n').toStdString();
-    const QByteArray runRapport = ReadFileBytes(runMap + rapport);
-    EXPECT_EQ(ReadFileBytes(cliMap + rapport), runRapport);
-    EXPECT_EQ(ReadFileBytes(uiMap + rapport), runRapport);
+    // The skip report (none when the structure pass did not run), the same from all three.
+    const bool heeftRapport = QFileInfo::exists(runMap + rapport);
+    const QByteArray runRapport = heeftRapport ? ReadFileBytes(runMap + rapport) : QByteArray();
+    for (const QString& map : {cliMap, uiMap}) {
+        ASSERT_EQ(QFileInfo::exists(map + rapport), heeftRapport) << map.toStdString();
+        if (heeftRapport) EXPECT_EQ(ReadFileBytes(map + rapport), runRapport) << map.toStdString();
+    }
     if (!in.ok) {
         // A failed import makes no tree, by any of the three.
         for (const QString& map : {runMap, cliMap, uiMap})
@@ -291,9 +296,9 @@ TEST_P(GedcomAcceptatieVenster, RunToolAndWindowGiveOneTreeAndToolAndDialogOneFi
         else
             EXPECT_EQ(regels, telling) << map.toStdString();
     }
-    const QStringList tel = Voer({QStringLiteral("import"), ged, dir.FilePath(QStringLiteral("tel/T.stwf")),
-                                  QStringLiteral("--tel")},
-                                 dir.FilePath(QStringLiteral("tel")), status);
+    QStringList telArgs{QStringLiteral("import"), ged, dir.FilePath(QStringLiteral("tel/T.stwf")), QStringLiteral("--tel")};
+    if (in.notitie) telArgs << QStringLiteral("--unknown-to-note");
+    const QStringList tel = Voer(telArgs, dir.FilePath(QStringLiteral("tel")), status);
     ASSERT_GE(tel.size(), telling.size());
     EXPECT_EQ(tel.mid(tel.size() - telling.size()), telling);
 
