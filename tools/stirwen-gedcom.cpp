@@ -42,7 +42,9 @@ namespace {
 
 void Print(const QString& line, FILE* to)
 {
-    std::fputs(line.toUtf8().constData(), to);
+    // Whole, also when a line holds a zero character (a tag read from a damaged file).
+    const QByteArray bytes = line.toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), to);
     std::fputc('\n', to);
     std::fflush(to);
 }

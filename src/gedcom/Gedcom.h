@@ -541,6 +541,8 @@ private:
     bool m_handlersReady = false;
     // Skip-report entries: line index << 8 | reason << 1 | into a note.
     std::vector<std::uint64_t> m_skipped;
+    // The file lines of unreadable lines (no table entry), in file order.
+    std::vector<std::int64_t> m_unreadable;
     std::vector<bool> m_reached; // level-0 lines read by the record pass
     bool m_recordPass = false;
     bool m_recordPassWhole = false;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <limits>
 #include <new>
 
 namespace {
@@ -159,7 +160,7 @@ void Gedcom::PassOver(std::uint32_t index)
 {
     if (index >= lines.size()) return;
     const GedcomLineEntry& e = lines[index];
-    if (e.tag == TagFAMS || e.tag == TagTRLR) return;
+    if (e.tag == TagTRLR) return;
     SkipReason reason = SkipReason::Unsupported;
     if (e.tag == TagUnknown) {
         reason = SkipReason::UnknownTag;
@@ -167,6 +168,8 @@ void Gedcom::PassOver(std::uint32_t index)
         const QStringView id(text + ValueStart(e), qsizetype(e.valueLength));
         if (!FindXref(id)) reason = SkipReason::Dangling;
     }
+    // The FAM record carries a FAMS line, unless it names no record.
+    if (e.tag == TagFAMS && reason != SkipReason::Dangling) return;
     SkipLine(index, reason);
 }
 
@@ -272,6 +275,14 @@ bool Gedcom::WriteSkipReport(std::vector<std::uint64_t>& entries)
         // File lines counted on from the entry before, within a block of the table.
         std::uint32_t lastIndex = 0;
         std::int64_t lastLine = -1;
+        // Unreadable lines have no entry: listed by their file line among the others.
+        std::size_t unreadable = 0;
+        const auto unreadableBefore = [&](std::int64_t line) {
+            for (; unreadable < m_unreadable.size() && m_unreadable[unreadable] < line; ++unreadable) {
+                block.append(QByteArray::number(m_unreadable[unreadable]));
+                block.append("\t\tonleesbare regel\t\n");
+            }
+        };
         for (const std::uint64_t entry : entries) {
             const std::uint32_t index = std::uint32_t(entry >> 8);
             std::int64_t line;
@@ -284,6 +295,7 @@ bool Gedcom::WriteSkipReport(std::vector<std::uint64_t>& entries)
             }
             lastIndex = index;
             lastLine = line;
+            unreadableBefore(line);
             block.append(QByteArray::number(line));
             block.append('\t');
             block.append(TagPath(index).toUtf8());
@@ -297,6 +309,7 @@ bool Gedcom::WriteSkipReport(std::vector<std::uint64_t>& entries)
                 block.clear();
             }
         }
+        unreadableBefore(std::numeric_limits<std::int64_t>::max());
         if (!block.isEmpty()) file.Stream().Write(block);
         file.Commit();
         return true;
@@ -533,6 +546,7 @@ bool Gedcom::ReadLine(std::int64_t& fileLine)
     };
     auto fail = [&] {
         ++unreadableLines;
+        m_unreadable.push_back(fileLine);
         Report(GedcomMessage::Structure,
                QStringLiteral("GEDCOM-structuur onjuist op regel ") + QString::number(fileLine));
         toLineEnd();
@@ -1006,6 +1020,7 @@ void Gedcom::Reset()
     m_reportedUnsupported.clear();
     m_prefixSplits.clear();
     std::vector<std::uint64_t>().swap(m_skipped);
+    std::vector<std::int64_t>().swap(m_unreadable);
     std::vector<bool>().swap(m_reached);
     m_recordPass = m_recordPassWhole = false;
     m_headEnd = 0;

@@ -1,7 +1,8 @@
 // Seed GEDCOM files holding the hard cases of the record handlers' services
 // (pointers to no record, to records of another kind, a ring of note records,
 // a long chain of them, a source record read as note and as source, citations
-// with their own lines, unsupported tags, a PRO-GEN header), damaged and run
+// with their own lines, unsupported tags, a PRO-GEN header) and the committed
+// hostile files of the import tests, each run as it is and then damaged and run
 // whole through the import into a new tree with the program's handler table
 // and the tests' FAM handler, every other round with the tests' INDI handler
 // in place of the program's (persons with names, flags, number tags, life
@@ -20,12 +21,14 @@
 #include "store/StoreFileSupport.h"
 #include "tree/StamboomDiensten.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -136,6 +139,23 @@ const char16_t* const kPieces[] = {u"@N1@",
                                    u"\n1 MARR",
                                    u"\r"};
 
+// The hostile and damaged files of the import tests, and the files with what
+// the tree does not hold, as they are committed.
+std::vector<QByteArray> VijandigeBestanden()
+{
+    const QDir data(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../gedcom/data")));
+    std::vector<QByteArray> uit;
+    QStringList namen{QStringLiteral("vreemd-551.ged"), QStringLiteral("ontbrekende-verwijzingen.ged")};
+    for (const QString& naam : QDir(data.filePath(QStringLiteral("vijandig"))).entryList({QStringLiteral("*.ged")}, QDir::Files, QDir::Name))
+        namen << QStringLiteral("vijandig/") + naam;
+    for (const QString& naam : namen) {
+        QFile f(data.filePath(naam));
+        if (f.open(QIODevice::ReadOnly)) uit.push_back(f.readAll());
+    }
+    EXPECT_GE(uit.size(), 10u) << data.path().toStdString();
+    return uit;
+}
+
 TEST(GedcomImportFuzz, DamagedFilesRunWholeThroughTheProgramsTable)
 {
     std::mt19937 rng(FuzzSeed());
@@ -147,13 +167,22 @@ TEST(GedcomImportFuzz, DamagedFilesRunWholeThroughTheProgramsTable)
     const int rounds = qEnvironmentVariableIntValue("STW_FUZZ_ROUNDS") > 0
                            ? qEnvironmentVariableIntValue("STW_FUZZ_ROUNDS")
                            : 120;
+    const std::vector<QByteArray> bestanden = VijandigeBestanden();
+    const int seeds = 7 + int(bestanden.size());
     for (int round = 0; round < rounds; ++round) {
-        const QString text = round < 7 ? Seeds(round) : FuzzMutate(Seeds(round % 7), rng, kPieces, 12, 40);
+        // The seeds and the committed files as they are, then mutations of them.
+        const int seed = round % seeds;
+        const QString basis = seed < 7 ? Seeds(seed) : QString::fromUtf8(bestanden[std::size_t(seed - 7)]);
+        QByteArray bytes;
+        if (round >= seeds)
+            bytes = FuzzMutate(basis, rng, kPieces, 12, 40).toUtf8();
+        else
+            bytes = seed < 7 ? basis.toUtf8() : bestanden[std::size_t(seed - 7)];
         const QString gedcom = dir.filePath(QStringLiteral("in.ged"));
         {
             QFile f(gedcom);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(text.toUtf8());
+            f.write(bytes);
         }
         Gedcom reader;
         InstalleerGedcomHandlers(reader);
