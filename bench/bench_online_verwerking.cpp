@@ -124,7 +124,7 @@ void BM_CompletionsOfAMillionPersonTree(benchmark::State& state)
         std::map<std::string, std::string> perId;
         for (const auto& [v, e] : rij->Rij())
             perId[e.RequestId.toStdString()] = IndividualId(*boom, std::uint32_t(e.Person)).toStdString();
-        stub.BrokerAntwoord(OnlineServiceStub::Xml(OnlineServiceStub::Envelop(5, OnlineServiceStub::Token("tk-b", 600))));
+        stub.BrokerAntwoord(OnlineServiceStub::Xml(OnlineServiceStub::Envelop(5, OnlineServiceStub::Token("tk-b", 2 * 24 * 60))));
         stub.MatchLijstMaker([perId](const OnlineServiceStub::Verzoek& rq) {
             const std::string id = rq.pad.substr(rq.pad.rfind('-') + 1);
             const auto it = perId.find(id);

@@ -1,14 +1,14 @@
 #include "mainwindow/OnlineVerwerkingInstallatie.h"
 
 #include "mainwindow/HoofdvensterDelen.h"
+#include "mainwindow/PersoonvensterPlaatjes.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "online/OnlineVerwerking.h"
 #include "online/ThreadQuarn.h"
+#include "ui/online/OnlineResultaat.h"
 
-#include <QApplication>
 #include <QIcon>
 #include <QObject>
-#include <QStyle>
 #include <QTabWidget>
 
 #include <vector>
@@ -47,10 +47,12 @@ private:
         uit.testMarkering = [&v] {
             // The developer page shows that a request is with the broker.
             auto* pagina = qobject_cast<QWidget*>(v.Control(QStringLiteral("TabOnlineInformatie")));
+            if (!pagina) return;
+            pagina->setProperty("ImageIndex", OnlineWeergave::kPlaatjeWachtrij);
             for (QObject* o = pagina; o; o = o->parent())
                 if (auto* tabs = qobject_cast<QTabWidget*>(o)) {
                     if (const int index = tabs->indexOf(pagina); index >= 0)
-                        tabs->setTabIcon(index, QApplication::style()->standardIcon(QStyle::SP_BrowserReload));
+                        tabs->setTabIcon(index, PersoonvensterPlaatje(OnlineWeergave::kPlaatjeWachtrij));
                     break;
                 }
         };

@@ -1,9 +1,11 @@
 #include "mainwindow/PersonenZijvenster.h"
 
 #include "base/nsStirwen.h"
+#include "mainwindow/GroepZijvenster.h"
 #include "mainwindow/HoofdvensterLijst.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "mainwindow/ZijvensterSoorten.h"
+#include "mainwindow/Zijvensters.h"
 #include "tree/Stamboom.h"
 #include "ui/personenlijst/TcmpPersonenlijst.h"
 
@@ -15,6 +17,12 @@ PersonenZijvenster::PersonenZijvenster(TFrmPersoon& venster, Stamboom* boom)
         // stays behind it.
         lijst->Haak.Toon = [this](std::uint32_t persoon) { HoofdvensterLijst::ToonVanuitLijst(m_venster, persoon); };
         lijst->Haak.NaVerwijderen = [this] { HoofdvensterLijst::NaVerwijderen(m_venster); };
+    }
+    // An open groups window reads its groups again, keeping the current one.
+    if (auto* groepen = dynamic_cast<GroepZijvenster*>(Zijvensters::Zoek(Zijvensters::kGroepen));
+        groepen && groepen->isVisible()) {
+        groepen->ToonGroep();
+        groepen->update();
     }
 }
 

@@ -13,6 +13,7 @@
 #include "mainwindow/MenuBalkStijl.h"
 #include "mainwindow/OnlineDelen.h"
 #include "mainwindow/PersoonPaginasKoppeling.h"
+#include "mainwindow/PersoonvensterPlaatjes.h"
 #include "online/ThreadQuarn.h"
 #include "online/Zoekwachtrij.h"
 #include "personmodel/PersonComplete.h"
@@ -31,6 +32,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QIcon>
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
@@ -297,10 +299,14 @@ void TFrmPersoon::FillOnlineResults(int reden)
             v.antwoordFout = record.Persoon.Vlag(PersoonVlag::OnlineAntwoordFout);
             m_onlineTab->ZetVelden(v);
         }
-        if (pagina)
-            pagina->setProperty("ImageIndex", rij && !rij->IsLeeg() ? OnlineWeergave::kPlaatjeWachtrij
-                                              : status == 0            ? OnlineWeergave::kPlaatjeOnline
-                                                                       : -1);
+        if (pagina) {
+            const int beeld = rij && !rij->IsLeeg() ? OnlineWeergave::kPlaatjeWachtrij
+                              : status == 0          ? OnlineWeergave::kPlaatjeOnline
+                                                     : -1;
+            pagina->setProperty("ImageIndex", beeld);
+            if (const int index = PageMain->indexOf(pagina); index >= 0)
+                PageMain->setTabIcon(index, PersoonvensterPlaatje(beeld));
+        }
     }
 
     // The button, the menu command and the blink timer.

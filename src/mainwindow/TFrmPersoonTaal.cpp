@@ -87,10 +87,11 @@ void TFrmPersoon::MenuTaalClick()
     for (QAction* item : taal->actions())
         delete item;
     taal->clear();
+    // Tables and folders named *.qtr alike, hidden ones left out; a folder
+    // that is chosen cannot be read as a table and changes nothing.
     const QDir map(nsStirwenFolder::LanguageFolder());
-    const QFileInfoList tabellen =
-        map.entryInfoList({QStringLiteral("*.qtr")}, QDir::Files | QDir::Readable | QDir::NoDotAndDotDot,
-                          QDir::Unsorted);
+    const QFileInfoList tabellen = map.entryInfoList(
+        {QStringLiteral("*.qtr")}, QDir::Files | QDir::Dirs | QDir::Readable | QDir::NoDotAndDotDot, QDir::Unsorted);
     const QString huidig = ProgramSettings.Main.Language.isEmpty() ? QStringLiteral("nederlands")
                                                                      : ProgramSettings.Main.Language;
     for (const QFileInfo& tabel : tabellen) {

@@ -3,6 +3,7 @@
 // person (captions, page icons, colours and the start of the members list).
 
 #include "mainwindow/PersoonPaginasKoppeling.h"
+#include "mainwindow/PersoonvensterPlaatjes.h"
 #include "mainwindow/TFrmPersoon.h"
 
 #include "base/Translate.h"
@@ -41,21 +42,6 @@ TAdvStringGrid* Rooster(const TFrmPersoon& venster, const char* naam)
     return qobject_cast<TAdvStringGrid*>(venster.Control(QString::fromLatin1(naam)));
 }
 
-// A page's icon by the number of the program's image list (-1: none), kept
-// on the page as its ImageIndex.
-QIcon Plaatje(int index)
-{
-    switch (index) {
-    case 1: return QIcon(SymboolPlaatjes::Symboolplaatje(SymboolPlaatjes::Symbool::Notitie));
-    case 4: return QIcon(SymboolPlaatjes::Symboolplaatje(SymboolPlaatjes::Symbool::Feiten));
-    case 5: return QIcon(SymboolPlaatjes::Personenlijstplaatjes().value(0));
-    case 21: return QIcon(SymboolPlaatjes::Personenlijstplaatjes().value(7));
-    case 22: return QIcon(SymboolPlaatjes::Personenlijstplaatjes().value(8));
-    case 23: return QApplication::style()->standardIcon(QStyle::SP_BrowserReload);
-    default: return {};
-    }
-}
-
 void ZetPagina(TFrmPersoon& venster, const char* naam, const QString* titel, int beeld)
 {
     auto* pagina = qobject_cast<QWidget*>(venster.Control(QString::fromLatin1(naam)));
@@ -64,7 +50,7 @@ void ZetPagina(TFrmPersoon& venster, const char* naam, const QString* titel, int
     const int tab = tabs->indexOf(pagina);
     if (tab < 0) return;
     if (titel) tabs->setTabText(tab, *titel);
-    tabs->setTabIcon(tab, Plaatje(beeld));
+    tabs->setTabIcon(tab, PersoonvensterPlaatje(beeld));
     pagina->setProperty("ImageIndex", beeld);
 }
 
@@ -141,6 +127,19 @@ QMenu* NieuwSubmenu(QMenu* menu, const char* naam, const char* tekst)
 }
 
 } // namespace
+
+QIcon PersoonvensterPlaatje(int index)
+{
+    switch (index) {
+    case 1: return QIcon(SymboolPlaatjes::Symboolplaatje(SymboolPlaatjes::Symbool::Notitie));
+    case 4: return QIcon(SymboolPlaatjes::Symboolplaatje(SymboolPlaatjes::Symbool::Feiten));
+    case 5: return QIcon(SymboolPlaatjes::Personenlijstplaatjes().value(0));
+    case 21: return QIcon(SymboolPlaatjes::Personenlijstplaatjes().value(7));
+    case 22: return QIcon(SymboolPlaatjes::Personenlijstplaatjes().value(8));
+    case 23: return QApplication::style()->standardIcon(QStyle::SP_BrowserReload);
+    default: return {};
+    }
+}
 
 void TFrmPersoon::VerbindPersoonTabbladen()
 {

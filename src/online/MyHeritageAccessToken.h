@@ -1,8 +1,9 @@
 #pragma once
 // The access token of the matching service, held in memory for the run. It
-// counts as valid while now lies more than 30 minutes before its expiry, date
-// and time compared (a token living under a day is valid too). The clock can
-// be replaced for tests.
+// counts as valid when its expiry, less 30 minutes, lies on a later calendar
+// day than today: only dates are compared, so a token that expires today, at
+// whatever hour, is not valid, and one whose expiry less 30 minutes falls on
+// tomorrow is valid for the rest of today. The clock can be replaced for tests.
 
 #include "dates/objTime.h"
 
@@ -36,7 +37,7 @@ public:
         objDateTime grens = expires;
         grens.Add(0, -30, 0, 0);
         const objDateTime nu = m_klok ? m_klok() : objDateTime();
-        valid = expires.Date().Value() != 0 && objDateTime::Compare(nu, grens) < 0;
+        valid = expires.Date().Value() != 0 && objDate::IsLater(grens.Date(), nu.Date());
         return valid;
     }
 

@@ -100,3 +100,44 @@ TEST_F(GroepVensterTest, MakingTheWindowRefreshesAnOpenPersonList)
     ASSERT_NE(Zijvensters::Zoek(Zijvensters::kGroepen), nullptr);
     EXPECT_EQ(personen->Lijst()->Grid->RowCount(), 8);
 }
+
+TEST_F(GroepVensterTest, MakingThePersonListRereadsAnOpenGroupsWindowKeepingItsGroup)
+{
+    const QString pad = BewaardeBoom(QStringLiteral("groepen.stwf"), 6);
+    ASSERT_FALSE(pad.isEmpty());
+    Venster().show();
+    ASSERT_TRUE(Venster().OpenBestand(pad, false));
+    Stamboom& boom = *Venster().Boom();
+    const auto groep = [&](const char* naam) {
+        GROEP g;
+        g.SetNaam(boom.Tekstbestand(stwf::GroepTekst)->SetText(QString::fromLatin1(naam), true));
+        EXPECT_TRUE(boom.GroepToevoegen(g));
+        return g.Nummer();
+    };
+    groep("Familie");
+    const std::uint32_t vrienden = groep("Vrienden");
+
+    auto* opdracht = qobject_cast<QAction*>(Venster().Control(QStringLiteral("MitGroepen")));
+    ASSERT_NE(opdracht, nullptr);
+    opdracht->setEnabled(true);
+    opdracht->trigger();
+    auto* groepen = dynamic_cast<GroepZijvenster*>(Zijvensters::Zoek(Zijvensters::kGroepen));
+    ASSERT_NE(groepen, nullptr);
+    ASSERT_TRUE(groepen->isVisible());
+    groepen->LeesGroepen(static_cast<std::int32_t>(vrienden));
+    ASSERT_EQ(groepen->GrdGroep->Row(), 2);
+
+    // A group added behind the window's back sorts before the current one.
+    const std::uint32_t aap = groep("Aap");
+    ASSERT_EQ(groepen->Groepen().size(), 2u) << "the groups window was not told";
+
+    auto* lijstOpdracht = qobject_cast<QAction*>(Venster().Control(QStringLiteral("ActVensterPersonenlijst")));
+    ASSERT_NE(lijstOpdracht, nullptr);
+    lijstOpdracht->setEnabled(true);
+    lijstOpdracht->trigger();
+    ASSERT_NE(Zijvensters::Zoek(Zijvensters::kPersonen), nullptr);
+    ASSERT_EQ(groepen->Groepen().size(), 3u);
+    EXPECT_EQ(groepen->Groepen().front().Nummer(), aap);
+    EXPECT_EQ(groepen->GrdGroep->Row(), 3);
+    EXPECT_EQ(groepen->Groepen()[2].Nummer(), vrienden);
+}

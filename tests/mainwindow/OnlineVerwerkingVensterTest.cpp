@@ -11,6 +11,7 @@
 #include "base/nsStirwen.h"
 #include "mainwindow/HoofdvensterDelen.h"
 #include "mainwindow/PersoonPaginasKoppeling.h"
+#include "mainwindow/PersoonvensterPlaatjes.h"
 #include "online/MatchingRequestJson.h"
 #include "online/OnlineDiensten.h"
 #include "online/OnlineRedactie.h"
@@ -25,6 +26,10 @@
 #include "tree/Stamboom.h"
 
 #include <QElapsedTimer>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QTabWidget>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -121,7 +126,7 @@ protected:
                 if (rq.body.find(json) != std::string::npos)
                     return OnlineServiceStub::Xml(
                         OnlineServiceStub::Envelop(4, OnlineServiceStub::Matches(id, perId.at(id))));
-            return OnlineServiceStub::Xml(OnlineServiceStub::Envelop(5, OnlineServiceStub::Token("tk-v", 120)));
+            return OnlineServiceStub::Xml(OnlineServiceStub::Envelop(5, OnlineServiceStub::Token("tk-v", 2 * 24 * 60)));
         });
         m_stub.MatchLijstMaker([perId](const OnlineServiceStub::Verzoek& rq) {
             const std::string id = rq.pad.substr(rq.pad.rfind('-') + 1);
@@ -201,6 +206,50 @@ TEST_F(OnlineVerwerkingVenster, TheBrokerWayAsksTheBrokerForEachPerson)
     EXPECT_EQ(m_stub.BrokerVerzoeken().size(), aantal);
     EXPECT_TRUE(m_stub.MatchLijstVerzoeken().empty());
     EXPECT_TRUE(Model().Werk.Persoon.Vlag(PersoonVlag::OnlineGezocht));
+}
+
+// With the test switch the online page shows the queue's image (21 of the
+// window's list) while a request is with the broker, and the online image
+// (22) once the queue is done.
+TEST_F(OnlineVerwerkingVenster, TheTestSwitchMarksTheOnlinePageWhileTheBrokerWorks)
+{
+    struct Terug
+    {
+        bool was = nsStirwen::TestSwitchGiven;
+        ~Terug() { nsStirwen::TestSwitchGiven = was; }
+    } terug;
+    nsStirwen::TestSwitchGiven = true;
+    nsStirwenSettings::PreferencesOnlineServicesMyHeritage.CallMyHeritageFromStirwen = false;
+    Stamboom& boom = OpenBoom();
+    nsStirwen::OnlineState = 0;
+    boom.ZetOnlineZoeken(true);
+    Vertrouw();
+    m_venster->GaNaarPersoon(boom.Personenlijst().SortedAt(0), false);
+    ASSERT_NE(m_venster->Persoon(), nullptr);
+    Zoekwachtrij* rij = OnlineZoeken::Van(boom);
+    ASSERT_FALSE(rij->IsLeeg());
+    Diensten(boom);
+    auto* pagina = m_venster->findChild<QWidget*>(QStringLiteral("TabOnlineInformatie"));
+    ASSERT_NE(pagina, nullptr);
+    const int tab = m_venster->PageMain->indexOf(pagina);
+    ASSERT_GE(tab, 0);
+    const auto beeld = [&] { return m_venster->PageMain->tabIcon(tab).pixmap(16, 16).toImage(); };
+    const QImage wachtrij = PersoonvensterPlaatje(21).pixmap(16, 16).toImage();
+    const QImage online = PersoonvensterPlaatje(22).pixmap(16, 16).toImage();
+    ASSERT_FALSE(wachtrij.isNull());
+    ASSERT_NE(wachtrij, online);
+    m_venster->PageMain->setTabIcon(tab, QIcon());
+    pagina->setProperty("ImageIndex", -1);
+
+    // One pass starts the broker request and marks the page before any answer.
+    HoofdvensterDelen::Onlinestap()(*m_venster);
+    EXPECT_EQ(pagina->property("ImageIndex").toInt(), 21);
+    EXPECT_EQ(beeld(), wachtrij);
+
+    ASSERT_TRUE(Tot([&] { return rij->IsLeeg() && m_venster->QuarnController().IsStopped(); }));
+    m_venster->RefreshOnlineFor(m_venster->Persoon()->Nummer());
+    EXPECT_EQ(pagina->property("ImageIndex").toInt(), 22);
+    EXPECT_EQ(beeld(), online);
 }
 
 TEST_F(OnlineVerwerkingVenster, TheMainThreadNeverWaitsThroughAStallAndAClose)

@@ -81,19 +81,25 @@ TEST_F(TaalOpdrachtenTest, TheMenuListsTheTablesWithoutRegardToCase)
     {
         QStringList bestanden;
         QStringList verwacht;
+        QStringList mappen;
     };
     const Geval gevallen[] = {
-        {{"nederlands.qtr", "engels.qtr", "Duits.qtr"}, {"Duits", "engels", "nederlands *"}},
-        {{"Duits.qtr", "nederlands.qtr", "engels.qtr"}, {"Duits", "engels", "nederlands *"}},
-        {{"engels.qtr", "Duits.qtr", "nederlands.qtr", "leesmij.txt"}, {"Duits", "engels", "nederlands *"}},
+        {{"nederlands.qtr", "engels.qtr", "Duits.qtr"}, {"Duits", "engels", "nederlands *"}, {}},
+        {{"Duits.qtr", "nederlands.qtr", "engels.qtr"}, {"Duits", "engels", "nederlands *"}, {}},
+        {{"engels.qtr", "Duits.qtr", "nederlands.qtr", "leesmij.txt"}, {"Duits", "engels", "nederlands *"}, {}},
         // A name as plain text: the ampersand is no accelerator.
-        {{"a&b.qtr"}, {"a&&b"}},
+        {{"a&b.qtr"}, {"a&&b"}, {}},
+        // Folders named *.qtr are listed as well; hidden names and other folders are not.
+        {{"engels.qtr", ".verborgen.qtr"}, {"engels", "Fries", "nederlands *"}, {"Fries.qtr", "nederlands.qtr", "oud", ".oud.qtr"}},
+        {{}, {"Fries"}, {"Fries.qtr"}},
     };
     for (const Geval& g : gevallen) {
         QDir(nsStirwenFolder::LanguageFolder()).removeRecursively();
         QDir().mkpath(nsStirwenFolder::LanguageFolder());
         for (const QString& b : g.bestanden)
             Tabel(b);
+        for (const QString& m : g.mappen)
+            ASSERT_TRUE(QDir().mkpath(nsStirwenFolder::LanguageFolder() + m));
         Venster().MenuTaalClick();
         EXPECT_EQ(Items(), g.verwacht) << g.bestanden.join(u' ').toStdString();
         EXPECT_TRUE(Taal()->menuAction()->isVisible());
@@ -139,20 +145,22 @@ TEST_F(TaalOpdrachtenTest, ATableThatCannotBeReadKeepsTheLanguageAndSaysSo)
     Tabel(QStringLiteral("weg.qtr"));
     // UTF-32 is refused by the reader.
     Tabel(QStringLiteral("utf32.qtr"), QByteArray("\xFF\xFE\x00\x00\"\x00\x00\x00", 8));
+    // A folder of that name is listed but is no table.
+    ASSERT_TRUE(QDir().mkpath(nsStirwenFolder::LanguageFolder() + QStringLiteral("map.qtr")));
     Venster().MenuTaalClick();
     Item(QStringLiteral("engels"))->trigger();
     ASSERT_EQ(Vertaal(QStringLiteral("Personen")), QStringLiteral("Persons"));
     const QString titel = Venster().windowTitle();
 
     QFile::remove(nsStirwenFolder::LanguageFolder() + QStringLiteral("weg.qtr"));
-    for (const char* naam : {"weg", "utf32"}) {
+    for (const char* naam : {"weg", "utf32", "map"}) {
         m_meldingen.clear();
         Item(QString::fromLatin1(naam))->trigger();
         ASSERT_EQ(m_meldingen.size(), 1) << naam;
         EXPECT_NE(m_meldingen[0].indexOf(QString::fromLatin1(naam) + QStringLiteral(".qtr")), -1)
             << m_meldingen[0].toStdString();
         EXPECT_EQ(ProgramSettings.Main.Language, QStringLiteral("engels")) << naam;
-        EXPECT_EQ(Items(), (QStringList{"engels *", "utf32", "weg"})) << naam;
+        EXPECT_EQ(Items(), (QStringList{"engels *", "map", "utf32", "weg"})) << naam;
         EXPECT_EQ(Vertaal(QStringLiteral("Personen")), QStringLiteral("Persons")) << naam;
         EXPECT_EQ(Venster().windowTitle(), titel) << naam;
     }

@@ -10,7 +10,7 @@ objDateTime Op(int dag, int uur, int minuut)
                        objTime((std::uint32_t(uur) << 22) | (std::uint32_t(minuut) << 16)));
 }
 
-TEST(MyHeritageAccessToken, ValidUntilHalfAnHourBeforeExpiry)
+TEST(MyHeritageAccessToken, ValidOnlyWhenHalfAnHourBeforeExpiryFallsOnALaterDay)
 {
     struct Geval
     {
@@ -19,13 +19,14 @@ TEST(MyHeritageAccessToken, ValidUntilHalfAnHourBeforeExpiry)
         const char* wat;
     };
     const Geval gevallen[] = {
-        {Op(10, 8, 0), Op(10, 9, 0), true, "a 60-minute token at its start"},
-        {Op(10, 8, 29), Op(10, 9, 0), true, "31 minutes left"},
-        {Op(10, 8, 30), Op(10, 9, 0), false, "30 minutes left"},
-        {Op(10, 8, 0), Op(10, 23, 59), true, "expiry tonight, morning"},
-        {Op(10, 23, 40), Op(10, 23, 59), false, "expiry tonight, 19 minutes left"},
-        {Op(10, 23, 55), Op(11, 0, 20), false, "expiry past midnight, 25 minutes left"},
-        {Op(10, 23, 0), Op(11, 0, 40), true, "expiry past midnight, 100 minutes left"},
+        {Op(10, 8, 0), Op(10, 9, 0), false, "a 60-minute token expiring today"},
+        {Op(10, 0, 1), Op(10, 23, 59), false, "expiry tonight, a whole day left"},
+        {Op(10, 23, 0), Op(11, 0, 20), false, "expiry past midnight, less 30 minutes still today"},
+        {Op(10, 23, 0), Op(11, 0, 30), true, "expiry less 30 minutes exactly at midnight"},
+        {Op(10, 23, 0), Op(11, 0, 40), true, "expiry past midnight, less 30 minutes tomorrow"},
+        {Op(10, 0, 0), Op(11, 0, 40), true, "tomorrow's token early in the morning"},
+        {Op(11, 8, 0), Op(11, 0, 40), false, "the same token the next morning"},
+        {Op(10, 8, 0), Op(12, 9, 0), true, "two days left"},
         {Op(11, 8, 0), Op(10, 9, 0), false, "expired yesterday"},
     };
     for (const Geval& g : gevallen) {
@@ -33,6 +34,16 @@ TEST(MyHeritageAccessToken, ValidUntilHalfAnHourBeforeExpiry)
         EXPECT_EQ(t.SetExpires(g.verloopt), g.geldig) << g.wat;
         EXPECT_EQ(t.valid, g.geldig) << g.wat;
     }
+}
+
+TEST(MyHeritageAccessToken, ValidityFollowsTheClockAcrossMidnight)
+{
+    objDateTime nu = Op(10, 22, 0);
+    MyHeritageAccessToken t([&] { return nu; });
+    EXPECT_TRUE(t.SetExpires(Op(11, 12, 0)));
+    nu = Op(11, 0, 5);
+    EXPECT_FALSE(t.IsValid());
+    EXPECT_FALSE(t.valid);
 }
 
 TEST(MyHeritageAccessToken, NewTokenIsEmptyAndNotValid)

@@ -139,7 +139,7 @@ TEST(OnlineVerwerkingCrash, KilledWhileTheServiceHoldsAMatchListTheQueueRunsToTh
     bool houdt = false;
     bool los = false;
     int lijsten = 0;
-    stub.BrokerAntwoord(OnlineServiceStub::Xml(OnlineServiceStub::Envelop(5, OnlineServiceStub::Token("tk-c", 120))));
+    stub.BrokerAntwoord(OnlineServiceStub::Xml(OnlineServiceStub::Envelop(5, OnlineServiceStub::Token("tk-c", 2 * 24 * 60))));
     stub.MatchLijstMaker([&](const OnlineServiceStub::Verzoek& rq) {
         const std::string id = rq.pad.substr(rq.pad.rfind('-') + 1);
         {

@@ -83,6 +83,7 @@ protected:
             o.testMode = true;
             o.connectTimeoutMs = 3000;
             o.exchangeTimeoutMs = 20'000;
+            if (vasteKlok) o.klok = vasteKlok;
             o.wachter = [this](std::int64_t ms) {
                 if (ms > 0) {
                     const QMutexLocker slot(&wachtMutex);
@@ -127,7 +128,7 @@ protected:
 
     // The services answer as the real ones would: a token, and for every
     // request id the queue holds its matches naming the person sent.
-    void Diensten(int levensduur = 120)
+    void Diensten(int levensduur = 2 * 24 * 60)
     {
         std::map<std::string, std::string> perId;
         std::map<std::string, std::string> perJson;
@@ -188,6 +189,7 @@ protected:
     std::unique_ptr<OnlineVerwerking> verwerking;
     std::vector<std::uint32_t> ververst;
     int opnieuwGetoond = 0;
+    std::function<objDateTime()> vasteKlok; // now for the worker's replies, when set
     QMutex wachtMutex;
     std::vector<std::int64_t> wachttijden;
 
@@ -352,6 +354,37 @@ TEST_F(Verwerking, ATokenRefusedFewerThanSixTimesKeepsTheHeadStartedUntilOneCome
     EXPECT_TRUE(log.Contains(QStringLiteral("Server: bad token")));
     Diensten();
     ASSERT_TRUE(Leeg());
+    EXPECT_EQ(controller->Gedeeld()->Token().attempts, 0);
+    EXPECT_EQ(Match(1).GetRequestId(), kop.RequestId.toStdString());
+}
+
+TEST_F(Verwerking, ATokenExpiringTodayIsNotValidAndTheSameHeadAsksAgain)
+{
+    // 22:00: a token of an hour expires today; one of 200 minutes, less half
+    // an hour, ends at 00:50 tomorrow.
+    vasteKlok = [] { return objDateTime(objDate(10, 6, 2026), objTime(objTime::Pack(22, 0, 0, 0))); };
+    controller->Gedeeld()->ZetToken(MyHeritageAccessToken(vasteKlok));
+    ASSERT_TRUE(Bied(1));
+    const QuarnEntry kop = *Rij()->Kop();
+    stub.BrokerAntwoord(OnlineServiceStub::Xml(OnlineServiceStub::Envelop(5, OnlineServiceStub::Token("tk-vandaag", 60))));
+    verwerking->Stap();
+    ASSERT_TRUE(Tot([this] { return controller->IsStopped(); }, false));
+    EXPECT_EQ(stub.BrokerVerzoeken().size(), 1u);
+    EXPECT_TRUE(stub.MatchLijstVerzoeken().empty());
+    EXPECT_EQ(controller->Gedeeld()->Token().token, QStringLiteral("tk-vandaag"));
+    EXPECT_FALSE(controller->Gedeeld()->Token().valid);
+    EXPECT_EQ(controller->Gedeeld()->Token().attempts, 1);
+    ASSERT_NE(Rij()->Kop(), nullptr);
+    EXPECT_EQ(Rij()->Kop()->Volgnummer, kop.Volgnummer);
+    EXPECT_TRUE(Rij()->Kop()->InProgress);
+
+    // The next pass asks a token for the same head again; this one is taken.
+    Diensten(200);
+    ASSERT_TRUE(Leeg());
+    EXPECT_EQ(stub.BrokerVerzoeken().size(), 2u);
+    ASSERT_EQ(stub.MatchLijstVerzoeken().size(), 1u);
+    EXPECT_EQ(IdUitPad(stub.MatchLijstVerzoeken()[0].pad), kop.RequestId.toStdString());
+    EXPECT_TRUE(controller->Gedeeld()->Token().valid);
     EXPECT_EQ(controller->Gedeeld()->Token().attempts, 0);
     EXPECT_EQ(Match(1).GetRequestId(), kop.RequestId.toStdString());
 }

@@ -405,8 +405,12 @@ TEST(QuarnAntwoorden, TokenReplyGivesATokenOrItsError)
     };
     const objDateTime leeg{objDate(0), objTime(0)};
     const Geval gevallen[] = {
-        {R"({"bearer_token": "t0k&n", "life_time": 60})", "t0k&n", 0, Plus(1, 0), true},
-        {R"({"life_time": 60, "bearer_token": "t0k&n"})", "t0k&n", 0, Plus(1, 0), true},
+        // Valid only when the expiry less 30 minutes lies on a later day than today.
+        {R"({"bearer_token": "t0k&n", "life_time": 2880})", "t0k&n", 0, Plus(48, 0), true},
+        {R"({"life_time": 2880, "bearer_token": "t0k&n"})", "t0k&n", 0, Plus(48, 0), true},
+        {R"({"bearer_token": "uur", "life_time": 60})", "uur", 0, Plus(1, 0), false},
+        {R"({"bearer_token": "vanavond", "life_time": 810})", "vanavond", 0, Plus(13, 30), false},
+        {R"({"bearer_token": "morgen", "life_time": 850})", "morgen", 0, Plus(14, 10), true},
         {R"({"bearer_token": "kort", "life_time": 30})", "kort", 0, Plus(0, 30), false},
         // 40000 minutes (past the 16 bits of 22 days) and a clamp at 30 days.
         {R"({"bearer_token": "lang", "life_time": 40000})", "lang", 0, Plus(666, 40), true},

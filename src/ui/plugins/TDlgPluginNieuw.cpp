@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
@@ -128,6 +129,8 @@ TDlgPluginNieuw::TDlgPluginNieuw(QWidget* owner, PluginLijst& lijst, int modus)
     Tree->setDragDropMode(QAbstractItemView::NoDragDrop);
     Tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    ZetSelectieKleuren();
+    Tree->installEventFilter(this);
     l->addWidget(Tree, 1);
     const auto paar = [&](const char* kopTekst, QLabel*& waarde, const char* naam) {
         auto* k = new QLabel(QString::fromUtf8(kopTekst), links);
@@ -213,6 +216,8 @@ TDlgPluginNieuw::TDlgPluginNieuw(QWidget* owner, PluginLijst& lijst, int modus)
     connect(MitVerwijderen, &QAction::triggered, this, [this] { Verwijder(); });
     connect(URL, &QLineEdit::textChanged, this, [this] { UrlGewijzigd(); });
     connect(URL, &QLineEdit::returnPressed, this, [this] { ToonInformatie(URL->text()); });
+    // CONTROL+V pastes and shows the description of the new text at once.
+    URL->installEventFilter(this);
     connect(ButInformatie, &QToolButton::clicked, this, [this] { ToonInformatie(URL->text()); });
     connect(ButOpenDialoog, &QToolButton::clicked, this, [this] {
         const QString pad = PluginOmgeving::KiesBestand(this);
@@ -691,6 +696,36 @@ void TDlgPluginNieuw::BewaarPositie()
     pos.ScreenTop = y();
     pos.ScreenWidth = width();
     pos.ScreenHeight = height();
+}
+
+bool TDlgPluginNieuw::eventFilter(QObject* watched, QEvent* event)
+{
+    // The tree's palette changed (a new application palette): its selection
+    // takes the new active colours.
+    if (watched == Tree && event->type() == QEvent::PaletteChange && !m_kleurenZetten) ZetSelectieKleuren();
+    if (watched == URL && event->type() == QEvent::KeyRelease) {
+        const auto* toets = static_cast<QKeyEvent*>(event);
+        if (toets->key() == Qt::Key_V && (toets->modifiers() & Qt::ControlModifier) && !toets->isAutoRepeat() &&
+            !m_bezig)
+            ToonInformatie(URL->text());
+    }
+    return StirwenForm::eventFilter(watched, event);
+}
+
+void TDlgPluginNieuw::ZetSelectieKleuren()
+{
+    // A selected node shows in the colours of an active window's caption,
+    // whether or not the tree has the focus. Qt knows no caption colours: the
+    // active selection colours of the palette stand in for them, and the tree
+    // keeps them when it or its window is not active.
+    m_kleurenZetten = true;
+    QPalette kleuren = Tree->palette();
+    const QColor achter = kleuren.color(QPalette::Active, QPalette::Highlight);
+    const QColor tekst = kleuren.color(QPalette::Active, QPalette::HighlightedText);
+    kleuren.setColor(QPalette::Inactive, QPalette::Highlight, achter);
+    kleuren.setColor(QPalette::Inactive, QPalette::HighlightedText, tekst);
+    Tree->setPalette(kleuren);
+    m_kleurenZetten = false;
 }
 
 void TDlgPluginNieuw::changeEvent(QEvent* event)

@@ -99,6 +99,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void KnoopGekozen();
@@ -107,6 +108,7 @@ private:
     void BewaarPositie();
     QString LeesWeb(const QString& adres);
     void ZetBezig(bool bezig);
+    void ZetSelectieKleuren();
 
     PluginLijst& m_lijst;
     int m_modus;
@@ -115,6 +117,7 @@ private:
     bool m_toegestaan = false;
     bool m_bezig = false;
     bool m_vullen = false;
+    bool m_kleurenZetten = false;
     std::unique_ptr<VeiligeWeergave> m_weergave;
     std::vector<QLabel*> m_labels;
 };

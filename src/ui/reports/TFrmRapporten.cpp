@@ -107,7 +107,7 @@ TFrmRapporten::TFrmRapporten(QWidget* owner, RapportStart start)
     rechts->setContentsMargins(0, 0, 0, 0);
     m_weergave = std::make_unique<VeiligeWeergave>(
         PnlRight, [this](const QUrl& url, bool clicked) { return BrowserBeforeNavigate2(url, clicked); },
-        [](const QUrl& url) { return RapportenBoom::BinnenMappen(url.toLocalFile(), Mappen()); });
+        [](const QUrl& url) { return url.isLocalFile() && RapportenBoom::BinnenMappen(url.toLocalFile(), Mappen()); });
     SetHelpContext(m_weergave->View(), 30014000);
     rechts->addWidget(m_weergave->View());
     Splitter1->setStretchFactor(1, 1);

@@ -14,18 +14,18 @@ namespace {
 
 VeiligeWeergave::ShowPerson g_showPerson;
 
-// Lets a page load local files only, and of those only what the filter allows.
-class LocalFilesOnly : public QWebEngineUrlRequestInterceptor
+// Lets a page load what the filter allows; without one, local files only.
+class BronFilterOpVerzoeken : public QWebEngineUrlRequestInterceptor
 {
 public:
-    LocalFilesOnly(QObject* parent, VeiligeWeergave::BronFilter filter)
+    BronFilterOpVerzoeken(QObject* parent, VeiligeWeergave::BronFilter filter)
         : QWebEngineUrlRequestInterceptor(parent), m_filter(std::move(filter))
     {
     }
     void interceptRequest(QWebEngineUrlRequestInfo& info) override
     {
         const QUrl url = info.requestUrl();
-        if (!PreviewRegels::MagBronLaden(url) || (m_filter && !m_filter(url))) info.block(true);
+        if (!(m_filter ? m_filter(url) : PreviewRegels::MagBronLaden(url))) info.block(true);
     }
 
 private:
@@ -60,7 +60,7 @@ VeiligeWeergave::VeiligeWeergave(QWidget* parent, Navigatie navigatie, BronFilte
     // A profile of its own, in memory only: no script, no plug-ins, no reach from
     // the local page to the network, and no downloads.
     m_profile = new QWebEngineProfile();
-    m_profile->setUrlRequestInterceptor(new LocalFilesOnly(m_profile, std::move(bronnen)));
+    m_profile->setUrlRequestInterceptor(new BronFilterOpVerzoeken(m_profile, std::move(bronnen)));
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     QWebEngineSettings* settings = m_profile->settings();

@@ -1,9 +1,10 @@
 #pragma once
 // The web view of the program's own pages: the preview and the information pane
-// of the reports window. A page runs no script and reaches nothing outside the
-// computer: the view has its own off-the-record profile with JavaScript,
-// plug-ins and downloads off, a request filter that lets the page load local
-// files only (PreviewRegels::MagBronLaden), and a page class that hands every
+// of the reports window, and the information pane of the version management.
+// A page runs no script: the view has its own off-the-record profile with
+// JavaScript, plug-ins and downloads off, a request filter (local files only,
+// PreviewRegels::MagBronLaden, unless the window gives its own: the version
+// management's pane loads https pages only), and a page class that hands every
 // navigation to its window before it happens. The web engine's headers stay in
 // the .cpp files of the window layer.
 
@@ -25,11 +26,13 @@ public:
     // Answers whether the navigation may go on; geklikt: the user clicked a link.
     using Navigatie = std::function<bool(const QUrl& url, bool geklikt)>;
 
-    // Answers whether a page may load a resource (picture, style sheet, frame).
+    // Answers whether a page may load a resource (the page itself, a picture,
+    // style sheet or frame).
     using BronFilter = std::function<bool(const QUrl& url)>;
 
     // The view is a child of parent; its profile and page belong to this object.
-    // Without a filter the page loads local files only.
+    // A filter decides alone what the page loads; without one it loads local
+    // files only.
     VeiligeWeergave(QWidget* parent, Navigatie navigatie, BronFilter bronnen = {});
     // The view, then its page, then the profile.
     ~VeiligeWeergave();

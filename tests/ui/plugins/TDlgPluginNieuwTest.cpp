@@ -9,22 +9,42 @@
 
 #include "support/QtPrinters.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
+#include <QThread>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace {
+
+// The information pane shows https pages; the loopback server's certificate is
+// signed by the tests' own authority, which the web engine does not know. In
+// this test binary the engine takes any certificate (set before it starts).
+[[maybe_unused]] const bool kTestCertificaten = [] {
+    QByteArray vlaggen = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!vlaggen.contains("--ignore-certificate-errors")) {
+        vlaggen += " --ignore-certificate-errors";
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", vlaggen.trimmed());
+    }
+    return true;
+}();
 
 using PluginOmgeving::Stap;
 
@@ -380,6 +400,134 @@ TEST_F(TDlgPluginNieuwTest, TheProgramModeHidesTheInstallPanel)
     EXPECT_FALSE(d.PanelInstall->isVisible());
     EXPECT_FALSE(d.MitVerwijderen->isEnabled());
     EXPECT_EQ(d.Tree->topLevelItem(0)->data(0, Qt::UserRole).toInt(), 8);
+}
+
+TEST_F(TDlgPluginNieuwTest, PastingIntoTheAddressFieldShowsTheDescriptionAtOnce)
+{
+    const QString bron = m_dir.Write(QStringLiteral("kandidaat.txt"), "pluginname=Kwartier\r\nversion=1.0");
+    TDlgPluginNieuw& d = Dialoog();
+    const auto toets = [&](QEvent::Type soort, Qt::KeyboardModifiers mods, const QString& tekst) {
+        QKeyEvent e(soort, Qt::Key_V, mods, tekst);
+        QCoreApplication::sendEvent(d.URL, &e);
+    };
+    QApplication::clipboard()->setText(bron);
+    d.URL->setFocus();
+    toets(QEvent::KeyPress, Qt::ControlModifier, QString());
+    toets(QEvent::KeyRelease, Qt::ControlModifier, QString());
+    EXPECT_EQ(d.URL->text(), bron);
+    EXPECT_EQ(d.HuidigAdres(), bron);
+    EXPECT_TRUE(d.Toegestaan());
+    EXPECT_TRUE(d.ButToevoegen->isEnabled()) << m_meldingen.join(u'|').toStdString();
+
+    // A typed "v" changes the field and shows nothing: the description waits for Enter.
+    d.URL->selectAll();
+    toets(QEvent::KeyPress, Qt::NoModifier, QStringLiteral("v"));
+    toets(QEvent::KeyRelease, Qt::NoModifier, QStringLiteral("v"));
+    EXPECT_EQ(d.URL->text(), QStringLiteral("v"));
+    EXPECT_FALSE(d.Toegestaan());
+    EXPECT_FALSE(d.ButToevoegen->isEnabled());
+    EXPECT_EQ(d.HuidigAdres(), bron);
+    EXPECT_TRUE(m_meldingen.isEmpty()) << m_meldingen.join(u'|').toStdString();
+}
+
+TEST_F(TDlgPluginNieuwTest, ASelectedNodeKeepsTheActiveSelectionColoursWithoutTheFocus)
+{
+    // A desktop whose inactive selection is grey.
+    const QPalette oud = QApplication::palette();
+    struct Terug
+    {
+        QPalette p;
+        ~Terug() { QApplication::setPalette(p); }
+    } terug{oud};
+    QPalette grijs = oud;
+    grijs.setColor(QPalette::Active, QPalette::Highlight, QColor(0, 0, 200));
+    grijs.setColor(QPalette::Active, QPalette::HighlightedText, QColor(255, 255, 0));
+    grijs.setColor(QPalette::Inactive, QPalette::Highlight, QColor(190, 190, 190));
+    grijs.setColor(QPalette::Inactive, QPalette::HighlightedText, QColor(0, 0, 0));
+    QApplication::setPalette(grijs);
+
+    m_lijst << Geinstalleerd(QStringLiteral("Alfa"), "version=1.0");
+    TDlgPluginNieuw& d = Dialoog();
+    ASSERT_NE(d.Tree->currentItem(), nullptr);
+    for (const QPalette::ColorGroup groep : {QPalette::Active, QPalette::Inactive}) {
+        EXPECT_EQ(d.Tree->palette().color(groep, QPalette::Highlight), QColor(0, 0, 200)) << groep;
+        EXPECT_EQ(d.Tree->palette().color(groep, QPalette::HighlightedText), QColor(255, 255, 0)) << groep;
+    }
+    // Drawn so, whether or not the window is active: the row beside its text.
+    const QRect rij = d.Tree->visualItemRect(d.Tree->currentItem());
+    ASSERT_TRUE(rij.isValid());
+    const QImage beeld = d.Tree->viewport()->grab().toImage();
+    const QColor punt = beeld.pixelColor(rij.right() - 4, rij.center().y());
+    EXPECT_LE(std::abs(punt.red() - 0) + std::abs(punt.green() - 0) + std::abs(punt.blue() - 200), 24)
+        << punt.name().toStdString();
+
+    // Another palette later: the tree follows its active colours.
+    QPalette groen = grijs;
+    groen.setColor(QPalette::Active, QPalette::Highlight, QColor(0, 150, 0));
+    QApplication::setPalette(groen);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(d.Tree->palette().color(QPalette::Inactive, QPalette::Highlight), QColor(0, 150, 0));
+}
+
+// The information pane on the real web engine, against a page of the loopback
+// server over https: the page loads, its script does not run, and neither its
+// refresh, its script nor a redirect reaches a plain http address; a frame
+// pointing at a "[PLUGIN]" link shows no description and installs nothing.
+TEST_F(TDlgPluginNieuwTest, ARemotePageRunsNoScriptAndFollowsNothingToHttp)
+{
+    LoopbackHttpServer http;
+    http.Serve("GET", "/.*", 200, "weg");
+    const std::string weg = http.Url(QStringLiteral("/")).toStdString();
+    const std::string pagina =
+        "<html><head><title>Informatie</title><meta http-equiv=\"refresh\" content=\"0; url=" + weg +
+        "verversen\"></head><body><script>document.title = 'script'; location.href = '" + weg +
+        "script';</script><img src=\"" + weg + "plaatje.png\"><iframe src=\"" +
+        m_server.Url(QStringLiteral("/x/[PLUGIN]")).toStdString() + m_server.Url(QStringLiteral("/kwartier.txt")).toStdString() +
+        "\"></iframe><p>Kwartier</p></body></html>";
+    m_server.Serve("GET", "/info.html", 200, pagina, "text/html");
+    m_server.Get("/omleiding", [weg](const httplib::Request&, httplib::Response& r) { r.set_redirect(weg + "omleiding"); });
+    Publiceer("/kwartier.txt", "pluginname=Kwartier\r\nversion=1.0");
+    m_lijst << Geinstalleerd(QStringLiteral("Informatie"), "version=1.0\r\ninfo=" + m_server.Url(QStringLiteral("/info.html")).toUtf8())
+            << Geinstalleerd(QStringLiteral("Omleiding"), "version=1.0\r\ninfo=" + m_server.Url(QStringLiteral("/omleiding")).toUtf8());
+
+    const auto paden = [&] {
+        QStringList uit;
+        for (const LoopbackHttpServer::Received& r : m_server.Requests())
+            uit << QString::fromStdString(r.path);
+        return uit;
+    };
+    const auto wacht = [](const std::function<bool()>& klaar, int ms) {
+        QElapsedTimer klok;
+        klok.start();
+        while (!klaar() && klok.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        return klaar();
+    };
+    TDlgPluginNieuw& d = Dialoog();
+    ASSERT_EQ(d.Tree->currentItem()->text(0), QStringLiteral("Informatie"));
+    QWidget* paneel = d.BrowserWidget();
+    const auto titel = [paneel] { return paneel->property("title").toString(); };
+    ASSERT_TRUE(wacht([&] { return titel() == QStringLiteral("Informatie") || titel() == QStringLiteral("script"); }, 30'000))
+        << "the page did not load: " << titel().toStdString() << " " << paden().join(u' ').toStdString();
+    wacht([] { return false; }, 1500);
+    EXPECT_EQ(titel(), QStringLiteral("Informatie")) << "the page's script ran";
+    EXPECT_TRUE(paden().contains(QStringLiteral("/info.html")));
+    EXPECT_FALSE(paden().contains(QStringLiteral("/kwartier.txt"))) << paden().join(u' ').toStdString();
+    EXPECT_EQ(http.RequestCount(), 0u);
+    EXPECT_TRUE(d.HuidigAdres().isEmpty());
+    EXPECT_FALSE(d.Toegestaan());
+    EXPECT_FALSE(d.ButToevoegen->isEnabled());
+
+    // A page that redirects to http.
+    d.Tree->setCurrentItem(d.Tree->topLevelItem(1));
+    ASSERT_TRUE(wacht([&] { return paden().contains(QStringLiteral("/omleiding")); }, 30'000));
+    wacht([] { return false; }, 1500);
+    EXPECT_EQ(http.RequestCount(), 0u);
+    EXPECT_TRUE(d.HuidigAdres().isEmpty());
+    EXPECT_FALSE(m_dir.Exists(QStringLiteral("plugins/Kwartier")));
+    EXPECT_TRUE(m_meldingen.isEmpty()) << m_meldingen.join(u'|').toStdString();
 }
 
 } // namespace
