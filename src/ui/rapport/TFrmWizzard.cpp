@@ -3,6 +3,7 @@
 #include "base/FileOperations.h"
 #include "base/Translate.h"
 #include "platform/FileSystem.h"
+#include "platform/IdleSlot.h"
 #include "platform/StwError.h"
 #include "settings/nsStirwenFolder.h"
 #include "ui/TdlgQuestion.h"
@@ -562,7 +563,10 @@ void TFrmWizzard::SchrijfBeschrijving()
     if (!map.isEmpty() && !map.endsWith(u'/') && !map.endsWith(u'\\')) PlaatsMap->setText(map + u'/');
     const WizardKeuzes keuzes = Keuzes();
     const QString naam = NaamMenuNaam->text().trimmed();
-    // The wizard closes; its modal loop ends when this returns.
+    // No idle work while the description is written: the main window attaches
+    // its handler again at its next person display. The wizard closes; its
+    // modal loop ends when this returns.
+    ClearIdleHandler(IdleHandlerOwner());
     done(mrOk);
 
     const QString plugins = nsStirwenFolder::PluginFolder();

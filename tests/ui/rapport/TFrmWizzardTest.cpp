@@ -5,6 +5,7 @@
 
 #include "ui/rapport/TFrmWizzard.h"
 
+#include "platform/IdleSlot.h"
 #include "settings/SettingsFixture.h"
 #include "support/ModalAnswerer.h"
 #include "ui/TdlgQuestion.h"
@@ -337,7 +338,13 @@ TEST_F(TFrmWizzardTest, ConfirmingWritesTheDescriptionIntoThePluginFolder)
 {
     NaarStap(6);
     w->NaamMenuNaam->setText(QStringLiteral("Mijn site.oud"));
+    // The main window's idle handler is detached while the description is
+    // written (the main window attaches it again at its next display).
+    const int venster = 0;
+    SetIdleHandler([](bool&) {}, &venster);
     w->WizzardVolgend->click();
+    EXPECT_FALSE(HasIdleHandler());
+    ClearIdleHandler(&venster);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(w->result(), QDialog::Accepted);
     EXPECT_EQ(m_meldingen, QStringList{QStringLiteral(
