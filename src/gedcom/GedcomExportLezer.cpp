@@ -13,19 +13,6 @@ namespace {
 // from 1 upwards, so only a damaged or hand-made tree goes past it.
 constexpr std::uint32_t kTabelGrens = 1u << 25;
 
-// The slots of a data file, read whole in blocks at the first question.
-template <class Rec> void Laad(GebeurtenisLezer::Tabel<Rec>& tabel, DataFile<Rec>& data)
-{
-    if (tabel.gelezen) return;
-    tabel.gelezen = true;
-    // A failed read keeps the slots it visited; the rest are read one by one.
-    static_cast<void>(data.ReadAll([&](const Rec& record, std::uint32_t n, bool inGebruik) {
-        if (n != tabel.records.size()) return;
-        tabel.records.push_back(record);
-        tabel.inGebruik.push_back(inGebruik ? 1 : 0);
-    }));
-}
-
 // Stamboom::LeesRecord after its privacy question: the index entry of the
 // person, its slot from the table or, past it, from the file.
 template <class Rec, class Idx>
@@ -34,7 +21,7 @@ void LeesRecord(GebeurtenisLezer::Tabel<Rec>& tabel, DataFile<Rec>& data, IndexF
 {
     const Idx entry = index.Lookup(Idx{persoon, 0});
     if (persoon == 0 || entry.Persoon != persoon) return;
-    Laad(tabel, data);
+    tabel.Laad(data);
     const std::uint32_t n = entry.Record;
     if (n < tabel.records.size()) {
         if (tabel.inGebruik[n] != 0) uit = tabel.records[n];

@@ -5,24 +5,12 @@
 
 namespace {
 
-template <class Rec> void Laad(GebeurtenisLezer::Tabel<Rec>& tabel, DataFile<Rec>& data)
-{
-    if (tabel.gelezen) return;
-    tabel.gelezen = true;
-    // A failed read keeps the slots it visited; the rest are read one by one.
-    static_cast<void>(data.ReadAll([&](const Rec& record, std::uint32_t n, bool inGebruik) {
-        if (n != tabel.records.size()) return;
-        tabel.records.push_back(record);
-        tabel.inGebruik.push_back(inGebruik ? 1 : 0);
-    }));
-}
-
 // Slot n of the file: from the table, or from the file when the table does not
 // reach it. False when the slot holds no live record.
 template <class Rec>
 bool Slot(GebeurtenisLezer::Tabel<Rec>& tabel, DataFile<Rec>& data, std::uint32_t n, Rec& uit)
 {
-    Laad(tabel, data);
+    tabel.Laad(data);
     if (n < tabel.records.size()) {
         if (tabel.inGebruik[n] == 0) return false;
         uit = tabel.records[n];

@@ -33,6 +33,19 @@ public:
         bool gelezen = false;
         std::vector<Rec> records;
         std::vector<std::uint8_t> inGebruik;
+
+        // The data file's slots, read whole in blocks the first time. A failed
+        // read keeps the slots it visited; the rest are read one by one.
+        template <class Data> void Laad(Data& data)
+        {
+            if (gelezen) return;
+            gelezen = true;
+            static_cast<void>(data.ReadAll([this](const Rec& record, std::uint32_t n, bool bezet) {
+                if (n != records.size()) return;
+                records.push_back(record);
+                inGebruik.push_back(bezet ? 1 : 0);
+            }));
+        }
     };
 
 private:
