@@ -2,6 +2,7 @@
 
 #include "checks/Controlelijst.h"
 #include "mainwindow/HoofdvensterDelen.h"
+#include "mainwindow/SamenvattingInstallatie.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "ui/checks/TekstRapporten.h"
 #include "ui/checks/TfrmControle.h"
@@ -20,15 +21,7 @@ void InstalleerControlelijstEnTekstRapporten()
     // Each hand-over opens a window of its own with the rows in their order.
     InstalleerControlelijst([](Stamboom& boom, std::vector<CONTROLE_REGEL> rijen) {
         TfrmControle::Diensten d;
-        d.gaNaar = [](std::uint32_t persoon, bool voorgrond) {
-            TFrmPersoon* hoofd = Hoofdvenster();
-            if (!hoofd) return;
-            hoofd->GaNaarPersoon(persoon, true);
-            if (!voorgrond) return;
-            hoofd->show();
-            hoofd->raise();
-            hoofd->activateWindow();
-        };
+        d.gaNaar = &ToonInHoofdvenster;
         d.herlaad = [](std::uint32_t persoon) {
             TFrmPersoon* hoofd = Hoofdvenster();
             if (!hoofd || !hoofd->Persoon() || hoofd->Persoon()->Nummer() != persoon) return;
