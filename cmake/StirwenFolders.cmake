@@ -81,11 +81,17 @@ function(stw_folder_tests)
     endforeach()
     target_link_libraries(test_${name} PRIVATE stw_testsupport ${STW_TEST_LIBS_${name}})
     target_precompile_headers(test_${name} REUSE_FROM stw_pch_test)
+    # The GEDCOM tests of these folders import the committed fixture files, and
+    # the import refuses a file another process has open: they run one at a time.
+    set(lock)
+    if(name STREQUAL "gedcom" OR name STREQUAL "ui")
+      set(lock RESOURCE_LOCK gedcom_fixtures)
+    endif()
     gtest_discover_tests(test_${name}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;STIRWEN_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-                 TIMEOUT 600)
+                 TIMEOUT 600 ${lock})
   endforeach()
 endfunction()
 
