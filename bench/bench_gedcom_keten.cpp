@@ -127,7 +127,12 @@ QStringList Counts(const QString& target, QString& why)
     }
     try {
         GedcomTelling t = TelBoom(tree);
+        // A family of one parent and its child is read back as a relation
+        // record of its own. The source store also holds the text of each SOUR
+        // record whose every citation added a page (a text of its own); no
+        // record refers to it, so the export has none to write.
         t.gezinnen = 0;
+        t.bronteksten = 0;
         return TellingRegels(t);
     } catch (const StwError& error) {
         why = QStringLiteral("the tree cannot be counted: ") + error.Message();
