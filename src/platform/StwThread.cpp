@@ -40,8 +40,11 @@ struct SyncQueue
 
 SyncQueue& Sync()
 {
-    static SyncQueue queue;
-    return queue;
+    // Never destroyed: a worker that ends while the program exits (its last
+    // request posted, nobody serving the queue any more) still finds the queue
+    // and its lock whole, also after the static objects are gone.
+    static SyncQueue* const queue = new SyncQueue;
+    return *queue;
 }
 
 // The first request that this caller may run, or pending.end().

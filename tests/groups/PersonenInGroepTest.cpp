@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 namespace {
@@ -57,7 +58,34 @@ protected:
         return klaar;
     }
 
+    // The end handler f, holding a token that goes when the worker holding the
+    // handler is deleted (its thread joined). TearDown waits for every token, so
+    // no worker outlives its test (and none ends while the program exits).
+    template <class F> ThreadPersonenInGroep::EindHandler Einde(F f)
+    {
+        auto token = std::make_shared<int>(0);
+        m_tokens.push_back(token);
+        return [f = std::move(f), token](std::vector<std::uint32_t>&& uit) mutable { f(std::move(uit)); };
+    }
+
+    void TearDown() override
+    {
+        const auto levend = [this] {
+            return std::any_of(m_tokens.begin(), m_tokens.end(),
+                               [](const std::weak_ptr<int>& t) { return !t.expired(); });
+        };
+        QElapsedTimer t;
+        t.start();
+        while (levend() && t.elapsed() < 10000) {
+            StwThread::CheckSynchronize();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_FALSE(levend()) << "a worker was not deleted";
+        SelectieBoom::TearDown();
+    }
+
     std::uint32_t groep = 0;
+    std::vector<std::weak_ptr<int>> m_tokens;
 };
 
 TEST_F(PersonenInGroepTest, MembersComeInNameOrder)
@@ -65,11 +93,11 @@ TEST_F(PersonenInGroepTest, MembersComeInNameOrder)
     ThreadPersonenInGroep controller;
     bool klaar = false;
     std::vector<std::uint32_t> lijst;
-    controller.StartForPersoon(groep, *boom, [&](std::vector<std::uint32_t>&& uit) {
+    controller.StartForPersoon(groep, *boom, Einde([&](std::vector<std::uint32_t>&& uit) {
         EXPECT_TRUE(controller.IsIdle());
         lijst = std::move(uit);
         klaar = true;
-    });
+    }));
     EXPECT_FALSE(controller.IsIdle());
     ASSERT_TRUE(Wacht(klaar));
     // No surname first, by birth date; then bakker (call name Anna standing in,
@@ -82,20 +110,20 @@ TEST_F(PersonenInGroepTest, SortOnlyAndEmptyGroups)
     ThreadPersonenInGroep controller;
     bool klaar = false;
     std::vector<std::uint32_t> lijst;
-    controller.StartForGroep({1, 31, 30}, *boom, [&](std::vector<std::uint32_t>&& uit) {
+    controller.StartForGroep({1, 31, 30}, *boom, Einde([&](std::vector<std::uint32_t>&& uit) {
         lijst = std::move(uit);
         klaar = true;
-    });
+    }));
     ASSERT_TRUE(Wacht(klaar));
     EXPECT_EQ(lijst, (std::vector<std::uint32_t>{30, 31, 1}));
 
     for (std::uint32_t leeg : {0u, groep + 1}) {
         klaar = false;
         lijst = {1};
-        controller.StartForPersoon(leeg, *boom, [&](std::vector<std::uint32_t>&& uit) {
+        controller.StartForPersoon(leeg, *boom, Einde([&](std::vector<std::uint32_t>&& uit) {
             lijst = std::move(uit);
             klaar = true;
-        });
+        }));
         ASSERT_TRUE(Wacht(klaar)) << leeg;
         EXPECT_TRUE(lijst.empty()) << leeg;
     }
@@ -109,8 +137,8 @@ TEST_F(PersonenInGroepTest, ASecondStartIsRefusedAndAStopHandsNothingOver)
     int eersteKeer = 0;
     int tweedeKeer = 0;
     std::vector<std::uint32_t> groot(200000, 1);
-    controller.StartForGroep(groot, *boom, [&](std::vector<std::uint32_t>&&) { ++eersteKeer; });
-    controller.StartForPersoon(groep, *boom, [&](std::vector<std::uint32_t>&&) { ++tweedeKeer; });
+    controller.StartForGroep(groot, *boom, Einde([&](std::vector<std::uint32_t>&&) { ++eersteKeer; }));
+    controller.StartForPersoon(groep, *boom, Einde([&](std::vector<std::uint32_t>&&) { ++tweedeKeer; }));
     controller.Stop(false);
     EXPECT_TRUE(controller.IsIdle());
     controller.Stop(false);
@@ -154,7 +182,7 @@ TEST_F(PersonenInGroepTest, AModeSwitchOfTheTreeStopsTheRunningWorkers)
 {
     ThreadPersonenInGroep klaarVoor;
     bool klaar = false;
-    klaarVoor.StartForPersoon(groep, *boom, [&](std::vector<std::uint32_t>&&) { klaar = true; });
+    klaarVoor.StartForPersoon(groep, *boom, Einde([&](std::vector<std::uint32_t>&&) { klaar = true; }));
     ASSERT_TRUE(Wacht(klaar));
 
     ThreadPersonenInGroep sorteert;
@@ -162,9 +190,9 @@ TEST_F(PersonenInGroepTest, AModeSwitchOfTheTreeStopsTheRunningWorkers)
     int sorteertEinden = 0;
     std::vector<std::size_t> verzameld;
     sorteert.StartForGroep(std::vector<std::uint32_t>(200000, 1), *boom,
-                           [&](std::vector<std::uint32_t>&&) { ++sorteertEinden; });
+                           Einde([&](std::vector<std::uint32_t>&&) { ++sorteertEinden; }));
     verzamelt.StartForPersoon(groep, *boom,
-                              [&](std::vector<std::uint32_t>&& uit) { verzameld.push_back(uit.size()); });
+                              Einde([&](std::vector<std::uint32_t>&& uit) { verzameld.push_back(uit.size()); }));
     ASSERT_FALSE(sorteert.IsIdle());
     ASSERT_FALSE(verzamelt.IsIdle());
 
@@ -182,10 +210,10 @@ TEST_F(PersonenInGroepTest, AModeSwitchOfTheTreeStopsTheRunningWorkers)
     ASSERT_TRUE(boom->ZetStatus(true, true));
     klaar = false;
     std::vector<std::uint32_t> lijst;
-    verzamelt.StartForPersoon(groep, *boom, [&](std::vector<std::uint32_t>&& uit) {
+    verzamelt.StartForPersoon(groep, *boom, Einde([&](std::vector<std::uint32_t>&& uit) {
         lijst = std::move(uit);
         klaar = true;
-    });
+    }));
     ASSERT_TRUE(Wacht(klaar));
     EXPECT_EQ(lijst.size(), 11u);
 }
@@ -211,10 +239,10 @@ TEST_F(PersonenInGroepTest, TheMainThreadWritesPersonsWhileTheWorkerCollects)
     ThreadPersonenInGroep controller;
     bool klaar = false;
     std::vector<std::uint32_t> lijst;
-    controller.StartForPersoon(groep, *boom, [&](std::vector<std::uint32_t>&& uit) {
+    controller.StartForPersoon(groep, *boom, Einde([&](std::vector<std::uint32_t>&& uit) {
         lijst = std::move(uit);
         klaar = true;
-    });
+    }));
     const std::uint32_t anna = Tekst(stwf::Voornaam, "Anna");
     const std::uint32_t klaas = Tekst(stwf::Voornaam, "Klaas");
     QElapsedTimer t;
