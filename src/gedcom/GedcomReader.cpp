@@ -838,7 +838,6 @@ bool Gedcom::ReadLine(std::int64_t& fileLine)
             toLineEnd();
         } else {
             // Text: "@@" becomes "@" and zero characters are taken out, in place.
-            const std::int64_t start = p;
             std::int64_t out = p;
             bool zeros = false;
             while (p < n && !IsLineEnd(t[p])) {
