@@ -12,7 +12,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -48,26 +50,29 @@ enum class SkipReason : std::uint8_t
     Count = Used
 };
 
-// One line of the line table, 16 bytes: where its tag stands in the text and how
-// long its value is. The value's start is found again from the tag when the line
-// is read (NextLine); the text itself keeps the tag and pointer in upper case and
-// the value with "@@" reduced and zero characters taken out.
+// One line of the line table, 8 bytes: where its tag stands in the text, its
+// tag, level and kind. The value's start is found again from the tag when the
+// line is read (NextLine); a pointer runs to the first blank (at most 254
+// units), a text value to the line end, or to the zero character the line
+// reader puts behind a value it made shorter. The text itself keeps the tag and
+// pointer in upper case and the value with "@@" reduced and zero characters
+// taken out. Levels from kDeepLevel up are kept in a table of their own
+// (Gedcom::LevelAt), so that a million persons' lines take little room.
 struct GedcomLineEntry
 {
     enum Flags : std::uint8_t
     {
         HasValue = 1,   // the line has a value (empty when it is a pointer)
-        HasPointer = 2, // the value is a cross-reference pointer of valueLength units
+        HasPointer = 2, // the value is a cross-reference pointer
         IsRecord = 4,   // the line opens a record of one of the eight kinds
     };
+    static constexpr std::uint8_t kDeepLevel = 255;
     std::uint32_t tagOffset = 0;
-    std::uint32_t valueLength = 0;
-    std::int32_t level = 0;
     std::int16_t tag = 0;
     std::uint8_t flags = 0;
-    std::uint8_t spare = 0;
+    std::uint8_t level = 0; // kDeepLevel: see Gedcom::LevelAt
 };
-static_assert(sizeof(GedcomLineEntry) == 16);
+static_assert(sizeof(GedcomLineEntry) == 8);
 
 // The line last read by Gedcom::NextLine. The views point into the text, or into
 // joined for a value joined from CONC and CONT lines; they hold until the next
@@ -132,6 +137,12 @@ public:
     char16_t* text = nullptr;
     std::int64_t length = 0;
     int encoding = -1;
+    // After the structure pass the reader keeps the text in a form of its own,
+    // about half the size for the mostly ASCII text of a GEDCOM file (each
+    // UTF-16 unit as one, two or three bytes, as UTF-8 writes it), and reads
+    // only that; the text above is then no longer read, and this is called so
+    // that its owner can free it. The text pointer is cleared after the call.
+    std::function<void()> releaseText;
     // 1 converts ANSEL; every other kind leaves the text as read.
     int charsetKind = 3;
     bool atEnd = true;
@@ -381,6 +392,12 @@ public:
 
     // The line table and what the structure pass found.
     std::vector<GedcomLineEntry> lines;
+    // The level of the line at index.
+    std::int32_t LevelAt(std::uint32_t index) const
+    {
+        const std::uint8_t level = lines[index].level;
+        return level != GedcomLineEntry::kDeepLevel ? level : DeepLevel(index);
+    }
     std::vector<std::uint32_t> indiLines;
     std::vector<std::uint32_t> famLines;
     std::vector<Xreference> xrefs; // one per record line, in line order
@@ -519,8 +536,21 @@ private:
     void ClearDrafts();
     std::uint32_t MakeDraft(stwf store, QString text);
     bool InHead(std::uint32_t index) const { return index >= headIndex && index < m_headEnd; }
-    QStringView TagView(const GedcomLineEntry& entry) const;
+    // The tag and the value of a line (the value from ValueStart to its end);
+    // the views hold until the next call that uses the same buffer (only used
+    // while the text is kept in bytes).
+    QStringView TagView(const GedcomLineEntry& entry) const { return TagViewInto(entry, m_tagScratch); }
+    QStringView ValueView(const GedcomLineEntry& entry) const { return ValueViewInto(entry, m_valueScratch); }
+    QStringView TagViewInto(const GedcomLineEntry& entry, std::u16string& buffer) const;
+    QStringView ValueViewInto(const GedcomLineEntry& entry, std::u16string& buffer) const;
     std::int64_t ValueStart(const GedcomLineEntry& entry) const;
+    // Where the tag of a line ends (its first blank or line end, at most 254 units on).
+    std::int64_t TagEnd(const GedcomLineEntry& entry) const;
+    // The line ends between two places of the text as it is kept now.
+    std::int64_t LineEnds(std::int64_t from, std::int64_t to) const;
+    std::int32_t DeepLevel(std::uint32_t index) const;
+    // Puts the text into bytes (m_bytes) and moves the table's offsets with it.
+    void KeepTextAsBytes();
     Xreference* Lookup(std::uint64_t hash, QStringView id);
     void Insert(std::uint32_t xrefIndex);
     void Log(const QString& text, int kind) const
@@ -536,6 +566,16 @@ private:
     // lower 32 bits; 0 free. A probe reads the entry only when both halves agree.
     std::vector<std::uint64_t> m_slots;
     std::vector<std::uint32_t> m_fileLines; // the file line of every 256th table entry
+    // Lines of level kDeepLevel or deeper: index and level, in index order.
+    std::vector<std::pair<std::uint32_t, std::int32_t>> m_deepLevels;
+    // The text in bytes after the structure pass (see releaseText); every
+    // offset of the tables then counts bytes of it.
+    std::unique_ptr<unsigned char[]> m_bytes;
+    std::int64_t m_byteLength = 0;
+    // The tag and value of the line last read, and scratch for the other
+    // readers of a line, decoded from the bytes.
+    std::u16string m_lineTag, m_lineValue;
+    mutable std::u16string m_tagScratch, m_valueScratch;
     std::unordered_set<std::u16string> m_reportedTags;
     std::unordered_set<std::uint64_t> m_reportedUndefined;
     bool m_handlersReady = false;

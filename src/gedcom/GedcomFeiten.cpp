@@ -124,7 +124,7 @@ QString Gedcom::LineValue(std::uint32_t index)
 std::uint32_t Gedcom::FindTypeLine(const char* const* words, std::size_t count, std::size_t& which)
 {
     const std::int32_t level = current.level;
-    for (std::uint32_t i = nextIndex; i < lines.size() && lines[i].level > level; ++i) {
+    for (std::uint32_t i = nextIndex; i < lines.size() && LevelAt(i) > level; ++i) {
         if (lines[i].tag != TagTYPE) continue;
         const QString value = LineValue(i);
         for (std::size_t w = 0; w < count; ++w)

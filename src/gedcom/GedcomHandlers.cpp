@@ -36,7 +36,7 @@ void InstalleerGedcomHandlers(Gedcom& reader)
 
 bool Gedcom::NextSubLine(std::int32_t level)
 {
-    if (nextIndex >= lines.size() || lines[nextIndex].level <= level) return false;
+    if (nextIndex >= lines.size() || LevelAt(nextIndex) <= level) return false;
     return NextLine();
 }
 

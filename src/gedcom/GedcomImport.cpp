@@ -160,7 +160,11 @@ bool GedcomImport::Run(const GedcomImportOpties& opties)
                     m_reader.nameCase = opties.nameCase;
                     m_reader.unknownToNote = opties.unknownToNote;
                     const std::uint32_t eerste = opties.boom ? m_boom->Personenlijst().NextFreeNumber() : 1;
+                    // The reader keeps the text in bytes after its structure
+                    // pass: the file's UTF-16 text goes then.
+                    m_reader.releaseText = [&tekst] { tekst.reset(); };
                     ok = m_reader.Import(std::int32_t(eerste));
+                    m_reader.releaseText = nullptr;
                     m_reader.text = nullptr;
                     m_reader.length = 0;
                     // The text and the line table go before the flush.
@@ -185,6 +189,7 @@ bool GedcomImport::Run(const GedcomImportOpties& opties)
         const auto* eigen = dynamic_cast<const StwError*>(&error);
         Log(eigen ? eigen->Message() : QString::fromLocal8Bit(error.what()), 1);
     }
+    m_reader.releaseText = nullptr;
     m_reader.text = nullptr;
     m_reader.length = 0;
     tekst.reset();
@@ -507,7 +512,23 @@ std::uint32_t GedcomImport::Tekst(stwf store, QStringView tekst)
     if (!bestand) return 0;
     Wachtend& wachtend = m_wachtend[std::size_t(nummer)];
     const std::uint64_t exact = Hash64(tekst.utf16(), std::size_t(tekst.size()) * 2);
-    if (const std::uint32_t id = wachtend.exact.Zoek(exact); id && bestand->Tekst(id) == tekst) return id;
+    constexpr std::size_t kRecent = 1024;
+    const std::size_t plek = std::size_t(exact ^ (exact >> 29) ^ (exact >> 47)) & (kRecent - 1);
+    if (!wachtend.recent.empty()) {
+        const Wachtend::Recent& r = wachtend.recent[plek];
+        if (r.id && r.hash == exact && r.tekst == tekst) return r.id;
+    }
+    // A text met before: kept for its next time.
+    const auto onthoud = [&](std::uint32_t id) {
+        if (wachtend.recent.empty()) wachtend.recent.resize(kRecent);
+        Wachtend::Recent& r = wachtend.recent[plek];
+        r.hash = exact;
+        r.id = id;
+        r.tekst = tekst.toString();
+        return id;
+    };
+    if (const std::uint32_t id = wachtend.exact.Zoek(exact); id && bestand->Tekst(id) == tekst)
+        return onthoud(id);
     if (!wachtend.begonnen) {
         wachtend.begonnen = true;
         wachtend.hadTeksten = bestand->Count() > 0;
@@ -519,7 +540,7 @@ std::uint32_t GedcomImport::Tekst(stwf store, QStringView tekst)
     if (const std::uint32_t id = wachtend.perSleutel.Zoek(sleutel);
         id && nsStringTool::CompareText(tekst, bestand->Tekst(id), flags) == 0) {
         wachtend.exact.Zet(exact, id);
-        return id;
+        return onthoud(id);
     }
     // In the store from before the run (a store that was empty holds only this
     // run's texts); its search sees only those, the run's texts wait unordered.
@@ -527,7 +548,7 @@ std::uint32_t GedcomImport::Tekst(stwf store, QStringView tekst)
         if (const std::uint32_t id = bestand->FindText(tekst)) {
             wachtend.exact.Zet(exact, id);
             wachtend.perSleutel.Zet(sleutel, id);
-            return id;
+            return onthoud(id);
         }
     }
     // New: its id and record at once, its place in the order at the end of the run.

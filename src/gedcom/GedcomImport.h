@@ -225,6 +225,16 @@ private:
         std::uint32_t nieuw = 0;
         GedcomTekstTabel exact;
         GedcomTekstTabel perSleutel;
+        // Texts met again (names, places, words of facts) with their ids, by
+        // the low bits of their hash: a repeat is answered without copying
+        // the text out of the store to compare it.
+        struct Recent
+        {
+            std::uint64_t hash = 0;
+            std::uint32_t id = 0;
+            QString tekst;
+        };
+        std::vector<Recent> recent;
     };
     // By store number (the text stores' keys lie below kAantalSleutels).
     std::array<Wachtend, kAantalSleutels> m_wachtend;

@@ -13,6 +13,7 @@
 #include <array>
 #include <chrono>
 #include <limits>
+#include <memory>
 #include <new>
 
 namespace {
@@ -48,12 +49,113 @@ std::uint64_t HashOf(QStringView text)
 }
 
 // The line ends (CR LF, a lone CR, a lone LF) between two places of the text.
-std::int64_t LineEndsBetween(const char16_t* text, std::int64_t length, std::int64_t from, std::int64_t to)
+template <class C>
+std::int64_t LineEndsBetween(const C* text, std::int64_t length, std::int64_t from, std::int64_t to)
 {
     std::int64_t count = 0;
     for (std::int64_t i = from; i < to; ++i)
         if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= length || text[i + 1] != u'\n'))) ++count;
     return count;
+}
+
+// The text kept in bytes: each UTF-16 unit as UTF-8 writes a character of the
+// basic plane (a surrogate as three bytes of its own), so that every unit has
+// bytes of its own and blanks, line ends, at signs and zero characters are
+// single bytes that no other unit's bytes contain. The bytes of a unit.
+inline int UnitBytes(char16_t c)
+{
+    return c < 0x80 ? 1 : (c < 0x800 ? 2 : 3);
+}
+
+// The step from one unit to the next: one in UTF-16, the unit's bytes in bytes.
+inline std::int64_t Step(const char16_t*, std::int64_t)
+{
+    return 1;
+}
+
+inline std::int64_t Step(const unsigned char* t, std::int64_t p)
+{
+    return t[p] < 0x80 ? 1 : (t[p] < 0xE0 ? 2 : 3);
+}
+
+inline unsigned char* PutUnit(unsigned char* out, char16_t c)
+{
+    if (c < 0x80) {
+        *out++ = static_cast<unsigned char>(c);
+    } else if (c < 0x800) {
+        *out++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+        *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    } else {
+        *out++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+        *out++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// The units of the bytes [from, to) into buffer; a view of them.
+QStringView Decode(const unsigned char* t, std::int64_t from, std::int64_t to, std::u16string& buffer)
+{
+    buffer.resize(std::size_t(to - from));
+    char16_t* out = buffer.data();
+    for (std::int64_t p = from; p < to;) {
+        const unsigned b = t[p];
+        if (b < 0x80) {
+            *out++ = char16_t(b);
+            ++p;
+        } else if (b < 0xE0) {
+            *out++ = char16_t(((b & 0x1F) << 6) | (t[p + 1] & 0x3F));
+            p += 2;
+        } else {
+            *out++ = char16_t(((b & 0x0F) << 12) | ((t[p + 1] & 0x3F) << 6) | (t[p + 2] & 0x3F));
+            p += 3;
+        }
+    }
+    buffer.resize(std::size_t(out - buffer.data()));
+    return QStringView(buffer.data(), qsizetype(buffer.size()));
+}
+
+// From p: the end of a word (no blank, no line end) of at most units units.
+template <class C>
+std::int64_t WordEnd(const C* t, std::int64_t n, std::int64_t p, std::int64_t units)
+{
+    for (std::int64_t count = 0; p < n && count < units && !IsBlank(t[p]) && !IsLineEnd(t[p]); ++count)
+        p += Step(t, p);
+    return std::min(p, n);
+}
+
+// Where the tag of a line starts its value (as the line reader found it).
+template <class C>
+std::int64_t ValueStartIn(const C* t, std::int64_t n, const GedcomLineEntry& entry)
+{
+    std::int64_t p = entry.tagOffset;
+    const bool identifier = p < n && t[p] == u'@';
+    while (p < n && !IsBlank(t[p]) && !IsLineEnd(t[p]))
+        ++p;
+    if (identifier) {
+        while (p < n && IsBlank(t[p]))
+            ++p;
+        while (p < n && !IsBlank(t[p]) && !IsLineEnd(t[p]))
+            ++p;
+    }
+    if (entry.tag == TagCONC || entry.tag == TagCONT) {
+        if (p < n && IsBlank(t[p])) ++p; // the one delimiter: further blanks belong to the value
+    } else {
+        while (p < n && IsBlank(t[p]))
+            ++p;
+    }
+    return p;
+}
+
+// The end of a line's value from its start.
+template <class C>
+std::int64_t ValueEndIn(const C* t, std::int64_t n, const GedcomLineEntry& entry, std::int64_t start)
+{
+    if (entry.flags & GedcomLineEntry::HasPointer) return WordEnd(t, n, start, 254);
+    std::int64_t p = start;
+    while (p < n && !IsLineEnd(t[p]) && t[p] != 0)
+        ++p;
+    return p;
 }
 
 std::int64_t NowMs()
@@ -165,8 +267,7 @@ void Gedcom::PassOver(std::uint32_t index)
     if (e.tag == TagUnknown) {
         reason = SkipReason::UnknownTag;
     } else if (e.flags & GedcomLineEntry::HasPointer) {
-        const QStringView id(text + ValueStart(e), qsizetype(e.valueLength));
-        if (!FindXref(id)) reason = SkipReason::Dangling;
+        if (!FindXref(ValueView(e))) reason = SkipReason::Dangling;
     }
     // The FAM record carries a FAMS line, unless it names no record.
     if (e.tag == TagFAMS && reason != SkipReason::Dangling) return;
@@ -201,28 +302,33 @@ QString Gedcom::TagPath(std::uint32_t index) const
             for (const RecordWord& r : kRecordWords)
                 if (r.kind == e.tag) return QString::fromUtf16(r.text);
         }
-        QStringView tag = TagView(e);
-        if (tag.startsWith(u'@')) {
+        QString out = TagView(e).toString();
+        if (out.startsWith(u'@')) {
             // A record of a kind the reader does not know: its word after the identifier.
-            std::int64_t p = e.tagOffset + tag.size();
-            while (p < length && IsBlank(text[p]))
-                ++p;
-            const std::int64_t start = p;
-            while (p < length && p - start < 254 && !IsBlank(text[p]) && !IsLineEnd(text[p]))
-                ++p;
-            if (p > start) tag = QStringView(text + start, qsizetype(p - start));
+            const auto word = [&](const auto* t, std::int64_t n) {
+                std::int64_t p = TagEnd(e);
+                while (p < n && IsBlank(t[p]))
+                    ++p;
+                return std::make_pair(p, WordEnd(t, n, p, 254));
+            };
+            if (m_bytes) {
+                const auto [start, end] = word(m_bytes.get(), m_byteLength);
+                if (end > start) out = Decode(m_bytes.get(), start, end, m_tagScratch).toString();
+            } else {
+                const auto [start, end] = word(text, length);
+                if (end > start) out = QStringView(text + start, qsizetype(end - start)).toString();
+            }
         }
-        QString out = tag.toString();
         for (QChar& c : out)
             c = QChar(Upper(c.unicode()));
         return out;
     };
     QString path = tagOf(index);
-    std::int32_t need = lines[index].level - 1;
+    std::int32_t need = LevelAt(index) - 1;
     for (std::uint32_t i = index; i-- > 0 && need >= 0;) {
-        if (lines[i].level > need) continue;
+        if (LevelAt(i) > need) continue;
         path.prepend(tagOf(i) + u'.');
-        need = lines[i].level - 1;
+        need = LevelAt(i) - 1;
     }
     return path;
 }
@@ -236,7 +342,7 @@ void Gedcom::FinishSkipReport(bool recordPassWhole)
         for (std::uint32_t i = 0; i < lines.size(); ++i) {
             if (lines[i].level != 0 || m_reached[i] || lines[i].tag == TagTRLR || InHead(i)) continue;
             SkipLine(i, SkipReason::NotReached);
-            while (i + 1 < lines.size() && lines[i + 1].level > 0) {
+            while (i + 1 < lines.size() && lines[i + 1].level != 0) {
                 ++i;
                 if (lines[i].tag != TagCONC && lines[i].tag != TagCONT) SkipLine(i, SkipReason::NotReached);
             }
@@ -288,8 +394,7 @@ bool Gedcom::WriteSkipReport(std::vector<std::uint64_t>& entries)
             std::int64_t line;
             if (lastLine >= 0 && index / kCheckpointEvery == lastIndex / kCheckpointEvery &&
                 !m_fileLines.empty()) {
-                line = lastLine +
-                       LineEndsBetween(text, length, lines[lastIndex].tagOffset, lines[index].tagOffset);
+                line = lastLine + LineEnds(lines[lastIndex].tagOffset, lines[index].tagOffset);
             } else {
                 line = FileLineNumber(index);
             }
@@ -334,9 +439,14 @@ std::int64_t Gedcom::FileLineNumber(std::uint32_t index) const
     if (index >= lines.size() || m_fileLines.empty()) return std::int64_t(index) + 1;
     const std::uint32_t block = index / kCheckpointEvery;
     if (block >= m_fileLines.size()) return std::int64_t(index) + 1;
-    return m_fileLines[block] + LineEndsBetween(text, length,
-                                                lines[std::size_t(block) * kCheckpointEvery].tagOffset,
-                                                lines[index].tagOffset);
+    return m_fileLines[block] +
+           LineEnds(lines[std::size_t(block) * kCheckpointEvery].tagOffset, lines[index].tagOffset);
+}
+
+std::int64_t Gedcom::LineEnds(std::int64_t from, std::int64_t to) const
+{
+    return m_bytes ? LineEndsBetween(m_bytes.get(), m_byteLength, from, to)
+                   : LineEndsBetween(text, length, from, to);
 }
 
 // ---------------------------------------------------------------- identifiers
@@ -360,9 +470,26 @@ Xreference* Gedcom::Lookup(std::uint64_t hash, QStringView id)
         if (!slot) return nullptr;
         if ((slot & 0xFFFFFFFF00000000ull) != high) continue;
         Xreference& x = xrefs[std::uint32_t(slot) - 1];
-        if (x.hash == hash && x.idLength == id.size() &&
-            QStringView(text + x.idOffset, qsizetype(x.idLength)) == id)
-            return &x;
+        if (x.hash != hash || x.idLength != id.size()) continue;
+        if (!m_bytes) {
+            if (QStringView(text + x.idOffset, qsizetype(x.idLength)) == id) return &x;
+            continue;
+        }
+        // The identifier's units from its bytes, one by one.
+        const unsigned char* t = m_bytes.get();
+        std::int64_t p = x.idOffset;
+        qsizetype i = 0;
+        for (; i < id.size() && p < m_byteLength; ++i) {
+            const std::int64_t step = Step(t, p);
+            char16_t c = t[p];
+            if (step == 2)
+                c = char16_t(((t[p] & 0x1F) << 6) | (t[p + 1] & 0x3F));
+            else if (step == 3)
+                c = char16_t(((t[p] & 0x0F) << 12) | ((t[p + 1] & 0x3F) << 6) | (t[p + 2] & 0x3F));
+            if (c != id[i].unicode()) break;
+            p += step;
+        }
+        if (i == id.size()) return &x;
     }
 }
 
@@ -441,7 +568,8 @@ void Gedcom::AddRecord(TagType kind, QStringView id, std::uint32_t index, std::i
 void Gedcom::CheckPointers()
 {
     // In batches: the hashes of a batch are taken and their table slots fetched
-    // ahead, then the batch is looked up in line order.
+    // ahead, then the batch is looked up in line order. The views of a batch
+    // point into the UTF-16 text: this runs before KeepTextAsBytes.
     constexpr int kBatch = 16;
     struct Pointer
     {
@@ -458,7 +586,7 @@ void Gedcom::CheckPointers()
         for (; i < count && size < kBatch; ++i) {
             const GedcomLineEntry& e = lines[i];
             if (!(e.flags & GedcomLineEntry::HasPointer)) continue;
-            const QStringView id(text + ValueStart(e), qsizetype(e.valueLength));
+            const QStringView id = ValueView(e);
             const std::uint64_t hash = HashOf(id);
             if (!m_slots.empty()) __builtin_prefetch(&m_slots[hash & mask]);
             batch[size++] = Pointer{i, id, hash};
@@ -490,36 +618,81 @@ void Gedcom::CheckPointers()
 
 // ---------------------------------------------------------------- the line table
 
-QStringView Gedcom::TagView(const GedcomLineEntry& entry) const
+std::int64_t Gedcom::TagEnd(const GedcomLineEntry& entry) const
 {
-    std::int64_t p = entry.tagOffset;
-    const std::int64_t start = p;
-    while (p < length && p - start < 254 && !IsBlank(text[p]) && !IsLineEnd(text[p]))
-        ++p;
-    return QStringView(text + start, qsizetype(p - start));
+    return m_bytes ? WordEnd(m_bytes.get(), m_byteLength, entry.tagOffset, 254)
+                   : WordEnd(text, length, entry.tagOffset, 254);
+}
+
+QStringView Gedcom::TagViewInto(const GedcomLineEntry& entry, std::u16string& buffer) const
+{
+    const std::int64_t end = TagEnd(entry);
+    if (m_bytes) return Decode(m_bytes.get(), entry.tagOffset, end, buffer);
+    return QStringView(text + entry.tagOffset, qsizetype(end - entry.tagOffset));
 }
 
 std::int64_t Gedcom::ValueStart(const GedcomLineEntry& entry) const
 {
-    const char16_t* t = text;
+    return m_bytes ? ValueStartIn(m_bytes.get(), m_byteLength, entry) : ValueStartIn(text, length, entry);
+}
+
+void Gedcom::KeepTextAsBytes()
+{
+    if (m_bytes || !text || length <= 0) return;
+    const char16_t* const t = text;
     const std::int64_t n = length;
-    std::int64_t p = entry.tagOffset;
-    const bool identifier = p < n && t[p] == u'@';
-    while (p < n && !IsBlank(t[p]) && !IsLineEnd(t[p]))
-        ++p;
-    if (identifier) {
-        while (p < n && IsBlank(t[p]))
-            ++p;
-        while (p < n && !IsBlank(t[p]) && !IsLineEnd(t[p]))
-            ++p;
+    std::int64_t bytes = 0;
+    for (std::int64_t i = 0; i < n; ++i)
+        bytes += UnitBytes(t[i]);
+    // The tables hold 32-bit offsets: a text whose bytes pass them stays as it is.
+    if (bytes >= std::int64_t(UINT32_MAX)) return;
+    std::unique_ptr<unsigned char[]> kept(new unsigned char[std::size_t(bytes) + 1]);
+    AdviseLargePages(kept.get(), std::size_t(bytes) + 1);
+    // The offsets of the lines and of the identifiers grow along the text:
+    // each moves to the bytes of its unit as the units are written.
+    std::size_t line = 0, record = 0;
+    unsigned char* out = kept.get();
+    for (std::int64_t i = 0; i < n; ++i) {
+        const auto at = std::uint32_t(out - kept.get());
+        for (; line < lines.size() && lines[line].tagOffset <= i; ++line)
+            lines[line].tagOffset = at;
+        for (; record < xrefs.size() && xrefs[record].idOffset <= i; ++record)
+            xrefs[record].idOffset = at;
+        out = PutUnit(out, t[i]);
     }
-    if (entry.tag == TagCONC || entry.tag == TagCONT) {
-        if (p < n && IsBlank(t[p])) ++p; // the one delimiter: further blanks belong to the value
-    } else {
-        while (p < n && IsBlank(t[p]))
-            ++p;
+    for (; line < lines.size(); ++line)
+        lines[line].tagOffset = std::uint32_t(bytes);
+    for (; record < xrefs.size(); ++record)
+        xrefs[record].idOffset = std::uint32_t(bytes);
+    *out = 0;
+    m_bytes = std::move(kept);
+    m_byteLength = bytes;
+    if (releaseText) {
+        releaseText();
+        text = nullptr;
     }
-    return p;
+}
+
+QStringView Gedcom::ValueViewInto(const GedcomLineEntry& entry, std::u16string& buffer) const
+{
+    const std::int64_t start = ValueStart(entry);
+    if (m_bytes) {
+        const std::int64_t end = (entry.flags & GedcomLineEntry::HasValue)
+                                     ? ValueEndIn(m_bytes.get(), m_byteLength, entry, start)
+                                     : start;
+        return Decode(m_bytes.get(), start, end, buffer);
+    }
+    const std::int64_t end =
+        (entry.flags & GedcomLineEntry::HasValue) ? ValueEndIn(text, length, entry, start) : start;
+    return QStringView(text + start, qsizetype(end - start));
+}
+
+std::int32_t Gedcom::DeepLevel(std::uint32_t index) const
+{
+    const auto at = std::lower_bound(
+        m_deepLevels.begin(), m_deepLevels.end(), index,
+        [](const std::pair<std::uint32_t, std::int32_t>& deep, std::uint32_t i) { return deep.first < i; });
+    return at != m_deepLevels.end() && at->first == index ? at->second : GedcomLineEntry::kDeepLevel;
 }
 
 // Reads one line at pos into the table (or passes an empty or blank line over);
@@ -582,8 +755,13 @@ bool Gedcom::ReadLine(std::int64_t& fileLine)
     if (!digits || !fits) return fail();
 
     GedcomLineEntry entry;
-    entry.level = std::int32_t(level);
     const std::uint32_t index = std::uint32_t(lines.size());
+    if (level >= GedcomLineEntry::kDeepLevel) {
+        entry.level = GedcomLineEntry::kDeepLevel;
+        m_deepLevels.emplace_back(index, std::int32_t(level));
+    } else {
+        entry.level = std::uint8_t(level);
+    }
 
     // The tag, upper case in place; past 254 characters the rest of it is passed over.
     skipBlanks();
@@ -657,11 +835,9 @@ bool Gedcom::ReadLine(std::int64_t& fileLine)
                 if (p - start < 254) t[p] = Upper(t[p]);
                 ++p;
             }
-            entry.valueLength = std::uint32_t(std::min<std::int64_t>(p - start, 254));
             toLineEnd();
         } else {
             // Text: "@@" becomes "@" and zero characters are taken out, in place.
-            const std::int64_t start = p;
             std::int64_t out = p;
             bool zeros = false;
             while (p < n && !IsLineEnd(t[p])) {
@@ -673,7 +849,8 @@ bool Gedcom::ReadLine(std::int64_t& fileLine)
                 t[out++] = c;
                 if (c == u'@' && p < n && t[p] == u'@') ++p;
             }
-            entry.valueLength = std::uint32_t(out - start);
+            // A value made shorter ends at a zero character (none is left inside it).
+            if (out < p) t[out] = 0;
             if (zeros)
                 Report(GedcomMessage::ZeroCharacter,
                        QStringLiteral("Nultekens weggelaten op regel ") + QString::number(fileLine));
@@ -791,6 +968,7 @@ void Gedcom::CheckStructure()
     if (state == 2) return;
     SettleLinkCounts();
     CheckPointers();
+    KeepTextAsBytes();
 
     if (linkCount != 0 && reserveRelations && !reserveRelations(linkCount)) {
         DeveloperLogError(QStringLiteral("Onvoldoende geheugen"));
@@ -820,7 +998,7 @@ void Gedcom::ProcessRecords()
     m_headEnd = headIndex;
     if (haveHead) {
         m_headEnd = headIndex + 1;
-        while (m_headEnd < lines.size() && lines[m_headEnd].level > 0)
+        while (m_headEnd < lines.size() && lines[m_headEnd].level != 0)
             ++m_headEnd;
     }
     m_recordPass = true;
@@ -865,13 +1043,13 @@ bool Gedcom::NextLine()
         current.joined = QString();
         current.valueOwned = false;
     }
-    current.level = e.level;
+    current.level = e.level != GedcomLineEntry::kDeepLevel ? e.level : DeepLevel(curIndex);
     current.tag = TagType(e.tag);
     current.isRecord = e.flags & GedcomLineEntry::IsRecord;
-    current.tagText = TagView(e);
+    current.tagText = TagViewInto(e, m_lineTag);
     current.hasValue = e.flags & GedcomLineEntry::HasValue;
     current.date1 = current.date2 = 0;
-    const QStringView own(text + ValueStart(e), qsizetype(e.valueLength));
+    const QStringView own = ValueViewInto(e, m_lineValue);
     if (e.flags & GedcomLineEntry::HasPointer) {
         current.pointer = own;
         current.value = QStringView(own.utf16(), qsizetype(0));
@@ -883,14 +1061,14 @@ bool Gedcom::NextLine()
 
     // CONC joins directly, CONT with CR LF; the joined value is sized once.
     auto continues = [this](std::uint32_t i) {
-        return i < lines.size() && lines[i].level > current.level &&
+        return i < lines.size() && LevelAt(i) > current.level &&
                (lines[i].tag == TagCONC || lines[i].tag == TagCONT);
     };
     if (continues(nextIndex)) {
         std::int64_t size = current.value.size();
         std::uint32_t i = nextIndex;
         for (; continues(i); ++i)
-            size += (lines[i].tag == TagCONT ? 2 : 0) + std::int64_t(lines[i].valueLength);
+            size += (lines[i].tag == TagCONT ? 2 : 0) + std::int64_t(ValueView(lines[i]).size());
         if (size > kMaxLength)
             throw StwError(QStringLiteral("Waarde op regel ") + QString::number(FileLineNumber(curIndex)) +
                            QStringLiteral(" is te lang"));
@@ -907,7 +1085,7 @@ bool Gedcom::NextLine()
                 *out++ = u'\r';
                 *out++ = u'\n';
             }
-            append(QStringView(text + ValueStart(c), qsizetype(c.valueLength)));
+            append(ValueView(c));
         }
         current.joined = std::move(joined);
         current.valueOwned = true;
@@ -924,7 +1102,7 @@ bool Gedcom::NextLine()
 void Gedcom::SkipChildren()
 {
     const std::int32_t level = current.level;
-    while (nextIndex < lines.size() && lines[nextIndex].level > level)
+    while (nextIndex < lines.size() && LevelAt(nextIndex) > level)
         NextLine();
 }
 
@@ -1016,6 +1194,13 @@ void Gedcom::Reset()
     std::vector<Xreference>().swap(xrefs);
     std::vector<std::uint64_t>().swap(m_slots);
     std::vector<std::uint32_t>().swap(m_fileLines);
+    std::vector<std::pair<std::uint32_t, std::int32_t>>().swap(m_deepLevels);
+    m_bytes.reset();
+    m_byteLength = 0;
+    std::u16string().swap(m_lineTag);
+    std::u16string().swap(m_lineValue);
+    std::u16string().swap(m_tagScratch);
+    std::u16string().swap(m_valueScratch);
     m_reportedTags.clear();
     m_reportedUnsupported.clear();
     m_prefixSplits.clear();

@@ -4,6 +4,7 @@
 
 #include <unicode/ucol.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -59,14 +60,19 @@ QByteArray CollateSortKey(QStringView text, CollationStrength strength, bool num
     UCollator* collator = CollatorFor(strength, numeric);
     const auto* chars = reinterpret_cast<const UChar*>(text.utf16());
     const auto length = static_cast<int32_t>(text.size());
-    QByteArray key(64, Qt::Uninitialized);
-    int32_t needed = ucol_getSortKey(collator, chars, length, reinterpret_cast<uint8_t*>(key.data()),
-                                     static_cast<int32_t>(key.size()));
-    if (needed > key.size()) {
-        key.resize(needed);
-        needed = ucol_getSortKey(collator, chars, length, reinterpret_cast<uint8_t*>(key.data()), needed);
-    }
+    // Made once into a buffer on the stack that holds the key of nearly every
+    // text (a key takes a few bytes per character); only a longer key is made a
+    // second time, into memory of its size. ICU makes the whole key even when
+    // the buffer is too short, so a first try that falls short costs double.
+    std::array<uint8_t, 1024> local;
+    const int32_t needed = ucol_getSortKey(collator, chars, length, local.data(), int32_t(local.size()));
     // The key ends with a NUL that is not part of the order.
-    key.resize(needed > 0 ? needed - 1 : 0);
+    if (needed <= 0) return QByteArray();
+    if (needed <= int32_t(local.size()))
+        return QByteArray(reinterpret_cast<const char*>(local.data()), qsizetype(needed - 1));
+    QByteArray key(qsizetype(needed), Qt::Uninitialized);
+    const int32_t made =
+        ucol_getSortKey(collator, chars, length, reinterpret_cast<uint8_t*>(key.data()), needed);
+    key.resize(made > 0 ? std::min<qsizetype>(made, needed) - 1 : 0);
     return key;
 }

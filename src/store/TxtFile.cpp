@@ -20,10 +20,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <new>
+#include <system_error>
 #include <iterator>
 #include <limits>
 #include <numeric>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 using namespace store_support;
@@ -730,21 +734,71 @@ void objTxtFile::SortTextOrder()
     // time. The keys order exactly as the collation does. Texts that compare
     // equal (possible only in a loaded file, or after a switch of the case rule)
     // keep their file order.
+    // Many texts (a tree's notes, a GEDCOM import) get their keys made on a
+    // few threads at once, each over a run of the text order with keys of its
+    // own; the buffer is only read meanwhile (the caller holds the lock).
     const int flags = Flags();
-    std::vector<char> keys;
-    // A key takes about as many bytes as its text has characters, fewer than
-    // the text's bytes in the buffer: one block for all, never grown.
-    keys.reserve(std::max<std::size_t>(std::size_t{m_count} * 24, m_bufferSize));
-    std::vector<std::size_t> starts(std::size_t{m_count} + 1);
-    QString scratch;
-    for (std::uint32_t i = 0; i < m_count; ++i) {
-        starts[i] = keys.size();
-        const QByteArray key = nsStringTool::CompareSortKey(ViewAt(m_textOrder[i], scratch), flags);
-        keys.insert(keys.end(), key.cbegin(), key.cend());
+    constexpr std::uint32_t kPerThread = 32768;
+    const std::uint32_t threads = std::clamp<std::uint32_t>(
+        std::min<std::uint32_t>(std::thread::hardware_concurrency(), 4), 1,
+        std::max<std::uint32_t>(m_count / kPerThread, 1));
+    const std::uint32_t perRun = (m_count + threads - 1) / threads;
+    struct Run
+    {
+        std::vector<char> keys;
+        std::vector<std::size_t> starts;
+        std::exception_ptr failure;
+    };
+    std::vector<Run> runs(threads);
+    const auto makeKeys = [&](std::uint32_t run) {
+        Run& r = runs[run];
+        try {
+            const std::uint32_t from = run * perRun;
+            const std::uint32_t to = std::min(m_count, from + perRun);
+            if (from >= to) {
+                r.starts.assign(1, 0);
+                return;
+            }
+            // A key takes about as many bytes as its text has characters, fewer
+            // than the text's bytes in the buffer: one block for the run.
+            r.keys.reserve(std::max<std::size_t>(std::size_t{to - from} * 24,
+                                                 std::size_t{m_bufferSize} / threads + 4096));
+            r.starts.resize(std::size_t{to - from} + 1);
+            QString scratch;
+            for (std::uint32_t i = from; i < to; ++i) {
+                r.starts[i - from] = r.keys.size();
+                const QByteArray key = nsStringTool::CompareSortKey(ViewAt(m_textOrder[i], scratch), flags);
+                r.keys.insert(r.keys.end(), key.cbegin(), key.cend());
+            }
+            r.starts[to - from] = r.keys.size();
+        } catch (...) {
+            r.failure = std::current_exception();
+        }
+    };
+    {
+        // A thread that cannot be started leaves its run, and the runs after
+        // it, to this one.
+        std::vector<std::thread> helpers;
+        std::uint32_t started = 1;
+        try {
+            helpers.reserve(threads - 1);
+            for (; started < threads; ++started)
+                helpers.emplace_back(makeKeys, started);
+        } catch (const std::system_error&) {
+        } catch (const std::bad_alloc&) {
+        }
+        makeKeys(0);
+        for (std::uint32_t run = started; run < threads; ++run)
+            makeKeys(run);
+        for (std::thread& helper : helpers)
+            helper.join();
     }
-    starts[m_count] = keys.size();
+    for (const Run& r : runs)
+        if (r.failure) std::rethrow_exception(r.failure);
     const auto keyOf = [&](std::uint32_t i) {
-        return std::string_view(keys.data() + starts[i], starts[i + 1] - starts[i]);
+        const Run& r = runs[i / perRun];
+        const std::uint32_t k = i % perRun;
+        return std::string_view(r.keys.data() + r.starts[k], r.starts[k + 1] - r.starts[k]);
     };
     std::vector<std::uint32_t> positions(m_count);
     std::iota(positions.begin(), positions.end(), 0u);

@@ -62,6 +62,10 @@ TEST(GedcomReaderLines, FormsOfLines)
         {"largest level", "2147483647 NOTE a\n2147483648 NOTE b\n", {"2147483647 NOTE=a"},
          {"GEDCOM-structuur onjuist op regel 2"}},
         {"zero characters in a value", "1 NOTE a\0b\0\n", {"1 NOTE=ab"}, {"Nultekens weggelaten op regel 1"}},
+        {"deep levels", "254 NOTE a\n255 NOTE b\n256 NOTE c\n70000 NOTE d\n69999 NOTE e\n",
+         {"254 NOTE=a", "255 NOTE=b", "256 NOTE=c", "70000 NOTE=d", "69999 NOTE=e"}, {}},
+        {"shortened value then pointer", "1 NOTE x@@y@@\n1 FAMC @f2@\n", {"1 NOTE=x@y@", "1 FAMC ->@F2@"},
+         {"Verwijzing @F2@ op regel 2 naar een record dat niet bestaat"}},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,6 +132,54 @@ TEST(GedcomReaderLines, MessagesGiveTheFileLineNumbers)
     EXPECT_EQ(run.gedcom.FileLineNumber(0), 1);
 }
 
+// After the structure pass the reader reads its text from bytes of its own:
+// units of one, two and three bytes, surrogates (paired and lone) and zero
+// characters come back as they were, identifiers with them are found, file
+// line numbers still count, and the owner's text is released once.
+TEST(GedcomReaderLines, TheTextKeptInBytesReadsAsTheText)
+{
+    const QString lone = QString(QChar(0xD800));
+    QString text = L("0 HEAD\r\n0 @Éa1@ NOTE Noot van Ærø – €5 😀 ") + lone + L("x\r\n");
+    for (int i = 0; i < 300; ++i)
+        text += L("1 CONT ŁŁ ") + QString::number(i) + L("\n");
+    text += L("0 @I1@ INDI\n1 NAME Zoë /Øster/\n1 NOTE @éA1@\n1 NOTE a@@é@@\n1 _ÜBER ü\n1 FAMC @Ω9@\n0 TRLR\n");
+    ReaderRun run(text);
+    int released = 0;
+    run.gedcom.releaseText = [&released] { ++released; };
+    run.gedcom.CheckStructure();
+    EXPECT_EQ(released, 1);
+    EXPECT_EQ(run.gedcom.text, nullptr);
+
+    const Xreference* note = run.gedcom.FindXref(u"@éa1@");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->line, 1u);
+    EXPECT_EQ(run.gedcom.FindXref(L("@ÉA1@")), note);
+    EXPECT_EQ(run.gedcom.FindXref(u"@EA1@"), nullptr);
+    ASSERT_NE(run.gedcom.FindXref(u"@I1@"), nullptr);
+
+    run.gedcom.nextIndex = 1;
+    ASSERT_TRUE(run.gedcom.NextLine());
+    QString joined = L("Noot van Ærø – €5 😀 ") + lone + L("x");
+    for (int i = 0; i < 300; ++i)
+        joined += L("\r\nŁŁ ") + QString::number(i);
+    EXPECT_EQ(run.gedcom.current.value, joined);
+    EXPECT_EQ(run.gedcom.current.tagText, u"@ÉA1@");
+
+    const std::uint32_t indi = run.gedcom.FindXref(u"@I1@")->line;
+    run.gedcom.nextIndex = indi;
+    QStringList seen;
+    while (run.gedcom.NextLine())
+        seen.append(Dump(run.gedcom.current));
+    EXPECT_EQ(seen, (QStringList{L("0 @I1@ [-1]"), L("1 NAME=Zoë /Øster/"), L("1 NOTE ->@ÉA1@"), L("1 NOTE=a@é@"),
+                                 L("1 _ÜBER=ü"), L("1 FAMC ->@Ω9@"), L("0 TRLR")}));
+    // Line 2 holds the record, then 300 lines, so INDI is line 303.
+    EXPECT_EQ(run.gedcom.FileLineNumber(indi), 303);
+    EXPECT_EQ(run.gedcom.FileLineNumber(indi + 5), 308);
+    EXPECT_EQ(run.gedcom.TagPath(indi + 4), L("INDI._ÜBER"));
+    EXPECT_TRUE(run.Has(L("E: Verwijzing @Ω9@ op regel 308 naar een record dat niet bestaat")))
+        << run.log.join('\n').toStdString();
+}
+
 // ---------------------------------------------------------------- joins
 
 TEST(GedcomReaderJoin, ConcAndContValues)
@@ -145,6 +197,8 @@ TEST(GedcomReaderJoin, ConcAndContValues)
         {"1 NOTE a\n3 CONC b\n2 CONC c\n", "abc"},         // any deeper level joins
         {"1 NOTE a\n1 CONC b\n", "a"},                     // the same level does not
         {"1 NOTE @@a\n2 CONC @@b@@\n2 CONC @I1@\n", "@a@b@@I1@"}, // continuations are text
+        {"1 NOTE a@@@@b@@\n2 CONT @@c@@@@d\n2 CONC e\n", "a@@b@\\r\\n@c@@de"}, // shortened parts keep their ends
+        {"1 NOTE a\n300 CONC b\n255 CONT c\n2 CONC d\n1 CONC e\n", "ab\\r\\ncd"}, // deep levels join
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -191,6 +245,28 @@ TEST(GedcomReaderJoin, SkipChildrenAndSubLines)
     ASSERT_TRUE(g.NextLine());
     g.SkipSubLines();
     EXPECT_EQ(g.nextIndex, 5u);
+    ASSERT_TRUE(g.NextLine());
+    EXPECT_EQ(g.current.tagText, u"TRLR");
+}
+
+// Levels past what a table entry holds itself are compared by their value.
+TEST(GedcomReaderJoin, SkipChildrenOverDeepLevels)
+{
+    ReaderRun run(L("0 @I1@ INDI\n300 NOTE a\n70000 NOTE b\n301 NOTE c\n300 NOTE d\n299 NOTE e\n0 TRLR\n"));
+    run.gedcom.CheckStructure();
+    Gedcom& g = run.gedcom;
+    ASSERT_TRUE(g.NextLine());
+    ASSERT_TRUE(g.NextLine()); // 300 NOTE a
+    EXPECT_EQ(g.LevelAt(2), 70000);
+    g.SkipChildren();
+    EXPECT_EQ(g.nextIndex, 4u); // 300 NOTE d
+    ASSERT_TRUE(g.NextLine());
+    EXPECT_EQ(g.current.level, 300);
+    EXPECT_EQ(g.current.value, u"d");
+    g.SkipChildren();
+    ASSERT_TRUE(g.NextLine());
+    EXPECT_EQ(g.current.level, 299);
+    EXPECT_FALSE(g.NextSubLine(299));
     ASSERT_TRUE(g.NextLine());
     EXPECT_EQ(g.current.tagText, u"TRLR");
 }

@@ -84,4 +84,29 @@ TEST(Collation, SameResultsFromManyThreads)
         EXPECT_EQ(m, 0);
 }
 
+// Keys of texts of every length up to well past what one key buffer holds: a
+// key cut short would make texts that differ only at their end (or only in
+// case, which weighs last of all) equal or wrongly ordered.
+TEST(Collation, SortKeysOfLongTextsOrderAsTheTexts)
+{
+    for (const int length : {10, 40, 200, 700, 3000}) {
+        QString base;
+        for (int i = 0; i < length; ++i)
+            base += QChar(u"abcdefghijklmnopqrstuvwxyz éü"[i % 29]);
+        const QString later = base + u'b';
+        const QString earlier = base + u'a';
+        const QString upper = base.toUpper() + u'a';
+        for (const S strength : {S::Tertiary, S::Secondary, S::Primary}) {
+            const QByteArray ke = CollateSortKey(earlier, strength, true);
+            const QByteArray kl = CollateSortKey(later, strength, true);
+            const QByteArray ku = CollateSortKey(upper, strength, true);
+            EXPECT_LT(ke.compare(kl), 0) << "length " << length;
+            EXPECT_EQ(Sign(ke.compare(ku)), Sign(CollateCompare(earlier, upper, strength, true)))
+                << "length " << length;
+            EXPECT_EQ(ke, CollateSortKey(earlier, strength, true));
+            EXPECT_FALSE(ke.contains('\0')) << "length " << length;
+        }
+    }
+}
+
 } // namespace

@@ -352,6 +352,44 @@ TEST_F(TxtFileBulk, LoadedOrderFollowsTheComparisonAndKeepsFileOrderForEqualText
     }
 }
 
+// A store of many texts has its sort keys made in runs side by side: the order
+// over the runs' borders is still the comparison's, and texts equal under it,
+// spread over different runs, keep their file order.
+TEST_F(TxtFileBulk, ManyTextsAreOrderedAcrossTheRunsOfKeys)
+{
+    nsStirwen::NaturalTextCompare = true;
+    const std::vector<QString> words = Batch(11, 2000);
+    QByteArray bytes;
+    std::uint32_t id = 0;
+    for (int i = 0; i < 150'000; ++i) {
+        const QString& word = words[std::size_t(i) % words.size()];
+        if (word.isEmpty()) continue;
+        // Every text twenty times or so along the file, in other cases too.
+        const QString text = (i / 2000) % 2 ? word.toUpper() : word + QString::number(i % 37);
+        ++id;
+        bytes += WideRec(id == 1 ? kIgnoreCase : kNext, id, 0, text);
+    }
+    TxtFile<char16_t>& s = Load(bytes, false);
+    ASSERT_EQ(s.Count(), id);
+    const int flags = nsStringTool::CompareIgnoreCase;
+    std::uint32_t previousId = 0;
+    QString previous;
+    std::vector<bool> seen(std::size_t(id) + 1, false);
+    for (std::uint32_t p = 0; p < s.Count(); ++p) {
+        std::uint32_t at = 0, alias = 0;
+        const QString text = s.TextAndAliasBySortedPosition(p, at, alias);
+        ASSERT_TRUE(at > 0 && at <= id && !seen[at]) << "position " << p;
+        seen[at] = true;
+        if (p > 0) {
+            const int c = nsStringTool::CompareText(previous, text, flags);
+            ASSERT_LE(c, 0) << p << ": " << previous.toStdString() << " / " << text.toStdString();
+            if (c == 0) ASSERT_LT(previousId, at) << p << ": " << text.toStdString();
+        }
+        previous = text;
+        previousId = at;
+    }
+}
+
 TEST_F(TxtFileBulk, NaturalCompareOrdersNumbersByValue)
 {
     nsStirwen::NaturalTextCompare = true;
