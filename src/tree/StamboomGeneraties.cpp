@@ -71,26 +71,30 @@ std::vector<QString> Stamboom::GeneratieIndicatoren(const std::vector<std::uint3
 
 bool Stamboom::Nummering(const PERSOON_REC& persoon, std::int64_t nummer)
 {
-    // The number held now: the list's, else one given in this walk to a person
-    // the list does not hold.
+    // The numbers given in this walk to persons the list does not hold.
     NummerTabel<std::int64_t> buitenLijst;
-    const auto huidig = [&](std::uint32_t p) {
-        std::int64_t v = 0;
-        if (!m_personen.Wijzig(p, [&](const PERSOON_REC& r) { v = r.Nummering(); })) {
-            if (const std::int64_t* b = buitenLijst.Zoek(p)) v = *b;
-        }
-        return v;
+    // Gives the person the number unless it holds one at least as close to -1
+    // (not below it); true when it was given. One look into the list per
+    // person, which gives the number held and sets the new one at once.
+    const auto geef = [&](std::uint32_t p, std::int64_t n, bool altijd) {
+        bool gegeven = false;
+        const bool inLijst = m_personen.Wijzig(p, [&](PERSOON_REC& r) {
+            const std::int64_t v = r.Nummering();
+            if (!altijd && v != 0 && v >= n) return;
+            r.SetReferentie(n);
+            gegeven = true;
+        });
+        if (inLijst) return gegeven;
+        std::int64_t* b = buitenLijst.Zoek(p);
+        if (!altijd && b != nullptr && *b != 0 && *b >= n) return false;
+        if (b != nullptr)
+            *b = n;
+        else
+            buitenLijst.Zet(p, n);
+        return true;
     };
-    const auto zet = [&](std::uint32_t p, std::int64_t n) {
-        if (!m_personen.Wijzig(p, [&](PERSOON_REC& r) { r.SetReferentie(n); })) {
-            if (std::int64_t* b = buitenLijst.Zoek(p))
-                *b = n;
-            else
-                buitenLijst.Zet(p, n);
-        }
-    };
-    const std::int64_t start =
-        m_personen.Find(persoon.Persoon.Nummer) ? huidig(persoon.Persoon.Nummer) : persoon.Nummering();
+    std::int64_t start = persoon.Nummering();
+    m_personen.Wijzig(persoon.Persoon.Nummer, [&](const PERSOON_REC& r) { start = r.Nummering(); });
     if (start != 0 && start >= nummer) return false;
 
     // Closest numbers first: a parent's number is never closer to -1 than its
@@ -104,12 +108,8 @@ bool Stamboom::Nummering(const PERSOON_REC& persoon, std::int64_t nummer)
     while (!wachtrij.empty()) {
         const auto [n, p] = wachtrij.top();
         wachtrij.pop();
-        if (!eerste) {
-            const std::int64_t v = huidig(p);
-            if (v != 0 && v >= n) continue;
-        }
+        if (!geef(p, n, eerste)) continue;
         eerste = false;
-        zet(p, n);
         const std::int64_t vader = n < kDrempel ? kVaderGrens : 2 * n;
         const std::int64_t moeder = vader - 1;
         Relaties(p, entries);
@@ -124,18 +124,31 @@ bool Stamboom::Nummering(const PERSOON_REC& persoon, std::int64_t nummer)
 bool Stamboom::NummeringRelaties(const PERSOON_REC& persoon, std::int64_t diepte)
 {
     NummerIndex<std::uint8_t, 0> gezien;
-    const auto genummerd = [&](std::uint32_t p) {
-        if (gezien.Zoek(p)) return true;
-        std::int64_t v = 0;
-        m_personen.Wijzig(p, [&](const PERSOON_REC& r) { v = r.Nummering(); });
-        return v != 0;
+    // Numbers a descendant neither numbered yet nor seen in this walk; true
+    // when its children are to be walked (a person the list does not hold is
+    // walked through). One look into the list per person.
+    const auto nummer = [&](std::uint32_t p, std::int64_t d) {
+        if (gezien.Zoek(p)) return false;
+        bool genummerd = false;
+        m_personen.Wijzig(p, [&](PERSOON_REC& r) {
+            if (r.Nummering() != 0)
+                genummerd = true;
+            else
+                r.SetReferentie(d);
+        });
+        if (genummerd) return false;
+        gezien.Zet(p, 1);
+        return true;
     };
     const std::uint32_t start = persoon.Persoon.Nummer;
-    if (diepte != -1 && genummerd(start)) return false;
-    if (diepte == -1)
-        diepte = 0;
-    else
+    if (diepte != -1) {
+        bool genummerd = false;
+        m_personen.Wijzig(start, [&](const PERSOON_REC& r) { genummerd = r.Nummering() != 0; });
+        if (genummerd) return false;
         m_personen.Wijzig(start, [&](PERSOON_REC& r) { r.SetReferentie(diepte); });
+    } else {
+        diepte = 0;
+    }
     gezien.Zet(start, 1);
 
     // Generation by generation, so that a descendant reached along several
@@ -148,9 +161,7 @@ bool Stamboom::NummeringRelaties(const PERSOON_REC& persoon, std::int64_t diepte
         Relaties(p, entries);
         for (const RELATIE_IDX& e : entries) {
             if (e.Type != RelatieKind || e.Subsoort != SubsoortBiologisch) continue;
-            if (genummerd(e.AnderePersoon)) continue;
-            gezien.Zet(e.AnderePersoon, 1);
-            m_personen.Wijzig(e.AnderePersoon, [&](PERSOON_REC& r) { r.SetReferentie(d + 1); });
+            if (!nummer(e.AnderePersoon, d + 1)) continue;
             rij.emplace_back(e.AnderePersoon, d + 1);
         }
     }

@@ -238,11 +238,17 @@ bool Stamboom::PersoonGegevensVerwijderen(const PERSOON_REC& record)
                              [&](const RELATIE_IDX& w) { return std::memcmp(&w, &helft, sizeof w) == 0; }))
                 weg.push_back(helft);
     };
-    for (const RELATIE_IDX& relatie : eigen)
+    // Witnesses belong to partner relations only: a parent or child entry
+    // carries the code of the parents' relation, whose witnesses stay with it.
+    // Each partner's entries are read once.
+    for (const RELATIE_IDX& relatie : eigen) {
+        if (relatie.Type != RelatiePartner) continue;
+        std::vector<RELATIE_IDX> kanten[2] = {RelatiesVan(relatie.Persoon), RelatiesVan(relatie.AnderePersoon)};
         for (const std::int16_t soort : {RelatieGetuigeHuwelijk, RelatieGetuigeRegistratie})
-            for (const std::uint32_t kant : {relatie.Persoon, relatie.AnderePersoon})
-                for (const RELATIE_IDX& getuige : RelatiesVan(kant))
+            for (const std::vector<RELATIE_IDX>& kant : kanten)
+                for (const RELATIE_IDX& getuige : kant)
                     if (getuige.Type == soort && getuige.RelatieCode == relatie.RelatieCode) neem(getuige);
+    }
     for (const RELATIE_IDX& e : eigen) neem(e);
     for (const RELATIE_IDX& e : eigen) {
         const bool zoeken = e.Type == RelatiePartner || ((e.Type == RelatieOuder || e.Type == RelatieKind) &&
