@@ -7,12 +7,15 @@
 #include "tree/Stamboom.h"
 
 #include "base/Translate.h"
+#include "tree/GenummerdePersonen.h"
 #include "person/Generaties.h"
 #include "person/NummerTabel.h"
 
 #include <algorithm>
 #include <deque>
+#include <mutex>
 #include <queue>
+#include <unordered_map>
 
 namespace {
 
@@ -43,7 +46,49 @@ bool HoudtVerwantschap(const PERSOON_REC& r)
     return r.Nummering() != 0 || gezet(r.CodeA()) || gezet(r.CodeB());
 }
 
+struct Genummerd
+{
+    bool bekend = false;
+    std::vector<std::uint32_t> personen;
+};
+
+std::mutex& GenummerdSlot()
+{
+    static std::mutex slot;
+    return slot;
+}
+
+std::unordered_map<const Stamboom*, Genummerd>& GenummerdPerBoom()
+{
+    static std::unordered_map<const Stamboom*, Genummerd> tabel;
+    return tabel;
+}
+
 } // namespace
+
+void genummerde_personen::Voeg(const Stamboom& boom, std::uint32_t persoon)
+{
+    std::lock_guard lock(GenummerdSlot());
+    Genummerd& g = GenummerdPerBoom()[&boom];
+    if (g.bekend) g.personen.push_back(persoon);
+}
+
+std::optional<std::vector<std::uint32_t>> genummerde_personen::Neem(const Stamboom& boom)
+{
+    std::lock_guard lock(GenummerdSlot());
+    Genummerd& g = GenummerdPerBoom()[&boom];
+    std::optional<std::vector<std::uint32_t>> uit;
+    if (g.bekend) uit = std::move(g.personen);
+    g.personen.clear();
+    g.bekend = true;
+    return uit;
+}
+
+void genummerde_personen::Vergeet(const Stamboom& boom)
+{
+    std::lock_guard lock(GenummerdSlot());
+    GenummerdPerBoom().erase(&boom);
+}
 
 QString Stamboom::GeneratieIndicator(std::uint32_t persoon, bool onbeperkt) const
 {
@@ -84,6 +129,7 @@ bool Stamboom::Nummering(const PERSOON_REC& persoon, std::int64_t nummer)
             r.SetReferentie(n);
             gegeven = true;
         });
+        if (gegeven) genummerde_personen::Voeg(*this, p);
         if (inLijst) return gegeven;
         std::int64_t* b = buitenLijst.Zoek(p);
         if (!altijd && b != nullptr && *b != 0 && *b >= n) return false;
@@ -137,6 +183,7 @@ bool Stamboom::NummeringRelaties(const PERSOON_REC& persoon, std::int64_t diepte
                 r.SetReferentie(d);
         });
         if (genummerd) return false;
+        genummerde_personen::Voeg(*this, p);
         gezien.Zet(p, 1);
         return true;
     };
@@ -145,7 +192,8 @@ bool Stamboom::NummeringRelaties(const PERSOON_REC& persoon, std::int64_t diepte
         bool genummerd = false;
         m_personen.Wijzig(start, [&](const PERSOON_REC& r) { genummerd = r.Nummering() != 0; });
         if (genummerd) return false;
-        m_personen.Wijzig(start, [&](PERSOON_REC& r) { r.SetReferentie(diepte); });
+        if (m_personen.Wijzig(start, [&](PERSOON_REC& r) { r.SetReferentie(diepte); }))
+            genummerde_personen::Voeg(*this, start);
     } else {
         diepte = 0;
     }
@@ -170,9 +218,16 @@ bool Stamboom::NummeringRelaties(const PERSOON_REC& persoon, std::int64_t diepte
 
 void Stamboom::NummerVanafReferentie(std::uint32_t referentie)
 {
-    m_personen.WijzigAlle([](PERSOON_REC& r) {
+    // Only the persons the last numbering reached hold a value; every record
+    // is looked at when they are not known (the first numbering of a list).
+    const auto wis = [](PERSOON_REC& r) {
         if (HoudtVerwantschap(r)) r.WisReferentie();
-    });
+    };
+    if (const std::optional<std::vector<std::uint32_t>> vorige = genummerde_personen::Neem(*this))
+        for (const std::uint32_t p : *vorige)
+            m_personen.Wijzig(p, wis);
+    else
+        m_personen.WijzigAlle(wis);
     const PERSOON_REC ref = GeefPersoon(referentie);
     if (ref.Persoon.Nummer == 0) return;
     Nummering(ref, -1);
