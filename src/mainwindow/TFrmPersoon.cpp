@@ -41,6 +41,7 @@
 #include <QDebug>
 #include <QEvent>
 #include <QFrame>
+#include <QHash>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -52,6 +53,8 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QSet>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabBar>
@@ -840,8 +843,28 @@ Scherm::Toestand TFrmPersoon::Toestand() const
 
 void TFrmPersoon::PasStandenToe(const Scherm::Standen& standen)
 {
+    // The names the window does not hold itself (the pages' and frames'
+    // controls) are looked up in one walk over its children, not in one
+    // search of every child per name; a name that more than one child
+    // carries is searched as Control searches it.
+    QHash<QString, QPointer<QObject>> gevonden;
+    QSet<QString> dubbel;
     for (const auto& [naam, stand] : standen)
-        if (QObject* control = Control(naam)) ZetStand(control, stand);
+        if (!m_controls.value(naam)) gevonden.insert(naam, nullptr);
+    if (!gevonden.isEmpty())
+        for (QObject* kind : findChildren<QObject*>()) {
+            const auto it = gevonden.find(kind->objectName());
+            if (it == gevonden.end()) continue;
+            if (it->isNull())
+                *it = kind;
+            else
+                dubbel.insert(it.key());
+        }
+    for (const auto& [naam, stand] : standen) {
+        QObject* control = m_controls.value(naam);
+        if (!control) control = dubbel.contains(naam) ? findChild<QObject*>(naam) : gevonden.value(naam).data();
+        if (control) ZetStand(control, stand);
+    }
 }
 
 void TFrmPersoon::VerversScherm()

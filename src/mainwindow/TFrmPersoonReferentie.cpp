@@ -176,6 +176,11 @@ void TFrmPersoon::PersoonVergeten(std::uint32_t persoon)
 
 void TFrmPersoon::HerlaadHuidigePersoon()
 {
+    // The relatives and group persons of the person as it was are of no use
+    // any more: their workers stop before the kinship is rewritten, so that
+    // none reads the list meanwhile (the display starts them anew).
+    StopWerker(Werker::Verwanten);
+    StopWerker(Werker::PersonenInGroep);
     ReferentieBijwerken();
     ToonPersoon(true, false, true);
 }

@@ -83,6 +83,7 @@ void PersonComplete::Load(bool levensloopWissen)
     ++m_laadTeller;
     m_voorouders.clear();
     m_nazaten.clear();
+    m_eigenLijnGevuld = false;
     if (levensloopWissen) LevensloopLijst.clear();
     m_groepPersonen.clear();
 
@@ -181,9 +182,6 @@ void PersonComplete::Load(bool levensloopWissen)
     }
 
     LoadMyHeritage();
-
-    VulVoorouders();
-    VulNazaten();
 }
 
 void PersonComplete::LoadMedia()
@@ -228,9 +226,29 @@ void PersonComplete::LoadChildren()
     }
 }
 
+void PersonComplete::VulEigenLijn() const
+{
+    if (m_eigenLijnGevuld || m_boom == nullptr || m_nummer == 0) return;
+    m_eigenLijnGevuld = true;
+    VulVoorouders();
+    VulNazaten();
+}
+
+const std::map<std::uint32_t, PERSOON_REC>& PersonComplete::Voorouders() const
+{
+    VulEigenLijn();
+    return m_voorouders;
+}
+
+const std::map<std::uint32_t, PERSOON_REC>& PersonComplete::Nazaten() const
+{
+    VulEigenLijn();
+    return m_nazaten;
+}
+
 // Every person reached through parent links (any sub-kind), each once; a
 // damaged tree whose links run in a circle ends all the same.
-void PersonComplete::VulVoorouders()
+void PersonComplete::VulVoorouders() const
 {
     std::vector<std::uint32_t> rij{m_nummer};
     std::set<std::uint32_t> gezien{m_nummer};
@@ -246,7 +264,7 @@ void PersonComplete::VulVoorouders()
     }
 }
 
-void PersonComplete::VulNazaten()
+void PersonComplete::VulNazaten() const
 {
     std::vector<std::uint32_t> rij{m_nummer};
     std::set<std::uint32_t> gezien{m_nummer};
@@ -264,6 +282,7 @@ void PersonComplete::VulNazaten()
 
 QString PersonComplete::KindKoppelingWeigering(std::uint32_t kandidaat) const
 {
+    VulEigenLijn();
     if (m_voorouders.count(kandidaat) != 0)
         return Vertaal(QStringLiteral("Voorouder van de persoon kan niet als kind gekoppeld worden"));
     if (m_nazaten.count(kandidaat) != 0)

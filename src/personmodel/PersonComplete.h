@@ -154,8 +154,10 @@ public:
     // a descendant ("Nageslacht van de persoon kan niet als kind gekoppeld
     // worden"); empty when it may.
     QString KindKoppelingWeigering(std::uint32_t kandidaat) const;
-    const std::map<std::uint32_t, PERSOON_REC>& Voorouders() const { return m_voorouders; }
-    const std::map<std::uint32_t, PERSOON_REC>& Nazaten() const { return m_nazaten; }
+    // The ancestors and descendants, collected when first asked after a load:
+    // a person with a long line is shown without walking it.
+    const std::map<std::uint32_t, PERSOON_REC>& Voorouders() const;
+    const std::map<std::uint32_t, PERSOON_REC>& Nazaten() const;
 
     // ---- group persons
 
@@ -210,8 +212,10 @@ public:
 
 private:
     static MateriaalVensterVernieuwen HuidigVernieuwen();
-    void VulVoorouders();
-    void VulNazaten();
+    // Collects both, once per load.
+    void VulEigenLijn() const;
+    void VulVoorouders() const;
+    void VulNazaten() const;
     // Person write of the working record over the synchronised one; on failure
     // the working record is put back.
     bool PersoonSchrijven();
@@ -257,6 +261,7 @@ private:
     const PEREL m_leegePartner{};
     const PERSOON_RELATIE m_legeRelaties{};
     std::vector<std::uint32_t> m_groepPersonen;
-    std::map<std::uint32_t, PERSOON_REC> m_voorouders;
-    std::map<std::uint32_t, PERSOON_REC> m_nazaten;
+    mutable bool m_eigenLijnGevuld = false;
+    mutable std::map<std::uint32_t, PERSOON_REC> m_voorouders;
+    mutable std::map<std::uint32_t, PERSOON_REC> m_nazaten;
 };

@@ -80,11 +80,15 @@ void VerwantenWerker::Execute()
 
     std::optional<LevensloopOpbouw> opbouw;
     int aantal = 0;
+    // A stop asked meanwhile is not kept waiting for this call: the main
+    // thread, waiting for the worker to end, would run it for nothing.
     Hoofddraad([&] {
+        if (Terminated()) return;
         AanverwantenToevoegen(m_boom, m_persoon, lijst, m_generaties);
         opbouw.emplace(m_boom, m_persoon.Persoon.Nummer);
         aantal = lijst.Count();
     });
+    if (!opbouw) return opruimen();
     if (opbouw->HeeftVenster()) {
         for (int i = 0; i < aantal && !Terminated();) {
             Hoofddraad([&] {

@@ -8,6 +8,7 @@
 #include "platform/FileAttributes.h"
 #include "settings/Nsprogrammasettings.h"
 #include "tree/BoomVoortgang.h"
+#include "tree/GenummerdePersonen.h"
 #include "tree/StamboomResten.h"
 #include "tree/StatusWissel.h"
 #include "tree/nsStamboomSettings.h"
@@ -198,6 +199,7 @@ Stamboom::~Stamboom()
 {
     BoomSluiten();
     Registreer(false);
+    genummerde_personen::Vergeet(*this);
 }
 
 void Stamboom::ZetPaden(const QString& containerPath)
@@ -397,6 +399,7 @@ void Stamboom::SluitStappen(BoomVoortgang* balk)
     LogRegel(QStringLiteral("Verwijder indexen uit geheugen"));
     if (m_open) Eigenschappen.Sortering = static_cast<std::uint32_t>(Nsprogrammasettings::ProgramSettings.PersonsList.Sort + 1);
     m_personen.Clear();
+    genummerde_personen::Vergeet(*this);
     {
         std::unique_lock lock(MateriaalSlot);
         Materiaal.Clear(true);

@@ -7,12 +7,15 @@
 #include "tree/Stamboom.h"
 
 #include "base/Translate.h"
+#include "tree/GenummerdePersonen.h"
 #include "person/Generaties.h"
 #include "person/NummerTabel.h"
 
 #include <algorithm>
 #include <deque>
+#include <mutex>
 #include <queue>
+#include <unordered_map>
 
 namespace {
 
@@ -43,7 +46,49 @@ bool HoudtVerwantschap(const PERSOON_REC& r)
     return r.Nummering() != 0 || gezet(r.CodeA()) || gezet(r.CodeB());
 }
 
+struct Genummerd
+{
+    bool bekend = false;
+    std::vector<std::uint32_t> personen;
+};
+
+std::mutex& GenummerdSlot()
+{
+    static std::mutex slot;
+    return slot;
+}
+
+std::unordered_map<const Stamboom*, Genummerd>& GenummerdPerBoom()
+{
+    static std::unordered_map<const Stamboom*, Genummerd> tabel;
+    return tabel;
+}
+
 } // namespace
+
+void genummerde_personen::Voeg(const Stamboom& boom, std::uint32_t persoon)
+{
+    std::lock_guard lock(GenummerdSlot());
+    Genummerd& g = GenummerdPerBoom()[&boom];
+    if (g.bekend) g.personen.push_back(persoon);
+}
+
+std::optional<std::vector<std::uint32_t>> genummerde_personen::Neem(const Stamboom& boom)
+{
+    std::lock_guard lock(GenummerdSlot());
+    Genummerd& g = GenummerdPerBoom()[&boom];
+    std::optional<std::vector<std::uint32_t>> uit;
+    if (g.bekend) uit = std::move(g.personen);
+    g.personen.clear();
+    g.bekend = true;
+    return uit;
+}
+
+void genummerde_personen::Vergeet(const Stamboom& boom)
+{
+    std::lock_guard lock(GenummerdSlot());
+    GenummerdPerBoom().erase(&boom);
+}
 
 QString Stamboom::GeneratieIndicator(std::uint32_t persoon, bool onbeperkt) const
 {
@@ -71,26 +116,31 @@ std::vector<QString> Stamboom::GeneratieIndicatoren(const std::vector<std::uint3
 
 bool Stamboom::Nummering(const PERSOON_REC& persoon, std::int64_t nummer)
 {
-    // The number held now: the list's, else one given in this walk to a person
-    // the list does not hold.
+    // The numbers given in this walk to persons the list does not hold.
     NummerTabel<std::int64_t> buitenLijst;
-    const auto huidig = [&](std::uint32_t p) {
-        std::int64_t v = 0;
-        if (!m_personen.Wijzig(p, [&](const PERSOON_REC& r) { v = r.Nummering(); })) {
-            if (const std::int64_t* b = buitenLijst.Zoek(p)) v = *b;
-        }
-        return v;
+    // Gives the person the number unless it holds one at least as close to -1
+    // (not below it); true when it was given. One look into the list per
+    // person, which gives the number held and sets the new one at once.
+    const auto geef = [&](std::uint32_t p, std::int64_t n, bool altijd) {
+        bool gegeven = false;
+        const bool inLijst = m_personen.Wijzig(p, [&](PERSOON_REC& r) {
+            const std::int64_t v = r.Nummering();
+            if (!altijd && v != 0 && v >= n) return;
+            r.SetReferentie(n);
+            gegeven = true;
+        });
+        if (gegeven) genummerde_personen::Voeg(*this, p);
+        if (inLijst) return gegeven;
+        std::int64_t* b = buitenLijst.Zoek(p);
+        if (!altijd && b != nullptr && *b != 0 && *b >= n) return false;
+        if (b != nullptr)
+            *b = n;
+        else
+            buitenLijst.Zet(p, n);
+        return true;
     };
-    const auto zet = [&](std::uint32_t p, std::int64_t n) {
-        if (!m_personen.Wijzig(p, [&](PERSOON_REC& r) { r.SetReferentie(n); })) {
-            if (std::int64_t* b = buitenLijst.Zoek(p))
-                *b = n;
-            else
-                buitenLijst.Zet(p, n);
-        }
-    };
-    const std::int64_t start =
-        m_personen.Find(persoon.Persoon.Nummer) ? huidig(persoon.Persoon.Nummer) : persoon.Nummering();
+    std::int64_t start = persoon.Nummering();
+    m_personen.Wijzig(persoon.Persoon.Nummer, [&](const PERSOON_REC& r) { start = r.Nummering(); });
     if (start != 0 && start >= nummer) return false;
 
     // Closest numbers first: a parent's number is never closer to -1 than its
@@ -104,12 +154,8 @@ bool Stamboom::Nummering(const PERSOON_REC& persoon, std::int64_t nummer)
     while (!wachtrij.empty()) {
         const auto [n, p] = wachtrij.top();
         wachtrij.pop();
-        if (!eerste) {
-            const std::int64_t v = huidig(p);
-            if (v != 0 && v >= n) continue;
-        }
+        if (!geef(p, n, eerste)) continue;
         eerste = false;
-        zet(p, n);
         const std::int64_t vader = n < kDrempel ? kVaderGrens : 2 * n;
         const std::int64_t moeder = vader - 1;
         Relaties(p, entries);
@@ -124,18 +170,33 @@ bool Stamboom::Nummering(const PERSOON_REC& persoon, std::int64_t nummer)
 bool Stamboom::NummeringRelaties(const PERSOON_REC& persoon, std::int64_t diepte)
 {
     NummerIndex<std::uint8_t, 0> gezien;
-    const auto genummerd = [&](std::uint32_t p) {
-        if (gezien.Zoek(p)) return true;
-        std::int64_t v = 0;
-        m_personen.Wijzig(p, [&](const PERSOON_REC& r) { v = r.Nummering(); });
-        return v != 0;
+    // Numbers a descendant neither numbered yet nor seen in this walk; true
+    // when its children are to be walked (a person the list does not hold is
+    // walked through). One look into the list per person.
+    const auto nummer = [&](std::uint32_t p, std::int64_t d) {
+        if (gezien.Zoek(p)) return false;
+        bool genummerd = false;
+        m_personen.Wijzig(p, [&](PERSOON_REC& r) {
+            if (r.Nummering() != 0)
+                genummerd = true;
+            else
+                r.SetReferentie(d);
+        });
+        if (genummerd) return false;
+        genummerde_personen::Voeg(*this, p);
+        gezien.Zet(p, 1);
+        return true;
     };
     const std::uint32_t start = persoon.Persoon.Nummer;
-    if (diepte != -1 && genummerd(start)) return false;
-    if (diepte == -1)
+    if (diepte != -1) {
+        bool genummerd = false;
+        m_personen.Wijzig(start, [&](const PERSOON_REC& r) { genummerd = r.Nummering() != 0; });
+        if (genummerd) return false;
+        if (m_personen.Wijzig(start, [&](PERSOON_REC& r) { r.SetReferentie(diepte); }))
+            genummerde_personen::Voeg(*this, start);
+    } else {
         diepte = 0;
-    else
-        m_personen.Wijzig(start, [&](PERSOON_REC& r) { r.SetReferentie(diepte); });
+    }
     gezien.Zet(start, 1);
 
     // Generation by generation, so that a descendant reached along several
@@ -148,9 +209,7 @@ bool Stamboom::NummeringRelaties(const PERSOON_REC& persoon, std::int64_t diepte
         Relaties(p, entries);
         for (const RELATIE_IDX& e : entries) {
             if (e.Type != RelatieKind || e.Subsoort != SubsoortBiologisch) continue;
-            if (genummerd(e.AnderePersoon)) continue;
-            gezien.Zet(e.AnderePersoon, 1);
-            m_personen.Wijzig(e.AnderePersoon, [&](PERSOON_REC& r) { r.SetReferentie(d + 1); });
+            if (!nummer(e.AnderePersoon, d + 1)) continue;
             rij.emplace_back(e.AnderePersoon, d + 1);
         }
     }
@@ -159,9 +218,16 @@ bool Stamboom::NummeringRelaties(const PERSOON_REC& persoon, std::int64_t diepte
 
 void Stamboom::NummerVanafReferentie(std::uint32_t referentie)
 {
-    m_personen.WijzigAlle([](PERSOON_REC& r) {
+    // Only the persons the last numbering reached hold a value; every record
+    // is looked at when they are not known (the first numbering of a list).
+    const auto wis = [](PERSOON_REC& r) {
         if (HoudtVerwantschap(r)) r.WisReferentie();
-    });
+    };
+    if (const std::optional<std::vector<std::uint32_t>> vorige = genummerde_personen::Neem(*this))
+        for (const std::uint32_t p : *vorige)
+            m_personen.Wijzig(p, wis);
+    else
+        m_personen.WijzigAlle(wis);
     const PERSOON_REC ref = GeefPersoon(referentie);
     if (ref.Persoon.Nummer == 0) return;
     Nummering(ref, -1);

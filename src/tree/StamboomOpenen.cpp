@@ -18,6 +18,7 @@
 #include "settings/nsStirwenSettings.h"
 #include "store/StoreFileSupport.h"
 #include "tree/BoomVoortgang.h"
+#include "tree/GenummerdePersonen.h"
 #include "tree/BronZoeken.h"
 #include "tree/OpschoonMarkering.h"
 #include "tree/StamboomContainer.h"
@@ -735,6 +736,7 @@ void Stamboom::SorteerBronnen()
 bool Stamboom::VulPersonenlijst()
 {
     m_personen.Clear();
+    genummerde_personen::Vergeet(*this);
     std::vector<PERSOON_REC> personen;
     personen.reserve(Personen.Count());
     // The records are written for the first time here: on 2 MiB pages that is

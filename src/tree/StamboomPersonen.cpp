@@ -63,6 +63,9 @@ std::uint32_t Stamboom::PersoonToevoegen(const PERSOON_REC& record, bool stil)
     }
     if (p.Herkomst == 0) p.Herkomst = 1;
     p.Slot = static_cast<std::int32_t>(Personen.Count());
+    // Kinship comes from the numbering alone: a new person, linked to nobody,
+    // has none, whatever the copy it was made from held.
+    nieuw->WisReferentie();
     if (!m_personen.AddSorted(*nieuw)) {
         PersoonFout(kop + Nummer(p.Nummer) + QStringLiteral("): [FOUT] intern nummer is niet uniek."),
                     QStringLiteral("Intern nummer is niet uniek."), stil);
@@ -105,6 +108,15 @@ bool Stamboom::PersoonSchrijven(const PERSOON_REC& oud, const PERSOON_REC& nieuw
         record.Persoon.WijzigTijd = nu.Time().Value();
     }
     record.Persoon.Slot = slot;
+    // The kinship is the list's (the numbering's), not that of the copy, which
+    // may have been taken before the last numbering.
+    if (inLijst) {
+        record.ZetCodeA(inLijst->CodeA());
+        record.ZetCodeB(inLijst->CodeB());
+        record.SetReferentie(inLijst->Nummering());
+    } else {
+        record.WisReferentie();
+    }
     // The file first: a write that fails leaves the list as it was.
     if (slot < 0 || !Personen.Write(record.Persoon, static_cast<std::uint32_t>(slot), stempel)) {
         LogRegel(QStringLiteral("Persoon schrijven (") + Nummer(nummer) +
@@ -238,11 +250,17 @@ bool Stamboom::PersoonGegevensVerwijderen(const PERSOON_REC& record)
                              [&](const RELATIE_IDX& w) { return std::memcmp(&w, &helft, sizeof w) == 0; }))
                 weg.push_back(helft);
     };
-    for (const RELATIE_IDX& relatie : eigen)
+    // Witnesses belong to partner relations only: a parent or child entry
+    // carries the code of the parents' relation, whose witnesses stay with it.
+    // Each partner's entries are read once.
+    for (const RELATIE_IDX& relatie : eigen) {
+        if (relatie.Type != RelatiePartner) continue;
+        std::vector<RELATIE_IDX> kanten[2] = {RelatiesVan(relatie.Persoon), RelatiesVan(relatie.AnderePersoon)};
         for (const std::int16_t soort : {RelatieGetuigeHuwelijk, RelatieGetuigeRegistratie})
-            for (const std::uint32_t kant : {relatie.Persoon, relatie.AnderePersoon})
-                for (const RELATIE_IDX& getuige : RelatiesVan(kant))
+            for (const std::vector<RELATIE_IDX>& kant : kanten)
+                for (const RELATIE_IDX& getuige : kant)
                     if (getuige.Type == soort && getuige.RelatieCode == relatie.RelatieCode) neem(getuige);
+    }
     for (const RELATIE_IDX& e : eigen) neem(e);
     for (const RELATIE_IDX& e : eigen) {
         const bool zoeken = e.Type == RelatiePartner || ((e.Type == RelatieOuder || e.Type == RelatieKind) &&

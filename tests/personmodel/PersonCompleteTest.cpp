@@ -258,6 +258,23 @@ TEST_F(PersonCompleteLaden, AncestorsAndDescendantsCannotBeLinkedAsChild)
         EXPECT_EQ(pc.KindKoppelingWeigering(c.kandidaat), c.weigering) << c.kandidaat;
 }
 
+// The line is collected when first asked; a reload after a link asks it anew.
+TEST_F(PersonCompleteLaden, TheOwnLineFollowsALinkAfterTheReload)
+{
+    Personen(4);
+    Link(1, 2, RelatieOuder);
+    PersonComplete pc(boom.get(), 1, true);
+    ASSERT_EQ(pc.Voorouders().size(), 1u);
+    EXPECT_TRUE(pc.KindKoppelingWeigering(3).isEmpty());
+    Link(2, 3, RelatieOuder);
+    Link(4, 1, RelatieOuder);
+    pc.Load(false);
+    EXPECT_FALSE(pc.KindKoppelingWeigering(3).isEmpty()) << "the new grandparent";
+    EXPECT_EQ(pc.Voorouders().size(), 2u);
+    EXPECT_EQ(pc.Nazaten().size(), 1u);
+    EXPECT_EQ(pc.Nazaten().begin()->first, 4u);
+}
+
 TEST_F(PersonCompleteLaden, ALinkCircleInADamagedTreeEndsTheWalk)
 {
     Personen(2);

@@ -113,6 +113,51 @@ TEST_F(StamboomNummering, NumberingStopsAtPersonsNumberedAtLeastAsClose)
     EXPECT_EQ(Nummer(1), -1);
 }
 
+// A second numbering clears what the first gave, also to persons that left
+// the line meanwhile.
+TEST_F(StamboomNummering, ARenumberingClearsThePersonsThatLeftTheLine)
+{
+    boom->NummerVanafReferentie(1);
+    ASSERT_EQ(Nummer(8), 1);
+    ASSERT_EQ(Nummer(13), 2);
+    RELATIE_IDX kind(8);
+    kind.AnderePersoon = 1;
+    kind.Type = RelatieOuder;
+    kind.Subsoort = SubsoortBiologisch;
+    ASSERT_TRUE(boom->RelatieVerwijderen(kind, false));
+    boom->NummerVanafReferentie(1);
+    for (const std::uint32_t p : {8u, 9u, 13u}) EXPECT_EQ(Nummer(p), 0) << "person " << p;
+    EXPECT_EQ(Rec(13).Soort(), PersoonSoortGeen);
+    EXPECT_EQ(Nummer(12), -6);
+    // Another reference: everyone the earlier ones reached is cleared.
+    boom->NummerVanafReferentie(9);
+    EXPECT_EQ(Nummer(9), -1);
+    EXPECT_EQ(Nummer(13), 1);
+    for (const std::uint32_t p : {1u, 2u, 3u, 12u, 14u}) EXPECT_EQ(Nummer(p), 0) << "person " << p;
+}
+
+// Kinship comes from the numbering only: a copy taken before it and written
+// back leaves the list's value, and a person added from a numbered copy has none.
+TEST_F(StamboomNummering, WritingAPersonKeepsTheNumberingsValue)
+{
+    const PERSOON_REC oud = Rec(8);
+    boom->NummerVanafReferentie(1);
+    PERSOON_REC nieuw = oud;
+    nieuw.Persoon.Geslacht = GeslachtVrouw;
+    ASSERT_TRUE(boom->PersoonSchrijven(oud, nieuw, false));
+    EXPECT_EQ(Rec(8).Persoon.Geslacht, GeslachtVrouw);
+    EXPECT_EQ(Nummer(8), 1);
+    EXPECT_EQ(Rec(8).Soort(), PersoonSoortNazaat);
+
+    PERSOON_REC kopie = Rec(2);
+    ASSERT_EQ(kopie.Nummering(), -2);
+    kopie.Persoon.Nummer = 0;
+    const std::uint32_t nieuwNummer = boom->PersoonToevoegen(kopie, true);
+    ASSERT_NE(nieuwNummer, 0u);
+    EXPECT_EQ(Nummer(nieuwNummer), 0);
+    EXPECT_EQ(Rec(nieuwNummer).Soort(), PersoonSoortGeen);
+}
+
 TEST_F(StamboomNummering, AncestorNumbersAreClampedWithin32Bits)
 {
     TearDown();

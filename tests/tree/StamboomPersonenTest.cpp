@@ -532,6 +532,23 @@ TEST_F(PersoonVerwijderen, RemovesEverythingThatHangsOnThePerson)
     EXPECT_FALSE(QFile::permissions(boom->BestandsNaam(stwf::Geboorte)) & QFileDevice::WriteOwner);
 }
 
+// Piet's parent entries carry the code of his parents' marriage (400): its
+// witnesses belong to that marriage, which stays, and so do they; his own
+// marriage's witnesses go.
+TEST_F(PersoonVerwijderen, TheParentsMarriageKeepsItsWitnesses)
+{
+    const RELATIE_IDX getuige = Link(Jan, Wim, RelatieGetuigeHuwelijk, 400);
+    const RELATIE_IDX registratie = Link(Marie, Ander, RelatieGetuigeRegistratie, 400);
+    ASSERT_TRUE(boom->RelatieToevoegen(getuige, false));
+    ASSERT_TRUE(boom->RelatieToevoegen(registratie, false));
+    ASSERT_TRUE(boom->PersoonVerwijderen(Persoon(Piet, 1)));
+    for (const RELATIE_IDX& e : {getuige, registratie}) {
+        EXPECT_TRUE(boom->RelatieIdx.ZoekExact(e)) << e.Persoon;
+        EXPECT_TRUE(boom->RelatieIdx.ZoekExact(e.Spiegel())) << e.Persoon;
+    }
+    EXPECT_FALSE(boom->RelatieIdx.ZoekExact(Link(Lies, Wim, RelatieGetuigeHuwelijk, 500)));
+}
+
 TEST_F(PersoonVerwijderen, AStepThatFailsStopsTheCascadeThere)
 {
     // The fact links cannot be written: births and deaths went before them,
