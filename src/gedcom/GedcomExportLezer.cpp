@@ -174,58 +174,111 @@ void GedcomExportLezer::LeesOverlijden(std::uint32_t persoon, OVERLIJDEN& uit)
 
 const PERSOON_REC* GedcomExportLezer::PersoonOp(std::uint32_t positie)
 {
-    // Persons copied at once, and how far ahead their data is asked for.
+    // Persons copied at once.
     constexpr std::uint32_t kBlok = 512;
     if (positie < m_blokBegin || positie - m_blokBegin >= m_blok.size()) {
         m_blokBegin = positie;
         m_boom.Personenlijst().GetoondBlok(positie, kBlok, m_blok, false);
         // The first positions of the block have no earlier position that
         // asked for them.
-        for (std::size_t plek = 0; plek < std::min<std::size_t>(m_blok.size(), 16); ++plek)
-            Vooruit(plek);
+        for (std::size_t plek = 0; plek < 16; ++plek)
+            for (int stap = 0; stap < 4 && plek < (std::size_t(16) >> stap); ++stap)
+                Vooruit(plek, stap);
     }
     const std::size_t plek = positie - m_blokBegin;
     if (plek >= m_blok.size()) return nullptr;
-    Vooruit(plek + 16);
+    Vooruit(plek + 16, 0);
+    Vooruit(plek + 8, 1);
+    Vooruit(plek + 4, 2);
+    Vooruit(plek + 2, 3);
     return &m_blok[plek];
 }
 
-void GedcomExportLezer::Vooruit(std::size_t plek)
+// What the writers read of a person is asked of memory in four steps, each
+// for a person nearer to the one being written, so that every step finds
+// what the step before asked for in the cache: at 16 positions ahead the
+// tables by person number; at 8 the records, links and relation entries
+// they name; at 4 the slots of the facts, media, families and related
+// persons those name; at 2 the facts, media and families themselves.
+void GedcomExportLezer::Vooruit(std::size_t plek, int stap)
 {
 #if defined(__GNUC__)
+    const auto vraag = [](const void* adres) { __builtin_prefetch(adres); };
     if (plek >= m_blok.size()) return;
     const std::uint32_t persoon = m_blok[plek].Persoon.Nummer;
     if (persoon == 0 || persoon >= kTabelGrens) return;
-    const auto vraag = [](const void* adres) { __builtin_prefetch(adres); };
-    const auto tabel = [&vraag, persoon](const std::vector<std::uint32_t>& waarden) {
-        if (persoon < waarden.size()) vraag(&waarden[persoon]);
+    if (stap == 0) {
+        const auto tabel = [&vraag, persoon](const std::vector<std::uint32_t>& waarden) {
+            if (persoon < waarden.size()) vraag(&waarden[persoon]);
+        };
+        tabel(m_geboorteRecords.waarden);
+        tabel(m_overlijdenRecords.waarden);
+        tabel(m_relatieEerste.waarden);
+        tabel(m_feitBeginnen.perNummer);
+        tabel(m_materiaalBeginnen.perNummer);
+    }
+    if (stap == 1) {
+        const std::uint32_t eerder = persoon;
+        const auto record = [&vraag, eerder](const PerPersoon& records, const auto& tabel) {
+            const std::uint32_t n = records.Op(eerder);
+            if (n != 0 && n - 1 < tabel.records.size()) vraag(&tabel.records[n - 1]);
+        };
+        record(m_geboorteRecords, m_geboortes);
+        record(m_overlijdenRecords, m_overlijdens);
+        const auto links = [&vraag, eerder](const Beginnen& beginnen, std::size_t grootte) {
+            if (beginnen.basis == 0 || eerder >= beginnen.perNummer.size()) return;
+            const std::uint32_t n = beginnen.perNummer[eerder];
+            if (n != 0 && n <= beginnen.aantal)
+                vraag(reinterpret_cast<const void*>(beginnen.basis + std::uintptr_t(n - 1) * grootte));
+        };
+        links(m_feitBeginnen, sizeof(FEIT_KOPPELING));
+        links(m_materiaalBeginnen, sizeof(ARCHIVE_KOPPELING));
+        if (const std::uint32_t n = m_relatieEerste.Op(eerder); n != 0 && m_relatieBasis && n <= m_relatieEerste.aantal)
+            vraag(m_relatieBasis + (n - 1));
+    }
+    // The last two steps read what was asked for: links and entries through
+    // the files' own (locked) access, tables of this reader.
+    const auto elementenStap = [&](std::uint32_t wie, bool laatste) {
+        // The person's relation entries: its families and the persons it is related to.
+        if (m_relatieEerste.gemaakt) {
+            m_boom.RelatieIdx.Doorloop([&](const RELATIE_IDX* e, std::uint32_t aantal) {
+                const std::uint32_t n = m_relatieEerste.Op(wie);
+                if (n == 0 || n > aantal || e[n - 1].Persoon != wie) return;
+                for (std::uint32_t i = n - 1, eind = std::min(aantal, n + 15); i < eind && e[i].Persoon == wie; ++i) {
+                    const std::uint32_t ander = e[i].AnderePersoon;
+                    const std::uint32_t code = e[i].RelatieCode;
+                    const bool gezin = e[i].Type == RelatiePartner || e[i].Type == RelatieKind;
+                    if (!laatste) {
+                        if (ander < m_perNummer.size()) vraag(&m_perNummer[ander]);
+                        if (gezin && code < m_gezinnen.size()) vraag(&m_gezinnen[code]);
+                    } else if (gezin && code < m_gezinnen.size() && m_gezinnen[code]) {
+                        vraag(m_gezinnen[code]);
+                    }
+                }
+            });
+        }
+        const auto elementenVan = [&](Beginnen& beginnen, auto& bestand, const auto& tabel) {
+            if (!tabel.bruikbaar || wie >= beginnen.perNummer.size()) return;
+            const std::uint32_t n = beginnen.perNummer[wie];
+            const std::uint32_t aantal = bestand.Count();
+            if (n == 0 || n > aantal) return;
+            const auto* link = &bestand[n - 1];
+            for (std::uint32_t i = n - 1; i < aantal && link->Nummer1 == wie && link->Soort1 == LinkSoortPersoon;
+                 ++i, ++link) {
+                if (link->Nummer2 >= tabel.elementen.size()) continue;
+                if (!laatste)
+                    vraag(&tabel.elementen[link->Nummer2]);
+                else if (tabel.elementen[link->Nummer2])
+                    vraag(tabel.elementen[link->Nummer2]);
+            }
+        };
+        elementenVan(m_feitBeginnen, m_boom.FeitKoppelingen, m_feiten);
+        elementenVan(m_materiaalBeginnen, m_boom.MateriaalKoppelingen, m_materiaal);
     };
-    // The tables by person number, and what they name of a person asked for
-    // earlier (those reads find the tables in the cache by now).
-    tabel(m_geboorteRecords.waarden);
-    tabel(m_overlijdenRecords.waarden);
-    tabel(m_relatieEerste.waarden);
-    tabel(m_feitBeginnen.perNummer);
-    tabel(m_materiaalBeginnen.perNummer);
-    if (plek < 8) return;
-    const std::uint32_t eerder = m_blok[plek - 8].Persoon.Nummer;
-    if (eerder == 0 || eerder >= kTabelGrens) return;
-    const auto record = [&vraag, eerder](const PerPersoon& records, const auto& tabel) {
-        const std::uint32_t n = records.Op(eerder);
-        if (n != 0 && n - 1 < tabel.records.size()) vraag(&tabel.records[n - 1]);
-    };
-    record(m_geboorteRecords, m_geboortes);
-    record(m_overlijdenRecords, m_overlijdens);
-    const auto links = [&vraag, eerder](const Beginnen& beginnen, std::size_t grootte) {
-        if (beginnen.basis == 0 || eerder >= beginnen.perNummer.size()) return;
-        const std::uint32_t n = beginnen.perNummer[eerder];
-        if (n != 0 && n <= beginnen.aantal)
-            vraag(reinterpret_cast<const void*>(beginnen.basis + std::uintptr_t(n - 1) * grootte));
-    };
-    links(m_feitBeginnen, sizeof(FEIT_KOPPELING));
-    links(m_materiaalBeginnen, sizeof(ARCHIVE_KOPPELING));
-    if (const std::uint32_t n = m_relatieEerste.Op(eerder); n != 0 && m_relatieBasis && n <= m_relatieEerste.aantal)
-        vraag(m_relatieBasis + (n - 1));
+    if (stap >= 2) elementenStap(persoon, stap == 3);
+#else
+    static_cast<void>(plek);
+    static_cast<void>(stap);
 #endif
 }
 

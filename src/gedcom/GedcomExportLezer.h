@@ -153,7 +153,10 @@ private:
     template <class Rec, class Idx>
     void LeesRecord(PerPersoon& records, GebeurtenisLezer::Tabel<Rec>& tabel, DataFile<Rec>& data,
                     IndexFile<Idx>& index, std::uint32_t persoon, Rec& uit);
-    void Vooruit(std::size_t plek);
+    // Asks memory for what the writers will read of the person at a place of
+    // the block: step 0 the tables by person number, 1 what they name, 2 and
+    // 3 the slots and elements those name.
+    void Vooruit(std::size_t plek, int stap);
 
     // Presence of the texts of one store: per number a bit "asked" and a bit
     // "present"; numbers past the table by map.

@@ -129,7 +129,10 @@ void SchrijfNotities(GedcomExport& run)
         const QString tekst = run.LosseTekst(stwf::Notitie, notitie);
         if (!tekst.isEmpty()) {
             run.SchrijfRegel(0, Verwijzing("0 @N", notitie, "@ NOTE").View(), false);
-            run.SchrijfRegel(0, QStringLiteral("1 CONC ") + tekst, true);
+            QString& regel = run.Lezer().regel;
+            regel = QLatin1String("1 CONC ");
+            regel += tekst;
+            run.SchrijfRegel(0, regel, true);
         }
         run.Stap();
     }
