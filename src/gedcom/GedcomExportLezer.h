@@ -12,7 +12,10 @@
 
 #include "tree/RelatieIndexBestand.h"
 #include "gedcom/GedcomExport.h"
+#include "store/DataFile.h"
+#include "store/IndexFile.h"
 #include "store/JoinFile.h"
+#include "person/PersoonRec.h"
 #include "tree/GebeurtenisLezer.h"
 
 #include <cstdint>
@@ -36,14 +39,47 @@ public:
     bool Getoond(std::uint32_t persoon) { return Verwant(persoon).getoond; }
     // MagDetailsTonen of the tree.
     bool MagDetails(std::uint32_t persoon);
+    // The copy of the person with that number as the writer took the privacy
+    // decision on it (the unfiltered record, Stamboom::MagPubliceren with
+    // verbergen): what GeefPersoon gives, kept so that it is not asked again.
+    void Beslist(std::uint32_t persoon, const PERSOON_REC& kopie);
     // Of that copy: the first date (EersteDatum) and the birth time, by which
     // children are ordered.
     std::uint32_t EersteDatum(std::uint32_t persoon) { return Verwant(persoon).eersteDatum; }
     std::uint32_t GeboorteTijd(std::uint32_t persoon) { return Verwant(persoon).geboorteTijd; }
 
     // The relation entries of a person in index order (Stamboom::RelatiesVan);
-    // the entries of the last person asked are kept.
+    // the entries of the last person asked are kept. Found through a table of
+    // the first entry of each person, made by one pass over the index and
+    // checked on use (else the index's own search).
     const std::vector<RELATIE_IDX>& Relaties(std::uint32_t persoon);
+
+    // The person at a position of the display order as objPersonenLijst::Find
+    // gives it for SortedAt (no privacy decision taken), or null past the
+    // order. The records are copied in blocks (objPersonenLijst::GetoondBlok);
+    // on each position what the record writers read of the persons a few
+    // positions ahead is asked of memory beforehand, so that those reads do
+    // not wait on it one after the other.
+    const PERSOON_REC* PersoonOp(std::uint32_t positie);
+
+    // Whether the note or source of the number is present for the run
+    // (GedcomExport::LosseTekst is not empty). Asked in blocks of numbers in
+    // ascending order, where the store's search is cheap, and kept as two bits
+    // a number, so that a note met at random costs no search of its own.
+    bool TekstAanwezig(GedcomExport& run, stwf store, std::uint32_t nummer);
+
+    // Room the INDI writer reuses from person to person.
+    std::vector<FEIT_KOPPELING> feitLinks;
+    std::vector<FEIT> feiten;
+    std::vector<ARCHIVE_KOPPELING> materiaalLinks;
+    std::vector<ARCHIVE> materiaal;
+    QString regel;
+    std::vector<RELATIE_IDX> partners;
+    std::vector<RELATIE_IDX> kinderen;
+    std::vector<std::uint32_t> gezien;
+    // The date that stands in for a missing end date when facts are ordered:
+    // the day the run began.
+    const std::uint32_t vandaag;
 
     // The birth and death record of a person whose details the caller found
     // may be shown (Stamboom::LeesGeboorte, LeesOverlijden without asking
@@ -77,6 +113,10 @@ public:
     {
         bool gemaakt = false;
         std::vector<std::uint32_t> perNummer;
+        // Where the file's entries lay at the last read (asked of memory
+        // ahead only, never read through).
+        std::uintptr_t basis = 0;
+        std::uint32_t aantal = 0;
     };
 
     // The family of a relation number in the run's family map, made when
@@ -100,8 +140,43 @@ private:
     Gegevens& Plek(std::uint32_t persoon);
     const Gegevens& Verwant(std::uint32_t persoon);
 
+    // A table by person number of a value + 1 (0: none), made by one pass
+    // over an index or file; aantal is the count it was made from.
+    struct PerPersoon
+    {
+        bool gemaakt = false;
+        std::uint32_t aantal = 0;
+        std::vector<std::uint32_t> waarden;
+        std::uint32_t Op(std::uint32_t persoon) const { return persoon < waarden.size() ? waarden[persoon] : 0; }
+        void Zet(std::uint32_t persoon, std::uint32_t waarde);
+    };
+    template <class Rec, class Idx>
+    void LeesRecord(PerPersoon& records, GebeurtenisLezer::Tabel<Rec>& tabel, DataFile<Rec>& data,
+                    IndexFile<Idx>& index, std::uint32_t persoon, Rec& uit);
+    // Asks memory for what the writers will read of the person at a place of
+    // the block: step 0 the tables by person number, 1 what they name, 2 and
+    // 3 the slots and elements those name.
+    void Vooruit(std::size_t plek, int stap);
+
+    // Presence of the texts of one store: per number a bit "asked" and a bit
+    // "present"; numbers past the table by map.
+    struct Aanwezig
+    {
+        std::vector<std::uint64_t> gevraagd;
+        std::vector<std::uint64_t> aanwezig;
+        std::unordered_map<std::uint32_t, bool> verspreid;
+    };
+
     Stamboom& m_boom;
     GebeurtenisLezer m_gebeurtenissen;
+    PerPersoon m_geboorteRecords;
+    PerPersoon m_overlijdenRecords;
+    PerPersoon m_relatieEerste;
+    const RELATIE_IDX* m_relatieBasis = nullptr;
+    std::vector<PERSOON_REC> m_blok;
+    std::uint32_t m_blokBegin = 0;
+    Aanwezig m_notities;
+    Aanwezig m_bronnen;
     GebeurtenisLezer::Tabel<GEBOORTE> m_geboortes;
     GebeurtenisLezer::Tabel<OVERLIJDEN> m_overlijdens;
     Beginnen m_feitBeginnen;

@@ -164,7 +164,10 @@ void SchrijfPersoonGezinnen(GedcomExport& run, const PERSOON_REC& persoon)
     // The entries of one type whose other person the tree's relation list
     // holds (GeefPersoon keeps its number), in index order.
     const std::vector<RELATIE_IDX>& alle = lezer.Relaties(nummer);
-    std::vector<RELATIE_IDX> partners, kinderen;
+    std::vector<RELATIE_IDX>& partners = lezer.partners;
+    std::vector<RELATIE_IDX>& kinderen = lezer.kinderen;
+    partners.clear();
+    kinderen.clear();
     for (const RELATIE_IDX& r : alle) {
         if (r.Type != RelatiePartner && r.Type != RelatieKind) continue;
         if (!lezer.Getoond(r.AnderePersoon)) continue;
@@ -247,7 +250,8 @@ void SchrijfPersoonGezinnen(GedcomExport& run, const PERSOON_REC& persoon)
 
     // Parents, in stored order: one FAMC line per family, the pedigree of its
     // first entry.
-    std::vector<std::uint32_t> gezien;
+    std::vector<std::uint32_t>& gezien = lezer.gezien;
+    gezien.clear();
     for (const RELATIE_IDX& r : alle) {
         const std::uint32_t relatie = r.RelatieCode;
         if (r.Type != RelatieOuder || relatie == 0) continue;

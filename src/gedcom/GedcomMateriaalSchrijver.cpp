@@ -3,6 +3,8 @@
 
 #include "gedcom/GedcomSchrijvers.h"
 
+#include "gedcom/GedcomExportLezer.h"
+
 #include "base/FileOperations.h"
 #include "base/PathTools.h"
 #include "base/Translate.h"
@@ -59,13 +61,13 @@ void KopieerMateriaal(GedcomExport& run, const QString& naam)
 
 bool BronAanwezig(GedcomExport& run, std::uint32_t bron)
 {
-    return bron != 0 && (run.bronnen.contains(bron) || !run.LosseTekst(stwf::Bron, bron).isEmpty());
+    return bron != 0 && (run.bronnen.contains(bron) || run.Lezer().TekstAanwezig(run, stwf::Bron, bron));
 }
 
 bool NotitieAanwezig(GedcomExport& run, std::uint32_t notitie)
 {
     return notitie != 0 &&
-           (run.notities.contains(notitie) || !run.LosseTekst(stwf::Notitie, notitie).isEmpty());
+           (run.notities.contains(notitie) || run.Lezer().TekstAanwezig(run, stwf::Notitie, notitie));
 }
 
 void SchrijfBronVerwijzing(GedcomExport& run, std::uint32_t bron)
@@ -88,8 +90,13 @@ void SchrijfMateriaal(GedcomExport& run, const ARCHIVE& item)
     const QString naam = teksten ? teksten->Tekst(item.Pad) : QString();
     if (naam.isEmpty()) return;
     run.SchrijfRegel(1, "1 OBJE");
-    run.SchrijfRegel(2, QStringLiteral("2 FORM ") + Vorm(naam), false);
-    run.SchrijfRegel(2, QStringLiteral("2 FILE ") + naam, false);
+    QString& regel = run.Lezer().regel;
+    regel = QLatin1String("2 FORM ");
+    regel += Vorm(naam);
+    run.SchrijfRegel(2, regel, false);
+    regel = QLatin1String("2 FILE ");
+    regel += naam;
+    run.SchrijfRegel(2, regel, false);
     const QString& titel = run.Tekst(stwf::MateriaalTekst, item.Titel);
     if (!titel.isEmpty()) {
         run.SchrijfRegel(2, QStringLiteral("2 TITL ") + titel, true);
@@ -122,7 +129,10 @@ void SchrijfNotities(GedcomExport& run)
         const QString tekst = run.LosseTekst(stwf::Notitie, notitie);
         if (!tekst.isEmpty()) {
             run.SchrijfRegel(0, Verwijzing("0 @N", notitie, "@ NOTE").View(), false);
-            run.SchrijfRegel(0, QStringLiteral("1 CONC ") + tekst, true);
+            QString& regel = run.Lezer().regel;
+            regel = QLatin1String("1 CONC ");
+            regel += tekst;
+            run.SchrijfRegel(0, regel, true);
         }
         run.Stap();
     }

@@ -28,9 +28,9 @@ class Indi
 {
 public:
     explicit Indi(GedcomExport& run)
-        : m_run(run), v(run.voorkeuren), ext(run.voorkeuren.ExportNonStandardTags)
+        : m_run(run), m_lezer(run.Lezer()), v(run.voorkeuren), ext(run.voorkeuren.ExportNonStandardTags),
+          m_regel(m_lezer.regel)
     {
-        m_regel.reserve(256);
     }
 
     void Schrijf(const PERSOON_REC& record);
@@ -72,15 +72,17 @@ private:
     void Geboorte(const PERSOON& p, const GEBOORTE& g);
     void Overlijden(const PERSOON& p, const OVERLIJDEN& o);
     void Feit(const FEIT& f);
-    void LeesFeiten(std::uint32_t persoon, std::vector<FEIT>& feiten);
+    void LeesFeiten(std::uint32_t persoon, std::vector<FEIT>& feiten, std::vector<FEIT_KOPPELING>& links);
     void Materiaal(std::uint32_t persoon);
     void Kenmerken(const PERSOON& p);
     void Getuigen(std::uint32_t persoon);
 
     GedcomExport& m_run;
+    GedcomExportLezer& m_lezer;
     const nsStirwenSettings::TPreferencesGedcom& v;
     const bool ext;
-    QString m_regel;
+    // The line being built (the reader's, so that its room is kept).
+    QString& m_regel;
     // 0, 1 or 2: which event carries the birth note; which the death note.
     int m_geboorteStaat = 0;
     int m_overlijdenStaat = 0;
@@ -96,15 +98,16 @@ void Indi::Naam(const PERSOON& p)
         const QString& voornamen = T(stwf::Voornaam, p.Voornamen);
         const QString& voorvoegsel = T(stwf::Tussenvoegsel, p.Tussenvoegsel);
         const QString& naam = T(stwf::Achternaam, achternaam);
-        QString tekst = voornamen;
-        tekst += u'/';
+        m_regel = QLatin1String("1 NAME ");
+        m_regel += voornamen;
+        m_regel += u'/';
         if (!voorvoegsel.isEmpty()) {
-            tekst += voorvoegsel;
-            if (!voorvoegsel.endsWith(u'\'')) tekst += u' ';
+            m_regel += voorvoegsel;
+            if (!voorvoegsel.endsWith(u'\'')) m_regel += u' ';
         }
-        tekst += naam;
-        tekst += u'/';
-        Regel(1, "1 NAME ", tekst);
+        m_regel += naam;
+        m_regel += u'/';
+        m_run.SchrijfRegel(1, m_regel, true);
         if (!naam.isEmpty()) m_run.SchrijfAlias(2, u"_SURN", achternaam, stwf::Achternaam);
         if (!voornamen.isEmpty()) m_run.SchrijfAlias(2, u"_NAMEFIRS", p.Voornamen, stwf::Voornaam);
         if (!v.UseSpfx && !voorvoegsel.isEmpty())
@@ -296,19 +299,18 @@ void Indi::Feit(const FEIT& f)
     SchrijfBronVerwijzing(m_run, f.Bron);
 }
 
-void Indi::LeesFeiten(std::uint32_t persoon, std::vector<FEIT>& feiten)
+void Indi::LeesFeiten(std::uint32_t persoon, std::vector<FEIT>& feiten, std::vector<FEIT_KOPPELING>& links)
 {
     // Stamboom::GetFeiten of every kind in its order (FeitLess), without its
     // privacy question: the person's details were found to be shown.
     Stamboom& boom = *m_run.Boom();
-    std::vector<FEIT_KOPPELING> links;
-    m_run.Lezer().FeitKoppelingen(persoon, links);
-    m_run.Lezer().Feiten(links, feiten);
+    m_lezer.FeitKoppelingen(persoon, links);
+    m_lezer.Feiten(links, feiten);
     if (feiten.size() < 2) return;
     FeitContext context;
     context.Bron = &boom;
     context.SlotBeslist = true;
-    context.Vandaag = objDate::Today();
+    context.Vandaag = m_lezer.vandaag;
     std::sort(feiten.begin(), feiten.end(), [&context](const FEIT& a, const FEIT& b) { return FeitLess(context, a, b); });
 }
 
@@ -316,11 +318,11 @@ void Indi::Materiaal(std::uint32_t persoon)
 {
     // Stamboom::GetMateriaal without its privacy question: the person's
     // details were found to be shown. Most persons have no media at all.
-    std::vector<ARCHIVE_KOPPELING> links;
-    m_run.Lezer().MateriaalKoppelingen(persoon, links);
+    std::vector<ARCHIVE_KOPPELING>& links = m_lezer.materiaalLinks;
+    m_lezer.MateriaalKoppelingen(persoon, links);
     if (links.empty()) return;
-    std::vector<ARCHIVE> items;
-    m_run.Lezer().Materiaal(links, items);
+    std::vector<ARCHIVE>& items = m_lezer.materiaal;
+    m_lezer.Materiaal(links, items);
     for (std::size_t i = 0; i < items.size(); ++i) {
         ARCHIVE& item = items[i];
         item.Volgorde = links[i].Volgorde;
@@ -384,7 +386,7 @@ void Indi::Getuigen(std::uint32_t persoon)
 {
     Stamboom& boom = *m_run.Boom();
     // Most persons witnessed nothing: their entries say so without a list.
-    const std::vector<RELATIE_IDX>& alle = m_run.Lezer().Relaties(persoon);
+    const std::vector<RELATIE_IDX>& alle = m_lezer.Relaties(persoon);
     if (std::none_of(alle.begin(), alle.end(), [](const RELATIE_IDX& r) { return r.Type >= 13 && r.Type <= 16; }))
         return;
     PERSOON_RELATIE getuigen;
@@ -446,15 +448,15 @@ void Indi::Schrijf(const PERSOON_REC& record)
     GEBOORTE geboorte(std::int32_t(p.Nummer));
     OVERLIJDEN overlijden(std::int32_t(p.Nummer));
     if (details) {
-        m_run.Lezer().LeesGeboorte(p.Nummer, geboorte);
-        m_run.Lezer().LeesOverlijden(p.Nummer, overlijden);
+        m_lezer.LeesGeboorte(p.Nummer, geboorte);
+        m_lezer.LeesOverlijden(p.Nummer, overlijden);
     }
     Geboorte(p, geboorte);
     Overlijden(p, overlijden);
 
     if (details) {
-        std::vector<FEIT> feiten;
-        LeesFeiten(p.Nummer, feiten);
+        std::vector<FEIT>& feiten = m_lezer.feiten;
+        LeesFeiten(p.Nummer, feiten, m_lezer.feitLinks);
         for (const FEIT& f : feiten)
             Feit(f);
         if (v.ExportImage) Materiaal(p.Nummer);
@@ -487,11 +489,14 @@ void Indi::Schrijf(const PERSOON_REC& record)
 void SchrijfPersoon(GedcomExport& run, std::uint32_t positie)
 {
     Stamboom& boom = *run.Boom();
-    const std::uint32_t nummer = boom.Personenlijst().SortedAt(positie);
-    std::optional<PERSOON_REC> gevonden = boom.Personenlijst().Find(nummer);
-    if (!gevonden) return;
-    PERSOON_REC record = std::move(*gevonden);
-    if (boom.MagPubliceren(record, true) == 0 || record.Persoon.Nummer == 0) return;
+    const PERSOON_REC* gevonden = run.Lezer().PersoonOp(positie);
+    if (!gevonden || gevonden->Persoon.Nummer == 0) return;
+    const std::uint32_t nummer = gevonden->Persoon.Nummer;
+    PERSOON_REC record = *gevonden;
+    const int besluit = boom.MagPubliceren(record, true);
+    // The copy GeefPersoon gives: the family step of later persons asks for it.
+    run.Lezer().Beslist(nummer, record);
+    if (besluit == 0 || record.Persoon.Nummer == 0) return;
     Indi(run).Schrijf(record);
 }
 

@@ -4,8 +4,13 @@
 #include "gedcom/Ansel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -30,6 +35,99 @@ bool IsLow(char16_t c)
 bool IsBreak(char16_t c)
 {
     return c == u'\r' || c == u'\n';
+}
+
+#if defined(__SSE2__)
+// Eight units of text at once.
+__m128i Acht(const char16_t* t)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
+}
+// A bit pair per unit of v equal to c.
+unsigned Gelijk(__m128i v, char16_t c)
+{
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_set1_epi16(short(c)))));
+}
+// A bit pair per unit of v at or above 0x80.
+unsigned Hoog(__m128i v)
+{
+    const __m128i laag = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128());
+    return unsigned(_mm_movemask_epi8(laag)) ^ 0xFFFFu;
+}
+#endif
+
+// Copies the characters below 0x80 at the start of t[0, n) as one byte each,
+// eight or sixteen at a time, into out; answers how many it copied (a
+// multiple of eight: the rest of a run is left to the caller's own step).
+qsizetype AsciiBlocks(const char16_t* t, qsizetype n, char* out)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = Acht(t + i);
+        const __m128i b = Acht(t + i + 8);
+        if (Hoog(_mm_or_si128(a, b)) != 0) break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+    }
+#endif
+    while (i + 8 <= n) {
+        std::uint64_t a, b;
+        std::memcpy(&a, t + i, 8);
+        std::memcpy(&b, t + i + 4, 8);
+        if ((a | b) & 0xFF80FF80FF80FF80ull) break;
+        for (int k = 0; k < 8; ++k)
+            out[i + k] = char(t[i + k]);
+        i += 8;
+    }
+    return i;
+}
+
+// The at signs of t[0, n), and whether it holds a line break.
+void TelTekens(const char16_t* t, qsizetype n, qsizetype& at, bool& afbreking)
+{
+    qsizetype i = 0;
+    qsizetype a = 0;
+    unsigned b = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = Acht(t + i);
+        a += std::popcount(Gelijk(v, u'@')) / 2;
+        b |= Gelijk(v, u'\r') | Gelijk(v, u'\n');
+    }
+#endif
+    for (; i < n; ++i) {
+        a += t[i] == u'@';
+        b |= unsigned(IsBreak(t[i]));
+    }
+    at = a;
+    afbreking = b != 0;
+}
+
+// The first at sign of t[i, n), or n.
+qsizetype VolgendeApenstaart(const char16_t* t, qsizetype i, qsizetype n)
+{
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8)
+        if (const unsigned m = Gelijk(Acht(t + i), u'@')) return i + std::countr_zero(m) / 2;
+#endif
+    for (; i < n; ++i)
+        if (t[i] == u'@') return i;
+    return n;
+}
+
+// The first line break of t[0, n), or -1.
+qsizetype EersteAfbreking(const char16_t* t, qsizetype n)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = Acht(t + i);
+        if (const unsigned m = Gelijk(v, u'\r') | Gelijk(v, u'\n')) return i + std::countr_zero(m) / 2;
+    }
+#endif
+    for (; i < n; ++i)
+        if (IsBreak(t[i])) return i;
+    return -1;
 }
 
 const char* const kMonthWords[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
@@ -257,6 +355,10 @@ void GedcomWriter::EncodeChunk(const char16_t* t, qsizetype n)
     case GedcomUtf8Bom:
     case GedcomUtf8:
         for (qsizetype i = 0; i < n; ++i) {
+            const qsizetype run = AsciiBlocks(t + i, n - i, out);
+            out += run;
+            i += run;
+            if (i >= n) break;
             const char16_t c = t[i];
             if (c < 0x80) {
                 *out++ = char(c);
@@ -280,17 +382,31 @@ void GedcomWriter::EncodeChunk(const char16_t* t, qsizetype n)
         break;
     case GedcomUtf16BE:
     case GedcomUtf16LE: {
-        const bool big = m_set == GedcomUtf16BE;
-        for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = t[i] == 0xFEFF ? char16_t(0x2060) : t[i]; // no mark after the start
-            out[big ? 0 : 1] = char(c >> 8);
-            out[big ? 1 : 0] = char(c & 0xFF);
-            out += 2;
+        // No byte-order mark after the start: U+FEFF is written as U+2060.
+        const int hoog = m_set == GedcomUtf16BE ? 0 : 1;
+        qsizetype i = 0;
+#if defined(__SSE2__)
+        for (; i + 8 <= n; i += 8) {
+            __m128i v = Acht(t + i);
+            if (Gelijk(v, 0xFEFF) != 0) break;
+            if (hoog == 0) v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), v);
         }
+#endif
+        for (; i < n; ++i) {
+            const char16_t c = t[i] == 0xFEFF ? char16_t(0x2060) : t[i];
+            out[2 * i + hoog] = char(c >> 8);
+            out[2 * i + 1 - hoog] = char(c & 0xFF);
+        }
+        out += 2 * n;
         break;
     }
     case GedcomAnsi:
         for (qsizetype i = 0; i < n; ++i) {
+            const qsizetype run = AsciiBlocks(t + i, n - i, out);
+            out += run;
+            i += run;
+            if (i >= n) break;
             const char16_t c = t[i];
             if (c < 0x80) {
                 *out++ = char(c);
@@ -312,6 +428,10 @@ void GedcomWriter::EncodeChunk(const char16_t* t, qsizetype n)
     default: { // ASCII, ANSEL
         const bool ansel = m_set == GedcomAnsel;
         for (qsizetype i = 0; i < n; ++i) {
+            const qsizetype run = AsciiBlocks(t + i, n - i, out);
+            out += run;
+            i += run;
+            if (i >= n) break;
             const char16_t c = t[i];
             if (c < 0x80) {
                 *out++ = char(c);
@@ -360,35 +480,80 @@ void GedcomWriter::WriteOutputLine(QStringView prefix, QStringView text)
 template <class Unit> bool GedcomWriter::KorteRegel(const Unit* t, qsizetype n, bool verdubbel)
 {
     // Room for the whole line as two bytes a character, doubled at signs and
-    // the line end, so that nothing is handed to the sink halfway.
+    // the line end, so that nothing is handed to the sink halfway. The bytes
+    // are written behind the buffer's end first and count only once the line
+    // is found fit.
     if (n > kLineLimit) return false;
     if (m_used + 4 * n + 8 > kCapacity) Flush();
-    const bool wijd = m_set == GedcomUtf16BE || m_set == GedcomUtf16LE;
-    const bool groot = m_set == GedcomUtf16BE;
     char* const begin = m_buffer.get() + m_used;
     char* out = begin;
-    qsizetype tekens = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const auto c = static_cast<std::uint32_t>(t[i]);
-        // Other characters, line breaks and lines that must be cut take the long way.
-        if (c >= 0x80 || c == u'\r' || c == u'\n') return false;
-        const int keer = verdubbel && c == u'@' ? 2 : 1;
-        tekens += keer;
-        for (int k = 0; k < keer; ++k) {
-            if (wijd) {
-                out[groot ? 0 : 1] = 0;
-                out[groot ? 1 : 0] = char(c);
+    // Other characters and line breaks take the long way.
+    std::uint32_t anders = 0;
+    const auto vreemd = [](std::uint32_t c) {
+        return std::uint32_t(c >= 0x80) | std::uint32_t(c == u'\r') | std::uint32_t(c == u'\n');
+    };
+    qsizetype tekens = n;
+    qsizetype i = 0;
+    if (m_set == GedcomUtf16BE || m_set == GedcomUtf16LE) {
+        const int hoog = m_set == GedcomUtf16BE ? 0 : 1;
+#if defined(__SSE2__)
+        if constexpr (sizeof(Unit) == 2) {
+            // Blocks of eight without an at sign to double go whole.
+            for (; i + 8 <= n; i += 8) {
+                __m128i v = Acht(reinterpret_cast<const char16_t*>(t + i));
+                const unsigned apen = verdubbel ? Gelijk(v, u'@') : 0u;
+                if ((Hoog(v) | Gelijk(v, u'\r') | Gelijk(v, u'\n') | apen) != 0) break;
+                if (hoog == 0) v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+                out += 16;
+            }
+        }
+#endif
+        for (; i < n; ++i) {
+            const auto c = static_cast<std::uint32_t>(t[i]);
+            anders |= vreemd(c);
+            out[hoog] = 0;
+            out[1 - hoog] = char(c);
+            out += 2;
+            if (verdubbel && c == u'@') {
+                out[hoog] = 0;
+                out[1 - hoog] = '@';
                 out += 2;
-            } else {
+                ++tekens;
+            }
+        }
+        if (anders != 0 || tekens > kLineLimit) return false;
+        std::memcpy(out, hoog == 0 ? "\0\r\0\n" : "\r\0\n\0", 4);
+        out += 4;
+    } else {
+#if defined(__SSE2__)
+        if constexpr (sizeof(Unit) == 2) {
+            // Blocks of eight without an at sign to double go whole.
+            for (; i + 8 <= n; i += 8) {
+                const __m128i v = Acht(reinterpret_cast<const char16_t*>(t + i));
+                const unsigned apen = verdubbel ? Gelijk(v, u'@') : 0u;
+                if ((Hoog(v) | Gelijk(v, u'\r') | Gelijk(v, u'\n') | apen) != 0) break;
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v, v));
+                out += 8;
+            }
+        }
+#endif
+        if (verdubbel) {
+            for (; i < n; ++i) {
+                const auto c = static_cast<std::uint32_t>(t[i]);
+                anders |= vreemd(c);
+                *out++ = char(c);
+                if (c == u'@') *out++ = '@';
+            }
+            tekens = out - begin;
+        } else {
+            for (; i < n; ++i) {
+                const auto c = static_cast<std::uint32_t>(t[i]);
+                anders |= vreemd(c);
                 *out++ = char(c);
             }
         }
-    }
-    if (tekens > kLineLimit) return false;
-    if (wijd) {
-        std::memcpy(out, groot ? "\0\r\0\n" : "\r\0\n\0", 4);
-        out += 4;
-    } else {
+        if (anders != 0 || tekens > kLineLimit) return false;
         *out++ = '\r';
         *out++ = '\n';
     }
@@ -405,17 +570,22 @@ void GedcomWriter::SchrijfRegel(int level, QStringView text, bool verdubbel)
     const qsizetype n = text.size();
     qsizetype at = 0;
     bool afbreking = false;
-    for (qsizetype i = 0; i < n; ++i) {
-        at += t[i] == u'@';
-        afbreking |= IsBreak(t[i]);
-    }
+    TelTekens(t, n, at, afbreking);
     if (!verdubbel) at = 0;
     if (at > 0) {
         m_doubled.resize(size_t(n + at));
         char16_t* out = m_doubled.data();
-        for (qsizetype i = 0; i < n; ++i) {
-            *out++ = t[i];
-            if (t[i] == u'@') *out++ = u'@';
+        // The stretches between at signs are copied whole.
+        for (qsizetype i = 0; i < n;) {
+            qsizetype j = VolgendeApenstaart(t, i, n);
+            std::memcpy(out, t + i, size_t(j - i) * sizeof(char16_t));
+            out += j - i;
+            if (j < n) {
+                *out++ = u'@';
+                *out++ = u'@';
+                ++j;
+            }
+            i = j;
         }
         t = m_doubled.data();
     }
@@ -439,33 +609,44 @@ void GedcomWriter::SplitsRegel(int level, QStringView text)
     const char16_t* t = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype n = text.size();
     qsizetype pos = 0;
-    QString prefix;
+    // The level and tag of the continuation lines ("2 CONT ", "2 CONC "),
+    // made once; empty for the first line.
+    char16_t vervolg[24];
+    qsizetype prefix = 0;
+    qsizetype tagAt = 0;
+    {
+        char cijfers[16];
+        const int k = std::snprintf(cijfers, sizeof cijfers, "%d ", level + 1);
+        for (int i = 0; i < k; ++i)
+            vervolg[i] = char16_t(cijfers[i]);
+        tagAt = k;
+    }
+    const auto zetTag = [&vervolg, tagAt, &prefix](const char16_t* tag) {
+        for (int i = 0; i < 5; ++i)
+            vervolg[tagAt + i] = tag[i];
+        prefix = tagAt + 5;
+    };
     while (pos < n) {
-        const qsizetype room = kLineLimit - prefix.size();
+        const qsizetype room = kLineLimit - prefix;
         const qsizetype window = std::min(n - pos, room);
-        qsizetype brk = -1;
-        const char16_t* w = t + pos;
-        for (qsizetype i = 0; i < window; ++i)
-            if (w[i] <= u'\r' && IsBreak(w[i])) {
-                brk = i;
-                break;
-            }
+        const qsizetype brk = EersteAfbreking(t + pos, window);
+        const QStringView kop(vervolg, prefix);
         if (brk >= 0 && brk < room - 1) {
             // A line break: CR LF, or a lone CR or LF, which written raw would end
             // the GEDCOM line.
-            WriteOutputLine(prefix, QStringView(t + pos, brk));
+            WriteOutputLine(kop, QStringView(t + pos, brk));
             pos += brk + (t[pos + brk] == u'\r' && pos + brk + 1 < n && t[pos + brk + 1] == u'\n' ? 2 : 1);
-            prefix = QString::number(level + 1) + QStringLiteral(" CONT ");
+            zetTag(u"CONT ");
             continue;
         }
         if (brk < 0 && n - pos <= room) {
-            WriteOutputLine(prefix, QStringView(t + pos, n - pos));
+            WriteOutputLine(kop, QStringView(t + pos, n - pos));
             break;
         }
         const qsizetype cut = FindCut(t + pos, brk >= 0 ? brk : room);
-        WriteOutputLine(prefix, QStringView(t + pos, cut));
+        WriteOutputLine(kop, QStringView(t + pos, cut));
         pos += cut;
-        prefix = QString::number(level + 1) + QStringLiteral(" CONC ");
+        zetTag(u"CONC ");
     }
 }
 
@@ -557,7 +738,11 @@ struct DateLine
     }
     void Level(int level)
     {
-        char digits[12];
+        if (level >= 0 && level < 10) {
+            text[size++] = char16_t(u'0' + level);
+            return;
+        }
+        char digits[16];
         const int n = std::snprintf(digits, sizeof digits, "%d", level);
         for (int i = 0; i < n; ++i)
             text[size++] = char16_t(digits[i]);

@@ -145,6 +145,52 @@ TEST(GedcomWriterBytes, ALetterKeepsItsMarksAcrossChunksAndCuts)
                              "erest\r\n");
 }
 
+// Runs of plain characters are encoded eight at a time; text given in pieces
+// of one plain character at most (cut only before a plain character, so no
+// letter is parted from its marks) gives the same bytes in every set.
+TEST(GedcomWriterBytes, PlainRunsGiveTheBytesOfOneCharacterAtATime)
+{
+    const std::uint32_t seed = TestSeed();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    const QString pool = u"abcXYZ 09@~\u007F\u0080\u00E9\u00FF\u0141\u20AC\u0301\uFEFF\U0001F600"_qs;
+    for (int round = 0; round < 400; ++round) {
+        QString tekst;
+        const int n = int(rng() % 80);
+        for (int i = 0; i < n; ++i) {
+            if (rng() % 6 == 0) {
+                const qsizetype at = qsizetype(rng() % pool.size());
+                // A pair is taken whole.
+                if (pool[at].isLowSurrogate())
+                    tekst += pool.sliced(at - 1, 2);
+                else if (pool[at].isHighSurrogate())
+                    tekst += pool.sliced(at, 2);
+                else
+                    tekst += pool[at];
+            } else {
+                tekst += QChar(u' ' + char16_t(rng() % 95));
+            }
+        }
+        for (int set = GedcomAscii; set <= GedcomUtf16LE; ++set) {
+            WriterOutput stukken;
+            {
+                GedcomWriter writer(set, stukken.Sink());
+                qsizetype van = 0;
+                for (qsizetype i = 1; i <= tekst.size(); ++i) {
+                    const bool eind = i == tekst.size();
+                    // Each piece holds one plain character at most.
+                    if (!eind && tekst[i].unicode() >= 0x80) continue;
+                    if (!eind && tekst[i - 1].isHighSurrogate()) continue;
+                    writer.Codeer(QStringView(tekst).sliced(van, i - van));
+                    van = i;
+                }
+            }
+            ASSERT_EQ(Encoded(set, tekst).toHex(' '), stukken.bytes.toHex(' '))
+                << "round " << round << ", set " << set << ": " << tekst.toStdString();
+        }
+    }
+}
+
 TEST(GedcomWriterBytes, MarksAndLineEnds)
 {
     const struct

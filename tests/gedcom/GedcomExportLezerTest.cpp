@@ -1,0 +1,189 @@
+// What the export's reader hands the record writers equals what the tree's own
+// calls give, however it finds it (tables by person number made in one pass,
+// persons copied in blocks, the presence of notes asked in blocks of numbers),
+// in every order the writers ask and after the tree changed under a table.
+
+#include "gedcom/GedcomExport.h"
+#include "gedcom/GedcomExportLezer.h"
+
+#include "GedcomBoomImport.h"
+#include "base/nsStirwen.h"
+#include "tree/Stamboom.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+namespace {
+
+// Persons, births, deaths and families enough for several blocks of the
+// reader, with persons of no relation, of one and of many.
+QString Boomtekst(int personen)
+{
+    QString tekst;
+    for (int i = 1; i <= personen; ++i) {
+        tekst += QStringLiteral("0 @I%1@ INDI\n1 NAME Voornaam%2/Achternaam%3/\n1 SEX %4\n")
+                     .arg(i)
+                     .arg(i % 37)
+                     .arg((i * 7919) % 101)
+                     .arg(i % 2 ? u'M' : u'F');
+        if (i % 3 != 0) tekst += QStringLiteral("1 BIRT\n2 DATE %1 JAN %2\n2 PLAC Plaats%3\n").arg(1 + i % 28).arg(1800 + i % 150).arg(i % 13);
+        if (i % 4 == 0) tekst += QStringLiteral("1 DEAT\n2 DATE %1\n").arg(1850 + i % 150);
+    }
+    // Families of two partners and up to four children each.
+    int gezin = 0;
+    for (int man = 1; man + 9 <= personen; man += 10) {
+        ++gezin;
+        tekst += QStringLiteral("0 @F%1@ FAM\n1 HUSB @I%2@\n1 WIFE @I%3@\n").arg(gezin).arg(man).arg(man + 1);
+        for (int k = 0; k < gezin % 5; ++k)
+            tekst += QStringLiteral("1 CHIL @I%1@\n").arg(man + 2 + k);
+    }
+    return tekst;
+}
+
+class ExportLezerTest : public GedcomBoomImportTest
+{
+protected:
+    void SetUp() override
+    {
+        GedcomBoomImportTest::SetUp();
+        ASSERT_TRUE(Importeer(Boomtekst(1400))) << Log();
+        aantal = boom->Personenlijst().SortedCount();
+        ASSERT_GT(aantal, 1200u);
+    }
+    nsStirwen::PrivacyScope privacy{false};
+    std::uint32_t aantal = 0;
+};
+
+// Every position, in order and then jumping back and forth across blocks,
+// gives the record Find gives for SortedAt; past the order nothing.
+TEST_F(ExportLezerTest, PersonsByPositionAreTheListsOwn)
+{
+    GedcomExport run(boom.get());
+    GedcomExportLezer& lezer = run.Lezer();
+    std::vector<std::uint32_t> posities(aantal);
+    std::iota(posities.begin(), posities.end(), 0u);
+    std::vector<std::uint32_t> gehusseld = posities;
+    std::shuffle(gehusseld.begin(), gehusseld.end(), std::mt19937(1850));
+    posities.insert(posities.end(), gehusseld.begin(), gehusseld.end());
+    for (const std::uint32_t positie : posities) {
+        const PERSOON_REC* record = lezer.PersoonOp(positie);
+        ASSERT_NE(record, nullptr) << positie;
+        const std::optional<PERSOON_REC> eigen = boom->Personenlijst().Find(boom->Personenlijst().SortedAt(positie));
+        ASSERT_TRUE(eigen.has_value());
+        EXPECT_EQ(std::memcmp(&record->Persoon, &eigen->Persoon, sizeof(PERSOON)), 0) << "position " << positie;
+    }
+    EXPECT_EQ(lezer.PersoonOp(aantal), nullptr);
+    EXPECT_EQ(lezer.PersoonOp(aantal + 1000), nullptr);
+    EXPECT_NE(lezer.PersoonOp(0), nullptr);
+}
+
+// Relation entries, births and deaths of every person (and of numbers no
+// person has), asked at random, equal the tree's; after the relation index
+// changed under the reader's table, too.
+TEST_F(ExportLezerTest, RelationsBirthsAndDeathsAreTheTreesOwn)
+{
+    GedcomExport run(boom.get());
+    GedcomExportLezer& lezer = run.Lezer();
+    std::vector<std::uint32_t> nummers(aantal + 40);
+    std::iota(nummers.begin(), nummers.end(), 0u);
+    nummers.push_back(1u << 26); // past the tables
+    std::shuffle(nummers.begin(), nummers.end(), std::mt19937(1901));
+    const auto vergelijk = [&](const char* wanneer) {
+        for (const std::uint32_t n : nummers) {
+            const std::vector<RELATIE_IDX> eigen = boom->RelatiesVan(n);
+            const std::vector<RELATIE_IDX>& gelezen = lezer.Relaties(n);
+            ASSERT_EQ(gelezen.size(), eigen.size()) << wanneer << ", person " << n;
+            for (std::size_t i = 0; i < eigen.size(); ++i)
+                EXPECT_EQ(std::memcmp(&gelezen[i], &eigen[i], sizeof(RELATIE_IDX)), 0) << wanneer << ", person " << n;
+
+            GEBOORTE g{std::int32_t(n)}, gEigen{std::int32_t(n)};
+            OVERLIJDEN o{std::int32_t(n)}, oEigen{std::int32_t(n)};
+            lezer.LeesGeboorte(n, g);
+            lezer.LeesOverlijden(n, o);
+            boom->LeesGeboorte(n, gEigen);
+            boom->LeesOverlijden(n, oEigen);
+            EXPECT_EQ(std::memcmp(&g, &gEigen, sizeof(GEBOORTE)), 0) << wanneer << ", person " << n;
+            EXPECT_EQ(std::memcmp(&o, &oEigen, sizeof(OVERLIJDEN)), 0) << wanneer << ", person " << n;
+        }
+    };
+    vergelijk("first");
+    // A new couple at the front of the index: every position moves.
+    RELATIE_IDX paar(1);
+    paar.AnderePersoon = 4;
+    paar.RelatieCode = boom->NieuweRelatiecode();
+    paar.Type = RelatiePartner;
+    ASSERT_TRUE(boom->RelatieIdx.Vervang({}, {paar, paar.Spiegel()}));
+    vergelijk("after a change");
+    ASSERT_TRUE(boom->RelatieIdx.Vervang({paar, paar.Spiegel()}, {}));
+    vergelijk("after a removal");
+}
+
+// The copies the person step decided (privacy on, with persons it hides and
+// persons it shows) answer for the family step as GeefPersoon does: whether
+// the person is shown, its first date and birth time.
+TEST_F(ExportLezerTest, DecidedCopiesAnswerAsGeefPersoon)
+{
+    nsStirwen::PrivacyScope aan(true);
+    GedcomExport run(boom.get());
+    GedcomExport vers(boom.get());
+    int verborgen = 0;
+    for (std::uint32_t positie = 0; positie < aantal; positie += 2) {
+        const PERSOON_REC* gevonden = run.Lezer().PersoonOp(positie);
+        ASSERT_NE(gevonden, nullptr);
+        PERSOON_REC kopie = *gevonden;
+        boom->MagPubliceren(kopie, true);
+        run.Lezer().Beslist(gevonden->Persoon.Nummer, kopie);
+    }
+    for (std::uint32_t n = 0; n <= aantal + 5; ++n) {
+        const PERSOON_REC eigen = boom->GeefPersoon(n);
+        verborgen += n != 0 && eigen.Persoon.Nummer == 0;
+        EXPECT_EQ(run.Lezer().Getoond(n), eigen.Persoon.Nummer != 0) << n;
+        EXPECT_EQ(run.Lezer().EersteDatum(n), EersteDatum(eigen.Persoon)) << n;
+        EXPECT_EQ(run.Lezer().GeboorteTijd(n), eigen.Persoon.GeboorteTijd) << n;
+        EXPECT_EQ(vers.Lezer().Getoond(n), run.Lezer().Getoond(n)) << n;
+        EXPECT_EQ(vers.Lezer().EersteDatum(n), run.Lezer().EersteDatum(n)) << n;
+    }
+    EXPECT_GT(verborgen, 0); // both answers occur
+}
+
+// A note or source is present exactly when the run's prepared text is not
+// empty: live texts, released numbers, numbers the store never gave, and
+// texts that are one protected passage, which the first mode leaves out;
+// asked in any order and again.
+TEST_F(ExportLezerTest, PresenceOfNotesAndSourcesIsThatOfTheirPreparedText)
+{
+    for (const stwf store : {stwf::Notitie, stwf::Bron}) {
+        TxtFile<char16_t>& teksten = *boom->Tekstbestand(store);
+        std::vector<QString> nieuw;
+        for (int i = 0; i < 900; ++i)
+            nieuw.push_back(i % 7 == 3 ? QStringLiteral("[*geheim %1*]").arg(i) : QStringLiteral("tekst %1").arg(i));
+        const std::vector<std::uint32_t> ids = teksten.SetTexts(nieuw, true);
+        ASSERT_EQ(ids.size(), nieuw.size());
+        for (std::size_t i = 0; i < ids.size(); i += 11)
+            teksten.DeleteText(ids[i], true);
+        const std::uint32_t hoogste = *std::max_element(ids.begin(), ids.end());
+        std::vector<std::uint32_t> nummers(hoogste + 600);
+        std::iota(nummers.begin(), nummers.end(), 0u);
+        std::shuffle(nummers.begin(), nummers.end(), std::mt19937(1811));
+        for (int modus = 0; modus <= 2; modus += 2) {
+            GedcomExport run(boom.get());
+            run.beschermdeTekstModus = modus;
+            int aanwezig = 0;
+            for (int ronde = 0; ronde < 2; ++ronde)
+                for (const std::uint32_t n : nummers) {
+                    const bool verwacht = !run.LosseTekst(store, n).isEmpty();
+                    aanwezig += verwacht && ronde == 0;
+                    ASSERT_EQ(run.Lezer().TekstAanwezig(run, store, n), verwacht)
+                        << "store " << int(store) << ", mode " << modus << ", number " << n;
+                }
+            // The table holds both answers in plenty.
+            EXPECT_GT(aanwezig, 600);
+            EXPECT_LT(aanwezig, int(nummers.size()) - 600);
+        }
+    }
+}
+
+} // namespace
