@@ -3,8 +3,11 @@
 // person ("_SJABFOR" with "_RECO") linking parents, partners and children, an
 // "index.html" of all persons ("_LIST") and a style sheet copied from the
 // template's folder ("_FILECOPY").
-//  - BM_Publication: into an empty folder. Phases: the run (first to last tag)
-//    and the end of the job (the final sync of all files, reported apart).
+//  - BM_Publication: into an empty folder. Phases: the run (first to last tag),
+//    the job without its final sync (job_ms: the goal's figure; pages still
+//    being made when the last tag ran count here) and the final sync of all
+//    files (final_sync_ms, reported apart). cpu_ms: the process's CPU time (all
+//    threads) over the job, from getrusage.
 //  - BM_PublicationUnchanged: the same run again in "ifNewer" over its own
 //    output with nothing changed; counts the pages whose modification time moved
 //    (the goal is none).
@@ -23,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <sys/resource.h>
 
 namespace {
 
@@ -31,6 +35,14 @@ using Clock = std::chrono::steady_clock;
 double Ms(Clock::time_point a, Clock::time_point b)
 {
     return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+double CpuMs()
+{
+    struct rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1000.0 +
+           (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) / 1000.0;
 }
 
 const char* const kTemplate = R"(_FILEMODE("html","ifNewer")_METALINK("p-_CODEINTE.html")
@@ -57,7 +69,7 @@ struct Publication
 {
     std::int32_t status = -1;
     std::int64_t files = 0;
-    double runMs = 0, endMs = 0, totalMs = 0;
+    double runMs = 0, endMs = 0, totalMs = 0, syncMs = 0, jobMs = 0, cpuMs = 0;
 };
 
 Publication Publish(const QString& templ, const QString& out)
@@ -72,10 +84,12 @@ Publication Publish(const QString& templ, const QString& out)
                    [&](const Stamboom* tree) { return std::make_unique<TimedExecutor>(tree, first, last); });
     nsStirwen::SetPrivacyPerThread(worker.ThreadID(), false);
     job.status = ExportResultaten::Gestart;
+    const double cpu0 = CpuMs();
     const auto t0 = Clock::now();
     worker.Start();
     worker.WaitFor();
     const auto t1 = Clock::now();
+    const double cpu1 = CpuMs();
     Publication p;
     p.status = job.status.load();
     if (p.status != ExportResultaten::Klaar)
@@ -84,6 +98,9 @@ Publication Publish(const QString& templ, const QString& out)
     p.runMs = Ms(first, last);
     p.endMs = Ms(last, t1);
     p.totalMs = Ms(t0, t1);
+    p.syncMs = worker.FinalSyncMs();
+    p.jobMs = p.totalMs - p.syncMs;
+    p.cpuMs = cpu1 - cpu0;
     return p;
 }
 
@@ -134,8 +151,10 @@ void BM_Publication(benchmark::State& state)
     state.counters["status"] = p.status;
     state.counters["files"] = double(p.files);
     state.counters["run_ms"] = p.runMs;
-    state.counters["final_sync_ms"] = p.endMs;
+    state.counters["job_ms"] = p.jobMs;
+    state.counters["final_sync_ms"] = p.syncMs;
     state.counters["total_ms"] = p.totalMs;
+    state.counters["cpu_ms"] = p.cpuMs;
 }
 BENCHMARK(BM_Publication)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -174,8 +193,10 @@ void BM_PublicationUnchanged(benchmark::State& state)
     state.counters["pages"] = double(before.size());
     state.counters["pages_rewritten"] = double(rewritten);
     state.counters["run_ms"] = p.runMs;
-    state.counters["final_sync_ms"] = p.endMs;
+    state.counters["job_ms"] = p.jobMs;
+    state.counters["final_sync_ms"] = p.syncMs;
     state.counters["total_ms"] = p.totalMs;
+    state.counters["cpu_ms"] = p.cpuMs;
 }
 BENCHMARK(BM_PublicationUnchanged)->Unit(benchmark::kMillisecond)->Iterations(3);
 

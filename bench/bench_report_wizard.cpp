@@ -4,8 +4,10 @@
 // over the descendant report's tree (one founder with 10,000 descendants).
 //  - BM_WizardDescription: assembling the description alone.
 //  - BM_WizardPublication: the whole job into a fresh folder. Phases: the run
-//    (first to last tag) and the end of the job (the final sync of all files,
-//    reported apart); CPU is the process's (all threads), from getrusage.
+//    (first to last tag), the job without its final sync (job_ms: the goal's
+//    figure; pages still being made when the last tag ran count here) and the
+//    final sync of all files (final_sync_ms, reported apart); CPU is the
+//    process's (all threads), from getrusage.
 
 #include "base/nsStirwen.h"
 #include "reports/SjabExpSupport.h"
@@ -70,7 +72,7 @@ void BM_WizardPublication(benchmark::State& state)
     QDir().mkpath(report);
     nsStirwenSettings::PreferencesReportPath.Report = report;
     std::int32_t status = -1;
-    double runMs = 0, endMs = 0, totalMs = 0, cpuMs = 0;
+    double runMs = 0, syncMs = 0, totalMs = 0, cpuMs = 0;
     qsizetype files = 0;
     int round = 0;
     for (auto _ : state) {
@@ -104,14 +106,15 @@ void BM_WizardPublication(benchmark::State& state)
         if (status != ExportResultaten::Klaar)
             std::fprintf(stderr, "%s\n", qPrintable(venster.lines.join(u'\n')));
         runMs = Ms(first, last);
-        endMs = Ms(last, t1);
+        syncMs = worker.FinalSyncMs();
         totalMs = Ms(t0, t1);
         files = QDir(keuzes.map).entryList(QDir::Files).size();
     }
     state.counters["status"] = status;
     state.counters["files"] = double(files);
     state.counters["run_ms"] = runMs;
-    state.counters["final_sync_ms"] = endMs;
+    state.counters["job_ms"] = totalMs - syncMs;
+    state.counters["final_sync_ms"] = syncMs;
     state.counters["total_ms"] = totalMs;
     state.counters["cpu_ms"] = cpuMs;
 }

@@ -59,6 +59,28 @@ bool Exists(const QString& path)
 
 } // namespace
 
+QByteArray ReportFileBytes(QStringView text)
+{
+    QByteArray bytes(text.size() * 3, Qt::Uninitialized);
+    char* const start = bytes.data();
+    char* p = start;
+    const char16_t* units = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = units[i];
+        if (c < 0x80) {
+            *p++ = char(c);
+        } else if (IsHigh(c) && i + 1 < n && IsLow(units[i + 1])) {
+            p = PutCodePoint(p, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00));
+            ++i;
+        } else {
+            p = PutCodePoint(p, IsHigh(c) || IsLow(c) ? char32_t(0xFFFD) : char32_t(c));
+        }
+    }
+    bytes.truncate(p - start);
+    return bytes;
+}
+
 bool extendedFile::IsBlank(char16_t c)
 {
     // The C-locale table below 256, the Unicode white-space class above.

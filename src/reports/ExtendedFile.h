@@ -15,7 +15,9 @@
 // destructor never throws and never rewrites: a writer destroyed without Close
 // (or after Discard) removes its temporary file.
 
+#include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <memory>
@@ -31,6 +33,10 @@ public:
     virtual ~ReportMessageSink() = default;
     virtual void ReportMessage(const QString& text) = 0;
 };
+
+// A text as a report file holds it: UTF-8 without byte-order mark, a lone
+// surrogate as U+FFFD (what extendedFile writes for the same text).
+QByteArray ReportFileBytes(QStringView text);
 
 // A saved reading place.
 struct StwMark

@@ -418,6 +418,7 @@ private:
     std::uint64_t m_setChanges = 0;     // raised by every set tag that may change a set
     std::set<QString> m_outsideFolders; // folders outside the report output folder the user allowed
     std::int8_t m_replaceBack = -1;     // "_FILECOPYBACK" may replace files: -1 not asked, 0 no, 1 yes
+    QString m_madeFolder;               // the output folder made (or found) last in this run
 };
 
 template <class SetElement>

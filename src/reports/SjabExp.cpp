@@ -1,5 +1,6 @@
 #include "reports/SjabExp.h"
 
+#include "reports/PagePlacer.h"
 #include "reports/SjabExecutor.h"
 #include "reports/SjabInstellingen.h"
 #include "reports/SjabMemoBron.h"
@@ -10,6 +11,7 @@
 #include "base/Translate.h"
 #include "person/PersoonRec.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderWriter.h"
 #include "platform/StwError.h"
 #include "settings/nsStirwenFolder.h"
 #include "tree/Stamboom.h"
@@ -19,6 +21,7 @@
 #include <QFileInfo>
 
 #include <chrono>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -225,15 +228,80 @@ bool SjabExp::WriteFile(const QString& path, const QString& text, std::uint32_t 
         const QFileInfo info(path);
         return info.isSymLink() || !info.exists() || !IsFileLocked(path);
     }
+    // A new page is made on the page placer's thread; one that stays as it is is
+    // only compared. Both relative to the descriptor of the page's folder.
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if ((mode == extendedFile::Overwrite || mode == extendedFile::IfNewer) && slash >= 0) {
+        if (m_placer && m_placer->Failed()) ThrowPlacementFailure();
+        StwFolderWriter& folder = FolderWriterFor(path.left(slash + 1));
+        const QString name = path.mid(slash + 1);
+        QByteArray bytes = ReportFileBytes(text);
+        switch (folder.Check(name, bytes, mode == extendedFile::IfNewer)) {
+        case StwFolderWriter::Result::Free:
+            if (!m_placer) m_placer = std::make_unique<PagePlacer>();
+            m_placer->Place(folder, name, std::move(bytes));
+            ++m_filesWritten;
+            return true;
+        case StwFolderWriter::Result::Unchanged:
+            ++m_filesWritten;
+            return true;
+        case StwFolderWriter::Result::Held:
+            return false;
+        default:
+            break;
+        }
+    }
+    // The general writer comes after every page handed over (it may be the same file).
+    SettlePages();
     if (!WriteReportFile(path, text, mode, true)) return false;
     m_writtenFolders.insert(QFileInfo(path).absolutePath());
     ++m_filesWritten;
     return true;
 }
 
+StwFolderWriter& SjabExp::FolderWriterFor(const QString& folder)
+{
+    if (m_lastFolderWriter && m_lastFolderWriter->Folder() == folder) return *m_lastFolderWriter;
+    std::unique_ptr<StwFolderWriter>& writer = m_folderWriters[folder];
+    if (!writer) {
+        writer = std::make_unique<StwFolderWriter>(folder);
+        // Its files are synced with the job's other files.
+        if (writer->IsOpen()) m_writtenFolders.insert(QFileInfo(folder + u'.').absolutePath());
+    }
+    m_lastFolderWriter = writer.get();
+    return *writer;
+}
+
+void SjabExp::SettlePages()
+{
+    if (!m_placer) return;
+    m_placer->Settle();
+    if (m_placer->Failed()) ThrowPlacementFailure();
+}
+
+void SjabExp::SettleFiles()
+{
+    SettlePages();
+}
+
+void SjabExp::ThrowPlacementFailure()
+{
+    m_placer->Settle();
+    const std::optional<PagePlacer::Failure> failure = m_placer->FirstFailure();
+    // Told once: the run ends with it.
+    if (!failure || m_placementTold) return;
+    m_placementTold = true;
+    DeveloperLogLine(kLabel, failure->path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(failure->error)));
+    if (failure->result == StwFolderWriter::Result::CannotCreate)
+        throw StwError(QStringLiteral("Kan bestand niet schrijven: ") + failure->path);
+    throw StwError(QStringLiteral("Fout tijdens het wegschrijven van het rapport"));
+}
+
 bool SjabExp::SyncFolderAtEnd(const QString& folder)
 {
     if (folder.isEmpty()) return false;
+    // Files placed into a folder of pages come after the pages handed over.
+    if (m_placer && m_writtenFolders.count(QDir(folder).absolutePath())) SettlePages();
     m_writtenFolders.insert(QDir(folder).absolutePath());
     return true;
 }
@@ -253,10 +321,27 @@ bool SjabExp::ToonDialoog(DSet& dialog)
 
 void SjabExp::SyncWrittenFolders()
 {
-    if (m_writtenFolders.empty()) return;
-    const QStringList folders(m_writtenFolders.begin(), m_writtenFolders.end());
-    m_writtenFolders.clear();
-    if (!SyncFolders(folders)) throw StwError(QStringLiteral("Fout tijdens het wegschrijven van het rapport"));
+    // Every page is made before anything is synced; a failed page ends the job
+    // with errors, after the folders of the pages made were synced.
+    std::optional<StwError> failed;
+    try {
+        SettlePages();
+    } catch (const StwError& error) {
+        failed = error;
+    }
+    m_placer.reset();
+    m_lastFolderWriter = nullptr;
+    m_folderWriters.clear();
+    bool synced = true;
+    if (!m_writtenFolders.empty()) {
+        const QStringList folders(m_writtenFolders.begin(), m_writtenFolders.end());
+        m_writtenFolders.clear();
+        const auto start = std::chrono::steady_clock::now();
+        synced = SyncFolders(folders);
+        m_finalSyncMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    if (failed) throw *failed;
+    if (!synced) throw StwError(QStringLiteral("Fout tijdens het wegschrijven van het rapport"));
 }
 
 void SjabExp::Execute()

@@ -12,7 +12,9 @@
 // log texts and progress through StwThread::Queue (it does not). Output files are
 // written on the worker itself (`WriteFile`): each through a temporary file beside
 // the target that is renamed into place, all of them synced once when the job ends,
-// with the folders the run exported media into (`SyncFolderAtEnd`).
+// with the folders the run exported media into (`SyncFolderAtEnd`). A page's folder
+// is opened once per job and new or unchanged pages are handled relative to it
+// (`StwFolderWriter`); a page that replaces a file goes through `WriteReportFile`.
 
 #include "reports/ExtendedFile.h"
 #include "reports/Sjab.h"
@@ -24,11 +26,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 
 class DSet;
 class Stamboom;
+class PagePlacer;
+class StwFolderWriter;
 
 // What the run asks of its worker; callable only on the worker's own thread.
 class SjabExpServices
@@ -61,6 +66,9 @@ public:
         (void)folder;
         return false;
     }
+    // Waits until every file handed to WriteFile is in place, before the run
+    // writes or copies a file by another way. Throws StwError as WriteFile.
+    virtual void SettleFiles() {}
 };
 
 // Writes one report file as WriteFile does: through a temporary file beside the
@@ -116,6 +124,7 @@ public:
     bool WriteFile(const QString& path, const QString& text, std::uint32_t mode) override;
     bool ToonDialoog(DSet& dialog) override;
     bool SyncFolderAtEnd(const QString& folder) override;
+    void SettleFiles() override;
 
     // ReportMessageSink: the message output of the run.
     void ReportMessage(const QString& text) override { Log(text); }
@@ -132,6 +141,8 @@ public:
 
     // Files written by WriteFile in this job.
     std::int64_t FilesWritten() const { return m_filesWritten; }
+    // How long the one sync of the job's files took, in milliseconds.
+    double FinalSyncMs() const { return m_finalSyncMs; }
 
 protected:
     void Execute() override;
@@ -143,6 +154,13 @@ private:
     };
     void RunJob();
     void SyncWrittenFolders();
+    // The writer of new pages in folder (a path ending in '/'), opened at its
+    // first page and held until the job's end.
+    StwFolderWriter& FolderWriterFor(const QString& folder);
+    // Waits until the pages handed to the placer are made; throws StwError for
+    // the first that failed (once per job).
+    void SettlePages();
+    void ThrowPlacementFailure();
     // Hands the log texts gathered so far to the dialog (one queued call).
     void FlushLog();
     // Hands a changed bar to the dialog: at most kProgressUpdates per job, steps
@@ -162,6 +180,11 @@ private:
     std::int64_t m_progressGap = kProgressGapMs;
     std::int64_t m_filesWritten = 0;
     std::set<QString> m_writtenFolders;
+    std::map<QString, std::unique_ptr<StwFolderWriter>> m_folderWriters;
+    StwFolderWriter* m_lastFolderWriter = nullptr;
+    std::unique_ptr<PagePlacer> m_placer; // after the folder writers: goes first
+    bool m_placementTold = false;
+    double m_finalSyncMs = 0;
     QStringList m_pendingLog;
     std::int64_t m_lastFlush = 0; // steady clock, milliseconds
 };

@@ -362,7 +362,10 @@ QString SjabExecutor::EnsureOutputFolder(Sjab& sjab)
     folder = WithSlash(folder);
     sjab.SetOutputFolder(folder);
     if (job) job->outputFolder = folder;
+    // Made once per run: a page per person does not ask for it again.
+    if (folder == m_madeFolder) return folder;
     if (!QDir().mkpath(folder)) return QString();
+    m_madeFolder = folder;
     return folder;
 }
 
@@ -730,6 +733,8 @@ int SjabExecutor::FileCopy(Sjab& sjab, const Call& call)
         sjab.Message(QStringLiteral("Doelbestand buiten de uitvoermap niet toegestaan: ") + to, 2, call.in);
         return 0;
     }
+    // The pages written so far are in place before a copy may meet one of them.
+    if (SjabExpServices* worker = sjab.Worker()) worker->SettleFiles();
     const QFileInfo present(to);
     if (back && (present.exists() || present.isSymLink())) {
         SjabExpServices* worker = sjab.Worker();

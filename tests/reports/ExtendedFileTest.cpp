@@ -376,6 +376,8 @@ TEST(ExtendedFileWrite, Utf8WithoutByteOrderMarkByteForByte)
             out.Close();
             EXPECT_EQ(ReadFileBytes(path).toHex(' '), c.bytes.toHex(' '));
         }
+        // The worker's page writer encodes a whole text the same way.
+        EXPECT_EQ(ReportFileBytes(c.text).toHex(' '), c.bytes.toHex(' '));
     }
 }
 

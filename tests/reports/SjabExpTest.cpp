@@ -22,6 +22,7 @@
 #include "tree/KleineBoom.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -374,6 +375,82 @@ TEST_F(SjabExpTest, KilledWhileWritingLeavesEachFileOldOrNew)
         for (const QString& name : QDir(out.Path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
             EXPECT_TRUE(name.startsWith(u'p') || IsPlatformHelperFileName(name)) << name.toStdString();
     }
+}
+
+// New pages are made on a thread of their own: a process killed meanwhile
+// leaves each page whole or absent, never a part, and nothing but helper files
+// beside them.
+TEST_F(SjabExpTest, KilledWhileMakingNewPagesLeavesEachWholeOrAbsent)
+{
+    const auto textOf = [](int pass, int i) {
+        return QString(12000 + (i % 7) * 1000, QChar(u'a' + (i + pass) % 26)) + QString::number(pass * 100000 + i);
+    };
+    for (int round = 0; round < 3; ++round) {
+        const QString folder = out.MakeDir(QStringLiteral("ronde%1").arg(round));
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            ExportResultaten own;
+            SjabExp worker(own, nullptr);
+            for (int pass = 0;; ++pass) {
+                for (int i = 0; i < 1000; ++i) {
+                    worker.WriteFile(folder + QStringLiteral("/p%1_%2.html").arg(pass).arg(i), textOf(pass, i),
+                                     (pass + i) % 2);
+                    if (pass == 0 && i == 20 + round * 100) {
+                        const char c = 'w';
+                        if (::write(ready[1], &c, 1) != 1) ::_exit(2);
+                    }
+                }
+            }
+        }
+        ::close(ready[1]);
+        char c = 0;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        ::close(ready[0]);
+        ::usleep(3000 * (round + 1));
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+        int whole = 0;
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (IsPlatformHelperFileName(name)) continue;
+            const QStringList parts = name.mid(1).chopped(5).split(u'_');
+            ASSERT_EQ(parts.size(), 2) << name.toStdString();
+            const QByteArray bytes = ReadFileBytes(folder + u'/' + name);
+            EXPECT_EQ(bytes, textOf(parts[0].toInt(), parts[1].toInt()).toUtf8()) << name.toStdString();
+            ++whole;
+        }
+        EXPECT_GT(whole, 20);
+    }
+}
+
+// A page that cannot be made ends the job with errors and names the page, also
+// when it was made on the placer's thread after the run went on.
+TEST_F(SjabExpTest, APageThatCannotBeMadeEndsTheJobWithItsName)
+{
+    const QString folder = out.MakeDir(QStringLiteral("weg"));
+    QHash<std::int32_t, HookedExecutor::Hook> hooks;
+    hooks.insert(kAct, [&](Sjab& s, const auto&) {
+        EXPECT_TRUE(s.Worker()->WriteFile(folder + QStringLiteral("/a.html"), QStringLiteral("a"), 0));
+        s.Worker()->SettleFiles();
+        EXPECT_EQ(ReadFileBytes(folder + QStringLiteral("/a.html")), QByteArray("a"));
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        // Handed over: the failure shows at the next page or at the job's end.
+        for (int i = 0; i < 3; ++i)
+            s.Worker()->WriteFile(folder + QStringLiteral("/b%1.html").arg(i), QStringLiteral("b"), 1);
+    });
+    EXPECT_EQ(Run(QStringLiteral("_DIALERR(1)"), hooks), ExportResultaten::Fouten);
+    EXPECT_TRUE(venster.lines.join(u'\n').contains(QStringLiteral("Kan bestand niet schrijven: ") + folder +
+                                                  QStringLiteral("/b0.html")))
+        << venster.lines.join(u'\n').toStdString();
+    // Told once.
+    EXPECT_EQ(venster.lines.join(u'\n').count(QStringLiteral("Kan bestand niet schrijven")), 1);
+    EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 // The job copies the settings when it is prepared, on this thread: a user name
