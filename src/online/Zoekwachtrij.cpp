@@ -521,10 +521,8 @@ bool MaakZoekOpdracht(Stamboom& boom, QuarnEntry& entry, std::int32_t reden, boo
     const MyHeritageMatch opgeslagen = nieuw ? *nieuw : boom.MatchVanPersoon(entry.Person, 1);
     const objDateTime nu;
     QuarnEntry uit = entry;
-    // The queue keeps the document as long as it waits: a copy of its exact
-    // size, so that the buffer it was built in (reserved for a large family)
-    // is given back and taken again by the next document.
-    uit.Json = QByteArray(json->constData(), json->size());
+    // Of its exact size (BuildMatchingRequestJson): the queue keeps it as long as it waits.
+    uit.Json = *json;
     uit.RequestId = id;
     uit.ExpectedNext = opgeslagen.personNumber != 0 ? opgeslagen.GetNextDateTime() : nu;
     uit.Label = boom.PersoonLabel(record, false);
