@@ -1,11 +1,15 @@
 // Verifying and installing a plug-in package of 200 MiB in 5,000 entries (the
 // SHA-256 digest of the package, the entry checks, the unpacking into a staging
-// folder and the swap into place), against a plain unpacking of the same
-// package with libzip into a folder (no checks, no staging). Real time and the
-// process's CPU time of one round each, in milliseconds.
+// folder, the one sync that makes it durable and the swap into place), against
+// a plain unpacking of the same package with libzip into a folder (no checks,
+// no staging): once as it stands (the files left in the page cache) and once
+// made durable the same way the install makes its files durable (the same one
+// sync of the folder), which is what an install must compare with. Real time
+// and the process's CPU time of one round each, in milliseconds.
 
 #include "plugins/Ondertekening.h"
 #include "plugins/PakketInstallatie.h"
+#include "platform/FileSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,9 +100,9 @@ void BM_VerifyAndInstall(benchmark::State& state)
     });
 }
 
-void BM_PlainUnzip(benchmark::State& state)
+void PlainUnzip(const QString& plugins)
 {
-    Meet(state, [](const QString& plugins) {
+    {
         int fout = 0;
         zip_t* za = zip_open(QFile::encodeName(Pakket()).constData(), ZIP_RDONLY, &fout);
         const QString doel = plugins + QStringLiteral("/Groot/");
@@ -115,10 +119,24 @@ void BM_PlainUnzip(benchmark::State& state)
             zip_fclose(zf);
         }
         zip_close(za);
+    }
+}
+
+void BM_PlainUnzip(benchmark::State& state)
+{
+    Meet(state, [](const QString& plugins) { PlainUnzip(plugins); });
+}
+
+void BM_PlainUnzipDurable(benchmark::State& state)
+{
+    Meet(state, [](const QString& plugins) {
+        PlainUnzip(plugins);
+        if (!SyncFolders({plugins + QStringLiteral("/Groot")})) std::abort();
     });
 }
 
 } // namespace
 
 BENCHMARK(BM_PlainUnzip)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_PlainUnzipDurable)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_VerifyAndInstall)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

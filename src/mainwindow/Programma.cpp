@@ -407,6 +407,9 @@ int Start(int argc, char** argv)
         MeldCrashrapporten(versie);
         // The executable an update replaced is no longer needed once the new one runs.
         RuimOudUitvoerbaarOp(QCoreApplication::applicationFilePath());
+        // A program package whose install was cut short is finished (or, not
+        // yet committed, removed) before its files are used.
+        RondPakketInstallatieAf(QCoreApplication::applicationFilePath());
         const auto& test = nsStirwenSettings::PreferencesTest;
         nsStirwen::ApplyTestSettings(test.SimulatieProduction, test.MyHeritageMonitor, test.SimulateXP);
         DeveloperLogFile::Apply(test.CodeSite);

@@ -378,13 +378,21 @@ std::optional<QByteArray> Bouwen(const Stamboom& boom, const Proband& persoon, c
     // online filter; the thread's previous entry is back afterwards.
     const nsStirwen::PrivacyScope scope(opties.PrivacyFilter);
     const Bouw bouw{boom, opties, StamboomGuidTekst(boom.Eigenschappen.BoomId).toLatin1()};
-    QByteArray uit;
+    // Built in a buffer of this thread that keeps its room from one document
+    // to the next; the document handed out is a copy of its exact size. A
+    // batch of thousands of documents does not take and give back a buffer
+    // reserved for a large family for each one (the allocator's free lists
+    // fill with pieces of every size), and a document kept for long carries
+    // no slack.
+    thread_local QByteArray kladblok;
+    QByteArray& uit = kladblok;
+    uit.resize(0);
     uit.reserve(4096 + 512 * qsizetype(persoon.Ouders.size() + persoon.Partners.size() +
                                        persoon.Kinderen.size() + persoon.BroersZussen.size()));
     if (!Individu(uit, bouw, "proband", persoon.Werk, &persoon.Feiten, nullptr, true)) return std::nullopt;
     Familie(uit, bouw, persoon);
     StripLineBreaks(uit);
-    return uit;
+    return QByteArray(uit.constData(), uit.size());
 }
 
 } // namespace

@@ -133,7 +133,7 @@ void Zoekwachtrij::EindBundel(std::uint32_t teller)
         for (const std::uint64_t v : m_bundelNieuw)
             nieuw.push_back(&m_rij.at(v));
         if (!m_bundelNieuw.empty() || !m_bundelWeg.empty())
-            Schrijf(ZoekwachtrijJournaal::BundelRecord(m_id, m_teller, m_bundelWeg, nieuw));
+            Schrijf([&](ZoekwachtrijJournaal::Schrijver& s) { s.Bundel(m_id, m_teller, m_bundelWeg, nieuw); });
     }
     m_bundelNieuw.clear();
     m_bundelWeg.clear();
@@ -150,7 +150,7 @@ std::uint64_t Zoekwachtrij::Voegtoe(QuarnEntry entry)
         m_bundelNieuw.push_back(v);
     } else {
         const QuarnEntry* e = &m_rij.at(v);
-        Schrijf(ZoekwachtrijJournaal::BundelRecord(m_id, m_teller, {}, {e}));
+        Schrijf([&](ZoekwachtrijJournaal::Schrijver& s) { s.Bundel(m_id, m_teller, {}, {e}); });
     }
     return v;
 }
@@ -247,11 +247,17 @@ void Zoekwachtrij::SchrijfGeheel()
     rij.reserve(m_rij.size());
     for (const auto& [v, e] : m_rij)
         rij.push_back(&e);
-    const QByteArray geheel = ZoekwachtrijJournaal::Geheel(m_id, m_teller, rij);
     try {
-        WriteFileAtomic(m_pad, geheel);
+        // Written in blocks into a temporary file that takes the journal's place.
+        StwAtomicFile bestand(m_pad);
+        ZoekwachtrijJournaal::Schrijver s(
+            [&bestand](const char* data, std::int64_t n) { bestand.Stream().Write(data, n); });
+        s.Header(m_id);
+        s.Bundel(m_id, m_teller, {}, rij);
+        s.Klaar();
+        bestand.Commit();
         m_bestaat = true;
-        m_bytes = geheel.size();
+        m_bytes = s.Geschreven();
     } catch (const StwError& e) {
         LogFout(QStringLiteral("het journaal van de wachtrij kan niet worden geschreven: ") + e.Message());
         m_bestaat = false;
@@ -259,6 +265,11 @@ void Zoekwachtrij::SchrijfGeheel()
 }
 
 void Zoekwachtrij::Schrijf(const QByteArray& record, bool sync)
+{
+    Schrijf([&record](ZoekwachtrijJournaal::Schrijver& s) { s.Ruw(record); }, sync);
+}
+
+void Zoekwachtrij::Schrijf(const std::function<void(ZoekwachtrijJournaal::Schrijver&)>& maak, bool sync)
 {
     if (m_pad.isEmpty()) return;
     if (m_rij.empty()) {
@@ -277,13 +288,23 @@ void Zoekwachtrij::Schrijf(const QByteArray& record, bool sync)
         if (uit.Size() != m_bytes) throw StwError(QStringLiteral("Journaal is gewijzigd: ") + m_pad);
         uit.Seek(m_bytes);
         const TestFouten& fouten = Fouten();
-        if (fouten.knipNa >= 0 && fouten.knipNa < record.size()) {
-            uit.Write(record.constData(), fouten.knipNa);
-            if (fouten.na) fouten.na();
-        }
-        uit.Write(record);
+        std::int64_t geschreven = 0;
+        ZoekwachtrijJournaal::Schrijver s([&](const char* data, std::int64_t n) {
+            if (fouten.knipNa >= geschreven && fouten.knipNa < geschreven + n) {
+                // Tests: the record cut after knipNa of its bytes.
+                const std::int64_t deel = fouten.knipNa - geschreven;
+                if (deel > 0) uit.Write(data, deel);
+                if (fouten.na) fouten.na();
+                uit.Write(data + deel, n - deel);
+            } else {
+                uit.Write(data, n);
+            }
+            geschreven += n;
+        });
+        maak(s);
+        s.Klaar();
         if (sync) uit.Sync();
-        m_bytes += record.size();
+        m_bytes += s.Geschreven();
     } catch (const StwError& e) {
         LogFout(QStringLiteral("het journaal van de wachtrij kan niet worden aangevuld: ") + e.Message());
         SchrijfGeheel();
@@ -297,22 +318,22 @@ std::uint32_t Zoekwachtrij::Herstel()
     if (m_pad.isEmpty()) return 0;
     const QFileInfo info(m_pad);
     if (!info.exists() && !info.isSymLink()) return 0;
-    QByteArray bytes;
+    ZoekwachtrijJournaal::Inhoud inhoud;
     bool gelezen = false;
     try {
+        // Read in blocks: the documents are held once, as entries.
         StwFileStream in(m_pad, StwOpenMode::Read);
         if (in.Size() <= ZoekwachtrijJournaal::kMaxBytes) {
-            bytes = in.ReadAll();
+            inhoud = ZoekwachtrijJournaal::Lees(in);
             gelezen = true;
         }
     } catch (const StwError& e) {
         LogFout(QStringLiteral("het journaal van de wachtrij kan niet worden gelezen: ") + e.Message());
     }
-    ZoekwachtrijJournaal::Inhoud inhoud;
-    if (gelezen)
-        inhoud = ZoekwachtrijJournaal::Lees(bytes);
-    else
+    if (!gelezen) {
+        inhoud = {};
         inhoud.Reden = QStringLiteral("het journaal is te groot of onleesbaar");
+    }
     if (!inhoud.Geldig) {
         LogFout(QStringLiteral("het journaal van de wachtrij is niet gebruikt (") + inhoud.Reden +
                 QStringLiteral("): ") + m_pad);
@@ -500,6 +521,7 @@ bool MaakZoekOpdracht(Stamboom& boom, QuarnEntry& entry, std::int32_t reden, boo
     const MyHeritageMatch opgeslagen = nieuw ? *nieuw : boom.MatchVanPersoon(entry.Person, 1);
     const objDateTime nu;
     QuarnEntry uit = entry;
+    // Of its exact size (BuildMatchingRequestJson): the queue keeps it as long as it waits.
     uit.Json = *json;
     uit.RequestId = id;
     uit.ExpectedNext = opgeslagen.personNumber != 0 ? opgeslagen.GetNextDateTime() : nu;

@@ -26,6 +26,9 @@
 
 class MatchingRequestHergebruik;
 class Stamboom;
+namespace ZoekwachtrijJournaal {
+class Schrijver;
+}
 
 class Zoekwachtrij
 {
@@ -101,6 +104,8 @@ private:
     // sync: the record reaches the disk before this returns (batches); a
     // start or a removal is only written (it survives a killed process).
     void Schrijf(const QByteArray& record, bool sync = true);
+    // The same for a record written in blocks by maak.
+    void Schrijf(const std::function<void(ZoekwachtrijJournaal::Schrijver&)>& maak, bool sync = true);
     void SchrijfGeheel();
     void VerwijderJournaal();
     void Haal(std::uint64_t volgnummer);

@@ -1,9 +1,12 @@
 #include "online/ZoekwachtrijJournaal.h"
 
+#include "platform/FileStream.h"
+
 #include <QtEndian>
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -23,13 +26,6 @@ std::uint32_t Zaad(std::uint64_t id)
     return Crc(0, raw, 8);
 }
 
-void Put32(QByteArray& uit, std::uint32_t waarde)
-{
-    char raw[4];
-    qToLittleEndian(waarde, raw);
-    uit.append(raw, 4);
-}
-
 void Put64(QByteArray& uit, std::uint64_t waarde)
 {
     char raw[8];
@@ -37,49 +33,102 @@ void Put64(QByteArray& uit, std::uint64_t waarde)
     uit.append(raw, 8);
 }
 
-void PutEntry(QByteArray& uit, const QuarnEntry& e)
+// The bytes of a journal, from memory or from a file read in blocks; every
+// byte taken feeds the running CRC.
+class Bron
 {
-    Put64(uit, e.Volgnummer);
-    Put32(uit, std::uint32_t(e.Person));
-    Put32(uit, std::uint32_t(e.Relationship));
-    Put32(uit, std::uint32_t(e.Collection));
-    Put32(uit, e.ExpectedNext.Date().Value());
-    Put32(uit, e.ExpectedNext.Time().Value());
-    Put32(uit, std::uint32_t(e.Reason));
-    QByteArray id = e.RequestId.left(32);
-    id.append(QByteArray(32 - id.size(), '\0'));
-    uit += id;
-    const QByteArray label = e.Label.toUtf8();
-    Put32(uit, std::uint32_t(label.size()));
-    uit += label;
-    Put32(uit, std::uint32_t(e.Json.size()));
-    uit += e.Json;
-}
+public:
+    Bron(const char* p, std::int64_t n) : m_geheugen(p), m_grootte(n) {}
+    Bron(StwFileStream& in, std::int64_t n) : m_bestand(&in), m_grootte(n) {}
 
+    std::int64_t Grootte() const { return m_grootte; }
+    std::int64_t Positie() const { return m_positie; }
+    void BeginCrc(std::uint32_t zaad) { m_crc = zaad; }
+    std::uint32_t CrcNu() const { return m_crc; }
 
-// Reads little-endian fields from a payload; any read past its end fails.
+    // n bytes into uit; false (and nothing sure about uit) when fewer are left.
+    bool Neem(char* uit, std::int64_t n, bool crc = true)
+    {
+        if (n < 0 || m_grootte - m_positie < n) return false;
+        if (n == 0) return true;
+        if (!m_bestand) {
+            std::memcpy(uit, m_geheugen + m_positie, std::size_t(n));
+        } else if (!LeesBestand(uit, n)) {
+            return false;
+        }
+        if (crc) m_crc = Crc(m_crc, uit, std::size_t(n));
+        m_positie += n;
+        return true;
+    }
+    // Skips n bytes, still feeding the CRC.
+    bool SlaOver(std::int64_t n)
+    {
+        char tijdelijk[64 * 1024];
+        while (n > 0) {
+            const std::int64_t deel = std::min<std::int64_t>(n, sizeof tijdelijk);
+            if (!Neem(tijdelijk, deel)) return false;
+            n -= deel;
+        }
+        return true;
+    }
+
+private:
+    bool LeesBestand(char* uit, std::int64_t n)
+    {
+        // What the block holds, then more blocks; a large piece straight into uit.
+        while (n > 0) {
+            if (m_in == m_blok.size()) {
+                if (n >= kBlokBytes) {
+                    if (m_bestand->Read(uit, n) != n) return false;
+                    m_uitBestand += n;
+                    return true;
+                }
+                m_blok.resize(qsizetype(std::min<std::int64_t>(kBlokBytes, m_grootte - m_uitBestand)));
+                if (m_blok.isEmpty() || m_bestand->Read(m_blok.data(), m_blok.size()) != m_blok.size()) return false;
+                m_uitBestand += m_blok.size();
+                m_in = 0;
+            }
+            const std::int64_t deel = std::min<std::int64_t>(n, m_blok.size() - m_in);
+            std::memcpy(uit, m_blok.constData() + m_in, std::size_t(deel));
+            m_in += deel;
+            uit += deel;
+            n -= deel;
+        }
+        return true;
+    }
+
+    const char* m_geheugen = nullptr;
+    StwFileStream* m_bestand = nullptr;
+    QByteArray m_blok;
+    qsizetype m_in = 0;
+    std::int64_t m_grootte = 0;
+    std::int64_t m_positie = 0;    // bytes taken
+    std::int64_t m_uitBestand = 0; // bytes read from the file
+    std::uint32_t m_crc = 0;
+};
+
+// Reads little-endian fields from a record's payload; any read past its end fails.
 class Lezer
 {
 public:
-    Lezer(const char* p, std::size_t n) : m_p(p), m_n(n) {}
+    Lezer(Bron& bron, std::size_t n) : m_bron(bron), m_n(n) {}
     bool U32(std::uint32_t& v)
     {
-        if (m_n - m_at < 4) return false;
-        v = qFromLittleEndian<std::uint32_t>(m_p + m_at);
-        m_at += 4;
+        char raw[4];
+        if (!Bytes(4, raw)) return false;
+        v = qFromLittleEndian<std::uint32_t>(raw);
         return true;
     }
     bool U64(std::uint64_t& v)
     {
-        if (m_n - m_at < 8) return false;
-        v = qFromLittleEndian<std::uint64_t>(m_p + m_at);
-        m_at += 8;
+        char raw[8];
+        if (!Bytes(8, raw)) return false;
+        v = qFromLittleEndian<std::uint64_t>(raw);
         return true;
     }
-    bool Bytes(std::size_t n, const char*& uit)
+    bool Bytes(std::size_t n, char* uit)
     {
-        if (m_n - m_at < n) return false;
-        uit = m_p + m_at;
+        if (m_n - m_at < n || !m_bron.Neem(uit, std::int64_t(n))) return false;
         m_at += n;
         return true;
     }
@@ -87,7 +136,7 @@ public:
     std::size_t Rest() const { return m_n - m_at; }
 
 private:
-    const char* m_p;
+    Bron& m_bron;
     std::size_t m_n;
     std::size_t m_at = 0;
 };
@@ -102,117 +151,40 @@ bool GeldigId(const char* p)
 bool LeesEntry(Lezer& in, QuarnEntry& e)
 {
     std::uint32_t persoon = 0, relatie = 0, verzameling = 0, datum = 0, tijd = 0, reden = 0, n = 0;
-    const char* p = nullptr;
+    char id[32];
     if (!in.U64(e.Volgnummer) || !in.U32(persoon) || !in.U32(relatie) || !in.U32(verzameling) || !in.U32(datum) ||
-        !in.U32(tijd) || !in.U32(reden) || !in.Bytes(32, p))
+        !in.U32(tijd) || !in.U32(reden) || !in.Bytes(32, id))
         return false;
     if (persoon == 0 || persoon > 0x7FFFFFFFu || verzameling > 0x7FFFFFFFu) return false;
-    if (relatie > 6 || relatie == 5 || reden < 2 || reden > 6 || !GeldigId(p)) return false;
+    if (relatie > 6 || relatie == 5 || reden < 2 || reden > 6 || !GeldigId(id)) return false;
     e.Person = std::int32_t(persoon);
     e.Relationship = std::int32_t(relatie);
     e.Collection = std::int32_t(verzameling);
     e.ExpectedNext = objDateTime(objDate(datum), objTime(tijd));
     e.Reason = std::int32_t(reden);
-    e.RequestId = QByteArray(p, 32);
-    if (!in.U32(n) || n > kMaxLabelBytes || !in.Bytes(n, p)) return false;
-    e.Label = QString::fromUtf8(p, qsizetype(n));
-    if (!in.U32(n) || n > kMaxJsonBytes || !in.Bytes(n, p)) return false;
-    e.Json = QByteArray(p, qsizetype(n));
+    e.RequestId = QByteArray(id, 32);
+    // Each text its exact size: a queue of many documents carries no slack.
+    if (!in.U32(n) || n > kMaxLabelBytes || n > in.Rest()) return false;
+    QByteArray label(qsizetype(n), Qt::Uninitialized);
+    if (!in.Bytes(n, label.data())) return false;
+    e.Label = QString::fromUtf8(label);
+    if (!in.U32(n) || n > kMaxJsonBytes || n > in.Rest()) return false;
+    e.Json = QByteArray(qsizetype(n), Qt::Uninitialized);
+    if (!in.Bytes(n, e.Json.data())) return false;
     e.InProgress = false;
     return true;
 }
 
-} // namespace
-
-QByteArray Header(std::uint64_t id)
-{
-    QByteArray uit(kMagic, 8);
-    Put32(uit, std::uint32_t(kHeaderBytes));
-    Put32(uit, 0);
-    Put64(uit, id);
-    Put32(uit, 0);
-    Put32(uit, Crc(0, uit.constData(), std::size_t(uit.size())));
-    return uit;
-}
-
-QByteArray Record(std::uint64_t id, Soort soort, const QByteArray& inhoud)
-{
-    QByteArray uit;
-    uit.reserve(inhoud.size() + 12);
-    Put32(uit, std::uint32_t(inhoud.size()));
-    Put32(uit, static_cast<std::uint32_t>(soort));
-    uit += inhoud;
-    Put32(uit, Crc(Zaad(id), uit.constData(), std::size_t(uit.size())));
-    return uit;
-}
-
-namespace {
-
-// Appends a whole bundle record (length, kind, payload, CRC) to uit, its
-// payload written in place: a bundle of many entries is not copied again.
-void VoegBundelToe(QByteArray& uit, std::uint64_t id, std::uint32_t teller, const std::vector<std::uint64_t>& weg,
-                   const std::vector<const QuarnEntry*>& nieuw)
-{
-    qsizetype grootte = 12 + qsizetype(weg.size()) * 8;
-    for (const QuarnEntry* e : nieuw)
-        grootte += 72 + e->Label.size() * 3 + e->Json.size();
-    uit.reserve(uit.size() + 12 + grootte);
-    const qsizetype begin = uit.size();
-    Put32(uit, 0);
-    Put32(uit, static_cast<std::uint32_t>(Soort::Bundel));
-    Put32(uit, teller);
-    Put32(uit, std::uint32_t(weg.size()));
-    for (const std::uint64_t v : weg)
-        Put64(uit, v);
-    Put32(uit, std::uint32_t(nieuw.size()));
-    for (const QuarnEntry* e : nieuw)
-        PutEntry(uit, *e);
-    qToLittleEndian<std::uint32_t>(std::uint32_t(uit.size() - begin - 8), uit.data() + begin);
-    Put32(uit, Crc(Zaad(id), uit.constData() + begin, std::size_t(uit.size() - begin)));
-}
-
-} // namespace
-
-QByteArray BundelRecord(std::uint64_t id, std::uint32_t teller, const std::vector<std::uint64_t>& weg,
-                        const std::vector<const QuarnEntry*>& nieuw)
-{
-    QByteArray uit;
-    VoegBundelToe(uit, id, teller, weg, nieuw);
-    return uit;
-}
-
-QByteArray StartRecord(std::uint64_t id, std::uint64_t volgnummer)
-{
-    QByteArray inhoud;
-    Put64(inhoud, volgnummer);
-    return Record(id, Soort::Start, inhoud);
-}
-
-QByteArray VerwijderRecord(std::uint64_t id, const std::vector<std::uint64_t>& weg)
-{
-    QByteArray inhoud;
-    Put32(inhoud, std::uint32_t(weg.size()));
-    for (const std::uint64_t v : weg)
-        Put64(inhoud, v);
-    return Record(id, Soort::Verwijder, inhoud);
-}
-
-QByteArray Geheel(std::uint64_t id, std::uint32_t teller, const std::vector<const QuarnEntry*>& rij)
-{
-    QByteArray uit = Header(id);
-    VoegBundelToe(uit, id, teller, {}, rij);
-    return uit;
-}
-
-Inhoud Lees(const QByteArray& bytes)
+Inhoud LeesUit(Bron& bron)
 {
     Inhoud uit;
-    if (bytes.size() > kMaxBytes) {
+    const std::int64_t eind = bron.Grootte();
+    if (eind > kMaxBytes) {
         uit.Reden = QStringLiteral("het journaal is te groot");
         return uit;
     }
-    const char* d = bytes.constData();
-    if (bytes.size() < kHeaderBytes || std::memcmp(d, kMagic, 8) != 0 ||
+    char d[kHeaderBytes];
+    if (eind < kHeaderBytes || !bron.Neem(d, kHeaderBytes, false) || std::memcmp(d, kMagic, 8) != 0 ||
         qFromLittleEndian<std::uint32_t>(d + 8) != std::uint32_t(kHeaderBytes) ||
         qFromLittleEndian<std::uint32_t>(d + 12) != 0 || qFromLittleEndian<std::uint32_t>(d + 24) != 0 ||
         qFromLittleEndian<std::uint32_t>(d + 28) != Crc(0, d, 28)) {
@@ -226,29 +198,33 @@ Inhoud Lees(const QByteArray& bytes)
     std::map<std::uint64_t, QuarnEntry> rij;
     std::uint64_t laatste = 0;
     std::int64_t at = kHeaderBytes;
-    const std::int64_t eind = bytes.size();
     while (at < eind) {
         if (eind - at < 12) {
             uit.Reden = QStringLiteral("het laatste record is afgebroken");
             break;
         }
-        const std::uint32_t lengte = qFromLittleEndian<std::uint32_t>(d + at);
+        bron.BeginCrc(zaad);
+        char kop[8];
+        if (!bron.Neem(kop, 8)) {
+            uit.Reden = QStringLiteral("het journaal kan niet worden gelezen");
+            break;
+        }
+        const std::uint32_t lengte = qFromLittleEndian<std::uint32_t>(kop);
         if (std::int64_t(lengte) > eind - at - 12) {
             uit.Reden = QStringLiteral("het laatste record is afgebroken");
             break;
         }
-        const std::size_t geheel = 8 + std::size_t(lengte);
-        if (qFromLittleEndian<std::uint32_t>(d + at + std::int64_t(geheel)) != Crc(zaad, d + at, geheel)) {
-            uit.Reden = QStringLiteral("een record klopt niet met zijn controlegetal");
-            break;
-        }
-        const std::uint32_t soort = qFromLittleEndian<std::uint32_t>(d + at + 4);
-        Lezer in(d + at + 8, lengte);
+        // The payload is read as it comes; what it changes holds only once the
+        // record's CRC has matched.
+        const std::uint32_t soort = qFromLittleEndian<std::uint32_t>(kop + 4);
+        Lezer in(bron, lengte);
         bool past = false;
+        std::vector<std::uint64_t> weg;
+        std::vector<QuarnEntry> nieuw;
+        std::uint32_t teller = 0;
+        std::uint64_t vorige = laatste;
         if (soort == static_cast<std::uint32_t>(Soort::Bundel)) {
-            std::uint32_t teller = 0, n = 0;
-            std::vector<std::uint64_t> weg;
-            std::vector<QuarnEntry> nieuw;
+            std::uint32_t n = 0;
             past = in.U32(teller) && teller != 0 && in.U32(n) && n <= in.Rest() / 8;
             for (std::uint32_t i = 0; past && i < n; ++i) {
                 std::uint64_t v = 0;
@@ -256,29 +232,19 @@ Inhoud Lees(const QByteArray& bytes)
                 weg.push_back(v);
             }
             past = past && in.U32(n) && n <= in.Rest() / 72;
-            std::uint64_t vorige = laatste;
+            if (past) nieuw.reserve(n);
             for (std::uint32_t i = 0; past && i < n; ++i) {
                 QuarnEntry e;
                 past = LeesEntry(in, e) && e.Volgnummer > vorige;
                 vorige = e.Volgnummer;
                 nieuw.push_back(std::move(e));
             }
-            if (past && in.Klaar()) {
-                for (const std::uint64_t v : weg)
-                    rij.erase(v);
-                for (QuarnEntry& e : nieuw)
-                    rij.emplace(e.Volgnummer, std::move(e));
-                laatste = vorige;
-                uit.Teller = teller;
-            } else {
-                past = false;
-            }
+            past = past && in.Klaar();
         } else if (soort == static_cast<std::uint32_t>(Soort::Start)) {
             std::uint64_t v = 0;
             past = in.U64(v) && in.Klaar() && rij.count(v) == 1;
         } else if (soort == static_cast<std::uint32_t>(Soort::Verwijder)) {
             std::uint32_t n = 0;
-            std::vector<std::uint64_t> weg;
             past = in.U32(n) && n <= in.Rest() / 8;
             for (std::uint32_t i = 0; past && i < n; ++i) {
                 std::uint64_t v = 0;
@@ -286,15 +252,30 @@ Inhoud Lees(const QByteArray& bytes)
                 weg.push_back(v);
             }
             past = past && in.Klaar();
-            if (past)
-                for (const std::uint64_t v : weg)
-                    rij.erase(v);
+        }
+        char staart[4];
+        const bool heel = bron.SlaOver(std::int64_t(in.Rest())) && bron.Neem(staart, 4, false);
+        if (!heel) {
+            uit.Reden = QStringLiteral("het journaal kan niet worden gelezen");
+            break;
+        }
+        if (qFromLittleEndian<std::uint32_t>(staart) != bron.CrcNu()) {
+            uit.Reden = QStringLiteral("een record klopt niet met zijn controlegetal");
+            break;
         }
         if (!past) {
             uit.Reden = QStringLiteral("een record past niet bij de wachtrij");
             break;
         }
-        at += std::int64_t(geheel) + 4;
+        for (const std::uint64_t v : weg)
+            rij.erase(v);
+        if (soort == static_cast<std::uint32_t>(Soort::Bundel)) {
+            for (QuarnEntry& e : nieuw)
+                rij.emplace_hint(rij.end(), e.Volgnummer, std::move(e));
+            laatste = vorige;
+            uit.Teller = teller;
+        }
+        at += std::int64_t(lengte) + 12;
         ++uit.Records;
     }
     uit.GoedeBytes = at;
@@ -304,6 +285,185 @@ Inhoud Lees(const QByteArray& bytes)
     for (auto& [v, e] : rij)
         uit.Rij.push_back(std::move(e));
     return uit;
+}
+
+} // namespace
+
+Schrijver::Schrijver(Uit uit) : m_uit(std::move(uit)) {}
+
+void Schrijver::Leeg()
+{
+    if (m_blok.isEmpty()) return;
+    m_uit(m_blok.constData(), m_blok.size());
+    m_geschreven += m_blok.size();
+    m_blok.resize(0);
+}
+
+void Schrijver::Zet(const char* data, std::int64_t n)
+{
+    m_crc = Crc(m_crc, data, std::size_t(n));
+    if (m_blok.size() + n > kBlokBytes) {
+        Leeg();
+        if (n >= kBlokBytes) {
+            m_uit(data, n);
+            m_geschreven += n;
+            return;
+        }
+    }
+    m_blok.append(data, qsizetype(n));
+}
+
+void Schrijver::Put32(std::uint32_t waarde)
+{
+    char raw[4];
+    qToLittleEndian(waarde, raw);
+    Zet(raw, 4);
+}
+
+void Schrijver::Put64(std::uint64_t waarde)
+{
+    char raw[8];
+    qToLittleEndian(waarde, raw);
+    Zet(raw, 8);
+}
+
+void Schrijver::Klaar()
+{
+    Leeg();
+}
+
+void Schrijver::Header(std::uint64_t id)
+{
+    m_crc = 0;
+    Zet(kMagic, 8);
+    Put32(std::uint32_t(kHeaderBytes));
+    Put32(0);
+    Put64(id);
+    Put32(0);
+    const std::uint32_t crc = m_crc;
+    Put32(crc);
+}
+
+void Schrijver::Record(std::uint64_t id, Soort soort, const QByteArray& inhoud)
+{
+    m_crc = Zaad(id);
+    Put32(std::uint32_t(inhoud.size()));
+    Put32(static_cast<std::uint32_t>(soort));
+    Zet(inhoud.constData(), inhoud.size());
+    const std::uint32_t crc = m_crc;
+    Put32(crc);
+}
+
+void Schrijver::Bundel(std::uint64_t id, std::uint32_t teller, const std::vector<std::uint64_t>& weg,
+                       const std::vector<const QuarnEntry*>& nieuw)
+{
+    // The length goes first: the labels in UTF-8 are measured before anything is written.
+    std::vector<QByteArray> labels;
+    labels.reserve(nieuw.size());
+    std::int64_t lengte = 12 + std::int64_t(weg.size()) * 8;
+    for (const QuarnEntry* e : nieuw) {
+        labels.push_back(e->Label.toUtf8());
+        lengte += 72 + labels.back().size() + e->Json.size();
+    }
+    m_crc = Zaad(id);
+    Put32(std::uint32_t(lengte));
+    Put32(static_cast<std::uint32_t>(Soort::Bundel));
+    Put32(teller);
+    Put32(std::uint32_t(weg.size()));
+    for (const std::uint64_t v : weg)
+        Put64(v);
+    Put32(std::uint32_t(nieuw.size()));
+    for (std::size_t i = 0; i < nieuw.size(); ++i) {
+        const QuarnEntry& e = *nieuw[i];
+        char vast[64];
+        qToLittleEndian(e.Volgnummer, vast);
+        qToLittleEndian(std::uint32_t(e.Person), vast + 8);
+        qToLittleEndian(std::uint32_t(e.Relationship), vast + 12);
+        qToLittleEndian(std::uint32_t(e.Collection), vast + 16);
+        qToLittleEndian(e.ExpectedNext.Date().Value(), vast + 20);
+        qToLittleEndian(e.ExpectedNext.Time().Value(), vast + 24);
+        qToLittleEndian(std::uint32_t(e.Reason), vast + 28);
+        // The id in 32 bytes, cut or padded with zeros.
+        const qsizetype idLengte = std::min<qsizetype>(e.RequestId.size(), 32);
+        std::memset(vast + 32, 0, 32);
+        std::memcpy(vast + 32, e.RequestId.constData(), std::size_t(idLengte));
+        Zet(vast, 64);
+        Put32(std::uint32_t(labels[i].size()));
+        Zet(labels[i].constData(), labels[i].size());
+        Put32(std::uint32_t(e.Json.size()));
+        Zet(e.Json.constData(), e.Json.size());
+    }
+    const std::uint32_t crc = m_crc;
+    Put32(crc);
+}
+
+namespace {
+
+QByteArray InGeheugen(const std::function<void(Schrijver&)>& maak, qsizetype verwacht = 0)
+{
+    QByteArray uit;
+    uit.reserve(verwacht);
+    Schrijver s([&uit](const char* data, std::int64_t n) { uit.append(data, qsizetype(n)); });
+    maak(s);
+    s.Klaar();
+    return uit;
+}
+
+} // namespace
+
+QByteArray Header(std::uint64_t id)
+{
+    return InGeheugen([&](Schrijver& s) { s.Header(id); }, kHeaderBytes);
+}
+
+QByteArray Record(std::uint64_t id, Soort soort, const QByteArray& inhoud)
+{
+    return InGeheugen([&](Schrijver& s) { s.Record(id, soort, inhoud); }, inhoud.size() + 12);
+}
+
+QByteArray BundelRecord(std::uint64_t id, std::uint32_t teller, const std::vector<std::uint64_t>& weg,
+                        const std::vector<const QuarnEntry*>& nieuw)
+{
+    return InGeheugen([&](Schrijver& s) { s.Bundel(id, teller, weg, nieuw); });
+}
+
+QByteArray StartRecord(std::uint64_t id, std::uint64_t volgnummer)
+{
+    QByteArray inhoud;
+    Put64(inhoud, volgnummer);
+    return Record(id, Soort::Start, inhoud);
+}
+
+QByteArray VerwijderRecord(std::uint64_t id, const std::vector<std::uint64_t>& weg)
+{
+    QByteArray inhoud;
+    char raw[4];
+    qToLittleEndian(std::uint32_t(weg.size()), raw);
+    inhoud.append(raw, 4);
+    for (const std::uint64_t v : weg)
+        Put64(inhoud, v);
+    return Record(id, Soort::Verwijder, inhoud);
+}
+
+QByteArray Geheel(std::uint64_t id, std::uint32_t teller, const std::vector<const QuarnEntry*>& rij)
+{
+    return InGeheugen([&](Schrijver& s) {
+        s.Header(id);
+        s.Bundel(id, teller, {}, rij);
+    });
+}
+
+Inhoud Lees(const QByteArray& bytes)
+{
+    Bron bron(bytes.constData(), bytes.size());
+    return LeesUit(bron);
+}
+
+Inhoud Lees(StwFileStream& in)
+{
+    in.Seek(0);
+    Bron bron(in, in.Size());
+    return LeesUit(bron);
 }
 
 } // namespace ZoekwachtrijJournaal

@@ -21,6 +21,9 @@
 // and time of ExpectedNext (packed), reason, the 32 digits of RequestId, then
 // the label and the document, each as a 32-bit byte count and its UTF-8 bytes.
 //
+// Writing and reading go in blocks (Schrijver, Lees of a file): a batch of
+// many thousands of documents is never held a second time in memory.
+//
 // Reading replays records in order. A record that is cut, fails its CRC or
 // does not fit the queue (an entry removed that is not there, a number not
 // above the last, a field out of range) ends the replay: what came before holds,
@@ -33,7 +36,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+class StwFileStream;
 
 namespace ZoekwachtrijJournaal {
 
@@ -61,6 +67,37 @@ QByteArray VerwijderRecord(std::uint64_t id, const std::vector<std::uint64_t>& w
 // A whole journal holding the queue as one batch.
 QByteArray Geheel(std::uint64_t id, std::uint32_t teller, const std::vector<const QuarnEntry*>& rij);
 
+// Writes the same bytes as the functions above through uit in blocks of at
+// most kBlokBytes (a document larger than that in one piece), each record's
+// CRC computed on the way. Klaar hands over what is still held; the bytes
+// handed over so far are Geschreven.
+inline constexpr std::int64_t kBlokBytes = std::int64_t(1) << 20;
+class Schrijver
+{
+public:
+    using Uit = std::function<void(const char* data, std::int64_t n)>;
+    explicit Schrijver(Uit uit);
+    void Header(std::uint64_t id);
+    void Record(std::uint64_t id, Soort soort, const QByteArray& inhoud);
+    void Bundel(std::uint64_t id, std::uint32_t teller, const std::vector<std::uint64_t>& weg,
+                const std::vector<const QuarnEntry*>& nieuw);
+    // Bytes laid out already (a record of the functions above).
+    void Ruw(const QByteArray& bytes) { Zet(bytes.constData(), bytes.size()); }
+    void Klaar();
+    std::int64_t Geschreven() const { return m_geschreven; }
+
+private:
+    void Zet(const char* data, std::int64_t n);
+    void Put32(std::uint32_t waarde);
+    void Put64(std::uint64_t waarde);
+    void Leeg();
+
+    Uit m_uit;
+    QByteArray m_blok;
+    std::uint32_t m_crc = 0;
+    std::int64_t m_geschreven = 0;
+};
+
 struct Inhoud
 {
     bool Geldig = false;          // the header is this layout (else nothing was read)
@@ -76,5 +113,7 @@ struct Inhoud
 
 // Replays the bytes of a journal.
 Inhoud Lees(const QByteArray& bytes);
+// Replays the journal open in the stream from its start, read in blocks.
+Inhoud Lees(StwFileStream& in);
 
 } // namespace ZoekwachtrijJournaal

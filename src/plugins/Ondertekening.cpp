@@ -1,11 +1,11 @@
 #include "plugins/Ondertekening.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 
 #include <openssl/evp.h>
 
 #include <memory>
+#include <vector>
 
 namespace Ondertekening {
 
@@ -38,11 +38,23 @@ bool Geldig(QByteArrayView data, QByteArrayView handtekening, QByteArrayView pub
 
 QString Sha256VanBestand(const QString& pad)
 {
+    // OpenSSL's digest uses the processor's SHA instructions where it has them:
+    // a package of hundreds of megabytes is checked at the speed of reading it.
     QFile file(pad);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file)) return {};
-    return QString::fromLatin1(hash.result().toHex());
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) return {};
+    std::vector<char> blok(1 << 20);
+    for (;;) {
+        const qint64 n = file.read(blok.data(), qint64(blok.size()));
+        if (n < 0) return {};
+        if (n == 0) break;
+        if (EVP_DigestUpdate(ctx.get(), blok.data(), std::size_t(n)) != 1) return {};
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int lengte = 0;
+    if (EVP_DigestFinal_ex(ctx.get(), digest, &lengte) != 1 || lengte != 32) return {};
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), int(lengte)).toHex());
 }
 
 } // namespace Ondertekening

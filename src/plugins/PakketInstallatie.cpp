@@ -1,6 +1,8 @@
 #include "plugins/PakketInstallatie.h"
 
+#include "base/Log.h"
 #include "platform/CodePage.h"
+#include "platform/FileStream.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileSystem.h"
 #include "platform/GehoudenMap.h"
@@ -12,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -223,79 +227,243 @@ void InstalleerInvoeg(const QString& pakket, const QString& doel, const QString&
     }
 }
 
+namespace {
+
+// The program's packages go into the program folder as one change: staged in
+// ".pakket.nieuw-<random>" (the files under "b", the plan of the other steps in
+// "plan"), made durable, then committed by one rename to ".pakket.klaar-<random>".
+// From then on every step is carried out so that it can be carried out again:
+// a run cut short is finished by HerstelOnderbroken (redo), a staging folder not
+// committed is removed (the old files untouched).
+const QString kPakket = QStringLiteral(".pakket");
+const QString kKlaar = QStringLiteral(".klaar-");
+const QString kPlanNaam = QStringLiteral("plan");
+const QString kBestandenNaam = QStringLiteral("b");
+const QString kOudNaam = QStringLiteral("oud");
+const QByteArray kPlanKop = "STWPAKKET 1";
+
+struct Plan
+{
+    std::int32_t soort = 3;
+    QString uitvoerbaar;   // kind 0: made executable
+    QStringList mappen;    // B folders swapped whole
+    QStringList wissen;    // B folders the package lacks: emptied but for kept files
+    QStringList weg;       // A files the package lacks
+};
+
+QByteArray PlanTekst(const Plan& plan)
+{
+    QByteArray t = kPlanKop + '\n';
+    t += "soort " + QByteArray::number(plan.soort) + '\n';
+    if (!plan.uitvoerbaar.isEmpty()) t += "uitvoerbaar " + plan.uitvoerbaar.toUtf8() + '\n';
+    for (const QString& b : plan.mappen)
+        t += "map " + b.toUtf8() + '\n';
+    for (const QString& b : plan.wissen)
+        t += "wis " + b.toUtf8() + '\n';
+    for (const QString& a : plan.weg)
+        t += "weg " + a.toUtf8() + '\n';
+    t += "einde\n";
+    return t;
+}
+
+// Reads a plan back; only the steps a plan can hold, on the standard names.
+Plan LeesPlan(const QByteArray& tekst, const QString& pad)
+{
+    const QList<QByteArray> regels = tekst.split('\n');
+    if (regels.size() < 4 || regels.first() != kPlanKop || regels.at(regels.size() - 2) != "einde" ||
+        !regels.last().isEmpty())
+        Fout(QStringLiteral("Onbekend installatieplan"), pad);
+    Plan plan;
+    for (qsizetype i = 1; i < regels.size() - 2; ++i) {
+        const QByteArray& regel = regels.at(i);
+        const qsizetype spatie = regel.indexOf(' ');
+        const QByteArray stap = regel.left(spatie);
+        const QString waarde = spatie < 0 ? QString() : QString::fromUtf8(regel.mid(spatie + 1));
+        bool ok = true;
+        if (stap == "soort") {
+            plan.soort = waarde.toInt(&ok);
+            ok = ok && plan.soort >= 0 && plan.soort <= 2;
+        } else if (stap == "uitvoerbaar") {
+            plan.uitvoerbaar = waarde;
+            ok = Zip::VeiligeNaam(waarde) && !waarde.contains(QLatin1Char('/')) && !waarde.contains(QLatin1Char('\\'));
+        } else if (stap == "map" || stap == "wis") {
+            ok = RapportMappenB().contains(waarde);
+            (stap == "map" ? plan.mappen : plan.wissen).append(waarde);
+        } else if (stap == "weg") {
+            ok = RapportBestandenA().contains(waarde);
+            plan.weg.append(waarde);
+        } else {
+            ok = false;
+        }
+        if (!ok) Fout(QStringLiteral("Onbekend installatieplan"), pad);
+    }
+    return plan;
+}
+
+// The files below the folder, '/' separated and relative to it, without those
+// below the folders skipped.
+QStringList BestandenOnder(const QString& map, const QStringList& overslaan = {})
+{
+    QStringList bestanden;
+    if (Soort(map) != 1) return bestanden;
+    QDirIterator it(map, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    const QDir basis(map);
+    while (it.hasNext()) {
+        const QString relatief = basis.relativeFilePath(it.next());
+        if (std::none_of(overslaan.begin(), overslaan.end(),
+                         [&](const QString& b) { return relatief.startsWith(b + QLatin1Char('/')); }))
+            bestanden.append(relatief);
+    }
+    return bestanden;
+}
+
+// Carries out a committed plan in the program folder; each step finds what an
+// earlier, interrupted run already did and goes on from there. Throws StwError.
+void VoerPlanUit(const GehoudenMap& programma, const QString& klaarNaam)
+{
+    const GehoudenMap klaar = programma.Sub(klaarNaam, false);
+    QByteArray tekst;
+    {
+        StwFileStream in;
+        klaar.Open(in, kPlanNaam, StwOpenMode::Read);
+        if (in.Size() > 64 * 1024) Fout(QStringLiteral("Onbekend installatieplan"), klaar.PadVan(kPlanNaam));
+        tekst = in.ReadAll();
+    }
+    const Plan plan = LeesPlan(tekst, klaar.PadVan(kPlanNaam));
+    const QString bPad = klaar.PadVan(kBestandenNaam);
+    const GehoudenMap oud = klaar.Sub(kOudNaam, true);
+    QStringList gesynct;
+    const auto sync = [&](const GehoudenMap& map) {
+        if (!gesynct.contains(map.Pad())) {
+            (void)map.Sync();
+            gesynct.append(map.Pad());
+        }
+    };
+
+    // The standard report folders the package brings replace the old ones
+    // whole: the old one into "oud", the new one in its place.
+    for (const QString& b : plan.mappen) {
+        const QString ouder = b.section(QLatin1Char('/'), 0, -2);
+        const QString naam = b.section(QLatin1Char('/'), -1);
+        if (Soort(bPad + QLatin1Char('/') + b) != 1) continue; // moved in before
+        const GehoudenMap van = klaar.Sub(kBestandenNaam, false).Onder(ouder, false);
+        const GehoudenMap naar = programma.Onder(ouder, true);
+        const QString opzij = QString::number(RapportMappenB().indexOf(b));
+        if (Soort(naar.PadVan(naam)) != 0 && !naar.Verplaats(naam, oud, opzij))
+            Fout(QStringLiteral("Kan de oude map niet opzij zetten"), naar.PadVan(naam));
+        if (!van.Verplaats(naam, naar, naam)) Fout(QStringLiteral("Kan de nieuwe map niet op zijn plaats zetten"), naar.PadVan(naam));
+        sync(naar);
+    }
+    for (const QString& b : plan.wissen)
+        if (Soort(programma.PadVan(b)) == 1) WisBehalveBewaard(programma.PadVan(b));
+    for (const QString& a : plan.weg)
+        if (Soort(programma.PadVan(a)) == 2) QFile::remove(programma.PadVan(a));
+
+    // Every other file takes its place by one rename.
+    for (const QString& relatief : BestandenOnder(bPad)) {
+        const qsizetype slash = relatief.lastIndexOf(QLatin1Char('/'));
+        const QString map = slash < 0 ? QString() : relatief.left(slash);
+        const QString naam = relatief.mid(slash + 1);
+        const GehoudenMap van = klaar.Sub(kBestandenNaam, false).Onder(map, false);
+        const GehoudenMap naar = programma.Onder(map, true);
+        if (Soort(naar.PadVan(naam)) == 1 || !van.Verplaats(naam, naar, naam))
+            Fout(QStringLiteral("Kan bestand niet op zijn plaats zetten"), naar.PadVan(naam));
+        sync(naar);
+    }
+
+    if (plan.soort == 0 && !plan.uitvoerbaar.isEmpty() && Soort(programma.PadVan(plan.uitvoerbaar)) == 2)
+        QFile::setPermissions(programma.PadVan(plan.uitvoerbaar),
+                              QFile::permissions(programma.PadVan(plan.uitvoerbaar)) | QFile::ExeOwner |
+                                  QFile::ExeGroup | QFile::ExeOther);
+    // The installed files are marked read-only, as the package kinds ask.
+    if (plan.soort == 0) ZetAlleenLezen(programma.PadVan(QStringLiteral("stirwen.qplg")));
+    if (plan.soort == 1) {
+        ZetAlleenLezen(programma.PadVan(QStringLiteral("Stirwen.chm")));
+        ZetAlleenLezen(programma.PadVan(QStringLiteral("help.qplg")));
+    }
+    if (plan.soort == 2) {
+        ZetAlleenLezen(programma.PadVan(QStringLiteral("rapporten.qplg")));
+        for (const QString& c : RapportAlleenLezenC())
+            ZetAlleenLezen(programma.PadVan(c));
+        for (const QString& b : RapportMappenB())
+            for (const QString& bestand : BestandenOnder(programma.PadVan(b)))
+                ZetAlleenLezen(programma.PadVan(b) + QLatin1Char('/') + bestand);
+    }
+    // The moves are durable before the plan goes. The folder is renamed back
+    // to a staging name first, so that a removal cut short leaves only
+    // something to remove, not a plan without its files.
+    sync(programma);
+    const QString rest = kPakket + kNieuw + klaarNaam.mid(kPakket.size() + kKlaar.size());
+    if (!programma.Hernoem(klaarNaam, rest)) Fout(QStringLiteral("Kan de installatiemap niet opruimen"), klaar.Pad());
+    (void)programma.Sync();
+    (void)programma.VerwijderBoom(rest);
+    (void)programma.Sync();
+}
+
+} // namespace
+
 void InstalleerInProgrammaMap(const QString& pakket, std::int32_t soort, const QString& programmaMap,
                               const QString& uitvoerbaar, const Voortgang& voortgang, const Grenzen& grenzen)
 {
+    if (soort < 0 || soort > 2) throw StwError(QStringLiteral("Onbekende soort pakket: %1").arg(soort));
+    if (!uitvoerbaar.isEmpty() &&
+        (!Zip::VeiligeNaam(uitvoerbaar) || uitvoerbaar.contains(QLatin1Char('/')) || uitvoerbaar.contains(QLatin1Char('\\'))))
+        Fout(QStringLiteral("Ongeldige naam van het programma"), uitvoerbaar);
     const ZipLezer lezer(pakket);
     const QList<int> entries = ControleerPakket(lezer, grenzen);
     const GehoudenMap programma(programmaMap);
-    const GehoudenMap staging = programma.MaakTijdelijk(QStringLiteral(".pakket") + kNieuw);
+    const GehoudenMap staging = programma.MaakTijdelijk(kPakket + kNieuw);
     const QString stagingNaam = QFileInfo(staging.Pad()).fileName();
+    const QString klaarNaam = kPakket + kKlaar + stagingNaam.mid(kPakket.size() + kNieuw.size());
     try {
-        PakAllesUit(lezer, entries, staging, voortgang);
-        if (!SyncFolders({staging.Pad()})) Fout(QStringLiteral("Kan de nieuwe bestanden niet vastleggen"), staging.Pad());
+        // Nothing in the program folder changes before the commit below.
+        const GehoudenMap bestanden = staging.Sub(kBestandenNaam, true);
+        PakAllesUit(lezer, entries, bestanden, voortgang);
+        Plan plan;
+        plan.soort = soort;
+        if (soort == 0) plan.uitvoerbaar = uitvoerbaar;
         if (soort == 2) {
-            const GehoudenMap sjablonen = programma.Sub(QStringLiteral("Stirwen-sjablonen"), true);
             for (const QString& b : RapportMappenB()) {
-                const QString naam = b.section(QLatin1Char('/'), 1);
-                const QString oud = programma.PadVan(b);
-                if (Soort(staging.PadVan(b)) == 1) {
-                    NeemBewaardeOver(oud, staging.PadVan(b));
-                    const QString tijdelijk = QLatin1Char('.') + naam + kNieuw + Willekeurig();
-                    if (!staging.Sub(QStringLiteral("Stirwen-sjablonen"), false).Verplaats(naam, sjablonen, tijdelijk))
-                        Fout(QStringLiteral("Kan de nieuwe map niet op zijn plaats zetten"), oud);
-                    WisselIn(sjablonen, tijdelijk, naam);
-                } else if (Soort(oud) == 1) {
-                    WisBehalveBewaard(oud);
+                if (Soort(bestanden.PadVan(b)) == 1) {
+                    NeemBewaardeOver(programma.PadVan(b), bestanden.PadVan(b));
+                    plan.mappen.append(b);
+                } else if (Soort(programma.PadVan(b)) == 1) {
+                    plan.wissen.append(b);
                 }
             }
             for (const QString& a : RapportBestandenA())
-                if (Soort(staging.PadVan(a)) == 0 && Soort(programma.PadVan(a)) == 2)
-                    QFile::remove(programma.PadVan(a));
+                if (Soort(bestanden.PadVan(a)) == 0 && Soort(programma.PadVan(a)) == 2) plan.weg.append(a);
         }
-        // Every other file takes its place by one rename.
-        QStringList bestanden;
-        QDirIterator it(staging.Pad(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
-                        QDirIterator::Subdirectories);
-        const QDir basis(staging.Pad());
-        while (it.hasNext())
-            bestanden.append(basis.relativeFilePath(it.next()));
-        for (const QString& relatief : bestanden) {
-            const qsizetype slash = relatief.lastIndexOf(QLatin1Char('/'));
-            const QString map = slash < 0 ? QString() : relatief.left(slash);
-            const QString naam = relatief.mid(slash + 1);
-            const GehoudenMap van = staging.Onder(map, false);
-            const GehoudenMap naar = programma.Onder(map, true);
-            if (Soort(naar.PadVan(naam)) == 1 || !van.Verplaats(naam, naar, naam))
-                Fout(QStringLiteral("Kan bestand niet op zijn plaats zetten"), naar.PadVan(naam));
-            (void)naar.Sync();
-        }
-        if (soort == 0 && !uitvoerbaar.isEmpty() && Soort(programma.PadVan(uitvoerbaar)) == 2)
-            QFile::setPermissions(programma.PadVan(uitvoerbaar),
-                                  QFile::permissions(programma.PadVan(uitvoerbaar)) | QFile::ExeOwner |
-                                      QFile::ExeGroup | QFile::ExeOther);
-        // The installed files are marked read-only, as the package kinds ask.
-        if (soort == 0) ZetAlleenLezen(programma.PadVan(QStringLiteral("stirwen.qplg")));
-        if (soort == 1) {
-            ZetAlleenLezen(programma.PadVan(QStringLiteral("Stirwen.chm")));
-            ZetAlleenLezen(programma.PadVan(QStringLiteral("help.qplg")));
-        }
-        if (soort == 2) {
-            ZetAlleenLezen(programma.PadVan(QStringLiteral("rapporten.qplg")));
-            for (const QString& c : RapportAlleenLezenC())
-                ZetAlleenLezen(programma.PadVan(c));
-            for (const QString& b : RapportMappenB()) {
-                if (Soort(programma.PadVan(b)) != 1) continue;
-                QDirIterator bi(programma.PadVan(b), QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
-                while (bi.hasNext())
-                    ZetAlleenLezen(bi.next());
+        // A file whose place holds a folder, or whose folder is a file or a
+        // link there, is refused now rather than half way.
+        for (const QString& relatief : BestandenOnder(bestanden.Pad(), plan.mappen)) {
+            if (Soort(programma.PadVan(relatief)) == 1)
+                Fout(QStringLiteral("Kan bestand niet op zijn plaats zetten"), programma.PadVan(relatief));
+            const QStringList delen = relatief.split(QLatin1Char('/'));
+            QString map;
+            for (qsizetype i = 0; i + 1 < delen.size(); ++i) {
+                map += (i ? QStringLiteral("/") : QString()) + delen.at(i);
+                if (Soort(programma.PadVan(map)) == 2)
+                    Fout(QStringLiteral("Kan bestand niet op zijn plaats zetten"), programma.PadVan(relatief));
             }
         }
+        {
+            StwFileStream uit;
+            staging.Open(uit, kPlanNaam, StwOpenMode::CreateNew);
+            uit.SkipChangeMarks();
+            uit.Write(PlanTekst(plan));
+        }
+        if (!SyncFolders({staging.Pad()}))
+            Fout(QStringLiteral("Kan de nieuwe bestanden niet vastleggen"), staging.Pad());
+        // The commit: from here on the install is finished, now or by the next scan.
+        if (!programma.Hernoem(stagingNaam, klaarNaam))
+            Fout(QStringLiteral("Kan de nieuwe bestanden niet vastleggen"), staging.Pad());
     } catch (...) {
         programma.VerwijderBoom(stagingNaam);
         throw;
     }
-    programma.VerwijderBoom(stagingNaam);
+    (void)programma.Sync();
+    VoerPlanUit(programma, klaarNaam);
 }
 
 QString NieuweInvoegMap(const QString& pluginMap, const QString& naam)
@@ -310,7 +478,7 @@ QString NieuweInvoegMap(const QString& pluginMap, const QString& naam)
 
 bool IsHulpNaam(const QString& naam)
 {
-    return naam.startsWith(QLatin1Char('.')) && (naam.contains(kNieuw) || naam.contains(kOud));
+    return naam.startsWith(QLatin1Char('.')) && (naam.contains(kNieuw) || naam.contains(kOud) || naam.contains(kKlaar));
 }
 
 void HerstelOnderbroken(const QString& map)
@@ -324,6 +492,16 @@ void HerstelOnderbroken(const QString& map)
     }
     for (const QString& naam : held.Namen()) {
         if (!IsHulpNaam(naam)) continue;
+        if (naam.startsWith(kPakket + kKlaar)) {
+            // A program package committed but not finished: finished now. One
+            // that cannot be is left for the next time, and logged.
+            try {
+                VoerPlanUit(held, naam);
+            } catch (const StwError& e) {
+                StwLog::Log(QStringLiteral("[FOUT] Installatie niet afgemaakt: ") + e.Message());
+            }
+            continue;
+        }
         const qsizetype oud = naam.lastIndexOf(kOud);
         if (oud > 1 && !naam.contains(kNieuw)) {
             const QString plaats = naam.mid(1, oud - 1);

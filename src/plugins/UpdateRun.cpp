@@ -1,8 +1,11 @@
 #include "plugins/UpdateRun.h"
 
 #include "base/Translate.h"
+#include "base/nsStirwen.h"
+#include "plugins/PakketInstallatie.h"
 #include "platform/FileSystem.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -40,7 +43,7 @@ UpdateRunUitkomst VoerUpdateUit(PluginLijst& lijst, UpdateDialoog dialoog, const
     bool hernoemd = false;
     for (qsizetype i = 0; i < lijst.size(); ++i) {
         if (lijst[i].Name() != QLatin1String("Stirwen")) continue;
-        const bool schrijfbaar = !exe.isEmpty() && QFileInfo(QFileInfo(exe).path()).isWritable();
+        const bool schrijfbaar = !exe.isEmpty() && omgeving.Schrijfbaar(QFileInfo(exe).path());
         if (schrijfbaar) {
             // A rename onto a leftover ".exeold" would fail: the leftover goes first.
             if (QFileInfo::exists(OudPad(exe))) QFile::remove(OudPad(exe));
@@ -118,4 +121,13 @@ void RuimOudUitvoerbaarOp(const QString& uitvoerbaar)
     const QFileInfo info(oud);
     // Only the leftover of an update beside a present executable; never a link's target.
     if (QFileInfo(uitvoerbaar).isFile() && (info.isFile() || info.isSymLink())) QFile::remove(oud);
+}
+
+void RondPakketInstallatieAf(const QString& uitvoerbaar)
+{
+    const QString programma = QDir::cleanPath(nsStirwen::ProgramFolder());
+    if (!programma.isEmpty()) PakketInstallatie::HerstelOnderbroken(programma);
+    if (uitvoerbaar.isEmpty()) return;
+    const QString map = QDir::cleanPath(QFileInfo(uitvoerbaar).path());
+    if (map != programma && QFileInfo(map).isWritable()) PakketInstallatie::HerstelOnderbroken(map);
 }

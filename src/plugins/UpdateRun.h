@@ -52,3 +52,7 @@ UpdateRunUitkomst VoerUpdateUit(PluginLijst& lijst, UpdateDialoog dialoog, const
 
 // At start-up: removes an ".exeold" left beside the running executable.
 void RuimOudUitvoerbaarOp(const QString& uitvoerbaar);
+// At start-up: settles an install of a program package that was cut short
+// (PakketInstallatie::HerstelOnderbroken) in the program folder, and in the
+// executable's folder where the program may replace itself (writable).
+void RondPakketInstallatieAf(const QString& uitvoerbaar);

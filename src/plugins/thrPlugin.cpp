@@ -90,6 +90,11 @@ thrPlugin::Omgeving thrPlugin::Omgeving::VanProgramma()
     return o;
 }
 
+bool thrPlugin::Omgeving::Schrijfbaar(const QString& map) const
+{
+    return schrijfbaar ? schrijfbaar(map) : QFileInfo(map).isWritable();
+}
+
 thrPlugin::thrPlugin(PluginLijst& lijst, std::int32_t modus, PluginCallback* download, PluginCallback* uitpakken,
                      PluginCallback* totaal, Omgeving omgeving)
     : m_lijst(lijst), m_modus(modus), m_download(download), m_uitpakken(uitpakken), m_totaal(totaal),
@@ -319,7 +324,7 @@ void thrPlugin::InstalleerEen(Plugin& entry)
             const QFileInfo exe(m_omgeving.uitvoerbaar);
             // Only a program in a folder of its own user's (a portable install)
             // replaces itself; a system install is updated by the package manager.
-            if (m_omgeving.uitvoerbaar.isEmpty() || !QFileInfo(exe.path()).isWritable()) {
+            if (m_omgeving.uitvoerbaar.isEmpty() || !m_omgeving.Schrijfbaar(exe.path())) {
                 Log(QStringLiteral("[FOUT] Invoegtoepassing ") + entry.Name() + QStringLiteral(" kan niet in de map ") +
                     QFileInfo(exe.path()).path() + QStringLiteral(" worden geïnstalleerd"));
                 entry.SetFailed(true);

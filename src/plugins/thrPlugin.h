@@ -53,9 +53,14 @@ public:
         // Closes the help viewer before a help package replaces its file; run on
         // the main thread. Empty: there is nothing to close.
         std::function<void()> sluitHelp;
+        // Tests: answers whether a folder is writable in place of the file
+        // system (a test run as a privileged user may write anywhere).
+        std::function<bool(const QString& map)> schrijfbaar;
 
         // The program's folders, settings and web options.
         static Omgeving VanProgramma();
+        // Whether the program may write into the folder (the self-update's rule).
+        bool Schrijfbaar(const QString& map) const;
     };
 
     // The window layer's closer of the help viewer, which VanProgramma hands

@@ -5,12 +5,16 @@
 #include "online/Zoekwachtrij.h"
 #include "online/ZoekwachtrijJournaal.h"
 
+#include "platform/FileStream.h"
+
 #include "support/TempDir.h"
 
 #include <QFileInfo>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -198,6 +202,100 @@ TEST(ZoekwachtrijJournaalLezen, AnotherLayoutIsDroppedWhole)
         EXPECT_TRUE(in.Rij.empty());
         EXPECT_FALSE(in.Reden.isEmpty());
     }
+}
+
+// ---- blocks: a batch of many documents is written and read in pieces
+
+// Entries whose records cross block boundaries, one document alone larger than a block.
+std::vector<QuarnEntry> GroteBundel()
+{
+    std::vector<QuarnEntry> nieuw;
+    for (int i = 0; i < 700; ++i)
+        nieuw.push_back(Entry(std::uint64_t(i + 1), 10 + i, QByteArray(3000 + i % 1700, char('a' + i % 26))));
+    nieuw[350].Json = QByteArray(int(J::kBlokBytes) + 12345, 'z');
+    return nieuw;
+}
+
+TEST(ZoekwachtrijJournaalBlokken, WriterHandsOverTheLayoutInBlocks)
+{
+    const std::vector<QuarnEntry> nieuw = GroteBundel();
+    std::vector<const QuarnEntry*> p;
+    QByteArray entries;
+    for (const QuarnEntry& e : nieuw) {
+        p.push_back(&e);
+        entries += EntryBytes(e);
+    }
+    QByteArray geschreven;
+    std::vector<std::int64_t> stukken;
+    J::Schrijver s([&](const char* data, std::int64_t n) {
+        geschreven.append(data, qsizetype(n));
+        stukken.push_back(n);
+    });
+    s.Header(kId);
+    s.Bundel(kId, 9, {}, p);
+    s.Klaar();
+    QByteArray kop("STWZWJ01", 8);
+    kop += Le32(32) + Le32(0) + Le64(kId) + Le32(0);
+    kop += Le32(Crc32(0, kop));
+    const QByteArray verwacht = kop + Sealed(kId, 1, Le32(9) + Le32(0) + Le32(700) + entries);
+    ASSERT_EQ(geschreven.size(), verwacht.size());
+    EXPECT_TRUE(geschreven == verwacht);
+    EXPECT_EQ(s.Geschreven(), verwacht.size());
+    // No piece above a block but the one large document, handed over as it is.
+    ASSERT_GT(stukken.size(), 3u);
+    for (const std::int64_t n : stukken)
+        EXPECT_TRUE(n <= J::kBlokBytes || n == nieuw[350].Json.size()) << n;
+    EXPECT_EQ(std::count(stukken.begin(), stukken.end(), nieuw[350].Json.size()), 1);
+}
+
+TEST(ZoekwachtrijJournaalBlokken, FileReadInBlocksGivesWhatTheBytesGive)
+{
+    TempDir dir;
+    const std::vector<QuarnEntry> nieuw = GroteBundel();
+    std::vector<const QuarnEntry*> p;
+    for (const QuarnEntry& e : nieuw)
+        p.push_back(&e);
+    const QuarnEntry laatste = Entry(701, 99);
+    const QByteArray eerste = J::Header(kId) + J::BundelRecord(kId, 4, {}, p);
+    const QByteArray heel = eerste + J::StartRecord(kId, 3) + J::BundelRecord(kId, 5, {2}, {&laatste});
+    QByteArray geraakt = heel;
+    geraakt[qsizetype(J::kBlokBytes) + 77] = char(geraakt[qsizetype(J::kBlokBytes) + 77] ^ 0x10);
+    const struct
+    {
+        const char* naam;
+        QByteArray bytes;
+        std::size_t entries;
+    } gevallen[] = {
+        {"whole", heel, 700},
+        {"cut inside the large document", heel.left(eerste.size() / 2), 0},
+        {"cut in the last record", heel.left(heel.size() - 5), 700},
+        {"a bit flipped in the second block", geraakt, 0},
+    };
+    for (const auto& geval : gevallen) {
+        SCOPED_TRACE(geval.naam);
+        const J::Inhoud geheugen = J::Lees(geval.bytes);
+        StwFileStream in(dir.Write(QStringLiteral("j_zw.jnl"), geval.bytes), StwOpenMode::Read);
+        const J::Inhoud bestand = J::Lees(in);
+        EXPECT_EQ(bestand.Geldig, geheugen.Geldig);
+        EXPECT_EQ(bestand.GoedeBytes, geheugen.GoedeBytes);
+        EXPECT_EQ(bestand.Records, geheugen.Records);
+        EXPECT_EQ(bestand.Afgekapt, geheugen.Afgekapt);
+        EXPECT_EQ(bestand.Teller, geheugen.Teller);
+        EXPECT_EQ(bestand.Volgende, geheugen.Volgende);
+        EXPECT_TRUE(bestand.Rij == geheugen.Rij);
+        EXPECT_EQ(bestand.Rij.size(), geval.entries);
+    }
+    // Whole: the first batch less entry 2, then the last; every document back byte for byte.
+    StwFileStream in(dir.Write(QStringLiteral("j_zw.jnl"), heel), StwOpenMode::Read);
+    const J::Inhoud terug = J::Lees(in);
+    ASSERT_EQ(terug.Rij.size(), 700u);
+    EXPECT_FALSE(terug.Afgekapt);
+    EXPECT_EQ(terug.Rij[0], nieuw[0]);
+    EXPECT_EQ(terug.Rij[1], nieuw[2]);
+    EXPECT_EQ(terug.Rij[349], nieuw[350]);
+    EXPECT_EQ(terug.Rij.back(), laatste);
+    // Each document without slack.
+    EXPECT_LE(terug.Rij[349].Json.capacity(), terug.Rij[349].Json.size() + 16);
 }
 
 // ---- the queue and its file

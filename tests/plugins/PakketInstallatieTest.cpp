@@ -280,6 +280,32 @@ TEST(PakketProgrammaTest, ReportPackageFollowsItsLists)
             << naam.toStdString();
 }
 
+// A file of the package whose place in the program folder holds a folder, or
+// whose folder there is a file: found before anything in the program folder
+// changes, not half way through.
+TEST(PakketProgrammaTest, AFileThatCannotTakeItsPlaceChangesNothing)
+{
+    for (const char* hinder : {"Stirwen-sjablonen/stirwen.css/", "Stirwen-sjablonen/Extra"}) {
+        SCOPED_TRACE(hinder);
+        TempDir dir;
+        const QString programma = dir.MakeDir(QStringLiteral("programma"));
+        dir.Write(QStringLiteral("programma/rapporten.qplg"), "version=1");
+        dir.Write(QStringLiteral("programma/Stirwen-sjablonen/Stirwen-rapporten/oud.qsj"), "oud");
+        if (QByteArray(hinder).endsWith('/'))
+            dir.MakeDir(QStringLiteral("programma/") + QString::fromLatin1(hinder) + QStringLiteral("binnen"));
+        else
+            dir.Write(QStringLiteral("programma/") + QString::fromLatin1(hinder), "een bestand");
+        const QString pakket = dir.FilePath(QStringLiteral("rapporten.zip"));
+        SchrijfPakket(pakket, {{QStringLiteral("rapporten.qplg"), "version=2"},
+                               {QStringLiteral("Stirwen-sjablonen/Stirwen-rapporten/nieuw.qsj"), "nieuw"},
+                               {QStringLiteral("Stirwen-sjablonen/stirwen.css"), "css"},
+                               {QStringLiteral("Stirwen-sjablonen/Extra/x.qsj"), "x"}});
+        const QMap<QString, QByteArray> voor = Inhoud(programma);
+        EXPECT_THROW(PakketInstallatie::InstalleerInProgrammaMap(pakket, 2, programma), StwError);
+        EXPECT_EQ(Inhoud(programma), voor);
+    }
+}
+
 TEST(PakketProgrammaTest, HostileProgramPackageChangesNothing)
 {
     TempDir dir;

@@ -3,10 +3,13 @@
 #include "base/DescriptionLine.h"
 #include "base/StwVersion.h"
 #include "platform/StwError.h"
+#include "plugins/Ondertekening.h"
 #include "plugins/Plugin.h"
 
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
+
+#include <QCryptographicHash>
 
 #include <gtest/gtest.h>
 
@@ -228,6 +231,24 @@ TEST(PluginTest, KindOfPackageFile)
     EXPECT_EQ(Plugin::SoortVanBestand(QStringLiteral("HELP.qplg")), 1);
     EXPECT_EQ(Plugin::SoortVanBestand(QStringLiteral("rapporten.QPLG")), 2);
     EXPECT_EQ(Plugin::SoortVanBestand(QStringLiteral("kwartier.qplg")), 3);
+}
+
+// The digest a package is checked against: the published values of the
+// standard's test messages, and a file longer than one read block against an
+// independent implementation.
+TEST(OndertekeningTest, Sha256OfAFile)
+{
+    TempDir dir;
+    EXPECT_EQ(Ondertekening::Sha256VanBestand(dir.Write(QStringLiteral("leeg"), QByteArray())),
+              QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
+    EXPECT_EQ(Ondertekening::Sha256VanBestand(dir.Write(QStringLiteral("abc"), "abc")),
+              QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+    QByteArray groot;
+    for (int i = 0; groot.size() < (3 << 20) + 17; ++i)
+        groot += QByteArray::number(i * 2654435761u);
+    EXPECT_EQ(Ondertekening::Sha256VanBestand(dir.Write(QStringLiteral("groot"), groot)),
+              QString::fromLatin1(QCryptographicHash::hash(groot, QCryptographicHash::Sha256).toHex()));
+    EXPECT_TRUE(Ondertekening::Sha256VanBestand(dir.FilePath(QStringLiteral("ontbreekt"))).isEmpty());
 }
 
 } // namespace

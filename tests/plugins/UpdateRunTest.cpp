@@ -5,15 +5,73 @@
 
 #include "plugins/UpdateRun.h"
 
+#include "support/LogCapture.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+// Makes a folder one the program may not write into, for the length of a test:
+// its write permissions taken away, and where the test runs as a privileged
+// user (who writes anyway) the file system's immutable mark set. Where neither
+// can be done, the environment's hook answers "not writable" for that folder.
+class NietSchrijfbaar
+{
+public:
+    NietSchrijfbaar(const QString& map, thrPlugin::Omgeving& omgeving) : m_map(map)
+    {
+        const QByteArray pad = QFile::encodeName(map);
+        struct stat st{};
+        if (::stat(pad.constData(), &st) == 0) {
+            m_modus = st.st_mode & 07777;
+            ::chmod(pad.constData(), 0555);
+        }
+        if (::access(pad.constData(), W_OK) == 0) {
+            m_fd = ::open(pad.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            int vlaggen = 0;
+            if (m_fd >= 0 && ::ioctl(m_fd, FS_IOC_GETFLAGS, &vlaggen) == 0) {
+                vlaggen |= FS_IMMUTABLE_FL;
+                m_onveranderlijk = ::ioctl(m_fd, FS_IOC_SETFLAGS, &vlaggen) == 0;
+            }
+        }
+        echt = ::access(pad.constData(), W_OK) != 0;
+        if (!echt) omgeving.schrijfbaar = [map](const QString& m) { return QDir::cleanPath(m) != QDir::cleanPath(map); };
+    }
+    ~NietSchrijfbaar()
+    {
+        if (m_onveranderlijk) {
+            int vlaggen = 0;
+            if (::ioctl(m_fd, FS_IOC_GETFLAGS, &vlaggen) == 0) {
+                vlaggen &= ~FS_IMMUTABLE_FL;
+                ::ioctl(m_fd, FS_IOC_SETFLAGS, &vlaggen);
+            }
+        }
+        if (m_fd >= 0) ::close(m_fd);
+        ::chmod(QFile::encodeName(m_map).constData(), m_modus);
+    }
+    NietSchrijfbaar(const NietSchrijfbaar&) = delete;
+    NietSchrijfbaar& operator=(const NietSchrijfbaar&) = delete;
+
+    bool echt = false; // the file system itself refuses writes
+
+private:
+    QString m_map;
+    mode_t m_modus = 0755;
+    int m_fd = -1;
+    bool m_onveranderlijk = false;
+};
 
 class UpdateRunTest : public ::testing::Test
 {
@@ -116,6 +174,65 @@ TEST_F(UpdateRunTest, FailedPluginsAreReported)
     ASSERT_EQ(m_fouten.size(), 1);
     EXPECT_TRUE(m_fouten[0].endsWith(QStringLiteral("in gebruik zijn:\r\nKwartier\r\n")));
     EXPECT_EQ(m_dir.Read(QStringLiteral("programma/stirwen")), "oud programma");
+}
+
+// A program installed where it may not write (a system install) is never
+// replaced by itself: the user is sent to the package manager, the executable
+// stays as it was and no ".exeold" appears; the
+// automatic update still installs the other entries of its list.
+TEST_F(UpdateRunTest, ProgramFolderNotWritableLeavesTheProgramToThePackageManager)
+{
+    const QString pakketbeheer = QStringLiteral("Stirwen is met het pakketbeheer van het systeem geïnstalleerd. "
+                                                "Werk Stirwen bij met dat pakketbeheer.");
+    for (const UpdateDialoog dialoog : {UpdateDialoog::Versiebeheer, UpdateDialoog::AutomatischBijwerken}) {
+        SCOPED_TRACE(int(dialoog));
+        m_fouten.clear();
+        SchrijfPakket(m_dir.FilePath(QStringLiteral("kwartier.qplg")), {{QStringLiteral("Rapport.qsj"), "nieuw"}});
+        m_server.Serve("GET", "/kwartier.qplg", 200, m_dir.Read(QStringLiteral("kwartier.qplg")).toStdString(),
+                       "application/zip");
+        Plugin kwartier(QStringLiteral("Kwartier"), m_omgeving.pluginMap + QStringLiteral("Kwartier/"));
+        kwartier.SetDownload(m_server.Url(QStringLiteral("/kwartier.qplg")));
+        kwartier.SetSha256(Sha256Hex(m_dir.Read(QStringLiteral("kwartier.qplg"))));
+        PluginLijst lijst{Programma(QString()), kwartier};
+        thrPlugin::Omgeving omgeving = m_omgeving;
+        {
+            const NietSchrijfbaar vast(QFileInfo(m_omgeving.uitvoerbaar).path(), omgeving);
+            RecordProperty("folder_really_read_only", vast.echt ? "yes" : "no (hook)");
+            const UpdateRunUitkomst uit = VoerUpdateUit(lijst, dialoog, m_haken, nullptr, nullptr, nullptr, omgeving);
+            EXPECT_FALSE(uit.herstart);
+            EXPECT_EQ(uit.geinstalleerd, dialoog == UpdateDialoog::AutomatischBijwerken);
+        }
+        EXPECT_EQ(m_fouten, QStringList{pakketbeheer});
+        EXPECT_EQ(m_dir.Read(QStringLiteral("programma/stirwen")), "oud programma");
+        EXPECT_FALSE(m_dir.Exists(QStringLiteral("programma/stirwen.exeold")));
+        EXPECT_FALSE(m_dir.Exists(QStringLiteral("programma/stirwen.qplg")));
+        EXPECT_TRUE(m_vragen.isEmpty());
+        EXPECT_TRUE(m_gestart.isEmpty());
+        // The version-management dialog installs its one entry or nothing; the
+        // automatic update goes on with the rest of its list.
+        EXPECT_EQ(m_dir.Exists(QStringLiteral("plugins/Kwartier/Rapport.qsj")), dialoog == UpdateDialoog::AutomatischBijwerken);
+        QDir(m_omgeving.pluginMap + QStringLiteral("Kwartier")).removeRecursively();
+    }
+}
+
+// The worker's own guard, for a list that reaches it with the program in a
+// folder it may not write: the entry fails with its log line, nothing changes.
+TEST_F(UpdateRunTest, WorkerRefusesTheProgramInAFolderItMayNotWrite)
+{
+    PluginLijst lijst{Programma(QString())};
+    thrPlugin::Omgeving omgeving = m_omgeving;
+    LogCapture log;
+    {
+        const NietSchrijfbaar vast(QFileInfo(m_omgeving.uitvoerbaar).path(), omgeving);
+        ThreadPlugin controller;
+        ASSERT_TRUE(controller.Start(lijst, thrPlugin::Installeer, {}, nullptr, nullptr, nullptr, omgeving));
+        controller.WaitAndStop();
+    }
+    EXPECT_TRUE(lijst[0].Failed());
+    EXPECT_EQ(log.Count(QStringLiteral("[FOUT] Invoegtoepassing Stirwen kan niet in de map ")), 1)
+        << log.Lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(m_dir.Read(QStringLiteral("programma/stirwen")), "oud programma");
+    EXPECT_FALSE(m_dir.Exists(QStringLiteral("programma/stirwen.qplg")));
 }
 
 TEST(RuimOudUitvoerbaarOpTest, OnlyBesideAPresentExecutable)

@@ -126,6 +126,36 @@ TEST_F(StamboomMatches, BatchAddsNewPersonsOnceInOneIndexChange)
     EXPECT_EQ(boom->MatchIdx.Count(), 3u);
 }
 
+// A batch of new match records re-evaluates the rule groups of each new person
+// once, in the batch's order, writes the memberships that change together and
+// notifies once.
+TEST_F(StamboomMatches, BatchReEvaluatesTheGroupsOfAllNewPersonsAtOnce)
+{
+    std::vector<PERSOON> mannen;
+    for (std::uint32_t n = 4; n <= 6; ++n) {
+        mannen.push_back(Persoon(n));
+        mannen.back().Geslacht = GeslachtMan;
+    }
+    Personen(mannen);
+    Herzien();
+    const std::vector<GROEP> groepen = boom->AlleGroepen();
+    ASSERT_EQ(groepen.size(), 1u);
+    const std::uint32_t mannenGroep = groepen[0].Nummer();
+    int meldingen = 0;
+    const auto vorigeMelding = Stamboom::SetGroepenGewijzigdMelding([&](Stamboom&) { ++meldingen; });
+    ASSERT_TRUE(boom->MatchesToevoegen({Match(6), Match(2), Match(4), Match(6), Match(5)}, true));
+    Stamboom::SetGroepenGewijzigdMelding(vorigeMelding);
+    EXPECT_EQ(Herzien(), (std::vector<std::uint32_t>{6, 2, 4, 5}));
+    for (const std::uint32_t p : {4u, 5u, 6u})
+        EXPECT_TRUE(boom->IsGroepslid(p, mannenGroep)) << p;
+    EXPECT_FALSE(boom->IsGroepslid(2, mannenGroep));
+    EXPECT_EQ(meldingen, 1);
+    // Nothing new: nobody re-evaluated, no notification.
+    ASSERT_TRUE(boom->MatchesToevoegen({Match(4), Match(5)}, true));
+    EXPECT_TRUE(Herzien().empty());
+    EXPECT_EQ(meldingen, 1);
+}
+
 TEST_F(StamboomMatches, ValueAddListIsNewestFirstAndFiltersByMatchType)
 {
     const MyHeritageMatch m = Match(2);
