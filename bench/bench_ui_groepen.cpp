@@ -1,6 +1,7 @@
 // The groups window's bulk paths on a generated tree of a million persons:
-//   - recomputing a rule group over every person (the selection run and the one
-//     batch store of its members);
+//   - recomputing a rule group over every person: the whole command, and apart
+//     the selection run over the tree (BM_SelectieRun) and the batch store of
+//     its members (BM_LedenBewaren: the old links removed, the new stored);
 //   - union, intersection and complement of two groups of 500,000 members
 //     (members read from the link file, merged by number);
 //   - restricting the shown person list to 500,000 persons for a split, and
@@ -8,6 +9,7 @@
 
 #include "base/nsStirwen.h"
 #include "groups/Selectie.h"
+#include "groups/SelectieRun.h"
 #include "store/JoinFile.h"
 #include "store/TxtFile.h"
 #include "tree/BoomFixture.h"
@@ -87,7 +89,51 @@ void BM_RegelgroepHerberekenen(benchmark::State& state)
     }
     state.counters["leden"] = static_cast<double>(leden);
 }
-BENCHMARK(BM_RegelgroepHerberekenen)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RegelgroepHerberekenen)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+// The selection run alone: every person of the tree tested against the rule.
+// Arg 0: the group's rule (a birth date given: everyone); 1: surname contains
+// "an" (a text test, decided once per text number).
+void BM_SelectieRun(benchmark::State& state)
+{
+    Opzet& opzet = Boom();
+    if (!opzet.boom) return state.SkipWithError("the tree could not be generated");
+    Conditie<char16_t> c(0, 0);
+    if (state.range(0) == 0)
+        c.SetRegel(ConditieRegel(-982, 35, ConditieIsNietLeeg, QString(), false, false));
+    else
+        c.SetRegel(ConditieRegel(81, 3, -1991 /* bevat */, QStringLiteral("an"), false, false));
+    const Selectie selectie(*opzet.boom, std::vector<Conditie<char16_t>>{c});
+    std::size_t leden = 0;
+    for (auto _ : state) {
+        SelectieRun run(selectie);
+        leden = run.Alle().size();
+    }
+    state.counters["leden"] = static_cast<double>(leden);
+}
+BENCHMARK(BM_SelectieRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+// The batch store alone: the group's old links removed, then the links of
+// every person stored in one batch.
+void BM_LedenBewaren(benchmark::State& state)
+{
+    Opzet& opzet = Boom();
+    if (!opzet.boom) return state.SkipWithError("the tree could not be generated");
+    Stamboom& boom = *opzet.boom;
+    std::vector<GROEP_KOPPELING> links;
+    boom.Personenlijst().WijzigAlle(
+        [&](const PERSOON_REC& r) { links.push_back(GROEP_KOPPELING{r.Persoon.Nummer, 1, opzet.regels, 6}); });
+    for (auto _ : state) {
+        if (!boom.GroepKoppelingenVerwijderen(opzet.regels) || !boom.GroepKoppelingenToevoegen(links))
+            return state.SkipWithError("the links were not stored");
+    }
+    state.counters["leden"] = static_cast<double>(links.size());
+}
+BENCHMARK(BM_LedenBewaren)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_Bewerking(benchmark::State& state)
 {
@@ -110,7 +156,8 @@ BENCHMARK(BM_Bewerking)
     ->Arg(int(groep_bewerkingen::Bewerking::Doorsnede))
     ->Arg(int(groep_bewerkingen::Bewerking::Complement))
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 void BM_GetoondeLijstBeperken(benchmark::State& state)
 {
@@ -126,6 +173,6 @@ void BM_GetoondeLijstBeperken(benchmark::State& state)
     }
     state.counters["getoond"] = static_cast<double>(helft.size());
 }
-BENCHMARK(BM_GetoondeLijstBeperken)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GetoondeLijstBeperken)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "groups/SelectieDetail.h"
 
 #include "base/nsStirwen.h"
+#include "tree/BoomVoortgang.h"
 #include "tree/Stamboom.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ bool SelectieRun::Matches(const PERSOON_REC& persoon)
     return selectie_detail::Evalueer(m_selectie.Boom(), *m_selectie.m_regels, persoon, this);
 }
 
-std::vector<std::uint32_t> SelectieRun::Alle()
+std::vector<std::uint32_t> SelectieRun::Alle(BoomVoortgang* voortgang)
 {
     Stamboom& boom = m_selectie.Boom();
     std::vector<std::uint32_t> nummers;
@@ -34,8 +35,10 @@ std::vector<std::uint32_t> SelectieRun::Alle()
     std::vector<PERSOON_REC> blok;
     for (std::size_t i = 0; i < nummers.size(); i += kBlok) {
         boom.Personenlijst().Blok(nummers.data() + i, std::min(kBlok, nummers.size() - i), blok, filter);
-        for (const PERSOON_REC& persoon : blok)
+        for (const PERSOON_REC& persoon : blok) {
             if (persoon.Persoon.Nummer != 0 && Matches(persoon)) uit.push_back(persoon.Persoon.Nummer);
+            if (voortgang) voortgang->Stap();
+        }
     }
     return uit;
 }

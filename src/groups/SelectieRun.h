@@ -22,6 +22,8 @@
 #include <unordered_map>
 #include <vector>
 
+class BoomVoortgang;
+
 class SelectieRun
 {
 public:
@@ -32,8 +34,10 @@ public:
 
     // Selectie::Matches within the run.
     bool Matches(const PERSOON_REC& persoon);
-    // The numbers of every person of the tree's list that matches, in number order.
-    std::vector<std::uint32_t> Alle();
+    // The numbers of every person of the tree's list that matches, in number
+    // order. With a bar, it moves on by one per person tested (its maximum is
+    // the caller's: the number of persons of the list).
+    std::vector<std::uint32_t> Alle(BoomVoortgang* voortgang = nullptr);
 
     // For the engine: the remembered text and date tests of a condition, the walk of a
     // direction (true: ancestors) and the privacy decision (1 or 0).

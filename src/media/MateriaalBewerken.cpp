@@ -154,6 +154,37 @@ std::int32_t MateriaalZoekPositie(Stamboom& boom, const ARCHIVE& zoek)
     return boom.Materiaal.pos(zoek, [&boom](const ARCHIVE* a, const ARCHIVE* b) { return ArchiveLess(boom, *a, *b); });
 }
 
+std::uint32_t AantalMetZelfdeWaarde(Stamboom& boom, std::int32_t positie, std::int32_t kolom)
+{
+    if (positie < 0) return 0;
+    const bool tekst = kolom == KolomType || kolom == KolomPad || kolom == KolomNaam || kolom == KolomOmschrijving;
+    if (!tekst && kolom != KolomPubliek) return 0;
+    // Each record is copied under the list's lock and its value read outside it.
+    const auto lees = [&boom](std::uint32_t i, ARCHIVE& uit) {
+        std::shared_lock lock(boom.MateriaalSlot);
+        if (i >= boom.Materiaal.Count()) return false;
+        uit = *boom.Materiaal[i];
+        return true;
+    };
+    ARCHIVE eerste;
+    if (!lees(std::uint32_t(positie), eerste)) return 0;
+    const QString waarde = tekst ? MateriaalKolomWaarde(boom, eerste, kolom) : QString();
+    std::uint32_t aantal = 1;
+    ARCHIVE volgende;
+    while (lees(std::uint32_t(positie) + aantal, volgende)) {
+        bool zelfde = false;
+        if (!tekst)
+            zelfde = volgende.Publiceren() == eerste.Publiceren();
+        else if (volgende.Pad == eerste.Pad && volgende.Titel == eerste.Titel)
+            zelfde = true; // the texts every text column reads from
+        else
+            zelfde = MateriaalKolomWaarde(boom, volgende, kolom) == waarde;
+        if (!zelfde) break;
+        ++aantal;
+    }
+    return aantal;
+}
+
 std::vector<std::pair<std::uint32_t, ARCHIVE_KOPPELING>> MateriaalKoppelingenVan(Stamboom& boom,
                                                                                   std::uint32_t materiaal)
 {

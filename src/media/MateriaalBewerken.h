@@ -46,6 +46,12 @@ MateriaalZoekopdracht MateriaalZoekRecord(Stamboom& boom, const std::vector<Zoek
 // -1 for an empty list.
 std::int32_t MateriaalZoekPositie(Stamboom& boom, const ARCHIVE& zoek);
 
+// How many materials, from the list position on and the one there included,
+// follow one another with the same value in the column: the same type, path,
+// name or description text (case counts), or the same publish bit. 0 for any
+// other column and for a position outside the list.
+std::uint32_t AantalMetZelfdeWaarde(Stamboom& boom, std::int32_t positie, std::int32_t kolom);
+
 // The publish bit of the material and of every link of it that differs: all
 // links in one change (no link changes when one is missing or the write
 // fails), then the record. False when the material is unknown or a write

@@ -203,15 +203,51 @@ void objPersonenLijst::HerstelVolledigeLijst()
     m_getoond = m_alle;
 }
 
+namespace {
+
+// Asks for the record a few places ahead of a walk over scattered records, so
+// that reading one field of each does not wait on memory every time.
+inline void Vooruit(const std::vector<PERSOON_REC*>& lijst, std::size_t i)
+{
+#if defined(__GNUC__)
+    constexpr std::size_t kVooruit = 8;
+    if (i + kVooruit < lijst.size()) __builtin_prefetch(&lijst[i + kVooruit]->Persoon.Nummer);
+#else
+    static_cast<void>(lijst);
+    static_cast<void>(i);
+#endif
+}
+
+} // namespace
+
 std::size_t objPersonenLijst::ToonAlleen(std::vector<std::uint32_t> nummers)
 {
-    std::sort(nummers.begin(), nummers.end());
     std::unique_lock lock(m_slot);
     m_getoond.clear();
+    if (m_alle.empty() || nummers.empty()) return 0;
     // The list of all persons is in person order: keeping its order keeps the
-    // display order without comparing records.
-    for (PERSOON_REC* r : m_alle)
-        if (std::binary_search(nummers.begin(), nummers.end(), r->Persoon.Nummer)) m_getoond.push_back(r);
+    // display order without comparing records. Whether a person is wanted is
+    // read from a mark per number while the numbers stay within a few times the
+    // list's size (the usual numbers from 1 up), else by a search in the sorted
+    // numbers.
+    const std::size_t grens = 4 * m_alle.size() + (1u << 20);
+    if (std::size_t(m_hoogste) < grens) {
+        std::vector<std::uint8_t> gewenst(std::size_t(m_hoogste) + 1, 0);
+        for (const std::uint32_t n : nummers)
+            if (n <= m_hoogste) gewenst[n] = 1;
+        for (std::size_t i = 0; i < m_alle.size(); ++i) {
+            Vooruit(m_alle, i);
+            const std::uint32_t n = m_alle[i]->Persoon.Nummer;
+            if (n < gewenst.size() && gewenst[n]) m_getoond.push_back(m_alle[i]);
+        }
+        return m_getoond.size();
+    }
+    std::sort(nummers.begin(), nummers.end());
+    for (std::size_t i = 0; i < m_alle.size(); ++i) {
+        Vooruit(m_alle, i);
+        if (std::binary_search(nummers.begin(), nummers.end(), m_alle[i]->Persoon.Nummer))
+            m_getoond.push_back(m_alle[i]);
+    }
     return m_getoond.size();
 }
 
@@ -219,9 +255,11 @@ objPersonenLijst::Weergave objPersonenLijst::BewaarWeergave() const
 {
     std::shared_lock lock(m_slot);
     Weergave uit;
-    uit.nummers.reserve(m_getoond.size());
-    for (const PERSOON_REC* r : m_getoond)
-        uit.nummers.push_back(r->Persoon.Nummer);
+    uit.nummers.resize(m_getoond.size());
+    for (std::size_t i = 0; i < m_getoond.size(); ++i) {
+        Vooruit(m_getoond, i);
+        uit.nummers[i] = m_getoond[i]->Persoon.Nummer;
+    }
     return uit;
 }
 

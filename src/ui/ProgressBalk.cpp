@@ -37,11 +37,13 @@ void ProgressBalk::Stap()
 {
     QProgressBar& balk = *ProgressWindow().pbTotaal;
     ++m_waarde;
-    balk.setValue(std::min(m_waarde, balk.maximum()));
-    // About two hundred rounds over the whole bar at most.
+    // About two hundred rounds over the whole bar at most: the bar takes the
+    // value only then (setting it asks the style where the bar ends, which a
+    // step per person of a million cannot afford), and at its end.
     const int stap = std::max(1, balk.maximum() / 200);
     if (m_waarde - m_getekend >= stap || m_waarde >= balk.maximum()) {
         m_getekend = m_waarde;
+        balk.setValue(std::min(m_waarde, balk.maximum()));
         QCoreApplication::processEvents();
     }
 }

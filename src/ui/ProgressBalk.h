@@ -17,9 +17,10 @@ public:
 
     // The bar runs from 0 to maximum and stands at 0.
     void ZetMaximum(int maximum) override;
-    // The bar moves on by one; pending window messages are processed when the
-    // bar has moved a visible step, so that a step per person does not cost a
-    // round of the event loop per person.
+    // The bar moves on by one; the bar shows it, and pending window messages
+    // are processed, when it has moved a visible step (1/200 of the bar) or
+    // reached its end, so that a step per person does not cost a round of the
+    // event loop or a repaint check per person.
     void Stap() override;
 
 private:

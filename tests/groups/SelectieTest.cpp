@@ -6,6 +6,7 @@
 #include "groups/Selectie.h"
 #include "groups/SelectieDiensten.h"
 #include "groups/SelectieRun.h"
+#include "tree/BoomVoortgang.h"
 
 #include "base/DeveloperLog.h"
 
@@ -393,6 +394,24 @@ TEST_F(SelectieBoom, ARunOverTheTreeRemembersTextTestsAndAgreesWithSinglePersons
     // A remembered answer is served by text number: the run is one task's.
     for (std::uint32_t n = 1; n <= 7; ++n)
         EXPECT_EQ(run.Matches(Rec(n)), selectie.Matches(Rec(n))) << n;
+}
+
+TEST_F(SelectieBoom, ARunOverTheTreeStepsTheBarOncePerPersonOfTheTree)
+{
+    struct Teller : BoomVoortgang
+    {
+        int stappen = 0;
+        void ZetMaximum(int) override {}
+        void Stap() override { ++stappen; }
+    };
+    Selectie selectie(*boom);
+    selectie.AddCondition(TekstRegel(-980, -983, Bevat, "amsterdam"));
+    // The shown list narrowed to one person: the run still tests all seven.
+    boom->Personenlijst().ToonAlleen({2});
+    SelectieRun run(selectie);
+    Teller teller;
+    EXPECT_EQ(run.Alle(&teller), (std::vector<std::uint32_t>{1}));
+    EXPECT_EQ(teller.stappen, 7);
 }
 
 } // namespace

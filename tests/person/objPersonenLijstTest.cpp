@@ -445,3 +445,20 @@ TEST_F(Lijst, ShowOnlyKeepsPersonOrderAndASavedOrderComesBackWhole)
     EXPECT_TRUE(lijst.Bevat(6));
     EXPECT_FALSE(lijst.Bevat(3));
 }
+
+TEST_F(Lijst, ShowOnlyWithNumbersFarApartOrAboveTheHighest)
+{
+    // Numbers far above the list's size (a foreign tree): the same answer as
+    // with the usual numbers, and numbers above the highest name nobody.
+    const std::uint32_t hoog = 4'000'000'000u;
+    for (const auto& [n, naam] : std::vector<std::pair<std::uint32_t, std::size_t>>{
+             {7, 2}, {hoog, 0}, {hoog + 5, 1}, {12, 3}})
+        ASSERT_TRUE(lijst.AddSorted(R(n, naam)));
+    EXPECT_EQ(lijst.ToonAlleen({12, hoog + 5, hoog + 6, hoog}), 3u);
+    EXPECT_EQ(Getoond(), (V{hoog, hoog + 5, 12}));
+    lijst.RemoveSorted(R(hoog + 5, 1));
+    lijst.RemoveSorted(R(hoog, 0));
+    // Now the highest is 12: 4'000'000'000 and 13 are above it.
+    EXPECT_EQ(lijst.ToonAlleen({hoog, 13, 7}), 1u);
+    EXPECT_EQ(Getoond(), (V{7}));
+}

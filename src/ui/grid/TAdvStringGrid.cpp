@@ -213,6 +213,7 @@ void TAdvStringGrid::SetColCount(int count)
     if (count < m_colCount) {
         m_cells.removeIf([count](auto it) { return int(it.key() >> 32) >= count; });
         m_ints.removeIf([count](auto it) { return int(it.key() >> 32) >= count; });
+        if (m_colAlignment.size() > count) m_colAlignment.resize(count);
     }
     m_colCount = count;
     m_model->SetCols(count);
@@ -269,6 +270,34 @@ void TAdvStringGrid::SetColWidth(int col, int width)
 {
     if (col < 0 || col >= m_colCount) return;
     m_header->resizeSection(col, std::max(0, width));
+}
+
+Qt::Alignment TAdvStringGrid::ColAlignment(int col) const
+{
+    const Qt::Alignment alignment = m_colAlignment.value(col, Qt::AlignLeft);
+    if (!alignment) return Qt::AlignLeft;
+    return alignment;
+}
+
+void TAdvStringGrid::SetColAlignment(int col, Qt::Alignment alignment)
+{
+    if (col < 0 || col >= m_colCount) return;
+    alignment &= Qt::AlignHorizontal_Mask;
+    if (m_colAlignment.size() <= col) m_colAlignment.resize(col + 1, Qt::AlignLeft);
+    if (m_colAlignment[col] == alignment) return;
+    m_colAlignment[col] = alignment;
+    viewport()->update();
+}
+
+int TAdvStringGrid::ContentLeft(const QRect& rect, int col, int contentWidth) const
+{
+    // Two pixels of margin on either side; content wider than the cell starts at
+    // the left margin whatever the alignment, so its beginning stays readable.
+    const int ruimte = rect.width() - 4 - contentWidth;
+    const Qt::Alignment alignment = ColAlignment(col);
+    if (ruimte <= 0 || !(alignment & (Qt::AlignHCenter | Qt::AlignRight))) return rect.left() + 2;
+    if (alignment & Qt::AlignRight) return rect.left() + 2 + ruimte;
+    return rect.left() + 2 + ruimte / 2;
 }
 
 QString TAdvStringGrid::Cells(int col, int row) const
@@ -503,7 +532,7 @@ QString TAdvStringGrid::AnchorAt(QPoint viewportPos, int* col, int* row) const
     if (document.anchors.isEmpty()) return QString();
     const GridRenderer::Layout layout =
         GridRenderer::Lay(document, Fonts(r == Row() && c == Col()), m_images);
-    const QPoint origin(rect.left() + 2,
+    const QPoint origin(ContentLeft(rect, c, layout.size.width()),
                         rect.top() + std::max(0, (rect.height() - layout.size.height()) / 2));
     const int anchor = GridRenderer::AnchorAt(document, layout, viewportPos - origin);
     return anchor < 0 ? QString() : document.anchors[anchor];
@@ -548,7 +577,8 @@ void TAdvStringGrid::PaintCell(QPainter& painter, const QRect& rect, int col, in
     // thin scroll bar.
     const int teVeel = layout.size.height() - (rect.height() - 1);
     if (teVeel <= 0) {
-        const QPoint origin(rect.left() + 2, rect.top() + (rect.height() - layout.size.height()) / 2);
+        const QPoint origin(ContentLeft(rect, col, layout.size.width()),
+                            rect.top() + (rect.height() - layout.size.height()) / 2);
         GridRenderer::Paint(painter, document, layout, origin, fonts, text, m_images);
     } else {
         const int verschoven = std::clamp(m_cellScroll.value(Key(col, row)), 0, teVeel);
@@ -581,6 +611,8 @@ void TAdvStringGrid::HeaderSectionMoved(int, int oldVisual, int newVisual)
     widths.move(oldVisual, newVisual);
     for (int col = 0; col < m_colCount; ++col)
         SetColWidth(col, widths[col]);
+    if (m_colAlignment.size() < m_colCount) m_colAlignment.resize(m_colCount, Qt::AlignLeft);
+    m_colAlignment.move(oldVisual, newVisual);
 
     QList<int> target(m_colCount);
     {

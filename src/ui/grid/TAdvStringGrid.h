@@ -50,6 +50,12 @@ public:
     void SetRowHeight(int row, int height);
     int ColWidths(int col) const;
     void SetColWidth(int col, int width);
+    // The horizontal place of the text in a display position's data cells
+    // (Qt::AlignLeft, Qt::AlignHCenter or Qt::AlignRight; left unless set). The
+    // header row keeps its text at the left. A moved column takes its alignment
+    // along, as it takes its width.
+    Qt::Alignment ColAlignment(int col) const;
+    void SetColAlignment(int col, Qt::Alignment alignment);
 
     // ---- texts: stored cells (sparse) and the display-text event
     QString Cells(int col, int row) const;
@@ -163,6 +169,8 @@ private:
     void PaintCell(QPainter& painter, const QRect& rect, int col, int row, bool selected, bool current,
                    bool hovered) const;
     static quint64 Key(int col, int row) { return (quint64(quint32(col)) << 32) | quint32(row); }
+    // The left edge of a data cell's content of the given width, by the column's alignment.
+    int ContentLeft(const QRect& rect, int col, int contentWidth) const;
 
     GridModel* m_model = nullptr;
     GridHeader* m_header = nullptr;
@@ -171,6 +179,7 @@ private:
     QHash<quint64, QString> m_cells;
     QHash<quint64, int> m_ints;
     QHash<quint64, int> m_cellScroll;
+    QList<Qt::Alignment> m_colAlignment; // by display position; missing entries are left
     QList<QPixmap> m_images;
     QColor m_gridLineColor = QColor(0xD3, 0xD9, 0xDC);
     QString m_hint;

@@ -1090,7 +1090,7 @@ void TFrmGroep::SelectieUitvoeren(const Selectie& selectie, std::uint32_t groep)
         voortgang.ZetMaximum(static_cast<int>(m_boom->Personenlijst().Count()));
         // Every person of the tree, whatever the shown list holds now.
         SelectieRun run(selectie);
-        const std::vector<std::uint32_t> leden = run.Alle();
+        const std::vector<std::uint32_t> leden = run.Alle(&voortgang);
         links.reserve(leden.size());
         for (const std::uint32_t p : leden)
             links.push_back(GROEP_KOPPELING{p, 1, groep, 6});

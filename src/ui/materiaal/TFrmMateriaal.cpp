@@ -82,6 +82,18 @@ QString Materiaalmap()
     return nsStamboomSettings::Settings().Path;
 }
 
+int Rond(double waarde)
+{
+    return int(std::lround(waarde));
+}
+
+// The pixels a splitter shares among its two panes.
+int Ruimte(const QSplitter* splitter)
+{
+    const int maat = splitter->orientation() == Qt::Horizontal ? splitter->width() : splitter->height();
+    return std::max(2, maat - splitter->handleWidth());
+}
+
 // Every material column can be sorted.
 std::int32_t g_nietSorteerbaar[AantalMateriaalKolommen] = {};
 
@@ -207,10 +219,36 @@ void MateriaalRooster::Sorteer()
     }
 }
 
-void MateriaalRooster::ToonZoekresultaat(int positie, const QList<QLineEdit*>&)
+void MateriaalRooster::ToonZoekresultaat(int positie, const QList<QLineEdit*>& zoekvelden)
 {
     if (positie >= 0) m_venster.GridMateriaalSelectCell(positie + 1);
     m_venster.StatusPanelen[3]->clear();
+    // How many rows from the one found share its value in the first box's
+    // column, when that box holds text.
+    if (positie < 0 || zoekvelden.isEmpty() || zoekvelden.first()->text().isEmpty() || !HuidigeStamboom) return;
+    const int k = Tag(zoekvelden.first());
+    if (k < 0 || k >= AantalMateriaalKolommen) return;
+    const std::int32_t kolom = SorteerSleutels[k] - 1;
+    const std::uint32_t aantal = media::AantalMetZelfdeWaarde(*HuidigeStamboom, positie, kolom);
+    if (aantal == 0) return;
+    QString tekst;
+    switch (kolom) {
+    case KolomType: tekst = QStringLiteral("Aantal met type"); break;
+    case KolomPad: tekst = QStringLiteral("Aantal met pad"); break;
+    case KolomNaam: tekst = QStringLiteral("Aantal met naam"); break;
+    case KolomOmschrijving: tekst = QStringLiteral("Aantal met omschrijving"); break;
+    default: {
+        bool aan = false;
+        {
+            std::shared_lock lock(HuidigeStamboom->MateriaalSlot);
+            if (std::uint32_t(positie) < HuidigeStamboom->Materiaal.Count())
+                aan = HuidigeStamboom->Materiaal[std::uint32_t(positie)]->Publiceren();
+        }
+        tekst = aan ? QStringLiteral("Aantal met publiceren wel") : QStringLiteral("Aantal met publiceren niet");
+        break;
+    }
+    }
+    m_venster.StatusPanelen[3]->setText(Vertaal(tekst) + QStringLiteral(": ") + QString::number(aantal));
 }
 
 int MateriaalRooster::ZoekPositie(const QList<QLineEdit*>& zoekvelden)
@@ -289,29 +327,29 @@ TFrmMateriaal::TFrmMateriaal(QWidget* owner, Stamboom* boom) : StirwenForm(owner
     SplitRechts_BovenOnder->setObjectName(QStringLiteral("SplitRechts_BovenOnder"));
     SplitRechtsBoven_BovenOnder = new QSplitter(Qt::Vertical, SplitRechts_BovenOnder);
     SplitRechtsBoven_BovenOnder->setObjectName(QStringLiteral("SplitRechtsBoven_BovenOnder"));
-    auto* beeld = new QWidget(SplitRechtsBoven_BovenOnder);
-    beeld->setObjectName(QStringLiteral("PnlFoto"));
-    auto* beeldLaag = new QVBoxLayout(beeld);
-    beeldLaag->setContentsMargins(2, 2, 2, 2);
-    auto* kop = new QHBoxLayout;
-    LblFotonaam = new QLabel(QStringLiteral(" "), beeld);
+    // The picture part: the name on top, the publish switch at the bottom and
+    // the picture between them, placed by LegBeeldUit from the part's size.
+    PnlFoto = new QWidget(SplitRechtsBoven_BovenOnder);
+    PnlFoto->setObjectName(QStringLiteral("PnlFoto"));
+    PnlFoto->installEventFilter(this);
+    PnlFoto->setMinimumHeight(1);
+    LblFotonaam = new QLabel(QStringLiteral(" "), PnlFoto);
     LblFotonaam->setObjectName(QStringLiteral("LblFotonaam"));
     LblFotonaam->setTextFormat(Qt::PlainText);
-    kop->addWidget(LblFotonaam, 6);
-    MatPriv = new QCheckBox(QStringLiteral("Publiceren"), beeld);
+    MatPriv = new QCheckBox(QStringLiteral("Publiceren"), PnlFoto);
     MatPriv->setObjectName(QStringLiteral("_MATPRIV"));
-    kop->addWidget(MatPriv, 3);
-    beeldLaag->addLayout(kop);
-    Foto = new FotoVlak(beeld);
+    Foto = new FotoVlak(PnlFoto);
     Foto->setObjectName(QStringLiteral("Foto"));
     Foto->Klik = [this](Qt::KeyboardModifiers toetsen) { FotoClick(toetsen); };
     Foto->Dubbelklik = [this](Qt::KeyboardModifiers toetsen) { FotoDblClick(toetsen); };
-    beeldLaag->addWidget(Foto, 1);
     connect(MatPriv, &QCheckBox::clicked, this, [this] { MatPrivClick(); });
 
     Omschrijving = new QPlainTextEdit(SplitRechtsBoven_BovenOnder);
     Omschrijving->setObjectName(QStringLiteral("Omschrijving"));
     Omschrijving->setFrameShape(QFrame::NoFrame);
+    // The panes' own rules bound the sizes (see the splitter handlers), not the
+    // controls' preferred minimums.
+    Omschrijving->setMinimumHeight(1);
     Omschrijving->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Omschrijving->installEventFilter(this);
     Omschrijving->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -329,15 +367,26 @@ TFrmMateriaal::TFrmMateriaal(QWidget* owner, Stamboom* boom) : StirwenForm(owner
     GridPersonen->SetDefaultRowHeight(18);
     GridPersonen->SetRangeSelect(false);
     GridPersonen->SetColWidth(0, 20);
+    m_personenVlak = GridPersonen->viewport();
+    m_personenVlak->installEventFilter(this);
+    GridPersonen->setMinimumHeight(1);
     GridPersonen->SetGridImages(SymboolPlaatjes::Roosterplaatjes());
     GridPersonen->OnGetDisplText = [this](int col, int row, QString& text) { GridPersonenGetDisplText(col, row, text); };
     GridPersonen->OnClickCell = [this](int row, int) { GridPersonenSelectCell(row); };
     GridPersonen->OnDblClick = [this] { GridPersonenDblClick(); };
 
+    SplitLinksRechts->setChildrenCollapsible(false);
+    SplitRechts_BovenOnder->setChildrenCollapsible(false);
+    SplitRechtsBoven_BovenOnder->setChildrenCollapsible(false);
+    connect(SplitLinksRechts, &QSplitter::splitterMoved, this, [this] { SplitLinksRechtsMoved(); });
+    connect(SplitRechts_BovenOnder, &QSplitter::splitterMoved, this, [this] { SplitRechts_BovenOnderMoved(); });
+    connect(SplitRechtsBoven_BovenOnder, &QSplitter::splitterMoved, this,
+            [this] { SplitRechtsBoven_BovenOnderMoved(); });
+
     // The status bar's four panels.
     auto* status = new QWidget(this);
     status->setObjectName(QStringLiteral("StatusBar"));
-    status->setFixedHeight(19);
+    StatusBar = status;
     auto* panelen = new QHBoxLayout(status);
     panelen->setContentsMargins(2, 0, 2, 0);
     const int breedtes[4] = {150, 150, 150, 300};
@@ -384,7 +433,78 @@ void TFrmMateriaal::ZetStamboom(Stamboom* boom)
 void TFrmMateriaal::ApplyStyle()
 {
     StirwenForm::ApplyStyle();
-    if (GridPersonen) GridPersonen->SetColWidth(1, std::max(0, GridPersonen->viewport()->width() - 20));
+    Herschik();
+}
+
+// ---- the layout
+
+void TFrmMateriaal::Herschik()
+{
+    if (!StatusBar) return;
+    const double s = objStyle::FontScale();
+    const int a = Rond(3 * s);
+    StatusBar->setFixedHeight(Rond(19 * s));
+    // The right pane starts 2a right of the left pane.
+    SplitLinksRechts->setHandleWidth(2 * a);
+    // The left pane's control bar in its tool-bar area (60 s high, the frame's own).
+    Rooster->ToolBar->setGeometry(0, 0, std::max(0, Rooster->PnlTop->width()), Rond(33 * s));
+    LegBeeldUit();
+    PasPersonenAan();
+}
+
+void TFrmMateriaal::LegBeeldUit()
+{
+    if (!PnlFoto) return;
+    const double s = objStyle::FontScale();
+    // The widths are parts of the right pane's width; the picture part fills it.
+    const int breedte = PnlFoto->width();
+    const int hoogte = PnlFoto->height();
+    const int naam = Rond(15 * s);
+    const int schakelaar = Rond(20 * s);
+    LblFotonaam->setGeometry(0, 0, Rond(0.6 * breedte), naam);
+    MatPriv->setGeometry(0, std::max(naam, hoogte - schakelaar), Rond(0.3 * breedte), schakelaar);
+    Foto->setGeometry(0, naam, breedte, std::max(0, hoogte - naam - schakelaar));
+}
+
+void TFrmMateriaal::PasPersonenAan()
+{
+    if (!GridPersonen) return;
+    GridPersonen->SetColWidth(0, 20);
+    GridPersonen->SetColWidth(1, std::max(0, GridPersonen->viewport()->width() - 20));
+}
+
+void TFrmMateriaal::SplitLinksRechtsMoved()
+{
+    Herschik();
+}
+
+void TFrmMateriaal::SplitRechts_BovenOnderMoved()
+{
+    // The right upper pane keeps at least 100 pixels; its picture part becomes
+    // three quarters of it.
+    const int totaal = Ruimte(SplitRechts_BovenOnder);
+    const int boven = std::min(std::max(100, SplitRechts_BovenOnder->sizes().value(0)), totaal - 1);
+    if (boven != SplitRechts_BovenOnder->sizes().value(0)) SplitRechts_BovenOnder->setSizes({boven, totaal - boven});
+    const int binnen = Ruimte(SplitRechtsBoven_BovenOnder);
+    const int beeld = std::min(Rond(0.75 * boven), binnen - 1);
+    SplitRechtsBoven_BovenOnder->setSizes({beeld, binnen - beeld});
+    Herschik();
+}
+
+void TFrmMateriaal::SplitRechtsBoven_BovenOnderMoved()
+{
+    // The picture part keeps at least 100 pixels.
+    const int totaal = Ruimte(SplitRechtsBoven_BovenOnder);
+    const int beeld = std::min(std::max(100, SplitRechtsBoven_BovenOnder->sizes().value(0)), totaal - 1);
+    if (beeld != SplitRechtsBoven_BovenOnder->sizes().value(0))
+        SplitRechtsBoven_BovenOnder->setSizes({beeld, totaal - beeld});
+    Herschik();
+}
+
+void TFrmMateriaal::resizeEvent(QResizeEvent* event)
+{
+    StirwenForm::resizeEvent(event);
+    Herschik();
 }
 
 // ---- showing, activation and the settings
@@ -401,15 +521,19 @@ void TFrmMateriaal::FormShow()
     move(plek.ScreenLeft, plek.ScreenTop);
     if (plek.ScreenWidth > 0 && plek.ScreenHeight > 0) resize(plek.ScreenWidth, plek.ScreenHeight);
     KeepFormOnScreen(this);
-    const int breedte = std::max(2, width());
+    show();
+    // Once shown, the panes get their stored sizes out of the space the
+    // splitters have at this window size (a splitter spreads a total that differs over its panes).
+    const int breedte = Ruimte(SplitLinksRechts);
     const int links = std::clamp(plek.PanelLeftWidth > 0 ? plek.PanelLeftWidth : 300, 1, breedte - 1);
     SplitLinksRechts->setSizes({links, breedte - links});
-    const int hoogte = std::max(2, height());
+    const int hoogte = Ruimte(SplitRechts_BovenOnder);
     const int boven = std::clamp(plek.PanelRT > 0 ? plek.PanelRT : 290, 1, hoogte - 1);
     SplitRechts_BovenOnder->setSizes({boven, hoogte - boven});
-    const int beeld = std::clamp(plek.PanelRTT > 0 ? plek.PanelRTT : 203, 1, std::max(1, boven - 1));
-    SplitRechtsBoven_BovenOnder->setSizes({beeld, std::max(1, boven - beeld)});
-    show();
+    const int binnen = Ruimte(SplitRechtsBoven_BovenOnder);
+    const int beeld = std::clamp(plek.PanelRTT > 0 ? plek.PanelRTT : 203, 1, binnen - 1);
+    SplitRechtsBoven_BovenOnder->setSizes({beeld, binnen - beeld});
+    Herschik();
     raise();
     m_getoond = true;
     GridMateriaal->setFocus();
@@ -477,6 +601,8 @@ void TFrmMateriaal::keyPressEvent(QKeyEvent* event)
 bool TFrmMateriaal::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Omschrijving && event->type() == QEvent::FocusOut) OmschrijvingExit();
+    if (watched == PnlFoto && event->type() == QEvent::Resize) LegBeeldUit();
+    if (watched == m_personenVlak && event->type() == QEvent::Resize) PasPersonenAan();
     return StirwenForm::eventFilter(watched, event);
 }
 
@@ -495,8 +621,13 @@ QString TFrmMateriaal::KolomTitel(int positie) const
 
 void TFrmMateriaal::ZetKolomBreedtes()
 {
-    for (int i = 0; i < AantalMateriaalKolommen; ++i)
-        GridMateriaal->SetColWidth(i, std::max(0, Tabel().ColumnVWidth[KolomOp(i)]));
+    for (int i = 0; i < AantalMateriaalKolommen; ++i) {
+        const int kolom = KolomOp(i);
+        GridMateriaal->SetColWidth(i, std::max(0, Tabel().ColumnVWidth[kolom]));
+        // The short marks and counts stand in the middle of their columns.
+        const bool midden = kolom == KolomPubliek || kolom == KolomBestaand || kolom == KolomKoppelingen;
+        GridMateriaal->SetColAlignment(i, midden ? Qt::AlignHCenter : Qt::AlignLeft);
+    }
 }
 
 void TFrmMateriaal::ZetKleuren()
@@ -840,7 +971,7 @@ void TFrmMateriaal::VulPersonen()
             m_personen.push_back({persoon, link});
     GridPersonen->SetRowCount(std::max<int>(2, int(m_personen.size()) + 1));
     GridPersonen->ClearRowSelect();
-    GridPersonen->SetColWidth(1, std::max(0, GridPersonen->viewport()->width() - 20));
+    PasPersonenAan();
     if (!m_personen.empty()) {
         const std::uint32_t huidig = Diensten.huidigePersoon ? Diensten.huidigePersoon() : 0;
         int row = 1;

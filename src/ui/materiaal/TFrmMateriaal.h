@@ -80,6 +80,8 @@ public:
     QSplitter* SplitLinksRechts = nullptr;
     QSplitter* SplitRechts_BovenOnder = nullptr;
     QSplitter* SplitRechtsBoven_BovenOnder = nullptr;
+    QWidget* StatusBar = nullptr;
+    QWidget* PnlFoto = nullptr; // the picture part: name, picture, publish switch
     QLabel* LblFotonaam = nullptr;
     FotoVlak* Foto = nullptr;
     QCheckBox* MatPriv = nullptr; // "_MATPRIV"
@@ -122,6 +124,12 @@ public:
     void GridPersonenSelectCell(int row);
     void GridPersonenDblClick();
     void IdleHandler(bool& done);
+    // The splitters moved by the user: the rules of the panes, then the layout.
+    void SplitLinksRechtsMoved();
+    void SplitRechts_BovenOnderMoved();
+    void SplitRechtsBoven_BovenOnderMoved();
+    // Lays the window out from its font scale and the panes' sizes.
+    void Herschik();
     std::optional<ZweefDoel> DoelOnder(QPoint cursor) const;
     void ZetZweefVensters(std::unique_ptr<ZweefVensters> vensters);
 
@@ -139,6 +147,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -151,6 +160,8 @@ private:
     void ToonPubliekstatus(int status);
     void BewaarPlaats();
     void ZetKolomBreedtes();
+    void LegBeeldUit();
+    void PasPersonenAan();
     void ZetKleuren();
 
     Stamboom* m_boom = nullptr;
@@ -162,4 +173,5 @@ private:
     bool m_getoond = false;
     std::unique_ptr<ZweefVensters> m_zweef;
     std::unique_ptr<Zweven> m_zweven;
+    QWidget* m_personenVlak = nullptr; // the persons grid's viewport, whose resizes fit its columns
 };

@@ -175,6 +175,55 @@ TEST_F(TAdvStringGridTest, EscapedAnchorInADataTextIsNoLink)
     EXPECT_EQ(grid.AnchorAt(TextPoint(0, 1)), "1");
 }
 
+TEST_F(TAdvStringGridTest, AColumnsAlignmentPlacesItsTextAndAnchorsWhereTheyAreDrawn)
+{
+    // Column 1 is 120 pixels wide; "MM" is far narrower.
+    grid.SetCells(1, 1, "<a href=\"1\">MM</a>");
+    const QRect cel = grid.visualRect(grid.model()->index(0, 1));
+    const QPoint links(cel.left() + 4, cel.center().y());
+    const QPoint midden = cel.center();
+    const QPoint rechts(cel.right() - 4, cel.center().y());
+    struct Geval
+    {
+        Qt::Alignment uitlijning;
+        bool links, midden, rechts;
+    };
+    const Geval gevallen[] = {
+        {Qt::AlignLeft, true, false, false},
+        {Qt::AlignHCenter, false, true, false},
+        {Qt::AlignRight, false, false, true},
+    };
+    EXPECT_EQ(grid.ColAlignment(1), Qt::Alignment(Qt::AlignLeft));
+    for (const Geval& g : gevallen) {
+        grid.SetColAlignment(1, g.uitlijning);
+        EXPECT_EQ(grid.ColAlignment(1), g.uitlijning);
+        EXPECT_EQ(grid.AnchorAt(links) == "1", g.links) << g.uitlijning.toInt();
+        EXPECT_EQ(grid.AnchorAt(midden) == "1", g.midden) << g.uitlijning.toInt();
+        EXPECT_EQ(grid.AnchorAt(rechts) == "1", g.rechts) << g.uitlijning.toInt();
+    }
+    // Text wider than its cell starts at the left margin, centred or not.
+    grid.SetColAlignment(1, Qt::AlignHCenter);
+    grid.SetCells(1, 1, "<a href=\"2\">MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM</a>");
+    EXPECT_EQ(grid.AnchorAt(links), "2");
+    // The header row and the other columns stay at the left.
+    EXPECT_EQ(grid.ColAlignment(0), Qt::Alignment(Qt::AlignLeft));
+    EXPECT_EQ(grid.ColAlignment(2), Qt::Alignment(Qt::AlignLeft));
+}
+
+TEST_F(TAdvStringGridTest, AMovedColumnTakesItsAlignmentAlong)
+{
+    grid.SetColAlignment(0, Qt::AlignHCenter);
+    grid.SetColAlignment(2, Qt::AlignRight);
+    grid.horizontalHeader()->moveSection(0, 2);
+    EXPECT_EQ(grid.ColAlignment(0), Qt::Alignment(Qt::AlignLeft));
+    EXPECT_EQ(grid.ColAlignment(1), Qt::Alignment(Qt::AlignRight));
+    EXPECT_EQ(grid.ColAlignment(2), Qt::Alignment(Qt::AlignHCenter));
+    // Fewer columns forget the alignment of those that went.
+    grid.SetColCount(2);
+    grid.SetColCount(3);
+    EXPECT_EQ(grid.ColAlignment(2), Qt::Alignment(Qt::AlignLeft));
+}
+
 TEST_F(TAdvStringGridTest, OnlyTheUsersResizeEndsInAnEvent)
 {
     std::vector<int> ends;

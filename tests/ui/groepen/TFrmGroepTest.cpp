@@ -16,12 +16,14 @@
 #include "tree/StamboomKopie.h"
 #include "ui/TDlgPrivacyfilter.h"
 #include "ui/TdlgQuestion.h"
+#include "ui/TfrmProgressbar.h"
 #include "ui/WhenModal.h"
 #include "ui/grid/TAdvStringGrid.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
@@ -383,6 +385,10 @@ TEST_F(TFrmGroepTest, ARecomputeRunsOverEveryPersonWhateverTheShownList)
     v.VoerSelectieUit(static_cast<std::int32_t>(regels.Nummer()));
     Wacht();
     EXPECT_EQ(Leden(regels.Nummer()), (Lijst{1, 2, 3, 4, 5, 6}));
+    // The bar counted every person of the tree, not the two shown.
+    const QProgressBar& balk = *ProgressWindow().pbTotaal;
+    EXPECT_EQ(balk.maximum(), 6);
+    EXPECT_EQ(balk.value(), 6);
     // A group the tree does not hold gets no links.
     v.VoerSelectieUit(99);
     EXPECT_TRUE(Leden(99).empty());

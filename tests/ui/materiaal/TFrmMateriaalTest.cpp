@@ -10,6 +10,7 @@
 #include "base/PathTools.h"
 #include "media/MateriaalOrde.h"
 #include "ui/FotoVlak.h"
+#include "ui/StirwenForm.h"
 #include "ui/TFrmFotoViewer.h"
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/materiaal/MateriaalRooster.h"
@@ -18,13 +19,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSplitter>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -139,6 +145,26 @@ TEST_F(TFrmMateriaalTest, TheDefaultsSortByNameWithOneBoxAndTheNumberHidden)
     EXPECT_EQ(Cel(KolomOmschrijving, 5), QStringLiteral("&lt;b&gt;vet&lt;/b&gt; &amp; meer"));
 }
 
+TEST_F(TFrmMateriaalTest, TheMarkAndCountColumnsAreCentredWhereverTheyStand)
+{
+    const auto gecentreerd = [this] {
+        std::vector<std::int32_t> uit;
+        for (int p = 0; p < AantalMateriaalKolommen; ++p)
+            if (Grid().ColAlignment(p) == Qt::Alignment(Qt::AlignHCenter))
+                uit.push_back(ProgramSettings.MaterialList.Columns.ColumnOrder[p]);
+        std::sort(uit.begin(), uit.end());
+        return uit;
+    };
+    const std::vector<std::int32_t> midden{KolomPubliek, KolomBestaand, KolomKoppelingen};
+    EXPECT_EQ(gecentreerd(), midden);
+    // Moving "Koppelingen" to the front moves its centring along; the name
+    // column it pushed aside stays at the left.
+    Grid().horizontalHeader()->moveSection(Positie(KolomKoppelingen), 0);
+    ASSERT_EQ(Positie(KolomKoppelingen), 0);
+    EXPECT_EQ(gecentreerd(), midden);
+    EXPECT_EQ(Grid().ColAlignment(Positie(KolomNaam)), Qt::Alignment(Qt::AlignLeft));
+}
+
 TEST_F(TFrmMateriaalTest, ShiftClicksAddAndRemoveKeysAndAPlainClickStartsAgain)
 {
     struct Stap
@@ -189,17 +215,22 @@ TEST_F(TFrmMateriaalTest, SearchBoxesJumpToTheFirstRowAtOrAfterThePrefix)
         std::int32_t sleutel; // column of the plain header click; -1 keeps the defaults
         const char* tekst;
         std::int32_t materiaal;
+        const char* aantal; // status panel 3: the rows from the one found sharing its value
     };
     const Geval gevallen[] = {
         // The prefix respects case: "ka" is kader.png, not Kaart.jpg.
-        {"name ka", -1, "ka", 2},
-        {"name Ka", -1, "Ka", 1},
-        {"name r", -1, "r", 3},
+        {"name ka", -1, "ka", 2, "Aantal met naam: 1"},
+        {"name Ka", -1, "Ka", 1, "Aantal met naam: 1"},
+        {"name r", -1, "r", 3, "Aantal met naam: 1"},
         // "jpg" is no extension's beginning: the empty record's place, the first row.
-        {"type jpg", KolomType, "jpg", 5},
-        {"type .jp", KolomType, ".jp", 1},
-        {"type .pn", KolomType, ".pn", 2},
-        {"links 2", KolomKoppelingen, "2", 2},
+        {"type jpg", KolomType, "jpg", 5, "Aantal met type: 1"},
+        {"type .jp", KolomType, ".jp", 1, "Aantal met type: 2"},
+        {"type .pn", KolomType, ".pn", 2, "Aantal met type: 1"},
+        {"links 2", KolomKoppelingen, "2", 2, ""},
+        // Unpublished first (3 to 7), then published (1, 2).
+        {"publish v", KolomPubliek, "v", 1, "Aantal met publiceren wel: 2"},
+        {"publish x", KolomPubliek, "x", 3, "Aantal met publiceren niet: 5"},
+        {"publish empty", KolomPubliek, "", 3, ""},
     };
     for (const Geval& g : gevallen) {
         SCOPED_TRACE(g.naam);
@@ -207,6 +238,7 @@ TEST_F(TFrmMateriaalTest, SearchBoxesJumpToTheFirstRowAtOrAfterThePrefix)
         Zoek(0, QString::fromUtf8(g.tekst));
         EXPECT_EQ(Huidig(), g.materiaal);
         EXPECT_EQ(venster->HuidigMateriaal().Nummer, g.materiaal);
+        EXPECT_EQ(venster->StatusPanelen[3]->text(), QString::fromUtf8(g.aantal));
     }
     EXPECT_TRUE(meldingen.isEmpty()) << meldingen.join(u'|').toStdString();
 }
@@ -424,6 +456,82 @@ TEST_F(TFrmMateriaalTest, APhotoShowsItsPreviewAndOpensInTheViewer)
     venster->FotoClick(Qt::ShiftModifier);
     ASSERT_EQ(meldingen.size(), 1);
     EXPECT_TRUE(meldingen.first().endsWith(QStringLiteral("rapport.pdf")));
+}
+
+// Drags the splitter's handle so that its first pane becomes about that size,
+// as the user's mouse does (the splitter reports the move).
+void SleepGreep(QSplitter* splitter, int maat)
+{
+    QSplitterHandle* greep = splitter->handle(1);
+    ASSERT_NE(greep, nullptr);
+    const bool horizontaal = splitter->orientation() == Qt::Horizontal;
+    const QPoint binnen(0, 0);
+    const QPoint doel = horizontaal ? QPoint(maat, 5) : QPoint(5, maat);
+    QMouseEvent druk(QEvent::MouseButtonPress, QPointF(binnen), QPointF(greep->mapToGlobal(binnen)),
+                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(greep, &druk);
+    QMouseEvent beweeg(QEvent::MouseMove, QPointF(greep->mapFrom(splitter, doel)),
+                       QPointF(splitter->mapToGlobal(doel)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(greep, &beweeg);
+    QMouseEvent los(QEvent::MouseButtonRelease, QPointF(greep->mapFrom(splitter, doel)),
+                    QPointF(splitter->mapToGlobal(doel)), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(greep, &los);
+    QApplication::processEvents();
+}
+
+TEST_F(TFrmMateriaalTest, TheItemPaneIsLaidOutFromTheFontScaleAndThePaneSizes)
+{
+    const double s = objStyle::FontScale();
+    const auto rond = [](double w) { return int(std::lround(w)); };
+    const auto klopt = [&](const char* wanneer) {
+        SCOPED_TRACE(wanneer);
+        const QWidget* deel = venster->PnlFoto;
+        const int breedte = deel->width();
+        // The right pane is as wide as its picture part, and starts 2a right of the left pane.
+        EXPECT_EQ(breedte, venster->SplitRechts_BovenOnder->width());
+        const QWidget* links = venster->SplitLinksRechts->widget(0);
+        EXPECT_EQ(venster->SplitRechts_BovenOnder->x() - (links->x() + links->width()), 2 * rond(3 * s));
+        // The name on top, the switch at the bottom, the picture between them.
+        EXPECT_EQ(venster->LblFotonaam->geometry(), QRect(0, 0, rond(0.6 * breedte), rond(15 * s)));
+        EXPECT_EQ(venster->MatPriv->geometry(),
+                  QRect(0, deel->height() - rond(20 * s), rond(0.3 * breedte), rond(20 * s)));
+        EXPECT_EQ(venster->Foto->geometry(),
+                  QRect(0, rond(15 * s), breedte, deel->height() - rond(15 * s) - rond(20 * s)));
+        // The persons grid: 20 pixels for the mark, the rest for the person.
+        EXPECT_EQ(venster->GridPersonen->ColWidths(0), 20);
+        EXPECT_EQ(venster->GridPersonen->ColWidths(1), venster->GridPersonen->viewport()->width() - 20);
+        EXPECT_EQ(venster->StatusBar->height(), rond(19 * s));
+    };
+    klopt("as shown");
+    venster->resize(1300, 900);
+    QApplication::processEvents();
+    klopt("after a resize");
+    SleepGreep(venster->SplitLinksRechts, 420);
+    klopt("after the left pane was moved");
+
+    // The right upper pane keeps 100 pixels; its picture part becomes 75 % of it.
+    SleepGreep(venster->SplitRechts_BovenOnder, 40);
+    EXPECT_EQ(venster->SplitRechts_BovenOnder->sizes().value(0), 100);
+    EXPECT_EQ(venster->SplitRechtsBoven_BovenOnder->sizes().value(0), 75);
+    SleepGreep(venster->SplitRechts_BovenOnder, 400);
+    EXPECT_EQ(venster->SplitRechts_BovenOnder->sizes().value(0), 400);
+    EXPECT_EQ(venster->SplitRechtsBoven_BovenOnder->sizes().value(0), 300);
+    klopt("after the right pane was split anew");
+    // The picture part keeps 100 pixels.
+    SleepGreep(venster->SplitRechtsBoven_BovenOnder, 30);
+    EXPECT_EQ(venster->SplitRechtsBoven_BovenOnder->sizes().value(0), 100);
+    klopt("after the picture part was made small");
+
+    // The sizes go into the settings when the window is hidden, and come back.
+    const QList<int> boven = venster->SplitRechts_BovenOnder->sizes();
+    const QList<int> beeld = venster->SplitRechtsBoven_BovenOnder->sizes();
+    venster->hide();
+    EXPECT_EQ(ProgramSettings.Material.PanelRT, boven.value(0));
+    EXPECT_EQ(ProgramSettings.Material.PanelRTT, beeld.value(0));
+    venster->FormShow();
+    QApplication::processEvents();
+    EXPECT_EQ(venster->SplitRechts_BovenOnder->sizes().value(0), boven.value(0));
+    EXPECT_EQ(venster->SplitRechtsBoven_BovenOnder->sizes().value(0), beeld.value(0));
 }
 
 TEST_F(TFrmMateriaalTest, AnUndecodablePictureShowsTheIconAndSaysSo)
