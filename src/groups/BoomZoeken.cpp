@@ -11,6 +11,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// The numbers of the persons found, in the name order.
+std::vector<std::uint32_t> NaamOrde(Stamboom& boom, const std::vector<PERSOON>& gevonden);
+
+} // namespace
+
 ConditieRegel StandaardZoekRegel()
 {
     return ConditieRegel(-980, -983, -1991, QString(), false, false);
@@ -27,10 +34,13 @@ ZoekPersonen(Stamboom& boom, const ConditieRegel& regel,
     // Without the filter on this thread the list's own records are what
     // GeefPersoon would copy, without a decision per person.
     const bool filter = nsStirwen::PrivacyForCurrentThread();
-    std::vector<PERSOON_REC> gevonden;
+    // Of each person found only the stored part is kept: the name order reads
+    // no more, and a copy of the whole record is twice the memory to fill.
+    std::vector<PERSOON> gevonden;
     const int aantal = static_cast<int>(lijst.SortedCount());
-    // The order is copied in blocks, each under one lock of the list.
     constexpr int kBlok = 1024;
+    // Otherwise the order is copied in blocks, each under one lock of the list,
+    // and the rule decided outside it.
     std::vector<PERSOON_REC> blok;
     for (int i = 0; i < aantal;) {
         // The display order may have changed meanwhile (the search lets the
@@ -39,22 +49,31 @@ ZoekPersonen(Stamboom& boom, const ConditieRegel& regel,
                               static_cast<std::uint32_t>(std::min(kBlok, aantal - i)), blok, filter) == 0)
             break;
         for (PERSOON_REC& persoon : blok) {
-            if (persoon.Persoon.Nummer != 0 && run.Matches(persoon)) gevonden.push_back(std::move(persoon));
+            if (persoon.Persoon.Nummer != 0 && run.Matches(persoon)) gevonden.push_back(persoon.Persoon);
             ++i;
             if (voortgang && !voortgang(i, aantal)) return std::nullopt;
         }
     }
-    std::vector<PERSOON_REC*> volgorde;
+    return NaamOrde(boom, gevonden);
+}
+
+namespace {
+
+std::vector<std::uint32_t> NaamOrde(Stamboom& boom, const std::vector<PERSOON>& gevonden)
+{
+    std::vector<const PERSOON*> volgorde;
     volgorde.reserve(gevonden.size());
-    for (PERSOON_REC& p : gevonden)
+    for (const PERSOON& p : gevonden)
         volgorde.push_back(&p);
     SorteerOpNaam(boom, volgorde);
     std::vector<std::uint32_t> uit;
     uit.reserve(volgorde.size());
-    for (const PERSOON_REC* p : volgorde)
-        uit.push_back(p->Persoon.Nummer);
+    for (const PERSOON* p : volgorde)
+        uit.push_back(p->Nummer);
     return uit;
 }
+
+} // namespace
 
 std::uint32_t BewaarAlsGroep(Stamboom& boom, const ConditieRegel& regel,
                              const std::vector<std::uint32_t>& personen)

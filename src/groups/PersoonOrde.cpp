@@ -173,6 +173,20 @@ bool SorteerOpNaam(const PersonenLijstBron& boom, std::vector<PERSOON_REC*>& per
     return true;
 }
 
+void SorteerOpNaam(const PersonenLijstBron& boom, std::vector<const PERSOON*>& personen)
+{
+    if (personen.size() < 2) return;
+    std::vector<Velden> velden;
+    velden.reserve(personen.size());
+    for (const PERSOON* p : personen)
+        velden.push_back(VeldenVan(*p));
+    std::vector<std::uint32_t> volgorde;
+    Orde(boom, velden, volgorde, StopTest(nullptr, nullptr));
+    const std::vector<const PERSOON*> oud = personen;
+    for (std::size_t i = 0; i < volgorde.size(); ++i)
+        personen[i] = oud[volgorde[i]];
+}
+
 bool SorteerOpNaam(const PersonenLijstBron& boom, const objPersonenLijst& lijst,
                    std::vector<std::uint32_t>& nummers, bool (*gestopt)(void*), void* argument)
 {

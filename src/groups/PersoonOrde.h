@@ -31,6 +31,10 @@ bool PersoonNaamLess(const PersonenLijstBron& boom, const PERSOON_REC& a, const 
 bool SorteerOpNaam(const PersonenLijstBron& boom, std::vector<PERSOON_REC*>& personen,
                    bool (*gestopt)(void*) = nullptr, void* argument = nullptr);
 
+// The same over stored records alone (a search keeps no more of the persons
+// it found); no stop test.
+void SorteerOpNaam(const PersonenLijstBron& boom, std::vector<const PERSOON*>& personen);
+
 // Sorts person numbers into the name order of their records as the list's
 // GetPersoon gives them on this thread (a number the list does not hold stands
 // for an empty record); each person is read once, in blocks. The stop test and

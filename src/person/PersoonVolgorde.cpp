@@ -265,7 +265,8 @@ const PERSOON& PersoonVan(const PERSOON* p)
 }
 
 template <class T>
-bool SorteerOpEenWoord(std::vector<T>& records, const std::vector<std::uint64_t>& plat, SorteerTeller& teller)
+bool SorteerOpEenWoord(std::vector<T>& records, const std::vector<std::uint64_t>& plat,
+                       const std::vector<std::uint32_t>& nummers, SorteerTeller& teller)
 {
     struct Item
     {
@@ -278,7 +279,7 @@ bool SorteerOpEenWoord(std::vector<T>& records, const std::vector<std::uint64_t>
     // The count: the filling pass and each of the eight byte passes.
     if (!teller.Fase(teller.SorteerAandeel(), 9 * std::uint64_t(n))) return false;
     for (std::size_t i = 0; i < n; ++i) {
-        const std::uint64_t k = plat[i] | PersoonVan(records[i]).Nummer;
+        const std::uint64_t k = plat[i] | nummers[i];
         a[i] = {k, records[i]};
         for (int d = 0; d < 8; ++d)
             ++telling[std::size_t(d)][(k >> (8 * d)) & 0xFF];
@@ -310,7 +311,8 @@ bool SorteerOpEenWoord(std::vector<T>& records, const std::vector<std::uint64_t>
 }
 
 template <std::size_t W, class T>
-bool SorteerOpWoorden(std::vector<T>& records, const std::vector<std::uint64_t>& plat, SorteerTeller& teller)
+bool SorteerOpWoorden(std::vector<T>& records, const std::vector<std::uint64_t>& plat,
+                      const std::vector<std::uint32_t>& nummers, SorteerTeller& teller)
 {
     struct Item
     {
@@ -321,7 +323,7 @@ bool SorteerOpWoorden(std::vector<T>& records, const std::vector<std::uint64_t>&
     std::vector<Item> items(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         std::memcpy(items[i].Sleutel.data(), plat.data() + i * W, W * sizeof(std::uint64_t));
-        items[i].Nummer = PersoonVan(records[i]).Nummer;
+        items[i].Nummer = nummers[i];
         items[i].Record = records[i];
     }
     if (!teller.Fase(teller.SorteerAandeel(), SorteerItems(items.size()))) return false;
@@ -336,8 +338,8 @@ bool SorteerOpWoorden(std::vector<T>& records, const std::vector<std::uint64_t>&
 }
 
 template <class T>
-bool SorteerOpRij(std::vector<T>& records, const std::vector<std::uint64_t>& plat, std::size_t w,
-                  SorteerTeller& teller)
+bool SorteerOpRij(std::vector<T>& records, const std::vector<std::uint64_t>& plat,
+                  const std::vector<std::uint32_t>& nummers, std::size_t w, SorteerTeller& teller)
 {
     std::vector<std::uint32_t> volgorde(records.size());
     for (std::uint32_t i = 0; i < volgorde.size(); ++i)
@@ -348,7 +350,7 @@ bool SorteerOpRij(std::vector<T>& records, const std::vector<std::uint64_t>& pla
             const std::uint64_t x = plat[a * w + k], y = plat[b * w + k];
             if (x != y) return x < y;
         }
-        return PersoonVan(records[a]).Nummer < PersoonVan(records[b]).Nummer;
+        return nummers[a] < nummers[b];
     };
     if (!SorteerGeteld(volgorde.begin(), volgorde.end(), less, teller)) return false;
     std::vector<T> uit(records.size());
@@ -414,6 +416,20 @@ int ComparePersons(const PersonenLijstBron& bron, const PersoonSorteerTabel& tab
 
 namespace {
 
+// Asks for the stored record a few places ahead of a walk over scattered
+// records, so that reading it does not wait on memory.
+void VraagVooruit(const PERSOON& p)
+{
+#if defined(__GNUC__)
+    const char* begin = reinterpret_cast<const char*>(&p);
+    for (std::size_t regel = 0; regel < sizeof(PERSOON); regel += 64)
+        __builtin_prefetch(begin + regel);
+    __builtin_prefetch(begin + sizeof(PERSOON) - 1);
+#else
+    static_cast<void>(p);
+#endif
+}
+
 template <class T>
 bool SorteerIntern(const PersonenLijstBron& bron, const PersoonSorteerTabel& tabel, std::vector<T>& records,
                    const SorteerVoortgang* voortgang)
@@ -434,97 +450,113 @@ bool SorteerIntern(const PersonenLijstBron& bron, const PersoonSorteerTabel& tab
     const GeneratieStand geen;
     const auto standVan = [&](std::size_t i) -> const GeneratieStand& { return standen.empty() ? geen : standen[i]; };
 
-    // The text numbers of each store used, then one rank table per store.
-    std::array<std::optional<GebruikteNummers>, AantalTekstBestanden> gebruikt;
+    // The fields of the keys in order: a text of a store, or a number of a
+    // width. Which they are depends on the keys alone, not on the person.
+    struct Soort
+    {
+        bool IsTekst;
+        TekstBestand Bestand;
+        std::uint8_t Bits;
+    };
+    std::vector<Soort> soorten;
     std::array<bool, AantalTekstBestanden> nodig{};
-    std::vector<std::uint8_t> breedtes; // of each number field, in order; 0 for a text field
     for (std::size_t positie = 0; positie < sleutels.size(); ++positie) {
         Velden v;
         const int aantal = VeldenVan(sleutels[positie], positie, PersoonVan(records[0]), standVan(0), v);
         for (int k = 0; k < aantal; ++k) {
-            breedtes.push_back(v[k].IsTekst ? 0 : v[k].Bits);
+            soorten.push_back({v[k].IsTekst, v[k].Bestand, v[k].IsTekst ? std::uint8_t(0) : v[k].Bits});
             if (v[k].IsTekst) nodig[std::size_t(v[k].Bestand)] = true;
         }
     }
+    const std::size_t f = soorten.size();
+
+    // One walk over the records reads every field the keys need (text
+    // numbers and numbers) and the person numbers; the rest of the ordering
+    // works on these, so each scattered record is read once.
+    std::array<std::optional<GebruikteNummers>, AantalTekstBestanden> gebruikt;
     for (std::size_t b = 0; b < gebruikt.size(); ++b)
         if (nodig[b]) gebruikt[b].emplace(n);
+    std::vector<std::uint64_t> ruw(n * f);
+    std::vector<std::uint32_t> nummers(n);
     if (!teller.Fase(n / 2, n)) return false;
+    constexpr std::size_t kVooruit = 8;
     for (std::size_t i = 0; i < n; ++i) {
         if (!teller.Stap()) return false;
+        if (i + kVooruit < n) VraagVooruit(PersoonVan(records[i + kVooruit]));
+        const PERSOON& p = PersoonVan(records[i]);
+        nummers[i] = p.Nummer;
+        std::uint64_t* uit = ruw.data() + i * f;
         for (std::size_t positie = 0; positie < sleutels.size(); ++positie) {
             Velden v;
-            const int aantal = VeldenVan(sleutels[positie], positie, PersoonVan(records[i]), standVan(i), v);
-            for (int k = 0; k < aantal; ++k)
-                if (v[k].IsTekst && v[k].TekstNummer != 0)
-                    gebruikt[std::size_t(v[k].Bestand)]->Zet(v[k].TekstNummer);
+            const int aantal = VeldenVan(sleutels[positie], positie, p, standVan(i), v);
+            for (int k = 0; k < aantal; ++k, ++uit) {
+                if (v[k].IsTekst) {
+                    *uit = v[k].TekstNummer;
+                    if (v[k].TekstNummer != 0) gebruikt[std::size_t(v[k].Bestand)]->Zet(v[k].TekstNummer);
+                } else {
+                    *uit = v[k].Getal;
+                }
+            }
         }
     }
     std::array<RangTabel, AantalTekstBestanden> rangen;
     {
-        std::array<std::vector<std::uint32_t>, AantalTekstBestanden> nummers;
+        std::array<std::vector<std::uint32_t>, AantalTekstBestanden> gebruikteNummers;
         std::uint64_t teksten = 0;
         for (std::size_t b = 0; b < rangen.size(); ++b)
             if (nodig[b]) {
-                nummers[b] = gebruikt[b]->Nummers();
-                teksten += nummers[b].size();
+                gebruikteNummers[b] = gebruikt[b]->Nummers();
+                teksten += gebruikteNummers[b].size();
             }
         // No text key: the share goes to the sort.
         if (teksten > 0 && !teller.Fase(n / 4, teksten)) return false;
         for (std::size_t b = 0; b < rangen.size(); ++b) {
             if (!nodig[b]) continue;
             std::size_t gemeld = 0;
-            const std::size_t aantal = nummers[b].size();
-            const bool door =
-                rangen[b].Vul(bron, TekstBestand(b), std::move(nummers[b]), natuurlijk, [&](std::size_t klaar, std::size_t) {
-                    const bool verder = teller.Stap(klaar - gemeld);
-                    gemeld = klaar;
-                    return verder;
-                });
+            const std::size_t aantal = gebruikteNummers[b].size();
+            const bool door = rangen[b].Vul(bron, TekstBestand(b), std::move(gebruikteNummers[b]), natuurlijk,
+                                            [&](std::size_t klaar, std::size_t) {
+                                                const bool verder = teller.Stap(klaar - gemeld);
+                                                gemeld = klaar;
+                                                return verder;
+                                            });
             if (!door || !teller.Stap(aantal - gemeld)) return false;
         }
     }
 
     // The width of the packed key, then the keys.
     std::size_t totaal = 0;
-    {
-        std::size_t f = 0;
-        for (std::size_t positie = 0; positie < sleutels.size(); ++positie) {
-            Velden v;
-            const int aantal = VeldenVan(sleutels[positie], positie, PersoonVan(records[0]), standVan(0), v);
-            for (int k = 0; k < aantal; ++k, ++f)
-                totaal += v[k].IsTekst ? rangen[std::size_t(v[k].Bestand)].Bits() : breedtes[f];
-        }
-    }
+    for (const Soort& s : soorten)
+        totaal += s.IsTekst ? rangen[std::size_t(s.Bestand)].Bits() : s.Bits;
     const std::size_t w = std::max<std::size_t>(1, (totaal + 63) / 64);
     std::vector<std::uint64_t> plat(n * w, 0);
     if (!teller.Fase(n / 2, n)) return false;
     for (std::size_t i = 0; i < n; ++i) {
         if (!teller.Stap()) return false;
         Pakker pakker(plat.data() + i * w);
-        for (std::size_t positie = 0; positie < sleutels.size(); ++positie) {
-            Velden v;
-            const int aantal = VeldenVan(sleutels[positie], positie, PersoonVan(records[i]), standVan(i), v);
-            for (int k = 0; k < aantal; ++k) {
-                if (v[k].IsTekst) {
-                    const RangTabel& r = rangen[std::size_t(v[k].Bestand)];
-                    pakker.Zet(v[k].TekstNummer == 0 ? 0 : r.Rang(v[k].TekstNummer), r.Bits());
-                } else {
-                    pakker.Zet(v[k].Getal, v[k].Bits);
-                }
+        const std::uint64_t* velden = ruw.data() + i * f;
+        for (std::size_t k = 0; k < f; ++k) {
+            const Soort& s = soorten[k];
+            if (s.IsTekst) {
+                const RangTabel& r = rangen[std::size_t(s.Bestand)];
+                pakker.Zet(velden[k] == 0 ? 0 : r.Rang(std::uint32_t(velden[k])), r.Bits());
+            } else {
+                pakker.Zet(velden[k], s.Bits);
             }
         }
     }
+    ruw = {};
     // The records change only once the sort is through: a stop leaves them as they were.
     bool door = true;
     if (totaal <= 32) {
-        door = SorteerOpEenWoord(records, plat, teller);
+        door = SorteerOpEenWoord(records, plat, nummers, teller);
     } else {
         switch (w) {
-        case 1: door = SorteerOpWoorden<1>(records, plat, teller); break;
-        case 2: door = SorteerOpWoorden<2>(records, plat, teller); break;
-        case 3: door = SorteerOpWoorden<3>(records, plat, teller); break;
-        case 4: door = SorteerOpWoorden<4>(records, plat, teller); break;
-        default: door = SorteerOpRij(records, plat, w, teller); break;
+        case 1: door = SorteerOpWoorden<1>(records, plat, nummers, teller); break;
+        case 2: door = SorteerOpWoorden<2>(records, plat, nummers, teller); break;
+        case 3: door = SorteerOpWoorden<3>(records, plat, nummers, teller); break;
+        case 4: door = SorteerOpWoorden<4>(records, plat, nummers, teller); break;
+        default: door = SorteerOpRij(records, plat, nummers, w, teller); break;
         }
     }
     return door && teller.Einde();

@@ -4,7 +4,11 @@
 #include "platform/Collation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -12,6 +16,69 @@ namespace {
 CollationStrength Sterkte(bool natuurlijk)
 {
     return natuurlijk ? CollationStrength::Primary : CollationStrength::Secondary;
+}
+
+// The sort keys of the texts, in the order of the numbers. A key is most of
+// the work of a rank table: many texts share it among a few threads (each
+// thread has its own collator, the store answers under its own lock), the
+// calling thread among them, which alone tells verder how many are done.
+bool MaakSleutels(const PersonenLijstBron& bron, TekstBestand bestand, const std::vector<std::uint32_t>& nummers,
+                  bool natuurlijk, const std::function<bool(std::size_t, std::size_t)>& verder,
+                  std::vector<std::optional<QByteArray>>& sleutels)
+{
+    const std::size_t n = nummers.size();
+    sleutels.assign(n, std::nullopt);
+    constexpr std::size_t kDeel = 1024;
+    constexpr std::size_t kAlleenTot = 16 * kDeel;
+    const unsigned helpers =
+        n < kAlleenTot ? 0u : std::min(3u, std::max(1u, std::thread::hardware_concurrency()) - 1u);
+    std::atomic<std::size_t> volgende{0}, klaar{0};
+    std::atomic<bool> stop{false};
+    std::mutex foutSlot;
+    std::exception_ptr fout;
+    const auto werk = [&] {
+        try {
+            while (!stop.load(std::memory_order_relaxed)) {
+                const std::size_t van = volgende.fetch_add(kDeel);
+                if (van >= n) return;
+                const std::size_t tot = std::min(n, van + kDeel);
+                for (std::size_t i = van; i < tot; ++i)
+                    sleutels[i] = TekstSorteerSleutel(bron, bestand, nummers[i], natuurlijk);
+                klaar.fetch_add(tot - van);
+            }
+        } catch (...) {
+            std::lock_guard lock(foutSlot);
+            if (!fout) fout = std::current_exception();
+            stop = true;
+        }
+    };
+    std::vector<std::thread> draden;
+    draden.reserve(helpers);
+    for (unsigned h = 0; h < helpers; ++h)
+        draden.emplace_back(werk);
+    bool door = true;
+    try {
+        while (!stop.load(std::memory_order_relaxed)) {
+            const std::size_t van = volgende.fetch_add(kDeel);
+            if (van >= n) break;
+            const std::size_t tot = std::min(n, van + kDeel);
+            for (std::size_t i = van; i < tot; ++i)
+                sleutels[i] = TekstSorteerSleutel(bron, bestand, nummers[i], natuurlijk);
+            const std::size_t gedaan = klaar.fetch_add(tot - van) + (tot - van);
+            if (verder && tot - van == kDeel && !verder(gedaan, n)) {
+                door = false;
+                stop = true;
+            }
+        }
+    } catch (...) {
+        std::lock_guard lock(foutSlot);
+        if (!fout) fout = std::current_exception();
+        stop = true;
+    }
+    for (std::thread& t : draden)
+        t.join();
+    if (fout) std::rethrow_exception(fout);
+    return door;
 }
 
 } // namespace
@@ -38,14 +105,14 @@ bool RangTabel::Vul(const PersonenLijstBron& bron, TekstBestand bestand, std::ve
         QByteArray Sleutel;
         std::uint32_t Index;
     };
+    std::vector<std::optional<QByteArray>> sleutels;
+    if (!MaakSleutels(bron, bestand, nummers, natuurlijk, verder, sleutels)) return false;
     std::vector<Item> items;
     items.reserve(nummers.size());
     std::vector<std::uint32_t> rang(nummers.size(), 0);
-    for (std::size_t i = 0; i < nummers.size(); ++i) {
-        if (verder && (i & 1023u) == 1023u && !verder(i + 1, nummers.size())) return false;
-        if (auto sleutel = TekstSorteerSleutel(bron, bestand, nummers[i], natuurlijk))
-            items.push_back({std::move(*sleutel), static_cast<std::uint32_t>(i)});
-    }
+    for (std::size_t i = 0; i < nummers.size(); ++i)
+        if (sleutels[i]) items.push_back({std::move(*sleutels[i]), static_cast<std::uint32_t>(i)});
+    sleutels = {};
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.Sleutel < b.Sleutel; });
     std::uint32_t huidig = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {

@@ -2,15 +2,23 @@
 
 #include "base/nsStirwen.h"
 #include "groups/ConditieTekst.h"
+#include "groups/PersoonOrde.h"
+#include "groups/Selectie.h"
+#include "dates/objDate.h"
 #include "tree/KleineBoom.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 
 constexpr std::int16_t Bevat = -1991;
+constexpr std::int16_t Gelijk = -1997;
+constexpr std::int16_t Groter = -1995;
+constexpr std::int16_t IsLeeg = -1989;
+constexpr std::int16_t Geen = -2000;
 
 ConditieRegel Achternaam(const char* waarde)
 {
@@ -128,4 +136,105 @@ TEST_F(BoomZoeken, ARefusedGroupLeavesNothingBehind)
     nsStirwen::ReadOnlyMode = false;
     nsStirwen::StoreThreadId = CurrentThreadId();
     EXPECT_TRUE(boom->AlleGroepen().empty());
+}
+
+namespace {
+
+ConditieRegel Getal(std::int32_t rubriek, std::int32_t veld, std::int16_t op, std::int32_t getal)
+{
+    return ConditieRegel::MetGetal(rubriek, veld, op, getal, false, false);
+}
+
+// 2,600 persons, more than two blocks of the scan, with names, dates, sexes,
+// flags and places in rotation, partners in pairs among the first 200; every
+// seventh person is not in the display order.
+class BoomZoekenVeel : public KleineBoom
+{
+protected:
+    void SetUp() override
+    {
+        Open(false);
+        const char* achternamen[] = {"Jansen", "Bakker", "Jans", "Vries", "Smit", "Janssens"};
+        const char* voornamen[] = {"Piet", "Anna", "Jan Willem", "Kees", "Marie"};
+        std::uint32_t an[6], vn[5];
+        for (int i = 0; i < 6; ++i)
+            an[i] = Tekst(stwf::Achternaam, QString::fromUtf8(achternamen[i]));
+        for (int i = 0; i < 5; ++i)
+            vn[i] = Tekst(stwf::Voornaam, QString::fromUtf8(voornamen[i]));
+        const std::uint32_t leiden = Tekst(stwf::Plaats, QStringLiteral("Leiden"));
+        for (std::uint32_t n = 1; n <= kAantal; ++n)
+            Persoon(n, std::uint8_t(1 + n % 2), [&](PERSOON& p) {
+                p.Achternaam = static_cast<std::int32_t>(an[(n * 7) % 6]);
+                p.Voornamen = n % 11 == 0 ? 0 : vn[n % 5];
+                p.GeboorteDatum = objDate::Pack(1800 + n % 90, 1 + n % 12, 1 + n % 28, 0, false);
+                p.GeboortePlaats = n % 4 == 0 ? leiden : 0;
+                p.ZetVlag(PersoonVlag::Overleden, n % 3 == 0);
+            });
+        Laad();
+        for (std::uint32_t n = 1; n < 200; n += 2)
+            Link(n, n + 1, RelatiePartner, 0, n);
+        for (std::uint32_t n = 7; n <= kAantal; n += 7)
+            boom->Personenlijst().Remove(Rec(n));
+    }
+
+    // What the engine decides person by person over the display order, in
+    // the name order.
+    std::vector<std::uint32_t> Verwacht(const ConditieRegel& regel) const
+    {
+        Selectie selectie(*boom);
+        selectie.AddCondition(regel);
+        const objPersonenLijst& lijst = boom->Personenlijst();
+        std::vector<PERSOON_REC> gevonden;
+        for (std::uint32_t i = 0; i < lijst.SortedCount(); ++i)
+            if (const auto r = lijst.Find(lijst.SortedAt(i)); r && selectie.Matches(*r)) gevonden.push_back(*r);
+        std::sort(gevonden.begin(), gevonden.end(),
+                  [&](const PERSOON_REC& a, const PERSOON_REC& b) { return PersoonNaamLess(*boom, a, b); });
+        std::vector<std::uint32_t> uit;
+        for (const PERSOON_REC& r : gevonden)
+            uit.push_back(r.Persoon.Nummer);
+        return uit;
+    }
+
+    static constexpr std::uint32_t kAantal = 2600;
+    nsStirwen::PrivacyScope m_privacy{false};
+};
+
+} // namespace
+
+// The scan finds what the engine decides for each person shown, across the
+// blocks of the scan, in the name order, told every position once.
+TEST_F(BoomZoekenVeel, EveryRuleFindsWhatTheEngineDecidesPerShownPerson)
+{
+    struct Geval
+    {
+        ConditieRegel regel;
+        const char* wat;
+    };
+    const Geval gevallen[] = {
+        {Achternaam("jans"), "surname bevat"},
+        {ConditieRegel(81, 105, Bevat, QStringLiteral("Willem"), false, true), "first names, whole word"},
+        {ConditieRegel(81, 105, IsLeeg, QString(), false, false), "no first names"},
+        {ConditieRegel(81, 38, Bevat, QStringLiteral("leid"), false, false), "birth place"},
+        {Getal(-982, 35, Groter, static_cast<std::int32_t>(objDate::Pack(1880, 0, 0, 0, false))),
+         "birth date"},
+        {Getal(81, 46, Gelijk, 2), "sex"},
+        {Getal(73, 73, Geen, 1), "deceased flag"},
+        {Getal(86, 88, Gelijk, 1), "partner relations"},
+    };
+    for (const Geval& g : gevallen) {
+        const std::vector<std::uint32_t> verwacht = Verwacht(g.regel);
+        EXPECT_GT(verwacht.size(), 10u) << g.wat << ": the table needs persons on both sides";
+        EXPECT_LT(verwacht.size(), boom->Personenlijst().SortedCount()) << g.wat;
+        int laatste = 0;
+        bool opVolgorde = true;
+        const auto gevonden = ZoekPersonen(*boom, g.regel, [&](int positie, int) {
+            opVolgorde = opVolgorde && positie == laatste + 1;
+            laatste = positie;
+            return true;
+        });
+        ASSERT_TRUE(gevonden) << g.wat;
+        EXPECT_EQ(*gevonden, verwacht) << g.wat;
+        EXPECT_TRUE(opVolgorde) << g.wat;
+        EXPECT_EQ(laatste, int(boom->Personenlijst().SortedCount())) << g.wat;
+    }
 }

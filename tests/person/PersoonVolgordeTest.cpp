@@ -424,3 +424,49 @@ TEST(PersoonVolgorde, TextRanksReportEveryThousandKeysAndStopWhenAsked)
     }));
     EXPECT_EQ(gevraagd, 1);
 }
+
+// Tables of many texts make their keys on several threads: the ranks still
+// follow the keys' order (equal texts one rank), the calling thread reports
+// growing counts up to the total, and a stop ends the filling.
+TEST(PersoonVolgorde, RanksOfManyTextsFollowTheirKeysAndStopWhenAsked)
+{
+    BronFixture bron;
+    std::mt19937 random(23);
+    const char* vormen[] = {"Naam %1", "naam %1", "Náam %1", "Naam %1a"};
+    std::vector<std::uint32_t> nummers;
+    for (int i = 0; i < 40'000; ++i)
+        nummers.push_back(bron.Zet(TekstBestand::Achternaam,
+                                   QString::fromUtf8(vormen[random() % 4]).arg(random() % 15'000)));
+    std::sort(nummers.begin(), nummers.end());
+    nummers.erase(std::unique(nummers.begin(), nummers.end()), nummers.end());
+    ASSERT_GT(nummers.size(), 16'384u);
+    for (const bool natuurlijk : {false, true}) {
+        RangTabel tabel;
+        std::vector<std::size_t> gemeld;
+        ASSERT_TRUE(tabel.Vul(bron, TekstBestand::Achternaam, nummers, natuurlijk, [&](std::size_t klaar, std::size_t totaal) {
+            EXPECT_EQ(totaal, nummers.size());
+            gemeld.push_back(klaar);
+            return true;
+        }));
+        ASSERT_FALSE(gemeld.empty());
+        EXPECT_TRUE(std::is_sorted(gemeld.begin(), gemeld.end()));
+        EXPECT_LE(gemeld.back(), nummers.size());
+        for (int k = 0; k < 20'000; ++k) {
+            const std::uint32_t a = nummers[random() % nummers.size()], b = nummers[random() % nummers.size()];
+            const QByteArray ka = *TekstSorteerSleutel(bron, TekstBestand::Achternaam, a, natuurlijk);
+            const QByteArray kb = *TekstSorteerSleutel(bron, TekstBestand::Achternaam, b, natuurlijk);
+            const int sleutels = (ka > kb) - (ka < kb);
+            const int rangen = (tabel.Rang(a) > tabel.Rang(b)) - (tabel.Rang(a) < tabel.Rang(b));
+            ASSERT_EQ(rangen, sleutels) << bron.Tekst(TekstBestand::Achternaam, a).toStdString() << " / "
+                                        << bron.Tekst(TekstBestand::Achternaam, b).toStdString();
+            ASSERT_NE(tabel.Rang(a), 0u);
+        }
+    }
+    RangTabel gestopt;
+    int gevraagd = 0;
+    EXPECT_FALSE(gestopt.Vul(bron, TekstBestand::Achternaam, nummers, false, [&](std::size_t, std::size_t) {
+        ++gevraagd;
+        return false;
+    }));
+    EXPECT_EQ(gevraagd, 1);
+}
