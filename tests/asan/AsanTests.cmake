@@ -25,7 +25,7 @@ stw_asan_test(fuzz_plugin SOURCES tests/asan/PluginFuzz.cpp tests/plugins/Pakket
 # The set and variable tables run here too: undefined behaviour in the
 # arithmetic at the edges of 32 bits stops them.
 stw_asan_test(fuzz_sjabexecutor SOURCES tests/asan/SjabExecutorFuzz.cpp tests/reports/SjabSetTagsTest.cpp src/reports/SjabExecutor.cpp src/reports/Sjab.cpp src/reports/SafeNoteMarkup.cpp src/reports/SjabPersoonTags.cpp src/reports/SjabSetTags.cpp
-  src/reports/SjabNummering.cpp src/reports/SjabUitvoerTags.cpp src/reports/SjabExp.cpp tests/reports/StamboomGeneratorFixture.cpp
+  src/reports/SjabNummering.cpp src/reports/SjabUitvoerTags.cpp src/reports/SjabExp.cpp src/reports/PagePlacer.cpp tests/reports/StamboomGeneratorFixture.cpp
   src/reports/ExtendedFile.cpp src/reports/TemplateSets.cpp src/tags/TagTokens.cpp src/tags/TagTable.cpp src/tags/TagRows.cpp
   # The family tags, with the hostile notes-tree files of their tests.
   src/reports/SjabFamilieTags.cpp tests/reports/SjabFamilieTagsTest.cpp
