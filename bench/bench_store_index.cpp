@@ -14,7 +14,8 @@
 // Reading the four-million-entry index: a lookup by key (Lookup, the first
 // entry of a random key that is there) and a scan of every entry in index
 // order through operator[], after a few thousand single changes have moved
-// entries about in memory, as edits leave it.
+// entries about in memory, as edits leave it; each also with every entry in
+// one block, as one array held the index before it was held in blocks.
 
 #include "platform/FileAttributes.h"
 #include "store/IndexFile.h"
@@ -265,6 +266,14 @@ template <std::size_t N> struct EditedIndex : FilledIndex<N>
                 return;
             }
         }
+        // state.range(2) 1: the entries in one block, as one array held them
+        // before the index was held in blocks (for comparison).
+        if (state.range(2) == 1) {
+            typename IndexFile<E>::TestFaults faults;
+            faults.failJournal = state.range(1) == 0;
+            faults.blockEntries = this->index.Count();
+            this->index.SetTestFaults({}, faults);
+        }
         // Keys that are there, in random order.
         const std::uint32_t count = this->index.Count();
         for (int i = 0; i < 1000; ++i)
@@ -273,7 +282,8 @@ template <std::size_t N> struct EditedIndex : FilledIndex<N>
     std::vector<E> keys;
 };
 
-// 1,000 lookups by key per iteration. state.range(1): single changes made before.
+// 1,000 lookups by key per iteration. state.range(1): single changes made
+// before; state.range(2): 1 the entries in one block (see EditedIndex).
 template <std::size_t N> void BM_IndexLookup(benchmark::State& state)
 {
     using E = Wide<N>;
@@ -289,9 +299,10 @@ template <std::size_t N> void BM_IndexLookup(benchmark::State& state)
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(edited.keys.size()));
 }
-BENCHMARK_TEMPLATE(BM_IndexLookup, 32)->Args({4000000, 500})->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_IndexLookup, 32)->Args({4000000, 500, 0})->Args({4000000, 500, 1})->Unit(benchmark::kMicrosecond);
 
-// Every entry in index order through operator[]. state.range(1): single changes made before.
+// Every entry in index order through operator[]. state.range(1): single
+// changes made before; state.range(2): 1 the entries in one block.
 template <std::size_t N> void BM_IndexScan(benchmark::State& state)
 {
     using E = Wide<N>;
@@ -307,7 +318,7 @@ template <std::size_t N> void BM_IndexScan(benchmark::State& state)
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(index.Count()));
 }
-BENCHMARK_TEMPLATE(BM_IndexScan, 32)->Args({4000000, 500})->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_IndexScan, 32)->Args({4000000, 500, 0})->Args({4000000, 500, 1})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_TEMPLATE(BM_IndexPairChange, 32)
     ->Args({4000000, 1})

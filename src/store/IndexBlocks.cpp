@@ -42,11 +42,8 @@ char* IndexBlocks::At(std::uint32_t position)
     return m_blocks[b].data.get() + std::size_t{position - m_starts[b]} * m_entrySize;
 }
 
-bool IndexBlocks::Search(const void* key, std::uint32_t& position, BinarySearchCompare compare,
-                         void* context) const
+std::size_t IndexBlocks::SearchBlocks(const void* key, BinarySearchCompare compare, void* context) const
 {
-    position = 0;
-    if (m_count == 0) return false;
     // The first block whose last entry does not order before the key: no
     // block before it holds an equal entry.
     std::size_t low = 0, high = m_blocks.size();
@@ -59,16 +56,122 @@ bool IndexBlocks::Search(const void* key, std::uint32_t& position, BinarySearchC
         else
             low = middle + 1;
     }
+    return low;
+}
+
+bool IndexBlocks::SearchLasts(const void* key, std::uint32_t& position, bool& found, BinarySearchCompare compare,
+                              void* context) const
+{
+    const std::size_t blocks = m_blocks.size();
+    const std::size_t size = m_entrySize;
+    if (m_lastsStale || m_lasts.size() != blocks * size) return false;
+    const char* lasts = m_lasts.data();
+    std::size_t low = 0, high = blocks;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (compare(context, key, lasts + middle * size) <= 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    const auto lastOf = [&](std::size_t b) {
+        const Block& block = m_blocks[b];
+        return block.data.get() + std::size_t{block.count - 1} * size;
+    };
+    if (low == blocks) {
+        // After every entry: the last entry itself must say so.
+        if (compare(context, key, lastOf(blocks - 1)) <= 0) return false;
+        position = m_count;
+        found = false;
+        return true;
+    }
+    const Block& block = m_blocks[low];
+    std::int32_t local = 0;
+    const bool hit = BinarySearch(key, local, block.data.get(), static_cast<std::int32_t>(size),
+                                  static_cast<std::int32_t>(block.count), compare, context);
+    // An entry of the block from which on the key does not order after the
+    // entries: so its last entry does not either.
+    if (static_cast<std::uint32_t>(local) >= block.count) return false;
+    // The key orders after an entry before that one, so after every entry of
+    // the blocks before this one; at the block's first entry the last entry of
+    // the block before must show it.
+    if (local == 0 && low > 0 && compare(context, key, lastOf(low - 1)) <= 0) return false;
+    position = m_starts[low] + static_cast<std::uint32_t>(local);
+    found = hit;
+    return true;
+}
+
+bool IndexBlocks::Search(const void* key, std::uint32_t& position, BinarySearchCompare compare,
+                         void* context) const
+{
+    position = 0;
+    if (m_count == 0) return false;
+    if (m_lastsStale || m_lasts.size() != m_blocks.size() * m_entrySize) MakeLasts();
+    bool found = false;
+    if (SearchLasts(key, position, found, compare, context)) return found;
+    // The copy did not agree with the blocks (an entry changed in place): it is
+    // made again, and this search runs over the blocks themselves.
+    ++m_lastsRemade;
+    MakeLasts();
+    const std::size_t low = SearchBlocks(key, compare, context);
     if (low == m_blocks.size()) {
         position = m_count;
         return false;
     }
     const Block& block = m_blocks[low];
     std::int32_t local = 0;
-    const bool found = BinarySearch(key, local, block.data.get(), static_cast<std::int32_t>(m_entrySize),
-                                    static_cast<std::int32_t>(block.count), compare, context);
+    found = BinarySearch(key, local, block.data.get(), static_cast<std::int32_t>(m_entrySize),
+                         static_cast<std::int32_t>(block.count), compare, context);
     position = m_starts[low] + static_cast<std::uint32_t>(local);
     return found;
+}
+
+void IndexBlocks::SetLast(std::size_t b)
+{
+    if (m_lastsStale || m_lasts.size() != m_blocks.size() * m_entrySize || m_blocks[b].count == 0) return;
+    const Block& block = m_blocks[b];
+    std::memcpy(m_lasts.data() + b * m_entrySize, block.data.get() + std::size_t{block.count - 1} * m_entrySize,
+                m_entrySize);
+}
+
+void IndexBlocks::ReplaceLasts(std::size_t from, std::size_t removed, std::size_t added)
+{
+    if (m_lastsStale) return;
+    const std::size_t size = m_entrySize;
+    if (m_lasts.size() != (m_blocks.size() - added + removed) * size) {
+        m_lasts.clear();
+        m_lastsStale = true;
+        return;
+    }
+    try {
+        const auto at = m_lasts.begin() + static_cast<std::ptrdiff_t>(from * size);
+        m_lasts.erase(at, at + static_cast<std::ptrdiff_t>(removed * size));
+        m_lasts.insert(m_lasts.begin() + static_cast<std::ptrdiff_t>(from * size), added * size, '\0');
+        for (std::size_t b = from; b < from + added; ++b)
+            SetLast(b);
+    } catch (const std::bad_alloc&) {
+        // Made again at the next search.
+        m_lasts.clear();
+        m_lastsStale = true;
+    }
+}
+
+void IndexBlocks::MakeLasts() const
+{
+    const std::size_t size = m_entrySize;
+    try {
+        m_lasts.resize(m_blocks.size() * size);
+    } catch (const std::bad_alloc&) {
+        // Searches run over the blocks themselves.
+        m_lasts.clear();
+        m_lastsStale = true;
+        return;
+    }
+    for (std::size_t b = 0; b < m_blocks.size(); ++b) {
+        const Block& block = m_blocks[b];
+        std::memcpy(m_lasts.data() + b * size, block.data.get() + std::size_t{block.count - 1} * size, size);
+    }
+    m_lastsStale = false;
 }
 
 std::vector<IndexBlocks::Block> IndexBlocks::Build(const std::vector<Piece>& pieces) const
@@ -119,6 +222,7 @@ void IndexBlocks::Renumber(std::size_t from)
 
 void IndexBlocks::Splice(std::size_t from, std::size_t to, std::vector<Block>&& blocks)
 {
+    const std::size_t added = blocks.size();
     for (std::size_t i = from; i < to; ++i)
         m_count -= m_blocks[i].count;
     for (const Block& b : blocks)
@@ -128,6 +232,7 @@ void IndexBlocks::Splice(std::size_t from, std::size_t to, std::vector<Block>&& 
     m_blocks.insert(m_blocks.begin() + static_cast<std::ptrdiff_t>(from), std::make_move_iterator(blocks.begin()),
                     std::make_move_iterator(blocks.end()));
     Renumber(from);
+    ReplaceLasts(from, to - from, added);
     m_hint = from;
 }
 
@@ -158,6 +263,7 @@ bool IndexBlocks::Insert(std::uint32_t position, const char* bytes, std::uint32_
             block.count += n;
             m_count += n;
             Renumber(b + 1);
+            SetLast(b);
             return true;
         }
         // The block splits: its entries before, the new ones, its entries behind.
@@ -194,6 +300,8 @@ void IndexBlocks::Remove(std::uint32_t first, std::uint32_t end)
             m_blocks[b].count = 0;
     }
     m_count -= end - first;
+    SetLast(b0);
+    SetLast(b1);
     // Empty blocks go.
     std::size_t from = b0, to = b1 + 1;
     while (from < to && m_blocks[from].count > 0)
@@ -203,6 +311,7 @@ void IndexBlocks::Remove(std::uint32_t first, std::uint32_t end)
     m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(from),
                    m_blocks.begin() + static_cast<std::ptrdiff_t>(to));
     Renumber(b0);
+    ReplaceLasts(from, to - from, 0);
     m_hint = 0;
     if (b0 < m_blocks.size()) JoinSmall(b0);
     if (b0 > 0) JoinSmall(b0 - 1);
@@ -229,6 +338,7 @@ void IndexBlocks::JoinSmall(std::size_t b)
     block.count = joined;
     m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(b) + 1);
     Renumber(b);
+    ReplaceLasts(b, 2, 1);
     m_hint = b;
 }
 
@@ -236,6 +346,8 @@ void IndexBlocks::Clear()
 {
     m_blocks.clear();
     m_starts.clear();
+    m_lasts.clear();
+    m_lastsStale = false;
     m_count = 0;
     m_hint = 0;
 }
@@ -289,6 +401,8 @@ char* IndexBlocks::AppendBlock(std::uint32_t n)
     }
     m_count += n;
     Renumber(m_blocks.size() - 1);
+    // Filled by the caller after this: the copy of the last entries waits for the next search.
+    m_lastsStale = true;
     return data;
 }
 

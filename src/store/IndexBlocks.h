@@ -5,6 +5,12 @@
 // never the index behind it; a search runs over the blocks' last entries, then
 // inside one block. Every block holds at least one entry.
 //
+// The blocks' last entries are also kept side by side in one array, so that
+// the search over the blocks reads one small array instead of one entry of
+// each block it passes. Entries can be changed in place through At; the copy
+// is only a guide: the block it points to is confirmed by the block's own
+// entries, and a copy that does not agree is made again from the blocks.
+//
 // Not locked: its owner (objIndexFile) holds its lock around every call. A
 // pointer to an entry holds until the next change.
 
@@ -27,6 +33,9 @@ public:
     bool SetBlockEntries(std::uint32_t n);
 
     std::uint32_t Count() const { return m_count; }
+    // For the tests: how often a search found the copy of the last entries
+    // not agreeing with the blocks and made it again.
+    std::uint64_t LastsRemade() const { return m_lastsRemade; }
     // Entries a full block holds.
     std::uint32_t BlockEntries() const { return m_blockEntries; }
 
@@ -96,11 +105,30 @@ private:
     void Renumber(std::size_t from);
     // Joins a block with its next neighbour when both hold half a block or less.
     void JoinSmall(std::size_t b);
+    // The search over the blocks' own last entries: the first block whose last
+    // entry does not order before the key (the number of blocks when none).
+    std::size_t SearchBlocks(const void* key, BinarySearchCompare compare, void* context) const;
+    // The same from the copy of the last entries; false when the copy does not
+    // lead to a block that the blocks confirm.
+    bool SearchLasts(const void* key, std::uint32_t& position, bool& found, BinarySearchCompare compare,
+                     void* context) const;
+    // Copies the last entry of block b into the side array.
+    void SetLast(std::size_t b);
+    // After m_blocks changed from block from on (removed blocks gone, added
+    // ones in their place): the side array likewise.
+    void ReplaceLasts(std::size_t from, std::size_t removed, std::size_t added);
+    // Makes the whole side array again from the blocks.
+    void MakeLasts() const;
 
     const std::uint32_t m_entrySize;
     std::uint32_t m_blockEntries;
     std::vector<Block> m_blocks;
     std::vector<std::uint32_t> m_starts; // position of each block's first entry
+    // Each block's last entry, one after the other (see the top). Stale after
+    // blocks were filled from outside (AppendBlock) until the next search.
+    mutable std::vector<char> m_lasts;
+    mutable bool m_lastsStale = false;
+    mutable std::uint64_t m_lastsRemade = 0;
     std::uint32_t m_count = 0;
     // The block of the last position asked for: entries read in order find
     // theirs without a search.

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -25,6 +26,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -85,6 +87,10 @@ bool Present(const QString& path)
 // Bytes read or written, and checksummed, at a time: the CRC runs over bytes
 // still in the cache.
 constexpr std::int64_t kChunkBytes = 4 << 20;
+// How often a reader reads an index again whose file was replaced while it read.
+constexpr int kMaxRereads = 20;
+// A fold's worker syncs the file it writes every so many bytes.
+constexpr std::int64_t kFoldSyncBytes = 8 << 20;
 
 // Makes a creation or removal in the folder of path durable.
 void SyncFolderOf(const QString& path)
@@ -121,8 +127,23 @@ struct objIndexFile::Fold
     std::uint32_t crc = 0;
     QString error;
     std::thread thread;
+    // The index whose fold this is: the worker publishes its work itself
+    // when it can take the index's lock (see PublishOnWorker). Null when the
+    // tests put the steps in one order (the owner then waits for the worker
+    // while it holds the lock, and the next change publishes).
+    objIndexFile* owner = nullptr;
+    // Set by the owner before it waits for the worker: the owner publishes.
+    std::atomic<bool> ownerPublishes{false};
+    // The worker published (publishOk: with success); read after done.
+    std::atomic<bool> published{false};
+    bool publishOk = false;
 
     void Run();
+    void PublishOnWorker();
+    // Puts the finished work in place (see the top), under the index's lock.
+    // On the worker (onWorker) a failure that calls for a whole rewrite leaves
+    // it to the next change instead.
+    bool Publish(objIndexFile& index, bool onWorker);
 };
 
 void objIndexFile::Fold::Run()
@@ -184,11 +205,22 @@ void objIndexFile::Fold::Run()
         if (static_cast<std::uint64_t>(in.Size()) != sourceSize)
             throw StwError(QStringLiteral("indexbestand is gewijzigd tijdens het verwerken"));
         StwFileStream& out = file->Stream();
+        std::int64_t unsynced = 0;
         const auto put = [&](const void* data, std::int64_t n) {
             if (cancel.load()) throw StwError(QStringLiteral("afgebroken"));
             out.Write(data, n);
             crc = Crc(crc, data, static_cast<std::size_t>(n));
             size += static_cast<std::uint64_t>(n);
+            // The file goes to disk piece by piece as it is written: one sync
+            // of the whole file at the end would hold the disk for as long as
+            // it takes to write it all, and the edits' own syncs of their
+            // journal records would wait behind it.
+            unsynced += n;
+            if (unsynced >= kFoldSyncBytes) {
+                if (::fdatasync(out.NativeHandle()) != 0)
+                    throw StwError(QStringLiteral("Kan bestand niet vastleggen op schijf"));
+                unsynced = 0;
+            }
         };
         const char header[HeaderSize] = {};
         put(header, HeaderSize);
@@ -216,7 +248,32 @@ void objIndexFile::Fold::Run()
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     }
+    if (ok && owner) PublishOnWorker();
     done.store(true);
+}
+
+void objIndexFile::Fold::PublishOnWorker()
+{
+    // As soon as no operation holds the index: the edits then wait neither for
+    // the fold nor for its publication, unless one comes in the middle of it.
+    // The owner that gives the fold up or publishes it itself sets a flag
+    // before it waits for this thread, so this never waits for the lock.
+    while (!cancel.load() && !ownerPublishes.load()) {
+        std::unique_lock lock(owner->m_mutex, std::try_to_lock);
+        if (!lock.owns_lock()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        // Left to the owner: a fold given up or published meanwhile, a
+        // journal given up, and a store that only its registered thread may
+        // change.
+        if (cancel.load() || ownerPublishes.load() || owner->m_fold.get() != this || !owner->m_journalOpen ||
+            !StoreAccessAllowed())
+            return;
+        publishOk = Publish(*owner, true);
+        published.store(true);
+        return;
+    }
 }
 
 objIndexFile::objIndexFile(std::uint32_t entrySize, EntryCopy copy, IndexKeyCompare compareKey,
@@ -503,6 +560,10 @@ bool objIndexFile::Read()
         Release();
         return false;
     }
+    // Which file was read: a rewrite or a fold published while the journals
+    // are read puts another one under the name (see below).
+    struct stat opened = {};
+    const bool knowsOpened = ::fstat(stream.NativeHandle(), &opened) == 0;
     stream.Close();
     // The file as WriteFile writes it is known by size and CRC: a journal may
     // start over it without reading it again.
@@ -513,6 +574,20 @@ bool objIndexFile::Read()
     const bool hadJournal = Present(journal) || Present(next);
     std::int64_t replayed = Present(journal) ? ReplayJournal(journal) : -1;
     if (replayed < 0 && Present(next)) replayed = ReplayJournal(next);
+    // The file read was replaced meanwhile (by the writer's rewrite or fold,
+    // in another process or on a fold's worker): the journals found may name
+    // the new file and were dropped, so the index is read again.
+    struct stat now = {};
+    if (knowsOpened && ::stat(QFile::encodeName(m_fileName).constData(), &now) == 0 &&
+        (now.st_ino != opened.st_ino || now.st_dev != opened.st_dev)) {
+        static thread_local int rereads = 0;
+        if (rereads < kMaxRereads) {
+            ++rereads;
+            const bool ok = Read();
+            --rereads;
+            return ok;
+        }
+    }
     // Every search trusts the order; an index put out of order (by hand, by
     // another program, by a damaged disk) would hide entries from them.
     if (!IsOrdered()) {
@@ -989,6 +1064,8 @@ void objIndexFile::FoldWhenDue()
                 m_alias + QStringLiteral(": journaal niet in het indexbestand verwerkt; het blijft staan"));
         return;
     }
+    // A fold its worker published is cleared away, so the next can start.
+    if (m_fold && m_fold->published.load() && m_fold->done.load()) SettleFold(false);
     if (m_fold) {
         if (m_faults.awaitFold && m_ops.size() > m_fold->ops.size()) SettleFold(true);
         return;
@@ -1009,6 +1086,7 @@ void objIndexFile::StartFold()
     fold->ops = m_ops;
     fold->step = m_faults.step;
     fold->fail = m_faults.failFold;
+    if (!m_faults.awaitFold) fold->owner = this;
     // The temporary file is made beside the index, which is writable for the
     // moment; it stays read-only while the worker runs.
     SetAttributesKeepingArchive(m_fileName, FILE_ATTRIBUTE_NORMAL);
@@ -1035,6 +1113,7 @@ void objIndexFile::StartFold()
 void objIndexFile::AbandonFold()
 {
     if (!m_fold) return;
+    // A fold the worker published already is only cleared away.
     m_fold->cancel.store(true);
     if (m_fold->thread.joinable()) m_fold->thread.join();
     m_fold.reset(); // its temporary file goes with it
@@ -1043,19 +1122,28 @@ void objIndexFile::AbandonFold()
 bool objIndexFile::FoldPending()
 {
     std::lock_guard lock(m_mutex);
-    return m_fold != nullptr;
+    return m_fold != nullptr && !m_fold->published.load();
 }
 
 bool objIndexFile::SettleFold(bool wait)
 {
     std::lock_guard lock(m_mutex);
-    if (!m_fold || (!wait && !m_fold->done.load())) return true;
-    if (!m_journalOpen) {
+    if (!m_fold || (!wait && !m_fold->done.load() && !m_fold->published.load())) return true;
+    // The worker publishes only under the lock, which this thread holds.
+    if (!m_fold->published.load() && !m_journalOpen) {
         // The journal it folds was given up (a failed append): so is the fold.
         AbandonFold();
         return false;
     }
+    // From here on the worker does not publish: this thread does, unless the
+    // worker has done it.
+    m_fold->ownerPublishes.store(true);
     if (m_fold->thread.joinable()) m_fold->thread.join();
+    if (m_fold->published.load()) {
+        const bool ok = m_fold->publishOk;
+        m_fold.reset();
+        return ok;
+    }
     if (!m_fold->ok) {
         DeveloperLogError(m_alias + QStringLiteral(": journaal niet in het indexbestand verwerkt (") +
                           m_fold->error + QStringLiteral("); het blijft staan"));
@@ -1068,25 +1156,30 @@ bool objIndexFile::SettleFold(bool wait)
 bool objIndexFile::PublishFold()
 {
     std::unique_ptr<Fold> fold = std::move(m_fold);
-    const std::size_t folded = fold->ops.size();
-    const QString journal = JournalPath(m_fileName), next = NextJournalPath(m_fileName);
+    return fold->Publish(*this, false);
+}
+
+bool objIndexFile::Fold::Publish(objIndexFile& index, bool onWorker)
+{
+    const std::size_t folded = ops.size();
+    const QString journal = JournalPath(index.m_fileName), next = NextJournalPath(index.m_fileName);
     const auto giveUp = [&](const QString& why) {
-        DeveloperLogError(m_alias + QStringLiteral(": journaal niet in het indexbestand verwerkt (") + why +
+        DeveloperLogError(index.m_alias + QStringLiteral(": journaal niet in het indexbestand verwerkt (") + why +
                           QStringLiteral("); het blijft staan"));
         if (Present(next)) DeleteFileLogged(next);
         return false;
     };
     // The records that came after the fold's go to a fresh journal that names
     // the new file, synced before the new file is published.
-    const bool later = m_ops.size() > folded;
+    const bool later = index.m_ops.size() > folded;
     std::int64_t nextBytes = kJournalHeaderSize;
     if (later) {
-        QByteArray bytes = JournalHeader(fold->size, fold->crc);
+        QByteArray bytes = index.JournalHeader(size, crc);
         const std::uint32_t seed = GetLe32(bytes.constData() + 28);
-        for (std::size_t i = folded; i < m_ops.size(); ++i) {
-            const JournalOp& op = m_ops[i];
+        for (std::size_t i = folded; i < index.m_ops.size(); ++i) {
+            const JournalOp& op = index.m_ops[i];
             QByteArray record =
-                RecordBody(op.kind, op.position, op.count, op.entries.constData(), op.following);
+                index.RecordBody(op.kind, op.position, op.count, op.entries.constData(), op.following);
             qToLittleEndian<std::uint32_t>(static_cast<std::uint32_t>(i - folded), record.data() + 12);
             PutLe32(record, Crc(seed, record.constData(), static_cast<std::size_t>(record.size())));
             bytes += record;
@@ -1104,43 +1197,44 @@ bool objIndexFile::PublishFold()
         stream.Close();
         SyncFolderOf(next);
         nextBytes = bytes.size();
-        Step("fold-next-journal");
+        index.Step("fold-next-journal");
     }
-    SetAttributesKeepingArchive(m_fileName, FILE_ATTRIBUTE_NORMAL);
+    SetAttributesKeepingArchive(index.m_fileName, FILE_ATTRIBUTE_NORMAL);
     try {
-        fold->file->Commit();
+        file->Commit();
     } catch (const std::exception& e) {
         DeveloperLogException(QStringLiteral("objIndexFile::PublishFold"), e);
-        SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+        SetFileAttributesLogged(index.m_fileName, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
         return giveUp(QStringLiteral("bestand niet vervangen"));
     }
-    SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
-    MarkChanged(true);
-    m_fileSize = fold->size;
-    m_fileCrc = fold->crc;
-    m_fileCrcKnown = true;
-    Step("fold-published");
+    SetFileAttributesLogged(index.m_fileName, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+    index.MarkChanged(true);
+    index.m_fileSize = size;
+    index.m_fileCrc = crc;
+    index.m_fileCrcKnown = true;
+    index.Step("fold-published");
     if (!later) {
         // The file holds every change; the journal names the previous file.
-        m_journalOpen = false;
-        m_ops.clear();
-        if (!RemoveJournal())
-            DeveloperLogError(m_alias + QStringLiteral(": journaal ") + journal +
+        index.m_journalOpen = false;
+        index.m_ops.clear();
+        if (!index.RemoveJournal())
+            DeveloperLogError(index.m_alias + QStringLiteral(": journaal ") + journal +
                               QStringLiteral(" kan niet worden verwijderd"));
-        Step("fold-done");
+        index.Step("fold-done");
         return true;
     }
     if (!ReplaceByRename(next, journal)) {
         // Read finds the fresh journal beside the first; this object appends to
-        // neither and writes the array whole instead.
-        m_journalOpen = false;
-        m_memoryAhead = true;
-        return WriteFile();
+        // neither and writes the array whole instead (on the worker: the next
+        // change does, since a rewrite gives up the fold and waits for its worker).
+        index.m_journalOpen = false;
+        index.m_memoryAhead = true;
+        return onWorker ? false : index.WriteFile();
     }
-    m_ops.erase(m_ops.begin(), m_ops.begin() + static_cast<std::ptrdiff_t>(folded));
-    m_journalBytes = nextBytes;
-    m_journalRecords = static_cast<std::uint32_t>(m_ops.size());
-    Step("fold-done");
+    index.m_ops.erase(index.m_ops.begin(), index.m_ops.begin() + static_cast<std::ptrdiff_t>(folded));
+    index.m_journalBytes = nextBytes;
+    index.m_journalRecords = static_cast<std::uint32_t>(index.m_ops.size());
+    index.Step("fold-done");
     return true;
 }
 

@@ -21,7 +21,8 @@
 // synced temporary file: the file on disk with the journal's records up to that
 // moment applied in one pass (the file does not change while it works, and the
 // records are kept in memory). Edits go on meanwhile and append to the journal.
-// The next operation after the worker is done publishes its work: the records
+// The worker, once it has written its file, publishes its work itself as soon
+// as it can take the index's lock (else the next operation does): the records
 // that came later are written to a fresh journal beside the first (the file's
 // name + "jnx") naming the new file, the new file is renamed over the old one,
 // and the fresh journal renamed over the first. A process stopped at any of
@@ -145,8 +146,8 @@ public:
     // True while a fold runs on its worker or waits to be published.
     bool FoldPending();
     // Publishes a fold whose worker is done (waits for it first when wait is
-    // set); nothing when none runs. False when a fold's work was given up (the
-    // journal then still holds every change).
+    // set); nothing when none runs or its worker published it. False when a
+    // fold's work was given up (the journal then still holds every change).
     bool SettleFold(bool wait);
 
     // Binds the names. The tree's writer puts back an "old" companion that an

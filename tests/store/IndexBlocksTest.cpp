@@ -119,6 +119,9 @@ TEST(IndexBlocks, RandomEditsMatchASortedArrayAsBlocksSplitEmptyAndJoin)
             if (step % 25 == 0 || step > 1480) ExpectModel(blocks, model, step);
             if (HasFatalFailure()) return;
         }
+        // Every edit kept the copy of the blocks' last entries as the blocks
+        // are: no search had to make it again.
+        EXPECT_EQ(blocks.LastsRemade(), 0u) << blockEntries;
         // Blocks that emptied went and small neighbours joined: two
         // neighbours always hold more than half a block.
         std::vector<std::uint32_t> runs;
@@ -159,6 +162,50 @@ TEST(IndexBlocks, SearchFindsTheFirstOfARunOfEqualKeysThatSpansBlocks)
     const Item key{1, 0};
     EXPECT_FALSE(empty.Search(&key, position, &CompareItems, nullptr));
     EXPECT_EQ(position, 0u);
+}
+
+// A key changed in place through At (a rebuild, or an order that a repair
+// sorts later) leaves the copy of a block's last entry behind: searches still
+// answer as over the blocks, and the copy is made again once.
+TEST(IndexBlocks, SearchesAnswerFromTheBlocksWhenALastEntryWasChangedInPlace)
+{
+    const struct
+    {
+        const char* what;
+        std::uint32_t newKey; // of the first block's last entry (40 before)
+        std::uint32_t key;    // searched
+        bool found;
+        std::uint32_t position;
+    } cases[] = {
+        {"raised above the copy, key between", 45, 45, true, 3},
+        {"raised above the copy, key missing", 48, 47, false, 3},
+        {"lowered below the copy, key above it", 35, 38, false, 4},
+        {"lowered below the copy, key equal to the copy", 35, 40, false, 4},
+        {"lowered below the copy, key found", 35, 35, true, 3},
+    };
+    for (const auto& c : cases) {
+        IndexBlocks blocks(sizeof(Item));
+        ASSERT_TRUE(blocks.SetBlockEntries(4));
+        std::vector<Item> model;
+        for (std::uint32_t i = 1; i <= 8; ++i)
+            model.push_back({10 * i, i});
+        ASSERT_TRUE(blocks.Assign(Bytes(model[0]), static_cast<std::uint32_t>(model.size())));
+        const Item probe{15, 0};
+        std::uint32_t position = 0;
+        blocks.Search(&probe, position, &CompareItems, nullptr); // the copy made
+        reinterpret_cast<Item*>(blocks.At(3))->key = c.newKey;
+        const Item key{c.key, 0};
+        EXPECT_EQ(blocks.Search(&key, position, &CompareItems, nullptr), c.found) << c.what;
+        EXPECT_EQ(position, c.position) << c.what;
+        // Made again from the blocks: the next searches agree with it.
+        const std::uint64_t remade = blocks.LastsRemade();
+        for (const std::uint32_t k : {5u, c.newKey, 55u, 90u}) {
+            const Item again{k, 0};
+            blocks.Search(&again, position, &CompareItems, nullptr);
+        }
+        EXPECT_LE(remade, 1u) << c.what;
+        EXPECT_EQ(blocks.LastsRemade(), remade) << c.what;
+    }
 }
 
 TEST(IndexBlocks, FillingByBlocksZerosAndAssignKeepTheOrderGiven)
