@@ -6,6 +6,7 @@
 
 #include "tree/BoomFixture.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <map>
@@ -51,6 +52,11 @@ inline bool VoegFeitenToe(Stamboom& boom, std::uint32_t personen)
 inline Stamboom* Boom(std::uint32_t personen)
 {
     static std::map<std::uint32_t, std::unique_ptr<GegenereerdeBoom>> bomen;
+    // The trees close while the application still stands: a fold's worker of
+    // an index may still be at work, and must be given up before the
+    // program's other statics go.
+    static const bool sluiten = (qAddPostRoutine([] { bomen.clear(); }), true);
+    (void)sluiten;
     auto& b = bomen[personen];
     if (!b) {
         b = std::make_unique<GegenereerdeBoom>();

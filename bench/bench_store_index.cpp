@@ -10,6 +10,12 @@
 // with the journal turned off so that every change rewrites the whole file.
 // One pair change: two entries in (or out) as one change of several entries,
 // one group of journal records, on the four-million-entry index.
+//
+// Reading the four-million-entry index: a lookup by key (Lookup, the first
+// entry of a random key that is there) and a scan of every entry in index
+// order through operator[], after a few thousand single changes have moved
+// entries about in memory, as edits leave it; each also with every entry in
+// one block, as one array held the index before it was held in blocks.
 
 #include "platform/FileAttributes.h"
 #include "store/IndexFile.h"
@@ -242,6 +248,78 @@ template <std::size_t N> void BM_IndexPairChange(benchmark::State& state)
     }
     if (!index.FoldJournal()) state.SkipWithError("fold failed");
 }
+// The index after state.range(1) single changes (in and out again), so that
+// memory is as a day of edits leaves it, not as it was read.
+template <std::size_t N> struct EditedIndex : FilledIndex<N>
+{
+    using E = Wide<N>;
+    explicit EditedIndex(benchmark::State& state) : FilledIndex<N>(state)
+    {
+        if (!this->ok) return;
+        for (std::int64_t i = 0; i < state.range(1); ++i) {
+            E link;
+            link.key = static_cast<std::uint32_t>(this->rng()) & 0x7FFFFFFFu;
+            link.payload = 0xFFFF0000u;
+            if (this->index.AddOwn(link) < 0 || !this->index.DeleteKey(link, true)) {
+                state.SkipWithError("change failed");
+                this->ok = false;
+                return;
+            }
+        }
+        // state.range(2) 1: the entries in one block, as one array held them
+        // before the index was held in blocks (for comparison).
+        if (state.range(2) == 1) {
+            typename IndexFile<E>::TestFaults faults;
+            faults.failJournal = state.range(1) == 0;
+            faults.blockEntries = this->index.Count();
+            this->index.SetTestFaults({}, faults);
+        }
+        // Keys that are there, in random order.
+        const std::uint32_t count = this->index.Count();
+        for (int i = 0; i < 1000; ++i)
+            keys.push_back(this->index[static_cast<std::uint32_t>(this->rng() % count)]);
+    }
+    std::vector<E> keys;
+};
+
+// 1,000 lookups by key per iteration. state.range(1): single changes made
+// before; state.range(2): 1 the entries in one block (see EditedIndex).
+template <std::size_t N> void BM_IndexLookup(benchmark::State& state)
+{
+    using E = Wide<N>;
+    EditedIndex<N> edited(state);
+    if (!edited.ok) return;
+    std::uint64_t sum = 0;
+    for (auto _ : state) {
+        for (const E& key : edited.keys) {
+            const E found = edited.index.Lookup(key);
+            sum += found.payload;
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(edited.keys.size()));
+}
+BENCHMARK_TEMPLATE(BM_IndexLookup, 32)->Args({4000000, 500, 0})->Args({4000000, 500, 1})->Unit(benchmark::kMicrosecond);
+
+// Every entry in index order through operator[]. state.range(1): single
+// changes made before; state.range(2): 1 the entries in one block.
+template <std::size_t N> void BM_IndexScan(benchmark::State& state)
+{
+    using E = Wide<N>;
+    EditedIndex<N> edited(state);
+    if (!edited.ok) return;
+    IndexFile<E>& index = edited.index;
+    std::uint64_t sum = 0;
+    for (auto _ : state) {
+        const std::uint32_t count = index.Count();
+        for (std::uint32_t i = 0; i < count; ++i)
+            sum += index[i].payload;
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(index.Count()));
+}
+BENCHMARK_TEMPLATE(BM_IndexScan, 32)->Args({4000000, 500, 0})->Args({4000000, 500, 1})->Unit(benchmark::kMillisecond);
+
 BENCHMARK_TEMPLATE(BM_IndexPairChange, 32)
     ->Args({4000000, 1})
     ->Unit(benchmark::kMillisecond)

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -25,6 +26,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -85,6 +87,10 @@ bool Present(const QString& path)
 // Bytes read or written, and checksummed, at a time: the CRC runs over bytes
 // still in the cache.
 constexpr std::int64_t kChunkBytes = 4 << 20;
+// How often a reader reads an index again whose file was replaced while it read.
+constexpr int kMaxRereads = 20;
+// A fold's worker syncs the file it writes every so many bytes.
+constexpr std::int64_t kFoldSyncBytes = 8 << 20;
 
 // Makes a creation or removal in the folder of path durable.
 void SyncFolderOf(const QString& path)
@@ -121,8 +127,23 @@ struct objIndexFile::Fold
     std::uint32_t crc = 0;
     QString error;
     std::thread thread;
+    // The index whose fold this is: the worker publishes its work itself
+    // when it can take the index's lock (see PublishOnWorker). Null when the
+    // tests put the steps in one order (the owner then waits for the worker
+    // while it holds the lock, and the next change publishes).
+    objIndexFile* owner = nullptr;
+    // Set by the owner before it waits for the worker: the owner publishes.
+    std::atomic<bool> ownerPublishes{false};
+    // The worker published (publishOk: with success); read after done.
+    std::atomic<bool> published{false};
+    bool publishOk = false;
 
     void Run();
+    void PublishOnWorker();
+    // Puts the finished work in place (see the top), under the index's lock.
+    // On the worker (onWorker) a failure that calls for a whole rewrite leaves
+    // it to the next change instead.
+    bool Publish(objIndexFile& index, bool onWorker);
 };
 
 void objIndexFile::Fold::Run()
@@ -184,11 +205,22 @@ void objIndexFile::Fold::Run()
         if (static_cast<std::uint64_t>(in.Size()) != sourceSize)
             throw StwError(QStringLiteral("indexbestand is gewijzigd tijdens het verwerken"));
         StwFileStream& out = file->Stream();
+        std::int64_t unsynced = 0;
         const auto put = [&](const void* data, std::int64_t n) {
             if (cancel.load()) throw StwError(QStringLiteral("afgebroken"));
             out.Write(data, n);
             crc = Crc(crc, data, static_cast<std::size_t>(n));
             size += static_cast<std::uint64_t>(n);
+            // The file goes to disk piece by piece as it is written: one sync
+            // of the whole file at the end would hold the disk for as long as
+            // it takes to write it all, and the edits' own syncs of their
+            // journal records would wait behind it.
+            unsynced += n;
+            if (unsynced >= kFoldSyncBytes) {
+                if (::fdatasync(out.NativeHandle()) != 0)
+                    throw StwError(QStringLiteral("Kan bestand niet vastleggen op schijf"));
+                unsynced = 0;
+            }
         };
         const char header[HeaderSize] = {};
         put(header, HeaderSize);
@@ -216,12 +248,37 @@ void objIndexFile::Fold::Run()
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     }
+    if (ok && owner) PublishOnWorker();
     done.store(true);
+}
+
+void objIndexFile::Fold::PublishOnWorker()
+{
+    // As soon as no operation holds the index: the edits then wait neither for
+    // the fold nor for its publication, unless one comes in the middle of it.
+    // The owner that gives the fold up or publishes it itself sets a flag
+    // before it waits for this thread, so this never waits for the lock.
+    while (!cancel.load() && !ownerPublishes.load()) {
+        std::unique_lock lock(owner->m_mutex, std::try_to_lock);
+        if (!lock.owns_lock()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        // Left to the owner: a fold given up or published meanwhile, a
+        // journal given up, and a store that only its registered thread may
+        // change.
+        if (cancel.load() || ownerPublishes.load() || owner->m_fold.get() != this || !owner->m_journalOpen ||
+            !StoreAccessAllowed())
+            return;
+        publishOk = Publish(*owner, true);
+        published.store(true);
+        return;
+    }
 }
 
 objIndexFile::objIndexFile(std::uint32_t entrySize, EntryCopy copy, IndexKeyCompare compareKey,
                            IndexEntryCompare compareEntries, IndexEntrySwap swapEntries, bool direct)
-    : MemberFile(direct), m_entrySize(entrySize), m_copy(copy), m_compareKey(compareKey),
+    : MemberFile(direct), m_entries(entrySize), m_entrySize(entrySize), m_copy(copy), m_compareKey(compareKey),
       m_compareEntries(compareEntries), m_swapEntries(swapEntries)
 {
 }
@@ -257,13 +314,14 @@ bool objIndexFile::SetDirect(bool direct)
 std::uint32_t objIndexFile::Count()
 {
     std::lock_guard lock(m_mutex);
-    return m_count;
+    return m_entries.Count();
 }
 
 void objIndexFile::SetTestFaults(MemberFaults shared, TestFaults own)
 {
     std::lock_guard lock(m_mutex);
     m_sharedFaults = std::move(shared);
+    if (own.blockEntries != m_faults.blockEntries && !m_entries.SetBlockEntries(own.blockEntries)) own.blockEntries = m_faults.blockEntries;
     m_faults = std::move(own);
 }
 
@@ -343,7 +401,7 @@ std::uint32_t objIndexFile::Size()
     // File and journal together hold the index: its size is the folded one.
     if (m_journalOpen)
         return static_cast<std::uint32_t>(std::min<std::uint64_t>(
-            HeaderSize + std::uint64_t{m_count} * m_entrySize, std::numeric_limits<std::uint32_t>::max()));
+            HeaderSize + std::uint64_t{m_entries.Count()} * m_entrySize, std::numeric_limits<std::uint32_t>::max()));
     if (m_fileName.isEmpty() || !QFileInfo::exists(m_fileName)) return 0;
     try {
         StwFileStream stream(m_fileName, StwOpenMode::Read);
@@ -359,17 +417,33 @@ std::uint32_t objIndexFile::Size()
 
 void objIndexFile::Release()
 {
-    if (m_entries) m_entries = MemFree(m_entries);
-    m_count = 0;
+    m_entries.Clear();
 }
 
 bool objIndexFile::IsOrdered()
 {
-    for (std::uint32_t i = 1; i < m_count; ++i)
-        if (m_compareEntries.function(m_compareEntries.owner, static_cast<std::int32_t>(i - 1),
-                                      static_cast<std::int32_t>(i), m_entries) > 0)
-            return false;
-    return true;
+    // The comparison takes positions in one array: inside a block the block's,
+    // across two blocks a pair of copies.
+    const std::size_t size = m_entrySize;
+    std::vector<char> pair(2 * size);
+    const char* previous = nullptr;
+    bool ordered = true;
+    const QuickSortCompare compare = m_compareEntries.function;
+    void* const owner = m_compareEntries.owner;
+    m_entries.ForEachRun(0, m_entries.Count(), [&](const char* bytes, std::uint32_t n) {
+        if (!ordered) return;
+        auto* run = const_cast<char*>(bytes);
+        if (previous) {
+            std::memcpy(pair.data(), previous, size);
+            std::memcpy(pair.data() + size, bytes, size);
+            if (compare(owner, 0, 1, pair.data()) > 0) ordered = false;
+        }
+        for (std::uint32_t i = 1; i < n && ordered; ++i)
+            if (compare(owner, static_cast<std::int32_t>(i - 1), static_cast<std::int32_t>(i), run) > 0)
+                ordered = false;
+        previous = bytes + std::size_t{n - 1} * size;
+    });
+    return ordered;
 }
 
 bool objIndexFile::Read()
@@ -446,24 +520,23 @@ bool objIndexFile::Read()
             fileHeader = QByteArray(header, HeaderSize);
             const std::uint64_t count = std::uint64_t(size - HeaderSize) / m_entrySize;
             const std::uint64_t bytes = count * m_entrySize;
-            if (count > 0) {
-                if (FitsBlock(bytes)) m_entries = MemNew(static_cast<std::int32_t>(bytes));
-                if (!m_entries) return false;
-                // A large index is touched first by the read: on 2 MiB pages that is a
-                // few hundred page faults instead of tens of thousands.
-                AdviseLargePages(m_entries, static_cast<std::size_t>(bytes));
-                m_count = static_cast<std::uint32_t>(count);
-            }
+            if (!FitsBlock(bytes)) return false;
             // The CRC of the file, for the journal that names it, is taken
-            // chunk by chunk as it is read.
+            // block by block as it is read.
             m_fileCrc = Crc(0, header, HeaderSize);
-            for (std::uint64_t done = 0; done < bytes;) {
-                const auto n = static_cast<qint64>(std::min<std::uint64_t>(bytes - done, kChunkBytes));
-                char* at = static_cast<char*>(m_entries) + done;
-                if (stream.Read(at, n) < n)
+            for (std::uint64_t done = 0; done < count;) {
+                const auto n = static_cast<std::uint32_t>(
+                    std::min<std::uint64_t>(count - done, m_entries.BlockEntries()));
+                char* at = m_entries.AppendBlock(n);
+                if (!at) {
+                    Release();
+                    return false;
+                }
+                const auto length = static_cast<qint64>(std::uint64_t{n} * m_entrySize);
+                if (stream.Read(at, length) < length)
                     throw StwError(QStringLiteral("Kan bestand  ") + m_alias + QStringLiteral(" niet lezen"));
-                m_fileCrc = Crc(m_fileCrc, at, static_cast<std::size_t>(n));
-                done += static_cast<std::uint64_t>(n);
+                m_fileCrc = Crc(m_fileCrc, at, static_cast<std::size_t>(length));
+                done += n;
             }
             m_fileSize = HeaderSize + bytes;
             // Bytes behind the last whole entry, or a header that is not the
@@ -487,6 +560,10 @@ bool objIndexFile::Read()
         Release();
         return false;
     }
+    // Which file was read: a rewrite or a fold published while the journals
+    // are read puts another one under the name (see below).
+    struct stat opened = {};
+    const bool knowsOpened = ::fstat(stream.NativeHandle(), &opened) == 0;
     stream.Close();
     // The file as WriteFile writes it is known by size and CRC: a journal may
     // start over it without reading it again.
@@ -497,6 +574,20 @@ bool objIndexFile::Read()
     const bool hadJournal = Present(journal) || Present(next);
     std::int64_t replayed = Present(journal) ? ReplayJournal(journal) : -1;
     if (replayed < 0 && Present(next)) replayed = ReplayJournal(next);
+    // The file read was replaced meanwhile (by the writer's rewrite or fold,
+    // in another process or on a fold's worker): the journals found may name
+    // the new file and were dropped, so the index is read again.
+    struct stat now = {};
+    if (knowsOpened && ::stat(QFile::encodeName(m_fileName).constData(), &now) == 0 &&
+        (now.st_ino != opened.st_ino || now.st_dev != opened.st_dev)) {
+        static thread_local int rereads = 0;
+        if (rereads < kMaxRereads) {
+            ++rereads;
+            const bool ok = Read();
+            --rereads;
+            return ok;
+        }
+    }
     // Every search trusts the order; an index put out of order (by hand, by
     // another program, by a damaged disk) would hide entries from them.
     if (!IsOrdered()) {
@@ -601,26 +692,14 @@ std::int64_t objIndexFile::ReplayJournal(const QString& path)
             break;
         }
         bool fits = false;
-        if (kind == static_cast<std::uint32_t>(JournalKind::Insert) && position <= m_count) {
-            fits = true;
-            std::uint32_t done = 0;
-            for (; done < count && fits; ++done) {
-                fits =
-                    ArrayInsert(m_entries, static_cast<std::int32_t>(position + done),
-                                static_cast<std::int32_t>(m_count), static_cast<std::int32_t>(m_entrySize));
-                if (!fits) break;
-                m_copy(static_cast<char*>(m_entries) + std::size_t{position + done} * m_entrySize,
-                       record + kRecordHeadSize + std::size_t{done} * m_entrySize, true);
-                ++m_count;
-            }
-            if (fits)
-                group.push_back({JournalKind::Insert, position, count, {}});
-            else if (done > 0)
-                RemoveRaw(static_cast<std::int32_t>(position), static_cast<std::int32_t>(position + done));
+        if (kind == static_cast<std::uint32_t>(JournalKind::Insert) && position <= m_entries.Count()) {
+            // The entries are stored as their byte image, as in the file.
+            fits = m_entries.Insert(position, record + kRecordHeadSize, count);
+            if (fits) group.push_back({JournalKind::Insert, position, count, {}});
         } else if (kind == static_cast<std::uint32_t>(JournalKind::Remove) &&
-                   std::uint64_t{position} + count <= m_count) {
-            const auto* from = static_cast<const char*>(m_entries) + std::size_t{position} * m_entrySize;
-            std::vector<char> removed(from, from + std::size_t{count} * m_entrySize);
+                   std::uint64_t{position} + count <= m_entries.Count()) {
+            std::vector<char> removed(std::size_t{count} * m_entrySize);
+            m_entries.CopyOut(position, position + count, removed.data());
             fits =
                 RemoveRaw(static_cast<std::int32_t>(position), static_cast<std::int32_t>(position + count));
             if (fits) group.push_back({JournalKind::Remove, position, count, std::move(removed)});
@@ -697,15 +776,14 @@ bool objIndexFile::WriteFile()
         if (Put(file->Stream(), header, HeaderSize) < HeaderSize)
             throw StwError(QStringLiteral("Schrijven van recordinformatie niet gelukt voor ") + m_alias);
         crc = Crc(0, header, HeaderSize);
-        const std::int64_t bytes = std::int64_t{m_count} * m_entrySize;
-        for (std::int64_t done = 0; done < bytes;) {
-            const std::int64_t n = std::min(bytes - done, kChunkBytes);
-            const char* at = static_cast<const char*>(m_entries) + done;
+        // Block by block, in order: the file's layout is the entries one after
+        // the other, as ever.
+        m_entries.ForEachRun(0, m_entries.Count(), [&](const char* at, std::uint32_t count) {
+            const std::int64_t n = std::int64_t{count} * m_entrySize;
             if (Put(file->Stream(), at, n) < n)
                 throw StwError(QStringLiteral("Schrijven van record niet gelukt voor ") + m_alias);
             crc = Crc(crc, at, static_cast<std::size_t>(n));
-            done += n;
-        }
+        });
         file->Commit();
     } catch (const std::exception& e) {
         DeveloperLogException(QStringLiteral("objIndexFile::Write"), e);
@@ -721,7 +799,7 @@ bool objIndexFile::WriteFile()
         m_memoryAhead = false;
         m_absent = false;
         m_fileCrc = crc;
-        m_fileSize = HeaderSize + std::uint64_t{m_count} * m_entrySize;
+        m_fileSize = HeaderSize + std::uint64_t{m_entries.Count()} * m_entrySize;
         m_fileCrcKnown = true;
         if (!RemoveJournal()) {
             const QString text = m_alias + QStringLiteral(": journaal ") + JournalPath(m_fileName) +
@@ -776,7 +854,7 @@ bool objIndexFile::RemoveJournal()
 
 bool objIndexFile::FileKnown()
 {
-    const std::uint64_t size = HeaderSize + std::uint64_t{m_count} * m_entrySize;
+    const std::uint64_t size = HeaderSize + std::uint64_t{m_entries.Count()} * m_entrySize;
     if (!m_fileCrcKnown) {
         // Not written by this object since it was read: the file is read again.
         try {
@@ -986,6 +1064,8 @@ void objIndexFile::FoldWhenDue()
                 m_alias + QStringLiteral(": journaal niet in het indexbestand verwerkt; het blijft staan"));
         return;
     }
+    // A fold its worker published is cleared away, so the next can start.
+    if (m_fold && m_fold->published.load() && m_fold->done.load()) SettleFold(false);
     if (m_fold) {
         if (m_faults.awaitFold && m_ops.size() > m_fold->ops.size()) SettleFold(true);
         return;
@@ -1002,10 +1082,11 @@ void objIndexFile::StartFold()
     fold->source = m_fileName;
     fold->sourceSize = m_fileSize;
     fold->entrySize = m_entrySize;
-    fold->entries = m_count;
+    fold->entries = m_entries.Count();
     fold->ops = m_ops;
     fold->step = m_faults.step;
     fold->fail = m_faults.failFold;
+    if (!m_faults.awaitFold) fold->owner = this;
     // The temporary file is made beside the index, which is writable for the
     // moment; it stays read-only while the worker runs.
     SetAttributesKeepingArchive(m_fileName, FILE_ATTRIBUTE_NORMAL);
@@ -1032,6 +1113,7 @@ void objIndexFile::StartFold()
 void objIndexFile::AbandonFold()
 {
     if (!m_fold) return;
+    // A fold the worker published already is only cleared away.
     m_fold->cancel.store(true);
     if (m_fold->thread.joinable()) m_fold->thread.join();
     m_fold.reset(); // its temporary file goes with it
@@ -1040,19 +1122,28 @@ void objIndexFile::AbandonFold()
 bool objIndexFile::FoldPending()
 {
     std::lock_guard lock(m_mutex);
-    return m_fold != nullptr;
+    return m_fold != nullptr && !m_fold->published.load();
 }
 
 bool objIndexFile::SettleFold(bool wait)
 {
     std::lock_guard lock(m_mutex);
-    if (!m_fold || (!wait && !m_fold->done.load())) return true;
-    if (!m_journalOpen) {
+    if (!m_fold || (!wait && !m_fold->done.load() && !m_fold->published.load())) return true;
+    // The worker publishes only under the lock, which this thread holds.
+    if (!m_fold->published.load() && !m_journalOpen) {
         // The journal it folds was given up (a failed append): so is the fold.
         AbandonFold();
         return false;
     }
+    // From here on the worker does not publish: this thread does, unless the
+    // worker has done it.
+    m_fold->ownerPublishes.store(true);
     if (m_fold->thread.joinable()) m_fold->thread.join();
+    if (m_fold->published.load()) {
+        const bool ok = m_fold->publishOk;
+        m_fold.reset();
+        return ok;
+    }
     if (!m_fold->ok) {
         DeveloperLogError(m_alias + QStringLiteral(": journaal niet in het indexbestand verwerkt (") +
                           m_fold->error + QStringLiteral("); het blijft staan"));
@@ -1065,25 +1156,30 @@ bool objIndexFile::SettleFold(bool wait)
 bool objIndexFile::PublishFold()
 {
     std::unique_ptr<Fold> fold = std::move(m_fold);
-    const std::size_t folded = fold->ops.size();
-    const QString journal = JournalPath(m_fileName), next = NextJournalPath(m_fileName);
+    return fold->Publish(*this, false);
+}
+
+bool objIndexFile::Fold::Publish(objIndexFile& index, bool onWorker)
+{
+    const std::size_t folded = ops.size();
+    const QString journal = JournalPath(index.m_fileName), next = NextJournalPath(index.m_fileName);
     const auto giveUp = [&](const QString& why) {
-        DeveloperLogError(m_alias + QStringLiteral(": journaal niet in het indexbestand verwerkt (") + why +
+        DeveloperLogError(index.m_alias + QStringLiteral(": journaal niet in het indexbestand verwerkt (") + why +
                           QStringLiteral("); het blijft staan"));
         if (Present(next)) DeleteFileLogged(next);
         return false;
     };
     // The records that came after the fold's go to a fresh journal that names
     // the new file, synced before the new file is published.
-    const bool later = m_ops.size() > folded;
+    const bool later = index.m_ops.size() > folded;
     std::int64_t nextBytes = kJournalHeaderSize;
     if (later) {
-        QByteArray bytes = JournalHeader(fold->size, fold->crc);
+        QByteArray bytes = index.JournalHeader(size, crc);
         const std::uint32_t seed = GetLe32(bytes.constData() + 28);
-        for (std::size_t i = folded; i < m_ops.size(); ++i) {
-            const JournalOp& op = m_ops[i];
+        for (std::size_t i = folded; i < index.m_ops.size(); ++i) {
+            const JournalOp& op = index.m_ops[i];
             QByteArray record =
-                RecordBody(op.kind, op.position, op.count, op.entries.constData(), op.following);
+                index.RecordBody(op.kind, op.position, op.count, op.entries.constData(), op.following);
             qToLittleEndian<std::uint32_t>(static_cast<std::uint32_t>(i - folded), record.data() + 12);
             PutLe32(record, Crc(seed, record.constData(), static_cast<std::size_t>(record.size())));
             bytes += record;
@@ -1101,43 +1197,44 @@ bool objIndexFile::PublishFold()
         stream.Close();
         SyncFolderOf(next);
         nextBytes = bytes.size();
-        Step("fold-next-journal");
+        index.Step("fold-next-journal");
     }
-    SetAttributesKeepingArchive(m_fileName, FILE_ATTRIBUTE_NORMAL);
+    SetAttributesKeepingArchive(index.m_fileName, FILE_ATTRIBUTE_NORMAL);
     try {
-        fold->file->Commit();
+        file->Commit();
     } catch (const std::exception& e) {
         DeveloperLogException(QStringLiteral("objIndexFile::PublishFold"), e);
-        SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+        SetFileAttributesLogged(index.m_fileName, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
         return giveUp(QStringLiteral("bestand niet vervangen"));
     }
-    SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
-    MarkChanged(true);
-    m_fileSize = fold->size;
-    m_fileCrc = fold->crc;
-    m_fileCrcKnown = true;
-    Step("fold-published");
+    SetFileAttributesLogged(index.m_fileName, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+    index.MarkChanged(true);
+    index.m_fileSize = size;
+    index.m_fileCrc = crc;
+    index.m_fileCrcKnown = true;
+    index.Step("fold-published");
     if (!later) {
         // The file holds every change; the journal names the previous file.
-        m_journalOpen = false;
-        m_ops.clear();
-        if (!RemoveJournal())
-            DeveloperLogError(m_alias + QStringLiteral(": journaal ") + journal +
+        index.m_journalOpen = false;
+        index.m_ops.clear();
+        if (!index.RemoveJournal())
+            DeveloperLogError(index.m_alias + QStringLiteral(": journaal ") + journal +
                               QStringLiteral(" kan niet worden verwijderd"));
-        Step("fold-done");
+        index.Step("fold-done");
         return true;
     }
     if (!ReplaceByRename(next, journal)) {
         // Read finds the fresh journal beside the first; this object appends to
-        // neither and writes the array whole instead.
-        m_journalOpen = false;
-        m_memoryAhead = true;
-        return WriteFile();
+        // neither and writes the array whole instead (on the worker: the next
+        // change does, since a rewrite gives up the fold and waits for its worker).
+        index.m_journalOpen = false;
+        index.m_memoryAhead = true;
+        return onWorker ? false : index.WriteFile();
     }
-    m_ops.erase(m_ops.begin(), m_ops.begin() + static_cast<std::ptrdiff_t>(folded));
-    m_journalBytes = nextBytes;
-    m_journalRecords = static_cast<std::uint32_t>(m_ops.size());
-    Step("fold-done");
+    index.m_ops.erase(index.m_ops.begin(), index.m_ops.begin() + static_cast<std::ptrdiff_t>(folded));
+    index.m_journalBytes = nextBytes;
+    index.m_journalRecords = static_cast<std::uint32_t>(index.m_ops.size());
+    index.Step("fold-done");
     return true;
 }
 
@@ -1209,12 +1306,11 @@ void objIndexFile::Close()
 std::int32_t objIndexFile::GetPosition(const void* key, IndexKeyCompare compare)
 {
     std::lock_guard lock(m_mutex);
-    if (!m_entries || m_count == 0) return -1;
+    if (m_entries.Count() == 0) return -1;
     try {
-        std::int32_t position = 0;
-        if (BinarySearch(key, position, m_entries, static_cast<std::int32_t>(m_entrySize),
-                         static_cast<std::int32_t>(m_count), compare.function, compare.owner))
-            return position;
+        std::uint32_t position = 0;
+        if (m_entries.Search(key, position, compare.function, compare.owner))
+            return static_cast<std::int32_t>(position);
     } catch (const std::exception& e) {
         DeveloperLogException(QStringLiteral("objIndexFile::GetPosition"), e);
     }
@@ -1224,12 +1320,11 @@ std::int32_t objIndexFile::GetPosition(const void* key, IndexKeyCompare compare)
 std::int32_t objIndexFile::GetInsertPosition(const void* key, IndexKeyCompare compare)
 {
     std::lock_guard lock(m_mutex);
-    if (!m_entries || m_count == 0) return 0;
+    if (m_entries.Count() == 0) return 0;
     try {
-        std::int32_t position = 0;
-        BinarySearch(key, position, m_entries, static_cast<std::int32_t>(m_entrySize),
-                     static_cast<std::int32_t>(m_count), compare.function, compare.owner);
-        return position;
+        std::uint32_t position = 0;
+        m_entries.Search(key, position, compare.function, compare.owner);
+        return static_cast<std::int32_t>(position);
     } catch (const std::exception& e) {
         DeveloperLogException(QStringLiteral("objIndexFile::GetInsertPosition"), e);
     }
@@ -1239,7 +1334,7 @@ std::int32_t objIndexFile::GetInsertPosition(const void* key, IndexKeyCompare co
 void* objIndexFile::EntryAt(std::uint32_t position)
 {
     std::lock_guard lock(m_mutex);
-    if (position < m_count) return static_cast<char*>(m_entries) + std::size_t{position} * m_entrySize;
+    if (position < m_entries.Count()) return m_entries.At(position);
     const QString text = QStringLiteral("Onjuiste indexpositie in []:") + m_alias;
     DeveloperLogError(text);
     throw StwError(text);
@@ -1255,18 +1350,13 @@ std::int32_t objIndexFile::InsertEntry(const void* entry, IndexKeyCompare compar
 
 std::int32_t objIndexFile::InsertRaw(const void* entry, IndexKeyCompare compare)
 {
-    std::int32_t position = 0;
-    if (m_entries && m_count > 0)
-        BinarySearch(entry, position, m_entries, static_cast<std::int32_t>(m_entrySize),
-                     static_cast<std::int32_t>(m_count), compare.function, compare.owner);
-    if (!ArrayInsert(m_entries, position, static_cast<std::int32_t>(m_count),
-                     static_cast<std::int32_t>(m_entrySize)))
-        return -1;
-    if (position > static_cast<std::int32_t>(m_count))
-        throw StwError(QStringLiteral("Onjuiste indexpositie in Add: ") + m_alias);
-    m_copy(static_cast<char*>(m_entries) + std::size_t(position) * m_entrySize, entry, true);
-    ++m_count;
-    return position;
+    std::uint32_t position = 0;
+    if (m_entries.Count() > 0) m_entries.Search(entry, position, compare.function, compare.owner);
+    if (position > m_entries.Count()) throw StwError(QStringLiteral("Onjuiste indexpositie in Add: ") + m_alias);
+    std::vector<char> stored(m_entrySize, 0);
+    m_copy(stored.data(), entry, true);
+    if (!m_entries.Insert(position, stored.data(), 1)) return -1;
+    return static_cast<std::int32_t>(position);
 }
 
 bool objIndexFile::RemoveEntries(std::int32_t first, std::int32_t end)
@@ -1286,24 +1376,16 @@ void objIndexFile::MarkMemoryChange()
 
 bool objIndexFile::RemoveRaw(std::int32_t first, std::int32_t end)
 {
-    if (!m_entries || first < 0 || first >= static_cast<std::int32_t>(m_count) || end < first ||
-        end > static_cast<std::int32_t>(m_count))
-        return false;
+    const auto count = static_cast<std::int32_t>(m_entries.Count());
+    if (first < 0 || first >= count || end < first || end > count) return false;
     if (end == first) return true;
-    if (!MemDelete(m_entries, first * static_cast<std::int32_t>(m_entrySize),
-                   end * static_cast<std::int32_t>(m_entrySize),
-                   static_cast<std::int32_t>(m_count * m_entrySize)))
-        return false;
-    m_count -= static_cast<std::uint32_t>(end - first);
-    if (m_count == 0 && m_entries) m_entries = MemFree(m_entries);
+    m_entries.Remove(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(end));
     return true;
 }
 
 std::vector<char> objIndexFile::Snapshot() const
 {
-    const auto* bytes = static_cast<const char*>(m_entries);
-    return m_entries ? std::vector<char>(bytes, bytes + std::size_t{m_count} * m_entrySize)
-                     : std::vector<char>();
+    return m_entries.Flat();
 }
 
 void objIndexFile::ReplaceAll(const std::vector<char>& bytes, std::uint32_t count)
@@ -1314,9 +1396,14 @@ void objIndexFile::ReplaceAll(const std::vector<char>& bytes, std::uint32_t coun
         Release();
         return;
     }
-    if (!MemResize(m_entries, 0, static_cast<std::int32_t>(bytes.size()))) return;
-    std::memcpy(m_entries, bytes.data(), bytes.size());
-    m_count = count;
+    if (!m_entries.Assign(bytes.data(), count))
+        DeveloperLogError(m_alias + QStringLiteral(": index niet teruggezet (geen geheugen)"));
+}
+
+void objIndexFile::ReplaceEntries(const std::vector<char>& bytes, std::uint32_t count)
+{
+    MarkMemoryChange();
+    ReplaceAll(bytes, count);
 }
 
 void objIndexFile::AddEntry(const void* entry, std::int32_t& result, IndexKeyCompare compare)
@@ -1327,7 +1414,7 @@ void objIndexFile::AddEntry(const void* entry, std::int32_t& result, IndexKeyCom
     const ChangeWay way = PrepareChange();
     const std::int32_t position = InsertRaw(entry, compare);
     if (position < 0) return;
-    const void* stored = static_cast<const char*>(m_entries) + std::size_t(position) * m_entrySize;
+    const void* stored = m_entries.At(static_cast<std::uint32_t>(position));
     if (way == ChangeWay::Memory) {
         MarkMemoryChange();
     } else if (way == ChangeWay::Journal &&
@@ -1387,21 +1474,30 @@ bool objIndexFile::AddAllEntries(const void* entries, std::uint32_t n)
 {
     std::lock_guard lock(m_mutex);
     if (!StoreAccessAllowed()) return false;
-    const std::uint64_t total = std::uint64_t{m_count} + n;
+    const std::uint64_t total = std::uint64_t{m_entries.Count()} + n;
     const std::uint64_t bytes = total * m_entrySize;
     if (total == 0 || !FitsBlock(bytes)) return false;
-    const std::vector<char> before = Snapshot();
-    const std::uint32_t countBefore = m_count;
-    if (!MemResize(m_entries, static_cast<std::int32_t>(std::uint64_t{m_count} * m_entrySize),
-                   static_cast<std::int32_t>(bytes)))
+    const std::uint32_t countBefore = m_entries.Count();
+    std::vector<char> before, all;
+    try {
+        before = Snapshot();
+        // Sorted or merged in one array, then put into blocks again.
+        all.resize(static_cast<std::size_t>(bytes));
+    } catch (const std::bad_alloc&) {
         return false;
-    auto* target = static_cast<char*>(m_entries) + std::size_t{m_count} * m_entrySize;
+    }
+    if (!before.empty()) std::memcpy(all.data(), before.data(), before.size());
+    auto* target = all.data() + before.size();
     const auto* source = static_cast<const char*>(entries);
     for (std::uint32_t i = 0; i < n; ++i)
         m_copy(target + std::size_t{i} * m_entrySize, source + std::size_t{i} * m_entrySize, true);
-    m_count = static_cast<std::uint32_t>(total);
+    if (!MergeAppended(countBefore, static_cast<std::uint32_t>(total), m_entrySize, all.data(), m_compareEntries,
+                       m_swapEntries))
+        QuickSort(0, static_cast<std::int32_t>(total), m_compareEntries.function, m_compareEntries.owner,
+                  m_swapEntries.function, m_swapEntries.owner, all.data());
+    if (!m_entries.Assign(all.data(), static_cast<std::uint32_t>(total))) return false;
+    all = std::vector<char>();
     m_memoryAhead = true;
-    if (!MergeAppended(countBefore, m_count, m_entrySize, m_entries, m_compareEntries, m_swapEntries)) Sort();
     if (Write(false)) return true;
     ReplaceAll(before, countBefore);
     return false;
@@ -1411,30 +1507,20 @@ bool objIndexFile::Reserve(std::uint32_t more)
 {
     std::lock_guard lock(m_mutex);
     if (!StoreAccessAllowed()) return false;
-    const std::uint64_t bytes = (std::uint64_t{m_count} + more) * m_entrySize;
-    if (bytes == 0) return true;
-    if (!FitsBlock(bytes)) return false;
-    if (m_entries && static_cast<std::uint64_t>(MemCapacity(m_entries)) >= bytes) return true;
-    return MemResize(m_entries, static_cast<std::int32_t>(std::uint64_t{m_count} * m_entrySize),
-                     static_cast<std::int32_t>(bytes));
+    // The blocks are had as the entries come; only the bound is checked here.
+    const std::uint64_t bytes = (std::uint64_t{m_entries.Count()} + more) * m_entrySize;
+    return FitsBlock(bytes);
 }
 
 bool objIndexFile::AppendEntry(const void* entry)
 {
     std::lock_guard lock(m_mutex);
     if (!StoreAccessAllowed()) return false;
-    const std::uint64_t used = std::uint64_t{m_count} * m_entrySize;
-    const std::uint64_t needed = used + m_entrySize;
+    const std::uint64_t needed = (std::uint64_t{m_entries.Count()} + 1) * m_entrySize;
     if (!FitsBlock(needed)) return false;
-    if (!m_entries || static_cast<std::uint64_t>(MemCapacity(m_entries)) < needed) {
-        const std::uint64_t capacity = m_entries ? static_cast<std::uint64_t>(MemCapacity(m_entries)) : 0;
-        std::uint64_t wanted = std::max(needed, capacity + capacity / 2);
-        if (!FitsBlock(wanted)) wanted = needed;
-        if (!MemResize(m_entries, static_cast<std::int32_t>(used), static_cast<std::int32_t>(wanted)))
-            return false;
-    }
-    m_copy(static_cast<char*>(m_entries) + used, entry, true);
-    ++m_count;
+    std::vector<char> stored(m_entrySize, 0);
+    m_copy(stored.data(), entry, true);
+    if (!m_entries.Insert(m_entries.Count(), stored.data(), 1)) return false;
     MarkMemoryChange();
     return true;
 }
@@ -1455,19 +1541,20 @@ void objIndexFile::AddAtEntry(const void* entry, std::int32_t position)
 {
     std::lock_guard lock(m_mutex);
     if (!StoreAccessAllowed()) return;
-    if (position < 0 || static_cast<std::uint32_t>(position) >= m_count) {
+    if (position < 0 || static_cast<std::uint32_t>(position) >= m_entries.Count()) {
         const QString text = QStringLiteral("Onjuiste indexpositie in Add: ") + m_alias;
         DeveloperLogError(text);
         throw StwError(text);
     }
-    m_copy(static_cast<char*>(m_entries) + std::size_t(position) * m_entrySize, entry, false);
+    m_copy(m_entries.At(static_cast<std::uint32_t>(position)), entry, false);
     MarkMemoryChange();
 }
 
 bool objIndexFile::SetCount(std::uint32_t n)
 {
     std::lock_guard lock(m_mutex);
-    if (n == m_count) return true;
+    const std::uint32_t count = m_entries.Count();
+    if (n == count) return true;
     if (n == 0) {
         Release();
         MarkMemoryChange();
@@ -1475,13 +1562,11 @@ bool objIndexFile::SetCount(std::uint32_t n)
     }
     const std::uint64_t bytes = std::uint64_t{n} * m_entrySize;
     if (!FitsBlock(bytes)) return false;
-    if (!MemResize(m_entries, static_cast<std::int32_t>(std::uint64_t{m_count} * m_entrySize),
-                   static_cast<std::int32_t>(bytes)))
-        return false;
-    if (n > m_count) // a block kept from before may hold stale bytes there
-        std::memset(static_cast<char*>(m_entries) + std::size_t{m_count} * m_entrySize, 0,
-                    std::size_t(n - m_count) * m_entrySize);
-    m_count = n;
+    if (n > count) {
+        if (!m_entries.AppendZero(n - count)) return false;
+    } else {
+        m_entries.Remove(n, count);
+    }
     MarkMemoryChange();
     return true;
 }
@@ -1496,14 +1581,13 @@ bool objIndexFile::Delete(std::int32_t first, std::int32_t end, bool write)
 {
     std::lock_guard lock(m_mutex);
     if (!StoreAccessAllowed()) return false;
-    if (!m_entries || first < 0 || first >= static_cast<std::int32_t>(m_count) || end < first ||
-        end > static_cast<std::int32_t>(m_count))
-        return false;
+    const auto count = static_cast<std::int32_t>(m_entries.Count());
+    if (first < 0 || first >= count || end < first || end > count) return false;
     if (!write) return RemoveEntries(first, end); // the caller writes later
     if (end == first) return true;                // nothing to change or write
     const ChangeWay way = PrepareChange();
-    const auto* from = static_cast<const char*>(m_entries) + std::size_t(first) * m_entrySize;
-    const std::vector<char> removed(from, from + std::size_t(end - first) * m_entrySize);
+    std::vector<char> removed(std::size_t(end - first) * m_entrySize);
+    m_entries.CopyOut(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(end), removed.data());
     if (!RemoveRaw(first, end)) return false;
     if (way == ChangeWay::Memory) {
         MarkMemoryChange();
@@ -1532,33 +1616,29 @@ bool objIndexFile::ChangeEntries(const std::vector<const void*>& remove,
         return true; // nothing to change or write
     const ChangeWay way = PrepareChange();
     const std::size_t size = m_entrySize;
-    const auto at = [&](std::uint32_t position) {
-        return static_cast<const char*>(m_entries) + position * size;
-    };
+    const auto at = [&](std::uint32_t position) -> const char* { return m_entries.At(position); };
 
     // The change is written as if each entry went out and then each came in on
     // its own, in the order given: a removal takes the first entry of its key
     // still there, an insert goes before the entries of an equal key. Those
-    // steps are the journal's records; the array itself moves once for all
-    // removals and once for all inserts.
+    // steps are the journal's records; memory changes once for all removals
+    // and once for all inserts (block by block, or in one pass for many).
     //
     // Removals: the entry each key takes, as a position of the array as it is.
     std::vector<std::uint32_t> gone; // in the order given
     {
         std::set<std::uint32_t> taken;
         for (const void* e : remove) {
-            std::int32_t first = 0;
-            if (m_count == 0 ||
-                !BinarySearch(e, first, m_entries, static_cast<std::int32_t>(size),
-                              static_cast<std::int32_t>(m_count), compare.function, compare.owner))
-                continue;
+            std::uint32_t first = 0;
+            const std::uint32_t count = m_entries.Count();
+            if (count == 0 || !m_entries.Search(e, first, compare.function, compare.owner)) continue;
             // The entries before the first of the key order before it; of those
             // from it on, the first one still there is what a search after the
             // earlier removals finds.
-            auto position = static_cast<std::uint32_t>(first);
-            while (position < m_count && taken.count(position) != 0)
+            std::uint32_t position = first;
+            while (position < count && taken.count(position) != 0)
                 ++position;
-            if (position >= m_count || compare.function(compare.owner, e, at(position)) != 0) continue;
+            if (position >= count || compare.function(compare.owner, e, at(position)) != 0) continue;
             taken.insert(position);
             gone.push_back(position);
         }
@@ -1583,8 +1663,10 @@ bool objIndexFile::ChangeEntries(const std::vector<const void*>& remove,
     }
     std::vector<char> removedBytes; // in the order of sortedGone
     removedBytes.reserve(sortedGone.size() * size);
-    for (const std::uint32_t position : sortedGone)
-        removedBytes.insert(removedBytes.end(), at(position), at(position) + size);
+    for (const std::uint32_t position : sortedGone) {
+        const char* entry = at(position);
+        removedBytes.insert(removedBytes.end(), entry, entry + size);
+    }
     CloseGaps(sortedGone);
 
     // Inserts: each one's position at its turn, counted over the array after the
@@ -1599,11 +1681,9 @@ bool objIndexFile::ChangeEntries(const std::vector<const void*>& remove,
     std::vector<std::uint32_t> before(n, 0);
     for (std::size_t i = 0; i < n; ++i) {
         m_copy(insertedBytes.data() + i * size, insert[i], true);
-        std::int32_t first = 0;
-        if (m_count > 0)
-            BinarySearch(insert[i], first, m_entries, static_cast<std::int32_t>(size),
-                         static_cast<std::int32_t>(m_count), compare.function, compare.owner);
-        before[i] = static_cast<std::uint32_t>(first);
+        std::uint32_t first = 0;
+        if (m_entries.Count() > 0) m_entries.Search(insert[i], first, compare.function, compare.owner);
+        before[i] = first;
     }
     const auto stored = [&](std::size_t i) { return insertedBytes.data() + i * size; };
     // The inserts by key, equal keys the later turn first: their final order.
@@ -1676,66 +1756,85 @@ bool objIndexFile::ChangeEntries(const std::vector<const void*>& remove,
     return false;
 }
 
+namespace {
+// More gaps than this are closed or opened in one pass over the index.
+constexpr std::size_t kManyGaps = 1024;
+} // namespace
+
 void objIndexFile::CloseGaps(const std::vector<std::uint32_t>& positions)
 {
     if (positions.empty()) return;
     const std::size_t size = m_entrySize;
-    auto* bytes = static_cast<char*>(m_entries);
-    std::size_t to = positions.front();
-    for (std::size_t k = 0; k < positions.size(); ++k) {
-        const std::size_t from = positions[k] + 1;
-        const std::size_t end = k + 1 < positions.size() ? positions[k + 1] : m_count;
-        if (end > from) std::memmove(bytes + to * size, bytes + from * size, (end - from) * size);
-        to += end - from;
+    if (positions.size() > kManyGaps) {
+        try {
+            std::vector<char> bytes = Snapshot();
+            std::size_t to = positions.front();
+            const std::uint32_t count = m_entries.Count();
+            for (std::size_t k = 0; k < positions.size(); ++k) {
+                const std::size_t from = positions[k] + 1;
+                const std::size_t end = k + 1 < positions.size() ? positions[k + 1] : count;
+                if (end > from) std::memmove(bytes.data() + to * size, bytes.data() + from * size, (end - from) * size);
+                to += end - from;
+            }
+            if (m_entries.Assign(bytes.data(), count - static_cast<std::uint32_t>(positions.size()))) return;
+        } catch (const std::bad_alloc&) {
+        }
+        // Without the memory for one pass: run by run, as for a few.
     }
-    m_count -= static_cast<std::uint32_t>(positions.size());
-    if (m_count == 0 && m_entries) m_entries = MemFree(m_entries);
+    // Runs of neighbouring positions from the last one back, each taken out of
+    // its blocks at once.
+    for (std::size_t k = positions.size(); k > 0;) {
+        std::size_t j = k - 1;
+        while (j > 0 && positions[j - 1] + 1 == positions[j])
+            --j;
+        m_entries.Remove(positions[j], positions[k - 1] + 1);
+        k = j;
+    }
 }
 
 bool objIndexFile::OpenGaps(const std::vector<std::uint32_t>& positions, const char* entries)
 {
     if (positions.empty()) return true;
     const std::size_t size = m_entrySize;
-    const std::uint64_t count = std::uint64_t{m_count} + positions.size();
-    const std::uint64_t needed = count * size;
-    if (!FitsBlock(needed)) return false;
-    if (!m_entries || static_cast<std::uint64_t>(MemCapacity(m_entries)) < needed) {
-        // Grown by half at least, as a single insert grows it.
-        const std::uint64_t capacity = m_entries ? static_cast<std::uint64_t>(MemCapacity(m_entries)) : 0;
-        std::uint64_t wanted = std::max(needed, capacity + capacity / 2);
-        if (!FitsBlock(wanted)) wanted = needed;
-        const auto used = static_cast<std::int32_t>(std::size_t{m_count} * size);
-        if (!MemResize(m_entries, used, static_cast<std::int32_t>(wanted)) &&
-            (wanted == needed || !MemResize(m_entries, used, static_cast<std::int32_t>(needed))))
+    const std::uint32_t count = m_entries.Count();
+    const std::uint64_t total = std::uint64_t{count} + positions.size();
+    if (!FitsBlock(total * size)) return false;
+    if (positions.size() > kManyGaps) {
+        try {
+            const std::vector<char> old = Snapshot();
+            std::vector<char> bytes(static_cast<std::size_t>(total * size));
+            std::size_t k = 0, from = 0;
+            for (std::size_t i = 0; i < total; ++i) {
+                const char* source =
+                    k < positions.size() && positions[k] == i ? entries + size * k++ : old.data() + size * from++;
+                std::memcpy(bytes.data() + i * size, source, size);
+            }
+            return m_entries.Assign(bytes.data(), static_cast<std::uint32_t>(total));
+        } catch (const std::bad_alloc&) {
             return false;
+        }
     }
-    // From the end: the entries behind each new one move up by the number of
-    // new ones up to it, then the new one goes into the gap.
-    auto* bytes = static_cast<char*>(m_entries);
-    std::size_t to = count, from = m_count;
-    for (std::size_t k = positions.size(); k-- > 0;) {
-        const std::size_t behind = to - positions[k] - 1;
-        to -= behind;
-        from -= behind;
-        if (behind > 0) std::memmove(bytes + to * size, bytes + from * size, behind * size);
-        --to;
-        std::memcpy(bytes + to * size, entries + k * size, size);
+    // In ascending order each run of neighbouring positions goes in at its
+    // place: the entries before it are then those of the longer array.
+    for (std::size_t k = 0; k < positions.size();) {
+        std::size_t j = k;
+        while (j + 1 < positions.size() && positions[j + 1] == positions[j] + 1)
+            ++j;
+        if (!m_entries.Insert(positions[k], entries + k * size, static_cast<std::uint32_t>(j - k + 1))) {
+            CloseGaps(std::vector<std::uint32_t>(positions.begin(), positions.begin() + static_cast<std::ptrdiff_t>(k)));
+            return false;
+        }
+        k = j + 1;
     }
-    m_count = static_cast<std::uint32_t>(count);
     return true;
 }
 
 void objIndexFile::RestoreRange(std::int32_t first, const std::vector<char>& bytes)
 {
     if (bytes.empty()) return;
-    const std::size_t used = std::size_t{m_count} * m_entrySize;
-    if (!MemResize(m_entries, static_cast<std::int32_t>(used),
-                   static_cast<std::int32_t>(used + bytes.size())))
-        return;
-    auto* at = static_cast<char*>(m_entries) + std::size_t(first) * m_entrySize;
-    std::memmove(at + bytes.size(), at, used - std::size_t(first) * m_entrySize);
-    std::memcpy(at, bytes.data(), bytes.size());
-    m_count += static_cast<std::uint32_t>(bytes.size() / m_entrySize);
+    if (!m_entries.Insert(static_cast<std::uint32_t>(first), bytes.data(),
+                          static_cast<std::uint32_t>(bytes.size() / m_entrySize)))
+        DeveloperLogError(m_alias + QStringLiteral(": index niet teruggezet (geen geheugen)"));
 }
 
 void objIndexFile::Sort()
@@ -1746,8 +1845,22 @@ void objIndexFile::Sort()
 void objIndexFile::Sort(IndexEntryCompare compare)
 {
     std::lock_guard lock(m_mutex);
-    if (m_count < 2) return;
+    const std::uint32_t count = m_entries.Count();
+    if (count < 2) return;
     m_memoryAhead = true;
-    QuickSort(0, static_cast<std::int32_t>(m_count), compare.function, compare.owner, m_swapEntries.function,
-              m_swapEntries.owner, m_entries);
+    // Sorted in one array, then put into blocks again.
+    std::vector<char> bytes;
+    try {
+        bytes = m_entries.Flat();
+    } catch (const std::bad_alloc&) {
+        DeveloperLogError(m_alias + QStringLiteral(": index niet gesorteerd (geen geheugen)"));
+        return;
+    }
+    QuickSort(0, static_cast<std::int32_t>(count), compare.function, compare.owner, m_swapEntries.function,
+              m_swapEntries.owner, bytes.data());
+    if (m_entries.Assign(bytes.data(), count)) return;
+    // The blocks of before go first, then there is room for the new ones.
+    m_entries.Clear();
+    if (!m_entries.Assign(bytes.data(), count))
+        DeveloperLogError(m_alias + QStringLiteral(": index na sorteren niet teruggezet (geen geheugen)"));
 }

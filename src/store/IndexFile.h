@@ -1,7 +1,8 @@
 #pragma once
 // A sorted index file: 20 zero header bytes, then fixed-size entries stored as
-// their in-memory image. The whole file lives in memory while the tree is open;
-// searches run on the array.
+// their in-memory image. The whole file lives in memory while the tree is open,
+// in order, in blocks of 64 KiB (IndexBlocks), so that one insert or removal
+// moves one block, never the whole index; searches run over the blocks.
 //
 // Writing. A whole rewrite writes the new index into a synced temporary file and
 // renames it over the previous one, so a crash leaves the previous index or the
@@ -20,7 +21,8 @@
 // synced temporary file: the file on disk with the journal's records up to that
 // moment applied in one pass (the file does not change while it works, and the
 // records are kept in memory). Edits go on meanwhile and append to the journal.
-// The next operation after the worker is done publishes its work: the records
+// The worker, once it has written its file, publishes its work itself as soon
+// as it can take the index's lock (else the next operation does): the records
 // that came later are written to a fresh journal beside the first (the file's
 // name + "jnx") naming the new file, the new file is renamed over the old one,
 // and the fresh journal renamed over the first. A process stopped at any of
@@ -41,6 +43,7 @@
 // under it.
 
 #include "base/libMemory.h"
+#include "store/IndexBlocks.h"
 #include "store/MemberFile.h"
 
 #include <QByteArray>
@@ -52,6 +55,7 @@
 #include <mutex>
 #include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 class StwFileStream;
@@ -142,8 +146,8 @@ public:
     // True while a fold runs on its worker or waits to be published.
     bool FoldPending();
     // Publishes a fold whose worker is done (waits for it first when wait is
-    // set); nothing when none runs. False when a fold's work was given up (the
-    // journal then still holds every change).
+    // set); nothing when none runs or its worker published it. False when a
+    // fold's work was given up (the journal then still holds every change).
     bool SettleFold(bool wait);
 
     // Binds the names. The tree's writer puts back an "old" companion that an
@@ -247,7 +251,8 @@ public:
     // it on its own thread). awaitFold makes the change that starts a fold wait
     // for its worker, and the next change publish it after its own record, so
     // that the steps come in one order and the fold has a later change to carry
-    // over; failFold makes the worker's write fail.
+    // over; failFold makes the worker's write fail. blockEntries, when set,
+    // holds the entries in memory in blocks of that many (the file is as ever).
     struct TestFaults
     {
         std::int64_t journalBudget = -1;
@@ -256,6 +261,7 @@ public:
         std::function<void(const char* step)> step;
         bool awaitFold = false;
         bool failFold = false;
+        std::uint32_t blockEntries = 0;
     };
     void SetTestFaults(MemberFaults shared, TestFaults own);
     void SetTestFaults(MemberFaults shared);
@@ -269,7 +275,20 @@ protected:
                  IndexEntryCompare compareEntries, IndexEntrySwap swapEntries, bool direct);
 
     void* EntryAt(std::uint32_t position); // throws "Onjuiste indexpositie in []:"
-    const void* Entries() const { return m_entries; }
+    // The entry at position (below Count), without lock or check: for a caller
+    // that holds Mutex(). Holds until the next change.
+    const void* EntryPtr(std::uint32_t position) const { return m_entries.At(position); }
+    // Copies the entries first..end-1 to out, under the caller's Mutex().
+    void CopyEntries(std::uint32_t first, std::uint32_t end, void* out) const
+    {
+        m_entries.CopyOut(first, end, static_cast<char*>(out));
+    }
+    // Calls visit(const char* entries, count) for each run of entries that
+    // stand together in memory, in index order, under the caller's Mutex().
+    template <class Visit> void ForEachRun(std::uint32_t first, std::uint32_t end, Visit&& visit) const
+    {
+        m_entries.ForEachRun(first, end, std::forward<Visit>(visit));
+    }
     void AddEntry(const void* entry, std::int32_t& result, IndexKeyCompare compare);
     bool AddAllEntries(const void* entries, std::uint32_t n);
     bool AppendEntry(const void* entry);
@@ -280,6 +299,8 @@ protected:
     std::int32_t InsertEntry(const void* entry, IndexKeyCompare compare);
     bool RemoveEntries(std::int32_t first, std::int32_t end);
     void ReplaceAll(const std::vector<char>& bytes, std::uint32_t count);
+    // As ReplaceAll, for a compound edit: memory is then ahead of the file.
+    void ReplaceEntries(const std::vector<char>& bytes, std::uint32_t count);
     void RestoreRange(std::int32_t first, const std::vector<char>& bytes);
     std::vector<char> Snapshot() const;
     std::recursive_mutex& Mutex() const { return m_mutex; }
@@ -355,11 +376,12 @@ private:
     // Raw edits without marking memory as ahead of the file.
     std::int32_t InsertRaw(const void* entry, IndexKeyCompare compare);
     bool RemoveRaw(std::int32_t first, std::int32_t end);
-    // Several entries out or in with one move of the array. CloseGaps takes out
-    // the entries at the given positions (ascending, each once); OpenGaps puts
-    // entries in so that they stand at the given positions of the longer array
-    // (ascending, each once), entry i from bytes + i * entry size. OpenGaps
-    // answers false, with nothing changed, when the memory cannot be had.
+    // Several entries out or in. CloseGaps takes out the entries at the given
+    // positions (ascending, each once); OpenGaps puts entries in so that they
+    // stand at the given positions of the longer array (ascending, each once),
+    // entry i from bytes + i * entry size. Block by block for a few, in one
+    // pass over the index for many. OpenGaps answers false, with nothing
+    // changed, when the memory cannot be had.
     void CloseGaps(const std::vector<std::uint32_t>& positions);
     bool OpenGaps(const std::vector<std::uint32_t>& positions, const char* bytes);
     QString RewriteRefusal() const;
@@ -367,8 +389,7 @@ private:
     void RefuseDuringRewrite() const;
     std::int64_t Put(StwFileStream& stream, const void* data, std::int64_t count);
 
-    void* m_entries = nullptr;
-    std::uint32_t m_count = 0;
+    IndexBlocks m_entries;
     const std::uint32_t m_entrySize;
     const EntryCopy m_copy;
     IndexKeyCompare m_compareKey;
@@ -436,7 +457,7 @@ public:
         std::lock_guard lock(Mutex());
         const std::int32_t position = objIndexFile::GetPosition(&key, compare);
         if (position < 0) return T();
-        return static_cast<const T*>(Entries())[position];
+        return *static_cast<const T*>(EntryPtr(static_cast<std::uint32_t>(position)));
     }
 
     // Inserts the entry in front of its equal entries and writes (not forced):
@@ -501,7 +522,7 @@ public:
         std::lock_guard lock(Mutex());
         const std::int32_t position = objIndexFile::Find(&key);
         if (position < 0) return false;
-        link = static_cast<const T*>(Entries())[position];
+        link = *static_cast<const T*>(EntryPtr(static_cast<std::uint32_t>(position)));
         return true;
     }
 

@@ -319,7 +319,7 @@ public:
         std::int32_t position = m_index.GetPosition(key, CompareLinkPair());
         if (position < 0) return false;
         for (; static_cast<std::uint32_t>(position) < m_index.Count(); ++position) {
-            const T& link = Links()[position];
+            const T& link = LinkAt(position);
             if (link.Nummer1 != nummer || link.Soort1 != soort) break;
             links.push_back(link);
             if (abort && abort(argument)) return false;
@@ -342,7 +342,7 @@ public:
         const auto [first, end] = Run(nummer, soort);
         if (first == end) return false;
         for (std::int32_t i = first; i < end; ++i)
-            numbers.push_back(Links()[i].Nummer2);
+            numbers.push_back(LinkAt(i).Nummer2);
         return true;
     }
 
@@ -428,8 +428,9 @@ public:
         return true;
     }
 
-    // Replaces the fields after the key of the link and of its mirror and writes.
-    // All or nothing: when the link or its mirror is missing, or the write is
+    // Replaces the fields after the key of the link and of its mirror and writes
+    // them as one change (in direct mode one group of journal records). All or
+    // nothing: when the link or its mirror is missing, or the write is
     // refused or fails, memory holds the old links and file and journal are as
     // they were.
     bool Change(const T& link)
@@ -441,15 +442,15 @@ public:
         const T mirror = Mirror(link);
         const std::int32_t second = GetPosition(mirror);
         if (second < 0) return NotFound("objJoin::Change (2) ");
-        const T oldLink = Links()[first];
-        const T oldMirror = Links()[second];
-        Links()[first] = link;
-        Links()[second] = mirror;
-        if (m_index.Write(false)) return true;
-        // Backwards: a link that is its own mirror stands at one position.
-        Restore(second, oldMirror);
-        Restore(first, oldLink);
-        return false;
+        // Out and in again as one change: in direct mode one group of journal
+        // records, never a rewrite of the whole file; a link that is its own
+        // mirror is one entry.
+        std::vector<T> uit{LinkAt(first)}, in{link};
+        if (link_order::Key(link, mirror) != 0) {
+            uit.push_back(LinkAt(second));
+            in.push_back(mirror);
+        }
+        return m_index.Change(uit, in, CompareLinkKey());
     }
 
     // Replaces the fields after the key of every link and of its mirror as one
@@ -470,13 +471,13 @@ public:
             if (first < 0) return NotFound("objJoin::WijzigVelden (1) ");
             const std::int32_t second = GetPosition(mirror);
             if (second < 0) return NotFound("objJoin::WijzigVelden (2) ");
-            if (std::memcmp(&Links()[first], &link, sizeof(T)) == 0 &&
-                std::memcmp(&Links()[second], &mirror, sizeof(T)) == 0)
+            if (std::memcmp(&LinkAt(first), &link, sizeof(T)) == 0 &&
+                std::memcmp(&LinkAt(second), &mirror, sizeof(T)) == 0)
                 continue;
-            uit.push_back(Links()[first]);
+            uit.push_back(LinkAt(first));
             in.push_back(link);
             if (link_order::Key(link, mirror) != 0) {
-                uit.push_back(Links()[second]);
+                uit.push_back(LinkAt(second));
                 in.push_back(mirror);
             }
         }
@@ -485,31 +486,27 @@ public:
     }
 
     // Deletes every link that has (nummer, soort) as its first or its second record
-    // and writes. One pass that keeps the rest where they stand: the same entries
-    // as deleting the run, sorting by the second pair, deleting that run and
-    // sorting back, without the two sorts. False when refused or when the write
-    // failed (then nothing is deleted).
+    // (a link whose mirror is missing too) as one change (IndexFile<T>::Change:
+    // in direct mode one group of journal records, no rewrite of the file); the
+    // rest keep their order. The links are found in one pass that reads the
+    // index and moves nothing. True when none was there; false when refused or
+    // when the write failed (then nothing is deleted).
     bool DelKey(std::uint32_t nummer, std::int32_t soort)
     {
         std::lock_guard lock(m_index.Mutex());
         if (!StoreAccessAllowed()) return false;
-        const std::uint32_t countBefore = m_index.Count();
-        const std::vector<char> before = m_index.Snapshot();
-        T* links = Links();
-        std::uint32_t kept = 0;
-        for (std::uint32_t i = 0; i < countBefore; ++i) {
-            const T& link = links[i];
-            const bool hit = (link.Nummer1 == nummer && link.Soort1 == soort) ||
-                             (link.Nummer2 == nummer && link.Soort2 == soort);
-            if (hit) continue;
-            if (kept != i) std::memcpy(static_cast<void*>(&links[kept]), &links[i], sizeof(T));
-            ++kept;
-        }
-        if (kept < countBefore)
-            m_index.RemoveEntries(static_cast<std::int32_t>(kept), static_cast<std::int32_t>(countBefore));
-        if (m_index.Write(false)) return true;
-        m_index.ReplaceAll(before, countBefore);
-        return false;
+        std::vector<T> uit;
+        m_index.ForEachRun(0, m_index.Count(), [&](const char* bytes, std::uint32_t n) {
+            for (std::uint32_t i = 0; i < n; ++i) {
+                T link;
+                std::memcpy(static_cast<void*>(&link), bytes + std::size_t{i} * sizeof(T), sizeof(T));
+                if ((link.Nummer1 == nummer && link.Soort1 == soort) ||
+                    (link.Nummer2 == nummer && link.Soort2 == soort))
+                    uit.push_back(link);
+            }
+        });
+        if (uit.empty()) return true;
+        return m_index.Change(uit, {}, CompareLinkKey());
     }
 
     bool Delete(std::int32_t first, std::int32_t end, bool write)
@@ -527,28 +524,20 @@ public:
         if (!StoreAccessAllowed()) return false;
         const std::uint32_t countBefore = m_index.Count();
         if (weg.size() != countBefore) return false;
-        std::vector<std::pair<std::uint32_t, T>> removed;
-        T* links = Links();
+        if (std::find(weg.begin(), weg.end(), true) == weg.end()) return true;
+        const std::vector<char> before = m_index.Snapshot();
+        std::vector<char> after;
+        after.reserve(before.size());
         std::uint32_t kept = 0;
         for (std::uint32_t i = 0; i < countBefore; ++i) {
-            if (weg[i]) {
-                removed.emplace_back(i, links[i]);
-                continue;
-            }
-            if (kept != i) std::memcpy(static_cast<void*>(&links[kept]), &links[i], sizeof(T));
+            if (weg[i]) continue;
+            const char* link = before.data() + std::size_t{i} * sizeof(T);
+            after.insert(after.end(), link, link + sizeof(T));
             ++kept;
         }
-        if (removed.empty()) return true;
-        m_index.RemoveEntries(static_cast<std::int32_t>(kept), static_cast<std::int32_t>(countBefore));
+        m_index.ReplaceEntries(after, kept);
         if (m_index.Write(false)) return true;
-        // The removed entries go back between the kept ones.
-        std::vector<char> before(std::size_t{countBefore} * sizeof(T));
-        const T* rest = Links();
-        std::size_t next = 0, k = 0;
-        for (std::uint32_t i = 0; i < countBefore; ++i) {
-            const T* source = next < removed.size() && removed[next].first == i ? &removed[next++].second : &rest[k++];
-            std::memcpy(before.data() + std::size_t{i} * sizeof(T), source, sizeof(T));
-        }
+        // Every entry back at its place.
         m_index.ReplaceAll(before, countBefore);
         return false;
     }
@@ -564,7 +553,11 @@ private:
         return key;
     }
 
-    T* Links() { return static_cast<T*>(const_cast<void*>(m_index.Entries())); }
+    // The stored link at position, under the index's lock.
+    T& LinkAt(std::int32_t position)
+    {
+        return *static_cast<T*>(const_cast<void*>(m_index.EntryPtr(static_cast<std::uint32_t>(position))));
+    }
 
     static T Mirror(T link)
     {
@@ -581,12 +574,7 @@ private:
         if (position < 0) return false;
         if (link_order::Key(link, mirror) != 0) return true;
         return static_cast<std::uint32_t>(position) + 1 < m_index.Count() &&
-               link_order::Key(Links()[position + 1], link) == 0;
-    }
-
-    void Restore(std::int32_t position, const T& link)
-    {
-        std::memcpy(static_cast<void*>(&Links()[position]), &link, sizeof(T));
+               link_order::Key(LinkAt(position + 1), link) == 0;
     }
 
     // Positions first..end-1 of the links of (nummer, soort).
@@ -595,9 +583,8 @@ private:
         const std::int32_t first = m_index.GetPosition(Key(nummer, soort, 0, 0), CompareLinkPair());
         if (first < 0) return {0, 0};
         std::int32_t end = first;
-        const T* links = Links();
-        while (static_cast<std::uint32_t>(end) < m_index.Count() && links[end].Nummer1 == nummer &&
-               links[end].Soort1 == soort)
+        while (static_cast<std::uint32_t>(end) < m_index.Count() && LinkAt(end).Nummer1 == nummer &&
+               LinkAt(end).Soort1 == soort)
             ++end;
         return {first, end};
     }

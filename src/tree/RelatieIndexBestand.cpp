@@ -3,6 +3,9 @@
 #include "store/StoreGuard.h"
 #include "tree/StamboomIndexen.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 std::int16_t VolledigeVergelijking(void*, const void* key, const void* entry)
@@ -20,17 +23,15 @@ IndexKeyCompare RelatieIndexBestand::Volledig()
 std::uint32_t RelatieIndexBestand::Eerste(std::uint32_t persoon) const
 {
     auto* self = const_cast<RelatieIndexBestand*>(this);
-    std::uint32_t laag = 0;
-    std::uint32_t hoog = self->Count();
-    const RELATIE_IDX* e = Begin();
-    while (laag < hoog) {
-        const std::uint32_t midden = laag + (hoog - laag) / 2;
-        if (e[midden].Persoon < persoon)
-            laag = midden + 1;
-        else
-            hoog = midden;
-    }
-    return laag;
+    RELATIE_IDX sleutel{};
+    sleutel.Persoon = persoon;
+    const IndexKeyCompare opPersoon{[](void*, const void* key, const void* entry) -> std::int16_t {
+                                        const std::uint32_t a = static_cast<const RELATIE_IDX*>(key)->Persoon;
+                                        const std::uint32_t b = static_cast<const RELATIE_IDX*>(entry)->Persoon;
+                                        return a < b ? -1 : (a > b ? 1 : 0);
+                                    },
+                                    nullptr};
+    return static_cast<std::uint32_t>(self->objIndexFile::GetInsertPosition(&sleutel, opPersoon));
 }
 
 void RelatieIndexBestand::VanPersoon(std::uint32_t persoon, std::vector<RELATIE_IDX>& uit) const
@@ -38,11 +39,8 @@ void RelatieIndexBestand::VanPersoon(std::uint32_t persoon, std::vector<RELATIE_
     uit.clear();
     std::lock_guard lock(Mutex());
     const std::uint32_t n = const_cast<RelatieIndexBestand*>(this)->Count();
-    const RELATIE_IDX* e = Begin();
-    std::uint32_t eind = Eerste(persoon);
-    const std::uint32_t begin = eind;
-    while (eind < n && e[eind].Persoon == persoon) ++eind;
-    uit.assign(e + begin, e + eind);
+    for (std::uint32_t i = Eerste(persoon); i < n && Op(i).Persoon == persoon; ++i)
+        uit.push_back(Op(i));
 }
 
 std::optional<RELATIE_IDX> RelatieIndexBestand::ZoekExact(const RELATIE_IDX& entry) const
@@ -51,17 +49,19 @@ std::optional<RELATIE_IDX> RelatieIndexBestand::ZoekExact(const RELATIE_IDX& ent
     std::lock_guard lock(Mutex());
     const std::int32_t positie = self->GetPosition(entry, Volledig());
     if (positie < 0) return std::nullopt;
-    return Begin()[positie];
+    return Op(static_cast<std::uint32_t>(positie));
 }
 
 bool RelatieIndexBestand::BevatCode(std::uint32_t code) const
 {
     std::lock_guard lock(Mutex());
-    const std::uint32_t n = const_cast<RelatieIndexBestand*>(this)->Count();
-    const RELATIE_IDX* e = Begin();
-    for (std::uint32_t i = 0; i < n; ++i)
-        if (e[i].RelatieCode == code) return true;
-    return false;
+    bool gevonden = false;
+    ForEachRun(0, const_cast<RelatieIndexBestand*>(this)->Count(), [&](const char* bytes, std::uint32_t n) {
+        const auto* e = reinterpret_cast<const RELATIE_IDX*>(bytes);
+        for (std::uint32_t i = 0; i < n && !gevonden; ++i)
+            gevonden = e[i].RelatieCode == code;
+    });
+    return gevonden;
 }
 
 bool RelatieIndexBestand::Vervang(const std::vector<RELATIE_IDX>& weg, const std::vector<RELATIE_IDX>& erbij)
@@ -76,50 +76,50 @@ bool RelatieIndexBestand::Vervang(const std::vector<RELATIE_IDX>& weg, const std
 
 bool RelatieIndexBestand::ZetZekerheid(const RELATIE_IDX& a, const RELATIE_IDX& b)
 {
-    if (!StoreAccessAllowed()) return false;
-    std::lock_guard lock(Mutex());
-    struct Oud
-    {
-        std::int32_t positie;
-        std::uint32_t zekerheid;
-    };
-    std::vector<Oud> oud;
-    for (const RELATIE_IDX* e : {&a, &b}) {
-        const std::int32_t positie = GetPosition(*e, Volledig());
-        if (positie < 0) continue;
-        RELATIE_IDX& opgeslagen = (*this)[static_cast<std::uint32_t>(positie)];
-        oud.push_back({positie, opgeslagen.Zekerheid});
-        opgeslagen.Zekerheid = a.Zekerheid;
-    }
-    if (oud.empty()) return true;
-    // In memory mode the write waits for the flush; the index counts the change.
-    if (Write(false)) return true;
-    for (auto it = oud.rbegin(); it != oud.rend(); ++it)
-        (*this)[static_cast<std::uint32_t>(it->positie)].Zekerheid = it->zekerheid;
-    return false;
+    std::vector<RELATIE_IDX> nieuw{a, b};
+    nieuw[1].Zekerheid = a.Zekerheid;
+    return ZetVelden(nieuw, [](RELATIE_IDX& opgeslagen, const RELATIE_IDX& e) { opgeslagen.Zekerheid = e.Zekerheid; });
 }
 
 bool RelatieIndexBestand::ZetVolgnummers(const std::vector<RELATIE_IDX>& entries)
 {
+    return ZetVelden(entries, [](RELATIE_IDX& opgeslagen, const RELATIE_IDX& e) { opgeslagen.Volgnummer = e.Volgnummer; });
+}
+
+bool RelatieIndexBestand::ZetVelden(const std::vector<RELATIE_IDX>& entries,
+                                    void (*zet)(RELATIE_IDX& opgeslagen, const RELATIE_IDX& e))
+{
     if (!StoreAccessAllowed()) return false;
     std::lock_guard lock(Mutex());
-    struct Oud
-    {
-        std::int32_t positie;
-        std::uint32_t volgnummer;
-    };
-    std::vector<Oud> oud;
+    // Each stored entry once, taken out and put in again with the field set,
+    // as one change: the field is in no comparison, so the entry comes back at
+    // its place, and in direct mode the change is one group of journal records,
+    // never a rewrite of the whole index.
+    std::vector<std::int32_t> posities;
+    std::vector<RELATIE_IDX> weg, erbij;
     for (const RELATIE_IDX& e : entries) {
         const std::int32_t positie = GetPosition(e, Volledig());
         if (positie < 0) continue;
-        RELATIE_IDX& opgeslagen = (*this)[static_cast<std::uint32_t>(positie)];
-        oud.push_back({positie, opgeslagen.Volgnummer});
-        opgeslagen.Volgnummer = e.Volgnummer;
+        const auto al = std::find(posities.begin(), posities.end(), positie);
+        if (al != posities.end()) {
+            // Asked again: the last value counts, as when each was set in turn.
+            zet(erbij[static_cast<std::size_t>(al - posities.begin())], e);
+            continue;
+        }
+        const RELATIE_IDX opgeslagen = Op(static_cast<std::uint32_t>(positie));
+        RELATIE_IDX gezet = opgeslagen;
+        zet(gezet, e);
+        posities.push_back(positie);
+        weg.push_back(opgeslagen);
+        erbij.push_back(gezet);
     }
-    if (oud.empty()) return true;
-    // In memory mode the write waits for the flush; the index counts the change.
-    if (Write(false)) return true;
-    for (auto it = oud.rbegin(); it != oud.rend(); ++it)
-        (*this)[static_cast<std::uint32_t>(it->positie)].Volgnummer = it->volgnummer;
-    return false;
+    // Entries whose field already has the value change nothing.
+    std::vector<RELATIE_IDX> uit, in;
+    for (std::size_t i = 0; i < weg.size(); ++i)
+        if (std::memcmp(&weg[i], &erbij[i], sizeof(RELATIE_IDX)) != 0) {
+            uit.push_back(weg[i]);
+            in.push_back(erbij[i]);
+        }
+    if (uit.empty()) return true;
+    return Change(uit, in, Volledig());
 }

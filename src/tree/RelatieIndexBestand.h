@@ -37,21 +37,30 @@ public:
     // memory and file as they were, when refused, out of memory or not written.
     bool Vervang(const std::vector<RELATIE_IDX>& weg, const std::vector<RELATIE_IDX>& erbij);
     // Sets the flag word of the stored entries equal to a and b by the full
-    // entry order to a's flag word, then writes (not forced); when the write
-    // fails the old words are put back. False when refused or not written.
+    // entry order to a's flag word and writes it as one change (in direct mode
+    // one group of journal records); when the write fails the old words are
+    // put back. False when refused or not written.
     bool ZetZekerheid(const RELATIE_IDX& a, const RELATIE_IDX& b);
     // Sets the order number of each stored entry equal to one of the entries (by
-    // the full entry order) to that entry's order number, then writes (not
-    // forced); an entry that is not stored is passed over. When the write fails
-    // every old number is put back. False when refused or not written.
+    // the full entry order) to that entry's order number and writes them as one
+    // change (in direct mode one group of journal records); an entry that is
+    // not stored is passed over. When the write fails every old number is put
+    // back. False when refused or not written.
     bool ZetVolgnummers(const std::vector<RELATIE_IDX>& entries);
 
-    // Hands the whole index in index order to visit(entries, count), under the
-    // index's lock: for a reader that takes every entry in one pass.
+    // Hands the whole index in index order to visit(entries, count), as one
+    // array copied under the index's lock: for a reader that takes every entry
+    // in one pass.
     template <class Visit> void Doorloop(Visit&& visit) const
     {
-        std::lock_guard lock(Mutex());
-        visit(Begin(), const_cast<RelatieIndexBestand*>(this)->Count());
+        std::vector<RELATIE_IDX> alle;
+        {
+            std::lock_guard lock(Mutex());
+            const std::uint32_t n = const_cast<RelatieIndexBestand*>(this)->Count();
+            alle.resize(n);
+            CopyEntries(0, n, alle.data());
+        }
+        visit(static_cast<const RELATIE_IDX*>(alle.data()), static_cast<std::uint32_t>(alle.size()));
     }
 
     // The comparison of two whole entries, for finding and inserting one exact
@@ -59,7 +68,13 @@ public:
     static IndexKeyCompare Volledig();
 
 private:
+    // Sets a field that no comparison reads in each stored entry equal to one of
+    // the entries (by the full entry order), as one change.
+    bool ZetVelden(const std::vector<RELATIE_IDX>& entries, void (*zet)(RELATIE_IDX& opgeslagen, const RELATIE_IDX& e));
     // Position of the first entry of the person, under the lock held by the caller.
     std::uint32_t Eerste(std::uint32_t persoon) const;
-    const RELATIE_IDX* Begin() const { return static_cast<const RELATIE_IDX*>(Entries()); }
+    const RELATIE_IDX& Op(std::uint32_t positie) const
+    {
+        return *static_cast<const RELATIE_IDX*>(EntryPtr(positie));
+    }
 };

@@ -11,6 +11,8 @@
 #include "store/IndexFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QtEndian>
 
@@ -472,8 +474,8 @@ TEST_F(IndexJournal, LongJournalIsFoldedOnAWorkerWhileChangesGoOn)
     EXPECT_FALSE(index->FoldPending());
     EXPECT_EQ(ReadFileBytes(path), QByteArray(20, '\0'));
     ASSERT_GE(index->AddOwn(Item{1, 1}), 0); // the record that starts the fold
-    EXPECT_TRUE(index->FoldPending());
-    // Changes go on while the worker writes; each is in a journal at once.
+    // Changes go on while the worker writes (and publishes its work as soon as
+    // it can); each is in a journal at once, and a reader finds them all.
     for (std::uint32_t k = 0; k < 40; ++k) {
         if (k % 3 == 2)
             ASSERT_TRUE(index->Delete(static_cast<std::int32_t>(k * 5), true));
@@ -496,6 +498,45 @@ TEST_F(IndexJournal, LongJournalIsFoldedOnAWorkerWhileChangesGoOn)
     EXPECT_EQ(Items(*index), expected);
     EXPECT_EQ(ReadFileBytes(path), Image(expected));
     EXPECT_FALSE(index->HasJournal());
+}
+
+// The worker publishes its fold itself: no later change is needed for the file
+// to hold the folded records; with later changes, file and fresh journal hold
+// them all.
+TEST_F(IndexJournal, TheWorkerPublishesItsFoldWithoutALaterChange)
+{
+    for (const std::uint32_t later : {0u, 3u}) {
+        Load({{100, 100}});
+        IndexFile<Item>::TestFaults faults;
+        faults.foldRecords = 4;
+        index->SetTestFaults({}, faults);
+        for (std::uint32_t k = 0; k < 4 + later; ++k)
+            ASSERT_GE(index->AddOwn(Item{2 * k, k}), 0) << later;
+        QElapsedTimer waited;
+        waited.start();
+        while (index->FoldPending() && waited.elapsed() < 20000)
+            QThread::msleep(1);
+        ASSERT_FALSE(index->FoldPending()) << later;
+        const std::vector<Item> expected = Items(*index);
+        ASSERT_EQ(expected.size(), 5 + later);
+        if (later == 0) {
+            // Published with nothing behind it: the file alone holds the index.
+            EXPECT_EQ(ReadFileBytes(path), Image(expected));
+            EXPECT_FALSE(index->HasJournal());
+        } else {
+            EXPECT_GE(ReadFileBytes(path).size(), Image(expected).size() - 3 * 8);
+        }
+        EXPECT_FALSE(QFileInfo::exists(path + "jnx")) << later;
+        EXPECT_EQ(ReadByReader(), expected) << later;
+        EXPECT_TRUE(index->SettleFold(true)) << later;
+        // Changes go on in a journal over the published file.
+        ASSERT_GE(index->AddOwn(Item{1, 1}), 0) << later;
+        EXPECT_TRUE(index->HasJournal()) << later;
+        Abandon();
+        std::vector<Item> all = expected;
+        all.insert(all.begin() + 1, Item{1, 1});
+        EXPECT_EQ(ReadByReader(), all) << later;
+    }
 }
 
 // The changes journaled while the worker wrote go to a fresh journal that names

@@ -195,6 +195,40 @@ TEST_F(JoinFileTest, AddAndDelAreEachOneJournalChangeThatAReaderReplays)
     EXPECT_EQ(Keys(reader), (std::vector<Key4>{{3, 4, 8, 1}, {8, 1, 3, 4}}));
 }
 
+// Changing a link's fields, deleting every link of a record and setting the
+// fields of many go to the journal as one change each, as adding does: the
+// index file is not rewritten, and a reader replays them.
+TEST_F(JoinFileTest, ChangeAndDelKeyAreEachOneJournalChangeThatAReaderReplays)
+{
+    JoinFile<ARCHIVE_KOPPELING> file(true);
+    Open(file, "t_makp.qdt", "Materiaalkoppelingen");
+    ARCHIVE_KOPPELING a = Link<ARCHIVE_KOPPELING>(7, 1, 30, 5), b = Link<ARCHIVE_KOPPELING>(8, 1, 30, 5),
+                      c = Link<ARCHIVE_KOPPELING>(8, 1, 31, 5);
+    ASSERT_TRUE(file.AddAll({a, b, c}));
+    ASSERT_TRUE(file.FoldJournal());
+    const QByteArray folded = ReadFileBytes(Path("t_makp.qdt"));
+    a.Volgorde = 6;
+    ASSERT_TRUE(file.Change(a));
+    c.Omschrijving = 3;
+    ASSERT_TRUE(file.WijzigVelden({c}));
+    ASSERT_TRUE(file.DelKey(30, 5)); // a and b with their mirrors
+    EXPECT_TRUE(file.DelKey(99, 1)) << "nothing to delete";
+    EXPECT_EQ(ReadFileBytes(Path("t_makp.qdt")), folded);
+    EXPECT_TRUE(QFileInfo::exists(objIndexFile::JournalPath(Path("t_makp.qdt"))));
+
+    JoinFile<ARCHIVE_KOPPELING> reader(true);
+    ASSERT_TRUE(reader.Init(Path("t_makp.qdt"), "Materiaalkoppelingen"));
+    EXPECT_EQ(Keys(reader), (std::vector<Key4>{{8, 1, 31, 5}, {31, 5, 8, 1}}));
+    EXPECT_EQ(reader[0].Omschrijving, 3u);
+    EXPECT_EQ(reader[1].Omschrijving, 3u);
+
+    // Folded, the file holds what a whole rewrite writes.
+    ASSERT_TRUE(file.FoldJournal());
+    const QByteArray tail = HexBytes("00 00 00 00 03 00 00 00 00 00 00 00");
+    EXPECT_EQ(ReadFileBytes(Path("t_makp.qdt")),
+              QByteArray(20, '\0') + Key16(8, 1, 31, 5) + tail + Key16(31, 5, 8, 1) + tail);
+}
+
 // ---- finding
 
 TEST_F(JoinFileTest, ZoekAlleCollectsOneRecordsRunFromEitherSide)
@@ -370,6 +404,7 @@ TEST_F(JoinFileTest, ChangeReplacesTheFieldsOnBothSides)
         EXPECT_EQ(file[i].Vlaggen, 1);
     }
     const QByteArray tail = HexBytes("04 00 00 00 0C 00 00 00 01 00 00 00");
+    ASSERT_TRUE(file.FoldJournal());
     EXPECT_EQ(ReadFileBytes(Path("t_makp.qdt")),
               QByteArray(20, '\0') + Key16(7, 1, 30, 5) + tail + Key16(30, 5, 7, 1) + tail);
 
@@ -507,6 +542,9 @@ TEST_F(JoinFileTest, DelKeyLeavesWhatTheWrittenMethodLeaves)
         QByteArray bytes(20, '\0');
         for (const auto& [a, b, c, d] : expected)
             bytes += Key16(a, b, c, d);
+        // The deletion went to the journal as one change; folded, the file is
+        // what a whole rewrite leaves.
+        ASSERT_TRUE(file.FoldJournal());
         EXPECT_EQ(ReadFileBytes(WorkPath(name)), bytes) << round;
     }
 }

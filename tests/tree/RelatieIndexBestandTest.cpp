@@ -2,6 +2,7 @@
 // equal to the ones given take their numbers, others are passed over, and the
 // change reaches the file in direct mode and at the flush in memory mode.
 
+#include "support/TempDir.h"
 #include "tree/KleineBoom.h"
 
 #include <cstring>
@@ -70,6 +71,7 @@ TEST_F(RelatieVolgnummers, AFailedWritePutsEveryNumberBack)
     drie.Volgnummer = 30;
     objIndexFile::TestFaults journaal;
     journaal.failJournal = true;
+    journaal.journalBudget = 0; // the numbers go to the open journal now: it fails too
     boom->RelatieIdx.SetTestFaults(MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }),
                                    journaal);
     EXPECT_FALSE(boom->RelatieIdx.ZetVolgnummers({twee, drie}));
@@ -79,4 +81,32 @@ TEST_F(RelatieVolgnummers, AFailedWritePutsEveryNumberBack)
     ASSERT_TRUE(boom->RelatieIdx.Read());
     EXPECT_EQ(Nummer(1, 2), 0u);
     EXPECT_EQ(Nummer(1, 3), 0u);
+}
+
+// In direct mode the numbers and the certainty go to the index's journal as one
+// change each: the index file is not rewritten, and a reading of file and
+// journal finds them.
+TEST_F(RelatieVolgnummers, NumbersAndCertaintyAreJournaledNotRewritten)
+{
+    Bouw();
+    ASSERT_TRUE(boom->RelatieIdx.FoldJournal());
+    const QString pad = boom->RelatieIdx.GetFileName();
+    const QByteArray voor = ReadFileBytes(pad);
+    RELATIE_IDX twee = boom->ZoekRelatie(1, 2, RelatieKind);
+    twee.Volgnummer = 20;
+    ASSERT_TRUE(boom->RelatieIdx.ZetVolgnummers({twee, twee}));
+    RELATIE_IDX drie = boom->ZoekRelatie(1, 3, RelatieKind);
+    RELATIE_IDX spiegel = boom->ZoekRelatie(3, 1, RelatieOuder);
+    drie.Zekerheid = 2;
+    ASSERT_TRUE(boom->RelatieIdx.ZetZekerheid(drie, spiegel));
+    EXPECT_EQ(ReadFileBytes(pad), voor);
+    EXPECT_TRUE(boom->RelatieIdx.HasJournal());
+    const std::uint32_t aantal = boom->RelatieIdx.Count();
+
+    ASSERT_TRUE(boom->RelatieIdx.Read());
+    EXPECT_EQ(boom->RelatieIdx.Count(), aantal);
+    EXPECT_EQ(Nummer(1, 2), 20u);
+    EXPECT_EQ(boom->ZoekRelatie(1, 3, RelatieKind).Zekerheid, 2u);
+    EXPECT_EQ(boom->ZoekRelatie(3, 1, RelatieOuder).Zekerheid, 2u);
+    EXPECT_EQ(boom->ZoekRelatie(2, 1, RelatieOuder).Zekerheid, 0u);
 }

@@ -1,0 +1,422 @@
+#include "store/IndexBlocks.h"
+
+#include <cstring>
+#include <new>
+
+IndexBlocks::IndexBlocks(std::uint32_t entrySize)
+    : m_entrySize(entrySize), m_blockEntries(std::max<std::uint32_t>(1, kBlockBytes / std::max<std::uint32_t>(1, entrySize)))
+{
+}
+
+bool IndexBlocks::SetBlockEntries(std::uint32_t n)
+{
+    const std::uint32_t before = m_blockEntries;
+    try {
+        const std::vector<char> bytes = Flat();
+        m_blockEntries = n > 0 ? n : std::max<std::uint32_t>(1, kBlockBytes / std::max<std::uint32_t>(1, m_entrySize));
+        if (Assign(bytes.data(), m_count)) return true;
+    } catch (const std::bad_alloc&) {
+    }
+    m_blockEntries = before;
+    return false;
+}
+
+std::size_t IndexBlocks::BlockOf(std::uint32_t position) const
+{
+    const std::size_t h = m_hint;
+    if (h < m_blocks.size() && position >= m_starts[h] && position - m_starts[h] < m_blocks[h].count) return h;
+    // Entries read in order go on into the next block.
+    if (h + 1 < m_blocks.size() && position >= m_starts[h + 1] &&
+        position - m_starts[h + 1] < m_blocks[h + 1].count) {
+        m_hint = h + 1;
+        return h + 1;
+    }
+    const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), position);
+    m_hint = static_cast<std::size_t>(it - m_starts.begin()) - 1;
+    return m_hint;
+}
+
+char* IndexBlocks::At(std::uint32_t position)
+{
+    const std::size_t b = BlockOf(position);
+    return m_blocks[b].data.get() + std::size_t{position - m_starts[b]} * m_entrySize;
+}
+
+std::size_t IndexBlocks::SearchBlocks(const void* key, BinarySearchCompare compare, void* context) const
+{
+    // The first block whose last entry does not order before the key: no
+    // block before it holds an equal entry.
+    std::size_t low = 0, high = m_blocks.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        const Block& block = m_blocks[middle];
+        const char* last = block.data.get() + std::size_t{block.count - 1} * m_entrySize;
+        if (compare(context, key, last) <= 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
+bool IndexBlocks::SearchLasts(const void* key, std::uint32_t& position, bool& found, BinarySearchCompare compare,
+                              void* context) const
+{
+    const std::size_t blocks = m_blocks.size();
+    const std::size_t size = m_entrySize;
+    if (m_lastsStale || m_lasts.size() != blocks * size) return false;
+    const char* lasts = m_lasts.data();
+    std::size_t low = 0, high = blocks;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (compare(context, key, lasts + middle * size) <= 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    const auto lastOf = [&](std::size_t b) {
+        const Block& block = m_blocks[b];
+        return block.data.get() + std::size_t{block.count - 1} * size;
+    };
+    if (low == blocks) {
+        // After every entry: the last entry itself must say so.
+        if (compare(context, key, lastOf(blocks - 1)) <= 0) return false;
+        position = m_count;
+        found = false;
+        return true;
+    }
+    const Block& block = m_blocks[low];
+    std::int32_t local = 0;
+    const bool hit = BinarySearch(key, local, block.data.get(), static_cast<std::int32_t>(size),
+                                  static_cast<std::int32_t>(block.count), compare, context);
+    // An entry of the block from which on the key does not order after the
+    // entries: so its last entry does not either.
+    if (static_cast<std::uint32_t>(local) >= block.count) return false;
+    // The key orders after an entry before that one, so after every entry of
+    // the blocks before this one; at the block's first entry the last entry of
+    // the block before must show it.
+    if (local == 0 && low > 0 && compare(context, key, lastOf(low - 1)) <= 0) return false;
+    position = m_starts[low] + static_cast<std::uint32_t>(local);
+    found = hit;
+    return true;
+}
+
+bool IndexBlocks::Search(const void* key, std::uint32_t& position, BinarySearchCompare compare,
+                         void* context) const
+{
+    position = 0;
+    if (m_count == 0) return false;
+    if (m_lastsStale || m_lasts.size() != m_blocks.size() * m_entrySize) MakeLasts();
+    bool found = false;
+    if (SearchLasts(key, position, found, compare, context)) return found;
+    // The copy did not agree with the blocks (an entry changed in place): it is
+    // made again, and this search runs over the blocks themselves.
+    ++m_lastsRemade;
+    MakeLasts();
+    const std::size_t low = SearchBlocks(key, compare, context);
+    if (low == m_blocks.size()) {
+        position = m_count;
+        return false;
+    }
+    const Block& block = m_blocks[low];
+    std::int32_t local = 0;
+    found = BinarySearch(key, local, block.data.get(), static_cast<std::int32_t>(m_entrySize),
+                         static_cast<std::int32_t>(block.count), compare, context);
+    position = m_starts[low] + static_cast<std::uint32_t>(local);
+    return found;
+}
+
+void IndexBlocks::SetLast(std::size_t b)
+{
+    if (m_lastsStale || m_lasts.size() != m_blocks.size() * m_entrySize || m_blocks[b].count == 0) return;
+    const Block& block = m_blocks[b];
+    std::memcpy(m_lasts.data() + b * m_entrySize, block.data.get() + std::size_t{block.count - 1} * m_entrySize,
+                m_entrySize);
+}
+
+void IndexBlocks::ReplaceLasts(std::size_t from, std::size_t removed, std::size_t added)
+{
+    if (m_lastsStale) return;
+    const std::size_t size = m_entrySize;
+    if (m_lasts.size() != (m_blocks.size() - added + removed) * size) {
+        m_lasts.clear();
+        m_lastsStale = true;
+        return;
+    }
+    try {
+        const auto at = m_lasts.begin() + static_cast<std::ptrdiff_t>(from * size);
+        m_lasts.erase(at, at + static_cast<std::ptrdiff_t>(removed * size));
+        m_lasts.insert(m_lasts.begin() + static_cast<std::ptrdiff_t>(from * size), added * size, '\0');
+        for (std::size_t b = from; b < from + added; ++b)
+            SetLast(b);
+    } catch (const std::bad_alloc&) {
+        // Made again at the next search.
+        m_lasts.clear();
+        m_lastsStale = true;
+    }
+}
+
+void IndexBlocks::MakeLasts() const
+{
+    const std::size_t size = m_entrySize;
+    try {
+        m_lasts.resize(m_blocks.size() * size);
+    } catch (const std::bad_alloc&) {
+        // Searches run over the blocks themselves.
+        m_lasts.clear();
+        m_lastsStale = true;
+        return;
+    }
+    for (std::size_t b = 0; b < m_blocks.size(); ++b) {
+        const Block& block = m_blocks[b];
+        std::memcpy(m_lasts.data() + b * size, block.data.get() + std::size_t{block.count - 1} * size, size);
+    }
+    m_lastsStale = false;
+}
+
+std::vector<IndexBlocks::Block> IndexBlocks::Build(const std::vector<Piece>& pieces) const
+{
+    std::uint64_t total = 0;
+    for (const Piece& p : pieces)
+        total += p.n;
+    std::vector<Block> blocks;
+    if (total == 0) return blocks;
+    const std::uint64_t n = (total + m_blockEntries - 1) / m_blockEntries;
+    blocks.resize(static_cast<std::size_t>(n));
+    std::size_t piece = 0;
+    std::uint32_t used = 0; // of the current piece
+    for (std::uint64_t i = 0; i < n; ++i) {
+        // About equal blocks: the first total % n get one more.
+        const auto count = static_cast<std::uint32_t>(total / n + (i < total % n ? 1 : 0));
+        Block& block = blocks[static_cast<std::size_t>(i)];
+        block.capacity = total > m_blockEntries ? m_blockEntries : count;
+        block.data.reset(new char[std::size_t{block.capacity} * m_entrySize]);
+        block.count = count;
+        char* out = block.data.get();
+        for (std::uint32_t left = count; left > 0;) {
+            while (pieces[piece].n == used) {
+                ++piece;
+                used = 0;
+            }
+            const std::uint32_t k = std::min(left, pieces[piece].n - used);
+            std::memcpy(out, pieces[piece].bytes + std::size_t{used} * m_entrySize, std::size_t{k} * m_entrySize);
+            out += std::size_t{k} * m_entrySize;
+            used += k;
+            left -= k;
+        }
+    }
+    return blocks;
+}
+
+void IndexBlocks::Renumber(std::size_t from)
+{
+    m_starts.resize(m_blocks.size());
+    if (m_blocks.empty()) return;
+    if (from == 0) {
+        m_starts[0] = 0;
+        from = 1;
+    }
+    for (std::size_t i = from; i < m_blocks.size(); ++i)
+        m_starts[i] = m_starts[i - 1] + m_blocks[i - 1].count;
+}
+
+void IndexBlocks::Splice(std::size_t from, std::size_t to, std::vector<Block>&& blocks)
+{
+    const std::size_t added = blocks.size();
+    for (std::size_t i = from; i < to; ++i)
+        m_count -= m_blocks[i].count;
+    for (const Block& b : blocks)
+        m_count += b.count;
+    m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(from),
+                   m_blocks.begin() + static_cast<std::ptrdiff_t>(to));
+    m_blocks.insert(m_blocks.begin() + static_cast<std::ptrdiff_t>(from), std::make_move_iterator(blocks.begin()),
+                    std::make_move_iterator(blocks.end()));
+    Renumber(from);
+    ReplaceLasts(from, to - from, added);
+    m_hint = from;
+}
+
+bool IndexBlocks::Insert(std::uint32_t position, const char* bytes, std::uint32_t n)
+{
+    if (n == 0) return true;
+    try {
+        if (m_blocks.empty()) {
+            Splice(0, 0, Build({{bytes, n}}));
+            return true;
+        }
+        const std::size_t b = position >= m_count ? m_blocks.size() - 1 : BlockOf(position);
+        Block& block = m_blocks[b];
+        const std::uint32_t local = position - m_starts[b];
+        const std::size_t size = m_entrySize;
+        if (std::uint64_t{block.count} + n <= m_blockEntries) {
+            if (block.capacity < block.count + n) {
+                const std::uint32_t capacity =
+                    std::min(m_blockEntries, std::max(block.count + n, block.capacity * 2));
+                std::unique_ptr<char[]> grown(new char[capacity * size]);
+                std::memcpy(grown.get(), block.data.get(), block.count * size);
+                block.data = std::move(grown);
+                block.capacity = capacity;
+            }
+            char* data = block.data.get();
+            std::memmove(data + (local + n) * size, data + local * size, (block.count - local) * size);
+            std::memcpy(data + local * size, bytes, n * size);
+            block.count += n;
+            m_count += n;
+            Renumber(b + 1);
+            SetLast(b);
+            return true;
+        }
+        // The block splits: its entries before, the new ones, its entries behind.
+        const char* data = block.data.get();
+        Splice(b, b + 1, Build({{data, local}, {bytes, n}, {data + local * size, block.count - local}}));
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+void IndexBlocks::Remove(std::uint32_t first, std::uint32_t end)
+{
+    if (first >= end) return;
+    const std::size_t size = m_entrySize;
+    const std::size_t b0 = BlockOf(first);
+    const std::size_t b1 = BlockOf(end - 1);
+    Block& head = m_blocks[b0];
+    const std::uint32_t local0 = first - m_starts[b0];
+    if (b0 == b1) {
+        char* data = head.data.get();
+        const std::uint32_t local1 = end - m_starts[b0];
+        std::memmove(data + local0 * size, data + local1 * size, (head.count - local1) * size);
+        head.count -= end - first;
+    } else {
+        // The head keeps what stands before first, the tail what stands from
+        // end on; the blocks between go whole.
+        Block& tail = m_blocks[b1];
+        const std::uint32_t cut = end - m_starts[b1];
+        std::memmove(tail.data.get(), tail.data.get() + cut * size, (tail.count - cut) * size);
+        tail.count -= cut;
+        head.count = local0;
+        for (std::size_t b = b0 + 1; b < b1; ++b)
+            m_blocks[b].count = 0;
+    }
+    m_count -= end - first;
+    SetLast(b0);
+    SetLast(b1);
+    // Empty blocks go.
+    std::size_t from = b0, to = b1 + 1;
+    while (from < to && m_blocks[from].count > 0)
+        ++from;
+    while (to > from && m_blocks[to - 1].count > 0)
+        --to;
+    m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(from),
+                   m_blocks.begin() + static_cast<std::ptrdiff_t>(to));
+    Renumber(b0);
+    ReplaceLasts(from, to - from, 0);
+    m_hint = 0;
+    if (b0 < m_blocks.size()) JoinSmall(b0);
+    if (b0 > 0) JoinSmall(b0 - 1);
+}
+
+void IndexBlocks::JoinSmall(std::size_t b)
+{
+    if (b + 1 >= m_blocks.size()) return;
+    Block& block = m_blocks[b];
+    Block& next = m_blocks[b + 1];
+    // Two neighbours hold more than half a block between them: so there are
+    // never more than about four blocks per block's worth of entries.
+    const std::uint32_t joined = block.count + next.count;
+    if (std::uint64_t{joined} * 2 > m_blockEntries) return;
+    const std::size_t size = m_entrySize;
+    if (block.capacity < joined) {
+        std::unique_ptr<char[]> grown(new (std::nothrow) char[m_blockEntries * size]);
+        if (!grown) return; // stays as it is
+        std::memcpy(grown.get(), block.data.get(), block.count * size);
+        block.data = std::move(grown);
+        block.capacity = m_blockEntries;
+    }
+    std::memcpy(block.data.get() + block.count * size, next.data.get(), next.count * size);
+    block.count = joined;
+    m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(b) + 1);
+    Renumber(b);
+    ReplaceLasts(b, 2, 1);
+    m_hint = b;
+}
+
+void IndexBlocks::Clear()
+{
+    m_blocks.clear();
+    m_starts.clear();
+    m_lasts.clear();
+    m_lastsStale = false;
+    m_count = 0;
+    m_hint = 0;
+}
+
+bool IndexBlocks::Assign(const char* bytes, std::uint32_t count)
+{
+    try {
+        std::vector<Block> blocks = Build({{bytes, count}});
+        Clear();
+        Splice(0, 0, std::move(blocks));
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool IndexBlocks::AppendZero(std::uint32_t n)
+{
+    if (n == 0) return true;
+    try {
+        const std::vector<char> zero(std::size_t{std::min(n, m_blockEntries)} * m_entrySize, 0);
+        // Block by block, so the zeros are taken once per block.
+        const std::uint32_t before = m_count;
+        for (std::uint32_t left = n; left > 0;) {
+            const std::uint32_t k = std::min(left, m_blockEntries);
+            if (!Insert(m_count, zero.data(), k)) {
+                Remove(before, m_count);
+                return false;
+            }
+            left -= k;
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+char* IndexBlocks::AppendBlock(std::uint32_t n)
+{
+    if (n == 0 || n > m_blockEntries) return nullptr;
+    Block block;
+    block.data.reset(new (std::nothrow) char[std::size_t{n} * m_entrySize]);
+    if (!block.data) return nullptr;
+    block.count = n;
+    block.capacity = n;
+    char* data = block.data.get();
+    try {
+        m_blocks.push_back(std::move(block));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    m_count += n;
+    Renumber(m_blocks.size() - 1);
+    // Filled by the caller after this: the copy of the last entries waits for the next search.
+    m_lastsStale = true;
+    return data;
+}
+
+void IndexBlocks::CopyOut(std::uint32_t first, std::uint32_t end, char* out) const
+{
+    ForEachRun(first, end, [&](const char* bytes, std::uint32_t n) {
+        std::memcpy(out, bytes, std::size_t{n} * m_entrySize);
+        out += std::size_t{n} * m_entrySize;
+    });
+}
+
+std::vector<char> IndexBlocks::Flat() const
+{
+    std::vector<char> bytes(std::size_t{m_count} * m_entrySize);
+    CopyOut(0, m_count, bytes.data());
+    return bytes;
+}

@@ -1,0 +1,136 @@
+#pragma once
+// The entries of an index in memory: in order, in blocks of at most
+// kBlockBytes, with a directory of where each block starts. An insert or a
+// removal moves the entries of one block and a few numbers of the directory,
+// never the index behind it; a search runs over the blocks' last entries, then
+// inside one block. Every block holds at least one entry.
+//
+// The blocks' last entries are also kept side by side in one array, so that
+// the search over the blocks reads one small array instead of one entry of
+// each block it passes. Entries can be changed in place through At; the copy
+// is only a guide: the block it points to is confirmed by the block's own
+// entries, and a copy that does not agree is made again from the blocks.
+//
+// Not locked: its owner (objIndexFile) holds its lock around every call. A
+// pointer to an entry holds until the next change.
+
+#include "base/libMemory.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class IndexBlocks
+{
+public:
+    static constexpr std::uint32_t kBlockBytes = 64 << 10;
+
+    explicit IndexBlocks(std::uint32_t entrySize);
+
+    // For the tests: blocks of n entries (0: of kBlockBytes), the entries put
+    // into such blocks at once. False, with nothing changed, without memory.
+    bool SetBlockEntries(std::uint32_t n);
+
+    std::uint32_t Count() const { return m_count; }
+    // For the tests: how often a search found the copy of the last entries
+    // not agreeing with the blocks and made it again.
+    std::uint64_t LastsRemade() const { return m_lastsRemade; }
+    // Entries a full block holds.
+    std::uint32_t BlockEntries() const { return m_blockEntries; }
+
+    // The entry at position (below Count; not checked).
+    char* At(std::uint32_t position);
+    const char* At(std::uint32_t position) const { return const_cast<IndexBlocks*>(this)->At(position); }
+
+    // On a hit: true, position of the first entry equal to the key. On a miss:
+    // false, the position at which the key goes to keep the order (as
+    // BinarySearch over one array).
+    bool Search(const void* key, std::uint32_t& position, BinarySearchCompare compare, void* context) const;
+
+    // Puts n entries (copied from bytes) in so that the first stands at
+    // position (at most Count). False, with nothing changed, when the memory
+    // cannot be had.
+    bool Insert(std::uint32_t position, const char* bytes, std::uint32_t n);
+    // Takes out the entries first..end-1 (end at most Count).
+    void Remove(std::uint32_t first, std::uint32_t end);
+    void Clear();
+    // Replaces every entry by count entries from bytes; false, with nothing
+    // changed, when the memory cannot be had.
+    bool Assign(const char* bytes, std::uint32_t count);
+    // n zero entries behind the last; false, with nothing changed, when the
+    // memory cannot be had.
+    bool AppendZero(std::uint32_t n);
+    // Room for n entries (at most BlockEntries) behind the last, to be filled by
+    // the caller at once; nullptr when the memory cannot be had.
+    char* AppendBlock(std::uint32_t n);
+
+    // Copies the entries first..end-1 to out.
+    void CopyOut(std::uint32_t first, std::uint32_t end, char* out) const;
+    std::vector<char> Flat() const;
+
+    // Calls visit(entries, n) for each run of entries that stand together in
+    // memory, in order, over first..end-1.
+    template <class Visit> void ForEachRun(std::uint32_t first, std::uint32_t end, Visit&& visit) const
+    {
+        while (first < end) {
+            const std::size_t b = BlockOf(first);
+            const std::uint32_t local = first - m_starts[b];
+            const std::uint32_t n = std::min(end - first, m_blocks[b].count - local);
+            visit(static_cast<const char*>(m_blocks[b].data.get() + std::size_t{local} * m_entrySize), n);
+            first += n;
+        }
+    }
+
+private:
+    struct Block
+    {
+        std::unique_ptr<char[]> data;
+        std::uint32_t count = 0;
+        std::uint32_t capacity = 0;
+    };
+    // A segment of entries to put into new blocks.
+    struct Piece
+    {
+        const char* bytes;
+        std::uint32_t n;
+    };
+
+    // The block that holds position (below Count).
+    std::size_t BlockOf(std::uint32_t position) const;
+    // Blocks of about equal size for the pieces, in order; throws bad_alloc.
+    std::vector<Block> Build(const std::vector<Piece>& pieces) const;
+    // Puts blocks in place of the blocks from..to-1 and renumbers the directory.
+    void Splice(std::size_t from, std::size_t to, std::vector<Block>&& blocks);
+    void Renumber(std::size_t from);
+    // Joins a block with its next neighbour when both hold half a block or less.
+    void JoinSmall(std::size_t b);
+    // The search over the blocks' own last entries: the first block whose last
+    // entry does not order before the key (the number of blocks when none).
+    std::size_t SearchBlocks(const void* key, BinarySearchCompare compare, void* context) const;
+    // The same from the copy of the last entries; false when the copy does not
+    // lead to a block that the blocks confirm.
+    bool SearchLasts(const void* key, std::uint32_t& position, bool& found, BinarySearchCompare compare,
+                     void* context) const;
+    // Copies the last entry of block b into the side array.
+    void SetLast(std::size_t b);
+    // After m_blocks changed from block from on (removed blocks gone, added
+    // ones in their place): the side array likewise.
+    void ReplaceLasts(std::size_t from, std::size_t removed, std::size_t added);
+    // Makes the whole side array again from the blocks.
+    void MakeLasts() const;
+
+    const std::uint32_t m_entrySize;
+    std::uint32_t m_blockEntries;
+    std::vector<Block> m_blocks;
+    std::vector<std::uint32_t> m_starts; // position of each block's first entry
+    // Each block's last entry, one after the other (see the top). Stale after
+    // blocks were filled from outside (AppendBlock) until the next search.
+    mutable std::vector<char> m_lasts;
+    mutable bool m_lastsStale = false;
+    mutable std::uint64_t m_lastsRemade = 0;
+    std::uint32_t m_count = 0;
+    // The block of the last position asked for: entries read in order find
+    // theirs without a search.
+    mutable std::size_t m_hint = 0;
+};

@@ -1,0 +1,410 @@
+// The entries of an index in memory held in blocks: inserts, removals and
+// searches against a plain sorted array over random edits, with blocks that
+// split, empty and join; and an index file whose blocks are a few entries
+// each, edited through its journal and folds, against one that rewrites
+// whole, entry for entry and byte for byte.
+
+#include "StoreTestSupport.h"
+
+#include "store/IndexBlocks.h"
+#include "store/IndexFile.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace {
+
+#pragma pack(push, 1)
+struct Item
+{
+    std::uint32_t key = 0;
+    std::uint32_t tag = 0; // tells equal keys apart; no comparison reads it
+};
+#pragma pack(pop)
+
+bool operator==(const Item& a, const Item& b)
+{
+    return a.key == b.key && a.tag == b.tag;
+}
+
+std::int16_t CompareItems(void*, const void* key, const void* entry)
+{
+    const auto a = static_cast<const Item*>(key)->key, b = static_cast<const Item*>(entry)->key;
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+const char* Bytes(const Item& item)
+{
+    return reinterpret_cast<const char*>(&item);
+}
+
+// ---- the blocks alone
+
+std::vector<Item> Content(const IndexBlocks& blocks)
+{
+    std::vector<Item> out(blocks.Count());
+    blocks.CopyOut(0, blocks.Count(), reinterpret_cast<char*>(out.data()));
+    return out;
+}
+
+// Every way of reading gives the model: position by position, run by run
+// (each run one block, none empty or over the bound), and the copy.
+void ExpectModel(const IndexBlocks& blocks, const std::vector<Item>& model, int step)
+{
+    ASSERT_EQ(blocks.Count(), model.size()) << step;
+    ASSERT_EQ(Content(blocks), model) << step;
+    for (std::uint32_t i = 0; i < model.size(); i += 7)
+        ASSERT_EQ(*reinterpret_cast<const Item*>(blocks.At(i)), model[i]) << step << ' ' << i;
+    std::uint32_t seen = 0;
+    blocks.ForEachRun(0, blocks.Count(), [&](const char* bytes, std::uint32_t n) {
+        EXPECT_GT(n, 0u);
+        EXPECT_LE(n, blocks.BlockEntries());
+        EXPECT_EQ(std::memcmp(bytes, &model[seen], n * sizeof(Item)), 0) << step << ' ' << seen;
+        seen += n;
+    });
+    EXPECT_EQ(seen, model.size());
+}
+
+// The position BinarySearch over the model gives: first equal, else where it goes.
+std::uint32_t ModelPosition(const std::vector<Item>& model, std::uint32_t key, bool& found)
+{
+    const auto it = std::lower_bound(model.begin(), model.end(), key,
+                                     [](const Item& e, std::uint32_t k) { return e.key < k; });
+    found = it != model.end() && it->key == key;
+    return static_cast<std::uint32_t>(it - model.begin());
+}
+
+TEST(IndexBlocks, RandomEditsMatchASortedArrayAsBlocksSplitEmptyAndJoin)
+{
+    for (const std::uint32_t blockEntries : {1u, 2u, 5u, 64u}) {
+        std::mt19937 random(blockEntries);
+        IndexBlocks blocks(sizeof(Item));
+        ASSERT_TRUE(blocks.SetBlockEntries(blockEntries));
+        std::vector<Item> model;
+        std::uint32_t tag = 0;
+        for (int step = 0; step < 1500; ++step) {
+            const int what = static_cast<int>(random() % 10);
+            if (what < 5 || model.empty()) {
+                // A run of one to (sometimes) several blocks' worth at its place.
+                const std::uint32_t n = random() % 4 == 0 ? 1 + random() % (3 * blockEntries + 2) : 1;
+                const std::uint32_t key = random() % 200;
+                bool found = false;
+                const std::uint32_t position = ModelPosition(model, key, found);
+                std::vector<Item> run;
+                for (std::uint32_t i = 0; i < n; ++i)
+                    run.push_back({key, tag++});
+                ASSERT_TRUE(blocks.Insert(position, Bytes(run[0]), n));
+                model.insert(model.begin() + position, run.begin(), run.end());
+            } else if (what < 9) {
+                // One entry, or a range that may span blocks.
+                const std::uint32_t first = random() % model.size();
+                const std::uint32_t most = static_cast<std::uint32_t>(model.size()) - first;
+                const std::uint32_t n = what == 8 ? 1 + random() % std::min(most, 4 * blockEntries + 3) : 1;
+                blocks.Remove(first, first + n);
+                model.erase(model.begin() + first, model.begin() + first + n);
+            } else {
+                for (int k = 0; k < 20; ++k) {
+                    const Item key{static_cast<std::uint32_t>(random() % 210), 0};
+                    bool modelFound = false;
+                    const std::uint32_t expected = ModelPosition(model, key.key, modelFound);
+                    std::uint32_t position = 99999;
+                    EXPECT_EQ(blocks.Search(&key, position, &CompareItems, nullptr), modelFound)
+                        << step << ' ' << key.key;
+                    EXPECT_EQ(position, expected) << step << ' ' << key.key;
+                }
+            }
+            if (step % 25 == 0 || step > 1480) ExpectModel(blocks, model, step);
+            if (HasFatalFailure()) return;
+        }
+        // Every edit kept the copy of the blocks' last entries as the blocks
+        // are: no search had to make it again.
+        EXPECT_EQ(blocks.LastsRemade(), 0u) << blockEntries;
+        // Blocks that emptied went and small neighbours joined: two
+        // neighbours always hold more than half a block.
+        std::vector<std::uint32_t> runs;
+        blocks.ForEachRun(0, blocks.Count(), [&](const char*, std::uint32_t n) { runs.push_back(n); });
+        for (std::size_t i = 1; i < runs.size(); ++i)
+            EXPECT_GT(2 * (runs[i - 1] + runs[i]), blockEntries) << blockEntries << ' ' << i;
+    }
+}
+
+TEST(IndexBlocks, SearchFindsTheFirstOfARunOfEqualKeysThatSpansBlocks)
+{
+    IndexBlocks blocks(sizeof(Item));
+    ASSERT_TRUE(blocks.SetBlockEntries(4));
+    std::vector<Item> model;
+    for (std::uint32_t i = 0; i < 3; ++i)
+        model.push_back({10, i});
+    for (std::uint32_t i = 0; i < 11; ++i) // over three blocks, not at a block's start
+        model.push_back({20, 100 + i});
+    for (std::uint32_t i = 0; i < 2; ++i)
+        model.push_back({30, 200 + i});
+    ASSERT_TRUE(blocks.Assign(Bytes(model[0]), static_cast<std::uint32_t>(model.size())));
+    const struct
+    {
+        std::uint32_t key;
+        bool found;
+        std::uint32_t position;
+    } cases[] = {{5, false, 0}, {10, true, 0}, {15, false, 3}, {20, true, 3}, {25, false, 14}, {30, true, 14},
+                 {31, false, 16}};
+    for (const auto& c : cases) {
+        const Item key{c.key, 0};
+        std::uint32_t position = 0;
+        EXPECT_EQ(blocks.Search(&key, position, &CompareItems, nullptr), c.found) << c.key;
+        EXPECT_EQ(position, c.position) << c.key;
+    }
+    // An empty index: not found, at 0.
+    IndexBlocks empty(sizeof(Item));
+    std::uint32_t position = 7;
+    const Item key{1, 0};
+    EXPECT_FALSE(empty.Search(&key, position, &CompareItems, nullptr));
+    EXPECT_EQ(position, 0u);
+}
+
+// A key changed in place through At (a rebuild, or an order that a repair
+// sorts later) leaves the copy of a block's last entry behind: searches still
+// answer as over the blocks, and the copy is made again once.
+TEST(IndexBlocks, SearchesAnswerFromTheBlocksWhenALastEntryWasChangedInPlace)
+{
+    const struct
+    {
+        const char* what;
+        std::uint32_t newKey; // of the first block's last entry (40 before)
+        std::uint32_t key;    // searched
+        bool found;
+        std::uint32_t position;
+    } cases[] = {
+        {"raised above the copy, key between", 45, 45, true, 3},
+        {"raised above the copy, key missing", 48, 47, false, 3},
+        {"lowered below the copy, key above it", 35, 38, false, 4},
+        {"lowered below the copy, key equal to the copy", 35, 40, false, 4},
+        {"lowered below the copy, key found", 35, 35, true, 3},
+    };
+    for (const auto& c : cases) {
+        IndexBlocks blocks(sizeof(Item));
+        ASSERT_TRUE(blocks.SetBlockEntries(4));
+        std::vector<Item> model;
+        for (std::uint32_t i = 1; i <= 8; ++i)
+            model.push_back({10 * i, i});
+        ASSERT_TRUE(blocks.Assign(Bytes(model[0]), static_cast<std::uint32_t>(model.size())));
+        const Item probe{15, 0};
+        std::uint32_t position = 0;
+        blocks.Search(&probe, position, &CompareItems, nullptr); // the copy made
+        reinterpret_cast<Item*>(blocks.At(3))->key = c.newKey;
+        const Item key{c.key, 0};
+        EXPECT_EQ(blocks.Search(&key, position, &CompareItems, nullptr), c.found) << c.what;
+        EXPECT_EQ(position, c.position) << c.what;
+        // Made again from the blocks: the next searches agree with it.
+        const std::uint64_t remade = blocks.LastsRemade();
+        for (const std::uint32_t k : {5u, c.newKey, 55u, 90u}) {
+            const Item again{k, 0};
+            blocks.Search(&again, position, &CompareItems, nullptr);
+        }
+        EXPECT_LE(remade, 1u) << c.what;
+        EXPECT_EQ(blocks.LastsRemade(), remade) << c.what;
+    }
+}
+
+TEST(IndexBlocks, FillingByBlocksZerosAndAssignKeepTheOrderGiven)
+{
+    IndexBlocks blocks(sizeof(Item));
+    ASSERT_TRUE(blocks.SetBlockEntries(3));
+    // As a read fills it: block after block behind the last.
+    std::vector<Item> model;
+    for (std::uint32_t b = 0; b < 3; ++b) {
+        const std::uint32_t n = b == 2 ? 2 : 3;
+        char* at = blocks.AppendBlock(n);
+        ASSERT_NE(at, nullptr);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const Item item{b * 10 + i, b};
+            std::memcpy(at + i * sizeof(Item), &item, sizeof(Item));
+            model.push_back(item);
+        }
+    }
+    EXPECT_EQ(blocks.AppendBlock(4), nullptr); // more than a block
+    ExpectModel(blocks, model, 0);
+    ASSERT_TRUE(blocks.AppendZero(5));
+    model.resize(model.size() + 5);
+    ExpectModel(blocks, model, 1);
+    blocks.Remove(2, 12);
+    model.erase(model.begin() + 2, model.begin() + 12);
+    ExpectModel(blocks, model, 2);
+    ASSERT_TRUE(blocks.SetBlockEntries(0)); // the default again, the entries kept
+    ExpectModel(blocks, model, 3);
+    blocks.Clear();
+    EXPECT_EQ(blocks.Count(), 0u);
+    EXPECT_TRUE(Content(blocks).empty());
+}
+
+// ---- an index file in small blocks
+
+QByteArray Image(const std::vector<Item>& items)
+{
+    QByteArray bytes(20, '\0');
+    for (const Item& e : items)
+        bytes += Le32(e.key) + Le32(e.tag);
+    return bytes;
+}
+
+struct Owner
+{
+    std::int16_t CompareKey(const void* key, const void* entry) { return CompareItems(nullptr, key, entry); }
+    std::int16_t CompareEntries(std::int32_t i, std::int32_t j, void* entries)
+    {
+        return CompareKey(&static_cast<Item*>(entries)[i], &static_cast<Item*>(entries)[j]);
+    }
+    void Swap(std::int32_t i, std::int32_t j, void* entries)
+    {
+        std::swap(static_cast<Item*>(entries)[i], static_cast<Item*>(entries)[j]);
+    }
+};
+
+class IndexInBlocks : public StoreFixture
+{
+protected:
+    void TearDown() override
+    {
+        index.reset();
+        reference.reset();
+        StoreFixture::TearDown();
+    }
+    std::unique_ptr<IndexFile<Item>> Make(bool direct)
+    {
+        return std::make_unique<IndexFile<Item>>(BindKeyCompare<&Owner::CompareKey>(&owner),
+                                                 BindEntryCompare<&Owner::CompareEntries>(&owner),
+                                                 BindEntrySwap<&Owner::Swap>(&owner), direct);
+    }
+    // The writer in blocks of blockEntries over a file of the items, folding
+    // every few records; the reference in memory mode, one array's worth.
+    void Start(const std::vector<Item>& items, std::uint32_t blockEntries)
+    {
+        path = PutFile("t_kp.qdt", Image(items));
+        refPath = PutFile("ref_kp.qdt", Image(items));
+        QFile::remove(path + "jnl");
+        QFile::remove(path + "jnx");
+        index = Make(true);
+        index->SetRepairsCompanions(true);
+        ASSERT_TRUE(index->Init(path, "Relatie index"));
+        IndexFile<Item>::TestFaults faults;
+        faults.blockEntries = blockEntries;
+        faults.foldRecords = 9;
+        index->SetTestFaults({}, faults);
+        ASSERT_TRUE(index->Read());
+        reference = Make(false);
+        ASSERT_TRUE(reference->Init(refPath, "Referentie"));
+        ASSERT_TRUE(reference->Read());
+    }
+    static std::vector<Item> Items(IndexFile<Item>& file)
+    {
+        std::vector<Item> out;
+        for (std::uint32_t i = 0; i < file.Count(); ++i)
+            out.push_back(file[i]);
+        return out;
+    }
+    // What another opener reads from file and journal(s), in its own small blocks.
+    std::vector<Item> ReadByReader(std::uint32_t blockEntries)
+    {
+        auto reader = Make(true);
+        EXPECT_TRUE(reader->Init(path, "Relatie index"));
+        IndexFile<Item>::TestFaults faults;
+        faults.blockEntries = blockEntries;
+        reader->SetTestFaults({}, faults);
+        EXPECT_TRUE(reader->Read());
+        return Items(*reader);
+    }
+
+    Owner owner;
+    QString path, refPath;
+    std::unique_ptr<IndexFile<Item>> index, reference;
+};
+
+TEST_F(IndexInBlocks, JournaledEditsAndFoldsEqualTheWholeRewriteEntryForEntryAndByteForByte)
+{
+    for (const std::uint32_t blockEntries : {1u, 3u, 16u}) {
+        std::mt19937 random(blockEntries + 40);
+        std::vector<Item> start;
+        for (std::uint32_t i = 0; i < 150; ++i)
+            start.push_back({static_cast<std::uint32_t>(random() % 60), i});
+        std::stable_sort(start.begin(), start.end(), [](const Item& a, const Item& b) { return a.key < b.key; });
+        Start(start, blockEntries);
+        if (HasFatalFailure()) return;
+        const IndexKeyCompare key = BindKeyCompare<&Owner::CompareKey>(&owner);
+        std::uint32_t tag = 1000;
+        for (int step = 0; step < 160; ++step) {
+            const std::uint32_t count = index->Count();
+            const int what = static_cast<int>(random() % 6);
+            const Item item{static_cast<std::uint32_t>(random() % 60), tag++};
+            if (what <= 1 || count == 0) {
+                ASSERT_EQ(index->AddOwn(item), reference->AddOwn(item)) << blockEntries << ' ' << step;
+            } else if (what == 2) {
+                const auto at = static_cast<std::int32_t>(random() % count);
+                ASSERT_EQ(index->Delete(at, true), reference->Delete(at, true)) << step;
+            } else if (what == 3) {
+                // A range over several blocks.
+                const auto first = static_cast<std::int32_t>(random() % count);
+                const auto end = first + static_cast<std::int32_t>(
+                                             random() % (std::min<std::uint32_t>(count - first, 3 * blockEntries + 2) + 1));
+                ASSERT_EQ(index->Delete(first, end, true), reference->Delete(first, end, true)) << step;
+            } else {
+                // A change of several entries: some out by key, some in.
+                std::vector<Item> out, in;
+                for (std::uint32_t k = random() % 5; k > 0; --k)
+                    out.push_back({static_cast<std::uint32_t>(random() % 60), 0});
+                for (std::uint32_t k = random() % 5; k > 0; --k)
+                    in.push_back({static_cast<std::uint32_t>(random() % 60), tag++});
+                ASSERT_TRUE(index->Change(out, in, key)) << step;
+                ASSERT_TRUE(reference->Change(out, in, key)) << step;
+            }
+            ASSERT_EQ(Items(*index), Items(*reference)) << blockEntries << ' ' << step;
+            for (int k = 0; k < 3; ++k) {
+                const Item probe{static_cast<std::uint32_t>(random() % 62), 0};
+                ASSERT_EQ(index->Find(probe), reference->Find(probe)) << step;
+                ASSERT_EQ(index->GetInsertPosition(probe, key), reference->GetInsertPosition(probe, key));
+            }
+            if (step % 23 == 0) {
+                index->SettleFold(true);
+                EXPECT_EQ(ReadByReader(blockEntries == 1 ? 2 : 1), Items(*reference)) << step;
+            }
+        }
+        ASSERT_TRUE(reference->Flush());
+        ASSERT_TRUE(index->FoldJournal());
+        EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(refPath)) << blockEntries;
+        index.reset();
+        reference.reset();
+    }
+}
+
+TEST_F(IndexInBlocks, ManyInsertsAndRemovalsInOneChangeGoThroughOnePassAlike)
+{
+    // More than a thousand entries in and out at once take the one-pass way;
+    // the result is that of the steps one by one.
+    std::mt19937 random(77);
+    std::vector<Item> start;
+    for (std::uint32_t i = 0; i < 3000; ++i)
+        start.push_back({static_cast<std::uint32_t>(random() % 700), i});
+    std::stable_sort(start.begin(), start.end(), [](const Item& a, const Item& b) { return a.key < b.key; });
+    Start(start, 50);
+    if (HasFatalFailure()) return;
+    const IndexKeyCompare key = BindKeyCompare<&Owner::CompareKey>(&owner);
+    std::vector<Item> out, in;
+    for (int k = 0; k < 1500; ++k)
+        out.push_back({static_cast<std::uint32_t>(random() % 700), 0});
+    for (std::uint32_t k = 0; k < 1200; ++k)
+        in.push_back({static_cast<std::uint32_t>(random() % 700), 50000 + k});
+    ASSERT_TRUE(index->Change(out, in, key));
+    for (const Item& e : out)
+        reference->DeleteKey(e, false, key);
+    for (const Item& e : in)
+        ASSERT_GE(reference->Add(e, key), 0);
+    ASSERT_EQ(Items(*index), Items(*reference));
+    // The journal's group replays to the same index.
+    EXPECT_EQ(ReadByReader(7), Items(*reference));
+    ASSERT_TRUE(reference->Flush());
+    ASSERT_TRUE(index->FoldJournal());
+    EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(refPath));
+}
+
+} // namespace
