@@ -27,6 +27,7 @@
 #include "person/PersoonRec.h"
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <vector>
