@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +40,33 @@ namespace {
 // The tags a test takes over.
 constexpr std::int32_t kAsk = DIALINFO;
 constexpr std::int32_t kAct = DIALERR;
+
+// Runs writes(mark) in a child process that calls mark() once it has written
+// far enough, lets it write on for pauseUs after that and kills it with SIGKILL.
+void KillWhileWriting(const std::function<void(const std::function<void()>&)>& writes, useconds_t pauseUs)
+{
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        writes([&] {
+            const char c = 'w';
+            if (::write(ready[1], &c, 1) != 1) ::_exit(2);
+        });
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    ::usleep(pauseUs);
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
 
 class SjabExpTest : public KleineBoom
 {
@@ -335,33 +363,19 @@ TEST_F(SjabExpTest, KilledWhileWritingLeavesEachFileOldOrNew)
     const QString newText(20000, u'n');
     for (int i = 0; i < kFiles; ++i) out.Write(QStringLiteral("p%1.html").arg(i), oldBytes);
     for (int round = 0; round < 3; ++round) {
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(ready[0]);
-            ExportResultaten own;
-            SjabExp worker(own, nullptr);
-            for (int pass = 0;; ++pass) {
-                for (int i = 0; i < kFiles; ++i) {
-                    worker.WriteFile(out.FilePath(QStringLiteral("p%1.html").arg(i)), newText, 0);
-                    if (pass == 0 && i == 20 + round * 100) {
-                        const char c = 'w';
-                        if (::write(ready[1], &c, 1) != 1) ::_exit(2);
+        KillWhileWriting(
+            [&](const std::function<void()>& mark) {
+                ExportResultaten own;
+                SjabExp worker(own, nullptr);
+                for (int pass = 0;; ++pass) {
+                    for (int i = 0; i < kFiles; ++i) {
+                        worker.WriteFile(out.FilePath(QStringLiteral("p%1.html").arg(i)), newText, 0);
+                        if (pass == 0 && i == 20 + round * 100) mark();
                     }
                 }
-            }
-        }
-        ::close(ready[1]);
-        char c = 0;
-        ASSERT_EQ(::read(ready[0], &c, 1), 1);
-        ::close(ready[0]);
-        ::usleep(2000 * (round + 1));
-        ASSERT_EQ(::kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+            },
+            2000 * (round + 1));
+        if (HasFatalFailure()) return;
 
         int fresh = 0;
         for (int i = 0; i < kFiles; ++i) {
@@ -387,34 +401,20 @@ TEST_F(SjabExpTest, KilledWhileMakingNewPagesLeavesEachWholeOrAbsent)
     };
     for (int round = 0; round < 3; ++round) {
         const QString folder = out.MakeDir(QStringLiteral("ronde%1").arg(round));
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(ready[0]);
-            ExportResultaten own;
-            SjabExp worker(own, nullptr);
-            for (int pass = 0;; ++pass) {
-                for (int i = 0; i < 1000; ++i) {
-                    worker.WriteFile(folder + QStringLiteral("/p%1_%2.html").arg(pass).arg(i), textOf(pass, i),
-                                     (pass + i) % 2);
-                    if (pass == 0 && i == 20 + round * 100) {
-                        const char c = 'w';
-                        if (::write(ready[1], &c, 1) != 1) ::_exit(2);
+        KillWhileWriting(
+            [&](const std::function<void()>& mark) {
+                ExportResultaten own;
+                SjabExp worker(own, nullptr);
+                for (int pass = 0;; ++pass) {
+                    for (int i = 0; i < 1000; ++i) {
+                        worker.WriteFile(folder + QStringLiteral("/p%1_%2.html").arg(pass).arg(i), textOf(pass, i),
+                                         (pass + i) % 2);
+                        if (pass == 0 && i == 20 + round * 100) mark();
                     }
                 }
-            }
-        }
-        ::close(ready[1]);
-        char c = 0;
-        ASSERT_EQ(::read(ready[0], &c, 1), 1);
-        ::close(ready[0]);
-        ::usleep(3000 * (round + 1));
-        ASSERT_EQ(::kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+            },
+            3000 * (round + 1));
+        if (HasFatalFailure()) return;
 
         int whole = 0;
         for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
