@@ -288,6 +288,23 @@ TEST(PersoonVolgorde, BulkSortOverWholeNumbersAndManyTextsEqualsTheSingleCompari
     }
 }
 
+namespace {
+
+// Sorts a copy of order and asks to stop at call stop (0-based): the sort
+// reports the stop and leaves the copy as it was.
+template <typename Bron>
+void ExpectStopLeavesTheOrder(const Bron& bron, const PersoonSorteerTabel& tabel,
+                              const std::vector<const PERSOON*>& order, std::size_t stop)
+{
+    std::vector<const PERSOON*> gestopt = order;
+    std::size_t gevraagd = 0;
+    EXPECT_FALSE(SorteerPersonen(bron, tabel, gestopt, [&](std::size_t) { return gevraagd++ < stop; }));
+    EXPECT_EQ(gevraagd, stop + 1);
+    EXPECT_EQ(gestopt, order) << "stopped at call " << stop << ", table starting " << tabel[0];
+}
+
+} // namespace
+
 TEST(PersoonVolgorde, SortOfStoredRecordsCountsItsStepsAndStopsWithTheOrderUnchanged)
 {
     // The worker's ordering: the same order as the records' sort, two steps per
@@ -324,11 +341,7 @@ TEST(PersoonVolgorde, SortOfStoredRecordsCountsItsStepsAndStopsWithTheOrderUncha
         std::vector<const PERSOON*> voor;
         for (const PERSOON_REC& r : records)
             voor.push_back(&r.Persoon);
-        std::vector<const PERSOON*> gestopt = voor;
-        int gevraagd = 0;
-        EXPECT_FALSE(SorteerPersonen(bron, tabel, gestopt, [&](std::size_t) { return ++gevraagd < 3; }));
-        EXPECT_EQ(gevraagd, 3);
-        EXPECT_EQ(gestopt, voor);
+        ExpectStopLeavesTheOrder(bron, tabel, voor, 2);
     }
 }
 
@@ -386,13 +399,8 @@ TEST(PersoonVolgorde, TheFinalSortOfALongOrderingCountsAndStopsWithTheOrderUncha
         for (std::size_t c = 1; c < standen.size(); ++c)
             EXPECT_LE(standen[c] - standen[c - 1], n / 5) << "call " << c << ", table starting " << tabel[0];
 
-        for (const std::size_t stop : {inSortering.front(), inSortering[inSortering.size() / 2], inSortering.back()}) {
-            std::vector<const PERSOON*> gestopt = voor;
-            std::size_t gevraagd = 0;
-            EXPECT_FALSE(SorteerPersonen(bron, tabel, gestopt, [&](std::size_t) { return gevraagd++ < stop; }));
-            EXPECT_EQ(gevraagd, stop + 1);
-            EXPECT_EQ(gestopt, voor) << "stopped at call " << stop << ", table starting " << tabel[0];
-        }
+        for (const std::size_t stop : {inSortering.front(), inSortering[inSortering.size() / 2], inSortering.back()})
+            ExpectStopLeavesTheOrder(bron, tabel, voor, stop);
     }
 }
 
