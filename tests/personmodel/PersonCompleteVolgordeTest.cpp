@@ -226,8 +226,10 @@ TEST_F(Volgorde, ARefusedOrFailedIndexWriteTakesTheOrderBack)
             nsStirwen::ReadOnlyMode = true;
             nsStirwen::StoreThreadId = 0;
         } else {
+            // No journal can be made, and one already there takes no byte.
             objIndexFile::TestFaults journaal;
             journaal.failJournal = true;
+            journaal.journalBudget = 0;
             boom->RelatieIdx.SetTestFaults(
                 MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }), journaal);
         }
@@ -277,6 +279,7 @@ TEST_F(Volgorde, AFailedIndexWriteSetsNoManualOrderFlag)
         const std::vector<RELATIE_IDX> voor = Index();
         objIndexFile::TestFaults journaal;
         journaal.failJournal = true;
+        journaal.journalBudget = 0;
         boom->RelatieIdx.SetTestFaults(
             MemberFaults::Opens([](StwOpenMode m) { return m == StwOpenMode::Write; }), journaal);
         EXPECT_FALSE(g.doe(*pc));
