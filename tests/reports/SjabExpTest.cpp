@@ -409,7 +409,12 @@ TEST_F(SjabExpTest, KilledWhileMakingNewPagesLeavesEachWholeOrAbsent)
                     for (int i = 0; i < 1000; ++i) {
                         worker.WriteFile(folder + QStringLiteral("/p%1_%2.html").arg(pass).arg(i), textOf(pass, i),
                                          (pass + i) % 2);
-                        if (pass == 0 && i == 20 + round * 100) mark();
+                        if (pass == 0 && i == 20 + round * 100) {
+                            // The pages so far are in place before the kill is
+                            // armed, however far the placer's thread lags.
+                            worker.SettleFiles();
+                            mark();
+                        }
                     }
                 }
             },
