@@ -17,9 +17,12 @@
 #include "tree/Stamboom.h"
 #include "tree/StamboomDiensten.h"
 #include "ui/TdlgQuestion.h"
+#include "ui/grid/TAdvStringGrid.h"
 #include "ui/relatie/TDlgRelatie.h"
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -294,7 +297,9 @@ void TFrmPersoon::KindVerplaatsen(std::int32_t rij, int beweging)
     PersonComplete persoon(m_boom.get(), HuidigNummer(), false);
     const auto n = std::int32_t(persoon.Kinderen.size());
     if (rij < 0 || rij >= n) return;
-    switch (static_cast<VerwantenKoppelen::Beweging>(beweging)) {
+    using Beweging = VerwantenKoppelen::Beweging;
+    const auto zet = static_cast<Beweging>(beweging);
+    switch (zet) {
     case VerwantenKoppelen::Beweging::NaarBoven:
         persoon.MoveChild(rij, -1);
         break;
@@ -309,4 +314,13 @@ void TFrmPersoon::KindVerplaatsen(std::int32_t rij, int beweging)
         break;
     }
     ToonPersoon(false, false, true);
+    // The moved child's row after a move to the top or the bottom; a one-place
+    // move keeps the row the redisplay left. The grid's selection handler is
+    // detached meanwhile, so that the person's current relation stays.
+    auto* grid = qobject_cast<TAdvStringGrid*>(Control(QStringLiteral("GrdKind")));
+    if (!grid) return;
+    const std::int32_t naar = zet == Beweging::Bovenaan ? 0 : zet == Beweging::Onderaan ? n - 1 : KindRij();
+    std::function<void()> melding = std::exchange(grid->OnSelectionChanged, nullptr);
+    grid->SetRow(naar + 1);
+    grid->OnSelectionChanged = std::move(melding);
 }

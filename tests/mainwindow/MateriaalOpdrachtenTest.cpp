@@ -199,6 +199,36 @@ TEST_F(MateriaalOpdrachtenTest, ShiftClickShowsThePathAndADoubleClickOpensTheVie
     (void)paneel;
 }
 
+// Making a person the reference person sets the browse buttons of the material
+// panel again from the shown item, through the step the window installs with
+// its pages.
+TEST_F(MateriaalOpdrachtenTest, MakingTheReferenceSetsTheMaterialButtonsAgain)
+{
+    MateriaalPaneel& paneel = OpenMetMap();
+    for (const char* naam : {"1.png", "2.png", "3.png"}) Koppel({Beeld(naam)});
+    Venster().TrackBarFotoChange(1);
+    const char* const knoppen[] = {"ButFotoStart", "ButFotoPrev", "ButMediaPlay", "ButFotoNext", "ButFotoEnd"};
+    for (const char* naam : knoppen) {
+        auto* knop = qobject_cast<QWidget*>(paneel.Control(QString::fromLatin1(naam)));
+        ASSERT_NE(knop, nullptr) << naam;
+        EXPECT_TRUE(knop->isEnabled()) << naam << ": the middle of three items";
+        knop->setEnabled(false);
+    }
+    const std::optional<PERSOON_REC> persoon = Venster().Boom()->ZoekPersoonRec(Model().Nummer());
+    ASSERT_TRUE(persoon);
+    Venster().ZetReferentiepersoon(*persoon);
+    for (const char* naam : knoppen)
+        EXPECT_TRUE(qobject_cast<QWidget*>(paneel.Control(QString::fromLatin1(naam)))->isEnabled()) << naam;
+    // At the last item the buttons forward stay off.
+    Venster().TrackBarFotoChange(2);
+    for (const char* naam : knoppen)
+        qobject_cast<QWidget*>(paneel.Control(QString::fromLatin1(naam)))->setEnabled(true);
+    Venster().ZetReferentiepersoon(*persoon);
+    EXPECT_FALSE(qobject_cast<QWidget*>(paneel.Control(QStringLiteral("ButFotoNext")))->isEnabled());
+    EXPECT_FALSE(qobject_cast<QWidget*>(paneel.Control(QStringLiteral("ButFotoEnd")))->isEnabled());
+    EXPECT_TRUE(qobject_cast<QWidget*>(paneel.Control(QStringLiteral("ButFotoPrev")))->isEnabled());
+}
+
 TEST_F(MateriaalOpdrachtenTest, TheMaterialCommandOpensTheWindowOnceAndItFollowsThePage)
 {
     Programma::InstalleerHooks();

@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -767,6 +768,85 @@ TEST_F(GezinMenus, TheReliabilityOrderAndMoveItemsActOnTheirRow)
         for (QAction* a : menu->actions())
             if (!a->isSeparator())
                 EXPECT_FALSE(a->isEnabled()) << naam << " " << a->objectName().toStdString();
+    }
+}
+
+// After a move to the top or the bottom the children's grid stands on the moved
+// child; a one-place move keeps the row the redisplay gives. Setting the row
+// leaves the person's current relation alone, also when the moved child is of
+// another partner.
+TEST_F(GezinMenus, AMovedChildKeepsItsRowAndTheRelationStays)
+{
+    TFrmPersoon& v = Venster();
+    const std::uint32_t jan = Jan();
+    Speel({{nullptr, "Wit", "Els", "ButVolgende"}, {nullptr, "Zwart", "Ans", "ButOK"}},
+          [&] { v.RelatieNieuwClick(); });
+    const std::uint32_t els = Nummer(QStringLiteral("Els"));
+    const std::uint32_t ans = Nummer(QStringLiteral("Ans"));
+    v.GaNaarPersoon(jan, false);
+    const auto partnerRij = [&](std::uint32_t partner) {
+        TAdvStringGrid* grid = Grid("GrdPartner");
+        for (int r = 1; r < grid->RowCount(); ++r)
+            if (std::uint32_t(grid->Ints(2, r)) == partner) return r - 1;
+        return -1;
+    };
+    ASSERT_GE(partnerRij(els), 0);
+    ASSERT_GE(partnerRij(ans), 0);
+    // Tom and Bas with Els, Eva with Ans.
+    Speel({{"RbMan", nullptr, "Tom", "ButOK"}}, [&] { v.KindNieuwClick(GeslachtOnbekend, partnerRij(els)); });
+    Speel({{"RbVrouw", nullptr, "Eva", "ButOK"}}, [&] { v.KindNieuwClick(GeslachtOnbekend, partnerRij(ans)); });
+    Speel({{"RbMan", nullptr, "Bas", "ButOK"}}, [&] { v.KindNieuwClick(GeslachtOnbekend, partnerRij(els)); });
+    const std::uint32_t tom = Nummer(QStringLiteral("Tom"));
+    const std::uint32_t eva = Nummer(QStringLiteral("Eva"));
+    const std::uint32_t bas = Nummer(QStringLiteral("Bas"));
+    ASSERT_EQ(v.Boom()->GetMoeder(tom), els);
+    ASSERT_EQ(v.Boom()->GetMoeder(eva), ans);
+    ASSERT_EQ(v.Boom()->GetMoeder(bas), els);
+    v.GaNaarPersoon(jan, false);
+    Kies(Item("MitKindHandmatig"));
+    const auto kinderen = [&] {
+        std::vector<std::uint32_t> nummers;
+        for (int r = 1; r < Grid("GrdKind")->RowCount(); ++r)
+            nummers.push_back(std::uint32_t(Grid("GrdKind")->Ints(2, r)));
+        return nummers;
+    };
+    ASSERT_EQ(kinderen(), (std::vector<std::uint32_t>{tom, eva, bas}));
+    // Els's relation is the current one.
+    Grid("GrdPartner")->SetRow(partnerRij(els) + 1);
+    const auto relatie = [&] {
+        const auto* getoond = dynamic_cast<const PersoonCompleet*>(v.Persoon());
+        return getoond ? getoond->Model().HuidigeRelatieIndex() : -2;
+    };
+    const std::int32_t relatieEls = relatie();
+    ASSERT_EQ(relatieEls, partnerRij(els));
+
+    const struct
+    {
+        std::uint32_t kind; // the row right-clicked
+        const char* item;
+        std::vector<std::uint32_t> volgorde;
+        std::uint32_t geselecteerd; // the child of the grid's row afterwards
+    } zetten[] = {
+        // Eva is Ans's child: the row goes to her, the relation stays Els's.
+        {eva, "MitKindBovenaan", {eva, tom, bas}, eva},
+        {tom, "MitKindOnderaan", {eva, bas, tom}, tom},
+        // One place: the row the redisplay gives, that of Els's first child.
+        {eva, "MitKindNaaronderen", {bas, eva, tom}, bas},
+        {bas, "MitKindOnderaan", {eva, tom, bas}, bas},
+    };
+    for (const auto& z : zetten) {
+        SCOPED_TRACE(z.item);
+        const std::vector<std::uint32_t> voor = kinderen();
+        const auto rij = int(std::find(voor.begin(), voor.end(), z.kind) - voor.begin());
+        ASSERT_LT(rij, int(voor.size()));
+        ASSERT_NE(RechtsKlik(Grid("GrdKind"), rij + 1), nullptr);
+        Kies(Item(z.item));
+        ASSERT_EQ(kinderen(), z.volgorde);
+        const std::int32_t geselecteerd = v.KindRij();
+        ASSERT_GE(geselecteerd, 0);
+        EXPECT_EQ(z.volgorde[std::size_t(geselecteerd)], z.geselecteerd);
+        EXPECT_EQ(relatie(), relatieEls) << "the current relation stays";
+        EXPECT_EQ(v.PartnerRij(), relatieEls);
     }
 }
 
