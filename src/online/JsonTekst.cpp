@@ -80,8 +80,21 @@ void JsonEscape(QByteArray& uit, QStringView tekst)
 {
     static constexpr char kHex[] = "0123456789abcdef";
     const qsizetype n = tekst.size();
+    // Runs of plain ASCII (nearly every name and place) go in whole.
+    char run[128];
+    std::size_t inRun = 0;
+    const auto leeg = [&] {
+        if (inRun) uit.append(run, qsizetype(inRun));
+        inRun = 0;
+    };
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = tekst[i].unicode();
+        if (c >= 0x20 && c < 0x7F && c != u'"' && c != u'\\' && c != u'<' && c != u'>' && c != u'&') {
+            run[inRun++] = char(c);
+            if (inRun == sizeof run) leeg();
+            continue;
+        }
+        leeg();
         switch (c) {
         case u'"':
             uit.append("\\\"", 2);
@@ -112,6 +125,7 @@ void JsonEscape(QByteArray& uit, QStringView tekst)
             Utf8(uit, c);
         }
     }
+    leeg();
 }
 
 void StripLineBreaks(QByteArray& tekst)

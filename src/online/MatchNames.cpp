@@ -6,6 +6,7 @@
 #include "tree/Stamboom.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -31,14 +32,83 @@ bool MMAPINames::HasGivenName() const
     return !FirstName.isEmpty() || !NickName.isEmpty();
 }
 
-bool OnlineToegestaan(const Stamboom& boom, std::uint32_t persoon)
+struct OnlineBesluitenOnthouden::Besluiten
+{
+    // The tree of the first decision; another tree's persons are decided each time.
+    const Stamboom* boom = nullptr;
+    // The thread's privacy entry and the person number: the decision.
+    std::unordered_map<std::uint64_t, bool> besluit;
+    // The names last filled, under that key (the admission asks for the
+    // person's names, then the document does).
+    std::uint64_t namenSleutel = 0;
+    MMAPINames namen;
+};
+
+namespace {
+
+thread_local OnlineBesluitenOnthouden::Besluiten* t_besluiten = nullptr;
+
+bool Beslis(const Stamboom& boom, std::uint32_t persoon)
 {
     std::optional<PERSOON_REC> rec = boom.ZoekPersoonRec(persoon);
     if (!rec) return !nsStirwen::PrivacyForCurrentThread();
     return PrivacyRegels(boom, boom.Privacy(), *rec, false) != 0;
 }
 
+} // namespace
+
+OnlineBesluitenOnthouden::OnlineBesluitenOnthouden()
+{
+    if (t_besluiten) return;
+    m_besluiten = std::make_unique<Besluiten>();
+    t_besluiten = m_besluiten.get();
+}
+
+OnlineBesluitenOnthouden::~OnlineBesluitenOnthouden()
+{
+    if (m_besluiten && t_besluiten == m_besluiten.get()) t_besluiten = nullptr;
+}
+
+bool OnlineToegestaan(const Stamboom& boom, std::uint32_t persoon)
+{
+    OnlineBesluitenOnthouden::Besluiten* besluiten = t_besluiten;
+    if (besluiten && !besluiten->boom) besluiten->boom = &boom;
+    if (!besluiten || besluiten->boom != &boom) return Beslis(boom, persoon);
+    const std::uint64_t sleutel = (std::uint64_t(nsStirwen::PrivacyForCurrentThread() ? 1 : 0) << 32) | persoon;
+    if (const auto it = besluiten->besluit.find(sleutel); it != besluiten->besluit.end()) return it->second;
+    const bool ja = Beslis(boom, persoon);
+    besluiten->besluit.emplace(sleutel, ja);
+    return ja;
+}
+
+namespace {
+
+void Vul(const Stamboom& boom, std::uint32_t persoon, MMAPINames& namen);
+
+} // namespace
+
 void FillMatchNames(const Stamboom& boom, std::uint32_t persoon, MMAPINames& namen)
+{
+    OnlineBesluitenOnthouden::Besluiten* besluiten = t_besluiten;
+    if (besluiten && !besluiten->boom) besluiten->boom = &boom;
+    if (!besluiten || besluiten->boom != &boom || persoon == 0) {
+        Vul(boom, persoon, namen);
+        return;
+    }
+    const std::uint64_t sleutel = (std::uint64_t(nsStirwen::PrivacyForCurrentThread() ? 1 : 0) << 32) | persoon;
+    if (besluiten->namenSleutel == sleutel) {
+        namen = besluiten->namen;
+        return;
+    }
+    besluiten->namenSleutel = 0;
+    Vul(boom, persoon, namen);
+    besluiten->namen = namen;
+    besluiten->namenSleutel = sleutel;
+}
+
+namespace {
+
+void Vul(const Stamboom& boom, std::uint32_t persoon, MMAPINames& namen)
 {
     namen = MMAPINames();
     const std::optional<PERSOON_REC> rec = boom.ZoekPersoonRec(persoon);
@@ -56,8 +126,9 @@ void FillMatchNames(const Stamboom& boom, std::uint32_t persoon, MMAPINames& nam
     }
 
     if (p.Geslacht == GeslachtVrouw) {
-        // The partners in the order the person window lists them.
-        PERSOON_RELATIE partners;
+        // The partners in the order the person window lists them, in a list
+        // of this thread that keeps its room.
+        thread_local PERSOON_RELATIE partners;
         boom.GetRelaties(persoon, RelatiePartner, p.Vlag(PersoonVlag::EigenVolgordePartners), partners);
         for (const PEREL& partner : partners) {
             const std::uint32_t nummer = partner.Relatie.AnderePersoon;
@@ -72,6 +143,8 @@ void FillMatchNames(const Stamboom& boom, std::uint32_t persoon, MMAPINames& nam
     MoveNameParticle(namen, QStringLiteral("van"));
     MoveNameParticle(namen, QStringLiteral("van der"));
 }
+
+} // namespace
 
 void MoveNameParticle(MMAPINames& namen, const QString& partikel)
 {

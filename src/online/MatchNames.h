@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 class Stamboom;
 
@@ -28,6 +29,26 @@ struct MMAPINames
 // of the calling thread, without reducing any copy. A person without a record
 // passes only on a thread that does not apply the filter.
 bool OnlineToegestaan(const Stamboom& boom, std::uint32_t persoon);
+
+// While one lives on this thread, OnlineToegestaan decides each person of one
+// tree (the first one asked in it) once per privacy entry of the thread and
+// answers the same again, and FillMatchNames asked twice in a row for one
+// person under one entry fills the names of the first time: for a batch of
+// requests over a tree that does not change meanwhile, in which one person is
+// asked about from many documents. A scope made inside another one adds nothing.
+class OnlineBesluitenOnthouden
+{
+public:
+    OnlineBesluitenOnthouden();
+    ~OnlineBesluitenOnthouden();
+    OnlineBesluitenOnthouden(const OnlineBesluitenOnthouden&) = delete;
+    OnlineBesluitenOnthouden& operator=(const OnlineBesluitenOnthouden&) = delete;
+
+    struct Besluiten;
+
+private:
+    std::unique_ptr<Besluiten> m_besluiten;
+};
 
 // Fills the names of the person. Reads the person's record, the father's
 // (biological) and, for a woman, her partners' records, nothing more. A father or

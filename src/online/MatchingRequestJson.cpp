@@ -24,6 +24,8 @@ struct MatchingRequestHergebruik::Stukken
     // Person number and the thread's privacy filter: the relative's object from its
     // identifier to its own events; none for a person without any name.
     std::unordered_map<std::uint64_t, std::optional<QByteArray>> midden;
+    // The privacy decisions of the online matching, each person's taken once.
+    OnlineBesluitenOnthouden besluiten;
 };
 
 namespace {
@@ -420,6 +422,12 @@ std::optional<QByteArray> BuildMatchingRequestJson(const Stamboom& boom, const M
 MatchingRequestPersoon MatchingRequestPersoon::Lees(const Stamboom& boom, const PERSOON_REC& record)
 {
     MatchingRequestPersoon p;
+    LeesIn(boom, record, p);
+    return p;
+}
+
+void MatchingRequestPersoon::LeesIn(const Stamboom& boom, const PERSOON_REC& record, MatchingRequestPersoon& p)
+{
     p.Werk = record;
     const std::uint32_t nummer = record.Persoon.Nummer;
     boom.GetFeiten(nummer, 1, p.Feiten, -1, true);
@@ -429,7 +437,6 @@ MatchingRequestPersoon MatchingRequestPersoon::Lees(const Stamboom& boom, const 
     const bool kinderenOpVolgnummer =
         !p.Ouders.empty() && p.Ouders.front().Persoon.Persoon.Vlag(PersoonVlag::EigenVolgordeKinderen);
     boom.KinderenVanRelaties(p.Ouders, p.BroersZussen, kinderenOpVolgnummer);
-    return p;
 }
 
 bool WriteIndividualJson(QByteArray& uit, const Stamboom& boom, const MatchingRequestOpties& opties,

@@ -73,6 +73,9 @@ struct MatchingRequestPersoon
 
     // record: the person's record as GeefPersoon gives it on this thread.
     static MatchingRequestPersoon Lees(const Stamboom& boom, const PERSOON_REC& record);
+    // The same into p, whose lists keep their room: a batch of many persons
+    // reads each into one object of its thread.
+    static void LeesIn(const Stamboom& boom, const PERSOON_REC& record, MatchingRequestPersoon& p);
 };
 
 // The whole document, or none when the settings have no partner identifier or

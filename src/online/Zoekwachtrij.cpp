@@ -348,11 +348,13 @@ std::uint32_t Zoekwachtrij::Herstel()
     m_volgende = inhoud.Volgende;
     const std::uint32_t teller = inhoud.Geldig && inhoud.Records > 0 ? inhoud.Teller : 0;
     if (teller != 0) m_teller = teller;
+    m_perPersoon.reserve(inhoud.Rij.size());
+    // In rising number: each goes in at the end.
     for (QuarnEntry& e : inhoud.Rij) {
         const std::uint64_t v = e.Volgnummer;
         m_levend += Gewicht(e);
         m_perPersoon[e.Person].push_back(v);
-        m_rij.emplace(v, std::move(e));
+        m_rij.emplace_hint(m_rij.end(), v, std::move(e));
     }
     if (inhoud.Geldig && !m_rij.empty())
         StwLog::Log(QStringLiteral("Quarn: wachtrij teruggezet uit het journaal: ") + QString::number(m_rij.size()) +
@@ -507,9 +509,12 @@ bool MaakZoekOpdracht(Stamboom& boom, QuarnEntry& entry, std::int32_t reden, boo
         FillMatchNames(boom, record.Persoon.Nummer, namen);
     }
     if (!namen.HasSurname()) return false;
-    // 5
-    const std::optional<QByteArray> json = BuildMatchingRequestJson(
-        boom, MatchingRequestPersoon::Lees(boom, record), MatchingRequestOpties::UitInstellingen());
+    // 5: read into lists of this thread that keep their room from one person
+    // to the next (a batch of thousands takes and gives back no memory per person).
+    thread_local MatchingRequestPersoon gelezen;
+    MatchingRequestPersoon::LeesIn(boom, record, gelezen);
+    const std::optional<QByteArray> json =
+        BuildMatchingRequestJson(boom, gelezen, MatchingRequestOpties::UitInstellingen());
     if (!json) return false;
     // The digest is of the Windows-1252 bytes; a document of ASCII alone is its own.
     const bool ascii = std::all_of(json->begin(), json->end(), [](char c) { return (c & 0x80) == 0; });

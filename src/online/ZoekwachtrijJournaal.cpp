@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
+#include <iterator>
 
 namespace ZoekwachtrijJournaal {
 
@@ -165,9 +165,16 @@ bool LeesEntry(Lezer& in, QuarnEntry& e)
     e.RequestId = QByteArray(id, 32);
     // Each text its exact size: a queue of many documents carries no slack.
     if (!in.U32(n) || n > kMaxLabelBytes || n > in.Rest()) return false;
-    QByteArray label(qsizetype(n), Qt::Uninitialized);
-    if (!in.Bytes(n, label.data())) return false;
-    e.Label = QString::fromUtf8(label);
+    // A label of usual length passes through the stack on its way to the text.
+    char kort[256];
+    QByteArray lang;
+    char* label = kort;
+    if (n > sizeof kort) {
+        lang.resize(qsizetype(n));
+        label = lang.data();
+    }
+    if (!in.Bytes(n, label)) return false;
+    e.Label = QString::fromUtf8(label, qsizetype(n));
     if (!in.U32(n) || n > kMaxJsonBytes || n > in.Rest()) return false;
     e.Json = QByteArray(qsizetype(n), Qt::Uninitialized);
     if (!in.Bytes(n, e.Json.data())) return false;
@@ -195,7 +202,18 @@ Inhoud LeesUit(Bron& bron)
     uit.Id = qFromLittleEndian<std::uint64_t>(d + 16);
     const std::uint32_t zaad = Zaad(uit.Id);
 
-    std::map<std::uint64_t, QuarnEntry> rij;
+    // The entries in rising number (each batch appends above the last one),
+    // those removed marked; an entry is found by its number in a binary search,
+    // and the living ones are gathered once at the end.
+    std::vector<QuarnEntry> rij;
+    std::vector<bool> levend;
+    std::size_t weggehaald = 0;
+    const auto plek = [&](std::uint64_t v) -> std::ptrdiff_t {
+        const auto it = std::lower_bound(rij.begin(), rij.end(), v,
+                                         [](const QuarnEntry& e, std::uint64_t x) { return e.Volgnummer < x; });
+        if (it == rij.end() || it->Volgnummer != v || !levend[std::size_t(it - rij.begin())]) return -1;
+        return it - rij.begin();
+    };
     std::uint64_t laatste = 0;
     std::int64_t at = kHeaderBytes;
     while (at < eind) {
@@ -228,7 +246,7 @@ Inhoud LeesUit(Bron& bron)
             past = in.U32(teller) && teller != 0 && in.U32(n) && n <= in.Rest() / 8;
             for (std::uint32_t i = 0; past && i < n; ++i) {
                 std::uint64_t v = 0;
-                past = in.U64(v) && rij.count(v) == 1;
+                past = in.U64(v) && plek(v) >= 0;
                 weg.push_back(v);
             }
             past = past && in.U32(n) && n <= in.Rest() / 72;
@@ -242,13 +260,13 @@ Inhoud LeesUit(Bron& bron)
             past = past && in.Klaar();
         } else if (soort == static_cast<std::uint32_t>(Soort::Start)) {
             std::uint64_t v = 0;
-            past = in.U64(v) && in.Klaar() && rij.count(v) == 1;
+            past = in.U64(v) && in.Klaar() && plek(v) >= 0;
         } else if (soort == static_cast<std::uint32_t>(Soort::Verwijder)) {
             std::uint32_t n = 0;
             past = in.U32(n) && n <= in.Rest() / 8;
             for (std::uint32_t i = 0; past && i < n; ++i) {
                 std::uint64_t v = 0;
-                past = in.U64(v) && rij.count(v) == 1;
+                past = in.U64(v) && plek(v) >= 0;
                 weg.push_back(v);
             }
             past = past && in.Klaar();
@@ -268,10 +286,18 @@ Inhoud LeesUit(Bron& bron)
             break;
         }
         for (const std::uint64_t v : weg)
-            rij.erase(v);
+            if (const std::ptrdiff_t i = plek(v); i >= 0) {
+                levend[std::size_t(i)] = false;
+                ++weggehaald;
+            }
         if (soort == static_cast<std::uint32_t>(Soort::Bundel)) {
-            for (QuarnEntry& e : nieuw)
-                rij.emplace_hint(rij.end(), e.Volgnummer, std::move(e));
+            if (rij.empty()) {
+                rij = std::move(nieuw);
+            } else {
+                rij.reserve(rij.size() + nieuw.size());
+                std::move(nieuw.begin(), nieuw.end(), std::back_inserter(rij));
+            }
+            levend.resize(rij.size(), true);
             laatste = vorige;
             uit.Teller = teller;
         }
@@ -281,9 +307,13 @@ Inhoud LeesUit(Bron& bron)
     uit.GoedeBytes = at;
     uit.Afgekapt = at < eind;
     uit.Volgende = laatste + 1;
-    uit.Rij.reserve(rij.size());
-    for (auto& [v, e] : rij)
-        uit.Rij.push_back(std::move(e));
+    if (weggehaald == 0) {
+        uit.Rij = std::move(rij);
+    } else {
+        uit.Rij.reserve(rij.size() - weggehaald);
+        for (std::size_t i = 0; i < rij.size(); ++i)
+            if (levend[i]) uit.Rij.push_back(std::move(rij[i]));
+    }
     return uit;
 }
 

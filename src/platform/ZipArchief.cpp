@@ -15,13 +15,18 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -435,9 +440,83 @@ void ZipLezer::PakUit(int i, const QString& map, const QString& naamInMap) const
     PakUit(i, GehoudenMap(map, true), naamInMap);
 }
 
+namespace {
+
+// Closes the files an unpacking has written, on a thread of its own, each
+// after starting its data on the way to the disk: the unpacking goes on with
+// the next entry while the kernel takes up the pages of the last ones, and the
+// caller's one sync at the end has little left to wait for. A failed close is
+// remembered and reported by Klaar.
+class Afsluiter
+{
+public:
+    Afsluiter() = default;
+    ~Afsluiter() { Stop(); }
+    Afsluiter(const Afsluiter&) = delete;
+    Afsluiter& operator=(const Afsluiter&) = delete;
+
+    // Takes the descriptor over (closed here in every case).
+    void Geef(int fd)
+    {
+        {
+            std::unique_lock lock(m_mutex);
+            if (!m_draad.joinable()) m_draad = std::thread([this] { Loop(); });
+            // A thread that falls behind holds no more than this many files open.
+            m_ruimte.wait(lock, [this] { return m_rij.size() < kMaxOpen; });
+            m_rij.push_back(fd);
+        }
+        m_werk.notify_one();
+    }
+    // Waits until every file handed over is closed; false when a close failed.
+    bool Klaar()
+    {
+        Stop();
+        return !m_fout.load();
+    }
+
+private:
+    static constexpr std::size_t kMaxOpen = 64;
+
+    void Loop()
+    {
+        for (;;) {
+            int fd;
+            {
+                std::unique_lock lock(m_mutex);
+                m_werk.wait(lock, [this] { return m_stop || !m_rij.empty(); });
+                if (m_rij.empty()) return;
+                fd = m_rij.front();
+                m_rij.pop_front();
+            }
+            m_ruimte.notify_one();
+            (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            if (::close(fd) != 0 && errno != EINTR) m_fout = true;
+        }
+    }
+    void Stop()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_werk.notify_one();
+        if (m_draad.joinable()) m_draad.join();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_werk, m_ruimte;
+    std::deque<int> m_rij;
+    bool m_stop = false;
+    std::atomic<bool> m_fout{false};
+    std::thread m_draad;
+};
+
+} // namespace
+
 void ZipLezer::PakUitInEigenMap(const QList<int>& entries, const GehoudenMap& map,
                                 const std::function<void(int, int)>& voortgang) const
 {
+    Afsluiter afsluiter;
     // The folders below map, each opened (and made) once.
     std::map<QString, GehoudenMap> mappen;
     std::vector<char> blok;
@@ -489,12 +568,7 @@ void ZipLezer::PakUitInEigenMap(const QList<int>& entries, const GehoudenMap& ma
                     }
                 }
                 if (geschreven != entry.st.size) Fout(QStringLiteral("Beschadigd bestand in het archief"), m_pad);
-                // The data starts on its way to the disk now, so the caller's
-                // one sync at the end has little left to wait for.
-                (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-                const int dicht = ::close(std::exchange(fd, -1));
-                if (dicht != 0 && errno != EINTR)
-                    Fout(QStringLiteral("Kan niet schrijven naar bestand"), doel->PadVan(naam));
+                afsluiter.Geef(std::exchange(fd, -1));
             } catch (...) {
                 if (fd >= 0) ::close(fd);
                 ::unlinkat(doel->Handle(), sysNaam.constData(), 0);
@@ -503,6 +577,7 @@ void ZipLezer::PakUitInEigenMap(const QList<int>& entries, const GehoudenMap& ma
         }
         if (voortgang) voortgang(++gedaan, static_cast<int>(entries.size()));
     }
+    if (!afsluiter.Klaar()) Fout(QStringLiteral("Kan niet schrijven naar bestand"), map.Pad());
 }
 
 void ZipLezer::PakUit(int i, const GehoudenMap& map, const QString& naamInMap, bool syncElk) const

@@ -419,6 +419,11 @@ void InstalleerInProgrammaMap(const QString& pakket, std::int32_t soort, const Q
         // Nothing in the program folder changes before the commit below.
         const GehoudenMap bestanden = staging.Sub(kBestandenNaam, true);
         PakAllesUit(lezer, entries, bestanden, voortgang);
+        // The new executable is executable before it takes the old one's
+        // place: the name never holds a program that cannot be started.
+        if (soort == 0 && !uitvoerbaar.isEmpty() && Soort(bestanden.PadVan(uitvoerbaar)) == 2)
+            QFile::setPermissions(bestanden.PadVan(uitvoerbaar), QFile::permissions(bestanden.PadVan(uitvoerbaar)) |
+                                                                     QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
         Plan plan;
         plan.soort = soort;
         if (soort == 0) plan.uitvoerbaar = uitvoerbaar;

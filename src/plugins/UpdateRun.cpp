@@ -10,11 +10,52 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QString OudPad(const QString& uitvoerbaar)
 {
     return uitvoerbaar + QStringLiteral(".exeold");
+}
+
+// The file an executable path names, by its device and inode (not following a link).
+struct Identiteit
+{
+    bool bestaat = false;
+    dev_t apparaat = 0;
+    ino_t inode = 0;
+};
+
+Identiteit IdentiteitVan(const QString& pad)
+{
+    struct stat st{};
+    Identiteit id;
+    if (::lstat(QFile::encodeName(pad).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+        id.bestaat = true;
+        id.apparaat = st.st_dev;
+        id.inode = st.st_ino;
+    }
+    return id;
+}
+
+// Keeps the executable's present file as ".exeold" while the executable itself
+// stays where it is: a second name of the same file (a hard link), or a whole
+// copy where the file system has no hard links. The install puts the new
+// executable in place by one rename over the old name, so a whole executable
+// is there at every moment, however the run ends.
+bool BewaarOud(const QString& exe)
+{
+    const QString oud = OudPad(exe);
+    const QFileInfo info(oud);
+    // A leftover ".exeold" goes first (a link is removed, not followed).
+    if ((info.exists() || info.isSymLink()) && !QFile::remove(oud)) return false;
+    if (!IdentiteitVan(exe).bestaat) return false;
+    if (::link(QFile::encodeName(exe).constData(), QFile::encodeName(oud).constData()) == 0) return true;
+    if (QFile::copy(exe, oud)) return true;
+    QFile::remove(oud);
+    return false;
 }
 
 QString KanNietMelding(UpdateDialoog dialoog, const QString& site)
@@ -40,16 +81,16 @@ UpdateRunUitkomst VoerUpdateUit(PluginLijst& lijst, UpdateDialoog dialoog, const
     };
     const QString exe = omgeving.uitvoerbaar;
     const QString site = omgeving.web.site;
-    bool hernoemd = false;
+    bool bewaard = false;
+    Identiteit oud;
     for (qsizetype i = 0; i < lijst.size(); ++i) {
         if (lijst[i].Name() != QLatin1String("Stirwen")) continue;
         const bool schrijfbaar = !exe.isEmpty() && omgeving.Schrijfbaar(QFileInfo(exe).path());
         if (schrijfbaar) {
-            // A rename onto a leftover ".exeold" would fail: the leftover goes first.
-            if (QFileInfo::exists(OudPad(exe))) QFile::remove(OudPad(exe));
-            hernoemd = RenameNoReplace(exe, OudPad(exe));
+            oud = IdentiteitVan(exe);
+            bewaard = oud.bestaat && BewaarOud(exe);
         }
-        if (!hernoemd) {
+        if (!bewaard) {
             toonFout(schrijfbaar ? KanNietMelding(dialoog, site)
                                  : Vertaal(QStringLiteral("Stirwen is met het pakketbeheer van het systeem "
                                                                 "geïnstalleerd. Werk Stirwen bij met dat pakketbeheer.")));
@@ -65,12 +106,16 @@ UpdateRunUitkomst VoerUpdateUit(PluginLijst& lijst, UpdateDialoog dialoog, const
     controller.WaitAndStop();
     uitkomst.geinstalleerd = true;
 
-    if (hernoemd && !QFileInfo(exe).isFile()) {
-        RenameNoReplace(OudPad(exe), exe);
+    // The new executable arrived when another file than the old one carries
+    // its name; otherwise the old one is still in place and its ".exeold" goes.
+    const Identiteit nu = IdentiteitVan(exe);
+    if (bewaard && (!nu.bestaat || (nu.apparaat == oud.apparaat && nu.inode == oud.inode))) {
+        if (!nu.bestaat) RenameNoReplace(OudPad(exe), exe);
+        QFile::remove(OudPad(exe));
         toonFout(KanNietMelding(dialoog, site));
         return uitkomst;
     }
-    if (hernoemd) {
+    if (bewaard) {
         const QString versie = lijst.first().HuidigeVersie().ShortText();
         const QString vraag =
             dialoog == UpdateDialoog::AutomatischBijwerken

@@ -6,9 +6,12 @@
 // The program replaces itself only where its folder is writable (a portable
 // install); a system install is updated through the system's package manager,
 // which the user is told. The old executable is kept beside it with the
-// extension ".exeold" and put back when no new one arrived (the package is
-// installed only when its signed digest matched). A restart starts the new
-// executable detached (QProcess::startDetached) and ends this run.
+// extension ".exeold" (a second name of the same file, or a copy) while it
+// stays in place itself; the install puts the new one over it by one rename,
+// so a whole executable is there at every moment, also after a kill. When no
+// new one arrived (the package is installed only when its signed digest
+// matched) the ".exeold" goes again. A restart starts the new executable
+// detached (QProcess::startDetached) and ends this run.
 
 #include "plugins/Plugin.h"
 #include "plugins/thrPlugin.h"

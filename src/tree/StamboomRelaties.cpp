@@ -14,6 +14,27 @@
 
 namespace {
 
+// A stable sort of a relation list: short lists (nearly every person's) by
+// insertion, without the buffer std::stable_sort takes and gives back on every call.
+template <class Less>
+void StabielSorteren(PERSOON_RELATIE& lijst, Less less)
+{
+    if (lijst.size() > 16) {
+        std::stable_sort(lijst.begin(), lijst.end(), less);
+        return;
+    }
+    for (std::size_t i = 1; i < lijst.size(); ++i) {
+        if (!less(lijst[i], lijst[i - 1])) continue;
+        PEREL waarde = std::move(lijst[i]);
+        std::size_t j = i;
+        do {
+            lijst[j] = std::move(lijst[j - 1]);
+            --j;
+        } while (j > 0 && less(waarde, lijst[j - 1]));
+        lijst[j] = std::move(waarde);
+    }
+}
+
 std::mutex& MeldingSlot()
 {
     static std::mutex slot;
@@ -250,11 +271,11 @@ bool Stamboom::Samenvoegen(const RELATIE_IDX& entry, PERSOON_RELATIE& lijst, boo
 void Stamboom::SorteerRelaties(PERSOON_RELATIE& lijst, bool opVolgnummer) const
 {
     if (opVolgnummer) {
-        std::stable_sort(lijst.begin(), lijst.end(), PerelVolgnummerLess);
+        StabielSorteren(lijst, PerelVolgnummerLess);
         return;
     }
     const BoomPerelBron bron(*this);
-    std::stable_sort(lijst.begin(), lijst.end(), PerelLess(&bron));
+    StabielSorteren(lijst, PerelLess(&bron));
 }
 
 void Stamboom::GetOuderRelaties(std::uint32_t persoon, PERSOON_RELATIE& lijst, std::int32_t subsoort) const
@@ -389,15 +410,17 @@ bool Stamboom::HeeftGemeenschappelijkeKinderen(std::uint32_t p, std::uint32_t q,
 bool Stamboom::KinderenVanRelaties(const PERSOON_RELATIE& relaties, PERSOON_RELATIE& lijst, bool opVolgnummer) const
 {
     lijst.clear();
+    // Each parent's children pass through one list of this thread that keeps
+    // its room (a batch of many persons asks this for each of them).
+    thread_local PERSOON_RELATIE kinderen;
     for (const PEREL& relatie : relaties) {
-        PERSOON_RELATIE kinderen;
         GetRelaties(relatie.Persoon.Persoon.Nummer, RelatieKind, false, kinderen);
-        for (const PEREL& kind : kinderen)
-            if (!BevatPersoon(lijst, kind.Persoon.Persoon.Nummer)) lijst.push_back(kind);
+        for (PEREL& kind : kinderen)
+            if (!BevatPersoon(lijst, kind.Persoon.Persoon.Nummer)) lijst.push_back(std::move(kind));
     }
     if (opVolgnummer)
-        std::stable_sort(lijst.begin(), lijst.end(), PerelVolgnummerLess);
+        StabielSorteren(lijst, PerelVolgnummerLess);
     else
-        std::stable_sort(lijst.begin(), lijst.end(), PerelGeboorteLess);
+        StabielSorteren(lijst, PerelGeboorteLess);
     return true;
 }

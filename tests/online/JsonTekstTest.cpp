@@ -60,6 +60,35 @@ TEST(JsonTekst, EscapeTable)
         EXPECT_EQ(Escaped(c.tekst), c.verwacht) << c.tekst.toStdString();
 }
 
+// Long plain runs with escapes and other characters between them, at every
+// offset around the lengths in which plain text is gathered: each character
+// comes out as the table above has it, in order, appended to what was there.
+TEST(JsonTekst, LongPlainRunsAroundEscapes)
+{
+    for (const int lengte : {1, 127, 128, 129, 255, 256, 257, 600}) {
+        const std::pair<QString, QByteArray> tussenGevallen[] = {
+            {QStringLiteral("\""), R"(\")"},
+            {QStringLiteral("<"), R"(\u003c)"},
+            {QStringLiteral("é"), "\xC3\xA9"},
+            {QString(QChar(1)), R"(\u0001)"},
+            {QString::fromUcs4(U"\U0001F600", 1), "\xF0\x9F\x98\x80"},
+        };
+        for (const auto& [tussen, escape] : tussenGevallen) {
+            QString tekst;
+            QByteArray verwacht = "voor:";
+            for (int i = 0; i < lengte; ++i) {
+                tekst += QChar(u'a' + i % 26);
+                verwacht += char('a' + i % 26);
+            }
+            tekst += tussen + tekst;
+            verwacht += escape + verwacht.mid(5);
+            QByteArray uit = "voor:";
+            JsonEscape(uit, tekst);
+            EXPECT_EQ(uit, verwacht) << lengte << " " << tussen.toStdString();
+        }
+    }
+}
+
 TEST(JsonTekst, EveryEscapedNameReadsBackWithAnyJsonReader)
 {
     QString alles;

@@ -65,6 +65,10 @@ protected:
         const std::optional<QByteArray> licht = BuildMatchingRequestJson(
             *boom, MatchingRequestPersoon::Lees(*boom, boom->GeefPersoon(persoon)), opties);
         EXPECT_EQ(licht, doc) << persoon;
+        // Read into one object again and again (its lists keep their room
+        // from one person to the next): the same bytes.
+        MatchingRequestPersoon::LeesIn(*boom, boom->GeefPersoon(persoon), hergebruikt);
+        EXPECT_EQ(BuildMatchingRequestJson(*boom, hergebruikt, opties), doc) << persoon;
         return doc;
     }
     QByteArray Document(std::uint32_t persoon = 1)
@@ -82,6 +86,7 @@ protected:
 
     MatchingRequestOpties opties;
     nsStirwenSettings::TPreferencesPrivacy privacy;
+    MatchingRequestPersoon hergebruikt;
 };
 
 } // namespace
@@ -492,6 +497,67 @@ TEST_F(MatchingRequest, DocumentsOfOneReuseScopeAreThoseBuiltAlone)
     Laad();
     opties.PrivacyFilter = false;
     EXPECT_TRUE(Document(1).contains("Pieter"));
+}
+
+// Inside a scope the online matching decides each person once per privacy
+// entry of the thread: the answers are those taken alone, with the filter on
+// and off in turn, for persons shown, withheld and missing; once the scope
+// ended a change of the tree shows at once.
+TEST_F(MatchingRequest, OnlineDecisionsKeptInAScopeAreThoseTakenAlone)
+{
+    nsStirwenSettings::PreferencesPrivacy.Active = true;
+    nsStirwenSettings::PreferencesPrivacy.YearsAfterBirth = 100;
+    const auto open = [](PERSOON& p) { p.ZetVlag(PersoonVlag::ToestemmingPublicatie, true); };
+    const auto dicht = [](PERSOON& p) { p.ZetVlag(PersoonVlag::NietPubliceren, true); };
+    Mens(1, GeslachtVrouw, QStringLiteral("Anna"), QStringLiteral("Bos"), open);
+    Mens(2, GeslachtMan, QStringLiteral("Geheim"), QStringLiteral("Dam"), dicht);
+    Laad();
+    Ouder(1, 2);
+    std::map<std::pair<std::uint32_t, bool>, bool> alleen;
+    for (const bool filter : {false, true}) {
+        const nsStirwen::PrivacyScope scope(filter);
+        for (std::uint32_t p = 1; p <= 3; ++p)
+            alleen[{p, filter}] = OnlineToegestaan(*boom, p);
+    }
+    ASSERT_TRUE((alleen[{2, false}]));
+    ASSERT_FALSE((alleen[{2, true}]));
+    ASSERT_TRUE((alleen[{1, true}]));
+    ASSERT_FALSE((alleen[{3, true}]));
+    const auto namen = [&](std::uint32_t p) {
+        MMAPINames n;
+        FillMatchNames(*boom, p, n);
+        return n.FirstName + QLatin1Char('|') + n.LastName + QLatin1Char('|') + n.FatherLastName;
+    };
+    std::map<std::pair<std::uint32_t, bool>, QString> namenAlleen;
+    for (const bool filter : {false, true}) {
+        const nsStirwen::PrivacyScope scope(filter);
+        for (std::uint32_t p = 1; p <= 3; ++p)
+            namenAlleen[{p, filter}] = namen(p);
+    }
+    // The withheld father's surname shows only without the filter.
+    ASSERT_EQ((namenAlleen[{1, false}]), QStringLiteral("Anna|Bos|Dam"));
+    ASSERT_EQ((namenAlleen[{1, true}]), QStringLiteral("Anna|Bos|"));
+    {
+        const OnlineBesluitenOnthouden onthouden;
+        const OnlineBesluitenOnthouden binnen; // nested: the outer one's decisions
+        for (int ronde = 0; ronde < 2; ++ronde)
+            for (const bool filter : {true, false}) {
+                const nsStirwen::PrivacyScope scope(filter);
+                for (std::uint32_t p = 1; p <= 3; ++p) {
+                    EXPECT_EQ(OnlineToegestaan(*boom, p), (alleen[{p, filter}])) << p << " " << filter << " " << ronde;
+                    // Twice in a row, and after another person's.
+                    EXPECT_EQ(namen(p), (namenAlleen[{p, filter}])) << p << " " << filter;
+                    EXPECT_EQ(namen(p), (namenAlleen[{p, filter}])) << p << " " << filter;
+                }
+            }
+    }
+    PERSOON geheim = Rec(2).Persoon;
+    geheim.ZetVlag(PersoonVlag::NietPubliceren, false);
+    geheim.ZetVlag(PersoonVlag::ToestemmingPublicatie, true);
+    ASSERT_TRUE(boom->Personen.Write(geheim, std::uint32_t(geheim.Slot), true));
+    Laad();
+    const nsStirwen::PrivacyScope scope(true);
+    EXPECT_TRUE(OnlineToegestaan(*boom, 2));
 }
 
 TEST_F(MatchingRequest, TheThreadsPrivacyEntryIsBackAfterTheBuild)

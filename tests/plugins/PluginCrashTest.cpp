@@ -7,10 +7,12 @@
 #include "PakketSupport.h"
 
 #include "plugins/PakketInstallatie.h"
+#include "plugins/UpdateRun.h"
 
 // The installer's file-system changes, counted.
 #include "support/ChildRun.h"
 #include "support/FileSystemSteps.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -201,6 +203,126 @@ TEST(PluginCrash, KillAtEveryStepOfAProgramPackageLeavesTheOldFilesOrTheNew)
         QDir(folder).removeRecursively();
     }
     EXPECT_GT(oud, 0);
+    EXPECT_GT(nieuwGezien, 0);
+}
+
+// The program replacing itself (kind 0 through the update run): downloaded
+// from the site, its digest checked, the old executable kept as ".exeold" and
+// the new one put in place. A kill at any file-system change leaves a whole
+// executable, the old one or the new one, at the executable's name (the program
+// can always be started again), and the next start settles the rest: the old
+// program with its description or the new one with its own, no ".exeold", no
+// helper folder.
+TEST(PluginCrashChild, SelfUpdateChild)
+{
+    const QString folder = qEnvironmentVariable(kFolderVariable);
+    if (folder.isEmpty()) GTEST_SKIP() << "runs only as the child of a PluginCrash test";
+    thrPlugin::Omgeving omgeving;
+    omgeving.pluginMap = folder + QStringLiteral("/plugins/");
+    omgeving.programmaMap = folder + QStringLiteral("/programma/");
+    omgeving.uitvoerbaar = folder + QStringLiteral("/programma/stirwen");
+    omgeving.web.site = QStringLiteral("https://www.example.org");
+    omgeving.web.trustedCaPem = ReadFileBytes(folder + QStringLiteral("/ca.pem"));
+    omgeving.web.verbonden = [] { return true; };
+    omgeving.testMode = true;
+    Plugin programma(QStringLiteral("Stirwen"), omgeving.programmaMap);
+    programma.SetKind(Plugin::Programma);
+    programma.SetDownload(QString::fromUtf8(ReadFileBytes(folder + QStringLiteral("/adres"))));
+    programma.SetSha256(QString::fromLatin1(ReadFileBytes(folder + QStringLiteral("/digest"))));
+    programma.Parse({QStringLiteral("currentversion=6.1")});
+    PluginLijst lijst{programma};
+    UpdateRunHaken haken;
+    haken.vraag = [](const QString&) { return false; };
+    killAtStep = qEnvironmentVariable(kKillVariable).toLongLong();
+    stepsArmed = true;
+    const UpdateRunUitkomst uit =
+        VoerUpdateUit(lijst, UpdateDialoog::Versiebeheer, haken, nullptr, nullptr, nullptr, omgeving);
+    stepsArmed = false;
+    ASSERT_TRUE(uit.geinstalleerd);
+    if (killAtStep == 0) WriteFileBytes(folder + QStringLiteral("/steps"), QByteArray::number(stepsTaken.load()));
+}
+
+TEST(PluginCrash, KillAtEveryStepOfASelfUpdateLeavesAWholeExecutable)
+{
+    TempDir dir;
+    LoopbackHttpServer server([] {
+        LoopbackHttpServer::Options o;
+        o.https = true;
+        return o;
+    }());
+    const QString pakketPad = dir.FilePath(QStringLiteral("stirwen-pakket.qplg"));
+    SchrijfPakket(pakketPad, {{QStringLiteral("stirwen"), "nieuw programma"}, {QStringLiteral("stirwen.qplg"), "version=6"}});
+    const QByteArray pakket = ReadFileBytes(pakketPad);
+    server.Serve("GET", "/stirwen.qplg", 200, pakket.toStdString(), "application/zip");
+    const QMap<QString, QByteArray> oud{{QStringLiteral("stirwen"), "oud programma"},
+                                        {QStringLiteral("stirwen.qplg"), "version=5"}};
+    const QMap<QString, QByteArray> nieuw{{QStringLiteral("stirwen"), "nieuw programma"},
+                                          {QStringLiteral("stirwen.qplg"), "version=6"}};
+    const auto maak = [&](const QString& naam) {
+        const QString folder = dir.MakeDir(naam);
+        for (auto it = oud.begin(); it != oud.end(); ++it)
+            WriteFileBytes(folder + QStringLiteral("/programma/") + it.key(), it.value());
+        QFile::setPermissions(folder + QStringLiteral("/programma/stirwen"),
+                              QFile::permissions(folder + QStringLiteral("/programma/stirwen")) | QFile::ExeOwner);
+        QDir().mkpath(folder + QStringLiteral("/plugins"));
+        QDir().mkpath(folder + QStringLiteral("/tmp"));
+        WriteFileBytes(folder + QStringLiteral("/ca.pem"), QByteArray::fromStdString(LoopbackHttpServer::CaPem()));
+        WriteFileBytes(folder + QStringLiteral("/adres"), server.Url(QStringLiteral("/stirwen.qplg")).toUtf8());
+        WriteFileBytes(folder + QStringLiteral("/digest"), Sha256Hex(pakket).toLatin1());
+        return folder;
+    };
+
+    const QString telling = maak(QStringLiteral("telling"));
+    const ChildRunResult heel = RunTestChild(
+        QStringLiteral("PluginCrashChild.SelfUpdateChild"),
+        {{kFolderVariable, telling}, {kKillVariable, "0"}, {QStringLiteral("TMPDIR"), telling + QStringLiteral("/tmp")}});
+    ASSERT_TRUE(heel.normalExit && heel.exitCode == 0) << heel.output.toStdString();
+    ASSERT_EQ(ReadFileBytes(telling + QStringLiteral("/programma/stirwen.exeold")), "oud programma");
+    RuimOudUitvoerbaarOp(telling + QStringLiteral("/programma/stirwen"));
+    // The new files, and only what marks may leave beside them (a side file
+    // where the file system keeps no extended attributes).
+    const QMap<QString, QByteArray> heelGezien = Bestanden(telling + QStringLiteral("/programma"));
+    for (auto it = nieuw.begin(); it != nieuw.end(); ++it)
+        EXPECT_EQ(heelGezien.value(it.key()), it.value()) << it.key().toStdString();
+    ASSERT_FALSE(heelGezien.contains(QStringLiteral("stirwen.exeold")));
+    const int stappen = ReadFileBytes(telling + QStringLiteral("/steps")).toInt();
+    ASSERT_GT(stappen, 5);
+
+    int oudGezien = 0, nieuwGezien = 0;
+    for (int stap = 1; stap <= stappen; ++stap) {
+        SCOPED_TRACE(stap);
+        const QString folder = maak(QStringLiteral("stap%1").arg(stap));
+        const QMap<QString, QByteArray> voor = Bestanden(folder + QStringLiteral("/programma"));
+        // The child's temporary files (a download cut short) stay in its own folder.
+        const ChildRunResult run = RunTestChild(QStringLiteral("PluginCrashChild.SelfUpdateChild"),
+                                                {{kFolderVariable, folder},
+                                                 {kKillVariable, QString::number(stap)},
+                                                 {QStringLiteral("TMPDIR"), folder + QStringLiteral("/tmp")}});
+        EXPECT_FALSE(run.normalExit) << "not killed at step " << stap;
+        const QString programma = folder + QStringLiteral("/programma");
+        const QString exe = programma + QStringLiteral("/stirwen");
+        // Right after the kill: a whole executable at its name.
+        const QByteArray direct = ReadFileBytes(exe);
+        EXPECT_TRUE(direct == "oud programma" || direct == "nieuw programma") << direct.toStdString();
+        EXPECT_TRUE(QFileInfo(exe).isExecutable());
+        // The next start settles the rest, in the program's order.
+        RuimOudUitvoerbaarOp(exe);
+        RondPakketInstallatieAf(exe);
+        for (const QString& naam : QDir(programma).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            EXPECT_FALSE(PakketInstallatie::IsHulpNaam(naam)) << naam.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(exe + QStringLiteral(".exeold")));
+        const QMap<QString, QByteArray> gezien = Bestanden(programma);
+        if (gezien == voor) {
+            ++oudGezien;
+        } else if (gezien == heelGezien) {
+            ++nieuwGezien;
+        } else {
+            ADD_FAILURE() << "a mix at step " << stap << ": " << QStringList(gezien.keys()).join(',').toStdString();
+        }
+        EXPECT_TRUE(QFileInfo(exe).isExecutable());
+        QDir(folder).removeRecursively();
+    }
+    EXPECT_GT(oudGezien, 0);
     EXPECT_GT(nieuwGezien, 0);
 }
 
