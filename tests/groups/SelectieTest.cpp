@@ -421,6 +421,33 @@ TEST_F(SelectieBoom, ConditionsOfOnePersonEachJudgeTheirOwnKindOfTheFactsReadOnc
     }
 }
 
+TEST_F(SelectieBoom, ARunReadsFactsFromItsTableAsTheTreeGivesThemAndSeesFactsAddedLater)
+{
+    Selectie selectie(*boom);
+    selectie.AddCondition(TekstRegel(165, 150, Bevat, "visser"));
+    SelectieRun run(selectie);
+    EXPECT_FALSE(run.Matches(Rec(1))); // the table is made here
+    FEIT beroep;
+    beroep.Soort = FeitBeroep;
+    beroep.Beroep = Tekst(stwf::Beroep, "visser");
+    ASSERT_NE(boom->FeitToevoegen(2, KoppelSoortPersoon, beroep, false), 0u);
+    EXPECT_TRUE(run.Matches(Rec(2))) << "a fact numbered beyond the table";
+    EXPECT_TRUE(selectie.Matches(Rec(2)));
+
+    // Hidden details give no facts, in a run as alone.
+    PERSOON_REC uitgesloten = Rec(1);
+    uitgesloten.Persoon.ZetVlag(PersoonVlag::NietPubliceren, true);
+    ASSERT_TRUE(boom->PersoonSchrijven(Rec(1), uitgesloten, false));
+    Selectie bakker(*boom);
+    bakker.AddCondition(TekstRegel(165, 150, Bevat, "bakker"));
+    for (const bool filter : {false, true}) {
+        nsStirwen::PrivacyScope scope(filter);
+        SelectieRun bakkers(bakker);
+        EXPECT_EQ(bakkers.Matches(Rec(1)), !filter) << filter;
+        EXPECT_EQ(bakker.Matches(Rec(1)), !filter) << filter;
+    }
+}
+
 TEST_F(SelectieBoom, ARunOverTheTreeRemembersTextTestsAndAgreesWithSinglePersons)
 {
     Selectie selectie(*boom);
