@@ -137,10 +137,13 @@ void SelectieRun::Feiten(std::uint32_t persoon, std::vector<FEIT>& uit)
         const std::uint32_t aantal = boom.FeitenLijst.Count();
         const std::uint32_t hoogste = boom.FeitenLijst.HighestNumber();
         if (aantal > 0 && std::uint64_t{hoogste} <= std::uint64_t{aantal} * 2 + 1024) {
-            m_feiten.assign(std::size_t{hoogste} + 1, FEIT(0));
+            // Each fact written once, in list order; the places by number.
+            m_feitPlek.assign(std::size_t{hoogste} + 1, kGeenPlek);
+            m_feiten.reserve(aantal);
             for (std::uint32_t i = 0; i < aantal; ++i) {
                 const FEIT* feit = boom.FeitenLijst[i];
-                m_feiten[static_cast<std::uint32_t>(feit->Nummer)] = *feit;
+                m_feitPlek[static_cast<std::uint32_t>(feit->Nummer)] = i;
+                m_feiten.push_back(*feit);
             }
         }
     }
@@ -148,8 +151,8 @@ void SelectieRun::Feiten(std::uint32_t persoon, std::vector<FEIT>& uit)
     boom.FeitKoppelingen.GetLinked(persoon, KoppelSoortPersoon, m_feitNummers);
     uit.reserve(m_feitNummers.size());
     for (const std::uint32_t nummer : m_feitNummers) {
-        if (nummer < m_feiten.size() && m_feiten[nummer].Nummer != 0) {
-            uit.push_back(m_feiten[nummer]);
+        if (nummer < m_feitPlek.size() && m_feitPlek[nummer] != kGeenPlek) {
+            uit.push_back(m_feiten[m_feitPlek[nummer]]);
             continue;
         }
         std::shared_lock lock(boom.FeitenSlot);

@@ -101,6 +101,8 @@ private:
     std::optional<PublicatieBesluiten> m_besluiten;
     std::optional<GebeurtenisLezer> m_gebeurtenissen;
     bool m_feitenGelezen = false;
-    std::vector<FEIT> m_feiten; // by fact number; number 0: not in the list when copied
+    static constexpr std::uint32_t kGeenPlek = 0xFFFFFFFFu;
+    std::vector<FEIT> m_feiten;             // the list's facts, in its order
+    std::vector<std::uint32_t> m_feitPlek; // by fact number: the place in m_feiten, or kGeenPlek
     std::vector<std::uint32_t> m_feitNummers;
 };
