@@ -347,10 +347,7 @@ private:
     {
         if (!m_feiten || m_feitenVan != nr) {
             m_feiten.emplace();
-            if (m_run)
-                m_run->Feiten(nr, *m_feiten);
-            else
-                m_boom.GetFeiten(nr, KoppelSoortPersoon, *m_feiten, -1, false);
+            m_boom.GetFeiten(nr, KoppelSoortPersoon, *m_feiten, -1, false);
             m_feitenVan = nr;
         }
         return *m_feiten;

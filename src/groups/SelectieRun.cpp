@@ -6,10 +6,6 @@
 #include "base/nsStirwen.h"
 #include "tree/BoomVoortgang.h"
 #include "tree/Stamboom.h"
-#include "tree/StamboomRecordHulp.h"
-
-#include <mutex>
-#include <shared_mutex>
 
 #include <algorithm>
 
@@ -122,40 +118,4 @@ GebeurtenisLezer& SelectieRun::Gebeurtenissen()
 {
     if (!m_gebeurtenissen) m_gebeurtenissen.emplace(m_selectie.Boom());
     return *m_gebeurtenissen;
-}
-
-void SelectieRun::Feiten(std::uint32_t persoon, std::vector<FEIT>& uit)
-{
-    uit.clear();
-    Stamboom& boom = m_selectie.Boom();
-    if (!m_feitenGelezen) {
-        m_feitenGelezen = true;
-        // The list's elements are read in their own order, each copied to the
-        // place of its number: one pass, without a search per fact. Numbers
-        // far apart (a tree with many facts deleted) are left to the list.
-        std::shared_lock lock(boom.FeitenSlot);
-        const std::uint32_t aantal = boom.FeitenLijst.Count();
-        const std::uint32_t hoogste = boom.FeitenLijst.HighestNumber();
-        if (aantal > 0 && std::uint64_t{hoogste} <= std::uint64_t{aantal} * 2 + 1024) {
-            // Each fact written once, in list order; the places by number.
-            m_feitPlek.assign(std::size_t{hoogste} + 1, kGeenPlek);
-            m_feiten.reserve(aantal);
-            for (std::uint32_t i = 0; i < aantal; ++i) {
-                const FEIT* feit = boom.FeitenLijst[i];
-                m_feitPlek[static_cast<std::uint32_t>(feit->Nummer)] = i;
-                m_feiten.push_back(*feit);
-            }
-        }
-    }
-    if (!MagDetailsTonen(boom, persoon)) return;
-    boom.FeitKoppelingen.GetLinked(persoon, KoppelSoortPersoon, m_feitNummers);
-    uit.reserve(m_feitNummers.size());
-    for (const std::uint32_t nummer : m_feitNummers) {
-        if (nummer < m_feitPlek.size() && m_feitPlek[nummer] != kGeenPlek) {
-            uit.push_back(m_feiten[m_feitPlek[nummer]]);
-            continue;
-        }
-        std::shared_lock lock(boom.FeitenSlot);
-        uit.push_back(boom.FeitenLijst.Get(nummer));
-    }
 }

@@ -8,10 +8,7 @@
 //   - the privacy field is decided by one set of publication decisions, taken
 //     as if the filter applied on this thread,
 //   - the birth, death and relation-event files are read whole, once, the
-//     first time a condition reads one of their records;
-//   - the fact list is copied once into a table by fact number, the first
-//     time a condition reads a person's facts (a fact added later is looked
-//     up in the list).
+//     first time a condition reads one of their records.
 // A run belongs to one thread and is dropped when its task ends: a text or a
 // relation changed in between is not seen by a run that remembered the old.
 
@@ -89,9 +86,6 @@ public:
     LangstePad& Pad(bool omhoog);
     int Publiceren(std::uint32_t persoon);
     GebeurtenisLezer& Gebeurtenissen();
-    // The person's facts as Stamboom::GetFeiten gives them (every kind, in any
-    // order), from the run's table.
-    void Feiten(std::uint32_t persoon, std::vector<FEIT>& uit);
 
 private:
     Selectie m_selectie;
@@ -100,9 +94,4 @@ private:
     std::optional<LangstePad> m_omhoog, m_omlaag;
     std::optional<PublicatieBesluiten> m_besluiten;
     std::optional<GebeurtenisLezer> m_gebeurtenissen;
-    bool m_feitenGelezen = false;
-    static constexpr std::uint32_t kGeenPlek = 0xFFFFFFFFu;
-    std::vector<FEIT> m_feiten;             // the list's facts, in its order
-    std::vector<std::uint32_t> m_feitPlek; // by fact number: the place in m_feiten, or kGeenPlek
-    std::vector<std::uint32_t> m_feitNummers;
 };

@@ -421,17 +421,17 @@ TEST_F(SelectieBoom, ConditionsOfOnePersonEachJudgeTheirOwnKindOfTheFactsReadOnc
     }
 }
 
-TEST_F(SelectieBoom, ARunReadsFactsFromItsTableAsTheTreeGivesThemAndSeesFactsAddedLater)
+TEST_F(SelectieBoom, ARunSeesFactsAddedDuringItAndNoFactsOfHiddenDetails)
 {
     Selectie selectie(*boom);
     selectie.AddCondition(TekstRegel(165, 150, Bevat, "visser"));
     SelectieRun run(selectie);
-    EXPECT_FALSE(run.Matches(Rec(1))); // the table is made here
+    EXPECT_FALSE(run.Matches(Rec(1)));
     FEIT beroep;
     beroep.Soort = FeitBeroep;
     beroep.Beroep = Tekst(stwf::Beroep, "visser");
     ASSERT_NE(boom->FeitToevoegen(2, KoppelSoortPersoon, beroep, false), 0u);
-    EXPECT_TRUE(run.Matches(Rec(2))) << "a fact numbered beyond the table";
+    EXPECT_TRUE(run.Matches(Rec(2))) << "a fact added during the run";
     EXPECT_TRUE(selectie.Matches(Rec(2)));
 
     // Hidden details give no facts, in a run as alone.
