@@ -26,8 +26,6 @@ namespace {
 constexpr std::int32_t kVeldPrivacy = -999;
 constexpr std::int32_t kVoorgeslacht = -985;
 constexpr std::int32_t kNageslacht = -984;
-// The memo key of date tests in a run: above every text store's key.
-constexpr std::uint8_t kDatumSleutel = 0xFF;
 
 // The fact kind of a fact category; -1 for any other category.
 std::int32_t FeitSoortVan(std::int32_t rubriek)
@@ -134,6 +132,7 @@ std::optional<PersoonVlag> VlagVan(std::int32_t veld)
 
 QString PostcodeTekst(const FEIT& feit)
 {
+    if (feit.Postcode[0] == 0) return QString();
     return CodePageToUnicode(
         QByteArrayView(feit.Postcode, qsizetype(strnlen(feit.Postcode, sizeof feit.Postcode))),
         CodePage::Windows1252);
@@ -235,33 +234,30 @@ private:
         return bestand ? bestand->Tekst(nummer, false) : QString();
     }
 
-    // Within a run the answer of a test is remembered under its key for the
-    // current condition; alone it is simply computed.
-    template <class F> bool Onthouden(std::uint64_t sleutel, F&& toets)
-    {
-        if (!m_run || m_index == SIZE_MAX) return toets();
-        auto& memo = m_run->TekstMemo(m_index);
-        const auto it = memo.find(sleutel);
-        if (it != memo.end()) return it->second;
-        const bool uitkomst = toets();
-        memo.emplace(sleutel, uitkomst);
-        return uitkomst;
-    }
     // A text test of a stored text, by text number; vast: case ignored and
-    // whole words.
+    // whole words. Within a run the answer is remembered by text number for
+    // the current condition, so each text is read and tested once per run.
     bool T(stwf store, std::uint32_t nummer, const selectie_detail::Regel& r, bool vast = false)
     {
         const TekstToets& toets = vast ? r.heleWoorden : r.tekst;
-        const std::uint64_t sleutel = (std::uint64_t(static_cast<std::uint8_t>(store)) << 33) |
-                                      (std::uint64_t(vast ? 1 : 0) << 32) | nummer;
-        return Onthouden(sleutel, [&] { return toets(Lees(store, nummer)); });
+        if (!m_run || m_index == SIZE_MAX) return toets(Lees(store, nummer));
+        std::uint8_t& plek =
+            m_run->TekstMemo(m_index).Plek(static_cast<std::uint8_t>(store), vast, nummer);
+        if (plek != 0) return plek == 2;
+        const bool uitkomst = toets(Lees(store, nummer));
+        plek = uitkomst ? 2 : 1;
+        return uitkomst;
     }
     // A date test, by date value (dates repeat across persons, and a text
     // operator formats the date each time).
     bool D(std::uint32_t datum, const selectie_detail::Regel& r)
     {
-        return Onthouden((std::uint64_t{kDatumSleutel} << 33) | datum,
-                         [&] { return VergelijkDatum(datum, r); });
+        if (!m_run || m_index == SIZE_MAX) return VergelijkDatum(datum, r);
+        std::uint8_t& plek = m_run->DatumMemo(m_index).Plek(datum);
+        if (plek != 0) return plek == 2;
+        const bool uitkomst = VergelijkDatum(datum, r);
+        plek = uitkomst ? 2 : 1;
+        return uitkomst;
     }
     static bool N(std::int64_t getal, const selectie_detail::Regel& r)
     {
@@ -312,7 +308,7 @@ private:
         }
         const objPersonenLijst& lijst = m_boom.Personenlijst();
         for (const RELATIE_IDX& e : m_boom.RelatiesVan(nr))
-            if (e.Type == soort && lijst.Find(e.AnderePersoon)) uit.push_back(e);
+            if (e.Type == soort && lijst.Bestaat(e.AnderePersoon)) uit.push_back(e);
         return uit;
     }
     PERSOON_RELATIE MetCode(std::uint32_t nr, std::int16_t soort, std::uint32_t code) const
@@ -333,25 +329,37 @@ private:
         if (h.RelatieCode == 0 || partner.RelatieCode == 0) return std::nullopt;
         return h;
     }
-    std::vector<HUWELIJK> Huwelijken(std::uint32_t nr) const
+    // A person's relation events, facts and material, read once for all the
+    // conditions that ask them of this person.
+    const std::vector<HUWELIJK>& Huwelijken(std::uint32_t nr)
     {
-        std::vector<HUWELIJK> uit;
-        for (const RELATIE_IDX& e : Entries(nr, RelatiePartner))
-            if (const auto h = Huwelijk(nr, e)) uit.push_back(*h);
-        return uit;
+        if (!m_huwelijken || m_huwelijkenVan != nr) {
+            m_huwelijken.emplace();
+            for (const RELATIE_IDX& e : Entries(nr, RelatiePartner))
+                if (const auto h = Huwelijk(nr, e)) m_huwelijken->push_back(*h);
+            m_huwelijkenVan = nr;
+        }
+        return *m_huwelijken;
     }
-    std::vector<FEIT> FeitenVan(std::uint32_t nr, std::int32_t soort) const
+    // Every fact of the person; any order serves (a count, or whether any
+    // fact matches).
+    const std::vector<FEIT>& AlleFeiten(std::uint32_t nr)
     {
-        std::vector<FEIT> feiten;
-        // Any order serves: a count, or whether any fact matches.
-        m_boom.GetFeiten(nr, KoppelSoortPersoon, feiten, soort, false);
-        return feiten;
+        if (!m_feiten || m_feitenVan != nr) {
+            m_feiten.emplace();
+            m_boom.GetFeiten(nr, KoppelSoortPersoon, *m_feiten, -1, false);
+            m_feitenVan = nr;
+        }
+        return *m_feiten;
     }
-    std::vector<ARCHIVE> Materiaal(std::uint32_t nr) const
+    const std::vector<ARCHIVE>& Materiaal(std::uint32_t nr)
     {
-        std::vector<ARCHIVE> lijst;
-        m_boom.GetMateriaal(nr, KoppelSoortPersoon, lijst);
-        return lijst;
+        if (!m_materiaal || m_materiaalVan != nr) {
+            m_materiaal.emplace();
+            m_boom.GetMateriaal(nr, KoppelSoortPersoon, *m_materiaal);
+            m_materiaalVan = nr;
+        }
+        return *m_materiaal;
     }
 
     std::int32_t Generaties(std::uint32_t nr, bool omhoog, std::int32_t getal)
@@ -387,6 +395,10 @@ private:
     Stamboom& m_boom;
     SelectieRun* m_run;
     std::size_t m_index = SIZE_MAX;
+    std::optional<std::vector<HUWELIJK>> m_huwelijken;
+    std::optional<std::vector<FEIT>> m_feiten;
+    std::optional<std::vector<ARCHIVE>> m_materiaal;
+    std::uint32_t m_huwelijkenVan = 0, m_feitenVan = 0, m_materiaalVan = 0;
 };
 
 bool Toets::Veld(const PERSOON_REC& persoon, const selectie_detail::Regel& r)
@@ -480,7 +492,7 @@ bool Toets::Veld(const PERSOON_REC& persoon, const selectie_detail::Regel& r)
         return false;
     }
     case 149:
-        return N(static_cast<std::int64_t>(FeitenVan(nr, -1).size()), r);
+        return N(static_cast<std::int64_t>(AlleFeiten(nr).size()), r);
     default:
         break;
     }
@@ -661,7 +673,8 @@ bool Toets::MatchVeld(std::uint32_t nr, const selectie_detail::Regel& r)
 bool Toets::Feiten(const PERSOON_REC& persoon, const selectie_detail::Regel& r, std::int32_t soort)
 {
     const std::int32_t veld = r.regel.Token();
-    const std::vector<FEIT> feiten = FeitenVan(persoon.Persoon.Nummer, soort);
+    const std::vector<FEIT>& alle = AlleFeiten(persoon.Persoon.Nummer);
+    const auto vanSoort = [soort](const FEIT& f) { return f.Soort == soort; };
     switch (veld) {
     case -994:
     case -996:
@@ -674,11 +687,12 @@ bool Toets::Feiten(const PERSOON_REC& persoon, const selectie_detail::Regel& r, 
     case -993:
     case -987:
     case -986:
-        return N(static_cast<std::int64_t>(feiten.size()), r);
+        return N(static_cast<std::int64_t>(std::count_if(alle.begin(), alle.end(), vanSoort)), r);
     default:
         break;
     }
-    for (const FEIT& f : feiten) {
+    for (const FEIT& f : alle) {
+        if (!vanSoort(f)) continue;
         bool uitkomst = false;
         switch (veld) {
         case 141:
@@ -757,8 +771,8 @@ bool Toets::AlleGegevens(const PERSOON_REC& persoon, const selectie_detail::Rege
     const PERSOON& p = persoon.Persoon;
     const std::optional<GEBOORTE> g = Geboorte(p.Nummer);
     const std::optional<OVERLIJDEN> o = Overlijden(p.Nummer);
-    const std::vector<HUWELIJK> huwelijken = Huwelijken(p.Nummer);
-    const std::vector<FEIT> feiten = FeitenVan(p.Nummer, -1);
+    const std::vector<HUWELIJK>& huwelijken = Huwelijken(p.Nummer);
+    const std::vector<FEIT>& feiten = AlleFeiten(p.Nummer);
 
     const auto vindBron = [&] {
         if (g && (T(stwf::Bron, g->AangifteBron, r) || T(stwf::Bron, g->GeboorteBron, r) ||

@@ -9,7 +9,50 @@
 
 #include <algorithm>
 
-SelectieRun::SelectieRun(const Selectie& selectie) : m_selectie(selectie), m_memo(selectie.Condities().size())
+std::uint8_t& TekstGeheugen::Plek(std::uint8_t store, bool vast, std::uint32_t nummer)
+{
+    if (nummer >= kTabelGrens)
+        return m_ver[(std::uint64_t{store} << 33) | (std::uint64_t{vast ? 1u : 0u} << 32) | nummer];
+    std::vector<std::uint8_t>& tabel = m_tabellen[(std::size_t{store} % 64) * 2 + (vast ? 1 : 0)];
+    if (nummer >= tabel.size()) {
+        // Grown by halves at least, so a run over ascending numbers resizes seldom.
+        const std::size_t nieuw = std::max<std::size_t>(nummer + std::size_t{1}, tabel.size() + tabel.size() / 2);
+        tabel.resize(std::min<std::size_t>(nieuw, kTabelGrens), 0);
+    }
+    return tabel[nummer];
+}
+
+std::size_t TekstGeheugen::Aantal() const
+{
+    std::size_t n = m_ver.size();
+    for (const std::vector<std::uint8_t>& tabel : m_tabellen)
+        n += static_cast<std::size_t>(std::count_if(tabel.begin(), tabel.end(), [](std::uint8_t u) { return u != 0; }));
+    return n;
+}
+
+std::uint8_t& DatumGeheugen::Plek(std::uint32_t datum)
+{
+    // A packed date: era and year in bits 0-15, month, day and qualifier in 16-27.
+    if ((datum >> 28) != 0) return m_ver[datum];
+    if (m_jaren.empty()) m_jaren.resize(std::size_t{1} << 16);
+    std::unique_ptr<Jaar>& jaar = m_jaren[datum & 0xFFFFu];
+    if (!jaar) {
+        jaar = std::make_unique<Jaar>();
+        jaar->fill(0);
+    }
+    return (*jaar)[(datum >> 16) & 0xFFFu];
+}
+
+std::size_t DatumGeheugen::Aantal() const
+{
+    std::size_t n = m_ver.size();
+    for (const std::unique_ptr<Jaar>& jaar : m_jaren)
+        if (jaar) n += static_cast<std::size_t>(std::count_if(jaar->begin(), jaar->end(), [](std::uint8_t u) { return u != 0; }));
+    return n;
+}
+
+SelectieRun::SelectieRun(const Selectie& selectie)
+    : m_selectie(selectie), m_memo(selectie.Condities().size()), m_datums(selectie.Condities().size())
 {
 }
 
@@ -43,10 +86,16 @@ std::vector<std::uint32_t> SelectieRun::Alle(BoomVoortgang* voortgang)
     return uit;
 }
 
-std::unordered_map<std::uint64_t, bool>& SelectieRun::TekstMemo(std::size_t conditie)
+TekstGeheugen& SelectieRun::TekstMemo(std::size_t conditie)
 {
     if (conditie >= m_memo.size()) m_memo.resize(conditie + 1);
     return m_memo[conditie];
+}
+
+DatumGeheugen& SelectieRun::DatumMemo(std::size_t conditie)
+{
+    if (conditie >= m_datums.size()) m_datums.resize(conditie + 1);
+    return m_datums[conditie];
 }
 
 LangstePad& SelectieRun::Pad(bool omhoog)

@@ -17,12 +17,52 @@
 #include "tree/GebeurtenisLezer.h"
 #include "tree/PublicatieBesluiten.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 class BoomVoortgang;
+
+// The remembered answers of one condition's text tests: per text store and
+// form (the rule's flags, or whole words without case), a flat table by text
+// number, filled as the numbers come (0: not decided, 1: false, 2: true). A
+// number beyond any table's reach (a damaged record) is kept in a map.
+class TekstGeheugen
+{
+public:
+    // The place of the answer for the text; stays valid until the next call.
+    std::uint8_t& Plek(std::uint8_t store, bool vast, std::uint32_t nummer);
+    // The number of answers remembered.
+    std::size_t Aantal() const;
+
+    // Tables grow up to this many numbers; further numbers go to the map.
+    static constexpr std::uint32_t kTabelGrens = 1u << 24;
+
+private:
+    std::array<std::vector<std::uint8_t>, 128> m_tabellen;
+    std::unordered_map<std::uint64_t, std::uint8_t> m_ver;
+};
+
+// The remembered answers of one condition's date tests, by packed date: a
+// table of the day, month and qualifier bits per year, made when a date of
+// that year first comes. A value with bits beyond a packed date's is kept in
+// a map.
+class DatumGeheugen
+{
+public:
+    // The place of the answer for the date (0: not decided, 1: false, 2:
+    // true); stays valid until the next call.
+    std::uint8_t& Plek(std::uint32_t datum);
+    std::size_t Aantal() const;
+
+private:
+    using Jaar = std::array<std::uint8_t, 4096>;
+    std::vector<std::unique_ptr<Jaar>> m_jaren; // by the low 16 bits: era and year
+    std::unordered_map<std::uint32_t, std::uint8_t> m_ver;
+};
 
 class SelectieRun
 {
@@ -41,14 +81,16 @@ public:
 
     // For the engine: the remembered text and date tests of a condition, the walk of a
     // direction (true: ancestors) and the privacy decision (1 or 0).
-    std::unordered_map<std::uint64_t, bool>& TekstMemo(std::size_t conditie);
+    TekstGeheugen& TekstMemo(std::size_t conditie);
+    DatumGeheugen& DatumMemo(std::size_t conditie);
     LangstePad& Pad(bool omhoog);
     int Publiceren(std::uint32_t persoon);
     GebeurtenisLezer& Gebeurtenissen();
 
 private:
     Selectie m_selectie;
-    std::vector<std::unordered_map<std::uint64_t, bool>> m_memo;
+    std::vector<TekstGeheugen> m_memo;
+    std::vector<DatumGeheugen> m_datums;
     std::optional<LangstePad> m_omhoog, m_omlaag;
     std::optional<PublicatieBesluiten> m_besluiten;
     std::optional<GebeurtenisLezer> m_gebeurtenissen;

@@ -5,6 +5,7 @@
 // person's details.
 
 #include "base/Translate.h"
+#include "base/nsStirwen.h"
 #include "person/Privacy.h"
 #include "tree/Stamboom.h"
 #include "tree/StamboomDiensten.h"
@@ -32,6 +33,10 @@ inline QString RecordTekst(const char* tekst)
 // (an excluded person is emptied) would pass a second decision.
 inline bool MagDetailsTonen(const Stamboom& boom, std::uint32_t persoon)
 {
+    // The decision's first two steps, which publish every record: the filter
+    // is off, or the calling thread does not apply it. Bulk reads (a selection
+    // over every person) then copy no record and build no reason.
+    if (!boom.Privacy().Active || !nsStirwen::PrivacyForCurrentThread()) return true;
     PERSOON_REC kopie = boom.Personenlijst().Find(persoon).value_or(PERSOON_REC(0));
     return boom.MagTonen(kopie, false);
 }

@@ -10,6 +10,9 @@
 
 #include "base/DeveloperLog.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 enum : std::int16_t
@@ -384,13 +387,74 @@ TEST_F(SelectieBoom, KeepSelectionStoresNothingWithoutStorageAndSetsTheFlagByThe
     ZetVerwantenSelectieOpslag(vorige);
 }
 
+TEST_F(SelectieBoom, ConditionsOfOnePersonEachJudgeTheirOwnKindOfTheFactsReadOnce)
+{
+    struct Geval
+    {
+        std::vector<ConditieRegel> regels;
+        std::vector<std::uint32_t> leden;
+        const char* wat;
+    };
+    const Geval gevallen[] = {
+        {{TekstRegel(165, 150, Bevat, "bakker"), TekstRegel(168, 147, Bevat, "leiden"),
+          TekstRegel(278, 279, Bevat, "overspel"), TekstRegel(-980, -983, Bevat, "tyfus")},
+         {1},
+         "occupation, address, relation end and all data of one person"},
+        {{TekstRegel(165, 150, Bevat, "bakker"), TekstRegel(168, 145, Bevat, "bakker")},
+         {},
+         "the occupation does not answer for the address street"},
+        {{GetalRegel(168, -994, Gelijk, 1), GetalRegel(165, -996, Gelijk, 1), GetalRegel(164, 149, Gelijk, 2)},
+         {1},
+         "counts of each kind and of all"},
+        {{GetalRegel(169, -989, Gelijk, 0), TekstRegel(-980, -977, Bevat, "register")}, {1}, "a fact source"},
+    };
+    for (const Geval& g : gevallen) {
+        Selectie selectie(*boom);
+        for (const ConditieRegel& r : g.regels)
+            selectie.AddCondition(r);
+        SelectieRun run(selectie);
+        EXPECT_EQ(run.Alle(), g.leden) << g.wat;
+        for (std::uint32_t n = 1; n <= 7; ++n) {
+            const bool lid = std::find(g.leden.begin(), g.leden.end(), n) != g.leden.end();
+            EXPECT_EQ(selectie.Matches(Rec(n)), lid) << g.wat << " " << n;
+        }
+    }
+}
+
+TEST_F(SelectieBoom, ARunSeesFactsAddedDuringItAndNoFactsOfHiddenDetails)
+{
+    Selectie selectie(*boom);
+    selectie.AddCondition(TekstRegel(165, 150, Bevat, "visser"));
+    SelectieRun run(selectie);
+    EXPECT_FALSE(run.Matches(Rec(1)));
+    FEIT beroep;
+    beroep.Soort = FeitBeroep;
+    beroep.Beroep = Tekst(stwf::Beroep, "visser");
+    ASSERT_NE(boom->FeitToevoegen(2, KoppelSoortPersoon, beroep, false), 0u);
+    EXPECT_TRUE(run.Matches(Rec(2))) << "a fact added during the run";
+    EXPECT_TRUE(selectie.Matches(Rec(2)));
+
+    // Hidden details give no facts, in a run as alone.
+    PERSOON_REC uitgesloten = Rec(1);
+    uitgesloten.Persoon.ZetVlag(PersoonVlag::NietPubliceren, true);
+    ASSERT_TRUE(boom->PersoonSchrijven(Rec(1), uitgesloten, false));
+    Selectie bakker(*boom);
+    bakker.AddCondition(TekstRegel(165, 150, Bevat, "bakker"));
+    for (const bool filter : {false, true}) {
+        nsStirwen::PrivacyScope scope(filter);
+        SelectieRun bakkers(bakker);
+        EXPECT_EQ(bakkers.Matches(Rec(1)), !filter) << filter;
+        EXPECT_EQ(bakker.Matches(Rec(1)), !filter) << filter;
+    }
+}
+
 TEST_F(SelectieBoom, ARunOverTheTreeRemembersTextTestsAndAgreesWithSinglePersons)
 {
     Selectie selectie(*boom);
     selectie.AddCondition(TekstRegel(-980, -983, Bevat, "amsterdam"));
     SelectieRun run(selectie);
     EXPECT_EQ(run.Alle(), (std::vector<std::uint32_t>{1}));
-    EXPECT_FALSE(run.TekstMemo(0).empty());
+    EXPECT_GT(run.TekstMemo(0).Aantal(), 0u);
     // A remembered answer is served by text number: the run is one task's.
     for (std::uint32_t n = 1; n <= 7; ++n)
         EXPECT_EQ(run.Matches(Rec(n)), selectie.Matches(Rec(n))) << n;
@@ -412,6 +476,62 @@ TEST_F(SelectieBoom, ARunOverTheTreeStepsTheBarOncePerPersonOfTheTree)
     Teller teller;
     EXPECT_EQ(run.Alle(&teller), (std::vector<std::uint32_t>{1}));
     EXPECT_EQ(teller.stappen, 7);
+}
+
+TEST(TekstGeheugenTest, KeepsAnswersApartByStoreFormAndNumberAlsoBeyondTheTables)
+{
+    TekstGeheugen geheugen;
+    constexpr std::uint32_t ver = TekstGeheugen::kTabelGrens + 5;
+    const struct
+    {
+        std::uint8_t store;
+        bool vast;
+        std::uint32_t nummer;
+        std::uint8_t antwoord;
+    } plekken[] = {
+        {28, false, 0, 2},  {28, true, 0, 1},   {24, false, 0, 1},   {28, false, 7, 1},
+        {28, false, 1000, 2}, {28, false, ver, 2}, {28, true, ver, 1}, {24, false, ver, 1},
+        {28, false, 0xFFFFFFFFu, 2},
+    };
+    for (const auto& p : plekken)
+        EXPECT_EQ(geheugen.Plek(p.store, p.vast, p.nummer), 0) << int(p.store) << " " << p.nummer;
+    for (const auto& p : plekken)
+        geheugen.Plek(p.store, p.vast, p.nummer) = p.antwoord;
+    for (const auto& p : plekken)
+        EXPECT_EQ(geheugen.Plek(p.store, p.vast, p.nummer), p.antwoord) << int(p.store) << " " << p.nummer;
+    EXPECT_EQ(geheugen.Aantal(), std::size(plekken));
+    // Numbers between those asked are not decided.
+    EXPECT_EQ(geheugen.Plek(28, false, 999), 0);
+}
+
+TEST(DatumGeheugenTest, KeepsAnswersApartByEveryBitOfThePackedDate)
+{
+    DatumGeheugen geheugen;
+    const std::uint32_t datums[] = {
+        0,
+        Datum(5, 3, 1850),
+        Datum(5, 3, 1851),                             // another year
+        Datum(5, 4, 1850),                             // another month
+        Datum(6, 3, 1850),                             // another day
+        objDate::Pack(1850, 3, 5, objDate::About, false), // another qualifier
+        objDate::Pack(1850, 3, 5, objDate::Exact, true),  // before Christ
+        objDate::Pack(objDate::YearAbsent, objDate::MonthAbsent, objDate::DayAbsent, 3, true),
+        0x10000000u, // bits beyond a packed date's
+        0xFFFFFFFFu,
+    };
+    for (const std::uint32_t d : datums)
+        EXPECT_EQ(geheugen.Plek(d), 0) << d;
+    std::uint8_t antwoord = 1;
+    for (const std::uint32_t d : datums) {
+        geheugen.Plek(d) = antwoord;
+        antwoord = antwoord == 1 ? 2 : 1;
+    }
+    antwoord = 1;
+    for (const std::uint32_t d : datums) {
+        EXPECT_EQ(geheugen.Plek(d), antwoord) << d;
+        antwoord = antwoord == 1 ? 2 : 1;
+    }
+    EXPECT_EQ(geheugen.Aantal(), std::size(datums));
 }
 
 } // namespace
