@@ -7,6 +7,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -79,10 +81,21 @@ qsizetype ReadHeader(QStringView text, int* language)
     return pos;
 }
 
+// Counts every publication of a table (and every table object made or
+// gone): a thread's kept table is taken again when it changed.
+std::atomic<std::uint64_t> g_publicaties{0};
+
 } // namespace
 
-Translate::Translate() = default;
-Translate::~Translate() = default;
+Translate::Translate()
+{
+    g_publicaties.fetch_add(1, std::memory_order_acq_rel);
+}
+
+Translate::~Translate()
+{
+    g_publicaties.fetch_add(1, std::memory_order_acq_rel);
+}
 
 Translate& Translate::Instance()
 {
@@ -98,6 +111,7 @@ std::shared_ptr<const Translate::Table> Translate::Current() const
 void Translate::Publish(std::shared_ptr<const Table> table)
 {
     m_table.store(std::move(table), std::memory_order_release);
+    g_publicaties.fetch_add(1, std::memory_order_acq_rel);
 }
 
 bool Translate::Active() const
@@ -204,7 +218,20 @@ bool Translate::LoadTable(const QString& programTablePath, const QString& userTa
 QString Translate::Lookup(const QString& text, TranslateDirection direction) const
 {
     if (text.isEmpty()) return text;
-    const auto table = Current();
+    // Each thread keeps the table it took last, with the publication count it
+    // saw then: while no table is published, a lookup takes no lock and
+    // touches no count that other threads write (many threads translate the
+    // pieces of labels at once).
+    thread_local const Translate* eigenaar = nullptr;
+    thread_local std::uint64_t gezien = 0;
+    thread_local std::shared_ptr<const Table> bewaard;
+    const std::uint64_t publicaties = g_publicaties.load(std::memory_order_acquire);
+    if (eigenaar != this || gezien != publicaties) {
+        bewaard = Current();
+        eigenaar = this;
+        gezien = publicaties;
+    }
+    const Table* table = bewaard.get();
     if (!table) return text;
     const std::vector<Table::Entry>& entries =
         direction == TranslateDirection::Forward ? table->bySource : table->byTranslation;

@@ -1267,8 +1267,10 @@ QString RtfLiteral(const QString& raw)
 
 void Sjab::EscapeOutput(QString& value, const QString& outputType)
 {
-    const QString type = outputType.toUpper();
-    if (type == u"XML") {
+    const auto is = [&outputType](QLatin1StringView type) {
+        return outputType.compare(type, Qt::CaseInsensitive) == 0;
+    };
+    if (is(QLatin1StringView("XML"))) {
         QString plain = value;
         for (QLatin1StringView marker : {QLatin1StringView("</NT>"), QLatin1StringView("<NT>")}) {
             qsizetype at;
@@ -1294,9 +1296,30 @@ void Sjab::EscapeOutput(QString& value, const QString& outputType)
         value = out;
         return;
     }
-    const bool html = type == u"HTML" || type == u"HTM";
-    const bool rtf = type == u"RTF";
+    const bool html = is(QLatin1StringView("HTML")) || is(QLatin1StringView("HTM"));
+    const bool rtf = !html && is(QLatin1StringView("RTF"));
     if (!html && !rtf) return;
+    // Most values (names, dates, places) hold nothing to escape: they stay as
+    // they are, without a copy.
+    const auto changes = [html](char16_t c) {
+        switch (c) {
+        case u'\r':
+        case u'\n':
+        case u'<': // a raw region starts with "<NT>"
+            return true;
+        case u'&':
+        case u'"':
+        case u'\'':
+        case u'>':
+        case u'~':
+        case 0x00A9:
+        case 0x00B1:
+            return html;
+        default:
+            return false;
+        }
+    };
+    if (std::none_of(value.cbegin(), value.cend(), [&](QChar c) { return changes(c.unicode()); })) return;
     QString out;
     out.reserve(value.size() + 16);
     qsizetype i = 0;

@@ -845,6 +845,10 @@ TEST(SjabModifiers, EscapingByOutputType)
         {"RTF", u"a\r\nb", u"a\\par\nb"},
         {"XML", u"<NT><b>x</b></NT>\"&\u00A9\u00B1\u20AC\u2020", u"&#60;b&#62;x&#60;/b&#62;&#34;&#38;&#169;&#177;&#8364;&#8224;"},
         {"html", u"\"'~\u00A9\u00B1 \u00E9", u"&quot;&rsquo;&#126;&copy;&plusmn; \u00E9"},
+        // Nothing to escape: the value as it is, in any case of the type.
+        {"HtM", u"Jan de Vries, 1850-1920 (x1875) \u00E9\u2020", u"Jan de Vries, 1850-1920 (x1875) \u00E9\u2020"},
+        {"rtf", u"A & \"b\" ~ \u00A9", u"A & \"b\" ~ \u00A9"},
+        {"HTML", u"", u""},
         // A raw region in RTF is text: its control words and groups are escaped.
         {"RTF", u"<NT>{\\b}</NT>{x}", u"\\{\\\\b\\}{x}"},
         {"RTF", u"a<NT>{\\field{\\*\\fldinst HYPERLINK x}}\n</NT>\n", u"a\\{\\\\field\\{\\\\*\\\\fldinst HYPERLINK x\\}\\}\n\\par\n"},

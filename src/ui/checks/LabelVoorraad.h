@@ -29,8 +29,19 @@ public:
     // The label of a person of the list; null when gone, hidden or not listed.
     const QString* Van(std::uint32_t persoon) const;
 
+    // The order of the labels made, for lines sorted by label: after Ordenen,
+    // Rang(a) < Rang(b) exactly when *a < *b, and equal labels have equal
+    // ranks. The labels are sorted once (on several threads for a long list).
+    void Ordenen();
+    // The rank of a label Van answered.
+    std::uint32_t Rang(const QString* label) const { return m_rang[std::size_t(label - m_labels.data())]; }
+
 private:
     std::vector<std::uint32_t> m_nummers; // ascending, each once
     std::vector<QString> m_labels;
     std::vector<std::uint8_t> m_bestaat;
+    // Person number -> place in m_nummers + 1 (0: not listed), when the
+    // numbers are dense enough for a table; else Van searches m_nummers.
+    std::vector<std::uint32_t> m_plek;
+    std::vector<std::uint32_t> m_rang;
 };

@@ -84,12 +84,15 @@ bool Totaaloverzicht(RapportIntern& pagina, const TekstRapportOpdracht& o, int e
                 if (g.persoon != 0) personen.push_back(g.persoon);
         if (!labels.Vul(boom, std::move(personen), true, [&] { return !stap || stap(0, aantal); })) return false;
     }
+    // The lines of a text go by label: the labels are ordered once.
+    labels.Ordenen();
     const QString geenPersonen = Vertaal(QStringLiteral("[Geen personen]"));
     const QString grijs = QStringLiteral("<td bgcolor=\"#F0F0F0\">");
     pagina.AppendHtml(u"<table>\n");
     struct Regel
     {
         std::uint32_t persoon;
+        std::uint32_t rang;
         const QString* label;
         std::int32_t veldcode;
     };
@@ -121,13 +124,13 @@ bool Totaaloverzicht(RapportIntern& pagina, const TekstRapportOpdracht& o, int e
                 if (g.persoon == 0) continue;
                 const QString* label = labels.Van(g.persoon);
                 if (!label) continue;
-                regels.push_back({g.persoon, label, g.veldcode});
+                regels.push_back({g.persoon, labels.Rang(label), label, g.veldcode});
             }
             std::stable_sort(regels.begin(), regels.end(),
-                             [](const Regel& a, const Regel& b) { return *a.label < *b.label; });
+                             [](const Regel& a, const Regel& b) { return a.rang < b.rang; });
             for (const Regel& r : regels) {
                 pagina.AppendHtml(u"<tr><td>");
-                pagina.JumpLink(r.persoon, QString::number(r.persoon));
+                pagina.JumpLink(r.persoon);
                 pagina.AppendHtml(u" ");
                 pagina.AppendText(*r.label);
                 pagina.AppendHtml(u"</td><td>");

@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <iterator>
+
 namespace {
 
 // Numbers tried for a fresh folder before giving up: each one taken by a folder,
@@ -28,6 +30,44 @@ constexpr int kPogingen = 100;
 
 // While a page streams, its text goes to the file once this many characters wait.
 constexpr qsizetype kBlok = 512 * 1024;
+
+// Appends a data value with & < > " ' as entities (the forms HtmlEscape gives),
+// the runs between them copied in one piece: no text of its own per value.
+void VoegEscapedToe(QString& uit, QStringView tekst)
+{
+    const char16_t* p = tekst.utf16();
+    const char16_t* const eind = p + tekst.size();
+    const char16_t* run = p;
+    for (; p != eind; ++p) {
+        const char16_t c = *p;
+        if (c > u'>') continue;
+        QLatin1StringView entiteit;
+        switch (c) {
+        case u'&': entiteit = QLatin1StringView("&amp;"); break;
+        case u'<': entiteit = QLatin1StringView("&lt;"); break;
+        case u'>': entiteit = QLatin1StringView("&gt;"); break;
+        case u'"': entiteit = QLatin1StringView("&quot;"); break;
+        case u'\'': entiteit = QLatin1StringView("&#39;"); break;
+        default: continue;
+        }
+        uit.append(QStringView(run, p));
+        uit.append(entiteit);
+        run = p + 1;
+    }
+    uit.append(QStringView(run, eind));
+}
+
+// Appends the decimal digits of n.
+void VoegGetalToe(QString& uit, std::uint32_t n)
+{
+    char16_t cijfers[10];
+    char16_t* at = std::end(cijfers);
+    do {
+        *--at = char16_t(u'0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    uit.append(QStringView(at, std::end(cijfers)));
+}
 
 // A new folder output + number that did not exist before; the number of a name
 // already taken (also by a link) is passed by, never reused.
@@ -79,7 +119,7 @@ RapportIntern::~RapportIntern()
 
 void RapportIntern::AppendText(QStringView tekst)
 {
-    m_pagina += HtmlEscape(tekst);
+    VoegEscapedToe(m_pagina, tekst);
     if (m_stroom) Spoel(false);
 }
 
@@ -91,9 +131,21 @@ void RapportIntern::AppendHtml(QStringView html)
 
 void RapportIntern::JumpLink(std::uint32_t persoon, QStringView label)
 {
-    m_pagina += QStringLiteral("<a href=\"[JUMP]") + QString::number(persoon) + QStringLiteral("\">");
-    m_pagina += HtmlEscape(label);
-    m_pagina += QStringLiteral("</a>");
+    m_pagina.append(QLatin1StringView("<a href=\"[JUMP]"));
+    VoegGetalToe(m_pagina, persoon);
+    m_pagina.append(QLatin1StringView("\">"));
+    VoegEscapedToe(m_pagina, label);
+    m_pagina.append(QLatin1StringView("</a>"));
+    if (m_stroom) Spoel(false);
+}
+
+void RapportIntern::JumpLink(std::uint32_t persoon)
+{
+    m_pagina.append(QLatin1StringView("<a href=\"[JUMP]"));
+    VoegGetalToe(m_pagina, persoon);
+    m_pagina.append(QLatin1StringView("\">"));
+    VoegGetalToe(m_pagina, persoon);
+    m_pagina.append(QLatin1StringView("</a>"));
     if (m_stroom) Spoel(false);
 }
 

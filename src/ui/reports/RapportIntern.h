@@ -41,6 +41,8 @@ public:
     void AppendHtml(QStringView html);
     // A link that shows the person in the main window; the label is escaped.
     void JumpLink(std::uint32_t persoon, QStringView label);
+    // The same with the person's number as the label.
+    void JumpLink(std::uint32_t persoon);
 
     // From here on the page goes to its file while it is written (a page of any
     // size in little memory): the fresh folder and the file are made now, the

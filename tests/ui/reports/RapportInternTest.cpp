@@ -112,6 +112,44 @@ TEST_F(RapportInternTest, BodyEscapesDataAndKeepsTheProgramsMarkup)
     EXPECT_EQ(page.VensterSoort(), 12);
 }
 
+// Values escaped into the page as they stand, also at their ends, in runs,
+// empty and beyond Latin-1; a link labelled with its own number.
+TEST_F(RapportInternTest, ValuesAreEscapedWhereverTheMarkupCharactersStand)
+{
+    const struct
+    {
+        const char16_t* waarde;
+        const char16_t* pagina;
+    } gevallen[] = {
+        {u"", u""},
+        {u"&", u"&amp;"},
+        {u"<>", u"&lt;&gt;"},
+        {u"'\"", u"&#39;&quot;"},
+        {u"a&&b", u"a&amp;&amp;b"},
+        {u"<Zoë>", u"&lt;Zoë&gt;"},
+        {u"Ĳsselmonde → 's-Gravenhage", u"Ĳsselmonde → &#39;s-Gravenhage"},
+        {u"?=;@[]`{|}~ geen", u"?=;@[]`{|}~ geen"},
+        {u"x>", u"x&gt;"},
+    };
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(QString::fromUtf16(g.waarde).toStdString());
+        RapportIntern page(QStringLiteral("Lijst"));
+        const qsizetype head = page.Pagina().size();
+        page.AppendText(g.waarde);
+        EXPECT_EQ(page.Pagina().mid(head), QString::fromUtf16(g.pagina));
+        page.JumpLink(7, g.waarde);
+        EXPECT_EQ(page.Pagina().mid(head), QString::fromUtf16(g.pagina) + QStringLiteral("<a href=\"[JUMP]7\">") +
+                                               QString::fromUtf16(g.pagina) + QStringLiteral("</a>"));
+    }
+    RapportIntern page(QStringLiteral("Lijst"));
+    const qsizetype head = page.Pagina().size();
+    for (const std::uint32_t nummer : {0u, 9u, 10u, 4711u, 4294967295u})
+        page.JumpLink(nummer);
+    EXPECT_EQ(page.Pagina().mid(head), QStringLiteral("<a href=\"[JUMP]0\">0</a><a href=\"[JUMP]9\">9</a>"
+                                                      "<a href=\"[JUMP]10\">10</a><a href=\"[JUMP]4711\">4711</a>"
+                                                      "<a href=\"[JUMP]4294967295\">4294967295</a>"));
+}
+
 TEST_F(RapportInternTest, FooterNamesVersionDateAndTheUser)
 {
     const QString einde = QStringLiteral("</small></p></body></html>");
