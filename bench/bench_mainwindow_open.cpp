@@ -5,8 +5,13 @@
 // person) and the window (showing the start person). Then going to another
 // person in that tree. The tree is generated once and kept in a folder of the
 // system's temporary folder; settings live in a fresh temporary folder.
+// Each share is also given in CPU time of the process (all threads), and the
+// peak of the resident memory: above the size before the open command
+// (piek_boven_voor_mb) and of the whole process (maxrss_mb, the figure of a
+// fresh process that opens a kept tree, run with --benchmark_filter=.../1000000).
 
 #include "HoofdvensterBench.h"
+#include "ProcesMeting.h"
 #include "base/nsStirwen.h"
 #include "mainwindow/BestandOpenen.h"
 #include "mainwindow/LijstPersoon.h"
@@ -40,13 +45,18 @@ double Ms(Klok::time_point van, Klok::time_point tot)
 class FaseKlok : public BoomVoortgang
 {
 public:
-    explicit FaseKlok(std::array<Klok::time_point, 7>& begin) : m_begin(begin) {}
+    FaseKlok(std::array<Klok::time_point, 7>& begin, std::array<double, 7>& cpu) : m_begin(begin), m_cpu(cpu) {}
     void ZetMaximum(int) override {}
     void Stap() override {}
-    void Fase(OpenFase fase) override { m_begin[static_cast<std::size_t>(fase)] = Klok::now(); }
+    void Fase(OpenFase fase) override
+    {
+        m_begin[static_cast<std::size_t>(fase)] = Klok::now();
+        m_cpu[static_cast<std::size_t>(fase)] = proces_meting::CpuMs();
+    }
 
 private:
     std::array<Klok::time_point, 7>& m_begin;
+    std::array<double, 7>& m_cpu;
 };
 
 void BM_OpenTotEerstePersoon(benchmark::State& state)
@@ -59,20 +69,27 @@ void BM_OpenTotEerstePersoon(benchmark::State& state)
     }
     Omgeving omgeving;
     std::array<Klok::time_point, 7> fasen{};
+    std::array<double, 7> fasenCpu{};
     Klok::time_point persoonGevraagd;
-    BestandOpenen::ZetVoortgangMaker([&](const QString&) { return std::make_unique<FaseKlok>(fasen); });
+    double persoonGevraagdCpu = 0;
+    BestandOpenen::ZetVoortgangMaker([&](const QString&) { return std::make_unique<FaseKlok>(fasen, fasenCpu); });
     HoofdvensterDelen::ZetPersoonMaker([&](Stamboom& boom, std::uint32_t nummer) {
         persoonGevraagd = Klok::now();
+        persoonGevraagdCpu = proces_meting::CpuMs();
         return std::make_unique<LijstPersoon>(boom, nummer);
     });
     for (auto _ : state) {
         state.PauseTiming();
         auto venster = std::make_unique<TFrmPersoon>();
         venster->show();
+        proces_meting::ZetPiekTerug();
+        const double rssVoor = proces_meting::StatusMb("VmRSS:");
         state.ResumeTiming();
+        const double cpuStart = proces_meting::CpuMs();
         const Klok::time_point start = Klok::now();
         const bool open = BestandOpenen::OpenBestand(*venster, container, false);
         const Klok::time_point eind = Klok::now();
+        const double cpuEind = proces_meting::CpuMs();
         if (!open || !venster->Persoon()) {
             state.SkipWithError("the tree could not be opened");
             return;
@@ -82,6 +99,13 @@ void BM_OpenTotEerstePersoon(benchmark::State& state)
         state.counters["2_personenlijst_ms"] = Ms(f(OpenFase::Lijsten), persoonGevraagd);
         state.counters["3_venster_ms"] = Ms(persoonGevraagd, eind);
         state.counters["totaal_ms"] = Ms(start, eind);
+        const auto c = [&](OpenFase fase) { return fasenCpu[static_cast<std::size_t>(fase)]; };
+        state.counters["1_boomobject_cpu_ms"] = c(OpenFase::Lijsten) - cpuStart;
+        state.counters["2_personenlijst_cpu_ms"] = persoonGevraagdCpu - c(OpenFase::Lijsten);
+        state.counters["3_venster_cpu_ms"] = cpuEind - persoonGevraagdCpu;
+        state.counters["totaal_cpu_ms"] = cpuEind - cpuStart;
+        state.counters["piek_boven_voor_mb"] = proces_meting::PiekMb() - rssVoor;
+        state.counters["maxrss_mb"] = proces_meting::MaxRssMb();
         state.PauseTiming();
         venster.reset();
         state.ResumeTiming();
@@ -114,5 +138,5 @@ void BM_GaNaarAnderePersoon(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_OpenTotEerstePersoon)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenTotEerstePersoon)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GaNaarAnderePersoon)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);

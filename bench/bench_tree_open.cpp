@@ -4,8 +4,13 @@
 // the tests) and kept in a folder of the system's temporary folder, so a second
 // run opens the same container without making it again. Each opening is timed
 // once per iteration and reported as counters in milliseconds; the close after
-// it (the working folder removed) is not part of the time.
+// it (the working folder removed) is not part of the time. Beside the wall time
+// of each phase its CPU time (the whole process, all threads) and the peak of
+// the resident memory during the opening (above the size just before it, so a
+// tree generated in the same run does not count; maxrss_mb is the peak of the
+// whole process, the figure of a fresh process that opens a kept tree).
 
+#include "ProcesMeting.h"
 #include "tree/BoomFixture.h"
 #include "tree/BoomVoortgang.h"
 
@@ -52,8 +57,13 @@ class FaseKlok : public BoomVoortgang
 public:
     void ZetMaximum(int) override {}
     void Stap() override {}
-    void Fase(OpenFase fase) override { begin[static_cast<std::size_t>(fase)] = Klok::now(); }
+    void Fase(OpenFase fase) override
+    {
+        begin[static_cast<std::size_t>(fase)] = Klok::now();
+        cpu[static_cast<std::size_t>(fase)] = proces_meting::CpuMs();
+    }
     std::array<Klok::time_point, 7> begin{};
+    std::array<double, 7> cpu{};
 };
 
 void BM_OpenBoom(benchmark::State& state)
@@ -66,11 +76,15 @@ void BM_OpenBoom(benchmark::State& state)
     }
     for (auto _ : state) {
         FaseKlok klok;
+        proces_meting::ZetPiekTerug();
+        const double rssVoor = proces_meting::StatusMb("VmRSS:");
+        const double cpuStart = proces_meting::CpuMs();
         const Klok::time_point start = Klok::now();
         {
             Stamboom boom(&klok, true);
             const bool open = boom.BoomOpenen(container, false);
             const Klok::time_point eind = Klok::now();
+            const double cpuEind = proces_meting::CpuMs();
             if (!open || boom.Personenlijst().Count() != personen) {
                 state.SkipWithError("the tree could not be opened");
                 return;
@@ -86,6 +100,18 @@ void BM_OpenBoom(benchmark::State& state)
             state.counters["6_sorteren_ms"] = Ms(f(OpenFase::Sorteren), f(OpenFase::Klaar));
             state.counters["7_na_klaar_ms"] = Ms(f(OpenFase::Klaar), eind);
             state.counters["totaal_ms"] = Ms(start, eind);
+            const auto c = [&klok](OpenFase fase) { return klok.cpu[static_cast<std::size_t>(fase)]; };
+            state.counters["0_voor_uitpakken_cpu_ms"] = c(OpenFase::Uitpakken) - cpuStart;
+            state.counters["1_uitpakken_cpu_ms"] = c(OpenFase::Binden) - c(OpenFase::Uitpakken);
+            state.counters["2_binden_cpu_ms"] = c(OpenFase::Tekstbestanden) - c(OpenFase::Binden);
+            state.counters["3_tekstbestanden_cpu_ms"] = c(OpenFase::Indexen) - c(OpenFase::Tekstbestanden);
+            state.counters["4_indexen_cpu_ms"] = c(OpenFase::Lijsten) - c(OpenFase::Indexen);
+            state.counters["5_lijsten_cpu_ms"] = c(OpenFase::Sorteren) - c(OpenFase::Lijsten);
+            state.counters["6_sorteren_cpu_ms"] = c(OpenFase::Klaar) - c(OpenFase::Sorteren);
+            state.counters["7_na_klaar_cpu_ms"] = cpuEind - c(OpenFase::Klaar);
+            state.counters["totaal_cpu_ms"] = cpuEind - cpuStart;
+            state.counters["piek_boven_voor_mb"] = proces_meting::PiekMb() - rssVoor;
+            state.counters["maxrss_mb"] = proces_meting::MaxRssMb();
             state.PauseTiming();
         }
         state.ResumeTiming();

@@ -23,6 +23,7 @@
 #include <limits>
 #include <memory>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include <fcntl.h>
@@ -63,6 +64,64 @@ constexpr std::int64_t kRecordHeadSize = 16;
 std::uint32_t Crc(std::uint32_t crc, const void* data, std::size_t n)
 {
     return static_cast<std::uint32_t>(::crc32_z(crc, static_cast<const Bytef*>(data), n));
+}
+
+// The CRC of runs of bytes taken one after the other, continuing crc. A long
+// index is checksummed by up to four threads, each over a stretch of whole
+// runs, and the parts joined (crc32_combine): the same value as one pass.
+constexpr std::size_t kCrcSplitBytes = std::size_t{8} << 20;
+struct CrcRun
+{
+    const char* bytes;
+    std::size_t n;
+};
+
+std::uint32_t CrcOfRuns(std::uint32_t crc, const std::vector<CrcRun>& runs)
+{
+    std::size_t total = 0;
+    for (const CrcRun& run : runs)
+        total += run.n;
+    const std::size_t threads =
+        std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 4, runs.size()});
+    if (total < kCrcSplitBytes || threads < 2) {
+        for (const CrcRun& run : runs)
+            crc = Crc(crc, run.bytes, run.n);
+        return crc;
+    }
+    struct Part
+    {
+        std::size_t first = 0, end = 0, bytes = 0;
+        std::uint32_t crc = 0;
+    };
+    std::vector<Part> parts;
+    const std::size_t share = (total + threads - 1) / threads;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (parts.empty() || (parts.back().bytes >= share && parts.size() < threads))
+            parts.push_back(Part{i, i, 0, 0});
+        parts.back().end = i + 1;
+        parts.back().bytes += runs[i].n;
+    }
+    const auto work = [&runs](Part& part) {
+        std::uint32_t c = Crc(0, nullptr, 0);
+        for (std::size_t i = part.first; i < part.end; ++i)
+            c = Crc(c, runs[i].bytes, runs[i].n);
+        part.crc = c;
+    };
+    std::vector<std::thread> workers;
+    try {
+        for (std::size_t i = 1; i < parts.size(); ++i)
+            workers.emplace_back(work, std::ref(parts[i]));
+    } catch (const std::system_error&) {
+        // No thread to be had: the rest is done here.
+        for (std::size_t i = workers.size() + 1; i < parts.size(); ++i)
+            work(parts[i]);
+    }
+    work(parts[0]);
+    for (std::thread& worker : workers)
+        worker.join();
+    for (const Part& part : parts)
+        crc = static_cast<std::uint32_t>(::crc32_combine(crc, part.crc, static_cast<z_off_t>(part.bytes)));
+    return crc;
 }
 
 std::uint32_t GetLe32(const char* at)
@@ -137,6 +196,17 @@ struct objIndexFile::Fold
     // The worker published (publishOk: with success); read after done.
     std::atomic<bool> published{false};
     bool publishOk = false;
+    // The file the new one replaced, held open from just before the rename
+    // until the index's lock is given up: the system frees a large file's
+    // pages and blocks when its last name and handle go, and that work then
+    // happens outside the lock, not in an edit waiting for it.
+    int replaced = -1;
+    void LetReplacedGo()
+    {
+        if (replaced >= 0) ::close(replaced);
+        replaced = -1;
+    }
+    ~Fold() { LetReplacedGo(); }
 
     void Run();
     void PublishOnWorker();
@@ -272,6 +342,8 @@ void objIndexFile::Fold::PublishOnWorker()
             return;
         publishOk = Publish(*owner, true);
         published.store(true);
+        lock.unlock();
+        LetReplacedGo();
         return;
     }
 }
@@ -522,8 +594,8 @@ bool objIndexFile::Read()
             const std::uint64_t bytes = count * m_entrySize;
             if (!FitsBlock(bytes)) return false;
             // The CRC of the file, for the journal that names it, is taken
-            // block by block as it is read.
-            m_fileCrc = Crc(0, header, HeaderSize);
+            // over the blocks once they are read.
+            std::vector<CrcRun> runs;
             for (std::uint64_t done = 0; done < count;) {
                 const auto n = static_cast<std::uint32_t>(
                     std::min<std::uint64_t>(count - done, m_entries.BlockEntries()));
@@ -535,9 +607,10 @@ bool objIndexFile::Read()
                 const auto length = static_cast<qint64>(std::uint64_t{n} * m_entrySize);
                 if (stream.Read(at, length) < length)
                     throw StwError(QStringLiteral("Kan bestand  ") + m_alias + QStringLiteral(" niet lezen"));
-                m_fileCrc = Crc(m_fileCrc, at, static_cast<std::size_t>(length));
+                runs.push_back(CrcRun{at, static_cast<std::size_t>(length)});
                 done += n;
             }
+            m_fileCrc = CrcOfRuns(Crc(0, header, HeaderSize), runs);
             m_fileSize = HeaderSize + bytes;
             // Bytes behind the last whole entry, or a header that is not the
             // zero header WriteFile writes, are not in memory: the next change
@@ -1200,6 +1273,8 @@ bool objIndexFile::Fold::Publish(objIndexFile& index, bool onWorker)
         index.Step("fold-next-journal");
     }
     SetAttributesKeepingArchive(index.m_fileName, FILE_ATTRIBUTE_NORMAL);
+    LetReplacedGo();
+    replaced = ::open(QFile::encodeName(index.m_fileName).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     try {
         file->Commit();
     } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 #include "base/nsStirwen.h"
 #include "platform/CodePage.h"
 #include "platform/FileAttributes.h"
+#include "platform/StwThread.h"
 #include "settings/Nsprogrammasettings.h"
 #include "tree/BoomVoortgang.h"
 #include "tree/GenummerdePersonen.h"
@@ -13,8 +14,14 @@
 #include "tree/StatusWissel.h"
 #include "tree/nsStamboomSettings.h"
 
+#include <QFileInfo>
+
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <mutex>
+#include <vector>
 
 // clang-format off
 const std::array<StamboomLid, 23> kStamboomBestanden = {{
@@ -77,6 +84,20 @@ const std::array<int, 26> kTekstbestandenOpenVolgorde = {0,  1,  2,  3,  4,  5, 
                                                          12, 13, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25};
 
 namespace {
+
+// A worker that runs a piece of the opening's work.
+class TekstLader final : public StwThread
+{
+public:
+    explicit TekstLader(std::function<void()> werk) : m_werk(std::move(werk)) {}
+    ~TekstLader() override { WaitFor(); }
+
+protected:
+    void Execute() override { m_werk(); }
+
+private:
+    std::function<void()> m_werk;
+};
 
 // The index callbacks, bound to the tree, which is their context.
 template <class T, std::int16_t (*Order)(const T&, const T&)> IndexKeyCompare SleutelOrde(Stamboom* boom)
@@ -314,16 +335,58 @@ bool Stamboom::NeemLock()
 
 bool Stamboom::OpenTekstbestanden()
 {
+    // Every store is its own file with its own lock: they are loaded by a few
+    // workers at once (each store's order is made on the thread that loads it),
+    // then judged in the opening order, the first that failed deciding. Only
+    // on the main thread (which serves a worker's message while it waits for
+    // it), while the store may be changed from any thread (not read-only: a
+    // load may settle companions of a pack) and while every file is there (a
+    // missing one is reported as before, once); else one after the other.
+    std::vector<TxtFile<char16_t>*> volgorde;
+    std::vector<const TxtStoreDef*> soorten;
     for (const int positie : kTekstbestandenOpenVolgorde) {
         const StamboomTekstbestand& def = kStamboomTekstbestanden[static_cast<std::size_t>(positie)];
         const TxtStoreDef& soort = kTxtStores[static_cast<std::size_t>(def.soort)];
         auto store = std::make_unique<TxtFile<char16_t>>(BestandsNaam(def.sleutel),
                                                          Vertaal(QString::fromUtf8(soort.displayName)), m_direct);
-        TxtFile<char16_t>* bestand = store.get();
+        volgorde.push_back(store.get());
+        soorten.push_back(&soort);
         m_tekstbestanden[static_cast<std::size_t>(positie)] = std::move(store);
-        bestand->SetRepairsCompanions(m_repareert);
-        if (!bestand->Init(def.soort, soort.caseSensitive)) return false;
-        Stap(m_balk);
+        volgorde.back()->SetRepairsCompanions(m_repareert);
+    }
+    std::vector<std::atomic<bool>> geladen(volgorde.size());
+    const auto laad = [&](std::size_t i) {
+        const StamboomTekstbestand& def =
+            kStamboomTekstbestanden[static_cast<std::size_t>(kTekstbestandenOpenVolgorde[i])];
+        geladen[i].store(volgorde[i]->Init(def.soort, soorten[i]->caseSensitive));
+    };
+    const bool allesAanwezig = std::all_of(volgorde.begin(), volgorde.end(), [](TxtFile<char16_t>* store) {
+        return QFileInfo::exists(store->GetFileName());
+    });
+    if (!IsMainThread() || nsStirwen::ReadOnlyMode.load() || !allesAanwezig) {
+        for (std::size_t i = 0; i < volgorde.size(); ++i) {
+            laad(i);
+            if (!geladen[i].load()) return false;
+            Stap(m_balk);
+        }
+    } else {
+        std::atomic<std::size_t> volgende{0};
+        const auto werk = [&] {
+            for (std::size_t i; (i = volgende.fetch_add(1)) < volgorde.size();)
+                laad(i);
+        };
+        std::vector<std::unique_ptr<TekstLader>> lader;
+        for (int n = 0; n < 3; ++n) {
+            lader.push_back(std::make_unique<TekstLader>(werk));
+            lader.back()->Start();
+        }
+        werk();
+        for (const auto& l : lader)
+            l->WaitFor();
+        for (std::size_t i = 0; i < volgorde.size(); ++i) {
+            if (!geladen[i].load()) return false;
+            Stap(m_balk);
+        }
     }
     for (std::size_t i = 0; i < m_tekstbestanden.size(); ++i)
         m_bestanden[kStamboomTekstbestanden[i].sleutel] = m_tekstbestanden[i].get();

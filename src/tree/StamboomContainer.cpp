@@ -19,8 +19,11 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -62,6 +65,17 @@ QString JoinFolder(const QString& folder, const QString& name)
 void WriteU32(StwFileStream& out, std::uint32_t value)
 {
     out.Write(&value, sizeof value);
+}
+
+// Starts writing what the file holds to the disk without waiting for it
+// (Linux); the sync that follows then waits only for what is left.
+void StartWriteback(int fd)
+{
+#ifdef __linux__
+    if (fd >= 0) (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd;
+#endif
 }
 
 // Copies exactly count bytes from the position of from; false when from ends first.
@@ -485,6 +499,9 @@ bool UnPack(StamboomEigenschappen& record, const QString& containerPath, const Q
     const std::function<void(int, bool)> haak = UitpakHaak();
     bool result = true;
     std::vector<char> buffer(static_cast<size_t>(kCopyBuffer));
+    // The members written, each on its way to the disk while the next is
+    // copied; all are synced and made read-only before the folder is renamed.
+    std::vector<std::pair<std::unique_ptr<StwFileStream>, QString>> geschreven;
     int positie = 0;
     for (const Lid& entry : entries) {
         const QString naam = FileNamePart(leden[entry.index].Pad);
@@ -493,7 +510,8 @@ bool UnPack(StamboomEigenschappen& record, const QString& containerPath, const Q
         TestLog(QStringLiteral("Bestandsnaam bepaald (") + naam + u')');
         TestLog(QStringLiteral("Lengte bestand uitgepakt (") + QString::number(entry.lengte) + u')');
         if (haak) haak(positie, false);
-        StwFileStream out;
+        auto uit = std::make_unique<StwFileStream>();
+        StwFileStream& out = *uit;
         try {
             tijdelijk.Open(out, naam, StwOpenMode::CreateNew);
         } catch (const StwError& error) {
@@ -510,14 +528,7 @@ bool UnPack(StamboomEigenschappen& record, const QString& containerPath, const Q
             if (haak) haak(positie, true);
             if (!CopyBytes(in, out, qint64(entry.lengte) - helft, buffer))
                 throw StwError(QStringLiteral("Leesfout"));
-            out.Sync();
-            // Exactly read-only: an unpacked member holds no unsaved work. Set
-            // through the open file, which the folder's name no longer decides.
-            struct stat st;
-            if (!stw_attrib::WriteStored(out.NativeHandle(), QFile::encodeName(out.FileName()), 0u) ||
-                ::fstat(out.NativeHandle(), &st) != 0 ||
-                ::fchmod(out.NativeHandle(), st.st_mode & 07777 & ~S_IWUSR) != 0)
-                throw StwError(QStringLiteral("Kan kenmerken niet zetten: ") + tijdelijk.PadVan(naam));
+            StartWriteback(out.NativeHandle());
         } catch (const StwError& error) {
             DeveloperLogException(QStringLiteral("TDlgSave::UnPack (3)"), error);
             StwLog::Log(
@@ -526,11 +537,38 @@ bool UnPack(StamboomEigenschappen& record, const QString& containerPath, const Q
             break;
         }
         TestLog(QStringLiteral("Bestand ") + naam + QStringLiteral(" uitgepakt"));
-        out.Close();
+        geschreven.emplace_back(std::move(uit), naam);
         ++positie;
         if (voortgang.Stap) voortgang.Stap();
     }
     in.Close();
+    // Marks first, then the syncs: the first sync then takes every member's
+    // marks to the disk at once, and the others wait only for their bytes.
+    for (const bool markeer : {true, false}) {
+        for (auto& [out, naam] : geschreven) {
+            if (!result) break;
+            try {
+                if (markeer) {
+                    // Exactly read-only: an unpacked member holds no unsaved work. Set
+                    // through the open file, which the folder's name no longer decides.
+                    struct stat st;
+                    if (!stw_attrib::WriteStored(out->NativeHandle(), QFile::encodeName(out->FileName()), 0u) ||
+                        ::fstat(out->NativeHandle(), &st) != 0 ||
+                        ::fchmod(out->NativeHandle(), st.st_mode & 07777 & ~S_IWUSR) != 0)
+                        throw StwError(QStringLiteral("Kan kenmerken niet zetten: ") + tijdelijk.PadVan(naam));
+                } else {
+                    out->Sync();
+                    out->Close();
+                }
+            } catch (const StwError& error) {
+                DeveloperLogException(QStringLiteral("TDlgSave::UnPack (3)"), error);
+                StwLog::Log(
+                    OpenFout(QStringLiteral("Kan bestand [") + naam + QStringLiteral("] niet wegschrijven")));
+                result = false;
+            }
+        }
+    }
+    geschreven.clear();
     if (result) {
         // The target's own marks (hidden) go with the folder that replaces it.
         const uint32_t kenmerken = ReadFileAttributes(doel);

@@ -14,6 +14,7 @@
 #include "person/PersoonVolgorde.h"
 #include "platform/FileAttributes.h"
 #include "platform/StwError.h"
+#include "platform/StwThread.h"
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenSettings.h"
 #include "store/StoreFileSupport.h"
@@ -31,10 +32,57 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 
 namespace {
+
+// Whether the opening hands work to workers: only on the main thread, which
+// serves what a worker must have done there (a message) while it waits for it,
+// and only while the store may be changed from any thread (not read-only: a
+// worker that reads an index journal may fold it, which in read-only mode only
+// one registered thread may).
+bool MetWerkers()
+{
+    return IsMainThread() && !nsStirwen::ReadOnlyMode.load();
+}
+
+// A piece of the opening's work on a worker of its own.
+class Opdracht final : public StwThread
+{
+public:
+    explicit Opdracht(std::function<void()> werk) : m_werk(std::move(werk)) {}
+    ~Opdracht() override { WaitFor(); }
+
+protected:
+    void Execute() override { m_werk(); }
+
+private:
+    std::function<void()> m_werk;
+};
+
+// Reads one index file on a worker of its own.
+class IndexLezer final : public StwThread
+{
+public:
+    explicit IndexLezer(objIndexFile& index) : m_index(index) {}
+    ~IndexLezer() override { WaitFor(); }
+    bool Gelezen() const { return m_gelezen.load(); }
+
+protected:
+    void Execute() override
+    {
+        StwThread::NameThreadForDebugging(QStringLiteral("Index lezen"));
+        m_gelezen.store(m_index.Read());
+    }
+
+private:
+    objIndexFile& m_index;
+    std::atomic<bool> m_gelezen{false};
+};
 
 // The address of the download page named by the messages on trees of a newer
 // or a too old version.
@@ -525,8 +573,25 @@ bool Stamboom::LeesIndexen(QString& fout)
         {&MatchIdx, stwf::MatchIdx}, {&ValueAddIdx, stwf::MatchValueIdx},
     };
     Fase(m_balk, OpenFase::Indexen);
-    for (const auto& [file, sleutel] : volgorde) {
-        if (fout.isEmpty() && !file->Read()) fout = T("Leesfout in bestand ") + file->GetAlias();
+    // The relation index is many times the size of all others together: it is
+    // read on a worker while this thread reads the others (see MetWerkers).
+    std::unique_ptr<IndexLezer> lezer;
+    if (MetWerkers()) {
+        lezer = std::make_unique<IndexLezer>(*volgorde[0].first);
+        lezer->Start();
+    }
+    bool gelezen[std::size(volgorde)] = {};
+    for (std::size_t i = lezer ? 1 : 0; i < std::size(volgorde); ++i) {
+        gelezen[i] = volgorde[i].first->Read();
+        // Read one after the other, the first that fails ends the reading.
+        if (!lezer && !gelezen[i]) break;
+    }
+    if (lezer) {
+        lezer->WaitFor();
+        gelezen[0] = lezer->Gelezen();
+    }
+    for (std::size_t i = 0; i < std::size(volgorde); ++i) {
+        if (fout.isEmpty() && !gelezen[i]) fout = T("Leesfout in bestand ") + volgorde[i].first->GetAlias();
         Stap(m_balk);
     }
     return fout.isEmpty();
@@ -542,8 +607,23 @@ bool Stamboom::VulLijsten(QString& fout)
         {&Stamboom::VulPersonenlijst, "Fout in vullen personenlijst"},
     };
     Fase(m_balk, OpenFase::Lijsten);
+    // The fact list (a record per fact, ordered by texts) is filled on a worker
+    // while this thread fills the others; none of them reads another.
+    std::atomic<bool> feitenGevuld{false};
+    std::unique_ptr<Opdracht> feiten; // waits for its worker when it goes
+    if (MetWerkers()) {
+        feiten = std::make_unique<Opdracht>([&] { feitenGevuld.store(VulFeitenlijst()); });
+        feiten->Start();
+    }
     for (const auto& [vul, tekst] : lijsten) {
-        if (fout.isEmpty() && !(this->*vul)()) fout = T(tekst);
+        bool gevuld = true;
+        if (feiten && vul == &Stamboom::VulFeitenlijst) {
+            feiten->WaitFor();
+            gevuld = feitenGevuld.load() && feiten->FatalException().isEmpty();
+        } else if (fout.isEmpty()) {
+            gevuld = (this->*vul)();
+        }
+        if (fout.isEmpty() && !gevuld) fout = T(tekst);
         Stap(m_balk);
     }
     return fout.isEmpty();

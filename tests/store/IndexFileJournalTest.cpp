@@ -11,6 +11,7 @@
 #include "store/IndexFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QFile>
@@ -264,6 +265,40 @@ TEST_F(IndexJournal, OpeningReplaysAJournalThatFitsAndTheWriterFoldsIt)
     EXPECT_FALSE(index->HasJournal());
     EXPECT_TRUE(BareLines(log).contains(QStringLiteral("Relatie index: journaal ") + Journal() +
                                         QStringLiteral(" toegepast (3 wijzigingen)")));
+}
+
+// An index of many megabytes is checksummed in parts as it is read; the
+// journal's header must still name the file by the CRC of all its bytes, or
+// the next opening would drop every journaled change as belonging to another
+// file. Sizes around the point where the work is split, and one far above it.
+TEST_F(IndexJournal, JournalOfALargeIndexNamesTheFileByTheCrcOfAllItsBytes)
+{
+    for (const std::uint32_t count : {(8u << 20) / 8 - 3, (8u << 20) / 8 + 1, 3'000'001u}) {
+        QByteArray file(20, '\0');
+        file.resize(20 + qsizetype{count} * 8);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            qToLittleEndian<std::uint32_t>(2 * i + 2, file.data() + 20 + std::size_t{i} * 8);
+            qToLittleEndian<std::uint32_t>(i ^ 0x5A5A5A5Au, file.data() + 24 + std::size_t{i} * 8);
+        }
+        index.reset();
+        path = PutFile("t_kp.qdt", file);
+        QFile::remove(Journal());
+        Open();
+        ASSERT_EQ(index->Count(), count);
+        ASSERT_GE(index->AddOwn(Item{5, 0xC0FFEEu}), 0);
+
+        QByteArray header = QByteArray("STWIXJ01") + Le32(8) + Le32(0) + Le64(std::uint64_t(file.size())) +
+                            Le32(Crc(file));
+        header += Le32(Crc(header));
+        EXPECT_EQ(ReadFileBytes(Journal()).left(32), header) << count;
+
+        // Another opener takes the journaled change.
+        Abandon();
+        const std::vector<Item> read = ReadByReader();
+        ASSERT_EQ(read.size(), std::size_t{count} + 1) << count;
+        EXPECT_EQ(read[2], (Item{5, 0xC0FFEEu})) << count;
+        EXPECT_EQ(read.back(), (Item{2 * count, (count - 1) ^ 0x5A5A5A5Au})) << count;
+    }
 }
 
 // A journal names the file as a rewrite writes it; a file that differs from
@@ -536,6 +571,55 @@ TEST_F(IndexJournal, TheWorkerPublishesItsFoldWithoutALaterChange)
         std::vector<Item> all = expected;
         all.insert(all.begin() + 1, Item{1, 1});
         EXPECT_EQ(ReadByReader(), all) << later;
+    }
+}
+
+// The handles of this process on a file that was replaced under the name
+// (Linux: the link of /proc/self/fd reads "<path> (deleted)").
+int HandlesOnReplaced(const QString& path)
+{
+    int n = 0;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QString replaced = (canonical.isEmpty() ? path : canonical) + QStringLiteral(" (deleted)");
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+        if (fd.symLinkTarget() == replaced || QFile::symLinkTarget(fd.filePath()) == replaced) ++n;
+    return n;
+}
+
+// The publication keeps the file it replaces open only until it has given up
+// the index's lock: a handle left behind would keep the old file's blocks on
+// the disk for as long as the program runs, one more file with each fold.
+// Published by the worker and by the next change alike.
+TEST_F(IndexJournal, APublishedFoldLeavesNoHandleOnTheFileItReplaced)
+{
+    if (!QFileInfo::exists(QStringLiteral("/proc/self/fd"))) GTEST_SKIP() << "no /proc/self/fd";
+    {
+        // The count sees a handle on a removed file.
+        const QString los = PutFile("los.qdt", QByteArray(8, 'x'));
+        const QString losPad = QFileInfo(los).canonicalFilePath();
+        QFile open(los);
+        ASSERT_TRUE(open.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(QFile::remove(los) || (QFile::setPermissions(los, QFile::ReadOwner | QFile::WriteOwner) &&
+                                           QFile::remove(los)));
+        EXPECT_EQ(HandlesOnReplaced(losPad), 1);
+    }
+    for (const bool byWorker : {true, false}) {
+        Load({{100, 100}});
+        IndexFile<Item>::TestFaults faults;
+        faults.foldRecords = 3;
+        faults.awaitFold = !byWorker;
+        index->SetTestFaults({}, faults);
+        for (std::uint32_t k = 0; k < 10; ++k) {
+            ASSERT_GE(index->AddOwn(Item{2 * k, k}), 0) << byWorker;
+            // The worker's own publication is waited for, not taken over.
+            QElapsedTimer waited;
+            waited.start();
+            while (byWorker && index->FoldPending() && waited.elapsed() < 20000)
+                QThread::msleep(1);
+            ASSERT_TRUE(index->SettleFold(true)) << byWorker << ' ' << k;
+        }
+        EXPECT_EQ(HandlesOnReplaced(path), 0) << byWorker;
+        EXPECT_EQ(ReadByReader(), Items(*index)) << byWorker;
     }
 }
 
