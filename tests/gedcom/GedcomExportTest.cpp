@@ -384,7 +384,7 @@ TEST(GedcomNummerSetTest, AnswersAsASortedSet)
               std::vector<std::uint32_t>(verwacht.begin(), verwacht.end()));
 }
 
-TEST(GedcomGezinnenTest, FindsMakesAndWalksAsAMapByNumber)
+TEST(GedcomExportGezinnenTest, FindsMakesAndWalksAsAMapByNumber)
 {
     const std::vector<std::uint32_t> reeksen[] = {
         {},
