@@ -16,7 +16,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <new>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -40,6 +46,104 @@ public:
 
 private:
     bool& m_vlag;
+};
+
+// Writes the line writer's blocks to the file on a thread of its own, so that
+// the system's copy of the bytes runs beside the making of the next block. A
+// block is copied and queued; at most two wait, so memory stays flat. The
+// first failed write is kept: every later block is refused with it, and Wacht
+// answers it once the blocks before it are written. The thread ends with the
+// object, after the last queued block.
+class BlokSchrijver
+{
+public:
+    explicit BlokSchrijver(StwFileStream& stroom) : m_stroom(stroom), m_draad([this] { Loop(); }) {}
+    ~BlokSchrijver()
+    {
+        {
+            std::lock_guard lock(m_slot);
+            m_stop = true;
+        }
+        m_wacht.notify_all();
+        m_draad.join();
+    }
+    BlokSchrijver(const BlokSchrijver&) = delete;
+    BlokSchrijver& operator=(const BlokSchrijver&) = delete;
+
+    // Queues a copy of the bytes; false with the failure when a write failed.
+    bool Geef(const char* data, qsizetype n, QString& fout)
+    {
+        std::unique_lock lock(m_slot);
+        m_wacht.wait(lock, [this] { return m_rij.size() < 2 || m_mislukt; });
+        if (m_mislukt) {
+            fout = m_fout;
+            return false;
+        }
+        std::vector<char> blok;
+        if (!m_vrij.empty()) {
+            blok = std::move(m_vrij.back());
+            m_vrij.pop_back();
+        }
+        blok.assign(data, data + n);
+        m_rij.push_back(std::move(blok));
+        lock.unlock();
+        m_wacht.notify_all();
+        return true;
+    }
+    // Every queued block written: true, or false with the failure.
+    bool Wacht(QString& fout)
+    {
+        std::unique_lock lock(m_slot);
+        m_wacht.wait(lock, [this] { return (m_rij.empty() && !m_bezig) || m_mislukt; });
+        if (m_mislukt) fout = m_fout;
+        return !m_mislukt;
+    }
+
+private:
+    void Loop()
+    {
+        std::unique_lock lock(m_slot);
+        while (true) {
+            m_wacht.wait(lock, [this] { return !m_rij.empty() || m_stop; });
+            if (m_rij.empty()) return;
+            std::vector<char> blok = std::move(m_rij.front());
+            m_rij.pop_front();
+            if (!m_mislukt) {
+                m_bezig = true;
+                lock.unlock();
+                QString fout;
+                bool mislukt = false;
+                try {
+                    m_stroom.Write(blok.data(), qint64(blok.size()));
+                } catch (const StwError& e) {
+                    mislukt = true;
+                    fout = e.Message();
+                } catch (const std::exception& e) {
+                    mislukt = true;
+                    fout = QString::fromLocal8Bit(e.what());
+                }
+                lock.lock();
+                m_bezig = false;
+                if (mislukt) {
+                    m_mislukt = true;
+                    m_fout = fout;
+                }
+            }
+            m_vrij.push_back(std::move(blok));
+            m_wacht.notify_all();
+        }
+    }
+
+    StwFileStream& m_stroom;
+    std::mutex m_slot;
+    std::condition_variable m_wacht;
+    std::deque<std::vector<char>> m_rij;
+    std::vector<std::vector<char>> m_vrij;
+    bool m_bezig = false;
+    bool m_stop = false;
+    bool m_mislukt = false;
+    QString m_fout;
+    std::thread m_draad;
 };
 
 // A stored text comes out of the tree's preparation for output unchanged when
@@ -149,6 +253,92 @@ GedcomNummerSet::const_iterator& GedcomNummerSet::const_iterator::operator++()
     } else {
         ++m_rest;
     }
+    return *this;
+}
+
+GedcomExportGezin& GedcomGezinnen::Nieuw(std::uint32_t relatie)
+{
+    const std::uint32_t i = m_aantal;
+    if ((i >> kBlokBits) >= m_blokken.size())
+        m_blokken.push_back(std::make_unique<GedcomExportGezin[]>(std::size_t(1) << kBlokBits));
+    ++m_aantal;
+    GedcomExportGezin& gezin = m_blokken[i >> kBlokBits][i & ((1u << kBlokBits) - 1)];
+    gezin.relatie = relatie;
+    return gezin;
+}
+
+GedcomExportGezin* GedcomGezinnen::Zoek(std::uint32_t relatie)
+{
+    if (relatie < kGrens) {
+        if (relatie >= m_plek.size() || m_plek[relatie] == 0) return nullptr;
+        return const_cast<GedcomExportGezin*>(&Op(m_plek[relatie] - 1));
+    }
+    const auto it = m_rest.find(relatie);
+    return it == m_rest.end() ? nullptr : const_cast<GedcomExportGezin*>(&Op(it->second));
+}
+
+GedcomExportGezin& GedcomGezinnen::operator[](std::uint32_t relatie)
+{
+    if (GedcomExportGezin* bekend = Zoek(relatie)) return *bekend;
+    const std::uint32_t plek = m_aantal;
+    if (relatie < kGrens) {
+        if (relatie >= m_plek.size())
+            m_plek.resize(std::min<std::size_t>(std::max<std::size_t>(std::size_t(relatie) + 1, m_plek.size() * 2),
+                                                kGrens),
+                          0);
+        GedcomExportGezin& gezin = Nieuw(relatie);
+        m_plek[relatie] = plek + 1;
+        return gezin;
+    }
+    GedcomExportGezin& gezin = Nieuw(relatie);
+    m_rest.emplace(relatie, plek);
+    return gezin;
+}
+
+void GedcomGezinnen::clear()
+{
+    std::vector<std::unique_ptr<GedcomExportGezin[]>>().swap(m_blokken);
+    std::vector<std::uint32_t>().swap(m_plek);
+    m_rest.clear();
+    m_aantal = 0;
+}
+
+GedcomGezinnen::const_iterator GedcomGezinnen::begin() const
+{
+    const_iterator it;
+    it.m_set = this;
+    it.Zoek(0);
+    return it;
+}
+
+GedcomGezinnen::const_iterator GedcomGezinnen::end() const
+{
+    const_iterator it;
+    it.m_set = this;
+    it.m_rest = m_rest.end();
+    return it;
+}
+
+void GedcomGezinnen::const_iterator::Zoek(std::uint32_t nummer)
+{
+    const std::vector<std::uint32_t>& plek = m_set->m_plek;
+    for (; nummer < plek.size(); ++nummer)
+        if (plek[nummer] != 0) {
+            m_inTabel = true;
+            m_nummer = nummer;
+            return;
+        }
+    m_inTabel = false;
+    m_nummer = 0;
+    m_rest = m_set->m_rest.begin();
+}
+
+GedcomGezinnen::const_iterator& GedcomGezinnen::const_iterator::operator++()
+{
+    if (m_inTabel)
+        Zoek(m_nummer + 1);
+    else
+        ++m_rest;
     return *this;
 }
 
@@ -493,6 +683,9 @@ GedcomExport::Uitkomst GedcomExport::Schrijven(const QString& getypt, int vraagS
     }
 
     std::unique_ptr<StwAtomicFile> bestand;
+    // Made with the file; ends before it, after the writer handed over its
+    // last bytes (the writer goes first).
+    std::optional<BlokSchrijver> blokken;
     // The writer goes before the file, on every way out: it hands what it holds
     // to the file's stream.
     struct SchrijverWeg
@@ -507,19 +700,16 @@ GedcomExport::Uitkomst GedcomExport::Schrijven(const QString& getypt, int vraagS
              e.Message());
         return Uitkomst::Mislukt;
     }
-    StwFileStream& stroom = bestand->Stream();
-    m_schrijver = std::make_unique<GedcomWriter>(voorkeuren.CharacterSet, [this, &stroom](const char* data, qsizetype n) {
+    blokken.emplace(bestand->Stream());
+    m_schrijver = std::make_unique<GedcomWriter>(voorkeuren.CharacterSet, [this, &blokken](const char* data, qsizetype n) {
         if (!m_schrijffout.isEmpty()) return false;
-        try {
-            if (testFoutNaBytes >= 0 && m_geschreven + n > testFoutNaBytes)
-                throw StwError(QStringLiteral("Er is onvoldoende ruimte op de schijf."));
-            stroom.Write(data, n);
-            m_geschreven += n;
-            return true;
-        } catch (const StwError& e) {
-            m_schrijffout = e.Message();
+        if (testFoutNaBytes >= 0 && m_geschreven + n > testFoutNaBytes) {
+            m_schrijffout = StwError(QStringLiteral("Er is onvoldoende ruimte op de schijf.")).Message();
             return false;
         }
+        if (!blokken->Geef(data, n, m_schrijffout)) return false;
+        m_geschreven += n;
+        return true;
     });
     m_schrijver->exportNonStandardTags = voorkeuren.ExportNonStandardTags;
 
@@ -557,7 +747,7 @@ GedcomExport::Uitkomst GedcomExport::Schrijven(const QString& getypt, int vraagS
     Voortgang();
 
     fase(Fase::Bewaren);
-    if (!m_schrijver->Flush()) {
+    if (!m_schrijver->Flush() || !blokken->Wacht(m_schrijffout)) {
         Fout(Vertaal(QStringLiteral("GEDCOM-bestand ")) + m_pad + Vertaal(QStringLiteral(" kan niet geschreven worden: ")) +
              m_schrijffout);
         return Uitkomst::Mislukt;

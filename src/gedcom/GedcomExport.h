@@ -69,6 +69,78 @@ private:
     std::size_t m_geindexeerd = 0;
 };
 
+// The families a run met, by relation number. The families lie in blocks in
+// the order they were met (a reference stays valid until clear); a table by
+// number finds each in constant time and walks them in ascending number.
+// Numbers past the table's bound (a damaged or hand-made tree) are kept by map
+// and walked after the others.
+class GedcomGezinnen
+{
+public:
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = GedcomExportGezin;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const GedcomExportGezin*;
+        using reference = const GedcomExportGezin&;
+
+        const_iterator() = default;
+        const GedcomExportGezin& operator*() const { return m_set->Op(m_inTabel ? m_set->m_plek[m_nummer] - 1 : m_rest->second); }
+        const GedcomExportGezin* operator->() const { return &**this; }
+        const_iterator& operator++();
+        const_iterator operator++(int)
+        {
+            const_iterator oud = *this;
+            ++*this;
+            return oud;
+        }
+        bool operator==(const const_iterator& ander) const
+        {
+            return m_inTabel == ander.m_inTabel && (m_inTabel ? m_nummer == ander.m_nummer : m_rest == ander.m_rest);
+        }
+
+    private:
+        friend class GedcomGezinnen;
+        const GedcomGezinnen* m_set = nullptr;
+        bool m_inTabel = false;
+        std::uint32_t m_nummer = 0;
+        std::map<std::uint32_t, std::uint32_t>::const_iterator m_rest;
+        // From number nummer of the table on, the first family; past it the rest.
+        void Zoek(std::uint32_t nummer);
+    };
+
+    // The family of the number, made (with that number) when absent.
+    GedcomExportGezin& operator[](std::uint32_t relatie);
+    // The family of the number, or null.
+    GedcomExportGezin* Zoek(std::uint32_t relatie);
+    // Where the table keeps the place of a number (for asking memory ahead),
+    // or null past it.
+    const std::uint32_t* Plek(std::uint32_t relatie) const
+    {
+        return relatie < m_plek.size() ? &m_plek[relatie] : nullptr;
+    }
+    // The family a place of the table names, or null (for asking memory ahead).
+    const GedcomExportGezin* OpPlek(std::uint32_t plek) const { return plek == 0 ? nullptr : &Op(plek - 1); }
+    std::size_t size() const { return m_aantal; }
+    bool empty() const { return m_aantal == 0; }
+    void clear();
+    const_iterator begin() const;
+    const_iterator end() const;
+
+private:
+    static constexpr std::uint32_t kGrens = 1u << 24;
+    static constexpr std::uint32_t kBlokBits = 12;
+    const GedcomExportGezin& Op(std::uint32_t i) const { return m_blokken[i >> kBlokBits][i & ((1u << kBlokBits) - 1)]; }
+    GedcomExportGezin& Nieuw(std::uint32_t relatie);
+
+    std::vector<std::unique_ptr<GedcomExportGezin[]>> m_blokken;
+    std::uint32_t m_aantal = 0;
+    std::vector<std::uint32_t> m_plek;             // by number: place + 1 (0: none)
+    std::map<std::uint32_t, std::uint32_t> m_rest; // numbers past the bound: place
+};
+
 // The numbers of the sources or notes a run pointed to, answered in ascending
 // order: a bit per number below a bound (a tree numbers its texts from 1
 // upwards), a sorted set for the rest, so that a run over a million notes
@@ -252,7 +324,7 @@ public:
     // named once in the log; the run's last log line gives their number.
     std::set<QString> nietGekopieerd;
     void Log(const QString& regel);
-    std::map<std::uint32_t, GedcomExportGezin> gezinnen; // families met, by relation number
+    GedcomGezinnen gezinnen; // families met, by relation number
     // Whether the person is in the display order of the tree's person list (the
     // persons the run writes, before the privacy decision). Made once per run
     // at the first question; dropped at the end of the run.

@@ -179,6 +179,8 @@ const PERSOON_REC* GedcomExportLezer::PersoonOp(std::uint32_t positie)
     if (positie < m_blokBegin || positie - m_blokBegin >= m_blok.size()) {
         m_blokBegin = positie;
         m_boom.Personenlijst().GetoondBlok(positie, kBlok, m_blok, false);
+        // The relatives the family step will ask about, decided at once.
+        VerwantenVooraf();
         // The first positions of the block have no earlier position that
         // asked for them.
         for (std::size_t plek = 0; plek < 16; ++plek)
@@ -248,11 +250,12 @@ void GedcomExportLezer::Vooruit(std::size_t plek, int stap)
                     const std::uint32_t ander = e[i].AnderePersoon;
                     const std::uint32_t code = e[i].RelatieCode;
                     const bool gezin = e[i].Type == RelatiePartner || e[i].Type == RelatieKind;
+                    const std::uint32_t* vak = gezin && m_gezinTabel ? m_gezinTabel->Plek(code) : nullptr;
                     if (!laatste) {
                         if (ander < m_perNummer.size()) vraag(&m_perNummer[ander]);
-                        if (gezin && code < m_gezinnen.size()) vraag(&m_gezinnen[code]);
-                    } else if (gezin && code < m_gezinnen.size() && m_gezinnen[code]) {
-                        vraag(m_gezinnen[code]);
+                        if (vak) vraag(vak);
+                    } else if (vak && *vak != 0) {
+                        vraag(m_gezinTabel->OpPlek(*vak));
                     }
                 }
             });
@@ -343,15 +346,8 @@ const std::vector<RELATIE_IDX>& GedcomExportLezer::Relaties(std::uint32_t persoo
     m_relaties.clear();
     bool gevonden = false;
     m_boom.RelatieIdx.Doorloop([&](const RELATIE_IDX* e, std::uint32_t aantal) {
-        m_relatieBasis = e;
-        PerPersoon& eerste = m_relatieEerste;
-        if (!eerste.gemaakt || eerste.aantal != aantal) {
-            eerste.gemaakt = true;
-            eerste.aantal = aantal;
-            eerste.waarden.assign(eerste.waarden.size(), 0);
-            for (std::uint32_t i = 0; i < aantal; ++i)
-                if (i == 0 || e[i - 1].Persoon != e[i].Persoon) eerste.Zet(e[i].Persoon, i + 1);
-        }
+        EersteRelaties(e, aantal);
+        const PerPersoon& eerste = m_relatieEerste;
         if (persoon >= kTabelGrens) return;
         const std::uint32_t plek = eerste.Op(persoon);
         gevonden = true;
@@ -368,6 +364,45 @@ const std::vector<RELATIE_IDX>& GedcomExportLezer::Relaties(std::uint32_t persoo
     });
     if (!gevonden) m_boom.RelatieIdx.VanPersoon(persoon, m_relaties);
     return m_relaties;
+}
+
+void GedcomExportLezer::EersteRelaties(const RELATIE_IDX* e, std::uint32_t aantal)
+{
+    m_relatieBasis = e;
+    PerPersoon& eerste = m_relatieEerste;
+    if (eerste.gemaakt && eerste.aantal == aantal) return;
+    eerste.gemaakt = true;
+    eerste.aantal = aantal;
+    eerste.waarden.assign(eerste.waarden.size(), 0);
+    for (std::uint32_t i = 0; i < aantal; ++i)
+        if (i == 0 || e[i - 1].Persoon != e[i].Persoon) eerste.Zet(e[i].Persoon, i + 1);
+}
+
+void GedcomExportLezer::VerwantenVooraf()
+{
+    std::vector<std::uint32_t>& nummers = m_vooraf;
+    nummers.clear();
+    m_boom.RelatieIdx.Doorloop([&](const RELATIE_IDX* e, std::uint32_t aantal) {
+        EersteRelaties(e, aantal);
+        for (const PERSOON_REC& record : m_blok) {
+            const std::uint32_t wie = record.Persoon.Nummer;
+            if (wie == 0 || wie >= kTabelGrens) continue;
+            const std::uint32_t n = m_relatieEerste.Op(wie);
+            if (n == 0 || n > aantal || e[n - 1].Persoon != wie) continue;
+            for (std::uint32_t i = n - 1; i < aantal && e[i].Persoon == wie; ++i) {
+                if (e[i].Type != RelatiePartner && e[i].Type != RelatieKind && e[i].Type != RelatieOuder) continue;
+                const std::uint32_t ander = e[i].AnderePersoon;
+                if (ander != 0 && ander < m_perNummer.size() && !m_perNummer[ander].bekend) nummers.push_back(ander);
+            }
+        }
+    });
+    if (nummers.empty()) return;
+    // In ascending number the tree's records and its table by number are
+    // read in the order they lie in memory.
+    std::sort(nummers.begin(), nummers.end());
+    nummers.erase(std::unique(nummers.begin(), nummers.end()), nummers.end());
+    for (const std::uint32_t n : nummers)
+        Verwant(n);
 }
 
 bool GedcomExportLezer::TekstAanwezig(GedcomExport& run, stwf store, std::uint32_t nummer)
@@ -412,33 +447,4 @@ void GedcomExportLezer::LeesHuwelijk(std::uint32_t code, HUWELIJK& uit)
     const bool geheel = code != 0 && entry.RelatieCode == code && MagDetails(entry.Persoon1) &&
                         MagDetails(entry.Persoon2);
     m_gebeurtenissen.LeesHuwelijk(code, uit, !geheel);
-}
-
-GedcomExportGezin& GedcomExportLezer::Gezin(std::map<std::uint32_t, GedcomExportGezin>& gezinnen,
-                                            std::uint32_t relatie)
-{
-    const auto plaats = [this](std::uint32_t code) -> GedcomExportGezin*& {
-        if (code >= m_gezinnen.size())
-            m_gezinnen.resize(std::max<std::size_t>(std::size_t(code) + 1, m_gezinnen.size() * 2), nullptr);
-        return m_gezinnen[code];
-    };
-    if (m_gezinnenGezien != gezinnen.size()) {
-        std::fill(m_gezinnen.begin(), m_gezinnen.end(), nullptr);
-        for (auto& [code, gezin] : gezinnen)
-            if (code < kTabelGrens) plaats(code) = &gezin;
-        m_gezinnenGezien = gezinnen.size();
-    }
-    if (relatie >= kTabelGrens) {
-        GedcomExportGezin& gezin = gezinnen[relatie];
-        gezin.relatie = relatie;
-        m_gezinnenGezien = gezinnen.size();
-        return gezin;
-    }
-    GedcomExportGezin*& bekend = plaats(relatie);
-    if (!bekend) {
-        bekend = &gezinnen[relatie];
-        m_gezinnenGezien = gezinnen.size();
-    }
-    bekend->relatie = relatie;
-    return *bekend;
 }

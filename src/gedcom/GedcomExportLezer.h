@@ -119,10 +119,13 @@ public:
         std::uint32_t aantal = 0;
     };
 
-    // The family of a relation number in the run's family map, made when
-    // absent: found through a table by number beside the map (made again from
-    // the map when the map changed size behind it).
-    GedcomExportGezin& Gezin(std::map<std::uint32_t, GedcomExportGezin>& gezinnen, std::uint32_t relatie);
+    // The family of a relation number in the run's families, made when
+    // absent; the families met are asked of memory ahead from then on.
+    GedcomExportGezin& Gezin(GedcomGezinnen& gezinnen, std::uint32_t relatie)
+    {
+        m_gezinTabel = &gezinnen;
+        return gezinnen[relatie];
+    }
 
     // The relation-event record as Stamboom::LeesHuwelijk gives it with the
     // privacy decision (the partners' answers asked once per run).
@@ -138,6 +141,12 @@ private:
         std::uint32_t geboorteTijd = 0;
     };
     Gegevens& Plek(std::uint32_t persoon);
+    // The table of each person's first relation entry, made when the index's
+    // count changed (the caller holds the index lock).
+    void EersteRelaties(const RELATIE_IDX* e, std::uint32_t aantal);
+    // The privacy decision on the partners, children and parents of the
+    // persons of the block not decided yet, asked in ascending number.
+    void VerwantenVooraf();
     const Gegevens& Verwant(std::uint32_t persoon);
 
     // A table by person number of a value + 1 (0: none), made by one pass
@@ -183,12 +192,12 @@ private:
     Beginnen m_materiaalBeginnen;
     PerNummer<FEIT> m_feiten;
     PerNummer<ARCHIVE> m_materiaal;
-    std::vector<GedcomExportGezin*> m_gezinnen;
-    std::size_t m_gezinnenGezien = 0;
+    const GedcomGezinnen* m_gezinTabel = nullptr;
     // By person number while the numbers stay below a bound; past it by map.
     std::vector<Gegevens> m_perNummer;
     std::unordered_map<std::uint32_t, Gegevens> m_verspreid;
     std::uint32_t m_relatiesVan = 0;
     bool m_relatiesGelezen = false;
     std::vector<RELATIE_IDX> m_relaties;
+    std::vector<std::uint32_t> m_vooraf;
 };

@@ -288,8 +288,9 @@ bool SchrijfGezin(GedcomExport& run, std::uint32_t man, std::uint32_t vrouw, std
 void SchrijfGezinnen(GedcomExport& run)
 {
     const bool extensies = run.voorkeuren.ExportNonStandardTags;
-    for (const auto& [relatie, gezin] : run.gezinnen) {
+    for (const GedcomExportGezin& gezin : run.gezinnen) {
         if (!run.Schrijver().Ok()) break;
+        const std::uint32_t relatie = gezin.relatie;
         if (SchrijfGezin(run, gezin.man, gezin.vrouw, relatie, gezin.zekerheid)) {
             for (const GedcomKind& kind : gezin.kinderen) {
                 run.SchrijfRegel(1, Verwijzing("1 CHIL @I", Stamboom::ExportNummer(kind.persoon)).View(), false);

@@ -432,6 +432,26 @@ std::uint32_t objTxtFile::IdPosition(std::uint32_t id, bool& found) const
 {
     const std::uint32_t* begin = m_idOrder;
     const std::uint32_t* end = begin + m_count;
+    // The id order holds distinct ids of 1 and up, ascending. So fewer than id
+    // entries lie below id, and the entries from id upwards are distinct ids
+    // up to the last one: the place of id lies within the number of ids the
+    // order lacks below its last one. A store that gave its ids one after the
+    // other (most do) answers without a search; one with gaps searches only
+    // the stretch the gaps allow.
+    if (m_count > 0) {
+        const std::uint64_t last = IdAt(m_idOrder[m_count - 1]);
+        if (id > last) {
+            found = false;
+            return m_count;
+        }
+        if (last >= m_count && id > 0) {
+            const std::uint64_t gaten = last - m_count;
+            const std::uint64_t hoog = std::min<std::uint64_t>(id - 1, m_count);
+            const std::uint64_t laag = std::uint64_t{id} - 1 > gaten ? std::uint64_t{id} - 1 - gaten : 0;
+            begin = m_idOrder + laag;
+            end = m_idOrder + std::min<std::uint64_t>(hoog + 1, m_count);
+        }
+    }
     const std::uint32_t* at =
         std::partition_point(begin, end, [&](std::uint32_t offset) { return IdAt(offset) < id; });
     found = at != end && IdAt(*at) == id;

@@ -47,8 +47,8 @@ void SchrijfPersoon(GedcomExport& run, std::uint32_t positie)
 
 void SchrijfGezinnen(GedcomExport& run)
 {
-    for (const auto& [code, gezin] : run.gezinnen) {
-        run.SchrijfRegel(0, Pointer("0 @F", code) + QStringLiteral(" FAM"), false);
+    for (const GedcomExportGezin& gezin : run.gezinnen) {
+        run.SchrijfRegel(0, Pointer("0 @F", gezin.relatie) + QStringLiteral(" FAM"), false);
         if (gezin.man) run.SchrijfRegel(1, Pointer("1 HUSB @I", gezin.man), false);
         if (gezin.vrouw) run.SchrijfRegel(1, Pointer("1 WIFE @I", gezin.vrouw), false);
         for (const GedcomKind& kind : gezin.kinderen)

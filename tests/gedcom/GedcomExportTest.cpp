@@ -19,8 +19,11 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <csignal>
 
+#include <map>
 #include <random>
 #include <set>
 #include <vector>
@@ -381,6 +384,66 @@ TEST(GedcomNummerSetTest, AnswersAsASortedSet)
               std::vector<std::uint32_t>(verwacht.begin(), verwacht.end()));
 }
 
+TEST(GedcomExportGezinnenTest, FindsMakesAndWalksAsAMapByNumber)
+{
+    const std::vector<std::uint32_t> reeksen[] = {
+        {},
+        {0},
+        {5, 3, 5, 1},
+        {4095, 4096, 4097, 0, 8191, 8192, 4096},
+        {(1u << 24) - 1, 1u << 24, (1u << 24) + 1, 7, 0xFFFFFFFFu, 4000000000u, 7},
+    };
+    std::mt19937 rng(11);
+    std::vector<std::uint32_t> veel;
+    for (int i = 0; i < 30000; ++i)
+        veel.push_back(i % 100 == 0 ? std::uint32_t(rng()) : std::uint32_t(rng() % 200000));
+    std::vector<std::vector<std::uint32_t>> alle(std::begin(reeksen), std::end(reeksen));
+    alle.push_back(veel);
+    for (const auto& reeks : alle) {
+        GedcomGezinnen gezinnen;
+        std::map<std::uint32_t, GedcomExportGezin*> verwacht;
+        for (const std::uint32_t n : reeks) {
+            const bool nieuw = !verwacht.contains(n);
+            EXPECT_EQ(gezinnen.Zoek(n) == nullptr, nieuw) << n;
+            GedcomExportGezin& gezin = gezinnen[n];
+            EXPECT_EQ(gezin.relatie, n);
+            if (nieuw) {
+                EXPECT_EQ(gezin.man, 0u);
+                EXPECT_TRUE(gezin.kinderen.empty());
+                // What a writer puts in stays with the family.
+                gezin.man = n ^ 0x5A5A5A5Au;
+                gezin.kinderen.push_back(GedcomKind{n, 1, 2});
+                verwacht[n] = &gezin;
+            } else {
+                EXPECT_EQ(&gezin, verwacht[n]) << "a family keeps its place while others are made";
+            }
+        }
+        EXPECT_EQ(gezinnen.size(), verwacht.size());
+        EXPECT_EQ(gezinnen.empty(), verwacht.empty());
+        std::vector<std::uint32_t> volgorde;
+        for (const GedcomExportGezin& gezin : gezinnen) {
+            volgorde.push_back(gezin.relatie);
+            ASSERT_TRUE(verwacht.contains(gezin.relatie));
+            EXPECT_EQ(&gezin, verwacht[gezin.relatie]);
+            EXPECT_EQ(gezin.man, gezin.relatie ^ 0x5A5A5A5Au);
+            EXPECT_EQ(gezin.kinderen, (std::vector<GedcomKind>{{gezin.relatie, 1, 2}}));
+        }
+        std::vector<std::uint32_t> nummers;
+        for (const auto& [n, gezin] : verwacht)
+            nummers.push_back(n);
+        EXPECT_EQ(volgorde, nummers) << "ascending by number, each once";
+        for (const std::uint32_t n : {2u, 66u, 1u << 23, 1u << 25})
+            EXPECT_EQ(gezinnen.Zoek(n) != nullptr, verwacht.contains(n)) << n;
+        gezinnen.clear();
+        EXPECT_TRUE(gezinnen.empty());
+        EXPECT_EQ(gezinnen.begin(), gezinnen.end());
+        if (!reeks.empty()) {
+            EXPECT_EQ(gezinnen.Zoek(reeks.front()), nullptr);
+            EXPECT_TRUE(gezinnen[reeks.front()].kinderen.empty()) << "made anew after clear";
+        }
+    }
+}
+
 // ---------------------------------------------------------------- failures
 
 enum class Storing
@@ -389,6 +452,7 @@ enum class Storing
     MapIsBestand,
     BestandAlleenLezen,
     SchrijffoutHalverwege,
+    SchijfVol,
     SchrijverGooit,
 };
 
@@ -403,6 +467,7 @@ const StoringGeval kStoringen[] = {
     {"MapIsBestand", Storing::MapIsBestand},
     {"BestandAlleenLezen", Storing::BestandAlleenLezen},
     {"SchrijffoutHalverwege", Storing::SchrijffoutHalverwege},
+    {"SchijfVol", Storing::SchijfVol},
     {"SchrijverGooit", Storing::SchrijverGooit},
 };
 
@@ -431,9 +496,10 @@ TEST_P(StoringTest, NothingIsReplacedAndNothingIsLeft)
     run.schrijvers = TestRecordSchrijvers();
     antwoord = storing != Storing::NeeOpVraag;
     int aanroepen = 0;
-    if (storing == Storing::SchrijffoutHalverwege) {
-        // Some 4 kB a person: the file would take 12 MB; its third block fails.
-        run.testFoutNaBytes = 2 << 20;
+    if (storing == Storing::SchrijffoutHalverwege || storing == Storing::SchijfVol) {
+        // Some 4 kB a person: the file would take 12 MB; its third block fails
+        // (on the disk: the system refuses bytes past 2 MB in any file).
+        if (storing == Storing::SchrijffoutHalverwege) run.testFoutNaBytes = 2 << 20;
         auto persoon = run.schrijvers.persoon;
         run.schrijvers.persoon = [persoon, &aanroepen](GedcomExport& r, std::uint32_t positie) {
             ++aanroepen;
@@ -448,7 +514,17 @@ TEST_P(StoringTest, NothingIsReplacedAndNothingIsLeft)
             persoon(r, positie);
         };
     }
+    rlimit grens{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &grens), 0);
+    const auto oudSignaal = std::signal(SIGXFSZ, SIG_IGN);
+    if (storing == Storing::SchijfVol) {
+        rlimit klein = grens;
+        klein.rlim_cur = 2 << 20;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &klein), 0);
+    }
     const Uitkomst uitkomst = run.SchrijfBestand(pad);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &grens), 0);
+    std::signal(SIGXFSZ, oudSignaal);
 
     if (storing == Storing::NeeOpVraag) {
         EXPECT_EQ(uitkomst, Uitkomst::Geweigerd);
@@ -465,6 +541,13 @@ TEST_P(StoringTest, NothingIsReplacedAndNothingIsLeft)
     }
     // The loop stops at the failed block instead of writing on.
     if (storing == Storing::SchrijffoutHalverwege) EXPECT_LT(aanroepen, 1000);
+    // The disk's refusal is met by the writing thread a block or two later.
+    if (storing == Storing::SchijfVol) {
+        EXPECT_GT(aanroepen, 400);
+        EXPECT_LT(aanroepen, 2500);
+        ASSERT_EQ(fouten.size(), 1);
+        EXPECT_TRUE(fouten[0].contains(QStringLiteral("Kan niet schrijven naar bestand"))) << fouten[0].toStdString();
+    }
     EXPECT_EQ(dir.Read(QStringLiteral("uit/a.ged")), oud);
     EXPECT_EQ(Inhoud(map), QStringList{QStringLiteral("a.ged")});
     EXPECT_TRUE(run.gezinnen.empty());
