@@ -1,14 +1,19 @@
 #include "filemaint/Bestandherstel.h"
+
 #include "filemaint/FoutTekst.h"
+#include "filemaint/HerstelMarkering.h"
 
 #include "base/DeveloperLog.h"
 #include "base/Log.h"
 #include "base/Translate.h"
 #include "base/nsStirwen.h"
 #include "platform/FileStream.h"
+#include "platform/GehoudenMap.h"
 #include "platform/FileSystem.h"
 #include "platform/StwError.h"
 #include "settings/Nsprogrammasettings.h"
+#include "store/PackWissel.h"
+#include "store/StilleFouten.h"
 #include "store/StoreFileSupport.h"
 #include "tree/OpschoonMarkering.h"
 #include "tree/Stamboom.h"
@@ -212,23 +217,13 @@ void Bestandherstel::BeginStap(const QString& opschrift, std::int64_t maximum)
 
 // ---- the marker
 
-void Bestandherstel::SchrijfMarkering()
+void Bestandherstel::SchrijfMarkering(const GehoudenMap& map)
 {
-    const QString map = m_boom.Werkmap();
-    const QString pad = map + QLatin1Char('/') + QLatin1String(kOpschoonMarkering);
-    // A marker left by a killed run was dealt with when the tree was opened;
-    // one still here is this tree's own.
-    if (QFileInfo(pad).isSymLink()) throw StwError(pad + QStringLiteral(" is een symbolische koppeling"));
-    if (!QFileInfo::exists(pad)) {
-        // Written whole beside its place, synced, and put there with the folder synced.
-        StwAtomicFile uit(pad);
-        uit.Stream().Write(QByteArrayLiteral("Bestand opschonen\n"));
-        uit.CommitIfAbsent();
-    }
+    herstel_markering::Schrijf(map, kOpschoonMarkering, QByteArrayLiteral("Bestand opschonen\n"));
     m_markering = true;
 }
 
-void Bestandherstel::VerwijderMarkering()
+void Bestandherstel::VerwijderMarkering(const GehoudenMap& map)
 {
     if (!m_markering) return;
     // Every member file is on disk first: a tree in memory mode writes its images.
@@ -236,11 +231,7 @@ void Bestandherstel::VerwijderMarkering()
         for (abcFile* bestand : m_boom.Bestanden())
             if (bestand && !bestand->Flush())
                 throw StwError(QStringLiteral("Kan bestand niet schrijven: ") + bestand->GetAlias());
-    const QString map = m_boom.Werkmap();
-    // A removal lost in a crash only sets a finished folder aside at the next
-    // opening, so it is not synced.
-    if (!RemoveFile(map + QLatin1Char('/') + QLatin1String(kOpschoonMarkering)))
-        throw StwError(QStringLiteral("Kan markering niet verwijderen in ") + map);
+    herstel_markering::Verwijder(map, kOpschoonMarkering);
     m_markering = false;
 }
 
@@ -249,6 +240,9 @@ void Bestandherstel::VerwijderMarkering()
 void Bestandherstel::Execute()
 {
     NameThreadForDebugging(QStringLiteral("Bestandherstel"));
+    // The store's own messages of this thread go to the log: a failed run
+    // shows one message, its own.
+    const StilleFouten stil;
     struct Stap
     {
         std::function<void()> doe;
@@ -268,18 +262,21 @@ void Bestandherstel::Execute()
         return;
     }
     try {
-        SchrijfMarkering();
+        // The working folder, held for the whole run: the marker and the
+        // packs' companions are made and renamed relative to it.
+        const PackMapHouder werkmap(m_boom.Werkmap());
+        SchrijfMarkering(werkmap.Map());
         for (const Stap& stap : stappen) {
             stap.doe();
             TotaalVerder(stap.verder);
             if (m_stop) {
                 // What was done stays done; the bars stay where they are.
-                VerwijderMarkering();
+                VerwijderMarkering(werkmap.Map());
                 m_afloop = HerstelAfloop::Gestopt;
                 return;
             }
         }
-        VerwijderMarkering();
+        VerwijderMarkering(werkmap.Map());
         m_afloop = HerstelAfloop::Gelukt;
     } catch (const std::exception& e) {
         DeveloperLogException(QStringLiteral("Bestandherstel::Execute("), e);

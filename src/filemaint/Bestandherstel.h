@@ -27,6 +27,7 @@
 #include <functional>
 #include <mutex>
 
+class GehoudenMap;
 class Stamboom;
 
 // How a clean-up ended.
@@ -127,8 +128,8 @@ private:
     bool PackValueAdd();
     void PackTeksten();
 
-    void SchrijfMarkering();
-    void VerwijderMarkering();
+    void SchrijfMarkering(const GehoudenMap& map);
+    void VerwijderMarkering(const GehoudenMap& map);
 
     Stamboom& m_boom;
     std::atomic<bool> m_stop{false};

@@ -1,5 +1,7 @@
 #include "filemaint/Bestandreparatie.h"
+
 #include "filemaint/FoutTekst.h"
+#include "filemaint/HerstelMarkering.h"
 
 #include "base/DeveloperLog.h"
 #include "base/Log.h"
@@ -8,8 +10,11 @@
 #include "dates/DateOrder.h"
 #include "filemaint/MateriaalMap.h"
 #include "platform/FileStream.h"
+#include "platform/GehoudenMap.h"
 #include "platform/FileSystem.h"
 #include "platform/StwError.h"
+#include "store/PackWissel.h"
+#include "store/StilleFouten.h"
 #include "store/StoreFileSupport.h"
 #include "tree/OpschoonMarkering.h"
 #include "tree/Stamboom.h"
@@ -174,27 +179,16 @@ void Bestandreparatie::ZetBestaande(std::vector<std::uint32_t> nummers)
 
 // ---- the marker and the closing flush
 
-void Bestandreparatie::SchrijfMarkering()
+void Bestandreparatie::SchrijfMarkering(const GehoudenMap& map)
 {
-    const QString pad = m_boom.Werkmap() + QLatin1Char('/') + QLatin1String(kReparatieMarkering);
-    if (QFileInfo(pad).isSymLink()) throw StwError(pad + QStringLiteral(" is een symbolische koppeling"));
-    if (!QFileInfo::exists(pad)) {
-        // Written whole beside its place, synced, and put there with the folder synced.
-        StwAtomicFile uit(pad);
-        uit.Stream().Write(QByteArrayLiteral("Bestandscontrole en -reparatie\n"));
-        uit.CommitIfAbsent();
-    }
+    herstel_markering::Schrijf(map, kReparatieMarkering, QByteArrayLiteral("Bestandscontrole en -reparatie\n"));
     m_markering = true;
 }
 
-void Bestandreparatie::VerwijderMarkering()
+void Bestandreparatie::VerwijderMarkering(const GehoudenMap& map)
 {
     if (!m_markering) return;
-    const QString map = m_boom.Werkmap();
-    // A removal lost in a crash only sets a finished folder aside at the next
-    // opening, so it is not synced.
-    if (!RemoveFile(map + QLatin1Char('/') + QLatin1String(kReparatieMarkering)))
-        throw StwError(QStringLiteral("Kan markering niet verwijderen in ") + map);
+    herstel_markering::Verwijder(map, kReparatieMarkering);
     m_markering = false;
 }
 
@@ -212,6 +206,9 @@ void Bestandreparatie::GeefStatusTerug()
 void Bestandreparatie::Execute()
 {
     NameThreadForDebugging(QStringLiteral("Bestandsreparatie"));
+    // The store's own messages of this thread go to the log: a failed run
+    // shows one message, its own.
+    const StilleFouten stil;
     using Stap = void (Bestandreparatie::*)();
     static constexpr Stap kStapLijst[kStappen] = {
         &Bestandreparatie::RepareerPersonen,         &Bestandreparatie::RepareerGeboorte,
@@ -232,7 +229,10 @@ void Bestandreparatie::Execute()
     }
     m_vorigDirect = m_boom.IsDirect();
     try {
-        SchrijfMarkering();
+        // The working folder, held for the whole run: the marker and the
+        // packs' companions are made and renamed relative to it.
+        const PackMapHouder werkmap(m_boom.Werkmap());
+        SchrijfMarkering(werkmap.Map());
         // The workers that read the tree's files stop on the main thread,
         // where they were started, before the files change mode.
         StwThread::Synchronize([this] { status_wissel::Meld(m_boom); });
@@ -246,13 +246,13 @@ void Bestandreparatie::Execute()
             if (m_stop) {
                 // What was done stays done, on disk; the bars stay where they are.
                 GeefStatusTerug();
-                VerwijderMarkering();
+                VerwijderMarkering(werkmap.Map());
                 m_afloop = HerstelAfloop::Gestopt;
                 return;
             }
         }
         GeefStatusTerug();
-        VerwijderMarkering();
+        VerwijderMarkering(werkmap.Map());
         m_afloop = HerstelAfloop::Gelukt;
     } catch (const std::exception& e) {
         DeveloperLogException(QStringLiteral("Bestandreparatie::Execute"), e);

@@ -43,6 +43,7 @@
 #include <mutex>
 #include <vector>
 
+class GehoudenMap;
 class Stamboom;
 
 class Bestandreparatie : public StwThread
@@ -99,8 +100,8 @@ private:
     bool Bestaat(std::uint32_t persoon) const;
     void ZetBestaande(std::vector<std::uint32_t> nummers);
 
-    void SchrijfMarkering();
-    void VerwijderMarkering();
+    void SchrijfMarkering(const GehoudenMap& map);
+    void VerwijderMarkering(const GehoudenMap& map);
     // The tree back in its former mode, every member file written.
     void GeefStatusTerug();
 

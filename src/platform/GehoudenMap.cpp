@@ -1,5 +1,6 @@
 #include "platform/GehoudenMap.h"
 
+#include "platform/FileAttributes.h"
 #include "platform/FileLock.h"
 #include "platform/FileStream.h"
 #include "platform/StwError.h"
@@ -8,6 +9,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
@@ -232,7 +234,13 @@ bool GehoudenMap::Verwijder(const QString& naam) const
             if (bezet) return false;
         }
     }
-    return ::unlinkat(m_fd, sys.constData(), 0) == 0 || errno == ENOENT;
+    if (::unlinkat(m_fd, sys.constData(), 0) != 0) return errno == ENOENT;
+    // Attributes kept beside the file go with it.
+    const QByteArray sidecar = stw_attrib::SidecarOf(sys);
+    if (!sidecar.isEmpty() && ::fstatat(m_fd, sidecar.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISDIR(st.st_mode))
+        static_cast<void>(::unlinkat(m_fd, sidecar.constData(), 0));
+    return true;
 }
 
 bool GehoudenMap::VerwijderMap(const QString& naam) const
@@ -274,6 +282,74 @@ bool GehoudenMap::Verplaats(const QString& van, const GehoudenMap& doel, const Q
     if (!IsEenNaam(van) || !IsEenNaam(naar) || !doel.IsOpen()) return false;
     return ::renameat(m_fd, QFile::encodeName(van).constData(), doel.m_fd,
                       QFile::encodeName(naar).constData()) == 0;
+}
+
+namespace {
+
+// The sidecar name beside naam in a folder (see FileAttributes.h).
+QByteArray SidecarNaam(const QString& naam)
+{
+    return stw_attrib::SidecarOf(QFile::encodeName(naam));
+}
+
+// The sidecar of van follows it to naar; without one, one left at naar goes.
+void DraagSidecar(int fd, const QString& van, const QString& naar)
+{
+    const QByteArray bron = SidecarNaam(van);
+    const QByteArray doel = SidecarNaam(naar);
+    if (bron.isEmpty() || doel.isEmpty()) return;
+    struct stat st;
+    if (::fstatat(fd, bron.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISREG(st.st_mode)) static_cast<void>(::renameat(fd, bron.constData(), fd, doel.constData()));
+        return;
+    }
+    if (::fstatat(fd, doel.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
+        static_cast<void>(::unlinkat(fd, doel.constData(), 0));
+}
+
+} // namespace
+
+bool GehoudenMap::Bestaat(const QString& naam) const
+{
+    if (!IsEenNaam(naam) || m_fd < 0) return false;
+    struct stat st;
+    return ::fstatat(m_fd, QFile::encodeName(naam).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool GehoudenMap::HernoemNieuw(const QString& van, const QString& naar) const
+{
+    if (!IsEenNaam(van) || !IsEenNaam(naar) || m_fd < 0) return false;
+    VoorStap();
+    const QByteArray bron = QFile::encodeName(van);
+    const QByteArray doel = QFile::encodeName(naar);
+    bool gedaan = ::renameat2(m_fd, bron.constData(), m_fd, doel.constData(), RENAME_NOREPLACE) == 0;
+    if (!gedaan && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP || errno == EOPNOTSUPP)) {
+        // The file system cannot refuse the target itself: a hard link can.
+        if (::linkat(m_fd, bron.constData(), m_fd, doel.constData(), 0) == 0) {
+            gedaan = ::unlinkat(m_fd, bron.constData(), 0) == 0;
+            if (!gedaan) ::unlinkat(m_fd, doel.constData(), 0);
+        } else if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == EMLINK) {
+            // No hard links (FAT): test, then rename.
+            struct stat st;
+            gedaan = ::fstatat(m_fd, doel.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT &&
+                     ::renameat(m_fd, bron.constData(), m_fd, doel.constData()) == 0;
+        }
+    }
+    if (gedaan) DraagSidecar(m_fd, van, naar);
+    return gedaan;
+}
+
+bool GehoudenMap::Vervang(const QString& van, const QString& naar) const
+{
+    if (!IsEenNaam(van) || !IsEenNaam(naar) || m_fd < 0) return false;
+    VoorStap();
+    const QByteArray bron = QFile::encodeName(van);
+    struct stat st;
+    if (::fstatat(m_fd, bron.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::renameat(m_fd, bron.constData(), m_fd, QFile::encodeName(naar).constData()) != 0) return false;
+    DraagSidecar(m_fd, van, naar);
+    static_cast<void>(Sync());
+    return true;
 }
 
 bool GehoudenMap::Sync() const

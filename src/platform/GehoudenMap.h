@@ -63,6 +63,16 @@ public:
     // Renames van to naar within this folder; an existing naar (a file, or an
     // empty folder for a folder) is replaced. False when it cannot.
     bool Hernoem(const QString& van, const QString& naar) const;
+    // Renames the file van to naar within this folder when naar does not exist
+    // yet (an existing naar, of any kind, is never replaced); the attribute
+    // sidecar of van, where one is kept, follows it. False when it cannot.
+    bool HernoemNieuw(const QString& van, const QString& naar) const;
+    // Puts the regular file van in the place of naar within this folder
+    // (replacing a file there), its sidecar following it, and syncs the
+    // folder. A link or anything else than a file in van's place is refused.
+    bool Vervang(const QString& van, const QString& naar) const;
+    // True when anything (a file, a folder, a link) has the name naam here.
+    bool Bestaat(const QString& naam) const;
     // Moves van in this folder to naar in the folder doel (same file system),
     // replacing a file there. False when it cannot.
     bool Verplaats(const QString& van, const GehoudenMap& doel, const QString& naar) const;

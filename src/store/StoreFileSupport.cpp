@@ -1,4 +1,5 @@
 #include "store/StoreFileSupport.h"
+#include "store/StilleFouten.h"
 
 #include "base/DeveloperLog.h"
 #include "base/Log.h"
@@ -105,8 +106,17 @@ MessageSink SetErrorSink(MessageSink sink)
     return sink;
 }
 
+namespace {
+// Scopes of StilleFouten on this thread.
+thread_local int t_stil = 0;
+} // namespace
+
 void ShowError(const QString& message)
 {
+    if (t_stil > 0) {
+        StwLog::Log(message);
+        return;
+    }
     MessageSink sink;
     {
         std::lock_guard lock(SinkMutex());
@@ -129,3 +139,13 @@ void Log(const QString& text)
 }
 
 } // namespace store_support
+
+StilleFouten::StilleFouten()
+{
+    ++store_support::t_stil;
+}
+
+StilleFouten::~StilleFouten()
+{
+    --store_support::t_stil;
+}

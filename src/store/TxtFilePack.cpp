@@ -10,6 +10,7 @@
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "platform/StwError.h"
+#include "store/PackWissel.h"
 #include "store/StoreFileSupport.h"
 #include "store/StoreGuard.h"
 
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <vector>
 
 using namespace store_support;
@@ -98,23 +100,23 @@ objTxtFile::PackOutcome objTxtFile::PackStore(const std::function<bool(std::uint
     const bool dirtyFlag = m_dirty;
     const bool caseSensitive = m_caseSensitive;
     const QString temp = m_fileName + QStringLiteral("$$$");
-    const QString bak = m_fileName + QStringLiteral("bak");
     const auto fail = [&](const QString& reason) -> StwError {
         DeveloperLogError(QStringLiteral("Bestandherstel::PackTxtFile: ") + reason);
         return StwError(reason);
     };
 
-    // ---- the packed copy, beside the file
+    // ---- the packed copy, beside the file, made and exchanged relative to
+    // the held folder
+    std::optional<PackWissel> wissel;
     try {
         // A "$$$" left by an earlier pack is no part of the store: Init keeps
         // the file beside it, so it goes.
-        if (QFileInfo::exists(temp) || QFileInfo(temp).isSymLink()) {
-            SetFileAttributesLogged(temp, FILE_ATTRIBUTE_NORMAL);
-            if (!RemoveFile(temp)) throw StwError(QStringLiteral("Kan bestand niet verwijderen: ") + temp);
-        }
+        wissel.emplace(m_fileName);
+        wissel->RuimKopieOp();
         if (m_stream.Faults().FailsOpen(StwOpenMode::Write))
             throw StwError(QStringLiteral("Kan bestand niet maken: ") + temp);
-        StwFileStream out(temp, StwOpenMode::CreateNew);
+        StwFileStream out;
+        wissel->MaakKopie(out);
         out.SkipChangeMarks();
         std::vector<char> block;
         block.reserve(kPackBlock + HeaderSize);
@@ -180,7 +182,7 @@ objTxtFile::PackOutcome objTxtFile::PackStore(const std::function<bool(std::uint
         }
         if (outcome.stopped) {
             out.Close();
-            RemoveFile(temp);
+            wissel->VerwijderKopie();
             outcome.kept = 0;
             return outcome;
         }
@@ -197,7 +199,7 @@ objTxtFile::PackOutcome objTxtFile::PackStore(const std::function<bool(std::uint
         outcome.bytesAfter = written;
     } catch (const std::exception& e) {
         DeveloperLogException(QStringLiteral("Bestandherstel::PackTxtFile"), e);
-        if (QFileInfo::exists(temp)) RemoveFile(temp);
+        if (wissel) wissel->VerwijderKopie();
         throw StwError(ReasonOf(e));
     }
 
@@ -213,33 +215,29 @@ objTxtFile::PackOutcome objTxtFile::PackStore(const std::function<bool(std::uint
     m_stream.Close(m_fileName);
     const std::uint32_t attributesBefore = ReadFileAttributes(m_fileName);
     SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_ARCHIVE);
-    if (QFileInfo::exists(bak)) {
-        SetFileAttributesLogged(bak, FILE_ATTRIBUTE_NORMAL);
-        RemoveFile(bak);
-    }
     const auto putBack = [&] {
         if (attributesBefore != INVALID_FILE_ATTRIBUTES) SetFileAttributesLogged(m_fileName, attributesBefore);
         static_cast<void>(Init(m_storeNumber, caseSensitive));
         m_dirty = dirtyFlag;
     };
-    if (!RenameNoReplace(m_fileName, bak)) {
-        RemoveFile(temp);
+    if (!wissel->NaarBak()) {
+        wissel->VerwijderKopie();
         putBack();
         throw fail(QStringLiteral("Kan bestand niet hernoemen: ") + m_alias);
     }
     // The rename syncs the folder, so the exchange is durable once it answers.
-    if (!ReplaceByRename(temp, m_fileName)) {
+    if (!wissel->KopieOpZijnPlaats()) {
         // The old file goes back; when even that fails the next opening puts
         // "$$$" in its place (Init).
-        if (RenameNoReplace(bak, m_fileName)) {
-            RemoveFile(temp);
+        if (wissel->BakTerug()) {
+            wissel->VerwijderKopie();
             putBack();
         } else {
             static_cast<void>(Init(m_storeNumber, caseSensitive));
         }
         throw fail(QStringLiteral("Kan bestand niet hernoemen: ") + m_alias);
     }
-    if (!RemoveFile(bak)) Log(QStringLiteral("Kan .bak bestand niet verwijderen: ") + m_alias);
+    if (!wissel->VerwijderBak()) Log(QStringLiteral("Kan .bak bestand niet verwijderen: ") + m_alias);
     SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
     if (!reload()) throw fail(QStringLiteral("Bestand ") + m_alias + QStringLiteral(" niet opnieuw geladen na de pack"));
     return outcome;

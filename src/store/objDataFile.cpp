@@ -7,6 +7,7 @@
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "platform/StwError.h"
+#include "store/PackWissel.h"
 #include "store/StoreFileSupport.h"
 #include "store/StoreGuard.h"
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 using namespace store_support;
@@ -594,17 +596,21 @@ objDataFile::PackUitkomst objDataFile::Pack(const PackBezoek& bezoek, const Pack
     const std::uint32_t totaal = CountLocked();
     if (!Open(StwOpenMode::Read)) return mislukt(QStringLiteral("Kan bestand niet openen: ") + m_alias);
 
+    // The companions are made and exchanged relative to the held folder.
+    std::optional<PackWissel> wissel;
+    try {
+        wissel.emplace(m_fileName);
+    } catch (const StwError& e) {
+        return mislukt(e.Message());
+    }
     const QString tijdelijk = m_fileName + QStringLiteral("$$$");
-    const QString bak = m_fileName + QStringLiteral("bak");
     bool recordGewijzigd = false;
     try {
         // A "$$$" left by an earlier pack is no part of the file: Init keeps the
         // file beside it, so it goes.
-        if (QFileInfo::exists(tijdelijk) || QFileInfo(tijdelijk).isSymLink()) {
-            SetFileAttributesLogged(tijdelijk, FILE_ATTRIBUTE_NORMAL);
-            if (!RemoveFile(tijdelijk)) throw StwError(QStringLiteral("Kan bestand niet verwijderen: ") + tijdelijk);
-        }
-        StwFileStream uit(tijdelijk, StwOpenMode::CreateNew);
+        wissel->RuimKopieOp();
+        StwFileStream uit;
+        wissel->MaakKopie(uit);
         uit.SkipChangeMarks();
         unsigned char header[HeaderSize] = {};
         m_stream.Seek(0);
@@ -651,12 +657,12 @@ objDataFile::PackUitkomst objDataFile::Pack(const PackBezoek& bezoek, const Pack
         uit.Close();
     } catch (const std::exception& e) {
         DeveloperLogException(QStringLiteral("Bestandherstel::PackDataFile"), e);
-        if (QFileInfo::exists(tijdelijk)) RemoveFile(tijdelijk);
+        wissel->VerwijderKopie();
         uitkomst.behouden = uitkomst.verwijderd = 0;
         return mislukt(MessageOf(e));
     }
     if (voorWissel && !voorWissel(uitkomst.behouden)) {
-        RemoveFile(tijdelijk);
+        wissel->VerwijderKopie();
         return mislukt(m_alias + QStringLiteral(": pack opgegeven voor de wissel"));
     }
 
@@ -665,22 +671,18 @@ objDataFile::PackUitkomst objDataFile::Pack(const PackBezoek& bezoek, const Pack
     m_stream.Close(m_fileName);
     const std::uint32_t attributenVoor = ReadFileAttributes(m_fileName);
     SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_ARCHIVE);
-    if (QFileInfo::exists(bak)) {
-        SetFileAttributesLogged(bak, FILE_ATTRIBUTE_NORMAL);
-        RemoveFile(bak);
-    }
-    if (!RenameNoReplace(m_fileName, bak)) {
-        RemoveFile(tijdelijk);
+    if (!wissel->NaarBak()) {
+        wissel->VerwijderKopie();
         if (attributenVoor != INVALID_FILE_ATTRIBUTES) SetFileAttributesLogged(m_fileName, attributenVoor);
         ReopenForReading();
         return mislukt(QStringLiteral("Kan bestand niet hernoemen: ") + m_alias);
     }
     // The rename syncs the folder, so the exchange is durable once it answers.
-    if (!ReplaceByRename(tijdelijk, m_fileName)) {
+    if (!wissel->KopieOpZijnPlaats()) {
         // The old file goes back; when even that fails the next opening puts
         // "$$$" in its place (Init), and the file cannot be used before that.
-        if (RenameNoReplace(bak, m_fileName)) {
-            RemoveFile(tijdelijk);
+        if (wissel->BakTerug()) {
+            wissel->VerwijderKopie();
             if (attributenVoor != INVALID_FILE_ATTRIBUTES) SetFileAttributesLogged(m_fileName, attributenVoor);
             ReopenForReading();
             return mislukt(QStringLiteral("Kan bestand niet hernoemen: ") + m_alias);
@@ -691,7 +693,7 @@ objDataFile::PackUitkomst objDataFile::Pack(const PackBezoek& bezoek, const Pack
     // The packed file is in place from here on: the caller brings what holds
     // record numbers of this file to the new ones.
     uitkomst.stand = PackUitkomst::Stand::Gepakt;
-    if (!RemoveFile(bak)) Log(QStringLiteral("Kan .bak bestand niet verwijderen: ") + m_alias);
+    if (!wissel->VerwijderBak()) Log(QStringLiteral("Kan .bak bestand niet verwijderen: ") + m_alias);
     const bool gewijzigd = uitkomst.verwijderd > 0 || recordGewijzigd;
     // An archive mark the file had stays: only a save of the tree clears it.
     const std::uint32_t archiefVoor =

@@ -6,6 +6,7 @@
 
 #include "base/Log.h"
 #include "base/nsStirwen.h"
+#include "platform/GehoudenMap.h"
 #include "settings/Nsprogrammasettings.h"
 #include "store/StoreFileSupport.h"
 #include "support/LogCapture.h"
@@ -15,10 +16,12 @@
 #include "tree/Stamboom.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 namespace {
@@ -340,6 +343,133 @@ TEST_F(BestandherstelTest, OpeningSetsAHalfCleanedFolderAsideAndUnpacksTheSavedT
         QDir(dir.Path())
             .entryList({QStringLiteral("Stirwen-onvolledig-Smit-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
     EXPECT_EQ(opzij.size(), 1) << "the half-cleaned folder is kept aside";
+}
+
+// Faults around the exchange of the person file (its companions, the reopened
+// file and what is read back and written after it). Whatever fails, the person
+// list agrees with the file: either the run went on with the file as it was,
+// or it failed with one message, kept its marker and the next opening gives
+// the tree as saved.
+struct WisselFout
+{
+    const char* naam;
+    // Sets the fault up; old is the size of the person file before the run.
+    std::function<void(Stamboom& boom, std::int64_t oud)> zet;
+    bool mislukt;
+};
+
+TEST_F(BestandherstelTest, FaultsAroundTheExchangeLeaveFileAndListInAgreement)
+{
+    const WisselFout gevallen[] = {
+        // "bak" cannot be made (a folder with a file has its name): the pack
+        // gives up before the exchange and the run goes on.
+        {"bak taken",
+         [](Stamboom& b, std::int64_t) {
+             const QString bak = b.BestandsNaam(stwf::Persoon) + QStringLiteral("bak");
+             ASSERT_TRUE(QDir().mkpath(bak));
+             WriteFileBytes(bak + QStringLiteral("/bezet"), "x");
+         },
+         false},
+        // The packed file cannot be opened again after the exchange.
+        {"reopen",
+         [](Stamboom& b, std::int64_t) {
+             b.Personen.Close();
+             auto openingen = std::make_shared<int>(0);
+             b.Personen.SetTestFaults(MemberFaults::Opens([openingen](StwOpenMode) { return ++*openingen == 2; }));
+         },
+         true},
+        // The read back of the packed file comes up short.
+        {"reload read",
+         [](Stamboom& b, std::int64_t oud) { b.Personen.SetTestFaults(MemberFaults::Reads(oud + 100)); },
+         true},
+        // The packed slots reach "$$$" whole; the header's counter cannot be
+        // written afterwards.
+        {"counter write",
+         [](Stamboom& b, std::int64_t oud) {
+             b.Personen.SetTestFaults(MemberFaults::Writes(oud - 20 - 148));
+         },
+         true},
+    };
+    const std::uint32_t personen = boom->Personen.Count();
+    boom->WijzigingenVerworpen();
+    boom.reset();
+    for (const WisselFout& geval : gevallen) {
+        SCOPED_TRACE(geval.naam);
+        m_getoond.clear();
+        boom = std::make_unique<Stamboom>(nullptr, true);
+        ASSERT_TRUE(boom->BoomOpenen(container, false));
+        ASSERT_EQ(boom->Personen.Count(), personen);
+        Nsprogrammasettings::ProgramSettings.Main.PackFactor = 0;
+        ASSERT_TRUE(boom->Personen.Delete(3, true));
+        const QString bestand = boom->BestandsNaam(stwf::Persoon);
+        const QByteArray voor = ReadFileBytes(bestand);
+        const std::uint32_t lijstVoor = boom->Personenlijst().Count();
+        geval.zet(*boom, voor.size());
+        if (HasFatalFailure()) return;
+        const HerstelAfloop afloop = Draai();
+        boom->Personen.SetTestFaults({});
+        if (!geval.mislukt) {
+            EXPECT_EQ(afloop, HerstelAfloop::Gelukt) << fout.toStdString();
+            EXPECT_EQ(ReadFileBytes(bestand), voor) << "the person file as it was";
+            EXPECT_EQ(boom->Personenlijst().Count(), lijstVoor) << "the list was left as it was, with the file";
+            EXPECT_EQ(boom->Personen.GetDeletedCount(), 1);
+            EXPECT_FALSE(QFileInfo::exists(bestand + QStringLiteral("$$$")));
+            EXPECT_FALSE(QFileInfo::exists(Markering()));
+            QDir(bestand + QStringLiteral("bak")).removeRecursively();
+            boom->WijzigingenVerworpen();
+            boom.reset();
+            continue;
+        }
+        EXPECT_EQ(afloop, HerstelAfloop::Mislukt);
+        ASSERT_EQ(m_getoond.size(), 1) << m_getoond.join('\n').toStdString();
+        EXPECT_TRUE(m_getoond[0].startsWith(QStringLiteral("Tijdens het bestand opschonen is de volgende fout opgetreden:")))
+            << m_getoond[0].toStdString();
+        EXPECT_TRUE(QFileInfo::exists(Markering())) << "a failed run keeps its marker";
+        // The main window closes the tree unsaved and opens it again.
+        boom->WijzigingenVerworpen();
+        boom.reset();
+        boom = std::make_unique<Stamboom>(nullptr, true);
+        ASSERT_TRUE(boom->BoomOpenen(container, false));
+        EXPECT_EQ(boom->Personen.Count(), personen) << "the tree as saved";
+        EXPECT_EQ(boom->Personen.GetDeletedCount(), 0);
+        EXPECT_EQ(boom->Personenlijst().Count(), personen);
+        EXPECT_FALSE(QFileInfo::exists(boom->Werkmap() + QLatin1Char('/') + QLatin1String(kOpschoonMarkering)));
+        boom->WijzigingenVerworpen();
+        boom.reset();
+        // The folders set aside go, so that the next case finds none.
+        for (const QString& opzij :
+             QDir(dir.Path()).entryList({QStringLiteral("Stirwen-onvolledig-Smit-*")}, QDir::Dirs | QDir::NoDotAndDotDot))
+            QDir(dir.FilePath(opzij)).removeRecursively();
+    }
+}
+
+// The working folder is held for the whole run: a folder put in its place
+// (here: the folder moved away and a link to another folder put at its name)
+// receives no companion and no marker; the run fails.
+TEST_F(BestandherstelTest, AFolderSwappedDuringTheRunReceivesNothing)
+{
+    Nsprogrammasettings::ProgramSettings.Main.PackFactor = 0;
+    ASSERT_TRUE(boom->Personen.Delete(0, true));
+    const QString werkmap = QDir::cleanPath(boom->Werkmap());
+    const QString elders = dir.MakeDir(QStringLiteral("elders"));
+    const QString weg = werkmap + QStringLiteral("-weg");
+    bool gewisseld = false;
+    GehoudenMap::ZetWisselHaak([&](const QString& pad) {
+        if (gewisseld || QDir::cleanPath(pad) != werkmap) return;
+        gewisseld = true;
+        ASSERT_TRUE(QDir().rename(werkmap, weg));
+        ASSERT_TRUE(QFile::link(elders, werkmap));
+    });
+    const HerstelAfloop afloop = Draai();
+    GehoudenMap::ZetWisselHaak({});
+    ASSERT_TRUE(gewisseld);
+    EXPECT_EQ(afloop, HerstelAfloop::Mislukt);
+    EXPECT_TRUE(QDir(elders).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty())
+        << "nothing reached the other folder";
+    // The folder back in its place, so that the tree closes as usual.
+    ASSERT_TRUE(QFile::remove(werkmap));
+    ASSERT_TRUE(QDir().rename(weg, werkmap));
+    boom->WijzigingenVerworpen();
 }
 
 } // namespace

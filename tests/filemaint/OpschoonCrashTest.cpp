@@ -94,10 +94,14 @@ QByteArray Inhoud(Stamboom& b)
     Voeg(h, b.Groepen);
     Voeg(h, b.Feiten);
     Voeg(h, b.MateriaalRecords);
+    Voeg(h, b.Condities);
+    Voeg(h, b.Matches);
     VoegLijst(h, b.GeboorteIdx);
     VoegLijst(h, b.OverlijdenIdx);
     VoegLijst(h, b.HuwelijkIdx);
     VoegLijst(h, b.GroepIdx);
+    VoegLijst(h, b.ConditieIdx);
+    VoegLijst(h, b.MatchIdx);
     VoegLijst(h, b.MateriaalKoppelingen);
     VoegLijst(h, b.FeitKoppelingen);
     VoegLijst(h, b.BronKoppelingen);
@@ -130,9 +134,9 @@ protected:
         nsStirwen::StoreThreadId = 0;
     }
 
-    // A saved tree in which every step has work: deleted person, birth, group
-    // and fact slots, a fact of a deleted person, a membership of a removed
-    // group, unused texts and a text store with damage.
+    // A saved tree in which every step has work: deleted slots in every record
+    // file, a fact of a deleted person, a material item without a link, a
+    // membership of a removed group and unused texts.
     void MaakBoom(const QString& folder)
     {
         {
@@ -168,6 +172,32 @@ protected:
         ASSERT_TRUE(boom.GroepToevoegen(blijft));
         ASSERT_TRUE(boom.GroepKoppelingToevoegen(1, KoppelSoortPersoon, weg.Nummer()));
         ASSERT_TRUE(boom.GroepKoppelingToevoegen(2, KoppelSoortPersoon, blijft.Nummer()));
+        // Deaths, relation events, conditions, material items and matches:
+        // each of these files loses a slot too, so that every record step packs.
+        for (std::uint32_t n = 1; n <= 6; ++n)
+            ASSERT_TRUE(boom.OverlijdenSchrijven(OVERLIJDEN(static_cast<std::int32_t>(n))));
+        for (const std::int32_t code : {700, 701}) {
+            HUWELIJK h(code);
+            h.Persoon1 = code == 700 ? 1 : 3;
+            h.Persoon2 = code == 700 ? 2 : 4;
+            ASSERT_TRUE(boom.HuwelijkSchrijven(h));
+        }
+        ASSERT_TRUE(boom.HuwelijkVerwijderen(3, 4, 701));
+        Conditie<char16_t> regel1(blijft.Nummer(), 0), regel2(blijft.Nummer(), 0);
+        ASSERT_TRUE(boom.ConditieToevoegen(regel1));
+        ASSERT_TRUE(boom.ConditieToevoegen(regel2));
+        ASSERT_TRUE(boom.ConditieVerwijderen(blijft.Nummer(), regel1.RecordNummer()));
+        for (const std::int32_t nummer : {10, 11}) {
+            ARCHIVE a(nummer);
+            ARCHIVE_KOPPELING k;
+            ASSERT_TRUE(boom.MateriaalToevoegen(nummer == 10 ? 1 : 2, LinkSoortPersoon, a, k));
+        }
+        ASSERT_TRUE(boom.MateriaalKoppelingVerwijderen(2, LinkSoortPersoon, 11));
+        for (const std::int32_t persoon : {1, 2}) {
+            MyHeritageMatch m(persoon, 1);
+            ASSERT_TRUE(boom.MatchToevoegen(m, true));
+        }
+        ASSERT_TRUE(boom.MatchVerwijderen(MyHeritageMatch(2, 1), true));
         // Person 6 and its birth go; the first group loses its record.
         ASSERT_TRUE(boom.Personen.Delete(5, true));
         for (std::uint32_t i = 0; i < boom.GeboorteIdx.Count(); ++i)
@@ -177,6 +207,13 @@ protected:
                 ASSERT_TRUE(boom.Geboortes.Delete(slot, true));
                 break;
             }
+        for (std::uint32_t i = 0; i < boom.OverlijdenIdx.Count(); ++i)
+            if (boom.OverlijdenIdx[i].Persoon == 6) {
+                const std::uint32_t slot = boom.OverlijdenIdx[i].Record;
+                ASSERT_TRUE(boom.OverlijdenIdx.Delete(static_cast<std::int32_t>(i), true));
+                ASSERT_TRUE(boom.Overlijdens.Delete(slot, true));
+                break;
+            }
         for (std::uint32_t i = 0; i < boom.GroepIdx.Count(); ++i)
             if (boom.GroepIdx[i].Groep == weg.Nummer()) {
                 const std::uint32_t slot = boom.GroepIdx[i].Record;
@@ -184,6 +221,15 @@ protected:
                 ASSERT_TRUE(boom.Groepen.Delete(slot, true));
                 break;
             }
+        // Facts and material have their sweeps; every other record file a
+        // deleted slot for its pack.
+        EXPECT_GT(boom.Personen.GetDeletedCount(), 0);
+        EXPECT_GT(boom.Geboortes.GetDeletedCount(), 0);
+        EXPECT_GT(boom.Overlijdens.GetDeletedCount(), 0);
+        EXPECT_GT(boom.Huwelijken.GetDeletedCount(), 0);
+        EXPECT_GT(boom.Groepen.GetDeletedCount(), 0);
+        EXPECT_GT(boom.Condities.GetDeletedCount(), 0);
+        EXPECT_GT(boom.Matches.GetDeletedCount(), 0);
         ASSERT_TRUE(boom.BoomBewaren());
     }
 

@@ -3,6 +3,7 @@
 // out of it, and the step is refused.
 
 #include "platform/GehoudenMap.h"
+#include "platform/FileAttributes.h"
 #include "platform/FileStream.h"
 #include "platform/StwError.h"
 #include "platform/ZipArchief.h"
@@ -112,6 +113,76 @@ TEST(GehoudenMap, ASwappedFolderLeadsNoWriteOrDeleteOut)
     }
     buiten.ExpectUnchanged();
     EXPECT_EQ(ReadFileBytes(pad + QStringLiteral(".echt/") + naam), QByteArray("van ons"));
+}
+
+// The exchange a pack makes: the file to "bak" without replacing anything, the
+// copy in its place; the attributes, in a sidecar where the file system keeps
+// them there, go with each file.
+TEST(GehoudenMap, RenamesWithoutReplacingAndReplacesOnlyByAFile)
+{
+    for (const bool sidecar : {false, true}) {
+        SCOPED_TRACE(sidecar ? "sidecar" : "extended attribute");
+        ForceAttributeSidecarForTests(sidecar);
+        TempDir dir;
+        const GehoudenMap map(dir.Path());
+        const QString bestand = dir.Write(QStringLiteral("a_sp"), "oud");
+        dir.Write(QStringLiteral("a_sp$$$"), "nieuw");
+        ASSERT_TRUE(WriteFileAttributes(bestand, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+        ASSERT_TRUE(WriteFileAttributes(dir.FilePath(QStringLiteral("a_sp$$$")), FILE_ATTRIBUTE_ARCHIVE));
+        dir.Write(QStringLiteral("bezet"), "bezet");
+
+        EXPECT_TRUE(map.Bestaat(QStringLiteral("a_sp")));
+        EXPECT_FALSE(map.Bestaat(QStringLiteral("a_spbak")));
+        EXPECT_FALSE(map.HernoemNieuw(QStringLiteral("a_sp"), QStringLiteral("bezet"))) << "never replaces";
+        EXPECT_EQ(dir.Read(QStringLiteral("bezet")), QByteArray("bezet"));
+        EXPECT_EQ(dir.Read(QStringLiteral("a_sp")), QByteArray("oud"));
+
+        ASSERT_TRUE(map.HernoemNieuw(QStringLiteral("a_sp"), QStringLiteral("a_spbak")));
+        EXPECT_FALSE(map.Bestaat(QStringLiteral("a_sp")));
+        EXPECT_EQ(dir.Read(QStringLiteral("a_spbak")), QByteArray("oud"));
+        EXPECT_EQ(ReadFileAttributes(dir.FilePath(QStringLiteral("a_spbak"))),
+                  FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+
+        ASSERT_TRUE(map.Vervang(QStringLiteral("a_sp$$$"), QStringLiteral("a_sp")));
+        EXPECT_EQ(dir.Read(QStringLiteral("a_sp")), QByteArray("nieuw"));
+        EXPECT_EQ(ReadFileAttributes(bestand), FILE_ATTRIBUTE_ARCHIVE);
+        EXPECT_FALSE(map.Bestaat(QStringLiteral("a_sp$$$")));
+
+        EXPECT_TRUE(map.Verwijder(QStringLiteral("a_spbak")));
+        // Only the file in place keeps attributes beside it; none of "bak" stays.
+        QStringList verwacht{QStringLiteral("a_sp"), QStringLiteral("bezet")};
+        if (sidecar) verwacht.prepend(QStringLiteral(".stirwen-attrib.a_sp"));
+        EXPECT_EQ(Inhoud(dir.Path()), verwacht);
+
+        // A link never takes a file's place.
+        ASSERT_EQ(::symlink(QFile::encodeName(dir.FilePath(QStringLiteral("bezet"))).constData(),
+                            QFile::encodeName(dir.FilePath(QStringLiteral("k$$$"))).constData()),
+                  0);
+        EXPECT_FALSE(map.Vervang(QStringLiteral("k$$$"), QStringLiteral("a_sp")));
+        EXPECT_EQ(dir.Read(QStringLiteral("a_sp")), QByteArray("nieuw"));
+        for (const QString& naam : {QStringLiteral(".."), QStringLiteral("x/y"), QString()}) {
+            EXPECT_FALSE(map.HernoemNieuw(QStringLiteral("a_sp"), naam)) << naam.toStdString();
+            EXPECT_FALSE(map.Vervang(QStringLiteral("bezet"), naam)) << naam.toStdString();
+        }
+        ForceAttributeSidecarForTests(false);
+    }
+}
+
+// A folder swapped after it was taken: the renames are refused.
+TEST(GehoudenMap, ASwappedFolderTakesNoRename)
+{
+    TempDir dir;
+    OutsideFile buiten;
+    const QString naam = QFileInfo(buiten.Path()).fileName();
+    const QString pad = dir.MakeDir(QStringLiteral("werk"));
+    dir.Write(QStringLiteral("werk/kopie"), "van ons");
+    {
+        const GehoudenMap map(pad);
+        Wissel wissel(pad, buiten.Folder());
+        EXPECT_THROW((void)map.Vervang(QStringLiteral("kopie"), naam), StwError);
+    }
+    buiten.ExpectUnchanged();
+    EXPECT_EQ(ReadFileBytes(pad + QStringLiteral(".echt/kopie")), QByteArray("van ons"));
 }
 
 // The restore's media step: the stored folder below the media folder is swapped

@@ -6,6 +6,7 @@
 #include "ui/filemaint/TBestandsherstel.h"
 
 #include "base/nsStirwen.h"
+#include "platform/IdleSlot.h"
 #include "support/EventWait.h"
 #include "support/TempDir.h"
 #include "tree/BoomFixture.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -114,6 +116,38 @@ TEST_F(TBestandsherstelTest, StopShowsMomentAndEndsAfterTheCurrentStep)
     EXPECT_FALSE(knopAan);
     EXPECT_EQ(totaalMax, 42) << "the bars stay where they were";
     EXPECT_EQ(nsStirwen::StoreThreadId.load(), 0u);
+}
+
+// The main window's idle work reads the tree: it is held from the window's
+// making until the worker has ended, and then given back.
+TEST_F(TBestandsherstelTest, IdleWorkWaitsForTheEndOfTheRun)
+{
+    int eigenaar = 0;
+    std::atomic<int> aanroepen{0};
+    SetIdleHandler([&](bool&) { ++aanroepen; }, &eigenaar);
+    std::atomic<bool> laat{false};
+    std::atomic<bool> inStap{false};
+    Bestandherstel::ZetKoppelingenStap([&](Bestandherstel& w) {
+        inStap = true;
+        while (!laat)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        w.TotaalVerder(3);
+    });
+    QPointer<TBestandsherstel> venster = Maak();
+    EXPECT_NE(IdleHandlerOwner(), static_cast<const void*>(&eigenaar));
+    venster->show();
+    venster->Start();
+    ASSERT_TRUE(WaitUntil([&] { return inStap.load(); }, 20000));
+    // The event queue runs empty many times while the worker waits.
+    const int voor = aanroepen;
+    RunEventLoopFor(300);
+    EXPECT_EQ(aanroepen.load(), voor) << "no idle work during the run";
+    EXPECT_EQ(voor, 0);
+    laat = true;
+    ASSERT_TRUE(WaitUntil([&] { return !afloppen.empty(); }, 20000));
+    EXPECT_EQ(IdleHandlerOwner(), static_cast<const void*>(&eigenaar)) << "the former handler is back";
+    EXPECT_TRUE(WaitUntil([&] { return aanroepen.load() > 0; }, 5000));
+    ClearIdleHandler(&eigenaar);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "base/Translate.h"
 #include "base/nsStirwen.h"
+#include "platform/IdleSlot.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -51,6 +52,10 @@ TBestandsherstel::TBestandsherstel(QWidget* owner, bool metVeiligheidskopie, std
     connect(butStop, &QPushButton::clicked, this, [this] { ButStopClick(); });
 
     nsStirwen::ReadOnlyMode = true;
+    // The idle work of the main window (the online step, the monitor, the
+    // first persons) reads the tree: held back until the worker has ended.
+    m_idleEigenaar = IdleHandlerOwner();
+    m_idleVoor = SetIdleHandler([](bool&) {}, this);
     if (m_modus == 1)
         m_werker = std::make_unique<Bestandherstel>(boom);
     else
@@ -79,6 +84,15 @@ TBestandsherstel::~TBestandsherstel()
         m_reparatie.reset();
     }
     nsStirwen::StoreThreadId = 0;
+    IdleTerug();
+}
+
+void TBestandsherstel::IdleTerug()
+{
+    // Given back only while the window's own stand-in is in place: a handler
+    // installed since then (a window activated after the run) stays.
+    if (IdleHandlerOwner() == this) SetIdleHandler(std::move(m_idleVoor), m_idleEigenaar);
+    m_idleVoor = nullptr;
 }
 
 StwThread* TBestandsherstel::Draad() const
@@ -184,6 +198,7 @@ void TBestandsherstel::WerkerKlaar()
     }
     // The worker touches the store no more.
     nsStirwen::StoreThreadId = 0;
+    IdleTerug();
     if (m_einde)
         m_einde(afloop, m_metVeiligheidskopie);
     else

@@ -6,7 +6,9 @@
 // the worker is the store's one admitted thread with an unfiltered privacy
 // entry; the window starts it, shows its counters at most 30 times a second
 // and frees it after every end. The window is application-modal, so nothing
-// else reads the lists the worker rebuilds.
+// else reads the lists the worker rebuilds; the application's idle handler
+// is held from the window's making until the worker has ended (the main
+// window's idle work reads those lists too) and then given back.
 //
 // The end call comes once, on the main thread, after every end of the worker
 // (Gelukt, Gestopt by the button, Mislukt after the worker showed its message);
@@ -14,6 +16,7 @@
 
 #include "filemaint/Bestandherstel.h"
 #include "filemaint/Bestandreparatie.h"
+#include "platform/IdleSlot.h"
 #include "ui/StirwenForm.h"
 
 #include <cstdint>
@@ -77,6 +80,7 @@ protected:
 private:
     void Bijwerken();
     void WerkerKlaar();
+    void IdleTerug();
 
     StwThread* Draad() const;
     const Bestandherstel::Voortgang* Stand() const;
@@ -92,4 +96,7 @@ private:
     bool m_stoppen = false;
     std::uint32_t m_opschriftGezien = 0;
     EindeAanroep m_einde;
+    // The idle handler the window holds back during the run, and its owner.
+    IdleHandler m_idleVoor;
+    const void* m_idleEigenaar = nullptr;
 };
