@@ -1,9 +1,11 @@
 #include "plugins/thrPlugin.h"
 
 #include "base/DescriptionLine.h"
+#include "base/FileOperations.h"
 #include "base/Log.h"
 #include "base/nsStirwen.h"
 #include "platform/CodePage.h"
+#include "platform/FileAttributes.h"
 #include "platform/StwError.h"
 #include "plugins/Ondertekening.h"
 #include "plugins/PakketInstallatie.h"
@@ -186,6 +188,8 @@ void thrPlugin::ZoekPlugins(const QString& map, int diepte)
     const QStringList mappen = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
     for (const QString& naam : mappen) {
         if (overslaan.contains(naam.toLower()) || PakketInstallatie::IsHulpNaam(naam)) continue;
+        // A folder searched gets its attributes back to normal (logged in test mode).
+        SetFileAttributesLogged(dir.filePath(naam), FILE_ATTRIBUTE_NORMAL);
         ZoekPlugins(dir.filePath(naam) + QLatin1Char('/'), diepte + 1);
     }
 }

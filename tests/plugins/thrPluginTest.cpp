@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include "platform/FileAttributes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -182,6 +184,23 @@ TEST_F(thrPluginTest, PluginFolderEdgeCases)
         return m_lijst.value(0, Plugin({}, {}));
     }();
     EXPECT_EQ(top.Folder(), m_omgeving.pluginMap);
+}
+
+TEST_F(thrPluginTest, SearchedFoldersGetNormalAttributesAndSkippedOnesKeepTheirs)
+{
+    for (const char* b : {"A/sub/a.qplg", "lib user/u.qplg"})
+        WriteFileBytes(m_omgeving.pluginMap + QString::fromUtf8(b), "version=1");
+    const QString a = m_omgeving.pluginMap + QStringLiteral("A");
+    const QString sub = a + QStringLiteral("/sub");
+    const QString overgeslagen = m_omgeving.pluginMap + QStringLiteral("lib user");
+    for (const QString& map : {a, sub, overgeslagen})
+        ASSERT_TRUE(WriteFileAttributes(map, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) << map.toStdString();
+    Run(thrPlugin::ZoekInvoeg);
+    EXPECT_EQ(Namen(), QStringList{QStringLiteral("a:3")});
+    for (const QString& map : {a, sub})
+        EXPECT_EQ(ReadFileAttributes(map) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), 0u) << map.toStdString();
+    EXPECT_EQ(ReadFileAttributes(overgeslagen) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+              FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
 }
 
 TEST_F(thrPluginTest, LinkedFoldersAndFilesAreNotFollowed)
