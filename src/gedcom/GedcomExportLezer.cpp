@@ -243,7 +243,7 @@ void GedcomExportLezer::Vooruit(std::size_t plek, int stap)
     const auto elementenStap = [&](std::uint32_t wie, bool laatste) {
         // The person's relation entries: its families and the persons it is related to.
         if (m_relatieEerste.gemaakt) {
-            m_boom.RelatieIdx.Doorloop([&](const RELATIE_IDX* e, std::uint32_t aantal) {
+            MetRelaties([&](const RELATIE_IDX* e, std::uint32_t aantal) {
                 const std::uint32_t n = m_relatieEerste.Op(wie);
                 if (n == 0 || n > aantal || e[n - 1].Persoon != wie) return;
                 for (std::uint32_t i = n - 1, eind = std::min(aantal, n + 15); i < eind && e[i].Persoon == wie; ++i) {
@@ -345,7 +345,7 @@ const std::vector<RELATIE_IDX>& GedcomExportLezer::Relaties(std::uint32_t persoo
     m_relatiesGelezen = true;
     m_relaties.clear();
     bool gevonden = false;
-    m_boom.RelatieIdx.Doorloop([&](const RELATIE_IDX* e, std::uint32_t aantal) {
+    MetRelaties([&](const RELATIE_IDX* e, std::uint32_t aantal) {
         EersteRelaties(e, aantal);
         const PerPersoon& eerste = m_relatieEerste;
         if (persoon >= kTabelGrens) return;
@@ -378,11 +378,24 @@ void GedcomExportLezer::EersteRelaties(const RELATIE_IDX* e, std::uint32_t aanta
         if (i == 0 || e[i - 1].Persoon != e[i].Persoon) eerste.Zet(e[i].Persoon, i + 1);
 }
 
+const std::vector<RELATIE_IDX>& GedcomExportLezer::RelatieKopie()
+{
+    if (!m_relatieKopieGenomen || m_relatieKopie.size() != m_boom.RelatieIdx.Count()) {
+        m_boom.RelatieIdx.Doorloop(
+            [this](const RELATIE_IDX* e, std::uint32_t aantal) { m_relatieKopie.assign(e, e + aantal); });
+        m_relatieKopieGenomen = true;
+        // A new array: the table of first entries is made again for it.
+        m_relatieEerste.gemaakt = false;
+        m_relatieBasis = nullptr;
+    }
+    return m_relatieKopie;
+}
+
 void GedcomExportLezer::VerwantenVooraf()
 {
     std::vector<std::uint32_t>& nummers = m_vooraf;
     nummers.clear();
-    m_boom.RelatieIdx.Doorloop([&](const RELATIE_IDX* e, std::uint32_t aantal) {
+    MetRelaties([&](const RELATIE_IDX* e, std::uint32_t aantal) {
         EersteRelaties(e, aantal);
         for (const PERSOON_REC& record : m_blok) {
             const std::uint32_t wie = record.Persoon.Nummer;

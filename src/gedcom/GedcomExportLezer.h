@@ -144,6 +144,15 @@ private:
     // The table of each person's first relation entry, made when the index's
     // count changed (the caller holds the index lock).
     void EersteRelaties(const RELATIE_IDX* e, std::uint32_t aantal);
+    // The relation index in one array, as this reader took it last; taken
+    // again when the index's count changed. The index lies in blocks, so a
+    // whole pass over it is a copy: made once per run, never per person.
+    const std::vector<RELATIE_IDX>& RelatieKopie();
+    template <class Visit> void MetRelaties(Visit&& visit)
+    {
+        const std::vector<RELATIE_IDX>& kopie = RelatieKopie();
+        visit(kopie.data(), static_cast<std::uint32_t>(kopie.size()));
+    }
     // The privacy decision on the partners, children and parents of the
     // persons of the block not decided yet, asked in ascending number.
     void VerwantenVooraf();
@@ -182,6 +191,8 @@ private:
     PerPersoon m_overlijdenRecords;
     PerPersoon m_relatieEerste;
     const RELATIE_IDX* m_relatieBasis = nullptr;
+    std::vector<RELATIE_IDX> m_relatieKopie;
+    bool m_relatieKopieGenomen = false;
     std::vector<PERSOON_REC> m_blok;
     std::uint32_t m_blokBegin = 0;
     Aanwezig m_notities;
