@@ -4,33 +4,13 @@
 #include "store/TxtFile.h"
 #include "tree/GebeurtenisLezer.h"
 #include "tree/PersoonLabel.h"
+#include "tree/BoomPerelBron.h"
 #include "tree/Stamboom.h"
 
 #include <algorithm>
 #include <optional>
 
 namespace {
-
-// The partner order's view of the tree, as the tree's own relation lists use it.
-class LabelPerelBron final : public PerelBron
-{
-public:
-    explicit LabelPerelBron(const Stamboom& boom) : m_boom(boom) {}
-    std::optional<HUWELIJK> RelatieGebeurtenis(std::uint32_t code) const override
-    {
-        HUWELIJK h;
-        m_boom.LeesHuwelijk(code, 0, 0, h, false);
-        if (h.RelatieCode == 0 && code != 0) return std::nullopt;
-        return h;
-    }
-    QString Achternaam(std::int32_t nummer) const override
-    {
-        return m_boom.Tekst(TekstBestand::Achternaam, static_cast<std::uint32_t>(nummer));
-    }
-
-private:
-    const Stamboom& m_boom;
-};
 
 const QString& GeenTekst()
 {
@@ -215,7 +195,7 @@ void PersoonLabelBron::MakeBlock(std::size_t van, std::size_t tot, bool achterna
             if (p.Vlag(PersoonVlag::EigenVolgordePartners)) {
                 std::stable_sort(relaties.begin(), relaties.end(), PerelVolgnummerLess);
             } else {
-                const LabelPerelBron bron(m_boom);
+                const BoomPerelBron bron(m_boom);
                 std::stable_sort(relaties.begin(), relaties.end(), PerelLess(&bron));
             }
         }
