@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 const char* const kFolderVariable = "STW_PLUGIN_CRASH_FOLDER";
@@ -65,6 +67,56 @@ TEST(PluginCrashChild, InstallChild)
     if (killAtStep == 0) WriteFileBytes(folder + QStringLiteral("/steps"), QByteArray::number(stepsTaken.load()));
 }
 
+// Runs the child test once whole in maak("telling") (it writes the number of
+// file-system steps it took) and checks that run with heel(folder); then once
+// per step in a fresh maak("stap<n>") killed at that step, handing each folder
+// to gezien(folder, stap), which settles what the kill left and answers 0 for
+// the old state, 1 for the new one, -1 for a mix. Both states must be seen.
+void KillAtEveryStep(const QString& child, int minSteps, const std::function<QString(const QString&)>& maak,
+                     const QList<QPair<QString, QString>>& extra, const std::function<void(const QString&)>& heel,
+                     const std::function<int(const QString&, int)>& gezien)
+{
+    const auto variabelen = [&](const QString& folder, int stap) {
+        QList<QPair<QString, QString>> v{{kFolderVariable, folder}, {kKillVariable, QString::number(stap)}};
+        for (const auto& [naam, waarde] : extra)
+            v.append({naam, QString(waarde).replace(QStringLiteral("%folder%"), folder)});
+        return v;
+    };
+    const QString telling = maak(QStringLiteral("telling"));
+    const ChildRunResult heelRun = RunTestChild(child, variabelen(telling, 0));
+    ASSERT_TRUE(heelRun.normalExit && heelRun.exitCode == 0) << heelRun.output.toStdString();
+    heel(telling);
+    if (::testing::Test::HasFatalFailure()) return;
+    const int stappen = ReadFileBytes(telling + QStringLiteral("/steps")).toInt();
+    ASSERT_GT(stappen, minSteps);
+
+    int oud = 0, nieuw = 0;
+    for (int stap = 1; stap <= stappen; ++stap) {
+        SCOPED_TRACE(stap);
+        const QString folder = maak(QStringLiteral("stap%1").arg(stap));
+        const ChildRunResult run = RunTestChild(child, variabelen(folder, stap));
+        EXPECT_FALSE(run.normalExit) << "not killed at step " << stap;
+        const int uitkomst = gezien(folder, stap);
+        if (uitkomst == 0)
+            ++oud;
+        else if (uitkomst == 1)
+            ++nieuw;
+        QDir(folder).removeRecursively();
+    }
+    EXPECT_GT(oud, 0);
+    EXPECT_GT(nieuw, 0);
+}
+
+// Old, new or a mix (reported) of what a folder holds against the two states.
+int OudOfNieuw(const QMap<QString, QByteArray>& gezien, const QMap<QString, QByteArray>& oud,
+               const QMap<QString, QByteArray>& nieuw, int stap)
+{
+    if (gezien == oud) return 0;
+    if (gezien == nieuw) return 1;
+    ADD_FAILURE() << "a mix at step " << stap << ": " << QStringList(gezien.keys()).join(',').toStdString();
+    return -1;
+}
+
 TEST(PluginCrash, KillAtEveryStepLeavesTheOldPluginOrTheNew)
 {
     TempDir dir;
@@ -78,37 +130,17 @@ TEST(PluginCrash, KillAtEveryStepLeavesTheOldPluginOrTheNew)
     QMap<QString, QByteArray> nieuw = NieuwPakket();
     nieuw.insert(QStringLiteral("keuze.cfg"), "keuze"); // kept from the old folder
 
-    const QString telling = maak(QStringLiteral("telling"));
-    const ChildRunResult heel =
-        RunTestChild(QStringLiteral("PluginCrashChild.InstallChild"), {{kFolderVariable, telling}, {kKillVariable, "0"}});
-    ASSERT_TRUE(heel.normalExit && heel.exitCode == 0) << heel.output.toStdString();
-    ASSERT_EQ(Bestanden(telling + QStringLiteral("/plugins/Kwartier")), nieuw);
-    const int stappen = ReadFileBytes(telling + QStringLiteral("/steps")).toInt();
-    ASSERT_GT(stappen, 5);
-
-    int oud = 0, nieuwGezien = 0;
-    for (int stap = 1; stap <= stappen; ++stap) {
-        SCOPED_TRACE(stap);
-        const QString folder = maak(QStringLiteral("stap%1").arg(stap));
-        const ChildRunResult run = RunTestChild(QStringLiteral("PluginCrashChild.InstallChild"),
-                                                {{kFolderVariable, folder}, {kKillVariable, QString::number(stap)}});
-        EXPECT_FALSE(run.normalExit) << "not killed at step " << stap;
-        // The next scan settles what the install left.
-        const QString plugins = folder + QStringLiteral("/plugins");
-        PakketInstallatie::HerstelOnderbroken(plugins);
-        EXPECT_EQ(QDir(plugins).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                  QStringList{QStringLiteral("Kwartier")});
-        const QMap<QString, QByteArray> gezien = Bestanden(plugins + QStringLiteral("/Kwartier"));
-        if (gezien == Oud())
-            ++oud;
-        else if (gezien == nieuw)
-            ++nieuwGezien;
-        else
-            ADD_FAILURE() << "a mix at step " << stap << ": " << QStringList(gezien.keys()).join(',').toStdString();
-        QDir(folder).removeRecursively();
-    }
-    EXPECT_GT(oud, 0);
-    EXPECT_GT(nieuwGezien, 0);
+    KillAtEveryStep(
+        QStringLiteral("PluginCrashChild.InstallChild"), 5, maak, {},
+        [&](const QString& telling) { ASSERT_EQ(Bestanden(telling + QStringLiteral("/plugins/Kwartier")), nieuw); },
+        [&](const QString& folder, int stap) {
+            // The next scan settles what the install left.
+            const QString plugins = folder + QStringLiteral("/plugins");
+            PakketInstallatie::HerstelOnderbroken(plugins);
+            EXPECT_EQ(QDir(plugins).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList{QStringLiteral("Kwartier")});
+            return OudOfNieuw(Bestanden(plugins + QStringLiteral("/Kwartier")), Oud(), nieuw, stap);
+        });
 }
 
 // The report package (kind 2): standard files replaced and removed, standard
@@ -168,42 +200,27 @@ TEST(PluginCrash, KillAtEveryStepOfAProgramPackageLeavesTheOldFilesOrTheNew)
     nieuw.insert(QStringLiteral("Stirwen-sjablonen/Stirwen-rapporten/keuze.cfg"), "keuze");
     nieuw.insert(QStringLiteral("Stirwen-sjablonen/Wizard/w.cfg"), "wizardkeuze");
 
-    const QString telling = maak(QStringLiteral("telling"));
-    const ChildRunResult heel = RunTestChild(QStringLiteral("PluginCrashChild.ProgramInstallChild"),
-                                             {{kFolderVariable, telling}, {kKillVariable, "0"}});
-    ASSERT_TRUE(heel.normalExit && heel.exitCode == 0) << heel.output.toStdString();
-    const QMap<QString, QByteArray> heelGezien = Bestanden(telling + QStringLiteral("/programma"));
-    // Beside the files, only what marks may leave (a side file where the file
-    // system keeps no extended attributes).
-    for (auto it = nieuw.begin(); it != nieuw.end(); ++it)
-        EXPECT_EQ(heelGezien.value(it.key()), it.value()) << it.key().toStdString();
-    const int stappen = ReadFileBytes(telling + QStringLiteral("/steps")).toInt();
-    ASSERT_GT(stappen, 10);
-
-    int oud = 0, nieuwGezien = 0;
-    for (int stap = 1; stap <= stappen; ++stap) {
-        SCOPED_TRACE(stap);
-        const QString folder = maak(QStringLiteral("stap%1").arg(stap));
-        const QMap<QString, QByteArray> voor = Bestanden(folder + QStringLiteral("/programma"));
-        const ChildRunResult run = RunTestChild(QStringLiteral("PluginCrashChild.ProgramInstallChild"),
-                                                {{kFolderVariable, folder}, {kKillVariable, QString::number(stap)}});
-        EXPECT_FALSE(run.normalExit) << "not killed at step " << stap;
-        // The next start settles what the install left.
-        const QString programma = folder + QStringLiteral("/programma");
-        PakketInstallatie::HerstelOnderbroken(programma);
-        for (const QString& naam : QDir(programma).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-            EXPECT_FALSE(PakketInstallatie::IsHulpNaam(naam)) << naam.toStdString();
-        const QMap<QString, QByteArray> gezien = Bestanden(programma);
-        if (gezien == voor)
-            ++oud;
-        else if (gezien == heelGezien)
-            ++nieuwGezien;
-        else
-            ADD_FAILURE() << "a mix at step " << stap << ": " << QStringList(gezien.keys()).join(',').toStdString();
-        QDir(folder).removeRecursively();
-    }
-    EXPECT_GT(oud, 0);
-    EXPECT_GT(nieuwGezien, 0);
+    // What a fresh folder holds (marks included): the old state.
+    const QMap<QString, QByteArray> voor = Bestanden(maak(QStringLiteral("voor")) + QStringLiteral("/programma"));
+    QMap<QString, QByteArray> heelGezien;
+    KillAtEveryStep(
+        QStringLiteral("PluginCrashChild.ProgramInstallChild"), 10, maak, {},
+        [&](const QString& telling) {
+            heelGezien = Bestanden(telling + QStringLiteral("/programma"));
+            // Beside the files, only what marks may leave (a side file where the
+            // file system keeps no extended attributes).
+            for (auto it = nieuw.begin(); it != nieuw.end(); ++it)
+                EXPECT_EQ(heelGezien.value(it.key()), it.value()) << it.key().toStdString();
+        },
+        [&](const QString& folder, int stap) {
+            // The next start settles what the install left.
+            const QString programma = folder + QStringLiteral("/programma");
+            PakketInstallatie::HerstelOnderbroken(programma);
+            for (const QString& naam :
+                 QDir(programma).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                EXPECT_FALSE(PakketInstallatie::IsHulpNaam(naam)) << naam.toStdString();
+            return OudOfNieuw(Bestanden(programma), voor, heelGezien, stap);
+        });
 }
 
 // The program replacing itself (kind 0 through the update run): downloaded
@@ -272,58 +289,39 @@ TEST(PluginCrash, KillAtEveryStepOfASelfUpdateLeavesAWholeExecutable)
         return folder;
     };
 
-    const QString telling = maak(QStringLiteral("telling"));
-    const ChildRunResult heel = RunTestChild(
-        QStringLiteral("PluginCrashChild.SelfUpdateChild"),
-        {{kFolderVariable, telling}, {kKillVariable, "0"}, {QStringLiteral("TMPDIR"), telling + QStringLiteral("/tmp")}});
-    ASSERT_TRUE(heel.normalExit && heel.exitCode == 0) << heel.output.toStdString();
-    ASSERT_EQ(ReadFileBytes(telling + QStringLiteral("/programma/stirwen.exeold")), "oud programma");
-    RuimOudUitvoerbaarOp(telling + QStringLiteral("/programma/stirwen"));
-    // The new files, and only what marks may leave beside them (a side file
-    // where the file system keeps no extended attributes).
-    const QMap<QString, QByteArray> heelGezien = Bestanden(telling + QStringLiteral("/programma"));
-    for (auto it = nieuw.begin(); it != nieuw.end(); ++it)
-        EXPECT_EQ(heelGezien.value(it.key()), it.value()) << it.key().toStdString();
-    ASSERT_FALSE(heelGezien.contains(QStringLiteral("stirwen.exeold")));
-    const int stappen = ReadFileBytes(telling + QStringLiteral("/steps")).toInt();
-    ASSERT_GT(stappen, 5);
-
-    int oudGezien = 0, nieuwGezien = 0;
-    for (int stap = 1; stap <= stappen; ++stap) {
-        SCOPED_TRACE(stap);
-        const QString folder = maak(QStringLiteral("stap%1").arg(stap));
-        const QMap<QString, QByteArray> voor = Bestanden(folder + QStringLiteral("/programma"));
-        // The child's temporary files (a download cut short) stay in its own folder.
-        const ChildRunResult run = RunTestChild(QStringLiteral("PluginCrashChild.SelfUpdateChild"),
-                                                {{kFolderVariable, folder},
-                                                 {kKillVariable, QString::number(stap)},
-                                                 {QStringLiteral("TMPDIR"), folder + QStringLiteral("/tmp")}});
-        EXPECT_FALSE(run.normalExit) << "not killed at step " << stap;
-        const QString programma = folder + QStringLiteral("/programma");
-        const QString exe = programma + QStringLiteral("/stirwen");
-        // Right after the kill: a whole executable at its name.
-        const QByteArray direct = ReadFileBytes(exe);
-        EXPECT_TRUE(direct == "oud programma" || direct == "nieuw programma") << direct.toStdString();
-        EXPECT_TRUE(QFileInfo(exe).isExecutable());
-        // The next start settles the rest, in the program's order.
-        RuimOudUitvoerbaarOp(exe);
-        RondPakketInstallatieAf(exe);
-        for (const QString& naam : QDir(programma).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-            EXPECT_FALSE(PakketInstallatie::IsHulpNaam(naam)) << naam.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(exe + QStringLiteral(".exeold")));
-        const QMap<QString, QByteArray> gezien = Bestanden(programma);
-        if (gezien == voor) {
-            ++oudGezien;
-        } else if (gezien == heelGezien) {
-            ++nieuwGezien;
-        } else {
-            ADD_FAILURE() << "a mix at step " << stap << ": " << QStringList(gezien.keys()).join(',').toStdString();
-        }
-        EXPECT_TRUE(QFileInfo(exe).isExecutable());
-        QDir(folder).removeRecursively();
-    }
-    EXPECT_GT(oudGezien, 0);
-    EXPECT_GT(nieuwGezien, 0);
+    const QMap<QString, QByteArray> voor = Bestanden(maak(QStringLiteral("voor")) + QStringLiteral("/programma"));
+    QMap<QString, QByteArray> heelGezien;
+    // The child's temporary files (a download cut short) stay in its own folder.
+    KillAtEveryStep(
+        QStringLiteral("PluginCrashChild.SelfUpdateChild"), 5, maak,
+        {{QStringLiteral("TMPDIR"), QStringLiteral("%folder%/tmp")}},
+        [&](const QString& telling) {
+            ASSERT_EQ(ReadFileBytes(telling + QStringLiteral("/programma/stirwen.exeold")), "oud programma");
+            RuimOudUitvoerbaarOp(telling + QStringLiteral("/programma/stirwen"));
+            // The new files, and only what marks may leave beside them (a side
+            // file where the file system keeps no extended attributes).
+            heelGezien = Bestanden(telling + QStringLiteral("/programma"));
+            for (auto it = nieuw.begin(); it != nieuw.end(); ++it)
+                EXPECT_EQ(heelGezien.value(it.key()), it.value()) << it.key().toStdString();
+            ASSERT_FALSE(heelGezien.contains(QStringLiteral("stirwen.exeold")));
+        },
+        [&](const QString& folder, int stap) {
+            const QString programma = folder + QStringLiteral("/programma");
+            const QString exe = programma + QStringLiteral("/stirwen");
+            // Right after the kill: a whole executable at its name.
+            const QByteArray direct = ReadFileBytes(exe);
+            EXPECT_TRUE(direct == "oud programma" || direct == "nieuw programma") << direct.toStdString();
+            EXPECT_TRUE(QFileInfo(exe).isExecutable());
+            // The next start settles the rest, in the program's order.
+            RuimOudUitvoerbaarOp(exe);
+            RondPakketInstallatieAf(exe);
+            for (const QString& naam :
+                 QDir(programma).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                EXPECT_FALSE(PakketInstallatie::IsHulpNaam(naam)) << naam.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(exe + QStringLiteral(".exeold")));
+            EXPECT_TRUE(QFileInfo(exe).isExecutable());
+            return OudOfNieuw(Bestanden(programma), voor, heelGezien, stap);
+        });
 }
 
 } // namespace
