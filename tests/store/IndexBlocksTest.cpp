@@ -4,6 +4,7 @@
 // each, edited through its journal and folds, against one that rewrites
 // whole, entry for entry and byte for byte.
 
+#include "IndexTestItem.h"
 #include "StoreTestSupport.h"
 
 #include "store/IndexBlocks.h"
@@ -17,18 +18,7 @@
 
 namespace {
 
-#pragma pack(push, 1)
-struct Item
-{
-    std::uint32_t key = 0;
-    std::uint32_t tag = 0; // tells equal keys apart; no comparison reads it
-};
-#pragma pack(pop)
-
-bool operator==(const Item& a, const Item& b)
-{
-    return a.key == b.key && a.tag == b.tag;
-}
+using indextest::Item;
 
 std::int16_t CompareItems(void*, const void* key, const void* entry)
 {

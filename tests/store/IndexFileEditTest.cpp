@@ -2,6 +2,7 @@
 // insertion in front of a run, deletes by position, range and key, the rebuild
 // protocol, bounds-checked access, and what a failed rewrite leaves.
 
+#include "IndexTestItem.h"
 #include "StoreTestSupport.h"
 
 #include "base/DeveloperLog.h"
@@ -13,18 +14,8 @@
 
 namespace {
 
-#pragma pack(push, 1)
-struct Item
-{
-    std::uint32_t key = 0;
-    std::uint32_t tag = 0; // tells equal keys apart; no comparison reads it
-};
-#pragma pack(pop)
-
-bool operator==(const Item& a, const Item& b)
-{
-    return a.key == b.key && a.tag == b.tag;
-}
+using indextest::Item;
+using indextest::Image;
 
 // Orders by key and counts the calls of its callbacks.
 struct CountingOwner
@@ -47,14 +38,6 @@ struct CountingOwner
         std::swap(static_cast<Item*>(entries)[i], static_cast<Item*>(entries)[j]);
     }
 };
-
-QByteArray Image(const std::vector<Item>& items)
-{
-    QByteArray bytes(20, '\0');
-    for (const Item& e : items)
-        bytes += Le32(e.key) + Le32(e.tag);
-    return bytes;
-}
 
 class IndexEdit : public StoreFixture
 {

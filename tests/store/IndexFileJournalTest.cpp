@@ -3,6 +3,7 @@
 // a journal that fits, one left from an earlier file, and a damaged or cut one,
 // the archive mark, and the refusals.
 
+#include "IndexTestItem.h"
 #include "StoreTestSupport.h"
 
 #include "base/nsStirwen.h"
@@ -24,18 +25,8 @@
 
 namespace {
 
-#pragma pack(push, 1)
-struct Item
-{
-    std::uint32_t key = 0;
-    std::uint32_t tag = 0; // tells equal keys apart; no comparison reads it
-};
-#pragma pack(pop)
-
-bool operator==(const Item& a, const Item& b)
-{
-    return a.key == b.key && a.tag == b.tag;
-}
+using indextest::Item;
+using indextest::Image;
 
 struct Owner
 {
@@ -70,14 +61,6 @@ struct WideOwner
         return a < b ? -1 : (a > b ? 1 : 0);
     }
 };
-
-QByteArray Image(const std::vector<Item>& items)
-{
-    QByteArray bytes(20, '\0');
-    for (const Item& e : items)
-        bytes += Le32(e.key) + Le32(e.tag);
-    return bytes;
-}
 
 std::uint32_t Crc(const QByteArray& bytes, std::uint32_t seed = 0)
 {
