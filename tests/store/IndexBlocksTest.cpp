@@ -18,6 +18,7 @@
 
 namespace {
 
+using indextest::Image;
 using indextest::Item;
 
 std::int16_t CompareItems(void*, const void* key, const void* entry)
@@ -230,14 +231,6 @@ TEST(IndexBlocks, FillingByBlocksZerosAndAssignKeepTheOrderGiven)
 }
 
 // ---- an index file in small blocks
-
-QByteArray Image(const std::vector<Item>& items)
-{
-    QByteArray bytes(20, '\0');
-    for (const Item& e : items)
-        bytes += Le32(e.key) + Le32(e.tag);
-    return bytes;
-}
 
 struct Owner
 {
