@@ -46,12 +46,15 @@ void Koppelingen(GedcomExportLezer::Beginnen& beginnen, JoinFile<T>& bestand, st
         bestand.ZoekAlle(persoon, LinkSoortPersoon, uit);
         return;
     }
-    // The run lies side by side in the file's entries.
-    const T* link = &bestand[i];
-    beginnen.basis = reinterpret_cast<std::uintptr_t>(link) - std::uintptr_t(i) * sizeof(T);
+    // The file keeps its entries in blocks: each entry is taken by its
+    // position, never by stepping a pointer past the one before.
+    beginnen.basis = reinterpret_cast<std::uintptr_t>(&bestand[i]) - std::uintptr_t(i) * sizeof(T);
     beginnen.aantal = aantal;
-    for (; i < aantal && vanPersoon(*link); ++i, ++link)
-        uit.push_back(*link);
+    for (; i < aantal; ++i) {
+        const T& link = bestand[i];
+        if (!vanPersoon(link)) break;
+        uit.push_back(link);
+    }
 }
 
 // The element of a number as GenericList::Get gives it; the caller holds the
@@ -135,12 +138,13 @@ void GedcomExportLezer::LeesRecord(PerPersoon& records, GebeurtenisLezer::Tabel<
         records.gemaakt = true;
         records.aantal = aantal;
         records.waarden.assign(records.waarden.size(), 0);
-        if (aantal > 0) {
-            const Idx* entry = &index[0];
-            for (std::uint32_t i = 0; i < aantal; ++i, ++entry)
-                if (entry->Persoon != 0 && (i == 0 || entry[-1].Persoon != entry->Persoon) &&
-                    entry->Record < 0xFFFFFFFFu)
-                    records.Zet(entry->Persoon, entry->Record + 1);
+        // The index keeps its entries in blocks: each is taken by its position.
+        std::uint32_t vorige = 0;
+        for (std::uint32_t i = 0; i < aantal; ++i) {
+            const Idx& entry = index[i];
+            if (entry.Persoon != 0 && (i == 0 || vorige != entry.Persoon) && entry.Record < 0xFFFFFFFFu)
+                records.Zet(entry.Persoon, entry.Record + 1);
+            vorige = entry.Persoon;
         }
     }
     std::uint32_t n = 0;
@@ -265,14 +269,14 @@ void GedcomExportLezer::Vooruit(std::size_t plek, int stap)
             const std::uint32_t n = beginnen.perNummer[wie];
             const std::uint32_t aantal = bestand.Count();
             if (n == 0 || n > aantal) return;
-            const auto* link = &bestand[n - 1];
-            for (std::uint32_t i = n - 1; i < aantal && link->Nummer1 == wie && link->Soort1 == LinkSoortPersoon;
-                 ++i, ++link) {
-                if (link->Nummer2 >= tabel.elementen.size()) continue;
+            for (std::uint32_t i = n - 1; i < aantal; ++i) {
+                const auto& link = bestand[i];
+                if (link.Nummer1 != wie || link.Soort1 != LinkSoortPersoon) break;
+                if (link.Nummer2 >= tabel.elementen.size()) continue;
                 if (!laatste)
-                    vraag(&tabel.elementen[link->Nummer2]);
-                else if (tabel.elementen[link->Nummer2])
-                    vraag(tabel.elementen[link->Nummer2]);
+                    vraag(&tabel.elementen[link.Nummer2]);
+                else if (tabel.elementen[link.Nummer2])
+                    vraag(tabel.elementen[link.Nummer2]);
             }
         };
         elementenVan(m_feitBeginnen, m_boom.FeitKoppelingen, m_feiten);

@@ -8,6 +8,7 @@
 
 #include "GedcomBoomImport.h"
 #include "base/nsStirwen.h"
+#include "dates/objDate.h"
 #include "tree/Stamboom.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +184,102 @@ TEST_F(ExportLezerTest, PresenceOfNotesAndSourcesIsThatOfTheirPreparedText)
             EXPECT_GT(aanwezig, 600);
             EXPECT_LT(aanwezig, int(nummers.size()) - 600);
         }
+    }
+}
+
+// The birth and death indexes and the link files keep their entries in blocks;
+// with blocks of a few entries, so that nearly every person's entries and
+// links lie across a block's end, births, deaths, fact links and media links
+// read through the reader (after every position was written in order) are
+// the tree's own.
+TEST_F(ExportLezerTest, BirthsDeathsAndLinksAcrossBlocksAreTheTreesOwn)
+{
+    // Birth and death records for many persons, up to three facts and two
+    // media links per person, some with none.
+    std::vector<GEBOORTE> geboorteRecords;
+    std::vector<OVERLIJDEN> overlijdenRecords;
+    for (std::uint32_t p = 1; p <= aantal; ++p) {
+        if (p % 5 != 0) {
+            GEBOORTE g{std::int32_t(p)};
+            g.Gewicht = std::int32_t(2500 + p);
+            g.AangifteDatum = objDate::Pack(1800 + p % 150, 1 + p % 12, 1 + p % 28, 0, false);
+            geboorteRecords.push_back(g);
+        }
+        if (p % 3 == 0) {
+            OVERLIJDEN o{std::int32_t(p)};
+            o.OverlijdensTijd = 1 + p;
+            overlijdenRecords.push_back(o);
+        }
+    }
+    ASSERT_TRUE(boom->GeboortesToevoegen(geboorteRecords));
+    ASSERT_TRUE(boom->OverlijdensToevoegen(overlijdenRecords));
+    std::vector<FEIT> feiten;
+    std::vector<std::uint32_t> eigenaars;
+    std::vector<ARCHIVE_KOPPELING> links;
+    for (std::uint32_t p = 1; p <= aantal; ++p) {
+        for (std::uint32_t k = 0; k < p % 4; ++k) {
+            FEIT f;
+            f.Soort = std::int32_t(k);
+            f.BeginDatum = objDate::Pack(1850 + p % 90, 1 + k, 1, 0, false);
+            feiten.push_back(f);
+            eigenaars.push_back(p);
+        }
+        for (std::uint32_t k = 0; k < p % 3; ++k) {
+            ARCHIVE_KOPPELING link;
+            link.Nummer1 = p;
+            link.Soort1 = LinkSoortPersoon;
+            link.Nummer2 = p * 2 + k;
+            link.Soort2 = LinkSoortMateriaal;
+            links.push_back(link);
+        }
+    }
+    ASSERT_TRUE(boom->FeitenToevoegen(feiten, eigenaars));
+    ASSERT_TRUE(boom->MateriaalKoppelingen.AddAll(links));
+    for (const std::uint32_t blok : {3u, 7u}) {
+        objIndexFile::TestFaults klein;
+        klein.blockEntries = blok;
+        boom->GeboorteIdx.SetTestFaults({}, klein);
+        boom->OverlijdenIdx.SetTestFaults({}, klein);
+        boom->FeitKoppelingen.SetTestFaults({}, klein);
+        boom->MateriaalKoppelingen.SetTestFaults({}, klein);
+        GedcomExport run(boom.get());
+        GedcomExportLezer& lezer = run.Lezer();
+        for (std::uint32_t positie = 0; positie < aantal; ++positie)
+            ASSERT_NE(lezer.PersoonOp(positie), nullptr);
+        int geboortes = 0, overlijdens = 0, feitLinks = 0, materiaalLinks = 0;
+        std::vector<FEIT_KOPPELING> feitGelezen, feitEigen;
+        std::vector<ARCHIVE_KOPPELING> materiaalGelezen, materiaalEigen;
+        for (std::uint32_t n = 0; n <= aantal + 3; ++n) {
+            GEBOORTE g{std::int32_t(n)}, gEigen{std::int32_t(n)};
+            OVERLIJDEN o{std::int32_t(n)}, oEigen{std::int32_t(n)};
+            lezer.LeesGeboorte(n, g);
+            lezer.LeesOverlijden(n, o);
+            boom->LeesGeboorte(n, gEigen);
+            boom->LeesOverlijden(n, oEigen);
+            EXPECT_EQ(std::memcmp(&g, &gEigen, sizeof(GEBOORTE)), 0) << "blocks of " << blok << ", person " << n;
+            EXPECT_EQ(std::memcmp(&o, &oEigen, sizeof(OVERLIJDEN)), 0) << "blocks of " << blok << ", person " << n;
+            geboortes += gEigen.Gewicht != 0;
+            overlijdens += oEigen.OverlijdensTijd != 0;
+
+            lezer.FeitKoppelingen(n, feitGelezen);
+            boom->FeitKoppelingen.ZoekAlle(n, LinkSoortPersoon, feitEigen);
+            ASSERT_EQ(feitGelezen.size(), feitEigen.size()) << "blocks of " << blok << ", person " << n;
+            for (std::size_t i = 0; i < feitEigen.size(); ++i)
+                EXPECT_EQ(std::memcmp(&feitGelezen[i], &feitEigen[i], sizeof(FEIT_KOPPELING)), 0) << n;
+            feitLinks += int(feitEigen.size());
+
+            lezer.MateriaalKoppelingen(n, materiaalGelezen);
+            boom->MateriaalKoppelingen.ZoekAlle(n, LinkSoortPersoon, materiaalEigen);
+            ASSERT_EQ(materiaalGelezen.size(), materiaalEigen.size()) << "blocks of " << blok << ", person " << n;
+            for (std::size_t i = 0; i < materiaalEigen.size(); ++i)
+                EXPECT_EQ(std::memcmp(&materiaalGelezen[i], &materiaalEigen[i], sizeof(ARCHIVE_KOPPELING)), 0) << n;
+            materiaalLinks += int(materiaalEigen.size());
+        }
+        // The tree holds what was compared.
+        EXPECT_EQ(geboortes, int(geboorteRecords.size()));
+        EXPECT_EQ(overlijdens, int(overlijdenRecords.size()));
+        EXPECT_EQ(feitLinks, int(feiten.size()));
+        EXPECT_EQ(materiaalLinks, int(links.size()));
     }
 }
 
