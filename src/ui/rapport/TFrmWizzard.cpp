@@ -477,6 +477,18 @@ void TFrmWizzard::StijlTekstClick()
     alles.mergeCharFormat(vorm);
     demotekst->setFont(m_font);
     Demoblad->setFont(m_font);
+    // The font dialog has no colour of its own: the publication's text colour is
+    // chosen right after it. Cancelling that keeps the font and the old colour.
+    ColorDialog1->setCurrentColor(TColorToQColor(FontColour));
+    if (ColorDialog1->exec() == QDialog::Accepted) FontColour = QColorToTColor(ColorDialog1->selectedColor());
+    // Both boxes show the text in the font's colour; the demo lines then take
+    // their own colours again.
+    vorm = QTextCharFormat();
+    vorm.setForeground(TColorToQColor(FontColour));
+    alles.mergeCharFormat(vorm);
+    QTextCursor blad(Demoblad->document());
+    blad.select(QTextCursor::Document);
+    blad.mergeCharFormat(vorm);
     ToonStijl();
 }
 

@@ -270,7 +270,16 @@ TEST_F(TFrmWizzardTest, TheFontDialogSetsThePublicationFontAndTheDemo)
         d.setCurrentFont(gekozen);
         d.accept();
     });
+    // The text colour is asked right after the font.
+    WhenModal<QColorDialog>([](QColorDialog& d) {
+        d.setCurrentColor(QColor(0x12, 0x34, 0x56));
+        d.accept();
+    });
     w->StijlTekst->click();
+    EXPECT_EQ(w->FontColour, static_cast<TColor>(0x563412));
+    EXPECT_EQ(WizardBeschrijving::Waarde(4, w->Keuzes()), QStringLiteral("#123456"));
+    EXPECT_EQ(w->Demoblad->document()->begin().begin().fragment().charFormat().foreground().color(),
+              QColor(0x12, 0x34, 0x56));
     EXPECT_EQ(w->PublicatieFont().pointSize(), 14);
     EXPECT_EQ(w->demotekst->font().pointSize(), 14);
     EXPECT_EQ(w->Demoblad->font().pointSize(), 14);
@@ -280,6 +289,39 @@ TEST_F(TFrmWizzardTest, TheFontDialogSetsThePublicationFontAndTheDemo)
     // The line "Tekst" stays black.
     EXPECT_EQ(w->demotekst->document()->begin().begin().fragment().charFormat().foreground().color(),
               QColor(Qt::black));
+
+    // Cancelling the colour keeps the new font and the colour chosen before.
+    QFont ander(QStringLiteral("Courier New"));
+    ander.setPointSize(9);
+    WhenModal<QFontDialog>([ander](QFontDialog& d) {
+        d.setCurrentFont(ander);
+        d.accept();
+    });
+    WhenModal<QColorDialog>([](QColorDialog& d) {
+        d.setCurrentColor(Qt::white);
+        d.reject();
+    });
+    w->StijlTekst->click();
+    EXPECT_EQ(w->PublicatieFont().pointSize(), 9);
+    EXPECT_EQ(WizardBeschrijving::Waarde(4, w->Keuzes()), QStringLiteral("#123456"));
+}
+
+// A cancelled font dialog asks no colour and changes nothing.
+TEST_F(TFrmWizzardTest, ACancelledFontDialogKeepsFontAndColour)
+{
+    NaarStap(5);
+    const QFont voor = w->PublicatieFont();
+    const QString kleur = WizardBeschrijving::Waarde(4, w->Keuzes());
+    WhenModal<QFontDialog>([](QFontDialog& d) {
+        QFont f(QStringLiteral("Courier New"));
+        f.setPointSize(20);
+        d.setCurrentFont(f);
+        d.reject();
+    });
+    w->StijlTekst->click();
+    EXPECT_EQ(w->PublicatieFont(), voor);
+    EXPECT_EQ(WizardBeschrijving::Waarde(4, w->Keuzes()), kleur);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 // Names and folders the wizard refuses: "Volgende" stays disabled with a hint.
