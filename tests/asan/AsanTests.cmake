@@ -91,3 +91,8 @@ stw_asan_test(asan_onlineverwerking SOURCES tests/online/OnlineVerwerkingTest.cp
   src/online/ThreadQuarn.cpp src/online/Quarn.cpp src/online/OnlineRedactie.cpp src/online/QuarnAntwoord.cpp
   src/platform/HttpClient.cpp src/platform/StwThread.cpp tests/support/LoopbackHttpServer.cpp
   tests/support/OnlineServiceStub.cpp USES online testsupport_tree)
+# The clean-up worker beside the main thread: its counters, stop, log queue and
+# the store's refusal of other threads while it runs, under ThreadSanitizer.
+stw_tsan_test(tsan_bestandherstel SOURCES tests/filemaint/BestandherstelTest.cpp src/filemaint/Bestandherstel.cpp
+  src/filemaint/HerstelMarkering.cpp src/platform/StwThread.cpp src/store/StoreGuard.cpp
+  USES filemaint testsupport_tree)
