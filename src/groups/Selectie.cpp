@@ -347,7 +347,10 @@ private:
     {
         if (!m_feiten || m_feitenVan != nr) {
             m_feiten.emplace();
-            m_boom.GetFeiten(nr, KoppelSoortPersoon, *m_feiten, -1, false);
+            if (m_run)
+                m_boom.GetFeitenVanaf(nr, KoppelSoortPersoon, *m_feiten, m_run->Feiten());
+            else
+                m_boom.GetFeiten(nr, KoppelSoortPersoon, *m_feiten, -1, false);
             m_feitenVan = nr;
         }
         return *m_feiten;

@@ -119,3 +119,9 @@ GebeurtenisLezer& SelectieRun::Gebeurtenissen()
     if (!m_gebeurtenissen) m_gebeurtenissen.emplace(m_selectie.Boom());
     return *m_gebeurtenissen;
 }
+
+FeitenLoop& SelectieRun::Feiten()
+{
+    if (!m_feiten) m_feiten = std::make_unique<FeitenLoop>();
+    return *m_feiten;
+}

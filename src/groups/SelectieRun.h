@@ -25,6 +25,7 @@
 #include <vector>
 
 class BoomVoortgang;
+struct FeitenLoop;
 
 // The remembered answers of one condition's text tests: per text store and
 // form (the rule's flags, or whole words without case), a flat table by text
@@ -86,6 +87,8 @@ public:
     LangstePad& Pad(bool omhoog);
     int Publiceren(std::uint32_t persoon);
     GebeurtenisLezer& Gebeurtenissen();
+    // Where the run stands in the fact links: the persons come in number order.
+    FeitenLoop& Feiten();
 
 private:
     Selectie m_selectie;
@@ -94,4 +97,5 @@ private:
     std::optional<LangstePad> m_omhoog, m_omlaag;
     std::optional<PublicatieBesluiten> m_besluiten;
     std::optional<GebeurtenisLezer> m_gebeurtenissen;
+    std::unique_ptr<FeitenLoop> m_feiten;
 };

@@ -1,8 +1,14 @@
 #pragma once
 // The program's list of records that carry their own number in their first field
 // (an unsigned 32-bit value): an ordered sequence of element pointers, in the
-// order a window shows them, and a map from number to element. Every element is
-// in both exactly once, and no two share a number; the callers keep it so.
+// order a window shows them, and an index from number to element. Every element
+// is in both exactly once, and no two share a number; the callers keep it so.
+//
+// The index is a table by number for the numbers up to a bound that grows with
+// the list (the tree hands out numbers one above the highest, so they lie
+// close together), and a map for numbers beyond it (a damaged or foreign
+// record): a lookup in a list of millions reads one slot instead of walking a
+// tree of nodes.
 //
 // The list does not own its elements: Clear and remove delete them only when
 // asked, the destructor never. One thread at a time uses a list.
@@ -53,7 +59,12 @@ public:
         } else {
             m_order.push_back(element);
         }
-        m_index[number] = element;
+        try {
+            Put(number, element, true);
+        } catch (...) {
+            m_order.erase(std::find(m_order.begin(), m_order.end(), element));
+            throw;
+        }
     }
 
     // Puts the element into the sequence in front of the first element that
@@ -63,22 +74,25 @@ public:
     {
         const auto at = std::upper_bound(m_order.begin(), m_order.end(), element,
                                          [&less](const T* k, const T* e) { return less(k, e); });
-        const auto [entry, added] = m_index.emplace(GenericListNumber(*element), element);
+        const std::uint32_t number = GenericListNumber(*element);
+        const bool added = Put(number, element, false);
         try {
             m_order.insert(at, element);
         } catch (...) {
-            if (added) m_index.erase(entry);
+            if (added) Take(number);
             throw;
         }
     }
 
     // The highest number in the list; 0 for an empty list.
-    std::uint32_t HighestNumber() const { return m_index.empty() ? 0 : m_index.rbegin()->first; }
+    std::uint32_t HighestNumber() const { return m_highest; }
 
     T* Find(std::uint32_t number) const
     {
-        const auto found = m_index.find(number);
-        return found == m_index.end() ? nullptr : found->second;
+        if (number < m_table.size()) return m_table[number];
+        if (m_far.empty()) return nullptr;
+        const auto found = m_far.find(number);
+        return found == m_far.end() ? nullptr : found->second;
     }
 
     // A copy of the element, or an empty element (number 0) when there is none.
@@ -125,8 +139,7 @@ public:
         try {
             const std::uint32_t number = GenericListNumber(key);
             const auto hasNumber = [number](const T* e) { return GenericListNumber(*e) == number; };
-            const auto found = m_index.find(number);
-            const T* target = found == m_index.end() ? nullptr : found->second;
+            T* const target = Find(number);
             if (!m_order.empty()) {
                 auto at = m_order.begin() + static_cast<std::ptrdiff_t>(LowerBound(key, less));
                 while (at != m_order.end() && !less(&key, *at) && !hasNumber(*at))
@@ -136,9 +149,9 @@ public:
                                 : std::find_if(m_order.begin(), m_order.end(), hasNumber);
                 if (at != m_order.end()) m_order.erase(at);
             }
-            if (found != m_index.end()) {
-                if (deleteElement) delete found->second;
-                m_index.erase(found);
+            if (target) {
+                Take(number);
+                if (deleteElement) delete target;
             }
         } catch (const std::exception& e) {
             DeveloperLogException(QStringLiteral("objGenericList::remove"), e);
@@ -146,16 +159,22 @@ public:
         }
     }
 
-    // Sorts the sequence; the map is not affected. Not stable.
+    // Sorts the sequence; the index is not affected. Not stable.
     template <class Less> void Sort(Less less) { std::sort(m_order.begin(), m_order.end(), less); }
 
     void Clear(bool deleteElements)
     {
-        if (deleteElements)
-            for (auto& [number, element] : m_index)
+        if (deleteElements) {
+            for (T* element : m_table)
                 delete element;
+            for (auto& [number, element] : m_far)
+                delete element;
+        }
         m_order.clear();
-        m_index.clear();
+        m_table.clear();
+        m_far.clear();
+        m_indexed = 0;
+        m_highest = 0;
     }
 
 private:
@@ -166,6 +185,65 @@ private:
         return static_cast<std::size_t>(at - m_order.begin());
     }
 
+    // The table reaches at most this far: twice the numbers indexed and a
+    // little, so a list whose numbers lie close wastes at most half its slots.
+    std::size_t TableBound() const { return 2 * (m_indexed + 1) + 1024; }
+
+    // Indexes the element under number: replaces an element already there when
+    // asked, else leaves it. True when the number was not indexed before.
+    // Throws bad_alloc with the index as it was.
+    bool Put(std::uint32_t number, T* element, bool replace)
+    {
+        if (number >= m_table.size() && number < TableBound()) {
+            // Grown by halves at least, so appending numbers resizes seldom; the
+            // map's numbers that the table now reaches move into it.
+            const std::size_t size =
+                std::min(TableBound(), std::max<std::size_t>(std::size_t{number} + 1, m_table.size() * 3 / 2));
+            m_table.resize(size, nullptr);
+            const auto end = m_far.lower_bound(static_cast<std::uint32_t>(std::min<std::size_t>(size, UINT32_MAX)));
+            for (auto it = m_far.begin(); it != end; it = m_far.erase(it))
+                m_table[it->first] = it->second;
+        }
+        bool added = false;
+        if (number < m_table.size()) {
+            T*& slot = m_table[number];
+            added = slot == nullptr;
+            if (added || replace) slot = element;
+        } else {
+            const auto [entry, nieuw] = m_far.emplace(number, element);
+            added = nieuw;
+            if (!added && replace) entry->second = element;
+        }
+        if (added) {
+            ++m_indexed;
+            m_highest = std::max(m_highest, number);
+        }
+        return added;
+    }
+
+    // Takes the number out of the index (it is there).
+    void Take(std::uint32_t number)
+    {
+        if (number < m_table.size())
+            m_table[number] = nullptr;
+        else
+            m_far.erase(number);
+        --m_indexed;
+        if (number != m_highest) return;
+        if (!m_far.empty()) {
+            m_highest = m_far.rbegin()->first;
+            return;
+        }
+        // Down from the old highest to the next number in the table.
+        std::size_t n = std::min<std::size_t>(number, m_table.size());
+        while (n > 0 && m_table[n - 1] == nullptr)
+            --n;
+        m_highest = n == 0 ? 0 : static_cast<std::uint32_t>(n - 1);
+    }
+
     std::vector<T*> m_order;
-    std::map<std::uint32_t, T*> m_index;
+    std::vector<T*> m_table; // by number; nullptr where none
+    std::map<std::uint32_t, T*> m_far; // the numbers at or beyond the table's size
+    std::size_t m_indexed = 0;
+    std::uint32_t m_highest = 0;
 };

@@ -327,6 +327,39 @@ public:
         return true;
     }
 
+    // As ZoekAlle without abort, for a caller that asks record after record in
+    // link order (a run over the persons by number): plek is where the previous
+    // call ended. When the entries on either side of plek border the record's
+    // links they are read from there, else they are found by a binary search
+    // (the file changed meanwhile, or the records come out of order), so any
+    // plek gives the same links. plek is set to the position after them.
+    bool ZoekAlleVanaf(std::uint32_t nummer, std::int32_t soort, std::vector<T>& links, std::uint32_t& plek)
+    {
+        links.clear();
+        std::lock_guard lock(m_index.Mutex());
+        const T key = Key(nummer, soort, 0, 0);
+        const std::uint32_t count = m_index.Count();
+        std::uint32_t position = plek;
+        const bool grens = position <= count &&
+                           (position == 0 || link_order::FirstPair(LinkAt(static_cast<std::int32_t>(position - 1)), key) < 0) &&
+                           (position == count || link_order::FirstPair(LinkAt(static_cast<std::int32_t>(position)), key) >= 0);
+        if (!grens) {
+            const std::int32_t gevonden = m_index.GetPosition(key, CompareLinkPair());
+            if (gevonden < 0) {
+                plek = static_cast<std::uint32_t>(std::max(m_index.GetInsertPosition(key, CompareLinkPair()), 0));
+                return false;
+            }
+            position = static_cast<std::uint32_t>(gevonden);
+        }
+        for (; position < count; ++position) {
+            const T& link = LinkAt(static_cast<std::int32_t>(position));
+            if (link.Nummer1 != nummer || link.Soort1 != soort) break;
+            links.push_back(link);
+        }
+        plek = position;
+        return !links.empty();
+    }
+
     std::uint32_t AantalMetSleutel(std::uint32_t nummer, std::int32_t soort)
     {
         std::lock_guard lock(m_index.Mutex());

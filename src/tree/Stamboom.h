@@ -134,6 +134,14 @@ extern const std::array<StamboomTekstbestand, 26> kStamboomTekstbestanden;
 // kStamboomTekstbestanden.
 extern const std::array<int, 26> kTekstbestandenOpenVolgorde;
 
+// Where a run over owners in number order stands in the fact links, and the
+// buffer it reads them into (Stamboom::GetFeitenVanaf).
+struct FeitenLoop
+{
+    std::uint32_t plek = 0;
+    std::vector<FEIT_KOPPELING> links;
+};
+
 class Stamboom : public PersonenLijstBron
 {
 public:
@@ -751,6 +759,13 @@ public:
     // by FeitLess, else by period (FeitDatumLess).
     void GetFeiten(std::uint32_t eigenaar, std::int32_t soort, std::vector<FEIT>& feiten, std::int32_t filter,
                    bool ordening) const;
+    // The facts GetFeiten gives of every kind, in the order of their links (by
+    // fact number), not sorted: for a run that asks owner after owner in number
+    // order and needs no order within an owner. The loop carries the run's place
+    // in the links from one owner to the next; a new loop, owners out of order
+    // or links changed in between give the same facts, only found by a search.
+    void GetFeitenVanaf(std::uint32_t eigenaar, std::int32_t soort, std::vector<FEIT>& feiten,
+                        FeitenLoop& loop) const;
     // The person has a fact that GetFeiten would give.
     bool GetFeitenLijst(std::uint32_t persoon) const;
     // Writes a changed fact into its slot, then replaces the listed copy. True

@@ -231,6 +231,24 @@ void Stamboom::GetFeiten(std::uint32_t eigenaar, std::int32_t soort, std::vector
     }
 }
 
+void Stamboom::GetFeitenVanaf(std::uint32_t eigenaar, std::int32_t soort, std::vector<FEIT>& feiten,
+                              FeitenLoop& loop) const
+{
+    feiten.clear();
+    if (!MagDetailsTonen(*this, eigenaar)) return;
+    JoinFile<FEIT_KOPPELING>& koppelingen = const_cast<Stamboom*>(this)->FeitKoppelingen;
+    koppelingen.ZoekAlleVanaf(eigenaar, soort, loop.links, loop.plek);
+    if (!loop.links.empty()) {
+        std::shared_lock lock(FeitenSlot);
+        for (const FEIT_KOPPELING& link : loop.links)
+            feiten.push_back(FeitenLijst.Get(link.Nummer2));
+    }
+    // Behind a person's links stand the owners of the fact with the person's
+    // number (kind 4 sorts after kind 1): the place is moved past them, so the
+    // next person's links begin where the next call looks.
+    if (soort < LinkSoortFeit) koppelingen.ZoekAlleVanaf(eigenaar, LinkSoortFeit, loop.links, loop.plek);
+}
+
 bool Stamboom::GetFeitenLijst(std::uint32_t persoon) const
 {
     if (!MagDetailsTonen(*this, persoon)) return false;

@@ -7,7 +7,9 @@
 #include "platform/StwError.h"
 #include "store/GenericList.h"
 
+#include <map>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -215,6 +217,76 @@ TEST_F(GenericListTest, ClearDeletesOnlyWhenAsked)
     Put(5, 0);
     list.Clear(true);
     EXPECT_EQ(Rec::alive, 0);
+}
+
+// Numbers close together and far beyond them (the far ones are reached by the
+// list's growth later), inserted and removed at random: after every step each
+// number finds what a plain map of the numbers holds, the highest number is the
+// map's, and the sequence holds the same elements. What is left at the end
+// goes with Clear (the fixture counts the elements).
+TEST_F(GenericListTest, TheIndexAgreesWithAMapOfTheNumbersAtEveryStep)
+{
+    std::map<std::uint32_t, Rec*> model;
+    std::mt19937 random(20261216);
+    const std::uint32_t ver[] = {0xFFFFFFFFu, 0x7FFFFFFFu, 1u << 24, 70000};
+    const auto trek = [&]() -> std::uint32_t {
+        const std::uint32_t kans = random() % 100;
+        if (kans < 3) return ver[random() % std::size(ver)];
+        if (kans < 15) return 3000 + random() % 9000; // beyond the table at first
+        return random() % 3000;
+    };
+    std::vector<std::uint32_t> proeven{0, 1, 2999, 3000, 11999, 12000};
+    proeven.insert(proeven.end(), std::begin(ver), std::end(ver));
+    for (int stap = 0; stap < 6000; ++stap) {
+        const std::uint32_t n = trek();
+        const bool weg = model.count(n) && random() % 3 == 0;
+        if (weg) {
+            list.remove(Rec(n, static_cast<int>(n % 97)), BySortKey, true);
+            model.erase(n);
+        } else if (!model.count(n)) {
+            Rec* r = new Rec(n, static_cast<int>(n % 97));
+            list.Insert(r, BySortKey);
+            model[n] = r;
+        }
+        proeven.push_back(n);
+        if (stap % 50 != 0 && stap < 5990) continue;
+        ASSERT_EQ(list.HighestNumber(), model.empty() ? 0u : model.rbegin()->first) << stap;
+        ASSERT_EQ(list.Count(), model.size()) << stap;
+        for (const std::uint32_t p : proeven) {
+            const auto gevonden = model.find(p);
+            ASSERT_EQ(list.Find(p), gevonden == model.end() ? nullptr : gevonden->second) << stap << " " << p;
+        }
+        std::vector<std::uint32_t> inLijst = Order();
+        std::sort(inLijst.begin(), inLijst.end());
+        std::vector<std::uint32_t> inModel;
+        for (const auto& [nummer, element] : model)
+            inModel.push_back(nummer);
+        ASSERT_EQ(inLijst, inModel) << stap;
+    }
+    EXPECT_GT(model.size(), 100u);
+}
+
+// The highest number as the far numbers and the table's numbers come and go.
+TEST_F(GenericListTest, TheHighestNumberFollowsRemovalsAcrossTheIndex)
+{
+    EXPECT_EQ(list.HighestNumber(), 0u);
+    for (const std::uint32_t n : {3u, 5u, 0x7FFFFFFFu, 9u, 4000000000u})
+        Put(n, 0);
+    struct Geval
+    {
+        std::uint32_t weg;
+        std::uint32_t hoogste;
+    };
+    for (const Geval& g : {Geval{4000000000u, 0x7FFFFFFFu}, Geval{5, 0x7FFFFFFFu}, Geval{0x7FFFFFFFu, 9},
+                           Geval{9, 3}, Geval{3, 0}}) {
+        list.remove(Rec(g.weg, 0), BySortKey, true);
+        EXPECT_EQ(list.HighestNumber(), g.hoogste) << g.weg;
+        EXPECT_EQ(list.Find(g.weg), nullptr) << g.weg;
+    }
+    EXPECT_EQ(list.Count(), 0u);
+    Put(0x7FFFFFFFu, 0);
+    EXPECT_EQ(list.HighestNumber(), 0x7FFFFFFFu);
+    EXPECT_EQ(list.Get(0x7FFFFFFFu).nummer, 0x7FFFFFFFu);
 }
 
 TEST(GenericListLifetime, DestructorLeavesTheElements)

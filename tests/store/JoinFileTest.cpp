@@ -258,6 +258,57 @@ TEST_F(JoinFileTest, ZoekAlleCollectsOneRecordsRunFromEitherSide)
     EXPECT_TRUE(numbers.empty());
 }
 
+// A run in link order: from any place (fitting, left by another record, past
+// the end, left before the file changed) the links are those ZoekAlle gives,
+// and the place moves behind them.
+TEST_F(JoinFileTest, ZoekAlleVanafGivesWhatZoekAlleGivesFromAnyPlace)
+{
+    JoinFile<FEIT_KOPPELING> file(true);
+    Open(file, "t_sfkp.qdt", "Feitenkoppelingen");
+    // Person 2 has no facts; person 3 shares fact 12 with person 1.
+    for (const auto& [person, fact] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+             {1, 10}, {1, 11}, {1, 12}, {3, 12}, {3, 13}, {4, 14}, {0xFFFFFFF0u, 15}})
+        ASSERT_TRUE(file.Add(Link<FEIT_KOPPELING>(person, 1, fact, 4)));
+    const auto vergelijk = [&](std::uint32_t nummer, std::int32_t soort, std::uint32_t plek) -> std::uint32_t {
+        std::vector<FEIT_KOPPELING> verwacht, links{Link<FEIT_KOPPELING>(9, 9, 9, 9)};
+        const bool gevonden = file.ZoekAlle(nummer, soort, verwacht);
+        const std::uint32_t van = plek;
+        EXPECT_EQ(file.ZoekAlleVanaf(nummer, soort, links, plek), gevonden) << nummer << " " << soort << " " << van;
+        EXPECT_EQ(Keys(links), Keys(verwacht)) << nummer << " " << soort << " " << van;
+        // The place is the first entry after the record's links.
+        EXPECT_LE(plek, file.Count()) << nummer << " " << soort << " " << van;
+        if (plek > file.Count()) return 0;
+        if (plek > 0)
+            EXPECT_TRUE(std::make_pair(file[plek - 1].Nummer1, file[plek - 1].Soort1) <=
+                        std::make_pair(nummer, soort))
+                << nummer << " " << soort << " " << van;
+        if (plek < file.Count())
+            EXPECT_TRUE(std::make_pair(file[plek].Nummer1, file[plek].Soort1) > std::make_pair(nummer, soort))
+                << nummer << " " << soort << " " << van;
+        return plek;
+    };
+    const std::vector<std::pair<std::uint32_t, std::int32_t>> records{
+        {0, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {12, 4}, {12, 1}, {14, 4}, {0xFFFFFFF0u, 1}, {0xFFFFFFFFu, 9}};
+    for (const auto& [nummer, soort] : records)
+        for (std::uint32_t plek = 0; plek <= file.Count() + 2; ++plek)
+            vergelijk(nummer, soort, plek);
+    for (const std::uint32_t plek : {0xFFFFFFFFu, 0x80000000u})
+        vergelijk(3, 1, plek);
+
+    // A walk over the persons in order while links come and go behind and
+    // ahead of it.
+    std::uint32_t plek = 0;
+    for (std::uint32_t person = 1; person <= 5; ++person) {
+        if (person == 3) {
+            ASSERT_TRUE(file.Add(Link<FEIT_KOPPELING>(1, 1, 16, 4)));
+            ASSERT_TRUE(file.Add(Link<FEIT_KOPPELING>(3, 1, 17, 4)));
+            ASSERT_TRUE(file.Del(Link<FEIT_KOPPELING>(4, 1, 14, 4), true));
+            ASSERT_TRUE(file.Add(Link<FEIT_KOPPELING>(5, 1, 18, 4)));
+        }
+        plek = vergelijk(person, 1, plek);
+    }
+}
+
 TEST_F(JoinFileTest, ZoekAlleStopsWhenAsked)
 {
     JoinFile<GROEP_KOPPELING> file(true);

@@ -201,6 +201,53 @@ TEST_F(StamboomFeiten, APersonHiddenByThePrivacyFilterHasNoFacts)
     EXPECT_TRUE(lijstElders);
 }
 
+// A run over the owners in number order, each owner's facts read from where
+// the previous owner's ended: the same facts as GetFeiten gives, with or
+// without the filter, while facts are added and removed behind and ahead of
+// the run, and for owners asked out of order.
+TEST_F(StamboomFeiten, ARunInNumberOrderGetsEachOwnersFactsAsGetFeitenGivesThem)
+{
+    PERSOON verborgen(4);
+    verborgen.ZetVlag(PersoonVlag::NietPubliceren, true);
+    Personen({verborgen, Persoon(5)});
+    for (const auto& [persoon, soort] : std::vector<std::pair<std::uint32_t, std::int32_t>>{
+             {1, 1}, {3, 2}, {1, 9}, {4, 1}, {5, 1}, {4, 2}, {1, 1}})
+        ASSERT_NE(Voeg(persoon, Feit(soort, Datum(1, 1, 1900 + static_cast<int>(soort)))), 0u);
+    nsStirwenSettings::PreferencesPrivacy.Active = true;
+    const auto gesorteerd = [](std::vector<FEIT> feiten) {
+        std::sort(feiten.begin(), feiten.end(), [](const FEIT& a, const FEIT& b) { return a.Nummer < b.Nummer; });
+        return feiten;
+    };
+    const auto zelfde = [&](std::uint32_t persoon, FeitenLoop& loop, const char* wanneer) -> std::size_t {
+        std::vector<FEIT> vanaf{Feit(7, 7)}, feiten;
+        boom->GetFeitenVanaf(persoon, LinkSoortPersoon, vanaf, loop);
+        boom->GetFeiten(persoon, LinkSoortPersoon, feiten, -1, true);
+        vanaf = gesorteerd(vanaf);
+        feiten = gesorteerd(feiten);
+        EXPECT_EQ(vanaf.size(), feiten.size()) << persoon << " " << wanneer;
+        for (std::size_t i = 0; i < std::min(feiten.size(), vanaf.size()); ++i)
+            EXPECT_TRUE(Stamboom::FeitGelijk(vanaf[i], feiten[i])) << persoon << " " << wanneer << " " << i;
+        return vanaf.size();
+    };
+    for (const bool filter : {false, true}) {
+        nsStirwen::SetPrivacyForCurrentThread(filter);
+        FeitenLoop loop;
+        for (std::uint32_t persoon = 1; persoon <= 5; ++persoon) {
+            if (persoon == 3) {
+                ASSERT_NE(Voeg(1, Feit(2, Datum(1, 1, 1950))), 0u); // behind the run
+                ASSERT_NE(Voeg(2, Feit(2, Datum(1, 1, 1951))), 0u); // the owner the run just passed
+                ASSERT_NE(Voeg(5, Feit(2, Datum(1, 1, 1952))), 0u); // ahead of it
+            }
+            const std::size_t n = zelfde(persoon, loop, "in order");
+            if (persoon == 4) {
+                EXPECT_EQ(n, filter ? 0u : 2u) << "hidden details";
+            }
+        }
+        for (const std::uint32_t persoon : {5u, 1u, 4u, 1u, 2u, 9u})
+            zelfde(persoon, loop, "out of order");
+    }
+}
+
 // ---- changing
 
 TEST_F(StamboomFeiten, AChangeEqualToTheStoredFactWritesNothing)
