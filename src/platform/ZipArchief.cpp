@@ -576,11 +576,13 @@ zip_t* EigenLezer(int fd, zip_int64_t aantal)
     return za;
 }
 
-// Fills files already made with their entries' data, on threads of their own,
-// each with its own reader of the archive; the files go to the Afsluiter when
-// written. Without readers (none could be had) each file is written at once on
-// the caller's thread. The first failure stops the rest: the files not yet
-// written are closed untouched, and Klaar throws it.
+// Fills files already made with their entries' data, on threads of their own;
+// each thread first opens its own reader of the archive (the directory read
+// in parallel, not one after the other on the caller's thread), and one that
+// cannot leaves its share to the others. The files go to the Afsluiter when
+// written. Without a thread that has a reader, each file is written on the
+// caller's thread through its own reader. The first failure stops the rest:
+// the files not yet written are closed untouched, and Klaar throws it.
 class Uitpakkers
 {
 public:
@@ -593,24 +595,34 @@ public:
         QString pad;
     };
 
-    Uitpakkers(zip_t* eigen, std::vector<zip_t*> lezers, const QString& archief, Afsluiter& afsluiter)
-        : m_eigen(eigen), m_lezers(std::move(lezers)), m_archief(archief), m_afsluiter(afsluiter)
+    Uitpakkers(zip_t* eigen, int archiefFd, std::size_t draden, const QString& archief, Afsluiter& afsluiter)
+        : m_eigen(eigen), m_archief(archief), m_afsluiter(afsluiter)
     {
+        const zip_int64_t aantal = zip_get_num_entries(eigen, 0);
         try {
-            for (zip_t* za : m_lezers)
-                m_draden.emplace_back([this, za] { Loop(za); });
+            for (std::size_t n = 0; n < draden; ++n) {
+                {
+                    std::lock_guard lock(m_mutex);
+                    ++m_levend;
+                }
+                try {
+                    m_draden.emplace_back([this, archiefFd, aantal] { Loop(archiefFd, aantal); });
+                } catch (...) {
+                    std::lock_guard lock(m_mutex);
+                    --m_levend;
+                    throw;
+                }
+            }
         } catch (...) {
             Stop();
-            for (zip_t* za : m_lezers)
-                zip_discard(za);
             throw;
         }
     }
     ~Uitpakkers()
     {
         Stop();
-        for (zip_t* za : m_lezers)
-            zip_discard(za);
+        for (Taak& taak : m_rij)
+            ::close(taak.fd);
     }
     Uitpakkers(const Uitpakkers&) = delete;
     Uitpakkers& operator=(const Uitpakkers&) = delete;
@@ -619,16 +631,17 @@ public:
     // far behind.
     void Geef(Taak taak)
     {
-        if (m_draden.empty()) {
-            Voer(m_eigen, taak, m_blok);
-            return;
-        }
         {
             std::unique_lock lock(m_mutex);
-            m_ruimte.wait(lock, [this] { return m_rij.size() < kMaxRij; });
-            m_rij.push_back(std::move(taak));
+            m_ruimte.wait(lock, [this] { return m_rij.size() < kMaxRij || m_levend == 0; });
+            if (m_levend > 0) {
+                m_rij.push_back(std::move(taak));
+                lock.unlock();
+                m_werk.notify_one();
+                return;
+            }
         }
-        m_werk.notify_one();
+        Voer(m_eigen, taak, m_blok);
     }
     // The files written so far.
     int Gedaan() const { return m_gedaan.load(); }
@@ -637,6 +650,12 @@ public:
     void Klaar()
     {
         Stop();
+        // What threads without a reader left behind.
+        while (!m_rij.empty()) {
+            Taak taak = std::move(m_rij.front());
+            m_rij.pop_front();
+            Voer(m_eigen, taak, m_blok);
+        }
         if (m_fout) std::rethrow_exception(m_fout);
     }
 
@@ -660,21 +679,31 @@ private:
         if (taak.fd >= 0) ::close(taak.fd);
         ++m_gedaan;
     }
-    void Loop(zip_t* za)
+    void Loop(int archiefFd, zip_int64_t aantal)
     {
+        zip_t* za = EigenLezer(archiefFd, aantal);
+        if (!za) {
+            {
+                std::lock_guard lock(m_mutex);
+                --m_levend;
+            }
+            m_ruimte.notify_all();
+            return;
+        }
         std::vector<char> blok;
         for (;;) {
             Taak taak;
             {
                 std::unique_lock lock(m_mutex);
                 m_werk.wait(lock, [this] { return m_stop || !m_rij.empty(); });
-                if (m_rij.empty()) return;
+                if (m_rij.empty()) break;
                 taak = std::move(m_rij.front());
                 m_rij.pop_front();
             }
             m_ruimte.notify_one();
             Voer(za, taak, blok);
         }
+        zip_discard(za);
     }
     void Stop()
     {
@@ -688,13 +717,13 @@ private:
     }
 
     zip_t* m_eigen;
-    std::vector<zip_t*> m_lezers;
     const QString& m_archief;
     Afsluiter& m_afsluiter;
     std::vector<char> m_blok;
     std::mutex m_mutex;
     std::condition_variable m_werk, m_ruimte;
     std::deque<Taak> m_rij;
+    std::size_t m_levend = 0; // threads with a reader, or still opening one
     bool m_stop = false;
     std::atomic<bool> m_mislukt{false};
     std::atomic<int> m_gedaan{0};
@@ -718,14 +747,8 @@ void ZipLezer::PakUitInEigenMap(const QList<int>& entries, const GehoudenMap& ma
     // The folders below map, each opened (and made) once; held until every
     // thread is done with the files in them.
     std::map<QString, GehoudenMap> mappen;
-    std::vector<zip_t*> lezers;
-    const zip_int64_t aantal = zip_get_num_entries(m_d->za, 0);
-    for (std::size_t n = AantalUitpakkers(static_cast<std::size_t>(entries.size())); n > 0; --n) {
-        zip_t* za = EigenLezer(m_d->stream.NativeHandle(), aantal);
-        if (!za) break;
-        lezers.push_back(za);
-    }
-    Uitpakkers uitpakkers(m_d->za, std::move(lezers), m_pad, afsluiter);
+    Uitpakkers uitpakkers(m_d->za, m_d->stream.NativeHandle(), AantalUitpakkers(static_cast<std::size_t>(entries.size())),
+                          m_pad, afsluiter);
     // Progress is told on the caller's thread, for each entry in turn.
     int gemeld = 0, apart = 0;
     const auto meld = [&] {
