@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <ctime>
 #include <deque>
+#include <exception>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -511,17 +512,254 @@ private:
     std::thread m_draad;
 };
 
+// Writes the data of entry i, read through za, to the open file fd (pad names
+// it in messages); blok is the caller's buffer, kept from entry to entry.
+// Throws StwError for a damaged entry, a CRC that does not match at its end,
+// more bytes than the header declares, or a failed write.
+void SchrijfEntry(zip_t* za, int i, int fd, const QString& archief, const QString& pad, std::vector<char>& blok)
+{
+    const EntryOpen entry(za, i, archief);
+    zip_file_t* zf = entry.Open();
+    blok.resize(static_cast<std::size_t>(std::clamp<std::uint64_t>(entry.st.size, 1, static_cast<std::uint64_t>(kBlok))));
+    std::uint64_t geschreven = 0;
+    for (;;) {
+        const zip_int64_t gelezen = zip_fread(zf, blok.data(), static_cast<zip_uint64_t>(blok.size()));
+        if (gelezen < 0) Fout(QStringLiteral("Beschadigd bestand in het archief"), archief);
+        if (gelezen == 0) break;
+        geschreven += static_cast<std::uint64_t>(gelezen);
+        if (geschreven > entry.st.size) Fout(QStringLiteral("Bestand in het archief is groter dan opgegeven"), pad);
+        for (zip_int64_t klaar = 0; klaar < gelezen;) {
+            const ssize_t n = ::write(fd, blok.data() + klaar, static_cast<std::size_t>(gelezen - klaar));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) Fout(QStringLiteral("Kan niet schrijven naar bestand"), pad);
+            klaar += n;
+        }
+    }
+    if (geschreven != entry.st.size) Fout(QStringLiteral("Beschadigd bestand in het archief"), archief);
+}
+
+// A reader of its own of the archive open on fd, for another thread (libzip's
+// readers are not shared between threads): the same file opened again through
+// its descriptor, so with a read offset of its own and never another file that
+// took its name since, and its directory read again. Null when it cannot be
+// had, or when it does not hold the same number of entries.
+zip_t* EigenLezer(int fd, zip_int64_t aantal)
+{
+    char pad[48];
+    std::snprintf(pad, sizeof pad, "/proc/self/fd/%d", fd);
+    const int kopie = ::open(pad, O_RDONLY | O_CLOEXEC);
+    if (kopie < 0) return nullptr;
+    struct stat a, b;
+    if (::fstat(fd, &a) != 0 || ::fstat(kopie, &b) != 0 || a.st_dev != b.st_dev || a.st_ino != b.st_ino) {
+        ::close(kopie);
+        return nullptr;
+    }
+    FILE* f = ::fdopen(kopie, "rb");
+    if (!f) {
+        ::close(kopie);
+        return nullptr;
+    }
+    zip_source_t* bron = zip_source_filep_create(f, 0, -1, nullptr);
+    if (!bron) {
+        std::fclose(f);
+        return nullptr;
+    }
+    zip_t* za = zip_open_from_source(bron, ZIP_RDONLY, nullptr);
+    if (!za) {
+        zip_source_free(bron);
+        return nullptr;
+    }
+    if (zip_get_num_entries(za, 0) != aantal) {
+        zip_discard(za);
+        return nullptr;
+    }
+    return za;
+}
+
+// Fills files already made with their entries' data, on threads of their own;
+// each thread first opens its own reader of the archive (the directory read
+// in parallel, not one after the other on the caller's thread), and one that
+// cannot leaves its share to the others. The files go to the Afsluiter when
+// written. Without a thread that has a reader, each file is written on the
+// caller's thread through its own reader. The first failure stops the rest:
+// the files not yet written are closed untouched, and Klaar throws it.
+class Uitpakkers
+{
+public:
+    struct Taak
+    {
+        int i = -1;
+        int fd = -1;
+        int map = -1; // the folder the file is in, held by the caller until Klaar
+        QByteArray sysNaam;
+        QString pad;
+    };
+
+    Uitpakkers(zip_t* eigen, int archiefFd, std::size_t draden, const QString& archief, Afsluiter& afsluiter)
+        : m_eigen(eigen), m_archief(archief), m_afsluiter(afsluiter)
+    {
+        const zip_int64_t aantal = zip_get_num_entries(eigen, 0);
+        try {
+            for (std::size_t n = 0; n < draden; ++n) {
+                {
+                    std::lock_guard lock(m_mutex);
+                    ++m_levend;
+                }
+                try {
+                    m_draden.emplace_back([this, archiefFd, aantal] { Loop(archiefFd, aantal); });
+                } catch (...) {
+                    std::lock_guard lock(m_mutex);
+                    --m_levend;
+                    throw;
+                }
+            }
+        } catch (...) {
+            Stop();
+            throw;
+        }
+    }
+    ~Uitpakkers()
+    {
+        Stop();
+        for (Taak& taak : m_rij)
+            ::close(taak.fd);
+    }
+    Uitpakkers(const Uitpakkers&) = delete;
+    Uitpakkers& operator=(const Uitpakkers&) = delete;
+
+    // Takes the file over (closed in every case); waits while the threads are
+    // far behind.
+    void Geef(Taak taak)
+    {
+        {
+            std::unique_lock lock(m_mutex);
+            m_ruimte.wait(lock, [this] { return m_rij.size() < kMaxRij || m_levend == 0; });
+            if (m_levend > 0) {
+                m_rij.push_back(std::move(taak));
+                lock.unlock();
+                m_werk.notify_one();
+                return;
+            }
+        }
+        Voer(m_eigen, taak, m_blok);
+    }
+    // The files written so far.
+    int Gedaan() const { return m_gedaan.load(); }
+    bool Mislukt() const { return m_mislukt.load(); }
+    // Waits until every file handed over is written; throws the first failure.
+    void Klaar()
+    {
+        Stop();
+        // What threads without a reader left behind.
+        while (!m_rij.empty()) {
+            Taak taak = std::move(m_rij.front());
+            m_rij.pop_front();
+            Voer(m_eigen, taak, m_blok);
+        }
+        if (m_fout) std::rethrow_exception(m_fout);
+    }
+
+private:
+    static constexpr std::size_t kMaxRij = 32;
+
+    void Voer(zip_t* za, Taak& taak, std::vector<char>& blok)
+    {
+        if (!m_mislukt.load()) {
+            try {
+                SchrijfEntry(za, taak.i, taak.fd, m_archief, taak.pad, blok);
+                m_afsluiter.Geef(std::exchange(taak.fd, -1));
+            } catch (...) {
+                ::close(std::exchange(taak.fd, -1));
+                ::unlinkat(taak.map, taak.sysNaam.constData(), 0);
+                std::lock_guard lock(m_mutex);
+                if (!m_fout) m_fout = std::current_exception();
+                m_mislukt = true;
+            }
+        }
+        if (taak.fd >= 0) ::close(taak.fd);
+        ++m_gedaan;
+    }
+    void Loop(int archiefFd, zip_int64_t aantal)
+    {
+        zip_t* za = EigenLezer(archiefFd, aantal);
+        if (!za) {
+            {
+                std::lock_guard lock(m_mutex);
+                --m_levend;
+            }
+            m_ruimte.notify_all();
+            return;
+        }
+        std::vector<char> blok;
+        for (;;) {
+            Taak taak;
+            {
+                std::unique_lock lock(m_mutex);
+                m_werk.wait(lock, [this] { return m_stop || !m_rij.empty(); });
+                if (m_rij.empty()) break;
+                taak = std::move(m_rij.front());
+                m_rij.pop_front();
+            }
+            m_ruimte.notify_one();
+            Voer(za, taak, blok);
+        }
+        zip_discard(za);
+    }
+    void Stop()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_werk.notify_all();
+        for (std::thread& draad : m_draden)
+            if (draad.joinable()) draad.join();
+    }
+
+    zip_t* m_eigen;
+    const QString& m_archief;
+    Afsluiter& m_afsluiter;
+    std::vector<char> m_blok;
+    std::mutex m_mutex;
+    std::condition_variable m_werk, m_ruimte;
+    std::deque<Taak> m_rij;
+    std::size_t m_levend = 0; // threads with a reader, or still opening one
+    bool m_stop = false;
+    std::atomic<bool> m_mislukt{false};
+    std::atomic<int> m_gedaan{0};
+    std::exception_ptr m_fout;
+    std::vector<std::thread> m_draden;
+};
+
+// Threads that inflate a package's entries: a few, and none beyond the entries.
+std::size_t AantalUitpakkers(std::size_t entries)
+{
+    const std::size_t kernen = std::max(2u, std::thread::hardware_concurrency());
+    return std::min<std::size_t>({kernen - 1, 4, entries});
+}
+
 } // namespace
 
 void ZipLezer::PakUitInEigenMap(const QList<int>& entries, const GehoudenMap& map,
                                 const std::function<void(int, int)>& voortgang) const
 {
     Afsluiter afsluiter;
-    // The folders below map, each opened (and made) once.
+    // The folders below map, each opened (and made) once; held until every
+    // thread is done with the files in them.
     std::map<QString, GehoudenMap> mappen;
-    std::vector<char> blok;
-    int gedaan = 0;
+    Uitpakkers uitpakkers(m_d->za, m_d->stream.NativeHandle(), AantalUitpakkers(static_cast<std::size_t>(entries.size())),
+                          m_pad, afsluiter);
+    // Progress is told on the caller's thread, for each entry in turn.
+    int gemeld = 0, apart = 0;
+    const auto meld = [&] {
+        if (!voortgang) return;
+        for (const int gedaan = uitpakkers.Gedaan() + apart; gemeld < gedaan;)
+            voortgang(++gemeld, static_cast<int>(entries.size()));
+    };
+    // Names, folders and files are made here, in the order of the entries;
+    // only the data is written on the other threads.
     for (const int i : entries) {
+        if (uitpakkers.Mislukt()) uitpakkers.Klaar();
         const QString naamInMap = Naam(i);
         if (!Zip::VeiligeNaam(naamInMap) || IsKoppeling(i))
             Fout(QStringLiteral("Ongeldige naam in archief (buiten de map)"), naamInMap);
@@ -545,38 +783,14 @@ void ZipLezer::PakUitInEigenMap(const QList<int>& entries, const GehoudenMap& ma
             // folder): PakUit replaces or refuses it as always.
             if (errno != EEXIST) Fout(QStringLiteral("Kan bestand niet maken"), doel->PadVan(naam));
             PakUit(i, map, naamInMap, false);
+            ++apart;
         } else {
-            try {
-                const EntryOpen entry(m_d->za, i, m_pad);
-                zip_file_t* zf = entry.Open();
-                blok.resize(static_cast<std::size_t>(
-                    std::clamp<std::uint64_t>(entry.st.size, 1, static_cast<std::uint64_t>(kBlok))));
-                std::uint64_t geschreven = 0;
-                for (;;) {
-                    const zip_int64_t gelezen = zip_fread(zf, blok.data(), static_cast<zip_uint64_t>(blok.size()));
-                    // A damaged entry, or a CRC that does not match at its end.
-                    if (gelezen < 0) Fout(QStringLiteral("Beschadigd bestand in het archief"), m_pad);
-                    if (gelezen == 0) break;
-                    geschreven += static_cast<std::uint64_t>(gelezen);
-                    if (geschreven > entry.st.size)
-                        Fout(QStringLiteral("Bestand in het archief is groter dan opgegeven"), doel->PadVan(naam));
-                    for (zip_int64_t klaar = 0; klaar < gelezen;) {
-                        const ssize_t n = ::write(fd, blok.data() + klaar, static_cast<std::size_t>(gelezen - klaar));
-                        if (n < 0 && errno == EINTR) continue;
-                        if (n <= 0) Fout(QStringLiteral("Kan niet schrijven naar bestand"), doel->PadVan(naam));
-                        klaar += n;
-                    }
-                }
-                if (geschreven != entry.st.size) Fout(QStringLiteral("Beschadigd bestand in het archief"), m_pad);
-                afsluiter.Geef(std::exchange(fd, -1));
-            } catch (...) {
-                if (fd >= 0) ::close(fd);
-                ::unlinkat(doel->Handle(), sysNaam.constData(), 0);
-                throw;
-            }
+            uitpakkers.Geef({i, fd, doel->Handle(), sysNaam, doel->PadVan(naam)});
         }
-        if (voortgang) voortgang(++gedaan, static_cast<int>(entries.size()));
+        meld();
     }
+    uitpakkers.Klaar();
+    meld();
     if (!afsluiter.Klaar()) Fout(QStringLiteral("Kan niet schrijven naar bestand"), map.Pad());
 }
 

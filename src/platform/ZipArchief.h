@@ -104,7 +104,10 @@ public:
     // whole on failure): a file is created there at once under its name, with
     // no temporary name, and each folder on the way is opened once. Nothing is
     // synced: the caller makes the folder durable as a whole. A name given
-    // twice goes the way of PakUit. voortgang (may be empty) after each entry.
+    // twice goes the way of PakUit. Names, folders and files are made in entry
+    // order on the caller's thread; the data is inflated on a few threads of
+    // the unpacking. voortgang (may be empty) after each entry, on the
+    // caller's thread, for each entry in turn.
     void PakUitInEigenMap(const QList<int>& entries, const GehoudenMap& map,
                           const std::function<void(int gedaan, int aantal)>& voortgang) const;
 

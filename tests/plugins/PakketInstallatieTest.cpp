@@ -16,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+#include <random>
+#include <thread>
+
 namespace {
 
 class PakketInstallatieTest : public ::testing::Test
@@ -172,6 +176,93 @@ TEST_F(PakketInstallatieTest, TruncatedOrDamagedArchiveLosesNothing)
     const QMap<QString, QByteArray> voor = Inhoud(m_dir.Path());
     EXPECT_THROW(PakketInstallatie::InstalleerInvoeg(pakket, Doel(), m_plugins), StwError);
     ExpectUnchanged(voor);
+}
+
+// A package of many entries, unpacked on several threads: every file whole
+// under its own name, sizes from empty to past the unpacking's block, a name
+// given twice taking its last entry though the first is still being written,
+// and the progress told on the caller's thread once for each entry, in turn.
+TEST_F(PakketInstallatieTest, ManyEntriesArriveWholeAndProgressComesInTurn)
+{
+    std::mt19937 rng(121);
+    const qsizetype maten[] = {0, 1, 100, 4096, 65537, (qsizetype(1) << 20) + 17, 3 * 1000 * 1000};
+    QMap<QString, QByteArray> verwacht;
+    std::vector<RuweEntry> entries;
+    for (int k = 0; k < 240; ++k) {
+        QByteArray data(k < qsizetype(std::size(maten)) ? maten[k] : 100 + 97 * k, '\0');
+        // Half of them random, half plain text that packs well.
+        for (char& c : data)
+            c = k % 2 ? char(rng()) : char('a' + rng() % 4);
+        const QByteArray naam = "map" + QByteArray::number(k % 7) + "/e" + QByteArray::number(k) + ".qsj";
+        verwacht.insert(QString::fromLatin1(naam), data);
+        entries.push_back({naam, data, false, k % 3 != 0});
+    }
+    QByteArray eerste(2'500'000, '\0');
+    for (char& c : eerste)
+        c = char('a' + rng() % 4);
+    // The first time with a '\', which the reader takes as a '/'.
+    entries.insert(entries.begin(), RuweEntry{"map0\\twee.qsj", eerste, false, true});
+    entries.push_back({"map0/twee.qsj", "de tweede", false, true});
+    verwacht.insert(QStringLiteral("map0/twee.qsj"), "de tweede");
+    // The old folder's kept settings come along.
+    for (const char* bewaard : {"kwartier.qplg", "instelling.cfg", "sub/diep.CFG"})
+        verwacht.insert(QString::fromLatin1(bewaard), m_oud.value(QString::fromLatin1(bewaard)));
+
+    std::vector<int> gemeld;
+    bool andereDraad = false, andereAantal = false;
+    const std::thread::id hier = std::this_thread::get_id();
+    PakketInstallatie::InstalleerInvoeg(Pakket(RuwArchief(entries)), Doel(), m_plugins, [&](int gedaan, int n) {
+        gemeld.push_back(gedaan);
+        andereDraad = andereDraad || std::this_thread::get_id() != hier;
+        andereAantal = andereAantal || n != int(entries.size());
+    });
+    QMap<QString, QByteArray> gekregen;
+    const QMap<QString, QByteArray> alles = Inhoud(Doel());
+    for (auto it = alles.begin(); it != alles.end(); ++it)
+        if (!it.key().endsWith(QLatin1Char('/'))) gekregen.insert(it.key(), it.value());
+    EXPECT_EQ(gekregen.keys(), verwacht.keys());
+    for (auto it = verwacht.begin(); it != verwacht.end(); ++it)
+        EXPECT_TRUE(gekregen.value(it.key()) == it.value()) << it.key().toStdString();
+    std::vector<int> inVolgorde(entries.size());
+    std::iota(inVolgorde.begin(), inVolgorde.end(), 1);
+    EXPECT_EQ(gemeld, inVolgorde);
+    EXPECT_FALSE(andereDraad);
+    EXPECT_FALSE(andereAantal);
+}
+
+// One damaged entry anywhere among many (data that does not match its CRC,
+// data that inflates past its declared size) fails the whole install, whichever
+// thread meets it, and the old plug-in stays as it was.
+TEST_F(PakketInstallatieTest, ADamagedEntryAnywhereAmongManyLosesNothing)
+{
+    constexpr int kAantal = 150;
+    // kapot: the damaged entry, -1 for none.
+    const auto maak = [](int kapot, bool teGroot) {
+        std::vector<RuweEntry> entries;
+        for (int k = 0; k < kAantal; ++k) {
+            QByteArray data = QByteArray("blok" + QByteArray::number(k) + ";").repeated(4000 + 37 * k);
+            entries.push_back({"Lib/e" + QByteArray::number(k) + ".qsj", data, false, teGroot});
+            if (k == kapot && teGroot) entries.back().gemeld = data.size() - 1;
+        }
+        QByteArray archief = RuwArchief(entries);
+        if (kapot >= 0 && !teGroot) {
+            const qsizetype op = archief.indexOf("blok" + QByteArray::number(kapot) + ";");
+            archief[op] = char(archief[op] ^ 0x20);
+        }
+        return archief;
+    };
+    for (const bool teGroot : {false, true}) {
+        for (const int kapot : {0, kAantal / 2, kAantal - 1}) {
+            SCOPED_TRACE(testing::Message() << (teGroot ? "too large " : "bad CRC ") << kapot);
+            const QString pakket = Pakket(maak(kapot, teGroot));
+            const QMap<QString, QByteArray> voor = Inhoud(m_dir.Path());
+            EXPECT_THROW(PakketInstallatie::InstalleerInvoeg(pakket, Doel(), m_plugins), StwError);
+            ExpectUnchanged(voor);
+        }
+    }
+    // The same package undamaged installs.
+    EXPECT_NO_THROW(PakketInstallatie::InstalleerInvoeg(Pakket(maak(-1, false)), Doel(), m_plugins));
+    EXPECT_EQ(m_dir.Read(QStringLiteral("plugins/Kwartier/Lib/e7.qsj")), QByteArray("blok7;").repeated(4000 + 37 * 7));
 }
 
 TEST_F(PakketInstallatieTest, ANameGivenTwiceTakesItsLastEntryAFileInTheWayOfAFolderIsRefused)
