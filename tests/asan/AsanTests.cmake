@@ -96,3 +96,7 @@ stw_asan_test(asan_onlineverwerking SOURCES tests/online/OnlineVerwerkingTest.cp
 stw_tsan_test(tsan_bestandherstel SOURCES tests/filemaint/BestandherstelTest.cpp src/filemaint/Bestandherstel.cpp
   src/filemaint/HerstelMarkering.cpp src/platform/StwThread.cpp src/store/StoreGuard.cpp
   USES filemaint testsupport_tree)
+# Unpacking a package: entries inflate on threads of their own beside the
+# thread that names, creates and reports them, under ThreadSanitizer.
+stw_tsan_test(tsan_pakketinstallatie SOURCES tests/plugins/PakketInstallatieTest.cpp tests/plugins/PakketSupport.cpp
+  src/plugins/PakketInstallatie.cpp src/platform/ZipArchief.cpp USES plugins)
