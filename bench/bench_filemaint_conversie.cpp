@@ -3,8 +3,9 @@
 // fixture generator of the tests, written from the byte tables): the 26 text
 // stores and each record file timed on its own, then the flush of the new tree
 // to its files. Making the old tree is not timed. Reported in milliseconds per
-// file ("<file>_ms"), the sum of the conversions ("conversie_ms", and the
-// processor time they took, "conversie_cpu_ms") and the flush ("flush_ms"). Goal: 1,000,000 persons under 25
+// file ("<file>_ms", and its processor time "<file>_cpu_ms"), the sum of the
+// conversions ("conversie_ms", and the processor time they took,
+// "conversie_cpu_ms") and the flush ("flush_ms"). Goal: 1,000,000 persons under 25
 // s, and no more than 11 times the 100,000 run.
 //
 // BM_ConversieRun measures the whole run on a generated old tree file of the
@@ -105,12 +106,17 @@ void BM_Conversie(benchmark::State& state)
         const double cpuStart = CpuMs();
         for (const auto& [naam, stap] : stappen) {
             const auto start = Klok::now();
+            const double cpu = CpuMs();
             if (!stap()) {
                 state.SkipWithError(conversie.Fout().toStdString().c_str());
                 return;
             }
             const double ms = Ms(start);
             state.counters[naam] = ms;
+            // "<file>_cpu_ms": the processor time of the file's conversion.
+            std::string cpuNaam(naam);
+            cpuNaam.insert(cpuNaam.size() - 3, "_cpu");
+            state.counters[cpuNaam] = CpuMs() - cpu;
             totaal += ms;
         }
         state.counters["conversie_ms"] = totaal;

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 #include <numeric>
 #include <optional>
@@ -39,6 +40,9 @@ const std::array<OudTekstbestand, 26> kOudeTekstbestanden = {{
 // clang-format on
 
 namespace {
+
+// No place yet, in a table of places by key.
+constexpr std::uint32_t kGeenPlaats = std::numeric_limits<std::uint32_t>::max();
 
 // The largest group-list and bookmarks files read: far beyond any tree's
 // (64 MiB are 16 million memberships), refused before anything is read.
@@ -91,9 +95,11 @@ bool OudeBoomConversie::Mislukt(const QString& fout)
 }
 
 // Reads every slot of an old data file in blocks and hands each record in use
-// to neem; deleted slots and a cut-off last slot are passed over.
-template <class T, class Neem>
-bool OudeBoomConversie::LeesOudBestand(const char* code, const char* alias, Neem&& neem)
+// to neem; deleted slots and a cut-off last slot are passed over. voor is told
+// the number of slots first (what the file's length holds), so that the
+// records can be given their room at once.
+template <class T, class Voor, class Neem>
+bool OudeBoomConversie::LeesOudBestand(const char* code, const char* alias, Voor&& voor, Neem&& neem)
 {
     const QString pad = OudBestand(code);
     if (!QFileInfo::exists(pad))
@@ -103,6 +109,7 @@ bool OudeBoomConversie::LeesOudBestand(const char* code, const char* alias, Neem
         return Mislukt(QStringLiteral("Kan bestand ") + pad + QStringLiteral(" niet lezen"));
     const std::uint32_t aantal = oud.Count();
     m_melder.Bestand(Tekst(alias), aantal);
+    voor(aantal);
     const int r = oud.ReadAll([&](const T& record, std::uint32_t n, bool inUse) {
         if (inUse) neem(record);
         m_melder.Positie(std::uint64_t{n} + 1);
@@ -240,16 +247,21 @@ bool OudeBoomConversie::ConverteerPersonen()
     m_melder.Log(QString(), false);
     m_melder.Log(QStringLiteral("Personen: begin conversie"), true);
     std::vector<PERSOON> personen;
-    if (!LeesOudBestand<PERSOON>("sp", "personen",
-                                 [&](const PERSOON& r) { personen.push_back(PersoonVanOud(r)); }))
+    if (!LeesOudBestand<PERSOON>(
+            "sp", "personen", [&](std::uint32_t n) { personen.reserve(n); },
+            [&](const PERSOON& r) { personen.push_back(PersoonVanOud(r)); }))
         return false;
     // A person number is unique and not 0: a record without one, or with one
     // met before, would make the person list pick between them.
     std::vector<std::uint32_t> volgorde(personen.size());
     std::iota(volgorde.begin(), volgorde.end(), 0u);
-    std::stable_sort(volgorde.begin(), volgorde.end(), [&](std::uint32_t a, std::uint32_t b) {
+    // Old files hold their persons in number order as a rule; the sort would
+    // leave those as they are.
+    const auto nummerVoor = [&](std::uint32_t a, std::uint32_t b) {
         return personen[a].Nummer < personen[b].Nummer;
-    });
+    };
+    if (!std::is_sorted(volgorde.begin(), volgorde.end(), nummerVoor))
+        std::stable_sort(volgorde.begin(), volgorde.end(), nummerVoor);
     std::vector<bool> weg(personen.size(), false);
     std::size_t dubbel = 0;
     for (std::size_t i = 0; i < volgorde.size(); ++i) {
@@ -286,7 +298,8 @@ bool OudeBoomConversie::ConverteerCondities()
 {
     std::vector<Conditie<char16_t>> condities;
     if (!LeesOudBestand<Conditie<char>>(
-            "ci", "condities", [&](const Conditie<char>& r) { condities.push_back(ConditieVanOud(r)); }))
+            "ci", "condities", [&](std::uint32_t n) { condities.reserve(n); },
+            [&](const Conditie<char>& r) { condities.push_back(ConditieVanOud(r)); }))
         return false;
     // Conditions go with the groups, a handful per group: one at a time, each
     // with its index entry.
@@ -306,7 +319,8 @@ bool OudeBoomConversie::ConverteerMateriaal()
     TxtFile<char16_t>* namen = m_nieuw.Tekstbestand(stwf::MateriaalTekst);
     std::vector<OudMateriaal> oud;
     if (!LeesOudBestand<ARCHIVE_UNTIL_61>(
-            "ma", "materiaal", [&](const ARCHIVE_UNTIL_61& r) { oud.push_back(MateriaalVanOud(r)); }))
+            "ma", "materiaal", [&](std::uint32_t n) { oud.reserve(n); },
+            [&](const ARCHIVE_UNTIL_61& r) { oud.push_back(MateriaalVanOud(r)); }))
         return false;
 
     // One material per file name: the number is that of the name's text, so old
@@ -408,7 +422,11 @@ bool OudeBoomConversie::ConverteerFeiten()
     m_melder.Log(QStringLiteral("Feiten: begin conversie"), true);
     std::vector<FEIT> feiten;
     std::vector<std::uint32_t> eigenaars;
-    if (!LeesOudBestand<FEIT>("sf", "feiten", [&](const FEIT& r) {
+    const auto ruimte = [&](std::uint32_t n) {
+        feiten.reserve(n);
+        eigenaars.reserve(n);
+    };
+    if (!LeesOudBestand<FEIT>("sf", "feiten", ruimte, [&](const FEIT& r) {
             const std::uint32_t eigenaar = EigenaarVanOudFeit(r);
             if (eigenaar == 0) return; // the link would be refused
             feiten.push_back(FeitVanOud(r));
@@ -425,20 +443,50 @@ bool OudeBoomConversie::ConverteerFeiten()
 namespace {
 
 // One record per key, as writing them one by one gives: the first one's place,
-// the last one's values.
+// the last one's values. Records without a key (0) are left out.
 template <class Rec, class Key> void EenPerSleutel(std::vector<Rec>& records, Key&& key)
 {
-    std::unordered_map<std::uint32_t, std::size_t> plaats;
-    plaats.reserve(records.size());
-    std::size_t k = 0;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const std::uint32_t s = key(records[i]);
+    // Old files hold their records in key order as a rule: keys that rise from
+    // record to record are each met once, and only the records without one go.
+    bool oplopend = true;
+    std::uint32_t vorige = 0;
+    std::uint32_t hoogste = 0;
+    std::size_t metSleutel = 0;
+    for (const Rec& r : records) {
+        const std::uint32_t s = key(r);
         if (s == 0) continue;
-        const auto [it, nieuw] = plaats.emplace(s, k);
-        if (nieuw)
+        if (metSleutel > 0 && s <= vorige) oplopend = false;
+        vorige = s;
+        hoogste = std::max(hoogste, s);
+        ++metSleutel;
+    }
+    if (oplopend) {
+        if (metSleutel < records.size()) std::erase_if(records, [&](const Rec& r) { return key(r) == 0; });
+        return;
+    }
+    std::size_t k = 0;
+    const auto neem = [&](std::size_t i, std::uint32_t& plaats) {
+        if (plaats == kGeenPlaats) {
+            plaats = static_cast<std::uint32_t>(k);
             records[k++] = records[i];
-        else
-            records[it->second] = records[i];
+        } else {
+            records[plaats] = records[i];
+        }
+    };
+    if (std::uint64_t{hoogste} <= 4 * std::uint64_t{metSleutel} + 1024 && records.size() < kGeenPlaats) {
+        // Keys no more than a few times the count: a table by key.
+        std::vector<std::uint32_t> plaats(std::size_t{hoogste} + 1, kGeenPlaats);
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const std::uint32_t s = key(records[i]);
+            if (s != 0) neem(i, plaats[s]);
+        }
+    } else {
+        std::unordered_map<std::uint32_t, std::uint32_t> plaats;
+        plaats.reserve(metSleutel);
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const std::uint32_t s = key(records[i]);
+            if (s != 0) neem(i, plaats.try_emplace(s, kGeenPlaats).first->second);
+        }
     }
     records.resize(k);
 }
@@ -455,7 +503,9 @@ bool OudeBoomConversie::ConverteerEenPerSleutel(const char* code, const char* la
     m_melder.Log(QString(), false);
     m_melder.Log(begin, true);
     std::vector<Rec> records;
-    if (!LeesOudBestand<Rec>(code, label, [&](const Rec& r) { records.push_back(omzetten(r)); }))
+    if (!LeesOudBestand<Rec>(
+            code, label, [&](std::uint32_t n) { records.reserve(n); },
+            [&](const Rec& r) { records.push_back(omzetten(r)); }))
         return false;
     EenPerSleutel(records, sleutel);
     if (!bewaren(records)) return false;
@@ -541,7 +591,7 @@ bool OudeBoomConversie::ConverteerMyHeritageValueAdd()
     } else {
         std::vector<MyHeritageValueAdd> records;
         if (!LeesOudBestand<MyHeritageValueAddVersie6>(
-                "mv", "MyHeritage Value Add",
+                "mv", "MyHeritage Value Add", [&](std::uint32_t n) { records.reserve(n); },
                 [&](const MyHeritageValueAddVersie6& r) { records.push_back(ValueAddVanOud(r)); }))
             return false;
         // Value-adds go with the online matches of a few persons: one at a

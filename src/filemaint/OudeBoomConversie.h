@@ -86,7 +86,8 @@ public:
 
 private:
     bool Mislukt(const QString& fout);
-    template <class T, class Neem> bool LeesOudBestand(const char* code, const char* alias, Neem&& neem);
+    template <class T, class Voor, class Neem>
+    bool LeesOudBestand(const char* code, const char* alias, Voor&& voor, Neem&& neem);
     template <class Rec, class Omzetten, class Sleutel, class Bewaren>
     bool ConverteerEenPerSleutel(const char* code, const char* label, const QString& begin,
                                  const QString& einde, Omzetten&& omzetten, Sleutel&& sleutel,

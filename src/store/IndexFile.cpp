@@ -1566,8 +1566,14 @@ bool objIndexFile::AddAllEntries(const void* entries, std::uint32_t n)
     const auto* source = static_cast<const char*>(entries);
     for (std::uint32_t i = 0; i < n; ++i)
         m_copy(target + std::size_t{i} * m_entrySize, source + std::size_t{i} * m_entrySize, true);
-    if (!MergeAppended(countBefore, static_cast<std::uint32_t>(total), m_entrySize, all.data(), m_compareEntries,
-                       m_swapEntries))
+    // Entries that stand each before the next (bulk fillings in number order)
+    // are where any sort puts them: then there is nothing to sort.
+    bool inOrder = true;
+    for (std::uint32_t i = 1; inOrder && i < total; ++i)
+        inOrder = m_compareEntries.function(m_compareEntries.owner, static_cast<std::int32_t>(i - 1),
+                                            static_cast<std::int32_t>(i), all.data()) < 0;
+    if (!inOrder && !MergeAppended(countBefore, static_cast<std::uint32_t>(total), m_entrySize, all.data(),
+                                   m_compareEntries, m_swapEntries))
         QuickSort(0, static_cast<std::int32_t>(total), m_compareEntries.function, m_compareEntries.owner,
                   m_swapEntries.function, m_swapEntries.owner, all.data());
     if (!m_entries.Assign(all.data(), static_cast<std::uint32_t>(total))) return false;

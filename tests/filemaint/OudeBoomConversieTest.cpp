@@ -22,7 +22,10 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 using namespace oude_boom;
 using namespace oude_fixture;
@@ -605,6 +608,59 @@ TEST_F(OudeBoomConversieTest, PersonsWithoutANumberOfTheirOwnAreLeftOut)
     EXPECT_EQ(gelezen[1].Nummer, 2u);
     EXPECT_EQ(gelezen[1].Slot, 1);
     EXPECT_EQ(boom->Personenlijst().Count(), 2u);
+}
+
+// Births (as deaths and relation events) keep one record per key, as writing
+// them one by one gives: the place of the key's first record, the values of its
+// last; records without a key are left out. Keys rising, repeated, falling and
+// far apart.
+TEST(OudeBoomConversie, BirthsKeepOneRecordPerPersonAtItsFirstPlaceWithItsLastValues)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::uint32_t> personen; // record i has the declaration date 100 + i
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> verwacht; // person, date, by slot
+    };
+    const std::vector<Case> cases = {
+        {"rising", {1, 2, 0, 5}, {{1, 100}, {2, 101}, {5, 103}}},
+        {"rising, the last one repeated", {1, 3, 3}, {{1, 100}, {3, 102}}},
+        {"repeated", {3, 1, 3, 2, 1}, {{3, 102}, {1, 104}, {2, 103}}},
+        {"falling", {5, 4, 0, 3}, {{5, 100}, {4, 101}, {3, 103}}},
+        {"far apart", {2000000000, 7, 2000000000, 0, 7}, {{2000000000, 102}, {7, 104}}},
+        {"without keys", {0, 0}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nsStamboomSettings::Reset();
+        TempDir oud, nieuw;
+        const QString oudeBasis = oud.Path() + QStringLiteral("/Oud");
+        const QString container = nieuw.Path() + QStringLiteral("/Nieuw.stwf");
+        auto boom = std::make_unique<Stamboom>(nullptr, true);
+        ASSERT_TRUE(boom->BoomNieuw(container, QString()));
+        boom = std::make_unique<Stamboom>(nullptr, true);
+        ASSERT_TRUE(boom->BoomOpenen(container, false));
+        ASSERT_TRUE(boom->ZetStatus(false, false));
+        OudeBoomConversie conversie(oudeBasis, *boom, nullptr);
+        std::vector<OudSlot> slots;
+        for (std::size_t i = 0; i < c.personen.size(); ++i) {
+            const OudeGeboorte g{c.personen[i], static_cast<std::uint32_t>(100 + i), 0, 0};
+            slots.push_back({GeboorteRecord(g), false});
+        }
+        ASSERT_TRUE(SchrijfBestand(conversie.OudBestand("sr"), DataBestand(40, slots)));
+        ASSERT_TRUE(conversie.ConverteerGeboorte()) << conversie.Fout().toStdString();
+
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> gelezen;
+        ASSERT_EQ(boom->Geboortes.ReadAll([&](const GEBOORTE& r, std::uint32_t, bool inUse) {
+            if (inUse) gelezen.emplace_back(static_cast<std::uint32_t>(r.Persoon), r.AangifteDatum);
+        }),
+                  objDataFile::LeesOk);
+        EXPECT_EQ(gelezen, c.verwacht);
+        ASSERT_EQ(boom->GeboorteIdx.Count(), c.verwacht.size());
+        for (std::size_t slot = 0; slot < c.verwacht.size(); ++slot)
+            EXPECT_EQ(boom->GeboorteIdx.Lookup(GEBOORTE_IDX{c.verwacht[slot].first, 0}).Record, slot);
+        boom.reset();
+    }
 }
 
 // A generated old tree, converted, saved and read back: every record as the
