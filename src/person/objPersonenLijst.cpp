@@ -9,6 +9,14 @@
 #include <limits>
 #include <mutex>
 
+namespace {
+
+// How far below a removed highest number the next one is looked for by
+// number before every number is looked through.
+constexpr std::uint32_t kZoekHoogsteDichtbij = 4096;
+
+} // namespace
+
 objPersonenLijst::objPersonenLijst(const PersonenLijstBron& bron) : m_bron(bron) {}
 
 objPersonenLijst::~objPersonenLijst() = default;
@@ -192,8 +200,20 @@ void objPersonenLijst::RemoveSorted(const PERSOON_REC& record)
     m_perNummer.Wis(nummer);
     GeefVrij(weg);
     if (nummer == m_hoogste && !m_perNummer.empty()) {
+        // Every number left lies below the one that went: the next highest is
+        // looked for just below it (numbers are mostly given one after the
+        // other), and only when none is near by among all of them.
         m_hoogste = 0;
-        m_perNummer.VoorAlle([this](std::uint32_t n, PERSOON_REC*) { m_hoogste = std::max(m_hoogste, n); });
+        bool gevonden = false;
+        for (std::uint32_t n = nummer, stap = 0; n > 0 && stap < kZoekHoogsteDichtbij; ++stap)
+            if (m_perNummer.Zoek(--n)) {
+                m_hoogste = n;
+                gevonden = true;
+                break;
+            }
+        if (!gevonden)
+            m_perNummer.VoorAlle(
+                [this](std::uint32_t n, PERSOON_REC*) { m_hoogste = std::max(m_hoogste, n); });
     }
 }
 

@@ -150,6 +150,12 @@ constexpr std::int64_t kChunkBytes = 4 << 20;
 constexpr int kMaxRereads = 20;
 // A fold's worker syncs the file it writes every so many bytes.
 constexpr std::int64_t kFoldSyncBytes = 8 << 20;
+// A fold rewrites the whole file, so a large index takes proportionally more
+// records before it folds: at least one record per so many entries. At a fixed
+// bound each single change of a relation index of millions of entries would
+// cost a rewrite of a few hundred kilobytes, and the disk, kept busy by one
+// fold after another, would hold up every edit's own sync.
+constexpr std::uint32_t kFoldEntriesPerRecord = 256;
 
 // Makes a creation or removal in the folder of path durable.
 void SyncFolderOf(const QString& path)
@@ -1143,7 +1149,9 @@ void objIndexFile::FoldWhenDue()
         if (m_faults.awaitFold && m_ops.size() > m_fold->ops.size()) SettleFold(true);
         return;
     }
-    const std::uint32_t records = m_faults.foldRecords ? m_faults.foldRecords : kJournalFoldRecords;
+    const std::uint32_t records =
+        m_faults.foldRecords ? m_faults.foldRecords
+                             : std::max(kJournalFoldRecords, m_entries.Count() / kFoldEntriesPerRecord);
     if (m_journalRecords < records && m_journalBytes < kJournalFoldBytes) return;
     StartFold();
     if (m_fold && m_faults.awaitFold) m_fold->thread.join();

@@ -16,11 +16,13 @@
 // beside a file that was rewritten since is recognised and dropped; the index
 // takes that CRC while it reads or writes the file, never at an edit.
 //
-// Folding. Once the journal holds kJournalFoldRecords records or
-// kJournalFoldBytes bytes, a worker thread writes the next index file into a
-// synced temporary file: the file on disk with the journal's records up to that
-// moment applied in one pass (the file does not change while it works, and the
-// records are kept in memory). Edits go on meanwhile and append to the journal.
+// Folding. Once the journal holds kJournalFoldRecords records (a large index
+// one record per 256 of its entries, so that the rewrites of a large file do
+// not follow each other) or kJournalFoldBytes bytes, a worker thread writes
+// the next index file into a synced temporary file: the file on disk with the
+// journal's records up to that moment applied in one pass (the file does not
+// change while it works, and the records are kept in memory). Edits go on
+// meanwhile and append to the journal.
 // The worker, once it has written its file, publishes its work itself as soon
 // as it can take the index's lock (else the next operation does): the records
 // that came later are written to a fresh journal beside the first (the file's
@@ -113,7 +115,8 @@ class objIndexFile : public MemberFile
 {
 public:
     static constexpr std::uint32_t HeaderSize = 20;
-    // When a journal is folded into the index file (whichever comes first).
+    // When a journal is folded into the index file (whichever comes first;
+    // the records bound grows with a large index, see the top).
     static constexpr std::uint32_t kJournalFoldRecords = 256;
     static constexpr std::int64_t kJournalFoldBytes = 1 << 20;
     // A journal longer than this cannot be one of ours: it is not replayed.

@@ -9,6 +9,7 @@
 #include "store/StoreFileSupport.h"
 #include "tree/Stamboom.h"
 #include "tree/StamboomDiensten.h"
+#include "tree/StamboomIndexen.h"
 
 #include <algorithm>
 #include <cstring>
@@ -270,9 +271,43 @@ bool Stamboom::PersoonGegevensVerwijderen(const PERSOON_REC& record)
     }
     if (!weg.empty() && !RelatieIdx.Vervang(weg, {})) return false;
     // The partners' relation-event records after their entries, so no entry
-    // is left leading to a removed record.
-    for (const RELATIE_IDX& e : eigen)
-        if (e.Type == RelatiePartner && !HuwelijkVerwijderen(e.Persoon, e.AnderePersoon, e.RelatieCode)) return false;
+    // is left leading to a removed record: their index entries in one change
+    // (one group of journal records), then the records, as HuwelijkVerwijderen
+    // does for one.
+    std::vector<HUWELIJK_IDX> huwelijken;
+    std::vector<const RELATIE_IDX*> partners;
+    for (const RELATIE_IDX& e : eigen) {
+        if (e.Type != RelatiePartner) continue;
+        LogRegel(QStringLiteral("Verwijder huwelijk ID ") + Nummer(e.RelatieCode));
+        const HUWELIJK_IDX entry = HuwelijkIdx.Lookup(HUWELIJK_IDX(e.RelatieCode));
+        const bool al = std::any_of(huwelijken.begin(), huwelijken.end(),
+                                    [&](const HUWELIJK_IDX& h) { return h.RelatieCode == e.RelatieCode; });
+        if (e.RelatieCode == 0 || entry.RelatieCode != e.RelatieCode || al) {
+            LogRegel(QStringLiteral("Niet gevonden"));
+            continue;
+        }
+        huwelijken.push_back(entry);
+        partners.push_back(&e);
+    }
+    const IndexKeyCompare opCode{[](void*, const void* key, const void* entry) -> std::int16_t {
+                                     return stamboom_orde::Huwelijk(*static_cast<const HUWELIJK_IDX*>(key),
+                                                                    *static_cast<const HUWELIJK_IDX*>(entry));
+                                 },
+                                 nullptr};
+    if (!huwelijken.empty() && !HuwelijkIdx.Change(huwelijken, {}, opCode)) return false;
+    for (std::size_t i = 0; i < huwelijken.size(); ++i) {
+        if (!Huwelijken.Delete(huwelijken[i].Record, true)) {
+            // This record and those after it stay, with their entries back.
+            for (std::size_t j = i; j < huwelijken.size(); ++j)
+                if (HuwelijkIdx.AddOwn(huwelijken[j]) < 0)
+                    LogRegel(Huwelijken.GetAlias() +
+                             QStringLiteral(": record zonder index blijft staan in slot ") +
+                             Nummer(huwelijken[j].Record));
+            return false;
+        }
+        NaPersoonWijziging(partners[i]->Persoon);
+        NaPersoonWijziging(partners[i]->AnderePersoon);
+    }
     // The groups of everyone whose relations changed, one notification.
     std::set<std::uint32_t> anderen;
     for (const RELATIE_IDX& e : weg)

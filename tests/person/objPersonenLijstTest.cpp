@@ -57,6 +57,26 @@ TEST_F(Lijst, NextFreeNumberIsOneAboveTheHighest)
     EXPECT_EQ(lijst.NextFreeNumber(), 0u) << "no number left";
 }
 
+TEST_F(Lijst, RemovingTheHighestFindsTheNextOneNearByOrFarBelow)
+{
+    // Each removal of the highest number, with the next one just below it,
+    // further below than a short look finds, or number 0 alone left.
+    for (std::uint32_t n : {0u, 3u, 10u, 5000u, 5001u, 200000u, 3'000'000'000u})
+        ASSERT_TRUE(lijst.AddSorted(R(n, 0))) << n;
+    lijst.RemoveSorted(R(10, 0)); // not the highest: nothing changes
+    EXPECT_EQ(lijst.NextFreeNumber(), 3'000'000'001u);
+    const struct
+    {
+        std::uint32_t weg, volgende;
+    } stappen[] = {{3'000'000'000u, 200001u}, {200000u, 5002u}, {5001u, 5001u}, {5000u, 4u}, {3u, 1u}};
+    for (const auto& stap : stappen) {
+        lijst.RemoveSorted(R(stap.weg, 0));
+        EXPECT_EQ(lijst.NextFreeNumber(), stap.volgende) << "after " << stap.weg;
+    }
+    lijst.RemoveSorted(R(0, 0));
+    EXPECT_EQ(lijst.NextFreeNumber(), 1u) << "an empty list starts at 1";
+}
+
 TEST_F(Lijst, PosIsTheLowerBoundOrTheLastPosition)
 {
     EXPECT_EQ(lijst.Pos(R(1, 2)), -1);

@@ -518,6 +518,42 @@ TEST_F(IndexJournal, LongJournalIsFoldedOnAWorkerWhileChangesGoOn)
     EXPECT_FALSE(index->HasJournal());
 }
 
+TEST_F(IndexJournal, ALargeIndexTakesMoreRecordsBeforeItFoldsAndThenFoldsThemAll)
+{
+    // An index of 400 blocks' worth of entries per record of the bound: the
+    // records bound of a small index goes by without a fold (each fold would
+    // rewrite the whole file), and a fold still comes before twice as many.
+    constexpr std::uint32_t kKlein = IndexFile<Item>::kJournalFoldRecords;
+    std::vector<Item> items;
+    for (std::uint32_t k = 0; k < 400 * 256; ++k)
+        items.push_back(Item{4 * k, k});
+    Load(items);
+    const QByteArray before = ReadFileBytes(path);
+    IndexFile<Item>::TestFaults faults;
+    faults.awaitFold = true; // the change that starts a fold waits for its worker
+    index->SetTestFaults({}, faults);
+    std::uint32_t records = 0;
+    while (!index->FoldPending() && records < 2 * kKlein) {
+        // Inserts and removals alike count.
+        if (records % 4 == 3)
+            ASSERT_TRUE(index->Delete(static_cast<std::int32_t>(records * 7), true));
+        else
+            ASSERT_GE(index->AddOwn(Item{4 * records + 1, records}), 0);
+        ++records;
+        if (records == kKlein) {
+            EXPECT_FALSE(index->FoldPending()) << "folded at the small index's bound";
+            EXPECT_EQ(ReadFileBytes(path), before);
+        }
+    }
+    EXPECT_GT(records, kKlein);
+    EXPECT_TRUE(index->FoldPending()) << "no fold after " << records << " records";
+    ASSERT_TRUE(index->SettleFold(true));
+    const std::vector<Item> expected = Items(*index);
+    EXPECT_EQ(ReadFileBytes(path), Image(expected)) << "the fold holds every record";
+    EXPECT_FALSE(index->HasJournal());
+    EXPECT_EQ(ReadByReader(), expected);
+}
+
 // The worker publishes its fold itself: no later change is needed for the file
 // to hold the folded records; with later changes, file and fresh journal hold
 // them all.

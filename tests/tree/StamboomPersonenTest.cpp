@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <string_view>
 
 namespace {
 
@@ -547,6 +548,68 @@ TEST_F(PersoonVerwijderen, TheParentsMarriageKeepsItsWitnesses)
         EXPECT_TRUE(boom->RelatieIdx.ZoekExact(e.Spiegel())) << e.Persoon;
     }
     EXPECT_FALSE(boom->RelatieIdx.ZoekExact(Link(Lies, Wim, RelatieGetuigeHuwelijk, 500)));
+}
+
+// Piet's marriages, the one with Lies (500) and a second with Ander (700),
+// each with its relation-event record: their entries go in one change of the
+// index, all or nothing, then the records.
+class TweeHuwelijken : public PersoonVerwijderen
+{
+protected:
+    void SetUp() override
+    {
+        PersoonVerwijderen::SetUp();
+        if (HasFatalFailure()) return;
+        HUWELIJK tweede(700);
+        tweede.Persoon1 = Piet;
+        tweede.Persoon2 = Ander;
+        ASSERT_TRUE(boom->HuwelijkSchrijven(tweede));
+        ASSERT_TRUE(boom->RelatieToevoegen(Link(Piet, Ander, RelatiePartner, 700), false));
+        huwelijken[0] = boom->HuwelijkIdx.Lookup(HUWELIJK_IDX(500));
+        huwelijken[1] = boom->HuwelijkIdx.Lookup(HUWELIJK_IDX(700));
+        ASSERT_EQ(huwelijken[1].RelatieCode, 700u);
+    }
+
+    // Deletes Piet with the journal steps of the marriage index counted;
+    // refused makes its change fail. The syncs of its journal.
+    int Verwijder(bool geweigerd)
+    {
+        int gesynct = 0;
+        IndexFile<HUWELIJK_IDX>::TestFaults fouten;
+        fouten.failJournal = geweigerd;
+        fouten.journalBudget = geweigerd ? 0 : -1;
+        fouten.step = [&gesynct](const char* stap) { gesynct += std::string_view(stap) == "record-synced"; };
+        boom->HuwelijkIdx.SetTestFaults(geweigerd ? MemberFaults::Writes(0) : MemberFaults{}, fouten);
+        EXPECT_EQ(boom->PersoonVerwijderen(Persoon(Piet, 1)), !geweigerd);
+        boom->HuwelijkIdx.SetTestFaults({});
+        return gesynct;
+    }
+
+    void VerwachtHuwelijken(bool aanwezig)
+    {
+        HUWELIJK h;
+        for (const HUWELIJK_IDX& e : huwelijken) {
+            EXPECT_EQ(boom->HuwelijkIdx.Contains(HUWELIJK_IDX(e.RelatieCode)), aanwezig) << e.RelatieCode;
+            EXPECT_EQ(boom->Huwelijken.LeesRecordUitDataBestand(h, e.Record),
+                      aanwezig ? objDataFile::LeesOk : objDataFile::LeesVerwijderd)
+                << e.RelatieCode;
+        }
+        EXPECT_TRUE(boom->HuwelijkIdx.Contains(HUWELIJK_IDX(400))) << "his parents' marriage stays";
+    }
+
+    HUWELIJK_IDX huwelijken[2];
+};
+
+TEST_F(TweeHuwelijken, ARefusedChangeLeavesBothEntriesAndRecords)
+{
+    EXPECT_EQ(Verwijder(true), 0);
+    VerwachtHuwelijken(true);
+}
+
+TEST_F(TweeHuwelijken, OneSyncedChangeTakesBothEntriesThenTheRecordsGo)
+{
+    EXPECT_EQ(Verwijder(false), 1);
+    VerwachtHuwelijken(false);
 }
 
 TEST_F(PersoonVerwijderen, AStepThatFailsStopsTheCascadeThere)
