@@ -266,6 +266,39 @@ bool IndexBlocks::Insert(std::uint32_t position, const char* bytes, std::uint32_
             SetLast(b);
             return true;
         }
+        if (position >= m_count && n <= m_blockEntries) {
+            // Entries behind a full last block (appends in bulk): the last block
+            // is filled up and the rest starts a block of full room, so that the
+            // blocks fill one after the other instead of the last one splitting
+            // in halves at every block's worth. The memory is had first:
+            // nothing changes without it.
+            const std::uint32_t room = m_blockEntries - block.count;
+            std::unique_ptr<char[]> grown;
+            if (room > 0 && block.capacity < m_blockEntries) grown.reset(new char[m_blockEntries * size]);
+            Block added;
+            added.data.reset(new char[m_blockEntries * size]);
+            added.capacity = m_blockEntries;
+            added.count = n - room;
+            if (m_blocks.size() == m_blocks.capacity()) m_blocks.reserve(2 * m_blocks.size() + 1);
+            if (m_starts.size() == m_starts.capacity()) m_starts.reserve(2 * m_starts.size() + 1);
+            Block& last = m_blocks[b]; // where block stood before the reserve
+            if (grown) {
+                std::memcpy(grown.get(), last.data.get(), last.count * size);
+                last.data = std::move(grown);
+                last.capacity = m_blockEntries;
+            }
+            std::memcpy(last.data.get() + last.count * size, bytes, room * size);
+            last.count += room;
+            m_count += room;
+            SetLast(b);
+            std::memcpy(added.data.get(), bytes + room * size, added.count * size);
+            m_count += added.count;
+            m_blocks.push_back(std::move(added));
+            Renumber(b);
+            ReplaceLasts(b + 1, 0, 1);
+            m_hint = b + 1;
+            return true;
+        }
         // The block splits: its entries before, the new ones, its entries behind.
         const char* data = block.data.get();
         Splice(b, b + 1, Build({{data, local}, {bytes, n}, {data + local * size, block.count - local}}));

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -57,6 +58,8 @@ bool FitsBlock(std::uint64_t bytes)
 constexpr std::uint32_t kMaxFollowing = 0xFFFF;
 // The largest index file read into memory (512 MiB: far above any tree's).
 constexpr qint64 kMaxIndexBytes = qint64(512) << 20;
+// Entries up to this size are appended in bulk through a buffer on the stack.
+constexpr std::uint32_t kSmallEntry = 256;
 constexpr char kJournalMagic[8] = {'S', 'T', 'W', 'I', 'X', 'J', '0', '1'};
 constexpr std::int64_t kJournalHeaderSize = 32;
 constexpr std::int64_t kRecordHeadSize = 16;
@@ -1607,9 +1610,22 @@ bool objIndexFile::AppendEntry(const void* entry)
     if (!StoreAccessAllowed()) return false;
     const std::uint64_t needed = (std::uint64_t{m_entries.Count()} + 1) * m_entrySize;
     if (!FitsBlock(needed)) return false;
-    std::vector<char> stored(m_entrySize, 0);
-    m_copy(stored.data(), entry, true);
-    if (!m_entries.Insert(m_entries.Count(), stored.data(), 1)) return false;
+    // The stored image, padding bytes zero as the file holds them; on the stack
+    // for the usual small entry, since a bulk fill appends millions.
+    alignas(std::max_align_t) char small[kSmallEntry];
+    std::vector<char> large;
+    char* stored = small;
+    if (m_entrySize > kSmallEntry) {
+        try {
+            large.resize(m_entrySize);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        stored = large.data();
+    }
+    std::memset(stored, 0, m_entrySize);
+    m_copy(stored, entry, true);
+    if (!m_entries.Insert(m_entries.Count(), stored, 1)) return false;
     MarkMemoryChange();
     return true;
 }
@@ -1937,19 +1953,19 @@ void objIndexFile::Sort(IndexEntryCompare compare)
     const std::uint32_t count = m_entries.Count();
     if (count < 2) return;
     m_memoryAhead = true;
-    // Sorted in one array, then put into blocks again.
-    std::vector<char> bytes;
-    try {
-        bytes = m_entries.Flat();
-    } catch (const std::bad_alloc&) {
+    // Sorted in one array (not cleared first: the copy fills it whole), then
+    // put into blocks again.
+    std::unique_ptr<char[]> bytes(new (std::nothrow) char[std::size_t{count} * m_entrySize]);
+    if (!bytes) {
         DeveloperLogError(m_alias + QStringLiteral(": index niet gesorteerd (geen geheugen)"));
         return;
     }
+    m_entries.CopyOut(0, count, bytes.get());
     QuickSort(0, static_cast<std::int32_t>(count), compare.function, compare.owner, m_swapEntries.function,
-              m_swapEntries.owner, bytes.data());
-    if (m_entries.Assign(bytes.data(), count)) return;
-    // The blocks of before go first, then there is room for the new ones.
+              m_swapEntries.owner, bytes.get());
+    // The blocks of before go first: the sorted array holds every entry, and
+    // the new blocks take the memory they leave instead of fresh pages.
     m_entries.Clear();
-    if (!m_entries.Assign(bytes.data(), count))
+    if (!m_entries.Assign(bytes.get(), count))
         DeveloperLogError(m_alias + QStringLiteral(": index na sorteren niet teruggezet (geen geheugen)"));
 }

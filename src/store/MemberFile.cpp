@@ -1,6 +1,7 @@
 #include "store/MemberFile.h"
 
 #include "base/DeveloperLog.h"
+#include "base/nsStirwen.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileSystem.h"
 #include "platform/StwError.h"
@@ -245,6 +246,9 @@ void MemberFile::MarkChanged(bool markDirty)
     gWijzigingen.fetch_add(1, std::memory_order_acq_rel);
     m_dirty = m_dirty || markDirty;
     m_realdirty = true;
+    // Called for every record of a bulk fill: the lines are only made when
+    // they are logged.
+    if (!nsStirwen::TestMode.load()) return;
     TestLog(m_alias + QStringLiteral(": dirty ") + (m_dirty ? QStringLiteral("true") : QStringLiteral("false")));
     TestLog(m_alias + QStringLiteral(": realdirty true"));
 }

@@ -230,6 +230,58 @@ TEST(IndexBlocks, FillingByBlocksZerosAndAssignKeepTheOrderGiven)
     EXPECT_TRUE(Content(blocks).empty());
 }
 
+TEST(IndexBlocks, EntriesAppendedBehindTheLastFillEachBlockBeforeTheNext)
+{
+    // Appends in bulk, one at a time and now and then a few, behind entries
+    // that an earlier fill left in blocks of about equal size.
+    for (const std::uint32_t blockEntries : {1u, 3u, 64u}) {
+        std::mt19937 random(blockEntries);
+        IndexBlocks blocks(sizeof(Item));
+        ASSERT_TRUE(blocks.SetBlockEntries(blockEntries));
+        std::vector<Item> model;
+        for (std::uint32_t i = 0; i < 2 * blockEntries + 1; ++i)
+            model.push_back({i, i});
+        ASSERT_TRUE(blocks.Assign(Bytes(model[0]), static_cast<std::uint32_t>(model.size())));
+        std::vector<std::uint32_t> before;
+        blocks.ForEachRun(0, blocks.Count(), [&](const char*, std::uint32_t n) { before.push_back(n); });
+        for (std::uint32_t step = 0; step < 20 * blockEntries + 7; ++step) {
+            const std::uint32_t n = random() % 5 == 0 ? 1 + random() % blockEntries : 1;
+            std::vector<Item> run;
+            for (std::uint32_t i = 0; i < n; ++i)
+                run.push_back({random() % 1000, static_cast<std::uint32_t>(model.size() + i)});
+            ASSERT_TRUE(blocks.Insert(blocks.Count(), Bytes(run[0]), n));
+            model.insert(model.end(), run.begin(), run.end());
+        }
+        ExpectModel(blocks, model, static_cast<int>(blockEntries));
+        // The blocks of the earlier fill as they were, then full blocks up to
+        // the last: the appended entries take no more room than their count.
+        std::vector<std::uint32_t> runs;
+        blocks.ForEachRun(0, blocks.Count(), [&](const char*, std::uint32_t n) { runs.push_back(n); });
+        ASSERT_GT(runs.size(), before.size());
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            if (i + 1 < before.size())
+                EXPECT_EQ(runs[i], before[i]) << blockEntries << ' ' << i;
+            else if (i + 1 < runs.size())
+                EXPECT_EQ(runs[i], blockEntries) << blockEntries << ' ' << i;
+        }
+        // Searches over the appended blocks, once the entries are in order.
+        std::vector<Item> sorted = model;
+        std::stable_sort(sorted.begin(), sorted.end(), [](const Item& a, const Item& b) { return a.key < b.key; });
+        blocks.Clear();
+        for (const Item& item : sorted)
+            ASSERT_TRUE(blocks.Insert(blocks.Count(), Bytes(item), 1));
+        for (std::uint32_t key = 0; key < 1001; key += 13) {
+            bool modelFound = false;
+            const std::uint32_t expected = ModelPosition(sorted, key, modelFound);
+            const Item probe{key, 0};
+            std::uint32_t position = 99999;
+            EXPECT_EQ(blocks.Search(&probe, position, &CompareItems, nullptr), modelFound) << key;
+            EXPECT_EQ(position, expected) << key;
+        }
+        EXPECT_EQ(blocks.LastsRemade(), 0u) << blockEntries;
+    }
+}
+
 // ---- an index file in small blocks
 
 struct Owner

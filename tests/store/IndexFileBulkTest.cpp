@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -92,7 +93,9 @@ TEST_F(IndexBulk, BulkFillEqualsOneAddPerEntryAndWritesOnce)
 {
     const std::vector<Item> start = {{1, 100}, {50, 101}, {2000, 102}};
     const std::vector<Item> items = Shuffled(120, 5);
-    for (bool reserve : {true, false}) {
+    // Also with the entries held in blocks of a few, so that the appends
+    // fill many blocks one after the other.
+    for (const auto& [reserve, blockEntries] : {std::pair{true, 0u}, std::pair{false, 0u}, std::pair{true, 4u}}) {
         IndexFile<Item>& one = Load(start);
         for (const Item& e : items)
             ASSERT_GE(one.AddOwn(e), 0);
@@ -101,6 +104,9 @@ TEST_F(IndexBulk, BulkFillEqualsOneAddPerEntryAndWritesOnce)
         const QByteArray bytes = ReadFileBytes(path);
 
         IndexFile<Item>& bulk = Load(start);
+        IndexFile<Item>::TestFaults faults;
+        faults.blockEntries = blockEntries;
+        bulk.SetTestFaults({}, faults);
         nsStirwen::TestMode = true;
         LogCapture log;
         if (reserve) {
