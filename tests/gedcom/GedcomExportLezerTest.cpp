@@ -16,8 +16,26 @@
 #include <algorithm>
 #include <numeric>
 #include <random>
+#include <string>
+#include <utility>
 
 namespace {
+
+// The reader's birth and death records of person n are the tree's own; answers
+// whether the tree holds a birth and a death record of n.
+std::pair<bool, bool> GeboorteEnOverlijdenAlsDeBoom(GedcomExportLezer& lezer, Stamboom& boom, std::uint32_t n,
+                                                   const std::string& wanneer)
+{
+    GEBOORTE g{std::int32_t(n)}, gEigen{std::int32_t(n)};
+    OVERLIJDEN o{std::int32_t(n)}, oEigen{std::int32_t(n)};
+    lezer.LeesGeboorte(n, g);
+    lezer.LeesOverlijden(n, o);
+    boom.LeesGeboorte(n, gEigen);
+    boom.LeesOverlijden(n, oEigen);
+    EXPECT_EQ(std::memcmp(&g, &gEigen, sizeof(GEBOORTE)), 0) << wanneer << ", person " << n;
+    EXPECT_EQ(std::memcmp(&o, &oEigen, sizeof(OVERLIJDEN)), 0) << wanneer << ", person " << n;
+    return {gEigen.Gewicht != 0, oEigen.OverlijdensTijd != 0};
+}
 
 // Persons, births, deaths and families enough for several blocks of the
 // reader, with persons of no relation, of one and of many.
@@ -100,14 +118,7 @@ TEST_F(ExportLezerTest, RelationsBirthsAndDeathsAreTheTreesOwn)
             for (std::size_t i = 0; i < eigen.size(); ++i)
                 EXPECT_EQ(std::memcmp(&gelezen[i], &eigen[i], sizeof(RELATIE_IDX)), 0) << wanneer << ", person " << n;
 
-            GEBOORTE g{std::int32_t(n)}, gEigen{std::int32_t(n)};
-            OVERLIJDEN o{std::int32_t(n)}, oEigen{std::int32_t(n)};
-            lezer.LeesGeboorte(n, g);
-            lezer.LeesOverlijden(n, o);
-            boom->LeesGeboorte(n, gEigen);
-            boom->LeesOverlijden(n, oEigen);
-            EXPECT_EQ(std::memcmp(&g, &gEigen, sizeof(GEBOORTE)), 0) << wanneer << ", person " << n;
-            EXPECT_EQ(std::memcmp(&o, &oEigen, sizeof(OVERLIJDEN)), 0) << wanneer << ", person " << n;
+            GeboorteEnOverlijdenAlsDeBoom(lezer, *boom, n, wanneer);
         }
     };
     vergelijk("first");
@@ -250,16 +261,10 @@ TEST_F(ExportLezerTest, BirthsDeathsAndLinksAcrossBlocksAreTheTreesOwn)
         std::vector<FEIT_KOPPELING> feitGelezen, feitEigen;
         std::vector<ARCHIVE_KOPPELING> materiaalGelezen, materiaalEigen;
         for (std::uint32_t n = 0; n <= aantal + 3; ++n) {
-            GEBOORTE g{std::int32_t(n)}, gEigen{std::int32_t(n)};
-            OVERLIJDEN o{std::int32_t(n)}, oEigen{std::int32_t(n)};
-            lezer.LeesGeboorte(n, g);
-            lezer.LeesOverlijden(n, o);
-            boom->LeesGeboorte(n, gEigen);
-            boom->LeesOverlijden(n, oEigen);
-            EXPECT_EQ(std::memcmp(&g, &gEigen, sizeof(GEBOORTE)), 0) << "blocks of " << blok << ", person " << n;
-            EXPECT_EQ(std::memcmp(&o, &oEigen, sizeof(OVERLIJDEN)), 0) << "blocks of " << blok << ", person " << n;
-            geboortes += gEigen.Gewicht != 0;
-            overlijdens += oEigen.OverlijdensTijd != 0;
+            const auto [geboorte, overlijden] =
+                GeboorteEnOverlijdenAlsDeBoom(lezer, *boom, n, "blocks of " + std::to_string(blok));
+            geboortes += geboorte;
+            overlijdens += overlijden;
 
             lezer.FeitKoppelingen(n, feitGelezen);
             boom->FeitKoppelingen.ZoekAlle(n, LinkSoortPersoon, feitEigen);
