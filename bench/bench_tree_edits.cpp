@@ -6,6 +6,8 @@
 // picture linked); each kind reports p50, p95, p99 and max in milliseconds, its
 // time column the mean. Each repetition takes fresh persons and facts. The edit
 // that makes the person to delete (its relations, untimed) goes before its turn.
+// Large indexes fold their journals seldom; STW_FOLD_RECORDS makes them fold
+// often, to measure the edits that meet a fold.
 
 #include "FeitenBoom.h"
 #include "TwintigRelaties.h"
@@ -16,6 +18,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <vector>
 
@@ -194,6 +197,20 @@ void BM_Bewerking(benchmark::State& state, Soort soort)
     const auto n = static_cast<std::uint32_t>(state.range(0));
     Stamboom* boom = feiten_boom::Boom(n);
     if (!boom) return state.SkipWithError("the tree could not be generated in direct mode");
+    // STW_FOLD_RECORDS=k folds the journals of the relation index and the fact
+    // and material link files after k records, as a small index folds, so that
+    // a run meets many folds: the tail of the edits that come during one.
+    static const bool vouwen = [boom] {
+        const char* waarde = std::getenv("STW_FOLD_RECORDS");
+        if (!waarde || std::atoi(waarde) <= 0) return false;
+        objIndexFile::TestFaults vaak;
+        vaak.foldRecords = static_cast<std::uint32_t>(std::atoi(waarde));
+        boom->RelatieIdx.SetTestFaults({}, vaak);
+        boom->FeitKoppelingen.SetTestFaults({}, vaak);
+        boom->MateriaalKoppelingen.SetTestFaults({}, vaak);
+        return true;
+    }();
+    state.counters["vouw_records"] = vouwen ? std::atoi(std::getenv("STW_FOLD_RECORDS")) : 0;
     for (auto _ : state) {
         if (gemeld[soort] >= Runs().size()) {
             Tijden tijden;
