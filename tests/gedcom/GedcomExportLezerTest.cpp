@@ -21,6 +21,15 @@
 
 namespace {
 
+// The reader's records equal the tree's own, byte for byte and in order.
+template <class Record>
+void ZelfdeRecords(const std::vector<Record>& gelezen, const std::vector<Record>& eigen, const std::string& wanneer)
+{
+    ASSERT_EQ(gelezen.size(), eigen.size()) << wanneer;
+    for (std::size_t i = 0; i < eigen.size(); ++i)
+        EXPECT_EQ(std::memcmp(&gelezen[i], &eigen[i], sizeof(Record)), 0) << wanneer << ", record " << i;
+}
+
 // The reader's birth and death records of person n are the tree's own; answers
 // whether the tree holds a birth and a death record of n.
 std::pair<bool, bool> GeboorteEnOverlijdenAlsDeBoom(GedcomExportLezer& lezer, Stamboom& boom, std::uint32_t n,
@@ -32,8 +41,8 @@ std::pair<bool, bool> GeboorteEnOverlijdenAlsDeBoom(GedcomExportLezer& lezer, St
     lezer.LeesOverlijden(n, o);
     boom.LeesGeboorte(n, gEigen);
     boom.LeesOverlijden(n, oEigen);
-    EXPECT_EQ(std::memcmp(&g, &gEigen, sizeof(GEBOORTE)), 0) << wanneer << ", person " << n;
-    EXPECT_EQ(std::memcmp(&o, &oEigen, sizeof(OVERLIJDEN)), 0) << wanneer << ", person " << n;
+    EXPECT_EQ(std::memcmp(&g, &gEigen, sizeof(GEBOORTE)), 0) << wanneer;
+    EXPECT_EQ(std::memcmp(&o, &oEigen, sizeof(OVERLIJDEN)), 0) << wanneer;
     return {gEigen.Gewicht != 0, oEigen.OverlijdensTijd != 0};
 }
 
@@ -112,13 +121,9 @@ TEST_F(ExportLezerTest, RelationsBirthsAndDeathsAreTheTreesOwn)
     std::shuffle(nummers.begin(), nummers.end(), std::mt19937(1901));
     const auto vergelijk = [&](const char* wanneer) {
         for (const std::uint32_t n : nummers) {
-            const std::vector<RELATIE_IDX> eigen = boom->RelatiesVan(n);
-            const std::vector<RELATIE_IDX>& gelezen = lezer.Relaties(n);
-            ASSERT_EQ(gelezen.size(), eigen.size()) << wanneer << ", person " << n;
-            for (std::size_t i = 0; i < eigen.size(); ++i)
-                EXPECT_EQ(std::memcmp(&gelezen[i], &eigen[i], sizeof(RELATIE_IDX)), 0) << wanneer << ", person " << n;
-
-            GeboorteEnOverlijdenAlsDeBoom(lezer, *boom, n, wanneer);
+            const std::string waar = std::string(wanneer) + ", person " + std::to_string(n);
+            ZelfdeRecords(lezer.Relaties(n), boom->RelatiesVan(n), waar);
+            GeboorteEnOverlijdenAlsDeBoom(lezer, *boom, n, waar);
         }
     };
     vergelijk("first");
@@ -261,23 +266,19 @@ TEST_F(ExportLezerTest, BirthsDeathsAndLinksAcrossBlocksAreTheTreesOwn)
         std::vector<FEIT_KOPPELING> feitGelezen, feitEigen;
         std::vector<ARCHIVE_KOPPELING> materiaalGelezen, materiaalEigen;
         for (std::uint32_t n = 0; n <= aantal + 3; ++n) {
-            const auto [geboorte, overlijden] =
-                GeboorteEnOverlijdenAlsDeBoom(lezer, *boom, n, "blocks of " + std::to_string(blok));
+            const std::string wanneer = "blocks of " + std::to_string(blok) + ", person " + std::to_string(n);
+            const auto [geboorte, overlijden] = GeboorteEnOverlijdenAlsDeBoom(lezer, *boom, n, wanneer);
             geboortes += geboorte;
             overlijdens += overlijden;
 
             lezer.FeitKoppelingen(n, feitGelezen);
             boom->FeitKoppelingen.ZoekAlle(n, LinkSoortPersoon, feitEigen);
-            ASSERT_EQ(feitGelezen.size(), feitEigen.size()) << "blocks of " << blok << ", person " << n;
-            for (std::size_t i = 0; i < feitEigen.size(); ++i)
-                EXPECT_EQ(std::memcmp(&feitGelezen[i], &feitEigen[i], sizeof(FEIT_KOPPELING)), 0) << n;
+            ZelfdeRecords(feitGelezen, feitEigen, wanneer);
             feitLinks += int(feitEigen.size());
 
             lezer.MateriaalKoppelingen(n, materiaalGelezen);
             boom->MateriaalKoppelingen.ZoekAlle(n, LinkSoortPersoon, materiaalEigen);
-            ASSERT_EQ(materiaalGelezen.size(), materiaalEigen.size()) << "blocks of " << blok << ", person " << n;
-            for (std::size_t i = 0; i < materiaalEigen.size(); ++i)
-                EXPECT_EQ(std::memcmp(&materiaalGelezen[i], &materiaalEigen[i], sizeof(ARCHIVE_KOPPELING)), 0) << n;
+            ZelfdeRecords(materiaalGelezen, materiaalEigen, wanneer);
             materiaalLinks += int(materiaalEigen.size());
         }
         // The tree holds what was compared.
