@@ -127,7 +127,8 @@ endfunction()
 function(stw_tsan_test name)
   cmake_parse_arguments(T "" "" "SOURCES;USES" ${ARGN})
   list(TRANSFORM T_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
-  add_executable(${name} ${T_SOURCES})
+  add_executable(${name} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/asan/TsanStandaard.cpp)
+  target_compile_definitions(${name} PRIVATE STW_TSAN_SUPPRESSIONS="${CMAKE_SOURCE_DIR}/tests/asan/tsan.supp")
   target_compile_options(${name} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(${name} PRIVATE -fsanitize=thread)
   foreach(dep IN LISTS T_USES)
@@ -140,6 +141,6 @@ function(stw_tsan_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS tsan
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/tests/asan/tsan.supp;STIRWEN_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                TIMEOUT 600)
 endfunction()
