@@ -39,6 +39,18 @@ function(stw_folder name)
   set(STW_FOLDER_LIBS ${STW_FOLDER_LIBS} stw_${name} CACHE INTERNAL "")
 endfunction()
 
+# The environment of every test a test binary holds, set once its tests are
+# discovered. An ENVIRONMENT list handed through gtest_discover_tests reaches
+# CTest split into separate arguments, so only its first variable arrived; this
+# sets the whole list from a file CTest reads after the discovered tests.
+#   stw_test_environment(test_store QT_QPA_PLATFORM=offscreen STIRWEN_SOURCE_DIR=/src)
+function(stw_test_environment target)
+  set(file "${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake")
+  file(GENERATE OUTPUT "${file}" CONTENT
+    "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT \"${ARGN}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${file}")
+endfunction()
+
 # One test binary per folder under tests/ (except support and asan), linked with
 # the library of the source folder of the same name. A folder's shared fixtures
 # (*Support.cpp, *Fixture.cpp) form a small library of their own, which the
@@ -90,8 +102,9 @@ function(stw_folder_tests)
     gtest_discover_tests(test_${name}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;STIRWEN_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-                 TIMEOUT 600 ${lock})
+      PROPERTIES TIMEOUT 600 ${lock})
+    stw_test_environment(test_${name} QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
+      STIRWEN_SOURCE_DIR=${CMAKE_SOURCE_DIR})
   endforeach()
 endfunction()
 
@@ -111,12 +124,15 @@ function(stw_asan_test name)
     target_link_libraries(${name} PRIVATE stw_${dep})
   endforeach()
   target_link_libraries(${name} PRIVATE stw_testsupport)
+  # Some of these binaries run tests of a folder's own binary: the prefix keeps
+  # their names, labels and environment apart.
   gtest_discover_tests(${name}
+    TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS asan
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1;STIRWEN_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-               TIMEOUT 600)
+    PROPERTIES LABELS asan TIMEOUT 600)
+  stw_test_environment(${name} QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+    UBSAN_OPTIONS=print_stacktrace=1 STIRWEN_SOURCE_DIR=${CMAKE_SOURCE_DIR})
 endfunction()
 
 # A test of code that runs on worker threads, built with ThreadSanitizer. As with
