@@ -7,6 +7,7 @@
 // changed: the bytes its journal grew by and whether the index file was
 // rewritten whole (a new file put in place).
 
+#include "MatchBoom.h"
 #include "base/nsStirwen.h"
 #include "settings/Nsprogrammasettings.h"
 #include "tree/BoomFixture.h"
@@ -32,49 +33,11 @@ struct GegenereerdeBoom
     std::unique_ptr<Stamboom> boom;
 };
 
-MyHeritageValueAdd ValueAdd(std::int32_t persoon, std::int32_t type, std::int32_t categorie)
-{
-    MyHeritageValueAdd v;
-    v.personNumber = persoon;
-    v.kind = 1;
-    v.matchType = type;
-    v.category = categorie;
-    v.isAddition = categorie % 2;
-    return v;
-}
-
 // Match records and value-adds through the bulk paths, then the marks written
 // person by person as the processing of replies leaves them.
 bool Vullen(Stamboom& boom)
 {
-    std::vector<MyHeritageMatch> matches;
-    matches.reserve(kMetMatch);
-    for (std::uint32_t p = 1; p <= kMetMatch; ++p) {
-        MyHeritageMatch m(std::int32_t(p), 1);
-        m.SetMatchCount(3);
-        matches.push_back(m);
-    }
-    // Through the bulk paths: a batch of a million would place each entry
-    // against all others of the batch.
-    if (!boom.MatchIdx.Reserve(kMetMatch)) return false;
-    for (std::uint32_t p = 1; p <= kMetMatch; ++p)
-        if (!boom.MatchIdx.Append({p, 1, p - 1})) return false;
-    if (!boom.Matches.AppendAll(matches.data(), std::uint32_t(matches.size()), true) ||
-        !boom.MatchIdx.SortAndWrite())
-        return false;
-
-    std::vector<MyHeritageValueAdd> adds;
-    adds.reserve(std::size_t{kMetMatch} * kValueAddsPerPersoon);
-    if (!boom.ValueAddIdx.Reserve(kMetMatch * kValueAddsPerPersoon)) return false;
-    for (std::uint32_t p = 1; p <= kMetMatch; ++p)
-        for (std::int32_t i = 0; i < kValueAddsPerPersoon; ++i) {
-            const MyHeritageValueAdd v = ValueAdd(std::int32_t(p), 1 + i % 2, 1 + i);
-            if (!boom.ValueAddIdx.Append({p, 1, v.matchType, std::uint32_t(adds.size())})) return false;
-            adds.push_back(v);
-        }
-    if (!boom.ValueAdds.AppendAll(adds.data(), std::uint32_t(adds.size()), true) ||
-        !boom.ValueAddIdx.SortAndWrite())
-        return false;
+    if (!MatchesEnValueAddsVullen(boom, kMetMatch, kValueAddsPerPersoon)) return false;
 
     SchrijfSessie sessie{&boom.Personen};
     for (std::uint32_t p = 1; p <= kPersonen; ++p) {
@@ -99,38 +62,6 @@ Stamboom* Boom()
     }
     return b->boom.get();
 }
-
-// What one edit wrote to an index file: journal growth and whole rewrites.
-class IndexSchrijven
-{
-public:
-    explicit IndexSchrijven(const QString& pad) : m_pad(pad) { Neem(m_inode, m_journaal); }
-    void Tel(double& journaalBytes, double& herschreven)
-    {
-        ino_t inode = 0;
-        qint64 journaal = 0;
-        Neem(inode, journaal);
-        if (inode != m_inode)
-            ++herschreven;
-        else
-            journaalBytes += double(journaal - m_journaal);
-        m_inode = inode;
-        m_journaal = journaal;
-    }
-
-private:
-    void Neem(ino_t& inode, qint64& journaal) const
-    {
-        struct stat st
-        {
-        };
-        inode = ::stat(m_pad.toLocal8Bit().constData(), &st) == 0 ? st.st_ino : 0;
-        journaal = QFileInfo(objIndexFile::JournalPath(m_pad)).size();
-    }
-    QString m_pad;
-    ino_t m_inode = 0;
-    qint64 m_journaal = 0;
-};
 
 void Tellers(benchmark::State& state, Stamboom& boom, double journaal, double herschreven)
 {

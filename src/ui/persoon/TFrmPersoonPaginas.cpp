@@ -443,18 +443,22 @@ void TFrmPersoonPaginas::MaakPaginas(QTabWidget* tabs)
         const char* naam;
         const char* titel;
         std::vector<const char*> panelen;
+        // The pages laid out by hand: the person page by its panels
+        // (VerversTabPersoon), birth, relation, death and miscellaneous by
+        // their layouts in PersoonIndeling and RelatieTabIndeling, the
+        // relatives with the relationship line of the selected one below.
+        void (TFrmPersoonPaginas::*maak)(QWidget*) = nullptr;
     };
-    // The pages with fields are laid out by hand; "Feiten" and "Groepen" hold
-    // the panels their grids go into.
+    // The other pages hold the panels their grids go into ("Feiten", "Groepen").
     const std::vector<Pagina> paginas = {
-        {"TabPersoon", "Persoon", {}},
-        {"TabPersGeboorte", "Geboorte", {}},
-        {"TabPersHuwelijk", "Huwelijk", {}},
-        {"TabPersOverlijden", "Overlijden", {}},
+        {"TabPersoon", "Persoon", {}, &TFrmPersoonPaginas::MaakPersoonPagina},
+        {"TabPersGeboorte", "Geboorte", {}, &TFrmPersoonPaginas::MaakGeboortePagina},
+        {"TabPersHuwelijk", "Huwelijk", {}, &TFrmPersoonPaginas::MaakRelatiePagina},
+        {"TabPersOverlijden", "Overlijden", {}, &TFrmPersoonPaginas::MaakOverlijdenPagina},
         {"TabFeiten", "Feiten", {"pnlFeitFeit", "pnlFeitGetuige"}},
-        {"TabVerwanten", "Verwanten", {}},
+        {"TabVerwanten", "Verwanten", {}, &TFrmPersoonPaginas::MaakVerwantenPagina},
         {"TabGroepen", "Groepen", {"pnlGroep", "pnlGroepPersonen"}},
-        {"TabDiversen", "Diversen", {}},
+        {"TabDiversen", "Diversen", {}, &TFrmPersoonPaginas::MaakDiversenPagina},
     };
     int plek = 0;
     for (const Pagina& p : paginas) {
@@ -462,39 +466,8 @@ void TFrmPersoonPaginas::MaakPaginas(QTabWidget* tabs)
         pagina->setObjectName(QString::fromLatin1(p.naam));
         SetVclClassName(pagina, QStringLiteral("TTabSheet"));
         m_controls.insert(pagina->objectName(), pagina);
-        if (QStringLiteral("TabPersOverlijden") == QLatin1String(p.naam)) {
-            // The death page is laid out by hand (PersoonIndeling::OverlijdenIndeling).
-            MaakOverlijdenPagina(pagina);
-            tabs->insertTab(plek++, pagina, Vertaal(QString::fromLatin1(p.titel)));
-            continue;
-        }
-        if (QStringLiteral("TabPersGeboorte") == QLatin1String(p.naam)) {
-            // The birth page is laid out by hand (PersoonIndeling::GeboorteIndeling).
-            MaakGeboortePagina(pagina);
-            tabs->insertTab(plek++, pagina, Vertaal(QString::fromLatin1(p.titel)));
-            continue;
-        }
-        if (QStringLiteral("TabDiversen") == QLatin1String(p.naam)) {
-            // The miscellaneous page is laid out by hand (PersoonIndeling::DiversenIndeling).
-            MaakDiversenPagina(pagina);
-            tabs->insertTab(plek++, pagina, Vertaal(QString::fromLatin1(p.titel)));
-            continue;
-        }
-        if (QStringLiteral("TabVerwanten") == QLatin1String(p.naam)) {
-            // The relatives above, the relationship line of the selected one below.
-            MaakVerwantenPagina(pagina);
-            tabs->insertTab(plek++, pagina, Vertaal(QString::fromLatin1(p.titel)));
-            continue;
-        }
-        if (QStringLiteral("TabPersoon") == QLatin1String(p.naam)) {
-            // The person page is laid out by its panels (VerversTabPersoon).
-            MaakPersoonPagina(pagina);
-            tabs->insertTab(plek++, pagina, Vertaal(QString::fromLatin1(p.titel)));
-            continue;
-        }
-        if (QStringLiteral("TabPersHuwelijk") == QLatin1String(p.naam)) {
-            // The relation page is laid out by hand (RelatieTabIndeling).
-            MaakRelatiePagina(pagina);
+        if (p.maak) {
+            (this->*p.maak)(pagina);
             tabs->insertTab(plek++, pagina, Vertaal(QString::fromLatin1(p.titel)));
             continue;
         }
