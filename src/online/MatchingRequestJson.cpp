@@ -3,6 +3,7 @@
 #include "base/nsStirwen.h"
 #include "dates/Calendar.h"
 #include "dates/objDate.h"
+#include "online/DocumentBlokken.h"
 #include "online/JsonTekst.h"
 #include "personmodel/PersonComplete.h"
 #include "platform/CodePage.h"
@@ -26,6 +27,8 @@ struct MatchingRequestHergebruik::Stukken
     std::unordered_map<std::uint64_t, std::optional<QByteArray>> midden;
     // The privacy decisions of the online matching, each person's taken once.
     OnlineBesluitenOnthouden besluiten;
+    // The documents handed out, side by side in a few large blocks.
+    DocumentBlokken documenten;
 };
 
 namespace {
@@ -394,6 +397,7 @@ std::optional<QByteArray> Bouwen(const Stamboom& boom, const Proband& persoon, c
     if (!Individu(uit, bouw, "proband", persoon.Werk, &persoon.Feiten, nullptr, true)) return std::nullopt;
     Familie(uit, bouw, persoon);
     StripLineBreaks(uit);
+    if (t_stukken) return t_stukken->documenten.Kopie(uit.constData(), uit.size());
     return QByteArray(uit.constData(), uit.size());
 }
 
