@@ -13,8 +13,10 @@
 #include "tree/StamboomGuidTekst.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <unordered_map>
 
 // The pieces of relatives shared by the documents of one reuse scope.
@@ -51,9 +53,12 @@ bool DagBestaat(std::uint32_t dag, std::uint32_t maand, std::uint32_t jaar, bool
 
 void IdAppend(QByteArray& uit, const QByteArray& boomId, std::uint32_t persoon)
 {
+    // The number's digits straight into the document (no text made for it).
+    char cijfers[1 + std::numeric_limits<std::uint32_t>::digits10 + 1];
+    cijfers[0] = '-';
+    const char* eind = std::to_chars(cijfers + 1, cijfers + sizeof cijfers, persoon).ptr;
     uit.append(boomId);
-    uit.append('-');
-    uit.append(QByteArray::number(persoon));
+    uit.append(cijfers, qsizetype(eind - cijfers));
 }
 
 const char* Begraafsoort(std::uint8_t wijze)
