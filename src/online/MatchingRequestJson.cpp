@@ -197,9 +197,10 @@ bool Midden(QByteArray& uit, const Bouw& bouw, bool proband, const PERSOON_REC& 
     FillMatchNames(boom, p.Nummer, namen);
     if (!namen.HasSurname() && !namen.HasGivenName()) return false;
 
-    QByteArray id;
-    IdAppend(id, bouw.boomId, p.Nummer);
-    JsonStringPair(uit, "individual_id", id, true);
+    // "individual_id" as JsonStringPair writes it, the identifier put in directly.
+    uit.append("\"individual_id\" : \"");
+    IdAppend(uit, bouw.boomId, p.Nummer);
+    uit.append("\",", 2);
     WriteNamesJson(uit, namen);
     JsonStringPair(uit, "is_alive", QByteArray(p.Vlag(PersoonVlag::Overleden) ? "false" : "true"), true);
     JsonStringPair(uit, "gender",
@@ -262,14 +263,27 @@ bool Individu(QByteArray& uit, const Bouw& bouw, const char* relatie, const PERS
     if (bouw.opties.VoorIndividu) bouw.opties.VoorIndividu(p.Nummer);
     const bool proband = std::strcmp(relatie, "proband") == 0;
 
+    const auto kop = [&] {
+        JsonObjectOpen(uit);
+        if (proband) {
+            JsonStringPair(uit, "client_key", bouw.opties.PartnerId, true);
+            static constexpr const char* kTypes[] = {"all", "record_matches", "smart_matches"};
+            if (bouw.opties.Type >= 0 && bouw.opties.Type <= 2)
+                JsonStringPair(uit, "match_type", QByteArray(kTypes[bouw.opties.Type]), true);
+        } else {
+            JsonStringPair(uit, "relationship_type", QByteArray(relatie), true);
+        }
+    };
+
     // A relative's middle part is the same in every document of a reuse
     // scope: built once, then copied.
-    QByteArray midden;
     Stukken* stukken = proband || feiten || eventsKomma ? nullptr : t_stukken;
     if (stukken && !stukken->boom) stukken->boom = &bouw.boom;
     if (stukken && stukken->boom != &bouw.boom) stukken = nullptr;
-    const std::uint64_t sleutel = (std::uint64_t(nsStirwen::PrivacyForCurrentThread() ? 1 : 0) << 32) | p.Nummer;
     if (stukken) {
+        const std::uint64_t sleutel =
+            (std::uint64_t(nsStirwen::PrivacyForCurrentThread() ? 1 : 0) << 32) | p.Nummer;
+        QByteArray midden;
         const auto it = stukken->midden.find(sleutel);
         if (it != stukken->midden.end()) {
             if (!it->second) return false;
@@ -279,20 +293,25 @@ bool Individu(QByteArray& uit, const Bouw& bouw, const char* relatie, const PERS
             stukken->midden.emplace(sleutel, genoemd ? std::optional<QByteArray>(midden) : std::nullopt);
             if (!genoemd) return false;
         }
-    } else if (!Midden(midden, bouw, proband, rec, feiten, eventsKomma)) {
-        return false;
-    }
-
-    JsonObjectOpen(uit);
-    if (proband) {
-        JsonStringPair(uit, "client_key", bouw.opties.PartnerId, true);
-        static constexpr const char* kTypes[] = {"all", "record_matches", "smart_matches"};
-        if (bouw.opties.Type >= 0 && bouw.opties.Type <= 2)
-            JsonStringPair(uit, "match_type", QByteArray(kTypes[bouw.opties.Type]), true);
+        kop();
+        uit.append(midden);
     } else {
-        JsonStringPair(uit, "relationship_type", QByteArray(relatie), true);
+        // Written in place after the head; taken back, the head with it, for
+        // a person without any name or a reader that fails.
+        const qsizetype begin = uit.size();
+        kop();
+        bool genoemd = false;
+        try {
+            genoemd = Midden(uit, bouw, proband, rec, feiten, eventsKomma);
+        } catch (...) {
+            uit.truncate(begin);
+            throw;
+        }
+        if (!genoemd) {
+            uit.truncate(begin);
+            return false;
+        }
     }
-    uit.append(midden);
 
     if (huwelijk) {
         std::vector<MMAPIEvent> lijst;
