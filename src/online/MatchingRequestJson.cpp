@@ -31,6 +31,9 @@ struct MatchingRequestHergebruik::Stukken
     OnlineBesluitenOnthouden besluiten;
     // The documents handed out, side by side in a few large blocks.
     DocumentBlokken documenten;
+    // The middle parts above, in blocks of their own that go with the scope
+    // (a document that outlives it holds no block of middle parts).
+    DocumentBlokken middens;
 };
 
 namespace {
@@ -289,7 +292,12 @@ bool Individu(QByteArray& uit, const Bouw& bouw, const char* relatie, const PERS
             if (!it->second) return false;
             midden = *it->second;
         } else {
-            const bool genoemd = Midden(midden, bouw, false, rec, nullptr, false);
+            // Built in a buffer of this thread that keeps its room, then kept
+            // at its exact size.
+            thread_local QByteArray klad;
+            klad.resize(0);
+            const bool genoemd = Midden(klad, bouw, false, rec, nullptr, false);
+            if (genoemd) midden = stukken->middens.Kopie(klad.constData(), klad.size());
             stukken->midden.emplace(sleutel, genoemd ? std::optional<QByteArray>(midden) : std::nullopt);
             if (!genoemd) return false;
         }
