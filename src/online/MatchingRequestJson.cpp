@@ -31,8 +31,8 @@ struct MatchingRequestHergebruik::Stukken
     OnlineBesluitenOnthouden besluiten;
     // The documents handed out, side by side in a few large blocks.
     DocumentBlokken documenten;
-    // The middle parts above, in blocks of their own that go with the scope
-    // (a document that outlives it holds no block of middle parts).
+    // The relatives' middles above, in blocks of their own that go with the scope
+    // (a document that outlives it holds none of their blocks).
     DocumentBlokken middens;
 };
 
