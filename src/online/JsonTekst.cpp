@@ -1,6 +1,7 @@
 #include "online/JsonTekst.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -130,6 +131,10 @@ void JsonEscape(QByteArray& uit, QStringView tekst)
 
 void StripLineBreaks(QByteArray& tekst)
 {
+    // Most documents have none: looked for before anything is moved.
+    if (!std::memchr(tekst.constData(), '\n', std::size_t(tekst.size())) &&
+        !std::memchr(tekst.constData(), '\r', std::size_t(tekst.size())))
+        return;
     const auto eind =
         std::remove_if(tekst.begin(), tekst.end(), [](char c) { return c == '\r' || c == '\n'; });
     tekst.truncate(eind - tekst.begin());

@@ -3,6 +3,7 @@
 #include "base/nsStirwen.h"
 #include "dates/Calendar.h"
 #include "dates/objDate.h"
+#include "online/DocumentBlokken.h"
 #include "online/JsonTekst.h"
 #include "personmodel/PersonComplete.h"
 #include "platform/CodePage.h"
@@ -12,8 +13,10 @@
 #include "tree/StamboomGuidTekst.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <unordered_map>
 
 // The pieces of relatives shared by the documents of one reuse scope.
@@ -26,6 +29,11 @@ struct MatchingRequestHergebruik::Stukken
     std::unordered_map<std::uint64_t, std::optional<QByteArray>> midden;
     // The privacy decisions of the online matching, each person's taken once.
     OnlineBesluitenOnthouden besluiten;
+    // The documents handed out, side by side in a few large blocks.
+    DocumentBlokken documenten;
+    // The relatives' middles above, in blocks of their own that go with the scope
+    // (a document that outlives it holds none of their blocks).
+    DocumentBlokken middens;
 };
 
 namespace {
@@ -48,9 +56,12 @@ bool DagBestaat(std::uint32_t dag, std::uint32_t maand, std::uint32_t jaar, bool
 
 void IdAppend(QByteArray& uit, const QByteArray& boomId, std::uint32_t persoon)
 {
+    // The number's digits straight into the document (no text made for it).
+    char cijfers[1 + std::numeric_limits<std::uint32_t>::digits10 + 1];
+    cijfers[0] = '-';
+    const char* eind = std::to_chars(cijfers + 1, cijfers + sizeof cijfers, persoon).ptr;
     uit.append(boomId);
-    uit.append('-');
-    uit.append(QByteArray::number(persoon));
+    uit.append(cijfers, qsizetype(eind - cijfers));
 }
 
 const char* Begraafsoort(std::uint8_t wijze)
@@ -189,9 +200,10 @@ bool Midden(QByteArray& uit, const Bouw& bouw, bool proband, const PERSOON_REC& 
     FillMatchNames(boom, p.Nummer, namen);
     if (!namen.HasSurname() && !namen.HasGivenName()) return false;
 
-    QByteArray id;
-    IdAppend(id, bouw.boomId, p.Nummer);
-    JsonStringPair(uit, "individual_id", id, true);
+    // "individual_id" as JsonStringPair writes it, the identifier put in directly.
+    uit.append("\"individual_id\" : \"");
+    IdAppend(uit, bouw.boomId, p.Nummer);
+    uit.append("\",", 2);
     WriteNamesJson(uit, namen);
     JsonStringPair(uit, "is_alive", QByteArray(p.Vlag(PersoonVlag::Overleden) ? "false" : "true"), true);
     JsonStringPair(uit, "gender",
@@ -254,37 +266,60 @@ bool Individu(QByteArray& uit, const Bouw& bouw, const char* relatie, const PERS
     if (bouw.opties.VoorIndividu) bouw.opties.VoorIndividu(p.Nummer);
     const bool proband = std::strcmp(relatie, "proband") == 0;
 
+    const auto kop = [&] {
+        JsonObjectOpen(uit);
+        if (proband) {
+            JsonStringPair(uit, "client_key", bouw.opties.PartnerId, true);
+            static constexpr const char* kTypes[] = {"all", "record_matches", "smart_matches"};
+            if (bouw.opties.Type >= 0 && bouw.opties.Type <= 2)
+                JsonStringPair(uit, "match_type", QByteArray(kTypes[bouw.opties.Type]), true);
+        } else {
+            JsonStringPair(uit, "relationship_type", QByteArray(relatie), true);
+        }
+    };
+
     // A relative's middle part is the same in every document of a reuse
     // scope: built once, then copied.
-    QByteArray midden;
     Stukken* stukken = proband || feiten || eventsKomma ? nullptr : t_stukken;
     if (stukken && !stukken->boom) stukken->boom = &bouw.boom;
     if (stukken && stukken->boom != &bouw.boom) stukken = nullptr;
-    const std::uint64_t sleutel = (std::uint64_t(nsStirwen::PrivacyForCurrentThread() ? 1 : 0) << 32) | p.Nummer;
     if (stukken) {
+        const std::uint64_t sleutel =
+            (std::uint64_t(nsStirwen::PrivacyForCurrentThread() ? 1 : 0) << 32) | p.Nummer;
+        QByteArray midden;
         const auto it = stukken->midden.find(sleutel);
         if (it != stukken->midden.end()) {
             if (!it->second) return false;
             midden = *it->second;
         } else {
-            const bool genoemd = Midden(midden, bouw, false, rec, nullptr, false);
+            // Built in a buffer of this thread that keeps its room, then kept
+            // at its exact size.
+            thread_local QByteArray klad;
+            klad.resize(0);
+            const bool genoemd = Midden(klad, bouw, false, rec, nullptr, false);
+            if (genoemd) midden = stukken->middens.Kopie(klad.constData(), klad.size());
             stukken->midden.emplace(sleutel, genoemd ? std::optional<QByteArray>(midden) : std::nullopt);
             if (!genoemd) return false;
         }
-    } else if (!Midden(midden, bouw, proband, rec, feiten, eventsKomma)) {
-        return false;
-    }
-
-    JsonObjectOpen(uit);
-    if (proband) {
-        JsonStringPair(uit, "client_key", bouw.opties.PartnerId, true);
-        static constexpr const char* kTypes[] = {"all", "record_matches", "smart_matches"};
-        if (bouw.opties.Type >= 0 && bouw.opties.Type <= 2)
-            JsonStringPair(uit, "match_type", QByteArray(kTypes[bouw.opties.Type]), true);
+        kop();
+        uit.append(midden);
     } else {
-        JsonStringPair(uit, "relationship_type", QByteArray(relatie), true);
+        // Written in place after the head; taken back, the head with it, for
+        // a person without any name or a reader that fails.
+        const qsizetype begin = uit.size();
+        kop();
+        bool genoemd = false;
+        try {
+            genoemd = Midden(uit, bouw, proband, rec, feiten, eventsKomma);
+        } catch (...) {
+            uit.truncate(begin);
+            throw;
+        }
+        if (!genoemd) {
+            uit.truncate(begin);
+            return false;
+        }
     }
-    uit.append(midden);
 
     if (huwelijk) {
         std::vector<MMAPIEvent> lijst;
@@ -394,6 +429,7 @@ std::optional<QByteArray> Bouwen(const Stamboom& boom, const Proband& persoon, c
     if (!Individu(uit, bouw, "proband", persoon.Werk, &persoon.Feiten, nullptr, true)) return std::nullopt;
     Familie(uit, bouw, persoon);
     StripLineBreaks(uit);
+    if (t_stukken) return t_stukken->documenten.Kopie(uit.constData(), uit.size());
     return QByteArray(uit.constData(), uit.size());
 }
 

@@ -19,6 +19,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 const char* QuarnRelatieWoord(std::int32_t relatie)
@@ -60,6 +61,25 @@ void LogFout(const QString& tekst)
 
 // A journal bigger than this that holds mostly removed entries is written anew.
 constexpr std::int64_t kHerschrijfVanaf = 256 * 1024;
+
+// The local date and time, as objDateTime() gives it. Reading the clock as
+// local time asks the system for its time zone each time (a status read of the
+// zone file); a batch of many admissions reads it once per hundredth of a
+// second, the precision of the time kept, and takes the same value within it.
+objDateTime Nu()
+{
+    thread_local std::int64_t honderdste = -1;
+    thread_local objDateTime waarde{objDate(0), objTime(0)};
+    const std::int64_t nu = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count() /
+                            10;
+    if (nu != honderdste) {
+        waarde = objDateTime();
+        honderdste = nu;
+    }
+    return waarde;
+}
 
 } // namespace
 
@@ -524,7 +544,7 @@ bool MaakZoekOpdracht(Stamboom& boom, QuarnEntry& entry, std::int32_t reden, boo
     Zoekwachtrij* rij = Van(boom);
     const MyHeritageMatch* nieuw = rij ? rij->NieuweMatch(entry.Person) : nullptr;
     const MyHeritageMatch opgeslagen = nieuw ? *nieuw : boom.MatchVanPersoon(entry.Person, 1);
-    const objDateTime nu;
+    const objDateTime nu = Nu();
     QuarnEntry uit = entry;
     // Of its exact size (BuildMatchingRequestJson): the queue keeps it as long as it waits.
     uit.Json = *json;

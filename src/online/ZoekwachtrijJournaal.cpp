@@ -1,5 +1,6 @@
 #include "online/ZoekwachtrijJournaal.h"
 
+#include "online/DocumentBlokken.h"
 #include "platform/FileStream.h"
 
 #include <QtEndian>
@@ -148,7 +149,7 @@ bool GeldigId(const char* p)
     return true;
 }
 
-bool LeesEntry(Lezer& in, QuarnEntry& e)
+bool LeesEntry(Lezer& in, QuarnEntry& e, DocumentBlokken& documenten)
 {
     std::uint32_t persoon = 0, relatie = 0, verzameling = 0, datum = 0, tijd = 0, reden = 0, n = 0;
     char id[32];
@@ -176,8 +177,10 @@ bool LeesEntry(Lezer& in, QuarnEntry& e)
     if (!in.Bytes(n, label)) return false;
     e.Label = QString::fromUtf8(label, qsizetype(n));
     if (!in.U32(n) || n > kMaxJsonBytes || n > in.Rest()) return false;
-    e.Json = QByteArray(qsizetype(n), Qt::Uninitialized);
-    if (!in.Bytes(n, e.Json.data())) return false;
+    // The documents of a replay side by side in a few large blocks.
+    char* json = nullptr;
+    e.Json = documenten.Ruimte(qsizetype(n), json);
+    if (!in.Bytes(n, json)) return false;
     e.InProgress = false;
     return true;
 }
@@ -207,6 +210,7 @@ Inhoud LeesUit(Bron& bron)
     // and the living ones are gathered once at the end.
     std::vector<QuarnEntry> rij;
     std::vector<bool> levend;
+    DocumentBlokken documenten;
     std::size_t weggehaald = 0;
     const auto plek = [&](std::uint64_t v) -> std::ptrdiff_t {
         const auto it = std::lower_bound(rij.begin(), rij.end(), v,
@@ -253,7 +257,7 @@ Inhoud LeesUit(Bron& bron)
             if (past) nieuw.reserve(n);
             for (std::uint32_t i = 0; past && i < n; ++i) {
                 QuarnEntry e;
-                past = LeesEntry(in, e) && e.Volgnummer > vorige;
+                past = LeesEntry(in, e, documenten) && e.Volgnummer > vorige;
                 vorige = e.Volgnummer;
                 nieuw.push_back(std::move(e));
             }

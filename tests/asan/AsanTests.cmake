@@ -62,8 +62,13 @@ stw_asan_test(fuzz_jpeg SOURCES tests/asan/JpegFuzz.cpp src/platform/Jpeg.cpp US
 target_link_libraries(fuzz_jpeg PRIVATE JPEG::JPEG)
 stw_asan_test(fuzz_quarnantwoord SOURCES tests/asan/QuarnAntwoordFuzz.cpp src/online/QuarnAntwoord.cpp src/online/OnlineRedactie.cpp USES base dates store)
 # Journals of the online-search queue, damaged, cut and sealed again.
-stw_asan_test(fuzz_zoekwachtrijjournaal SOURCES tests/asan/ZoekwachtrijJournaalFuzz.cpp src/online/ZoekwachtrijJournaal.cpp USES dates)
+stw_asan_test(fuzz_zoekwachtrijjournaal SOURCES tests/asan/ZoekwachtrijJournaalFuzz.cpp src/online/ZoekwachtrijJournaal.cpp
+  src/online/DocumentBlokken.cpp USES dates)
 target_link_libraries(fuzz_zoekwachtrijjournaal PRIVATE ZLIB::ZLIB)
+# Request documents sharing large blocks: each text's bytes, its copies and
+# its growth after the others are gone.
+stw_asan_test(asan_documentblokken SOURCES tests/online/DocumentBlokkenTest.cpp src/online/DocumentBlokken.cpp
+  USES base)
 # The online worker and its HTTP client against hostile loopback servers, under
 # ThreadSanitizer (the worker, the client, the thread class and the servers).
 stw_tsan_test(tsan_quarn SOURCES tests/online/QuarnTest.cpp src/online/Quarn.cpp src/online/OnlineRedactie.cpp

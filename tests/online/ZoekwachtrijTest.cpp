@@ -178,6 +178,33 @@ TEST_F(Wachtrij, FamilyOfSevenIsOneCollectionInTheOrderOfTheOffer)
 
 // The request id is the digest of the document's Windows-1252 bytes, also for a
 // document that is not ASCII alone.
+// A person seen for the first time is stamped with the time of its own
+// admission: its new match record's last call and the entry's expected time
+// lie between the clock read just before and just after the offer, also for an
+// admission that follows an earlier one once the clock has moved on.
+TEST_F(Wachtrij, FirstAdmissionIsStampedWithItsOwnTime)
+{
+    objDateTime vorige;
+    for (const std::uint32_t persoon : {1u, 2u, 3u}) {
+        SCOPED_TRACE(testing::Message() << "person " << persoon);
+        // Waits until the clock is past the previous admission by a hundredth.
+        objDateTime voor;
+        while (voor == vorige)
+            voor = objDateTime();
+        ASSERT_TRUE(Bied(persoon, 3));
+        const objDateTime na;
+        const MyHeritageMatch m = boom->MatchVanPersoon(std::int32_t(persoon), 1);
+        ASSERT_EQ(m.personNumber, std::int32_t(persoon));
+        EXPECT_GE(objDateTime::Compare(m.GetCallDateTime(), voor), 0);
+        EXPECT_LE(objDateTime::Compare(m.GetCallDateTime(), na), 0);
+        const QuarnEntry* e = Rij()->Eerste(std::int32_t(persoon));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->Reason, 2);
+        EXPECT_EQ(e->ExpectedNext, m.GetCallDateTime());
+        vorige = na;
+    }
+}
+
 TEST_F(Wachtrij, RequestIdOfANameBeyondAscii)
 {
     Mens(9, 2, QStringLiteral("Zoë"), QStringLiteral("Ørsted"));
