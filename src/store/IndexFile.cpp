@@ -151,8 +151,8 @@ bool Present(const QString& path)
 constexpr std::int64_t kChunkBytes = 4 << 20;
 // How often a reader reads an index again whose file was replaced while it read.
 constexpr int kMaxRereads = 20;
-// A fold's worker syncs the file it writes every so many bytes.
-constexpr std::int64_t kFoldSyncBytes = 8 << 20;
+// A fold's worker writes the file it makes out to disk every so many bytes.
+constexpr std::int64_t kFoldFlushBytes = 1 << 20;
 // A fold rewrites the whole file, so a large index takes proportionally more
 // records before it folds: at least one record per so many entries. At a fixed
 // bound each single change of a relation index of millions of entries would
@@ -168,6 +168,43 @@ void SyncFolderOf(const QString& path)
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// Header bytes of a journal of entries of entrySize naming an index file of
+// this size and CRC.
+QByteArray JournalHeaderBytes(std::uint32_t entrySize, std::uint64_t fileSize, std::uint32_t fileCrc)
+{
+    QByteArray header(kJournalMagic, 8);
+    PutLe32(header, entrySize);
+    PutLe32(header, 0);
+    char size[8];
+    qToLittleEndian<std::uint64_t>(fileSize, size);
+    header.append(size, 8);
+    PutLe32(header, fileCrc);
+    PutLe32(header, Crc(0, header.constData(), 28));
+    return header;
+}
+
+// A record's bytes before its sequence number is set and its CRC appended.
+QByteArray RecordBodyBytes(std::uint32_t entrySize, std::uint32_t kind, bool insert, std::uint32_t position,
+                           std::uint32_t count, const void* entries, std::uint32_t following)
+{
+    QByteArray record;
+    const std::size_t payload = insert ? std::size_t{count} * entrySize : 0;
+    record.reserve(static_cast<qsizetype>(kRecordHeadSize + payload + 4));
+    PutLe32(record, kind | (following << 16));
+    PutLe32(record, position);
+    PutLe32(record, count);
+    PutLe32(record, 0); // the sequence number
+    if (payload > 0) record.append(static_cast<const char*>(entries), static_cast<qsizetype>(payload));
+    return record;
+}
+
+// Numbers a record body and appends its CRC, started from the journal's seed.
+void SealRecord(QByteArray& record, std::uint32_t sequence, std::uint32_t seed)
+{
+    qToLittleEndian<std::uint32_t>(sequence, record.data() + 12);
+    PutLe32(record, Crc(seed, record.constData(), static_cast<std::size_t>(record.size())));
 }
 
 } // namespace
@@ -216,6 +253,15 @@ struct objIndexFile::Fold
         replaced = -1;
     }
     ~Fold() { LetReplacedGo(); }
+
+    // The fresh journal, written ahead while no lock is held: it names the
+    // new file and holds the later records known then (nextRecords of them,
+    // nextBytes in all), so that the publication under the lock appends only
+    // what came since. Not written (nextBytes 0) when it could not be made;
+    // the publication then writes it whole.
+    std::int64_t nextBytes = 0;
+    std::size_t nextRecords = 0;
+    void WriteNextAhead();
 
     void Run();
     void PublishOnWorker();
@@ -284,21 +330,31 @@ void objIndexFile::Fold::Run()
         if (static_cast<std::uint64_t>(in.Size()) != sourceSize)
             throw StwError(QStringLiteral("indexbestand is gewijzigd tijdens het verwerken"));
         StwFileStream& out = file->Stream();
-        std::int64_t unsynced = 0;
+        // The file goes to disk piece by piece as it is written: each piece is
+        // written out and waited for before the next is written. The file
+        // system's journal commit behind an edit's sync of its journal record
+        // then finds at most one piece of the fold still on its way, never
+        // megabytes of it; one sync at the end makes the file durable.
+        const int fd = out.NativeHandle();
+        std::uint64_t flushed = 0;
         const auto put = [&](const void* data, std::int64_t n) {
-            if (cancel.load()) throw StwError(QStringLiteral("afgebroken"));
-            out.Write(data, n);
-            crc = Crc(crc, data, static_cast<std::size_t>(n));
-            size += static_cast<std::uint64_t>(n);
-            // The file goes to disk piece by piece as it is written: one sync
-            // of the whole file at the end would hold the disk for as long as
-            // it takes to write it all, and the edits' own syncs of their
-            // journal records would wait behind it.
-            unsynced += n;
-            if (unsynced >= kFoldSyncBytes) {
-                if (::fdatasync(out.NativeHandle()) != 0)
-                    throw StwError(QStringLiteral("Kan bestand niet vastleggen op schijf"));
-                unsynced = 0;
+            const char* at = static_cast<const char*>(data);
+            while (n > 0) {
+                if (cancel.load()) throw StwError(QStringLiteral("afgebroken"));
+                const auto k =
+                    std::min<std::int64_t>(n, kFoldFlushBytes - static_cast<std::int64_t>(size - flushed));
+                out.Write(at, k);
+                crc = Crc(crc, at, static_cast<std::size_t>(k));
+                size += static_cast<std::uint64_t>(k);
+                at += k;
+                n -= k;
+                if (size - flushed >= static_cast<std::uint64_t>(kFoldFlushBytes)) {
+                    if (::sync_file_range(fd, static_cast<off_t>(flushed), static_cast<off_t>(size - flushed),
+                                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                              SYNC_FILE_RANGE_WAIT_AFTER) != 0)
+                        throw StwError(QStringLiteral("Kan bestand niet vastleggen op schijf"));
+                    flushed = size;
+                }
             }
         };
         const char header[HeaderSize] = {};
@@ -327,8 +383,50 @@ void objIndexFile::Fold::Run()
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     }
+    if (ok && !cancel.load()) WriteNextAhead();
     if (ok && owner) PublishOnWorker();
     done.store(true);
+}
+
+void objIndexFile::Fold::WriteNextAhead()
+{
+    // The records journaled since the fold started, as far as they can be had
+    // at once: the rest is appended at the publication.
+    std::vector<JournalOp> later;
+    if (owner) {
+        std::unique_lock lock(owner->m_mutex, std::try_to_lock);
+        if (lock.owns_lock() && owner->m_fold.get() == this && owner->m_journalOpen &&
+            owner->m_ops.size() > ops.size())
+            later.assign(owner->m_ops.begin() + static_cast<std::ptrdiff_t>(ops.size()), owner->m_ops.end());
+    }
+    const QString next = NextJournalPath(source);
+    QByteArray bytes = JournalHeaderBytes(entrySize, size, crc);
+    const std::uint32_t seed = GetLe32(bytes.constData() + 28);
+    for (std::size_t i = 0; i < later.size(); ++i) {
+        const JournalOp& op = later[i];
+        QByteArray record =
+            RecordBodyBytes(entrySize, static_cast<std::uint32_t>(op.kind), op.kind == JournalKind::Insert,
+                            op.position, op.count, op.entries.constData(), op.following);
+        SealRecord(record, static_cast<std::uint32_t>(i), seed);
+        bytes += record;
+    }
+    if (Present(next) && !DeleteFileLogged(next)) return;
+    StwFileStream stream;
+    if (!stream.TryOpen(next, StwOpenMode::CreateNew)) return;
+    try {
+        stream.Write(bytes);
+        stream.Sync();
+    } catch (const StwError& e) {
+        DeveloperLogException(QStringLiteral("objIndexFile::Fold::WriteNextAhead"), e);
+        stream.Close();
+        DeleteFileLogged(next);
+        return;
+    }
+    stream.Close();
+    SyncFolderOf(next);
+    if (step) step("fold-next-journal-ahead");
+    nextBytes = bytes.size();
+    nextRecords = later.size();
 }
 
 void objIndexFile::Fold::PublishOnWorker()
@@ -1010,29 +1108,15 @@ bool objIndexFile::StartJournal()
 
 QByteArray objIndexFile::JournalHeader(std::uint64_t fileSize, std::uint32_t fileCrc) const
 {
-    QByteArray header(kJournalMagic, 8);
-    PutLe32(header, m_entrySize);
-    PutLe32(header, 0);
-    char size[8];
-    qToLittleEndian<std::uint64_t>(fileSize, size);
-    header.append(size, 8);
-    PutLe32(header, fileCrc);
-    PutLe32(header, Crc(0, header.constData(), 28));
-    return header;
+    return JournalHeaderBytes(m_entrySize, fileSize, fileCrc);
 }
 
 QByteArray objIndexFile::RecordBody(JournalKind kind, std::uint32_t position, std::uint32_t count,
                                     const void* entries, std::uint32_t following) const
 {
-    QByteArray record;
-    const std::size_t payload = kind == JournalKind::Insert ? std::size_t{count} * m_entrySize : 0;
-    record.reserve(static_cast<qsizetype>(kRecordHeadSize + payload + 4));
-    PutLe32(record, static_cast<std::uint32_t>(kind) | (following << 16));
-    PutLe32(record, position);
-    PutLe32(record, count);
-    PutLe32(record, 0); // the sequence number, set by AppendRecords
-    if (payload > 0) record.append(static_cast<const char*>(entries), static_cast<qsizetype>(payload));
-    return record;
+    // The sequence number is set by AppendRecords.
+    return RecordBodyBytes(m_entrySize, static_cast<std::uint32_t>(kind), kind == JournalKind::Insert, position,
+                           count, entries, following);
 }
 
 bool objIndexFile::AppendJournal(JournalKind kind, std::uint32_t position, std::uint32_t count,
@@ -1200,6 +1284,9 @@ void objIndexFile::AbandonFold()
     // A fold the worker published already is only cleared away.
     m_fold->cancel.store(true);
     if (m_fold->thread.joinable()) m_fold->thread.join();
+    // The fresh journal it wrote ahead names a file that is never published.
+    const QString next = NextJournalPath(m_fileName);
+    if (!m_fold->published.load() && m_fold->nextBytes > 0 && Present(next)) DeleteFileLogged(next);
     m_fold.reset(); // its temporary file goes with it
 }
 
@@ -1254,40 +1341,73 @@ bool objIndexFile::Fold::Publish(objIndexFile& index, bool onWorker)
         return false;
     };
     // The records that came after the fold's go to a fresh journal that names
-    // the new file, synced before the new file is published.
+    // the new file, synced before the new file is published. The worker wrote
+    // it ahead with the records of that moment; only those that came since
+    // are appended here.
     const bool later = index.m_ops.size() > folded;
-    std::int64_t nextBytes = kJournalHeaderSize;
+    std::int64_t journalBytes = kJournalHeaderSize;
     if (later) {
-        QByteArray bytes = index.JournalHeader(size, crc);
-        const std::uint32_t seed = GetLe32(bytes.constData() + 28);
-        for (std::size_t i = folded; i < index.m_ops.size(); ++i) {
-            const JournalOp& op = index.m_ops[i];
-            QByteArray record =
-                index.RecordBody(op.kind, op.position, op.count, op.entries.constData(), op.following);
-            qToLittleEndian<std::uint32_t>(static_cast<std::uint32_t>(i - folded), record.data() + 12);
-            PutLe32(record, Crc(seed, record.constData(), static_cast<std::size_t>(record.size())));
-            bytes += record;
+        const std::uint32_t seed = GetLe32(JournalHeaderBytes(entrySize, size, crc).constData() + 28);
+        const auto records = [&](std::size_t from) {
+            QByteArray bytes;
+            for (std::size_t i = folded + from; i < index.m_ops.size(); ++i) {
+                const JournalOp& op = index.m_ops[i];
+                QByteArray record =
+                    index.RecordBody(op.kind, op.position, op.count, op.entries.constData(), op.following);
+                SealRecord(record, static_cast<std::uint32_t>(i - folded), seed);
+                bytes += record;
+            }
+            return bytes;
+        };
+        bool written = false;
+        if (nextBytes > 0 && folded + nextRecords <= index.m_ops.size()) {
+            const QByteArray bytes = records(nextRecords);
+            StwFileStream stream;
+            if (stream.TryOpen(next, StwOpenMode::Write)) {
+                try {
+                    // Only as the worker left it.
+                    if (stream.Size() == nextBytes) {
+                        if (!bytes.isEmpty()) {
+                            stream.Seek(nextBytes);
+                            stream.Write(bytes);
+                            stream.Sync();
+                        }
+                        journalBytes = nextBytes + bytes.size();
+                        written = true;
+                    }
+                } catch (const StwError& e) {
+                    DeveloperLogException(QStringLiteral("objIndexFile::PublishFold"), e);
+                }
+                stream.Close();
+            }
         }
-        if (Present(next) && !DeleteFileLogged(next)) return giveUp(next);
-        StwFileStream stream;
-        if (!stream.TryOpen(next, StwOpenMode::CreateNew)) return giveUp(next);
-        try {
-            stream.Write(bytes);
-            stream.Sync();
-        } catch (const StwError& e) {
+        if (!written) {
+            const QByteArray bytes = JournalHeaderBytes(entrySize, size, crc) + records(0);
+            if (Present(next) && !DeleteFileLogged(next)) return giveUp(next);
+            StwFileStream stream;
+            if (!stream.TryOpen(next, StwOpenMode::CreateNew)) return giveUp(next);
+            try {
+                stream.Write(bytes);
+                stream.Sync();
+            } catch (const StwError& e) {
+                stream.Close();
+                return giveUp(e.Message());
+            }
             stream.Close();
-            return giveUp(e.Message());
+            SyncFolderOf(next);
+            journalBytes = bytes.size();
         }
-        stream.Close();
-        SyncFolderOf(next);
-        nextBytes = bytes.size();
         index.Step("fold-next-journal");
     }
     SetAttributesKeepingArchive(index.m_fileName, FILE_ATTRIBUTE_NORMAL);
     LetReplacedGo();
     replaced = ::open(QFile::encodeName(index.m_fileName).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     try {
+        // The worker synced the file's contents; one sync of the folder makes
+        // the rename durable, with the attributes the commit gave the file.
+        file->DeferSync();
         file->Commit();
+        SyncFolderOf(index.m_fileName);
     } catch (const std::exception& e) {
         DeveloperLogException(QStringLiteral("objIndexFile::PublishFold"), e);
         SetFileAttributesLogged(index.m_fileName, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
@@ -1300,10 +1420,14 @@ bool objIndexFile::Fold::Publish(objIndexFile& index, bool onWorker)
     index.m_fileCrcKnown = true;
     index.Step("fold-published");
     if (!later) {
-        // The file holds every change; the journal names the previous file.
+        // The file holds every change; the journal names the previous file and
+        // the fresh one written ahead holds nothing, so neither removal needs
+        // a sync of the folder: a journal that comes back after a crash is
+        // dropped or replays nothing.
         index.m_journalOpen = false;
         index.m_ops.clear();
-        if (!index.RemoveJournal())
+        const bool gone = (!Present(next) || DeleteFileLogged(next)) && (!Present(journal) || DeleteFileLogged(journal));
+        if (!gone && !index.RemoveJournal())
             DeveloperLogError(index.m_alias + QStringLiteral(": journaal ") + journal +
                               QStringLiteral(" kan niet worden verwijderd"));
         index.Step("fold-done");
@@ -1318,7 +1442,7 @@ bool objIndexFile::Fold::Publish(objIndexFile& index, bool onWorker)
         return onWorker ? false : index.WriteFile();
     }
     index.m_ops.erase(index.m_ops.begin(), index.m_ops.begin() + static_cast<std::ptrdiff_t>(folded));
-    index.m_journalBytes = nextBytes;
+    index.m_journalBytes = journalBytes;
     index.m_journalRecords = static_cast<std::uint32_t>(index.m_ops.size());
     index.Step("fold-done");
     return true;

@@ -20,7 +20,13 @@
 
 #include <zlib.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <random>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -670,6 +676,108 @@ TEST_F(IndexJournal, FoldCarriesTheLaterChangesOverToAJournalOfTheNewFile)
     ASSERT_TRUE(index->Delete(1, true));
     Abandon();
     EXPECT_EQ(ReadByReader(), (std::vector<Item>{{15, 15}, {30, 0xC0FFEE}}));
+}
+
+// The fresh journal of the new file is written by the worker before it takes
+// the index's lock, with the changes made while it wrote the file; the changes
+// made after that are appended to it at the publication. The journal beside
+// the published file holds them all in order, numbered from 0, byte for byte.
+TEST_F(IndexJournal, FreshJournalIsWrittenAheadAndTakesTheLaterChangesAtThePublication)
+{
+    Load({{10, 10}, {20, 20}});
+    const std::thread::id editor = std::this_thread::get_id();
+    std::mutex m;
+    std::condition_variable changed;
+    int edits = 0;          // set by the editor: changes made after the fold started
+    bool aheadDone = false; // set by the worker
+    const auto waitFor = [&](const std::function<bool()>& ready) {
+        std::unique_lock lock(m);
+        return changed.wait_for(lock, std::chrono::seconds(20), ready);
+    };
+    IndexFile<Item>::TestFaults faults;
+    faults.foldRecords = 2;
+    faults.step = [&](const char* step) {
+        if (std::this_thread::get_id() == editor) return;
+        const std::string name = step;
+        if (name == "fold-synced") {
+            waitFor([&] { return edits >= 2; });
+        } else if (name == "fold-next-journal-ahead") {
+            {
+                std::lock_guard lock(m);
+                aheadDone = true;
+            }
+            changed.notify_all();
+            waitFor([&] { return edits >= 3; });
+        }
+    };
+    index->SetTestFaults({}, faults);
+    const auto edited = [&] {
+        {
+            std::lock_guard lock(m);
+            ++edits;
+        }
+        changed.notify_all();
+    };
+    ASSERT_GE(index->AddOwn(Item{15, 15}), 0);
+    ASSERT_GE(index->AddOwn(Item{25, 25}), 0); // the second record: the fold starts
+    ASSERT_TRUE(index->FoldPending());
+    ASSERT_GE(index->AddOwn(Item{30, 30}), 0);
+    edited();
+    ASSERT_GE(index->AddOwn(Item{40, 40}), 0);
+    edited();
+    ASSERT_TRUE(waitFor([&] { return aheadDone; }));
+
+    const QByteArray file = Image({{10, 10}, {15, 15}, {20, 20}, {25, 25}});
+    QByteArray header = QByteArray("STWIXJ01") + Le32(8) + Le32(0) + Le64(52) + Le32(Crc(file));
+    header += Le32(Crc(header));
+    const std::uint32_t seed = Crc(header.left(28));
+    const auto sealed = [&](QByteArray record) { return record + Le32(Crc(record, seed)); };
+    const QByteArray first = sealed(Le32(1) + Le32(4) + Le32(1) + Le32(0) + Le32(30) + Le32(30));
+    const QByteArray second = sealed(Le32(1) + Le32(5) + Le32(1) + Le32(1) + Le32(40) + Le32(40));
+    const QByteArray third = sealed(Le32(2) + Le32(0) + Le32(1) + Le32(2));
+    // Ahead: the new file is not published yet, the fresh journal names it.
+    EXPECT_EQ(ReadFileBytes(path + "jnx"), header + first + second);
+    EXPECT_EQ(ReadFileBytes(path), Image({{10, 10}, {20, 20}}));
+
+    ASSERT_TRUE(index->Delete(0, true));
+    edited();
+    QElapsedTimer waited;
+    waited.start();
+    while (index->FoldPending() && waited.elapsed() < 20000)
+        QThread::msleep(1);
+    ASSERT_FALSE(index->FoldPending());
+    EXPECT_EQ(ReadFileBytes(path), file);
+    EXPECT_EQ(ReadFileBytes(Journal()), header + first + second + third);
+    EXPECT_FALSE(QFileInfo::exists(path + "jnx"));
+    const std::vector<Item> expected{{15, 15}, {20, 20}, {25, 25}, {30, 30}, {40, 40}};
+    EXPECT_EQ(Items(*index), expected);
+    EXPECT_EQ(ReadByReader(), expected);
+    // Further changes append to it.
+    ASSERT_GE(index->AddOwn(Item{35, 35}), 0);
+    Abandon();
+    EXPECT_EQ(ReadByReader(), (std::vector<Item>{{15, 15}, {20, 20}, {25, 25}, {30, 30}, {35, 35}, {40, 40}}));
+}
+
+// A fold given up after its worker wrote the fresh journal ahead leaves no
+// fresh journal behind: it would name a file that is never published.
+TEST_F(IndexJournal, AFoldGivenUpLeavesNoFreshJournal)
+{
+    Load({{10, 10}});
+    IndexFile<Item>::TestFaults faults;
+    faults.foldRecords = 2;
+    faults.awaitFold = true; // the worker is done when the change returns
+    index->SetTestFaults({}, faults);
+    ASSERT_GE(index->AddOwn(Item{5, 5}), 0);
+    ASSERT_GE(index->AddOwn(Item{7, 7}), 0);
+    ASSERT_TRUE(index->FoldPending());
+    ASSERT_TRUE(QFileInfo::exists(path + "jnx"));
+    // A reader's Read gives the fold up and replays the journal.
+    index->SetRepairsCompanions(false);
+    ASSERT_TRUE(index->Read());
+    EXPECT_FALSE(QFileInfo::exists(path + "jnx"));
+    EXPECT_FALSE(index->FoldPending());
+    EXPECT_EQ(Items(*index), (std::vector<Item>{{5, 5}, {7, 7}, {10, 10}}));
+    EXPECT_EQ(ReadFileBytes(path), Image({{10, 10}}));
 }
 
 // A worker that cannot write leaves file and journal as they were: every
