@@ -153,6 +153,8 @@ constexpr std::int64_t kChunkBytes = 4 << 20;
 constexpr int kMaxRereads = 20;
 // A fold's worker writes the file it makes out to disk every so many bytes.
 constexpr std::int64_t kFoldFlushBytes = 1 << 20;
+// The longest pause of a fold's worker between two pieces.
+constexpr std::chrono::milliseconds kFoldPauseMax{20};
 // A fold rewrites the whole file, so a large index takes proportionally more
 // records before it folds: at least one record per so many entries. At a fixed
 // bound each single change of a relation index of millions of entries would
@@ -349,11 +351,17 @@ void objIndexFile::Fold::Run()
                 at += k;
                 n -= k;
                 if (size - flushed >= static_cast<std::uint64_t>(kFoldFlushBytes)) {
+                    const auto started = std::chrono::steady_clock::now();
                     if (::sync_file_range(fd, static_cast<off_t>(flushed), static_cast<off_t>(size - flushed),
                                           SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
                                               SYNC_FILE_RANGE_WAIT_AFTER) != 0)
                         throw StwError(QStringLiteral("Kan bestand niet vastleggen op schijf"));
                     flushed = size;
+                    // The fold is no hurry: it leaves the disk to the edits for as
+                    // long again as its piece took, so that their syncs find the
+                    // disk free half of the time however busy it is.
+                    const auto took = std::chrono::steady_clock::now() - started;
+                    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(took, kFoldPauseMax));
                 }
             }
         };
