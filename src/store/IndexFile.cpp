@@ -153,7 +153,7 @@ constexpr std::int64_t kChunkBytes = 4 << 20;
 constexpr int kMaxRereads = 20;
 // A fold's worker writes the file it makes out to disk every so many bytes.
 constexpr std::int64_t kFoldFlushBytes = 1 << 20;
-// The longest pause of a fold's worker between two pieces.
+// The longest pause of a fold's worker between two chunks it writes out.
 constexpr std::chrono::milliseconds kFoldPauseMax{20};
 // A fold rewrites the whole file, so a large index takes proportionally more
 // records before it folds: at least one record per so many entries. At a fixed
@@ -332,10 +332,10 @@ void objIndexFile::Fold::Run()
         if (static_cast<std::uint64_t>(in.Size()) != sourceSize)
             throw StwError(QStringLiteral("indexbestand is gewijzigd tijdens het verwerken"));
         StwFileStream& out = file->Stream();
-        // The file goes to disk piece by piece as it is written: each piece is
+        // The file goes to disk chunk by chunk as it is written: each chunk is
         // written out and waited for before the next is written. The file
         // system's journal commit behind an edit's sync of its journal record
-        // then finds at most one piece of the fold still on its way, never
+        // then finds at most one chunk of the fold still on its way, never
         // megabytes of it; one sync at the end makes the file durable.
         const int fd = out.NativeHandle();
         std::uint64_t flushed = 0;
@@ -358,7 +358,7 @@ void objIndexFile::Fold::Run()
                         throw StwError(QStringLiteral("Kan bestand niet vastleggen op schijf"));
                     flushed = size;
                     // The fold is no hurry: it leaves the disk to the edits for as
-                    // long again as its piece took, so that their syncs find the
+                    // long again as its chunk took, so that their syncs find the
                     // disk free half of the time however busy it is.
                     const auto took = std::chrono::steady_clock::now() - started;
                     std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(took, kFoldPauseMax));
