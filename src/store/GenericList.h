@@ -8,7 +8,10 @@
 // the list (the tree hands out numbers one above the highest, so they lie
 // close together), and a map for numbers beyond it (a damaged or foreign
 // record): a lookup in a list of millions reads one slot instead of walking a
-// tree of nodes.
+// tree of nodes. The table is held in pages of 65,536 slots, each made when a
+// number in it is first indexed: the table grows without its slots being
+// copied, so adding one record to a list of millions never moves tens of
+// megabytes (which froze the edit that crossed the table's end).
 //
 // The list does not own its elements: Clear and remove delete them only when
 // asked, the destructor never. One thread at a time uses a list.
@@ -22,6 +25,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -89,7 +93,7 @@ public:
 
     T* Find(std::uint32_t number) const
     {
-        if (number < m_table.size()) return m_table[number];
+        if (number < m_tableSize) return TableAt(number);
         if (m_far.empty()) return nullptr;
         const auto found = m_far.find(number);
         return found == m_far.end() ? nullptr : found->second;
@@ -165,13 +169,16 @@ public:
     void Clear(bool deleteElements)
     {
         if (deleteElements) {
-            for (T* element : m_table)
-                delete element;
+            for (const auto& page : m_pages)
+                if (page)
+                    for (std::size_t i = 0; i < kPageSlots; ++i)
+                        delete page[i];
             for (auto& [number, element] : m_far)
                 delete element;
         }
         m_order.clear();
-        m_table.clear();
+        m_pages.clear();
+        m_tableSize = 0;
         m_far.clear();
         m_indexed = 0;
         m_highest = 0;
@@ -194,19 +201,27 @@ private:
     // Throws bad_alloc with the index as it was.
     bool Put(std::uint32_t number, T* element, bool replace)
     {
-        if (number >= m_table.size() && number < TableBound()) {
-            // Grown by halves at least, so appending numbers resizes seldom; the
-            // map's numbers that the table now reaches move into it.
+        if (number >= m_tableSize && number < TableBound()) {
+            // Grown by halves at least, so appending numbers grows it seldom; the
+            // map's numbers that the table now reaches move into it. Pages are
+            // made as numbers come into them, so a page that cannot be made
+            // leaves the table as it was.
             const std::size_t size =
-                std::min(TableBound(), std::max<std::size_t>(std::size_t{number} + 1, m_table.size() * 3 / 2));
-            m_table.resize(size, nullptr);
+                std::min(TableBound(), std::max<std::size_t>(std::size_t{number} + 1, m_tableSize * 3 / 2));
             const auto end = m_far.lower_bound(static_cast<std::uint32_t>(std::min<std::size_t>(size, UINT32_MAX)));
+            m_pages.reserve((size + kPageSlots - 1) / kPageSlots);
+            for (auto it = m_far.begin(); it != end; ++it)
+                MakePage(it->first);
+            MakePage(number);
+            m_pages.resize(std::max(m_pages.size(), (size + kPageSlots - 1) / kPageSlots));
+            m_tableSize = size;
             for (auto it = m_far.begin(); it != end; it = m_far.erase(it))
-                m_table[it->first] = it->second;
+                TableSlot(it->first) = it->second;
         }
         bool added = false;
-        if (number < m_table.size()) {
-            T*& slot = m_table[number];
+        if (number < m_tableSize) {
+            MakePage(number);
+            T*& slot = TableSlot(number);
             added = slot == nullptr;
             if (added || replace) slot = element;
         } else {
@@ -224,8 +239,8 @@ private:
     // Takes the number out of the index (it is there).
     void Take(std::uint32_t number)
     {
-        if (number < m_table.size())
-            m_table[number] = nullptr;
+        if (number < m_tableSize)
+            TableSlot(number) = nullptr;
         else
             m_far.erase(number);
         --m_indexed;
@@ -235,14 +250,35 @@ private:
             return;
         }
         // Down from the old highest to the next number in the table.
-        std::size_t n = std::min<std::size_t>(number, m_table.size());
-        while (n > 0 && m_table[n - 1] == nullptr)
+        std::size_t n = std::min<std::size_t>(number, m_tableSize);
+        while (n > 0 && TableAt(n - 1) == nullptr)
             --n;
         m_highest = n == 0 ? 0 : static_cast<std::uint32_t>(n - 1);
     }
 
+    static constexpr std::size_t kPageSlots = std::size_t{1} << 16;
+
+    // The slot of a number below m_tableSize: nullptr also where its page was
+    // never made.
+    T* TableAt(std::size_t number) const
+    {
+        const std::size_t page = number / kPageSlots;
+        return page < m_pages.size() && m_pages[page] ? m_pages[page][number % kPageSlots] : nullptr;
+    }
+    // Makes the page of a number (all slots empty) unless it is there; throws
+    // bad_alloc with the table as it was.
+    void MakePage(std::size_t number)
+    {
+        const std::size_t page = number / kPageSlots;
+        if (page >= m_pages.size()) m_pages.resize(page + 1);
+        if (!m_pages[page]) m_pages[page] = std::make_unique<T*[]>(kPageSlots);
+    }
+    // The slot of a number whose page is made.
+    T*& TableSlot(std::size_t number) { return m_pages[number / kPageSlots][number % kPageSlots]; }
+
     std::vector<T*> m_order;
-    std::vector<T*> m_table; // by number; nullptr where none
+    std::vector<std::unique_ptr<T*[]>> m_pages; // the table by number; nullptr where none
+    std::size_t m_tableSize = 0;                // numbers below it are in the table
     std::map<std::uint32_t, T*> m_far; // the numbers at or beyond the table's size
     std::size_t m_indexed = 0;
     std::uint32_t m_highest = 0;

@@ -7,6 +7,7 @@
 #include "platform/StwError.h"
 #include "store/GenericList.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
@@ -264,6 +265,71 @@ TEST_F(GenericListTest, TheIndexAgreesWithAMapOfTheNumbersAtEveryStep)
         ASSERT_EQ(inLijst, inModel) << stap;
     }
     EXPECT_GT(model.size(), 100u);
+}
+
+// Numbers over many pages of the table: appended one above the highest as the
+// tree hands them out (the table grows page by page as they pass its end),
+// around a page's edge, far behind pages never made, and taken out again; the
+// index agrees with a map at every check, also after the highest number went
+// and the next lower one lies pages below it.
+TEST_F(GenericListTest, TheIndexAgreesWithAMapAcrossThePagesOfTheTable)
+{
+    // Ordered by number, so that appending and taking out from the end move
+    // nothing in the sequence.
+    std::map<std::uint32_t, Rec*> model;
+    const auto add = [&](std::uint32_t n) {
+        if (model.count(n)) return;
+        Rec* r = new Rec(n, static_cast<int>(n));
+        list.Insert(r, BySortKey);
+        model[n] = r;
+    };
+    const auto take = [&](std::uint32_t n) {
+        if (!model.count(n)) return;
+        list.remove(Rec(n, static_cast<int>(n)), BySortKey, true);
+        model.erase(n);
+    };
+    const auto check = [&](const char* when) {
+        ASSERT_EQ(list.HighestNumber(), model.empty() ? 0u : model.rbegin()->first) << when;
+        ASSERT_EQ(list.Count(), model.size()) << when;
+        for (const std::uint32_t p : {0u, 1u, 10u, 65535u, 65536u, 65537u, 131071u, 131072u, 140000u, 140001u,
+                                      400000u, 400001u, 600000u, 0xFFFFFFFFu}) {
+            const auto found = model.find(p);
+            ASSERT_EQ(list.Find(p), found == model.end() ? nullptr : found->second) << when << ' ' << p;
+        }
+        for (const auto& [n, element] : model)
+            ASSERT_EQ(list.Find(n), element) << when << ' ' << n;
+        std::vector<std::uint32_t> inList = Order();
+        std::sort(inList.begin(), inList.end());
+        std::vector<std::uint32_t> inModel;
+        for (const auto& [n, element] : model)
+            inModel.push_back(n);
+        ASSERT_EQ(inList, inModel) << when;
+    };
+    add(10);
+    add(400000); // far beyond the table at first
+    add(0xFFFFFFFFu);
+    check("far numbers");
+    for (std::uint32_t n = 11; n <= 140000; ++n)
+        add(n);
+    check("appended past two pages");
+    for (std::uint32_t n = 65530; n <= 65545; ++n)
+        take(n);
+    for (std::uint32_t n = 65533; n <= 65538; n += 2)
+        add(n);
+    check("around a page's edge");
+    add(600000);
+    take(0xFFFFFFFFu);
+    check("a number behind pages never made");
+    for (std::uint32_t n = 140000; n >= 11; --n)
+        take(n);
+    take(600000);
+    check("the numbers between 10 and 400000 gone");
+    take(400000);
+    check("down to the first page");
+    take(10);
+    check("empty");
+    add(131072);
+    check("again at the start of a page");
 }
 
 // The highest number as the far numbers and the table's numbers come and go.
