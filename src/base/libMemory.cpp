@@ -88,6 +88,18 @@ std::int32_t MemCapacity(const void* block)
     return block ? static_cast<std::int32_t>(HeaderOf(block)->size - kHeader) : 0;
 }
 
+namespace {
+
+// The whole size of the heap block MemNew takes for n bytes of class k.
+std::uint32_t HeapBlockSize(std::int32_t n, int k)
+{
+    return k <= kLargestPowerClass
+               ? (std::uint32_t{1} << k)
+               : (std::uint32_t{1} << kLargestPowerClass) + static_cast<std::uint32_t>(n) + kHeader;
+}
+
+} // namespace
+
 void* MemNew(std::int32_t n)
 {
     if (n <= 0) return nullptr;
@@ -103,9 +115,7 @@ void* MemNew(std::int32_t n)
             return PayloadOf(header);
         }
     }
-    const std::uint32_t size = k <= kLargestPowerClass ? (std::uint32_t{1} << k)
-                                                       : (std::uint32_t{1} << kLargestPowerClass) +
-                                                             static_cast<std::uint32_t>(n) + kHeader;
+    const std::uint32_t size = HeapBlockSize(n, k);
     auto* header = static_cast<BlockHeader*>(std::malloc(size));
     if (!header) {
         DeveloperLogError(QStringLiteral("libMemory::MemNew te weinig geheugen"));
@@ -166,6 +176,38 @@ bool MemResize(void*& block, std::int32_t /*oldSize*/, std::int32_t newSize)
     if (!grown) return false;
     MemCopy(block, grown, capacity);
     MemFill(static_cast<char*>(grown) + capacity, newSize - capacity, 0);
+    MemFree(block);
+    block = grown;
+    return true;
+}
+
+bool MemGrow(void*& block, std::int32_t usedSize, std::int32_t newSize)
+{
+    if (newSize <= 0 || usedSize < 0) return false;
+    if (!block) {
+        block = MemNew(newSize);
+        return block != nullptr;
+    }
+    const std::int32_t capacity = MemCapacity(block);
+    if (capacity >= newSize) return true;
+    BlockHeader* header = HeaderOf(block);
+    const int k = MemSizeClass(newSize);
+    if (std::bit_width(header->size) - 1 > kLargestPooledClass && k > kLargestPooledClass) {
+        // Both the old and the new block are heap blocks of their own.
+        const std::uint32_t size = HeapBlockSize(newSize, k);
+        auto* grown = static_cast<BlockHeader*>(std::realloc(header, size));
+        if (!grown) {
+            DeveloperLogError(QStringLiteral("libMemory::MemGrow te weinig geheugen"));
+            return false;
+        }
+        grown->size = size;
+        grown->free = 0;
+        block = PayloadOf(grown);
+        return true;
+    }
+    void* grown = MemNew(newSize);
+    if (!grown) return false;
+    MemCopy(block, grown, std::min(usedSize, capacity));
     MemFree(block);
     block = grown;
     return true;

@@ -39,6 +39,12 @@ void AdviseLargePages(void* block, std::size_t bytes);
 // Grows the block so that it holds at least newSize bytes, never shrinks. New
 // bytes are zero. On failure the old block stays. oldSize is not consulted.
 bool MemResize(void*& block, std::int32_t oldSize, std::int32_t newSize);
+// Grows the block so that it holds at least newSize bytes, never shrinks,
+// keeping its first usedSize bytes; the bytes past them are not cleared. A
+// block above the pooled sizes is grown by the heap itself, which moves a
+// large block by remapping its pages instead of copying them (and touches no
+// memory a copy would). On failure the old block stays.
+bool MemGrow(void*& block, std::int32_t usedSize, std::int32_t newSize);
 // Removes bytes from..to-1 of a block whose first usedSize bytes are in use.
 // Removing everything frees the block and nulls the reference. 1 done, 0 refused.
 int MemDelete(void*& block, std::int32_t from, std::int32_t to, std::int32_t usedSize);
@@ -57,6 +63,13 @@ template <class T> bool MemResize(T*& block, std::int32_t oldSize, std::int32_t 
 {
     void* p = block;
     const bool ok = MemResize(p, oldSize, newSize);
+    block = static_cast<T*>(p);
+    return ok;
+}
+template <class T> bool MemGrow(T*& block, std::int32_t usedSize, std::int32_t newSize)
+{
+    void* p = block;
+    const bool ok = MemGrow(p, usedSize, newSize);
     block = static_cast<T*>(p);
     return ok;
 }

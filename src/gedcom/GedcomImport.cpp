@@ -4,6 +4,7 @@
 
 #include "base/DeveloperLog.h"
 #include "base/FileOperations.h"
+#include "base/libMemory.h"
 #include "base/Translate.h"
 #include "base/nsStringTool.h"
 #include "platform/FileAttributes.h"
@@ -431,22 +432,30 @@ bool GedcomImport::KopieTerugzetten()
 
 void GedcomImport::PersoonToevoegen(const PERSOON& persoon)
 {
-    if (m_personen.empty()) m_personen.reserve(std::size_t(std::max<std::int64_t>(m_reader.personCount, 16)));
+    if (m_personen.empty()) {
+        m_personen.reserve(std::size_t(std::max<std::int64_t>(m_reader.personCount, 16)));
+        AdviseLargePages(m_personen.data(), m_personen.capacity() * sizeof(PERSOON));
+    }
     m_personen.push_back(persoon);
 }
 
 void GedcomImport::GeboorteToevoegen(const GEBOORTE& geboorte)
 {
-    // Room for one per person at once: no copies of a growing list.
-    if (m_geboortes.empty())
+    // Room for one per person at once: no copies of a growing list. The
+    // lists of a large file are filled in large pages (few page faults).
+    if (m_geboortes.empty()) {
         m_geboortes.reserve(std::size_t(std::max<std::int64_t>(m_reader.personCount, 16)));
+        AdviseLargePages(m_geboortes.data(), m_geboortes.capacity() * sizeof(GEBOORTE));
+    }
     m_geboortes.push_back(geboorte);
 }
 
 void GedcomImport::OverlijdenToevoegen(const OVERLIJDEN& overlijden)
 {
-    if (m_overlijdens.empty())
+    if (m_overlijdens.empty()) {
         m_overlijdens.reserve(std::size_t(std::max<std::int64_t>(m_reader.personCount, 16)));
+        AdviseLargePages(m_overlijdens.data(), m_overlijdens.capacity() * sizeof(OVERLIJDEN));
+    }
     m_overlijdens.push_back(overlijden);
 }
 
@@ -458,6 +467,8 @@ void GedcomImport::FeitToevoegen(std::uint32_t persoon, const FEIT& feit)
         const std::size_t ruimte = std::size_t(std::max<std::int64_t>(m_reader.personCount, 4)) * 4;
         m_feiten.reserve(ruimte);
         m_feitEigenaars.reserve(ruimte);
+        AdviseLargePages(m_feiten.data(), m_feiten.capacity() * sizeof(FEIT));
+        AdviseLargePages(m_feitEigenaars.data(), m_feitEigenaars.capacity() * sizeof(std::uint32_t));
     }
     m_feiten.push_back(feit);
     m_feitEigenaars.push_back(persoon);

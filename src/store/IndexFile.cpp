@@ -1699,7 +1699,10 @@ bool objIndexFile::AddAllEntries(const void* entries, std::uint32_t n)
     std::vector<char> before, all;
     try {
         before = Snapshot();
-        // Sorted or merged in one array, then put into blocks again.
+        // Sorted or merged in one array, then put into blocks again; a large
+        // one in large pages (few page faults).
+        all.reserve(static_cast<std::size_t>(bytes));
+        AdviseLargePages(all.data(), all.capacity());
         all.resize(static_cast<std::size_t>(bytes));
     } catch (const std::bad_alloc&) {
         return false;

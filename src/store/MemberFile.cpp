@@ -1,6 +1,7 @@
 #include "store/MemberFile.h"
 
 #include "base/DeveloperLog.h"
+#include "base/libMemory.h"
 #include "base/nsStirwen.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileSystem.h"
@@ -145,8 +146,13 @@ void MemberStream::Put(const void* data, std::int64_t count, const QString& fail
         } else {
             // Bytes between the end and a position sought past it read as zero,
             // as in a file; the bytes written need no filling first.
+            const qsizetype room = m_image.capacity();
             if (m_imagePos > m_image.size()) m_image.resize(m_imagePos, '\0');
             if (m_imagePos + n > m_image.size()) m_image.resize(m_imagePos + n);
+            // An image that grows to hundreds of megabytes (a bulk append) is
+            // filled in large pages: far fewer page faults.
+            if (m_image.capacity() != room)
+                AdviseLargePages(m_image.data(), static_cast<std::size_t>(m_image.capacity()));
             std::memcpy(m_image.data() + m_imagePos, data, static_cast<std::size_t>(n));
             m_imagePos += n;
             m_imageChanged = true;

@@ -649,18 +649,16 @@ void objTxtFile::ReserveForAppend(std::uint32_t recordBytes)
     const std::uint64_t needed = std::uint64_t{m_bufferSize} + recordBytes;
     bool ok = needed <= kMaxBlock;
     if (ok && (!m_buffer || static_cast<std::uint64_t>(MemCapacity(m_buffer)) < needed)) {
-        // Doubled each time, so that a run of appends copies the buffer only a
-        // few times (each copy also touches new memory). The room behind the
-        // records is not filled: nothing reads past the buffer's size, and
-        // untouched room costs no memory.
+        // Doubled each time, so that a run of appends grows the buffer only a
+        // few times; a large buffer grows in place of the old one (its pages
+        // remapped, not copied). The room behind the records is not filled:
+        // nothing reads past the buffer's size, and untouched room costs no
+        // memory.
         const std::uint64_t wanted = std::min<std::uint64_t>(needed * 2, kMaxBlock);
-        char* grown = static_cast<char*>(MemNew(static_cast<std::int32_t>(wanted)));
-        ok = grown != nullptr;
-        if (ok) {
-            if (m_buffer) std::memcpy(grown, m_buffer, m_bufferSize);
-            MemFree(m_buffer);
-            m_buffer = grown;
-        }
+        ok = MemGrow(m_buffer, static_cast<std::int32_t>(m_bufferSize), static_cast<std::int32_t>(wanted));
+        // A store of hundreds of megabytes (the notes of a large import) is
+        // written in large pages: far fewer page faults as its room fills.
+        if (ok) AdviseLargePages(m_buffer, static_cast<std::size_t>(MemCapacity(m_buffer)));
     }
     if (ok && m_count >= m_orderCapacity) {
         const std::uint64_t entries = std::max<std::uint64_t>(100, std::uint64_t{m_orderCapacity} * 2);
@@ -705,7 +703,11 @@ void objTxtFile::AddRecordToMemory(const Header& header, const char* textBytes, 
 {
     const std::uint32_t offset = m_bufferSize;
     PutHeaderInBuffer(offset, header);
-    std::memcpy(m_buffer + offset + HeaderSize, textBytes, header.length);
+    // The text's characters, then its closing zero character (the caller's
+    // bytes need not hold it).
+    std::memcpy(m_buffer + offset + HeaderSize, textBytes, header.length - 2);
+    m_buffer[offset + HeaderSize + header.length - 2] = 0;
+    m_buffer[offset + HeaderSize + header.length - 1] = 0;
     m_bufferSize += HeaderSize + header.length;
     std::memmove(m_textOrder + insertAt + 1, m_textOrder + insertAt,
                  std::size_t{m_count - insertAt} * sizeof(std::uint32_t));
@@ -783,6 +785,7 @@ void objTxtFile::SortTextOrder()
             // than the text's bytes in the buffer: one block for the run.
             r.keys.reserve(std::max<std::size_t>(std::size_t{to - from} * 24,
                                                  std::size_t{m_bufferSize} / threads + 4096));
+            AdviseLargePages(r.keys.data(), r.keys.capacity());
             r.starts.resize(std::size_t{to - from} + 1);
             QString scratch;
             for (std::uint32_t i = from; i < to; ++i) {
@@ -914,19 +917,20 @@ std::uint32_t objTxtFile::AppendNewText(QStringView text, bool markDirty, std::u
     const std::uint64_t length = (std::uint64_t(text.size()) + 1) * 2;
     if (length > kMaxBlock) return 0;
 
-    QByteArray bytes(static_cast<qsizetype>(length), '\0');
-    std::memcpy(bytes.data(), text.utf16(), static_cast<std::size_t>(text.size()) * 2);
     const Header header{MagicAt(m_bufferSize), id, 0, static_cast<std::uint32_t>(length)};
     if (nsStirwen::TestMode.load()) TestLog(m_alias + QStringLiteral(": write ") + text.toString());
     // In memory mode a text that waits for its place reaches the image with the
-    // other waiting ones (OrderWaiting): until then a run holds it once.
+    // other waiting ones (OrderWaiting): until then a run holds it once, and
+    // its characters go straight into the buffer.
     if (!m_direct && label == kAppendUnordered) {
         ReserveForAppend(HeaderSize + header.length);
         ++m_writeCount;
         MarkChanged(markDirty);
-        AddRecordToMemory(header, bytes.constData(), insertAt);
+        AddRecordToMemory(header, reinterpret_cast<const char*>(text.utf16()), insertAt);
         return id;
     }
+    QByteArray bytes(static_cast<qsizetype>(length), '\0');
+    std::memcpy(bytes.data(), text.utf16(), static_cast<std::size_t>(text.size()) * 2);
     if (!AppendRecord(header, bytes, label)) return 0;
     MarkChanged(markDirty);
     AddRecordToMemory(header, bytes.constData(), insertAt);

@@ -278,6 +278,8 @@ private:
     void ReserveForBulk(std::uint32_t recordBytes, std::uint32_t entries);
     // Logs "Te weinig geheugen" with the alias and throws it.
     [[noreturn]] void ThrowOutOfMemory() const;
+    // textBytes: the text's characters (header.length - 2 bytes); the closing zero
+    // character is written here.
     void AddRecordToMemory(const Header& header, const char* textBytes, std::uint32_t insertAt);
     void RemoveFromOrders(std::int64_t offset);
     void AddAliasRef(std::uint32_t aliasId);

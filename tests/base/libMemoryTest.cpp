@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstring>
 #include <random>
+#include <memory>
 #include <set>
 #include <thread>
 #include <vector>
@@ -226,6 +227,99 @@ TEST(MemResize, TypedPointerGrowsInPlaceOfTheOld)
     for (std::int32_t n = 1; n <= 300; ++n)
         EXPECT_EQ(values[n - 1], n * 7);
     MemFree(values);
+}
+
+// The sizes a block grows between: from the pooled classes, through the
+// power-of-two heap blocks, to the large blocks sized as asked.
+struct GrowCase
+{
+    std::int32_t first;
+    std::int32_t used;
+    std::int32_t grown;
+};
+
+class MemGrowTest : public ::testing::TestWithParam<GrowCase>
+{
+};
+
+TEST_P(MemGrowTest, KeepsTheUsedBytesAndGivesTheRoomOfAFreshBlock)
+{
+    const GrowCase c = GetParam();
+    auto* p = static_cast<unsigned char*>(MemNew(c.first));
+    ASSERT_NE(p, nullptr);
+    for (std::int32_t k = 0; k < c.used; ++k)
+        p[k] = static_cast<unsigned char>(k * 31 + 7);
+    void* v = p;
+    ASSERT_TRUE(MemGrow(v, c.used, c.grown));
+    auto* q = static_cast<unsigned char*>(v);
+    // The block is one MemNew would have handed out for the new size, so the
+    // pools and MemFree see it as such.
+    EXPECT_EQ(MemBlockSize(q), MemBlockSize(std::unique_ptr<void, decltype(&MemFree)>(MemNew(c.grown), &MemFree).get()));
+    EXPECT_GE(MemCapacity(q), c.grown);
+    std::int32_t wrong = 0;
+    for (std::int32_t k = 0; k < c.used; ++k)
+        wrong += q[k] != static_cast<unsigned char>(k * 31 + 7);
+    EXPECT_EQ(wrong, 0);
+    // The whole new room can be written.
+    std::memset(q + c.used, 0xAB, static_cast<std::size_t>(c.grown - c.used));
+    EXPECT_EQ(q[c.grown - 1], 0xAB);
+    MemFree(q);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MemGrowTest,
+                         ::testing::Values(GrowCase{8, 8, 24 + 1},                // pooled to pooled
+                                           GrowCase{100, 100, 5000},             // pooled to heap
+                                           GrowCase{5000, 3000, 700'000},        // heap to heap, part used
+                                           GrowCase{700'000, 700'000, 3 << 20},  // power of two to large
+                                           GrowCase{3 << 20, 3 << 20, 9 << 20},  // large to larger
+                                           GrowCase{3 << 20, 0, 5 << 20}));      // nothing used
+
+TEST(MemGrow, WithinCapacityKeepsTheBlockAndNullGetsANewOne)
+{
+    void* p = MemNew(8); // 24 usable bytes
+    void* const before = p;
+    EXPECT_TRUE(MemGrow(p, 8, 24));
+    EXPECT_EQ(p, before);
+    MemFree(p);
+
+    void* none = nullptr;
+    ASSERT_TRUE(MemGrow(none, 0, 2 << 20));
+    EXPECT_GE(MemCapacity(none), 2 << 20);
+    MemFree(none);
+}
+
+TEST(MemGrow, BadSizesAreRefusedAndLeaveTheBlock)
+{
+    void* p = MemNew(40);
+    void* const same = p;
+    EXPECT_FALSE(MemGrow(p, 0, 0));
+    EXPECT_FALSE(MemGrow(p, 0, -5));
+    EXPECT_FALSE(MemGrow(p, -1, 100));
+    EXPECT_EQ(p, same);
+    MemFree(p);
+}
+
+TEST(MemGrow, TypedBufferGrownByDoublingHoldsEveryAppend)
+{
+    // As a text store's buffer grows: appended in pieces, doubled when full.
+    char* buffer = nullptr;
+    std::int32_t size = 0;
+    for (std::int32_t n = 0; n < 40'000; ++n) {
+        const std::int32_t piece = 40 + n % 61;
+        if (MemCapacity(buffer) < size + piece) ASSERT_TRUE(MemGrow(buffer, size, (size + piece) * 2));
+        std::memset(buffer + size, static_cast<char>(n % 251), static_cast<std::size_t>(piece));
+        size += piece;
+    }
+    std::int32_t at = 0;
+    std::int32_t wrong = 0;
+    for (std::int32_t n = 0; n < 40'000; ++n) {
+        const std::int32_t piece = 40 + n % 61;
+        for (std::int32_t k = 0; k < piece; ++k)
+            wrong += buffer[at + k] != static_cast<char>(n % 251);
+        at += piece;
+    }
+    EXPECT_EQ(wrong, 0);
+    MemFree(buffer);
 }
 
 // --------------------------------------------------------- deleting and arrays
