@@ -246,79 +246,47 @@ bool OudeBoomConversie::ConverteerPersonen()
 {
     m_melder.Log(QString(), false);
     m_melder.Log(QStringLiteral("Personen: begin conversie"), true);
-    // The numbers first, without the records: which records go over is known
-    // before any record is held, and the records then go from the old file into
-    // the new one a block at a time. A million persons are not held a second
-    // time, as converted records beside the new file.
-    const QString pad = OudBestand("sp");
-    if (!QFileInfo::exists(pad))
-        return Mislukt(QStringLiteral("Bestand ") + pad + QStringLiteral(" is niet aanwezig"));
-    std::vector<std::uint32_t> nummers;
-    {
-        DataFile<PERSOON> oud(true);
-        if (!oud.Init(pad, QStringLiteral("personen")))
-            return Mislukt(QStringLiteral("Kan bestand ") + pad + QStringLiteral(" niet lezen"));
-        nummers.reserve(oud.Count());
-        const int r = oud.ReadAll([&](const PERSOON& record, std::uint32_t, bool inUse) {
-            if (inUse) nummers.push_back(PersoonVanOud(record).Nummer);
-        });
-        oud.Close();
-        if (r != objDataFile::LeesOk)
-            return Mislukt(QStringLiteral("Kan bestand ") + pad + QStringLiteral(" niet lezen"));
-    }
+    std::vector<PERSOON> personen;
+    if (!LeesOudBestand<PERSOON>(
+            "sp", "personen", [&](std::uint32_t n) { personen.reserve(n); },
+            [&](const PERSOON& r) { personen.push_back(PersoonVanOud(r)); }))
+        return false;
     // A person number is unique and not 0: a record without one, or with one
     // met before, would make the person list pick between them.
-    std::vector<std::uint32_t> volgorde(nummers.size());
+    std::vector<std::uint32_t> volgorde(personen.size());
     std::iota(volgorde.begin(), volgorde.end(), 0u);
     // Old files hold their persons in number order as a rule; the sort would
     // leave those as they are.
-    const auto nummerVoor = [&](std::uint32_t a, std::uint32_t b) { return nummers[a] < nummers[b]; };
+    const auto nummerVoor = [&](std::uint32_t a, std::uint32_t b) {
+        return personen[a].Nummer < personen[b].Nummer;
+    };
     if (!std::is_sorted(volgorde.begin(), volgorde.end(), nummerVoor))
         std::stable_sort(volgorde.begin(), volgorde.end(), nummerVoor);
-    std::vector<bool> weg(nummers.size(), false);
+    std::vector<bool> weg(personen.size(), false);
     std::size_t dubbel = 0;
     for (std::size_t i = 0; i < volgorde.size(); ++i) {
-        const std::uint32_t nummer = nummers[volgorde[i]];
-        if (nummer == 0 || (i > 0 && nummers[volgorde[i - 1]] == nummer)) {
+        const PERSOON& p = personen[volgorde[i]];
+        if (p.Nummer == 0 || (i > 0 && personen[volgorde[i - 1]].Nummer == p.Nummer)) {
             weg[volgorde[i]] = true;
             ++dubbel;
         }
     }
-    std::vector<std::uint32_t>().swap(volgorde);
-    std::vector<std::uint32_t>().swap(nummers);
-
+    if (dubbel > 0) {
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < personen.size(); ++i)
+            if (!weg[i]) personen[k++] = personen[i];
+        personen.resize(k);
+        m_melder.Log(QStringLiteral("Personen: %1 record(s) zonder eigen nummer overgeslagen").arg(dubbel),
+                     false);
+    }
     // The slot word holds the record's slot in the new file.
     const std::uint32_t eersteSlot = m_nieuw.Personen.Count();
-    constexpr std::size_t kBlok = 8192;
-    std::vector<PERSOON> blok;
-    blok.reserve(kBlok);
-    std::size_t gelezen = 0;
-    std::uint32_t genomen = 0;
-    // After a failed write no further block goes out: the conversion fails
-    // with it, as it did when all persons went in one write.
-    bool geschreven = true;
-    const auto schrijf = [&] {
-        if (geschreven && !blok.empty())
-            geschreven = m_nieuw.Personen.AppendAll(blok.data(), static_cast<std::uint32_t>(blok.size()), true);
-        blok.clear();
-    };
-    if (!LeesOudBestand<PERSOON>(
-            "sp", "personen", [](std::uint32_t) {},
-            [&](const PERSOON& r) {
-                // A record the first reading did not see is not taken.
-                const std::size_t k = gelezen++;
-                if (k >= weg.size() || weg[k]) return;
-                PERSOON p = PersoonVanOud(r);
-                p.Slot = static_cast<std::int32_t>(eersteSlot + genomen++);
-                blok.push_back(p);
-                if (blok.size() == kBlok) schrijf();
-            }))
-        return false;
-    schrijf();
-    if (dubbel > 0)
-        m_melder.Log(QStringLiteral("Personen: %1 record(s) zonder eigen nummer overgeslagen").arg(dubbel), false);
-    if (!geschreven)
+    for (std::size_t i = 0; i < personen.size(); ++i)
+        personen[i].Slot = static_cast<std::int32_t>(eersteSlot + i);
+    if (!personen.empty() &&
+        !m_nieuw.Personen.AppendAll(personen.data(), static_cast<std::uint32_t>(personen.size()), true))
         return Mislukt(QStringLiteral("Kan personen niet schrijven naar ") + m_nieuw.Personen.GetFileName());
+    std::vector<PERSOON>().swap(personen);
     if (!m_nieuw.VulPersonenlijst())
         return Mislukt(QStringLiteral("Kan personen niet lezen uit ") + m_nieuw.Personen.GetFileName());
     m_melder.Log(QStringLiteral("Personen: einde conversie"), true);

@@ -610,11 +610,10 @@ TEST_F(OudeBoomConversieTest, PersonsWithoutANumberOfTheirOwnAreLeftOut)
     EXPECT_EQ(boom->Personenlijst().Count(), 2u);
 }
 
-// Many more persons than one write takes, numbers falling, with records
-// without a number, numbers met again (also across the blocks the records are
-// written in) and deleted slots: the persons come over in the old file's order,
-// each number once with its first record, in the slots 0, 1, 2... and the
-// person list holds them all.
+// Many persons (several blocks of the append), numbers falling, with records
+// without a number, numbers met again (near and far apart) and deleted slots:
+// the persons come over in the old file's order, each number once with its
+// first record, in the slots 0, 1, 2... and the person list holds them all.
 TEST_F(OudeBoomConversieTest, ManyPersonsComeOverInFileOrderEachNumberOnce)
 {
     constexpr std::uint32_t kSlots = 30000;
@@ -626,7 +625,7 @@ TEST_F(OudeBoomConversieTest, ManyPersonsComeOverInFileOrderEachNumberOnce)
         OudPersoon p;
         p.nummer = kSlots - i;
         if (i % 997 == 5) p.nummer = 0;
-        if (i % 1499 == 7 && i > 8192) p.nummer = kSlots - (i - 8192); // met in the block before
+        if (i % 1499 == 7 && i > 8192) p.nummer = kSlots - (i - 8192); // met 8,192 records before
         if (i % 2011 == 3) p.nummer = kSlots - i + 1;                   // the record before's number
         p.achternaam = i + 1;
         const bool verwijderd = i % 5003 == 11;
