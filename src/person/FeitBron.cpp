@@ -10,7 +10,8 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -150,31 +151,67 @@ bool FeitLess(const FeitContext& context, const FEIT& a, const FEIT& b)
 
 namespace {
 
-// The rank of every text number used in one store: 0 for none (number 0 or no
-// text), then 1, 2, ... in the order of VergelijkSorteerTekst, texts that
-// compare equal sharing a rank.
+// A text number named by a fact, with the fact's place in the list.
+struct NummerVanFeit
+{
+    std::uint32_t nummer;
+    std::uint32_t feit;
+};
+
+// Orders the pairs by number; the pairs of one number keep their order. Two
+// counting passes over 16 bits each: linear in the count, whatever the numbers.
+void SorteerOpNummer(std::vector<NummerVanFeit>& paren, std::vector<NummerVanFeit>& hulp)
+{
+    const auto nummerVoor = [](const NummerVanFeit& a, const NummerVanFeit& b) { return a.nummer < b.nummer; };
+    if (std::is_sorted(paren.begin(), paren.end(), nummerVoor)) return;
+    if (paren.size() < 256) {
+        std::stable_sort(paren.begin(), paren.end(), nummerVoor);
+        return;
+    }
+    hulp.resize(paren.size());
+    std::vector<std::uint32_t> telling(std::size_t{1} << 16);
+    for (const int shift : {0, 16}) {
+        std::fill(telling.begin(), telling.end(), 0u);
+        for (const NummerVanFeit& p : paren)
+            ++telling[(p.nummer >> shift) & 0xFFFFu];
+        // One bucket holds them all: this pass would change nothing.
+        if (telling[(paren.front().nummer >> shift) & 0xFFFFu] == paren.size()) continue;
+        std::uint32_t plaats = 0;
+        for (std::uint32_t& t : telling)
+            plaats += std::exchange(t, plaats);
+        for (const NummerVanFeit& p : paren)
+            hulp[telling[(p.nummer >> shift) & 0xFFFFu]++] = p;
+        paren.swap(hulp);
+    }
+}
+
+// The ranks of the text numbers of one store, written into the facts' keys:
+// 0 for none (number 0 or no text), then 1, 2, ... in the order of
+// VergelijkSorteerTekst, texts that compare equal sharing a rank. Each
+// distinct number is looked up once; no table by number is kept, the pairs
+// ordered by number give every fact its rank in one sweep.
 class TekstRangen
 {
 public:
-    void Noem(std::uint32_t nummer)
+    void Noem(std::uint32_t nummer, std::size_t feit)
     {
-        if (nummer != 0) m_nummers.push_back(nummer);
+        if (nummer != 0) m_paren.push_back({nummer, static_cast<std::uint32_t>(feit)});
     }
-    void Bepaal(const PersonenLijstBron* bron, TekstBestand bestand)
+    // Calls zet(feit, rang) for every fact named, with a rank above 0.
+    template <class Zet> void Bepaal(const PersonenLijstBron* bron, TekstBestand bestand, Zet&& zet)
     {
-        std::sort(m_nummers.begin(), m_nummers.end());
-        m_nummers.erase(std::unique(m_nummers.begin(), m_nummers.end()), m_nummers.end());
+        if (m_paren.empty()) return;
+        SorteerOpNummer(m_paren, m_hulp);
+        // The distinct numbers with a text; the rank of each goes in m_rang at
+        // the number's run (0 when it has no text).
         std::vector<std::pair<QString, std::uint32_t>> teksten;
-        teksten.reserve(m_nummers.size());
-        m_rang.reserve(m_nummers.size());
-        for (const std::uint32_t n : m_nummers) {
-            QString t = bron->SorteerTekst(bestand, n);
-            if (t.isNull())
-                m_rang.emplace(n, 0);
-            else
-                teksten.emplace_back(std::move(t), n);
+        m_rang.clear();
+        for (std::size_t i = 0; i < m_paren.size(); ++i) {
+            if (i > 0 && m_paren[i].nummer == m_paren[i - 1].nummer) continue;
+            QString t = bron->SorteerTekst(bestand, m_paren[i].nummer);
+            if (!t.isNull()) teksten.emplace_back(std::move(t), static_cast<std::uint32_t>(m_rang.size()));
+            m_rang.push_back(0);
         }
-        std::vector<std::uint32_t>().swap(m_nummers);
         std::sort(teksten.begin(), teksten.end(), [](const auto& a, const auto& b) {
             return nsStringTool::CompareText(a.first, b.first, nsStringTool::CompareIgnoreCase) < 0;
         });
@@ -183,19 +220,20 @@ public:
             if (i == 0 ||
                 nsStringTool::CompareText(teksten[i - 1].first, teksten[i].first, nsStringTool::CompareIgnoreCase) != 0)
                 ++rang;
-            m_rang.emplace(teksten[i].second, rang);
+            m_rang[teksten[i].second] = rang;
         }
-    }
-    std::uint32_t Rang(std::uint32_t nummer) const
-    {
-        if (nummer == 0) return 0;
-        const auto it = m_rang.find(nummer);
-        return it == m_rang.end() ? 0 : it->second;
+        std::size_t run = 0;
+        for (std::size_t i = 0; i < m_paren.size(); ++i) {
+            if (i > 0 && m_paren[i].nummer != m_paren[i - 1].nummer) ++run;
+            if (m_rang[run] != 0) zet(m_paren[i].feit, m_rang[run]);
+        }
+        m_paren.clear();
     }
 
 private:
-    std::vector<std::uint32_t> m_nummers;
-    std::unordered_map<std::uint32_t, std::uint32_t> m_rang;
+    std::vector<NummerVanFeit> m_paren;
+    std::vector<NummerVanFeit> m_hulp;
+    std::vector<std::uint32_t> m_rang;
 };
 
 } // namespace
@@ -207,54 +245,67 @@ void SorteerFeiten(const FeitContext& context, std::vector<FEIT*>& feiten)
         std::sort(feiten.begin(), feiten.end(), [&](const FEIT* a, const FEIT* b) { return FeitLess(context, *a, *b); });
         return;
     }
+    const std::uint32_t vandaag = context.Vandaag != 0 ? context.Vandaag : objDate::Today();
+    // The dates as their sort numbers (DateSortKey: plain order is the order
+    // of CompareDateValues), the texts as their ranks.
+    struct Sleutel
+    {
+        std::int32_t soort;
+        std::uint32_t rang[7]; // source, main text, place, country, occupation, religion, note
+        std::uint64_t eerste;
+        std::uint64_t tweede;
+        std::int32_t slot;
+        FEIT* feit;
+    };
+    std::vector<Sleutel> sleutels(feiten.size());
+    for (std::size_t i = 0; i < feiten.size(); ++i) {
+        const FEIT* f = feiten[i];
+        Sleutel& k = sleutels[i];
+        k.soort = f->Soort;
+        k.eerste = DateSortKey(f->BeginDatum != 0 ? f->BeginDatum : f->EindDatum);
+        k.tweede = DateSortKey(f->EindDatum != 0 ? f->EindDatum : vandaag);
+        k.slot = f->Slot;
+        k.feit = feiten[i];
+    }
+
+    // One store at a time: the source, the main text in the store of each
+    // fact's kind, then the place, country, occupation, religion and note.
+    TekstRangen rangen;
+    const auto bepaal = [&](TekstBestand bestand, int veld) {
+        rangen.Bepaal(bron, bestand, [&](std::uint32_t feit, std::uint32_t rang) { sleutels[feit].rang[veld] = rang; });
+    };
+    for (std::size_t i = 0; i < feiten.size(); ++i)
+        rangen.Noem(feiten[i]->Bron, i);
+    bepaal(TekstBestand::Bron, 0);
+    // The main text in the store of each fact's kind: the kinds of one store
+    // ranked together.
+    std::vector<std::pair<TekstBestand, TekstRangen>> hoofd;
+    for (std::size_t i = 0; i < feiten.size(); ++i) {
+        const auto bestand = HoofdtekstBestand(feiten[i]->Soort);
+        if (!bestand) continue;
+        auto it = std::find_if(hoofd.begin(), hoofd.end(), [&](const auto& h) { return h.first == *bestand; });
+        if (it == hoofd.end()) it = hoofd.emplace(hoofd.end(), *bestand, TekstRangen());
+        it->second.Noem(feiten[i]->Tekst, i);
+    }
+    for (auto& [bestand, tabel] : hoofd)
+        tabel.Bepaal(bron, bestand, [&](std::uint32_t feit, std::uint32_t rang) { sleutels[feit].rang[1] = rang; });
     constexpr TekstBestand kRest[] = {TekstBestand::Plaats, TekstBestand::Land, TekstBestand::Beroep,
                                       TekstBestand::Religie, TekstBestand::Notitie};
     constexpr std::uint32_t FEIT::*kRestVelden[] = {&FEIT::Plaats, &FEIT::Land, &FEIT::Beroep, &FEIT::Religie,
                                                     &FEIT::Notitie};
-    // One rank table per store a fact's text may come from.
-    std::unordered_map<int, TekstRangen> rangen;
-    const auto tabel = [&rangen](TekstBestand b) -> TekstRangen& { return rangen[static_cast<int>(b)]; };
-    for (const FEIT* f : feiten) {
-        tabel(TekstBestand::Bron).Noem(f->Bron);
-        if (const auto bestand = HoofdtekstBestand(f->Soort)) tabel(*bestand).Noem(f->Tekst);
-        for (int i = 0; i < 5; ++i)
-            tabel(kRest[i]).Noem(f->*kRestVelden[i]);
+    for (int r = 0; r < 5; ++r) {
+        for (std::size_t i = 0; i < feiten.size(); ++i)
+            rangen.Noem(feiten[i]->*kRestVelden[r], i);
+        bepaal(kRest[r], 2 + r);
     }
-    for (auto& [bestand, t] : rangen)
-        t.Bepaal(bron, static_cast<TekstBestand>(bestand));
 
-    const std::uint32_t vandaag = context.Vandaag != 0 ? context.Vandaag : objDate::Today();
-    struct Sleutel
-    {
-        std::int32_t soort;
-        std::uint32_t eerste;
-        std::uint32_t tweede;
-        std::uint32_t rang[7]; // source, main text, place, country, occupation, religion, note
-        std::int32_t slot;
-        FEIT* feit;
-    };
-    std::vector<Sleutel> sleutels;
-    sleutels.reserve(feiten.size());
-    for (FEIT* f : feiten) {
-        Sleutel k{};
-        k.soort = f->Soort;
-        k.eerste = f->BeginDatum != 0 ? f->BeginDatum : f->EindDatum;
-        k.tweede = f->EindDatum != 0 ? f->EindDatum : vandaag;
-        k.rang[0] = tabel(TekstBestand::Bron).Rang(f->Bron);
-        if (const auto bestand = HoofdtekstBestand(f->Soort)) k.rang[1] = tabel(*bestand).Rang(f->Tekst);
-        for (int i = 0; i < 5; ++i)
-            k.rang[2 + i] = tabel(kRest[i]).Rang(f->*kRestVelden[i]);
-        k.slot = f->Slot;
-        k.feit = f;
-        sleutels.push_back(k);
-    }
     const bool slotBeslist = context.SlotBeslist;
     std::sort(sleutels.begin(), sleutels.end(), [slotBeslist](const Sleutel& a, const Sleutel& b) {
         if (a.soort != b.soort) return a.soort < b.soort;
         // The category of kind 3 is its main text: the rank of the same store.
         if (a.soort == 3 && a.rang[1] != b.rang[1]) return a.rang[1] < b.rang[1];
-        if (const int c = CompareDateValues(a.eerste, b.eerste)) return c < 0;
-        if (const int c = CompareDateValues(a.tweede, b.tweede)) return c < 0;
+        if (a.eerste != b.eerste) return a.eerste < b.eerste;
+        if (a.tweede != b.tweede) return a.tweede < b.tweede;
         for (int i = 0; i < 7; ++i)
             if (a.rang[i] != b.rang[i]) return a.rang[i] < b.rang[i];
         return slotBeslist && a.slot < b.slot;

@@ -610,6 +610,53 @@ TEST_F(OudeBoomConversieTest, PersonsWithoutANumberOfTheirOwnAreLeftOut)
     EXPECT_EQ(boom->Personenlijst().Count(), 2u);
 }
 
+// Many persons (several blocks of the append), numbers falling, with records
+// without a number, numbers met again (near and far apart) and deleted slots:
+// the persons come over in the old file's order, each number once with its
+// first record, in the slots 0, 1, 2... and the person list holds them all.
+TEST_F(OudeBoomConversieTest, ManyPersonsComeOverInFileOrderEachNumberOnce)
+{
+    constexpr std::uint32_t kSlots = 30000;
+    std::vector<OudSlot> slots;
+    std::vector<std::pair<std::uint32_t, std::int32_t>> verwacht; // number, marker
+    std::set<std::uint32_t> gezien;
+    std::uint32_t overgeslagen = 0;
+    for (std::uint32_t i = 0; i < kSlots; ++i) {
+        OudPersoon p;
+        p.nummer = kSlots - i;
+        if (i % 997 == 5) p.nummer = 0;
+        if (i % 1499 == 7 && i > 8192) p.nummer = kSlots - (i - 8192); // met 8,192 records before
+        if (i % 2011 == 3) p.nummer = kSlots - i + 1;                   // the record before's number
+        p.achternaam = i + 1;
+        const bool verwijderd = i % 5003 == 11;
+        slots.push_back({PersoonRecord(p), verwijderd});
+        if (verwijderd) continue;
+        if (p.nummer == 0 || !gezien.insert(p.nummer).second) {
+            ++overgeslagen;
+            continue;
+        }
+        verwacht.emplace_back(p.nummer, static_cast<std::int32_t>(i + 1));
+    }
+    ASSERT_GT(overgeslagen, 30u);
+    Schrijf("sp", DataBestand(144, slots));
+    ASSERT_TRUE(conversie->ConverteerPersonen()) << conversie->Fout().toStdString();
+
+    std::vector<PERSOON> gelezen;
+    ASSERT_EQ(boom->Personen.ReadAll([&](const PERSOON& p, std::uint32_t, bool inUse) {
+        if (inUse) gelezen.push_back(p);
+    }),
+              objDataFile::LeesOk);
+    ASSERT_EQ(gelezen.size(), verwacht.size());
+    for (std::size_t k = 0; k < gelezen.size(); ++k) {
+        EXPECT_EQ(gelezen[k].Nummer, verwacht[k].first) << k;
+        EXPECT_EQ(gelezen[k].Achternaam, verwacht[k].second) << k;
+        EXPECT_EQ(gelezen[k].Slot, static_cast<std::int32_t>(k)) << k;
+    }
+    EXPECT_EQ(boom->Personenlijst().Count(), verwacht.size());
+    EXPECT_EQ(opname.log.filter(QStringLiteral("%1 record(s) zonder eigen nummer").arg(overgeslagen)).size(), 1);
+    EXPECT_EQ(opname.totaal, 1);
+}
+
 // Births (as deaths and relation events) keep one record per key, as writing
 // them one by one gives: the place of the key's first record, the values of its
 // last; records without a key are left out. Keys rising, repeated, falling and

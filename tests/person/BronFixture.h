@@ -8,6 +8,7 @@
 #include "platform/StwError.h"
 
 #include <map>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -49,6 +50,11 @@ public:
     }
     QString SorteerTekst(TekstBestand bestand, std::uint32_t nummer) const override
     {
+        {
+            // Workers of the list tests ask for sort texts too.
+            std::lock_guard lock(vragenSlot);
+            ++sorteerTekstVragen[{bestand, nummer}];
+        }
         const auto s = teksten.find(bestand);
         if (s == teksten.end()) return {};
         const auto t = s->second.find(nummer);
@@ -78,6 +84,9 @@ public:
     PrivacyInstellingen privacy;
     std::map<std::pair<std::uint32_t, PrivacyDatumSoort>, std::vector<std::uint32_t>> datums;
     mutable int relatieVragen = 0;
+    // How often the sort text of each (store, number) was asked for.
+    mutable std::map<std::pair<TekstBestand, std::uint32_t>, int> sorteerTekstVragen;
+    mutable std::mutex vragenSlot;
     // Reads that fail: the dates of these kinds, the relation entries.
     std::set<PrivacyDatumSoort> fouten;
     bool relatieFout = false;

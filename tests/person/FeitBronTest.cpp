@@ -161,6 +161,70 @@ TEST(FeitBron, BulkSortGivesTheOrderOfFeitLess)
     }
 }
 
+// The bulk order with text numbers far apart (above 65,535, equal in their
+// low halves), in no order, many facts naming each, and numbers without
+// a text among them: still the order of FeitLess, with and without the slot,
+// and every number named is looked up once in its store.
+TEST(FeitBron, BulkSortWithFarApartTextNumbersGivesTheOrderOfFeitLess)
+{
+    BronFixture bron;
+    const TekstBestand stores[] = {TekstBestand::Bron,  TekstBestand::Straat, TekstBestand::Categorie,
+                                   TekstBestand::Titel, TekstBestand::Plaats, TekstBestand::Land,
+                                   TekstBestand::Beroep, TekstBestand::Religie, TekstBestand::Notitie,
+                                   TekstBestand::Vermelding, TekstBestand::Functie};
+    const char* const woorden[] = {"Utrecht", "utrecht", "Assen", "\u00C9pe", "epe", "Laan 10", "Laan 9", "Delft"};
+    // Numbers spread over the whole range that share their low halves, so
+    // only the high halves tell them apart; every third one has no text.
+    std::vector<std::uint32_t> nummers;
+    for (std::uint32_t k = 0; k < 24; ++k)
+        nummers.push_back(((k * 2654435761u) & 0xFFFF0000u) | (k % 3 + 1));
+    for (const TekstBestand b : stores)
+        for (std::size_t k = 0; k < nummers.size(); ++k)
+            if (k % 3 != 2) bron.teksten[b][nummers[k]] = {QString::fromUtf8(woorden[k % 8]), 0};
+    std::mt19937 rng(29);
+    const auto tekst = [&]() -> std::uint32_t {
+        const std::uint32_t r = rng() % 26;
+        return r < 24 ? nummers[r] : r == 24 ? 0u : 0xFFFFFFFEu; // 0, or a number without a text
+    };
+    const std::uint32_t datums[] = {0, objDate(1, 1, 1900).Value(), objDate(0, 3, 1900).Value(),
+                                    objDate(1, 1, 1850).Value()};
+    std::vector<FEIT> feiten(3000);
+    for (std::size_t i = 0; i < feiten.size(); ++i) {
+        FEIT& f = feiten[i];
+        f.Nummer = static_cast<std::int32_t>(i + 1);
+        f.Slot = static_cast<std::int32_t>((i * 7919) % feiten.size());
+        f.Soort = static_cast<std::int32_t>(rng() % 11);
+        f.BeginDatum = datums[rng() % 4];
+        f.EindDatum = datums[rng() % 4];
+        f.Tekst = tekst();
+        f.Bron = tekst();
+        f.Plaats = tekst();
+        f.Land = tekst();
+        f.Beroep = tekst();
+        f.Religie = tekst();
+        f.Notitie = tekst();
+    }
+    for (const bool slot : {true, false}) {
+        const FeitContext context{&bron, slot, objDate(1, 6, 2000).Value()};
+        std::vector<FEIT*> bulk;
+        for (FEIT& f : feiten)
+            bulk.push_back(&f);
+        std::vector<FEIT*> een = bulk;
+        bron.sorteerTekstVragen.clear();
+        SorteerFeiten(context, bulk);
+        EXPECT_FALSE(bron.sorteerTekstVragen.empty());
+        for (const auto& [sleutel, vragen] : bron.sorteerTekstVragen)
+            EXPECT_EQ(vragen, 1) << static_cast<int>(sleutel.first) << " " << sleutel.second;
+        std::stable_sort(een.begin(), een.end(), [&](const FEIT* a, const FEIT* b) { return FeitLess(context, *a, *b); });
+        ASSERT_EQ(bulk.size(), een.size());
+        for (std::size_t i = 0; i < bulk.size(); ++i) {
+            if (bulk[i] == een[i]) continue;
+            EXPECT_FALSE(slot) << i;
+            EXPECT_FALSE(FeitLess(context, *bulk[i], *een[i]) || FeitLess(context, *een[i], *bulk[i])) << i;
+        }
+    }
+}
+
 TEST(FeitBron, FactDateOrderAndSearchKinds)
 {
     FEIT a, b;
