@@ -203,12 +203,6 @@ void GedcomExportLezer::LeesRecord(PerPersoon& records, GebeurtenisLezer::Tabel<
         if (entry.Persoon != persoon) return;
         n = entry.Record;
     }
-    if (!tabel.gelezen) {
-        // Room for every slot at once: the whole read then moves no record.
-        const std::uint32_t slots = data.Count();
-        tabel.records.reserve(slots);
-        tabel.inGebruik.reserve(slots);
-    }
     tabel.Laad(data);
     if (n < tabel.records.size()) {
         if (tabel.inGebruik[n] != 0) uit = tabel.records[n];
