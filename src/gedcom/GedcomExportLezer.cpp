@@ -15,16 +15,17 @@ namespace {
 constexpr std::uint32_t kTabelGrens = 1u << 25;
 
 // The links of (persoon, person kind) as JoinFile::ZoekAlle gives them. The
-// table holds the first position of each person's run of links; a position
-// that no longer begins that run (the file changed) is searched for again.
+// table holds the first position of each person's run of links; the run is
+// read from there under one lock of the file (ZoekAlleVanaf), which searches
+// again when the position no longer begins that run (the file changed).
 template <class T>
 void Koppelingen(GedcomExportLezer::Beginnen& beginnen, JoinFile<T>& bestand, std::uint32_t persoon,
                  std::vector<T>& uit)
 {
     uit.clear();
-    const std::uint32_t aantal = bestand.Count();
     if (!beginnen.gemaakt) {
         beginnen.gemaakt = true;
+        const std::uint32_t aantal = bestand.Count();
         for (std::uint32_t i = 0; i < aantal; ++i) {
             const T& link = bestand[i];
             if (link.Soort1 != LinkSoortPersoon || link.Nummer1 >= kTabelGrens) continue;
@@ -33,28 +34,40 @@ void Koppelingen(GedcomExportLezer::Beginnen& beginnen, JoinFile<T>& bestand, st
             if (beginnen.perNummer[link.Nummer1] == 0) beginnen.perNummer[link.Nummer1] = i + 1;
         }
     }
-    const auto vanPersoon = [persoon](const T& link) {
-        return link.Nummer1 == persoon && link.Soort1 == LinkSoortPersoon;
-    };
     if (persoon >= kTabelGrens) {
         bestand.ZoekAlle(persoon, LinkSoortPersoon, uit);
         return;
     }
     if (persoon >= beginnen.perNummer.size() || beginnen.perNummer[persoon] == 0) return;
-    std::uint32_t i = beginnen.perNummer[persoon] - 1;
-    if (i >= aantal || !vanPersoon(bestand[i]) || (i > 0 && vanPersoon(bestand[i - 1]))) {
-        bestand.ZoekAlle(persoon, LinkSoortPersoon, uit);
-        return;
+    std::uint32_t plek = beginnen.perNummer[persoon] - 1;
+    bestand.ZoekAlleVanaf(persoon, LinkSoortPersoon, uit, plek);
+}
+
+// The entries of each person of the block after one another in reeks, each
+// person's read by lees(number, room) into the room first. The slot of the
+// table of first positions of the person eight places ahead is asked of
+// memory beforehand.
+template <class T, class Lees>
+void LeesBlok(const std::vector<PERSOON_REC>& blok, const std::vector<std::uint32_t>& eerste,
+              GedcomExportLezer::BlokReeks<T>& reeks, std::vector<T>& een, Lees&& lees)
+{
+    reeks.elementen.clear();
+    reeks.begin.clear();
+    constexpr std::size_t kVooruit = 8;
+    for (std::size_t plek = 0; plek < blok.size(); ++plek) {
+#if defined(__GNUC__)
+        if (plek + kVooruit < blok.size()) {
+            const std::uint32_t later = blok[plek + kVooruit].Persoon.Nummer;
+            if (later < eerste.size()) __builtin_prefetch(&eerste[later]);
+        }
+#endif
+        reeks.begin.push_back(static_cast<std::uint32_t>(reeks.elementen.size()));
+        const std::uint32_t wie = blok[plek].Persoon.Nummer;
+        if (wie == 0) continue;
+        lees(wie, een);
+        reeks.elementen.insert(reeks.elementen.end(), een.begin(), een.end());
     }
-    // The file keeps its entries in blocks: each entry is taken by its
-    // position, never by stepping a pointer past the one before.
-    beginnen.basis = reinterpret_cast<std::uintptr_t>(&bestand[i]) - std::uintptr_t(i) * sizeof(T);
-    beginnen.aantal = aantal;
-    for (; i < aantal; ++i) {
-        const T& link = bestand[i];
-        if (!vanPersoon(link)) break;
-        uit.push_back(link);
-    }
+    reeks.begin.push_back(static_cast<std::uint32_t>(reeks.elementen.size()));
 }
 
 // The element of a number as GenericList::Get gives it; the caller holds the
@@ -107,12 +120,45 @@ void GedcomExportLezer::Materiaal(const std::vector<ARCHIVE_KOPPELING>& links, s
 
 void GedcomExportLezer::FeitKoppelingen(std::uint32_t persoon, std::vector<FEIT_KOPPELING>& uit)
 {
-    Koppelingen(m_feitBeginnen, m_boom.FeitKoppelingen, persoon, uit);
+    std::size_t plek = 0;
+    if (HuidigePlek(persoon, plek))
+        uit.assign(m_blokFeitLinks.Van(plek), m_blokFeitLinks.Tot(plek));
+    else
+        Koppelingen(m_feitBeginnen, m_boom.FeitKoppelingen, persoon, uit);
 }
 
 void GedcomExportLezer::MateriaalKoppelingen(std::uint32_t persoon, std::vector<ARCHIVE_KOPPELING>& uit)
 {
-    Koppelingen(m_materiaalBeginnen, m_boom.MateriaalKoppelingen, persoon, uit);
+    std::size_t plek = 0;
+    if (HuidigePlek(persoon, plek))
+        uit.assign(m_blokMateriaalLinks.Van(plek), m_blokMateriaalLinks.Tot(plek));
+    else
+        Koppelingen(m_materiaalBeginnen, m_boom.MateriaalKoppelingen, persoon, uit);
+}
+
+void GedcomExportLezer::BlokVerbanden()
+{
+    LeesBlok(m_blok, m_relatieEerste.waarden, m_blokRelaties, m_eenPersoon,
+             [this](std::uint32_t wie, std::vector<RELATIE_IDX>& een) { RelatieEntries(wie, een); });
+    LeesBlok(m_blok, m_feitBeginnen.perNummer, m_blokFeitLinks, m_eenFeit,
+             [this](std::uint32_t wie, std::vector<FEIT_KOPPELING>& een) {
+                 Koppelingen(m_feitBeginnen, m_boom.FeitKoppelingen, wie, een);
+             });
+    LeesBlok(m_blok, m_materiaalBeginnen.perNummer, m_blokMateriaalLinks, m_eenMateriaal,
+             [this](std::uint32_t wie, std::vector<ARCHIVE_KOPPELING>& een) {
+                 Koppelingen(m_materiaalBeginnen, m_boom.MateriaalKoppelingen, wie, een);
+             });
+}
+
+bool GedcomExportLezer::HuidigePlek(std::uint32_t persoon, std::size_t& plek) const
+{
+    const std::size_t n = m_blok.size();
+    if (persoon == 0 || m_huidig >= n || m_blok[m_huidig].Persoon.Nummer != persoon) return false;
+    if (m_blokRelaties.begin.size() != n + 1 || m_blokFeitLinks.begin.size() != n + 1 ||
+        m_blokMateriaalLinks.begin.size() != n + 1)
+        return false;
+    plek = m_huidig;
+    return true;
 }
 
 void GedcomExportLezer::PerPersoon::Zet(std::uint32_t persoon, std::uint32_t waarde)
@@ -182,7 +228,9 @@ const PERSOON_REC* GedcomExportLezer::PersoonOp(std::uint32_t positie)
     constexpr std::uint32_t kBlok = 512;
     if (positie < m_blokBegin || positie - m_blokBegin >= m_blok.size()) {
         m_blokBegin = positie;
+        m_huidig = SIZE_MAX;
         m_boom.Personenlijst().GetoondBlok(positie, kBlok, m_blok, false);
+        BlokVerbanden();
         // The relatives the family step will ask about, decided at once.
         VerwantenVooraf();
         // The first positions of the block have no earlier position that
@@ -192,7 +240,11 @@ const PERSOON_REC* GedcomExportLezer::PersoonOp(std::uint32_t positie)
                 Vooruit(plek, stap);
     }
     const std::size_t plek = positie - m_blokBegin;
-    if (plek >= m_blok.size()) return nullptr;
+    if (plek >= m_blok.size()) {
+        m_huidig = SIZE_MAX;
+        return nullptr;
+    }
+    m_huidig = plek;
     Vooruit(plek + 16, 0);
     Vooruit(plek + 8, 1);
     Vooruit(plek + 4, 2);
@@ -203,9 +255,10 @@ const PERSOON_REC* GedcomExportLezer::PersoonOp(std::uint32_t positie)
 // What the writers read of a person is asked of memory in four steps, each
 // for a person nearer to the one being written, so that every step finds
 // what the step before asked for in the cache: at 16 positions ahead the
-// tables by person number; at 8 the records, links and relation entries
-// they name; at 4 the slots of the facts, media, families and related
-// persons those name; at 2 the facts, media and families themselves.
+// tables by person number and the person's relation entries and links read
+// with the block; at 8 the birth and death records the tables name; at 4
+// the slots of the facts, media, families and related persons the entries
+// and links name; at 2 the facts, media and families themselves.
 void GedcomExportLezer::Vooruit(std::size_t plek, int stap)
 {
 #if defined(__GNUC__)
@@ -213,76 +266,60 @@ void GedcomExportLezer::Vooruit(std::size_t plek, int stap)
     if (plek >= m_blok.size()) return;
     const std::uint32_t persoon = m_blok[plek].Persoon.Nummer;
     if (persoon == 0 || persoon >= kTabelGrens) return;
+    // The entries and links read with the block: a person's run of each.
+    const bool metReeksen = m_blokRelaties.begin.size() == m_blok.size() + 1 &&
+                            m_blokFeitLinks.begin.size() == m_blok.size() + 1 &&
+                            m_blokMateriaalLinks.begin.size() == m_blok.size() + 1;
     if (stap == 0) {
         const auto tabel = [&vraag, persoon](const std::vector<std::uint32_t>& waarden) {
             if (persoon < waarden.size()) vraag(&waarden[persoon]);
         };
         tabel(m_geboorteRecords.waarden);
         tabel(m_overlijdenRecords.waarden);
-        tabel(m_relatieEerste.waarden);
-        tabel(m_feitBeginnen.perNummer);
-        tabel(m_materiaalBeginnen.perNummer);
+        if (metReeksen) {
+            vraag(m_blokRelaties.Van(plek));
+            vraag(m_blokFeitLinks.Van(plek));
+            vraag(m_blokMateriaalLinks.Van(plek));
+        }
     }
     if (stap == 1) {
-        const std::uint32_t eerder = persoon;
-        const auto record = [&vraag, eerder](const PerPersoon& records, const auto& tabel) {
-            const std::uint32_t n = records.Op(eerder);
+        const auto record = [&vraag, persoon](const PerPersoon& records, const auto& tabel) {
+            const std::uint32_t n = records.Op(persoon);
             if (n != 0 && n - 1 < tabel.records.size()) vraag(&tabel.records[n - 1]);
         };
         record(m_geboorteRecords, m_geboortes);
         record(m_overlijdenRecords, m_overlijdens);
-        const auto links = [&vraag, eerder](const Beginnen& beginnen, std::size_t grootte) {
-            if (beginnen.basis == 0 || eerder >= beginnen.perNummer.size()) return;
-            const std::uint32_t n = beginnen.perNummer[eerder];
-            if (n != 0 && n <= beginnen.aantal)
-                vraag(reinterpret_cast<const void*>(beginnen.basis + std::uintptr_t(n - 1) * grootte));
-        };
-        links(m_feitBeginnen, sizeof(FEIT_KOPPELING));
-        links(m_materiaalBeginnen, sizeof(ARCHIVE_KOPPELING));
-        if (const std::uint32_t n = m_relatieEerste.Op(eerder); n != 0 && m_relatieBasis && n <= m_relatieEerste.aantal)
-            vraag(m_relatieBasis + (n - 1));
     }
-    // The last two steps read what was asked for: links and entries through
-    // the files' own (locked) access, tables of this reader.
-    const auto elementenStap = [&](std::uint32_t wie, bool laatste) {
-        // The person's relation entries: its families and the persons it is related to.
-        if (m_relatieEerste.gemaakt) {
-            MetRelaties([&](const RELATIE_IDX* e, std::uint32_t aantal) {
-                const std::uint32_t n = m_relatieEerste.Op(wie);
-                if (n == 0 || n > aantal || e[n - 1].Persoon != wie) return;
-                for (std::uint32_t i = n - 1, eind = std::min(aantal, n + 15); i < eind && e[i].Persoon == wie; ++i) {
-                    const std::uint32_t ander = e[i].AnderePersoon;
-                    const std::uint32_t code = e[i].RelatieCode;
-                    const bool gezin = e[i].Type == RelatiePartner || e[i].Type == RelatieKind;
-                    const std::uint32_t* vak = gezin && m_gezinTabel ? m_gezinTabel->Plek(code) : nullptr;
-                    if (!laatste) {
-                        if (ander < m_perNummer.size()) vraag(&m_perNummer[ander]);
-                        if (vak) vraag(vak);
-                    } else if (vak && *vak != 0) {
-                        vraag(m_gezinTabel->OpPlek(*vak));
-                    }
-                }
-            });
+    if (stap < 2 || !metReeksen) return;
+    // The last two steps: the slots of the related persons, families, facts
+    // and media the person's entries and links name, then what those slots
+    // name.
+    const bool laatste = stap == 3;
+    const RELATIE_IDX* eind = m_blokRelaties.Tot(plek);
+    if (eind - m_blokRelaties.Van(plek) > 16) eind = m_blokRelaties.Van(plek) + 16;
+    for (const RELATIE_IDX* e = m_blokRelaties.Van(plek); e != eind; ++e) {
+        const std::uint32_t ander = e->AnderePersoon;
+        const bool gezin = e->Type == RelatiePartner || e->Type == RelatieKind;
+        const std::uint32_t* vak = gezin && m_gezinTabel ? m_gezinTabel->Plek(e->RelatieCode) : nullptr;
+        if (!laatste) {
+            if (ander < m_perNummer.size()) vraag(&m_perNummer[ander]);
+            if (vak) vraag(vak);
+        } else if (vak && *vak != 0) {
+            vraag(m_gezinTabel->OpPlek(*vak));
         }
-        const auto elementenVan = [&](Beginnen& beginnen, auto& bestand, const auto& tabel) {
-            if (!tabel.bruikbaar || wie >= beginnen.perNummer.size()) return;
-            const std::uint32_t n = beginnen.perNummer[wie];
-            const std::uint32_t aantal = bestand.Count();
-            if (n == 0 || n > aantal) return;
-            for (std::uint32_t i = n - 1; i < aantal; ++i) {
-                const auto& link = bestand[i];
-                if (link.Nummer1 != wie || link.Soort1 != LinkSoortPersoon) break;
-                if (link.Nummer2 >= tabel.elementen.size()) continue;
-                if (!laatste)
-                    vraag(&tabel.elementen[link.Nummer2]);
-                else if (tabel.elementen[link.Nummer2])
-                    vraag(tabel.elementen[link.Nummer2]);
-            }
-        };
-        elementenVan(m_feitBeginnen, m_boom.FeitKoppelingen, m_feiten);
-        elementenVan(m_materiaalBeginnen, m_boom.MateriaalKoppelingen, m_materiaal);
+    }
+    const auto elementenVan = [&](const auto& reeks, const auto& tabel) {
+        if (!tabel.bruikbaar) return;
+        for (auto link = reeks.Van(plek); link != reeks.Tot(plek); ++link) {
+            if (link->Nummer2 >= tabel.elementen.size()) continue;
+            if (!laatste)
+                vraag(&tabel.elementen[link->Nummer2]);
+            else if (tabel.elementen[link->Nummer2])
+                vraag(tabel.elementen[link->Nummer2]);
+        }
     };
-    if (stap >= 2) elementenStap(persoon, stap == 3);
+    elementenVan(m_blokFeitLinks, m_feiten);
+    elementenVan(m_blokMateriaalLinks, m_materiaal);
 #else
     static_cast<void>(plek);
     static_cast<void>(stap);
@@ -347,72 +384,62 @@ const std::vector<RELATIE_IDX>& GedcomExportLezer::Relaties(std::uint32_t persoo
     if (m_relatiesGelezen && m_relatiesVan == persoon) return m_relaties;
     m_relatiesVan = persoon;
     m_relatiesGelezen = true;
-    m_relaties.clear();
-    bool gevonden = false;
-    MetRelaties([&](const RELATIE_IDX* e, std::uint32_t aantal) {
-        EersteRelaties(e, aantal);
-        const PerPersoon& eerste = m_relatieEerste;
-        if (persoon >= kTabelGrens) return;
-        const std::uint32_t plek = eerste.Op(persoon);
-        gevonden = true;
-        if (plek == 0) return; // the pass found no entry
-        std::uint32_t i = plek - 1;
-        if (i >= aantal || e[i].Persoon != persoon || (i > 0 && e[i - 1].Persoon == persoon)) {
-            gevonden = false;
-            return;
-        }
-        std::uint32_t eind = i;
-        while (eind < aantal && e[eind].Persoon == persoon)
-            ++eind;
-        m_relaties.assign(e + i, e + eind);
-    });
-    if (!gevonden) m_boom.RelatieIdx.VanPersoon(persoon, m_relaties);
+    std::size_t plek = 0;
+    if (HuidigePlek(persoon, plek))
+        m_relaties.assign(m_blokRelaties.Van(plek), m_blokRelaties.Tot(plek));
+    else
+        RelatieEntries(persoon, m_relaties);
     return m_relaties;
 }
 
-void GedcomExportLezer::EersteRelaties(const RELATIE_IDX* e, std::uint32_t aantal)
+void GedcomExportLezer::RelatieEntries(std::uint32_t persoon, std::vector<RELATIE_IDX>& uit)
 {
-    m_relatieBasis = e;
+    uit.clear();
+    RelatieIndexBestand& index = m_boom.RelatieIdx;
+    const std::uint32_t aantal = index.Count();
     PerPersoon& eerste = m_relatieEerste;
-    if (eerste.gemaakt && eerste.aantal == aantal) return;
-    eerste.gemaakt = true;
-    eerste.aantal = aantal;
-    eerste.waarden.assign(eerste.waarden.size(), 0);
-    for (std::uint32_t i = 0; i < aantal; ++i)
-        if (i == 0 || e[i - 1].Persoon != e[i].Persoon) eerste.Zet(e[i].Persoon, i + 1);
-}
-
-const std::vector<RELATIE_IDX>& GedcomExportLezer::RelatieKopie()
-{
-    if (!m_relatieKopieGenomen || m_relatieKopie.size() != m_boom.RelatieIdx.Count()) {
-        m_boom.RelatieIdx.Doorloop(
-            [this](const RELATIE_IDX* e, std::uint32_t aantal) { m_relatieKopie.assign(e, e + aantal); });
-        m_relatieKopieGenomen = true;
-        // A new array: the table of first entries is made again for it.
-        m_relatieEerste.gemaakt = false;
-        m_relatieBasis = nullptr;
+    if (!eerste.gemaakt || eerste.aantal != aantal) {
+        eerste.gemaakt = true;
+        eerste.aantal = aantal;
+        eerste.waarden.assign(eerste.waarden.size(), 0);
+        // The index keeps its entries in blocks: each is taken by its position.
+        std::uint32_t vorige = 0;
+        for (std::uint32_t i = 0; i < aantal; ++i) {
+            const std::uint32_t wie = index[i].Persoon;
+            if (i == 0 || vorige != wie) eerste.Zet(wie, i + 1);
+            vorige = wie;
+        }
     }
-    return m_relatieKopie;
+    if (persoon < kTabelGrens) {
+        const std::uint32_t plek = eerste.Op(persoon);
+        if (plek == 0) return; // the pass found no entry
+        std::uint32_t i = plek - 1;
+        // The position still begins the person's entries: they are read from
+        // there, each by its position (a search of the index costs more than
+        // the few entries of a person).
+        if (i < aantal && index[i].Persoon == persoon && (i == 0 || index[i - 1].Persoon != persoon)) {
+            for (; i < aantal; ++i) {
+                const RELATIE_IDX entry = index[i];
+                if (entry.Persoon != persoon) break;
+                uit.push_back(entry);
+            }
+            return;
+        }
+    }
+    index.VanPersoon(persoon, uit);
 }
 
 void GedcomExportLezer::VerwantenVooraf()
 {
     std::vector<std::uint32_t>& nummers = m_vooraf;
     nummers.clear();
-    MetRelaties([&](const RELATIE_IDX* e, std::uint32_t aantal) {
-        EersteRelaties(e, aantal);
-        for (const PERSOON_REC& record : m_blok) {
-            const std::uint32_t wie = record.Persoon.Nummer;
-            if (wie == 0 || wie >= kTabelGrens) continue;
-            const std::uint32_t n = m_relatieEerste.Op(wie);
-            if (n == 0 || n > aantal || e[n - 1].Persoon != wie) continue;
-            for (std::uint32_t i = n - 1; i < aantal && e[i].Persoon == wie; ++i) {
-                if (e[i].Type != RelatiePartner && e[i].Type != RelatieKind && e[i].Type != RelatieOuder) continue;
-                const std::uint32_t ander = e[i].AnderePersoon;
-                if (ander != 0 && ander < m_perNummer.size() && !m_perNummer[ander].bekend) nummers.push_back(ander);
-            }
+    if (m_blokRelaties.begin.size() != m_blok.size() + 1) return;
+    for (std::size_t plek = 0; plek < m_blok.size(); ++plek)
+        for (const RELATIE_IDX* e = m_blokRelaties.Van(plek); e != m_blokRelaties.Tot(plek); ++e) {
+            if (e->Type != RelatiePartner && e->Type != RelatieKind && e->Type != RelatieOuder) continue;
+            const std::uint32_t ander = e->AnderePersoon;
+            if (ander != 0 && ander < m_perNummer.size() && !m_perNummer[ander].bekend) nummers.push_back(ander);
         }
-    });
     if (nummers.empty()) return;
     // In ascending number the tree's records and its table by number are
     // read in the order they lie in memory.

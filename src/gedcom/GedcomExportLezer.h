@@ -2,10 +2,15 @@
 // What the export's record writers read of the tree, read once per run: the
 // privacy decision on each related person (as Stamboom::GeefPersoon and
 // MagDetailsTonen give it on the exporting thread, with the fields the child
-// order needs), the relation entries of the person being written, and the
-// birth, death and relation-event records (GebeurtenisLezer: each file read
-// whole in blocks). Every answer is the tree's own; only the number of reads
-// changes, so that an export costs linear time in the size of the tree.
+// order needs), the relation entries and the fact and media links of the
+// persons being written (read with their block of persons), and the birth,
+// death and relation-event records (GebeurtenisLezer: each file read whole in
+// blocks). Every answer is the tree's own; only the number of reads changes,
+// so that an export costs linear time in the size of the tree. The relation
+// index and the link files are never copied whole (a copy of a large index
+// costs more than all the reads of it): each person's entries are read from
+// the position a table of first positions names, a block of persons at a
+// time.
 //
 // A reader belongs to one run on one thread: a change of the tree during the
 // run is not seen.
@@ -49,17 +54,20 @@ public:
     std::uint32_t GeboorteTijd(std::uint32_t persoon) { return Verwant(persoon).geboorteTijd; }
 
     // The relation entries of a person in index order (Stamboom::RelatiesVan);
-    // the entries of the last person asked are kept. Found through a table of
-    // the first entry of each person, made by one pass over the index and
-    // checked on use (else the index's own search).
+    // the entries of the last person asked are kept. For the person at the
+    // position PersoonOp gave last they are those read with its block, else
+    // read as the block reads them: through a table of the first entry of
+    // each person, made by one pass over the index (again when its count
+    // changed) and checked on use (else the index's own search).
     const std::vector<RELATIE_IDX>& Relaties(std::uint32_t persoon);
 
     // The person at a position of the display order as objPersonenLijst::Find
     // gives it for SortedAt (no privacy decision taken), or null past the
-    // order. The records are copied in blocks (objPersonenLijst::GetoondBlok);
-    // on each position what the record writers read of the persons a few
-    // positions ahead is asked of memory beforehand, so that those reads do
-    // not wait on it one after the other.
+    // order. The records are copied in blocks (objPersonenLijst::GetoondBlok),
+    // and with them each person's relation entries and fact and media links;
+    // on each position what the record
+    // writers read of the persons a few positions ahead is asked of memory
+    // beforehand, so that those reads do not wait on it one after the other.
     const PERSOON_REC* PersoonOp(std::uint32_t positie);
 
     // Whether the note or source of the number is present for the run
@@ -87,8 +95,10 @@ public:
     void LeesGeboorte(std::uint32_t persoon, GEBOORTE& uit);
     void LeesOverlijden(std::uint32_t persoon, OVERLIJDEN& uit);
     // The links of a person to its facts and to its media (JoinFile::ZoekAlle
-    // of kind person), found through a table of first positions made by one
-    // pass over each link file instead of a search per person.
+    // of kind person): for the person at the position PersoonOp gave last
+    // those read with its block, else found through a table of first
+    // positions made by one pass over each link file (JoinFile::ZoekAlleVanaf
+    // from there) instead of a search per person.
     void FeitKoppelingen(std::uint32_t persoon, std::vector<FEIT_KOPPELING>& uit);
     void MateriaalKoppelingen(std::uint32_t persoon, std::vector<ARCHIVE_KOPPELING>& uit);
 
@@ -113,10 +123,16 @@ public:
     {
         bool gemaakt = false;
         std::vector<std::uint32_t> perNummer;
-        // Where the file's entries lay at the last read (asked of memory
-        // ahead only, never read through).
-        std::uintptr_t basis = 0;
-        std::uint32_t aantal = 0;
+    };
+
+    // Entries of the persons of the block one after the other: those of the
+    // person at place i of the block run from begin[i] to begin[i + 1].
+    template <class T> struct BlokReeks
+    {
+        std::vector<T> elementen;
+        std::vector<std::uint32_t> begin;
+        const T* Van(std::size_t plek) const { return elementen.data() + begin[plek]; }
+        const T* Tot(std::size_t plek) const { return elementen.data() + begin[plek + 1]; }
     };
 
     // The family of a relation number in the run's families, made when
@@ -141,18 +157,15 @@ private:
         std::uint32_t geboorteTijd = 0;
     };
     Gegevens& Plek(std::uint32_t persoon);
-    // The table of each person's first relation entry, made when the index's
-    // count changed (the caller holds the index lock).
-    void EersteRelaties(const RELATIE_IDX* e, std::uint32_t aantal);
-    // The relation index in one array, as this reader took it last; taken
-    // again when the index's count changed. The index lies in blocks, so a
-    // whole pass over it is a copy: made once per run, never per person.
-    const std::vector<RELATIE_IDX>& RelatieKopie();
-    template <class Visit> void MetRelaties(Visit&& visit)
-    {
-        const std::vector<RELATIE_IDX>& kopie = RelatieKopie();
-        visit(kopie.data(), static_cast<std::uint32_t>(kopie.size()));
-    }
+    // Reads the relation entries and the fact and media links of the persons
+    // of the block (PersoonOp).
+    void BlokVerbanden();
+    // A person's relation entries into uit, read entry by entry from the
+    // position the table of first entries names.
+    void RelatieEntries(std::uint32_t persoon, std::vector<RELATIE_IDX>& uit);
+    // The place in the block of the person PersoonOp gave last, when it has
+    // that number.
+    bool HuidigePlek(std::uint32_t persoon, std::size_t& plek) const;
     // The privacy decision on the partners, children and parents of the
     // persons of the block not decided yet, asked in ascending number.
     void VerwantenVooraf();
@@ -190,11 +203,17 @@ private:
     PerPersoon m_geboorteRecords;
     PerPersoon m_overlijdenRecords;
     PerPersoon m_relatieEerste;
-    const RELATIE_IDX* m_relatieBasis = nullptr;
-    std::vector<RELATIE_IDX> m_relatieKopie;
-    bool m_relatieKopieGenomen = false;
     std::vector<PERSOON_REC> m_blok;
     std::uint32_t m_blokBegin = 0;
+    // The place PersoonOp gave last (past the block: none).
+    std::size_t m_huidig = SIZE_MAX;
+    BlokReeks<RELATIE_IDX> m_blokRelaties;
+    BlokReeks<FEIT_KOPPELING> m_blokFeitLinks;
+    BlokReeks<ARCHIVE_KOPPELING> m_blokMateriaalLinks;
+    // Room for one person's entries on their way into the block's arrays.
+    std::vector<RELATIE_IDX> m_eenPersoon;
+    std::vector<FEIT_KOPPELING> m_eenFeit;
+    std::vector<ARCHIVE_KOPPELING> m_eenMateriaal;
     Aanwezig m_notities;
     Aanwezig m_bronnen;
     GebeurtenisLezer::Tabel<GEBOORTE> m_geboortes;

@@ -35,11 +35,16 @@ public:
         std::vector<std::uint8_t> inGebruik;
 
         // The data file's slots, read whole in blocks the first time. A failed
-        // read keeps the slots it visited; the rest are read one by one.
+        // read keeps the slots it visited; the rest are read one by one. Room
+        // for every slot the file holds is taken first, so that the read
+        // moves no record.
         template <class Data> void Laad(Data& data)
         {
             if (gelezen) return;
             gelezen = true;
+            const std::uint32_t slots = data.Count();
+            records.reserve(slots);
+            inGebruik.reserve(slots);
             static_cast<void>(data.ReadAll([this](const Rec& record, std::uint32_t n, bool bezet) {
                 if (n != records.size()) return;
                 records.push_back(record);

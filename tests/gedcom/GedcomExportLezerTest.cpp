@@ -81,8 +81,67 @@ protected:
         aantal = boom->Personenlijst().SortedCount();
         ASSERT_GT(aantal, 1200u);
     }
+
+    // Birth and death records for many persons, up to three facts and two
+    // media links per person, some with none.
+    void GebeurtenissenFeitenEnMateriaal()
+    {
+        for (std::uint32_t p = 1; p <= aantal; ++p) {
+            if (p % 5 != 0) {
+                GEBOORTE g{std::int32_t(p)};
+                g.Gewicht = std::int32_t(2500 + p);
+                g.AangifteDatum = objDate::Pack(1800 + p % 150, 1 + p % 12, 1 + p % 28, 0, false);
+                geboorteRecords.push_back(g);
+            }
+            if (p % 3 == 0) {
+                OVERLIJDEN o{std::int32_t(p)};
+                o.OverlijdensTijd = 1 + p;
+                overlijdenRecords.push_back(o);
+            }
+        }
+        ASSERT_TRUE(boom->GeboortesToevoegen(geboorteRecords));
+        ASSERT_TRUE(boom->OverlijdensToevoegen(overlijdenRecords));
+        std::vector<std::uint32_t> eigenaars;
+        for (std::uint32_t p = 1; p <= aantal; ++p) {
+            for (std::uint32_t k = 0; k < p % 4; ++k) {
+                FEIT f;
+                f.Soort = std::int32_t(k);
+                f.BeginDatum = objDate::Pack(1850 + p % 90, 1 + k, 1, 0, false);
+                feiten.push_back(f);
+                eigenaars.push_back(p);
+            }
+            for (std::uint32_t k = 0; k < p % 3; ++k) {
+                ARCHIVE_KOPPELING link;
+                link.Nummer1 = p;
+                link.Soort1 = LinkSoortPersoon;
+                link.Nummer2 = p * 2 + k;
+                link.Soort2 = LinkSoortMateriaal;
+                materiaalLinks.push_back(link);
+            }
+        }
+        ASSERT_TRUE(boom->FeitenToevoegen(feiten, eigenaars));
+        ASSERT_TRUE(boom->MateriaalKoppelingen.AddAll(materiaalLinks));
+    }
+
+    // Blocks of that many entries (0: the normal size) in memory for the
+    // relation index, the birth and death indexes and the link files.
+    void IndexBlokken(std::uint32_t blok)
+    {
+        objIndexFile::TestFaults klein;
+        klein.blockEntries = blok;
+        boom->RelatieIdx.SetTestFaults({}, klein);
+        boom->GeboorteIdx.SetTestFaults({}, klein);
+        boom->OverlijdenIdx.SetTestFaults({}, klein);
+        boom->FeitKoppelingen.SetTestFaults({}, klein);
+        boom->MateriaalKoppelingen.SetTestFaults({}, klein);
+    }
+
     nsStirwen::PrivacyScope privacy{false};
     std::uint32_t aantal = 0;
+    std::vector<GEBOORTE> geboorteRecords;
+    std::vector<OVERLIJDEN> overlijdenRecords;
+    std::vector<FEIT> feiten;
+    std::vector<ARCHIVE_KOPPELING> materiaalLinks;
 };
 
 // Every position, in order and then jumping back and forth across blocks,
@@ -210,54 +269,10 @@ TEST_F(ExportLezerTest, PresenceOfNotesAndSourcesIsThatOfTheirPreparedText)
 // the tree's own.
 TEST_F(ExportLezerTest, BirthsDeathsAndLinksAcrossBlocksAreTheTreesOwn)
 {
-    // Birth and death records for many persons, up to three facts and two
-    // media links per person, some with none.
-    std::vector<GEBOORTE> geboorteRecords;
-    std::vector<OVERLIJDEN> overlijdenRecords;
-    for (std::uint32_t p = 1; p <= aantal; ++p) {
-        if (p % 5 != 0) {
-            GEBOORTE g{std::int32_t(p)};
-            g.Gewicht = std::int32_t(2500 + p);
-            g.AangifteDatum = objDate::Pack(1800 + p % 150, 1 + p % 12, 1 + p % 28, 0, false);
-            geboorteRecords.push_back(g);
-        }
-        if (p % 3 == 0) {
-            OVERLIJDEN o{std::int32_t(p)};
-            o.OverlijdensTijd = 1 + p;
-            overlijdenRecords.push_back(o);
-        }
-    }
-    ASSERT_TRUE(boom->GeboortesToevoegen(geboorteRecords));
-    ASSERT_TRUE(boom->OverlijdensToevoegen(overlijdenRecords));
-    std::vector<FEIT> feiten;
-    std::vector<std::uint32_t> eigenaars;
-    std::vector<ARCHIVE_KOPPELING> links;
-    for (std::uint32_t p = 1; p <= aantal; ++p) {
-        for (std::uint32_t k = 0; k < p % 4; ++k) {
-            FEIT f;
-            f.Soort = std::int32_t(k);
-            f.BeginDatum = objDate::Pack(1850 + p % 90, 1 + k, 1, 0, false);
-            feiten.push_back(f);
-            eigenaars.push_back(p);
-        }
-        for (std::uint32_t k = 0; k < p % 3; ++k) {
-            ARCHIVE_KOPPELING link;
-            link.Nummer1 = p;
-            link.Soort1 = LinkSoortPersoon;
-            link.Nummer2 = p * 2 + k;
-            link.Soort2 = LinkSoortMateriaal;
-            links.push_back(link);
-        }
-    }
-    ASSERT_TRUE(boom->FeitenToevoegen(feiten, eigenaars));
-    ASSERT_TRUE(boom->MateriaalKoppelingen.AddAll(links));
+    ASSERT_NO_FATAL_FAILURE(GebeurtenissenFeitenEnMateriaal());
+    const std::vector<ARCHIVE_KOPPELING>& links = materiaalLinks;
     for (const std::uint32_t blok : {3u, 7u}) {
-        objIndexFile::TestFaults klein;
-        klein.blockEntries = blok;
-        boom->GeboorteIdx.SetTestFaults({}, klein);
-        boom->OverlijdenIdx.SetTestFaults({}, klein);
-        boom->FeitKoppelingen.SetTestFaults({}, klein);
-        boom->MateriaalKoppelingen.SetTestFaults({}, klein);
+        IndexBlokken(blok);
         GedcomExport run(boom.get());
         GedcomExportLezer& lezer = run.Lezer();
         for (std::uint32_t positie = 0; positie < aantal; ++positie)
@@ -286,6 +301,57 @@ TEST_F(ExportLezerTest, BirthsDeathsAndLinksAcrossBlocksAreTheTreesOwn)
         EXPECT_EQ(overlijdens, int(overlijdenRecords.size()));
         EXPECT_EQ(feitLinks, int(feiten.size()));
         EXPECT_EQ(materiaalLinks, int(links.size()));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// What the writers ask of the person at each position, right after PersoonOp
+// gave it (the relation entries and the fact and media links read with the
+// person's block), is the tree's own: every position in order and then at
+// random, with index blocks of the normal size and of a few entries (each
+// person's entries then lie across blocks of the index).
+TEST_F(ExportLezerTest, EntriesAndLinksOfThePersonAtEachPositionAreTheTreesOwn)
+{
+    ASSERT_NO_FATAL_FAILURE(GebeurtenissenFeitenEnMateriaal());
+    std::vector<std::uint32_t> posities(aantal);
+    std::iota(posities.begin(), posities.end(), 0u);
+    std::vector<std::uint32_t> gehusseld = posities;
+    std::shuffle(gehusseld.begin(), gehusseld.end(), std::mt19937(1795));
+    posities.insert(posities.end(), gehusseld.begin(), gehusseld.end());
+    for (const std::uint32_t blok : {0u, 3u}) {
+        IndexBlokken(blok);
+        GedcomExport run(boom.get());
+        GedcomExportLezer& lezer = run.Lezer();
+        std::size_t relaties = 0, feitLinks = 0, links = 0;
+        std::vector<FEIT_KOPPELING> feitGelezen, feitEigen;
+        std::vector<ARCHIVE_KOPPELING> materiaalGelezen, materiaalEigen;
+        for (std::size_t i = 0; i < posities.size(); ++i) {
+            const PERSOON_REC* record = lezer.PersoonOp(posities[i]);
+            ASSERT_NE(record, nullptr);
+            const std::uint32_t n = record->Persoon.Nummer;
+            const std::string wanneer = "blocks of " + std::to_string(blok) + ", position " +
+                                        std::to_string(posities[i]) + ", person " + std::to_string(n);
+            const std::vector<RELATIE_IDX> eigen = boom->RelatiesVan(n);
+            ZelfdeRecords(lezer.Relaties(n), eigen, wanneer);
+            lezer.FeitKoppelingen(n, feitGelezen);
+            boom->FeitKoppelingen.ZoekAlle(n, LinkSoortPersoon, feitEigen);
+            ZelfdeRecords(feitGelezen, feitEigen, wanneer);
+            lezer.MateriaalKoppelingen(n, materiaalGelezen);
+            boom->MateriaalKoppelingen.ZoekAlle(n, LinkSoortPersoon, materiaalEigen);
+            ZelfdeRecords(materiaalGelezen, materiaalEigen, wanneer);
+            if (i < aantal) {
+                relaties += eigen.size();
+                feitLinks += feitEigen.size();
+                links += materiaalEigen.size();
+            }
+        }
+        // Every entry and link of the tree's persons was compared once in order.
+        EXPECT_EQ(relaties, std::size_t(boom->RelatieIdx.Count()));
+        EXPECT_EQ(feitLinks, feiten.size());
+        EXPECT_EQ(links, materiaalLinks.size());
     }
 }
 
