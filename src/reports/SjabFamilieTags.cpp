@@ -133,24 +133,6 @@ std::int32_t ChildKindFilter(std::int32_t token)
     }
 }
 
-std::int32_t ChildKindToken(std::int32_t subKind)
-{
-    switch (subKind) {
-    case SubsoortBiologisch:
-        return BIOL;
-    case SubsoortAdoptie:
-        return ADOP;
-    case SubsoortPleeg:
-        return FOST;
-    case SubsoortStief:
-        return STEP;
-    case SubsoortWettig:
-        return LEGA;
-    default:
-        return 0;
-    }
-}
-
 // The witness roles in the order of their "_WITNTYPE" numbers (1 to 8).
 constexpr std::int32_t kWitnessRoles[] = {WITNBIRT, WITNBAPT, WITNCIVI, WITNRELI,
                                           WITNREGI, WITNDEAT, WITNBURI, WITNMARL};

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -107,6 +108,49 @@ TEST(FeitBron, FactOrderReadsTheMainTextInTheStoreOfItsKind)
     EXPECT_TRUE(FeitLess(context, adres, a)) << "kind first";
 }
 
+namespace {
+
+// n facts numbered 1..n with slots 7919·i mod n, of random kinds, with begin and end
+// dates drawn from datums and every text number drawn by tekst().
+template <class Tekst>
+std::vector<FEIT> MaakFeiten(std::size_t n, std::mt19937& rng, const std::vector<std::uint32_t>& datums, Tekst tekst)
+{
+    std::vector<FEIT> feiten(n);
+    for (std::size_t i = 0; i < feiten.size(); ++i) {
+        FEIT& f = feiten[i];
+        f.Nummer = static_cast<std::int32_t>(i + 1);
+        f.Slot = static_cast<std::int32_t>((i * 7919) % feiten.size());
+        f.Soort = static_cast<std::int32_t>(rng() % 11);
+        f.BeginDatum = datums[rng() % datums.size()];
+        f.EindDatum = datums[rng() % datums.size()];
+        f.Tekst = tekst();
+        f.Bron = tekst();
+        f.Plaats = tekst();
+        f.Land = tekst();
+        f.Beroep = tekst();
+        f.Religie = tekst();
+        f.Notitie = tekst();
+    }
+    return feiten;
+}
+
+// The bulk order is the stable order of FeitLess; without the slot, facts
+// equal under FeitLess may come in any order.
+void VerwachtOrdeVanFeitLess(const FeitContext& context, const std::vector<FEIT*>& bulk, bool slot)
+{
+    std::vector<FEIT*> een = bulk;
+    std::sort(een.begin(), een.end(), [](const FEIT* a, const FEIT* b) { return a->Nummer < b->Nummer; });
+    std::stable_sort(een.begin(), een.end(), [&](const FEIT* a, const FEIT* b) { return FeitLess(context, *a, *b); });
+    ASSERT_EQ(bulk.size(), een.size());
+    for (std::size_t i = 0; i < bulk.size(); ++i) {
+        if (bulk[i] == een[i]) continue;
+        EXPECT_FALSE(slot) << i;
+        EXPECT_FALSE(FeitLess(context, *bulk[i], *een[i]) || FeitLess(context, *een[i], *bulk[i])) << i;
+    }
+}
+
+} // namespace
+
 // The bulk order by ranks is the order of FeitLess: facts of every kind with
 // texts that differ only in case, texts that sort as others, missing texts
 // (number 0 and numbers without a text), equal and unknown dates.
@@ -125,39 +169,16 @@ TEST(FeitBron, BulkSortGivesTheOrderOfFeitLess)
     }
     std::mt19937 rng(11);
     const auto tekst = [&rng] { return static_cast<std::uint32_t>(rng() % 12); }; // 10, 11: no text
-    const std::uint32_t datums[] = {0, objDate(1, 1, 1900).Value(), objDate(2, 1, 1900).Value(),
-                                    objDate(0, 0, 1900).Value(), objDate(1, 1, 1850).Value()};
-    std::vector<FEIT> feiten(600);
-    for (std::size_t i = 0; i < feiten.size(); ++i) {
-        FEIT& f = feiten[i];
-        f.Nummer = static_cast<std::int32_t>(i + 1);
-        f.Slot = static_cast<std::int32_t>((i * 7919) % feiten.size());
-        f.Soort = static_cast<std::int32_t>(rng() % 11);
-        f.BeginDatum = datums[rng() % 5];
-        f.EindDatum = datums[rng() % 5];
-        f.Tekst = tekst();
-        f.Bron = tekst();
-        f.Plaats = tekst();
-        f.Land = tekst();
-        f.Beroep = tekst();
-        f.Religie = tekst();
-        f.Notitie = tekst();
-    }
+    const std::vector<std::uint32_t> datums = {0, objDate(1, 1, 1900).Value(), objDate(2, 1, 1900).Value(),
+                                               objDate(0, 0, 1900).Value(), objDate(1, 1, 1850).Value()};
+    std::vector<FEIT> feiten = MaakFeiten(600, rng, datums, tekst);
     for (const bool slot : {true, false}) {
         const FeitContext context{&bron, slot, objDate(1, 6, 2000).Value()};
         std::vector<FEIT*> bulk;
         for (FEIT& f : feiten)
             bulk.push_back(&f);
-        std::vector<FEIT*> een = bulk;
         SorteerFeiten(context, bulk);
-        std::stable_sort(een.begin(), een.end(), [&](const FEIT* a, const FEIT* b) { return FeitLess(context, *a, *b); });
-        ASSERT_EQ(bulk.size(), een.size());
-        for (std::size_t i = 0; i < bulk.size(); ++i) {
-            // Without the slot, facts equal under FeitLess may come in any order.
-            if (bulk[i] == een[i]) continue;
-            EXPECT_FALSE(slot) << i;
-            EXPECT_FALSE(FeitLess(context, *bulk[i], *een[i]) || FeitLess(context, *een[i], *bulk[i])) << i;
-        }
+        VerwachtOrdeVanFeitLess(context, bulk, slot);
     }
 }
 
@@ -186,42 +207,20 @@ TEST(FeitBron, BulkSortWithFarApartTextNumbersGivesTheOrderOfFeitLess)
         const std::uint32_t r = rng() % 26;
         return r < 24 ? nummers[r] : r == 24 ? 0u : 0xFFFFFFFEu; // 0, or a number without a text
     };
-    const std::uint32_t datums[] = {0, objDate(1, 1, 1900).Value(), objDate(0, 3, 1900).Value(),
-                                    objDate(1, 1, 1850).Value()};
-    std::vector<FEIT> feiten(3000);
-    for (std::size_t i = 0; i < feiten.size(); ++i) {
-        FEIT& f = feiten[i];
-        f.Nummer = static_cast<std::int32_t>(i + 1);
-        f.Slot = static_cast<std::int32_t>((i * 7919) % feiten.size());
-        f.Soort = static_cast<std::int32_t>(rng() % 11);
-        f.BeginDatum = datums[rng() % 4];
-        f.EindDatum = datums[rng() % 4];
-        f.Tekst = tekst();
-        f.Bron = tekst();
-        f.Plaats = tekst();
-        f.Land = tekst();
-        f.Beroep = tekst();
-        f.Religie = tekst();
-        f.Notitie = tekst();
-    }
+    const std::vector<std::uint32_t> datums = {0, objDate(1, 1, 1900).Value(), objDate(0, 3, 1900).Value(),
+                                               objDate(1, 1, 1850).Value()};
+    std::vector<FEIT> feiten = MaakFeiten(3000, rng, datums, tekst);
     for (const bool slot : {true, false}) {
         const FeitContext context{&bron, slot, objDate(1, 6, 2000).Value()};
         std::vector<FEIT*> bulk;
         for (FEIT& f : feiten)
             bulk.push_back(&f);
-        std::vector<FEIT*> een = bulk;
         bron.sorteerTekstVragen.clear();
         SorteerFeiten(context, bulk);
         EXPECT_FALSE(bron.sorteerTekstVragen.empty());
         for (const auto& [sleutel, vragen] : bron.sorteerTekstVragen)
             EXPECT_EQ(vragen, 1) << static_cast<int>(sleutel.first) << " " << sleutel.second;
-        std::stable_sort(een.begin(), een.end(), [&](const FEIT* a, const FEIT* b) { return FeitLess(context, *a, *b); });
-        ASSERT_EQ(bulk.size(), een.size());
-        for (std::size_t i = 0; i < bulk.size(); ++i) {
-            if (bulk[i] == een[i]) continue;
-            EXPECT_FALSE(slot) << i;
-            EXPECT_FALSE(FeitLess(context, *bulk[i], *een[i]) || FeitLess(context, *een[i], *bulk[i])) << i;
-        }
+        VerwachtOrdeVanFeitLess(context, bulk, slot);
     }
 }
 
