@@ -5,6 +5,7 @@
 #include "base/libMemory.h"
 #include "platform/CodePage.h"
 #include "platform/FileAttributes.h"
+#include "platform/FileLock.h"
 #include "platform/StwError.h"
 
 #include <QFileInfo>
@@ -545,7 +546,9 @@ QString Utf16CutShortText(const QString& path)
 std::optional<QString> ReadTextFileInBuffer(const QString& path, int& encoding, qint64 maxBytes)
 {
     const QFileInfo info(path);
-    if (!info.isFile() || IsFileLocked(path)) return std::nullopt;
+    // A file being written is not read; one that others only read is (two report runs reading
+    // the same library at once must both get it).
+    if (!info.isFile() || IsFileBeingWritten(path)) return std::nullopt;
     // Before the encoding is looked for, which reads the file.
     if (maxBytes >= 0 && info.size() > maxBytes) Fail(TooLargeText(path));
     if (std::optional<QString> text; ReadEightBitOrUtf8(path, encoding, maxBytes, text)) return text;

@@ -25,11 +25,13 @@ bool TryLock(int fd, bool exclusive)
     return rc == 0;
 }
 
-bool HeldByOther(int fd)
+namespace {
+// True when a lock of the given type would conflict with a lock another
+// descriptor holds (or the question cannot be asked).
+bool Conflicts(int fd, short type)
 {
-    // An exclusive lock conflicts with every other lock, shared or exclusive.
     struct flock probe{};
-    probe.l_type = F_WRLCK;
+    probe.l_type = type;
     probe.l_whence = SEEK_SET;
     probe.l_start = 0;
     probe.l_len = 0;
@@ -39,10 +41,24 @@ bool HeldByOther(int fd)
     } while (rc != 0 && errno == EINTR);
     return rc != 0 || probe.l_type != F_UNLCK;
 }
+} // namespace
+
+bool HeldByOther(int fd)
+{
+    // An exclusive lock conflicts with every other lock, shared or exclusive.
+    return Conflicts(fd, F_WRLCK);
+}
+
+bool WriteHeldByOther(int fd)
+{
+    // A shared lock conflicts only with an exclusive one.
+    return Conflicts(fd, F_RDLCK);
+}
 
 } // namespace stw_lock
 
-bool IsFileInUse(const QString& path)
+namespace {
+bool AskLock(const QString& path, bool (*held)(int))
 {
     if (path.isEmpty()) return false;
     const QByteArray sysPath = QFile::encodeName(path);
@@ -53,9 +69,20 @@ bool IsFileInUse(const QString& path)
         fd = ::open(sysPath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return errno != ENOENT;
-    const bool inUse = stw_lock::HeldByOther(fd);
+    const bool inUse = held(fd);
     ::close(fd);
     return inUse;
+}
+} // namespace
+
+bool IsFileInUse(const QString& path)
+{
+    return AskLock(path, &stw_lock::HeldByOther);
+}
+
+bool IsFileBeingWritten(const QString& path)
+{
+    return AskLock(path, &stw_lock::WriteHeldByOther);
 }
 
 StwFileLock::~StwFileLock()

@@ -15,6 +15,10 @@
 // holds it; also true when it exists but cannot be opened at all. False for a
 // missing file, a folder and a symbolic link (which none of our streams can hold).
 bool IsFileInUse(const QString& path);
+// True when the file exists and a stream (here or in another process) holds it
+// for writing; also true when it exists but cannot be opened at all. Readers do
+// not count: a file another reader has open can be read at the same time.
+bool IsFileBeingWritten(const QString& path);
 
 // The lock of this layer's streams and helpers, on an open descriptor.
 namespace stw_lock {
@@ -24,6 +28,8 @@ namespace stw_lock {
 bool TryLock(int fd, bool exclusive);
 // True when another descriptor holds any lock on the file; takes none itself.
 bool HeldByOther(int fd);
+// True when another descriptor holds an exclusive (write) lock on the file.
+bool WriteHeldByOther(int fd);
 } // namespace stw_lock
 
 // Holds an exclusive lock on a lock file until released or destroyed.

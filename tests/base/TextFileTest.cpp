@@ -270,6 +270,11 @@ TEST_F(ReadTextTest, NothingToReadGivesNoBuffer)
     }
     EXPECT_FALSE(ReadTextFileInBuffer(dir.Path(), code).has_value());
     EXPECT_EQ(code, 77);
+    // Only a writer keeps a file from being read: another reader holding it open does not.
+    {
+        StwFileStream reader(held, StwOpenMode::Read);
+        EXPECT_TRUE(Read(held, code) == u"text"_qs);
+    }
 
     EXPECT_FALSE(ReadTextFileInBuffer(dir.Write(QStringLiteral("empty"), QByteArray()), code).has_value());
     EXPECT_EQ(code, EncodingAnsi);

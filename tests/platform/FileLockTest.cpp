@@ -48,6 +48,31 @@ TEST_F(FileLock, InUseFollowsOurStreamsInThisProcess)
     }
 }
 
+// Being written is the narrower question: a reader's stream does not count, a
+// writer's stream and a lock file do.
+TEST_F(FileLock, BeingWrittenSeesWritersOnly)
+{
+    EXPECT_FALSE(IsFileBeingWritten(file)); // missing
+    EXPECT_FALSE(IsFileBeingWritten(QString()));
+    EXPECT_FALSE(IsFileBeingWritten(dir.path()));
+    WriteFileBytes(file, "x");
+    EXPECT_FALSE(IsFileBeingWritten(file));
+    {
+        StwFileStream reader(file, StwOpenMode::Read);
+        StwFileStream second(file, StwOpenMode::Read);
+        EXPECT_TRUE(IsFileInUse(file));
+        EXPECT_FALSE(IsFileBeingWritten(file));
+    }
+    {
+        StwFileStream writer(file, StwOpenMode::Write);
+        EXPECT_TRUE(IsFileBeingWritten(file));
+    }
+    EXPECT_FALSE(IsFileBeingWritten(file));
+    StwFileLock lock = StwFileLock::Acquire(lockFile);
+    ASSERT_TRUE(lock.IsHeld());
+    EXPECT_TRUE(IsFileBeingWritten(lockFile));
+}
+
 TEST_F(FileLock, LockFileIsRecreatedEmptyAndHeldUntilReleased)
 {
     WriteFileBytes(lockFile, "left behind");

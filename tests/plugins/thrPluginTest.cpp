@@ -51,6 +51,11 @@ protected:
         return o;
     }())
     {
+        // Downloads go to the temporary folder; give each test its own, so the check that a
+        // download leaves nothing behind never sees the files of a test running beside it.
+        m_vorigeTmp = qgetenv("TMPDIR");
+        m_hadTmp = qEnvironmentVariableIsSet("TMPDIR");
+        qputenv("TMPDIR", m_dir.MakeDir(QStringLiteral("tmp")).toLocal8Bit());
         m_omgeving.pluginMap = m_dir.MakeDir(QStringLiteral("plugins")) + QLatin1Char('/');
         m_omgeving.programmaMap = m_dir.MakeDir(QStringLiteral("programma")) + QLatin1Char('/');
         m_omgeving.uitvoerbaar = m_omgeving.programmaMap + QStringLiteral("stirwen");
@@ -62,6 +67,14 @@ protected:
         m_omgeving.web.tekstTimeoutMs = 3000;
         m_omgeving.web.stilstandTimeoutMs = 1000;
         m_omgeving.web.downloadTimeoutMs = 5000;
+    }
+
+    ~thrPluginTest() override
+    {
+        if (m_hadTmp)
+            qputenv("TMPDIR", m_vorigeTmp);
+        else
+            qunsetenv("TMPDIR");
     }
 
     void Run(std::int32_t modus, Teller* download = nullptr, Teller* uitpakken = nullptr, Teller* totaal = nullptr)
@@ -112,6 +125,8 @@ protected:
     }
 
     TempDir m_dir;
+    QByteArray m_vorigeTmp;
+    bool m_hadTmp = false;
     LoopbackHttpServer m_server;
     thrPlugin::Omgeving m_omgeving;
     PluginLijst m_lijst;
