@@ -1,6 +1,9 @@
 #include "dates/objTime.h"
 
+#include "dates/LocalMoment.h"
+
 #include <QDate>
+#include <QDateTime>
 #include <QTime>
 
 namespace {
@@ -133,7 +136,20 @@ objTime objTime::Difference(const objTime& now) const
     return objTime(Pack(uint32_t(hours), uint32_t(minutes), uint32_t(seconds), uint32_t(hundredths)));
 }
 
-objDateTime::objDateTime() : m_date(), m_time() {}
+objDateTime::objDateTime()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    *this = ObjDateTimeFromLocal(now.date(), now.time());
+}
+
+objDateTime ObjDateTimeFromLocal(const QDate& date, const QTime& time)
+{
+    return objDateTime(objDate(objDate::Pack(static_cast<uint32_t>(date.year()), static_cast<uint32_t>(date.month()),
+                                             static_cast<uint32_t>(date.day()), objDate::Exact, false)),
+                       objTime(objTime::Pack(static_cast<uint32_t>(time.hour()), static_cast<uint32_t>(time.minute()),
+                                             static_cast<uint32_t>(time.second()),
+                                             static_cast<uint32_t>(time.msec() / 10))));
+}
 
 void objDateTime::Add(int16_t hours, int16_t minutes, int16_t seconds, int16_t hundredths)
 {

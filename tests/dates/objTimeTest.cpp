@@ -1,5 +1,7 @@
 #include "dates/objTime.h"
+#include "dates/LocalMoment.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QTime>
 #include <array>
@@ -264,6 +266,40 @@ TEST(ObjDateTimeNow, DefaultIsTodayAndNow)
     if (objDate::Today() != today) GTEST_SKIP() << "midnight passed";
     EXPECT_EQ(now.Date().Value(), today);
     EXPECT_NE(now.Time().Value() >> 22, 24u);
+}
+
+// A local date and time become one stored moment: the time cut to the hundredth,
+// the date exact.
+TEST(ObjDateTimeNow, LocalDateAndTimeMakeOneMoment)
+{
+    struct Geval
+    {
+        QDate date;
+        QTime time;
+        uint32_t d, t;
+    };
+    const Geval gevallen[] = {
+        {QDate(2026, 12, 31), QTime(23, 59, 59, 999), D(31, 12, 2026), T(23, 59, 59, 99)},
+        {QDate(2027, 1, 1), QTime(0, 0), D(1, 1, 2027), T(0, 0)},
+        {QDate(1900, 2, 28), QTime(12, 30, 5, 40), D(28, 2, 1900), T(12, 30, 5, 4)},
+    };
+    for (const Geval& g : gevallen) {
+        const objDateTime moment = ObjDateTimeFromLocal(g.date, g.time);
+        EXPECT_EQ(moment.Date().Value(), g.d) << g.date.toString().toStdString();
+        EXPECT_EQ(moment.Time().Value(), g.t) << g.time.toString().toStdString();
+    }
+}
+
+// The moment of the clock lies between two readings of it taken around it.
+TEST(ObjDateTimeNow, DefaultLiesBetweenTwoReadingsOfTheClock)
+{
+    const QDateTime voor = QDateTime::currentDateTime();
+    const objDateTime nu;
+    const QDateTime na = QDateTime::currentDateTime();
+    const objDateTime a = ObjDateTimeFromLocal(voor.date(), voor.time());
+    const objDateTime b = ObjDateTimeFromLocal(na.date(), na.time());
+    EXPECT_LE(objDateTime::Compare(a, nu), 0);
+    EXPECT_LE(objDateTime::Compare(nu, b), 0);
 }
 
 } // namespace
