@@ -240,7 +240,7 @@ bool SetReportFolder(const QString& folder, const QString& programText)
 
     const int volgende = g_actief.load() == 0 ? 1 : 0;
     Voorbereid& v = g_voorbereid[volgende];
-    std::memset(&v, 0, sizeof v);
+    v = Voorbereid{};
     std::memcpy(v.map, map.constData(), static_cast<std::size_t>(map.size()));
     std::memcpy(v.programma, programma.constData(),
                 std::min(static_cast<std::size_t>(programma.size()), sizeof v.programma - 1));
