@@ -430,32 +430,34 @@ bool GedcomImport::KopieTerugzetten()
 
 // ---------------------------------------------------------------- for the handlers
 
+namespace {
+// Room for count entries at once, advised to use large pages: the lists of a
+// large file are filled without copies of a growing list and with few page faults.
+template <typename T>
+void ReserveLarge(std::vector<T>& lijst, std::size_t count)
+{
+    lijst.reserve(count);
+    AdviseLargePages(lijst.data(), lijst.capacity() * sizeof(T));
+}
+} // namespace
+
 void GedcomImport::PersoonToevoegen(const PERSOON& persoon)
 {
-    if (m_personen.empty()) {
-        m_personen.reserve(std::size_t(std::max<std::int64_t>(m_reader.personCount, 16)));
-        AdviseLargePages(m_personen.data(), m_personen.capacity() * sizeof(PERSOON));
-    }
+    if (m_personen.empty()) ReserveLarge(m_personen, std::size_t(std::max<std::int64_t>(m_reader.personCount, 16)));
     m_personen.push_back(persoon);
 }
 
 void GedcomImport::GeboorteToevoegen(const GEBOORTE& geboorte)
 {
-    // Room for one per person at once: no copies of a growing list. The
-    // lists of a large file are filled in large pages (few page faults).
-    if (m_geboortes.empty()) {
-        m_geboortes.reserve(std::size_t(std::max<std::int64_t>(m_reader.personCount, 16)));
-        AdviseLargePages(m_geboortes.data(), m_geboortes.capacity() * sizeof(GEBOORTE));
-    }
+    if (m_geboortes.empty())
+        ReserveLarge(m_geboortes, std::size_t(std::max<std::int64_t>(m_reader.personCount, 16)));
     m_geboortes.push_back(geboorte);
 }
 
 void GedcomImport::OverlijdenToevoegen(const OVERLIJDEN& overlijden)
 {
-    if (m_overlijdens.empty()) {
-        m_overlijdens.reserve(std::size_t(std::max<std::int64_t>(m_reader.personCount, 16)));
-        AdviseLargePages(m_overlijdens.data(), m_overlijdens.capacity() * sizeof(OVERLIJDEN));
-    }
+    if (m_overlijdens.empty())
+        ReserveLarge(m_overlijdens, std::size_t(std::max<std::int64_t>(m_reader.personCount, 16)));
     m_overlijdens.push_back(overlijden);
 }
 
@@ -465,10 +467,8 @@ void GedcomImport::FeitToevoegen(std::uint32_t persoon, const FEIT& feit)
     // Room for a few facts per person at once: few copies of a growing list.
     if (m_feiten.empty()) {
         const std::size_t ruimte = std::size_t(std::max<std::int64_t>(m_reader.personCount, 4)) * 4;
-        m_feiten.reserve(ruimte);
-        m_feitEigenaars.reserve(ruimte);
-        AdviseLargePages(m_feiten.data(), m_feiten.capacity() * sizeof(FEIT));
-        AdviseLargePages(m_feitEigenaars.data(), m_feitEigenaars.capacity() * sizeof(std::uint32_t));
+        ReserveLarge(m_feiten, ruimte);
+        ReserveLarge(m_feitEigenaars, ruimte);
     }
     m_feiten.push_back(feit);
     m_feitEigenaars.push_back(persoon);
