@@ -10,6 +10,7 @@
 #include "base/FileOperations.h"
 #include "base/Translate.h"
 #include "person/PersoonRec.h"
+#include "platform/FileLock.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderWriter.h"
 #include "platform/StwError.h"
@@ -392,7 +393,8 @@ void SjabExp::RunJob()
     if (!info.exists() || !info.isFile()) {
         messages.WriteText(QStringLiteral("Het sjabloon %1 bestaat niet\n").arg(path));
         readable = false;
-    } else if (IsFileLocked(path)) {
+    } else if (IsFileBeingWritten(path)) {
+        // Only a writer keeps a template from being read: two runs of one report read it at once.
         messages.WriteText(QStringLiteral("Het sjabloon %1 is in gebruik en kan niet gelezen worden\n").arg(path));
         readable = false;
     } else {

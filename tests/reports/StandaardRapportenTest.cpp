@@ -15,6 +15,7 @@
 #include "base/nsStirwen.h"
 #include "dates/objDate.h"
 #include "media/Beelden.h"
+#include "platform/FileStream.h"
 #include "settings/nsStirwenSettings.h"
 #include "support/TempDir.h"
 #include "tree/nsStamboomSettings.h"
@@ -317,6 +318,20 @@ TEST_F(StandaardRapportenTest, AHiddenPersonShowsOnlyWhatTheHidingSettingKeeps)
     ASSERT_EQ(Run(u"Stirwen-rapporten/Parenteel.qsj"_s, Jan), ExportResultaten::Klaar);
     EXPECT_FALSE(html.contains(u"Joost"_s));
     EXPECT_FALSE(html.contains(u"Niet publiceren"_s));
+}
+
+// Another run reading the template and its library at the same moment (a second
+// program, the wizard's preview) neither stops the run nor leaves the library out.
+TEST_F(StandaardRapportenTest, AReportRunsWhileOthersReadItsTemplateAndLibrary)
+{
+    const QString sjabloon = u"Stirwen-rapporten/Persoonskaart.qsj"_s;
+    ASSERT_EQ(Run(sjabloon, Jan), ExportResultaten::Klaar) << Log().toStdString();
+    const QString alleen = html;
+    ASSERT_FALSE(alleen.isEmpty());
+    StwFileStream sjabloonLezer(Shipped() + sjabloon, StwOpenMode::Read);
+    StwFileStream bibliotheekLezer(Shipped() + u"lib Stirwen/stirwen.qsjl"_s, StwOpenMode::Read);
+    ASSERT_EQ(Run(sjabloon, Jan), ExportResultaten::Klaar) << Log().toStdString();
+    EXPECT_EQ(html, alleen);
 }
 
 // The report settings change the pages as they say.
