@@ -5,8 +5,10 @@
 // to its files. Making the old tree is not timed. Reported in milliseconds per
 // file ("<file>_ms", and its processor time "<file>_cpu_ms"), the sum of the
 // conversions ("conversie_ms", and the processor time they took,
-// "conversie_cpu_ms") and the flush ("flush_ms"). Goal: 1,000,000 persons under 25
-// s, and no more than 11 times the 100,000 run.
+// "conversie_cpu_ms") and the flush ("flush_ms"). The minor page faults of each
+// file's conversion ("<file>_flt") and of all of them ("conversie_flt") show
+// memory touched for the first time. Goal: 1,000,000 persons under 25 s, and no
+// more than 11 times the 100,000 run.
 //
 // BM_ConversieRun measures the whole run on a generated old tree file of the
 // same sizes, from the classification of the file to the tree open in the
@@ -30,7 +32,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <sys/resource.h>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,6 +58,14 @@ double CpuMs()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+// Minor page faults of this thread so far.
+double Faults()
+{
+    rusage r{};
+    getrusage(RUSAGE_THREAD, &r);
+    return double(r.ru_minflt);
 }
 
 void BM_Conversie(benchmark::State& state)
@@ -104,9 +117,11 @@ void BM_Conversie(benchmark::State& state)
         };
         double totaal = 0;
         const double cpuStart = CpuMs();
+        const double faultsStart = Faults();
         for (const auto& [naam, stap] : stappen) {
             const auto start = Klok::now();
             const double cpu = CpuMs();
+            const double faults = Faults();
             if (!stap()) {
                 state.SkipWithError(conversie.Fout().toStdString().c_str());
                 return;
@@ -117,16 +132,24 @@ void BM_Conversie(benchmark::State& state)
             std::string cpuNaam(naam);
             cpuNaam.insert(cpuNaam.size() - 3, "_cpu");
             state.counters[cpuNaam] = CpuMs() - cpu;
+            state.counters[std::string(naam, std::strlen(naam) - 3) + "_flt"] = Faults() - faults;
             totaal += ms;
         }
         state.counters["conversie_ms"] = totaal;
         state.counters["conversie_cpu_ms"] = CpuMs() - cpuStart;
+        state.counters["conversie_flt"] = Faults() - faultsStart;
         const auto flushStart = Klok::now();
         if (!boom->ZetStatus(true, true)) state.SkipWithError("the flush failed");
         state.counters["flush_ms"] = Ms(flushStart);
         state.counters["personen"] = double(boom->Personenlijst().Count());
         state.PauseTiming();
         boom.reset();
+        // BENCH_CONVERSIE_HOUDEN keeps the converted tree's files (their folder
+        // is printed), so that the member files of two builds can be compared.
+        if (qEnvironmentVariableIsSet("BENCH_CONVERSIE_HOUDEN")) {
+            dir.setAutoRemove(false);
+            std::fprintf(stderr, "converted tree kept in %s\n", qPrintable(dir.path()));
+        }
         state.ResumeTiming();
     }
 }

@@ -334,6 +334,11 @@ bool OudeBoomConversie::ConverteerMateriaal()
     // The material number of each file-name text, looked up once: many old
     // records name one file.
     std::unordered_map<std::int32_t, std::uint32_t> nummerVan;
+    // Room for every record at once: tables that grow record by record rehash
+    // all they hold again and again.
+    bekend.reserve(oud.size());
+    gekoppeld.reserve(oud.size());
+    nummerVan.reserve(oud.size());
     for (const OudMateriaal& m : oud) {
         if (m.Persoon <= 0 || !namen) continue;
         auto gevonden = nummerVan.find(m.Bestandsnaam);

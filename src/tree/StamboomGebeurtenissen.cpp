@@ -14,6 +14,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 std::uint32_t PersoonVan(const GEBOORTE& r)
@@ -84,23 +86,30 @@ bool Stamboom::RecordsToevoegen(DataFile<Rec>& data, IndexFile<Idx>& index, cons
     // Persons with a record already (an open tree's leftovers) go one by one;
     // the rest are appended behind the last slot in one write.
     const bool hadRecords = index.Count() > 0;
+    // Into an empty index every record with a person goes as it is: a copy of a
+    // million records would be memory written for the first time, for nothing.
+    const bool alleNieuw =
+        !hadRecords && std::none_of(records.begin(), records.end(), [](const Rec& r) { return PersoonVan(r) == 0; });
     std::vector<Rec> nieuw;
-    nieuw.reserve(records.size());
-    for (const Rec& record : records) {
-        if (PersoonVan(record) == 0) continue;
-        if (hadRecords && index.Contains(Idx{PersoonVan(record), 0})) {
-            if (!WijzigRecord(data, index, record)) return false;
-        } else {
-            nieuw.push_back(record);
+    if (!alleNieuw) {
+        nieuw.reserve(records.size());
+        for (const Rec& record : records) {
+            if (PersoonVan(record) == 0) continue;
+            if (hadRecords && index.Contains(Idx{PersoonVan(record), 0})) {
+                if (!WijzigRecord(data, index, record)) return false;
+            } else {
+                nieuw.push_back(record);
+            }
         }
     }
-    if (nieuw.empty()) return true;
+    const std::vector<Rec>& uit = alleNieuw ? records : nieuw;
+    if (uit.empty()) return true;
     const std::uint32_t eersteSlot = data.Count();
-    if (!data.AppendAll(nieuw.data(), static_cast<std::uint32_t>(nieuw.size()), true)) return false;
+    if (!data.AppendAll(uit.data(), static_cast<std::uint32_t>(uit.size()), true)) return false;
     std::vector<Idx> entries;
-    entries.reserve(nieuw.size());
-    for (std::size_t i = 0; i < nieuw.size(); ++i)
-        entries.push_back(Idx{PersoonVan(nieuw[i]), static_cast<std::uint32_t>(eersteSlot + i)});
+    entries.reserve(uit.size());
+    for (std::size_t i = 0; i < uit.size(); ++i)
+        entries.push_back(Idx{PersoonVan(uit[i]), static_cast<std::uint32_t>(eersteSlot + i)});
     return index.AddAll(entries);
 }
 

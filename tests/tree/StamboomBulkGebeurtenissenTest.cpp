@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -92,6 +93,56 @@ TEST(StamboomBulkGebeurtenissen, NothingToAppendWritesNothing)
     EXPECT_TRUE(boom->GeboortesToevoegen({}));
     EXPECT_TRUE(boom->OverlijdensToevoegen({OVERLIJDEN(0)}));
     EXPECT_EQ(boom->Geboortes.Count(), geboortes);
+}
+
+// A new tree's empty births index takes the records as they come: every
+// record with a person in a slot of its own, in the given order, with its
+// index entry; one without a person is left out wherever it stands.
+TEST(StamboomBulkGebeurtenissen, IntoAnEmptyIndexRecordsTakeSlotsInTheirOrder)
+{
+    struct Geval
+    {
+        const char* naam;
+        std::vector<std::int32_t> personen;
+    };
+    const std::vector<Geval> gevallen = {
+        {"all with a person", {18, 7, 2, 12}},
+        {"one without a person", {18, 0, 2, 12}},
+        {"the last without a person", {5, 9, 0}},
+    };
+    for (const Geval& geval : gevallen) {
+        SCOPED_TRACE(geval.naam);
+        TempDir dir;
+        const QString pad = dir.MakeDir(QStringLiteral("b")) + QStringLiteral("/Leeg.stwf");
+        auto boom = std::make_unique<Stamboom>(nullptr, true);
+        ASSERT_TRUE(boom->BoomNieuw(pad, QString()));
+        boom = std::make_unique<Stamboom>(nullptr, true);
+        ASSERT_TRUE(boom->BoomOpenen(pad, false));
+        ASSERT_TRUE(boom->ZetStatus(false, false));
+        ASSERT_EQ(boom->GeboorteIdx.Count(), 0u);
+        const std::uint32_t eersteSlot = boom->Geboortes.Count();
+
+        std::vector<GEBOORTE> records;
+        std::vector<GEBOORTE> verwacht;
+        for (const std::int32_t persoon : geval.personen) {
+            records.push_back(Geboorte(persoon, 100 + persoon));
+            if (persoon != 0) verwacht.push_back(records.back());
+        }
+        ASSERT_TRUE(boom->GeboortesToevoegen(records));
+        ASSERT_EQ(boom->Geboortes.Count(), eersteSlot + verwacht.size());
+        ASSERT_EQ(boom->GeboorteIdx.Count(), verwacht.size());
+        for (std::size_t i = 0; i < verwacht.size(); ++i) {
+            const std::uint32_t slot = eersteSlot + static_cast<std::uint32_t>(i);
+            GEBOORTE opgeslagen;
+            ASSERT_EQ(boom->Geboortes.LeesRecordUitDataBestand(opgeslagen, slot), objDataFile::LeesOk);
+            EXPECT_EQ(opgeslagen, verwacht[i]) << i;
+            const auto persoon = static_cast<std::uint32_t>(verwacht[i].Persoon);
+            EXPECT_EQ(boom->GeboorteIdx.Lookup(GEBOORTE_IDX{persoon, 0}).Record, slot) << persoon;
+            GEBOORTE gelezen;
+            boom->LeesGeboorte(persoon, gelezen);
+            EXPECT_EQ(gelezen, verwacht[i]) << persoon;
+        }
+    }
 }
 
 } // namespace
