@@ -48,7 +48,16 @@ bool MemberStream::Open(const QString& path, const QString& alias, StwOpenMode m
             if (m_faults.failOpen && m_faults.failOpen(StwOpenMode::Read))
                 throw StwError(QStringLiteral("Kan bestand niet openen ") + path);
             StwFileStream in(path, StwOpenMode::Read);
-            m_image = in.ReadAll();
+            const qint64 size = in.Size();
+            QByteArray image;
+            if (size > 0) {
+                image.resize(size);
+                // A large member is read into large pages: far fewer page
+                // faults while the read fills it.
+                AdviseLargePages(image.data(), static_cast<std::size_t>(image.size()));
+                image.resize(in.Read(image.data(), size));
+            }
+            m_image = std::move(image);
         } catch (const StwError& e) {
             DeveloperLogException(logLabel, e);
             m_image = QByteArray();
