@@ -12,6 +12,8 @@
 #include <optional>
 
 #include <dirent.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,6 +61,7 @@ void MateriaalMap::Lees(const QString& map, const std::function<bool()>& stoppen
 {
     m_map.clear();
     m_echteMap.clear();
+    m_mapFd.reset();
     m_onleesbaar.clear();
     m_paden.clear();
     m_opPad.clear();
@@ -80,6 +83,10 @@ void MateriaalMap::Lees(const QString& map, const std::function<bool()>& stoppen
     }
     std::vector<std::pair<std::uint64_t, std::uint64_t>> gezien;
     LeesMap(fd.fd, QString(), 0, gezien, stoppen);
+    m_mapFd = std::shared_ptr<const int>(new int(::fcntl(fd.fd, F_DUPFD_CLOEXEC, 0)), [](const int* f) {
+        if (*f >= 0) ::close(*f);
+        delete f;
+    });
 
     // Path order, then the lookups by path and by name.
     std::sort(m_paden.begin(), m_paden.end());
@@ -173,6 +180,28 @@ void MateriaalMap::LeesMap(int fd, const QString& relatief, int diepte,
     }
 }
 
+bool MateriaalMap::BinnenMap(const QString& relatief) const
+{
+    if (m_echteMap.isEmpty() || relatief.isEmpty()) return false;
+#ifdef SYS_openat2
+    // One call that refuses any link and any step above the folder: what it
+    // opens lies inside. When it cannot tell (an older system, a link met, the
+    // file gone), the real path decides.
+    if (m_mapFd && *m_mapFd >= 0) {
+        open_how how{};
+        how.flags = O_PATH | O_CLOEXEC;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+        const QByteArray naam = QFile::encodeName(relatief);
+        const long f = ::syscall(SYS_openat2, *m_mapFd, naam.constData(), &how, sizeof how);
+        if (f >= 0) {
+            ::close(static_cast<int>(f));
+            return true;
+        }
+    }
+#endif
+    return RealPath(m_map + relatief).startsWith(m_echteMap);
+}
+
 QString MateriaalMap::ZoekBestand(const QString& onder, const QString& naam) const
 {
     if (naam.isEmpty()) return {};
@@ -232,8 +261,7 @@ MateriaalPadBesluit HerstelMateriaalPad(const QString& opgeslagen, const Materia
 
     const auto genomen = [&](const QString& gevonden) -> std::optional<MateriaalPadBesluit> {
         if (gevonden.isEmpty()) return std::nullopt;
-        // Compared with the folder's real path as the walk took it, by whole components.
-        if (map.EchteMap().isEmpty() || !RealPath(folder + gevonden).startsWith(map.EchteMap())) return std::nullopt;
+        if (!map.BinnenMap(gevonden)) return std::nullopt;
         QString pad = gevonden;
         pad.replace(u'/', u'\\');
         return MateriaalPadBesluit{ZonderVoorloopBackslash(pad), false};

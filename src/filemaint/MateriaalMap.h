@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class MateriaalMap
@@ -34,6 +35,11 @@ public:
     // The folder's real path (links resolved) with a trailing '/', taken once
     // by Lees; empty before.
     const QString& EchteMap() const { return m_echteMap; }
+    // The relative path ('/' form) leads to something inside the folder: it is
+    // reached from the folder as Lees opened it through no symbolic link and
+    // never above it, or else its real path lies inside the folder's real path
+    // (compared by whole components).
+    bool BinnenMap(const QString& relatief) const;
     // Folders (relative, '/' form) that could not be read; the folder itself as "".
     const QStringList& Onleesbaar() const { return m_onleesbaar; }
     std::size_t Aantal() const { return m_paden.size(); }
@@ -65,6 +71,8 @@ private:
 
     QString m_map;
     QString m_echteMap;
+    // The folder as Lees opened it (a path handle, closed with the last copy).
+    std::shared_ptr<const int> m_mapFd;
     QStringList m_onleesbaar;
     // Relative paths in path order; the name begins after the last '/'.
     std::vector<QString> m_paden;
