@@ -330,19 +330,15 @@ void Bestandreparatie::RepareerPersonen()
     std::vector<Sleutel> sleutels;
     sleutels.reserve(m_boom.Personen.Count());
     int r = m_boom.Personen.ReadAll([&](const PERSOON& p, std::uint32_t n, bool inUse) {
-        if (!inUse) return;
-        const Moment m = MomentVan(p);
-        sleutels.push_back({p.Nummer, n, m.datum, m.tijd});
+        if (inUse) sleutels.push_back({p.Nummer, n, 0, 0});
     });
     if (r != objDataFile::LeesOk) throw StwError(QStringLiteral("Kan bestand niet lezen: ") + m_boom.Personen.GetAlias());
-    // A person file is mostly in number order already (new persons are
-    // appended with the next number): the records that keep the numbers
-    // rising stay where they are, and only the others are ordered and merged in.
-    const auto voor = [](const Sleutel& a, const Sleutel& b) {
-        if (a.nummer != b.nummer) return a.nummer < b.nummer;
-        if (a.datum != b.datum) return a.datum > b.datum;
-        if (a.tijd != b.tijd) return a.tijd > b.tijd;
-        return a.slot < b.slot;
+    // First by number and slot. A person file is mostly in number order
+    // already (new persons are appended with the next number): the records
+    // that keep the numbers rising stay where they are, and only the others
+    // are ordered and merged in.
+    const auto opSlot = [](const Sleutel& a, const Sleutel& b) {
+        return a.nummer != b.nummer ? a.nummer < b.nummer : a.slot < b.slot;
     };
     {
         std::vector<Sleutel> uitzonderingen;
@@ -355,14 +351,38 @@ void Bestandreparatie::RepareerPersonen()
         }
         if (!uitzonderingen.empty()) {
             // Of every number at most one record stays in the rising run, so the
-            // run is in key order as it is.
-            std::sort(uitzonderingen.begin(), uitzonderingen.end(), voor);
+            // run is in order as it is.
+            std::sort(uitzonderingen.begin(), uitzonderingen.end(), opSlot);
             sleutels.resize(behouden);
             std::vector<Sleutel> samen(sleutels.size() + uitzonderingen.size());
             std::merge(sleutels.begin(), sleutels.end(), uitzonderingen.begin(), uitzonderingen.end(), samen.begin(),
-                       voor);
+                       opSlot);
             sleutels = std::move(samen);
         }
+    }
+    // Then the records of a number that comes more than once by their moments:
+    // the latest first, of equal moments the earlier slot.
+    const auto voor = [](const Sleutel& a, const Sleutel& b) {
+        if (a.datum != b.datum) return a.datum > b.datum;
+        if (a.tijd != b.tijd) return a.tijd > b.tijd;
+        return a.slot < b.slot;
+    };
+    for (std::size_t i = 0; i < sleutels.size();) {
+        std::size_t eind = i + 1;
+        while (eind < sleutels.size() && sleutels[eind].nummer == sleutels[i].nummer) ++eind;
+        if (eind - i > 1) {
+            for (std::size_t j = i; j < eind; ++j) {
+                PERSOON p;
+                if (m_boom.Personen.LeesRecordUitDataBestand(p, sleutels[j].slot) != objDataFile::LeesOk)
+                    throw StwError(QStringLiteral("Kan record niet lezen in ") + m_boom.Personen.GetAlias());
+                const Moment m = MomentVan(p);
+                sleutels[j].datum = m.datum;
+                sleutels[j].tijd = m.tijd;
+            }
+            std::sort(sleutels.begin() + static_cast<std::ptrdiff_t>(i), sleutels.begin() + static_cast<std::ptrdiff_t>(eind),
+                      voor);
+        }
+        i = eind;
     }
 
     std::uint32_t dubbelen = 0, verweesd = 0;

@@ -118,6 +118,13 @@ bool MemberStream::Flush(const QString& path, bool direct)
 {
     if (!m_hasImage || direct) return true;
     if (!StoreAccessAllowed()) return false;
+    // An image without a change since it was loaded or last written is what
+    // the file holds: the file is left as it is, unless its size tells that
+    // it was cut or grown behind the store's back.
+    if (!m_imageChanged) {
+        const QFileInfo info(path);
+        if (info.isFile() && !info.isSymLink() && info.size() == m_image.size()) return true;
+    }
     return FlushImage(path);
 }
 
