@@ -86,20 +86,24 @@ template <class Idx, class Weg> std::uint32_t DunIndexUit(IndexFile<Idx>& index,
     // positions of the others hold; many are left behind by one rebuild.
     if (runs.size() <= std::max<std::uint32_t>(64, n / 256)) {
         for (auto run = runs.rbegin(); run != runs.rend(); ++run)
-            if (!index.Delete(static_cast<std::int32_t>(run->first), static_cast<std::int32_t>(run->second), false))
+            if (!index.Delete(static_cast<std::int32_t>(run->first), static_cast<std::int32_t>(run->second),
+                              false))
                 throw StwError(QStringLiteral("Kan index niet bijwerken: ") + index.GetAlias());
     } else {
         std::vector<Idx> behouden;
         behouden.reserve(n - weggehaald);
         std::uint32_t vanaf = 0;
         for (const auto& [eerste, eind] : runs) {
-            for (std::uint32_t i = vanaf; i < eerste; ++i) behouden.push_back(index[i]);
+            for (std::uint32_t i = vanaf; i < eerste; ++i)
+                behouden.push_back(index[i]);
             vanaf = eind;
         }
-        for (std::uint32_t i = vanaf; i < n; ++i) behouden.push_back(index[i]);
+        for (std::uint32_t i = vanaf; i < n; ++i)
+            behouden.push_back(index[i]);
         if (!index.SetCount(static_cast<std::uint32_t>(behouden.size())))
             throw StwError(QStringLiteral("Onvoldoende geheugen voor index: ") + index.GetAlias());
-        for (std::size_t i = 0; i < behouden.size(); ++i) index.AddAt(behouden[i], static_cast<std::int32_t>(i));
+        for (std::size_t i = 0; i < behouden.size(); ++i)
+            index.AddAt(behouden[i], static_cast<std::int32_t>(i));
     }
     if (!index.Write(false)) throw StwError(QStringLiteral("Kan index niet schrijven: ") + index.GetAlias());
     return weggehaald;
@@ -355,8 +359,8 @@ void Bestandreparatie::RepareerPersonen()
             std::sort(uitzonderingen.begin(), uitzonderingen.end(), opSlot);
             sleutels.resize(behouden);
             std::vector<Sleutel> samen(sleutels.size() + uitzonderingen.size());
-            std::merge(sleutels.begin(), sleutels.end(), uitzonderingen.begin(), uitzonderingen.end(), samen.begin(),
-                       opSlot);
+            std::merge(sleutels.begin(), sleutels.end(), uitzonderingen.begin(), uitzonderingen.end(),
+                       samen.begin(), opSlot);
             sleutels = std::move(samen);
         }
     }
@@ -369,7 +373,8 @@ void Bestandreparatie::RepareerPersonen()
     };
     for (std::size_t i = 0; i < sleutels.size();) {
         std::size_t eind = i + 1;
-        while (eind < sleutels.size() && sleutels[eind].nummer == sleutels[i].nummer) ++eind;
+        while (eind < sleutels.size() && sleutels[eind].nummer == sleutels[i].nummer)
+            ++eind;
         if (eind - i > 1) {
             for (std::size_t j = i; j < eind; ++j) {
                 PERSOON p;
@@ -379,8 +384,8 @@ void Bestandreparatie::RepareerPersonen()
                 sleutels[j].datum = m.datum;
                 sleutels[j].tijd = m.tijd;
             }
-            std::sort(sleutels.begin() + static_cast<std::ptrdiff_t>(i), sleutels.begin() + static_cast<std::ptrdiff_t>(eind),
-                      voor);
+            std::sort(sleutels.begin() + static_cast<std::ptrdiff_t>(i),
+                      sleutels.begin() + static_cast<std::ptrdiff_t>(eind), voor);
         }
         i = eind;
     }
@@ -399,8 +404,9 @@ void Bestandreparatie::RepareerPersonen()
         if (eind - i > 1 && !lijstAnders) {
             const std::optional<PERSOON_REC> inLijst = lijst.Find(sleutels[i].nummer);
             PERSOON blijft;
-            lijstAnders = !inLijst || static_cast<std::uint32_t>(inLijst->Persoon.Slot) != sleutels[i].slot ||
-                          m_boom.Personen.LeesRecordUitDataBestand(blijft, sleutels[i].slot) != objDataFile::LeesOk;
+            lijstAnders =
+                !inLijst || static_cast<std::uint32_t>(inLijst->Persoon.Slot) != sleutels[i].slot ||
+                m_boom.Personen.LeesRecordUitDataBestand(blijft, sleutels[i].slot) != objDataFile::LeesOk;
             if (!lijstAnders) {
                 blijft.Slot = inLijst->Persoon.Slot;
                 lijstAnders = std::memcmp(&blijft, &inLijst->Persoon, sizeof blijft) != 0;

@@ -12,10 +12,10 @@
 #include <optional>
 
 #include <dirent.h>
-#include <linux/openat2.h>
-#include <sys/syscall.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -91,7 +91,8 @@ void MateriaalMap::Lees(const QString& map, const std::function<bool()>& stoppen
     // Path order, then the lookups by path and by name.
     std::sort(m_paden.begin(), m_paden.end());
     m_opPad.reserve(static_cast<qsizetype>(m_paden.size()));
-    for (std::size_t i = 0; i < m_paden.size(); ++i) m_opPad.insert(m_paden[i], static_cast<int>(i));
+    for (std::size_t i = 0; i < m_paden.size(); ++i)
+        m_opPad.insert(m_paden[i], static_cast<int>(i));
     MaakKetens(m_opNaam, false);
 }
 
@@ -104,7 +105,8 @@ void MateriaalMap::MaakKetens(NaamKetens& ketens, bool gevouwen) const
     if (gevouwen) {
         // Made whole before any view of them is taken.
         ketens.gevouwen.reserve(m_paden.size());
-        for (const QString& pad : m_paden) ketens.gevouwen.push_back(Gevouwen(NaamVan(pad).toString()));
+        for (const QString& pad : m_paden)
+            ketens.gevouwen.push_back(Gevouwen(NaamVan(pad).toString()));
     }
     // From the last path to the first, so that every chain runs in path order.
     for (std::size_t i = m_paden.size(); i-- > 0;) {

@@ -13,8 +13,8 @@
 
 #include <QHash>
 #include <QString>
-#include <QStringView>
 #include <QStringList>
+#include <QStringView>
 
 #include <cstdint>
 #include <functional>

@@ -536,7 +536,8 @@ TEST_F(BestandreparatieTest, TheListHoldsTheRecordThatStaysOfEveryDoubledPerson)
         }
         ASSERT_TRUE(boom->GeboorteSchrijven(GEBOORTE(9999)));
         const auto geboortesVan = [&](std::uint32_t nummer) {
-            return Slots(boom->Geboortes, [nummer](const GEBOORTE& x) { return std::uint32_t(x.Persoon) == nummer; })
+            return Slots(boom->Geboortes,
+                         [nummer](const GEBOORTE& x) { return std::uint32_t(x.Persoon) == nummer; })
                 .size();
         };
         const std::size_t geboortesVoor = geboortesVan(g.nummer);
@@ -544,9 +545,10 @@ TEST_F(BestandreparatieTest, TheListHoldsTheRecordThatStaysOfEveryDoubledPerson)
 
         LogCapture log;
         ASSERT_EQ(Draai(), HerstelAfloop::Gelukt) << fout.toStdString();
-        EXPECT_TRUE(log.Contains(QStringLiteral("Bestandsreparatie persoon: %1 dubbelen verwijderd en 0 verweesde "
-                                                "records verwijderd")
-                                     .arg(g.kopieen.size())));
+        EXPECT_TRUE(
+            log.Contains(QStringLiteral("Bestandsreparatie persoon: %1 dubbelen verwijderd en 0 verweesde "
+                                        "records verwijderd")
+                             .arg(g.kopieen.size())));
         const std::uint32_t blijft = g.blijft < 0 ? g.nummer - 1 : slots[std::size_t(g.blijft)];
         const auto inLijst = boom->Personenlijst().Find(g.nummer);
         ASSERT_TRUE(inLijst);
@@ -563,7 +565,8 @@ TEST_F(BestandreparatieTest, TheListHoldsTheRecordThatStaysOfEveryDoubledPerson)
             if (g.kopieen[i].nummer == g.nummer) weg.push_back(slots[i]);
         for (const std::uint32_t slot : weg)
             if (slot != blijft)
-                EXPECT_EQ(boom->Personen.LeesRecordUitDataBestand(p, slot), objDataFile::LeesVerwijderd) << slot;
+                EXPECT_EQ(boom->Personen.LeesRecordUitDataBestand(p, slot), objDataFile::LeesVerwijderd)
+                    << slot;
         EXPECT_EQ(InGebruik(boom->Personen), 40u);
         EXPECT_EQ(boom->Personenlijst().Count(), 40u);
         EXPECT_EQ(boom->Personenlijst().SortedCount(), 40u);
@@ -579,7 +582,8 @@ TEST_F(BestandreparatieTest, OrphanRelationLinksGoWhereverTheyStand)
 {
     const auto ingangen = [&] {
         std::vector<RELATIE_IDX> uit;
-        for (std::uint32_t i = 0; i < boom->RelatieIdx.Count(); ++i) uit.push_back(boom->RelatieIdx[i]);
+        for (std::uint32_t i = 0; i < boom->RelatieIdx.Count(); ++i)
+            uit.push_back(boom->RelatieIdx[i]);
         return uit;
     };
     const auto gelijk = [](const std::vector<RELATIE_IDX>& a, const std::vector<RELATIE_IDX>& b) {
@@ -609,7 +613,8 @@ TEST_F(BestandreparatieTest, OrphanRelationLinksGoWhereverTheyStand)
 
         LogCapture log;
         ASSERT_EQ(Draai(), HerstelAfloop::Gelukt) << fout.toStdString();
-        EXPECT_TRUE(log.Contains(QStringLiteral("Bestandsreparatie koppeling: %1 koppelingen verweesd").arg(2 * verweesd)));
+        EXPECT_TRUE(log.Contains(
+            QStringLiteral("Bestandsreparatie koppeling: %1 koppelingen verweesd").arg(2 * verweesd)));
         EXPECT_TRUE(gelijk(ingangen(), voor));
         // What the file holds after the closing flush, read anew.
         ASSERT_TRUE(boom->BoomBewaren());

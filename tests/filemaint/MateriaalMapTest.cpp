@@ -87,9 +87,11 @@ TEST_F(MateriaalMapTest, OnlyPathsThatLeadIntoTheFolderAreInside)
     ASSERT_NO_FATAL_FAILURE(Bestand(QStringLiteral("foto/a.jpg")));
     const QString buiten = dir.MakeDir(QStringLiteral("Buiten")) + QStringLiteral("/geheim.jpg");
     WriteFileBytes(buiten, QByteArrayLiteral("x"));
-    ASSERT_EQ(::symlink(QFile::encodeName(buiten).constData(), QFile::encodeName(map + "naarBuiten.jpg").constData()),
+    ASSERT_EQ(::symlink(QFile::encodeName(buiten).constData(),
+                        QFile::encodeName(map + "naarBuiten.jpg").constData()),
               0);
-    ASSERT_EQ(::symlink(QFile::encodeName(map + "foto").constData(), QFile::encodeName(map + "fotoLink").constData()),
+    ASSERT_EQ(::symlink(QFile::encodeName(map + "foto").constData(),
+                        QFile::encodeName(map + "fotoLink").constData()),
               0);
     ASSERT_EQ(::symlink("/", QFile::encodeName(map + "wortel").constData()), 0);
     // The folder itself reached through a link: its real path counts.
@@ -115,7 +117,8 @@ TEST_F(MateriaalMapTest, OnlyPathsThatLeadIntoTheFolderAreInside)
     for (const QString& gekozen : {map, viaLink}) {
         MateriaalMap index;
         index.Lees(gekozen);
-        for (const Geval& g : gevallen) EXPECT_EQ(index.BinnenMap(g.relatief), g.binnen) << g.wat << ' ' << gekozen.toStdString();
+        for (const Geval& g : gevallen)
+            EXPECT_EQ(index.BinnenMap(g.relatief), g.binnen) << g.wat << ' ' << gekozen.toStdString();
     }
     MateriaalMap leeg;
     EXPECT_FALSE(leeg.BinnenMap(QStringLiteral("foto/a.jpg"))) << "no folder read: nothing is inside";

@@ -580,10 +580,13 @@ TEST_F(IndexFileTest, AMemoryFlushRewritesOnlyAnIndexItsFileDoesNotHold)
     const QByteArray twee = Image({{1, 10}, {3, 30}});
     const Geval gevallen[] = {
         {"left alone", twee, [](IndexFile<Entry>&, const QString&) {}, false, twee},
-        {"entry added", twee, [](IndexFile<Entry>& i, const QString&) { EXPECT_GE(i.AddOwn(Entry{2, 20}), 0); },
+        {"entry added", twee,
+         [](IndexFile<Entry>& i, const QString&) {
+             EXPECT_GE(i.AddOwn(Entry{2, 20}), 0);
+         },
          true, Image({{1, 10}, {2, 20}, {3, 30}})},
-        {"entry deleted", twee, [](IndexFile<Entry>& i, const QString&) { EXPECT_TRUE(i.Delete(0, false)); }, true,
-         Image({{3, 30}})},
+        {"entry deleted", twee, [](IndexFile<Entry>& i, const QString&) { EXPECT_TRUE(i.Delete(0, false)); },
+         true, Image({{3, 30}})},
         {"edited in place and marked", twee,
          [](IndexFile<Entry>& i, const QString&) {
              i[1].payload = 31;

@@ -244,8 +244,8 @@ TEST_F(DataFileRead, AMemoryFlushWritesOnlyAnImageTheFileDoesNotHold)
     const QByteArray twee = Header() + Slot(0, kA) + Slot(0, kB);
     const Geval gevallen[] = {
         {"read and left alone", [](DataFile<PERSOON>&, const QString&) {}, false, twee},
-        {"a record appended", [](DataFile<PERSOON>& f, const QString&) { ASSERT_TRUE(f.Append(kC, true)); }, true,
-         twee + Slot(0, kC)},
+        {"a record appended", [](DataFile<PERSOON>& f, const QString&) { ASSERT_TRUE(f.Append(kC, true)); },
+         true, twee + Slot(0, kC)},
         {"a slot deleted", [](DataFile<PERSOON>& f, const QString&) { ASSERT_TRUE(f.Delete(1, true)); }, true,
          Header(1) + Slot(0, kA) + Slot(1, kB)},
         {"the file cut behind the store's back",
