@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -62,22 +64,47 @@ Moment MomentVan(const PERSOON& p)
 }
 
 // The index without the entries that name a slot in weg (a bit per slot), or,
-// with a test of its own, without the entries it picks. The kept entries keep
-// their order; the index is changed once. Answers how many went.
+// with a test of its own, without the entries it picks (asked once per entry,
+// in index order). The kept entries keep their order; the index is written
+// once. Answers how many went.
 template <class Idx, class Weg> std::uint32_t DunIndexUit(IndexFile<Idx>& index, Weg weg)
 {
     const std::uint32_t n = index.Count();
-    std::vector<Idx> behouden;
-    behouden.reserve(n);
+    // The runs of entries that go, as [first, end) positions in index order.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
+    std::uint32_t weggehaald = 0;
     for (std::uint32_t i = 0; i < n; ++i) {
-        const Idx e = index[i];
-        if (!weg(e)) behouden.push_back(e);
+        if (!weg(static_cast<const Idx&>(index[i]))) continue;
+        ++weggehaald;
+        if (!runs.empty() && runs.back().second == i)
+            ++runs.back().second;
+        else
+            runs.emplace_back(i, i + 1);
     }
-    const auto weggehaald = static_cast<std::uint32_t>(n - behouden.size());
     if (weggehaald == 0) return 0;
-    if (!index.SetCount(static_cast<std::uint32_t>(behouden.size())))
-        throw StwError(QStringLiteral("Onvoldoende geheugen voor index: ") + index.GetAlias());
-    for (std::size_t i = 0; i < behouden.size(); ++i) index.AddAt(behouden[i], static_cast<std::int32_t>(i));
+    // A few runs are taken out where they stand, the last first, so that the
+    // positions of the others hold; many are left behind by one rebuild.
+    if (runs.size() <= std::max<std::uint32_t>(64, n / 256)) {
+        for (auto run = runs.rbegin(); run != runs.rend(); ++run)
+            if (!index.Delete(static_cast<std::int32_t>(run->first), static_cast<std::int32_t>(run->second),
+                              false))
+                throw StwError(QStringLiteral("Kan index niet bijwerken: ") + index.GetAlias());
+    } else {
+        std::vector<Idx> behouden;
+        behouden.reserve(n - weggehaald);
+        std::uint32_t vanaf = 0;
+        for (const auto& [eerste, eind] : runs) {
+            for (std::uint32_t i = vanaf; i < eerste; ++i)
+                behouden.push_back(index[i]);
+            vanaf = eind;
+        }
+        for (std::uint32_t i = vanaf; i < n; ++i)
+            behouden.push_back(index[i]);
+        if (!index.SetCount(static_cast<std::uint32_t>(behouden.size())))
+            throw StwError(QStringLiteral("Onvoldoende geheugen voor index: ") + index.GetAlias());
+        for (std::size_t i = 0; i < behouden.size(); ++i)
+            index.AddAt(behouden[i], static_cast<std::int32_t>(i));
+    }
     if (!index.Write(false)) throw StwError(QStringLiteral("Kan index niet schrijven: ") + index.GetAlias());
     return weggehaald;
 }
@@ -307,22 +334,84 @@ void Bestandreparatie::RepareerPersonen()
     std::vector<Sleutel> sleutels;
     sleutels.reserve(m_boom.Personen.Count());
     int r = m_boom.Personen.ReadAll([&](const PERSOON& p, std::uint32_t n, bool inUse) {
-        if (!inUse) return;
-        const Moment m = MomentVan(p);
-        sleutels.push_back({p.Nummer, n, m.datum, m.tijd});
+        if (inUse) sleutels.push_back({p.Nummer, n, 0, 0});
     });
     if (r != objDataFile::LeesOk) throw StwError(QStringLiteral("Kan bestand niet lezen: ") + m_boom.Personen.GetAlias());
-    std::sort(sleutels.begin(), sleutels.end(), [](const Sleutel& a, const Sleutel& b) {
-        if (a.nummer != b.nummer) return a.nummer < b.nummer;
+    // First by number and slot. A person file is mostly in number order
+    // already (new persons are appended with the next number): the records
+    // that keep the numbers rising stay where they are, and only the others
+    // are ordered and merged in.
+    const auto opSlot = [](const Sleutel& a, const Sleutel& b) {
+        return a.nummer != b.nummer ? a.nummer < b.nummer : a.slot < b.slot;
+    };
+    {
+        std::vector<Sleutel> uitzonderingen;
+        std::size_t behouden = 0;
+        for (std::size_t i = 0; i < sleutels.size(); ++i) {
+            if (behouden == 0 || sleutels[i].nummer > sleutels[behouden - 1].nummer)
+                sleutels[behouden++] = sleutels[i];
+            else
+                uitzonderingen.push_back(sleutels[i]);
+        }
+        if (!uitzonderingen.empty()) {
+            // Of every number at most one record stays in the rising run, so the
+            // run is in order as it is.
+            std::sort(uitzonderingen.begin(), uitzonderingen.end(), opSlot);
+            sleutels.resize(behouden);
+            std::vector<Sleutel> samen(sleutels.size() + uitzonderingen.size());
+            std::merge(sleutels.begin(), sleutels.end(), uitzonderingen.begin(), uitzonderingen.end(),
+                       samen.begin(), opSlot);
+            sleutels = std::move(samen);
+        }
+    }
+    // Then the records of a number that comes more than once by their moments:
+    // the latest first, of equal moments the earlier slot.
+    const auto voor = [](const Sleutel& a, const Sleutel& b) {
         if (a.datum != b.datum) return a.datum > b.datum;
         if (a.tijd != b.tijd) return a.tijd > b.tijd;
         return a.slot < b.slot;
-    });
+    };
+    for (std::size_t i = 0; i < sleutels.size();) {
+        std::size_t eind = i + 1;
+        while (eind < sleutels.size() && sleutels[eind].nummer == sleutels[i].nummer)
+            ++eind;
+        if (eind - i > 1) {
+            for (std::size_t j = i; j < eind; ++j) {
+                PERSOON p;
+                if (m_boom.Personen.LeesRecordUitDataBestand(p, sleutels[j].slot) != objDataFile::LeesOk)
+                    throw StwError(QStringLiteral("Kan record niet lezen in ") + m_boom.Personen.GetAlias());
+                const Moment m = MomentVan(p);
+                sleutels[j].datum = m.datum;
+                sleutels[j].tijd = m.tijd;
+            }
+            std::sort(sleutels.begin() + static_cast<std::ptrdiff_t>(i),
+                      sleutels.begin() + static_cast<std::ptrdiff_t>(eind), voor);
+        }
+        i = eind;
+    }
 
     std::uint32_t dubbelen = 0, verweesd = 0;
+    // The list holds one record per number, loaded when the tree was opened
+    // and kept by every change the tree makes. While it holds, of every number
+    // that came twice, the record that stays as the file holds it, it is left
+    // as it is; else it is read anew at the end.
+    bool lijstAnders = false;
+    std::vector<std::uint32_t> nummers;
+    nummers.reserve(sleutels.size());
     for (std::size_t i = 0; i < sleutels.size() && !m_stop;) {
         std::size_t eind = i + 1;
         while (eind < sleutels.size() && sleutels[eind].nummer == sleutels[i].nummer) ++eind;
+        if (eind - i > 1 && !lijstAnders) {
+            const std::optional<PERSOON_REC> inLijst = lijst.Find(sleutels[i].nummer);
+            PERSOON blijft;
+            lijstAnders =
+                !inLijst || static_cast<std::uint32_t>(inLijst->Persoon.Slot) != sleutels[i].slot ||
+                m_boom.Personen.LeesRecordUitDataBestand(blijft, sleutels[i].slot) != objDataFile::LeesOk;
+            if (!lijstAnders) {
+                blijft.Slot = inLijst->Persoon.Slot;
+                lijstAnders = std::memcmp(&blijft, &inLijst->Persoon, sizeof blijft) != 0;
+            }
+        }
         // The others of the number lose their slots; what other files hold under
         // the number stays with the one that stays.
         for (std::size_t j = i + 1; j < eind; ++j) {
@@ -339,6 +428,9 @@ void Bestandreparatie::RepareerPersonen()
             if (!m_boom.PersoonGegevensVerwijderen(nul))
                 throw StwError(QStringLiteral("Bestandsreparatie persoon: persoon 0 kan niet verwijderd worden"));
             ++verweesd;
+            lijstAnders = true;
+        } else {
+            nummers.push_back(sleutels[i].nummer);
         }
         StapVerder(static_cast<std::int32_t>(eind - i));
         i = eind;
@@ -346,12 +438,19 @@ void Bestandreparatie::RepareerPersonen()
     Log(QStringLiteral("Bestandsreparatie persoon: ") + Num(dubbelen) + QStringLiteral(" dubbelen verwijderd en ") +
         Num(verweesd) + QStringLiteral(" verweesde records verwijderd"));
 
+    // A stop leaves numbers unvisited, and a list that does not hold one record
+    // of every number the file holds is not the file's: both read it anew.
+    lijstAnders = lijstAnders || m_stop || lijst.Count() != nummers.size();
+    if (!lijstAnders) {
+        // The numbers came in order, each once.
+        ZetBestaande(std::move(nummers));
+        return;
+    }
     // The list is read anew from the file, once, in blocks, and ordered once
     // by the tree's own person order.
     std::vector<PERSOON_REC> personen;
     personen.reserve(sleutels.size());
-    std::vector<std::uint32_t> nummers;
-    nummers.reserve(sleutels.size());
+    nummers.clear();
     r = m_boom.Personen.ReadAll([&](const PERSOON& record, std::uint32_t n, bool inUse) {
         if (!inUse) return;
         PERSOON_REC& p = personen.emplace_back();

@@ -13,7 +13,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -35,9 +37,9 @@ QString Gevouwen(const QString& naam)
     return naam.toCaseFolded();
 }
 
-QString NaamVan(const QString& pad)
+QStringView NaamVan(const QString& pad)
 {
-    return pad.mid(pad.lastIndexOf(QLatin1Char('/')) + 1);
+    return QStringView(pad).mid(pad.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 // The path under the folder onder ('/' form, empty: the whole folder).
@@ -58,15 +60,20 @@ QString ZonderVoorloopScheiding(QString pad)
 void MateriaalMap::Lees(const QString& map, const std::function<bool()>& stoppen)
 {
     m_map.clear();
+    m_echteMap.clear();
+    m_mapFd.reset();
     m_onleesbaar.clear();
     m_paden.clear();
     m_opPad.clear();
-    m_opNaam.clear();
-    m_opGevouwenNaam.clear();
+    m_opNaam = {};
+    m_opGevouwenNaam = {};
+    m_gevouwenGemaakt = false;
     if (map.isEmpty()) return;
     m_map = map;
     m_map.replace(u'\\', u'/');
     if (!m_map.endsWith(u'/')) m_map += u'/';
+    m_echteMap = RealPath(m_map);
+    if (!m_echteMap.endsWith(u'/')) m_echteMap += u'/';
 
     // The folder the user chose may be reached through a link; nothing below it is.
     Fd fd(::open(QFile::encodeName(m_map).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -76,16 +83,41 @@ void MateriaalMap::Lees(const QString& map, const std::function<bool()>& stoppen
     }
     std::vector<std::pair<std::uint64_t, std::uint64_t>> gezien;
     LeesMap(fd.fd, QString(), 0, gezien, stoppen);
+    m_mapFd = std::shared_ptr<const int>(new int(::fcntl(fd.fd, F_DUPFD_CLOEXEC, 0)), [](const int* f) {
+        if (*f >= 0) ::close(*f);
+        delete f;
+    });
 
     // Path order, then the lookups by path and by name.
     std::sort(m_paden.begin(), m_paden.end());
     m_opPad.reserve(static_cast<qsizetype>(m_paden.size()));
-    for (std::size_t i = 0; i < m_paden.size(); ++i) {
-        const int n = static_cast<int>(i);
-        m_opPad.insert(m_paden[i], n);
-        const QString naam = NaamVan(m_paden[i]);
-        m_opNaam[naam].push_back(n);
-        m_opGevouwenNaam[Gevouwen(naam)].push_back(n);
+    for (std::size_t i = 0; i < m_paden.size(); ++i)
+        m_opPad.insert(m_paden[i], static_cast<int>(i));
+    MaakKetens(m_opNaam, false);
+}
+
+void MateriaalMap::MaakKetens(NaamKetens& ketens, bool gevouwen) const
+{
+    ketens.eerste.clear();
+    ketens.eerste.reserve(static_cast<qsizetype>(m_paden.size()));
+    ketens.volgende.assign(m_paden.size(), -1);
+    ketens.gevouwen.clear();
+    if (gevouwen) {
+        // Made whole before any view of them is taken.
+        ketens.gevouwen.reserve(m_paden.size());
+        for (const QString& pad : m_paden)
+            ketens.gevouwen.push_back(Gevouwen(NaamVan(pad).toString()));
+    }
+    // From the last path to the first, so that every chain runs in path order.
+    for (std::size_t i = m_paden.size(); i-- > 0;) {
+        const QStringView naam = gevouwen ? QStringView(ketens.gevouwen[i]) : NaamVan(m_paden[i]);
+        const auto eerste = ketens.eerste.find(naam);
+        if (eerste == ketens.eerste.end()) {
+            ketens.eerste.insert(naam, static_cast<int>(i));
+        } else {
+            ketens.volgende[i] = *eerste;
+            *eerste = static_cast<int>(i);
+        }
     }
 }
 
@@ -150,16 +182,43 @@ void MateriaalMap::LeesMap(int fd, const QString& relatief, int diepte,
     }
 }
 
+bool MateriaalMap::BinnenMap(const QString& relatief) const
+{
+    if (m_echteMap.isEmpty() || relatief.isEmpty()) return false;
+#ifdef SYS_openat2
+    // One call that refuses any link and any step above the folder: what it
+    // opens lies inside. When it cannot tell (an older system, a link met, the
+    // file gone), the real path decides.
+    if (m_mapFd && *m_mapFd >= 0) {
+        open_how how{};
+        how.flags = O_PATH | O_CLOEXEC;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+        const QByteArray naam = QFile::encodeName(relatief);
+        const long f = ::syscall(SYS_openat2, *m_mapFd, naam.constData(), &how, sizeof how);
+        if (f >= 0) {
+            ::close(static_cast<int>(f));
+            return true;
+        }
+    }
+#endif
+    return RealPath(m_map + relatief).startsWith(m_echteMap);
+}
+
 QString MateriaalMap::ZoekBestand(const QString& onder, const QString& naam) const
 {
     if (naam.isEmpty()) return {};
-    if (const auto exact = m_opNaam.constFind(naam); exact != m_opNaam.cend())
-        for (const int i : *exact)
+    if (const auto exact = m_opNaam.eerste.constFind(QStringView(naam)); exact != m_opNaam.eerste.cend())
+        for (int i = *exact; i >= 0; i = m_opNaam.volgende[std::size_t(i)])
             if (Onder(m_paden[std::size_t(i)], onder)) return m_paden[std::size_t(i)];
-    const auto gevouwen = m_opGevouwenNaam.constFind(Gevouwen(naam));
-    if (gevouwen == m_opGevouwenNaam.cend()) return {};
+    if (!m_gevouwenGemaakt) {
+        MaakKetens(m_opGevouwenNaam, true);
+        m_gevouwenGemaakt = true;
+    }
+    const QString gevouwenNaam = Gevouwen(naam);
+    const auto gevouwen = m_opGevouwenNaam.eerste.constFind(QStringView(gevouwenNaam));
+    if (gevouwen == m_opGevouwenNaam.eerste.cend()) return {};
     QString enige;
-    for (const int i : *gevouwen) {
+    for (int i = *gevouwen; i >= 0; i = m_opGevouwenNaam.volgende[std::size_t(i)]) {
         const QString& pad = m_paden[std::size_t(i)];
         if (!Onder(pad, onder)) continue;
         // Two files that differ only in case: neither is the one.
@@ -204,7 +263,7 @@ MateriaalPadBesluit HerstelMateriaalPad(const QString& opgeslagen, const Materia
 
     const auto genomen = [&](const QString& gevonden) -> std::optional<MateriaalPadBesluit> {
         if (gevonden.isEmpty()) return std::nullopt;
-        if (!IsInsideFolder(RealPath(folder + gevonden), folder)) return std::nullopt;
+        if (!map.BinnenMap(gevonden)) return std::nullopt;
         QString pad = gevonden;
         pad.replace(u'/', u'\\');
         return MateriaalPadBesluit{ZonderVoorloopBackslash(pad), false};

@@ -14,9 +14,11 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class MateriaalMap
@@ -30,6 +32,14 @@ public:
 
     // The folder as given, with a trailing '/'; empty before Lees.
     const QString& Map() const { return m_map; }
+    // The folder's real path (links resolved) with a trailing '/', taken once
+    // by Lees; empty before.
+    const QString& EchteMap() const { return m_echteMap; }
+    // The relative path ('/' form) leads to something inside the folder: it is
+    // reached from the folder as Lees opened it through no symbolic link and
+    // never above it, or else its real path lies inside the folder's real path
+    // (compared by whole components).
+    bool BinnenMap(const QString& relatief) const;
     // Folders (relative, '/' form) that could not be read; the folder itself as "".
     const QStringList& Onleesbaar() const { return m_onleesbaar; }
     std::size_t Aantal() const { return m_paden.size(); }
@@ -47,13 +57,29 @@ private:
     void LeesMap(int fd, const QString& relatief, int diepte, std::vector<std::pair<std::uint64_t, std::uint64_t>>& gezien,
                  const std::function<bool()>& stoppen);
 
+    // The files by name: the first in path order, and after each the next one
+    // of the same name (-1 at the end). By the case-folded name only once a
+    // name is not found as it is.
+    struct NaamKetens
+    {
+        // Views of the names in m_paden, or of the folded names kept here.
+        QHash<QStringView, int> eerste;
+        std::vector<int> volgende;
+        std::vector<QString> gevouwen;
+    };
+    void MaakKetens(NaamKetens& ketens, bool gevouwen) const;
+
     QString m_map;
+    QString m_echteMap;
+    // The folder as Lees opened it (a path handle, closed with the last copy).
+    std::shared_ptr<const int> m_mapFd;
     QStringList m_onleesbaar;
     // Relative paths in path order; the name begins after the last '/'.
     std::vector<QString> m_paden;
     QHash<QString, int> m_opPad;
-    QHash<QString, std::vector<int>> m_opNaam;
-    QHash<QString, std::vector<int>> m_opGevouwenNaam;
+    NaamKetens m_opNaam;
+    mutable NaamKetens m_opGevouwenNaam;
+    mutable bool m_gevouwenGemaakt = false;
 };
 
 // The path without its leading backslashes.

@@ -1498,6 +1498,19 @@ bool objIndexFile::Write(bool force)
 
 bool objIndexFile::Flush()
 {
+    {
+        std::lock_guard lock(m_mutex);
+        // In memory mode an index that memory holds exactly as its file was
+        // read or last written, with no journal, needs no rewrite: the file is
+        // left as it is (its size tells that nobody cut or replaced it).
+        if (!m_direct && !m_memoryAhead && !m_journalOpen && !m_absent && m_fileCrcKnown &&
+            !m_fileName.isEmpty() && StoreAccessAllowed()) {
+            const QFileInfo info(m_fileName);
+            if (info.isFile() && !info.isSymLink() && static_cast<std::uint64_t>(info.size()) == m_fileSize &&
+                m_fileSize == HeaderSize + std::uint64_t{m_entries.Count()} * m_entrySize)
+                return true;
+        }
+    }
     return Write(true);
 }
 

@@ -48,7 +48,16 @@ bool MemberStream::Open(const QString& path, const QString& alias, StwOpenMode m
             if (m_faults.failOpen && m_faults.failOpen(StwOpenMode::Read))
                 throw StwError(QStringLiteral("Kan bestand niet openen ") + path);
             StwFileStream in(path, StwOpenMode::Read);
-            m_image = in.ReadAll();
+            const qint64 size = in.Size();
+            QByteArray image;
+            if (size > 0) {
+                image.resize(size);
+                // A large member is read into large pages: far fewer page
+                // faults while the read fills it.
+                AdviseLargePages(image.data(), static_cast<std::size_t>(image.size()));
+                image.resize(in.Read(image.data(), size));
+            }
+            m_image = std::move(image);
         } catch (const StwError& e) {
             DeveloperLogException(logLabel, e);
             m_image = QByteArray();
@@ -109,6 +118,13 @@ bool MemberStream::Flush(const QString& path, bool direct)
 {
     if (!m_hasImage || direct) return true;
     if (!StoreAccessAllowed()) return false;
+    // An image without a change since it was loaded or last written is what
+    // the file holds: the file is left as it is, unless its size tells that
+    // it was cut or grown behind the store's back.
+    if (!m_imageChanged) {
+        const QFileInfo info(path);
+        if (info.isFile() && !info.isSymLink() && info.size() == m_image.size()) return true;
+    }
     return FlushImage(path);
 }
 

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <set>
 
@@ -485,6 +487,142 @@ TEST_F(BestandreparatieTest, AHealthyTreeIsLeftAsItIs)
     EXPECT_TRUE(log.Contains(QStringLiteral("Bestandsreparatie persoon: 0 dubbelen verwijderd en 0 verweesde records "
                                             "verwijderd")));
     EXPECT_TRUE(log.Contains(QStringLiteral("Bestandsreparatie Groepkoppeling: 0 dubbele koppelingen verwijderd")));
+}
+
+// Persons twice without a person 0: whichever record of a number stays, the
+// list holds it afterwards, and the persons that exist are judged from it (a
+// birth of a missing person goes, those of the doubled persons stay).
+TEST_F(BestandreparatieTest, TheListHoldsTheRecordThatStaysOfEveryDoubledPerson)
+{
+    struct Kopie
+    {
+        std::uint32_t nummer;
+        std::uint32_t datum; // the copy's change date; the original is changed yesterday
+    };
+    struct Geval
+    {
+        const char* naam;
+        std::vector<Kopie> kopieen; // appended behind the last slot, in this order
+        std::uint32_t nummer;
+        int blijft; // the copy that stays (its place in kopieen), -1: the original
+    };
+    const Geval gevallen[] = {
+        {"equal moments: the original stays", {{8, kGisteren}}, 8, -1},
+        {"a copy changed today stays", {{7, kVandaag}}, 7, 0},
+        {"an older copy goes", {{9, objDate::Pack(2026, 12, 1, 0, false)}}, 9, -1},
+        {"of three the newest copy stays", {{9, kVandaag}, {9, kGisteren}}, 9, 0},
+        {"of three the last copy stays", {{9, kGisteren}, {9, kVandaag}}, 9, 1},
+        {"doubles of several numbers", {{12, kGisteren}, {5, kVandaag}, {30, kGisteren}}, 5, 1},
+    };
+    int n = 0;
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        boom.reset();
+        boom = MaakGevuldeBoom(dir.FilePath(QStringLiteral("Twee%1.stwf").arg(++n)), 40, 3);
+        ASSERT_TRUE(boom);
+        std::vector<std::uint32_t> slots;
+        for (const Kopie& k : g.kopieen) {
+            PERSOON p;
+            ASSERT_EQ(boom->Personen.LeesRecordUitDataBestand(p, k.nummer - 1), objDataFile::LeesOk);
+            ASSERT_EQ(p.Nummer, k.nummer);
+            p.WijzigDatum = kGisteren;
+            p.AanmaakDatum = kGisteren;
+            ASSERT_TRUE(boom->Personen.Write(p, k.nummer - 1, true));
+            p.WijzigDatum = k.datum;
+            p.AanmaakDatum = k.datum;
+            p.Geslacht = GeslachtVrouw;
+            slots.push_back(boom->Personen.Count());
+            ASSERT_TRUE(boom->Personen.Append(p, true));
+        }
+        ASSERT_TRUE(boom->GeboorteSchrijven(GEBOORTE(9999)));
+        const auto geboortesVan = [&](std::uint32_t nummer) {
+            return Slots(boom->Geboortes,
+                         [nummer](const GEBOORTE& x) { return std::uint32_t(x.Persoon) == nummer; })
+                .size();
+        };
+        const std::size_t geboortesVoor = geboortesVan(g.nummer);
+        ASSERT_TRUE(boom->BoomBewaren());
+
+        LogCapture log;
+        ASSERT_EQ(Draai(), HerstelAfloop::Gelukt) << fout.toStdString();
+        EXPECT_TRUE(
+            log.Contains(QStringLiteral("Bestandsreparatie persoon: %1 dubbelen verwijderd en 0 verweesde "
+                                        "records verwijderd")
+                             .arg(g.kopieen.size())));
+        const std::uint32_t blijft = g.blijft < 0 ? g.nummer - 1 : slots[std::size_t(g.blijft)];
+        const auto inLijst = boom->Personenlijst().Find(g.nummer);
+        ASSERT_TRUE(inLijst);
+        EXPECT_EQ(std::uint32_t(inLijst->Persoon.Slot), blijft);
+        PERSOON p;
+        EXPECT_EQ(boom->Personen.LeesRecordUitDataBestand(p, blijft), objDataFile::LeesOk);
+        EXPECT_EQ(inLijst->Persoon.Geslacht, p.Geslacht);
+        EXPECT_EQ(inLijst->Persoon.WijzigDatum, p.WijzigDatum);
+        // Every other record of the numbers lost its slot.
+        std::vector<std::uint32_t> weg;
+        for (const Kopie& k : g.kopieen)
+            if (k.nummer == g.nummer) weg.push_back(g.nummer - 1);
+        for (std::size_t i = 0; i < slots.size(); ++i)
+            if (g.kopieen[i].nummer == g.nummer) weg.push_back(slots[i]);
+        for (const std::uint32_t slot : weg)
+            if (slot != blijft)
+                EXPECT_EQ(boom->Personen.LeesRecordUitDataBestand(p, slot), objDataFile::LeesVerwijderd)
+                    << slot;
+        EXPECT_EQ(InGebruik(boom->Personen), 40u);
+        EXPECT_EQ(boom->Personenlijst().Count(), 40u);
+        EXPECT_EQ(boom->Personenlijst().SortedCount(), 40u);
+        EXPECT_EQ(geboortesVan(9999), 0u);
+        EXPECT_EQ(geboortesVan(g.nummer), geboortesVoor);
+        EXPECT_TRUE(IndexProblemen(*boom).isEmpty()) << IndexProblemen(*boom).join('\n').toStdString();
+    }
+}
+
+// Relation links of missing persons, a few and many spread through the index:
+// afterwards the index is, entry for entry, what it was before they came.
+TEST_F(BestandreparatieTest, OrphanRelationLinksGoWhereverTheyStand)
+{
+    const auto ingangen = [&] {
+        std::vector<RELATIE_IDX> uit;
+        for (std::uint32_t i = 0; i < boom->RelatieIdx.Count(); ++i)
+            uit.push_back(boom->RelatieIdx[i]);
+        return uit;
+    };
+    const auto gelijk = [](const std::vector<RELATIE_IDX>& a, const std::vector<RELATIE_IDX>& b) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [](const RELATIE_IDX& x, const RELATIE_IDX& y) {
+                   return std::memcmp(&x, &y, sizeof x) == 0;
+               });
+    };
+    for (const std::uint32_t verweesd : {3u, 150u}) {
+        SCOPED_TRACE(verweesd);
+        boom.reset();
+        boom = MaakGevuldeBoom(dir.FilePath(QStringLiteral("Los%1.stwf").arg(verweesd)), 200, 3);
+        ASSERT_TRUE(boom);
+        ASSERT_TRUE(boom->BoomBewaren());
+        const std::vector<RELATIE_IDX> voor = ingangen();
+        // Every person from the first on a partner that does not exist, with a
+        // code of its own: one half under the person, the other behind all.
+        for (std::uint32_t p = 1; p <= verweesd; ++p) {
+            RELATIE_IDX los(p);
+            los.AnderePersoon = 5000 + p;
+            los.Type = RelatiePartner;
+            los.RelatieCode = std::int32_t(90000 + p);
+            ASSERT_TRUE(boom->RelatieToevoegen(los, false));
+        }
+        ASSERT_TRUE(boom->BoomBewaren());
+        ASSERT_EQ(boom->RelatieIdx.Count(), voor.size() + 2 * verweesd);
+
+        LogCapture log;
+        ASSERT_EQ(Draai(), HerstelAfloop::Gelukt) << fout.toStdString();
+        EXPECT_TRUE(log.Contains(
+            QStringLiteral("Bestandsreparatie koppeling: %1 koppelingen verweesd").arg(2 * verweesd)));
+        EXPECT_TRUE(gelijk(ingangen(), voor));
+        // What the file holds after the closing flush, read anew.
+        ASSERT_TRUE(boom->BoomBewaren());
+        boom.reset();
+        boom = std::make_unique<Stamboom>(nullptr, true);
+        ASSERT_TRUE(boom->BoomOpenen(dir.FilePath(QStringLiteral("Los%1.stwf").arg(verweesd)), false));
+        EXPECT_TRUE(gelijk(ingangen(), voor));
+    }
 }
 
 TEST_F(BestandreparatieTest, StopDuringStepOneEndsTheRunAfterIt)

@@ -80,6 +80,50 @@ TEST_F(MateriaalMapTest, StoredPathsAreRepairedInsideTheFolderOnly)
     }
 }
 
+// What counts as inside the folder for a candidate path: reached without a
+// link and never above the folder, or with a real path inside the folder's.
+TEST_F(MateriaalMapTest, OnlyPathsThatLeadIntoTheFolderAreInside)
+{
+    ASSERT_NO_FATAL_FAILURE(Bestand(QStringLiteral("foto/a.jpg")));
+    const QString buiten = dir.MakeDir(QStringLiteral("Buiten")) + QStringLiteral("/geheim.jpg");
+    WriteFileBytes(buiten, QByteArrayLiteral("x"));
+    ASSERT_EQ(::symlink(QFile::encodeName(buiten).constData(),
+                        QFile::encodeName(map + "naarBuiten.jpg").constData()),
+              0);
+    ASSERT_EQ(::symlink(QFile::encodeName(map + "foto").constData(),
+                        QFile::encodeName(map + "fotoLink").constData()),
+              0);
+    ASSERT_EQ(::symlink("/", QFile::encodeName(map + "wortel").constData()), 0);
+    // The folder itself reached through a link: its real path counts.
+    const QString viaLink = dir.FilePath(QStringLiteral("MateriaalLink"));
+    ASSERT_EQ(::symlink(QFile::encodeName(map).constData(), QFile::encodeName(viaLink).constData()), 0);
+
+    struct Geval
+    {
+        const char* wat;
+        QString relatief;
+        bool binnen;
+    };
+    const Geval gevallen[] = {
+        {"a file in a subfolder", "foto/a.jpg", true},
+        {"a file not (yet) there, below the folder", "foto/nieuw.jpg", true},
+        {"a link to a file outside", "naarBuiten.jpg", false},
+        {"through a link to a folder inside", "fotoLink/a.jpg", true},
+        {"through a link to the root", "wortel/etc/passwd", false},
+        {"a step above the folder", "../Buiten/geheim.jpg", false},
+        {"up and back in", "../Materiaal/foto/a.jpg", true},
+        {"nothing", "", false},
+    };
+    for (const QString& gekozen : {map, viaLink}) {
+        MateriaalMap index;
+        index.Lees(gekozen);
+        for (const Geval& g : gevallen)
+            EXPECT_EQ(index.BinnenMap(g.relatief), g.binnen) << g.wat << ' ' << gekozen.toStdString();
+    }
+    MateriaalMap leeg;
+    EXPECT_FALSE(leeg.BinnenMap(QStringLiteral("foto/a.jpg"))) << "no folder read: nothing is inside";
+}
+
 TEST_F(MateriaalMapTest, WithoutAFolderNothingChanges)
 {
     MateriaalMap leeg;

@@ -563,6 +563,67 @@ TEST_F(IndexFileTest, FlushAnswersWhetherTheFileWasWritten)
     EXPECT_EQ(ReadFileBytes(path), Image({{1, 1}, {2, 2}}));
 }
 
+// In memory mode the flush writes an index only when memory is ahead of its
+// file: an index read and left alone keeps its file (the same file, not a
+// rewrite of the same bytes), every change and every file that does not hold
+// exactly what memory holds is written whole.
+TEST_F(IndexFileTest, AMemoryFlushRewritesOnlyAnIndexItsFileDoesNotHold)
+{
+    struct Geval
+    {
+        const char* naam;
+        QByteArray bestand;
+        std::function<void(IndexFile<Entry>&, const QString& pad)> doe;
+        bool herschreven;
+        QByteArray daarna;
+    };
+    const QByteArray twee = Image({{1, 10}, {3, 30}});
+    const Geval gevallen[] = {
+        {"left alone", twee, [](IndexFile<Entry>&, const QString&) {}, false, twee},
+        {"entry added", twee,
+         [](IndexFile<Entry>& i, const QString&) {
+             EXPECT_GE(i.AddOwn(Entry{2, 20}), 0);
+         },
+         true, Image({{1, 10}, {2, 20}, {3, 30}})},
+        {"entry deleted", twee, [](IndexFile<Entry>& i, const QString&) { EXPECT_TRUE(i.Delete(0, false)); },
+         true, Image({{3, 30}})},
+        {"edited in place and marked", twee,
+         [](IndexFile<Entry>& i, const QString&) {
+             i[1].payload = 31;
+             EXPECT_TRUE(i.Write(false));
+         },
+         true, Image({{1, 10}, {3, 31}})},
+        {"file cut behind its back", twee,
+         [](IndexFile<Entry>&, const QString& pad) {
+             QFile f(pad);
+             f.setPermissions(f.permissions() | QFileDevice::WriteOwner);
+             ASSERT_TRUE(f.resize(28));
+         },
+         true, twee},
+        {"file with a tail", twee + "abc", [](IndexFile<Entry>&, const QString&) {}, true, twee},
+        {"file with a header that is not zero", QByteArray(20, 'x') + Le32(7) + Le32(70),
+         [](IndexFile<Entry>&, const QString&) {}, true, Image({{7, 70}})},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        auto index = Open(g.bestand, false);
+        g.doe(*index, path);
+        struct stat voor = {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &voor), 0);
+        EXPECT_TRUE(index->Flush());
+        struct stat na = {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &na), 0);
+        EXPECT_EQ(voor.st_ino != na.st_ino, g.herschreven);
+        EXPECT_EQ(ReadFileBytes(path), g.daarna);
+        // A second flush has nothing left to write.
+        EXPECT_TRUE(index->Flush());
+        struct stat weer = {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &weer), 0);
+        EXPECT_EQ(weer.st_ino, na.st_ino);
+        EXPECT_EQ(ReadFileBytes(path), g.daarna);
+    }
+}
+
 TEST_F(IndexFileTest, SetDirectAndSetDirtyTouchNoFile)
 {
     auto index = Open(Image({{1, 1}}));

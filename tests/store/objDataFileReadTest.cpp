@@ -10,9 +10,13 @@
 #include "platform/StwError.h"
 #include "store/DataFile.h"
 
+#include <QFile>
 #include <QFileInfo>
 
+#include <functional>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -223,6 +227,55 @@ TEST_F(DataFileRead, MemoryModeChangesReachTheDiskOnlyThroughFlush)
     PERSOON got;
     EXPECT_EQ(f.LeesRecordUitDataBestand(got, 1), objDataFile::LeesOk);
     EXPECT_EQ(BytesOf(got), BytesOf(kC));
+}
+
+// A memory-mode flush writes the image only when it holds a change the file
+// does not: a file read and left alone stays the same file (no rewrite of the
+// same bytes), a change or a file cut behind the store's back is written whole.
+TEST_F(DataFileRead, AMemoryFlushWritesOnlyAnImageTheFileDoesNotHold)
+{
+    struct Geval
+    {
+        const char* naam;
+        std::function<void(DataFile<PERSOON>&, const QString& pad)> doe;
+        bool herschreven;
+        QByteArray daarna;
+    };
+    const QByteArray twee = Header() + Slot(0, kA) + Slot(0, kB);
+    const Geval gevallen[] = {
+        {"read and left alone", [](DataFile<PERSOON>&, const QString&) {}, false, twee},
+        {"a record appended", [](DataFile<PERSOON>& f, const QString&) { ASSERT_TRUE(f.Append(kC, true)); },
+         true, twee + Slot(0, kC)},
+        {"a slot deleted", [](DataFile<PERSOON>& f, const QString&) { ASSERT_TRUE(f.Delete(1, true)); }, true,
+         Header(1) + Slot(0, kA) + Slot(1, kB)},
+        {"the file cut behind the store's back",
+         [](DataFile<PERSOON>&, const QString& pad) {
+             QFile bestand(pad);
+             bestand.setPermissions(bestand.permissions() | QFileDevice::WriteOwner);
+             ASSERT_TRUE(bestand.resize(30));
+         },
+         true, twee},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        DataFile<PERSOON>& f = Bound(twee, false);
+        PERSOON gelezen;
+        ASSERT_EQ(f.LeesRecordUitDataBestand(gelezen, 1), objDataFile::LeesOk);
+        ASSERT_NO_FATAL_FAILURE(g.doe(f, path));
+        struct stat voor = {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &voor), 0);
+        EXPECT_TRUE(f.Flush());
+        struct stat na = {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &na), 0);
+        EXPECT_EQ(voor.st_ino != na.st_ino, g.herschreven);
+        EXPECT_EQ(ReadFileBytes(path), g.daarna);
+        // Written once, the image is the file again: a second flush leaves it.
+        EXPECT_TRUE(f.Flush());
+        struct stat weer = {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &weer), 0);
+        EXPECT_EQ(weer.st_ino, na.st_ino);
+        EXPECT_EQ(ReadFileBytes(path), g.daarna);
+    }
 }
 
 TEST_F(DataFileRead, MemoryModeFileDestroyedWithoutFlushKeepsTheOldBytes)
