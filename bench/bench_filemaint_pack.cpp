@@ -27,8 +27,14 @@
 
 #include <QDir>
 
+#include <algorithm>
+
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
+#include <map>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -59,9 +65,86 @@ template <class T> bool VerwijderTiende(DataFile<T>& data)
     return true;
 }
 
+// The person list as opening the tree would read it after the deletions (the
+// program takes a deleted person out of the list as well); with opnieuw false it
+// keeps the deleted persons, a list out of step with its file, which the
+// clean-up then loads anew.
+bool LijstAlsGeopend(Stamboom& boom, bool opnieuw)
+{
+    return !opnieuw || boom.VulPersonenlijst();
+}
+
 double Ms(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The time the worker spends under each caption, read from beside it as the
+// window's timer would (every millisecond): answers ms per caption, in the order
+// first seen. The run is started and waited for here.
+struct StapTijd
+{
+    QString opschrift;
+    double ms = 0;
+};
+std::vector<StapTijd> DraaiMetStapTijden(Bestandherstel& werker)
+{
+    std::vector<StapTijd> tijden;
+    std::atomic<bool> klaar{false};
+    std::thread kijker([&] {
+        std::uint32_t teller = werker.Stand().opschriftTeller.load();
+        QString opschrift = werker.Opschrift();
+        auto sinds = std::chrono::steady_clock::now();
+        const auto sluit = [&] {
+            if (opschrift.isEmpty()) return;
+            auto plek = std::find_if(tijden.begin(), tijden.end(),
+                                     [&](const StapTijd& t) { return t.opschrift == opschrift; });
+            if (plek == tijden.end()) plek = tijden.insert(tijden.end(), StapTijd{opschrift, 0});
+            plek->ms += Ms(sinds);
+        };
+        while (!klaar.load()) {
+            const std::uint32_t nu = werker.Stand().opschriftTeller.load();
+            if (nu != teller) {
+                sluit();
+                teller = nu;
+                opschrift = werker.Opschrift();
+                sinds = std::chrono::steady_clock::now();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        sluit();
+    });
+    werker.Start();
+    werker.WaitFor();
+    klaar = true;
+    kijker.join();
+    return tijden;
+}
+
+// The captions' times as counters ("ms <caption>") and on stderr; the captions
+// of the text stores (every caption that is no record step's or link file's)
+// are summed. A step shorter than the look-in interval may go unseen; its time
+// counts with the caption before it.
+void MeldStapTijden(benchmark::State& state, const std::vector<StapTijd>& tijden)
+{
+    static const char* const kVast[] = {"Personen",          "Geboorte",        "Overlijden",       "Relatie",
+                                        "Groepen",           "Condities",       "Materialenkoppeling",
+                                        "Feitenkoppeling",   "Bronnenkoppeling", "Groepenkoppeling", "Feiten",
+                                        "Materiaal",         "Matches",         "Match values"};
+    double tekstMs = 0;
+    bool teksten = false;
+    for (const StapTijd& t : tijden) {
+        std::fprintf(stderr, "  %-28s %10.1f ms\n", qPrintable(t.opschrift), t.ms);
+        const bool vast = std::any_of(std::begin(kVast), std::end(kVast),
+                                      [&](const char* v) { return t.opschrift == QLatin1String(v); });
+        if (vast) {
+            state.counters[("ms " + t.opschrift).toStdString()] = t.ms;
+        } else {
+            tekstMs += t.ms;
+            teksten = true;
+        }
+    }
+    if (teksten) state.counters["ms tekstbestanden"] = tekstMs;
 }
 
 void BM_Opschonen(benchmark::State& state)
@@ -75,7 +158,8 @@ void BM_Opschonen(benchmark::State& state)
         return;
     }
     if (!VerwijderTiende(boom->Personen) || !VerwijderTiende(boom->Geboortes) ||
-        !VerwijderTiende(boom->Overlijdens) || !VerwijderTiende(boom->Huwelijken)) {
+        !VerwijderTiende(boom->Overlijdens) || !VerwijderTiende(boom->Huwelijken) ||
+        !LijstAlsGeopend(*boom, state.range(1) != 0)) {
         state.SkipWithError("slots could not be deleted");
         return;
     }
@@ -99,15 +183,17 @@ void BM_Opschonen(benchmark::State& state)
         ZetPiekTerug();
         nsStirwen::ReadOnlyMode = true;
         start = std::chrono::steady_clock::now();
+        const auto cpuStart = std::clock();
         HerstelAfloop afloop;
+        std::vector<StapTijd> tijden;
         {
             Bestandherstel werker(*boom);
             nsStirwen::SetPrivacyPerThread(werker.ThreadID(), false);
-            werker.Start();
-            werker.WaitFor();
+            tijden = DraaiMetStapTijden(werker);
             afloop = werker.Afloop();
         }
         const double pakMs = Ms(start);
+        const double cpuMs = 1000.0 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         nsStirwen::StoreThreadId = 0;
         nsStirwen::ReadOnlyMode = false;
         if (afloop != HerstelAfloop::Gelukt) {
@@ -115,10 +201,12 @@ void BM_Opschonen(benchmark::State& state)
             return;
         }
         state.counters["opschonen_ms"] = pakMs;
+        state.counters["opschonen_cpu_ms"] = cpuMs;
         state.counters["kopie_ms"] = kopieMs;
         state.counters["verhouding"] = kopieMs > 0 ? pakMs / kopieMs : 0;
         state.counters["piek_boven_boom_MiB"] = StatusMB("VmHWM:") - voor;
         state.counters["grootste_bestand_MiB"] = grootste;
+        MeldStapTijden(state, tijden);
         state.counters["gesynchroniseerd"] = 0;
     }
 }
@@ -192,7 +280,8 @@ void BM_OpschonenGeheel(benchmark::State& state)
         return;
     }
     if (!VerwijderTiende(boom->Personen) || !VerwijderTiende(boom->Geboortes) ||
-        !VerwijderTiende(boom->Overlijdens) || !VerwijderTiende(boom->Huwelijken)) {
+        !VerwijderTiende(boom->Overlijdens) || !VerwijderTiende(boom->Huwelijken) ||
+        !LijstAlsGeopend(*boom, state.range(1) != 0)) {
         state.SkipWithError("slots could not be deleted");
         return;
     }
@@ -224,11 +313,11 @@ void BM_OpschonenGeheel(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         const auto cpuStart = std::clock();
         HerstelAfloop afloop;
+        std::vector<StapTijd> tijden;
         {
             Bestandherstel werker(*boom);
             nsStirwen::SetPrivacyPerThread(werker.ThreadID(), false);
-            werker.Start();
-            werker.WaitFor();
+            tijden = DraaiMetStapTijden(werker);
             afloop = werker.Afloop();
         }
         const double pakMs = Ms(start);
@@ -249,6 +338,7 @@ void BM_OpschonenGeheel(benchmark::State& state)
         state.counters["koppelingen_weg"] = double(linksVoor) - boom->FeitKoppelingen.Count();
         state.counters["teksten_ms"] = tekstMs;
         state.counters["piek_boven_boom_MiB"] = StatusMB("VmHWM:") - voor;
+        MeldStapTijden(state, tijden);
     }
     Bestandherstel::ZetKoppelingenStap({});
     Bestandherstel::ZetTekstenStap({});
@@ -256,5 +346,17 @@ void BM_OpschonenGeheel(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Opschonen)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpschonenGeheel)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The second argument: 1 the person list read anew after the deletions, 0 the
+// list still holding the deleted persons.
+BENCHMARK(BM_Opschonen)
+    ->Args({100'000, 1})
+    ->Args({1'000'000, 1})
+    ->Args({1'000'000, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpschonenGeheel)
+    ->Args({100'000, 1})
+    ->Args({1'000'000, 1})
+    ->Args({1'000'000, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);

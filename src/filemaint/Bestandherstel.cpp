@@ -5,6 +5,7 @@
 
 #include "base/DeveloperLog.h"
 #include "base/Log.h"
+#include "base/libMemory.h"
 #include "base/Translate.h"
 #include "base/nsStirwen.h"
 #include "platform/FileStream.h"
@@ -17,12 +18,15 @@
 #include "store/StoreFileSupport.h"
 #include "tree/OpschoonMarkering.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomIndexen.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -82,15 +86,70 @@ struct IndexStapTeksten
     bool geheugenRegel;    // the step has an out-of-memory line
 };
 
+// The order of an index's entries and the field that holds the record number.
+template <class Idx> struct IndexOrde
+{
+    std::int16_t (*orde)(const Idx&, const Idx&);
+    std::uint32_t Idx::*record;
+};
+
+// Whether the entries stand in strictly rising index order: then they are the
+// one order a sort would give them.
+template <class Idx> bool StrikOplopend(const std::vector<Idx>& ingangen, const IndexOrde<Idx>& o)
+{
+    for (std::size_t i = 1; i < ingangen.size(); ++i)
+        if (o.orde(ingangen[i - 1], ingangen[i]) >= 0) return false;
+    return true;
+}
+
+// The order of the entries of the packed file (ingangen, by new slot) taken from
+// the index of before: the pack keeps the slots' order, so the entry of the
+// k-th kept slot takes the place the index gave that slot. Answers the new
+// slots in index order, or nothing when that order is not certainly the sorted
+// one: the index does not name every kept slot once with the same entry, or
+// two entries do not rise strictly (a sort decides between equal ones).
+template <class Idx>
+std::optional<std::vector<std::uint32_t>> VolgordeVanIndex(IndexFile<Idx>& index, const std::vector<Idx>& ingangen,
+                                                           std::uint32_t slotsVoor, const IndexOrde<Idx>& o)
+{
+    const auto n = static_cast<std::uint32_t>(ingangen.size());
+    if (index.Count() != n) return std::nullopt;
+    // The slots the index names, numbered in their order: the kept slots, when
+    // the index matches the file (checked entry by entry below).
+    std::vector<std::uint32_t> nieuw(slotsVoor, 0xFFFFFFFFu);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint32_t slot = index[i].*o.record;
+        if (slot >= slotsVoor || nieuw[slot] != 0xFFFFFFFFu) return std::nullopt;
+        nieuw[slot] = 0;
+    }
+    for (std::uint32_t slot = 0, k = 0; slot < slotsVoor; ++slot)
+        if (nieuw[slot] == 0) nieuw[slot] = k++;
+    std::vector<std::uint32_t> volgorde;
+    volgorde.reserve(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        Idx e = index[i];
+        const std::uint32_t k = nieuw[e.*o.record];
+        if (k >= n) return std::nullopt;
+        e.*o.record = k;
+        // Every kept slot is met once: the index names n distinct slots.
+        if (std::memcmp(&e, &ingangen[k], sizeof(Idx)) != 0) return std::nullopt;
+        if (!volgorde.empty() && o.orde(ingangen[volgorde.back()], e) >= 0) return std::nullopt;
+        volgorde.push_back(k);
+    }
+    return volgorde;
+}
+
 // The pack of a data file whose records an index maps: the kept records go into
 // the packed file (bewerk may rewrite a record's own slot field) while their
 // entries are collected; once the packed file is in place the index is filled
-// with them at once, sorted once and written once. A pack that fails before the
+// with them at once in index order and written once. That order is the slot
+// order when the entries already rise in it, else the one the index of before
+// shows (VolgordeVanIndex), else a sort's. A pack that fails before the
 // exchange leaves file and index as they were; after it, file and index are
 // brought together or the run fails.
 template <class Rec, class Idx, class Ingang, class Bewerk>
 void PackMetIndex(Bestandherstel& w, const IndexStapTeksten& t, std::int64_t maximum, DataFile<Rec>& data,
-                  IndexFile<Idx>& index, Ingang ingang, Bewerk bewerk)
+                  IndexFile<Idx>& index, const IndexOrde<Idx>& orde, Ingang ingang, Bewerk bewerk)
 {
     w.BeginStap(QString::fromLatin1(t.opschrift), maximum);
     if (!MoetPacken(w, data)) return;
@@ -106,6 +165,7 @@ void PackMetIndex(Bestandherstel& w, const IndexStapTeksten& t, std::int64_t max
         return;
     }
     const StopUit stop(w);
+    const std::uint32_t slotsVoor = data.Count();
     const auto uitkomst = data.PackRecords(
         [&](Rec& record, std::uint32_t n) {
             bewerk(record, n);
@@ -120,16 +180,26 @@ void PackMetIndex(Bestandherstel& w, const IndexStapTeksten& t, std::int64_t max
     if (uitkomst.stand == objDataFile::PackUitkomst::Stand::Kapot) throw StwError(uitkomst.fout);
     if (!data.SetDeletedCount(0))
         throw StwError(QStringLiteral("Kan fileheader niet schrijven in ") + data.GetAlias());
+    const bool opSlot = StrikOplopend(ingangen, orde);
+    std::optional<std::vector<std::uint32_t>> volgorde;
+    if (!opSlot) volgorde = VolgordeVanIndex(index, ingangen, slotsVoor, orde);
     if (!index.SetCount(0) || !index.Reserve(static_cast<std::uint32_t>(ingangen.size())))
         throw StwError(voor + QStringLiteral("onvoldoende geheugen voor index."));
-    for (const Idx& e : ingangen) {
+    const auto voegToe = [&](const Idx& e) {
         if (!index.Append(e)) throw StwError(voor + QStringLiteral("onvoldoende geheugen voor index."));
         w.StapVerder();
-    }
+    };
+    if (volgorde)
+        for (const std::uint32_t k : *volgorde) voegToe(ingangen[k]);
+    else
+        for (const Idx& e : ingangen) voegToe(e);
     w.Log(voor + QStringLiteral("sorteer index."));
     w.Log(voor + QStringLiteral("schrijf index."));
-    if (!index.SortAndWrite())
-        throw StwError(QStringLiteral("Kan index niet schrijven: ") + index.GetAlias());
+    // Entries already in order are written as they stand; on a failed write the
+    // index is read back from its file, as SortAndWrite does.
+    const bool geschreven = opSlot || volgorde ? index.Write(false) || (static_cast<void>(index.Read()), false)
+                                               : index.SortAndWrite();
+    if (!geschreven) throw StwError(QStringLiteral("Kan index niet schrijven: ") + index.GetAlias());
 }
 
 // The slots of items (kind 4 facts, 5 material) that no link names any more are
@@ -152,6 +222,64 @@ std::uint32_t Veeg(Bestandherstel& w, DataFile<Rec>& data, JoinFile<Link>& koppe
             throw StwError(QStringLiteral("Kan record niet verwijderen in ") + data.GetAlias());
     }
     return static_cast<std::uint32_t>(weg.size());
+}
+
+// A person record of the packed file as the list holds it: its slot is the one
+// it has in the file, and the colour flag stays only with a colour of its own.
+PERSOON AlsInDeLijst(const PERSOON& record, std::uint32_t slot)
+{
+    PERSOON p = record;
+    p.Slot = static_cast<std::int32_t>(slot);
+    if (p.Kleur == 0 || static_cast<std::uint32_t>(p.Kleur) == 0xFF000008u)
+        p.ZetVlag(PersoonVlag::KleurGebruiken, false);
+    return p;
+}
+
+// The list brought to the packed person file where its records are, with the
+// result Laad would give: every person of the list met once in the file, with
+// the same record apart from the slot and the colour flag (AlsInDeLijst of
+// both), gets the file's record and nothing else of before (kin codes,
+// numbering) and the display order holds all persons. The person order reads
+// neither the slot nor the colour flag, so the order stands; no record is
+// copied into fresh memory. False, with the list partly brought up to date, when
+// the list and the file differ otherwise: the caller then loads it anew. A file
+// that cannot be read whole ends the run.
+bool PersonenOpHunPlaats(Bestandherstel& w, objPersonenLijst& lijst, DataFile<PERSOON>& data, std::uint32_t inGebruik)
+{
+    // Numbers far above the count (a table by number would be mostly empty) take
+    // the road of Laad.
+    const std::uint32_t grens = lijst.NextFreeNumber();
+    if (lijst.Count() != inGebruik || grens > std::uint64_t{inGebruik} * 4 + 1024) return false;
+    std::vector<bool> gezien(grens, false);
+    bool anders = false;
+    std::uint32_t bijgewerkt = 0;
+    const int r = data.ReadAll([&](const PERSOON& record, std::uint32_t n, bool inUse) {
+        if (!inUse || anders) return;
+        const std::uint32_t nummer = record.Nummer;
+        if (nummer == 0 || nummer >= gezien.size() || gezien[nummer]) {
+            anders = true;
+            return;
+        }
+        gezien[nummer] = true;
+        const PERSOON nieuw = AlsInDeLijst(record, n);
+        const bool gevonden = lijst.Wijzig(nummer, [&](PERSOON_REC& p) {
+            const PERSOON oud = AlsInDeLijst(p.Persoon, n);
+            if (std::memcmp(&oud, &nieuw, sizeof(PERSOON)) != 0) {
+                anders = true;
+                return;
+            }
+            p = PERSOON_REC();
+            p.Persoon = nieuw;
+        });
+        if (!gevonden) anders = true;
+        if (!anders) ++bijgewerkt;
+    });
+    if (r != objDataFile::LeesOk) throw StwError(QStringLiteral("Pack persoon: onverwachte eof."));
+    if (anders || bijgewerkt != inGebruik) return false;
+    lijst.HerstelVolledigeLijst();
+    // The bar moves once the list is whole, so that a load anew counts from the same place.
+    w.StapVerder(static_cast<std::int32_t>(bijgewerkt));
+    return true;
 }
 
 } // namespace
@@ -315,22 +443,23 @@ bool Bestandherstel::PackPersonen()
     const auto uitkomst = m_boom.Personen.PackRecords([&](PERSOON&, std::uint32_t) { StapVerder(); }, {});
     if (uitkomst.stand == objDataFile::PackUitkomst::Stand::Ongewijzigd) return false;
     if (uitkomst.stand == objDataFile::PackUitkomst::Stand::Kapot) throw StwError(uitkomst.fout);
-    // The list is read anew from the packed file, in blocks, and ordered once.
-    lijst.Clear();
-    std::vector<PERSOON_REC> personen;
-    personen.reserve(uitkomst.behouden);
-    const int r = m_boom.Personen.ReadAll([&](const PERSOON& record, std::uint32_t n, bool inUse) {
-        if (!inUse) return;
-        PERSOON_REC& p = personen.emplace_back();
-        p.Persoon = record;
-        p.Persoon.Slot = static_cast<std::int32_t>(n);
-        // The colour flag stays only with a colour of its own.
-        if (p.Persoon.Kleur == 0 || static_cast<std::uint32_t>(p.Persoon.Kleur) == 0xFF000008u)
-            p.Persoon.ZetVlag(PersoonVlag::KleurGebruiken, false);
-        StapVerder();
-    });
-    if (r != objDataFile::LeesOk) throw StwError(QStringLiteral("Pack persoon: onverwachte eof."));
-    lijst.Laad(std::move(personen));
+    // The list takes the packed file's records, read in blocks: where they are
+    // when the list holds exactly the file's persons, else loaded anew.
+    if (!PersonenOpHunPlaats(*this, lijst, m_boom.Personen, uitkomst.behouden)) {
+        lijst.Clear();
+        std::vector<PERSOON_REC> personen;
+        personen.reserve(uitkomst.behouden);
+        // Fresh records, written once: on large pages as at opening.
+        AdviseLargePages(personen.data(), personen.capacity() * sizeof(PERSOON_REC));
+        const int r = m_boom.Personen.ReadAll([&](const PERSOON& record, std::uint32_t n, bool inUse) {
+            if (!inUse) return;
+            PERSOON_REC& p = personen.emplace_back();
+            p.Persoon = AlsInDeLijst(record, n);
+            StapVerder();
+        });
+        if (r != objDataFile::LeesOk) throw StwError(QStringLiteral("Pack persoon: onverwachte eof."));
+        lijst.Laad(std::move(personen));
+    }
     if (!m_boom.Personen.SetDeletedCount(0))
         throw StwError(QStringLiteral("Kan fileheader niet schrijven in ") + m_boom.Personen.GetAlias());
     return true;
@@ -340,7 +469,7 @@ bool Bestandherstel::PackGeboorte()
 {
     PackMetIndex(
         *this, {"Geboorte", "geboorte", true}, std::int64_t{m_boom.Geboortes.Count()} * 2, m_boom.Geboortes,
-        m_boom.GeboorteIdx,
+        m_boom.GeboorteIdx, {&stamboom_orde::Geboorte, &GEBOORTE_IDX::Record},
         [](const GEBOORTE& r, std::uint32_t n) {
             return GEBOORTE_IDX{static_cast<std::uint32_t>(r.Persoon), n};
         },
@@ -352,7 +481,7 @@ bool Bestandherstel::PackOverlijden()
 {
     PackMetIndex(
         *this, {"Overlijden", "overlijden", true}, std::int64_t{m_boom.Overlijdens.Count()} * 2,
-        m_boom.Overlijdens, m_boom.OverlijdenIdx,
+        m_boom.Overlijdens, m_boom.OverlijdenIdx, {&stamboom_orde::Overlijden, &OVERLIJDEN_IDX::Record},
         [](const OVERLIJDEN& r, std::uint32_t n) {
             return OVERLIJDEN_IDX{static_cast<std::uint32_t>(r.Persoon), n};
         },
@@ -364,7 +493,7 @@ bool Bestandherstel::PackHuwelijk()
 {
     PackMetIndex(
         *this, {"Relatie", "huwelijk", true}, std::int64_t{m_boom.HuwelijkIdx.Count()} * 3, m_boom.Huwelijken,
-        m_boom.HuwelijkIdx,
+        m_boom.HuwelijkIdx, {&stamboom_orde::Huwelijk, &HUWELIJK_IDX::Record},
         [](const HUWELIJK& r, std::uint32_t n) {
             // The entry as the tree writes it: the word at 16 stays 0.
             HUWELIJK_IDX e(static_cast<std::uint32_t>(r.RelatieCode));
@@ -381,7 +510,7 @@ bool Bestandherstel::PackGroepen()
 {
     PackMetIndex(
         *this, {"Groepen", "groep", true}, std::int64_t{m_boom.Groepen.Count()} * 2, m_boom.Groepen,
-        m_boom.GroepIdx,
+        m_boom.GroepIdx, {&stamboom_orde::Groep, &GROEP_IDX::Record},
         [](const GROEP& r, std::uint32_t n) {
             return GROEP_IDX{r.nummer, n};
         },
@@ -394,7 +523,7 @@ bool Bestandherstel::PackCondities()
 {
     PackMetIndex(
         *this, {"Condities", "conditie", false}, std::int64_t{m_boom.Condities.Count()} * 2, m_boom.Condities,
-        m_boom.ConditieIdx,
+        m_boom.ConditieIdx, {&stamboom_orde::Conditie, &CONDITIE_IDX::Record},
         [](const Conditie<char16_t>& r, std::uint32_t n) {
             return CONDITIE_IDX{r.groep, n};
         },
@@ -489,7 +618,7 @@ bool Bestandherstel::PackMatches()
 {
     PackMetIndex(
         *this, {"Matches", "match", true}, std::int64_t{m_boom.Matches.Count()} * 2, m_boom.Matches,
-        m_boom.MatchIdx,
+        m_boom.MatchIdx, {&stamboom_orde::Match, &MyHeritageMatchIndex::Derde},
         [](const MyHeritageMatch& r, std::uint32_t n) {
             return MyHeritageMatchIndex{static_cast<std::uint32_t>(r.personNumber), r.kind, n};
         },
@@ -501,7 +630,7 @@ bool Bestandherstel::PackValueAdd()
 {
     PackMetIndex(
         *this, {"Match values", "value add", true}, std::int64_t{m_boom.ValueAdds.Count()} * 2,
-        m_boom.ValueAdds, m_boom.ValueAddIdx,
+        m_boom.ValueAdds, m_boom.ValueAddIdx, {&stamboom_orde::ValueAdd, &MyHeritageValueAddIndex::Vierde},
         [](const MyHeritageValueAdd& r, std::uint32_t n) {
             return MyHeritageValueAddIndex{static_cast<std::uint32_t>(r.personNumber), r.kind, r.matchType,
                                            n};

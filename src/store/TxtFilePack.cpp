@@ -5,6 +5,7 @@
 
 #include "base/DeveloperLog.h"
 #include "base/FileOperations.h"
+#include "base/libMemory.h"
 #include "base/nsStirwen.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileStream.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 using namespace store_support;
@@ -108,6 +110,14 @@ objTxtFile::PackOutcome objTxtFile::PackStore(const std::function<bool(std::uint
     // ---- the packed copy, beside the file, made and exchanged relative to
     // the held folder
     std::optional<PackWissel> wissel;
+    // Each kept record's offset before and after, in file order, for the reload.
+    struct Moved
+    {
+        std::uint32_t before, after;
+    };
+    std::vector<Moved> kept;
+    bool keptPastMaxId = false;
+    std::uint32_t highestAfter = 0;
     try {
         // A "$$$" left by an earlier pack is no part of the store: Init keeps
         // the file beside it, so it goes.
@@ -142,6 +152,7 @@ objTxtFile::PackOutcome objTxtFile::PackStore(const std::function<bool(std::uint
             written += HeaderSize + header.length;
         };
         const bool testMode = nsStirwen::TestMode.load();
+        kept.reserve(m_count);
         bool inDamage = false;
         std::uint32_t p = 0;
         while (p < m_bufferSize) {
@@ -166,6 +177,8 @@ objTxtFile::PackOutcome objTxtFile::PackStore(const std::function<bool(std::uint
                                           .arg(std::uint64_t{header.length} + HeaderSize)
                                           .arg(header.length)
                                           .arg(header.id));
+                    kept.push_back({p, written});
+                    if (header.id > MaxId) keptPastMaxId = true;
                     put(header, m_buffer + p + HeaderSize);
                     ++outcome.kept;
                     if (header.id <= MaxId) keptHighest = std::max(keptHighest, header.id);
@@ -192,6 +205,9 @@ objTxtFile::PackOutcome objTxtFile::PackStore(const std::function<bool(std::uint
             static const char kEmpty[2] = {0, 0};
             put(Header{0, 0, m_highestId, 2}, kEmpty);
             outcome.carried = 1;
+            highestAfter = m_highestId;
+        } else {
+            highestAfter = keptHighest;
         }
         flush();
         out.Sync();
@@ -205,7 +221,81 @@ objTxtFile::PackOutcome objTxtFile::PackStore(const std::function<bool(std::uint
 
     // ---- the exchange. The handle or image goes first, so that the file can
     // be renamed; the read-only attribute is cleared for the same reason.
+    // The reload keeps the orders: the pack keeps the records' order in the
+    // file and neither their ids nor their texts, so both orders stay as they
+    // were with each offset moved to its record's new place, and the texts'
+    // sort keys are not made again. It gives what loading the packed file gives
+    // (BuildOrders), and is taken only where that is certain: the text order
+    // whole (nothing waiting), no start of a record past the end of the file, no
+    // id above MaxId (loading logs those), every entry of the orders a record
+    // the pack kept. Otherwise, or when the file cannot be read whole, the store
+    // is loaded as at opening (Init).
+    const auto reloadKeepingOrders = [&]() -> bool {
+        if (m_unordered != 0 || !m_danglingStarts.empty() || keptPastMaxId || kept.size() != m_count)
+            return false;
+        const auto newPlace = [&](std::uint32_t before, std::uint32_t& after) {
+            const auto at = std::lower_bound(kept.begin(), kept.end(), before,
+                                             [](const Moved& m, std::uint32_t b) { return m.before < b; });
+            if (at == kept.end() || at->before != before) return false;
+            after = at->after;
+            return true;
+        };
+        for (std::uint32_t i = 0; i < m_count; ++i)
+            if (!newPlace(m_idOrder[i], m_idOrder[i]) || !newPlace(m_textOrder[i], m_textOrder[i])) return false;
+        // The orders leave the store's contents before those go.
+        std::uint32_t* idOrder = std::exchange(m_idOrder, nullptr);
+        std::uint32_t* textOrder = std::exchange(m_textOrder, nullptr);
+        const std::uint32_t count = m_count, capacity = m_orderCapacity;
+        m_stream.Release();
+        ReleaseContents();
+        m_loaded = false;
+        m_refused = false;
+        const auto giveUp = [&] {
+            MemFree(idOrder);
+            MemFree(textOrder);
+            ReleaseContents();
+            return false;
+        };
+        if (m_repairsCompanions && !SettlePackCompanions()) return giveUp();
+        if (!Open(StwOpenMode::Read)) return giveUp();
+        const std::int64_t length = m_stream.Length();
+        if (length != outcome.bytesAfter || length <= 0) return giveUp();
+        m_buffer = static_cast<char*>(MemNew(static_cast<std::int32_t>(length)));
+        if (!m_buffer) return giveUp();
+        m_stream.Seek(0);
+        std::int64_t got = 0;
+        while (got < length) {
+            const std::int64_t n = m_stream.Get(m_buffer + got, length - got);
+            if (n <= 0) break;
+            got += n;
+        }
+        if (got != length) return giveUp();
+        m_bufferSize = static_cast<std::uint32_t>(got);
+        m_idOrder = idOrder;
+        m_textOrder = textOrder;
+        m_count = count;
+        m_orderCapacity = capacity;
+        // Each entry names a whole record with the id its place in the id order asks.
+        for (std::uint32_t i = 0; i < m_count; ++i) {
+            Header header;
+            if (!ValidRecordAt(m_idOrder[i], header) || (i > 0 && IdAt(m_idOrder[i - 1]) >= header.id) ||
+                !ValidRecordAt(m_textOrder[i], header)) {
+                ReleaseContents();
+                return false;
+            }
+        }
+        m_caseSensitive = caseSensitive;
+        m_highestId = highestAfter;
+        for (std::uint32_t i = 0; i < m_count; ++i)
+            AddAliasRef(AliasIdAt(m_idOrder[i]));
+        m_loaded = true;
+        MarkInitialized(m_fileName, m_alias, m_repairsCompanions);
+        m_dirty = dirtyFlag;
+        MarkChanged(dirtyFlag);
+        return true;
+    };
     const auto reload = [&] {
+        if (reloadKeepingOrders()) return true;
         if (!Init(m_storeNumber, caseSensitive))
             return false;
         m_dirty = dirtyFlag;

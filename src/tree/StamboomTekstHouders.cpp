@@ -191,6 +191,29 @@ TxtFile<char16_t>* Stamboom::TekstbestandVanSoort(std::int32_t soort) const
 
 // ---- the used set
 
+namespace {
+
+// The numbers in rising order, each once. Text numbers lie close together
+// from 1 up, so a table by number orders them in two passes; numbers spread
+// far beyond their count are sorted.
+void OrdenUniek(std::vector<std::uint32_t>& nummers)
+{
+    if (nummers.empty()) return;
+    const std::uint32_t hoogste = *std::max_element(nummers.begin(), nummers.end());
+    if (hoogste / 8 > nummers.size() + (1u << 20)) {
+        std::sort(nummers.begin(), nummers.end());
+        nummers.erase(std::unique(nummers.begin(), nummers.end()), nummers.end());
+        return;
+    }
+    std::vector<bool> gezien(std::size_t{hoogste} + 1, false);
+    for (const std::uint32_t n : nummers) gezien[n] = true;
+    nummers.clear();
+    for (std::size_t n = 0; n < gezien.size(); ++n)
+        if (gezien[n]) nummers.push_back(static_cast<std::uint32_t>(n));
+}
+
+} // namespace
+
 std::vector<std::uint32_t> Stamboom::GebruikteTeksten(std::int32_t soort, bool* volledig)
 {
     std::vector<std::uint32_t> nummers;
@@ -225,8 +248,7 @@ std::vector<std::uint32_t> Stamboom::GebruikteTeksten(std::int32_t soort, bool* 
         set.erase(0);
         nummers.insert(nummers.end(), set.begin(), set.end());
     }
-    std::sort(nummers.begin(), nummers.end());
-    nummers.erase(std::unique(nummers.begin(), nummers.end()), nummers.end());
+    OrdenUniek(nummers);
     if (volledig) *volledig = heel;
     return nummers;
 }

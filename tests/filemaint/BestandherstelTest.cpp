@@ -18,9 +18,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -247,6 +250,214 @@ TEST_F(BestandherstelTest, ColourFlagSurvivesOnlyWithAColourOfItsOwn)
         const std::optional<PERSOON_REC> p = boom->Personenlijst().Find(nummers[i]);
         ASSERT_TRUE(p);
         EXPECT_EQ(p->Persoon.Vlag(PersoonVlag::KleurGebruiken), gevallen[i].blijft) << i;
+    }
+}
+
+// The person list after the pack is the list opening the cleaned tree would
+// read (with the colour rule), whether it matched the person file before the
+// run or not: every person once, each with its file record and new slot,
+// nothing else of before kept, all shown, in the order a fresh load gives.
+TEST_F(BestandherstelTest, PersonListAfterThePackIsTheListOpeningWouldRead)
+{
+    Nsprogrammasettings::ProgramSettings.Main.PackFactor = 0;
+    enum class Lijst
+    {
+        AlsGeopend,        // read anew after the changes, as opening would
+        MetVerwijderden,   // still holding the persons deleted in the file
+        RecordVerschilt,   // as opened, but one record changed in the file only
+    };
+    struct Geval
+    {
+        const char* naam;
+        Lijst lijst;
+    };
+    const Geval gevallen[] = {{"as opened", Lijst::AlsGeopend},
+                              {"holding deleted persons", Lijst::MetVerwijderden},
+                              {"a record changed in the file only", Lijst::RecordVerschilt}};
+    int nr = 0;
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        boom.reset();
+        boom = MaakGevuldeBoom(dir.FilePath(QStringLiteral("Lijst%1.stwf").arg(++nr)), 40, 3);
+        ASSERT_TRUE(boom);
+        ASSERT_TRUE(boom->BoomBewaren());
+        // Colour-marked persons: without a colour, with the default colour, with one of its own.
+        const std::pair<std::uint32_t, std::uint32_t> kleuren[] = {{2, 0}, {3, 0xFF000008u}, {4, 0x00123456u}};
+        for (const auto& [slot, kleur] : kleuren) {
+            PERSOON p;
+            ASSERT_EQ(boom->Personen.LeesRecordUitDataBestand(p, slot), objDataFile::LeesOk);
+            p.Kleur = static_cast<std::int32_t>(kleur);
+            p.ZetVlag(PersoonVlag::KleurGebruiken, true);
+            ASSERT_TRUE(boom->Personen.Write(p, slot, true));
+        }
+        ASSERT_TRUE(boom->Personen.Delete(1, true));
+        ASSERT_TRUE(boom->Personen.Delete(5, true));
+        if (g.lijst != Lijst::MetVerwijderden) ASSERT_TRUE(boom->VulPersonenlijst());
+        if (g.lijst == Lijst::RecordVerschilt) {
+            PERSOON p;
+            ASSERT_EQ(boom->Personen.LeesRecordUitDataBestand(p, 6), objDataFile::LeesOk);
+            p.AanmaakDatum += 1;
+            ASSERT_TRUE(boom->Personen.Write(p, 6, true));
+        }
+        // What the list adds to a record, and a display order of a few persons.
+        objPersonenLijst& lijst = boom->Personenlijst();
+        const std::uint32_t eerste = lijst.SortedAt(0);
+        ASSERT_TRUE(lijst.Wijzig(eerste, [](PERSOON_REC& r) { r.SetReferentie(5); }));
+        lijst.ToonAlleen({eerste, lijst.SortedAt(7)});
+
+        ASSERT_EQ(Draai(), HerstelAfloop::Gelukt) << fout.toStdString();
+        std::vector<std::uint32_t> volgorde;
+        std::vector<PERSOON_REC> records;
+        for (std::uint32_t i = 0; i < lijst.SortedCount(); ++i) {
+            volgorde.push_back(lijst.SortedAt(i));
+            const std::optional<PERSOON_REC> p = lijst.Find(volgorde.back());
+            ASSERT_TRUE(p);
+            records.push_back(*p);
+        }
+        EXPECT_EQ(lijst.Count(), lijst.SortedCount()) << "every person is shown";
+
+        // The packed file, read slot by slot, and the order of a fresh load.
+        std::map<std::uint32_t, PERSOON> verwacht;
+        for (std::uint32_t n = 0; n < boom->Personen.Count(); ++n) {
+            PERSOON p;
+            ASSERT_EQ(boom->Personen.LeesRecordUitDataBestand(p, n), objDataFile::LeesOk);
+            p.Slot = static_cast<std::int32_t>(n);
+            if (p.Kleur == 0 || static_cast<std::uint32_t>(p.Kleur) == 0xFF000008u)
+                p.ZetVlag(PersoonVlag::KleurGebruiken, false);
+            verwacht[p.Nummer] = p;
+        }
+        ASSERT_TRUE(boom->VulPersonenlijst());
+        std::vector<std::uint32_t> vers;
+        for (std::uint32_t i = 0; i < lijst.SortedCount(); ++i)
+            vers.push_back(lijst.SortedAt(i));
+        EXPECT_EQ(volgorde, vers);
+        ASSERT_EQ(records.size(), verwacht.size());
+        for (const PERSOON_REC& r : records) {
+            const auto at = verwacht.find(r.Persoon.Nummer);
+            ASSERT_NE(at, verwacht.end()) << r.Persoon.Nummer;
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(&r.Persoon), sizeof(PERSOON)),
+                      QByteArray(reinterpret_cast<const char*>(&at->second), sizeof(PERSOON)))
+                << "person " << r.Persoon.Nummer;
+            EXPECT_EQ(r.Nummering(), 0) << "person " << r.Persoon.Nummer;
+        }
+    }
+}
+
+// The birth index after the pack: every kept birth once, pointing at its new
+// slot, in index order, in memory and on disk byte for byte; whether the kept
+// slots already stood in index order, the index of before shows the order, or
+// neither (two births of one person, an entry the index lacked).
+TEST_F(BestandherstelTest, BirthIndexAfterThePackHoldsEveryKeptBirthInOrder)
+{
+    Nsprogrammasettings::ProgramSettings.Main.PackFactor = 0;
+    enum class Vorm
+    {
+        OpVolgorde,
+        SlotsVerwisseld,
+        TweeGeboortesEenPersoon,
+        IngangOntbreekt,
+    };
+    struct Geval
+    {
+        const char* naam;
+        Vorm vorm;
+    };
+    const Geval gevallen[] = {{"slots in index order", Vorm::OpVolgorde},
+                              {"two slots exchanged", Vorm::SlotsVerwisseld},
+                              {"two births of one person", Vorm::TweeGeboortesEenPersoon},
+                              {"an entry missing from the index", Vorm::IngangOntbreekt}};
+    int nr = 0;
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        boom.reset();
+        boom = MaakGevuldeBoom(dir.FilePath(QStringLiteral("Index%1.stwf").arg(++nr)), 40, 3);
+        ASSERT_TRUE(boom);
+        ASSERT_TRUE(boom->BoomBewaren());
+        const std::uint32_t slots = boom->Geboortes.Count();
+        ASSERT_GE(slots, 8u);
+        const std::uint32_t a = 2, b = slots - 2;
+        GEBOORTE ga, gb;
+        ASSERT_EQ(boom->Geboortes.LeesRecordUitDataBestand(ga, a), objDataFile::LeesOk);
+        ASSERT_EQ(boom->Geboortes.LeesRecordUitDataBestand(gb, b), objDataFile::LeesOk);
+        const auto zetIndex = [&](std::uint32_t slot, std::uint32_t persoon, std::uint32_t record) {
+            for (std::uint32_t i = 0; i < boom->GeboorteIdx.Count(); ++i)
+                if (boom->GeboorteIdx[i].Record == slot) {
+                    boom->GeboorteIdx[i].Persoon = persoon;
+                    boom->GeboorteIdx[i].Record = record;
+                    return;
+                }
+            FAIL() << "no entry for slot " << slot;
+        };
+        switch (g.vorm) {
+        case Vorm::OpVolgorde:
+            break;
+        case Vorm::SlotsVerwisseld:
+            ASSERT_TRUE(boom->Geboortes.Write(gb, a, true));
+            ASSERT_TRUE(boom->Geboortes.Write(ga, b, true));
+            zetIndex(a, static_cast<std::uint32_t>(ga.Persoon), 0xFFFFFFF0u);
+            zetIndex(b, static_cast<std::uint32_t>(gb.Persoon), a);
+            zetIndex(0xFFFFFFF0u, static_cast<std::uint32_t>(ga.Persoon), b);
+            ASSERT_TRUE(boom->GeboorteIdx.Write(true));
+            break;
+        case Vorm::TweeGeboortesEenPersoon: {
+            GEBOORTE dubbel = gb;
+            dubbel.Persoon = ga.Persoon;
+            ASSERT_TRUE(boom->Geboortes.Write(dubbel, b, true));
+            zetIndex(b, static_cast<std::uint32_t>(ga.Persoon), b);
+            boom->GeboorteIdx.Sort();
+            ASSERT_TRUE(boom->GeboorteIdx.Write(true));
+            break;
+        }
+        case Vorm::IngangOntbreekt:
+            for (std::uint32_t i = 0; i < boom->GeboorteIdx.Count(); ++i)
+                if (boom->GeboorteIdx[i].Record == 3) {
+                    ASSERT_TRUE(boom->GeboorteIdx.Delete(static_cast<std::int32_t>(i), true));
+                    break;
+                }
+            break;
+        }
+        VerwijderGeboorte(0);
+        VerwijderGeboorte(5);
+
+        ASSERT_EQ(Draai(), HerstelAfloop::Gelukt) << fout.toStdString();
+        // The kept births by person, a tie in slot order.
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> verwacht;
+        for (std::uint32_t n = 0; n < boom->Geboortes.Count(); ++n) {
+            GEBOORTE r;
+            ASSERT_EQ(boom->Geboortes.LeesRecordUitDataBestand(r, n), objDataFile::LeesOk);
+            verwacht.emplace_back(static_cast<std::uint32_t>(r.Persoon), n);
+        }
+        ASSERT_EQ(verwacht.size(), slots - 2);
+        std::stable_sort(verwacht.begin(), verwacht.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> index;
+        QByteArray bytes;
+        for (std::uint32_t i = 0; i < boom->GeboorteIdx.Count(); ++i) {
+            const GEBOORTE_IDX e = boom->GeboorteIdx[i];
+            index.emplace_back(e.Persoon, e.Record);
+            char le[8];
+            qToLittleEndian(e.Persoon, le);
+            qToLittleEndian(e.Record, le + 4);
+            bytes.append(le, 8);
+        }
+        const QByteArray bestand = ReadFileBytes(boom->BestandsNaam(stwf::GeboorteIdx));
+        EXPECT_EQ(bestand.right(bytes.size()), bytes) << "the file holds the entries as memory does";
+        if (g.vorm == Vorm::TweeGeboortesEenPersoon) {
+            // Equal persons may stand either way round.
+            EXPECT_TRUE(std::is_sorted(index.begin(), index.end(),
+                                       [](const auto& x, const auto& y) { return x.first < y.first; }));
+            EXPECT_EQ(std::multiset(index.begin(), index.end()), std::multiset(verwacht.begin(), verwacht.end()));
+        } else {
+            EXPECT_EQ(index, verwacht);
+            QByteArray verwachtBytes;
+            for (const auto& [persoon, record] : verwacht) {
+                char le[8];
+                qToLittleEndian(persoon, le);
+                qToLittleEndian(record, le + 4);
+                verwachtBytes.append(le, 8);
+            }
+            EXPECT_EQ(bestand.right(verwachtBytes.size()), verwachtBytes);
+        }
     }
 }
 

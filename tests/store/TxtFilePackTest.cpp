@@ -161,6 +161,70 @@ TEST_F(TxtFileFixture, NoIdComesBackAfterAPackAndAReload)
     EXPECT_EQ(store->SetText(u"Gijs", true), 7u);
 }
 
+// What the packed store answers, right after the pack, is what its file
+// loaded anew answers: texts by id and in text order, searches by text, alias
+// targets and the next id; also when the text order differs from the file
+// order and for the stores whose orders the reload has to build again.
+TEST_F(TxtFileFixture, ThePackedStoreAnswersAsItsFileLoadedAnew)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        bool caseSensitive;
+        std::vector<std::uint32_t> release;
+    };
+    const Case cases[] = {
+        {"text order against file order",
+         WideRec(kIgnoreCase, 1, 0, "Zeger") + WideRec(kNext, 2, 0, "anna") + WideRec(kNext, 3, 0, "Mies") +
+             WideRec(kNext, 4, 2, "Anna") + WideRec(kNext, 5, 0, "bert"),
+         false, {3}},
+        {"case kept, a released alias",
+         WideRec(kCaseSensitive, 1, 0, "Berg") + WideRec(kNext, 2, 0, "berg") + WideRec(kNext, 3, 1, "Bergh") +
+             WideRec(kNext, 4, 0, "Aa"),
+         true, {3}},
+        {"shadowed and released", kAnna + kBert + kCor + kDirk + WideRec(kNext, 2, 0, "Berta"), false, {4}},
+        {"damage between records", kAnna + QByteArray("\x01\x02\x03\x04\x05", 5) + kBert + kDirk, false, {}},
+        {"a record past the end", kAnna + kBert + TxtHeader(kNext, 9, 0, 400) + QByteArray(10, 'x'), false, {}},
+        {"highest id released", kAnna + kBert + kCor + kDirk, false, {4}},
+    };
+    const QString probes[] = {QStringLiteral("Anna"), QStringLiteral("anna"),  QStringLiteral("Bert"),
+                              QStringLiteral("Berta"), QStringLiteral("Berg"), QStringLiteral("berg"),
+                              QStringLiteral("Mies"), QStringLiteral("Zeger"), QStringLiteral("B"),
+                              QStringLiteral("zz"),   QString()};
+    const auto answers = [&](TxtFile<char16_t>& s) {
+        QStringList out;
+        for (const QString& t : Texts(s)) out << t;
+        for (std::uint32_t id = 0; id <= 10; ++id)
+            out << QStringLiteral("%1:%2:%3").arg(id).arg(QString(s.Tekst(id))).arg(s.IsAliasTarget(id));
+        for (const QString& p : probes)
+            out << QStringLiteral("%1=%2~%3").arg(p).arg(s.FindText(p)).arg(s.FindNearest(p));
+        for (const int flags : {0, 1})
+            for (const std::uint32_t r : s.RanksInTextOrder(11, flags)) out << QString::number(r);
+        return out;
+    };
+    for (const Case& c : cases) {
+        // Answers right after the pack, and the id the next text gets.
+        Load(c.bytes, c.caseSensitive);
+        ASSERT_TRUE(initResult) << c.name;
+        if (!c.release.empty()) ASSERT_EQ(store->DeleteTexts(c.release, true), c.release) << c.name;
+        ASSERT_FALSE(store->PackStore(kAlways).stopped) << c.name;
+        const QByteArray packed = OnDisk();
+        const QStringList na = answers(*store);
+        const std::uint32_t volgende = store->SetText(u"Nieuw", true);
+        // The same pack, then its file loaded anew.
+        Load(c.bytes, c.caseSensitive);
+        ASSERT_TRUE(initResult) << c.name;
+        if (!c.release.empty()) ASSERT_EQ(store->DeleteTexts(c.release, true), c.release) << c.name;
+        ASSERT_FALSE(store->PackStore(kAlways).stopped) << c.name;
+        ASSERT_EQ(OnDisk(), packed) << c.name;
+        Reload(c.caseSensitive);
+        ASSERT_TRUE(initResult) << c.name;
+        EXPECT_EQ(answers(*store), na) << c.name;
+        EXPECT_EQ(store->SetText(u"Nieuw", true), volgende) << c.name;
+    }
+}
+
 TEST_F(TxtFileFixture, AStoppedPackWritesNothing)
 {
     const QByteArray bytes = kAnna + WideRec(kNext, 0, 2, "Bert") + kCor + kDirk;

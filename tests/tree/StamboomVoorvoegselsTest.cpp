@@ -137,6 +137,35 @@ TEST_F(StamboomTussenvoegsels, UsedTextsCountPersonsTheListDoesNotShow)
     EXPECT_TRUE(gebruikt(2).empty());
 }
 
+// The used set is each number once, rising, 0 left out: numbers close
+// together, numbers far beyond their count, and a spread between.
+TEST_F(StamboomTussenvoegsels, UsedTextsComeOnceInRisingOrder)
+{
+    struct Geval
+    {
+        std::vector<std::uint32_t> achternamen;
+        std::vector<std::uint32_t> gebruikt;
+    };
+    const Geval gevallen[] = {
+        {{5, 3, 5, 1, 0}, {1, 3, 5}},
+        {{7, 0xFFFFFFF0u, 0xFFFFFFF0u, 0xFFFFFFFFu}, {7, 0xFFFFFFF0u, 0xFFFFFFFFu}},
+        {{(1u << 22) + 5, 2, (1u << 22) + 5, (1u << 22) + 4}, {2, (1u << 22) + 4, (1u << 22) + 5}},
+        {{0, 0}, {}},
+    };
+    std::uint32_t nummer = 1;
+    for (const Geval& g : gevallen) {
+        const std::uint32_t eersteSlot = boom->Personen.Count();
+        for (const std::uint32_t naam : g.achternamen)
+            Persoon(nummer++, GeslachtMan, [naam](PERSOON& p) { p.Achternaam = static_cast<std::int32_t>(naam); });
+        bool volledig = false;
+        EXPECT_EQ(boom->GebruikteTeksten(1, &volledig), g.gebruikt);
+        EXPECT_TRUE(volledig);
+        // The case's persons go before the next one.
+        for (std::uint32_t slot = eersteSlot; slot < boom->Personen.Count(); ++slot)
+            ASSERT_TRUE(boom->Personen.Delete(slot, true));
+    }
+}
+
 TEST_F(StamboomTussenvoegsels, UsedTextsOfGroupNamesAndOfMaterialLinkDescriptions)
 {
     const auto groepNaam = [&](const char* naam) { return Tekst(stwf::GroepTekst, QString::fromUtf8(naam)); };
