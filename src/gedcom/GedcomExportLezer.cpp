@@ -70,9 +70,9 @@ void LeesBlok(const std::vector<PERSOON_REC>& blok, const std::vector<std::uint3
     reeks.begin.push_back(static_cast<std::uint32_t>(reeks.elementen.size()));
 }
 
-// The element of a number as GenericList::Get gives it; the caller holds the
-// list's lock.
-template <class T> T Element(GedcomExportLezer::PerNummer<T>& tabel, const GenericList<T>& lijst, std::uint32_t nummer)
+// The table by number of a list, made again when the list's count or highest
+// number changed; the caller holds the list's lock.
+template <class T> void TabelBijwerken(GedcomExportLezer::PerNummer<T>& tabel, const GenericList<T>& lijst)
 {
     const std::uint32_t aantal = lijst.Count();
     const std::uint32_t hoogste = lijst.HighestNumber();
@@ -89,6 +89,13 @@ template <class T> T Element(GedcomExportLezer::PerNummer<T>& tabel, const Gener
                 if (n <= hoogste) tabel.elementen[n] = element;
             }
     }
+}
+
+// The element of a number as GenericList::Get gives it; the caller holds the
+// list's lock.
+template <class T> T Element(GedcomExportLezer::PerNummer<T>& tabel, const GenericList<T>& lijst, std::uint32_t nummer)
+{
+    TabelBijwerken(tabel, lijst);
     if (tabel.bruikbaar) {
         const T* element = nummer < tabel.elementen.size() ? tabel.elementen[nummer] : nullptr;
         if (element && GenericListNumber(*element) == nummer) return *element;
@@ -96,7 +103,64 @@ template <class T> T Element(GedcomExportLezer::PerNummer<T>& tabel, const Gener
     return lijst.Get(nummer);
 }
 
+// The elements the links name, each as Element gives it, appended to uit in
+// link order; the caller holds the list's lock. First the slots of all links
+// are read from the table, then all elements: the reads of one pass do not
+// wait on one another, so memory serves many of them at once.
+template <class T, class L>
+void Elementen(GedcomExportLezer::PerNummer<T>& tabel, const GenericList<T>& lijst, const std::vector<L>& links,
+               std::vector<const void*>& slots, std::vector<T>& uit)
+{
+    const std::size_t n = links.size();
+    if (n == 0) return;
+    TabelBijwerken(tabel, lijst);
+    slots.assign(n, nullptr);
+    if (tabel.bruikbaar) {
+        const std::size_t grootte = tabel.elementen.size();
+        const T* const* elementen = tabel.elementen.data();
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t nummer = links[i].Nummer2;
+            if (nummer < grootte) slots[i] = elementen[nummer];
+        }
+    }
+    uit.reserve(uit.size() + n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const T* element = static_cast<const T*>(slots[i]);
+        if (element && GenericListNumber(*element) == links[i].Nummer2)
+            uit.push_back(*element);
+        else
+            uit.push_back(lijst.Get(links[i].Nummer2));
+    }
+}
+
 } // namespace
+
+void GedcomExportLezer::FeitenVan(std::uint32_t persoon, std::vector<FEIT_KOPPELING>& links, std::vector<FEIT>& uit)
+{
+    std::size_t plek = 0;
+    if (HuidigePlek(persoon, plek) && m_blokFeiten.size() == m_blokFeitLinks.elementen.size()) {
+        links.assign(m_blokFeitLinks.Van(plek), m_blokFeitLinks.Tot(plek));
+        uit.assign(m_blokFeiten.data() + m_blokFeitLinks.begin[plek],
+                   m_blokFeiten.data() + m_blokFeitLinks.begin[plek + 1]);
+        return;
+    }
+    FeitKoppelingen(persoon, links);
+    Feiten(links, uit);
+}
+
+void GedcomExportLezer::MateriaalVan(std::uint32_t persoon, std::vector<ARCHIVE_KOPPELING>& links,
+                                     std::vector<ARCHIVE>& uit)
+{
+    std::size_t plek = 0;
+    if (HuidigePlek(persoon, plek) && m_blokMateriaal.size() == m_blokMateriaalLinks.elementen.size()) {
+        links.assign(m_blokMateriaalLinks.Van(plek), m_blokMateriaalLinks.Tot(plek));
+        uit.assign(m_blokMateriaal.data() + m_blokMateriaalLinks.begin[plek],
+                   m_blokMateriaal.data() + m_blokMateriaalLinks.begin[plek + 1]);
+        return;
+    }
+    MateriaalKoppelingen(persoon, links);
+    Materiaal(links, uit);
+}
 
 void GedcomExportLezer::Feiten(const std::vector<FEIT_KOPPELING>& links, std::vector<FEIT>& uit)
 {
@@ -138,8 +202,21 @@ void GedcomExportLezer::MateriaalKoppelingen(std::uint32_t persoon, std::vector<
 
 void GedcomExportLezer::BlokVerbanden()
 {
-    LeesBlok(m_blok, m_relatieEerste.waarden, m_blokRelaties, m_eenPersoon,
-             [this](std::uint32_t wie, std::vector<RELATIE_IDX>& een) { RelatieEntries(wie, een); });
+    // The relation entries of the whole block under one lock of the index:
+    // each person's from the position the table names (a person the table
+    // has no entry for has none; past the table the index searches).
+    RelatieEersteBijwerken();
+    m_blokPersonen.clear();
+    m_blokPlekken.clear();
+    for (const PERSOON_REC& record : m_blok) {
+        const std::uint32_t wie = record.Persoon.Nummer;
+        const std::uint32_t plek = wie < kTabelGrens ? m_relatieEerste.Op(wie) : 0;
+        m_blokPersonen.push_back(wie < kTabelGrens && plek == 0 ? 0 : wie);
+        m_blokPlekken.push_back(plek);
+    }
+    m_blokRelaties.elementen.clear();
+    m_blokRelaties.begin.clear();
+    m_boom.RelatieIdx.VanPersonen(m_blokPersonen, m_blokPlekken, m_blokRelaties.elementen, m_blokRelaties.begin);
     LeesBlok(m_blok, m_feitBeginnen.perNummer, m_blokFeitLinks, m_eenFeit,
              [this](std::uint32_t wie, std::vector<FEIT_KOPPELING>& een) {
                  Koppelingen(m_feitBeginnen, m_boom.FeitKoppelingen, wie, een);
@@ -148,6 +225,19 @@ void GedcomExportLezer::BlokVerbanden()
              [this](std::uint32_t wie, std::vector<ARCHIVE_KOPPELING>& een) {
                  Koppelingen(m_materiaalBeginnen, m_boom.MateriaalKoppelingen, wie, een);
              });
+    LeesBlokRecords(m_geboorteRecords, m_geboortes, m_boom.Geboortes, m_boom.GeboorteIdx, m_blokGeboortes);
+    LeesBlokRecords(m_overlijdenRecords, m_overlijdens, m_boom.Overlijdens, m_boom.OverlijdenIdx, m_blokOverlijdens);
+    // The facts and media records the block's links name, all at once.
+    m_blokFeiten.clear();
+    m_blokMateriaal.clear();
+    {
+        std::shared_lock lock(m_boom.FeitenSlot);
+        Elementen(m_feiten, m_boom.FeitenLijst, m_blokFeitLinks.elementen, m_slots, m_blokFeiten);
+    }
+    {
+        std::shared_lock lock(m_boom.MateriaalSlot);
+        Elementen(m_materiaal, m_boom.Materiaal, m_blokMateriaalLinks.elementen, m_slots, m_blokMateriaal);
+    }
 }
 
 bool GedcomExportLezer::HuidigePlek(std::uint32_t persoon, std::size_t& plek) const
@@ -174,51 +264,92 @@ void GedcomExportLezer::PerPersoon::Zet(std::uint32_t persoon, std::uint32_t waa
 // The record number of each person's entry is taken into a table by person
 // number in one pass over the index (made again when the index's count
 // changed); a person past the table is searched in the index.
+template <class Idx> void GedcomExportLezer::RecordsBijwerken(PerPersoon& records, IndexFile<Idx>& index)
+{
+    const std::uint32_t aantal = index.Count();
+    if (records.gemaakt && records.aantal == aantal) return;
+    records.gemaakt = true;
+    records.aantal = aantal;
+    records.waarden.assign(records.waarden.size(), 0);
+    // The index keeps its entries in blocks: each is taken by its position.
+    std::uint32_t vorige = 0;
+    for (std::uint32_t i = 0; i < aantal; ++i) {
+        const Idx& entry = index[i];
+        if (entry.Persoon != 0 && (i == 0 || vorige != entry.Persoon) && entry.Record < 0xFFFFFFFFu)
+            records.Zet(entry.Persoon, entry.Record + 1);
+        vorige = entry.Persoon;
+    }
+}
+
+template <class Rec, class Idx>
+bool GedcomExportLezer::RecordVan(const PerPersoon& records, GebeurtenisLezer::Tabel<Rec>& tabel,
+                                  DataFile<Rec>& data, IndexFile<Idx>& index, std::uint32_t persoon, Rec& uit)
+{
+    if (persoon == 0) return false;
+    std::uint32_t n = 0;
+    if (persoon < kTabelGrens) {
+        const std::uint32_t waarde = records.Op(persoon);
+        if (waarde == 0) return false; // the pass found no entry
+        n = waarde - 1;
+    } else {
+        const Idx entry = index.Lookup(Idx{persoon, 0});
+        if (entry.Persoon != persoon) return false;
+        n = entry.Record;
+    }
+    tabel.Laad(data);
+    if (n < tabel.records.size()) {
+        if (tabel.inGebruik[n] == 0) return false;
+        uit = tabel.records[n];
+        return true;
+    }
+    Rec gelezen;
+    if (data.LeesRecordUitDataBestand(gelezen, n) != objDataFile::LeesOk) return false;
+    uit = gelezen;
+    return true;
+}
+
 template <class Rec, class Idx>
 void GedcomExportLezer::LeesRecord(PerPersoon& records, GebeurtenisLezer::Tabel<Rec>& tabel, DataFile<Rec>& data,
                                    IndexFile<Idx>& index, std::uint32_t persoon, Rec& uit)
 {
     if (persoon == 0) return;
-    const std::uint32_t aantal = index.Count();
-    if (!records.gemaakt || records.aantal != aantal) {
-        records.gemaakt = true;
-        records.aantal = aantal;
-        records.waarden.assign(records.waarden.size(), 0);
-        // The index keeps its entries in blocks: each is taken by its position.
-        std::uint32_t vorige = 0;
-        for (std::uint32_t i = 0; i < aantal; ++i) {
-            const Idx& entry = index[i];
-            if (entry.Persoon != 0 && (i == 0 || vorige != entry.Persoon) && entry.Record < 0xFFFFFFFFu)
-                records.Zet(entry.Persoon, entry.Record + 1);
-            vorige = entry.Persoon;
-        }
+    RecordsBijwerken(records, index);
+    RecordVan(records, tabel, data, index, persoon, uit);
+}
+
+template <class Rec, class Idx>
+void GedcomExportLezer::LeesBlokRecords(PerPersoon& records, GebeurtenisLezer::Tabel<Rec>& tabel,
+                                        DataFile<Rec>& data, IndexFile<Idx>& index, BlokRecords<Rec>& uit)
+{
+    // The index's count is asked once for the block.
+    RecordsBijwerken(records, index);
+    uit.records.clear();
+    uit.gevonden.clear();
+    for (const PERSOON_REC& record : m_blok) {
+        Rec gelezen(std::int32_t(record.Persoon.Nummer));
+        const bool gevonden = RecordVan(records, tabel, data, index, record.Persoon.Nummer, gelezen);
+        uit.records.push_back(gelezen);
+        uit.gevonden.push_back(gevonden ? 1 : 0);
     }
-    std::uint32_t n = 0;
-    if (persoon < kTabelGrens) {
-        const std::uint32_t waarde = records.Op(persoon);
-        if (waarde == 0) return; // the pass found no entry
-        n = waarde - 1;
-    } else {
-        const Idx entry = index.Lookup(Idx{persoon, 0});
-        if (entry.Persoon != persoon) return;
-        n = entry.Record;
-    }
-    tabel.Laad(data);
-    if (n < tabel.records.size()) {
-        if (tabel.inGebruik[n] != 0) uit = tabel.records[n];
-        return;
-    }
-    Rec gelezen;
-    if (data.LeesRecordUitDataBestand(gelezen, n) == objDataFile::LeesOk) uit = gelezen;
 }
 
 void GedcomExportLezer::LeesGeboorte(std::uint32_t persoon, GEBOORTE& uit)
 {
+    std::size_t plek = 0;
+    if (HuidigePlek(persoon, plek) && plek < m_blokGeboortes.gevonden.size()) {
+        if (m_blokGeboortes.gevonden[plek]) uit = m_blokGeboortes.records[plek];
+        return;
+    }
     LeesRecord(m_geboorteRecords, m_geboortes, m_boom.Geboortes, m_boom.GeboorteIdx, persoon, uit);
 }
 
 void GedcomExportLezer::LeesOverlijden(std::uint32_t persoon, OVERLIJDEN& uit)
 {
+    std::size_t plek = 0;
+    if (HuidigePlek(persoon, plek) && plek < m_blokOverlijdens.gevonden.size()) {
+        if (m_blokOverlijdens.gevonden[plek]) uit = m_blokOverlijdens.records[plek];
+        return;
+    }
     LeesRecord(m_overlijdenRecords, m_overlijdens, m_boom.Overlijdens, m_boom.OverlijdenIdx, persoon, uit);
 }
 
@@ -252,13 +383,13 @@ const PERSOON_REC* GedcomExportLezer::PersoonOp(std::uint32_t positie)
     return &m_blok[plek];
 }
 
-// What the writers read of a person is asked of memory in four steps, each
-// for a person nearer to the one being written, so that every step finds
-// what the step before asked for in the cache: at 16 positions ahead the
-// tables by person number and the person's relation entries and links read
-// with the block; at 8 the birth and death records the tables name; at 4
-// the slots of the facts, media, families and related persons the entries
-// and links name; at 2 the facts, media and families themselves.
+// What the writers read of a person is asked of memory in steps, each for a
+// person nearer to the one being written, so that every step finds what the
+// step before asked for in the cache: at 16 positions ahead the person's
+// relation entries and links read with the block; at 4 the slots of the
+// families and related persons the entries name; at 2 the families
+// themselves (8 asks nothing now). The birth, death, facts and media records
+// were copied with the block.
 void GedcomExportLezer::Vooruit(std::size_t plek, int stap)
 {
 #if defined(__GNUC__)
@@ -270,30 +401,14 @@ void GedcomExportLezer::Vooruit(std::size_t plek, int stap)
     const bool metReeksen = m_blokRelaties.begin.size() == m_blok.size() + 1 &&
                             m_blokFeitLinks.begin.size() == m_blok.size() + 1 &&
                             m_blokMateriaalLinks.begin.size() == m_blok.size() + 1;
-    if (stap == 0) {
-        const auto tabel = [&vraag, persoon](const std::vector<std::uint32_t>& waarden) {
-            if (persoon < waarden.size()) vraag(&waarden[persoon]);
-        };
-        tabel(m_geboorteRecords.waarden);
-        tabel(m_overlijdenRecords.waarden);
-        if (metReeksen) {
-            vraag(m_blokRelaties.Van(plek));
-            vraag(m_blokFeitLinks.Van(plek));
-            vraag(m_blokMateriaalLinks.Van(plek));
-        }
-    }
-    if (stap == 1) {
-        const auto record = [&vraag, persoon](const PerPersoon& records, const auto& tabel) {
-            const std::uint32_t n = records.Op(persoon);
-            if (n != 0 && n - 1 < tabel.records.size()) vraag(&tabel.records[n - 1]);
-        };
-        record(m_geboorteRecords, m_geboortes);
-        record(m_overlijdenRecords, m_overlijdens);
+    if (stap == 0 && metReeksen) {
+        vraag(m_blokRelaties.Van(plek));
+        vraag(m_blokFeitLinks.Van(plek));
+        vraag(m_blokMateriaalLinks.Van(plek));
     }
     if (stap < 2 || !metReeksen) return;
-    // The last two steps: the slots of the related persons, families, facts
-    // and media the person's entries and links name, then what those slots
-    // name.
+    // The last two steps: the slots of the related persons and families the
+    // person's entries name, then what those slots name.
     const bool laatste = stap == 3;
     const RELATIE_IDX* eind = m_blokRelaties.Tot(plek);
     if (eind - m_blokRelaties.Van(plek) > 16) eind = m_blokRelaties.Van(plek) + 16;
@@ -308,18 +423,6 @@ void GedcomExportLezer::Vooruit(std::size_t plek, int stap)
             vraag(m_gezinTabel->OpPlek(*vak));
         }
     }
-    const auto elementenVan = [&](const auto& reeks, const auto& tabel) {
-        if (!tabel.bruikbaar) return;
-        for (auto link = reeks.Van(plek); link != reeks.Tot(plek); ++link) {
-            if (link->Nummer2 >= tabel.elementen.size()) continue;
-            if (!laatste)
-                vraag(&tabel.elementen[link->Nummer2]);
-            else if (tabel.elementen[link->Nummer2])
-                vraag(tabel.elementen[link->Nummer2]);
-        }
-    };
-    elementenVan(m_blokFeitLinks, m_feiten);
-    elementenVan(m_blokMateriaalLinks, m_materiaal);
 #else
     static_cast<void>(plek);
     static_cast<void>(stap);
@@ -392,9 +495,8 @@ const std::vector<RELATIE_IDX>& GedcomExportLezer::Relaties(std::uint32_t persoo
     return m_relaties;
 }
 
-void GedcomExportLezer::RelatieEntries(std::uint32_t persoon, std::vector<RELATIE_IDX>& uit)
+void GedcomExportLezer::RelatieEersteBijwerken()
 {
-    uit.clear();
     RelatieIndexBestand& index = m_boom.RelatieIdx;
     const std::uint32_t aantal = index.Count();
     PerPersoon& eerste = m_relatieEerste;
@@ -410,6 +512,15 @@ void GedcomExportLezer::RelatieEntries(std::uint32_t persoon, std::vector<RELATI
             vorige = wie;
         }
     }
+}
+
+void GedcomExportLezer::RelatieEntries(std::uint32_t persoon, std::vector<RELATIE_IDX>& uit)
+{
+    uit.clear();
+    RelatieIndexBestand& index = m_boom.RelatieIdx;
+    RelatieEersteBijwerken();
+    const std::uint32_t aantal = index.Count();
+    const PerPersoon& eerste = m_relatieEerste;
     if (persoon < kTabelGrens) {
         const std::uint32_t plek = eerste.Op(persoon);
         if (plek == 0) return; // the pass found no entry

@@ -91,7 +91,8 @@ public:
 
     // The birth and death record of a person whose details the caller found
     // may be shown (Stamboom::LeesGeboorte, LeesOverlijden without asking
-    // again); uit stays as it was when there is none.
+    // again); uit stays as it was when there is none. For the person at the
+    // position PersoonOp gave last the records read with its block.
     void LeesGeboorte(std::uint32_t persoon, GEBOORTE& uit);
     void LeesOverlijden(std::uint32_t persoon, OVERLIJDEN& uit);
     // The links of a person to its facts and to its media (JoinFile::ZoekAlle
@@ -108,6 +109,12 @@ public:
     // the list's count or highest number changed.
     void Feiten(const std::vector<FEIT_KOPPELING>& links, std::vector<FEIT>& uit);
     void Materiaal(const std::vector<ARCHIVE_KOPPELING>& links, std::vector<ARCHIVE>& uit);
+    // A person's links and the records they name, one record per link in
+    // link order: FeitKoppelingen and then Feiten (MateriaalKoppelingen and
+    // Materiaal). For the person at the position PersoonOp gave last the
+    // records were copied with its block, all links of the block at once.
+    void FeitenVan(std::uint32_t persoon, std::vector<FEIT_KOPPELING>& links, std::vector<FEIT>& uit);
+    void MateriaalVan(std::uint32_t persoon, std::vector<ARCHIVE_KOPPELING>& links, std::vector<ARCHIVE>& uit);
 
     // Elements of a list by number.
     template <class T> struct PerNummer
@@ -157,9 +164,12 @@ private:
         std::uint32_t geboorteTijd = 0;
     };
     Gegevens& Plek(std::uint32_t persoon);
-    // Reads the relation entries and the fact and media links of the persons
-    // of the block (PersoonOp).
+    // Reads the relation entries, the fact and media links and the facts and
+    // media records they name of the persons of the block (PersoonOp).
     void BlokVerbanden();
+    // The table of the first relation entry of each person (m_relatieEerste),
+    // made again when the index's count changed.
+    void RelatieEersteBijwerken();
     // A person's relation entries into uit, read entry by entry from the
     // position the table of first entries names.
     void RelatieEntries(std::uint32_t persoon, std::vector<RELATIE_IDX>& uit);
@@ -181,12 +191,30 @@ private:
         std::uint32_t Op(std::uint32_t persoon) const { return persoon < waarden.size() ? waarden[persoon] : 0; }
         void Zet(std::uint32_t persoon, std::uint32_t waarde);
     };
+    // The table of records by person number, made again when the index's
+    // count changed.
+    template <class Idx> void RecordsBijwerken(PerPersoon& records, IndexFile<Idx>& index);
+    // The person's record into uit through the table (made by the caller);
+    // false, uit as it was, when there is none.
+    template <class Rec, class Idx>
+    bool RecordVan(const PerPersoon& records, GebeurtenisLezer::Tabel<Rec>& tabel, DataFile<Rec>& data,
+                   IndexFile<Idx>& index, std::uint32_t persoon, Rec& uit);
     template <class Rec, class Idx>
     void LeesRecord(PerPersoon& records, GebeurtenisLezer::Tabel<Rec>& tabel, DataFile<Rec>& data,
                     IndexFile<Idx>& index, std::uint32_t persoon, Rec& uit);
+    // The records of the persons of the block, one per place, with whether
+    // there was one.
+    template <class Rec> struct BlokRecords
+    {
+        std::vector<Rec> records;
+        std::vector<std::uint8_t> gevonden;
+    };
+    template <class Rec, class Idx>
+    void LeesBlokRecords(PerPersoon& records, GebeurtenisLezer::Tabel<Rec>& tabel, DataFile<Rec>& data,
+                         IndexFile<Idx>& index, BlokRecords<Rec>& uit);
     // Asks memory for what the writers will read of the person at a place of
-    // the block: step 0 the tables by person number, 1 what they name, 2 and
-    // 3 the slots and elements those name.
+    // the block: step 0 the entries read with the block, 2 and 3 the slots
+    // and elements those name (1 nothing).
     void Vooruit(std::size_t plek, int stap);
 
     // Presence of the texts of one store: per number a bit "asked" and a bit
@@ -214,6 +242,17 @@ private:
     std::vector<RELATIE_IDX> m_eenPersoon;
     std::vector<FEIT_KOPPELING> m_eenFeit;
     std::vector<ARCHIVE_KOPPELING> m_eenMateriaal;
+    // The facts and media records of the block's links, one per link at the
+    // link's place in m_blokFeitLinks and m_blokMateriaalLinks.
+    std::vector<FEIT> m_blokFeiten;
+    std::vector<ARCHIVE> m_blokMateriaal;
+    BlokRecords<GEBOORTE> m_blokGeboortes;
+    BlokRecords<OVERLIJDEN> m_blokOverlijdens;
+    // Room for the block reads: the slots found in a table by number, the
+    // persons and the first positions of their relation entries.
+    std::vector<const void*> m_slots;
+    std::vector<std::uint32_t> m_blokPersonen;
+    std::vector<std::uint32_t> m_blokPlekken;
     Aanwezig m_notities;
     Aanwezig m_bronnen;
     GebeurtenisLezer::Tabel<GEBOORTE> m_geboortes;
