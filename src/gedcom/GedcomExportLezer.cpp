@@ -5,14 +5,19 @@
 #include "tree/StamboomRecordHulp.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <mutex>
 #include <shared_mutex>
+#include <thread>
 
 namespace {
 
 // Person numbers below this are kept in a table; a tree numbers its persons
 // from 1 upwards, so only a damaged or hand-made tree goes past it.
 constexpr std::uint32_t kTabelGrens = 1u << 25;
+
+// Persons copied at once.
+constexpr std::uint32_t kBlokPersonen = 512;
 
 // The links of (persoon, person kind) as JoinFile::ZoekAlle gives them. The
 // table holds the first position of each person's run of links; the run is
@@ -48,7 +53,7 @@ void Koppelingen(GedcomExportLezer::Beginnen& beginnen, JoinFile<T>& bestand, st
 // table of first positions of the person eight places ahead is asked of
 // memory beforehand.
 template <class T, class Lees>
-void LeesBlok(const std::vector<PERSOON_REC>& blok, const std::vector<std::uint32_t>& eerste,
+void LeesReeks(const std::vector<PERSOON_REC>& blok, const std::vector<std::uint32_t>& eerste,
               GedcomExportLezer::BlokReeks<T>& reeks, std::vector<T>& een, Lees&& lees)
 {
     reeks.elementen.clear();
@@ -138,10 +143,10 @@ void Elementen(GedcomExportLezer::PerNummer<T>& tabel, const GenericList<T>& lij
 void GedcomExportLezer::FeitenVan(std::uint32_t persoon, std::vector<FEIT_KOPPELING>& links, std::vector<FEIT>& uit)
 {
     std::size_t plek = 0;
-    if (HuidigePlek(persoon, plek) && m_blokFeiten.size() == m_blokFeitLinks.elementen.size()) {
-        links.assign(m_blokFeitLinks.Van(plek), m_blokFeitLinks.Tot(plek));
-        uit.assign(m_blokFeiten.data() + m_blokFeitLinks.begin[plek],
-                   m_blokFeiten.data() + m_blokFeitLinks.begin[plek + 1]);
+    if (HuidigePlek(persoon, plek) && m_nu.feiten.size() == m_nu.feitLinks.elementen.size()) {
+        links.assign(m_nu.feitLinks.Van(plek), m_nu.feitLinks.Tot(plek));
+        uit.assign(m_nu.feiten.data() + m_nu.feitLinks.begin[plek],
+                   m_nu.feiten.data() + m_nu.feitLinks.begin[plek + 1]);
         return;
     }
     FeitKoppelingen(persoon, links);
@@ -152,10 +157,10 @@ void GedcomExportLezer::MateriaalVan(std::uint32_t persoon, std::vector<ARCHIVE_
                                      std::vector<ARCHIVE>& uit)
 {
     std::size_t plek = 0;
-    if (HuidigePlek(persoon, plek) && m_blokMateriaal.size() == m_blokMateriaalLinks.elementen.size()) {
-        links.assign(m_blokMateriaalLinks.Van(plek), m_blokMateriaalLinks.Tot(plek));
-        uit.assign(m_blokMateriaal.data() + m_blokMateriaalLinks.begin[plek],
-                   m_blokMateriaal.data() + m_blokMateriaalLinks.begin[plek + 1]);
+    if (HuidigePlek(persoon, plek) && m_nu.materiaal.size() == m_nu.materiaalLinks.elementen.size()) {
+        links.assign(m_nu.materiaalLinks.Van(plek), m_nu.materiaalLinks.Tot(plek));
+        uit.assign(m_nu.materiaal.data() + m_nu.materiaalLinks.begin[plek],
+                   m_nu.materiaal.data() + m_nu.materiaalLinks.begin[plek + 1]);
         return;
     }
     MateriaalKoppelingen(persoon, links);
@@ -166,6 +171,7 @@ void GedcomExportLezer::Feiten(const std::vector<FEIT_KOPPELING>& links, std::ve
 {
     uit.clear();
     if (links.empty()) return;
+    WachtOpWerker();
     uit.reserve(links.size());
     std::shared_lock lock(m_boom.FeitenSlot);
     for (const FEIT_KOPPELING& link : links)
@@ -176,6 +182,7 @@ void GedcomExportLezer::Materiaal(const std::vector<ARCHIVE_KOPPELING>& links, s
 {
     uit.clear();
     if (links.empty()) return;
+    WachtOpWerker();
     uit.reserve(links.size());
     std::shared_lock lock(m_boom.MateriaalSlot);
     for (const ARCHIVE_KOPPELING& link : links)
@@ -186,66 +193,160 @@ void GedcomExportLezer::FeitKoppelingen(std::uint32_t persoon, std::vector<FEIT_
 {
     std::size_t plek = 0;
     if (HuidigePlek(persoon, plek))
-        uit.assign(m_blokFeitLinks.Van(plek), m_blokFeitLinks.Tot(plek));
-    else
+        uit.assign(m_nu.feitLinks.Van(plek), m_nu.feitLinks.Tot(plek));
+    else {
+        WachtOpWerker();
         Koppelingen(m_feitBeginnen, m_boom.FeitKoppelingen, persoon, uit);
+    }
 }
 
 void GedcomExportLezer::MateriaalKoppelingen(std::uint32_t persoon, std::vector<ARCHIVE_KOPPELING>& uit)
 {
     std::size_t plek = 0;
     if (HuidigePlek(persoon, plek))
-        uit.assign(m_blokMateriaalLinks.Van(plek), m_blokMateriaalLinks.Tot(plek));
-    else
+        uit.assign(m_nu.materiaalLinks.Van(plek), m_nu.materiaalLinks.Tot(plek));
+    else {
+        WachtOpWerker();
         Koppelingen(m_materiaalBeginnen, m_boom.MateriaalKoppelingen, persoon, uit);
+    }
 }
 
-void GedcomExportLezer::BlokVerbanden()
+void GedcomExportLezer::BlokVerbanden(Blok& b)
 {
     // The relation entries of the whole block under one lock of the index:
     // each person's from the position the table names (a person the table
     // has no entry for has none; past the table the index searches).
     RelatieEersteBijwerken();
-    m_blokPersonen.clear();
-    m_blokPlekken.clear();
-    for (const PERSOON_REC& record : m_blok) {
+    b.nummers.clear();
+    b.plekken.clear();
+    for (const PERSOON_REC& record : b.personen) {
         const std::uint32_t wie = record.Persoon.Nummer;
         const std::uint32_t plek = wie < kTabelGrens ? m_relatieEerste.Op(wie) : 0;
-        m_blokPersonen.push_back(wie < kTabelGrens && plek == 0 ? 0 : wie);
-        m_blokPlekken.push_back(plek);
+        b.nummers.push_back(wie < kTabelGrens && plek == 0 ? 0 : wie);
+        b.plekken.push_back(plek);
     }
-    m_blokRelaties.elementen.clear();
-    m_blokRelaties.begin.clear();
-    m_boom.RelatieIdx.VanPersonen(m_blokPersonen, m_blokPlekken, m_blokRelaties.elementen, m_blokRelaties.begin);
-    LeesBlok(m_blok, m_feitBeginnen.perNummer, m_blokFeitLinks, m_eenFeit,
-             [this](std::uint32_t wie, std::vector<FEIT_KOPPELING>& een) {
-                 Koppelingen(m_feitBeginnen, m_boom.FeitKoppelingen, wie, een);
-             });
-    LeesBlok(m_blok, m_materiaalBeginnen.perNummer, m_blokMateriaalLinks, m_eenMateriaal,
-             [this](std::uint32_t wie, std::vector<ARCHIVE_KOPPELING>& een) {
-                 Koppelingen(m_materiaalBeginnen, m_boom.MateriaalKoppelingen, wie, een);
-             });
-    LeesBlokRecords(m_geboorteRecords, m_geboortes, m_boom.Geboortes, m_boom.GeboorteIdx, m_blokGeboortes);
-    LeesBlokRecords(m_overlijdenRecords, m_overlijdens, m_boom.Overlijdens, m_boom.OverlijdenIdx, m_blokOverlijdens);
+    b.relaties.elementen.clear();
+    b.relaties.begin.clear();
+    m_boom.RelatieIdx.VanPersonen(b.nummers, b.plekken, b.relaties.elementen, b.relaties.begin);
+    LeesReeks(b.personen, m_feitBeginnen.perNummer, b.feitLinks, b.eenFeit,
+              [this](std::uint32_t wie, std::vector<FEIT_KOPPELING>& een) {
+                  Koppelingen(m_feitBeginnen, m_boom.FeitKoppelingen, wie, een);
+              });
+    LeesReeks(b.personen, m_materiaalBeginnen.perNummer, b.materiaalLinks, b.eenMateriaal,
+              [this](std::uint32_t wie, std::vector<ARCHIVE_KOPPELING>& een) {
+                  Koppelingen(m_materiaalBeginnen, m_boom.MateriaalKoppelingen, wie, een);
+              });
+    LeesBlokRecords(b, m_geboorteRecords, m_geboortes, m_boom.Geboortes, m_boom.GeboorteIdx, b.geboortes);
+    LeesBlokRecords(b, m_overlijdenRecords, m_overlijdens, m_boom.Overlijdens, m_boom.OverlijdenIdx, b.overlijdens);
     // The facts and media records the block's links name, all at once.
-    m_blokFeiten.clear();
-    m_blokMateriaal.clear();
+    b.feiten.clear();
+    b.materiaal.clear();
     {
         std::shared_lock lock(m_boom.FeitenSlot);
-        Elementen(m_feiten, m_boom.FeitenLijst, m_blokFeitLinks.elementen, m_slots, m_blokFeiten);
+        Elementen(m_feiten, m_boom.FeitenLijst, b.feitLinks.elementen, b.slots, b.feiten);
     }
     {
         std::shared_lock lock(m_boom.MateriaalSlot);
-        Elementen(m_materiaal, m_boom.Materiaal, m_blokMateriaalLinks.elementen, m_slots, m_blokMateriaal);
+        Elementen(m_materiaal, m_boom.Materiaal, b.materiaalLinks.elementen, b.slots, b.materiaal);
     }
+}
+
+void GedcomExportLezer::LeesBlok(Blok& b, std::uint32_t positie)
+{
+    b.begin = positie;
+    m_boom.Personenlijst().GetoondBlok(positie, kBlokPersonen, b.personen, false);
+    BlokVerbanden(b);
+}
+
+void GedcomExportLezer::TabellenBijwerken()
+{
+    RelatieEersteBijwerken();
+    // Person 0 has no links: the call makes the table of first positions.
+    std::vector<FEIT_KOPPELING> feitLinks;
+    Koppelingen(m_feitBeginnen, m_boom.FeitKoppelingen, 0, feitLinks);
+    std::vector<ARCHIVE_KOPPELING> materiaalLinks;
+    Koppelingen(m_materiaalBeginnen, m_boom.MateriaalKoppelingen, 0, materiaalLinks);
+    RecordsBijwerken(m_geboorteRecords, m_boom.GeboorteIdx);
+    RecordsBijwerken(m_overlijdenRecords, m_boom.OverlijdenIdx);
+    m_geboortes.Laad(m_boom.Geboortes);
+    m_overlijdens.Laad(m_boom.Overlijdens);
+    {
+        std::shared_lock lock(m_boom.FeitenSlot);
+        TabelBijwerken(m_feiten, m_boom.FeitenLijst);
+    }
+    {
+        std::shared_lock lock(m_boom.MateriaalSlot);
+        TabelBijwerken(m_materiaal, m_boom.Materiaal);
+    }
+}
+
+struct GedcomExportLezer::Werker
+{
+    std::mutex slot;
+    std::condition_variable wacht;
+    bool opdracht = false; // a block is asked and not yet begun
+    bool bezig = false;    // a block is asked and not yet read
+    bool gelezen = false;  // the block last asked was read whole
+    bool stop = false;
+    std::uint32_t positie = 0;
+    std::thread draad;
+};
+
+void GedcomExportLezer::VraagBlok(std::uint32_t positie)
+{
+    if (!m_werker) {
+        m_werker = std::make_unique<Werker>();
+        Werker& w = *m_werker;
+        w.draad = std::thread([this, &w] {
+            std::unique_lock lock(w.slot);
+            while (true) {
+                w.wacht.wait(lock, [&w] { return w.opdracht || w.stop; });
+                if (w.stop) return;
+                w.opdracht = false;
+                const std::uint32_t van = w.positie;
+                lock.unlock();
+                bool gelukt = true;
+                try {
+                    LeesBlok(m_volgend, van);
+                } catch (...) {
+                    // The exporting thread reads the block itself.
+                    gelukt = false;
+                }
+                lock.lock();
+                w.gelezen = gelukt;
+                w.bezig = false;
+                w.wacht.notify_all();
+            }
+        });
+    }
+    Werker& w = *m_werker;
+    {
+        std::lock_guard lock(w.slot);
+        w.positie = positie;
+        w.opdracht = true;
+        w.bezig = true;
+        w.gelezen = false;
+    }
+    w.wacht.notify_all();
+}
+
+bool GedcomExportLezer::WachtOpWerker(bool neem)
+{
+    if (!m_werker) return false;
+    Werker& w = *m_werker;
+    std::unique_lock lock(w.slot);
+    w.wacht.wait(lock, [&w] { return !w.bezig; });
+    const bool gelezen = w.gelezen;
+    if (neem) w.gelezen = false;
+    return gelezen;
 }
 
 bool GedcomExportLezer::HuidigePlek(std::uint32_t persoon, std::size_t& plek) const
 {
-    const std::size_t n = m_blok.size();
-    if (persoon == 0 || m_huidig >= n || m_blok[m_huidig].Persoon.Nummer != persoon) return false;
-    if (m_blokRelaties.begin.size() != n + 1 || m_blokFeitLinks.begin.size() != n + 1 ||
-        m_blokMateriaalLinks.begin.size() != n + 1)
+    const std::size_t n = m_nu.personen.size();
+    if (persoon == 0 || m_huidig >= n || m_nu.personen[m_huidig].Persoon.Nummer != persoon) return false;
+    if (m_nu.relaties.begin.size() != n + 1 || m_nu.feitLinks.begin.size() != n + 1 ||
+        m_nu.materiaalLinks.begin.size() != n + 1)
         return false;
     plek = m_huidig;
     return true;
@@ -318,14 +419,14 @@ void GedcomExportLezer::LeesRecord(PerPersoon& records, GebeurtenisLezer::Tabel<
 }
 
 template <class Rec, class Idx>
-void GedcomExportLezer::LeesBlokRecords(PerPersoon& records, GebeurtenisLezer::Tabel<Rec>& tabel,
+void GedcomExportLezer::LeesBlokRecords(const Blok& blok, PerPersoon& records, GebeurtenisLezer::Tabel<Rec>& tabel,
                                         DataFile<Rec>& data, IndexFile<Idx>& index, BlokRecords<Rec>& uit)
 {
     // The index's count is asked once for the block.
     RecordsBijwerken(records, index);
     uit.records.clear();
     uit.gevonden.clear();
-    for (const PERSOON_REC& record : m_blok) {
+    for (const PERSOON_REC& record : blok.personen) {
         Rec gelezen(std::int32_t(record.Persoon.Nummer));
         const bool gevonden = RecordVan(records, tabel, data, index, record.Persoon.Nummer, gelezen);
         uit.records.push_back(gelezen);
@@ -336,32 +437,37 @@ void GedcomExportLezer::LeesBlokRecords(PerPersoon& records, GebeurtenisLezer::T
 void GedcomExportLezer::LeesGeboorte(std::uint32_t persoon, GEBOORTE& uit)
 {
     std::size_t plek = 0;
-    if (HuidigePlek(persoon, plek) && plek < m_blokGeboortes.gevonden.size()) {
-        if (m_blokGeboortes.gevonden[plek]) uit = m_blokGeboortes.records[plek];
+    if (HuidigePlek(persoon, plek) && plek < m_nu.geboortes.gevonden.size()) {
+        if (m_nu.geboortes.gevonden[plek]) uit = m_nu.geboortes.records[plek];
         return;
     }
+    WachtOpWerker();
     LeesRecord(m_geboorteRecords, m_geboortes, m_boom.Geboortes, m_boom.GeboorteIdx, persoon, uit);
 }
 
 void GedcomExportLezer::LeesOverlijden(std::uint32_t persoon, OVERLIJDEN& uit)
 {
     std::size_t plek = 0;
-    if (HuidigePlek(persoon, plek) && plek < m_blokOverlijdens.gevonden.size()) {
-        if (m_blokOverlijdens.gevonden[plek]) uit = m_blokOverlijdens.records[plek];
+    if (HuidigePlek(persoon, plek) && plek < m_nu.overlijdens.gevonden.size()) {
+        if (m_nu.overlijdens.gevonden[plek]) uit = m_nu.overlijdens.records[plek];
         return;
     }
+    WachtOpWerker();
     LeesRecord(m_overlijdenRecords, m_overlijdens, m_boom.Overlijdens, m_boom.OverlijdenIdx, persoon, uit);
 }
 
 const PERSOON_REC* GedcomExportLezer::PersoonOp(std::uint32_t positie)
 {
-    // Persons copied at once.
-    constexpr std::uint32_t kBlok = 512;
-    if (positie < m_blokBegin || positie - m_blokBegin >= m_blok.size()) {
-        m_blokBegin = positie;
+    if (positie < m_nu.begin || positie - m_nu.begin >= m_nu.personen.size()) {
         m_huidig = SIZE_MAX;
-        m_boom.Personenlijst().GetoondBlok(positie, kBlok, m_blok, false);
-        BlokVerbanden();
+        // The block the reading thread read when it is the one asked, else
+        // read here.
+        if (WachtOpWerker(true) && m_volgend.begin == positie) {
+            std::swap(m_nu, m_volgend);
+        } else {
+            TabellenBijwerken();
+            LeesBlok(m_nu, positie);
+        }
         // The relatives the family step will ask about, decided at once.
         VerwantenVooraf();
         // The first positions of the block have no earlier position that
@@ -369,9 +475,14 @@ const PERSOON_REC* GedcomExportLezer::PersoonOp(std::uint32_t positie)
         for (std::size_t plek = 0; plek < 16; ++plek)
             for (int stap = 0; stap < 4 && plek < (std::size_t(16) >> stap); ++stap)
                 Vooruit(plek, stap);
+        // The next block is read while this one is written.
+        if (m_nu.personen.size() == kBlokPersonen) {
+            TabellenBijwerken();
+            VraagBlok(m_nu.begin + kBlokPersonen);
+        }
     }
-    const std::size_t plek = positie - m_blokBegin;
-    if (plek >= m_blok.size()) {
+    const std::size_t plek = positie - m_nu.begin;
+    if (plek >= m_nu.personen.size()) {
         m_huidig = SIZE_MAX;
         return nullptr;
     }
@@ -380,7 +491,7 @@ const PERSOON_REC* GedcomExportLezer::PersoonOp(std::uint32_t positie)
     Vooruit(plek + 8, 1);
     Vooruit(plek + 4, 2);
     Vooruit(plek + 2, 3);
-    return &m_blok[plek];
+    return &m_nu.personen[plek];
 }
 
 // What the writers read of a person is asked of memory in steps, each for a
@@ -394,25 +505,25 @@ void GedcomExportLezer::Vooruit(std::size_t plek, int stap)
 {
 #if defined(__GNUC__)
     const auto vraag = [](const void* adres) { __builtin_prefetch(adres); };
-    if (plek >= m_blok.size()) return;
-    const std::uint32_t persoon = m_blok[plek].Persoon.Nummer;
+    if (plek >= m_nu.personen.size()) return;
+    const std::uint32_t persoon = m_nu.personen[plek].Persoon.Nummer;
     if (persoon == 0 || persoon >= kTabelGrens) return;
     // The entries and links read with the block: a person's run of each.
-    const bool metReeksen = m_blokRelaties.begin.size() == m_blok.size() + 1 &&
-                            m_blokFeitLinks.begin.size() == m_blok.size() + 1 &&
-                            m_blokMateriaalLinks.begin.size() == m_blok.size() + 1;
+    const bool metReeksen = m_nu.relaties.begin.size() == m_nu.personen.size() + 1 &&
+                            m_nu.feitLinks.begin.size() == m_nu.personen.size() + 1 &&
+                            m_nu.materiaalLinks.begin.size() == m_nu.personen.size() + 1;
     if (stap == 0 && metReeksen) {
-        vraag(m_blokRelaties.Van(plek));
-        vraag(m_blokFeitLinks.Van(plek));
-        vraag(m_blokMateriaalLinks.Van(plek));
+        vraag(m_nu.relaties.Van(plek));
+        vraag(m_nu.feitLinks.Van(plek));
+        vraag(m_nu.materiaalLinks.Van(plek));
     }
     if (stap < 2 || !metReeksen) return;
     // The last two steps: the slots of the related persons and families the
     // person's entries name, then what those slots name.
     const bool laatste = stap == 3;
-    const RELATIE_IDX* eind = m_blokRelaties.Tot(plek);
-    if (eind - m_blokRelaties.Van(plek) > 16) eind = m_blokRelaties.Van(plek) + 16;
-    for (const RELATIE_IDX* e = m_blokRelaties.Van(plek); e != eind; ++e) {
+    const RELATIE_IDX* eind = m_nu.relaties.Tot(plek);
+    if (eind - m_nu.relaties.Van(plek) > 16) eind = m_nu.relaties.Van(plek) + 16;
+    for (const RELATIE_IDX* e = m_nu.relaties.Van(plek); e != eind; ++e) {
         const std::uint32_t ander = e->AnderePersoon;
         const bool gezin = e->Type == RelatiePartner || e->Type == RelatieKind;
         const std::uint32_t* vak = gezin && m_gezinTabel ? m_gezinTabel->Plek(e->RelatieCode) : nullptr;
@@ -437,7 +548,16 @@ GedcomExportLezer::GedcomExportLezer(Stamboom& boom)
     if (volgende > 0 && volgende < kTabelGrens) m_perNummer.resize(std::size_t(volgende) + 1);
 }
 
-GedcomExportLezer::~GedcomExportLezer() = default;
+GedcomExportLezer::~GedcomExportLezer()
+{
+    if (!m_werker) return;
+    {
+        std::lock_guard lock(m_werker->slot);
+        m_werker->stop = true;
+    }
+    m_werker->wacht.notify_all();
+    m_werker->draad.join();
+}
 
 GedcomExportLezer::Gegevens& GedcomExportLezer::Plek(std::uint32_t persoon)
 {
@@ -489,7 +609,7 @@ const std::vector<RELATIE_IDX>& GedcomExportLezer::Relaties(std::uint32_t persoo
     m_relatiesGelezen = true;
     std::size_t plek = 0;
     if (HuidigePlek(persoon, plek))
-        m_relaties.assign(m_blokRelaties.Van(plek), m_blokRelaties.Tot(plek));
+        m_relaties.assign(m_nu.relaties.Van(plek), m_nu.relaties.Tot(plek));
     else
         RelatieEntries(persoon, m_relaties);
     return m_relaties;
@@ -517,6 +637,7 @@ void GedcomExportLezer::RelatieEersteBijwerken()
 void GedcomExportLezer::RelatieEntries(std::uint32_t persoon, std::vector<RELATIE_IDX>& uit)
 {
     uit.clear();
+    WachtOpWerker();
     RelatieIndexBestand& index = m_boom.RelatieIdx;
     RelatieEersteBijwerken();
     const std::uint32_t aantal = index.Count();
@@ -544,9 +665,9 @@ void GedcomExportLezer::VerwantenVooraf()
 {
     std::vector<std::uint32_t>& nummers = m_vooraf;
     nummers.clear();
-    if (m_blokRelaties.begin.size() != m_blok.size() + 1) return;
-    for (std::size_t plek = 0; plek < m_blok.size(); ++plek)
-        for (const RELATIE_IDX* e = m_blokRelaties.Van(plek); e != m_blokRelaties.Tot(plek); ++e) {
+    if (m_nu.relaties.begin.size() != m_nu.personen.size() + 1) return;
+    for (std::size_t plek = 0; plek < m_nu.personen.size(); ++plek)
+        for (const RELATIE_IDX* e = m_nu.relaties.Van(plek); e != m_nu.relaties.Tot(plek); ++e) {
             if (e->Type != RelatiePartner && e->Type != RelatieKind && e->Type != RelatieOuder) continue;
             const std::uint32_t ander = e->AnderePersoon;
             if (ander != 0 && ander < m_perNummer.size() && !m_perNummer[ander].bekend) nummers.push_back(ander);

@@ -13,7 +13,11 @@
 // time.
 //
 // A reader belongs to one run on one thread: a change of the tree during the
-// run is not seen.
+// run is not seen. While the writers write a block of persons, a thread of
+// the reader's own reads the next block (entries, links and the records they
+// name, through tables the exporting thread made); every other read of the
+// reader's tables, and the run's pump (where the tree may change), waits
+// for that thread first.
 
 #include "tree/RelatieIndexBestand.h"
 #include "gedcom/GedcomExport.h"
@@ -69,6 +73,9 @@ public:
     // writers read of the persons a few positions ahead is asked of memory
     // beforehand, so that those reads do not wait on it one after the other.
     const PERSOON_REC* PersoonOp(std::uint32_t positie);
+    // Waits until the reading thread read its block: the run calls it before
+    // anything may change the tree (its pump).
+    void Wacht() { WachtOpWerker(); }
 
     // Whether the note or source of the number is present for the run
     // (GedcomExport::LosseTekst is not empty). Asked in blocks of numbers in
@@ -164,9 +171,11 @@ private:
         std::uint32_t geboorteTijd = 0;
     };
     Gegevens& Plek(std::uint32_t persoon);
+    struct Blok;
     // Reads the relation entries, the fact and media links and the facts and
-    // media records they name of the persons of the block (PersoonOp).
-    void BlokVerbanden();
+    // media records they name, and the birth and death records, of the
+    // persons of the block (PersoonOp).
+    void BlokVerbanden(Blok& blok);
     // The table of the first relation entry of each person (m_relatieEerste),
     // made again when the index's count changed.
     void RelatieEersteBijwerken();
@@ -209,9 +218,46 @@ private:
         std::vector<Rec> records;
         std::vector<std::uint8_t> gevonden;
     };
+    // A block of persons of the display order and what was read with them.
+    struct Blok
+    {
+        std::uint32_t begin = 0;
+        std::vector<PERSOON_REC> personen;
+        BlokReeks<RELATIE_IDX> relaties;
+        BlokReeks<FEIT_KOPPELING> feitLinks;
+        BlokReeks<ARCHIVE_KOPPELING> materiaalLinks;
+        // The facts and media records of the links, one per link at the
+        // link's place in feitLinks and materiaalLinks.
+        std::vector<FEIT> feiten;
+        std::vector<ARCHIVE> materiaal;
+        BlokRecords<GEBOORTE> geboortes;
+        BlokRecords<OVERLIJDEN> overlijdens;
+        // Room for the reads: one person's links on their way into the
+        // arrays, the slots found in a table by number, the persons and the
+        // first positions of their relation entries.
+        std::vector<FEIT_KOPPELING> eenFeit;
+        std::vector<ARCHIVE_KOPPELING> eenMateriaal;
+        std::vector<const void*> slots;
+        std::vector<std::uint32_t> nummers;
+        std::vector<std::uint32_t> plekken;
+    };
     template <class Rec, class Idx>
-    void LeesBlokRecords(PerPersoon& records, GebeurtenisLezer::Tabel<Rec>& tabel, DataFile<Rec>& data,
-                         IndexFile<Idx>& index, BlokRecords<Rec>& uit);
+    void LeesBlokRecords(const Blok& blok, PerPersoon& records, GebeurtenisLezer::Tabel<Rec>& tabel,
+                         DataFile<Rec>& data, IndexFile<Idx>& index, BlokRecords<Rec>& uit);
+    // The persons of the block from a position, and what is read with them.
+    void LeesBlok(Blok& blok, std::uint32_t positie);
+    // Makes the tables by number the block reads use (each again when its
+    // file's count changed), so that a block read on the reading thread only
+    // reads them.
+    void TabellenBijwerken();
+    // The thread that reads the next block while the writers write this one.
+    struct Werker;
+    // Waits until the reading thread is idle; false when it read no block
+    // (it failed, or was not asked). With neem the block counts as taken.
+    bool WachtOpWerker(bool neem = false);
+    // Asks the reading thread for the block from the position (into
+    // m_volgend); the tables it reads must be made.
+    void VraagBlok(std::uint32_t positie);
     // Asks memory for what the writers will read of the person at a place of
     // the block: step 0 the entries read with the block, 2 and 3 the slots
     // and elements those name (1 nothing).
@@ -231,28 +277,12 @@ private:
     PerPersoon m_geboorteRecords;
     PerPersoon m_overlijdenRecords;
     PerPersoon m_relatieEerste;
-    std::vector<PERSOON_REC> m_blok;
-    std::uint32_t m_blokBegin = 0;
+    // The block being written, and the next one, read beside it.
+    Blok m_nu;
+    Blok m_volgend;
     // The place PersoonOp gave last (past the block: none).
     std::size_t m_huidig = SIZE_MAX;
-    BlokReeks<RELATIE_IDX> m_blokRelaties;
-    BlokReeks<FEIT_KOPPELING> m_blokFeitLinks;
-    BlokReeks<ARCHIVE_KOPPELING> m_blokMateriaalLinks;
-    // Room for one person's entries on their way into the block's arrays.
-    std::vector<RELATIE_IDX> m_eenPersoon;
-    std::vector<FEIT_KOPPELING> m_eenFeit;
-    std::vector<ARCHIVE_KOPPELING> m_eenMateriaal;
-    // The facts and media records of the block's links, one per link at the
-    // link's place in m_blokFeitLinks and m_blokMateriaalLinks.
-    std::vector<FEIT> m_blokFeiten;
-    std::vector<ARCHIVE> m_blokMateriaal;
-    BlokRecords<GEBOORTE> m_blokGeboortes;
-    BlokRecords<OVERLIJDEN> m_blokOverlijdens;
-    // Room for the block reads: the slots found in a table by number, the
-    // persons and the first positions of their relation entries.
-    std::vector<const void*> m_slots;
-    std::vector<std::uint32_t> m_blokPersonen;
-    std::vector<std::uint32_t> m_blokPlekken;
+    std::unique_ptr<Werker> m_werker;
     Aanwezig m_notities;
     Aanwezig m_bronnen;
     GebeurtenisLezer::Tabel<GEBOORTE> m_geboortes;
