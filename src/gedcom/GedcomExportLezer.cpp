@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <shared_mutex>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -297,27 +298,33 @@ void GedcomExportLezer::VraagBlok(std::uint32_t positie)
     if (!m_werker) {
         m_werker = std::make_unique<Werker>();
         Werker& w = *m_werker;
-        w.draad = std::thread([this, &w] {
-            std::unique_lock lock(w.slot);
-            while (true) {
-                w.wacht.wait(lock, [&w] { return w.opdracht || w.stop; });
-                if (w.stop) return;
-                w.opdracht = false;
-                const std::uint32_t van = w.positie;
-                lock.unlock();
-                bool gelukt = true;
-                try {
-                    LeesBlok(m_volgend, van);
-                } catch (...) {
-                    // The exporting thread reads the block itself.
-                    gelukt = false;
+        try {
+            w.draad = std::thread([this, &w] {
+                std::unique_lock lock(w.slot);
+                while (true) {
+                    w.wacht.wait(lock, [&w] { return w.opdracht || w.stop; });
+                    if (w.stop) return;
+                    w.opdracht = false;
+                    const std::uint32_t van = w.positie;
+                    lock.unlock();
+                    bool gelukt = true;
+                    try {
+                        LeesBlok(m_volgend, van);
+                    } catch (...) {
+                        // The exporting thread reads the block itself.
+                        gelukt = false;
+                    }
+                    lock.lock();
+                    w.gelezen = gelukt;
+                    w.bezig = false;
+                    w.wacht.notify_all();
                 }
-                lock.lock();
-                w.gelezen = gelukt;
-                w.bezig = false;
-                w.wacht.notify_all();
-            }
-        });
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: every block is read on the exporting thread.
+            m_werker.reset();
+            return;
+        }
     }
     Werker& w = *m_werker;
     {
