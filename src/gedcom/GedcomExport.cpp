@@ -550,6 +550,8 @@ void GedcomExport::Stap()
 void GedcomExport::Pomp()
 {
     if (m_klok.elapsed() < m_volgendePomp) return;
+    // The reader's thread is idle before anything may change the tree.
+    if (m_lezer) m_lezer->Wacht();
     Voortgang();
     if (onPomp) onPomp();
     m_volgendePomp = m_klok.elapsed() + kPompMs;
@@ -732,6 +734,7 @@ GedcomExport::Uitkomst GedcomExport::Schrijven(const QString& getypt, int vraagS
         ++m_positie;
     }
 
+    if (m_lezer) m_lezer->Wacht();
     fase(Fase::Verzamelingen);
     m_maximum = std::int64_t(aantal) + std::int64_t(bronnen.size()) + std::int64_t(notities.size()) +
                 std::int64_t(gezinnen.size());

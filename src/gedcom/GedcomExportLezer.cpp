@@ -5,14 +5,20 @@
 #include "tree/StamboomRecordHulp.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <mutex>
 #include <shared_mutex>
+#include <system_error>
+#include <thread>
 
 namespace {
 
 // Person numbers below this are kept in a table; a tree numbers its persons
 // from 1 upwards, so only a damaged or hand-made tree goes past it.
 constexpr std::uint32_t kTabelGrens = 1u << 25;
+
+// Persons copied at once.
+constexpr std::uint32_t kBlokPersonen = 512;
 
 // The links of (persoon, person kind) as JoinFile::ZoekAlle gives them. The
 // table holds the first position of each person's run of links; the run is
@@ -48,7 +54,7 @@ void Koppelingen(GedcomExportLezer::Beginnen& beginnen, JoinFile<T>& bestand, st
 // table of first positions of the person eight places ahead is asked of
 // memory beforehand.
 template <class T, class Lees>
-void LeesBlok(const std::vector<PERSOON_REC>& blok, const std::vector<std::uint32_t>& eerste,
+void LeesReeks(const std::vector<PERSOON_REC>& blok, const std::vector<std::uint32_t>& eerste,
               GedcomExportLezer::BlokReeks<T>& reeks, std::vector<T>& een, Lees&& lees)
 {
     reeks.elementen.clear();
@@ -70,9 +76,9 @@ void LeesBlok(const std::vector<PERSOON_REC>& blok, const std::vector<std::uint3
     reeks.begin.push_back(static_cast<std::uint32_t>(reeks.elementen.size()));
 }
 
-// The element of a number as GenericList::Get gives it; the caller holds the
-// list's lock.
-template <class T> T Element(GedcomExportLezer::PerNummer<T>& tabel, const GenericList<T>& lijst, std::uint32_t nummer)
+// The table by number of a list, made again when the list's count or highest
+// number changed; the caller holds the list's lock.
+template <class T> void TabelBijwerken(GedcomExportLezer::PerNummer<T>& tabel, const GenericList<T>& lijst)
 {
     const std::uint32_t aantal = lijst.Count();
     const std::uint32_t hoogste = lijst.HighestNumber();
@@ -89,6 +95,13 @@ template <class T> T Element(GedcomExportLezer::PerNummer<T>& tabel, const Gener
                 if (n <= hoogste) tabel.elementen[n] = element;
             }
     }
+}
+
+// The element of a number as GenericList::Get gives it; the caller holds the
+// list's lock.
+template <class T> T Element(GedcomExportLezer::PerNummer<T>& tabel, const GenericList<T>& lijst, std::uint32_t nummer)
+{
+    TabelBijwerken(tabel, lijst);
     if (tabel.bruikbaar) {
         const T* element = nummer < tabel.elementen.size() ? tabel.elementen[nummer] : nullptr;
         if (element && GenericListNumber(*element) == nummer) return *element;
@@ -96,12 +109,70 @@ template <class T> T Element(GedcomExportLezer::PerNummer<T>& tabel, const Gener
     return lijst.Get(nummer);
 }
 
+// The elements the links name, each as Element gives it, appended to uit in
+// link order; the caller holds the list's lock. First the slots of all links
+// are read from the table, then all elements: the reads of one pass do not
+// wait on one another, so memory serves many of them at once.
+template <class T, class L>
+void Elementen(GedcomExportLezer::PerNummer<T>& tabel, const GenericList<T>& lijst, const std::vector<L>& links,
+               std::vector<const void*>& slots, std::vector<T>& uit)
+{
+    const std::size_t n = links.size();
+    if (n == 0) return;
+    TabelBijwerken(tabel, lijst);
+    slots.assign(n, nullptr);
+    if (tabel.bruikbaar) {
+        const std::size_t grootte = tabel.elementen.size();
+        const T* const* elementen = tabel.elementen.data();
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t nummer = links[i].Nummer2;
+            if (nummer < grootte) slots[i] = elementen[nummer];
+        }
+    }
+    uit.reserve(uit.size() + n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const T* element = static_cast<const T*>(slots[i]);
+        if (element && GenericListNumber(*element) == links[i].Nummer2)
+            uit.push_back(*element);
+        else
+            uit.push_back(lijst.Get(links[i].Nummer2));
+    }
+}
+
 } // namespace
+
+void GedcomExportLezer::FeitenVan(std::uint32_t persoon, std::vector<FEIT_KOPPELING>& links, std::vector<FEIT>& uit)
+{
+    std::size_t plek = 0;
+    if (HuidigePlek(persoon, plek) && m_nu.feiten.size() == m_nu.feitLinks.elementen.size()) {
+        links.assign(m_nu.feitLinks.Van(plek), m_nu.feitLinks.Tot(plek));
+        uit.assign(m_nu.feiten.data() + m_nu.feitLinks.begin[plek],
+                   m_nu.feiten.data() + m_nu.feitLinks.begin[plek + 1]);
+        return;
+    }
+    FeitKoppelingen(persoon, links);
+    Feiten(links, uit);
+}
+
+void GedcomExportLezer::MateriaalVan(std::uint32_t persoon, std::vector<ARCHIVE_KOPPELING>& links,
+                                     std::vector<ARCHIVE>& uit)
+{
+    std::size_t plek = 0;
+    if (HuidigePlek(persoon, plek) && m_nu.materiaal.size() == m_nu.materiaalLinks.elementen.size()) {
+        links.assign(m_nu.materiaalLinks.Van(plek), m_nu.materiaalLinks.Tot(plek));
+        uit.assign(m_nu.materiaal.data() + m_nu.materiaalLinks.begin[plek],
+                   m_nu.materiaal.data() + m_nu.materiaalLinks.begin[plek + 1]);
+        return;
+    }
+    MateriaalKoppelingen(persoon, links);
+    Materiaal(links, uit);
+}
 
 void GedcomExportLezer::Feiten(const std::vector<FEIT_KOPPELING>& links, std::vector<FEIT>& uit)
 {
     uit.clear();
     if (links.empty()) return;
+    WachtOpWerker();
     uit.reserve(links.size());
     std::shared_lock lock(m_boom.FeitenSlot);
     for (const FEIT_KOPPELING& link : links)
@@ -112,6 +183,7 @@ void GedcomExportLezer::Materiaal(const std::vector<ARCHIVE_KOPPELING>& links, s
 {
     uit.clear();
     if (links.empty()) return;
+    WachtOpWerker();
     uit.reserve(links.size());
     std::shared_lock lock(m_boom.MateriaalSlot);
     for (const ARCHIVE_KOPPELING& link : links)
@@ -122,40 +194,166 @@ void GedcomExportLezer::FeitKoppelingen(std::uint32_t persoon, std::vector<FEIT_
 {
     std::size_t plek = 0;
     if (HuidigePlek(persoon, plek))
-        uit.assign(m_blokFeitLinks.Van(plek), m_blokFeitLinks.Tot(plek));
-    else
+        uit.assign(m_nu.feitLinks.Van(plek), m_nu.feitLinks.Tot(plek));
+    else {
+        WachtOpWerker();
         Koppelingen(m_feitBeginnen, m_boom.FeitKoppelingen, persoon, uit);
+    }
 }
 
 void GedcomExportLezer::MateriaalKoppelingen(std::uint32_t persoon, std::vector<ARCHIVE_KOPPELING>& uit)
 {
     std::size_t plek = 0;
     if (HuidigePlek(persoon, plek))
-        uit.assign(m_blokMateriaalLinks.Van(plek), m_blokMateriaalLinks.Tot(plek));
-    else
+        uit.assign(m_nu.materiaalLinks.Van(plek), m_nu.materiaalLinks.Tot(plek));
+    else {
+        WachtOpWerker();
         Koppelingen(m_materiaalBeginnen, m_boom.MateriaalKoppelingen, persoon, uit);
+    }
 }
 
-void GedcomExportLezer::BlokVerbanden()
+void GedcomExportLezer::BlokVerbanden(Blok& b)
 {
-    LeesBlok(m_blok, m_relatieEerste.waarden, m_blokRelaties, m_eenPersoon,
-             [this](std::uint32_t wie, std::vector<RELATIE_IDX>& een) { RelatieEntries(wie, een); });
-    LeesBlok(m_blok, m_feitBeginnen.perNummer, m_blokFeitLinks, m_eenFeit,
-             [this](std::uint32_t wie, std::vector<FEIT_KOPPELING>& een) {
-                 Koppelingen(m_feitBeginnen, m_boom.FeitKoppelingen, wie, een);
-             });
-    LeesBlok(m_blok, m_materiaalBeginnen.perNummer, m_blokMateriaalLinks, m_eenMateriaal,
-             [this](std::uint32_t wie, std::vector<ARCHIVE_KOPPELING>& een) {
-                 Koppelingen(m_materiaalBeginnen, m_boom.MateriaalKoppelingen, wie, een);
-             });
+    // The relation entries of the whole block under one lock of the index:
+    // each person's from the position the table names (a person the table
+    // has no entry for has none; past the table the index searches).
+    RelatieEersteBijwerken();
+    b.nummers.clear();
+    b.plekken.clear();
+    for (const PERSOON_REC& record : b.personen) {
+        const std::uint32_t wie = record.Persoon.Nummer;
+        const std::uint32_t plek = wie < kTabelGrens ? m_relatieEerste.Op(wie) : 0;
+        b.nummers.push_back(wie < kTabelGrens && plek == 0 ? 0 : wie);
+        b.plekken.push_back(plek);
+    }
+    b.relaties.elementen.clear();
+    b.relaties.begin.clear();
+    m_boom.RelatieIdx.VanPersonen(b.nummers, b.plekken, b.relaties.elementen, b.relaties.begin);
+    LeesReeks(b.personen, m_feitBeginnen.perNummer, b.feitLinks, b.eenFeit,
+              [this](std::uint32_t wie, std::vector<FEIT_KOPPELING>& een) {
+                  Koppelingen(m_feitBeginnen, m_boom.FeitKoppelingen, wie, een);
+              });
+    LeesReeks(b.personen, m_materiaalBeginnen.perNummer, b.materiaalLinks, b.eenMateriaal,
+              [this](std::uint32_t wie, std::vector<ARCHIVE_KOPPELING>& een) {
+                  Koppelingen(m_materiaalBeginnen, m_boom.MateriaalKoppelingen, wie, een);
+              });
+    LeesBlokRecords(b, m_geboorteRecords, m_geboortes, m_boom.Geboortes, m_boom.GeboorteIdx, b.geboortes);
+    LeesBlokRecords(b, m_overlijdenRecords, m_overlijdens, m_boom.Overlijdens, m_boom.OverlijdenIdx, b.overlijdens);
+    // The facts and media records the block's links name, all at once.
+    b.feiten.clear();
+    b.materiaal.clear();
+    {
+        std::shared_lock lock(m_boom.FeitenSlot);
+        Elementen(m_feiten, m_boom.FeitenLijst, b.feitLinks.elementen, b.slots, b.feiten);
+    }
+    {
+        std::shared_lock lock(m_boom.MateriaalSlot);
+        Elementen(m_materiaal, m_boom.Materiaal, b.materiaalLinks.elementen, b.slots, b.materiaal);
+    }
+}
+
+void GedcomExportLezer::LeesBlok(Blok& b, std::uint32_t positie)
+{
+    b.begin = positie;
+    m_boom.Personenlijst().GetoondBlok(positie, kBlokPersonen, b.personen, false);
+    BlokVerbanden(b);
+}
+
+void GedcomExportLezer::TabellenBijwerken()
+{
+    RelatieEersteBijwerken();
+    // Person 0 has no links: the call makes the table of first positions.
+    std::vector<FEIT_KOPPELING> feitLinks;
+    Koppelingen(m_feitBeginnen, m_boom.FeitKoppelingen, 0, feitLinks);
+    std::vector<ARCHIVE_KOPPELING> materiaalLinks;
+    Koppelingen(m_materiaalBeginnen, m_boom.MateriaalKoppelingen, 0, materiaalLinks);
+    RecordsBijwerken(m_geboorteRecords, m_boom.GeboorteIdx);
+    RecordsBijwerken(m_overlijdenRecords, m_boom.OverlijdenIdx);
+    m_geboortes.Laad(m_boom.Geboortes);
+    m_overlijdens.Laad(m_boom.Overlijdens);
+    {
+        std::shared_lock lock(m_boom.FeitenSlot);
+        TabelBijwerken(m_feiten, m_boom.FeitenLijst);
+    }
+    {
+        std::shared_lock lock(m_boom.MateriaalSlot);
+        TabelBijwerken(m_materiaal, m_boom.Materiaal);
+    }
+}
+
+struct GedcomExportLezer::Werker
+{
+    std::mutex slot;
+    std::condition_variable wacht;
+    bool opdracht = false; // a block is asked and not yet begun
+    bool bezig = false;    // a block is asked and not yet read
+    bool gelezen = false;  // the block last asked was read whole
+    bool stop = false;
+    std::uint32_t positie = 0;
+    std::thread draad;
+};
+
+void GedcomExportLezer::VraagBlok(std::uint32_t positie)
+{
+    if (!m_werker) {
+        m_werker = std::make_unique<Werker>();
+        Werker& w = *m_werker;
+        try {
+            w.draad = std::thread([this, &w] {
+                std::unique_lock lock(w.slot);
+                while (true) {
+                    w.wacht.wait(lock, [&w] { return w.opdracht || w.stop; });
+                    if (w.stop) return;
+                    w.opdracht = false;
+                    const std::uint32_t van = w.positie;
+                    lock.unlock();
+                    bool gelukt = true;
+                    try {
+                        LeesBlok(m_volgend, van);
+                    } catch (...) {
+                        // The exporting thread reads the block itself.
+                        gelukt = false;
+                    }
+                    lock.lock();
+                    w.gelezen = gelukt;
+                    w.bezig = false;
+                    w.wacht.notify_all();
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: every block is read on the exporting thread.
+            m_werker.reset();
+            return;
+        }
+    }
+    Werker& w = *m_werker;
+    {
+        std::lock_guard lock(w.slot);
+        w.positie = positie;
+        w.opdracht = true;
+        w.bezig = true;
+        w.gelezen = false;
+    }
+    w.wacht.notify_all();
+}
+
+bool GedcomExportLezer::WachtOpWerker(bool neem)
+{
+    if (!m_werker) return false;
+    Werker& w = *m_werker;
+    std::unique_lock lock(w.slot);
+    w.wacht.wait(lock, [&w] { return !w.bezig; });
+    const bool gelezen = w.gelezen;
+    if (neem) w.gelezen = false;
+    return gelezen;
 }
 
 bool GedcomExportLezer::HuidigePlek(std::uint32_t persoon, std::size_t& plek) const
 {
-    const std::size_t n = m_blok.size();
-    if (persoon == 0 || m_huidig >= n || m_blok[m_huidig].Persoon.Nummer != persoon) return false;
-    if (m_blokRelaties.begin.size() != n + 1 || m_blokFeitLinks.begin.size() != n + 1 ||
-        m_blokMateriaalLinks.begin.size() != n + 1)
+    const std::size_t n = m_nu.personen.size();
+    if (persoon == 0 || m_huidig >= n || m_nu.personen[m_huidig].Persoon.Nummer != persoon) return false;
+    if (m_nu.relaties.begin.size() != n + 1 || m_nu.feitLinks.begin.size() != n + 1 ||
+        m_nu.materiaalLinks.begin.size() != n + 1)
         return false;
     plek = m_huidig;
     return true;
@@ -174,63 +372,109 @@ void GedcomExportLezer::PerPersoon::Zet(std::uint32_t persoon, std::uint32_t waa
 // The record number of each person's entry is taken into a table by person
 // number in one pass over the index (made again when the index's count
 // changed); a person past the table is searched in the index.
+template <class Idx> void GedcomExportLezer::RecordsBijwerken(PerPersoon& records, IndexFile<Idx>& index)
+{
+    const std::uint32_t aantal = index.Count();
+    if (records.gemaakt && records.aantal == aantal) return;
+    records.gemaakt = true;
+    records.aantal = aantal;
+    records.waarden.assign(records.waarden.size(), 0);
+    // The index keeps its entries in blocks: each is taken by its position.
+    std::uint32_t vorige = 0;
+    for (std::uint32_t i = 0; i < aantal; ++i) {
+        const Idx& entry = index[i];
+        if (entry.Persoon != 0 && (i == 0 || vorige != entry.Persoon) && entry.Record < 0xFFFFFFFFu)
+            records.Zet(entry.Persoon, entry.Record + 1);
+        vorige = entry.Persoon;
+    }
+}
+
+template <class Rec, class Idx>
+bool GedcomExportLezer::RecordVan(const PerPersoon& records, GebeurtenisLezer::Tabel<Rec>& tabel,
+                                  DataFile<Rec>& data, IndexFile<Idx>& index, std::uint32_t persoon, Rec& uit)
+{
+    if (persoon == 0) return false;
+    std::uint32_t n = 0;
+    if (persoon < kTabelGrens) {
+        const std::uint32_t waarde = records.Op(persoon);
+        if (waarde == 0) return false; // the pass found no entry
+        n = waarde - 1;
+    } else {
+        const Idx entry = index.Lookup(Idx{persoon, 0});
+        if (entry.Persoon != persoon) return false;
+        n = entry.Record;
+    }
+    tabel.Laad(data);
+    if (n < tabel.records.size()) {
+        if (tabel.inGebruik[n] == 0) return false;
+        uit = tabel.records[n];
+        return true;
+    }
+    Rec gelezen;
+    if (data.LeesRecordUitDataBestand(gelezen, n) != objDataFile::LeesOk) return false;
+    uit = gelezen;
+    return true;
+}
+
 template <class Rec, class Idx>
 void GedcomExportLezer::LeesRecord(PerPersoon& records, GebeurtenisLezer::Tabel<Rec>& tabel, DataFile<Rec>& data,
                                    IndexFile<Idx>& index, std::uint32_t persoon, Rec& uit)
 {
     if (persoon == 0) return;
-    const std::uint32_t aantal = index.Count();
-    if (!records.gemaakt || records.aantal != aantal) {
-        records.gemaakt = true;
-        records.aantal = aantal;
-        records.waarden.assign(records.waarden.size(), 0);
-        // The index keeps its entries in blocks: each is taken by its position.
-        std::uint32_t vorige = 0;
-        for (std::uint32_t i = 0; i < aantal; ++i) {
-            const Idx& entry = index[i];
-            if (entry.Persoon != 0 && (i == 0 || vorige != entry.Persoon) && entry.Record < 0xFFFFFFFFu)
-                records.Zet(entry.Persoon, entry.Record + 1);
-            vorige = entry.Persoon;
-        }
+    RecordsBijwerken(records, index);
+    RecordVan(records, tabel, data, index, persoon, uit);
+}
+
+template <class Rec, class Idx>
+void GedcomExportLezer::LeesBlokRecords(const Blok& blok, PerPersoon& records, GebeurtenisLezer::Tabel<Rec>& tabel,
+                                        DataFile<Rec>& data, IndexFile<Idx>& index, BlokRecords<Rec>& uit)
+{
+    // The index's count is asked once for the block.
+    RecordsBijwerken(records, index);
+    uit.records.clear();
+    uit.gevonden.clear();
+    for (const PERSOON_REC& record : blok.personen) {
+        Rec gelezen(std::int32_t(record.Persoon.Nummer));
+        const bool gevonden = RecordVan(records, tabel, data, index, record.Persoon.Nummer, gelezen);
+        uit.records.push_back(gelezen);
+        uit.gevonden.push_back(gevonden ? 1 : 0);
     }
-    std::uint32_t n = 0;
-    if (persoon < kTabelGrens) {
-        const std::uint32_t waarde = records.Op(persoon);
-        if (waarde == 0) return; // the pass found no entry
-        n = waarde - 1;
-    } else {
-        const Idx entry = index.Lookup(Idx{persoon, 0});
-        if (entry.Persoon != persoon) return;
-        n = entry.Record;
-    }
-    tabel.Laad(data);
-    if (n < tabel.records.size()) {
-        if (tabel.inGebruik[n] != 0) uit = tabel.records[n];
-        return;
-    }
-    Rec gelezen;
-    if (data.LeesRecordUitDataBestand(gelezen, n) == objDataFile::LeesOk) uit = gelezen;
 }
 
 void GedcomExportLezer::LeesGeboorte(std::uint32_t persoon, GEBOORTE& uit)
 {
+    std::size_t plek = 0;
+    if (HuidigePlek(persoon, plek) && plek < m_nu.geboortes.gevonden.size()) {
+        if (m_nu.geboortes.gevonden[plek]) uit = m_nu.geboortes.records[plek];
+        return;
+    }
+    WachtOpWerker();
     LeesRecord(m_geboorteRecords, m_geboortes, m_boom.Geboortes, m_boom.GeboorteIdx, persoon, uit);
 }
 
 void GedcomExportLezer::LeesOverlijden(std::uint32_t persoon, OVERLIJDEN& uit)
 {
+    std::size_t plek = 0;
+    if (HuidigePlek(persoon, plek) && plek < m_nu.overlijdens.gevonden.size()) {
+        if (m_nu.overlijdens.gevonden[plek]) uit = m_nu.overlijdens.records[plek];
+        return;
+    }
+    WachtOpWerker();
     LeesRecord(m_overlijdenRecords, m_overlijdens, m_boom.Overlijdens, m_boom.OverlijdenIdx, persoon, uit);
 }
 
 const PERSOON_REC* GedcomExportLezer::PersoonOp(std::uint32_t positie)
 {
-    // Persons copied at once.
-    constexpr std::uint32_t kBlok = 512;
-    if (positie < m_blokBegin || positie - m_blokBegin >= m_blok.size()) {
-        m_blokBegin = positie;
+    if (positie < m_nu.begin || positie - m_nu.begin >= m_nu.personen.size()) {
         m_huidig = SIZE_MAX;
-        m_boom.Personenlijst().GetoondBlok(positie, kBlok, m_blok, false);
-        BlokVerbanden();
+        // The block the reading thread read when it is the one asked, else
+        // read here.
+        if (WachtOpWerker(true) && m_volgend.begin == positie) {
+            std::swap(m_nu, m_volgend);
+        } else {
+            TabellenBijwerken();
+            LeesBlok(m_nu, positie);
+        }
         // The relatives the family step will ask about, decided at once.
         VerwantenVooraf();
         // The first positions of the block have no earlier position that
@@ -238,9 +482,14 @@ const PERSOON_REC* GedcomExportLezer::PersoonOp(std::uint32_t positie)
         for (std::size_t plek = 0; plek < 16; ++plek)
             for (int stap = 0; stap < 4 && plek < (std::size_t(16) >> stap); ++stap)
                 Vooruit(plek, stap);
+        // The next block is read while this one is written.
+        if (m_nu.personen.size() == kBlokPersonen) {
+            TabellenBijwerken();
+            VraagBlok(m_nu.begin + kBlokPersonen);
+        }
     }
-    const std::size_t plek = positie - m_blokBegin;
-    if (plek >= m_blok.size()) {
+    const std::size_t plek = positie - m_nu.begin;
+    if (plek >= m_nu.personen.size()) {
         m_huidig = SIZE_MAX;
         return nullptr;
     }
@@ -249,55 +498,39 @@ const PERSOON_REC* GedcomExportLezer::PersoonOp(std::uint32_t positie)
     Vooruit(plek + 8, 1);
     Vooruit(plek + 4, 2);
     Vooruit(plek + 2, 3);
-    return &m_blok[plek];
+    return &m_nu.personen[plek];
 }
 
-// What the writers read of a person is asked of memory in four steps, each
-// for a person nearer to the one being written, so that every step finds
-// what the step before asked for in the cache: at 16 positions ahead the
-// tables by person number and the person's relation entries and links read
-// with the block; at 8 the birth and death records the tables name; at 4
-// the slots of the facts, media, families and related persons the entries
-// and links name; at 2 the facts, media and families themselves.
+// What the writers read of a person is asked of memory in steps, each for a
+// person nearer to the one being written, so that every step finds what the
+// step before asked for in the cache: at 16 positions ahead the person's
+// relation entries and links read with the block; at 4 the slots of the
+// families and related persons the entries name; at 2 the families
+// themselves (8 asks nothing now). The birth, death, facts and media records
+// were copied with the block.
 void GedcomExportLezer::Vooruit(std::size_t plek, int stap)
 {
 #if defined(__GNUC__)
     const auto vraag = [](const void* adres) { __builtin_prefetch(adres); };
-    if (plek >= m_blok.size()) return;
-    const std::uint32_t persoon = m_blok[plek].Persoon.Nummer;
+    if (plek >= m_nu.personen.size()) return;
+    const std::uint32_t persoon = m_nu.personen[plek].Persoon.Nummer;
     if (persoon == 0 || persoon >= kTabelGrens) return;
     // The entries and links read with the block: a person's run of each.
-    const bool metReeksen = m_blokRelaties.begin.size() == m_blok.size() + 1 &&
-                            m_blokFeitLinks.begin.size() == m_blok.size() + 1 &&
-                            m_blokMateriaalLinks.begin.size() == m_blok.size() + 1;
-    if (stap == 0) {
-        const auto tabel = [&vraag, persoon](const std::vector<std::uint32_t>& waarden) {
-            if (persoon < waarden.size()) vraag(&waarden[persoon]);
-        };
-        tabel(m_geboorteRecords.waarden);
-        tabel(m_overlijdenRecords.waarden);
-        if (metReeksen) {
-            vraag(m_blokRelaties.Van(plek));
-            vraag(m_blokFeitLinks.Van(plek));
-            vraag(m_blokMateriaalLinks.Van(plek));
-        }
-    }
-    if (stap == 1) {
-        const auto record = [&vraag, persoon](const PerPersoon& records, const auto& tabel) {
-            const std::uint32_t n = records.Op(persoon);
-            if (n != 0 && n - 1 < tabel.records.size()) vraag(&tabel.records[n - 1]);
-        };
-        record(m_geboorteRecords, m_geboortes);
-        record(m_overlijdenRecords, m_overlijdens);
+    const bool metReeksen = m_nu.relaties.begin.size() == m_nu.personen.size() + 1 &&
+                            m_nu.feitLinks.begin.size() == m_nu.personen.size() + 1 &&
+                            m_nu.materiaalLinks.begin.size() == m_nu.personen.size() + 1;
+    if (stap == 0 && metReeksen) {
+        vraag(m_nu.relaties.Van(plek));
+        vraag(m_nu.feitLinks.Van(plek));
+        vraag(m_nu.materiaalLinks.Van(plek));
     }
     if (stap < 2 || !metReeksen) return;
-    // The last two steps: the slots of the related persons, families, facts
-    // and media the person's entries and links name, then what those slots
-    // name.
+    // The last two steps: the slots of the related persons and families the
+    // person's entries name, then what those slots name.
     const bool laatste = stap == 3;
-    const RELATIE_IDX* eind = m_blokRelaties.Tot(plek);
-    if (eind - m_blokRelaties.Van(plek) > 16) eind = m_blokRelaties.Van(plek) + 16;
-    for (const RELATIE_IDX* e = m_blokRelaties.Van(plek); e != eind; ++e) {
+    const RELATIE_IDX* eind = m_nu.relaties.Tot(plek);
+    if (eind - m_nu.relaties.Van(plek) > 16) eind = m_nu.relaties.Van(plek) + 16;
+    for (const RELATIE_IDX* e = m_nu.relaties.Van(plek); e != eind; ++e) {
         const std::uint32_t ander = e->AnderePersoon;
         const bool gezin = e->Type == RelatiePartner || e->Type == RelatieKind;
         const std::uint32_t* vak = gezin && m_gezinTabel ? m_gezinTabel->Plek(e->RelatieCode) : nullptr;
@@ -308,18 +541,6 @@ void GedcomExportLezer::Vooruit(std::size_t plek, int stap)
             vraag(m_gezinTabel->OpPlek(*vak));
         }
     }
-    const auto elementenVan = [&](const auto& reeks, const auto& tabel) {
-        if (!tabel.bruikbaar) return;
-        for (auto link = reeks.Van(plek); link != reeks.Tot(plek); ++link) {
-            if (link->Nummer2 >= tabel.elementen.size()) continue;
-            if (!laatste)
-                vraag(&tabel.elementen[link->Nummer2]);
-            else if (tabel.elementen[link->Nummer2])
-                vraag(tabel.elementen[link->Nummer2]);
-        }
-    };
-    elementenVan(m_blokFeitLinks, m_feiten);
-    elementenVan(m_blokMateriaalLinks, m_materiaal);
 #else
     static_cast<void>(plek);
     static_cast<void>(stap);
@@ -334,7 +555,16 @@ GedcomExportLezer::GedcomExportLezer(Stamboom& boom)
     if (volgende > 0 && volgende < kTabelGrens) m_perNummer.resize(std::size_t(volgende) + 1);
 }
 
-GedcomExportLezer::~GedcomExportLezer() = default;
+GedcomExportLezer::~GedcomExportLezer()
+{
+    if (!m_werker) return;
+    {
+        std::lock_guard lock(m_werker->slot);
+        m_werker->stop = true;
+    }
+    m_werker->wacht.notify_all();
+    m_werker->draad.join();
+}
 
 GedcomExportLezer::Gegevens& GedcomExportLezer::Plek(std::uint32_t persoon)
 {
@@ -386,15 +616,14 @@ const std::vector<RELATIE_IDX>& GedcomExportLezer::Relaties(std::uint32_t persoo
     m_relatiesGelezen = true;
     std::size_t plek = 0;
     if (HuidigePlek(persoon, plek))
-        m_relaties.assign(m_blokRelaties.Van(plek), m_blokRelaties.Tot(plek));
+        m_relaties.assign(m_nu.relaties.Van(plek), m_nu.relaties.Tot(plek));
     else
         RelatieEntries(persoon, m_relaties);
     return m_relaties;
 }
 
-void GedcomExportLezer::RelatieEntries(std::uint32_t persoon, std::vector<RELATIE_IDX>& uit)
+void GedcomExportLezer::RelatieEersteBijwerken()
 {
-    uit.clear();
     RelatieIndexBestand& index = m_boom.RelatieIdx;
     const std::uint32_t aantal = index.Count();
     PerPersoon& eerste = m_relatieEerste;
@@ -410,6 +639,16 @@ void GedcomExportLezer::RelatieEntries(std::uint32_t persoon, std::vector<RELATI
             vorige = wie;
         }
     }
+}
+
+void GedcomExportLezer::RelatieEntries(std::uint32_t persoon, std::vector<RELATIE_IDX>& uit)
+{
+    uit.clear();
+    WachtOpWerker();
+    RelatieIndexBestand& index = m_boom.RelatieIdx;
+    RelatieEersteBijwerken();
+    const std::uint32_t aantal = index.Count();
+    const PerPersoon& eerste = m_relatieEerste;
     if (persoon < kTabelGrens) {
         const std::uint32_t plek = eerste.Op(persoon);
         if (plek == 0) return; // the pass found no entry
@@ -433,9 +672,9 @@ void GedcomExportLezer::VerwantenVooraf()
 {
     std::vector<std::uint32_t>& nummers = m_vooraf;
     nummers.clear();
-    if (m_blokRelaties.begin.size() != m_blok.size() + 1) return;
-    for (std::size_t plek = 0; plek < m_blok.size(); ++plek)
-        for (const RELATIE_IDX* e = m_blokRelaties.Van(plek); e != m_blokRelaties.Tot(plek); ++e) {
+    if (m_nu.relaties.begin.size() != m_nu.personen.size() + 1) return;
+    for (std::size_t plek = 0; plek < m_nu.personen.size(); ++plek)
+        for (const RELATIE_IDX* e = m_nu.relaties.Van(plek); e != m_nu.relaties.Tot(plek); ++e) {
             if (e->Type != RelatiePartner && e->Type != RelatieKind && e->Type != RelatieOuder) continue;
             const std::uint32_t ander = e->AnderePersoon;
             if (ander != 0 && ander < m_perNummer.size() && !m_perNummer[ander].bekend) nummers.push_back(ander);

@@ -13,7 +13,11 @@
 // time.
 //
 // A reader belongs to one run on one thread: a change of the tree during the
-// run is not seen.
+// run is not seen. While the writers write a block of persons, a thread of
+// the reader's own reads the next block (entries, links and the records they
+// name, through tables the exporting thread made); every other read of the
+// reader's tables, and the run's pump (where the tree may change), waits
+// for that thread first.
 
 #include "tree/RelatieIndexBestand.h"
 #include "gedcom/GedcomExport.h"
@@ -69,6 +73,9 @@ public:
     // writers read of the persons a few positions ahead is asked of memory
     // beforehand, so that those reads do not wait on it one after the other.
     const PERSOON_REC* PersoonOp(std::uint32_t positie);
+    // Waits until the reading thread read its block: the run calls it before
+    // anything may change the tree (its pump).
+    void Wacht() { WachtOpWerker(); }
 
     // Whether the note or source of the number is present for the run
     // (GedcomExport::LosseTekst is not empty). Asked in blocks of numbers in
@@ -91,7 +98,8 @@ public:
 
     // The birth and death record of a person whose details the caller found
     // may be shown (Stamboom::LeesGeboorte, LeesOverlijden without asking
-    // again); uit stays as it was when there is none.
+    // again); uit stays as it was when there is none. For the person at the
+    // position PersoonOp gave last the records read with its block.
     void LeesGeboorte(std::uint32_t persoon, GEBOORTE& uit);
     void LeesOverlijden(std::uint32_t persoon, OVERLIJDEN& uit);
     // The links of a person to its facts and to its media (JoinFile::ZoekAlle
@@ -108,6 +116,12 @@ public:
     // the list's count or highest number changed.
     void Feiten(const std::vector<FEIT_KOPPELING>& links, std::vector<FEIT>& uit);
     void Materiaal(const std::vector<ARCHIVE_KOPPELING>& links, std::vector<ARCHIVE>& uit);
+    // A person's links and the records they name, one record per link in
+    // link order: FeitKoppelingen and then Feiten (MateriaalKoppelingen and
+    // Materiaal). For the person at the position PersoonOp gave last the
+    // records were copied with its block, all links of the block at once.
+    void FeitenVan(std::uint32_t persoon, std::vector<FEIT_KOPPELING>& links, std::vector<FEIT>& uit);
+    void MateriaalVan(std::uint32_t persoon, std::vector<ARCHIVE_KOPPELING>& links, std::vector<ARCHIVE>& uit);
 
     // Elements of a list by number.
     template <class T> struct PerNummer
@@ -157,9 +171,14 @@ private:
         std::uint32_t geboorteTijd = 0;
     };
     Gegevens& Plek(std::uint32_t persoon);
-    // Reads the relation entries and the fact and media links of the persons
-    // of the block (PersoonOp).
-    void BlokVerbanden();
+    struct Blok;
+    // Reads the relation entries, the fact and media links and the facts and
+    // media records they name, and the birth and death records, of the
+    // persons of the block (PersoonOp).
+    void BlokVerbanden(Blok& blok);
+    // The table of the first relation entry of each person (m_relatieEerste),
+    // made again when the index's count changed.
+    void RelatieEersteBijwerken();
     // A person's relation entries into uit, read entry by entry from the
     // position the table of first entries names.
     void RelatieEntries(std::uint32_t persoon, std::vector<RELATIE_IDX>& uit);
@@ -181,12 +200,67 @@ private:
         std::uint32_t Op(std::uint32_t persoon) const { return persoon < waarden.size() ? waarden[persoon] : 0; }
         void Zet(std::uint32_t persoon, std::uint32_t waarde);
     };
+    // The table of records by person number, made again when the index's
+    // count changed.
+    template <class Idx> void RecordsBijwerken(PerPersoon& records, IndexFile<Idx>& index);
+    // The person's record into uit through the table (made by the caller);
+    // false, uit as it was, when there is none.
+    template <class Rec, class Idx>
+    bool RecordVan(const PerPersoon& records, GebeurtenisLezer::Tabel<Rec>& tabel, DataFile<Rec>& data,
+                   IndexFile<Idx>& index, std::uint32_t persoon, Rec& uit);
     template <class Rec, class Idx>
     void LeesRecord(PerPersoon& records, GebeurtenisLezer::Tabel<Rec>& tabel, DataFile<Rec>& data,
                     IndexFile<Idx>& index, std::uint32_t persoon, Rec& uit);
+    // The records of the persons of the block, one per place, with whether
+    // there was one.
+    template <class Rec> struct BlokRecords
+    {
+        std::vector<Rec> records;
+        std::vector<std::uint8_t> gevonden;
+    };
+    // A block of persons of the display order and what was read with them.
+    struct Blok
+    {
+        std::uint32_t begin = 0;
+        std::vector<PERSOON_REC> personen;
+        BlokReeks<RELATIE_IDX> relaties;
+        BlokReeks<FEIT_KOPPELING> feitLinks;
+        BlokReeks<ARCHIVE_KOPPELING> materiaalLinks;
+        // The facts and media records of the links, one per link at the
+        // link's place in feitLinks and materiaalLinks.
+        std::vector<FEIT> feiten;
+        std::vector<ARCHIVE> materiaal;
+        BlokRecords<GEBOORTE> geboortes;
+        BlokRecords<OVERLIJDEN> overlijdens;
+        // Room for the reads: one person's links on their way into the
+        // arrays, the slots found in a table by number, the persons and the
+        // first positions of their relation entries.
+        std::vector<FEIT_KOPPELING> eenFeit;
+        std::vector<ARCHIVE_KOPPELING> eenMateriaal;
+        std::vector<const void*> slots;
+        std::vector<std::uint32_t> nummers;
+        std::vector<std::uint32_t> plekken;
+    };
+    template <class Rec, class Idx>
+    void LeesBlokRecords(const Blok& blok, PerPersoon& records, GebeurtenisLezer::Tabel<Rec>& tabel,
+                         DataFile<Rec>& data, IndexFile<Idx>& index, BlokRecords<Rec>& uit);
+    // The persons of the block from a position, and what is read with them.
+    void LeesBlok(Blok& blok, std::uint32_t positie);
+    // Makes the tables by number the block reads use (each again when its
+    // file's count changed), so that a block read on the reading thread only
+    // reads them.
+    void TabellenBijwerken();
+    // The thread that reads the next block while the writers write this one.
+    struct Werker;
+    // Waits until the reading thread is idle; false when it read no block
+    // (it failed, or was not asked). With neem the block counts as taken.
+    bool WachtOpWerker(bool neem = false);
+    // Asks the reading thread for the block from the position (into
+    // m_volgend); the tables it reads must be made.
+    void VraagBlok(std::uint32_t positie);
     // Asks memory for what the writers will read of the person at a place of
-    // the block: step 0 the tables by person number, 1 what they name, 2 and
-    // 3 the slots and elements those name.
+    // the block: step 0 the entries read with the block, 2 and 3 the slots
+    // and elements those name (1 nothing).
     void Vooruit(std::size_t plek, int stap);
 
     // Presence of the texts of one store: per number a bit "asked" and a bit
@@ -203,17 +277,12 @@ private:
     PerPersoon m_geboorteRecords;
     PerPersoon m_overlijdenRecords;
     PerPersoon m_relatieEerste;
-    std::vector<PERSOON_REC> m_blok;
-    std::uint32_t m_blokBegin = 0;
+    // The block being written, and the next one, read beside it.
+    Blok m_nu;
+    Blok m_volgend;
     // The place PersoonOp gave last (past the block: none).
     std::size_t m_huidig = SIZE_MAX;
-    BlokReeks<RELATIE_IDX> m_blokRelaties;
-    BlokReeks<FEIT_KOPPELING> m_blokFeitLinks;
-    BlokReeks<ARCHIVE_KOPPELING> m_blokMateriaalLinks;
-    // Room for one person's entries on their way into the block's arrays.
-    std::vector<RELATIE_IDX> m_eenPersoon;
-    std::vector<FEIT_KOPPELING> m_eenFeit;
-    std::vector<ARCHIVE_KOPPELING> m_eenMateriaal;
+    std::unique_ptr<Werker> m_werker;
     Aanwezig m_notities;
     Aanwezig m_bronnen;
     GebeurtenisLezer::Tabel<GEBOORTE> m_geboortes;

@@ -304,8 +304,7 @@ void Indi::LeesFeiten(std::uint32_t persoon, std::vector<FEIT>& feiten, std::vec
     // Stamboom::GetFeiten of every kind in its order (FeitLess), without its
     // privacy question: the person's details were found to be shown.
     Stamboom& boom = *m_run.Boom();
-    m_lezer.FeitKoppelingen(persoon, links);
-    m_lezer.Feiten(links, feiten);
+    m_lezer.FeitenVan(persoon, links, feiten);
     if (feiten.size() < 2) return;
     FeitContext context;
     context.Bron = &boom;
@@ -319,10 +318,9 @@ void Indi::Materiaal(std::uint32_t persoon)
     // Stamboom::GetMateriaal without its privacy question: the person's
     // details were found to be shown. Most persons have no media at all.
     std::vector<ARCHIVE_KOPPELING>& links = m_lezer.materiaalLinks;
-    m_lezer.MateriaalKoppelingen(persoon, links);
-    if (links.empty()) return;
     std::vector<ARCHIVE>& items = m_lezer.materiaal;
-    m_lezer.Materiaal(links, items);
+    m_lezer.MateriaalVan(persoon, links, items);
+    if (links.empty()) return;
     for (std::size_t i = 0; i < items.size(); ++i) {
         ARCHIVE& item = items[i];
         item.Volgorde = links[i].Volgorde;

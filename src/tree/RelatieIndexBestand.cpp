@@ -43,6 +43,27 @@ void RelatieIndexBestand::VanPersoon(std::uint32_t persoon, std::vector<RELATIE_
         uit.push_back(Op(i));
 }
 
+void RelatieIndexBestand::VanPersonen(const std::vector<std::uint32_t>& personen,
+                                      const std::vector<std::uint32_t>& plekken, std::vector<RELATIE_IDX>& uit,
+                                      std::vector<std::uint32_t>& begin) const
+{
+    std::lock_guard lock(Mutex());
+    const std::uint32_t n = const_cast<RelatieIndexBestand*>(this)->Count();
+    for (std::size_t p = 0; p < personen.size(); ++p) {
+        begin.push_back(static_cast<std::uint32_t>(uit.size()));
+        const std::uint32_t persoon = personen[p];
+        if (persoon == 0) continue;
+        const std::uint32_t plek = p < plekken.size() ? plekken[p] : 0;
+        std::uint32_t i = plek == 0 ? n : plek - 1;
+        const bool begint =
+            i < n && Op(i).Persoon == persoon && (i == 0 || Op(i - 1).Persoon != persoon);
+        if (!begint) i = Eerste(persoon);
+        for (; i < n && Op(i).Persoon == persoon; ++i)
+            uit.push_back(Op(i));
+    }
+    begin.push_back(static_cast<std::uint32_t>(uit.size()));
+}
+
 std::optional<RELATIE_IDX> RelatieIndexBestand::ZoekExact(const RELATIE_IDX& entry) const
 {
     auto* self = const_cast<RelatieIndexBestand*>(this);

@@ -24,6 +24,15 @@ public:
         VanPersoon(persoon, uit);
         return uit;
     }
+    // The entries of several persons under one lock of the index: for each
+    // place i the entries of personen[i] in index order are appended to uit,
+    // after begin gained the size uit had before them; begin gains the final
+    // size last. Person 0 has none. plekken[i] is the position + 1 where the
+    // caller found the person's entries to begin: they are read from there
+    // while that position still begins them, else (and for 0) the index is
+    // searched.
+    void VanPersonen(const std::vector<std::uint32_t>& personen, const std::vector<std::uint32_t>& plekken,
+                     std::vector<RELATIE_IDX>& uit, std::vector<std::uint32_t>& begin) const;
     // A copy of the stored entry equal to the entry by the full entry order
     // (person, other person, type, sub-kind, relation code), or none.
     std::optional<RELATIE_IDX> ZoekExact(const RELATIE_IDX& entry) const;

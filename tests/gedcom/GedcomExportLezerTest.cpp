@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <numeric>
 #include <random>
+#include <shared_mutex>
 #include <string>
 #include <utility>
 
@@ -352,6 +353,101 @@ TEST_F(ExportLezerTest, EntriesAndLinksOfThePersonAtEachPositionAreTheTreesOwn)
         EXPECT_EQ(relaties, std::size_t(boom->RelatieIdx.Count()));
         EXPECT_EQ(feitLinks, feiten.size());
         EXPECT_EQ(links, materiaalLinks.size());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The facts and media records the writers get with a person's links are,
+// link by link, the records the tree's lists hold under those numbers (an
+// empty record where the list has none), and the birth and death records
+// are the tree's: for the person at the position PersoonOp gave last
+// (copied with its block) and for any other person asked in between, every
+// position in order and then at random, with index blocks of the normal size
+// and of a few entries.
+TEST_F(ExportLezerTest, RecordsOfThePersonAtEachPositionAreTheTreesOwn)
+{
+    ASSERT_NO_FATAL_FAILURE(GebeurtenissenFeitenEnMateriaal());
+    // Media records for every fourth person, beside links to numbers the
+    // list does not hold.
+    int records = 0;
+    for (std::uint32_t p = 4; p <= aantal; p += 4) {
+        ARCHIVE a{std::int32_t(100000 + p)};
+        a.Mediasoort = std::int32_t(p % 3);
+        a.Slot = std::int32_t(p);
+        ARCHIVE_KOPPELING k;
+        k.Volgorde = std::int32_t(p % 5);
+        k.Vlaggen = p % 2;
+        ASSERT_TRUE(boom->MateriaalToevoegen(p, LinkSoortPersoon, a, k)) << p;
+        ++records;
+    }
+    const auto eigenFeiten = [this](std::uint32_t n, std::vector<FEIT>& uit) {
+        std::vector<FEIT_KOPPELING> links;
+        boom->FeitKoppelingen.ZoekAlle(n, LinkSoortPersoon, links);
+        uit.clear();
+        std::shared_lock lock(boom->FeitenSlot);
+        for (const FEIT_KOPPELING& l : links)
+            uit.push_back(boom->FeitenLijst.Get(l.Nummer2));
+        return links;
+    };
+    const auto eigenMateriaal = [this](std::uint32_t n, std::vector<ARCHIVE>& uit) {
+        std::vector<ARCHIVE_KOPPELING> links;
+        boom->MateriaalKoppelingen.ZoekAlle(n, LinkSoortPersoon, links);
+        uit.clear();
+        std::shared_lock lock(boom->MateriaalSlot);
+        for (const ARCHIVE_KOPPELING& l : links)
+            uit.push_back(boom->Materiaal.Get(l.Nummer2));
+        return links;
+    };
+    std::vector<std::uint32_t> posities(aantal);
+    std::iota(posities.begin(), posities.end(), 0u);
+    std::vector<std::uint32_t> gehusseld = posities;
+    std::shuffle(gehusseld.begin(), gehusseld.end(), std::mt19937(1813));
+    posities.insert(posities.end(), gehusseld.begin(), gehusseld.end());
+    for (const std::uint32_t blok : {0u, 3u}) {
+        IndexBlokken(blok);
+        GedcomExport run(boom.get());
+        GedcomExportLezer& lezer = run.Lezer();
+        std::size_t feitenGezien = 0, gevondenMateriaal = 0, leegMateriaal = 0, geboortes = 0, overlijdens = 0;
+        std::vector<FEIT_KOPPELING> feitLinks;
+        std::vector<ARCHIVE_KOPPELING> materiaalLinks;
+        std::vector<FEIT> feitenGelezen, feitenEigen;
+        std::vector<ARCHIVE> materiaalGelezen, materiaalEigen;
+        std::mt19937 ander(1066);
+        for (std::size_t i = 0; i < posities.size(); ++i) {
+            const PERSOON_REC* record = lezer.PersoonOp(posities[i]);
+            ASSERT_NE(record, nullptr);
+            const std::uint32_t n = record->Persoon.Nummer;
+            // Another person first (outside the block's copies), then the
+            // person at the position, then the other again.
+            const std::uint32_t m = std::uint32_t(ander() % (aantal + 3));
+            for (const std::uint32_t wie : {m, n, m}) {
+                const std::string wanneer = "blocks of " + std::to_string(blok) + ", position " +
+                                            std::to_string(posities[i]) + ", person " + std::to_string(wie);
+                lezer.FeitenVan(wie, feitLinks, feitenGelezen);
+                ZelfdeRecords(feitLinks, eigenFeiten(wie, feitenEigen), wanneer);
+                ZelfdeRecords(feitenGelezen, feitenEigen, wanneer);
+                lezer.MateriaalVan(wie, materiaalLinks, materiaalGelezen);
+                ZelfdeRecords(materiaalLinks, eigenMateriaal(wie, materiaalEigen), wanneer);
+                ZelfdeRecords(materiaalGelezen, materiaalEigen, wanneer);
+                const auto [geboorte, overlijden] = GeboorteEnOverlijdenAlsDeBoom(lezer, *boom, wie, wanneer);
+                if (wie != n || i >= aantal) continue;
+                geboortes += geboorte;
+                overlijdens += overlijden;
+                feitenGezien += feitenEigen.size();
+                for (const ARCHIVE& a : materiaalEigen)
+                    ++(a.Nummer != 0 ? gevondenMateriaal : leegMateriaal);
+            }
+        }
+        // Every fact and media record was compared in order, and links to
+        // numbers without a record, too.
+        EXPECT_EQ(feitenGezien, feiten.size());
+        EXPECT_EQ(gevondenMateriaal, std::size_t(records));
+        EXPECT_EQ(leegMateriaal, this->materiaalLinks.size());
+        EXPECT_EQ(geboortes, geboorteRecords.size());
+        EXPECT_EQ(overlijdens, overlijdenRecords.size());
     }
 }
 

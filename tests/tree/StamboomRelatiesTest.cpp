@@ -293,6 +293,69 @@ TEST_F(StamboomRelaties, APersonWithoutLinksAnswersEmpty)
     EXPECT_TRUE(boom->HeeftRelatie(Tom));
 }
 
+// The entries of several persons read under one lock of the index are each
+// person's own, in index order, behind what the list held, with the size
+// before each person's and the final size in begin: whether the position the
+// caller gives begins the person's entries, lies inside them, begins another
+// person's, lies past the index or is missing; person 0 and a person without
+// entries have none.
+TEST_F(StamboomRelaties, EntriesOfSeveralPersonsFromGivenPositionsAreEachPersonsOwn)
+{
+    RelatieIndexBestand& index = boom->RelatieIdx;
+    const std::uint32_t aantal = index.Count();
+    const auto eerste = [&](std::uint32_t persoon) {
+        for (std::uint32_t i = 0; i < aantal; ++i)
+            if (index[i].Persoon == persoon) return i + 1;
+        return 0u;
+    };
+    const std::uint32_t jan = eerste(Jan), tom = eerste(Tom);
+    ASSERT_NE(jan, 0u);
+    ASSERT_NE(tom, 0u);
+    // Jan has several entries (a position inside them exists), Alleen none.
+    ASSERT_GT(index.VanPersoon(Jan).size(), 1u);
+    ASSERT_TRUE(index.VanPersoon(Alleen).empty());
+    struct Geval
+    {
+        const char* naam;
+        std::uint32_t persoon;
+        std::uint32_t plek;
+    };
+    const Geval gevallen[] = {
+        {"the first position", Jan, jan},
+        {"a position inside the entries", Jan, jan + 1},
+        {"another person's first position", Jan, tom},
+        {"no position", Jan, 0},
+        {"past the index", Tom, aantal + 5},
+        {"a later person at its first position", Tom, tom},
+        {"a person without entries", Alleen, 0},
+        {"a person without entries at another's first position", Alleen, jan},
+        {"person 0", 0, jan},
+        {"the last position", Tom, aantal},
+    };
+    std::vector<std::uint32_t> personen, plekken;
+    for (const Geval& g : gevallen) {
+        personen.push_back(g.persoon);
+        plekken.push_back(g.plek);
+    }
+    RELATIE_IDX ervoor(Wim);
+    ervoor.AnderePersoon = 4242;
+    std::vector<RELATIE_IDX> uit{ervoor};
+    std::vector<std::uint32_t> begin;
+    index.VanPersonen(personen, plekken, uit, begin);
+    ASSERT_EQ(begin.size(), std::size(gevallen) + 1);
+    EXPECT_EQ(std::memcmp(&uit[0], &ervoor, sizeof ervoor), 0);
+    EXPECT_EQ(begin.front(), 1u);
+    EXPECT_EQ(begin.back(), uit.size());
+    for (std::size_t i = 0; i < std::size(gevallen); ++i) {
+        const Geval& g = gevallen[i];
+        const std::vector<RELATIE_IDX> eigen = g.persoon ? index.VanPersoon(g.persoon) : std::vector<RELATIE_IDX>{};
+        ASSERT_LE(begin[i], begin[i + 1]) << g.naam;
+        ASSERT_EQ(begin[i + 1] - begin[i], eigen.size()) << g.naam;
+        for (std::size_t k = 0; k < eigen.size(); ++k)
+            EXPECT_EQ(std::memcmp(&uit[begin[i] + k], &eigen[k], sizeof(RELATIE_IDX)), 0) << g.naam << ", entry " << k;
+    }
+}
+
 // ---- changes and their mirrors
 
 TEST_F(StamboomRelaties, MirrorsHoldAfterEveryOperation)
