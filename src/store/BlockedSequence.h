@@ -4,13 +4,16 @@
 // position moves the pointers of one block and the directory, never the whole
 // sequence: a list of millions in a window's order (the facts of a tree) takes
 // one insert without shifting tens of megabytes. A position is found by a
-// binary search of the directory; searches under an ordering run over the
-// blocks' last elements first, then inside one block.
+// binary search of the directory, or at once in the block of the position
+// asked before or the one after it (a walk over the positions in order);
+// searches under an ordering run over the blocks' last elements first, then
+// inside one block.
 //
 // Every block holds at least one pointer; an empty sequence has no block. A
 // block that grows beyond twice the block size is split in two.
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -27,8 +30,12 @@ public:
     // The pointer at position (below size).
     P At(std::size_t position) const
     {
-        const std::size_t b = BlockOf(position);
-        return m_blocks[b][position - m_starts[b]];
+        // The block of the last answer, at once when it holds the position.
+        const std::size_t b = m_hint.load(std::memory_order_relaxed);
+        if (b < m_starts.size() && m_starts[b] <= position && position - m_starts[b] < m_blocks[b].size())
+            return m_blocks[b][position - m_starts[b]];
+        const std::size_t c = BlockOf(position);
+        return m_blocks[c][position - m_starts[c]];
     }
 
     void push_back(P element)
@@ -120,9 +127,13 @@ public:
     {
         std::vector<P> all;
         all.reserve(m_count);
-        for (const std::vector<P>& block : m_blocks)
-            all.insert(all.end(), block.begin(), block.end());
+        AppendTo(all);
         return all;
+    }
+    void AppendTo(std::vector<P>& out) const
+    {
+        for (const std::vector<P>& block : m_blocks)
+            out.insert(out.end(), block.begin(), block.end());
     }
 
     void clear()
@@ -136,9 +147,21 @@ private:
     // The block that holds position (below size).
     std::size_t BlockOf(std::size_t position) const
     {
-        return static_cast<std::size_t>(std::upper_bound(m_starts.begin(), m_starts.end(), position) -
-                                        m_starts.begin()) -
-               1;
+        // The block of the last answer, or the next one, when it holds the
+        // position; only a hint, so readers on several threads may share it.
+        std::size_t b = m_hint.load(std::memory_order_relaxed);
+        if (b < m_starts.size() && m_starts[b] <= position) {
+            if (position - m_starts[b] < m_blocks[b].size()) return b;
+            if (++b < m_starts.size() && position - m_starts[b] < m_blocks[b].size()) {
+                m_hint.store(b, std::memory_order_relaxed);
+                return b;
+            }
+        }
+        b = static_cast<std::size_t>(std::upper_bound(m_starts.begin(), m_starts.end(), position) -
+                                     m_starts.begin()) -
+            1;
+        m_hint.store(b, std::memory_order_relaxed);
+        return b;
     }
 
     // Halves block b; a split that finds no memory leaves the block whole.
@@ -174,4 +197,5 @@ private:
     std::vector<std::vector<P>> m_blocks;
     std::vector<std::size_t> m_starts; // the position of each block's first pointer
     std::size_t m_count = 0;
+    mutable std::atomic<std::size_t> m_hint{0}; // see BlockOf
 };

@@ -121,6 +121,10 @@ public:
 
     std::uint32_t Count() const { return static_cast<std::uint32_t>(m_order.size()); }
 
+    // Appends the sequence, in order, to out: block by block, faster than a
+    // walk over the positions.
+    void AppendTo(std::vector<T*>& out) const { m_order.AppendTo(out); }
+
     // The first position whose element does not order before the key; the last
     // position when every element does; -1 for an empty list.
     template <class Less> std::int32_t pos(const T& key, Less less) const

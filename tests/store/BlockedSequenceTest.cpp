@@ -80,6 +80,10 @@ TEST(BlockedSequence, AgreesWithAFlatVectorThroughEveryEdit)
                 }
             }
             ASSERT_EQ(sequence.Flat(), model);
+            std::vector<int*> appended{nullptr};
+            sequence.AppendTo(appended);
+            appended.erase(appended.begin());
+            ASSERT_EQ(appended, model);
             // Sorted whole, as a flat vector sorts (equal values in any order).
             sequence.Sort(ByValue);
             std::vector<int*> after = Contents(sequence);
@@ -130,6 +134,9 @@ TEST(BlockedSequence, AListInSmallBlocksKeepsTheOrderOfOneVector)
     ASSERT_EQ(list.Count(), model.size());
     for (std::uint32_t i = 0; i < list.Count(); ++i)
         ASSERT_EQ(list[i], model[i]) << i;
+    std::vector<Item*> all;
+    list.AppendTo(all);
+    EXPECT_EQ(all, model);
     for (int key = 0; key < 41; ++key) {
         const Item probe{0, key};
         const auto lower = std::lower_bound(model.begin(), model.end(), &probe, ItemLess);
