@@ -11,13 +11,16 @@
 // tree of nodes. The table is held in pages of 65,536 slots, each made when a
 // number in it is first indexed: the table grows without its slots being
 // copied, so adding one record to a list of millions never moves tens of
-// megabytes (which froze the edit that crossed the table's end).
+// megabytes (which froze the edit that crossed the table's end). The sequence
+// is held in blocks (BlockedSequence.h) for the same reason: one element put in
+// at its place in a sequence of millions moves one block of pointers.
 //
 // The list does not own its elements: Clear and remove delete them only when
 // asked, the destructor never. One thread at a time uses a list.
 
 #include "base/DeveloperLog.h"
 #include "platform/StwError.h"
+#include "store/BlockedSequence.h"
 
 #include <QString>
 
@@ -48,6 +51,8 @@ template <class T> class GenericList
 {
 public:
     GenericList() = default;
+    // With the sequence in blocks of this many pointers (the tests' small ones).
+    explicit GenericList(std::size_t orderBlock) : m_order(orderBlock) {}
     GenericList(const GenericList&) = delete;
     GenericList& operator=(const GenericList&) = delete;
 
@@ -56,17 +61,15 @@ public:
     {
         const std::uint32_t number = GenericListNumber(*element);
         if constexpr (GenericListAddsInNumberOrder<T>::value) {
-            const auto at =
-                std::lower_bound(m_order.begin(), m_order.end(), number,
-                                 [](const T* e, std::uint32_t n) { return GenericListNumber(*e) < n; });
-            m_order.insert(at, element);
+            m_order.insert(m_order.PartitionPoint([number](const T* e) { return GenericListNumber(*e) < number; }),
+                           element);
         } else {
             m_order.push_back(element);
         }
         try {
             Put(number, element, true);
         } catch (...) {
-            m_order.erase(std::find(m_order.begin(), m_order.end(), element));
+            m_order.erase(m_order.find(element));
             throw;
         }
     }
@@ -76,8 +79,7 @@ public:
     // Callers add a number only after they found it absent.
     template <class Less> void Insert(T* element, Less less)
     {
-        const auto at = std::upper_bound(m_order.begin(), m_order.end(), element,
-                                         [&less](const T* k, const T* e) { return less(k, e); });
+        const std::size_t at = m_order.PartitionPoint([&less, element](const T* e) { return !less(element, e); });
         const std::uint32_t number = GenericListNumber(*element);
         const bool added = Put(number, element, false);
         try {
@@ -111,13 +113,17 @@ public:
 
     T* operator[](std::uint32_t position) const
     {
-        if (position < m_order.size()) return m_order[position];
+        if (position < m_order.size()) return m_order.At(position);
         const QString text = QStringLiteral("Onjuiste positie in GenericList[]");
         DeveloperLogError(text);
         throw StwError(text);
     }
 
     std::uint32_t Count() const { return static_cast<std::uint32_t>(m_order.size()); }
+
+    // Appends the sequence, in order, to out: block by block, faster than a
+    // walk over the positions.
+    void AppendTo(std::vector<T*>& out) const { m_order.AppendTo(out); }
 
     // The first position whose element does not order before the key; the last
     // position when every element does; -1 for an empty list.
@@ -145,13 +151,13 @@ public:
             const auto hasNumber = [number](const T* e) { return GenericListNumber(*e) == number; };
             T* const target = Find(number);
             if (!m_order.empty()) {
-                auto at = m_order.begin() + static_cast<std::ptrdiff_t>(LowerBound(key, less));
-                while (at != m_order.end() && !less(&key, *at) && !hasNumber(*at))
+                const std::size_t end = m_order.size();
+                std::size_t at = LowerBound(key, less);
+                while (at != end && !less(&key, m_order.At(at)) && !hasNumber(m_order.At(at)))
                     ++at;
-                if (at == m_order.end() || !hasNumber(*at) || (target && *at != target))
-                    at = target ? std::find(m_order.begin(), m_order.end(), target)
-                                : std::find_if(m_order.begin(), m_order.end(), hasNumber);
-                if (at != m_order.end()) m_order.erase(at);
+                if (at == end || !hasNumber(m_order.At(at)) || (target && m_order.At(at) != target))
+                    at = target ? m_order.find(target) : m_order.find_if(hasNumber);
+                if (at != end) m_order.erase(at);
             }
             if (target) {
                 Take(number);
@@ -164,7 +170,7 @@ public:
     }
 
     // Sorts the sequence; the index is not affected. Not stable.
-    template <class Less> void Sort(Less less) { std::sort(m_order.begin(), m_order.end(), less); }
+    template <class Less> void Sort(Less less) { m_order.Sort(less); }
 
     void Clear(bool deleteElements)
     {
@@ -187,9 +193,7 @@ public:
 private:
     template <class Less> std::size_t LowerBound(const T& key, Less& less) const
     {
-        const auto at = std::lower_bound(m_order.begin(), m_order.end(), &key,
-                                         [&less](const T* e, const T* k) { return less(e, k); });
-        return static_cast<std::size_t>(at - m_order.begin());
+        return m_order.PartitionPoint([&less, &key](const T* e) { return less(e, &key); });
     }
 
     // The table reaches at most this far: twice the numbers indexed and a
@@ -276,7 +280,7 @@ private:
     // The slot of a number whose page is made.
     T*& TableSlot(std::size_t number) { return m_pages[number / kPageSlots][number % kPageSlots]; }
 
-    std::vector<T*> m_order;
+    BlockedSequence<T*> m_order;
     std::vector<std::unique_ptr<T*[]>> m_pages; // the table by number; nullptr where none
     std::size_t m_tableSize = 0;                // numbers below it are in the table
     std::map<std::uint32_t, T*> m_far; // the numbers at or beyond the table's size

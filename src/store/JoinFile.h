@@ -13,6 +13,16 @@
 // (adding and deleting as one journal change in direct mode); when the write
 // fails both are put back, so the file never holds one side of a link without
 // the other because of a failed write.
+//
+// Deleting every link of a record (DelKey) must also find links that hold the
+// record only as their second end and lack their mirror (as a damaged file
+// holds them), which only a pass over the whole index finds. The file keeps a
+// balance for that: every link (a, b) adds h(a, b) - h(b, a) for two
+// independent 64-bit mixes h of its key, so a link and its mirror cancel and
+// the balance of a file whose links all have their mirrors is zero. It is
+// taken in one pass when the file is read and kept up to date by recounting
+// the keys an edit touches; while it is zero DelKey finds the record's links
+// by their run and their mirrors by lookup, else it reads the whole index.
 
 #include "base/DeveloperLog.h"
 #include "store/IndexFile.h"
@@ -216,7 +226,12 @@ public:
     bool IsDirty() override { return m_index.IsDirty(); }
     void SetDirty(bool value) override { m_index.SetDirty(value); }
     [[nodiscard]] bool SetDirect(bool direct) override { return m_index.SetDirect(direct); }
-    void Close() override { m_index.Close(); }
+    void Close() override
+    {
+        std::lock_guard lock(m_index.Mutex());
+        m_index.Close();
+        m_balansBekend = false;
+    }
     [[nodiscard]] bool Flush() override { return m_index.Flush(); }
     QString GetFileName() override { return m_index.GetFileName(); }
     QString GetAlias() override
@@ -254,6 +269,10 @@ public:
     }
     [[nodiscard]] bool InitIndex(const QString& path)
     {
+        {
+            std::lock_guard lock(m_index.Mutex());
+            m_balansBekend = false;
+        }
         // A missing file with an "old" companion is a rewrite cut short: the
         // index's own Init puts the companion back, so no empty file may take its place.
         if (!QFileInfo::exists(path) && !QFileInfo::exists(path + QStringLiteral("old"))) {
@@ -265,7 +284,13 @@ public:
         }
         return m_index.Init(path, GetAlias());
     }
-    [[nodiscard]] bool Read() { return m_index.Read(); }
+    [[nodiscard]] bool Read()
+    {
+        std::lock_guard lock(m_index.Mutex());
+        const bool ok = m_index.Read();
+        NeemBalans();
+        return ok;
+    }
 
     bool IsDirtyFlag() { return m_index.IsDirtyFlag(); }
     bool GetDirect() { return m_index.IsDirect(); }
@@ -405,7 +430,12 @@ public:
             both.push_back(link);
             KeerSleutelOm(both.back());
         }
-        return m_index.AddAll(both);
+        // Links with their mirrors leave the balance as it was; a failed
+        // write may have read the index back from its file.
+        std::lock_guard lock(m_index.Mutex());
+        const bool ok = m_index.AddAll(both);
+        if (!ok && m_balansBekend) NeemBalans();
+        return ok;
     }
 
     // Takes out every link of weg and puts in every link of erbij, each with its
@@ -432,7 +462,9 @@ public:
                 if (!dubbel) in.push_back(half);
             }
         if (uit.empty() && in.empty()) return true;
-        return m_index.Change(uit, in, CompareLinkKey());
+        std::vector<T> geraakt = uit;
+        geraakt.insert(geraakt.end(), in.begin(), in.end());
+        return Bijgehouden(geraakt, [&] { return m_index.Change(uit, in, CompareLinkKey()); });
     }
 
     // Deletes the link and its mirror; with write, as one change (IndexFile<T>::
@@ -444,21 +476,7 @@ public:
     {
         std::lock_guard lock(m_index.Mutex());
         if (!StoreAccessAllowed()) return false;
-        T mirror = link;
-        KeerSleutelOm(mirror);
-        if (write) {
-            if (GetPosition(link) < 0) return NotFound("objJoin::Del (1) ");
-            const bool heeftSpiegel = HeeftTegenhangerNaast(link, mirror);
-            if (!m_index.Change({link, mirror}, {}, CompareLinkKey())) return false;
-            return heeftSpiegel || NotFound("objJoin::Del (2) ");
-        }
-        const std::int32_t first = GetPosition(link);
-        if (first < 0) return NotFound("objJoin::Del (1) ");
-        m_index.RemoveEntries(first, first + 1);
-        const std::int32_t second = GetPosition(mirror);
-        if (second < 0) return NotFound("objJoin::Del (2) ");
-        m_index.RemoveEntries(second, second + 1);
-        return true;
+        return Bijgehouden({link}, [&] { return DelBeide(link, write); });
     }
 
     // Replaces the fields after the key of the link and of its mirror and writes
@@ -521,30 +539,62 @@ public:
     // Deletes every link that has (nummer, soort) as its first or its second record
     // (a link whose mirror is missing too) as one change (IndexFile<T>::Change:
     // in direct mode one group of journal records, no rewrite of the file); the
-    // rest keep their order. The links are found in one pass that reads the
-    // index and moves nothing. True when none was there; false when refused or
+    // rest keep their order. While every link has its mirror (the balance, see
+    // the top) the links are the record's run and the mirrors of its links,
+    // found by lookup; else one pass reads the whole index. Either way nothing
+    // moves until the change. True when none was there; false when refused or
     // when the write failed (then nothing is deleted).
     bool DelKey(std::uint32_t nummer, std::int32_t soort)
     {
         std::lock_guard lock(m_index.Mutex());
         if (!StoreAccessAllowed()) return false;
+        if (!m_balansBekend) NeemBalans();
         std::vector<T> uit;
-        m_index.ForEachRun(0, m_index.Count(), [&](const char* bytes, std::uint32_t n) {
-            for (std::uint32_t i = 0; i < n; ++i) {
-                T link;
-                std::memcpy(static_cast<void*>(&link), bytes + std::size_t{i} * sizeof(T), sizeof(T));
-                if ((link.Nummer1 == nummer && link.Soort1 == soort) ||
-                    (link.Nummer2 == nummer && link.Soort2 == soort))
-                    uit.push_back(link);
+        if (m_balans == Balans{}) {
+            // In index order, as the pass over the whole index finds them.
+            std::vector<std::pair<std::uint32_t, T>> gevonden;
+            const auto [first, end] = Run(nummer, soort);
+            for (std::int32_t i = first; i < end; ++i) {
+                const T& link = LinkAt(i);
+                gevonden.emplace_back(static_cast<std::uint32_t>(i), link);
+                // The mirrors of a second end once, all of its entries.
+                if ((link.Nummer2 == nummer && link.Soort2 == soort) ||
+                    (i > first && link_order::SecondPair(LinkAt(i - 1), link) == 0))
+                    continue;
+                const T mirror = Mirror(link);
+                for (std::int32_t j = GetPosition(mirror);
+                     j >= 0 && static_cast<std::uint32_t>(j) < m_index.Count() && link_order::Key(LinkAt(j), mirror) == 0;
+                     ++j)
+                    gevonden.emplace_back(static_cast<std::uint32_t>(j), LinkAt(j));
             }
-        });
+            std::sort(gevonden.begin(), gevonden.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+            uit.reserve(gevonden.size());
+            for (const auto& [positie, link] : gevonden)
+                uit.push_back(link);
+        } else {
+            m_index.ForEachRun(0, m_index.Count(), [&](const char* bytes, std::uint32_t n) {
+                for (std::uint32_t i = 0; i < n; ++i) {
+                    T link;
+                    std::memcpy(static_cast<void*>(&link), bytes + std::size_t{i} * sizeof(T), sizeof(T));
+                    if ((link.Nummer1 == nummer && link.Soort1 == soort) ||
+                        (link.Nummer2 == nummer && link.Soort2 == soort))
+                        uit.push_back(link);
+                }
+            });
+        }
         if (uit.empty()) return true;
-        return m_index.Change(uit, {}, CompareLinkKey());
+        return Bijgehouden(uit, [&] { return m_index.Change(uit, {}, CompareLinkKey()); });
     }
 
     bool Delete(std::int32_t first, std::int32_t end, bool write)
     {
-        return m_index.Delete(first, end, write);
+        std::lock_guard lock(m_index.Mutex());
+        std::vector<T> geraakt;
+        if (first >= 0 && first < end && static_cast<std::uint32_t>(end) <= m_index.Count())
+            for (std::int32_t i = first; i < end; ++i)
+                geraakt.push_back(LinkAt(i));
+        return Bijgehouden(geraakt, [&] { return m_index.Delete(first, end, write); });
     }
 
     // Takes out the entries whose flag in weg is set (one flag per entry) in one
@@ -569,13 +619,128 @@ public:
             ++kept;
         }
         m_index.ReplaceEntries(after, kept);
-        if (m_index.Write(false)) return true;
+        const bool ok = m_index.Write(false);
         // Every entry back at its place.
-        m_index.ReplaceAll(before, countBefore);
-        return false;
+        if (!ok) m_index.ReplaceAll(before, countBefore);
+        NeemBalans();
+        return ok;
     }
 
 private:
+    // The balance of links and mirrors (see the top): zero while every link
+    // has its mirror. Sums wrap around.
+    struct Balans
+    {
+        std::uint64_t a = 0, b = 0;
+        bool operator==(const Balans&) const = default;
+    };
+
+    static std::uint64_t Meng(std::uint64_t x)
+    {
+        x ^= x >> 30;
+        x *= 0xBF58476D1CE4E5B9u;
+        x ^= x >> 27;
+        x *= 0x94D049BB133111EBu;
+        return x ^ (x >> 31);
+    }
+    static std::uint64_t Eind(std::uint32_t nummer, std::int32_t soort)
+    {
+        return std::uint64_t{nummer} << 32 | static_cast<std::uint32_t>(soort);
+    }
+    // What a link with this key adds to the balance; its mirror adds the
+    // opposite, a link that is its own mirror nothing.
+    static Balans Bijdrage(std::uint64_t van, std::uint64_t naar)
+    {
+        return {Meng(Meng(van ^ 0x243F6A8885A308D3u) + naar) - Meng(Meng(naar ^ 0x243F6A8885A308D3u) + van),
+                Meng(naar * 0x9E3779B97F4A7C15u ^ Meng(van + 0x13198A2E03707344u)) -
+                    Meng(van * 0x9E3779B97F4A7C15u ^ Meng(naar + 0x13198A2E03707344u))};
+    }
+
+    // The balance of the whole index, in one pass; under the lock.
+    void NeemBalans()
+    {
+        Balans balans;
+        m_index.ForEachRun(0, m_index.Count(), [&](const char* bytes, std::uint32_t n) {
+            for (std::uint32_t i = 0; i < n; ++i) {
+                T link;
+                std::memcpy(static_cast<void*>(&link), bytes + std::size_t{i} * sizeof(T), sizeof(T));
+                const Balans d = Bijdrage(Eind(link.Nummer1, link.Soort1), Eind(link.Nummer2, link.Soort2));
+                balans.a += d.a;
+                balans.b += d.b;
+            }
+        });
+        m_balans = balans;
+        m_balansBekend = true;
+    }
+
+    // The entries with exactly this key.
+    std::uint32_t AantalMetKey(const T& key)
+    {
+        std::int32_t i = GetPosition(key);
+        if (i < 0) return 0;
+        std::uint32_t n = 0;
+        for (; static_cast<std::uint32_t>(i) < m_index.Count() && link_order::Key(LinkAt(i), key) == 0; ++i)
+            ++n;
+        return n;
+    }
+
+    // What the links with the keys of geraakt and their mirrors add to the
+    // balance, each pair of keys once.
+    Balans Deel(const std::vector<T>& geraakt)
+    {
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> paren;
+        paren.reserve(geraakt.size());
+        for (const T& link : geraakt) {
+            const std::uint64_t van = Eind(link.Nummer1, link.Soort1), naar = Eind(link.Nummer2, link.Soort2);
+            if (van != naar) paren.emplace_back(std::min(van, naar), std::max(van, naar));
+        }
+        std::sort(paren.begin(), paren.end());
+        paren.erase(std::unique(paren.begin(), paren.end()), paren.end());
+        Balans deel;
+        for (const auto& [van, naar] : paren) {
+            const T heen = Key(static_cast<std::uint32_t>(van >> 32), static_cast<std::int32_t>(van),
+                               static_cast<std::uint32_t>(naar >> 32), static_cast<std::int32_t>(naar));
+            const std::uint64_t verschil = std::uint64_t{AantalMetKey(heen)} - AantalMetKey(Mirror(heen));
+            const Balans d = Bijdrage(van, naar);
+            deel.a += verschil * d.a;
+            deel.b += verschil * d.b;
+        }
+        return deel;
+    }
+
+    // Runs an edit that changes links with the keys of geraakt only, and
+    // keeps the balance: the part of those keys is counted again after it.
+    template <class Edit> bool Bijgehouden(const std::vector<T>& geraakt, Edit edit)
+    {
+        if (!m_balansBekend) return edit();
+        const Balans voor = Deel(geraakt);
+        const bool ok = edit();
+        const Balans na = Deel(geraakt);
+        m_balans.a += na.a - voor.a;
+        m_balans.b += na.b - voor.b;
+        return ok;
+    }
+
+    // Del under the lock, without the balance.
+    bool DelBeide(const T& link, bool write)
+    {
+        T mirror = link;
+        KeerSleutelOm(mirror);
+        if (write) {
+            if (GetPosition(link) < 0) return NotFound("objJoin::Del (1) ");
+            const bool heeftSpiegel = HeeftTegenhangerNaast(link, mirror);
+            if (!m_index.Change({link, mirror}, {}, CompareLinkKey())) return false;
+            return heeftSpiegel || NotFound("objJoin::Del (2) ");
+        }
+        const std::int32_t first = GetPosition(link);
+        if (first < 0) return NotFound("objJoin::Del (1) ");
+        m_index.RemoveEntries(first, first + 1);
+        const std::int32_t second = GetPosition(mirror);
+        if (second < 0) return NotFound("objJoin::Del (2) ");
+        m_index.RemoveEntries(second, second + 1);
+        return true;
+    }
+
     static T Key(std::uint32_t nummer1, std::int32_t soort1, std::uint32_t nummer2, std::int32_t soort2)
     {
         T key;
@@ -631,4 +796,7 @@ private:
 
     IndexFile<T> m_index;
     QString m_alias;
+    // Under the index's lock.
+    Balans m_balans;
+    bool m_balansBekend = false;
 };

@@ -171,8 +171,7 @@ bool Stamboom::FeitenToevoegen(std::vector<FEIT>& feiten, const std::vector<std:
     // that order: the order of Less without a text lookup per comparison.
     std::vector<FEIT*> alle;
     alle.reserve(FeitenLijst.Count() + feiten.size());
-    for (std::uint32_t i = 0; i < FeitenLijst.Count(); ++i)
-        alle.push_back(FeitenLijst[i]);
+    FeitenLijst.AppendTo(alle);
     const std::size_t bestaand = alle.size();
     try {
         for (const FEIT& feit : feiten)

@@ -771,8 +771,7 @@ bool Stamboom::VulFeitenlijst()
     // FeitLess without a text lookup per comparison) and listed in that order.
     std::vector<FEIT*> feiten;
     feiten.reserve(FeitenLijst.Count() + Feiten.Count());
-    for (std::uint32_t i = 0; i < FeitenLijst.Count(); ++i)
-        feiten.push_back(FeitenLijst[i]);
+    FeitenLijst.AppendTo(feiten);
     const std::size_t bestaand = feiten.size();
     const int r = Feiten.ReadAll([&](const FEIT& record, std::uint32_t n, bool inUse) {
         if (!inUse) return;

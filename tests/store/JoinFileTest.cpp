@@ -600,6 +600,146 @@ TEST_F(JoinFileTest, DelKeyLeavesWhatTheWrittenMethodLeaves)
     }
 }
 
+// The index image of these keys, in link order.
+QByteArray Image(std::vector<Key4> keys)
+{
+    std::sort(keys.begin(), keys.end());
+    QByteArray image(20, '\0');
+    for (const auto& [a, b, c, d] : keys)
+        image += Key16(a, b, c, d);
+    return image;
+}
+
+// DelKey finds a link without its mirror also when an edit made it so, or made
+// a lonely link of a read file whole again: every kind of edit in random turns
+// on links with and without mirrors, and each DelKey leaves what the written
+// method leaves on the links as they were just before.
+TEST_F(JoinFileTest, DelKeyFindsLinksWithoutMirrorAfterEveryKindOfEdit)
+{
+    using G = GROEP_KOPPELING;
+    using J = JoinFile<G>;
+    std::mt19937 random(11);
+    std::uniform_int_distribution<std::uint32_t> number(1, 6);
+    std::uniform_int_distribution<std::int32_t> kind(1, 3);
+    const auto link = [&] { return Link<G>(number(random), kind(random), number(random), kind(random)); };
+    dir.MakeDir("bomen/werk");
+    int compared = 0;
+    for (int round = 0; round < 12; ++round) {
+        // Even rounds read a file whose links all have their mirrors, odd
+        // rounds one with a few links alone.
+        std::vector<Key4> keys;
+        for (int i = 0; i < 24; ++i) {
+            const G l = link();
+            keys.push_back(KeyOf(l));
+            if (round % 2 == 0 || i % 6 != 0) keys.push_back({l.Nummer2, l.Soort2, l.Nummer1, l.Soort1});
+        }
+        const QString name = QStringLiteral("e%1_grkp.qdt").arg(round);
+        dir.Write("bomen/werk/" + name, Image(keys));
+        J file(true);
+        ASSERT_TRUE(file.Init(WorkPath(name), "Groepkoppelingen"));
+        for (int step = 0; step < 40; ++step) {
+            const std::uint32_t count = file.Count();
+            std::uniform_int_distribution<std::int32_t> position(0, count == 0 ? 0 : static_cast<std::int32_t>(count - 1));
+            switch (random() % 9) {
+            case 0:
+                file.Add(link());
+                break;
+            case 1: // one side of a link alone, the other stays
+                if (count > 0) {
+                    const std::int32_t p = position(random);
+                    ASSERT_TRUE(file.Delete(p, p + 1, true));
+                }
+                break;
+            case 2:
+                if (count > 0) {
+                    const G l = file[static_cast<std::uint32_t>(position(random))];
+                    file.Del(l, random() % 2 == 0);
+                }
+                break;
+            case 3: {
+                const G l = count > 0 ? file[static_cast<std::uint32_t>(position(random))] : link();
+                file.Wijzig({link(), l}, {link(), link()});
+                break;
+            }
+            case 4: {
+                std::vector<bool> weg(count, false);
+                if (count > 0) weg[static_cast<std::size_t>(position(random))] = true;
+                ASSERT_TRUE(file.DelPositions(weg));
+                break;
+            }
+            case 5: // the file read again, with what the edits left
+                ASSERT_TRUE(file.FoldJournal());
+                ASSERT_TRUE(file.Read());
+                break;
+            default: {
+                const std::vector<Key4> before = Keys(file);
+                const QString refName = QStringLiteral("r%1_%2_grkp.qdt").arg(round).arg(step);
+                dir.Write("bomen/werk/" + refName, Image(before));
+                IndexFile<G> reference(J::CompareLinkKey(), J::CompareLinks(), J::SwapLinks(), false);
+                ASSERT_TRUE(reference.Init(WorkPath(refName), "ref"));
+                ASSERT_TRUE(reference.Read());
+                // Often the second end of a link there, which finds a link
+                // alone whenever one is left.
+                std::uint32_t n = number(random);
+                std::int32_t k = kind(random);
+                if (count > 0 && random() % 2 == 0) {
+                    const G l = file[static_cast<std::uint32_t>(position(random))];
+                    n = l.Nummer2;
+                    k = l.Soort2;
+                }
+                ASSERT_TRUE(file.DelKey(n, k));
+                EXPECT_EQ(Keys(file), DelKeyAsWritten(reference, n, k))
+                    << "round " << round << ", step " << step << ", key " << n << "/" << k;
+                ++compared;
+            }
+            }
+        }
+        // What memory holds is what the file and its journal hold, once a
+        // deletion without write is written.
+        ASSERT_TRUE(file.Write());
+        J reader(true);
+        ASSERT_TRUE(reader.Init(WorkPath(name), "Groepkoppelingen"));
+        EXPECT_EQ(Keys(reader), Keys(file)) << round;
+    }
+    EXPECT_GT(compared, 0);
+}
+
+// A link alone that an edit left behind, or one read from the file that an edit
+// partly matched, holding the record as its second end: DelKey takes it too.
+TEST_F(JoinFileTest, DelKeyTakesALinkLeftAloneByAnEditOrTheFile)
+{
+    using G = GROEP_KOPPELING;
+    struct Case
+    {
+        const char* name;
+        std::vector<Key4> file;
+        std::function<bool(JoinFile<G>&)> edit;
+        std::vector<Key4> left; // after DelKey(2, 1)
+    };
+    const std::vector<Key4> paired = {{1, 1, 10, 6}, {2, 1, 10, 6}, {10, 6, 1, 1}, {10, 6, 2, 1}};
+    const Case cases[] = {
+        {"one side deleted by position", paired, [](JoinFile<G>& f) { return f.Delete(1, 2, true); },
+         {{1, 1, 10, 6}, {10, 6, 1, 1}}},
+        {"one side taken out by flag", paired, [](JoinFile<G>& f) { return f.DelPositions({false, true, false, false}); },
+         {{1, 1, 10, 6}, {10, 6, 1, 1}}},
+        {"alone in the file, added again", {{1, 1, 10, 6}, {10, 6, 1, 1}, {10, 6, 2, 1}},
+         [](JoinFile<G>& f) { return f.Add(Link<G>(2, 1, 10, 6)); }, {{1, 1, 10, 6}, {10, 6, 1, 1}}},
+        {"alone in the file, its mirror's key deleted", {{1, 1, 10, 6}, {10, 6, 1, 1}, {10, 6, 2, 1}, {10, 6, 3, 1}, {3, 1, 10, 6}},
+         [](JoinFile<G>& f) { return f.Del(Link<G>(3, 1, 10, 6), true); }, {{1, 1, 10, 6}, {10, 6, 1, 1}}},
+    };
+    dir.MakeDir("bomen/werk");
+    int i = 0;
+    for (const Case& c : cases) {
+        const QString name = QStringLiteral("a%1_grkp.qdt").arg(i++);
+        dir.Write("bomen/werk/" + name, Image(c.file));
+        JoinFile<G> file(true);
+        ASSERT_TRUE(file.Init(WorkPath(name), "Groepkoppelingen")) << c.name;
+        ASSERT_TRUE(c.edit(file)) << c.name;
+        ASSERT_TRUE(file.DelKey(2, 1)) << c.name;
+        EXPECT_EQ(Keys(file), c.left) << c.name;
+    }
+}
+
 TEST_F(JoinFileTest, DelKeyOfTheLargestKind)
 {
     JoinFile<GROEP_KOPPELING> file(true);
