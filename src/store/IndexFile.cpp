@@ -87,6 +87,29 @@ struct ReadRun
     std::size_t n;
 };
 
+// The blocks of a long index are fresh memory that its reading touches first.
+// They mostly lie one after the other in the heap: each span of blocks that
+// follow each other closely is advised onto 2 MiB pages (AdviseLargePages takes
+// the whole large pages inside it), so its reads fault a few times per span
+// instead of once per 4 KiB page.
+void AdviseLargePagesOver(const std::vector<ReadRun>& runs)
+{
+    constexpr std::uintptr_t kGap = 4096;
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> spans;
+    spans.reserve(runs.size());
+    for (const ReadRun& run : runs) {
+        const auto begin = reinterpret_cast<std::uintptr_t>(run.bytes);
+        spans.emplace_back(begin, begin + run.n);
+    }
+    std::sort(spans.begin(), spans.end());
+    std::size_t first = 0;
+    for (std::size_t i = 1; i <= spans.size(); ++i) {
+        if (i < spans.size() && spans[i].first <= spans[i - 1].second + kGap) continue;
+        AdviseLargePages(reinterpret_cast<void*>(spans[first].first), spans[i - 1].second - spans[first].first);
+        first = i;
+    }
+}
+
 // Reads the runs from the file at offset on; answers the CRC of their bytes
 // continuing crc. Throws StwError with shortText when the file holds fewer
 // bytes than the runs, or the error of the read; of failing stretches the one
@@ -749,6 +772,7 @@ bool objIndexFile::Read()
                 runs.push_back(ReadRun{at, std::size_t{n} * m_entrySize});
                 done += n;
             }
+            if (bytes >= kSplitBytes) AdviseLargePagesOver(runs);
             m_fileCrc = ReadRuns(stream, HeaderSize, runs, Crc(0, header, HeaderSize),
                                  QStringLiteral("Kan bestand  ") + m_alias + QStringLiteral(" niet lezen"));
             m_fileSize = HeaderSize + bytes;
