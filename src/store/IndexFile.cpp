@@ -124,55 +124,55 @@ std::uint32_t ReadRuns(StwFileStream& in, qint64 offset, const std::vector<ReadR
         total < kSplitBytes
             ? 1
             : std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), kMaxReaders, runs.size()});
-    struct Part
+    struct Stretch
     {
         std::size_t first = 0, end = 0, start = 0, bytes = 0;
         std::uint32_t crc = 0;
         std::exception_ptr failure;
     };
-    std::vector<Part> parts;
+    std::vector<Stretch> stretches;
     const std::size_t share = (total + threads - 1) / std::max<std::size_t>(threads, 1);
     std::size_t start = 0;
     for (std::size_t i = 0; i < runs.size(); ++i) {
-        if (parts.empty() || (parts.back().bytes >= share && parts.size() < threads))
-            parts.push_back(Part{i, i, start, 0, 0, nullptr});
-        parts.back().end = i + 1;
-        parts.back().bytes += runs[i].n;
+        if (stretches.empty() || (stretches.back().bytes >= share && stretches.size() < threads))
+            stretches.push_back(Stretch{i, i, start, 0, 0, nullptr});
+        stretches.back().end = i + 1;
+        stretches.back().bytes += runs[i].n;
         start += runs[i].n;
     }
-    const auto work = [&in, &runs, offset, &shortText](Part& part) {
+    const auto work = [&in, &runs, offset, &shortText](Stretch& stretch) {
         try {
             std::uint32_t c = Crc(0, nullptr, 0);
-            auto at = static_cast<qint64>(offset + static_cast<qint64>(part.start));
-            for (std::size_t i = part.first; i < part.end; ++i) {
+            auto at = static_cast<qint64>(offset + static_cast<qint64>(stretch.start));
+            for (std::size_t i = stretch.first; i < stretch.end; ++i) {
                 const auto length = static_cast<qint64>(runs[i].n);
                 if (in.ReadAt(runs[i].bytes, length, at) < length) throw StwError(shortText);
                 c = Crc(c, runs[i].bytes, runs[i].n);
                 at += length;
             }
-            part.crc = c;
+            stretch.crc = c;
         } catch (...) {
-            part.failure = std::current_exception();
+            stretch.failure = std::current_exception();
         }
     };
     std::vector<std::thread> workers;
     std::size_t started = 1;
     try {
-        workers.reserve(parts.size());
-        for (; started < parts.size(); ++started)
-            workers.emplace_back(work, std::ref(parts[started]));
+        workers.reserve(stretches.size());
+        for (; started < stretches.size(); ++started)
+            workers.emplace_back(work, std::ref(stretches[started]));
     } catch (const std::system_error&) {
     } catch (const std::bad_alloc&) {
     }
     // A stretch whose thread could not be started is read here.
-    if (!parts.empty()) work(parts[0]);
-    for (std::size_t i = started; i < parts.size(); ++i)
-        work(parts[i]);
+    if (!stretches.empty()) work(stretches[0]);
+    for (std::size_t i = started; i < stretches.size(); ++i)
+        work(stretches[i]);
     for (std::thread& worker : workers)
         worker.join();
-    for (const Part& part : parts) {
-        if (part.failure) std::rethrow_exception(part.failure);
-        crc = static_cast<std::uint32_t>(::crc32_combine(crc, part.crc, static_cast<z_off_t>(part.bytes)));
+    for (const Stretch& stretch : stretches) {
+        if (stretch.failure) std::rethrow_exception(stretch.failure);
+        crc = static_cast<std::uint32_t>(::crc32_combine(crc, stretch.crc, static_cast<z_off_t>(stretch.bytes)));
     }
     return crc;
 }

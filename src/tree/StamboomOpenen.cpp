@@ -157,8 +157,8 @@ void Fase(BoomVoortgang* balk, OpenFase fase)
 // Touches each page of a fresh block once, on up to four threads at once, before
 // it is written. The kernel clears a page of fresh memory at its first touch;
 // for the hundreds of megabytes of a large person list that clearing, done on
-// one thread while the records were written, was the larger part of filling the
-// list. A block below the bound is left alone (the threads would cost more than
+// one thread while the records were written, took most of the time of filling
+// the list. A block below the bound is left alone (the threads would cost more than
 // they save); a thread that cannot be started leaves its share to the writes.
 void RaakPaginasAan(void* blok, std::size_t bytes)
 {
