@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Table, IndexFileRead, ::testing::ValuesIn(kReadCases),
 
 // A long index is read in stretches side by side (more than 8 MiB of entries):
 // every entry lands in its place, in file order, whatever the count (below the
-// split, just above it, many blocks with a last one part full) and with bytes
+// split, just above it, many blocks with a last one not full) and with bytes
 // behind the last whole entry.
 TEST_F(IndexFileTest, LongFileIsReadWholeAndInFileOrder)
 {
