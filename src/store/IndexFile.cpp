@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <set>
@@ -69,61 +70,110 @@ std::uint32_t Crc(std::uint32_t crc, const void* data, std::size_t n)
     return static_cast<std::uint32_t>(::crc32_z(crc, static_cast<const Bytef*>(data), n));
 }
 
-// The CRC of runs of bytes taken one after the other, continuing crc. A long
-// index is checksummed by up to four threads, each over a stretch of whole
-// runs, and the parts joined (crc32_combine): the same value as one pass.
-constexpr std::size_t kCrcSplitBytes = std::size_t{8} << 20;
-struct CrcRun
+// The entries of an index file are read into the blocks they go to, one run
+// (a block) after the other from the first byte behind the header, and the CRC
+// of the file is taken over each run right after it was read, while its bytes
+// are still in the cache. A long index is read by up to four threads, each
+// over a stretch of whole runs at its own place in the file (positioned reads
+// of one descriptor, so every thread reads the one file that was opened); the
+// CRCs of the stretches are joined (crc32_combine): the same value as one pass.
+// The copies out of the page cache and the first touch of the fresh blocks then
+// run side by side instead of one after the other.
+constexpr std::size_t kSplitBytes = std::size_t{8} << 20;
+constexpr std::size_t kMaxReaders = 4;
+struct ReadRun
 {
-    const char* bytes;
+    char* bytes;
     std::size_t n;
 };
 
-std::uint32_t CrcOfRuns(std::uint32_t crc, const std::vector<CrcRun>& runs)
+// The blocks of a long index are fresh memory that its reading touches first.
+// They mostly lie one after the other in the heap: each span of blocks that
+// follow each other closely is advised onto 2 MiB pages (AdviseLargePages takes
+// the whole large pages inside it), so its reads fault a few times per span
+// instead of once per 4 KiB page.
+void AdviseLargePagesOver(const std::vector<ReadRun>& runs)
+{
+    constexpr std::uintptr_t kGap = 4096;
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> spans;
+    spans.reserve(runs.size());
+    for (const ReadRun& run : runs) {
+        const auto begin = reinterpret_cast<std::uintptr_t>(run.bytes);
+        spans.emplace_back(begin, begin + run.n);
+    }
+    std::sort(spans.begin(), spans.end());
+    std::size_t first = 0;
+    for (std::size_t i = 1; i <= spans.size(); ++i) {
+        if (i < spans.size() && spans[i].first <= spans[i - 1].second + kGap) continue;
+        AdviseLargePages(reinterpret_cast<void*>(spans[first].first), spans[i - 1].second - spans[first].first);
+        first = i;
+    }
+}
+
+// Reads the runs from the file at offset on; answers the CRC of their bytes
+// continuing crc. Throws StwError with shortText when the file holds fewer
+// bytes than the runs, or the error of the read; of failing stretches the one
+// nearest the start of the file decides. Every thread has ended when it returns.
+std::uint32_t ReadRuns(StwFileStream& in, qint64 offset, const std::vector<ReadRun>& runs, std::uint32_t crc,
+                       const QString& shortText)
 {
     std::size_t total = 0;
-    for (const CrcRun& run : runs)
+    for (const ReadRun& run : runs)
         total += run.n;
     const std::size_t threads =
-        std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 4, runs.size()});
-    if (total < kCrcSplitBytes || threads < 2) {
-        for (const CrcRun& run : runs)
-            crc = Crc(crc, run.bytes, run.n);
-        return crc;
-    }
-    struct Part
+        total < kSplitBytes
+            ? 1
+            : std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), kMaxReaders, runs.size()});
+    struct Stretch
     {
-        std::size_t first = 0, end = 0, bytes = 0;
+        std::size_t first = 0, end = 0, start = 0, bytes = 0;
         std::uint32_t crc = 0;
+        std::exception_ptr failure;
     };
-    std::vector<Part> parts;
-    const std::size_t share = (total + threads - 1) / threads;
+    std::vector<Stretch> stretches;
+    const std::size_t share = (total + threads - 1) / std::max<std::size_t>(threads, 1);
+    std::size_t start = 0;
     for (std::size_t i = 0; i < runs.size(); ++i) {
-        if (parts.empty() || (parts.back().bytes >= share && parts.size() < threads))
-            parts.push_back(Part{i, i, 0, 0});
-        parts.back().end = i + 1;
-        parts.back().bytes += runs[i].n;
+        if (stretches.empty() || (stretches.back().bytes >= share && stretches.size() < threads))
+            stretches.push_back(Stretch{i, i, start, 0, 0, nullptr});
+        stretches.back().end = i + 1;
+        stretches.back().bytes += runs[i].n;
+        start += runs[i].n;
     }
-    const auto work = [&runs](Part& part) {
-        std::uint32_t c = Crc(0, nullptr, 0);
-        for (std::size_t i = part.first; i < part.end; ++i)
-            c = Crc(c, runs[i].bytes, runs[i].n);
-        part.crc = c;
+    const auto work = [&in, &runs, offset, &shortText](Stretch& stretch) {
+        try {
+            std::uint32_t c = Crc(0, nullptr, 0);
+            auto at = static_cast<qint64>(offset + static_cast<qint64>(stretch.start));
+            for (std::size_t i = stretch.first; i < stretch.end; ++i) {
+                const auto length = static_cast<qint64>(runs[i].n);
+                if (in.ReadAt(runs[i].bytes, length, at) < length) throw StwError(shortText);
+                c = Crc(c, runs[i].bytes, runs[i].n);
+                at += length;
+            }
+            stretch.crc = c;
+        } catch (...) {
+            stretch.failure = std::current_exception();
+        }
     };
     std::vector<std::thread> workers;
+    std::size_t started = 1;
     try {
-        for (std::size_t i = 1; i < parts.size(); ++i)
-            workers.emplace_back(work, std::ref(parts[i]));
+        workers.reserve(stretches.size());
+        for (; started < stretches.size(); ++started)
+            workers.emplace_back(work, std::ref(stretches[started]));
     } catch (const std::system_error&) {
-        // No thread to be had: the rest is done here.
-        for (std::size_t i = workers.size() + 1; i < parts.size(); ++i)
-            work(parts[i]);
+    } catch (const std::bad_alloc&) {
     }
-    work(parts[0]);
+    // A stretch whose thread could not be started is read here.
+    if (!stretches.empty()) work(stretches[0]);
+    for (std::size_t i = started; i < stretches.size(); ++i)
+        work(stretches[i]);
     for (std::thread& worker : workers)
         worker.join();
-    for (const Part& part : parts)
-        crc = static_cast<std::uint32_t>(::crc32_combine(crc, part.crc, static_cast<z_off_t>(part.bytes)));
+    for (const Stretch& stretch : stretches) {
+        if (stretch.failure) std::rethrow_exception(stretch.failure);
+        crc = static_cast<std::uint32_t>(::crc32_combine(crc, stretch.crc, static_cast<z_off_t>(stretch.bytes)));
+    }
     return crc;
 }
 
@@ -708,9 +758,9 @@ bool objIndexFile::Read()
             const std::uint64_t count = std::uint64_t(size - HeaderSize) / m_entrySize;
             const std::uint64_t bytes = count * m_entrySize;
             if (!FitsBlock(bytes)) return false;
-            // The CRC of the file, for the journal that names it, is taken
-            // over the blocks once they are read.
-            std::vector<CrcRun> runs;
+            // Every block is made first, then filled from the file (ReadRuns),
+            // which also takes the CRC of the file for the journal that names it.
+            std::vector<ReadRun> runs;
             for (std::uint64_t done = 0; done < count;) {
                 const auto n = static_cast<std::uint32_t>(
                     std::min<std::uint64_t>(count - done, m_entries.BlockEntries()));
@@ -719,13 +769,12 @@ bool objIndexFile::Read()
                     Release();
                     return false;
                 }
-                const auto length = static_cast<qint64>(std::uint64_t{n} * m_entrySize);
-                if (stream.Read(at, length) < length)
-                    throw StwError(QStringLiteral("Kan bestand  ") + m_alias + QStringLiteral(" niet lezen"));
-                runs.push_back(CrcRun{at, static_cast<std::size_t>(length)});
+                runs.push_back(ReadRun{at, std::size_t{n} * m_entrySize});
                 done += n;
             }
-            m_fileCrc = CrcOfRuns(Crc(0, header, HeaderSize), runs);
+            if (bytes >= kSplitBytes) AdviseLargePagesOver(runs);
+            m_fileCrc = ReadRuns(stream, HeaderSize, runs, Crc(0, header, HeaderSize),
+                                 QStringLiteral("Kan bestand  ") + m_alias + QStringLiteral(" niet lezen"));
             m_fileSize = HeaderSize + bytes;
             // Bytes behind the last whole entry, or a header that is not the
             // zero header WriteFile writes, are not in memory: the next change

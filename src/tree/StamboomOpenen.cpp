@@ -37,6 +37,9 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -149,6 +152,36 @@ void Stap(BoomVoortgang* balk)
 void Fase(BoomVoortgang* balk, OpenFase fase)
 {
     if (balk) balk->Fase(fase);
+}
+
+// Touches each page of a fresh block once, on up to four threads at once, before
+// it is written. The kernel clears a page of fresh memory at its first touch;
+// for the hundreds of megabytes of a large person list that clearing, done on
+// one thread while the records were written, took most of the time of filling
+// the list. A block below the bound is left alone (the threads would cost more than
+// they save); a thread that cannot be started leaves its share to the writes.
+void RaakPaginasAan(void* blok, std::size_t bytes)
+{
+    constexpr std::size_t kVanaf = std::size_t{16} << 20;
+    constexpr std::size_t kPagina = 4096;
+    constexpr std::size_t kDelen = 4;
+    if (!blok || bytes < kVanaf) return;
+    volatile char* const begin = static_cast<char*>(blok);
+    const auto raak = [begin, bytes](std::size_t deel) {
+        const std::size_t van = bytes / kDelen * deel;
+        const std::size_t tot = deel + 1 == kDelen ? bytes : bytes / kDelen * (deel + 1);
+        for (std::size_t p = van; p < tot; p += kPagina)
+            begin[p] = 0;
+    };
+    std::vector<std::thread> draden;
+    try {
+        for (std::size_t deel = 1; deel < kDelen; ++deel)
+            draden.emplace_back(raak, deel);
+    } catch (const std::system_error&) {
+    }
+    raak(0);
+    for (std::thread& draad : draden)
+        draad.join();
 }
 
 // A member file's path and its companions.
@@ -819,8 +852,10 @@ bool Stamboom::VulPersonenlijst()
     std::vector<PERSOON_REC> personen;
     personen.reserve(Personen.Count());
     // The records are written for the first time here: on 2 MiB pages that is
-    // a few hundred page faults for a million persons instead of tens of thousands.
+    // a few hundred page faults for a million persons instead of tens of
+    // thousands, and those pages are cleared on a few threads first.
     AdviseLargePages(personen.data(), personen.capacity() * sizeof(PERSOON_REC));
+    RaakPaginasAan(personen.data(), personen.capacity() * sizeof(PERSOON_REC));
     const int r = Personen.ReadAll([&](const PERSOON& record, std::uint32_t n, bool inUse) {
         if (!inUse) return;
         PERSOON_REC& persoon = personen.emplace_back();

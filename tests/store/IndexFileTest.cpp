@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QtEndian>
 
 #include <chrono>
 #include <functional>
@@ -130,6 +131,48 @@ const ReadCase kReadCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, IndexFileRead, ::testing::ValuesIn(kReadCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A long index is read in stretches side by side (more than 8 MiB of entries):
+// every entry lands in its place, in file order, whatever the count (below the
+// split, just above it, many blocks with a last one not full) and with bytes
+// behind the last whole entry.
+TEST_F(IndexFileTest, LongFileIsReadWholeAndInFileOrder)
+{
+    struct Case
+    {
+        std::uint32_t count;
+        QByteArray tail;
+    };
+    const Case cases[] = {
+        {(8u << 20) / 8 - 1, {}},
+        {(8u << 20) / 8 + 8193, {}},
+        {2'500'003u, {}},
+        {2'500'003u, QByteArray("abcde")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        std::vector<Entry> expected(c.count);
+        QByteArray bytes(20, '\0');
+        bytes.resize(20 + qsizetype{c.count} * 8);
+        for (std::uint32_t i = 0; i < c.count; ++i) {
+            // Ascending keys, so the order check leaves them; a payload that
+            // differs at every place, so an entry read into another place shows.
+            expected[i] = Entry{3 * i + 1, i * 2654435761u ^ 0xA5A5A5A5u};
+            qToLittleEndian<std::uint32_t>(expected[i].key, bytes.data() + 20 + std::size_t{i} * 8);
+            qToLittleEndian<std::uint32_t>(expected[i].payload, bytes.data() + 24 + std::size_t{i} * 8);
+        }
+        bytes += c.tail;
+        auto index = Open(bytes);
+        ASSERT_EQ(index->Count(), c.count);
+        EXPECT_TRUE(Entries(*index) == expected);
+        EXPECT_EQ(index->Size(), static_cast<std::uint32_t>(bytes.size()));
+        // The tail is not in memory: the first write leaves the entries alone.
+        if (!c.tail.isEmpty()) {
+            ASSERT_TRUE(index->Write(true));
+            EXPECT_TRUE(ReadFileBytes(path) == bytes.left(bytes.size() - c.tail.size()));
+        }
+    }
+}
 
 TEST_F(IndexFileTest, ShortHeaderFailsWithTheAliasInBothLogs)
 {
