@@ -441,12 +441,10 @@ TEST_F(NavigatieTest, GoingToAPersonStopsTheWorkersAndServesTheirCallsWhileWaiti
 {
     TFrmPersoon& w = Venster();
     std::atomic<bool> eerste{false}, tweede{false};
-    const StwThread* oud = nullptr;
     for (auto [soort, vlag] : {std::pair{TFrmPersoon::Werker::Verwanten, &eerste},
                                std::pair{TFrmPersoon::Werker::PersonenInGroep, &tweede}}) {
         auto werker = std::make_unique<VraagtBijStoppen>(*vlag);
         werker->Start();
-        if (soort == TFrmPersoon::Werker::Verwanten) oud = werker.get();
         w.ZetWerker(soort, std::move(werker));
         EXPECT_TRUE(w.HeeftWerker(soort));
     }
@@ -455,7 +453,8 @@ TEST_F(NavigatieTest, GoingToAPersonStopsTheWorkersAndServesTheirCallsWhileWaiti
     // relatives worker held now is the new person's own.
     EXPECT_TRUE(eerste);
     EXPECT_TRUE(tweede);
-    EXPECT_NE(w.HuidigeWerker(TFrmPersoon::Werker::Verwanten), oud);
+    // (By kind, not by address: the new worker may be made where the stopped one stood.)
+    EXPECT_EQ(dynamic_cast<const VraagtBijStoppen*>(w.HuidigeWerker(TFrmPersoon::Werker::Verwanten)), nullptr);
     EXPECT_FALSE(w.HeeftWerker(TFrmPersoon::Werker::PersonenInGroep));
     EXPECT_EQ(Getoond(), m_p[2]);
 }

@@ -162,9 +162,10 @@ TEST_F(VerwantenPagina, ASecondPersonShownBeforeTheWorkerEndsGetsOnlyItsOwnRelat
         if (n != m_start && w.Boom()->TelRelaties(n, 0) > 0) tweede = n;
     ASSERT_NE(tweede, 0u);
     ASSERT_TRUE(w.HeeftWerker(TFrmPersoon::Werker::Verwanten));
-    const StwThread* eerste = w.HuidigeWerker(TFrmPersoon::Werker::Verwanten);
     w.GaNaarPersoon(tweede, true);
-    EXPECT_NE(w.HuidigeWerker(TFrmPersoon::Werker::Verwanten), eerste);
+    // A worker runs for the second person (its address says nothing: a new worker may be
+    // made where the stopped one stood); what it fills is checked below.
+    EXPECT_TRUE(w.HeeftWerker(TFrmPersoon::Werker::Verwanten));
     ASSERT_TRUE(WachtOpVerwanten());
     // The person whose kin code is (1, 1) is the one shown.
     const objVerwantenLijst& lijst = w.Verwanten();
