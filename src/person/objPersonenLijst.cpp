@@ -11,6 +11,23 @@
 
 namespace {
 
+// A list's room after loading: an eighth more, at least 4,096 entries. A list
+// filled to the brim would move as a whole on the next person added (megabytes
+// at a million persons, inside one edit); the untouched room costs no memory
+// until it is used.
+std::size_t MetRuimte(std::size_t aantal)
+{
+    return aantal + std::max<std::size_t>(4096, aantal / 8);
+}
+
+// The shown list as a copy of the whole list, with room (an assignment leaves none).
+void KopieerMetRuimte(const std::vector<PERSOON_REC*>& alle, std::vector<PERSOON_REC*>& getoond)
+{
+    getoond.clear();
+    getoond.reserve(std::max(alle.capacity(), MetRuimte(alle.size())));
+    getoond.insert(getoond.end(), alle.begin(), alle.end());
+}
+
 // How far below a removed highest number the next one is looked for by
 // number before every number is looked through.
 constexpr std::uint32_t kZoekHoogsteDichtbij = 4096;
@@ -124,7 +141,7 @@ std::size_t objPersonenLijst::Laad(std::vector<PERSOON_REC> records)
     m_blokken.push_back(std::move(records));
     std::vector<PERSOON_REC>& blok = m_blokken.back();
     m_perNummer.reserve(blok.size());
-    m_alle.reserve(blok.size());
+    m_alle.reserve(MetRuimte(blok.size()));
     // The first record of each number stays; later ones close up behind it.
     std::size_t genomen = 0;
     for (std::size_t i = 0; i < blok.size(); ++i) {
@@ -220,7 +237,7 @@ void objPersonenLijst::RemoveSorted(const PERSOON_REC& record)
 void objPersonenLijst::HerstelVolledigeLijst()
 {
     std::unique_lock lock(m_slot);
-    m_getoond = m_alle;
+    KopieerMetRuimte(m_alle, m_getoond);
 }
 
 namespace {
@@ -396,5 +413,5 @@ void objPersonenLijst::SorteerAlles(bool kopie)
     if (!m_getoond.empty() && m_getoond.size() != m_alle.size())
         SorteerPersonen(m_bron, tabel, m_getoond);
     else if (kopie)
-        m_getoond = m_alle;
+        KopieerMetRuimte(m_alle, m_getoond);
 }
