@@ -139,17 +139,24 @@ void Elementen(GedcomExportLezer::PerNummer<T>& tabel, const GenericList<T>& lij
     }
 }
 
+// The links and records of the person at position plek of the loaded block, when the
+// block holds a record for every link; false otherwise (then they are read from the tree).
+template <typename Blok, typename Link, typename Record>
+bool UitHuidigBlok(const Blok& blok, const std::vector<Record>& records, std::size_t plek, std::vector<Link>& links,
+                   std::vector<Record>& uit)
+{
+    if (records.size() != blok.elementen.size()) return false;
+    links.assign(blok.Van(plek), blok.Tot(plek));
+    uit.assign(records.data() + blok.begin[plek], records.data() + blok.begin[plek + 1]);
+    return true;
+}
+
 } // namespace
 
 void GedcomExportLezer::FeitenVan(std::uint32_t persoon, std::vector<FEIT_KOPPELING>& links, std::vector<FEIT>& uit)
 {
     std::size_t plek = 0;
-    if (HuidigePlek(persoon, plek) && m_nu.feiten.size() == m_nu.feitLinks.elementen.size()) {
-        links.assign(m_nu.feitLinks.Van(plek), m_nu.feitLinks.Tot(plek));
-        uit.assign(m_nu.feiten.data() + m_nu.feitLinks.begin[plek],
-                   m_nu.feiten.data() + m_nu.feitLinks.begin[plek + 1]);
-        return;
-    }
+    if (HuidigePlek(persoon, plek) && UitHuidigBlok(m_nu.feitLinks, m_nu.feiten, plek, links, uit)) return;
     FeitKoppelingen(persoon, links);
     Feiten(links, uit);
 }
@@ -158,12 +165,7 @@ void GedcomExportLezer::MateriaalVan(std::uint32_t persoon, std::vector<ARCHIVE_
                                      std::vector<ARCHIVE>& uit)
 {
     std::size_t plek = 0;
-    if (HuidigePlek(persoon, plek) && m_nu.materiaal.size() == m_nu.materiaalLinks.elementen.size()) {
-        links.assign(m_nu.materiaalLinks.Van(plek), m_nu.materiaalLinks.Tot(plek));
-        uit.assign(m_nu.materiaal.data() + m_nu.materiaalLinks.begin[plek],
-                   m_nu.materiaal.data() + m_nu.materiaalLinks.begin[plek + 1]);
-        return;
-    }
+    if (HuidigePlek(persoon, plek) && UitHuidigBlok(m_nu.materiaalLinks, m_nu.materiaal, plek, links, uit)) return;
     MateriaalKoppelingen(persoon, links);
     Materiaal(links, uit);
 }
