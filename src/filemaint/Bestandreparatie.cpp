@@ -579,7 +579,8 @@ void Bestandreparatie::RepareerRelaties()
 
 void Bestandreparatie::RepareerMateriaal()
 {
-    BeginStap(QStringLiteral("Materiaal"), m_boom.MateriaalRecords.Count());
+    const std::uint32_t slots = m_boom.MateriaalRecords.Count();
+    BeginStap(QStringLiteral("Materiaal"), slots);
     TxtFile<char16_t>* teksten = m_boom.Tekstbestand(stwf::MateriaalTekst);
     struct Item
     {
@@ -587,7 +588,7 @@ void Bestandreparatie::RepareerMateriaal()
         ARCHIVE record;
     };
     std::vector<Item> items;
-    items.reserve(m_boom.MateriaalRecords.Count());
+    items.reserve(slots);
     const int r = m_boom.MateriaalRecords.ReadAll([&](const ARCHIVE& a, std::uint32_t n, bool inUse) {
         if (inUse) items.push_back({n, a});
     });
@@ -597,7 +598,7 @@ void Bestandreparatie::RepareerMateriaal()
     // The files below the material folder, in one walk.
     MateriaalMap map;
     if (!m_materiaalMap.isEmpty() && !items.empty()) {
-        map.Lees(m_materiaalMap, [this] { return Gestopt(); });
+        map.Lees(m_materiaalMap, [this] { return Gestopt(); }, items.size());
         for (const QString& onleesbaar : map.Onleesbaar())
             Log(QStringLiteral("Bestandsreparatie materiaal: map niet gelezen: ") + map.Map() + onleesbaar);
     }

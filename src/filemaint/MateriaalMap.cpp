@@ -6,10 +6,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <optional>
+#include <set>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -32,20 +35,18 @@ struct Fd
     Fd& operator=(const Fd&) = delete;
 };
 
-QString Gevouwen(const QString& naam)
+// The case-folded name: ASCII letters made small without a copy of the rule,
+// any other name as QString::toCaseFolded gives it.
+QString Gevouwen(QStringView naam)
 {
-    return naam.toCaseFolded();
-}
-
-QStringView NaamVan(const QString& pad)
-{
-    return QStringView(pad).mid(pad.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-// The path under the folder onder ('/' form, empty: the whole folder).
-bool Onder(const QString& pad, const QString& onder)
-{
-    return onder.isEmpty() || (pad.size() > onder.size() && pad.startsWith(onder) && pad[onder.size()] == u'/');
+    QString uit(naam.size(), Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(uit.data());
+    for (qsizetype i = 0; i < naam.size(); ++i) {
+        const char16_t c = naam[i].unicode();
+        if (c >= 0x80) return naam.toString().toCaseFolded();
+        d[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+    }
+    return uit;
 }
 
 QString ZonderVoorloopScheiding(QString pad)
@@ -55,19 +56,34 @@ QString ZonderVoorloopScheiding(QString pad)
     return pad.mid(i);
 }
 
+bool IsScheiding(QChar c, bool ookBackslash)
+{
+    return c == u'/' || (ookBackslash && c == u'\\');
+}
+
+std::size_t TabelLengte(std::size_t aantal)
+{
+    std::size_t n = 16;
+    while (n < aantal * 2) n *= 2;
+    return n;
+}
+
 } // namespace
 
-void MateriaalMap::Lees(const QString& map, const std::function<bool()>& stoppen)
+void MateriaalMap::Lees(const QString& map, const std::function<bool()>& stoppen, std::size_t verwacht)
 {
     m_map.clear();
     m_echteMap.clear();
     m_mapFd.reset();
+    m_vorigeMap = {};
     m_onleesbaar.clear();
-    m_paden.clear();
-    m_opPad.clear();
-    m_opNaam = {};
-    m_opGevouwenNaam = {};
-    m_gevouwenGemaakt = false;
+    m_mappen.clear();
+    m_ingangen.clear();
+    m_tekens.clear();
+    m_aantal = 0;
+    m_opPlek.clear();
+    m_opNaam.clear();
+    m_seed = QHashSeed::globalSeed();
     if (map.isEmpty()) return;
     m_map = map;
     m_map.replace(u'\\', u'/');
@@ -81,48 +97,22 @@ void MateriaalMap::Lees(const QString& map, const std::function<bool()>& stoppen
         m_onleesbaar << QString();
         return;
     }
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> gezien;
-    LeesMap(fd.fd, QString(), 0, gezien, stoppen);
+    // Room for the files the caller expects, taken once (a few million at most).
+    verwacht = std::min<std::size_t>(verwacht, 4'000'000);
+    m_ingangen.reserve(verwacht);
+    m_tekens.reserve(verwacht * 16);
+    m_opPlek.reserve(verwacht * 2);
+    std::set<std::pair<std::uint64_t, std::uint64_t>> gezien;
+    LeesMap(fd.fd, QString(), 0, -1, gezien, stoppen);
     m_mapFd = std::shared_ptr<const int>(new int(::fcntl(fd.fd, F_DUPFD_CLOEXEC, 0)), [](const int* f) {
         if (*f >= 0) ::close(*f);
         delete f;
     });
-
-    // Path order, then the lookups by path and by name.
-    std::sort(m_paden.begin(), m_paden.end());
-    m_opPad.reserve(static_cast<qsizetype>(m_paden.size()));
-    for (std::size_t i = 0; i < m_paden.size(); ++i)
-        m_opPad.insert(m_paden[i], static_cast<int>(i));
-    MaakKetens(m_opNaam, false);
+    MaakTabellen();
 }
 
-void MateriaalMap::MaakKetens(NaamKetens& ketens, bool gevouwen) const
-{
-    ketens.eerste.clear();
-    ketens.eerste.reserve(static_cast<qsizetype>(m_paden.size()));
-    ketens.volgende.assign(m_paden.size(), -1);
-    ketens.gevouwen.clear();
-    if (gevouwen) {
-        // Made whole before any view of them is taken.
-        ketens.gevouwen.reserve(m_paden.size());
-        for (const QString& pad : m_paden)
-            ketens.gevouwen.push_back(Gevouwen(NaamVan(pad).toString()));
-    }
-    // From the last path to the first, so that every chain runs in path order.
-    for (std::size_t i = m_paden.size(); i-- > 0;) {
-        const QStringView naam = gevouwen ? QStringView(ketens.gevouwen[i]) : NaamVan(m_paden[i]);
-        const auto eerste = ketens.eerste.find(naam);
-        if (eerste == ketens.eerste.end()) {
-            ketens.eerste.insert(naam, static_cast<int>(i));
-        } else {
-            ketens.volgende[i] = *eerste;
-            *eerste = static_cast<int>(i);
-        }
-    }
-}
-
-void MateriaalMap::LeesMap(int fd, const QString& relatief, int diepte,
-                           std::vector<std::pair<std::uint64_t, std::uint64_t>>& gezien,
+void MateriaalMap::LeesMap(int fd, const QString& relatief, int diepte, std::int32_t ingang,
+                           std::set<std::pair<std::uint64_t, std::uint64_t>>& gezien,
                            const std::function<bool()>& stoppen)
 {
     struct stat st;
@@ -130,11 +120,20 @@ void MateriaalMap::LeesMap(int fd, const QString& relatief, int diepte,
         m_onleesbaar << relatief;
         return;
     }
-    const std::pair<std::uint64_t, std::uint64_t> sleutel{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
-    if (std::find(gezien.begin(), gezien.end(), sleutel) != gezien.end()) return;
-    gezien.push_back(sleutel);
+    if (!gezien.insert({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)}).second) return;
 
-    std::vector<QString> mappen;
+    const auto mapNummer = static_cast<std::uint32_t>(m_mappen.size());
+    m_mappen.push_back({relatief, mapNummer + 1});
+    const std::size_t eersteIngang = m_ingangen.size();
+    if (ingang >= 0) m_ingangen[std::size_t(ingang)].submap = static_cast<std::int32_t>(mapNummer);
+
+    struct Sub
+    {
+        QByteArray naam; // as the file system holds it
+        std::int32_t ingang;
+    };
+    std::vector<Sub> mappen;
+    bool heel = true;
     {
         const int kopie = ::dup(fd);
         DIR* dir = kopie < 0 ? nullptr : ::fdopendir(kopie);
@@ -144,41 +143,254 @@ void MateriaalMap::LeesMap(int fd, const QString& relatief, int diepte,
             return;
         }
         ::rewinddir(dir);
-        while (const dirent* e = ::readdir(dir)) {
-            if (stoppen && stoppen()) break;
+        for (;;) {
+            errno = 0;
+            const dirent* e = ::readdir(dir);
+            if (!e) {
+                // A folder that failed part way is not known whole.
+                if (errno != 0) heel = false;
+                break;
+            }
+            if (stoppen && stoppen()) {
+                heel = false;
+                break;
+            }
             const char* n = e->d_name;
             if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
             unsigned char soort = e->d_type;
             if (soort == DT_UNKNOWN) {
                 struct stat es;
-                if (::fstatat(fd, n, &es, AT_SYMLINK_NOFOLLOW) != 0) continue;
-                soort = S_ISDIR(es.st_mode) ? DT_DIR : S_ISREG(es.st_mode) ? DT_REG : DT_LNK;
+                if (::fstatat(fd, n, &es, AT_SYMLINK_NOFOLLOW) == 0)
+                    soort = S_ISDIR(es.st_mode) ? DT_DIR : S_ISREG(es.st_mode) ? DT_REG : DT_LNK;
             }
-            // Links, devices, pipes and sockets are never looked at.
-            if (soort != DT_DIR && soort != DT_REG) continue;
-            const QString naam = QFile::decodeName(n);
-            if (soort == DT_REG) {
-                if (IsPlatformHelperFileName(naam)) continue;
-                m_paden.push_back(relatief.isEmpty() ? naam : relatief + u'/' + naam);
+            // The name, in the shared characters: ASCII as it is, any other
+            // name as the file system's encoding gives it.
+            const std::size_t lengte = std::strlen(n);
+            const auto begin = static_cast<std::uint32_t>(m_tekens.size());
+            bool ascii = true;
+            for (std::size_t i = 0; i < lengte && ascii; ++i) ascii = static_cast<unsigned char>(n[i]) < 0x80;
+            if (ascii) {
+                m_tekens.insert(m_tekens.end(), n, n + lengte);
             } else {
-                mappen.push_back(naam);
+                const QString naam = QFile::decodeName(QByteArray::fromRawData(n, qsizetype(lengte)));
+                const char16_t* d = reinterpret_cast<const char16_t*>(naam.utf16());
+                m_tekens.insert(m_tekens.end(), d, d + naam.size());
             }
+            Ingang ingang;
+            ingang.map = mapNummer;
+            ingang.naam = begin;
+            ingang.lengte = static_cast<std::uint16_t>(m_tekens.size() - begin);
+            // Links, devices, pipes and sockets are never looked at; they are
+            // only known to be there.
+            if (soort == DT_REG && !IsPlatformHelperFileName(Naam(ingang))) {
+                ingang.submap = kBestand;
+                ++m_aantal;
+            } else if (soort == DT_DIR) {
+                mappen.push_back({QByteArray(n, qsizetype(lengte)), static_cast<std::int32_t>(m_ingangen.size())});
+            }
+            m_ingangen.push_back(ingang);
         }
         ::closedir(dir);
     }
+    m_mappen[mapNummer].heel = heel;
+    MaakMapTabel(mapNummer, eersteIngang);
+    const auto subPad = [&](const Sub& sub) {
+        const QString naam = Naam(m_ingangen[std::size_t(sub.ingang)]).toString();
+        return relatief.isEmpty() ? naam : relatief + u'/' + naam;
+    };
     if (diepte + 1 >= kMaxDiepte) {
-        for (const QString& naam : mappen) m_onleesbaar << (relatief.isEmpty() ? naam : relatief + u'/' + naam);
+        for (const Sub& sub : mappen) m_onleesbaar << subPad(sub);
         return;
     }
-    for (const QString& naam : mappen) {
-        if (stoppen && stoppen()) return;
-        const QString sub = relatief.isEmpty() ? naam : relatief + u'/' + naam;
-        Fd kind(::openat(fd, QFile::encodeName(naam).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    for (const Sub& sub : mappen) {
+        if (stoppen && stoppen()) break;
+        Fd kind(::openat(fd, sub.naam.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (kind.fd < 0) {
-            m_onleesbaar << sub;
+            m_onleesbaar << subPad(sub);
             continue;
         }
-        LeesMap(kind.fd, sub, diepte + 1, gezien, stoppen);
+        LeesMap(kind.fd, subPad(sub), diepte + 1, sub.ingang, gezien, stoppen);
+    }
+    m_mappen[mapNummer].einde = static_cast<std::uint32_t>(m_mappen.size());
+}
+
+QStringView MateriaalMap::Naam(const Ingang& e) const
+{
+    return QStringView(m_tekens.data() + e.naam, qsizetype(e.lengte));
+}
+
+QStringView MateriaalMap::GevouwenNaam(const Ingang& e) const
+{
+    return QStringView(m_tekens.data() + e.gevouwen, qsizetype(e.gevouwenLengte));
+}
+
+void MateriaalMap::MaakMapTabel(std::uint32_t map, std::size_t eerste)
+{
+    // Made while the folder's entries are fresh; the lookups of one folder's
+    // paths then stay within its own small table.
+    const std::size_t aantal = m_ingangen.size() - eerste;
+    if (aantal == 0) return;
+    const std::size_t lengte = TabelLengte(aantal);
+    const std::size_t begin = m_opPlek.size();
+    m_opPlek.resize(begin + lengte, -1);
+    std::int32_t* tabel = m_opPlek.data() + begin;
+    const std::size_t masker = lengte - 1;
+    for (std::size_t i = eerste; i < m_ingangen.size(); ++i) {
+        Ingang& e = m_ingangen[i];
+        e.hash = static_cast<std::uint32_t>(qHash(Naam(e), m_seed));
+        std::size_t p = e.hash & masker;
+        while (tabel[p] >= 0) p = (p + 1) & masker;
+        tabel[p] = static_cast<std::int32_t>(i);
+    }
+    m_mappen[map].tabel = static_cast<std::uint32_t>(begin);
+    m_mappen[map].tabelLengte = static_cast<std::uint32_t>(lengte);
+}
+
+void MateriaalMap::MaakTabellen()
+{
+    // The files by folded name: the first in walk order, each followed by the
+    // next one of that name.
+    for (Ingang& e : m_ingangen) {
+        if (!IsBestand(e)) continue;
+        const QString gevouwen = Gevouwen(Naam(e));
+        if (gevouwen == Naam(e)) {
+            e.gevouwen = e.naam;
+        } else {
+            e.gevouwen = static_cast<std::uint32_t>(m_tekens.size());
+            const char16_t* d = reinterpret_cast<const char16_t*>(gevouwen.utf16());
+            m_tekens.insert(m_tekens.end(), d, d + gevouwen.size());
+        }
+        e.gevouwenLengte = static_cast<std::uint16_t>(gevouwen.size());
+        e.gevouwenHash = static_cast<std::uint32_t>(qHash(QStringView(gevouwen), m_seed));
+    }
+    m_opNaam.assign(TabelLengte(m_aantal), -1);
+    const std::size_t naamMasker = m_opNaam.size() - 1;
+    for (std::size_t i = m_ingangen.size(); i-- > 0;) {
+        Ingang& e = m_ingangen[i];
+        if (!IsBestand(e)) continue;
+        std::size_t p = e.gevouwenHash & naamMasker;
+        while (m_opNaam[p] >= 0) {
+            const Ingang& eerste = m_ingangen[std::size_t(m_opNaam[p])];
+            if (eerste.gevouwenHash == e.gevouwenHash && GevouwenNaam(eerste) == GevouwenNaam(e)) break;
+            p = (p + 1) & naamMasker;
+        }
+        e.volgendeGelijk = m_opNaam[p];
+        m_opNaam[p] = static_cast<std::int32_t>(i);
+    }
+}
+
+std::int32_t MateriaalMap::ZoekIn(std::uint32_t map, QStringView naam) const
+{
+    const Mapgegevens& m = m_mappen[map];
+    if (m.tabelLengte == 0) return -1;
+    const auto hash = static_cast<std::uint32_t>(qHash(naam, m_seed));
+    const std::int32_t* tabel = m_opPlek.data() + m.tabel;
+    const std::size_t masker = m.tabelLengte - 1;
+    for (std::size_t p = hash & masker; tabel[p] >= 0; p = (p + 1) & masker) {
+        const Ingang& e = m_ingangen[std::size_t(tabel[p])];
+        if (e.hash == hash && Naam(e) == naam) return tabel[p];
+    }
+    return -1;
+}
+
+MateriaalMap::Plek MateriaalMap::Zoek(QStringView pad, bool ookBackslash) const
+{
+    if (m_mappen.empty() || pad.isEmpty()) return {};
+    std::uint32_t map = 0;
+    qsizetype begin = 0;
+    // Paths asked one after the other often share their folder: it is found
+    // again without a step through its parts.
+    qsizetype laatste = pad.size();
+    while (laatste > 0 && !IsScheiding(pad[laatste - 1], ookBackslash)) --laatste;
+    const QStringView mapDeel = laatste > 0 ? pad.first(laatste - 1) : QStringView();
+    if (!mapDeel.isEmpty() && m_vorigeMap.nummer >= 0 && m_vorigeMap.ookBackslash == ookBackslash &&
+        mapDeel == m_vorigeMap.pad) {
+        map = static_cast<std::uint32_t>(m_vorigeMap.nummer);
+        begin = laatste;
+    }
+    for (;;) {
+        qsizetype eind = begin;
+        while (eind < pad.size() && !IsScheiding(pad[eind], ookBackslash)) ++eind;
+        const QStringView deel = pad.sliced(begin, eind - begin);
+        // A step the walk cannot answer for (an empty part, "." or ".."): unknown.
+        if (deel.isEmpty() || deel == u"." || deel == u"..") return {};
+        const std::int32_t i = ZoekIn(map, deel);
+        const bool heel = m_mappen[map].heel;
+        if (eind == pad.size() || i < 0) {
+            if (eind == pad.size() && begin == laatste && begin > 0)
+                m_vorigeMap = {mapDeel.toString(), static_cast<std::int32_t>(map), ookBackslash};
+            return {eind == pad.size() ? i : -1, i < 0 && heel};
+        }
+        const Ingang& e = m_ingangen[std::size_t(i)];
+        // Through a link, a file, or a folder not read: unknown.
+        if (e.submap < 0) return {};
+        map = static_cast<std::uint32_t>(e.submap);
+        begin = eind + 1;
+    }
+}
+
+bool MateriaalMap::Bevat(QStringView relatief) const
+{
+    const Plek plek = Zoek(relatief, false);
+    return plek.ingang >= 0 && IsBestand(m_ingangen[std::size_t(plek.ingang)]);
+}
+
+bool MateriaalMap::Bestaat(QStringView relatief) const
+{
+    if (relatief.isEmpty()) return false;
+    const Plek plek = Zoek(relatief, true);
+    if (plek.ingang >= 0 && IsBestand(m_ingangen[std::size_t(plek.ingang)])) return true;
+    // The walk read the folder whole and met no such name.
+    if (plek.ingang < 0 && plek.heel) return false;
+    QString slash = relatief.toString();
+    slash.replace(u'\\', u'/');
+    if (!m_mapFd || *m_mapFd < 0) return QFileInfo::exists(m_map + slash);
+    struct stat st;
+    return ::fstatat(*m_mapFd, QFile::encodeName(slash).constData(), &st, 0) == 0;
+}
+
+QString MateriaalMap::Pad(const Ingang& e) const
+{
+    const QString& map = m_mappen[e.map].pad;
+    if (map.isEmpty()) return Naam(e).toString();
+    QString pad;
+    pad.reserve(map.size() + 1 + qsizetype(e.lengte));
+    pad.append(map).append(u'/').append(Naam(e));
+    return pad;
+}
+
+bool MateriaalMap::EerderPad(const Ingang& a, const Ingang& b) const
+{
+    // The folder, its '/', the name: compared as the one string they make.
+    struct Reeks
+    {
+        QStringView delen[3];
+        int deel = 0;
+        qsizetype i = 0;
+        bool Volgende(char16_t& c)
+        {
+            while (deel < 3 && i >= delen[deel].size()) {
+                ++deel;
+                i = 0;
+            }
+            if (deel == 3) return false;
+            c = delen[deel][i++].unicode();
+            return true;
+        }
+    };
+    const auto reeks = [this](const Ingang& e) {
+        const QString& map = m_mappen[e.map].pad;
+        return Reeks{{QStringView(map), map.isEmpty() ? QStringView() : QStringView(u"/"), Naam(e)}};
+    };
+    Reeks ra = reeks(a);
+    Reeks rb = reeks(b);
+    for (;;) {
+        char16_t ca = 0;
+        char16_t cb = 0;
+        const bool va = ra.Volgende(ca);
+        const bool vb = rb.Volgende(cb);
+        if (!va || !vb) return !va && vb;
+        if (ca != cb) return ca < cb;
     }
 }
 
@@ -206,26 +418,44 @@ bool MateriaalMap::BinnenMap(const QString& relatief) const
 
 QString MateriaalMap::ZoekBestand(const QString& onder, const QString& naam) const
 {
-    if (naam.isEmpty()) return {};
-    if (const auto exact = m_opNaam.eerste.constFind(QStringView(naam)); exact != m_opNaam.eerste.cend())
-        for (int i = *exact; i >= 0; i = m_opNaam.volgende[std::size_t(i)])
-            if (Onder(m_paden[std::size_t(i)], onder)) return m_paden[std::size_t(i)];
-    if (!m_gevouwenGemaakt) {
-        MaakKetens(m_opGevouwenNaam, true);
-        m_gevouwenGemaakt = true;
+    if (naam.isEmpty() || m_opNaam.empty()) return {};
+    // The folders below onder: onder itself as the walk read it and those after it.
+    std::uint32_t van = 0;
+    auto tot = static_cast<std::uint32_t>(m_mappen.size());
+    if (!onder.isEmpty()) {
+        const Plek plek = Zoek(onder, false);
+        if (plek.ingang < 0 || m_ingangen[std::size_t(plek.ingang)].submap < 0) return {};
+        van = static_cast<std::uint32_t>(m_ingangen[std::size_t(plek.ingang)].submap);
+        tot = m_mappen[van].einde;
     }
-    const QString gevouwenNaam = Gevouwen(naam);
-    const auto gevouwen = m_opGevouwenNaam.eerste.constFind(QStringView(gevouwenNaam));
-    if (gevouwen == m_opGevouwenNaam.eerste.cend()) return {};
-    QString enige;
-    for (int i = *gevouwen; i >= 0; i = m_opGevouwenNaam.volgende[std::size_t(i)]) {
-        const QString& pad = m_paden[std::size_t(i)];
-        if (!Onder(pad, onder)) continue;
-        // Two files that differ only in case: neither is the one.
-        if (!enige.isEmpty()) return {};
-        enige = pad;
+    const QString gevouwen = Gevouwen(naam);
+    const auto hash = static_cast<std::uint32_t>(qHash(QStringView(gevouwen), m_seed));
+    const std::size_t masker = m_opNaam.size() - 1;
+    std::int32_t eerste = -1;
+    for (std::size_t p = hash & masker; m_opNaam[p] >= 0; p = (p + 1) & masker) {
+        const Ingang& e = m_ingangen[std::size_t(m_opNaam[p])];
+        if (e.gevouwenHash == hash && GevouwenNaam(e) == gevouwen) {
+            eerste = m_opNaam[p];
+            break;
+        }
     }
-    return enige;
+    const Ingang* exact = nullptr;
+    const Ingang* enige = nullptr;
+    bool meer = false;
+    for (std::int32_t i = eerste; i >= 0; i = m_ingangen[std::size_t(i)].volgendeGelijk) {
+        const Ingang& e = m_ingangen[std::size_t(i)];
+        if (e.map < van || e.map >= tot) continue;
+        if (Naam(e) == naam) {
+            if (!exact || EerderPad(e, *exact)) exact = &e;
+        } else if (enige) {
+            // Two files that differ only in case: neither is the one.
+            meer = true;
+        } else {
+            enige = &e;
+        }
+    }
+    if (exact) return Pad(*exact);
+    return enige && !meer ? Pad(*enige) : QString();
 }
 
 QString ZonderVoorloopBackslash(const QString& pad)
@@ -242,13 +472,10 @@ MateriaalPadBesluit HerstelMateriaalPad(const QString& opgeslagen, const Materia
     if (opgeslagen.isEmpty() || folder.isEmpty()) return blijft;
     const QString kort = ZonderVoorloopBackslash(opgeslagen);
     if (kort.isEmpty()) return blijft;
+    // Where the path leads now: nothing to look for.
+    if (Zip::VeiligeNaam(kort) && map.Bestaat(kort)) return {kort, false};
     QString slash = kort;
     slash.replace(u'\\', u'/');
-    const auto bestaat = [&](const QString& relatief) {
-        return map.Bevat(relatief) || QFileInfo::exists(folder + relatief);
-    };
-    // Where the path leads now: nothing to look for.
-    if (Zip::VeiligeNaam(kort) && bestaat(slash)) return {kort, false};
 
     // The material folder off the front, as often as it stands there, compared
     // exactly; its leading separators do not count, as the path may have lost
@@ -268,7 +495,7 @@ MateriaalPadBesluit HerstelMateriaalPad(const QString& opgeslagen, const Materia
         pad.replace(u'/', u'\\');
         return MateriaalPadBesluit{ZonderVoorloopBackslash(pad), false};
     };
-    if (relatief != slash && bestaat(relatief))
+    if (relatief != slash && map.Bestaat(relatief))
         if (const auto b = genomen(relatief)) return *b;
     const qsizetype streep = relatief.lastIndexOf(u'/');
     const QString onder = streep < 0 ? QString() : relatief.left(streep);

@@ -61,16 +61,25 @@ namespace Zip {
 
 bool VeiligeNaam(const QString& naam)
 {
+    // One pass, no copy: the check runs for every stored path of a tree.
     if (naam.isEmpty()) return false;
-    QString n = naam;
-    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (n.startsWith(QLatin1Char('/'))) return false;
-    if (n.size() >= 2 && n.at(1) == QLatin1Char(':')) return false;
-    for (const QChar c : n)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
-    const QStringList delen = n.split(QLatin1Char('/'));
-    for (const QString& deel : delen)
-        if (deel.isEmpty() || deel == QLatin1String(".") || deel == QLatin1String("..")) return false;
+    const auto scheiding = [](QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); };
+    if (scheiding(naam.at(0))) return false;
+    if (naam.size() >= 2 && naam.at(1) == QLatin1Char(':')) return false;
+    qsizetype begin = 0;
+    for (qsizetype i = 0; i <= naam.size(); ++i) {
+        if (i < naam.size()) {
+            const char16_t c = naam.at(i).unicode();
+            if (c < 0x20 || c == 0x7F) return false;
+            if (!scheiding(naam.at(i))) continue;
+        }
+        // A part ends here: not empty, not "." and not "..".
+        const qsizetype lengte = i - begin;
+        if (lengte == 0) return false;
+        if (lengte <= 2 && naam.at(begin) == QLatin1Char('.') && (lengte == 1 || naam.at(begin + 1) == QLatin1Char('.')))
+            return false;
+        begin = i + 1;
+    }
     return true;
 }
 

@@ -685,8 +685,10 @@ void objTxtFile::ReserveForBulk(std::uint32_t recordBytes, std::uint32_t entries
     const std::uint64_t needed = std::uint64_t{m_bufferSize} + recordBytes;
     const std::uint64_t neededEntries = std::uint64_t{m_count} + entries;
     bool ok = needed <= kMaxBlock;
+    // As ReserveForAppend: a large buffer grows in place (its pages remapped,
+    // not copied) and the room behind the records is not filled.
     if (ok && (!m_buffer || static_cast<std::uint64_t>(MemCapacity(m_buffer)) < needed))
-        ok = MemResize(m_buffer, 0, static_cast<std::int32_t>(needed));
+        ok = MemGrow(m_buffer, static_cast<std::int32_t>(m_bufferSize), static_cast<std::int32_t>(needed));
     if (ok && neededEntries > m_orderCapacity) {
         const std::uint64_t room = std::max<std::uint64_t>(100, neededEntries);
         const std::uint64_t size = room * sizeof(std::uint32_t);

@@ -124,6 +124,106 @@ TEST_F(MateriaalMapTest, OnlyPathsThatLeadIntoTheFolderAreInside)
     EXPECT_FALSE(leeg.BinnenMap(QStringLiteral("foto/a.jpg"))) << "no folder read: nothing is inside";
 }
 
+// Whether a stored path names something: a file of the walk, nothing when the
+// walk read the path's folder whole without meeting the name, else what the
+// disk says (links of the user's own followed). Bevat takes the '/' form and
+// files of the walk only. Asked in several orders, as the folder met last is
+// kept.
+TEST_F(MateriaalMapTest, ExistenceIsAnsweredAsTheDiskWould)
+{
+    for (const char* b : {"foto/a.jpg", "foto/sub/b.jpg", "x\\y.jpg"})
+        ASSERT_NO_FATAL_FAILURE(Bestand(QString::fromUtf8(b)));
+    ASSERT_TRUE(QDir().mkpath(map + QStringLiteral("leeg")));
+    ASSERT_TRUE(QFile::link(map + QStringLiteral("foto/a.jpg"), map + QStringLiteral("foto/naarA.jpg")));
+    ASSERT_TRUE(QFile::link(map + QStringLiteral("foto"), map + QStringLiteral("fotoLink")));
+    ASSERT_TRUE(QFile::link(map + QStringLiteral("nergens.jpg"), map + QStringLiteral("kapot.jpg")));
+
+    struct Geval
+    {
+        const char* pad;
+        bool bevat;
+        bool bestaat;
+    };
+    const Geval gevallen[] = {
+        {"foto/a.jpg", true, true},
+        {"foto\\a.jpg", false, true},
+        {"foto/sub/b.jpg", true, true},
+        {"foto\\sub/b.jpg", false, true},
+        {"foto/weg.jpg", false, false},
+        {"weg/a.jpg", false, false},
+        {"foto/naarA.jpg", false, true},
+        {"fotoLink/a.jpg", false, true},
+        {"fotoLink/weg.jpg", false, false},
+        {"foto/sub", false, true},
+        {"leeg/x.jpg", false, false},
+        {"foto/../foto/a.jpg", false, true},
+        {"foto/a.jpg/x", false, false},
+        {"kapot.jpg", false, false},
+        {"x\\y.jpg", true, false}, // a name holding '\'; as a stored path it means x/y.jpg
+        {"", false, false},
+    };
+    MateriaalMap index;
+    index.Lees(map);
+    const auto vraag = [&](const Geval& g, const char* ronde) {
+        const QString pad = QString::fromUtf8(g.pad);
+        EXPECT_EQ(index.Bevat(pad), g.bevat) << g.pad << ' ' << ronde;
+        EXPECT_EQ(index.Bestaat(pad), g.bestaat) << g.pad << ' ' << ronde;
+    };
+    for (const Geval& g : gevallen) vraag(g, "in order");
+    for (auto g = std::rbegin(gevallen); g != std::rend(gevallen); ++g) vraag(*g, "backwards");
+    for (const Geval& g : gevallen) {
+        EXPECT_TRUE(index.Bestaat(QStringLiteral("foto\\sub\\b.jpg")));
+        vraag(g, "after another folder");
+    }
+
+    // A second walk of another folder answers for that folder alone.
+    const QString ander = dir.MakeDir(QStringLiteral("Ander")) + QLatin1Char('/');
+    for (const char* b : {"eerst/a.jpg", "foto/c.jpg"}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(ander + QString::fromUtf8(b)).path()));
+        WriteFileBytes(ander + QString::fromUtf8(b), QByteArrayLiteral("x"));
+    }
+    index.Lees(ander);
+    EXPECT_FALSE(index.Bestaat(QStringLiteral("foto/a.jpg")));
+    EXPECT_TRUE(index.Bevat(QStringLiteral("foto/c.jpg")));
+    EXPECT_EQ(index.ZoekBestand(QString(), QStringLiteral("a.jpg")), QStringLiteral("eerst/a.jpg"));
+}
+
+// Among files of one name the first in path order is taken, whatever order the
+// folders are read in; a name differing in case only when it is the one.
+TEST_F(MateriaalMapTest, TheFirstInPathOrderIsTaken)
+{
+    for (const char* b : {"b/x.jpg", "a/x.jpg", "a/sub/x.jpg", "a.b/x.jpg", "c/Y.jpg"})
+        ASSERT_NO_FATAL_FAILURE(Bestand(QString::fromUtf8(b)));
+    for (int m = 29; m >= 0; --m) ASSERT_NO_FATAL_FAILURE(Bestand(QStringLiteral("d%1/z.jpg").arg(m, 2, 10, QLatin1Char('0'))));
+    MateriaalMap index;
+    index.Lees(map);
+
+    struct Geval
+    {
+        const char* onder;
+        const char* naam;
+        const char* verwacht;
+    };
+    const Geval gevallen[] = {
+        {"", "x.jpg", "a.b/x.jpg"},
+        {"a", "x.jpg", "a/sub/x.jpg"},
+        {"a/sub", "x.jpg", "a/sub/x.jpg"},
+        {"b", "x.jpg", "b/x.jpg"},
+        {"a.b", "X.JPG", "a.b/x.jpg"},
+        {"a", "X.JPG", ""},
+        {"c", "y.JPG", "c/Y.jpg"},
+        {"", "y.jpg", "c/Y.jpg"},
+        {"", "z.jpg", "d00/z.jpg"},
+        {"d17", "Z.jpg", "d17/z.jpg"},
+        {"a/x.jpg", "x.jpg", ""},
+        {"weg", "x.jpg", ""},
+        {"", "weg.jpg", ""},
+    };
+    for (const Geval& g : gevallen)
+        EXPECT_EQ(index.ZoekBestand(QString::fromUtf8(g.onder), QString::fromUtf8(g.naam)), QString::fromUtf8(g.verwacht))
+            << g.onder << ' ' << g.naam;
+}
+
 TEST_F(MateriaalMapTest, WithoutAFolderNothingChanges)
 {
     MateriaalMap leeg;

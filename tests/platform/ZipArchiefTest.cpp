@@ -132,6 +132,9 @@ TEST(ZipNaam, OnlyNamesBelowTheFolder)
         {"", false},             {"/etc/passwd", false},   {"\\x.jpg", false},  {"../x", false},
         {"a/../../x", false},    {"a\\..\\x", false},      {"C:/x", false},     {"c:x", false},
         {"./x", false},          {"a//b", false},          {"a/", false},       {"a\nb", false},
+        {".", false},            {"..", false},            {"a/.", false},      {"a\\..", false},
+        {"a/.b/c", true},        {"a/b../c", true},        {"ab:c", true},      {"a\x7f", false},
+        {"a\\", false},          {"a\\\\b", false},
     };
     for (const Geval& g : gevallen)
         EXPECT_EQ(Zip::VeiligeNaam(QString::fromUtf8(g.naam)), g.veilig) << g.naam;
