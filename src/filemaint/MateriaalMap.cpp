@@ -61,9 +61,10 @@ bool IsScheiding(QChar c, bool ookBackslash)
     return c == u'/' || (ookBackslash && c == u'\\');
 }
 
+// A power of two with room for twice the names (a table is never full).
 std::size_t TabelLengte(std::size_t aantal)
 {
-    std::size_t n = 16;
+    std::size_t n = 4;
     while (n < aantal * 2) n *= 2;
     return n;
 }
@@ -97,11 +98,13 @@ void MateriaalMap::Lees(const QString& map, const std::function<bool()>& stoppen
         m_onleesbaar << QString();
         return;
     }
-    // Room for the files the caller expects, taken once (a few million at most).
+    // Room for the files the caller expects and their folders, taken once (a
+    // few million at most); room not used is never touched. The tables of
+    // the folders take two to four places a name.
     verwacht = std::min<std::size_t>(verwacht, 4'000'000);
-    m_ingangen.reserve(verwacht);
-    m_tekens.reserve(verwacht * 16);
-    m_opPlek.reserve(verwacht * 2);
+    m_ingangen.reserve(verwacht + verwacht / 4);
+    m_tekens.reserve(verwacht * 24);
+    m_opPlek.reserve(verwacht * 5);
     std::set<std::pair<std::uint64_t, std::uint64_t>> gezien;
     LeesMap(fd.fd, QString(), 0, -1, gezien, stoppen);
     m_mapFd = std::shared_ptr<const int>(new int(::fcntl(fd.fd, F_DUPFD_CLOEXEC, 0)), [](const int* f) {

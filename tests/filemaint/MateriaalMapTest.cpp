@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -294,6 +295,26 @@ TEST_F(MateriaalMapTest, AHostileFolderIsWalkedToItsEndAndLeadsNowhereOutside)
     // A path that exists through the user's own link is left as it is.
     EXPECT_EQ(HerstelMateriaalPad(QStringLiteral("naarbuiten\\geheim.jpg"), index).pad,
               QStringLiteral("naarbuiten\\geheim.jpg"));
+}
+
+// A folder is entered by the name the file system holds, also when that name
+// is no valid UTF-8.
+TEST_F(MateriaalMapTest, AFolderWhoseNameIsNoUtf8IsRead)
+{
+    const QByteArray vreemd = QFile::encodeName(map) + QByteArray("oud\xff");
+    ASSERT_EQ(::mkdir(vreemd.constData(), 0700), 0);
+    const QByteArray pad = vreemd + "/uniek.jpg";
+    const int fd = ::open(pad.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    MateriaalMap index;
+    index.Lees(map);
+    EXPECT_TRUE(index.Onleesbaar().isEmpty());
+    EXPECT_EQ(index.Aantal(), 1u);
+    EXPECT_TRUE(index.ZoekBestand(QString(), QStringLiteral("uniek.jpg")).endsWith(QStringLiteral("/uniek.jpg")));
+    // Removed by their own names: the temporary folder's clean-up goes by decoded names.
+    EXPECT_EQ(::unlink(pad.constData()), 0);
+    EXPECT_EQ(::rmdir(vreemd.constData()), 0);
 }
 
 TEST_F(MateriaalMapTest, TheWalkEndsAtAStop)
