@@ -189,7 +189,8 @@ void MateriaalMap::LeesMap(int fd, const QString& relatief, int diepte, std::int
                 ingang.submap = kBestand;
                 ++m_aantal;
             } else if (soort == DT_DIR) {
-                mappen.push_back({QByteArray(n, qsizetype(lengte)), static_cast<std::int32_t>(m_ingangen.size())});
+                mappen.push_back(
+                    {QByteArray(n, qsizetype(lengte)), static_cast<std::int32_t>(m_ingangen.size())});
             }
             m_ingangen.push_back(ingang);
         }

@@ -76,7 +76,8 @@ bool VeiligeNaam(const QString& naam)
         // A part ends here: not empty, not "." and not "..".
         const qsizetype lengte = i - begin;
         if (lengte == 0) return false;
-        if (lengte <= 2 && naam.at(begin) == QLatin1Char('.') && (lengte == 1 || naam.at(begin + 1) == QLatin1Char('.')))
+        if (lengte <= 2 && naam.at(begin) == QLatin1Char('.') &&
+            (lengte == 1 || naam.at(begin + 1) == QLatin1Char('.')))
             return false;
         begin = i + 1;
     }

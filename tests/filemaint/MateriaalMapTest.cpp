@@ -195,7 +195,8 @@ TEST_F(MateriaalMapTest, TheFirstInPathOrderIsTaken)
 {
     for (const char* b : {"b/x.jpg", "a/x.jpg", "a/sub/x.jpg", "a.b/x.jpg", "c/Y.jpg"})
         ASSERT_NO_FATAL_FAILURE(Bestand(QString::fromUtf8(b)));
-    for (int m = 29; m >= 0; --m) ASSERT_NO_FATAL_FAILURE(Bestand(QStringLiteral("d%1/z.jpg").arg(m, 2, 10, QLatin1Char('0'))));
+    for (int m = 29; m >= 0; --m)
+        ASSERT_NO_FATAL_FAILURE(Bestand(QStringLiteral("d%1/z.jpg").arg(m, 2, 10, QLatin1Char('0'))));
     MateriaalMap index;
     index.Lees(map);
 
@@ -221,7 +222,8 @@ TEST_F(MateriaalMapTest, TheFirstInPathOrderIsTaken)
         {"", "weg.jpg", ""},
     };
     for (const Geval& g : gevallen)
-        EXPECT_EQ(index.ZoekBestand(QString::fromUtf8(g.onder), QString::fromUtf8(g.naam)), QString::fromUtf8(g.verwacht))
+        EXPECT_EQ(index.ZoekBestand(QString::fromUtf8(g.onder), QString::fromUtf8(g.naam)),
+                  QString::fromUtf8(g.verwacht))
             << g.onder << ' ' << g.naam;
 }
 
