@@ -150,7 +150,7 @@ void MateriaalMap::LeesMap(int fd, const QString& relatief, int diepte, std::int
             errno = 0;
             const dirent* e = ::readdir(dir);
             if (!e) {
-                // A folder that failed part way is not known whole.
+                // A folder that failed halfway is not known whole.
                 if (errno != 0) heel = false;
                 break;
             }
@@ -316,7 +316,7 @@ MateriaalMap::Plek MateriaalMap::Zoek(QStringView pad, bool ookBackslash) const
         qsizetype eind = begin;
         while (eind < pad.size() && !IsScheiding(pad[eind], ookBackslash)) ++eind;
         const QStringView deel = pad.sliced(begin, eind - begin);
-        // A step the walk cannot answer for (an empty part, "." or ".."): unknown.
+        // A step the walk cannot answer for (an empty name, "." or ".."): unknown.
         if (deel.isEmpty() || deel == u"." || deel == u"..") return {};
         const std::int32_t i = ZoekIn(map, deel);
         const bool heel = m_mappen[map].heel;

@@ -73,7 +73,7 @@ bool VeiligeNaam(const QString& naam)
             if (c < 0x20 || c == 0x7F) return false;
             if (!scheiding(naam.at(i))) continue;
         }
-        // A part ends here: not empty, not "." and not "..".
+        // A name between separators ends here: not empty, not "." and not "..".
         const qsizetype lengte = i - begin;
         if (lengte == 0) return false;
         if (lengte <= 2 && naam.at(begin) == QLatin1Char('.') &&
