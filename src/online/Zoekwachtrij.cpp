@@ -11,6 +11,7 @@
 #include "platform/FileSystem.h"
 #include "platform/StwError.h"
 #include "settings/nsStirwenSettings.h"
+#include "tree/PersoonLabel.h"
 #include "tree/Stamboom.h"
 #include "tree/StamboomDiensten.h"
 
@@ -550,7 +551,14 @@ bool MaakZoekOpdracht(Stamboom& boom, QuarnEntry& entry, std::int32_t reden, boo
     uit.Json = *json;
     uit.RequestId = id;
     uit.ExpectedNext = opgeslagen.personNumber != 0 ? opgeslagen.GetNextDateTime() : nu;
-    uit.Label = boom.PersoonLabel(record, false);
+    // The label as Stamboom::PersoonLabel makes it, from the partners read for
+    // the document above (the same list that call would read again).
+    thread_local std::vector<LabelPartner> labelPartners;
+    labelPartners.clear();
+    for (const PEREL& r : gelezen.Partners)
+        labelPartners.push_back({r.Relatievorm, r.RelatieDatum, r.EindDatum});
+    uit.Label = PersoonLabelTekst(boom.PersoonRegel(record, false), record.Persoon, labelPartners,
+                                  boom.AantalKinderen(record.Persoon.Nummer));
     // 7: a person seen for the first time.
     if (opgeslagen.personNumber == 0) {
         MyHeritageMatch m(entry.Person, 1);
