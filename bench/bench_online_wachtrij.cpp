@@ -18,6 +18,7 @@
 #include "tree/BoomFixture.h"
 #include "tree/Stamboom.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -125,6 +126,10 @@ struct GrootBoom
 Stamboom* MiljoenBoom(std::uint32_t personen)
 {
     static std::map<std::uint32_t, std::unique_ptr<GrootBoom>> bomen;
+    // The trees close while the application still stands (their index files
+    // may have a fold at work), not among the program's other statics.
+    static const bool sluiten = (qAddPostRoutine([] { bomen.clear(); }), true);
+    (void)sluiten;
     auto& b = bomen[personen];
     if (!b) {
         b = std::make_unique<GrootBoom>();

@@ -502,8 +502,15 @@ TEST_F(Wachtrij, CrashedFolderGivesTheQueueBack)
     ASSERT_TRUE(boom->BoomOpenen(container, false));
     ASSERT_NE(Rij(), nullptr);
     std::vector<QuarnEntry> na;
-    for (const auto& [v, e] : Rij()->Rij())
+    for (const auto& [v, e] : Rij()->Rij()) {
+        // Each document stays in the journal, read from there byte for byte.
+        EXPECT_GE(e.JsonPlek, 0) << e.Person;
         na.push_back(e);
+        na.back().Json = Rij()->Document(e);
+        na.back().JsonPlek = -1;
+        na.back().JsonLengte = 0;
+        na.back().JsonCrc = 0;
+    }
     voor.front().InProgress = false; // started requests wait again
     EXPECT_EQ(na, voor);
     EXPECT_EQ(boom->ZoekBatch, teller);
