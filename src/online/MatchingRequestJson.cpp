@@ -34,6 +34,9 @@ struct MatchingRequestHergebruik::Stukken
     // The relatives' middles above, in blocks of their own that go with the scope
     // (a document that outlives it holds none of their blocks).
     DocumentBlokken middens;
+    // The relation-event records read, by relation code: each is named in the
+    // documents of both partners and read from its file once.
+    std::unordered_map<std::uint32_t, HUWELIJK> huwelijken;
 };
 
 namespace {
@@ -367,11 +370,23 @@ void Familie(QByteArray& uit, const Bouw& bouw, const Proband& persoon)
     // A parent is "mother" or "father" by the sex of the record.
     for (const PEREL& ouder : persoon.Ouders)
         neem(nullptr, ouder, nullptr);
+    // The record of a relation code is the same whichever partner asks (read
+    // without the privacy reduction); within a reuse scope it is read once.
+    Stukken* stukken = t_stukken;
+    if (stukken && !stukken->boom) stukken->boom = &boom;
+    if (stukken && stukken->boom != &boom) stukken = nullptr;
     for (const PEREL& partner : persoon.Partners) {
-        HUWELIJK h;
-        boom.LeesHuwelijk(partner.Relatie.RelatieCode, partner.Relatie.Persoon, partner.Relatie.AnderePersoon,
-                          h, false);
-        neem("spouse", partner, h.Relatievorm == RelatievormOnbekend ? nullptr : &h);
+        const std::uint32_t code = partner.Relatie.RelatieCode;
+        HUWELIJK gelezen;
+        const HUWELIJK* h = nullptr;
+        if (stukken)
+            if (const auto it = stukken->huwelijken.find(code); it != stukken->huwelijken.end()) h = &it->second;
+        if (!h) {
+            // Kept only once read whole: a reader that throws leaves nothing behind.
+            boom.LeesHuwelijk(code, partner.Relatie.Persoon, partner.Relatie.AnderePersoon, gelezen, false);
+            h = stukken ? &stukken->huwelijken.emplace(code, gelezen).first->second : &gelezen;
+        }
+        neem("spouse", partner, h->Relatievorm == RelatievormOnbekend ? nullptr : h);
     }
     for (const PEREL& kind : persoon.Kinderen)
         neem("child", kind, nullptr);

@@ -126,6 +126,13 @@ void OnlineVerwerking::ProcessNextMatchRequest()
     Zoekwachtrij* rij = MagStarten(boom);
     if (!rij || !VerwijderdeKoppenWeg(*boom, *rij)) return;
     const QuarnEntry kop = *rij->Kop();
+    // Read from the journal for an entry put back after a crash.
+    const QByteArray json = rij->Document(kop);
+    if (json.isEmpty()) {
+        // Its request can no longer be made as it was admitted.
+        rij->Verwijder(kop.Volgnummer);
+        return;
+    }
     if (Monitor()) {
         QuarnMonitorRegel(QStringLiteral("Request collection: ") + QString::number(kop.Collection));
         QuarnMonitorRegel(QStringLiteral("Start request matches for ") +
@@ -139,9 +146,9 @@ void OnlineVerwerking::ProcessNextMatchRequest()
     m_volgnummer = kop.Volgnummer;
     m_verzoekId = kop.RequestId;
     if (m_controller.Gedeeld()->Token().IsValid())
-        ReadMatchingRequest(kop.RequestId, kop.Json);
+        ReadMatchingRequest(kop.RequestId, json);
     else
-        RequestAccessToken(kop.Person, kop.RequestId, kop.Json);
+        RequestAccessToken(kop.Person, kop.RequestId, json);
     if (m_venster.ververs) m_venster.ververs(std::uint32_t(kop.Person));
 }
 
@@ -151,7 +158,12 @@ void OnlineVerwerking::SendMatchingRequest()
     Zoekwachtrij* rij = MagStarten(boom);
     if (!rij || !VerwijderdeKoppenWeg(*boom, *rij)) return;
     const QuarnEntry kop = *rij->Kop();
-    const BrokerBerichten::Verzoek verzoek = BrokerBerichten::MatchingVerzoek(*boom, std::uint32_t(kop.Person), kop.Json);
+    const QByteArray json = rij->Document(kop);
+    if (json.isEmpty()) {
+        rij->Verwijder(kop.Volgnummer);
+        return;
+    }
+    const BrokerBerichten::Verzoek verzoek = BrokerBerichten::MatchingVerzoek(*boom, std::uint32_t(kop.Person), json);
     if (verzoek.uitkomst == BrokerBerichten::Verzoek::Uitkomst::Geweigerd) {
         // It can never travel: dropped rather than asked for on every pass.
         StartFout(QStringLiteral("het verzoek van persoon %1 kan niet worden verstuurd").arg(kop.Person), false);

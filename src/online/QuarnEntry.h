@@ -28,6 +28,13 @@ struct QuarnEntry
     std::int32_t Reason = 0;
     QString Label;
     QByteArray Json;      // UTF-8
+    // An entry put back from the queue's journal leaves its document there:
+    // where its bytes begin in the journal file, how many, and their CRC-32
+    // as they were read back. Json is then empty; Zoekwachtrij::Document
+    // reads the bytes. -1: Json holds them.
+    std::int64_t JsonPlek = -1;
+    std::uint32_t JsonLengte = 0;
+    std::uint32_t JsonCrc = 0;
     QByteArray RequestId; // 32 lower-case hex digits: MD5 of Json in the ANSI code page
     // The entry's own number in its queue and journal: rising in queue order,
     // never given twice while the queue lives.

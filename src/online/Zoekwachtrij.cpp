@@ -11,6 +11,7 @@
 #include "platform/FileSystem.h"
 #include "platform/StwError.h"
 #include "settings/nsStirwenSettings.h"
+#include "tree/PersoonLabel.h"
 #include "tree/Stamboom.h"
 #include "tree/StamboomDiensten.h"
 
@@ -81,6 +82,15 @@ objDateTime Nu()
     return waarde;
 }
 
+// The request id of a document: the MD5 of its Windows-1252 bytes; a
+// document of ASCII alone is its own.
+QByteArray VerzoekId(const QByteArray& json)
+{
+    const bool ascii = std::all_of(json.begin(), json.end(), [](char c) { return (c & 0x80) == 0; });
+    const QByteArray ansi = ascii ? json : UnicodeToCodePage(QString::fromUtf8(json), CodePage::Windows1252);
+    return Md5HexDigest(ansi.constData()).toLatin1();
+}
+
 } // namespace
 
 // ---- the queue
@@ -96,7 +106,55 @@ void Zoekwachtrij::ZetTestFouten(TestFouten fouten)
 
 std::int64_t Zoekwachtrij::Gewicht(const QuarnEntry& e)
 {
-    return 80 + e.Label.size() * 2 + e.Json.size();
+    return 80 + e.Label.size() * 2 + (e.JsonPlek >= 0 ? std::int64_t(e.JsonLengte) : e.Json.size());
+}
+
+QByteArray Zoekwachtrij::Document(const QuarnEntry& e) const
+{
+    QByteArray json;
+    return LeesDocument(e, json) ? json : QByteArray();
+}
+
+bool Zoekwachtrij::LeesDocument(const QuarnEntry& e, QByteArray& json) const
+{
+    if (e.JsonPlek < 0) {
+        json = e.Json;
+        return true;
+    }
+    try {
+        StwFileStream in(m_pad, StwOpenMode::Read);
+        json = Document(in, e);
+        return json.size() == qsizetype(e.JsonLengte) && ZoekwachtrijJournaal::Crc32(json) == e.JsonCrc;
+    } catch (const StwError& fout) {
+        LogFout(QStringLiteral("het journaal van de wachtrij kan niet worden gelezen: ") + fout.Message());
+        return false;
+    }
+}
+
+QByteArray Zoekwachtrij::Document(StwFileStream& in, const QuarnEntry& e) const
+{
+    if (e.JsonPlek < 0) return e.Json;
+    QByteArray json;
+    if (in.Size() >= e.JsonPlek + std::int64_t(e.JsonLengte)) {
+        json.resize(qsizetype(e.JsonLengte));
+        if (in.ReadAt(json.data(), json.size(), e.JsonPlek) != json.size()) json.clear();
+    }
+    // Only the bytes read back for it: the same CRC-32.
+    if (json.size() != qsizetype(e.JsonLengte) || ZoekwachtrijJournaal::Crc32(json) != e.JsonCrc) {
+        LogFout(QStringLiteral("het verzoek van persoon %1 staat niet meer in het journaal: ").arg(e.Person) + m_pad);
+        return QByteArray();
+    }
+    return json;
+}
+
+std::size_t Zoekwachtrij::VerwijderOnleesbare()
+{
+    std::vector<std::uint64_t> weg;
+    for (const auto& [v, e] : m_rij)
+        if (QByteArray json; !LeesDocument(e, json)) weg.push_back(v);
+    for (const std::uint64_t v : weg)
+        Haal(v);
+    return weg.size();
 }
 
 const QuarnEntry* Zoekwachtrij::Kop() const
@@ -152,8 +210,12 @@ void Zoekwachtrij::EindBundel(std::uint32_t teller)
         nieuw.reserve(m_bundelNieuw.size());
         for (const std::uint64_t v : m_bundelNieuw)
             nieuw.push_back(&m_rij.at(v));
+        std::int64_t groei = 0;
+        for (const QuarnEntry* e : nieuw)
+            groei += Gewicht(*e);
         if (!m_bundelNieuw.empty() || !m_bundelWeg.empty())
-            Schrijf([&](ZoekwachtrijJournaal::Schrijver& s) { s.Bundel(m_id, m_teller, m_bundelWeg, nieuw); });
+            Schrijf([&](ZoekwachtrijJournaal::Schrijver& s) { s.Bundel(m_id, m_teller, m_bundelWeg, nieuw); }, true,
+                    groei);
     }
     m_bundelNieuw.clear();
     m_bundelWeg.clear();
@@ -258,30 +320,56 @@ void Zoekwachtrij::VerwijderJournaal()
 
 void Zoekwachtrij::SchrijfGeheel()
 {
+    if (SchrijfGeheelOpnieuw()) return;
+    // A document left in the journal that is no longer there as written
+    // stops the rewrite: the entries without one go, and it is tried again.
+    if (VerwijderOnleesbare() > 0) SchrijfGeheelOpnieuw();
+}
+
+bool Zoekwachtrij::SchrijfGeheelOpnieuw()
+{
     if (m_rij.empty()) {
         VerwijderJournaal();
-        return;
+        return true;
     }
-    m_id = QRandomGenerator::system()->generate64();
+    const std::uint64_t id = QRandomGenerator::system()->generate64();
     std::vector<const QuarnEntry*> rij;
     rij.reserve(m_rij.size());
     for (const auto& [v, e] : m_rij)
         rij.push_back(&e);
+    const bool uitJournaal = std::any_of(rij.begin(), rij.end(), [](const QuarnEntry* e) { return e->JsonPlek >= 0; });
+    std::vector<std::int64_t> plekken;
+    plekken.reserve(rij.size());
     try {
-        // Written in blocks into a temporary file that takes the journal's place.
+        // Written in blocks into a temporary file that takes the journal's
+        // place; the documents left in the old journal are read from it on the way.
         StwAtomicFile bestand(m_pad);
+        // Opened after the new file was made and closed before it takes the
+        // journal's place: a file open here counts as in use and is not replaced.
+        std::unique_ptr<StwFileStream> oud;
+        if (uitJournaal) oud = std::make_unique<StwFileStream>(m_pad, StwOpenMode::Read);
         ZoekwachtrijJournaal::Schrijver s(
             [&bestand](const char* data, std::int64_t n) { bestand.Stream().Write(data, n); });
-        s.Header(m_id);
-        s.Bundel(m_id, m_teller, {}, rij);
+        s.Header(id);
+        s.Bundel(id, m_teller, {}, rij, [&](const QuarnEntry& e) { return Document(*oud, e); }, &plekken);
         s.Klaar();
+        oud.reset();
         bestand.Commit();
+        m_id = id;
         m_bestaat = true;
         m_bytes = s.Geschreven();
     } catch (const StwError& e) {
         LogFout(QStringLiteral("het journaal van de wachtrij kan niet worden geschreven: ") + e.Message());
         m_bestaat = false;
+        return false;
     }
+    // The documents left in the journal are now at their places in the new one.
+    std::size_t i = 0;
+    for (auto& [v, e] : m_rij) {
+        if (e.JsonPlek >= 0) e.JsonPlek = plekken[i];
+        ++i;
+    }
+    return true;
 }
 
 void Zoekwachtrij::Schrijf(const QByteArray& record, bool sync)
@@ -289,7 +377,8 @@ void Zoekwachtrij::Schrijf(const QByteArray& record, bool sync)
     Schrijf([&record](ZoekwachtrijJournaal::Schrijver& s) { s.Ruw(record); }, sync);
 }
 
-void Zoekwachtrij::Schrijf(const std::function<void(ZoekwachtrijJournaal::Schrijver&)>& maak, bool sync)
+void Zoekwachtrij::Schrijf(const std::function<void(ZoekwachtrijJournaal::Schrijver&)>& maak, bool sync,
+                          std::int64_t groei)
 {
     if (m_pad.isEmpty()) return;
     if (m_rij.empty()) {
@@ -299,6 +388,13 @@ void Zoekwachtrij::Schrijf(const std::function<void(ZoekwachtrijJournaal::Schrij
     }
     if (!m_bestaat) {
         // A new journal holds the whole queue, this change included.
+        SchrijfGeheel();
+        return;
+    }
+    if (m_bytes + groei > kHerschrijfVanaf && m_bytes + groei > 2 * m_levend + ZoekwachtrijJournaal::kHeaderBytes) {
+        // The append would leave the journal mostly removed entries, and it
+        // would be written anew right after: written anew at once instead,
+        // this change included (one write and sync, not two).
         SchrijfGeheel();
         return;
     }
@@ -341,10 +437,11 @@ std::uint32_t Zoekwachtrij::Herstel()
     ZoekwachtrijJournaal::Inhoud inhoud;
     bool gelezen = false;
     try {
-        // Read in blocks: the documents are held once, as entries.
+        // Read in blocks. The documents stay in the journal (a queue of many thousands takes
+        // no memory for them); each is read when its request is made.
         StwFileStream in(m_pad, StwOpenMode::Read);
         if (in.Size() <= ZoekwachtrijJournaal::kMaxBytes) {
-            inhoud = ZoekwachtrijJournaal::Lees(in);
+            inhoud = ZoekwachtrijJournaal::Lees(in, true);
             gelezen = true;
         }
     } catch (const StwError& e) {
@@ -536,10 +633,7 @@ bool MaakZoekOpdracht(Stamboom& boom, QuarnEntry& entry, std::int32_t reden, boo
     const std::optional<QByteArray> json =
         BuildMatchingRequestJson(boom, gelezen, MatchingRequestOpties::UitInstellingen());
     if (!json) return false;
-    // The digest is of the Windows-1252 bytes; a document of ASCII alone is its own.
-    const bool ascii = std::all_of(json->begin(), json->end(), [](char c) { return (c & 0x80) == 0; });
-    const QByteArray ansi = ascii ? *json : UnicodeToCodePage(QString::fromUtf8(*json), CodePage::Windows1252);
-    const QByteArray id = Md5HexDigest(ansi.constData()).toLatin1();
+    const QByteArray id = VerzoekId(*json);
     // 6
     Zoekwachtrij* rij = Van(boom);
     const MyHeritageMatch* nieuw = rij ? rij->NieuweMatch(entry.Person) : nullptr;
@@ -550,7 +644,14 @@ bool MaakZoekOpdracht(Stamboom& boom, QuarnEntry& entry, std::int32_t reden, boo
     uit.Json = *json;
     uit.RequestId = id;
     uit.ExpectedNext = opgeslagen.personNumber != 0 ? opgeslagen.GetNextDateTime() : nu;
-    uit.Label = boom.PersoonLabel(record, false);
+    // The label as Stamboom::PersoonLabel makes it, from the partners read for
+    // the document above (the same list that call would read again).
+    thread_local std::vector<LabelPartner> labelPartners;
+    labelPartners.clear();
+    for (const PEREL& r : gelezen.Partners)
+        labelPartners.push_back({r.Relatievorm, r.RelatieDatum, r.EindDatum});
+    uit.Label = PersoonLabelTekst(boom.PersoonRegel(record, false), record.Persoon, labelPartners,
+                                  boom.AantalKinderen(record.Persoon.Nummer));
     // 7: a person seen for the first time.
     if (opgeslagen.personNumber == 0) {
         MyHeritageMatch m(entry.Person, 1);

@@ -26,6 +26,7 @@
 
 class MatchingRequestHergebruik;
 class Stamboom;
+class StwFileStream;
 namespace ZoekwachtrijJournaal {
 class Schrijver;
 }
@@ -81,6 +82,12 @@ public:
     // Empties the queue and deletes its journal.
     void Wis();
 
+    // The entry's request document: its Json, or for an entry put back from
+    // the journal (JsonPlek) its bytes read from there. Empty, with a log
+    // line, when the journal no longer holds them as they were written (their
+    // digest is not the entry's RequestId).
+    QByteArray Document(const QuarnEntry& entry) const;
+
     // The collection counter the journal holds.
     std::uint32_t Teller() const { return m_teller; }
     QString JournaalPad() const { return m_pad; }
@@ -104,9 +111,18 @@ private:
     // sync: the record reaches the disk before this returns (batches); a
     // start or a removal is only written (it survives a killed process).
     void Schrijf(const QByteArray& record, bool sync = true);
-    // The same for a record written in blocks by maak.
-    void Schrijf(const std::function<void(ZoekwachtrijJournaal::Schrijver&)>& maak, bool sync = true);
+    // The same for a record written in blocks by maak; groei: about how many
+    // bytes it adds to the journal.
+    void Schrijf(const std::function<void(ZoekwachtrijJournaal::Schrijver&)>& maak, bool sync = true,
+                 std::int64_t groei = 0);
+    // The document from the open journal; empty, with a log line, when it is not there as read back.
+    QByteArray Document(StwFileStream& journaal, const QuarnEntry& entry) const;
+    // The document; false, with a log line, when it is not there as read back.
+    bool LeesDocument(const QuarnEntry& entry, QByteArray& json) const;
     void SchrijfGeheel();
+    bool SchrijfGeheelOpnieuw();
+    // Drops the entries whose document the journal no longer holds; the number dropped.
+    std::size_t VerwijderOnleesbare();
     void VerwijderJournaal();
     void Haal(std::uint64_t volgnummer);
     static std::int64_t Gewicht(const QuarnEntry& e);

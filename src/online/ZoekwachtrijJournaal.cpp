@@ -2,6 +2,7 @@
 
 #include "online/DocumentBlokken.h"
 #include "platform/FileStream.h"
+#include "platform/StwError.h"
 
 #include <QtEndian>
 
@@ -133,6 +134,23 @@ public:
         m_at += n;
         return true;
     }
+    // Passes over n bytes (still feeding the record's CRC); crc: their own CRC-32.
+    bool SlaOver(std::size_t n, std::uint32_t& crc)
+    {
+        if (m_n - m_at < n) return false;
+        char tijdelijk[64 * 1024];
+        crc = 0;
+        for (std::size_t rest = n; rest > 0;) {
+            const std::size_t deel = std::min(rest, sizeof tijdelijk);
+            if (!m_bron.Neem(tijdelijk, std::int64_t(deel))) return false;
+            crc = Crc(crc, tijdelijk, deel);
+            rest -= deel;
+        }
+        m_at += n;
+        return true;
+    }
+    // The place of the next byte in the journal.
+    std::int64_t Positie() const { return m_bron.Positie(); }
     bool Klaar() const { return m_at == m_n; }
     std::size_t Rest() const { return m_n - m_at; }
 
@@ -149,7 +167,7 @@ bool GeldigId(const char* p)
     return true;
 }
 
-bool LeesEntry(Lezer& in, QuarnEntry& e, DocumentBlokken& documenten)
+bool LeesEntry(Lezer& in, QuarnEntry& e, DocumentBlokken& documenten, bool inBestand)
 {
     std::uint32_t persoon = 0, relatie = 0, verzameling = 0, datum = 0, tijd = 0, reden = 0, n = 0;
     char id[32];
@@ -177,15 +195,21 @@ bool LeesEntry(Lezer& in, QuarnEntry& e, DocumentBlokken& documenten)
     if (!in.Bytes(n, label)) return false;
     e.Label = QString::fromUtf8(label, qsizetype(n));
     if (!in.U32(n) || n > kMaxJsonBytes || n > in.Rest()) return false;
+    e.InProgress = false;
+    if (inBestand) {
+        // Left where it is: the queue reads it when the request is made.
+        e.Json = QByteArray();
+        e.JsonPlek = in.Positie();
+        e.JsonLengte = n;
+        return in.SlaOver(n, e.JsonCrc);
+    }
     // The documents of a replay side by side in a few large blocks.
     char* json = nullptr;
     e.Json = documenten.Ruimte(qsizetype(n), json);
-    if (!in.Bytes(n, json)) return false;
-    e.InProgress = false;
-    return true;
+    return in.Bytes(n, json);
 }
 
-Inhoud LeesUit(Bron& bron)
+Inhoud LeesUit(Bron& bron, bool inBestand)
 {
     Inhoud uit;
     const std::int64_t eind = bron.Grootte();
@@ -257,7 +281,7 @@ Inhoud LeesUit(Bron& bron)
             if (past) nieuw.reserve(n);
             for (std::uint32_t i = 0; past && i < n; ++i) {
                 QuarnEntry e;
-                past = LeesEntry(in, e, documenten) && e.Volgnummer > vorige;
+                past = LeesEntry(in, e, documenten, inBestand) && e.Volgnummer > vorige;
                 vorige = e.Volgnummer;
                 nieuw.push_back(std::move(e));
             }
@@ -391,16 +415,26 @@ void Schrijver::Record(std::uint64_t id, Soort soort, const QByteArray& inhoud)
 void Schrijver::Bundel(std::uint64_t id, std::uint32_t teller, const std::vector<std::uint64_t>& weg,
                        const std::vector<const QuarnEntry*>& nieuw)
 {
+    Bundel(id, teller, weg, nieuw, {}, nullptr);
+}
+
+void Schrijver::Bundel(std::uint64_t id, std::uint32_t teller, const std::vector<std::uint64_t>& weg,
+                       const std::vector<const QuarnEntry*>& nieuw, const DocumentBron& document,
+                       std::vector<std::int64_t>* plekken)
+{
+    const auto lengte = [](const QuarnEntry& e) {
+        return e.JsonPlek >= 0 ? std::int64_t(e.JsonLengte) : std::int64_t(e.Json.size());
+    };
     // The length goes first: the labels in UTF-8 are measured before anything is written.
     std::vector<QByteArray> labels;
     labels.reserve(nieuw.size());
-    std::int64_t lengte = 12 + std::int64_t(weg.size()) * 8;
+    std::int64_t totaal = 12 + std::int64_t(weg.size()) * 8;
     for (const QuarnEntry* e : nieuw) {
         labels.push_back(e->Label.toUtf8());
-        lengte += 72 + labels.back().size() + e->Json.size();
+        totaal += 72 + labels.back().size() + lengte(*e);
     }
     m_crc = Zaad(id);
-    Put32(std::uint32_t(lengte));
+    Put32(std::uint32_t(totaal));
     Put32(static_cast<std::uint32_t>(Soort::Bundel));
     Put32(teller);
     Put32(std::uint32_t(weg.size()));
@@ -424,8 +458,16 @@ void Schrijver::Bundel(std::uint64_t id, std::uint32_t teller, const std::vector
         Zet(vast, 64);
         Put32(std::uint32_t(labels[i].size()));
         Zet(labels[i].constData(), labels[i].size());
-        Put32(std::uint32_t(e.Json.size()));
-        Zet(e.Json.constData(), e.Json.size());
+        Put32(std::uint32_t(lengte(e)));
+        if (plekken) plekken->push_back(m_geschreven + m_blok.size());
+        if (e.JsonPlek >= 0) {
+            const QByteArray json = document ? document(e) : QByteArray();
+            if (json.size() != lengte(e))
+                throw StwError(QStringLiteral("Het verzoek van persoon %1 staat niet meer in het journaal").arg(e.Person));
+            Zet(json.constData(), json.size());
+        } else {
+            Zet(e.Json.constData(), e.Json.size());
+        }
     }
     const std::uint32_t crc = m_crc;
     Put32(crc);
@@ -487,17 +529,22 @@ QByteArray Geheel(std::uint64_t id, std::uint32_t teller, const std::vector<cons
     });
 }
 
+std::uint32_t Crc32(const QByteArray& bytes)
+{
+    return Crc(0, bytes.constData(), std::size_t(bytes.size()));
+}
+
 Inhoud Lees(const QByteArray& bytes)
 {
     Bron bron(bytes.constData(), bytes.size());
-    return LeesUit(bron);
+    return LeesUit(bron, false);
 }
 
-Inhoud Lees(StwFileStream& in)
+Inhoud Lees(StwFileStream& in, bool inBestand)
 {
     in.Seek(0);
     Bron bron(in, in.Size());
-    return LeesUit(bron);
+    return LeesUit(bron, inBestand);
 }
 
 } // namespace ZoekwachtrijJournaal

@@ -81,6 +81,14 @@ public:
     void Record(std::uint64_t id, Soort soort, const QByteArray& inhoud);
     void Bundel(std::uint64_t id, std::uint32_t teller, const std::vector<std::uint64_t>& weg,
                 const std::vector<const QuarnEntry*>& nieuw);
+    // The same, the document of an entry left in the journal (JsonPlek) taken
+    // from document (it must be JsonLengte bytes; else StwError), and the
+    // place of each entry's document in the bytes written so far appended to
+    // plekken when given.
+    using DocumentBron = std::function<QByteArray(const QuarnEntry&)>;
+    void Bundel(std::uint64_t id, std::uint32_t teller, const std::vector<std::uint64_t>& weg,
+                const std::vector<const QuarnEntry*>& nieuw, const DocumentBron& document,
+                std::vector<std::int64_t>* plekken);
     // Bytes laid out already (a record of the functions above).
     void Ruw(const QByteArray& bytes) { Zet(bytes.constData(), bytes.size()); }
     void Klaar();
@@ -111,9 +119,14 @@ struct Inhoud
     QString Reden;                // why it was dropped or cut, for the log
 };
 
+// The CRC-32 of the bytes (zlib's).
+std::uint32_t Crc32(const QByteArray& bytes);
+
 // Replays the bytes of a journal.
 Inhoud Lees(const QByteArray& bytes);
 // Replays the journal open in the stream from its start, read in blocks.
-Inhoud Lees(StwFileStream& in);
+// inBestand: the documents are checked (CRC) but left in the file: each entry
+// gets the place of its document (JsonPlek, JsonLengte) instead of its bytes.
+Inhoud Lees(StwFileStream& in, bool inBestand = false);
 
 } // namespace ZoekwachtrijJournaal

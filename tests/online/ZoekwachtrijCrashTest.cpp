@@ -64,6 +64,11 @@ std::vector<QuarnEntry> Inhoud(const Zoekwachtrij& rij)
     for (const auto& [v, e] : rij.Rij()) {
         uit.push_back(e);
         uit.back().InProgress = false;
+        // A document left in the journal by a replay is compared by its bytes.
+        uit.back().Json = rij.Document(e);
+        uit.back().JsonPlek = -1;
+        uit.back().JsonLengte = 0;
+        uit.back().JsonCrc = 0;
     }
     return uit;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/FileStream.h"
 
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -355,7 +357,7 @@ TEST_F(ZoekwachtrijBestand, HerstelPutsBackOrderNumbersAndCounter)
         personen.push_back(e.Person);
         EXPECT_FALSE(e.InProgress);
         EXPECT_EQ(e.Collection, 100 + (e.Person - 20));
-        EXPECT_EQ(e.Json, QByteArray("{\"n\" : \"") + QByteArray::number(e.Person - 20) + "\"}");
+        EXPECT_EQ(terug.Document(e), QByteArray("{\"n\" : \"") + QByteArray::number(e.Person - 20) + "\"}");
     }
     EXPECT_EQ(personen, (std::vector<std::int32_t>{20, 22, 23, 24}));
     EXPECT_EQ(terug.Positie(23), 3);
@@ -410,6 +412,134 @@ TEST_F(ZoekwachtrijBestand, MostlyRemovedJournalIsWrittenAnewSmall)
     const J::Inhoud in = J::Lees(dir.Read(QStringLiteral("boom_zw.jnl")));
     ASSERT_EQ(in.Rij.size(), 1u);
     EXPECT_EQ(in.Rij[0].Person, 1);
+}
+
+// A replay leaves the documents in the journal: each entry holds the place of
+// its bytes (those of the file, byte for byte) and Document reads them; a
+// rewrite of the journal (here after a damaged tail) takes them from the old
+// file into the new one, at their new places.
+TEST_F(ZoekwachtrijBestand, ReplayLeavesTheDocumentsInTheJournal)
+{
+    // Small, empty, beyond one write block, and with bytes beyond ASCII.
+    const std::map<std::int32_t, QByteArray> documenten = {
+        {10, "{\"a\" : \"b\"}"},
+        {11, QByteArray()},
+        {12, QByteArray(3 * 1024 * 1024 + 17, 'q')},
+        {13, QString::fromUtf8("{\"n\" : \"\u00eb\u20ac\"}").toUtf8()},
+    };
+    {
+        Zoekwachtrij rij(Pad());
+        rij.BeginBundel();
+        rij.Voegtoe(Entry(0, 10, documenten.at(10)));
+        rij.Voegtoe(Entry(0, 99));
+        rij.Voegtoe(Entry(0, 11, documenten.at(11)));
+        rij.EindBundel(4);
+        rij.Verwijder(2);
+        rij.BeginBundel();
+        rij.Voegtoe(Entry(0, 12, documenten.at(12)));
+        rij.Voegtoe(Entry(0, 13, documenten.at(13)));
+        rij.EindBundel(5);
+    }
+    const auto controleer = [&](const Zoekwachtrij& terug) {
+        const QByteArray bestand = dir.Read(QStringLiteral("boom_zw.jnl"));
+        ASSERT_EQ(terug.Aantal(), documenten.size());
+        for (const auto& [v, e] : terug.Rij()) {
+            SCOPED_TRACE(e.Person);
+            const QByteArray& verwacht = documenten.at(e.Person);
+            EXPECT_TRUE(e.Json.isEmpty());
+            ASSERT_GE(e.JsonPlek, J::kHeaderBytes);
+            EXPECT_EQ(e.JsonLengte, std::uint32_t(verwacht.size()));
+            EXPECT_TRUE(bestand.mid(e.JsonPlek, e.JsonLengte) == verwacht);
+            EXPECT_TRUE(terug.Document(e) == verwacht);
+        }
+    };
+    {
+        Zoekwachtrij terug(Pad());
+        EXPECT_EQ(terug.Herstel(), 5u);
+        controleer(terug);
+    }
+    // A damaged tail: written anew from the documents of the old file.
+    QByteArray bytes = dir.Read(QStringLiteral("boom_zw.jnl"));
+    dir.Write(QStringLiteral("boom_zw.jnl"), bytes + QByteArray(7, '\x5a'));
+    Zoekwachtrij terug(Pad());
+    LogCapture log;
+    EXPECT_EQ(terug.Herstel(), 5u);
+    EXPECT_TRUE(log.Contains(QStringLiteral("afgebroken")));
+    const QByteArray nieuw = dir.Read(QStringLiteral("boom_zw.jnl"));
+    EXPECT_NE(nieuw, bytes);
+    const J::Inhoud in = J::Lees(nieuw);
+    EXPECT_FALSE(in.Afgekapt);
+    EXPECT_EQ(in.Records, 1);
+    ASSERT_EQ(in.Rij.size(), documenten.size());
+    for (const QuarnEntry& e : in.Rij)
+        EXPECT_TRUE(e.Json == documenten.at(e.Person)) << e.Person;
+    controleer(terug);
+    EXPECT_FALSE(log.Contains(QStringLiteral("staat niet meer in het journaal")));
+}
+
+// A document left in the journal whose bytes changed there is not sent: Document
+// gives nothing and says so; when the journal is next written anew its entry
+// goes, the others keep their documents.
+TEST_F(ZoekwachtrijBestand, DocumentChangedInTheJournalIsNotUsed)
+{
+    {
+        Zoekwachtrij rij(Pad());
+        rij.BeginBundel();
+        rij.Voegtoe(Entry(0, 10, "{\"a\" : \"tien\"}"));
+        rij.Voegtoe(Entry(0, 11, "{\"a\" : \"elf\"}"));
+        rij.EindBundel(4);
+    }
+    Zoekwachtrij terug(Pad());
+    terug.Herstel();
+    ASSERT_EQ(terug.Aantal(), 2u);
+    const QuarnEntry tien = *terug.Eerste(10);
+    QByteArray bytes = dir.Read(QStringLiteral("boom_zw.jnl"));
+    bytes[qsizetype(tien.JsonPlek) + 9] = 'X';
+    // One byte more: our own next append finds the journal changed and writes it anew.
+    dir.Write(QStringLiteral("boom_zw.jnl"), bytes + "!");
+    LogCapture log;
+    EXPECT_TRUE(terug.Document(tien).isEmpty());
+    EXPECT_TRUE(log.Contains(QStringLiteral("Quarn [FOUT]: het verzoek van persoon 10 staat niet meer in het journaal")));
+    EXPECT_EQ(terug.Document(*terug.Eerste(11)), QByteArray("{\"a\" : \"elf\"}"));
+    terug.Voegtoe(Entry(0, 12));
+    EXPECT_FALSE(terug.Bevat(10));
+    ASSERT_EQ(terug.Aantal(), 2u);
+    EXPECT_EQ(terug.Document(*terug.Eerste(11)), QByteArray("{\"a\" : \"elf\"}"));
+    const J::Inhoud in = J::Lees(dir.Read(QStringLiteral("boom_zw.jnl")));
+    EXPECT_FALSE(in.Afgekapt);
+    ASSERT_EQ(in.Rij.size(), 2u);
+    EXPECT_EQ(in.Rij[0].Json, QByteArray("{\"a\" : \"elf\"}"));
+    EXPECT_EQ(in.Rij[1].Person, 12);
+}
+
+// A batch after which the journal would hold mostly removed entries writes it
+// anew at once: one record of the whole queue, written without an append
+// before it (an append and then the rewrite would write and sync twice).
+TEST_F(ZoekwachtrijBestand, BatchThatWouldLeaveItMostlyRemovedWritesTheJournalAnewAtOnce)
+{
+    Zoekwachtrij rij(Pad());
+    rij.BeginBundel();
+    rij.Voegtoe(Entry(0, 1, QByteArray(300 * 1024, 'g')));
+    rij.EindBundel(3);
+    int aanvullingen = 0;
+    Zoekwachtrij::ZetTestFouten({0, [&] { ++aanvullingen; }});
+    // The person replaced by a smaller document: the old one becomes dead bytes.
+    rij.BeginBundel();
+    rij.Verwijder(1);
+    rij.Voegtoe(Entry(0, 1, QByteArray(100 * 1024, 'h')));
+    rij.EindBundel(4);
+    Zoekwachtrij::ZetTestFouten({});
+    EXPECT_EQ(aanvullingen, 0);
+    const QByteArray bytes = dir.Read(QStringLiteral("boom_zw.jnl"));
+    ASSERT_GE(bytes.size(), 32);
+    const std::uint64_t id = qFromLittleEndian<std::uint64_t>(bytes.constData() + 16);
+    EXPECT_EQ(bytes.toHex(), J::Geheel(id, 4, {&rij.Rij().at(2)}).toHex());
+    // A batch that leaves it mostly living is appended as before.
+    rij.BeginBundel();
+    rij.Voegtoe(Entry(0, 2));
+    rij.EindBundel(5);
+    EXPECT_EQ(dir.Read(QStringLiteral("boom_zw.jnl")).toHex(),
+              (bytes + J::BundelRecord(id, 5, {}, {&rij.Rij().at(3)})).toHex());
 }
 
 TEST_F(ZoekwachtrijBestand, PersonMapFollowsReplacementAndRemoval)

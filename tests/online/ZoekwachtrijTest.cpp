@@ -414,6 +414,60 @@ TEST_F(Wachtrij, ChangingARelationEventOffersBothPartnersWithTheirFamilies)
     EXPECT_EQ(verzamelingen.size(), 2u); // one per partner's offer
 }
 
+// One batch reads each relation-event record once for the documents of both
+// partners and makes each label from the partners it read for the document:
+// labels and documents are those the person window and the tree give alone,
+// with the partners in the index's order and in the person's own order; a
+// relation event changed after the batch shows in the next one.
+TEST_F(Wachtrij, LabelsAndRelationEventsOfABatchAreThoseReadAlone)
+{
+    Mens(9, 2, QStringLiteral("Els"), QStringLiteral("Veen"));
+    Partner(9, 2, RelatievormSamenleven);
+    Laad();
+    HUWELIJK eerste = Huwelijk(1);
+    eerste.RelatieDatum = objDate::Pack(1870, 5, 1, 0, false);
+    eerste.ScheidingDatum = objDate::Pack(1878, 2, 3, 0, false);
+    ASSERT_TRUE(boom->HuwelijkWijzigen(eerste));
+    HUWELIJK tweede = Huwelijk(2);
+    tweede.RelatieDatum = objDate::Pack(1880, 7, 9, 0, false);
+    ASSERT_TRUE(boom->HuwelijkWijzigen(tweede));
+    const auto batch = [&] {
+        Rij()->Wis();
+        const OnlineZoeken::Bundel bundel(*boom);
+        for (std::uint32_t p = 1; p <= 9; ++p)
+            Bied(p, 3);
+    };
+    for (const bool eigenVolgorde : {false, true}) {
+        SCOPED_TRACE(eigenVolgorde ? "own order" : "index order");
+        PERSOON jan = boom->GeefPersoon(1).Persoon;
+        jan.ZetVlag(PersoonVlag::EigenVolgordePartners, eigenVolgorde);
+        ASSERT_TRUE(boom->Personen.Write(jan, std::uint32_t(jan.Slot), true));
+        Laad();
+        batch();
+        ASSERT_EQ(Personen(), (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 9}));
+        for (const auto& [v, e] : Rij()->Rij()) {
+            SCOPED_TRACE(e.Person);
+            EXPECT_EQ(e.Label, boom->PersoonLabel(boom->GeefPersoon(std::uint32_t(e.Person)), false));
+            EXPECT_EQ(e.Json, HuidigJson(std::uint32_t(e.Person)));
+        }
+        // Jan's label names both relations, each document of a partner its own.
+        const QString label = Rij()->Eerste(1)->Label;
+        EXPECT_TRUE(label.contains(QStringLiteral("1870")) && label.contains(QStringLiteral("1878")) &&
+                    label.contains(QStringLiteral("1880")))
+            << label.toStdString();
+        EXPECT_TRUE(Rij()->Eerste(4)->Json.contains("1870"));
+        EXPECT_FALSE(Rij()->Eerste(4)->Json.contains("1880"));
+        EXPECT_TRUE(Rij()->Eerste(9)->Json.contains("1880"));
+    }
+    tweede.RelatieDatum = objDate::Pack(1881, 7, 9, 0, false);
+    ASSERT_TRUE(boom->HuwelijkWijzigen(tweede));
+    batch();
+    EXPECT_TRUE(Rij()->Eerste(9)->Json.contains("1881"));
+    EXPECT_TRUE(Rij()->Eerste(1)->Json.contains("1881"));
+    EXPECT_EQ(Rij()->Eerste(9)->Json, HuidigJson(9));
+    EXPECT_EQ(Rij()->Eerste(1)->Label, boom->PersoonLabel(boom->GeefPersoon(1), false));
+}
+
 TEST_F(Wachtrij, ClosingLeavesNoQueueAndNoJournal)
 {
     OnlineZoeken::MarkeerVoorZoeken(*boom, 1, 2, false);
@@ -448,8 +502,15 @@ TEST_F(Wachtrij, CrashedFolderGivesTheQueueBack)
     ASSERT_TRUE(boom->BoomOpenen(container, false));
     ASSERT_NE(Rij(), nullptr);
     std::vector<QuarnEntry> na;
-    for (const auto& [v, e] : Rij()->Rij())
+    for (const auto& [v, e] : Rij()->Rij()) {
+        // Each document stays in the journal, read from there byte for byte.
+        EXPECT_GE(e.JsonPlek, 0) << e.Person;
         na.push_back(e);
+        na.back().Json = Rij()->Document(e);
+        na.back().JsonPlek = -1;
+        na.back().JsonLengte = 0;
+        na.back().JsonCrc = 0;
+    }
     voor.front().InProgress = false; // started requests wait again
     EXPECT_EQ(na, voor);
     EXPECT_EQ(boom->ZoekBatch, teller);
