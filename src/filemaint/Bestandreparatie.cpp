@@ -221,8 +221,16 @@ void Bestandreparatie::VerwijderMarkering(const GehoudenMap& map)
 
 void Bestandreparatie::GeefStatusTerug()
 {
-    if (!m_boom.IsDirect() && !m_boom.ZetStatus(true, true))
-        throw StwError(QStringLiteral("Kan de bestanden van de stamboom niet wegschrijven"));
+    {
+        // While the marker stands, a kill anywhere in the flush sets the whole
+        // working folder aside at the next opening: the data files and text
+        // stores then take only their changed stretches, in place, each synced
+        // before the marker goes.
+        std::optional<FlushInPlaceScope> opZijnPlaats;
+        if (m_markering) opZijnPlaats.emplace();
+        if (!m_boom.IsDirect() && !m_boom.ZetStatus(true, true))
+            throw StwError(QStringLiteral("Kan de bestanden van de stamboom niet wegschrijven"));
+    }
     // A tree that ran in memory mode before gets it back, every file written.
     if (!m_vorigDirect && !m_boom.ZetStatus(false, false))
         throw StwError(QStringLiteral("Kan de stamboom niet terugzetten in geheugenmodus"));
