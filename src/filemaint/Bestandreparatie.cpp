@@ -189,7 +189,8 @@ bool Bestandreparatie::Bestaat(std::uint32_t persoon) const
 
 void Bestandreparatie::ZetBestaande(std::vector<std::uint32_t> nummers)
 {
-    std::sort(nummers.begin(), nummers.end());
+    // Step 1 hands them over in order already.
+    if (!std::is_sorted(nummers.begin(), nummers.end())) std::sort(nummers.begin(), nummers.end());
     m_bits.clear();
     m_nummers.clear();
     const std::uint32_t hoogste = nummers.empty() ? 0 : nummers.back();
@@ -221,8 +222,16 @@ void Bestandreparatie::VerwijderMarkering(const GehoudenMap& map)
 
 void Bestandreparatie::GeefStatusTerug()
 {
-    if (!m_boom.IsDirect() && !m_boom.ZetStatus(true, true))
-        throw StwError(QStringLiteral("Kan de bestanden van de stamboom niet wegschrijven"));
+    {
+        // While the marker stands, a kill anywhere in the flush sets the whole
+        // working folder aside at the next opening: the data files and text
+        // stores then take only their changed stretches, in place, each synced
+        // before the marker goes.
+        std::optional<FlushInPlaceScope> opZijnPlaats;
+        if (m_markering) opZijnPlaats.emplace();
+        if (!m_boom.IsDirect() && !m_boom.ZetStatus(true, true))
+            throw StwError(QStringLiteral("Kan de bestanden van de stamboom niet wegschrijven"));
+    }
     // A tree that ran in memory mode before gets it back, every file written.
     if (!m_vorigDirect && !m_boom.ZetStatus(false, false))
         throw StwError(QStringLiteral("Kan de stamboom niet terugzetten in geheugenmodus"));
@@ -322,70 +331,77 @@ void Bestandreparatie::RepareerPersonen()
     BeginStap(QStringLiteral("Personen"), lijst.SortedCount());
     Log(QStringLiteral("Bestandsreparatie persoon: controleer op dubbelen en verweesde records"));
 
-    // Every record in use, by number; among equal numbers the latest moment
+    // Every record in use as one key, its number above its slot: the keys
+    // order by number, then slot. Among equal numbers the latest moment comes
     // first, and of equal moments the earlier slot: the first of each number stays.
-    struct Sleutel
-    {
-        std::uint32_t nummer;
-        std::uint32_t slot;
-        std::uint64_t datum;
-        std::int32_t tijd;
+    const auto nummerVan = [](std::uint64_t sleutel) { return static_cast<std::uint32_t>(sleutel >> 32); };
+    const auto slotVan = [](std::uint64_t sleutel) { return static_cast<std::uint32_t>(sleutel); };
+    const auto sleutelVan = [](std::uint32_t nummer, std::uint32_t slot) {
+        return std::uint64_t{nummer} << 32 | slot;
     };
-    std::vector<Sleutel> sleutels;
+    std::vector<std::uint64_t> sleutels;
     sleutels.reserve(m_boom.Personen.Count());
     int r = m_boom.Personen.ReadAll([&](const PERSOON& p, std::uint32_t n, bool inUse) {
-        if (inUse) sleutels.push_back({p.Nummer, n, 0, 0});
+        if (inUse) sleutels.push_back(sleutelVan(p.Nummer, n));
     });
     if (r != objDataFile::LeesOk) throw StwError(QStringLiteral("Kan bestand niet lezen: ") + m_boom.Personen.GetAlias());
     // First by number and slot. A person file is mostly in number order
     // already (new persons are appended with the next number): the records
     // that keep the numbers rising stay where they are, and only the others
-    // are ordered and merged in.
-    const auto opSlot = [](const Sleutel& a, const Sleutel& b) {
-        return a.nummer != b.nummer ? a.nummer < b.nummer : a.slot < b.slot;
-    };
+    // are ordered and merged in, from the back into the room they left.
     {
-        std::vector<Sleutel> uitzonderingen;
+        std::vector<std::uint64_t> uitzonderingen;
         std::size_t behouden = 0;
         for (std::size_t i = 0; i < sleutels.size(); ++i) {
-            if (behouden == 0 || sleutels[i].nummer > sleutels[behouden - 1].nummer)
+            if (behouden == 0 || nummerVan(sleutels[i]) > nummerVan(sleutels[behouden - 1]))
                 sleutels[behouden++] = sleutels[i];
             else
                 uitzonderingen.push_back(sleutels[i]);
         }
         if (!uitzonderingen.empty()) {
             // Of every number at most one record stays in the rising run, so the
-            // run is in order as it is.
-            std::sort(uitzonderingen.begin(), uitzonderingen.end(), opSlot);
-            sleutels.resize(behouden);
-            std::vector<Sleutel> samen(sleutels.size() + uitzonderingen.size());
-            std::merge(sleutels.begin(), sleutels.end(), uitzonderingen.begin(), uitzonderingen.end(),
-                       samen.begin(), opSlot);
-            sleutels = std::move(samen);
+            // run is in order as it is; no two keys are equal (slots differ).
+            std::sort(uitzonderingen.begin(), uitzonderingen.end());
+            std::size_t a = behouden, b = uitzonderingen.size(), k = sleutels.size();
+            while (b > 0) {
+                if (a > 0 && sleutels[a - 1] > uitzonderingen[b - 1])
+                    sleutels[--k] = sleutels[--a];
+                else
+                    sleutels[--k] = uitzonderingen[--b];
+            }
         }
     }
     // Then the records of a number that comes more than once by their moments:
     // the latest first, of equal moments the earlier slot.
-    const auto voor = [](const Sleutel& a, const Sleutel& b) {
+    struct MetMoment
+    {
+        std::uint32_t slot;
+        std::uint64_t datum;
+        std::int32_t tijd;
+    };
+    const auto voor = [](const MetMoment& a, const MetMoment& b) {
         if (a.datum != b.datum) return a.datum > b.datum;
         if (a.tijd != b.tijd) return a.tijd > b.tijd;
         return a.slot < b.slot;
     };
+    std::vector<MetMoment> groep;
     for (std::size_t i = 0; i < sleutels.size();) {
+        const std::uint32_t nummer = nummerVan(sleutels[i]);
         std::size_t eind = i + 1;
-        while (eind < sleutels.size() && sleutels[eind].nummer == sleutels[i].nummer)
+        while (eind < sleutels.size() && nummerVan(sleutels[eind]) == nummer)
             ++eind;
         if (eind - i > 1) {
+            groep.clear();
             for (std::size_t j = i; j < eind; ++j) {
                 PERSOON p;
-                if (m_boom.Personen.LeesRecordUitDataBestand(p, sleutels[j].slot) != objDataFile::LeesOk)
+                if (m_boom.Personen.LeesRecordUitDataBestand(p, slotVan(sleutels[j])) != objDataFile::LeesOk)
                     throw StwError(QStringLiteral("Kan record niet lezen in ") + m_boom.Personen.GetAlias());
                 const Moment m = MomentVan(p);
-                sleutels[j].datum = m.datum;
-                sleutels[j].tijd = m.tijd;
+                groep.push_back({slotVan(sleutels[j]), m.datum, m.tijd});
             }
-            std::sort(sleutels.begin() + static_cast<std::ptrdiff_t>(i),
-                      sleutels.begin() + static_cast<std::ptrdiff_t>(eind), voor);
+            std::sort(groep.begin(), groep.end(), voor);
+            for (std::size_t j = i; j < eind; ++j)
+                sleutels[j] = sleutelVan(nummer, groep[j - i].slot);
         }
         i = eind;
     }
@@ -400,13 +416,13 @@ void Bestandreparatie::RepareerPersonen()
     nummers.reserve(sleutels.size());
     for (std::size_t i = 0; i < sleutels.size() && !m_stop;) {
         std::size_t eind = i + 1;
-        while (eind < sleutels.size() && sleutels[eind].nummer == sleutels[i].nummer) ++eind;
+        while (eind < sleutels.size() && nummerVan(sleutels[eind]) == nummerVan(sleutels[i])) ++eind;
         if (eind - i > 1 && !lijstAnders) {
-            const std::optional<PERSOON_REC> inLijst = lijst.Find(sleutels[i].nummer);
+            const std::optional<PERSOON_REC> inLijst = lijst.Find(nummerVan(sleutels[i]));
             PERSOON blijft;
             lijstAnders =
-                !inLijst || static_cast<std::uint32_t>(inLijst->Persoon.Slot) != sleutels[i].slot ||
-                m_boom.Personen.LeesRecordUitDataBestand(blijft, sleutels[i].slot) != objDataFile::LeesOk;
+                !inLijst || static_cast<std::uint32_t>(inLijst->Persoon.Slot) != slotVan(sleutels[i]) ||
+                m_boom.Personen.LeesRecordUitDataBestand(blijft, slotVan(sleutels[i])) != objDataFile::LeesOk;
             if (!lijstAnders) {
                 blijft.Slot = inLijst->Persoon.Slot;
                 lijstAnders = std::memcmp(&blijft, &inLijst->Persoon, sizeof blijft) != 0;
@@ -415,22 +431,22 @@ void Bestandreparatie::RepareerPersonen()
         // The others of the number lose their slots; what other files hold under
         // the number stays with the one that stays.
         for (std::size_t j = i + 1; j < eind; ++j) {
-            if (!m_boom.Personen.Delete(sleutels[j].slot, true))
+            if (!m_boom.Personen.Delete(slotVan(sleutels[j]), true))
                 throw StwError(QStringLiteral("Kan record niet verwijderen in ") + m_boom.Personen.GetAlias());
             ++dubbelen;
         }
-        if (sleutels[i].nummer == 0) {
+        if (nummerVan(sleutels[i]) == 0) {
             // The record without a number goes with everything stored under 0.
             PERSOON_REC nul;
-            if (m_boom.Personen.LeesRecordUitDataBestand(nul.Persoon, sleutels[i].slot) != objDataFile::LeesOk)
+            if (m_boom.Personen.LeesRecordUitDataBestand(nul.Persoon, slotVan(sleutels[i])) != objDataFile::LeesOk)
                 throw StwError(QStringLiteral("Kan record niet lezen in ") + m_boom.Personen.GetAlias());
-            nul.Persoon.Slot = static_cast<std::int32_t>(sleutels[i].slot);
+            nul.Persoon.Slot = static_cast<std::int32_t>(slotVan(sleutels[i]));
             if (!m_boom.PersoonGegevensVerwijderen(nul))
                 throw StwError(QStringLiteral("Bestandsreparatie persoon: persoon 0 kan niet verwijderd worden"));
             ++verweesd;
             lijstAnders = true;
         } else {
-            nummers.push_back(sleutels[i].nummer);
+            nummers.push_back(nummerVan(sleutels[i]));
         }
         StapVerder(static_cast<std::int32_t>(eind - i));
         i = eind;

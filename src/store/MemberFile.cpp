@@ -10,6 +10,7 @@
 #include "store/StoreGuard.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -17,8 +18,36 @@
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <utility>
+
+#include <sys/stat.h>
 
 using namespace store_support;
+
+// ---- in-place flushes
+
+namespace {
+// Scopes of FlushInPlaceScope on this thread.
+thread_local int t_inPlace = 0;
+// Changed chunks closer together than this go out in one write: the bytes
+// between them are the file's own.
+constexpr std::int64_t kJoinGapBytes = 64 * 1024;
+} // namespace
+
+FlushInPlaceScope::FlushInPlaceScope()
+{
+    ++t_inPlace;
+}
+
+FlushInPlaceScope::~FlushInPlaceScope()
+{
+    --t_inPlace;
+}
+
+bool FlushInPlaceScope::Active()
+{
+    return t_inPlace > 0;
+}
 
 // ---- the stream
 
@@ -37,6 +66,35 @@ void MemberStream::Release()
     m_image = QByteArray();
     m_imagePos = 0;
     m_imageChanged = false;
+    ForgetChanges();
+    m_disk = DiskStamp{};
+}
+
+MemberStream::DiskStamp MemberStream::StampOf(const QString& path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    DiskStamp stamp;
+    stamp.device = static_cast<std::uint64_t>(st.st_dev);
+    stamp.inode = static_cast<std::uint64_t>(st.st_ino);
+    stamp.length = static_cast<std::int64_t>(st.st_size);
+    stamp.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    return stamp;
+}
+
+void MemberStream::MarkImageChanged(std::int64_t from, std::int64_t end)
+{
+    m_imageChanged = true;
+    if (end <= from) return;
+    const auto first = static_cast<std::size_t>(from / kChunkBytes);
+    const auto last = static_cast<std::size_t>((end - 1) / kChunkBytes);
+    if (m_changedChunks.size() <= last / 64) m_changedChunks.resize(last / 64 + 1, 0);
+    for (std::size_t c = first; c <= last; ++c) m_changedChunks[c / 64] |= std::uint64_t{1} << (c % 64);
+}
+
+void MemberStream::ForgetChanges()
+{
+    m_changedChunks.clear();
 }
 
 bool MemberStream::Open(const QString& path, const QString& alias, StwOpenMode mode, bool direct, bool changed,
@@ -48,6 +106,7 @@ bool MemberStream::Open(const QString& path, const QString& alias, StwOpenMode m
             if (m_faults.failOpen && m_faults.failOpen(StwOpenMode::Read))
                 throw StwError(QStringLiteral("Kan bestand niet openen ") + path);
             StwFileStream in(path, StwOpenMode::Read);
+            const DiskStamp stamp = StampOf(path);
             const qint64 size = in.Size();
             QByteArray image;
             if (size > 0) {
@@ -58,6 +117,9 @@ bool MemberStream::Open(const QString& path, const QString& alias, StwOpenMode m
                 image.resize(in.Read(image.data(), size));
             }
             m_image = std::move(image);
+            // The image is the file only when the whole of it was read.
+            m_disk = stamp.length == m_image.size() && stamp.length == size ? stamp : DiskStamp{};
+            ForgetChanges();
         } catch (const StwError& e) {
             DeveloperLogException(logLabel, e);
             m_image = QByteArray();
@@ -111,6 +173,66 @@ bool MemberStream::FlushImage(const QString& path)
     }
     SetFileAttributesLogged(path, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
     m_imageChanged = false;
+    ForgetChanges();
+    m_disk = StampOf(path);
+    if (m_disk.length != m_image.size()) m_disk = DiskStamp{};
+    return true;
+}
+
+bool MemberStream::FlushInPlace(const QString& path)
+{
+    const std::int64_t length = m_image.size();
+    // The stretches to write, in file order: runs of changed chunks, joined
+    // across small gaps, cut at the end of the image.
+    std::vector<std::pair<std::int64_t, std::int64_t>> runs;
+    for (std::size_t w = 0; w < m_changedChunks.size(); ++w) {
+        for (std::uint64_t bits = m_changedChunks[w]; bits != 0; bits &= bits - 1) {
+            const auto chunk = static_cast<std::int64_t>(w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits)));
+            const std::int64_t from = chunk * kChunkBytes;
+            const std::int64_t end = std::min(from + kChunkBytes, length);
+            if (from >= end) continue;
+            if (!runs.empty() && from - runs.back().second < kJoinGapBytes)
+                runs.back().second = end;
+            else
+                runs.emplace_back(from, end);
+        }
+    }
+    try {
+        SetAttributesKeepingArchive(path, FILE_ATTRIBUTE_NORMAL);
+        // Only the file the image came from, unchanged since, not open
+        // elsewhere and with no other name to share its bytes; any other is
+        // replaced whole.
+        StwFileStream out;
+        if (!out.TryOpen(path, StwOpenMode::Write)) return FlushImage(path);
+        struct stat st;
+        const DiskStamp now = StampOf(path);
+        const bool same = m_disk.length >= 0 && ::fstat(out.NativeHandle(), &st) == 0 && st.st_nlink == 1 &&
+                          static_cast<std::uint64_t>(st.st_ino) == m_disk.inode && now.device == m_disk.device &&
+                          now.inode == m_disk.inode && now.length == m_disk.length &&
+                          now.modifiedNs == m_disk.modifiedNs;
+        if (!same) {
+            out.Close();
+            return FlushImage(path);
+        }
+        for (const auto& [from, end] : runs) {
+            out.Seek(from);
+            out.Write(m_image.constData() + from, end - from);
+        }
+        if (length != m_disk.length) out.SetSize(length);
+        out.Sync();
+        out.Close();
+    } catch (const StwError& e) {
+        // The changes stay marked: a later flush writes them all again.
+        DeveloperLogException(QStringLiteral("MemberStream::FlushInPlace"), e);
+        SetAttributesKeepingArchive(path, FILE_ATTRIBUTE_READONLY);
+        ShowError(e.Message());
+        return false;
+    }
+    SetFileAttributesLogged(path, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+    m_imageChanged = false;
+    ForgetChanges();
+    m_disk = StampOf(path);
+    if (m_disk.length != length) m_disk = DiskStamp{};
     return true;
 }
 
@@ -125,6 +247,7 @@ bool MemberStream::Flush(const QString& path, bool direct)
         const QFileInfo info(path);
         if (info.isFile() && !info.isSymLink() && info.size() == m_image.size()) return true;
     }
+    if (m_imageChanged && FlushInPlaceScope::Active()) return FlushInPlace(path);
     return FlushImage(path);
 }
 
@@ -163,6 +286,7 @@ void MemberStream::Put(const void* data, std::int64_t count, const QString& fail
             // Bytes between the end and a position sought past it read as zero,
             // as in a file; the bytes written need no filling first.
             const qsizetype room = m_image.capacity();
+            const std::int64_t from = std::min<std::int64_t>(m_imagePos, m_image.size());
             if (m_imagePos > m_image.size()) m_image.resize(m_imagePos, '\0');
             if (m_imagePos + n > m_image.size()) m_image.resize(m_imagePos + n);
             // An image that grows to hundreds of megabytes (a bulk append) is
@@ -171,7 +295,7 @@ void MemberStream::Put(const void* data, std::int64_t count, const QString& fail
                 AdviseLargePages(m_image.data(), static_cast<std::size_t>(m_image.capacity()));
             std::memcpy(m_image.data() + m_imagePos, data, static_cast<std::size_t>(n));
             m_imagePos += n;
-            m_imageChanged = true;
+            MarkImageChanged(from, m_imagePos);
         }
     }
     if (n < count) throw StwError(failure);
@@ -212,8 +336,11 @@ void MemberStream::CutTo(std::int64_t length)
     if (m_file)
         m_file->SetSize(length);
     else if (length != m_image.size()) {
+        const std::int64_t from = m_image.size();
         m_image.resize(length, '\0');
-        m_imageChanged = true;
+        // Bytes added read as zero and must reach the file; a cut is the
+        // file's new length.
+        MarkImageChanged(from, length);
     }
 }
 

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 // Faults the tests inject into a member file's own file access.
 struct MemberFaults
@@ -74,6 +75,23 @@ struct MemberFaults
     }
 };
 
+// While one lives on a thread, the memory-mode flushes made on that thread
+// write a changed image into its file where it stands: only the stretches that
+// changed since the image was loaded or last written, then one sync of the
+// file. A kill in the middle leaves a file that is neither the old one nor the
+// new one, so only a run whose marker sets the whole working folder aside after
+// a kill (the check and repair) may hold one; every other flush replaces the
+// file whole in one rename.
+class FlushInPlaceScope
+{
+public:
+    FlushInPlaceScope();
+    ~FlushInPlaceScope();
+    FlushInPlaceScope(const FlushInPlaceScope&) = delete;
+    FlushInPlaceScope& operator=(const FlushInPlaceScope&) = delete;
+    static bool Active();
+};
+
 class MemberStream
 {
 public:
@@ -107,7 +125,9 @@ public:
     // logged and shown, when the file could not be written.
     [[nodiscard]] bool FlushImage(const QString& path);
     // Flush of a member file: nothing to do in direct mode or without an image
-    // (true); false when the store guard refuses the calling thread.
+    // (true); false when the store guard refuses the calling thread. Under a
+    // FlushInPlaceScope a changed image goes into its file in place (as
+    // FlushImage when the file is no longer the one the image came from).
     [[nodiscard]] bool Flush(const QString& path, bool direct);
 
     std::int64_t Length() const;
@@ -129,11 +149,31 @@ public:
     MemberFaults& Faults() { return m_faults; }
 
 private:
+    // The changed stretches of the image are kept as a bit per chunk.
+    static constexpr std::int64_t kChunkBytes = 4096;
+    // The file on disk when the image was loaded from it or last written whole
+    // into it: only that file, unchanged since, takes the image in place.
+    struct DiskStamp
+    {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t length = -1; // -1: no file known
+        std::int64_t modifiedNs = 0;
+    };
+    static DiskStamp StampOf(const QString& path);
+    // Bytes from to end of the image differ from the file.
+    void MarkImageChanged(std::int64_t from, std::int64_t end);
+    void ForgetChanges();
+    // The changed chunks written into the file, the length set, one sync.
+    [[nodiscard]] bool FlushInPlace(const QString& path);
+
     std::unique_ptr<StwFileStream> m_file; // direct mode
     bool m_hasImage = false;               // memory mode
     QByteArray m_image;
     std::int64_t m_imagePos = 0;
     bool m_imageChanged = false;
+    std::vector<std::uint64_t> m_changedChunks;
+    DiskStamp m_disk;
     StwOpenMode m_openMode = StwOpenMode::Read;
     // The file was made writable for a write of this stream and not made
     // read-only again yet.

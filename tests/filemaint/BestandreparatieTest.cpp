@@ -19,7 +19,9 @@
 #include "tree/nsStamboomSettings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,8 @@
 #include <cstring>
 #include <functional>
 #include <set>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -487,6 +491,44 @@ TEST_F(BestandreparatieTest, AHealthyTreeIsLeftAsItIs)
     EXPECT_TRUE(log.Contains(QStringLiteral("Bestandsreparatie persoon: 0 dubbelen verwijderd en 0 verweesde records "
                                             "verwijderd")));
     EXPECT_TRUE(log.Contains(QStringLiteral("Bestandsreparatie Groepkoppeling: 0 dubbele koppelingen verwijderd")));
+}
+
+// The closing flush writes a changed data file in place while the marker
+// stands: the person file keeps its identity and ends byte for byte as the run
+// left it (the copy's slot deleted, the header counting it). A memory-mode
+// flush without the marker still puts a new file in the place of the old one.
+TEST_F(BestandreparatieTest, UnderTheMarkerTheClosingFlushWritesInPlace)
+{
+    const auto inode = [](const QString& pad) {
+        struct stat st;
+        return ::lstat(QFile::encodeName(pad).constData(), &st) == 0 ? std::uint64_t(st.st_ino) : 0;
+    };
+    PERSOON p;
+    ASSERT_EQ(boom->Personen.LeesRecordUitDataBestand(p, 3), objDataFile::LeesOk);
+    const std::uint32_t kopie = boom->Personen.Count();
+    ASSERT_TRUE(boom->Personen.Append(p, true));
+    ASSERT_TRUE(boom->BoomBewaren());
+    const QString pad = boom->BestandsNaam(stwf::Persoon);
+    QByteArray verwacht = ReadFileBytes(pad);
+    ASSERT_EQ(verwacht.size(), objDataFile::HeaderSize + std::int64_t{kopie + 1} * DataFile<PERSOON>::SlotSize);
+    qToLittleEndian<std::int32_t>(qFromLittleEndian<std::int32_t>(verwacht.constData() + 16) + 1,
+                                  verwacht.data() + 16);
+    qToLittleEndian<std::int32_t>(1, verwacht.data() + objDataFile::HeaderSize +
+                                         std::int64_t{kopie} * DataFile<PERSOON>::SlotSize);
+    const std::uint64_t voor = inode(pad);
+    ASSERT_NE(voor, 0u);
+
+    ASSERT_EQ(Draai(), HerstelAfloop::Gelukt) << fout.toStdString();
+    EXPECT_EQ(inode(pad), voor);
+    EXPECT_EQ(ReadFileBytes(pad).toHex(), verwacht.toHex());
+    EXPECT_FALSE(QFileInfo::exists(Markering()));
+
+    ASSERT_TRUE(boom->ZetStatus(false, false));
+    ASSERT_TRUE(boom->Personen.Append(p, true));
+    ASSERT_TRUE(boom->ZetStatus(true, true));
+    EXPECT_NE(inode(pad), voor) << "without the marker the file is replaced whole";
+    EXPECT_EQ(ReadFileBytes(pad).toHex(),
+              (verwacht + QByteArray(4, '\0') + QByteArray(reinterpret_cast<const char*>(&p), sizeof p)).toHex());
 }
 
 // Persons twice without a person 0: whichever record of a number stays, the
