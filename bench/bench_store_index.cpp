@@ -274,6 +274,13 @@ template <std::size_t N> struct EditedIndex : FilledIndex<N>
             faults.blockEntries = this->index.Count();
             this->index.SetTestFaults({}, faults);
         }
+        // state.range(2) 2: the index read again from its file after the
+        // changes, as an opening reads it (its blocks in a map of the file).
+        if (state.range(2) == 2 && (!this->index.FoldJournal() || !this->index.Read())) {
+            state.SkipWithError("index not read again");
+            this->ok = false;
+            return;
+        }
         // Keys that are there, in random order.
         const std::uint32_t count = this->index.Count();
         for (int i = 0; i < 1000; ++i)
@@ -283,7 +290,8 @@ template <std::size_t N> struct EditedIndex : FilledIndex<N>
 };
 
 // 1,000 lookups by key per iteration. state.range(1): single changes made
-// before; state.range(2): 1 the entries in one block (see EditedIndex).
+// before; state.range(2): 1 the entries in one block, 2 read again from the
+// file (see EditedIndex).
 template <std::size_t N> void BM_IndexLookup(benchmark::State& state)
 {
     using E = Wide<N>;
@@ -299,10 +307,15 @@ template <std::size_t N> void BM_IndexLookup(benchmark::State& state)
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(edited.keys.size()));
 }
-BENCHMARK_TEMPLATE(BM_IndexLookup, 32)->Args({4000000, 500, 0})->Args({4000000, 500, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_IndexLookup, 32)
+    ->Args({4000000, 500, 0})
+    ->Args({4000000, 500, 1})
+    ->Args({4000000, 500, 2})
+    ->Unit(benchmark::kMicrosecond);
 
 // Every entry in index order through operator[]. state.range(1): single
-// changes made before; state.range(2): 1 the entries in one block.
+// changes made before; state.range(2): 1 the entries in one block, 2 read
+// again from the file.
 template <std::size_t N> void BM_IndexScan(benchmark::State& state)
 {
     using E = Wide<N>;
@@ -318,7 +331,11 @@ template <std::size_t N> void BM_IndexScan(benchmark::State& state)
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(index.Count()));
 }
-BENCHMARK_TEMPLATE(BM_IndexScan, 32)->Args({4000000, 500, 0})->Args({4000000, 500, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_IndexScan, 32)
+    ->Args({4000000, 500, 0})
+    ->Args({4000000, 500, 1})
+    ->Args({4000000, 500, 2})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_TEMPLATE(BM_IndexPairChange, 32)
     ->Args({4000000, 1})

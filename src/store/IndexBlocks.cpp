@@ -39,7 +39,7 @@ std::size_t IndexBlocks::BlockOf(std::uint32_t position) const
 char* IndexBlocks::At(std::uint32_t position)
 {
     const std::size_t b = BlockOf(position);
-    return m_blocks[b].data.get() + std::size_t{position - m_starts[b]} * m_entrySize;
+    return m_blocks[b].data + std::size_t{position - m_starts[b]} * m_entrySize;
 }
 
 std::size_t IndexBlocks::SearchBlocks(const void* key, BinarySearchCompare compare, void* context) const
@@ -50,7 +50,7 @@ std::size_t IndexBlocks::SearchBlocks(const void* key, BinarySearchCompare compa
     while (low < high) {
         const std::size_t middle = low + (high - low) / 2;
         const Block& block = m_blocks[middle];
-        const char* last = block.data.get() + std::size_t{block.count - 1} * m_entrySize;
+        const char* last = block.data + std::size_t{block.count - 1} * m_entrySize;
         if (compare(context, key, last) <= 0)
             high = middle;
         else
@@ -76,7 +76,7 @@ bool IndexBlocks::SearchLasts(const void* key, std::uint32_t& position, bool& fo
     }
     const auto lastOf = [&](std::size_t b) {
         const Block& block = m_blocks[b];
-        return block.data.get() + std::size_t{block.count - 1} * size;
+        return block.data + std::size_t{block.count - 1} * size;
     };
     if (low == blocks) {
         // After every entry: the last entry itself must say so.
@@ -87,7 +87,7 @@ bool IndexBlocks::SearchLasts(const void* key, std::uint32_t& position, bool& fo
     }
     const Block& block = m_blocks[low];
     std::int32_t local = 0;
-    const bool hit = BinarySearch(key, local, block.data.get(), static_cast<std::int32_t>(size),
+    const bool hit = BinarySearch(key, local, block.data, static_cast<std::int32_t>(size),
                                   static_cast<std::int32_t>(block.count), compare, context);
     // An entry of the block from which on the key does not order after the
     // entries: so its last entry does not either.
@@ -120,7 +120,7 @@ bool IndexBlocks::Search(const void* key, std::uint32_t& position, BinarySearchC
     }
     const Block& block = m_blocks[low];
     std::int32_t local = 0;
-    found = BinarySearch(key, local, block.data.get(), static_cast<std::int32_t>(m_entrySize),
+    found = BinarySearch(key, local, block.data, static_cast<std::int32_t>(m_entrySize),
                          static_cast<std::int32_t>(block.count), compare, context);
     position = m_starts[low] + static_cast<std::uint32_t>(local);
     return found;
@@ -130,7 +130,7 @@ void IndexBlocks::SetLast(std::size_t b)
 {
     if (m_lastsStale || m_lasts.size() != m_blocks.size() * m_entrySize || m_blocks[b].count == 0) return;
     const Block& block = m_blocks[b];
-    std::memcpy(m_lasts.data() + b * m_entrySize, block.data.get() + std::size_t{block.count - 1} * m_entrySize,
+    std::memcpy(m_lasts.data() + b * m_entrySize, block.data + std::size_t{block.count - 1} * m_entrySize,
                 m_entrySize);
 }
 
@@ -169,7 +169,7 @@ void IndexBlocks::MakeLasts() const
     }
     for (std::size_t b = 0; b < m_blocks.size(); ++b) {
         const Block& block = m_blocks[b];
-        std::memcpy(m_lasts.data() + b * size, block.data.get() + std::size_t{block.count - 1} * size, size);
+        std::memcpy(m_lasts.data() + b * size, block.data + std::size_t{block.count - 1} * size, size);
     }
     m_lastsStale = false;
 }
@@ -190,9 +190,9 @@ std::vector<IndexBlocks::Block> IndexBlocks::Build(const std::vector<Piece>& pie
         const auto count = static_cast<std::uint32_t>(total / n + (i < total % n ? 1 : 0));
         Block& block = blocks[static_cast<std::size_t>(i)];
         block.capacity = total > m_blockEntries ? m_blockEntries : count;
-        block.data.reset(new char[std::size_t{block.capacity} * m_entrySize]);
+        block.Own(std::unique_ptr<char[]>(new char[std::size_t{block.capacity} * m_entrySize]), block.capacity);
         block.count = count;
-        char* out = block.data.get();
+        char* out = block.data;
         for (std::uint32_t left = count; left > 0;) {
             while (pieces[piece].n == used) {
                 ++piece;
@@ -253,11 +253,10 @@ bool IndexBlocks::Insert(std::uint32_t position, const char* bytes, std::uint32_
                 const std::uint32_t capacity =
                     std::min(m_blockEntries, std::max(block.count + n, block.capacity * 2));
                 std::unique_ptr<char[]> grown(new char[capacity * size]);
-                std::memcpy(grown.get(), block.data.get(), block.count * size);
-                block.data = std::move(grown);
-                block.capacity = capacity;
+                std::memcpy(grown.get(), block.data, block.count * size);
+                block.Own(std::move(grown), capacity);
             }
-            char* data = block.data.get();
+            char* data = block.data;
             std::memmove(data + (local + n) * size, data + local * size, (block.count - local) * size);
             std::memcpy(data + local * size, bytes, n * size);
             block.count += n;
@@ -276,22 +275,20 @@ bool IndexBlocks::Insert(std::uint32_t position, const char* bytes, std::uint32_
             std::unique_ptr<char[]> grown;
             if (room > 0 && block.capacity < m_blockEntries) grown.reset(new char[m_blockEntries * size]);
             Block added;
-            added.data.reset(new char[m_blockEntries * size]);
-            added.capacity = m_blockEntries;
+            added.Own(std::unique_ptr<char[]>(new char[m_blockEntries * size]), m_blockEntries);
             added.count = n - room;
             if (m_blocks.size() == m_blocks.capacity()) m_blocks.reserve(2 * m_blocks.size() + 1);
             if (m_starts.size() == m_starts.capacity()) m_starts.reserve(2 * m_starts.size() + 1);
             Block& last = m_blocks[b]; // where block stood before the reserve
             if (grown) {
-                std::memcpy(grown.get(), last.data.get(), last.count * size);
-                last.data = std::move(grown);
-                last.capacity = m_blockEntries;
+                std::memcpy(grown.get(), last.data, last.count * size);
+                last.Own(std::move(grown), m_blockEntries);
             }
-            std::memcpy(last.data.get() + last.count * size, bytes, room * size);
+            std::memcpy(last.data + last.count * size, bytes, room * size);
             last.count += room;
             m_count += room;
             SetLast(b);
-            std::memcpy(added.data.get(), bytes + room * size, added.count * size);
+            std::memcpy(added.data, bytes + room * size, added.count * size);
             m_count += added.count;
             m_blocks.push_back(std::move(added));
             Renumber(b);
@@ -300,7 +297,7 @@ bool IndexBlocks::Insert(std::uint32_t position, const char* bytes, std::uint32_
             return true;
         }
         // The block splits: its entries before, the new ones, its entries behind.
-        const char* data = block.data.get();
+        const char* data = block.data;
         Splice(b, b + 1, Build({{data, local}, {bytes, n}, {data + local * size, block.count - local}}));
         return true;
     } catch (const std::bad_alloc&) {
@@ -317,7 +314,7 @@ void IndexBlocks::Remove(std::uint32_t first, std::uint32_t end)
     Block& head = m_blocks[b0];
     const std::uint32_t local0 = first - m_starts[b0];
     if (b0 == b1) {
-        char* data = head.data.get();
+        char* data = head.data;
         const std::uint32_t local1 = end - m_starts[b0];
         std::memmove(data + local0 * size, data + local1 * size, (head.count - local1) * size);
         head.count -= end - first;
@@ -326,7 +323,7 @@ void IndexBlocks::Remove(std::uint32_t first, std::uint32_t end)
         // end on; the blocks between go whole.
         Block& tail = m_blocks[b1];
         const std::uint32_t cut = end - m_starts[b1];
-        std::memmove(tail.data.get(), tail.data.get() + cut * size, (tail.count - cut) * size);
+        std::memmove(tail.data, tail.data + cut * size, (tail.count - cut) * size);
         tail.count -= cut;
         head.count = local0;
         for (std::size_t b = b0 + 1; b < b1; ++b)
@@ -363,11 +360,10 @@ void IndexBlocks::JoinSmall(std::size_t b)
     if (block.capacity < joined) {
         std::unique_ptr<char[]> grown(new (std::nothrow) char[m_blockEntries * size]);
         if (!grown) return; // stays as it is
-        std::memcpy(grown.get(), block.data.get(), block.count * size);
-        block.data = std::move(grown);
-        block.capacity = m_blockEntries;
+        std::memcpy(grown.get(), block.data, block.count * size);
+        block.Own(std::move(grown), m_blockEntries);
     }
-    std::memcpy(block.data.get() + block.count * size, next.data.get(), next.count * size);
+    std::memcpy(block.data + block.count * size, next.data, next.count * size);
     block.count = joined;
     m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(b) + 1);
     Renumber(b);
@@ -378,6 +374,7 @@ void IndexBlocks::JoinSmall(std::size_t b)
 void IndexBlocks::Clear()
 {
     m_blocks.clear();
+    m_adopted.reset();
     m_starts.clear();
     m_lasts.clear();
     m_lastsStale = false;
@@ -422,11 +419,11 @@ char* IndexBlocks::AppendBlock(std::uint32_t n)
 {
     if (n == 0 || n > m_blockEntries) return nullptr;
     Block block;
-    block.data.reset(new (std::nothrow) char[std::size_t{n} * m_entrySize]);
-    if (!block.data) return nullptr;
+    std::unique_ptr<char[]> memory(new (std::nothrow) char[std::size_t{n} * m_entrySize]);
+    if (!memory) return nullptr;
+    block.Own(std::move(memory), n);
     block.count = n;
-    block.capacity = n;
-    char* data = block.data.get();
+    char* data = block.data;
     try {
         m_blocks.push_back(std::move(block));
     } catch (const std::bad_alloc&) {
@@ -437,6 +434,42 @@ char* IndexBlocks::AppendBlock(std::uint32_t n)
     // Filled by the caller after this: the copy of the last entries waits for the next search.
     m_lastsStale = true;
     return data;
+}
+
+bool IndexBlocks::Adopt(std::shared_ptr<void> keeper, char* bytes, std::uint32_t count)
+{
+    try {
+        std::vector<Block> blocks(static_cast<std::size_t>((std::uint64_t{count} + m_blockEntries - 1) / m_blockEntries));
+        std::uint32_t done = 0;
+        for (Block& block : blocks) {
+            // Full blocks one after the other, as Read fills them; the room of
+            // each is its own entries, so it never writes into the next.
+            block.data = bytes + std::size_t{done} * m_entrySize;
+            block.count = std::min(count - done, m_blockEntries);
+            block.capacity = block.count;
+            done += block.count;
+        }
+        std::vector<std::uint32_t> starts;
+        starts.reserve(blocks.size());
+        Clear();
+        m_blocks = std::move(blocks);
+        m_starts = std::move(starts);
+        m_count = count;
+        Renumber(0);
+        // The last entries are copied at the first search: each is a page of
+        // the map touched.
+        m_lastsStale = true;
+        m_adopted = std::move(keeper);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+std::size_t IndexBlocks::AdoptedBlocks() const
+{
+    return static_cast<std::size_t>(
+        std::count_if(m_blocks.begin(), m_blocks.end(), [](const Block& block) { return !block.own; }));
 }
 
 void IndexBlocks::CopyOut(std::uint32_t first, std::uint32_t end, char* out) const

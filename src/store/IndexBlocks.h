@@ -11,6 +11,12 @@
 // is only a guide: the block it points to is confirmed by the block's own
 // entries, and a copy that does not agree is made again from the blocks.
 //
+// The blocks of an index read from its file may stand in a private memory map
+// of the file (Adopt): such a block holds no memory of its own and its room is
+// the entries it was given, so that an insert into it or a join that needs more
+// room copies it into a block of its own; a change in place (At, a removal)
+// writes to the map's private pages and never reaches the file.
+//
 // Not locked: its owner (objIndexFile) holds its lock around every call. A
 // pointer to an entry holds until the next change.
 
@@ -64,6 +70,14 @@ public:
     // Room for n entries (at most BlockEntries) behind the last, to be filled by
     // the caller at once; nullptr when the memory cannot be had.
     char* AppendBlock(std::uint32_t n);
+    // Replaces every entry by the count entries at bytes, which stay where they
+    // are: each block points into them. keeper holds the memory they stand in
+    // (a map of the file) for as long as a block may point into it. bytes must
+    // be writable and their writes must reach nobody else (a private map). False,
+    // with nothing changed, when the memory for the directory cannot be had.
+    bool Adopt(std::shared_ptr<void> keeper, char* bytes, std::uint32_t count);
+    // Blocks that still stand in adopted memory (for the tests).
+    std::size_t AdoptedBlocks() const;
 
     // Copies the entries first..end-1 to out.
     void CopyOut(std::uint32_t first, std::uint32_t end, char* out) const;
@@ -77,7 +91,7 @@ public:
             const std::size_t b = BlockOf(first);
             const std::uint32_t local = first - m_starts[b];
             const std::uint32_t n = std::min(end - first, m_blocks[b].count - local);
-            visit(static_cast<const char*>(m_blocks[b].data.get() + std::size_t{local} * m_entrySize), n);
+            visit(static_cast<const char*>(m_blocks[b].data + std::size_t{local} * m_entrySize), n);
             first += n;
         }
     }
@@ -85,9 +99,17 @@ public:
 private:
     struct Block
     {
-        std::unique_ptr<char[]> data;
+        char* data = nullptr; // own memory, or adopted memory when own is empty
+        std::unique_ptr<char[]> own;
         std::uint32_t count = 0;
         std::uint32_t capacity = 0;
+        // Gives the block the memory (of capacity entries) as its own.
+        void Own(std::unique_ptr<char[]> memory, std::uint32_t room)
+        {
+            own = std::move(memory);
+            data = own.get();
+            capacity = room;
+        }
     };
     // A segment of entries to put into new blocks.
     struct Piece
@@ -133,4 +155,6 @@ private:
     // The block of the last position asked for: entries read in order find
     // theirs without a search.
     mutable std::size_t m_hint = 0;
+    // The memory adopted blocks stand in (see the top); kept until Clear or Assign.
+    std::shared_ptr<void> m_adopted;
 };

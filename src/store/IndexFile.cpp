@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
@@ -29,6 +30,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -59,6 +61,10 @@ bool FitsBlock(std::uint64_t bytes)
 constexpr std::uint32_t kMaxFollowing = 0xFFFF;
 // The largest index file read into memory (512 MiB: far above any tree's).
 constexpr qint64 kMaxIndexBytes = qint64(512) << 20;
+// An index of fewer bytes is read into memory rather than mapped: a block or
+// two is read at once, and a copy of its own keeps what was read also when
+// another program cuts the file in place behind the open tree.
+constexpr std::uint64_t kMapBytes = std::uint64_t{2} * IndexBlocks::kBlockBytes;
 // Entries up to this size are appended in bulk through a buffer on the stack.
 constexpr std::uint32_t kSmallEntry = 256;
 constexpr char kJournalMagic[8] = {'S', 'T', 'W', 'I', 'X', 'J', '0', '1'};
@@ -177,6 +183,21 @@ std::uint32_t ReadRuns(StwFileStream& in, qint64 offset, const std::vector<ReadR
     return crc;
 }
 
+// Takes off the lock an opening for reading set on its file description
+// (platform/FileLock: an OFD lock over the whole file).
+void UnlockOpening(int descriptor)
+{
+    struct flock lock{};
+    lock.l_type = F_UNLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    int rc;
+    do {
+        rc = ::fcntl(descriptor, F_OFD_SETLK, &lock);
+    } while (rc != 0 && errno == EINTR);
+}
+
 std::uint32_t GetLe32(const char* at)
 {
     return qFromLittleEndian<std::uint32_t>(at);
@@ -260,6 +281,48 @@ void SealRecord(QByteArray& record, std::uint32_t sequence, std::uint32_t seed)
 }
 
 } // namespace
+
+// The CRC-32 of an index file Read mapped, taken on a thread of its own from
+// the file that was opened, read through a small buffer (the entries' private
+// map may already hold changes the file does not, and a second map would
+// count its pages in the process's memory once more): the opening does not
+// wait for it; the first journal does.
+struct objIndexFile::CrcTask
+{
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
+    // Written by the thread, read once it was joined.
+    bool ok = false;
+    std::uint32_t crc = 0;
+
+    // Takes the CRC of the first size bytes of the file open as descriptor
+    // (positioned reads), which it closes.
+    void Run(int descriptor, std::uint64_t size, const std::function<void(const char*)>& step)
+    {
+        if (step) step("crc-taking");
+        constexpr std::size_t kPart = std::size_t{1} << 20;
+        const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kPart]);
+        std::uint32_t c = Crc(0, nullptr, 0);
+        std::uint64_t done = 0;
+        if (buffer) {
+            ::posix_fadvise(descriptor, 0, static_cast<off_t>(size), POSIX_FADV_SEQUENTIAL);
+            while (done < size && !stop.load(std::memory_order_relaxed)) {
+                const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kPart, size - done));
+                const ssize_t n = ::pread(descriptor, buffer.get(), want, static_cast<off_t>(done));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                c = Crc(c, buffer.get(), static_cast<std::size_t>(n));
+                done += static_cast<std::uint64_t>(n);
+            }
+        }
+        ::close(descriptor);
+        ok = done == size;
+        crc = c;
+        finished.store(true, std::memory_order_release);
+        if (step) step("crc-taken");
+    }
+};
 
 // A fold's worker: writes the file on disk with the first records of the
 // journal applied into the temporary file of the next version, syncs it and
@@ -573,6 +636,7 @@ bool objIndexFile::Init(const QString& path, const QString& alias)
 {
     std::lock_guard lock(m_mutex);
     AbandonFold();
+    DropCrc();
     m_fileName = path;
     m_alias = alias;
     if (!m_repairsCompanions) {
@@ -612,6 +676,7 @@ void objIndexFile::BindMissing(const QString& path, const QString& alias)
 {
     std::lock_guard lock(m_mutex);
     AbandonFold();
+    DropCrc();
     m_fileName = path;
     m_alias = alias;
     m_journalOpen = false;
@@ -657,6 +722,88 @@ void objIndexFile::Release()
     m_entries.Clear();
 }
 
+std::size_t objIndexFile::MappedBlocks()
+{
+    std::lock_guard lock(m_mutex);
+    return m_entries.AdoptedBlocks();
+}
+
+bool objIndexFile::MapEntries(int descriptor, std::uint64_t bytes)
+{
+    // The entries stand behind the 20-byte header of a map that starts at a
+    // page: entries that need a larger alignment are read into memory.
+    if (m_entryAlignment == 0 || HeaderSize % m_entryAlignment != 0 || bytes < kMapBytes) return false;
+    const auto length = static_cast<std::size_t>(HeaderSize + bytes);
+    // Private and writable: a change in place of an entry copies its page, the
+    // file never sees it.
+    void* at = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE, descriptor, 0);
+    if (at == MAP_FAILED) return false;
+    // A file cut meanwhile would fault at its missing pages: it is read the
+    // ordinary way, which reports it short.
+    struct stat now = {};
+    if (::fstat(descriptor, &now) != 0 || static_cast<std::uint64_t>(now.st_size) < length) {
+        ::munmap(at, length);
+        return false;
+    }
+    std::shared_ptr<void> keeper;
+    try {
+        keeper.reset(at, [length](void* map) { ::munmap(map, length); });
+    } catch (const std::bad_alloc&) {
+        ::munmap(at, length);
+        return false;
+    }
+    return m_entries.Adopt(std::move(keeper), static_cast<char*>(at) + HeaderSize,
+                           static_cast<std::uint32_t>(bytes / m_entrySize));
+}
+
+bool objIndexFile::StartCrc(int descriptor, std::uint64_t size)
+{
+    // A descriptor of its own: the thread reads the file that was opened, also
+    // when another is put under the name meanwhile. It shares the opening's
+    // file description, whose read lock Read has taken off already.
+    const int own = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) return false;
+    try {
+        auto task = std::make_unique<CrcTask>();
+        CrcTask* worker = task.get();
+        task->thread = std::thread([worker, own, size, step = m_faults.step] { worker->Run(own, size, step); });
+        m_crcTask = std::move(task);
+        return true;
+    } catch (const std::exception& e) {
+        DeveloperLogException(QStringLiteral("objIndexFile::StartCrc"), e);
+        ::close(own);
+        return false;
+    }
+}
+
+std::uint32_t objIndexFile::CrcOfMappedFile() const
+{
+    // The first block starts right behind the header, which the map holds too.
+    const char* first = m_entries.At(0) - HeaderSize;
+    return Crc(0, first, static_cast<std::size_t>(HeaderSize + std::uint64_t{m_entries.Count()} * m_entrySize));
+}
+
+void objIndexFile::SettleCrc()
+{
+    if (!m_crcTask) return;
+    if (!m_crcTask->finished.load(std::memory_order_acquire)) Step("crc-wait");
+    if (m_crcTask->thread.joinable()) m_crcTask->thread.join();
+    if (m_crcTask->ok)
+        m_fileCrc = m_crcTask->crc;
+    else
+        m_fileCrcKnown = false; // the file is read again when a journal needs it
+    m_crcTask.reset();
+}
+
+void objIndexFile::DropCrc()
+{
+    if (!m_crcTask) return;
+    m_crcTask->stop.store(true, std::memory_order_relaxed);
+    if (m_crcTask->thread.joinable()) m_crcTask->thread.join();
+    m_crcTask.reset();
+    m_fileCrcKnown = false;
+}
+
 bool objIndexFile::IsOrdered()
 {
     // The comparison takes positions in one array: inside a block the block's,
@@ -687,6 +834,7 @@ bool objIndexFile::Read()
 {
     std::lock_guard lock(m_mutex);
     AbandonFold();
+    DropCrc();
     Release();
     m_journalOpen = false;
     m_ops.clear();
@@ -758,31 +906,51 @@ bool objIndexFile::Read()
             const std::uint64_t count = std::uint64_t(size - HeaderSize) / m_entrySize;
             const std::uint64_t bytes = count * m_entrySize;
             if (!FitsBlock(bytes)) return false;
-            // Every block is made first, then filled from the file (ReadRuns),
-            // which also takes the CRC of the file for the journal that names it.
-            std::vector<ReadRun> runs;
-            for (std::uint64_t done = 0; done < count;) {
-                const auto n = static_cast<std::uint32_t>(
-                    std::min<std::uint64_t>(count - done, m_entries.BlockEntries()));
-                char* at = m_entries.AppendBlock(n);
-                if (!at) {
-                    Release();
-                    return false;
-                }
-                runs.push_back(ReadRun{at, std::size_t{n} * m_entrySize});
-                done += n;
-            }
-            if (bytes >= kSplitBytes) AdviseLargePagesOver(runs);
-            m_fileCrc = ReadRuns(stream, HeaderSize, runs, Crc(0, header, HeaderSize),
-                                 QStringLiteral("Kan bestand  ") + m_alias + QStringLiteral(" niet lezen"));
-            m_fileSize = HeaderSize + bytes;
             // Bytes behind the last whole entry, or a header that is not the
             // zero header WriteFile writes, are not in memory: the next change
             // rewrites the file whole, since a journal names the file as
             // WriteFile would write it.
-            if (static_cast<std::uint64_t>(size) != HeaderSize + bytes ||
-                fileHeader != QByteArray(HeaderSize, '\0'))
-                m_memoryAhead = true;
+            const bool asWritten = static_cast<std::uint64_t>(size) == HeaderSize + bytes &&
+                                   fileHeader == QByteArray(HeaderSize, '\0');
+            if (MapEntries(stream.NativeHandle(), bytes)) {
+                // Nothing is copied: the blocks stand in the map until they
+                // change. The CRC, needed only when a journal starts, is taken
+                // on a thread meanwhile. A map holds the opening's file
+                // description, and with it the read lock the opening took,
+                // which would keep every rewrite of the file refused as "in
+                // use": the lock goes now, as the close would take it.
+                UnlockOpening(stream.NativeHandle());
+                m_fileSize = HeaderSize + bytes;
+                if (!asWritten) {
+                    m_memoryAhead = true;
+                } else if (Present(JournalPath(m_fileName)) || Present(NextJournalPath(m_fileName)) ||
+                           !StartCrc(stream.NativeHandle(), m_fileSize)) {
+                    // A journal beside it is replayed below, if it names this
+                    // file by its CRC; without a thread likewise: taken here,
+                    // over the map as it was read.
+                    m_fileCrc = CrcOfMappedFile();
+                }
+            } else {
+                // Every block is made first, then filled from the file (ReadRuns),
+                // which also takes the CRC of the file for the journal that names it.
+                std::vector<ReadRun> runs;
+                for (std::uint64_t done = 0; done < count;) {
+                    const auto n = static_cast<std::uint32_t>(
+                        std::min<std::uint64_t>(count - done, m_entries.BlockEntries()));
+                    char* at = m_entries.AppendBlock(n);
+                    if (!at) {
+                        Release();
+                        return false;
+                    }
+                    runs.push_back(ReadRun{at, std::size_t{n} * m_entrySize});
+                    done += n;
+                }
+                if (bytes >= kSplitBytes) AdviseLargePagesOver(runs);
+                m_fileCrc = ReadRuns(stream, HeaderSize, runs, Crc(0, header, HeaderSize),
+                                     QStringLiteral("Kan bestand  ") + m_alias + QStringLiteral(" niet lezen"));
+                m_fileSize = HeaderSize + bytes;
+                if (!asWritten) m_memoryAhead = true;
+            }
         } else {
             // An empty file (as Create leaves it) has no header yet: likewise.
             m_memoryAhead = true;
@@ -809,6 +977,15 @@ bool objIndexFile::Read()
     // journal over the first leaves both: the one that names the file counts.
     const QString journal = JournalPath(m_fileName), next = NextJournalPath(m_fileName);
     const bool hadJournal = Present(journal) || Present(next);
+    // A journal names the file by its CRC: it is needed now. Nothing has
+    // changed the map yet, so it is taken over that when the thread failed.
+    if (hadJournal && m_crcTask) {
+        SettleCrc();
+        if (!m_fileCrcKnown && !m_memoryAhead) {
+            m_fileCrc = CrcOfMappedFile();
+            m_fileCrcKnown = true;
+        }
+    }
     std::int64_t replayed = Present(journal) ? ReplayJournal(journal) : -1;
     if (replayed < 0 && Present(next)) replayed = ReplayJournal(next);
     // The file read was replaced meanwhile (by the writer's rewrite or fold,
@@ -1035,6 +1212,7 @@ bool objIndexFile::WriteFile()
         m_ops.clear();
         m_memoryAhead = false;
         m_absent = false;
+        DropCrc();
         m_fileCrc = crc;
         m_fileSize = HeaderSize + std::uint64_t{m_entries.Count()} * m_entrySize;
         m_fileCrcKnown = true;
@@ -1092,6 +1270,7 @@ bool objIndexFile::RemoveJournal()
 bool objIndexFile::FileKnown()
 {
     const std::uint64_t size = HeaderSize + std::uint64_t{m_entries.Count()} * m_entrySize;
+    SettleCrc();
     if (!m_fileCrcKnown) {
         // Not written by this object since it was read: the file is read again.
         try {
@@ -1572,6 +1751,7 @@ void objIndexFile::Close()
     if (m_journalOpen && (!StoreAccessAllowed() || !WriteFile()))
         DeveloperLogError(m_alias + QStringLiteral(": journaal bij sluiten niet verwerkt; het blijft staan"));
     AbandonFold();
+    DropCrc();
     m_journalOpen = false;
     m_ops.clear();
     m_memoryAhead = false;

@@ -14,7 +14,12 @@
 // replays whole or not at all. The journal
 // names the size and CRC-32 of the index file it applies to, so a journal left
 // beside a file that was rewritten since is recognised and dropped; the index
-// takes that CRC while it reads or writes the file, never at an edit.
+// takes that CRC while it writes the file, never at an edit. Read maps the
+// file (a private map: the blocks in memory stand in it until they change, and
+// no change reaches the file) and takes its CRC on a thread of its own; the
+// first journal waits for it when it is not there yet. Every program writer
+// of an index file renames a new file over it, so the map keeps showing the
+// file that was read.
 //
 // Folding. Once the journal holds kJournalFoldRecords records (a large index
 // one record per 256 of its entries, so that the rewrites of a large file do
@@ -256,6 +261,9 @@ public:
     // that the steps come in one order and the fold has a later change to carry
     // over; failFold makes the worker's write fail. blockEntries, when set,
     // holds the entries in memory in blocks of that many (the file is as ever).
+    // The thread that takes the CRC of a file Read mapped calls step with
+    // "crc-taking" before it reads and "crc-taken" after; a change that has to
+    // wait for it calls step with "crc-wait" first.
     struct TestFaults
     {
         std::int64_t journalBudget = -1;
@@ -268,6 +276,9 @@ public:
     };
     void SetTestFaults(MemberFaults shared, TestFaults own);
     void SetTestFaults(MemberFaults shared);
+    // For the tests: blocks of entries that still stand in the map of the file
+    // Read mapped (0 when the file was read into memory).
+    std::size_t MappedBlocks();
 
 protected:
     // Places a copy of source into target; fresh is true when target holds no
@@ -336,8 +347,23 @@ private:
         QByteArray entries; // an insert's entries
     };
     struct Fold; // a fold's worker and its result (IndexFile.cpp)
+    struct CrcTask; // the CRC of a mapped file, taken on a thread (IndexFile.cpp)
 
     void Release();
+    // Reads the entries behind the header of the open file through a private
+    // map; false, with nothing changed, when it cannot be mapped.
+    bool MapEntries(int descriptor, std::uint64_t bytes);
+    // Starts taking the CRC of the first size bytes of the open file on a
+    // thread; false when no thread could be had.
+    bool StartCrc(int descriptor, std::uint64_t size);
+    // Waits for the CRC being taken of the mapped file (m_fileCrcKnown is
+    // cleared when it failed); nothing when none is being taken.
+    void SettleCrc();
+    // The CRC of the file as mapped, while nothing has changed the map since
+    // Read mapped it (the header included, which the map holds in front).
+    std::uint32_t CrcOfMappedFile() const;
+    // Stops the CRC being taken, when it is no longer needed.
+    void DropCrc();
     bool IsOrdered();
     bool WriteFile();
     // Starts the worker of a fold over the records journaled so far.
@@ -421,6 +447,14 @@ private:
     // the first of them.
     std::vector<JournalOp> m_ops;
     std::unique_ptr<Fold> m_fold;
+    // While set, m_fileCrc is not there yet: being taken of the mapped file.
+    std::unique_ptr<CrcTask> m_crcTask;
+
+protected:
+    // The alignment the entries need (IndexFile sets it): a map places them
+    // behind the 20-byte header, so only entries that need no more than that
+    // are read through it.
+    std::uint32_t m_entryAlignment = 1;
 };
 
 template <class T> class JoinFile;
@@ -435,6 +469,7 @@ public:
               bool direct)
         : objIndexFile(sizeof(T), &CopyEntry, compareKey, compareEntries, swapEntries, direct)
     {
+        m_entryAlignment = alignof(T);
     }
 
     // The stored entry itself. A caller may change fields that no comparison of

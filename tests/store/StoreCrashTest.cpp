@@ -172,6 +172,14 @@ const std::vector<std::function<void(OpenStore&, const QString& folder)>> kChang
         s.births.Write(Pattern<GEBOORTE>(93), 0, true);
         EXPECT_TRUE(s.births.Flush());
     },
+    // The index was read through a map of its file: its first change goes to a
+    // journal (which names the file by the CRC taken after the opening), then
+    // into a new file.
+    [](OpenStore& s, const QString&) {
+        EXPECT_GT(s.index.MappedBlocks(), 0u);
+        EXPECT_GE(s.index.AddOwn(IndexEntry{1500, 77}), 0);
+        EXPECT_TRUE(s.index.FoldJournal());
+    },
     [](OpenStore& s, const QString&) {
         for (std::uint32_t i = 0; i < s.index.Count(); ++i)
             s.index[i].value += 1;
@@ -307,7 +315,8 @@ protected:
         m_saved[kPersons] = persons;
         m_saved[kBirths] = Header() + Slot(0, Pattern<GEBOORTE>(7));
         QByteArray index(20, '\0');
-        for (std::uint32_t k = 0; k < 3000; ++k)
+        // Large enough to be read through a map of the file.
+        for (std::uint32_t k = 0; k < 20000; ++k)
             index += Le32(k) + Le32(k * 3);
         m_saved[kIndex] = index;
         m_saved[kTexts] = WideRec(kIgnoreCase, 1, 0, QStringLiteral("Anna")) +

@@ -1,0 +1,494 @@
+// An index file read through a private map of the file: edits of the mapped
+// blocks read back and written out byte for byte, while the file itself never
+// sees an edit until it is written; a file replaced behind an open index leaves
+// what the index holds as it was read; and the CRC that a journal names, taken
+// on a thread after the opening, whether it is there or not yet when the first
+// journal starts.
+
+#include "IndexTestItem.h"
+#include "StoreTestSupport.h"
+
+#include "store/IndexBlocks.h"
+#include "store/IndexFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace {
+
+using indextest::Image;
+using indextest::Item;
+
+struct Owner
+{
+    std::int16_t CompareKey(const void* key, const void* entry)
+    {
+        const auto a = static_cast<const Item*>(key)->key, b = static_cast<const Item*>(entry)->key;
+        return a < b ? -1 : (a > b ? 1 : 0);
+    }
+    std::int16_t CompareEntries(std::int32_t i, std::int32_t j, void* entries)
+    {
+        return CompareKey(&static_cast<Item*>(entries)[i], &static_cast<Item*>(entries)[j]);
+    }
+    void Swap(std::int32_t i, std::int32_t j, void* entries)
+    {
+        std::swap(static_cast<Item*>(entries)[i], static_cast<Item*>(entries)[j]);
+    }
+};
+
+std::uint32_t Crc(const QByteArray& bytes, std::uint32_t seed = 0)
+{
+    return static_cast<std::uint32_t>(
+        crc32(seed, reinterpret_cast<const Bytef*>(bytes.constData()), static_cast<uInt>(bytes.size())));
+}
+
+QByteArray Le64(std::uint64_t value)
+{
+    QByteArray bytes(8, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+// The journal header that names the file of these bytes.
+QByteArray JournalHeaderFor(const QByteArray& file)
+{
+    QByteArray header = QByteArray("STWIXJ01") + Le32(8) + Le32(0) + Le64(std::uint64_t(file.size())) +
+                        Le32(Crc(file));
+    return header + Le32(Crc(header));
+}
+
+// Entries enough for several blocks of the size the program uses, with even
+// keys so that odd keys go between them.
+constexpr std::uint32_t kPerBlock = IndexBlocks::kBlockBytes / sizeof(Item);
+std::vector<Item> ManyItems(std::uint32_t n = 3 * kPerBlock + 1234)
+{
+    std::vector<Item> items;
+    items.reserve(n);
+    for (std::uint32_t i = 0; i < n; ++i)
+        items.push_back({2 * i, i ^ 0x3C3C3C3Cu});
+    return items;
+}
+
+std::uint64_t InodeOf(const QString& path)
+{
+    struct stat st = {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+class IndexMap : public StoreFixture
+{
+protected:
+    void TearDown() override
+    {
+        index.reset();
+        StoreFixture::TearDown();
+    }
+    std::unique_ptr<IndexFile<Item>> Make(bool direct)
+    {
+        return std::make_unique<IndexFile<Item>>(BindKeyCompare<&Owner::CompareKey>(&owner),
+                                                 BindEntryCompare<&Owner::CompareEntries>(&owner),
+                                                 BindEntrySwap<&Owner::Swap>(&owner), direct);
+    }
+    // The tree's writer over a file holding the items; faults are set before
+    // it reads.
+    IndexFile<Item>& Load(const std::vector<Item>& items, bool direct,
+                          const IndexFile<Item>::TestFaults& faults = {})
+    {
+        index.reset();
+        path = PutFile("t_kp.qdt", Image(items));
+        QFile::remove(path + "jnl");
+        index = Make(direct);
+        index->SetRepairsCompanions(true);
+        index->SetTestFaults({}, faults);
+        EXPECT_TRUE(index->Init(path, "Relatie index"));
+        EXPECT_TRUE(index->Read());
+        return *index;
+    }
+    std::vector<Item> ReadByReader()
+    {
+        auto reader = Make(true);
+        EXPECT_TRUE(reader->Init(path, "Relatie index"));
+        EXPECT_TRUE(reader->Read());
+        return Items(*reader);
+    }
+    static std::vector<Item> Items(IndexFile<Item>& file)
+    {
+        std::vector<Item> out;
+        for (std::uint32_t i = 0; i < file.Count(); ++i)
+            out.push_back(file[i]);
+        return out;
+    }
+    // Puts bytes under the index's name as a new file renamed over it, as
+    // every writer of the program does.
+    void RenameOver(const QByteArray& bytes)
+    {
+        const QString fresh = PutFile("fresh_kp.qdt", bytes);
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::rename(fresh, path));
+    }
+
+    Owner owner;
+    QString path;
+    std::unique_ptr<IndexFile<Item>> index;
+};
+
+// ---- edits of a mapped index
+
+// Each edit meets the mapped blocks another way: a change in place, an insert
+// into a full block (which then holds memory of its own), a removal inside one
+// block and an insert back into the room it left, a removal across blocks, and
+// entries behind the last.
+struct Edit
+{
+    const char* name;
+    std::function<void(IndexFile<Item>&, std::vector<Item>&)> apply;
+};
+
+const std::vector<Edit> kEdits = {
+    {"in place",
+     [](IndexFile<Item>& index, std::vector<Item>& model) {
+         for (const std::uint32_t at : {0u, kPerBlock - 1, kPerBlock, 2 * kPerBlock + 7}) {
+             index[at].tag = 0xABCD0000u + at;
+             model[at].tag = 0xABCD0000u + at;
+         }
+         index.Write(false);
+     }},
+    {"insert into a full block",
+     [](IndexFile<Item>& index, std::vector<Item>& model) {
+         const Item item{2 * 100 + 1, 0xF00Du};
+         ASSERT_EQ(index.AddOwn(item), 101);
+         model.insert(model.begin() + 101, item);
+     }},
+    {"removal and insert inside one block",
+     [](IndexFile<Item>& index, std::vector<Item>& model) {
+         const std::int32_t first = static_cast<std::int32_t>(kPerBlock) + 10;
+         ASSERT_TRUE(index.Delete(first, first + 5, true));
+         model.erase(model.begin() + first, model.begin() + first + 5);
+         const Item item{model[first].key - 1, 0xBEEFu};
+         ASSERT_EQ(index.AddOwn(item), first);
+         model.insert(model.begin() + first, item);
+     }},
+    {"removal across blocks",
+     [](IndexFile<Item>& index, std::vector<Item>& model) {
+         const std::int32_t first = static_cast<std::int32_t>(kPerBlock) - 40;
+         const std::int32_t end = static_cast<std::int32_t>(2 * kPerBlock) + 40;
+         ASSERT_TRUE(index.Delete(first, end, true));
+         model.erase(model.begin() + first, model.begin() + end);
+     }},
+    {"entries behind the last",
+     [](IndexFile<Item>& index, std::vector<Item>& model) {
+         for (std::uint32_t k = 0; k < 3; ++k) {
+             const Item item{model.back().key + 1, 0x7000u + k};
+             ASSERT_EQ(index.AddOwn(item), static_cast<std::int32_t>(model.size()));
+             model.push_back(item);
+         }
+     }},
+};
+
+TEST_F(IndexMap, AMappedIndexEditedReadsBackAndIsWrittenByteForByteAndTheFileSeesNothingBefore)
+{
+    const std::vector<Item> start = ManyItems();
+    const QByteArray original = Image(start);
+    for (const bool direct : {false, true}) {
+        for (const Edit& edit : kEdits) {
+            const std::string label = std::string(edit.name) + (direct ? " direct" : " memory");
+            Load(start, direct);
+            ASSERT_EQ(index->MappedBlocks(), (start.size() + kPerBlock - 1) / kPerBlock) << label;
+            std::vector<Item> model = start;
+            edit.apply(*index, model);
+            if (HasFatalFailure()) return;
+            ASSERT_EQ(Items(*index), model) << label;
+            // Searches find every key where the model has it.
+            for (std::size_t i = 0; i < model.size(); i += 97)
+                ASSERT_EQ(index->Find(model[i]),
+                          std::lower_bound(model.begin(), model.end(), model[i],
+                                           [](const Item& a, const Item& b) { return a.key < b.key; }) -
+                              model.begin())
+                    << label << ' ' << i;
+            if (direct) {
+                // File and journal hold the change (a change in place was
+                // written whole by its write).
+                EXPECT_EQ(ReadByReader(), model) << label;
+                ASSERT_TRUE(index->FoldJournal()) << label;
+            } else {
+                // Nothing reaches the file, not even a change in place, until
+                // the flush.
+                EXPECT_EQ(ReadFileBytes(path), original) << label;
+                EXPECT_EQ(ReadByReader(), start) << label;
+                ASSERT_TRUE(index->Flush()) << label;
+            }
+            EXPECT_EQ(ReadFileBytes(path), Image(model)) << label;
+            EXPECT_EQ(ReadByReader(), model) << label;
+        }
+    }
+}
+
+// ---- the file behind an open index
+
+TEST_F(IndexMap, AFileReplacedBehindAnOpenMappedIndexLeavesTheIndexAsRead)
+{
+    const std::vector<Item> start = ManyItems();
+    std::vector<Item> other = ManyItems(kPerBlock + 5);
+    for (Item& item : other)
+        item.tag = ~item.tag;
+    // Another writer of the same index: one entry more and one changed.
+    std::vector<Item> written = start;
+    written.insert(written.begin() + 1, Item{1, 0x4141u});
+    written[kPerBlock + 9].tag = 0x4242u;
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        std::function<void()> replace;
+    } ways[] = {
+        {"renamed over", Image(other), [&] { RenameOver(Image(other)); }},
+        {"removed and made again", Image(other),
+         [&] {
+             QFile::remove(path);
+             WriteFileBytes(path, Image(other));
+         }},
+        {"rewritten by another writer", Image(written),
+         [&] {
+             auto writer = Make(false);
+             ASSERT_TRUE(writer->Init(path, "Andere schrijver"));
+             ASSERT_TRUE(writer->Read());
+             ASSERT_EQ(writer->AddOwn(Item{1, 0x4141u}), 1);
+             writer->operator[](kPerBlock + 9).tag = 0x4242u;
+             ASSERT_TRUE(writer->Flush());
+         }},
+    };
+    for (const auto& way : ways) {
+        Load(start, false);
+        ASSERT_GT(index->MappedBlocks(), 0u) << way.name;
+        const std::uint64_t inode = InodeOf(path);
+        way.replace();
+        if (HasFatalFailure()) return;
+        ASSERT_NE(InodeOf(path), inode) << way.name;
+        ASSERT_EQ(ReadFileBytes(path), way.bytes) << way.name;
+        // The index holds what it read, and changes of it go on over that.
+        EXPECT_EQ(Items(*index), start) << way.name;
+        std::vector<Item> model = start;
+        index->operator[](3).tag = 0x5151u;
+        model[3].tag = 0x5151u;
+        ASSERT_EQ(index->AddOwn(Item{7, 0x6262u}), 4) << way.name;
+        model.insert(model.begin() + 4, Item{7, 0x6262u});
+        EXPECT_EQ(Items(*index), model) << way.name;
+        // The file under the name changed: the flush writes the index whole.
+        ASSERT_TRUE(index->Flush()) << way.name;
+        EXPECT_EQ(ReadFileBytes(path), Image(model)) << way.name;
+    }
+}
+
+// A change in place of a mapped entry is never seen by another opener, also
+// not after the index is dropped without a flush.
+TEST_F(IndexMap, AChangeInPlaceNeverReachesTheFileWithoutAWrite)
+{
+    const std::vector<Item> start = ManyItems();
+    Load(start, false);
+    ASSERT_GT(index->MappedBlocks(), 0u);
+    for (std::uint32_t i = 0; i < index->Count(); i += 5)
+        index->operator[](i).tag = 0xDEADu;
+    EXPECT_EQ(ReadByReader(), start);
+    index.reset();
+    EXPECT_EQ(ReadFileBytes(path), Image(start));
+}
+
+// ---- the CRC that a journal names
+
+// The steps the index reports, from both threads, in order.
+struct Steps
+{
+    std::mutex mutex;
+    std::vector<std::string> seen;
+    void Add(const char* step)
+    {
+        std::lock_guard lock(mutex);
+        seen.emplace_back(step);
+    }
+    bool Has(const std::string& step)
+    {
+        std::lock_guard lock(mutex);
+        return std::find(seen.begin(), seen.end(), step) != seen.end();
+    }
+    std::ptrdiff_t At(const std::string& step)
+    {
+        std::lock_guard lock(mutex);
+        return std::find(seen.begin(), seen.end(), step) - seen.begin();
+    }
+};
+
+TEST_F(IndexMap, AJournalStartedBeforeTheCrcIsTakenWaitsForItAndNamesTheFile)
+{
+    const std::vector<Item> start = ManyItems();
+    Steps steps;
+    // The thread that takes the CRC is held until the journal waits for it.
+    std::promise<void> waiting;
+    std::shared_future<void> released = waiting.get_future().share();
+    IndexFile<Item>::TestFaults faults;
+    faults.step = [&steps, &waiting, released](const char* step) {
+        steps.Add(step);
+        if (std::string(step) == "crc-wait") waiting.set_value();
+        if (std::string(step) == "crc-taking") released.wait();
+    };
+    Load(start, true, faults);
+    ASSERT_GT(index->MappedBlocks(), 0u);
+    ASSERT_FALSE(steps.Has("crc-taken"));
+    ASSERT_EQ(index->AddOwn(Item{5, 0xC0FFEEu}), 3);
+
+    ASSERT_TRUE(steps.Has("crc-wait"));
+    EXPECT_LT(steps.At("crc-wait"), steps.At("crc-taken"));
+    EXPECT_LT(steps.At("crc-taken"), steps.At("journal-create"));
+    const QByteArray file = Image(start);
+    EXPECT_EQ(ReadFileBytes(path + "jnl").left(32), JournalHeaderFor(file));
+    // Another opener replays the journal: it names the file.
+    std::vector<Item> model = start;
+    model.insert(model.begin() + 3, Item{5, 0xC0FFEEu});
+    index.reset(); // folds
+    EXPECT_EQ(ReadFileBytes(path), Image(model));
+}
+
+TEST_F(IndexMap, AJournalStartedAfterTheCrcIsTakenNamesTheFileWithoutWaiting)
+{
+    const std::vector<Item> start = ManyItems();
+    Steps steps;
+    std::promise<void> taken;
+    std::future<void> done = taken.get_future();
+    IndexFile<Item>::TestFaults faults;
+    faults.step = [&steps, &taken](const char* step) {
+        steps.Add(step);
+        if (std::string(step) == "crc-taken") taken.set_value();
+    };
+    Load(start, true, faults);
+    done.wait();
+    ASSERT_EQ(index->AddOwn(Item{5, 0xC0FFEEu}), 3);
+    EXPECT_FALSE(steps.Has("crc-wait"));
+    const QByteArray file = Image(start);
+    const QByteArray journal = ReadFileBytes(path + "jnl");
+    EXPECT_EQ(journal.left(32), JournalHeaderFor(file));
+
+    // A process stopped here: the next opening replays it over the file.
+    const QByteArray kept = journal;
+    index.reset(); // folds, and removes the journal
+    QFile::remove(path);
+    WriteFileBytes(path, file);
+    WriteFileBytes(path + "jnl", kept);
+    std::vector<Item> model = start;
+    model.insert(model.begin() + 3, Item{5, 0xC0FFEEu});
+    EXPECT_EQ(ReadByReader(), model);
+}
+
+// In memory mode an index read and not changed needs no rewrite at the flush,
+// also while its CRC is still being taken; a mapped file that was never
+// changed stays the same file.
+TEST_F(IndexMap, AnUnchangedMappedIndexIsNotRewrittenByTheFlush)
+{
+    const std::vector<Item> start = ManyItems();
+    std::promise<void> waiting;
+    std::shared_future<void> released = waiting.get_future().share();
+    IndexFile<Item>::TestFaults faults;
+    faults.step = [released](const char* step) {
+        if (std::string(step) == "crc-taking") released.wait();
+    };
+    Load(start, false, faults);
+    const std::uint64_t inode = InodeOf(path);
+    ASSERT_TRUE(index->Flush());
+    waiting.set_value();
+    EXPECT_EQ(InodeOf(path), inode);
+    EXPECT_EQ(ReadFileBytes(path), Image(start));
+    // A change makes it write.
+    index->operator[](0).tag = 1;
+    index->Write(false);
+    ASSERT_TRUE(index->Flush());
+    EXPECT_NE(InodeOf(path), inode);
+}
+
+// ---- the blocks over adopted memory
+
+// Random edits of blocks that stand in adopted memory match a plain array, and
+// no write leaves the adopted bytes (the bytes around them stay as they were);
+// the memory is held until the blocks let it go.
+TEST(IndexBlocksAdopted, RandomEditsMatchAnArrayAndStayInsideTheAdoptedBytes)
+{
+    for (const std::uint32_t n : {1u, kPerBlock, 3 * kPerBlock + 77}) {
+        std::mt19937 random(n);
+        constexpr std::size_t kGuard = 4096;
+        std::vector<Item> model;
+        for (std::uint32_t i = 0; i < n; ++i)
+            model.push_back({4 * i, i});
+        auto memory = std::make_shared<std::vector<char>>(2 * kGuard + n * sizeof(Item), '\x5A');
+        std::memcpy(memory->data() + kGuard, model.data(), n * sizeof(Item));
+        bool released = false;
+        {
+            IndexBlocks blocks(sizeof(Item));
+            std::shared_ptr<void> keeper(memory.get(), [memory, &released](void*) { released = true; });
+            ASSERT_TRUE(blocks.Adopt(std::move(keeper), memory->data() + kGuard, n));
+            ASSERT_EQ(blocks.AdoptedBlocks(), (n + kPerBlock - 1) / kPerBlock);
+            std::uint32_t tag = 1u << 30;
+            for (int step = 0; step < 400; ++step) {
+                const int what = static_cast<int>(random() % 4);
+                if (what == 0 || model.empty()) {
+                    const std::uint32_t key = random() % (4 * n + 4);
+                    const auto at = static_cast<std::uint32_t>(
+                        std::lower_bound(model.begin(), model.end(), key,
+                                         [](const Item& e, std::uint32_t k) { return e.key < k; }) -
+                        model.begin());
+                    const std::uint32_t count = random() % 3 == 0 ? 1 + random() % 300 : 1;
+                    std::vector<Item> run(count, Item{key, tag++});
+                    ASSERT_TRUE(blocks.Insert(at, reinterpret_cast<const char*>(run.data()), count));
+                    model.insert(model.begin() + at, run.begin(), run.end());
+                } else if (what == 1) {
+                    const std::uint32_t first = random() % model.size();
+                    const std::uint32_t count =
+                        1 + random() % std::min<std::uint32_t>(static_cast<std::uint32_t>(model.size()) - first,
+                                                               random() % 2 ? 3 : kPerBlock + 9);
+                    blocks.Remove(first, first + count);
+                    model.erase(model.begin() + first, model.begin() + first + count);
+                } else if (what == 2) {
+                    const std::uint32_t at = random() % model.size();
+                    reinterpret_cast<Item*>(blocks.At(at))->tag = tag;
+                    model[at].tag = tag++;
+                } else {
+                    const Item key{static_cast<std::uint32_t>(random() % (4 * n + 4)), 0};
+                    std::uint32_t position = 0;
+                    const bool found = blocks.Search(
+                        &key, position,
+                        [](void*, const void* a, const void* b) -> std::int16_t {
+                            const auto x = static_cast<const Item*>(a)->key, y = static_cast<const Item*>(b)->key;
+                            return x < y ? -1 : (x > y ? 1 : 0);
+                        },
+                        nullptr);
+                    const auto it = std::lower_bound(model.begin(), model.end(), key.key,
+                                                     [](const Item& e, std::uint32_t k) { return e.key < k; });
+                    ASSERT_EQ(position, static_cast<std::uint32_t>(it - model.begin())) << n << ' ' << step;
+                    ASSERT_EQ(found, it != model.end() && it->key == key.key) << n << ' ' << step;
+                }
+                std::vector<Item> content(blocks.Count());
+                blocks.CopyOut(0, blocks.Count(), reinterpret_cast<char*>(content.data()));
+                ASSERT_EQ(content, model) << n << ' ' << step;
+                for (std::size_t g = 0; g < kGuard; ++g) {
+                    ASSERT_EQ((*memory)[g], '\x5A') << n << ' ' << step;
+                    ASSERT_EQ((*memory)[kGuard + n * sizeof(Item) + g], '\x5A') << n << ' ' << step;
+                }
+            }
+            EXPECT_FALSE(released);
+            blocks.Clear();
+            EXPECT_TRUE(released);
+        }
+    }
+}
+
+} // namespace
