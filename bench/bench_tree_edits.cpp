@@ -2,10 +2,11 @@
 // mode, as the user makes them, and how long each one took: not the mean but the
 // tail, since one slow edit is a frozen window. A run is 1,000 edits of nine
 // kinds in turn (a relation added, a relation removed, a person added, written,
-// and deleted with twenty relations, a fact added, changed and removed, a
-// picture linked); each kind reports p50, p95, p99 and max in milliseconds, its
-// time column the mean. Each repetition takes fresh persons and facts. The edit
-// that makes the person to delete (its relations, untimed) goes before its turn.
+// and deleted with twenty relations and two facts, a fact added, changed and
+// removed, a picture linked); each kind reports p50, p95, p99 and max in
+// milliseconds, its time column the mean. Each repetition takes fresh persons
+// and facts. The edit that makes the person to delete (its relations and facts,
+// untimed) goes before its turn.
 // Large indexes fold their journals seldom; STW_FOLD_RECORDS makes them fold
 // often, to measure the edits that meet a fold.
 
@@ -95,6 +96,14 @@ bool Run(Stamboom& boom, std::uint32_t n, Tijden& tijden, const char*& fout)
             const std::uint32_t p = PersoonMetTwintigRelaties(
                 boom, [&] { return anderen.Neem(n); }, 3'800'000'000u);
             if (p == 0) return fout = "the person to delete could not be made", false;
+            // Two facts of the person's own, as a person of the tree has.
+            for (const int soort : {1, 4}) {
+                FEIT eigen;
+                eigen.Soort = soort;
+                eigen.BeginDatum = feiten_boom::Datum(1, 1, 1900);
+                if (boom.FeitToevoegen(p, LinkSoortPersoon, eigen, true) == 0)
+                    return fout = "the facts of the person to delete could not be made", false;
+            }
             oud = *boom.ZoekPersoonRec(p);
             break;
         }

@@ -4,9 +4,11 @@
 #include "base/Translate.h"
 #include "base/libMemory.h"
 #include "platform/FileAttributes.h"
+#include "platform/FileLock.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "platform/StwError.h"
+#include "store/JournalSyncGroup.h"
 #include "store/StoreFileSupport.h"
 #include "store/StoreGuard.h"
 
@@ -226,6 +228,9 @@ constexpr int kMaxRereads = 20;
 constexpr std::int64_t kFoldFlushBytes = 1 << 20;
 // The longest pause of a fold's worker between two chunks it writes out.
 constexpr std::chrono::milliseconds kFoldPauseMax{20};
+// A fold's worker gives the blocks of the file it replaced back so many bytes
+// at a time.
+constexpr std::int64_t kReleaseStretchBytes = 4 << 20;
 // A fold rewrites the whole file, so a large index takes proportionally more
 // records before it folds: at least one record per so many entries. At a fixed
 // bound each single change of a relation index of millions of entries would
@@ -240,6 +245,44 @@ void SyncFolderOf(const QString& path)
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
+    ::close(fd);
+}
+
+// Makes what was appended to an open journal durable: its bytes and its new
+// size, not its times, which nothing reads back (fdatasync leaves those out).
+void SyncAppended(StwFileStream& stream)
+{
+    int rc;
+    do {
+        rc = ::fdatasync(stream.NativeHandle());
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0)
+        throw StwError(QStringLiteral("Kan bestand niet vastleggen op schijf (") +
+                       QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral("): ") + stream.FileName());
+}
+
+// Gives the blocks of a replaced index file back to the file system a stretch
+// at a time, from its end, pausing after each as long as it took (at most
+// pauseMax), then closes it. Freeing 150 MB at once keeps the disk busy with
+// the release (a discard on a file system mounted so) for as long as it
+// takes, and every edit's journal sync waits behind it. Only a file that no
+// name reaches any more (no link left) and no stream holds (no other lock on
+// it, and our exclusive one keeps it so) is cut; any other is only closed.
+// Stops cutting, and closes, once stop answers true.
+template <class Stop>
+void ReleaseGently(int fd, std::int64_t stretch, std::chrono::milliseconds pauseMax, Stop stop)
+{
+    if (fd < 0) return;
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 0 && stw_lock::TryLock(fd, true)) {
+        for (off_t size = st.st_size; size > 0 && !stop();) {
+            size = size > stretch ? size - static_cast<off_t>(stretch) : 0;
+            const auto started = std::chrono::steady_clock::now();
+            if (::ftruncate(fd, size) != 0) break;
+            const auto took = std::chrono::steady_clock::now() - started;
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(took, pauseMax));
+        }
+    }
     ::close(fd);
 }
 
@@ -571,7 +614,11 @@ void objIndexFile::Fold::PublishOnWorker()
         publishOk = Publish(*owner, true);
         published.store(true);
         lock.unlock();
-        LetReplacedGo();
+        // Outside the lock, and unhurried: the edits go on meanwhile.
+        const int fd = std::exchange(replaced, -1);
+        ReleaseGently(fd, kReleaseStretchBytes, kFoldPauseMax,
+                      [this] { return cancel.load() || ownerPublishes.load(); });
+        if (step) step("fold-replaced-released");
         return;
     }
 }
@@ -1405,8 +1452,28 @@ bool objIndexFile::AppendRecords(std::vector<QByteArray>& bodies)
             stream.SkipChangeMarks();
         }
         Step("record-written");
-        stream.Sync();
-        Step("record-synced");
+        // Within a group of syncs (an edit of several indexes) the group syncs
+        // the journal at the edit's end, beside the others.
+        JournalSyncGroup* group = JournalSyncGroup::Current();
+        const int own = group ? ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
+        if (own >= 0) {
+            group->Add(own, [this](bool synced) {
+                if (synced) {
+                    Step("record-synced");
+                    return;
+                }
+                // The records may stand in the journal or not: memory holds
+                // them, and the next change writes the file whole.
+                std::lock_guard lock(m_mutex);
+                DeveloperLogError(m_alias + QStringLiteral(": journaal niet vastgelegd op schijf; de index wordt "
+                                                           "herschreven"));
+                m_journalOpen = false;
+                m_memoryAhead = true;
+            });
+        } else {
+            SyncAppended(stream);
+            Step("record-synced");
+        }
     } catch (const StwError& e) {
         DeveloperLogException(QStringLiteral("objIndexFile::AppendJournal"), e);
         // What went out of this change is cut away again; either way this
@@ -1606,7 +1673,7 @@ bool objIndexFile::Fold::Publish(objIndexFile& index, bool onWorker)
                         if (!bytes.isEmpty()) {
                             stream.Seek(nextBytes);
                             stream.Write(bytes);
-                            stream.Sync();
+                            SyncAppended(stream);
                         }
                         journalBytes = nextBytes + bytes.size();
                         written = true;
@@ -1637,7 +1704,11 @@ bool objIndexFile::Fold::Publish(objIndexFile& index, bool onWorker)
     }
     SetAttributesKeepingArchive(index.m_fileName, FILE_ATTRIBUTE_NORMAL);
     LetReplacedGo();
-    replaced = ::open(QFile::encodeName(index.m_fileName).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Open for writing where it can be, so that the worker can give its blocks
+    // back a stretch at a time (ReleaseGently).
+    const QByteArray old = QFile::encodeName(index.m_fileName);
+    replaced = ::open(old.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (replaced < 0) replaced = ::open(old.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     try {
         // The worker synced the file's contents; one sync of the folder makes
         // the rename durable, with the attributes the commit gave the file.

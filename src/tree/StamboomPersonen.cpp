@@ -6,6 +6,7 @@
 #include "dates/objTime.h"
 #include "person/PersoonVolgorde.h"
 #include "person/Privacy.h"
+#include "store/JournalSyncGroup.h"
 #include "store/StoreFileSupport.h"
 #include "tree/Stamboom.h"
 #include "tree/StamboomDiensten.h"
@@ -206,6 +207,9 @@ bool Stamboom::PersoonGegevensVerwijderen(const PERSOON_REC& record)
     const StamboomDiensten diensten = HuidigeStamboomDiensten();
     // Every data file the cascade changes is opened for writing once.
     SchrijfSessie sessie{&Personen, &Geboortes, &Overlijdens, &Huwelijken, &Condities};
+    // The journals of the indexes it changes are synced together at its end
+    // (on the way out also when a step refuses), not one after the other.
+    JournalSyncGroup syncs;
 
     // 1, 2: the slot, then the list.
     if (record.Persoon.Slot < 0 || !Personen.Delete(static_cast<std::uint32_t>(record.Persoon.Slot), true))
@@ -321,7 +325,7 @@ bool Stamboom::PersoonGegevensVerwijderen(const PERSOON_REC& record)
     // entries of the online-search queue.
     (void)MatchVerwijderen(MyHeritageMatch(std::int32_t(nummer), 1), true);
     if (diensten.MatchVerwijderen) diensten.MatchVerwijderen(*this, nummer);
-    return true;
+    return syncs.Finish();
 }
 
 void Stamboom::PersonenUitLijstVerwijderen(const std::map<std::uint32_t, PERSOON_REC>& eerste,

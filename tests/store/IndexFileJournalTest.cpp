@@ -8,8 +8,10 @@
 
 #include "base/nsStirwen.h"
 #include "platform/FileAttributes.h"
+#include "platform/FileLock.h"
 #include "platform/StwThread.h"
 #include "store/IndexFile.h"
+#include "store/JournalSyncGroup.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,8 +28,13 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -645,6 +652,117 @@ TEST_F(IndexJournal, APublishedFoldLeavesNoHandleOnTheFileItReplaced)
         }
         EXPECT_EQ(HandlesOnReplaced(path), 0) << byWorker;
         EXPECT_EQ(ReadByReader(), Items(*index)) << byWorker;
+    }
+}
+
+// Within a group of syncs a change writes its record at once (another opener
+// replays it) and its journal is synced when the group finishes; without a
+// group each change syncs before it answers.
+TEST_F(IndexJournal, InAGroupTheRecordIsWrittenAtOnceAndSyncedWhenTheGroupFinishes)
+{
+    Load({{10, 10}, {20, 20}});
+    std::vector<std::string> steps;
+    IndexFile<Item>::TestFaults faults;
+    faults.step = [&steps](const char* step) {
+        const std::string_view name = step;
+        if (name == "record-written" || name == "record-synced") steps.emplace_back(name);
+    };
+    index->SetTestFaults({}, faults);
+    {
+        JournalSyncGroup group;
+        ASSERT_GE(index->AddOwn(Item{15, 15}), 0);
+        ASSERT_TRUE(index->Delete(0, true));
+        EXPECT_EQ(steps, (std::vector<std::string>{"record-written", "record-written"}));
+        EXPECT_EQ(ReadByReader(), (std::vector<Item>{{15, 15}, {20, 20}}));
+        EXPECT_TRUE(group.Finish());
+        EXPECT_EQ(steps, (std::vector<std::string>{"record-written", "record-written", "record-synced",
+                                                   "record-synced"}));
+    }
+    steps.clear();
+    ASSERT_GE(index->AddOwn(Item{30, 30}), 0);
+    EXPECT_EQ(steps, (std::vector<std::string>{"record-written", "record-synced"}));
+    Abandon();
+    EXPECT_EQ(ReadByReader(), (std::vector<Item>{{15, 15}, {20, 20}, {30, 30}}));
+}
+
+// The worker that published its fold gives the blocks of the file it replaced
+// back itself, outside the lock, by cutting it; but only a file nothing can
+// still read: a reader that opened it just before the rename (a stream's shared
+// lock on it) and another name of it keep every byte.
+TEST_F(IndexJournal, TheWorkerGivesTheReplacedFileBackOnlyWhenNothingCanStillReadIt)
+{
+    enum Holder
+    {
+        Nothing,
+        Reader,
+        OtherName
+    };
+    for (const Holder holder : {Nothing, Reader, OtherName}) {
+        std::vector<Item> items;
+        for (std::uint32_t k = 0; k < 3000; ++k)
+            items.push_back({10 * k, k});
+        Load(items);
+        const QByteArray before = ReadFileBytes(path);
+        // Reaches the file that is replaced, without holding it (no lock, no reading).
+        const int look = ::open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC);
+        ASSERT_GE(look, 0);
+        const QString otherName = path + QStringLiteral(".kopie");
+        QFile::remove(otherName);
+        if (holder == OtherName)
+            ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(otherName).constData()), 0);
+
+        std::mutex m;
+        std::condition_variable signal;
+        bool released = false;
+        int reader = -1;
+        IndexFile<Item>::TestFaults faults;
+        faults.foldRecords = 2;
+        faults.step = [&](const char* step) {
+            const std::string_view name = step;
+            if (name == "fold-published" && holder == Reader) {
+                // As a stream of another process opened before the rename.
+                reader = ::open(("/proc/self/fd/" + std::to_string(look)).c_str(), O_RDONLY | O_CLOEXEC);
+                if (reader >= 0 && !stw_lock::TryLock(reader, false)) {
+                    ::close(reader);
+                    reader = -1;
+                }
+            }
+            if (name != "fold-replaced-released") return;
+            {
+                std::lock_guard lock(m);
+                released = true;
+            }
+            signal.notify_all();
+        };
+        index->SetTestFaults({}, faults);
+        ASSERT_GE(index->AddOwn(Item{5, 5}), 0);
+        ASSERT_TRUE(index->Delete(3, true)); // the second record: the fold starts
+        {
+            std::unique_lock lock(m);
+            ASSERT_TRUE(signal.wait_for(lock, std::chrono::seconds(20), [&] { return released; })) << holder;
+        }
+        EXPECT_FALSE(index->FoldPending()) << holder;
+        std::vector<Item> expected = items;
+        expected.insert(expected.begin() + 1, Item{5, 5});
+        expected.erase(expected.begin() + 3);
+        EXPECT_EQ(ReadFileBytes(path), Image(expected)) << holder;
+
+        struct stat st{};
+        ASSERT_EQ(::fstat(look, &st), 0);
+        EXPECT_EQ(st.st_nlink, holder == OtherName ? 1u : 0u) << holder;
+        EXPECT_EQ(st.st_size, holder == Nothing ? 0 : before.size()) << holder;
+        if (holder == Reader) {
+            ASSERT_GE(reader, 0);
+            QByteArray read(before.size() + 1, '\0');
+            EXPECT_EQ(::pread(reader, read.data(), static_cast<std::size_t>(read.size()), 0), before.size());
+            read.chop(1);
+            EXPECT_EQ(read, before);
+            ::close(reader);
+        }
+        if (holder == OtherName) EXPECT_EQ(ReadFileBytes(otherName), before);
+        ::close(look);
+        QFile::remove(otherName);
+        EXPECT_EQ(ReadByReader(), expected) << holder;
     }
 }
 

@@ -20,7 +20,10 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -610,6 +613,49 @@ TEST_F(TweeHuwelijken, OneSyncedChangeTakesBothEntriesThenTheRecordsGo)
 {
     EXPECT_EQ(Verwijder(false), 1);
     VerwachtHuwelijken(false);
+}
+
+// The cascade's journal records go out as it goes, and are synced together at
+// its end, every one before it answers; a single change after it syncs at once.
+TEST_F(PersoonVerwijderen, TheJournalsOfTheCascadeAreSyncedTogetherAtItsEnd)
+{
+    std::vector<std::pair<std::string, std::string>> stappen; // (index, step)
+    const auto volg = [&stappen](const char* naam) {
+        IndexFile<GEBOORTE_IDX>::TestFaults fouten;
+        fouten.step = [&stappen, naam](const char* stap) {
+            const std::string_view s = stap;
+            if (s == "record-written" || s == "record-synced") stappen.emplace_back(naam, stap);
+        };
+        return fouten;
+    };
+    boom->GeboorteIdx.SetTestFaults({}, volg("geboorte"));
+    boom->RelatieIdx.SetTestFaults({}, volg("relatie"));
+    boom->HuwelijkIdx.SetTestFaults({}, volg("huwelijk"));
+    boom->FeitKoppelingen.SetTestFaults({}, volg("feit"));
+    ASSERT_TRUE(boom->PersoonVerwijderen(Persoon(Piet, 1)));
+    const std::size_t laatsteGeschreven = [&] {
+        std::size_t i = 0;
+        for (std::size_t k = 0; k < stappen.size(); ++k)
+            if (stappen[k].second == "record-written") i = k;
+        return i;
+    }();
+    for (const char* naam : {"geboorte", "relatie", "huwelijk", "feit"}) {
+        std::vector<std::size_t> geschreven, gesynct;
+        for (std::size_t k = 0; k < stappen.size(); ++k)
+            if (stappen[k].first == naam) (stappen[k].second == "record-written" ? geschreven : gesynct).push_back(k);
+        EXPECT_FALSE(geschreven.empty()) << naam;
+        EXPECT_EQ(gesynct.size(), geschreven.size()) << naam;
+        for (const std::size_t k : gesynct)
+            EXPECT_GT(k, laatsteGeschreven) << naam << ": synced before the cascade's last record was written";
+    }
+    stappen.clear();
+    ASSERT_TRUE(boom->RelatieToevoegen(Link(Lies, Klaas, RelatieGetuigeHuwelijk, 900), true));
+    EXPECT_EQ(stappen, (std::vector<std::pair<std::string, std::string>>{{"relatie", "record-written"},
+                                                                         {"relatie", "record-synced"}}));
+    boom->GeboorteIdx.SetTestFaults({});
+    boom->RelatieIdx.SetTestFaults({});
+    boom->HuwelijkIdx.SetTestFaults({});
+    boom->FeitKoppelingen.SetTestFaults({});
 }
 
 TEST_F(PersoonVerwijderen, AStepThatFailsStopsTheCascadeThere)
