@@ -27,6 +27,7 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -269,12 +270,47 @@ void SyncAppended(StwFileStream& stream)
 // name reaches any more (no link left) and no stream holds (no other lock on
 // it, and our exclusive one keeps it so) is cut; any other is only closed.
 // Stops cutting, and closes, once stop answers true.
+// The files whose entries an index of this process reads through a map, by
+// device and inode. Such a file is never cut: the pages of the map that no
+// change copied yet are the file's own, and a cut file faults at them. Its
+// blocks are freed when the map goes (the tree closed, the index read anew).
+class MappedFiles
+{
+public:
+    static MappedFiles& Instance()
+    {
+        static MappedFiles files;
+        return files;
+    }
+    void Add(dev_t device, ino_t inode)
+    {
+        std::lock_guard lock(m_mutex);
+        m_files.insert({device, inode});
+    }
+    void Remove(dev_t device, ino_t inode)
+    {
+        std::lock_guard lock(m_mutex);
+        auto at = m_files.find({device, inode});
+        if (at != m_files.end()) m_files.erase(at);
+    }
+    bool Holds(dev_t device, ino_t inode)
+    {
+        std::lock_guard lock(m_mutex);
+        return m_files.count({device, inode}) != 0;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::multiset<std::pair<dev_t, ino_t>> m_files;
+};
+
 template <class Stop>
 void ReleaseGently(int fd, std::int64_t stretch, std::chrono::milliseconds pauseMax, Stop stop)
 {
     if (fd < 0) return;
     struct stat st{};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 0 && stw_lock::TryLock(fd, true)) {
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 0 &&
+        !MappedFiles::Instance().Holds(st.st_dev, st.st_ino) && stw_lock::TryLock(fd, true)) {
         for (off_t size = st.st_size; size > 0 && !stop();) {
             size = size > stretch ? size - static_cast<off_t>(stretch) : 0;
             const auto started = std::chrono::steady_clock::now();
@@ -792,11 +828,20 @@ bool objIndexFile::MapEntries(int descriptor, std::uint64_t bytes)
         ::munmap(at, length);
         return false;
     }
-    std::shared_ptr<void> keeper;
     try {
-        keeper.reset(at, [length](void* map) { ::munmap(map, length); });
+        MappedFiles::Instance().Add(now.st_dev, now.st_ino);
     } catch (const std::bad_alloc&) {
         ::munmap(at, length);
+        return false;
+    }
+    std::shared_ptr<void> keeper;
+    try {
+        keeper.reset(at, [length, device = now.st_dev, inode = now.st_ino](void* map) {
+            ::munmap(map, length);
+            MappedFiles::Instance().Remove(device, inode);
+        });
+    } catch (const std::bad_alloc&) {
+        // reset has given the map to the deleter already.
         return false;
     }
     return m_entries.Adopt(std::move(keeper), static_cast<char*>(at) + HeaderSize,

@@ -18,15 +18,20 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -291,6 +296,64 @@ TEST_F(IndexMap, AFileReplacedBehindAnOpenMappedIndexLeavesTheIndexAsRead)
         ASSERT_TRUE(index->Flush()) << way.name;
         EXPECT_EQ(ReadFileBytes(path), Image(model)) << way.name;
     }
+}
+
+// A fold on the worker renames its file over the one the index mapped, and
+// then gives the replaced file's blocks back by cutting it, when nothing holds
+// it. The index's own map holds it: cut, its pages not yet copied by a change
+// would fault at the next read. It stays whole while mapped.
+TEST_F(IndexMap, AFoldOverTheMappedFileLeavesItWholeAndTheIndexReadable)
+{
+    const std::vector<Item> start = ManyItems();
+    const QByteArray original = Image(start);
+    std::mutex m;
+    std::condition_variable signal;
+    bool released = false;
+    IndexFile<Item>::TestFaults faults;
+    faults.foldRecords = 2;
+    faults.step = [&](const char* step) {
+        if (std::string_view(step) != "fold-replaced-released") return;
+        {
+            std::lock_guard lock(m);
+            released = true;
+        }
+        signal.notify_all();
+    };
+    Load(start, true, faults);
+    ASSERT_GT(index->MappedBlocks(), 0u);
+    const int look = ::open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC);
+    ASSERT_GE(look, 0);
+
+    std::vector<Item> model = start;
+    const Item item{2 * 50 + 1, 0x5A5Au};
+    ASSERT_EQ(index->AddOwn(item), 51);
+    model.insert(model.begin() + 51, item);
+    ASSERT_TRUE(index->Delete(2 * kPerBlock, true)); // the second record: the fold starts
+    model.erase(model.begin() + 2 * kPerBlock);
+    {
+        std::unique_lock lock(m);
+        ASSERT_TRUE(signal.wait_for(lock, std::chrono::seconds(20), [&] { return released; }));
+    }
+    EXPECT_FALSE(index->FoldPending());
+    EXPECT_NE(InodeOf(path), 0u);
+    EXPECT_EQ(ReadFileBytes(path), Image(model));
+
+    // The replaced file has no name left but keeps every byte while mapped.
+    struct stat st{};
+    ASSERT_EQ(::fstat(look, &st), 0);
+    EXPECT_EQ(st.st_nlink, 0u);
+    EXPECT_EQ(st.st_size, original.size());
+    ::close(look);
+    // Every entry, also those of blocks no change copied, reads as before.
+    EXPECT_GT(index->MappedBlocks(), 0u);
+    EXPECT_EQ(Items(*index), model);
+    const Item later{2 * 3000 + 1, 0x6B6Bu};
+    const auto at = std::lower_bound(model.begin(), model.end(), later,
+                                     [](const Item& a, const Item& b) { return a.key < b.key; });
+    ASSERT_EQ(index->AddOwn(later), at - model.begin());
+    model.insert(at, later);
+    EXPECT_EQ(Items(*index), model);
+    EXPECT_EQ(ReadByReader(), model);
 }
 
 // A change in place of a mapped entry is never seen by another opener, also
