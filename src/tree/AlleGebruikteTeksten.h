@@ -28,7 +28,9 @@ public:
 private:
     void Neem(std::int32_t soort, std::uint32_t nummer);
 
-    std::vector<std::vector<bool>> m_gezien;          // per kind, by number
+    // Per kind a bit by number (64 to a word), below m_grens of the kind.
+    std::vector<std::vector<std::uint64_t>> m_gezien;
+    std::vector<std::uint32_t> m_grens;
     std::vector<std::vector<std::uint32_t>> m_boven; // per kind, the numbers above that
     std::vector<bool> m_volledig;
 };

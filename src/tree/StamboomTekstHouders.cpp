@@ -17,6 +17,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstddef>
 #include <cstring>
@@ -270,14 +271,16 @@ std::vector<TekstHouder> VeldenVanRecord(TekstRecord record)
 } // namespace
 
 AlleGebruikteTeksten::AlleGebruikteTeksten(Stamboom& boom)
-    : m_gezien(kSoorten), m_boven(kSoorten), m_volledig(kSoorten, true)
+    : m_gezien(kSoorten), m_grens(kSoorten, 0), m_boven(kSoorten), m_volledig(kSoorten, true)
 {
     // Ids lie mostly below a few times the count (released ids are not given
     // out again); a number above the table is kept aside all the same.
     for (std::int32_t soort = 0; soort < kSoorten; ++soort)
-        if (TxtFile<char16_t>* store = boom.TekstbestandVanSoort(soort))
-            m_gezien[soort].resize(
+        if (TxtFile<char16_t>* store = boom.TekstbestandVanSoort(soort)) {
+            m_grens[soort] = static_cast<std::uint32_t>(
                 std::min<std::uint64_t>(std::uint64_t{store->Count()} * 4 + (1u << 20), 1u << 26));
+            m_gezien[soort].assign((m_grens[soort] + 63) / 64, 0);
+        }
     const auto neem = [this](const auto&, std::uint32_t, const TekstHouder& h, std::uint32_t nummer) {
         Neem(h.soort, nummer);
     };
@@ -328,9 +331,8 @@ AlleGebruikteTeksten::AlleGebruikteTeksten(Stamboom& boom)
 void AlleGebruikteTeksten::Neem(std::int32_t soort, std::uint32_t nummer)
 {
     if (nummer == 0 || soort < 0 || soort >= kSoorten) return;
-    std::vector<bool>& gezien = m_gezien[soort];
-    if (nummer < gezien.size())
-        gezien[nummer] = true;
+    if (nummer < m_grens[soort])
+        m_gezien[soort][nummer / 64] |= std::uint64_t{1} << (nummer % 64);
     else
         m_boven[soort].push_back(nummer);
 }
@@ -339,9 +341,11 @@ std::vector<std::uint32_t> AlleGebruikteTeksten::Van(std::int32_t soort) const
 {
     std::vector<std::uint32_t> nummers;
     if (soort < 0 || soort >= kSoorten) return nummers;
-    const std::vector<bool>& gezien = m_gezien[soort];
-    for (std::size_t n = 1; n < gezien.size(); ++n)
-        if (gezien[n]) nummers.push_back(static_cast<std::uint32_t>(n));
+    // Word by word, each set bit once (0 is never marked).
+    const std::vector<std::uint64_t>& gezien = m_gezien[soort];
+    for (std::size_t w = 0; w < gezien.size(); ++w)
+        for (std::uint64_t bits = gezien[w]; bits != 0; bits &= bits - 1)
+            nummers.push_back(static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
     // Every number aside lies above the table's.
     nummers.insert(nummers.end(), m_boven[soort].begin(), m_boven[soort].end());
     return nummers;
