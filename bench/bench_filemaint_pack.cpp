@@ -11,7 +11,8 @@
 // deleted, a tenth of every text store's texts used by nothing and one link in
 // twenty naming a deleted person, against copying every member file of the
 // working folder in the same run. Reported besides: the link check alone (ms
-// and ms per million entries) and the text stores alone.
+// and ms per million entries) and the text stores alone, each also as the
+// worker thread's CPU time.
 
 #include "base/nsStirwen.h"
 #include "filemaint/Bestandherstel.h"
@@ -33,6 +34,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <time.h>
 #include <map>
 #include <thread>
 #include <vector>
@@ -77,6 +79,15 @@ bool LijstAlsGeopend(Stamboom& boom, bool opnieuw)
 double Ms(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The CPU time of the calling thread in ms: what a step costs apart from the
+// waits for the disk and for the other work on the machine.
+double DraadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // The time the worker spends under each caption, read from beside it as the
@@ -286,19 +297,23 @@ void BM_OpschonenGeheel(benchmark::State& state)
         return;
     }
     Nsprogrammasettings::ProgramSettings.Main.PackFactor = 10;
-    double koppelMs = 0, tekstMs = 0;
+    double koppelMs = 0, tekstMs = 0, koppelCpuMs = 0, tekstCpuMs = 0;
     std::uint32_t koppelingen = 0;
     Bestandherstel::ZetKoppelingenStap([&](Bestandherstel& w) {
         koppelingen = w.Boom().MateriaalKoppelingen.Count() + w.Boom().FeitKoppelingen.Count() +
                       w.Boom().BronKoppelingen.Count() + w.Boom().GroepKoppelingen.Count();
         const auto start = std::chrono::steady_clock::now();
+        const double cpu = DraadCpuMs();
         opschonen::ControleerKoppelingen(w);
         koppelMs = Ms(start);
+        koppelCpuMs = DraadCpuMs() - cpu;
     });
     Bestandherstel::ZetTekstenStap([&](Bestandherstel& w) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpu = DraadCpuMs();
         opschonen::PackTeksten(w);
         tekstMs = Ms(start);
+        tekstCpuMs = DraadCpuMs() - cpu;
     });
     const std::uint32_t linksVoor = boom->FeitKoppelingen.Count();
     for (auto _ : state) {
@@ -337,6 +352,8 @@ void BM_OpschonenGeheel(benchmark::State& state)
         state.counters["koppelingen"] = koppelingen;
         state.counters["koppelingen_weg"] = double(linksVoor) - boom->FeitKoppelingen.Count();
         state.counters["teksten_ms"] = tekstMs;
+        state.counters["koppelingen_cpu_ms"] = koppelCpuMs;
+        state.counters["teksten_cpu_ms"] = tekstCpuMs;
         state.counters["piek_boven_boom_MiB"] = StatusMB("VmHWM:") - voor;
         MeldStapTijden(state, tijden);
     }

@@ -207,11 +207,30 @@ void PackMetIndex(Bestandherstel& w, const IndexStapTeksten& t, std::int64_t max
 template <class Rec, class Link>
 std::uint32_t Veeg(Bestandherstel& w, DataFile<Rec>& data, JoinFile<Link>& koppelingen, std::int32_t soort)
 {
+    // The numbers that are the first end of a link of the kind, from one pass
+    // over the links read in blocks: a table by number below kTabel, a search
+    // for a number above it.
+    constexpr std::uint32_t kTabel = 1u << 26;
+    constexpr std::uint32_t kBlok = 4096;
+    std::vector<bool> genoemd;
+    std::vector<Link> blok;
+    for (std::uint32_t i = 0; i < koppelingen.Count(); i += kBlok) {
+        koppelingen.LeesBlok(i, kBlok, blok);
+        for (const Link& link : blok) {
+            if (link.Soort1 != soort || link.Nummer1 >= kTabel) continue;
+            if (link.Nummer1 >= genoemd.size())
+                genoemd.resize(std::max<std::size_t>(link.Nummer1 + 1, genoemd.size() * 2));
+            genoemd[link.Nummer1] = true;
+        }
+    }
+    const auto heeftKoppeling = [&](std::uint32_t nummer) {
+        if (nummer >= kTabel) return koppelingen.AantalMetSleutel(nummer, soort) > 0;
+        return nummer < genoemd.size() && genoemd[nummer];
+    };
     std::vector<std::uint32_t> weg;
     const int r = data.ReadAll([&](const Rec& record, std::uint32_t n, bool inUse) {
         if (!inUse || w.Gestopt()) return;
-        if (koppelingen.AantalMetSleutel(static_cast<std::uint32_t>(record.Nummer), soort) == 0)
-            weg.push_back(n);
+        if (!heeftKoppeling(static_cast<std::uint32_t>(record.Nummer))) weg.push_back(n);
     });
     if (r != objDataFile::LeesOk)
         throw StwError(QStringLiteral("Kan bestand niet lezen: ") + data.GetAlias());

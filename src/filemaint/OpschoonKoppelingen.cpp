@@ -125,8 +125,16 @@ void ControleerKoppelbestand(Bestandherstel& w, Bestaan& bestaan, JoinFile<T>& b
     // logged again.
     std::map<std::array<std::uint32_t, 4>, std::uint32_t> meegenomen;
     bool iets = false;
+    // While the balance says every link has its mirror, none is looked for.
+    const bool alleGespiegeld = bestand.IederHeeftTegenhanger();
+    // Read in blocks; no lock of the file is held while the lists are asked.
+    constexpr std::uint32_t kBlok = 4096;
+    std::vector<T> blok;
     for (std::uint32_t i = 0; i < aantal; ++i) {
-        const T link = bestand[i];
+        if (i % kBlok == 0) bestand.LeesBlok(i, kBlok, blok);
+        if (i % kBlok >= blok.size())
+            throw StwError(QStringLiteral("Kan koppelbestand niet lezen: ") + bestand.GetAlias());
+        const T& link = blok[i % kBlok];
         w.StapVerder();
         // Every membership of a group that is gone leaves without a line, as
         // the group's removal itself would have taken it.
@@ -135,7 +143,7 @@ void ControleerKoppelbestand(Bestandherstel& w, Bestaan& bestaan, JoinFile<T>& b
             weg[i] = iets = true;
             continue;
         }
-        const bool spiegel = bestand.HeeftTegenhanger(link);
+        const bool spiegel = alleGespiegeld || bestand.HeeftTegenhanger(link);
         if (spiegel && bestaan.Record(link.Soort1, link.Nummer1) && bestaan.Record(link.Soort2, link.Nummer2))
             continue;
         weg[i] = iets = true;

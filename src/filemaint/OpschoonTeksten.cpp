@@ -1,13 +1,14 @@
-// Step 12 of the clean-up: the 26 text stores. Per store the complete used set
-// of its kind is read (Stamboom::GebruikteTeksten, the one table of text
-// holders), the unused texts that no text sorts as are released as one batch,
-// and the store is packed once its dead share reaches the pack factor or it
-// holds damage.
+// Step 12 of the clean-up: the 26 text stores. The complete used sets of all
+// kinds are read first, each record file once (AlleGebruikteTeksten, from the
+// one table of text holders); per store the unused texts that no text sorts as
+// are released as one batch, and the store is packed once its dead share
+// reaches the pack factor or it holds damage.
 
 #include "filemaint/OpschoonStappen.h"
 
 #include "filemaint/Bestandherstel.h"
 #include "platform/StwError.h"
+#include "tree/AlleGebruikteTeksten.h"
 #include "tree/Stamboom.h"
 
 #include <algorithm>
@@ -52,7 +53,7 @@ constexpr TekstStap kTekstStappen[] = {
 };
 static_assert(std::size(kTekstStappen) == 26);
 
-void HerstelTekstBestand(Bestandherstel& w, std::int32_t soort)
+void HerstelTekstBestand(Bestandherstel& w, const AlleGebruikteTeksten& alleGebruikt, std::int32_t soort)
 {
     Stamboom& boom = w.Boom();
     TxtFile<char16_t>* store = boom.TekstbestandVanSoort(soort);
@@ -76,7 +77,8 @@ void HerstelTekstBestand(Bestandherstel& w, std::int32_t soort)
     bool volledig = false;
     objTxtFile::PackSurvey overzicht;
     {
-        const std::vector<std::uint32_t> gebruikt = boom.GebruikteTeksten(soort, &volledig);
+        const std::vector<std::uint32_t> gebruikt = alleGebruikt.Van(soort);
+        volledig = alleGebruikt.Volledig(soort);
         overzicht = store->SurveyForPack(gebruikt, stap);
     }
     if (overzicht.stopped) {
@@ -133,9 +135,12 @@ namespace opschonen {
 
 void PackTeksten(Bestandherstel& w)
 {
+    // No step changes a record that names a text, so the sets read here hold
+    // for every store of the step.
+    const AlleGebruikteTeksten gebruikt(w.Boom());
     for (const TekstStap& t : kTekstStappen) {
         w.Log(QString::fromLatin1(t.regel));
-        HerstelTekstBestand(w, t.soort);
+        HerstelTekstBestand(w, gebruikt, t.soort);
         w.TotaalVerder(1);
         if (w.Gestopt()) return;
     }

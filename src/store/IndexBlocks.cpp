@@ -347,6 +347,37 @@ void IndexBlocks::Remove(std::uint32_t first, std::uint32_t end)
     if (b0 > 0) JoinSmall(b0 - 1);
 }
 
+bool IndexBlocks::RemoveMarked(const std::vector<bool>& gone)
+{
+    if (gone.size() != m_count) return false;
+    try {
+        // The runs of kept entries inside each block, read where they stand.
+        std::vector<Piece> pieces;
+        std::uint32_t position = 0;
+        for (const Block& block : m_blocks) {
+            const char* data = block.data.get();
+            for (std::uint32_t i = 0; i < block.count;) {
+                if (gone[position + i]) {
+                    ++i;
+                    continue;
+                }
+                std::uint32_t j = i + 1;
+                while (j < block.count && !gone[position + j])
+                    ++j;
+                pieces.push_back({data + std::size_t{i} * m_entrySize, j - i});
+                i = j;
+            }
+            position += block.count;
+        }
+        std::vector<Block> blocks = Build(pieces);
+        Clear();
+        Splice(0, 0, std::move(blocks));
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 void IndexBlocks::JoinSmall(std::size_t b)
 {
     if (b + 1 >= m_blocks.size()) return;

@@ -60,6 +60,11 @@ public:
     bool Insert(std::uint32_t position, const char* bytes, std::uint32_t n);
     // Takes out the entries first..end-1 (end at most Count).
     void Remove(std::uint32_t first, std::uint32_t end);
+    // Takes out every entry whose flag in gone is set (one flag per entry) in
+    // one pass: the kept entries, in their order, go into the fewest new
+    // blocks that hold them (of about equal size) in place of the old ones. False, with nothing changed, when gone does not
+    // hold one flag per entry or the memory cannot be had.
+    bool RemoveMarked(const std::vector<bool>& gone);
     void Clear();
     // Replaces every entry by count entries from bytes; false, with nothing
     // changed, when the memory cannot be had.

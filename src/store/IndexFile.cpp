@@ -2427,6 +2427,34 @@ bool objIndexFile::OpenGaps(const std::vector<std::uint32_t>& positions, const c
     return true;
 }
 
+bool objIndexFile::RemoveMarkedAndWrite(const std::vector<bool>& gone)
+{
+    std::lock_guard lock(m_mutex);
+    if (!StoreAccessAllowed()) return false;
+    const std::uint32_t count = m_entries.Count();
+    if (gone.size() != count) return false;
+    // The entries that leave, with their places, to put back after a failed write.
+    std::vector<std::uint32_t> positions;
+    std::vector<char> removed;
+    try {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (!gone[i]) continue;
+            positions.push_back(i);
+            const char* entry = m_entries.At(i);
+            removed.insert(removed.end(), entry, entry + m_entrySize);
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (positions.empty()) return true;
+    if (!m_entries.RemoveMarked(gone)) return false;
+    MarkMemoryChange();
+    if (Write(false)) return true;
+    if (!OpenGaps(positions, removed.data()))
+        DeveloperLogError(m_alias + QStringLiteral(": index niet teruggezet (geen geheugen)"));
+    return false;
+}
+
 void objIndexFile::RestoreRange(std::int32_t first, const std::vector<char>& bytes)
 {
     if (bytes.empty()) return;

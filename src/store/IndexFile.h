@@ -316,6 +316,12 @@ protected:
     // As ReplaceAll, for a compound edit: memory is then ahead of the file.
     void ReplaceEntries(const std::vector<char>& bytes, std::uint32_t count);
     void RestoreRange(std::int32_t first, const std::vector<char>& bytes);
+    // A bulk removal that writes once, under the caller's Mutex(): the entries
+    // whose flag in gone is set (one flag per entry) leave in one pass over the
+    // blocks that keeps the rest in their order, then Write(false). False when
+    // refused, when gone does not hold one flag per entry, without memory, or
+    // when the write failed: then every entry is back at its place.
+    bool RemoveMarkedAndWrite(const std::vector<bool>& gone);
     std::vector<char> Snapshot() const;
     std::recursive_mutex& Mutex() const { return m_mutex; }
     IndexKeyCompare OwnKeyCompare() const { return m_compareKey; }

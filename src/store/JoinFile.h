@@ -608,22 +608,47 @@ public:
         const std::uint32_t countBefore = m_index.Count();
         if (weg.size() != countBefore) return false;
         if (std::find(weg.begin(), weg.end(), true) == weg.end()) return true;
-        const std::vector<char> before = m_index.Snapshot();
-        std::vector<char> after;
-        after.reserve(before.size());
-        std::uint32_t kept = 0;
+        // What the leaving links add to the balance, which is their sum.
+        Balans uit;
         for (std::uint32_t i = 0; i < countBefore; ++i) {
-            if (weg[i]) continue;
-            const char* link = before.data() + std::size_t{i} * sizeof(T);
-            after.insert(after.end(), link, link + sizeof(T));
-            ++kept;
+            if (!weg[i]) continue;
+            const T& link = LinkAt(static_cast<std::int32_t>(i));
+            const Balans d = Bijdrage(Eind(link.Nummer1, link.Soort1), Eind(link.Nummer2, link.Soort2));
+            uit.a += d.a;
+            uit.b += d.b;
         }
-        m_index.ReplaceEntries(after, kept);
-        const bool ok = m_index.Write(false);
-        // Every entry back at its place.
-        if (!ok) m_index.ReplaceAll(before, countBefore);
-        NeemBalans();
+        // One compaction over the blocks and one write; on a failure every
+        // entry is back at its place.
+        const bool ok = m_index.RemoveMarkedAndWrite(weg);
+        if (ok && m_balansBekend) {
+            m_balans.a -= uit.a;
+            m_balans.b -= uit.b;
+        } else {
+            NeemBalans();
+        }
         return ok;
+    }
+
+    // The links first..first+n-1 (as far as there are) copied into links, under
+    // the lock: for a caller that reads the whole file block by block and holds
+    // no lock of the file between the blocks.
+    void LeesBlok(std::uint32_t first, std::uint32_t n, std::vector<T>& links)
+    {
+        std::lock_guard lock(m_index.Mutex());
+        const std::uint32_t count = m_index.Count();
+        const std::uint32_t end = first < count ? first + std::min(n, count - first) : first;
+        links.resize(end > first ? end - first : 0);
+        if (!links.empty()) m_index.CopyEntries(first, end, links.data());
+    }
+
+    // True while every link has its mirror (the balance is zero, see the top):
+    // then HeeftTegenhanger answers true for every link of the file without a
+    // search. False says only that some link may lack it.
+    bool IederHeeftTegenhanger()
+    {
+        std::lock_guard lock(m_index.Mutex());
+        if (!m_balansBekend) NeemBalans();
+        return m_balans == Balans{};
     }
 
 private:

@@ -3,6 +3,7 @@
 // removal of unused texts and the case check of a store.
 
 #include "tree/Stamboom.h"
+#include "tree/AlleGebruikteTeksten.h"
 #include "tree/TekstenGebruik.h"
 
 #include "base/DeveloperLog.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstddef>
 #include <cstring>
@@ -251,6 +253,107 @@ std::vector<std::uint32_t> Stamboom::GebruikteTeksten(std::int32_t soort, bool* 
     OrdenUniek(nummers);
     if (volledig) *volledig = heel;
     return nummers;
+}
+
+// ---- the used sets of every store
+
+namespace {
+
+// The fields of every kind that one record holds.
+std::vector<TekstHouder> VeldenVanRecord(TekstRecord record)
+{
+    std::vector<TekstHouder> velden;
+    for (const TekstHouder& h : kHouders)
+        if (h.record == record) velden.push_back(h);
+    return velden;
+}
+
+} // namespace
+
+AlleGebruikteTeksten::AlleGebruikteTeksten(Stamboom& boom)
+    : m_gezien(kSoorten), m_grens(kSoorten, 0), m_boven(kSoorten), m_volledig(kSoorten, true)
+{
+    // Ids lie mostly below a few times the count (released ids are not given
+    // out again); a number above the table is kept aside all the same.
+    for (std::int32_t soort = 0; soort < kSoorten; ++soort)
+        if (TxtFile<char16_t>* store = boom.TekstbestandVanSoort(soort)) {
+            m_grens[soort] = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(std::uint64_t{store->Count()} * 4 + (1u << 20), 1u << 26));
+            m_gezien[soort].assign((m_grens[soort] + 63) / 64, 0);
+        }
+    const auto neem = [this](const auto&, std::uint32_t, const TekstHouder& h, std::uint32_t nummer) {
+        Neem(h.soort, nummer);
+    };
+    // Each record file once, for all kinds it holds; a file not read whole
+    // leaves every kind it holds incomplete.
+    const auto lees = [&](auto& bestand, TekstRecord record) {
+        const std::vector<TekstHouder> velden = VeldenVanRecord(record);
+        if (Bezoek(bestand, velden, neem)) return;
+        for (const TekstHouder& h : velden)
+            m_volledig[h.soort] = false;
+    };
+    lees(boom.Personen, R::Persoon);
+    lees(boom.Geboortes, R::Geboorte);
+    lees(boom.Huwelijken, R::Huwelijk);
+    lees(boom.Overlijdens, R::Overlijden);
+    lees(boom.Feiten, R::Feit);
+    lees(boom.BronRecords, R::Bron);
+    lees(boom.MateriaalRecords, R::Materiaal);
+    lees(boom.Groepen, R::Groep);
+    lees(boom.Matches, R::Match);
+    const std::vector<TekstHouder> bijschriften = VeldenVanRecord(R::MateriaalKoppeling);
+    if (!bijschriften.empty()) {
+        // Both directions of a link carry the caption.
+        constexpr std::uint32_t kBlok = 4096;
+        std::vector<ARCHIVE_KOPPELING> blok;
+        for (std::uint32_t i = 0; i < boom.MateriaalKoppelingen.Count(); i += kBlok) {
+            boom.MateriaalKoppelingen.LeesBlok(i, kBlok, blok);
+            for (const ARCHIVE_KOPPELING& link : blok)
+                for (const TekstHouder& h : bijschriften)
+                    Neem(h.soort, Lees32(&link, h.offset));
+        }
+    }
+    for (const TekstHouder& h : VeldenVanRecord(R::Aantekening)) {
+        std::set<std::uint32_t> set;
+        try {
+            boom.AantekeningBestand().TekstSet(set);
+        } catch (const StwError& e) {
+            DeveloperLogException(QStringLiteral("AlleGebruikteTeksten"), e);
+            m_volledig[h.soort] = false;
+        }
+        for (const std::uint32_t n : set)
+            Neem(h.soort, n);
+    }
+    for (std::vector<std::uint32_t>& boven : m_boven)
+        OrdenUniek(boven);
+}
+
+void AlleGebruikteTeksten::Neem(std::int32_t soort, std::uint32_t nummer)
+{
+    if (nummer == 0 || soort < 0 || soort >= kSoorten) return;
+    if (nummer < m_grens[soort])
+        m_gezien[soort][nummer / 64] |= std::uint64_t{1} << (nummer % 64);
+    else
+        m_boven[soort].push_back(nummer);
+}
+
+std::vector<std::uint32_t> AlleGebruikteTeksten::Van(std::int32_t soort) const
+{
+    std::vector<std::uint32_t> nummers;
+    if (soort < 0 || soort >= kSoorten) return nummers;
+    // Word by word, each set bit once (0 is never marked).
+    const std::vector<std::uint64_t>& gezien = m_gezien[soort];
+    for (std::size_t w = 0; w < gezien.size(); ++w)
+        for (std::uint64_t bits = gezien[w]; bits != 0; bits &= bits - 1)
+            nummers.push_back(static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
+    // Every number aside lies above the table's.
+    nummers.insert(nummers.end(), m_boven[soort].begin(), m_boven[soort].end());
+    return nummers;
+}
+
+bool AlleGebruikteTeksten::Volledig(std::int32_t soort) const
+{
+    return soort >= 0 && soort < kSoorten && m_volledig[soort];
 }
 
 // ---- the usage scan

@@ -155,6 +155,85 @@ TEST(IndexBlocks, SearchFindsTheFirstOfARunOfEqualKeysThatSpansBlocks)
     EXPECT_EQ(position, 0u);
 }
 
+// A bulk removal by flags keeps the other entries in their order, in the
+// fewest blocks that hold them, and searches find them where they now stand; flags that do not
+// match the entries change nothing.
+TEST(IndexBlocks, RemovalByFlagsKeepsTheRestInOrderInTheFewestBlocks)
+{
+    const struct
+    {
+        const char* what;
+        std::uint32_t entries;
+        bool (*gone)(std::uint32_t i);
+    } cases[] = {
+        {"none", 23, [](std::uint32_t) { return false; }},
+        {"all", 23, [](std::uint32_t) { return true; }},
+        {"the first", 23, [](std::uint32_t i) { return i == 0; }},
+        {"the last", 23, [](std::uint32_t i) { return i == 22; }},
+        {"every other", 23, [](std::uint32_t i) { return i % 2 == 1; }},
+        {"whole blocks of five in the middle", 23, [](std::uint32_t i) { return i >= 5 && i < 15; }},
+        {"across a block's edge", 23, [](std::uint32_t i) { return i >= 3 && i < 7; }},
+        {"all but one", 23, [](std::uint32_t i) { return i != 11; }},
+        {"one entry, taken", 1, [](std::uint32_t) { return true; }},
+    };
+    for (const std::uint32_t blockEntries : {1u, 5u, 64u})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << ", blocks of " << blockEntries);
+            IndexBlocks blocks(sizeof(Item));
+            ASSERT_TRUE(blocks.SetBlockEntries(blockEntries));
+            std::vector<Item> model;
+            // Keys rising in steps of ten, with equal neighbours.
+            for (std::uint32_t i = 0; i < c.entries; ++i)
+                model.push_back({10 * (i / 2), i});
+            ASSERT_TRUE(blocks.Assign(Bytes(model[0]), c.entries));
+            // Edits first, so that the blocks are not the ones Assign made.
+            if (c.entries > 3) {
+                blocks.Remove(2, 3);
+                ASSERT_TRUE(blocks.Insert(2, Bytes(model[2]), 1));
+            }
+            std::vector<bool> gone(c.entries);
+            std::vector<Item> kept;
+            for (std::uint32_t i = 0; i < c.entries; ++i) {
+                gone[i] = c.gone(i);
+                if (!gone[i]) kept.push_back(model[i]);
+            }
+            ASSERT_TRUE(blocks.RemoveMarked(gone));
+            ExpectModel(blocks, kept, 0);
+            std::vector<std::uint32_t> runs;
+            blocks.ForEachRun(0, blocks.Count(), [&](const char*, std::uint32_t n) { runs.push_back(n); });
+            // As few blocks as hold them, of about equal size.
+            const std::size_t fewest = (kept.size() + blockEntries - 1) / blockEntries;
+            EXPECT_EQ(runs.size(), fewest);
+            for (std::size_t i = 0; i < runs.size(); ++i)
+                EXPECT_GE(runs[i], kept.size() / fewest) << "block " << i;
+            // (The blocks are searched only when they hold an entry, as the index does.)
+            for (std::uint32_t key = 0; !kept.empty() && key <= 10 * c.entries; key += 5) {
+                bool modelFound = false;
+                const std::uint32_t expected = ModelPosition(kept, key, modelFound);
+                const Item probe{key, 0};
+                std::uint32_t position = 99999;
+                EXPECT_EQ(blocks.Search(&probe, position, &CompareItems, nullptr), modelFound) << key;
+                EXPECT_EQ(position, expected) << key;
+            }
+            // Entries added after it go where they belong.
+            const Item later{7, 999};
+            std::uint32_t at = 0;
+            if (!kept.empty()) blocks.Search(&later, at, &CompareItems, nullptr);
+            ASSERT_TRUE(blocks.Insert(at, Bytes(later), 1));
+            kept.insert(kept.begin() + at, later);
+            ExpectModel(blocks, kept, 1);
+        }
+
+    // One flag too few or too many: refused, nothing changed.
+    IndexBlocks blocks(sizeof(Item));
+    ASSERT_TRUE(blocks.SetBlockEntries(4));
+    const std::vector<Item> model = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}};
+    ASSERT_TRUE(blocks.Assign(Bytes(model[0]), 5));
+    EXPECT_FALSE(blocks.RemoveMarked({true, true, true, true}));
+    EXPECT_FALSE(blocks.RemoveMarked({true, true, true, true, true, true}));
+    ExpectModel(blocks, model, 2);
+}
+
 // A key changed in place through At (a rebuild, or an order that a repair
 // sorts later) leaves the copy of a block's last entry behind: searches still
 // answer as over the blocks, and the copy is made again once.

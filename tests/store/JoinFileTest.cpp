@@ -18,6 +18,7 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -380,6 +381,136 @@ TEST_F(JoinFileTest, MirrorOfALinkCutFromTheFileIsMissing)
     EXPECT_TRUE(file.HeeftTegenhanger(file[1]));
     EXPECT_FALSE(file.HeeftTegenhanger(file[2]));
     EXPECT_EQ(file[2].Waarde, 7);
+}
+
+// The balance tells a file whose links all have their mirrors from one where
+// one lacks it, without a search: also for a file read with a link alone, a
+// link that is its own mirror and a link held twice with its mirror twice.
+TEST_F(JoinFileTest, EveryLinkHasItsMirrorExactlyWhenNoneIsAlone)
+{
+    const struct
+    {
+        const char* what;
+        QByteArray entries;
+        bool paired; // the balance's answer
+        bool found;  // every link's mirror found by a search
+    } cases[] = {
+        {"empty", {}, true, true},
+        {"one link and its mirror", Key16(3, 4, 7, 1) + Key16(7, 1, 3, 4), true, true},
+        {"a link alone", Key16(3, 4, 7, 1) + Key16(7, 1, 3, 4) + Key16(7, 1, 9, 4), false, false},
+        {"its own mirror", Key16(5, 1, 5, 1), true, true},
+        {"twice with its mirror twice",
+         Key16(3, 4, 7, 1) + Key16(3, 4, 7, 1) + Key16(7, 1, 3, 4) + Key16(7, 1, 3, 4), true, true},
+        // Each finds a mirror, but one of the two is not paired: the balance
+        // says no, which only makes the caller search.
+        {"once with its mirror twice", Key16(3, 4, 7, 1) + Key16(7, 1, 3, 4) + Key16(7, 1, 3, 4), false, true},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        const QString path = dir.Write(QStringLiteral("bomen/werk/m%1_sfkp.qdt").arg(i++), QByteArray(20, '\0') + c.entries);
+        JoinFile<FEIT_KOPPELING> file(true);
+        ASSERT_TRUE(file.Init(path, "Feitenkoppelingen")) << c.what;
+        EXPECT_EQ(file.IederHeeftTegenhanger(), c.paired) << c.what;
+        bool elk = true;
+        for (std::uint32_t k = 0; k < file.Count(); ++k)
+            elk = elk && file.HeeftTegenhanger(file[k]);
+        EXPECT_EQ(elk, c.found) << c.what;
+    }
+}
+
+// Reading the links block by block gives them in index order, with every
+// field; a block past the end is empty.
+TEST_F(JoinFileTest, BlocksReadGiveTheLinksInOrderWithTheirFields)
+{
+    JoinFile<ARCHIVE_KOPPELING> file(true);
+    Open(file, "t_makp.qdt", "Materiaalkoppelingen");
+    std::vector<ARCHIVE_KOPPELING> links;
+    for (std::uint32_t n = 1; n <= 6; ++n) {
+        ARCHIVE_KOPPELING l = Link<ARCHIVE_KOPPELING>(n, 1, 100 + n, 5);
+        l.Volgorde = static_cast<std::int32_t>(n);
+        l.Omschrijving = 40 + n;
+        l.Vlaggen = 1;
+        links.push_back(l);
+    }
+    ASSERT_TRUE(file.AddAll(links));
+    file.SetTestFaults({}, {.blockEntries = 5});
+    std::vector<QByteArray> alle;
+    for (std::uint32_t i = 0; i < file.Count(); ++i)
+        alle.push_back(QByteArray(reinterpret_cast<const char*>(&file[i]), sizeof(ARCHIVE_KOPPELING)));
+    ASSERT_EQ(alle.size(), 12u);
+    const struct
+    {
+        std::uint32_t first, n, expected;
+    } cases[] = {{0, 4, 4}, {0, 12, 12}, {3, 7, 7}, {8, 100, 4}, {11, 1, 1}, {12, 4, 0}, {40, 4, 0}, {2, 0, 0}};
+    for (const auto& c : cases) {
+        std::vector<ARCHIVE_KOPPELING> blok(3); // emptied first
+        file.LeesBlok(c.first, c.n, blok);
+        ASSERT_EQ(blok.size(), c.expected) << c.first << '/' << c.n;
+        for (std::uint32_t k = 0; k < blok.size(); ++k)
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(&blok[k]), sizeof(ARCHIVE_KOPPELING)),
+                      alle[c.first + k])
+                << c.first << '/' << c.n << ' ' << k;
+    }
+}
+
+// The bulk removal by flags: the flagged entries leave, the rest keep their
+// order, and the file is written once with exactly the entries left; the
+// balance follows, so a link left alone is seen, as a reader of the file sees
+// it.
+TEST_F(JoinFileTest, DelPositionsWritesExactlyTheEntriesLeftAndKeepsTheBalance)
+{
+    // Twenty links (40 entries) in blocks of three: links (n, 1, 100 + n, 4)
+    // at positions 0..19, their mirrors at 20..39.
+    const auto entry = [](std::uint32_t p) {
+        return p < 20 ? Key16(p + 1, 1, 101 + p, 4) : Key16(101 + (p - 20), 4, p - 19, 1);
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<std::uint32_t> gone;
+        bool paired;
+    } cases[] = {
+        {"nothing", {}, true},
+        {"a link and its mirror", {4, 24}, true},
+        {"the first two links and their mirrors", {0, 1, 20, 21}, true},
+        {"a link without its mirror", {7}, false},
+        {"a mirror without its link", {39}, false},
+        {"every link of a block's edge with mirrors", {2, 3, 5, 22, 23, 25}, true},
+        {"all", {}, true},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool alle = std::string_view(c.what) == "all";
+        QByteArray image(20, '\0');
+        for (std::uint32_t p = 0; p < 40; ++p)
+            image += entry(p);
+        const QString name = QStringLiteral("d%1_sfkp.qdt").arg(i++);
+        dir.Write("bomen/werk/" + name, image);
+        JoinFile<FEIT_KOPPELING> file(true);
+        ASSERT_TRUE(file.Init(WorkPath(name), "Feitenkoppelingen"));
+        file.SetTestFaults({}, {.blockEntries = 3});
+        std::vector<bool> weg(40, alle);
+        for (const std::uint32_t p : c.gone)
+            weg[p] = true;
+        ASSERT_TRUE(file.DelPositions(weg));
+        QByteArray expected(20, '\0');
+        for (std::uint32_t p = 0; p < 40; ++p)
+            if (!weg[p]) expected += entry(p);
+        EXPECT_EQ(ReadFileBytes(WorkPath(name)), expected);
+        EXPECT_EQ(file.Count(), static_cast<std::uint32_t>((expected.size() - 20) / 16));
+        EXPECT_EQ(file.IederHeeftTegenhanger(), c.paired);
+        JoinFile<FEIT_KOPPELING> reader(true);
+        ASSERT_TRUE(reader.Init(WorkPath(name), "Feitenkoppelingen"));
+        EXPECT_EQ(Keys(reader), Keys(file));
+        EXPECT_EQ(reader.IederHeeftTegenhanger(), c.paired);
+        // Searches find the links left where they now stand.
+        for (std::uint32_t p = 0; p < 40; ++p) {
+            FEIT_KOPPELING l;
+            std::memcpy(static_cast<void*>(&l), entry(p).constData(), sizeof l);
+            EXPECT_EQ(file.GetPosition(l) >= 0, !weg[p]) << p;
+        }
+    }
 }
 
 // ---- deleting and changing
@@ -799,6 +930,7 @@ TEST_F(JoinFileTest, FailedWriteLeavesNeitherSideChanged)
         {"Change", [&](J& f) { return f.Change(changed); }},
         {"DelKey", [](J& f) { return f.DelKey(30, 5); }},
         {"Wijzig", [&](J& f) { return f.Wijzig({kept}, {Link<ARCHIVE_KOPPELING>(8, 1, 30, 5)}); }},
+        {"DelPositions", [](J& f) { return f.DelPositions({true, false}); }},
     };
     for (const Case& c : cases) {
         J file(true);

@@ -9,6 +9,7 @@
 #include "store/AantekeningFile.h"
 #include "support/TempDir.h"
 #include "tree/BoomVoortgang.h"
+#include "tree/AlleGebruikteTeksten.h"
 #include "tree/TekstHouders.h"
 #include "tree/TekstenGebruik.h"
 
@@ -319,6 +320,35 @@ TEST_F(TekstHoudersBoom, OnePassOverASetOfTextsAnswersWhatEachTextsOwnScanAnswer
         for (const std::size_t leeg : {0u, 2u, 3u, 4u, 5u})
             EXPECT_TRUE(samen[leeg].empty()) << "place " << leeg;
     }
+}
+
+// The used sets of every kind at once, each record file read once, are each
+// kind's own used set: with a holder of every kind, and with numbers above
+// what a store ever gave (far and near) in two fields of one record.
+TEST_F(TekstHoudersBoom, AllUsedSetsInOnePassAreEachKindsOwnUsedSet)
+{
+    const std::uint32_t ver = 4000000000u, dichtbij = oud + 50;
+    GEBOORTE g(1);
+    g.DoopPlaats = ver;
+    g.AangifteBron = dichtbij;
+    g.GeboorteBron = g.DoopBron = oud;
+    ASSERT_TRUE(boom->GeboorteWijzigen(g));
+    const AlleGebruikteTeksten alle(*boom);
+    for (std::int32_t soort = 0; soort < 26; ++soort) {
+        SCOPED_TRACE(testing::Message() << "store kind " << soort);
+        bool volledig = false;
+        const std::vector<std::uint32_t> eigen = boom->GebruikteTeksten(soort, &volledig);
+        const std::vector<std::uint32_t> samen = alle.Van(soort);
+        EXPECT_EQ(samen, eigen);
+        EXPECT_EQ(alle.Volledig(soort), volledig);
+        EXPECT_TRUE(alle.Volledig(soort));
+        EXPECT_TRUE(std::binary_search(samen.begin(), samen.end(), oud));
+        EXPECT_FALSE(std::binary_search(samen.begin(), samen.end(), los));
+        EXPECT_EQ(std::binary_search(samen.begin(), samen.end(), ver), soort == 5);
+        EXPECT_EQ(std::binary_search(samen.begin(), samen.end(), dichtbij), soort == 13);
+    }
+    EXPECT_TRUE(alle.Van(-1).empty());
+    EXPECT_TRUE(alle.Van(26).empty());
 }
 
 TEST_F(TekstHoudersBoom, UnusedTextIsRemovedAndAReleasedIdNeverComesBack)
