@@ -154,8 +154,11 @@ void objPersonenLijst::BewaarWerk(std::uint32_t nummer, const PERSOON_REC& recor
 
 void objPersonenLijst::Neem(PERSOON& persoon, std::uint32_t nummer, const PERSOON_REC& record)
 {
-    persoon = record.Persoon;
-    persoon.Nummer = nummer;
+    // A caller that only read leaves the list's memory unwritten.
+    if (std::memcmp(&persoon, &record.Persoon, sizeof(PERSOON)) != 0) {
+        persoon = record.Persoon;
+        persoon.Nummer = nummer;
+    }
     BewaarWerk(nummer, record);
 }
 
