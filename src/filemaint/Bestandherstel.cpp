@@ -466,18 +466,17 @@ bool Bestandherstel::PackPersonen()
     // when the list holds exactly the file's persons, else loaded anew.
     if (!PersonenOpHunPlaats(*this, lijst, m_boom.Personen, uitkomst.behouden)) {
         lijst.Clear();
-        std::vector<PERSOON_REC> personen;
+        std::vector<PERSOON> personen;
         personen.reserve(uitkomst.behouden);
         // Fresh records, written once: on large pages as at opening.
-        AdviseLargePages(personen.data(), personen.capacity() * sizeof(PERSOON_REC));
+        AdviseLargePages(personen.data(), personen.capacity() * sizeof(PERSOON));
         const int r = m_boom.Personen.ReadAll([&](const PERSOON& record, std::uint32_t n, bool inUse) {
             if (!inUse) return;
-            PERSOON_REC& p = personen.emplace_back();
-            p.Persoon = AlsInDeLijst(record, n);
+            personen.push_back(AlsInDeLijst(record, n));
             StapVerder();
         });
         if (r != objDataFile::LeesOk) throw StwError(QStringLiteral("Pack persoon: onverwachte eof."));
-        lijst.Laad(std::move(personen));
+        lijst.LaadPersonen(std::move(personen));
     }
     if (!m_boom.Personen.SetDeletedCount(0))
         throw StwError(QStringLiteral("Kan fileheader niet schrijven in ") + m_boom.Personen.GetAlias());

@@ -464,18 +464,17 @@ void Bestandreparatie::RepareerPersonen()
     }
     // The list is read anew from the file, once, in blocks, and ordered once
     // by the tree's own person order.
-    std::vector<PERSOON_REC> personen;
+    std::vector<PERSOON> personen;
     personen.reserve(sleutels.size());
     nummers.clear();
     r = m_boom.Personen.ReadAll([&](const PERSOON& record, std::uint32_t n, bool inUse) {
         if (!inUse) return;
-        PERSOON_REC& p = personen.emplace_back();
-        p.Persoon = record;
-        p.Persoon.Slot = static_cast<std::int32_t>(n);
+        PERSOON& p = personen.emplace_back(record);
+        p.Slot = static_cast<std::int32_t>(n);
         nummers.push_back(record.Nummer);
     });
     if (r != objDataFile::LeesOk) throw StwError(QStringLiteral("Kan bestand niet lezen: ") + m_boom.Personen.GetAlias());
-    lijst.Laad(std::move(personen));
+    lijst.LaadPersonen(std::move(personen));
     ZetBestaande(std::move(nummers));
 }
 

@@ -570,6 +570,12 @@ void SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& t
     SorteerIntern(bron, tabel, records, nullptr);
 }
 
+void SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& tabel,
+                     std::vector<PERSOON*>& personen)
+{
+    SorteerIntern(bron, tabel, personen, nullptr);
+}
+
 bool SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& tabel,
                      std::vector<const PERSOON*>& personen, const SorteerVoortgang& voortgang)
 {

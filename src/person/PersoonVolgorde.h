@@ -49,6 +49,9 @@ int ComparePersons(const PersonenLijstBron& bron, const PersoonSorteerTabel& tab
 // the person numbers decide last).
 void SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& tabel,
                      std::vector<PERSOON_REC*>& records);
+// The same for stored records (the person list's own).
+void SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& tabel,
+                     std::vector<PERSOON*>& personen);
 
 // For a long ordering on a worker: told how many more persons were passed
 // (about every 1,024 of each of the two passes over the persons, 2n in all);

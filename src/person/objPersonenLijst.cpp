@@ -1,11 +1,13 @@
 #include "person/objPersonenLijst.h"
 
 #include "base/DeveloperLog.h"
+#include "person/NummerTabel.h"
 #include "person/PersoonVolgorde.h"
 #include "person/Privacy.h"
 #include "platform/StwError.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <mutex>
 
@@ -21,7 +23,7 @@ std::size_t MetRuimte(std::size_t aantal)
 }
 
 // The shown list as a copy of the whole list, with room (an assignment leaves none).
-void KopieerMetRuimte(const std::vector<PERSOON_REC*>& alle, std::vector<PERSOON_REC*>& getoond)
+void KopieerMetRuimte(const std::vector<PERSOON*>& alle, std::vector<PERSOON*>& getoond)
 {
     getoond.clear();
     getoond.reserve(std::max(alle.capacity(), MetRuimte(alle.size())));
@@ -32,36 +34,152 @@ void KopieerMetRuimte(const std::vector<PERSOON_REC*>& alle, std::vector<PERSOON
 // number before every number is looked through.
 constexpr std::uint32_t kZoekHoogsteDichtbij = 4096;
 
+bool LeegPaar(const KinPair& p)
+{
+    return p.A == 0 && p.B == 0 && p.Reliability == 0 && p.FullBlood == 0 && p.Width == 0;
+}
+
+// True when the record holds no working field: it is then the stored record
+// alone, as a fresh PERSOON_REC holds it.
+bool ZonderWerk(const PERSOON_REC& r)
+{
+    static const RELATIE_IDX geenRelatie;
+    return r.Nummering() == 0 && !r.Verkleind() && LeegPaar(r.CodeA()) && LeegPaar(r.CodeB()) &&
+           r.Verwantschap.isNull() && r.PrivacyReden.isNull() &&
+           std::memcmp(&r.Relatie, &geenRelatie, sizeof(RELATIE_IDX)) == 0;
+}
+
 } // namespace
+
+// What a person's PERSOON_REC holds beside the stored record. The kind is not
+// kept: it follows from kin code A and the numbering value.
+struct objPersonenLijst::Werkvelden
+{
+    std::uint32_t nummer = 0;
+    RELATIE_IDX relatie;
+    QString verwantschap;
+    QString privacyReden;
+    KinPair codeA;
+    KinPair codeB;
+    std::int64_t nummering = 0;
+    bool verkleind = false;
+
+    void Lees(std::uint32_t n, const PERSOON_REC& r)
+    {
+        nummer = n;
+        relatie = r.Relatie;
+        verwantschap = r.Verwantschap;
+        privacyReden = r.PrivacyReden;
+        codeA = r.CodeA();
+        codeB = r.CodeB();
+        nummering = r.Nummering();
+        verkleind = r.Verkleind();
+    }
+
+    // Gives a record without working fields these ones.
+    void ZetIn(PERSOON_REC& r) const
+    {
+        r.Relatie = relatie;
+        r.Verwantschap = verwantschap;
+        r.PrivacyReden = privacyReden;
+        r.ZetCodeB(codeB);
+        r.ZetCodeA(codeA);
+        r.SetReferentie(nummering);
+        if (verkleind) r.MarkeerVerkleind();
+    }
+};
+
+// The working fields by number, one after the other in a vector: a person
+// that loses them leaves no hole (the last one takes its place).
+class objPersonenLijst::WerkTabel
+{
+public:
+    bool empty() const { return m_velden.empty(); }
+
+    const Werkvelden* Zoek(std::uint32_t nummer) const
+    {
+        const std::uint32_t* at = m_plek.Zoek(nummer);
+        return at ? &m_velden[*at] : nullptr;
+    }
+
+    void Zet(std::uint32_t nummer, const PERSOON_REC& r)
+    {
+        const auto [at, nieuw] = m_plek.Zet(nummer, static_cast<std::uint32_t>(m_velden.size()));
+        if (nieuw) m_velden.emplace_back();
+        m_velden[*at].Lees(nummer, r);
+    }
+
+    void Wis(std::uint32_t nummer)
+    {
+        const std::uint32_t* at = m_plek.Zoek(nummer);
+        if (at == nullptr) return;
+        const std::uint32_t plek = *at;
+        m_plek.Wis(nummer);
+        if (plek + 1 != m_velden.size()) {
+            m_velden[plek] = std::move(m_velden.back());
+            *m_plek.Zoek(m_velden[plek].nummer) = plek;
+        }
+        m_velden.pop_back();
+    }
+
+private:
+    NummerTabel<std::uint32_t> m_plek;
+    std::vector<Werkvelden> m_velden;
+};
 
 objPersonenLijst::objPersonenLijst(const PersonenLijstBron& bron) : m_bron(bron) {}
 
 objPersonenLijst::~objPersonenLijst() = default;
 
-int objPersonenLijst::Vergelijk(const PERSOON_REC& a, const PERSOON_REC& b) const
+void objPersonenLijst::Vul(const PERSOON& persoon, PERSOON_REC& uit) const
 {
-    return ComparePersons(m_bron, m_bron.SorteerTabel(), a.Persoon, b.Persoon);
+    // A record that held working fields starts anew; one without is only
+    // given the stored record.
+    if (!ZonderWerk(uit)) uit = PERSOON_REC();
+    uit.Persoon = persoon;
+    if (m_werk)
+        if (const Werkvelden* werk = m_werk->Zoek(persoon.Nummer)) werk->ZetIn(uit);
 }
 
-std::size_t objPersonenLijst::OndergrensIn(const std::vector<PERSOON_REC*>& lijst, const PERSOON_REC& record) const
+void objPersonenLijst::BewaarWerk(std::uint32_t nummer, const PERSOON_REC& record)
+{
+    if (!ZonderWerk(record)) {
+        if (!m_werk) m_werk = std::make_unique<WerkTabel>();
+        m_werk->Zet(nummer, record);
+    } else if (m_werk) {
+        m_werk->Wis(nummer);
+        if (m_werk->empty()) m_werk.reset();
+    }
+}
+
+void objPersonenLijst::Neem(PERSOON& persoon, std::uint32_t nummer, const PERSOON_REC& record)
+{
+    // A caller that only read leaves the list's memory unwritten.
+    if (std::memcmp(&persoon, &record.Persoon, sizeof(PERSOON)) != 0) {
+        persoon = record.Persoon;
+        persoon.Nummer = nummer;
+    }
+    BewaarWerk(nummer, record);
+}
+
+std::size_t objPersonenLijst::OndergrensIn(const std::vector<PERSOON*>& lijst, const PERSOON& persoon) const
 {
     const PersoonSorteerTabel tabel = m_bron.SorteerTabel();
-    const auto at = std::lower_bound(lijst.begin(), lijst.end(), &record, [&](const PERSOON_REC* e, const PERSOON_REC* k) {
-        return ComparePersons(m_bron, tabel, e->Persoon, k->Persoon) < 0;
+    const auto at = std::lower_bound(lijst.begin(), lijst.end(), &persoon, [&](const PERSOON* e, const PERSOON* k) {
+        return ComparePersons(m_bron, tabel, *e, *k) < 0;
     });
     return static_cast<std::size_t>(at - lijst.begin());
 }
 
-std::vector<PERSOON_REC*>::iterator objPersonenLijst::Zoek(std::vector<PERSOON_REC*>& lijst,
-                                                           const PERSOON_REC& record) const
+std::vector<PERSOON*>::iterator objPersonenLijst::Zoek(std::vector<PERSOON*>& lijst, const PERSOON& persoon) const
 {
-    const std::uint32_t nummer = record.Persoon.Nummer;
-    const auto at = lijst.begin() + static_cast<std::ptrdiff_t>(OndergrensIn(lijst, record));
-    if (at != lijst.end() && (*at)->Persoon.Nummer == nummer) return at;
+    const std::uint32_t nummer = persoon.Nummer;
+    const auto at = lijst.begin() + static_cast<std::ptrdiff_t>(OndergrensIn(lijst, persoon));
+    if (at != lijst.end() && (*at)->Nummer == nummer) return at;
     // The list's record no longer sorts where the given one does (its fields
     // changed since it was placed): look through the whole list, so that no
     // entry for the number ever stays behind.
-    return std::find_if(lijst.begin(), lijst.end(), [nummer](const PERSOON_REC* e) { return e->Persoon.Nummer == nummer; });
+    return std::find_if(lijst.begin(), lijst.end(), [nummer](const PERSOON* e) { return e->Nummer == nummer; });
 }
 
 std::uint32_t objPersonenLijst::Count() const
@@ -79,7 +197,7 @@ std::uint32_t objPersonenLijst::SortedCount() const
 std::uint32_t objPersonenLijst::SortedAt(std::uint32_t positie) const
 {
     std::shared_lock lock(m_slot);
-    if (positie < m_getoond.size()) return m_getoond[positie]->Persoon.Nummer;
+    if (positie < m_getoond.size()) return m_getoond[positie]->Nummer;
     const QString tekst = QStringLiteral("Onjuiste positie in GenericList[]");
     DeveloperLogError(tekst);
     throw StwError(tekst);
@@ -93,13 +211,15 @@ std::uint32_t objPersonenLijst::NextFreeNumber() const
     return m_hoogste == std::numeric_limits<std::uint32_t>::max() ? 0 : m_hoogste + 1;
 }
 
-PERSOON_REC* objPersonenLijst::Plaats(const PERSOON_REC& record)
+PERSOON* objPersonenLijst::Plaats(const PERSOON_REC& record)
 {
-    m_hoogste = m_perNummer.empty() ? record.Persoon.Nummer : std::max(m_hoogste, record.Persoon.Nummer);
+    const std::uint32_t nummer = record.Persoon.Nummer;
+    m_hoogste = m_perNummer.empty() ? nummer : std::max(m_hoogste, nummer);
+    BewaarWerk(nummer, record);
     if (!m_vrij.empty()) {
-        PERSOON_REC* plaats = m_vrij.back();
+        PERSOON* plaats = m_vrij.back();
         m_vrij.pop_back();
-        *plaats = record;
+        *plaats = record.Persoon;
         return plaats;
     }
     if (m_blokken.empty() || m_blokken.back().size() == m_blokken.back().capacity()) {
@@ -107,53 +227,86 @@ PERSOON_REC* objPersonenLijst::Plaats(const PERSOON_REC& record)
         m_blokken.emplace_back();
         m_blokken.back().reserve(std::max<std::size_t>(1024, m_alle.size() / 4));
     }
-    m_blokken.back().push_back(record);
+    m_blokken.back().push_back(record.Persoon);
     return &m_blokken.back().back();
 }
 
-void objPersonenLijst::GeefVrij(PERSOON_REC* record)
+void objPersonenLijst::GeefVrij(PERSOON* persoon)
 {
-    *record = PERSOON_REC(0); // its texts go now
-    m_vrij.push_back(record);
+    if (m_werk) {
+        m_werk->Wis(persoon->Nummer);
+        if (m_werk->empty()) m_werk.reset();
+    }
+    *persoon = PERSOON(0);
+    m_vrij.push_back(persoon);
+}
+
+void objPersonenLijst::LeegAlles()
+{
+    m_getoond.clear();
+    m_alle.clear();
+    m_perNummer.clear();
+    m_vrij.clear();
+    m_blokken.clear();
+    m_werk.reset();
 }
 
 void objPersonenLijst::Clear()
 {
     std::unique_lock lock(m_slot);
-    m_getoond.clear();
-    m_alle.clear();
-    m_perNummer.clear();
-    m_vrij.clear();
-    m_blokken.clear();
+    LeegAlles();
 }
 
 std::size_t objPersonenLijst::Laad(std::vector<PERSOON_REC> records)
 {
+    // The stored records go into a block of their own; the working fields of
+    // the records taken are kept beside them.
+    std::vector<PERSOON> personen;
+    personen.reserve(records.size());
+    for (const PERSOON_REC& r : records)
+        personen.push_back(r.Persoon);
     std::unique_lock lock(m_slot);
-    m_getoond.clear();
-    m_alle.clear();
-    m_perNummer.clear();
-    m_vrij.clear();
-    m_blokken.clear();
-    if (records.empty()) return 0;
+    LeegAlles();
+    if (personen.empty()) return 0;
+    m_blokken.push_back(std::move(personen));
+    const std::size_t genomen = IndexeerGeladen();
+    // Taken are the first record of each number, and those are the ones
+    // whose working fields go with them.
+    NummerTabel<std::uint8_t> genomenNummers;
+    for (const PERSOON_REC& r : records)
+        if (genomenNummers.Zet(r.Persoon.Nummer, 1).second && !ZonderWerk(r)) BewaarWerk(r.Persoon.Nummer, r);
+    SorteerAlles(true);
+    return genomen;
+}
 
+std::size_t objPersonenLijst::LaadPersonen(std::vector<PERSOON> personen)
+{
+    std::unique_lock lock(m_slot);
+    LeegAlles();
+    if (personen.empty()) return 0;
     // The vector becomes the first block as it is: its records do not move.
-    m_blokken.push_back(std::move(records));
-    std::vector<PERSOON_REC>& blok = m_blokken.back();
+    m_blokken.push_back(std::move(personen));
+    const std::size_t genomen = IndexeerGeladen();
+    SorteerAlles(true);
+    return genomen;
+}
+
+std::size_t objPersonenLijst::IndexeerGeladen()
+{
+    std::vector<PERSOON>& blok = m_blokken.back();
     m_perNummer.reserve(blok.size());
     m_alle.reserve(MetRuimte(blok.size()));
     // The first record of each number stays; later ones close up behind it.
     std::size_t genomen = 0;
     for (std::size_t i = 0; i < blok.size(); ++i) {
-        PERSOON_REC* plaats = &blok[genomen];
-        if (!m_perNummer.Zet(blok[i].Persoon.Nummer, plaats).second) continue;
-        if (i != genomen) *plaats = std::move(blok[i]);
-        m_hoogste = genomen == 0 ? plaats->Persoon.Nummer : std::max(m_hoogste, plaats->Persoon.Nummer);
+        PERSOON* plaats = &blok[genomen];
+        if (!m_perNummer.Zet(blok[i].Nummer, plaats).second) continue;
+        if (i != genomen) *plaats = blok[i];
+        m_hoogste = genomen == 0 ? plaats->Nummer : std::max(m_hoogste, plaats->Nummer);
         m_alle.push_back(plaats);
         ++genomen;
     }
     blok.erase(blok.begin() + static_cast<std::ptrdiff_t>(genomen), blok.end());
-    SorteerAlles(true);
     return genomen;
 }
 
@@ -161,7 +314,7 @@ bool objPersonenLijst::Add(const PERSOON_REC& record)
 {
     std::unique_lock lock(m_slot);
     if (m_perNummer.Zoek(record.Persoon.Nummer) != nullptr) return false;
-    PERSOON_REC* eigen = Plaats(record);
+    PERSOON* eigen = Plaats(record);
     m_perNummer.Zet(record.Persoon.Nummer, eigen);
     m_alle.push_back(eigen);
     return true;
@@ -171,7 +324,7 @@ bool objPersonenLijst::AddSorted(const PERSOON_REC& record)
 {
     std::unique_lock lock(m_slot);
     if (m_perNummer.Zoek(record.Persoon.Nummer) != nullptr) return false;
-    PERSOON_REC* eigen = Plaats(record);
+    PERSOON* eigen = Plaats(record);
     m_perNummer.Zet(record.Persoon.Nummer, eigen);
     m_alle.insert(m_alle.begin() + static_cast<std::ptrdiff_t>(OndergrensIn(m_alle, *eigen)), eigen);
     m_getoond.insert(m_getoond.begin() + static_cast<std::ptrdiff_t>(OndergrensIn(m_getoond, *eigen)), eigen);
@@ -181,10 +334,10 @@ bool objPersonenLijst::AddSorted(const PERSOON_REC& record)
 void objPersonenLijst::ToonInLijst(const PERSOON_REC& record)
 {
     std::unique_lock lock(m_slot);
-    PERSOON_REC* const* eigen = m_perNummer.Zoek(record.Persoon.Nummer);
+    PERSOON* const* eigen = m_perNummer.Zoek(record.Persoon.Nummer);
     if (eigen == nullptr) return; // only persons of the list are shown
-    const std::size_t at = OndergrensIn(m_getoond, record);
-    if (at < m_getoond.size() && m_getoond[at]->Persoon.Nummer == record.Persoon.Nummer) return;
+    const std::size_t at = OndergrensIn(m_getoond, record.Persoon);
+    if (at < m_getoond.size() && m_getoond[at]->Nummer == record.Persoon.Nummer) return;
     if (std::find(m_getoond.begin(), m_getoond.end(), *eigen) != m_getoond.end()) return;
     m_getoond.insert(m_getoond.begin() + static_cast<std::ptrdiff_t>(at), *eigen);
 }
@@ -192,7 +345,7 @@ void objPersonenLijst::ToonInLijst(const PERSOON_REC& record)
 void objPersonenLijst::Remove(const PERSOON_REC& record)
 {
     std::unique_lock lock(m_slot);
-    const auto at = Zoek(m_getoond, record);
+    const auto at = Zoek(m_getoond, record.Persoon);
     if (at != m_getoond.end()) m_getoond.erase(at);
 }
 
@@ -200,15 +353,15 @@ void objPersonenLijst::RemoveSorted(const PERSOON_REC& record)
 {
     std::unique_lock lock(m_slot);
     const std::uint32_t nummer = record.Persoon.Nummer;
-    PERSOON_REC* const* eigen = m_perNummer.Zoek(nummer);
-    PERSOON_REC* const weg = eigen ? *eigen : nullptr;
+    PERSOON* const* eigen = m_perNummer.Zoek(nummer);
+    PERSOON* const weg = eigen ? *eigen : nullptr;
     // The search by order finds the record's own entry unless the caller's
     // copy no longer sorts where the record stands; only then is the whole
     // list looked through, so that no entry for the record stays behind.
-    const auto getoond = Zoek(m_getoond, record);
+    const auto getoond = Zoek(m_getoond, record.Persoon);
     const bool getoondGevonden = getoond != m_getoond.end() && *getoond == weg;
     if (getoond != m_getoond.end()) m_getoond.erase(getoond);
-    const auto alle = Zoek(m_alle, record);
+    const auto alle = Zoek(m_alle, record.Persoon);
     const bool alleGevonden = alle != m_alle.end() && *alle == weg;
     if (alle != m_alle.end()) m_alle.erase(alle);
     if (eigen == nullptr) return;
@@ -230,7 +383,7 @@ void objPersonenLijst::RemoveSorted(const PERSOON_REC& record)
             }
         if (!gevonden)
             m_perNummer.VoorAlle(
-                [this](std::uint32_t n, PERSOON_REC*) { m_hoogste = std::max(m_hoogste, n); });
+                [this](std::uint32_t n, PERSOON*) { m_hoogste = std::max(m_hoogste, n); });
     }
 }
 
@@ -244,11 +397,11 @@ namespace {
 
 // Asks for the record a few places ahead of a walk over scattered records, so
 // that reading one field of each does not wait on memory every time.
-inline void Vooruit(const std::vector<PERSOON_REC*>& lijst, std::size_t i)
+inline void Vooruit(const std::vector<PERSOON*>& lijst, std::size_t i)
 {
 #if defined(__GNUC__)
     constexpr std::size_t kVooruit = 8;
-    if (i + kVooruit < lijst.size()) __builtin_prefetch(&lijst[i + kVooruit]->Persoon.Nummer);
+    if (i + kVooruit < lijst.size()) __builtin_prefetch(&lijst[i + kVooruit]->Nummer);
 #else
     static_cast<void>(lijst);
     static_cast<void>(i);
@@ -274,7 +427,7 @@ std::size_t objPersonenLijst::ToonAlleen(std::vector<std::uint32_t> nummers)
             if (n <= m_hoogste) gewenst[n] = 1;
         for (std::size_t i = 0; i < m_alle.size(); ++i) {
             Vooruit(m_alle, i);
-            const std::uint32_t n = m_alle[i]->Persoon.Nummer;
+            const std::uint32_t n = m_alle[i]->Nummer;
             if (n < gewenst.size() && gewenst[n]) m_getoond.push_back(m_alle[i]);
         }
         return m_getoond.size();
@@ -282,7 +435,7 @@ std::size_t objPersonenLijst::ToonAlleen(std::vector<std::uint32_t> nummers)
     std::sort(nummers.begin(), nummers.end());
     for (std::size_t i = 0; i < m_alle.size(); ++i) {
         Vooruit(m_alle, i);
-        if (std::binary_search(nummers.begin(), nummers.end(), m_alle[i]->Persoon.Nummer))
+        if (std::binary_search(nummers.begin(), nummers.end(), m_alle[i]->Nummer))
             m_getoond.push_back(m_alle[i]);
     }
     return m_getoond.size();
@@ -295,7 +448,7 @@ objPersonenLijst::Weergave objPersonenLijst::BewaarWeergave() const
     uit.nummers.resize(m_getoond.size());
     for (std::size_t i = 0; i < m_getoond.size(); ++i) {
         Vooruit(m_getoond, i);
-        uit.nummers[i] = m_getoond[i]->Persoon.Nummer;
+        uit.nummers[i] = m_getoond[i]->Nummer;
     }
     return uit;
 }
@@ -306,23 +459,25 @@ void objPersonenLijst::HerstelWeergave(const Weergave& weergave)
     m_getoond.clear();
     m_getoond.reserve(weergave.nummers.size());
     for (const std::uint32_t nummer : weergave.nummers)
-        if (PERSOON_REC* const* r = m_perNummer.Zoek(nummer)) m_getoond.push_back(*r);
+        if (PERSOON* const* r = m_perNummer.Zoek(nummer)) m_getoond.push_back(*r);
 }
 
 std::int32_t objPersonenLijst::Pos(const PERSOON_REC& record) const
 {
     std::shared_lock lock(m_slot);
     if (m_getoond.empty()) return -1;
-    const std::size_t at = OndergrensIn(m_getoond, record);
+    const std::size_t at = OndergrensIn(m_getoond, record.Persoon);
     return static_cast<std::int32_t>(std::min(at, m_getoond.size() - 1));
 }
 
 std::optional<PERSOON_REC> objPersonenLijst::Find(std::uint32_t nummer) const
 {
     std::shared_lock lock(m_slot);
-    PERSOON_REC* const* at = m_perNummer.Zoek(nummer);
+    PERSOON* const* at = m_perNummer.Zoek(nummer);
     if (at == nullptr) return std::nullopt;
-    return **at;
+    std::optional<PERSOON_REC> uit(std::in_place);
+    Vul(**at, *uit);
+    return uit;
 }
 
 bool objPersonenLijst::Bestaat(std::uint32_t nummer) const
@@ -360,11 +515,11 @@ std::size_t objPersonenLijst::GetoondBlok(std::uint32_t positie, std::uint32_t a
 #if defined(__GNUC__)
             if (i + kVooruit < tot) {
                 const char* volgende = reinterpret_cast<const char*>(m_getoond[i + kVooruit]);
-                for (std::size_t regel = 0; regel < sizeof(PERSOON_REC); regel += 64)
+                for (std::size_t regel = 0; regel < sizeof(PERSOON); regel += 64)
                     __builtin_prefetch(volgende + regel);
             }
 #endif
-            uit[i - van] = *m_getoond[i];
+            Vul(*m_getoond[i], uit[i - van]);
         }
     }
     if (besluit)
@@ -380,9 +535,9 @@ void objPersonenLijst::Blok(const std::uint32_t* nummers, std::size_t aantal, st
     {
         std::shared_lock lock(m_slot);
         for (std::size_t i = 0; i < aantal; ++i) {
-            PERSOON_REC* const* at = m_perNummer.Zoek(nummers[i]);
+            PERSOON* const* at = m_perNummer.Zoek(nummers[i]);
             if (at != nullptr)
-                uit[i] = **at;
+                Vul(**at, uit[i]);
             else
                 uit[i] = PERSOON_REC(0);
         }
@@ -396,8 +551,8 @@ bool objPersonenLijst::Bevat(std::uint32_t nummer) const
 {
     const PERSOON_REC kopie = GetPersoon(nummer);
     std::shared_lock lock(m_slot);
-    const std::size_t at = OndergrensIn(m_getoond, kopie);
-    return at < m_getoond.size() && m_getoond[at]->Persoon.Nummer == kopie.Persoon.Nummer;
+    const std::size_t at = OndergrensIn(m_getoond, kopie.Persoon);
+    return at < m_getoond.size() && m_getoond[at]->Nummer == kopie.Persoon.Nummer;
 }
 
 void objPersonenLijst::Sort(bool kopie)

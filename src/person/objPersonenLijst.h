@@ -9,24 +9,31 @@
 // list's lock (shared for reading), and the tree's answers (texts, relation
 // entries) are read under it, so the tree must not call the list from them.
 //
-// Loading a tree: the tree's list loader reserves a vector of PERSOON_REC for
-// its person count, appends every record it reads (in any order, no ordering
-// per record) and hands the vector to Laad, which takes it over without a copy,
-// indexes it by number, orders it once and shows all persons. Laad gives the
-// same list and the same order as Clear, Add of each record, Sort(true) and
-// HerstelVolledigeLijst, under one exclusive lock: a reader sees the list before
-// or after, never half loaded.
+// Loading a tree: the tree's list loader reserves a vector of PERSOON for its
+// person count, appends every stored record it reads (in any order, no
+// ordering per record) and hands the vector to LaadPersonen, which takes it
+// over without a copy, indexes it by number, orders it once and shows all
+// persons. LaadPersonen and Laad give the same list and the same order as
+// Clear, Add of each record, Sort(true) and HerstelVolledigeLijst, under one
+// exclusive lock: a reader sees the list before or after, never half loaded.
 //
-// The records live in blocks that never grow past their first capacity, so a
-// record stays where it is while the list holds it; an index by number (a
-// table by the number itself for the usual numbers from 1 up, no node per
-// person) finds them.
+// The list holds the stored records (PERSOON) alone, in blocks that never grow
+// past their first capacity (the loaded vector is the first), so a record stays
+// where it is while the list holds it; an index by number (a table by the
+// number itself for the usual numbers from 1 up, no node per person) finds
+// them. What a PERSOON_REC adds to the stored record (kin codes, numbering
+// value, relation entry, kinship wording, privacy reason and mark) is kept
+// beside it, by number, only for the persons that have any of it: the table
+// for them is made when the first person gets one and goes when the last one
+// lost them. Every copy handed out is the stored record with those fields, as
+// the record was put in or last changed.
 
 #include "person/NummerTabel.h"
 #include "person/PersonenLijstBron.h"
 #include "person/PersoonRec.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
@@ -56,6 +63,9 @@ public:
     // list of all persons is in person order and the display order holds all
     // persons. Answers how many records were taken.
     std::size_t Laad(std::vector<PERSOON_REC> records);
+    // The same for stored records without working fields: the vector becomes
+    // the list's first block as it is.
+    std::size_t LaadPersonen(std::vector<PERSOON> personen);
     // Appends to the list of all persons, unsorted (loading; Sort follows). A
     // number already in the list replaces nothing: the record is refused (false).
     bool Add(const PERSOON_REC& record);
@@ -121,42 +131,62 @@ public:
     template <class F> bool Wijzig(std::uint32_t nummer, F&& wijziging)
     {
         std::unique_lock lock(m_slot);
-        PERSOON_REC* const* at = m_perNummer.Zoek(nummer);
+        PERSOON* const* at = m_perNummer.Zoek(nummer);
         if (at == nullptr) return false;
-        wijziging(**at);
-        (*at)->Persoon.Nummer = nummer;
+        PERSOON_REC record;
+        Vul(**at, record);
+        wijziging(record);
+        Neem(**at, nummer, record);
         return true;
     }
     // The same for every person of the list, shown or not.
     template <class F> void WijzigAlle(F&& wijziging)
     {
         std::unique_lock lock(m_slot);
-        for (PERSOON_REC* r : m_alle) {
-            const std::uint32_t nummer = r->Persoon.Nummer;
-            wijziging(*r);
-            r->Persoon.Nummer = nummer;
+        PERSOON_REC record;
+        for (PERSOON* p : m_alle) {
+            const std::uint32_t nummer = p->Nummer;
+            Vul(*p, record);
+            wijziging(record);
+            Neem(*p, nummer, record);
         }
     }
 
 private:
-    int Vergelijk(const PERSOON_REC& a, const PERSOON_REC& b) const;
-    std::size_t OndergrensIn(const std::vector<PERSOON_REC*>& lijst, const PERSOON_REC& record) const;
-    // The entry for the record's number at its place in the list, or end.
-    std::vector<PERSOON_REC*>::iterator Zoek(std::vector<PERSOON_REC*>& lijst, const PERSOON_REC& record) const;
+    struct Werkvelden;
+    class WerkTabel;
 
+    std::size_t OndergrensIn(const std::vector<PERSOON*>& lijst, const PERSOON& persoon) const;
+    // The entry for the person's number at its place in the list, or end.
+    std::vector<PERSOON*>::iterator Zoek(std::vector<PERSOON*>& lijst, const PERSOON& persoon) const;
+
+    // The record as the list hands it out: the stored record with the
+    // person's working fields, or with none.
+    void Vul(const PERSOON& persoon, PERSOON_REC& uit) const;
+    // Takes back a record handed out by Vul and changed: the stored record
+    // under the number it is filed by, the working fields beside it.
+    void Neem(PERSOON& persoon, std::uint32_t nummer, const PERSOON_REC& record);
+    // Keeps the working fields of the record for the number, or drops those
+    // kept when the record has none.
+    void BewaarWerk(std::uint32_t nummer, const PERSOON_REC& record);
     // A place for a new record of the list, holding a copy of it.
-    PERSOON_REC* Plaats(const PERSOON_REC& record);
+    PERSOON* Plaats(const PERSOON_REC& record);
     // Gives up the place of a record that left the list.
-    void GeefVrij(PERSOON_REC* record);
+    void GeefVrij(PERSOON* persoon);
+    // Indexes the first block (loading), keeping the first record of each number.
+    std::size_t IndexeerGeladen();
+    void LeegAlles();
     void SorteerAlles(bool kopie);
 
     const PersonenLijstBron& m_bron;
     mutable std::shared_mutex m_slot;
     // Own the records; a block never grows past its capacity.
-    std::vector<std::vector<PERSOON_REC>> m_blokken;
-    std::vector<PERSOON_REC*> m_vrij; // places of removed persons, used again first
-    NummerIndex<PERSOON_REC*, nullptr> m_perNummer;
+    std::vector<std::vector<PERSOON>> m_blokken;
+    std::vector<PERSOON*> m_vrij; // places of removed persons, used again first
+    NummerIndex<PERSOON*, nullptr> m_perNummer;
     std::uint32_t m_hoogste = 0; // the highest number in the list, when not empty
-    std::vector<PERSOON_REC*> m_alle;
-    std::vector<PERSOON_REC*> m_getoond;
+    std::vector<PERSOON*> m_alle;
+    std::vector<PERSOON*> m_getoond;
+    // The working fields of the persons that have any; none while no one has.
+    std::unique_ptr<WerkTabel> m_werk;
 };

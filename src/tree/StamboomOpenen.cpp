@@ -849,22 +849,23 @@ bool Stamboom::VulPersonenlijst()
 {
     m_personen.Clear();
     genummerde_personen::Vergeet(*this);
-    std::vector<PERSOON_REC> personen;
+    // The stored records alone, as the file holds them: the list keeps no more
+    // of a person until a worker gives it working fields.
+    std::vector<PERSOON> personen;
     personen.reserve(Personen.Count());
     // The records are written for the first time here: on 2 MiB pages that is
     // a few hundred page faults for a million persons instead of tens of
     // thousands, and those pages are cleared on a few threads first.
-    AdviseLargePages(personen.data(), personen.capacity() * sizeof(PERSOON_REC));
-    RaakPaginasAan(personen.data(), personen.capacity() * sizeof(PERSOON_REC));
+    AdviseLargePages(personen.data(), personen.capacity() * sizeof(PERSOON));
+    RaakPaginasAan(personen.data(), personen.capacity() * sizeof(PERSOON));
     const int r = Personen.ReadAll([&](const PERSOON& record, std::uint32_t n, bool inUse) {
         if (!inUse) return;
-        PERSOON_REC& persoon = personen.emplace_back();
-        persoon.Persoon = record;
-        persoon.Persoon.Slot = static_cast<std::int32_t>(n);
+        PERSOON& persoon = personen.emplace_back(record);
+        persoon.Slot = static_cast<std::int32_t>(n);
     });
     const std::size_t gelezen = personen.size();
     Fase(m_balk, OpenFase::Sorteren);
-    const std::size_t genomen = m_personen.Laad(std::move(personen));
+    const std::size_t genomen = m_personen.LaadPersonen(std::move(personen));
     if (genomen < gelezen)
         StwLog::Log(QString::number(gelezen - genomen) +
                     QStringLiteral(" persoonsnummer(s) komen meer dan eens voor; alleen het eerste slot is gelezen"));

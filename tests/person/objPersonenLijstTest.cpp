@@ -10,8 +10,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <random>
+#include <string>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -378,6 +381,41 @@ TEST_F(Laden, LaadGivesTheListAndOrderOfAddingOneByOne)
     }
 }
 
+// The tree's loader hands over the stored records alone: the same list, order
+// and records as a load of records that hold no working fields.
+TEST_F(Laden, StoredRecordsLoadAsRecordsWithoutWorkingFields)
+{
+    for (const PersoonSorteerTabel& tabel : {TabelVan({2, 3}), TabelVan({18, 2}), TabelVan({12, 2, 3})}) {
+        bron.tabel = tabel;
+        std::vector<PERSOON_REC> zonderWerk;
+        std::vector<PERSOON> personen;
+        for (const PERSOON_REC& r : records) {
+            zonderWerk.emplace_back().Persoon = r.Persoon;
+            personen.push_back(r.Persoon);
+        }
+        objPersonenLijst metRecords{bron}, plat{bron};
+        plat.Add(R(999, 0)); // what was there before goes
+        plat.Wijzig(999, [](PERSOON_REC& r) { r.SetReferentie(4); });
+        const std::size_t genomen = metRecords.Laad(zonderWerk);
+        EXPECT_EQ(plat.LaadPersonen(personen), genomen);
+        EXPECT_EQ(plat.Count(), genomen);
+        EXPECT_EQ(Getoond(plat), Getoond(metRecords)) << "table starting " << tabel[0];
+        EXPECT_EQ(plat.NextFreeNumber(), metRecords.NextFreeNumber());
+        EXPECT_FALSE(plat.Find(999));
+        for (std::uint32_t n = 0; n <= 251; ++n) {
+            const auto a = metRecords.Find(n), b = plat.Find(n);
+            ASSERT_EQ(a.has_value(), b.has_value()) << n;
+            if (!a) continue;
+            EXPECT_EQ(std::memcmp(&a->Persoon, &b->Persoon, sizeof(PERSOON)), 0) << n;
+            EXPECT_EQ(b->Nummering(), 0) << n;
+            EXPECT_TRUE(b->Verwantschap.isNull()) << n;
+        }
+    }
+    std::vector<PERSOON> geen;
+    EXPECT_EQ(lijst.LaadPersonen(geen), 0u);
+    EXPECT_EQ(lijst.Count(), 0u);
+}
+
 TEST_F(Laden, ALoadedListTakesChangesLikeAnyOther)
 {
     EXPECT_EQ(lijst.Laad({}), 0u);
@@ -481,4 +519,201 @@ TEST_F(Lijst, ShowOnlyWithNumbersFarApartOrAboveTheHighest)
     // Now the highest is 12: 4'000'000'000 and 13 are above it.
     EXPECT_EQ(lijst.ToonAlleen({hoog, 13, 7}), 1u);
     EXPECT_EQ(Getoond(), (V{7}));
+}
+
+// ---- working fields: what a PERSOON_REC holds beside the stored record
+
+namespace {
+
+// The working fields of two records compared one by one; KinPair's own
+// comparison leaves reliability and width out, so those are compared too.
+void VerwachtZelfdeWerk(const PERSOON_REC& r, const PERSOON_REC& verwacht, const std::string& waar)
+{
+    const auto paar = [](const KinPair& p) {
+        return std::tuple(p.A, p.B, p.Reliability, p.FullBlood, p.Width);
+    };
+    EXPECT_EQ(r.Nummering(), verwacht.Nummering()) << waar;
+    EXPECT_EQ(r.Soort(), verwacht.Soort()) << waar;
+    EXPECT_EQ(paar(r.CodeA()), paar(verwacht.CodeA())) << waar;
+    EXPECT_EQ(paar(r.CodeB()), paar(verwacht.CodeB())) << waar;
+    EXPECT_EQ(r.Verkleind(), verwacht.Verkleind()) << waar;
+    EXPECT_EQ(r.Verwantschap, verwacht.Verwantschap) << waar;
+    EXPECT_EQ(r.Verwantschap.isNull(), verwacht.Verwantschap.isNull()) << waar;
+    EXPECT_EQ(r.PrivacyReden, verwacht.PrivacyReden) << waar;
+    EXPECT_EQ(std::memcmp(&r.Relatie, &verwacht.Relatie, sizeof(RELATIE_IDX)), 0) << waar;
+}
+
+struct WerkGeval
+{
+    const char* naam;
+    void (*zet)(PERSOON_REC&);
+};
+
+RELATIE_IDX EenRelatie()
+{
+    RELATIE_IDX e(2);
+    e.AnderePersoon = 77;
+    e.RelatieCode = 5;
+    e.Type = RelatieOuder;
+    e.Zekerheid = 2;
+    e.Subsoort = SubsoortAdoptie;
+    e.Gereserveerd28 = 0xA5A5A5A5u;
+    return e;
+}
+
+const WerkGeval kWerkGevallen[] = {
+    {"numbering value", [](PERSOON_REC& r) { r.SetReferentie(-5); }},
+    {"kin code A", [](PERSOON_REC& r) { r.ZetCodeA(KinPair(4, 1, 2, true, 3)); }},
+    {"kin code B", [](PERSOON_REC& r) { r.ZetCodeB(KinPair(1, 9, 1, false, 2)); }},
+    {"kin code A of reliability and width alone", [](PERSOON_REC& r) { r.ZetCodeA(KinPair(0, 0, 3, false, 4)); }},
+    {"relation entry", [](PERSOON_REC& r) { r.Relatie = EenRelatie(); }},
+    {"kinship wording", [](PERSOON_REC& r) { r.Verwantschap = QStringLiteral("achterneef"); }},
+    {"empty kinship wording", [](PERSOON_REC& r) { r.Verwantschap = QStringLiteral(""); }},
+    {"privacy reason", [](PERSOON_REC& r) { r.PrivacyReden = QStringLiteral("Niet publiceren: levend"); }},
+    {"reduced mark", [](PERSOON_REC& r) { r.MarkeerVerkleind(); }},
+    {"all of them",
+     [](PERSOON_REC& r) {
+         r.ZetCodeA(KinPair(1, 6, 1, false, 0));
+         r.ZetCodeB(KinPair(1, 7, 0, true, 1));
+         r.SetReferentie(12);
+         r.Relatie = EenRelatie();
+         r.Verwantschap = QStringLiteral("kleinzoon");
+         r.PrivacyReden = QStringLiteral("reden");
+         r.MarkeerVerkleind();
+     }},
+};
+
+} // namespace
+
+// A working field set on a person of the list is in every copy the list hands
+// out afterwards, by every road, and stays through changes of the stored
+// record; the other persons keep none; taking it away leaves the person as it
+// was before.
+TEST_F(Lijst, AWorkingFieldSetInTheListComesBackEveryWay)
+{
+    nsStirwen::SetPrivacyForCurrentThread(false);
+    for (const WerkGeval& g : kWerkGevallen) {
+        SCOPED_TRACE(g.naam);
+        objPersonenLijst l{bron};
+        for (std::uint32_t n = 1; n <= 4; ++n)
+            ASSERT_TRUE(l.AddSorted(R(n, n)));
+        PERSOON_REC verwacht = R(2, 2);
+        g.zet(verwacht);
+        const PERSOON_REC leeg(0);
+
+        ASSERT_TRUE(l.Wijzig(2, [&](PERSOON_REC& r) { g.zet(r); }));
+        VerwachtZelfdeWerk(*l.Find(2), verwacht, "Find");
+        // A change of the stored record alone keeps the working fields.
+        ASSERT_TRUE(l.Wijzig(2, [](PERSOON_REC& r) { r.Persoon.AantalMatches = 4; }));
+        const PERSOON_REC gevonden = *l.Find(2);
+        EXPECT_EQ(gevonden.Persoon.AantalMatches, 4);
+        EXPECT_EQ(gevonden.Persoon.Achternaam, static_cast<std::int32_t>(namen[2]));
+        VerwachtZelfdeWerk(gevonden, verwacht, "Find after a change of the stored record");
+
+        std::vector<PERSOON_REC> blok;
+        ASSERT_EQ(l.GetoondBlok(0, 4, blok, false), 4u);
+        for (const PERSOON_REC& r : blok)
+            VerwachtZelfdeWerk(r, r.Persoon.Nummer == 2 ? verwacht : leeg,
+                               "GetoondBlok " + std::to_string(r.Persoon.Nummer));
+        // Person 2 between two without: a copy never takes another's fields.
+        const std::uint32_t nummers[] = {1, 2, 3, 2, 9};
+        l.Blok(nummers, std::size(nummers), blok, false);
+        for (std::size_t i = 0; i < std::size(nummers); ++i)
+            VerwachtZelfdeWerk(blok[i], nummers[i] == 2 ? verwacht : leeg, "Blok " + std::to_string(i));
+        int gezien = 0;
+        l.WijzigAlle([&](const PERSOON_REC& r) {
+            ++gezien;
+            VerwachtZelfdeWerk(r, r.Persoon.Nummer == 2 ? verwacht : leeg,
+                               "WijzigAlle " + std::to_string(r.Persoon.Nummer));
+        });
+        EXPECT_EQ(gezien, 4);
+        const PERSOON_REC kopie = l.GetPersoon(2);
+        EXPECT_EQ(kopie.Nummering(), verwacht.Nummering());
+        EXPECT_EQ(kopie.Verwantschap, verwacht.Verwantschap);
+        EXPECT_EQ(kopie.Relatie.AnderePersoon, verwacht.Relatie.AnderePersoon);
+
+        // The record put back as a fresh one: nothing of the fields is left.
+        ASSERT_TRUE(l.Wijzig(2, [&](PERSOON_REC& r) { r = R(2, 2); }));
+        VerwachtZelfdeWerk(*l.Find(2), leeg, "Find after clearing");
+        l.GetoondBlok(0, 4, blok, false);
+        for (const PERSOON_REC& r : blok)
+            VerwachtZelfdeWerk(r, leeg, "GetoondBlok after clearing " + std::to_string(r.Persoon.Nummer));
+    }
+}
+
+// Records put in with working fields keep them; a person that leaves the list
+// takes its own along and nobody else's, also when its place and number are
+// used again.
+TEST_F(Lijst, WorkingFieldsGoWithThePersonInAndOut)
+{
+    std::vector<PERSOON_REC> records;
+    for (std::uint32_t n = 1; n <= 6; ++n) {
+        PERSOON_REC r = R(n, n % 5);
+        if (n != 1) {
+            r.SetReferentie(100 + n);
+            r.Verwantschap = QStringLiteral("verwant %1").arg(n);
+        }
+        records.push_back(r);
+    }
+    // Loaded, added to the end and added in order.
+    ASSERT_EQ(lijst.Laad({records[0], records[1], records[2]}), 3u);
+    ASSERT_TRUE(lijst.Add(records[3]));
+    lijst.Sort(true);
+    ASSERT_TRUE(lijst.AddSorted(records[4]));
+    ASSERT_TRUE(lijst.AddSorted(records[5]));
+    const auto waarde = [&](std::uint32_t n) { return lijst.Find(n)->Nummering(); };
+    const auto tekst = [&](std::uint32_t n) { return lijst.Find(n)->Verwantschap; };
+    EXPECT_EQ(waarde(1), 0);
+    EXPECT_TRUE(tekst(1).isNull());
+    for (std::uint32_t n = 2; n <= 6; ++n) {
+        EXPECT_EQ(waarde(n), 100 + n) << n;
+        EXPECT_EQ(tekst(n), QStringLiteral("verwant %1").arg(n)) << n;
+    }
+    // The first, a middle one and the last of those with fields go.
+    for (const std::uint32_t weg : {2u, 4u, 6u})
+        lijst.RemoveSorted(*lijst.Find(weg));
+    for (const std::uint32_t n : {3u, 5u}) {
+        EXPECT_EQ(waarde(n), 100 + n) << n;
+        EXPECT_EQ(tekst(n), QStringLiteral("verwant %1").arg(n)) << n;
+    }
+    // The numbers come back on the freed places without fields of their own.
+    for (const std::uint32_t n : {2u, 4u, 6u})
+        ASSERT_TRUE(lijst.AddSorted(R(n, 1)));
+    for (const std::uint32_t n : {2u, 4u, 6u}) {
+        EXPECT_EQ(waarde(n), 0) << n;
+        EXPECT_EQ(lijst.Find(n)->Soort(), PersoonSoortGeen) << n;
+        EXPECT_TRUE(tekst(n).isNull()) << n;
+    }
+    EXPECT_EQ(waarde(5), 105);
+    lijst.Clear();
+    ASSERT_TRUE(lijst.AddSorted(R(5, 0)));
+    EXPECT_EQ(waarde(5), 0) << "a cleared list forgets every field";
+}
+
+// Clearing a field on every person (the reference person taken away) leaves
+// persons that answer as fresh ones, and a field can be set again afterwards.
+TEST_F(Lijst, ClearingEveryWorkingFieldLeavesFreshPersons)
+{
+    for (std::uint32_t n = 1; n <= 3000; ++n)
+        ASSERT_TRUE(lijst.Add(R(n, n % 5)));
+    lijst.Sort(true);
+    for (std::uint32_t n = 1; n <= 3000; n += 3)
+        ASSERT_TRUE(lijst.Wijzig(n, [n](PERSOON_REC& r) { r.SetReferentie(-std::int64_t(n) - 1); }));
+    EXPECT_EQ(lijst.Find(2998)->Nummering(), -2999);
+    EXPECT_EQ(lijst.Find(2998)->Soort(), PersoonSoortVoorouder);
+    EXPECT_EQ(lijst.Find(2999)->Nummering(), 0);
+    lijst.WijzigAlle([](PERSOON_REC& r) {
+        if (r.Nummering() != 0) r.SetReferentie(0);
+    });
+    const PERSOON_REC leeg(0);
+    std::vector<PERSOON_REC> blok;
+    for (std::uint32_t positie = 0; positie < 3000; positie += 1000) {
+        ASSERT_EQ(lijst.GetoondBlok(positie, 1000, blok, false), 1000u);
+        for (const PERSOON_REC& r : blok)
+            VerwachtZelfdeWerk(r, leeg, std::to_string(r.Persoon.Nummer));
+    }
+    ASSERT_TRUE(lijst.Wijzig(7, [](PERSOON_REC& r) { r.SetReferentie(3); }));
+    EXPECT_EQ(lijst.Find(7)->Nummering(), 3);
+    EXPECT_EQ(lijst.Find(7)->Soort(), PersoonSoortNazaat);
+    EXPECT_EQ(lijst.Find(10)->Nummering(), 0);
 }
