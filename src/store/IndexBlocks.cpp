@@ -355,7 +355,7 @@ bool IndexBlocks::RemoveMarked(const std::vector<bool>& gone)
         std::vector<Piece> pieces;
         std::uint32_t position = 0;
         for (const Block& block : m_blocks) {
-            const char* data = block.data.get();
+            const char* data = block.data;
             for (std::uint32_t i = 0; i < block.count;) {
                 if (gone[position + i]) {
                     ++i;

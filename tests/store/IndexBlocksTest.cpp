@@ -13,6 +13,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -176,16 +177,29 @@ TEST(IndexBlocks, RemovalByFlagsKeepsTheRestInOrderInTheFewestBlocks)
         {"all but one", 23, [](std::uint32_t i) { return i != 11; }},
         {"one entry, taken", 1, [](std::uint32_t) { return true; }},
     };
+    // Blocks of their own memory, or standing in memory they adopted (a
+    // mapped file), which the removal must copy from and then let go.
+    for (const bool adopted : {false, true})
     for (const std::uint32_t blockEntries : {1u, 5u, 64u})
         for (const auto& c : cases) {
-            SCOPED_TRACE(testing::Message() << c.what << ", blocks of " << blockEntries);
+            SCOPED_TRACE(testing::Message() << c.what << ", blocks of " << blockEntries
+                                            << (adopted ? ", adopted" : ""));
             IndexBlocks blocks(sizeof(Item));
             ASSERT_TRUE(blocks.SetBlockEntries(blockEntries));
             std::vector<Item> model;
             // Keys rising in steps of ten, with equal neighbours.
             for (std::uint32_t i = 0; i < c.entries; ++i)
                 model.push_back({10 * (i / 2), i});
-            ASSERT_TRUE(blocks.Assign(Bytes(model[0]), c.entries));
+            std::weak_ptr<std::vector<Item>> source;
+            if (adopted) {
+                auto memory = std::make_shared<std::vector<Item>>(model);
+                source = memory;
+                char* bytes = reinterpret_cast<char*>(memory->data());
+                ASSERT_TRUE(blocks.Adopt(std::move(memory), bytes, c.entries));
+                ASSERT_GT(blocks.AdoptedBlocks(), 0u);
+            } else {
+                ASSERT_TRUE(blocks.Assign(Bytes(model[0]), c.entries));
+            }
             // Edits first, so that the blocks are not the ones Assign made.
             if (c.entries > 3) {
                 blocks.Remove(2, 3);
@@ -199,6 +213,9 @@ TEST(IndexBlocks, RemovalByFlagsKeepsTheRestInOrderInTheFewestBlocks)
             }
             ASSERT_TRUE(blocks.RemoveMarked(gone));
             ExpectModel(blocks, kept, 0);
+            // The kept entries were copied: the adopted memory is let go.
+            EXPECT_EQ(blocks.AdoptedBlocks(), 0u);
+            EXPECT_TRUE(source.expired());
             std::vector<std::uint32_t> runs;
             blocks.ForEachRun(0, blocks.Count(), [&](const char*, std::uint32_t n) { runs.push_back(n); });
             // As few blocks as hold them, of about equal size.
