@@ -57,19 +57,25 @@ double PiekMb()
     return double(r.ru_maxrss) / 1024.0;
 }
 
-void BM_ActivatieLijstEnJournaal(benchmark::State& state)
+// Online matching on, with the privacy filter, for a tree of the benchmark.
+void OnlineAan(Stamboom& boom)
 {
-    const auto personen = static_cast<std::uint32_t>(state.range(0));
-    QTemporaryDir map;
-    std::unique_ptr<Stamboom> boom = MaakGevuldeBoom(map.filePath(QStringLiteral("Wachtrij.stwf")), personen);
-    if (!boom) return state.SkipWithError("the tree could not be generated");
     nsStirwen::ReadOnlyMode = false;
     nsStirwen::OnlineState = 0;
     nsStirwenSettings::PreferencesOnlineServices.UseOnlineServices = true;
     nsStirwenSettings::PreferencesOnlineServices.UseMyHeritage = true;
     nsStirwenSettings::PreferencesOnlineServices.PrivacyFilter = true;
     Nsprogrammasettings::ProgramSettings.OnlineService.PartnerId = QStringLiteral("bench");
-    boom->ZetOnlineZoeken(true);
+    boom.ZetOnlineZoeken(true);
+}
+
+void BM_ActivatieLijstEnJournaal(benchmark::State& state)
+{
+    const auto personen = static_cast<std::uint32_t>(state.range(0));
+    QTemporaryDir map;
+    std::unique_ptr<Stamboom> boom = MaakGevuldeBoom(map.filePath(QStringLiteral("Wachtrij.stwf")), personen);
+    if (!boom) return state.SkipWithError("the tree could not be generated");
+    OnlineAan(*boom);
     std::vector<std::uint32_t> nummers;
     for (std::uint32_t n = 1; nummers.size() < personen && n < 4 * personen; ++n)
         if (boom->GeefPersoon(n).Persoon.Nummer != 0) nummers.push_back(n);
@@ -137,17 +143,6 @@ Stamboom* MiljoenBoom(std::uint32_t personen)
     }
     Stamboom* boom = b->boom.get();
     return boom && boom->IsDirect() && boom->Personenlijst().Count() >= personen ? boom : nullptr;
-}
-
-void OnlineAan(Stamboom& boom)
-{
-    nsStirwen::ReadOnlyMode = false;
-    nsStirwen::OnlineState = 0;
-    nsStirwenSettings::PreferencesOnlineServices.UseOnlineServices = true;
-    nsStirwenSettings::PreferencesOnlineServices.UseMyHeritage = true;
-    nsStirwenSettings::PreferencesOnlineServices.PrivacyFilter = true;
-    Nsprogrammasettings::ProgramSettings.OnlineService.PartnerId = QStringLiteral("bench");
-    boom.ZetOnlineZoeken(true);
 }
 
 // A new person named like the generated person naar (surname, given names,
