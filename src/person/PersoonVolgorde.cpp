@@ -1,5 +1,7 @@
 #include "person/PersoonVolgorde.h"
 
+#include "person/BewaardeVolgorde.h"
+
 #include "base/nsStringTool.h"
 #include "dates/DateOrder.h"
 #include "person/Generaties.h"
@@ -570,10 +572,72 @@ void SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& t
     SorteerIntern(bron, tabel, records, nullptr);
 }
 
+namespace {
+
+thread_local PersoonVolgordeAanbod* t_aanbod = nullptr;
+
+// Puts the records in the order of the numbers when it names each of them
+// exactly once; else leaves them as they are.
+bool NeemVolgorde(const std::vector<std::uint32_t>& rij, std::vector<PERSOON*>& personen)
+{
+    if (rij.size() != personen.size()) return false;
+    std::uint32_t hoogste = 0;
+    for (const PERSOON* p : personen)
+        hoogste = std::max(hoogste, p->Nummer);
+    // A table by number while the numbers are about as many as the persons,
+    // else a sorted table.
+    std::vector<PERSOON*> uit;
+    uit.reserve(personen.capacity());
+    if (hoogste / 4 <= personen.size()) {
+        std::vector<PERSOON*> perNummer(std::size_t{hoogste} + 1, nullptr);
+        for (PERSOON* p : personen)
+            perNummer[p->Nummer] = p;
+        for (const std::uint32_t nummer : rij) {
+            if (nummer > hoogste || perNummer[nummer] == nullptr) return false;
+            uit.push_back(perNummer[nummer]);
+            perNummer[nummer] = nullptr; // a number named twice is found empty
+        }
+    } else {
+        std::vector<PERSOON*> opNummer = personen;
+        std::sort(opNummer.begin(), opNummer.end(),
+                  [](const PERSOON* a, const PERSOON* b) { return a->Nummer < b->Nummer; });
+        std::vector<bool> genomen(opNummer.size(), false);
+        for (const std::uint32_t nummer : rij) {
+            const auto at = std::lower_bound(opNummer.begin(), opNummer.end(), nummer,
+                                             [](const PERSOON* p, std::uint32_t n) { return p->Nummer < n; });
+            if (at == opNummer.end() || (*at)->Nummer != nummer) return false;
+            const auto i = static_cast<std::size_t>(at - opNummer.begin());
+            if (genomen[i]) return false;
+            genomen[i] = true;
+            uit.push_back(*at);
+        }
+    }
+    personen.swap(uit);
+    return true;
+}
+
+} // namespace
+
+void BiedPersoonVolgordeAan(PersoonVolgordeAanbod* aanbod)
+{
+    t_aanbod = aanbod;
+}
+
 void SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& tabel,
                      std::vector<PERSOON*>& personen)
 {
+    PersoonVolgordeAanbod* aanbod = t_aanbod;
+    t_aanbod = nullptr; // one sort uses it
+    if (aanbod && aanbod->Rij && NeemVolgorde(*aanbod->Rij, personen)) {
+        aanbod->Genomen = true;
+        return;
+    }
     SorteerIntern(bron, tabel, personen, nullptr);
+    if (aanbod) {
+        aanbod->Gemaakt.reserve(personen.size());
+        for (const PERSOON* p : personen)
+            aanbod->Gemaakt.push_back(p->Nummer);
+    }
 }
 
 bool SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& tabel,

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -75,4 +76,42 @@ QByteArray CollateSortKey(QStringView text, CollationStrength strength, bool num
         ucol_getSortKey(collator, chars, length, reinterpret_cast<uint8_t*>(key.data()), needed);
     key.resize(made > 0 ? std::min<qsizetype>(made, needed) - 1 : 0);
     return key;
+}
+
+namespace {
+
+std::mutex& TestSlot()
+{
+    static std::mutex slot;
+    return slot;
+}
+
+QByteArray& TestVersie()
+{
+    static QByteArray versie;
+    return versie;
+}
+
+} // namespace
+
+QByteArray CollatorVersion()
+{
+    {
+        std::lock_guard lock(TestSlot());
+        if (!TestVersie().isEmpty()) return TestVersie();
+    }
+    UVersionInfo versie{};
+    UVersionInfo wortel{};
+    ucol_getVersion(CollatorFor(CollationStrength::Tertiary, false), versie);
+    ucol_getUCAVersion(CollatorFor(CollationStrength::Tertiary, false), wortel);
+    QByteArray uit("nl:");
+    uit.append(reinterpret_cast<const char*>(versie), sizeof(versie));
+    uit.append(reinterpret_cast<const char*>(wortel), sizeof(wortel));
+    return uit;
+}
+
+void ZetCollatorVersieVoorTest(const QByteArray& versie)
+{
+    std::lock_guard lock(TestSlot());
+    TestVersie() = versie;
 }

@@ -18,3 +18,10 @@ int CollateCompare(QStringView a, QStringView b, CollationStrength strength, boo
 
 // A sort key: memcmp order of two keys is the CollateCompare order of their texts.
 QByteArray CollateSortKey(QStringView text, CollationStrength strength, bool numeric);
+
+// What decides the order of the collator: ICU's collator version and the
+// version of its root collation, with the locale. An order made under another
+// value may differ and is not reused. Tests set a value of their own (an empty
+// one goes back to the collator's).
+QByteArray CollatorVersion();
+void ZetCollatorVersieVoorTest(const QByteArray& versie);

@@ -2,15 +2,18 @@
 
 #include "base/DeveloperLog.h"
 #include "base/FileOperations.h"
+#include "base/Log.h"
 #include "base/Translate.h"
 #include "base/libMemory.h"
 #include "base/nsStirwen.h"
 #include "base/nsStringTool.h"
 #include "platform/CodePage.h"
+#include "platform/Collation.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "platform/StwError.h"
+#include "store/OpgeslagenVolgorde.h"
 #include "store/StoreFileSupport.h"
 #include "store/StoreGuard.h"
 
@@ -26,6 +29,7 @@
 #include <iterator>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -256,6 +260,18 @@ bool objTxtFile::LoadContents()
         if (first == MagicCaseSensitive) m_caseSensitive = true;
         if (first == MagicIgnoreCase) m_caseSensitive = false;
     }
+    // A store whose order may be kept gets the label of what its order is made
+    // from: these bytes, the case rule, the comparison setting and the collator.
+    if (opgeslagen_volgorde::IsAangemeld(this))
+        opgeslagen_volgorde::ZetGeladenLabel(
+            this, opgeslagen_volgorde::LabelMaker()
+                      .Voeg(opgeslagen_volgorde::HashInBlokken(m_buffer, m_bufferSize))
+                      .Voeg(m_bufferSize)
+                      .Voeg(m_charSize)
+                      .Voeg(static_cast<std::uint64_t>(Flags()))
+                      .Voeg(nsStirwen::NaturalTextCompare.load(std::memory_order_relaxed) ? 1 : 0)
+                      .Voeg(CollatorVersion())
+                      .Label());
     try {
         BuildOrders();
     } catch (const std::bad_alloc&) {
@@ -363,8 +379,41 @@ void objTxtFile::BuildOrders()
         m_idOrder[kept++] = m_idOrder[i];
     }
     m_count = kept;
-    std::memcpy(m_textOrder, m_idOrder, std::size_t{m_count} * sizeof(std::uint32_t));
-    SortTextOrder();
+    // A kept order offered for this load (store/OpgeslagenVolgorde.h) is taken
+    // when its label is the one of these bytes and settings and it holds each
+    // loaded text exactly once (a bit per byte of the file marks the record
+    // starts); else the order is made, and a label that matched is logged.
+    std::optional<opgeslagen_volgorde::TekstAanbod> aanbod = opgeslagen_volgorde::NeemAanbod(this);
+    bool genomen = false;
+    if (aanbod && aanbod->Label != 0 && aanbod->Label == aanbod->GeladenLabel) {
+        genomen = aanbod->Rij.size() == m_count;
+        if (genomen) {
+            std::vector<std::uint64_t> starts(std::size_t{m_bufferSize} / 64 + 1, 0);
+            for (std::uint32_t i = 0; i < m_count; ++i)
+                starts[m_idOrder[i] / 64] |= std::uint64_t{1} << (m_idOrder[i] % 64);
+            for (const std::uint32_t offset : aanbod->Rij) {
+                const std::uint64_t bit = std::uint64_t{1} << (offset % 64);
+                if (offset >= m_bufferSize || (starts[offset / 64] & bit) == 0) {
+                    genomen = false;
+                    break;
+                }
+                starts[offset / 64] &= ~bit;
+            }
+        }
+        if (genomen)
+            std::memcpy(m_textOrder, aanbod->Rij.data(), std::size_t{m_count} * sizeof(std::uint32_t));
+        else
+            StwLog::Log(m_alias + QStringLiteral(": de bewaarde tekstvolgorde past niet bij de teksten; ") +
+                        QStringLiteral("de volgorde wordt opnieuw gemaakt"));
+    }
+    if (!genomen) {
+        std::memcpy(m_textOrder, m_idOrder, std::size_t{m_count} * sizeof(std::uint32_t));
+        SortTextOrder();
+    }
+    if (aanbod) {
+        if (!genomen) aanbod->Rij.assign(m_textOrder, m_textOrder + m_count);
+        opgeslagen_volgorde::ZetUitslag(this, genomen, std::move(aanbod->Rij));
+    }
     for (std::uint32_t i = 0; i < m_count; ++i)
         AddAliasRef(AliasIdAt(m_idOrder[i]));
 }

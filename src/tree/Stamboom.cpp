@@ -11,6 +11,7 @@
 #include "tree/BoomVoortgang.h"
 #include "tree/GenummerdePersonen.h"
 #include "tree/StamboomResten.h"
+#include "tree/StamboomVolgordes.h"
 #include "tree/StatusWissel.h"
 #include "tree/nsStamboomSettings.h"
 
@@ -353,6 +354,7 @@ bool Stamboom::OpenTekstbestanden()
         soorten.push_back(&soort);
         m_tekstbestanden[static_cast<std::size_t>(positie)] = std::move(store);
         volgorde.back()->SetRepairsCompanions(m_repareert);
+        stamboom_volgordes::BiedAan(*this, positie, *volgorde.back());
     }
     std::vector<std::atomic<bool>> geladen(volgorde.size());
     const auto laad = [&](std::size_t i) {
@@ -390,6 +392,7 @@ bool Stamboom::OpenTekstbestanden()
     }
     for (std::size_t i = 0; i < m_tekstbestanden.size(); ++i)
         m_bestanden[kStamboomTekstbestanden[i].sleutel] = m_tekstbestanden[i].get();
+    stamboom_volgordes::NaTeksten(*this);
     return true;
 }
 

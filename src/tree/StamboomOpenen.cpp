@@ -25,6 +25,7 @@
 #include "tree/StamboomContainer.h"
 #include "tree/StamboomDiensten.h"
 #include "tree/StamboomResten.h"
+#include "tree/StamboomVolgordes.h"
 #include "tree/nsStamboomSettings.h"
 
 #include <QDateTime>
@@ -704,6 +705,7 @@ bool Stamboom::BoomNieuwOpen()
             store_support::SetAttributesKeepingArchive(BasisNaam() + QStringLiteral("_at.qdt"),
                                                        FILE_ATTRIBUTE_READONLY);
         }
+        stamboom_volgordes::Begin(*this);
         gebonden = BindBestanden(bindFout);
         if (gebonden)
             Historie = std::make_unique<DataHistorieLijst>();
@@ -717,6 +719,7 @@ bool Stamboom::BoomNieuwOpen()
     // unpacked anew from its container, the next time the user is asked to
     // remove the working folder.
     if (!gebonden) {
+        stamboom_volgordes::Einde(*this, false);
         if (HerstelTeller() == 0) {
             HerstelTeller() = 1;
             Informatie(T("Bij het openen van de stamboom is de volgende fout opgetreden:") + kCrLf + kCrLf +
@@ -741,6 +744,7 @@ bool Stamboom::BoomNieuwOpen()
         static_cast<void>(TekstVerhuizingAfmaken());
     if (fout.isEmpty()) VulLijsten(fout);
     if (!fout.isEmpty()) {
+        stamboom_volgordes::Einde(*this, false);
         Fout(T("Bij het openen van de stamboom is de volgende fout opgetreden:") + kCrLf + fout);
         // An index or list left unread would be wiped by the next edit: the tree
         // is not opened.
@@ -755,6 +759,7 @@ bool Stamboom::BoomNieuwOpen()
     MeldGeopend();
     if (d.OnlineMonitor) d.OnlineMonitor(this);
     if (d.OnlineWachtrij) d.OnlineWachtrij(this);
+    stamboom_volgordes::Einde(*this, true);
     return true;
 }
 
@@ -865,7 +870,7 @@ bool Stamboom::VulPersonenlijst()
     });
     const std::size_t gelezen = personen.size();
     Fase(m_balk, OpenFase::Sorteren);
-    const std::size_t genomen = m_personen.LaadPersonen(std::move(personen));
+    const std::size_t genomen = stamboom_volgordes::LaadPersonen(*this, m_personen, std::move(personen));
     if (genomen < gelezen)
         StwLog::Log(QString::number(gelezen - genomen) +
                     QStringLiteral(" persoonsnummer(s) komen meer dan eens voor; alleen het eerste slot is gelezen"));
