@@ -576,41 +576,29 @@ namespace {
 
 thread_local PersoonVolgordeAanbod* t_aanbod = nullptr;
 
-// Puts the records in the order of the numbers when it names each of them
+// The records of a load lie one after the other in one block, in the order a
+// kept order counts them.
+bool OpEenRij(const std::vector<PERSOON*>& personen)
+{
+    for (std::size_t i = 1; i < personen.size(); ++i)
+        if (personen[i] != personen[0] + i) return false;
+    return true;
+}
+
+// Puts the records in the order of the places when it names each of them
 // exactly once; else leaves them as they are.
 bool NeemVolgorde(const std::vector<std::uint32_t>& rij, std::vector<PERSOON*>& personen)
 {
-    if (rij.size() != personen.size()) return false;
-    std::uint32_t hoogste = 0;
-    for (const PERSOON* p : personen)
-        hoogste = std::max(hoogste, p->Nummer);
-    // A table by number while the numbers are about as many as the persons,
-    // else a sorted table.
+    const std::size_t n = personen.size();
+    if (rij.size() != n) return false;
+    std::vector<bool> genomen(n, false);
     std::vector<PERSOON*> uit;
     uit.reserve(personen.capacity());
-    if (hoogste / 4 <= personen.size()) {
-        std::vector<PERSOON*> perNummer(std::size_t{hoogste} + 1, nullptr);
-        for (PERSOON* p : personen)
-            perNummer[p->Nummer] = p;
-        for (const std::uint32_t nummer : rij) {
-            if (nummer > hoogste || perNummer[nummer] == nullptr) return false;
-            uit.push_back(perNummer[nummer]);
-            perNummer[nummer] = nullptr; // a number named twice is found empty
-        }
-    } else {
-        std::vector<PERSOON*> opNummer = personen;
-        std::sort(opNummer.begin(), opNummer.end(),
-                  [](const PERSOON* a, const PERSOON* b) { return a->Nummer < b->Nummer; });
-        std::vector<bool> genomen(opNummer.size(), false);
-        for (const std::uint32_t nummer : rij) {
-            const auto at = std::lower_bound(opNummer.begin(), opNummer.end(), nummer,
-                                             [](const PERSOON* p, std::uint32_t n) { return p->Nummer < n; });
-            if (at == opNummer.end() || (*at)->Nummer != nummer) return false;
-            const auto i = static_cast<std::size_t>(at - opNummer.begin());
-            if (genomen[i]) return false;
-            genomen[i] = true;
-            uit.push_back(*at);
-        }
+    PERSOON* const eerste = personen[0];
+    for (const std::uint32_t plaats : rij) {
+        if (plaats >= n || genomen[plaats]) return false;
+        genomen[plaats] = true;
+        uit.push_back(eerste + plaats);
     }
     personen.swap(uit);
     return true;
@@ -628,15 +616,17 @@ void SorteerPersonen(const PersonenLijstBron& bron, const PersoonSorteerTabel& t
 {
     PersoonVolgordeAanbod* aanbod = t_aanbod;
     t_aanbod = nullptr; // one sort uses it
-    if (aanbod && aanbod->Rij && NeemVolgorde(*aanbod->Rij, personen)) {
+    const bool opEenRij = aanbod && !personen.empty() && OpEenRij(personen);
+    if (opEenRij && aanbod->Rij && NeemVolgorde(*aanbod->Rij, personen)) {
         aanbod->Genomen = true;
         return;
     }
+    const PERSOON* const eerste = personen.empty() ? nullptr : personen[0];
     SorteerIntern(bron, tabel, personen, nullptr);
-    if (aanbod) {
+    if (opEenRij) {
         aanbod->Gemaakt.reserve(personen.size());
         for (const PERSOON* p : personen)
-            aanbod->Gemaakt.push_back(p->Nummer);
+            aanbod->Gemaakt.push_back(static_cast<std::uint32_t>(p - eerste));
     }
 }
 

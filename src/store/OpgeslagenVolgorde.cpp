@@ -118,6 +118,17 @@ std::uint64_t HashInBlokken(const void* data, std::size_t bytes)
     return Hash(hashes.data(), hashes.size() * sizeof(std::uint64_t), bytes);
 }
 
+void RecordHash::Voeg(const void* record, std::size_t bytes, std::uint32_t slot)
+{
+    m_h = Ronde(m_h, Hash(record, bytes, slot));
+    ++m_aantal;
+}
+
+std::uint64_t RecordHash::Waarde() const
+{
+    return Meng(m_h ^ (m_aantal * kP3));
+}
+
 LabelMaker& LabelMaker::Voeg(std::uint64_t waarde)
 {
     ZetU64(m_delen, waarde);

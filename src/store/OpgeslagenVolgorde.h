@@ -45,6 +45,19 @@ std::uint64_t Hash(const void* data, std::size_t bytes, std::uint64_t seed = 0);
 // then the block hashes; the value does not depend on the threads used.
 std::uint64_t HashInBlokken(const void* data, std::size_t bytes);
 
+// The hash of records read one after the other, each with its slot: the same
+// records in the same slots, in the same order, give the same value.
+class RecordHash
+{
+public:
+    void Voeg(const void* record, std::size_t bytes, std::uint32_t slot);
+    std::uint64_t Waarde() const;
+
+private:
+    std::uint64_t m_h = 0;
+    std::uint64_t m_aantal = 0;
+};
+
 // Gathers the parts of a label in order.
 class LabelMaker
 {

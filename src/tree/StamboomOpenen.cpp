@@ -17,6 +17,7 @@
 #include "platform/StwThread.h"
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenSettings.h"
+#include "store/OpgeslagenVolgorde.h"
 #include "store/StoreFileSupport.h"
 #include "tree/BoomVoortgang.h"
 #include "tree/GenummerdePersonen.h"
@@ -863,14 +864,19 @@ bool Stamboom::VulPersonenlijst()
     // thousands, and those pages are cleared on a few threads first.
     AdviseLargePages(personen.data(), personen.capacity() * sizeof(PERSOON));
     RaakPaginasAan(personen.data(), personen.capacity() * sizeof(PERSOON));
+    // The records as read, for the label of a kept person order: hashed while
+    // each is at hand.
+    opgeslagen_volgorde::RecordHash hash;
     const int r = Personen.ReadAll([&](const PERSOON& record, std::uint32_t n, bool inUse) {
         if (!inUse) return;
         PERSOON& persoon = personen.emplace_back(record);
         persoon.Slot = static_cast<std::int32_t>(n);
+        hash.Voeg(&persoon, sizeof(PERSOON), n);
     });
     const std::size_t gelezen = personen.size();
     Fase(m_balk, OpenFase::Sorteren);
-    const std::size_t genomen = stamboom_volgordes::LaadPersonen(*this, m_personen, std::move(personen));
+    const std::size_t genomen =
+        stamboom_volgordes::LaadPersonen(*this, m_personen, std::move(personen), hash.Waarde());
     if (genomen < gelezen)
         StwLog::Log(QString::number(gelezen - genomen) +
                     QStringLiteral(" persoonsnummer(s) komen meer dan eens voor; alleen het eerste slot is gelezen"));

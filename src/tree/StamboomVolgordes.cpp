@@ -73,13 +73,13 @@ TxtFile<char16_t>* StoreOp(const Stamboom& boom, std::size_t positie)
     return boom.Tekstbestand(kStamboomTekstbestanden[positie].sleutel);
 }
 
-std::uint64_t PersoonLabel(const std::array<std::uint64_t, 26>& tekstLabels, const std::vector<PERSOON>& personen,
-                           const PersoonSorteerTabel& tabel)
+std::uint64_t PersoonLabel(const std::array<std::uint64_t, 26>& tekstLabels, std::uint64_t recordHash,
+                           std::size_t aantal, const PersoonSorteerTabel& tabel)
 {
     opgeslagen_volgorde::LabelMaker maker;
     maker.Voeg(kPersoonSleutelsVersie)
-        .Voeg(opgeslagen_volgorde::HashInBlokken(personen.data(), personen.size() * sizeof(PERSOON)))
-        .Voeg(personen.size());
+        .Voeg(recordHash)
+        .Voeg(aantal);
     for (const std::int32_t sleutel : tabel)
         maker.Voeg(static_cast<std::uint32_t>(sleutel));
     maker.Voeg(NatuurlijkVergelijken() ? 1 : 0).Voeg(CollatorVersion());
@@ -164,7 +164,8 @@ void NaTeksten(const Stamboom& boom)
     }
 }
 
-std::size_t LaadPersonen(const Stamboom& boom, objPersonenLijst& lijst, std::vector<PERSOON> personen)
+std::size_t LaadPersonen(const Stamboom& boom, objPersonenLijst& lijst, std::vector<PERSOON> personen,
+                         std::uint64_t recordHash)
 {
     const PersoonSorteerTabel tabel = boom.SorteerTabel();
     Volgorde gelezen;
@@ -183,7 +184,7 @@ std::size_t LaadPersonen(const Stamboom& boom, objPersonenLijst& lijst, std::vec
     // The generation key reads the relation index, which no label covers.
     if (!bruikbaar || TabelBevat(tabel, SleutelGeneratie) || personen.empty())
         return lijst.LaadPersonen(std::move(personen));
-    const std::uint64_t label = PersoonLabel(tekstLabels, personen, tabel);
+    const std::uint64_t label = PersoonLabel(tekstLabels, recordHash, personen.size(), tabel);
     const std::size_t gelezenAantal = personen.size();
     const bool passend = gelezen.Label == label && !gelezen.Rij.empty();
     PersoonVolgordeAanbod aanbod;

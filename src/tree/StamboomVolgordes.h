@@ -37,8 +37,10 @@ void BiedAan(const Stamboom& boom, int positie, TxtFile<char16_t>& store);
 // After every store has loaded.
 void NaTeksten(const Stamboom& boom);
 // Fills the list from the records as objPersonenLijst::LaadPersonen does, in
-// the kept order when it belongs to them. Answers how many were taken.
-std::size_t LaadPersonen(const Stamboom& boom, objPersonenLijst& lijst, std::vector<PERSOON> personen);
+// the kept order when it belongs to them (recordHash: opgeslagen_volgorde::
+// RecordHash of the records as read). Answers how many were taken.
+std::size_t LaadPersonen(const Stamboom& boom, objPersonenLijst& lijst, std::vector<PERSOON> personen,
+                         std::uint64_t recordHash);
 // The end of an opening: writes the file when an order was made and may be
 // kept (geslaagd false: the opening failed, nothing is written).
 void Einde(const Stamboom& boom, bool geslaagd);

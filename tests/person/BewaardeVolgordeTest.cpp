@@ -1,5 +1,6 @@
-// The person sort's kept order: taken when it names each person once, else the
-// sort runs as ever and tells the order it made; one sort uses an offer up.
+// The person sort's kept order (the places of the records of a load, which lie
+// one after the other): taken when it names each place once, else the sort runs
+// as ever and tells the places in the order it made; one sort uses an offer up.
 
 #include "person/BewaardeVolgorde.h"
 
@@ -52,28 +53,36 @@ struct Lijst
     }
 };
 
-// Numbers about as many as the persons, and numbers far apart (the two ways the
-// kept order is looked up).
+// The places of the numbers among the records.
+std::vector<std::uint32_t> Plaatsen(const std::vector<std::uint32_t>& nummers, const std::vector<std::uint32_t>& van)
+{
+    std::vector<std::uint32_t> uit;
+    for (std::uint32_t n : van)
+        uit.push_back(static_cast<std::uint32_t>(std::find(nummers.begin(), nummers.end(), n) - nummers.begin()));
+    return uit;
+}
+
 const std::vector<std::vector<std::uint32_t>> kNummers = {
     {3, 1, 4, 2, 6, 5},
     {7'000'000, 12, 4'000'000'000u, 99, 300'000, 5},
 };
 
-TEST(BewaardeVolgorde, TakesAnOrderThatNamesEachPersonOnce)
+TEST(BewaardeVolgorde, TakesAnOrderThatNamesEachRecordOnce)
 {
     for (const auto& nummers : kNummers) {
         Lijst lijst(nummers);
         const std::vector<std::uint32_t> gesorteerd = lijst.Gesorteerd();
         ASSERT_NE(gesorteerd, nummers);
-        // Any order of the persons is taken as it is (the caller proved it).
-        const std::vector<std::uint32_t> rij(gesorteerd.rbegin(), gesorteerd.rend());
+        // Any order of the records is taken as it is (the caller proved it).
+        const std::vector<std::uint32_t> omgekeerd(gesorteerd.rbegin(), gesorteerd.rend());
+        const std::vector<std::uint32_t> rij = Plaatsen(nummers, omgekeerd);
         PersoonVolgordeAanbod aanbod;
         aanbod.Rij = &rij;
         BiedPersoonVolgordeAan(&aanbod);
         std::vector<PERSOON*> w = lijst.Wijzers();
         SorteerPersonen(lijst.bron, StandaardSorteerTabel(), w);
         EXPECT_TRUE(aanbod.Genomen);
-        EXPECT_EQ(Lijst::Nummers(w), rij);
+        EXPECT_EQ(Lijst::Nummers(w), omgekeerd);
         EXPECT_TRUE(aanbod.Gemaakt.empty());
         // The offer is used up: the next sort sorts.
         SorteerPersonen(lijst.bron, StandaardSorteerTabel(), w);
@@ -81,7 +90,7 @@ TEST(BewaardeVolgorde, TakesAnOrderThatNamesEachPersonOnce)
     }
 }
 
-TEST(BewaardeVolgorde, SortsWhenTheOrderIsNotThePersonsOnceAndTellsWhatItMade)
+TEST(BewaardeVolgorde, SortsWhenTheOrderIsNotTheRecordsOnceAndTellsWhatItMade)
 {
     struct Geval
     {
@@ -89,9 +98,9 @@ TEST(BewaardeVolgorde, SortsWhenTheOrderIsNotThePersonsOnceAndTellsWhatItMade)
         std::function<void(std::vector<std::uint32_t>&)> maak;
     };
     const std::vector<Geval> gevallen = {
-        {"a person twice", [](auto& r) { r[1] = r[0]; }},
-        {"an unknown number", [](auto& r) { r[2] = 8; }},
-        {"a number above all", [](auto& r) { r[2] = 4'100'000'000u; }},
+        {"a record twice", [](auto& r) { r[1] = r[0]; }},
+        {"a place past the records", [](auto& r) { r[2] = 6; }},
+        {"a place far past", [](auto& r) { r[2] = 4'100'000'000u; }},
         {"one short", [](auto& r) { r.pop_back(); }},
         {"one more", [](auto& r) { r.push_back(r[0]); }},
         {"nothing offered", [](auto& r) { r.clear(); }},
@@ -100,7 +109,7 @@ TEST(BewaardeVolgorde, SortsWhenTheOrderIsNotThePersonsOnceAndTellsWhatItMade)
         for (const Geval& g : gevallen) {
             Lijst lijst(nummers);
             const std::vector<std::uint32_t> gesorteerd = lijst.Gesorteerd();
-            std::vector<std::uint32_t> rij(gesorteerd.rbegin(), gesorteerd.rend());
+            std::vector<std::uint32_t> rij = Plaatsen(nummers, {gesorteerd.rbegin(), gesorteerd.rend()});
             g.maak(rij);
             PersoonVolgordeAanbod aanbod;
             aanbod.Rij = rij.empty() ? nullptr : &rij;
@@ -109,8 +118,25 @@ TEST(BewaardeVolgorde, SortsWhenTheOrderIsNotThePersonsOnceAndTellsWhatItMade)
             SorteerPersonen(lijst.bron, StandaardSorteerTabel(), w);
             EXPECT_FALSE(aanbod.Genomen) << g.wat;
             EXPECT_EQ(Lijst::Nummers(w), gesorteerd) << g.wat;
-            EXPECT_EQ(aanbod.Gemaakt, gesorteerd) << g.wat;
+            EXPECT_EQ(aanbod.Gemaakt, Plaatsen(nummers, gesorteerd)) << g.wat;
         }
+}
+
+// Records that do not lie one after the other are no load: nothing is taken or told.
+TEST(BewaardeVolgorde, RecordsNotOneAfterTheOtherAreSortedWithoutAnOrderKept)
+{
+    Lijst lijst(kNummers[0]);
+    const std::vector<std::uint32_t> gesorteerd = lijst.Gesorteerd();
+    std::vector<PERSOON*> w = lijst.Wijzers();
+    std::swap(w[0], w[3]);
+    const std::vector<std::uint32_t> rij = {0, 1, 2, 3, 4, 5};
+    PersoonVolgordeAanbod aanbod;
+    aanbod.Rij = &rij;
+    BiedPersoonVolgordeAan(&aanbod);
+    SorteerPersonen(lijst.bron, StandaardSorteerTabel(), w);
+    EXPECT_FALSE(aanbod.Genomen);
+    EXPECT_TRUE(aanbod.Gemaakt.empty());
+    EXPECT_EQ(Lijst::Nummers(w), gesorteerd);
 }
 
 } // namespace

@@ -201,7 +201,7 @@ TEST_F(StamboomVolgordes, AnotherCollatorOrOtherSettingsSortAnew)
         EXPECT_EQ(na.personen, vers.personen) << g.wat;
         EXPECT_NE(na.personen, Omgekeerd(basis.personen)) << g.wat;
         if (!g.tekstenGenomen) EXPECT_EQ(na.achternamen, vers.achternamen) << g.wat;
-        // The changed setting is part of the label written: the next opening takes it.
+        // The label written covers the changed setting: the next opening takes it.
         EXPECT_TRUE(Open().verslag.PersonenGenomen) << g.wat;
     }
     EXPECT_TRUE(meldingen.empty());
