@@ -169,6 +169,8 @@ bool TFrmZoeker::VerwijderStamboom(const QString& map, const QString& basis, int
                    (naam == klein + QLatin1String(".stw") || naam == klein + QLatin1String(".stwf"))) {
             gelukt = VerwijderEnkel(info.filePath()) && gelukt;
             VerwijderEnkel(info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".log"));
+            // The orders kept beside the container (tree/StamboomVolgordes.h).
+            VerwijderEnkel(info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".volgorde"));
         }
     }
     VerwijderAlsLeeg(map);

@@ -328,6 +328,37 @@ TEST_F(TFrmZoekerTest, DeletingATreeAsksForEachSharedFolderAndTakesOnlyItsFiles)
     }
 }
 
+// The files an opening keeps beside the container go with the tree, so that its
+// folder, left empty, goes too.
+TEST_F(TFrmZoekerTest, DeletingATreeTakesTheFilesKeptBesideItsContainer)
+{
+    TempDir dir;
+    dir.Write("boom/Familie.stwf", Boom(1));
+    dir.Write("boom/Familie.log", "log");
+    dir.Write("boom/Familie.volgorde", "SWVO");
+    dir.Write("boom/Ander.volgorde", "SWVO");
+    TFrmZoeker w(nullptr, m_geen);
+    w.VoegRegelToe(Regel("Familie.stwf", "Stamboom", "1", dir.FilePath("boom")));
+    Kies(w, 0);
+    {
+        ModalAnswerer a(QStringList{"butYes", "butYes"});
+        w.ListView1KeyDown(Qt::Key_Delete, Qt::ShiftModifier);
+        EXPECT_TRUE(a.AllAnswered());
+    }
+    EXPECT_FALSE(dir.Exists("boom/Familie.stwf"));
+    EXPECT_FALSE(dir.Exists("boom/Familie.volgorde"));
+    EXPECT_TRUE(dir.Exists("boom/Ander.volgorde")); // another tree's
+    dir.Write("boom/Ander.stwf", Boom(1));
+    w.VoegRegelToe(Regel("Ander.stwf", "Stamboom", "1", dir.FilePath("boom")));
+    Kies(w, 0);
+    {
+        ModalAnswerer a(QStringList{"butYes", "butYes"});
+        w.ListView1KeyDown(Qt::Key_Delete, Qt::ShiftModifier);
+        EXPECT_TRUE(a.AllAnswered());
+    }
+    EXPECT_FALSE(dir.Exists("boom"));
+}
+
 TEST_F(TFrmZoekerTest, GenealogieFilesByGenerationWithExactSuffixes)
 {
     struct Geval
