@@ -31,6 +31,8 @@ struct MatchingRequestHergebruik::Stukken
     OnlineBesluitenOnthouden besluiten;
     // The documents handed out, side by side in a few large blocks.
     DocumentBlokken documenten;
+    // Or each allocated alone (MatchingRequestHergebruik's documentenInBlokken).
+    bool documentenInBlokken = true;
     // The relatives' middles above, in blocks of their own that go with the scope
     // (a document that outlives it holds none of their blocks).
     DocumentBlokken middens;
@@ -444,7 +446,7 @@ std::optional<QByteArray> Bouwen(const Stamboom& boom, const Proband& persoon, c
     if (!Individu(uit, bouw, "proband", persoon.Werk, &persoon.Feiten, nullptr, true)) return std::nullopt;
     Familie(uit, bouw, persoon);
     StripLineBreaks(uit);
-    if (t_stukken) return t_stukken->documenten.Kopie(uit.constData(), uit.size());
+    if (t_stukken && t_stukken->documentenInBlokken) return t_stukken->documenten.Kopie(uit.constData(), uit.size());
     return QByteArray(uit.constData(), uit.size());
 }
 
@@ -558,10 +560,11 @@ QString IndividualId(const Stamboom& boom, std::uint32_t persoon)
     return StamboomGuidTekst(boom.Eigenschappen.BoomId) + QLatin1Char('-') + QString::number(persoon);
 }
 
-MatchingRequestHergebruik::MatchingRequestHergebruik()
+MatchingRequestHergebruik::MatchingRequestHergebruik(bool documentenInBlokken)
 {
     if (t_stukken) return;
     m_stukken = std::make_unique<Stukken>();
+    m_stukken->documentenInBlokken = documentenInBlokken;
     t_stukken = m_stukken.get();
 }
 

@@ -93,10 +93,15 @@ std::optional<QByteArray> BuildMatchingRequestJson(const Stamboom& boom, const M
 // documents over a tree that does not change meanwhile (the online queue's
 // batches of admissions); the bytes are those built without it. A scope made
 // inside another one adds nothing.
+//
+// documentenInBlokken: the documents handed out lie side by side in a few
+// large blocks (for a batch whose documents are all kept); otherwise each is
+// allocated alone, at its exact size (for documents let go soon after, whose
+// memory serves the next ones).
 class MatchingRequestHergebruik
 {
 public:
-    MatchingRequestHergebruik();
+    explicit MatchingRequestHergebruik(bool documentenInBlokken = true);
     ~MatchingRequestHergebruik();
     MatchingRequestHergebruik(const MatchingRequestHergebruik&) = delete;
     MatchingRequestHergebruik& operator=(const MatchingRequestHergebruik&) = delete;

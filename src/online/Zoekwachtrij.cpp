@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QtEndian>
 
 #include <algorithm>
 #include <chrono>
@@ -63,6 +64,10 @@ void LogFout(const QString& tekst)
 // A journal bigger than this that holds mostly removed entries is written anew.
 constexpr std::int64_t kHerschrijfVanaf = 256 * 1024;
 
+// A batch whose documents pass this many bytes goes to the journal while it is
+// made, in blocks of about this size (Zoekwachtrij::Stroom).
+constexpr std::int64_t kStroomVanaf = ZoekwachtrijJournaal::kBlokBytes;
+
 // The local date and time, as objDateTime() gives it. Reading the clock as
 // local time asks the system for its time zone each time (a status read of the
 // zone file); a batch of many admissions reads it once per hundredth of a
@@ -94,6 +99,37 @@ QByteArray VerzoekId(const QByteArray& json)
 } // namespace
 
 // ---- the queue
+
+// A batch on its way to the journal. Its record is laid out in the file as it
+// comes: room for the prefix, then each entry as it is admitted (gathered in
+// one buffer and appended a block at a time); when the batch ends, the CRC
+// after the entries and the prefix in its room, then one sync. Until the
+// prefix is there the record is not whole (its room reads as zeros), so a run
+// killed meanwhile leaves the queue as it was before the batch. An entry
+// whose block is written keeps only the place of its document, as a replay
+// does. A batch that removes an entry (its prefix would be longer) or loses
+// one of its own is not closed in place: the journal is then written anew
+// whole, the documents read from where they were streamed.
+struct Zoekwachtrij::Stroom
+{
+    std::uint64_t id = 0;
+    std::int64_t begin = 0;       // where the record begins in the file
+    std::int64_t eind = 0;        // the end of what is written of it
+    std::int64_t entryBytes = 0;  // entries' bytes written
+    std::uint32_t entriesCrc = 0; // their CRC-32
+    std::uint32_t blokCrc = 0;    // the CRC-32 of the entries in blok
+    std::size_t aantal = 0;       // entries laid out
+    bool mislukt = false;         // a write failed: the rest stays in memory
+    QByteArray blok;              // entries laid out, not yet written
+    struct InBlok
+    {
+        std::uint64_t volgnummer;
+        qsizetype plek;     // of its document in blok
+        std::uint32_t crc;  // of its document
+    };
+    std::vector<InBlok> inBlok;
+    std::int64_t geschreven = 0;  // bytes written for the batch (tests cut there)
+};
 
 Zoekwachtrij::Zoekwachtrij(QString journaal) : m_pad(std::move(journaal)) {}
 
@@ -196,7 +232,10 @@ std::vector<MyHeritageMatch> Zoekwachtrij::NeemNieuweMatches()
 
 void Zoekwachtrij::BeginBundel()
 {
-    if (m_bundelDiepte++ == 0) m_hergebruik = std::make_unique<MatchingRequestHergebruik>();
+    // With a journal each document is allocated alone: a large batch leaves its
+    // documents in the journal as it goes, and the memory of those written is
+    // used again for the next ones.
+    if (m_bundelDiepte++ == 0) m_hergebruik = std::make_unique<MatchingRequestHergebruik>(m_pad.isEmpty());
 }
 
 void Zoekwachtrij::EindBundel(std::uint32_t teller)
@@ -205,7 +244,12 @@ void Zoekwachtrij::EindBundel(std::uint32_t teller)
     m_hergebruik.reset();
     const bool veranderd = !m_bundelNieuw.empty() || !m_bundelWeg.empty() || teller != m_teller;
     m_teller = teller;
-    if (veranderd) {
+    if (m_stroom) {
+        if (!SluitStroom())
+            SchrijfGeheel();
+        else if (m_bytes > kHerschrijfVanaf && m_bytes > 2 * m_levend + ZoekwachtrijJournaal::kHeaderBytes)
+            SchrijfGeheel();
+    } else if (veranderd) {
         std::vector<const QuarnEntry*> nieuw;
         nieuw.reserve(m_bundelNieuw.size());
         for (const std::uint64_t v : m_bundelNieuw)
@@ -219,17 +263,28 @@ void Zoekwachtrij::EindBundel(std::uint32_t teller)
     }
     m_bundelNieuw.clear();
     m_bundelWeg.clear();
+    m_bundelBytes = 0;
+    // Starts made while the batch streamed, after its record.
+    for (const std::uint64_t v : std::exchange(m_stroomStarts, {}))
+        if (const auto it = m_rij.find(v); it != m_rij.end() && it->second.InProgress)
+            Schrijf(ZoekwachtrijJournaal::StartRecord(m_id, v), false);
 }
 
 std::uint64_t Zoekwachtrij::Voegtoe(QuarnEntry entry)
 {
     const std::uint64_t v = m_volgende++;
     entry.Volgnummer = v;
-    m_levend += Gewicht(entry);
+    const std::int64_t gewicht = Gewicht(entry);
+    m_levend += gewicht;
     m_perPersoon[entry.Person].push_back(v);
     m_rij.emplace(v, std::move(entry));
     if (m_bundelDiepte > 0) {
         m_bundelNieuw.push_back(v);
+        m_bundelBytes += gewicht;
+        if (m_stroom)
+            StroomEntry(v);
+        else if (m_bundelBytes >= kStroomVanaf)
+            BeginStroom();
     } else {
         const QuarnEntry* e = &m_rij.at(v);
         Schrijf([&](ZoekwachtrijJournaal::Schrijver& s) { s.Bundel(m_id, m_teller, {}, {e}); });
@@ -282,6 +337,11 @@ bool Zoekwachtrij::Start(std::uint64_t v)
     const auto it = m_rij.find(v);
     if (it == m_rij.end()) return false;
     it->second.InProgress = true;
+    if (m_stroom) {
+        // Not between the streamed batch's bytes: after its record.
+        m_stroomStarts.push_back(v);
+        return true;
+    }
     // Not synced: a replay puts started entries back to waiting anyway.
     Schrijf(ZoekwachtrijJournaal::StartRecord(m_id, v), false);
     return true;
@@ -297,6 +357,9 @@ bool Zoekwachtrij::ZetWachtend(std::uint64_t v)
 
 void Zoekwachtrij::Wis()
 {
+    m_stroom.reset();
+    m_stroomStarts.clear();
+    m_bundelBytes = 0;
     m_rij.clear();
     m_perPersoon.clear();
     m_levend = 0;
@@ -427,6 +490,147 @@ void Zoekwachtrij::Schrijf(const std::function<void(ZoekwachtrijJournaal::Schrij
         return;
     }
     if (m_bytes > kHerschrijfVanaf && m_bytes > 2 * m_levend + ZoekwachtrijJournaal::kHeaderBytes) SchrijfGeheel();
+}
+
+void Zoekwachtrij::BeginStroom()
+{
+    // Only a batch that removes nothing (so far): appended to the journal as
+    // we left it, or a new journal for a queue that was empty before it.
+    if (m_pad.isEmpty() || m_stroom || !m_bundelWeg.empty()) return;
+    const bool nieuw = !m_bestaat;
+    if (nieuw && m_rij.size() != m_bundelNieuw.size()) return;
+    auto s = std::make_unique<Stroom>();
+    try {
+        if (nieuw) {
+            s->id = QRandomGenerator::system()->generate64();
+            StwFileStream uit(m_pad, StwOpenMode::Create);
+            const QByteArray kop = ZoekwachtrijJournaal::Header(s->id);
+            uit.Write(kop);
+            s->begin = kop.size();
+        } else {
+            StwFileStream uit(m_pad, StwOpenMode::Write);
+            // Only our own journal, as we left it, is appended to.
+            if (uit.Size() != m_bytes) throw StwError(QStringLiteral("Journaal is gewijzigd: ") + m_pad);
+            s->id = m_id;
+            s->begin = m_bytes;
+        }
+    } catch (const StwError& e) {
+        LogFout(QStringLiteral("het journaal van de wachtrij kan niet worden aangevuld: ") + e.Message());
+        return;
+    }
+    if (nieuw) {
+        // The file now holds a header and nothing whole: as an empty queue.
+        m_bestaat = false;
+        m_bytes = 0;
+    }
+    s->eind = s->begin;
+    s->blok.reserve(qsizetype(ZoekwachtrijJournaal::kBlokBytes + 64 * 1024));
+    // The prefix's room; zeros until the batch ends.
+    s->blok.fill('\0', qsizetype(ZoekwachtrijJournaal::kBundelKopBytes));
+    m_stroom = std::move(s);
+    for (const std::uint64_t v : m_bundelNieuw)
+        StroomEntry(v);
+}
+
+void Zoekwachtrij::StroomEntry(std::uint64_t v)
+{
+    Stroom& s = *m_stroom;
+    if (s.mislukt) return;
+    const QuarnEntry& e = m_rij.at(v);
+    if (e.JsonPlek >= 0) {
+        // A document not in memory: this batch is written otherwise.
+        s.mislukt = true;
+        return;
+    }
+    const qsizetype begin = s.blok.size();
+    const qsizetype plek = ZoekwachtrijJournaal::EntryBytes(s.blok, e, e.Label.toUtf8(), e.Json);
+    // The entries' CRC as they are laid out, the document's own continued into it.
+    const std::uint32_t crc = ZoekwachtrijJournaal::Crc32(0, e.Json.constData(), e.Json.size());
+    s.blokCrc = ZoekwachtrijJournaal::Crc32(s.blokCrc, s.blok.constData() + begin, plek - begin);
+    s.blokCrc = ZoekwachtrijJournaal::VoegCrcToe(s.blokCrc, crc, e.Json.size());
+    s.inBlok.push_back({v, plek, crc});
+    ++s.aantal;
+    if (s.blok.size() >= ZoekwachtrijJournaal::kBlokBytes) SpoelStroom();
+}
+
+void Zoekwachtrij::SchrijfStroom(std::int64_t plek, const char* data, std::int64_t n)
+{
+    StwFileStream uit(m_pad, StwOpenMode::Write);
+    // Appends follow what this batch wrote, in our own journal.
+    if (plek >= m_stroom->eind && uit.Size() != m_stroom->eind)
+        throw StwError(QStringLiteral("Journaal is gewijzigd: ") + m_pad);
+    uit.Seek(plek);
+    const TestFouten& fouten = Fouten();
+    const std::int64_t al = m_stroom->geschreven;
+    if (fouten.knipNa >= al && fouten.knipNa < al + n) {
+        // Tests: the batch cut after knipNa of the bytes written for it.
+        const std::int64_t deel = fouten.knipNa - al;
+        if (deel > 0) uit.Write(data, deel);
+        if (fouten.na) fouten.na();
+        uit.Write(data + deel, n - deel);
+    } else {
+        uit.Write(data, n);
+    }
+    m_stroom->geschreven += n;
+}
+
+void Zoekwachtrij::SpoelStroom()
+{
+    Stroom& s = *m_stroom;
+    if (s.mislukt || s.blok.isEmpty()) return;
+    try {
+        SchrijfStroom(s.eind, s.blok.constData(), s.blok.size());
+    } catch (const StwError& e) {
+        // The entries not written keep their documents in memory.
+        LogFout(QStringLiteral("het journaal van de wachtrij kan niet worden aangevuld: ") + e.Message());
+        s.mislukt = true;
+        return;
+    }
+    // The prefix's room is not among the entries' bytes.
+    const qsizetype kamer = s.eind == s.begin ? qsizetype(ZoekwachtrijJournaal::kBundelKopBytes) : 0;
+    s.entriesCrc = ZoekwachtrijJournaal::VoegCrcToe(s.entriesCrc, s.blokCrc, s.blok.size() - kamer);
+    s.blokCrc = 0;
+    s.entryBytes += s.blok.size() - kamer;
+    for (const Stroom::InBlok& w : s.inBlok) {
+        const auto it = m_rij.find(w.volgnummer);
+        if (it == m_rij.end()) continue;
+        QuarnEntry& e = it->second;
+        e.JsonLengte = std::uint32_t(e.Json.size());
+        e.JsonCrc = w.crc;
+        e.JsonPlek = s.eind + w.plek;
+        e.Json = QByteArray();
+    }
+    s.eind += s.blok.size();
+    s.blok.resize(0);
+    s.inBlok.clear();
+}
+
+bool Zoekwachtrij::SluitStroom()
+{
+    SpoelStroom();
+    const Stroom& s = *m_stroom;
+    // Whole in place only when the record is the entries laid out, no more, no fewer.
+    bool heel = !s.mislukt && m_bundelWeg.empty() && !m_bundelNieuw.empty() && m_bundelNieuw.size() == s.aantal &&
+                s.eind > s.begin;
+    if (heel) {
+        const QByteArray kop = ZoekwachtrijJournaal::BundelKop(m_teller, std::uint32_t(s.aantal), s.entryBytes);
+        char crc[4];
+        qToLittleEndian(ZoekwachtrijJournaal::BundelCrc(s.id, kop, s.entriesCrc, s.entryBytes), crc);
+        try {
+            SchrijfStroom(s.eind, crc, 4);
+            SchrijfStroom(s.begin, kop.constData(), kop.size());
+            StwFileStream uit(m_pad, StwOpenMode::Write);
+            uit.Sync();
+            m_id = s.id;
+            m_bestaat = true;
+            m_bytes = s.eind + 4;
+        } catch (const StwError& e) {
+            LogFout(QStringLiteral("het journaal van de wachtrij kan niet worden aangevuld: ") + e.Message());
+            heel = false;
+        }
+    }
+    m_stroom.reset();
+    return heel;
 }
 
 std::uint32_t Zoekwachtrij::Herstel()

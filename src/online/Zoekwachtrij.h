@@ -121,6 +121,17 @@ private:
     bool LeesDocument(const QuarnEntry& entry, QByteArray& json) const;
     void SchrijfGeheel();
     bool SchrijfGeheelOpnieuw();
+    // A large batch goes to the journal as its entries come (Stroom in the
+    // .cpp): begun once its documents pass kStroomVanaf bytes, each entry's
+    // document then left in the journal as a replay leaves it.
+    struct Stroom;
+    void BeginStroom();
+    void StroomEntry(std::uint64_t volgnummer);
+    void SpoelStroom();
+    void SchrijfStroom(std::int64_t plek, const char* data, std::int64_t n);
+    // Closes the streamed batch: true when it stands in the journal as one
+    // whole record; false when it has to be written otherwise.
+    bool SluitStroom();
     // Drops the entries whose document the journal no longer holds; the number dropped.
     std::size_t VerwijderOnleesbare();
     void VerwijderJournaal();
@@ -137,6 +148,10 @@ private:
     std::unique_ptr<MatchingRequestHergebruik> m_hergebruik;
     std::vector<std::uint64_t> m_bundelNieuw;
     std::vector<std::uint64_t> m_bundelWeg;
+    std::int64_t m_bundelBytes = 0;
+    std::unique_ptr<Stroom> m_stroom;
+    // Starts while a batch streams, written after its record.
+    std::vector<std::uint64_t> m_stroomStarts;
 
     std::vector<MyHeritageMatch> m_nieuweMatches;
     std::unordered_map<std::int32_t, std::size_t> m_nieuweMatchPlek;
