@@ -105,9 +105,10 @@ QByteArray VerzoekId(const QByteArray& json)
 // one buffer and appended a block at a time); when the batch ends, the CRC
 // after the entries and the prefix in its room, then one sync. Until the
 // prefix is there the record is not whole (its room reads as zeros), so a run
-// killed meanwhile leaves the queue as it was before the batch. An entry
-// whose block is written keeps only the place of its document, as a replay
-// does. A batch that removes an entry (its prefix would be longer) or loses
+// killed meanwhile leaves the queue as it was before the batch. An entry laid
+// out keeps only the place of its document, as a replay does (Document reads
+// it from the block until the block is written; a block that cannot be
+// written gives its entries their documents back). A batch that removes an entry (its prefix would be longer) or loses
 // one of its own is not closed in place: the journal is then written anew
 // whole, the documents read from where they were streamed.
 struct Zoekwachtrij::Stroom
@@ -124,8 +125,7 @@ struct Zoekwachtrij::Stroom
     struct InBlok
     {
         std::uint64_t volgnummer;
-        qsizetype plek;     // of its document in blok
-        std::uint32_t crc;  // of its document
+        qsizetype plek; // of its document in blok
     };
     std::vector<InBlok> inBlok;
     std::int64_t geschreven = 0;  // bytes written for the batch (tests cut there)
@@ -156,6 +156,13 @@ bool Zoekwachtrij::LeesDocument(const QuarnEntry& e, QByteArray& json) const
     if (e.JsonPlek < 0) {
         json = e.Json;
         return true;
+    }
+    if (m_stroom && e.JsonPlek >= m_stroom->eind) {
+        // In the block of a streaming batch, not yet written.
+        const std::int64_t plek = e.JsonPlek - m_stroom->eind;
+        if (plek + std::int64_t(e.JsonLengte) > m_stroom->blok.size()) return false;
+        json = QByteArray(m_stroom->blok.constData() + plek, qsizetype(e.JsonLengte));
+        return ZoekwachtrijJournaal::Crc32(json) == e.JsonCrc;
     }
     try {
         StwFileStream in(m_pad, StwOpenMode::Read);
@@ -536,7 +543,7 @@ void Zoekwachtrij::StroomEntry(std::uint64_t v)
 {
     Stroom& s = *m_stroom;
     if (s.mislukt) return;
-    const QuarnEntry& e = m_rij.at(v);
+    QuarnEntry& e = m_rij.at(v);
     if (e.JsonPlek >= 0) {
         // A document not in memory: this batch is written otherwise.
         s.mislukt = true;
@@ -548,8 +555,15 @@ void Zoekwachtrij::StroomEntry(std::uint64_t v)
     const std::uint32_t crc = ZoekwachtrijJournaal::Crc32(0, e.Json.constData(), e.Json.size());
     s.blokCrc = ZoekwachtrijJournaal::Crc32(s.blokCrc, s.blok.constData() + begin, plek - begin);
     s.blokCrc = ZoekwachtrijJournaal::VoegCrcToe(s.blokCrc, crc, e.Json.size());
-    s.inBlok.push_back({v, plek, crc});
+    s.inBlok.push_back({v, plek});
     ++s.aantal;
+    // The document's place in the journal once the block is written; till
+    // then Document reads it from the block. Let go at once, its memory
+    // serves the next document.
+    e.JsonLengte = std::uint32_t(e.Json.size());
+    e.JsonCrc = crc;
+    e.JsonPlek = s.eind + plek;
+    e.Json = QByteArray();
     if (s.blok.size() >= ZoekwachtrijJournaal::kBlokBytes) SpoelStroom();
 }
 
@@ -583,6 +597,16 @@ void Zoekwachtrij::SpoelStroom()
     } catch (const StwError& e) {
         // The entries not written keep their documents in memory.
         LogFout(QStringLiteral("het journaal van de wachtrij kan niet worden aangevuld: ") + e.Message());
+        for (const Stroom::InBlok& w : s.inBlok) {
+            const auto it = m_rij.find(w.volgnummer);
+            if (it == m_rij.end()) continue;
+            QuarnEntry& entry = it->second;
+            entry.Json = QByteArray(s.blok.constData() + w.plek, qsizetype(entry.JsonLengte));
+            entry.JsonPlek = -1;
+            entry.JsonLengte = 0;
+            entry.JsonCrc = 0;
+        }
+        s.inBlok.clear();
         s.mislukt = true;
         return;
     }
@@ -591,15 +615,6 @@ void Zoekwachtrij::SpoelStroom()
     s.entriesCrc = ZoekwachtrijJournaal::VoegCrcToe(s.entriesCrc, s.blokCrc, s.blok.size() - kamer);
     s.blokCrc = 0;
     s.entryBytes += s.blok.size() - kamer;
-    for (const Stroom::InBlok& w : s.inBlok) {
-        const auto it = m_rij.find(w.volgnummer);
-        if (it == m_rij.end()) continue;
-        QuarnEntry& e = it->second;
-        e.JsonLengte = std::uint32_t(e.Json.size());
-        e.JsonCrc = w.crc;
-        e.JsonPlek = s.eind + w.plek;
-        e.Json = QByteArray();
-    }
     s.eind += s.blok.size();
     s.blok.resize(0);
     s.inBlok.clear();

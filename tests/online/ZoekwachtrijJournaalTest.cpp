@@ -607,10 +607,19 @@ TEST_F(ZoekwachtrijBestand, LargeBatchGoesToTheJournalAsItIsMadeInTheSameBytes)
 {
     Zoekwachtrij rij(Pad());
     std::int64_t grootteTijdens = 0;
-    const std::vector<QuarnEntry> eerste =
-        GroteBundel(rij, 1, 400, 9, [&](int i) { if (i == 399) grootteTijdens = QFileInfo(Pad()).size(); });
+    QByteArray eerstTijdens, laatstTijdens;
+    const std::vector<QuarnEntry> eerste = GroteBundel(rij, 1, 400, 9, [&](int i) {
+        if (i != 399) return;
+        grootteTijdens = QFileInfo(Pad()).size();
+        // Meanwhile each document is there: written, or still in the block.
+        eerstTijdens = rij.Document(rij.Rij().begin()->second);
+        laatstTijdens = rij.Document(rij.Rij().rbegin()->second);
+    });
     // Written while it was made, not yet whole.
     EXPECT_GT(grootteTijdens, 1024 * 1024);
+    EXPECT_LT(grootteTijdens, 32 + 20 + 1024 + Entries(eerste).size());
+    EXPECT_TRUE(eerstTijdens == GrootDocument(0));
+    EXPECT_TRUE(laatstTijdens == GrootDocument(399));
     const QByteArray na1 = dir.Read(QStringLiteral("boom_zw.jnl"));
     const std::uint64_t id = JournaalId(na1);
     QByteArray verwacht = J::Header(id) + Sealed(id, 1, Le32(9) + Le32(0) + Le32(400) + Entries(eerste));
@@ -709,6 +718,30 @@ TEST_F(ZoekwachtrijBestand, LargeBatchWithRemovalsOrStartsIsWrittenWhole)
         gemaakt.erase(gemaakt.begin(), gemaakt.end() - qsizetype(nieuw.size()));
         EXPECT_EQ(gemaakt, nieuw);
     }
+}
+
+// A block of a large batch that cannot be written: its entries get their
+// documents back, and the journal is written anew whole at the batch's end.
+TEST_F(ZoekwachtrijBestand, LargeBatchWhoseBlockCannotBeWrittenKeepsItsDocuments)
+{
+    Zoekwachtrij rij(Pad());
+    LogCapture log;
+    const std::vector<QuarnEntry> nieuw = GroteBundel(rij, 1, 600, 8, [&](int i) {
+        // Streaming by now; the next block finds the journal read-only, and
+        // it is writable again before the batch ends.
+        if (i == 300) QFile::setPermissions(Pad(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+        if (i == 599) QFile::setPermissions(Pad(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    });
+    EXPECT_TRUE(log.Contains(QStringLiteral("het journaal van de wachtrij kan niet worden aangevuld")));
+    EXPECT_EQ(MetDocumenten(rij), nieuw);
+    // Some documents were given back to memory, the others stay in the journal.
+    const auto inGeheugen = std::count_if(rij.Rij().begin(), rij.Rij().end(),
+                                          [](const auto& paar) { return paar.second.JsonPlek < 0; });
+    EXPECT_GT(inGeheugen, 0);
+    EXPECT_LT(inGeheugen, 600);
+    Zoekwachtrij terug(Pad());
+    EXPECT_EQ(terug.Herstel(), 8u);
+    EXPECT_EQ(MetDocumenten(terug), nieuw);
 }
 
 TEST_F(ZoekwachtrijBestand, PersonMapFollowsReplacementAndRemoval)
