@@ -70,6 +70,11 @@ struct MatchingRequestPersoon
     PERSOON_RELATIE Partners;
     PERSOON_RELATIE Kinderen;
     PERSOON_RELATIE BroersZussen;
+    // The proband's names when the caller has them already (FillMatchNames
+    // with the privacy filter NamenMetFilter); the build then does not fill
+    // them again. Cleared by LeesIn.
+    std::optional<MMAPINames> Namen;
+    bool NamenMetFilter = false;
 
     // record: the person's record as GeefPersoon gives it on this thread.
     static MatchingRequestPersoon Lees(const Stamboom& boom, const PERSOON_REC& record);

@@ -849,6 +849,9 @@ bool MaakZoekOpdracht(Stamboom& boom, QuarnEntry& entry, std::int32_t reden, boo
     // to the next (a batch of thousands takes and gives back no memory per person).
     thread_local MatchingRequestPersoon gelezen;
     MatchingRequestPersoon::LeesIn(boom, record, gelezen);
+    // The names of step 4, filled with the filter the document is built with.
+    gelezen.Namen = namen;
+    gelezen.NamenMetFilter = PreferencesOnlineServices.PrivacyFilter;
     const std::optional<QByteArray> json =
         BuildMatchingRequestJson(boom, gelezen, MatchingRequestOpties::UitInstellingen());
     if (!json) return false;
