@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <utility>
 
 const char* QuarnRelatieWoord(std::int32_t relatie)
@@ -87,13 +88,43 @@ objDateTime Nu()
     return waarde;
 }
 
-// The request id of a document: the MD5 of its Windows-1252 bytes; a
-// document of ASCII alone is its own.
+// Whether the bytes are ASCII alone: eight at a time.
+bool Ascii(const QByteArray& bytes)
+{
+    const char* p = bytes.constData();
+    const qsizetype n = bytes.size();
+    std::uint64_t of = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        of |= w;
+    }
+    for (; i < n; ++i)
+        of |= std::uint8_t(p[i]);
+    return (of & 0x8080808080808080ull) == 0;
+}
+
+// The request id of a document: the MD5 of its Windows-1252 bytes (as
+// Md5HexDigest takes them: up to a zero byte); a document of ASCII alone is
+// its own. The 32 digits straight from the digest.
 QByteArray VerzoekId(const QByteArray& json)
 {
-    const bool ascii = std::all_of(json.begin(), json.end(), [](char c) { return (c & 0x80) == 0; });
-    const QByteArray ansi = ascii ? json : UnicodeToCodePage(QString::fromUtf8(json), CodePage::Windows1252);
-    return Md5HexDigest(ansi.constData()).toLatin1();
+    const QByteArray ansi = Ascii(json) ? json : UnicodeToCodePage(QString::fromUtf8(json), CodePage::Windows1252);
+    const char* nul = static_cast<const char*>(std::memchr(ansi.constData(), 0, std::size_t(ansi.size())));
+    const std::size_t lengte = nul ? std::size_t(nul - ansi.constData()) : std::size_t(ansi.size());
+    MD5_CTX md5;
+    MD5Init(md5);
+    MD5Update(md5, ansi.constData(), std::uint32_t(lengte));
+    std::uint8_t digest[16];
+    MD5Final(digest, md5);
+    static constexpr char kCijfers[] = "0123456789abcdef";
+    QByteArray id(32, Qt::Uninitialized);
+    for (int k = 0; k < 16; ++k) {
+        id[2 * k] = kCijfers[digest[k] >> 4];
+        id[2 * k + 1] = kCijfers[digest[k] & 0x0f];
+    }
+    return id;
 }
 
 } // namespace
