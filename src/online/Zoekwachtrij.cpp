@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 const char* QuarnRelatieWoord(std::int32_t relatie)
@@ -105,25 +107,30 @@ bool Ascii(const QByteArray& bytes)
     return (of & 0x8080808080808080ull) == 0;
 }
 
-// The request id of a document: the MD5 of its Windows-1252 bytes (as
-// Md5HexDigest takes them: up to a zero byte); a document of ASCII alone is
-// its own. The 32 digits straight from the digest.
-QByteArray VerzoekId(const QByteArray& json)
+// The 32 digits of the MD5 of n bytes (as Md5HexDigest takes them: up to a zero byte).
+void Md5Cijfers(const char* data, std::size_t n, char uit[32])
 {
-    const QByteArray ansi = Ascii(json) ? json : UnicodeToCodePage(QString::fromUtf8(json), CodePage::Windows1252);
-    const char* nul = static_cast<const char*>(std::memchr(ansi.constData(), 0, std::size_t(ansi.size())));
-    const std::size_t lengte = nul ? std::size_t(nul - ansi.constData()) : std::size_t(ansi.size());
+    const char* nul = static_cast<const char*>(std::memchr(data, 0, n));
+    const std::size_t lengte = nul ? std::size_t(nul - data) : n;
     MD5_CTX md5;
     MD5Init(md5);
-    MD5Update(md5, ansi.constData(), std::uint32_t(lengte));
+    MD5Update(md5, data, std::uint32_t(lengte));
     std::uint8_t digest[16];
     MD5Final(digest, md5);
     static constexpr char kCijfers[] = "0123456789abcdef";
-    QByteArray id(32, Qt::Uninitialized);
     for (int k = 0; k < 16; ++k) {
-        id[2 * k] = kCijfers[digest[k] >> 4];
-        id[2 * k + 1] = kCijfers[digest[k] & 0x0f];
+        uit[2 * k] = kCijfers[digest[k] >> 4];
+        uit[2 * k + 1] = kCijfers[digest[k] & 0x0f];
     }
+}
+
+// The request id of a document: the MD5 of its Windows-1252 bytes; a
+// document of ASCII alone is its own.
+QByteArray VerzoekId(const QByteArray& json)
+{
+    const QByteArray ansi = Ascii(json) ? json : UnicodeToCodePage(QString::fromUtf8(json), CodePage::Windows1252);
+    QByteArray id(32, Qt::Uninitialized);
+    Md5Cijfers(ansi.constData(), std::size_t(ansi.size()), id.data());
     return id;
 }
 
@@ -139,9 +146,11 @@ QByteArray VerzoekId(const QByteArray& json)
 // killed meanwhile leaves the queue as it was before the batch. An entry laid
 // out keeps only the place of its document, as a replay does (Document reads
 // it from the block until the block is written; a block that cannot be
-// written gives its entries their documents back). A batch that removes an entry (its prefix would be longer) or loses
-// one of its own is not closed in place: the journal is then written anew
-// whole, the documents read from where they were streamed.
+// written gives its entries their documents back). Entries that came without
+// their request id get it when their block is written. A batch that removes
+// an entry (its prefix would be longer) or loses one of its own is not closed
+// in place: the journal is then written anew whole, the documents read from
+// where they were streamed.
 struct Zoekwachtrij::Stroom
 {
     std::uint64_t id = 0;
@@ -156,7 +165,11 @@ struct Zoekwachtrij::Stroom
     struct InBlok
     {
         std::uint64_t volgnummer;
-        qsizetype plek; // of its document in blok
+        qsizetype begin;      // of the entry in blok
+        qsizetype plek;       // of its document in blok
+        std::uint32_t lengte; // of its document
+        std::uint32_t crc;    // of its document
+        bool zonderId;        // its RequestId is made when the block is written
     };
     std::vector<InBlok> inBlok;
     std::int64_t geschreven = 0;  // bytes written for the batch (tests cut there)
@@ -570,23 +583,30 @@ void Zoekwachtrij::BeginStroom()
         StroomEntry(v);
 }
 
+bool Zoekwachtrij::IdsLater() const
+{
+    return m_stroom && !m_stroom->mislukt;
+}
+
 void Zoekwachtrij::StroomEntry(std::uint64_t v)
 {
     Stroom& s = *m_stroom;
-    if (s.mislukt) return;
     QuarnEntry& e = m_rij.at(v);
-    if (e.JsonPlek >= 0) {
+    if (!s.mislukt && e.JsonPlek >= 0) {
         // A document not in memory: this batch is written otherwise.
         s.mislukt = true;
+    }
+    if (s.mislukt) {
+        // Kept in memory, with its id.
+        if (e.RequestId.isEmpty() && e.JsonPlek < 0) e.RequestId = VerzoekId(e.Json);
         return;
     }
     const qsizetype begin = s.blok.size();
+    const bool zonderId = e.RequestId.isEmpty();
     const qsizetype plek = ZoekwachtrijJournaal::EntryBytes(s.blok, e, e.Label.toUtf8(), e.Json);
-    // The entries' CRC as they are laid out, the document's own continued into it.
+    // The document's own CRC; the entries' CRC is continued from it when the block is written.
     const std::uint32_t crc = ZoekwachtrijJournaal::Crc32(0, e.Json.constData(), e.Json.size());
-    s.blokCrc = ZoekwachtrijJournaal::Crc32(s.blokCrc, s.blok.constData() + begin, plek - begin);
-    s.blokCrc = ZoekwachtrijJournaal::VoegCrcToe(s.blokCrc, crc, e.Json.size());
-    s.inBlok.push_back({v, plek});
+    s.inBlok.push_back({v, begin, plek, std::uint32_t(e.Json.size()), crc, zonderId});
     ++s.aantal;
     // The document's place in the journal once the block is written; till
     // then Document reads it from the block. Let go at once, its memory
@@ -619,10 +639,63 @@ void Zoekwachtrij::SchrijfStroom(std::int64_t plek, const char* data, std::int64
     m_stroom->geschreven += n;
 }
 
+void Zoekwachtrij::MaakStroomIds()
+{
+    Stroom& s = *m_stroom;
+    // The documents of ASCII alone are their own bytes for the digest: taken
+    // side by side by a few threads, each writing only its own entries' digits.
+    std::vector<std::size_t> ascii;
+    for (std::size_t i = 0; i < s.inBlok.size(); ++i) {
+        const Stroom::InBlok& w = s.inBlok[i];
+        if (!w.zonderId) continue;
+        const QByteArray json = QByteArray::fromRawData(s.blok.constData() + w.plek, qsizetype(w.lengte));
+        if (Ascii(json)) {
+            ascii.push_back(i);
+        } else {
+            const QByteArray id = VerzoekId(QByteArray(json.constData(), json.size()));
+            std::memcpy(s.blok.data() + w.begin + 32, id.constData(), 32);
+        }
+    }
+    char* blok = s.blok.data();
+    const auto reken = [&](std::size_t van, std::size_t tot) {
+        for (std::size_t k = van; k < tot; ++k) {
+            const Stroom::InBlok& w = s.inBlok[ascii[k]];
+            Md5Cijfers(blok + w.plek, w.lengte, blok + w.begin + 32);
+        }
+    };
+    const std::size_t helpers =
+        std::min<std::size_t>({3, ascii.size() / 64, std::max(1u, std::thread::hardware_concurrency()) - 1});
+    std::vector<std::thread> draden;
+    const std::size_t deel = ascii.size() / (helpers + 1);
+    for (std::size_t h = 0; h < helpers; ++h) {
+        const std::size_t van = deel * (h + 1), tot = h + 1 == helpers ? ascii.size() : deel * (h + 2);
+        try {
+            draden.emplace_back(reken, van, tot);
+        } catch (const std::system_error&) {
+            // No thread to be had: this one takes those entries too.
+            reken(van, tot);
+        }
+    }
+    reken(0, helpers > 0 ? deel : ascii.size());
+    for (std::thread& d : draden)
+        d.join();
+    for (const Stroom::InBlok& w : s.inBlok) {
+        if (!w.zonderId) continue;
+        if (const auto it = m_rij.find(w.volgnummer); it != m_rij.end())
+            it->second.RequestId = QByteArray(s.blok.constData() + w.begin + 32, 32);
+    }
+}
+
 void Zoekwachtrij::SpoelStroom()
 {
     Stroom& s = *m_stroom;
     if (s.mislukt || s.blok.isEmpty()) return;
+    MaakStroomIds();
+    // The entries' CRC: each entry's bytes before its document, then the document's own CRC continued into it.
+    for (const Stroom::InBlok& w : s.inBlok) {
+        s.blokCrc = ZoekwachtrijJournaal::Crc32(s.blokCrc, s.blok.constData() + w.begin, w.plek - w.begin);
+        s.blokCrc = ZoekwachtrijJournaal::VoegCrcToe(s.blokCrc, w.crc, w.lengte);
+    }
     try {
         SchrijfStroom(s.eind, s.blok.constData(), s.blok.size());
     } catch (const StwError& e) {
@@ -632,12 +705,13 @@ void Zoekwachtrij::SpoelStroom()
             const auto it = m_rij.find(w.volgnummer);
             if (it == m_rij.end()) continue;
             QuarnEntry& entry = it->second;
-            entry.Json = QByteArray(s.blok.constData() + w.plek, qsizetype(entry.JsonLengte));
+            entry.Json = QByteArray(s.blok.constData() + w.plek, qsizetype(w.lengte));
             entry.JsonPlek = -1;
             entry.JsonLengte = 0;
             entry.JsonCrc = 0;
         }
         s.inBlok.clear();
+        s.blokCrc = 0;
         s.mislukt = true;
         return;
     }
@@ -886,9 +960,11 @@ bool MaakZoekOpdracht(Stamboom& boom, QuarnEntry& entry, std::int32_t reden, boo
     const std::optional<QByteArray> json =
         BuildMatchingRequestJson(boom, gelezen, MatchingRequestOpties::UitInstellingen());
     if (!json) return false;
-    const QByteArray id = VerzoekId(*json);
-    // 6
     Zoekwachtrij* rij = Van(boom);
+    // A batch on its way to the journal makes the ids a block at a time
+    // (Zoekwachtrij::IdsLater); made here only when step 9 compares it.
+    QByteArray id = rij && rij->IdsLater() ? QByteArray() : VerzoekId(*json);
+    // 6
     const MyHeritageMatch* nieuw = rij ? rij->NieuweMatch(entry.Person) : nullptr;
     const MyHeritageMatch opgeslagen = nieuw ? *nieuw : boom.MatchVanPersoon(entry.Person, 1);
     const objDateTime nu = Nu();
@@ -935,7 +1011,8 @@ bool MaakZoekOpdracht(Stamboom& boom, QuarnEntry& entry, std::int32_t reden, boo
                opgeslagen.GetRequestRejected() != mh.MatchesRejected ||
                opgeslagen.GetMinimalConfidence() != mh.MinimalConfidence) {
         uit.Reason = 5;
-    } else if (QByteArray::fromStdString(opgeslagen.GetRequestId()) == id) {
+    } else if (QByteArray::fromStdString(opgeslagen.GetRequestId()) ==
+               (id.isEmpty() ? (uit.RequestId = id = VerzoekId(*json)) : id)) {
         return false;
     } else {
         const DatumTijd gewijzigd = LaatsteWijziging(record.Persoon);

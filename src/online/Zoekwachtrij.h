@@ -69,7 +69,12 @@ public:
     bool InBundel() const { return m_bundelDiepte > 0; }
 
     // Appends at the end, giving the entry its number; answers the number.
+    // While IdsLater holds, an entry may come without its RequestId: the
+    // queue gives it the id of its document (a batch on its way to the
+    // journal makes them a block at a time, side by side) before the batch
+    // ends.
     std::uint64_t Voegtoe(QuarnEntry entry);
+    bool IdsLater() const;
     // Removes one entry; false when it is not there.
     bool Verwijder(std::uint64_t volgnummer);
     // Removes every entry of the person; the number removed.
@@ -128,6 +133,7 @@ private:
     void BeginStroom();
     void StroomEntry(std::uint64_t volgnummer);
     void SpoelStroom();
+    void MaakStroomIds();
     void SchrijfStroom(std::int64_t plek, const char* data, std::int64_t n);
     // Closes the streamed batch: true when it stands in the journal as one
     // whole record; false when it has to be written otherwise.
@@ -196,7 +202,9 @@ bool ZoekOpdrachtToevoegen(Stamboom& boom, std::uint32_t persoon, std::int32_t r
                            bool geforceerd);
 // Offers the person, its parents, partners, children and siblings.
 void MarkeerVoorZoeken(Stamboom& boom, std::uint32_t persoon, std::int32_t reden, bool geforceerd);
-// The admission decision: fills the entry and answers true when the person is admitted.
+// The admission decision: fills the entry and answers true when the person is
+// admitted. While the tree's queue takes ids later (Zoekwachtrij::IdsLater) the
+// entry may come without its RequestId, for that queue's Voegtoe.
 bool MaakZoekOpdracht(Stamboom& boom, QuarnEntry& entry, std::int32_t reden, bool geforceerd);
 // The 1-based position of the person's first entry, 0 when none.
 std::int32_t InZoekwachtrij(const Stamboom& boom, std::uint32_t persoon);

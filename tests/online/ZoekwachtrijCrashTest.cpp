@@ -206,7 +206,7 @@ TEST(ZoekwachtrijCrash, LargeBatchWriterChild)
 
 // Killed anywhere while the large batch goes to the journal: read back, the
 // queue is the one before that batch (the small batch's, or none), or the one
-// after it whole; never a part of it.
+// after it whole; never some of its entries without the others.
 TEST(ZoekwachtrijCrash, CutInsideAStreamedBatchLeavesTheQueueBeforeIt)
 {
     TempDir dir;

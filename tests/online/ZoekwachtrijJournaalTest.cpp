@@ -5,6 +5,8 @@
 #include "online/Zoekwachtrij.h"
 #include "online/ZoekwachtrijJournaal.h"
 
+#include "base/Md5.h"
+#include "platform/CodePage.h"
 #include "platform/FileStream.h"
 
 #include "support/LogCapture.h"
@@ -642,6 +644,40 @@ TEST_F(ZoekwachtrijBestand, LargeBatchGoesToTheJournalAsItIsMadeInTheSameBytes)
     Zoekwachtrij terug(Pad());
     EXPECT_EQ(terug.Herstel(), 10u);
     EXPECT_EQ(terug.Rij(), rij.Rij());
+}
+
+// Entries of a large batch that come without their request id get the id of
+// their document (the MD5 of its Windows-1252 bytes) when their block is
+// written: in the queue and in the journal's bytes.
+TEST_F(ZoekwachtrijBestand, LargeBatchGivesEntriesWithoutAnIdTheIdOfTheirDocument)
+{
+    Zoekwachtrij rij(Pad());
+    std::vector<QuarnEntry> nieuw;
+    bool laterTijdens = false;
+    rij.BeginBundel();
+    for (int i = 0; i < 500; ++i) {
+        // Every seventh beyond ASCII; one with an id of its own.
+        QByteArray json = GrootDocument(i);
+        if (i % 7 == 3) json += QString::fromUtf8("{\"n\" : \"\u00eb\u20ac\"}").toUtf8();
+        QuarnEntry e = Entry(0, 1 + i, json);
+        if (i != 450) e.RequestId.clear();
+        laterTijdens = laterTijdens || rij.IdsLater();
+        e.Volgnummer = rij.Voegtoe(e);
+        if (i != 450)
+            e.RequestId = Md5HexDigest(UnicodeToCodePage(QString::fromUtf8(json), CodePage::Windows1252).constData())
+                              .toLatin1();
+        nieuw.push_back(e);
+    }
+    rij.EindBundel(6);
+    EXPECT_TRUE(laterTijdens);
+    EXPECT_FALSE(rij.IdsLater());
+    EXPECT_EQ(nieuw[450].RequestId, QByteArray("0123456789abcdef0123456789abcdef"));
+    EXPECT_EQ(MetDocumenten(rij), nieuw);
+    const QByteArray bytes = dir.Read(QStringLiteral("boom_zw.jnl"));
+    const std::uint64_t id = JournaalId(bytes);
+    const QByteArray verwacht = J::Header(id) + Sealed(id, 1, Le32(6) + Le32(0) + Le32(500) + Entries(nieuw));
+    ASSERT_EQ(bytes.size(), verwacht.size());
+    EXPECT_TRUE(bytes == verwacht);
 }
 
 // A large batch that removes an entry, loses one of its own or is started
