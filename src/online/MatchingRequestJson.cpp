@@ -33,6 +33,8 @@ struct MatchingRequestHergebruik::Stukken
     DocumentBlokken documenten;
     // Or each allocated alone (MatchingRequestHergebruik's documentenInBlokken).
     bool documentenInBlokken = true;
+    // Or handed out sharing the build's buffer (ZetDocumentenDoorgeven).
+    bool doorgeven = false;
     // The relatives' middles above, in blocks of their own that go with the scope
     // (a document that outlives it holds none of their blocks).
     DocumentBlokken middens;
@@ -451,6 +453,7 @@ std::optional<QByteArray> Bouwen(const Stamboom& boom, const Proband& persoon, c
     if (!Individu(uit, bouw, "proband", persoon.Werk, &persoon.Feiten, nullptr, true)) return std::nullopt;
     Familie(uit, bouw, persoon);
     StripLineBreaks(uit);
+    if (t_stukken && t_stukken->doorgeven) return uit;
     if (t_stukken && t_stukken->documentenInBlokken) return t_stukken->documenten.Kopie(uit.constData(), uit.size());
     return QByteArray(uit.constData(), uit.size());
 }
@@ -574,6 +577,11 @@ MatchingRequestHergebruik::MatchingRequestHergebruik(bool documentenInBlokken)
     m_stukken = std::make_unique<Stukken>();
     m_stukken->documentenInBlokken = documentenInBlokken;
     t_stukken = m_stukken.get();
+}
+
+void MatchingRequestHergebruik::ZetDocumentenDoorgeven(bool aan)
+{
+    if (m_stukken) m_stukken->doorgeven = aan;
 }
 
 MatchingRequestHergebruik::~MatchingRequestHergebruik()

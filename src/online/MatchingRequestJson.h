@@ -111,6 +111,11 @@ public:
     MatchingRequestHergebruik(const MatchingRequestHergebruik&) = delete;
     MatchingRequestHergebruik& operator=(const MatchingRequestHergebruik&) = delete;
 
+    // aan: the documents built from now on are handed out sharing the build's
+    // own buffer, not copied: for documents let go before the next one is
+    // built (one kept longer keeps that buffer, with its room to spare).
+    void ZetDocumentenDoorgeven(bool aan);
+
     struct Stukken;
 
 private:

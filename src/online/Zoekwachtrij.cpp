@@ -334,7 +334,7 @@ std::uint64_t Zoekwachtrij::Voegtoe(QuarnEntry entry)
         m_bundelBytes += gewicht;
         if (m_stroom)
             StroomEntry(v);
-        else if (m_bundelBytes >= kStroomVanaf)
+        else if (m_bundelBytes >= (Fouten().stroomVanaf >= 0 ? Fouten().stroomVanaf : kStroomVanaf))
             BeginStroom();
     } else {
         const QuarnEntry* e = &m_rij.at(v);
@@ -408,6 +408,7 @@ bool Zoekwachtrij::ZetWachtend(std::uint64_t v)
 
 void Zoekwachtrij::Wis()
 {
+    if (m_stroom && m_hergebruik) m_hergebruik->ZetDocumentenDoorgeven(false);
     m_stroom.reset();
     m_stroomStarts.clear();
     m_bundelBytes = 0;
@@ -581,6 +582,8 @@ void Zoekwachtrij::BeginStroom()
     m_stroom = std::move(s);
     for (const std::uint64_t v : m_bundelNieuw)
         StroomEntry(v);
+    // Each document is let go as soon as it is laid out: no copy of it is made.
+    if (m_hergebruik && !m_stroom->mislukt) m_hergebruik->ZetDocumentenDoorgeven(true);
 }
 
 bool Zoekwachtrij::IdsLater() const
@@ -595,10 +598,14 @@ void Zoekwachtrij::StroomEntry(std::uint64_t v)
     if (!s.mislukt && e.JsonPlek >= 0) {
         // A document not in memory: this batch is written otherwise.
         s.mislukt = true;
+        if (m_hergebruik) m_hergebruik->ZetDocumentenDoorgeven(false);
     }
     if (s.mislukt) {
-        // Kept in memory, with its id.
-        if (e.RequestId.isEmpty() && e.JsonPlek < 0) e.RequestId = VerzoekId(e.Json);
+        // Kept in memory, at its size, with its id.
+        if (e.JsonPlek < 0) {
+            if (e.Json.capacity() > e.Json.size()) e.Json = QByteArray(e.Json.constData(), e.Json.size());
+            if (e.RequestId.isEmpty()) e.RequestId = VerzoekId(e.Json);
+        }
         return;
     }
     const qsizetype begin = s.blok.size();
@@ -713,6 +720,7 @@ void Zoekwachtrij::SpoelStroom()
         s.inBlok.clear();
         s.blokCrc = 0;
         s.mislukt = true;
+        if (m_hergebruik) m_hergebruik->ZetDocumentenDoorgeven(false);
         return;
     }
     // The prefix's room is not among the entries' bytes.

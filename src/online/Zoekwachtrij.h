@@ -109,6 +109,9 @@ public:
     {
         std::int64_t knipNa = -1;
         std::function<void()> na;
+        // A batch goes to the journal while it is made once its documents
+        // pass this many bytes; < 0: the program's own threshold.
+        std::int64_t stroomVanaf = -1;
     };
     static void ZetTestFouten(TestFouten fouten);
 
