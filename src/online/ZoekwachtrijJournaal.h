@@ -45,7 +45,9 @@ namespace ZoekwachtrijJournaal {
 
 inline constexpr char kMagic[8] = {'S', 'T', 'W', 'Z', 'W', 'J', '0', '1'};
 inline constexpr std::int64_t kHeaderBytes = 32;
-inline constexpr std::int64_t kMaxBytes = std::int64_t(1) << 30;
+// Far above any queue the program writes (a million requests of a few KiB each
+// is a few GiB, read back in blocks); a file above it is not a journal of ours.
+inline constexpr std::int64_t kMaxBytes = std::int64_t(1) << 40;
 inline constexpr std::uint32_t kMaxLabelBytes = 1u << 20;
 inline constexpr std::uint32_t kMaxJsonBytes = 64u << 20;
 

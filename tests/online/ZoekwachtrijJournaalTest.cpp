@@ -403,6 +403,40 @@ TEST_F(ZoekwachtrijBestand, DamagedTailIsDroppedAndTheJournalWrittenAnew)
     EXPECT_EQ(in.Rij[1].Person, 12);
 }
 
+TEST_F(ZoekwachtrijBestand, JournalPastOneGibibyteIsReplayed)
+{
+    // A queue of some 300,000 requests writes a journal of more than 1 GiB; after a
+    // crash its entries come back like those of a small one. The length past the
+    // entries is a hole (no disk used), read as a damaged tail.
+    {
+        Zoekwachtrij rij(Pad());
+        rij.Voegtoe(Entry(0, 10));
+        rij.Voegtoe(Entry(0, 11));
+    }
+    const QByteArray heel = dir.Read(QStringLiteral("boom_zw.jnl"));
+    {
+        QFile f(Pad());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize((qint64(1) << 30) + (qint64(256) << 20)));
+    }
+    Zoekwachtrij terug(Pad());
+    terug.Herstel();
+    ASSERT_EQ(terug.Aantal(), 2u);
+    EXPECT_EQ(terug.Kop()->Person, 10);
+    EXPECT_EQ(terug.Document(terug.Rij().rbegin()->second), Entry(0, 11).Json);
+    // The next change leaves the damaged tail behind: the journal holds the entries
+    // as they were written, then the new one.
+    terug.Voegtoe(Entry(0, 12));
+    ASSERT_LT(QFileInfo(Pad()).size(), qint64(1) << 20);
+    const J::Inhoud in = J::Lees(dir.Read(QStringLiteral("boom_zw.jnl")));
+    EXPECT_FALSE(in.Afgekapt);
+    const J::Inhoud eerst = J::Lees(heel);
+    ASSERT_EQ(in.Rij.size(), 3u);
+    EXPECT_EQ(in.Rij[0], eerst.Rij[0]);
+    EXPECT_EQ(in.Rij[1], eerst.Rij[1]);
+    EXPECT_EQ(in.Rij[2].Person, 12);
+}
+
 TEST_F(ZoekwachtrijBestand, MostlyRemovedJournalIsWrittenAnewSmall)
 {
     Zoekwachtrij rij(Pad());
