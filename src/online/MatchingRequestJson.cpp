@@ -31,6 +31,10 @@ struct MatchingRequestHergebruik::Stukken
     OnlineBesluitenOnthouden besluiten;
     // The documents handed out, side by side in a few large blocks.
     DocumentBlokken documenten;
+    // Or each allocated alone (MatchingRequestHergebruik's documentenInBlokken).
+    bool documentenInBlokken = true;
+    // Or handed out sharing the build's buffer (ZetDocumentenDoorgeven).
+    bool doorgeven = false;
     // The relatives' middles above, in blocks of their own that go with the scope
     // (a document that outlives it holds none of their blocks).
     DocumentBlokken middens;
@@ -94,6 +98,8 @@ struct Bouw
     const Stamboom& boom;
     const MatchingRequestOpties& opties;
     QByteArray boomId;
+    // The proband's names as the caller filled them with this build's privacy filter; none: filled here.
+    const MMAPINames* probandNamen = nullptr;
 };
 
 QString FeitTekst(const Stamboom& boom, const MatchingRequestOpties& opties, TekstBestand store,
@@ -199,8 +205,10 @@ bool Midden(QByteArray& uit, const Bouw& bouw, bool proband, const PERSOON_REC& 
 {
     const Stamboom& boom = bouw.boom;
     const PERSOON& p = rec.Persoon;
-    MMAPINames namen;
-    FillMatchNames(boom, p.Nummer, namen);
+    MMAPINames gevuld;
+    const bool gegeven = proband && bouw.probandNamen;
+    if (!gegeven) FillMatchNames(boom, p.Nummer, gevuld);
+    const MMAPINames& namen = gegeven ? *bouw.probandNamen : gevuld;
     if (!namen.HasSurname() && !namen.HasGivenName()) return false;
 
     // "individual_id" as JsonStringPair writes it, the identifier put in directly.
@@ -341,6 +349,7 @@ struct Proband
     const PERSOON_RELATIE& Partners;
     const PERSOON_RELATIE& Kinderen;
     const PERSOON_RELATIE& BroersZussen;
+    const MMAPINames* Namen = nullptr;
 };
 
 void Familie(QByteArray& uit, const Bouw& bouw, const Proband& persoon)
@@ -429,7 +438,7 @@ std::optional<QByteArray> Bouwen(const Stamboom& boom, const Proband& persoon, c
     // The whole build, the proband's own references included, follows the
     // online filter; the thread's previous entry is back afterwards.
     const nsStirwen::PrivacyScope scope(opties.PrivacyFilter);
-    const Bouw bouw{boom, opties, StamboomGuidTekst(boom.Eigenschappen.BoomId).toLatin1()};
+    const Bouw bouw{boom, opties, StamboomGuidTekst(boom.Eigenschappen.BoomId).toLatin1(), persoon.Namen};
     // Built in a buffer of this thread that keeps its room from one document
     // to the next; the document handed out is a copy of its exact size. A
     // batch of thousands of documents does not take and give back a buffer
@@ -444,7 +453,8 @@ std::optional<QByteArray> Bouwen(const Stamboom& boom, const Proband& persoon, c
     if (!Individu(uit, bouw, "proband", persoon.Werk, &persoon.Feiten, nullptr, true)) return std::nullopt;
     Familie(uit, bouw, persoon);
     StripLineBreaks(uit);
-    if (t_stukken) return t_stukken->documenten.Kopie(uit.constData(), uit.size());
+    if (t_stukken && t_stukken->doorgeven) return uit;
+    if (t_stukken && t_stukken->documentenInBlokken) return t_stukken->documenten.Kopie(uit.constData(), uit.size());
     return QByteArray(uit.constData(), uit.size());
 }
 
@@ -462,9 +472,11 @@ std::optional<QByteArray> BuildMatchingRequestJson(const Stamboom& boom, const P
 std::optional<QByteArray> BuildMatchingRequestJson(const Stamboom& boom, const MatchingRequestPersoon& persoon,
                                                    const MatchingRequestOpties& opties)
 {
+    const MMAPINames* namen =
+        persoon.Namen && persoon.NamenMetFilter == opties.PrivacyFilter ? &*persoon.Namen : nullptr;
     return Bouwen(boom,
                   Proband{persoon.Werk, persoon.Feiten, persoon.Ouders, persoon.Partners, persoon.Kinderen,
-                          persoon.BroersZussen},
+                          persoon.BroersZussen, namen},
                   opties);
 }
 
@@ -480,6 +492,7 @@ MatchingRequestPersoon MatchingRequestPersoon::Lees(const Stamboom& boom, const 
 void MatchingRequestPersoon::LeesIn(const Stamboom& boom, const PERSOON_REC& record, MatchingRequestPersoon& p)
 {
     p.Werk = record;
+    p.Namen.reset();
     const std::uint32_t nummer = record.Persoon.Nummer;
     boom.GetFeiten(nummer, 1, p.Feiten, -1, true);
     boom.GetRelaties(nummer, RelatiePartner, record.Persoon.Vlag(PersoonVlag::EigenVolgordePartners), p.Partners);
@@ -558,11 +571,17 @@ QString IndividualId(const Stamboom& boom, std::uint32_t persoon)
     return StamboomGuidTekst(boom.Eigenschappen.BoomId) + QLatin1Char('-') + QString::number(persoon);
 }
 
-MatchingRequestHergebruik::MatchingRequestHergebruik()
+MatchingRequestHergebruik::MatchingRequestHergebruik(bool documentenInBlokken)
 {
     if (t_stukken) return;
     m_stukken = std::make_unique<Stukken>();
+    m_stukken->documentenInBlokken = documentenInBlokken;
     t_stukken = m_stukken.get();
+}
+
+void MatchingRequestHergebruik::ZetDocumentenDoorgeven(bool aan)
+{
+    if (m_stukken) m_stukken->doorgeven = aan;
 }
 
 MatchingRequestHergebruik::~MatchingRequestHergebruik()

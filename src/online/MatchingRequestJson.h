@@ -70,6 +70,11 @@ struct MatchingRequestPersoon
     PERSOON_RELATIE Partners;
     PERSOON_RELATIE Kinderen;
     PERSOON_RELATIE BroersZussen;
+    // The proband's names when the caller has them already (FillMatchNames
+    // with the privacy filter NamenMetFilter); the build then does not fill
+    // them again. Cleared by LeesIn.
+    std::optional<MMAPINames> Namen;
+    bool NamenMetFilter = false;
 
     // record: the person's record as GeefPersoon gives it on this thread.
     static MatchingRequestPersoon Lees(const Stamboom& boom, const PERSOON_REC& record);
@@ -93,13 +98,23 @@ std::optional<QByteArray> BuildMatchingRequestJson(const Stamboom& boom, const M
 // documents over a tree that does not change meanwhile (the online queue's
 // batches of admissions); the bytes are those built without it. A scope made
 // inside another one adds nothing.
+//
+// documentenInBlokken: the documents handed out lie side by side in a few
+// large blocks (for a batch whose documents are all kept); otherwise each is
+// allocated alone, at its exact size (for documents let go soon after, whose
+// memory serves the next ones).
 class MatchingRequestHergebruik
 {
 public:
-    MatchingRequestHergebruik();
+    explicit MatchingRequestHergebruik(bool documentenInBlokken = true);
     ~MatchingRequestHergebruik();
     MatchingRequestHergebruik(const MatchingRequestHergebruik&) = delete;
     MatchingRequestHergebruik& operator=(const MatchingRequestHergebruik&) = delete;
+
+    // aan: the documents built from now on are handed out sharing the build's
+    // own buffer, not copied: for documents let go before the next one is
+    // built (one kept longer keeps that buffer, with its room to spare).
+    void ZetDocumentenDoorgeven(bool aan);
 
     struct Stukken;
 

@@ -18,9 +18,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QtEndian>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 const char* QuarnRelatieWoord(std::int32_t relatie)
@@ -63,6 +67,10 @@ void LogFout(const QString& tekst)
 // A journal bigger than this that holds mostly removed entries is written anew.
 constexpr std::int64_t kHerschrijfVanaf = 256 * 1024;
 
+// A batch whose documents pass this many bytes goes to the journal while it is
+// made, in blocks of about this size (Zoekwachtrij::Stroom).
+constexpr std::int64_t kStroomVanaf = ZoekwachtrijJournaal::kBlokBytes;
+
 // The local date and time, as objDateTime() gives it. Reading the clock as
 // local time asks the system for its time zone each time (a status read of the
 // zone file); a batch of many admissions reads it once per hundredth of a
@@ -82,18 +90,90 @@ objDateTime Nu()
     return waarde;
 }
 
+// Whether the bytes are ASCII alone: eight at a time.
+bool Ascii(const QByteArray& bytes)
+{
+    const char* p = bytes.constData();
+    const qsizetype n = bytes.size();
+    std::uint64_t of = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        of |= w;
+    }
+    for (; i < n; ++i)
+        of |= std::uint8_t(p[i]);
+    return (of & 0x8080808080808080ull) == 0;
+}
+
+// The 32 digits of the MD5 of n bytes (as Md5HexDigest takes them: up to a zero byte).
+void Md5Cijfers(const char* data, std::size_t n, char uit[32])
+{
+    const char* nul = static_cast<const char*>(std::memchr(data, 0, n));
+    const std::size_t lengte = nul ? std::size_t(nul - data) : n;
+    MD5_CTX md5;
+    MD5Init(md5);
+    MD5Update(md5, data, std::uint32_t(lengte));
+    std::uint8_t digest[16];
+    MD5Final(digest, md5);
+    static constexpr char kCijfers[] = "0123456789abcdef";
+    for (int k = 0; k < 16; ++k) {
+        uit[2 * k] = kCijfers[digest[k] >> 4];
+        uit[2 * k + 1] = kCijfers[digest[k] & 0x0f];
+    }
+}
+
 // The request id of a document: the MD5 of its Windows-1252 bytes; a
 // document of ASCII alone is its own.
 QByteArray VerzoekId(const QByteArray& json)
 {
-    const bool ascii = std::all_of(json.begin(), json.end(), [](char c) { return (c & 0x80) == 0; });
-    const QByteArray ansi = ascii ? json : UnicodeToCodePage(QString::fromUtf8(json), CodePage::Windows1252);
-    return Md5HexDigest(ansi.constData()).toLatin1();
+    const QByteArray ansi = Ascii(json) ? json : UnicodeToCodePage(QString::fromUtf8(json), CodePage::Windows1252);
+    QByteArray id(32, Qt::Uninitialized);
+    Md5Cijfers(ansi.constData(), std::size_t(ansi.size()), id.data());
+    return id;
 }
 
 } // namespace
 
 // ---- the queue
+
+// A batch on its way to the journal. Its record is laid out in the file as it
+// comes: room for the prefix, then each entry as it is admitted (gathered in
+// one buffer and appended a block at a time); when the batch ends, the CRC
+// after the entries and the prefix in its room, then one sync. Until the
+// prefix is there the record is not whole (its room reads as zeros), so a run
+// killed meanwhile leaves the queue as it was before the batch. An entry laid
+// out keeps only the place of its document, as a replay does (Document reads
+// it from the block until the block is written; a block that cannot be
+// written gives its entries their documents back). Entries that came without
+// their request id get it when their block is written. A batch that removes
+// an entry (its prefix would be longer) or loses one of its own is not closed
+// in place: the journal is then written anew whole, the documents read from
+// where they were streamed.
+struct Zoekwachtrij::Stroom
+{
+    std::uint64_t id = 0;
+    std::int64_t begin = 0;       // where the record begins in the file
+    std::int64_t eind = 0;        // the end of what is written of it
+    std::int64_t entryBytes = 0;  // entries' bytes written
+    std::uint32_t entriesCrc = 0; // their CRC-32
+    std::uint32_t blokCrc = 0;    // the CRC-32 of the entries in blok
+    std::size_t aantal = 0;       // entries laid out
+    bool mislukt = false;         // a write failed: the rest stays in memory
+    QByteArray blok;              // entries laid out, not yet written
+    struct InBlok
+    {
+        std::uint64_t volgnummer;
+        qsizetype begin;      // of the entry in blok
+        qsizetype plek;       // of its document in blok
+        std::uint32_t lengte; // of its document
+        std::uint32_t crc;    // of its document
+        bool zonderId;        // its RequestId is made when the block is written
+    };
+    std::vector<InBlok> inBlok;
+    std::int64_t geschreven = 0;  // bytes written for the batch (tests cut there)
+};
 
 Zoekwachtrij::Zoekwachtrij(QString journaal) : m_pad(std::move(journaal)) {}
 
@@ -120,6 +200,13 @@ bool Zoekwachtrij::LeesDocument(const QuarnEntry& e, QByteArray& json) const
     if (e.JsonPlek < 0) {
         json = e.Json;
         return true;
+    }
+    if (m_stroom && e.JsonPlek >= m_stroom->eind) {
+        // In the block of a streaming batch, not yet written.
+        const std::int64_t plek = e.JsonPlek - m_stroom->eind;
+        if (plek + std::int64_t(e.JsonLengte) > m_stroom->blok.size()) return false;
+        json = QByteArray(m_stroom->blok.constData() + plek, qsizetype(e.JsonLengte));
+        return ZoekwachtrijJournaal::Crc32(json) == e.JsonCrc;
     }
     try {
         StwFileStream in(m_pad, StwOpenMode::Read);
@@ -196,7 +283,10 @@ std::vector<MyHeritageMatch> Zoekwachtrij::NeemNieuweMatches()
 
 void Zoekwachtrij::BeginBundel()
 {
-    if (m_bundelDiepte++ == 0) m_hergebruik = std::make_unique<MatchingRequestHergebruik>();
+    // With a journal each document is allocated alone: a large batch leaves its
+    // documents in the journal as it goes, and the memory of those written is
+    // used again for the next ones.
+    if (m_bundelDiepte++ == 0) m_hergebruik = std::make_unique<MatchingRequestHergebruik>(m_pad.isEmpty());
 }
 
 void Zoekwachtrij::EindBundel(std::uint32_t teller)
@@ -205,7 +295,12 @@ void Zoekwachtrij::EindBundel(std::uint32_t teller)
     m_hergebruik.reset();
     const bool veranderd = !m_bundelNieuw.empty() || !m_bundelWeg.empty() || teller != m_teller;
     m_teller = teller;
-    if (veranderd) {
+    if (m_stroom) {
+        if (!SluitStroom())
+            SchrijfGeheel();
+        else if (m_bytes > kHerschrijfVanaf && m_bytes > 2 * m_levend + ZoekwachtrijJournaal::kHeaderBytes)
+            SchrijfGeheel();
+    } else if (veranderd) {
         std::vector<const QuarnEntry*> nieuw;
         nieuw.reserve(m_bundelNieuw.size());
         for (const std::uint64_t v : m_bundelNieuw)
@@ -219,17 +314,28 @@ void Zoekwachtrij::EindBundel(std::uint32_t teller)
     }
     m_bundelNieuw.clear();
     m_bundelWeg.clear();
+    m_bundelBytes = 0;
+    // Starts made while the batch streamed, after its record.
+    for (const std::uint64_t v : std::exchange(m_stroomStarts, {}))
+        if (const auto it = m_rij.find(v); it != m_rij.end() && it->second.InProgress)
+            Schrijf(ZoekwachtrijJournaal::StartRecord(m_id, v), false);
 }
 
 std::uint64_t Zoekwachtrij::Voegtoe(QuarnEntry entry)
 {
     const std::uint64_t v = m_volgende++;
     entry.Volgnummer = v;
-    m_levend += Gewicht(entry);
+    const std::int64_t gewicht = Gewicht(entry);
+    m_levend += gewicht;
     m_perPersoon[entry.Person].push_back(v);
     m_rij.emplace(v, std::move(entry));
     if (m_bundelDiepte > 0) {
         m_bundelNieuw.push_back(v);
+        m_bundelBytes += gewicht;
+        if (m_stroom)
+            StroomEntry(v);
+        else if (m_bundelBytes >= (Fouten().stroomVanaf >= 0 ? Fouten().stroomVanaf : kStroomVanaf))
+            BeginStroom();
     } else {
         const QuarnEntry* e = &m_rij.at(v);
         Schrijf([&](ZoekwachtrijJournaal::Schrijver& s) { s.Bundel(m_id, m_teller, {}, {e}); });
@@ -282,6 +388,11 @@ bool Zoekwachtrij::Start(std::uint64_t v)
     const auto it = m_rij.find(v);
     if (it == m_rij.end()) return false;
     it->second.InProgress = true;
+    if (m_stroom) {
+        // Not between the streamed batch's bytes: after its record.
+        m_stroomStarts.push_back(v);
+        return true;
+    }
     // Not synced: a replay puts started entries back to waiting anyway.
     Schrijf(ZoekwachtrijJournaal::StartRecord(m_id, v), false);
     return true;
@@ -297,6 +408,10 @@ bool Zoekwachtrij::ZetWachtend(std::uint64_t v)
 
 void Zoekwachtrij::Wis()
 {
+    if (m_stroom && m_hergebruik) m_hergebruik->ZetDocumentenDoorgeven(false);
+    m_stroom.reset();
+    m_stroomStarts.clear();
+    m_bundelBytes = 0;
     m_rij.clear();
     m_perPersoon.clear();
     m_levend = 0;
@@ -427,6 +542,223 @@ void Zoekwachtrij::Schrijf(const std::function<void(ZoekwachtrijJournaal::Schrij
         return;
     }
     if (m_bytes > kHerschrijfVanaf && m_bytes > 2 * m_levend + ZoekwachtrijJournaal::kHeaderBytes) SchrijfGeheel();
+}
+
+void Zoekwachtrij::BeginStroom()
+{
+    // Only a batch that removes nothing (so far): appended to the journal as
+    // we left it, or a new journal for a queue that was empty before it.
+    if (m_pad.isEmpty() || m_stroom || !m_bundelWeg.empty()) return;
+    const bool nieuw = !m_bestaat;
+    if (nieuw && m_rij.size() != m_bundelNieuw.size()) return;
+    auto s = std::make_unique<Stroom>();
+    try {
+        if (nieuw) {
+            s->id = QRandomGenerator::system()->generate64();
+            StwFileStream uit(m_pad, StwOpenMode::Create);
+            const QByteArray kop = ZoekwachtrijJournaal::Header(s->id);
+            uit.Write(kop);
+            s->begin = kop.size();
+        } else {
+            StwFileStream uit(m_pad, StwOpenMode::Write);
+            // Only our own journal, as we left it, is appended to.
+            if (uit.Size() != m_bytes) throw StwError(QStringLiteral("Journaal is gewijzigd: ") + m_pad);
+            s->id = m_id;
+            s->begin = m_bytes;
+        }
+    } catch (const StwError& e) {
+        LogFout(QStringLiteral("het journaal van de wachtrij kan niet worden aangevuld: ") + e.Message());
+        return;
+    }
+    if (nieuw) {
+        // The file now holds a header and nothing whole: as an empty queue.
+        m_bestaat = false;
+        m_bytes = 0;
+    }
+    s->eind = s->begin;
+    s->blok.reserve(qsizetype(ZoekwachtrijJournaal::kBlokBytes + 64 * 1024));
+    // The prefix's room; zeros until the batch ends.
+    s->blok.fill('\0', qsizetype(ZoekwachtrijJournaal::kBundelKopBytes));
+    m_stroom = std::move(s);
+    for (const std::uint64_t v : m_bundelNieuw)
+        StroomEntry(v);
+    // Each document is let go as soon as it is laid out: no copy of it is made.
+    if (m_hergebruik && !m_stroom->mislukt) m_hergebruik->ZetDocumentenDoorgeven(true);
+}
+
+bool Zoekwachtrij::IdsLater() const
+{
+    return m_stroom && !m_stroom->mislukt;
+}
+
+void Zoekwachtrij::StroomEntry(std::uint64_t v)
+{
+    Stroom& s = *m_stroom;
+    QuarnEntry& e = m_rij.at(v);
+    if (!s.mislukt && e.JsonPlek >= 0) {
+        // A document not in memory: this batch is written otherwise.
+        s.mislukt = true;
+        if (m_hergebruik) m_hergebruik->ZetDocumentenDoorgeven(false);
+    }
+    if (s.mislukt) {
+        // Kept in memory, at its size, with its id.
+        if (e.JsonPlek < 0) {
+            if (e.Json.capacity() > e.Json.size()) e.Json = QByteArray(e.Json.constData(), e.Json.size());
+            if (e.RequestId.isEmpty()) e.RequestId = VerzoekId(e.Json);
+        }
+        return;
+    }
+    const qsizetype begin = s.blok.size();
+    const bool zonderId = e.RequestId.isEmpty();
+    const qsizetype plek = ZoekwachtrijJournaal::EntryBytes(s.blok, e, e.Label.toUtf8(), e.Json);
+    // The document's own CRC; the entries' CRC is continued from it when the block is written.
+    const std::uint32_t crc = ZoekwachtrijJournaal::Crc32(0, e.Json.constData(), e.Json.size());
+    s.inBlok.push_back({v, begin, plek, std::uint32_t(e.Json.size()), crc, zonderId});
+    ++s.aantal;
+    // The document's place in the journal once the block is written; till
+    // then Document reads it from the block. Let go at once, its memory
+    // serves the next document.
+    e.JsonLengte = std::uint32_t(e.Json.size());
+    e.JsonCrc = crc;
+    e.JsonPlek = s.eind + plek;
+    e.Json = QByteArray();
+    if (s.blok.size() >= ZoekwachtrijJournaal::kBlokBytes) SpoelStroom();
+}
+
+void Zoekwachtrij::SchrijfStroom(std::int64_t plek, const char* data, std::int64_t n)
+{
+    StwFileStream uit(m_pad, StwOpenMode::Write);
+    // Appends follow what this batch wrote, in our own journal.
+    if (plek >= m_stroom->eind && uit.Size() != m_stroom->eind)
+        throw StwError(QStringLiteral("Journaal is gewijzigd: ") + m_pad);
+    uit.Seek(plek);
+    const TestFouten& fouten = Fouten();
+    const std::int64_t al = m_stroom->geschreven;
+    if (fouten.knipNa >= al && fouten.knipNa < al + n) {
+        // Tests: the batch cut after knipNa of the bytes written for it.
+        const std::int64_t deel = fouten.knipNa - al;
+        if (deel > 0) uit.Write(data, deel);
+        if (fouten.na) fouten.na();
+        uit.Write(data + deel, n - deel);
+    } else {
+        uit.Write(data, n);
+    }
+    m_stroom->geschreven += n;
+}
+
+void Zoekwachtrij::MaakStroomIds()
+{
+    Stroom& s = *m_stroom;
+    // The documents of ASCII alone are their own bytes for the digest: taken
+    // side by side by a few threads, each writing only its own entries' digits.
+    std::vector<std::size_t> ascii;
+    for (std::size_t i = 0; i < s.inBlok.size(); ++i) {
+        const Stroom::InBlok& w = s.inBlok[i];
+        if (!w.zonderId) continue;
+        const QByteArray json = QByteArray::fromRawData(s.blok.constData() + w.plek, qsizetype(w.lengte));
+        if (Ascii(json)) {
+            ascii.push_back(i);
+        } else {
+            const QByteArray id = VerzoekId(QByteArray(json.constData(), json.size()));
+            std::memcpy(s.blok.data() + w.begin + 32, id.constData(), 32);
+        }
+    }
+    char* blok = s.blok.data();
+    const auto reken = [&](std::size_t van, std::size_t tot) {
+        for (std::size_t k = van; k < tot; ++k) {
+            const Stroom::InBlok& w = s.inBlok[ascii[k]];
+            Md5Cijfers(blok + w.plek, w.lengte, blok + w.begin + 32);
+        }
+    };
+    const std::size_t helpers =
+        std::min<std::size_t>({3, ascii.size() / 64, std::max(1u, std::thread::hardware_concurrency()) - 1});
+    std::vector<std::thread> draden;
+    const std::size_t deel = ascii.size() / (helpers + 1);
+    for (std::size_t h = 0; h < helpers; ++h) {
+        const std::size_t van = deel * (h + 1), tot = h + 1 == helpers ? ascii.size() : deel * (h + 2);
+        try {
+            draden.emplace_back(reken, van, tot);
+        } catch (const std::system_error&) {
+            // No thread to be had: this one takes those entries too.
+            reken(van, tot);
+        }
+    }
+    reken(0, helpers > 0 ? deel : ascii.size());
+    for (std::thread& d : draden)
+        d.join();
+    for (const Stroom::InBlok& w : s.inBlok) {
+        if (!w.zonderId) continue;
+        if (const auto it = m_rij.find(w.volgnummer); it != m_rij.end())
+            it->second.RequestId = QByteArray(s.blok.constData() + w.begin + 32, 32);
+    }
+}
+
+void Zoekwachtrij::SpoelStroom()
+{
+    Stroom& s = *m_stroom;
+    if (s.mislukt || s.blok.isEmpty()) return;
+    MaakStroomIds();
+    // The entries' CRC: each entry's bytes before its document, then the document's own CRC continued into it.
+    for (const Stroom::InBlok& w : s.inBlok) {
+        s.blokCrc = ZoekwachtrijJournaal::Crc32(s.blokCrc, s.blok.constData() + w.begin, w.plek - w.begin);
+        s.blokCrc = ZoekwachtrijJournaal::VoegCrcToe(s.blokCrc, w.crc, w.lengte);
+    }
+    try {
+        SchrijfStroom(s.eind, s.blok.constData(), s.blok.size());
+    } catch (const StwError& e) {
+        // The entries not written keep their documents in memory.
+        LogFout(QStringLiteral("het journaal van de wachtrij kan niet worden aangevuld: ") + e.Message());
+        for (const Stroom::InBlok& w : s.inBlok) {
+            const auto it = m_rij.find(w.volgnummer);
+            if (it == m_rij.end()) continue;
+            QuarnEntry& entry = it->second;
+            entry.Json = QByteArray(s.blok.constData() + w.plek, qsizetype(w.lengte));
+            entry.JsonPlek = -1;
+            entry.JsonLengte = 0;
+            entry.JsonCrc = 0;
+        }
+        s.inBlok.clear();
+        s.blokCrc = 0;
+        s.mislukt = true;
+        if (m_hergebruik) m_hergebruik->ZetDocumentenDoorgeven(false);
+        return;
+    }
+    // The prefix's room is not among the entries' bytes.
+    const qsizetype kamer = s.eind == s.begin ? qsizetype(ZoekwachtrijJournaal::kBundelKopBytes) : 0;
+    s.entriesCrc = ZoekwachtrijJournaal::VoegCrcToe(s.entriesCrc, s.blokCrc, s.blok.size() - kamer);
+    s.blokCrc = 0;
+    s.entryBytes += s.blok.size() - kamer;
+    s.eind += s.blok.size();
+    s.blok.resize(0);
+    s.inBlok.clear();
+}
+
+bool Zoekwachtrij::SluitStroom()
+{
+    SpoelStroom();
+    const Stroom& s = *m_stroom;
+    // Whole in place only when the record is the entries laid out, no more, no fewer.
+    bool heel = !s.mislukt && m_bundelWeg.empty() && !m_bundelNieuw.empty() && m_bundelNieuw.size() == s.aantal &&
+                s.eind > s.begin;
+    if (heel) {
+        const QByteArray kop = ZoekwachtrijJournaal::BundelKop(m_teller, std::uint32_t(s.aantal), s.entryBytes);
+        char crc[4];
+        qToLittleEndian(ZoekwachtrijJournaal::BundelCrc(s.id, kop, s.entriesCrc, s.entryBytes), crc);
+        try {
+            SchrijfStroom(s.eind, crc, 4);
+            SchrijfStroom(s.begin, kop.constData(), kop.size());
+            StwFileStream uit(m_pad, StwOpenMode::Write);
+            uit.Sync();
+            m_id = s.id;
+            m_bestaat = true;
+            m_bytes = s.eind + 4;
+        } catch (const StwError& e) {
+            LogFout(QStringLiteral("het journaal van de wachtrij kan niet worden aangevuld: ") + e.Message());
+            heel = false;
+        }
+    }
+    m_stroom.reset();
+    return heel;
 }
 
 std::uint32_t Zoekwachtrij::Herstel()
@@ -630,12 +962,17 @@ bool MaakZoekOpdracht(Stamboom& boom, QuarnEntry& entry, std::int32_t reden, boo
     // to the next (a batch of thousands takes and gives back no memory per person).
     thread_local MatchingRequestPersoon gelezen;
     MatchingRequestPersoon::LeesIn(boom, record, gelezen);
+    // The names of step 4, filled with the filter the document is built with.
+    gelezen.Namen = namen;
+    gelezen.NamenMetFilter = PreferencesOnlineServices.PrivacyFilter;
     const std::optional<QByteArray> json =
         BuildMatchingRequestJson(boom, gelezen, MatchingRequestOpties::UitInstellingen());
     if (!json) return false;
-    const QByteArray id = VerzoekId(*json);
-    // 6
     Zoekwachtrij* rij = Van(boom);
+    // A batch on its way to the journal makes the ids a block at a time
+    // (Zoekwachtrij::IdsLater); made here only when step 9 compares it.
+    QByteArray id = rij && rij->IdsLater() ? QByteArray() : VerzoekId(*json);
+    // 6
     const MyHeritageMatch* nieuw = rij ? rij->NieuweMatch(entry.Person) : nullptr;
     const MyHeritageMatch opgeslagen = nieuw ? *nieuw : boom.MatchVanPersoon(entry.Person, 1);
     const objDateTime nu = Nu();
@@ -682,7 +1019,8 @@ bool MaakZoekOpdracht(Stamboom& boom, QuarnEntry& entry, std::int32_t reden, boo
                opgeslagen.GetRequestRejected() != mh.MatchesRejected ||
                opgeslagen.GetMinimalConfidence() != mh.MinimalConfidence) {
         uit.Reason = 5;
-    } else if (QByteArray::fromStdString(opgeslagen.GetRequestId()) == id) {
+    } else if (QByteArray::fromStdString(opgeslagen.GetRequestId()) ==
+               (id.isEmpty() ? (uit.RequestId = id = VerzoekId(*json)) : id)) {
         return false;
     } else {
         const DatumTijd gewijzigd = LaatsteWijziging(record.Persoon);

@@ -69,7 +69,12 @@ public:
     bool InBundel() const { return m_bundelDiepte > 0; }
 
     // Appends at the end, giving the entry its number; answers the number.
+    // While IdsLater holds, an entry may come without its RequestId: the
+    // queue gives it the id of its document (a batch on its way to the
+    // journal makes them a block at a time, side by side) before the batch
+    // ends.
     std::uint64_t Voegtoe(QuarnEntry entry);
+    bool IdsLater() const;
     // Removes one entry; false when it is not there.
     bool Verwijder(std::uint64_t volgnummer);
     // Removes every entry of the person; the number removed.
@@ -104,6 +109,9 @@ public:
     {
         std::int64_t knipNa = -1;
         std::function<void()> na;
+        // A batch goes to the journal while it is made once its documents
+        // pass this many bytes; < 0: the program's own threshold.
+        std::int64_t stroomVanaf = -1;
     };
     static void ZetTestFouten(TestFouten fouten);
 
@@ -121,6 +129,18 @@ private:
     bool LeesDocument(const QuarnEntry& entry, QByteArray& json) const;
     void SchrijfGeheel();
     bool SchrijfGeheelOpnieuw();
+    // A large batch goes to the journal as its entries come (Stroom in the
+    // .cpp): begun once its documents pass kStroomVanaf bytes, each entry's
+    // document then left in the journal as a replay leaves it.
+    struct Stroom;
+    void BeginStroom();
+    void StroomEntry(std::uint64_t volgnummer);
+    void SpoelStroom();
+    void MaakStroomIds();
+    void SchrijfStroom(std::int64_t plek, const char* data, std::int64_t n);
+    // Closes the streamed batch: true when it stands in the journal as one
+    // whole record; false when it has to be written otherwise.
+    bool SluitStroom();
     // Drops the entries whose document the journal no longer holds; the number dropped.
     std::size_t VerwijderOnleesbare();
     void VerwijderJournaal();
@@ -137,6 +157,10 @@ private:
     std::unique_ptr<MatchingRequestHergebruik> m_hergebruik;
     std::vector<std::uint64_t> m_bundelNieuw;
     std::vector<std::uint64_t> m_bundelWeg;
+    std::int64_t m_bundelBytes = 0;
+    std::unique_ptr<Stroom> m_stroom;
+    // Starts while a batch streams, written after its record.
+    std::vector<std::uint64_t> m_stroomStarts;
 
     std::vector<MyHeritageMatch> m_nieuweMatches;
     std::unordered_map<std::int32_t, std::size_t> m_nieuweMatchPlek;
@@ -181,7 +205,9 @@ bool ZoekOpdrachtToevoegen(Stamboom& boom, std::uint32_t persoon, std::int32_t r
                            bool geforceerd);
 // Offers the person, its parents, partners, children and siblings.
 void MarkeerVoorZoeken(Stamboom& boom, std::uint32_t persoon, std::int32_t reden, bool geforceerd);
-// The admission decision: fills the entry and answers true when the person is admitted.
+// The admission decision: fills the entry and answers true when the person is
+// admitted. While the tree's queue takes ids later (Zoekwachtrij::IdsLater) the
+// entry may come without its RequestId, for that queue's Voegtoe.
 bool MaakZoekOpdracht(Stamboom& boom, QuarnEntry& entry, std::int32_t reden, bool geforceerd);
 // The 1-based position of the person's first entry, 0 when none.
 std::int32_t InZoekwachtrij(const Stamboom& boom, std::uint32_t persoon);

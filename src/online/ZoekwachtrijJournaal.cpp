@@ -62,6 +62,12 @@ public:
         m_positie += n;
         return true;
     }
+    // The running CRC continued over n bytes whose own CRC-32 is crc (taken
+    // without feeding it).
+    void VoegCrcToe(std::uint32_t crc, std::int64_t n)
+    {
+        m_crc = static_cast<std::uint32_t>(::crc32_combine(m_crc, crc, z_off_t(n)));
+    }
     // Skips n bytes, still feeding the CRC.
     bool SlaOver(std::int64_t n)
     {
@@ -134,7 +140,9 @@ public:
         m_at += n;
         return true;
     }
-    // Passes over n bytes (still feeding the record's CRC); crc: their own CRC-32.
+    // Passes over n bytes (still feeding the record's CRC); crc: their own
+    // CRC-32. Each byte goes through one CRC: the record's is continued from
+    // theirs.
     bool SlaOver(std::size_t n, std::uint32_t& crc)
     {
         if (m_n - m_at < n) return false;
@@ -142,10 +150,11 @@ public:
         crc = 0;
         for (std::size_t rest = n; rest > 0;) {
             const std::size_t deel = std::min(rest, sizeof tijdelijk);
-            if (!m_bron.Neem(tijdelijk, std::int64_t(deel))) return false;
+            if (!m_bron.Neem(tijdelijk, std::int64_t(deel), false)) return false;
             crc = Crc(crc, tijdelijk, deel);
             rest -= deel;
         }
+        m_bron.VoegCrcToe(crc, std::int64_t(n));
         m_at += n;
         return true;
     }
@@ -471,6 +480,58 @@ void Schrijver::Bundel(std::uint64_t id, std::uint32_t teller, const std::vector
     }
     const std::uint32_t crc = m_crc;
     Put32(crc);
+}
+
+qsizetype EntryBytes(QByteArray& uit, const QuarnEntry& e, const QByteArray& label, const QByteArray& json)
+{
+    char vast[72];
+    qToLittleEndian(e.Volgnummer, vast);
+    qToLittleEndian(std::uint32_t(e.Person), vast + 8);
+    qToLittleEndian(std::uint32_t(e.Relationship), vast + 12);
+    qToLittleEndian(std::uint32_t(e.Collection), vast + 16);
+    qToLittleEndian(e.ExpectedNext.Date().Value(), vast + 20);
+    qToLittleEndian(e.ExpectedNext.Time().Value(), vast + 24);
+    qToLittleEndian(std::uint32_t(e.Reason), vast + 28);
+    // The id in 32 bytes, cut or padded with zeros.
+    const qsizetype idLengte = std::min<qsizetype>(e.RequestId.size(), 32);
+    std::memset(vast + 32, 0, 32);
+    std::memcpy(vast + 32, e.RequestId.constData(), std::size_t(idLengte));
+    qToLittleEndian(std::uint32_t(label.size()), vast + 64);
+    uit.append(vast, 68);
+    uit.append(label);
+    char n[4];
+    qToLittleEndian(std::uint32_t(json.size()), n);
+    uit.append(n, 4);
+    const qsizetype plek = uit.size();
+    uit.append(json);
+    return plek;
+}
+
+QByteArray BundelKop(std::uint32_t teller, std::uint32_t aantal, std::int64_t entryBytes)
+{
+    char kop[kBundelKopBytes];
+    qToLittleEndian(std::uint32_t(12 + entryBytes), kop);
+    qToLittleEndian(static_cast<std::uint32_t>(Soort::Bundel), kop + 4);
+    qToLittleEndian(teller, kop + 8);
+    qToLittleEndian(std::uint32_t(0), kop + 12);
+    qToLittleEndian(aantal, kop + 16);
+    return QByteArray(kop, kBundelKopBytes);
+}
+
+std::uint32_t BundelCrc(std::uint64_t id, const QByteArray& kop, std::uint32_t entriesCrc, std::int64_t entryBytes)
+{
+    const std::uint32_t voor = Crc(Zaad(id), kop.constData(), std::size_t(kop.size()));
+    return static_cast<std::uint32_t>(::crc32_combine(voor, entriesCrc, z_off_t(entryBytes)));
+}
+
+std::uint32_t Crc32(std::uint32_t crc, const char* data, std::int64_t n)
+{
+    return Crc(crc, data, std::size_t(n));
+}
+
+std::uint32_t VoegCrcToe(std::uint32_t crc, std::uint32_t verder, std::int64_t n)
+{
+    return static_cast<std::uint32_t>(::crc32_combine(crc, verder, z_off_t(n)));
 }
 
 namespace {

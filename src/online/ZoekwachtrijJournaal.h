@@ -45,7 +45,9 @@ namespace ZoekwachtrijJournaal {
 
 inline constexpr char kMagic[8] = {'S', 'T', 'W', 'Z', 'W', 'J', '0', '1'};
 inline constexpr std::int64_t kHeaderBytes = 32;
-inline constexpr std::int64_t kMaxBytes = std::int64_t(1) << 30;
+// Far above any queue the program writes (a million requests of a few KiB each
+// is a few GiB, read back in blocks); a file above it is not a journal of ours.
+inline constexpr std::int64_t kMaxBytes = std::int64_t(1) << 40;
 inline constexpr std::uint32_t kMaxLabelBytes = 1u << 20;
 inline constexpr std::uint32_t kMaxJsonBytes = 64u << 20;
 
@@ -105,6 +107,28 @@ private:
     std::uint32_t m_crc = 0;
     std::int64_t m_geschreven = 0;
 };
+
+// A batch record written while its entries come (a batch of many thousands
+// of documents goes to the journal in blocks as they are made, none of them
+// held until the batch ends): first kBundelKopBytes of room, then the entries'
+// bytes (EntryBytes), then the CRC (BundelCrc) after them and the prefix
+// (BundelKop) in the room. The same bytes as Bundel for a batch that removes
+// nothing.
+inline constexpr std::int64_t kBundelKopBytes = 20;
+// Appends one entry of a batch record as Bundel lays it out, its label given
+// in UTF-8 and its document as json; answers where in uit the document begins.
+qsizetype EntryBytes(QByteArray& uit, const QuarnEntry& e, const QByteArray& label, const QByteArray& json);
+// The length, kind, counter, no removals and the number of entries of a batch
+// record whose entries take entryBytes bytes.
+QByteArray BundelKop(std::uint32_t teller, std::uint32_t aantal, std::int64_t entryBytes);
+// The CRC that closes that record, from its prefix and the CRC-32 of its
+// entries' bytes (Crc32 of them, computed block by block).
+std::uint32_t BundelCrc(std::uint64_t id, const QByteArray& kop, std::uint32_t entriesCrc, std::int64_t entryBytes);
+// The CRC-32 of n bytes continued from crc (0 to begin).
+std::uint32_t Crc32(std::uint32_t crc, const char* data, std::int64_t n);
+// The CRC-32 of bytes whose CRC-32 is crc, continued over n more bytes whose
+// own CRC-32 is verder.
+std::uint32_t VoegCrcToe(std::uint32_t crc, std::uint32_t verder, std::int64_t n);
 
 struct Inhoud
 {

@@ -162,6 +162,96 @@ TEST(ZoekwachtrijCrash, CutInsideAnAppendLeavesTheQueueBeforeThatBatch)
     EXPECT_GE(gedood, 6);
 }
 
+// A batch large enough to go to the journal while it is made (its documents
+// pass a write block), after a small one or into an empty queue. metVoorgaande:
+// the small batch first.
+const char* const kGrootVariable = "STW_ZW_CRASH_GROOT";
+
+void KleineBundel(Zoekwachtrij& rij)
+{
+    Operatie(rij, 0);
+}
+
+void GroteBundel(Zoekwachtrij& rij)
+{
+    std::mt19937 rng(99);
+    rij.BeginBundel();
+    for (int i = 0; i < 500; ++i) {
+        QuarnEntry e;
+        e.Person = 100 + i;
+        e.Relationship = 4;
+        e.Collection = 7;
+        e.Reason = 3;
+        e.ExpectedNext = objDateTime(objDate(std::uint32_t(rng())), objTime(std::uint32_t(rng())));
+        e.Label = QStringLiteral("Groot %1 \u00eb").arg(i);
+        e.Json = QByteArray("{\"g\" : \"") + QByteArray::number(i) + "\",\"x\" : \"" +
+                 QByteArray(int(1500 + rng() % 2000), char('a' + i % 26)) + "\"}";
+        e.RequestId = QByteArray::number(qulonglong(rng()) << 32 | rng(), 16).rightJustified(32, '0');
+        rij.Voegtoe(e);
+    }
+    rij.EindBundel(900);
+}
+
+TEST(ZoekwachtrijCrash, LargeBatchWriterChild)
+{
+    const QString pad = qEnvironmentVariable(kPadVariable);
+    if (pad.isEmpty() || !qEnvironmentVariableIsSet(kGrootVariable))
+        GTEST_SKIP() << "runs only as the child of the journal crash tests";
+    Zoekwachtrij rij(pad);
+    if (qEnvironmentVariableIntValue(kGrootVariable) == 1) KleineBundel(rij);
+    Zoekwachtrij::ZetTestFouten({qEnvironmentVariableIntValue(kOffsetVariable), [] { std::raise(SIGKILL); }});
+    GroteBundel(rij);
+    Zoekwachtrij::ZetTestFouten({});
+}
+
+// Killed anywhere while the large batch goes to the journal: read back, the
+// queue is the one before that batch (the small batch's, or none), or the one
+// after it whole; never some of its entries without the others.
+TEST(ZoekwachtrijCrash, CutInsideAStreamedBatchLeavesTheQueueBeforeIt)
+{
+    TempDir dir;
+    std::mt19937 rng(23);
+    int gedood = 0;
+    for (int ronde = 0; ronde < 12; ++ronde) {
+        const bool metVoorgaande = ronde % 2 == 0;
+        const QString pad = dir.FilePath(QStringLiteral("g%1_zw.jnl").arg(ronde));
+        // The batch's record is about 1.4 MB; a few offsets fall beyond it.
+        const int offset = int(rng() % 1'500'000);
+        QProcess kind;
+        QProcessEnvironment omgeving = QProcessEnvironment::systemEnvironment();
+        omgeving.insert(kPadVariable, pad);
+        omgeving.insert(kGrootVariable, metVoorgaande ? QStringLiteral("1") : QStringLiteral("0"));
+        omgeving.insert(kOffsetVariable, QString::number(offset));
+        kind.setProcessEnvironment(omgeving);
+        kind.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ZoekwachtrijCrash.LargeBatchWriterChild"});
+        ASSERT_TRUE(kind.waitForStarted(10000));
+        ASSERT_TRUE(kind.waitForFinished(60000));
+        Zoekwachtrij voor, na;
+        if (metVoorgaande) {
+            KleineBundel(voor);
+            KleineBundel(na);
+        }
+        GroteBundel(na);
+        Zoekwachtrij terug(pad);
+        const std::uint32_t teller = terug.Herstel();
+        const std::vector<QuarnEntry> gelezen = Inhoud(terug);
+        if (kind.exitStatus() == QProcess::CrashExit) {
+            ++gedood;
+            EXPECT_EQ(gelezen, Inhoud(voor)) << "ronde " << ronde << " offset " << offset;
+            EXPECT_EQ(teller, metVoorgaande ? 2u : 0u) << "ronde " << ronde;
+        } else {
+            EXPECT_EQ(gelezen, Inhoud(na)) << "ronde " << ronde << " offset " << offset;
+            EXPECT_EQ(teller, 900u) << "ronde " << ronde;
+        }
+        // Written on from there: a new entry follows whole records.
+        terug.Voegtoe(Inhoud(na).front());
+        Zoekwachtrij weer(pad);
+        weer.Herstel();
+        EXPECT_EQ(Inhoud(weer), Inhoud(terug)) << "ronde " << ronde;
+    }
+    EXPECT_GE(gedood, 8);
+}
+
 TEST(ZoekwachtrijCrash, KilledAtARandomMomentLeavesAWholeBatch)
 {
     TempDir dir;

@@ -5,17 +5,21 @@
 #include "online/Zoekwachtrij.h"
 #include "online/ZoekwachtrijJournaal.h"
 
+#include "base/Md5.h"
+#include "platform/CodePage.h"
 #include "platform/FileStream.h"
 
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace {
@@ -399,6 +403,40 @@ TEST_F(ZoekwachtrijBestand, DamagedTailIsDroppedAndTheJournalWrittenAnew)
     EXPECT_EQ(in.Rij[1].Person, 12);
 }
 
+TEST_F(ZoekwachtrijBestand, JournalPastOneGibibyteIsReplayed)
+{
+    // A queue of some 300,000 requests writes a journal of more than 1 GiB; after a
+    // crash its entries come back like those of a small one. The length past the
+    // entries is a hole (no disk used), read as a damaged tail.
+    {
+        Zoekwachtrij rij(Pad());
+        rij.Voegtoe(Entry(0, 10));
+        rij.Voegtoe(Entry(0, 11));
+    }
+    const QByteArray heel = dir.Read(QStringLiteral("boom_zw.jnl"));
+    {
+        QFile f(Pad());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize((qint64(1) << 30) + (qint64(256) << 20)));
+    }
+    Zoekwachtrij terug(Pad());
+    terug.Herstel();
+    ASSERT_EQ(terug.Aantal(), 2u);
+    EXPECT_EQ(terug.Kop()->Person, 10);
+    EXPECT_EQ(terug.Document(terug.Rij().rbegin()->second), Entry(0, 11).Json);
+    // The next change leaves the damaged tail behind: the journal holds the entries
+    // as they were written, then the new one.
+    terug.Voegtoe(Entry(0, 12));
+    ASSERT_LT(QFileInfo(Pad()).size(), qint64(1) << 20);
+    const J::Inhoud in = J::Lees(dir.Read(QStringLiteral("boom_zw.jnl")));
+    EXPECT_FALSE(in.Afgekapt);
+    const J::Inhoud eerst = J::Lees(heel);
+    ASSERT_EQ(in.Rij.size(), 3u);
+    EXPECT_EQ(in.Rij[0], eerst.Rij[0]);
+    EXPECT_EQ(in.Rij[1], eerst.Rij[1]);
+    EXPECT_EQ(in.Rij[2].Person, 12);
+}
+
 TEST_F(ZoekwachtrijBestand, MostlyRemovedJournalIsWrittenAnewSmall)
 {
     Zoekwachtrij rij(Pad());
@@ -540,6 +578,240 @@ TEST_F(ZoekwachtrijBestand, BatchThatWouldLeaveItMostlyRemovedWritesTheJournalAn
     rij.EindBundel(5);
     EXPECT_EQ(dir.Read(QStringLiteral("boom_zw.jnl")).toHex(),
               (bytes + J::BundelRecord(id, 5, {}, {&rij.Rij().at(3)})).toHex());
+}
+
+// The entries of the queue with their documents in memory, as a replay of the
+// journal's bytes gives them.
+std::vector<QuarnEntry> MetDocumenten(const Zoekwachtrij& rij)
+{
+    std::vector<QuarnEntry> uit;
+    for (const auto& [v, e] : rij.Rij()) {
+        uit.push_back(e);
+        uit.back().InProgress = false;
+        uit.back().Json = rij.Document(e);
+        uit.back().JsonPlek = -1;
+        uit.back().JsonLengte = 0;
+        uit.back().JsonCrc = 0;
+    }
+    return uit;
+}
+
+QByteArray Entries(const std::vector<QuarnEntry>& rij)
+{
+    QByteArray uit;
+    for (const QuarnEntry& e : rij)
+        uit += EntryBytes(e);
+    return uit;
+}
+
+// A document of the large batches below: of varying length, one beyond a write block.
+QByteArray GrootDocument(int i)
+{
+    const int lengte = i == 150 ? 1536 * 1024 : 1000 + (i * 37) % 3000;
+    return QByteArray("{\"i\" : \"") + QByteArray::number(i) + "\",\"x\" : \"" +
+           QByteArray(lengte, char('a' + i % 26)) + "\"}";
+}
+
+// Appends a large batch of n persons from eerste on (its documents pass a
+// write block); answers its entries with their documents, as made.
+std::vector<QuarnEntry> GroteBundel(Zoekwachtrij& rij, std::int32_t eerste, int n, std::uint32_t teller,
+                                    const std::function<void(int)>& tussendoor = {})
+{
+    std::vector<QuarnEntry> nieuw;
+    rij.BeginBundel();
+    for (int i = 0; i < n; ++i) {
+        QuarnEntry e = Entry(0, eerste + i, GrootDocument(i));
+        e.Label = QStringLiteral("Persoon %1 \u00e9\u20ac").arg(i);
+        e.Volgnummer = rij.Voegtoe(e);
+        nieuw.push_back(e);
+        if (tussendoor) tussendoor(i);
+    }
+    rij.EindBundel(teller);
+    return nieuw;
+}
+
+std::uint64_t JournaalId(const QByteArray& bytes)
+{
+    return bytes.size() >= 24 ? qFromLittleEndian<std::uint64_t>(bytes.constData() + 16) : 0;
+}
+
+// A batch whose documents pass a write block goes to the journal while it is
+// made: the file holds the bytes of the same batch written at its end, into a
+// new journal and appended to one; the entries keep only the places of their
+// documents, as a replay gives them.
+TEST_F(ZoekwachtrijBestand, LargeBatchGoesToTheJournalAsItIsMadeInTheSameBytes)
+{
+    Zoekwachtrij rij(Pad());
+    std::int64_t grootteTijdens = 0;
+    QByteArray eerstTijdens, laatstTijdens;
+    const std::vector<QuarnEntry> eerste = GroteBundel(rij, 1, 400, 9, [&](int i) {
+        if (i != 399) return;
+        grootteTijdens = QFileInfo(Pad()).size();
+        // Meanwhile each document is there: written, or still in the block.
+        eerstTijdens = rij.Document(rij.Rij().begin()->second);
+        laatstTijdens = rij.Document(rij.Rij().rbegin()->second);
+    });
+    // Written while it was made, not yet whole.
+    EXPECT_GT(grootteTijdens, 1024 * 1024);
+    EXPECT_LT(grootteTijdens, 32 + 20 + 1024 + Entries(eerste).size());
+    EXPECT_TRUE(eerstTijdens == GrootDocument(0));
+    EXPECT_TRUE(laatstTijdens == GrootDocument(399));
+    const QByteArray na1 = dir.Read(QStringLiteral("boom_zw.jnl"));
+    const std::uint64_t id = JournaalId(na1);
+    QByteArray verwacht = J::Header(id) + Sealed(id, 1, Le32(9) + Le32(0) + Le32(400) + Entries(eerste));
+    ASSERT_EQ(na1.size(), verwacht.size());
+    EXPECT_TRUE(na1 == verwacht);
+    const std::vector<QuarnEntry> tweede = GroteBundel(rij, 1001, 300, 10);
+    verwacht += Sealed(id, 1, Le32(10) + Le32(0) + Le32(300) + Entries(tweede));
+    const QByteArray na2 = dir.Read(QStringLiteral("boom_zw.jnl"));
+    ASSERT_EQ(na2.size(), verwacht.size());
+    EXPECT_TRUE(na2 == verwacht);
+
+    std::vector<QuarnEntry> alle = eerste;
+    alle.insert(alle.end(), tweede.begin(), tweede.end());
+    EXPECT_EQ(MetDocumenten(rij), alle);
+    for (const auto& [v, e] : rij.Rij()) {
+        EXPECT_TRUE(e.Json.isEmpty()) << v;
+        EXPECT_TRUE(na2.mid(e.JsonPlek, e.JsonLengte) == alle[v - 1].Json) << v;
+    }
+    // A replay puts back the same entries, places of their documents included.
+    Zoekwachtrij terug(Pad());
+    EXPECT_EQ(terug.Herstel(), 10u);
+    EXPECT_EQ(terug.Rij(), rij.Rij());
+}
+
+// Entries of a large batch that come without their request id get the id of
+// their document (the MD5 of its Windows-1252 bytes) when their block is
+// written: in the queue and in the journal's bytes.
+TEST_F(ZoekwachtrijBestand, LargeBatchGivesEntriesWithoutAnIdTheIdOfTheirDocument)
+{
+    Zoekwachtrij rij(Pad());
+    std::vector<QuarnEntry> nieuw;
+    bool laterTijdens = false;
+    rij.BeginBundel();
+    for (int i = 0; i < 500; ++i) {
+        // Every seventh beyond ASCII; one with an id of its own.
+        QByteArray json = GrootDocument(i);
+        if (i % 7 == 3) json += QString::fromUtf8("{\"n\" : \"\u00eb\u20ac\"}").toUtf8();
+        QuarnEntry e = Entry(0, 1 + i, json);
+        if (i != 450) e.RequestId.clear();
+        laterTijdens = laterTijdens || rij.IdsLater();
+        e.Volgnummer = rij.Voegtoe(e);
+        if (i != 450)
+            e.RequestId = Md5HexDigest(UnicodeToCodePage(QString::fromUtf8(json), CodePage::Windows1252).constData())
+                              .toLatin1();
+        nieuw.push_back(e);
+    }
+    rij.EindBundel(6);
+    EXPECT_TRUE(laterTijdens);
+    EXPECT_FALSE(rij.IdsLater());
+    EXPECT_EQ(nieuw[450].RequestId, QByteArray("0123456789abcdef0123456789abcdef"));
+    EXPECT_EQ(MetDocumenten(rij), nieuw);
+    const QByteArray bytes = dir.Read(QStringLiteral("boom_zw.jnl"));
+    const std::uint64_t id = JournaalId(bytes);
+    const QByteArray verwacht = J::Header(id) + Sealed(id, 1, Le32(6) + Le32(0) + Le32(500) + Entries(nieuw));
+    ASSERT_EQ(bytes.size(), verwacht.size());
+    EXPECT_TRUE(bytes == verwacht);
+}
+
+// A large batch that removes an entry, loses one of its own or is started
+// meanwhile: the journal read back is the queue in memory, byte for byte as
+// the batch (or the whole queue, written anew) lays it out.
+TEST_F(ZoekwachtrijBestand, LargeBatchWithRemovalsOrStartsIsWrittenWhole)
+{
+    enum class Soort { WegVooraf, WegNaStromen, EigenWeg, AllesWeg, Start };
+    const struct
+    {
+        const char* naam;
+        Soort soort;
+        bool metVoorgaande;
+    } gevallen[] = {
+        // Removed before its documents pass a block: appended with its removal.
+        {"removal before it streams", Soort::WegVooraf, true},
+        // Removed once it streams (its prefix would grow): written anew whole.
+        {"removal after it streams", Soort::WegNaStromen, true},
+        {"an own entry removed after it streams", Soort::EigenWeg, true},
+        {"an own entry removed, new journal", Soort::EigenWeg, false},
+        // Nothing left: no journal.
+        {"every entry removed, new journal", Soort::AllesWeg, false},
+        // A start meanwhile follows the batch's record.
+        {"a start while it streams", Soort::Start, true},
+    };
+    for (const auto& geval : gevallen) {
+        SCOPED_TRACE(geval.naam);
+        QFile::remove(Pad());
+        Zoekwachtrij rij(Pad());
+        if (geval.metVoorgaande) {
+            rij.BeginBundel();
+            rij.Voegtoe(Entry(0, 5000));
+            rij.Voegtoe(Entry(0, 5001));
+            rij.EindBundel(2);
+        }
+        const QByteArray voor = geval.metVoorgaande ? dir.Read(QStringLiteral("boom_zw.jnl")) : QByteArray();
+        const std::uint64_t eigen = geval.metVoorgaande ? 3 : 1;
+        std::vector<QuarnEntry> nieuw = GroteBundel(rij, 1, 300, 7, [&](int i) {
+            if (geval.soort == Soort::WegVooraf && i == 0) rij.Verwijder(1);
+            if (geval.soort == Soort::WegNaStromen && i == 299) rij.Verwijder(1);
+            if (geval.soort == Soort::EigenWeg && i == 299) rij.Verwijder(eigen + 10);
+            if (geval.soort == Soort::AllesWeg && i == 299)
+                for (std::uint64_t v = eigen; v < eigen + 300; ++v)
+                    rij.Verwijder(v);
+            if (geval.soort == Soort::Start && i == 299) rij.Start(2);
+        });
+        const QByteArray bytes = QFileInfo::exists(Pad()) ? dir.Read(QStringLiteral("boom_zw.jnl")) : QByteArray();
+        if (geval.soort == Soort::AllesWeg) {
+            EXPECT_TRUE(rij.IsLeeg());
+            EXPECT_FALSE(QFileInfo::exists(Pad()));
+            continue;
+        }
+        if (geval.soort == Soort::EigenWeg) nieuw.erase(nieuw.begin() + 10);
+        const std::uint64_t id = JournaalId(bytes);
+        QByteArray verwacht;
+        if (geval.soort == Soort::WegVooraf) {
+            verwacht = voor + Sealed(id, 1, Le32(7) + Le32(1) + Le64(1) + Le32(300) + Entries(nieuw));
+        } else if (geval.soort == Soort::Start) {
+            verwacht = voor + Sealed(id, 1, Le32(7) + Le32(0) + Le32(300) + Entries(nieuw)) + Sealed(id, 2, Le64(2));
+            EXPECT_EQ(JournaalId(voor), id);
+        } else {
+            std::vector<QuarnEntry> geheel = MetDocumenten(rij);
+            verwacht = J::Header(id) + Sealed(id, 1, Le32(7) + Le32(0) + Le32(std::uint32_t(geheel.size())) +
+                                                         Entries(geheel));
+            if (geval.metVoorgaande) EXPECT_NE(JournaalId(voor), id);
+        }
+        ASSERT_EQ(bytes.size(), verwacht.size());
+        EXPECT_TRUE(bytes == verwacht);
+        // The queue in memory and the one read back agree, documents included.
+        Zoekwachtrij terug(Pad());
+        EXPECT_EQ(terug.Herstel(), 7u);
+        EXPECT_EQ(MetDocumenten(terug), MetDocumenten(rij));
+        std::vector<QuarnEntry> gemaakt = MetDocumenten(rij);
+        gemaakt.erase(gemaakt.begin(), gemaakt.end() - qsizetype(nieuw.size()));
+        EXPECT_EQ(gemaakt, nieuw);
+    }
+}
+
+// A block of a large batch that cannot be written: its entries get their
+// documents back, and the journal is written anew whole at the batch's end.
+TEST_F(ZoekwachtrijBestand, LargeBatchWhoseBlockCannotBeWrittenKeepsItsDocuments)
+{
+    Zoekwachtrij rij(Pad());
+    LogCapture log;
+    const std::vector<QuarnEntry> nieuw = GroteBundel(rij, 1, 600, 8, [&](int i) {
+        // Streaming by now; the next block finds the journal read-only, and
+        // it is writable again before the batch ends.
+        if (i == 300) QFile::setPermissions(Pad(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+        if (i == 599) QFile::setPermissions(Pad(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    });
+    EXPECT_TRUE(log.Contains(QStringLiteral("het journaal van de wachtrij kan niet worden aangevuld")));
+    EXPECT_EQ(MetDocumenten(rij), nieuw);
+    // Some documents were given back to memory, the others stay in the journal.
+    const auto inGeheugen = std::count_if(rij.Rij().begin(), rij.Rij().end(),
+                                          [](const auto& paar) { return paar.second.JsonPlek < 0; });
+    EXPECT_GT(inGeheugen, 0);
+    EXPECT_LT(inGeheugen, 600);
+    Zoekwachtrij terug(Pad());
+    EXPECT_EQ(terug.Herstel(), 8u);
+    EXPECT_EQ(MetDocumenten(terug), nieuw);
 }
 
 TEST_F(ZoekwachtrijBestand, PersonMapFollowsReplacementAndRemoval)

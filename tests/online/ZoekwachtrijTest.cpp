@@ -135,6 +135,28 @@ protected:
     QString partnerId;
 };
 
+// A batch that goes to the journal while it is made (here from its first
+// entry on, its ids made when its block is written): the entries, documents
+// and ids of the one kept in memory, each document left in the journal.
+TEST_F(Wachtrij, FamilyStreamedToTheJournalHasTheSameDocumentsAndIds)
+{
+    Zoekwachtrij::ZetTestFouten({-1, {}, 0});
+    OnlineZoeken::MarkeerVoorZoeken(*boom, 1, 1, false);
+    Zoekwachtrij::ZetTestFouten({});
+    ASSERT_EQ(Personen().size(), 7u);
+    for (const auto& [v, e] : Rij()->Rij()) {
+        SCOPED_TRACE(e.Person);
+        EXPECT_GE(e.JsonPlek, 0);
+        EXPECT_TRUE(e.Json.isEmpty());
+        EXPECT_EQ(Rij()->Document(e), HuidigJson(std::uint32_t(e.Person)));
+        EXPECT_EQ(e.RequestId, HuidigId(std::uint32_t(e.Person)));
+        EXPECT_EQ(e.Reason, 2);
+    }
+    Zoekwachtrij terug(Rij()->JournaalPad());
+    terug.Herstel();
+    EXPECT_EQ(terug.Rij(), Rij()->Rij());
+}
+
 TEST_F(Wachtrij, FamilyOfSevenIsOneCollectionInTheOrderOfTheOffer)
 {
     const std::uint32_t teller = boom->ZoekBatch;
