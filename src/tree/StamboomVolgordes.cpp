@@ -7,6 +7,7 @@
 #include "person/PersoonVolgorde.h"
 #include "person/TekstRangen.h"
 #include "platform/Collation.h"
+#include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "platform/StwError.h"
 #include "store/OpgeslagenVolgorde.h"
@@ -107,13 +108,17 @@ void Begin(const Stamboom& boom)
         staat.Bruikbaar = false;
     } else {
         const QFileInfo info(pad);
-        if (info.exists() && info.isFile() && !info.isSymLink()) {
-            QFile bestand(pad);
+        if (info.exists() || info.isSymLink()) {
+            // Opened without following a link: a link put in the file's place is not read.
             QString fout;
-            if (info.size() > kMaxBestand || !bestand.open(QIODevice::ReadOnly)) {
+            try {
+                StwFileStream bestand(pad, StwOpenMode::Read);
+                if (bestand.Size() > kMaxBestand)
+                    fout = QStringLiteral("niet te lezen");
+                else
+                    staat.Gelezen = opgeslagen_volgorde::Lees(bestand.ReadAll(), fout);
+            } catch (const StwError&) {
                 fout = QStringLiteral("niet te lezen");
-            } else {
-                staat.Gelezen = opgeslagen_volgorde::Lees(bestand.readAll(), fout);
             }
             if (!fout.isEmpty())
                 StwLog::Log(QStringLiteral("Bewaarde volgordes ") + pad + QStringLiteral(": ") + fout +

@@ -257,6 +257,24 @@ TEST_F(StamboomVolgordes, DamagedKeptOrdersAreMadeAnewWithALogLine)
     }
 }
 
+// The kept orders are read without following a link: a link in the file's place
+// to orders that would fit (here reversed) is not taken, and the opening sorts anew.
+TEST_F(StamboomVolgordes, ALinkInPlaceOfTheKeptOrdersIsNotFollowed)
+{
+    const Beeld vers = Vers();
+    KeerOm();
+    const QString elders = tmp.path() + QStringLiteral("/elders.volgorde");
+    ASSERT_TRUE(QFile::rename(pad, elders));
+    ASSERT_TRUE(QFile::link(elders, pad));
+    LogCapture log;
+    const Beeld na = Open();
+    EXPECT_TRUE(log.Contains(QStringLiteral("niet te lezen")));
+    EXPECT_FALSE(na.verslag.PersonenGenomen);
+    EXPECT_EQ(na.verslag.TekstenGenomen, 0);
+    EXPECT_EQ(na.personen, vers.personen);
+    EXPECT_EQ(na.achternamen, vers.achternamen);
+}
+
 // Saved changes give other bytes: the kept orders no longer belong to them.
 TEST_F(StamboomVolgordes, AChangedTreeIsSortedAnew)
 {
