@@ -3,6 +3,17 @@
 #include <cstring>
 #include <new>
 
+namespace {
+
+// Samples a guide slot holds: one per page a full block spans, and one more
+// for a block that does not start at a page.
+std::size_t GuideSlotSize(std::uint32_t blockEntries, std::uint32_t entrySize, std::size_t page)
+{
+    return std::size_t{blockEntries} * entrySize / page + 2;
+}
+
+} // namespace
+
 IndexBlocks::IndexBlocks(std::uint32_t entrySize)
     : m_entrySize(entrySize), m_blockEntries(std::max<std::uint32_t>(1, kBlockBytes / std::max<std::uint32_t>(1, entrySize)))
 {
@@ -38,6 +49,7 @@ std::size_t IndexBlocks::BlockOf(std::uint32_t position) const
 
 char* IndexBlocks::At(std::uint32_t position)
 {
+    SettleOrder();
     const std::size_t b = BlockOf(position);
     return m_blocks[b].data + std::size_t{position - m_starts[b]} * m_entrySize;
 }
@@ -86,17 +98,16 @@ bool IndexBlocks::SearchLasts(const void* key, std::uint32_t& position, bool& fo
         return true;
     }
     const Block& block = m_blocks[low];
-    std::int32_t local = 0;
-    const bool hit = BinarySearch(key, local, block.data, static_cast<std::int32_t>(size),
-                                  static_cast<std::int32_t>(block.count), compare, context);
+    bool hit = false;
+    const std::uint32_t local = SearchBlock(low, key, hit, compare, context);
     // An entry of the block from which on the key does not order after the
     // entries: so its last entry does not either.
-    if (static_cast<std::uint32_t>(local) >= block.count) return false;
+    if (local >= block.count) return false;
     // The key orders after an entry before that one, so after every entry of
     // the blocks before this one; at the block's first entry the last entry of
     // the block before must show it.
     if (local == 0 && low > 0 && compare(context, key, lastOf(low - 1)) <= 0) return false;
-    position = m_starts[low] + static_cast<std::uint32_t>(local);
+    position = m_starts[low] + local;
     found = hit;
     return true;
 }
@@ -105,6 +116,7 @@ bool IndexBlocks::Search(const void* key, std::uint32_t& position, BinarySearchC
                          void* context) const
 {
     position = 0;
+    SettleOrder();
     if (m_count == 0) return false;
     if (m_lastsStale || m_lasts.size() != m_blocks.size() * m_entrySize) MakeLasts();
     bool found = false;
@@ -118,12 +130,115 @@ bool IndexBlocks::Search(const void* key, std::uint32_t& position, BinarySearchC
         position = m_count;
         return false;
     }
-    const Block& block = m_blocks[low];
-    std::int32_t local = 0;
-    found = BinarySearch(key, local, block.data, static_cast<std::int32_t>(m_entrySize),
-                         static_cast<std::int32_t>(block.count), compare, context);
-    position = m_starts[low] + static_cast<std::uint32_t>(local);
+    position = m_starts[low] + SearchBlock(low, key, found, compare, context);
     return found;
+}
+
+std::uint32_t IndexBlocks::SearchBlock(std::size_t b, const void* key, bool& hit, BinarySearchCompare compare,
+                                       void* context) const
+{
+    const Block& block = m_blocks[b];
+    const std::size_t size = m_entrySize;
+    const auto plain = [&] {
+        std::int32_t local = 0;
+        hit = BinarySearch(key, local, block.data, static_cast<std::int32_t>(size),
+                           static_cast<std::int32_t>(block.count), compare, context);
+        return static_cast<std::uint32_t>(local);
+    };
+    // Own blocks, and blocks of a few pages, are searched as they are.
+    if (block.own || size > kGuidePage / 8 || std::size_t{block.count} * size <= 2 * kGuidePage)
+        return plain();
+    if (block.guide == kNoGuide && !MakeGuide(b)) return plain();
+    const std::size_t slotSize = GuideSlotSize(m_blockEntries, m_entrySize, kGuidePage);
+    const std::size_t slot = block.guide;
+    const std::uint32_t n = m_guideCount[slot];
+    const char* samples = m_guideEntries.data() + slot * slotSize * size;
+    const std::uint32_t* at = m_guideAt.data() + slot * slotSize;
+    // The first sample from which on the key does not order after them.
+    std::uint32_t low = 0, high = n;
+    while (low < high) {
+        const std::uint32_t middle = low + (high - low) / 2;
+        if (compare(context, key, samples + std::size_t{middle} * size) <= 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    // The entries between the sample before (which must order before the key)
+    // and that sample are searched; the entries confirm what the copies said.
+    const std::uint32_t from = low > 0 ? at[low - 1] + 1 : 0;
+    const std::uint32_t to = low < n ? at[low] : block.count;
+    bool agrees = from <= to && to <= block.count;
+    if (agrees && low > 0) agrees = compare(context, key, block.data + std::size_t{from - 1} * size) > 0;
+    if (agrees) {
+        std::int32_t local = 0;
+        const bool found =
+            BinarySearch(key, local, block.data + std::size_t{from} * size, static_cast<std::int32_t>(size),
+                         static_cast<std::int32_t>(to - from), compare, context);
+        const std::uint32_t position = from + static_cast<std::uint32_t>(local);
+        if (position < to || to == block.count) {
+            hit = found;
+            return position;
+        }
+        // The key orders after every entry of the stretch: the entry at its
+        // end must not order before it.
+        const int c = compare(context, key, block.data + std::size_t{to} * size);
+        if (c <= 0) {
+            hit = c == 0;
+            return to;
+        }
+    }
+    // The guide did not agree with the block (entries changed in place or
+    // taken out): it is made again, and this search runs over the block.
+    ++m_guidesRemade;
+    MakeGuide(b);
+    return plain();
+}
+
+bool IndexBlocks::MakeGuide(std::size_t b) const
+{
+    const Block& block = m_blocks[b];
+    const std::size_t size = m_entrySize;
+    const std::size_t slotSize = GuideSlotSize(m_blockEntries, m_entrySize, kGuidePage);
+    std::size_t slot = block.guide;
+    if (slot == kNoGuide) {
+        slot = m_guideCount.size();
+        try {
+            m_guideEntries.resize((slot + 1) * slotSize * size);
+            m_guideAt.resize((slot + 1) * slotSize);
+            m_guideCount.resize(slot + 1);
+        } catch (const std::bad_alloc&) {
+            // Searches of this block run without a guide.
+            m_guideEntries.resize(slot * slotSize * size);
+            m_guideAt.resize(slot * slotSize);
+            m_guideCount.resize(slot);
+            return false;
+        }
+        block.guide = static_cast<std::uint32_t>(slot);
+    }
+    // The block's first entry, and the first entry that starts in each page
+    // of its memory after that.
+    std::uint32_t* at = m_guideAt.data() + slot * slotSize;
+    std::uint32_t n = 0;
+    at[n++] = 0;
+    const auto start = reinterpret_cast<std::uintptr_t>(block.data);
+    for (std::uintptr_t page = (start / kGuidePage + 1) * kGuidePage; n < slotSize; page += kGuidePage) {
+        const std::size_t position = (page - start + size - 1) / size;
+        if (position >= block.count) break;
+        if (position > at[n - 1]) at[n++] = static_cast<std::uint32_t>(position);
+    }
+    char* samples = m_guideEntries.data() + slot * slotSize * size;
+    for (std::uint32_t i = 0; i < n; ++i)
+        std::memcpy(samples + std::size_t{i} * size, block.data + std::size_t{at[i]} * size, size);
+    m_guideCount[slot] = n;
+    return true;
+}
+
+void IndexBlocks::RunOrderCheck() const
+{
+    // Taken out first: the check reads (and may sort) the entries itself.
+    const std::function<void()> check = std::move(m_orderCheck);
+    m_orderCheck = nullptr;
+    check();
 }
 
 void IndexBlocks::SetLast(std::size_t b)
@@ -238,6 +353,7 @@ void IndexBlocks::Splice(std::size_t from, std::size_t to, std::vector<Block>&& 
 
 bool IndexBlocks::Insert(std::uint32_t position, const char* bytes, std::uint32_t n)
 {
+    SettleOrder();
     if (n == 0) return true;
     try {
         if (m_blocks.empty()) {
@@ -307,6 +423,7 @@ bool IndexBlocks::Insert(std::uint32_t position, const char* bytes, std::uint32_
 
 void IndexBlocks::Remove(std::uint32_t first, std::uint32_t end)
 {
+    SettleOrder();
     if (first >= end) return;
     const std::size_t size = m_entrySize;
     const std::size_t b0 = BlockOf(first);
@@ -349,6 +466,7 @@ void IndexBlocks::Remove(std::uint32_t first, std::uint32_t end)
 
 bool IndexBlocks::RemoveMarked(const std::vector<bool>& gone)
 {
+    SettleOrder();
     if (gone.size() != m_count) return false;
     try {
         // The runs of kept entries inside each block, read where they stand.
@@ -406,6 +524,10 @@ void IndexBlocks::Clear()
 {
     m_blocks.clear();
     m_adopted.reset();
+    m_guideEntries.clear();
+    m_guideAt.clear();
+    m_guideCount.clear();
+    m_orderCheck = nullptr;
     m_starts.clear();
     m_lasts.clear();
     m_lastsStale = false;
@@ -448,6 +570,7 @@ bool IndexBlocks::AppendZero(std::uint32_t n)
 
 char* IndexBlocks::AppendBlock(std::uint32_t n)
 {
+    SettleOrder();
     if (n == 0 || n > m_blockEntries) return nullptr;
     Block block;
     std::unique_ptr<char[]> memory(new (std::nothrow) char[std::size_t{n} * m_entrySize]);

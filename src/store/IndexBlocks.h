@@ -15,7 +15,16 @@
 // of the file (Adopt): such a block holds no memory of its own and its room is
 // the entries it was given, so that an insert into it or a join that needs more
 // room copies it into a block of its own; a change in place (At, a removal)
-// writes to the map's private pages and never reaches the file.
+// writes to the map's private pages and never reaches the file. A search
+// inside such a block first runs over a guide of the block: a copy of the
+// first entry in each page of its memory, made at the block's first search, so
+// that the search touches one page of the map instead of one per probe (the
+// map's pages are small ones). Like the copy of the last entries it is only a
+// guide: the entries on either side of the stretch it points to confirm it,
+// and a guide that does not agree is made again from the block.
+//
+// The order of adopted entries may be checked elsewhere while they are not
+// used yet (SetOrderCheck): the first use of any entry runs that check first.
 //
 // Not locked: its owner (objIndexFile) holds its lock around every call. A
 // pointer to an entry holds until the next change.
@@ -24,6 +33,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -83,6 +93,20 @@ public:
     bool Adopt(std::shared_ptr<void> keeper, char* bytes, std::uint32_t count);
     // Blocks that still stand in adopted memory (for the tests).
     std::size_t AdoptedBlocks() const;
+    // For the tests: how often a search found the guide of an adopted block
+    // not agreeing with the block and made it again.
+    std::uint64_t GuidesRemade() const { return m_guidesRemade; }
+
+    // check runs (once) before the next use of any entry: reading, searching
+    // or changing; Clear, Assign and Adopt drop it. For an owner whose entries'
+    // order is being checked on a thread, which check waits for.
+    void SetOrderCheck(std::function<void()> check) { m_orderCheck = std::move(check); }
+    // Runs the check set by SetOrderCheck now, if it has not run.
+    void SettleOrder() const
+    {
+        if (m_orderCheck) [[unlikely]]
+            RunOrderCheck();
+    }
 
     // Copies the entries first..end-1 to out.
     void CopyOut(std::uint32_t first, std::uint32_t end, char* out) const;
@@ -92,6 +116,7 @@ public:
     // memory, in order, over first..end-1.
     template <class Visit> void ForEachRun(std::uint32_t first, std::uint32_t end, Visit&& visit) const
     {
+        SettleOrder();
         while (first < end) {
             const std::size_t b = BlockOf(first);
             const std::uint32_t local = first - m_starts[b];
@@ -102,6 +127,8 @@ public:
     }
 
 private:
+    static constexpr std::uint32_t kNoGuide = 0xFFFFFFFFu;
+    static constexpr std::size_t kGuidePage = 4096;
     struct Block
     {
         char* data = nullptr; // own memory, or adopted memory when own is empty
@@ -115,6 +142,8 @@ private:
             data = own.get();
             capacity = room;
         }
+        // The slot of the block's guide (adopted blocks; see the top).
+        mutable std::uint32_t guide = kNoGuide;
     };
     // A segment of entries to put into new blocks.
     struct Piece
@@ -146,6 +175,14 @@ private:
     void ReplaceLasts(std::size_t from, std::size_t removed, std::size_t added);
     // Makes the whole side array again from the blocks.
     void MakeLasts() const;
+    // The search inside block b: the position in the block of the first entry
+    // not ordering before the key (the block's count when none), hit when it
+    // is equal. Through the block's guide when it stands in adopted memory.
+    std::uint32_t SearchBlock(std::size_t b, const void* key, bool& hit, BinarySearchCompare compare,
+                              void* context) const;
+    // Makes the guide of adopted block b; false without memory for it.
+    bool MakeGuide(std::size_t b) const;
+    void RunOrderCheck() const;
 
     const std::uint32_t m_entrySize;
     std::uint32_t m_blockEntries;
@@ -162,4 +199,13 @@ private:
     mutable std::size_t m_hint = 0;
     // The memory adopted blocks stand in (see the top); kept until Clear or Assign.
     std::shared_ptr<void> m_adopted;
+    // The guides of adopted blocks, in slots of m_guideSlot samples: the
+    // sampled entries one after the other, their positions in the block, and
+    // the number of samples in each slot.
+    mutable std::vector<char> m_guideEntries;
+    mutable std::vector<std::uint32_t> m_guideAt;
+    mutable std::vector<std::uint32_t> m_guideCount;
+    mutable std::uint64_t m_guidesRemade = 0;
+    // See SetOrderCheck.
+    mutable std::function<void()> m_orderCheck;
 };

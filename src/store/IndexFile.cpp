@@ -365,15 +365,25 @@ void SealRecord(QByteArray& record, std::uint32_t sequence, std::uint32_t seed)
 // the file that was opened, read through a small buffer (the entries' private
 // map may already hold changes the file does not, and a second map would
 // count its pages in the process's memory once more): the opening does not
-// wait for it; the first journal does.
+// wait for it; the first journal does. As the entries pass it also checks
+// their order (when compare is set), so that the opening need not read every
+// page of the map for it: the first use of the entries waits for that.
 struct objIndexFile::CrcTask
 {
     std::thread thread;
     std::atomic<bool> stop{false};
     std::atomic<bool> finished{false};
+    // The order checked: the entries' comparison (a function of the two
+    // entries alone, as every index's is), their size and where they start.
+    QuickSortCompare compare = nullptr;
+    void* owner = nullptr;
+    std::uint32_t entrySize = 0;
+    std::uint32_t entriesFrom = 0;
     // Written by the thread, read once it was joined.
     bool ok = false;
     std::uint32_t crc = 0;
+    bool ordered = true;
+    bool orderKnown = false; // the whole file checked, or a pair out of order found
 
     // Takes the CRC of the first size bytes of the file open as descriptor
     // (positioned reads), which it closes.
@@ -381,22 +391,67 @@ struct objIndexFile::CrcTask
     {
         if (step) step("crc-taking");
         constexpr std::size_t kPart = std::size_t{1} << 20;
-        const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kPart]);
+        const std::size_t entry = entrySize;
+        bool checking = compare != nullptr && entry > 0;
+        // Room for the start of an entry that the part before ended in, which
+        // moves to the front of the buffer, and the part read behind it.
+        const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kPart + entry]);
+        std::vector<char> pair;
+        if (checking) {
+            try {
+                pair.resize(2 * entry);
+            } catch (const std::bad_alloc&) {
+                checking = false;
+            }
+        }
         std::uint32_t c = Crc(0, nullptr, 0);
         std::uint64_t done = 0;
+        std::size_t carried = 0;          // bytes of an entry begun in the part before
+        std::uint64_t skip = entriesFrom; // header bytes still to pass
+        bool previous = false;            // the last entry of the parts before stands in pair
+        ordered = true;
+        const bool checks = checking;
         if (buffer) {
             ::posix_fadvise(descriptor, 0, static_cast<off_t>(size), POSIX_FADV_SEQUENTIAL);
             while (done < size && !stop.load(std::memory_order_relaxed)) {
                 const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kPart, size - done));
-                const ssize_t n = ::pread(descriptor, buffer.get(), want, static_cast<off_t>(done));
+                char* const part = buffer.get() + carried;
+                const ssize_t n = ::pread(descriptor, part, want, static_cast<off_t>(done));
                 if (n < 0 && errno == EINTR) continue;
                 if (n <= 0) break;
-                c = Crc(c, buffer.get(), static_cast<std::size_t>(n));
+                c = Crc(c, part, static_cast<std::size_t>(n));
                 done += static_cast<std::uint64_t>(n);
+                if (!checking) continue;
+                // Whole entries from the front of the buffer (the header passed).
+                char* at = buffer.get();
+                std::size_t have = carried + static_cast<std::size_t>(n);
+                if (skip > 0) {
+                    const auto passed = static_cast<std::size_t>(std::min<std::uint64_t>(skip, have));
+                    at += passed;
+                    have -= passed;
+                    skip -= passed;
+                }
+                const std::size_t whole = have / entry;
+                if (whole > 0) {
+                    if (previous) {
+                        std::memcpy(pair.data() + entry, at, entry);
+                        if (compare(owner, 0, 1, pair.data()) > 0) ordered = false;
+                    }
+                    for (std::size_t i = 1; i < whole && ordered; ++i)
+                        if (compare(owner, static_cast<std::int32_t>(i - 1), static_cast<std::int32_t>(i),
+                                    at) > 0)
+                            ordered = false;
+                    std::memcpy(pair.data(), at + (whole - 1) * entry, entry);
+                    previous = true;
+                    if (!ordered) checking = false;
+                }
+                carried = have - whole * entry;
+                std::memmove(buffer.get(), at + whole * entry, carried);
             }
         }
         ::close(descriptor);
         ok = done == size;
+        orderKnown = !ordered || (checks && ok && carried == 0);
         crc = c;
         finished.store(true, std::memory_order_release);
         if (step) step("crc-taken");
@@ -858,6 +913,10 @@ bool objIndexFile::StartCrc(int descriptor, std::uint64_t size)
     try {
         auto task = std::make_unique<CrcTask>();
         CrcTask* worker = task.get();
+        task->compare = m_compareEntries.function;
+        task->owner = m_compareEntries.owner;
+        task->entrySize = m_entrySize;
+        task->entriesFrom = HeaderSize;
         task->thread = std::thread([worker, own, size, step = m_faults.step] { worker->Run(own, size, step); });
         m_crcTask = std::move(task);
         return true;
@@ -878,6 +937,8 @@ std::uint32_t objIndexFile::CrcOfMappedFile() const
 void objIndexFile::SettleCrc()
 {
     if (!m_crcTask) return;
+    // The order check waiting for the same thread keeps its verdict.
+    m_entries.SettleOrder();
     if (!m_crcTask->finished.load(std::memory_order_acquire)) Step("crc-wait");
     if (m_crcTask->thread.joinable()) m_crcTask->thread.join();
     if (m_crcTask->ok)
@@ -1096,11 +1157,33 @@ bool objIndexFile::Read()
     }
     // Every search trusts the order; an index put out of order (by hand, by
     // another program, by a damaged disk) would hide entries from them.
-    if (!IsOrdered()) {
+    const auto repairOrder = [this] {
         Sort();
         const QString text = m_alias + QStringLiteral(": volgorde van de index was onjuist en is hersteld");
         DeveloperLogError(text);
         Log(text);
+    };
+    if (m_crcTask) {
+        // The thread that takes the CRC of the mapped file checks the order as
+        // it reads: the opening does not read every page of the map for it.
+        // The first use of the entries (a search, a read, a change) waits for
+        // its verdict, under this lock, and sorts a disordered index first.
+        // Without a verdict (the thread stopped or failed) the order is checked
+        // over the entries then, which nothing has changed before it.
+        m_entries.SetOrderCheck([this, repairOrder] {
+            bool ordered = false;
+            bool known = false;
+            if (m_crcTask) {
+                if (!m_crcTask->finished.load(std::memory_order_acquire)) Step("crc-wait");
+                if (m_crcTask->thread.joinable()) m_crcTask->thread.join();
+                known = m_crcTask->ok && m_crcTask->orderKnown;
+                ordered = m_crcTask->ordered;
+            }
+            if (!known) ordered = IsOrdered();
+            if (!ordered) repairOrder();
+        });
+    } else if (!IsOrdered()) {
+        repairOrder();
     }
     // The tree's writer folds what it replayed at once, so that the file alone
     // holds the index again; a reader leaves the journal to the writer.
@@ -1556,6 +1639,8 @@ bool objIndexFile::AppendRecords(std::vector<QByteArray>& bodies)
 
 objIndexFile::ChangeWay objIndexFile::PrepareChange()
 {
+    // A repaired order puts memory ahead of the file: known before the way is.
+    m_entries.SettleOrder();
     if (!m_direct) return ChangeWay::Memory;
     if (m_memoryAhead || m_fileName.isEmpty()) return ChangeWay::Rewrite;
     // A fold whose worker is done is published before the change is written.

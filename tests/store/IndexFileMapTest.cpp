@@ -554,4 +554,213 @@ TEST(IndexBlocksAdopted, RandomEditsMatchAnArrayAndStayInsideTheAdoptedBytes)
     }
 }
 
+// ---- searches inside adopted blocks
+
+std::int16_t CompareItemKey(void*, const void* key, const void* entry)
+{
+    const auto a = static_cast<const Item*>(key)->key, b = static_cast<const Item*>(entry)->key;
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+// Every key of the model, the keys just before and after each, and keys before
+// the first and after the last: each search answers what a binary search over
+// the plain array answers (the first equal entry, or where the key goes).
+void ExpectSearchesMatch(const IndexBlocks& blocks, const std::vector<Item>& model, const char* label)
+{
+    std::vector<std::uint32_t> keys{0, 0xFFFFFFF0u};
+    for (const Item& e : model)
+        for (const std::uint32_t k : {e.key - 1, e.key, e.key + 1})
+            keys.push_back(k);
+    for (const std::uint32_t k : keys) {
+        const auto expected = static_cast<std::uint32_t>(
+            std::lower_bound(model.begin(), model.end(), k,
+                             [](const Item& e, std::uint32_t key) { return e.key < key; }) -
+            model.begin());
+        const bool present = expected < model.size() && model[expected].key == k;
+        const Item key{k, 0};
+        std::uint32_t position = 0;
+        const bool found = blocks.Search(&key, position, &CompareItemKey, nullptr);
+        ASSERT_EQ(found, present) << label << " key " << k;
+        ASSERT_EQ(position, expected) << label << " key " << k;
+    }
+}
+
+// Entries laid out as a map of the file lays them out: behind a 20-byte header
+// at the start of a page, so that entries straddle pages. Runs of equal keys
+// cross a page and a block boundary.
+std::vector<Item> GuidedItems()
+{
+    std::vector<Item> items;
+    const std::uint32_t n = 3 * kPerBlock + 777;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::uint32_t key = 4 * i;
+        if (i >= 500 && i <= 530) key = 2000;
+        if (i + 5 >= kPerBlock && i <= kPerBlock + 5) key = 4 * (kPerBlock - 5);
+        items.push_back({key, i});
+    }
+    return items;
+}
+
+struct BlockEdit
+{
+    const char* name;
+    std::function<void(IndexBlocks&, std::vector<Item>&)> apply;
+    bool guideStale; // the edit leaves a guide made before it behind
+};
+
+const std::vector<BlockEdit> kBlockEdits = {
+    {"none", [](IndexBlocks&, std::vector<Item>&) {}, false},
+    {"keys changed in place",
+     [](IndexBlocks& blocks, std::vector<Item>& model) {
+         // Each key of the second block one up: the order holds.
+         for (std::uint32_t i = kPerBlock; i < 2 * kPerBlock; ++i) {
+             reinterpret_cast<Item*>(blocks.At(i))->key += 1;
+             model[i].key += 1;
+         }
+     },
+     true},
+    {"taken out at the front of a block",
+     [](IndexBlocks& blocks, std::vector<Item>& model) {
+         blocks.Remove(kPerBlock + 6, kPerBlock + 306);
+         model.erase(model.begin() + kPerBlock + 6, model.begin() + kPerBlock + 306);
+     },
+     true},
+    {"put into a block",
+     [](IndexBlocks& blocks, std::vector<Item>& model) {
+         const std::uint32_t at = 2 * kPerBlock + 100;
+         const std::vector<Item> run(700, Item{model[at].key - 1, 0xF00Du});
+         ASSERT_TRUE(blocks.Insert(at, reinterpret_cast<const char*>(run.data()), 700));
+         model.insert(model.begin() + at, run.begin(), run.end());
+     },
+     false},
+    {"two blocks joined",
+     [](IndexBlocks& blocks, std::vector<Item>& model) {
+         // What is left of the second and third block fits in half a block:
+         // the third joins the second in its adopted memory.
+         const std::size_t before = blocks.AdoptedBlocks();
+         blocks.Remove(kPerBlock + 1000, 3 * kPerBlock - 1000);
+         model.erase(model.begin() + kPerBlock + 1000, model.begin() + 3 * kPerBlock - 1000);
+         ASSERT_EQ(blocks.AdoptedBlocks(), before - 1);
+     },
+     true},
+};
+
+TEST(IndexBlocksAdopted, SearchesAfterEditsAnswerAsOverAPlainArray)
+{
+    for (const BlockEdit& edit : kBlockEdits) {
+        SCOPED_TRACE(edit.name);
+        std::vector<Item> model = GuidedItems();
+        const std::size_t bytes = model.size() * sizeof(Item);
+        auto memory = std::make_shared<std::vector<char>>(bytes + 3 * 4096);
+        const auto start = reinterpret_cast<std::uintptr_t>(memory->data());
+        char* at = memory->data() + ((start + 4095) / 4096 * 4096 - start) + 20;
+        std::memcpy(at, model.data(), bytes);
+        IndexBlocks blocks(sizeof(Item));
+        ASSERT_TRUE(blocks.Adopt(memory, at, static_cast<std::uint32_t>(model.size())));
+        // Every block searched once: each has its guide before the edit.
+        ExpectSearchesMatch(blocks, model, "before");
+        const std::uint64_t remade = blocks.GuidesRemade();
+        edit.apply(blocks, model);
+        ASSERT_EQ(blocks.Count(), model.size());
+        ExpectSearchesMatch(blocks, model, "after");
+        // A guide left behind by the edit was found out and made again.
+        if (edit.guideStale)
+            EXPECT_GT(blocks.GuidesRemade(), remade);
+        else
+            EXPECT_EQ(blocks.GuidesRemade(), remade);
+        // Made again, it leads the searches once more.
+        const std::uint64_t again = blocks.GuidesRemade();
+        ExpectSearchesMatch(blocks, model, "again");
+        EXPECT_EQ(blocks.GuidesRemade(), again);
+    }
+}
+
+// ---- the order of a mapped file
+
+// Entries of several blocks and more than one of the parts the CRC's thread
+// reads (1 MiB), in order.
+std::vector<Item> OrderedItems()
+{
+    std::vector<Item> items;
+    for (std::uint32_t i = 0; i < 140000; ++i)
+        items.push_back({2 * i, i});
+    return items;
+}
+
+// Two neighbours exchanged: the order is checked on the thread as it reads the
+// file, and the first use of the index, whatever it is, finds the index sorted
+// and the repair logged; the file is not written by that.
+TEST_F(IndexMap, ADisorderedMappedFileIsSortedBeforeItsFirstUse)
+{
+    // Where the pair stands: entry 131069 starts in the first 1 MiB of the
+    // file and ends in the second.
+    struct Place
+    {
+        const char* name;
+        std::uint32_t at;
+    };
+    const std::vector<Place> places = {
+        {"first two", 0},
+        {"inside a block", kPerBlock / 2},
+        {"across blocks", kPerBlock - 1},
+        {"across the parts read", 131068},
+        {"straddling the parts read", 131069},
+        {"last two", 140000 - 2},
+    };
+    struct FirstUse
+    {
+        const char* name;
+        std::function<void(IndexFile<Item>&, std::vector<Item>&)> use;
+    };
+    const std::vector<FirstUse> uses = {
+        {"search",
+         [this](IndexFile<Item>& index, std::vector<Item>& sorted) {
+             for (const std::uint32_t i : {0u, kPerBlock / 2, kPerBlock, 131069u, 139999u})
+                 EXPECT_EQ(index.GetPosition(sorted[i], BindKeyCompare<&Owner::CompareKey>(&owner)),
+                           static_cast<std::int32_t>(i));
+         }},
+        {"read",
+         [](IndexFile<Item>& index, std::vector<Item>& sorted) { EXPECT_EQ(index[131069], sorted[131069]); }},
+        {"change",
+         [](IndexFile<Item>& index, std::vector<Item>& sorted) {
+             const Item item{2 * 131069 + 1, 0xF00Du};
+             EXPECT_EQ(index.AddOwn(item), 131070);
+             sorted.insert(sorted.begin() + 131070, item);
+         }},
+    };
+    const auto run = [&](const Place& place, const FirstUse& first) {
+        const std::string label = std::string(place.name) + ", " + first.name;
+        std::vector<Item> sorted = OrderedItems();
+        std::vector<Item> stored = sorted;
+        std::swap(stored[place.at], stored[place.at + 1]);
+        LogCapture log;
+        Load(stored, true);
+        ASSERT_GT(index->MappedBlocks(), 0u) << label;
+        first.use(*index, sorted);
+        EXPECT_TRUE(log.Contains("Relatie index: volgorde van de index was onjuist en is hersteld")) << label;
+        EXPECT_EQ(Items(*index), sorted) << label;
+        if (std::string(first.name) != "change") EXPECT_EQ(ReadFileBytes(path), Image(stored)) << label;
+        // The change wrote the file whole, in order.
+        if (std::string(first.name) == "change") EXPECT_EQ(ReadFileBytes(path), Image(sorted)) << label;
+    };
+    for (const Place& place : places)
+        run(place, uses[0]);
+    for (const FirstUse& use : uses)
+        run(places[4], use);
+}
+
+// A mapped file in order is trusted without a word and stays in the map.
+TEST_F(IndexMap, AnOrderedMappedFileIsTrustedAndStaysMapped)
+{
+    const std::vector<Item> items = OrderedItems();
+    LogCapture log;
+    Load(items, true);
+    const std::size_t mapped = index->MappedBlocks();
+    ASSERT_EQ(mapped, (items.size() + kPerBlock - 1) / kPerBlock);
+    EXPECT_EQ(index->GetPosition(items[131069], BindKeyCompare<&Owner::CompareKey>(&owner)), 131069);
+    EXPECT_EQ(Items(*index), items);
+    EXPECT_EQ(index->MappedBlocks(), mapped);
+    EXPECT_TRUE(log.Lines().isEmpty());
+}
+
 } // namespace
