@@ -10,6 +10,7 @@
 #include "settings/Nsprogrammasettings.h"
 #include "tree/BoomVoortgang.h"
 #include "tree/GenummerdePersonen.h"
+#include "tree/StamboomContainer.h"
 #include "tree/StamboomResten.h"
 #include "tree/StatusWissel.h"
 #include "tree/nsStamboomSettings.h"
@@ -409,6 +410,9 @@ Stamboom::SluitVensterMaker Stamboom::SetSluitVensterMaker(SluitVensterMaker mak
 
 bool Stamboom::BoomSluiten()
 {
+    // The unpack's worker has the members on the disk before the close decides
+    // about the folder.
+    StamboomContainer::WachtOpUitpakken();
     const QString naam = Naam();
     LogRegel(QStringLiteral("Sluit stamboom ") + naam);
     {
