@@ -91,4 +91,12 @@ void WachtOpAlles()
     s.aangekomen.wait(lock, [&] { return s.onderweg.empty(); });
 }
 
+void VergeetMislukt()
+{
+    Staat& s = DeStaat();
+    std::lock_guard lock(s.slot);
+    s.mislukt.clear();
+    ZetIets(s);
+}
+
 } // namespace schijf_wacht

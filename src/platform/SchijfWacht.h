@@ -42,4 +42,9 @@ bool WachtOpBestand(int fd, const char* sysPath);
 // Waits until no file is on its way.
 void WachtOpAlles();
 
+// Forgets the files whose sync failed (their marks pass again): for the close of
+// the tree whose folder held them, after which the next opening removes that
+// folder by its marker. Device and inode numbers are reused after a file goes.
+void VergeetMislukt();
+
 } // namespace schijf_wacht

@@ -15,6 +15,7 @@
 #include "tree/StatusWissel.h"
 #include "tree/nsStamboomSettings.h"
 
+#include <QScopeGuard>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -414,6 +415,9 @@ bool Stamboom::BoomSluiten()
     // about the folder.
     StamboomContainer::WachtOpUitpakken();
     const QString naam = Naam();
+    // A member whose sync failed refused its marks while the tree was open; its
+    // folder keeps the marker, so the next opening removes it.
+    const auto vergeet = qScopeGuard([] { StamboomContainer::VergeetMislukteUitpakken(); });
     LogRegel(QStringLiteral("Sluit stamboom ") + naam);
     {
         std::unique_ptr<BoomVoortgang> venster;

@@ -106,26 +106,79 @@ bool CopyBytes(StwFileStream& from, StwFileStream& to, qint64 count, std::vector
     return true;
 }
 
-// Copies exactly count bytes from the position of from to the position of to,
-// in the kernel where the system can (copy_file_range: the bytes never pass
-// through this program's memory), else through the buffer; false when from
-// ends first.
-bool KopieerBytes(StwFileStream& from, StwFileStream& to, qint64 count, std::vector<char>& buffer)
-{
 #ifdef __linux__
+enum class Strook
+{
+    Klaar,
+    Kort,        // from ended first
+    NietKernel,  // the system cannot copy between these files
+    Fout,
+};
+
+// Copies count bytes at van of from to naar of to in the kernel (copy_file_range:
+// the bytes never pass through this program's memory).
+Strook KopieerStrook(int from, qint64 van, int to, qint64 naar, qint64 count)
+{
+    off64_t in = van, uit = naar;
     while (count > 0) {
-        const ssize_t n = ::copy_file_range(from.NativeHandle(), nullptr, to.NativeHandle(), nullptr,
-                                            size_t(std::min<qint64>(count, qint64(1) << 30)), 0);
+        const ssize_t n = ::copy_file_range(from, &in, to, &uit, size_t(std::min<qint64>(count, qint64(1) << 30)), 0);
         if (n > 0) {
             count -= n;
             continue;
         }
-        if (n == 0) return false;
+        if (n == 0) return Strook::Kort;
         if (errno == EINTR) continue;
-        // Not between these files (another file system, no support): the buffer.
-        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) break;
-        throw StwError(QStringLiteral("Kan niet schrijven naar bestand: ") + to.FileName());
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) return Strook::NietKernel;
+        return Strook::Fout;
     }
+    return Strook::Klaar;
+}
+
+// From this size a copy runs in stretches side by side: the copies out of the
+// page cache of the two large members were most of the unpack's time.
+constexpr qint64 kStrookDrempel = qint64(32) << 20;
+constexpr int kStroken = 4;
+#endif
+
+// Copies exactly count bytes from the position of from to the position of to,
+// in the kernel where the system can (a large copy in stretches side by side),
+// else through the buffer; false when from ends first. Both positions end
+// behind the bytes copied.
+bool KopieerBytes(StwFileStream& from, StwFileStream& to, qint64 count, std::vector<char>& buffer)
+{
+#ifdef __linux__
+    const qint64 van = from.Position(), naar = to.Position();
+    const int stroken = count >= kStrookDrempel ? kStroken : 1;
+    // Stretches of whole MiB, the last one taking the rest.
+    const qint64 strook = stroken == 1 ? count : (count / stroken) & ~((qint64(1) << 20) - 1);
+    std::vector<Strook> uitkomst(size_t(stroken), Strook::Fout);
+    std::vector<std::thread> helpers;
+    const auto kopieer = [&](int i) {
+        const qint64 begin = i * strook;
+        const qint64 lengte = i + 1 == stroken ? count - begin : strook;
+        uitkomst[size_t(i)] = KopieerStrook(from.NativeHandle(), van + begin, to.NativeHandle(), naar + begin, lengte);
+    };
+    for (int i = 1; i < stroken; ++i) {
+        try {
+            helpers.emplace_back(kopieer, i);
+        } catch (const std::system_error&) {
+            kopieer(i); // no thread to be had: this one copies the stretch
+        }
+    }
+    kopieer(0);
+    for (std::thread& t : helpers)
+        t.join();
+    const auto is = [&](Strook s) { return std::find(uitkomst.begin(), uitkomst.end(), s) != uitkomst.end(); };
+    if (is(Strook::Fout)) throw StwError(QStringLiteral("Kan niet schrijven naar bestand: ") + to.FileName());
+    if (is(Strook::Kort)) return false;
+    if (!is(Strook::NietKernel)) {
+        from.Seek(van + count);
+        to.Seek(naar + count);
+        return true;
+    }
+    // Not between these files (another file system, no support): the buffer.
+    from.Seek(van);
+    to.Seek(naar);
 #endif
     return CopyBytes(from, to, count, buffer);
 }
@@ -491,8 +544,11 @@ void RondAf(Afronding a)
         ::close(fd);
     }
     gelukt = gelukt && SyncFd(a.map.Handle()) && SyncFd(a.ouder.Handle());
+    // A marker already gone went with its folder (a close that removed it):
+    // nothing is left to keep.
     if (gelukt)
-        gelukt = ::unlinkat(a.map.Handle(), StamboomContainer::kUitpakMarkering, 0) == 0 && SyncFd(a.map.Handle());
+        gelukt = (::unlinkat(a.map.Handle(), StamboomContainer::kUitpakMarkering, 0) == 0 || errno == ENOENT) &&
+                 SyncFd(a.map.Handle());
     schijf_wacht::Aangekomen(a.sleutels, gelukt);
 }
 
@@ -736,6 +792,11 @@ bool UnPackVoorOpenen(StamboomEigenschappen& record, const QString& containerPat
 void WachtOpUitpakken()
 {
     schijf_wacht::WachtOpAlles();
+}
+
+void VergeetMislukteUitpakken()
+{
+    schijf_wacht::VergeetMislukt();
 }
 
 void ZetDuurzaamHaak(std::function<void()> haak)

@@ -91,6 +91,9 @@ inline constexpr const char* kUitpakMarkering = "stirwen-uitpak.bezig";
 // Waits until the members of every unpack for opening are on the disk.
 void WachtOpUitpakken();
 
+// Lets marks on members whose sync failed pass again (the tree's close).
+void VergeetMislukteUitpakken();
+
 // Tests: called by the worker of UnPackVoorOpenen before it syncs anything.
 void ZetDuurzaamHaak(std::function<void()> haak);
 
