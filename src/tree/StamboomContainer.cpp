@@ -134,51 +134,31 @@ Strook KopieerStrook(int from, qint64 van, int to, qint64 naar, qint64 count)
     return Strook::Klaar;
 }
 
-// From this size a copy runs in stretches side by side: the copies out of the
-// page cache of the two large members were most of the unpack's time.
-constexpr qint64 kStrookDrempel = qint64(32) << 20;
-constexpr int kStroken = 4;
 #endif
 
 // Copies exactly count bytes from the position of from to the position of to,
-// in the kernel where the system can (a large copy in stretches side by side),
-// else through the buffer; false when from ends first. Both positions end
-// behind the bytes copied.
+// in the kernel where the system can, else through the buffer; false when from
+// ends first. Both positions end behind the bytes copied. (Copies side by side
+// in stretches were tried: no faster on the wall clock, twice the CPU time.)
 bool KopieerBytes(StwFileStream& from, StwFileStream& to, qint64 count, std::vector<char>& buffer)
 {
 #ifdef __linux__
     const qint64 van = from.Position(), naar = to.Position();
-    const int stroken = count >= kStrookDrempel ? kStroken : 1;
-    // Stretches of whole MiB, the last one taking the rest.
-    const qint64 strook = stroken == 1 ? count : (count / stroken) & ~((qint64(1) << 20) - 1);
-    std::vector<Strook> uitkomst(size_t(stroken), Strook::Fout);
-    std::vector<std::thread> helpers;
-    const auto kopieer = [&](int i) {
-        const qint64 begin = i * strook;
-        const qint64 lengte = i + 1 == stroken ? count - begin : strook;
-        uitkomst[size_t(i)] = KopieerStrook(from.NativeHandle(), van + begin, to.NativeHandle(), naar + begin, lengte);
-    };
-    for (int i = 1; i < stroken; ++i) {
-        try {
-            helpers.emplace_back(kopieer, i);
-        } catch (const std::system_error&) {
-            kopieer(i); // no thread to be had: this one copies the stretch
-        }
-    }
-    kopieer(0);
-    for (std::thread& t : helpers)
-        t.join();
-    const auto is = [&](Strook s) { return std::find(uitkomst.begin(), uitkomst.end(), s) != uitkomst.end(); };
-    if (is(Strook::Fout)) throw StwError(QStringLiteral("Kan niet schrijven naar bestand: ") + to.FileName());
-    if (is(Strook::Kort)) return false;
-    if (!is(Strook::NietKernel)) {
+    switch (KopieerStrook(from.NativeHandle(), van, to.NativeHandle(), naar, count)) {
+    case Strook::Klaar:
         from.Seek(van + count);
         to.Seek(naar + count);
         return true;
+    case Strook::Kort:
+        return false;
+    case Strook::Fout:
+        throw StwError(QStringLiteral("Kan niet schrijven naar bestand: ") + to.FileName());
+    case Strook::NietKernel:
+        // Not between these files (another file system, no support): the buffer.
+        from.Seek(van);
+        to.Seek(naar);
+        break;
     }
-    // Not between these files (another file system, no support): the buffer.
-    from.Seek(van);
-    to.Seek(naar);
 #endif
     return CopyBytes(from, to, count, buffer);
 }
