@@ -45,18 +45,23 @@ double Ms(Klok::time_point van, Klok::time_point tot)
 class FaseKlok : public BoomVoortgang
 {
 public:
-    FaseKlok(std::array<Klok::time_point, 7>& begin, std::array<double, 7>& cpu) : m_begin(begin), m_cpu(cpu) {}
+    FaseKlok(std::array<Klok::time_point, 7>& begin, std::array<double, 7>& cpu, std::array<double, 7>& rss)
+        : m_begin(begin), m_cpu(cpu), m_rss(rss)
+    {
+    }
     void ZetMaximum(int) override {}
     void Stap() override {}
     void Fase(OpenFase fase) override
     {
         m_begin[static_cast<std::size_t>(fase)] = Klok::now();
         m_cpu[static_cast<std::size_t>(fase)] = proces_meting::CpuMs();
+        m_rss[static_cast<std::size_t>(fase)] = proces_meting::StatusMb("VmRSS:");
     }
 
 private:
     std::array<Klok::time_point, 7>& m_begin;
     std::array<double, 7>& m_cpu;
+    std::array<double, 7>& m_rss;
 };
 
 void BM_OpenTotEerstePersoon(benchmark::State& state)
@@ -70,9 +75,10 @@ void BM_OpenTotEerstePersoon(benchmark::State& state)
     Omgeving omgeving;
     std::array<Klok::time_point, 7> fasen{};
     std::array<double, 7> fasenCpu{};
+    std::array<double, 7> fasenRss{};
     Klok::time_point persoonGevraagd;
     double persoonGevraagdCpu = 0;
-    BestandOpenen::ZetVoortgangMaker([&](const QString&) { return std::make_unique<FaseKlok>(fasen, fasenCpu); });
+    BestandOpenen::ZetVoortgangMaker([&](const QString&) { return std::make_unique<FaseKlok>(fasen, fasenCpu, fasenRss); });
     HoofdvensterDelen::ZetPersoonMaker([&](Stamboom& boom, std::uint32_t nummer) {
         persoonGevraagd = Klok::now();
         persoonGevraagdCpu = proces_meting::CpuMs();
@@ -99,6 +105,14 @@ void BM_OpenTotEerstePersoon(benchmark::State& state)
         state.counters["2_personenlijst_ms"] = Ms(f(OpenFase::Lijsten), persoonGevraagd);
         state.counters["3_venster_ms"] = Ms(persoonGevraagd, eind);
         state.counters["totaal_ms"] = Ms(start, eind);
+        // The tree-object share step by step: unpacking, binding the files, the
+        // text stores, the indexes; and the resident size when the lists begin.
+        state.counters["1a_uitpakken_ms"] = Ms(f(OpenFase::Uitpakken), f(OpenFase::Binden));
+        state.counters["1b_binden_ms"] = Ms(f(OpenFase::Binden), f(OpenFase::Tekstbestanden));
+        state.counters["1c_tekstbestanden_ms"] = Ms(f(OpenFase::Tekstbestanden), f(OpenFase::Indexen));
+        state.counters["1d_indexen_ms"] = Ms(f(OpenFase::Indexen), f(OpenFase::Lijsten));
+        state.counters["rss_lijsten_mb"] = fasenRss[static_cast<std::size_t>(OpenFase::Lijsten)] - rssVoor;
+        state.counters["rss_sorteren_mb"] = fasenRss[static_cast<std::size_t>(OpenFase::Sorteren)] - rssVoor;
         const auto c = [&](OpenFase fase) { return fasenCpu[static_cast<std::size_t>(fase)]; };
         state.counters["1_boomobject_cpu_ms"] = c(OpenFase::Lijsten) - cpuStart;
         state.counters["2_personenlijst_cpu_ms"] = persoonGevraagdCpu - c(OpenFase::Lijsten);

@@ -61,9 +61,15 @@ public:
     {
         begin[static_cast<std::size_t>(fase)] = Klok::now();
         cpu[static_cast<std::size_t>(fase)] = proces_meting::CpuMs();
+        anon[static_cast<std::size_t>(fase)] = proces_meting::StatusMb("RssAnon:");
+        bestand[static_cast<std::size_t>(fase)] = proces_meting::StatusMb("RssFile:");
     }
     std::array<Klok::time_point, 7> begin{};
     std::array<double, 7> cpu{};
+    // The resident memory when each phase begins: the process's own memory and
+    // the mapped pages of files.
+    std::array<double, 7> anon{};
+    std::array<double, 7> bestand{};
 };
 
 void BM_OpenBoom(benchmark::State& state)
@@ -78,6 +84,8 @@ void BM_OpenBoom(benchmark::State& state)
         FaseKlok klok;
         proces_meting::ZetPiekTerug();
         const double rssVoor = proces_meting::StatusMb("VmRSS:");
+        const double anonVoor = proces_meting::StatusMb("RssAnon:");
+        const double bestandVoor = proces_meting::StatusMb("RssFile:");
         const double cpuStart = proces_meting::CpuMs();
         const Klok::time_point start = Klok::now();
         {
@@ -111,6 +119,18 @@ void BM_OpenBoom(benchmark::State& state)
             state.counters["7_na_klaar_cpu_ms"] = cpuEind - c(OpenFase::Klaar);
             state.counters["totaal_cpu_ms"] = cpuEind - cpuStart;
             state.counters["piek_boven_voor_mb"] = proces_meting::PiekMb() - rssVoor;
+            // Where the resident memory stands when the lists begin and when the
+            // sort begins, above the size before the opening.
+            const auto a = [&](OpenFase fase) { return klok.anon[static_cast<std::size_t>(fase)] - anonVoor; };
+            const auto m = [&](OpenFase fase) {
+                return klok.bestand[static_cast<std::size_t>(fase)] - bestandVoor;
+            };
+            state.counters["rss_anon_lijsten_mb"] = a(OpenFase::Lijsten);
+            state.counters["rss_bestand_lijsten_mb"] = m(OpenFase::Lijsten);
+            state.counters["rss_anon_sorteren_mb"] = a(OpenFase::Sorteren);
+            state.counters["rss_bestand_sorteren_mb"] = m(OpenFase::Sorteren);
+            state.counters["rss_anon_klaar_mb"] = a(OpenFase::Klaar);
+            state.counters["rss_bestand_klaar_mb"] = m(OpenFase::Klaar);
             state.counters["maxrss_mb"] = proces_meting::MaxRssMb();
             state.PauseTiming();
         }

@@ -1,5 +1,7 @@
 #include "platform/FileAttributes.h"
 
+#include "platform/SchijfWacht.h"
+
 #include <QFile>
 #include <atomic>
 #include <cerrno>
@@ -158,6 +160,11 @@ bool WriteStored(int fd, const QByteArray& sysPath, std::optional<uint32_t> bits
 
 bool MarkArchive(int fd, const QByteArray& sysPath)
 {
+    // A file still on its way to the disk is marked only once it arrived.
+    if (!schijf_wacht::WachtOpBestand(fd, sysPath.constData())) {
+        errno = EIO;
+        return false;
+    }
     const std::optional<uint32_t> stored = ReadStored(fd, sysPath);
     // Nothing stored reads as archive already.
     if (!stored || (*stored & FILE_ATTRIBUTE_ARCHIVE)) return true;
@@ -195,6 +202,11 @@ int ChangeMode(int fd, const QByteArray& sysPath, mode_t mode)
 bool WriteFileAttributesOf(int fd, const QByteArray& sysPath, const struct stat& st, uint32_t attributes)
 {
     if (S_ISDIR(st.st_mode)) return stw_attrib::WriteStored(fd, sysPath, attributes & kStorable);
+    // The change mark waits for a file still on its way to the disk.
+    if ((attributes & FILE_ATTRIBUTE_ARCHIVE) && !schijf_wacht::WachtOp(st.st_dev, st.st_ino)) {
+        errno = EIO;
+        return false;
+    }
     const mode_t mode = st.st_mode & 07777;
     const mode_t wanted = (attributes & FILE_ATTRIBUTE_READONLY) ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
     // User extended attributes need write permission on the file itself, so a

@@ -10,11 +10,13 @@
 #include "settings/Nsprogrammasettings.h"
 #include "tree/BoomVoortgang.h"
 #include "tree/GenummerdePersonen.h"
+#include "tree/StamboomContainer.h"
 #include "tree/StamboomResten.h"
 #include "tree/StamboomVolgordes.h"
 #include "tree/StatusWissel.h"
 #include "tree/nsStamboomSettings.h"
 
+#include <QScopeGuard>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -412,7 +414,13 @@ Stamboom::SluitVensterMaker Stamboom::SetSluitVensterMaker(SluitVensterMaker mak
 
 bool Stamboom::BoomSluiten()
 {
+    // The unpack's worker has the members on the disk before the close decides
+    // about the folder.
+    StamboomContainer::WachtOpUitpakken();
     const QString naam = Naam();
+    // A member whose sync failed refused its marks while the tree was open; its
+    // folder keeps the marker, so the next opening removes it.
+    const auto vergeet = qScopeGuard([] { StamboomContainer::VergeetMislukteUitpakken(); });
     LogRegel(QStringLiteral("Sluit stamboom ") + naam);
     {
         std::unique_ptr<BoomVoortgang> venster;

@@ -11,6 +11,7 @@
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "platform/GehoudenMap.h"
+#include "platform/SchijfWacht.h"
 #include "platform/StwError.h"
 #include "tree/StamboomEigenschappen.h"
 #include "tree/StamboomResten.h"
@@ -19,12 +20,15 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -46,6 +50,18 @@ std::function<void(int, bool)> UitpakHaak()
 {
     std::lock_guard lock(HaakMutex());
     return HaakOpslag();
+}
+
+std::function<void()>& DuurzaamHaakOpslag()
+{
+    static std::function<void()> h;
+    return h;
+}
+
+std::function<void()> DuurzaamHaak()
+{
+    std::lock_guard lock(HaakMutex());
+    return DuurzaamHaakOpslag();
 }
 
 // Members are copied through a buffer of this size, never loaded whole.
@@ -88,6 +104,63 @@ bool CopyBytes(StwFileStream& from, StwFileStream& to, qint64 count, std::vector
         count -= n;
     }
     return true;
+}
+
+#ifdef __linux__
+enum class Strook
+{
+    Klaar,
+    Kort,        // from ended first
+    NietKernel,  // the system cannot copy between these files
+    Fout,
+};
+
+// Copies count bytes at van of from to naar of to in the kernel (copy_file_range:
+// the bytes never pass through this program's memory).
+Strook KopieerStrook(int from, qint64 van, int to, qint64 naar, qint64 count)
+{
+    off64_t in = van, uit = naar;
+    while (count > 0) {
+        const ssize_t n = ::copy_file_range(from, &in, to, &uit, size_t(std::min<qint64>(count, qint64(1) << 30)), 0);
+        if (n > 0) {
+            count -= n;
+            continue;
+        }
+        if (n == 0) return Strook::Kort;
+        if (errno == EINTR) continue;
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) return Strook::NietKernel;
+        return Strook::Fout;
+    }
+    return Strook::Klaar;
+}
+
+#endif
+
+// Copies exactly count bytes from the position of from to the position of to,
+// in the kernel where the system can, else through the buffer; false when from
+// ends first. Both positions end behind the bytes copied. (Copies side by side
+// in stretches were tried: no faster on the wall clock, twice the CPU time.)
+bool KopieerBytes(StwFileStream& from, StwFileStream& to, qint64 count, std::vector<char>& buffer)
+{
+#ifdef __linux__
+    const qint64 van = from.Position(), naar = to.Position();
+    switch (KopieerStrook(from.NativeHandle(), van, to.NativeHandle(), naar, count)) {
+    case Strook::Klaar:
+        from.Seek(van + count);
+        to.Seek(naar + count);
+        return true;
+    case Strook::Kort:
+        return false;
+    case Strook::Fout:
+        throw StwError(QStringLiteral("Kan niet schrijven naar bestand: ") + to.FileName());
+    case Strook::NietKernel:
+        // Not between these files (another file system, no support): the buffer.
+        from.Seek(van);
+        to.Seek(naar);
+        break;
+    }
+#endif
+    return CopyBytes(from, to, count, buffer);
 }
 
 class Packer
@@ -414,8 +487,53 @@ void ZetUitpakHaak(std::function<void(int lid, bool binnen)> haak)
     HaakOpslag() = std::move(haak);
 }
 
-bool UnPack(StamboomEigenschappen& record, const QString& containerPath, const QString& baseName,
-            const QString& doelMap, const ContainerVoortgang& voortgang)
+namespace {
+
+// What an unpack for opening leaves to its worker: the members, open for reading, the
+// folder (now in the target's place) and its parent.
+struct Afronding
+{
+    // Opened again for reading without a lock: the writing streams held the
+    // members locked, which the stores opening them would meet.
+    std::vector<int> leden;
+    GehoudenMap map;
+    GehoudenMap ouder;
+    std::vector<schijf_wacht::Sleutel> sleutels;
+};
+
+bool SyncFd(int fd)
+{
+    int r;
+    do {
+        r = ::fsync(fd);
+    } while (r != 0 && errno == EINTR);
+    return r == 0;
+}
+
+// The worker: every member's way to the disk started at once, then each synced;
+// the folder and its parent (the rename) synced; only then the marker goes, and
+// that removal is synced before any change mark may pass.
+void RondAf(Afronding a)
+{
+    if (const std::function<void()> haak = DuurzaamHaak()) haak();
+    bool gelukt = true;
+    for (const int fd : a.leden)
+        StartWriteback(fd);
+    for (const int fd : a.leden) {
+        gelukt = SyncFd(fd) && gelukt;
+        ::close(fd);
+    }
+    gelukt = gelukt && SyncFd(a.map.Handle()) && SyncFd(a.ouder.Handle());
+    // A marker already gone went with its folder (a close that removed it):
+    // nothing is left to keep.
+    if (gelukt)
+        gelukt = (::unlinkat(a.map.Handle(), StamboomContainer::kUitpakMarkering, 0) == 0 || errno == ENOENT) &&
+                 SyncFd(a.map.Handle());
+    schijf_wacht::Aangekomen(a.sleutels, gelukt);
+}
+
+bool Uitpakken(StamboomEigenschappen& record, const QString& containerPath, const QString& baseName,
+               const QString& doelMap, const ContainerVoortgang& voortgang, bool naOpenen)
 {
     TestLog(containerPath + QStringLiteral(" uitpakken"));
     if (IsLinkedFolder(doelMap)) {
@@ -524,11 +642,13 @@ bool UnPack(StamboomEigenschappen& record, const QString& containerPath, const Q
         try {
             in.Seek(entry.offset);
             const qint64 helft = qint64(entry.lengte) / 2;
-            if (!CopyBytes(in, out, helft, buffer)) throw StwError(QStringLiteral("Leesfout"));
+            if (!KopieerBytes(in, out, helft, buffer)) throw StwError(QStringLiteral("Leesfout"));
             if (haak) haak(positie, true);
-            if (!CopyBytes(in, out, qint64(entry.lengte) - helft, buffer))
+            if (!KopieerBytes(in, out, qint64(entry.lengte) - helft, buffer))
                 throw StwError(QStringLiteral("Leesfout"));
-            StartWriteback(out.NativeHandle());
+            // For opening the worker starts the writeback: started here, the
+            // folder's sync before the rename would wait for these bytes.
+            if (!naOpenen) StartWriteback(out.NativeHandle());
         } catch (const StwError& error) {
             DeveloperLogException(QStringLiteral("TDlgSave::UnPack (3)"), error);
             StwLog::Log(
@@ -545,6 +665,8 @@ bool UnPack(StamboomEigenschappen& record, const QString& containerPath, const Q
     // Marks first, then the syncs: the first sync then takes every member's
     // marks to the disk at once, and the others wait only for their bytes.
     for (const bool markeer : {true, false}) {
+        // For opening the syncs are the worker's.
+        if (!markeer && naOpenen) break;
         for (auto& [out, naam] : geschreven) {
             if (!result) break;
             try {
@@ -568,6 +690,39 @@ bool UnPack(StamboomEigenschappen& record, const QString& containerPath, const Q
             }
         }
     }
+    // For opening: the marker, on the disk before the folder can take the
+    // target's place, and the members known by device and inode for the wait of
+    // the first change mark.
+    std::vector<schijf_wacht::Sleutel> sleutels;
+    std::vector<int> leesFds;
+    const auto sluitLeesFds = [&leesFds] {
+        for (const int fd : leesFds)
+            ::close(fd);
+        leesFds.clear();
+    };
+    if (result && naOpenen) {
+        const int fd = ::openat(tijdelijk.Handle(), kUitpakMarkering,
+                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0444);
+        const bool gemaakt = fd >= 0 && SyncFd(fd);
+        if (fd >= 0) ::close(fd);
+        for (auto& [out, naam] : geschreven) {
+            struct stat st;
+            const int lees = ::fstat(out->NativeHandle(), &st) == 0
+                                 ? ::openat(tijdelijk.Handle(), QFile::encodeName(naam).constData(),
+                                            O_RDONLY | O_CLOEXEC | O_NOFOLLOW)
+                                 : -1;
+            if (lees < 0) {
+                result = false;
+                break;
+            }
+            leesFds.push_back(lees);
+            sleutels.push_back(schijf_wacht::Sleutel{st.st_dev, st.st_ino});
+        }
+        if (!gemaakt || !result) {
+            StwLog::Log(OpenFout(QStringLiteral("Kan map [") + doel + QStringLiteral("] niet vullen")));
+            result = false;
+        }
+    }
     geschreven.clear();
     if (result) {
         // The target's own marks (hidden) go with the folder that replaces it.
@@ -576,14 +731,58 @@ bool UnPack(StamboomEigenschappen& record, const QString& containerPath, const Q
             StwLog::Log(OpenFout(QStringLiteral("Kan map [") + doel + QStringLiteral("] niet vullen")));
             result = false;
         } else {
-            (void)ouder.Sync();
+            if (!naOpenen) (void)ouder.Sync();
             if (kenmerken != INVALID_FILE_ATTRIBUTES) (void)WriteFileAttributes(doel, kenmerken);
         }
     }
-    if (!result) (void)ouder.VerwijderBoom(tijdelijkeNaam);
+    if (!result) {
+        sluitLeesFds();
+        (void)ouder.VerwijderBoom(tijdelijkeNaam);
+    } else if (naOpenen) {
+        // Registered before this run can mark anything; the worker ends the wait.
+        schijf_wacht::Onderweg(sleutels);
+        auto afronding = std::make_shared<Afronding>(
+            Afronding{std::move(leesFds), std::move(tijdelijk), std::move(ouder), std::move(sleutels)});
+        try {
+            std::thread([afronding] { RondAf(std::move(*afronding)); }).detach();
+        } catch (const std::system_error&) {
+            // No thread to be had: this run waits for the disk itself.
+            RondAf(std::move(*afronding));
+        }
+    }
     TestLog(result ? QStringLiteral("Stamboom uitgepakt")
                    : QStringLiteral("Stamboom niet correct uitgepakt"));
     return result;
+}
+
+} // namespace
+
+bool UnPack(StamboomEigenschappen& record, const QString& containerPath, const QString& baseName,
+            const QString& doelMap, const ContainerVoortgang& voortgang)
+{
+    return Uitpakken(record, containerPath, baseName, doelMap, voortgang, false);
+}
+
+bool UnPackVoorOpenen(StamboomEigenschappen& record, const QString& containerPath, const QString& baseName,
+                      const QString& doelMap, const ContainerVoortgang& voortgang)
+{
+    return Uitpakken(record, containerPath, baseName, doelMap, voortgang, true);
+}
+
+void WachtOpUitpakken()
+{
+    schijf_wacht::WachtOpAlles();
+}
+
+void VergeetMislukteUitpakken()
+{
+    schijf_wacht::VergeetMislukt();
+}
+
+void ZetDuurzaamHaak(std::function<void()> haak)
+{
+    std::lock_guard lock(HaakMutex());
+    DuurzaamHaakOpslag() = std::move(haak);
 }
 
 } // namespace StamboomContainer

@@ -72,6 +72,31 @@ QString OpgeslagenNaam(const QString& bestandsNaam, const QString& baseName);
 [[nodiscard]] bool UnPack(StamboomEigenschappen& record, const QString& containerPath, const QString& baseName,
             const QString& doelMap, const ContainerVoortgang& voortgang = {});
 
+// The file in a working folder that an unpack for opening leaves until every
+// member, the folder and its rename are on the disk. A folder found holding it
+// holds no work, whatever marks its members show after a power loss: the first
+// change of a run waits until it is gone.
+inline constexpr const char* kUitpakMarkering = "stirwen-uitpak.bezig";
+
+// UnPack for the opening of a tree: the same whole-or-absent unpack, but the
+// members are not synced before the rename. The folder gets kUitpakMarkering
+// (synced before the rename) and a worker then syncs the members, the folder and
+// the rename and removes the marker. Until it has, every change mark on a member
+// waits for it (platform/SchijfWacht.h); a failed sync makes those marks fail.
+// The members are copied in the kernel where the system can.
+[[nodiscard]] bool UnPackVoorOpenen(StamboomEigenschappen& record, const QString& containerPath,
+                                    const QString& baseName, const QString& doelMap,
+                                    const ContainerVoortgang& voortgang = {});
+
+// Waits until the members of every unpack for opening are on the disk.
+void WachtOpUitpakken();
+
+// Lets marks on members whose sync failed pass again (the tree's close).
+void VergeetMislukteUitpakken();
+
+// Tests: called by the worker of UnPackVoorOpenen before it syncs anything.
+void ZetDuurzaamHaak(std::function<void()> haak);
+
 // Tests: called before each member's copy (binnen false) and halfway through it
 // (binnen true), with the member's position in the container.
 void ZetUitpakHaak(std::function<void(int lid, bool binnen)> haak);

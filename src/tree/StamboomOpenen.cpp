@@ -357,7 +357,8 @@ bool Stamboom::BoomOpenen(const QString& pad, bool vragen)
         ContainerVoortgang voortgang;
         voortgang.ToonFout = [](const QString& tekst) { Fout(tekst); };
         try {
-            uitgepakt = StamboomContainer::UnPack(Eigenschappen, pad, m_paden.Naam, werkmap + QLatin1Char('/'), voortgang);
+            uitgepakt = StamboomContainer::UnPackVoorOpenen(Eigenschappen, pad, m_paden.Naam, werkmap + QLatin1Char('/'),
+                                                             voortgang);
         } catch (const StwError& e) {
             DeveloperLogException(QStringLiteral("Stamboom::BoomOpenen"), e);
             uitgepakt = false;
@@ -450,6 +451,15 @@ bool Stamboom::OneFileContinue(const QString& werkmap)
         return true;
     };
 
+    // An unpack for opening whose members were not all on the disk yet when its
+    // run ended: the first change waits until they are, so the folder holds no
+    // work, whatever marks a power loss left on its members. It goes like a
+    // folder without marks, with a log line.
+    if (!inGebruik && QFileInfo::exists(werkmap + QLatin1Char('/') +
+                                        QLatin1String(StamboomContainer::kUitpakMarkering))) {
+        StwLog::Log(QStringLiteral("Uitpakken was niet op de schijf afgerond; werkmap verwijderd: ") + werkmap);
+        return verwijder();
+    }
     // A folder without a single member is an unpack that never finished (the
     // unpack fills the folder in one rename): it holds no work and is no
     // crashed session, so it goes without a word.

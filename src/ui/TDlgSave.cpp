@@ -68,7 +68,8 @@ bool TDlgSave::Uitvoeren()
         return StamboomContainer::Pack(m_record, m_aantalPersonen, m_bron, m_baseName, m_doel, voortgang);
     }
     setWindowTitle(m_baseName + FileExtension(m_bron) + u' ' + Vertaal(QStringLiteral("uitpakken")));
-    return StamboomContainer::UnPack(m_record, m_bron, m_baseName, m_doel, voortgang);
+    // The unpack of an opening: its members reach the disk behind the opening.
+    return StamboomContainer::UnPackVoorOpenen(m_record, m_bron, m_baseName, m_doel, voortgang);
 }
 
 namespace {

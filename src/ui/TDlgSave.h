@@ -56,7 +56,8 @@ private:
 // window away again; true on success. Failures have been shown to the user.
 [[nodiscard]] bool PackTreeFile(StamboomEigenschappen& record, std::uint32_t aantalPersonen, const QString& werkmap,
                   const QString& baseName, const QString& containerPath);
-// The same for unpacking into the working folder; a damaged container is refused
-// before anything is written, with its reason shown.
+// The same for unpacking into the working folder to open the tree
+// (StamboomContainer::UnPackVoorOpenen); a damaged container is refused before
+// anything is written, with its reason shown.
 [[nodiscard]] bool UnpackTreeFile(StamboomEigenschappen& record, const QString& containerPath, const QString& baseName,
                     const QString& werkmap);

@@ -40,6 +40,12 @@ ssize_t write(int fd, const void* data, size_t count)
     Step();
     return ::syscall(SYS_write, fd, data, count);
 }
+ssize_t copy_file_range(int fromFd, off64_t* fromOffset, int toFd, off64_t* toOffset, size_t count,
+                        unsigned int flags)
+{
+    Step();
+    return ::syscall(SYS_copy_file_range, fromFd, fromOffset, toFd, toOffset, count, flags);
+}
 int ftruncate(int fd, off_t length) noexcept
 {
     Step();
