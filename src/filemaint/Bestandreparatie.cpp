@@ -70,9 +70,9 @@ Moment MomentVan(const PERSOON& p)
 template <class Idx, class Weg> std::uint32_t DunIndexUit(IndexFile<Idx>& index, Weg weg)
 {
     // The entries that go are marked in one pass over the entries where they
-    // stand, and leave in one pass: each block closes up in place, so a block
-    // of an index read through a map copies only its pages from its first
-    // removal on, once.
+    // stand, and leave in one pass, block by block: a block without one is
+    // not touched, and a block in the map of the file that loses one moves
+    // into memory of its own (on large pages) instead of writing the map.
     const std::vector<bool> gaan = index.Mark([&](const Idx& e) { return weg(e); });
     const auto weggehaald = static_cast<std::uint32_t>(std::count(gaan.begin(), gaan.end(), true));
     if (weggehaald == 0) return 0;

@@ -227,11 +227,11 @@ public:
                        IndexKeyCompare compare);
 
     // Takes out every entry whose flag in gone is set (one flag per entry) and
-    // writes as Write(false). In memory mode each block of entries closes up
-    // where it stands (IndexBlocks::CloseUpMarked) and the change waits for
-    // the flush; in direct mode the file is rewritten once. The number taken
-    // out; -1 when refused, when gone does not hold one flag per entry, or
-    // when the write failed (every entry is then back in its place).
+    // writes as Write(false). In memory mode the blocks close up one by one
+    // (IndexBlocks::CloseUpMarked) and the change waits for the flush; in
+    // direct mode the file is rewritten once. The number taken out; -1 when
+    // refused, when gone does not hold one flag per entry, or when the write
+    // failed (every entry is then back in its place).
     std::int64_t DeleteMarked(const std::vector<bool>& gone);
 
     bool DeleteKey(const void* key, bool write) { return Delete(Find(key), write); }
