@@ -69,43 +69,15 @@ Moment MomentVan(const PERSOON& p)
 // once. Answers how many went.
 template <class Idx, class Weg> std::uint32_t DunIndexUit(IndexFile<Idx>& index, Weg weg)
 {
-    const std::uint32_t n = index.Count();
-    // The runs of entries that go, as [first, end) positions in index order.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
-    std::uint32_t weggehaald = 0;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        if (!weg(static_cast<const Idx&>(index[i]))) continue;
-        ++weggehaald;
-        if (!runs.empty() && runs.back().second == i)
-            ++runs.back().second;
-        else
-            runs.emplace_back(i, i + 1);
-    }
+    // The entries that go are marked in one pass over the entries where they
+    // stand, and leave in one pass, block by block: a block without one is
+    // not touched, and a block in the map of the file that loses one moves
+    // into memory of its own (on large pages) instead of writing the map.
+    const std::vector<bool> gaan = index.Mark([&](const Idx& e) { return weg(e); });
+    const auto weggehaald = static_cast<std::uint32_t>(std::count(gaan.begin(), gaan.end(), true));
     if (weggehaald == 0) return 0;
-    // A few runs are taken out where they stand, the last first, so that the
-    // positions of the others hold; many are left behind by one rebuild.
-    if (runs.size() <= std::max<std::uint32_t>(64, n / 256)) {
-        for (auto run = runs.rbegin(); run != runs.rend(); ++run)
-            if (!index.Delete(static_cast<std::int32_t>(run->first), static_cast<std::int32_t>(run->second),
-                              false))
-                throw StwError(QStringLiteral("Kan index niet bijwerken: ") + index.GetAlias());
-    } else {
-        std::vector<Idx> behouden;
-        behouden.reserve(n - weggehaald);
-        std::uint32_t vanaf = 0;
-        for (const auto& [eerste, eind] : runs) {
-            for (std::uint32_t i = vanaf; i < eerste; ++i)
-                behouden.push_back(index[i]);
-            vanaf = eind;
-        }
-        for (std::uint32_t i = vanaf; i < n; ++i)
-            behouden.push_back(index[i]);
-        if (!index.SetCount(static_cast<std::uint32_t>(behouden.size())))
-            throw StwError(QStringLiteral("Onvoldoende geheugen voor index: ") + index.GetAlias());
-        for (std::size_t i = 0; i < behouden.size(); ++i)
-            index.AddAt(behouden[i], static_cast<std::int32_t>(i));
-    }
-    if (!index.Write(false)) throw StwError(QStringLiteral("Kan index niet schrijven: ") + index.GetAlias());
+    if (index.DeleteMarked(gaan) != std::int64_t{weggehaald})
+        throw StwError(QStringLiteral("Kan index niet bijwerken: ") + index.GetAlias());
     return weggehaald;
 }
 

@@ -126,6 +126,17 @@ public:
         }
     }
 
+    // Takes out every entry whose flag in gone is set (one flag per entry): a
+    // block without a flagged entry is not touched; one of its own closes up
+    // where it stands; one in adopted memory moves its kept entries into own
+    // memory, taken for all such blocks at once on large pages (without it,
+    // it closes up where it stands). Blocks left empty go; when two neighbours
+    // are left holding half a block or less, the entries go into new blocks of
+    // about equal size as RemoveMarked puts them (without the memory, the small
+    // blocks stay). The number of entries taken out; 0, with nothing changed,
+    // when gone does not hold one flag per entry.
+    std::uint32_t CloseUpMarked(const std::vector<bool>& gone);
+
 private:
     static constexpr std::uint32_t kNoGuide = 0xFFFFFFFFu;
     static constexpr std::size_t kGuidePage = 4096;

@@ -186,6 +186,83 @@ std::uint32_t ReadRuns(StwFileStream& in, qint64 offset, const std::vector<ReadR
     return crc;
 }
 
+// The CRC of runs of bytes that stay as they are meanwhile, taken by up to
+// kMaxReaders threads over stretches of whole runs (joined with crc32_combine:
+// the same value as one pass) while the caller writes the same bytes out. A
+// stretch whose thread could not be started is taken by Result.
+class RunsCrc
+{
+public:
+    struct Run
+    {
+        const char* bytes;
+        std::size_t n;
+    };
+
+    explicit RunsCrc(std::vector<Run> runs) : m_runs(std::move(runs))
+    {
+        std::size_t total = 0;
+        for (const Run& run : m_runs)
+            total += run.n;
+        const std::size_t threads =
+            std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), kMaxReaders, m_runs.size()});
+        const std::size_t share = (total + threads - 1) / std::max<std::size_t>(threads, 1);
+        for (std::size_t i = 0; i < m_runs.size(); ++i) {
+            if (m_stretches.empty() || (m_stretches.back().bytes >= share && m_stretches.size() < threads))
+                m_stretches.push_back(Stretch{i, i, 0, 0, false});
+            m_stretches.back().end = i + 1;
+            m_stretches.back().bytes += m_runs[i].n;
+        }
+        try {
+            m_workers.reserve(m_stretches.size());
+            for (Stretch& stretch : m_stretches) {
+                m_workers.emplace_back([this, &stretch] { Take(stretch); });
+                stretch.started = true;
+            }
+        } catch (const std::system_error&) {
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    ~RunsCrc() { Join(); }
+    RunsCrc(const RunsCrc&) = delete;
+    RunsCrc& operator=(const RunsCrc&) = delete;
+
+    // The CRC of every run, continuing crc.
+    std::uint32_t Result(std::uint32_t crc)
+    {
+        Join();
+        for (Stretch& stretch : m_stretches) {
+            if (!stretch.started) Take(stretch);
+            crc = static_cast<std::uint32_t>(::crc32_combine(crc, stretch.crc, static_cast<z_off_t>(stretch.bytes)));
+        }
+        return crc;
+    }
+
+private:
+    struct Stretch
+    {
+        std::size_t first = 0, end = 0, bytes = 0;
+        std::uint32_t crc = 0;
+        bool started = false;
+    };
+    void Take(Stretch& stretch) const
+    {
+        std::uint32_t c = Crc(0, nullptr, 0);
+        for (std::size_t i = stretch.first; i < stretch.end; ++i)
+            c = Crc(c, m_runs[i].bytes, m_runs[i].n);
+        stretch.crc = c;
+    }
+    void Join()
+    {
+        for (std::thread& worker : m_workers)
+            if (worker.joinable()) worker.join();
+    }
+
+    const std::vector<Run> m_runs;
+    std::vector<Stretch> m_stretches;
+    std::vector<std::thread> m_workers;
+};
+
 // Takes off the lock an opening for reading set on its file description
 // (platform/FileLock: an OFD lock over the whole file).
 void UnlockOpening(int descriptor)
@@ -227,6 +304,8 @@ constexpr std::int64_t kChunkBytes = 4 << 20;
 constexpr int kMaxRereads = 20;
 // A fold's worker writes the file it makes out to disk every so many bytes.
 constexpr std::int64_t kFoldFlushBytes = 1 << 20;
+// A whole rewrite of a long index sets the disk to work on every so many bytes.
+constexpr std::uint64_t kWritebackBytes = std::uint64_t{8} << 20;
 // The longest pause of a fold's worker between two chunks it writes out.
 constexpr std::chrono::milliseconds kFoldPauseMax{20};
 // A fold's worker gives the blocks of the file it replaced back so many bytes
@@ -1367,12 +1446,41 @@ bool objIndexFile::WriteFile()
         crc = Crc(0, header, HeaderSize);
         // Block by block, in order: the file's layout is the entries one after
         // the other, as ever.
-        m_entries.ForEachRun(0, m_entries.Count(), [&](const char* at, std::uint32_t count) {
-            const std::int64_t n = std::int64_t{count} * m_entrySize;
-            if (Put(file->Stream(), at, n) < n)
-                throw StwError(QStringLiteral("Schrijven van record niet gelukt voor ") + m_alias);
-            crc = Crc(crc, at, static_cast<std::size_t>(n));
-        });
+        const std::uint64_t bytes = std::uint64_t{m_entries.Count()} * m_entrySize;
+        if (bytes < kSplitBytes) {
+            m_entries.ForEachRun(0, m_entries.Count(), [&](const char* at, std::uint32_t count) {
+                const std::int64_t n = std::int64_t{count} * m_entrySize;
+                if (Put(file->Stream(), at, n) < n)
+                    throw StwError(QStringLiteral("Schrijven van record niet gelukt voor ") + m_alias);
+                crc = Crc(crc, at, static_cast<std::size_t>(n));
+            });
+        } else {
+            // A long index: its CRC is taken on other threads while this one
+            // writes, and the disk is set to work on every few megabytes
+            // written, so that the sync of the commit waits for the last of
+            // them only.
+            std::vector<RunsCrc::Run> runs;
+            runs.reserve(m_entries.Count() / std::max<std::uint32_t>(1, m_entries.BlockEntries()) + 1);
+            m_entries.ForEachRun(0, m_entries.Count(), [&](const char* at, std::uint32_t count) {
+                runs.push_back({at, std::size_t{count} * m_entrySize});
+            });
+            RunsCrc taken(runs);
+            const int fd = file->Stream().NativeHandle();
+            std::uint64_t written = HeaderSize, started = 0;
+            for (const RunsCrc::Run& run : runs) {
+                const auto n = static_cast<std::int64_t>(run.n);
+                if (Put(file->Stream(), run.bytes, n) < n)
+                    throw StwError(QStringLiteral("Schrijven van record niet gelukt voor ") + m_alias);
+                written += run.n;
+                if (written - started >= kWritebackBytes) {
+                    // Only a start: the commit's sync makes it durable.
+                    ::sync_file_range(fd, static_cast<off_t>(started), static_cast<off_t>(written - started),
+                                      SYNC_FILE_RANGE_WRITE);
+                    started = written;
+                }
+            }
+            crc = taken.Result(crc);
+        }
         file->Commit();
     } catch (const std::exception& e) {
         DeveloperLogException(QStringLiteral("objIndexFile::Write"), e);
@@ -2538,6 +2646,22 @@ bool objIndexFile::RemoveMarkedAndWrite(const std::vector<bool>& gone)
     if (!OpenGaps(positions, removed.data()))
         DeveloperLogError(m_alias + QStringLiteral(": index niet teruggezet (geen geheugen)"));
     return false;
+}
+
+std::int64_t objIndexFile::DeleteMarked(const std::vector<bool>& gone)
+{
+    std::lock_guard lock(m_mutex);
+    if (!StoreAccessAllowed()) return -1;
+    if (gone.size() != m_entries.Count()) return -1;
+    const auto taken = static_cast<std::int64_t>(std::count(gone.begin(), gone.end(), true));
+    if (taken == 0) return 0;
+    // Direct mode rewrites the file, and puts the entries back when that fails.
+    if (m_direct) return RemoveMarkedAndWrite(gone) ? taken : -1;
+    // Memory mode writes at the flush: the blocks close up where they stand,
+    // so a block in the map copies only its pages from its first removal on.
+    if (m_entries.CloseUpMarked(gone) != taken) return -1;
+    MarkMemoryChange();
+    return taken;
 }
 
 void objIndexFile::RestoreRange(std::int32_t first, const std::vector<char>& bytes)

@@ -57,6 +57,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -224,6 +225,14 @@ public:
     // failed, with memory as it was (so memory and file still agree).
     bool ChangeEntries(const std::vector<const void*>& remove, const std::vector<const void*>& insert,
                        IndexKeyCompare compare);
+
+    // Takes out every entry whose flag in gone is set (one flag per entry) and
+    // writes as Write(false). In memory mode the blocks close up one by one
+    // (IndexBlocks::CloseUpMarked) and the change waits for the flush; in
+    // direct mode the file is rewritten once. The number taken out; -1 when
+    // refused, when gone does not hold one flag per entry, or when the write
+    // failed (every entry is then back in its place).
+    std::int64_t DeleteMarked(const std::vector<bool>& gone);
 
     bool DeleteKey(const void* key, bool write) { return Delete(Find(key), write); }
     bool DeleteKey(const void* key, bool write, IndexKeyCompare compare)
@@ -541,6 +550,25 @@ public:
     bool Append(const T& entry) { return AppendEntry(&entry); }
     // Rebuild: overwrites position (below Count) with the entry; writes nothing.
     void AddAt(const T& entry, std::int32_t position) { AddAtEntry(&entry, position); }
+
+    // One flag per entry, in index order: set where gone(entry) answers true.
+    // The entries are read where they stand, under the file's lock, so gone
+    // must not call the index. For DeleteMarked.
+    template <class Gone> std::vector<bool> Mark(Gone&& gone)
+    {
+        std::lock_guard lock(Mutex());
+        const std::uint32_t n = Count();
+        std::vector<bool> flags(n, false);
+        std::uint32_t position = 0;
+        ForEachRun(0, n, [&](const char* bytes, std::uint32_t count) {
+            for (std::uint32_t i = 0; i < count; ++i, ++position) {
+                T entry;
+                std::memcpy(static_cast<void*>(&entry), bytes + std::size_t{i} * sizeof(T), sizeof(T));
+                if (gone(static_cast<const T&>(entry))) flags[position] = true;
+            }
+        });
+        return flags;
+    }
 
     bool DeleteKey(const T& key, bool write) { return objIndexFile::DeleteKey(&key, write); }
     bool DeleteKey(const T& key, bool write, IndexKeyCompare compare)

@@ -251,6 +251,131 @@ TEST(IndexBlocks, RemovalByFlagsKeepsTheRestInOrderInTheFewestBlocks)
     ExpectModel(blocks, model, 2);
 }
 
+// Closing up by flags: the other entries keep their order and are found where
+// they now stand; a block without a flagged entry is the block it was (one in
+// adopted memory stays there), a changed block of its own closes up where it
+// stands, and a changed block in adopted memory holds memory of its own (the
+// adopted bytes are never written); blocks left empty go, and neighbours left
+// small are joined into the fewest blocks. Flags that do not match the entries
+// change nothing.
+TEST(IndexBlocks, ClosingUpByFlagsKeepsTheRestInOrderWhereTheyStand)
+{
+    const struct
+    {
+        const char* what;
+        std::uint32_t entries;
+        bool (*gone)(std::uint32_t i);
+        bool regrouped; // blocks of five: neighbours left with half a block or less
+    } cases[] = {
+        {"none", 23, [](std::uint32_t) { return false; }, false},
+        {"all", 23, [](std::uint32_t) { return true; }, false},
+        {"the first", 23, [](std::uint32_t i) { return i == 0; }, false},
+        {"the last", 23, [](std::uint32_t i) { return i == 22; }, false},
+        {"one in each block", 23, [](std::uint32_t i) { return i % 5 == 2; }, false},
+        {"whole blocks in the middle", 23, [](std::uint32_t i) { return i >= 5 && i < 15; }, false},
+        {"across a block's edge", 23, [](std::uint32_t i) { return i >= 3 && i < 7; }, false},
+        {"four of every five", 23, [](std::uint32_t i) { return i % 5 != 0; }, true},
+        {"all but one", 23, [](std::uint32_t i) { return i != 11; }, false},
+        {"one entry, taken", 1, [](std::uint32_t) { return true; }, false},
+    };
+    for (const bool adopted : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (adopted ? ", adopted" : ""));
+            constexpr std::uint32_t kBlock = 5;
+            IndexBlocks blocks(sizeof(Item));
+            ASSERT_TRUE(blocks.SetBlockEntries(kBlock));
+            std::vector<Item> model;
+            for (std::uint32_t i = 0; i < c.entries; ++i)
+                model.push_back({10 * (i / 2), i});
+            std::weak_ptr<std::vector<Item>> source;
+            if (adopted) {
+                auto memory = std::make_shared<std::vector<Item>>(model);
+                source = memory;
+                char* bytes = reinterpret_cast<char*>(memory->data());
+                ASSERT_TRUE(blocks.Adopt(std::move(memory), bytes, c.entries));
+            } else {
+                ASSERT_TRUE(blocks.Assign(Bytes(model[0]), c.entries));
+            }
+            // A search first, so that the copy of the last entries exists and
+            // must follow the removal.
+            std::uint32_t at = 0;
+            const Item first{0, 0};
+            blocks.Search(&first, at, &CompareItems, nullptr);
+            std::vector<bool> gone(c.entries);
+            std::vector<Item> kept;
+            std::uint32_t flagged = 0;
+            for (std::uint32_t i = 0; i < c.entries; ++i) {
+                gone[i] = c.gone(i);
+                flagged += gone[i] ? 1 : 0;
+                if (!gone[i]) kept.push_back(model[i]);
+            }
+            // The blocks before, and whether each loses an entry.
+            std::vector<const char*> before;
+            std::vector<bool> touched;
+            std::uint32_t position = 0;
+            blocks.ForEachRun(0, blocks.Count(), [&](const char* bytes, std::uint32_t n) {
+                before.push_back(bytes);
+                bool loses = false;
+                for (std::uint32_t i = 0; i < n; ++i)
+                    loses = loses || gone[position + i];
+                touched.push_back(loses);
+                position += n;
+            });
+            const std::vector<Item> adoptedBefore = adopted ? *source.lock() : std::vector<Item>();
+            EXPECT_EQ(blocks.CloseUpMarked(gone), flagged);
+            ExpectModel(blocks, kept, 0);
+            std::vector<const char*> after;
+            std::vector<std::uint32_t> runs;
+            blocks.ForEachRun(0, blocks.Count(), [&](const char* bytes, std::uint32_t n) {
+                after.push_back(bytes);
+                runs.push_back(n);
+            });
+            if (c.regrouped) {
+                EXPECT_EQ(runs.size(), (kept.size() + kBlock - 1) / kBlock);
+                EXPECT_EQ(blocks.AdoptedBlocks(), 0u);
+                if (adopted) EXPECT_TRUE(source.expired());
+            } else {
+                // A block of its own, and an untouched one, is the block it
+                // was, at its own start; a changed block in adopted memory
+                // is not.
+                std::size_t same = 0, untouched = 0;
+                for (const char* bytes : after)
+                    same += std::find(before.begin(), before.end(), bytes) != before.end() ? 1 : 0;
+                for (std::size_t b = 0; b < before.size(); ++b)
+                    untouched += touched[b] ? 0 : 1;
+                EXPECT_EQ(same, adopted ? untouched : after.size());
+                EXPECT_EQ(blocks.AdoptedBlocks(), adopted ? untouched : 0u);
+            }
+            // The adopted bytes are as they were adopted, while held.
+            if (const auto memory = source.lock()) EXPECT_EQ(*memory, adoptedBefore);
+            for (std::size_t i = 0; i + 1 < runs.size(); ++i)
+                EXPECT_GT(2 * (runs[i] + runs[i + 1]), kBlock) << "blocks " << i << " and " << i + 1;
+            for (std::uint32_t key = 0; key <= 10 * c.entries; key += 5) {
+                bool modelFound = false;
+                const std::uint32_t expected = ModelPosition(kept, key, modelFound);
+                const Item probe{key, 0};
+                std::uint32_t position = 99999;
+                EXPECT_EQ(blocks.Search(&probe, position, &CompareItems, nullptr), modelFound) << key;
+                EXPECT_EQ(position, expected) << key;
+            }
+            const Item later{7, 999};
+            at = 0;
+            if (!kept.empty()) blocks.Search(&later, at, &CompareItems, nullptr);
+            ASSERT_TRUE(blocks.Insert(at, Bytes(later), 1));
+            kept.insert(kept.begin() + at, later);
+            ExpectModel(blocks, kept, 1);
+        }
+
+    // One flag too few or too many: nothing taken out, nothing changed.
+    IndexBlocks blocks(sizeof(Item));
+    ASSERT_TRUE(blocks.SetBlockEntries(4));
+    const std::vector<Item> model = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}};
+    ASSERT_TRUE(blocks.Assign(Bytes(model[0]), 5));
+    EXPECT_EQ(blocks.CloseUpMarked({true, true, true, true}), 0u);
+    EXPECT_EQ(blocks.CloseUpMarked({true, true, true, true, true, true}), 0u);
+    ExpectModel(blocks, model, 2);
+}
+
 // A key changed in place through At (a rebuild, or an order that a repair
 // sorts later) leaves the copy of a block's last entry behind: searches still
 // answer as over the blocks, and the copy is made again once.

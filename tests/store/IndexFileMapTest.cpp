@@ -202,6 +202,18 @@ const std::vector<Edit> kEdits = {
              model.push_back(item);
          }
      }},
+    {"removal by flags, the first, across an edge, inside a block and the last",
+     [](IndexFile<Item>& index, std::vector<Item>& model) {
+         std::vector<bool> gone(model.size());
+         for (const std::size_t at : {std::size_t{0}, std::size_t{kPerBlock} - 1, std::size_t{kPerBlock},
+                                      std::size_t{kPerBlock} + 1, std::size_t{2 * kPerBlock} + 7, model.size() - 1})
+             gone[at] = true;
+         ASSERT_EQ(index.DeleteMarked(gone), 6);
+         std::vector<Item> kept;
+         for (std::size_t i = 0; i < model.size(); ++i)
+             if (!gone[i]) kept.push_back(model[i]);
+         model = kept;
+     }},
 };
 
 TEST_F(IndexMap, AMappedIndexEditedReadsBackAndIsWrittenByteForByteAndTheFileSeesNothingBefore)
@@ -477,6 +489,72 @@ TEST_F(IndexMap, AnUnchangedMappedIndexIsNotRewrittenByTheFlush)
     index->Write(false);
     ASSERT_TRUE(index->Flush());
     EXPECT_NE(InodeOf(path), inode);
+}
+
+// A removal by flags in memory mode leaves every mapped block without a
+// flagged entry in the map (the others move out of it); the flush then writes a long
+// index whole, byte for byte, and knows the CRC of what it wrote: the journal
+// of the next edit names the file exactly, and a reader replays it. A write
+// that comes up short leaves the file as it was, and the index as it is.
+TEST_F(IndexMap, ARemovalByFlagsKeepsTheBlocksInTheMapAndTheFlushNamesTheFileItWrote)
+{
+    // More than the bytes from which a rewrite takes its CRC beside the writing.
+    const std::vector<Item> start = ManyItems(1'200'000);
+    const struct
+    {
+        const char* what;
+        std::int64_t (*budget)(std::int64_t fileBytes); // bytes the first flush may write; -1: no limit
+    } cases[] = {
+        {"written", [](std::int64_t) -> std::int64_t { return -1; }},
+        {"write short halfway", [](std::int64_t bytes) { return bytes / 2; }},
+        {"write short at the last bytes", [](std::int64_t bytes) { return bytes - 5; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load(start, false);
+        const std::size_t mapped = index->MappedBlocks();
+        ASSERT_EQ(mapped, (start.size() + kPerBlock - 1) / kPerBlock);
+        // Scattered through two blocks of every three, and across one edge
+        // into a block of the third kind.
+        std::vector<bool> gone(start.size());
+        std::vector<Item> kept;
+        for (std::size_t i = 0; i < start.size(); ++i) {
+            gone[i] = ((i / kPerBlock) % 3 != 2 && i % 997 == 3) || (i >= 3 * kPerBlock - 2 && i < 3 * kPerBlock + 2);
+            if (!gone[i]) kept.push_back(start[i]);
+        }
+        std::size_t untouched = 0;
+        for (std::size_t b = 0; b < mapped; ++b)
+            untouched += std::none_of(gone.begin() + static_cast<std::ptrdiff_t>(b * kPerBlock),
+                                      gone.begin() + static_cast<std::ptrdiff_t>(std::min(start.size(), (b + 1) * kPerBlock)),
+                                      [](bool g) { return g; })
+                             ? 1
+                             : 0;
+        ASSERT_GT(untouched, 0u);
+        ASSERT_EQ(index->DeleteMarked(gone), static_cast<std::int64_t>(start.size() - kept.size()));
+        EXPECT_EQ(index->MappedBlocks(), untouched);
+        ASSERT_EQ(Items(*index), kept);
+        EXPECT_TRUE(index->IsDirty());
+        if (const std::int64_t budget = c.budget(Image(kept).size()); budget >= 0) {
+            index->SetTestFaults(MemberFaults::Writes(budget));
+            EXPECT_FALSE(index->Flush());
+            EXPECT_EQ(ReadFileBytes(path), Image(start));
+            EXPECT_EQ(Items(*index), kept);
+            index->SetTestFaults(MemberFaults());
+        }
+        ASSERT_TRUE(index->Flush());
+        const QByteArray written = ReadFileBytes(path);
+        ASSERT_EQ(written, Image(kept));
+        ASSERT_TRUE(index->SetDirect(true));
+        const Item added{3, 0x5151u};
+        ASSERT_EQ(index->AddOwn(added), 2);
+        kept.insert(kept.begin() + 2, added);
+        EXPECT_EQ(ReadFileBytes(path + "jnl").left(32), JournalHeaderFor(written));
+        EXPECT_EQ(ReadByReader(), kept);
+    }
+    // Flags that do not match the entries: refused, nothing changed.
+    Load(start, false);
+    EXPECT_EQ(index->DeleteMarked(std::vector<bool>(start.size() - 1, true)), -1);
+    EXPECT_EQ(Items(*index), start);
 }
 
 // ---- the blocks over adopted memory
