@@ -66,10 +66,10 @@ public:
         case 0:
             return false;
         case 1:
-            return m_personen.Vraag(nummer, [this](std::uint32_t n) {
-                const std::optional<PERSOON_REC> p = m_boom.Personenlijst().Find(n);
-                return p && p->Persoon.Nummer != 0;
-            });
+            // The list files each person by its own number, so a number it
+            // holds other than 0 is a person; no record is copied.
+            return m_personen.Vraag(
+                nummer, [this](std::uint32_t n) { return n != 0 && m_boom.Personenlijst().Bestaat(n); });
         case 3:
             return m_bronnen.Vraag(nummer, [this](std::uint32_t n) { return m_boom.Bronnen.Find(n) != nullptr; });
         case 4:
