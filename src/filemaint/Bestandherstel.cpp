@@ -254,82 +254,52 @@ PERSOON AlsInDeLijst(const PERSOON& record, std::uint32_t slot)
     return p;
 }
 
-// Whether the person list holds exactly the records the pack keeps, found out
-// while they stream into the packed file, so that the packed file need not be
-// read again: every kept record's number is met once and the list holds it with
+// The list brought to the packed person file where its records are, with the
+// result Laad would give: every person of the list met once in the file, with
 // the same record apart from the slot and the colour flag (AlsInDeLijst of
-// both). The list is only read here; Breng brings it to the packed file once
-// the file is in place.
-class LijstToets
+// both), gets the file's record and nothing else of before (kin codes,
+// numbering) and the display order holds all persons. The person order reads
+// neither the slot nor the colour flag, so the order stands; no record is
+// copied into fresh memory. False, with the list partly brought up to date, when
+// the list and the file differ otherwise: the caller then loads it anew. A file
+// that cannot be read whole ends the run.
+bool PersonenOpHunPlaats(Bestandherstel& w, objPersonenLijst& lijst, DataFile<PERSOON>& data, std::uint32_t inGebruik)
 {
-public:
-    explicit LijstToets(objPersonenLijst& lijst) : m_lijst(lijst)
-    {
-        // Numbers far above the count (a table by number would be mostly
-        // empty) take the road of a load anew.
-        const std::uint32_t grens = lijst.NextFreeNumber();
-        if (grens > std::uint64_t{lijst.Count()} * 4 + 1024)
-            m_anders = true;
-        else {
-            m_genoemd.assign(grens, false);
-            m_nummers.reserve(lijst.Count());
-        }
-    }
-
-    // Kept record of the packed file at slot n.
-    void Bekijk(const PERSOON& record, std::uint32_t n)
-    {
-        if (m_anders) return;
+    // Numbers far above the count (a table by number would be mostly empty) take
+    // the road of Laad.
+    const std::uint32_t grens = lijst.NextFreeNumber();
+    if (lijst.Count() != inGebruik || grens > std::uint64_t{inGebruik} * 4 + 1024) return false;
+    std::vector<bool> gezien(grens, false);
+    bool anders = false;
+    std::uint32_t bijgewerkt = 0;
+    const int r = data.ReadAll([&](const PERSOON& record, std::uint32_t n, bool inUse) {
+        if (!inUse || anders) return;
         const std::uint32_t nummer = record.Nummer;
-        if (nummer == 0 || nummer >= m_genoemd.size() || m_genoemd[nummer]) {
-            m_anders = true;
+        if (nummer == 0 || nummer >= gezien.size() || gezien[nummer]) {
+            anders = true;
             return;
         }
-        m_genoemd[nummer] = true;
-        m_nummers.push_back(nummer);
-        const std::optional<PERSOON_REC> inLijst = m_lijst.Find(nummer);
-        if (!inLijst) {
-            m_anders = true;
-            return;
-        }
-        const PERSOON oud = AlsInDeLijst(inLijst->Persoon, n);
+        gezien[nummer] = true;
         const PERSOON nieuw = AlsInDeLijst(record, n);
-        if (std::memcmp(&oud, &nieuw, sizeof(PERSOON)) != 0) {
-            m_anders = true;
-            return;
-        }
-        ++m_gezien;
-    }
-
-    // With the packed file of behouden records in place: the list gets the
-    // result Laad would give (every person the file's record and nothing else
-    // of before: kin codes, numbering), the display order all persons. The
-    // person order reads neither the slot nor the colour flag, so the order
-    // stands and no record is copied into fresh memory. False, with the list
-    // untouched, when the list and the file differ: the caller loads it anew.
-    bool Breng(std::uint32_t behouden)
-    {
-        if (m_anders || m_gezien != behouden || m_lijst.Count() != behouden) return false;
-        // Every person of the list was met in the file: the counts agree and
-        // each number met is a distinct one of the list. In file order, the
-        // order the list's records stand in memory after a load.
-        for (std::uint32_t n = 0; n < behouden; ++n)
-            m_lijst.Wijzig(m_nummers[n], [&](PERSOON_REC& p) {
-                const PERSOON nieuw = AlsInDeLijst(p.Persoon, n);
-                p = PERSOON_REC();
-                p.Persoon = nieuw;
-            });
-        m_lijst.HerstelVolledigeLijst();
-        return true;
-    }
-
-private:
-    objPersonenLijst& m_lijst;
-    std::vector<bool> m_genoemd;          // the numbers met
-    std::vector<std::uint32_t> m_nummers; // the number by new slot
-    std::uint32_t m_gezien = 0;
-    bool m_anders = false;
-};
+        const bool gevonden = lijst.Wijzig(nummer, [&](PERSOON_REC& p) {
+            const PERSOON oud = AlsInDeLijst(p.Persoon, n);
+            if (std::memcmp(&oud, &nieuw, sizeof(PERSOON)) != 0) {
+                anders = true;
+                return;
+            }
+            p = PERSOON_REC();
+            p.Persoon = nieuw;
+        });
+        if (!gevonden) anders = true;
+        if (!anders) ++bijgewerkt;
+    });
+    if (r != objDataFile::LeesOk) throw StwError(QStringLiteral("Pack persoon: onverwachte eof."));
+    if (anders || bijgewerkt != inGebruik) return false;
+    lijst.HerstelVolledigeLijst();
+    // The bar moves once the list is whole, so that a load anew counts from the same place.
+    w.StapVerder(static_cast<std::int32_t>(bijgewerkt));
+    return true;
+}
 
 } // namespace
 
@@ -497,21 +467,12 @@ bool Bestandherstel::PackPersonen()
     if (!MoetPacken(*this, m_boom.Personen)) return false;
     Log(QStringLiteral("Bestandsherstel persoon: pack bestand"));
     const StopUit stop(*this);
-    LijstToets toets(lijst);
-    const auto uitkomst = m_boom.Personen.PackRecords(
-        [&](PERSOON& record, std::uint32_t n) {
-            toets.Bekijk(record, n);
-            StapVerder();
-        },
-        {});
+    const auto uitkomst = m_boom.Personen.PackRecords([&](PERSOON&, std::uint32_t) { StapVerder(); }, {});
     if (uitkomst.stand == objDataFile::PackUitkomst::Stand::Ongewijzigd) return false;
     if (uitkomst.stand == objDataFile::PackUitkomst::Stand::Kapot) throw StwError(uitkomst.fout);
-    // The list takes the packed file's records: where they are when the list
-    // holds exactly the file's persons, else loaded anew, read in blocks.
-    if (toets.Breng(uitkomst.behouden)) {
-        // The bar moves once the list is whole, so that a load anew counts from the same place.
-        StapVerder(static_cast<std::int32_t>(uitkomst.behouden));
-    } else {
+    // The list takes the packed file's records, read in blocks: where they are
+    // when the list holds exactly the file's persons, else loaded anew.
+    if (!PersonenOpHunPlaats(*this, lijst, m_boom.Personen, uitkomst.behouden)) {
         lijst.Clear();
         std::vector<PERSOON> personen;
         personen.reserve(uitkomst.behouden);
