@@ -353,6 +353,14 @@ void Bestandherstel::Log(const QString& tekst)
     StwThread::Queue([tekst] { StwLog::Log(tekst); });
 }
 
+void Bestandherstel::Log(std::vector<QString> regels)
+{
+    if (regels.empty()) return;
+    StwThread::Queue([regels = std::move(regels)] {
+        for (const QString& regel : regels) StwLog::Log(regel);
+    });
+}
+
 void Bestandherstel::BeginStap(const QString& opschrift, std::int64_t maximum)
 {
     {

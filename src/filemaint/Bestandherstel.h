@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 class GehoudenMap;
 class Stamboom;
@@ -97,6 +98,9 @@ public:
     std::uint32_t PackFactor() const { return m_packFactor; }
     // One log line, in order, written on the main thread.
     void Log(const QString& tekst);
+    // Many log lines in their order, handed to the main thread as one call
+    // (between the lines of Log before and after it).
+    void Log(std::vector<QString> regels);
     // A new step: caption (translated here) and maximum, position 0.
     void BeginStap(const QString& opschrift, std::int64_t maximum);
     void StapVerder(std::int32_t stappen = 1) { m_voortgang.stapPositie.fetch_add(stappen); }

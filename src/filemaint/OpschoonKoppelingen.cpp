@@ -17,6 +17,7 @@
 #include <optional>
 #include <shared_mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -65,10 +66,10 @@ public:
         case 0:
             return false;
         case 1:
-            return m_personen.Vraag(nummer, [this](std::uint32_t n) {
-                const std::optional<PERSOON_REC> p = m_boom.Personenlijst().Find(n);
-                return p && p->Persoon.Nummer != 0;
-            });
+            // The list files each person by its own number, so a number it
+            // holds other than 0 is a person; no record is copied.
+            return m_personen.Vraag(
+                nummer, [this](std::uint32_t n) { return n != 0 && m_boom.Personenlijst().Bestaat(n); });
         case 3:
             return m_bronnen.Vraag(nummer, [this](std::uint32_t n) { return m_boom.Bronnen.Find(n) != nullptr; });
         case 4:
@@ -125,6 +126,13 @@ void ControleerKoppelbestand(Bestandherstel& w, Bestaan& bestaan, JoinFile<T>& b
     // logged again.
     std::map<std::array<std::uint32_t, 4>, std::uint32_t> meegenomen;
     bool iets = false;
+    // The lines go to the log in batches, each handed over as one call.
+    constexpr std::size_t kRegelsPerKeer = 1u << 16;
+    std::vector<QString> regels;
+    const auto meld = [&](const QString& r) {
+        regels.push_back(r);
+        if (regels.size() >= kRegelsPerKeer) w.Log(std::exchange(regels, {}));
+    };
     // While the balance says every link has its mirror, none is looked for.
     const bool alleGespiegeld = bestand.IederHeeftTegenhanger();
     // Read in blocks; no lock of the file is held while the lists are asked.
@@ -152,15 +160,16 @@ void ControleerKoppelbestand(Bestandherstel& w, Bestaan& bestaan, JoinFile<T>& b
             --genomen->second;
             continue;
         }
-        w.Log(regel);
+        meld(regel);
         if (spiegel) {
             T kant = link;
             JoinFile<T>::KeerSleutelOm(kant);
             ++meegenomen[Sleutel(kant)];
         } else {
-            w.Log(zonderSpiegel);
+            meld(zonderSpiegel);
         }
     }
+    w.Log(std::move(regels));
     if (iets) {
         if (!bestand.DelPositions(weg))
             throw StwError(QStringLiteral("Kan koppelbestand niet schrijven: ") + bestand.GetAlias());

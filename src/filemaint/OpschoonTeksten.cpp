@@ -101,9 +101,11 @@ void HerstelTekstBestand(Bestandherstel& w, const AlleGebruikteTeksten& alleGebr
         const std::vector<std::uint32_t> gedaan = store->DeleteTexts(weg, true);
         if (gedaan.size() != weg.size())
             throw StwError(QStringLiteral("Kan teksten niet verwijderen in ") + alias);
+        // The lines of the batch reach the log as one call, in id order.
         for (std::size_t i = 0; i < weg.size(); ++i)
-            w.Log(QStringLiteral("Tekst (") + QString::number(weg[i]) + QStringLiteral(") \"") + teksten[i] +
-                  QStringLiteral("\" verwijderd (wordt niet meer gebruikt)."));
+            teksten[i] = QStringLiteral("Tekst (") + QString::number(weg[i]) + QStringLiteral(") \"") + teksten[i] +
+                         QStringLiteral("\" verwijderd (wordt niet meer gebruikt).");
+        w.Log(std::move(teksten));
         vrijgegeven = static_cast<std::uint32_t>(weg.size());
     }
 

@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <new>
 #include <optional>
@@ -131,6 +133,7 @@ objTxtFile::PackOutcome objTxtFile::PackStore(const std::function<bool(std::uint
         std::vector<char> block;
         block.reserve(kPackBlock + HeaderSize);
         std::uint32_t written = 0;
+        std::uint32_t started = 0; // the bytes whose write-back was started
         // The highest id the kept records name (as id or as alias): loading
         // counts both.
         std::uint32_t keptHighest = 0;
@@ -141,6 +144,13 @@ objTxtFile::PackOutcome objTxtFile::PackStore(const std::function<bool(std::uint
                 throw StwError(QStringLiteral("Schrijven mislukt naar ") + temp);
             out.Write(block.data(), count);
             block.clear();
+            // The disk starts on each block at once (not waited for), so that
+            // the sync at the end waits for little more than the last one.
+            const int fd = out.NativeHandle();
+            if (fd >= 0)
+                static_cast<void>(::sync_file_range(fd, static_cast<off_t>(started),
+                                                    static_cast<off_t>(written - started), SYNC_FILE_RANGE_WRITE));
+            started = written;
         };
         const auto put = [&](Header header, const char* text) {
             header.magic = written == 0 ? (caseSensitive ? MagicCaseSensitive : MagicIgnoreCase) : MagicNext;

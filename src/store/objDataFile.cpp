@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -23,6 +25,23 @@
 using namespace store_support;
 
 namespace {
+
+// The disk is set to work on a packed copy while it is still being written,
+// in runs of this many bytes, so that the sync at its end waits for little more
+// than the last run.
+constexpr std::uint64_t kSchrijfRun = std::uint64_t{8} << 20;
+
+// Starts the write-back of what the stream holds beyond aangezet once a run has
+// gathered (not waited for; the sync at the end still makes the copy durable).
+void StartSchrijven(StwFileStream& uit, std::uint64_t geschreven, std::uint64_t& aangezet)
+{
+    if (geschreven - aangezet < kSchrijfRun) return;
+    const int fd = uit.NativeHandle();
+    if (fd >= 0)
+        static_cast<void>(::sync_file_range(fd, static_cast<off_t>(aangezet),
+                                            static_cast<off_t>(geschreven - aangezet), SYNC_FILE_RANGE_WRITE));
+    aangezet = geschreven;
+}
 
 QString Num(std::uint64_t value)
 {
@@ -623,6 +642,7 @@ objDataFile::PackUitkomst objDataFile::Pack(const PackBezoek& bezoek, const Pack
         std::vector<unsigned char> blok(std::size_t{perBlock} * m_slotSize);
         std::vector<unsigned char> gepakt(blok.size());
         unsigned char voor[kMaxSlotSize];
+        std::uint64_t geschreven = HeaderSize, aangezet = 0;
         m_stream.Seek(HeaderSize);
         for (std::uint32_t n = 0; n < totaal;) {
             const std::uint32_t slots = std::min(perBlock, totaal - n);
@@ -650,6 +670,8 @@ objDataFile::PackUitkomst objDataFile::Pack(const PackBezoek& bezoek, const Pack
                 if (m_stream.Allowed(static_cast<std::int64_t>(vol)) < static_cast<std::int64_t>(vol))
                     throw StwError(QStringLiteral("Kan bestand niet schrijven: ") + tijdelijk);
                 uit.Write(gepakt.data(), static_cast<qint64>(vol));
+                geschreven += vol;
+                StartSchrijven(uit, geschreven, aangezet);
             }
             n += slots;
         }

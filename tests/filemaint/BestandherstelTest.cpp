@@ -265,6 +265,7 @@ TEST_F(BestandherstelTest, PersonListAfterThePackIsTheListOpeningWouldRead)
         AlsGeopend,        // read anew after the changes, as opening would
         MetVerwijderden,   // still holding the persons deleted in the file
         RecordVerschilt,   // as opened, but one record changed in the file only
+        AnderePersoon,     // as opened, but one person of the file replaced by one the file lacks
     };
     struct Geval
     {
@@ -273,7 +274,8 @@ TEST_F(BestandherstelTest, PersonListAfterThePackIsTheListOpeningWouldRead)
     };
     const Geval gevallen[] = {{"as opened", Lijst::AlsGeopend},
                               {"holding deleted persons", Lijst::MetVerwijderden},
-                              {"a record changed in the file only", Lijst::RecordVerschilt}};
+                              {"a record changed in the file only", Lijst::RecordVerschilt},
+                              {"one person replaced by one the file lacks", Lijst::AnderePersoon}};
     int nr = 0;
     for (const Geval& g : gevallen) {
         SCOPED_TRACE(g.naam);
@@ -298,6 +300,17 @@ TEST_F(BestandherstelTest, PersonListAfterThePackIsTheListOpeningWouldRead)
             ASSERT_EQ(boom->Personen.LeesRecordUitDataBestand(p, 6), objDataFile::LeesOk);
             p.AanmaakDatum += 1;
             ASSERT_TRUE(boom->Personen.Write(p, 6, true));
+        }
+        if (g.lijst == Lijst::AnderePersoon) {
+            // The same count of persons, one of them under a number no record has.
+            objPersonenLijst& l = boom->Personenlijst();
+            const std::optional<PERSOON_REC> weg = l.Find(l.SortedAt(2));
+            ASSERT_TRUE(weg);
+            l.RemoveSorted(*weg);
+            PERSOON_REC vreemd = *weg;
+            vreemd.Persoon.Nummer = l.NextFreeNumber() + 1;
+            ASSERT_TRUE(l.AddSorted(vreemd));
+            ASSERT_EQ(l.Count(), boom->Personen.Count() - boom->Personen.GetDeletedCount());
         }
         // What the list adds to a record, and a display order of a few persons.
         objPersonenLijst& lijst = boom->Personenlijst();
