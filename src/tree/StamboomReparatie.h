@@ -37,6 +37,18 @@ struct HuwelijkDubbelen
 HuwelijkDubbelen RepareerHuwelijken(Stamboom& boom, const std::function<bool()>& stoppen,
                                     const std::function<void(std::uint32_t positie)>& voortgang);
 
+// As RepareerHuwelijken, but the index is left as it is: the positions of the
+// entries whose records went are answered in ascending order, for a caller
+// that takes them out of the index together with entries of its own, in one
+// pass. The index is read where it stands, not copied.
+struct HuwelijkDubbelPosities
+{
+    std::uint32_t gevonden = 0;          // pairs of equal codes met
+    std::vector<std::uint32_t> posities; // index positions of the records removed
+};
+HuwelijkDubbelPosities ZoekHuwelijkDubbelen(Stamboom& boom, const std::function<bool()>& stoppen,
+                                            const std::function<void(std::uint32_t positie)>& voortgang);
+
 // Rewrites material records found in the material list (by number) into their
 // slots, each as Stamboom::MateriaalWijzigen would (the slot is the list's), but
 // with the list reordered once for all of them and the persons linked to any of
