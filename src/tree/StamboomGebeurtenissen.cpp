@@ -391,31 +391,3 @@ reparatie::HuwelijkDubbelPosities reparatie::ZoekHuwelijkDubbelen(
     std::sort(uit.posities.begin(), uit.posities.end());
     return uit;
 }
-
-reparatie::HuwelijkDubbelen reparatie::RepareerHuwelijken(Stamboom& boom, const std::function<bool()>& stoppen,
-                                                         const std::function<void(std::uint32_t)>& voortgang)
-{
-    const HuwelijkDubbelPosities dubbel = ZoekHuwelijkDubbelen(boom, stoppen, voortgang);
-    HuwelijkDubbelen uit;
-    uit.gevonden = dubbel.gevonden;
-    uit.verwijderd = static_cast<std::uint32_t>(dubbel.posities.size());
-    if (uit.verwijderd == 0) return uit;
-    // The entries of the records that went leave the index in one rewrite.
-    const std::uint32_t n = boom.HuwelijkIdx.Count();
-    std::vector<HUWELIJK_IDX> behouden;
-    behouden.reserve(n - uit.verwijderd);
-    std::size_t d = 0;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        if (d < dubbel.posities.size() && dubbel.posities[d] == i) {
-            ++d;
-            continue;
-        }
-        behouden.push_back(boom.HuwelijkIdx[i]);
-    }
-    uit.indexGeschreven = false;
-    if (!boom.HuwelijkIdx.SetCount(static_cast<std::uint32_t>(behouden.size()))) return uit;
-    for (std::size_t i = 0; i < behouden.size(); ++i)
-        boom.HuwelijkIdx.AddAt(behouden[i], static_cast<std::int32_t>(i));
-    uit.indexGeschreven = boom.HuwelijkIdx.Write(false);
-    return uit;
-}
