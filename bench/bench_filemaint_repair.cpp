@@ -36,9 +36,10 @@ double Ms(std::chrono::steady_clock::time_point start)
 // CPU time of the calling thread, in milliseconds.
 double DraadCpuMs()
 {
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+    rusage r{};
+    ::getrusage(RUSAGE_THREAD, &r);
+    return (double(r.ru_utime.tv_sec) + double(r.ru_stime.tv_sec)) * 1000.0 +
+           (double(r.ru_utime.tv_usec) + double(r.ru_stime.tv_usec)) / 1000.0;
 }
 
 // CPU time of the whole process (every thread), in milliseconds.
