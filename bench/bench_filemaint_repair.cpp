@@ -33,6 +33,15 @@ double Ms(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// CPU time of the calling thread, in milliseconds.
+double DraadCpuMs()
+{
+    rusage r{};
+    ::getrusage(RUSAGE_THREAD, &r);
+    return (double(r.ru_utime.tv_sec) + double(r.ru_stime.tv_sec)) * 1000.0 +
+           (double(r.ru_utime.tv_usec) + double(r.ru_stime.tv_usec)) / 1000.0;
+}
+
 // CPU time of the whole process (every thread), in milliseconds.
 double CpuMs()
 {
@@ -211,12 +220,22 @@ void BM_Reparatie(benchmark::State& state)
 
         // The time of each step, and of what comes before the first and after the last.
         std::vector<double> stapMs(Bestandreparatie::kStappen + 2, 0.0);
+        // And the CPU time of the worker's thread in each step, which the load
+        // of other processes on the machine hardly moves.
+        std::vector<double> stapCpu(Bestandreparatie::kStappen + 2, 0.0);
+        double stapCpuStart = 0;
         auto stapStart = std::chrono::steady_clock::now();
         Bestandreparatie::ZetStapHaak([&](int stap, bool gedaan) {
             const double ms = Ms(stapStart);
             stapStart = std::chrono::steady_clock::now();
-            if (gedaan) stapMs[std::size_t(stap)] = ms;
-            else if (stap == 1) stapMs[0] = ms;
+            const double draad = DraadCpuMs();
+            if (gedaan) {
+                stapMs[std::size_t(stap)] = ms;
+                stapCpu[std::size_t(stap)] = draad - stapCpuStart;
+            } else if (stap == 1) {
+                stapMs[0] = ms;
+            }
+            stapCpuStart = draad;
         });
         nsStirwen::ReadOnlyMode = true;
         start = std::chrono::steady_clock::now();
@@ -232,6 +251,8 @@ void BM_Reparatie(benchmark::State& state)
         const double reparatieMs = Ms(start);
         stapMs[Bestandreparatie::kStappen + 1] = Ms(stapStart);
         Bestandreparatie::ZetStapHaak({});
+        for (int stap = 1; stap <= Bestandreparatie::kStappen; ++stap)
+            state.counters["stap" + std::to_string(stap) + "_cpu_ms"] = stapCpu[std::size_t(stap)];
         for (std::size_t i = 0; i < stapMs.size(); ++i)
             state.counters[i == 0 ? std::string("voor_ms")
                            : i == stapMs.size() - 1 ? std::string("na_ms")

@@ -530,13 +530,13 @@ void Bestandreparatie::RepareerRelaties()
     const std::uint32_t ingangen = m_boom.HuwelijkIdx.Count();
     BeginStap(QStringLiteral("Relatie"), std::int64_t{ingangen} * 2);
     Log(QStringLiteral("Bestandsreparatie relatie: controleer op dubbele identieke records"));
-    const reparatie::HuwelijkDubbelen dubbel = reparatie::RepareerHuwelijken(
+    // The duplicates' records go first; their index entries leave the index
+    // together with those of the orphans, in one pass at the end.
+    const reparatie::HuwelijkDubbelPosities dubbel = reparatie::ZoekHuwelijkDubbelen(
         m_boom, [this] { return Gestopt(); }, [this](std::uint32_t i) { ZetStapPositie(i); });
-    if (!dubbel.indexGeschreven)
-        throw StwError(QStringLiteral("Kan index niet schrijven: ") + m_boom.HuwelijkIdx.GetAlias());
     Log(QStringLiteral("Bestandsreparatie relatie: ") + Num(dubbel.gevonden) +
-        QStringLiteral(" dubbele identieke records gevonden en ") + Num(dubbel.verwijderd) +
-        QStringLiteral(" verwijderd"));
+        QStringLiteral(" dubbele identieke records gevonden en ") +
+        Num(static_cast<std::int64_t>(dubbel.posities.size())) + QStringLiteral(" verwijderd"));
 
     Log(QStringLiteral("Bestandsreparatie relatie: controleer op verweesde records"));
     std::vector<std::uint32_t> weg;
@@ -547,17 +547,29 @@ void Bestandreparatie::RepareerRelaties()
             !Bestaat(static_cast<std::uint32_t>(h.Persoon2)))
             weg.push_back(n);
     });
+    // A file that cannot be read loses no orphan; the entries of the
+    // duplicates that went leave the index all the same.
+    if (r != objDataFile::LeesOk) weg.clear();
+    SlotSet slots(weg.empty() ? 0 : m_boom.Huwelijken.Count());
+    for (const std::uint32_t n : weg) {
+        if (!m_boom.Huwelijken.Delete(n, true))
+            throw StwError(QStringLiteral("Kan record niet verwijderen in ") + m_boom.Huwelijken.GetAlias());
+        slots.Zet(n);
+    }
+    if (!dubbel.posities.empty() || !weg.empty()) {
+        std::uint32_t positie = 0;
+        std::size_t volgendeDubbel = 0;
+        DunIndexUit(m_boom.HuwelijkIdx, [&](const HUWELIJK_IDX& e) {
+            const std::uint32_t i = positie++;
+            if (volgendeDubbel < dubbel.posities.size() && dubbel.posities[volgendeDubbel] == i) {
+                ++volgendeDubbel;
+                return true;
+            }
+            return slots.Bevat(e.Record);
+        });
+    }
     if (r != objDataFile::LeesOk)
         throw StwError(QStringLiteral("Kan bestand niet lezen: ") + m_boom.Huwelijken.GetAlias());
-    if (!weg.empty()) {
-        SlotSet slots(m_boom.Huwelijken.Count());
-        for (const std::uint32_t n : weg) {
-            if (!m_boom.Huwelijken.Delete(n, true))
-                throw StwError(QStringLiteral("Kan record niet verwijderen in ") + m_boom.Huwelijken.GetAlias());
-            slots.Zet(n);
-        }
-        DunIndexUit(m_boom.HuwelijkIdx, [&](const HUWELIJK_IDX& e) { return slots.Bevat(e.Record); });
-    }
     Log(QStringLiteral("Bestandsreparatie relatie: ") + Num(static_cast<std::int64_t>(weg.size())) +
         QStringLiteral(" verweesde records verwijderd"));
 }

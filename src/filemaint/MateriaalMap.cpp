@@ -256,7 +256,17 @@ void MateriaalMap::MaakTabellen()
     // next one of that name.
     for (Ingang& e : m_ingangen) {
         if (!IsBestand(e)) continue;
-        const QString gevouwen = Gevouwen(Naam(e));
+        // Most names hold no capital and no character beyond ASCII: folded they
+        // are themselves, with the hash the folder's table took already.
+        const QStringView naam = Naam(e);
+        if (std::none_of(naam.begin(), naam.end(),
+                         [](QChar c) { return c.unicode() >= 0x80 || (c >= u'A' && c <= u'Z'); })) {
+            e.gevouwen = e.naam;
+            e.gevouwenLengte = e.lengte;
+            e.gevouwenHash = e.hash;
+            continue;
+        }
+        const QString gevouwen = Gevouwen(naam);
         if (gevouwen == Naam(e)) {
             e.gevouwen = e.naam;
         } else {
@@ -492,21 +502,28 @@ MateriaalPadBesluit HerstelMateriaalPad(const QString& opgeslagen, const Materia
     }
     if (!Zip::VeiligeNaam(relatief)) return {opgeslagen, true};
 
-    const auto genomen = [&](const QString& gevonden) -> std::optional<MateriaalPadBesluit> {
+    // A candidate is taken when it is proven inside the folder. A file the walk
+    // found is: the walk reached it from the folder's handle one name at a
+    // time, never "." or "..", each folder opened with O_NOFOLLOW and the file
+    // itself no link, which is what BinnenMap's one call proves again, only
+    // earlier. Any other candidate (answered by the disk) is proven by
+    // BinnenMap. A walked name holding '\' is never taken: in the tree's
+    // separators it would name another path, one that may lead out.
+    const auto genomen = [&](const QString& gevonden, bool doorWandeling) -> std::optional<MateriaalPadBesluit> {
         if (gevonden.isEmpty()) return std::nullopt;
-        if (!map.BinnenMap(gevonden)) return std::nullopt;
+        if (doorWandeling ? gevonden.contains(u'\\') : !map.BinnenMap(gevonden)) return std::nullopt;
         QString pad = gevonden;
         pad.replace(u'/', u'\\');
         return MateriaalPadBesluit{ZonderVoorloopBackslash(pad), false};
     };
     if (relatief != slash && map.Bestaat(relatief))
-        if (const auto b = genomen(relatief)) return *b;
+        if (const auto b = genomen(relatief, false)) return *b;
     const qsizetype streep = relatief.lastIndexOf(u'/');
     const QString onder = streep < 0 ? QString() : relatief.left(streep);
     const QString naam = relatief.mid(streep + 1);
-    if (const auto b = genomen(map.ZoekBestand(onder, naam))) return *b;
+    if (const auto b = genomen(map.ZoekBestand(onder, naam), true)) return *b;
     if (!onder.isEmpty())
-        if (const auto b = genomen(map.ZoekBestand(QString(), naam))) return *b;
+        if (const auto b = genomen(map.ZoekBestand(QString(), naam), true)) return *b;
     // Found nowhere: only the leading backslashes went.
     return {kort, false};
 }

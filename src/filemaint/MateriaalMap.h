@@ -155,7 +155,9 @@ QString ZonderVoorloopBackslash(const QString& pad);
 //   path's own folder, then below the whole material folder (ZoekBestand);
 // - a name that is not a plain relative name (Zip::VeiligeNaam: absolute, a
 //   drive, "..", an empty part) is left exactly as stored and marked refused,
-//   and no path is taken whose real path lies outside the folder.
+//   and no path is taken whose real path lies outside the folder;
+// - a file the walk found below a name holding '\' is never taken (stored,
+//   that name would separate folders).
 struct MateriaalPadBesluit
 {
     QString pad;            // the path the record gets ('\' form); the stored one when nothing changes

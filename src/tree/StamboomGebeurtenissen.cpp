@@ -346,26 +346,23 @@ bool Stamboom::RepareerHuwelijk(std::int32_t a, std::int32_t b)
     return true;
 }
 
-reparatie::HuwelijkDubbelen reparatie::RepareerHuwelijken(Stamboom& boom, const std::function<bool()>& stoppen,
-                                                         const std::function<void(std::uint32_t)>& voortgang)
+reparatie::HuwelijkDubbelPosities reparatie::ZoekHuwelijkDubbelen(
+    Stamboom& boom, const std::function<bool()>& stoppen, const std::function<void(std::uint32_t)>& voortgang)
 {
-    HuwelijkDubbelen uit;
+    HuwelijkDubbelPosities uit;
     const std::uint32_t n = boom.HuwelijkIdx.Count();
     if (n < 2) return uit;
-    std::vector<HUWELIJK_IDX> ingangen;
-    ingangen.reserve(n);
-    for (std::uint32_t i = 0; i < n; ++i) ingangen.push_back(boom.HuwelijkIdx[i]);
-    std::vector<bool> weg(n, false);
     // The entry that stays of the run of its code: each next entry of the same
     // code is compared with it, as the pairs come after removals.
     std::uint32_t blijft = 0;
+    HUWELIJK_IDX ea = boom.HuwelijkIdx[0];
     for (std::uint32_t i = 1; i < n; ++i) {
         if (stoppen && stoppen()) break;
         if (voortgang) voortgang(i);
-        const HUWELIJK_IDX& ea = ingangen[blijft];
-        const HUWELIJK_IDX& eb = ingangen[i];
+        const HUWELIJK_IDX eb = boom.HuwelijkIdx[i];
         if (ea.RelatieCode != eb.RelatieCode) {
             blijft = i;
+            ea = eb;
             continue;
         }
         ++uit.gevonden;
@@ -373,29 +370,24 @@ reparatie::HuwelijkDubbelen reparatie::RepareerHuwelijken(Stamboom& boom, const 
         if (boom.Huwelijken.LeesRecordUitDataBestand(ra, ea.Record) != objDataFile::LeesOk ||
             boom.Huwelijken.LeesRecordUitDataBestand(rb, eb.Record) != objDataFile::LeesOk) {
             blijft = i;
+            ea = eb;
             continue;
         }
         const bool kiesA = EersteGaat(ra, rb);
         const std::uint32_t gaat = kiesA ? blijft : i;
-        if (!boom.Huwelijken.Delete(ingangen[gaat].Record, true)) {
+        if (!boom.Huwelijken.Delete((kiesA ? ea : eb).Record, true)) {
             blijft = i;
+            ea = eb;
             continue;
         }
-        weg[gaat] = true;
-        ++uit.verwijderd;
+        uit.posities.push_back(gaat);
         Stamboom::LogRegel(boom.HuwelijkVerslag(kiesA ? ra : rb));
-        if (kiesA) blijft = i;
+        if (kiesA) {
+            blijft = i;
+            ea = eb;
+        }
     }
-    if (uit.verwijderd == 0) return uit;
-    // The entries of the records that went leave the index in one rewrite.
-    std::vector<HUWELIJK_IDX> behouden;
-    behouden.reserve(n - uit.verwijderd);
-    for (std::uint32_t i = 0; i < n; ++i)
-        if (!weg[i]) behouden.push_back(ingangen[i]);
-    uit.indexGeschreven = false;
-    if (!boom.HuwelijkIdx.SetCount(static_cast<std::uint32_t>(behouden.size()))) return uit;
-    for (std::size_t i = 0; i < behouden.size(); ++i)
-        boom.HuwelijkIdx.AddAt(behouden[i], static_cast<std::int32_t>(i));
-    uit.indexGeschreven = boom.HuwelijkIdx.Write(false);
+    // A position goes at most once: an entry that went is never compared again.
+    std::sort(uit.posities.begin(), uit.posities.end());
     return uit;
 }

@@ -22,20 +22,21 @@ namespace reparatie {
 // The relation-event records that occur twice (equal relation codes side by
 // side in the relation-event index), as Stamboom::RepareerHuwelijk decides for
 // each pair: the record that goes is described in the log ("Het volgende
-// relatierecord ...") and its slot deleted; the index entries of the records
-// that went leave the index in one rewrite at the end (also after a stop).
+// relatierecord ...") and its slot deleted. The index is left as it is, read
+// where it stands: the positions of the entries whose records went are
+// answered in ascending order, for the caller to take out of the index in one
+// pass (also after a stop), together with entries of its own.
 // Pairs are compared as the index runs: the record that stays meets the next
 // one of its code. A pair whose records cannot both be read, or whose slot
 // cannot be deleted, removes nothing. stoppen is asked before every entry;
 // voortgang gets each index position compared.
-struct HuwelijkDubbelen
+struct HuwelijkDubbelPosities
 {
-    std::uint32_t gevonden = 0;   // pairs of equal codes met
-    std::uint32_t verwijderd = 0; // records removed
-    bool indexGeschreven = true;  // false: the index could not be rewritten
+    std::uint32_t gevonden = 0;          // pairs of equal codes met
+    std::vector<std::uint32_t> posities; // index positions of the records removed
 };
-HuwelijkDubbelen RepareerHuwelijken(Stamboom& boom, const std::function<bool()>& stoppen,
-                                    const std::function<void(std::uint32_t positie)>& voortgang);
+HuwelijkDubbelPosities ZoekHuwelijkDubbelen(Stamboom& boom, const std::function<bool()>& stoppen,
+                                            const std::function<void(std::uint32_t positie)>& voortgang);
 
 // Rewrites material records found in the material list (by number) into their
 // slots, each as Stamboom::MateriaalWijzigen would (the slot is the list's), but

@@ -667,6 +667,61 @@ TEST_F(BestandreparatieTest, OrphanRelationLinksGoWhereverTheyStand)
     }
 }
 
+// A relation event stored three times beside an orphan: of the three the
+// fullest stays (one of unknown form and the emptier one go, in whatever
+// order the pairs put them), and the index holds the entries of the records
+// left and no others, also as saved.
+TEST_F(BestandreparatieTest, OfARelationEventThriceTheFullestStaysAndTheIndexFollows)
+{
+    HUWELIJK eerste;
+    ASSERT_EQ(boom->Huwelijken.LeesRecordUitDataBestand(eerste, 0), objDataFile::LeesOk);
+    const std::int32_t code = eerste.RelatieCode;
+    HUWELIJK vormloos = eerste;
+    vormloos.Relatievorm = RelatievormOnbekend;
+    HUWELIJK leger = eerste;
+    leger.RelatieDatum = 0;
+    leger.RelatiePlaats = 0;
+    ASSERT_LT(Stamboom::GevuldeVelden(leger), Stamboom::GevuldeVelden(eerste));
+    const auto voegToe = [&](const HUWELIJK& h) {
+        const std::uint32_t slot = boom->Huwelijken.Count();
+        ASSERT_TRUE(boom->Huwelijken.Append(h, true));
+        HUWELIJK_IDX e{static_cast<std::uint32_t>(h.RelatieCode)};
+        e.Persoon1 = std::uint32_t(h.Persoon1);
+        e.Persoon2 = std::uint32_t(h.Persoon2);
+        e.Record = slot;
+        ASSERT_GE(boom->HuwelijkIdx.AddOwn(e), 0);
+    };
+    const std::uint32_t ingangenVoor = boom->HuwelijkIdx.Count();
+    // Entries of one code stand newest first: the emptier copy meets the one
+    // of unknown form first (which goes), then the first record (and goes).
+    ASSERT_NO_FATAL_FAILURE(voegToe(vormloos));
+    ASSERT_NO_FATAL_FAILURE(voegToe(leger));
+    ASSERT_NO_FATAL_FAILURE(VoegHuwelijkToe(3, 9997, 88001));
+    ASSERT_TRUE(boom->BoomBewaren());
+
+    LogCapture log;
+    ASSERT_EQ(Draai(), HerstelAfloop::Gelukt) << fout.toStdString();
+    EXPECT_TRUE(log.Contains(QStringLiteral("Bestandsreparatie relatie: 2 dubbele identieke records gevonden en 2 verwijderd")));
+    EXPECT_TRUE(log.Contains(QStringLiteral("Bestandsreparatie relatie: 1 verweesde records verwijderd")));
+    const auto nagaan = [&](const char* wanneer) {
+        SCOPED_TRACE(wanneer);
+        const std::vector<std::uint32_t> blijven =
+            Slots(boom->Huwelijken, [&](const HUWELIJK& h) { return h.RelatieCode == code; });
+        ASSERT_EQ(blijven.size(), 1u);
+        HUWELIJK gebleven;
+        ASSERT_EQ(boom->Huwelijken.LeesRecordUitDataBestand(gebleven, blijven[0]), objDataFile::LeesOk);
+        EXPECT_EQ(std::memcmp(&gebleven, &eerste, sizeof gebleven), 0) << "the fullest stays";
+        EXPECT_EQ(boom->HuwelijkIdx.Count(), ingangenVoor);
+        EXPECT_EQ(IndexProblemen(*boom), QStringList());
+    };
+    nagaan("after the run");
+    ASSERT_TRUE(boom->BoomBewaren());
+    boom.reset();
+    boom = std::make_unique<Stamboom>(nullptr, true);
+    ASSERT_TRUE(boom->BoomOpenen(container, false));
+    nagaan("as saved");
+}
+
 TEST_F(BestandreparatieTest, StopDuringStepOneEndsTheRunAfterIt)
 {
     ASSERT_NO_FATAL_FAILURE(Plant());

@@ -299,6 +299,37 @@ TEST_F(MateriaalMapTest, AHostileFolderIsWalkedToItsEndAndLeadsNowhereOutside)
               QStringLiteral("naarbuiten\\geheim.jpg"));
 }
 
+// A name may hold '\' on this file system, where it separates nothing; in the
+// tree's stored form it separates folders. A file found below such a name is
+// never taken for a moved file: its stored path would name another file, or
+// lead out of the folder.
+TEST_F(MateriaalMapTest, AWalkedNameHoldingABackslashIsNeverTaken)
+{
+    for (const char* b : {"..\\..\\buiten/geheim.jpg", "x\\y/los.jpg", "goed/echt.jpg"})
+        ASSERT_NO_FATAL_FAILURE(Bestand(QString::fromUtf8(b)));
+    MateriaalMap index;
+    index.Lees(map);
+    ASSERT_EQ(index.Aantal(), 3u);
+    ASSERT_EQ(index.ZoekBestand(QString(), QStringLiteral("geheim.jpg")), QStringLiteral("..\\..\\buiten/geheim.jpg"));
+
+    struct Geval
+    {
+        const char* opgeslagen;
+        const char* verwacht;
+    };
+    const Geval gevallen[] = {
+        {"oud\\geheim.jpg", "oud\\geheim.jpg"},
+        {"oud\\los.jpg", "oud\\los.jpg"},
+        {"x\\los.jpg", "x\\los.jpg"},
+        {"oud\\echt.jpg", "goed\\echt.jpg"},
+    };
+    for (const Geval& g : gevallen) {
+        const MateriaalPadBesluit b = HerstelMateriaalPad(QString::fromUtf8(g.opgeslagen), index);
+        EXPECT_EQ(b.pad, QString::fromUtf8(g.verwacht)) << g.opgeslagen;
+        EXPECT_FALSE(b.geweigerd) << g.opgeslagen;
+    }
+}
+
 // A folder is entered by the name the file system holds, also when that name
 // is no valid UTF-8.
 TEST_F(MateriaalMapTest, AFolderWhoseNameIsNoUtf8IsRead)
