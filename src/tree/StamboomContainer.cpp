@@ -741,13 +741,18 @@ bool Uitpakken(StamboomEigenschappen& record, const QString& containerPath, cons
     } else if (naOpenen) {
         // Registered before this run can mark anything; the worker ends the wait.
         schijf_wacht::Onderweg(sleutels);
-        auto afronding = std::make_shared<Afronding>(
-            Afronding{std::move(leesFds), std::move(tijdelijk), std::move(ouder), std::move(sleutels)});
+        // The worker owns the work alone: a thread that cannot be started leaves
+        // it to this run, which then waits for the disk itself.
+        auto* afronding =
+            new Afronding{std::move(leesFds), std::move(tijdelijk), std::move(ouder), std::move(sleutels)};
         try {
-            std::thread([afronding] { RondAf(std::move(*afronding)); }).detach();
+            std::thread([afronding] {
+                const std::unique_ptr<Afronding> werk(afronding);
+                RondAf(std::move(*werk));
+            }).detach();
         } catch (const std::system_error&) {
-            // No thread to be had: this run waits for the disk itself.
-            RondAf(std::move(*afronding));
+            const std::unique_ptr<Afronding> werk(afronding);
+            RondAf(std::move(*werk));
         }
     }
     TestLog(result ? QStringLiteral("Stamboom uitgepakt")

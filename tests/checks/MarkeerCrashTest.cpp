@@ -14,6 +14,7 @@
 #include "support/FileSystemSteps.h"
 #include "support/TempDir.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomContainer.h"
 
 #include <QFile>
 
@@ -96,6 +97,9 @@ TEST(MarkeerCrashKind, Markeren)
     ASSERT_EQ(run.Voer(v), ControleAfloop::Klaar);
     ASSERT_EQ(run.AantalVoorstellen(), kVoorgesteld.size());
 
+    // The opening's unpack takes its members to the disk on a worker; its steps
+    // are not the run's, so they are over before the count starts.
+    StamboomContainer::WachtOpUitpakken();
     stepsArmed = true;
     const std::size_t gemarkeerd = run.MarkeerVoorstellen(boom);
     stepsArmed = false;

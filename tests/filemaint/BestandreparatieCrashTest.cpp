@@ -14,6 +14,7 @@
 #include "support/TempDir.h"
 #include "tree/BoomFixture.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomContainer.h"
 #include "tree/nsStamboomSettings.h"
 
 #include <QDir>
@@ -71,6 +72,9 @@ TEST(BestandreparatieCrashChild, RepairerChild)
     store_support::SetErrorSink([](const QString&) {});
     Stamboom boom(nullptr, true);
     ASSERT_TRUE(boom.BoomOpenen(map + QStringLiteral("/Smit.stwf"), false));
+    // The opening's unpack takes its members to the disk on a worker; its steps
+    // are not the run's, so they are over before the count starts.
+    StamboomContainer::WachtOpUitpakken();
     filesystem_steps::armed = true;
     nsStirwen::ReadOnlyMode = true;
     HerstelAfloop afloop;

@@ -17,6 +17,7 @@
 #include "support/ChildRun.h"
 #include "support/TempDir.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomContainer.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -55,6 +56,9 @@ TEST(OpschoonCrashChild, CleanerChild)
     {
         Bestandherstel werker(*boom);
         nsStirwen::SetPrivacyPerThread(werker.ThreadID(), false);
+        // The opening's unpack takes its members to the disk on a worker; its steps
+        // are not the run's, so they are over before the count starts.
+        StamboomContainer::WachtOpUitpakken();
         killstappen::Bewapen(true);
         werker.Start();
         werker.WaitFor();
