@@ -169,6 +169,23 @@ private:
     std::size_t m_at = 0;
 };
 
+// The fixed part of an entry (64 bytes): number, person, relationship,
+// collection, ExpectedNext's date and time, reason, then the id in 32 bytes,
+// cut or padded with zeros.
+void VastDeel(const QuarnEntry& e, char* vast)
+{
+    qToLittleEndian(e.Volgnummer, vast);
+    qToLittleEndian(std::uint32_t(e.Person), vast + 8);
+    qToLittleEndian(std::uint32_t(e.Relationship), vast + 12);
+    qToLittleEndian(std::uint32_t(e.Collection), vast + 16);
+    qToLittleEndian(e.ExpectedNext.Date().Value(), vast + 20);
+    qToLittleEndian(e.ExpectedNext.Time().Value(), vast + 24);
+    qToLittleEndian(std::uint32_t(e.Reason), vast + 28);
+    const qsizetype idLengte = std::min<qsizetype>(e.RequestId.size(), 32);
+    std::memset(vast + 32, 0, 32);
+    std::memcpy(vast + 32, e.RequestId.constData(), std::size_t(idLengte));
+}
+
 bool GeldigId(const char* p)
 {
     for (int i = 0; i < 32; ++i)
@@ -453,17 +470,7 @@ void Schrijver::Bundel(std::uint64_t id, std::uint32_t teller, const std::vector
     for (std::size_t i = 0; i < nieuw.size(); ++i) {
         const QuarnEntry& e = *nieuw[i];
         char vast[64];
-        qToLittleEndian(e.Volgnummer, vast);
-        qToLittleEndian(std::uint32_t(e.Person), vast + 8);
-        qToLittleEndian(std::uint32_t(e.Relationship), vast + 12);
-        qToLittleEndian(std::uint32_t(e.Collection), vast + 16);
-        qToLittleEndian(e.ExpectedNext.Date().Value(), vast + 20);
-        qToLittleEndian(e.ExpectedNext.Time().Value(), vast + 24);
-        qToLittleEndian(std::uint32_t(e.Reason), vast + 28);
-        // The id in 32 bytes, cut or padded with zeros.
-        const qsizetype idLengte = std::min<qsizetype>(e.RequestId.size(), 32);
-        std::memset(vast + 32, 0, 32);
-        std::memcpy(vast + 32, e.RequestId.constData(), std::size_t(idLengte));
+        VastDeel(e, vast);
         Zet(vast, 64);
         Put32(std::uint32_t(labels[i].size()));
         Zet(labels[i].constData(), labels[i].size());
@@ -485,17 +492,7 @@ void Schrijver::Bundel(std::uint64_t id, std::uint32_t teller, const std::vector
 qsizetype EntryBytes(QByteArray& uit, const QuarnEntry& e, const QByteArray& label, const QByteArray& json)
 {
     char vast[72];
-    qToLittleEndian(e.Volgnummer, vast);
-    qToLittleEndian(std::uint32_t(e.Person), vast + 8);
-    qToLittleEndian(std::uint32_t(e.Relationship), vast + 12);
-    qToLittleEndian(std::uint32_t(e.Collection), vast + 16);
-    qToLittleEndian(e.ExpectedNext.Date().Value(), vast + 20);
-    qToLittleEndian(e.ExpectedNext.Time().Value(), vast + 24);
-    qToLittleEndian(std::uint32_t(e.Reason), vast + 28);
-    // The id in 32 bytes, cut or padded with zeros.
-    const qsizetype idLengte = std::min<qsizetype>(e.RequestId.size(), 32);
-    std::memset(vast + 32, 0, 32);
-    std::memcpy(vast + 32, e.RequestId.constData(), std::size_t(idLengte));
+    VastDeel(e, vast);
     qToLittleEndian(std::uint32_t(label.size()), vast + 64);
     uit.append(vast, 68);
     uit.append(label);
