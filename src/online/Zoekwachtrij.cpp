@@ -59,6 +59,21 @@ Zoekwachtrij::TestFouten& Fouten()
     return fouten;
 }
 
+// Writes n bytes that follow al bytes already written for the same record; for
+// the tests the write stops after byte knipNa of the record, runs na, and goes on.
+void SchrijfMetKnip(StwFileStream& uit, const char* data, std::int64_t n, std::int64_t al)
+{
+    const Zoekwachtrij::TestFouten& fouten = Fouten();
+    if (fouten.knipNa >= al && fouten.knipNa < al + n) {
+        const std::int64_t deel = fouten.knipNa - al;
+        if (deel > 0) uit.Write(data, deel);
+        if (fouten.na) fouten.na();
+        uit.Write(data + deel, n - deel);
+    } else {
+        uit.Write(data, n);
+    }
+}
+
 void LogFout(const QString& tekst)
 {
     StwLog::Log(QStringLiteral("Quarn [FOUT]: ") + tekst);
@@ -518,18 +533,9 @@ void Zoekwachtrij::Schrijf(const std::function<void(ZoekwachtrijJournaal::Schrij
         // Only our own journal, as we left it, is appended to.
         if (uit.Size() != m_bytes) throw StwError(QStringLiteral("Journaal is gewijzigd: ") + m_pad);
         uit.Seek(m_bytes);
-        const TestFouten& fouten = Fouten();
         std::int64_t geschreven = 0;
         ZoekwachtrijJournaal::Schrijver s([&](const char* data, std::int64_t n) {
-            if (fouten.knipNa >= geschreven && fouten.knipNa < geschreven + n) {
-                // Tests: the record cut after knipNa of its bytes.
-                const std::int64_t deel = fouten.knipNa - geschreven;
-                if (deel > 0) uit.Write(data, deel);
-                if (fouten.na) fouten.na();
-                uit.Write(data + deel, n - deel);
-            } else {
-                uit.Write(data, n);
-            }
+            SchrijfMetKnip(uit, data, n, geschreven);
             geschreven += n;
         });
         maak(s);
@@ -632,17 +638,7 @@ void Zoekwachtrij::SchrijfStroom(std::int64_t plek, const char* data, std::int64
     if (plek >= m_stroom->eind && uit.Size() != m_stroom->eind)
         throw StwError(QStringLiteral("Journaal is gewijzigd: ") + m_pad);
     uit.Seek(plek);
-    const TestFouten& fouten = Fouten();
-    const std::int64_t al = m_stroom->geschreven;
-    if (fouten.knipNa >= al && fouten.knipNa < al + n) {
-        // Tests: the batch cut after knipNa of the bytes written for it.
-        const std::int64_t deel = fouten.knipNa - al;
-        if (deel > 0) uit.Write(data, deel);
-        if (fouten.na) fouten.na();
-        uit.Write(data + deel, n - deel);
-    } else {
-        uit.Write(data, n);
-    }
+    SchrijfMetKnip(uit, data, n, m_stroom->geschreven);
     m_stroom->geschreven += n;
 }
 
