@@ -366,6 +366,10 @@ bool BoomConversie::Run::NieuweBoom()
     }
     nieuw = std::make_unique<Stamboom>(nullptr, true);
     if (!nieuw->BoomOpenen(container, false)) return false;
+    // The conversion's changes follow one another in one fixed order, which is
+    // what a crash at any point is judged by: the new tree's unpack reaches the
+    // disk here, not on its worker while the conversion writes.
+    StamboomContainer::WachtOpUitpakken();
     // Every member file in memory until the converted tree is written once.
     return nieuw->ZetStatus(false, false);
 }

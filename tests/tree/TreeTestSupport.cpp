@@ -3,6 +3,7 @@
 #include "base/FileOperations.h"
 #include "platform/FileLock.h"
 #include "support/TempDir.h"
+#include "tree/StamboomContainer.h"
 #include "tree/StamboomPaden.h"
 
 #include <QDir>
@@ -120,6 +121,9 @@ QByteArray RecordWithMagic(std::uint32_t magic)
 
 QStringList AllFilesBelow(const QString& root)
 {
+    // An opening's unpack ends on a worker that removes its marker file; the
+    // listing is taken after it, so that two listings of one folder compare.
+    StamboomContainer::WachtOpUitpakken();
     QStringList files;
     QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
