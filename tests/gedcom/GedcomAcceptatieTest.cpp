@@ -17,6 +17,7 @@
 #include "GedcomBoomImport.h"
 #include "tree/BoomFixture.h"
 #include "tree/nsStamboomSettings.h"
+#include "tree/StamboomContainer.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -73,6 +74,8 @@ QByteArray Codeer(const QString& tekst, int set, bool bom)
 // Every file below a folder with its bytes (names relative to the folder).
 std::map<QString, QByteArray> Beeld(const QString& map)
 {
+    // Taken once an opening's unpack worker has removed its marker.
+    StamboomContainer::WachtOpUitpakken();
     std::map<QString, QByteArray> uit;
     QDirIterator it(map, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {

@@ -7,6 +7,7 @@
 
 #include "store/StoreFileSupport.h"
 #include "support/TempDir.h"
+#include "tree/StamboomContainer.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,8 @@ namespace {
 // Every file of the folder with its bytes; the lock file "HK" holds nothing.
 std::map<QString, QByteArray> Inhoud(const QString& map)
 {
+    // Taken once the opening's unpack worker has removed its marker.
+    StamboomContainer::WachtOpUitpakken();
     std::map<QString, QByteArray> inhoud;
     const QDir folder(map);
     for (const QString& naam : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {

@@ -14,6 +14,7 @@
 #include "tree/StamboomKopie.h"
 #include "tree/StamboomPaden.h"
 #include "tree/nsStamboomSettings.h"
+#include "tree/StamboomContainer.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -52,6 +53,8 @@ void Schrijf(const QString& pad, const QByteArray& inhoud)
 // Every name in the folder, helpers of unfinished writes included.
 QStringList Inhoud(const QString& map)
 {
+    // Taken once the opening's unpack worker has removed its marker.
+    StamboomContainer::WachtOpUitpakken();
     QStringList uit;
     QDirIterator it(map, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);

@@ -175,6 +175,8 @@ void AndereRun::Einde()
 
 QMap<QString, QByteArray> MapInhoud(const QString& folder)
 {
+    // As AllFilesBelow: after the opening unpacks have reached the disk.
+    StamboomContainer::WachtOpUitpakken();
     QMap<QString, QByteArray> inhoud;
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
