@@ -22,7 +22,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -149,6 +151,82 @@ QByteArray VerzoekId(const QByteArray& json)
     return id;
 }
 
+// Threads that take parts of a task beside the calling one, kept from one
+// task to the next (a streamed batch hashes each block it writes; a thread
+// started per block costs more than the digests of a small one).
+class Rekenploeg
+{
+public:
+    // Up to helpers threads; fewer when the system gives none.
+    explicit Rekenploeg(std::size_t helpers)
+    {
+        for (std::size_t i = 0; i < helpers; ++i) {
+            try {
+                m_draden.emplace_back([this, i] { Werk(i + 1); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+    }
+    ~Rekenploeg()
+    {
+        {
+            const std::lock_guard<std::mutex> slot(m_mutex);
+            m_stop = true;
+        }
+        m_taakKlaar.notify_all();
+        for (std::thread& d : m_draden)
+            d.join();
+    }
+    Rekenploeg(const Rekenploeg&) = delete;
+    Rekenploeg& operator=(const Rekenploeg&) = delete;
+
+    std::size_t Delen() const { return m_draden.size() + 1; }
+
+    // taak(deel) for each part 0 .. Delen() - 1, part 0 on this thread;
+    // returns when every part is done.
+    void Voer(const std::function<void(std::size_t deel)>& taak)
+    {
+        {
+            const std::lock_guard<std::mutex> slot(m_mutex);
+            m_taak = &taak;
+            m_bezig = m_draden.size();
+            ++m_ronde;
+        }
+        m_taakKlaar.notify_all();
+        taak(0);
+        std::unique_lock<std::mutex> slot(m_mutex);
+        m_delenKlaar.wait(slot, [this] { return m_bezig == 0; });
+        m_taak = nullptr;
+    }
+
+private:
+    void Werk(std::size_t deel)
+    {
+        std::uint64_t gezien = 0;
+        std::unique_lock<std::mutex> slot(m_mutex);
+        for (;;) {
+            m_taakKlaar.wait(slot, [&] { return m_stop || m_ronde != gezien; });
+            if (m_stop) return;
+            gezien = m_ronde;
+            const std::function<void(std::size_t)>* taak = m_taak;
+            slot.unlock();
+            (*taak)(deel);
+            slot.lock();
+            if (--m_bezig == 0) m_delenKlaar.notify_one();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_taakKlaar;
+    std::condition_variable m_delenKlaar;
+    const std::function<void(std::size_t)>* m_taak = nullptr;
+    std::size_t m_bezig = 0;
+    std::uint64_t m_ronde = 0;
+    bool m_stop = false;
+    std::vector<std::thread> m_draden;
+};
+
 } // namespace
 
 // ---- the queue
@@ -188,6 +266,8 @@ struct Zoekwachtrij::Stroom
     };
     std::vector<InBlok> inBlok;
     std::int64_t geschreven = 0;  // bytes written for the batch (tests cut there)
+    // The helpers of the digests, started at the first block that wants them.
+    std::unique_ptr<Rekenploeg> ploeg;
 };
 
 Zoekwachtrij::Zoekwachtrij(QString journaal) : m_pad(std::move(journaal)) {}
@@ -278,22 +358,39 @@ std::int32_t Zoekwachtrij::Positie(std::int32_t persoon) const
     return std::int32_t(std::distance(m_rij.begin(), m_rij.find(it->second.front()))) + 1;
 }
 
-void Zoekwachtrij::NieuweMatchToevoegen(const MyHeritageMatch& record)
+MyHeritageMatch Zoekwachtrij::NieuweMatchRecord(std::int32_t persoon, const objDateTime& nu)
 {
-    if (m_nieuweMatchPlek.emplace(record.personNumber, m_nieuweMatches.size()).second)
-        m_nieuweMatches.push_back(record);
+    MyHeritageMatch m(persoon, 1);
+    m.SetCallDateTime(nu);
+    objDateTime volgende = nu;
+    volgende.Add(0, 10, 0, 0);
+    m.SetNextDateTime(volgende);
+    return m;
 }
 
-const MyHeritageMatch* Zoekwachtrij::NieuweMatch(std::int32_t persoon) const
+void Zoekwachtrij::NieuweMatchToevoegen(std::int32_t persoon, const objDateTime& nu)
+{
+    if (m_nieuweMatchPlek.emplace(persoon, m_nieuweMatches.size()).second) m_nieuweMatches.push_back({persoon, nu});
+}
+
+std::optional<MyHeritageMatch> Zoekwachtrij::NieuweMatch(std::int32_t persoon) const
 {
     const auto it = m_nieuweMatchPlek.find(persoon);
-    return it == m_nieuweMatchPlek.end() ? nullptr : &m_nieuweMatches[it->second];
+    if (it == m_nieuweMatchPlek.end()) return std::nullopt;
+    const NieuwGezien& n = m_nieuweMatches[it->second];
+    return NieuweMatchRecord(n.persoon, n.nu);
 }
 
 std::vector<MyHeritageMatch> Zoekwachtrij::NeemNieuweMatches()
 {
     m_nieuweMatchPlek.clear();
-    return std::exchange(m_nieuweMatches, {});
+    const std::vector<NieuwGezien> gezien = std::exchange(m_nieuweMatches, {});
+    // Made whole once, at their exact number.
+    std::vector<MyHeritageMatch> uit;
+    uit.reserve(gezien.size());
+    for (const NieuwGezien& n : gezien)
+        uit.push_back(NieuweMatchRecord(n.persoon, n.nu));
+    return uit;
 }
 
 void Zoekwachtrij::BeginBundel()
@@ -432,7 +529,8 @@ void Zoekwachtrij::Wis()
     m_levend = 0;
     m_bundelNieuw.clear();
     m_bundelWeg.clear();
-    NeemNieuweMatches();
+    m_nieuweMatches.clear();
+    m_nieuweMatchPlek.clear();
     VerwijderJournaal();
 }
 
@@ -666,22 +764,16 @@ void Zoekwachtrij::MaakStroomIds()
             Md5Cijfers(blok + w.plek, w.lengte, blok + w.begin + 32);
         }
     };
-    const std::size_t helpers =
-        std::min<std::size_t>({3, ascii.size() / 64, std::max(1u, std::thread::hardware_concurrency()) - 1});
-    std::vector<std::thread> draden;
-    const std::size_t deel = ascii.size() / (helpers + 1);
-    for (std::size_t h = 0; h < helpers; ++h) {
-        const std::size_t van = deel * (h + 1), tot = h + 1 == helpers ? ascii.size() : deel * (h + 2);
-        try {
-            draden.emplace_back(reken, van, tot);
-        } catch (const std::system_error&) {
-            // No thread to be had: this one takes those entries too.
-            reken(van, tot);
-        }
+    // A few entries are hashed here alone; more are shared with the helpers
+    // of the batch, in parts of about the same count.
+    const std::size_t helpers = std::min<std::size_t>(3, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    if (helpers > 0 && ascii.size() >= 64 && !s.ploeg) s.ploeg = std::make_unique<Rekenploeg>(helpers);
+    if (ascii.size() < 64 || !s.ploeg || s.ploeg->Delen() == 1) {
+        reken(0, ascii.size());
+    } else {
+        const std::size_t delen = s.ploeg->Delen();
+        s.ploeg->Voer([&](std::size_t deel) { reken(ascii.size() * deel / delen, ascii.size() * (deel + 1) / delen); });
     }
-    reken(0, helpers > 0 ? deel : ascii.size());
-    for (std::thread& d : draden)
-        d.join();
     for (const Stroom::InBlok& w : s.inBlok) {
         if (!w.zonderId) continue;
         if (const auto it = m_rij.find(w.volgnummer); it != m_rij.end())
@@ -969,7 +1061,7 @@ bool MaakZoekOpdracht(Stamboom& boom, QuarnEntry& entry, std::int32_t reden, boo
     // (Zoekwachtrij::IdsLater); made here only when step 9 compares it.
     QByteArray id = rij && rij->IdsLater() ? QByteArray() : VerzoekId(*json);
     // 6
-    const MyHeritageMatch* nieuw = rij ? rij->NieuweMatch(entry.Person) : nullptr;
+    std::optional<MyHeritageMatch> nieuw = rij ? rij->NieuweMatch(entry.Person) : std::nullopt;
     const MyHeritageMatch opgeslagen = nieuw ? *nieuw : boom.MatchVanPersoon(entry.Person, 1);
     const objDateTime nu = Nu();
     QuarnEntry uit = entry;
@@ -987,14 +1079,9 @@ bool MaakZoekOpdracht(Stamboom& boom, QuarnEntry& entry, std::int32_t reden, boo
                                   boom.AantalKinderen(record.Persoon.Nummer));
     // 7: a person seen for the first time.
     if (opgeslagen.personNumber == 0) {
-        MyHeritageMatch m(entry.Person, 1);
-        m.SetCallDateTime(nu);
-        objDateTime volgende = nu;
-        volgende.Add(0, 10, 0, 0);
-        m.SetNextDateTime(volgende);
         if (rij)
-            rij->NieuweMatchToevoegen(m);
-        else if (!boom.MatchToevoegen(m, true))
+            rij->NieuweMatchToevoegen(entry.Person, nu);
+        else if (!boom.MatchToevoegen(Zoekwachtrij::NieuweMatchRecord(entry.Person, nu), true))
             return false;
         uit.Reason = 2;
         entry = std::move(uit);
