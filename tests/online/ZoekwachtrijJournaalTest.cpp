@@ -814,6 +814,52 @@ TEST_F(ZoekwachtrijBestand, LargeBatchWhoseBlockCannotBeWrittenKeepsItsDocuments
     EXPECT_EQ(MetDocumenten(terug), nieuw);
 }
 
+// The new match records of a batch: each person's first, as the record of a
+// person seen for the first time (kind 1, called then, next call ten minutes
+// on, also across midnight and the year's end), handed over once in the order
+// they came.
+TEST(ZoekwachtrijNieuweMatches, FirstRecordOfEachPersonHandedOverOnceInOrder)
+{
+    const auto tijd = [](std::uint32_t uur, std::uint32_t minuut) { return objTime((uur << 22) | (minuut << 16)); };
+    const objDateTime oudjaar(objDate(31, 12, 2025), tijd(23, 55));
+    const objDateTime nieuwjaar(objDate(1, 1, 2026), tijd(0, 5));
+    const objDateTime middag(objDate(3, 4, 2026), tijd(12, 0));
+    const objDateTime later(objDate(3, 4, 2026), tijd(12, 10));
+    Zoekwachtrij rij;
+    rij.NieuweMatchToevoegen(7, oudjaar);
+    rij.NieuweMatchToevoegen(3, middag);
+    rij.NieuweMatchToevoegen(7, middag);
+    const struct
+    {
+        std::int32_t persoon;
+        objDateTime roep, volgende;
+    } verwacht[] = {{7, oudjaar, nieuwjaar}, {3, middag, later}};
+    for (const auto& v : verwacht) {
+        SCOPED_TRACE(v.persoon);
+        const std::optional<MyHeritageMatch> m = rij.NieuweMatch(v.persoon);
+        ASSERT_TRUE(m.has_value());
+        EXPECT_EQ(m->personNumber, v.persoon);
+        EXPECT_EQ(m->kind, 1);
+        EXPECT_EQ(m->GetCallDateTime(), v.roep);
+        EXPECT_EQ(m->GetNextDateTime(), v.volgende);
+        // Nothing else of the record is set.
+        MyHeritageMatch kaal = *m;
+        kaal.SetCallDateTime(objDateTime(objDate(0), objTime(0)));
+        kaal.SetNextDateTime(objDateTime(objDate(0), objTime(0)));
+        EXPECT_TRUE(kaal == MyHeritageMatch(v.persoon, 1));
+    }
+    EXPECT_FALSE(rij.NieuweMatch(5).has_value());
+    const std::vector<MyHeritageMatch> genomen = rij.NeemNieuweMatches();
+    ASSERT_EQ(genomen.size(), 2u);
+    for (std::size_t i = 0; i < genomen.size(); ++i) {
+        EXPECT_EQ(genomen[i].personNumber, verwacht[i].persoon);
+        EXPECT_EQ(genomen[i].GetCallDateTime(), verwacht[i].roep);
+        EXPECT_EQ(genomen[i].GetNextDateTime(), verwacht[i].volgende);
+    }
+    EXPECT_FALSE(rij.NieuweMatch(7).has_value());
+    EXPECT_TRUE(rij.NeemNieuweMatches().empty());
+}
+
 TEST_F(ZoekwachtrijBestand, PersonMapFollowsReplacementAndRemoval)
 {
     Zoekwachtrij rij(Pad());
