@@ -1075,8 +1075,15 @@ bool MaakZoekOpdracht(Stamboom& boom, QuarnEntry& entry, std::int32_t reden, boo
     labelPartners.clear();
     for (const PEREL& r : gelezen.Partners)
         labelPartners.push_back({r.Relatievorm, r.RelatieDatum, r.EindDatum});
-    uit.Label = PersoonLabelTekst(boom.PersoonRegel(record, false), record.Persoon, labelPartners,
+    // Composed in a text of this thread that keeps its room (the label grows
+    // past its name line without moving), then kept at its exact size for as
+    // long as the entry waits.
+    thread_local QString labelKlad;
+    labelKlad.resize(0);
+    labelKlad += boom.PersoonRegel(record, false);
+    labelKlad = PersoonLabelTekst(std::move(labelKlad), record.Persoon, labelPartners,
                                   boom.AantalKinderen(record.Persoon.Nummer));
+    uit.Label = QString(labelKlad.constData(), labelKlad.size());
     // 7: a person seen for the first time.
     if (opgeslagen.personNumber == 0) {
         if (rij)
