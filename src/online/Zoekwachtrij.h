@@ -144,7 +144,8 @@ private:
     void BeginStroom();
     void StroomEntry(std::uint64_t volgnummer);
     void SpoelStroom();
-    void MaakStroomIds();
+    // Waits for the block on its way to the file and takes its outcome in.
+    void VerzamelStroom();
     void SchrijfStroom(std::int64_t plek, const char* data, std::int64_t n);
     // Closes the streamed batch: true when it stands in the journal as one
     // whole record; false when it has to be written otherwise.

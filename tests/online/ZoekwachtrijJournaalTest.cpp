@@ -8,6 +8,7 @@
 #include "base/Md5.h"
 #include "platform/CodePage.h"
 #include "platform/FileStream.h"
+#include "platform/StwError.h"
 
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -812,6 +813,49 @@ TEST_F(ZoekwachtrijBestand, LargeBatchWhoseBlockCannotBeWrittenKeepsItsDocuments
     Zoekwachtrij terug(Pad());
     EXPECT_EQ(terug.Herstel(), 8u);
     EXPECT_EQ(MetDocumenten(terug), nieuw);
+}
+
+// A block of a large batch whose write fails part way (after the journal
+// was opened for it): its entries, and those laid out after it, get their
+// documents and ids back in memory, and the journal is written anew whole at
+// the batch's end, the queue read back as it is in memory.
+TEST_F(ZoekwachtrijBestand, LargeBatchWhoseBlockFailsPartWayKeepsItsDocumentsAndIds)
+{
+    const struct
+    {
+        const char* naam;
+        std::int64_t knip; // bytes of the batch written before the failure
+    } gevallen[] = {
+        {"in its first block", 100 * 1024},
+        {"in a later block", 2300 * 1024},
+    };
+    for (const auto& geval : gevallen) {
+        SCOPED_TRACE(geval.naam);
+        QFile::remove(Pad());
+        Zoekwachtrij rij(Pad());
+        LogCapture log;
+        Zoekwachtrij::ZetTestFouten({geval.knip, [] { throw StwError(QStringLiteral("schijf vol")); }});
+        std::vector<QuarnEntry> nieuw;
+        rij.BeginBundel();
+        for (int i = 0; i < 600; ++i) {
+            const QByteArray json = GrootDocument(i);
+            QuarnEntry e = Entry(0, 1 + i, json);
+            e.RequestId.clear();
+            e.Volgnummer = rij.Voegtoe(e);
+            e.RequestId = Md5HexDigest(json.constData()).toLatin1();
+            nieuw.push_back(e);
+        }
+        rij.EindBundel(4);
+        Zoekwachtrij::ZetTestFouten({});
+        EXPECT_TRUE(log.Contains(QStringLiteral("het journaal van de wachtrij kan niet worden aangevuld")));
+        EXPECT_EQ(MetDocumenten(rij), nieuw);
+        const auto inGeheugen = std::count_if(rij.Rij().begin(), rij.Rij().end(),
+                                              [](const auto& paar) { return paar.second.JsonPlek < 0; });
+        EXPECT_GT(inGeheugen, 0);
+        Zoekwachtrij terug(Pad());
+        EXPECT_EQ(terug.Herstel(), 4u);
+        EXPECT_EQ(MetDocumenten(terug), nieuw);
+    }
 }
 
 // The new match records of a batch: each person's first, as the record of a
