@@ -9,6 +9,7 @@
 #include "platform/CodePage.h"
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenSettings.h"
+#include "tree/HuwelijkenOnthouden.h"
 #include "tree/Stamboom.h"
 #include "tree/StamboomGuidTekst.h"
 
@@ -41,6 +42,9 @@ struct MatchingRequestHergebruik::Stukken
     // The relation-event records read, by relation code: each is named in the
     // documents of both partners and read from its file once.
     std::unordered_map<std::uint32_t, HUWELIJK> huwelijken;
+    // The same for the tree's own reads of them (the partner lists of the
+    // documents, the labels and the names read them for each partner).
+    HuwelijkenOnthouden huwelijkRecords;
 };
 
 namespace {
