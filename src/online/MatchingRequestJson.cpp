@@ -9,6 +9,7 @@
 #include "platform/CodePage.h"
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenSettings.h"
+#include "tree/HuwelijkenOnthouden.h"
 #include "tree/Stamboom.h"
 #include "tree/StamboomGuidTekst.h"
 
@@ -41,6 +42,9 @@ struct MatchingRequestHergebruik::Stukken
     // The relation-event records read, by relation code: each is named in the
     // documents of both partners and read from its file once.
     std::unordered_map<std::uint32_t, HUWELIJK> huwelijken;
+    // The same for the tree's own reads of them (the partner lists of the
+    // documents, the labels and the names read them for each partner).
+    HuwelijkenOnthouden huwelijkRecords;
 };
 
 namespace {
@@ -527,6 +531,10 @@ void WriteNamesJson(QByteArray& uit, const MMAPINames& namen)
         if (!paar.waarde.isEmpty()) JsonStringPair(uit, paar.sleutel, paar.waarde, true);
 }
 
+namespace {
+void DatumAppend(QByteArray& uit, std::uint32_t datum);
+} // namespace
+
 void WriteEventsJson(QByteArray& uit, const Stamboom& boom, std::vector<MMAPIEvent>& lijst, bool komma)
 {
     std::erase_if(lijst, Leeg);
@@ -540,7 +548,12 @@ void WriteEventsJson(QByteArray& uit, const Stamboom& boom, std::vector<MMAPIEve
         const bool heeftPlaats = e.Plaats != 0;
         JsonObjectOpen(uit);
         JsonStringPair(uit, "event_type", QByteArray(e.Soort), true);
-        if (heeftDatum) JsonStringPair(uit, "date", WriteDateJson(e.Datum), heeftPlaats || heeftHeader);
+        if (heeftDatum) {
+            // As JsonStringPair(uit, "date", WriteDateJson(e.Datum), ...), the date written in place.
+            uit.append("\"date\" : \"", 10);
+            DatumAppend(uit, e.Datum);
+            uit.append(heeftPlaats || heeftHeader ? "\"," : "\"");
+        }
         if (heeftPlaats)
             JsonStringPair(uit, "place", boom.Tekst(TekstBestand::Plaats, e.Plaats), heeftHeader);
         if (heeftHeader) JsonStringPair(uit, "header", e.Header, false);
@@ -549,20 +562,41 @@ void WriteEventsJson(QByteArray& uit, const Stamboom& boom, std::vector<MMAPIEve
     JsonArrayClose(uit, komma);
 }
 
-QByteArray WriteDateJson(std::uint32_t datum)
+namespace {
+
+void GetalAppend(QByteArray& uit, std::uint32_t getal)
+{
+    char cijfers[std::numeric_limits<std::uint32_t>::digits10 + 1];
+    const char* eind = std::to_chars(cijfers, cijfers + sizeof cijfers, getal).ptr;
+    uit.append(cijfers, qsizetype(eind - cijfers));
+}
+
+// WriteDateJson's text appended to uit, no text made for it or its parts.
+void DatumAppend(QByteArray& uit, std::uint32_t datum)
 {
     const objDate d(datum);
     const std::uint32_t jaar = d.Year();
-    if (datum == 0 || jaar == 0) return QByteArray();
-    QByteArray tekst = QByteArray::number(jaar);
-    if (const std::uint32_t maand = d.Month(); maand >= 1 && maand <= 12) {
-        tekst = QByteArray(kMaanden[maand - 1]) + ' ' + tekst;
-        const std::uint32_t dag = d.Day();
-        if (DagBestaat(dag, maand, jaar, d.IsBC())) tekst = QByteArray::number(dag) + ' ' + tekst;
-    }
+    if (datum == 0 || jaar == 0) return;
     static constexpr const char* kBepalingen[] = {"", "BEF ", "ABT ", "AFT "};
-    tekst.prepend(kBepalingen[d.Qualifier()]);
-    if (d.IsBC()) tekst.append(" BC");
+    uit.append(kBepalingen[d.Qualifier()]);
+    if (const std::uint32_t maand = d.Month(); maand >= 1 && maand <= 12) {
+        if (const std::uint32_t dag = d.Day(); DagBestaat(dag, maand, jaar, d.IsBC())) {
+            GetalAppend(uit, dag);
+            uit.append(' ');
+        }
+        uit.append(kMaanden[maand - 1], 3);
+        uit.append(' ');
+    }
+    GetalAppend(uit, jaar);
+    if (d.IsBC()) uit.append(" BC", 3);
+}
+
+} // namespace
+
+QByteArray WriteDateJson(std::uint32_t datum)
+{
+    QByteArray tekst;
+    DatumAppend(tekst, datum);
     return tekst;
 }
 

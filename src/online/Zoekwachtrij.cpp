@@ -22,7 +22,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -149,6 +151,143 @@ QByteArray VerzoekId(const QByteArray& json)
     return id;
 }
 
+// Threads that take parts of a task beside the calling one, kept from one
+// task to the next (a streamed batch hashes each block it writes; a thread
+// started per block costs more than the digests of a small one).
+class Rekenploeg
+{
+public:
+    // Up to helpers threads; fewer when the system gives none.
+    explicit Rekenploeg(std::size_t helpers)
+    {
+        for (std::size_t i = 0; i < helpers; ++i) {
+            try {
+                m_draden.emplace_back([this, i] { Werk(i + 1); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+    }
+    ~Rekenploeg()
+    {
+        {
+            const std::lock_guard<std::mutex> slot(m_mutex);
+            m_stop = true;
+        }
+        m_taakKlaar.notify_all();
+        for (std::thread& d : m_draden)
+            d.join();
+    }
+    Rekenploeg(const Rekenploeg&) = delete;
+    Rekenploeg& operator=(const Rekenploeg&) = delete;
+
+    std::size_t Delen() const { return m_draden.size() + 1; }
+
+    // taak(deel) for each part 0 .. Delen() - 1, part 0 on this thread;
+    // returns when every part is done.
+    void Voer(const std::function<void(std::size_t deel)>& taak)
+    {
+        {
+            const std::lock_guard<std::mutex> slot(m_mutex);
+            m_taak = &taak;
+            m_bezig = m_draden.size();
+            ++m_ronde;
+        }
+        m_taakKlaar.notify_all();
+        taak(0);
+        std::unique_lock<std::mutex> slot(m_mutex);
+        m_delenKlaar.wait(slot, [this] { return m_bezig == 0; });
+        m_taak = nullptr;
+    }
+
+private:
+    void Werk(std::size_t deel)
+    {
+        std::uint64_t gezien = 0;
+        std::unique_lock<std::mutex> slot(m_mutex);
+        for (;;) {
+            m_taakKlaar.wait(slot, [&] { return m_stop || m_ronde != gezien; });
+            if (m_stop) return;
+            gezien = m_ronde;
+            const std::function<void(std::size_t)>* taak = m_taak;
+            slot.unlock();
+            (*taak)(deel);
+            slot.lock();
+            if (--m_bezig == 0) m_delenKlaar.notify_one();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_taakKlaar;
+    std::condition_variable m_delenKlaar;
+    const std::function<void(std::size_t)>* m_taak = nullptr;
+    std::size_t m_bezig = 0;
+    std::uint64_t m_ronde = 0;
+    bool m_stop = false;
+    std::vector<std::thread> m_draden;
+};
+
+// One thread that runs one task at a time beside the calling one: Geef hands
+// a task over (the one before it done), Wacht returns once it is done. The
+// destructor waits for it and stops the thread.
+class Achtergrond
+{
+public:
+    Achtergrond() : m_draad([this] { Werk(); }) {}
+    ~Achtergrond()
+    {
+        {
+            const std::lock_guard<std::mutex> slot(m_mutex);
+            m_stop = true;
+        }
+        m_taakKlaar.notify_all();
+        m_draad.join();
+    }
+    Achtergrond(const Achtergrond&) = delete;
+    Achtergrond& operator=(const Achtergrond&) = delete;
+
+    void Geef(std::function<void()> taak)
+    {
+        Wacht();
+        {
+            const std::lock_guard<std::mutex> slot(m_mutex);
+            m_taak = std::move(taak);
+            m_bezig = true;
+        }
+        m_taakKlaar.notify_all();
+    }
+    void Wacht()
+    {
+        std::unique_lock<std::mutex> slot(m_mutex);
+        m_gedaan.wait(slot, [this] { return !m_bezig; });
+    }
+
+private:
+    void Werk()
+    {
+        std::unique_lock<std::mutex> slot(m_mutex);
+        for (;;) {
+            m_taakKlaar.wait(slot, [this] { return m_stop || m_taak; });
+            if (!m_taak) return;
+            std::function<void()> taak = std::move(m_taak);
+            m_taak = nullptr;
+            slot.unlock();
+            taak();
+            slot.lock();
+            m_bezig = false;
+            m_gedaan.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_taakKlaar;
+    std::condition_variable m_gedaan;
+    std::function<void()> m_taak;
+    bool m_bezig = false;
+    bool m_stop = false;
+    std::thread m_draad;
+};
+
 } // namespace
 
 // ---- the queue
@@ -188,6 +327,29 @@ struct Zoekwachtrij::Stroom
     };
     std::vector<InBlok> inBlok;
     std::int64_t geschreven = 0;  // bytes written for the batch (tests cut there)
+    // The helpers of the digests, started at the first block that wants them.
+    std::unique_ptr<Rekenploeg> ploeg;
+    // A full block on its way to the file: its ids made, its CRC taken and
+    // its bytes written on the writer thread while the next one is laid
+    // out. One at a time; it is collected (Zoekwachtrij::VerzamelStroom)
+    // before the next is handed over, once the next is half laid out, and
+    // before the batch ends or anything else reads or writes the journal.
+    struct Onderweg
+    {
+        QByteArray blok;
+        std::vector<InBlok> inBlok;
+        std::int64_t plek = 0;                // where blok goes in the file
+        std::unique_ptr<StwFileStream> uit;   // opened for it, its size checked
+        std::uint32_t blokCrc = 0;            // the entries' CRC of blok, once written
+        bool gelukt = false;
+        QString fout;
+    };
+    std::unique_ptr<Onderweg> onderweg;
+    // Room of a block collected, for the block after the next.
+    QByteArray reserve;
+    std::vector<InBlok> reserveInBlok;
+    // Last: stopped before the blocks it works on go.
+    std::unique_ptr<Achtergrond> schrijver;
 };
 
 Zoekwachtrij::Zoekwachtrij(QString journaal) : m_pad(std::move(journaal)) {}
@@ -221,6 +383,14 @@ bool Zoekwachtrij::LeesDocument(const QuarnEntry& e, QByteArray& json) const
         const std::int64_t plek = e.JsonPlek - m_stroom->eind;
         if (plek + std::int64_t(e.JsonLengte) > m_stroom->blok.size()) return false;
         json = QByteArray(m_stroom->blok.constData() + plek, qsizetype(e.JsonLengte));
+        return ZoekwachtrijJournaal::Crc32(json) == e.JsonCrc;
+    }
+    if (m_stroom && m_stroom->onderweg && e.JsonPlek >= m_stroom->onderweg->plek) {
+        // In the block on its way to the file (the writer does not change documents' bytes).
+        const Stroom::Onderweg& o = *m_stroom->onderweg;
+        const std::int64_t plek = e.JsonPlek - o.plek;
+        if (plek + std::int64_t(e.JsonLengte) > o.blok.size()) return false;
+        json = QByteArray(o.blok.constData() + plek, qsizetype(e.JsonLengte));
         return ZoekwachtrijJournaal::Crc32(json) == e.JsonCrc;
     }
     try {
@@ -278,22 +448,39 @@ std::int32_t Zoekwachtrij::Positie(std::int32_t persoon) const
     return std::int32_t(std::distance(m_rij.begin(), m_rij.find(it->second.front()))) + 1;
 }
 
-void Zoekwachtrij::NieuweMatchToevoegen(const MyHeritageMatch& record)
+MyHeritageMatch Zoekwachtrij::NieuweMatchRecord(std::int32_t persoon, const objDateTime& nu)
 {
-    if (m_nieuweMatchPlek.emplace(record.personNumber, m_nieuweMatches.size()).second)
-        m_nieuweMatches.push_back(record);
+    MyHeritageMatch m(persoon, 1);
+    m.SetCallDateTime(nu);
+    objDateTime volgende = nu;
+    volgende.Add(0, 10, 0, 0);
+    m.SetNextDateTime(volgende);
+    return m;
 }
 
-const MyHeritageMatch* Zoekwachtrij::NieuweMatch(std::int32_t persoon) const
+void Zoekwachtrij::NieuweMatchToevoegen(std::int32_t persoon, const objDateTime& nu)
+{
+    if (m_nieuweMatchPlek.emplace(persoon, m_nieuweMatches.size()).second) m_nieuweMatches.push_back({persoon, nu});
+}
+
+std::optional<MyHeritageMatch> Zoekwachtrij::NieuweMatch(std::int32_t persoon) const
 {
     const auto it = m_nieuweMatchPlek.find(persoon);
-    return it == m_nieuweMatchPlek.end() ? nullptr : &m_nieuweMatches[it->second];
+    if (it == m_nieuweMatchPlek.end()) return std::nullopt;
+    const NieuwGezien& n = m_nieuweMatches[it->second];
+    return NieuweMatchRecord(n.persoon, n.nu);
 }
 
 std::vector<MyHeritageMatch> Zoekwachtrij::NeemNieuweMatches()
 {
     m_nieuweMatchPlek.clear();
-    return std::exchange(m_nieuweMatches, {});
+    const std::vector<NieuwGezien> gezien = std::exchange(m_nieuweMatches, {});
+    // Made whole once, at their exact number.
+    std::vector<MyHeritageMatch> uit;
+    uit.reserve(gezien.size());
+    for (const NieuwGezien& n : gezien)
+        uit.push_back(NieuweMatchRecord(n.persoon, n.nu));
+    return uit;
 }
 
 void Zoekwachtrij::BeginBundel()
@@ -424,6 +611,8 @@ bool Zoekwachtrij::ZetWachtend(std::uint64_t v)
 void Zoekwachtrij::Wis()
 {
     if (m_stroom && m_hergebruik) m_hergebruik->ZetDocumentenDoorgeven(false);
+    // The block on its way is written out first (the journal goes below).
+    if (m_stroom && m_stroom->schrijver) m_stroom->schrijver->Wacht();
     m_stroom.reset();
     m_stroomStarts.clear();
     m_bundelBytes = 0;
@@ -432,7 +621,8 @@ void Zoekwachtrij::Wis()
     m_levend = 0;
     m_bundelNieuw.clear();
     m_bundelWeg.clear();
-    NeemNieuweMatches();
+    m_nieuweMatches.clear();
+    m_nieuweMatchPlek.clear();
     VerwijderJournaal();
 }
 
@@ -628,6 +818,7 @@ void Zoekwachtrij::StroomEntry(std::uint64_t v)
     e.JsonCrc = crc;
     e.JsonPlek = s.eind + plek;
     e.Json = QByteArray();
+    if (s.onderweg && s.blok.size() >= ZoekwachtrijJournaal::kBlokBytes / 2) VerzamelStroom();
     if (s.blok.size() >= ZoekwachtrijJournaal::kBlokBytes) SpoelStroom();
 }
 
@@ -642,96 +833,167 @@ void Zoekwachtrij::SchrijfStroom(std::int64_t plek, const char* data, std::int64
     m_stroom->geschreven += n;
 }
 
-void Zoekwachtrij::MaakStroomIds()
+namespace {
+
+// The request ids of the block's entries that came without one, into the
+// block's bytes: the documents of ASCII alone are their own bytes for the
+// digest, taken side by side by the helpers, each writing only its own
+// entries' digits.
+template <class InBlok>
+void MaakIds(QByteArray& blokBytes, const std::vector<InBlok>& inBlok, std::unique_ptr<Rekenploeg>& ploeg)
 {
-    Stroom& s = *m_stroom;
-    // The documents of ASCII alone are their own bytes for the digest: taken
-    // side by side by a few threads, each writing only its own entries' digits.
     std::vector<std::size_t> ascii;
-    for (std::size_t i = 0; i < s.inBlok.size(); ++i) {
-        const Stroom::InBlok& w = s.inBlok[i];
+    char* blok = blokBytes.data();
+    for (std::size_t i = 0; i < inBlok.size(); ++i) {
+        const InBlok& w = inBlok[i];
         if (!w.zonderId) continue;
-        const QByteArray json = QByteArray::fromRawData(s.blok.constData() + w.plek, qsizetype(w.lengte));
+        const QByteArray json = QByteArray::fromRawData(blok + w.plek, qsizetype(w.lengte));
         if (Ascii(json)) {
             ascii.push_back(i);
         } else {
             const QByteArray id = VerzoekId(QByteArray(json.constData(), json.size()));
-            std::memcpy(s.blok.data() + w.begin + 32, id.constData(), 32);
+            std::memcpy(blok + w.begin + 32, id.constData(), 32);
         }
     }
-    char* blok = s.blok.data();
     const auto reken = [&](std::size_t van, std::size_t tot) {
         for (std::size_t k = van; k < tot; ++k) {
-            const Stroom::InBlok& w = s.inBlok[ascii[k]];
+            const InBlok& w = inBlok[ascii[k]];
             Md5Cijfers(blok + w.plek, w.lengte, blok + w.begin + 32);
         }
     };
-    const std::size_t helpers =
-        std::min<std::size_t>({3, ascii.size() / 64, std::max(1u, std::thread::hardware_concurrency()) - 1});
-    std::vector<std::thread> draden;
-    const std::size_t deel = ascii.size() / (helpers + 1);
-    for (std::size_t h = 0; h < helpers; ++h) {
-        const std::size_t van = deel * (h + 1), tot = h + 1 == helpers ? ascii.size() : deel * (h + 2);
-        try {
-            draden.emplace_back(reken, van, tot);
-        } catch (const std::system_error&) {
-            // No thread to be had: this one takes those entries too.
-            reken(van, tot);
+    // A few entries are hashed here alone; more are shared with the helpers
+    // of the batch, in parts of about the same count.
+    const std::size_t helpers = std::min<std::size_t>(3, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    if (helpers > 0 && ascii.size() >= 64 && !ploeg) ploeg = std::make_unique<Rekenploeg>(helpers);
+    if (ascii.size() < 64 || !ploeg || ploeg->Delen() == 1) {
+        reken(0, ascii.size());
+    } else {
+        const std::size_t delen = ploeg->Delen();
+        ploeg->Voer([&](std::size_t deel) { reken(ascii.size() * deel / delen, ascii.size() * (deel + 1) / delen); });
+    }
+}
+
+// The documents of laid-out entries back into memory (a block not written);
+// metIds: their ids are in the block's bytes, else they are made here.
+template <class InBlok>
+void GeefDocumentenTerug(std::map<std::uint64_t, QuarnEntry>& rij, const QByteArray& blok,
+                         const std::vector<InBlok>& inBlok, bool metIds)
+{
+    for (const InBlok& w : inBlok) {
+        const auto it = rij.find(w.volgnummer);
+        if (it == rij.end()) continue;
+        QuarnEntry& entry = it->second;
+        entry.Json = QByteArray(blok.constData() + w.plek, qsizetype(w.lengte));
+        entry.JsonPlek = -1;
+        entry.JsonLengte = 0;
+        entry.JsonCrc = 0;
+        if (w.zonderId) entry.RequestId = metIds ? QByteArray(blok.constData() + w.begin + 32, 32) : VerzoekId(entry.Json);
+    }
+}
+
+} // namespace
+
+void Zoekwachtrij::VerzamelStroom()
+{
+    Stroom& s = *m_stroom;
+    if (!s.onderweg) return;
+    s.schrijver->Wacht();
+    std::unique_ptr<Stroom::Onderweg> o = std::move(s.onderweg);
+    if (o->gelukt) {
+        // Its entries get the ids made for them.
+        for (const Stroom::InBlok& w : o->inBlok) {
+            if (!w.zonderId) continue;
+            if (const auto it = m_rij.find(w.volgnummer); it != m_rij.end())
+                it->second.RequestId = QByteArray(o->blok.constData() + w.begin + 32, 32);
         }
+        // The prefix's room is not among the entries' bytes.
+        const qsizetype kamer = o->plek == s.begin ? qsizetype(ZoekwachtrijJournaal::kBundelKopBytes) : 0;
+        s.entriesCrc = ZoekwachtrijJournaal::VoegCrcToe(s.entriesCrc, o->blokCrc, o->blok.size() - kamer);
+        s.entryBytes += o->blok.size() - kamer;
+    } else {
+        // The entries not written keep their documents in memory; so do those
+        // laid out since, and the batch is written otherwise.
+        LogFout(QStringLiteral("het journaal van de wachtrij kan niet worden aangevuld: ") + o->fout);
+        GeefDocumentenTerug(m_rij, o->blok, o->inBlok, true);
+        GeefDocumentenTerug(m_rij, s.blok, s.inBlok, false);
+        s.blok.resize(0);
+        s.inBlok.clear();
+        s.eind = o->plek;
+        s.mislukt = true;
+        if (m_hergebruik) m_hergebruik->ZetDocumentenDoorgeven(false);
     }
-    reken(0, helpers > 0 ? deel : ascii.size());
-    for (std::thread& d : draden)
-        d.join();
-    for (const Stroom::InBlok& w : s.inBlok) {
-        if (!w.zonderId) continue;
-        if (const auto it = m_rij.find(w.volgnummer); it != m_rij.end())
-            it->second.RequestId = QByteArray(s.blok.constData() + w.begin + 32, 32);
-    }
+    o->blok.resize(0);
+    o->inBlok.clear();
+    s.reserve = std::move(o->blok);
+    s.reserveInBlok = std::move(o->inBlok);
 }
 
 void Zoekwachtrij::SpoelStroom()
 {
     Stroom& s = *m_stroom;
     if (s.mislukt || s.blok.isEmpty()) return;
-    MaakStroomIds();
-    // The entries' CRC: each entry's bytes before its document, then the document's own CRC continued into it.
-    for (const Stroom::InBlok& w : s.inBlok) {
-        s.blokCrc = ZoekwachtrijJournaal::Crc32(s.blokCrc, s.blok.constData() + w.begin, w.plek - w.begin);
-        s.blokCrc = ZoekwachtrijJournaal::VoegCrcToe(s.blokCrc, w.crc, w.lengte);
-    }
+    // The block before it is written (its entries get their ids), so that this one follows it in the file.
+    VerzamelStroom();
+    if (s.mislukt) return;
+    auto o = std::make_unique<Stroom::Onderweg>();
     try {
-        SchrijfStroom(s.eind, s.blok.constData(), s.blok.size());
+        // Opened here: a journal that cannot be written or was changed is
+        // found when the block is handed over.
+        o->uit = std::make_unique<StwFileStream>(m_pad, StwOpenMode::Write);
+        // Appends follow what this batch wrote, in our own journal.
+        if (o->uit->Size() != s.eind) throw StwError(QStringLiteral("Journaal is gewijzigd: ") + m_pad);
+        o->uit->Seek(s.eind);
     } catch (const StwError& e) {
         // The entries not written keep their documents in memory.
         LogFout(QStringLiteral("het journaal van de wachtrij kan niet worden aangevuld: ") + e.Message());
-        for (const Stroom::InBlok& w : s.inBlok) {
-            const auto it = m_rij.find(w.volgnummer);
-            if (it == m_rij.end()) continue;
-            QuarnEntry& entry = it->second;
-            entry.Json = QByteArray(s.blok.constData() + w.plek, qsizetype(w.lengte));
-            entry.JsonPlek = -1;
-            entry.JsonLengte = 0;
-            entry.JsonCrc = 0;
-        }
+        MaakIds(s.blok, s.inBlok, s.ploeg);
+        GeefDocumentenTerug(m_rij, s.blok, s.inBlok, true);
         s.inBlok.clear();
-        s.blokCrc = 0;
+        s.blok.resize(0);
         s.mislukt = true;
         if (m_hergebruik) m_hergebruik->ZetDocumentenDoorgeven(false);
         return;
     }
-    // The prefix's room is not among the entries' bytes.
-    const qsizetype kamer = s.eind == s.begin ? qsizetype(ZoekwachtrijJournaal::kBundelKopBytes) : 0;
-    s.entriesCrc = ZoekwachtrijJournaal::VoegCrcToe(s.entriesCrc, s.blokCrc, s.blok.size() - kamer);
-    s.blokCrc = 0;
-    s.entryBytes += s.blok.size() - kamer;
-    s.eind += s.blok.size();
+    o->plek = s.eind;
+    o->blok = std::move(s.blok);
+    o->inBlok = std::move(s.inBlok);
+    s.eind += o->blok.size();
+    // The next block in the room of one written before.
+    s.blok = std::move(s.reserve);
+    s.inBlok = std::move(s.reserveInBlok);
+    s.reserve = QByteArray();
+    s.reserveInBlok = {};
+    if (s.blok.capacity() < qsizetype(ZoekwachtrijJournaal::kBlokBytes + 64 * 1024))
+        s.blok.reserve(qsizetype(ZoekwachtrijJournaal::kBlokBytes + 64 * 1024));
     s.blok.resize(0);
     s.inBlok.clear();
+    if (!s.schrijver) s.schrijver = std::make_unique<Achtergrond>();
+    Stroom::Onderweg* weg = o.get();
+    s.onderweg = std::move(o);
+    s.schrijver->Geef([weg, &s] {
+        MaakIds(weg->blok, weg->inBlok, s.ploeg);
+        // The entries' CRC: each entry's bytes before its document, then the document's own CRC continued into it.
+        std::uint32_t crc = 0;
+        for (const Stroom::InBlok& w : weg->inBlok) {
+            crc = ZoekwachtrijJournaal::Crc32(crc, weg->blok.constData() + w.begin, w.plek - w.begin);
+            crc = ZoekwachtrijJournaal::VoegCrcToe(crc, w.crc, w.lengte);
+        }
+        try {
+            SchrijfMetKnip(*weg->uit, weg->blok.constData(), weg->blok.size(), s.geschreven);
+            s.geschreven += weg->blok.size();
+            weg->blokCrc = crc;
+            weg->gelukt = true;
+        } catch (const StwError& e) {
+            weg->fout = e.Message();
+        }
+        weg->uit.reset();
+    });
 }
 
 bool Zoekwachtrij::SluitStroom()
 {
     SpoelStroom();
+    VerzamelStroom();
     const Stroom& s = *m_stroom;
     // Whole in place only when the record is the entries laid out, no more, no fewer.
     bool heel = !s.mislukt && m_bundelWeg.empty() && !m_bundelNieuw.empty() && m_bundelNieuw.size() == s.aantal &&
@@ -969,7 +1231,7 @@ bool MaakZoekOpdracht(Stamboom& boom, QuarnEntry& entry, std::int32_t reden, boo
     // (Zoekwachtrij::IdsLater); made here only when step 9 compares it.
     QByteArray id = rij && rij->IdsLater() ? QByteArray() : VerzoekId(*json);
     // 6
-    const MyHeritageMatch* nieuw = rij ? rij->NieuweMatch(entry.Person) : nullptr;
+    std::optional<MyHeritageMatch> nieuw = rij ? rij->NieuweMatch(entry.Person) : std::nullopt;
     const MyHeritageMatch opgeslagen = nieuw ? *nieuw : boom.MatchVanPersoon(entry.Person, 1);
     const objDateTime nu = Nu();
     QuarnEntry uit = entry;
@@ -983,18 +1245,20 @@ bool MaakZoekOpdracht(Stamboom& boom, QuarnEntry& entry, std::int32_t reden, boo
     labelPartners.clear();
     for (const PEREL& r : gelezen.Partners)
         labelPartners.push_back({r.Relatievorm, r.RelatieDatum, r.EindDatum});
-    uit.Label = PersoonLabelTekst(boom.PersoonRegel(record, false), record.Persoon, labelPartners,
+    // Composed in a text of this thread that keeps its room (the label grows
+    // past its name line without moving), then kept at its exact size for as
+    // long as the entry waits.
+    thread_local QString labelKlad;
+    labelKlad.resize(0);
+    labelKlad += boom.PersoonRegel(record, false);
+    labelKlad = PersoonLabelTekst(std::move(labelKlad), record.Persoon, labelPartners,
                                   boom.AantalKinderen(record.Persoon.Nummer));
+    uit.Label = QString(labelKlad.constData(), labelKlad.size());
     // 7: a person seen for the first time.
     if (opgeslagen.personNumber == 0) {
-        MyHeritageMatch m(entry.Person, 1);
-        m.SetCallDateTime(nu);
-        objDateTime volgende = nu;
-        volgende.Add(0, 10, 0, 0);
-        m.SetNextDateTime(volgende);
         if (rij)
-            rij->NieuweMatchToevoegen(m);
-        else if (!boom.MatchToevoegen(m, true))
+            rij->NieuweMatchToevoegen(entry.Person, nu);
+        else if (!boom.MatchToevoegen(Zoekwachtrij::NieuweMatchRecord(entry.Person, nu), true))
             return false;
         uit.Reason = 2;
         entry = std::move(uit);

@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -97,11 +98,18 @@ public:
     std::uint32_t Teller() const { return m_teller; }
     QString JournaalPad() const { return m_pad; }
 
-    // Step 7's new match records of the batch, added in one call at its end.
-    void NieuweMatchToevoegen(const MyHeritageMatch& record);
-    const MyHeritageMatch* NieuweMatch(std::int32_t persoon) const;
-    // Hands the batch's new match records over and forgets them.
+    // Step 7's new match records of the batch, added in one call at its end:
+    // the record of a person seen for the first time (NieuweMatchRecord),
+    // kept as its person and time alone until the batch hands them over (a
+    // batch of many thousands holds no whole record per person meanwhile).
+    // A person's second one is ignored.
+    void NieuweMatchToevoegen(std::int32_t persoon, const objDateTime& nu);
+    std::optional<MyHeritageMatch> NieuweMatch(std::int32_t persoon) const;
+    // Hands the batch's new match records over, in the order they came, and forgets them.
     std::vector<MyHeritageMatch> NeemNieuweMatches();
+    // The match record of a person seen for the first time at nu: kind 1,
+    // called at nu, the next call ten minutes on.
+    static MyHeritageMatch NieuweMatchRecord(std::int32_t persoon, const objDateTime& nu);
 
     // Tests only: the next appended record is written up to this many bytes,
     // then na() is called (a child test process kills itself there); < 0: whole.
@@ -136,7 +144,8 @@ private:
     void BeginStroom();
     void StroomEntry(std::uint64_t volgnummer);
     void SpoelStroom();
-    void MaakStroomIds();
+    // Waits for the block on its way to the file and takes its outcome in.
+    void VerzamelStroom();
     void SchrijfStroom(std::int64_t plek, const char* data, std::int64_t n);
     // Closes the streamed batch: true when it stands in the journal as one
     // whole record; false when it has to be written otherwise.
@@ -162,7 +171,12 @@ private:
     // Starts while a batch streams, written after its record.
     std::vector<std::uint64_t> m_stroomStarts;
 
-    std::vector<MyHeritageMatch> m_nieuweMatches;
+    struct NieuwGezien
+    {
+        std::int32_t persoon;
+        objDateTime nu;
+    };
+    std::vector<NieuwGezien> m_nieuweMatches;
     std::unordered_map<std::int32_t, std::size_t> m_nieuweMatchPlek;
 
     std::uint64_t m_id = 0;

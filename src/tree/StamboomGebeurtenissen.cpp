@@ -7,6 +7,7 @@
 #include "dates/objDate.h"
 #include "person/Privacy.h"
 #include "tree/GebeurtenisLezer.h"
+#include "tree/HuwelijkenOnthouden.h"
 #include "tree/Stamboom.h"
 #include "tree/StamboomDiensten.h"
 #include "tree/StamboomRecordHulp.h"
@@ -15,6 +16,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -232,14 +235,50 @@ bool Stamboom::HuwelijkWijzigen(const HUWELIJK& record)
     return true;
 }
 
+struct HuwelijkenOnthouden::Gelezen
+{
+    // The tree of the first read; another tree's records are read each time.
+    const Stamboom* boom = nullptr;
+    // By relation code: its index entry and its record as read.
+    std::unordered_map<std::uint32_t, std::pair<HUWELIJK_IDX, HUWELIJK>> records;
+};
+
+namespace {
+
+thread_local HuwelijkenOnthouden::Gelezen* t_huwelijken = nullptr;
+
+} // namespace
+
+HuwelijkenOnthouden::HuwelijkenOnthouden()
+{
+    if (t_huwelijken) return;
+    m_gelezen = std::make_unique<Gelezen>();
+    t_huwelijken = m_gelezen.get();
+}
+
+HuwelijkenOnthouden::~HuwelijkenOnthouden()
+{
+    if (m_gelezen && t_huwelijken == m_gelezen.get()) t_huwelijken = nullptr;
+}
+
 void Stamboom::LeesHuwelijk(std::uint32_t code, std::uint32_t, std::uint32_t, HUWELIJK& uit, bool privacy) const
 {
     uit.Relatievorm = RelatievormOnbekend;
+    HuwelijkenOnthouden::Gelezen* gelezen = t_huwelijken;
+    if (gelezen && !gelezen->boom) gelezen->boom = this;
+    if (gelezen && gelezen->boom != this) gelezen = nullptr;
+    if (gelezen && code != 0) {
+        if (const auto it = gelezen->records.find(code); it != gelezen->records.end()) {
+            HuwelijkNaPrivacy(*this, it->second.first, it->second.second, uit, privacy);
+            return;
+        }
+    }
     auto* self = const_cast<Stamboom*>(this);
     const HUWELIJK_IDX entry = self->HuwelijkIdx.Lookup(HUWELIJK_IDX(code));
     if (code == 0 || entry.RelatieCode != code) return;
     HUWELIJK h;
     if (self->Huwelijken.LeesRecordUitDataBestand(h, entry.Record) != objDataFile::LeesOk) return;
+    if (gelezen) gelezen->records.emplace(code, std::make_pair(entry, h));
     HuwelijkNaPrivacy(*this, entry, h, uit, privacy);
 }
 

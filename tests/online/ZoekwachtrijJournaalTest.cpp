@@ -8,6 +8,7 @@
 #include "base/Md5.h"
 #include "platform/CodePage.h"
 #include "platform/FileStream.h"
+#include "platform/StwError.h"
 
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -812,6 +813,95 @@ TEST_F(ZoekwachtrijBestand, LargeBatchWhoseBlockCannotBeWrittenKeepsItsDocuments
     Zoekwachtrij terug(Pad());
     EXPECT_EQ(terug.Herstel(), 8u);
     EXPECT_EQ(MetDocumenten(terug), nieuw);
+}
+
+// A block of a large batch whose write fails part way (after the journal
+// was opened for it): its entries, and those laid out after it, get their
+// documents and ids back in memory, and the journal is written anew whole at
+// the batch's end, the queue read back as it is in memory.
+TEST_F(ZoekwachtrijBestand, LargeBatchWhoseBlockFailsPartWayKeepsItsDocumentsAndIds)
+{
+    const struct
+    {
+        const char* naam;
+        std::int64_t knip; // bytes of the batch written before the failure
+    } gevallen[] = {
+        {"in its first block", 100 * 1024},
+        {"in a later block", 2300 * 1024},
+    };
+    for (const auto& geval : gevallen) {
+        SCOPED_TRACE(geval.naam);
+        QFile::remove(Pad());
+        Zoekwachtrij rij(Pad());
+        LogCapture log;
+        Zoekwachtrij::ZetTestFouten({geval.knip, [] { throw StwError(QStringLiteral("schijf vol")); }});
+        std::vector<QuarnEntry> nieuw;
+        rij.BeginBundel();
+        for (int i = 0; i < 600; ++i) {
+            const QByteArray json = GrootDocument(i);
+            QuarnEntry e = Entry(0, 1 + i, json);
+            e.RequestId.clear();
+            e.Volgnummer = rij.Voegtoe(e);
+            e.RequestId = Md5HexDigest(json.constData()).toLatin1();
+            nieuw.push_back(e);
+        }
+        rij.EindBundel(4);
+        Zoekwachtrij::ZetTestFouten({});
+        EXPECT_TRUE(log.Contains(QStringLiteral("het journaal van de wachtrij kan niet worden aangevuld")));
+        EXPECT_EQ(MetDocumenten(rij), nieuw);
+        const auto inGeheugen = std::count_if(rij.Rij().begin(), rij.Rij().end(),
+                                              [](const auto& paar) { return paar.second.JsonPlek < 0; });
+        EXPECT_GT(inGeheugen, 0);
+        Zoekwachtrij terug(Pad());
+        EXPECT_EQ(terug.Herstel(), 4u);
+        EXPECT_EQ(MetDocumenten(terug), nieuw);
+    }
+}
+
+// The new match records of a batch: each person's first, as the record of a
+// person seen for the first time (kind 1, called then, next call ten minutes
+// on, also across midnight and the year's end), handed over once in the order
+// they came.
+TEST(ZoekwachtrijNieuweMatches, FirstRecordOfEachPersonHandedOverOnceInOrder)
+{
+    const auto tijd = [](std::uint32_t uur, std::uint32_t minuut) { return objTime((uur << 22) | (minuut << 16)); };
+    const objDateTime oudjaar(objDate(31, 12, 2025), tijd(23, 55));
+    const objDateTime nieuwjaar(objDate(1, 1, 2026), tijd(0, 5));
+    const objDateTime middag(objDate(3, 4, 2026), tijd(12, 0));
+    const objDateTime later(objDate(3, 4, 2026), tijd(12, 10));
+    Zoekwachtrij rij;
+    rij.NieuweMatchToevoegen(7, oudjaar);
+    rij.NieuweMatchToevoegen(3, middag);
+    rij.NieuweMatchToevoegen(7, middag);
+    const struct
+    {
+        std::int32_t persoon;
+        objDateTime roep, volgende;
+    } verwacht[] = {{7, oudjaar, nieuwjaar}, {3, middag, later}};
+    for (const auto& v : verwacht) {
+        SCOPED_TRACE(v.persoon);
+        const std::optional<MyHeritageMatch> m = rij.NieuweMatch(v.persoon);
+        ASSERT_TRUE(m.has_value());
+        EXPECT_EQ(m->personNumber, v.persoon);
+        EXPECT_EQ(m->kind, 1);
+        EXPECT_EQ(m->GetCallDateTime(), v.roep);
+        EXPECT_EQ(m->GetNextDateTime(), v.volgende);
+        // Nothing else of the record is set.
+        MyHeritageMatch kaal = *m;
+        kaal.SetCallDateTime(objDateTime(objDate(0), objTime(0)));
+        kaal.SetNextDateTime(objDateTime(objDate(0), objTime(0)));
+        EXPECT_TRUE(kaal == MyHeritageMatch(v.persoon, 1));
+    }
+    EXPECT_FALSE(rij.NieuweMatch(5).has_value());
+    const std::vector<MyHeritageMatch> genomen = rij.NeemNieuweMatches();
+    ASSERT_EQ(genomen.size(), 2u);
+    for (std::size_t i = 0; i < genomen.size(); ++i) {
+        EXPECT_EQ(genomen[i].personNumber, verwacht[i].persoon);
+        EXPECT_EQ(genomen[i].GetCallDateTime(), verwacht[i].roep);
+        EXPECT_EQ(genomen[i].GetNextDateTime(), verwacht[i].volgende);
+    }
+    EXPECT_FALSE(rij.NieuweMatch(7).has_value());
+    EXPECT_TRUE(rij.NeemNieuweMatches().empty());
 }
 
 TEST_F(ZoekwachtrijBestand, PersonMapFollowsReplacementAndRemoval)

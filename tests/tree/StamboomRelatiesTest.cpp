@@ -8,6 +8,7 @@
 #include "settings/nsStirwenSettings.h"
 #include "support/LogCapture.h"
 #include "tree/GebeurtenisLezer.h"
+#include "tree/HuwelijkenOnthouden.h"
 #include "tree/Stamboom.h"
 #include "tree/StamboomDiensten.h"
 
@@ -653,6 +654,92 @@ TEST_F(StamboomRelaties, PrivacyOnTheCallingThreadHidesBirthAndRelationDetails)
     GEBOORTE hier(0);
     boom->LeesGeboorte(Kees, hier);
     EXPECT_EQ(hier.Gewicht, 3400);
+}
+
+// Within a scope that keeps relation-event records, each read gives what the
+// same read gives without it, the privacy reduction of the calling thread
+// applied each time; a record is read from its file once (a read that fails
+// afterwards does not reach it), another tree's records and a failed read are
+// not kept.
+TEST_F(StamboomRelaties, RelationEventsKeptInAScopeReadAsWithoutIt)
+{
+    // Lies (of relation 102) is excluded from publication, so that the
+    // reduction takes the record of 102 apart and leaves 100 whole.
+    const PERSOON_REC oud = *boom->Personenlijst().Find(Lies);
+    PERSOON_REC nieuw = oud;
+    nieuw.Persoon.ZetVlag(PersoonVlag::NietPubliceren, true);
+    ASSERT_TRUE(boom->PersoonSchrijven(oud, nieuw, false));
+    auto& p = nsStirwenSettings::PreferencesPrivacy;
+    const nsStirwenSettings::TPreferencesPrivacy vorige = p;
+    p.Active = true;
+    p.YearsAfterBirth = 0;
+    p.PublishNothing = false;
+    p.PublishName = true;
+    p.PublishText = false;
+    const struct
+    {
+        std::uint32_t code;
+        bool privacy;
+    } lezingen[] = {{102, true}, {102, false}, {100, true}, {100, false}, {999, true}, {0, false}};
+    const auto leesAlle = [&] {
+        std::vector<HUWELIJK> uit;
+        for (const auto& l : lezingen) {
+            HUWELIJK h;
+            std::memset(&h, 0x5a, sizeof h);
+            boom->LeesHuwelijk(l.code, 0, 0, h, l.privacy);
+            uit.push_back(h);
+        }
+        return uit;
+    };
+    const auto gelijk = [](const std::vector<HUWELIJK>& a, const std::vector<HUWELIJK>& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(HUWELIJK)) == 0;
+    };
+    struct Uitkomst
+    {
+        std::vector<HUWELIJK> zonder, eerst, daarna, zonderNaFout;
+    } u;
+    std::thread werker([&] {
+        nsStirwen::SetPrivacyForCurrentThread(true);
+        u.zonder = leesAlle();
+        {
+            const HuwelijkenOnthouden scope;
+            const HuwelijkenOnthouden binnen; // adds nothing, and its end ends nothing
+            u.eerst = leesAlle();
+            boom->Huwelijken.SetTestFaults({.readBudget = 0});
+            u.zonderNaFout = [&] {
+                // Outside the scope's thread-local reach: the same reads fail now.
+                std::vector<HUWELIJK> r;
+                std::thread ander([&] {
+                    nsStirwen::SetPrivacyForCurrentThread(true);
+                    r = leesAlle();
+                    nsStirwen::RemovePrivacyEntry(CurrentThreadId());
+                });
+                ander.join();
+                return r;
+            }();
+            u.daarna = leesAlle();
+            boom->Huwelijken.SetTestFaults({});
+        }
+        nsStirwen::RemovePrivacyEntry(CurrentThreadId());
+    });
+    werker.join();
+    p = vorige;
+    ASSERT_EQ(u.zonder.size(), std::size(lezingen));
+    // The reduction did its work: 102 reduced with privacy, whole without; 100 whole.
+    EXPECT_NE(u.zonder[1].RelatieDatum, 0u);
+    EXPECT_NE(u.zonder[0].RelatieDatum, u.zonder[1].RelatieDatum);
+    EXPECT_EQ(u.zonder[2].RelatieDatum, Datum(5, 5, 1950));
+    EXPECT_EQ(u.zonder[4].Relatievorm, RelatievormOnbekend);
+    EXPECT_TRUE(gelijk(u.eerst, u.zonder));
+    EXPECT_TRUE(gelijk(u.daarna, u.zonder));
+    // Without the kept records the reads fail meanwhile.
+    ASSERT_EQ(u.zonderNaFout.size(), std::size(lezingen));
+    EXPECT_EQ(u.zonderNaFout[1].Relatievorm, RelatievormOnbekend);
+    EXPECT_EQ(u.zonderNaFout[3].Relatievorm, RelatievormOnbekend);
+    // After the scope the file is read again.
+    HUWELIJK weer;
+    boom->LeesHuwelijk(100, 0, 0, weer, false);
+    EXPECT_EQ(weer.RelatieDatum, Datum(5, 5, 1950));
 }
 
 TEST_F(StamboomRelaties, AnExcludedPersonsBirthDeathAndRelationEventsStayHidden)
