@@ -670,6 +670,16 @@ bool Stamboom::BindBestanden(QString& fout)
     };
 
     data(Personen, stwf::Persoon);
+    // The person records are read while the other files bind and the text
+    // stores and indexes load.
+    VergeetVooruit(this);
+    if (fout.isEmpty() && MetWerkers() && !QFileInfo::exists(TekstVerhuizingBestand())) {
+        try {
+            Vooruit() = std::make_unique<PersonenVooruit>(this, Personen);
+        } catch (const std::exception& e) {
+            DeveloperLogException(QStringLiteral("Stamboom::BindBestanden"), e);
+        }
+    }
     data(Geboortes, stwf::Geboorte);
     data(Huwelijken, stwf::Huwelijk);
     data(Overlijdens, stwf::Overlijden);
@@ -701,15 +711,6 @@ bool Stamboom::BindBestanden(QString& fout)
     index(ValueAddIdx, stwf::MatchValueIdx);
 
     if (!fout.isEmpty()) return false;
-    // The person records are read while the text stores and indexes load.
-    VergeetVooruit(this);
-    if (MetWerkers() && !QFileInfo::exists(TekstVerhuizingBestand())) {
-        try {
-            Vooruit() = std::make_unique<PersonenVooruit>(this, Personen);
-        } catch (const std::exception& e) {
-            DeveloperLogException(QStringLiteral("Stamboom::BindBestanden"), e);
-        }
-    }
     Fase(m_balk, OpenFase::Tekstbestanden);
     if (!OpenTekstbestanden()) fout = QStringLiteral("Tekstbestand niet geladen");
     return fout.isEmpty();
