@@ -89,6 +89,99 @@ private:
     std::atomic<bool> m_gelezen{false};
 };
 
+// The person records as the file holds them, read for the person list: the
+// records in use with their slot, and the hash of them that labels a kept
+// person order.
+struct GelezenPersonen
+{
+    std::vector<PERSOON> personen;
+    std::uint64_t hash = 0;
+    int uitkomst = objDataFile::LeesFout;
+};
+
+void RaakPaginasAan(void* blok, std::size_t bytes);
+
+GelezenPersonen LeesPersoonRecords(DataFile<PERSOON>& bestand)
+{
+    GelezenPersonen gelezen;
+    std::vector<PERSOON>& personen = gelezen.personen;
+    personen.reserve(bestand.Count());
+    // The records are written for the first time here: on 2 MiB pages that is
+    // a few hundred page faults for a million persons instead of tens of
+    // thousands, and those pages are cleared on a few threads first.
+    AdviseLargePages(personen.data(), personen.capacity() * sizeof(PERSOON));
+    RaakPaginasAan(personen.data(), personen.capacity() * sizeof(PERSOON));
+    // The records as read, for the label of a kept person order: hashed while
+    // each is at hand.
+    opgeslagen_volgorde::RecordHash hash;
+    gelezen.uitkomst = bestand.ReadAll([&](const PERSOON& record, std::uint32_t n, bool inUse) {
+        if (!inUse) return;
+        PERSOON& persoon = personen.emplace_back(record);
+        persoon.Slot = static_cast<std::int32_t>(n);
+        hash.Voeg(&persoon, sizeof(PERSOON), n);
+    });
+    gelezen.hash = hash.Waarde();
+    return gelezen;
+}
+
+// The person records of an opening, read on a worker while the text stores and
+// indexes load: nothing of the opening reads or writes the person file before
+// the person list is filled, unless a text move that a crash interrupted must
+// be finished first (then nothing is read ahead). The list takes the records
+// only from the opening that started the read; any other fill reads the file.
+class PersonenVooruit
+{
+public:
+    PersonenVooruit(const Stamboom* boom, DataFile<PERSOON>& bestand) : m_boom(boom)
+    {
+        m_werk = std::make_unique<Opdracht>([this, &bestand] {
+            StwThread::NameThreadForDebugging(QStringLiteral("Personen lezen"));
+            try {
+                m_gelezen = LeesPersoonRecords(bestand);
+                m_klaar = true;
+            } catch (const std::exception& e) {
+                // The fill reads the file itself, as without a worker.
+                DeveloperLogException(QStringLiteral("Stamboom::VulPersonenlijst"), e);
+            }
+        });
+        m_werk->Start();
+    }
+    ~PersonenVooruit() { Wacht(); }
+    const Stamboom* Boom() const { return m_boom; }
+    void Wacht()
+    {
+        if (m_werk) m_werk->WaitFor();
+    }
+    // The records read, once; nothing when the read failed.
+    std::optional<GelezenPersonen> Neem()
+    {
+        Wacht();
+        if (!m_klaar || !m_werk->FatalException().isEmpty() || m_gelezen.uitkomst != objDataFile::LeesOk)
+            return std::nullopt;
+        m_klaar = false;
+        return std::move(m_gelezen);
+    }
+
+private:
+    const Stamboom* m_boom;
+    GelezenPersonen m_gelezen;
+    bool m_klaar = false;
+    std::unique_ptr<Opdracht> m_werk;
+};
+
+// The read ahead of the opening on the main thread (openings run there only).
+std::unique_ptr<PersonenVooruit>& Vooruit()
+{
+    static std::unique_ptr<PersonenVooruit> vooruit;
+    return vooruit;
+}
+
+// Waits for and drops the read ahead of boom's opening.
+void VergeetVooruit(const Stamboom* boom)
+{
+    if (Vooruit() && Vooruit()->Boom() == boom) Vooruit().reset();
+}
+
 // The address of the download page named by the messages on trees of a newer
 // or a too old version.
 const QString kDownloadAdres = QStringLiteral("https://www.stirwen.nl/download");
@@ -348,6 +441,8 @@ bool Stamboom::BoomOpenen(const QString& pad, bool vragen)
         return false;
     }
     SetFileAttributesLogged(werkmap, FILE_ATTRIBUTE_HIDDEN);
+    // The kept orders are read while the members are unpacked.
+    if (MetWerkers()) stamboom_volgordes::LeesVooraf(m_paden);
     Fase(m_balk, OpenFase::Uitpakken);
     const StamboomDiensten d = HuidigeStamboomDiensten();
     bool uitgepakt = false;
@@ -365,6 +460,7 @@ bool Stamboom::BoomOpenen(const QString& pad, bool vragen)
         }
     }
     if (uitgepakt) return BoomNieuwOpen();
+    stamboom_volgordes::VergeetVooraf();
     m_lock.Release();
     Fout(T("De stamboom kan niet worden geopend. Dit kan één van de volgende oorzaken hebben:") + kCrLf + kCrLf +
          T("1. Het stamboombestand is beschadigd, of") + kCrLf +
@@ -574,6 +670,16 @@ bool Stamboom::BindBestanden(QString& fout)
     };
 
     data(Personen, stwf::Persoon);
+    // The person records are read while the other files bind and the text
+    // stores and indexes load.
+    VergeetVooruit(this);
+    if (fout.isEmpty() && MetWerkers() && !QFileInfo::exists(TekstVerhuizingBestand())) {
+        try {
+            Vooruit() = std::make_unique<PersonenVooruit>(this, Personen);
+        } catch (const std::exception& e) {
+            DeveloperLogException(QStringLiteral("Stamboom::BindBestanden"), e);
+        }
+    }
     data(Geboortes, stwf::Geboorte);
     data(Huwelijken, stwf::Huwelijk);
     data(Overlijdens, stwf::Overlijden);
@@ -677,6 +783,13 @@ bool Stamboom::VulLijsten(QString& fout)
 bool Stamboom::BoomNieuwOpen()
 {
     using Nsprogrammasettings::ProgramSettings;
+    // A read ahead of the person records that the list did not take ends with
+    // the opening, and before the tree's files are closed.
+    struct VooruitWeg
+    {
+        const Stamboom* boom;
+        ~VooruitWeg() { VergeetVooruit(boom); }
+    } vooruitWeg{this};
     QString fout;
     QString bindFout;
     bool gebonden = false;
@@ -730,6 +843,7 @@ bool Stamboom::BoomNieuwOpen()
     // unpacked anew from its container, the next time the user is asked to
     // remove the working folder.
     if (!gebonden) {
+        VergeetVooruit(this);
         stamboom_volgordes::Einde(*this, false);
         if (HerstelTeller() == 0) {
             HerstelTeller() = 1;
@@ -755,6 +869,7 @@ bool Stamboom::BoomNieuwOpen()
         static_cast<void>(TekstVerhuizingAfmaken());
     if (fout.isEmpty()) VulLijsten(fout);
     if (!fout.isEmpty()) {
+        VergeetVooruit(this);
         stamboom_volgordes::Einde(*this, false);
         Fout(T("Bij het openen van de stamboom is de volgende fout opgetreden:") + kCrLf + fout);
         // An index or list left unread would be wiped by the next edit: the tree
@@ -866,27 +981,19 @@ bool Stamboom::VulPersonenlijst()
     m_personen.Clear();
     genummerde_personen::Vergeet(*this);
     // The stored records alone, as the file holds them: the list keeps no more
-    // of a person until a worker gives it working fields.
-    std::vector<PERSOON> personen;
-    personen.reserve(Personen.Count());
-    // The records are written for the first time here: on 2 MiB pages that is
-    // a few hundred page faults for a million persons instead of tens of
-    // thousands, and those pages are cleared on a few threads first.
-    AdviseLargePages(personen.data(), personen.capacity() * sizeof(PERSOON));
-    RaakPaginasAan(personen.data(), personen.capacity() * sizeof(PERSOON));
-    // The records as read, for the label of a kept person order: hashed while
-    // each is at hand.
-    opgeslagen_volgorde::RecordHash hash;
-    const int r = Personen.ReadAll([&](const PERSOON& record, std::uint32_t n, bool inUse) {
-        if (!inUse) return;
-        PERSOON& persoon = personen.emplace_back(record);
-        persoon.Slot = static_cast<std::int32_t>(n);
-        hash.Voeg(&persoon, sizeof(PERSOON), n);
-    });
-    const std::size_t gelezen = personen.size();
+    // of a person until a worker gives it working fields. Read ahead by this
+    // tree's opening, or read now.
+    std::optional<GelezenPersonen> vooruit;
+    if (Vooruit() && Vooruit()->Boom() == this) {
+        vooruit = Vooruit()->Neem();
+        Vooruit().reset();
+    }
+    GelezenPersonen records = vooruit ? std::move(*vooruit) : LeesPersoonRecords(Personen);
+    const int r = records.uitkomst;
+    const std::size_t gelezen = records.personen.size();
     Fase(m_balk, OpenFase::Sorteren);
     const std::size_t genomen =
-        stamboom_volgordes::LaadPersonen(*this, m_personen, std::move(personen), hash.Waarde());
+        stamboom_volgordes::LaadPersonen(*this, m_personen, std::move(records.personen), records.hash);
     if (genomen < gelezen)
         StwLog::Log(QString::number(gelezen - genomen) +
                     QStringLiteral(" persoonsnummer(s) komen meer dan eens voor; alleen het eerste slot is gelezen"));

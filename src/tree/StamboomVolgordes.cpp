@@ -19,8 +19,10 @@
 
 #include <array>
 #include <atomic>
+#include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace stamboom_volgordes {
 
@@ -69,6 +71,45 @@ Verslag& Laatste()
 
 std::atomic<std::size_t> g_drempel{20'000};
 
+// The file as read: its orders (those before a damage), and why it was not
+// taken whole ("niet te lezen", a damage); nothing at all when there is no file.
+struct Gelezen
+{
+    Volgordes Orders;
+    QString Fout;
+};
+
+Gelezen LeesBestand(const QString& pad)
+{
+    Gelezen gelezen;
+    const QFileInfo info(pad);
+    if (!info.exists() && !info.isSymLink()) return gelezen;
+    // Opened without following a link: a link put in the file's place is not read.
+    try {
+        StwFileStream bestand(pad, StwOpenMode::Read);
+        if (bestand.Size() > kMaxBestand)
+            gelezen.Fout = QStringLiteral("niet te lezen");
+        else
+            gelezen.Orders = opgeslagen_volgorde::Lees(bestand.ReadAll(), gelezen.Fout);
+    } catch (const StwError&) {
+        gelezen.Fout = QStringLiteral("niet te lezen");
+    }
+    return gelezen;
+}
+
+// The read started by LeesVooraf, with the path it reads.
+struct Vooraf
+{
+    QString Pad;
+    std::future<Gelezen> Uitslag;
+};
+
+Vooraf& VoorafGelezen()
+{
+    static Vooraf vooraf;
+    return vooraf;
+}
+
 TxtFile<char16_t>* StoreOp(const Stamboom& boom, std::size_t positie)
 {
     return boom.Tekstbestand(kStamboomTekstbestanden[positie].sleutel);
@@ -98,32 +139,62 @@ QString Pad(const StamboomPaden& paden)
     return paden.Map + paden.Naam + QStringLiteral(".volgorde");
 }
 
+void LeesVooraf(const StamboomPaden& paden)
+{
+    const QString pad = Pad(paden);
+    std::lock_guard lock(Slot());
+    Vooraf& vooraf = VoorafGelezen();
+    if (vooraf.Uitslag.valid()) vooraf.Uitslag.wait();
+    vooraf = Vooraf{};
+    if (paden.Naam.isEmpty()) return;
+    try {
+        vooraf.Uitslag = std::async(std::launch::async, [pad] { return LeesBestand(pad); });
+        vooraf.Pad = pad;
+    } catch (const std::exception& e) {
+        // Begin reads the file itself.
+        DeveloperLogException(QStringLiteral("stamboom_volgordes::LeesVooraf"), e);
+        vooraf = Vooraf{};
+    }
+}
+
+void VergeetVooraf()
+{
+    std::lock_guard lock(Slot());
+    Vooraf& vooraf = VoorafGelezen();
+    if (vooraf.Uitslag.valid()) vooraf.Uitslag.wait();
+    vooraf = Vooraf{};
+}
+
 void Begin(const Stamboom& boom)
 {
     Staat staat;
     const QString pad = Pad(boom.Paden());
+    // The read started during the unpack, taken once and only for this path.
+    std::optional<Gelezen> vooraf;
+    {
+        std::lock_guard lock(Slot());
+        Vooraf& v = VoorafGelezen();
+        if (v.Uitslag.valid()) {
+            const bool dezelfde = v.Pad == pad;
+            try {
+                Gelezen g = v.Uitslag.get();
+                if (dezelfde) vooraf = std::move(g);
+            } catch (const std::exception& e) {
+                DeveloperLogException(QStringLiteral("stamboom_volgordes::Begin"), e);
+            }
+        }
+        v = Vooraf{};
+    }
     // A move of a text that a crash interrupted changes stores and records
     // after they are read: this opening neither takes nor keeps an order.
     if (boom.Paden().Naam.isEmpty() || QFileInfo::exists(boom.TekstVerhuizingBestand())) {
         staat.Bruikbaar = false;
     } else {
-        const QFileInfo info(pad);
-        if (info.exists() || info.isSymLink()) {
-            // Opened without following a link: a link put in the file's place is not read.
-            QString fout;
-            try {
-                StwFileStream bestand(pad, StwOpenMode::Read);
-                if (bestand.Size() > kMaxBestand)
-                    fout = QStringLiteral("niet te lezen");
-                else
-                    staat.Gelezen = opgeslagen_volgorde::Lees(bestand.ReadAll(), fout);
-            } catch (const StwError&) {
-                fout = QStringLiteral("niet te lezen");
-            }
-            if (!fout.isEmpty())
-                StwLog::Log(QStringLiteral("Bewaarde volgordes ") + pad + QStringLiteral(": ") + fout +
-                            QStringLiteral("; de volgordes worden opnieuw gemaakt"));
-        }
+        Gelezen gelezen = vooraf ? std::move(*vooraf) : LeesBestand(pad);
+        if (!gelezen.Fout.isEmpty())
+            StwLog::Log(QStringLiteral("Bewaarde volgordes ") + pad + QStringLiteral(": ") + gelezen.Fout +
+                        QStringLiteral("; de volgordes worden opnieuw gemaakt"));
+        staat.Gelezen = std::move(gelezen.Orders);
     }
     std::lock_guard lock(Slot());
     Staten()[&boom] = std::move(staat);

@@ -30,6 +30,12 @@ namespace stamboom_volgordes {
 // The file of the orders of a tree: beside its container.
 QString Pad(const StamboomPaden& paden);
 
+// Starts reading the file of paden on a worker, for the Begin of the opening
+// that follows (while the opening unpacks the tree). A Begin of other paden, or
+// a worker that cannot be started, leaves Begin to read the file itself.
+void LeesVooraf(const StamboomPaden& paden);
+// Drops a read that LeesVooraf started and no Begin took (the unpack failed).
+void VergeetVooraf();
 // The start of an opening: reads the tree's file, when there is one.
 void Begin(const Stamboom& boom);
 // Before the store at positie (of kStamboomTekstbestanden) loads.

@@ -27,6 +27,7 @@ struct Beeld
     std::vector<std::array<std::uint32_t, 4>> relaties;
     std::vector<std::array<std::int32_t, 4>> feiten; // in list order: number, kind, begin, slot
     std::vector<QString> namen;                      // surname and first names of each person in order
+    std::vector<std::int32_t> slots;                 // the person file's slot of each person in order
     std::array<std::uint32_t, 3> indexen{};          // birth, marriage, death index counts
 };
 
@@ -41,6 +42,7 @@ Beeld Neem(Stamboom& boom)
         b.namen.push_back(p ? boom.Tekst(TekstBestand::Achternaam, p->Persoon.Achternaam) + u'|' +
                                   boom.Tekst(TekstBestand::Voornamen, p->Persoon.Voornamen)
                             : QString());
+        b.slots.push_back(p ? p->Persoon.Slot : -1);
         std::vector<RELATIE_IDX> entries;
         boom.Relaties(nummer, entries);
         for (const RELATIE_IDX& e : entries)
@@ -103,6 +105,7 @@ TEST(OpenenOpWerkers, GivesTheTreeThatTheOpeningStepByStepGives)
     EXPECT_FALSE(stap.namen.front().isEmpty());
     EXPECT_EQ(werkers.volgorde, stap.volgorde);
     EXPECT_EQ(werkers.namen, stap.namen);
+    EXPECT_EQ(werkers.slots, stap.slots);
     EXPECT_EQ(werkers.relaties, stap.relaties);
     EXPECT_EQ(werkers.feiten, stap.feiten);
     EXPECT_EQ(werkers.indexen, stap.indexen);

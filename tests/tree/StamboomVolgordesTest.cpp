@@ -168,6 +168,52 @@ TEST_F(StamboomVolgordes, AnOpeningKeepsTheOrdersItMadeAndTheNextTakesThem)
     EXPECT_TRUE(meldingen.empty());
 }
 
+// A writable opening reads the kept orders while it unpacks the tree, a
+// read-only one when it begins: either takes them.
+TEST_F(StamboomVolgordes, KeptOrdersAreTakenWhetherReadDuringTheUnpackOrAtTheStart)
+{
+    const Beeld vers = Vers();
+    ASSERT_EQ(vers.personen.size(), kPersonen.size());
+    KeerOm();
+    for (const bool alleenLezen : {false, true}) {
+        nsStirwen::ReadOnlyMode = alleenLezen;
+        const Beeld na = Open();
+        nsStirwen::ReadOnlyMode = false;
+        EXPECT_TRUE(na.verslag.PersonenGenomen) << alleenLezen;
+        EXPECT_GT(na.verslag.TekstenGenomen, 0) << alleenLezen;
+        EXPECT_EQ(na.verslag.TekstenGemaakt, 0) << alleenLezen;
+        EXPECT_EQ(na.personen, Omgekeerd(vers.personen)) << alleenLezen;
+        EXPECT_EQ(na.achternamen, Omgekeerd(vers.achternamen)) << alleenLezen;
+    }
+    EXPECT_TRUE(meldingen.empty());
+}
+
+// The orders read during an unpack that failed belong to no opening: a later
+// opening of the same tree that reads the file itself (read-only) finds it gone
+// and sorts anew, instead of taking what the failed one read.
+TEST_F(StamboomVolgordes, AFailedUnpackLeavesNoReadOfTheKeptOrdersBehind)
+{
+    const Beeld vers = Vers();
+    KeerOm();
+    {
+        StamboomDiensten d = HuidigeStamboomDiensten();
+        d.Uitpakken = [](StamboomEigenschappen&, const QString&, const QString&, const QString&) { return false; };
+        const StamboomDiensten normaal = ZetStamboomDiensten(d);
+        Stamboom boom(nullptr, true);
+        EXPECT_FALSE(boom.BoomOpenen(container, true));
+        ZetStamboomDiensten(normaal);
+    }
+    ASSERT_FALSE(meldingen.empty()); // the failed opening was reported
+    ASSERT_TRUE(QFile::remove(pad));
+    nsStirwen::ReadOnlyMode = true;
+    const Beeld na = Open();
+    nsStirwen::ReadOnlyMode = false;
+    EXPECT_FALSE(na.verslag.PersonenGenomen);
+    EXPECT_EQ(na.verslag.TekstenGenomen, 0);
+    EXPECT_EQ(na.personen, vers.personen);
+    EXPECT_EQ(na.achternamen, vers.achternamen);
+}
+
 // A tree whose kept orders were made under another collator version or other
 // settings is sorted anew, as an opening without kept orders sorts it.
 TEST_F(StamboomVolgordes, AnotherCollatorOrOtherSettingsSortAnew)

@@ -128,5 +128,16 @@ TEST(TekstCrash, ElkeStapLaatEenBoomMetLevendeTekstenEnEenHeleVerhuizing)
             EXPECT_EQ(opOud.size(), kGebruiken) << "not begun";
             EXPECT_TRUE(opAnder.empty());
         }
+        // The person list is filled after the opening finished the move: its
+        // record names the places the person file names.
+        const std::optional<PERSOON_REC> inLijst = boom.Personenlijst().Find(1);
+        ASSERT_TRUE(inLijst);
+        PERSOON inBestand(0);
+        ASSERT_EQ(boom.Personen.LeesRecordUitDataBestand(inBestand, static_cast<std::uint32_t>(inLijst->Persoon.Slot)),
+                  objDataFile::LeesOk);
+        const std::uint32_t plaats = plaatsen.Tekst(oud).isNull() ? ander : oud;
+        EXPECT_EQ(inBestand.GeboortePlaats, plaats);
+        EXPECT_EQ(inLijst->Persoon.GeboortePlaats, plaats);
+        EXPECT_EQ(inLijst->Persoon.DoopPlaats, plaats);
     }
 }
