@@ -164,6 +164,9 @@ void PackMetIndex(Bestandherstel& w, const IndexStapTeksten& t, std::int64_t max
         if (t.geheugenRegel) w.Log(voor + QStringLiteral("onvoldoende geheugen voor index."));
         return;
     }
+    // Fresh entries, written once: on large pages, which take far fewer
+    // first-touch faults (as the person records of the step before).
+    AdviseLargePages(ingangen.data(), ingangen.capacity() * sizeof(Idx));
     const StopUit stop(w);
     const std::uint32_t slotsVoor = data.Count();
     const auto uitkomst = data.PackRecords(

@@ -92,40 +92,51 @@ void HerstelTekstBestand(Bestandherstel& w, const AlleGebruikteTeksten& alleGebr
     else
         w.Log(QStringLiteral("Bestandsherstel ") + alias +
               QStringLiteral(": niet alle records konden gelezen worden, geen tekst verwijderd"));
-    std::uint32_t vrijgegeven = 0;
-    if (!weg.empty()) {
-        std::vector<QString> teksten;
-        teksten.reserve(weg.size());
-        for (const std::uint32_t id : weg)
-            teksten.push_back(store->Tekst(id));
+    // The log lines of the released texts, made while the store still holds
+    // them and logged once they are released, as one call in id order.
+    std::vector<QString> regels;
+    regels.reserve(weg.size());
+    for (const std::uint32_t id : weg)
+        regels.push_back(QStringLiteral("Tekst (") + QString::number(id) + QStringLiteral(") \"") + store->Tekst(id) +
+                         QStringLiteral("\" verwijderd (wordt niet meer gebruikt)."));
+    // The release on its own, for a store that is not packed.
+    const auto geefVrij = [&] {
+        if (weg.empty()) return;
         const std::vector<std::uint32_t> gedaan = store->DeleteTexts(weg, true);
         if (gedaan.size() != weg.size())
             throw StwError(QStringLiteral("Kan teksten niet verwijderen in ") + alias);
-        // The lines of the batch reach the log as one call, in id order.
-        for (std::size_t i = 0; i < weg.size(); ++i)
-            teksten[i] = QStringLiteral("Tekst (") + QString::number(weg[i]) + QStringLiteral(") \"") + teksten[i] +
-                         QStringLiteral("\" verwijderd (wordt niet meer gebruikt).");
-        w.Log(std::move(teksten));
-        vrijgegeven = static_cast<std::uint32_t>(weg.size());
-    }
+        w.Log(std::move(regels));
+    };
 
     const std::uint32_t teksten = overzicht.texts;
+    const auto vrijgegeven = static_cast<std::uint32_t>(weg.size());
     std::uint64_t dood = std::uint64_t{overzicht.released} + overzicht.shadowed + vrijgegeven;
     // Damage makes the pack certain: the packed store leaves it out.
     if (overzicht.damaged > 0) dood = std::max<std::uint64_t>(dood, teksten);
     const auto dood32 = static_cast<std::uint32_t>(std::min<std::uint64_t>(dood, 0xFFFFFFFFu));
     if (Bestandherstel::NeedsPack(dood32, teksten, w.PackFactor())) {
         if (w.Gestopt()) {
+            geefVrij();
             bewaar();
             return;
         }
-        // Stop is looked at during the copy: nothing is written then.
+        // The release goes with the pack, so the store is written once. Stop
+        // is looked at during the copy: nothing is written then, and the
+        // texts are released on their own.
         const std::uint32_t basis = gemeld = grootte;
         const objTxtFile::PackOutcome uitkomst =
-            store->PackStore([&](std::uint32_t positie) { return stap(basis + positie); });
-        if (uitkomst.stopped) bewaar();
+            store->PackStore([&](std::uint32_t positie) { return stap(basis + positie); }, weg);
+        if (uitkomst.stopped) {
+            geefVrij();
+            bewaar();
+            return;
+        }
+        if (uitkomst.released != vrijgegeven)
+            throw StwError(QStringLiteral("Kan teksten niet verwijderen in ") + alias);
+        if (!weg.empty()) w.Log(std::move(regels));
         return;
     }
+    geefVrij();
     w.Log(QStringLiteral("Bestandsherstel ") + alias + QStringLiteral(": geen pack, want ") +
           QString::number(dood32) + QStringLiteral(" verwijderde records van de ") + QString::number(teksten));
     bewaar();

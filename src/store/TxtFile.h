@@ -160,6 +160,7 @@ public:
         std::uint32_t carried = 0;   // 1 when a released record keeps the highest id
         std::uint32_t bytesBefore = 0;
         std::uint32_t bytesAfter = 0;
+        std::uint32_t released = 0;  // ids of the release list the pack released
     };
     // Writes the store anew with its live records only, in file order and with
     // their ids, aliases and texts unchanged: released, shadowed and damaged
@@ -174,7 +175,13 @@ public:
     // Throws StwError when the store refuses changes or the file cannot be
     // written, exchanged or loaded again; the store is then loaded from
     // whatever file is in place.
-    PackOutcome PackStore(const std::function<bool(std::uint32_t offset)>& step);
+    // release: ids released by the same write, as DeleteTexts
+    // would release them first: each live one is left out with the released
+    // records (the store is then marked dirty), ids the store does not hold
+    // are passed over. The store is read and written once. A stopped or failed
+    // pack releases none of them.
+    PackOutcome PackStore(const std::function<bool(std::uint32_t offset)>& step,
+                          const std::vector<std::uint32_t>& release = {});
 
     // For sorting many records by their texts at once: the place of each text
     // in the text order under the comparison of flags (CompareText), read off the

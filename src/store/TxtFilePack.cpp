@@ -21,6 +21,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <utility>
@@ -90,7 +91,8 @@ objTxtFile::PackSurvey objTxtFile::SurveyForPack(const std::vector<std::uint32_t
     return survey;
 }
 
-objTxtFile::PackOutcome objTxtFile::PackStore(const std::function<bool(std::uint32_t offset)>& step)
+objTxtFile::PackOutcome objTxtFile::PackStore(const std::function<bool(std::uint32_t offset)>& step,
+                                              const std::vector<std::uint32_t>& release)
 {
     std::lock_guard lock(m_mutex);
     PackOutcome outcome;
@@ -101,7 +103,19 @@ objTxtFile::PackOutcome objTxtFile::PackStore(const std::function<bool(std::uint
     if (!ChangesAllowed())
         throw StwError(QStringLiteral("Bestand ") + m_alias + QStringLiteral(" neemt geen wijzigingen aan"));
     outcome.bytesBefore = m_bufferSize;
-    const bool dirtyFlag = m_dirty;
+    // The records of the ids released with the pack, in file order: the walk
+    // meets them in that order and leaves them out.
+    std::vector<std::uint32_t> releasing;
+    releasing.reserve(release.size());
+    for (const std::uint32_t id : release) {
+        const std::int64_t offset = OffsetOfId(id);
+        if (offset >= 0) releasing.push_back(static_cast<std::uint32_t>(offset));
+    }
+    std::sort(releasing.begin(), releasing.end());
+    releasing.erase(std::unique(releasing.begin(), releasing.end()), releasing.end());
+    const bool dirtyBefore = m_dirty;
+    // A release marks the store dirty, as DeleteTexts does.
+    const bool dirtyFlag = dirtyBefore || !releasing.empty();
     const bool caseSensitive = m_caseSensitive;
     const QString temp = m_fileName + QStringLiteral("$$$");
     const auto fail = [&](const QString& reason) -> StwError {
@@ -120,6 +134,8 @@ objTxtFile::PackOutcome objTxtFile::PackStore(const std::function<bool(std::uint
     std::vector<Moved> kept;
     bool keptPastMaxId = false;
     std::uint32_t highestAfter = 0;
+    // Where the released record that carries the highest id went, when one did.
+    std::uint32_t carriedAt = 0;
     try {
         // A "$$$" left by an earlier pack is no part of the store: Init keeps
         // the file beside it, so it goes.
@@ -163,6 +179,7 @@ objTxtFile::PackOutcome objTxtFile::PackStore(const std::function<bool(std::uint
         };
         const bool testMode = nsStirwen::TestMode.load();
         kept.reserve(m_count);
+        std::size_t nextReleasing = 0;
         bool inDamage = false;
         std::uint32_t p = 0;
         while (p < m_bufferSize) {
@@ -174,6 +191,12 @@ objTxtFile::PackOutcome objTxtFile::PackStore(const std::function<bool(std::uint
                 if (header.id != 0) {
                     const std::uint32_t position = IdPosition(header.id, held);
                     held = held && m_idOrder[position] == p;
+                }
+                if (held && nextReleasing < releasing.size() && releasing[nextReleasing] == p) {
+                    // Released by this pack: left out as a released record is.
+                    ++nextReleasing;
+                    held = false;
+                    ++outcome.released;
                 }
                 if (held) {
                     if (step && !step(p)) {
@@ -207,12 +230,14 @@ objTxtFile::PackOutcome objTxtFile::PackStore(const std::function<bool(std::uint
             out.Close();
             wissel->VerwijderKopie();
             outcome.kept = 0;
+            outcome.released = 0;
             return outcome;
         }
         // A released record with an empty text keeps the highest id, which the
         // loader counts, so that no id the store gave out comes back.
         if (m_highestId > keptHighest) {
             static const char kEmpty[2] = {0, 0};
+            carriedAt = written;
             put(Header{0, 0, m_highestId, 2}, kEmpty);
             outcome.carried = 1;
             highestAfter = m_highestId;
@@ -238,10 +263,12 @@ objTxtFile::PackOutcome objTxtFile::PackStore(const std::function<bool(std::uint
     // (BuildOrders), and is taken only where that is certain: the text order
     // whole (nothing waiting), no start of a record past the end of the file, no
     // id above MaxId (loading logs those), every entry of the orders a record
-    // the pack kept. Otherwise, or when the file cannot be read whole, the store
-    // is loaded as at opening (Init).
+    // the pack kept (or released: those entries leave both orders). Otherwise,
+    // or when the file in place is not the length written, the store is
+    // loaded as at opening (Init).
     const auto reloadKeepingOrders = [&]() -> bool {
-        if (m_unordered != 0 || !m_danglingStarts.empty() || keptPastMaxId || kept.size() != m_count)
+        if (m_unordered != 0 || !m_danglingStarts.empty() || keptPastMaxId ||
+            kept.size() + outcome.released != m_count)
             return false;
         const auto newPlace = [&](std::uint32_t before, std::uint32_t& after) {
             const auto at = std::lower_bound(kept.begin(), kept.end(), before,
@@ -250,12 +277,45 @@ objTxtFile::PackOutcome objTxtFile::PackStore(const std::function<bool(std::uint
             after = at->after;
             return true;
         };
-        for (std::uint32_t i = 0; i < m_count; ++i)
-            if (!newPlace(m_idOrder[i], m_idOrder[i]) || !newPlace(m_textOrder[i], m_textOrder[i])) return false;
+        const auto moveOrder = [&](std::uint32_t* order) {
+            std::uint32_t to = 0;
+            for (std::uint32_t i = 0; i < m_count; ++i) {
+                if (newPlace(order[i], order[to])) {
+                    ++to;
+                    continue;
+                }
+                if (!std::binary_search(releasing.begin(), releasing.end(), order[i])) return false;
+            }
+            return to == kept.size();
+        };
+        if (!moveOrder(m_idOrder) || !moveOrder(m_textOrder)) return false;
+        // The loaded bytes become those of the packed file where they stand:
+        // each kept record moves down to its new place (in file order, so
+        // no record is overwritten before it moved) with the magic of that
+        // place, and the carried record follows. The file is not read back
+        // into fresh memory.
+        if (!m_buffer || outcome.bytesAfter == 0 ||
+            outcome.bytesAfter > static_cast<std::uint32_t>(MemCapacity(m_buffer)))
+            return false;
+        for (const Moved& m : kept) {
+            Header header = HeaderAt(m.before);
+            header.magic = m.after == 0 ? (caseSensitive ? MagicCaseSensitive : MagicIgnoreCase) : MagicNext;
+            std::memmove(m_buffer + m.after, m_buffer + m.before, HeaderSize + header.length);
+            EncodeHeader(header, m_buffer + m.after);
+        }
+        if (outcome.carried != 0) {
+            const Header header{carriedAt == 0 ? (caseSensitive ? MagicCaseSensitive : MagicIgnoreCase) : MagicNext,
+                                0, highestAfter, 2};
+            EncodeHeader(header, m_buffer + carriedAt);
+            m_buffer[carriedAt + HeaderSize] = 0;
+            m_buffer[carriedAt + HeaderSize + 1] = 0;
+        }
+        char* buffer = std::exchange(m_buffer, nullptr);
         // The orders leave the store's contents before those go.
         std::uint32_t* idOrder = std::exchange(m_idOrder, nullptr);
         std::uint32_t* textOrder = std::exchange(m_textOrder, nullptr);
-        const std::uint32_t count = m_count, capacity = m_orderCapacity;
+        const auto count = static_cast<std::uint32_t>(kept.size());
+        const std::uint32_t capacity = m_orderCapacity;
         m_stream.Release();
         ReleaseContents();
         m_loaded = false;
@@ -263,6 +323,7 @@ objTxtFile::PackOutcome objTxtFile::PackStore(const std::function<bool(std::uint
         const auto giveUp = [&] {
             MemFree(idOrder);
             MemFree(textOrder);
+            MemFree(buffer);
             ReleaseContents();
             return false;
         };
@@ -270,17 +331,8 @@ objTxtFile::PackOutcome objTxtFile::PackStore(const std::function<bool(std::uint
         if (!Open(StwOpenMode::Read)) return giveUp();
         const std::int64_t length = m_stream.Length();
         if (length != outcome.bytesAfter || length <= 0) return giveUp();
-        m_buffer = static_cast<char*>(MemNew(static_cast<std::int32_t>(length)));
-        if (!m_buffer) return giveUp();
-        m_stream.Seek(0);
-        std::int64_t got = 0;
-        while (got < length) {
-            const std::int64_t n = m_stream.Get(m_buffer + got, length - got);
-            if (n <= 0) break;
-            got += n;
-        }
-        if (got != length) return giveUp();
-        m_bufferSize = static_cast<std::uint32_t>(got);
+        m_buffer = buffer;
+        m_bufferSize = outcome.bytesAfter;
         m_idOrder = idOrder;
         m_textOrder = textOrder;
         m_count = count;
@@ -318,7 +370,7 @@ objTxtFile::PackOutcome objTxtFile::PackStore(const std::function<bool(std::uint
     const auto putBack = [&] {
         if (attributesBefore != INVALID_FILE_ATTRIBUTES) SetFileAttributesLogged(m_fileName, attributesBefore);
         static_cast<void>(Init(m_storeNumber, caseSensitive));
-        m_dirty = dirtyFlag;
+        m_dirty = dirtyBefore;
     };
     if (!wissel->NaarBak()) {
         wissel->VerwijderKopie();

@@ -639,8 +639,15 @@ objDataFile::PackUitkomst objDataFile::Pack(const PackBezoek& bezoek, const Pack
 
         constexpr std::uint32_t kBlockBytes = 1 << 20;
         const std::uint32_t perBlock = std::max<std::uint32_t>(1, kBlockBytes / m_slotSize);
-        std::vector<unsigned char> blok(std::size_t{perBlock} * m_slotSize);
-        std::vector<unsigned char> gepakt(blok.size());
+        // The kept slots of a block close up in the block itself, which is
+        // then written: no second block of fresh memory and no second copy.
+        // The block stays with the thread, so that the packs of one run (the
+        // clean-up's worker) read into memory already touched; it goes when
+        // the thread ends.
+        thread_local std::vector<unsigned char> blokVanDraad;
+        if (blokVanDraad.size() < std::size_t{perBlock} * m_slotSize)
+            blokVanDraad.resize(std::size_t{perBlock} * m_slotSize);
+        std::vector<unsigned char>& blok = blokVanDraad;
         unsigned char voor[kMaxSlotSize];
         std::uint64_t geschreven = HeaderSize, aangezet = 0;
         m_stream.Seek(HeaderSize);
@@ -656,8 +663,8 @@ objDataFile::PackUitkomst objDataFile::Pack(const PackBezoek& bezoek, const Pack
                     ++uitkomst.verwijderd;
                     continue;
                 }
-                unsigned char* doel = gepakt.data() + vol;
-                std::memcpy(doel, slot, m_slotSize);
+                unsigned char* doel = blok.data() + vol;
+                if (doel != slot) std::memmove(doel, slot, m_slotSize);
                 if (bezoek) {
                     std::memcpy(voor, doel + 4, m_slotSize - 4);
                     bezoek(doel + 4, uitkomst.behouden);
@@ -669,7 +676,7 @@ objDataFile::PackUitkomst objDataFile::Pack(const PackBezoek& bezoek, const Pack
             if (vol > 0) {
                 if (m_stream.Allowed(static_cast<std::int64_t>(vol)) < static_cast<std::int64_t>(vol))
                     throw StwError(QStringLiteral("Kan bestand niet schrijven: ") + tijdelijk);
-                uit.Write(gepakt.data(), static_cast<qint64>(vol));
+                uit.Write(blok.data(), static_cast<qint64>(vol));
                 geschreven += vol;
                 StartSchrijven(uit, geschreven, aangezet);
             }

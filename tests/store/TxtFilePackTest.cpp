@@ -32,6 +32,25 @@ std::vector<QString> Texts(TxtFile<char16_t>& store)
 
 const std::function<bool(std::uint32_t)> kAlways = [](std::uint32_t) { return true; };
 
+// What a store answers: texts by id and in text order, searches by text, alias
+// targets and the ranks of its text order.
+QStringList Answers(TxtFile<char16_t>& s)
+{
+    const QString probes[] = {QStringLiteral("Anna"), QStringLiteral("anna"),  QStringLiteral("Bert"),
+                              QStringLiteral("Berta"), QStringLiteral("Berg"), QStringLiteral("berg"),
+                              QStringLiteral("Mies"), QStringLiteral("Zeger"), QStringLiteral("B"),
+                              QStringLiteral("zz"),   QString()};
+    QStringList out;
+    for (const QString& t : Texts(s)) out << t;
+    for (std::uint32_t id = 0; id <= 10; ++id)
+        out << QStringLiteral("%1:%2:%3").arg(id).arg(QString(s.Tekst(id))).arg(s.IsAliasTarget(id));
+    for (const QString& p : probes)
+        out << QStringLiteral("%1=%2~%3").arg(p).arg(s.FindText(p)).arg(s.FindNearest(p));
+    for (const int flags : {0, 1})
+        for (const std::uint32_t r : s.RanksInTextOrder(11, flags)) out << QString::number(r);
+    return out;
+}
+
 // ---- the walk
 
 struct SurveyCase
@@ -128,6 +147,8 @@ TEST_F(TxtFileFixture, PackWritesTheLiveRecordsOnly)
         const objTxtFile::PackOutcome o = store->PackStore(kAlways);
         EXPECT_FALSE(o.stopped) << c.name;
         EXPECT_EQ(OnDisk(), c.packed) << c.name;
+        EXPECT_EQ(QByteArray(store->Buffer(), static_cast<qsizetype>(store->BufferSize())), c.packed)
+            << c.name << ": the loaded bytes are the packed file's";
         EXPECT_EQ(o.bytesAfter, static_cast<std::uint32_t>(c.packed.size())) << c.name;
         EXPECT_FALSE(QFileInfo::exists(path + "$$$")) << c.name;
         EXPECT_FALSE(QFileInfo::exists(path + "bak")) << c.name;
@@ -188,21 +209,7 @@ TEST_F(TxtFileFixture, ThePackedStoreAnswersAsItsFileLoadedAnew)
         {"a record past the end", kAnna + kBert + TxtHeader(kNext, 9, 0, 400) + QByteArray(10, 'x'), false, {}},
         {"highest id released", kAnna + kBert + kCor + kDirk, false, {4}},
     };
-    const QString probes[] = {QStringLiteral("Anna"), QStringLiteral("anna"),  QStringLiteral("Bert"),
-                              QStringLiteral("Berta"), QStringLiteral("Berg"), QStringLiteral("berg"),
-                              QStringLiteral("Mies"), QStringLiteral("Zeger"), QStringLiteral("B"),
-                              QStringLiteral("zz"),   QString()};
-    const auto answers = [&](TxtFile<char16_t>& s) {
-        QStringList out;
-        for (const QString& t : Texts(s)) out << t;
-        for (std::uint32_t id = 0; id <= 10; ++id)
-            out << QStringLiteral("%1:%2:%3").arg(id).arg(QString(s.Tekst(id))).arg(s.IsAliasTarget(id));
-        for (const QString& p : probes)
-            out << QStringLiteral("%1=%2~%3").arg(p).arg(s.FindText(p)).arg(s.FindNearest(p));
-        for (const int flags : {0, 1})
-            for (const std::uint32_t r : s.RanksInTextOrder(11, flags)) out << QString::number(r);
-        return out;
-    };
+    const auto answers = [](TxtFile<char16_t>& s) { return Answers(s); };
     for (const Case& c : cases) {
         // Answers right after the pack, and the id the next text gets.
         Load(c.bytes, c.caseSensitive);
@@ -223,6 +230,109 @@ TEST_F(TxtFileFixture, ThePackedStoreAnswersAsItsFileLoadedAnew)
         EXPECT_EQ(answers(*store), na) << c.name;
         EXPECT_EQ(store->SetText(u"Nieuw", true), volgende) << c.name;
     }
+}
+
+// A pack given the ids to release writes what releasing them first and then
+// packing writes, byte for byte, and the store answers as after those two
+// and as its file loaded anew; ids the store does not hold are passed over.
+TEST_F(TxtFileFixture, APackThatReleasesWritesWhatAReleaseAndAPackWrite)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        bool caseSensitive;
+        std::vector<std::uint32_t> release;
+        std::uint32_t released;
+        QByteArray packed;
+    };
+    const Case cases[] = {
+        {"text order against file order",
+         WideRec(kIgnoreCase, 1, 0, "Zeger") + WideRec(kNext, 2, 0, "anna") + WideRec(kNext, 3, 0, "Mies") +
+             WideRec(kNext, 4, 2, "Anna") + WideRec(kNext, 5, 0, "bert"),
+         false, {3, 5}, 2,
+         WideRec(kIgnoreCase, 1, 0, "Zeger") + WideRec(kNext, 2, 0, "anna") + WideRec(kNext, 4, 2, "Anna") +
+             TxtHeader(kNext, 0, 5, 2) + QByteArray(2, '\0')},
+        // The first record released: the new first one carries the case flag.
+        {"first record released, case kept", WideRec(kCaseSensitive, 1, 0, "Anna") + kBert + kDirk, true, {1}, 1,
+         WideRec(kCaseSensitive, 2, 0, "Bert") + kDirk},
+        {"a released alias holder", kAnna + kBert + kCor + kDirk, false, {3}, 1, kAnna + kBert + kDirk},
+        {"the highest id released", kAnna + kBert + kCor + kDirk, false, {4}, 1,
+         kAnna + kBert + kCor + TxtHeader(kNext, 0, 4, 2) + QByteArray(2, '\0')},
+        // Id 2 is held by the later record; the earlier one is shadowed.
+        {"a shadowed id released", kAnna + kBert + kCor + kDirk + WideRec(kNext, 2, 0, "Berta"), false, {2}, 1,
+         kAnna + kCor + kDirk},
+        {"ids not held passed over", kAnna + WideRec(kNext, 0, 2, "Bert") + kCor + kDirk, false, {0, 2, 8, 4}, 1,
+         kAnna + kCor + TxtHeader(kNext, 0, 4, 2) + QByteArray(2, '\0')},
+        {"damage and a release", kAnna + QByteArray("\x01\x02\x03\x04\x05", 5) + kBert + kDirk, false, {2}, 1,
+         kAnna + kDirk},
+        {"every text released", kAnna + kBert + kDirk, false, {1, 2, 4}, 3,
+         TxtHeader(kIgnoreCase, 0, 4, 2) + QByteArray(2, '\0')},
+        {"nothing to release", kAnna + WideRec(kNext, 0, 2, "Bert") + kDirk, false, {}, 0, kAnna + kDirk},
+    };
+    for (const Case& c : cases) {
+        // A release followed by a pack.
+        Load(c.bytes, c.caseSensitive);
+        ASSERT_TRUE(initResult) << c.name;
+        store->DeleteTexts(c.release, true);
+        ASSERT_FALSE(store->PackStore(kAlways).stopped) << c.name;
+        const QByteArray twice = OnDisk();
+        const QStringList twiceAnswers = Answers(*store);
+        const std::uint32_t next = store->SetText(u"Nieuw", true);
+
+        // The same in one pack.
+        Load(c.bytes, c.caseSensitive);
+        ASSERT_TRUE(initResult) << c.name;
+        store->SetDirty(false);
+        const objTxtFile::PackOutcome o = store->PackStore(kAlways, c.release);
+        EXPECT_FALSE(o.stopped) << c.name;
+        EXPECT_EQ(o.released, c.released) << c.name;
+        EXPECT_EQ(OnDisk(), c.packed) << c.name;
+        EXPECT_EQ(twice, c.packed) << c.name << ": release, then pack";
+        EXPECT_EQ(QByteArray(store->Buffer(), static_cast<qsizetype>(store->BufferSize())), c.packed)
+            << c.name << ": the loaded bytes are the packed file's";
+        EXPECT_EQ(o.bytesAfter, static_cast<std::uint32_t>(c.packed.size())) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(path + "$$$")) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(path + "bak")) << c.name;
+        EXPECT_EQ(store->IsDirtyFlag(), c.released > 0) << c.name << ": a release marks the tree dirty";
+        EXPECT_EQ(Answers(*store), twiceAnswers) << c.name;
+        EXPECT_EQ(store->SetText(u"Nieuw", true), next) << c.name;
+
+        // The packed file loaded anew.
+        Load(c.bytes, c.caseSensitive);
+        ASSERT_TRUE(initResult) << c.name;
+        ASSERT_FALSE(store->PackStore(kAlways, c.release).stopped) << c.name;
+        Reload(c.caseSensitive);
+        ASSERT_TRUE(initResult) << c.name;
+        EXPECT_EQ(Answers(*store), twiceAnswers) << c.name << ": loaded anew";
+        EXPECT_EQ(store->SetText(u"Nieuw", true), next) << c.name << ": loaded anew";
+    }
+}
+
+// A pack that is stopped or fails releases none of the ids it was given.
+TEST_F(TxtFileFixture, AStoppedOrFailedPackReleasesNothing)
+{
+    const QByteArray bytes = kAnna + WideRec(kNext, 0, 2, "Bert") + kCor + kDirk;
+    const std::vector<std::uint32_t> release = {1, 4};
+    Load(bytes);
+    const std::vector<QString> before = Texts(*store);
+    store->SetDirty(false);
+    int steps = 0;
+    const objTxtFile::PackOutcome o = store->PackStore([&](std::uint32_t) { return ++steps < 1; }, release);
+    EXPECT_TRUE(o.stopped);
+    EXPECT_EQ(o.released, 0u);
+    EXPECT_EQ(OnDisk(), bytes);
+    EXPECT_EQ(Texts(*store), before);
+    EXPECT_FALSE(store->IsDirtyFlag());
+
+    store->SetTestFaults(MemberFaults::Writes(10));
+    EXPECT_THROW(store->PackStore(kAlways, release), StwError);
+    store->SetTestFaults({});
+    EXPECT_EQ(OnDisk(), bytes);
+    EXPECT_FALSE(QFileInfo::exists(path + "$$$"));
+    EXPECT_EQ(Texts(*store), before);
+    EXPECT_FALSE(store->IsDirtyFlag());
+    EXPECT_EQ(store->SetText(u"Eva", true), 5u) << "the store still takes changes";
 }
 
 TEST_F(TxtFileFixture, AStoppedPackWritesNothing)
