@@ -337,6 +337,32 @@ BENCHMARK_TEMPLATE(BM_IndexScan, 32)
     ->Args({4000000, 500, 2})
     ->Unit(benchmark::kMillisecond);
 
+// Every entry in index order run by run, as the bulk paths read an index:
+// through Mark, which reads the entries where they stand block by block (and
+// makes its flags). Arguments as BM_IndexScan.
+template <std::size_t N> void BM_IndexRunScan(benchmark::State& state)
+{
+    using E = Wide<N>;
+    EditedIndex<N> edited(state);
+    if (!edited.ok) return;
+    IndexFile<E>& index = edited.index;
+    std::uint64_t sum = 0;
+    for (auto _ : state) {
+        const std::vector<bool> flags = index.Mark([&](const E& entry) {
+            sum += entry.payload;
+            return false;
+        });
+        benchmark::DoNotOptimize(flags.size());
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(index.Count()));
+}
+BENCHMARK_TEMPLATE(BM_IndexRunScan, 32)
+    ->Args({4000000, 500, 0})
+    ->Args({4000000, 500, 1})
+    ->Args({4000000, 500, 2})
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK_TEMPLATE(BM_IndexPairChange, 32)
     ->Args({4000000, 1})
     ->Unit(benchmark::kMillisecond)

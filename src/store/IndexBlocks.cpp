@@ -1,6 +1,7 @@
 #include "store/IndexBlocks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -14,15 +15,73 @@ std::size_t GuideSlotSize(std::uint32_t blockEntries, std::uint32_t entrySize, s
     return std::size_t{blockEntries} * entrySize / page + 2;
 }
 
+// Generations of blocks (see Changed): counted for the whole program, so that
+// blocks made where others stood before never take a generation of theirs.
+std::atomic<std::uint64_t> g_generations{1};
+
+// A thread's cursor: the block it last read of one IndexBlocks, as that block
+// stood in the given generation.
+struct Cursor
+{
+    const IndexBlocks* owner = nullptr;
+    std::uint64_t generation = 0;
+    char* data = nullptr;
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+};
+// A few per thread, so that a thread reading several indexes side by side
+// (a merge) keeps one for each.
+constexpr std::size_t kCursors = 4;
+thread_local Cursor t_cursors[kCursors];
+
+Cursor& CursorOf(const IndexBlocks* owner)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(owner);
+    return t_cursors[((address >> 6) ^ (address >> 12)) % kCursors];
+}
+
 } // namespace
 
 IndexBlocks::IndexBlocks(std::uint32_t entrySize)
     : m_entrySize(entrySize), m_blockEntries(std::max<std::uint32_t>(1, kBlockBytes / std::max<std::uint32_t>(1, entrySize)))
 {
+    Changed();
+}
+
+void IndexBlocks::Changed() const
+{
+    std::atomic_ref<std::uint64_t>(m_generation)
+        .store(g_generations.fetch_add(1, std::memory_order_relaxed), std::memory_order_release);
+}
+
+char* IndexBlocks::AtByCursor(std::uint32_t position) const
+{
+    const Cursor& cursor = CursorOf(this);
+    if (cursor.owner != this ||
+        cursor.generation != std::atomic_ref<std::uint64_t>(m_generation).load(std::memory_order_acquire))
+        return nullptr;
+    // A position before the block wraps round to a large number.
+    const std::uint32_t local = position - cursor.first;
+    if (local >= cursor.count) return nullptr;
+    return cursor.data + std::size_t{local} * m_entrySize;
+}
+
+char* IndexBlocks::AtWithCursor(std::uint32_t position)
+{
+    SettleOrder();
+    const std::size_t b = BlockOf(position);
+    Cursor& cursor = CursorOf(this);
+    cursor.owner = this;
+    cursor.generation = std::atomic_ref<std::uint64_t>(m_generation).load(std::memory_order_relaxed);
+    cursor.data = m_blocks[b].data;
+    cursor.first = m_starts[b];
+    cursor.count = m_blocks[b].count;
+    return m_blocks[b].data + std::size_t{position - m_starts[b]} * m_entrySize;
 }
 
 bool IndexBlocks::SetBlockEntries(std::uint32_t n)
 {
+    Changed();
     const std::uint32_t before = m_blockEntries;
     try {
         const std::vector<char> bytes = Flat();
@@ -237,6 +296,7 @@ bool IndexBlocks::MakeGuide(std::size_t b) const
 
 void IndexBlocks::RunOrderCheck() const
 {
+    Changed();
     // Taken out first: the check reads (and may sort) the entries itself.
     const std::function<void()> check = std::move(m_orderCheck);
     m_orderCheck = nullptr;
@@ -355,6 +415,7 @@ void IndexBlocks::Splice(std::size_t from, std::size_t to, std::vector<Block>&& 
 
 bool IndexBlocks::Insert(std::uint32_t position, const char* bytes, std::uint32_t n)
 {
+    Changed();
     SettleOrder();
     if (n == 0) return true;
     try {
@@ -425,6 +486,7 @@ bool IndexBlocks::Insert(std::uint32_t position, const char* bytes, std::uint32_
 
 void IndexBlocks::Remove(std::uint32_t first, std::uint32_t end)
 {
+    Changed();
     SettleOrder();
     if (first >= end) return;
     const std::size_t size = m_entrySize;
@@ -468,6 +530,7 @@ void IndexBlocks::Remove(std::uint32_t first, std::uint32_t end)
 
 bool IndexBlocks::RemoveMarked(const std::vector<bool>& gone)
 {
+    Changed();
     SettleOrder();
     if (gone.size() != m_count) return false;
     try {
@@ -524,6 +587,7 @@ void IndexBlocks::JoinSmall(std::size_t b)
 
 void IndexBlocks::Clear()
 {
+    Changed();
     m_blocks.clear();
     m_adopted.reset();
     m_guideEntries.clear();
@@ -539,6 +603,7 @@ void IndexBlocks::Clear()
 
 bool IndexBlocks::Assign(const char* bytes, std::uint32_t count)
 {
+    Changed();
     try {
         std::vector<Block> blocks = Build({{bytes, count}});
         Clear();
@@ -551,6 +616,7 @@ bool IndexBlocks::Assign(const char* bytes, std::uint32_t count)
 
 bool IndexBlocks::AppendZero(std::uint32_t n)
 {
+    Changed();
     if (n == 0) return true;
     try {
         const std::vector<char> zero(std::size_t{std::min(n, m_blockEntries)} * m_entrySize, 0);
@@ -572,6 +638,7 @@ bool IndexBlocks::AppendZero(std::uint32_t n)
 
 char* IndexBlocks::AppendBlock(std::uint32_t n)
 {
+    Changed();
     SettleOrder();
     if (n == 0 || n > m_blockEntries) return nullptr;
     Block block;
@@ -594,6 +661,7 @@ char* IndexBlocks::AppendBlock(std::uint32_t n)
 
 bool IndexBlocks::Adopt(std::shared_ptr<void> keeper, char* bytes, std::uint32_t count)
 {
+    Changed();
     try {
         std::vector<Block> blocks(static_cast<std::size_t>((std::uint64_t{count} + m_blockEntries - 1) / m_blockEntries));
         std::uint32_t done = 0;
@@ -672,6 +740,7 @@ void AdviseLargePagesOver(std::vector<std::pair<std::uintptr_t, std::uintptr_t>>
 
 std::uint32_t IndexBlocks::CloseUpMarked(const std::vector<bool>& gone)
 {
+    Changed();
     if (gone.size() != m_count) return 0;
     const std::size_t size = m_entrySize;
     // A block in adopted memory that loses an entry moves into memory of its

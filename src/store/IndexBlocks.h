@@ -26,8 +26,8 @@
 // The order of adopted entries may be checked elsewhere while they are not
 // used yet (SetOrderCheck): the first use of any entry runs that check first.
 //
-// Not locked: its owner (objIndexFile) holds its lock around every call. A
-// pointer to an entry holds until the next change.
+// Not locked: its owner (objIndexFile) holds its lock around every call but
+// AtByCursor (see there). A pointer to an entry holds until the next change.
 
 #include "base/libMemory.h"
 
@@ -100,7 +100,11 @@ public:
     // check runs (once) before the next use of any entry: reading, searching
     // or changing; Clear, Assign and Adopt drop it. For an owner whose entries'
     // order is being checked on a thread, which check waits for.
-    void SetOrderCheck(std::function<void()> check) { m_orderCheck = std::move(check); }
+    void SetOrderCheck(std::function<void()> check)
+    {
+        Changed();
+        m_orderCheck = std::move(check);
+    }
     // Runs the check set by SetOrderCheck now, if it has not run.
     void SettleOrder() const
     {
@@ -136,6 +140,18 @@ public:
     // blocks stay). The number of entries taken out; 0, with nothing changed,
     // when gone does not hold one flag per entry.
     std::uint32_t CloseUpMarked(const std::vector<bool>& gone);
+
+    // The entry at position (below Count), found through the calling thread's
+    // cursor: the block that AtWithCursor last found for this thread, as long
+    // as nothing changed the blocks since (no insert, removal, replacement,
+    // adoption or new order check); nullptr when the cursor does not serve,
+    // and the caller uses AtWithCursor. Reads no state another thread changes
+    // but one number read atomically, so entries read in order need the
+    // owner's lock only once per block: its owner may call it without the lock.
+    char* AtByCursor(std::uint32_t position) const;
+    // At, which also points the calling thread's cursor at the block that
+    // holds position (call it under the owner's lock).
+    char* AtWithCursor(std::uint32_t position);
 
 private:
     static constexpr std::uint32_t kNoGuide = 0xFFFFFFFFu;
@@ -219,4 +235,12 @@ private:
     mutable std::uint64_t m_guidesRemade = 0;
     // See SetOrderCheck.
     mutable std::function<void()> m_orderCheck;
+
+    // Gives the blocks a new generation, one that no blocks had before: every
+    // change of where entries stand calls it first, so that no thread's cursor
+    // (AtByCursor) serves any longer.
+    void Changed() const;
+    // Read and written atomically (std::atomic_ref): AtByCursor reads it
+    // without the owner's lock.
+    alignas(8) mutable std::uint64_t m_generation = 0;
 };

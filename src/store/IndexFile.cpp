@@ -2100,10 +2100,33 @@ std::int32_t objIndexFile::GetInsertPosition(const void* key, IndexKeyCompare co
     return 0;
 }
 
+namespace {
+
+// True when no thread holds the mutex at this moment, read without taking it
+// (the lock word of the C library's mutex); false where that cannot be seen.
+bool NoThreadHolds(std::recursive_mutex& mutex)
+{
+#if defined(__GLIBC__)
+    return __atomic_load_n(&mutex.native_handle()->__data.__lock, __ATOMIC_ACQUIRE) == 0;
+#else
+    (void)mutex;
+    return false;
+#endif
+}
+
+} // namespace
+
 void* objIndexFile::EntryAt(std::uint32_t position)
 {
+    // Entries read one after the other: taking the lock for each costs two
+    // locked instructions, more than the read itself, so the block the thread
+    // read last serves without the lock while nothing changed the blocks
+    // since and no thread holds the lock (a thread that does may be changing
+    // entries in place; the lock then waits for it, as before).
+    if (NoThreadHolds(m_mutex))
+        if (char* entry = m_entries.AtByCursor(position)) return entry;
     std::lock_guard lock(m_mutex);
-    if (position < m_entries.Count()) return m_entries.At(position);
+    if (position < m_entries.Count()) return m_entries.AtWithCursor(position);
     const QString text = QStringLiteral("Onjuiste indexpositie in []:") + m_alias;
     DeveloperLogError(text);
     throw StwError(text);

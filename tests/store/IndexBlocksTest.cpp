@@ -13,8 +13,15 @@
 #include <QFile>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -503,6 +510,189 @@ TEST(IndexBlocks, EntriesAppendedBehindTheLastFillEachBlockBeforeTheNext)
     }
 }
 
+// ---- reading through a thread's cursor
+
+// Blocks of four entries holding keys 10, 20, ..., 10 * count.
+void FillTens(IndexBlocks& blocks, std::uint32_t count, std::vector<Item>& model)
+{
+    model.clear();
+    for (std::uint32_t i = 1; i <= count; ++i)
+        model.push_back({10 * i, i});
+    ASSERT_TRUE(blocks.SetBlockEntries(4));
+    ASSERT_TRUE(blocks.Assign(Bytes(model[0]), count));
+}
+
+// The cursor serves the positions of the block the thread last found, each
+// as At gives it, and none outside that block.
+TEST(IndexBlocks, TheCursorServesTheBlockLastFoundAndNoOther)
+{
+    IndexBlocks blocks(sizeof(Item));
+    std::vector<Item> model;
+    FillTens(blocks, 12, model);
+    EXPECT_EQ(blocks.AtByCursor(5), nullptr); // nothing found yet
+    ASSERT_EQ(*reinterpret_cast<const Item*>(blocks.AtWithCursor(5)), model[5]);
+    for (std::uint32_t i = 0; i < 12; ++i) {
+        const char* entry = blocks.AtByCursor(i);
+        if (i >= 4 && i < 8) {
+            ASSERT_NE(entry, nullptr) << i;
+            EXPECT_EQ(entry, blocks.At(i)) << i;
+            EXPECT_EQ(*reinterpret_cast<const Item*>(entry), model[i]) << i;
+        } else {
+            EXPECT_EQ(entry, nullptr) << i;
+        }
+    }
+    // Every entry read in order through the cursor and, where it does not
+    // serve, through AtWithCursor.
+    std::vector<Item> read;
+    for (std::uint32_t i = 0; i < 12; ++i) {
+        const char* entry = blocks.AtByCursor(i);
+        read.push_back(*reinterpret_cast<const Item*>(entry ? entry : blocks.AtWithCursor(i)));
+    }
+    EXPECT_EQ(read, model);
+    // Another thread has a cursor of its own: this thread's does not serve it.
+    const char* elsewhere = reinterpret_cast<const char*>(&model);
+    std::thread([&] { elsewhere = blocks.AtByCursor(9); }).join();
+    EXPECT_EQ(elsewhere, nullptr);
+    EXPECT_NE(blocks.AtByCursor(9), nullptr);
+}
+
+// Every change of where entries stand leaves the cursor unused: the next read
+// finds the entry as the blocks now hold it.
+TEST(IndexBlocks, EveryChangeOfTheBlocksEndsTheCursor)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(IndexBlocks&, std::vector<Item>&)> change;
+    } cases[] = {
+        {"insert in front of the block",
+         [](IndexBlocks& b, std::vector<Item>& m) {
+             const Item item{15, 99};
+             ASSERT_TRUE(b.Insert(1, Bytes(item), 1));
+             m.insert(m.begin() + 1, item);
+         }},
+        {"insert into the block",
+         [](IndexBlocks& b, std::vector<Item>& m) {
+             const Item item{55, 99};
+             ASSERT_TRUE(b.Insert(5, Bytes(item), 1));
+             m.insert(m.begin() + 5, item);
+         }},
+        {"removal in front of the block",
+         [](IndexBlocks& b, std::vector<Item>& m) {
+             b.Remove(0, 2);
+             m.erase(m.begin(), m.begin() + 2);
+         }},
+        {"removal by flags",
+         [](IndexBlocks& b, std::vector<Item>& m) {
+             std::vector<bool> gone(m.size(), false);
+             gone[2] = gone[6] = true;
+             ASSERT_TRUE(b.RemoveMarked(gone));
+             m.erase(m.begin() + 6);
+             m.erase(m.begin() + 2);
+         }},
+        {"closing up by flags",
+         [](IndexBlocks& b, std::vector<Item>& m) {
+             std::vector<bool> gone(m.size(), false);
+             gone[4] = gone[5] = true;
+             ASSERT_EQ(b.CloseUpMarked(gone), 2u);
+             m.erase(m.begin() + 4, m.begin() + 6);
+         }},
+        {"cleared and filled again",
+         [](IndexBlocks& b, std::vector<Item>& m) {
+             b.Clear();
+             for (Item& item : m)
+                 item.tag += 100;
+             for (const Item& item : m)
+                 ASSERT_TRUE(b.Insert(b.Count(), Bytes(item), 1));
+         }},
+        {"assigned anew",
+         [](IndexBlocks& b, std::vector<Item>& m) {
+             for (Item& item : m)
+                 item.tag += 200;
+             ASSERT_TRUE(b.Assign(Bytes(m[0]), static_cast<std::uint32_t>(m.size())));
+         }},
+        {"zeros appended",
+         [](IndexBlocks& b, std::vector<Item>& m) {
+             ASSERT_TRUE(b.AppendZero(3));
+             m.resize(m.size() + 3, Item{0, 0});
+         }},
+        {"a block appended",
+         [](IndexBlocks& b, std::vector<Item>& m) {
+             char* room = b.AppendBlock(2);
+             ASSERT_NE(room, nullptr);
+             const Item items[] = {{500, 1}, {510, 2}};
+             std::memcpy(room, items, sizeof items);
+             m.insert(m.end(), std::begin(items), std::end(items));
+         }},
+        {"blocks of another size",
+         [](IndexBlocks& b, std::vector<Item>&) { ASSERT_TRUE(b.SetBlockEntries(3)); }},
+        {"adopted memory",
+         [](IndexBlocks& b, std::vector<Item>& m) {
+             for (Item& item : m)
+                 item.tag += 300;
+             auto memory = std::make_shared<std::vector<Item>>(m);
+             ASSERT_TRUE(b.Adopt(memory, reinterpret_cast<char*>(memory->data()),
+                                 static_cast<std::uint32_t>(memory->size())));
+         }},
+    };
+    for (const auto& c : cases) {
+        IndexBlocks blocks(sizeof(Item));
+        std::vector<Item> model;
+        FillTens(blocks, 12, model);
+        if (HasFatalFailure()) return;
+        blocks.AtWithCursor(5);
+        ASSERT_NE(blocks.AtByCursor(6), nullptr) << c.what;
+        c.change(blocks, model);
+        if (HasFatalFailure()) return;
+        for (std::uint32_t i = 4; i < 8 && i < model.size(); ++i)
+            EXPECT_EQ(blocks.AtByCursor(i), nullptr) << c.what << ' ' << i;
+        std::vector<Item> read;
+        for (std::uint32_t i = 0; i < blocks.Count(); ++i) {
+            const char* entry = blocks.AtByCursor(i);
+            read.push_back(*reinterpret_cast<const Item*>(entry ? entry : blocks.AtWithCursor(i)));
+        }
+        EXPECT_EQ(read, model) << c.what;
+    }
+}
+
+// A check of the order set after the cursor was made runs before the cursor
+// serves again: the cursor does not pass it by.
+TEST(IndexBlocks, AnOrderCheckSetLaterRunsBeforeTheCursorServes)
+{
+    IndexBlocks blocks(sizeof(Item));
+    std::vector<Item> model;
+    FillTens(blocks, 12, model);
+    blocks.AtWithCursor(1);
+    int checks = 0;
+    blocks.SetOrderCheck([&] { ++checks; });
+    EXPECT_EQ(blocks.AtByCursor(1), nullptr);
+    EXPECT_EQ(checks, 0);
+    EXPECT_EQ(*reinterpret_cast<const Item*>(blocks.AtWithCursor(1)), model[1]);
+    EXPECT_EQ(checks, 1);
+    EXPECT_NE(blocks.AtByCursor(2), nullptr);
+    EXPECT_EQ(checks, 1);
+}
+
+// Blocks made where others stood before (the same address) never take over
+// a cursor of the ones before.
+TEST(IndexBlocks, BlocksMadeWhereOthersStoodDoNotUseTheirCursor)
+{
+    std::optional<IndexBlocks> blocks;
+    blocks.emplace(sizeof(Item));
+    std::vector<Item> model;
+    FillTens(*blocks, 12, model);
+    blocks->AtWithCursor(5);
+    const IndexBlocks* before = &*blocks;
+    blocks.reset();
+    blocks.emplace(sizeof(Item));
+    ASSERT_EQ(&*blocks, before);
+    // Filled by the same steps as the ones before, so that generations counted
+    // per blocks would be the same again.
+    FillTens(*blocks, 12, model);
+    for (std::uint32_t i = 0; i < 12; ++i)
+        EXPECT_EQ(blocks->AtByCursor(i), nullptr) << i;
+}
+
 // ---- an index file in small blocks
 
 struct Owner
@@ -661,6 +851,68 @@ TEST_F(IndexInBlocks, ManyInsertsAndRemovalsInOneChangeGoThroughOnePassAlike)
     ASSERT_TRUE(reference->Flush());
     ASSERT_TRUE(index->FoldJournal());
     EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(refPath));
+}
+
+// Entries read one by one while a thread holds the index's lock (changing an
+// entry in place) wait for the lock, also where the reader's cursor would
+// serve: the reader sees the entry as the holder left it.
+struct HeldIndex : IndexFile<Item>
+{
+    using IndexFile<Item>::IndexFile;
+    using IndexFile<Item>::Mutex;
+};
+
+TEST_F(IndexInBlocks, AReadWaitsWhileAnotherThreadHoldsTheLock)
+{
+    std::vector<Item> start;
+    for (std::uint32_t i = 0; i < 40; ++i)
+        start.push_back({10 * i, i});
+    path = PutFile("t_kp.qdt", Image(start));
+    auto held = std::make_unique<HeldIndex>(BindKeyCompare<&Owner::CompareKey>(&owner),
+                                            BindEntryCompare<&Owner::CompareEntries>(&owner),
+                                            BindEntrySwap<&Owner::Swap>(&owner), true);
+    ASSERT_TRUE(held->Init(path, "Relatie index"));
+    IndexFile<Item>::TestFaults faults;
+    faults.blockEntries = 8;
+    held->SetTestFaults({}, faults);
+    ASSERT_TRUE(held->Read());
+    HeldIndex* index = held.get();
+    std::mutex steps;
+    std::condition_variable stepped;
+    bool primed = false, go = false;
+    bool released = false;
+    Item seen{};
+    bool sawReleased = false;
+    std::thread reader([&] {
+        (void)(*index)[17]; // the cursor on the block of 16..23
+        {
+            std::unique_lock lock(steps);
+            primed = true;
+            stepped.notify_all();
+            stepped.wait(lock, [&] { return go; });
+        }
+        seen = (*index)[18];
+        sawReleased = released;
+    });
+    {
+        std::unique_lock lock(steps);
+        stepped.wait(lock, [&] { return primed; });
+    }
+    {
+        std::lock_guard hold(index->Mutex());
+        {
+            std::lock_guard lock(steps);
+            go = true;
+            stepped.notify_all();
+        }
+        // The reader gets time to come as far as it can while the lock is held.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        (*index)[18].tag = 999;
+        released = true;
+    }
+    reader.join();
+    EXPECT_TRUE(sawReleased);
+    EXPECT_EQ(seen, (Item{180, 999}));
 }
 
 } // namespace
