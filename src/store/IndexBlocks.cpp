@@ -711,81 +711,54 @@ std::vector<char> IndexBlocks::Flat() const
     return bytes;
 }
 
-namespace {
-
-// Whether a flag is set among first..first+n-1.
-bool AnySet(const std::vector<bool>& flags, std::uint32_t first, std::uint32_t n)
-{
-    for (std::uint32_t i = 0; i < n; ++i)
-        if (flags[first + i]) return true;
-    return false;
-}
-
-// Advises the memory of blocks taken one after the other onto 2 MiB pages:
-// each span of them that follow each other closely (the heap puts them so)
-// as one, before they are first written.
-void AdviseLargePagesOver(std::vector<std::pair<std::uintptr_t, std::uintptr_t>> spans)
-{
-    constexpr std::uintptr_t kGap = 4096;
-    std::sort(spans.begin(), spans.end());
-    std::size_t first = 0;
-    for (std::size_t i = 1; i <= spans.size(); ++i) {
-        if (i < spans.size() && spans[i].first <= spans[i - 1].second + kGap) continue;
-        AdviseLargePages(reinterpret_cast<void*>(spans[first].first), spans[i - 1].second - spans[first].first);
-        first = i;
-    }
-}
-
-} // namespace
-
 std::uint32_t IndexBlocks::CloseUpMarked(const std::vector<bool>& gone)
 {
     Changed();
     if (gone.size() != m_count) return 0;
     const std::size_t size = m_entrySize;
-    // A block in adopted memory that loses an entry moves into memory of its
-    // own: in a private map of a file each page it would write is copied on
-    // the first write, one fault per 4 KiB page, while fresh memory of all
-    // such blocks taken at once lies on large pages. Without that memory it
-    // closes up where it stands.
-    std::vector<std::unique_ptr<char[]>> fresh;
-    if (m_adopted) {
-        try {
-            fresh.resize(m_blocks.size());
-            std::vector<std::pair<std::uintptr_t, std::uintptr_t>> spans;
-            std::uint32_t position = 0;
-            for (std::size_t b = 0; b < m_blocks.size(); ++b) {
-                const Block& block = m_blocks[b];
-                if (!block.own && AnySet(gone, position, block.count)) {
-                    fresh[b].reset(new (std::nothrow) char[std::size_t{m_blockEntries} * size]);
-                    if (fresh[b]) {
-                        const auto at = reinterpret_cast<std::uintptr_t>(fresh[b].get());
-                        spans.emplace_back(at, at + std::size_t{m_blockEntries} * size);
-                    }
-                }
-                position += block.count;
-            }
-            AdviseLargePagesOver(std::move(spans));
-        } catch (const std::bad_alloc&) {
-            // What was taken is used; the other blocks close up where they stand.
-        }
-    }
+    // A block in adopted memory that loses an entry is not written: it becomes
+    // the blocks of its kept runs, each where it stands in that memory. In a
+    // private map of a file every page written would be copied on its first
+    // write, and memory of its own would be fresh pages, each touched for the
+    // first time; this way neither happens, and the pages of the map no removal
+    // reached stay the file's. A block of its own closes up where it stands.
+    std::vector<Block> blocks;
+    blocks.reserve(m_blocks.size());
     std::uint32_t removed = 0;
     std::uint32_t position = 0; // of the block's first entry, as before
-    bool emptied = false;
     for (std::size_t b = 0; b < m_blocks.size(); ++b) {
         Block& block = m_blocks[b];
         const std::uint32_t n = block.count;
         std::uint32_t i = 0;
         while (i < n && !gone[position + i])
             ++i;
-        if (i < n) {
-            // The entries in front of the first flagged one stay where they are
-            // (or are copied as they are); from there on the kept runs move
-            // up, each once.
-            char* const from = block.data;
-            char* const to = b < fresh.size() && fresh[b] ? fresh[b].get() : block.data;
-            if (to != from) std::memcpy(to, from, std::size_t{i} * size);
+        if (i == n) {
+            blocks.push_back(std::move(block));
+        } else if (!block.own) {
+            // The kept runs, in order; the first starts at the block's start
+            // when its first entry stays.
+            i = 0;
+            while (i < n) {
+                const std::uint32_t from = i;
+                while (i < n && gone[position + i])
+                    ++i;
+                removed += i - from;
+                std::uint32_t j = i;
+                while (j < n && !gone[position + j])
+                    ++j;
+                if (j > i) {
+                    Block run;
+                    run.data = block.data + std::size_t{i} * size;
+                    run.count = j - i;
+                    run.capacity = j - i;
+                    blocks.push_back(std::move(run));
+                }
+                i = j;
+            }
+        } else {
+            // The entries in front of the first flagged one stay where they
+            // are; from there on the kept runs move up, each once.
+            char* const at = block.data;
             std::uint32_t out = i;
             while (i < n) {
                 while (i < n && gone[position + i])
@@ -794,37 +767,41 @@ std::uint32_t IndexBlocks::CloseUpMarked(const std::vector<bool>& gone)
                 while (j < n && !gone[position + j])
                     ++j;
                 if (j > i) {
-                    std::memmove(to + std::size_t{out} * size, from + std::size_t{i} * size, std::size_t{j - i} * size);
+                    std::memmove(at + std::size_t{out} * size, at + std::size_t{i} * size, std::size_t{j - i} * size);
                     out += j - i;
                 }
                 i = j;
             }
-            if (to != from) block.Own(std::move(fresh[b]), m_blockEntries);
             removed += n - out;
             block.count = out;
-            emptied = emptied || out == 0;
+            if (out > 0) blocks.push_back(std::move(block));
         }
         position += n;
     }
-    if (removed == 0) return 0;
+    if (removed == 0) {
+        // Nothing flagged: every block was moved back as it was.
+        m_blocks = std::move(blocks);
+        return 0;
+    }
+    m_blocks = std::move(blocks);
     m_count -= removed;
-    if (emptied)
-        m_blocks.erase(std::remove_if(m_blocks.begin(), m_blocks.end(), [](const Block& b) { return b.count == 0; }),
-                       m_blocks.end());
     Renumber(0);
     m_hint = 0;
+    // Neighbours of their own left with half a block or less are joined;
+    // blocks in adopted memory stay where they stand, however small.
     bool small = false;
     for (std::size_t b = 0; b + 1 < m_blocks.size() && !small; ++b)
-        small = std::uint64_t{m_blocks[b].count + m_blocks[b + 1].count} * 2 <= m_blockEntries;
+        small = m_blocks[b].own && m_blocks[b + 1].own &&
+                std::uint64_t{m_blocks[b].count + m_blocks[b + 1].count} * 2 <= m_blockEntries;
     if (small) {
         try {
             std::vector<Piece> pieces;
             pieces.reserve(m_blocks.size());
             for (const Block& block : m_blocks)
                 pieces.push_back({block.data, block.count});
-            std::vector<Block> blocks = Build(pieces);
+            std::vector<Block> joined = Build(pieces);
             Clear();
-            Splice(0, 0, std::move(blocks));
+            Splice(0, 0, std::move(joined));
             return removed;
         } catch (const std::bad_alloc&) {
             // The small blocks stay: every one holds an entry, in order.

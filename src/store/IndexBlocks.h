@@ -132,13 +132,13 @@ public:
 
     // Takes out every entry whose flag in gone is set (one flag per entry): a
     // block without a flagged entry is not touched; one of its own closes up
-    // where it stands; one in adopted memory moves its kept entries into own
-    // memory, taken for all such blocks at once on large pages (without it,
-    // it closes up where it stands). Blocks left empty go; when two neighbours
-    // are left holding half a block or less, the entries go into new blocks of
-    // about equal size as RemoveMarked puts them (without the memory, the small
-    // blocks stay). The number of entries taken out; 0, with nothing changed,
-    // when gone does not hold one flag per entry.
+    // where it stands; one in adopted memory becomes the blocks of its kept
+    // runs where they stand, so that nothing is written or copied. Blocks left
+    // empty go; when two neighbours of their own are left holding half a block
+    // or less, the entries go into new blocks of about equal size as
+    // RemoveMarked puts them (without the memory, the small blocks stay). The
+    // number of entries taken out; 0, with nothing changed, when gone does not
+    // hold one flag per entry.
     std::uint32_t CloseUpMarked(const std::vector<bool>& gone);
 
     // The entry at position (below Count), found through the calling thread's

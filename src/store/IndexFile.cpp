@@ -306,6 +306,10 @@ constexpr int kMaxRereads = 20;
 constexpr std::int64_t kFoldFlushBytes = 1 << 20;
 // A whole rewrite of a long index sets the disk to work on every so many bytes.
 constexpr std::uint64_t kWritebackBytes = std::uint64_t{8} << 20;
+// A rewrite writes runs of entries shorter than this gathered, up to
+// kGatherBytes at a time.
+constexpr std::size_t kGatherBelowBytes = 32 << 10;
+constexpr std::size_t kGatherBytes = 256 << 10;
 // The longest pause of a fold's worker between two chunks it writes out.
 constexpr std::chrono::milliseconds kFoldPauseMax{20};
 // A fold's worker gives the blocks of the file it replaced back so many bytes
@@ -1467,18 +1471,38 @@ bool objIndexFile::WriteFile()
             RunsCrc taken(runs);
             const int fd = file->Stream().NativeHandle();
             std::uint64_t written = HeaderSize, started = 0;
-            for (const RunsCrc::Run& run : runs) {
-                const auto n = static_cast<std::int64_t>(run.n);
-                if (Put(file->Stream(), run.bytes, n) < n)
+            // Short runs (blocks a removal left small where they stand in the
+            // map) are gathered into one buffer and written together: one
+            // write per run would be a system call for every few kilobytes.
+            std::vector<char> gathered;
+            const auto put = [&](const char* bytes, std::size_t n) {
+                const auto count = static_cast<std::int64_t>(n);
+                if (Put(file->Stream(), bytes, count) < count)
                     throw StwError(QStringLiteral("Schrijven van record niet gelukt voor ") + m_alias);
-                written += run.n;
+                written += n;
                 if (written - started >= kWritebackBytes) {
                     // Only a start: the commit's sync makes it durable.
                     ::sync_file_range(fd, static_cast<off_t>(started), static_cast<off_t>(written - started),
                                       SYNC_FILE_RANGE_WRITE);
                     started = written;
                 }
+            };
+            const auto putGathered = [&] {
+                if (gathered.empty()) return;
+                put(gathered.data(), gathered.size());
+                gathered.clear();
+            };
+            for (const RunsCrc::Run& run : runs) {
+                if (run.n >= kGatherBelowBytes) {
+                    putGathered();
+                    put(run.bytes, run.n);
+                    continue;
+                }
+                if (gathered.size() + run.n > kGatherBytes) putGathered();
+                if (gathered.capacity() == 0) gathered.reserve(kGatherBytes);
+                gathered.insert(gathered.end(), run.bytes, run.bytes + run.n);
             }
+            putGathered();
             crc = taken.Result(crc);
         }
         file->Commit();

@@ -261,10 +261,10 @@ TEST(IndexBlocks, RemovalByFlagsKeepsTheRestInOrderInTheFewestBlocks)
 // Closing up by flags: the other entries keep their order and are found where
 // they now stand; a block without a flagged entry is the block it was (one in
 // adopted memory stays there), a changed block of its own closes up where it
-// stands, and a changed block in adopted memory holds memory of its own (the
-// adopted bytes are never written); blocks left empty go, and neighbours left
-// small are joined into the fewest blocks. Flags that do not match the entries
-// change nothing.
+// stands, and a changed block in adopted memory becomes the blocks of its kept
+// runs where they stand (the adopted bytes are never written or copied);
+// blocks left empty go, and neighbours of their own left small are joined into
+// the fewest blocks. Flags that do not match the entries change nothing.
 TEST(IndexBlocks, ClosingUpByFlagsKeepsTheRestInOrderWhereTheyStand)
 {
     const struct
@@ -272,7 +272,7 @@ TEST(IndexBlocks, ClosingUpByFlagsKeepsTheRestInOrderWhereTheyStand)
         const char* what;
         std::uint32_t entries;
         bool (*gone)(std::uint32_t i);
-        bool regrouped; // blocks of five: neighbours left with half a block or less
+        bool regrouped; // blocks of five of their own: neighbours left with half a block or less
     } cases[] = {
         {"none", 23, [](std::uint32_t) { return false; }, false},
         {"all", 23, [](std::uint32_t) { return true; }, false},
@@ -337,26 +337,41 @@ TEST(IndexBlocks, ClosingUpByFlagsKeepsTheRestInOrderWhereTheyStand)
                 after.push_back(bytes);
                 runs.push_back(n);
             });
-            if (c.regrouped) {
+            if (adopted) {
+                // Every block stands in the adopted bytes, in order: one per
+                // run of kept entries inside a block of five.
+                std::size_t keptRuns = 0;
+                for (std::uint32_t i = 0; i < c.entries; ++i)
+                    keptRuns += !gone[i] && (i % kBlock == 0 || gone[i - 1]) ? 1 : 0;
+                EXPECT_EQ(after.size(), keptRuns);
+                EXPECT_EQ(blocks.AdoptedBlocks(), keptRuns);
+                const auto memory = source.lock();
+                ASSERT_TRUE(memory);
+                const char* base = reinterpret_cast<const char*>(memory->data());
+                for (std::size_t b = 0; b < after.size(); ++b) {
+                    EXPECT_GE(after[b], base);
+                    EXPECT_LE(after[b] + runs[b] * sizeof(Item), base + memory->size() * sizeof(Item));
+                    if (b > 0) EXPECT_GE(after[b], after[b - 1] + runs[b - 1] * sizeof(Item));
+                }
+                // An untouched block is the block it was.
+                for (std::size_t b = 0; b < before.size(); ++b)
+                    if (!touched[b]) EXPECT_NE(std::find(after.begin(), after.end(), before[b]), after.end());
+            } else if (c.regrouped) {
                 EXPECT_EQ(runs.size(), (kept.size() + kBlock - 1) / kBlock);
                 EXPECT_EQ(blocks.AdoptedBlocks(), 0u);
-                if (adopted) EXPECT_TRUE(source.expired());
             } else {
-                // A block of its own, and an untouched one, is the block it
-                // was, at its own start; a changed block in adopted memory
-                // is not.
-                std::size_t same = 0, untouched = 0;
+                // A block of its own is the block it was, at its own start.
+                std::size_t same = 0;
                 for (const char* bytes : after)
                     same += std::find(before.begin(), before.end(), bytes) != before.end() ? 1 : 0;
-                for (std::size_t b = 0; b < before.size(); ++b)
-                    untouched += touched[b] ? 0 : 1;
-                EXPECT_EQ(same, adopted ? untouched : after.size());
-                EXPECT_EQ(blocks.AdoptedBlocks(), adopted ? untouched : 0u);
+                EXPECT_EQ(same, after.size());
+                EXPECT_EQ(blocks.AdoptedBlocks(), 0u);
             }
             // The adopted bytes are as they were adopted, while held.
             if (const auto memory = source.lock()) EXPECT_EQ(*memory, adoptedBefore);
-            for (std::size_t i = 0; i + 1 < runs.size(); ++i)
-                EXPECT_GT(2 * (runs[i] + runs[i + 1]), kBlock) << "blocks " << i << " and " << i + 1;
+            if (!adopted)
+                for (std::size_t i = 0; i + 1 < runs.size(); ++i)
+                    EXPECT_GT(2 * (runs[i] + runs[i + 1]), kBlock) << "blocks " << i << " and " << i + 1;
             for (std::uint32_t key = 0; key <= 10 * c.entries; key += 5) {
                 bool modelFound = false;
                 const std::uint32_t expected = ModelPosition(kept, key, modelFound);

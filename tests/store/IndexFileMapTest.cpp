@@ -491,8 +491,8 @@ TEST_F(IndexMap, AnUnchangedMappedIndexIsNotRewrittenByTheFlush)
     EXPECT_NE(InodeOf(path), inode);
 }
 
-// A removal by flags in memory mode leaves every mapped block without a
-// flagged entry in the map (the others move out of it); the flush then writes a long
+// A removal by flags in memory mode leaves every mapped block in the map (one
+// that loses entries as the blocks of its kept runs); the flush then writes a long
 // index whole, byte for byte, and knows the CRC of what it wrote: the journal
 // of the next edit names the file exactly, and a reader replays it. A write
 // that comes up short leaves the file as it was, and the index as it is.
@@ -531,7 +531,12 @@ TEST_F(IndexMap, ARemovalByFlagsKeepsTheBlocksInTheMapAndTheFlushNamesTheFileItW
                              : 0;
         ASSERT_GT(untouched, 0u);
         ASSERT_EQ(index->DeleteMarked(gone), static_cast<std::int64_t>(start.size() - kept.size()));
-        EXPECT_EQ(index->MappedBlocks(), untouched);
+        // Each run of kept entries inside a block of the file is a block.
+        std::size_t keptRuns = 0;
+        for (std::size_t i = 0; i < start.size(); ++i)
+            keptRuns += !gone[i] && (i % kPerBlock == 0 || gone[i - 1]) ? 1 : 0;
+        EXPECT_GT(keptRuns, mapped);
+        EXPECT_EQ(index->MappedBlocks(), keptRuns);
         ASSERT_EQ(Items(*index), kept);
         EXPECT_TRUE(index->IsDirty());
         if (const std::int64_t budget = c.budget(Image(kept).size()); budget >= 0) {
