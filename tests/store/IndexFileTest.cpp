@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -776,17 +777,23 @@ TEST_F(IndexFileTest, AReaderProcessNeverSeesAnEmptyOrTornIndexDuringRewrites)
     };
     int report[2];
     ASSERT_EQ(::pipe(report), 0);
+    // The writer tells the reader when it has rewritten the file often enough:
+    // the reads go on until then, however fast they are against the writes.
+    int enough[2];
+    ASSERT_EQ(::pipe2(enough, O_NONBLOCK), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(report[0]);
+        ::close(enough[1]);
         Tally tally;
         Owner readerOwner;
         IndexFile<Entry> reader(BindKeyCompare<&Owner::CompareKey>(&readerOwner),
                                 BindEntryCompare<&Owner::CompareEntries>(&readerOwner),
                                 BindEntrySwap<&Owner::Swap>(&readerOwner), true);
         if (!reader.Init(path, "Geboorte index")) ::_exit(3);
-        for (int i = 0; i < 4000; ++i) {
+        char signal = 0;
+        for (int i = 0; i < 4000 || (i < 4000000 && ::read(enough[0], &signal, 1) != 1); ++i) {
             try {
                 if (!reader.Read()) {
                     ++tally.refused;
@@ -806,14 +813,19 @@ TEST_F(IndexFileTest, AReaderProcessNeverSeesAnEmptyOrTornIndexDuringRewrites)
         ::_exit(sent ? 0 : 2);
     }
     ::close(report[1]);
+    ::close(enough[0]);
     // Rewrites until the reader is done; a write that meets the reader holding
     // the file open is refused (the file is in use) and simply tried again.
     int written = 0;
     for (std::uint32_t g = 2; ::waitpid(child, nullptr, WNOHANG) == 0; g = 5 - g) {
         for (std::uint32_t k = 0; k < kEntries; ++k)
             (*writer)[k].payload = g;
-        if (writer->Write(true)) ++written;
+        if (writer->Write(true) && ++written == 21) {
+            const char signal = 1;
+            EXPECT_EQ(::write(enough[1], &signal, 1), 1);
+        }
     }
+    ::close(enough[1]);
     Tally tally;
     ASSERT_EQ(::read(report[0], &tally, sizeof tally), static_cast<ssize_t>(sizeof tally));
     ::close(report[0]);
