@@ -584,7 +584,25 @@ struct objIndexFile::Fold
         if (replaced >= 0) ::close(replaced);
         replaced = -1;
     }
-    ~Fold() { LetReplacedGo(); }
+    // The journal the publication replaced or removed, held open in the same
+    // way: its last name goes under the lock, its blocks (and on a file system
+    // mounted with discard, the wait for their discard) only when this closes.
+    int replacedJournal = -1;
+    void HoldJournal(const QString& path)
+    {
+        LetJournalGo();
+        replacedJournal = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    void LetJournalGo()
+    {
+        if (replacedJournal >= 0) ::close(replacedJournal);
+        replacedJournal = -1;
+    }
+    ~Fold()
+    {
+        LetReplacedGo();
+        LetJournalGo();
+    }
 
     // The fresh journal, written ahead while no lock is held: it names the
     // new file and holds the later records known then (nextRecords of them,
@@ -594,6 +612,11 @@ struct objIndexFile::Fold
     std::int64_t nextBytes = 0;
     std::size_t nextRecords = 0;
     void WriteNextAhead();
+
+    // A journal left open by a publication with nothing behind it holds no
+    // record: where the journal would be folded, it is only removed (the file
+    // holds the index). True when that was the case and done.
+    static bool DropEmptyJournal(objIndexFile& index);
 
     void Run();
     void PublishOnWorker();
@@ -663,10 +686,13 @@ void objIndexFile::Fold::Run()
             throw StwError(QStringLiteral("indexbestand is gewijzigd tijdens het verwerken"));
         StwFileStream& out = file->Stream();
         // The file goes to disk chunk by chunk as it is written: each chunk is
-        // written out and waited for before the next is written. The file
-        // system's journal commit behind an edit's sync of its journal record
-        // then finds at most one chunk of the fold still on its way, never
-        // megabytes of it; one sync at the end makes the file durable.
+        // synced (written out, and the disk's cache flushed) before the next is
+        // written. The file system's journal commit, or the flush of the disk's
+        // cache, behind an edit's sync of its journal record then finds at most
+        // one chunk of the fold not yet stored, never megabytes of it: a disk
+        // that takes writes into its cache faster than it stores them would
+        // otherwise make each edit's sync wait for all that the fold wrote
+        // since the last one. One sync at the end makes the file durable.
         const int fd = out.NativeHandle();
         std::uint64_t flushed = 0;
         const auto put = [&](const void* data, std::int64_t n) {
@@ -682,10 +708,11 @@ void objIndexFile::Fold::Run()
                 n -= k;
                 if (size - flushed >= static_cast<std::uint64_t>(kFoldFlushBytes)) {
                     const auto started = std::chrono::steady_clock::now();
-                    if (::sync_file_range(fd, static_cast<off_t>(flushed), static_cast<off_t>(size - flushed),
-                                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                                              SYNC_FILE_RANGE_WAIT_AFTER) != 0)
-                        throw StwError(QStringLiteral("Kan bestand niet vastleggen op schijf"));
+                    int rc;
+                    do {
+                        rc = ::fdatasync(fd);
+                    } while (rc != 0 && errno == EINTR);
+                    if (rc != 0) throw StwError(QStringLiteral("Kan bestand niet vastleggen op schijf"));
                     flushed = size;
                     // The fold is no hurry: it leaves the disk to the edits for as
                     // long again as its chunk took, so that their syncs find the
@@ -724,6 +751,17 @@ void objIndexFile::Fold::Run()
     if (ok && !cancel.load()) WriteNextAhead();
     if (ok && owner) PublishOnWorker();
     done.store(true);
+}
+
+bool objIndexFile::Fold::DropEmptyJournal(objIndexFile& index)
+{
+    if (!index.m_journalOpen || index.m_journalRecords != 0 || !index.m_ops.empty() || index.m_memoryAhead ||
+        (index.m_fold && !index.m_fold->published.load()) || !StoreAccessAllowed())
+        return false;
+    index.AbandonFold();
+    if (!index.RemoveJournal()) return false;
+    index.m_journalOpen = false;
+    return true;
 }
 
 void objIndexFile::Fold::WriteNextAhead()
@@ -788,6 +826,7 @@ void objIndexFile::Fold::PublishOnWorker()
         publishOk = Publish(*owner, true);
         published.store(true);
         lock.unlock();
+        LetJournalGo();
         // Outside the lock, and unhurried: the edits go on meanwhile.
         const int fd = std::exchange(replaced, -1);
         ReleaseGently(fd, kReleaseStretchBytes, kFoldPauseMax,
@@ -824,7 +863,8 @@ bool objIndexFile::SetDirect(bool direct)
     std::lock_guard lock(m_mutex);
     // Memory mode writes only at Flush: a journal of direct mode is folded first,
     // so the file alone holds the index while memory runs ahead of it.
-    if (!direct && m_direct && m_journalOpen && (!StoreAccessAllowed() || !WriteFile())) {
+    if (!direct && m_direct && m_journalOpen && !Fold::DropEmptyJournal(*this) &&
+        (!StoreAccessAllowed() || !WriteFile())) {
         Log(m_alias + QStringLiteral(": wijzigingen niet opgeslagen, modus niet gewisseld"));
         return false;
     }
@@ -1989,12 +2029,27 @@ bool objIndexFile::Fold::Publish(objIndexFile& index, bool onWorker)
     index.m_fileCrcKnown = true;
     index.Step("fold-published");
     if (!later) {
+        index.m_ops.clear();
+        // The fresh journal written ahead names the new file and holds nothing:
+        // it takes the first one's place and stays open, so that the next
+        // change appends to it instead of making and syncing a journal of its
+        // own. A crash that loses the rename leaves it under its own name,
+        // where Read finds it as between (2) and (3).
+        if (nextBytes == kJournalHeaderSize && nextRecords == 0 && QFileInfo(next).size() == nextBytes) {
+            if (Present(journal)) HoldJournal(journal);
+            if (ReplaceByRename(next, journal)) {
+                index.m_journalBytes = nextBytes;
+                index.m_journalRecords = 0;
+                index.Step("fold-done");
+                return true;
+            }
+        }
         // The file holds every change; the journal names the previous file and
         // the fresh one written ahead holds nothing, so neither removal needs
         // a sync of the folder: a journal that comes back after a crash is
         // dropped or replays nothing.
         index.m_journalOpen = false;
-        index.m_ops.clear();
+        if (Present(journal)) HoldJournal(journal);
         const bool gone = (!Present(next) || DeleteFileLogged(next)) && (!Present(journal) || DeleteFileLogged(journal));
         if (!gone && !index.RemoveJournal())
             DeveloperLogError(index.m_alias + QStringLiteral(": journaal ") + journal +
@@ -2002,6 +2057,7 @@ bool objIndexFile::Fold::Publish(objIndexFile& index, bool onWorker)
         index.Step("fold-done");
         return true;
     }
+    HoldJournal(journal);
     if (!ReplaceByRename(next, journal)) {
         // Read finds the fresh journal beside the first; this object appends to
         // neither and writes the array whole instead (on the worker: the next
@@ -2022,14 +2078,19 @@ bool objIndexFile::FoldJournal()
     std::lock_guard lock(m_mutex);
     if (!StoreAccessAllowed()) return false;
     if (!m_journalOpen && !m_fold && !HasJournal()) return true;
+    if (Fold::DropEmptyJournal(*this)) return true;
     return WriteFile();
 }
 
 bool objIndexFile::HasJournal()
 {
     std::lock_guard lock(m_mutex);
-    return !m_fileName.isEmpty() &&
-           (Present(JournalPath(m_fileName)) || Present(NextJournalPath(m_fileName)));
+    if (m_fileName.isEmpty()) return false;
+    const bool next = Present(NextJournalPath(m_fileName));
+    // The journal a fold left open holds no change yet: the file alone holds
+    // the index.
+    if (m_journalOpen && m_journalRecords == 0 && m_ops.empty() && !next && !m_memoryAhead) return false;
+    return next || Present(JournalPath(m_fileName));
 }
 
 QString objIndexFile::RewriteRefusal() const
@@ -2081,7 +2142,7 @@ void objIndexFile::Close()
     // The journal of direct mode is folded, so the file alone holds the index.
     // When that is refused or fails, the journal stays: it holds the changes
     // and the next Read replays it.
-    if (m_journalOpen && (!StoreAccessAllowed() || !WriteFile()))
+    if (m_journalOpen && !Fold::DropEmptyJournal(*this) && (!StoreAccessAllowed() || !WriteFile()))
         DeveloperLogError(m_alias + QStringLiteral(": journaal bij sluiten niet verwerkt; het blijft staan"));
     AbandonFold();
     DropCrc();

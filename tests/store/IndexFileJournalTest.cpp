@@ -22,6 +22,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -603,6 +604,90 @@ TEST_F(IndexJournal, TheWorkerPublishesItsFoldWithoutALaterChange)
         std::vector<Item> all = expected;
         all.insert(all.begin() + 1, Item{1, 1});
         EXPECT_EQ(ReadByReader(), all) << later;
+    }
+}
+
+// A fold published with no change behind it leaves a journal that names the new
+// file and holds no record, made ahead by its worker: the next change appends
+// to it and makes no journal of its own; what settles the index (the close,
+// the fold at saving, the switch to memory mode) removes it without rewriting
+// the file.
+TEST_F(IndexJournal, AFoldWithNothingBehindItLeavesAnEmptyJournalForTheNextChange)
+{
+    const std::vector<std::pair<const char*, std::function<bool(IndexFile<Item>&)>>> settles = {
+        {"Close",
+         [](IndexFile<Item>& i) {
+             i.Close();
+             return true;
+         }},
+        {"FoldJournal", [](IndexFile<Item>& i) { return i.FoldJournal(); }},
+        {"SetDirect", [](IndexFile<Item>& i) { return i.SetDirect(false); }},
+        {"change", [](IndexFile<Item>& i) { return i.AddOwn(Item{1, 1}) >= 0; }},
+    };
+    for (const auto& [name, settle] : settles) {
+        Load({{100, 100}});
+        std::mutex m;
+        std::vector<std::string> steps;
+        IndexFile<Item>::TestFaults faults;
+        faults.foldRecords = 4;
+        faults.step = [&](const char* step) {
+            std::lock_guard lock(m);
+            steps.emplace_back(step);
+        };
+        index->SetTestFaults({}, faults);
+        for (std::uint32_t k = 0; k < 4; ++k)
+            ASSERT_GE(index->AddOwn(Item{2 * k, k}), 0) << name;
+        QElapsedTimer waited;
+        waited.start();
+        while (index->FoldPending() && waited.elapsed() < 20000)
+            QThread::msleep(1);
+        ASSERT_FALSE(index->FoldPending()) << name;
+        ASSERT_TRUE(index->SettleFold(true)) << name;
+
+        const std::vector<Item> folded{{0, 0}, {2, 1}, {4, 2}, {6, 3}, {100, 100}};
+        const QByteArray file = Image(folded);
+        ASSERT_EQ(ReadFileBytes(path), file) << name;
+        QByteArray header =
+            QByteArray("STWIXJ01") + Le32(8) + Le32(0) + Le64(std::uint64_t(file.size())) + Le32(Crc(file));
+        header += Le32(Crc(header));
+        EXPECT_EQ(ReadFileBytes(Journal()), header) << name;
+        EXPECT_FALSE(QFileInfo::exists(path + "jnx")) << name;
+        EXPECT_FALSE(index->HasJournal()) << name;
+        EXPECT_EQ(ReadByReader(), folded) << name;
+        struct stat before{};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+        {
+            std::lock_guard lock(m);
+            steps.clear();
+        }
+
+        ASSERT_TRUE(settle(*index)) << name;
+        struct stat after{};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << name << ": the file was written again";
+        if (std::string_view(name) != "change") {
+            EXPECT_FALSE(QFileInfo::exists(Journal())) << name;
+            EXPECT_EQ(ReadFileBytes(path), file) << name;
+            EXPECT_EQ(ReadByReader(), folded) << name;
+            continue;
+        }
+        {
+            std::lock_guard lock(m);
+            EXPECT_EQ(std::count(steps.begin(), steps.end(), "journal-create"), 0) << "a journal was made";
+            EXPECT_EQ(std::count(steps.begin(), steps.end(), "record-synced"), 1);
+        }
+        const std::uint32_t seed = Crc(header.left(28));
+        QByteArray insert = Le32(1) + Le32(1) + Le32(1) + Le32(0) + Le32(1) + Le32(1);
+        insert += Le32(Crc(insert, seed));
+        EXPECT_EQ(ReadFileBytes(Journal()), header + insert);
+        EXPECT_TRUE(index->HasJournal());
+        std::vector<Item> all = folded;
+        all.insert(all.begin() + 1, Item{1, 1});
+        Abandon();
+        EXPECT_EQ(ReadByReader(), all);
+        Open(); // the writer replays and folds
+        EXPECT_EQ(ReadFileBytes(path), Image(all));
+        EXPECT_FALSE(index->HasJournal());
     }
 }
 
