@@ -310,11 +310,14 @@ constexpr std::uint64_t kWritebackBytes = std::uint64_t{8} << 20;
 // kGatherBytes at a time.
 constexpr std::size_t kGatherBelowBytes = 32 << 10;
 constexpr std::size_t kGatherBytes = 256 << 10;
-// The longest pause of a fold's worker between two chunks it writes out.
-constexpr std::chrono::milliseconds kFoldPauseMax{20};
+// The longest pause of a fold's worker between two chunks it writes out (or
+// two stretches it gives back): a disk that others keep busy takes a chunk's
+// sync or a stretch's discard 100 ms and more, and the edits' syncs should
+// still find it free half of the time.
+constexpr std::chrono::milliseconds kFoldPauseMax{100};
 // A fold's worker gives the blocks of the file it replaced back so many bytes
-// at a time.
-constexpr std::int64_t kReleaseStretchBytes = 4 << 20;
+// at a time: an edit's sync waits behind at most the discard of one stretch.
+constexpr std::int64_t kReleaseStretchBytes = 1 << 20;
 // A fold rewrites the whole file, so a large index takes proportionally more
 // records before it folds: at least one record per so many entries. At a fixed
 // bound each single change of a relation index of millions of entries would
