@@ -793,8 +793,9 @@ TEST_F(IndexJournal, TheWorkerGivesTheReplacedFileBackOnlyWhenNothingCanStillRea
         ASSERT_GE(look, 0);
         const QString otherName = path + QStringLiteral(".kopie");
         QFile::remove(otherName);
-        if (holder == OtherName)
+        if (holder == OtherName) {
             ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(otherName).constData()), 0);
+        }
 
         std::mutex m;
         std::condition_variable signal;
@@ -844,7 +845,9 @@ TEST_F(IndexJournal, TheWorkerGivesTheReplacedFileBackOnlyWhenNothingCanStillRea
             EXPECT_EQ(read, before);
             ::close(reader);
         }
-        if (holder == OtherName) EXPECT_EQ(ReadFileBytes(otherName), before);
+        if (holder == OtherName) {
+            EXPECT_EQ(ReadFileBytes(otherName), before);
+        }
         ::close(look);
         QFile::remove(otherName);
         EXPECT_EQ(ReadByReader(), expected) << holder;
@@ -1121,7 +1124,9 @@ TEST_F(IndexJournal, FoldedFileEqualsTheWholeRewriteOverRandomGroupChanges)
                     << seed << ' ' << step;
             }
             ASSERT_EQ(Items(*index), Items(*reference)) << seed << ' ' << step;
-            if (step % 13 == 0) EXPECT_EQ(ReadByReader(), Items(*reference)) << seed << ' ' << step;
+            if (step % 13 == 0) {
+                EXPECT_EQ(ReadByReader(), Items(*reference)) << seed << ' ' << step;
+            }
         }
         ASSERT_TRUE(reference->Flush());
         ASSERT_TRUE(index->FoldJournal());
