@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -139,6 +140,29 @@ std::optional<std::vector<std::uint32_t>> VolgordeVanIndex(IndexFile<Idx>& index
     return volgorde;
 }
 
+// Puts the entries in the order volgorde names (entry i takes the place of
+// entry volgorde[i]) where they stand: each cycle of the order is walked once,
+// with one entry held aside.
+template <class Idx> void ZetInVolgorde(std::vector<Idx>& ingangen, const std::vector<std::uint32_t>& volgorde)
+{
+    std::vector<bool> gedaan(ingangen.size(), false);
+    for (std::size_t begin = 0; begin < ingangen.size(); ++begin) {
+        if (gedaan[begin]) continue;
+        const Idx opzij = ingangen[begin];
+        std::size_t i = begin;
+        for (;;) {
+            gedaan[i] = true;
+            const std::size_t van = volgorde[i];
+            if (van == begin) {
+                ingangen[i] = opzij;
+                break;
+            }
+            ingangen[i] = ingangen[van];
+            i = van;
+        }
+    }
+}
+
 // The pack of a data file whose records an index maps: the kept records go into
 // the packed file (bewerk may rewrite a record's own slot field) while their
 // entries are collected; once the packed file is in place the index is filled
@@ -186,22 +210,33 @@ void PackMetIndex(Bestandherstel& w, const IndexStapTeksten& t, std::int64_t max
     const bool opSlot = StrikOplopend(ingangen, orde);
     std::optional<std::vector<std::uint32_t>> volgorde;
     if (!opSlot) volgorde = VolgordeVanIndex(index, ingangen, slotsVoor, orde);
-    if (!index.SetCount(0) || !index.Reserve(static_cast<std::uint32_t>(ingangen.size())))
-        throw StwError(voor + QStringLiteral("onvoldoende geheugen voor index."));
-    const auto voegToe = [&](const Idx& e) {
-        if (!index.Append(e)) throw StwError(voor + QStringLiteral("onvoldoende geheugen voor index."));
-        w.StapVerder();
-    };
-    if (volgorde)
-        for (const std::uint32_t k : *volgorde) voegToe(ingangen[k]);
-    else
-        for (const Idx& e : ingangen) voegToe(e);
-    w.Log(voor + QStringLiteral("sorteer index."));
-    w.Log(voor + QStringLiteral("schrijf index."));
-    // Entries already in order are written as they stand; on a failed write the
-    // index is read back from its file, as SortAndWrite does.
-    const bool geschreven = opSlot || volgorde ? index.Write(false) || (static_cast<void>(index.Read()), false)
-                                               : index.SortAndWrite();
+    const auto n = static_cast<std::uint32_t>(ingangen.size());
+    bool geschreven = false;
+    if (opSlot || volgorde) {
+        // The entries in index order are the array itself (put in that order
+        // where they stand), which the index takes over as it is: no entry is
+        // copied into fresh memory.
+        if (volgorde) ZetInVolgorde(ingangen, *volgorde);
+        auto houder = std::make_shared<std::vector<Idx>>(std::move(ingangen));
+        char* const bytes = reinterpret_cast<char*>(houder->data());
+        w.StapVerder(static_cast<std::int32_t>(n));
+        w.Log(voor + QStringLiteral("sorteer index."));
+        w.Log(voor + QStringLiteral("schrijf index."));
+        geschreven = index.TakeOrderedAndWrite(std::move(houder), bytes, n);
+        // Refused before anything changed, or not written: the index is read
+        // back from its file, as SortAndWrite does.
+        if (!geschreven) static_cast<void>(index.Read());
+    } else {
+        if (!index.SetCount(0) || !index.Reserve(n))
+            throw StwError(voor + QStringLiteral("onvoldoende geheugen voor index."));
+        for (const Idx& e : ingangen) {
+            if (!index.Append(e)) throw StwError(voor + QStringLiteral("onvoldoende geheugen voor index."));
+            w.StapVerder();
+        }
+        w.Log(voor + QStringLiteral("sorteer index."));
+        w.Log(voor + QStringLiteral("schrijf index."));
+        geschreven = index.SortAndWrite();
+    }
     if (!geschreven) throw StwError(QStringLiteral("Kan index niet schrijven: ") + index.GetAlias());
 }
 
@@ -470,9 +505,13 @@ bool Bestandherstel::PackPersonen()
     if (!MoetPacken(*this, m_boom.Personen)) return false;
     Log(QStringLiteral("Bestandsherstel persoon: pack bestand"));
     const StopUit stop(*this);
-    const auto uitkomst = m_boom.Personen.PackRecords([&](PERSOON&, std::uint32_t) { StapVerder(); }, {});
+    // No record changes on its way into the packed file, so the pack visits
+    // none (no copy or comparison per record); the bar takes the kept records
+    // at once.
+    const auto uitkomst = m_boom.Personen.Pack({}, {});
     if (uitkomst.stand == objDataFile::PackUitkomst::Stand::Ongewijzigd) return false;
     if (uitkomst.stand == objDataFile::PackUitkomst::Stand::Kapot) throw StwError(uitkomst.fout);
+    StapVerder(static_cast<std::int32_t>(uitkomst.behouden));
     // The list takes the packed file's records, read in blocks: where they are
     // when the list holds exactly the file's persons, else loaded anew.
     if (!PersonenOpHunPlaats(*this, lijst, m_boom.Personen, uitkomst.behouden)) {

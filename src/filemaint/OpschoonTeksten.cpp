@@ -7,7 +7,9 @@
 #include "filemaint/OpschoonStappen.h"
 
 #include "filemaint/Bestandherstel.h"
+#include "base/Log.h"
 #include "platform/StwError.h"
+#include "platform/StwThread.h"
 #include "tree/AlleGebruikteTeksten.h"
 #include "tree/Stamboom.h"
 
@@ -53,6 +55,35 @@ constexpr TekstStap kTekstStappen[] = {
 };
 static_assert(std::size(kTekstStappen) == 26);
 
+// The texts a store releases, one after the other, with the end of each: the
+// worker keeps one string instead of a line per text (fresh memory is costly),
+// and the lines are made where they are logged.
+struct VrijeTeksten
+{
+    std::vector<std::uint32_t> ids;
+    QString teksten;
+    std::vector<qsizetype> einden;
+};
+
+// Logs "Tekst (<id>) "<text>" verwijderd (wordt niet meer gebruikt)." per
+// released text, in order, as one call queued to the main thread as every
+// line of the run is.
+void LogVrij(VrijeTeksten vrij)
+{
+    if (vrij.ids.empty()) return;
+    StwThread::Queue([vrij = std::move(vrij)] {
+        qsizetype begin = 0;
+        for (std::size_t i = 0; i < vrij.ids.size(); ++i) {
+            const qsizetype eind = vrij.einden[i];
+            QString regel = QStringLiteral("Tekst (") + QString::number(vrij.ids[i]) + QStringLiteral(") \"");
+            regel.append(QStringView(vrij.teksten).mid(begin, eind - begin));
+            regel.append(QStringLiteral("\" verwijderd (wordt niet meer gebruikt)."));
+            StwLog::Log(regel);
+            begin = eind;
+        }
+    });
+}
+
 void HerstelTekstBestand(Bestandherstel& w, const AlleGebruikteTeksten& alleGebruikt, std::int32_t soort)
 {
     Stamboom& boom = w.Boom();
@@ -92,20 +123,22 @@ void HerstelTekstBestand(Bestandherstel& w, const AlleGebruikteTeksten& alleGebr
     else
         w.Log(QStringLiteral("Bestandsherstel ") + alias +
               QStringLiteral(": niet alle records konden gelezen worden, geen tekst verwijderd"));
-    // The log lines of the released texts, made while the store still holds
-    // them and logged once they are released, as one call in id order.
-    std::vector<QString> regels;
-    regels.reserve(weg.size());
-    for (const std::uint32_t id : weg)
-        regels.push_back(QStringLiteral("Tekst (") + QString::number(id) + QStringLiteral(") \"") + store->Tekst(id) +
-                         QStringLiteral("\" verwijderd (wordt niet meer gebruikt)."));
+    // The released texts, taken while the store still holds them and logged
+    // once they are released, as one call in id order.
+    VrijeTeksten regels;
+    regels.ids = weg;
+    regels.einden.reserve(weg.size());
+    for (const std::uint32_t id : weg) {
+        regels.teksten += store->Tekst(id);
+        regels.einden.push_back(regels.teksten.size());
+    }
     // The release on its own, for a store that is not packed.
     const auto geefVrij = [&] {
         if (weg.empty()) return;
         const std::vector<std::uint32_t> gedaan = store->DeleteTexts(weg, true);
         if (gedaan.size() != weg.size())
             throw StwError(QStringLiteral("Kan teksten niet verwijderen in ") + alias);
-        w.Log(std::move(regels));
+        LogVrij(std::move(regels));
     };
 
     const std::uint32_t teksten = overzicht.texts;
@@ -133,7 +166,7 @@ void HerstelTekstBestand(Bestandherstel& w, const AlleGebruikteTeksten& alleGebr
         }
         if (uitkomst.released != vrijgegeven)
             throw StwError(QStringLiteral("Kan teksten niet verwijderen in ") + alias);
-        if (!weg.empty()) w.Log(std::move(regels));
+        if (!weg.empty()) LogVrij(std::move(regels));
         return;
     }
     geefVrij();

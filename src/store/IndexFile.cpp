@@ -2751,12 +2751,48 @@ bool objIndexFile::RemoveMarkedAndWrite(const std::vector<bool>& gone)
         return false;
     }
     if (positions.empty()) return true;
-    if (!m_entries.RemoveMarked(gone)) return false;
+    // The kept entries close up where they stand: a block of its own in place,
+    // a block in the map of the file as the runs it keeps, so that neither
+    // fresh memory nor copied pages of the map are needed for the removal.
+    const bool mapped = m_entries.AdoptedBlocks() > 0;
+    if (m_entries.CloseUpMarked(gone) != positions.size()) return false;
     MarkMemoryChange();
-    if (Write(false)) return true;
+    if (Write(false)) {
+        // The runs left in the old map are many small blocks: the file just
+        // written holds the same entries whole, in pages the write left in
+        // memory, and its map takes their place.
+        if (mapped && m_direct && m_fileCrcKnown) {
+            try {
+                StwFileStream stream(m_fileName, StwOpenMode::Read);
+                const std::uint64_t bytes = std::uint64_t{m_entries.Count()} * m_entrySize;
+                // Only the file as it was written; the map keeps the opening's
+                // file description, whose read lock goes as at Read.
+                if (static_cast<std::uint64_t>(stream.Size()) == m_fileSize && m_fileSize == HeaderSize + bytes &&
+                    MapEntries(stream.NativeHandle(), bytes))
+                    UnlockOpening(stream.NativeHandle());
+            } catch (const std::exception& e) {
+                // The runs stay as they are.
+                DeveloperLogException(QStringLiteral("objIndexFile::RemoveMarkedAndWrite"), e);
+            }
+        }
+        return true;
+    }
     if (!OpenGaps(positions, removed.data()))
         DeveloperLogError(m_alias + QStringLiteral(": index niet teruggezet (geen geheugen)"));
     return false;
+}
+
+bool objIndexFile::TakeOrderedAndWrite(std::shared_ptr<void> keeper, char* entries, std::uint32_t count)
+{
+    std::lock_guard lock(m_mutex);
+    if (!StoreAccessAllowed()) return false;
+    if (count == 0) {
+        Release();
+    } else if (!FitsBlock(std::uint64_t{count} * m_entrySize) || !m_entries.Adopt(std::move(keeper), entries, count)) {
+        return false;
+    }
+    MarkMemoryChange();
+    return Write(false);
 }
 
 std::int64_t objIndexFile::DeleteMarked(const std::vector<bool>& gone)

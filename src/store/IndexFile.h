@@ -289,6 +289,15 @@ public:
     // Read mapped (0 when the file was read into memory).
     std::size_t MappedBlocks();
 
+    // Replaces every entry by the count entries at entries, which stand in
+    // index order in memory the caller hands over: keeper holds it for as long
+    // as a block may point into it, and its writes reach nobody else. No entry
+    // is copied (a rebuild whose entries were gathered in one array in order);
+    // then Write(false). False when refused, when the array is too large or
+    // the memory for the directory cannot be had (nothing changed), or when the
+    // write failed (memory is then ahead of the file).
+    bool TakeOrderedAndWrite(std::shared_ptr<void> keeper, char* entries, std::uint32_t count);
+
 protected:
     // Places a copy of source into target; fresh is true when target holds no
     // entry yet (a new slot), so the entry is constructed before it is assigned.

@@ -4,9 +4,15 @@
 #include "platform/StwError.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <mutex>
+#include <system_error>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +32,17 @@ QString& HouderPad()
 {
     static QString pad;
     return pad;
+}
+
+// Closes the descriptor on a thread of its own; where no thread can be had,
+// here.
+void SluitLater(int fd)
+{
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+        ::close(fd);
+    }
 }
 
 } // namespace
@@ -111,9 +128,18 @@ bool PackWissel::BakTerug() const
 
 bool PackWissel::VerwijderBak() const
 {
+    // The old file's pages leave memory when its last handle closes, which for
+    // a large file takes a while. A handle held across the removal moves that
+    // onto a thread of its own: the name goes at once, as ever, and the pack
+    // goes on meanwhile.
+    const int houder = ::openat(m_map->Handle(), QFile::encodeName(Bak()).constData(),
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    bool weg = false;
     try {
-        return m_map->Verwijder(Bak());
+        weg = m_map->Verwijder(Bak());
     } catch (const StwError&) {
-        return false;
+        weg = false;
     }
+    if (houder >= 0) SluitLater(houder);
+    return weg;
 }

@@ -367,6 +367,7 @@ TEST_F(BestandherstelTest, BirthIndexAfterThePackHoldsEveryKeptBirthInOrder)
     {
         OpVolgorde,
         SlotsVerwisseld,
+        DrieSlotsRond,
         TweeGeboortesEenPersoon,
         IngangOntbreekt,
     };
@@ -377,6 +378,7 @@ TEST_F(BestandherstelTest, BirthIndexAfterThePackHoldsEveryKeptBirthInOrder)
     };
     const Geval gevallen[] = {{"slots in index order", Vorm::OpVolgorde},
                               {"two slots exchanged", Vorm::SlotsVerwisseld},
+                              {"three slots passed round", Vorm::DrieSlotsRond},
                               {"two births of one person", Vorm::TweeGeboortesEenPersoon},
                               {"an entry missing from the index", Vorm::IngangOntbreekt}};
     int nr = 0;
@@ -412,6 +414,23 @@ TEST_F(BestandherstelTest, BirthIndexAfterThePackHoldsEveryKeptBirthInOrder)
             zetIndex(0xFFFFFFF0u, static_cast<std::uint32_t>(ga.Persoon), b);
             ASSERT_TRUE(boom->GeboorteIdx.Write(true));
             break;
+        case Vorm::DrieSlotsRond: {
+            // a's birth goes to b, b's to m, m's to a: the index order is a
+            // cycle of three over the kept slots.
+            const std::uint32_t m = slots / 2;
+            ASSERT_TRUE(m != 5 && m > a && m < b);
+            GEBOORTE gm;
+            ASSERT_EQ(boom->Geboortes.LeesRecordUitDataBestand(gm, m), objDataFile::LeesOk);
+            ASSERT_TRUE(boom->Geboortes.Write(gm, a, true));
+            ASSERT_TRUE(boom->Geboortes.Write(gb, m, true));
+            ASSERT_TRUE(boom->Geboortes.Write(ga, b, true));
+            zetIndex(a, static_cast<std::uint32_t>(ga.Persoon), 0xFFFFFFF0u);
+            zetIndex(m, static_cast<std::uint32_t>(gm.Persoon), a);
+            zetIndex(b, static_cast<std::uint32_t>(gb.Persoon), m);
+            zetIndex(0xFFFFFFF0u, static_cast<std::uint32_t>(ga.Persoon), b);
+            ASSERT_TRUE(boom->GeboorteIdx.Write(true));
+            break;
+        }
         case Vorm::TweeGeboortesEenPersoon: {
             GEBOORTE dubbel = gb;
             dubbel.Persoon = ga.Persoon;

@@ -562,6 +562,129 @@ TEST_F(IndexMap, ARemovalByFlagsKeepsTheBlocksInTheMapAndTheFlushNamesTheFileItW
     EXPECT_EQ(Items(*index), start);
 }
 
+// A removal by flags in direct mode writes the kept entries once; a mapped
+// index then stands in the map of the file it wrote, whole blocks again, and an
+// index read into memory keeps its own blocks. A short write leaves the file as
+// it was and every entry back at its place.
+TEST_F(IndexMap, ARemovalByFlagsInDirectModeWritesTheKeptEntriesAndAMappedIndexMapsTheFileItWrote)
+{
+    const struct
+    {
+        const char* what;
+        std::uint32_t items;
+        bool shortWrite;
+    } cases[] = {
+        {"mapped, written", 1'200'000, false},
+        {"mapped, write short", 1'200'000, true},
+        {"in memory, written", 900, false},
+        {"in memory, write short", 900, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Item> start = ManyItems(c.items);
+        Load(start, true);
+        const bool mapped = index->MappedBlocks() > 0;
+        ASSERT_EQ(mapped, c.items > kPerBlock * 2);
+        // The first, scattered ones, both sides of a block edge and the last.
+        std::vector<bool> gone(start.size());
+        std::vector<Item> kept;
+        for (std::size_t i = 0; i < start.size(); ++i) {
+            gone[i] = i == 0 || i % 97 == 5 || i + 1 == start.size() || (i + 1 == kPerBlock || i == kPerBlock);
+            if (!gone[i]) kept.push_back(start[i]);
+        }
+        const auto taken = static_cast<std::int64_t>(start.size() - kept.size());
+        if (c.shortWrite) {
+            index->SetTestFaults(MemberFaults::Writes(Image(kept).size() / 2));
+            EXPECT_EQ(index->DeleteMarked(gone), -1);
+            EXPECT_EQ(ReadFileBytes(path), Image(start));
+            EXPECT_EQ(Items(*index), start);
+            index->SetTestFaults(MemberFaults());
+            EXPECT_EQ(ReadByReader(), start);
+            continue;
+        }
+        ASSERT_EQ(index->DeleteMarked(gone), taken);
+        const QByteArray written = ReadFileBytes(path);
+        ASSERT_EQ(written, Image(kept));
+        ASSERT_EQ(Items(*index), kept);
+        EXPECT_EQ(index->MappedBlocks(), mapped ? (kept.size() + kPerBlock - 1) / kPerBlock : 0u);
+        // Searches and the next change go on from there; its journal names the
+        // file written.
+        for (const std::size_t at : {std::size_t{0}, kept.size() / 2, kept.size() - 1})
+            EXPECT_EQ(index->Find(kept[at]), static_cast<std::int32_t>(at));
+        const Item added{3, 0x5151u}; // between the keys 2 and 4
+        ASSERT_EQ(index->AddOwn(added), 1);
+        kept.insert(kept.begin() + 1, added);
+        EXPECT_EQ(ReadFileBytes(path + "jnl").left(32), JournalHeaderFor(written));
+        EXPECT_EQ(Items(*index), kept);
+        EXPECT_EQ(ReadByReader(), kept);
+    }
+}
+
+// Entries gathered in index order are taken over as they stand and written
+// once, byte for byte; searches, edits and a reader see them as any index's.
+// In memory mode the file waits for the flush; a short write leaves the file
+// as it was, memory ahead of it.
+TEST_F(IndexMap, AnOrderedArrayTakenOverIsWrittenOnceAndServesAsTheEntries)
+{
+    const struct
+    {
+        const char* what;
+        std::uint32_t items;
+        bool direct;
+        bool shortWrite;
+    } cases[] = {
+        {"none", 0, true, false},
+        {"a few", 7, true, false},
+        {"several blocks", 3 * kPerBlock + 1234, true, false},
+        {"several blocks, memory mode", 3 * kPerBlock + 1234, false, false},
+        {"several blocks, write short", 3 * kPerBlock + 1234, true, true},
+    };
+    const std::vector<Item> before = {{1, 1}, {3, 3}, {5, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load(before, c.direct);
+        std::vector<Item> items = ManyItems(c.items);
+        for (Item& e : items)
+            e.key += 10; // none of before's keys
+        auto held = std::make_shared<std::vector<Item>>(items);
+        char* const bytes = reinterpret_cast<char*>(held->data());
+        std::weak_ptr<std::vector<Item>> watch = held;
+        if (c.shortWrite) index->SetTestFaults(MemberFaults::Writes(Image(items).size() / 2));
+        const bool ok = index->TakeOrderedAndWrite(std::move(held), bytes, c.items);
+        index->SetTestFaults(MemberFaults());
+        EXPECT_EQ(Items(*index), items);
+        if (c.shortWrite) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(ReadFileBytes(path), Image(before));
+            continue;
+        }
+        ASSERT_TRUE(ok);
+        if (!c.direct) {
+            EXPECT_EQ(ReadFileBytes(path), Image(before));
+            EXPECT_TRUE(index->IsDirty());
+            ASSERT_TRUE(index->Flush());
+        }
+        ASSERT_EQ(ReadFileBytes(path), Image(items));
+        // The entries stand in the array handed over, which the index holds.
+        EXPECT_EQ(watch.expired(), c.items == 0);
+        for (std::size_t at = 0; at < items.size(); at += 997)
+            EXPECT_EQ(index->Find(items[at]), static_cast<std::int32_t>(at));
+        const Item low{0, 0xAAAAu};
+        ASSERT_EQ(index->AddOwn(low), 0);
+        items.insert(items.begin(), low);
+        if (items.size() > 3) {
+            ASSERT_TRUE(index->Delete(2, 3, true));
+            items.erase(items.begin() + 2);
+        }
+        EXPECT_EQ(Items(*index), items);
+        if (!c.direct) ASSERT_TRUE(index->Flush());
+        EXPECT_EQ(ReadByReader(), items);
+        // Emptied, the index lets the array go.
+        ASSERT_TRUE(index->SetCount(0));
+        EXPECT_TRUE(watch.expired());
+    }
+}
+
 // ---- the blocks over adopted memory
 
 // Random edits of blocks that stand in adopted memory match a plain array, and
