@@ -1,8 +1,9 @@
 // The online-search queue on a generated tree of 100,000 persons: every person
 // offered through the activation list as one batch (the admission decision with
 // the privacy filter, the request document, its MD5 and the person's new match
-// record), the batch written to the journal in one write, the new match records
-// added in one call, and the journal read back as opening after a crash does.
+// record; the persons read on a few threads beside the tree's), the batch
+// written to the journal in one write, the new match records added in one
+// call, and the journal read back as opening after a crash does.
 // Each phase is timed (wall and CPU of the process); the peak resident memory of
 // the process is reported.
 //
@@ -80,6 +81,10 @@ void BM_ActivatieLijstEnJournaal(benchmark::State& state)
     for (std::uint32_t n = 1; nummers.size() < personen && n < 4 * personen; ++n)
         if (boom->GeefPersoon(n).Persoon.Nummer != 0) nummers.push_back(n);
 
+    // STW_WACHTRIJ_DRADEN: the reading threads beside the tree's (0: none); unset: the program's choice.
+    const std::size_t draden = qEnvironmentVariableIsSet("STW_WACHTRIJ_DRADEN")
+                                   ? std::size_t(qEnvironmentVariableIntValue("STW_WACHTRIJ_DRADEN"))
+                                   : OnlineZoeken::kDradenVanzelf;
     double toelaten[2] = {}, journaal[2] = {}, matches[2] = {}, teruglezen[2] = {};
     std::size_t toegelaten = 0, teruggelezen = 0;
     qint64 bytes = 0;
@@ -88,8 +93,7 @@ void BM_ActivatieLijstEnJournaal(benchmark::State& state)
         Zoekwachtrij* rij = OnlineZoeken::Van(*boom);
         Klok klok;
         rij->BeginBundel();
-        for (const std::uint32_t p : nummers)
-            OnlineZoeken::ZoekOpdrachtToevoegen(*boom, p, 3, 4, false);
+        OnlineZoeken::ZoekOpdrachtenToevoegen(*boom, nummers, 3, 4, false, draden);
         auto [w1, c1] = klok.Ronde();
         rij->EindBundel(boom->ZoekBatch);
         auto [w2, c2] = klok.Ronde();

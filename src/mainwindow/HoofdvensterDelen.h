@@ -145,8 +145,9 @@ const IdleWerk& Updatedialoog();
 
 namespace HoofdvensterDelen {
 
-// Puts a person whose match page was opened back on the online-search queue.
-using Herzoeken = std::function<void(Stamboom& boom, std::uint32_t persoon)>;
+// Puts the persons whose match pages were opened back on the online-search
+// queue, in the order given, as one offer.
+using Herzoeken = std::function<void(Stamboom& boom, const std::vector<std::uint32_t>& personen)>;
 void ZetHerzoeken(Herzoeken herzoeken);
 const Herzoeken& Herzoek();
 

@@ -251,8 +251,8 @@ void InstalleerHooks()
         const Zoekwachtrij* rij = OnlineZoeken::Van(boom);
         return rij && !rij->IsLeeg();
     });
-    HoofdvensterDelen::ZetHerzoeken([](Stamboom& boom, std::uint32_t persoon) {
-        OnlineZoeken::ZoekOpdrachtToevoegen(boom, persoon, 3, 4, false);
+    HoofdvensterDelen::ZetHerzoeken([](Stamboom& boom, const std::vector<std::uint32_t>& personen) {
+        OnlineZoeken::ZoekOpdrachtenToevoegen(boom, personen, 3, 4, false);
     });
     // The online tab of the main window and the connection monitor.
     OnlineTabInstallatie::Installeer();

@@ -17,7 +17,6 @@
 #include "mainwindow/VerwantenStaat.h"
 #include "mainwindow/Zijvensters.h"
 #include "online/ThreadQuarn.h"
-#include "online/Zoekwachtrij.h"
 #include "platform/IdleSlot.h"
 #include "platform/StwError.h"
 #include "platform/StwThread.h"
@@ -1006,13 +1005,14 @@ void TFrmPersoon::LeegZoekWachtrij()
 {
     const auto& herzoek = HoofdvensterDelen::Herzoek();
     if (!m_boom || !m_boom->IsOpen() || !herzoek) return;
-    // The whole list is one batch of the queue.
-    const OnlineZoeken::Bundel bundel(*m_boom);
+    // The whole list is one offer, the last page opened first.
+    std::vector<std::uint32_t> personen;
+    personen.reserve(m_boom->MatchPaginas.size());
     while (!m_boom->MatchPaginas.empty()) {
-        const std::uint32_t persoon = m_boom->MatchPaginas.top();
+        personen.push_back(m_boom->MatchPaginas.top());
         m_boom->MatchPaginas.pop();
-        herzoek(*m_boom, persoon);
     }
+    herzoek(*m_boom, personen);
 }
 
 void TFrmPersoon::FormDeactivate()

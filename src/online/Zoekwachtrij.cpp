@@ -6,6 +6,7 @@
 #include "online/MatchNames.h"
 #include "online/MatchingRequestJson.h"
 #include "online/ZoekwachtrijJournaal.h"
+#include "person/PersoonRec.h"
 #include "platform/CodePage.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
@@ -24,10 +25,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
+
+#include <fcntl.h>
 
 const char* QuarnRelatieWoord(std::int32_t relatie)
 {
@@ -80,6 +85,9 @@ void LogFout(const QString& tekst)
 {
     StwLog::Log(QStringLiteral("Quarn [FOUT]: ") + tekst);
 }
+
+// A streamed batch starts the write-back of what it wrote in runs of this many bytes.
+constexpr std::int64_t kStartSchrijvenVanaf = std::int64_t(8) << 20;
 
 // A journal bigger than this that holds mostly removed entries is written anew.
 constexpr std::int64_t kHerschrijfVanaf = 256 * 1024;
@@ -327,6 +335,8 @@ struct Zoekwachtrij::Stroom
     };
     std::vector<InBlok> inBlok;
     std::int64_t geschreven = 0;  // bytes written for the batch (tests cut there)
+    // Where the write-back not yet started begins (the writer thread's alone).
+    std::int64_t aangezet = 0;
     // The helpers of the digests, started at the first block that wants them.
     std::unique_ptr<Rekenploeg> ploeg;
     // A full block on its way to the file: its ids made, its CRC taken and
@@ -983,6 +993,16 @@ void Zoekwachtrij::SpoelStroom()
             s.geschreven += weg->blok.size();
             weg->blokCrc = crc;
             weg->gelukt = true;
+            // The disk is given what gathered in runs of a few blocks at a
+            // time (not waited for), so that the sync that ends the batch
+            // waits for little more than its last run.
+            const std::int64_t eind = weg->plek + weg->blok.size();
+            if (s.aangezet < weg->plek) s.aangezet = weg->plek;
+            if (const int fd = weg->uit->NativeHandle(); fd >= 0 && eind - s.aangezet >= kStartSchrijvenVanaf) {
+                static_cast<void>(::sync_file_range(fd, static_cast<off_t>(s.aangezet),
+                                                    static_cast<off_t>(eind - s.aangezet), SYNC_FILE_RANGE_WRITE));
+                s.aangezet = eind;
+            }
         } catch (const StwError& e) {
             weg->fout = e.Message();
         }
@@ -1194,28 +1214,46 @@ Bundel::~Bundel()
     }
 }
 
-bool MaakZoekOpdracht(Stamboom& boom, QuarnEntry& entry, std::int32_t reden, bool geforceerd)
+namespace {
+
+// What the admission decision reads of the tree for one person (steps 2 to 5,
+// the label and, when asked, the request id): reads alone, the same on any
+// thread that has the calling thread's privacy entry, so that a large offer
+// reads them for many persons side by side.
+struct Voorbereid
+{
+    bool geschikt = false; // steps 2 to 5 passed: the person has a document
+    QByteArray json;       // or, read on another thread, in the bytes of its stretch:
+    qsizetype plek = -1;   // where it begins there
+    qsizetype lengte = 0;
+    QByteArray id;         // empty: made later (Zoekwachtrij::IdsLater) or when step 9 compares it
+    QString label;
+    DatumTijd gewijzigd{};
+    std::exception_ptr fout; // a reader failed on another thread: thrown where the person is decided
+};
+
+void Voorbereiden(const Stamboom& boom, std::uint32_t persoon, bool geforceerd, bool metId,
+                  const MatchingRequestOpties& opties, Voorbereid& uit)
 {
     using nsStirwenSettings::PreferencesOnlineServices;
-    using nsStirwenSettings::PreferencesOnlineServicesMyHeritage;
-    // 1
-    if (reden == 0) return false;
+    uit.geschikt = false;
+    if (const auto& voor = Fouten().voorPersoon) voor(persoon);
     // 2: the person's record and the privacy filter of the online matching.
-    const PERSOON_REC record = boom.GeefPersoon(std::uint32_t(entry.Person));
-    if (record.Persoon.Nummer == 0) return false;
+    const PERSOON_REC record = boom.GeefPersoon(persoon);
+    if (record.Persoon.Nummer == 0) return;
     {
         const nsStirwen::PrivacyScope scope(PreferencesOnlineServices.PrivacyFilter);
-        if (!OnlineToegestaan(boom, record.Persoon.Nummer)) return false;
+        if (!OnlineToegestaan(boom, record.Persoon.Nummer)) return;
     }
     // 3
-    if (!geforceerd && record.Persoon.Vlag(PersoonVlag::OnlineFout)) return false;
+    if (!geforceerd && record.Persoon.Vlag(PersoonVlag::OnlineFout)) return;
     // 4
     MMAPINames namen;
     {
         const nsStirwen::PrivacyScope scope(PreferencesOnlineServices.PrivacyFilter);
         FillMatchNames(boom, record.Persoon.Nummer, namen);
     }
-    if (!namen.HasSurname()) return false;
+    if (!namen.HasSurname()) return;
     // 5: read into lists of this thread that keep their room from one person
     // to the next (a batch of thousands takes and gives back no memory per person).
     thread_local MatchingRequestPersoon gelezen;
@@ -1223,22 +1261,11 @@ bool MaakZoekOpdracht(Stamboom& boom, QuarnEntry& entry, std::int32_t reden, boo
     // The names of step 4, filled with the filter the document is built with.
     gelezen.Namen = namen;
     gelezen.NamenMetFilter = PreferencesOnlineServices.PrivacyFilter;
-    const std::optional<QByteArray> json =
-        BuildMatchingRequestJson(boom, gelezen, MatchingRequestOpties::UitInstellingen());
-    if (!json) return false;
-    Zoekwachtrij* rij = Van(boom);
-    // A batch on its way to the journal makes the ids a block at a time
-    // (Zoekwachtrij::IdsLater); made here only when step 9 compares it.
-    QByteArray id = rij && rij->IdsLater() ? QByteArray() : VerzoekId(*json);
-    // 6
-    std::optional<MyHeritageMatch> nieuw = rij ? rij->NieuweMatch(entry.Person) : std::nullopt;
-    const MyHeritageMatch opgeslagen = nieuw ? *nieuw : boom.MatchVanPersoon(entry.Person, 1);
-    const objDateTime nu = Nu();
-    QuarnEntry uit = entry;
+    std::optional<QByteArray> json = BuildMatchingRequestJson(boom, gelezen, opties);
+    if (!json) return;
+    uit.id = metId ? VerzoekId(*json) : QByteArray();
     // Of its exact size (BuildMatchingRequestJson): the queue keeps it as long as it waits.
-    uit.Json = *json;
-    uit.RequestId = id;
-    uit.ExpectedNext = opgeslagen.personNumber != 0 ? opgeslagen.GetNextDateTime() : nu;
+    uit.json = std::move(*json);
     // The label as Stamboom::PersoonLabel makes it, from the partners read for
     // the document above (the same list that call would read again).
     thread_local std::vector<LabelPartner> labelPartners;
@@ -1253,7 +1280,26 @@ bool MaakZoekOpdracht(Stamboom& boom, QuarnEntry& entry, std::int32_t reden, boo
     labelKlad += boom.PersoonRegel(record, false);
     labelKlad = PersoonLabelTekst(std::move(labelKlad), record.Persoon, labelPartners,
                                   boom.AantalKinderen(record.Persoon.Nummer));
-    uit.Label = QString(labelKlad.constData(), labelKlad.size());
+    uit.label = QString(labelKlad.constData(), labelKlad.size());
+    uit.gewijzigd = LaatsteWijziging(record.Persoon);
+    uit.geschikt = true;
+}
+
+// Steps 6 to 9 for a person that passed steps 2 to 5, on the tree's thread.
+bool Afronden(Stamboom& boom, QuarnEntry& entry, std::int32_t reden, Voorbereid&& v)
+{
+    using nsStirwenSettings::PreferencesOnlineServicesMyHeritage;
+    Zoekwachtrij* rij = Van(boom);
+    QByteArray id = std::move(v.id);
+    // 6
+    std::optional<MyHeritageMatch> nieuw = rij ? rij->NieuweMatch(entry.Person) : std::nullopt;
+    const MyHeritageMatch opgeslagen = nieuw ? *nieuw : boom.MatchVanPersoon(entry.Person, 1);
+    const objDateTime nu = Nu();
+    QuarnEntry uit = entry;
+    uit.Json = std::move(v.json);
+    uit.RequestId = id;
+    uit.ExpectedNext = opgeslagen.personNumber != 0 ? opgeslagen.GetNextDateTime() : nu;
+    uit.Label = std::move(v.label);
     // 7: a person seen for the first time.
     if (opgeslagen.personNumber == 0) {
         if (rij)
@@ -1280,12 +1326,11 @@ bool MaakZoekOpdracht(Stamboom& boom, QuarnEntry& entry, std::int32_t reden, boo
                opgeslagen.GetMinimalConfidence() != mh.MinimalConfidence) {
         uit.Reason = 5;
     } else if (QByteArray::fromStdString(opgeslagen.GetRequestId()) ==
-               (id.isEmpty() ? (uit.RequestId = id = VerzoekId(*json)) : id)) {
+               (id.isEmpty() ? (uit.RequestId = id = VerzoekId(uit.Json)) : id)) {
         return false;
     } else {
-        const DatumTijd gewijzigd = LaatsteWijziging(record.Persoon);
         if (objDateTime::Compare(opgeslagen.GetCallDateTime(),
-                                 objDateTime(objDate(gewijzigd.Datum), objTime(gewijzigd.Tijd))) > 0)
+                                 objDateTime(objDate(v.gewijzigd.Datum), objTime(v.gewijzigd.Tijd))) > 0)
             return false;
         uit.Reason = 3;
     }
@@ -1293,42 +1338,268 @@ bool MaakZoekOpdracht(Stamboom& boom, QuarnEntry& entry, std::int32_t reden, boo
     return true;
 }
 
-bool ZoekOpdrachtToevoegen(Stamboom& boom, std::uint32_t persoon, std::int32_t reden, std::int32_t relatie,
-                           bool geforceerd)
+// Step 1 of an offer: the queue of the tree when it admits now; none in
+// read-only mode (the decision writes match records), during the text
+// maintenance's hold, with the service off or without a partner id.
+Zoekwachtrij* Toelatend(Stamboom& boom)
 {
     using nsStirwenSettings::PreferencesOnlineServices;
     Zoekwachtrij* rij = Van(boom);
-    // 1; read-only admits nothing (the decision writes match records), nor
-    // does the text maintenance's hold.
     if (!rij || !boom.IsOpen() || !boom.OnlineZoekenAan() || PauzeVlag() || nsStirwen::ReadOnlyMode.load())
-        return false;
+        return nullptr;
     const std::int32_t status = nsStirwen::OnlineState.load();
     if (status == 2 || status == 3 || !PreferencesOnlineServices.UseOnlineServices ||
         !PreferencesOnlineServices.UseMyHeritage)
-        return false;
+        return nullptr;
     if (MatchingRequestOpties::UitInstellingen().PartnerId.trimmed().isEmpty()) {
         if (!std::exchange(PartnerGemeld(), true))
             LogFout(QStringLiteral("er is geen partner-id ingesteld; er worden geen personen aan de wachtrij "
                                    "toegevoegd"));
-        return false;
+        return nullptr;
     }
+    return rij;
+}
+
+// Steps 3 to 5 of an offer for an entry the decision admitted.
+bool Plaats(Stamboom& boom, Zoekwachtrij& rij, QuarnEntry&& entry, std::int32_t reden, std::int32_t relatie)
+{
+    // 3
+    if (const QuarnEntry* oud = rij.Eerste(entry.Person)) {
+        if (reden != 3 || oud->InProgress) return false;
+        if (oud->Relationship == relatie) rij.Verwijder(oud->Volgnummer);
+    }
+    // 4
+    entry.Collection = std::int32_t(boom.ZoekBatch);
+    if (!boom.MarkeertVerwanten) ++boom.ZoekBatch;
+    // 5
+    rij.Voegtoe(std::move(entry));
+    return true;
+}
+
+// The reads of a large offer, a stretch of persons at a time, on a few threads
+// of their own beside the tree's thread, which decides and queues the persons
+// in their order as their stretches are done. Each thread reads with the
+// privacy entry of the thread that made the object and shares the objects of
+// relatives among its own documents (MatchingRequestHergebruik), as the
+// tree's thread does in a batch: the documents' bytes are those built there.
+// Threads read at most a few stretches ahead of the one decided, so the
+// documents waiting take little memory. The destructor stops and joins them.
+class Vooruitlezen
+{
+public:
+    static constexpr std::size_t kStrook = 128;
+
+    Vooruitlezen(const Stamboom& boom, const std::vector<std::uint32_t>& personen, bool geforceerd,
+                 std::size_t draden)
+        : m_boom(boom), m_personen(personen), m_geforceerd(geforceerd),
+          m_opties(MatchingRequestOpties::UitInstellingen()), m_privacy(nsStirwen::PrivacyForCurrentThread()),
+          m_stroken((personen.size() + kStrook - 1) / kStrook), m_vooruit(4 * draden)
+    {
+        for (std::size_t i = 0; i < draden; ++i) {
+            try {
+                m_draden.emplace_back([this] { Werk(); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+    }
+    ~Vooruitlezen()
+    {
+        {
+            const std::lock_guard<std::mutex> slot(m_mutex);
+            m_stop = true;
+        }
+        m_werk.notify_all();
+        for (std::thread& d : m_draden)
+            d.join();
+    }
+    Vooruitlezen(const Vooruitlezen&) = delete;
+    Vooruitlezen& operator=(const Vooruitlezen&) = delete;
+
+    bool Loopt() const { return !m_draden.empty(); }
+
+    // The reads of a stretch: each person's in the order of the list, their
+    // documents side by side in one block.
+    struct Strook
+    {
+        std::vector<Voorbereid> lijst;
+        QByteArray documenten;
+    };
+
+    // The stretch's reads, once done; the stretch before it must have been
+    // let go (Klaar).
+    Strook& Wacht(std::size_t k)
+    {
+        std::unique_lock<std::mutex> slot(m_mutex);
+        m_gedaan.wait(slot, [&] { return m_stroken[k].klaar; });
+        return m_stroken[k].strook;
+    }
+    // The stretch has been decided: the threads may read further, its room
+    // serves a stretch after it (no fresh memory for each).
+    void Klaar(std::size_t k)
+    {
+        {
+            const std::lock_guard<std::mutex> slot(m_mutex);
+            Strook& strook = m_stroken[k].strook;
+            strook.lijst.clear();
+            strook.documenten.resize(0);
+            m_vrij.push_back(std::move(strook));
+            strook = Strook();
+            m_beslist = k + 1;
+        }
+        m_werk.notify_all();
+    }
+
+private:
+    struct Stuk
+    {
+        Strook strook;
+        bool klaar = false;
+    };
+
+    void Werk()
+    {
+        const nsStirwen::PrivacyScope privacy(m_privacy);
+        // Each document built in this thread's own buffer and handed out
+        // sharing it, then copied into the stretch's block.
+        MatchingRequestHergebruik hergebruik(false);
+        hergebruik.ZetDocumentenDoorgeven(true);
+        std::unique_lock<std::mutex> slot(m_mutex);
+        for (;;) {
+            m_werk.wait(slot, [this] {
+                return m_stop || m_volgende >= m_stroken.size() || m_volgende < m_beslist + m_vooruit;
+            });
+            if (m_stop || m_volgende >= m_stroken.size()) return;
+            const std::size_t k = m_volgende++;
+            Strook strook;
+            if (!m_vrij.empty()) {
+                strook = std::move(m_vrij.back());
+                m_vrij.pop_back();
+            }
+            slot.unlock();
+            const std::size_t van = k * kStrook;
+            const std::size_t tot = std::min(m_personen.size(), van + kStrook);
+            strook.lijst.resize(tot - van);
+            if (strook.documenten.capacity() == 0) strook.documenten.reserve(qsizetype(kStrook) * 4096);
+            for (std::size_t i = van; i < tot; ++i) {
+                Voorbereid& v = strook.lijst[i - van];
+                try {
+                    Voorbereiden(m_boom, m_personen[i], m_geforceerd, false, m_opties, v);
+                    if (v.geschikt) {
+                        v.plek = strook.documenten.size();
+                        v.lengte = v.json.size();
+                        strook.documenten.append(v.json);
+                        v.json = QByteArray();
+                    }
+                } catch (...) {
+                    v = Voorbereid();
+                    v.fout = std::current_exception();
+                }
+            }
+            slot.lock();
+            m_stroken[k].strook = std::move(strook);
+            m_stroken[k].klaar = true;
+            m_gedaan.notify_all();
+        }
+    }
+
+    const Stamboom& m_boom;
+    const std::vector<std::uint32_t>& m_personen;
+    const bool m_geforceerd;
+    const MatchingRequestOpties m_opties;
+    const bool m_privacy;
+    std::mutex m_mutex;
+    std::condition_variable m_werk;
+    std::condition_variable m_gedaan;
+    std::vector<Stuk> m_stroken;
+    const std::size_t m_vooruit;
+    std::size_t m_volgende = 0;
+    std::size_t m_beslist = 0;
+    std::vector<Strook> m_vrij;
+    bool m_stop = false;
+    std::vector<std::thread> m_draden;
+};
+
+} // namespace
+
+bool MaakZoekOpdracht(Stamboom& boom, QuarnEntry& entry, std::int32_t reden, bool geforceerd)
+{
+    // 1
+    if (reden == 0) return false;
+    Zoekwachtrij* rij = Van(boom);
+    // A batch on its way to the journal makes the ids a block at a time
+    // (Zoekwachtrij::IdsLater); made here only when step 9 compares it.
+    const bool metId = !(rij && rij->IdsLater());
+    Voorbereid v;
+    Voorbereiden(boom, std::uint32_t(entry.Person), geforceerd, metId, MatchingRequestOpties::UitInstellingen(), v);
+    if (!v.geschikt) return false;
+    return Afronden(boom, entry, reden, std::move(v));
+}
+
+bool ZoekOpdrachtToevoegen(Stamboom& boom, std::uint32_t persoon, std::int32_t reden, std::int32_t relatie,
+                           bool geforceerd)
+{
+    Zoekwachtrij* rij = Toelatend(boom);
+    if (!rij) return false;
     const Bundel bundel(boom);
     // 2
     QuarnEntry entry;
     entry.Person = std::int32_t(persoon);
     entry.Relationship = relatie;
     if (!MaakZoekOpdracht(boom, entry, reden, geforceerd)) return false;
-    // 3
-    if (const QuarnEntry* oud = rij->Eerste(entry.Person)) {
-        if (reden != 3 || oud->InProgress) return false;
-        if (oud->Relationship == relatie) rij->Verwijder(oud->Volgnummer);
+    return Plaats(boom, *rij, std::move(entry), reden, relatie);
+}
+
+std::size_t ZoekOpdrachtenToevoegen(Stamboom& boom, const std::vector<std::uint32_t>& personen,
+                                    std::int32_t reden, std::int32_t relatie, bool geforceerd, std::size_t draden)
+{
+    Zoekwachtrij* rij = Toelatend(boom);
+    if (!rij || personen.empty()) return 0;
+    const Bundel bundel(boom);
+    std::size_t toegelaten = 0;
+    // One reading thread beside this one by default: the reads then overlap
+    // this thread's queue and journal work at no extra cost. More threads
+    // reading at once wait on the member files' locks and on fresh memory for
+    // each one's shared objects; they cost two to three times the processor
+    // time for little or no gain.
+    const std::size_t helpers =
+        draden != kDradenVanzelf
+            ? draden
+            : std::min<std::size_t>(1, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    std::optional<Vooruitlezen> vooruit;
+    if (reden != 0 && helpers > 0 && personen.size() >= 2 * Vooruitlezen::kStrook)
+        vooruit.emplace(boom, personen, geforceerd, helpers);
+    if (!vooruit || !vooruit->Loopt()) {
+        vooruit.reset();
+        for (const std::uint32_t p : personen)
+            if (ZoekOpdrachtToevoegen(boom, p, reden, relatie, geforceerd)) ++toegelaten;
+        return toegelaten;
     }
-    // 4
-    entry.Collection = std::int32_t(boom.ZoekBatch);
-    if (!boom.MarkeertVerwanten) ++boom.ZoekBatch;
-    // 5
-    rij->Voegtoe(std::move(entry));
-    return true;
+    for (std::size_t k = 0; k * Vooruitlezen::kStrook < personen.size(); ++k) {
+        Vooruitlezen::Strook& strook = vooruit->Wacht(k);
+        for (std::size_t i = 0; i < strook.lijst.size(); ++i) {
+            Voorbereid& v = strook.lijst[i];
+            // A reader that failed ends the offer here, as it would on this thread.
+            if (v.fout) std::rethrow_exception(v.fout);
+            if (!v.geschikt) continue;
+            // A batch on its way to the journal lays the document out as it
+            // is appended and lets it go (Zoekwachtrij::StroomEntry): it is
+            // handed over where it lies. Else the entry keeps a copy.
+            const char* document = strook.documenten.constData() + v.plek;
+            const bool later = rij->IdsLater();
+            v.json = later ? QByteArray::fromRawData(document, v.lengte) : QByteArray(document, v.lengte);
+            // The id as a person decided on this thread gets it: made here
+            // unless the batch makes it with its block (on its own helpers).
+            if (!later) v.id = VerzoekId(v.json);
+            QuarnEntry entry;
+            entry.Person = std::int32_t(personen[k * Vooruitlezen::kStrook + i]);
+            entry.Relationship = relatie;
+            if (Afronden(boom, entry, reden, std::move(v)) && Plaats(boom, *rij, std::move(entry), reden, relatie))
+                ++toegelaten;
+        }
+        vooruit->Klaar(k);
+    }
+    return toegelaten;
 }
 
 void MarkeerVoorZoeken(Stamboom& boom, std::uint32_t persoon, std::int32_t reden, bool geforceerd)

@@ -10,7 +10,8 @@
 // tree's working folder before the operation returns (ZoekwachtrijJournaal.h),
 // one batch (Bundel) in one write and sync. When the journal holds mostly
 // removed entries it is written anew whole (atomically); when the queue is
-// empty it is deleted. All of it runs on the main thread.
+// empty it is deleted. All of it runs on the main thread; a long list offered
+// at once (ZoekOpdrachtenToevoegen) reads its persons on a thread beside it.
 
 #include "online/QuarnEntry.h"
 #include "store/OnlineRecords.h"
@@ -120,6 +121,9 @@ public:
         // A batch goes to the journal while it is made once its documents
         // pass this many bytes; < 0: the program's own threshold.
         std::int64_t stroomVanaf = -1;
+        // Called before the admission reads a person, on the thread that
+        // reads it (a test throws there, as a failing reader would).
+        std::function<void(std::uint32_t persoon)> voorPersoon = {};
     };
     static void ZetTestFouten(TestFouten fouten);
 
@@ -217,6 +221,17 @@ private:
 // Offers one person; true when an entry was appended.
 bool ZoekOpdrachtToevoegen(Stamboom& boom, std::uint32_t persoon, std::int32_t reden, std::int32_t relatie,
                            bool geforceerd);
+// Offers the persons in their order, as one batch, each as ZoekOpdrachtToevoegen
+// would; the number admitted. A long list is read a stretch at a time on
+// draden threads beside this one (kDradenVanzelf: one when the machine has a
+// second core; 0: all on this thread), each person still decided and queued
+// here in the list's order: the entries, their documents, ids and journal
+// bytes are those of the persons offered one by one. A reader that fails ends
+// the offer at its person, the ones before admitted.
+inline constexpr std::size_t kDradenVanzelf = std::size_t(-1);
+std::size_t ZoekOpdrachtenToevoegen(Stamboom& boom, const std::vector<std::uint32_t>& personen,
+                                    std::int32_t reden, std::int32_t relatie, bool geforceerd,
+                                    std::size_t draden = kDradenVanzelf);
 // Offers the person, its parents, partners, children and siblings.
 void MarkeerVoorZoeken(Stamboom& boom, std::uint32_t persoon, std::int32_t reden, bool geforceerd);
 // The admission decision: fills the entry and answers true when the person is
