@@ -17,8 +17,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -50,6 +54,55 @@ bool FlushInPlaceScope::Active()
 }
 
 // ---- the stream
+
+namespace {
+
+// Reads the file from its start into data, size bytes at most; answers the
+// bytes read from the start without a gap, as one read to the end would. A
+// large member is read in a few stretches side by side, each on a thread of
+// its own (the first on the calling one): the fresh pages of the image are
+// what such a read costs, each cleared and filled at its first touch, and
+// that work then falls to several cores at once.
+qint64 LeesBeeld(StwFileStream& in, char* data, qint64 size)
+{
+    constexpr qint64 kStuk = qint64{16} << 20;     // no stretch below this
+    constexpr qint64 kGrotePagina = qint64{2} << 20; // stretches begin on a large page
+    const auto kernen = static_cast<qint64>(std::max(1u, std::thread::hardware_concurrency()));
+    const int stukken = static_cast<int>(std::min<qint64>({4, kernen, size / kStuk}));
+    if (stukken < 2) return in.Read(data, size);
+    const qint64 deel = (size / stukken + kGrotePagina - 1) / kGrotePagina * kGrotePagina;
+    const auto lengte = [&](int i) { return std::clamp<qint64>(size - i * deel, 0, deel); };
+    std::vector<qint64> gelezen(static_cast<std::size_t>(stukken), 0);
+    std::vector<std::exception_ptr> fouten(static_cast<std::size_t>(stukken));
+    const auto lees = [&](int i) {
+        try {
+            if (lengte(i) > 0) gelezen[std::size_t(i)] = in.ReadAt(data + i * deel, lengte(i), i * deel);
+        } catch (...) {
+            fouten[std::size_t(i)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> draden;
+    draden.reserve(static_cast<std::size_t>(stukken));
+    int gestart = 1;
+    try {
+        for (; gestart < stukken; ++gestart) draden.emplace_back(lees, gestart);
+    } catch (const std::system_error&) {
+        // No thread to be had: the rest is read here.
+        for (int i = gestart; i < stukken; ++i) lees(i);
+    }
+    lees(0);
+    for (std::thread& draad : draden) draad.join();
+    for (const std::exception_ptr& fout : fouten)
+        if (fout) std::rethrow_exception(fout);
+    qint64 totaal = 0;
+    for (int i = 0; i < stukken; ++i) {
+        totaal += gelezen[std::size_t(i)];
+        if (gelezen[std::size_t(i)] < lengte(i)) break;
+    }
+    return totaal;
+}
+
+} // namespace
 
 MemberStream::MemberStream() = default;
 MemberStream::~MemberStream() = default;
@@ -114,7 +167,7 @@ bool MemberStream::Open(const QString& path, const QString& alias, StwOpenMode m
                 // A large member is read into large pages: far fewer page
                 // faults while the read fills it.
                 AdviseLargePages(image.data(), static_cast<std::size_t>(image.size()));
-                image.resize(in.Read(image.data(), size));
+                image.resize(LeesBeeld(in, image.data(), size));
             }
             m_image = std::move(image);
             // The image is the file only when the whole of it was read.
