@@ -65,7 +65,7 @@ namespace {
 // that work then falls to several cores at once.
 qint64 LeesBeeld(StwFileStream& in, char* data, qint64 size)
 {
-    constexpr qint64 kStuk = qint64{16} << 20;     // no stretch below this
+    constexpr qint64 kStuk = qint64{4} << 20;      // no stretch below this
     constexpr qint64 kGrotePagina = qint64{2} << 20; // stretches begin on a large page
     const auto kernen = static_cast<qint64>(std::max(1u, std::thread::hardware_concurrency()));
     const int stukken = static_cast<int>(std::min<qint64>({4, kernen, size / kStuk}));

@@ -37,9 +37,14 @@ TEST(MemberGeheugen, AMemberIsReadIntoMemoryByteForByteWhateverItsSize)
 {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
-    // Below a stretch, just over two, and over four stretches of 16 MiB;
-    // none a multiple of a page.
-    const qint64 lengten[] = {0, 1, (qint64{5} << 20) + 3, (qint64{33} << 20) + 12345, (qint64{67} << 20) + 7};
+    // One read, then two, three and four stretches (of 4 MiB at least, each
+    // beginning on a 2 MiB boundary); none a multiple of a page.
+    const qint64 lengten[] = {0,
+                              1,
+                              (qint64{5} << 20) + 3,
+                              (qint64{9} << 20) + 12345,
+                              (qint64{13} << 20) + 1,
+                              (qint64{67} << 20) + 7};
     for (const qint64 lengte : lengten) {
         SCOPED_TRACE(lengte);
         const QString pad = tmp.path() + QStringLiteral("/Fam_%1.qdt").arg(lengte);
