@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -65,18 +66,29 @@ namespace {
 // that work then falls to several cores at once.
 qint64 LeesBeeld(StwFileStream& in, char* data, qint64 size)
 {
-    constexpr qint64 kStuk = qint64{4} << 20;      // no stretch below this
-    constexpr qint64 kGrotePagina = qint64{2} << 20; // stretches begin on a large page
+    constexpr qint64 kStuk = qint64{4} << 20;        // no stretch below this
+    constexpr std::uintptr_t kGrotePagina = 2u << 20; // stretches meet on large-page boundaries
     const auto kernen = static_cast<qint64>(std::max(1u, std::thread::hardware_concurrency()));
     const int stukken = static_cast<int>(std::min<qint64>({4, kernen, size / kStuk}));
     if (stukken < 2) return in.Read(data, size);
-    const qint64 deel = (size / stukken + kGrotePagina - 1) / kGrotePagina * kGrotePagina;
-    const auto lengte = [&](int i) { return std::clamp<qint64>(size - i * deel, 0, deel); };
+    // Where stretch i begins (and i - 1 ends): an equal share of the file, moved
+    // up to the next large page of the image, so no large page is faulted in
+    // by two threads at once.
+    std::vector<qint64> grens(static_cast<std::size_t>(stukken) + 1, size);
+    grens[0] = 0;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    for (int i = 1; i < stukken; ++i) {
+        const std::uintptr_t doel = begin + static_cast<std::uintptr_t>(size / stukken * i);
+        const auto op = static_cast<qint64>((doel + kGrotePagina - 1) / kGrotePagina * kGrotePagina - begin);
+        grens[std::size_t(i)] = std::clamp(op, grens[std::size_t(i) - 1], size);
+    }
+    const auto van = [&](int i) { return grens[std::size_t(i)]; };
+    const auto lengte = [&](int i) { return grens[std::size_t(i) + 1] - grens[std::size_t(i)]; };
     std::vector<qint64> gelezen(static_cast<std::size_t>(stukken), 0);
     std::vector<std::exception_ptr> fouten(static_cast<std::size_t>(stukken));
     const auto lees = [&](int i) {
         try {
-            if (lengte(i) > 0) gelezen[std::size_t(i)] = in.ReadAt(data + i * deel, lengte(i), i * deel);
+            if (lengte(i) > 0) gelezen[std::size_t(i)] = in.ReadAt(data + van(i), lengte(i), van(i));
         } catch (...) {
             fouten[std::size_t(i)] = std::current_exception();
         }

@@ -37,8 +37,8 @@ TEST(MemberGeheugen, AMemberIsReadIntoMemoryByteForByteWhateverItsSize)
 {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
-    // One read, then two, three and four stretches (of 4 MiB at least, each
-    // beginning on a 2 MiB boundary); none a multiple of a page.
+    // One read, then two, three and four stretches (of 4 MiB at least, meeting
+    // on the image's large-page boundaries); none a multiple of a page.
     const qint64 lengten[] = {0,
                               1,
                               (qint64{5} << 20) + 3,
