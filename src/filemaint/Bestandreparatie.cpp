@@ -793,27 +793,31 @@ void Bestandreparatie::RepareerGroepkoppelingen()
     BeginStap(QStringLiteral("Groepkoppelingen"), n);
     Log(QStringLiteral("Bestandsreparatie groepkoppeling: verwijder dubbele regels."));
     // Equal links stand side by side (the file is ordered by all four words):
-    // the repeats are closed up in one pass and the tail goes in one change.
-    // The pass moves entries in place, which only memory mode allows: the
-    // change is then written whole by the flush.
-    if (m_boom.IsDirect()) throw StwError(QStringLiteral("Groepkoppelingen: de stamboom staat niet in geheugenmodus"));
-    std::uint32_t behouden = n == 0 ? 0 : 1;
-    GROEP_KOPPELING vorige = n == 0 ? GROEP_KOPPELING{} : koppelingen[0];
+    // the repeats are flagged in one pass over the links, read in blocks, and
+    // leave in one change. That change counts what the links that leave add to
+    // the file's balance of links and mirrors, so the balance stays the file's.
+    std::vector<bool> weg(n, false);
+    std::uint32_t dubbel = 0;
     bool gestopt = false;
-    for (std::uint32_t i = 1; i < n; ++i) {
-        gestopt = gestopt || Gestopt();
-        const GROEP_KOPPELING link = koppelingen[i];
-        if (!gestopt && std::memcmp(&link, &vorige, sizeof link) == 0) {
-            StapVerder();
-            continue;
+    GROEP_KOPPELING vorige{};
+    std::vector<GROEP_KOPPELING> blok;
+    constexpr std::uint32_t kBlok = 4096;
+    for (std::uint32_t begin = 0; begin < n; begin += kBlok) {
+        koppelingen.LeesBlok(begin, kBlok, blok);
+        for (std::uint32_t j = 0; j < blok.size(); ++j) {
+            const std::uint32_t i = begin + j;
+            const GROEP_KOPPELING& link = blok[j];
+            gestopt = gestopt || Gestopt();
+            if (i > 0 && !gestopt && std::memcmp(&link, &vorige, sizeof link) == 0) {
+                weg[i] = true;
+                ++dubbel;
+                StapVerder();
+                continue;
+            }
+            vorige = link;
         }
-        if (behouden != i) koppelingen[behouden] = link;
-        ++behouden;
-        vorige = link;
     }
-    const std::uint32_t dubbel = n - behouden;
-    if (dubbel > 0 &&
-        !koppelingen.Delete(static_cast<std::int32_t>(behouden), static_cast<std::int32_t>(n), true))
+    if (dubbel > 0 && !koppelingen.DelPositions(weg))
         throw StwError(QStringLiteral("Kan koppelingen niet verwijderen in ") + koppelingen.GetAlias());
     ZetStapPositie(n);
     Log(QStringLiteral("Bestandsreparatie Groepkoppeling: ") + Num(dubbel) +

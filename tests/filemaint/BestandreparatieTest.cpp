@@ -781,6 +781,34 @@ TEST_F(BestandreparatieTest, AMaterialFolderThatCannotBeReadIsToldInStepFivesPla
     EXPECT_EQ(boom->Materiaal.Get(505).Mediasoort, 0) << "a GIF is a picture, folder or not";
 }
 
+// The group-link file keeps a running balance of links and mirrors, which the
+// clean-up trusts to pass over its search for missing mirrors. Repeats taken
+// out by step 10 leave it as a fresh count of the file gives it: every link
+// still has its mirror.
+TEST_F(BestandreparatieTest, RepeatedGroupLinksLeaveTheMirrorBalanceAsTheFileHoldsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Plant());
+    // More repeats of another membership (each added with its mirror), and the
+    // balance known before the run, as after any earlier use of the file.
+    GROEP_KOPPELING k;
+    k.Nummer1 = 6;
+    k.Soort1 = LinkSoortPersoon;
+    k.Nummer2 = groep;
+    k.Soort2 = LinkSoortGroep;
+    ASSERT_TRUE(boom->GroepKoppelingen.AddAll({k, k, k, k, k}));
+    ASSERT_TRUE(boom->BoomBewaren());
+    ASSERT_TRUE(boom->GroepKoppelingen.IederHeeftTegenhanger());
+    ASSERT_EQ(Draai(), HerstelAfloop::Gelukt) << fout.toStdString();
+    EXPECT_EQ(Groepkoppelingen(4, groep), 2u);
+    EXPECT_EQ(Groepkoppelingen(6, groep), 2u);
+    EXPECT_TRUE(boom->GroepKoppelingen.IederHeeftTegenhanger()) << "the balance kept by the run";
+    boom.reset();
+    boom = std::make_unique<Stamboom>(nullptr, true);
+    ASSERT_TRUE(boom->BoomOpenen(container, false));
+    EXPECT_TRUE(boom->GroepKoppelingen.IederHeeftTegenhanger()) << "a fresh count";
+    EXPECT_EQ(Groepkoppelingen(6, groep), 2u);
+}
+
 TEST_F(BestandreparatieTest, AFailureInAnyStepShowsOneMessageAndSavesNothing)
 {
     ASSERT_NO_FATAL_FAILURE(Plant());
