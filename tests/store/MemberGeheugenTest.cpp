@@ -21,7 +21,7 @@
 namespace {
 
 // Bytes that differ at every position: a stretch read into the wrong place,
-// or a piece of one left out, shows.
+// or a stretch of one left out, shows.
 QByteArray Patroon(qint64 lengte)
 {
     QByteArray bytes(lengte, Qt::Uninitialized);
