@@ -26,8 +26,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <optional>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -73,8 +75,14 @@ template <class Idx, class Weg> std::uint32_t DunIndexUit(IndexFile<Idx>& index,
     // stand, and leave in one pass, block by block: a block without one is
     // not touched, and a block in the map of the file that loses one moves
     // into memory of its own (on large pages) instead of writing the map.
-    const std::vector<bool> gaan = index.Mark([&](const Idx& e) { return weg(e); });
-    const auto weggehaald = static_cast<std::uint32_t>(std::count(gaan.begin(), gaan.end(), true));
+    // They are counted as they are marked: a second pass over the flags,
+    // one bit at a time, would cost about as much as the marking.
+    std::uint32_t weggehaald = 0;
+    const std::vector<bool> gaan = index.Mark([&](const Idx& e) {
+        const bool gaat = weg(e);
+        weggehaald += gaat ? 1u : 0u;
+        return gaat;
+    });
     if (weggehaald == 0) return 0;
     if (index.DeleteMarked(gaan) != std::int64_t{weggehaald})
         throw StwError(QStringLiteral("Kan index niet bijwerken: ") + index.GetAlias());
@@ -97,6 +105,48 @@ private:
 };
 
 } // namespace
+
+// ---- the walk of the material folder
+
+struct Bestandreparatie::MateriaalWandeling
+{
+    MateriaalMap map;
+    std::atomic<bool> opgeven{false};
+    std::exception_ptr fout;
+    std::thread draad;
+
+    // The walk as it stands once it ended; what it threw is thrown here.
+    MateriaalMap& Wacht()
+    {
+        if (draad.joinable()) draad.join();
+        if (fout) std::rethrow_exception(std::exchange(fout, nullptr));
+        return map;
+    }
+    ~MateriaalWandeling()
+    {
+        opgeven = true;
+        if (draad.joinable()) draad.join();
+    }
+};
+
+void Bestandreparatie::BeginMateriaalWandeling()
+{
+    // Only when step 5 will walk: a material folder and material slots.
+    if (m_materiaalMap.isEmpty()) return;
+    const std::uint32_t slots = m_boom.MateriaalRecords.Count();
+    if (slots == 0) return;
+    auto wandeling = std::make_unique<MateriaalWandeling>();
+    MateriaalWandeling* w = wandeling.get();
+    w->draad = std::thread([this, w, map = m_materiaalMap, slots] {
+        StwThread::NameThreadForDebugging(QStringLiteral("Materiaalmap lezen"));
+        try {
+            w->map.Lees(map, [this, w] { return w->opgeven.load() || Gestopt(); }, slots);
+        } catch (...) {
+            w->fout = std::current_exception();
+        }
+    });
+    m_wandeling = std::move(wandeling);
+}
 
 // ---- the worker
 
@@ -236,6 +286,12 @@ void Bestandreparatie::Execute()
         haak = Haak();
     }
     m_vorigDirect = m_boom.IsDirect();
+    // The walk of the material folder ends with the run, however it ends.
+    struct WandelingEinde
+    {
+        std::unique_ptr<MateriaalWandeling>& wandeling;
+        ~WandelingEinde() { wandeling.reset(); }
+    } wandelingEinde{m_wandeling};
     try {
         // The working folder, held for the whole run: the marker and the
         // packs' companions are made and renamed relative to it.
@@ -246,6 +302,7 @@ void Bestandreparatie::Execute()
         StwThread::Synchronize([this] { status_wissel::Meld(m_boom); });
         if (!m_boom.ZetStatus(false, false))
             throw StwError(QStringLiteral("Kan de stamboom niet in geheugenmodus zetten"));
+        BeginMateriaalWandeling();
         for (int stap = 1; stap <= kStappen; ++stap) {
             if (haak) haak(stap, false);
             (this->*kStapLijst[stap - 1])();
@@ -594,13 +651,19 @@ void Bestandreparatie::RepareerMateriaal()
     if (r != objDataFile::LeesOk)
         throw StwError(QStringLiteral("Kan bestand niet lezen: ") + m_boom.MateriaalRecords.GetAlias());
 
-    // The files below the material folder, in one walk.
-    MateriaalMap map;
+    // The files below the material folder, in one walk: the one begun with
+    // the run, or else one made now.
+    MateriaalMap eigen;
+    const MateriaalMap* gelezen = &eigen;
     if (!m_materiaalMap.isEmpty() && !items.empty()) {
-        map.Lees(m_materiaalMap, [this] { return Gestopt(); }, items.size());
-        for (const QString& onleesbaar : map.Onleesbaar())
-            Log(QStringLiteral("Bestandsreparatie materiaal: map niet gelezen: ") + map.Map() + onleesbaar);
+        if (m_wandeling)
+            gelezen = &m_wandeling->Wacht();
+        else
+            eigen.Lees(m_materiaalMap, [this] { return Gestopt(); }, items.size());
+        for (const QString& onleesbaar : gelezen->Onleesbaar())
+            Log(QStringLiteral("Bestandsreparatie materiaal: map niet gelezen: ") + gelezen->Map() + onleesbaar);
     }
+    const MateriaalMap& map = *gelezen;
 
     std::vector<reparatie::MateriaalWijziging> wijzigingen;
     // New path texts, stored with one batch; their records by position.
@@ -698,11 +761,24 @@ void Bestandreparatie::RepareerKoppelingen()
     BeginStap(QStringLiteral("Koppelingen"), m_boom.RelatieIdx.Count());
     Log(QStringLiteral("Bestandsreparatie koppeling: controleer op verweesde records."));
     std::uint32_t positie = 0;
+    // The index holds several entries per person: the existence test is made
+    // here, on the bit set itself, and the stop and the bar are looked at once
+    // every 1,024 entries (and before the first).
+    bool gestopt = Gestopt();
+    const std::uint64_t* bits = m_alsBits ? m_bits.data() : nullptr;
+    const std::size_t woorden = m_bits.size();
+    const auto bestaat = [&](std::uint32_t p) {
+        if (bits) return p / 64 < woorden && ((bits[p / 64] >> (p % 64)) & 1u) != 0;
+        return Bestaat(p);
+    };
     const std::uint32_t weg = DunIndexUit(m_boom.RelatieIdx, [&](const RELATIE_IDX& e) {
+        if ((++positie & 0x3FF) == 0) {
+            ZetStapPositie(positie);
+            gestopt = gestopt || Gestopt();
+        }
         // After a stop the rest stays as it is.
-        if (Gestopt()) return false;
-        if ((++positie & 0x3FF) == 0) ZetStapPositie(positie);
-        return !Bestaat(e.Persoon) || !Bestaat(e.AnderePersoon);
+        if (gestopt) return false;
+        return !bestaat(e.Persoon) || !bestaat(e.AnderePersoon);
     });
     ZetStapPositie(positie);
     Log(QStringLiteral("Bestandsreparatie koppeling: ") + Num(weg) + QStringLiteral(" koppelingen verweesd"));
@@ -717,27 +793,31 @@ void Bestandreparatie::RepareerGroepkoppelingen()
     BeginStap(QStringLiteral("Groepkoppelingen"), n);
     Log(QStringLiteral("Bestandsreparatie groepkoppeling: verwijder dubbele regels."));
     // Equal links stand side by side (the file is ordered by all four words):
-    // the repeats are closed up in one pass and the tail goes in one change.
-    // The pass moves entries in place, which only memory mode allows: the
-    // change is then written whole by the flush.
-    if (m_boom.IsDirect()) throw StwError(QStringLiteral("Groepkoppelingen: de stamboom staat niet in geheugenmodus"));
-    std::uint32_t behouden = n == 0 ? 0 : 1;
-    GROEP_KOPPELING vorige = n == 0 ? GROEP_KOPPELING{} : koppelingen[0];
+    // the repeats are flagged in one pass over the links, read in blocks, and
+    // leave in one change. That change counts what the links that leave add to
+    // the file's balance of links and mirrors, so the balance stays the file's.
+    std::vector<bool> weg(n, false);
+    std::uint32_t dubbel = 0;
     bool gestopt = false;
-    for (std::uint32_t i = 1; i < n; ++i) {
-        gestopt = gestopt || Gestopt();
-        const GROEP_KOPPELING link = koppelingen[i];
-        if (!gestopt && std::memcmp(&link, &vorige, sizeof link) == 0) {
-            StapVerder();
-            continue;
+    GROEP_KOPPELING vorige{};
+    std::vector<GROEP_KOPPELING> blok;
+    constexpr std::uint32_t kBlok = 4096;
+    for (std::uint32_t begin = 0; begin < n; begin += kBlok) {
+        koppelingen.LeesBlok(begin, kBlok, blok);
+        for (std::uint32_t j = 0; j < blok.size(); ++j) {
+            const std::uint32_t i = begin + j;
+            const GROEP_KOPPELING& link = blok[j];
+            gestopt = gestopt || Gestopt();
+            if (i > 0 && !gestopt && std::memcmp(&link, &vorige, sizeof link) == 0) {
+                weg[i] = true;
+                ++dubbel;
+                StapVerder();
+                continue;
+            }
+            vorige = link;
         }
-        if (behouden != i) koppelingen[behouden] = link;
-        ++behouden;
-        vorige = link;
     }
-    const std::uint32_t dubbel = n - behouden;
-    if (dubbel > 0 &&
-        !koppelingen.Delete(static_cast<std::int32_t>(behouden), static_cast<std::int32_t>(n), true))
+    if (dubbel > 0 && !koppelingen.DelPositions(weg))
         throw StwError(QStringLiteral("Kan koppelingen niet verwijderen in ") + koppelingen.GetAlias());
     ZetStapPositie(n);
     Log(QStringLiteral("Bestandsreparatie Groepkoppeling: ") + Num(dubbel) +

@@ -40,6 +40,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -96,6 +97,12 @@ private:
     void RepareerMatchValues();
     void RepareerGroepkoppelingen();
 
+    // The walk of the material folder, begun on a thread of its own when the
+    // run begins (it reads only the folder, never the tree): step 5 waits for
+    // it instead of walking then. Ended and joined on every way out.
+    struct MateriaalWandeling;
+    void BeginMateriaalWandeling();
+
     // Whether the person list holds the number (the set taken after step 1).
     bool Bestaat(std::uint32_t persoon) const;
     void ZetBestaande(std::vector<std::uint32_t> nummers);
@@ -120,4 +127,5 @@ private:
     std::vector<std::uint64_t> m_bits;
     std::vector<std::uint32_t> m_nummers;
     bool m_alsBits = false;
+    std::unique_ptr<MateriaalWandeling> m_wandeling;
 };

@@ -16,9 +16,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -50,6 +55,66 @@ bool FlushInPlaceScope::Active()
 }
 
 // ---- the stream
+
+namespace {
+
+// Reads the file from its start into data, size bytes at most; answers the
+// bytes read from the start without a gap, as one read to the end would. A
+// large member is read in a few stretches side by side, each on a thread of
+// its own (the first on the calling one): the fresh pages of the image are
+// what such a read costs, each cleared and filled at its first touch, and
+// that work then falls to several cores at once.
+qint64 LeesBeeld(StwFileStream& in, char* data, qint64 size)
+{
+    constexpr qint64 kStuk = qint64{4} << 20;        // no stretch below this
+    constexpr std::uintptr_t kGrotePagina = 2u << 20; // stretches meet on large-page boundaries
+    const auto kernen = static_cast<qint64>(std::max(1u, std::thread::hardware_concurrency()));
+    const int stukken = static_cast<int>(std::min<qint64>({4, kernen, size / kStuk}));
+    if (stukken < 2) return in.Read(data, size);
+    // Where stretch i begins (and i - 1 ends): an equal share of the file, moved
+    // up to the next large page of the image, so no large page is faulted in
+    // by two threads at once.
+    std::vector<qint64> grens(static_cast<std::size_t>(stukken) + 1, size);
+    grens[0] = 0;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    for (int i = 1; i < stukken; ++i) {
+        const std::uintptr_t doel = begin + static_cast<std::uintptr_t>(size / stukken * i);
+        const auto op = static_cast<qint64>((doel + kGrotePagina - 1) / kGrotePagina * kGrotePagina - begin);
+        grens[std::size_t(i)] = std::clamp(op, grens[std::size_t(i) - 1], size);
+    }
+    const auto van = [&](int i) { return grens[std::size_t(i)]; };
+    const auto lengte = [&](int i) { return grens[std::size_t(i) + 1] - grens[std::size_t(i)]; };
+    std::vector<qint64> gelezen(static_cast<std::size_t>(stukken), 0);
+    std::vector<std::exception_ptr> fouten(static_cast<std::size_t>(stukken));
+    const auto lees = [&](int i) {
+        try {
+            if (lengte(i) > 0) gelezen[std::size_t(i)] = in.ReadAt(data + van(i), lengte(i), van(i));
+        } catch (...) {
+            fouten[std::size_t(i)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> draden;
+    draden.reserve(static_cast<std::size_t>(stukken));
+    int gestart = 1;
+    try {
+        for (; gestart < stukken; ++gestart) draden.emplace_back(lees, gestart);
+    } catch (const std::system_error&) {
+        // No thread to be had: the rest is read here.
+        for (int i = gestart; i < stukken; ++i) lees(i);
+    }
+    lees(0);
+    for (std::thread& draad : draden) draad.join();
+    for (const std::exception_ptr& fout : fouten)
+        if (fout) std::rethrow_exception(fout);
+    qint64 totaal = 0;
+    for (int i = 0; i < stukken; ++i) {
+        totaal += gelezen[std::size_t(i)];
+        if (gelezen[std::size_t(i)] < lengte(i)) break;
+    }
+    return totaal;
+}
+
+} // namespace
 
 MemberStream::MemberStream() = default;
 MemberStream::~MemberStream() = default;
@@ -114,7 +179,7 @@ bool MemberStream::Open(const QString& path, const QString& alias, StwOpenMode m
                 // A large member is read into large pages: far fewer page
                 // faults while the read fills it.
                 AdviseLargePages(image.data(), static_cast<std::size_t>(image.size()));
-                image.resize(in.Read(image.data(), size));
+                image.resize(LeesBeeld(in, image.data(), size));
             }
             m_image = std::move(image);
             // The image is the file only when the whole of it was read.

@@ -741,6 +741,74 @@ TEST_F(BestandreparatieTest, StopDuringStepOneEndsTheRunAfterIt)
     EXPECT_TRUE(IndexProblemen(*boom).isEmpty());
 }
 
+// The material folder is read while the first steps run; what that walk met
+// is still told in step 5's place among the lines, and step 5 decides on it as
+// before: with the folder gone, no path is found, only leading backslashes go.
+TEST_F(BestandreparatieTest, AMaterialFolderThatCannotBeReadIsToldInStepFivesPlace)
+{
+    ASSERT_NO_FATAL_FAILURE(Plant());
+    ASSERT_TRUE(QDir(materiaal).removeRecursively());
+    LogCapture log;
+    ASSERT_EQ(Draai(), HerstelAfloop::Gelukt) << fout.toStdString();
+    const QString nietGelezen = QStringLiteral("Bestandsreparatie materiaal: map niet gelezen: ") + materiaal;
+    const QStringList volgorde = {
+        QStringLiteral("Bestandsreparatie overlijden: 1 verweesde records verwijderd"),
+        nietGelezen,
+        QStringLiteral("Bestandsreparatie materiaal: pad buiten de materiaalmap niet gewijzigd (materiaal 506): "
+                       "..\\buiten\\e.jpg"),
+        QStringLiteral("Bestandsreparatie materiaalkoppeling: controleer op volgorde."),
+    };
+    QStringList gezien;
+    for (const QString& regel : log.Lines()) {
+        QString tekst = regel.mid(regel.indexOf(QStringLiteral(" -> ")) + 4);
+        while (tekst.endsWith(u'\n') || tekst.endsWith(u'\r')) tekst.chop(1);
+        if (volgorde.contains(tekst)) gezien << tekst;
+    }
+    EXPECT_EQ(gezien, volgorde) << log.Lines().join('\n').toStdString();
+
+    const struct
+    {
+        std::int32_t nummer;
+        QString pad;
+    } paden[] = {
+        {501, materiaal + QStringLiteral("foto/a.jpg")},
+        {502, QStringLiteral("foto\\b.jpg")},
+        {503, QStringLiteral("oud\\c.jpg")},
+        {504, QStringLiteral("weg\\d.jpg")},
+        {506, QStringLiteral("..\\buiten\\e.jpg")},
+    };
+    for (const auto& p : paden) EXPECT_EQ(PadVan(p.nummer), p.pad) << p.nummer;
+    EXPECT_EQ(boom->Materiaal.Get(505).Mediasoort, 0) << "a GIF is a picture, folder or not";
+}
+
+// The group-link file keeps a running balance of links and mirrors, which the
+// clean-up trusts to pass over its search for missing mirrors. Repeats taken
+// out by step 10 leave it as a fresh count of the file gives it: every link
+// still has its mirror.
+TEST_F(BestandreparatieTest, RepeatedGroupLinksLeaveTheMirrorBalanceAsTheFileHoldsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Plant());
+    // More repeats of another membership (each added with its mirror), and the
+    // balance known before the run, as after any earlier use of the file.
+    GROEP_KOPPELING k;
+    k.Nummer1 = 6;
+    k.Soort1 = LinkSoortPersoon;
+    k.Nummer2 = groep;
+    k.Soort2 = LinkSoortGroep;
+    ASSERT_TRUE(boom->GroepKoppelingen.AddAll({k, k, k, k, k}));
+    ASSERT_TRUE(boom->BoomBewaren());
+    ASSERT_TRUE(boom->GroepKoppelingen.IederHeeftTegenhanger());
+    ASSERT_EQ(Draai(), HerstelAfloop::Gelukt) << fout.toStdString();
+    EXPECT_EQ(Groepkoppelingen(4, groep), 2u);
+    EXPECT_EQ(Groepkoppelingen(6, groep), 2u);
+    EXPECT_TRUE(boom->GroepKoppelingen.IederHeeftTegenhanger()) << "the balance kept by the run";
+    boom.reset();
+    boom = std::make_unique<Stamboom>(nullptr, true);
+    ASSERT_TRUE(boom->BoomOpenen(container, false));
+    EXPECT_TRUE(boom->GroepKoppelingen.IederHeeftTegenhanger()) << "a fresh count";
+    EXPECT_EQ(Groepkoppelingen(6, groep), 2u);
+}
+
 TEST_F(BestandreparatieTest, AFailureInAnyStepShowsOneMessageAndSavesNothing)
 {
     ASSERT_NO_FATAL_FAILURE(Plant());
