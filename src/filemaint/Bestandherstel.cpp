@@ -219,12 +219,13 @@ void PackMetIndex(Bestandherstel& w, const IndexStapTeksten& t, std::int64_t max
         if (volgorde) ZetInVolgorde(ingangen, *volgorde);
         auto houder = std::make_shared<std::vector<Idx>>(std::move(ingangen));
         char* const bytes = reinterpret_cast<char*>(houder->data());
+        if (!index.TakeOrdered(std::move(houder), bytes, n))
+            throw StwError(voor + QStringLiteral("onvoldoende geheugen voor index."));
         w.StapVerder(static_cast<std::int32_t>(n));
         w.Log(voor + QStringLiteral("sorteer index."));
         w.Log(voor + QStringLiteral("schrijf index."));
-        geschreven = index.TakeOrderedAndWrite(std::move(houder), bytes, n);
-        // Refused before anything changed, or not written: the index is read
-        // back from its file, as SortAndWrite does.
+        // Not written: the index is read back from its file, as SortAndWrite does.
+        geschreven = index.Write(false);
         if (!geschreven) static_cast<void>(index.Read());
     } else {
         if (!index.SetCount(0) || !index.Reserve(n))

@@ -2785,6 +2785,12 @@ bool objIndexFile::RemoveMarkedAndWrite(const std::vector<bool>& gone)
 bool objIndexFile::TakeOrderedAndWrite(std::shared_ptr<void> keeper, char* entries, std::uint32_t count)
 {
     std::lock_guard lock(m_mutex);
+    return TakeOrdered(std::move(keeper), entries, count) && Write(false);
+}
+
+bool objIndexFile::TakeOrdered(std::shared_ptr<void> keeper, char* entries, std::uint32_t count)
+{
+    std::lock_guard lock(m_mutex);
     if (!StoreAccessAllowed()) return false;
     if (count == 0) {
         Release();
@@ -2792,7 +2798,7 @@ bool objIndexFile::TakeOrderedAndWrite(std::shared_ptr<void> keeper, char* entri
         return false;
     }
     MarkMemoryChange();
-    return Write(false);
+    return true;
 }
 
 std::int64_t objIndexFile::DeleteMarked(const std::vector<bool>& gone)

@@ -297,6 +297,9 @@ public:
     // the memory for the directory cannot be had (nothing changed), or when the
     // write failed (memory is then ahead of the file).
     bool TakeOrderedAndWrite(std::shared_ptr<void> keeper, char* entries, std::uint32_t count);
+    // The same without the write: false when refused, when the array is too
+    // large or the memory for the directory cannot be had (nothing changed).
+    bool TakeOrdered(std::shared_ptr<void> keeper, char* entries, std::uint32_t count);
 
 protected:
     // Places a copy of source into target; fresh is true when target holds no

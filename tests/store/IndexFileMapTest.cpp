@@ -945,9 +945,13 @@ TEST_F(IndexMap, ADisorderedMappedFileIsSortedBeforeItsFirstUse)
         first.use(*index, sorted);
         EXPECT_TRUE(log.Contains("Relatie index: volgorde van de index was onjuist en is hersteld")) << label;
         EXPECT_EQ(Items(*index), sorted) << label;
-        if (std::string(first.name) != "change") EXPECT_EQ(ReadFileBytes(path), Image(stored)) << label;
+        if (std::string(first.name) != "change") {
+            EXPECT_EQ(ReadFileBytes(path), Image(stored)) << label;
+        }
         // The change wrote the file whole, in order.
-        if (std::string(first.name) == "change") EXPECT_EQ(ReadFileBytes(path), Image(sorted)) << label;
+        if (std::string(first.name) == "change") {
+            EXPECT_EQ(ReadFileBytes(path), Image(sorted)) << label;
+        }
     };
     for (const Place& place : places)
         run(place, uses[0]);
