@@ -605,10 +605,12 @@ TEST_F(BestandreparatieTest, TheListHoldsTheRecordThatStaysOfEveryDoubledPerson)
             if (k.nummer == g.nummer) weg.push_back(g.nummer - 1);
         for (std::size_t i = 0; i < slots.size(); ++i)
             if (g.kopieen[i].nummer == g.nummer) weg.push_back(slots[i]);
-        for (const std::uint32_t slot : weg)
-            if (slot != blijft)
+        for (const std::uint32_t slot : weg) {
+            if (slot != blijft) {
                 EXPECT_EQ(boom->Personen.LeesRecordUitDataBestand(p, slot), objDataFile::LeesVerwijderd)
                     << slot;
+            }
+        }
         EXPECT_EQ(InGebruik(boom->Personen), 40u);
         EXPECT_EQ(boom->Personenlijst().Count(), 40u);
         EXPECT_EQ(boom->Personenlijst().SortedCount(), 40u);

@@ -677,7 +677,9 @@ TEST_F(IndexMap, AnOrderedArrayTakenOverIsWrittenOnceAndServesAsTheEntries)
             items.erase(items.begin() + 2);
         }
         EXPECT_EQ(Items(*index), items);
-        if (!c.direct) ASSERT_TRUE(index->Flush());
+        if (!c.direct) {
+            ASSERT_TRUE(index->Flush());
+        }
         EXPECT_EQ(ReadByReader(), items);
         // Emptied, the index lets the array go.
         ASSERT_TRUE(index->SetCount(0));
