@@ -104,6 +104,10 @@ struct GelezenPersonen
 {
     std::vector<PERSOON> personen;
     std::uint64_t hash = 0;
+    // The records indexed by number, once they are (then personen is empty),
+    // and how many were read.
+    std::optional<objPersonenLijst::Geindexeerd> geindexeerd;
+    std::size_t aantal = 0;
     int uitkomst = objDataFile::LeesFout;
 };
 
@@ -281,6 +285,12 @@ private:
             try {
                 if (std::optional<GelezenPersonen> gelezen = lees()) {
                     m_gelezen = std::move(*gelezen);
+                    // Indexed by number here too: the fill only orders them.
+                    if (m_gelezen.uitkomst == objDataFile::LeesOk) {
+                        m_gelezen.aantal = m_gelezen.personen.size();
+                        m_gelezen.geindexeerd = objPersonenLijst::Indexeer(std::move(m_gelezen.personen));
+                        m_gelezen.personen = {};
+                    }
                     m_klaar = true;
                 }
             } catch (const std::exception& e) {
@@ -1138,10 +1148,14 @@ bool Stamboom::VulPersonenlijst()
     }
     GelezenPersonen records = vooruit ? std::move(*vooruit) : LeesPersoonRecords(Personen);
     const int r = records.uitkomst;
-    const std::size_t gelezen = records.personen.size();
+    if (!records.geindexeerd) {
+        records.aantal = records.personen.size();
+        records.geindexeerd = objPersonenLijst::Indexeer(std::move(records.personen));
+    }
+    const std::size_t gelezen = records.aantal;
     Fase(m_balk, OpenFase::Sorteren);
-    const std::size_t genomen =
-        stamboom_volgordes::LaadPersonen(*this, m_personen, std::move(records.personen), records.hash);
+    const std::size_t genomen = stamboom_volgordes::LaadGeindexeerd(
+        *this, m_personen, std::move(*records.geindexeerd), gelezen, records.hash);
     if (genomen < gelezen)
         StwLog::Log(QString::number(gelezen - genomen) +
                     QStringLiteral(" persoonsnummer(s) komen meer dan eens voor; alleen het eerste slot is gelezen"));
