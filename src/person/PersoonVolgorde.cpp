@@ -2,6 +2,7 @@
 
 #include "person/BewaardeVolgorde.h"
 
+#include "base/libMemory.h"
 #include "base/nsStringTool.h"
 #include "dates/DateOrder.h"
 #include "person/Generaties.h"
@@ -594,6 +595,8 @@ bool NeemVolgorde(const std::vector<std::uint32_t>& rij, std::vector<PERSOON*>& 
     std::vector<bool> genomen(n, false);
     std::vector<PERSOON*> uit;
     uit.reserve(personen.capacity());
+    // Fresh memory written once: a large order goes onto 2 MiB pages.
+    AdviseLargePages(uit.data(), uit.capacity() * sizeof(PERSOON*));
     PERSOON* const eerste = personen[0];
     for (const std::uint32_t plaats : rij) {
         if (plaats >= n || genomen[plaats]) return false;

@@ -1,6 +1,7 @@
 #include "person/objPersonenLijst.h"
 
 #include "base/DeveloperLog.h"
+#include "base/libMemory.h"
 #include "person/NummerTabel.h"
 #include "person/PersoonVolgorde.h"
 #include "person/Privacy.h"
@@ -27,6 +28,9 @@ void KopieerMetRuimte(const std::vector<PERSOON*>& alle, std::vector<PERSOON*>& 
 {
     getoond.clear();
     getoond.reserve(std::max(alle.capacity(), MetRuimte(alle.size())));
+    // Written for the first time here: a large list goes onto 2 MiB pages,
+    // a few page faults instead of one per 4 KiB.
+    AdviseLargePages(getoond.data(), getoond.capacity() * sizeof(PERSOON*));
     getoond.insert(getoond.end(), alle.begin(), alle.end());
 }
 
@@ -281,33 +285,61 @@ std::size_t objPersonenLijst::Laad(std::vector<PERSOON_REC> records)
 
 std::size_t objPersonenLijst::LaadPersonen(std::vector<PERSOON> personen)
 {
+    return LaadGeindexeerd(Indexeer(std::move(personen)));
+}
+
+namespace {
+
+// Indexes a loaded block by number: the first record of each number stays,
+// later ones close up behind it. Answers how many stay.
+std::size_t IndexeerBlok(std::vector<PERSOON>& blok, NummerIndex<PERSOON*, nullptr>& perNummer,
+                         std::vector<PERSOON*>& alle, std::uint32_t& hoogste)
+{
+    perNummer.reserve(blok.size());
+    alle.reserve(MetRuimte(blok.size()));
+    AdviseLargePages(alle.data(), alle.capacity() * sizeof(PERSOON*));
+    std::size_t genomen = 0;
+    for (std::size_t i = 0; i < blok.size(); ++i) {
+        PERSOON* plaats = &blok[genomen];
+        if (!perNummer.Zet(blok[i].Nummer, plaats).second) continue;
+        if (i != genomen) *plaats = blok[i];
+        hoogste = genomen == 0 ? plaats->Nummer : std::max(hoogste, plaats->Nummer);
+        alle.push_back(plaats);
+        ++genomen;
+    }
+    blok.erase(blok.begin() + static_cast<std::ptrdiff_t>(genomen), blok.end());
+    return genomen;
+}
+
+} // namespace
+
+objPersonenLijst::Geindexeerd objPersonenLijst::Indexeer(std::vector<PERSOON> personen)
+{
+    Geindexeerd uit;
+    // The vector becomes the block as it is: its records do not move.
+    uit.blok = std::move(personen);
+    if (!uit.blok.empty()) IndexeerBlok(uit.blok, uit.perNummer, uit.alle, uit.hoogste);
+    return uit;
+}
+
+std::size_t objPersonenLijst::LaadGeindexeerd(Geindexeerd geladen)
+{
     std::unique_lock lock(m_slot);
     LeegAlles();
-    if (personen.empty()) return 0;
-    // The vector becomes the first block as it is: its records do not move.
-    m_blokken.push_back(std::move(personen));
-    const std::size_t genomen = IndexeerGeladen();
+    if (geladen.blok.empty()) return 0;
+    // The block moves in whole: the places the index holds stay where they are.
+    m_blokken.push_back(std::move(geladen.blok));
+    m_perNummer = std::move(geladen.perNummer);
+    m_alle = std::move(geladen.alle);
+    m_hoogste = geladen.hoogste;
+    const std::size_t genomen = m_alle.size();
     SorteerAlles(true);
     return genomen;
 }
 
 std::size_t objPersonenLijst::IndexeerGeladen()
 {
-    std::vector<PERSOON>& blok = m_blokken.back();
-    m_perNummer.reserve(blok.size());
-    m_alle.reserve(MetRuimte(blok.size()));
-    // The first record of each number stays; later ones close up behind it.
-    std::size_t genomen = 0;
-    for (std::size_t i = 0; i < blok.size(); ++i) {
-        PERSOON* plaats = &blok[genomen];
-        if (!m_perNummer.Zet(blok[i].Nummer, plaats).second) continue;
-        if (i != genomen) *plaats = blok[i];
-        m_hoogste = genomen == 0 ? plaats->Nummer : std::max(m_hoogste, plaats->Nummer);
-        m_alle.push_back(plaats);
-        ++genomen;
-    }
-    blok.erase(blok.begin() + static_cast<std::ptrdiff_t>(genomen), blok.end());
-    return genomen;
+    return IndexeerBlok(m_blokken.back(), m_perNummer, m_alle, m_hoogste);
 }
 
 bool objPersonenLijst::Add(const PERSOON_REC& record)

@@ -66,6 +66,19 @@ public:
     // The same for stored records without working fields: the vector becomes
     // the list's first block as it is.
     std::size_t LaadPersonen(std::vector<PERSOON> personen);
+    // The indexing of LaadPersonen made beforehand, on any thread and without
+    // the list: the records, keeping the first record of each number, with
+    // their index by number. LaadGeindexeerd takes it whole (no record moves)
+    // and gives the list and order that LaadPersonen gives for those records.
+    struct Geindexeerd
+    {
+        std::vector<PERSOON> blok;
+        NummerIndex<PERSOON*, nullptr> perNummer;
+        std::vector<PERSOON*> alle;
+        std::uint32_t hoogste = 0;
+    };
+    static Geindexeerd Indexeer(std::vector<PERSOON> personen);
+    std::size_t LaadGeindexeerd(Geindexeerd geladen);
     // Appends to the list of all persons, unsorted (loading; Sort follows). A
     // number already in the list replaces nothing: the record is refused (false).
     bool Add(const PERSOON_REC& record);

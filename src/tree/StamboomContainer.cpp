@@ -481,6 +481,29 @@ std::optional<QByteArray> LeesLid(const QString& containerPath, const QString& b
     return std::nullopt;
 }
 
+std::optional<LidPlaats> ZoekLid(StwFileStream& in, const QString& baseName, const QString& lidNaam)
+{
+    try {
+        in.Seek(0);
+        StamboomEigenschappen record;
+        if (in.Read(&record, sizeof record) != qint64(sizeof record)) return std::nullopt;
+        // An older layout is converted before it is opened: its members are
+        // not the ones the opening reads.
+        if (record.Magic < StamboomMagic) return std::nullopt;
+        QList<StirwenbestandInformatie> leden;
+        ListTreeFiles(QString(), baseName, leden);
+        QString fout;
+        const std::optional<std::vector<Lid>> entries = CheckEntries(in, true, leden, baseName, fout);
+        if (!entries) return std::nullopt;
+        for (const Lid& entry : *entries)
+            if (FileNamePart(leden[entry.index].Pad).compare(lidNaam, Qt::CaseInsensitive) == 0)
+                return LidPlaats{entry.offset, qint64(entry.lengte)};
+    } catch (const StwError& error) {
+        DeveloperLogException(QStringLiteral("StamboomContainer::ZoekLid"), error);
+    }
+    return std::nullopt;
+}
+
 void ZetUitpakHaak(std::function<void(int lid, bool binnen)> haak)
 {
     std::lock_guard lock(HaakMutex());

@@ -30,6 +30,7 @@
 #include <optional>
 
 struct StamboomEigenschappen;
+class StwFileStream;
 
 struct ContainerVoortgang
 {
@@ -107,5 +108,18 @@ void ZetUitpakHaak(std::function<void(int lid, bool binnen)> haak);
 // member. Writes nothing.
 [[nodiscard]] std::optional<QByteArray> LeesLid(const QString& containerPath, const QString& baseName,
                                                 const QString& lidNaam, qint64 offset, qint64 count);
+
+// Where the bytes of member lidNaam lie in the container open in `in`: the
+// offset of its first byte and its length, as an unpack copies them. Checks the
+// whole container as the unpack does; nothing when it is not sound, is of the
+// older layout, or holds no such member. Reads from the start of `in` and
+// leaves its position anywhere; writes nothing.
+struct LidPlaats
+{
+    qint64 offset = 0;
+    qint64 lengte = 0;
+};
+[[nodiscard]] std::optional<LidPlaats> ZoekLid(StwFileStream& in, const QString& baseName,
+                                               const QString& lidNaam);
 
 } // namespace StamboomContainer

@@ -7,12 +7,14 @@
 #include "base/DeveloperLog.h"
 #include "base/FileOperations.h"
 #include "base/Log.h"
+#include "base/PathTools.h"
 #include "base/Translate.h"
 #include "base/libMemory.h"
 #include "base/nsStirwen.h"
 #include "person/FeitBron.h"
 #include "person/PersoonVolgorde.h"
 #include "platform/FileAttributes.h"
+#include "platform/FileStream.h"
 #include "platform/StwError.h"
 #include "platform/StwThread.h"
 #include "settings/Nsprogrammasettings.h"
@@ -31,16 +33,22 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -96,16 +104,22 @@ struct GelezenPersonen
 {
     std::vector<PERSOON> personen;
     std::uint64_t hash = 0;
+    // The records indexed by number, once they are (then personen is empty),
+    // and how many were read.
+    std::optional<objPersonenLijst::Geindexeerd> geindexeerd;
+    std::size_t aantal = 0;
     int uitkomst = objDataFile::LeesFout;
 };
 
 void RaakPaginasAan(void* blok, std::size_t bytes);
 
-GelezenPersonen LeesPersoonRecords(DataFile<PERSOON>& bestand)
+// The records of aantal slots that lees hands to its visit(record, n, inUse),
+// slot by slot, answering a read code of objDataFile.
+template <class Lees> GelezenPersonen LeesPersoonRecordsMet(std::size_t aantal, Lees&& lees)
 {
     GelezenPersonen gelezen;
     std::vector<PERSOON>& personen = gelezen.personen;
-    personen.reserve(bestand.Count());
+    personen.reserve(aantal);
     // The records are written for the first time here: on 2 MiB pages that is
     // a few hundred page faults for a million persons instead of tens of
     // thousands, and those pages are cleared on a few threads first.
@@ -114,7 +128,7 @@ GelezenPersonen LeesPersoonRecords(DataFile<PERSOON>& bestand)
     // The records as read, for the label of a kept person order: hashed while
     // each is at hand.
     opgeslagen_volgorde::RecordHash hash;
-    gelezen.uitkomst = bestand.ReadAll([&](const PERSOON& record, std::uint32_t n, bool inUse) {
+    gelezen.uitkomst = lees([&](const PERSOON& record, std::uint32_t n, bool inUse) {
         if (!inUse) return;
         PERSOON& persoon = personen.emplace_back(record);
         persoon.Slot = static_cast<std::int32_t>(n);
@@ -124,6 +138,80 @@ GelezenPersonen LeesPersoonRecords(DataFile<PERSOON>& bestand)
     return gelezen;
 }
 
+GelezenPersonen LeesPersoonRecords(DataFile<PERSOON>& bestand)
+{
+    return LeesPersoonRecordsMet(bestand.Count(),
+                                 [&bestand](auto&& bezoek) { return bestand.ReadAll(bezoek); });
+}
+
+// The person member's bytes as the container holds them, read as
+// DataFile::ReadAll reads the unpacked member (a copy of those bytes): the
+// whole slots after the header, about a mebibyte per positioned read. Nothing
+// when the container is not sound or holds no person member; lengte is the
+// member's length.
+std::optional<GelezenPersonen> LeesPersoonRecordsUitContainer(StwFileStream& in, const QString& baseName,
+                                                              const QString& lidNaam, qint64& lengte)
+{
+    const std::optional<StamboomContainer::LidPlaats> plaats =
+        StamboomContainer::ZoekLid(in, baseName, lidNaam);
+    if (!plaats) return std::nullopt;
+    lengte = plaats->lengte;
+    constexpr std::uint32_t kSlot = DataFile<PERSOON>::SlotSize;
+    const qint64 slots = plaats->lengte < qint64{objDataFile::HeaderSize}
+                             ? 0
+                             : (plaats->lengte - qint64{objDataFile::HeaderSize}) / kSlot;
+    const auto aantal =
+        static_cast<std::uint32_t>(std::min<qint64>(slots, std::numeric_limits<std::uint32_t>::max()));
+    const int fd = in.NativeHandle();
+    const qint64 begin = plaats->offset + objDataFile::HeaderSize;
+    return LeesPersoonRecordsMet(aantal, [&](auto&& bezoek) {
+        constexpr std::uint32_t perBlok = (1u << 20) / kSlot;
+        std::vector<unsigned char> blok(std::size_t{perBlok} * kSlot);
+        for (std::uint32_t n = 0; n < aantal;) {
+            const std::uint32_t deze = std::min(perBlok, aantal - n);
+            const std::size_t gewild = std::size_t{deze} * kSlot;
+            std::size_t binnen = 0;
+            while (binnen < gewild) {
+                const ssize_t r = ::pread(fd, blok.data() + binnen, gewild - binnen,
+                                          static_cast<off_t>(begin + qint64{n} * kSlot + qint64(binnen)));
+                if (r < 0 && errno == EINTR) continue;
+                if (r <= 0) return int(objDataFile::LeesFout);
+                binnen += static_cast<std::size_t>(r);
+            }
+            for (std::uint32_t i = 0; i < deze; ++i) {
+                const unsigned char* slot = blok.data() + std::size_t{i} * kSlot;
+                PERSOON record;
+                std::memcpy(static_cast<void*>(&record), slot + 4, sizeof(PERSOON));
+                const bool inUse = slot[0] == 0 && slot[1] == 0 && slot[2] == 0 && slot[3] == 0;
+                bezoek(static_cast<const PERSOON&>(record), n + i, inUse);
+            }
+            n += deze;
+        }
+        return int(objDataFile::LeesOk);
+    });
+}
+
+// The container file as one descriptor saw it: a read of its members is a read
+// of the file the unpack copied only while its path still names this file,
+// unchanged.
+struct ContainerStand
+{
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t grootte = 0;
+    timespec gewijzigd{};
+
+    static ContainerStand Van(const struct stat& st)
+    {
+        return ContainerStand{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+    }
+    bool operator==(const ContainerStand& o) const
+    {
+        return dev == o.dev && ino == o.ino && grootte == o.grootte &&
+               gewijzigd.tv_sec == o.gewijzigd.tv_sec && gewijzigd.tv_nsec == o.gewijzigd.tv_nsec;
+    }
+};
+
 // The person records of an opening, read on a worker while the text stores and
 // indexes load: nothing of the opening reads or writes the person file before
 // the person list is filled, unless a text move that a crash interrupted must
@@ -132,25 +220,48 @@ GelezenPersonen LeesPersoonRecords(DataFile<PERSOON>& bestand)
 class PersonenVooruit
 {
 public:
-    PersonenVooruit(const Stamboom* boom, DataFile<PERSOON>& bestand) : m_boom(boom)
+    PersonenVooruit(const Stamboom* boom, DataFile<PERSOON>& bestand)
+        : PersonenVooruit(boom,
+                          [&bestand] { return std::optional<GelezenPersonen>(LeesPersoonRecords(bestand)); })
     {
-        m_werk = std::make_unique<Opdracht>([this, &bestand] {
-            StwThread::NameThreadForDebugging(QStringLiteral("Personen lezen"));
-            try {
-                m_gelezen = LeesPersoonRecords(bestand);
-                m_klaar = true;
-            } catch (const std::exception& e) {
-                // The fill reads the file itself, as without a worker.
-                DeveloperLogException(QStringLiteral("Stamboom::VulPersonenlijst"), e);
-            }
+    }
+    // Reads the person member from the container while it is unpacked: the
+    // container, opened here, before the unpack opens it.
+    PersonenVooruit(const Stamboom* boom, const QString& container, const QString& baseName,
+                    const QString& lidNaam)
+        : m_boom(boom)
+    {
+        auto in = std::make_shared<StwFileStream>(container, StwOpenMode::Read);
+        struct stat st;
+        if (::fstat(in->NativeHandle(), &st) != 0)
+            throw StwError(QStringLiteral("Geen stand van ") + container);
+        m_container = container;
+        m_stand = ContainerStand::Van(st);
+        Begin([this, in, baseName, lidNaam] {
+            return LeesPersoonRecordsUitContainer(*in, baseName, lidNaam, m_lidLengte);
         });
-        m_werk->Start();
     }
     ~PersonenVooruit() { Wacht(); }
     const Stamboom* Boom() const { return m_boom; }
+    bool UitContainer() const { return m_stand.has_value(); }
     void Wacht()
     {
         if (m_werk) m_werk->WaitFor();
+    }
+    // Whether what the read from the container gives is what the unpacked
+    // person file holds: the container's path still names the file that was
+    // read, unchanged (the unpack opened that path in between), and the
+    // member's length is that of the file at lid. Waits for the read.
+    bool PastBij(const QString& lid)
+    {
+        Wacht();
+        if (!m_stand || !m_klaar) return false;
+        struct stat st;
+        if (::stat(QFile::encodeName(m_container).constData(), &st) != 0 ||
+            !(ContainerStand::Van(st) == *m_stand))
+            return false;
+        return ::stat(QFile::encodeName(lid).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+               qint64(st.st_size) == m_lidLengte;
     }
     // The records read, once; nothing when the read failed.
     std::optional<GelezenPersonen> Neem()
@@ -163,9 +274,39 @@ public:
     }
 
 private:
+    PersonenVooruit(const Stamboom* boom, std::function<std::optional<GelezenPersonen>()> lees) : m_boom(boom)
+    {
+        Begin(std::move(lees));
+    }
+    void Begin(std::function<std::optional<GelezenPersonen>()> lees)
+    {
+        m_werk = std::make_unique<Opdracht>([this, lees = std::move(lees)] {
+            StwThread::NameThreadForDebugging(QStringLiteral("Personen lezen"));
+            try {
+                if (std::optional<GelezenPersonen> gelezen = lees()) {
+                    m_gelezen = std::move(*gelezen);
+                    // Indexed by number here too: the fill only orders them.
+                    if (m_gelezen.uitkomst == objDataFile::LeesOk) {
+                        m_gelezen.aantal = m_gelezen.personen.size();
+                        m_gelezen.geindexeerd = objPersonenLijst::Indexeer(std::move(m_gelezen.personen));
+                        m_gelezen.personen = {};
+                    }
+                    m_klaar = true;
+                }
+            } catch (const std::exception& e) {
+                // The fill reads the file itself, as without a worker.
+                DeveloperLogException(QStringLiteral("Stamboom::VulPersonenlijst"), e);
+            }
+        });
+        m_werk->Start();
+    }
+
     const Stamboom* m_boom;
     GelezenPersonen m_gelezen;
     bool m_klaar = false;
+    QString m_container;
+    std::optional<ContainerStand> m_stand;
+    qint64 m_lidLengte = -1;
     std::unique_ptr<Opdracht> m_werk;
 };
 
@@ -443,6 +584,16 @@ bool Stamboom::BoomOpenen(const QString& pad, bool vragen)
     SetFileAttributesLogged(werkmap, FILE_ATTRIBUTE_HIDDEN);
     // The kept orders are read while the members are unpacked.
     if (MetWerkers()) stamboom_volgordes::LeesVooraf(m_paden);
+    // So are the person records, straight from the container.
+    VergeetVooruit(this);
+    if (MetWerkers()) {
+        try {
+            Vooruit() = std::make_unique<PersonenVooruit>(this, pad, m_paden.Naam,
+                                                          FileNamePart(BestandsNaam(stwf::Persoon)));
+        } catch (const std::exception& e) {
+            DeveloperLogException(QStringLiteral("Stamboom::BoomOpenen"), e);
+        }
+    }
     Fase(m_balk, OpenFase::Uitpakken);
     const StamboomDiensten d = HuidigeStamboomDiensten();
     bool uitgepakt = false;
@@ -461,6 +612,7 @@ bool Stamboom::BoomOpenen(const QString& pad, bool vragen)
     }
     if (uitgepakt) return BoomNieuwOpen();
     stamboom_volgordes::VergeetVooraf();
+    VergeetVooruit(this);
     m_lock.Release();
     Fout(T("De stamboom kan niet worden geopend. Dit kan één van de volgende oorzaken hebben:") + kCrLf + kCrLf +
          T("1. Het stamboombestand is beschadigd, of") + kCrLf +
@@ -671,9 +823,14 @@ bool Stamboom::BindBestanden(QString& fout)
 
     data(Personen, stwf::Persoon);
     // The person records are read while the other files bind and the text
-    // stores and indexes load.
-    VergeetVooruit(this);
-    if (fout.isEmpty() && MetWerkers() && !QFileInfo::exists(TekstVerhuizingBestand())) {
+    // stores and indexes load. A read from the container this opening
+    // unpacked, started before the unpack, goes on (the fill checks that it
+    // read what the bound file holds).
+    const bool vooruitMag = fout.isEmpty() && MetWerkers() && !QFileInfo::exists(TekstVerhuizingBestand());
+    const bool uitContainer =
+        vooruitMag && Vooruit() && Vooruit()->Boom() == this && Vooruit()->UitContainer();
+    if (!uitContainer) VergeetVooruit(this);
+    if (vooruitMag && !uitContainer) {
         try {
             Vooruit() = std::make_unique<PersonenVooruit>(this, Personen);
         } catch (const std::exception& e) {
@@ -985,15 +1142,20 @@ bool Stamboom::VulPersonenlijst()
     // tree's opening, or read now.
     std::optional<GelezenPersonen> vooruit;
     if (Vooruit() && Vooruit()->Boom() == this) {
-        vooruit = Vooruit()->Neem();
+        if (!Vooruit()->UitContainer() || Vooruit()->PastBij(BestandsNaam(stwf::Persoon)))
+            vooruit = Vooruit()->Neem();
         Vooruit().reset();
     }
     GelezenPersonen records = vooruit ? std::move(*vooruit) : LeesPersoonRecords(Personen);
     const int r = records.uitkomst;
-    const std::size_t gelezen = records.personen.size();
+    if (!records.geindexeerd) {
+        records.aantal = records.personen.size();
+        records.geindexeerd = objPersonenLijst::Indexeer(std::move(records.personen));
+    }
+    const std::size_t gelezen = records.aantal;
     Fase(m_balk, OpenFase::Sorteren);
-    const std::size_t genomen =
-        stamboom_volgordes::LaadPersonen(*this, m_personen, std::move(records.personen), records.hash);
+    const std::size_t genomen = stamboom_volgordes::LaadGeindexeerd(
+        *this, m_personen, std::move(*records.geindexeerd), gelezen, records.hash);
     if (genomen < gelezen)
         StwLog::Log(QString::number(gelezen - genomen) +
                     QStringLiteral(" persoonsnummer(s) komen meer dan eens voor; alleen het eerste slot is gelezen"));

@@ -243,6 +243,14 @@ void NaTeksten(const Stamboom& boom)
 std::size_t LaadPersonen(const Stamboom& boom, objPersonenLijst& lijst, std::vector<PERSOON> personen,
                          std::uint64_t recordHash)
 {
+    const std::size_t gelezen = personen.size();
+    return LaadGeindexeerd(boom, lijst, objPersonenLijst::Indexeer(std::move(personen)), gelezen, recordHash);
+}
+
+std::size_t LaadGeindexeerd(const Stamboom& boom, objPersonenLijst& lijst,
+                            objPersonenLijst::Geindexeerd geladen, std::size_t aantalGelezen,
+                            std::uint64_t recordHash)
+{
     const PersoonSorteerTabel tabel = boom.SorteerTabel();
     Volgorde gelezen;
     bool bruikbaar = false;
@@ -258,17 +266,17 @@ std::size_t LaadPersonen(const Stamboom& boom, objPersonenLijst& lijst, std::vec
         }
     }
     // The generation key reads the relation index, which no label covers.
-    if (!bruikbaar || TabelBevat(tabel, SleutelGeneratie) || personen.empty())
-        return lijst.LaadPersonen(std::move(personen));
-    const std::uint64_t label = PersoonLabel(tekstLabels, recordHash, personen.size(), tabel);
-    const std::size_t gelezenAantal = personen.size();
+    if (!bruikbaar || TabelBevat(tabel, SleutelGeneratie) || aantalGelezen == 0)
+        return lijst.LaadGeindexeerd(std::move(geladen));
+    const std::uint64_t label = PersoonLabel(tekstLabels, recordHash, aantalGelezen, tabel);
+    const std::size_t gelezenAantal = aantalGelezen;
     const bool passend = gelezen.Label == label && !gelezen.Rij.empty();
     PersoonVolgordeAanbod aanbod;
     aanbod.Rij = passend ? &gelezen.Rij : nullptr;
     BiedPersoonVolgordeAan(&aanbod);
     std::size_t uit = 0;
     try {
-        uit = lijst.LaadPersonen(std::move(personen));
+        uit = lijst.LaadGeindexeerd(std::move(geladen));
     } catch (...) {
         BiedPersoonVolgordeAan(nullptr);
         throw;

@@ -12,6 +12,7 @@
 // A damaged file or order is logged and made anew, never trusted.
 
 #include "person/PersonenLijstBron.h"
+#include "person/objPersonenLijst.h"
 #include "store/StoredRecords.h"
 
 #include <QString>
@@ -21,7 +22,6 @@
 #include <vector>
 
 class Stamboom;
-class objPersonenLijst;
 template <class T> class TxtFile;
 struct StamboomPaden;
 
@@ -47,6 +47,11 @@ void NaTeksten(const Stamboom& boom);
 // RecordHash of the records as read). Answers how many were taken.
 std::size_t LaadPersonen(const Stamboom& boom, objPersonenLijst& lijst, std::vector<PERSOON> personen,
                          std::uint64_t recordHash);
+// The same for records indexed beforehand (objPersonenLijst::Indexeer) from
+// the aantalGelezen records read.
+std::size_t LaadGeindexeerd(const Stamboom& boom, objPersonenLijst& lijst,
+                            objPersonenLijst::Geindexeerd geladen, std::size_t aantalGelezen,
+                            std::uint64_t recordHash);
 // The end of an opening: writes the file when an order was made and may be
 // kept (geslaagd false: the opening failed, nothing is written).
 void Einde(const Stamboom& boom, bool geslaagd);

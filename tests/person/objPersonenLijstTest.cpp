@@ -416,6 +416,49 @@ TEST_F(Laden, StoredRecordsLoadAsRecordsWithoutWorkingFields)
     EXPECT_EQ(lijst.Count(), 0u);
 }
 
+// The indexing of a load can be made beforehand on another thread: loading
+// what it made gives the list, order and records of LaadPersonen, and the list
+// then takes changes as that one does (its index by number moved in whole).
+TEST_F(Laden, RecordsIndexedBeforehandLoadAsTheRecordsThemselves)
+{
+    for (const PersoonSorteerTabel& tabel : {TabelVan({2, 3}), TabelVan({18, 2})}) {
+        bron.tabel = tabel;
+        std::vector<PERSOON> personen;
+        for (const PERSOON_REC& r : records)
+            personen.push_back(r.Persoon);
+        objPersonenLijst direct{bron}, vooraf{bron};
+        const std::size_t genomen = direct.LaadPersonen(personen);
+        objPersonenLijst::Geindexeerd geindexeerd;
+        std::thread([&] { geindexeerd = objPersonenLijst::Indexeer(personen); }).join();
+        vooraf.Add(R(999, 0)); // what was there before goes
+        EXPECT_EQ(vooraf.LaadGeindexeerd(std::move(geindexeerd)), genomen);
+        EXPECT_EQ(vooraf.Count(), genomen);
+        EXPECT_EQ(Getoond(vooraf), Getoond(direct)) << "table starting " << tabel[0];
+        EXPECT_EQ(vooraf.NextFreeNumber(), direct.NextFreeNumber());
+        EXPECT_FALSE(vooraf.Find(999));
+        std::vector<std::uint32_t> nummers{0xFFFFFFFFu};
+        for (std::uint32_t n = 0; n <= 251; ++n)
+            nummers.push_back(n);
+        for (const std::uint32_t n : nummers) {
+            const auto a = direct.Find(n), b = vooraf.Find(n);
+            ASSERT_EQ(a.has_value(), b.has_value()) << n;
+            if (a) EXPECT_EQ(std::memcmp(&a->Persoon, &b->Persoon, sizeof(PERSOON)), 0) << n;
+        }
+        for (objPersonenLijst* l : {&direct, &vooraf}) {
+            EXPECT_FALSE(l->AddSorted(R(records[0].Persoon.Nummer, 1))) << "a loaded number is refused";
+            EXPECT_TRUE(l->AddSorted(R(260, 1)));
+            l->RemoveSorted(R(0xFFFFFFFFu, 2));
+        }
+        EXPECT_EQ(Getoond(vooraf), Getoond(direct));
+        EXPECT_EQ(vooraf.NextFreeNumber(), direct.NextFreeNumber());
+        EXPECT_FALSE(vooraf.Find(0xFFFFFFFFu));
+        EXPECT_TRUE(vooraf.Find(260));
+    }
+    EXPECT_EQ(lijst.LaadGeindexeerd(objPersonenLijst::Indexeer({})), 0u);
+    EXPECT_EQ(lijst.Count(), 0u);
+    EXPECT_EQ(lijst.NextFreeNumber(), 1u);
+}
+
 TEST_F(Laden, ALoadedListTakesChangesLikeAnyOther)
 {
     EXPECT_EQ(lijst.Laad({}), 0u);

@@ -10,13 +10,19 @@
 #include "dates/objDate.h"
 #include "platform/StwThread.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomContainer.h"
+#include "tree/StamboomDiensten.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -54,6 +60,21 @@ Beeld Neem(Stamboom& boom)
     }
     b.indexen = {boom.GeboorteIdx.Count(), boom.HuwelijkIdx.Count(), boom.OverlijdenIdx.Count()};
     return b;
+}
+
+// A saved tree of aantal persons whose person file has every seventh slot
+// deleted; weg gets those slots.
+std::unique_ptr<Stamboom> MakeGevuldeBoomMetGaten(const QString& container, std::uint32_t aantal,
+                                                  std::vector<std::int32_t>& weg)
+{
+    std::unique_ptr<Stamboom> boom = MaakGevuldeBoom(container, aantal, 7);
+    if (!boom) return nullptr;
+    for (std::uint32_t slot = 3; slot < boom->Personen.Count(); slot += 7) {
+        if (!boom->Personen.Delete(slot, true)) return nullptr;
+        weg.push_back(static_cast<std::int32_t>(slot));
+    }
+    if (!boom->BoomBewaren()) return nullptr;
+    return boom;
 }
 
 TEST(OpenenOpWerkers, GivesTheTreeThatTheOpeningStepByStepGives)
@@ -109,6 +130,99 @@ TEST(OpenenOpWerkers, GivesTheTreeThatTheOpeningStepByStepGives)
     EXPECT_EQ(werkers.relaties, stap.relaties);
     EXPECT_EQ(werkers.feiten, stap.feiten);
     EXPECT_EQ(werkers.indexen, stap.indexen);
+}
+
+// The opening reads the person records straight from the container while it
+// unpacks it: deleted slots are passed over and each person keeps its slot, as
+// when the unpacked person file is read (read-only, one step after the other).
+TEST(OpenenOpWerkers, PersonsReadFromTheContainerKeepTheirSlotsPastDeletedOnes)
+{
+    nsStirwen::StoreThreadId = CurrentThreadId();
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString container = tmp.filePath(QStringLiteral("Gaten.stwf"));
+    constexpr std::uint32_t kPersonen = 900;
+    std::vector<std::int32_t> weg;
+    {
+        std::unique_ptr<Stamboom> boom = MakeGevuldeBoomMetGaten(container, kPersonen, weg);
+        ASSERT_TRUE(boom);
+    }
+    const auto open = [&](bool alleenLezen) {
+        nsStirwen::ReadOnlyMode = alleenLezen;
+        Beeld b;
+        {
+            Stamboom boom(nullptr, true);
+            EXPECT_TRUE(boom.BoomOpenen(container, false)) << alleenLezen;
+            b = Neem(boom);
+            boom.BoomSluiten();
+        }
+        nsStirwen::ReadOnlyMode = false;
+        return b;
+    };
+    const Beeld stap = open(true);
+    const Beeld werkers = open(false);
+    ASSERT_EQ(stap.volgorde.size(), kPersonen - weg.size());
+    for (const std::int32_t slot : weg)
+        EXPECT_EQ(std::count(stap.slots.begin(), stap.slots.end(), slot), 0) << slot;
+    EXPECT_EQ(werkers.volgorde, stap.volgorde);
+    EXPECT_EQ(werkers.namen, stap.namen);
+    EXPECT_EQ(werkers.slots, stap.slots);
+}
+
+// The person records read from the container before the unpack are the
+// unpacked file's only while the container's path still names the file read:
+// a container put in its place before the unpack opened it gives the list of
+// the tree that was unpacked.
+TEST(OpenenOpWerkers, AContainerReplacedBeforeTheUnpackGivesTheUnpackedPersons)
+{
+    nsStirwen::StoreThreadId = CurrentThreadId();
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString container = tmp.filePath(QStringLiteral("Boom.stwf"));
+    const QString ander = tmp.filePath(QStringLiteral("Ander.stwf"));
+    {
+        std::unique_ptr<Stamboom> boom = MaakGevuldeBoom(container, 400, 3);
+        ASSERT_TRUE(boom && boom->BoomBewaren());
+    }
+    {
+        std::unique_ptr<Stamboom> boom = MaakGevuldeBoom(ander, 650, 9);
+        ASSERT_TRUE(boom && boom->BoomBewaren());
+    }
+    // What the other tree shows, opened from a copy under the tree's own name.
+    const QString kopieMap = tmp.filePath(QStringLiteral("kopie"));
+    ASSERT_TRUE(QDir().mkpath(kopieMap));
+    const QString kopie = kopieMap + QStringLiteral("/Boom.stwf");
+    ASSERT_TRUE(QFile::copy(ander, kopie));
+    Beeld verwacht;
+    {
+        Stamboom boom(nullptr, true);
+        ASSERT_TRUE(boom.BoomOpenen(kopie, false));
+        verwacht = Neem(boom);
+        boom.BoomSluiten();
+    }
+    ASSERT_EQ(verwacht.volgorde.size(), 650u);
+
+    StamboomDiensten d = HuidigeStamboomDiensten();
+    bool vervangen = false;
+    d.Uitpakken = [&](StamboomEigenschappen& record, const QString& pad, const QString& naam,
+                      const QString& werkmap) {
+        vervangen =
+            std::rename(QFile::encodeName(ander).constData(), QFile::encodeName(pad).constData()) == 0;
+        return StamboomContainer::UnPackVoorOpenen(record, pad, naam, werkmap);
+    };
+    const StamboomDiensten normaal = ZetStamboomDiensten(d);
+    Beeld b;
+    {
+        Stamboom boom(nullptr, true);
+        EXPECT_TRUE(boom.BoomOpenen(container, false));
+        b = Neem(boom);
+        boom.BoomSluiten();
+    }
+    ZetStamboomDiensten(normaal);
+    ASSERT_TRUE(vervangen);
+    EXPECT_EQ(b.volgorde, verwacht.volgorde);
+    EXPECT_EQ(b.namen, verwacht.namen);
+    EXPECT_EQ(b.slots, verwacht.slots);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <sys/resource.h>
@@ -156,6 +157,48 @@ TEST_F(ContainerTest, UnpackGivesBackEveryMemberByteForByteUnderAnyTreeName)
         }
         expectedFiles.sort();
         EXPECT_EQ(AllFilesBelow(target), expectedFiles);
+    }
+}
+
+// The place of a member in the container is where its bytes are: the bytes at
+// that offset and length are the member's file byte for byte, under any tree
+// name the container is read as; a name that is no member, an older layout
+// and a container cut short give no place.
+TEST_F(ContainerTest, AMemberIsFoundWhereItsBytesLie)
+{
+    const QByteArray bytes = PackTree(QStringLiteral("Smit"), SmallContent);
+    const std::vector<ParsedEntry> entries = ParseContainer(bytes);
+    ASSERT_EQ(entries.size(), size_t(TreeFileSuffixes().size()));
+    for (const char* alsNaam : {"Smit", "Kopie"}) {
+        const QString naam = QString::fromUtf8(alsNaam);
+        StwFileStream in(Container(QStringLiteral("Smit")), StwOpenMode::Read);
+        for (const ParsedEntry& e : entries) {
+            const QString suffix = e.name.mid(QStringLiteral("file").size());
+            SCOPED_TRACE(naam.toStdString() + suffix.toStdString());
+            const std::optional<StamboomContainer::LidPlaats> plaats =
+                StamboomContainer::ZoekLid(in, naam, naam.toUpper() + suffix);
+            ASSERT_TRUE(plaats);
+            EXPECT_EQ(plaats->offset, e.contentStart);
+            EXPECT_EQ(bytes.mid(plaats->offset, plaats->lengte), members[suffix]);
+        }
+        EXPECT_FALSE(StamboomContainer::ZoekLid(in, naam, naam + QStringLiteral("_xx.qdt")));
+    }
+    // The older layout stores its names with one byte per character and is
+    // converted before it is opened: none of its members is found.
+    const QString eerste = entries.front().name.mid(QStringLiteral("file").size());
+    QByteArray oud = bytes;
+    const std::uint32_t oudeMagic = StamboomMagicOud;
+    std::memcpy(oud.data() + offsetof(StamboomEigenschappen, Magic), &oudeMagic, sizeof oudeMagic);
+    const QString oudPad = dir.Write(QStringLiteral("oud.stwf"), oud);
+    {
+        StwFileStream in(oudPad, StwOpenMode::Read);
+        EXPECT_FALSE(StamboomContainer::ZoekLid(in, QStringLiteral("Smit"), QStringLiteral("Smit") + eerste));
+    }
+    for (const qsizetype cut : {qsizetype(100), entries.front().contentStart + 1, bytes.size() - 1}) {
+        const QString pad = dir.Write(QStringLiteral("kort.stwf"), bytes.left(cut));
+        StwFileStream in(pad, StwOpenMode::Read);
+        EXPECT_FALSE(StamboomContainer::ZoekLid(in, QStringLiteral("Smit"), QStringLiteral("Smit") + eerste))
+            << "cut " << cut;
     }
 }
 
