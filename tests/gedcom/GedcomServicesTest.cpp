@@ -654,7 +654,7 @@ TEST(GedcomConventionsTest, NameCaseByCharacter)
         {u"straße", u"Straße"},
         {u"ÉMILE", u"Émile"},
         {u"\U00010428\U00010428", u"\U00010400\U00010428"}, // Deseret: one character of two units
-        {u"a\xD800b", u"A\xD800b"},                         // a lone surrogate stays
+        {u"a\xD800" u"b", u"A\xD800" u"b"},               // a lone surrogate stays
         {u"", u""},
     };
     for (const Geval& geval : gevallen)

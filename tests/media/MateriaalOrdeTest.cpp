@@ -153,7 +153,7 @@ TEST_F(MateriaalOrdeTest, ALinkOutOfTheMaterialFolderCountsAsMissing)
     ASSERT_TRUE(QFile::link(materiaal.FilePath(QStringLiteral("noext")), materiaal.FilePath(QStringLiteral("in.jpg"))));
     const ARCHIVE uit = Materiaal(5, "uit.jpg", MediaAfbeelding, true, "", {{3, true}});
     const ARCHIVE in = Materiaal(6, "in.jpg", MediaAfbeelding, true, "", {{3, true}});
-    const ARCHIVE klimt = Materiaal(7, "b\..\noext", MediaAfbeelding, true, "", {{3, true}});
+    const ARCHIVE klimt = Materiaal(7, "b\\..\\noext", MediaAfbeelding, true, "", {{3, true}});
     EXPECT_FALSE(MateriaalBestaat(*boom, uit));
     EXPECT_TRUE(MateriaalBestaat(*boom, in));
     EXPECT_FALSE(MateriaalBestaat(*boom, klimt));
