@@ -456,7 +456,9 @@ TEST(SjabExecutorFuzz, EveryTagOnARealTree)
     }
     // Every block end stands in the fragment of its opener.
     for (const TagRow& row : StaticTagRows())
-        if (row.flags & tagflag::EndsBlock) EXPECT_TRUE(allText.contains(QString::fromUtf16(row.name))) << QString::fromUtf16(row.name).toStdString();
+        if (row.flags & tagflag::EndsBlock) {
+            EXPECT_TRUE(allText.contains(QString::fromUtf16(row.name))) << QString::fromUtf16(row.name).toStdString();
+        }
 
     const auto run = [&](const QString& text, std::uint32_t start, bool privacy, int cancelAfter,
                          std::set<std::int32_t>* executed) {

@@ -294,7 +294,9 @@ TEST_F(BestandherstelTest, PersonListAfterThePackIsTheListOpeningWouldRead)
         }
         ASSERT_TRUE(boom->Personen.Delete(1, true));
         ASSERT_TRUE(boom->Personen.Delete(5, true));
-        if (g.lijst != Lijst::MetVerwijderden) ASSERT_TRUE(boom->VulPersonenlijst());
+        if (g.lijst != Lijst::MetVerwijderden) {
+            ASSERT_TRUE(boom->VulPersonenlijst());
+        }
         if (g.lijst == Lijst::RecordVerschilt) {
             PERSOON p;
             ASSERT_EQ(boom->Personen.LeesRecordUitDataBestand(p, 6), objDataFile::LeesOk);

@@ -155,7 +155,9 @@ TEST(BoomConversieCrash, AKilledConversionLeavesATreeAtThePath)
             return Uitkomst::Fout;
         }
         const bool nieuw = kop.Magic == StamboomMagic;
-        if (!nieuw) EXPECT_EQ(ReadFileBytes(pad), oud) << "a part of the old tree";
+        if (!nieuw) {
+            EXPECT_EQ(ReadFileBytes(pad), oud) << "a part of the old tree";
+        }
         if (geopend.insert({stapVan(k), nieuw}).second) {
             nsStamboomSettings::Reset();
             Stamboom boom(nullptr, true);
@@ -352,7 +354,9 @@ TEST_P(ElkeWijziging, AKillAtEveryChangeLeavesTheOldTreeOrTheNewOne)
     ASSERT_EQ(uitkomst.size(), punten.size());
     const auto eersteNieuw = std::find_if(uitkomst.begin(), uitkomst.end(), [](const auto& u) { return u.second == 'n'; });
     const std::int64_t grens = eersteNieuw == uitkomst.end() ? b[7] + 1 : eersteNieuw->first;
-    if (gekozen == 10) EXPECT_LE(grens, b[7]) << "the converted tree never took the place";
+    if (gekozen == 10) {
+        EXPECT_LE(grens, b[7]) << "the converted tree never took the place";
+    }
     for (const auto& [k, u] : uitkomst)
         EXPECT_EQ(u, k < grens ? 'o' : 'n') << k;
     std::cout << "step " << gekozen << ": " << punten.size() << " kills";

@@ -445,8 +445,9 @@ TEST_P(GedcomVijandigTest, IntoANewTreeEndsWithAClearMessageAndAFullSkipReport)
     const bool ok = ImporteerBestand(pad);
     EXPECT_EQ(ok, v.ok) << Log();
     EXPECT_TRUE(omgeving.meldingen.isEmpty()) << omgeving.meldingen.join(u'\n').toStdString();
-    if (*v.melding)
+    if (*v.melding) {
         EXPECT_FALSE(log.filter(QStringLiteral("E: ")).filter(QString::fromUtf8(v.melding)).isEmpty()) << Log();
+    }
     if (!ok) {
         EXPECT_FALSE(QFileInfo::exists(opties.boomPad));
         EXPECT_TRUE(QDir(QFileInfo(opties.boomPad).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
@@ -493,7 +494,9 @@ TEST_P(GedcomVijandigTest, AStoppedImportLeavesTheOpenTreeByteEqual)
     o.boom = boom.get();
     const bool ok = run.Run(o);
     EXPECT_EQ(ok, GetParam().ok) << Log();
-    if (!ok) EXPECT_TRUE(Beeld(boom->Werkmap()) == voor);
+    if (!ok) {
+        EXPECT_TRUE(Beeld(boom->Werkmap()) == voor);
+    }
     boom.reset();
 }
 

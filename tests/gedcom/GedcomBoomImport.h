@@ -65,7 +65,9 @@ protected:
             EXPECT_TRUE(boom->RelatieIdx.ZoekExact(e.Spiegel()).has_value())
                 << "entry " << i << " (" << e.Persoon << ", " << e.AnderePersoon << ", type " << e.Type
                 << ") has no mirror";
-            if (i) EXPECT_LE(stamboom_orde::Relaties(alle[i - 1], e), 0) << "entry " << i << " out of order";
+            if (i) {
+                EXPECT_LE(stamboom_orde::Relaties(alle[i - 1], e), 0) << "entry " << i << " out of order";
+            }
         }
     }
 

@@ -489,7 +489,9 @@ TEST_P(StoringTest, NothingIsReplacedAndNothingIsLeft)
     const QString map = dir.MakeDir(QStringLiteral("uit"));
     QString pad = dir.Write(QStringLiteral("uit/a.ged"), oud);
     if (storing == Storing::MapIsBestand) pad = dir.FilePath(QStringLiteral("uit/a.ged/b/c.ged"));
-    if (storing == Storing::BestandAlleenLezen) ASSERT_EQ(::chmod(QFile::encodeName(pad).constData(), 0444), 0);
+    if (storing == Storing::BestandAlleenLezen) {
+        ASSERT_EQ(::chmod(QFile::encodeName(pad).constData(), 0444), 0);
+    }
 
     GedcomExport run(boom.get());
     Inrichten(run, 5);
@@ -540,7 +542,9 @@ TEST_P(StoringTest, NothingIsReplacedAndNothingIsLeft)
         else EXPECT_TRUE(fouten[0].contains(pad)) << fouten[0].toStdString();
     }
     // The loop stops at the failed block instead of writing on.
-    if (storing == Storing::SchrijffoutHalverwege) EXPECT_LT(aanroepen, 1000);
+    if (storing == Storing::SchrijffoutHalverwege) {
+        EXPECT_LT(aanroepen, 1000);
+    }
     // The disk's refusal is met by the writing thread a block or two later.
     if (storing == Storing::SchijfVol) {
         EXPECT_GT(aanroepen, 400);

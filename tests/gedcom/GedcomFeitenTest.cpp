@@ -205,7 +205,9 @@ TEST_P(GedcomFeitLidTest, ValueStoreAliasCausePlaceTypeAndUnsupportedTag)
                                     : lid.veld == Veld::Religie ? feit.Religie
                                                                 : feit.Tekst;
         EXPECT_EQ(T(lid.store, hoofd), QString::fromUtf8(lid.tekst));
-        if (lid.aliasTag) EXPECT_EQ(T(lid.store, hoofd, true), QStringLiteral("Anders"));
+        if (lid.aliasTag) {
+            EXPECT_EQ(T(lid.store, hoofd, true), QStringLiteral("Anders"));
+        }
         EXPECT_EQ(feit.BeginDatum, Datum("1 JAN 1900"));
         EXPECT_EQ(feit.EindDatum, Datum("1910"));
         EXPECT_EQ(T(stwf::Bron, feit.Bron), QStringLiteral("Register"));

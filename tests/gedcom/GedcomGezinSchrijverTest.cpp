@@ -253,8 +253,9 @@ const GezinGeval kGezinnen[] = {
      [](Stamboom& b) {
          for (const std::uint32_t ouder : {1u, 2u})
              for (RELATIE_IDX e : b.RelatiesVan(3))
-                 if (e.Type == RelatieOuder && e.AnderePersoon == ouder)
+                 if (e.Type == RelatieOuder && e.AnderePersoon == ouder) {
                      ASSERT_TRUE(b.RelatieWijzigen(e, ouder == 1 ? SubsoortWettig : SubsoortPleeg));
+                 }
      },
      {},
      "0 @I1@ INDI\n1 FAMS @F1@\n0 @I2@ INDI\n1 FAMS @F1@\n0 @I3@ INDI\n1 FAMC @F1@\n2 PEDI legal\n"

@@ -92,7 +92,9 @@ TEST_P(GedcomPartnerTest, PartnerEntriesBothWaysWithTheRecordsCodeAndOrderNumber
         EXPECT_EQ(partners[0].Persoon, std::min(g.eerste, g.tweede));
         EXPECT_EQ(partners[0].AnderePersoon, std::max(g.eerste, g.tweede));
     }
-    if (g.melding) EXPECT_TRUE(Gelogd(QString::fromLatin1(g.melding))) << Log();
+    if (g.melding) {
+        EXPECT_TRUE(Gelogd(QString::fromLatin1(g.melding))) << Log();
+    }
     const QStringList overslag = Overslag();
     if (g.overslag) {
         EXPECT_TRUE(std::any_of(overslag.begin(), overslag.end(), [&](const QString& r) {

@@ -118,8 +118,9 @@ protected:
         for (int ronde = 0; ronde < 3; ++ronde) {
             Exporteer(set, moment);
             ASSERT_TRUE(ImporteerBestand(pad)) << Log();
-            if (ronde == 0)
+            if (ronde == 0) {
                 EXPECT_EQ(Telling(*boom).join(u'\n').toStdString(), telling.join(u'\n').toStdString());
+            }
         }
         const QByteArray eerste = Exporteer(set, moment);
         ASSERT_TRUE(ImporteerBestand(pad)) << Log();

@@ -134,7 +134,9 @@ TEST_F(MenuBalkTest, DonationAndEditionItemsAreFilledAsTheBuildAndTheHighlightSa
         EXPECT_FALSE(nsStirwen::DonationHighlighted);
         beeld = balk->grab().toImage();
         EXPECT_EQ(Vulling(beeld, doneerVak), balk->palette().color(QPalette::Button));
-        if (!g.tekst.isEmpty()) EXPECT_EQ(Vulling(beeld, versieVak), QColor(Qt::white));
+        if (!g.tekst.isEmpty()) {
+            EXPECT_EQ(Vulling(beeld, versieVak), QColor(Qt::white));
+        }
         m_venster.reset();
     }
 }

@@ -173,7 +173,9 @@ TEST_F(OnlineTabTest, ButtonLooksFollowTheQueueAndTheStoredCount)
         SCOPED_TRACE(testing::Message() << g.matches << " " << g.wacht);
         OnlineZoeken::Van(boom)->Wis();
         Resultaat(boom, p, g.matches);
-        if (g.wacht) ASSERT_TRUE(OnlineZoeken::ZoekOpdrachtToevoegen(boom, p, 6, 4, false));
+        if (g.wacht) {
+            ASSERT_TRUE(OnlineZoeken::ZoekOpdrachtToevoegen(boom, p, 6, 4, false));
+        }
         m_venster->RefreshOnlineFor(p);
         EXPECT_TRUE(!Knop()->isHidden());
         EXPECT_EQ(Knop()->text(), QString::fromLatin1(g.tekst));

@@ -87,8 +87,9 @@ TEST_F(PaginaIndelingTest, EventPagesStandWhereTheirLayoutsPutThem)
             EXPECT_EQ(w->y(), plek.boven) << plek.naam;
             EXPECT_EQ(w->height(), plek.hoogte) << plek.naam;
             EXPECT_GE(w->x(), plek.links) << plek.naam;
-            if (qobject_cast<QLabel*>(w) && QLatin1String(plek.naam) != QLatin1String("imgBegrafenis"))
+            if (qobject_cast<QLabel*>(w) && QLatin1String(plek.naam) != QLatin1String("imgBegrafenis")) {
                 EXPECT_GE(w->width(), w->sizeHint().width()) << plek.naam;
+            }
             for (const PersoonIndeling::Plek& ander : indeling.plekken)
                 if (ander.boven == plek.boven && ander.links > plek.links &&
                     QLatin1String(ander.naam) != QLatin1String("imgBegrafenis"))
@@ -96,8 +97,9 @@ TEST_F(PaginaIndelingTest, EventPagesStandWhereTheirLayoutsPutThem)
         }
         // Where the captions fit, the fields stand exactly in their places.
         const std::optional<PersoonIndeling::Plek> bron = PlekVan(indeling, g.bron);
-        if (W(g.bronLabel)->sizeHint().width() <= PlekVan(indeling, g.bronLabel)->breedte)
+        if (W(g.bronLabel)->sizeHint().width() <= PlekVan(indeling, g.bronLabel)->breedte) {
             EXPECT_EQ(W(g.bron)->geometry(), QRect(bron->links, bron->boven, bron->breedte, bron->hoogte));
+        }
         EXPECT_EQ(W(g.getuigen)->y(), indeling.getuigenBoven);
         EXPECT_EQ(W(g.getuigen)->width(), boven->width());
         // The fields are those of the person: the page fills them as before.
@@ -110,8 +112,9 @@ TEST_F(PaginaIndelingTest, EventPagesStandWhereTheirLayoutsPutThem)
             QWidget* volgende = vorige->nextInFocusChain();
             while (volgende && volgende != W(indeling.tabvolgorde[i]) && volgende->focusPolicy() == Qt::NoFocus)
                 volgende = volgende->nextInFocusChain();
-            if (qobject_cast<QLineEdit*>(vorige) || qobject_cast<QAbstractButton*>(vorige))
+            if (qobject_cast<QLineEdit*>(vorige) || qobject_cast<QAbstractButton*>(vorige)) {
                 EXPECT_EQ(volgende, W(indeling.tabvolgorde[i])) << indeling.tabvolgorde[i - 1];
+            }
         }
     }
 }
@@ -185,7 +188,9 @@ TEST_F(PaginaIndelingTest, MiscellaneousGroupsStandSideBySideAndTheNoteTakesTheR
             EXPECT_EQ(w->height(), plek.hoogte) << plek.naam;
             EXPECT_GE(w->x(), plek.links) << plek.naam;
             EXPECT_LE(w->x() + w->width(), kader->width()) << plek.naam << " inside its group";
-            if (qobject_cast<QAbstractButton*>(w)) EXPECT_GE(w->width(), w->sizeHint().width()) << plek.naam;
+            if (qobject_cast<QAbstractButton*>(w)) {
+                EXPECT_GE(w->width(), w->sizeHint().width()) << plek.naam;
+            }
         }
     }
     // Rows e + 5 apart; the three groups side by side, Privacy below them.

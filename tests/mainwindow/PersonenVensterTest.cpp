@@ -102,7 +102,9 @@ TEST_F(PersonenVensterTest, TheCommandShowsOneWindowWithTheFullMenuOnTheTree)
     EXPECT_EQ(venster->Lijst()->Grid->RowCount(), int(Venster().Boom()->Personenlijst().SortedCount()) + 1);
     EXPECT_EQ(venster->Lijst()->HuidigePersoon(), Venster().Persoon()->Nummer());
     EXPECT_NE(venster->Lijst()->Panelen[0]->text().indexOf(QStringLiteral("Personen: 60")), -1);
-    if (TFrmVensters* lijst = TFrmVensters::Instance()) EXPECT_GE(lijst->IndexOf(venster), 0);
+    if (TFrmVensters* lijst = TFrmVensters::Instance()) {
+        EXPECT_GE(lijst->IndexOf(venster), 0);
+    }
 
     venster->close();
     EXPECT_FALSE(venster->isVisible());

@@ -126,8 +126,9 @@ protected:
         for (std::uint32_t kind : {f.persoon, f.broers[0], f.broers[1], f.broers[2]}) {
             EXPECT_TRUE(k.KoppelOuderKind(f.vader, 0, -1, kind, 0));
             // Linked to the father's partner as well when it is not yet (the offer answered yes).
-            if (Boom().ZoekRelatie(f.moeder, kind, RelatieKind).Persoon == 0)
+            if (Boom().ZoekRelatie(f.moeder, kind, RelatieKind).Persoon == 0) {
                 EXPECT_TRUE(k.KoppelOuderKind(f.moeder, 0, -1, kind, 0));
+            }
         }
         EXPECT_NE(k.PartnerKoppelen(f.persoon, f.partner, 0), 0u);
         for (std::uint32_t kind : f.kinderen) EXPECT_TRUE(k.KoppelOuderKind(f.persoon, 0, -1, kind, 0));

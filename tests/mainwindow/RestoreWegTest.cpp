@@ -347,7 +347,9 @@ TEST_F(RestoreWegTest, ARestoreUnderAnotherNameLeavesTheSameNamedTreeAsItWas)
         EXPECT_FALSE(log.contains("oude log"));
         const QMap<QString, QByteArray> na = MapInhoud(m_dir.FilePath(QStringLiteral("herstel")));
         for (auto it = voor.begin(); it != voor.end(); ++it)
-            if (!vanGekozen(it.key())) EXPECT_EQ(na.value(it.key()), it.value()) << it.key().toStdString();
+            if (!vanGekozen(it.key())) {
+                EXPECT_EQ(na.value(it.key()), it.value()) << it.key().toStdString();
+            }
         for (auto it = na.begin(); it != na.end(); ++it)
             EXPECT_TRUE(voor.contains(it.key()) || vanGekozen(it.key())) << it.key().toStdString();
         EXPECT_EQ(ReadFileBytes(familie), voor.value(QStringLiteral("Familie.stwf")));

@@ -160,7 +160,9 @@ protected:
     {
         const ChildRunResult run = RunTestChild(QStringLiteral("SluitenCrash.SluitendeRun"),
                                                 {{kMapVariabele, map}, {kStapVariabele, QString::number(stap)}});
-        if (run.normalExit) EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+        if (run.normalExit) {
+            EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+        }
         return run.normalExit;
     }
 };

@@ -92,7 +92,9 @@ TEST_F(SluitenTest, CloseQuestionMatrix)
         LogCapture log;
         EXPECT_EQ(Venster().close(), g.gesloten);
         EXPECT_EQ(m_meldingen, g.vragen);
-        if (g.logregel) EXPECT_TRUE(log.Contains(QString::fromLatin1(g.logregel)));
+        if (g.logregel) {
+            EXPECT_TRUE(log.Contains(QString::fromLatin1(g.logregel)));
+        }
         EXPECT_EQ(nsStirwen::ProgramEnding.load(), g.gesloten);
         if (g.gesloten) {
             EXPECT_EQ(Venster().Boom(), nullptr);
@@ -106,8 +108,9 @@ TEST_F(SluitenTest, CloseQuestionMatrix)
             EXPECT_EQ(ProgramSettings.MainScreen.ScreenWidth, -5) << "a refused close stores nothing";
         }
         // Changes not saved: the container keeps its bytes.
-        if (g.gewijzigd && g.logregel && QString::fromLatin1(g.logregel).contains(QStringLiteral("NIET")))
+        if (g.gewijzigd && g.logregel && QString::fromLatin1(g.logregel).contains(QStringLiteral("NIET"))) {
             EXPECT_EQ(Lees(m_pad), voor);
+        }
         m_venster.reset();
         nsStirwen::ProgramEnding = false;
         QFile::remove(m_pad);
@@ -305,9 +308,10 @@ TEST_F(SluitenTest, BackupAtClosingOnlyAfterASaveAndPrunesOnlyOnceTheNewBackupEx
         ASSERT_TRUE(Venster().WijzigingenOpslaan(true));
         EXPECT_EQ(m_meldingen, g.vragen);
         EXPECT_EQ(gebeurd, g.gebeurd);
-        if (!archief.isEmpty())
+        if (!archief.isEmpty()) {
             EXPECT_TRUE(QRegularExpression(QStringLiteral("/Sluit\\d+_\\d{12}\\.qix$")).match(archief).hasMatch())
                 << archief.toStdString();
+        }
         m_venster.reset();
         QFile::remove(m_pad);
         HoofdvensterDelen::ZetKopieMaker({});

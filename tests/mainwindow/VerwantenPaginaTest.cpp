@@ -173,7 +173,9 @@ TEST_F(VerwantenPagina, ASecondPersonShownBeforeTheWorkerEndsGetsOnlyItsOwnRelat
     ASSERT_GT(rij, 0);
     EXPECT_EQ(lijst.Persoon(rij - 1).CodeA().A, 1u);
     EXPECT_EQ(lijst.Persoon(rij - 1).CodeA().B, 1u);
-    if (RijVan(m_start) > 0) EXPECT_NE(lijst.Zoek(m_start).CodeA(), KinPair(1, 1));
+    if (RijVan(m_start) > 0) {
+        EXPECT_NE(lijst.Zoek(m_start).CodeA(), KinPair(1, 1));
+    }
     // What the shown person's own worker gives.
     objVerwantenLijst eigen(w.Boom());
     ThreadVerwanten controller;

@@ -533,7 +533,9 @@ TEST_F(GezinMenus, EachAddItemPresetsItsSexAndHelp)
         SCOPED_TRACE(g.item);
         QAction* item = Item(g.item);
         ASSERT_NE(item, nullptr);
-        if (g.help != 11413000) EXPECT_EQ(Tag(item), g.geslacht);
+        if (g.help != 11413000) {
+            EXPECT_EQ(Tag(item), g.geslacht);
+        }
         Voorinstellingen voor(dlg);
         Speel({{nullptr, nullptr, nullptr, "CancelBtn"}}, [&] { Kies(item); });
         ASSERT_EQ(voor.beelden.size(), 1u);
@@ -766,8 +768,9 @@ TEST_F(GezinMenus, TheReliabilityOrderAndMoveItemsActOnTheirRow)
         ASSERT_NE(menu, nullptr) << naam;
         Q_EMIT menu->aboutToShow();
         for (QAction* a : menu->actions())
-            if (!a->isSeparator())
+            if (!a->isSeparator()) {
                 EXPECT_FALSE(a->isEnabled()) << naam << " " << a->objectName().toStdString();
+            }
     }
 }
 

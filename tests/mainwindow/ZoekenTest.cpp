@@ -183,8 +183,12 @@ TEST_F(ZoekenTest, TheMainWindowsHoverFollowsOpensOneWindowWithShiftAndHidesOnRe
     EXPECT_TRUE(hoofd.contains(gedeeld.frameGeometry().bottomRight()));
     EXPECT_LE(gedeeld.x(), bij.x());
     EXPECT_LE(gedeeld.y(), bij.y());
-    if (gedeeld.x() < bij.x()) EXPECT_GT(gedeeld.x() + gedeeld.width() + 10, hoofd.right() - 10);
-    if (gedeeld.y() < bij.y()) EXPECT_GT(gedeeld.y() + gedeeld.height() + 10, hoofd.bottom() - 10);
+    if (gedeeld.x() < bij.x()) {
+        EXPECT_GT(gedeeld.x() + gedeeld.width() + 10, hoofd.right() - 10);
+    }
+    if (gedeeld.y() < bij.y()) {
+        EXPECT_GT(gedeeld.y() + gedeeld.height() + 10, hoofd.bottom() - 10);
+    }
     pas(ssCtrl, rij(1));
     EXPECT_EQ(gedeeld.Persoon(), ouder1);
     pas(0, rij(1));

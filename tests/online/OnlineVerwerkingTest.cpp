@@ -495,7 +495,9 @@ TEST_F(Verwerking, MatchListOutcomesPerState)
             ASSERT_EQ(Rij()->Aantal(), 1u);
             EXPECT_EQ(Rij()->Kop()->Volgnummer, tweede);
         }
-        if (g.regel) EXPECT_EQ(log.Count(QString::fromLatin1(g.regel)), regels + 1);
+        if (g.regel) {
+            EXPECT_EQ(log.Count(QString::fromLatin1(g.regel)), regels + 1);
+        }
         EXPECT_FALSE(Persoon(1).Vlag(PersoonVlag::OnlineGezocht));
         EXPECT_EQ(Match(1).GetRequestId(), std::string());
         // The person the completion refreshed.

@@ -152,7 +152,9 @@ TEST(ZoekwachtrijCrash, CutInsideAnAppendLeavesTheQueueBeforeThatBatch)
             Zoekwachtrij terug(pad);
             const std::uint32_t gelezen = terug.Herstel();
             EXPECT_EQ(Inhoud(terug), Inhoud(voor)) << "ronde " << ronde << " batch " << batch << " offset " << offset;
-            if (!voor.IsLeeg()) EXPECT_EQ(gelezen, std::uint32_t(batch + 1)) << "ronde " << ronde;
+            if (!voor.IsLeeg()) {
+                EXPECT_EQ(gelezen, std::uint32_t(batch + 1)) << "ronde " << ronde;
+            }
         } else {
             std::uint32_t teller = 0;
             EXPECT_GE(PassendeStap(pad, teller), 3 * (kOps - 1)) << "ronde " << ronde;

@@ -777,7 +777,9 @@ TEST_F(ZoekwachtrijBestand, LargeBatchWithRemovalsOrStartsIsWrittenWhole)
             std::vector<QuarnEntry> geheel = MetDocumenten(rij);
             verwacht = J::Header(id) + Sealed(id, 1, Le32(7) + Le32(0) + Le32(std::uint32_t(geheel.size())) +
                                                          Entries(geheel));
-            if (geval.metVoorgaande) EXPECT_NE(JournaalId(voor), id);
+            if (geval.metVoorgaande) {
+                EXPECT_NE(JournaalId(voor), id);
+            }
         }
         ASSERT_EQ(bytes.size(), verwacht.size());
         EXPECT_TRUE(bytes == verwacht);

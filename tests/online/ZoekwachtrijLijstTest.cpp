@@ -134,7 +134,9 @@ protected:
             }
             records.push_back(m);
         }
-        if (!records.empty()) ASSERT_TRUE(boom->MatchesToevoegen(records, true));
+        if (!records.empty()) {
+            ASSERT_TRUE(boom->MatchesToevoegen(records, true));
+        }
         gelegd = true;
     }
 
@@ -193,7 +195,9 @@ protected:
     {
         EXPECT_EQ(u.gefaald, ref.gefaald);
         // An offer that throws answers no number.
-        if (!ref.gefaald) EXPECT_EQ(u.toegelaten, ref.toegelaten);
+        if (!ref.gefaald) {
+            EXPECT_EQ(u.toegelaten, ref.toegelaten);
+        }
         EXPECT_EQ(u.teller, ref.teller);
         ASSERT_EQ(u.rij.size(), ref.rij.size());
         std::vector<QuarnEntry> verwacht = ref.rij;

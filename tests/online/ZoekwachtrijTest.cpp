@@ -345,7 +345,9 @@ TEST_F(Wachtrij, NothingIsAdmittedWhileMatchingCannotRun)
         OnlineZoeken::MarkeerVoorZoeken(*boom, 1, 2, false);
         EXPECT_TRUE(Rij()->IsLeeg());
         EXPECT_EQ(boom->MatchVanPersoon(1, 1).personNumber, 0); // the decision wrote nothing
-        if (std::string(g.naam) == "no partner id") EXPECT_TRUE(log.Contains(QStringLiteral("Quarn [FOUT]: ")));
+        if (std::string(g.naam) == "no partner id") {
+            EXPECT_TRUE(log.Contains(QStringLiteral("Quarn [FOUT]: ")));
+        }
         nsStirwen::ReadOnlyMode = false;
         nsStirwen::OnlineState = 0;
         PreferencesOnlineServices.UseOnlineServices = true;

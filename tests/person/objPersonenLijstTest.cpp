@@ -442,7 +442,9 @@ TEST_F(Laden, RecordsIndexedBeforehandLoadAsTheRecordsThemselves)
         for (const std::uint32_t n : nummers) {
             const auto a = direct.Find(n), b = vooraf.Find(n);
             ASSERT_EQ(a.has_value(), b.has_value()) << n;
-            if (a) EXPECT_EQ(std::memcmp(&a->Persoon, &b->Persoon, sizeof(PERSOON)), 0) << n;
+            if (a) {
+                EXPECT_EQ(std::memcmp(&a->Persoon, &b->Persoon, sizeof(PERSOON)), 0) << n;
+            }
         }
         for (objPersonenLijst* l : {&direct, &vooraf}) {
             EXPECT_FALSE(l->AddSorted(R(records[0].Persoon.Nummer, 1))) << "a loaded number is refused";

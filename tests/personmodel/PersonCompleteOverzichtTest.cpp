@@ -458,7 +458,9 @@ TEST_F(Overzicht, EventWitnessesCarryTheWordOfTheirRole)
         const QString blanco = woord.isEmpty() ? QString() : QStringLiteral(" ");
         EXPECT_TRUE(cel.contains(QStringLiteral("</font>") + woord + Kleur(3) + blanco + Label(3) + QStringLiteral("</font>")))
             << c.soort << " " << c.subsoort << " " << cel.toStdString();
-        if (!c.woord) EXPECT_FALSE(cel.contains(QLatin1Char('['))) << cel.toStdString();
+        if (!c.woord) {
+            EXPECT_FALSE(cel.contains(QLatin1Char('['))) << cel.toStdString();
+        }
     }
 }
 

@@ -121,7 +121,9 @@ TEST_F(Volgorde, MovingAChildExchangesItsPlaceInBothParents)
         const std::vector<RELATIE_IDX> voor = Index();
         EXPECT_EQ(pc->MoveChild(s.rij, s.richting), s.gedaan);
         EXPECT_EQ(Lijst(pc->Kinderen), s.verwacht);
-        if (!s.gedaan) EXPECT_TRUE(Gelijk(voor, Index()));
+        if (!s.gedaan) {
+            EXPECT_TRUE(Gelijk(voor, Index()));
+        }
         // Both parents list the children in the new order, from the file's numbers.
         EXPECT_EQ(KinderenVan(1), s.verwacht);
         Kinderen gedeeld;
@@ -150,7 +152,9 @@ TEST_F(Volgorde, AChildWithoutAnotherParentChangesOnlyThePersonsEntries)
     ASSERT_EQ(na.size(), voor.size());
     for (std::size_t i = 0; i < na.size(); ++i) {
         const bool eigenKind = na[i].Persoon == 1 && (na[i].AnderePersoon == 6 || na[i].AnderePersoon == 7);
-        if (!eigenKind) EXPECT_EQ(std::memcmp(&na[i], &voor[i], sizeof na[i]), 0) << i;
+        if (!eigenKind) {
+            EXPECT_EQ(std::memcmp(&na[i], &voor[i], sizeof na[i]), 0) << i;
+        }
     }
     EXPECT_TRUE(PersoonGelijk(Rec(2).Persoon, partnerVoor.Persoon));
 }

@@ -685,7 +685,9 @@ TEST_F(DialogJobTest, ALongRunSendsAtMostAThousandUpdates)
         CountingRapport counting;
         EXPECT_EQ(Run(templ(gap == 0 ? 250000 : 400000), &counting, gap), ExportResultaten::Klaar);
         EXPECT_LE(counting.updates, SjabExp::kProgressUpdates);
-        if (gap == 0) EXPECT_EQ(counting.updates, SjabExp::kProgressUpdates);
+        if (gap == 0) {
+            EXPECT_EQ(counting.updates, SjabExp::kProgressUpdates);
+        }
         EXPECT_EQ(counting.updates, updates);
         // The last position the run reached reaches the dialog.
         EXPECT_EQ(counting.maximum, 1000);

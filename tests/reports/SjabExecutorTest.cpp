@@ -318,7 +318,9 @@ TEST_F(SjabExecutorTest, KindParameterIsTakenOnlyWhenItIsAToken)
         for (std::size_t i = 0; i < c.left.size(); ++i) EXPECT_EQ(parms[i].text, c.left[i]);
         if (c.taken) {
             EXPECT_EQ(parms[std::size_t(count)].type, Parm::None); // the freed place is empty
-            if (count > 0 && c.given[1].type == Parm::Tag) EXPECT_EQ(parms[0].token, REGI);
+            if (count > 0 && c.given[1].type == Parm::Tag) {
+                EXPECT_EQ(parms[0].token, REGI);
+            }
         }
     }
 }

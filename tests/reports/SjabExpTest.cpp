@@ -179,7 +179,9 @@ TEST_F(SjabExpTest, StatusFollowsTheWayTheRunEnds)
         QHash<std::int32_t, Hook> hooks;
         if (c.act) hooks.insert(kAct, c.act);
         EXPECT_EQ(Run(c.templ, hooks), c.status);
-        if (!c.inLog.isEmpty()) EXPECT_TRUE(venster.lines.contains(c.inLog)) << venster.lines.join(u'|').toStdString();
+        if (!c.inLog.isEmpty()) {
+            EXPECT_TRUE(venster.lines.contains(c.inLog)) << venster.lines.join(u'|').toStdString();
+        }
         // The bar ends where the run left it; a fresh run starts it at 1000.
         EXPECT_EQ(venster.maximum, 1000);
         const bool cancelled = c.status == ExportResultaten::Afgebroken;
@@ -329,7 +331,9 @@ TEST_F(SjabExpTest, WriteFileWritesWholeFilesAndRefusesHeldOnes)
     hooks.insert(kAct, [&](Sjab& s, const auto&) {
         for (const Call& c : calls) {
             results.append(s.Worker()->WriteFile(c.path, c.text, c.mode));
-            if (c.path == target && c.text.isEmpty()) EXPECT_FALSE(QFileInfo::exists(target));
+            if (c.path == target && c.text.isEmpty()) {
+                EXPECT_FALSE(QFileInfo::exists(target));
+            }
         }
     });
     EXPECT_EQ(Run(QStringLiteral("_DIALERR(1)"), hooks), ExportResultaten::Klaar);

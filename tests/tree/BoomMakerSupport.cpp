@@ -78,7 +78,9 @@ void MaakBoomMap(const QString& folder, const QString& naam, const std::vector<T
         }
         ASSERT_TRUE(data.AppendAll(records.data(), std::uint32_t(records.size()), false));
         for (std::size_t i = 0; i < personen.size(); ++i)
-            if (personen[i].verwijderd) ASSERT_TRUE(data.Delete(std::uint32_t(i), false));
+            if (personen[i].verwijderd) {
+                ASSERT_TRUE(data.Delete(std::uint32_t(i), false));
+            }
         data.Close();
     }
 

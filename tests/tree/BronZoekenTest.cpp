@@ -204,7 +204,9 @@ TEST_F(BronZoekenTest, SearchPositionIsTheFirstSourceNotBeforeTheProbe)
         const BRON& gevonden = *boom->Bronnen[std::uint32_t(positie)];
         if (akte <= 4) {
             EXPECT_GE(gevonden.Akte, akte);
-            if (positie > 0) EXPECT_LT(boom->Bronnen[std::uint32_t(positie - 1)]->Akte, akte);
+            if (positie > 0) {
+                EXPECT_LT(boom->Bronnen[std::uint32_t(positie - 1)]->Akte, akte);
+            }
         } else {
             EXPECT_EQ(std::uint32_t(positie), boom->Bronnen.Count() - 1);
         }

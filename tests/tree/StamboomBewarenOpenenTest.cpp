@@ -272,7 +272,9 @@ void SluitEnDood(const QString& container, int stap, bool bewerken, bool* gedood
         *gedood = dood;
     else
         ASSERT_TRUE(dood) << "exit " << WEXITSTATUS(status);
-    if (!dood) ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "the close did not end";
+    if (!dood) {
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "the close did not end";
+    }
 }
 
 } // namespace
@@ -323,8 +325,9 @@ TEST_F(BoomRondgang, AKillDuringTheCloseOfASavedTreeGivesTheSavedTree)
         ASSERT_TRUE(weer.BoomOpenen(container, true));
         EXPECT_FALSE(weer.IsGewijzigd());
         VerwachtGelijk(bewaard, Beeld(weer));
-        if (stap == 0)
+        if (stap == 0) {
             EXPECT_TRUE(meldingen.join(u'|').contains(QStringLiteral("Stirwen is de vorige keer niet goed afgesloten")));
+        }
     }
 }
 

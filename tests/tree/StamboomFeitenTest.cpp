@@ -90,7 +90,9 @@ protected:
             ASSERT_TRUE(bestand.count(f.Nummer)) << f.Nummer;
             EXPECT_TRUE(Stamboom::FeitGelijk(bestand.at(f.Nummer), f)) << f.Nummer;
             EXPECT_GT(boom->FeitKoppelingen.AantalMetSleutel(f.Nummer, LinkSoortFeit), 0u) << "zonder eigenaar " << f.Nummer;
-            if (i > 0) EXPECT_FALSE(FeitLess(context, f, *boom->FeitenLijst[i - 1])) << i;
+            if (i > 0) {
+                EXPECT_FALSE(FeitLess(context, f, *boom->FeitenLijst[i - 1])) << i;
+            }
         }
         std::vector<std::array<std::uint32_t, 4>> links;
         for (std::uint32_t i = 0; i < boom->FeitKoppelingen.Count(); ++i) {
@@ -363,8 +365,9 @@ TEST_F(StamboomFeiten, AFailedAddLeavesNothingBehind)
         boom->FeitKoppelingen.SetTestFaults({});
         nsStirwen::ReadOnlyMode = false;
         nsStirwen::StoreThreadId = CurrentThreadId();
-        if (g.melding)
+        if (g.melding) {
             EXPECT_EQ(fouten, QStringList{QStringLiteral("Stirwen kan record niet schrijven")});
+        }
         EXPECT_TRUE(Herzien().empty());
         EXPECT_EQ(Lijst(), (std::vector<std::int32_t>{1}));
         EXPECT_EQ(NummersVan(1, -1, true), (std::vector<std::int32_t>{1}));
@@ -447,7 +450,9 @@ TEST_F(StamboomFeiten, AReaderOnAnotherThreadSeesWholeFactsWhileTheyChange)
         f.BeginDatum = Datum(1, 1, 1700 + i);
         f.EindDatum = Datum(1, 1, 1701 + i);
         ASSERT_TRUE(boom->FeitWijzigen(f));
-        if (i % 2) ASSERT_TRUE(boom->FeitVerwijderen(1, LinkSoortPersoon, x));
+        if (i % 2) {
+            ASSERT_TRUE(boom->FeitVerwijderen(1, LinkSoortPersoon, x));
+        }
     }
     klaar = true;
     lezer.join();

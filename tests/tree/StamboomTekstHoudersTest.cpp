@@ -455,12 +455,16 @@ TEST_F(TekstHoudersBoom, MoveAdvancesTheBarPerRecordThenPerText)
         EXPECT_EQ(balk.fasen[1].maximum, static_cast<int>(teksten));
         EXPECT_EQ(balk.fasen[1].stappen, static_cast<int>(teksten));
         EXPECT_TRUE(store.Tekst(oud).isNull());
-        if (soort == 1) EXPECT_EQ(balk.fasen[0].maximum, static_cast<int>(boom->Personen.Count()));
-        if (soort == 5)
+        if (soort == 1) {
+            EXPECT_EQ(balk.fasen[0].maximum, static_cast<int>(boom->Personen.Count()));
+        }
+        if (soort == 5) {
             EXPECT_GE(balk.fasen[0].maximum, static_cast<int>(boom->Personen.Count() + boom->Feiten.Count()));
-        if (soort == 14)
+        }
+        if (soort == 14) {
             EXPECT_EQ(balk.fasen[0].maximum,
                       static_cast<int>(boom->MateriaalRecords.Count() + boom->MateriaalKoppelingen.Count()));
+        }
     }
 }
 

@@ -246,7 +246,9 @@ TEST_F(StamboomVolgordes, AnotherCollatorOrOtherSettingsSortAnew)
         const Beeld vers = Vers();
         EXPECT_EQ(na.personen, vers.personen) << g.wat;
         EXPECT_NE(na.personen, Omgekeerd(basis.personen)) << g.wat;
-        if (!g.tekstenGenomen) EXPECT_EQ(na.achternamen, vers.achternamen) << g.wat;
+        if (!g.tekstenGenomen) {
+            EXPECT_EQ(na.achternamen, vers.achternamen) << g.wat;
+        }
         // The label written covers the changed setting: the next opening takes it.
         EXPECT_TRUE(Open().verslag.PersonenGenomen) << g.wat;
     }

@@ -149,8 +149,12 @@ TEST(UitpakOpSchijf, ElkeStapLaatDeOpgeslagenBoomOfDeWijzigingNa)
         EXPECT_EQ(boom.Personenlijst().Count(), kPersonen + (metWijziging ? 1u : 0u));
         // The edit is unsaved work. A run killed between marking a member and
         // writing it leaves the mark without the edit: changed, nothing lost.
-        if (metWijziging) EXPECT_TRUE(boom.IsGewijzigd());
-        if (!bewerkt) EXPECT_FALSE(boom.IsGewijzigd());
+        if (metWijziging) {
+            EXPECT_TRUE(boom.IsGewijzigd());
+        }
+        if (!bewerkt) {
+            EXPECT_FALSE(boom.IsGewijzigd());
+        }
         EXPECT_TRUE(bewerkt || !metWijziging);
         EXPECT_TRUE(meldingen.lijst.isEmpty()) << meldingen.lijst.join(u'\n').toStdString();
         return metWijziging;

@@ -294,7 +294,9 @@ TEST_F(TDlgRestoreTest, OkGivesTheChoiceAbsoluteWithItsExtension)
             EXPECT_EQ(d->Materiaalmap(), c.materiaal + QLatin1Char('/'));
             EXPECT_TRUE(QFileInfo(c.materiaal).isDir());
         }
-        if (c.boomGekozen) EXPECT_TRUE(QFileInfo(QFileInfo(c.stamboom).path()).isDir());
+        if (c.boomGekozen) {
+            EXPECT_TRUE(QFileInfo(QFileInfo(c.stamboom).path()).isDir());
+        }
     }
 }
 

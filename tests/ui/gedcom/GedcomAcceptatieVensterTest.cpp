@@ -272,7 +272,9 @@ TEST_P(GedcomAcceptatieVenster, RunToolAndWindowGiveOneTreeAndToolAndDialogOneFi
     const QByteArray runRapport = heeftRapport ? ReadFileBytes(runMap + rapport) : QByteArray();
     for (const QString& map : {cliMap, uiMap}) {
         ASSERT_EQ(QFileInfo::exists(map + rapport), heeftRapport) << map.toStdString();
-        if (heeftRapport) EXPECT_EQ(ReadFileBytes(map + rapport), runRapport) << map.toStdString();
+        if (heeftRapport) {
+            EXPECT_EQ(ReadFileBytes(map + rapport), runRapport) << map.toStdString();
+        }
     }
     if (!in.ok) {
         // A failed import makes no tree, by any of the three.

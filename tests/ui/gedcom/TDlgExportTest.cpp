@@ -333,9 +333,13 @@ TEST_P(ExportUitkomstTest, GereedOnlyAfterSuccessAndTheOldFileOtherwiseKept)
     ASSERT_TRUE(dialoog.LaatsteUitkomst().has_value());
     EXPECT_EQ(*dialoog.LaatsteUitkomst(), g.uitkomst);
     EXPECT_EQ(vragen.size(), g.bestaat && !g.alleenLezen ? 1 : 0) << vragen.join(u'|').toStdString();
-    if (!vragen.isEmpty()) EXPECT_TRUE(vragen[0].startsWith(doel + QStringLiteral(" bestaat al.")));
+    if (!vragen.isEmpty()) {
+        EXPECT_TRUE(vragen[0].startsWith(doel + QStringLiteral(" bestaat al.")));
+    }
     EXPECT_EQ(getoond.size(), g.fout ? 1 : 0) << getoond.join(u'|').toStdString();
-    if (g.fout && !g.mapIsBestand && !getoond.isEmpty()) EXPECT_TRUE(getoond[0].contains(doel));
+    if (g.fout && !g.mapIsBestand && !getoond.isEmpty()) {
+        EXPECT_TRUE(getoond[0].contains(doel));
+    }
     if (g.uitkomst == Uitkomst::Gereed) {
         const QByteArray nu = ReadFileBytes(doel);
         EXPECT_TRUE(nu.contains("0 HEAD")) << nu.constData();
@@ -346,7 +350,9 @@ TEST_P(ExportUitkomstTest, GereedOnlyAfterSuccessAndTheOldFileOtherwiseKept)
         EXPECT_FALSE(QFileInfo::exists(doel));
     }
     // No temporary file left beside the target.
-    if (!g.mapIsBestand) EXPECT_EQ(Bestanden(), g.bestaat || g.uitkomst == Uitkomst::Gereed ? 1 : 0);
+    if (!g.mapIsBestand) {
+        EXPECT_EQ(Bestanden(), g.bestaat || g.uitkomst == Uitkomst::Gereed ? 1 : 0);
+    }
     // The log holds the run between an empty line before and after.
     const QStringList regels = log.Lines();
     const auto regel = [&regels](const char* tekst) {
@@ -509,12 +515,15 @@ TEST_F(ExportDialogTest, TheCommandAsksThenShowsTheDialogAndPutsTheEntryBack)
             });
         ExporteerGedcom(nullptr, nullptr);
         RunEventLoopFor(g.dialoog ? 0 : 250);
-        if (g.knop)
+        if (g.knop) {
             EXPECT_EQ(vraag, QStringLiteral("Het privacyfilter is actief. Daardoor worden mogelijk niet alle gegevens "
                                             "in het GEDCOM-bestand opgenomen. Moet bij het maken van het "
                                             "GEDCOM-bestand rekening gehouden worden met het privacyfilter?"));
+        }
         EXPECT_EQ(opgekomen, g.dialoog);
-        if (g.dialoog) EXPECT_EQ(tijdens, g.entryTijdens);
+        if (g.dialoog) {
+            EXPECT_EQ(tijdens, g.entryTijdens);
+        }
         EXPECT_EQ(nsStirwen::PrivacyForCurrentThread(), g.entryVoor);
     }
 }

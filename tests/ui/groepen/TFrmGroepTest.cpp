@@ -77,7 +77,9 @@ protected:
         std::vector<GROEP_KOPPELING> links;
         for (const std::uint32_t p : leden)
             links.push_back(GROEP_KOPPELING{p, 1, g.Nummer(), 6});
-        if (!links.empty()) EXPECT_TRUE(boom->GroepKoppelingenToevoegen(links));
+        if (!links.empty()) {
+            EXPECT_TRUE(boom->GroepKoppelingenToevoegen(links));
+        }
         for (const ConditieRegel& regel : regels) {
             Conditie<char16_t> c(g.Nummer(), 0);
             c.SetRegel(regel);

@@ -398,9 +398,10 @@ TEST_F(DlgRelatie, OnlyCtrlGCyclesTheSexWhetherShiftIsHeldOrNot)
             dlg->EdtNaam->setCursorPosition(8);
             PressKey(doel, g.toets, g.mods);
             EXPECT_EQ(dlg->GekozenGeslacht(), g.wisselt ? GeslachtOnbekend : GeslachtVrouw);
-            if (doel == dlg->EdtNaam && g.toets == Qt::Key_Left)
+            if (doel == dlg->EdtNaam && g.toets == Qt::Key_Left) {
                 EXPECT_EQ(dlg->EdtNaam->selectedText(), QStringLiteral("Vries"))
                     << "the field selected a word";
+            }
         }
     }
 }

@@ -91,9 +91,10 @@ TEST_F(TfrmVerwantschapTest, TheLabelsAndTheTotalGridShowTheCodes)
             EXPECT_TRUE(cel.startsWith(QStringLiteral("<IMG src=\"idx:0\">"))) << cel.toStdString();
             EXPECT_EQ(cel.mid(QStringLiteral("<IMG src=\"idx:0\">").size()), QString::fromUtf8(g.codes[i]));
         }
-        if (!g.codes.empty())
+        if (!g.codes.empty()) {
             EXPECT_TRUE(venster->lblOmschrijving->text().contains(QString::fromUtf8(g.omschrijving)))
                 << venster->lblOmschrijving->text().toStdString();
+        }
     }
 }
 
