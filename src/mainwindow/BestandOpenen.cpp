@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <memory>
 #include <new>
@@ -297,11 +298,16 @@ void KoppelBoom(TFrmPersoon& venster, const QString& pad)
     Stamboom& boom = *venster.Boom();
     boom.Eigenschappen.Versie = nsStirwen::ProgramVersionNumber;
     ProgramSettings.Main.Recent = pad;
-    try {
-        Nsprogrammasettings::WriteProgramSettings();
-    } catch (const StwError& fout) {
-        ShowError(fout.Message());
-    }
+    // The settings file (the last tree and the recent list) is written once the
+    // first person is shown: its durable write waits for the disk, which the
+    // unpack of the members keeps busy, and the person needs nothing of it.
+    QTimer::singleShot(0, &venster, [] {
+        try {
+            Nsprogrammasettings::WriteProgramSettings();
+        } catch (const StwError& fout) {
+            ShowError(fout.Message());
+        }
+    });
     venster.ZetBoomTitel(QLatin1Char('[') + Nsprogrammasettings::ProfileName() + QStringLiteral("] ") + pad);
     venster.QuarnServer();
     if (PersonenlijstKader* kader = venster.Kader()) {

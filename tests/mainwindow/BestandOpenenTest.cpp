@@ -11,6 +11,7 @@
 #include "ui/TfrmProgressbar.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -101,6 +102,31 @@ TEST_F(BestandOpenenTest, CommandLineTreeShowsItsStartPersonWithItsNameInTheCapt
     EXPECT_TRUE(w.isEnabled());
     EXPECT_FALSE(TFrmPersoon::Vullen);
     EXPECT_TRUE(w.PnlAlignRechts->isVisible());
+    EXPECT_TRUE(m_meldingen.isEmpty()) << m_meldingen.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(BestandOpenenTest, OpenedTreeReachesTheSettingsFileAsTheLastTreeAndHeadOfTheRecentList)
+{
+    const QString eerste = BewaardeBoom(QStringLiteral("Eerste.stwf"), 3);
+    const QString tweede = BewaardeBoom(QStringLiteral("Tweede.stwf"), 4);
+    ASSERT_FALSE(eerste.isEmpty());
+    ASSERT_FALSE(tweede.isEmpty());
+    TFrmPersoon& w = Venster();
+    w.show();
+    for (const QString& pad : {eerste, tweede}) {
+        ASSERT_TRUE(BestandOpenen::OpenBestand(w, pad, false));
+        ASSERT_NE(w.Persoon(), nullptr);
+        // The window's event loop runs; then a restart reads the file anew.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        ProgramSettings.Main.Recent.clear();
+        for (QString& recent : ProgramSettings.Path.FileHistory)
+            recent.clear();
+        Nsprogrammasettings::ReadProgramSettings();
+        EXPECT_EQ(ProgramSettings.Main.Recent, pad);
+        EXPECT_EQ(ProgramSettings.Path.FileHistory[0], pad);
+    }
+    EXPECT_EQ(ProgramSettings.Path.FileHistory[1], eerste);
     EXPECT_TRUE(m_meldingen.isEmpty()) << m_meldingen.join(QLatin1Char('|')).toStdString();
 }
 

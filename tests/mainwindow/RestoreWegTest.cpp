@@ -16,6 +16,7 @@
 #include "tree/nsStamboomSettings.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -185,6 +186,10 @@ TEST_F(RestoreWegTest, HostileArchiveWritesNothingOutsideAndLosesNothingOfTheOpe
     }
     TFrmPersoon& w = Venster();
     ASSERT_TRUE(BestandOpenen::OpenBestand(w, huidig, true));
+    // The window's event loop runs once, as after every opening: the settings
+    // file it writes then is no file of the restore.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     const QStringList voor = Bestanden({QStringLiteral("herstel/")});
 
     BijLocatieDialoog(Kies(m_dir.FilePath(QStringLiteral("herstel/boom/Goed.stwf")),
