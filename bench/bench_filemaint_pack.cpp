@@ -20,6 +20,7 @@
 #include "platform/FileSystem.h"
 #include "settings/Nsprogrammasettings.h"
 #include "tree/BoomFixture.h"
+#include "tree/StamboomContainer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +36,7 @@
 #include <cstdio>
 #include <ctime>
 #include <time.h>
+#include <unistd.h>
 #include <map>
 #include <thread>
 #include <vector>
@@ -177,7 +179,10 @@ void BM_Opschonen(benchmark::State& state)
     Nsprogrammasettings::ProgramSettings.Main.PackFactor = 10;
     const stwf leden[] = {stwf::Persoon, stwf::Geboorte, stwf::Overlijden, stwf::Huwelijk};
     for (auto _ : state) {
-        // The copy of the same member files, as the yardstick.
+        // The copy of the same member files, as the yardstick, on a quiet disk:
+        // the opening's syncs and the preparation's writes are done first.
+        StamboomContainer::WachtOpUitpakken();
+        ::sync();
         auto start = std::chrono::steady_clock::now();
         double grootste = 0;
         for (const stwf lid : leden) {
@@ -317,6 +322,8 @@ void BM_OpschonenGeheel(benchmark::State& state)
     });
     const std::uint32_t linksVoor = boom->FeitKoppelingen.Count();
     for (auto _ : state) {
+        StamboomContainer::WachtOpUitpakken();
+        ::sync();
         const double kopieMs = KopieerWerkmap(boom->Werkmap(), dir.filePath(QStringLiteral("kopie")));
         if (kopieMs < 0) {
             state.SkipWithError("the copy failed");

@@ -12,7 +12,10 @@
 #include "platform/FileSystem.h"
 #include "tree/BoomFixture.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomContainer.h"
 #include "tree/nsStamboomSettings.h"
+
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -200,7 +203,10 @@ void BM_Reparatie(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        // The copy of every member file, as the yardstick.
+        // The copy of every member file, as the yardstick, on a quiet disk: the
+        // opening's syncs are done first.
+        StamboomContainer::WachtOpUitpakken();
+        ::sync();
         const QString kopie = dir.filePath(QStringLiteral("kopie"));
         QDir().mkpath(kopie);
         auto start = std::chrono::steady_clock::now();
