@@ -62,6 +62,22 @@ Beeld Neem(Stamboom& boom)
     return b;
 }
 
+// Opens the tree, read-only (one step after the other) or writable (with its
+// workers), and takes what it shows.
+Beeld OpenEnNeem(const QString& container, bool alleenLezen)
+{
+    nsStirwen::ReadOnlyMode = alleenLezen;
+    Beeld b;
+    {
+        Stamboom boom(nullptr, true);
+        EXPECT_TRUE(boom.BoomOpenen(container, false)) << alleenLezen;
+        b = Neem(boom);
+        boom.BoomSluiten();
+    }
+    nsStirwen::ReadOnlyMode = false;
+    return b;
+}
+
 // A saved tree of aantal persons whose person file has every seventh slot
 // deleted; weg gets those slots.
 std::unique_ptr<Stamboom> MakeGevuldeBoomMetGaten(const QString& container, std::uint32_t aantal,
@@ -106,20 +122,8 @@ TEST(OpenenOpWerkers, GivesTheTreeThatTheOpeningStepByStepGives)
         ASSERT_TRUE(boom->FeitKoppelingen.AddAll(links));
         ASSERT_TRUE(boom->BoomBewaren());
     }
-    const auto open = [&](bool alleenLezen) {
-        nsStirwen::ReadOnlyMode = alleenLezen;
-        Beeld b;
-        {
-            Stamboom boom(nullptr, true);
-            EXPECT_TRUE(boom.BoomOpenen(container, false)) << alleenLezen;
-            b = Neem(boom);
-            boom.BoomSluiten();
-        }
-        nsStirwen::ReadOnlyMode = false;
-        return b;
-    };
-    const Beeld stap = open(true);
-    const Beeld werkers = open(false);
+    const Beeld stap = OpenEnNeem(container, true);
+    const Beeld werkers = OpenEnNeem(container, false);
     ASSERT_EQ(stap.volgorde.size(), kPersonen);
     ASSERT_EQ(stap.feiten.size(), kPersonen);
     EXPECT_GT(stap.relaties.size(), kPersonen / 2);
@@ -147,20 +151,8 @@ TEST(OpenenOpWerkers, PersonsReadFromTheContainerKeepTheirSlotsPastDeletedOnes)
         std::unique_ptr<Stamboom> boom = MakeGevuldeBoomMetGaten(container, kPersonen, weg);
         ASSERT_TRUE(boom);
     }
-    const auto open = [&](bool alleenLezen) {
-        nsStirwen::ReadOnlyMode = alleenLezen;
-        Beeld b;
-        {
-            Stamboom boom(nullptr, true);
-            EXPECT_TRUE(boom.BoomOpenen(container, false)) << alleenLezen;
-            b = Neem(boom);
-            boom.BoomSluiten();
-        }
-        nsStirwen::ReadOnlyMode = false;
-        return b;
-    };
-    const Beeld stap = open(true);
-    const Beeld werkers = open(false);
+    const Beeld stap = OpenEnNeem(container, true);
+    const Beeld werkers = OpenEnNeem(container, false);
     ASSERT_EQ(stap.volgorde.size(), kPersonen - weg.size());
     for (const std::int32_t slot : weg)
         EXPECT_EQ(std::count(stap.slots.begin(), stap.slots.end(), slot), 0) << slot;
