@@ -16,6 +16,7 @@
 #include "store/OpgeslagenVolgorde.h"
 #include "store/StoreFileSupport.h"
 #include "store/StoreGuard.h"
+#include "store/TekstVooraf.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -112,6 +113,223 @@ void MergeTextOrder(std::uint32_t* order, std::uint32_t count, const std::vector
 
 } // namespace
 
+namespace tekst_vooraf {
+
+// What loading makes of a store's bytes alone, before the text order: the
+// offsets of the live records by id (a block as the store keeps it, of
+// capacity entries), the record starts that run past the end, the highest id
+// counted, the records with an id above MaxId and how many live texts name
+// each id as their alias.
+struct Voorbereid
+{
+    std::uint32_t* idOrder = nullptr;
+    std::uint32_t count = 0;
+    std::uint32_t capacity = 0;
+    std::vector<std::uint32_t> pastEnd;
+    std::uint32_t highestId = 0;
+    std::uint32_t damagedIds = 0;
+    std::map<std::uint32_t, std::uint32_t> aliasRefs;
+
+    Voorbereid() = default;
+    Voorbereid(const Voorbereid&) = delete;
+    Voorbereid& operator=(const Voorbereid&) = delete;
+    ~Voorbereid() { MemFree(idOrder); }
+};
+
+struct Beeld
+{
+    char* buffer = nullptr; // a block of MemNew, handed to the store that takes it
+    std::uint32_t grootte = 0;
+    std::uint32_t charSize = 0;
+    std::uint64_t hash = 0; // opgeslagen_volgorde::HashInBlokken of the bytes
+    Voorbereid voorbereid;
+    bool genomen = false; // a load took the bytes (and then the rest)
+
+    Beeld() = default;
+    Beeld(const Beeld&) = delete;
+    Beeld& operator=(const Beeld&) = delete;
+    ~Beeld() { MemFree(buffer); }
+};
+
+} // namespace tekst_vooraf
+
+namespace {
+
+// The record at p of a store's bytes, taken only when its header and its
+// whole text lie inside them and the text ends in its terminator (magic, id,
+// aliasId, length in fields).
+bool RecordIn(const char* buffer, std::uint32_t size, std::uint32_t charSize, std::uint32_t p,
+              std::uint32_t (&fields)[4])
+{
+    if (std::uint64_t{p} + objTxtFile::HeaderSize > size) return false;
+    for (int i = 0; i < 4; ++i)
+        fields[i] = Le32At(buffer + p + 4 * i);
+    const std::uint32_t length = fields[3];
+    if (length < charSize || length % charSize != 0) return false;
+    if (std::uint64_t{p} + objTxtFile::HeaderSize + length > size) return false;
+    const char* end = buffer + p + objTxtFile::HeaderSize + length;
+    for (std::uint32_t i = 1; i <= charSize; ++i)
+        if (end[-static_cast<std::int64_t>(i)] != 0) return false;
+    return true;
+}
+
+// Walks the bytes as loading walks them. Bytes that start no record are
+// stepped over one at a time, so after damage the scan picks up again at the
+// next magic number; a record is stepped over whole, so a magic number inside
+// a text is never mistaken for a record. Throws std::bad_alloc when the id
+// order cannot grow.
+void BereidVoor(const char* buffer, std::uint32_t size, std::uint32_t charSize, tekst_vooraf::Voorbereid& v)
+{
+    std::uint32_t capacity = std::max<std::uint32_t>(size / 100, 100);
+    const auto grow = [&v](std::uint32_t entries) {
+        const std::uint64_t bytes = std::uint64_t{entries} * sizeof(std::uint32_t);
+        if (bytes > kMaxBlock || !MemResize(v.idOrder, 0, static_cast<std::int32_t>(bytes))) throw std::bad_alloc();
+        v.capacity = entries;
+    };
+    grow(capacity);
+    const auto countId = [&v](std::uint32_t id) {
+        if (id <= objTxtFile::MaxId) v.highestId = std::max(v.highestId, id);
+    };
+    std::uint32_t p = 0;
+    while (p < size) {
+        if (std::uint64_t{p} + 4 <= size && IsMagic(Le32At(buffer + p))) {
+            std::uint32_t fields[4];
+            if (RecordIn(buffer, size, charSize, p, fields)) {
+                countId(fields[1]);
+                countId(fields[2]);
+                if (fields[1] > objTxtFile::MaxId) ++v.damagedIds;
+                if (fields[1] != 0) {
+                    if (v.count == capacity) {
+                        if (capacity > kMaxBlock / 8) throw std::bad_alloc();
+                        capacity *= 2;
+                        grow(capacity);
+                    }
+                    v.idOrder[v.count++] = p;
+                }
+                p += objTxtFile::HeaderSize + fields[3];
+                continue;
+            }
+            // A header cut off by the end of the file, or a text that runs past it.
+            const bool runsPastEnd =
+                std::uint64_t{p} + objTxtFile::HeaderSize > size ||
+                std::uint64_t{p} + objTxtFile::HeaderSize + Le32At(buffer + p + 12) > size;
+            if (runsPastEnd) v.pastEnd.push_back(p);
+        }
+        ++p;
+    }
+    const auto idAt = [buffer](std::uint32_t offset) { return Le32At(buffer + offset + 4); };
+    std::sort(v.idOrder, v.idOrder + v.count, [&idAt](std::uint32_t a, std::uint32_t b) {
+        const std::uint32_t ia = idAt(a), ib = idAt(b);
+        return ia != ib ? ia < ib : a < b;
+    });
+    // Two live records with one id (a respelling whose release of the old record
+    // was cut short, or damage): the later one in the file holds.
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < v.count; ++i) {
+        if (i + 1 < v.count && idAt(v.idOrder[i]) == idAt(v.idOrder[i + 1])) continue;
+        v.idOrder[kept++] = v.idOrder[i];
+    }
+    v.count = kept;
+    for (std::uint32_t i = 0; i < v.count; ++i)
+        if (const std::uint32_t alias = Le32At(buffer + v.idOrder[i] + 8); alias != 0) ++v.aliasRefs[alias];
+}
+
+// The image offered to the load in hand on this thread (set by Init for its
+// load, under the store's lock).
+thread_local tekst_vooraf::Beeld* t_vooraf = nullptr;
+
+class VoorafInHand
+{
+public:
+    explicit VoorafInHand(tekst_vooraf::Beeld* beeld) : m_vorig(t_vooraf) { t_vooraf = beeld; }
+    ~VoorafInHand() { t_vooraf = m_vorig; }
+    VoorafInHand(const VoorafInHand&) = delete;
+    VoorafInHand& operator=(const VoorafInHand&) = delete;
+
+private:
+    tekst_vooraf::Beeld* m_vorig;
+};
+
+std::mutex& VoorafSlot()
+{
+    static std::mutex slot;
+    return slot;
+}
+std::map<const objTxtFile*, tekst_vooraf::BeeldPtr>& VoorafAanbod()
+{
+    static std::map<const objTxtFile*, tekst_vooraf::BeeldPtr> aanbod;
+    return aanbod;
+}
+
+} // namespace
+
+namespace tekst_vooraf {
+
+void BeeldWeg::operator()(Beeld* beeld) const
+{
+    delete beeld;
+}
+
+BeeldPtr Maak(std::uint32_t grootte, std::uint32_t charSize, const std::function<bool(char*, std::uint32_t)>& lees)
+{
+    if (grootte == 0 || grootte > kMaxBlock || charSize == 0) return nullptr;
+    try {
+        BeeldPtr beeld(new Beeld);
+        beeld->buffer = static_cast<char*>(MemNew(static_cast<std::int32_t>(grootte)));
+        if (!beeld->buffer) return nullptr;
+        beeld->grootte = grootte;
+        beeld->charSize = charSize;
+        if (!lees(beeld->buffer, grootte)) return nullptr;
+        beeld->hash = opgeslagen_volgorde::HashInBlokken(beeld->buffer, grootte);
+        BereidVoor(beeld->buffer, grootte, charSize, beeld->voorbereid);
+        return beeld;
+    } catch (const std::bad_alloc&) {
+        // The store reads its file, and reports a shortage as ever.
+        return nullptr;
+    }
+}
+
+const char* Bytes(const Beeld& beeld)
+{
+    return beeld.buffer;
+}
+
+std::uint32_t Grootte(const Beeld& beeld)
+{
+    return beeld.grootte;
+}
+
+void BiedAan(const objTxtFile& store, BeeldPtr beeld)
+{
+    BeeldPtr vorig;
+    std::lock_guard lock(VoorafSlot());
+    BeeldPtr& plaats = VoorafAanbod()[&store];
+    vorig = std::move(plaats);
+    plaats = std::move(beeld);
+}
+
+void Vergeet(const objTxtFile& store)
+{
+    BeeldPtr weg;
+    std::lock_guard lock(VoorafSlot());
+    const auto it = VoorafAanbod().find(&store);
+    if (it == VoorafAanbod().end()) return;
+    weg = std::move(it->second);
+    VoorafAanbod().erase(it);
+}
+
+BeeldPtr Neem(const objTxtFile* store)
+{
+    std::lock_guard lock(VoorafSlot());
+    const auto it = VoorafAanbod().find(store);
+    if (it == VoorafAanbod().end()) return nullptr;
+    BeeldPtr beeld = std::move(it->second);
+    VoorafAanbod().erase(it);
+    return beeld;
+}
+
+} // namespace tekst_vooraf
+
 objTxtFile::objTxtFile(const QString& fileName, const QString& alias, bool direct, std::uint32_t charSize)
     : MemberFile(direct, fileName, alias), m_charSize(charSize)
 {
@@ -198,6 +416,10 @@ bool objTxtFile::Create()
 bool objTxtFile::Init(std::int32_t storeNumber, bool caseSensitive)
 {
     std::lock_guard lock(m_mutex);
+    // Bytes read ahead for this store (store/TekstVooraf.h) are taken by this
+    // load, whatever it does; it uses them only for a file of their length.
+    const tekst_vooraf::BeeldPtr vooraf = tekst_vooraf::Neem(this);
+    const VoorafInHand inHand(vooraf.get());
     m_storeNumber = storeNumber;
     m_caseSensitive = caseSensitive;
     m_stream.Release();
@@ -246,15 +468,28 @@ bool objTxtFile::LoadContents()
     };
     const QString shortage = QStringLiteral("Te weinig geheugen voor bestand ") + m_alias;
     if (length > kMaxBlock) return fail(shortage);
-    m_buffer = static_cast<char*>(MemNew(static_cast<std::int32_t>(length)));
-    if (!m_buffer) return fail(shortage);
+    // The bytes read ahead stand for the file's only at its very length.
+    tekst_vooraf::Beeld* const vooraf = t_vooraf;
     std::int64_t got = 0;
-    while (got < length) {
-        const std::int64_t n = m_stream.Get(m_buffer + got, length - got);
-        if (n <= 0) break;
-        got += n;
+    if (vooraf && !vooraf->genomen && vooraf->buffer && std::int64_t{vooraf->grootte} == length &&
+        vooraf->charSize == m_charSize) {
+        m_buffer = vooraf->buffer;
+        vooraf->buffer = nullptr;
+        vooraf->genomen = true;
+        got = length;
+        // Where reading the file would have left the stream.
+        m_stream.Seek(length);
+    } else {
+        m_buffer = static_cast<char*>(MemNew(static_cast<std::int32_t>(length)));
+        if (!m_buffer) return fail(shortage);
+        while (got < length) {
+            const std::int64_t n = m_stream.Get(m_buffer + got, length - got);
+            if (n <= 0) break;
+            got += n;
+        }
     }
     m_bufferSize = static_cast<std::uint32_t>(got);
+    const bool voorafGenomen = vooraf && vooraf->genomen;
     if (m_bufferSize >= 4) {
         const std::uint32_t first = Le32At(m_buffer);
         if (first == MagicCaseSensitive) m_caseSensitive = true;
@@ -265,7 +500,8 @@ bool objTxtFile::LoadContents()
     if (opgeslagen_volgorde::IsAangemeld(this))
         opgeslagen_volgorde::ZetGeladenLabel(
             this, opgeslagen_volgorde::LabelMaker()
-                      .Voeg(opgeslagen_volgorde::HashInBlokken(m_buffer, m_bufferSize))
+                      .Voeg(voorafGenomen ? vooraf->hash
+                                          : opgeslagen_volgorde::HashInBlokken(m_buffer, m_bufferSize))
                       .Voeg(m_bufferSize)
                       .Voeg(m_charSize)
                       .Voeg(static_cast<std::uint64_t>(Flags()))
@@ -304,81 +540,36 @@ void objTxtFile::PutHeaderInBuffer(std::int64_t offset, const Header& header)
 // a lookup outside the buffer.
 bool objTxtFile::ValidRecordAt(std::uint32_t p, Header& header) const
 {
-    if (std::uint64_t{p} + HeaderSize > m_bufferSize) return false;
-    header = HeaderAt(p);
-    if (header.length < m_charSize || header.length % m_charSize != 0) return false;
-    if (std::uint64_t{p} + HeaderSize + header.length > m_bufferSize) return false;
-    const char* end = m_buffer + p + HeaderSize + header.length;
-    for (std::uint32_t i = 1; i <= m_charSize; ++i)
-        if (end[-static_cast<std::int64_t>(i)] != 0) return false;
+    std::uint32_t fields[4];
+    if (!RecordIn(m_buffer, m_bufferSize, m_charSize, p, fields)) return false;
+    header = {fields[0], fields[1], fields[2], fields[3]};
     return true;
 }
 
 void objTxtFile::BuildOrders()
 {
-    std::uint32_t capacity = std::max<std::uint32_t>(m_bufferSize / 100, 100);
-    const auto grow = [this](std::uint32_t entries) {
-        const std::uint64_t bytes = std::uint64_t{entries} * sizeof(std::uint32_t);
-        if (bytes > kMaxBlock || !MemResize(m_idOrder, 0, static_cast<std::int32_t>(bytes)) ||
-            !MemResize(m_textOrder, 0, static_cast<std::int32_t>(bytes)))
-            throw std::bad_alloc();
-        m_orderCapacity = entries;
-    };
-    grow(capacity);
-
-    // Bytes that start no record are stepped over one at a time, so after damage
-    // the scan picks up again at the next magic number; a record is stepped over
-    // whole, so a magic number inside a text is never mistaken for a record.
-    std::uint32_t p = 0;
-    std::vector<std::uint32_t> pastEnd;
-    std::uint32_t damagedIds = 0;
-    while (p < m_bufferSize) {
-        if (std::uint64_t{p} + 4 <= m_bufferSize && IsMagic(Le32At(m_buffer + p))) {
-            Header header;
-            if (ValidRecordAt(p, header)) {
-                CountId(header.id);
-                CountId(header.aliasId);
-                if (header.id > MaxId) ++damagedIds;
-                if (header.id != 0) {
-                    if (m_count == capacity) {
-                        if (capacity > kMaxBlock / 8) throw std::bad_alloc();
-                        capacity *= 2;
-                        grow(capacity);
-                    }
-                    m_idOrder[m_count++] = p;
-                }
-                p += HeaderSize + header.length;
-                continue;
-            }
-            // A header cut off by the end of the file, or a text that runs past it.
-            const bool runsPastEnd = std::uint64_t{p} + HeaderSize > m_bufferSize ||
-                                     std::uint64_t{p} + HeaderSize + HeaderAt(p).length > m_bufferSize;
-            if (runsPastEnd) pastEnd.push_back(p);
-        }
-        ++p;
-    }
-    if (damagedIds > 0)
+    // What the bytes alone give, made here or by the read ahead of this load.
+    tekst_vooraf::Voorbereid eigen;
+    tekst_vooraf::Voorbereid& v = t_vooraf && t_vooraf->genomen ? t_vooraf->voorbereid : eigen;
+    if (&v == &eigen) BereidVoor(m_buffer, m_bufferSize, m_charSize, eigen);
+    MemFree(m_idOrder);
+    m_idOrder = v.idOrder;
+    v.idOrder = nullptr;
+    m_count = v.count;
+    if (std::uint64_t{v.capacity} * sizeof(std::uint32_t) > kMaxBlock ||
+        !MemResize(m_textOrder, 0, static_cast<std::int32_t>(std::uint64_t{v.capacity} * sizeof(std::uint32_t))))
+        throw std::bad_alloc();
+    m_orderCapacity = v.capacity;
+    m_highestId = std::max(m_highestId, v.highestId);
+    if (v.damagedIds > 0)
         DeveloperLogError(m_alias +
                           QStringLiteral(": %1 tekst(en) met een onjuist nummer; nieuwe nummers tellen verder vanaf %2")
-                              .arg(damagedIds)
+                              .arg(v.damagedIds)
                               .arg(m_highestId));
     // A record start that runs past the end of the file (the remains of an
     // append cut short, or damage) could swallow a record appended later, once
     // the file has grown past it.
-    m_danglingStarts = std::move(pastEnd);
-
-    std::sort(m_idOrder, m_idOrder + m_count, [this](std::uint32_t a, std::uint32_t b) {
-        const std::uint32_t ia = IdAt(a), ib = IdAt(b);
-        return ia != ib ? ia < ib : a < b;
-    });
-    // Two live records with one id (a respelling whose release of the old record
-    // was cut short, or damage): the later one in the file holds.
-    std::uint32_t kept = 0;
-    for (std::uint32_t i = 0; i < m_count; ++i) {
-        if (i + 1 < m_count && IdAt(m_idOrder[i]) == IdAt(m_idOrder[i + 1])) continue;
-        m_idOrder[kept++] = m_idOrder[i];
-    }
-    m_count = kept;
+    m_danglingStarts = std::move(v.pastEnd);
     // A kept order offered for this load (store/OpgeslagenVolgorde.h) is taken
     // when its label is the one of these bytes and settings and it holds each
     // loaded text exactly once (a bit per byte of the file marks the record
@@ -414,8 +605,8 @@ void objTxtFile::BuildOrders()
         if (!genomen) aanbod->Rij.assign(m_textOrder, m_textOrder + m_count);
         opgeslagen_volgorde::ZetUitslag(this, genomen, std::move(aanbod->Rij));
     }
-    for (std::uint32_t i = 0; i < m_count; ++i)
-        AddAliasRef(AliasIdAt(m_idOrder[i]));
+    for (const auto& [alias, n] : v.aliasRefs)
+        m_aliasRefs[alias] += n;
 }
 
 void objTxtFile::ReleaseContents()

@@ -8,11 +8,13 @@
 #include "platform/FileAttributes.h"
 #include "platform/StwThread.h"
 #include "settings/Nsprogrammasettings.h"
+#include "store/TekstVooraf.h"
 #include "tree/BoomVoortgang.h"
 #include "tree/GenummerdePersonen.h"
 #include "tree/StamboomContainer.h"
 #include "tree/StamboomResten.h"
 #include "tree/StamboomVolgordes.h"
+#include "tree/TekstenVooruit.h"
 #include "tree/StatusWissel.h"
 #include "tree/nsStamboomSettings.h"
 
@@ -374,6 +376,10 @@ bool Stamboom::OpenTekstbestanden()
             Stap(m_balk);
         }
     } else {
+        // The bytes read from the container while it was unpacked, for the
+        // stores of this opening that may take them (tree/TekstenVooruit.h).
+        for (std::size_t i = 0; i < volgorde.size(); ++i)
+            teksten_vooruit::BiedAan(*this, kTekstbestandenOpenVolgorde[i], *volgorde[i]);
         std::atomic<std::size_t> volgende{0};
         const auto werk = [&] {
             for (std::size_t i; (i = volgende.fetch_add(1)) < volgorde.size();)
@@ -387,6 +393,9 @@ bool Stamboom::OpenTekstbestanden()
         werk();
         for (const auto& l : lader)
             l->WaitFor();
+        // Every load took its store's offer; none outlives this opening.
+        for (TxtFile<char16_t>* store : volgorde)
+            tekst_vooraf::Vergeet(*store);
         for (std::size_t i = 0; i < volgorde.size(); ++i) {
             if (!geladen[i].load()) return false;
             Stap(m_balk);

@@ -21,6 +21,7 @@
 #include "settings/nsStirwenSettings.h"
 #include "store/OpgeslagenVolgorde.h"
 #include "store/StoreFileSupport.h"
+#include "store/TekstVooraf.h"
 #include "tree/BoomVoortgang.h"
 #include "tree/GenummerdePersonen.h"
 #include "tree/BronZoeken.h"
@@ -29,6 +30,7 @@
 #include "tree/StamboomDiensten.h"
 #include "tree/StamboomResten.h"
 #include "tree/StamboomVolgordes.h"
+#include "tree/TekstenVooruit.h"
 #include "tree/nsStamboomSettings.h"
 
 #include <QDateTime>
@@ -317,10 +319,136 @@ std::unique_ptr<PersonenVooruit>& Vooruit()
     return vooruit;
 }
 
+// The text stores of an opening that unpacks, read from the container on a
+// few workers while the unpack copies the members: each member's bytes with
+// positioned reads of the descriptor opened here (before the unpack opens the
+// container), and with them what the store's load makes of the bytes alone
+// (store/TekstVooraf.h). A store takes its member's bytes only while the
+// container's path still names the file read, unchanged, and its own file has
+// the member's length; anything else reads its file as before.
+class TekstenVooruit
+{
+public:
+    TekstenVooruit(const Stamboom* boom, const QString& container, const QString& baseName,
+                   std::vector<QString> lidNamen)
+        : m_boom(boom), m_container(container), m_leden(lidNamen.size())
+    {
+        m_in = std::make_shared<StwFileStream>(container, StwOpenMode::Read);
+        struct stat st;
+        if (::fstat(m_in->NativeHandle(), &st) != 0)
+            throw StwError(QStringLiteral("Geen stand van ") + container);
+        m_stand = ContainerStand::Van(st);
+        // The first worker finds the members (one stream, read from its
+        // start), then all read them, the longest first.
+        const auto werk = [this, baseName, lidNamen] {
+            StwThread::NameThreadForDebugging(QStringLiteral("Teksten lezen"));
+            std::call_once(m_gezocht, [&] {
+                for (std::size_t i = 0; i < m_leden.size(); ++i)
+                    if (const std::optional<StamboomContainer::LidPlaats> plaats =
+                            StamboomContainer::ZoekLid(*m_in, baseName, lidNamen[i]))
+                        m_leden[i].plaats = *plaats;
+                for (std::size_t i = 0; i < m_leden.size(); ++i)
+                    m_rij.push_back(i);
+                std::stable_sort(m_rij.begin(), m_rij.end(), [this](std::size_t a, std::size_t b) {
+                    return m_leden[a].plaats.lengte > m_leden[b].plaats.lengte;
+                });
+            });
+            for (std::size_t k; (k = m_volgende.fetch_add(1)) < m_rij.size();)
+                Lees(m_leden[m_rij[k]]);
+        };
+        for (int n = 0; n < 3; ++n) {
+            m_werkers.push_back(std::make_unique<Opdracht>(werk));
+            m_werkers.back()->Start();
+        }
+    }
+    ~TekstenVooruit() { Wacht(); }
+    const Stamboom* Boom() const { return m_boom; }
+    void Wacht()
+    {
+        for (const auto& w : m_werkers)
+            w->WaitFor();
+    }
+    // The bytes of the member at positie, once, for the store file at lid.
+    tekst_vooraf::BeeldPtr Neem(std::size_t positie, const QString& lid)
+    {
+        Wacht();
+        if (positie >= m_leden.size() || !m_leden[positie].beeld) return nullptr;
+        if (!m_ongewijzigd) {
+            struct stat st;
+            m_ongewijzigd = ::stat(QFile::encodeName(m_container).constData(), &st) == 0 &&
+                            ContainerStand::Van(st) == m_stand;
+        }
+        tekst_vooraf::BeeldPtr beeld = std::move(m_leden[positie].beeld);
+        if (!*m_ongewijzigd) return nullptr;
+        struct stat st;
+        if (::stat(QFile::encodeName(lid).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            qint64(st.st_size) != m_leden[positie].plaats.lengte)
+            return nullptr;
+        return beeld;
+    }
+
+private:
+    struct Lid
+    {
+        StamboomContainer::LidPlaats plaats{0, -1};
+        tekst_vooraf::BeeldPtr beeld;
+    };
+    void Lees(Lid& lid)
+    {
+        if (lid.plaats.lengte <= 0 || lid.plaats.lengte > std::numeric_limits<std::int32_t>::max()) return;
+        const int fd = m_in->NativeHandle();
+        const qint64 begin = lid.plaats.offset;
+        try {
+            lid.beeld = tekst_vooraf::Maak(
+                static_cast<std::uint32_t>(lid.plaats.lengte), sizeof(char16_t),
+                [fd, begin](char* naar, std::uint32_t bytes) {
+                    std::size_t binnen = 0;
+                    while (binnen < bytes) {
+                        const ssize_t r = ::pread(fd, naar + binnen, bytes - binnen,
+                                                  static_cast<off_t>(begin + qint64(binnen)));
+                        if (r < 0 && errno == EINTR) continue;
+                        if (r <= 0) return false;
+                        binnen += static_cast<std::size_t>(r);
+                    }
+                    return true;
+                });
+        } catch (const std::exception& e) {
+            // The store reads its file itself.
+            DeveloperLogException(QStringLiteral("Stamboom::OpenTekstbestanden"), e);
+            lid.beeld.reset();
+        }
+    }
+
+    const Stamboom* m_boom;
+    QString m_container;
+    ContainerStand m_stand;
+    std::optional<bool> m_ongewijzigd;
+    std::shared_ptr<StwFileStream> m_in;
+    std::vector<Lid> m_leden;
+    std::once_flag m_gezocht;
+    std::vector<std::size_t> m_rij;
+    std::atomic<std::size_t> m_volgende{0};
+    std::vector<std::unique_ptr<Opdracht>> m_werkers;
+};
+
+// The read ahead of the text stores of the opening on the main thread.
+std::unique_ptr<TekstenVooruit>& TekstenVooraf()
+{
+    static std::unique_ptr<TekstenVooruit> vooruit;
+    return vooruit;
+}
+
+int& Aangeboden()
+{
+    static int aangeboden = 0;
+    return aangeboden;
+}
+
 // Waits for and drops the read ahead of boom's opening.
 void VergeetVooruit(const Stamboom* boom)
 {
     if (Vooruit() && Vooruit()->Boom() == boom) Vooruit().reset();
+    if (TekstenVooraf() && TekstenVooraf()->Boom() == boom) TekstenVooraf().reset();
 }
 
 // The address of the download page named by the messages on trees of a newer
@@ -590,6 +718,16 @@ bool Stamboom::BoomOpenen(const QString& pad, bool vragen)
         try {
             Vooruit() = std::make_unique<PersonenVooruit>(this, pad, m_paden.Naam,
                                                           FileNamePart(BestandsNaam(stwf::Persoon)));
+        } catch (const std::exception& e) {
+            DeveloperLogException(QStringLiteral("Stamboom::BoomOpenen"), e);
+        }
+        // And the text stores.
+        Aangeboden() = 0;
+        try {
+            std::vector<QString> lidNamen;
+            for (const StamboomTekstbestand& def : kStamboomTekstbestanden)
+                lidNamen.push_back(FileNamePart(BestandsNaam(def.sleutel)));
+            TekstenVooraf() = std::make_unique<TekstenVooruit>(this, pad, m_paden.Naam, std::move(lidNamen));
         } catch (const std::exception& e) {
             DeveloperLogException(QStringLiteral("Stamboom::BoomOpenen"), e);
         }
@@ -867,9 +1005,14 @@ bool Stamboom::BindBestanden(QString& fout)
     index(MatchIdx, stwf::MatchIdx);
     index(ValueAddIdx, stwf::MatchValueIdx);
 
+    // The text stores read ahead serve only the first load of this opening,
+    // after a binding without failure.
+    if (!fout.isEmpty() || !MetWerkers() || QFileInfo::exists(TekstVerhuizingBestand()))
+        teksten_vooruit::Vergeet(*this);
     if (!fout.isEmpty()) return false;
     Fase(m_balk, OpenFase::Tekstbestanden);
     if (!OpenTekstbestanden()) fout = QStringLiteral("Tekstbestand niet geladen");
+    teksten_vooruit::Vergeet(*this);
     return fout.isEmpty();
 }
 
@@ -1263,3 +1406,27 @@ bool SchakelAlleenLezen(Stamboom* open, bool aan)
     nsStirwen::ReadOnlyMode = aan;
     return aan;
 }
+
+namespace teksten_vooruit {
+
+void BiedAan(const Stamboom& boom, int positie, objTxtFile& store)
+{
+    std::unique_ptr<TekstenVooruit>& vooruit = TekstenVooraf();
+    if (!vooruit || vooruit->Boom() != &boom || positie < 0) return;
+    if (tekst_vooraf::BeeldPtr beeld = vooruit->Neem(static_cast<std::size_t>(positie), store.GetFileName())) {
+        tekst_vooraf::BiedAan(store, std::move(beeld));
+        ++Aangeboden();
+    }
+}
+
+void Vergeet(const Stamboom& boom)
+{
+    if (TekstenVooraf() && TekstenVooraf()->Boom() == &boom) TekstenVooraf().reset();
+}
+
+int AangebodenBijLaatsteUitpak()
+{
+    return Aangeboden();
+}
+
+} // namespace teksten_vooruit
