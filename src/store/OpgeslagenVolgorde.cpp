@@ -84,6 +84,11 @@ std::uint64_t Hash(const void* data, std::size_t bytes, std::uint64_t seed)
 
 std::uint64_t HashInBlokken(const void* data, std::size_t bytes)
 {
+    return HashInBlokken(data, bytes, 4);
+}
+
+std::uint64_t HashInBlokken(const void* data, std::size_t bytes, unsigned maxDraden)
+{
     constexpr std::size_t kBlok = std::size_t(8) << 20;
     const auto* p = static_cast<const unsigned char*>(data);
     const std::size_t blokken = std::max<std::size_t>(1, (bytes + kBlok - 1) / kBlok);
@@ -92,7 +97,7 @@ std::uint64_t HashInBlokken(const void* data, std::size_t bytes)
         const std::size_t van = b * kBlok;
         hashes[b] = Hash(p + van, std::min(bytes - std::min(bytes, van), kBlok), b);
     };
-    const unsigned draden = static_cast<unsigned>(std::min<std::size_t>(blokken, 4));
+    const unsigned draden = static_cast<unsigned>(std::min<std::size_t>(blokken, std::max(maxDraden, 1u)));
     if (draden <= 1) {
         for (std::size_t b = 0; b < blokken; ++b)
             blok(b);

@@ -44,6 +44,9 @@ std::uint64_t Hash(const void* data, std::size_t bytes, std::uint64_t seed = 0);
 // The hash of a large range: blocks of 8 MiB hashed on up to four threads,
 // then the block hashes; the value does not depend on the threads used.
 std::uint64_t HashInBlokken(const void* data, std::size_t bytes);
+// The same value on at most draden threads (1: this thread alone), for a
+// caller that already runs beside other workers.
+std::uint64_t HashInBlokken(const void* data, std::size_t bytes, unsigned draden);
 
 // The hash of records read one after the other, each with its slot: the same
 // records in the same slots, in the same order, give the same value.

@@ -280,7 +280,8 @@ BeeldPtr Maak(std::uint32_t grootte, std::uint32_t charSize, const std::function
         beeld->grootte = grootte;
         beeld->charSize = charSize;
         if (!lees(beeld->buffer, grootte)) return nullptr;
-        beeld->hash = opgeslagen_volgorde::HashInBlokken(beeld->buffer, grootte);
+        // On this thread alone: the images are made on a few workers at once.
+        beeld->hash = opgeslagen_volgorde::HashInBlokken(beeld->buffer, grootte, 1);
         BereidVoor(beeld->buffer, grootte, charSize, beeld->voorbereid);
         return beeld;
     } catch (const std::bad_alloc&) {

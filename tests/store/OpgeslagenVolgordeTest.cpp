@@ -129,6 +129,12 @@ TEST(OpgeslagenVolgordeBestand, HashTellsEveryByteAndLengthApart)
     EXPECT_EQ(a, ov::HashInBlokken(groot.data(), groot.size()));
     groot[(std::size_t(8) << 20) * 2 + 1] = 'y';
     EXPECT_NE(a, ov::HashInBlokken(groot.data(), groot.size()));
+    // Nor on the number of threads allowed, below, at and past a block's end.
+    for (std::size_t n : {std::size_t(1), std::size_t(8) << 20, (std::size_t(8) << 20) + 1, groot.size()}) {
+        const std::uint64_t vier = ov::HashInBlokken(groot.data(), n);
+        for (unsigned draden : {0u, 1u, 2u, 4u, 9u})
+            EXPECT_EQ(ov::HashInBlokken(groot.data(), n, draden), vier) << n << ' ' << draden;
+    }
 }
 
 class TxtFileOfferedOrder : public TxtFileFixture
