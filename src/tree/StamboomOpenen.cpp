@@ -37,6 +37,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <atomic>
@@ -714,6 +715,7 @@ bool Stamboom::BoomOpenen(const QString& pad, bool vragen)
     if (MetWerkers()) stamboom_volgordes::LeesVooraf(m_paden);
     // So are the person records, straight from the container.
     VergeetVooruit(this);
+    Aangeboden() = 0;
     if (MetWerkers()) {
         try {
             Vooruit() = std::make_unique<PersonenVooruit>(this, pad, m_paden.Naam,
@@ -722,7 +724,6 @@ bool Stamboom::BoomOpenen(const QString& pad, bool vragen)
             DeveloperLogException(QStringLiteral("Stamboom::BoomOpenen"), e);
         }
         // And the text stores.
-        Aangeboden() = 0;
         try {
             std::vector<QString> lidNamen;
             for (const StamboomTekstbestand& def : kStamboomTekstbestanden)
@@ -732,6 +733,9 @@ bool Stamboom::BoomOpenen(const QString& pad, bool vragen)
             DeveloperLogException(QStringLiteral("Stamboom::BoomOpenen"), e);
         }
     }
+    // However this opening ends (an exception of the unpack included), no read
+    // ahead outlives it: a later tree at this address must never meet it.
+    const auto vooruitWeg = qScopeGuard([this] { VergeetVooruit(this); });
     Fase(m_balk, OpenFase::Uitpakken);
     const StamboomDiensten d = HuidigeStamboomDiensten();
     bool uitgepakt = false;

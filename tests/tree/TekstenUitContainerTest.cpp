@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <tuple>
 #include <vector>
 
@@ -288,5 +290,64 @@ TEST_P(TekstenUitContainer, GiveTheStoresThatTheUnpackedFilesGive)
 
 INSTANTIATE_TEST_SUITE_P(Bomen, TekstenUitContainer, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "damaged" : "intact"; });
+
+} // namespace
+
+namespace {
+
+// An opening whose unpack ends in an exception leaves no read ahead behind: a
+// later opening of the same tree object that takes up the work of a crashed
+// run (no unpack) shows that work, never what the container held.
+TEST(TekstenUitContainerNaUitzondering, AReadAheadEndsWithItsOpening)
+{
+    nsStirwen::StoreThreadId = CurrentThreadId();
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString container = tmp.filePath(QStringLiteral("Boom.stwf"));
+    {
+        std::unique_ptr<Stamboom> b = MaakGevuldeBoom(container, 200, 5);
+        ASSERT_TRUE(b && b->BoomBewaren());
+        b->BoomSluiten();
+    }
+    // The work of a run that changed a surname's spelling in place and ended
+    // without saving, kept aside.
+    std::uint32_t id = 0;
+    QString nieuw;
+    QString werkmap;
+    {
+        Stamboom boom(nullptr, true);
+        ASSERT_TRUE(boom.BoomOpenen(container, false));
+        werkmap = boom.Paden().Werkmap;
+        TxtFile<char16_t>* namen = boom.Tekstbestand(stwf::Achternaam);
+        ASSERT_TRUE(namen && namen->Count() > 0);
+        std::uint32_t alias = 0;
+        const QString oud = namen->TextAndAliasBySortedPosition(0, id, alias);
+        nieuw = oud.toUpper();
+        ASSERT_NE(nieuw, oud);
+        const qint64 lengte = QFileInfo(namen->GetFileName()).size();
+        ASSERT_EQ(namen->ChangeText(nieuw, true), id);
+        ASSERT_EQ(QFileInfo(namen->GetFileName()).size(), lengte);
+        boom.BoomSluiten();
+    }
+    ASSERT_TRUE(QFileInfo::exists(werkmap));
+    const QString opzij = tmp.filePath(QStringLiteral("opzij"));
+    ASSERT_TRUE(QDir().rename(werkmap, opzij));
+
+    Stamboom boom(nullptr, true);
+    {
+        StamboomDiensten d = HuidigeStamboomDiensten();
+        d.Uitpakken = [](StamboomEigenschappen&, const QString&, const QString&, const QString&) -> bool {
+            throw std::runtime_error("proef");
+        };
+        const StamboomDiensten normaal = ZetStamboomDiensten(d);
+        EXPECT_THROW(static_cast<void>(boom.BoomOpenen(container, false)), std::runtime_error);
+        ZetStamboomDiensten(normaal);
+    }
+    ASSERT_TRUE(QDir(werkmap).removeRecursively());
+    ASSERT_TRUE(QDir().rename(opzij, werkmap));
+    ASSERT_TRUE(boom.BoomOpenen(container, false));
+    EXPECT_EQ(boom.Tekst(TekstBestand::Achternaam, id), nieuw);
+    boom.BoomSluiten();
+}
 
 } // namespace
