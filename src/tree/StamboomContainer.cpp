@@ -163,6 +163,46 @@ bool KopieerBytes(StwFileStream& from, StwFileStream& to, qint64 count, std::vec
     return CopyBytes(from, to, count, buffer);
 }
 
+// A member copied by the helper of an unpack for opening.
+struct ZijTaak
+{
+    int naar;
+    qint64 van;
+    qint64 lengte;
+    QString naam;
+};
+
+bool KopieerOpPositie(int from, qint64 van, int to, qint64 count)
+{
+#ifdef __linux__
+    switch (KopieerStrook(from, van, to, 0, count)) {
+    case Strook::Klaar:
+        return true;
+    case Strook::Kort:
+    case Strook::Fout:
+        return false;
+    case Strook::NietKernel:
+        break;
+    }
+#endif
+    std::vector<char> buffer(static_cast<size_t>(kCopyBuffer));
+    qint64 gedaan = 0;
+    while (gedaan < count) {
+        const ssize_t n = ::pread(from, buffer.data(), size_t(std::min<qint64>(count - gedaan, kCopyBuffer)),
+                                  off_t(van + gedaan));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        for (ssize_t w = 0; w < n;) {
+            const ssize_t m = ::pwrite(to, buffer.data() + w, size_t(n - w), off_t(gedaan + w));
+            if (m < 0 && errno == EINTR) continue;
+            if (m <= 0) return false;
+            w += m;
+        }
+        gedaan += n;
+    }
+    return true;
+}
+
 class Packer
 {
 public:
@@ -231,6 +271,30 @@ struct Lid
     qint64 offset;      // of the member's bytes
     std::uint32_t lengte;
 };
+
+// Which members the helper of an unpack for opening copies: the largest first,
+// each to the thread with the fewer bytes so far, so both end at about the same
+// time. (One file copied in stretches side by side was no faster: the writes to
+// one file wait for each other.)
+std::vector<bool> Verdeel(const std::vector<Lid>& entries)
+{
+    std::vector<std::size_t> volgorde(entries.size());
+    for (std::size_t i = 0; i < volgorde.size(); ++i)
+        volgorde[i] = i;
+    std::stable_sort(volgorde.begin(), volgorde.end(),
+                     [&entries](std::size_t a, std::size_t b) { return entries[a].lengte > entries[b].lengte; });
+    std::vector<bool> opZij(entries.size(), false);
+    qint64 zij = 0, hoofd = 0;
+    for (const std::size_t i : volgorde) {
+        if (zij <= hoofd) {
+            opZij[i] = true;
+            zij += entries[i].lengte;
+        } else {
+            hoofd += entries[i].lengte;
+        }
+    }
+    return opZij;
+}
 
 // What is in a member's place when it is not a file of ours: a symbolic link, or
 // something else than a regular file with one name; empty when it is sound or
@@ -643,30 +707,88 @@ bool Uitpakken(StamboomEigenschappen& record, const QString& containerPath, cons
     // The members written, each on its way to the disk while the next is
     // copied; all are synced and made read-only before the folder is renamed.
     std::vector<std::pair<std::unique_ptr<StwFileStream>, QString>> geschreven;
-    int positie = 0;
-    for (const Lid& entry : entries) {
+    // For opening the members are copied on two threads at once: a helper
+    // copies its share (Verdeel) while this thread copies the rest, each member
+    // whole by one of them, through positioned calls on the one descriptor of
+    // the container. Every file is made here; the rename waits for both.
+    const std::vector<bool> opZij = naOpenen ? Verdeel(entries) : std::vector<bool>(entries.size(), false);
+    const auto maak = [&](std::size_t positie) -> std::unique_ptr<StwFileStream> {
+        const Lid& entry = entries[positie];
         const QString naam = FileNamePart(leden[entry.index].Pad);
         TestLog(QStringLiteral("Lengte bestandsnaam uitgepakt (") + QString::number(entry.naamLengte) + u')');
         TestLog(QStringLiteral("Bestandsnaam uitgepakt (") + entry.opgeslagen + u')');
         TestLog(QStringLiteral("Bestandsnaam bepaald (") + naam + u')');
         TestLog(QStringLiteral("Lengte bestand uitgepakt (") + QString::number(entry.lengte) + u')');
-        if (haak) haak(positie, false);
+        if (haak) haak(int(positie), false);
         auto uit = std::make_unique<StwFileStream>();
-        StwFileStream& out = *uit;
         try {
-            tijdelijk.Open(out, naam, StwOpenMode::CreateNew);
+            tijdelijk.Open(*uit, naam, StwOpenMode::CreateNew);
         } catch (const StwError& error) {
             DeveloperLogException(QStringLiteral("TDlgSave::UnPack (2)"), error);
             StwLog::Log(OpenFout(QStringLiteral("Kan bestand [") + naam + QStringLiteral("] niet aanmaken")));
+            return nullptr;
+        }
+        TestLog(QStringLiteral("Bestand ") + JoinFolder(doel, naam) + QStringLiteral(" gemaakt"));
+        return uit;
+    };
+    // The helper's share: made first, then copied by the helper.
+    std::vector<ZijTaak> zijTaken;
+    for (std::size_t positie = 0; positie < entries.size() && result; ++positie) {
+        if (!opZij[positie]) continue;
+        std::unique_ptr<StwFileStream> uit = maak(positie);
+        if (!uit) {
             result = false;
             break;
         }
-        TestLog(QStringLiteral("Bestand ") + JoinFolder(doel, naam) + QStringLiteral(" gemaakt"));
+        zijTaken.push_back(ZijTaak{uit->NativeHandle(), entries[positie].offset, qint64(entries[positie].lengte),
+                                   FileNamePart(leden[entries[positie].index].Pad)});
+        geschreven.emplace_back(std::move(uit), zijTaken.back().naam);
+    }
+    std::optional<QString> zijFout;
+    std::thread zijDraad;
+    // However this function is left, the helper has ended first.
+    struct Wachter
+    {
+        std::thread& draad;
+        ~Wachter()
+        {
+            if (draad.joinable()) draad.join();
+        }
+    } wachter{zijDraad};
+    if (result && !zijTaken.empty()) {
+        const auto kopieer = [&zijTaken, &zijFout, van = in.NativeHandle()] {
+            for (const ZijTaak& taak : zijTaken)
+                if (!KopieerOpPositie(van, taak.van, taak.naar, taak.lengte)) {
+                    zijFout = taak.naam;
+                    return;
+                }
+        };
+        try {
+            zijDraad = std::thread(kopieer);
+        } catch (const std::system_error&) {
+            kopieer();
+        }
+    }
+    for (std::size_t positie = 0; positie < entries.size() && result; ++positie) {
+        const Lid& entry = entries[positie];
+        if (opZij[positie]) {
+            // On its way on the helper.
+            if (haak) haak(int(positie), true);
+            if (voortgang.Stap) voortgang.Stap();
+            continue;
+        }
+        std::unique_ptr<StwFileStream> uit = maak(positie);
+        if (!uit) {
+            result = false;
+            break;
+        }
+        StwFileStream& out = *uit;
+        const QString naam = FileNamePart(leden[entry.index].Pad);
         try {
             in.Seek(entry.offset);
             const qint64 helft = qint64(entry.lengte) / 2;
             if (!KopieerBytes(in, out, helft, buffer)) throw StwError(QStringLiteral("Leesfout"));
-            if (haak) haak(positie, true);
+            if (haak) haak(int(positie), true);
             if (!KopieerBytes(in, out, qint64(entry.lengte) - helft, buffer))
                 throw StwError(QStringLiteral("Leesfout"));
             // For opening the worker starts the writeback: started here, the
@@ -681,8 +803,12 @@ bool Uitpakken(StamboomEigenschappen& record, const QString& containerPath, cons
         }
         TestLog(QStringLiteral("Bestand ") + naam + QStringLiteral(" uitgepakt"));
         geschreven.emplace_back(std::move(uit), naam);
-        ++positie;
         if (voortgang.Stap) voortgang.Stap();
+    }
+    if (zijDraad.joinable()) zijDraad.join();
+    if (zijFout) {
+        StwLog::Log(OpenFout(QStringLiteral("Kan bestand [") + *zijFout + QStringLiteral("] niet wegschrijven")));
+        result = false;
     }
     in.Close();
     // Marks first, then the syncs: the first sync then takes every member's
