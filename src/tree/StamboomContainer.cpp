@@ -163,7 +163,12 @@ bool KopieerBytes(StwFileStream& from, StwFileStream& to, qint64 count, std::vec
     return CopyBytes(from, to, count, buffer);
 }
 
-// A member copied by the helper of an unpack for opening.
+// The threads that copy the members of an unpack for opening, its own included.
+// On a tree of a million persons (378 MB, two members of 148 MB) two were
+// faster than one, and three than two (see docs/decisions.md).
+constexpr int kKopieerDraden = 3;
+
+// A member copied by a helper of an unpack for opening.
 struct ZijTaak
 {
     int naar;
@@ -272,28 +277,29 @@ struct Lid
     std::uint32_t lengte;
 };
 
-// Which members the helper of an unpack for opening copies: the largest first,
-// each to the thread with the fewer bytes so far, so both end at about the same
-// time. (One file copied in stretches side by side was no faster: the writes to
-// one file wait for each other.)
-std::vector<bool> Verdeel(const std::vector<Lid>& entries)
+// Which thread of an unpack for opening copies each member (0: the opening's
+// own, 1 and up: its helpers): the largest first, each to the thread with the
+// fewest bytes so far, so all end at about the same time. (One file copied in
+// stretches side by side was no faster: writes into one file most likely take
+// its lock in turn.)
+std::vector<int> Verdeel(const std::vector<Lid>& entries, int draden)
 {
     std::vector<std::size_t> volgorde(entries.size());
     for (std::size_t i = 0; i < volgorde.size(); ++i)
         volgorde[i] = i;
     std::stable_sort(volgorde.begin(), volgorde.end(),
                      [&entries](std::size_t a, std::size_t b) { return entries[a].lengte > entries[b].lengte; });
-    std::vector<bool> opZij(entries.size(), false);
-    qint64 zij = 0, hoofd = 0;
+    std::vector<int> draad(entries.size(), 0);
+    std::vector<qint64> bytes(std::size_t(std::max(draden, 1)), 0);
     for (const std::size_t i : volgorde) {
-        if (zij <= hoofd) {
-            opZij[i] = true;
-            zij += entries[i].lengte;
-        } else {
-            hoofd += entries[i].lengte;
-        }
+        // The helpers first on a tie: they start on the largest.
+        std::size_t minst = bytes.size() - 1;
+        for (std::size_t d = bytes.size(); d-- > 0;)
+            if (bytes[d] < bytes[minst]) minst = d;
+        draad[i] = int(minst);
+        bytes[minst] += entries[i].lengte;
     }
-    return opZij;
+    return draad;
 }
 
 // What is in a member's place when it is not a file of ours: a symbolic link, or
@@ -707,11 +713,12 @@ bool Uitpakken(StamboomEigenschappen& record, const QString& containerPath, cons
     // The members written, each on its way to the disk while the next is
     // copied; all are synced and made read-only before the folder is renamed.
     std::vector<std::pair<std::unique_ptr<StwFileStream>, QString>> geschreven;
-    // For opening the members are copied on two threads at once: a helper
-    // copies its share (Verdeel) while this thread copies the rest, each member
-    // whole by one of them, through positioned calls on the one descriptor of
-    // the container. Every file is made here; the rename waits for both.
-    const std::vector<bool> opZij = naOpenen ? Verdeel(entries) : std::vector<bool>(entries.size(), false);
+    // For opening the members are copied on several threads at once: helpers
+    // copy their shares (Verdeel) while this thread copies the rest, each member
+    // whole by one thread, through positioned calls on the one descriptor of the
+    // container. Every file is made here; the rename waits for all.
+    const std::vector<int> draadVan =
+        naOpenen ? Verdeel(entries, kKopieerDraden) : std::vector<int>(entries.size(), 0);
     const auto maak = [&](std::size_t positie) -> std::unique_ptr<StwFileStream> {
         const Lid& entry = entries[positie];
         const QString naam = FileNamePart(leden[entry.index].Pad);
@@ -731,48 +738,55 @@ bool Uitpakken(StamboomEigenschappen& record, const QString& containerPath, cons
         TestLog(QStringLiteral("Bestand ") + JoinFolder(doel, naam) + QStringLiteral(" gemaakt"));
         return uit;
     };
-    // The helper's share: made first, then copied by the helper.
-    std::vector<ZijTaak> zijTaken;
+    // The helpers' shares: made first, then copied by the helpers.
+    std::size_t helpers = 0;
+    for (const int d : draadVan)
+        helpers = std::max(helpers, std::size_t(d));
+    std::vector<std::vector<ZijTaak>> zijTaken(helpers + 1);
     for (std::size_t positie = 0; positie < entries.size() && result; ++positie) {
-        if (!opZij[positie]) continue;
+        if (draadVan[positie] == 0) continue;
         std::unique_ptr<StwFileStream> uit = maak(positie);
         if (!uit) {
             result = false;
             break;
         }
-        zijTaken.push_back(ZijTaak{uit->NativeHandle(), entries[positie].offset, qint64(entries[positie].lengte),
-                                   FileNamePart(leden[entries[positie].index].Pad)});
-        geschreven.emplace_back(std::move(uit), zijTaken.back().naam);
+        std::vector<ZijTaak>& taken = zijTaken[std::size_t(draadVan[positie])];
+        taken.push_back(ZijTaak{uit->NativeHandle(), entries[positie].offset, qint64(entries[positie].lengte),
+                                FileNamePart(leden[entries[positie].index].Pad)});
+        geschreven.emplace_back(std::move(uit), taken.back().naam);
     }
-    std::optional<QString> zijFout;
-    std::thread zijDraad;
-    // However this function is left, the helper has ended first.
+    std::vector<std::optional<QString>> zijFout(zijTaken.size());
+    std::vector<std::thread> zijDraden;
+    // However this function is left, the helpers have ended first.
     struct Wachter
     {
-        std::thread& draad;
-        ~Wachter()
+        std::vector<std::thread>& draden;
+        void Wacht()
         {
-            if (draad.joinable()) draad.join();
+            for (std::thread& draad : draden)
+                if (draad.joinable()) draad.join();
         }
-    } wachter{zijDraad};
-    if (result && !zijTaken.empty()) {
-        const auto kopieer = [&zijTaken, &zijFout, van = in.NativeHandle()] {
-            for (const ZijTaak& taak : zijTaken)
+        ~Wachter() { Wacht(); }
+    } wachter{zijDraden};
+    for (std::size_t d = 1; d < zijTaken.size() && result; ++d) {
+        if (zijTaken[d].empty()) continue;
+        const auto kopieer = [&taken = zijTaken[d], &fout = zijFout[d], van = in.NativeHandle()] {
+            for (const ZijTaak& taak : taken)
                 if (!KopieerOpPositie(van, taak.van, taak.naar, taak.lengte)) {
-                    zijFout = taak.naam;
+                    fout = taak.naam;
                     return;
                 }
         };
         try {
-            zijDraad = std::thread(kopieer);
+            zijDraden.emplace_back(kopieer);
         } catch (const std::system_error&) {
             kopieer();
         }
     }
     for (std::size_t positie = 0; positie < entries.size() && result; ++positie) {
         const Lid& entry = entries[positie];
-        if (opZij[positie]) {
-            // On its way on the helper.
+        if (draadVan[positie] != 0) {
+            // On its way on a helper.
             if (haak) haak(int(positie), true);
             if (voortgang.Stap) voortgang.Stap();
             continue;
@@ -805,11 +819,12 @@ bool Uitpakken(StamboomEigenschappen& record, const QString& containerPath, cons
         geschreven.emplace_back(std::move(uit), naam);
         if (voortgang.Stap) voortgang.Stap();
     }
-    if (zijDraad.joinable()) zijDraad.join();
-    if (zijFout) {
-        StwLog::Log(OpenFout(QStringLiteral("Kan bestand [") + *zijFout + QStringLiteral("] niet wegschrijven")));
-        result = false;
-    }
+    wachter.Wacht();
+    for (const std::optional<QString>& fout : zijFout)
+        if (fout) {
+            StwLog::Log(OpenFout(QStringLiteral("Kan bestand [") + *fout + QStringLiteral("] niet wegschrijven")));
+            result = false;
+        }
     in.Close();
     // Marks first, then the syncs: the first sync then takes every member's
     // marks to the disk at once, and the others wait only for their bytes.

@@ -183,7 +183,7 @@ QStringList UnpackFoldersIn(const QString& folder)
 
 } // namespace
 
-// The unpack for opening copies its members on two threads at once: every
+// The unpack for opening copies its members on several threads at once: every
 // member, short or of several MiB, is back byte for byte under the tree's name
 // and exactly read-only, the progress counts each member once, and once its
 // worker is done the folder holds the members alone.
@@ -211,14 +211,14 @@ TEST_F(ContainerTest, AnUnpackForOpeningGivesBackMembersOfEverySizeByteForByte)
         EXPECT_TRUE(ReadFileBytes(path) == members[suffix]) << suffix.toStdString();
         EXPECT_EQ(ReadFileAttributes(path), FILE_ATTRIBUTE_READONLY) << suffix.toStdString();
     }
-    EXPECT_GE(largeMembers, 5) << "members large enough to be shared between both threads";
+    EXPECT_GE(largeMembers, 5) << "members large enough to be shared out between the threads";
     expectedFiles.sort();
     EXPECT_EQ(AllFilesBelow(target), expectedFiles);
     EXPECT_TRUE(UnpackFoldersIn(dir.Path()).isEmpty());
 }
 
 // A container cut short while its members are copied, inside any one of its
-// large members (so on the helper for some, on the unpack's own thread for
+// large members (so on a helper for some, on the unpack's own thread for
 // others): the unpack for opening fails whole, logs the member it could not
 // write, and leaves nothing at the target and no folder of its own beside it.
 TEST_F(ContainerTest, AContainerCutDuringAnUnpackForOpeningLeavesNothing)
