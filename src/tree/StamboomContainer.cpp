@@ -163,6 +163,51 @@ bool KopieerBytes(StwFileStream& from, StwFileStream& to, qint64 count, std::vec
     return CopyBytes(from, to, count, buffer);
 }
 
+// The threads that copy the members of an unpack for opening, its own included.
+// On a tree of a million persons (378 MB, two members of 148 MB) two were
+// faster than one, and three than two (see docs/decisions.md).
+constexpr int kKopieerDraden = 3;
+
+// A member copied by a helper of an unpack for opening.
+struct ZijTaak
+{
+    int naar;
+    qint64 van;
+    qint64 lengte;
+    QString naam;
+};
+
+bool KopieerOpPositie(int from, qint64 van, int to, qint64 count)
+{
+#ifdef __linux__
+    switch (KopieerStrook(from, van, to, 0, count)) {
+    case Strook::Klaar:
+        return true;
+    case Strook::Kort:
+    case Strook::Fout:
+        return false;
+    case Strook::NietKernel:
+        break;
+    }
+#endif
+    std::vector<char> buffer(static_cast<size_t>(kCopyBuffer));
+    qint64 gedaan = 0;
+    while (gedaan < count) {
+        const ssize_t n = ::pread(from, buffer.data(), size_t(std::min<qint64>(count - gedaan, kCopyBuffer)),
+                                  off_t(van + gedaan));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        for (ssize_t w = 0; w < n;) {
+            const ssize_t m = ::pwrite(to, buffer.data() + w, size_t(n - w), off_t(gedaan + w));
+            if (m < 0 && errno == EINTR) continue;
+            if (m <= 0) return false;
+            w += m;
+        }
+        gedaan += n;
+    }
+    return true;
+}
+
 class Packer
 {
 public:
@@ -231,6 +276,31 @@ struct Lid
     qint64 offset;      // of the member's bytes
     std::uint32_t lengte;
 };
+
+// Which thread of an unpack for opening copies each member (0: the opening's
+// own, 1 and up: its helpers): the largest first, each to the thread with the
+// fewest bytes so far, so all end at about the same time. (One file copied in
+// stretches side by side was no faster: writes into one file most likely take
+// its lock in turn.)
+std::vector<int> Verdeel(const std::vector<Lid>& entries, int draden)
+{
+    std::vector<std::size_t> volgorde(entries.size());
+    for (std::size_t i = 0; i < volgorde.size(); ++i)
+        volgorde[i] = i;
+    std::stable_sort(volgorde.begin(), volgorde.end(),
+                     [&entries](std::size_t a, std::size_t b) { return entries[a].lengte > entries[b].lengte; });
+    std::vector<int> draad(entries.size(), 0);
+    std::vector<qint64> bytes(std::size_t(std::max(draden, 1)), 0);
+    for (const std::size_t i : volgorde) {
+        // The helpers first on a tie: they start on the largest.
+        std::size_t minst = bytes.size() - 1;
+        for (std::size_t d = bytes.size(); d-- > 0;)
+            if (bytes[d] < bytes[minst]) minst = d;
+        draad[i] = int(minst);
+        bytes[minst] += entries[i].lengte;
+    }
+    return draad;
+}
 
 // What is in a member's place when it is not a file of ours: a symbolic link, or
 // something else than a regular file with one name; empty when it is sound or
@@ -643,30 +713,96 @@ bool Uitpakken(StamboomEigenschappen& record, const QString& containerPath, cons
     // The members written, each on its way to the disk while the next is
     // copied; all are synced and made read-only before the folder is renamed.
     std::vector<std::pair<std::unique_ptr<StwFileStream>, QString>> geschreven;
-    int positie = 0;
-    for (const Lid& entry : entries) {
+    // For opening the members are copied on several threads at once: helpers
+    // copy their shares (Verdeel) while this thread copies the rest, each member
+    // whole by one thread, through positioned calls on the one descriptor of the
+    // container. Every file is made here; the rename waits for all.
+    const std::vector<int> draadVan =
+        naOpenen ? Verdeel(entries, kKopieerDraden) : std::vector<int>(entries.size(), 0);
+    const auto maak = [&](std::size_t positie) -> std::unique_ptr<StwFileStream> {
+        const Lid& entry = entries[positie];
         const QString naam = FileNamePart(leden[entry.index].Pad);
         TestLog(QStringLiteral("Lengte bestandsnaam uitgepakt (") + QString::number(entry.naamLengte) + u')');
         TestLog(QStringLiteral("Bestandsnaam uitgepakt (") + entry.opgeslagen + u')');
         TestLog(QStringLiteral("Bestandsnaam bepaald (") + naam + u')');
         TestLog(QStringLiteral("Lengte bestand uitgepakt (") + QString::number(entry.lengte) + u')');
-        if (haak) haak(positie, false);
+        if (haak) haak(int(positie), false);
         auto uit = std::make_unique<StwFileStream>();
-        StwFileStream& out = *uit;
         try {
-            tijdelijk.Open(out, naam, StwOpenMode::CreateNew);
+            tijdelijk.Open(*uit, naam, StwOpenMode::CreateNew);
         } catch (const StwError& error) {
             DeveloperLogException(QStringLiteral("TDlgSave::UnPack (2)"), error);
             StwLog::Log(OpenFout(QStringLiteral("Kan bestand [") + naam + QStringLiteral("] niet aanmaken")));
+            return nullptr;
+        }
+        TestLog(QStringLiteral("Bestand ") + JoinFolder(doel, naam) + QStringLiteral(" gemaakt"));
+        return uit;
+    };
+    // The helpers' shares: made first, then copied by the helpers.
+    std::size_t helpers = 0;
+    for (const int d : draadVan)
+        helpers = std::max(helpers, std::size_t(d));
+    std::vector<std::vector<ZijTaak>> zijTaken(helpers + 1);
+    for (std::size_t positie = 0; positie < entries.size() && result; ++positie) {
+        if (draadVan[positie] == 0) continue;
+        std::unique_ptr<StwFileStream> uit = maak(positie);
+        if (!uit) {
             result = false;
             break;
         }
-        TestLog(QStringLiteral("Bestand ") + JoinFolder(doel, naam) + QStringLiteral(" gemaakt"));
+        std::vector<ZijTaak>& taken = zijTaken[std::size_t(draadVan[positie])];
+        taken.push_back(ZijTaak{uit->NativeHandle(), entries[positie].offset, qint64(entries[positie].lengte),
+                                FileNamePart(leden[entries[positie].index].Pad)});
+        geschreven.emplace_back(std::move(uit), taken.back().naam);
+    }
+    std::vector<std::optional<QString>> zijFout(zijTaken.size());
+    std::vector<std::thread> zijDraden;
+    // However this function is left, the helpers have ended first.
+    struct Wachter
+    {
+        std::vector<std::thread>& draden;
+        void Wacht()
+        {
+            for (std::thread& draad : draden)
+                if (draad.joinable()) draad.join();
+        }
+        ~Wachter() { Wacht(); }
+    } wachter{zijDraden};
+    for (std::size_t d = 1; d < zijTaken.size() && result; ++d) {
+        if (zijTaken[d].empty()) continue;
+        const auto kopieer = [&taken = zijTaken[d], &fout = zijFout[d], van = in.NativeHandle()] {
+            for (const ZijTaak& taak : taken)
+                if (!KopieerOpPositie(van, taak.van, taak.naar, taak.lengte)) {
+                    fout = taak.naam;
+                    return;
+                }
+        };
+        try {
+            zijDraden.emplace_back(kopieer);
+        } catch (const std::system_error&) {
+            kopieer();
+        }
+    }
+    for (std::size_t positie = 0; positie < entries.size() && result; ++positie) {
+        const Lid& entry = entries[positie];
+        if (draadVan[positie] != 0) {
+            // On its way on a helper.
+            if (haak) haak(int(positie), true);
+            if (voortgang.Stap) voortgang.Stap();
+            continue;
+        }
+        std::unique_ptr<StwFileStream> uit = maak(positie);
+        if (!uit) {
+            result = false;
+            break;
+        }
+        StwFileStream& out = *uit;
+        const QString naam = FileNamePart(leden[entry.index].Pad);
         try {
             in.Seek(entry.offset);
             const qint64 helft = qint64(entry.lengte) / 2;
             if (!KopieerBytes(in, out, helft, buffer)) throw StwError(QStringLiteral("Leesfout"));
-            if (haak) haak(positie, true);
+            if (haak) haak(int(positie), true);
             if (!KopieerBytes(in, out, qint64(entry.lengte) - helft, buffer))
                 throw StwError(QStringLiteral("Leesfout"));
             // For opening the worker starts the writeback: started here, the
@@ -681,9 +817,14 @@ bool Uitpakken(StamboomEigenschappen& record, const QString& containerPath, cons
         }
         TestLog(QStringLiteral("Bestand ") + naam + QStringLiteral(" uitgepakt"));
         geschreven.emplace_back(std::move(uit), naam);
-        ++positie;
         if (voortgang.Stap) voortgang.Stap();
     }
+    wachter.Wacht();
+    for (const std::optional<QString>& fout : zijFout)
+        if (fout) {
+            StwLog::Log(OpenFout(QStringLiteral("Kan bestand [") + *fout + QStringLiteral("] niet wegschrijven")));
+            result = false;
+        }
     in.Close();
     // Marks first, then the syncs: the first sync then takes every member's
     // marks to the disk at once, and the others wait only for their bytes.

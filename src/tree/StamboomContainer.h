@@ -84,7 +84,8 @@ inline constexpr const char* kUitpakMarkering = "stirwen-uitpak.bezig";
 // (synced before the rename) and a worker then syncs the members, the folder and
 // the rename and removes the marker. Until it has, every change mark on a member
 // waits for it (platform/SchijfWacht.h); a failed sync makes those marks fail.
-// The members are copied in the kernel where the system can.
+// The members are copied in the kernel where the system can, on three threads
+// at once (each member whole by one of them).
 [[nodiscard]] bool UnPackVoorOpenen(StamboomEigenschappen& record, const QString& containerPath,
                                     const QString& baseName, const QString& doelMap,
                                     const ContainerVoortgang& voortgang = {});

@@ -23,14 +23,30 @@ bool IsMap(const GehoudenMap& map, const QString& naam)
            S_ISDIR(st.st_mode);
 }
 
+// A leftover's name: its literal beginning, and the whole name as a pattern.
+// Only a name with that beginning is matched: a pattern is compiled on its
+// first match, and the fifty-odd patterns of a working folder compiled at each
+// opening were most of the time of binding a small tree.
+struct Patroon
+{
+    QString begin;
+    QRegularExpression geheel;
+};
+
+Patroon MaakPatroon(const QString& begin, const QString& staart)
+{
+    return Patroon{begin, QRegularExpression(QRegularExpression::anchoredPattern(
+                              QRegularExpression::escape(begin) + staart))};
+}
+
 // Removes every entry of map whose name matches one of the patterns (folders
 // with their contents when mappen is set, else files only).
-void Ruim(const GehoudenMap& map, const QList<QRegularExpression>& patronen, bool mappen, QStringList& weg)
+void Ruim(const GehoudenMap& map, const QList<Patroon>& patronen, bool mappen, QStringList& weg)
 {
     for (const QString& naam : map.Namen()) {
         bool past = false;
-        for (const QRegularExpression& patroon : patronen)
-            past = past || patroon.match(naam).hasMatch();
+        for (const Patroon& patroon : patronen)
+            past = past || (naam.startsWith(patroon.begin) && patroon.geheel.match(naam).hasMatch());
         if (!past) continue;
         const bool isMap = IsMap(map, naam);
         if (isMap && !mappen) continue;
@@ -45,11 +61,6 @@ void Ruim(const GehoudenMap& map, const QList<QRegularExpression>& patronen, boo
                     map.PadVan(naam));
         if (gelukt) weg << map.PadVan(naam);
     }
-}
-
-QRegularExpression Patroon(const QString& tekst)
-{
-    return QRegularExpression(QRegularExpression::anchoredPattern(tekst));
 }
 
 } // namespace
@@ -70,11 +81,11 @@ QStringList RuimOp(const StamboomPaden& paden)
     if (paden.Naam.isEmpty()) return weg;
     try {
         const GehoudenMap map(paden.Map.isEmpty() ? QStringLiteral(".") : paden.Map, true);
-        const QString container = QRegularExpression::escape(paden.Naam + paden.Extensie);
-        Ruim(map, {Patroon(container + QStringLiteral("_tmp\\.[0-9a-f]+"))}, false, weg);
+        Ruim(map, {MaakPatroon(paden.Naam + paden.Extensie + QStringLiteral("_tmp."), QStringLiteral("[0-9a-f]+"))},
+             false, weg);
         Ruim(map,
-             {Patroon(QRegularExpression::escape(UitpakPrefix(paden.Naam)) + QStringLiteral("[0-9a-z]+")),
-              Patroon(QRegularExpression::escape(TerugzetPrefix(paden.Naam)) + QStringLiteral("[0-9a-z]+"))},
+             {MaakPatroon(UitpakPrefix(paden.Naam), QStringLiteral("[0-9a-z]+")),
+              MaakPatroon(TerugzetPrefix(paden.Naam), QStringLiteral("[0-9a-z]+"))},
              true, weg);
     } catch (const StwError& fout) {
         StwLog::Log(QStringLiteral("[FOUT] Achtergebleven bestanden niet opgeruimd: ") + fout.Message());
@@ -82,13 +93,12 @@ QStringList RuimOp(const StamboomPaden& paden)
     if (paden.Werkmap.isEmpty() || !QFileInfo(paden.Werkmap).isDir()) return weg;
     try {
         const GehoudenMap werkmap(paden.Werkmap);
-        QList<QRegularExpression> patronen{Patroon(QStringLiteral("\\.stirwen-tmp\\.[0-9a-f]+"))};
+        QList<Patroon> patronen{MaakPatroon(QStringLiteral(".stirwen-tmp."), QStringLiteral("[0-9a-f]+"))};
         QList<StirwenbestandInformatie> leden;
         ListTreeFiles(paden.Werkmap, paden.Naam, leden);
         for (const StirwenbestandInformatie& lid : leden)
-            patronen << Patroon(QStringLiteral("\\.") +
-                                QRegularExpression::escape(QFileInfo(lid.Pad).fileName()) +
-                                QStringLiteral("\\.tmp[0-9a-f]+"));
+            patronen << MaakPatroon(u'.' + QFileInfo(lid.Pad).fileName() + QStringLiteral(".tmp"),
+                                    QStringLiteral("[0-9a-f]+"));
         Ruim(werkmap, patronen, false, weg);
     } catch (const StwError& fout) {
         StwLog::Log(QStringLiteral("[FOUT] Achtergebleven bestanden niet opgeruimd: ") + fout.Message());

@@ -55,6 +55,10 @@ void TDlgSave::Stap()
 {
     // A value beyond the maximum leaves the bar full.
     pbBestand->setValue(pbBestand->value() + 1);
+    // Repainted at most every 20 ms: a repaint after each of the 41 steps was
+    // about a tenth of the unpack of a small tree.
+    if (m_herteken.isValid() && m_herteken.elapsed() < 20) return;
+    m_herteken.start();
     QCoreApplication::processEvents();
 }
 

@@ -5,6 +5,8 @@
 
 #include "ui/StirwenForm.h"
 
+#include <QElapsedTimer>
+
 #include <cstdint>
 
 class QLabel;
@@ -50,6 +52,8 @@ private:
     QString m_baseName;
     QString m_doel;
     ContainerDirection m_direction;
+    // Since the window was last repainted by a step.
+    QElapsedTimer m_herteken;
 };
 
 // Shows the window, packs the working folder into the container and takes the

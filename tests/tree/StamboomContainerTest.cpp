@@ -160,6 +160,106 @@ TEST_F(ContainerTest, UnpackGivesBackEveryMemberByteForByteUnderAnyTreeName)
     }
 }
 
+namespace {
+
+// Members of very different sizes, so that an unpack for opening copies some on
+// its helper and some on its own thread: every seventh a few hundred KiB to a
+// few MiB, the others short, each with bytes of its own.
+QByteArray MixedContent(int index)
+{
+    const qsizetype size = index % 7 == 3 ? qsizetype(index + 1) * 97 * 1024 : qsizetype(index) * 13 + 1;
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char((i * 31 + index * 7) % 251);
+    return bytes;
+}
+
+// The unpack folders of a run left beside a target.
+QStringList UnpackFoldersIn(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".stirwen-tmp.uitpak.*")},
+                                  QDir::AllEntries | QDir::Hidden | QDir::System);
+}
+
+} // namespace
+
+// The unpack for opening copies its members on several threads at once: every
+// member, short or of several MiB, is back byte for byte under the tree's name
+// and exactly read-only, the progress counts each member once, and once its
+// worker is done the folder holds the members alone.
+TEST_F(ContainerTest, AnUnpackForOpeningGivesBackMembersOfEverySizeByteForByte)
+{
+    record.Gewijzigd = 1;
+    PackTree(QStringLiteral("Smit"), MixedContent);
+    const QString target = dir.FilePath(QStringLiteral("uit"));
+
+    StamboomEigenschappen back{};
+    Recorder progress;
+    ASSERT_TRUE(StamboomContainer::UnPackVoorOpenen(back, Container(QStringLiteral("Smit")), QStringLiteral("Kopie"),
+                                                    target + u'/', progress.Voortgang()));
+    StamboomContainer::WachtOpUitpakken();
+    EXPECT_EQ(progress.steps, 1 + 51);
+    EXPECT_TRUE(progress.shown.isEmpty()) << progress.shown.join(u'|').toStdString();
+    EXPECT_EQ(back.Gewijzigd, 0u);
+
+    QStringList expectedFiles;
+    qsizetype largeMembers = 0;
+    for (const QString& suffix : TreeFileSuffixes()) {
+        const QString path = target + QStringLiteral("/Kopie") + suffix;
+        expectedFiles.append(QStringLiteral("Kopie") + suffix);
+        if (members[suffix].size() > 256 * 1024) ++largeMembers;
+        EXPECT_TRUE(ReadFileBytes(path) == members[suffix]) << suffix.toStdString();
+        EXPECT_EQ(ReadFileAttributes(path), FILE_ATTRIBUTE_READONLY) << suffix.toStdString();
+    }
+    EXPECT_GE(largeMembers, 5) << "members large enough to be shared out between the threads";
+    expectedFiles.sort();
+    EXPECT_EQ(AllFilesBelow(target), expectedFiles);
+    EXPECT_TRUE(UnpackFoldersIn(dir.Path()).isEmpty());
+}
+
+// A container cut short while its members are copied, inside any one of its
+// large members (so on a helper for some, on the unpack's own thread for
+// others): the unpack for opening fails whole, logs the member it could not
+// write, and leaves nothing at the target and no folder of its own beside it.
+TEST_F(ContainerTest, AContainerCutDuringAnUnpackForOpeningLeavesNothing)
+{
+    const QByteArray full = PackTree(QStringLiteral("Smit"), MixedContent);
+    const std::vector<ParsedEntry> entries = ParseContainer(full);
+    ASSERT_EQ(entries.size(), 51u);
+    const QString container = dir.FilePath(QStringLiteral("Cut.stwf"));
+    const QString target = dir.FilePath(QStringLiteral("uit"));
+    int cases = 0;
+    for (const ParsedEntry& entry : entries) {
+        if (entry.content.size() < 256 * 1024) continue;
+        ++cases;
+        SCOPED_TRACE(entry.name.toStdString());
+        WriteFileBytes(container, full);
+        const qsizetype cut = entry.contentStart + entry.content.size() / 2;
+        bool cutDone = false;
+        // Cut once every member file is checked and before any byte is copied.
+        StamboomContainer::ZetUitpakHaak([&](int, bool) {
+            if (cutDone) return;
+            cutDone = true;
+            ASSERT_TRUE(QFile::resize(container, cut));
+        });
+        LogCapture log;
+        StamboomEigenschappen back{};
+        Recorder progress;
+        const bool unpacked = StamboomContainer::UnPackVoorOpenen(back, container, QStringLiteral("Smit"),
+                                                                 target + u'/', progress.Voortgang());
+        StamboomContainer::ZetUitpakHaak({});
+        ASSERT_TRUE(cutDone);
+        EXPECT_FALSE(unpacked);
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_TRUE(UnpackFoldersIn(dir.Path()).isEmpty());
+        EXPECT_TRUE(log.Contains(QStringLiteral("niet wegschrijven")));
+        // Stored as "file" + suffix, written under the tree's name.
+        EXPECT_TRUE(log.Contains(QStringLiteral("[Smit") + entry.name.mid(4) + QStringLiteral("] niet wegschrijven")))
+            << "the member cut is named";
+    }
+    EXPECT_GE(cases, 5);
+}
+
 // The place of a member in the container is where its bytes are: the bytes at
 // that offset and length are the member's file byte for byte, under any tree
 // name the container is read as; a name that is no member, an older layout

@@ -1,4 +1,5 @@
 #include "tree/StamboomPaden.h"
+#include "tree/StamboomResten.h"
 
 #include "base/FileOperations.h"
 #include "base/PathTools.h"
@@ -8,6 +9,7 @@
 #include "support/TempDir.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -225,4 +227,66 @@ TEST_F(StamboomLockTest, ALockFileThatIsALinkIsNotTaken)
     EXPECT_FALSE(NeemBoomLock(paden).IsHeld());
     EXPECT_FALSE(IsTreeLocked(container)) << "nobody holds it";
     outside.ExpectUnchanged();
+}
+
+// Leftovers are known by their exact names: a name that only begins like one
+// (another case, no hex tail, a tail with other characters, another tree's or
+// member's name) stays, beside the container as in the working folder.
+TEST(StamboomRestenTest, OnlyExactLeftoverNamesGo)
+{
+    TempDir dir;
+    const StamboomPaden paden = StamboomPaden::Van(dir.FilePath(QStringLiteral("Smit.stwf")));
+    ASSERT_TRUE(QDir().mkpath(paden.Werkmap));
+    struct Case
+    {
+        const char* naam;
+        bool inWerkmap;
+        bool map;
+        bool weg;
+    };
+    const Case cases[] = {
+        {"Smit.stwf_tmp.3f9a0c", false, false, true},
+        {"Smit.stwf_tmp.0", false, false, true},
+        {"Smit.stwf_tmp.3F9A", false, false, false},
+        {"smit.stwf_tmp.3f", false, false, false},
+        {"Smit.stwf_tmp.", false, false, false},
+        {"Smit.stwf_tmp.3g", false, false, false},
+        {"Jansen.stwf_tmp.3f", false, false, false},
+        {".stirwen-tmp.uitpak.Smit.k3x9", false, true, true},
+        {".stirwen-tmp.terug.Smit.zz01", false, true, true},
+        {".stirwen-tmp.uitpak.Smit.", false, true, false},
+        {".stirwen-tmp.uitpak.Smit.K3X9", false, true, false},
+        {".stirwen-tmp.uitpak.Jansen.k3x9", false, true, false},
+        {".stirwen-tmp.9f0e", true, false, true},
+        {".stirwen-tmp.9f0g", true, false, false},
+        {".stirwen-tmp.", true, false, false},
+        {".Smit_sp.qdt.tmp77", true, false, true},
+        {".Smit_sp.qdt.tmpzz", true, false, false},
+        {".Smit_sp.qdt.tmp", true, false, false},
+        {".Smit_xx.qdt.tmp77", true, false, false},
+        {".smit_sp.qdt.tmp77", true, false, false},
+        {"Smit_sp.qdt.tmp77", true, false, false},
+    };
+    const auto pad = [&](const Case& c) {
+        return (c.inWerkmap ? paden.Werkmap + u'/' : paden.Map) + QString::fromUtf8(c.naam);
+    };
+    for (const Case& c : cases) {
+        if (c.map)
+            ASSERT_TRUE(QDir().mkpath(pad(c) + QStringLiteral("/binnen")));
+        else
+            WriteFileBytes(pad(c), "rest");
+    }
+    QStringList verwacht;
+    for (const Case& c : cases)
+        if (c.weg) verwacht << pad(c);
+    verwacht.sort();
+
+    LogCapture log;
+    QStringList weg = StamboomResten::RuimOp(paden);
+    weg.sort();
+    EXPECT_EQ(weg, verwacht);
+    for (const Case& c : cases) {
+        EXPECT_EQ(QFileInfo::exists(pad(c)), !c.weg) << c.naam;
+        if (c.weg) EXPECT_TRUE(log.Contains(QStringLiteral("Achtergebleven bestand verwijderd: ") + pad(c))) << c.naam;
+    }
 }
