@@ -23,7 +23,9 @@
 #include "ui/TFrmLog.h"
 #include "ui/TdlgQuestion.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QWindow>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -36,6 +38,14 @@ namespace {
 using namespace hoofdvenster_bench;
 
 using Klok = std::chrono::steady_clock;
+
+// Shows and paints a window as the event loop does before the user can act.
+void TekenVenster(QWidget& venster)
+{
+    for (int i = 0; i < 100 && !(venster.windowHandle() && venster.windowHandle()->isExposed()); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
 
 double Ms(Klok::time_point van, Klok::time_point tot)
 {
@@ -88,6 +98,10 @@ void BM_OpenTotEerstePersoon(benchmark::State& state)
         state.PauseTiming();
         auto venster = std::make_unique<TFrmPersoon>();
         venster->show();
+        // The user gives the open command in a window that is already on the
+        // screen: its first paint belongs to the start of the program, not to
+        // the opening.
+        TekenVenster(*venster);
         proces_meting::ZetPiekTerug();
         const double rssVoor = proces_meting::StatusMb("VmRSS:");
         state.ResumeTiming();
