@@ -13,8 +13,10 @@
 #include "platform/StwError.h"
 #include "settings/nsStirwenSettings.h"
 #include "tree/PersoonLabel.h"
+#include "tree/RelatiesMomentopname.h"
 #include "tree/Stamboom.h"
 #include "tree/StamboomDiensten.h"
+#include "tree/TekstenOnthouden.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -1384,14 +1386,19 @@ bool Plaats(Stamboom& boom, Zoekwachtrij& rij, QuarnEntry&& entry, std::int32_t 
 // tree's thread does in a batch: the documents' bytes are those built there.
 // Threads read at most a few stretches ahead of the one decided, so the
 // documents waiting take little memory. The destructor stops and joins them.
+// A large offer reads from a copy of the relation index when the index holds
+// at most this many entries for each person offered (a person has a few; the
+// copy costs a pass over the index, which the reads of so many persons repay).
+constexpr std::size_t kRelatiesPerPersoonVoorKopie = 64;
+
 class Vooruitlezen
 {
 public:
     static constexpr std::size_t kStrook = 128;
 
     Vooruitlezen(const Stamboom& boom, const std::vector<std::uint32_t>& personen, bool geforceerd,
-                 std::size_t draden)
-        : m_boom(boom), m_personen(personen), m_geforceerd(geforceerd),
+                 std::size_t draden, const RelatiesMomentopname* relaties)
+        : m_boom(boom), m_personen(personen), m_geforceerd(geforceerd), m_relaties(relaties),
           m_opties(MatchingRequestOpties::UitInstellingen()), m_privacy(nsStirwen::PrivacyForCurrentThread()),
           m_stroken((personen.size() + kStrook - 1) / kStrook), m_vooruit(4 * draden)
     {
@@ -1460,6 +1467,9 @@ private:
     void Werk()
     {
         const nsStirwen::PrivacyScope privacy(m_privacy);
+        const RelatiesMomentopname::Lezen relaties(m_relaties);
+        // The texts each thread reads kept for its later documents.
+        const TekstenOnthouden teksten;
         // Each document built in this thread's own buffer and handed out
         // sharing it, then copied into the stretch's block.
         MatchingRequestHergebruik hergebruik(false);
@@ -1506,6 +1516,7 @@ private:
     const Stamboom& m_boom;
     const std::vector<std::uint32_t>& m_personen;
     const bool m_geforceerd;
+    const RelatiesMomentopname* const m_relaties;
     const MatchingRequestOpties m_opties;
     const bool m_privacy;
     std::mutex m_mutex;
@@ -1566,9 +1577,17 @@ std::size_t ZoekOpdrachtenToevoegen(Stamboom& boom, const std::vector<std::uint3
         draden != kDradenVanzelf
             ? draden
             : std::min<std::size_t>(1, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    // The reading threads list the relations of every person and relative of
+    // their documents from one copy of the relation index, without its lock,
+    // when the offer is large beside the index (a few persons of a large tree
+    // read it under the lock as before). The batch admits only, so the tree
+    // stands still while it reads; the copy checks that too.
+    std::optional<RelatiesMomentopname> relaties;
     std::optional<Vooruitlezen> vooruit;
-    if (reden != 0 && helpers > 0 && personen.size() >= 2 * Vooruitlezen::kStrook)
-        vooruit.emplace(boom, personen, geforceerd, helpers);
+    if (reden != 0 && helpers > 0 && personen.size() >= 2 * Vooruitlezen::kStrook) {
+        if (boom.RelatieIdx.Count() / kRelatiesPerPersoonVoorKopie <= personen.size()) relaties.emplace(boom.RelatieIdx);
+        vooruit.emplace(boom, personen, geforceerd, helpers, relaties ? &*relaties : nullptr);
+    }
     if (!vooruit || !vooruit->Loopt()) {
         vooruit.reset();
         for (const std::uint32_t p : personen)

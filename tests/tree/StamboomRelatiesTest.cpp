@@ -9,6 +9,7 @@
 #include "support/LogCapture.h"
 #include "tree/GebeurtenisLezer.h"
 #include "tree/HuwelijkenOnthouden.h"
+#include "tree/RelatiesMomentopname.h"
 #include "tree/Stamboom.h"
 #include "tree/StamboomDiensten.h"
 
@@ -355,6 +356,87 @@ TEST_F(StamboomRelaties, EntriesOfSeveralPersonsFromGivenPositionsAreEachPersons
         for (std::size_t k = 0; k < eigen.size(); ++k)
             EXPECT_EQ(std::memcmp(&uit[begin[i] + k], &eigen[k], sizeof(RELATIE_IDX)), 0) << g.naam << ", entry " << k;
     }
+}
+
+// A copy of the whole relation index answers each person's entries as the
+// index does, entries and order, on the thread where it is installed (and on
+// no other): a person with several entries, one who lost a link before the
+// copy, one without entries, person 0 and numbers past every person. Once a
+// member file counted a change it answers nothing more and the index is read
+// again; a copy installed inside another takes over until it ends.
+TEST_F(StamboomRelaties, ACopyOfTheIndexAnswersAsTheIndexUntilSomethingChanges)
+{
+    RelatieIndexBestand& index = boom->RelatieIdx;
+    // Kees loses his link to his mother; Lies keeps Wim.
+    const RELATIE_IDX weg = boom->ZoekRelatie(Kees, Lies, RelatieOuder);
+    ASSERT_EQ(weg.Persoon, Kees);
+    ASSERT_TRUE(boom->RelatieVerwijderen(weg, true));
+    const std::uint32_t personen[] = {Jan, Piet, Lies, Kees, Wim, Tom, Alleen, 0, 12, 0xFFFFFFFFu, Marie};
+    const auto leesAlle = [&] {
+        std::vector<std::vector<RELATIE_IDX>> uit;
+        for (const std::uint32_t p : personen) {
+            // Whatever the list held before is replaced.
+            std::vector<RELATIE_IDX> lijst{Link(Wim, 4242, RelatiePartner, 7)};
+            index.VanPersoon(p, lijst);
+            uit.push_back(std::move(lijst));
+        }
+        return uit;
+    };
+    const auto gelijk = [](const std::vector<std::vector<RELATIE_IDX>>& a,
+                           const std::vector<std::vector<RELATIE_IDX>>& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i].size() != b[i].size() ||
+                (!a[i].empty() && std::memcmp(a[i].data(), b[i].data(), a[i].size() * sizeof(RELATIE_IDX)) != 0))
+                return false;
+        return true;
+    };
+    const auto zonder = leesAlle();
+    ASSERT_EQ(zonder.front().size(), 6u); // Jan: two partners, four children
+    ASSERT_EQ(zonder[3].size(), 1u);      // Kees: his father only
+    ASSERT_TRUE(zonder[6].empty());
+
+    const RelatiesMomentopname kopie(index);
+    EXPECT_EQ(kopie.Aantal(), index.Count());
+    EXPECT_TRUE(kopie.Geldig());
+    EXPECT_EQ(RelatiesMomentopname::Van(index), nullptr);
+    std::vector<std::vector<RELATIE_IDX>> viaKopie, opAndereDraad;
+    {
+        const RelatiesMomentopname::Lezen lezen(&kopie);
+        ASSERT_EQ(RelatiesMomentopname::Van(index), &kopie);
+        viaKopie = leesAlle();
+        // The copy's own answers, read straight from it.
+        for (std::size_t i = 0; i < std::size(personen); ++i) {
+            std::vector<RELATIE_IDX> lijst(3);
+            ASSERT_TRUE(kopie.VanPersoon(personen[i], lijst));
+            EXPECT_TRUE(gelijk({lijst}, {zonder[i]})) << "person " << personen[i];
+        }
+        std::thread ander([&] {
+            EXPECT_EQ(RelatiesMomentopname::Van(index), nullptr);
+            opAndereDraad = leesAlle();
+        });
+        ander.join();
+        {
+            const RelatiesMomentopname::Lezen geen(nullptr);
+            EXPECT_EQ(RelatiesMomentopname::Van(index), nullptr);
+        }
+        EXPECT_EQ(RelatiesMomentopname::Van(index), &kopie);
+
+        // A change: Alleen marries Wim.
+        ASSERT_TRUE(boom->RelatieToevoegen(Link(Alleen, Wim, RelatiePartner, 103), true));
+        EXPECT_FALSE(kopie.Geldig());
+        std::vector<RELATIE_IDX> lijst{Link(Wim, 4242, RelatiePartner, 7)};
+        EXPECT_FALSE(kopie.VanPersoon(Alleen, lijst));
+        ASSERT_EQ(lijst.size(), 1u);
+        EXPECT_EQ(lijst.front().AnderePersoon, 4242u);
+        // Read from the index again, the new entry with it.
+        index.VanPersoon(Alleen, lijst);
+        ASSERT_EQ(lijst.size(), 1u);
+        EXPECT_EQ(lijst.front().AnderePersoon, std::uint32_t(Wim));
+    }
+    EXPECT_EQ(RelatiesMomentopname::Van(index), nullptr);
+    EXPECT_TRUE(gelijk(viaKopie, zonder));
+    EXPECT_TRUE(gelijk(opAndereDraad, zonder));
 }
 
 // ---- changes and their mirrors
