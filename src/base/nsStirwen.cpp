@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -70,6 +71,19 @@ struct PrivacyTable
     // Threads without an entry already named in the developer log (test build).
     std::unordered_set<std::uint32_t> named;
 };
+
+// Counts the changes of the table, each made under its mutex. A thread keeps
+// its own entry as last read together with the count: while the count stands,
+// that is still its entry, and reading it takes no lock (threads reading many
+// records side by side asked the table for every one of them).
+std::atomic<std::uint64_t> gPrivacyChanges{0};
+
+struct OwnPrivacyRead
+{
+    std::uint64_t changes = ~std::uint64_t(0);
+    bool on = true;
+};
+thread_local OwnPrivacyRead tOwnPrivacy;
 
 PrivacyTable& ThePrivacyTable()
 {
@@ -244,12 +258,20 @@ QString UserSettingsPath()
 
 bool PrivacyPerThread(std::uint32_t threadId)
 {
+    const bool own = threadId == CurrentThreadId();
+    if (own) {
+        const OwnPrivacyRead& kept = tOwnPrivacy;
+        if (kept.changes == gPrivacyChanges.load(std::memory_order_acquire)) return kept.on;
+    }
     PrivacyTable& table = ThePrivacyTable();
     bool name = false;
     {
         std::lock_guard lock(table.mutex);
         const auto at = table.entries.find(threadId);
-        if (at != table.entries.end()) return at->second;
+        if (at != table.entries.end()) {
+            if (own) tOwnPrivacy = {gPrivacyChanges.load(std::memory_order_relaxed), at->second};
+            return at->second;
+        }
         name = IsTestBuild.load() && table.named.insert(threadId).second;
     }
     // Fail closed: a thread nobody entered reads filtered data, and the lookup
@@ -271,6 +293,7 @@ void SetPrivacyPerThread(std::uint32_t threadId, bool on)
     PrivacyTable& table = ThePrivacyTable();
     std::lock_guard lock(table.mutex);
     table.entries[threadId] = on;
+    gPrivacyChanges.fetch_add(1, std::memory_order_release);
 }
 
 bool PrivacyForCurrentThread()
@@ -289,6 +312,7 @@ void RemovePrivacyEntry(std::uint32_t threadId)
     std::lock_guard lock(table.mutex);
     table.entries.erase(threadId);
     table.named.erase(threadId);
+    gPrivacyChanges.fetch_add(1, std::memory_order_release);
 }
 
 bool HasPrivacyEntry(std::uint32_t threadId)

@@ -1234,8 +1234,24 @@ struct Voorbereid
     std::exception_ptr fout; // a reader failed on another thread: thrown where the person is decided
 };
 
+// The privacy of the decision's reads: the filter of the online matching. A
+// thread whose own entry is that already (filterAlGezet) reads as it stands:
+// switching it back and forth for each person changes the privacy table twice
+// and makes every thread read its entry under the table's lock again.
+class FilterPrivacy
+{
+public:
+    FilterPrivacy(bool filter, bool filterAlGezet)
+    {
+        if (!filterAlGezet) m_scope.emplace(filter);
+    }
+
+private:
+    std::optional<nsStirwen::PrivacyScope> m_scope;
+};
+
 void Voorbereiden(const Stamboom& boom, std::uint32_t persoon, bool geforceerd, bool metId,
-                  const MatchingRequestOpties& opties, Voorbereid& uit)
+                  const MatchingRequestOpties& opties, Voorbereid& uit, bool filterAlGezet = false)
 {
     using nsStirwenSettings::PreferencesOnlineServices;
     uit.geschikt = false;
@@ -1244,7 +1260,7 @@ void Voorbereiden(const Stamboom& boom, std::uint32_t persoon, bool geforceerd, 
     const PERSOON_REC record = boom.GeefPersoon(persoon);
     if (record.Persoon.Nummer == 0) return;
     {
-        const nsStirwen::PrivacyScope scope(PreferencesOnlineServices.PrivacyFilter);
+        const FilterPrivacy scope(PreferencesOnlineServices.PrivacyFilter, filterAlGezet);
         if (!OnlineToegestaan(boom, record.Persoon.Nummer)) return;
     }
     // 3
@@ -1252,7 +1268,7 @@ void Voorbereiden(const Stamboom& boom, std::uint32_t persoon, bool geforceerd, 
     // 4
     MMAPINames namen;
     {
-        const nsStirwen::PrivacyScope scope(PreferencesOnlineServices.PrivacyFilter);
+        const FilterPrivacy scope(PreferencesOnlineServices.PrivacyFilter, filterAlGezet);
         FillMatchNames(boom, record.Persoon.Nummer, namen);
     }
     if (!namen.HasSurname()) return;
@@ -1467,6 +1483,8 @@ private:
     void Werk()
     {
         const nsStirwen::PrivacyScope privacy(m_privacy);
+        // This thread's entry is its own: nothing but this scope sets it.
+        const bool filterAlGezet = m_privacy == nsStirwenSettings::PreferencesOnlineServices.PrivacyFilter;
         const RelatiesMomentopname::Lezen relaties(m_relaties);
         // The texts each thread reads kept for its later documents.
         const TekstenOnthouden teksten;
@@ -1494,7 +1512,7 @@ private:
             for (std::size_t i = van; i < tot; ++i) {
                 Voorbereid& v = strook.lijst[i - van];
                 try {
-                    Voorbereiden(m_boom, m_personen[i], m_geforceerd, false, m_opties, v);
+                    Voorbereiden(m_boom, m_personen[i], m_geforceerd, false, m_opties, v, filterAlGezet);
                     if (v.geschikt) {
                         v.plek = strook.documenten.size();
                         v.lengte = v.json.size();

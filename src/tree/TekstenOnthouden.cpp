@@ -2,7 +2,8 @@
 
 #include "store/MemberFile.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <vector>
 
 struct TekstenOnthouden::Gelezen
 {
@@ -10,8 +11,11 @@ struct TekstenOnthouden::Gelezen
     const Stamboom* boom = nullptr;
     // The change count the kept texts were read at.
     std::uint64_t wijzigingen = 0;
-    // By store and number.
-    std::unordered_map<std::uint64_t, QString> teksten;
+    // By store, then by number (a store's numbers are dense: an array, no search);
+    // numbers from kHoogsteNummer on are read each time (the array stays small).
+    static constexpr std::uint32_t kBestanden = 32;
+    static constexpr std::uint32_t kHoogsteNummer = 1u << 20;
+    std::vector<QString> teksten[kBestanden];
 };
 
 namespace {
@@ -43,8 +47,12 @@ QString* TekstenOnthouden::Plek(const Stamboom& boom, std::uint32_t bestand, std
     // kept now is dropped at the next read.
     const std::uint64_t wijzigingen = MemberFile::Wijzigingen();
     if (wijzigingen != gelezen->wijzigingen) {
-        gelezen->teksten.clear();
+        for (std::vector<QString>& store : gelezen->teksten)
+            store.clear();
         gelezen->wijzigingen = wijzigingen;
     }
-    return &gelezen->teksten[(std::uint64_t(bestand) << 32) | nummer];
+    if (bestand >= Gelezen::kBestanden || nummer >= Gelezen::kHoogsteNummer) return nullptr;
+    std::vector<QString>& store = gelezen->teksten[bestand];
+    if (nummer >= store.size()) store.resize(std::max<std::size_t>(nummer + 1, store.size() * 3 / 2));
+    return &store[nummer];
 }
