@@ -12,6 +12,7 @@
 #include "platform/FileSystem.h"
 #include "platform/StwError.h"
 #include "settings/nsStirwenSettings.h"
+#include "tree/HuwelijkenMomentopname.h"
 #include "tree/PersoonLabel.h"
 #include "tree/RelatiesMomentopname.h"
 #include "tree/Stamboom.h"
@@ -1413,8 +1414,9 @@ public:
     static constexpr std::size_t kStrook = 128;
 
     Vooruitlezen(const Stamboom& boom, const std::vector<std::uint32_t>& personen, bool geforceerd,
-                 std::size_t draden, const RelatiesMomentopname* relaties)
+                 std::size_t draden, const RelatiesMomentopname* relaties, const HuwelijkenMomentopname* huwelijken)
         : m_boom(boom), m_personen(personen), m_geforceerd(geforceerd), m_relaties(relaties),
+          m_huwelijken(huwelijken),
           m_opties(MatchingRequestOpties::UitInstellingen()), m_privacy(nsStirwen::PrivacyForCurrentThread()),
           m_stroken((personen.size() + kStrook - 1) / kStrook), m_vooruit(4 * draden)
     {
@@ -1486,6 +1488,7 @@ private:
         // This thread's entry is its own: nothing but this scope sets it.
         const bool filterAlGezet = m_privacy == nsStirwenSettings::PreferencesOnlineServices.PrivacyFilter;
         const RelatiesMomentopname::Lezen relaties(m_relaties);
+        const HuwelijkenMomentopname::Lezen huwelijken(m_huwelijken);
         // The texts each thread reads kept for its later documents.
         const TekstenOnthouden teksten;
         // Each document built in this thread's own buffer and handed out
@@ -1535,6 +1538,7 @@ private:
     const std::vector<std::uint32_t>& m_personen;
     const bool m_geforceerd;
     const RelatiesMomentopname* const m_relaties;
+    const HuwelijkenMomentopname* const m_huwelijken;
     const MatchingRequestOpties m_opties;
     const bool m_privacy;
     std::mutex m_mutex;
@@ -1600,11 +1604,15 @@ std::size_t ZoekOpdrachtenToevoegen(Stamboom& boom, const std::vector<std::uint3
     // when the offer is large beside the index (a few persons of a large tree
     // read it under the lock as before). The batch admits only, so the tree
     // stands still while it reads; the copy checks that too.
+    // The relation events likewise come from one copy of their file.
     std::optional<RelatiesMomentopname> relaties;
+    std::optional<HuwelijkenMomentopname> huwelijken;
     std::optional<Vooruitlezen> vooruit;
     if (reden != 0 && helpers > 0 && personen.size() >= 2 * Vooruitlezen::kStrook) {
         if (boom.RelatieIdx.Count() / kRelatiesPerPersoonVoorKopie <= personen.size()) relaties.emplace(boom.RelatieIdx);
-        vooruit.emplace(boom, personen, geforceerd, helpers, relaties ? &*relaties : nullptr);
+        if (boom.Huwelijken.Count() / kRelatiesPerPersoonVoorKopie <= personen.size()) huwelijken.emplace(boom);
+        vooruit.emplace(boom, personen, geforceerd, helpers, relaties ? &*relaties : nullptr,
+                        huwelijken ? &*huwelijken : nullptr);
     }
     if (!vooruit || !vooruit->Loopt()) {
         vooruit.reset();

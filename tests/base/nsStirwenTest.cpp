@@ -279,10 +279,20 @@ TEST(nsStirwen, OwnEntryReadRepeatedlySeesEveryChangeOfIt)
         {"set by another thread", [&] { elders([&] { nsStirwen::SetPrivacyPerThread(eigen, true); }); }, true, true},
         {"another thread's own entry", [&] { elders([] { nsStirwen::SetPrivacyForCurrentThread(false); }); }, true, true},
         {"set back by another thread", [&] { elders([&] { nsStirwen::SetPrivacyPerThread(eigen, false); }); }, false, true},
+        {"set to what it is by another thread", [&] { elders([&] { nsStirwen::SetPrivacyPerThread(eigen, false); }); },
+         false, true},
+        {"set to what it is by itself", [] { nsStirwen::SetPrivacyForCurrentThread(false); }, false, true},
+        {"set by itself again", [] { nsStirwen::SetPrivacyForCurrentThread(true); }, true, true},
+        {"set back by itself", [] { nsStirwen::SetPrivacyForCurrentThread(false); }, false, true},
         {"removed by another thread", [&] { elders([&] { nsStirwen::RemovePrivacyEntry(eigen); }); }, true, false},
         {"set again by itself", [] { nsStirwen::SetPrivacyForCurrentThread(false); }, false, true},
         {"a scope of its own", [] {}, false, true},
         {"removed by itself", [&] { nsStirwen::RemovePrivacyEntry(eigen); }, true, false},
+        {"a scope of its own", [] {}, true, false},
+        {"removed again by another thread", [&] { elders([&] { nsStirwen::RemovePrivacyEntry(eigen); }); }, true,
+         false},
+        {"set by another thread at last", [&] { elders([&] { nsStirwen::SetPrivacyPerThread(eigen, false); }); },
+         false, true},
     };
     nsStirwen::RemovePrivacyEntry(eigen);
     for (const Stap& stap : stappen) {

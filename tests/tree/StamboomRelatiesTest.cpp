@@ -8,6 +8,7 @@
 #include "settings/nsStirwenSettings.h"
 #include "support/LogCapture.h"
 #include "tree/GebeurtenisLezer.h"
+#include "tree/HuwelijkenMomentopname.h"
 #include "tree/HuwelijkenOnthouden.h"
 #include "tree/RelatiesMomentopname.h"
 #include "tree/Stamboom.h"
@@ -437,6 +438,81 @@ TEST_F(StamboomRelaties, ACopyOfTheIndexAnswersAsTheIndexUntilSomethingChanges)
     EXPECT_EQ(RelatiesMomentopname::Van(index), nullptr);
     EXPECT_TRUE(gelijk(viaKopie, zonder));
     EXPECT_TRUE(gelijk(opAndereDraad, zonder));
+}
+
+// A copy of the whole relation-event file answers each slot as the file does
+// (a record in use, a deleted slot) and nothing for a slot past it; read
+// through the tree on the thread where it is installed, every relation event
+// reads as without it, with and without privacy. Once a member file counted a
+// change it answers nothing more and the file is read again.
+TEST_F(StamboomRelaties, ACopyOfTheRelationEventsAnswersAsTheFileUntilSomethingChanges)
+{
+    // Relation 101 deleted: its slot stays, marked deleted.
+    const std::uint32_t slot101 = boom->HuwelijkIdx.Lookup(HUWELIJK_IDX(101)).Record;
+    ASSERT_TRUE(boom->HuwelijkVerwijderen(Jan, Anna, 101));
+    const std::uint32_t slots = boom->Huwelijken.Count();
+    ASSERT_GE(slots, 3u);
+    const HuwelijkenMomentopname kopie(*boom);
+    ASSERT_EQ(kopie.Aantal(), slots);
+    for (std::uint32_t n = 0; n < slots + 2; ++n) {
+        SCOPED_TRACE(n);
+        HUWELIJK uitBestand, uitKopie;
+        std::memset(&uitBestand, 0x5a, sizeof uitBestand);
+        std::memset(&uitKopie, 0x5a, sizeof uitKopie);
+        const int bestand = boom->Huwelijken.LeesRecordUitDataBestand(uitBestand, n);
+        const int viaKopie = kopie.Lees(n, uitKopie);
+        if (n >= slots) {
+            EXPECT_EQ(viaKopie, -1);
+            continue;
+        }
+        EXPECT_EQ(viaKopie, bestand);
+        if (n == slot101) EXPECT_EQ(viaKopie, objDataFile::LeesVerwijderd);
+        if (bestand == objDataFile::LeesOk) EXPECT_EQ(std::memcmp(&uitKopie, &uitBestand, sizeof uitKopie), 0);
+    }
+    const std::uint32_t codes[] = {100, 101, 102, 999, 0};
+    const auto leesAlle = [&] {
+        std::vector<HUWELIJK> uit;
+        for (const std::uint32_t code : codes)
+            for (const bool privacy : {false, true}) {
+                HUWELIJK h;
+                std::memset(&h, 0x5a, sizeof h);
+                boom->LeesHuwelijk(code, 0, 0, h, privacy);
+                uit.push_back(h);
+            }
+        return uit;
+    };
+    const auto gelijk = [](const std::vector<HUWELIJK>& a, const std::vector<HUWELIJK>& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(HUWELIJK)) == 0;
+    };
+    std::vector<HUWELIJK> zonder, metKopie;
+    std::thread werker([&] {
+        nsStirwen::SetPrivacyForCurrentThread(true);
+        zonder = leesAlle();
+        {
+            const HuwelijkenMomentopname::Lezen lezen(&kopie);
+            EXPECT_EQ(HuwelijkenMomentopname::Van(*boom), &kopie);
+            // The file cannot be read meanwhile: what is read comes from the copy.
+            boom->Huwelijken.SetTestFaults({.readBudget = 0});
+            metKopie = leesAlle();
+            boom->Huwelijken.SetTestFaults({});
+        }
+        EXPECT_EQ(HuwelijkenMomentopname::Van(*boom), nullptr);
+        nsStirwen::RemovePrivacyEntry(CurrentThreadId());
+    });
+    werker.join();
+    EXPECT_EQ(HuwelijkenMomentopname::Van(*boom), nullptr);
+    ASSERT_EQ(zonder.size(), std::size(codes) * 2);
+    EXPECT_EQ(zonder[0].RelatieDatum, Datum(5, 5, 1950));
+    EXPECT_EQ(zonder[2].Relatievorm, RelatievormOnbekend); // 101 deleted
+    EXPECT_TRUE(gelijk(metKopie, zonder));
+
+    // A change: the copy answers nothing more.
+    HUWELIJK vierde(103);
+    vierde.Persoon1 = Klaas;
+    vierde.Persoon2 = Els;
+    ASSERT_TRUE(boom->HuwelijkSchrijven(vierde));
+    HUWELIJK h;
+    EXPECT_EQ(kopie.Lees(0, h), -1);
 }
 
 // ---- changes and their mirrors
