@@ -1495,6 +1495,8 @@ private:
         // sharing it, then copied into the stretch's block.
         MatchingRequestHergebruik hergebruik(false);
         hergebruik.ZetDocumentenDoorgeven(true);
+        // The relatives' objects built once for all the reading threads.
+        hergebruik.ZetGedeeld(&m_gedeeld);
         std::unique_lock<std::mutex> slot(m_mutex);
         for (;;) {
             m_werk.wait(slot, [this] {
@@ -1539,6 +1541,7 @@ private:
     const bool m_geforceerd;
     const RelatiesMomentopname* const m_relaties;
     const HuwelijkenMomentopname* const m_huwelijken;
+    MatchingRequestGedeeld m_gedeeld;
     const MatchingRequestOpties m_opties;
     const bool m_privacy;
     std::mutex m_mutex;
@@ -1590,15 +1593,16 @@ std::size_t ZoekOpdrachtenToevoegen(Stamboom& boom, const std::vector<std::uint3
     if (!rij || personen.empty()) return 0;
     const Bundel bundel(boom);
     std::size_t toegelaten = 0;
-    // One reading thread beside this one by default: the reads then overlap
-    // this thread's queue and journal work at no extra cost. More threads
-    // reading at once wait on the member files' locks and on fresh memory for
-    // each one's shared objects; they cost two to three times the processor
-    // time for little or no gain.
+    // Two reading threads beside this one by default (one on a machine of two
+    // processors): they read from copies of the relation index and events and
+    // from texts each keeps, without the stores' locks, and share their
+    // relatives' objects, so that two read in little more processor time than
+    // one. A third gains little: this thread's queue and journal work, which
+    // the reads overlap, then sets the pace.
     const std::size_t helpers =
         draden != kDradenVanzelf
             ? draden
-            : std::min<std::size_t>(1, std::max(1u, std::thread::hardware_concurrency()) - 1);
+            : std::min<std::size_t>(2, std::max(1u, std::thread::hardware_concurrency()) - 1);
     // The reading threads list the relations of every person and relative of
     // their documents from one copy of the relation index, without its lock,
     // when the offer is large beside the index (a few persons of a large tree
