@@ -1395,6 +1395,12 @@ bool Plaats(Stamboom& boom, Zoekwachtrij& rij, QuarnEntry&& entry, std::int32_t 
     return true;
 }
 
+// A large offer reads from copies of the relation index and the relation-event
+// file when each holds at most this many entries for each person offered (a
+// person has a few; a copy costs a pass over its file, which the reads of so
+// many persons repay).
+constexpr std::size_t kRelatiesPerPersoonVoorKopie = 64;
+
 // The reads of a large offer, a stretch of persons at a time, on a few threads
 // of their own beside the tree's thread, which decides and queues the persons
 // in their order as their stretches are done. Each thread reads with the
@@ -1403,11 +1409,6 @@ bool Plaats(Stamboom& boom, Zoekwachtrij& rij, QuarnEntry&& entry, std::int32_t 
 // tree's thread does in a batch: the documents' bytes are those built there.
 // Threads read at most a few stretches ahead of the one decided, so the
 // documents waiting take little memory. The destructor stops and joins them.
-// A large offer reads from a copy of the relation index when the index holds
-// at most this many entries for each person offered (a person has a few; the
-// copy costs a pass over the index, which the reads of so many persons repay).
-constexpr std::size_t kRelatiesPerPersoonVoorKopie = 64;
-
 class Vooruitlezen
 {
 public:
@@ -1604,11 +1605,11 @@ std::size_t ZoekOpdrachtenToevoegen(Stamboom& boom, const std::vector<std::uint3
             ? draden
             : std::min<std::size_t>(2, std::max(1u, std::thread::hardware_concurrency()) - 1);
     // The reading threads list the relations of every person and relative of
-    // their documents from one copy of the relation index, without its lock,
-    // when the offer is large beside the index (a few persons of a large tree
-    // read it under the lock as before). The batch admits only, so the tree
-    // stands still while it reads; the copy checks that too.
-    // The relation events likewise come from one copy of their file.
+    // their documents from one copy of the relation index, and read the
+    // relation events from one copy of their file, without the files' locks,
+    // when the offer is large beside them (a few persons of a large tree read
+    // them under the locks as before). The batch admits only, so the tree
+    // stands still while it reads; the copies check that too.
     std::optional<RelatiesMomentopname> relaties;
     std::optional<HuwelijkenMomentopname> huwelijken;
     std::optional<Vooruitlezen> vooruit;
