@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -70,6 +71,30 @@ struct PrivacyTable
     // Threads without an entry already named in the developer log (test build).
     std::unordered_set<std::uint32_t> named;
 };
+
+// Counts the changes of the table, each made under its mutex. A thread keeps
+// its own entry as last read together with the count: while the count stands,
+// that is still its entry, and reading it takes no lock (threads reading many
+// records side by side asked the table for every one of them). Setting an
+// entry to the value it has changes nothing and counts nothing, so a scope
+// that sets what is there already (a batch's documents, one after another)
+// leaves every thread's kept entry valid.
+std::atomic<std::uint64_t> gPrivacyChanges{0};
+
+struct OwnPrivacyRead
+{
+    std::uint64_t changes = ~std::uint64_t(0);
+    bool has = false;
+    bool on = true;
+};
+thread_local OwnPrivacyRead tOwnPrivacy;
+
+// The calling thread's kept entry while the count stands, else none.
+const OwnPrivacyRead* KeptOwnEntry()
+{
+    const OwnPrivacyRead& kept = tOwnPrivacy;
+    return kept.changes == gPrivacyChanges.load(std::memory_order_acquire) ? &kept : nullptr;
+}
 
 PrivacyTable& ThePrivacyTable()
 {
@@ -244,12 +269,18 @@ QString UserSettingsPath()
 
 bool PrivacyPerThread(std::uint32_t threadId)
 {
+    const bool own = threadId == CurrentThreadId();
+    if (own)
+        if (const OwnPrivacyRead* kept = KeptOwnEntry(); kept && kept->has) return kept->on;
     PrivacyTable& table = ThePrivacyTable();
     bool name = false;
     {
         std::lock_guard lock(table.mutex);
         const auto at = table.entries.find(threadId);
-        if (at != table.entries.end()) return at->second;
+        if (at != table.entries.end()) {
+            if (own) tOwnPrivacy = {gPrivacyChanges.load(std::memory_order_relaxed), true, at->second};
+            return at->second;
+        }
         name = IsTestBuild.load() && table.named.insert(threadId).second;
     }
     // Fail closed: a thread nobody entered reads filtered data, and the lookup
@@ -267,10 +298,19 @@ bool PrivacyPerThread(std::uint32_t threadId)
 
 void SetPrivacyPerThread(std::uint32_t threadId, bool on)
 {
-    if (threadId == CurrentThreadId()) GuardOwnEntry();
+    const bool own = threadId == CurrentThreadId();
+    if (own) {
+        GuardOwnEntry();
+        if (const OwnPrivacyRead* kept = KeptOwnEntry(); kept && kept->has && kept->on == on) return;
+    }
     PrivacyTable& table = ThePrivacyTable();
     std::lock_guard lock(table.mutex);
-    table.entries[threadId] = on;
+    const auto [at, added] = table.entries.try_emplace(threadId, on);
+    if (added || at->second != on) {
+        at->second = on;
+        gPrivacyChanges.fetch_add(1, std::memory_order_release);
+    }
+    if (own) tOwnPrivacy = {gPrivacyChanges.load(std::memory_order_relaxed), true, on};
 }
 
 bool PrivacyForCurrentThread()
@@ -287,15 +327,21 @@ void RemovePrivacyEntry(std::uint32_t threadId)
 {
     PrivacyTable& table = ThePrivacyTable();
     std::lock_guard lock(table.mutex);
-    table.entries.erase(threadId);
+    if (table.entries.erase(threadId) != 0) gPrivacyChanges.fetch_add(1, std::memory_order_release);
     table.named.erase(threadId);
 }
 
 bool HasPrivacyEntry(std::uint32_t threadId)
 {
+    const bool own = threadId == CurrentThreadId();
+    if (own)
+        if (const OwnPrivacyRead* kept = KeptOwnEntry()) return kept->has;
     PrivacyTable& table = ThePrivacyTable();
     std::lock_guard lock(table.mutex);
-    return table.entries.count(threadId) != 0;
+    const auto at = table.entries.find(threadId);
+    const bool has = at != table.entries.end();
+    if (own) tOwnPrivacy = {gPrivacyChanges.load(std::memory_order_relaxed), has, has ? at->second : true};
+    return has;
 }
 
 PrivacyScope::PrivacyScope(bool on)

@@ -14,11 +14,54 @@
 #include "tree/StamboomGuidTekst.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <mutex>
 #include <unordered_map>
+
+// The relatives' objects of several threads' scopes, in parts by key, each
+// under its own lock. An entry is never changed or taken out while the store
+// lives, so a reader may hold on to it after its part's lock.
+struct MatchingRequestGedeeld::Delen
+{
+    static constexpr std::size_t kDelen = 64;
+    struct Deel
+    {
+        std::mutex mutex;
+        std::unordered_map<std::uint64_t, std::optional<QByteArray>> midden;
+    };
+    std::atomic<const Stamboom*> boom{nullptr};
+    Deel delen[kDelen];
+
+    // Whether the store serves the tree (the first tree asked about).
+    bool Voor(const Stamboom& b)
+    {
+        const Stamboom* verwacht = nullptr;
+        return boom.compare_exchange_strong(verwacht, &b) || verwacht == &b;
+    }
+    Deel& Van(std::uint64_t sleutel) { return delen[(sleutel ^ (sleutel >> 32)) % kDelen]; }
+    const std::optional<QByteArray>* Zoek(std::uint64_t sleutel)
+    {
+        Deel& d = Van(sleutel);
+        const std::lock_guard slot(d.mutex);
+        const auto it = d.midden.find(sleutel);
+        return it != d.midden.end() ? &it->second : nullptr;
+    }
+    // Kept unless another thread kept its own meanwhile (the same bytes): the one kept.
+    const std::optional<QByteArray>* Zet(std::uint64_t sleutel, std::optional<QByteArray>&& midden)
+    {
+        Deel& d = Van(sleutel);
+        const std::lock_guard slot(d.mutex);
+        return &d.midden.try_emplace(sleutel, std::move(midden)).first->second;
+    }
+};
+
+MatchingRequestGedeeld::MatchingRequestGedeeld() : m_delen(std::make_unique<Delen>()) {}
+
+MatchingRequestGedeeld::~MatchingRequestGedeeld() = default;
 
 // The pieces of relatives shared by the documents of one reuse scope.
 struct MatchingRequestHergebruik::Stukken
@@ -45,6 +88,8 @@ struct MatchingRequestHergebruik::Stukken
     // The same for the tree's own reads of them (the partner lists of the
     // documents, the labels and the names read them for each partner).
     HuwelijkenOnthouden huwelijkRecords;
+    // The relatives' objects kept with other threads' scopes instead of in midden.
+    MatchingRequestGedeeld::Delen* gedeeld = nullptr;
 };
 
 namespace {
@@ -298,7 +343,25 @@ bool Individu(QByteArray& uit, const Bouw& bouw, const char* relatie, const PERS
     Stukken* stukken = proband || feiten || eventsKomma ? nullptr : t_stukken;
     if (stukken && !stukken->boom) stukken->boom = &bouw.boom;
     if (stukken && stukken->boom != &bouw.boom) stukken = nullptr;
-    if (stukken) {
+    if (stukken && stukken->gedeeld && stukken->gedeeld->Voor(bouw.boom)) {
+        const std::uint64_t sleutel =
+            (std::uint64_t(nsStirwen::PrivacyForCurrentThread() ? 1 : 0) << 32) | p.Nummer;
+        MatchingRequestGedeeld::Delen& gedeeld = *stukken->gedeeld;
+        const std::optional<QByteArray>* midden = gedeeld.Zoek(sleutel);
+        if (!midden) {
+            // Built as below, in this thread's blocks; a block stays as long as
+            // an object in it is kept.
+            thread_local QByteArray klad;
+            klad.resize(0);
+            const bool genoemd = Midden(klad, bouw, false, rec, nullptr, false);
+            midden = gedeeld.Zet(sleutel, genoemd ? std::optional<QByteArray>(stukken->middens.Kopie(
+                                                         klad.constData(), klad.size()))
+                                                   : std::nullopt);
+        }
+        if (!*midden) return false;
+        kop();
+        uit.append(**midden);
+    } else if (stukken) {
         const std::uint64_t sleutel =
             (std::uint64_t(nsStirwen::PrivacyForCurrentThread() ? 1 : 0) << 32) | p.Nummer;
         QByteArray midden;
@@ -616,6 +679,11 @@ MatchingRequestHergebruik::MatchingRequestHergebruik(bool documentenInBlokken)
 void MatchingRequestHergebruik::ZetDocumentenDoorgeven(bool aan)
 {
     if (m_stukken) m_stukken->doorgeven = aan;
+}
+
+void MatchingRequestHergebruik::ZetGedeeld(MatchingRequestGedeeld* gedeeld)
+{
+    if (m_stukken) m_stukken->gedeeld = gedeeld ? gedeeld->m_delen.get() : nullptr;
 }
 
 MatchingRequestHergebruik::~MatchingRequestHergebruik()

@@ -103,6 +103,27 @@ std::optional<QByteArray> BuildMatchingRequestJson(const Stamboom& boom, const M
 // large blocks (for a batch whose documents are all kept); otherwise each is
 // allocated alone, at its exact size (for documents let go soon after, whose
 // memory serves the next ones).
+// The relatives' objects shared by the reuse scopes of several threads (a
+// large offer's reading threads, whose documents name the same relatives): a
+// scope given it (MatchingRequestHergebruik::ZetGedeeld) keeps its relatives'
+// objects here, each built once for all of them, instead of in its own. Only
+// for scopes over one tree; it must outlive them. The objects are kept until
+// it goes.
+class MatchingRequestGedeeld
+{
+public:
+    MatchingRequestGedeeld();
+    ~MatchingRequestGedeeld();
+    MatchingRequestGedeeld(const MatchingRequestGedeeld&) = delete;
+    MatchingRequestGedeeld& operator=(const MatchingRequestGedeeld&) = delete;
+
+    struct Delen;
+
+private:
+    friend class MatchingRequestHergebruik;
+    std::unique_ptr<Delen> m_delen;
+};
+
 class MatchingRequestHergebruik
 {
 public:
@@ -115,6 +136,8 @@ public:
     // own buffer, not copied: for documents let go before the next one is
     // built (one kept longer keeps that buffer, with its room to spare).
     void ZetDocumentenDoorgeven(bool aan);
+    // The relatives' objects of this scope kept in gedeeld (none: its own).
+    void ZetGedeeld(MatchingRequestGedeeld* gedeeld);
 
     struct Stukken;
 

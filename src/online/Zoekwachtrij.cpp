@@ -12,9 +12,12 @@
 #include "platform/FileSystem.h"
 #include "platform/StwError.h"
 #include "settings/nsStirwenSettings.h"
+#include "tree/HuwelijkenMomentopname.h"
 #include "tree/PersoonLabel.h"
+#include "tree/RelatiesMomentopname.h"
 #include "tree/Stamboom.h"
 #include "tree/StamboomDiensten.h"
+#include "tree/TekstenOnthouden.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -1232,8 +1235,24 @@ struct Voorbereid
     std::exception_ptr fout; // a reader failed on another thread: thrown where the person is decided
 };
 
+// The privacy of the decision's reads: the filter of the online matching. A
+// thread whose own entry is that already (filterAlGezet) reads as it stands:
+// switching it back and forth for each person changes the privacy table twice
+// and makes every thread read its entry under the table's lock again.
+class FilterPrivacy
+{
+public:
+    FilterPrivacy(bool filter, bool filterAlGezet)
+    {
+        if (!filterAlGezet) m_scope.emplace(filter);
+    }
+
+private:
+    std::optional<nsStirwen::PrivacyScope> m_scope;
+};
+
 void Voorbereiden(const Stamboom& boom, std::uint32_t persoon, bool geforceerd, bool metId,
-                  const MatchingRequestOpties& opties, Voorbereid& uit)
+                  const MatchingRequestOpties& opties, Voorbereid& uit, bool filterAlGezet = false)
 {
     using nsStirwenSettings::PreferencesOnlineServices;
     uit.geschikt = false;
@@ -1242,7 +1261,7 @@ void Voorbereiden(const Stamboom& boom, std::uint32_t persoon, bool geforceerd, 
     const PERSOON_REC record = boom.GeefPersoon(persoon);
     if (record.Persoon.Nummer == 0) return;
     {
-        const nsStirwen::PrivacyScope scope(PreferencesOnlineServices.PrivacyFilter);
+        const FilterPrivacy scope(PreferencesOnlineServices.PrivacyFilter, filterAlGezet);
         if (!OnlineToegestaan(boom, record.Persoon.Nummer)) return;
     }
     // 3
@@ -1250,7 +1269,7 @@ void Voorbereiden(const Stamboom& boom, std::uint32_t persoon, bool geforceerd, 
     // 4
     MMAPINames namen;
     {
-        const nsStirwen::PrivacyScope scope(PreferencesOnlineServices.PrivacyFilter);
+        const FilterPrivacy scope(PreferencesOnlineServices.PrivacyFilter, filterAlGezet);
         FillMatchNames(boom, record.Persoon.Nummer, namen);
     }
     if (!namen.HasSurname()) return;
@@ -1376,6 +1395,12 @@ bool Plaats(Stamboom& boom, Zoekwachtrij& rij, QuarnEntry&& entry, std::int32_t 
     return true;
 }
 
+// A large offer reads from copies of the relation index and the relation-event
+// file when each holds at most this many entries for each person offered (a
+// person has a few; a copy costs a pass over its file, which the reads of so
+// many persons repay).
+constexpr std::size_t kRelatiesPerPersoonVoorKopie = 64;
+
 // The reads of a large offer, a stretch of persons at a time, on a few threads
 // of their own beside the tree's thread, which decides and queues the persons
 // in their order as their stretches are done. Each thread reads with the
@@ -1390,8 +1415,9 @@ public:
     static constexpr std::size_t kStrook = 128;
 
     Vooruitlezen(const Stamboom& boom, const std::vector<std::uint32_t>& personen, bool geforceerd,
-                 std::size_t draden)
-        : m_boom(boom), m_personen(personen), m_geforceerd(geforceerd),
+                 std::size_t draden, const RelatiesMomentopname* relaties, const HuwelijkenMomentopname* huwelijken)
+        : m_boom(boom), m_personen(personen), m_geforceerd(geforceerd), m_relaties(relaties),
+          m_huwelijken(huwelijken),
           m_opties(MatchingRequestOpties::UitInstellingen()), m_privacy(nsStirwen::PrivacyForCurrentThread()),
           m_stroken((personen.size() + kStrook - 1) / kStrook), m_vooruit(4 * draden)
     {
@@ -1460,10 +1486,18 @@ private:
     void Werk()
     {
         const nsStirwen::PrivacyScope privacy(m_privacy);
+        // This thread's entry is its own: nothing but this scope sets it.
+        const bool filterAlGezet = m_privacy == nsStirwenSettings::PreferencesOnlineServices.PrivacyFilter;
+        const RelatiesMomentopname::Lezen relaties(m_relaties);
+        const HuwelijkenMomentopname::Lezen huwelijken(m_huwelijken);
+        // The texts each thread reads kept for its later documents.
+        const TekstenOnthouden teksten;
         // Each document built in this thread's own buffer and handed out
         // sharing it, then copied into the stretch's block.
         MatchingRequestHergebruik hergebruik(false);
         hergebruik.ZetDocumentenDoorgeven(true);
+        // The relatives' objects built once for all the reading threads.
+        hergebruik.ZetGedeeld(&m_gedeeld);
         std::unique_lock<std::mutex> slot(m_mutex);
         for (;;) {
             m_werk.wait(slot, [this] {
@@ -1484,7 +1518,7 @@ private:
             for (std::size_t i = van; i < tot; ++i) {
                 Voorbereid& v = strook.lijst[i - van];
                 try {
-                    Voorbereiden(m_boom, m_personen[i], m_geforceerd, false, m_opties, v);
+                    Voorbereiden(m_boom, m_personen[i], m_geforceerd, false, m_opties, v, filterAlGezet);
                     if (v.geschikt) {
                         v.plek = strook.documenten.size();
                         v.lengte = v.json.size();
@@ -1506,6 +1540,9 @@ private:
     const Stamboom& m_boom;
     const std::vector<std::uint32_t>& m_personen;
     const bool m_geforceerd;
+    const RelatiesMomentopname* const m_relaties;
+    const HuwelijkenMomentopname* const m_huwelijken;
+    MatchingRequestGedeeld m_gedeeld;
     const MatchingRequestOpties m_opties;
     const bool m_privacy;
     std::mutex m_mutex;
@@ -1557,18 +1594,31 @@ std::size_t ZoekOpdrachtenToevoegen(Stamboom& boom, const std::vector<std::uint3
     if (!rij || personen.empty()) return 0;
     const Bundel bundel(boom);
     std::size_t toegelaten = 0;
-    // One reading thread beside this one by default: the reads then overlap
-    // this thread's queue and journal work at no extra cost. More threads
-    // reading at once wait on the member files' locks and on fresh memory for
-    // each one's shared objects; they cost two to three times the processor
-    // time for little or no gain.
+    // Two reading threads beside this one by default (one on a machine of two
+    // processors): they read from copies of the relation index and events and
+    // from texts each keeps, without the stores' locks, and share their
+    // relatives' objects, so that two read in little more processor time than
+    // one. A third gains little: this thread's queue and journal work, which
+    // the reads overlap, then sets the pace.
     const std::size_t helpers =
         draden != kDradenVanzelf
             ? draden
-            : std::min<std::size_t>(1, std::max(1u, std::thread::hardware_concurrency()) - 1);
+            : std::min<std::size_t>(2, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    // The reading threads list the relations of every person and relative of
+    // their documents from one copy of the relation index, and read the
+    // relation events from one copy of their file, without the files' locks,
+    // when the offer is large beside them (a few persons of a large tree read
+    // them under the locks as before). The batch admits only, so the tree
+    // stands still while it reads; the copies check that too.
+    std::optional<RelatiesMomentopname> relaties;
+    std::optional<HuwelijkenMomentopname> huwelijken;
     std::optional<Vooruitlezen> vooruit;
-    if (reden != 0 && helpers > 0 && personen.size() >= 2 * Vooruitlezen::kStrook)
-        vooruit.emplace(boom, personen, geforceerd, helpers);
+    if (reden != 0 && helpers > 0 && personen.size() >= 2 * Vooruitlezen::kStrook) {
+        if (boom.RelatieIdx.Count() / kRelatiesPerPersoonVoorKopie <= personen.size()) relaties.emplace(boom.RelatieIdx);
+        if (boom.Huwelijken.Count() / kRelatiesPerPersoonVoorKopie <= personen.size()) huwelijken.emplace(boom);
+        vooruit.emplace(boom, personen, geforceerd, helpers, relaties ? &*relaties : nullptr,
+                        huwelijken ? &*huwelijken : nullptr);
+    }
     if (!vooruit || !vooruit->Loopt()) {
         vooruit.reset();
         for (const std::uint32_t p : personen)

@@ -1,6 +1,7 @@
 #include "tree/RelatieIndexBestand.h"
 
 #include "store/StoreGuard.h"
+#include "tree/RelatiesMomentopname.h"
 #include "tree/StamboomIndexen.h"
 
 #include <algorithm>
@@ -36,6 +37,9 @@ std::uint32_t RelatieIndexBestand::Eerste(std::uint32_t persoon) const
 
 void RelatieIndexBestand::VanPersoon(std::uint32_t persoon, std::vector<RELATIE_IDX>& uit) const
 {
+    // A batch's copy of the whole index, while it is still valid: no lock.
+    if (const RelatiesMomentopname* kopie = RelatiesMomentopname::Van(*this))
+        if (kopie->VanPersoon(persoon, uit)) return;
     uit.clear();
     std::lock_guard lock(Mutex());
     const std::uint32_t n = const_cast<RelatieIndexBestand*>(this)->Count();

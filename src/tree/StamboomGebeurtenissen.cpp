@@ -7,6 +7,7 @@
 #include "dates/objDate.h"
 #include "person/Privacy.h"
 #include "tree/GebeurtenisLezer.h"
+#include "tree/HuwelijkenMomentopname.h"
 #include "tree/HuwelijkenOnthouden.h"
 #include "tree/Stamboom.h"
 #include "tree/StamboomDiensten.h"
@@ -277,7 +278,12 @@ void Stamboom::LeesHuwelijk(std::uint32_t code, std::uint32_t, std::uint32_t, HU
     const HUWELIJK_IDX entry = self->HuwelijkIdx.Lookup(HUWELIJK_IDX(code));
     if (code == 0 || entry.RelatieCode != code) return;
     HUWELIJK h;
-    if (self->Huwelijken.LeesRecordUitDataBestand(h, entry.Record) != objDataFile::LeesOk) return;
+    // A batch's copy of the whole file answers without the file's lock.
+    const HuwelijkenMomentopname* kopie = HuwelijkenMomentopname::Van(*this);
+    const int gelezenUitKopie = kopie ? kopie->Lees(entry.Record, h) : -1;
+    if (gelezenUitKopie >= 0 ? gelezenUitKopie != objDataFile::LeesOk
+                             : self->Huwelijken.LeesRecordUitDataBestand(h, entry.Record) != objDataFile::LeesOk)
+        return;
     if (gelezen) gelezen->records.emplace(code, std::make_pair(entry, h));
     HuwelijkNaPrivacy(*this, entry, h, uit, privacy);
 }

@@ -29,6 +29,7 @@
 #include "tree/StamboomContainer.h"
 #include "tree/StamboomDiensten.h"
 #include "tree/StamboomResten.h"
+#include "tree/TekstenOnthouden.h"
 #include "tree/StamboomVolgordes.h"
 #include "tree/TekstenVooruit.h"
 #include "tree/nsStamboomSettings.h"
@@ -1354,8 +1355,13 @@ TxtFile<char16_t>* Stamboom::TekstbestandVan(TekstBestand bestand) const
 QString Stamboom::Tekst(TekstBestand bestand, std::uint32_t nummer) const
 {
     if (nummer == 0) return QString();
+    // The texts a batch of reads keeps on this thread (TekstenOnthouden).
+    QString* bewaard = TekstenOnthouden::Plek(*this, static_cast<std::uint32_t>(bestand), nummer);
+    if (bewaard && !bewaard->isNull()) return *bewaard;
     TxtFile<char16_t>* store = TekstbestandVan(bestand);
-    return store ? store->Tekst(nummer) : QString();
+    QString tekst = store ? store->Tekst(nummer) : QString();
+    if (bewaard) *bewaard = tekst;
+    return tekst;
 }
 
 QString Stamboom::SorteerTekst(TekstBestand bestand, std::uint32_t nummer) const

@@ -98,11 +98,14 @@ stw_asan_test(asan_onlineverwerking SOURCES tests/online/OnlineVerwerkingTest.cp
   tests/support/OnlineServiceStub.cpp USES online testsupport_tree)
 # A long list offered to the online-search queue: the persons read on threads
 # beside the main thread, decided and queued there, under ThreadSanitizer (the
-# queue, the request documents, the names and the thread class the opening's
-# workers use; the tree's readers are linked as usual).
+# queue, the request documents, the names, the thread class the opening's
+# workers use, the copies of the relation index and relation events and the
+# kept texts the threads read from, and the privacy table; the tree's other
+# readers are linked as usual).
 stw_tsan_test(tsan_zoekwachtrijlijst SOURCES tests/online/ZoekwachtrijLijstTest.cpp src/online/Zoekwachtrij.cpp
   src/online/MatchingRequestJson.cpp src/online/MatchNames.cpp src/online/DocumentBlokken.cpp
-  src/platform/StwThread.cpp USES online testsupport_tree)
+  src/platform/StwThread.cpp src/tree/RelatiesMomentopname.cpp src/tree/HuwelijkenMomentopname.cpp
+  src/tree/TekstenOnthouden.cpp src/base/nsStirwen.cpp USES online testsupport_tree)
 # The clean-up worker beside the main thread: its counters, stop, log queue and
 # the store's refusal of other threads while it runs, under ThreadSanitizer.
 stw_tsan_test(tsan_bestandherstel SOURCES tests/filemaint/BestandherstelTest.cpp src/filemaint/Bestandherstel.cpp

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <functional>
+#include <string>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -255,6 +257,61 @@ TEST(nsStirwen, EntriesAreSeparatePerThreadAndGoWhenTheThreadEnds)
     EXPECT_FALSE(nsStirwen::PrivacyForCurrentThread());
     EXPECT_NE(workerId, CurrentThreadId());
     EXPECT_FALSE(nsStirwen::HasPrivacyEntry(workerId));
+}
+
+// A thread reads its own entry again and again (a batch reads it for every
+// record) and sees each change of it at its next read, whoever made it: its
+// entry set or removed by another thread, or by itself; another thread's
+// entry changing changes nothing of its own.
+TEST(nsStirwen, OwnEntryReadRepeatedlySeesEveryChangeOfIt)
+{
+    const std::uint32_t eigen = CurrentThreadId();
+    const auto elders = [](const std::function<void()>& stap) { std::thread(stap).join(); };
+    struct Stap
+    {
+        const char* naam;
+        std::function<void()> wijzig;
+        bool verwacht;
+        bool heeftEntry;
+    };
+    const Stap stappen[] = {
+        {"set by itself", [] { nsStirwen::SetPrivacyForCurrentThread(false); }, false, true},
+        {"set by another thread", [&] { elders([&] { nsStirwen::SetPrivacyPerThread(eigen, true); }); }, true, true},
+        {"another thread's own entry", [&] { elders([] { nsStirwen::SetPrivacyForCurrentThread(false); }); }, true, true},
+        {"set back by another thread", [&] { elders([&] { nsStirwen::SetPrivacyPerThread(eigen, false); }); }, false, true},
+        {"set to what it is by another thread", [&] { elders([&] { nsStirwen::SetPrivacyPerThread(eigen, false); }); },
+         false, true},
+        {"set to what it is by itself", [] { nsStirwen::SetPrivacyForCurrentThread(false); }, false, true},
+        {"set by itself again", [] { nsStirwen::SetPrivacyForCurrentThread(true); }, true, true},
+        {"set back by itself", [] { nsStirwen::SetPrivacyForCurrentThread(false); }, false, true},
+        {"removed by another thread", [&] { elders([&] { nsStirwen::RemovePrivacyEntry(eigen); }); }, true, false},
+        {"set again by itself", [] { nsStirwen::SetPrivacyForCurrentThread(false); }, false, true},
+        {"a scope of its own", [] {}, false, true},
+        {"removed by itself", [&] { nsStirwen::RemovePrivacyEntry(eigen); }, true, false},
+        {"a scope of its own", [] {}, true, false},
+        {"removed again by another thread", [&] { elders([&] { nsStirwen::RemovePrivacyEntry(eigen); }); }, true,
+         false},
+        {"set by another thread at last", [&] { elders([&] { nsStirwen::SetPrivacyPerThread(eigen, false); }); },
+         false, true},
+    };
+    nsStirwen::RemovePrivacyEntry(eigen);
+    for (const Stap& stap : stappen) {
+        SCOPED_TRACE(stap.naam);
+        // Read before the change, so that a kept read is there to go stale.
+        (void)nsStirwen::PrivacyForCurrentThread();
+        stap.wijzig();
+        if (std::string(stap.naam) == "a scope of its own") {
+            {
+                const nsStirwen::PrivacyScope scope(true);
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_TRUE(nsStirwen::PrivacyForCurrentThread());
+            }
+        }
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(nsStirwen::PrivacyForCurrentThread(), stap.verwacht) << "read " << k;
+        EXPECT_EQ(nsStirwen::PrivacyPerThread(eigen), stap.verwacht);
+        EXPECT_EQ(nsStirwen::HasPrivacyEntry(eigen), stap.heeftEntry);
+    }
 }
 
 // The scope puts back exactly what was there: a value, or no entry at all,

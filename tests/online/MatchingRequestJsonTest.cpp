@@ -499,6 +499,86 @@ TEST_F(MatchingRequest, DocumentsOfOneReuseScopeAreThoseBuiltAlone)
     EXPECT_TRUE(Document(1).contains("Pieter"));
 }
 
+// Scopes of several threads that keep their relatives' objects in one shared
+// store build the documents built alone, byte for byte: each thread builds
+// every person with the filter off and on, in an order of its own, so that
+// the threads take objects another one built (the nameless relative's absence
+// too); a scope given no store keeps its own as before.
+TEST_F(MatchingRequest, ScopesSharingTheirRelativesBuildTheDocumentsBuiltAlone)
+{
+    nsStirwenSettings::PreferencesPrivacy.Active = true;
+    nsStirwenSettings::PreferencesPrivacy.YearsAfterBirth = 100;
+    const auto open = [](PERSOON& p) { p.ZetVlag(PersoonVlag::ToestemmingPublicatie, true); };
+    const auto dicht = [](PERSOON& p) { p.ZetVlag(PersoonVlag::NietPubliceren, true); };
+    Mens(1, GeslachtVrouw, QStringLiteral("Anna"), QStringLiteral("Bos"), open);
+    Mens(2, GeslachtMan, QStringLiteral("Geheim"), QStringLiteral("Vadernaam"), dicht);
+    Mens(3, GeslachtMan, QStringLiteral("Piet"), QStringLiteral("Mannaam"), open);
+    Mens(4, GeslachtMan, QStringLiteral("Kind"), QStringLiteral("Mannaam"), open);
+    Mens(5, GeslachtVrouw, QStringLiteral("Moeder"), QStringLiteral("Bos"), open);
+    Mens(6, GeslachtVrouw, QString(), QString(), open); // no name of its own
+    Laad();
+    Ouder(1, 2);
+    Ouder(1, 5);
+    Ouder(6, 5);
+    Partner(3, 40);
+    HUWELIJK h = Huwelijk(40);
+    h.RelatieDatum = Datum(1875, 5, 1);
+    ASSERT_TRUE(boom->HuwelijkWijzigen(h));
+    Ouder(4, 1);
+    Ouder(4, 3);
+    Ouder(4, 6);
+
+    const auto bouw = [&](std::uint32_t p, bool filter) {
+        MatchingRequestOpties o = opties;
+        o.PrivacyFilter = filter;
+        return BuildMatchingRequestJson(*boom, MatchingRequestPersoon::Lees(*boom, boom->GeefPersoon(p)), o);
+    };
+    std::map<std::pair<std::uint32_t, bool>, std::optional<QByteArray>> alleen;
+    for (const bool filter : {false, true})
+        for (std::uint32_t p = 1; p <= 6; ++p)
+            alleen[{p, filter}] = bouw(p, filter);
+    ASSERT_TRUE((alleen[{1, false}]->contains("Vadernaam")));
+    ASSERT_FALSE((alleen[{1, true}]->contains("Vadernaam")));
+    ASSERT_TRUE((alleen[{4, false}].has_value()));
+
+    const bool privacy = nsStirwen::PrivacyForCurrentThread();
+    const std::vector<std::vector<std::uint32_t>> volgordes = {
+        {1, 2, 3, 4, 5, 6}, {6, 5, 4, 3, 2, 1}, {4, 1, 6, 3, 5, 2}, {3, 6, 1, 5, 2, 4}};
+    struct Gebouwd
+    {
+        std::uint32_t persoon;
+        bool filter;
+        std::optional<QByteArray> document;
+    };
+    std::vector<std::vector<Gebouwd>> perDraad(volgordes.size());
+    {
+        MatchingRequestGedeeld gedeeld;
+        std::vector<std::thread> draden;
+        for (std::size_t d = 0; d < volgordes.size(); ++d)
+            draden.emplace_back([&, d] {
+                nsStirwen::SetPrivacyForCurrentThread(privacy);
+                {
+                    MatchingRequestHergebruik scope;
+                    // The last thread keeps its own objects.
+                    if (d + 1 < volgordes.size()) scope.ZetGedeeld(&gedeeld);
+                    for (int ronde = 0; ronde < 2; ++ronde)
+                        for (const bool filter : {ronde == 0, ronde != 0})
+                            for (const std::uint32_t p : volgordes[d])
+                                perDraad[d].push_back({p, filter, bouw(p, filter)});
+                }
+                nsStirwen::RemovePrivacyEntry(CurrentThreadId());
+            });
+        for (std::thread& t : draden)
+            t.join();
+    }
+    for (std::size_t d = 0; d < perDraad.size(); ++d) {
+        ASSERT_EQ(perDraad[d].size(), 24u);
+        for (const Gebouwd& g : perDraad[d])
+            EXPECT_EQ(g.document, (alleen[{g.persoon, g.filter}])) << "thread " << d << " person " << g.persoon
+                                                                   << " filter " << g.filter;
+    }
+}
+
 // Inside a scope the online matching decides each person once per privacy
 // entry of the thread: the answers are those taken alone, with the filter on
 // and off in turn, for persons shown, withheld and missing; once the scope

@@ -8,7 +8,9 @@
 #include "settings/nsStirwenSettings.h"
 #include "support/LogCapture.h"
 #include "tree/GebeurtenisLezer.h"
+#include "tree/HuwelijkenMomentopname.h"
 #include "tree/HuwelijkenOnthouden.h"
+#include "tree/RelatiesMomentopname.h"
 #include "tree/Stamboom.h"
 #include "tree/StamboomDiensten.h"
 
@@ -355,6 +357,162 @@ TEST_F(StamboomRelaties, EntriesOfSeveralPersonsFromGivenPositionsAreEachPersons
         for (std::size_t k = 0; k < eigen.size(); ++k)
             EXPECT_EQ(std::memcmp(&uit[begin[i] + k], &eigen[k], sizeof(RELATIE_IDX)), 0) << g.naam << ", entry " << k;
     }
+}
+
+// A copy of the whole relation index answers each person's entries as the
+// index does, entries and order, on the thread where it is installed (and on
+// no other): a person with several entries, one who lost a link before the
+// copy, one without entries, person 0 and numbers past every person. Once a
+// member file counted a change it answers nothing more and the index is read
+// again; a copy installed inside another takes over until it ends.
+TEST_F(StamboomRelaties, ACopyOfTheIndexAnswersAsTheIndexUntilSomethingChanges)
+{
+    RelatieIndexBestand& index = boom->RelatieIdx;
+    // Kees loses his link to his mother; Lies keeps Wim.
+    const RELATIE_IDX weg = boom->ZoekRelatie(Kees, Lies, RelatieOuder);
+    ASSERT_EQ(weg.Persoon, Kees);
+    ASSERT_TRUE(boom->RelatieVerwijderen(weg, true));
+    const std::uint32_t personen[] = {Jan, Piet, Lies, Kees, Wim, Tom, Alleen, 0, 12, 0xFFFFFFFFu, Marie};
+    const auto leesAlle = [&] {
+        std::vector<std::vector<RELATIE_IDX>> uit;
+        for (const std::uint32_t p : personen) {
+            // Whatever the list held before is replaced.
+            std::vector<RELATIE_IDX> lijst{Link(Wim, 4242, RelatiePartner, 7)};
+            index.VanPersoon(p, lijst);
+            uit.push_back(std::move(lijst));
+        }
+        return uit;
+    };
+    const auto gelijk = [](const std::vector<std::vector<RELATIE_IDX>>& a,
+                           const std::vector<std::vector<RELATIE_IDX>>& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i].size() != b[i].size() ||
+                (!a[i].empty() && std::memcmp(a[i].data(), b[i].data(), a[i].size() * sizeof(RELATIE_IDX)) != 0))
+                return false;
+        return true;
+    };
+    const auto zonder = leesAlle();
+    ASSERT_EQ(zonder.front().size(), 6u); // Jan: two partners, four children
+    ASSERT_EQ(zonder[3].size(), 1u);      // Kees: his father only
+    ASSERT_TRUE(zonder[6].empty());
+
+    const RelatiesMomentopname kopie(index);
+    EXPECT_EQ(kopie.Aantal(), index.Count());
+    EXPECT_TRUE(kopie.Geldig());
+    EXPECT_EQ(RelatiesMomentopname::Van(index), nullptr);
+    std::vector<std::vector<RELATIE_IDX>> viaKopie, opAndereDraad;
+    {
+        const RelatiesMomentopname::Lezen lezen(&kopie);
+        ASSERT_EQ(RelatiesMomentopname::Van(index), &kopie);
+        viaKopie = leesAlle();
+        // The copy's own answers, read straight from it.
+        for (std::size_t i = 0; i < std::size(personen); ++i) {
+            std::vector<RELATIE_IDX> lijst(3);
+            ASSERT_TRUE(kopie.VanPersoon(personen[i], lijst));
+            EXPECT_TRUE(gelijk({lijst}, {zonder[i]})) << "person " << personen[i];
+        }
+        std::thread ander([&] {
+            EXPECT_EQ(RelatiesMomentopname::Van(index), nullptr);
+            opAndereDraad = leesAlle();
+        });
+        ander.join();
+        {
+            const RelatiesMomentopname::Lezen geen(nullptr);
+            EXPECT_EQ(RelatiesMomentopname::Van(index), nullptr);
+        }
+        EXPECT_EQ(RelatiesMomentopname::Van(index), &kopie);
+
+        // A change: Alleen marries Wim.
+        ASSERT_TRUE(boom->RelatieToevoegen(Link(Alleen, Wim, RelatiePartner, 103), true));
+        EXPECT_FALSE(kopie.Geldig());
+        std::vector<RELATIE_IDX> lijst{Link(Wim, 4242, RelatiePartner, 7)};
+        EXPECT_FALSE(kopie.VanPersoon(Alleen, lijst));
+        ASSERT_EQ(lijst.size(), 1u);
+        EXPECT_EQ(lijst.front().AnderePersoon, 4242u);
+        // Read from the index again, the new entry with it.
+        index.VanPersoon(Alleen, lijst);
+        ASSERT_EQ(lijst.size(), 1u);
+        EXPECT_EQ(lijst.front().AnderePersoon, std::uint32_t(Wim));
+    }
+    EXPECT_EQ(RelatiesMomentopname::Van(index), nullptr);
+    EXPECT_TRUE(gelijk(viaKopie, zonder));
+    EXPECT_TRUE(gelijk(opAndereDraad, zonder));
+}
+
+// A copy of the whole relation-event file answers each slot as the file does
+// (a record in use, a deleted slot) and nothing for a slot past it; read
+// through the tree on the thread where it is installed, every relation event
+// reads as without it, with and without privacy. Once a member file counted a
+// change it answers nothing more and the file is read again.
+TEST_F(StamboomRelaties, ACopyOfTheRelationEventsAnswersAsTheFileUntilSomethingChanges)
+{
+    // Relation 101 deleted: its slot stays, marked deleted.
+    const std::uint32_t slot101 = boom->HuwelijkIdx.Lookup(HUWELIJK_IDX(101)).Record;
+    ASSERT_TRUE(boom->HuwelijkVerwijderen(Jan, Anna, 101));
+    const std::uint32_t slots = boom->Huwelijken.Count();
+    ASSERT_GE(slots, 3u);
+    const HuwelijkenMomentopname kopie(*boom);
+    ASSERT_EQ(kopie.Aantal(), slots);
+    for (std::uint32_t n = 0; n < slots + 2; ++n) {
+        SCOPED_TRACE(n);
+        HUWELIJK uitBestand, uitKopie;
+        std::memset(&uitBestand, 0x5a, sizeof uitBestand);
+        std::memset(&uitKopie, 0x5a, sizeof uitKopie);
+        const int bestand = boom->Huwelijken.LeesRecordUitDataBestand(uitBestand, n);
+        const int viaKopie = kopie.Lees(n, uitKopie);
+        if (n >= slots) {
+            EXPECT_EQ(viaKopie, -1);
+            continue;
+        }
+        EXPECT_EQ(viaKopie, bestand);
+        if (n == slot101) EXPECT_EQ(viaKopie, objDataFile::LeesVerwijderd);
+        if (bestand == objDataFile::LeesOk) EXPECT_EQ(std::memcmp(&uitKopie, &uitBestand, sizeof uitKopie), 0);
+    }
+    const std::uint32_t codes[] = {100, 101, 102, 999, 0};
+    const auto leesAlle = [&] {
+        std::vector<HUWELIJK> uit;
+        for (const std::uint32_t code : codes)
+            for (const bool privacy : {false, true}) {
+                HUWELIJK h;
+                std::memset(&h, 0x5a, sizeof h);
+                boom->LeesHuwelijk(code, 0, 0, h, privacy);
+                uit.push_back(h);
+            }
+        return uit;
+    };
+    const auto gelijk = [](const std::vector<HUWELIJK>& a, const std::vector<HUWELIJK>& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(HUWELIJK)) == 0;
+    };
+    std::vector<HUWELIJK> zonder, metKopie;
+    std::thread werker([&] {
+        nsStirwen::SetPrivacyForCurrentThread(true);
+        zonder = leesAlle();
+        {
+            const HuwelijkenMomentopname::Lezen lezen(&kopie);
+            EXPECT_EQ(HuwelijkenMomentopname::Van(*boom), &kopie);
+            // The file cannot be read meanwhile: what is read comes from the copy.
+            boom->Huwelijken.SetTestFaults({.readBudget = 0});
+            metKopie = leesAlle();
+            boom->Huwelijken.SetTestFaults({});
+        }
+        EXPECT_EQ(HuwelijkenMomentopname::Van(*boom), nullptr);
+        nsStirwen::RemovePrivacyEntry(CurrentThreadId());
+    });
+    werker.join();
+    EXPECT_EQ(HuwelijkenMomentopname::Van(*boom), nullptr);
+    ASSERT_EQ(zonder.size(), std::size(codes) * 2);
+    EXPECT_EQ(zonder[0].RelatieDatum, Datum(5, 5, 1950));
+    EXPECT_EQ(zonder[2].Relatievorm, RelatievormOnbekend); // 101 deleted
+    EXPECT_TRUE(gelijk(metKopie, zonder));
+
+    // A change: the copy answers nothing more.
+    HUWELIJK vierde(103);
+    vierde.Persoon1 = Klaas;
+    vierde.Persoon2 = Els;
+    ASSERT_TRUE(boom->HuwelijkSchrijven(vierde));
+    HUWELIJK h;
+    EXPECT_EQ(kopie.Lees(0, h), -1);
 }
 
 // ---- changes and their mirrors
