@@ -86,8 +86,10 @@ void LogFout(const QString& tekst)
     StwLog::Log(QStringLiteral("Quarn [FOUT]: ") + tekst);
 }
 
-// A streamed batch starts the write-back of what it wrote in runs of this many bytes.
-constexpr std::int64_t kStartSchrijvenVanaf = std::int64_t(8) << 20;
+// A streamed batch starts the write-back of what it wrote in runs of this many
+// bytes: each block as soon as it is written, so that the disk writes while the
+// batch is made.
+constexpr std::int64_t kStartSchrijvenVanaf = ZoekwachtrijJournaal::kBlokBytes;
 
 // A journal bigger than this that holds mostly removed entries is written anew.
 constexpr std::int64_t kHerschrijfVanaf = 256 * 1024;
@@ -997,7 +999,9 @@ void Zoekwachtrij::SpoelStroom()
             // time (not waited for), so that the sync that ends the batch
             // waits for little more than its last run.
             const std::int64_t eind = weg->plek + weg->blok.size();
-            if (s.aangezet < weg->plek) s.aangezet = weg->plek;
+            // The record's blocks follow each other in the file: a run goes from
+            // where the last one ended (the record's start at first).
+            if (s.aangezet < s.begin) s.aangezet = s.begin;
             if (const int fd = weg->uit->NativeHandle(); fd >= 0 && eind - s.aangezet >= kStartSchrijvenVanaf) {
                 static_cast<void>(::sync_file_range(fd, static_cast<off_t>(s.aangezet),
                                                     static_cast<off_t>(eind - s.aangezet), SYNC_FILE_RANGE_WRITE));
