@@ -2,6 +2,7 @@
 
 #include "base/libMemory.h"
 #include "online/DocumentBlokken.h"
+#include "online/Rekenploeg.h"
 #include "platform/FileStream.h"
 #include "platform/StwError.h"
 
@@ -13,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <system_error>
+#include <memory>
 #include <thread>
 
 
@@ -67,9 +68,9 @@ bool GeldigId(const char* p)
 // ---- replay in place: the bytes in memory, or a window of the file
 
 // Past this many bytes the CRC of a stretch is worked out on several threads.
-constexpr std::int64_t kSamenVanaf = std::int64_t(4) << 20;
+constexpr std::int64_t kSamenVanaf = std::int64_t(1) << 20;
 // A journal file is read into a window of this many bytes, used again and again.
-constexpr std::int64_t kVensterBytes = std::int64_t(16) << 20;
+constexpr std::int64_t kVensterBytes = std::int64_t(2) << 20;
 
 // The bytes of a journal as LeesInPlaats reads them: all of them in memory, or
 // a window of the file read in large pieces into one buffer. A range asked for
@@ -257,12 +258,12 @@ private:
     bool m_fout = false;
 };
 
-// Where an entry's document lies in the journal, and which entry of the batch it is.
+// Where an entry's document lies in the journal, and the entry it is of.
 struct DocumentPlek
 {
     std::int64_t plek;
     std::uint32_t lengte;
-    std::size_t entry;
+    QuarnEntry* entry;
 };
 
 // The fields of one entry, as LeesEntry reads them, the entry whole in the
@@ -298,7 +299,7 @@ bool LeesEntryInPlaats(Plaats& in, QuarnEntry& e, DocumentBlokken& documenten, K
     if (!in.Zorg(begin, n)) return false;
     const std::int64_t json = in.Neem(n);
     if (json < 0) return false;
-    doc = {json, n, 0};
+    doc = {json, n, nullptr};
     if (inBestand) {
         // Left where it is: the queue reads it when the request is made.
         e.Json = QByteArray();
@@ -321,19 +322,21 @@ public:
 
     // Takes the bytes up to eind in; docs from van on are those that lie
     // whole before eind (no document crosses it).
-    void Tot(const Venster& v, std::int64_t eind, const std::vector<DocumentPlek>& docs, std::size_t& van,
-             std::vector<QuarnEntry>& nieuw, bool zetCrc)
+    void Tot(const Venster& v, std::int64_t eind, const std::vector<DocumentPlek>& docs, std::size_t& van, bool zetCrc,
+             std::unique_ptr<Rekenploeg>& ploeg)
     {
         if (eind <= m_klaar) return;
         std::size_t tot = van;
         while (tot < docs.size() && docs[tot].plek + std::int64_t(docs[tot].lengte) <= eind)
             ++tot;
         const std::size_t aantal = tot - van;
-        const std::size_t helpers =
-            eind - m_klaar >= kSamenVanaf && aantal >= 2
-                ? std::min<std::size_t>(3, std::max(1u, std::thread::hardware_concurrency()) - 1)
-                : 0;
-        const std::size_t delen = std::max<std::size_t>(1, std::min(helpers + 1, aantal));
+        const bool samen = eind - m_klaar >= kSamenVanaf && aantal >= 2;
+        if (samen && !ploeg) {
+            // The helpers of the replay, started at its first long stretch.
+            const std::size_t helpers = std::min<std::size_t>(3, std::max(1u, std::thread::hardware_concurrency()) - 1);
+            if (helpers > 0) ploeg = std::make_unique<Rekenploeg>(helpers);
+        }
+        const std::size_t delen = samen && ploeg ? std::min(ploeg->Delen(), aantal) : 1;
         // Part k: from the start (k = 0) or the document that begins it, to the next part.
         std::vector<std::size_t> eerste(delen + 1);
         std::vector<std::int64_t> grens(delen + 1);
@@ -343,32 +346,23 @@ public:
         }
         std::vector<std::uint32_t> crc(delen, 0);
         const auto deel = [&](std::size_t k) {
+            if (k >= delen) return;
             std::uint32_t c = 0;
             std::int64_t at = grens[k];
             for (std::size_t i = eerste[k]; i < eerste[k + 1]; ++i) {
                 const DocumentPlek& d = docs[i];
                 c = Crc(c, v.Bij(at), std::size_t(d.plek - at));
                 const std::uint32_t eigen = Crc(0, v.Bij(d.plek), d.lengte);
-                if (zetCrc) nieuw[d.entry].JsonCrc = eigen;
+                if (zetCrc) d.entry->JsonCrc = eigen;
                 c = static_cast<std::uint32_t>(::crc32_combine(c, eigen, z_off_t(d.lengte)));
                 at = d.plek + d.lengte;
             }
             crc[k] = Crc(c, v.Bij(at), std::size_t(grens[k + 1] - at));
         };
-        std::vector<std::thread> draden;
-        draden.reserve(delen - 1);
-        std::size_t zelf = 1; // parts from here on are done on this thread
-        try {
-            for (; zelf < delen; ++zelf)
-                draden.emplace_back(deel, zelf);
-        } catch (const std::system_error&) {
-            // No thread to be had: the rest here.
-        }
-        deel(0);
-        for (std::size_t k = zelf; k < delen; ++k)
-            deel(k);
-        for (std::thread& t : draden)
-            t.join();
+        if (delen > 1)
+            ploeg->Voer(deel);
+        else
+            deel(0);
         for (std::size_t k = 0; k < delen; ++k)
             m_crc = static_cast<std::uint32_t>(::crc32_combine(m_crc, crc[k], z_off_t(grens[k + 1] - grens[k])));
         m_klaar = eind;
@@ -382,10 +376,11 @@ private:
     std::uint32_t m_crc;
 };
 
-// Replays the journal as LeesUit does, each field read in place: from memory,
-// or from a window of the file read in large pieces, the CRCs of many
-// documents on a few threads.
-Inhoud LeesInPlaats(Venster& v, bool inBestand)
+// Replays the journal, each field read in place: from memory, or from a
+// window of the file read in large pieces, the CRCs of many documents on a few
+// threads. The entries go to naar when given (each node made once), else to
+// the answer's Rij.
+Inhoud LeesInPlaats(Venster& v, bool inBestand, std::map<std::uint64_t, QuarnEntry>* naar)
 {
     Inhoud uit;
     const std::int64_t eind = v.Grootte();
@@ -408,21 +403,15 @@ Inhoud LeesInPlaats(Venster& v, bool inBestand)
     uit.Id = qFromLittleEndian<std::uint64_t>(d + 16);
     const std::uint32_t zaad = Zaad(uit.Id);
 
-    // As in LeesUit: the entries in rising number, those removed marked.
-    std::vector<QuarnEntry> rij;
-    std::vector<bool> levend;
+    // The living entries by number (each batch appends above the last one).
+    std::map<std::uint64_t, QuarnEntry> rij;
     DocumentBlokken documenten;
     KorteTeksten teksten;
-    std::size_t weggehaald = 0;
-    const auto plek = [&](std::uint64_t nummer) -> std::ptrdiff_t {
-        const auto it = std::lower_bound(rij.begin(), rij.end(), nummer,
-                                         [](const QuarnEntry& e, std::uint64_t x) { return e.Volgnummer < x; });
-        if (it == rij.end() || it->Volgnummer != nummer || !levend[std::size_t(it - rij.begin())]) return -1;
-        return it - rij.begin();
-    };
+    const auto levend = [&](std::uint64_t nummer) { return rij.find(nummer) != rij.end(); };
     std::uint64_t laatste = 0;
     std::int64_t at = kHeaderBytes;
     std::vector<DocumentPlek> docs;
+    std::unique_ptr<Rekenploeg> ploeg;
     while (at < eind) {
         if (eind - at < 12) {
             uit.Reden = QStringLiteral("het laatste record is afgebroken");
@@ -447,7 +436,7 @@ Inhoud LeesInPlaats(Venster& v, bool inBestand)
         docs.clear();
         bool past = false;
         std::vector<std::uint64_t> weg;
-        std::vector<QuarnEntry> nieuw;
+        std::map<std::uint64_t, QuarnEntry> nieuw;
         std::uint32_t teller = 0;
         std::uint64_t vorige = laatste;
         if (soort == static_cast<std::uint32_t>(Soort::Bundel)) {
@@ -456,36 +445,32 @@ Inhoud LeesInPlaats(Venster& v, bool inBestand)
                    in.Zorg(at, std::size_t(n) * 8 + 4);
             for (std::uint32_t i = 0; past && i < n; ++i) {
                 std::uint64_t nummer = 0;
-                past = in.U64(nummer) && plek(nummer) >= 0;
+                past = in.U64(nummer) && levend(nummer);
                 weg.push_back(nummer);
             }
             past = past && in.U32(n) && n <= in.Rest() / 72;
-            if (past) {
-                nieuw.reserve(n);
-                docs.reserve(n);
-                AdviseLargePages(nieuw.data(), std::size_t(n) * sizeof(QuarnEntry));
-            }
+            if (past) docs.reserve(n);
             // Before the window moves on, the bytes it leaves (whole entries) are checked.
-            in.ZetVoorSchuiven([&](std::int64_t behoud) { crc.Tot(v, behoud, docs, crcVan, nieuw, inBestand); });
+            in.ZetVoorSchuiven([&](std::int64_t behoud) { crc.Tot(v, behoud, docs, crcVan, inBestand, ploeg); });
             for (std::uint32_t i = 0; past && i < n; ++i) {
                 QuarnEntry e;
                 DocumentPlek doc{};
                 past = LeesEntryInPlaats(in, e, documenten, teksten, inBestand, doc) && e.Volgnummer > vorige;
+                if (!past) break;
                 vorige = e.Volgnummer;
-                doc.entry = nieuw.size();
-                nieuw.push_back(std::move(e));
-                if (past) docs.push_back(doc);
+                doc.entry = &nieuw.emplace_hint(nieuw.end(), e.Volgnummer, std::move(e))->second;
+                docs.push_back(doc);
             }
             past = past && in.Klaar();
         } else if (soort == static_cast<std::uint32_t>(Soort::Start)) {
             std::uint64_t nummer = 0;
-            past = in.Zorg(at, 8) && in.U64(nummer) && in.Klaar() && plek(nummer) >= 0;
+            past = in.Zorg(at, 8) && in.U64(nummer) && in.Klaar() && levend(nummer);
         } else if (soort == static_cast<std::uint32_t>(Soort::Verwijder)) {
             std::uint32_t n = 0;
             past = in.Zorg(at, 4) && in.U32(n) && n <= in.Rest() / 8 && in.Zorg(at, std::size_t(n) * 8);
             for (std::uint32_t i = 0; past && i < n; ++i) {
                 std::uint64_t nummer = 0;
-                past = in.U64(nummer) && plek(nummer) >= 0;
+                past = in.U64(nummer) && levend(nummer);
                 weg.push_back(nummer);
             }
             past = past && in.Klaar();
@@ -494,7 +479,7 @@ Inhoud LeesInPlaats(Venster& v, bool inBestand)
         // What was read is in the window; then the rest of the record (what was
         // not read: no document in it) and its CRC, in pieces of the window.
         bool gelezen = !in.Fout();
-        if (gelezen) crc.Tot(v, in.Positie(), docs, crcVan, nieuw, inBestand);
+        if (gelezen) crc.Tot(v, in.Positie(), docs, crcVan, inBestand, ploeg);
         while (gelezen) {
             const std::int64_t stuk = std::min<std::int64_t>(recordEind + 4 - crc.Klaar(), kVensterBytes);
             if (!v.Zorg(crc.Klaar(), crc.Klaar(), stuk)) {
@@ -502,10 +487,10 @@ Inhoud LeesInPlaats(Venster& v, bool inBestand)
                 break;
             }
             if (crc.Klaar() + stuk == recordEind + 4) {
-                crc.Tot(v, recordEind, docs, crcVan, nieuw, inBestand);
+                crc.Tot(v, recordEind, docs, crcVan, inBestand, ploeg);
                 break;
             }
-            crc.Tot(v, crc.Klaar() + stuk, docs, crcVan, nieuw, inBestand);
+            crc.Tot(v, crc.Klaar() + stuk, docs, crcVan, inBestand, ploeg);
         }
         if (!gelezen) {
             uit.Reden = QStringLiteral("het journaal kan niet worden gelezen");
@@ -520,18 +505,14 @@ Inhoud LeesInPlaats(Venster& v, bool inBestand)
             break;
         }
         for (const std::uint64_t nummer : weg)
-            if (const std::ptrdiff_t i = plek(nummer); i >= 0) {
-                levend[std::size_t(i)] = false;
-                ++weggehaald;
-            }
+            rij.erase(nummer);
         if (soort == static_cast<std::uint32_t>(Soort::Bundel)) {
-            if (rij.empty()) {
-                rij = std::move(nieuw);
-            } else {
-                rij.reserve(rij.size() + nieuw.size());
-                std::move(nieuw.begin(), nieuw.end(), std::back_inserter(rij));
-            }
-            levend.resize(rij.size(), true);
+            // The batch's nodes go over as they are, each above the last.
+            if (rij.empty())
+                rij.swap(nieuw);
+            else
+                while (!nieuw.empty())
+                    rij.insert(rij.end(), nieuw.extract(nieuw.begin()));
             laatste = vorige;
             uit.Teller = teller;
         }
@@ -541,12 +522,12 @@ Inhoud LeesInPlaats(Venster& v, bool inBestand)
     uit.GoedeBytes = at;
     uit.Afgekapt = at < eind;
     uit.Volgende = laatste + 1;
-    if (weggehaald == 0) {
-        uit.Rij = std::move(rij);
+    if (naar) {
+        *naar = std::move(rij);
     } else {
-        uit.Rij.reserve(rij.size() - weggehaald);
-        for (std::size_t i = 0; i < rij.size(); ++i)
-            if (levend[i]) uit.Rij.push_back(std::move(rij[i]));
+        uit.Rij.reserve(rij.size());
+        for (auto& [nummer, e] : rij)
+            uit.Rij.push_back(std::move(e));
     }
     return uit;
 }
@@ -774,13 +755,19 @@ std::uint32_t Crc32(const QByteArray& bytes)
 Inhoud Lees(const QByteArray& bytes)
 {
     Venster v(bytes.constData(), bytes.size());
-    return LeesInPlaats(v, false);
+    return LeesInPlaats(v, false, nullptr);
 }
 
 Inhoud Lees(StwFileStream& in, bool inBestand)
 {
     Venster v(in, in.Size());
-    return LeesInPlaats(v, inBestand);
+    return LeesInPlaats(v, inBestand, nullptr);
+}
+
+Inhoud LeesOpNummer(StwFileStream& in, std::map<std::uint64_t, QuarnEntry>& rij)
+{
+    Venster v(in, in.Size());
+    return LeesInPlaats(v, true, &rij);
 }
 
 } // namespace ZoekwachtrijJournaal
