@@ -17,7 +17,6 @@
 #include <memory>
 #include <thread>
 
-
 namespace ZoekwachtrijJournaal {
 
 namespace {
@@ -87,7 +86,10 @@ public:
     std::int64_t Grootte() const { return m_n; }
     // Byte plek of the journal, while it is in the window.
     const char* Bij(std::int64_t plek) const { return m_p + (plek - m_begin); }
-    bool Bevat(std::int64_t plek, std::int64_t n) const { return plek >= m_begin && plek + n <= m_begin + m_lengte; }
+    bool Bevat(std::int64_t plek, std::int64_t n) const
+    {
+        return plek >= m_begin && plek + n <= m_begin + m_lengte;
+    }
     // Makes the n bytes at plek readable, those from behoud (not after plek)
     // kept; false when the file cannot be read there.
     bool Zorg(std::int64_t behoud, std::int64_t plek, std::int64_t n)
@@ -130,8 +132,8 @@ public:
 
 private:
     StwFileStream* m_bestand = nullptr;
-    const char* m_p = nullptr;  // byte m_begin of the journal
-    char* m_buffer = nullptr;   // the window's own memory (a file only)
+    const char* m_p = nullptr; // byte m_begin of the journal
+    char* m_buffer = nullptr;  // the window's own memory (a file only)
     std::int64_t m_capaciteit = 0;
     std::int64_t m_n = 0;
     std::int64_t m_begin = 0;
@@ -141,8 +143,7 @@ private:
 // Short texts of a replay (request ids, labels) side by side in a few blocks,
 // as DocumentBlokken lays out documents: one allocation per block instead of
 // one per text. Each text shares its block and ends in a zero.
-template <class Tekst, class Teken>
-class TekstBlokken
+template <class Tekst, class Teken> class TekstBlokken
 {
 public:
     Teken* Ruimte(qsizetype n, Tekst& uit)
@@ -207,7 +208,10 @@ struct KorteTeksten
 class Plaats
 {
 public:
-    Plaats(Venster& v, std::int64_t begin, std::size_t n) : m_v(v), m_at(begin), m_eind(begin + std::int64_t(n)) {}
+    Plaats(Venster& v, std::int64_t begin, std::size_t n)
+        : m_v(v), m_at(begin), m_eind(begin + std::int64_t(n))
+    {
+    }
     // Makes the next n bytes readable (those from behoud on kept); false, with
     // Fout set, when the file cannot be read.
     bool Zorg(std::int64_t behoud, std::size_t n)
@@ -269,14 +273,14 @@ struct DocumentPlek
 // The fields of one entry, as LeesEntry reads them, the entry whole in the
 // window; the document's place is noted in doc (its CRC-32 comes when the
 // record's bytes are checked).
-bool LeesEntryInPlaats(Plaats& in, QuarnEntry& e, DocumentBlokken& documenten, KorteTeksten& teksten, bool inBestand,
-                       DocumentPlek& doc)
+bool LeesEntryInPlaats(Plaats& in, QuarnEntry& e, DocumentBlokken& documenten, KorteTeksten& teksten,
+                       bool inBestand, DocumentPlek& doc)
 {
     const std::int64_t begin = in.Positie();
     if (!in.Zorg(begin, 68)) return false;
     std::uint32_t persoon = 0, relatie = 0, verzameling = 0, datum = 0, tijd = 0, reden = 0, n = 0;
-    if (!in.U64(e.Volgnummer) || !in.U32(persoon) || !in.U32(relatie) || !in.U32(verzameling) || !in.U32(datum) ||
-        !in.U32(tijd) || !in.U32(reden))
+    if (!in.U64(e.Volgnummer) || !in.U32(persoon) || !in.U32(relatie) || !in.U32(verzameling) ||
+        !in.U32(datum) || !in.U32(tijd) || !in.U32(reden))
         return false;
     const std::int64_t id = in.Neem(32);
     if (id < 0) return false;
@@ -322,8 +326,8 @@ public:
 
     // Takes the bytes up to eind in; docs from van on are those that lie
     // whole before eind (no document crosses it).
-    void Tot(const Venster& v, std::int64_t eind, const std::vector<DocumentPlek>& docs, std::size_t& van, bool zetCrc,
-             std::unique_ptr<Rekenploeg>& ploeg)
+    void Tot(const Venster& v, std::int64_t eind, const std::vector<DocumentPlek>& docs, std::size_t& van,
+             bool zetCrc, std::unique_ptr<Rekenploeg>& ploeg)
     {
         if (eind <= m_klaar) return;
         std::size_t tot = van;
@@ -333,7 +337,8 @@ public:
         const bool samen = eind - m_klaar >= kSamenVanaf && aantal >= 2;
         if (samen && !ploeg) {
             // The helpers of the replay, started at its first long stretch.
-            const std::size_t helpers = std::min<std::size_t>(3, std::max(1u, std::thread::hardware_concurrency()) - 1);
+            const std::size_t helpers =
+                std::min<std::size_t>(3, std::max(1u, std::thread::hardware_concurrency()) - 1);
             if (helpers > 0) ploeg = std::make_unique<Rekenploeg>(helpers);
         }
         const std::size_t delen = samen && ploeg ? std::min(ploeg->Delen(), aantal) : 1;
@@ -364,7 +369,8 @@ public:
         else
             deel(0);
         for (std::size_t k = 0; k < delen; ++k)
-            m_crc = static_cast<std::uint32_t>(::crc32_combine(m_crc, crc[k], z_off_t(grens[k + 1] - grens[k])));
+            m_crc =
+                static_cast<std::uint32_t>(::crc32_combine(m_crc, crc[k], z_off_t(grens[k + 1] - grens[k])));
         m_klaar = eind;
         van = tot;
     }
@@ -393,7 +399,8 @@ Inhoud LeesInPlaats(Venster& v, bool inBestand, std::map<std::uint64_t, QuarnEnt
         return uit;
     }
     const char* d = v.Bij(0);
-    if (std::memcmp(d, kMagic, 8) != 0 || qFromLittleEndian<std::uint32_t>(d + 8) != std::uint32_t(kHeaderBytes) ||
+    if (std::memcmp(d, kMagic, 8) != 0 ||
+        qFromLittleEndian<std::uint32_t>(d + 8) != std::uint32_t(kHeaderBytes) ||
         qFromLittleEndian<std::uint32_t>(d + 12) != 0 || qFromLittleEndian<std::uint32_t>(d + 24) != 0 ||
         qFromLittleEndian<std::uint32_t>(d + 28) != Crc(0, d, 28)) {
         uit.Reden = QStringLiteral("het journaal heeft een onbekende opbouw");
@@ -451,7 +458,8 @@ Inhoud LeesInPlaats(Venster& v, bool inBestand, std::map<std::uint64_t, QuarnEnt
             past = past && in.U32(n) && n <= in.Rest() / 72;
             if (past) docs.reserve(n);
             // Before the window moves on, the bytes it leaves (whole entries) are checked.
-            in.ZetVoorSchuiven([&](std::int64_t behoud) { crc.Tot(v, behoud, docs, crcVan, inBestand, ploeg); });
+            in.ZetVoorSchuiven(
+                [&](std::int64_t behoud) { crc.Tot(v, behoud, docs, crcVan, inBestand, ploeg); });
             for (std::uint32_t i = 0; past && i < n; ++i) {
                 QuarnEntry e;
                 DocumentPlek doc{};

@@ -391,7 +391,16 @@ TEST(ZoekwachtrijJournaalBlokken, LargeJournalReadFromTheFileGivesWhatTheBytesGi
         StwFileStream in(pad, StwOpenMode::Read);
         const J::Inhoud bestand = J::Lees(in);
         const J::Inhoud gelaten = J::Lees(in, true);
-        for (const J::Inhoud* uit : {&geheugen, &bestand, &gelaten}) {
+        std::map<std::uint64_t, QuarnEntry> opNummer;
+        J::Inhoud genummerd = J::LeesOpNummer(in, opNummer);
+        EXPECT_TRUE(genummerd.Rij.empty());
+        for (auto& [v, e] : opNummer) {
+            EXPECT_EQ(v, e.Volgnummer);
+            genummerd.Rij.push_back(e);
+        }
+        EXPECT_TRUE(genummerd.Rij == gelaten.Rij);
+        for (const J::Inhoud* uit :
+             {&geheugen, &bestand, &gelaten, static_cast<const J::Inhoud*>(&genummerd)}) {
             EXPECT_TRUE(uit->Geldig);
             EXPECT_EQ(uit->GoedeBytes, geval.goed);
             EXPECT_EQ(uit->Afgekapt, geval.goed < geval.bytes.size());
