@@ -59,9 +59,11 @@ void VastDeel(const QuarnEntry& e, char* vast)
 
 bool GeldigId(const char* p)
 {
+    // All 32 looked at, without a branch per digit.
+    bool geldig = true;
     for (int i = 0; i < 32; ++i)
-        if (!((p[i] >= '0' && p[i] <= '9') || (p[i] >= 'a' && p[i] <= 'f'))) return false;
-    return true;
+        geldig &= (p[i] >= '0' && p[i] <= '9') | (p[i] >= 'a' && p[i] <= 'f');
+    return geldig;
 }
 
 // ---- replay in place: the bytes in memory, or a window of the file
@@ -446,20 +448,20 @@ Inhoud LeesInPlaats(Venster& v, bool inBestand, std::map<std::uint64_t, QuarnEnt
         std::map<std::uint64_t, QuarnEntry> nieuw;
         std::uint32_t teller = 0;
         std::uint64_t vorige = laatste;
+        // Before the window moves on, the bytes it leaves (fields and whole
+        // entries) are checked; each field is made readable as it comes.
+        in.ZetVoorSchuiven([&](std::int64_t behoud) { crc.Tot(v, behoud, docs, crcVan, inBestand, ploeg); });
+        const auto zorg = [&in](std::size_t n) { return in.Zorg(in.Positie(), n); };
         if (soort == static_cast<std::uint32_t>(Soort::Bundel)) {
             std::uint32_t n = 0;
-            past = in.Zorg(at, 8) && in.U32(teller) && teller != 0 && in.U32(n) && n <= in.Rest() / 8 &&
-                   in.Zorg(at, std::size_t(n) * 8 + 4);
+            past = zorg(8) && in.U32(teller) && teller != 0 && in.U32(n) && n <= in.Rest() / 8;
             for (std::uint32_t i = 0; past && i < n; ++i) {
                 std::uint64_t nummer = 0;
-                past = in.U64(nummer) && levend(nummer);
+                past = zorg(8) && in.U64(nummer) && levend(nummer);
                 weg.push_back(nummer);
             }
-            past = past && in.U32(n) && n <= in.Rest() / 72;
+            past = past && zorg(4) && in.U32(n) && n <= in.Rest() / 72;
             if (past) docs.reserve(n);
-            // Before the window moves on, the bytes it leaves (whole entries) are checked.
-            in.ZetVoorSchuiven(
-                [&](std::int64_t behoud) { crc.Tot(v, behoud, docs, crcVan, inBestand, ploeg); });
             for (std::uint32_t i = 0; past && i < n; ++i) {
                 QuarnEntry e;
                 DocumentPlek doc{};
@@ -472,13 +474,13 @@ Inhoud LeesInPlaats(Venster& v, bool inBestand, std::map<std::uint64_t, QuarnEnt
             past = past && in.Klaar();
         } else if (soort == static_cast<std::uint32_t>(Soort::Start)) {
             std::uint64_t nummer = 0;
-            past = in.Zorg(at, 8) && in.U64(nummer) && in.Klaar() && levend(nummer);
+            past = zorg(8) && in.U64(nummer) && in.Klaar() && levend(nummer);
         } else if (soort == static_cast<std::uint32_t>(Soort::Verwijder)) {
             std::uint32_t n = 0;
-            past = in.Zorg(at, 4) && in.U32(n) && n <= in.Rest() / 8 && in.Zorg(at, std::size_t(n) * 8);
+            past = zorg(4) && in.U32(n) && n <= in.Rest() / 8;
             for (std::uint32_t i = 0; past && i < n; ++i) {
                 std::uint64_t nummer = 0;
-                past = in.U64(nummer) && levend(nummer);
+                past = zorg(8) && in.U64(nummer) && levend(nummer);
                 weg.push_back(nummer);
             }
             past = past && in.Klaar();

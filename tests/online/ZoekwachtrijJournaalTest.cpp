@@ -361,6 +361,8 @@ TEST(ZoekwachtrijJournaalBlokken, LargeJournalReadFromTheFileGivesWhatTheBytesGi
     inDocument[diep] = char(inDocument[diep] ^ 0x04);
     QByteArray inGroot = heel;
     inGroot[totR1 + 20 * 1024 * 1024] = char(inGroot[totR1 + 20 * 1024 * 1024] ^ 0x40);
+    QByteArray telling = heel;
+    telling[totR3 + 14] = char(0x10); // the last batch's count of removals: 1 becomes 1,048,577
     std::vector<QuarnEntry> fout = derde;
     fout[2000].Reason = 9;
     const QByteArray buitenBereik = kop + r1 + r2 + r3 + J::BundelRecord(kId, 4, {7}, wijzers(fout));
@@ -379,6 +381,7 @@ TEST(ZoekwachtrijJournaalBlokken, LargeJournalReadFromTheFileGivesWhatTheBytesGi
         {"whole", heel, &alles, heel.size(), 5, 4, QString()},
         {"a document byte flipped deep in the last batch", inDocument, &totDerde, totR3, 4, 3, klopt},
         {"a byte of the large document flipped", inGroot, &totEerste, totR1, 1, 2, klopt},
+        {"a count of removals far too large", telling, &totDerde, totR3, 4, 3, klopt},
         {"a field out of range deep in the last batch", buitenBereik, &totDerde, totR3, 4, 3,
          QStringLiteral("een record past niet bij de wachtrij")},
         {"cut inside the last batch", heel.left(diep), &totDerde, totR3, 4, 3,
