@@ -326,16 +326,15 @@ class RecordCrc
 public:
     RecordCrc(std::int64_t begin, std::uint32_t zaad) : m_klaar(begin), m_crc(zaad) {}
 
-    // Takes the bytes up to eind in; docs from van on are those that lie
-    // whole before eind (no document crosses it).
-    void Tot(const Venster& v, std::int64_t eind, const std::vector<DocumentPlek>& docs, std::size_t& van,
-             bool zetCrc, std::unique_ptr<Rekenploeg>& ploeg)
+    // Takes the bytes up to eind in; docs: the documents not yet taken, in
+    // order, those before eind whole (no document crosses it).
+    void Tot(const Venster& v, std::int64_t eind, std::vector<DocumentPlek>& docs, bool zetCrc,
+             std::unique_ptr<Rekenploeg>& ploeg)
     {
         if (eind <= m_klaar) return;
-        std::size_t tot = van;
-        while (tot < docs.size() && docs[tot].plek + std::int64_t(docs[tot].lengte) <= eind)
-            ++tot;
-        const std::size_t aantal = tot - van;
+        std::size_t aantal = 0;
+        while (aantal < docs.size() && docs[aantal].plek + std::int64_t(docs[aantal].lengte) <= eind)
+            ++aantal;
         const bool samen = eind - m_klaar >= kSamenVanaf && aantal >= 2;
         if (samen && !ploeg) {
             // The helpers of the replay, started at its first long stretch.
@@ -348,7 +347,7 @@ public:
         std::vector<std::size_t> eerste(delen + 1);
         std::vector<std::int64_t> grens(delen + 1);
         for (std::size_t k = 0; k <= delen; ++k) {
-            eerste[k] = van + aantal * k / delen;
+            eerste[k] = aantal * k / delen;
             grens[k] = k == 0 ? m_klaar : k == delen ? eind : docs[eerste[k]].plek;
         }
         std::vector<std::uint32_t> crc(delen, 0);
@@ -374,7 +373,8 @@ public:
             m_crc =
                 static_cast<std::uint32_t>(::crc32_combine(m_crc, crc[k], z_off_t(grens[k + 1] - grens[k])));
         m_klaar = eind;
-        van = tot;
+        // Those done go; the list holds no more than the entries of a window.
+        docs.erase(docs.begin(), docs.begin() + std::ptrdiff_t(aantal));
     }
     std::int64_t Klaar() const { return m_klaar; }
     std::uint32_t Waarde() const { return m_crc; }
@@ -441,7 +441,6 @@ Inhoud LeesInPlaats(Venster& v, bool inBestand, std::map<std::uint64_t, QuarnEnt
         const std::int64_t recordEind = at + 8 + std::int64_t(lengte);
         Plaats in(v, at + 8, lengte);
         RecordCrc crc(at, zaad);
-        std::size_t crcVan = 0;
         docs.clear();
         bool past = false;
         std::vector<std::uint64_t> weg;
@@ -450,7 +449,7 @@ Inhoud LeesInPlaats(Venster& v, bool inBestand, std::map<std::uint64_t, QuarnEnt
         std::uint64_t vorige = laatste;
         // Before the window moves on, the bytes it leaves (fields and whole
         // entries) are checked; each field is made readable as it comes.
-        in.ZetVoorSchuiven([&](std::int64_t behoud) { crc.Tot(v, behoud, docs, crcVan, inBestand, ploeg); });
+        in.ZetVoorSchuiven([&](std::int64_t behoud) { crc.Tot(v, behoud, docs, inBestand, ploeg); });
         const auto zorg = [&in](std::size_t n) { return in.Zorg(in.Positie(), n); };
         if (soort == static_cast<std::uint32_t>(Soort::Bundel)) {
             std::uint32_t n = 0;
@@ -461,7 +460,6 @@ Inhoud LeesInPlaats(Venster& v, bool inBestand, std::map<std::uint64_t, QuarnEnt
                 weg.push_back(nummer);
             }
             past = past && zorg(4) && in.U32(n) && n <= in.Rest() / 72;
-            if (past) docs.reserve(n);
             for (std::uint32_t i = 0; past && i < n; ++i) {
                 QuarnEntry e;
                 DocumentPlek doc{};
@@ -489,7 +487,7 @@ Inhoud LeesInPlaats(Venster& v, bool inBestand, std::map<std::uint64_t, QuarnEnt
         // What was read is in the window; then the rest of the record (what was
         // not read: no document in it) and its CRC, in pieces of the window.
         bool gelezen = !in.Fout();
-        if (gelezen) crc.Tot(v, in.Positie(), docs, crcVan, inBestand, ploeg);
+        if (gelezen) crc.Tot(v, in.Positie(), docs, inBestand, ploeg);
         while (gelezen) {
             const std::int64_t stuk = std::min<std::int64_t>(recordEind + 4 - crc.Klaar(), kVensterBytes);
             if (!v.Zorg(crc.Klaar(), crc.Klaar(), stuk)) {
@@ -497,10 +495,10 @@ Inhoud LeesInPlaats(Venster& v, bool inBestand, std::map<std::uint64_t, QuarnEnt
                 break;
             }
             if (crc.Klaar() + stuk == recordEind + 4) {
-                crc.Tot(v, recordEind, docs, crcVan, inBestand, ploeg);
+                crc.Tot(v, recordEind, docs, inBestand, ploeg);
                 break;
             }
-            crc.Tot(v, crc.Klaar() + stuk, docs, crcVan, inBestand, ploeg);
+            crc.Tot(v, crc.Klaar() + stuk, docs, inBestand, ploeg);
         }
         if (!gelezen) {
             uit.Reden = QStringLiteral("het journaal kan niet worden gelezen");
