@@ -1,5 +1,5 @@
 #pragma once
-// Threads that take parts of a task beside the calling one, kept from one
+// Threads that take shares of a task beside the calling one, kept from one
 // task to the next (a streamed batch hashes each block it writes, a replay of
 // the journal checks the CRCs of each window it reads; a thread started per
 // block costs more than the work of a small one).

@@ -320,7 +320,7 @@ bool LeesEntryInPlaats(Plaats& in, QuarnEntry& e, DocumentBlokken& documenten, K
 // The CRC-32 of a record's bytes, taken in stretches as its entries are read
 // (each stretch whole in the window): each document's own CRC-32 once (given
 // to its entry when zetCrc), the record's continued from it, and a long
-// stretch shared out over a few threads in parts that begin at a document.
+// stretch shared out over a few threads in shares that begin at a document.
 class RecordCrc
 {
 public:
@@ -343,7 +343,7 @@ public:
             if (helpers > 0) ploeg = std::make_unique<Rekenploeg>(helpers);
         }
         const std::size_t delen = samen && ploeg ? std::min(ploeg->Delen(), aantal) : 1;
-        // Part k: from the start (k = 0) or the document that begins it, to the next part.
+        // Share k: from the start (k = 0) or the document that begins it, to the next share.
         std::vector<std::size_t> eerste(delen + 1);
         std::vector<std::int64_t> grens(delen + 1);
         for (std::size_t k = 0; k <= delen; ++k) {
@@ -539,6 +539,7 @@ Inhoud LeesInPlaats(Venster& v, bool inBestand, std::map<std::uint64_t, QuarnEnt
     }
     return uit;
 }
+
 } // namespace
 
 Schrijver::Schrijver(Uit uit) : m_uit(std::move(uit)) {}
