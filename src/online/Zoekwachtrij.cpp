@@ -5,6 +5,7 @@
 #include "base/nsStirwen.h"
 #include "online/MatchNames.h"
 #include "online/MatchingRequestJson.h"
+#include "online/Rekenploeg.h"
 #include "online/ZoekwachtrijJournaal.h"
 #include "person/PersoonRec.h"
 #include "platform/CodePage.h"
@@ -89,8 +90,10 @@ void LogFout(const QString& tekst)
     StwLog::Log(QStringLiteral("Quarn [FOUT]: ") + tekst);
 }
 
-// A streamed batch starts the write-back of what it wrote in runs of this many bytes.
-constexpr std::int64_t kStartSchrijvenVanaf = std::int64_t(8) << 20;
+// A streamed batch starts the write-back of what it wrote in runs of this many
+// bytes: each block as soon as it is written, so that the disk writes while the
+// batch is made.
+constexpr std::int64_t kStartSchrijvenVanaf = ZoekwachtrijJournaal::kBlokBytes;
 
 // A journal bigger than this that holds mostly removed entries is written anew.
 constexpr std::int64_t kHerschrijfVanaf = 256 * 1024;
@@ -161,82 +164,6 @@ QByteArray VerzoekId(const QByteArray& json)
     Md5Cijfers(ansi.constData(), std::size_t(ansi.size()), id.data());
     return id;
 }
-
-// Threads that take parts of a task beside the calling one, kept from one
-// task to the next (a streamed batch hashes each block it writes; a thread
-// started per block costs more than the digests of a small one).
-class Rekenploeg
-{
-public:
-    // Up to helpers threads; fewer when the system gives none.
-    explicit Rekenploeg(std::size_t helpers)
-    {
-        for (std::size_t i = 0; i < helpers; ++i) {
-            try {
-                m_draden.emplace_back([this, i] { Werk(i + 1); });
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-    }
-    ~Rekenploeg()
-    {
-        {
-            const std::lock_guard<std::mutex> slot(m_mutex);
-            m_stop = true;
-        }
-        m_taakKlaar.notify_all();
-        for (std::thread& d : m_draden)
-            d.join();
-    }
-    Rekenploeg(const Rekenploeg&) = delete;
-    Rekenploeg& operator=(const Rekenploeg&) = delete;
-
-    std::size_t Delen() const { return m_draden.size() + 1; }
-
-    // taak(deel) for each part 0 .. Delen() - 1, part 0 on this thread;
-    // returns when every part is done.
-    void Voer(const std::function<void(std::size_t deel)>& taak)
-    {
-        {
-            const std::lock_guard<std::mutex> slot(m_mutex);
-            m_taak = &taak;
-            m_bezig = m_draden.size();
-            ++m_ronde;
-        }
-        m_taakKlaar.notify_all();
-        taak(0);
-        std::unique_lock<std::mutex> slot(m_mutex);
-        m_delenKlaar.wait(slot, [this] { return m_bezig == 0; });
-        m_taak = nullptr;
-    }
-
-private:
-    void Werk(std::size_t deel)
-    {
-        std::uint64_t gezien = 0;
-        std::unique_lock<std::mutex> slot(m_mutex);
-        for (;;) {
-            m_taakKlaar.wait(slot, [&] { return m_stop || m_ronde != gezien; });
-            if (m_stop) return;
-            gezien = m_ronde;
-            const std::function<void(std::size_t)>* taak = m_taak;
-            slot.unlock();
-            (*taak)(deel);
-            slot.lock();
-            if (--m_bezig == 0) m_delenKlaar.notify_one();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_taakKlaar;
-    std::condition_variable m_delenKlaar;
-    const std::function<void(std::size_t)>* m_taak = nullptr;
-    std::size_t m_bezig = 0;
-    std::uint64_t m_ronde = 0;
-    bool m_stop = false;
-    std::vector<std::thread> m_draden;
-};
 
 // One thread that runs one task at a time beside the calling one: Geef hands
 // a task over (the one before it done), Wacht returns once it is done. The
@@ -1000,7 +927,9 @@ void Zoekwachtrij::SpoelStroom()
             // time (not waited for), so that the sync that ends the batch
             // waits for little more than its last run.
             const std::int64_t eind = weg->plek + weg->blok.size();
-            if (s.aangezet < weg->plek) s.aangezet = weg->plek;
+            // The record's blocks follow each other in the file: a run goes from
+            // where the last one ended (the record's start at first).
+            if (s.aangezet < s.begin) s.aangezet = s.begin;
             if (const int fd = weg->uit->NativeHandle(); fd >= 0 && eind - s.aangezet >= kStartSchrijvenVanaf) {
                 static_cast<void>(::sync_file_range(fd, static_cast<off_t>(s.aangezet),
                                                     static_cast<off_t>(eind - s.aangezet), SYNC_FILE_RANGE_WRITE));
@@ -1048,19 +977,21 @@ std::uint32_t Zoekwachtrij::Herstel()
     const QFileInfo info(m_pad);
     if (!info.exists() && !info.isSymLink()) return 0;
     ZoekwachtrijJournaal::Inhoud inhoud;
+    std::map<std::uint64_t, QuarnEntry> terug;
     bool gelezen = false;
     try {
         // Read in blocks. The documents stay in the journal (a queue of many thousands takes
         // no memory for them); each is read when its request is made.
         StwFileStream in(m_pad, StwOpenMode::Read);
         if (in.Size() <= ZoekwachtrijJournaal::kMaxBytes) {
-            inhoud = ZoekwachtrijJournaal::Lees(in, true);
+            inhoud = ZoekwachtrijJournaal::LeesOpNummer(in, terug);
             gelezen = true;
         }
     } catch (const StwError& e) {
         LogFout(QStringLiteral("het journaal van de wachtrij kan niet worden gelezen: ") + e.Message());
     }
     if (!gelezen) {
+        terug.clear();
         inhoud = {};
         inhoud.Reden = QStringLiteral("het journaal is te groot of onleesbaar");
     }
@@ -1078,14 +1009,13 @@ std::uint32_t Zoekwachtrij::Herstel()
     m_volgende = inhoud.Volgende;
     const std::uint32_t teller = inhoud.Geldig && inhoud.Records > 0 ? inhoud.Teller : 0;
     if (teller != 0) m_teller = teller;
-    m_perPersoon.reserve(inhoud.Rij.size());
-    // In rising number: each goes in at the end.
-    for (QuarnEntry& e : inhoud.Rij) {
-        const std::uint64_t v = e.Volgnummer;
+    m_perPersoon.reserve(terug.size());
+    // The entries as they were read back, in rising number.
+    for (const auto& [v, e] : terug) {
         m_levend += Gewicht(e);
         m_perPersoon[e.Person].push_back(v);
-        m_rij.emplace_hint(m_rij.end(), v, std::move(e));
     }
+    m_rij = std::move(terug);
     if (inhoud.Geldig && !m_rij.empty())
         StwLog::Log(QStringLiteral("Quarn: wachtrij teruggezet uit het journaal: ") + QString::number(m_rij.size()) +
                     QStringLiteral(" verzoeken"));

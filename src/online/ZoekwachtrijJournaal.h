@@ -37,6 +37,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <vector>
 
 class StwFileStream;
@@ -152,5 +153,8 @@ Inhoud Lees(const QByteArray& bytes);
 // inBestand: the documents are checked (CRC) but left in the file: each entry
 // gets the place of its document (JsonPlek, JsonLengte) instead of its bytes.
 Inhoud Lees(StwFileStream& in, bool inBestand = false);
+// The same as Lees(in, true), the entries put in rij by their number (Rij of
+// the answer left empty): the queue takes them as they are, none moved again.
+Inhoud LeesOpNummer(StwFileStream& in, std::map<std::uint64_t, QuarnEntry>& rij);
 
 } // namespace ZoekwachtrijJournaal

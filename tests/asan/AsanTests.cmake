@@ -106,6 +106,12 @@ stw_tsan_test(tsan_zoekwachtrijlijst SOURCES tests/online/ZoekwachtrijLijstTest.
   src/online/MatchingRequestJson.cpp src/online/MatchNames.cpp src/online/DocumentBlokken.cpp
   src/platform/StwThread.cpp src/tree/RelatiesMomentopname.cpp src/tree/HuwelijkenMomentopname.cpp
   src/tree/TekstenOnthouden.cpp src/base/nsStirwen.cpp USES online testsupport_tree)
+# The queue's journal written in streamed blocks (digests on helpers, blocks on
+# a writer thread) and read back through its window (the documents' CRCs on
+# helpers), under ThreadSanitizer.
+stw_tsan_test(tsan_zoekwachtrijjournaal SOURCES tests/online/ZoekwachtrijJournaalTest.cpp
+  src/online/ZoekwachtrijJournaal.cpp src/online/Zoekwachtrij.cpp src/online/DocumentBlokken.cpp
+  USES online testsupport_tree)
 # The clean-up worker beside the main thread: its counters, stop, log queue and
 # the store's refusal of other threads while it runs, under ThreadSanitizer.
 stw_tsan_test(tsan_bestandherstel SOURCES tests/filemaint/BestandherstelTest.cpp src/filemaint/Bestandherstel.cpp

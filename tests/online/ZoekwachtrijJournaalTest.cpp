@@ -20,8 +20,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <string_view>
 
 namespace {
 
@@ -303,6 +306,179 @@ TEST(ZoekwachtrijJournaalBlokken, FileReadInBlocksGivesWhatTheBytesGive)
     EXPECT_EQ(terug.Rij.back(), laatste);
     // Each document without slack.
     EXPECT_LE(terug.Rij[349].Json.capacity(), terug.Rij[349].Json.size() + 16);
+}
+
+// A journal far larger than what the reader holds at once: batches of many
+// entries whose records cross its read windows, a document larger than a
+// window, starts and removals between them. Read from the file (documents in
+// memory, or left in the file) it gives what its bytes give, and damage deep
+// inside ends the replay at the record it is in.
+TEST(ZoekwachtrijJournaalBlokken, LargeJournalReadFromTheFileGivesWhatTheBytesGive)
+{
+    TempDir dir;
+    std::vector<QuarnEntry> eerste, tweede, derde;
+    std::uint64_t nummer = 0;
+    for (int i = 0; i < 3000; ++i)
+        eerste.push_back(Entry(++nummer, 100 + i, QByteArray(3000 + (i * 37) % 4000, char('a' + i % 26))));
+    tweede.push_back(Entry(++nummer, 9000, QByteArray(20 * 1024 * 1024 + 333, 'R')));
+    tweede.push_back(Entry(++nummer, 9001, "{}"));
+    for (int i = 0; i < 2500; ++i) {
+        QuarnEntry e = Entry(++nummer, 20000 + i, QByteArray(2000 + (i * 53) % 3000, char('A' + i % 26)));
+        e.Label = i % 3 == 0 ? QStringLiteral("Jansen, Piet %1").arg(i) : e.Label;
+        derde.push_back(e);
+    }
+    const auto wijzers = [](const std::vector<QuarnEntry>& rij) {
+        std::vector<const QuarnEntry*> p;
+        for (const QuarnEntry& e : rij)
+            p.push_back(&e);
+        return p;
+    };
+    const QByteArray kop = J::Header(kId);
+    const QByteArray r1 = J::BundelRecord(kId, 2, {}, wijzers(eerste));
+    const QByteArray r2 = J::BundelRecord(kId, 3, {}, wijzers(tweede));
+    const QByteArray r3 = J::StartRecord(kId, 2) + J::VerwijderRecord(kId, {5, 3001});
+    const QByteArray r4 = J::BundelRecord(kId, 4, {7}, wijzers(derde));
+    const QByteArray heel = kop + r1 + r2 + r3 + r4;
+    ASSERT_GT(heel.size(), 40 * 1024 * 1024);
+    const qsizetype totR1 = kop.size() + r1.size(), totR3 = totR1 + r2.size() + r3.size();
+
+    // What the whole journal holds: the first batch less 5 and 7, the second less 3001, then the third.
+    std::vector<QuarnEntry> alles;
+    for (const std::vector<QuarnEntry>* rij : {&eerste, &tweede, &derde})
+        for (const QuarnEntry& e : *rij)
+            if (e.Volgnummer != 5 && e.Volgnummer != 7 && e.Volgnummer != 3001) alles.push_back(e);
+    const std::vector<QuarnEntry> totEerste = eerste;
+    std::vector<QuarnEntry> totDerde;
+    for (const std::vector<QuarnEntry>* rij : {&eerste, &tweede})
+        for (const QuarnEntry& e : *rij)
+            if (e.Volgnummer != 5 && e.Volgnummer != 3001) totDerde.push_back(e);
+
+    // Damage: a document byte of the third batch well past the first windows, a
+    // byte of the large document, a field out of range in the third batch
+    // (its CRC whole), and a cut inside the third batch.
+    const qsizetype diep = totR3 + r4.size() * 3 / 4;
+    QByteArray inDocument = heel;
+    inDocument[diep] = char(inDocument[diep] ^ 0x04);
+    QByteArray inGroot = heel;
+    inGroot[totR1 + 20 * 1024 * 1024] = char(inGroot[totR1 + 20 * 1024 * 1024] ^ 0x40);
+    QByteArray telling = heel;
+    telling[totR3 + 14] = char(0x10); // the last batch's count of removals: 1 becomes 1,048,577
+    std::vector<QuarnEntry> fout = derde;
+    fout[2000].Reason = 9;
+    const QByteArray buitenBereik = kop + r1 + r2 + r3 + J::BundelRecord(kId, 4, {7}, wijzers(fout));
+
+    const QString klopt = QStringLiteral("een record klopt niet met zijn controlegetal");
+    const struct
+    {
+        const char* naam;
+        QByteArray bytes;
+        const std::vector<QuarnEntry>* rij;
+        qsizetype goed;
+        int records;
+        std::uint32_t teller;
+        QString reden;
+    } gevallen[] = {
+        {"whole", heel, &alles, heel.size(), 5, 4, QString()},
+        {"a document byte flipped deep in the last batch", inDocument, &totDerde, totR3, 4, 3, klopt},
+        {"a byte of the large document flipped", inGroot, &totEerste, totR1, 1, 2, klopt},
+        {"a count of removals far too large", telling, &totDerde, totR3, 4, 3, klopt},
+        {"a field out of range deep in the last batch", buitenBereik, &totDerde, totR3, 4, 3,
+         QStringLiteral("een record past niet bij de wachtrij")},
+        {"cut inside the last batch", heel.left(diep), &totDerde, totR3, 4, 3,
+         QStringLiteral("het laatste record is afgebroken")},
+    };
+    for (const auto& geval : gevallen) {
+        SCOPED_TRACE(geval.naam);
+        const J::Inhoud geheugen = J::Lees(geval.bytes);
+        const QString pad = dir.Write(QStringLiteral("groot_zw.jnl"), geval.bytes);
+        StwFileStream in(pad, StwOpenMode::Read);
+        const J::Inhoud bestand = J::Lees(in);
+        const J::Inhoud gelaten = J::Lees(in, true);
+        std::map<std::uint64_t, QuarnEntry> opNummer;
+        J::Inhoud genummerd = J::LeesOpNummer(in, opNummer);
+        EXPECT_TRUE(genummerd.Rij.empty());
+        for (auto& [v, e] : opNummer) {
+            EXPECT_EQ(v, e.Volgnummer);
+            genummerd.Rij.push_back(e);
+        }
+        EXPECT_TRUE(genummerd.Rij == gelaten.Rij);
+        for (const J::Inhoud* uit :
+             {&geheugen, &bestand, &gelaten, static_cast<const J::Inhoud*>(&genummerd)}) {
+            EXPECT_TRUE(uit->Geldig);
+            EXPECT_EQ(uit->GoedeBytes, geval.goed);
+            EXPECT_EQ(uit->Afgekapt, geval.goed < geval.bytes.size());
+            EXPECT_EQ(uit->Records, geval.records);
+            EXPECT_EQ(uit->Teller, geval.teller);
+            EXPECT_EQ(uit->Reden, geval.reden);
+            EXPECT_EQ(uit->Volgende, geval.rij->back().Volgnummer + 1);
+            ASSERT_EQ(uit->Rij.size(), geval.rij->size());
+        }
+        EXPECT_TRUE(geheugen.Rij == *geval.rij);
+        EXPECT_TRUE(bestand.Rij == *geval.rij);
+        // Left in the file: each document's place, length and CRC-32 are those of its bytes there.
+        for (std::size_t i = 0; i < gelaten.Rij.size(); ++i) {
+            const QuarnEntry& e = gelaten.Rij[i];
+            const QuarnEntry& verwacht = (*geval.rij)[i];
+            ASSERT_TRUE(e.Json.isEmpty()) << i;
+            ASSERT_EQ(e.JsonLengte, std::uint32_t(verwacht.Json.size())) << i;
+            ASSERT_TRUE(geval.bytes.mid(e.JsonPlek, e.JsonLengte) == verwacht.Json) << i;
+            ASSERT_EQ(e.JsonCrc, J::Crc32(verwacht.Json)) << i;
+            QuarnEntry zonder = e;
+            zonder.Json = verwacht.Json;
+            zonder.JsonPlek = -1;
+            zonder.JsonLengte = 0;
+            zonder.JsonCrc = 0;
+            ASSERT_EQ(zonder, verwacht) << i;
+        }
+    }
+}
+
+// The labels and ids of a replay are texts like any other: each keeps its own
+// value when another one is changed, whatever its characters.
+TEST(ZoekwachtrijJournaalLezen, ReplayedLabelsAndIdsAreTextsOfTheirOwn)
+{
+    const QString labels[] = {
+        QStringLiteral("Jansen, Piet (1850-1920)"),
+        QString(),
+        QStringLiteral("\u00c6r\u00f8 \u20ac"),
+        QString(300, QLatin1Char('x')),
+        QStringLiteral("A"),
+    };
+    std::vector<QuarnEntry> rij;
+    for (std::size_t i = 0; i < std::size(labels); ++i) {
+        QuarnEntry e = Entry(i + 1, std::int32_t(10 + i));
+        e.Label = labels[i];
+        e.RequestId = QByteArray(32, "0123456789abcdef"[i]);
+        rij.push_back(e);
+    }
+    std::vector<const QuarnEntry*> p;
+    for (const QuarnEntry& e : rij)
+        p.push_back(&e);
+    J::Inhoud in = J::Lees(J::Header(kId) + J::BundelRecord(kId, 2, {}, p));
+    ASSERT_EQ(in.Rij.size(), rij.size());
+    for (std::size_t i = 0; i < rij.size(); ++i) {
+        EXPECT_EQ(in.Rij[i].Label, labels[i]) << i;
+        EXPECT_EQ(in.Rij[i].Label.size(), labels[i].size()) << i;
+        EXPECT_EQ(in.Rij[i].RequestId, rij[i].RequestId) << i;
+        // Ends where it ends, as any text handed to a C interface.
+        EXPECT_EQ(std::u16string_view(reinterpret_cast<const char16_t*>(in.Rij[i].Label.utf16())),
+                  std::u16string_view(reinterpret_cast<const char16_t*>(labels[i].utf16())))
+            << i;
+        EXPECT_EQ(std::strlen(in.Rij[i].RequestId.constData()), 32u) << i;
+    }
+    in.Rij[0].Label.append(QStringLiteral(" en zoon"));
+    in.Rij[0].Label[0] = QLatin1Char('K');
+    in.Rij[3].RequestId[0] = 'f';
+    in.Rij[3].RequestId.append("ff");
+    EXPECT_EQ(in.Rij[0].Label, QStringLiteral("Kansen, Piet (1850-1920) en zoon"));
+    EXPECT_EQ(in.Rij[3].RequestId, QByteArray("f") + QByteArray(31, '3') + "ff");
+    for (std::size_t i = 1; i < rij.size(); ++i)
+        EXPECT_EQ(in.Rij[i].Label, labels[i]) << i;
+    for (std::size_t i = 0; i < rij.size(); ++i) {
+        if (i != 3) {
+            EXPECT_EQ(in.Rij[i].RequestId, rij[i].RequestId) << i;
+        }
+    }
 }
 
 // ---- the queue and its file
