@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -23,13 +24,52 @@ std::size_t MetRuimte(std::size_t aantal)
     return aantal + std::max<std::size_t>(4096, aantal / 8);
 }
 
+// A block for the shown list of the next load, made and written once by the
+// thread that indexes that load (`Indexeer`, a worker of the opening), so the
+// copy below writes no fresh memory on the thread that shows the list: on a
+// million persons the fresh 8 MB cost more than the copy. At most one block
+// waits; the next whole-list copy takes it when it has the room, else drops it.
+std::mutex g_klaarSlot;
+constexpr std::size_t kGetoondApartVanaf = std::size_t(1) << 16;
+std::vector<PERSOON*> g_klaar;
+
+void LegGetoondBlokKlaar(std::size_t ruimte)
+{
+    std::vector<PERSOON*> blok;
+    blok.reserve(ruimte);
+    AdviseLargePages(blok.data(), blok.capacity() * sizeof(PERSOON*));
+    blok.resize(ruimte);
+    blok.clear();
+    std::lock_guard lock(g_klaarSlot);
+    g_klaar.swap(blok);
+}
+
+// The waiting block when it holds `ruimte` entries; none is left waiting.
+std::vector<PERSOON*> NeemGetoondBlok(std::size_t ruimte)
+{
+    std::vector<PERSOON*> blok;
+    {
+        std::lock_guard lock(g_klaarSlot);
+        blok.swap(g_klaar);
+    }
+    if (blok.capacity() < ruimte) return {};
+    return blok;
+}
+
 // The shown list as a copy of the whole list, with room (an assignment leaves none).
 void KopieerMetRuimte(const std::vector<PERSOON*>& alle, std::vector<PERSOON*>& getoond)
 {
     getoond.clear();
-    getoond.reserve(std::max(alle.capacity(), MetRuimte(alle.size())));
-    // Written for the first time here: a large list goes onto 2 MiB pages,
-    // a few page faults instead of one per 4 KiB.
+    const std::size_t ruimte = std::max(alle.capacity(), MetRuimte(alle.size()));
+    if (getoond.capacity() < ruimte) {
+        std::vector<PERSOON*> klaar = NeemGetoondBlok(ruimte);
+        if (klaar.capacity() >= ruimte) getoond.swap(klaar);
+    } else {
+        (void)NeemGetoondBlok(0);
+    }
+    getoond.reserve(ruimte);
+    // Without a block made ahead, written for the first time here: a large
+    // list goes onto 2 MiB pages, a few page faults instead of one per 4 KiB.
     AdviseLargePages(getoond.data(), getoond.capacity() * sizeof(PERSOON*));
     getoond.insert(getoond.end(), alle.begin(), alle.end());
 }
@@ -318,7 +358,16 @@ objPersonenLijst::Geindexeerd objPersonenLijst::Indexeer(std::vector<PERSOON> pe
     Geindexeerd uit;
     // The vector becomes the block as it is: its records do not move.
     uit.blok = std::move(personen);
-    if (!uit.blok.empty()) IndexeerBlok(uit.blok, uit.perNummer, uit.alle, uit.hoogste);
+    if (uit.blok.empty()) return uit;
+    // The shown list that the load copies from this one gets its block here,
+    // a large one on a thread of its own beside the indexing.
+    const std::size_t ruimte = MetRuimte(uit.blok.size());
+    std::jthread klaar;
+    if (ruimte >= kGetoondApartVanaf)
+        klaar = std::jthread([ruimte] { LegGetoondBlokKlaar(ruimte); });
+    else
+        LegGetoondBlokKlaar(ruimte);
+    IndexeerBlok(uit.blok, uit.perNummer, uit.alle, uit.hoogste);
     return uit;
 }
 
