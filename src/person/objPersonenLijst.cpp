@@ -33,12 +33,13 @@ std::mutex g_klaarSlot;
 constexpr std::size_t kGetoondApartVanaf = std::size_t(1) << 16;
 std::vector<PERSOON*> g_klaar;
 
-void LegGetoondBlokKlaar(std::size_t ruimte)
+void LegGetoondBlokKlaar(std::size_t ruimte, std::size_t aantal)
 {
     std::vector<PERSOON*> blok;
     blok.reserve(ruimte);
     AdviseLargePages(blok.data(), blok.capacity() * sizeof(PERSOON*));
-    blok.resize(ruimte);
+    // The places the copy writes; the room behind them is touched when used.
+    blok.resize(std::min(aantal, ruimte));
     blok.clear();
     std::lock_guard lock(g_klaarSlot);
     g_klaar.swap(blok);
@@ -361,12 +362,13 @@ objPersonenLijst::Geindexeerd objPersonenLijst::Indexeer(std::vector<PERSOON> pe
     if (uit.blok.empty()) return uit;
     // The shown list that the load copies from this one gets its block here,
     // a large one on a thread of its own beside the indexing.
-    const std::size_t ruimte = MetRuimte(uit.blok.size());
+    const std::size_t aantal = uit.blok.size();
+    const std::size_t ruimte = MetRuimte(aantal);
     std::jthread klaar;
     if (ruimte >= kGetoondApartVanaf)
-        klaar = std::jthread([ruimte] { LegGetoondBlokKlaar(ruimte); });
+        klaar = std::jthread([ruimte, aantal] { LegGetoondBlokKlaar(ruimte, aantal); });
     else
-        LegGetoondBlokKlaar(ruimte);
+        LegGetoondBlokKlaar(ruimte, aantal);
     IndexeerBlok(uit.blok, uit.perNummer, uit.alle, uit.hoogste);
     return uit;
 }
