@@ -11,6 +11,8 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -33,14 +35,20 @@ std::mutex g_klaarSlot;
 constexpr std::size_t kGetoondApartVanaf = std::size_t(1) << 16;
 std::vector<PERSOON*> g_klaar;
 
-void LegGetoondBlokKlaar(std::size_t ruimte, std::size_t aantal)
+// A block that cannot be had leaves none waiting: the copy then makes its own,
+// and reports a lack of memory where it always did.
+void LegGetoondBlokKlaar(std::size_t ruimte, std::size_t aantal) noexcept
 {
     std::vector<PERSOON*> blok;
-    blok.reserve(ruimte);
-    AdviseLargePages(blok.data(), blok.capacity() * sizeof(PERSOON*));
-    // The places the copy writes; the room behind them is touched when used.
-    blok.resize(std::min(aantal, ruimte));
-    blok.clear();
+    try {
+        blok.reserve(ruimte);
+        AdviseLargePages(blok.data(), blok.capacity() * sizeof(PERSOON*));
+        // The places the copy writes; the room behind them is touched when used.
+        blok.resize(std::min(aantal, ruimte));
+        blok.clear();
+    } catch (const std::bad_alloc&) {
+        std::vector<PERSOON*>().swap(blok);
+    }
     std::lock_guard lock(g_klaarSlot);
     g_klaar.swap(blok);
 }
@@ -365,10 +373,15 @@ objPersonenLijst::Geindexeerd objPersonenLijst::Indexeer(std::vector<PERSOON> pe
     const std::size_t aantal = uit.blok.size();
     const std::size_t ruimte = MetRuimte(aantal);
     std::jthread klaar;
-    if (ruimte >= kGetoondApartVanaf)
-        klaar = std::jthread([ruimte, aantal] { LegGetoondBlokKlaar(ruimte, aantal); });
-    else
+    if (ruimte >= kGetoondApartVanaf) {
+        try {
+            klaar = std::jthread([ruimte, aantal] { LegGetoondBlokKlaar(ruimte, aantal); });
+        } catch (const std::system_error&) {
+            LegGetoondBlokKlaar(ruimte, aantal); // no thread to be had: made here
+        }
+    } else {
         LegGetoondBlokKlaar(ruimte, aantal);
+    }
     IndexeerBlok(uit.blok, uit.perNummer, uit.alle, uit.hoogste);
     return uit;
 }
