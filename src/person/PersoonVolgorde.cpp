@@ -2,7 +2,6 @@
 
 #include "person/BewaardeVolgorde.h"
 
-#include "base/libMemory.h"
 #include "base/nsStringTool.h"
 #include "dates/DateOrder.h"
 #include "person/Generaties.h"
@@ -587,23 +586,22 @@ bool OpEenRij(const std::vector<PERSOON*>& personen)
 }
 
 // Puts the records in the order of the places when it names each of them
-// exactly once; else leaves them as they are.
+// exactly once; else leaves them as they are. The records lie one after the
+// other (`OpEenRij`), so the place is all a slot needs: the order is checked
+// whole first and then written over the slots in place, no fresh block (on a
+// million persons a fresh 8 MB order cost more than the rest of the list).
 bool NeemVolgorde(const std::vector<std::uint32_t>& rij, std::vector<PERSOON*>& personen)
 {
     const std::size_t n = personen.size();
     if (rij.size() != n) return false;
     std::vector<bool> genomen(n, false);
-    std::vector<PERSOON*> uit;
-    uit.reserve(personen.capacity());
-    // Fresh memory written once: a large order goes onto 2 MiB pages.
-    AdviseLargePages(uit.data(), uit.capacity() * sizeof(PERSOON*));
-    PERSOON* const eerste = personen[0];
     for (const std::uint32_t plaats : rij) {
         if (plaats >= n || genomen[plaats]) return false;
         genomen[plaats] = true;
-        uit.push_back(eerste + plaats);
     }
-    personen.swap(uit);
+    PERSOON* const eerste = personen[0];
+    for (std::size_t i = 0; i < n; ++i)
+        personen[i] = eerste + rij[i];
     return true;
 }
 

@@ -11,6 +11,9 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -23,13 +26,59 @@ std::size_t MetRuimte(std::size_t aantal)
     return aantal + std::max<std::size_t>(4096, aantal / 8);
 }
 
+// A block for the shown list of the next load, made and written once by the
+// thread that indexes that load (`Indexeer`, a worker of the opening), so the
+// copy below writes no fresh memory on the thread that shows the list: on a
+// million persons the fresh 8 MB cost more than the copy. At most one block
+// waits; the next whole-list copy takes it when it has the room, else drops it.
+std::mutex g_klaarSlot;
+constexpr std::size_t kGetoondApartVanaf = std::size_t(1) << 16;
+std::vector<PERSOON*> g_klaar;
+
+// A block that cannot be had leaves none waiting: the copy then makes its own,
+// and reports a lack of memory where it always did.
+void LegGetoondBlokKlaar(std::size_t ruimte, std::size_t aantal) noexcept
+{
+    std::vector<PERSOON*> blok;
+    try {
+        blok.reserve(ruimte);
+        AdviseLargePages(blok.data(), blok.capacity() * sizeof(PERSOON*));
+        // The places the copy writes; the room behind them is touched when used.
+        blok.resize(std::min(aantal, ruimte));
+        blok.clear();
+    } catch (const std::bad_alloc&) {
+        std::vector<PERSOON*>().swap(blok);
+    }
+    std::lock_guard lock(g_klaarSlot);
+    g_klaar.swap(blok);
+}
+
+// The waiting block when it holds `ruimte` entries; none is left waiting.
+std::vector<PERSOON*> NeemGetoondBlok(std::size_t ruimte)
+{
+    std::vector<PERSOON*> blok;
+    {
+        std::lock_guard lock(g_klaarSlot);
+        blok.swap(g_klaar);
+    }
+    if (blok.capacity() < ruimte) return {};
+    return blok;
+}
+
 // The shown list as a copy of the whole list, with room (an assignment leaves none).
 void KopieerMetRuimte(const std::vector<PERSOON*>& alle, std::vector<PERSOON*>& getoond)
 {
     getoond.clear();
-    getoond.reserve(std::max(alle.capacity(), MetRuimte(alle.size())));
-    // Written for the first time here: a large list goes onto 2 MiB pages,
-    // a few page faults instead of one per 4 KiB.
+    const std::size_t ruimte = std::max(alle.capacity(), MetRuimte(alle.size()));
+    if (getoond.capacity() < ruimte) {
+        std::vector<PERSOON*> klaar = NeemGetoondBlok(ruimte);
+        if (klaar.capacity() >= ruimte) getoond.swap(klaar);
+    } else {
+        (void)NeemGetoondBlok(0);
+    }
+    getoond.reserve(ruimte);
+    // Without a block made ahead, written for the first time here: a large
+    // list goes onto 2 MiB pages, a few page faults instead of one per 4 KiB.
     AdviseLargePages(getoond.data(), getoond.capacity() * sizeof(PERSOON*));
     getoond.insert(getoond.end(), alle.begin(), alle.end());
 }
@@ -318,7 +367,22 @@ objPersonenLijst::Geindexeerd objPersonenLijst::Indexeer(std::vector<PERSOON> pe
     Geindexeerd uit;
     // The vector becomes the block as it is: its records do not move.
     uit.blok = std::move(personen);
-    if (!uit.blok.empty()) IndexeerBlok(uit.blok, uit.perNummer, uit.alle, uit.hoogste);
+    if (uit.blok.empty()) return uit;
+    // The shown list that the load copies from this one gets its block here,
+    // a large one on a thread of its own beside the indexing.
+    const std::size_t aantal = uit.blok.size();
+    const std::size_t ruimte = MetRuimte(aantal);
+    std::jthread klaar;
+    if (ruimte >= kGetoondApartVanaf) {
+        try {
+            klaar = std::jthread([ruimte, aantal] { LegGetoondBlokKlaar(ruimte, aantal); });
+        } catch (const std::system_error&) {
+            LegGetoondBlokKlaar(ruimte, aantal); // no thread to be had: made here
+        }
+    } else {
+        LegGetoondBlokKlaar(ruimte, aantal);
+    }
+    IndexeerBlok(uit.blok, uit.perNummer, uit.alle, uit.hoogste);
     return uit;
 }
 

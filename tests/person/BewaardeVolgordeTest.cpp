@@ -99,6 +99,7 @@ TEST(BewaardeVolgorde, SortsWhenTheOrderIsNotTheRecordsOnceAndTellsWhatItMade)
     };
     const std::vector<Geval> gevallen = {
         {"a record twice", [](auto& r) { r[1] = r[0]; }},
+        {"the last place twice", [](auto& r) { r.back() = r[r.size() - 2]; }},
         {"a place past the records", [](auto& r) { r[2] = 6; }},
         {"a place far past", [](auto& r) { r[2] = 4'100'000'000u; }},
         {"one short", [](auto& r) { r.pop_back(); }},
@@ -120,6 +121,29 @@ TEST(BewaardeVolgorde, SortsWhenTheOrderIsNotTheRecordsOnceAndTellsWhatItMade)
             EXPECT_EQ(Lijst::Nummers(w), gesorteerd) << g.wat;
             EXPECT_EQ(aanbod.Gemaakt, Plaatsen(nummers, gesorteerd)) << g.wat;
         }
+}
+
+// A taken order is written over the records' own list: the same block, its
+// room kept, so no fresh memory is touched for it.
+TEST(BewaardeVolgorde, ATakenOrderKeepsTheListsOwnBlock)
+{
+    for (const auto& nummers : kNummers) {
+        Lijst lijst(nummers);
+        const std::vector<std::uint32_t> gesorteerd = lijst.Gesorteerd();
+        const std::vector<std::uint32_t> rij = Plaatsen(nummers, gesorteerd);
+        std::vector<PERSOON*> w = lijst.Wijzers();
+        w.reserve(w.size() * 3);
+        PERSOON* const* const blok = w.data();
+        const std::size_t ruimte = w.capacity();
+        PersoonVolgordeAanbod aanbod;
+        aanbod.Rij = &rij;
+        BiedPersoonVolgordeAan(&aanbod);
+        SorteerPersonen(lijst.bron, StandaardSorteerTabel(), w);
+        ASSERT_TRUE(aanbod.Genomen);
+        EXPECT_EQ(w.data(), blok);
+        EXPECT_EQ(w.capacity(), ruimte);
+        EXPECT_EQ(Lijst::Nummers(w), gesorteerd);
+    }
 }
 
 // Records that do not lie one after the other are no load: nothing is taken or told.

@@ -461,6 +461,78 @@ TEST_F(Laden, RecordsIndexedBeforehandLoadAsTheRecordsThemselves)
     EXPECT_EQ(lijst.NextFreeNumber(), 1u);
 }
 
+// Indexing a load makes the block of its shown list ahead (a large one on a
+// thread of its own). Whatever block waits, made for this load, for a larger
+// or smaller one or for one never loaded, a list shows exactly its persons in
+// order, also after its shown list outgrew the room and after a filter.
+TEST_F(Laden, ABlockMadeAheadForAnyLoadNeverChangesWhatAListShows)
+{
+    const auto personen = [&](std::uint32_t aantal) {
+        std::vector<PERSOON> uit;
+        for (std::uint32_t n = aantal; n >= 1; --n)
+            uit.push_back(R(n * 3, n % namen.size()).Persoon);
+        return uit;
+    };
+    struct Geval
+    {
+        const char* wat;
+        std::uint32_t vooraf;  // persons indexed ahead and never loaded (0: none)
+        std::uint32_t geladen; // persons loaded
+        bool viaIndex;         // loaded through Indexeer (else Laad)
+    };
+    const Geval gevallen[] = {
+        {"its own block, made on a thread beside the indexing", 0, 60'000, true},
+        {"its own small block", 0, 300, true},
+        {"a larger block left by a load never taken", 60'000, 300, false},
+        {"a smaller block left by a load never taken", 300, 60'000, false},
+        {"a larger block, then its own", 60'000, 300, true},
+    };
+    for (const Geval& g : gevallen) {
+        if (g.vooraf != 0)
+            std::thread([&] { (void)objPersonenLijst::Indexeer(personen(g.vooraf)); }).join();
+        objPersonenLijst l{bron}, een{bron};
+        for (const PERSOON& p : personen(g.geladen)) {
+            PERSOON_REC r;
+            r.Persoon = p;
+            een.Add(r);
+        }
+        een.Sort(true);
+        een.HerstelVolledigeLijst();
+        l.Add(R(1, 0)); // what was there before goes
+        if (g.viaIndex) {
+            objPersonenLijst::Geindexeerd geindexeerd;
+            std::thread([&] { geindexeerd = objPersonenLijst::Indexeer(personen(g.geladen)); }).join();
+            EXPECT_EQ(l.LaadGeindexeerd(std::move(geindexeerd)), g.geladen) << g.wat;
+        } else {
+            std::vector<PERSOON_REC> records;
+            for (const PERSOON& p : personen(g.geladen)) {
+                records.emplace_back().Persoon = p;
+            }
+            EXPECT_EQ(l.Laad(records), g.geladen) << g.wat;
+        }
+        ASSERT_EQ(Getoond(l), Getoond(een)) << g.wat;
+        // Into the shown list, then past the room it was given, in both alike.
+        for (std::uint32_t n = 1; n <= 9'000; ++n) {
+            const std::uint32_t nummer = g.geladen * 3 + n;
+            for (objPersonenLijst* x : {&l, &een})
+                ASSERT_TRUE(n <= 20 ? x->AddSorted(R(nummer, n % namen.size())) : x->Add(R(nummer, n % namen.size())))
+                    << g.wat;
+            if (n == 20) EXPECT_EQ(Getoond(l), Getoond(een)) << g.wat;
+        }
+        for (objPersonenLijst* x : {&l, &een}) {
+            x->Sort(true);
+            x->HerstelVolledigeLijst();
+        }
+        EXPECT_EQ(Getoond(l), Getoond(een)) << g.wat;
+        for (objPersonenLijst* x : {&l, &een}) {
+            x->ToonAlleen({3, 6, 9});
+            x->HerstelVolledigeLijst();
+        }
+        EXPECT_EQ(l.SortedCount(), g.geladen + 9'000u) << g.wat;
+        EXPECT_EQ(Getoond(l), Getoond(een)) << g.wat;
+    }
+}
+
 TEST_F(Laden, ALoadedListTakesChangesLikeAnyOther)
 {
     EXPECT_EQ(lijst.Laad({}), 0u);
