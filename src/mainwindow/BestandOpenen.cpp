@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -36,6 +37,51 @@ using Nsprogrammasettings::ProgramSettings;
 
 BestandKiezer g_kiezer;
 VoortgangMaker g_voortgang;
+
+void SchrijfInstellingen()
+{
+    try {
+        Nsprogrammasettings::WriteProgramSettings();
+    } catch (const StwError& fout) {
+        ShowError(fout.Message());
+    }
+}
+
+// Writes the settings file once the window has drawn what the opening shows.
+// A call from the event loop alone is not late enough: posted calls go before
+// the window's update request, which waits at low priority. So this watches
+// the window for its next update or paint and only then queues the write; a
+// window that draws nothing within a second (minimised) writes then, and a
+// window that is not on the screen writes from the event loop at once.
+class InstellingenNaTekenen : public QObject
+{
+public:
+    explicit InstellingenNaTekenen(QWidget& venster) : QObject(&venster)
+    {
+        venster.installEventFilter(this);
+        QTimer::singleShot(1000, this, [this] { Schrijf(); });
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Paint) Schrijf();
+        return QObject::eventFilter(object, event);
+    }
+
+private:
+    void Schrijf()
+    {
+        if (m_gedaan) return;
+        m_gedaan = true;
+        parent()->removeEventFilter(this);
+        // Queued behind the drawing that is under way.
+        QTimer::singleShot(0, parent(), &SchrijfInstellingen);
+        deleteLater();
+    }
+
+    bool m_gedaan = false;
+};
 
 // What every tree of the window reports its opening to: the window of the
 // opening in progress, nothing between openings (a tree that reloads its text
@@ -299,15 +345,13 @@ void KoppelBoom(TFrmPersoon& venster, const QString& pad)
     boom.Eigenschappen.Versie = nsStirwen::ProgramVersionNumber;
     ProgramSettings.Main.Recent = pad;
     // The settings file (the last tree and the recent list) is written once the
-    // first person is shown: its durable write waits for the disk, which the
-    // unpack of the members keeps busy, and the person needs nothing of it.
-    QTimer::singleShot(0, &venster, [] {
-        try {
-            Nsprogrammasettings::WriteProgramSettings();
-        } catch (const StwError& fout) {
-            ShowError(fout.Message());
-        }
-    });
+    // first person is on the screen: its durable write waits for the disk,
+    // which the unpack of the members keeps busy, and the person needs nothing
+    // of it.
+    if (venster.isVisible())
+        new InstellingenNaTekenen(venster);
+    else
+        QTimer::singleShot(0, &venster, &SchrijfInstellingen);
     venster.ZetBoomTitel(QLatin1Char('[') + Nsprogrammasettings::ProfileName() + QStringLiteral("] ") + pad);
     venster.QuarnServer();
     if (PersonenlijstKader* kader = venster.Kader()) {

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -127,6 +128,58 @@ TEST_F(BestandOpenenTest, OpenedTreeReachesTheSettingsFileAsTheLastTreeAndHeadOf
         EXPECT_EQ(ProgramSettings.Path.FileHistory[0], pad);
     }
     EXPECT_EQ(ProgramSettings.Path.FileHistory[1], eerste);
+    EXPECT_TRUE(m_meldingen.isEmpty()) << m_meldingen.join(QLatin1Char('|')).toStdString();
+}
+
+// Watches a window for the first time it draws and notes whether the settings
+// file named the tree by then.
+class EersteTekening : public QObject
+{
+public:
+    explicit EersteTekening(std::function<bool()> bevatBoom) : m_bevatBoom(std::move(bevatBoom)) {}
+    bool getekend = false;
+    bool boomAlBewaard = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (!getekend && (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Paint)) {
+            getekend = true;
+            boomAlBewaard = m_bevatBoom();
+        }
+        return false;
+    }
+
+private:
+    std::function<bool()> m_bevatBoom;
+};
+
+TEST_F(BestandOpenenTest, SettingsFileIsWrittenOnlyAfterTheWindowHasDrawnTheOpenedTree)
+{
+    const QString pad = BewaardeBoom(QStringLiteral("Getekend.stwf"), 3);
+    ASSERT_FALSE(pad.isEmpty());
+    TFrmPersoon& w = Venster();
+    w.show();
+    // The window is on the screen before the open command, as the user sees it.
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const auto bevatBoom = [] {
+        QFile bestand(nsStirwen::ProgramSettingsPath());
+        return bestand.open(QIODevice::ReadOnly) && bestand.readAll().contains("Getekend.stwf");
+    };
+    ASSERT_FALSE(bevatBoom());
+    ASSERT_TRUE(BestandOpenen::OpenBestand(w, pad, false));
+    ASSERT_NE(w.Persoon(), nullptr);
+    EXPECT_FALSE(bevatBoom());
+    // From here the event loop draws the opened tree and writes the settings.
+    EersteTekening tekening(bevatBoom);
+    w.installEventFilter(&tekening);
+    for (int i = 0; i < 50 && !bevatBoom(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    w.removeEventFilter(&tekening);
+    EXPECT_TRUE(tekening.getekend);
+    EXPECT_FALSE(tekening.boomAlBewaard) << "the settings were written before the window drew the tree";
+    EXPECT_TRUE(bevatBoom());
     EXPECT_TRUE(m_meldingen.isEmpty()) << m_meldingen.join(QLatin1Char('|')).toStdString();
 }
 
