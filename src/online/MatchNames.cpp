@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -42,6 +43,11 @@ struct OnlineBesluitenOnthouden::Besluiten
     // person's names, then the document does).
     std::uint64_t namenSleutel = 0;
     MMAPINames namen;
+    // The decisions of persons numbered below kVlakTot, by privacy entry and
+    // number (0 not decided, 1 withheld, 2 allowed): one look-up in an array
+    // instead of a hash per relative of every document. Others go to besluit.
+    static constexpr std::uint32_t kVlakTot = 1u << 24;
+    std::vector<std::uint8_t> vlak[2];
 };
 
 namespace {
@@ -74,7 +80,16 @@ bool OnlineToegestaan(const Stamboom& boom, std::uint32_t persoon)
     OnlineBesluitenOnthouden::Besluiten* besluiten = t_besluiten;
     if (besluiten && !besluiten->boom) besluiten->boom = &boom;
     if (!besluiten || besluiten->boom != &boom) return Beslis(boom, persoon);
-    const std::uint64_t sleutel = (std::uint64_t(nsStirwen::PrivacyForCurrentThread() ? 1 : 0) << 32) | persoon;
+    const bool filter = nsStirwen::PrivacyForCurrentThread();
+    if (persoon < OnlineBesluitenOnthouden::Besluiten::kVlakTot) {
+        std::vector<std::uint8_t>& vlak = besluiten->vlak[filter ? 1 : 0];
+        if (persoon >= vlak.size()) vlak.resize(std::max<std::size_t>(std::size_t{persoon} + 1, 2 * vlak.size()), 0);
+        if (vlak[persoon] != 0) return vlak[persoon] == 2;
+        const bool ja = Beslis(boom, persoon);
+        vlak[persoon] = ja ? 2 : 1;
+        return ja;
+    }
+    const std::uint64_t sleutel = (std::uint64_t(filter ? 1 : 0) << 32) | persoon;
     if (const auto it = besluiten->besluit.find(sleutel); it != besluiten->besluit.end()) return it->second;
     const bool ja = Beslis(boom, persoon);
     besluiten->besluit.emplace(sleutel, ja);

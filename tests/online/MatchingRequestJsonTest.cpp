@@ -593,10 +593,12 @@ TEST_F(MatchingRequest, OnlineDecisionsKeptInAScopeAreThoseTakenAlone)
     Mens(2, GeslachtMan, QStringLiteral("Geheim"), QStringLiteral("Dam"), dicht);
     Laad();
     Ouder(1, 2);
+    // Missing persons numbered past those the scope keeps in its array too.
+    const std::uint32_t gevraagd[] = {1, 2, 3, (1u << 24) - 1, 1u << 24, 0xFFFFFFFFu};
     std::map<std::pair<std::uint32_t, bool>, bool> alleen;
     for (const bool filter : {false, true}) {
         const nsStirwen::PrivacyScope scope(filter);
-        for (std::uint32_t p = 1; p <= 3; ++p)
+        for (const std::uint32_t p : gevraagd)
             alleen[{p, filter}] = OnlineToegestaan(*boom, p);
     }
     ASSERT_TRUE((alleen[{2, false}]));
@@ -623,8 +625,9 @@ TEST_F(MatchingRequest, OnlineDecisionsKeptInAScopeAreThoseTakenAlone)
         for (int ronde = 0; ronde < 2; ++ronde)
             for (const bool filter : {true, false}) {
                 const nsStirwen::PrivacyScope scope(filter);
-                for (std::uint32_t p = 1; p <= 3; ++p) {
+                for (const std::uint32_t p : gevraagd)
                     EXPECT_EQ(OnlineToegestaan(*boom, p), (alleen[{p, filter}])) << p << " " << filter << " " << ronde;
+                for (std::uint32_t p = 1; p <= 3; ++p) {
                     // Twice in a row, and after another person's.
                     EXPECT_EQ(namen(p), (namenAlleen[{p, filter}])) << p << " " << filter;
                     EXPECT_EQ(namen(p), (namenAlleen[{p, filter}])) << p << " " << filter;
