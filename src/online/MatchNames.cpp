@@ -6,6 +6,9 @@
 #include "tree/Stamboom.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -48,7 +51,44 @@ struct OnlineBesluitenOnthouden::Besluiten
     // instead of a hash per relative of every document. Others go to besluit.
     static constexpr std::uint32_t kVlakTot = 1u << 24;
     std::vector<std::uint8_t> vlak[2];
+    // Or those shared with other threads' scopes.
+    OnlineBesluitenOnthouden::Gedeeld::Tabel* gedeeld = nullptr;
 };
+
+// Two arrays of kVlakTot bytes, zeroed by the system page by page as they are
+// first touched: a tree's persons touch a few pages. Each byte is read and
+// written as an atomic; two threads that decide one person at once write the
+// same decision.
+struct OnlineBesluitenOnthouden::Gedeeld::Tabel
+{
+    std::atomic<const Stamboom*> boom{nullptr};
+    std::uint8_t* vlak[2] = {};
+
+    bool Voor(const Stamboom& b)
+    {
+        const Stamboom* verwacht = nullptr;
+        return boom.compare_exchange_strong(verwacht, &b) || verwacht == &b;
+    }
+};
+
+OnlineBesluitenOnthouden::Gedeeld::Gedeeld() : m_tabel(std::make_unique<Tabel>())
+{
+    for (std::uint8_t*& v : m_tabel->vlak) {
+        v = static_cast<std::uint8_t*>(std::calloc(Besluiten::kVlakTot, 1));
+        if (!v) throw std::bad_alloc();
+    }
+}
+
+OnlineBesluitenOnthouden::Gedeeld::~Gedeeld()
+{
+    for (std::uint8_t* v : m_tabel->vlak)
+        std::free(v);
+}
+
+void OnlineBesluitenOnthouden::ZetGedeeld(Gedeeld* gedeeld)
+{
+    if (m_besluiten) m_besluiten->gedeeld = gedeeld ? gedeeld->m_tabel.get() : nullptr;
+}
 
 namespace {
 
@@ -81,6 +121,14 @@ bool OnlineToegestaan(const Stamboom& boom, std::uint32_t persoon)
     if (besluiten && !besluiten->boom) besluiten->boom = &boom;
     if (!besluiten || besluiten->boom != &boom) return Beslis(boom, persoon);
     const bool filter = nsStirwen::PrivacyForCurrentThread();
+    if (persoon < OnlineBesluitenOnthouden::Besluiten::kVlakTot && besluiten->gedeeld &&
+        besluiten->gedeeld->Voor(boom)) {
+        const std::atomic_ref<std::uint8_t> plek(besluiten->gedeeld->vlak[filter ? 1 : 0][persoon]);
+        if (const std::uint8_t b = plek.load(std::memory_order_relaxed); b != 0) return b == 2;
+        const bool ja = Beslis(boom, persoon);
+        plek.store(ja ? 2 : 1, std::memory_order_relaxed);
+        return ja;
+    }
     if (persoon < OnlineBesluitenOnthouden::Besluiten::kVlakTot) {
         std::vector<std::uint8_t>& vlak = besluiten->vlak[filter ? 1 : 0];
         if (persoon >= vlak.size()) vlak.resize(std::max<std::size_t>(std::size_t{persoon} + 1, 2 * vlak.size()), 0);
