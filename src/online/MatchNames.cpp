@@ -12,6 +12,10 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace {
 
 // Prefix, a blank when there is one, and surname.
@@ -71,18 +75,52 @@ struct OnlineBesluitenOnthouden::Gedeeld::Tabel
     }
 };
 
+namespace {
+
+// Zeroed bytes that take memory only where they are touched: mapped straight
+// from the system (the heap may hand back used memory, which calloc clears whole).
+std::uint8_t* NulBytes(std::size_t n)
+{
+#if defined(__linux__)
+    void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return static_cast<std::uint8_t*>(p);
+#else
+    void* p = std::calloc(n, 1);
+    if (!p) throw std::bad_alloc();
+    return static_cast<std::uint8_t*>(p);
+#endif
+}
+
+void GeefNulBytes(std::uint8_t* p, std::size_t n)
+{
+    if (!p) return;
+#if defined(__linux__)
+    munmap(p, n);
+#else
+    (void)n;
+    std::free(p);
+#endif
+}
+
+} // namespace
+
 OnlineBesluitenOnthouden::Gedeeld::Gedeeld() : m_tabel(std::make_unique<Tabel>())
 {
-    for (std::uint8_t*& v : m_tabel->vlak) {
-        v = static_cast<std::uint8_t*>(std::calloc(Besluiten::kVlakTot, 1));
-        if (!v) throw std::bad_alloc();
+    try {
+        for (std::uint8_t*& v : m_tabel->vlak)
+            v = NulBytes(Besluiten::kVlakTot);
+    } catch (...) {
+        for (std::uint8_t* v : m_tabel->vlak)
+            GeefNulBytes(v, Besluiten::kVlakTot);
+        throw;
     }
 }
 
 OnlineBesluitenOnthouden::Gedeeld::~Gedeeld()
 {
     for (std::uint8_t* v : m_tabel->vlak)
-        std::free(v);
+        GeefNulBytes(v, Besluiten::kVlakTot);
 }
 
 void OnlineBesluitenOnthouden::ZetGedeeld(Gedeeld* gedeeld)
