@@ -50,16 +50,15 @@ struct OnlineBesluitenOnthouden::Besluiten
     // person's names, then the document does).
     std::uint64_t namenSleutel = 0;
     MMAPINames namen;
-    // The decisions of persons numbered below kVlakTot, by privacy entry and
-    // number (0 not decided, 1 withheld, 2 allowed): one look-up in an array
-    // instead of a hash per relative of every document. Others go to besluit.
+    // Or, for persons numbered below kVlakTot, those shared with other
+    // threads' scopes (Gedeeld): one look-up in an array instead of a hash per
+    // relative of every document.
     static constexpr std::uint32_t kVlakTot = 1u << 24;
-    std::vector<std::uint8_t> vlak[2];
-    // Or those shared with other threads' scopes.
     OnlineBesluitenOnthouden::Gedeeld::Tabel* gedeeld = nullptr;
 };
 
-// Two arrays of kVlakTot bytes, zeroed by the system page by page as they are
+// Two arrays of kVlakTot bytes (by privacy entry and person number: 0 not
+// decided, 1 withheld, 2 allowed), zeroed by the system page by page as they are
 // first touched: a tree's persons touch a few pages. Each byte is read and
 // written as an atomic; two threads that decide one person at once write the
 // same decision.
@@ -165,14 +164,6 @@ bool OnlineToegestaan(const Stamboom& boom, std::uint32_t persoon)
         if (const std::uint8_t b = plek.load(std::memory_order_relaxed); b != 0) return b == 2;
         const bool ja = Beslis(boom, persoon);
         plek.store(ja ? 2 : 1, std::memory_order_relaxed);
-        return ja;
-    }
-    if (persoon < OnlineBesluitenOnthouden::Besluiten::kVlakTot) {
-        std::vector<std::uint8_t>& vlak = besluiten->vlak[filter ? 1 : 0];
-        if (persoon >= vlak.size()) vlak.resize(std::max<std::size_t>(std::size_t{persoon} + 1, 2 * vlak.size()), 0);
-        if (vlak[persoon] != 0) return vlak[persoon] == 2;
-        const bool ja = Beslis(boom, persoon);
-        vlak[persoon] = ja ? 2 : 1;
         return ja;
     }
     const std::uint64_t sleutel = (std::uint64_t(filter ? 1 : 0) << 32) | persoon;
