@@ -6,7 +6,15 @@
 #include "tree/Stamboom.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <unordered_map>
+#include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -42,7 +50,82 @@ struct OnlineBesluitenOnthouden::Besluiten
     // person's names, then the document does).
     std::uint64_t namenSleutel = 0;
     MMAPINames namen;
+    // Or, for persons numbered below kVlakTot, those shared with other
+    // threads' scopes (Gedeeld): one look-up in an array instead of a hash per
+    // relative of every document.
+    static constexpr std::uint32_t kVlakTot = 1u << 24;
+    OnlineBesluitenOnthouden::Gedeeld::Tabel* gedeeld = nullptr;
 };
+
+// Two arrays of kVlakTot bytes (by privacy entry and person number: 0 not
+// decided, 1 withheld, 2 allowed), zeroed by the system page by page as they are
+// first touched: a tree's persons touch a few pages. Each byte is read and
+// written as an atomic; two threads that decide one person at once write the
+// same decision.
+struct OnlineBesluitenOnthouden::Gedeeld::Tabel
+{
+    std::atomic<const Stamboom*> boom{nullptr};
+    std::uint8_t* vlak[2] = {};
+
+    bool Voor(const Stamboom& b)
+    {
+        const Stamboom* verwacht = nullptr;
+        return boom.compare_exchange_strong(verwacht, &b) || verwacht == &b;
+    }
+};
+
+namespace {
+
+// Zeroed bytes that take memory only where they are touched: mapped straight
+// from the system (the heap may hand back used memory, which calloc clears whole).
+std::uint8_t* NulBytes(std::size_t n)
+{
+#if defined(__linux__)
+    void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return static_cast<std::uint8_t*>(p);
+#else
+    void* p = std::calloc(n, 1);
+    if (!p) throw std::bad_alloc();
+    return static_cast<std::uint8_t*>(p);
+#endif
+}
+
+void GeefNulBytes(std::uint8_t* p, std::size_t n)
+{
+    if (!p) return;
+#if defined(__linux__)
+    munmap(p, n);
+#else
+    (void)n;
+    std::free(p);
+#endif
+}
+
+} // namespace
+
+OnlineBesluitenOnthouden::Gedeeld::Gedeeld() : m_tabel(std::make_unique<Tabel>())
+{
+    try {
+        for (std::uint8_t*& v : m_tabel->vlak)
+            v = NulBytes(Besluiten::kVlakTot);
+    } catch (...) {
+        for (std::uint8_t* v : m_tabel->vlak)
+            GeefNulBytes(v, Besluiten::kVlakTot);
+        throw;
+    }
+}
+
+OnlineBesluitenOnthouden::Gedeeld::~Gedeeld()
+{
+    for (std::uint8_t* v : m_tabel->vlak)
+        GeefNulBytes(v, Besluiten::kVlakTot);
+}
+
+void OnlineBesluitenOnthouden::ZetGedeeld(Gedeeld* gedeeld)
+{
+    if (m_besluiten) m_besluiten->gedeeld = gedeeld ? gedeeld->m_tabel.get() : nullptr;
+}
 
 namespace {
 
@@ -74,7 +157,16 @@ bool OnlineToegestaan(const Stamboom& boom, std::uint32_t persoon)
     OnlineBesluitenOnthouden::Besluiten* besluiten = t_besluiten;
     if (besluiten && !besluiten->boom) besluiten->boom = &boom;
     if (!besluiten || besluiten->boom != &boom) return Beslis(boom, persoon);
-    const std::uint64_t sleutel = (std::uint64_t(nsStirwen::PrivacyForCurrentThread() ? 1 : 0) << 32) | persoon;
+    const bool filter = nsStirwen::PrivacyForCurrentThread();
+    if (persoon < OnlineBesluitenOnthouden::Besluiten::kVlakTot && besluiten->gedeeld &&
+        besluiten->gedeeld->Voor(boom)) {
+        const std::atomic_ref<std::uint8_t> plek(besluiten->gedeeld->vlak[filter ? 1 : 0][persoon]);
+        if (const std::uint8_t b = plek.load(std::memory_order_relaxed); b != 0) return b == 2;
+        const bool ja = Beslis(boom, persoon);
+        plek.store(ja ? 2 : 1, std::memory_order_relaxed);
+        return ja;
+    }
+    const std::uint64_t sleutel = (std::uint64_t(filter ? 1 : 0) << 32) | persoon;
     if (const auto it = besluiten->besluit.find(sleutel); it != besluiten->besluit.end()) return it->second;
     const bool ja = Beslis(boom, persoon);
     besluiten->besluit.emplace(sleutel, ja);

@@ -46,6 +46,28 @@ public:
 
     struct Besluiten;
 
+    // The decisions of several threads' scopes kept side by side: each person
+    // numbered below 2^24 is decided once for all the threads that share it
+    // (per privacy entry), for one tree (the first one asked about). Lives
+    // longer than the scopes that share it.
+    class Gedeeld
+    {
+    public:
+        Gedeeld();
+        ~Gedeeld();
+        Gedeeld(const Gedeeld&) = delete;
+        Gedeeld& operator=(const Gedeeld&) = delete;
+
+        struct Tabel;
+
+    private:
+        friend class OnlineBesluitenOnthouden;
+        std::unique_ptr<Tabel> m_tabel;
+    };
+    // This scope's decisions taken from and kept in the shared ones too (none:
+    // its own alone). Nothing for a scope made inside another one.
+    void ZetGedeeld(Gedeeld* gedeeld);
+
 private:
     std::unique_ptr<Besluiten> m_besluiten;
 };

@@ -35,6 +35,8 @@ struct MatchingRequestGedeeld::Delen
     };
     std::atomic<const Stamboom*> boom{nullptr};
     Deel delen[kDelen];
+    // The online decisions of the threads' scopes, each person's taken once.
+    OnlineBesluitenOnthouden::Gedeeld besluiten;
 
     // Whether the store serves the tree (the first tree asked about).
     bool Voor(const Stamboom& b)
@@ -683,7 +685,9 @@ void MatchingRequestHergebruik::ZetDocumentenDoorgeven(bool aan)
 
 void MatchingRequestHergebruik::ZetGedeeld(MatchingRequestGedeeld* gedeeld)
 {
-    if (m_stukken) m_stukken->gedeeld = gedeeld ? gedeeld->m_delen.get() : nullptr;
+    if (!m_stukken) return;
+    m_stukken->gedeeld = gedeeld ? gedeeld->m_delen.get() : nullptr;
+    m_stukken->besluiten.ZetGedeeld(gedeeld ? &gedeeld->m_delen->besluiten : nullptr);
 }
 
 MatchingRequestHergebruik::~MatchingRequestHergebruik()

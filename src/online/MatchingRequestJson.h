@@ -136,7 +136,8 @@ public:
     // own buffer, not copied: for documents let go before the next one is
     // built (one kept longer keeps that buffer, with its room to spare).
     void ZetDocumentenDoorgeven(bool aan);
-    // The relatives' objects of this scope kept in gedeeld (none: its own).
+    // The relatives' objects of this scope, and its online decisions, kept in
+    // gedeeld (none: its own).
     void ZetGedeeld(MatchingRequestGedeeld* gedeeld);
 
     struct Stukken;

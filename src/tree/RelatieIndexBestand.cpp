@@ -89,6 +89,20 @@ bool RelatieIndexBestand::BevatCode(std::uint32_t code) const
     return gevonden;
 }
 
+void RelatieIndexBestand::KopieerAlle(std::vector<RELATIE_IDX>& uit) const
+{
+    std::lock_guard lock(Mutex());
+    const std::uint32_t n = const_cast<RelatieIndexBestand*>(this)->Count();
+    uit.clear();
+    // Reserved, then appended run by run: each entry is written once, the
+    // array not first filled with empty entries.
+    uit.reserve(n);
+    ForEachRun(0, n, [&](const char* bytes, std::uint32_t aantal) {
+        const auto* e = reinterpret_cast<const RELATIE_IDX*>(bytes);
+        uit.insert(uit.end(), e, e + aantal);
+    });
+}
+
 bool RelatieIndexBestand::Vervang(const std::vector<RELATIE_IDX>& weg, const std::vector<RELATIE_IDX>& erbij)
 {
     std::lock_guard lock(Mutex());

@@ -86,4 +86,9 @@ private:
     {
         return *static_cast<const RELATIE_IDX*>(EntryPtr(positie));
     }
+
+public:
+    // Replaces the contents of uit with the whole index in index order, copied
+    // once under the index's lock straight into uit (Doorloop copies twice).
+    void KopieerAlle(std::vector<RELATIE_IDX>& uit) const;
 };

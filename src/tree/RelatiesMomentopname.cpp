@@ -13,7 +13,7 @@ RelatiesMomentopname::RelatiesMomentopname(const RelatieIndexBestand& index) : m
     // The counter first: a change made while the copy is taken moves it, so
     // the copy is never taken for valid when it could miss that change.
     m_wijzigingen = MemberFile::Wijzigingen();
-    index.Doorloop([this](const RELATIE_IDX* entries, std::uint32_t n) { m_entries.assign(entries, entries + n); });
+    index.KopieerAlle(m_entries);
 }
 
 bool RelatiesMomentopname::Geldig() const

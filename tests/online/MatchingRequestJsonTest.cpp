@@ -593,10 +593,12 @@ TEST_F(MatchingRequest, OnlineDecisionsKeptInAScopeAreThoseTakenAlone)
     Mens(2, GeslachtMan, QStringLiteral("Geheim"), QStringLiteral("Dam"), dicht);
     Laad();
     Ouder(1, 2);
+    // Missing persons numbered past those the scope keeps in its array too.
+    const std::uint32_t gevraagd[] = {1, 2, 3, (1u << 24) - 1, 1u << 24, 0xFFFFFFFFu};
     std::map<std::pair<std::uint32_t, bool>, bool> alleen;
     for (const bool filter : {false, true}) {
         const nsStirwen::PrivacyScope scope(filter);
-        for (std::uint32_t p = 1; p <= 3; ++p)
+        for (const std::uint32_t p : gevraagd)
             alleen[{p, filter}] = OnlineToegestaan(*boom, p);
     }
     ASSERT_TRUE((alleen[{2, false}]));
@@ -623,8 +625,9 @@ TEST_F(MatchingRequest, OnlineDecisionsKeptInAScopeAreThoseTakenAlone)
         for (int ronde = 0; ronde < 2; ++ronde)
             for (const bool filter : {true, false}) {
                 const nsStirwen::PrivacyScope scope(filter);
-                for (std::uint32_t p = 1; p <= 3; ++p) {
+                for (const std::uint32_t p : gevraagd)
                     EXPECT_EQ(OnlineToegestaan(*boom, p), (alleen[{p, filter}])) << p << " " << filter << " " << ronde;
+                for (std::uint32_t p = 1; p <= 3; ++p) {
                     // Twice in a row, and after another person's.
                     EXPECT_EQ(namen(p), (namenAlleen[{p, filter}])) << p << " " << filter;
                     EXPECT_EQ(namen(p), (namenAlleen[{p, filter}])) << p << " " << filter;
@@ -638,6 +641,69 @@ TEST_F(MatchingRequest, OnlineDecisionsKeptInAScopeAreThoseTakenAlone)
     Laad();
     const nsStirwen::PrivacyScope scope(true);
     EXPECT_TRUE(OnlineToegestaan(*boom, 2));
+}
+
+// Scopes on several threads that share their decisions answer as taken
+// alone, with the filter on and off; a person one thread decided is not
+// decided again on another that shares them (the tree is taken to stand
+// still meanwhile), while a scope of its own decides anew.
+TEST_F(MatchingRequest, OnlineDecisionsSharedByThreadsAreThoseTakenAloneAndTakenOnce)
+{
+    nsStirwenSettings::PreferencesPrivacy.Active = true;
+    nsStirwenSettings::PreferencesPrivacy.YearsAfterBirth = 100;
+    const auto open = [](PERSOON& p) { p.ZetVlag(PersoonVlag::ToestemmingPublicatie, true); };
+    const auto dicht = [](PERSOON& p) { p.ZetVlag(PersoonVlag::NietPubliceren, true); };
+    Mens(1, GeslachtVrouw, QStringLiteral("Anna"), QStringLiteral("Bos"), open);
+    Mens(2, GeslachtMan, QStringLiteral("Geheim"), QStringLiteral("Dam"), dicht);
+    Laad();
+    const std::uint32_t gevraagd[] = {1, 2, 3, (1u << 24) - 1, 1u << 24};
+    std::map<std::pair<std::uint32_t, bool>, bool> alleen;
+    for (const bool filter : {false, true}) {
+        const nsStirwen::PrivacyScope scope(filter);
+        for (const std::uint32_t p : gevraagd)
+            alleen[{p, filter}] = OnlineToegestaan(*boom, p);
+    }
+    ASSERT_FALSE((alleen[{2, true}]));
+    ASSERT_TRUE((alleen[{2, false}]));
+
+    OnlineBesluitenOnthouden::Gedeeld gedeeld;
+    // What a thread answers for each person and filter, in the order asked.
+    const auto opDraad = [&](OnlineBesluitenOnthouden::Gedeeld* delen) {
+        std::map<std::pair<std::uint32_t, bool>, bool> uit;
+        std::thread draad([&] {
+            OnlineBesluitenOnthouden onthouden;
+            onthouden.ZetGedeeld(delen);
+            for (int ronde = 0; ronde < 2; ++ronde)
+                for (const bool filter : {true, false}) {
+                    const nsStirwen::PrivacyScope scope(filter);
+                    for (const std::uint32_t p : gevraagd) {
+                        const bool ja = OnlineToegestaan(*boom, p);
+                        if (ronde == 1) EXPECT_EQ(ja, (uit[{p, filter}])) << p << " " << filter;
+                        uit[{p, filter}] = ja;
+                    }
+                }
+        });
+        draad.join();
+        return uit;
+    };
+    EXPECT_EQ(opDraad(&gedeeld), alleen);
+    EXPECT_EQ(opDraad(&gedeeld), alleen);
+
+    // Person 2 may now be published: alone, and in a scope of its own, it is
+    // allowed; a thread sharing the decisions taken before keeps them.
+    PERSOON geheim = Rec(2).Persoon;
+    geheim.ZetVlag(PersoonVlag::NietPubliceren, false);
+    geheim.ZetVlag(PersoonVlag::ToestemmingPublicatie, true);
+    ASSERT_TRUE(boom->Personen.Write(geheim, std::uint32_t(geheim.Slot), true));
+    Laad();
+    {
+        const nsStirwen::PrivacyScope scope(true);
+        ASSERT_TRUE(OnlineToegestaan(*boom, 2));
+    }
+    EXPECT_TRUE((opDraad(nullptr)[{2, true}]));
+    const auto gedeeldNa = opDraad(&gedeeld);
+    EXPECT_FALSE((gedeeldNa.at({2, true})));
+    EXPECT_TRUE((gedeeldNa.at({1, true})));
 }
 
 TEST_F(MatchingRequest, TheThreadsPrivacyEntryIsBackAfterTheBuild)

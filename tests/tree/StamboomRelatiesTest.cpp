@@ -440,6 +440,62 @@ TEST_F(StamboomRelaties, ACopyOfTheIndexAnswersAsTheIndexUntilSomethingChanges)
     EXPECT_TRUE(gelijk(opAndereDraad, zonder));
 }
 
+// The whole index copied in one pass gives the entries Doorloop hands out,
+// byte for byte and in index order, and replaces what the list held: for the
+// small index of the fixture, and once the index spans several blocks of
+// entries (thousands of links added in one change), where the copy is made
+// run by run.
+TEST_F(StamboomRelaties, TheWholeIndexCopiedInOnePassEqualsTheWalkedIndex)
+{
+    RelatieIndexBestand& index = boom->RelatieIdx;
+    const auto viaDoorloop = [&] {
+        std::vector<RELATIE_IDX> uit;
+        index.Doorloop([&](const RELATIE_IDX* e, std::uint32_t n) { uit.assign(e, e + n); });
+        return uit;
+    };
+    const auto vergelijk = [&](const char* naam) {
+        SCOPED_TRACE(naam);
+        const std::vector<RELATIE_IDX> verwacht = viaDoorloop();
+        ASSERT_EQ(verwacht.size(), index.Count());
+        std::vector<RELATIE_IDX> kopie(3, Link(Wim, 4242, RelatiePartner, 7));
+        index.KopieerAlle(kopie);
+        ASSERT_EQ(kopie.size(), verwacht.size());
+        ASSERT_EQ(std::memcmp(kopie.data(), verwacht.data(), kopie.size() * sizeof(RELATIE_IDX)), 0);
+        for (std::size_t i = 1; i < kopie.size(); ++i)
+            ASSERT_LE(kopie[i - 1].Persoon, kopie[i].Persoon) << "entry " << i;
+    };
+    vergelijk("fixture");
+
+    // Partner links between persons far past the fixture's: each entry of a
+    // link and its mirror, with codes and sub-kinds that set every field.
+    std::vector<RELATIE_IDX> erbij;
+    for (std::uint32_t k = 0; k < 3000; ++k) {
+        const std::uint32_t a = 1000 + 2 * k, b = a + 1;
+        erbij.push_back(Link(a, b, RelatiePartner, 5000 + k, std::int32_t(k % 3)));
+        erbij.push_back(Link(b, a, RelatiePartner, 5000 + k, std::int32_t(k % 3)));
+        erbij.back().Volgnummer = k;
+        erbij.back().Zekerheid = k * 7;
+    }
+    const std::uint32_t voor = index.Count();
+    ASSERT_TRUE(index.Vervang({}, erbij));
+    ASSERT_EQ(index.Count(), voor + erbij.size());
+    ASSERT_GT(index.Count() * sizeof(RELATIE_IDX), std::size_t{64 << 10}); // more than one block of entries
+    vergelijk("several blocks");
+
+    // The copy of the whole index answers a person as the index itself.
+    const RelatiesMomentopname kopie(index);
+    ASSERT_EQ(kopie.Aantal(), index.Count());
+    for (const std::uint32_t p : {std::uint32_t(Jan), 1000u, 3001u, 6999u, 7000u}) {
+        std::vector<RELATIE_IDX> uitIndex, uitKopie;
+        index.VanPersoon(p, uitIndex);
+        ASSERT_TRUE(kopie.VanPersoon(p, uitKopie));
+        ASSERT_EQ(uitKopie.size(), uitIndex.size()) << "person " << p;
+        if (!uitIndex.empty())
+            EXPECT_EQ(std::memcmp(uitKopie.data(), uitIndex.data(), uitIndex.size() * sizeof(RELATIE_IDX)), 0)
+                << "person " << p;
+    }
+}
+
 // A copy of the whole relation-event file answers each slot as the file does
 // (a record in use, a deleted slot) and nothing for a slot past it; read
 // through the tree on the thread where it is installed, every relation event
