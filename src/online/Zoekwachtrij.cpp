@@ -1524,16 +1524,17 @@ std::size_t ZoekOpdrachtenToevoegen(Stamboom& boom, const std::vector<std::uint3
     if (!rij || personen.empty()) return 0;
     const Bundel bundel(boom);
     std::size_t toegelaten = 0;
-    // Two reading threads beside this one by default (one on a machine of two
-    // processors): they read from copies of the relation index and events and
-    // from texts each keeps, without the stores' locks, and share their
-    // relatives' objects, so that two read in little more processor time than
-    // one. A third gains little: this thread's queue and journal work, which
-    // the reads overlap, then sets the pace.
+    // Up to three reading threads beside this one by default (one on a machine
+    // of two processors, two on one of three): they read from copies of the
+    // relation index and events and from texts each keeps, without the stores'
+    // locks, and share their relatives' objects. Building the documents costs
+    // more than this thread's queue and journal work, so with two readers this
+    // thread still waits for them about half the time; a fourth reader gains
+    // little once this thread's own work sets the pace.
     const std::size_t helpers =
         draden != kDradenVanzelf
             ? draden
-            : std::min<std::size_t>(2, std::max(1u, std::thread::hardware_concurrency()) - 1);
+            : std::min<std::size_t>(3, std::max(1u, std::thread::hardware_concurrency()) - 1);
     // The reading threads list the relations of every person and relative of
     // their documents from one copy of the relation index, and read the
     // relation events from one copy of their file, without the files' locks,

@@ -223,8 +223,8 @@ bool ZoekOpdrachtToevoegen(Stamboom& boom, std::uint32_t persoon, std::int32_t r
                            bool geforceerd);
 // Offers the persons in their order, as one batch, each as ZoekOpdrachtToevoegen
 // would; the number admitted. A long list is read a stretch at a time on
-// draden threads beside this one (kDradenVanzelf: two when the machine has a
-// third core, one with a second; 0: all on this thread), each person still decided and queued
+// draden threads beside this one (kDradenVanzelf: three when the machine has a
+// fourth core, two with a third, one with a second; 0: all on this thread), each person still decided and queued
 // here in the list's order: the entries, their documents, ids and journal
 // bytes are those of the persons offered one by one. A reader that fails ends
 // the offer at its person, the ones before admitted.
