@@ -5,6 +5,7 @@
 #include "BoomVensterFixture.h"
 
 #include "mainwindow/OpdrachtTerugval.h"
+#include "tree/StamboomContainer.h"
 
 #include <QAction>
 #include <QDirIterator>
@@ -86,6 +87,9 @@ TEST_F(OpdrachtTerugvalTest, EachUnbuiltItemSaysSoOnceAndLeavesTheTreeAsItWas)
     TFrmPersoon& w = Venster();
     w.show();
     ASSERT_TRUE(w.OpenBestand(pad, false));
+    // The opening's unpack finishes its syncs and removes its marker on a
+    // worker after the tree is shown: the picture is taken once it is done.
+    StamboomContainer::WachtOpUitpakken();
     const QString map = QFileInfo(pad).absolutePath();
     const QMap<QString, QByteArray> voor = Bestanden(map);
     ASSERT_FALSE(voor.isEmpty());

@@ -84,6 +84,44 @@ protected:
     }
     static QJsonObject Json(const QByteArray& doc) { return QJsonDocument::fromJson(doc).object(); }
 
+    // Privacy on with the hundred-year rule: the persons' flags decide.
+    static void PrivacyAan()
+    {
+        nsStirwenSettings::PreferencesPrivacy.Active = true;
+        nsStirwenSettings::PreferencesPrivacy.YearsAfterBirth = 100;
+    }
+    static void Open(PERSOON& p) { p.ZetVlag(PersoonVlag::ToestemmingPublicatie, true); }
+    static void Dicht(PERSOON& p) { p.ZetVlag(PersoonVlag::NietPubliceren, true); }
+    // Anna Bos (1) with her withheld father (2) and her mother (5), who also
+    // has a daughter without a name (6); Anna's child (4) with Piet (3), whose
+    // relation 40 began on 1 May 1875.
+    void AnnasFamilie()
+    {
+        Mens(1, GeslachtVrouw, QStringLiteral("Anna"), QStringLiteral("Bos"), Open);
+        Mens(2, GeslachtMan, QStringLiteral("Geheim"), QStringLiteral("Vadernaam"), Dicht);
+        Mens(3, GeslachtMan, QStringLiteral("Piet"), QStringLiteral("Mannaam"), Open);
+        Mens(4, GeslachtMan, QStringLiteral("Kind"), QStringLiteral("Mannaam"), Open);
+        Mens(5, GeslachtVrouw, QStringLiteral("Moeder"), QStringLiteral("Bos"), Open);
+        Mens(6, GeslachtVrouw, QString(), QString(), Open);
+        Laad();
+        Ouder(1, 2);
+        Ouder(1, 5);
+        Ouder(6, 5);
+        Partner(3, 40);
+        HUWELIJK h = Huwelijk(40);
+        h.RelatieDatum = Datum(1875, 5, 1);
+        ASSERT_TRUE(boom->HuwelijkWijzigen(h));
+        Ouder(4, 1);
+        Ouder(4, 3);
+    }
+    // Anna Bos (1) and her withheld father Geheim Dam (2), not yet linked.
+    void AnnaEnHaarGeheimeVader()
+    {
+        Mens(1, GeslachtVrouw, QStringLiteral("Anna"), QStringLiteral("Bos"), Open);
+        Mens(2, GeslachtMan, QStringLiteral("Geheim"), QStringLiteral("Dam"), Dicht);
+        Laad();
+    }
+
     MatchingRequestOpties opties;
     nsStirwenSettings::TPreferencesPrivacy privacy;
     MatchingRequestPersoon hergebruikt;
@@ -411,15 +449,12 @@ TEST_F(MatchingRequest, AProbandWithoutNamesGivesNoDocument)
 
 TEST_F(MatchingRequest, AWithheldRelativeLeavesNoTrace)
 {
-    nsStirwenSettings::PreferencesPrivacy.Active = true;
-    nsStirwenSettings::PreferencesPrivacy.YearsAfterBirth = 100;
-    const auto open = [](PERSOON& p) { p.ZetVlag(PersoonVlag::ToestemmingPublicatie, true); };
-    const auto dicht = [](PERSOON& p) { p.ZetVlag(PersoonVlag::NietPubliceren, true); };
-    Mens(1, GeslachtVrouw, QStringLiteral("Anna"), QStringLiteral("Bos"), open);
-    Mens(2, GeslachtMan, QStringLiteral("Geheim"), QStringLiteral("Vadernaam"), dicht);
-    Mens(3, GeslachtMan, QStringLiteral("Verborgen"), QStringLiteral("Mannaam"), dicht);
-    Mens(4, GeslachtMan, QStringLiteral("Open"), QStringLiteral("Zichtbaar"), open);
-    Mens(5, GeslachtVrouw, QStringLiteral("Moeder"), QStringLiteral("Bos"), open);
+    PrivacyAan();
+    Mens(1, GeslachtVrouw, QStringLiteral("Anna"), QStringLiteral("Bos"), Open);
+    Mens(2, GeslachtMan, QStringLiteral("Geheim"), QStringLiteral("Vadernaam"), Dicht);
+    Mens(3, GeslachtMan, QStringLiteral("Verborgen"), QStringLiteral("Mannaam"), Dicht);
+    Mens(4, GeslachtMan, QStringLiteral("Open"), QStringLiteral("Zichtbaar"), Open);
+    Mens(5, GeslachtVrouw, QStringLiteral("Moeder"), QStringLiteral("Bos"), Open);
     Laad();
     Ouder(1, 2);
     Ouder(1, 5);
@@ -449,26 +484,9 @@ TEST_F(MatchingRequest, AWithheldRelativeLeavesNoTrace)
 
 TEST_F(MatchingRequest, DocumentsOfOneReuseScopeAreThoseBuiltAlone)
 {
-    nsStirwenSettings::PreferencesPrivacy.Active = true;
-    nsStirwenSettings::PreferencesPrivacy.YearsAfterBirth = 100;
-    const auto open = [](PERSOON& p) { p.ZetVlag(PersoonVlag::ToestemmingPublicatie, true); };
-    const auto dicht = [](PERSOON& p) { p.ZetVlag(PersoonVlag::NietPubliceren, true); };
-    Mens(1, GeslachtVrouw, QStringLiteral("Anna"), QStringLiteral("Bos"), open);
-    Mens(2, GeslachtMan, QStringLiteral("Geheim"), QStringLiteral("Vadernaam"), dicht);
-    Mens(3, GeslachtMan, QStringLiteral("Piet"), QStringLiteral("Mannaam"), open);
-    Mens(4, GeslachtMan, QStringLiteral("Kind"), QStringLiteral("Mannaam"), open);
-    Mens(5, GeslachtVrouw, QStringLiteral("Moeder"), QStringLiteral("Bos"), open);
-    Mens(6, GeslachtVrouw, QString(), QString(), open); // no name of its own
-    Laad();
-    Ouder(1, 2);
-    Ouder(1, 5);
-    Ouder(6, 5);
-    Partner(3, 40);
-    HUWELIJK h = Huwelijk(40);
-    h.RelatieDatum = Datum(1875, 5, 1);
-    ASSERT_TRUE(boom->HuwelijkWijzigen(h));
-    Ouder(4, 1);
-    Ouder(4, 3);
+    PrivacyAan();
+    AnnasFamilie();
+    if (HasFatalFailure()) return;
 
     // Every person with the filter off and on, built alone, then all of them
     // again inside one scope (relatives shared across documents and filters).
@@ -506,26 +524,9 @@ TEST_F(MatchingRequest, DocumentsOfOneReuseScopeAreThoseBuiltAlone)
 // too); a scope given no store keeps its own as before.
 TEST_F(MatchingRequest, ScopesSharingTheirRelativesBuildTheDocumentsBuiltAlone)
 {
-    nsStirwenSettings::PreferencesPrivacy.Active = true;
-    nsStirwenSettings::PreferencesPrivacy.YearsAfterBirth = 100;
-    const auto open = [](PERSOON& p) { p.ZetVlag(PersoonVlag::ToestemmingPublicatie, true); };
-    const auto dicht = [](PERSOON& p) { p.ZetVlag(PersoonVlag::NietPubliceren, true); };
-    Mens(1, GeslachtVrouw, QStringLiteral("Anna"), QStringLiteral("Bos"), open);
-    Mens(2, GeslachtMan, QStringLiteral("Geheim"), QStringLiteral("Vadernaam"), dicht);
-    Mens(3, GeslachtMan, QStringLiteral("Piet"), QStringLiteral("Mannaam"), open);
-    Mens(4, GeslachtMan, QStringLiteral("Kind"), QStringLiteral("Mannaam"), open);
-    Mens(5, GeslachtVrouw, QStringLiteral("Moeder"), QStringLiteral("Bos"), open);
-    Mens(6, GeslachtVrouw, QString(), QString(), open); // no name of its own
-    Laad();
-    Ouder(1, 2);
-    Ouder(1, 5);
-    Ouder(6, 5);
-    Partner(3, 40);
-    HUWELIJK h = Huwelijk(40);
-    h.RelatieDatum = Datum(1875, 5, 1);
-    ASSERT_TRUE(boom->HuwelijkWijzigen(h));
-    Ouder(4, 1);
-    Ouder(4, 3);
+    PrivacyAan();
+    AnnasFamilie();
+    if (HasFatalFailure()) return;
     Ouder(4, 6);
 
     const auto bouw = [&](std::uint32_t p, bool filter) {
@@ -585,13 +586,8 @@ TEST_F(MatchingRequest, ScopesSharingTheirRelativesBuildTheDocumentsBuiltAlone)
 // ended a change of the tree shows at once.
 TEST_F(MatchingRequest, OnlineDecisionsKeptInAScopeAreThoseTakenAlone)
 {
-    nsStirwenSettings::PreferencesPrivacy.Active = true;
-    nsStirwenSettings::PreferencesPrivacy.YearsAfterBirth = 100;
-    const auto open = [](PERSOON& p) { p.ZetVlag(PersoonVlag::ToestemmingPublicatie, true); };
-    const auto dicht = [](PERSOON& p) { p.ZetVlag(PersoonVlag::NietPubliceren, true); };
-    Mens(1, GeslachtVrouw, QStringLiteral("Anna"), QStringLiteral("Bos"), open);
-    Mens(2, GeslachtMan, QStringLiteral("Geheim"), QStringLiteral("Dam"), dicht);
-    Laad();
+    PrivacyAan();
+    AnnaEnHaarGeheimeVader();
     Ouder(1, 2);
     // Missing persons numbered past those the scope keeps in its array too.
     const std::uint32_t gevraagd[] = {1, 2, 3, (1u << 24) - 1, 1u << 24, 0xFFFFFFFFu};
@@ -649,13 +645,8 @@ TEST_F(MatchingRequest, OnlineDecisionsKeptInAScopeAreThoseTakenAlone)
 // still meanwhile), while a scope of its own decides anew.
 TEST_F(MatchingRequest, OnlineDecisionsSharedByThreadsAreThoseTakenAloneAndTakenOnce)
 {
-    nsStirwenSettings::PreferencesPrivacy.Active = true;
-    nsStirwenSettings::PreferencesPrivacy.YearsAfterBirth = 100;
-    const auto open = [](PERSOON& p) { p.ZetVlag(PersoonVlag::ToestemmingPublicatie, true); };
-    const auto dicht = [](PERSOON& p) { p.ZetVlag(PersoonVlag::NietPubliceren, true); };
-    Mens(1, GeslachtVrouw, QStringLiteral("Anna"), QStringLiteral("Bos"), open);
-    Mens(2, GeslachtMan, QStringLiteral("Geheim"), QStringLiteral("Dam"), dicht);
-    Laad();
+    PrivacyAan();
+    AnnaEnHaarGeheimeVader();
     const std::uint32_t gevraagd[] = {1, 2, 3, (1u << 24) - 1, 1u << 24};
     std::map<std::pair<std::uint32_t, bool>, bool> alleen;
     for (const bool filter : {false, true}) {
