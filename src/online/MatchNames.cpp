@@ -69,6 +69,9 @@ struct OnlineBesluitenOnthouden::Gedeeld::Tabel
 
     bool Voor(const Stamboom& b)
     {
+        // Read first: once the tree is set every reader only loads it, and the
+        // threads do not take the line from each other for each relative.
+        if (const Stamboom* nu = boom.load(std::memory_order_acquire)) return nu == &b;
         const Stamboom* verwacht = nullptr;
         return boom.compare_exchange_strong(verwacht, &b) || verwacht == &b;
     }

@@ -41,6 +41,9 @@ struct MatchingRequestGedeeld::Delen
     // Whether the store serves the tree (the first tree asked about).
     bool Voor(const Stamboom& b)
     {
+        // Read first: once the tree is set every reader only loads it, and the
+        // threads do not take the line from each other for each relative.
+        if (const Stamboom* nu = boom.load(std::memory_order_acquire)) return nu == &b;
         const Stamboom* verwacht = nullptr;
         return boom.compare_exchange_strong(verwacht, &b) || verwacht == &b;
     }
@@ -65,7 +68,7 @@ MatchingRequestGedeeld::MatchingRequestGedeeld() : m_delen(std::make_unique<Dele
 
 MatchingRequestGedeeld::~MatchingRequestGedeeld() = default;
 
-// The pieces of relatives shared by the documents of one reuse scope.
+// The objects of relatives shared by the documents of one reuse scope.
 struct MatchingRequestHergebruik::Stukken
 {
     // The tree of the first document built; documents of another tree share nothing.
@@ -245,7 +248,7 @@ void RelatieEvents(const HUWELIJK& h, std::vector<MMAPIEvent>& lijst)
 }
 
 using Stukken = MatchingRequestHergebruik::Stukken;
-// The pieces of the reuse scope of this thread; none outside a scope.
+// The objects of the reuse scope of this thread; none outside a scope.
 thread_local Stukken* t_stukken = nullptr;
 
 // The part of an individual's object that depends on the person alone: from

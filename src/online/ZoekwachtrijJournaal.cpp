@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <new>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -74,7 +75,7 @@ constexpr std::int64_t kSamenVanaf = std::int64_t(1) << 20;
 constexpr std::int64_t kVensterBytes = std::int64_t(2) << 20;
 
 // The bytes of a journal as LeesInPlaats reads them: all of them in memory, or
-// a window of the file read in large pieces into one buffer. A range asked for
+// a window of the file read in large blocks into one buffer. A range asked for
 // is made whole in the window; the bytes before the place to keep go.
 class Venster
 {
@@ -106,7 +107,9 @@ public:
             constexpr std::size_t kGroot = std::size_t(2) << 20;
             const std::size_t bytes = (std::size_t(grootte) + kGroot - 1) / kGroot * kGroot;
             char* nieuw = static_cast<char*>(std::aligned_alloc(kGroot, bytes));
-            if (!nieuw) return false;
+            // No memory is no damage of the file: the replay must not end here
+            // and drop the rest of the journal as a cut tail.
+            if (!nieuw) throw std::bad_alloc();
             AdviseLargePages(nieuw, bytes);
             if (m_lengte > 0 && behoud < m_begin + m_lengte)
                 std::memcpy(nieuw, Bij(behoud), std::size_t(m_begin + m_lengte - behoud));
@@ -385,7 +388,7 @@ private:
 };
 
 // Replays the journal, each field read in place: from memory, or from a
-// window of the file read in large pieces, the CRCs of many documents on a few
+// window of the file read in large blocks, the CRCs of many documents on a few
 // threads. The entries go to naar when given (each node made once), else to
 // the answer's Rij.
 Inhoud LeesInPlaats(Venster& v, bool inBestand, std::map<std::uint64_t, QuarnEntry>* naar)
@@ -485,7 +488,7 @@ Inhoud LeesInPlaats(Venster& v, bool inBestand, std::map<std::uint64_t, QuarnEnt
         }
         in.ZetVoorSchuiven({});
         // What was read is in the window; then the rest of the record (what was
-        // not read: no document in it) and its CRC, in pieces of the window.
+        // not read: no document in it) and its CRC, in shares of the window.
         bool gelezen = !in.Fout();
         if (gelezen) crc.Tot(v, in.Positie(), docs, inBestand, ploeg);
         while (gelezen) {

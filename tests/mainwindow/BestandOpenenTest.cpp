@@ -13,11 +13,13 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QProgressBar>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -174,8 +176,13 @@ TEST_F(BestandOpenenTest, SettingsFileIsWrittenOnlyAfterTheWindowHasDrawnTheOpen
     // From here the event loop draws the opened tree and writes the settings.
     EersteTekening tekening(bevatBoom);
     w.installEventFilter(&tekening);
-    for (int i = 0; i < 50 && !bevatBoom(); ++i)
+    // The write may wait for its one-second fallback: waited for up to ten.
+    QElapsedTimer klok;
+    klok.start();
+    while (!bevatBoom() && klok.elapsed() < 10000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
     w.removeEventFilter(&tekening);
     EXPECT_TRUE(tekening.getekend);
     EXPECT_FALSE(tekening.boomAlBewaard) << "the settings were written before the window drew the tree";

@@ -422,7 +422,7 @@ TEST(ZoekwachtrijJournaalBlokken, LargeJournalReadFromTheFileGivesWhatTheBytesGi
             ASSERT_TRUE(e.Json.isEmpty()) << i;
             ASSERT_EQ(e.JsonLengte, std::uint32_t(verwacht.Json.size())) << i;
             ASSERT_TRUE(geval.bytes.mid(e.JsonPlek, e.JsonLengte) == verwacht.Json) << i;
-            ASSERT_EQ(e.JsonCrc, J::Crc32(verwacht.Json)) << i;
+            ASSERT_EQ(e.JsonCrc, Crc32(0, verwacht.Json)) << i;
             QuarnEntry zonder = e;
             zonder.Json = verwacht.Json;
             zonder.JsonPlek = -1;

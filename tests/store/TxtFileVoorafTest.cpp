@@ -50,7 +50,8 @@ class TxtFileVooraf : public TxtFileFixture
 protected:
     // Loads a fresh store over the file at path, offered vooraf when given,
     // and takes what it shows; then appends a text.
-    Staat LaadEnNeem(tekst_vooraf::BeeldPtr vooraf, bool voegToe = true)
+    // zonderLezen: the store may not read its file while it loads.
+    Staat LaadEnNeem(tekst_vooraf::BeeldPtr vooraf, bool voegToe = true, bool zonderLezen = false)
     {
         Staat s;
         const qsizetype eerder = ShownErrors().size();
@@ -63,8 +64,14 @@ protected:
         store.reset();
         store = std::make_unique<TxtFile<char16_t>>(path, QStringLiteral("Voornaam"), true);
         store->SetRepairsCompanions(true);
-        if (vooraf) tekst_vooraf::BiedAan(*store, std::move(vooraf));
+        if (vooraf) {
+            tekst_vooraf::BiedAan(*store, std::move(vooraf));
+            // A load that takes the offer reads nothing of its file: a read
+            // would come up short.
+            if (zonderLezen) store->SetTestFaults(MemberFaults::Reads(0));
+        }
         s.geladen = store->Init(3, false);
+        store->SetTestFaults({});
         for (std::uint32_t i = 0; i < store->Count(); ++i) {
             std::uint32_t id = 0, alias = 0;
             const QString tekst = store->TextAndAliasBySortedPosition(i, id, alias);
@@ -122,7 +129,7 @@ TEST_F(TxtFileVooraf, LoadsFromTheBytesReadAheadWhatTheFileGives)
         ASSERT_NE(uitBestand.nieuw, 0u) << bestand.wat;
         store.reset();
         path = PutFile(QStringLiteral("t_vn.qdt"), bestand.bytes);
-        const Staat vooraf = LaadEnNeem(BeeldVan(bestand.bytes));
+        const Staat vooraf = LaadEnNeem(BeeldVan(bestand.bytes), true, true);
         EXPECT_TRUE(vooraf == uitBestand) << bestand.wat;
         EXPECT_EQ(vooraf.rij, uitBestand.rij) << bestand.wat;
         EXPECT_EQ(vooraf.logregels, uitBestand.logregels) << bestand.wat;
@@ -187,7 +194,9 @@ TEST_F(TxtFileVooraf, AnOfferServesOnlyTheNextLoadOfItsStore)
     EXPECT_EQ(rij(twee), uitBestand);
     // The own store takes it once; its next load reads the file.
     ASSERT_TRUE(een.Init(3, false));
-    EXPECT_NE(rij(een), uitBestand);
+    const std::vector<std::tuple<std::uint32_t, std::uint32_t, QString>> uitAanbod = {
+        {1, 0, QStringLiteral("Jans")}, {5, 0, QStringLiteral("Piet")}};
+    EXPECT_EQ(rij(een), uitAanbod);
     ASSERT_TRUE(een.Init(3, false));
     EXPECT_EQ(rij(een), uitBestand);
 
