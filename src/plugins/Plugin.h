@@ -49,6 +49,9 @@ public:
     const QString& Author() const { return m_author; }
     std::int32_t Kind() const { return m_kind; }
     bool Failed() const { return m_failed; }
+    // Why the last install of the entry failed, in Dutch ("download mislukt:
+    // HTTP 404"); empty when it did not fail.
+    const QString& Reden() const { return m_reden; }
     bool NewestUnknown() const { return m_newestUnknown; }
     bool CheckAutoUpdate() const { return m_checkAutoUpdate; }
     // The package's SHA-256 digest in lower-case hexadecimal; empty when the
@@ -60,7 +63,11 @@ public:
     void SetDownload(const QString& download) { m_download = download; }
     void SetKind(std::int32_t kind) { m_kind = kind; }
     void SetNewestUnknown(bool value) { m_newestUnknown = value; }
-    void SetFailed(bool value) { m_failed = value; }
+    void SetFailed(bool value, const QString& reden = QString())
+    {
+        m_failed = value;
+        m_reden = value ? reden : QString();
+    }
     void SetSha256(const QString& digest) { m_sha256 = digest; }
 
     // Version decisions.
@@ -85,6 +92,7 @@ private:
     QString m_author;
     std::int32_t m_kind = Invoeg;
     bool m_failed = false;
+    QString m_reden;
     bool m_newestUnknown = true;
     bool m_checkAutoUpdate = false;
     QString m_sha256;

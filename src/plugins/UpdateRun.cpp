@@ -5,7 +5,9 @@
 #include "plugins/PakketInstallatie.h"
 #include "platform/FileSystem.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -71,6 +73,26 @@ QString KanNietMelding(UpdateDialoog dialoog, const QString& site)
 
 } // namespace
 
+struct UpdateRunToegang
+{
+    static void Zet(UpdateRunAfbreker* afbreker, std::function<void()> breekAf)
+    {
+        if (!afbreker) return;
+        afbreker->m_breekAf = std::move(breekAf);
+        if (afbreker->m_breekAf) afbreker->m_afgebroken = false;
+    }
+    static void Markeer(UpdateRunAfbreker& afbreker) { afbreker.m_afgebroken = true; }
+};
+
+void UpdateRunAfbreker::BreekAf()
+{
+    if (!m_breekAf) return;
+    UpdateRunToegang::Markeer(*this);
+    // The run's own stop routine; it may clear m_breekAf, so it runs from a copy.
+    const std::function<void()> breekAf = m_breekAf;
+    breekAf();
+}
+
 UpdateRunUitkomst VoerUpdateUit(PluginLijst& lijst, UpdateDialoog dialoog, const UpdateRunHaken& haken,
                                 PluginCallback* download, PluginCallback* uitpakken, PluginCallback* totaal,
                                 thrPlugin::Omgeving omgeving)
@@ -101,10 +123,55 @@ UpdateRunUitkomst VoerUpdateUit(PluginLijst& lijst, UpdateDialoog dialoog, const
     }
     if (lijst.isEmpty()) return uitkomst;
 
-    ThreadPlugin controller;
-    controller.Start(lijst, thrPlugin::Installeer, {}, download, uitpakken, totaal, omgeving);
-    controller.WaitAndStop();
+    {
+        // The download and the unpacking run on the worker; the main thread goes
+        // on with its event loop, so the window paints and its "Annuleer" and
+        // close button stay live. The worker's reports arrive through it.
+        ThreadPlugin controller;
+        QEventLoop lus;
+        bool klaar = false;
+        const auto einde = [&] {
+            klaar = true;
+            lus.quit();
+        };
+        UpdateRunToegang::Zet(haken.afbreker, [&] {
+            uitkomst.afgebroken = true;
+            // Cuts a download short at once and waits for an unpack under way.
+            controller.Stop(false);
+            einde();
+        });
+        if (controller.Start(lijst, thrPlugin::Installeer, einde, download, uitpakken, totaal, omgeving) && !klaar &&
+            QCoreApplication::instance())
+            lus.exec();
+        // Without an application (or a worker that was not started) there is no
+        // loop to wait in; the wait serves the worker's reports itself.
+        controller.WaitAndStop();
+        UpdateRunToegang::Zet(haken.afbreker, {});
+    }
     uitkomst.geinstalleerd = true;
+
+    for (const Plugin& p : lijst) {
+        if (!p.Failed() || p.Name() == QLatin1String("Stirwen")) continue;
+        uitkomst.mislukt << p.Name();
+        uitkomst.redenen << p.Reden();
+    }
+    if (!uitkomst.mislukt.isEmpty()) {
+        // Each entry with its own reason: a failed download is no file in use.
+        const auto regel = [&](qsizetype i) {
+            return uitkomst.redenen.at(i).isEmpty() ? uitkomst.mislukt.at(i)
+                                                    : uitkomst.mislukt.at(i) + QStringLiteral(": ") + uitkomst.redenen.at(i);
+        };
+        if (dialoog == UpdateDialoog::AutomatischBijwerken) {
+            QString tekst = Vertaal(QStringLiteral("De volgende onderdelen zijn niet geïnstalleerd:")) + QStringLiteral("\r\n");
+            for (qsizetype i = 0; i < uitkomst.mislukt.size(); ++i)
+                tekst += regel(i) + QStringLiteral("\r\n");
+            toonFout(tekst);
+        } else {
+            toonFout(Vertaal(QStringLiteral("De invoegtoepassing is niet geïnstalleerd:")) + QLatin1Char(' ') +
+                     (uitkomst.redenen.first().isEmpty() ? uitkomst.mislukt.first() : uitkomst.redenen.first()) +
+                     QLatin1Char('.'));
+        }
+    }
 
     // The new executable arrived when another file than the old one carries
     // its name; otherwise the old one is still in place and its ".exeold" goes.
@@ -112,7 +179,16 @@ UpdateRunUitkomst VoerUpdateUit(PluginLijst& lijst, UpdateDialoog dialoog, const
     if (bewaard && (!nu.bestaat || (nu.apparaat == oud.apparaat && nu.inode == oud.inode))) {
         if (!nu.bestaat) RenameNoReplace(OudPad(exe), exe);
         QFile::remove(OudPad(exe));
-        toonFout(KanNietMelding(dialoog, site));
+        // A run the user stopped leaves the old program without a complaint.
+        if (!uitkomst.afgebroken) {
+            QString reden;
+            for (const Plugin& p : lijst)
+                if (p.Name() == QLatin1String("Stirwen") && p.Failed()) reden = p.Reden();
+            toonFout(KanNietMelding(dialoog, site) +
+                     (reden.isEmpty() ? QString()
+                                      : QStringLiteral("\r\n\r\n") + Vertaal(QStringLiteral("Reden:")) +
+                                            QLatin1Char(' ') + reden));
+        }
         return uitkomst;
     }
     if (bewaard) {
@@ -139,22 +215,6 @@ UpdateRunUitkomst VoerUpdateUit(PluginLijst& lijst, UpdateDialoog dialoog, const
             if (gestart && haken.einde) haken.einde();
         }
         return uitkomst;
-    }
-    for (const Plugin& p : lijst)
-        if (p.Failed() && p.Name() != QLatin1String("Stirwen")) uitkomst.mislukt << p.Name();
-    if (!uitkomst.mislukt.isEmpty()) {
-        if (dialoog == UpdateDialoog::AutomatischBijwerken) {
-            QString tekst = Vertaal(QStringLiteral("De volgende invoegtoepassingen zijn niet geïnstalleerd, omdat "
-                                                         "één of meer bestanden/mappen van de invoegtoepassing in "
-                                                         "gebruik zijn:")) +
-                            QStringLiteral("\r\n");
-            for (const QString& naam : uitkomst.mislukt)
-                tekst += naam + QStringLiteral("\r\n");
-            toonFout(tekst);
-        } else {
-            toonFout(Vertaal(QStringLiteral("De invoegtoepassing is niet geïnstalleerd, omdat één of meer "
-                                                  "bestanden/mappen van de invoegtoepassing in gebruik zijn.")));
-        }
     }
     return uitkomst;
 }

@@ -21,6 +21,22 @@
 
 #include <functional>
 
+// Lets the dialog stop a run under way ("Annuleer", closing the window): a
+// download ends at once, an entry being unpacked is finished first, the
+// entries after it are left alone. Used on the main thread only.
+class UpdateRunAfbreker
+{
+public:
+    void BreekAf();
+    bool Loopt() const { return bool(m_breekAf); }
+    bool Afgebroken() const { return m_afgebroken; }
+
+private:
+    friend struct UpdateRunToegang;
+    std::function<void()> m_breekAf;
+    bool m_afgebroken = false;
+};
+
 struct UpdateRunHaken
 {
     std::function<void(const QString& tekst)> toonFout;
@@ -32,6 +48,9 @@ struct UpdateRunHaken
     std::function<bool(const QString& programma, const QStringList& argumenten)> start;
     // Ends the application.
     std::function<void()> einde;
+    // Set: the dialog may stop the run through it while the run lets the
+    // event loop go on (the window keeps painting and answering).
+    UpdateRunAfbreker* afbreker = nullptr;
 };
 
 enum class UpdateDialoog
@@ -44,11 +63,15 @@ struct UpdateRunUitkomst
 {
     bool geinstalleerd = false; // the worker ran
     bool herstart = false;      // the new program was started
+    bool afgebroken = false;    // the user stopped the run
     QStringList mislukt;        // names of failed entries (not the program)
+    QStringList redenen;        // the reason of each entry of mislukt, same order
 };
 
-// Runs the update over lijst (changed in place: Failed marks). site is the
-// program's web site for the messages.
+// Runs the update over lijst (changed in place: Failed marks with their
+// reasons). The worker runs while the main thread's event loop goes on; the
+// call returns when it has ended. Every failed entry is reported with its own
+// reason; nothing is reported as installed that is not on disk.
 UpdateRunUitkomst VoerUpdateUit(PluginLijst& lijst, UpdateDialoog dialoog, const UpdateRunHaken& haken,
                                 PluginCallback* download, PluginCallback* uitpakken, PluginCallback* totaal,
                                 thrPlugin::Omgeving omgeving = thrPlugin::Omgeving::VanProgramma());

@@ -135,7 +135,7 @@ bool objWWW::DownloadNaarBestand(const QString& address, QIODevice& uit,
     if (!result.Answered() || result.status != 200) {
         if (fout)
             *fout = schrijffout        ? QStringLiteral("schrijven mislukt")
-                    : result.Answered() ? QString::fromLatin1(result.statusLine)
+                    : result.Answered() ? QStringLiteral("HTTP %1").arg(result.status)
                                         : result.errorText;
         return false;
     }

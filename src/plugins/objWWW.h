@@ -65,7 +65,8 @@ public:
 
     // Writes the body at the address into uit (a fresh file). voortgang gets the
     // bytes received and the expected total (0 when unknown). False with a reason
-    // on any failure; what was written then is the caller's to throw away.
+    // on any failure ("HTTP 404" for an answer other than 200); what was written
+    // then is the caller's to throw away.
     bool DownloadNaarBestand(const QString& address, QIODevice& uit,
                              const std::function<void(std::int64_t, std::int64_t)>& voortgang, QString* fout);
 

@@ -7,6 +7,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileAttributes.h"
 #include "platform/StwError.h"
+#include "platform/ZipArchief.h"
 #include "plugins/Ondertekening.h"
 #include "plugins/PakketInstallatie.h"
 #include "settings/WebSite.h"
@@ -245,6 +246,7 @@ void thrPlugin::InstalleerAlles()
 
 void thrPlugin::InstalleerEen(Plugin& entry)
 {
+    entry.SetFailed(false);
     Meld(m_download, 0, 100);
     Meld(m_uitpakken, 0, 1);
     Log(QStringLiteral("*** invoegtoepassing installeren ***"));
@@ -260,7 +262,7 @@ void thrPlugin::InstalleerEen(Plugin& entry)
     const auto mislukt = [&](const QString& reden) {
         Log(QStringLiteral("[FOUT] Invoegtoepassing ") + entry.Name() + QStringLiteral(" kan niet worden geïnstalleerd") +
             (reden.isEmpty() ? QString() : QStringLiteral(" (") + reden + QLatin1Char(')')));
-        entry.SetFailed(true);
+        entry.SetFailed(true, reden);
     };
 
     const QFileInfo lokaal(entry.Download());
@@ -277,11 +279,19 @@ void thrPlugin::InstalleerEen(Plugin& entry)
         pakket = lokaal.absoluteFilePath();
     } else {
         Log(QStringLiteral("Invoegtoepassing ") + entry.Name() + QStringLiteral(" downloaden"));
+        // Without a digest from a signed version file nothing is fetched at all.
+        if (entry.Sha256().size() != 64) {
+            mislukt(QStringLiteral("controle van het pakket mislukt"));
+            overslaan(2);
+            return;
+        }
         QString fout;
         bool gelukt = false;
-        if (entry.Sha256().size() != 64) {
-            fout = QStringLiteral("geen ondertekend controlegetal");
-        } else if (m_www->IsConnected() && tijdelijk.open()) {
+        if (!m_www->IsConnected()) {
+            fout = QStringLiteral("geen verbinding");
+        } else if (!tijdelijk.open()) {
+            fout = QStringLiteral("geen tijdelijk bestand");
+        } else {
             std::int64_t gemeld = -1;
             gelukt = m_www->DownloadNaarBestand(
                 entry.Download(), tijdelijk,
@@ -296,18 +306,32 @@ void thrPlugin::InstalleerEen(Plugin& entry)
             tijdelijk.close();
         }
         if (!gelukt) {
-            Log(QStringLiteral("FOUT: Downloaden is niet gelukt") +
-                (fout.isEmpty() ? QString() : QStringLiteral(" (") + fout + QLatin1Char(')')));
+            if (fout.isEmpty()) fout = QStringLiteral("onbekende fout");
+            Log(QStringLiteral("FOUT: Downloaden is niet gelukt (") + fout + QLatin1Char(')'));
+            tijdelijk.remove();
+            // A download stopped by the user is no fault of the package.
+            mislukt(Terminated() ? QStringLiteral("afgebroken") : QStringLiteral("download mislukt: ") + fout);
             overslaan(2);
             return;
         }
         pakket = tijdelijk.fileName();
         if (Ondertekening::Sha256VanBestand(pakket) != entry.Sha256()) {
             tijdelijk.remove();
-            mislukt(QStringLiteral("controlegetal klopt niet"));
+            mislukt(QStringLiteral("controle van het pakket mislukt"));
             overslaan(2);
             return;
         }
+    }
+    // An archive that breaks the package rules is refused before anything is
+    // prepared, so that its reason is told apart from a failed install.
+    try {
+        const ZipLezer lezer(pakket);
+        PakketInstallatie::ControleerPakket(lezer);
+    } catch (const StwError& e) {
+        if (!isLokaal) tijdelijk.remove();
+        mislukt(QStringLiteral("pakket geweigerd: ") + e.Message());
+        overslaan(2);
+        return;
     }
     overslaan(1);
     Log(QStringLiteral("Status Alleen-lezen opheffen"));
@@ -331,7 +355,7 @@ void thrPlugin::InstalleerEen(Plugin& entry)
             if (m_omgeving.uitvoerbaar.isEmpty() || !m_omgeving.Schrijfbaar(exe.path())) {
                 Log(QStringLiteral("[FOUT] Invoegtoepassing ") + entry.Name() + QStringLiteral(" kan niet in de map ") +
                     QFileInfo(exe.path()).path() + QStringLiteral(" worden geïnstalleerd"));
-                entry.SetFailed(true);
+                entry.SetFailed(true, QStringLiteral("geen schrijfrechten in de map ") + exe.path());
                 overslaan(1);
                 return;
             }
@@ -345,7 +369,8 @@ void thrPlugin::InstalleerEen(Plugin& entry)
                                                         voortgang);
         }
     } catch (const StwError& e) {
-        mislukt(e.Message());
+        if (!isLokaal) tijdelijk.remove();
+        mislukt(QStringLiteral("installeren mislukt: ") + e.Message());
         overslaan(1);
         return;
     }

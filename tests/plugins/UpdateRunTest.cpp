@@ -11,6 +11,8 @@
 #include "support/TempDir.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -158,22 +160,124 @@ TEST_F(UpdateRunTest, WithoutAVerifiedProgramTheOldOneIsPutBack)
     ASSERT_EQ(m_fouten.size(), 1);
     EXPECT_EQ(m_fouten[0], QStringLiteral("De nieuwe versie van Stirwen kan niet automatisch geïnstalleerd worden. "
                                           "Download Stirwen van https://www.example.org om het handmatig te kunnen "
-                                          "installeren."));
+                                          "installeren.\r\n\r\nReden: controle van het pakket mislukt"));
 }
 
-TEST_F(UpdateRunTest, FailedPluginsAreReported)
+// Each failure reaches the user with its own reason; "in gebruik" is never said
+// for a download or a check that failed, and the old version stays.
+TEST_F(UpdateRunTest, FailedPluginsAreReportedWithTheirOwnReasons)
+{
+    m_dir.Write(QStringLiteral("plugins/Kwartier/Rapport.qsj"), "oud");
+    const QString bron = m_dir.FilePath(QStringLiteral("kwartier.qplg"));
+    SchrijfPakket(bron, {{QStringLiteral("Rapport.qsj"), "nieuw"}});
+    const QByteArray goed = m_dir.Read(QStringLiteral("kwartier.qplg"));
+    m_server.Serve("GET", "/k.qplg", 200, goed.toStdString(), "application/zip");
+    const QByteArray kwaad = RuwArchief({{"../buiten.txt", "kwaad"}});
+    m_server.Serve("GET", "/kwaad.qplg", 200, kwaad.toStdString(), "application/zip");
+    struct Geval
+    {
+        const char* naam;
+        std::string pad;
+        QString digest;
+        QString reden;
+    };
+    const Geval gevallen[] = {
+        {"download 404", "/geen.qplg", Sha256Hex(goed), QStringLiteral("download mislukt: HTTP 404")},
+        {"wrong digest", "/k.qplg", QString(64, QLatin1Char('1')), QStringLiteral("controle van het pakket mislukt")},
+        {"unsigned (bad signature)", "/k.qplg", QString(), QStringLiteral("controle van het pakket mislukt")},
+        {"refused archive", "/kwaad.qplg", Sha256Hex(kwaad), QStringLiteral("pakket geweigerd: ")},
+    };
+    for (const UpdateDialoog dialoog : {UpdateDialoog::AutomatischBijwerken, UpdateDialoog::Versiebeheer}) {
+        for (const Geval& g : gevallen) {
+            SCOPED_TRACE(std::string(g.naam) + (dialoog == UpdateDialoog::Versiebeheer ? " (versiebeheer)" : ""));
+            m_fouten.clear();
+            Plugin a(QStringLiteral("Kwartier"), m_omgeving.pluginMap + QStringLiteral("Kwartier/"));
+            a.SetDownload(m_server.Url(QString::fromStdString(g.pad)));
+            a.SetSha256(g.digest);
+            PluginLijst lijst{a};
+            const UpdateRunUitkomst uit = VoerUpdateUit(lijst, dialoog, m_haken, nullptr, nullptr, nullptr, m_omgeving);
+            EXPECT_EQ(uit.mislukt, QStringList{QStringLiteral("Kwartier")});
+            ASSERT_EQ(uit.redenen.size(), 1);
+            EXPECT_TRUE(uit.redenen[0].startsWith(g.reden)) << uit.redenen[0].toStdString();
+            ASSERT_EQ(m_fouten.size(), 1);
+            EXPECT_TRUE(m_fouten[0].contains(g.reden)) << m_fouten[0].toStdString();
+            EXPECT_FALSE(m_fouten[0].contains(QStringLiteral("in gebruik"))) << m_fouten[0].toStdString();
+            if (dialoog == UpdateDialoog::AutomatischBijwerken)
+                EXPECT_TRUE(m_fouten[0].startsWith(QStringLiteral("De volgende onderdelen zijn niet geïnstalleerd:\r\n"
+                                                                  "Kwartier: ")));
+            else
+                EXPECT_TRUE(m_fouten[0].startsWith(QStringLiteral("De invoegtoepassing is niet geïnstalleerd: ")));
+            EXPECT_EQ(m_dir.Read(QStringLiteral("plugins/Kwartier/Rapport.qsj")), "oud");
+            EXPECT_FALSE(m_dir.Exists(QStringLiteral("plugins/buiten.txt")));
+        }
+    }
+    EXPECT_EQ(m_dir.Read(QStringLiteral("programma/stirwen")), "oud programma");
+}
+
+// The failures of the plug-ins are told also when the program itself came along.
+TEST_F(UpdateRunTest, APluginFailureIsToldBesideANewProgram)
 {
     Plugin a(QStringLiteral("Kwartier"), m_omgeving.pluginMap + QStringLiteral("Kwartier/"));
-    a.SetDownload(m_server.Url(QStringLiteral("/k.qplg")));
+    a.SetDownload(m_server.Url(QStringLiteral("/geen.qplg")));
     a.SetSha256(QString(64, QLatin1Char('1')));
-    m_server.Serve("GET", "/k.qplg", 200, "PK\x03\x04 geen pakket");
-    PluginLijst lijst{a};
+    PluginLijst lijst{Programma(QString()), a};
     const UpdateRunUitkomst uit =
         VoerUpdateUit(lijst, UpdateDialoog::AutomatischBijwerken, m_haken, nullptr, nullptr, nullptr, m_omgeving);
+    EXPECT_EQ(m_dir.Read(QStringLiteral("programma/stirwen")), "nieuw programma");
     EXPECT_EQ(uit.mislukt, QStringList{QStringLiteral("Kwartier")});
     ASSERT_EQ(m_fouten.size(), 1);
-    EXPECT_TRUE(m_fouten[0].endsWith(QStringLiteral("in gebruik zijn:\r\nKwartier\r\n")));
-    EXPECT_EQ(m_dir.Read(QStringLiteral("programma/stirwen")), "oud programma");
+    EXPECT_TRUE(m_fouten[0].contains(QStringLiteral("Kwartier: download mislukt: HTTP 404")));
+    EXPECT_EQ(m_vragen.size(), 1);
+}
+
+// A slow download runs on the worker while the main thread's event loop goes
+// on: a 10 ms timer keeps firing, and stopping the run ends the download within
+// a second, with the installed version untouched.
+TEST_F(UpdateRunTest, ASlowDownloadLeavesTheEventLoopRunningAndStopsWhenAsked)
+{
+    m_dir.Write(QStringLiteral("plugins/Kwartier/Rapport.qsj"), "oud");
+    m_server.Drip("GET", "/traag.qplg", 20);
+    m_omgeving.web.stilstandTimeoutMs = 30'000;
+    m_omgeving.web.downloadTimeoutMs = 60'000;
+    Plugin a(QStringLiteral("Kwartier"), m_omgeving.pluginMap + QStringLiteral("Kwartier/"));
+    a.SetDownload(m_server.Url(QStringLiteral("/traag.qplg")));
+    a.SetSha256(QString(64, QLatin1Char('1')));
+    PluginLijst lijst{a};
+    UpdateRunAfbreker afbreker;
+    m_haken.afbreker = &afbreker;
+
+    QElapsedTimer klok;
+    klok.start();
+    qint64 vorige = 0, grootsteGat = 0, afgebrokenOp = -1;
+    int tikken = 0;
+    QTimer tik;
+    tik.setInterval(10);
+    QObject::connect(&tik, &QTimer::timeout, [&] {
+        const qint64 nu = klok.elapsed();
+        if (tikken > 0) grootsteGat = std::max(grootsteGat, nu - vorige);
+        vorige = nu;
+        ++tikken;
+        // Stop once the download has been running for a while.
+        if (afgebrokenOp < 0 && nu > 600 && afbreker.Loopt()) {
+            afgebrokenOp = nu;
+            afbreker.BreekAf();
+        }
+    });
+    tik.start();
+    const UpdateRunUitkomst uit =
+        VoerUpdateUit(lijst, UpdateDialoog::AutomatischBijwerken, m_haken, nullptr, nullptr, nullptr, m_omgeving);
+    const qint64 klaar = klok.elapsed();
+    tik.stop();
+    ASSERT_GE(afgebrokenOp, 0) << "the run ended before it could be stopped";
+    EXPECT_LT(klaar - afgebrokenOp, 1000);
+    EXPECT_GT(tikken, 30);
+    EXPECT_LE(grootsteGat, 50);
+    EXPECT_TRUE(uit.afgebroken);
+    EXPECT_TRUE(afbreker.Afgebroken());
+    EXPECT_FALSE(afbreker.Loopt());
+    EXPECT_TRUE(lijst[0].Failed());
+    EXPECT_EQ(lijst[0].Reden(), QStringLiteral("afgebroken"));
+    EXPECT_EQ(m_dir.Read(QStringLiteral("plugins/Kwartier/Rapport.qsj")), "oud");
 }
 
 // A program installed where it may not write (a system install) is never

@@ -311,7 +311,9 @@ TEST_F(thrPluginTest, SignedPackageInstalls)
     EXPECT_TRUE(QDir::temp().entryList({QStringLiteral("stirwen-pakket-*")}).isEmpty());
 }
 
-TEST_F(thrPluginTest, NothingUncheckedIsInstalled)
+// Every way an install can fail marks the entry failed with its own reason and
+// leaves the installed version as it was; nothing unchecked is unpacked.
+TEST_F(thrPluginTest, EveryFailureMarksTheEntryWithItsOwnReasonAndKeepsTheOldVersion)
 {
     OudePlugin();
     const QByteArray pakket = NieuwPakket();
@@ -321,6 +323,9 @@ TEST_F(thrPluginTest, NothingUncheckedIsInstalled)
         res.set_header("Location", "http://127.0.0.1:" + std::to_string(m_server.Port()) + "/k.qplg");
     });
     m_server.Stall("GET", "/stil.qplg");
+    // An archive with an entry that climbs out of the plug-in's folder.
+    const QByteArray kwaad = RuwArchief({{"kwartier.qplg", "version=2.0"}, {"../buiten.txt", "kwaad"}});
+    m_server.Serve("GET", "/kwaad.qplg", 200, kwaad.toStdString(), "application/zip");
     LoopbackHttpServer plat;
     plat.Serve("GET", "/k.qplg", 200, pakket.toStdString(), "application/zip");
     const QString goed = Sha256Hex(pakket);
@@ -331,26 +336,61 @@ TEST_F(thrPluginTest, NothingUncheckedIsInstalled)
         const char* naam;
         QString adres;
         QString digest;
-        bool failed;
+        QString reden; // the whole reason, or its beginning when it ends in '*'
+        bool verbonden = true;
     };
     const Geval gevallen[] = {
-        {"a wrong digest", m_server.Url(QStringLiteral("/k.qplg")), fout, true},
-        {"no signed digest", m_server.Url(QStringLiteral("/k.qplg")), QString(), false},
-        {"plain http", plat.Url(QStringLiteral("/k.qplg")), goed, false},
-        {"a redirect to http", m_server.Url(QStringLiteral("/naar-http.qplg")), goed, false},
-        {"a stall past the time-out", m_server.Url(QStringLiteral("/stil.qplg")), goed, false},
-        {"no such package", m_server.Url(QStringLiteral("/geen.qplg")), goed, false},
+        {"no such package", m_server.Url(QStringLiteral("/geen.qplg")), goed, QStringLiteral("download mislukt: HTTP 404")},
+        {"a wrong digest", m_server.Url(QStringLiteral("/k.qplg")), fout, QStringLiteral("controle van het pakket mislukt")},
+        {"no signed digest (a bad signature on the version file)", m_server.Url(QStringLiteral("/k.qplg")), QString(),
+         QStringLiteral("controle van het pakket mislukt")},
+        {"a refused archive", m_server.Url(QStringLiteral("/kwaad.qplg")), Sha256Hex(kwaad),
+         QStringLiteral("pakket geweigerd: *")},
+        {"plain http", plat.Url(QStringLiteral("/k.qplg")), goed, QStringLiteral("download mislukt: geen https-adres")},
+        {"a redirect to http", m_server.Url(QStringLiteral("/naar-http.qplg")), goed, QStringLiteral("download mislukt: *")},
+        {"a stall past the time-out", m_server.Url(QStringLiteral("/stil.qplg")), goed,
+         QStringLiteral("download mislukt: *")},
+        {"not connected", m_server.Url(QStringLiteral("/k.qplg")), goed, QStringLiteral("download mislukt: geen verbinding"),
+         false},
     };
     const QMap<QString, QByteArray> voor = Inhoud(m_omgeving.pluginMap);
     for (const Geval& g : gevallen) {
         SCOPED_TRACE(g.naam);
+        m_omgeving.web.verbonden = [v = g.verbonden] { return v; };
         m_lijst = {Entry(g.adres, g.digest)};
+        LogCapture log;
         Run(thrPlugin::Installeer);
-        EXPECT_EQ(m_lijst[0].Failed(), g.failed);
+        EXPECT_TRUE(m_lijst[0].Failed());
+        if (g.reden.endsWith(QLatin1Char('*'))) {
+            EXPECT_TRUE(m_lijst[0].Reden().startsWith(g.reden.chopped(1))) << m_lijst[0].Reden().toStdString();
+            EXPECT_GT(m_lijst[0].Reden().size(), g.reden.size()) << "the detail is missing";
+        } else {
+            EXPECT_EQ(m_lijst[0].Reden(), g.reden);
+        }
         EXPECT_EQ(Inhoud(m_omgeving.pluginMap), voor);
+        EXPECT_EQ(log.Count(QStringLiteral("Invoegtoepassing Kwartier geïnstalleerd")), 0) << log.Lines().join(u'\n').toStdString();
     }
     EXPECT_EQ(plat.RequestCount(), 0u);
+    EXPECT_FALSE(m_dir.Exists(QStringLiteral("plugins/buiten.txt")));
     EXPECT_TRUE(QDir::temp().entryList({QStringLiteral("stirwen-pakket-*")}).isEmpty());
+}
+
+TEST_F(thrPluginTest, AFailedInstallIsToldApartFromARefusedPackage)
+{
+    // The plug-in's place holds a file: the checked package cannot go there.
+    const QByteArray pakket = NieuwPakket();
+    m_dir.Write(QStringLiteral("plugins/Kwartier"), "een bestand");
+    m_server.Serve("GET", "/k.qplg", 200, pakket.toStdString(), "application/zip");
+    m_lijst = {Entry(m_server.Url(QStringLiteral("/k.qplg")), Sha256Hex(pakket))};
+    Run(thrPlugin::Installeer);
+    EXPECT_TRUE(m_lijst[0].Failed());
+    EXPECT_TRUE(m_lijst[0].Reden().startsWith(QStringLiteral("installeren mislukt: "))) << m_lijst[0].Reden().toStdString();
+    EXPECT_EQ(m_dir.Read(QStringLiteral("plugins/Kwartier")), "een bestand");
+    // A good install clears an earlier failure.
+    QFile::remove(m_dir.FilePath(QStringLiteral("plugins/Kwartier")));
+    Run(thrPlugin::Installeer);
+    EXPECT_FALSE(m_lijst[0].Failed());
+    EXPECT_TRUE(m_lijst[0].Reden().isEmpty());
 }
 
 TEST_F(thrPluginTest, LocalPackageInstallsOnlyAsAPluginAndIsKept)

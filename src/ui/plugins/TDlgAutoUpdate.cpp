@@ -212,7 +212,7 @@ void TDlgAutoUpdate::ButBijwerkenClick()
     if (m_bezig) return;
     m_bezig = true;
     ButBijwerken->setEnabled(false);
-    ButAnnuleer->setEnabled(false);
+    // "Annuleer" stays live: it stops the run.
     PanelBottom->show();
     QCoreApplication::processEvents();
 
@@ -245,6 +245,7 @@ void TDlgAutoUpdate::ButBijwerkenClick()
     if (!haken.toonFout) haken.toonFout = [](const QString& t) { ShowError(t); };
     if (!haken.vraag) haken.vraag = [](const QString& v) { return AskQuestion(v) == 6; };
     if (!haken.einde) haken.einde = [] { QCoreApplication::exit(0); };
+    haken.afbreker = &m_afbreker;
     PluginBalk download(ProgressDownload), uitpakken(ProgressUnzip), totaal(ProgressTotal);
     m_uitkomst = VoerUpdateUit(m_aangeboden, UpdateDialoog::AutomatischBijwerken, haken, &download, &uitpakken,
                                &totaal, omgeving);
@@ -257,12 +258,16 @@ void TDlgAutoUpdate::ButBijwerkenClick()
     }
     m_bezig = false;
     PanelBottom->hide();
-    if (!m_uitkomst.herstart) done(QDialog::Accepted);
+    if (!m_uitkomst.herstart) done(m_uitkomst.afgebroken ? QDialog::Rejected : QDialog::Accepted);
 }
 
 void TDlgAutoUpdate::ButAnnuleerClick()
 {
-    if (m_bezig) return;
+    if (m_bezig) {
+        // Stops the run; the dialog closes when it has ended.
+        m_afbreker.BreekAf();
+        return;
+    }
     // Tomorrow, as a packed date; a today that is no date postpones nothing.
     const objDate vandaag(PluginOmgeving::Vandaag());
     const QDate d(int(vandaag.Year()), int(vandaag.MonthField()), int(vandaag.DayField()));
@@ -284,6 +289,7 @@ void TDlgAutoUpdate::reject()
 void TDlgAutoUpdate::closeEvent(QCloseEvent* event)
 {
     if (m_bezig) {
+        m_afbreker.BreekAf();
         event->ignore();
         return;
     }

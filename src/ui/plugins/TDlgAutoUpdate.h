@@ -58,6 +58,7 @@ private:
     PluginLijst m_aangeboden;
     bool m_bonus;
     bool m_bezig = false;
+    UpdateRunAfbreker m_afbreker;
     UpdateRunHaken m_haken;
     UpdateRunUitkomst m_uitkomst;
 };

@@ -596,11 +596,13 @@ void TDlgPluginNieuw::Installeer(const QString& bron)
     }
     ZetBezig(false);
     const Plugin& na = een.first();
+    // Installed only when the worker says so and the folder is there.
     if (!na.Failed() && QFileInfo(na.Folder()).isDir())
         ShowInformation(na.Name() + QLatin1Char(' ') + Vertaal(QStringLiteral("is geïnstalleerd.")));
     else
-        ShowError(QStringLiteral("De invoegtoepassing is niet geïnstalleerd, omdat één of meer bestanden/mappen van de "
-                                 "invoegtoepassing in gebruik zijn."));
+        ShowError(Vertaal(QStringLiteral("De invoegtoepassing is niet geïnstalleerd:")) + QLatin1Char(' ') +
+                  (na.Reden().isEmpty() ? Vertaal(QStringLiteral("de map van de invoegtoepassing ontbreekt")) : na.Reden()) +
+                  QLatin1Char('.'));
     // The language tables live in the bonus reports' folder.
     if (na.Name() == QLatin1String("Bonus rapporten")) PluginOmgeving::VernieuwTaalmenu();
     BouwVersielijst();
@@ -657,6 +659,8 @@ void TDlgPluginNieuw::Bijwerken()
     haken.toonFout = [](const QString& t) { ShowError(t); };
     haken.vraag = [](const QString& v) { return AskQuestion(v) == 6; };
     haken.einde = [] { QCoreApplication::exit(0); };
+    // Closing the window stops the run (closeEvent).
+    haken.afbreker = &m_afbreker;
     PluginBalk download(ProgressDownload), uitpakken(ProgressUnzip);
     VoerUpdateUit(een, UpdateDialoog::Versiebeheer, haken, &download, &uitpakken, nullptr, PluginOmgeving::Huidige());
     ZetBezig(false);
@@ -737,6 +741,9 @@ void TDlgPluginNieuw::changeEvent(QEvent* event)
 void TDlgPluginNieuw::closeEvent(QCloseEvent* event)
 {
     if (m_bezig) {
+        // An update run stops (its download at once); an install from the
+        // address field is short and finishes.
+        m_afbreker.BreekAf();
         event->ignore();
         return;
     }

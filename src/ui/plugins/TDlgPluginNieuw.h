@@ -14,6 +14,7 @@
 // plug-in.
 
 #include "plugins/Plugin.h"
+#include "plugins/UpdateRun.h"
 #include "ui/StirwenForm.h"
 
 #include <QStringList>
@@ -116,6 +117,7 @@ private:
     QString m_browserAdres = QStringLiteral("about:blank");
     bool m_toegestaan = false;
     bool m_bezig = false;
+    UpdateRunAfbreker m_afbreker;
     bool m_vullen = false;
     bool m_kleurenZetten = false;
     std::unique_ptr<VeiligeWeergave> m_weergave;

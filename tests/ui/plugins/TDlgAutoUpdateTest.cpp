@@ -9,8 +9,10 @@
 #include "settings/nsStirwenFolder.h"
 #include "ui/plugins/TDlgAutoUpdate.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace {
 
@@ -161,6 +163,63 @@ TEST_F(TDlgAutoUpdateBonusTest, AWrongOrMissingDigestInstallsNothing)
         dialoog.ButBijwerken->click();
         EXPECT_FALSE(m_dir.Exists(QStringLiteral("plugins/Bonus rapporten")));
     }
+}
+
+// A slow download keeps the window painting and answering: a 10 ms timer of the
+// main thread keeps firing, "Annuleer" is live during the run and stops it
+// within a second, and the installed version stays.
+TEST_F(TDlgAutoUpdateTest, ASlowDownloadKeepsTheWindowLiveAndAnnuleerStopsIt)
+{
+    m_dir.Write(QStringLiteral("plugins/Kwartier/Rapport.qsj"), "oud");
+    m_server.Drip("GET", "/traag.zip", 20);
+    m_omgeving.web.stilstandTimeoutMs = 30'000;
+    m_omgeving.web.downloadTimeoutMs = 60'000;
+    Plugin p = Entry(QStringLiteral("Kwartier"), kNieuw);
+    p.SetFolder(m_omgeving.pluginMap + QStringLiteral("Kwartier/"));
+    p.SetDownload(m_server.Url(QStringLiteral("/traag.zip")));
+    p.SetSha256(QString(64, QLatin1Char('1')));
+    PluginLijst lijst{p};
+    TDlgAutoUpdate dialoog(nullptr, false, lijst);
+    UpdateRunHaken haken;
+    QStringList fouten;
+    haken.toonFout = [&](const QString& t) { fouten << t; };
+    dialoog.ZetHaken(haken);
+    dialoog.show();
+    ASSERT_EQ(dialoog.Aangeboden().size(), 1);
+
+    QElapsedTimer klok;
+    klok.start();
+    qint64 vorige = 0, grootsteGat = 0, geklikt = -1;
+    int tikken = 0;
+    bool annuleerLeefde = false;
+    QTimer tik;
+    tik.setInterval(10);
+    QObject::connect(&tik, &QTimer::timeout, [&] {
+        const qint64 nu = klok.elapsed();
+        if (tikken > 0) grootsteGat = std::max(grootsteGat, nu - vorige);
+        vorige = nu;
+        ++tikken;
+        if (geklikt < 0 && nu > 600) {
+            geklikt = nu;
+            annuleerLeefde = dialoog.ButAnnuleer->isEnabled();
+            dialoog.ButAnnuleer->click();
+        }
+    });
+    tik.start();
+    dialoog.ButBijwerken->click();
+    const qint64 klaar = klok.elapsed();
+    tik.stop();
+    ASSERT_GE(geklikt, 0) << "the run ended before Annuleer could be clicked";
+    EXPECT_TRUE(annuleerLeefde);
+    EXPECT_LT(klaar - geklikt, 1000);
+    EXPECT_GT(tikken, 30);
+    EXPECT_LE(grootsteGat, 50);
+    EXPECT_EQ(dialoog.result(), QDialog::Rejected);
+    ASSERT_EQ(dialoog.Aangeboden().size(), 1);
+    EXPECT_EQ(dialoog.Aangeboden()[0].Reden(), QStringLiteral("afgebroken"));
+    EXPECT_EQ(m_dir.Read(QStringLiteral("plugins/Kwartier/Rapport.qsj")), "oud");
+    for (const QString& f : fouten)
+        EXPECT_FALSE(f.contains(QStringLiteral("in gebruik"))) << f.toStdString();
 }
 
 } // namespace

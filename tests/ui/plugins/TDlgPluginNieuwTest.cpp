@@ -249,9 +249,11 @@ TEST_F(TDlgPluginNieuwTest, ASignedWebDescriptionInstallsOnlyAPackageWithItsDige
     m_antwoorden = {6, 7};
     Dialoog().ButToevoegen->click();
     EXPECT_FALSE(QFileInfo::exists(m_omgeving.pluginMap + QStringLiteral("Kwartier")));
-    EXPECT_TRUE(m_meldingen.contains(QStringLiteral("De invoegtoepassing is niet geïnstalleerd, omdat één of meer "
-                                                    "bestanden/mappen van de invoegtoepassing in gebruik zijn.")))
+    // The wrong digest is told as such, never as files in use, and nothing says "is geïnstalleerd".
+    EXPECT_TRUE(m_meldingen.contains(QStringLiteral("De invoegtoepassing is niet geïnstalleerd: controle van het "
+                                                    "pakket mislukt.")))
         << m_meldingen.join(u'|').toStdString();
+    EXPECT_FALSE(m_meldingen.join(u'|').contains(QStringLiteral("Kwartier is geïnstalleerd.")));
 
     m_meldingen.clear();
     Dialoog().ToonInformatie(m_server.Url(QStringLiteral("/goed.txt")));
