@@ -7,6 +7,7 @@
 #include "dates/DateOrder.h"
 #include "dates/objDate.h"
 #include "person/RelatieIdx.h"
+#include "tree/GewijzigdePersonen.h"
 #include "tree/Stamboom.h"
 
 #include <QHash>
@@ -655,6 +656,8 @@ bool afControle::MarkeerOverleden(Stamboom& boom, const OverlijdensVoorstel& voo
     PERSOON_REC nieuw = *oud;
     nieuw.Persoon.ZetVlag(PersoonVlag::Overleden, true);
     if (!boom.PersoonSchrijven(*oud, nieuw, true)) return false;
+    // Offered for a new online search when the person window comes back.
+    GewijzigdePersonen::Voeg(boom, voorstel.Persoon);
     StwLog::Log(QStringLiteral("Controle personen: leeftijd ") + Getal(voorstel.Jaren) +
                 QStringLiteral(" jaar (automatisch gemarkeerd als overleden)") + kRegeleinde);
     return true;

@@ -24,6 +24,7 @@
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenFolder.h"
 #include "settings/nsStirwenSettings.h"
+#include "tree/GewijzigdePersonen.h"
 #include "tree/Stamboom.h"
 #include "tree/nsStamboomSettings.h"
 #include "ui/TFrmLog.h"
@@ -1012,6 +1013,10 @@ void TFrmPersoon::LeegZoekWachtrij()
         personen.push_back(m_boom->MatchPaginas.top());
         m_boom->MatchPaginas.pop();
     }
+    // Then the persons that other windows and workers changed meanwhile.
+    for (const std::uint32_t p : GewijzigdePersonen::Neem(*m_boom))
+        if (std::find(personen.begin(), personen.end(), p) == personen.end()) personen.push_back(p);
+    if (personen.empty()) return;
     herzoek(*m_boom, personen);
 }
 

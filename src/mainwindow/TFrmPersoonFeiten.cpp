@@ -15,6 +15,7 @@
 #include "platform/IdleSlot.h"
 #include "platform/VclTypes.h"
 #include "store/TxtFile.h"
+#include "tree/GewijzigdePersonen.h"
 #include "tree/Stamboom.h"
 #include "tree/StamboomDiensten.h"
 #include "ui/TdlgQuestion.h"
@@ -32,6 +33,13 @@ namespace {
 
 // The kind of a fact's link to a person.
 constexpr std::int32_t kPersoonLink = 1;
+
+bool IsBroerOfZus(const PersonComplete& persoon, std::uint32_t nummer)
+{
+    for (const PEREL& p : persoon.BroersZussen)
+        if (p.Persoon.Persoon.Nummer == nummer) return true;
+    return false;
+}
 // The reasons of an online-search offer: a fact added, data changed.
 constexpr std::int32_t kRedenFeitToegevoegd = 2;
 constexpr std::int32_t kRedenGewijzigd = 3;
@@ -145,6 +153,11 @@ void TFrmPersoon::Feittoevoegen1Click()
                 mislukt = true;
                 break;
             }
+            // The search after the fact offers the person with its partners,
+            // parents and children; a sibling that got the fact is offered
+            // when the person window is active again.
+            if (invoer.OokBroersZusters && IsZoekSoort(invoer.Feit) && IsBroerOfZus(*persoon, doel))
+                GewijzigdePersonen::Voeg(*m_boom, doel);
             ++geschreven;
         }
         if (geschreven > 0 && IsZoekSoort(invoer.Feit)) zoeken = true;

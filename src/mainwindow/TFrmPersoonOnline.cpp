@@ -14,6 +14,7 @@
 #include "mainwindow/OnlineDelen.h"
 #include "mainwindow/PersoonPaginasKoppeling.h"
 #include "mainwindow/PersoonvensterPlaatjes.h"
+#include "online/OnlineStoring.h"
 #include "online/ThreadQuarn.h"
 #include "online/Zoekwachtrij.h"
 #include "personmodel/PersonComplete.h"
@@ -143,6 +144,8 @@ void TFrmPersoon::QuarnServer()
     const OnlineDelen::Keuze keuze = OnlineDelen::Kies(in);
 
     nsStirwen::OnlineState = keuze.status;
+    // The settings decide afresh: an earlier stop and its cause are over.
+    OnlineStoring::Wis();
     auto& kolommen = ProgramSettings.PersonsList.Columns;
     kolommen.ColumnWidth[18] = keuze.kolomBreedte;
     kolommen.ColumnVWidth[18] = keuze.kolomBreedte;
@@ -166,6 +169,8 @@ void TFrmPersoon::QuarnServer()
 void TFrmPersoon::MitPauzeerMatchesClick()
 {
     QAction* item = Actie(*this, "MitPauzeerMatches");
+    // The user's own choice: a stop of the worker is no longer lifted by itself.
+    OnlineStoring::Wis();
     if (nsStirwen::OnlineState == 2) {
         if (nsStirwen::QuarnServerUrl().isEmpty()) {
             ShowInformation(OnlineDelen::NietIngesteldMelding());
@@ -258,6 +263,12 @@ OnlineResultaatKnop* TFrmPersoon::OnlineKnop()
 
 void TFrmPersoon::FillOnlineResults(int reden)
 {
+    // A stop for a cause that may have passed (no connection, a refused
+    // sign-in) is lifted by the first display after its wait.
+    if (reden != 0 && nsStirwen::OnlineState == 2 && OnlineStoring::MagOpnieuw()) {
+        OnlineStoring::Hervat();
+        nsStirwen::OnlineState = 0;
+    }
     const int status = nsStirwen::OnlineState;
     Stamboom* boom = m_boom && m_boom->IsOpen() ? m_boom.get() : nullptr;
     PersonComplete* persoon = boom ? Getoond(*this) : nullptr;
@@ -297,6 +308,7 @@ void TFrmPersoon::FillOnlineResults(int reden)
             v.gezocht = record.Persoon.Vlag(PersoonVlag::OnlineGezocht);
             v.mislukt = record.Persoon.Vlag(PersoonVlag::OnlineFout);
             v.antwoordFout = record.Persoon.Vlag(PersoonVlag::OnlineAntwoordFout);
+            v.storing = OnlineStoring::Tekst(OnlineStoring::Huidig());
             m_onlineTab->ZetVelden(v);
         }
         if (pagina) {
@@ -317,6 +329,8 @@ void TFrmPersoon::FillOnlineResults(int reden)
     invoer.inWachtrij = wacht;
     invoer.heeftAanroep = match.personNumber != 0 && match.callDateTime.Date().Value() != 0;
     invoer.matchCount = record.Persoon.AantalMatches;
+    if (OnlineStoring::IsNietGezocht(std::int32_t(nummer)))
+        invoer.storing = OnlineStoring::Tekst(OnlineStoring::Huidig());
     const OnlineWeergave::KnopStand stand = OnlineWeergave::Knop(invoer);
     m_onlineZichtbaar = stand.zichtbaar;
     if (QAction* menu = Actie(*this, "MenuPersoonOnlineZoekresultaat")) menu->setVisible(stand.zichtbaar);
@@ -343,7 +357,11 @@ void TFrmPersoon::FillOnlineResults(int reden)
     // The offer comes after the button is set up: a person never searched
     // keeps it hidden until the queue starts its request.
     if (status == 2 || status == 3 || reden == 0) return;
-    if (const auto markeer = HuidigeStamboomDiensten().MarkeerVoorZoeken) markeer(*boom, nummer, reden, false);
+    // A person whose search was dropped when matching stopped is asked for
+    // again, forced: its match record says it was just asked for.
+    const bool herhaal = OnlineStoring::NeemHerhaling(std::int32_t(nummer));
+    if (const auto markeer = HuidigeStamboomDiensten().MarkeerVoorZoeken)
+        markeer(*boom, nummer, herhaal ? 6 : reden, herhaal);
 }
 
 void TFrmPersoon::RefreshOnlineFor(std::uint32_t nummer)

@@ -94,7 +94,9 @@ QString MatchLijstAdres(const QString& serviceBasis, const std::string& requestI
     QString adres = serviceBasis + QLatin1String(OnlineDiensten::kMatchLijstPad) +
                     gecodeerd(QString::fromLatin1(requestId)) + QLatin1String(OnlineDiensten::kSleutelToken);
     if (token.valid) adres += gecodeerd(token.token);
-    adres += QLatin1String(OnlineDiensten::kSleutelStatus) + gecodeerd(statussen.join(QLatin1Char(','))) +
+    // The statuses are the program's own words; the comma between them goes as
+    // it is, as the service reads the list by it.
+    adres += QLatin1String(OnlineDiensten::kSleutelStatus) + statussen.join(QLatin1Char(',')) +
              QLatin1String(OnlineDiensten::kSleutelVertrouwen) +
              QString::number(instellingen.MinimalConfidence) + QLatin1String(OnlineDiensten::kLijstMatches);
     return adres;

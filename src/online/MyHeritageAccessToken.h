@@ -1,9 +1,9 @@
 #pragma once
 // The access token of the matching service, held in memory for the run. It
-// counts as valid when its expiry, less 30 minutes, lies on a later calendar
-// day than today: only dates are compared, so a token that expires today, at
-// whatever hour, is not valid, and one whose expiry less 30 minutes falls on
-// tomorrow is valid for the rest of today. The clock can be replaced for tests.
+// counts as valid while the present moment (date and time of day) lies before
+// its expiry less 30 minutes, so a token that lives an hour is used for its
+// first half hour and then renewed in good time. A token without an expiry is
+// never valid. The clock can be replaced for tests.
 
 #include "dates/objTime.h"
 
@@ -37,7 +37,7 @@ public:
         objDateTime grens = expires;
         grens.Add(0, -30, 0, 0);
         const objDateTime nu = m_klok ? m_klok() : objDateTime();
-        valid = expires.Date().Value() != 0 && objDate::IsLater(grens.Date(), nu.Date());
+        valid = expires.Date().Value() != 0 && objDateTime::Compare(nu, grens) < 0;
         return valid;
     }
 

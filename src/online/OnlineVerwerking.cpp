@@ -6,6 +6,7 @@
 #include "online/BrokerBerichten.h"
 #include "online/MatchResultaten.h"
 #include "online/OnlineRedactie.h"
+#include "online/OnlineStoring.h"
 #include "online/Quarn.h"
 #include "online/ThreadQuarn.h"
 #include "online/Zoekwachtrij.h"
@@ -114,6 +115,25 @@ bool OnlineVerwerking::VerwijderdeKoppenWeg(Stamboom& boom, Zoekwachtrij& rij) c
     return false;
 }
 
+void OnlineVerwerking::Uitgeput()
+{
+    // Once: the state stays offline for the rest of the run (until the user or
+    // the settings set it back).
+    if (nsStirwen::OnlineState != 2 || OnlineStoring::Huidig() != OnlineStoring::Oorzaak::TeVeelPogingen)
+        Log(QStringLiteral("[FOUT] Maximum aantal pogingen voor het verkrijgen van een access token bereikt"));
+    nsStirwen::OnlineState = 2;
+    OnlineStoring::Meld(OnlineStoring::Oorzaak::TeVeelPogingen);
+}
+
+void OnlineVerwerking::Gestopt(OnlineStoring::Oorzaak oorzaak)
+{
+    // One line in the log, also outside test mode, for each new cause.
+    if (OnlineStoring::Huidig() == oorzaak) return;
+    OnlineStoring::Meld(oorzaak);
+    if (OnlineStoring::Huidig() == oorzaak && oorzaak != OnlineStoring::Oorzaak::TeVeelPogingen)
+        Log(QStringLiteral("Online zoeken gestopt: ") + OnlineStoring::Tekst(oorzaak));
+}
+
 void OnlineVerwerking::StartFout(const QString& waarom, bool offline)
 {
     Log(QStringLiteral("Quarn [FOUT]: ") + waarom);
@@ -189,8 +209,7 @@ bool OnlineVerwerking::RequestAccessToken(std::int32_t persoon, const QByteArray
 {
     const std::shared_ptr<QuarnGedeeld>& gedeeld = m_controller.Gedeeld();
     if (gedeeld->Token().attempts >= kMaxTokenPogingen) {
-        Log(QStringLiteral("[FOUT] Maximum aantal pogingen voor het verkrijgen van een access token bereikt"));
-        nsStirwen::OnlineState = 2;
+        Uitgeput();
         return false;
     }
     Stamboom* boom = m_venster.boom ? m_venster.boom() : nullptr;
@@ -270,6 +289,16 @@ void OnlineVerwerking::Voltooi(Quarn& worker, Soort soort)
     if (state == 2 || (nu != 2 && nu != 3)) nsStirwen::OnlineState = state;
 
     const auto leegEnToon = [&](bool navigeer) {
+        if (nsStirwen::OnlineState == 2) {
+            // The worker's own stop: the tab tells why, and the persons whose
+            // search is dropped now show it instead of a result.
+            Gestopt(m_controller.Gedeeld()->Token().attempts >= kMaxTokenPogingen
+                        ? OnlineStoring::Oorzaak::TeVeelPogingen
+                        : OnlineStoring::Oorzaak::GeenVerbinding);
+            if (rij)
+                for (const auto& [volgnummer, e] : rij->Rij())
+                    OnlineStoring::NietGezocht(e.Person);
+        }
         OnlineZoeken::Leeg(*boom);
         if (navigeer) {
             if (m_venster.toonOpnieuw) m_venster.toonOpnieuw();
@@ -281,8 +310,27 @@ void OnlineVerwerking::Voltooi(Quarn& worker, Soort soort)
     if (soort == Soort::Token) {
         if (state != 0) {
             TestLog(TokenRegel(state));
-            if (state == 2 || state == 3) leegEnToon(true);
-            // Otherwise the entry stays at the head, started, and is asked for again.
+            if (state == 2 || state == 3) {
+                leegEnToon(true);
+                return;
+            }
+            if (state == 5 || state == 6) {
+                // A refused or unreadable token request (400, 403, 502, a
+                // redirect) counts like any attempt without a token; the worker
+                // counts only the unauthorised ones (4).
+                MyHeritageAccessToken token = m_controller.Gedeeld()->Token();
+                ++token.attempts;
+                m_controller.Gedeeld()->ZetToken(token);
+            }
+            if (state == 4) OnlineStoring::Meld(OnlineStoring::Oorzaak::NietAangemeld);
+            if (m_controller.Gedeeld()->Token().attempts >= kMaxTokenPogingen) {
+                if (entry) OnlineStoring::NietGezocht(entry->Person);
+                Uitgeput();
+                leegEnToon(true);
+                return;
+            }
+            // Otherwise the entry stays at the head, started, and is asked for
+            // again after the worker's back-off.
             return;
         }
         const std::int32_t voor = m_controller.Gedeeld()->Token().attempts;
@@ -303,6 +351,11 @@ void OnlineVerwerking::Voltooi(Quarn& worker, Soort soort)
             // Counted here only: the worker counts refusals, and this reply was none.
             token.attempts = voor + 1;
             m_controller.Gedeeld()->ZetToken(token);
+            if (token.attempts >= kMaxTokenPogingen) {
+                if (entry) OnlineStoring::NietGezocht(entry->Person);
+                Uitgeput();
+                leegEnToon(true);
+            }
         }
         return;
     }
@@ -322,6 +375,8 @@ void OnlineVerwerking::Voltooi(Quarn& worker, Soort soort)
         leegEnToon(false);
         return;
     }
+    // A list that came through: whatever stopped the matching has passed.
+    if (state == 0) OnlineStoring::Hervat();
     if (state == 0 && soort == Soort::Lijst && m_lijstWeigeringen != 0) {
         // The service took the token: its refusals are over.
         m_lijstWeigeringen = 0;

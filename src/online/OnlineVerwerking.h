@@ -19,6 +19,8 @@
 // Main thread only. The idle guards are flag tests and the queue's size, so a
 // pass with a running worker costs next to nothing.
 
+#include "online/OnlineStoring.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -83,6 +85,10 @@ private:
     bool VerwijderdeKoppenWeg(Stamboom& boom, class Zoekwachtrij& rij) const;
     void Voltooi(Quarn& worker, Soort soort);
     void StartFout(const QString& waarom, bool offline);
+    // The token attempts ran out: one log line, offline for the rest of the run.
+    void Uitgeput();
+    // The worker stopped the matching (offline): the cause for the tab.
+    void Gestopt(OnlineStoring::Oorzaak oorzaak);
 
     ThreadQuarn& m_controller;
     Venster m_venster;

@@ -191,10 +191,21 @@ bool Quarn::WachtOpRateLimit()
     return Pauzeer(eerste) && Pauzeer(tweede);
 }
 
+std::int64_t Quarn::TokenTerugvalMs(std::int32_t pogingen)
+{
+    if (pogingen <= 0) return 0;
+    constexpr std::int64_t kEerste = 5'000;
+    constexpr std::int64_t kHoogste = 5 * 60'000;
+    const int stappen = std::min<std::int32_t>(pogingen - 1, 16);
+    return std::min<std::int64_t>(kEerste << stappen, kHoogste);
+}
+
 void Quarn::Run()
 {
     m_serverState = Online;
     if (!WachtOpRateLimit() || m_stop) return;
+    // Failed token requests back off on this thread, never on the main one.
+    if (m_requestKind == 5 && (!Pauzeer(TokenTerugvalMs(m_gedeeld->Token().attempts)) || m_stop)) return;
     try {
         Exchange();
     } catch (const std::exception& e) {

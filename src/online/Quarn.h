@@ -116,6 +116,10 @@ public:
     // The two waits before a request (milliseconds): the Retry-After wait and the
     // pacing wait; each clamped to kMaxWachtSeconden.
     static std::pair<std::int64_t, std::int64_t> RateLimitWachttijden(const MyHeritageRateLimiting& limiet);
+    // The wait before a token request after failed ones (milliseconds): none
+    // before the first, then 5 s doubling per failed attempt up to 5 minutes, so
+    // a refusing broker is not asked again at once.
+    static std::int64_t TokenTerugvalMs(std::int32_t pogingen);
     // A header value of decimal digits only, as a count (saturated far above any
     // clamp); none for anything else.
     static std::optional<std::int64_t> HeaderNumber(QByteArrayView waarde);

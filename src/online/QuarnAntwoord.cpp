@@ -82,6 +82,60 @@ void Gedateerd(MyHeritageMatchComplete& record, const Klok& klok)
     record.match.SetNextDateTime(PlusMinuten(nu, 30 * 24 * 60));
 }
 
+// The reply with every number that is not written as a whole number (digits
+// only, with an optional leading minus, never "-0") put between quotes: the
+// JSON reader would take "1.0", "1e2" and "-0" for whole numbers, and as texts
+// no count reads them. Numbers inside texts are left alone.
+QByteArray AlleenGeheleGetallen(QByteArrayView json)
+{
+    QByteArray uit;
+    uit.reserve(json.size() + 16);
+    bool inTekst = false;
+    for (qsizetype i = 0; i < json.size();) {
+        const char c = json[i];
+        if (inTekst) {
+            uit.append(c);
+            if (c == '\\' && i + 1 < json.size()) {
+                uit.append(json[i + 1]);
+                i += 2;
+                continue;
+            }
+            if (c == '"') inTekst = false;
+            ++i;
+            continue;
+        }
+        if (c == '"') {
+            inTekst = true;
+            uit.append(c);
+            ++i;
+            continue;
+        }
+        if (c == '-' || (c >= '0' && c <= '9')) {
+            qsizetype j = i;
+            while (j < json.size() && (json[j] == '-' || json[j] == '+' || json[j] == '.' || json[j] == 'e' ||
+                                       json[j] == 'E' || (json[j] >= '0' && json[j] <= '9')))
+                ++j;
+            const QByteArrayView getal = json.sliced(i, j - i);
+            const QByteArrayView cijfers = getal.startsWith('-') ? getal.sliced(1) : getal;
+            bool geheel = !cijfers.isEmpty() && !(cijfers.size() > 1 && cijfers[0] == '0') && getal != "-0";
+            for (const char d : cijfers)
+                if (d < '0' || d > '9') geheel = false;
+            if (geheel) {
+                uit.append(getal);
+            } else {
+                uit.append('"');
+                uit.append(getal);
+                uit.append('"');
+            }
+            i = j;
+            continue;
+        }
+        uit.append(c);
+        ++i;
+    }
+    return uit;
+}
+
 } // namespace
 
 std::optional<QJsonObject> LeesJsonObject(QByteArrayView json, QString* waarom)
@@ -95,7 +149,7 @@ std::optional<QJsonObject> LeesJsonObject(QByteArrayView json, QString* waarom)
         return std::nullopt;
     }
     QJsonParseError fout;
-    const QJsonDocument document = QJsonDocument::fromJson(json.toByteArray(), &fout);
+    const QJsonDocument document = QJsonDocument::fromJson(AlleenGeheleGetallen(json), &fout);
     if (fout.error != QJsonParseError::NoError) {
         Zet(waarom, QStringLiteral("geen geldige JSON: ") + fout.errorString());
         return std::nullopt;
@@ -168,7 +222,8 @@ std::optional<std::int32_t> GetalTussen(QByteArrayView tekst, QByteArrayView beg
     if (!binnen) return 0;
     const QByteArray getal = binnen->trimmed();
     qsizetype i = 0;
-    if (i < getal.size() && (getal[i] == '-' || getal[i] == '+')) ++i;
+    // Digits only, with an optional leading minus.
+    if (i < getal.size() && getal[i] == '-') ++i;
     if (i == getal.size() || getal.size() - i > 10) return std::nullopt;
     for (qsizetype j = i; j < getal.size(); ++j)
         if (getal[j] < '0' || getal[j] > '9') return std::nullopt;

@@ -9,12 +9,15 @@
 
 #include "MainWindowFixture.h"
 #include "base/nsStirwen.h"
+#include "checks/afControle.h"
 #include "mainwindow/HoofdvensterDelen.h"
 #include "mainwindow/PersoonPaginasKoppeling.h"
 #include "mainwindow/PersoonvensterPlaatjes.h"
+#include "ui/online/OnlineResultaat.h"
 #include "online/MatchingRequestJson.h"
 #include "online/OnlineDiensten.h"
 #include "online/OnlineRedactie.h"
+#include "online/OnlineStoring.h"
 #include "online/ThreadQuarn.h"
 #include "online/Zoekwachtrij.h"
 #include "personmodel/PersonComplete.h"
@@ -82,6 +85,8 @@ protected:
         nsStirwen::SetQuarnPublicUrl(m_publiek);
         nsStirwen::SetQuarnServerUrl(m_adres);
         nsStirwen::OnlineState = 0;
+        OnlineStoring::Wis();
+        OnlineStoring::ZetWachttijd(-1);
         OnlineRedactie::Vergeet();
         MainWindowFixture::TearDown();
     }
@@ -295,6 +300,8 @@ TEST_F(OnlineVerwerkingVenster, TheMainThreadNeverWaitsThroughAStallAndAClose)
         m_venster->SluitStamboom();
         sluitDuur = s.elapsed();
         gesloten = true;
+        // The close is measured on its own; the timer's gaps from here on again.
+        vorige = klok.elapsed();
     });
     QTimer::singleShot(10'500, &lus, &QEventLoop::quit);
     klok.start();
@@ -305,7 +312,8 @@ TEST_F(OnlineVerwerkingVenster, TheMainThreadNeverWaitsThroughAStallAndAClose)
     stap.stop();
     ASSERT_TRUE(gesloten);
     EXPECT_GT(tikken, 200);
-    EXPECT_LT(langste, 1000) << "the main thread waited";
+    // A 10 ms timer keeps firing: no pass of the main thread takes longer.
+    EXPECT_LE(langste, 50) << "the main thread waited";
     EXPECT_LT(sluitDuur, 1000);
     // The worker was cut off: nothing of it reaches the window any more.
     for (int i = 0; i < 200; ++i) {
@@ -314,6 +322,109 @@ TEST_F(OnlineVerwerkingVenster, TheMainThreadNeverWaitsThroughAStallAndAClose)
     }
     EXPECT_TRUE(m_venster->QuarnController().IsStopped());
     EXPECT_FALSE(m_venster->Boom() && m_venster->Boom()->IsOpen());
+}
+
+// Without a network the search cannot run: the shown person's button says so
+// ("!", with the cause) instead of a grey "0" that reads as "nothing found";
+// the first display after the wait offers the person again and the search runs.
+TEST_F(OnlineVerwerkingVenster, NoNetworkShowsTheCauseNotZeroAndTheNextDisplayAfterTheWaitRetries)
+{
+    Stamboom& boom = OpenBoom();
+    Vertrouw();
+    // Nothing listens there: the connection is refused.
+    nsStirwen::SetQuarnServerUrl(QStringLiteral("https://127.0.0.1:1/Quarnserver.ashx"));
+    const std::uint32_t eerste = boom.Personenlijst().SortedAt(0);
+    m_venster->GaNaarPersoon(eerste, false);
+    ASSERT_NE(m_venster->Persoon(), nullptr);
+    const std::uint32_t getoond = m_venster->Persoon()->Nummer();
+    Zoekwachtrij* rij = OnlineZoeken::Van(boom);
+    ASSERT_FALSE(rij->IsLeeg());
+    ASSERT_TRUE(Tot([&] { return nsStirwen::OnlineState == 2 && m_venster->QuarnController().IsStopped(); }));
+    EXPECT_TRUE(rij->IsLeeg());
+    m_venster->RefreshOnlineFor(getoond);
+    auto* knop = m_venster->findChild<OnlineResultaatKnop*>(QStringLiteral("ButOnlineResult"));
+    ASSERT_NE(knop, nullptr);
+    EXPECT_TRUE(knop->isVisibleTo(m_venster.get()));
+    EXPECT_EQ(knop->text(), QStringLiteral("!"));
+    EXPECT_NE(knop->text(), QStringLiteral("0"));
+    EXPECT_TRUE(knop->toolTip().contains(QStringLiteral("geen verbinding"))) << knop->toolTip().toStdString();
+    EXPECT_FALSE(Model().Werk.Persoon.Vlag(PersoonVlag::OnlineGezocht));
+
+    // Before the wait a new display offers nothing.
+    m_venster->GaNaarPersoon(eerste, false);
+    EXPECT_TRUE(rij->IsLeeg());
+    EXPECT_EQ(nsStirwen::OnlineState, 2);
+
+    // After it the network is back and the next display searches again.
+    OnlineStoring::ZetWachttijd(0);
+    nsStirwen::SetQuarnServerUrl(m_stub.BrokerUrl());
+    m_venster->GaNaarPersoon(eerste, false);
+    EXPECT_EQ(nsStirwen::OnlineState, 0);
+    ASSERT_FALSE(rij->IsLeeg());
+    // Asked for again, forced, though its record says it was asked for just now.
+    ASSERT_NE(rij->Eerste(std::int32_t(getoond)), nullptr);
+    EXPECT_EQ(rij->Eerste(std::int32_t(getoond))->Reason, 6);
+    Diensten(boom);
+    ASSERT_TRUE(Tot([&] { return rij->IsLeeg() && m_venster->QuarnController().IsStopped(); }));
+    EXPECT_TRUE(Model().Werk.Persoon.Vlag(PersoonVlag::OnlineGezocht));
+    EXPECT_EQ(OnlineStoring::Huidig(), OnlineStoring::Oorzaak::Geen);
+    m_venster->RefreshOnlineFor(getoond);
+    EXPECT_NE(knop->text(), QStringLiteral("!"));
+}
+
+// A broker that keeps refusing the token (403) stops after the attempt limit:
+// offline for the rest of the run, and the button tells "te veel pogingen".
+TEST_F(OnlineVerwerkingVenster, ARefusingBrokerStopsAfterTheAttemptLimitWithTheTabsMessage)
+{
+    Stamboom& boom = OpenBoom();
+    Vertrouw();
+    m_stub.BrokerAntwoord(OnlineServiceStub::Xml("verboden", 403));
+    m_venster->GaNaarPersoon(boom.Personenlijst().SortedAt(0), false);
+    ASSERT_NE(m_venster->Persoon(), nullptr);
+    const std::uint32_t getoond = m_venster->Persoon()->Nummer();
+    ASSERT_TRUE(Tot([&] { return nsStirwen::OnlineState == 2 && m_venster->QuarnController().IsStopped(); }));
+    EXPECT_EQ(m_stub.BrokerVerzoeken().size(), 6u);
+    EXPECT_TRUE(m_stub.MatchLijstVerzoeken().empty());
+    EXPECT_EQ(OnlineStoring::Huidig(), OnlineStoring::Oorzaak::TeVeelPogingen);
+    m_venster->RefreshOnlineFor(getoond);
+    auto* knop = m_venster->findChild<OnlineResultaatKnop*>(QStringLiteral("ButOnlineResult"));
+    ASSERT_NE(knop, nullptr);
+    EXPECT_EQ(knop->text(), QStringLiteral("!"));
+    EXPECT_TRUE(knop->toolTip().contains(QStringLiteral("te veel pogingen"))) << knop->toolTip().toStdString();
+    // No wait lifts it: a later display sends nothing.
+    OnlineStoring::ZetWachttijd(0);
+    m_venster->GaNaarPersoon(boom.Personenlijst().SortedAt(0), false);
+    EXPECT_EQ(nsStirwen::OnlineState, 2);
+    for (int i = 0; i < 50; ++i) {
+        HoofdvensterDelen::Onlinestap()(*m_venster);
+        StwThread::CheckSynchronize();
+    }
+    EXPECT_EQ(m_stub.BrokerVerzoeken().size(), 6u);
+}
+
+// A person that the check repair changed (marked deceased) is offered with
+// reason 3 (changed data), relationship 4, when the person window is activated.
+TEST_F(OnlineVerwerkingVenster, APersonChangedByTheCheckRepairIsOfferedWhenTheWindowIsActivated)
+{
+    Stamboom& boom = OpenBoom();
+    const std::uint32_t ander = boom.Personenlijst().SortedAt(20);
+    // Searched once before: a match record exists, so a change is a change.
+    ASSERT_TRUE(OnlineZoeken::ZoekOpdrachtToevoegen(boom, ander, 2, 4, false));
+    Zoekwachtrij* rij = OnlineZoeken::Van(boom);
+    ASSERT_NE(rij, nullptr);
+    rij->Wis();
+    ASSERT_TRUE(afControle::MarkeerOverleden(boom, OverlijdensVoorstel{ander, 110}));
+    ASSERT_TRUE(rij->IsLeeg());
+    m_venster->FormActivate();
+    ASSERT_FALSE(rij->IsLeeg());
+    const QuarnEntry* entry = rij->Eerste(std::int32_t(ander));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->Reason, 3);
+    EXPECT_EQ(entry->Relationship, 4);
+    // The list is emptied: a second activation offers it no more.
+    rij->Wis();
+    m_venster->FormActivate();
+    EXPECT_EQ(rij->Eerste(std::int32_t(ander)), nullptr);
 }
 
 } // namespace

@@ -144,11 +144,11 @@ TEST(BrokerBerichten, MatchListAddressCarriesTokenAndFilters)
         {[](auto& s, auto&) {
              s.MatchesPending = false, s.MatchesConfirmed = true, s.MatchesRejected = true;
          },
-         "abc123&match_status=confirmed%2Crejected&minimal_match_confidence=10&list_matches=1"},
+         "abc123&match_status=confirmed,rejected&minimal_match_confidence=10&list_matches=1"},
         {[](auto& s, auto&) {
              s.MatchesConfirmed = true, s.MatchesRejected = true, s.MinimalConfidence = 55;
          },
-         "abc123&match_status=pending%2Cconfirmed%2Crejected&minimal_match_confidence=55&list_matches=1"},
+         "abc123&match_status=pending,confirmed,rejected&minimal_match_confidence=55&list_matches=1"},
         {[](auto&, auto& t) { t.valid = false; },
          "&match_status=pending&minimal_match_confidence=10&list_matches=1"},
         {[](auto&, auto& t) { t.token = QStringLiteral("a&b#c+d=e f/g"); },

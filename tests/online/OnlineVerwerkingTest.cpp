@@ -11,6 +11,7 @@
 #include "online/MatchingRequestJson.h"
 #include "online/OnlineBoom.h"
 #include "online/OnlineRedactie.h"
+#include "online/OnlineStoring.h"
 #include "online/ThreadQuarn.h"
 #include "online/Zoekwachtrij.h"
 #include "platform/StwThread.h"
@@ -49,6 +50,7 @@ protected:
     void SetUp() override
     {
         OnlineRedactie::Vergeet();
+        OnlineStoring::Wis();
         diensten = HuidigeStamboomDiensten();
         vraag = Stamboom::SetZoekwachtrijVraag({});
         pauze = Stamboom::SetOnlinePauze({});
@@ -103,6 +105,8 @@ protected:
 
     void TearDown() override
     {
+        OnlineStoring::Wis();
+        OnlineStoring::ZetWachttijd(-1);
         verwerking.reset();
         controller.reset();
         if (boom) OnlineZoeken::Sluit(*boom);
@@ -317,15 +321,33 @@ TEST_F(Verwerking, SixRefusedTokensSwitchToOfflineAndNoSeventhIsSent)
     };
     // Refused as unauthorised (the worker counts), or answered without a
     // valid token (the completion counts: a life time under half an hour).
+    // A refusal of another kind (400 bad request, 403, 502, a redirect: states
+    // 5 and 6) counts as well: the head is never asked for without end.
+    const auto metStatus = [](int status) {
+        OnlineServiceStub::Antwoord a = OnlineServiceStub::Xml("weg", status);
+        if (status / 100 == 3) a.headers.emplace("Location", "https://127.0.0.1:1/elders");
+        return a;
+    };
     const std::vector<Geval> gevallen{
         {"401", OnlineServiceStub::Xml(OnlineServiceStub::Envelop(5, OnlineServiceStub::Fout(401, "no")), 401)},
         {"short-lived", OnlineServiceStub::Xml(OnlineServiceStub::Envelop(5, OnlineServiceStub::Token("tk-k", 10)))},
+        {"400", metStatus(400)},
+        {"403", metStatus(403)},
+        {"502", metStatus(502)},
+        {"301", metStatus(301)},
     };
     for (const Geval& g : gevallen) {
         SCOPED_TRACE(g.naam);
         nsStirwen::OnlineState = 0;
+        OnlineStoring::Wis();
         controller->Gedeeld()->ZetToken(MyHeritageAccessToken());
         const std::size_t voor = stub.BrokerVerzoeken().size();
+        const int regelsVoor =
+            log.Count(QStringLiteral("Maximum aantal pogingen voor het verkrijgen van een access token bereikt"));
+        {
+            const QMutexLocker slot(&wachtMutex);
+            wachttijden.clear();
+        }
         Rij()->Wis();
         ASSERT_TRUE(Bied(1));
         stub.WisScripts();
@@ -334,11 +356,47 @@ TEST_F(Verwerking, SixRefusedTokensSwitchToOfflineAndNoSeventhIsSent)
         Stappen(std::chrono::milliseconds(100));
         EXPECT_EQ(stub.BrokerVerzoeken().size() - voor, 6u);
         EXPECT_TRUE(stub.MatchLijstVerzoeken().empty());
-        EXPECT_EQ(log.Count(QStringLiteral("Maximum aantal pogingen voor het verkrijgen van een access token bereikt")),
-                  g.naam == std::string("401") ? 1 : 2);
+        // One line, and the tab's cause; the queue no longer holds the person.
+        EXPECT_EQ(log.Count(QStringLiteral("Maximum aantal pogingen voor het verkrijgen van een access token bereikt")) -
+                      regelsVoor,
+                  1);
         EXPECT_EQ(controller->Gedeeld()->Token().attempts, 6);
+        EXPECT_EQ(OnlineStoring::Huidig(), OnlineStoring::Oorzaak::TeVeelPogingen);
+        EXPECT_TRUE(OnlineStoring::IsNietGezocht(1));
+        EXPECT_FALSE(OnlineStoring::MagOpnieuw());
+        EXPECT_TRUE(Rij()->IsLeeg());
         EXPECT_FALSE(Persoon(1).Vlag(PersoonVlag::OnlineGezocht));
+        // Each retry waited longer than the one before, on the worker.
+        const QMutexLocker slot(&wachtMutex);
+        for (const std::int64_t ms : {5'000, 10'000, 20'000, 40'000, 80'000})
+            EXPECT_NE(std::find(wachttijden.begin(), wachttijden.end(), ms), wachttijden.end()) << ms;
     }
+}
+
+// Without a connection the token request fails: one log line also outside
+// test mode, the cause for the tab, and the persons of the emptied queue
+// marked as not searched; the cause passes after its wait.
+TEST_F(Verwerking, NoConnectionStopsWithItsCauseAndPassesAfterTheWait)
+{
+    nsStirwen::TestMode = false;
+    OnlineStoring::Wis();
+    nsStirwen::SetQuarnServerUrl(QStringLiteral("http://127.0.0.1:1/Quarnserver.ashx"));
+    ASSERT_TRUE(Bied(1));
+    ASSERT_TRUE(Bied(2));
+    ASSERT_TRUE(Tot([this] { return nsStirwen::OnlineState == 2 && controller->IsStopped(); }));
+    EXPECT_TRUE(Rij()->IsLeeg());
+    EXPECT_EQ(OnlineStoring::Huidig(), OnlineStoring::Oorzaak::GeenVerbinding);
+    EXPECT_EQ(OnlineStoring::Tekst(OnlineStoring::Huidig()), QStringLiteral("geen verbinding"));
+    EXPECT_TRUE(OnlineStoring::IsNietGezocht(1));
+    EXPECT_TRUE(OnlineStoring::IsNietGezocht(2));
+    EXPECT_FALSE(OnlineStoring::IsNietGezocht(3));
+    EXPECT_EQ(log.Count(QStringLiteral("Online zoeken gestopt: geen verbinding")), 1);
+    EXPECT_EQ(controller->Gedeeld()->Token().attempts, 0);
+    EXPECT_FALSE(OnlineStoring::MagOpnieuw());
+    OnlineStoring::ZetWachttijd(0);
+    EXPECT_TRUE(OnlineStoring::MagOpnieuw());
+    OnlineStoring::ZetWachttijd(-1);
+    OnlineStoring::Wis();
 }
 
 TEST_F(Verwerking, ATokenRefusedFewerThanSixTimesKeepsTheHeadStartedUntilOneComes)
@@ -358,34 +416,54 @@ TEST_F(Verwerking, ATokenRefusedFewerThanSixTimesKeepsTheHeadStartedUntilOneCome
     EXPECT_EQ(Match(1).GetRequestId(), kop.RequestId.toStdString());
 }
 
-TEST_F(Verwerking, ATokenExpiringTodayIsNotValidAndTheSameHeadAsksAgain)
+// A token of an hour is valid at once (until half an hour before it ends): the
+// match list is read with it straight away, also late in the evening.
+TEST_F(Verwerking, AnHourTokenIsUsedAtOnce)
 {
-    // 22:00: a token of an hour expires today; one of 200 minutes, less half
-    // an hour, ends at 00:50 tomorrow.
-    vasteKlok = [] { return objDateTime(objDate(10, 6, 2026), objTime(objTime::Pack(22, 0, 0, 0))); };
+    vasteKlok = [] { return objDateTime(objDate(10, 6, 2026), objTime(objTime::Pack(23, 50, 0, 0))); };
     controller->Gedeeld()->ZetToken(MyHeritageAccessToken(vasteKlok));
     ASSERT_TRUE(Bied(1));
     const QuarnEntry kop = *Rij()->Kop();
-    stub.BrokerAntwoord(OnlineServiceStub::Xml(OnlineServiceStub::Envelop(5, OnlineServiceStub::Token("tk-vandaag", 60))));
+    Diensten(60);
+    ASSERT_TRUE(Leeg());
+    EXPECT_EQ(stub.BrokerVerzoeken().size(), 1u);
+    ASSERT_EQ(stub.MatchLijstVerzoeken().size(), 1u);
+    EXPECT_EQ(IdUitPad(stub.MatchLijstVerzoeken()[0].pad), kop.RequestId.toStdString());
+    EXPECT_TRUE(controller->Gedeeld()->Token().valid);
+    EXPECT_EQ(controller->Gedeeld()->Token().attempts, 0);
+    EXPECT_EQ(Match(1).GetRequestId(), kop.RequestId.toStdString());
+}
+
+// A token that lives less than half an hour is no valid token: the attempt
+// counts and the same head asks again, after a back-off, on the next pass.
+TEST_F(Verwerking, ATokenOfLessThanHalfAnHourIsNotValidAndTheSameHeadAsksAgain)
+{
+    vasteKlok = [] { return objDateTime(objDate(10, 6, 2026), objTime(objTime::Pack(8, 0, 0, 0))); };
+    controller->Gedeeld()->ZetToken(MyHeritageAccessToken(vasteKlok));
+    ASSERT_TRUE(Bied(1));
+    const QuarnEntry kop = *Rij()->Kop();
+    stub.BrokerAntwoord(OnlineServiceStub::Xml(OnlineServiceStub::Envelop(5, OnlineServiceStub::Token("tk-kort", 20))));
     verwerking->Stap();
     ASSERT_TRUE(Tot([this] { return controller->IsStopped(); }, false));
     EXPECT_EQ(stub.BrokerVerzoeken().size(), 1u);
     EXPECT_TRUE(stub.MatchLijstVerzoeken().empty());
-    EXPECT_EQ(controller->Gedeeld()->Token().token, QStringLiteral("tk-vandaag"));
+    EXPECT_EQ(controller->Gedeeld()->Token().token, QStringLiteral("tk-kort"));
     EXPECT_FALSE(controller->Gedeeld()->Token().valid);
     EXPECT_EQ(controller->Gedeeld()->Token().attempts, 1);
     ASSERT_NE(Rij()->Kop(), nullptr);
     EXPECT_EQ(Rij()->Kop()->Volgnummer, kop.Volgnummer);
     EXPECT_TRUE(Rij()->Kop()->InProgress);
 
-    // The next pass asks a token for the same head again; this one is taken.
-    Diensten(200);
+    Diensten(60);
     ASSERT_TRUE(Leeg());
     EXPECT_EQ(stub.BrokerVerzoeken().size(), 2u);
     ASSERT_EQ(stub.MatchLijstVerzoeken().size(), 1u);
-    EXPECT_EQ(IdUitPad(stub.MatchLijstVerzoeken()[0].pad), kop.RequestId.toStdString());
     EXPECT_TRUE(controller->Gedeeld()->Token().valid);
     EXPECT_EQ(controller->Gedeeld()->Token().attempts, 0);
+    {
+        const QMutexLocker slot(&wachtMutex);
+        EXPECT_NE(std::find(wachttijden.begin(), wachttijden.end(), 5'000), wachttijden.end());
+    }
     EXPECT_EQ(Match(1).GetRequestId(), kop.RequestId.toStdString());
 }
 

@@ -74,6 +74,15 @@ TEST(QuarnLezers, IntegerMembersAreCountsOfTheirOwnKey)
         {R"({"count": -12})", "count", false, 0, true},
         {R"({"count": "12"})", "count", false, 0, true},
         {R"({"count": 12.5})", "count", false, 0, true},
+        // A count is written in digits only: a fraction, an exponent or a
+        // minus zero is no count, even where its value is whole.
+        {R"({"count": 1.0})", "count", false, 0, true},
+        {R"({"count": 1e2})", "count", false, 0, true},
+        {R"({"count": 1E2})", "count", false, 0, true},
+        {R"({"count": -0})", "count", false, 0, true},
+        {R"({"count": 012})", "count", false, 0, true},
+        {R"({"note": "1.0", "count": 3})", "count", true, 3, false},
+        {R"({"score": 2.5, "count": 3})", "count", true, 3, false},
         {R"({"count": 2147483648})", "count", false, 0, true},
         {R"({"count": null})", "count", false, 0, true},
         {R"({"count": true})", "count", false, 0, true},
@@ -147,6 +156,8 @@ TEST(QuarnLezers, MarkersCutTheEnvelope)
     const Geval gevallen[] = {{"geen markers", 0},
                               {"<t>12</t>", 12},
                               {"<t>-5</t>", -5},
+                              {"<t>+5</t>", std::nullopt},
+                              {"<t>5e1</t>", std::nullopt},
                               {"<t> 7 </t>", 7},
                               {"<t>x</t>", std::nullopt},
                               {"<t></t>", std::nullopt},
@@ -405,11 +416,12 @@ TEST(QuarnAntwoorden, TokenReplyGivesATokenOrItsError)
     };
     const objDateTime leeg{objDate(0), objTime(0)};
     const Geval gevallen[] = {
-        // Valid only when the expiry less 30 minutes lies on a later day than today.
+        // Valid while now lies before the expiry less 30 minutes.
         {R"({"bearer_token": "t0k&n", "life_time": 2880})", "t0k&n", 0, Plus(48, 0), true},
         {R"({"life_time": 2880, "bearer_token": "t0k&n"})", "t0k&n", 0, Plus(48, 0), true},
-        {R"({"bearer_token": "uur", "life_time": 60})", "uur", 0, Plus(1, 0), false},
-        {R"({"bearer_token": "vanavond", "life_time": 810})", "vanavond", 0, Plus(13, 30), false},
+        {R"({"bearer_token": "uur", "life_time": 60})", "uur", 0, Plus(1, 0), true},
+        {R"({"bearer_token": "net", "life_time": 31})", "net", 0, Plus(0, 31), true},
+        {R"({"bearer_token": "vanavond", "life_time": 810})", "vanavond", 0, Plus(13, 30), true},
         {R"({"bearer_token": "morgen", "life_time": 850})", "morgen", 0, Plus(14, 10), true},
         {R"({"bearer_token": "kort", "life_time": 30})", "kort", 0, Plus(0, 30), false},
         // 40000 minutes (past the 16 bits of 22 days) and a clamp at 30 days.

@@ -15,6 +15,12 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -421,6 +427,85 @@ TEST_F(QuarnWerkerHttps, AnUntrustedCertificateIsOfflineWithoutAPlainRetry)
     EXPECT_EQ(u.state, 2);
     EXPECT_FALSE(u.antwoord);
     EXPECT_TRUE(m_stub.BrokerVerzoeken().empty());
+}
+
+namespace {
+
+// A listener on the loopback host that takes connections, keeps the first
+// bytes each one sends and closes it without an answer: a TLS handshake opens
+// with a handshake record (byte 0x16), a plain HTTP request with its method.
+class RuweLuisteraar
+{
+public:
+    RuweLuisteraar()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in adres{};
+        adres.sin_family = AF_INET;
+        adres.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t lengte = sizeof adres;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&adres), sizeof adres) != 0 ||
+            ::listen(m_fd, 8) != 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&adres), &lengte) != 0)
+            return;
+        m_poort = ntohs(adres.sin_port);
+        m_draad = std::thread([this] {
+            for (;;) {
+                const int verbinding = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+                if (verbinding < 0) return;
+                char begin[8] = {};
+                timeval wacht{2, 0};
+                ::setsockopt(verbinding, SOL_SOCKET, SO_RCVTIMEO, &wacht, sizeof wacht);
+                const ssize_t n = ::recv(verbinding, begin, sizeof begin, 0);
+                {
+                    const std::lock_guard slot(m_slot);
+                    m_begins.emplace_back(begin, std::size_t(std::max<ssize_t>(n, 0)));
+                }
+                ::close(verbinding);
+            }
+        });
+    }
+    ~RuweLuisteraar()
+    {
+        if (m_fd >= 0) ::shutdown(m_fd, SHUT_RDWR);
+        if (m_draad.joinable()) m_draad.join();
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    int Poort() const { return m_poort; }
+    std::vector<std::string> Begins() const
+    {
+        const std::lock_guard slot(m_slot);
+        return m_begins;
+    }
+
+private:
+    int m_fd = -1;
+    int m_poort = 0;
+    std::thread m_draad;
+    mutable std::mutex m_slot;
+    std::vector<std::string> m_begins;
+};
+
+} // namespace
+
+// A handshake that fails is offline, and the worker never tries the same
+// address again in plain HTTP: every connection it makes opens with TLS.
+TEST_F(QuarnWerkerHttps, AFailedHandshakeIsNeverRetriedInPlainHttp)
+{
+    RuweLuisteraar luisteraar;
+    ASSERT_GT(luisteraar.Poort(), 0);
+    const QString url = QStringLiteral("https://127.0.0.1:%1%2")
+                            .arg(luisteraar.Poort())
+                            .arg(QString::fromLatin1(OnlineDiensten::kBrokerPad));
+    const Uitslag u = Draai(url, 5);
+    EXPECT_EQ(u.state, 2);
+    EXPECT_FALSE(u.antwoord);
+    const std::vector<std::string> begins = luisteraar.Begins();
+    ASSERT_FALSE(begins.empty()) << "no connection reached the listener";
+    for (const std::string& b : begins) {
+        ASSERT_FALSE(b.empty());
+        EXPECT_EQ(static_cast<unsigned char>(b[0]), 0x16u) << "a connection without TLS: " << b;
+        EXPECT_NE(b.rfind("POST", 0), 0u) << "a plain retry";
+    }
 }
 
 // ---- cancelling

@@ -22,8 +22,18 @@ KnopStand Knop(const KnopInvoer& invoer)
 {
     KnopStand s;
     s.tag = invoer.matchCount;
-    s.zichtbaar = invoer.serverStatus != 3 && (invoer.inWachtrij || invoer.heeftAanroep);
+    const bool nietGezocht = !invoer.inWachtrij && !invoer.storing.isEmpty();
+    s.zichtbaar = invoer.serverStatus != 3 && (invoer.inWachtrij || invoer.heeftAanroep || nietGezocht);
     if (!s.zichtbaar) return s;
+    if (nietGezocht) {
+        // Not "0": that would read as searched with nothing found.
+        s.kleur = kKleurZonderMatches;
+        s.tekst = QStringLiteral("!");
+        s.letterKleur = kLetterGrijs;
+        s.vet = true;
+        s.hint = Vertaal(QStringLiteral("Niet gezocht:")) + QLatin1Char(' ') + invoer.storing;
+        return s;
+    }
     const bool metMatches = !invoer.inWachtrij && invoer.matchCount > 0;
     s.kleur = metMatches ? kKleurMetMatches : kKleurZonderMatches;
     if (invoer.inWachtrij) {
@@ -142,6 +152,7 @@ void OnlineResultaatKnop::ZetStand(const OnlineWeergave::KnopStand& stand)
     setFont(letter);
     setCursor(stand.handCursor ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setText(stand.tekst);
+    setToolTip(stand.hint);
     setProperty("Tag", stand.tag);
 }
 
@@ -215,6 +226,7 @@ OnlineTabblad::OnlineTabblad(QWidget* pagina) : QWidget(pagina)
     LblSearchedValue = waarde("LblSearchedValue", "Searched");
     LblErrorValue = waarde("LblErrorValue", "Error");
     LblWaitValue = waarde("LblWaitValue", "Wait");
+    LblStoringValue = waarde("LblStoringValue", "Status");
     rand->addLayout(velden);
 
     ListResult = new QTreeWidget(this);
@@ -241,4 +253,5 @@ void OnlineTabblad::ZetVelden(const Velden& v)
     LblSearchedValue->setText(waar(v.gezocht));
     LblErrorValue->setText(waar(v.mislukt));
     LblWaitValue->setText(waar(v.antwoordFout));
+    LblStoringValue->setText(v.storing.isEmpty() ? QStringLiteral("online") : v.storing);
 }

@@ -45,6 +45,9 @@ struct KnopInvoer
     bool inWachtrij = false;
     bool heeftAanroep = false; // the match record holds a last-call date
     int matchCount = 0;        // the person record's match count
+    // Why the person's search could not run ("geen verbinding", ...); empty
+    // when it ran or was never due.
+    QString storing;
 };
 
 struct KnopStand
@@ -58,6 +61,7 @@ struct KnopStand
     bool handCursor = false;
     bool knipperen = false; // the blink timer runs
     int tag = 0;
+    QString hint; // the button's tool tip: why a search could not run
 };
 
 // The look of the result button (and whether the menu command shows).
@@ -112,6 +116,8 @@ public:
         bool gezocht = false;
         bool mislukt = false;
         bool antwoordFout = false;
+        // Why online matching stopped ("geen verbinding", ...); empty: it runs.
+        QString storing;
     };
     void ZetVelden(const Velden& velden);
 
@@ -125,6 +131,7 @@ public:
     QLabel* LblSearchedValue = nullptr;
     QLabel* LblErrorValue = nullptr;
     QLabel* LblWaitValue = nullptr;
+    QLabel* LblStoringValue = nullptr;
 
 Q_SIGNALS:
     // ButQuarnMatch was clicked; shift: Shift was held.
