@@ -2,6 +2,7 @@
 // figures are those of the program as users run it. A release build compares
 // texts digit-aware (runs of digits by their value), and so do the benchmarks.
 
+#include "BenchOpruim.h"
 #include "base/nsStirwen.h"
 
 #ifdef STW_BENCH_WIDGETS
@@ -29,5 +30,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // What the benchmarks kept goes while the application still lives.
+    bench_opruim::RuimOp();
     return 0;
 }

@@ -6,6 +6,7 @@
 // request ended (RefreshOnlineFor: the relative's stored marks, the relation
 // grids, the screen state); and the refresh after the shown person's own end.
 
+#include "BenchOpruim.h"
 #include "HoofdvensterBench.h"
 #include "base/nsStirwen.h"
 #include "mainwindow/TFrmPersoon.h"
@@ -129,6 +130,8 @@ Opstelling* Klaar()
     if (gedaan) return o && o->familie.persoon ? o.get() : nullptr;
     gedaan = true;
     o = std::make_unique<Opstelling>();
+    // The window goes before the application does, not with the static.
+    bench_opruim::NaAfloop([] { o.reset(); });
     auto boom = MaakGevuldeBoom(o->omgeving.map.filePath(QStringLiteral("Online.stwf")), kPersonen);
     if (!boom || !boom->IsDirect()) return nullptr;
     o->familie = MaakFamilie(*boom);
