@@ -5,6 +5,7 @@
 #include "mainwindow/LijstPersoon.h"
 #include "settings/nsStirwenFolder.h"
 #include "support/LogCapture.h"
+#include "support/ShellOpenRecorder.h"
 #include "tree/BoomVoortgang.h"
 #include "tree/StamboomPaden.h"
 #include "tree/nsStamboomSettings.h"
@@ -663,4 +664,23 @@ TEST_F(OpenVoortgangTest, EveryFailedOrRefusedOpeningHidesTheWindow)
         EXPECT_EQ(m_opname.titel, QStringLiteral("Open ") + QFileInfo(pad).fileName());
         EXPECT_FALSE(ProgressWindow().isVisible());
     }
+}
+
+// Without a browser the donation item gives the address in a message instead of
+// doing nothing visible.
+TEST_F(BestandOpenenTest, DonationWithoutABrowserGivesTheAddress)
+{
+    TFrmPersoon& w = Venster();
+    auto* doneer = qobject_cast<QAction*>(w.Control(QStringLiteral("MenuDoneer")));
+    ASSERT_NE(doneer, nullptr);
+    ShellOpenRecorder shell(false);
+    m_meldingen.clear();
+    doneer->trigger();
+    EXPECT_EQ(shell.Calls(), QStringList{QStringLiteral("https://www.stirwen.nl/doneer")});
+    EXPECT_EQ(m_meldingen, QStringList{QStringLiteral("Er is geen webbrowser gevonden om de pagina te openen. U kunt "
+                                                      "doneren via https://www.stirwen.nl/doneer")});
+    shell.SetAnswer(true);
+    m_meldingen.clear();
+    doneer->trigger();
+    EXPECT_TRUE(m_meldingen.isEmpty());
 }
