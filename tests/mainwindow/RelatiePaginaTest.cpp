@@ -12,6 +12,7 @@
 #include "settings/nsStirwenSettings.h"
 #include "store/StoredRecords.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomDiensten.h"
 #include "ui/persoon/RelatiePagina.h"
 
 #include <QAction>
@@ -222,6 +223,35 @@ TEST_F(RelatiePaginaTest, ForNoRelationOrBetweenFormsWithoutWitnessesNothingIsAs
     Klik(p, "_NORE2");
     EXPECT_TRUE(m_meldingen.isEmpty()) << m_meldingen.join(u'|').toStdString();
     EXPECT_EQ(Model().CurrentRelation().Relatievorm, RelatievormGeen);
+}
+
+// A form change redisplays the person with online-search reason 1: the person
+// is offered for a new search with that reason.
+TEST_F(RelatiePaginaTest, AFormChangeOffersThePersonWithReasonOne)
+{
+    std::vector<std::pair<std::uint32_t, std::int32_t>> gemarkeerd;
+    StamboomDiensten d = HuidigeStamboomDiensten();
+    d.MarkeerVoorZoeken = [&gemarkeerd](Stamboom&, std::uint32_t persoon, std::int32_t reden, bool) {
+        gemarkeerd.emplace_back(persoon, reden);
+    };
+    const StamboomDiensten vorige = ZetStamboomDiensten(d);
+    const std::int32_t staat = nsStirwen::OnlineState;
+    TFrmPersoonPaginas& p = Open(60);
+    nsStirwen::OnlineState = 0; // matching on; the opening reads the state from the settings
+    const std::uint32_t man = ToonGetrouwdeMan();
+    ASSERT_NE(man, 0u);
+    gemarkeerd.clear();
+    Klik(p, "_TOGE2");
+    EXPECT_EQ(Model().CurrentRelation().Relatievorm, RelatievormSamenleven);
+    EXPECT_NE(std::find(gemarkeerd.begin(), gemarkeerd.end(), std::make_pair(man, std::int32_t(1))), gemarkeerd.end())
+        << [&] {
+               std::string uit = "state " + std::to_string(nsStirwen::OnlineState) + ":";
+               for (const auto& [persoon, reden] : gemarkeerd)
+                   uit += " " + std::to_string(persoon) + "/" + std::to_string(reden);
+               return uit;
+           }();
+    nsStirwen::OnlineState = staat;
+    ZetStamboomDiensten(vorige);
 }
 
 // "Geen relatie" on a relation that holds only a note: nothing goes, so nothing
