@@ -221,8 +221,9 @@ bool OpenBestand(TFrmPersoon& venster, const QString& pad, bool vragen)
             // refused in words.
             const Stamboom* eigen = venster.Boom();
             if (IsTreeLockedByOtherSession(eigen && eigen->IsOpen() ? &eigen->Paden() : nullptr, pad))
-                ShowInformation(Vertaal(QStringLiteral("Deze stamboom is al geopend in een ander venster van Stirwen")) +
-                                QStringLiteral(": ") + pad);
+                ShowInformation(
+                    Vertaal(QStringLiteral("Deze stamboom is al geopend in een ander venster van Stirwen")) +
+                    QStringLiteral(": ") + pad);
             return BoomOpen(venster);
         }
         resultaat = OpenStamboom(venster, pad, vragen);

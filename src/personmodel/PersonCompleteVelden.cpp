@@ -3,9 +3,9 @@
 // tables of PersoonVelden; the fields with rules of their own are below.
 
 #include "personmodel/PersonComplete.h"
-#include "personmodel/RelatiePaar.h"
 #include "personmodel/PersoonVelden.h"
 #include "personmodel/PrivacySchakelaar.h"
+#include "personmodel/RelatiePaar.h"
 
 #include "base/Translate.h"
 #include "dates/objDate.h"

@@ -27,8 +27,8 @@ bool RelatieVerliestGegevens(const PersonComplete& persoon)
     const HUWELIJK& h = r.Huwelijk;
     if ((h.Vlaggen & 7u) != 0) return true;
     const std::uint32_t velden[] = {
-        h.OndertrouwDatum, h.OndertrouwPlaats, h.OndertrouwBron, h.RelatieDatum,   h.RelatiePlaats,
-        h.RelatieBron,     h.KerkDatum,        h.KerkPlaats,     h.KerkBron,       h.ScheidingDatum,
+        h.OndertrouwDatum, h.OndertrouwPlaats, h.OndertrouwBron, h.RelatieDatum, h.RelatiePlaats,
+        h.RelatieBron,     h.KerkDatum,        h.KerkPlaats,     h.KerkBron,     h.ScheidingDatum,
         h.ScheidingPlaats, h.ScheidingReden,   h.ScheidingBron};
     return std::any_of(std::begin(velden), std::end(velden), [](std::uint32_t v) { return v != 0; });
 }
@@ -45,6 +45,7 @@ std::int32_t HuwelijkEerstePersoon(const PersonComplete& persoon)
     const auto zijn = boom ? boom->GeefPersoon(std::uint32_t(ander)).Persoon.Geslacht : GeslachtOnbekend;
     if (mijn == GeslachtMan && zijn == GeslachtVrouw) return ik;
     if (mijn == GeslachtVrouw && zijn == GeslachtMan) return ander;
-    if ((r.Persoon1 == ik && r.Persoon2 == ander) || (r.Persoon1 == ander && r.Persoon2 == ik)) return r.Persoon1;
+    if ((r.Persoon1 == ik && r.Persoon2 == ander) || (r.Persoon1 == ander && r.Persoon2 == ik))
+        return r.Persoon1;
     return mijn == GeslachtVrouw ? ander : ik;
 }

@@ -763,8 +763,8 @@ bool Stamboom::BoomOpenen(const QString& pad, bool vragen)
         Fout(T("Dit stamboombestand is beschadigd en kan niet worden geopend.") + kCrLf + kCrLf +
              T("Zet een recente veiligheidskopie terug."));
     } else {
-        Fout(T("De stamboom kan niet worden geopend. Dit kan één van de volgende oorzaken hebben:") + kCrLf + kCrLf +
-             T("1. Het stamboombestand is beschadigd, of") + kCrLf +
+        Fout(T("De stamboom kan niet worden geopend. Dit kan één van de volgende oorzaken hebben:") + kCrLf +
+             kCrLf + T("1. Het stamboombestand is beschadigd, of") + kCrLf +
              T("2. Er is te weinig vrije ruimte op de schijf beschikbaar, of") + kCrLf +
              T("3. Er mag niet naar de schijf geschreven worden.") + kCrLf +
              T("4. De padnaam van één of meer uitgepakte bestanden is te lang."));

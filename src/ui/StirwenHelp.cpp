@@ -85,8 +85,9 @@ void StirwenHelp::Show(int context)
         if (nsStirwen::TestMode) StwLog::Log(QStringLiteral("Help context %1").arg(context));
         // Without a program for the help file the desktop takes nothing.
         if (!ShellOpen(file))
-            ShowError(Vertaal(QStringLiteral("Er is geen programma gevonden om het helpbestand %1 te openen."))
-                          .arg(QDir::toNativeSeparators(file)));
+            ShowError(
+                Vertaal(QStringLiteral("Er is geen programma gevonden om het helpbestand %1 te openen."))
+                    .arg(QDir::toNativeSeparators(file)));
         return;
     }
     ShowError(

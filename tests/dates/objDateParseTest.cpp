@@ -194,16 +194,16 @@ using In = DateInput;
 INSTANTIATE_TEST_SUITE_P(
     Forms, ExaminedDate,
     ::testing::Values(ExamineCase{u"", In::Empty}, ExamineCase{u"   ", In::Empty},
-                      ExamineCase{u"31 februari 2020", In::Impossible}, ExamineCase{u"30-02-2020", In::Impossible},
-                      ExamineCase{u"29-02-1900", In::Impossible}, ExamineCase{u"31 april", In::Impossible},
-                      ExamineCase{u"31-06-1850", In::Impossible}, ExamineCase{u"abc", In::Unreadable},
-                      ExamineCase{u"x-y-z", In::Unreadable}, ExamineCase{u"29 februari 2020", In::Date},
-                      ExamineCase{u"29-02-1600", In::Date}, ExamineCase{u"31-12-1850", In::Date},
-                      ExamineCase{u"maart 1850", In::Date}, ExamineCase{u"1850", In::Date},
-                      ExamineCase{u"?-03-1850", In::Date}, ExamineCase{u"?", In::Date},
-                      ExamineCase{u"voor 1850", In::Date}, ExamineCase{u"ca. 5 mei 1850", In::Date},
-                      ExamineCase{u"<12-03-1850", In::Date}, ExamineCase{u"op 5 maart 1850", In::Date},
-                      ExamineCase{u"05031850", In::Date}));
+                      ExamineCase{u"31 februari 2020", In::Impossible},
+                      ExamineCase{u"30-02-2020", In::Impossible}, ExamineCase{u"29-02-1900", In::Impossible},
+                      ExamineCase{u"31 april", In::Impossible}, ExamineCase{u"31-06-1850", In::Impossible},
+                      ExamineCase{u"abc", In::Unreadable}, ExamineCase{u"x-y-z", In::Unreadable},
+                      ExamineCase{u"29 februari 2020", In::Date}, ExamineCase{u"29-02-1600", In::Date},
+                      ExamineCase{u"31-12-1850", In::Date}, ExamineCase{u"maart 1850", In::Date},
+                      ExamineCase{u"1850", In::Date}, ExamineCase{u"?-03-1850", In::Date},
+                      ExamineCase{u"?", In::Date}, ExamineCase{u"voor 1850", In::Date},
+                      ExamineCase{u"ca. 5 mei 1850", In::Date}, ExamineCase{u"<12-03-1850", In::Date},
+                      ExamineCase{u"op 5 maart 1850", In::Date}, ExamineCase{u"05031850", In::Date}));
 
 TEST(ExaminedDate, AnImpossibleDateStillParsesAsBefore)
 {

@@ -289,8 +289,9 @@ TEST_F(BestandOpenenTest, OpenDialogRefusesATreeLockedByAnOpenSession)
     m_meldingen.clear();
     EXPECT_FALSE(BestandOpenen::OpenBestand(w, pad, true));
     EXPECT_EQ(w.Boom(), nullptr);
-    EXPECT_EQ(m_meldingen, QStringList{QStringLiteral("Deze stamboom is al geopend in een ander venster van Stirwen: ") +
-                                       pad});
+    EXPECT_EQ(
+        m_meldingen,
+        QStringList{QStringLiteral("Deze stamboom is al geopend in een ander venster van Stirwen: ") + pad});
 }
 
 TEST_F(BestandOpenenTest, TheOwnOpenTreeChosenAgainStaysOpenWithoutAWord)
@@ -677,8 +678,9 @@ TEST_F(BestandOpenenTest, DonationWithoutABrowserGivesTheAddress)
     m_meldingen.clear();
     doneer->trigger();
     EXPECT_EQ(shell.Calls(), QStringList{QStringLiteral("https://www.stirwen.nl/doneer")});
-    EXPECT_EQ(m_meldingen, QStringList{QStringLiteral("Er is geen webbrowser gevonden om de pagina te openen. U kunt "
-                                                      "doneren via https://www.stirwen.nl/doneer")});
+    EXPECT_EQ(m_meldingen,
+              QStringList{QStringLiteral("Er is geen webbrowser gevonden om de pagina te openen. U kunt "
+                                         "doneren via https://www.stirwen.nl/doneer")});
     shell.SetAnswer(true);
     m_meldingen.clear();
     doneer->trigger();

@@ -7,14 +7,14 @@
 #include "mainwindow/PersonenZijvenster.h"
 #include "mainwindow/Programma.h"
 #include "mainwindow/Zijvensters.h"
-#include "store/TxtFile.h"
 #include "platform/VclTypes.h"
 #include "settings/nsStirwenSettings.h"
+#include "store/TxtFile.h"
 #include "tree/Stamboom.h"
 #include "ui/VclColors.h"
 #include "ui/WhenModal.h"
-#include "ui/groepen/TDlgSelectie.h"
 #include "ui/grid/TAdvStringGrid.h"
+#include "ui/groepen/TDlgSelectie.h"
 #include "ui/personenlijst/TcmpPersonenlijst.h"
 
 #include <QAction>

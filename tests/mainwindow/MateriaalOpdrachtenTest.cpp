@@ -91,8 +91,9 @@ TEST_F(MateriaalOpdrachtenTest, WithoutAMaterialFolderTheCommandOnlyInforms)
     EXPECT_TRUE(gestart.isEmpty());
     ASSERT_FALSE(m_meldingen.isEmpty());
     // The message names the menu that holds the properties.
-    EXPECT_EQ(m_meldingen.last(), QStringLiteral("Het pad naar de map met materiaal is niet bekend. Voer deze bij de "
-                                                 "eigenschappen in (menu Bestand - Eigenschappen)."));
+    EXPECT_EQ(m_meldingen.last(),
+              QStringLiteral("Het pad naar de map met materiaal is niet bekend. Voer deze bij de "
+                             "eigenschappen in (menu Bestand - Eigenschappen)."));
     EXPECT_TRUE(Model().Materiaal.empty());
 }
 

@@ -170,7 +170,8 @@ struct DatumWeigeringGeval
     const char* melding;
 };
 
-class DatumWeigeringTabel : public PersoonPaginasTest, public ::testing::WithParamInterface<DatumWeigeringGeval>
+class DatumWeigeringTabel : public PersoonPaginasTest,
+                            public ::testing::WithParamInterface<DatumWeigeringGeval>
 {
 };
 
@@ -191,7 +192,8 @@ TEST_P(DatumWeigeringTabel, RefusedInWordsAndKeptForCorrection)
     // The field must be on a shown page to take the focus.
     for (QWidget* pagina = datum; pagina->parentWidget(); pagina = pagina->parentWidget()) {
         QWidget* stapel = pagina->parentWidget();
-        if (auto* tabs = qobject_cast<QTabWidget*>(stapel->parentWidget()); tabs && tabs->indexOf(pagina) >= 0)
+        if (auto* tabs = qobject_cast<QTabWidget*>(stapel->parentWidget());
+            tabs && tabs->indexOf(pagina) >= 0)
             tabs->setCurrentWidget(pagina);
     }
     datum->setFocus(Qt::MouseFocusReason);
@@ -222,24 +224,28 @@ TEST_P(DatumWeigeringTabel, RefusedInWordsAndKeptForCorrection)
     QApplication::processEvents();
     EXPECT_EQ(m_meldingen.size(), 2);
     Model().Load(false);
-    EXPECT_EQ(Model().TextProperty(false, code, QString()), objDate(objDate::Parse(QStringLiteral("28-02-2020"))).Text());
+    EXPECT_EQ(Model().TextProperty(false, code, QString()),
+              objDate(objDate::Parse(QStringLiteral("28-02-2020"))).Text());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Datums, DatumWeigeringTabel,
-    ::testing::Values(
-        DatumWeigeringGeval{"ImpossibleBirth", "_BIRTDATE", "31 februari 2020", "Deze datum bestaat niet (31 februari 2020)"},
-        DatumWeigeringGeval{"UnreadableBirth", "_BIRTDATE", "abc", "Geen datum: abc"},
-        DatumWeigeringGeval{"ImpossibleRegistration", "_BIRRDATE", "31-04-1850", "Deze datum bestaat niet (31-04-1850)"},
-        DatumWeigeringGeval{"UnreadableBurialTwin", "_BURIDATE2", "gisteren", "Geen datum: gisteren"}),
+    ::testing::Values(DatumWeigeringGeval{"ImpossibleBirth", "_BIRTDATE", "31 februari 2020",
+                                          "Deze datum bestaat niet (31 februari 2020)"},
+                      DatumWeigeringGeval{"UnreadableBirth", "_BIRTDATE", "abc", "Geen datum: abc"},
+                      DatumWeigeringGeval{"ImpossibleRegistration", "_BIRRDATE", "31-04-1850",
+                                          "Deze datum bestaat niet (31-04-1850)"},
+                      DatumWeigeringGeval{"UnreadableBurialTwin", "_BURIDATE2", "gisteren",
+                                          "Geen datum: gisteren"}),
     [](const auto& info) { return std::string(info.param.naam); });
 
 TEST_F(PersoonPaginasTest, PartialAndUncertainDatesPassWithoutAWord)
 {
     TFrmPersoonPaginas& p = Open();
     auto* datum = Veld<QLineEdit>(p, "_DEATDATE");
-    for (const QString& getypt : {QStringLiteral("voor 1850"), QStringLiteral("?-03-1850"), QStringLiteral("maart 1850"),
-                                  QStringLiteral("ca. 5 mei 1850"), QStringLiteral("")}) {
+    for (const QString& getypt :
+         {QStringLiteral("voor 1850"), QStringLiteral("?-03-1850"), QStringLiteral("maart 1850"),
+          QStringLiteral("ca. 5 mei 1850"), QStringLiteral("")}) {
         m_meldingen.clear();
         p.VeldEnter(datum);
         datum->setText(getypt);

@@ -35,10 +35,10 @@ namespace {
 
 const QString kGetuigenVraag = QStringLiteral(
     "Door het wijzigen van de relatievorm worden de getuigen verwijderd. De relatievorm toch wijzigen?");
-const QString kGeenRelatieVraag =
-    QStringLiteral("Door het wijzigen van de relatievorm in 'Geen relatie' worden de gegevens van de huidige "
-                   "relatievorm verwijderd. Data, plaatsen, bronnen, scheiding en getuigen vervallen; de notitie "
-                   "blijft bewaard.\nWilt u doorgaan?");
+const QString kGeenRelatieVraag = QStringLiteral(
+    "Door het wijzigen van de relatievorm in 'Geen relatie' worden de gegevens van de huidige "
+    "relatievorm verwijderd. Data, plaatsen, bronnen, scheiding en getuigen vervallen; de notitie "
+    "blijft bewaard.\nWilt u doorgaan?");
 
 class RelatiePaginaTest : public PersoonPaginasTest
 {
@@ -243,7 +243,8 @@ TEST_F(RelatiePaginaTest, AFormChangeOffersThePersonWithReasonOne)
     gemarkeerd.clear();
     Klik(p, "_TOGE2");
     EXPECT_EQ(Model().CurrentRelation().Relatievorm, RelatievormSamenleven);
-    EXPECT_NE(std::find(gemarkeerd.begin(), gemarkeerd.end(), std::make_pair(man, std::int32_t(1))), gemarkeerd.end())
+    EXPECT_NE(std::find(gemarkeerd.begin(), gemarkeerd.end(), std::make_pair(man, std::int32_t(1))),
+              gemarkeerd.end())
         << [&] {
                std::string uit = "state " + std::to_string(nsStirwen::OnlineState) + ":";
                for (const auto& [persoon, reden] : gemarkeerd)

@@ -183,7 +183,8 @@ protected:
         const std::uint32_t ouders = inhoud.Relatie(Gerrit, Grietje, Datum(1866, 5, 1), delft);
         const std::uint32_t eerste = inhoud.Relatie(Jan, Anna, Datum(1898, 6, 2), gouda);
         const std::uint32_t tweede = inhoud.Relatie(Kees, Mien, Datum(1927, 7, 3), delft);
-        for (HUWELIJK& h : inhoud.relaties) h.Relatievorm = relatievorm;
+        for (HUWELIJK& h : inhoud.relaties)
+            h.Relatievorm = relatievorm;
         inhoud.Kind(Jan, Gerrit, Grietje, ouders, 1);
         inhoud.Kind(Kees, Jan, Anna, eerste, 1);
         inhoud.Kind(Lies, Jan, Anna, eerste, 2);
@@ -318,8 +319,9 @@ TEST_F(StandaardRapportenTest, EveryRelationFormIsNamedInWords)
         std::uint16_t vorm;
         QString woord;
     } vormen[] = {
-        {0, u"Gehuwd met "_s},         {1, u"Geregistreerd partnerschap met "_s}, {2, u"Samenwonend met "_s},
-        {3, u"Relatie met "_s},        {4, u"Geen relatie met "_s},               {5, u"Relatie (vorm onbekend) met "_s},
+        {0, u"Gehuwd met "_s},       {1, u"Geregistreerd partnerschap met "_s},
+        {2, u"Samenwonend met "_s},  {3, u"Relatie met "_s},
+        {4, u"Geen relatie met "_s}, {5, u"Relatie (vorm onbekend) met "_s},
     };
     static const QRegularExpression kaal(uR"((^|[>\s])\d+ met )"_s);
     for (const auto& v : vormen) {
@@ -330,7 +332,8 @@ TEST_F(StandaardRapportenTest, EveryRelationFormIsNamedInWords)
         for (const Standaard& s : kStandaard) {
             if (!QString::fromUtf8(s.sjabloon).startsWith(u"Stirwen-rapporten/"_s)) continue;
             SCOPED_TRACE(s.sjabloon);
-            ASSERT_EQ(Run(QString::fromUtf8(s.sjabloon), s.start), ExportResultaten::Klaar) << Log().toStdString();
+            ASSERT_EQ(Run(QString::fromUtf8(s.sjabloon), s.start), ExportResultaten::Klaar)
+                << Log().toStdString();
             EXPECT_GT(Count(v.woord), 0) << html.toStdString();
             const QRegularExpressionMatch m = kaal.match(html);
             EXPECT_FALSE(m.hasMatch()) << m.captured(0).toStdString();
@@ -343,19 +346,23 @@ TEST_F(StandaardRapportenTest, EveryRelationFormIsNamedInWords)
 // with them on it says nothing of the kind.
 TEST_F(StandaardRapportenTest, TheDefaultSettingsAreNamedAndLeaveNoEmptyHeading)
 {
-    const QString bronnen = u"<p class=\"instellingen\">Bronnen zijn niet opgenomen: zie Voorkeuren, Rapporten.</p>"_s;
+    const QString bronnen =
+        u"<p class=\"instellingen\">Bronnen zijn niet opgenomen: zie Voorkeuren, Rapporten.</p>"_s;
     const QString notities =
         u"<p class=\"instellingen\">Notities zijn niet opgenomen: zie Voorkeuren, Rapporten.</p>"_s;
-    const QString feiten = u"<p class=\"instellingen\">Feiten zijn niet opgenomen: zie Voorkeuren, Rapporten.</p>"_s;
+    const QString feiten =
+        u"<p class=\"instellingen\">Feiten zijn niet opgenomen: zie Voorkeuren, Rapporten.</p>"_s;
     const auto alles = nsStirwenSettings::PreferencesReportText;
     for (const Standaard& s : kStandaard) {
         if (!QString::fromUtf8(s.sjabloon).startsWith(u"Stirwen-rapporten/"_s)) continue;
         SCOPED_TRACE(s.sjabloon);
         nsStirwenSettings::PreferencesReportText = alles;
-        ASSERT_EQ(Run(QString::fromUtf8(s.sjabloon), s.start), ExportResultaten::Klaar) << Log().toStdString();
+        ASSERT_EQ(Run(QString::fromUtf8(s.sjabloon), s.start), ExportResultaten::Klaar)
+            << Log().toStdString();
         EXPECT_EQ(Count(u"class=\"instellingen\""_s), 0);
         nsStirwenSettings::PreferencesReportText = {};
-        ASSERT_EQ(Run(QString::fromUtf8(s.sjabloon), s.start), ExportResultaten::Klaar) << Log().toStdString();
+        ASSERT_EQ(Run(QString::fromUtf8(s.sjabloon), s.start), ExportResultaten::Klaar)
+            << Log().toStdString();
         EXPECT_TRUE(Log().trimmed().isEmpty()) << Log().toStdString();
         EXPECT_EQ(Count(bronnen), 1) << html.toStdString();
         EXPECT_EQ(Count(notities), 1);
@@ -365,7 +372,8 @@ TEST_F(StandaardRapportenTest, TheDefaultSettingsAreNamedAndLeaveNoEmptyHeading)
         EXPECT_EQ(Count(u"<ul class=\"feiten\">"_s), 0);
         // One kind on: its fact and the heading are back, the facts notice goes.
         nsStirwenSettings::PreferencesReportText.PublishOccupation = true;
-        ASSERT_EQ(Run(QString::fromUtf8(s.sjabloon), s.start), ExportResultaten::Klaar) << Log().toStdString();
+        ASSERT_EQ(Run(QString::fromUtf8(s.sjabloon), s.start), ExportResultaten::Klaar)
+            << Log().toStdString();
         EXPECT_EQ(Count(feiten), 0);
         EXPECT_EQ(Count(u"Beroep: bakker"_s), 1);
         EXPECT_EQ(Count(u"Adres:"_s), 0);

@@ -388,7 +388,8 @@ TEST_F(StamboomOpenen, AFailedOpeningAnswersFalseAfterItsMessage)
             EXPECT_FALSE(open);
             ASSERT_EQ(meldingen.size(), g.verwacht.size());
             for (std::size_t i = 0; i < meldingen.size(); ++i) {
-                EXPECT_FALSE(meldingen[i].tekst.contains(QStringLiteral("Afgebroken_"))) << meldingen[i].tekst.toStdString();
+                EXPECT_FALSE(meldingen[i].tekst.contains(QStringLiteral("Afgebroken_")))
+                    << meldingen[i].tekst.toStdString();
                 EXPECT_EQ(meldingen[i].soort, g.verwacht[i].soort) << i;
                 EXPECT_TRUE(meldingen[i].tekst.contains(g.verwacht[i].tekst))
                     << meldingen[i].tekst.toStdString();

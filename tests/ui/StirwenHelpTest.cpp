@@ -76,8 +76,9 @@ TEST_F(StirwenHelpTest, AHelpFileWithoutAViewerIsReported)
     });
     StirwenHelp::Instance().Show(11515000);
     EXPECT_EQ(shell.Calls(), QStringList{m_dir.FilePath(QStringLiteral("Stirwen.chm"))});
-    EXPECT_EQ(getoond, QStringList{QStringLiteral("Er is geen programma gevonden om het helpbestand %1 te openen.")
-                                       .arg(QDir::toNativeSeparators(m_dir.FilePath(QStringLiteral("Stirwen.chm"))))});
+    EXPECT_EQ(getoond,
+              QStringList{QStringLiteral("Er is geen programma gevonden om het helpbestand %1 te openen.")
+                              .arg(QDir::toNativeSeparators(m_dir.FilePath(QStringLiteral("Stirwen.chm"))))});
     // With a viewer nothing is said.
     getoond.clear();
     shell.SetAnswer(true);

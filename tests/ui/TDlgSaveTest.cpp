@@ -2,11 +2,11 @@
 
 #include "base/FileOperations.h"
 #include "platform/FileSystem.h"
-#include "ui/TdlgQuestion.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "tree/StamboomEigenschappen.h"
 #include "tree/TreeTestSupport.h"
+#include "ui/TdlgQuestion.h"
 
 #include <QApplication>
 #include <QCloseEvent>

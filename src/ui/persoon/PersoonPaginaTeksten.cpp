@@ -119,7 +119,8 @@ QString DatumWeigering(const QString& tekst)
 {
     switch (ExamineDate(tekst)) {
     case DateInput::Impossible:
-        return Vertaal(QStringLiteral("Deze datum bestaat niet")) + QStringLiteral(" (") + tekst + QLatin1Char(')');
+        return Vertaal(QStringLiteral("Deze datum bestaat niet")) + QStringLiteral(" (") + tekst +
+               QLatin1Char(')');
     case DateInput::Unreadable:
         return Vertaal(QStringLiteral("Geen datum:")) + QLatin1Char(' ') + tekst;
     default:
