@@ -5,6 +5,7 @@
 // Bad input never fails; it gives a partly filled date or no date.
 
 #include "dates/Calendar.h"
+#include "dates/DateInput.h"
 #include "dates/objDate.h"
 
 #include "base/nsStringTool.h"
@@ -122,6 +123,8 @@ public:
     Reader(const uint8_t* text, size_t length) : m_text(text), m_length(length) {}
 
     uint32_t Read();
+    // After Read: the day was beyond the end of its month and was cut back.
+    bool DayCut() const { return m_dayCut; }
 
 private:
     uint8_t At(size_t i) const { return i < m_length ? m_text[i] : 0; }
@@ -161,6 +164,7 @@ private:
     // Four parts are started at most; a compact run as the fourth adds three.
     std::array<Part, 6> m_parts{};
     size_t m_count = 0;
+    mutable bool m_dayCut = false;
 };
 
 uint32_t Reader::Read()
@@ -307,7 +311,10 @@ uint32_t Reader::Assign() const
     if (day >= 1 && day <= 31 && month >= 1 && month <= 12) {
         // Without a year the day is checked against a leap year.
         const int32_t length = DaysInMonth(month, year, m_bc);
-        if (day > length) day = length;
+        if (day > length) {
+            day = length;
+            m_dayCut = true;
+        }
     }
 
     const uint32_t y = year == Unassigned ? objDate::YearAbsent : static_cast<uint32_t>(year) & 0x7FFFu;
@@ -328,6 +335,19 @@ uint32_t objDate::Parse(const QString& text)
 {
     const QByteArray bytes = ToAnsiString(text);
     return Reader(BytesOf(bytes), static_cast<size_t>(bytes.size())).Read();
+}
+
+DateInput ExamineDate(const QString& text)
+{
+    const QString typed = text.trimmed();
+    if (typed.isEmpty()) return DateInput::Empty;
+    const QByteArray bytes = ToAnsiString(typed);
+    Reader reader(BytesOf(bytes), static_cast<size_t>(bytes.size()));
+    const uint32_t value = reader.Read();
+    if (reader.DayCut()) return DateInput::Impossible;
+    // A lone "?" is an unknown date typed on purpose.
+    if (value == 0 && !typed.contains(QLatin1Char('?'))) return DateInput::Unreadable;
+    return DateInput::Date;
 }
 
 int32_t ParseMonthName(const QString& word)

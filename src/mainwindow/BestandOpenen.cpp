@@ -216,7 +216,16 @@ bool OpenBestand(TFrmPersoon& venster, const QString& pad, bool vragen)
             StwLog::Log(QStringLiteral("Overzicht niet getoond (tonen is niet beschikbaar): ") + pad);
         return BoomOpen(venster);
     } else if (extensie == QStringLiteral(".STW") || extensie == QStringLiteral(".STWF")) {
-        if (IsTreeLocked(pad)) return BoomOpen(venster);
+        if (IsTreeLocked(pad)) {
+            // The tree this window shows is simply kept; another run's tree is
+            // refused in words.
+            const Stamboom* eigen = venster.Boom();
+            if (IsTreeLockedByOtherSession(eigen && eigen->IsOpen() ? &eigen->Paden() : nullptr, pad))
+                ShowInformation(
+                    Vertaal(QStringLiteral("Deze stamboom is al geopend in een ander venster van Stirwen")) +
+                    QStringLiteral(": ") + pad);
+            return BoomOpen(venster);
+        }
         resultaat = OpenStamboom(venster, pad, vragen);
         if (resultaat == kNiets) return BoomOpen(venster);
     } else if (extensie == QStringLiteral(".QIX")) {
@@ -258,12 +267,15 @@ QString OpenStamboom(TFrmPersoon& venster, const QString& pad, bool vragen)
         RenameFileTo(pad, bestand);
         SetFileAttributesLogged(bestand, FILE_ATTRIBUTE_READONLY);
     }
-    RecentBestandToevoegen(ProgramSettings.Path.FileHistory, bestand);
     venster.setEnabled(false);
-    if (Openen(*boom, bestand, vragen))
+    // Only a tree that opened enters the recent list: a failed file at its head
+    // would be the next click's failure again.
+    if (Openen(*boom, bestand, vragen)) {
+        RecentBestandToevoegen(ProgramSettings.Path.FileHistory, bestand);
         venster.ZetStamboom(std::move(boom));
-    else
+    } else {
         venster.ZetStamboom(nullptr);
+    }
     return bestand;
 }
 
@@ -322,11 +334,11 @@ QString OpenVeiligheidskopie(TFrmPersoon& venster, const QString& archief)
         return kNiets;
     }
     SetFileAttributesLogged(keuze->stamboom, FILE_ATTRIBUTE_READONLY);
-    RecentBestandToevoegen(ProgramSettings.Path.FileHistory, keuze->stamboom);
     if (!Openen(*boom, keuze->stamboom, true)) {
         ShowError(QStringLiteral("Het openen van de veiligheidskopie is niet gelukt."));
         return kNiets;
     }
+    RecentBestandToevoegen(ProgramSettings.Path.FileHistory, keuze->stamboom);
     // The material folder follows the restore only when the material was chosen.
     if (keuze->materiaalGekozen && nsStamboomSettings::Settings().Path != keuze->materiaalMap)
         nsStamboomSettings::Settings().Path = keuze->materiaalMap;
@@ -337,6 +349,23 @@ QString OpenVeiligheidskopie(TFrmPersoon& venster, const QString& archief)
     }
     venster.ZetStamboom(std::move(boom));
     return keuze->stamboom;
+}
+
+std::uint32_t StartPersoon(const Stamboom& boom, bool onthouden)
+{
+    const objPersonenLijst& lijst = boom.Personenlijst();
+    if (lijst.Count() == 0) return 0;
+    if (onthouden && lijst.Bevat(boom.Eigenschappen.HuidigePersoon)) return boom.Eigenschappen.HuidigePersoon;
+    // A tree without a remembered person, or just imported, opens on its
+    // reference person, else on the first person with a name: the first in
+    // the order can be a nameless one.
+    const auto referentie = static_cast<std::uint32_t>(nsStamboomSettings::Settings().Reference);
+    if (referentie != 0 && lijst.Bevat(referentie)) return referentie;
+    for (std::uint32_t i = 0; i < lijst.SortedCount(); ++i) {
+        const std::optional<PERSOON_REC> p = lijst.Find(lijst.SortedAt(i));
+        if (p && (p->Persoon.Voornamen != 0 || p->Persoon.Achternaam > 0)) return lijst.SortedAt(i);
+    }
+    return lijst.SortedAt(0);
 }
 
 void KoppelBoom(TFrmPersoon& venster, const QString& pad)
@@ -363,9 +392,7 @@ void KoppelBoom(TFrmPersoon& venster, const QString& pad)
     venster.ZetVeldKleuren();
     const objPersonenLijst& lijst = boom.Personenlijst();
     if (lijst.Count() > 0) {
-        std::uint32_t start = boom.Eigenschappen.HuidigePersoon;
-        if (!lijst.Bevat(start)) start = lijst.SortedAt(0);
-        venster.GaNaarPersoon(start, true);
+        venster.GaNaarPersoon(StartPersoon(boom), true);
     }
     venster.VerversScherm();
 }

@@ -11,10 +11,12 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
 class BoomVoortgang;
+class Stamboom;
 class QMenu;
 class TFrmPersoon;
 
@@ -33,6 +35,11 @@ QString OpenStamboom(TFrmPersoon& venster, const QString& pad, bool vragen);
 QString OpenVeiligheidskopie(TFrmPersoon& venster, const QString& archief);
 // Connects the window to the tree just opened from pad and shows its start person.
 void KoppelBoom(TFrmPersoon& venster, const QString& pad);
+// The person an opened tree shows first: the remembered one (unless
+// onthouden is false, after an import), else the reference person, else the
+// first person with a name in the display order, else the first; 0 for a tree
+// without persons.
+std::uint32_t StartPersoon(const Stamboom& boom, bool onthouden = true);
 
 // The refusal of an older tree file whose ".stwf" twin exists; empty when the
 // path is not a ".stw" file or no twin exists.

@@ -179,6 +179,7 @@ void Sneltoetsen(TFrmPersoon& venster, bool aan)
         {"ActGotoVolgende", Qt::CTRL | Qt::Key_Right},
         {"ToonVorigGekoppeldBestand", QKeyCombination(Qt::Key_Left)},
         {"ToonVolgendGekoppeldBestand", QKeyCombination(Qt::Key_Right)},
+        {"ActPersoonVerwijder", Qt::CTRL | Qt::Key_Delete},
     };
     for (const auto& [naam, toets] : kToetsen)
         if (auto* item = qobject_cast<QAction*>(venster.Control(QString::fromLatin1(naam))))

@@ -140,6 +140,7 @@ constexpr MenuItem kItems[] = {
     {"ActEditDelete", "", ""},
     {"ActEditSelectAll", "", ""},
     {"ActPersoonNieuw", "Nieuw... ", "MenuPersoon"},
+    {"ActPersoonVerwijder", "Verwijder...", "MenuPersoon"},
     {"GezinToevoegenOuder", "Ouder...", "MenuGezinToevoegen"},
     {"Vader1", "Vader...", "MenuGezinToevoegen"},
     {"Moeder1", "Moeder...", "MenuGezinToevoegen"},
@@ -160,13 +161,12 @@ constexpr MenuItem kItems[] = {
     {"ActReferentieOpheffen", "Referentie opheffen", "MenuPersoon"},
     {"ActPersoonFeitWijzig", "Wijzigen feit...", "MenuPersoon"},
     {"ActPersoonFeitVerwijder", "Verwijderen feit...", "MenuPersoon"},
+    {"ActPersoonMateriaalToevoegen", "Toevoegen afbeelding, video of geluid...", "MenuPersoon"},
     {"ActPersoonMateriaalVerwijderen", "Verwijderen afbeelding, video of geluid", "MenuPersoon"},
     {"ToonVorigGekoppeldBestand", "Vorig gekoppeld bestand", "MenuPersoon"},
     {"ToonVolgendGekoppeldBestand", "Volgend gekoppeld bestand", "MenuPersoon"},
     {"MenuPersoonOnlineZoekresultaat", "Online zoekresultaat", "MenuPersoon"},
-    {"ActPersoonVerwijder", "Verwijder...", ""},
     {"ActPersoonFeitNieuw", "", ""},
-    {"ActPersoonMateriaalToevoegen", "", ""},
     {"ActGotoVorige", "Vorige persoon in venster", "MenuVensterGanaar"},
     {"ActGotoVolgende", "Volgende persoon in venster", "MenuVensterGanaar"},
     {"ActGotoVorigePersoon", "Vorige persoon in personenlijst", "MenuVensterGanaar"},
@@ -882,6 +882,12 @@ void TFrmPersoon::VerversScherm()
     if (panelen.idleWeg) ClearIdleHandler(this);
     if (!m_boom) setWindowTitle(TitelZonderBoom());
     PasStandenToe(Scherm::VerversSchermStanden(t));
+    // "Materiaal..." has nothing to show in a tree without material.
+    if (Scherm::MetPersonen(t)) {
+        const bool materiaal = t.open && m_boom->Materiaal.Count() > 0;
+        for (const char* naam : {"MitMateriaal", "ActVensterMateriaal"})
+            ZetStand(Control(QString::fromLatin1(naam)), {materiaal, std::nullopt, std::nullopt});
+    }
     if (!Scherm::MetPersonen(t))
         for (int i = 0; i < 4; ++i)
             m_status[i]->clear();

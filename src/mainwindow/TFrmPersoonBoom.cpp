@@ -5,6 +5,7 @@
 // HoofdvensterDelen; while one is not installed its command says so and does
 // nothing else.
 
+#include "mainwindow/BestandOpenen.h"
 #include "mainwindow/TFrmPersoon.h"
 
 #include "base/Log.h"
@@ -373,7 +374,9 @@ QString TFrmPersoon::ImporteerGedcom()
         kader->Vernieuw(huidig);
     }
     if (lijst.SortedCount() > 0) {
-        GaNaarPersoon(lijst.SortedAt(0), true);
+        // The reference person, else the first with a name: an import can
+        // bring nameless persons to the head of the order.
+        GaNaarPersoon(BestandOpenen::StartPersoon(*m_boom, false), true);
         ToonPersoon(true, false, true);
     } else if (huidig != 0) {
         GaNaarPersoon(huidig, true);

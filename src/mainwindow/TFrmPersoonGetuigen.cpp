@@ -7,6 +7,7 @@
 
 #include "mainwindow/PersoonPaginasKoppeling.h"
 #include "mainwindow/TFrmPersoon.h"
+#include "personmodel/RelatiePaar.h"
 
 #include "base/Translate.h"
 #include "base/nsStirwen.h"
@@ -54,13 +55,17 @@ public:
         return Wijzig(std::move(weg), {});
     }
 
-    bool ZetSoort(const PERSOON_RELATIE& getuigen, std::int16_t soort)
+    // The witnesses get the kind; those kept under the person van move to the
+    // person naar (the relation's new first person), so that they stay in view.
+    bool ZetSoort(const PERSOON_RELATIE& getuigen, std::int16_t soort, std::uint32_t van = 0,
+                  std::uint32_t naar = 0)
     {
         std::vector<RELATIE_IDX> weg;
         std::vector<RELATIE_IDX> erbij;
         for (const PEREL& g : getuigen) {
             RELATIE_IDX nieuw = g.Relatie;
             nieuw.Type = soort;
+            if (van != 0 && naar != 0 && nieuw.Persoon == van) nieuw.Persoon = naar;
             const std::pair<RELATIE_IDX, RELATIE_IDX> paar[] = {{g.Relatie, nieuw},
                                                                 {g.Relatie.Spiegel(), nieuw.Spiegel()}};
             for (const auto& [van, naar] : paar) {
@@ -70,6 +75,8 @@ public:
                 // The entry keeps its certainty and order number.
                 RELATIE_IDX wordt = *opgeslagen;
                 wordt.Type = naar.Type;
+                wordt.Persoon = naar.Persoon;
+                wordt.AnderePersoon = naar.AnderePersoon;
                 if (!m_boom.RelatieIdx.ZoekExact(wordt)) erbij.push_back(wordt);
             }
         }
@@ -203,10 +210,14 @@ void TFrmPersoon::_MARR2Click(QAction* item)
     GetuigenStap stap(*m_boom);
     bool gelukt = true;
     if (vorm == RelatievormGeen) {
-        if (model->CurrentRelationHasData() &&
+        // Asked only when something goes: the note stays with the pair.
+        if (RelatieVerliestGegevens(*model) &&
             AskQuestion(
                 Vertaal(QStringLiteral("Door het wijzigen van de relatievorm in 'Geen relatie' worden de "
                                        "gegevens van de huidige relatievorm verwijderd.")) +
+                QLatin1Char(' ') +
+                Vertaal(QStringLiteral("Data, plaatsen, bronnen, scheiding en getuigen vervallen; de notitie "
+                                       "blijft bewaard.")) +
                 QLatin1Char('\n') + Vertaal(QStringLiteral("Wilt u doorgaan?"))) == 0) {
             zoalsOpgeslagen();
             return;
@@ -215,7 +226,7 @@ void TFrmPersoon::_MARR2Click(QAction* item)
         if (gelukt) {
             for (const char* naam :
                  {"_RELASTAR", "_RELAPLAC", "_RELASOUR", "_MARLDATE", "_MARLPLAC", "_MARLSOUR", "_MARCDATE",
-                  "_MARCPLAC", "_MARCSOUR", "_DIVDATE", "_DIVPLAC", "_DIVSOUR", "_DIVREAS", "_RELANOTE"}) {
+                  "_MARCPLAC", "_MARCSOUR", "_DIVDATE", "_DIVPLAC", "_DIVSOUR", "_DIVREAS"}) {
                 QObject* veld = control(naam);
                 const QSignalBlocker stil(veld);
                 if (auto* e = qobject_cast<QLineEdit*>(veld)) e->clear();
@@ -236,10 +247,18 @@ void TFrmPersoon::_MARR2Click(QAction* item)
             }
             gelukt = stap.Verwijder(getuigen);
         }
+        // A marriage orders the pair; witnesses kept under the first person
+        // move with a change of that person.
+        const auto oudEerste = std::uint32_t(model->CurrentRelation().Persoon1);
+        const auto nieuwEerste =
+            vorm == RelatievormHuwelijk ? std::uint32_t(HuwelijkEerstePersoon(*model)) : oudEerste;
+        const bool verhuizen = metGetuigen && !zonderGetuigen && oudEerste != 0 && nieuwEerste != oudEerste;
         if (gelukt && huidig == RelatievormHuwelijk && vorm == RelatievormPartnerschap)
             gelukt = stap.ZetSoort(getuigen, RelatieGetuigeRegistratie);
         else if (gelukt && huidig == RelatievormPartnerschap && vorm == RelatievormHuwelijk)
-            gelukt = stap.ZetSoort(getuigen, RelatieGetuigeHuwelijk);
+            gelukt = stap.ZetSoort(getuigen, RelatieGetuigeHuwelijk, oudEerste, nieuwEerste);
+        else if (gelukt && verhuizen && huidig == RelatievormHuwelijk && vorm == RelatievormHuwelijk)
+            gelukt = stap.ZetSoort(getuigen, RelatieGetuigeHuwelijk, oudEerste, nieuwEerste);
         if (gelukt) geenScheiding();
     }
     // The form itself: the relation-event record is written; when that fails

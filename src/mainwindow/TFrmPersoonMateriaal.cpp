@@ -150,6 +150,8 @@ void TFrmPersoon::VerbindMateriaal(TFrmPersoonPaginas& paginas)
             connect(a, &QAction::triggered, this, [this, doe] { (this->*doe)(); });
     };
     verbind("ActPersoonMateriaalToevoegen", &TFrmPersoon::MitMatToevoegenClick);
+    if (auto* koppel = qobject_cast<QAction*>(Control(QStringLiteral("ActPersoonMateriaalToevoegen"))))
+        koppel->setToolTip(Vertaal(QStringLiteral("Bestand koppelen...")));
     verbind("ActPersoonMateriaalVerwijderen", &TFrmPersoon::MitMatVerwijderenClick);
     verbind("ToonVorigGekoppeldBestand", &TFrmPersoon::ToonVorigGekoppeldBestandClick);
     verbind("ToonVolgendGekoppeldBestand", &TFrmPersoon::ToonVolgendGekoppeldBestandClick);
@@ -245,7 +247,7 @@ void TFrmPersoon::MitMatToevoegenClick()
     const QString map = Materiaalmap();
     if (map.trimmed().isEmpty()) {
         ShowInformation(QStringLiteral("Het pad naar de map met materiaal is niet bekend. Voer deze bij de "
-                                       "eigenschappen in (menu Stamboom - Eigenschappen)."));
+                                       "eigenschappen in (menu Bestand - Eigenschappen)."));
         return;
     }
     // No idle work while the dialogs are up; the rebuild of the person pages

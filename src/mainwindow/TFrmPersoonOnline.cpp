@@ -486,7 +486,12 @@ void TFrmPersoon::MenuHelpInformatieClick()
 
 void TFrmPersoon::MitDoneerAanStirwenClick()
 {
-    ShellOpen(QString::fromLatin1(kDonatieAdres));
+    // Without a browser the desktop takes nothing: the address is given instead.
+    if (!ShellOpen(QString::fromLatin1(kDonatieAdres)))
+        ShowInformation(
+            Vertaal(QStringLiteral("Er is geen webbrowser gevonden om de pagina te openen. U kunt "
+                                   "doneren via")) +
+            QLatin1Char(' ') + QString::fromLatin1(kDonatieAdres));
 }
 
 void TFrmPersoon::DonatieStart()

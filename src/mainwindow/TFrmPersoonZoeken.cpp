@@ -2,6 +2,8 @@
 // person ("Samenvatting...").
 
 #include "mainwindow/TFrmPersoon.h"
+#include "mainwindow/ZijvensterSoorten.h"
+#include "mainwindow/Zijvensters.h"
 
 #include "base/Translate.h"
 #include "groups/BoomZoeken.h"
@@ -40,6 +42,10 @@ void TFrmPersoon::ActStamboomZoekenExecute()
         // A modal dialog takes the idle handling away while it is shown.
         ClearIdleHandler(this);
         TDlgSelectie dialoog(this, m_zoekRegel, m_boom.get());
+        // The selection dialog and the groups window share the screen settings:
+        // an open groups window shows them as they now stand.
+        if (auto* groepen = dynamic_cast<GroepVenster*>(Zijvensters::Zoek(Zijvensters::kGroepen)))
+            groepen->PasInstellingenToe();
         const int uitkomst = dialoog.exec();
         SetIdleHandler([this](bool& done) { AppIdle(done); }, this);
         if (uitkomst != mrOk || m_boom->Personenlijst().SortedCount() == 0) return;

@@ -33,6 +33,7 @@ constexpr Sneltoets kSneltoetsen[] = {
     {"ActPersoonNieuw", QKeyCombination(C, Qt::Key_N)},
     {"ActBestandOpen", QKeyCombination(C, Qt::Key_O)},
     {"ActBestandAfsluiten", QKeyCombination(C, Qt::Key_Q)},
+    {"ActPersoonMateriaalToevoegen", QKeyCombination(C, Qt::Key_M)},
     {"ActPersoonReferentieSet", QKeyCombination(C, Qt::Key_R)},
     {"ActBestandSave", QKeyCombination(C, Qt::Key_S)},
     {"MenuPersoonMaakTab", QKeyCombination(C, Qt::Key_T)},
@@ -45,6 +46,8 @@ constexpr Sneltoets kSneltoetsen[] = {
     {"ActGotoVolgende", QKeyCombination(C, Qt::Key_Right)},
     {"ActGotoVorigePersoon", QKeyCombination(C, Qt::Key_Up)},
     {"ActGotoVolgendePersoon", QKeyCombination(C, Qt::Key_Down)},
+    // Not while a text field has the focus: there it deletes the next word.
+    {"ActPersoonVerwijder", QKeyCombination(C, Qt::Key_Delete)},
 
     {"MenuExtraNotities", QKeyCombination(C | S, Qt::Key_A)},
     {"MitBronnen", QKeyCombination(C | S, Qt::Key_B)},

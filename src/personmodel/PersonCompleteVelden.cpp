@@ -5,6 +5,7 @@
 #include "personmodel/PersonComplete.h"
 #include "personmodel/PersoonVelden.h"
 #include "personmodel/PrivacySchakelaar.h"
+#include "personmodel/RelatiePaar.h"
 
 #include "base/Translate.h"
 #include "dates/objDate.h"
@@ -382,15 +383,15 @@ bool PersonComplete::RelatieVlag(std::int32_t token, bool zetten, bool waarde, b
         if (zetten) {
             const HUWELIJK vorig = r;
             const std::int32_t vorigeVorm = partner.Relatievorm;
+            const std::int32_t eerste = HuwelijkEerstePersoon(*this);
             r.Relatievorm = std::uint16_t(vorm);
             partner.Relatievorm = vorm;
             if (vorm == RelatievormHuwelijk) {
                 r.RelatieCode = std::int32_t(partner.Relatie.RelatieCode);
                 const auto ik = std::int32_t(m_nummer);
                 const auto ander = std::int32_t(partner.Relatie.AnderePersoon);
-                const bool vrouw = Werk.Persoon.Geslacht == GeslachtVrouw;
-                r.Persoon1 = vrouw ? ander : ik;
-                r.Persoon2 = vrouw ? ik : ander;
+                r.Persoon1 = eerste;
+                r.Persoon2 = eerste == ik ? ander : ik;
             } else if (vorm == RelatievormGeen) {
                 // The relation's event data goes: divorce kind, childless bit and
                 // the banns, relation, church and divorce fields; the note stays.

@@ -938,6 +938,26 @@ bool UnPackVoorOpenen(StamboomEigenschappen& record, const QString& containerPat
     return Uitpakken(record, containerPath, baseName, doelMap, voortgang, true);
 }
 
+bool ContainerIsHeel(const QString& containerPath, const QString& baseName, const QString& doelMap)
+{
+    try {
+        StwFileStream in;
+        in.Open(containerPath, StwOpenMode::Read);
+        StamboomEigenschappen gelezen;
+        if (in.Read(&gelezen, sizeof gelezen) != qint64(sizeof gelezen)) return false;
+        QList<StirwenbestandInformatie> leden;
+        ListTreeFiles(doelMap, baseName, leden);
+        if (gelezen.Magic < StamboomMagic)
+            for (const char* oud : {"_gl.qdt", "_tb.qdt"})
+                leden.append(StirwenbestandInformatie{JoinFolder(doelMap, baseName + QLatin1String(oud))});
+        QString fout;
+        return CheckEntries(in, gelezen.Magic >= StamboomMagic, leden, baseName, fout).has_value();
+    } catch (const StwError& error) {
+        DeveloperLogException(QStringLiteral("StamboomContainer::ContainerIsHeel"), error);
+        return false;
+    }
+}
+
 void WachtOpUitpakken()
 {
     schijf_wacht::WachtOpAlles();

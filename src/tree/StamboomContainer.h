@@ -90,6 +90,12 @@ inline constexpr const char* kUitpakMarkering = "stirwen-uitpak.bezig";
                                     const QString& baseName, const QString& doelMap,
                                     const ContainerVoortgang& voortgang = {});
 
+// Whether the container reads whole, record and every entry, by the unpack's
+// own check and without writing anything: after a failed opening it tells a
+// damaged file from a full or closed disk.
+[[nodiscard]] bool ContainerIsHeel(const QString& containerPath, const QString& baseName,
+                                   const QString& doelMap);
+
 // Waits until the members of every unpack for opening are on the disk.
 void WachtOpUitpakken();
 

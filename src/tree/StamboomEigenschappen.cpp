@@ -89,7 +89,11 @@ std::uint32_t StamboomEigenschappen::Klasse(qint64 bytesRead, BuildSoort build) 
     if (m < StamboomMagicMinimum) bits |= GeenStamboom;
     if (m >= StamboomMagicMinimum && m <= StamboomMagicOud) bits |= TeOud;
     if (m < StamboomMagic) bits |= OudFormaat;
-    if (m > StamboomMagic) bits |= NieuwereVersie;
+    // Any file's first word can be above ours: only one with our mark in its
+    // high half (every magic of this program's line has it) was written by a
+    // newer version; any other is no tree file.
+    if (m > StamboomMagic)
+        bits |= (m & 0xFFFF0000u) == (StamboomMagic & 0xFFFF0000u) ? NieuwereVersie : GeenStamboom;
     const bool test = BuildMarks & MarkTest;
     const bool candidate = BuildMarks & MarkReleaseCandidate;
     switch (build) {

@@ -646,7 +646,7 @@ bool Stamboom::BoomOpenen(const QString& pad, bool vragen)
         return false;
     }
     if (HeaderKlassen & GeenStamboom) {
-        Informatie(T("Dit bestand wordt niet herkend als een Stirwen-bestand. Zet een recente veiligheidskopie terug."));
+        Informatie(T("Dit is geen Stirwen-stamboom") + QStringLiteral(": ") + pad);
         return false;
     }
     if (HeaderKlassen & TeOud) {
@@ -744,7 +744,9 @@ bool Stamboom::BoomOpenen(const QString& pad, bool vragen)
         uitgepakt = d.Uitpakken(Eigenschappen, pad, m_paden.Naam, werkmap + QLatin1Char('/'));
     } else {
         ContainerVoortgang voortgang;
-        voortgang.ToonFout = [](const QString& tekst) { Fout(tekst); };
+        // The unpack logs its reason, which names member files; the user gets
+        // the one message below.
+        voortgang.ToonFout = [](const QString&) {};
         try {
             uitgepakt = StamboomContainer::UnPackVoorOpenen(Eigenschappen, pad, m_paden.Naam, werkmap + QLatin1Char('/'),
                                                              voortgang);
@@ -757,11 +759,16 @@ bool Stamboom::BoomOpenen(const QString& pad, bool vragen)
     stamboom_volgordes::VergeetVooraf();
     VergeetVooruit(this);
     m_lock.Release();
-    Fout(T("De stamboom kan niet worden geopend. Dit kan één van de volgende oorzaken hebben:") + kCrLf + kCrLf +
-         T("1. Het stamboombestand is beschadigd, of") + kCrLf +
-         T("2. Er is te weinig vrije ruimte op de schijf beschikbaar, of") + kCrLf +
-         T("3. Er mag niet naar de schijf geschreven worden.") + kCrLf +
-         T("4. De padnaam van één of meer uitgepakte bestanden is te lang."));
+    if (!StamboomContainer::ContainerIsHeel(pad, m_paden.Naam, werkmap + QLatin1Char('/'))) {
+        Fout(T("Dit stamboombestand is beschadigd en kan niet worden geopend.") + kCrLf + kCrLf +
+             T("Zet een recente veiligheidskopie terug."));
+    } else {
+        Fout(T("De stamboom kan niet worden geopend. Dit kan één van de volgende oorzaken hebben:") + kCrLf +
+             kCrLf + T("1. Het stamboombestand is beschadigd, of") + kCrLf +
+             T("2. Er is te weinig vrije ruimte op de schijf beschikbaar, of") + kCrLf +
+             T("3. Er mag niet naar de schijf geschreven worden.") + kCrLf +
+             T("4. De padnaam van één of meer uitgepakte bestanden is te lang."));
+    }
     SetAttributesRecursive(werkmap, FILE_ATTRIBUTE_NORMAL);
     DeleteFilesInFolder(werkmap, nullptr, false);
     return false;

@@ -83,7 +83,11 @@ void StirwenHelp::Show(int context)
     const QString file = HelpFile();
     if (QFileInfo(file).isFile()) {
         if (nsStirwen::TestMode) StwLog::Log(QStringLiteral("Help context %1").arg(context));
-        ShellOpen(file);
+        // Without a program for the help file the desktop takes nothing.
+        if (!ShellOpen(file))
+            ShowError(
+                Vertaal(QStringLiteral("Er is geen programma gevonden om het helpbestand %1 te openen."))
+                    .arg(QDir::toNativeSeparators(file)));
         return;
     }
     ShowError(

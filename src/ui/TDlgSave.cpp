@@ -66,8 +66,10 @@ bool TDlgSave::Uitvoeren()
 {
     ContainerVoortgang voortgang;
     voortgang.Stap = [this] { Stap(); };
-    voortgang.ToonFout = [](const QString& message) { ShowError(message); };
+    // The unpack of an opening logs its reason, which names member files; the
+    // opening shows the one message the user needs.
     if (m_direction == ContainerDirection::Pack) {
+        voortgang.ToonFout = [](const QString& message) { ShowError(message); };
         setWindowTitle(m_baseName + QStringLiteral(".stwf ") + Vertaal(QStringLiteral("inpakken")));
         return StamboomContainer::Pack(m_record, m_aantalPersonen, m_bron, m_baseName, m_doel, voortgang);
     }

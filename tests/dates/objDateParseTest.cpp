@@ -1,3 +1,4 @@
+#include "dates/DateInput.h"
 #include "dates/objDate.h"
 
 #include <QString>
@@ -164,6 +165,51 @@ TEST(ParseRobustness, LongRunsOfDigitsAndLettersAreRead)
             text.append(QChar(char16_t(unit(rng))));
         ASSERT_EQ(objDate::Parse(text) & 0xF0000000u, 0u);
     }
+}
+
+// What a typed text is for the fields that refuse bad input in words: only a
+// day beyond its month's end and a text without any date part are refused; the
+// partial and uncertain forms still pass.
+struct ExamineCase
+{
+    const char16_t* typed;
+    DateInput expected;
+};
+
+void PrintTo(const ExamineCase& c, std::ostream* os)
+{
+    *os << '"' << QString::fromUtf16(c.typed).toStdString() << '"';
+}
+
+class ExaminedDate : public ::testing::TestWithParam<ExamineCase>
+{
+};
+
+TEST_P(ExaminedDate, SaysWhatTheTextIs)
+{
+    EXPECT_EQ(ExamineDate(QString::fromUtf16(GetParam().typed)), GetParam().expected);
+}
+
+using In = DateInput;
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ExaminedDate,
+    ::testing::Values(ExamineCase{u"", In::Empty}, ExamineCase{u"   ", In::Empty},
+                      ExamineCase{u"31 februari 2020", In::Impossible},
+                      ExamineCase{u"30-02-2020", In::Impossible}, ExamineCase{u"29-02-1900", In::Impossible},
+                      ExamineCase{u"31 april", In::Impossible}, ExamineCase{u"31-06-1850", In::Impossible},
+                      ExamineCase{u"abc", In::Unreadable}, ExamineCase{u"x-y-z", In::Unreadable},
+                      ExamineCase{u"29 februari 2020", In::Date}, ExamineCase{u"29-02-1600", In::Date},
+                      ExamineCase{u"31-12-1850", In::Date}, ExamineCase{u"maart 1850", In::Date},
+                      ExamineCase{u"1850", In::Date}, ExamineCase{u"?-03-1850", In::Date},
+                      ExamineCase{u"?", In::Date}, ExamineCase{u"voor 1850", In::Date},
+                      ExamineCase{u"ca. 5 mei 1850", In::Date}, ExamineCase{u"<12-03-1850", In::Date},
+                      ExamineCase{u"op 5 maart 1850", In::Date}, ExamineCase{u"05031850", In::Date}));
+
+TEST(ExaminedDate, AnImpossibleDateStillParsesAsBefore)
+{
+    // Imports and stored texts keep the quiet cut to the month's last day.
+    EXPECT_EQ(objDate::Parse(QStringLiteral("31 februari 2020")), D(29, 2, 2020));
+    EXPECT_EQ(objDate::Parse(QStringLiteral("abc")), 0u);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "mainwindow/LijstPersoon.h"
 #include "settings/nsStirwenFolder.h"
 #include "support/LogCapture.h"
+#include "support/ShellOpenRecorder.h"
 #include "tree/BoomVoortgang.h"
 #include "tree/StamboomPaden.h"
 #include "tree/nsStamboomSettings.h"
@@ -284,11 +285,89 @@ TEST_F(BestandOpenenTest, OpenDialogRefusesATreeLockedByAnOpenSession)
     EXPECT_EQ(m_meldingen, QStringList{QStringLiteral("Het bestand ") + pad +
                                        QStringLiteral(" is al in een andere Stirwen-sessie geopend")});
     EXPECT_EQ(ProgramSettings.Path.FileOpen, QStringLiteral("/vorige/"));
-    // The command line or the recent list opens nothing either, without a message.
+    // The command line or the recent list opens nothing either, but says why.
     m_meldingen.clear();
     EXPECT_FALSE(BestandOpenen::OpenBestand(w, pad, true));
     EXPECT_EQ(w.Boom(), nullptr);
-    EXPECT_TRUE(m_meldingen.isEmpty());
+    EXPECT_EQ(
+        m_meldingen,
+        QStringList{QStringLiteral("Deze stamboom is al geopend in een ander venster van Stirwen: ") + pad});
+}
+
+TEST_F(BestandOpenenTest, TheOwnOpenTreeChosenAgainStaysOpenWithoutAWord)
+{
+    const QString pad = BewaardeBoom(QStringLiteral("Eigen.stwf"), 3);
+    TFrmPersoon& w = Venster();
+    ASSERT_TRUE(BestandOpenen::OpenBestand(w, pad, true));
+    m_meldingen.clear();
+    EXPECT_TRUE(BestandOpenen::OpenBestand(w, pad, true));
+    ASSERT_NE(w.Boom(), nullptr);
+    EXPECT_TRUE(w.Boom()->IsOpen());
+    EXPECT_TRUE(m_meldingen.isEmpty()) << m_meldingen.join(QLatin1Char('|')).toStdString();
+}
+
+namespace {
+
+QByteArray RecordMet(std::uint32_t magic)
+{
+    QByteArray record(1956, '\0');
+    for (int i = 0; i < 4; ++i)
+        record[i] = char((magic >> (8 * i)) & 0xFF);
+    return record;
+}
+
+} // namespace
+
+// Each file that does not open says why in one message of its own, and none of
+// them enters the recent list: the list's head stays the tree that opened.
+TEST_F(BestandOpenenTest, AFileThatDoesNotOpenSaysWhyOnceAndStaysOutOfTheRecentList)
+{
+    const QString goed = BewaardeBoom(QStringLiteral("Goed.stwf"), 3);
+    QByteArray ruis(4096, '\0');
+    for (int i = 0; i < ruis.size(); ++i)
+        ruis[i] = char((i * 7919 + 13) % 251 + 3);
+    ruis[3] = char(0xF1); // a first word far above ours
+    QByteArray nieuwer = RecordMet(0x5C3E1800);
+    nieuwer += QByteArray(64, '\0');
+    QFile heel(goed);
+    ASSERT_TRUE(heel.open(QIODevice::ReadOnly));
+    const QByteArray boom = heel.readAll();
+    heel.close();
+    const struct
+    {
+        const char* naam;
+        QByteArray inhoud;
+        QString melding; // the start of the one message
+    } gevallen[] = {
+        {"Ruis.stwf", ruis, QStringLiteral("Dit is geen Stirwen-stamboom: ")},
+        {"Tekst.stwf", QByteArray("hello world, this is only a text file\n").repeated(80),
+         QStringLiteral("Dit is geen Stirwen-stamboom: ")},
+        {"Nieuwer.stwf", nieuwer,
+         QStringLiteral("Dit bestand is gemaakt door een nieuwere versie van Stirwen. Download")},
+        {"Afgebroken.stwf", boom.left(boom.size() * 2 / 3),
+         QStringLiteral("Dit stamboombestand is beschadigd en kan niet worden geopend.")},
+    };
+    TFrmPersoon& w = Venster();
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        for (QString& recent : ProgramSettings.Path.FileHistory)
+            recent.clear();
+        ProgramSettings.Path.FileHistory[0] = goed;
+        const QString pad = m_dir.FilePath(QString::fromLatin1(g.naam));
+        QFile f(pad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(g.inhoud);
+        f.close();
+        m_meldingen.clear();
+        BestandOpenen::OpenBestand(w, pad, true);
+        EXPECT_TRUE(!w.Boom() || !w.Boom()->IsOpen());
+        ASSERT_EQ(m_meldingen.size(), 1) << m_meldingen.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(m_meldingen[0].startsWith(g.melding)) << m_meldingen[0].toStdString();
+        EXPECT_FALSE(m_meldingen[0].contains(QStringLiteral("_an.qdt"))) << m_meldingen[0].toStdString();
+        EXPECT_EQ(ProgramSettings.Path.FileHistory[0], goed);
+        EXPECT_FALSE(Lijst(ProgramSettings.Path.FileHistory).contains(pad));
+        EXPECT_TRUE(w.isEnabled());
+    }
 }
 
 TEST_F(BestandOpenenTest, OlderTreeWithANewerTwinIsRefusedAndNothingIsRenamedOrClosed)
@@ -586,4 +665,24 @@ TEST_F(OpenVoortgangTest, EveryFailedOrRefusedOpeningHidesTheWindow)
         EXPECT_EQ(m_opname.titel, QStringLiteral("Open ") + QFileInfo(pad).fileName());
         EXPECT_FALSE(ProgressWindow().isVisible());
     }
+}
+
+// Without a browser the donation item gives the address in a message instead of
+// doing nothing visible.
+TEST_F(BestandOpenenTest, DonationWithoutABrowserGivesTheAddress)
+{
+    TFrmPersoon& w = Venster();
+    auto* doneer = qobject_cast<QAction*>(w.Control(QStringLiteral("MenuDoneer")));
+    ASSERT_NE(doneer, nullptr);
+    ShellOpenRecorder shell(false);
+    m_meldingen.clear();
+    doneer->trigger();
+    EXPECT_EQ(shell.Calls(), QStringList{QStringLiteral("https://www.stirwen.nl/doneer")});
+    EXPECT_EQ(m_meldingen,
+              QStringList{QStringLiteral("Er is geen webbrowser gevonden om de pagina te openen. U kunt "
+                                         "doneren via https://www.stirwen.nl/doneer")});
+    shell.SetAnswer(true);
+    m_meldingen.clear();
+    doneer->trigger();
+    EXPECT_TRUE(m_meldingen.isEmpty());
 }

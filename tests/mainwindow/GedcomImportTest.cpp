@@ -120,6 +120,33 @@ TEST_F(GedcomImportVensterTest, ANewTreeIsOpenedShownAndPutInFrontOfTheRecentFil
     EXPECT_FALSE(m_meldingen.contains(QStringLiteral("Wijzigingen opslaan?")));
 }
 
+// A fresh import remembers no person: the window opens on the first person
+// with a name, not on a nameless one that sorts first.
+TEST_F(GedcomImportVensterTest, AFreshImportOpensOnTheFirstPersonWithAName)
+{
+    m_gedcom = m_dir.WriteText(QStringLiteral("Naamloos.ged"),
+                               QStringLiteral("0 HEAD\n1 CHAR UTF-8\n"
+                                              "0 @I1@ INDI\n1 SEX M\n"
+                                              "0 @I2@ INDI\n1 NAME Anna /Visser/\n1 SEX F\n"
+                                              "0 @I3@ INDI\n1 NAME Piet /Bakker/\n1 SEX M\n"
+                                              "0 TRLR\n"));
+    const QString doel = m_doelMap + QStringLiteral("/Naamloos.stwf");
+    Venster().show();
+    Importeer([&](TDlgGedcom& d) { d.Output->setText(doel); });
+    ASSERT_EQ(m_uitkomst, TDlgGedcom::Uitkomst::Gereed);
+    ASSERT_NE(Venster().Boom(), nullptr);
+    const objPersonenLijst& lijst = Venster().Boom()->Personenlijst();
+    ASSERT_EQ(lijst.Count(), 3u);
+    const std::optional<PERSOON_REC> eerste = lijst.Find(lijst.SortedAt(0));
+    ASSERT_TRUE(eerste);
+    ASSERT_EQ(eerste->Persoon.Voornamen, 0u) << "the nameless person sorts first";
+    ASSERT_NE(Venster().Persoon(), nullptr);
+    EXPECT_EQ(Venster().Persoon()->Nummer(), lijst.SortedAt(1));
+    const std::optional<PERSOON_REC> getoond = lijst.Find(Venster().Persoon()->Nummer());
+    ASSERT_TRUE(getoond);
+    EXPECT_NE(getoond->Persoon.Voornamen, 0u);
+}
+
 TEST_F(GedcomImportVensterTest, AnnuleerToTheSaveQuestionLeavesTheOpenTreeAsItWas)
 {
     const QString pad = m_dir.FilePath(QStringLiteral("Bladwijzers.stwf"));

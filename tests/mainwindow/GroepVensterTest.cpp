@@ -7,9 +7,14 @@
 #include "mainwindow/PersonenZijvenster.h"
 #include "mainwindow/Programma.h"
 #include "mainwindow/Zijvensters.h"
+#include "platform/VclTypes.h"
+#include "settings/nsStirwenSettings.h"
 #include "store/TxtFile.h"
 #include "tree/Stamboom.h"
+#include "ui/VclColors.h"
+#include "ui/WhenModal.h"
 #include "ui/grid/TAdvStringGrid.h"
+#include "ui/groepen/TDlgSelectie.h"
 #include "ui/personenlijst/TcmpPersonenlijst.h"
 
 #include <QAction>
@@ -140,4 +145,27 @@ TEST_F(GroepVensterTest, MakingThePersonListRereadsAnOpenGroupsWindowKeepingItsG
     EXPECT_EQ(groepen->Groepen().front().Nummer(), aap);
     EXPECT_EQ(groepen->GrdGroep->Row(), 3);
     EXPECT_EQ(groepen->Groepen()[2].Nummer(), vrienden);
+}
+
+// The search dialog and an open groups window share the screen settings: the
+// search command lets the groups window show them as they now stand.
+TEST_F(GroepVensterTest, TheSearchAppliesTheScreenSettingsToAnOpenGroupsWindow)
+{
+    const QString pad = BewaardeBoom(QStringLiteral("zoekgroepen.stwf"), 6);
+    ASSERT_TRUE(Venster().OpenBestand(pad, false));
+    auto* opdracht = qobject_cast<QAction*>(Venster().Control(QStringLiteral("MitGroepen")));
+    ASSERT_NE(opdracht, nullptr);
+    opdracht->setEnabled(true);
+    opdracht->trigger();
+    auto* venster = dynamic_cast<GroepZijvenster*>(Zijvensters::Zoek(Zijvensters::kGroepen));
+    ASSERT_NE(venster, nullptr);
+    auto& scherm = nsStirwenSettings::PreferencesScreen;
+    const auto vorig = scherm.ColorSelection;
+    const QColor nieuw(0x12, 0x34, 0x56);
+    scherm.ColorSelection = static_cast<std::int32_t>(QColorToTColor(nieuw));
+    ASSERT_NE(venster->GrdGroep->SelectionColor, nieuw);
+    WhenModal<TDlgSelectie>([](TDlgSelectie& d) { d.done(mrCancel); });
+    qobject_cast<QAction*>(Venster().Control(QStringLiteral("ActStamboomZoeken")))->trigger();
+    EXPECT_EQ(venster->GrdGroep->SelectionColor, nieuw);
+    scherm.ColorSelection = vorig;
 }

@@ -90,7 +90,10 @@ TEST_F(MateriaalOpdrachtenTest, WithoutAMaterialFolderTheCommandOnlyInforms)
     Koppel({Beeld("a.png")});
     EXPECT_TRUE(gestart.isEmpty());
     ASSERT_FALSE(m_meldingen.isEmpty());
-    EXPECT_TRUE(m_meldingen.last().startsWith(QStringLiteral("Het pad naar de map met materiaal is niet bekend.")));
+    // The message names the menu that holds the properties.
+    EXPECT_EQ(m_meldingen.last(),
+              QStringLiteral("Het pad naar de map met materiaal is niet bekend. Voer deze bij de "
+                             "eigenschappen in (menu Bestand - Eigenschappen)."));
     EXPECT_TRUE(Model().Materiaal.empty());
 }
 

@@ -14,12 +14,14 @@
 #include "ui/persoon/PersoonPaginaTeksten.h"
 #include "ui/persoon/TFrmPersoonPaginas.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +157,163 @@ TEST_F(PersoonPaginasTest, RefusalsStoreNothingAndKeepTheTypedText)
     nsStirwen::ReadOnlyMode = false;
     EXPECT_TRUE(p.VeldGewijzigd(achternaam));
     EXPECT_TRUE(PersoonNaam(*Venster().Boom(), m_start).endsWith(QStringLiteral(" Alleenlezen")));
+}
+
+// A date that does not exist or is no date at all is refused in words; the
+// field keeps the typed text and takes the focus back for the correction, and
+// leaving it again unchanged is refused again rather than taken as stored.
+struct DatumWeigeringGeval
+{
+    const char* naam;
+    const char* code;
+    const char* getypt;
+    const char* melding;
+};
+
+class DatumWeigeringTabel : public PersoonPaginasTest,
+                            public ::testing::WithParamInterface<DatumWeigeringGeval>
+{
+};
+
+TEST_P(DatumWeigeringTabel, RefusedInWordsAndKeptForCorrection)
+{
+    const DatumWeigeringGeval& g = GetParam();
+    TFrmPersoonPaginas& p = Open();
+    TFrmPersoon& w = Venster();
+    const QString code = QString::fromLatin1(g.code);
+    Model().SetTextProperty(code, QStringLiteral("12-03-1850"));
+    w.ToonPersoon(false, false, 0);
+    const QString opgeslagen = Model().TextProperty(false, code, QString());
+    ASSERT_FALSE(opgeslagen.isEmpty());
+    auto* datum = Veld<QLineEdit>(p, g.code);
+    auto* ander = Veld<QLineEdit>(p, "_CODE");
+    QApplication::setActiveWindow(&w);
+    w.activateWindow();
+    // The field must be on a shown page to take the focus.
+    for (QWidget* pagina = datum; pagina->parentWidget(); pagina = pagina->parentWidget()) {
+        QWidget* stapel = pagina->parentWidget();
+        if (auto* tabs = qobject_cast<QTabWidget*>(stapel->parentWidget());
+            tabs && tabs->indexOf(pagina) >= 0)
+            tabs->setCurrentWidget(pagina);
+    }
+    datum->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), datum);
+    datum->setText(QString::fromUtf8(g.getypt));
+    m_meldingen.clear();
+    ander->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(m_meldingen, QStringList{QString::fromUtf8(g.melding)});
+    Model().Load(false);
+    EXPECT_EQ(Model().TextProperty(false, code, QString()), opgeslagen);
+    EXPECT_EQ(datum->text(), QString::fromUtf8(g.getypt));
+    EXPECT_EQ(QApplication::focusWidget(), datum) << "the field takes the focus back";
+    // Left again without a change: refused again, still nothing stored.
+    datum->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    ander->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(m_meldingen.size(), 2);
+    Model().Load(false);
+    EXPECT_EQ(Model().TextProperty(false, code, QString()), opgeslagen);
+    // The corrected date is stored.
+    datum->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    datum->setText(QStringLiteral("28 februari 2020"));
+    ander->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(m_meldingen.size(), 2);
+    Model().Load(false);
+    EXPECT_EQ(Model().TextProperty(false, code, QString()),
+              objDate(objDate::Parse(QStringLiteral("28-02-2020"))).Text());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Datums, DatumWeigeringTabel,
+    ::testing::Values(DatumWeigeringGeval{"ImpossibleBirth", "_BIRTDATE", "31 februari 2020",
+                                          "Deze datum bestaat niet (31 februari 2020)"},
+                      DatumWeigeringGeval{"UnreadableBirth", "_BIRTDATE", "abc", "Geen datum: abc"},
+                      DatumWeigeringGeval{"ImpossibleRegistration", "_BIRRDATE", "31-04-1850",
+                                          "Deze datum bestaat niet (31-04-1850)"},
+                      DatumWeigeringGeval{"UnreadableBurialTwin", "_BURIDATE2", "gisteren",
+                                          "Geen datum: gisteren"}),
+    [](const auto& info) { return std::string(info.param.naam); });
+
+TEST_F(PersoonPaginasTest, PartialAndUncertainDatesPassWithoutAWord)
+{
+    TFrmPersoonPaginas& p = Open();
+    auto* datum = Veld<QLineEdit>(p, "_DEATDATE");
+    for (const QString& getypt :
+         {QStringLiteral("voor 1850"), QStringLiteral("?-03-1850"), QStringLiteral("maart 1850"),
+          QStringLiteral("ca. 5 mei 1850"), QStringLiteral("")}) {
+        m_meldingen.clear();
+        p.VeldEnter(datum);
+        datum->setText(getypt);
+        p.VeldGewijzigd(datum);
+        EXPECT_TRUE(m_meldingen.isEmpty()) << getypt.toStdString();
+        Model().Load(false);
+        EXPECT_EQ(Model().TextProperty(false, QStringLiteral("_DEATDATE"), QString()),
+                  objDate(objDate::Parse(getypt)).Text())
+            << getypt.toStdString();
+    }
+}
+
+// Deleting the person and linking material stand in the Persoon menu with
+// their keys, so that they are reached with the person tool bar hidden; in a
+// text field Ctrl+Del deletes the next word and not the person.
+TEST_F(PersoonPaginasTest, DeleteAndLinkMaterialStandInThePersonMenuWithTheirKeys)
+{
+    TFrmPersoonPaginas& p = Open();
+    TFrmPersoon& w = Venster();
+    auto* menu = qobject_cast<QMenu*>(w.Control(QStringLiteral("MenuPersoon")));
+    ASSERT_NE(menu, nullptr);
+    const struct
+    {
+        const char* actie;
+        const char* tekst;
+        QKeySequence toets;
+    } items[] = {
+        {"ActPersoonVerwijder", "Verwijder...", QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+        {"ActPersoonMateriaalToevoegen", "Toevoegen afbeelding, video of geluid...",
+         QKeySequence(Qt::CTRL | Qt::Key_M)},
+    };
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.actie);
+        auto* actie = qobject_cast<QAction*>(w.Control(QString::fromLatin1(item.actie)));
+        ASSERT_NE(actie, nullptr);
+        EXPECT_TRUE(menu->actions().contains(actie));
+        EXPECT_EQ(actie->text(), QString::fromUtf8(item.tekst));
+        EXPECT_EQ(actie->shortcut(), item.toets);
+        EXPECT_TRUE(actie->isEnabled());
+    }
+    auto* verwijder = qobject_cast<QAction*>(w.Control(QStringLiteral("ActPersoonVerwijder")));
+    p.VeldEnter(Veld<QLineEdit>(p, "_SURN"));
+    EXPECT_TRUE(verwijder->shortcut().isEmpty());
+    p.VeldEnter(Veld<QCheckBox>(p, "_PRIV"));
+    EXPECT_EQ(verwijder->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    // The menu item runs the command: it asks before it deletes (answered Nee).
+    const std::uint32_t getoond = w.Persoon()->Nummer();
+    m_meldingen.clear();
+    verwijder->trigger();
+    EXPECT_EQ(m_meldingen.size(), 1) << m_meldingen.join(QLatin1Char('|')).toStdString();
+    ASSERT_NE(w.Persoon(), nullptr);
+    EXPECT_EQ(w.Persoon()->Nummer(), getoond);
+    EXPECT_TRUE(w.Boom()->Personenlijst().Bevat(getoond));
+}
+
+// "Materiaal..." has nothing to show in a tree without material: it is off.
+TEST_F(PersoonPaginasTest, TheMaterialWindowCommandIsOffInATreeWithoutMaterial)
+{
+    Open();
+    TFrmPersoon& w = Venster();
+    ASSERT_EQ(w.Boom()->Materiaal.Count(), 0u);
+    w.VerversScherm();
+    for (const char* naam : {"MitMateriaal", "ActVensterMateriaal"}) {
+        SCOPED_TRACE(naam);
+        auto* actie = qobject_cast<QAction*>(w.Control(QString::fromLatin1(naam)));
+        ASSERT_NE(actie, nullptr);
+        EXPECT_FALSE(actie->isEnabled());
+    }
 }
 
 TEST_F(PersoonPaginasTest, TwinsMirrorDatesAsShownAndPlacesAsTyped)

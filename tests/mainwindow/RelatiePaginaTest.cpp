@@ -7,16 +7,19 @@
 
 #include "PersoonPaginasFixture.h"
 
+#include "personmodel/RelatiePaar.h"
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenSettings.h"
 #include "store/StoredRecords.h"
 #include "tree/Stamboom.h"
+#include "tree/StamboomDiensten.h"
 #include "ui/persoon/RelatiePagina.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPoint>
 #include <QRect>
 #include <QTabWidget>
@@ -32,9 +35,10 @@ namespace {
 
 const QString kGetuigenVraag = QStringLiteral(
     "Door het wijzigen van de relatievorm worden de getuigen verwijderd. De relatievorm toch wijzigen?");
-const QString kGeenRelatieVraag =
-    QStringLiteral("Door het wijzigen van de relatievorm in 'Geen relatie' worden de gegevens van de huidige "
-                   "relatievorm verwijderd.\nWilt u doorgaan?");
+const QString kGeenRelatieVraag = QStringLiteral(
+    "Door het wijzigen van de relatievorm in 'Geen relatie' worden de gegevens van de huidige "
+    "relatievorm verwijderd. Data, plaatsen, bronnen, scheiding en getuigen vervallen; de notitie "
+    "blijft bewaard.\nWilt u doorgaan?");
 
 class RelatiePaginaTest : public PersoonPaginasTest
 {
@@ -220,6 +224,110 @@ TEST_F(RelatiePaginaTest, ForNoRelationOrBetweenFormsWithoutWitnessesNothingIsAs
     EXPECT_TRUE(m_meldingen.isEmpty()) << m_meldingen.join(u'|').toStdString();
     EXPECT_EQ(Model().CurrentRelation().Relatievorm, RelatievormGeen);
 }
+
+// A form change redisplays the person with online-search reason 1: the person
+// is offered for a new search with that reason.
+TEST_F(RelatiePaginaTest, AFormChangeOffersThePersonWithReasonOne)
+{
+    std::vector<std::pair<std::uint32_t, std::int32_t>> gemarkeerd;
+    StamboomDiensten d = HuidigeStamboomDiensten();
+    d.MarkeerVoorZoeken = [&gemarkeerd](Stamboom&, std::uint32_t persoon, std::int32_t reden, bool) {
+        gemarkeerd.emplace_back(persoon, reden);
+    };
+    const StamboomDiensten vorige = ZetStamboomDiensten(d);
+    const std::int32_t staat = nsStirwen::OnlineState;
+    TFrmPersoonPaginas& p = Open(60);
+    nsStirwen::OnlineState = 0; // matching on; the opening reads the state from the settings
+    const std::uint32_t man = ToonGetrouwdeMan();
+    ASSERT_NE(man, 0u);
+    gemarkeerd.clear();
+    Klik(p, "_TOGE2");
+    EXPECT_EQ(Model().CurrentRelation().Relatievorm, RelatievormSamenleven);
+    EXPECT_NE(std::find(gemarkeerd.begin(), gemarkeerd.end(), std::make_pair(man, std::int32_t(1))),
+              gemarkeerd.end())
+        << [&] {
+               std::string uit = "state " + std::to_string(nsStirwen::OnlineState) + ":";
+               for (const auto& [persoon, reden] : gemarkeerd)
+                   uit += " " + std::to_string(persoon) + "/" + std::to_string(reden);
+               return uit;
+           }();
+    nsStirwen::OnlineState = staat;
+    ZetStamboomDiensten(vorige);
+}
+
+// "Geen relatie" on a relation that holds only a note: nothing goes, so nothing
+// is asked; the note stays stored and on the page.
+TEST_F(RelatiePaginaTest, NoRelationWithOnlyANoteAsksNothingAndKeepsTheNote)
+{
+    TFrmPersoonPaginas& p = Open(60);
+    ASSERT_NE(ToonGetrouwdeMan(), 0u);
+    HUWELIJK alleenNotitie = Model().CurrentRelation();
+    alleenNotitie.RelatieDatum = alleenNotitie.RelatiePlaats = alleenNotitie.RelatieBron = 0;
+    alleenNotitie.OndertrouwDatum = alleenNotitie.KerkDatum = alleenNotitie.ScheidingDatum = 0;
+    alleenNotitie.Vlaggen = std::uint16_t(alleenNotitie.Vlaggen & ~7u);
+    ASSERT_TRUE(Boom().HuwelijkWijzigen(alleenNotitie));
+    Venster().ToonPersoon(false, false, true);
+    ASSERT_TRUE(Model().SetTextProperty(QStringLiteral("_RELANOTE"), QStringLiteral("Alleen een notitie")) ==
+                QStringLiteral("Alleen een notitie"));
+    Venster().ToonPersoon(false, false, true);
+    ASSERT_TRUE(Model().CurrentRelationHasData());
+    ASSERT_FALSE(RelatieVerliestGegevens(Model()));
+    m_meldingen.clear();
+    Klik(p, "_NORE2");
+    EXPECT_TRUE(m_meldingen.isEmpty()) << m_meldingen.join(u'|').toStdString();
+    EXPECT_EQ(Model().CurrentRelation().Relatievorm, RelatievormGeen);
+    EXPECT_NE(Opgeslagen().Notitie, 0u);
+    EXPECT_EQ(qobject_cast<QPlainTextEdit*>(p.Control(QStringLiteral("_RELANOTE")))->toPlainText(),
+              QStringLiteral("Alleen een notitie"));
+}
+
+// Choosing the marriage form orders the pair; the witnesses kept under the
+// first person stay in view: a pair of one sex keeps its order, and a man and
+// a woman stored with the woman first take their witnesses along when the man
+// becomes the first.
+class PaarVolgorde : public RelatiePaginaTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(PaarVolgorde, TheMarriageFormKeepsTheRelationWitnessesInView)
+{
+    const bool gelijk = GetParam();
+    TFrmPersoonPaginas& p = Open(60);
+    const std::uint32_t man = ToonGetrouwdeMan();
+    ASSERT_NE(man, 0u);
+    const std::uint32_t partner = Model().CurrentPartner().Relatie.AnderePersoon;
+    if (gelijk) {
+        const PERSOON_REC oud = Boom().GeefPersoon(partner);
+        PERSOON_REC nieuw = oud;
+        nieuw.Persoon.Geslacht = GeslachtMan;
+        ASSERT_TRUE(Boom().PersoonSchrijven(oud, nieuw, false));
+    }
+    // The pair is stored with the partner first; the witnesses under him.
+    HUWELIJK h = Opgeslagen();
+    h.Persoon1 = std::int32_t(partner);
+    h.Persoon2 = std::int32_t(man);
+    ASSERT_TRUE(Boom().HuwelijkWijzigen(h));
+    Venster().GaNaarPersoon(man, false);
+    m_persoon1 = partner;
+    Getuigen(2, RelatieGetuigeHuwelijk);
+    ASSERT_EQ(Model().CurrentRelationWitnesses().size(), 2u);
+    m_meldingen.clear();
+    Klik(p, "_REGI2");
+    Klik(p, "_MARR2");
+    EXPECT_TRUE(m_meldingen.isEmpty()) << m_meldingen.join(u'|').toStdString();
+    const HUWELIJK na = Opgeslagen();
+    EXPECT_EQ(na.Relatievorm, RelatievormHuwelijk);
+    EXPECT_EQ(std::uint32_t(na.Persoon1), gelijk ? partner : man);
+    EXPECT_EQ(Model().CurrentRelationWitnesses().size(), 2u);
+    m_persoon1 = std::uint32_t(na.Persoon1);
+    EXPECT_EQ(Aantal(RelatieGetuigeHuwelijk), 2u);
+    // Shown from the partner's side the same witnesses stand.
+    Venster().GaNaarPersoon(partner, false);
+    EXPECT_EQ(Model().CurrentRelationWitnesses().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paren, PaarVolgorde, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "TwoMen" : "ManAndWoman"); });
 
 struct FoutGeval
 {

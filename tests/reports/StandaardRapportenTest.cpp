@@ -183,6 +183,8 @@ protected:
         const std::uint32_t ouders = inhoud.Relatie(Gerrit, Grietje, Datum(1866, 5, 1), delft);
         const std::uint32_t eerste = inhoud.Relatie(Jan, Anna, Datum(1898, 6, 2), gouda);
         const std::uint32_t tweede = inhoud.Relatie(Kees, Mien, Datum(1927, 7, 3), delft);
+        for (HUWELIJK& h : inhoud.relaties)
+            h.Relatievorm = relatievorm;
         inhoud.Kind(Jan, Gerrit, Grietje, ouders, 1);
         inhoud.Kind(Kees, Jan, Anna, eerste, 1);
         inhoud.Kind(Lies, Jan, Anna, eerste, 2);
@@ -238,6 +240,8 @@ protected:
     QString Log() const { return venster.lines.join(u'\n'); }
     qsizetype Count(const QString& what) const { return html.count(what); }
 
+    // The form of every relation of the family (0 marriage .. 5 unknown form).
+    std::uint16_t relatievorm = 0;
     QTemporaryDir tmp;
     std::unique_ptr<Stamboom> boom;
     TempDir media;
@@ -303,6 +307,78 @@ TEST_F(StandaardRapportenTest, EachReportRunsCleanAndMatchesItsCheckedPage)
         ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << golden.toStdString();
         EXPECT_EQ(bytes, expected.readAll());
     }
+}
+
+// Every relation form reads as words in the three standard reports, the form
+// given on its own to the two parents of a child included: no bare number
+// stands where the form's word belongs.
+TEST_F(StandaardRapportenTest, EveryRelationFormIsNamedInWords)
+{
+    const struct
+    {
+        std::uint16_t vorm;
+        QString woord;
+    } vormen[] = {
+        {0, u"Gehuwd met "_s},       {1, u"Geregistreerd partnerschap met "_s},
+        {2, u"Samenwonend met "_s},  {3, u"Relatie met "_s},
+        {4, u"Geen relatie met "_s}, {5, u"Relatie (vorm onbekend) met "_s},
+    };
+    static const QRegularExpression kaal(uR"((^|[>\s])\d+ met )"_s);
+    for (const auto& v : vormen) {
+        SCOPED_TRACE(v.vorm);
+        relatievorm = v.vorm;
+        boom.reset();
+        MaakFamilie();
+        for (const Standaard& s : kStandaard) {
+            if (!QString::fromUtf8(s.sjabloon).startsWith(u"Stirwen-rapporten/"_s)) continue;
+            SCOPED_TRACE(s.sjabloon);
+            ASSERT_EQ(Run(QString::fromUtf8(s.sjabloon), s.start), ExportResultaten::Klaar)
+                << Log().toStdString();
+            EXPECT_GT(Count(v.woord), 0) << html.toStdString();
+            const QRegularExpressionMatch m = kaal.match(html);
+            EXPECT_FALSE(m.hasMatch()) << m.captured(0).toStdString();
+        }
+    }
+}
+
+// Under the default settings (no sources, notes or facts) the report says on
+// its first page what it leaves out, and prints no heading without content;
+// with them on it says nothing of the kind.
+TEST_F(StandaardRapportenTest, TheDefaultSettingsAreNamedAndLeaveNoEmptyHeading)
+{
+    const QString bronnen =
+        u"<p class=\"instellingen\">Bronnen zijn niet opgenomen: zie Voorkeuren, Rapporten.</p>"_s;
+    const QString notities =
+        u"<p class=\"instellingen\">Notities zijn niet opgenomen: zie Voorkeuren, Rapporten.</p>"_s;
+    const QString feiten =
+        u"<p class=\"instellingen\">Feiten zijn niet opgenomen: zie Voorkeuren, Rapporten.</p>"_s;
+    const auto alles = nsStirwenSettings::PreferencesReportText;
+    for (const Standaard& s : kStandaard) {
+        if (!QString::fromUtf8(s.sjabloon).startsWith(u"Stirwen-rapporten/"_s)) continue;
+        SCOPED_TRACE(s.sjabloon);
+        nsStirwenSettings::PreferencesReportText = alles;
+        ASSERT_EQ(Run(QString::fromUtf8(s.sjabloon), s.start), ExportResultaten::Klaar)
+            << Log().toStdString();
+        EXPECT_EQ(Count(u"class=\"instellingen\""_s), 0);
+        nsStirwenSettings::PreferencesReportText = {};
+        ASSERT_EQ(Run(QString::fromUtf8(s.sjabloon), s.start), ExportResultaten::Klaar)
+            << Log().toStdString();
+        EXPECT_TRUE(Log().trimmed().isEmpty()) << Log().toStdString();
+        EXPECT_EQ(Count(bronnen), 1) << html.toStdString();
+        EXPECT_EQ(Count(notities), 1);
+        EXPECT_EQ(Count(feiten), 1);
+        // Jan's occupation and address are facts of kinds switched off.
+        EXPECT_EQ(Count(u"<h2>Feiten</h2>"_s), 0);
+        EXPECT_EQ(Count(u"<ul class=\"feiten\">"_s), 0);
+        // One kind on: its fact and the heading are back, the facts notice goes.
+        nsStirwenSettings::PreferencesReportText.PublishOccupation = true;
+        ASSERT_EQ(Run(QString::fromUtf8(s.sjabloon), s.start), ExportResultaten::Klaar)
+            << Log().toStdString();
+        EXPECT_EQ(Count(feiten), 0);
+        EXPECT_EQ(Count(u"Beroep: bakker"_s), 1);
+        EXPECT_EQ(Count(u"Adres:"_s), 0);
+    }
+    nsStirwenSettings::PreferencesReportText = alles;
 }
 
 // The page of a hidden person: under the indicator setting only the replacement

@@ -199,8 +199,12 @@ TEST_F(StamboomOpenen, ClassifiesTheContainerBeforeAnythingIsMade)
     };
     const Geval gevallen[] = {
         {0x5C3E1701, 1956, "fout", "gemaakt door een nieuwere versie van Stirwen"},
-        {377824, 1956, "info", "niet herkend als een Stirwen-bestand"},
-        {0x5C3E1700, 1000, "info", "niet herkend als een Stirwen-bestand"},
+        {0x5C3EFFFF, 1956, "fout", "gemaakt door een nieuwere versie van Stirwen"},
+        {377824, 1956, "info", "Dit is geen Stirwen-stamboom: "},
+        {0x5C3E1700, 1000, "info", "Dit is geen Stirwen-stamboom: "},
+        // A higher first word without our mark: random bytes or text, not a newer tree.
+        {0xFFFFFFFF, 1956, "info", "Dit is geen Stirwen-stamboom: "},
+        {0x6C6C6568, 1956, "info", "Dit is geen Stirwen-stamboom: "},
         {377825, 1956, "info", "niet automatisch worden geconverteerd"},
         {0x5C3E1350, 1956, "info", "niet automatisch worden geconverteerd"},
     };
@@ -344,6 +348,20 @@ TEST_F(StamboomOpenen, AFailedOpeningAnswersFalseAfterItsMessage)
          {{"info", "Bij het openen van de stamboom is de volgende fout opgetreden:\r\n\r\nBestand "},
           {"fout", "Stirwen heeft de fout helaas niet kunnen herstellen.\r\nVerwijder de verborgen map \"" +
                        Werkmap("Fam") + "\" en open de stamboom dan opnieuw"}}},
+        {"container cut short inside a member",
+         [&] {
+             const QString container = MaakContainer(map, "Afgebroken", kVier);
+             QFile f(container);
+             EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+             const QByteArray bytes = f.readAll();
+             f.close();
+             WriteFileAttributes(container, 0);
+             SchrijfBestand(container, bytes.left(bytes.size() / 2));
+             return container;
+         },
+         // One message in the user's words: no member file is named.
+         {{"fout", "Dit stamboombestand is beschadigd en kan niet worden geopend.\r\n\r\nZet een recente "
+                   "veiligheidskopie terug."}}},
         {"index not readable",
          [&] {
              const QString folder = map + "/bouw";
@@ -370,6 +388,8 @@ TEST_F(StamboomOpenen, AFailedOpeningAnswersFalseAfterItsMessage)
             EXPECT_FALSE(open);
             ASSERT_EQ(meldingen.size(), g.verwacht.size());
             for (std::size_t i = 0; i < meldingen.size(); ++i) {
+                EXPECT_FALSE(meldingen[i].tekst.contains(QStringLiteral("Afgebroken_")))
+                    << meldingen[i].tekst.toStdString();
                 EXPECT_EQ(meldingen[i].soort, g.verwacht[i].soort) << i;
                 EXPECT_TRUE(meldingen[i].tekst.contains(g.verwacht[i].tekst))
                     << meldingen[i].tekst.toStdString();
@@ -377,6 +397,7 @@ TEST_F(StamboomOpenen, AFailedOpeningAnswersFalseAfterItsMessage)
             EXPECT_FALSE(boom.IsOpen());
             EXPECT_EQ(boom.Personenlijst().Count(), 0u);
             EXPECT_FALSE(QFileInfo::exists(Werkmap("Fam")));
+            EXPECT_FALSE(QFileInfo::exists(Werkmap("Afgebroken")));
         }
     }
 }

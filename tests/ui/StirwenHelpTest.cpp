@@ -64,4 +64,28 @@ TEST_F(StirwenHelpTest, MissingHelpFileIsReported)
     StirwenHelp::SetHelpFile(QString());
 }
 
+TEST_F(StirwenHelpTest, AHelpFileWithoutAViewerIsReported)
+{
+    StirwenHelp::SetHelpFile(m_dir.FilePath(QStringLiteral("Stirwen.chm")));
+    m_dir.Write(QStringLiteral("Stirwen.chm"), "ITSF");
+    ShellOpenRecorder shell(false); // the desktop takes nothing
+    QStringList getoond;
+    const QuestionDialogHook previous = SetQuestionDialogHook([&](const QuestionRequest& request) {
+        getoond << request.text;
+        return QuestionAnswer{7, false};
+    });
+    StirwenHelp::Instance().Show(11515000);
+    EXPECT_EQ(shell.Calls(), QStringList{m_dir.FilePath(QStringLiteral("Stirwen.chm"))});
+    EXPECT_EQ(getoond,
+              QStringList{QStringLiteral("Er is geen programma gevonden om het helpbestand %1 te openen.")
+                              .arg(QDir::toNativeSeparators(m_dir.FilePath(QStringLiteral("Stirwen.chm"))))});
+    // With a viewer nothing is said.
+    getoond.clear();
+    shell.SetAnswer(true);
+    StirwenHelp::Instance().Show(11515000);
+    EXPECT_TRUE(getoond.isEmpty());
+    SetQuestionDialogHook(previous);
+    StirwenHelp::SetHelpFile(QString());
+}
+
 } // namespace

@@ -2,10 +2,11 @@
 
 #include "base/FileOperations.h"
 #include "platform/FileSystem.h"
-#include "ui/TdlgQuestion.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "tree/StamboomEigenschappen.h"
 #include "tree/TreeTestSupport.h"
+#include "ui/TdlgQuestion.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -73,7 +74,7 @@ TEST_F(DlgSaveTest, PackAndUnpackThroughTheWindow)
         EXPECT_EQ(ReadFileBytes(target + QStringLiteral("/Kopie") + suffix), members[suffix]);
 }
 
-TEST_F(DlgSaveTest, APackFailureAndADamagedContainerAreShownAsErrors)
+TEST_F(DlgSaveTest, APackFailureIsShownAndADamagedContainerIsLoggedForTheOpenersOneMessage)
 {
     RemoveFile(werkmap + QStringLiteral("/Smit_sp.qdt"));
     EXPECT_FALSE(PackTreeFile(record, 3, werkmap, QStringLiteral("Smit"), container));
@@ -85,10 +86,12 @@ TEST_F(DlgSaveTest, APackFailureAndADamagedContainerAreShownAsErrors)
     const QString damaged = dir.Write(QStringLiteral("Kapot.stwf"), RecordWithMagic(0x5C3E1700) + "\x01\x00");
     StamboomEigenschappen back{};
     const QString target = dir.MakeDir(QStringLiteral("uit"));
+    LogCapture log;
     EXPECT_FALSE(UnpackTreeFile(back, damaged, QStringLiteral("Kapot"), target));
-    ASSERT_EQ(shown.size(), 2);
-    EXPECT_EQ(shown[1].caption, QStringLiteral("Fout"));
-    EXPECT_EQ(shown[1].text, QStringLiteral("Leesfout"));
+    // The opening that asked for the unpack tells the user, once and in his
+    // words; the reason is in the log.
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_TRUE(log.Contains(QStringLiteral("Leesfout")));
     EXPECT_TRUE(AllFilesBelow(target).isEmpty());
     for (QWidget* window : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<TDlgSave*>(window), nullptr) << "the window outlived its run";

@@ -1,6 +1,7 @@
 #include "ui/groepen/TDlgSelectie.h"
 
 #include "base/DeveloperLog.h"
+#include "base/Translate.h"
 #include "groups/SelectieRegel.h"
 #include "platform/StwError.h"
 #include "platform/VclTypes.h"
@@ -75,7 +76,11 @@ void TDlgSelectie::ButOKClick()
         ShowError(fout.Message());
         return;
     } catch (const std::exception& fout) {
+        // Any other failure is told too: a dialog that only stays open looks
+        // as if OK did nothing.
         DeveloperLogException(QStringLiteral("TDlgSelectie::ButOKClick"), fout);
+        ShowError(Vertaal(QStringLiteral("De selectieregel kan niet worden gemaakt. Controleer de gekozen "
+                                         "gegevens en de ingevulde waarde.")));
         return;
     }
     done(mrOk);

@@ -274,8 +274,9 @@ void TcmpSelectie::SetConditie(const ConditieRegel& regel)
 
 ConditieRegel TcmpSelectie::GetConditie() const
 {
+    // The dialog shows this message: it names what the user still has to choose.
     if (!m_categorie || !m_veld || !m_operator || !m_waardeSoort)
-        throw StwError(QStringLiteral("Unknow token"));
+        throw StwError(Vertaal(QStringLiteral("Kies een rubriek, een gegeven en een vergelijking.")));
     const std::int32_t rubriek = m_categorie->Code;
     const std::int32_t token = m_veld->Code;
     const std::int16_t op = static_cast<std::int16_t>(m_operator->Code);

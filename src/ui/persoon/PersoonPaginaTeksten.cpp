@@ -1,6 +1,7 @@
 #include "ui/persoon/PersoonPaginaTeksten.h"
 
 #include "base/Translate.h"
+#include "dates/DateInput.h"
 
 #include <QStringList>
 
@@ -107,6 +108,24 @@ QString Tweeling(const QString& code)
 bool IsDatumTweeling(const QString& code)
 {
     return !Tweeling(code).isEmpty() && code.contains(QStringLiteral("DATE"));
+}
+
+bool DatumVeld(const QString& code)
+{
+    return HerbouwVeld(code) || code == QLatin1String("_BIRRDATE") || code == QLatin1String("_DEARDATE");
+}
+
+QString DatumWeigering(const QString& tekst)
+{
+    switch (ExamineDate(tekst)) {
+    case DateInput::Impossible:
+        return Vertaal(QStringLiteral("Deze datum bestaat niet")) + QStringLiteral(" (") + tekst +
+               QLatin1Char(')');
+    case DateInput::Unreadable:
+        return Vertaal(QStringLiteral("Geen datum:")) + QLatin1Char(' ') + tekst;
+    default:
+        return {};
+    }
 }
 
 QString VeldTrim(const QString& tekst)

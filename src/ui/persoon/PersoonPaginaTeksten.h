@@ -56,6 +56,11 @@ bool ZoekVeld(const QString& code);
 // The twin of a mirrored field ("_BAPTDATE" <-> "_BAPTDATE2" ...), empty for none.
 QString Tweeling(const QString& code);
 bool IsDatumTweeling(const QString& code);
+// The fields that hold a date: the rebuilding ones and the two registration dates.
+bool DatumVeld(const QString& code);
+// The message that refuses a typed date ("Deze datum bestaat niet (31 februari
+// 2020)", "Geen datum: abc"); empty when the text may be stored.
+QString DatumWeigering(const QString& tekst);
 
 // An edit box's text as it is stored: without leading and trailing blanks and
 // control characters.

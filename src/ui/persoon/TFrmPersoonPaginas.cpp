@@ -14,6 +14,7 @@
 #include "ui/StirwenForm.h"
 #include "ui/SymboolPlaatjes.h"
 #include "ui/TFrmVensters.h"
+#include "ui/TdlgQuestion.h"
 #include "ui/TxtFileAutoComplete.h"
 #include "ui/VclColors.h"
 #include "ui/WindowTools.h"
@@ -46,6 +47,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -1526,7 +1528,7 @@ void TFrmPersoonPaginas::VeldEnter(QObject* control)
     const bool tekstveld = control && IsTekstVeld(control);
     if (control) {
         if (tekstveld || qobject_cast<QLabel*>(control)) {
-            m_oudeTekst = TekstVan(control);
+            m_oudeTekst = control == m_geweigerd ? m_geweigerdOud : TekstVan(control);
             m_huidigVeld = control->objectName();
             if (tekstveld) EditChange();
         } else if (auto* knop = qobject_cast<QAbstractButton*>(control)) {
@@ -1536,6 +1538,7 @@ void TFrmPersoonPaginas::VeldEnter(QObject* control)
             m_oudeWaarde = 0;
         }
         m_veldVerwerkt = false;
+        if (control == m_geweigerd) m_geweigerd = nullptr;
         if (nsStirwenSettings::PreferencesScreenMain.AutomaticTab)
             if (const char* pagina = PaginaVanVeld(control->objectName())) KiesPagina(pagina);
     }
@@ -1563,6 +1566,7 @@ bool TFrmPersoonPaginas::VeldGewijzigd(QObject* control, bool* herbouw, bool* zo
     if (IsTekstVeld(control)) {
         const QString tekst = VeldTrim(TekstVan(control));
         if (tekst != m_oudeTekst) {
+            if (DatumVeld(code) && DatumGeweigerd(control, tekst)) return false;
             persoon->SetTextProperty(code, tekst);
             gewijzigd = true;
             datum = HerbouwVeld(code);
@@ -1589,6 +1593,24 @@ bool TFrmPersoonPaginas::VeldGewijzigd(QObject* control, bool* herbouw, bool* zo
         if (m_omgeving.lijstVernieuwen) m_omgeving.lijstVernieuwen();
     }
     return gewijzigd;
+}
+
+bool TFrmPersoonPaginas::DatumGeweigerd(QObject* control, const QString& tekst)
+{
+    const QString melding = DatumWeigering(tekst);
+    if (melding.isEmpty()) return false;
+    // Nothing is stored; the typed text stays in the field for correction and
+    // the stored text remains the one to compare with.
+    m_veldVerwerkt = true;
+    m_geweigerd = control;
+    m_geweigerdOud = m_oudeTekst;
+    ShowError(melding);
+    if (auto* veld = qobject_cast<QWidget*>(control)) {
+        QTimer::singleShot(0, veld, [veld] {
+            if (veld->isVisible() && veld->isEnabled()) veld->setFocus(Qt::OtherFocusReason);
+        });
+    }
+    return true;
 }
 
 QLabel* TFrmPersoonPaginas::PaginaLabel(const char* naam, const QString& tekst, QWidget* ouder)
@@ -1641,6 +1663,8 @@ void TFrmPersoonPaginas::VeldenKoppelen()
     PersonComplete* persoon = Persoon();
     if (!persoon) return;
     Opbouw opbouw;
+    // Every field shows its stored text again, a refused date's field too.
+    m_geweigerd = nullptr;
     for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
         const QString& code = it.key();
         if (!code.startsWith(QLatin1Char('_'))) continue;

@@ -289,6 +289,8 @@ private:
     void KoppelMenus();
     PersonComplete* Persoon() const;
     bool MagBewaren() const;
+    // Refuses a typed date that is impossible or unreadable, in a message.
+    bool DatumGeweigerd(QObject* control, const QString& tekst);
 
     Omgeving m_omgeving;
     QHash<QString, QObject*> m_controls;
@@ -301,6 +303,11 @@ private:
     QString m_oudeTekst;
     int m_oudeWaarde = 0;
     bool m_veldVerwerkt = true;
+    // The date field whose typed text was refused: entering it again for the
+    // correction keeps the stored text as the text at entry, so that leaving
+    // it with the refused text unchanged is still checked.
+    QPointer<QObject> m_geweigerd;
+    QString m_geweigerdOud;
     // The divorce-kind button the mouse was last released on, with Shift.
     QAbstractButton* m_losgelaten = nullptr;
     bool m_losShift = false;

@@ -444,6 +444,28 @@ TEST_F(TDlgSelectieTest, BadValuesKeepTheDialogOpenWithAMessage)
     }
 }
 
+// A rule the editor cannot show (a field no row has) leaves nothing chosen: OK
+// says in words what to choose and the dialog stays open and usable.
+TEST_F(TDlgSelectieTest, OkWithoutAChoiceSaysWhatToChooseAndStaysOpen)
+{
+    const ConditieRegel onbekend(99999, 99999, -1991, "x", true, true);
+    DeveloperLogLijst log;
+    TDlgSelectie dlg(nullptr, onbekend, nullptr);
+    dlg.show();
+    meldingen.clear();
+    dlg.ButOKClick();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), 0);
+    EXPECT_EQ(meldingen, QStringList{QStringLiteral("Kies een rubriek, een gegeven en een vergelijking.")});
+    EXPECT_EQ(dlg.GetRegel(), onbekend);
+    // Usable: a category chosen, OK takes the rule.
+    dlg.Selectie->CmbParent->setCurrentIndex(0);
+    meldingen.clear();
+    dlg.ButOKClick();
+    EXPECT_TRUE(meldingen.isEmpty()) << meldingen.join(u'|').toStdString();
+    EXPECT_EQ(dlg.result(), 1);
+}
+
 TEST_F(TDlgSelectieTest, CancelKeepsTheRule)
 {
     const ConditieRegel regel(81, 3, -1991, "de", true, true);
