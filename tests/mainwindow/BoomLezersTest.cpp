@@ -143,7 +143,9 @@ void BoomLezersTest::SorteringStoptVoorDeBoomGaat(const std::function<bool()>& w
     EXPECT_TRUE(m_houder->boomOpen);
     EXPECT_TRUE(venster.isNull());
     // (The next tree may be made where the old one was.)
-    if (!m_venster || m_venster->Boom() != oud) EXPECT_EQ(boom_lezers::Aantal(*oud), 0);
+    if (!m_venster || m_venster->Boom() != oud) {
+        EXPECT_EQ(boom_lezers::Aantal(*oud), 0);
+    }
 }
 
 TEST_F(BoomLezersTest, TheGroupsWindowsSortStopsBeforeTheTreeCloses)
