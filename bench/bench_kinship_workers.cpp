@@ -176,25 +176,33 @@ void BM_VerwantenVanStop(benchmark::State& state)
 }
 BENCHMARK(BM_VerwantenVanStop)->ArgName("na_ms")->Arg(5)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+struct VoorouderMiljoen
+{
+    QTemporaryDir map;
+    std::unique_ptr<Stamboom> boom = MaakVoorouderBoom(map.filePath(QStringLiteral("Voorouders.stwf")), 1'000'000);
+};
+
 void BM_AncestorListStop(benchmark::State& state)
 {
-    MiljoenBoom* m = Miljoen(state);
-    if (!m) return;
-    Stamboom& boom = *m->t.boom;
+    // Person 1 with a full pedigree of a million persons: the walk meets them all.
+    static VoorouderMiljoen gedeeld;
+    if (!gedeeld.boom) {
+        state.SkipWithError("the tree could not be generated");
+        return;
+    }
     double langste = 0;
     std::size_t aantal = 0;
     for (auto _ : state) {
         const Stopklok klok(state.range(0));
-        // Every path kept: the longest walk the tree gives.
-        const kinship::AncestorList lijst(&boom, m->t.personen, 63, true, nullptr, std::size_t(-1), {},
-                                          [&] { return klok(); });
+        const kinship::AncestorList lijst(gedeeld.boom.get(), 1, 63, false, nullptr, kinship::kDefaultEntryCap, {},
+                                          [&] { return state.range(0) >= 0 && klok(); });
         langste = std::max(langste, klok.Latentie());
         aantal = lijst.Size();
     }
     state.counters["stop_ms"] = langste;
     state.counters["voorouders"] = double(aantal);
 }
-BENCHMARK(BM_AncestorListStop)->ArgName("na_ms")->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AncestorListStop)->ArgName("na_ms")->Arg(5)->Arg(50)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_VerwantenSorteerStop(benchmark::State& state)
 {

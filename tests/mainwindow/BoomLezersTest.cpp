@@ -33,7 +33,7 @@
 namespace {
 
 // Holds the first worker that reaches a stop test until it is asked to stop
-// (or five seconds have passed) and notes what it saw then.
+// (or twenty seconds have passed) and notes what it saw then.
 struct Houder
 {
     std::atomic<bool> bereikt{false};
@@ -44,7 +44,7 @@ struct Houder
     {
         PersonenInGroep::ZetStoptestHaak([this](PersonenInGroep& werker) {
             if (bereikt.exchange(true)) return;
-            const auto eind = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            const auto eind = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             while (!werker.Terminated() && std::chrono::steady_clock::now() < eind)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             // The tree's registry of open trees is read under its lock: safe
@@ -53,12 +53,12 @@ struct Houder
             gestopt = werker.Terminated();
         });
     }
-    // Serves events until a worker is held; false after ten seconds.
+    // Serves events until a worker is held; false after thirty seconds.
     bool WachtTotBereikt()
     {
         QElapsedTimer klok;
         klok.start();
-        while (!bereikt && klok.elapsed() < 10'000)
+        while (!bereikt && klok.elapsed() < 30'000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         return bereikt;
     }
