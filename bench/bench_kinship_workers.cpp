@@ -5,11 +5,16 @@
 //  - the persons-of-a-group worker collecting and sorting a group whose members
 //    are every person of that tree;
 //  - "nageslacht" of a founder with 100,000 descendants, stored as the members
-//    of a kinship group.
+//    of a kinship group;
+//  - how soon a stop is honoured on the million-person tree: the relatives of a
+//    kinship selection (VerwantenVan), the ancestor walk (AncestorList) and the
+//    relatives sort, each asked to stop after a delay (the argument, in ms);
+//    the counter is the longest time from that moment to the return.
 // The trees are made once per process.
 
 #include "groups/PersonenInGroep.h"
 #include "groups/VerwantenBewaar.h"
+#include "kinship/AncestorList.h"
 #include "kinship/Verwanten.h"
 #include "platform/StwThread.h"
 #include "reports/StamboomGeneratorFixture.h"
@@ -19,9 +24,28 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace {
+
+// A stop test that answers yes once the delay has passed since it was made;
+// Latentie gives the time from that moment to the call, in ms.
+class Stopklok
+{
+public:
+    explicit Stopklok(std::int64_t ms) : m_stopOp(Klok::now() + std::chrono::milliseconds(ms)) {}
+    bool operator()() const { return Klok::now() >= m_stopOp; }
+    double Latentie() const
+    {
+        return std::max(0.0, std::chrono::duration<double, std::milli>(Klok::now() - m_stopOp).count());
+    }
+
+private:
+    using Klok = std::chrono::steady_clock;
+    Klok::time_point m_stopOp;
+};
 
 struct MiljoenBoom
 {
@@ -133,5 +157,76 @@ void BM_NageslachtAlsLeden(benchmark::State& state)
     state.counters["nakomelingen"] = double(gedeeld.t.nakomelingen);
 }
 BENCHMARK(BM_NageslachtAlsLeden)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_VerwantenVanStop(benchmark::State& state)
+{
+    MiljoenBoom* m = Miljoen(state);
+    if (!m) return;
+    Stamboom& boom = *m->t.boom;
+    double langste = 0;
+    std::size_t gevonden = 0;
+    for (auto _ : state) {
+        const Stopklok klok(state.range(0));
+        const auto verwanten = VerwantenVan(boom, m->t.personen, 30, [&] { return klok(); });
+        langste = std::max(langste, klok.Latentie());
+        gevonden = verwanten ? verwanten->size() : 0;
+    }
+    state.counters["stop_ms"] = langste;
+    state.counters["verwanten"] = double(gevonden);
+}
+BENCHMARK(BM_VerwantenVanStop)->ArgName("na_ms")->Arg(5)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+struct VoorouderMiljoen
+{
+    QTemporaryDir map;
+    std::unique_ptr<Stamboom> boom = MaakVoorouderBoom(map.filePath(QStringLiteral("Voorouders.stwf")), 1'000'000);
+};
+
+void BM_AncestorListStop(benchmark::State& state)
+{
+    // Person 1 with a full pedigree of a million persons: the walk meets them all.
+    static VoorouderMiljoen gedeeld;
+    if (!gedeeld.boom) {
+        state.SkipWithError("the tree could not be generated");
+        return;
+    }
+    double langste = 0;
+    std::size_t aantal = 0;
+    for (auto _ : state) {
+        const Stopklok klok(state.range(0));
+        const kinship::AncestorList lijst(gedeeld.boom.get(), 1, 63, false, nullptr, kinship::kDefaultEntryCap, {},
+                                          [&] { return state.range(0) >= 0 && klok(); });
+        langste = std::max(langste, klok.Latentie());
+        aantal = lijst.Size();
+    }
+    state.counters["stop_ms"] = langste;
+    state.counters["voorouders"] = double(aantal);
+}
+BENCHMARK(BM_AncestorListStop)->ArgName("na_ms")->Arg(5)->Arg(50)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_VerwantenSorteerStop(benchmark::State& state)
+{
+    // A million relatives in reverse order of their pairs.
+    static objVerwantenLijst lijst = [] {
+        objVerwantenLijst l;
+        for (std::uint32_t n = 1'000'000; n >= 1; --n) {
+            PERSOON_REC r;
+            r.Persoon.Nummer = n;
+            r.ZetCodeA(KinPair(n % 4096 + 1, n / 4096 + 1));
+            l.Toevoegen(r);
+        }
+        return l;
+    }();
+    double langste = 0;
+    bool gestopt = false;
+    for (auto _ : state) {
+        const Stopklok klok(state.range(0));
+        gestopt = !lijst.Sorteer([&] { return klok(); });
+        langste = std::max(langste, klok.Latentie());
+    }
+    state.counters["stop_ms"] = langste;
+    state.counters["gestopt"] = gestopt ? 1 : 0;
+}
+BENCHMARK(BM_VerwantenSorteerStop)->ArgName("na_ms")->Arg(0)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -16,10 +16,10 @@
 #include "store/PackWissel.h"
 #include "store/StilleFouten.h"
 #include "store/StoreFileSupport.h"
+#include "tree/BoomLezers.h"
 #include "tree/OpschoonMarkering.h"
 #include "tree/Stamboom.h"
 #include "tree/StamboomReparatie.h"
-#include "tree/StatusWissel.h"
 #include "tree/nsStamboomSettings.h"
 
 #include <QFileInfo>
@@ -299,7 +299,7 @@ void Bestandreparatie::Execute()
         SchrijfMarkering(werkmap.Map());
         // The workers that read the tree's files stop on the main thread,
         // where they were started, before the files change mode.
-        StwThread::Synchronize([this] { status_wissel::Meld(m_boom); });
+        StwThread::Synchronize([this] { boom_lezers::StopWerkers(m_boom); });
         if (!m_boom.ZetStatus(false, false))
             throw StwError(QStringLiteral("Kan de stamboom niet in geheugenmodus zetten"));
         BeginMateriaalWandeling();

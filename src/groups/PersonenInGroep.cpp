@@ -5,18 +5,47 @@
 #include "base/WerkerLog.h"
 #include "store/JoinFile.h"
 #include "tree/Stamboom.h"
-#include "tree/StatusWissel.h"
 
+#include <mutex>
 #include <utility>
 
 namespace {
 
+std::mutex& HaakSlot()
+{
+    static std::mutex slot;
+    return slot;
+}
+
+std::function<void(PersonenInGroep&)>& Haak()
+{
+    static std::function<void(PersonenInGroep&)> haak;
+    return haak;
+}
+
 bool Gestopt(void* worker)
 {
-    return static_cast<PersonenInGroep*>(worker)->Terminated();
+    return static_cast<PersonenInGroep*>(worker)->MoetStoppen();
 }
 
 } // namespace
+
+void PersonenInGroep::ZetStoptestHaak(std::function<void(PersonenInGroep&)> haak)
+{
+    std::lock_guard lock(HaakSlot());
+    Haak() = std::move(haak);
+}
+
+bool PersonenInGroep::MoetStoppen()
+{
+    std::function<void(PersonenInGroep&)> haak;
+    {
+        std::lock_guard lock(HaakSlot());
+        haak = Haak();
+    }
+    if (haak) haak(*this);
+    return Terminated();
+}
 
 PersonenInGroep::PersonenInGroep(std::uint32_t groep, std::vector<std::uint32_t> lijst, Stamboom& boom)
     : m_groep(groep), m_lijst(std::move(lijst)), m_boom(boom)
@@ -26,7 +55,7 @@ PersonenInGroep::PersonenInGroep(std::uint32_t groep, std::vector<std::uint32_t>
 void PersonenInGroep::Execute()
 {
     NameThreadForDebugging(QStringLiteral("Personen in groep"));
-    if (Terminated()) return;
+    if (MoetStoppen()) return;
     if (m_groep != 0) {
         std::vector<GROEP_KOPPELING> links;
         m_boom.GroepKoppelingen.ZoekAlle(m_groep, LinkSoortGroep, links, &Gestopt, this);
@@ -35,7 +64,7 @@ void PersonenInGroep::Execute()
         for (const GROEP_KOPPELING& link : links)
             m_lijst.push_back(link.Nummer2);
     }
-    if (Terminated()) return;
+    if (MoetStoppen()) return;
     // The records are read in blocks for their keys, once each.
     SorteerOpNaam(m_boom, m_boom.Personenlijst(), m_lijst, &Gestopt, this);
 }
@@ -71,8 +100,9 @@ void ThreadPersonenInGroep::Start(std::uint32_t groep, std::vector<std::uint32_t
     };
     m_worker = worker;
     m_idle = false;
-    // The worker reads the tree's files: a switch of their mode stops it first.
-    m_statusWachter = status_wissel::Voeg(boom, [this] { Stop(false); });
+    // The worker reads the tree: a switch of its files' mode and the tree's
+    // close stop it first.
+    m_lezer = boom_lezers::Inschrijving(boom, boom_lezers::Soort::Werker, [this] { Stop(false); });
     worker->Start();
     werker_log::Start(QStringLiteral("groep"), werker_log::Id(worker), false);
     m_start.start();
@@ -88,11 +118,11 @@ void ThreadPersonenInGroep::Stop(bool eindNotificatie)
         // The worker frees itself after its end notification.
         m_idle = true;
         m_worker = nullptr;
-        status_wissel::Verwijder(std::exchange(m_statusWachter, 0));
+        m_lezer.Los();
         return;
     }
     if (m_idle) return;
     m_idle = true;
-    status_wissel::Verwijder(std::exchange(m_statusWachter, 0));
+    m_lezer.Los();
     StopEnVerwijder(std::exchange(m_worker, nullptr));
 }

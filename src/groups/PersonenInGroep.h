@@ -16,6 +16,7 @@
 // it was.
 
 #include "platform/StwThread.h"
+#include "tree/BoomLezers.h"
 
 #include <QElapsedTimer>
 
@@ -32,6 +33,12 @@ public:
     PersonenInGroep(std::uint32_t groep, std::vector<std::uint32_t> lijst, Stamboom& boom);
     // The result; read only after the worker has ended.
     std::vector<std::uint32_t>& Lijst() { return m_lijst; }
+
+    // For tests: a call made on the worker's thread at each of its stop tests,
+    // so that a test can hold a worker in the middle of its work. None by default.
+    static void ZetStoptestHaak(std::function<void(PersonenInGroep&)> haak);
+    // The stop test of the work: whether termination was asked.
+    bool MoetStoppen();
 
 protected:
     void Execute() override;
@@ -61,8 +68,9 @@ public:
     void StartForGroep(std::vector<std::uint32_t> lijst, Stamboom& boom, EindHandler eind);
     // true: the acknowledgement of an end by itself; false: stops a running
     // worker without its end handler, waits for it and deletes it. A running
-    // worker is also stopped so before its tree switches the mode of its files
-    // (Stamboom::ZetStatus).
+    // worker is entered among the tree's readers (boom_lezers): it is also
+    // stopped so before its tree switches the mode of its files and before the
+    // tree goes.
     void Stop(bool eindNotificatie);
     bool IsIdle() const { return m_idle; }
 
@@ -72,5 +80,5 @@ private:
     bool m_idle = true;
     PersonenInGroep* m_worker = nullptr;
     QElapsedTimer m_start;
-    int m_statusWachter = 0;
+    boom_lezers::Inschrijving m_lezer;
 };

@@ -276,7 +276,12 @@ void VerwantenBewaar::FilterVerwanten(std::uint32_t p, std::uint32_t graad, std:
     std::optional<std::vector<std::uint32_t>> verwanten;
     if (bron) {
         try {
-            verwanten = bron(m_boom, p, n, [this] { return !m_lopend.load(); });
+            // The window's events are served while the relatives are collected,
+            // so its stop button is heard.
+            verwanten = bron(m_boom, p, n, [this] {
+                if (Pomp) Pomp();
+                return !m_lopend.load();
+            });
         } catch (const std::exception& e) {
             DeveloperLogLine(QStringLiteral("TDlgSelectiePersoonBewaar::FilterVerwanten"),
                              QString::fromUtf8(e.what()));
@@ -286,8 +291,10 @@ void VerwantenBewaar::FilterVerwanten(std::uint32_t p, std::uint32_t graad, std:
                          QStringLiteral("geen verwantenlijst beschikbaar"));
     }
     if (!verwanten) return;
-    for (std::uint32_t v : *verwanten)
+    for (std::uint32_t v : *verwanten) {
+        if (!m_lopend.load()) break;
         VoegVerwantenToe(v, m_leden, keuzes);
+    }
 }
 
 void VerwantenBewaar::KoppelingenVanGekoppelden(std::uint32_t keuzes)
@@ -331,12 +338,14 @@ bool VerwantenBewaar::BewaarLeden(std::uint32_t groep)
 }
 
 std::optional<std::vector<std::uint32_t>> VerwantenVan(Stamboom& boom, std::uint32_t persoon,
-                                                       std::uint32_t graad, const std::function<bool()>&)
+                                                       std::uint32_t graad, const std::function<bool()>& gestopt)
 {
     objVerwantenLijst lijst(&boom);
     ThreadVerwanten controller;
     controller.Start(boom, boom.GeefPersoon(persoon), lijst, static_cast<int>(graad));
-    controller.WaitAndStop();
+    // The run's stop test is asked while the worker runs; a stopped worker
+    // leaves the relatives it found so far.
+    controller.WaitAndStop(gestopt);
     return lijst.Volgorde();
 }
 

@@ -64,9 +64,11 @@ AscentList::AscentList(const Stamboom* tree, std::uint32_t person, std::uint64_t
 }
 
 AncestorList::AncestorList(const Stamboom* tree, std::uint32_t person, int maxGenerations, bool keepAll,
-                           const AncestorList* other, std::size_t entryCap, std::stop_token stop)
+                           const AncestorList* other, std::size_t entryCap, std::stop_token stop,
+                           std::function<bool()> stopVraag)
     : Tree(tree), Person(person), MaxGenerations(CappedGenerations(maxGenerations)), KeepAll(keepAll),
-      Other(other), m_nummersBijhouden(!keepAll), m_cap(entryCap), m_stop(std::move(stop))
+      Other(other), m_nummersBijhouden(!keepAll), m_cap(entryCap), m_stop(std::move(stop)),
+      m_stopVraag(std::move(stopVraag))
 {
     if (tree == nullptr) return;
     try {
@@ -155,7 +157,8 @@ void AncestorList::Compose(std::uint32_t startPerson, std::uint64_t startNumber,
             continue;
         }
         if (f.person == 0) continue;
-        if (++steps > m_cap || ((steps & 1023) == 0 && m_stop.stop_requested())) {
+        if (++steps > m_cap || ((steps & 1023) == 0 && m_stop.stop_requested()) ||
+            ((steps & 8191) == 0 && m_stopVraag && m_stopVraag())) {
             m_cut = true;
             return;
         }

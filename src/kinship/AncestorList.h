@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <stop_token>
 #include <unordered_map>
@@ -80,14 +81,15 @@ struct NumberedAncestor
 //    which a person is reached, and the walk goes on above common ancestors.
 //  - entryCap: the steps the walk may take; Cut() tells that it stopped there.
 //    Below it the list is as if there were no cap.
-//  - stop: checked now and then; a stopped list is cut.
+//  - stop: checked now and then; a stopped list is cut. stopVraag, a stop test
+//    asked on the walking thread, likewise (at least every 10,000 steps).
 // The walk is depth first, parents in the tree's order, on a stack of its own.
 class AncestorList
 {
 public:
     AncestorList(const Stamboom* tree, std::uint32_t person, int maxGenerations, bool keepAll,
                  const AncestorList* other, std::size_t entryCap = kDefaultEntryCap,
-                 std::stop_token stop = {});
+                 std::stop_token stop = {}, std::function<bool()> stopVraag = {});
 
     // Every recorded number with its person and reliability, in ascending number
     // order, each number once (the reliability map and the person map in one:
@@ -140,6 +142,7 @@ private:
     std::size_t m_opnames = 0; // records made and numbers met again, to tell an empty walk
     std::size_t m_cap;
     std::stop_token m_stop;
+    std::function<bool()> m_stopVraag;
     bool m_cut = false;
 };
 

@@ -82,19 +82,23 @@ bool SleutelVoor(const VerwantSleutel& x, const VerwantSleutel& y)
 
 // Persons sorted per block, then merged pass by pass; stop is asked between blocks and merges.
 constexpr std::size_t kSorteerBlok = 32768;
+// The most steps between two questions to the stop test.
+constexpr std::size_t kStopStappen = 10'000;
 
 } // namespace
 
 bool objVerwantenLijst::Sorteer(const std::function<bool()>& gestopt)
 {
+    const auto stop = [&gestopt] { return gestopt && gestopt(); };
     std::vector<VerwantSleutel> sleutels;
     sleutels.reserve(m_volgorde.size());
     for (const std::uint32_t n : m_volgorde) {
+        // The stop is asked at least every 10,000 persons.
+        if (sleutels.size() % kStopStappen == 0 && stop()) return false;
         const PERSOON_REC& p = Zoek(n);
         sleutels.push_back(VerwantSleutel{p.CodeA(), p.CodeB(), DateSortKey(EersteDatum(p.Persoon)),
                                           static_cast<std::int32_t>(p.Persoon.GeboorteTijd), n});
     }
-    const auto stop = [&gestopt] { return gestopt && gestopt(); };
     const std::size_t n = sleutels.size();
     for (std::size_t begin = 0; begin < n; begin += kSorteerBlok) {
         if (stop()) return false;
@@ -157,10 +161,21 @@ Reference::Reference(const Stamboom& tree, const PERSOON_REC& referentie, objVer
 {
 }
 
+bool Reference::VraagStop()
+{
+    const auto nu = std::chrono::steady_clock::now();
+    if (m_stopVraag && nu - m_gevraagd >= std::chrono::milliseconds(10)) {
+        m_gevraagd = nu;
+        if (m_stopVraag()) Terminate();
+    }
+    return Terminated();
+}
+
 void Reference::Gemeten(const std::function<void()>& call)
 {
     Synchronize([&] {
         const auto begin = std::chrono::steady_clock::now();
+        if (VraagStop()) return;
         call();
         const auto duur =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin);
@@ -173,10 +188,14 @@ void Reference::Execute()
 {
     NameThreadForDebugging(QStringLiteral("Verwantschap"));
     Gemeten([&] {
-        m_voorouders = std::make_unique<kinship::AncestorList>(&m_tree, m_referentie.Persoon.Nummer,
-                                                               m_graad + 1, false, nullptr);
+        // The owner's stop test is asked during the walk too: a large pedigree
+        // is one call.
+        m_voorouders = std::make_unique<kinship::AncestorList>(
+            &m_tree, m_referentie.Persoon.Nummer, m_graad + 1, false, nullptr, kinship::kDefaultEntryCap,
+            std::stop_token{}, [this] { return VraagStop(); });
         m_lijst.Wissen();
     });
+    if (!m_voorouders) return; // stopped before the walk
     const auto& voorouders = m_voorouders->PersonByNumber();
     const int totaal = static_cast<int>(voorouders.size());
     if (m_voortgang && !Terminated()) Synchronize([&] { m_voortgang(totaal, 0); });
@@ -279,8 +298,10 @@ void ThreadVerwanten::Start(const Stamboom& tree, const PERSOON_REC& referentie,
     worker->OnTerminate = [this, eind = std::move(eind)] {
         m_thread = nullptr;
         m_gestopt = true;
+        m_lezer.Los();
         if (eind) eind();
     };
+    m_lezer = boom_lezers::Inschrijving(tree, boom_lezers::Soort::Werker, [this] { Stop(false); });
     m_thread = worker;
     m_threadId = worker->ThreadID();
     m_gestopt = false;
@@ -300,21 +321,33 @@ void ThreadVerwanten::Stop(bool normalEnd)
     if (normalEnd) {
         m_gestopt = true;
         m_thread = nullptr;
+        m_lezer.Los();
         return;
     }
     if (m_gestopt) return;
     m_gestopt = true;
+    m_lezer.Los();
     StopEnVerwijder(std::exchange(m_thread, nullptr));
 }
 
 void ThreadVerwanten::WaitAndStop()
 {
+    WaitAndStop(nullptr);
+}
+
+bool ThreadVerwanten::WaitAndStop(std::function<bool()> gestopt)
+{
+    // The caller waits here for the end: the worker is its own from now on.
     Reference* worker = std::exchange(m_thread, nullptr);
     m_gestopt = true;
-    if (worker == nullptr) return;
+    m_lezer.Los();
+    if (worker == nullptr) return true;
     worker->OnTerminate = nullptr;
     worker->SetFreeOnTerminate(false);
+    worker->ZetStopVraag(std::move(gestopt));
     worker->WaitFor();
+    const bool klaar = !worker->Terminated();
     m_langste = worker->LangsteAanroep();
     delete worker;
+    return klaar;
 }

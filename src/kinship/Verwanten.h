@@ -9,8 +9,11 @@
 #include "kinship/AncestorList.h"
 #include "person/PersoonRec.h"
 #include "platform/StwThread.h"
+#include "tree/BoomLezers.h"
 
 #include <QElapsedTimer>
+
+#include <chrono>
 
 #include <cstdint>
 #include <functional>
@@ -71,6 +74,11 @@ public:
     std::int64_t LangsteAanroep() const { return m_langste; }
     std::int64_t TotaleAanroepen() const { return m_totaal; }
 
+    // A stop test of the owner, asked on the main thread at the worker's
+    // synchronised calls (at most every 10 ms); when it answers true the
+    // worker is asked to terminate. Set and read on the main thread only.
+    void ZetStopVraag(std::function<bool()> vraag) { m_stopVraag = std::move(vraag); }
+
 protected:
     void Execute() override;
 
@@ -89,7 +97,10 @@ private:
     bool Daal(std::vector<Stap>& stapel, std::uint64_t c);
 
 protected:
-    // Runs the call on the main thread, measured.
+    // On the main thread: asks the owner's stop test (at most every 10 ms) and
+    // answers whether the worker is to end.
+    bool VraagStop();
+    // Runs the call on the main thread, measured; not when the worker is to end.
     void Gemeten(const std::function<void()>& call);
 
 private:
@@ -102,6 +113,8 @@ private:
     Voortgang m_voortgang;
     std::int64_t m_langste = 0;
     std::int64_t m_totaal = 0;
+    std::function<bool()> m_stopVraag;
+    std::chrono::steady_clock::time_point m_gevraagd{};
 };
 
 class ThreadVerwanten
@@ -124,6 +137,10 @@ public:
     // Runs the worker to its end (its synchronised calls are served meanwhile)
     // and deletes it.
     void WaitAndStop();
+    // The same, with the caller's stop test asked on the main thread while the
+    // worker runs (see Reference::ZetStopVraag); false when the test stopped it
+    // (the list keeps what was added).
+    bool WaitAndStop(std::function<bool()> gestopt);
     bool Gestopt() const { return m_gestopt; }
     // The longest synchronised call of the last run that WaitAndStop ended.
     std::int64_t LangsteAanroep() const { return m_langste; }
@@ -136,4 +153,7 @@ private:
     std::uint32_t m_threadId = 0;
     QElapsedTimer m_start;
     std::int64_t m_langste = 0;
+    // The running worker among the tree's readers: the tree's mode switch and
+    // its close abort it.
+    boom_lezers::Inschrijving m_lezer;
 };

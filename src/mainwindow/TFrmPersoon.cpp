@@ -24,6 +24,7 @@
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenFolder.h"
 #include "settings/nsStirwenSettings.h"
+#include "tree/BoomLezers.h"
 #include "tree/GewijzigdePersonen.h"
 #include "tree/Stamboom.h"
 #include "tree/nsStamboomSettings.h"
@@ -337,6 +338,8 @@ TFrmPersoon::~TFrmPersoon()
     WachtOpVeiligheidskopie();
     StopWerker(Werker::Verwanten);
     StopWerker(Werker::PersonenInGroep);
+    // What still reads the tree goes while this window is whole.
+    if (m_boom) boom_lezers::StopAlle(*m_boom);
     // The relatives grids read the window's relatives state, which goes before
     // the tree does; closing the tree shows its progress window and handles
     // events, so the grids may paint meanwhile: from here on they read nothing.

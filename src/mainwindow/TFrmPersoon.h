@@ -11,6 +11,7 @@
 
 #include "mainwindow/HoofdvensterDelen.h"
 #include "mainwindow/SchermStanden.h"
+#include "groups/PersonenInGroep.h"
 #include "store/StoredRecords.h"
 #include "ui/StirwenForm.h"
 #include "ui/Zweven.h"
@@ -117,7 +118,9 @@ public:
         Verwanten,
         PersonenInGroep
     };
-    // Takes over a running worker; a worker of that kind still held is stopped first.
+    // Takes over a running worker; a worker of that kind still held is stopped
+    // first. The worker is entered among the open tree's readers: the tree's
+    // mode switch and its close stop it.
     void ZetWerker(Werker soort, std::unique_ptr<StwThread> werker);
     bool HeeftWerker(Werker soort) const;
     // The worker of that kind held now (none: none).
@@ -291,6 +294,11 @@ private:
     QString m_boomTitel;
     std::unique_ptr<StwThread> m_verwantenWerker;
     std::unique_ptr<StwThread> m_groepWerker;
+    // The workers held are entered among the tree's readers (by kind).
+    boom_lezers::Inschrijving m_werkerLezers[2];
+    // The members of the group shown on the groups page, through the
+    // controller, which enters its worker among the tree's readers.
+    ThreadPersonenInGroep m_groepLeden;
     std::unique_ptr<VerwantenStaat> m_verwanten;
     QHash<int, QMenu*> m_familieMenus;
     // Per go-to list: the number of items its menu shows, and whether its

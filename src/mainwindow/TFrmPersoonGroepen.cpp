@@ -244,15 +244,11 @@ void TFrmPersoon::GroepPersonenTonen(std::uint32_t groep)
     if (!m_boom || !m_boom->IsOpen()) return;
     // A group number that no longer exists lists nobody.
     if (groep != 0 && !m_boom->GroepBestaat(groep)) groep = 0;
-    auto werker = std::make_unique<PersonenInGroep>(groep, std::vector<std::uint32_t>{}, *m_boom);
-    PersonenInGroep* w = werker.get();
-    w->SetFreeOnTerminate(false);
-    // A stopped worker hands nothing over.
-    w->OnTerminate = [this, w, opdracht] {
-        if (!w->Terminated()) GroepPersonenKlaar(opdracht, std::move(w->Lijst()));
-    };
-    ZetWerker(Werker::PersonenInGroep, std::move(werker));
-    w->Start();
+    // The controller enters its worker among the tree's readers; a stopped
+    // worker hands nothing over.
+    m_groepLeden.StartForPersoon(groep, *m_boom, [this, opdracht](std::vector<std::uint32_t>&& leden) {
+        GroepPersonenKlaar(opdracht, std::move(leden));
+    });
 }
 
 void TFrmPersoon::GroepPersonenKlaar(std::uint64_t opdracht, std::vector<std::uint32_t>&& leden)

@@ -22,6 +22,9 @@
 void TFrmPersoon::ZetWerker(Werker soort, std::unique_ptr<StwThread> werker)
 {
     StopWerker(soort);
+    if (werker && m_boom)
+        m_werkerLezers[soort == Werker::Verwanten ? 0 : 1] =
+            boom_lezers::Inschrijving(*m_boom, boom_lezers::Soort::Werker, [this, soort] { StopWerker(soort); });
     (soort == Werker::Verwanten ? m_verwantenWerker : m_groepWerker) = std::move(werker);
 }
 
@@ -32,11 +35,14 @@ const StwThread* TFrmPersoon::HuidigeWerker(Werker soort) const
 
 bool TFrmPersoon::HeeftWerker(Werker soort) const
 {
+    if (soort == Werker::PersonenInGroep && !m_groepLeden.IsIdle()) return true;
     return (soort == Werker::Verwanten ? m_verwantenWerker : m_groepWerker) != nullptr;
 }
 
 void TFrmPersoon::StopWerker(Werker soort)
 {
+    if (soort == Werker::PersonenInGroep) m_groepLeden.Stop(false);
+    m_werkerLezers[soort == Werker::Verwanten ? 0 : 1].Los();
     std::unique_ptr<StwThread> werker =
         std::move(soort == Werker::Verwanten ? m_verwantenWerker : m_groepWerker);
     if (!werker) return;

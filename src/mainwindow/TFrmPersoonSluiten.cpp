@@ -3,6 +3,7 @@
 // main window's close handler and the storing of the window layout.
 
 #include "mainwindow/TFrmPersoon.h"
+#include "mainwindow/VerwantenStaat.h"
 #include "mainwindow/Werkbalken.h"
 
 #include "base/Log.h"
@@ -17,6 +18,7 @@
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenFolder.h"
 #include "settings/nsStirwenSettings.h"
+#include "tree/BoomLezers.h"
 #include "tree/Stamboom.h"
 #include "ui/StirwenForm.h"
 #include "ui/TFrmVensters.h"
@@ -167,17 +169,25 @@ void TFrmPersoon::SluitStamboom()
         OnlineZoeken::Sluit(*m_boom);
     }
     MonitorLos(m_boom.get());
+    // Everything that reads the tree stops and lets go of it before the tree
+    // object goes: first the workers entered among its readers (the groups
+    // window's sort, the reports, ...), then the windows (side windows, search
+    // results, summaries), which go with their workers.
+    if (m_boom) boom_lezers::StopAlle(*m_boom);
     // The search-results windows read the tree they were made over: they go with it.
     for (TFrmZoekresultaat* resultaten : findChildren<TFrmZoekresultaat*>())
         delete resultaten;
+    Zijvensters::Leegmaken();
+    // Closing the tree shows its progress window and handles events: the
+    // person list and the relatives list may paint meanwhile and read nothing.
+    if (auto* kader = Kader()) kader->ZetStamboom(nullptr);
+    m_verwanten->lijst.ZetStamboom(nullptr);
     const bool aan = isEnabled();
     setEnabled(false);
     m_boom.reset();
     setEnabled(aan);
     // No person: the online result button and its blinking go.
     FillOnlineResults(0);
-    Zijvensters::Leegmaken();
-    if (auto* kader = Kader()) kader->ZetStamboom(nullptr);
     m_boomTitel.clear();
     setWindowTitle(TitelZonderBoom());
     Sluiten = false;

@@ -8,9 +8,11 @@
 #include "base/Translate.h"
 #include "tree/Stamboom.h"
 #include "tree/nsStamboomSettings.h"
+#include "ui/BoomVenster.h"
 #include "ui/TdlgQuestion.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QTabWidget>
 
 #include <map>
@@ -120,6 +122,14 @@ StirwenForm* TFrmPersoon::ZoekOfMaakZijvenster(int soort)
     StirwenForm* venster = maker(*this, m_boom.get());
     if (!venster) return nullptr;
     Zijvensters::Voegtoe(kind, venster);
+    // The window reads the tree it was made over: before that tree goes the
+    // window goes (its destructor stops its workers).
+    if (m_boom) {
+        const QPointer<StirwenForm> bewaker(venster);
+        SluitMetBoom(*m_boom, venster, [bewaker, kind] {
+            if (Zijvensters::Zoek(kind) == bewaker.data()) Zijvensters::Verwijder(kind);
+        });
+    }
     return venster;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/IdleSlot.h"
 #include "platform/VclTypes.h"
 #include "tree/Stamboom.h"
+#include "ui/BoomVenster.h"
 #include "ui/ModaleVoortgang.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/groepen/TDlgSelectie.h"
@@ -69,6 +70,7 @@ void TFrmPersoon::ActStamboomZoekenExecute()
     Conditie<char16_t> conditie(0, 0);
     conditie.SetRegel(regel);
     auto* venster = new TFrmZoekresultaat(this, ConditieTekst(conditie), m_boom.get());
+    SluitMetBoom(*m_boom, venster);
     venster->ZetZoekRegel(m_zoekRegel);
     venster->ZetPersonen(std::move(*gevonden));
     venster->show();

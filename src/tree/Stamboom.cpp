@@ -9,13 +9,13 @@
 #include "platform/StwThread.h"
 #include "settings/Nsprogrammasettings.h"
 #include "store/TekstVooraf.h"
+#include "tree/BoomLezers.h"
 #include "tree/BoomVoortgang.h"
 #include "tree/GenummerdePersonen.h"
 #include "tree/StamboomContainer.h"
 #include "tree/StamboomResten.h"
 #include "tree/StamboomVolgordes.h"
 #include "tree/TekstenVooruit.h"
-#include "tree/StatusWissel.h"
 #include "tree/nsStamboomSettings.h"
 
 #include <QScopeGuard>
@@ -223,6 +223,8 @@ Stamboom::Stamboom(BoomVoortgang* balk, bool direct)
 
 Stamboom::~Stamboom()
 {
+    // Whoever still reads the tree stops and lets go before its files close.
+    boom_lezers::StopAlle(*this);
     BoomSluiten();
     Registreer(false);
     genummerde_personen::Vergeet(*this);
@@ -313,7 +315,7 @@ bool Stamboom::ZetStatus(bool direct, bool flush)
 {
     if (direct == m_direct) return true;
     // Workers that read the member files stop before the files change mode.
-    status_wissel::Meld(*this);
+    boom_lezers::StopWerkers(*this);
     if (direct && !flush) {
         // Data files and text stores would write their images at the switch,
         // index and link files would not: records without their index entries.

@@ -121,3 +121,11 @@ stw_tsan_test(tsan_bestandherstel SOURCES tests/filemaint/BestandherstelTest.cpp
 # thread that names, creates and reports them, under ThreadSanitizer.
 stw_tsan_test(tsan_pakketinstallatie SOURCES tests/plugins/PakketInstallatieTest.cpp tests/plugins/PakketSupport.cpp
   src/plugins/PakketInstallatie.cpp src/platform/ZipArchief.cpp USES plugins)
+# The readers of the open tree beside the main thread: the groups window's sort
+# and the groups page's worker stopped by the close, the end of the program,
+# another tree and the tree's mode switch, and the group-members race of the
+# person window, under ThreadSanitizer (the workers, their order, the registry
+# of readers and the thread class).
+stw_tsan_test(tsan_boomlezers SOURCES tests/mainwindow/BoomLezersTest.cpp tests/mainwindow/GroepLedenRaceTest.cpp
+  src/groups/PersonenInGroep.cpp src/groups/PersoonOrde.cpp src/tree/BoomLezers.cpp src/platform/StwThread.cpp
+  USES mainwindow testsupport_settings testsupport_store testsupport_tree testsupport_gedcom testsupport_plugins)

@@ -344,4 +344,32 @@ TEST(AncestorListCap, APedigreeWithLoopsIsCutAtTheCapAndWholeBelowIt)
         AncestorList(boom.get(), 1, 0, true, nullptr, kinship::kDefaultEntryCap, stop.get_token()).Cut());
 }
 
+// A stop test of the caller's is asked at least every 10,000 steps of the walk:
+// answering no leaves the list whole, answering yes cuts it there.
+TEST(AncestorListCap, TheCallersStopTestIsAskedDuringTheWalk)
+{
+    TempDir dir;
+    const auto boom = MaakNeefNichtBoom(dir.FilePath(QStringLiteral("NeefNicht.stwf")), 30, nullptr);
+    ASSERT_TRUE(boom);
+    // 2^14 - 1 numbers in 14 generations and the 2^14 of the next reached: 32,767 steps.
+    const AncestorList zonder(boom.get(), 1, 14, true, nullptr);
+    ASSERT_FALSE(zonder.Cut());
+    int gevraagd = 0;
+    const AncestorList nee(boom.get(), 1, 14, true, nullptr, kinship::kDefaultEntryCap, {}, [&] {
+        ++gevraagd;
+        return false;
+    });
+    EXPECT_FALSE(nee.Cut());
+    EXPECT_EQ(Inhoud(nee), Inhoud(zonder));
+    EXPECT_GE(gevraagd, 32'767 / 10'000);
+    int tot = 0;
+    const AncestorList ja(boom.get(), 1, 14, true, nullptr, kinship::kDefaultEntryCap, {}, [&] {
+        ++tot;
+        return true;
+    });
+    EXPECT_TRUE(ja.Cut());
+    EXPECT_EQ(tot, 1);
+    EXPECT_LE(ja.Size(), 10'000u);
+}
+
 } // namespace

@@ -259,4 +259,53 @@ TEST_F(VerwantenVoorgeslacht, AWorkerThatEndedByItselfIsNotTouchedAgain)
     }
 }
 
+// Waiting for the worker with the caller's stop test (storing a kinship
+// selection): answering no runs it to its end, answering yes stops it at its
+// next call and leaves what was added.
+TEST_F(VerwantenVoorgeslacht, TheCallersStopTestEndsTheWait)
+{
+    const Stamboom& boom = t.Boom();
+    for (const int stopBij : {0, 1}) {
+        SCOPED_TRACE(stopBij);
+        objVerwantenLijst lijst(&boom);
+        ThreadVerwanten controller;
+        controller.Start(boom, boom.GeefPersoon(P), lijst, 5);
+        int gevraagd = 0;
+        // 0: never; 1: yes at the first question, which comes with the
+        // worker's first call (the questions come at most every 10 ms).
+        const bool klaar = controller.WaitAndStop([&] { return stopBij != 0 && ++gevraagd >= stopBij; });
+        EXPECT_TRUE(controller.Gestopt());
+        EXPECT_EQ(klaar, stopBij == 0);
+        if (stopBij == 0)
+            EXPECT_EQ(lijst.Count(), 63);
+        else
+            EXPECT_EQ(lijst.Count(), 0);
+    }
+}
+
+// The relatives sort asks its stop test at least every 10,000 persons, also
+// while it reads their keys; a stop leaves the order as it was.
+TEST(VerwantenSorteer, TheStopIsAskedAtLeastEveryTenThousandPersons)
+{
+    objVerwantenLijst lijst;
+    constexpr std::uint32_t n = 25'000;
+    for (std::uint32_t i = n; i >= 1; --i) {
+        PERSOON_REC r;
+        r.Persoon.Nummer = i;
+        lijst.Toevoegen(r);
+    }
+    const std::vector<std::uint32_t> voor = lijst.Volgorde();
+    int gevraagd = 0;
+    EXPECT_FALSE(lijst.Sorteer([&] { return ++gevraagd == 2; }));
+    EXPECT_EQ(lijst.Volgorde(), voor);
+    gevraagd = 0;
+    EXPECT_TRUE(lijst.Sorteer([&] {
+        ++gevraagd;
+        return false;
+    }));
+    // Three times while the keys are read, once for the one block.
+    EXPECT_GE(gevraagd, int(n / 10'000) + 1);
+    EXPECT_EQ(lijst.Volgorde().front(), 1u);
+}
+
 } // namespace

@@ -1,7 +1,7 @@
 // The members of a group collected by the window's worker while the user
 // switches groups and persons many times: no crash, and once the last
 // collection has ended the list and the grid hold the last group's members.
-// Also built under ThreadSanitizer (tsan_groepleden).
+// Also built under ThreadSanitizer (tsan_boomlezers).
 
 #include "PersoonPaginasFixture.h"
 

@@ -829,6 +829,9 @@ void TFrmGroep::FormShow()
 void TFrmGroep::hideEvent(QHideEvent* event)
 {
     StirwenForm::hideEvent(event);
+    // A window put away stops reading the tree; showing it again computes anew.
+    // (Minimising is spontaneous and keeps the work, as a restore keeps the window.)
+    if (!event->spontaneous()) m_werker.Stop(false);
     ClearIdleHandler(this);
 }
 

@@ -4,6 +4,7 @@
 #include "base/Translate.h"
 #include "base/nsStirwen.h"
 #include "settings/nsStirwenSettings.h"
+#include "tree/BoomLezers.h"
 #include "tree/Stamboom.h"
 #include "ui/TDlgPrivacyfilter.h"
 #include "ui/TFrmHint.h"
@@ -205,6 +206,8 @@ int TFrmSamenvatting::RegelOp(int y) const
 void TFrmSamenvatting::BouwSamenvatting(int left, int top, std::uint32_t persoon, bool volgen,
                                         const ZweefIdle& idle, Stamboom& boom)
 {
+    if (m_boom != &boom || !m_lezer.Actief())
+        m_lezer = boom_lezers::Inschrijving(boom, boom_lezers::Soort::Venster, [this] { LaatBoomLos(); });
     m_boom = &boom;
     m_regels.clear();
     m_idle = idle;
@@ -229,6 +232,19 @@ void TFrmSamenvatting::BouwSamenvatting(int left, int top, std::uint32_t persoon
     Plaats();
     show();
     PaintBox->update();
+}
+
+void TFrmSamenvatting::LaatBoomLos()
+{
+    // Called before the tree goes: nothing of it is shown or read any more; a
+    // summary window goes with its tree, the shared popup stays empty.
+    m_lezer.Los();
+    m_boom = nullptr;
+    m_persoon = 0;
+    m_geklikt = 0;
+    m_regels.clear();
+    if (isVisible()) hide();
+    if (m_toolWindow) deleteLater();
 }
 
 void TFrmSamenvatting::ToonSamenvatting(int left, int top, std::uint32_t persoon, const ZweefIdle& idle,

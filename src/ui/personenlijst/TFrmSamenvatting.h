@@ -5,6 +5,7 @@
 // per request, jump to a listed person on a double click and write an overview
 // page. Both copy their text with "Kopie" (Ctrl+C).
 
+#include "tree/BoomLezers.h"
 #include "ui/StirwenForm.h"
 #include "ui/Zweven.h"
 #include "ui/personenlijst/Samenvatting.h"
@@ -93,7 +94,11 @@ private:
     void Teken(QWidget* doel);
     int BalkHoogte() const;
 
+    // The tree is let go before it goes (see BoomLezers.h).
+    void LaatBoomLos();
+
     Stamboom* m_boom = nullptr;
+    boom_lezers::Inschrijving m_lezer;
     std::vector<Regel> m_regels;
     int m_breedste = 0;
     int m_left = 0;

@@ -9,6 +9,7 @@
 #include "platform/StwError.h"
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenSettings.h"
+#include "tree/BoomLezers.h"
 #include "tree/Stamboom.h"
 #include "tree/nsStamboomSettings.h"
 #include "ui/SymboolPlaatjes.h"
@@ -314,6 +315,7 @@ QString TfrmVerwantschap::Procent(double coefficient)
 
 void TfrmVerwantschap::StopWerker()
 {
+    m_werkerLezer.Los();
     if (m_werker.joinable()) {
         m_werker.request_stop();
         m_werker.join();
@@ -410,6 +412,8 @@ void TfrmVerwantschap::Bereken()
         QMetaObject::invokeMethod(
             this, [this, id, uitkomst] { Resultaat(id, uitkomst); }, Qt::QueuedConnection);
     });
+    // A switch of the tree's mode and its close stop the computation first.
+    m_werkerLezer = boom_lezers::Inschrijving(*m_boom, boom_lezers::Soort::Werker, [this] { StopWerker(); });
     Schik();
 }
 

@@ -10,6 +10,7 @@
 // it; a result is shown only while its persons and generations are still the
 // chosen ones. A label says that the window is busy meanwhile.
 
+#include "tree/BoomLezers.h"
 #include "ui/StirwenForm.h"
 #include "ui/Zweven.h"
 
@@ -209,6 +210,8 @@ private:
     // The running computation: its id, persons and generations; a result of
     // another id is dropped.
     std::jthread m_werker;
+    // The worker among the tree's readers, while it runs.
+    boom_lezers::Inschrijving m_werkerLezer;
     std::uint64_t m_rekenId = 0;
     bool m_bezig = false;
 
