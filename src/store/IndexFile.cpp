@@ -29,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 #include <system_error>
 #include <thread>
 
@@ -2529,19 +2530,31 @@ bool objIndexFile::ChangeEntries(const std::vector<const void*>& remove,
     // Removals: the entry each key takes, as a position of the array as it is.
     std::vector<std::uint32_t> gone; // in the order given
     {
-        std::set<std::uint32_t> taken;
+        // A taken position points on to the next one that may be free, the
+        // paths shortened as they are walked: many removals of one key cost
+        // n log n together, not a walk over all those taken before each.
+        std::unordered_map<std::uint32_t, std::uint32_t> nextFree;
+        const auto firstFree = [&](std::uint32_t position) {
+            std::uint32_t free = position;
+            for (auto it = nextFree.find(free); it != nextFree.end(); it = nextFree.find(free))
+                free = it->second;
+            while (position != free) { // every position passed points straight to it
+                auto it = nextFree.find(position);
+                position = it->second;
+                it->second = free;
+            }
+            return free;
+        };
+        const std::uint32_t count = m_entries.Count();
         for (const void* e : remove) {
             std::uint32_t first = 0;
-            const std::uint32_t count = m_entries.Count();
             if (count == 0 || !m_entries.Search(e, first, compare.function, compare.owner)) continue;
             // The entries before the first of the key order before it; of those
             // from it on, the first one still there is what a search after the
             // earlier removals finds.
-            std::uint32_t position = first;
-            while (position < count && taken.count(position) != 0)
-                ++position;
+            const std::uint32_t position = firstFree(first);
             if (position >= count || compare.function(compare.owner, e, at(position)) != 0) continue;
-            taken.insert(position);
+            nextFree[position] = position + 1;
             gone.push_back(position);
         }
     }
