@@ -11,6 +11,9 @@
 // One pair change: two entries in (or out) as one change of several entries,
 // one group of journal records, on the four-million-entry index.
 //
+// A bulk change: a million entries in (or out) as one change, with one key for
+// all or random keys, on an index of a million 16-byte entries.
+//
 // Reading the four-million-entry index: a lookup by key (Lookup, the first
 // entry of a random key that is there) and a scan of every entry in index
 // order through operator[], after a few thousand single changes have moved
@@ -371,6 +374,55 @@ BENCHMARK_TEMPLATE(BM_IndexPairChange, 32)
     ->Args({4000000, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
+
+// A bulk change: state.range(2) entries put into (or, with state.range(3) 1,
+// taken out of) an index of state.range(0) entries as one change of several
+// entries, as a whole page of online matches is stored; state.range(1): the
+// keys, 0 one key for all (the hardest case for equal keys), 1 random keys.
+// The other half of each round (out again, or in first) is not timed.
+template <std::size_t N> void BM_IndexBulkChange(benchmark::State& state)
+{
+    using E = Wide<N>;
+    FilledIndex<N> filled(state);
+    if (!filled.ok) return;
+    WideOwner<N>& owner = filled.owner;
+    IndexFile<E>& index = filled.index;
+    std::mt19937& rng = filled.rng;
+    const IndexKeyCompare compare = BindKeyCompare<&WideOwner<N>::CompareKey>(&owner);
+    const auto count = static_cast<std::size_t>(state.range(2));
+    const bool oneKey = state.range(1) == 0;
+    const bool removing = state.range(3) == 1;
+    std::vector<E> bulk(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        bulk[i].key = oneKey ? 0x40000000u : static_cast<std::uint32_t>(rng()) & 0x7FFFFFFFu;
+        bulk[i].payload = 0xF0000000u | static_cast<std::uint32_t>(i);
+    }
+    for (auto _ : state) {
+        bool ok = true;
+        if (removing) {
+            state.PauseTiming();
+            ok = index.Change({}, bulk, compare);
+            state.ResumeTiming();
+            ok = ok && index.Change(bulk, {}, compare);
+        } else {
+            ok = index.Change({}, bulk, compare);
+            state.PauseTiming();
+            ok = ok && index.Change(bulk, {}, compare);
+            state.ResumeTiming();
+        }
+        if (!ok) state.SkipWithError("bulk change failed");
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(2));
+}
+
+BENCHMARK_TEMPLATE(BM_IndexBulkChange, 16)
+    ->ArgNames({"entries", "randomKeys", "bulk", "remove"})
+    ->Args({1000000, 0, 1000000, 0})
+    ->Args({1000000, 1, 1000000, 0})
+    ->Args({1000000, 0, 1000000, 1})
+    ->Args({1000000, 1, 1000000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 BENCHMARK_TEMPLATE(BM_IndexOneChange, 16)
     ->Args({1000000, 1})

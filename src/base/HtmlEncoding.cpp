@@ -1,5 +1,7 @@
 #include "base/HtmlEncoding.h"
 
+#include "base/Log.h"
+
 namespace {
 
 // Data values: every character that could start or end markup or an attribute.
@@ -124,4 +126,15 @@ const char16_t* HtmlEntityOfChar(char16_t c)
     single[0] = c;
     single[1] = 0;
     return single;
+}
+
+QString StyleSheetFontName(const QString& name, QStringView setting)
+{
+    for (const QChar c : name) {
+        if (c.isLetterOrNumber() || c == u' ' || c == u'-') continue;
+        StwLog::Log(QStringLiteral("Lettertype '") + name + QStringLiteral("' van ") + setting.toString() +
+                    QStringLiteral(" bevat tekens die niet in een opmaakblad passen; het wordt niet gebruikt"));
+        return QString();
+    }
+    return name;
 }

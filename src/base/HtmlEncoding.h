@@ -17,3 +17,9 @@ QString HtmlEncodeNumeric(QStringView text);
 // without a form of its own as a one-character text. The result stays valid on
 // the calling thread until its next call.
 const char16_t* HtmlEntityOfChar(char16_t c);
+
+// A font name from the settings as a style sheet may hold it: letters, digits,
+// blanks and "-" only. Any other character (a quote, ";", "}", "<" …) could end
+// the declaration or the style block, so such a name gives an empty text and a
+// log line naming the setting; an empty name gives an empty text silently.
+QString StyleSheetFontName(const QString& name, QStringView setting);

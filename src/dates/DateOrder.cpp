@@ -225,12 +225,17 @@ uint32_t DateDifference(uint32_t a, uint32_t b)
                 --years;
                 months = 11;
             }
-            // Counted by the days the month really has left, so that a day past
-            // the 21 counted days of October 1582 (its days run to 31) or a day
-            // beyond the month's length cannot make the count negative.
+            // As the calendar counts: the whole months are added to the first
+            // date, which lands in the month before the second date's month (on
+            // its last day when that month is shorter), and the days are counted
+            // from there. So 15 January to 14 March 2024 is 1 month and 28 days
+            // (February's 29), not the 30 that January's length would give. The
+            // 21 counted days of October 1582 run from 1 to 4 and 15 to 31.
+            const int32_t before = m2 == 1 ? 12 : m2 - 1;
+            const int32_t length = DaysInMonth(before, y2, second.IsBC());
             int32_t dayInMonth = d1;
-            if (!first.IsBC() && y1 == 1582 && m1 == 10) dayInMonth = d1 >= 15 ? d1 - 10 : std::min(d1, 4);
-            days = d2 + std::max(DaysInMonth(m1, y1, first.IsBC()) - dayInMonth, 0);
+            if (!second.IsBC() && y2 == 1582 && before == 10) dayInMonth = d1 >= 15 ? d1 - 10 : std::min(d1, 4);
+            days = d2 + std::max(length - dayInMonth, 0);
         }
     }
     const uint32_t magnitude = static_cast<uint32_t>(years < 0 ? -years : years);

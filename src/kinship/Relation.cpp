@@ -270,12 +270,16 @@ std::int32_t Relation::CanonicalDegree(std::size_t i) const
     return std::max(Generatie(code.A), Generatie(code.B));
 }
 
-QString Relation::KinCodeText(std::size_t i, bool partner) const
+bool Relation::PartnerFollows(std::size_t i) const
 {
     const KinCode& code = At(i);
-    const bool partnerNext = i + 1 < m_codes.size() && m_codes[i + 1].FullBlood &&
-                             m_codes[i + 1].A == code.A + 1 && m_codes[i + 1].B == code.B + 1;
-    return code.Notation(partner && partnerNext);
+    return i + 1 < m_codes.size() && m_codes[i + 1].FullBlood && m_codes[i + 1].A == code.A + 1 &&
+           m_codes[i + 1].B == code.B + 1;
+}
+
+QString Relation::KinCodeText(std::size_t i, bool partner) const
+{
+    return At(i).Notation(partner && PartnerFollows(i));
 }
 
 QString Relation::Description(std::size_t i, int form) const

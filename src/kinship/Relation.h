@@ -76,6 +76,9 @@ public:
     // The notation of code i; with partner, the partner's code follows when the
     // next code is the full-blood code of the ancestor's partner.
     QString KinCodeText(std::size_t i, bool partner) const;
+    // Whether the code after code i is the full-blood code of the ancestor's
+    // partner (both numbers one higher).
+    bool PartnerFollows(std::size_t i) const;
     // The wording of code i: form 0 name, 1 path, 2 name with path; any other
     // form the empty text. The sex is person B's; full blood when the partner's
     // code stands next to it.

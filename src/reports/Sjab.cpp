@@ -3,6 +3,7 @@
 #include "reports/SjabExp.h"
 #include "reports/SjabInstellingen.h"
 
+#include "person/KinPair.h"
 #include "person/PersoonRec.h"
 
 #include "base/SystemTools.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 using namespace tagtoken;
 
@@ -503,7 +505,9 @@ void Sjab::FormatValue(TagValue& value, std::int32_t count, const ParmArray& par
     switch (value.type) {
     case TagValue::NumberValue:
         if (count > 0 && parms[0].type == Parm::Text) {
-            if (!ListItem(parms[0].text, value.number, value.text)) value.text = QString::number(value.number);
+            const bool item = value.number >= 0 && value.number <= INT32_MAX &&
+                              ListItem(parms[0].text, std::int32_t(value.number), value.text);
+            if (!item) value.text = QString::number(value.number);
         } else if (count > 0 || value.number != 0) {
             value.text = QString::number(value.number);
         } else {
@@ -833,9 +837,15 @@ std::int32_t Sjab::ParseParameters(extendedFile& in, extendedFile& out, ParmArra
             p.type = Parm::Number;
             p.token = 0;
             p.text.clear();
-            // A number that does not fit in 32 bits keeps its digits as its text.
-            if (whole > (negative ? 0x80000000ull : 0x7FFFFFFFull)) p.text = digits;
-            p.value = std::int32_t(negative ? 0u - v : v);
+            // A number that does not fit in 32 bits keeps its digits as its text
+            // (the variable tags read them in 64 bits); its value is the bound,
+            // never a wrapped number.
+            if (whole > (negative ? 0x80000000ull : 0x7FFFFFFFull)) {
+                p.text = digits;
+                p.value = negative ? INT32_MIN : INT32_MAX;
+            } else {
+                p.value = std::int32_t(negative ? 0u - v : v);
+            }
         } else {
             QString word;
             if (c == u'[') {
@@ -882,20 +892,59 @@ std::int32_t Sjab::ParseParameters(extendedFile& in, extendedFile& out, ParmArra
     return n;
 }
 
-std::int32_t Sjab::NumericParameter(const Parm& parm, const extendedFile& in, bool* ok)
+int Sjab::WholeNumber(QStringView text, std::int64_t& value)
+{
+    text = text.trimmed(); // as the conversion of texts to numbers always took them
+    qsizetype i = 0;
+    bool negative = false;
+    if (!text.isEmpty() && (text[0] == u'+' || text[0] == u'-')) {
+        negative = text[0] == u'-';
+        ++i;
+    }
+    if (i == text.size()) return 0;
+    std::uint64_t v = 0;
+    bool tooLarge = false;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (!IsDigit(c)) return 0;
+        const std::uint64_t digit = std::uint64_t(c - u'0');
+        if (v > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) tooLarge = true;
+        if (!tooLarge) v = v * 10 + digit;
+    }
+    const std::uint64_t bound = negative ? std::uint64_t(1) << 63 : (std::uint64_t(1) << 63) - 1;
+    if (tooLarge || v > bound) return -1;
+    value = negative ? std::int64_t(0 - v) : std::int64_t(v);
+    return 1;
+}
+
+QString Sjab::NumberText(const Parm& parm)
+{
+    return parm.text.isEmpty() ? QString::number(parm.value) : parm.text;
+}
+
+std::int64_t Sjab::NumericParameter64(const Parm& parm, const extendedFile& in, bool* ok)
 {
     if (ok) *ok = false;
-    const auto give = [&](std::int32_t v) {
+    const auto give = [&](std::int64_t v) {
         if (ok) *ok = true;
         return v;
     };
-    if (parm.type == Parm::Number) return give(parm.value);
+    const auto tooLarge = [&](const QString& what) {
+        Message(QStringLiteral("Getal te groot: ") + what, 2, in);
+        return std::int64_t(0);
+    };
+    if (parm.type == Parm::Number) {
+        if (parm.text.isEmpty()) return give(parm.value);
+        std::int64_t v = 0;
+        return WholeNumber(parm.text, v) == 1 ? give(v) : tooLarge(parm.text);
+    }
     if (parm.type == Parm::Text && !parm.text.isEmpty()) {
         const char16_t first = parm.text[0].unicode();
         if (IsDigit(first) || first == u'-' || first == u'+') {
-            bool read = false;
-            const int v = parm.text.toInt(&read, 10);
-            if (read) return give(v);
+            std::int64_t v = 0;
+            const int read = WholeNumber(parm.text, v);
+            if (read == 1) return give(v);
+            if (read == -1) return tooLarge(parm.text);
             Message(QStringLiteral("Operand '") + parm.text + QStringLiteral("' is niet numeriek."), 2, in);
             return 0;
         }
@@ -907,6 +956,26 @@ std::int32_t Sjab::NumericParameter(const Parm& parm, const extendedFile& in, bo
     return 0;
 }
 
+std::int32_t Sjab::NumericParameter(const Parm& parm, const extendedFile& in, bool* ok)
+{
+    bool read = false;
+    const std::int64_t v = NumericParameter64(parm, in, &read);
+    if (ok) *ok = false;
+    if (!read) return 0;
+    if (v < INT32_MIN || v > INT32_MAX) {
+        // A 64-bit variable or number where the tag counts in 32 bits.
+        Message(QStringLiteral("Getal te groot: ") +
+                    (parm.type == Parm::Text && !parm.text[0].isDigit() && parm.text[0] != u'-' &&
+                             parm.text[0] != u'+'
+                         ? parm.text + QStringLiteral(" (") + QString::number(v) + u')'
+                         : QString::number(v)),
+                2, in);
+        return 0;
+    }
+    if (ok) *ok = true;
+    return std::int32_t(v);
+}
+
 QString Sjab::NumericOperand(std::int32_t count, const Parm& parm, std::int32_t& result, bool* found)
 {
     if (found) *found = false;
@@ -916,16 +985,22 @@ QString Sjab::NumericOperand(std::int32_t count, const Parm& parm, std::int32_t&
         if (found) *found = true;
         return QString();
     };
-    if (parm.type == Parm::Number) return give(parm.value);
+    const auto fits = [&](std::int64_t v, const QString& what) {
+        if (v < INT32_MIN || v > INT32_MAX) return QStringLiteral("Getal te groot: ") + what;
+        return give(std::int32_t(v));
+    };
+    if (parm.type == Parm::Number)
+        return parm.text.isEmpty() ? give(parm.value) : QStringLiteral("Getal te groot: ") + parm.text;
     if (parm.type != Parm::Text || parm.text.isEmpty()) return QString();
     const char16_t first = parm.text[0].unicode();
     if (IsDigit(first) || first == u'-' || first == u'+') {
-        bool ok = false;
-        const int v = parm.text.toInt(&ok, 10);
-        if (!ok) return QStringLiteral("Operant '") + parm.text + QStringLiteral("' is niet numeriek.");
-        return give(v);
+        std::int64_t v = 0;
+        const int read = WholeNumber(parm.text, v);
+        if (read == 0) return QStringLiteral("Operant '") + parm.text + QStringLiteral("' is niet numeriek.");
+        return read == -1 ? QStringLiteral("Getal te groot: ") + parm.text : fits(v, parm.text);
     }
-    if (const AllVariables::Row* row = AllVariables::Instance().Find(parm.text)) return give(row->Value);
+    if (const AllVariables::Row* row = AllVariables::Instance().Find(parm.text))
+        return fits(row->Value, parm.text + QStringLiteral(" (") + QString::number(row->Value) + u')');
     return QStringLiteral("Variabele '") + parm.text + QStringLiteral("' onbekend.");
 }
 
@@ -1208,6 +1283,11 @@ void Sjab::FillLeft(char16_t c, std::int32_t n, QString& v)
     } else {
         v.truncate(n);
     }
+}
+
+QString Sjab::KinCodeNotation(const KinPair& code, bool form)
+{
+    return code.Notation(form);
 }
 
 QString Sjab::RomanNumeral(std::int32_t n)

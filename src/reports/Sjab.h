@@ -116,7 +116,7 @@ struct TagValue
     std::int32_t type = TextValue;
     QString text;
     std::uint32_t date = 0;
-    std::int32_t number = 0;
+    std::int64_t number = 0; // numbers of tags and variables have 64 bits
     std::uint32_t time = 0;
     bool escape = true;
 };
@@ -126,6 +126,7 @@ class SjabExpVenster;
 struct SjabInstellingen;
 class Stamboom;
 class PERSOON_REC;
+struct KinPair;
 
 // The report job: one program-wide record (`RapportJob()`), filled by the run
 // dialog, read and written by the worker, the interpreter and the tag executor.
@@ -255,7 +256,17 @@ public:
 
     // Numbers of parameters.
     // ok (when given): false when the parameter gave no number (reported, 0).
+    // A number beyond 32 bits is reported ("Getal te groot: …") and gives none.
     std::int32_t NumericParameter(const Parm& parm, const extendedFile& in, bool* ok = nullptr);
+    // The same in 64 bits (the variable tags): a number beyond 64 bits is
+    // reported ("Getal te groot: …") and gives none.
+    std::int64_t NumericParameter64(const Parm& parm, const extendedFile& in, bool* ok = nullptr);
+    // The whole number a text holds (an optional sign and decimal digits).
+    // 1: read; 0: not a number; -1: a number beyond 64 bits.
+    static int WholeNumber(QStringView text, std::int64_t& value);
+    // The text of a number parameter as the template wrote it (its digits when
+    // it does not fit 32 bits, which its value cannot hold).
+    static QString NumberText(const Parm& parm);
     // The number a parameter stands for: a number, a text that holds a whole
     // number (an optional sign, decimal digits, 32 bits) or the name of a
     // template variable. Answers what is wrong ("Geen numerieke parameter
@@ -411,6 +422,10 @@ public:
     static void AncestorFatherText(QString& v);
     static void AncestorMotherText(QString& v);
     static QString RomanNumeral(std::int32_t n);
+    // The notation of one kin code ("_KINCODE"): A, then "." and B padded to the
+    // code's width; with form set and the code not the full-blood code of a
+    // second partner, a blank and the partner's pair (both numbers one higher).
+    static QString KinCodeNotation(const KinPair& code, bool form);
     // The item of a ";" list at a 0-based position; a backslash makes the next
     // character literal. False when the list has no such item.
     static bool ListItem(const QString& list, std::int32_t position, QString& item);

@@ -90,7 +90,7 @@ int SjabExecutor::ControlTag(Sjab& sjab, const Call& call)
     TagValue& v = call.value;
     const auto number = [&](std::int64_t n) {
         v.type = TagValue::NumberValue;
-        v.number = std::int32_t(n);
+        v.number = n;
         return 0;
     };
     const objDate current(call.env.currentDate);
@@ -237,9 +237,7 @@ int SjabExecutor::DialogTag(Sjab& sjab, const Call& call)
             const Parm& index = call.parms[1];
             std::int32_t at = 1;
             bool found = false;
-            const QString error = index.Overflowed() ? QStringLiteral("Operant '") + index.text +
-                                                           QStringLiteral("' is niet numeriek.")
-                                                     : Sjab::NumericOperand(given - 1, index, at, &found);
+            const QString error = Sjab::NumericOperand(given - 1, index, at, &found);
             if (!error.isEmpty()) {
                 sjab.Message(error, 2, call.in);
                 return 0;

@@ -31,6 +31,8 @@
 #include <memory>
 #include <set>
 #include <span>
+#include <stop_token>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -293,6 +295,9 @@ private:
     int KinshipTag(Sjab& sjab, const Call& call);
     int NotesTag(Sjab& sjab, const Call& call);
     PublicatieBesluiten& Decisions();
+    // Whether the run shows the person's own data (groups, online matches):
+    // a person the filter hides, empties or reduces to a name shows none.
+    bool DetailsShown(const PERSOON& p);
     // The person's relation entries of one type (13: every witness link), each
     // with the run's copy of the other person (left out when it is not shown),
     // in the user's order or the list order.
@@ -419,6 +424,13 @@ private:
     std::set<QString> m_outsideFolders; // folders outside the report output folder the user allowed
     std::int8_t m_replaceBack = -1;     // "_FILECOPYBACK" may replace files: -1 not asked, 0 no, 1 yes
     QString m_madeFolder;               // the output folder made (or found) last in this run
+    // The stop of the kinship computations of this run: requested as soon as
+    // the job is cancelled, by a watcher that looks every 20 ms while the run
+    // lasts, so a long computation ends within 100 ms of the request.
+    std::stop_token KinshipStop(Sjab& sjab);
+    std::stop_source m_kinshipStop;
+    const ExportResultaten* m_watchedJob = nullptr;
+    std::jthread m_cancelWatch; // last: joined before anything it reads goes
 };
 
 template <class SetElement>

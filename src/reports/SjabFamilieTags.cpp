@@ -21,6 +21,9 @@
 #include <algorithm>
 #include <cstring>
 #include <stop_token>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 using namespace tagtoken;
 
@@ -220,6 +223,11 @@ std::int32_t SjabExecutor::WitnessRoleToken(std::int16_t type, std::int16_t subK
     default:
         return 0;
     }
+}
+
+bool SjabExecutor::DetailsShown(const PERSOON& p)
+{
+    return p.Nummer != 0 && m_tree && Decisions().DetailsTonen(p.Nummer);
 }
 
 PublicatieBesluiten& SjabExecutor::Decisions()
@@ -452,15 +460,41 @@ int SjabExecutor::KinshipTag(Sjab& sjab, const Call& call)
     if (a == 0 || b == 0 || numbers[0] < 0 || (two && numbers[1] < 0)) return 0;
     // Only persons the run may show take part.
     if (ReadPersonRecord(a).Persoon.Nummer == 0 || ReadPersonRecord(b).Persoon.Nummer == 0) return 0;
-    std::stop_source stop;
-    if (const ExportResultaten* job = sjab.Job(); job && job->cancel.load()) stop.request_stop();
-    const kinship::Relation relation(m_tree, a, b, 6, true, stop.get_token());
-    if (!relation.HasKinship()) return 0;
+    const kinship::Relation relation(m_tree, a, b, 6, true, KinshipStop(sjab));
+    // A stopped computation gives nothing: the run ends at its next tag.
+    if (relation.Stopped() || !relation.HasKinship()) return 0;
     if (t == KINCODE)
-        v.text = relation.KinCodeText(0, true);
+        v.text = Sjab::KinCodeNotation(relation.Codes().front(), relation.PartnerFollows(0));
     else
         v.number = t == KINSDEGRCIVI ? relation.CivilDegree(0) : relation.CanonicalDegree(0);
     return 0;
+}
+
+std::stop_token SjabExecutor::KinshipStop(Sjab& sjab)
+{
+    const ExportResultaten* job = sjab.Job();
+    if (!job) return {};
+    if (job->cancel.load()) m_kinshipStop.request_stop();
+    if (m_watchedJob != job && !m_kinshipStop.stop_requested()) {
+        if (m_cancelWatch.joinable()) {
+            m_cancelWatch.request_stop();
+            m_cancelWatch.join();
+        }
+        m_watchedJob = job;
+        m_cancelWatch = std::jthread([job, stop = m_kinshipStop](std::stop_token own) mutable {
+            std::mutex mutex;
+            std::condition_variable_any wake;
+            std::unique_lock lock(mutex);
+            while (!own.stop_requested()) {
+                if (job->cancel.load()) {
+                    stop.request_stop();
+                    return;
+                }
+                wake.wait_for(lock, own, std::chrono::milliseconds(20), [] { return false; });
+            }
+        });
+    }
+    return m_kinshipStop.get_token();
 }
 
 std::shared_ptr<const std::vector<FEIT>> SjabExecutor::FactsOf(std::uint32_t person)

@@ -1,6 +1,8 @@
 // The online-match values of the current person ("_MH…"): read from the
-// person's stored match record of kind 1 and its value-adds. A person the run
-// does not show (an empty copy) has no match values; without a match record
+// person's stored match record of kind 1 and its value-adds. A person whose
+// details the run does not show (hidden, emptied or reduced to a name by the
+// publication filter) has no match values, as it has no groups: its match is
+// personal data and is never read. Without a match record
 // every tag gives nothing (dates none, times 0), and the two online marks of the
 // person record are read only when a record exists.
 
@@ -58,7 +60,9 @@ int SjabExecutor::MatchTag(Sjab&, const Call& call)
     if (p.Nummer == 0 || !m_tree) return 0;
     // The record readers of the tree are not const; these calls only read.
     Stamboom& tree = const_cast<Stamboom&>(*m_tree);
-    const MyHeritageMatch m = tree.MatchVanPersoon(std::int32_t(p.Nummer), 1);
+    // A hidden person answers as a person without a match record.
+    const MyHeritageMatch m =
+        DetailsShown(p) ? tree.MatchVanPersoon(std::int32_t(p.Nummer), 1) : MyHeritageMatch();
     const bool present = m.personNumber != 0;
     const auto number = [&](std::int32_t n) {
         if (!present) return 0;

@@ -837,7 +837,7 @@ int SjabExecutor::PersonTag(Sjab& sjab, const Call& call)
         return 0;
     case GROU: {
         // The person's groups, only while the run shows the person's details.
-        if (p.Nummer == 0 || !m_tree || !Decisions().DetailsTonen(p.Nummer)) return 0;
+        if (!DetailsShown(p)) return 0;
         Stamboom& tree = const_cast<Stamboom&>(*m_tree); // the group readers only read
         std::vector<GROEP> groups;
         tree.GetGroepen(p.Nummer, groups);

@@ -20,9 +20,6 @@ using namespace tagtoken;
 
 namespace {
 
-// The element's text of a set loop is a user's text (escaped when written).
-constexpr std::uint8_t kUserText = 0x01;
-
 constexpr std::int32_t kNoIndex = std::int32_t(0x80000000u);
 
 QString NotDefined(const QString& name)
@@ -217,8 +214,11 @@ int SjabExecutor::SetTag(Sjab& sjab, const Call& call)
     case PERSBEGI:
         return SetLoop(sjab, call, QStringLiteral("Stirwen"), false);
     case SETSTRI:
+        // Escaped like any value: an element may hold a tag's raw value (a name
+        // split into pieces, a text added from a tag) as well as the template's
+        // own words; markup meant to stay stands in a raw region ("<NT>…</NT>").
         call.value.text = call.env.text;
-        call.value.escape = (call.env.executorByte & kUserText) != 0;
+        call.value.escape = true;
         return 0;
     case SETDATE:
         call.value.type = TagValue::DateValue;
@@ -247,7 +247,7 @@ int SjabExecutor::SetValue(Sjab& sjab, const Call& call)
             return 0;
         }
         call.value.type = TagValue::NumberValue;
-        call.value.number = std::int32_t(std::min<std::uint32_t>(set->Count(), INT32_MAX));
+        call.value.number = set->Count();
         return 0;
     }
     if (t == SETEXP) {
@@ -288,7 +288,6 @@ int SjabExecutor::SetValue(Sjab& sjab, const Call& call)
             const StwEvent& event = *static_cast<const StwEvent*>(element);
             env.text = event.Tekst;
             env.elementDate = event.Datum;
-            if (event.Gebruikerstekst) env.executorByte = kUserText;
         } else if (set->Kind() == BSet::TextSet) {
             env.text = *static_cast<const QString*>(element);
             env.elementDate = 0;
@@ -531,7 +530,6 @@ int SjabExecutor::SetLoop(Sjab& sjab, const Call& call, const QString& name, boo
             const StwEvent& event = *static_cast<const StwEvent*>(element);
             e.text = event.Tekst;
             e.elementDate = event.Datum;
-            if (event.Gebruikerstekst) e.executorByte = kUserText;
         } else {
             e.text = *static_cast<const QString*>(element);
             e.elementDate = 0;
@@ -587,32 +585,38 @@ int SjabExecutor::VariableTag(Sjab& sjab, const Call& call)
     bool ok = true;
     const auto operand = [&](std::int32_t k) -> std::int64_t {
         bool read = false;
-        const std::int32_t v = sjab.NumericParameter(call.parms[std::size_t(k)], call.in, &read);
+        const std::int64_t v = sjab.NumericParameter64(call.parms[std::size_t(k)], call.in, &read);
         ok = ok && read;
         return v;
     };
-    const std::int64_t a = (n == 3 || (t == VARABS && n == 2)) ? operand(1) : std::int64_t(row->Value);
+    const std::int64_t a = (n == 3 || (t == VARABS && n == 2)) ? operand(1) : row->Value;
     const std::int64_t b = (t == VARABS) ? 0 : operand(n - 1);
     if (!ok) return 0;
-    // In 64 bits: a result outside 32 bits is reported and keeps the old value.
+    // In 64 bits: a result beyond them is reported and keeps the old value.
     std::int64_t r = 0;
+    bool beyond = false;
     switch (t) {
     case VARIN:
         r = b;
         break;
     case VARADD:
-        r = a + b;
+        beyond = __builtin_add_overflow(a, b, &r);
         break;
     case VARSUB:
-        r = a - b;
+        beyond = __builtin_sub_overflow(a, b, &r);
         break;
     case VARMUL:
-        r = a * b;
+        beyond = __builtin_mul_overflow(a, b, &r);
         break;
     case VARDIV:
     case VARMOD:
         if (b == 0) return report(QStringLiteral("Delen door 0"));
-        r = t == VARDIV ? a / b : a % b;
+        if (a == INT64_MIN && b == -1) {
+            beyond = t == VARDIV; // the remainder is 0
+            r = 0;
+        } else {
+            r = t == VARDIV ? a / b : a % b;
+        }
         break;
     case VARMIN:
         r = std::min(a, b);
@@ -621,12 +625,13 @@ int SjabExecutor::VariableTag(Sjab& sjab, const Call& call)
         r = std::max(a, b);
         break;
     case VARABS:
+        beyond = a == INT64_MIN;
         r = a < 0 ? -a : a;
         break;
     default:
         return 0;
     }
-    if (r < INT32_MIN || r > INT32_MAX) return report(QStringLiteral("Overloop bij ") + TagName(sjab, call));
-    row->Value = std::int32_t(r);
+    if (beyond) return report(QStringLiteral("Getal te groot bij ") + TagName(sjab, call));
+    row->Value = r;
     return 0;
 }

@@ -160,7 +160,7 @@ int SjabExecutor::OutputTag(Sjab& sjab, const Call& call)
     TagValue& v = call.value;
     const auto text = [&](const Parm& p) {
         if (p.type == Parm::Text) return p.text;
-        if (p.type == Parm::Number) return QString::number(p.value);
+        if (p.type == Parm::Number) return Sjab::NumberText(p);
         if (p.type == Parm::Tag) {
             const TagTokens::Entry e = sjab.Tags().At(p.value);
             return QString::fromUtf16(e.name, e.nameLength);
@@ -302,21 +302,24 @@ int SjabExecutor::MetaPath(Sjab& sjab, const Call& call)
     environment env = call.env;
     env.callType = environment::CallPath;
     const Parm& first = call.parms[0];
-    QString folder;
-    if (first.type == Parm::Text)
-        folder = RunText(sjab, first.text, call.person, env);
-    else if (first.type == Parm::Number)
-        folder = QString::number(first.value);
-    else if (first.type == Parm::Tag)
-        folder = ValueOfTag(sjab, call, first, call.person, env).text;
-    bool clear = false, create = false;
+    bool clear = false, create = false, literal = false;
     for (std::int32_t i = 1; i < call.parmCount; ++i) {
         const Parm& p = call.parms[std::size_t(i)];
         if (p.type != Parm::Text || p.text.isEmpty()) continue;
         const char16_t c = p.text[0].toLower().unicode();
         if (c == u'c') clear = true;
         if (c == u'g') create = true;
+        if (c == u'l') literal = true;
     }
+    // "l" (letterlijk): the folder is a name as the user typed it, never run
+    // as template text, so words like "_NAME" or brackets in it stay as they are.
+    QString folder;
+    if (first.type == Parm::Text)
+        folder = literal ? first.text : RunText(sjab, first.text, call.person, env);
+    else if (first.type == Parm::Number)
+        folder = Sjab::NumberText(first);
+    else if (first.type == Parm::Tag)
+        folder = ValueOfTag(sjab, call, first, call.person, env).text;
     folder = FromTemplatePath(folder.trimmed());
     const QString report = nsStirwenFolder::ReportOutputFolder();
     if (HasDrive(folder) || folder.startsWith(u'/')) {
@@ -833,7 +836,7 @@ int SjabExecutor::PrivacyTag(Sjab& sjab, const Call& call)
             return 0;
         }
         const Parm& level = call.parms[1];
-        const QString l = level.type == Parm::Number ? QString::number(level.value)
+        const QString l = level.type == Parm::Number ? Sjab::NumberText(level)
                                                      : (level.type == Parm::Text ? level.text : QString());
         const bool life = word == u"levend";
         if (l == u"1")

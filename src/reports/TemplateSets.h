@@ -691,7 +691,7 @@ public:
     struct Row
     {
         std::u16string Name;
-        std::int32_t Value = 0;
+        std::int64_t Value = 0;
     };
 
     // The table, made when it does not exist.

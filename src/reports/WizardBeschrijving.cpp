@@ -1,5 +1,7 @@
 #include "reports/WizardBeschrijving.h"
 
+#include "base/HtmlEncoding.h"
+
 #include "base/Symbol.h"
 #include "base/TextFile.h"
 #include "base/Translate.h"
@@ -103,7 +105,7 @@ QString Waarde(int woord, const WizardKeuzes& keuzes)
     case 8: return Kleur(keuzes.bezochtKleur); // the active link has the visited colour
     case 9: return Kleur(keuzes.achtergrondKleur);
     case 10: return Kleur(keuzes.bladKleur);
-    case 11: return keuzes.lettertype;
+    case 11: return StyleSheetFontName(keuzes.lettertype, u"de rapportagewizard"); // stands in quotes
     case 12: return QStringLiteral("%1pt").arg(keuzes.lettergrootte);
     case 13: return keuzes.extraHoofd ? keuzes.letters : QStringLiteral("0");
     default: return QString();
@@ -231,7 +233,8 @@ Uitkomst Maak(const WizardKeuzes& keuzes, const QString& wizardMap)
     Uitkomst uitkomst;
     QString tekst = QStringLiteral("[?\n_METAINFO\n_METAPATH( \"") + MapInBeschrijving(keuzes.map) + u'"';
     if (keuzes.genereer) tekst += QStringLiteral(", \"g\"");
-    tekst += QStringLiteral(" )\n\n?]");
+    // The folder is the user's name for it, not template text: the run takes it as written.
+    tekst += QStringLiteral(", \"letterlijk\" )\n\n?]");
     if (!SchrijfDeel(tekst, QString(), QString(), QStringLiteral("ifNotExist"), QStringLiteral("sj7.dat"), keuzes,
                      wizardMap, uitkomst)) {
         uitkomst.fouten << Vertaal(QStringLiteral("Fouten tijdens genereren rapportbeschrijving"));

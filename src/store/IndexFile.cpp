@@ -29,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 #include <system_error>
 #include <thread>
 
@@ -2529,19 +2530,48 @@ bool objIndexFile::ChangeEntries(const std::vector<const void*>& remove,
     // Removals: the entry each key takes, as a position of the array as it is.
     std::vector<std::uint32_t> gone; // in the order given
     {
-        std::set<std::uint32_t> taken;
-        for (const void* e : remove) {
-            std::uint32_t first = 0;
-            const std::uint32_t count = m_entries.Count();
-            if (count == 0 || !m_entries.Search(e, first, compare.function, compare.owner)) continue;
+        // A taken position points on to the next one that may be free, the
+        // paths shortened as they are walked: many removals of one key cost
+        // n log n together, not a walk over all those taken before each.
+        std::unordered_map<std::uint32_t, std::uint32_t> nextFree;
+        const auto firstFree = [&](std::uint32_t position) {
+            std::uint32_t free = position;
+            for (auto it = nextFree.find(free); it != nextFree.end(); it = nextFree.find(free))
+                free = it->second;
+            while (position != free) { // every position passed points straight to it
+                auto it = nextFree.find(position);
+                position = it->second;
+                it->second = free;
+            }
+            return free;
+        };
+        const std::uint32_t count = m_entries.Count();
+        // The first entry of each key, searched in key order: neighbouring
+        // searches share their path through the blocks, so a bulk of random
+        // keys does not miss the cache at every step.
+        constexpr std::uint32_t kAbsent = ~std::uint32_t(0);
+        std::vector<std::uint32_t> firstOf(remove.size(), kAbsent);
+        if (count > 0) {
+            std::vector<std::uint32_t> byKey(remove.size());
+            for (std::size_t i = 0; i < byKey.size(); ++i)
+                byKey[i] = static_cast<std::uint32_t>(i);
+            std::stable_sort(byKey.begin(), byKey.end(), [&](std::uint32_t a, std::uint32_t b) {
+                return compare.function(compare.owner, remove[a], remove[b]) < 0;
+            });
+            for (const std::uint32_t i : byKey) {
+                std::uint32_t first = 0;
+                if (m_entries.Search(remove[i], first, compare.function, compare.owner)) firstOf[i] = first;
+            }
+        }
+        for (std::size_t i = 0; i < remove.size(); ++i) {
+            const void* e = remove[i];
+            if (firstOf[i] == kAbsent) continue;
             // The entries before the first of the key order before it; of those
             // from it on, the first one still there is what a search after the
             // earlier removals finds.
-            std::uint32_t position = first;
-            while (position < count && taken.count(position) != 0)
-                ++position;
+            const std::uint32_t position = firstFree(firstOf[i]);
             if (position >= count || compare.function(compare.owner, e, at(position)) != 0) continue;
-            taken.insert(position);
+            nextFree[position] = position + 1;
             gone.push_back(position);
         }
     }
@@ -2581,12 +2611,8 @@ bool objIndexFile::ChangeEntries(const std::vector<const void*>& remove,
     std::vector<std::uint32_t> insertedAt(n);
     std::vector<char> insertedBytes(n * size, 0);
     std::vector<std::uint32_t> before(n, 0);
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n; ++i)
         m_copy(insertedBytes.data() + i * size, insert[i], true);
-        std::uint32_t first = 0;
-        if (m_entries.Count() > 0) m_entries.Search(insert[i], first, compare.function, compare.owner);
-        before[i] = first;
-    }
     const auto stored = [&](std::size_t i) { return insertedBytes.data() + i * size; };
     // The inserts by key, equal keys the later turn first: their final order.
     std::vector<std::uint32_t> byKey(n);
@@ -2595,6 +2621,14 @@ bool objIndexFile::ChangeEntries(const std::vector<const void*>& remove,
     std::stable_sort(byKey.begin(), byKey.end(), [&](std::uint32_t a, std::uint32_t b) {
         return compare.function(compare.owner, insert[a], stored(b)) < 0;
     });
+    // Where each goes among the entries there, searched in key order (the
+    // searches share their path through the blocks).
+    if (m_entries.Count() > 0)
+        for (const std::uint32_t i : byKey) {
+            std::uint32_t first = 0;
+            m_entries.Search(insert[i], first, compare.function, compare.owner);
+            before[i] = first;
+        }
     std::vector<std::uint32_t> rank(n, 0); // 1-based; equal keys share one
     for (std::size_t k = 0, r = 0; k < n; ++k) {
         if (k == 0 || compare.function(compare.owner, insert[byKey[k - 1]], stored(byKey[k])) != 0) ++r;

@@ -68,12 +68,13 @@ struct MyHeritageMatchIndex
 };
 
 // An online value-add: ordered by its first three words; the fourth is carried
-// along.
+// along. A fresh entry has match type -1 (none), as a fresh value-add has; the
+// word is always written, so entries stored with 0 read as they were.
 struct MyHeritageValueAddIndex
 {
     std::uint32_t Eerste = 0;
     std::int32_t Tweede = 0;
-    std::int32_t Derde = 0;
+    std::int32_t Derde = -1;
     std::uint32_t Vierde = 0;
 };
 

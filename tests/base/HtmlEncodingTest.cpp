@@ -1,5 +1,7 @@
 #include "base/HtmlEncoding.h"
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,3 +65,37 @@ TEST(HtmlEncoding, EntityOfCharKeepsItsAnswerPerThread)
 }
 
 } // namespace
+
+// A font name goes into a style sheet only when it holds letters, digits,
+// blanks and "-"; anything else gives nothing and one log line naming the
+// setting, so a stored value can never end the declaration or the style block.
+TEST(StyleSheetFontName, OnlyPlainNamesPassAndOthersAreLogged)
+{
+    struct Case
+    {
+        const char* name;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"Verdana", true},
+        {"DejaVu Sans Mono", true},
+        {"Noto Sans-CJK 2", true},
+        {"\xC5\xA6\xC3\xA9\xC5\x9F\xC5\xA3", true}, // letters beyond ASCII
+        {"", true},
+        {"x;}</style><script>alert(1)</script>", false},
+        {"Verdana\", Arial", false},
+        {"Comic Sans MS'", false},
+        {"a}body{color:red", false},
+        {"Times\nNew", false},
+        {"Arial_Black", false},
+        {"Arial\\22", false},
+        {"url(x)", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        const QString name = QString::fromUtf8(c.name);
+        EXPECT_EQ(StyleSheetFontName(name, u"PreferencesReport Font"), c.passes ? name : QString());
+        EXPECT_EQ(log.Count(QStringLiteral("van PreferencesReport Font bevat tekens")), c.passes ? 0 : 1);
+    }
+}

@@ -8,6 +8,7 @@
 #include "reports/SjabExecutor.h"
 
 #include "base/nsStirwen.h"
+#include "person/KinPair.h"
 #include "dates/objDate.h"
 #include "store/AantekeningBoom.h"
 #include "store/AantekeningFile.h"
@@ -354,6 +355,12 @@ TEST_F(SjabFamilieTagsTest, Kinship)
         {"_KINSDEGRCIVI(1,4)/_KINSDEGRCANO(1,4)", Wim, "1/1"},
         // No common ancestor within six generations: nothing.
         {"[_KINCODE(2)]/_KINSDEGRCIVI(2)/_KINSDEGRCANO(9)", Jan, "[]//"},
+        // Full brothers: the father's code with the mother's after it; a half
+        // sister through the father: the father's code alone; the father: 2.
+        {"[_KINCODE(7)]", Kees, "[2.02 3.03]"},
+        {"[_KINCODE(5)]", Kees, "[2.02]"},
+        {"[_KINCODE(1)]", Kees, "[2]"},
+        {"[_KINCODE(7,4)]", Wim, "[2.02 3.03]"},
     });
     EXPECT_FALSE(Run(QStringLiteral("_KINCODE(7)"), Kees).isEmpty());
     EXPECT_EQ(errors, 0);
@@ -554,4 +561,43 @@ TEST_F(SjabFamilieTagsTest, PersonCardsMatchTheirCheckedFile)
     ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << golden.toStdString();
     EXPECT_EQ(bytes, expected.readAll());
     EXPECT_FALSE(bytes.contains("<script>"));
+}
+
+// The notation of one kin code, as a table: A, then "." and B padded to the
+// width (two digits for a one-digit B without a width); with the form, the
+// partner's pair after a blank unless the code is itself a partner's
+// full-blood code.
+TEST(SjabKinCodeNotation, KinPairsAsWritten)
+{
+    struct Case
+    {
+        std::uint64_t a, b;
+        std::int32_t width;
+        bool fullBlood, form;
+        const char* text;
+    };
+    const Case cases[] = {
+        {2, 2, 2, false, false, "2.02"},
+        {4, 1, 0, false, false, "4"},
+        {1, 6, 2, false, false, "1.06"},
+        {12, 150, 3, false, false, "12.150"},
+        {1, 1, 0, false, false, "1"},
+        {4, 8, 2, false, false, "4.08"},
+        {4, 12, 2, false, false, "4.12"},
+        {4, 136, 2, false, false, "4.136"},
+        {4, 8, 0, false, false, "4.08"},
+        {2, 0, 0, false, false, "2"},
+        {2, 2, 2, false, true, "2.02 3.03"},
+        {4, 1, 0, false, true, "4 5"},
+        {4, 8, 2, false, true, "4.08 5.09"},
+        {8, 99, 2, false, true, "8.99 9.100"},
+        {3, 3, 2, true, true, "3.03"},
+        {3, 3, 2, true, false, "3.03"},
+        {0x8000000000000000ull, 2, 2, false, false, "9223372036854775808.02"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const KinPair code(c.a, c.b, 0, c.fullBlood, c.width);
+        EXPECT_EQ(Sjab::KinCodeNotation(code, c.form), QString::fromUtf8(c.text));
+    }
 }

@@ -449,3 +449,76 @@ TEST_F(SjabPrivacyTest, PersonFieldsAsATable)
     EXPECT_EQ(Run(u"[_PRIVREAS][_GROU]"_s, Verborgen, true), u"[][]"_s);
     EXPECT_EQ(Run(u"[_GROU]"_s, Oud, true), u"[Bakkers, Zeelieden &amp; &lt;vissers&gt;]"_s);
 }
+
+// A report over the family, for each hiding choice of the publication filter:
+// the living persons (Verborgen excluded, Levend under the birth rule) each
+// have a stored match full of values; none of them reaches the report. The
+// deceased Oud shows his match whole, so the tags do work in the same run.
+TEST_F(SjabMatchTest, AHiddenPersonsMatchValuesNeverReachTheReport)
+{
+    const auto match = [&](std::uint32_t person, std::int32_t base, const QString& link) {
+        ASSERT_NO_FATAL_FAILURE(Flags(person, true, false));
+        MyHeritageMatch m(std::int32_t(person), 1);
+        m.SetMatchCount(base);
+        m.SetSmartCounts(std::uint32_t(base + 1), std::uint32_t(base + 2), std::uint32_t(base + 3), 0);
+        m.SetRecordCounts(std::uint32_t(base + 4), std::uint32_t(base + 5), std::uint32_t(base + 6), 0);
+        m.SetRequest(0, 7, std::uint32_t(base + 8));
+        m.SetCallDateTime(objDateTime(objDate(Datum(3, 4, 2024)), objTime((13u << 22) | (5u << 16))));
+        m.SetNextDateTime(objDateTime(objDate(Datum(1, 1, 2025)), objTime(0)));
+        m.SetLinkText(std::int32_t(Tekst(stwf::MatchUrlPrefix, link)));
+        ASSERT_TRUE(m.SetRequestId("ab12"));
+        ASSERT_TRUE(boom->MatchToevoegen(m, false));
+        ASSERT_TRUE(boom->ValueAddsVervangen(m, {Add(1, 3, false), Add(2, 5, true)}, false));
+    };
+    ASSERT_NO_FATAL_FAILURE(match(Oud, 10, u"https://open.example/?"_s));
+    ASSERT_NO_FATAL_FAILURE(match(Verborgen, 70, u"https://geheim.example/verborgen?"_s));
+    ASSERT_NO_FATAL_FAILURE(match(Levend, 80, u"https://geheim.example/levend?"_s));
+
+    // Every online-match tag, as values and as tests.
+    const QString tags = u"_MHSRCH/_MHSRCHERR/_MHVLAD/_MHALL/_MHALLP/_MHALLC/_MHALLR/_MHSMRT/_MHSMRTP/_MHSMRTC/"
+                         "_MHSMRTR/_MHRCRD/_MHRCRDP/_MHRCRDC/_MHRCRDR/_MHMINC/_MHCALLDATE(\"DD-MM-YYYY\")/"
+                         "_MHCALLTIME/_MHNEXTDATE(\"YYYY\")/_MHNEXTTIME/_MHRSLT/_MHVLADTEXT/"
+                         "_MHALL?_BEGI(t)_ELSE(f)_END/_MHRSLT?_BEGI(t)_ELSE(f)_END"_s;
+    const QString templ = u"_SETDEF(\"S\")_SETFILL(\"S\",_FAMIFILE)_SETBEGI(\"S\")<_CODEINTE>"_s + tags +
+                          u"#_SETEND"_s;
+    // Oud: searched, 2 value-adds, 10 matches; smart 11/12/13, record 14/15/16;
+    // confidence 18; the address ends in the request's settings.
+    const QString oud = u"<1>1//2/10/25/27/29/36/11/12/13/45/14/15/16/18/03-04-2024/13:05:00:00/2025//"
+                        "https://open.example/?ab12&amp;lang=NL&amp;match_type=all&amp;match_status=pending&amp;"
+                        "minimal_match_confidence=0/Nieuw: Geboortedatum. Aanvulling: Overlijdensdatum. /(t)/(t)#"_s;
+    // 22 value tags that write nothing, then two false tests.
+    const QString empty = QString(22, u'/') + u"(f)/(f)#"_s;
+    const auto person = [&](std::uint32_t n) { return u"<"_s + QString::number(n) + u'>' + empty; };
+
+    struct Keuze
+    {
+        const char* name;
+        bool nothing, name_, text;
+    };
+    const Keuze keuzes[] = {{"niets publiceren", true, false, false},
+                            {"naam publiceren", false, true, false},
+                            {"tekst publiceren", false, false, true},
+                            {"geen keuze", false, false, false}};
+    for (const Keuze& k : keuzes) {
+        SCOPED_TRACE(k.name);
+        auto& p = nsStirwenSettings::PreferencesPrivacy;
+        p.PublishNothing = k.nothing;
+        p.PublishName = k.name_;
+        p.PublishText = k.text;
+        const QString written = Run(templ, Oud, true);
+        EXPECT_EQ(errors, 0);
+        // The family in the set's order: the excluded Verborgen is left out of
+        // the fill, Levend stays when the choice keeps its number. Neither shows
+        // a match value; Oud shows all of his.
+        const bool numbered = k.name_ || k.text;
+        const QString golden = person(Kleinkind) + (numbered ? person(Levend) : QString()) + oud;
+        EXPECT_EQ(written, golden);
+        EXPECT_FALSE(written.contains(u"geheim"_s)) << written.toStdString();
+        const QString hidden = written.left(written.indexOf(u"<1>"_s));
+        for (const char* secret : {"70", "71", "75", "78", "80", "81", "85", "88", "2024", "2025", "Nieuw"})
+            EXPECT_FALSE(hidden.contains(QString::fromUtf8(secret))) << secret;
+    }
+    // Without the publication filter the same run shows Levend's match: the
+    // values are there to leak.
+    EXPECT_TRUE(Run(templ, Oud, false).contains(u"<3>1//2/80/"_s));
+}

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 enum : std::uint32_t
@@ -215,15 +217,33 @@ TEST_F(SjabSetTagsTest, PersonSetsElementFormsAndGroups)
     });
 }
 
-TEST_F(SjabSetTagsTest, GroupNamesAreEscapedInHtmlAndSplitPiecesAreNot)
+// "_SETSTRI" is escaped like every value, whatever made the element: a group
+// name, the template's own words, a tag's value split into pieces; a raw
+// region keeps the markup the template means.
+TEST_F(SjabSetTagsTest, SetTextsAreEscapedLikeEveryValue)
 {
     EXPECT_EQ(Run(QStringLiteral("_SETDEF(\"G\")_SETFILL(\"G\",_GROUPNAMES)_SETEXP(\"G\",2,_SETSTRI)"
                                  "_SETBEGI(\"G\",2)/_SETSTRI/_SETEND"),
                   QStringLiteral("html")),
               QStringLiteral("&lt;b&gt;&amp;&quot;x&quot;/&lt;b&gt;&amp;&quot;x&quot;/"));
-    EXPECT_EQ(Run(QStringLiteral("_SETDEF(\"S\")_SETSPLICE(\"S\",[:<i>_NAMEFIRS</i>,b:],\",\")" LOOP("S")),
-                  QStringLiteral("html")),
-              QStringLiteral("<i>Jan</i>/b/"));
+    const Case cases[] = {
+        // Texts the template wrote.
+        {"_SETDEF(\"S\")_SETSPLICE(\"S\",\"<script>x()</script>,a&b\",\",\")" LOOP("S"),
+         "&lt;script&gt;x()&lt;/script&gt;/a&amp;b/"},
+        {"_SETDEF(\"S\")_SETADD(\"S\",\"<b>\")" LOOP("S"), "&lt;b&gt;/"},
+        {"_SETDEF(\"S\")_SETSPLICE(\"S\",[:<i>_NAMEFIRS</i>,b:],\",\")" LOOP("S"), "&lt;i&gt;Jan&lt;/i&gt;/b/"},
+        // A group name split from a tag's value.
+        {"_SETDEF(\"G\")_SETFILL(\"G\",_GROUPNAMES)_SETEXP(\"G\",2,_SETSTRI)", "&lt;b&gt;&amp;&quot;x&quot;"},
+        // Raw regions stay as written, only inside the markers.
+        {"_SETDEF(\"S\")_SETSPLICE(\"S\",\"<NT><b>vet</b></NT> a<b\",\",\")" LOOP("S"), "<b>vet</b> a&lt;b/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.templ);
+        EXPECT_EQ(Run(QString::fromUtf8(c.templ), QStringLiteral("html")), QString::fromUtf8(c.output));
+    }
+    // Other output kinds keep their own rule: a text file is written as it stands.
+    EXPECT_EQ(Run(QStringLiteral("_SETDEF(\"S\")_SETSPLICE(\"S\",\"<b>,a&b\",\",\")" LOOP("S"))),
+              QStringLiteral("<b>/a&b/"));
 }
 
 TEST_F(SjabSetTagsTest, SplitAndFillForms)
@@ -306,6 +326,8 @@ TEST(SjabNumericOperand, NumbersTextsAndVariables)
     AllVariables::Destroy();
     ASSERT_TRUE(AllVariables::Instance().Define(QStringLiteral("teller")));
     AllVariables::Instance().Find(QStringLiteral("teller"))->Value = 42;
+    ASSERT_TRUE(AllVariables::Instance().Define(QStringLiteral("groot")));
+    AllVariables::Instance().Find(QStringLiteral("groot"))->Value = 5000000000;
     struct Operand
     {
         Parm::Type type;
@@ -320,7 +342,11 @@ TEST(SjabNumericOperand, NumbersTextsAndVariables)
         {Parm::Text, "+7", 1, "", true, 7},
         {Parm::Text, "-1", 1, "", true, -1},
         {Parm::Text, "7x", 1, "Operant '7x' is niet numeriek.", false, 0},
-        {Parm::Text, "99999999999", 1, "Operant '99999999999' is niet numeriek.", false, 0},
+        {Parm::Text, "99999999999", 1, "Getal te groot: 99999999999", false, 0},
+        {Parm::Text, "99999999999999999999", 1, "Getal te groot: 99999999999999999999", false, 0},
+        {Parm::Number, "4294967297", 1, "Getal te groot: 4294967297", false, 0},
+        {Parm::Number, "-2147483649", 1, "Getal te groot: -2147483649", false, 0},
+        {Parm::Text, "groot", 1, "Getal te groot: groot (5000000000)", false, 0},
         {Parm::Text, "teller", 1, "", true, 42},
         {Parm::Text, "Teller", 1, "Variabele 'Teller' onbekend.", false, 0},
         {Parm::Text, "", 1, "", false, 0},
@@ -334,8 +360,11 @@ TEST(SjabNumericOperand, NumbersTextsAndVariables)
         if (c.type == Parm::Text) parm.SetText(QString::fromUtf8(c.given), 0);
         if (c.type == Parm::Tag) parm.SetTag(3, 1);
         if (c.type == Parm::Number) {
+            // As the parser gives it: a number beyond 32 bits keeps its digits.
+            const qint64 whole = QByteArray(c.given).toLongLong();
             parm.type = Parm::Number;
-            parm.value = QByteArray(c.given).toInt();
+            parm.value = std::int32_t(std::clamp<qint64>(whole, INT32_MIN, INT32_MAX));
+            if (whole != parm.value) parm.text = QString::fromUtf8(c.given);
         }
         std::int32_t value = 0;
         bool found = true;
@@ -412,7 +441,8 @@ TEST_F(SjabSetTagsTest, Variables)
     });
 }
 
-// The edges of 32 bits: each reports and keeps the old value.
+// Variables count in 64 bits: results past 32 bits are kept; at the edges of
+// 64 bits each operation reports "Getal te groot" and keeps the old value.
 TEST_F(SjabSetTagsTest, VariableExtremes)
 {
     struct Extreme
@@ -423,17 +453,30 @@ TEST_F(SjabSetTagsTest, VariableExtremes)
         const char* value;
     };
     const Extreme cases[] = {
-        {"-2147483648", "_VARDIV(\"v\",-1)", "Overloop bij _VARDIV", "-2147483648"},
-        {"-2147483648", "_VARMOD(\"v\",-1)", "", ""}, // 0, which writes nothing
-        {"2147483647", "_VARADD(\"v\",1)", "Overloop bij _VARADD", "2147483647"},
-        {"-2147483648", "_VARSUB(\"v\",1)", "Overloop bij _VARSUB", "-2147483648"},
-        {"-2147483648", "_VARMUL(\"v\",-1)", "Overloop bij _VARMUL", "-2147483648"},
-        {"65536", "_VARMUL(\"v\",65536)", "Overloop bij _VARMUL", "65536"},
-        {"-2147483648", "_VARABS(\"v\")", "Overloop bij _VARABS", "-2147483648"},
+        // Past 32 bits: computed, nothing reported.
+        {"2147483647", "_VARADD(\"v\",1)", "", "2147483648"},
+        {"-2147483648", "_VARSUB(\"v\",1)", "", "-2147483649"},
+        {"65536", "_VARMUL(\"v\",65536)", "", "4294967296"},
+        {"-2147483648", "_VARABS(\"v\")", "", "2147483648"},
+        {"-2147483648", "_VARDIV(\"v\",-1)", "", "2147483648"},
+        {"7", "_VARIN(\"v\",\"99999999999\")", "", "99999999999"},
+        {"7", "_VARIN(\"v\",99999999999)", "", "99999999999"},
+        {"7", "_VARIN(\"v\",-9223372036854775808)", "", "-9223372036854775808"},
+        {"99999999999", "_VARADD(\"v\",1)", "", "100000000000"},
+        // The edges of 64 bits.
+        {"-9223372036854775808", "_VARDIV(\"v\",-1)", "Getal te groot bij _VARDIV", "-9223372036854775808"},
+        {"-9223372036854775808", "_VARMOD(\"v\",-1)", "", ""}, // 0, which writes nothing
+        {"9223372036854775807", "_VARADD(\"v\",1)", "Getal te groot bij _VARADD", "9223372036854775807"},
+        {"-9223372036854775808", "_VARSUB(\"v\",1)", "Getal te groot bij _VARSUB", "-9223372036854775808"},
+        {"-9223372036854775808", "_VARMUL(\"v\",-1)", "Getal te groot bij _VARMUL", "-9223372036854775808"},
+        {"4294967296", "_VARMUL(\"v\",4294967296)", "Getal te groot bij _VARMUL", "4294967296"},
+        {"-9223372036854775808", "_VARABS(\"v\")", "Getal te groot bij _VARABS", "-9223372036854775808"},
+        {"9223372036854775807", "_VARSUB(\"v\",-9223372036854775808,1)", "Getal te groot bij _VARSUB",
+         "9223372036854775807"},
         {"7", "_VARDIV(\"v\",0)", "Delen door 0", "7"},
         {"7", "_VARMOD(\"v\",0)", "Delen door 0", "7"},
-        {"7", "_VARIN(\"v\",\"99999999999\")", "Operand '99999999999' is niet numeriek.", "7"},
-        {"2147483647", "_VARSUB(\"v\",-2147483648,1)", "Overloop bij _VARSUB", "2147483647"},
+        {"7", "_VARIN(\"v\",\"99999999999999999999\")", "Getal te groot: 99999999999999999999", "7"},
+        {"7", "_VARIN(\"v\",9223372036854775808)", "Getal te groot: 9223372036854775808", "7"},
     };
     for (const Extreme& c : cases) {
         const QString templ = QStringLiteral("_VARDEF(\"v\")_VARIN(\"v\",%1)%2=_VAROUT(\"v\")")
@@ -443,6 +486,13 @@ TEST_F(SjabSetTagsTest, VariableExtremes)
             *c.message ? QString::fromUtf8(c.message) + QStringLiteral(", op regel 1 van \n") : QString();
         EXPECT_EQ(Run(templ), message + u'=' + QString::fromUtf8(c.value));
     }
+    // A 64-bit value where a tag counts in 32 bits: said, never wrapped.
+    RunCases({
+        {FIVE "_VARDEF(\"v\")_VARIN(\"v\",4294967297)[_SETEXP(\"E\",\"v\",_SETSTRI)]",
+         "[Getal te groot: v (4294967297), op regel 1 van \n]"},
+        {FIVE "[_SETEXP(\"E\",4294967297,_SETSTRI)]", "[Getal te groot: 4294967297, op regel 1 van \n]"},
+        {FIVE "_VARDEF(\"v\")_VARIN(\"v\",2)[_SETEXP(\"E\",\"v\",_SETSTRI)]", "[b]"},
+    });
 }
 
 } // namespace

@@ -271,6 +271,7 @@ const Standaard kStandaard[] = {
     {"Stirwen-rapporten/Parenteel.qsj", Jan, "standaard-parenteel.html"},
     {"Grafische rapporten/Kwartierstaat (Grafisch).qsj", Piet, "standaard-kwartierstaat-grafisch.html"},
     {"Grafische rapporten/Parenteel (Grafisch).qsj", Jan, "standaard-parenteel-grafisch.html"},
+    {"Informatie.qsj", Jan, "standaard-informatie.html"},
 };
 
 } // namespace
@@ -508,7 +509,7 @@ TEST(StandaardRapportenMap, HoldsWhatTheProgramLooksFor)
 {
     const QString root = Shipped();
     for (const char* name :
-         {"Informatie.html", "Informatie.qlnk", "noreportinfo.html", "Standaard rapporten.html",
+         {"Informatie.html", "Informatie.qlnk", "Informatie.qsj", "noreportinfo.html", "Standaard rapporten.html",
           "Grafische rapporten.html", "Stirwen-rapporten/Stirwen-rapporten.html", "Stirwen-rapporten/Kwartierstaat.qsj",
           "Stirwen-rapporten/Kwartierstaat.html", "Stirwen-rapporten/Persoonskaart.qsj",
           "Stirwen-rapporten/Persoonskaart.html", "Stirwen-rapporten/Parenteel.qsj", "Stirwen-rapporten/Parenteel.html",

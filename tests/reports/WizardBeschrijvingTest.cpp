@@ -85,7 +85,7 @@ TEST(WizardBeschrijving, TheDefaultDescriptionMatchesItsGoldenFile)
     EXPECT_EQ(bytes, expected.readAll());
     // What the defaults put in: the whole tree, 10pt, no letters, no wizard word left.
     EXPECT_TRUE(u.tekst.startsWith(u"[?\n_METAINFO\n_METAPATH( \"C:\\Gebruikers\\Anna\\Documenten\\Stirwen\\"
-                                   u"Rapportuitvoer\\Wizard\\\", \"g\" )\n\n?]"_s));
+                                   u"Rapportuitvoer\\Wizard\\\", \"g\", \"letterlijk\" )\n\n?]"_s));
     EXPECT_TRUE(u.tekst.contains(u"_SETFILL( MOEDERSET, _FAMIFILE )"_s));
     EXPECT_TRUE(u.tekst.contains(u"font-size: 10pt;"_s));
     EXPECT_TRUE(u.tekst.contains(u"color: #203040;"_s));
@@ -488,6 +488,42 @@ TEST_F(WizardRapport, EveryIndexChoiceAndRangeRunsCleanInsideItsFolder)
                     EXPECT_TRUE(bestanden.contains(doel)) << f.toStdString() << " -> " << doel.toStdString();
                 }
         }
+    }
+}
+
+// The folder is the user's name, never template text: tag words, brackets,
+// parentheses and question marks in it stay as typed, and every file of the
+// run lies directly in exactly that folder.
+TEST_F(WizardRapport, AFolderNameIsTakenAsWritten)
+{
+    const char* const mappen[] = {"site_NAME", "_NAME", "a[b", "c]d", "e(f)", "g?h", "[?_SURN?]", "[:x:]y",
+                                  "_SETBEGI(S)_VAR", "k|_BIRTDATE"};
+    for (const char* m : mappen) {
+        const QString naam = QString::fromUtf8(m);
+        SCOPED_TRACE(m);
+        WizardKeuzes k;
+        k.map = out.Path() + u"/Wizard/"_s + naam;
+        k.bereik = Bereik::Persoon;
+        k.letters = u"1"_s;
+        const WizardBeschrijving::Uitkomst u = WizardBeschrijving::Maak(k, WizardParts());
+        ASSERT_TRUE(u.gelukt) << u.fouten.join(u'\n').toStdString();
+        const QString sjabloon = plugins.WriteText(u"wizard.qsj"_s, u.tekst);
+        ASSERT_EQ(Run(sjabloon, Kees), ExportResultaten::Klaar) << venster.lines.join(u'\n').toStdString();
+        const QString log = venster.lines.join(u'\n');
+        EXPECT_FALSE(log.contains(u" op regel "_s)) << log.toStdString();
+        const QString map = k.map + u'/';
+        QStringList bestanden;
+        QDirIterator alles(out.Path(), QDir::Files, QDirIterator::Subdirectories);
+        while (alles.hasNext()) {
+            const QString f = alles.next();
+            if (!f.startsWith(map)) ADD_FAILURE() << "outside the folder: " << f.toStdString();
+            else bestanden << f.mid(map.size());
+        }
+        for (const QString& f : bestanden) EXPECT_FALSE(f.contains(u'/')) << f.toStdString();
+        EXPECT_TRUE(bestanden.contains(u"index.html"_s)) << bestanden.join(u' ').toStdString();
+        EXPECT_TRUE(bestanden.contains(u"start.html"_s));
+        EXPECT_EQ(bestanden.size(), 4) << bestanden.join(u' ').toStdString();
+        QDir(out.Path() + u"/Wizard"_s).removeRecursively();
     }
 }
 

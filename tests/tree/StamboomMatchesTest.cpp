@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -247,6 +248,27 @@ TEST_F(StamboomMatches, IndexEntriesStayOrderedWithTheirSlots)
         EXPECT_EQ(std::uint32_t(v.personNumber), x.Eerste);
         EXPECT_EQ(v.matchType, x.Derde);
     }
+}
+
+// A fresh value-add index entry holds person 0, kind 0, match type -1 and
+// slot 0, byte for byte; entries stored with match type 0 (as an index written
+// before the default was -1 holds them) and with -1 are both read back.
+TEST_F(StamboomMatches, ValueAddIndexDefaultAndStoredMatchTypesReadBack)
+{
+    const MyHeritageValueAddIndex fresh;
+    const unsigned char expected[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(&fresh, expected, sizeof expected), 0);
+    MyHeritageValueAdd none = Va(0, 1, 6);
+    none.matchType = MyHeritageValueAdd().matchType; // a fresh value-add's own: -1
+    ASSERT_EQ(none.matchType, -1);
+    ASSERT_TRUE(boom->ValueAddsVervangen(Match(2), {Va(0, 0, 5), none, Va(0, 2, 7)}, true));
+    Heropen();
+    const std::vector<MyHeritageValueAddIndex> e = Ingangen();
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_EQ(e[0].Derde, -1);
+    EXPECT_EQ(e[1].Derde, 0);
+    EXPECT_EQ(e[2].Derde, 2);
+    EXPECT_EQ(Categorieen(boom->ValueAddLijst(Match(2), 0)), (std::vector<std::int32_t>{6, 5, 7}));
 }
 
 TEST_F(StamboomMatches, UnreadableSlotGivesTheEmptyRecord)

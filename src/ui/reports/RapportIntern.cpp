@@ -96,7 +96,9 @@ RapportIntern::RapportIntern(const QString& titel, int vensterSoort) : m_venster
     m_pagina += QStringLiteral("<html><head>"
                                "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />"
                                "<style type=text/css> body,td{ font-family: ");
-    if (!rapport.Font.isEmpty()) m_pagina += rapport.Font + QStringLiteral(", ");
+    // The setting is a name typed or stored elsewhere: only a plain name goes in, quoted.
+    const QString font = StyleSheetFontName(rapport.Font, u"PreferencesReport Font");
+    if (!font.isEmpty()) m_pagina += u'"' + font + QStringLiteral("\", ");
     m_pagina += QStringLiteral("Helvetica, sans-serif; font-size: ") + QString::number(rapport.FontSize) +
                 QStringLiteral("pt;}");
     m_pagina += QStringLiteral(".navul {color: #000000;text-decoration: underline;}"

@@ -396,7 +396,7 @@ TEST_F(TFrmWizzardTest, ConfirmingWritesTheDescriptionIntoThePluginFolder)
     const QString tekst = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(tekst.startsWith(QStringLiteral("[?\n_METAINFO\n_METAPATH( \"") +
                                  WizardBeschrijving::MapInBeschrijving(nsStirwenFolder::WizardOutputFolder()) +
-                                 QStringLiteral("\", \"g\" )\n\n?]")));
+                                 QStringLiteral("\", \"g\", \"letterlijk\" )\n\n?]")));
     EXPECT_TRUE(tekst.endsWith(QStringLiteral("_METAEND\n")));
     // The edit shows the folder with its delimiter.
     EXPECT_TRUE(w->PlaatsMap->text().endsWith(u'/'));

@@ -79,11 +79,21 @@ TEST_F(RapportInternTest, HeadCarriesTheReportFontAndTheEscapedTitle)
         const char* fonts;
         const char* shownTitle;
     } cases[] = {
-        {"Verdana", 10, "Materiaallijst", "Verdana, ", "Materiaallijst"},
+        {"Verdana", 10, "Materiaallijst", "\"Verdana\", ", "Materiaallijst"},
         {"", 12, "Kalender", "", "Kalender"},
-        {"Arial", 9, "", "Arial, ", ""},
-        {"Verdana", 10, "<script>alert('x')</script> & co", "Verdana, ",
+        {"Arial", 9, "", "\"Arial\", ", ""},
+        {"Verdana", 10, "<script>alert('x')</script> & co", "\"Verdana\", ",
          "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; co"},
+        // Letters of any script, digits, blanks and "-" make a name.
+        {"DejaVu Sans-Mono 2", 10, "x", "\"DejaVu Sans-Mono 2\", ", "x"},
+        {"Ŧéşt", 10, "x", "\"Ŧéşt\", ", "x"},
+        // Anything else drops the setting: it could end the declaration or the style block.
+        {"x;}</style><script>alert(1)</script>", 10, "x", "", "x"},
+        {"Verdana\", Arial", 10, "x", "", "x"},
+        {"Comic Sans MS'", 10, "x", "", "x"},
+        {"a}body{color:red", 10, "x", "", "x"},
+        {"Times\nNew", 10, "x", "", "x"},
+        {"Arial_Black", 10, "x", "", "x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
@@ -93,6 +103,9 @@ TEST_F(RapportInternTest, HeadCarriesTheReportFontAndTheEscapedTitle)
         EXPECT_EQ(page.Pagina(), kKop.arg(QString::fromUtf8(c.fonts), QString::number(c.size),
                                           QString::fromUtf8(c.shownTitle)));
         EXPECT_EQ(page.VensterSoort(), 15);
+        // Whatever the setting, the head has one style block and it closes before the title.
+        EXPECT_EQ(page.Pagina().count(QStringLiteral("</style>")), 1);
+        EXPECT_FALSE(page.Pagina().contains(QStringLiteral("<script")));
     }
 }
 

@@ -2,6 +2,8 @@
 // report start is a recorder.
 #include "RapportenMappen.h"
 
+#include "base/FileOperations.h"
+
 #include "settings/Nsprogrammasettings.h"
 #include "support/EventWait.h"
 #include "support/WebViewClick.h"
@@ -184,6 +186,26 @@ TEST_F(TFrmRapportenTest, SelectingShowsTheInformationAndEnablesTheButton)
     Kies({QStringLiteral("Standaard tekstrapporten..."), QStringLiteral("Stirwen-rapporten..."),
           QStringLiteral("Leeg")});
     EXPECT_FALSE(Venster().ButRapport->isEnabled());
+}
+
+// A fresh install: the shipped templates as they come. The "Informatie" entry
+// shows its page, and its button starts its own template.
+TEST_F(TFrmRapportenTest, TheShippedInformationEntryShowsItsPageAndStartsItsReport)
+{
+    const QString root = qEnvironmentVariable("STIRWEN_SOURCE_DIR");
+    const QString source = (root.isEmpty() ? QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() +
+                                                 QStringLiteral("/../../..")
+                                           : root) +
+                           QStringLiteral("/resources/Stirwen-sjablonen");
+    ASSERT_TRUE(CopyFolderTree(source, QDir::cleanPath(Sjablonen())));
+    Venster().show();
+    QTreeWidgetItem* informatie = Kies({QStringLiteral("Informatie")});
+    ASSERT_NE(informatie, nullptr);
+    WachtOpPagina(1);
+    EXPECT_EQ(Venster().PageUrl(), QUrl::fromLocalFile(Sjablonen() + QStringLiteral("Informatie.html")));
+    EXPECT_TRUE(Venster().ButRapport->isEnabled());
+    Venster().ButRapport->click();
+    EXPECT_EQ(m_starts, (std::vector<Start>{{Sjablonen() + QStringLiteral("Informatie.qsj"), false, false, false}}));
 }
 
 TEST_F(TFrmRapportenTest, ButtonAndDoubleClickHandTheTemplateToTheReportStart)
