@@ -143,15 +143,37 @@ protected:
     std::vector<std::uint32_t> m_personen;
 };
 
-TEST_F(StatusbalkVenster, SevenPanelsOfTheirWidthsFilledForTheShownPerson)
+TEST_F(StatusbalkVenster, SevenPanelsShareTheBarInTheirRatioFilledForTheShownPerson)
 {
     Open(5);
     const int breedten[] = {300, 200, 200, 50, 50, 150, 16};
-    for (int i = 0; i < 7; ++i) {
-        ASSERT_NE(Paneel(i), nullptr);
-        EXPECT_EQ(Paneel(i)->width(), breedten[i]) << i;
-    }
+    for (int i = 0; i < 7; ++i) ASSERT_NE(Paneel(i), nullptr);
     EXPECT_EQ(Paneel(7), nullptr);
+    // At any window width the panels lie side by side inside the bar, in the
+    // ratio of their designed widths; the online panel keeps its picture's width.
+    QStatusBar* balk = Venster().Binnen->statusBar();
+    for (const int breedte : {700, 1366}) {
+        SCOPED_TRACE(breedte);
+        Venster().resize(breedte, Venster().height());
+        QApplication::processEvents();
+        int rechts = 0;
+        for (int i = 0; i < 7; ++i) {
+            const QRect vak(Paneel(i)->mapTo(balk, QPoint()), Paneel(i)->size());
+            EXPECT_GE(vak.left(), rechts) << i;
+            EXPECT_LE(vak.right(), balk->width()) << i;
+            rechts = vak.right();
+        }
+        EXPECT_EQ(Paneel(6)->width(), 16);
+        for (int i = 1; i < 6; ++i)
+            EXPECT_NEAR(double(Paneel(i)->width()) / Paneel(0)->width(), double(breedten[i]) / breedten[0], 0.05)
+                << i;
+    }
+    // A long text never widens its panel.
+    const int voor = Paneel(0)->width();
+    Paneel(0)->setText(QString(400, u'x'));
+    QApplication::processEvents();
+    EXPECT_EQ(Paneel(0)->width(), voor);
+    Venster().VulStatusbalk();
     const std::uint32_t nummer = Venster().Persoon()->Nummer();
     EXPECT_EQ(Paneel(2)->text(), QStringLiteral("Intern#: ") + QLocale().toString(nummer));
     // Outside test mode no picture in the online panel, whatever the queue holds.
