@@ -386,12 +386,12 @@ void KeepOnScreen(QWidget* window)
     const QRect frame = window->frameGeometry();
     const int frameWidth = frame.width() - window->width();
     const int frameHeight = frame.height() - window->height();
-    // Never below the window's own minimum (a window that cannot shrink keeps
-    // its top-left corner on the screen).
+    // Only ever shrunk, and never below the window's own minimum (a window that
+    // cannot shrink keeps its top-left corner on the screen).
     QSize smallest = window->minimumSize();
     if (window->layout()) smallest = smallest.expandedTo(window->minimumSizeHint());
-    const int width = std::max(smallest.width(), std::min(window->width(), area.width() - frameWidth));
-    const int height = std::max(smallest.height(), std::min(window->height(), area.height() - frameHeight));
+    const int width = std::min(window->width(), std::max(smallest.width(), area.width() - frameWidth));
+    const int height = std::min(window->height(), std::max(smallest.height(), area.height() - frameHeight));
     if (width != window->width() || height != window->height()) window->resize(width, height);
     const QRect placed = window->frameGeometry();
     const int left = std::clamp(placed.left(), area.left(), std::max(area.left(), area.right() + 1 - placed.width()));
