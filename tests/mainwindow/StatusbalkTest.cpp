@@ -9,6 +9,8 @@
 #include "tree/nsStamboomSettings.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QStatusTipEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMainWindow>
@@ -190,6 +192,26 @@ TEST_F(StatusbalkVenster, SevenPanelsShareTheBarInTheirRatioFilledForTheShownPer
     nsStirwen::OnlineState = 2;
     Venster().VulStatusbalk();
     EXPECT_EQ(Paneel(6)->property("ImageIndex").toInt(), -1);
+}
+
+// A status tip that names the interaction panel's picture ("2" over a report
+// item) sets that picture and never stands in the bar as text; a text does.
+TEST_F(StatusbalkVenster, NumberedStatusTipsSetThePictureAndShowNoNumber)
+{
+    Open(3);
+    const bool hints = nsStirwenSettings::PreferencesScreenMain.ShowHint;
+    nsStirwenSettings::PreferencesScreenMain.ShowHint = true;
+    QStatusBar* balk = Venster().Binnen->statusBar();
+    QWidget* bron = Venster().PageMain;
+    balk->clearMessage();
+    QStatusTipEvent nummer(QStringLiteral("2"));
+    QApplication::sendEvent(bron, &nummer);
+    EXPECT_EQ(balk->currentMessage(), QString());
+    EXPECT_EQ(Paneel(3)->property("ImageIndex").toInt(), 2);
+    QStatusTipEvent tekst(QStringLiteral("Rapport maken"));
+    QApplication::sendEvent(bron, &tekst);
+    EXPECT_EQ(balk->currentMessage(), QStringLiteral("Rapport maken"));
+    nsStirwenSettings::PreferencesScreenMain.ShowHint = hints;
 }
 
 TEST_F(StatusbalkVenster, HistoryGivesTheBarItsHintAndPointer)
