@@ -269,7 +269,9 @@ public:
     std::uint32_t ReportUnsupportedTag(stwf store, std::uint32_t noteId, TagType parent);
     // With nameCase on: every word a capital and then small letters (a word
     // starts after a blank, "(", an apostrophe or "-"; a letter before an
-    // apostrophe is small; "ij" at the start is "IJ"). Otherwise as given.
+    // apostrophe is small; "ij" at the start is "IJ"). Small particles ("van",
+    // "of") and Roman numbers after the first word ("II") stay as written.
+    // Otherwise as given.
     QString ConvertNameCase(const QString& name) const;
     // Takes the person's prefix, and one blank after it, out of the surname
     // where it starts the surname or follows a blank; stores the new surname.

@@ -12,6 +12,10 @@
 #include "store/StoredRecords.h"
 #include "tree/Stamboom.h"
 
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
 #include <vector>
 
 // The individual records and the handlers of their lines (GedcomPersonen.cpp).
@@ -337,6 +341,68 @@ std::uint32_t Gedcom::ReportUnsupportedTag(stwf store, std::uint32_t noteId, Tag
 
 // ---------------------------------------------------------------- names
 
+namespace {
+
+// Particles that names write in small letters ("Jan van der Berg", "Anne of
+// Cleves"); written so in the file they stay so.
+bool IsSmallParticle(const QString& word)
+{
+    static const QSet<QString> particles = [] {
+        QSet<QString> set;
+        for (const char* p : {"van", "von", "de", "der", "den", "het", "ten", "ter", "te", "'t", "'s", "in", "op",
+                              "aan", "bij", "uit", "voor", "onder", "over", "tot", "of", "and", "la", "le", "les",
+                              "du", "des", "da", "das", "do", "dos", "di", "del", "della", "y", "zu", "zum", "zur",
+                              "vom", "am", "im", "auf", "aus", "d'", "l'"})
+            set.insert(QString::fromLatin1(p));
+        return set;
+    }();
+    return particles.contains(word);
+}
+
+// A number in capital Roman numerals after a name ("Elizabeth II", "Lodewijk
+// XIV"): I to XXXIX, the numbers of rulers and popes. L, C, D and M are left
+// out, so that a name such as "LI" or "DI" is not taken for one.
+bool IsRomanNumber(const QString& word)
+{
+    static const QRegularExpression roman(QStringLiteral("^X{0,3}(IX|IV|V?I{0,3})$"));
+    return !word.isEmpty() && roman.match(word).hasMatch();
+}
+
+// Per character: whether it belongs to a word the case conversion keeps as
+// written (a small particle anywhere, a Roman number after the first word).
+std::vector<bool> KeptWords(const std::vector<char32_t>& characters)
+{
+    std::vector<bool> keep(characters.size(), false);
+    auto separator = [](char32_t c) { return c == U' ' || c == U'(' || c == U')' || c == U'-' || c == U','; };
+    bool first = true;
+    std::size_t i = 0;
+    while (i < characters.size()) {
+        if (separator(characters[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        QString word;
+        while (end < characters.size() && !separator(characters[end])) {
+            const char32_t c = characters[end];
+            if (QChar::requiresSurrogates(c)) {
+                word += QChar(QChar::highSurrogate(c));
+                word += QChar(QChar::lowSurrogate(c));
+            } else {
+                word += QChar(char16_t(c));
+            }
+            ++end;
+        }
+        if (IsSmallParticle(word) || (!first && IsRomanNumber(word)))
+            std::fill(keep.begin() + std::ptrdiff_t(i), keep.begin() + std::ptrdiff_t(end), true);
+        first = false;
+        i = end;
+    }
+    return keep;
+}
+
+} // namespace
+
 QString Gedcom::ConvertNameCase(const QString& name) const
 {
     if (!nameCase || name.isEmpty()) return name;
@@ -353,6 +419,7 @@ QString Gedcom::ConvertNameCase(const QString& name) const
             characters.push_back(c);
         }
     }
+    const std::vector<bool> keep = KeptWords(characters);
     auto isI = [](char32_t c) { return c == U'i' || c == U'I'; };
     auto isJ = [](char32_t c) { return c == U'j' || c == U'J'; };
     QString out;
@@ -361,7 +428,9 @@ QString Gedcom::ConvertNameCase(const QString& name) const
     for (std::size_t i = 0; i < characters.size(); ++i) {
         const char32_t c = characters[i];
         char32_t written;
-        if (i == 1 && isI(characters[0]) && isJ(c))
+        if (keep[i])
+            written = c;
+        else if (i == 1 && isI(characters[0]) && isJ(c))
             written = UpperCharacter(c);
         else if (i + 1 < characters.size() && characters[i + 1] == U'\'')
             written = LowerCharacter(c);

@@ -44,7 +44,11 @@ constexpr std::initializer_list<const char*> kVensterCommandos = {
     "ActVensterKalender", "ActVensterStandaardInstelling", "Venster1", "ActVensterVenster", "SjabloonWizard1",
     "MitToonLeeftijdoverzicht", "MitToonMateriaal", "MitToonNotitie", "ActOvzKSTekst", "ActOvzKSGrafisch",
     "ActOvzGENTekst", "ActOvzGENGrafisch", "ActOvzPRS", "MitPrivacyFilter", "MitPrivacyFilterMH",
-    "mitAutoComplete"};
+    "mitAutoComplete",
+    // The reports of the person shown: the menu "Overzichten" with its five
+    // items, and the tool button "Rapporten...".
+    "MenuOverzichten", "Voorgeslacht1", "Persoonskaart1", "Nageslacht1", "Voorgeslacht2", "Nageslachtgrafisch1",
+    "ButRapporten"};
 
 void AltijdAan(Bouwer& b)
 {

@@ -14,7 +14,8 @@ class Stamboom;
 
 namespace Statusbalk {
 
-// The panels of the bar, with their widths.
+// The panels of the bar, with their designed widths: the panels share the bar in
+// that ratio (the online panel, one picture wide, keeps its width).
 enum Paneel
 {
     Nieuw = 0,

@@ -432,6 +432,16 @@ void TFrmPersoon::MaakWerkbalken()
           std::pair{"ButGotoGezin", "Gezin"}, std::pair{"ButGotoPartner", "Partner"},
           std::pair{"ButGotoKind", "Kind"}})
         knop("TBFamilie", naam, tekst);
+    // The window buttons and the search button run the same actions as their
+    // menu items, and so are enabled and disabled with them.
+    for (const auto& [balk, naam, actie] :
+         {std::tuple{"TBVenster", "ButGroep", "ActVensterGroep"},
+          std::tuple{"TBVenster", "ButVerwantschap", "ActVensterVerwantschap"},
+          std::tuple{"TBVenster", "Butkalender", "ActVensterKalender"},
+          std::tuple{"TBZoek", "ButZoek", "ActStamboomZoeken"}}) {
+        auto* action = qobject_cast<QAction*>(m_controls.value(QString::fromLatin1(actie)));
+        if (action) knop(balk, naam, "")->setDefaultAction(action);
+    }
     ButInstellingen = knop("TBExtra", "ButInstellingen", "Instellingen");
     connect(ButInstellingen, &QToolButton::clicked,
             qobject_cast<QAction*>(m_controls.value(QStringLiteral("ActBestandInstellingen"))),
@@ -950,8 +960,13 @@ bool TFrmPersoon::eventFilter(QObject* watched, QEvent* event)
 {
     if (ToetsVanVenster(watched, event)) return true;
     // The status tip of a control is the long part of its hint.
-    if (event->type() == QEvent::StatusTip && watched->isWidgetType())
-        DoHint(static_cast<QStatusTipEvent*>(event)->tip());
+    if (event->type() == QEvent::StatusTip && watched->isWidgetType()) {
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        DoHint(tip);
+        // A long hint that starts with digits names the interaction panel's
+        // picture; the bar never shows it as text.
+        if (!tip.isEmpty() && tip.at(0).isDigit()) return true;
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         const std::pair<const char*, Familie> knoppen[] = {{"ButGotoVader", Familie::Vader},
                                                            {"ButGotoMoeder", Familie::Moeder},
@@ -1003,7 +1018,6 @@ void TFrmPersoon::FormActivate()
     Sneltoetsen(*this, !qobject_cast<const QLineEdit*>(veld) && !qobject_cast<const QPlainTextEdit*>(veld));
     VerversScherm();
     LeegZoekWachtrij();
-    raise();
 }
 
 void TFrmPersoon::ActivateApp()

@@ -666,6 +666,8 @@ public:
     // Enter outside a memo moves to the next control; true when dropped.
     bool FormKeyPress(QChar teken);
     void PupTBPopup();
+    // Whether a tool bar shows its overflowing buttons under its "»" button.
+    bool UitgeklapteWerkbalk() const;
     void MitTBBestandClick(int tag);
     void SplitLeftRightMoved();
     void StandaardformaatHoofdschermClick();

@@ -31,6 +31,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -325,19 +326,23 @@ bool TFrmPersoon::FormKeyDown(int vk, bool shift, bool control)
     case Toetsen::Doe::VolgendeFoto:
         klik("ButFotoNext");
         return false;
+    // A key that opened a dialog or a window is used up: were it passed on, the
+    // focus the dialog took away would let the window's own turn run it again.
     case Toetsen::Doe::Help:
         MenuHelpDocumentatieClick();
-        return false;
+        return true;
     case Toetsen::Doe::Afdrukken:
         VensterAfdrukken::Afdrukken(*this);
-        return false;
+        return true;
     case Toetsen::Doe::Vensterlijst:
         Venster1Click();
-        return false;
+        return true;
     case Toetsen::Doe::Terug: {
+        // Escape closes an open popup (a menu, a tool bar's "»" list) and no more.
+        if (QApplication::activePopupWidget() || UitgeklapteWerkbalk()) return false;
         auto* knop = qobject_cast<QWidget*>(Control(QStringLiteral("ButPrev")));
         if (knop ? knop->isEnabled() : !m_terug.empty()) ButPrevOudClick();
-        return false;
+        return true;
     }
     case Toetsen::Doe::Vader:
     case Toetsen::Doe::Moeder: {
@@ -361,6 +366,16 @@ bool TFrmPersoon::FormKeyDown(int vk, bool shift, bool control)
 }
 
 // ---- toolbars
+
+bool TFrmPersoon::UitgeklapteWerkbalk() const
+{
+    // A tool bar too short for its buttons shows the rest under its "»" button,
+    // which stays pressed while they are out.
+    for (const QToolBar* balk : Binnen->findChildren<QToolBar*>())
+        for (const QToolButton* knop : balk->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+            if (knop->isVisible() && knop->isChecked()) return true;
+    return false;
+}
 
 void TFrmPersoon::PupTBPopup()
 {

@@ -96,7 +96,9 @@ void TFrmPersoon::VerbindOpslaan()
 {
     auto* opslaan = qobject_cast<QAction*>(Control(QStringLiteral("ActBestandSave")));
     opslaan->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    opslaan->setStatusTip(QStringLiteral("Opslaan|4"));
+    // The hint "Opslaan|4": the caption is its short part, and the long part
+    // names the interaction panel's picture, as every numbered status tip does.
+    opslaan->setStatusTip(QStringLiteral("4"));
     connect(opslaan, &QAction::triggered, this, [this] { MitOpslaanClick(); });
     connect(qobject_cast<QAction*>(Control(QStringLiteral("MitOpslaanAls"))), &QAction::triggered, this,
             [this] { MitOpslaanAlsClick(); });

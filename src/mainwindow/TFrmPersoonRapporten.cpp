@@ -257,6 +257,9 @@ void TFrmPersoon::MaakRapportMenus()
         if (auto* actie = qobject_cast<QAction*>(Control(QString::fromLatin1(v.actie)))) {
             connect(knop, &QToolButton::clicked, actie, &QAction::trigger);
             knop->setText(actie->text());
+            // The button can do what its action can, no more.
+            knop->setEnabled(actie->isEnabled());
+            connect(actie, &QAction::enabledChanged, knop, &QWidget::setEnabled);
         }
         knop->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(knop, &QWidget::customContextMenuRequested, menu, [menu] { menu->popup(QCursor::pos()); });

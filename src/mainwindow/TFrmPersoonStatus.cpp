@@ -20,6 +20,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QProgressBar>
+#include <QSizePolicy>
 #include <QSet>
 #include <QStatusBar>
 
@@ -37,8 +38,17 @@ void TFrmPersoon::MaakStatusbalk()
     for (int i = 0; i < Statusbalk::AantalPanelen; ++i) {
         auto* paneel = new QLabel(status);
         paneel->setObjectName(QStringLiteral("StatusPaneel%1").arg(i));
-        paneel->setFixedWidth(Statusbalk::kBreedten[i]);
-        status->addWidget(paneel);
+        // The panels share the bar's width in the ratio of their designed widths,
+        // so that they fit every window; a long text never widens its panel. The
+        // online panel holds one picture and keeps its width.
+        if (i == Statusbalk::Online) {
+            paneel->setFixedWidth(Statusbalk::kBreedten[i]);
+            status->addWidget(paneel);
+        } else {
+            paneel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            paneel->setMinimumWidth(0);
+            status->addWidget(paneel, Statusbalk::kBreedten[i]);
+        }
         m_status.append(paneel);
     }
     m_status[Statusbalk::Info]->setProperty("ImageIndex", 3);

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -123,6 +124,51 @@ int ScaleUp(int value, int num, int den)
     long long quotient = product / den;
     if (product % den != 0 && product > 0) ++quotient;
     return static_cast<int>(quotient);
+}
+
+// Plain Qt containers placed by hand (not by a layout of their parent, not a
+// part Qt makes inside its own widgets): ScaleControls scales them as it scales
+// panels, so that the controls scaled inside them stay in view.
+bool IsHandPlacedPlainContainer(const QWidget* widget, const QString& kind)
+{
+    if (!kind.isEmpty() || widget->objectName().startsWith(QLatin1String("qt_"))) return false;
+    const QWidget* parent = widget->parentWidget();
+    if (!parent || parent->layout()) return false;
+    static const QStringList classes{QStringLiteral("QWidget"), QStringLiteral("QStackedWidget"),
+                                     QStringLiteral("QSplitter"), QStringLiteral("QScrollArea")};
+    return classes.contains(QString::fromLatin1(widget->metaObject()->className()));
+}
+
+template <typename Apply> void WalkPlainContainers(QObject* root, const Apply& apply)
+{
+    if (!root) return;
+    for (QObject* child : root->children()) {
+        if (!child->isWidgetType()) continue;
+        auto* widget = static_cast<QWidget*>(child);
+        const QString kind = VclClassName(widget);
+        if (IsHandPlacedPlainContainer(widget, kind)) apply(widget);
+        if (WalkInto(widget, kind)) WalkPlainContainers(widget, apply);
+    }
+}
+
+// Edit boxes and combo boxes placed by hand under root take at least the height
+// their font needs (the designed height cuts the letters' feet at some sizes).
+void FitEditHeights(QObject* root)
+{
+    if (!root) return;
+    for (QObject* child : root->children()) {
+        if (!child->isWidgetType()) continue;
+        auto* w = static_cast<QWidget*>(child);
+        const QString kind = VclClassName(w);
+        const QWidget* parent = w->parentWidget();
+        const bool handPlaced =
+            parent && !parent->layout() && !w->objectName().startsWith(QLatin1String("qt_"));
+        if (handPlaced && IsKind(kind, {"TEdit", "TComboBox"})) {
+            const int needed = w->minimumSizeHint().height();
+            if (w->height() < needed) w->resize(w->width(), needed);
+        }
+        if (WalkInto(w, kind)) FitEditHeights(w);
+    }
 }
 
 // Swallows the tooltips of controls whose ShowHint is off.
@@ -312,6 +358,11 @@ void ScaleControls(QObject* root, int fromSize)
              SetBounds(w, ScaleUp(g.left(), to, from), ScaleUp(g.top(), to, from),
                        ScaleUp(g.height(), to, from), ScaleUp(g.width(), to, from));
          });
+    WalkPlainContainers(root, [&](QWidget* w) {
+        const QRect g = w->geometry();
+        SetBounds(w, ScaleUp(g.left(), to, from), ScaleUp(g.top(), to, from), ScaleUp(g.height(), to, from),
+                  ScaleUp(g.width(), to, from));
+    });
 }
 
 void ApplyScreenFonts()
@@ -323,6 +374,29 @@ void ApplyScreenFonts()
     QApplication::setFont(font, "QMenu");
     QApplication::setFont(font, "QMenuBar");
     QApplication::setFont(font, "QMessageBox");
+}
+
+void KeepOnScreen(QWidget* window)
+{
+    if (!window || !window->isWindow()) return;
+    QScreen* screen = window->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const int frameWidth = frame.width() - window->width();
+    const int frameHeight = frame.height() - window->height();
+    // Only ever shrunk, and never below the window's own minimum (a window that
+    // cannot shrink keeps its top-left corner on the screen).
+    QSize smallest = window->minimumSize();
+    if (window->layout()) smallest = smallest.expandedTo(window->minimumSizeHint());
+    const int width = std::min(window->width(), std::max(smallest.width(), area.width() - frameWidth));
+    const int height = std::min(window->height(), std::max(smallest.height(), area.height() - frameHeight));
+    if (width != window->width() || height != window->height()) window->resize(width, height);
+    const QRect placed = window->frameGeometry();
+    const int left = std::clamp(placed.left(), area.left(), std::max(area.left(), area.right() + 1 - placed.width()));
+    const int top = std::clamp(placed.top(), area.top(), std::max(area.top(), area.bottom() + 1 - placed.height()));
+    if (left != placed.left() || top != placed.top()) window->move(left, top);
 }
 
 } // namespace objStyle
@@ -349,6 +423,7 @@ void StirwenForm::StyleForm()
     objStyle::ApplyFont(root);
     ApplyStyle();
     ScaleClientSize();
+    FitEditHeights(this);
     ApplyReadOnly(root);
     ApplyShowHint(root);
     ApplyEnabled();
@@ -369,7 +444,9 @@ void StirwenForm::ScaleClientSize()
 {
     if (BorderStyle == bsSizeable || BorderStyle == bsSizeToolWin) return;
     const int divisor = LayoutFontSize == 0 ? 10 : LayoutFontSize;
-    resize(width() * objStyle::FontSize() / divisor, height() * objStyle::FontSize() / divisor);
+    // Rounded up as the controls are, so that a panel as wide as the designed
+    // client area stays inside the scaled one.
+    resize(ScaleUp(width(), objStyle::FontSize(), divisor), ScaleUp(height(), objStyle::FontSize(), divisor));
 }
 
 void StirwenForm::ApplyReadOnly(QObject* root)
@@ -404,7 +481,12 @@ void StirwenForm::ApplyEnabled() {}
 bool StirwenForm::event(QEvent* event)
 {
     if (event->type() == QEvent::Polish && !m_styled) StyleForm();
-    return QDialog::event(event);
+    const bool handled = QDialog::event(event);
+    // After the showing of the derived form, which places it (centred, or
+    // where it was stored), so that no stored or designed size leaves it off
+    // the screen. A window inside another one is placed by its owner.
+    if (event->type() == QEvent::Show && isWindow()) objStyle::KeepOnScreen(this);
+    return handled;
 }
 
 void StirwenForm::showEvent(QShowEvent* event)

@@ -50,6 +50,10 @@ void ApplyFont(QObject* root);
 void ScaleControls(QObject* root, int fromSize);
 // The size of the screen's shared fonts (hints, menus, messages): 9/10 of FontSize.
 void ApplyScreenFonts();
+// Keeps a window on the screen it opens on: never larger than the screen's
+// available area (its frame included) and moved inside it. Every form does it
+// when it is shown, after its own showing placed it (stored positions too).
+void KeepOnScreen(QWidget* window);
 
 } // namespace objStyle
 

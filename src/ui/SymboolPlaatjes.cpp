@@ -34,6 +34,11 @@ QPixmap Vrouw()
 {
     return Stip(QColor(0xE0, 0x40, 0x90));
 }
+// A person whose sex is not known: a grey spot.
+QPixmap Onbekend()
+{
+    return Stip(QColor(0x90, 0x90, 0x90));
+}
 QPixmap Uitgesloten()
 {
     return Stip(QColor(0xC0, 0x20, 0x20));
@@ -100,9 +105,10 @@ QList<QPixmap> Roosterplaatjes()
     QList<QPixmap> uit(18);
     for (int niveau = 0; niveau < 4; ++niveau)
         uit[niveau] = Zekerheidsplaatje(niveau);
-    uit[4] = Leeg();
+    // By the stored sex byte plus 4: 0 woman, 1 man, 2 unknown.
+    uit[4] = Vrouw();
     uit[5] = Man();
-    uit[6] = Vrouw();
+    uit[6] = Onbekend();
     uit[7] = Symboolplaatje(Symbool::Notitie);
     uit[8] = Symboolplaatje(Symbool::Bestand);
     uit[9] = Symboolplaatje(Symbool::Feiten);

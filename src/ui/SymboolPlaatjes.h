@@ -30,10 +30,11 @@ QPixmap Zekerheidsplaatje(int niveau);
 // and research, 1 note, 2 material, 3 facts, 4 empty, 5 male, 6 female, 7 excluded
 // from publication, 8 permission to publish.
 QList<QPixmap> Personenlijstplaatjes();
-// The picture list of the person window's grids: 0 to 3 the certainty levels, 4
-// empty, 5 male, 6 female, 7 note, 8 material, 9 facts, 10 privacy and research,
-// 15 excluded from publication, 17 permission to publish; the other numbers have
-// no picture.
+// The picture list of the person grids (the person window's grids, and every grid
+// whose cells carry the tree's person pictures, Stamboom::PersoonIconen): 0 to 3
+// the certainty levels, 4 female, 5 male, 6 sex unknown (the stored sex byte plus
+// 4), 7 note, 8 material, 9 facts, 10 privacy and research, 15 excluded from
+// publication, 17 permission to publish; the other numbers have no picture.
 QList<QPixmap> Roosterplaatjes();
 
 } // namespace SymboolPlaatjes

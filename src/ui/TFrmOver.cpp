@@ -78,6 +78,8 @@ TFrmAbout::TFrmAbout(QWidget* owner) : StirwenForm(owner)
     setObjectName(QStringLiteral("FrmAbout"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose);
+    // A fixed box: it grows with the font size as its controls do.
+    BorderStyle = bsDialog;
     SetClientSize(470, 420);
 
     Panel3 = new QWidget(this);
@@ -210,6 +212,13 @@ void TFrmAbout::PlaatsKoppelingen()
         koppeling->move(tekst->x() + breedte + 5, tekst->y());
         rechts = std::max(rechts, koppeling->x() + koppeling->width());
     }
+    // The translator's name stands after its caption, whatever its length.
+    Label9->adjustSize();
+    Label12->adjustSize();
+    Label12->move(std::max(Label12->x(), Label9->x() + Label9->width() + 8), Label12->y());
+    // The box is as wide as its widest line.
+    for (const QLabel* l : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        rechts = std::max(rechts, l->x() + l->width());
     if (width() < rechts + 5) SetClientSize(rechts + 5, height());
 }
 

@@ -645,7 +645,16 @@ TEST(GedcomConventionsTest, NameCaseByCharacter)
         const char16_t* uit;
     };
     const Geval gevallen[] = {
-        {u"jan van der berg", u"Jan Van Der Berg"},
+        {u"jan van der berg", u"Jan van der Berg"},
+        {u"JAN VAN DER BERG", u"Jan Van Der Berg"}, // particles in capitals are words as any
+        {u"ELIZABETH II", u"Elizabeth II"},
+        {u"lodewijk XIV", u"Lodewijk XIV"},
+        {u"anne of cleves", u"Anne of Cleves"},
+        {u"willem (de zwijger) van oranje", u"Willem (de Zwijger) van Oranje"},
+        {u"LI", u"Li"},          // a first word is a name, not a number
+        {u"wei LI", u"Wei Li"},  // L, C, D and M make no number here
+        {u"jan ii", u"Jan Ii"},  // numbers are kept in capitals only
+        {u"jan 't hart", u"Jan 't Hart"},
         {u"ijsbrand", u"IJsbrand"},
         {u"IJSBRAND", u"IJsbrand"},
         {u"o'brien", u"o'Brien"},

@@ -116,6 +116,11 @@ TEST(SchermStandenTest, ColumnWithoutPersons)
         {"MitBronnen", false, false},         {"ActEditPaste", false, false},
         {"ActGotoVader", false, false},       {"ActVensterMateriaal", false, false},
         {"ButGotoKind", false, false},        {"ActGotoVolgendePersoon", false, false},
+        // The reports of the person shown need one.
+        {"MenuOverzichten", false, false},    {"Voorgeslacht1", false, false},
+        {"Persoonskaart1", false, false},     {"Nageslacht1", false, false},
+        {"Voorgeslacht2", false, false},      {"Nageslachtgrafisch1", false, false},
+        {"ButRapporten", false, false},       {"ActOvzKSTekst", false, false},
     };
     const Standen zonder = VerversSchermStanden(ZonderBoom());
     const Standen leeg = VerversSchermStanden(LegeBoom());
@@ -130,6 +135,8 @@ TEST(SchermStandenTest, ColumnWithoutPersons)
     // Material follows the tree's material list in ToonPersoon, not here.
     EXPECT_EQ(Aan(VerversSchermStanden(MetPersoon()), "MitMateriaal"), true);
     EXPECT_EQ(Aan(leeg, "MitMateriaal"), std::nullopt);
+    for (const char* naam : {"MenuOverzichten", "Voorgeslacht1", "Nageslachtgrafisch1", "ButRapporten"})
+        EXPECT_EQ(Aan(VerversSchermStanden(MetPersoon()), naam), true) << naam;
 }
 
 TEST(SchermStandenTest, SaveNeedsChangesAndWritableMode)

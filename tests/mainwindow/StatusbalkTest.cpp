@@ -9,6 +9,8 @@
 #include "tree/nsStamboomSettings.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QStatusTipEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMainWindow>
@@ -143,15 +145,37 @@ protected:
     std::vector<std::uint32_t> m_personen;
 };
 
-TEST_F(StatusbalkVenster, SevenPanelsOfTheirWidthsFilledForTheShownPerson)
+TEST_F(StatusbalkVenster, SevenPanelsShareTheBarInTheirRatioFilledForTheShownPerson)
 {
     Open(5);
     const int breedten[] = {300, 200, 200, 50, 50, 150, 16};
-    for (int i = 0; i < 7; ++i) {
-        ASSERT_NE(Paneel(i), nullptr);
-        EXPECT_EQ(Paneel(i)->width(), breedten[i]) << i;
-    }
+    for (int i = 0; i < 7; ++i) ASSERT_NE(Paneel(i), nullptr);
     EXPECT_EQ(Paneel(7), nullptr);
+    // At any window width the panels lie side by side inside the bar, in the
+    // ratio of their designed widths; the online panel keeps its picture's width.
+    QStatusBar* balk = Venster().Binnen->statusBar();
+    for (const int breedte : {700, 1366}) {
+        SCOPED_TRACE(breedte);
+        Venster().resize(breedte, Venster().height());
+        QApplication::processEvents();
+        int rechts = 0;
+        for (int i = 0; i < 7; ++i) {
+            const QRect vak(Paneel(i)->mapTo(balk, QPoint()), Paneel(i)->size());
+            EXPECT_GE(vak.left(), rechts) << i;
+            EXPECT_LE(vak.right(), balk->width()) << i;
+            rechts = vak.right();
+        }
+        EXPECT_EQ(Paneel(6)->width(), 16);
+        for (int i = 1; i < 6; ++i)
+            EXPECT_NEAR(double(Paneel(i)->width()) / Paneel(0)->width(), double(breedten[i]) / breedten[0], 0.05)
+                << i;
+    }
+    // A long text never widens its panel.
+    const int voor = Paneel(0)->width();
+    Paneel(0)->setText(QString(400, u'x'));
+    QApplication::processEvents();
+    EXPECT_EQ(Paneel(0)->width(), voor);
+    Venster().VulStatusbalk();
     const std::uint32_t nummer = Venster().Persoon()->Nummer();
     EXPECT_EQ(Paneel(2)->text(), QStringLiteral("Intern#: ") + QLocale().toString(nummer));
     // Outside test mode no picture in the online panel, whatever the queue holds.
@@ -168,6 +192,26 @@ TEST_F(StatusbalkVenster, SevenPanelsOfTheirWidthsFilledForTheShownPerson)
     nsStirwen::OnlineState = 2;
     Venster().VulStatusbalk();
     EXPECT_EQ(Paneel(6)->property("ImageIndex").toInt(), -1);
+}
+
+// A status tip that names the interaction panel's picture ("2" over a report
+// item) sets that picture and never stands in the bar as text; a text does.
+TEST_F(StatusbalkVenster, NumberedStatusTipsSetThePictureAndShowNoNumber)
+{
+    Open(3);
+    const bool hints = nsStirwenSettings::PreferencesScreenMain.ShowHint;
+    nsStirwenSettings::PreferencesScreenMain.ShowHint = true;
+    QStatusBar* balk = Venster().Binnen->statusBar();
+    QWidget* bron = Venster().PageMain;
+    balk->clearMessage();
+    QStatusTipEvent nummer(QStringLiteral("2"));
+    QApplication::sendEvent(bron, &nummer);
+    EXPECT_EQ(balk->currentMessage(), QString());
+    EXPECT_EQ(Paneel(3)->property("ImageIndex").toInt(), 2);
+    QStatusTipEvent tekst(QStringLiteral("Rapport maken"));
+    QApplication::sendEvent(bron, &tekst);
+    EXPECT_EQ(balk->currentMessage(), QStringLiteral("Rapport maken"));
+    nsStirwenSettings::PreferencesScreenMain.ShowHint = hints;
 }
 
 TEST_F(StatusbalkVenster, HistoryGivesTheBarItsHintAndPointer)

@@ -145,16 +145,18 @@ TEST_F(TFrmPersoonTest, OpenedTreeAtStartReopensItsSideWindowsInOrder)
 TEST_F(TFrmPersoonTest, WindowIsPlacedFromTheCrosswiseKeys)
 {
     auto& scherm = Nsprogrammasettings::ProgramSettings.MainScreen;
-    // A place and size that fit the test screen (a larger window is kept on it).
-    scherm.ScreenTop = 50;
-    scherm.ScreenLeft = 200;
-    scherm.ScreenWidth = 600;
+    // A place and size that fit the test screen (a larger window is kept on it)
+    // and are not below the window's minimum (its tool bars' first buttons).
+    scherm.ScreenTop = 20;
+    scherm.ScreenLeft = 60;
+    scherm.ScreenWidth = 760;
     scherm.ScreenHeight = 500;
     TFrmPersoon& w = Venster();
     w.show();
-    EXPECT_EQ(w.geometry(), QRect(50, 200, 599, 499));
+    ASSERT_LE(w.minimumSizeHint().width(), 759);
+    EXPECT_EQ(w.geometry(), QRect(20, 60, 759, 499));
     ASSERT_TRUE(w.Opstarten(QString()));
-    EXPECT_EQ(w.geometry(), QRect(50, 200, 600, 500));
+    EXPECT_EQ(w.geometry(), QRect(20, 60, 760, 500));
 }
 
 TEST_F(TFrmPersoonTest, SettingsButtonHasItsMenuFromTwoProfiles)

@@ -13,10 +13,12 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -305,6 +307,114 @@ TEST_F(ToetsenVensterTest, F12PrintsTheWindowsImageOnOnePageAndCancelPrintsNothi
         EXPECT_EQ(maat.captured(1).toInt(), w.width());
         EXPECT_EQ(maat.captured(2).toInt(), w.height());
     }
+}
+
+// A real F12 at a field of the window: one print dialog, also when the dialog
+// took the focus away (as a modal dialog does) before the key went on.
+TEST_F(ToetsenVensterTest, OneF12OpensOnePrintDialog)
+{
+    TFrmPersoon& w = Venster();
+    auto* pagina = new QWidget;
+    w.PageMain->insertTab(0, pagina, QStringLiteral("Proef"));
+    auto* veld = new QLineEdit(pagina);
+    (new QVBoxLayout(pagina))->addWidget(veld);
+    veld->show();
+    w.PnlAlignRechts->show(); // the pages show without a tree here
+    w.PageMain->setCurrentIndex(0);
+    veld->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), veld);
+    int gevraagd = 0;
+    const VensterAfdrukken::Dialoog vorige = VensterAfdrukken::ZetDialoog([&](QWidget*) {
+        ++gevraagd;
+        if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+        return VensterAfdrukken::Antwoord{false, QString()};
+    });
+    PressKey(veld, Qt::Key_F12);
+    VensterAfdrukken::ZetDialoog(vorige);
+    EXPECT_EQ(gevraagd, 1);
+}
+
+// Escape while a tool bar shows its overflowing buttons under "»" is left to
+// the tool bar; otherwise it is the window's "back".
+TEST_F(ToetsenVensterTest, EscapeInAToolBarsOverflowListClosesOnlyThatList)
+{
+    TFrmPersoon& w = Venster();
+    auto* balk = qobject_cast<QToolBar*>(w.Control(QStringLiteral("TBFamilie")));
+    ASSERT_NE(balk, nullptr);
+    balk->show();
+    w.resize(240, 500);
+    balk->setMaximumWidth(60);
+    QApplication::processEvents();
+    auto* uitklap = balk->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(uitklap, nullptr);
+    ASSERT_TRUE(uitklap->isVisible());
+    EXPECT_FALSE(w.UitgeklapteWerkbalk());
+    EXPECT_TRUE(w.FormKeyDown(VK_ESCAPE, false, false)); // "back" uses the key
+    uitklap->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.UitgeklapteWerkbalk());
+    EXPECT_FALSE(w.FormKeyDown(VK_ESCAPE, false, false)); // passed on to the tool bar
+    uitklap->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(w.UitgeklapteWerkbalk());
+}
+
+// "Vensters" and "Zoek" hold the buttons of their commands, each running the
+// action of its menu item and enabled with it.
+TEST_F(ToetsenVensterTest, TheWindowAndSearchToolBarsHoldTheirCommandsButtons)
+{
+    TFrmPersoon& w = Venster();
+    const struct
+    {
+        const char* balk;
+        const char* knop;
+        const char* actie;
+    } knoppen[] = {{"TBVenster", "ButGroep", "ActVensterGroep"},
+                   {"TBVenster", "ButVerwantschap", "ActVensterVerwantschap"},
+                   {"TBVenster", "Butkalender", "ActVensterKalender"},
+                   {"TBZoek", "ButZoek", "ActStamboomZoeken"}};
+    for (const auto& k : knoppen) {
+        SCOPED_TRACE(k.knop);
+        auto* balk = qobject_cast<QToolBar*>(w.Control(QString::fromLatin1(k.balk)));
+        auto* knop = qobject_cast<QToolButton*>(w.Control(QString::fromLatin1(k.knop)));
+        auto* actie = qobject_cast<QAction*>(w.Control(QString::fromLatin1(k.actie)));
+        ASSERT_TRUE(balk && knop && actie);
+        EXPECT_TRUE(balk->isAncestorOf(knop));
+        EXPECT_EQ(knop->defaultAction(), actie);
+        EXPECT_FALSE(knop->toolTip().isEmpty());
+        // Without a tree the command, and so its button, is off.
+        EXPECT_FALSE(actie->isEnabled());
+        EXPECT_FALSE(knop->isEnabled());
+        int gestart = 0;
+        const auto verbinding = QObject::connect(actie, &QAction::triggered, [&] { ++gestart; });
+        actie->setEnabled(true);
+        EXPECT_TRUE(knop->isEnabled());
+        knop->click();
+        QObject::disconnect(verbinding);
+        EXPECT_EQ(gestart, 1);
+        actie->setEnabled(false);
+    }
+    // The tool bars are no longer empty.
+    for (const char* naam : {"TBVenster", "TBZoek"})
+        EXPECT_FALSE(qobject_cast<QToolBar*>(w.Control(QString::fromLatin1(naam)))->actions().isEmpty()) << naam;
+}
+
+// Without a tree the report commands cannot act: their menu, its items and the
+// report buttons are off.
+TEST_F(ToetsenVensterTest, WithoutATreeTheReportMenuAndButtonsAreOff)
+{
+    TFrmPersoon& w = Venster();
+    QApplication::processEvents();
+    for (const char* naam : {"ButRapporten", "ButPrnKwartier", "ButPrnPersoon"}) {
+        auto* knop = qobject_cast<QWidget*>(w.Control(QString::fromLatin1(naam)));
+        ASSERT_NE(knop, nullptr) << naam;
+        EXPECT_FALSE(knop->isEnabled()) << naam;
+    }
+    auto* menu = qobject_cast<QMenu*>(w.Control(QStringLiteral("MenuOverzichten")));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->menuAction()->isEnabled());
+    for (const char* naam : {"Voorgeslacht1", "Persoonskaart1", "Nageslacht1", "Voorgeslacht2", "Nageslachtgrafisch1"})
+        EXPECT_FALSE(qobject_cast<QAction*>(w.Control(QString::fromLatin1(naam)))->isEnabled()) << naam;
 }
 
 TEST_F(ToetsenVensterTest, ToolbarItemsShowAndHideTheirToolbarFromBothMenus)

@@ -5,11 +5,14 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStringList>
 #include <QStyle>
 #include <QToolButton>
@@ -36,6 +39,13 @@ inline bool PastOp(const QWidget& venster)
 inline QString Naam(const QWidget* w, const QString& tekst)
 {
     return w->objectName() + QStringLiteral(": ") + tekst;
+}
+
+// Whether w is one of the window's own controls (named by the program), not a
+// part Qt makes inside its widgets.
+inline bool EigenControl(const QWidget* w)
+{
+    return !w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"));
 }
 
 // Visible labels, check boxes, radio buttons and buttons narrower than their
@@ -66,9 +76,84 @@ inline QStringList Afgesneden(const QWidget& venster)
             // A tool button that only shows an arrow (a tab bar's scroll buttons) has no text to cut.
             const auto* pijl = qobject_cast<const QToolButton*>(w);
             if (pijl && pijl->arrowType() != Qt::NoArrow && knop->text().isEmpty()) continue;
+            // A button that shows only its picture needs the picture whole.
+            if (knop->text().isEmpty() && !knop->icon().isNull() && EigenControl(w)) {
+                if (knop->width() < knop->iconSize().width() || knop->height() < knop->iconSize().height())
+                    uit.append(Naam(w, QStringLiteral("(plaatje)")));
+                continue;
+            }
             if (knop->width() < knop->sizeHint().width()) uit.append(Naam(w, knop->text()));
         }
     }
+    return uit;
+}
+
+// Visible controls of the window that reach outside their parent (so the parent
+// cuts them off) or outside the window.
+inline QStringList Buiten(const QWidget& venster)
+{
+    QStringList uit;
+    for (const QWidget* w : venster.findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->window() != venster.window() || !EigenControl(w)) continue;
+        const QWidget* ouder = w->parentWidget();
+        const QRect inVenster(w->mapTo(&venster, QPoint(0, 0)), w->size());
+        if (!venster.rect().contains(inVenster) || (ouder && !ouder->rect().contains(w->geometry())))
+            uit.append(Naam(w, QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                   .arg(inVenster.x())
+                                   .arg(inVenster.y())
+                                   .arg(w->width())
+                                   .arg(w->height())
+                                   .arg(ouder ? ouder->width() : venster.width())
+                                   .arg(ouder ? ouder->height() : venster.height())));
+    }
+    return uit;
+}
+
+// Visible edits, combo boxes, labels, check boxes and radio buttons lower than
+// their font needs, so that the letters are cut ("Jan" reads "Ian").
+inline QStringList TeLaag(const QWidget& venster)
+{
+    QStringList uit;
+    for (const QWidget* w : venster.findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->window() != venster.window() || !EigenControl(w)) continue;
+        int nodig = 0;
+        if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w))
+            nodig = w->minimumSizeHint().height();
+        else if (const auto* label = qobject_cast<const QLabel*>(w); label && !label->text().isEmpty())
+            nodig = label->fontMetrics().height();
+        else if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w))
+            nodig = w->fontMetrics().height();
+        if (w->height() < nodig)
+            uit.append(Naam(w, QStringLiteral("hoogte %1, nodig %2").arg(w->height()).arg(nodig)));
+    }
+    return uit;
+}
+
+// Pairs of visible labels with a text in one parent that overlap.
+inline QStringList Overlappend(const QWidget& venster)
+{
+    QStringList uit;
+    QList<const QLabel*> labels;
+    for (const QLabel* l : venster.findChildren<QLabel*>())
+        if (l->isVisible() && l->window() == venster.window() && EigenControl(l) && !l->text().isEmpty())
+            labels.append(l);
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        for (qsizetype j = i + 1; j < labels.size(); ++j)
+            if (labels[i]->parentWidget() == labels[j]->parentWidget() &&
+                labels[i]->geometry().intersects(labels[j]->geometry()))
+                uit.append(labels[i]->objectName() + QStringLiteral(" / ") + labels[j]->objectName());
+    return uit;
+}
+
+// Everything the window check finds wrong in a shown window: cut texts, controls
+// outside their parent, letters cut at the bottom, overlapping labels, and the
+// window outside the screen's available area.
+inline QStringList Gebreken(const QWidget& venster)
+{
+    QStringList uit = Afgesneden(venster) + Buiten(venster) + TeLaag(venster) + Overlappend(venster);
+    if (const QScreen* scherm = venster.screen())
+        if (!scherm->availableGeometry().contains(venster.frameGeometry()))
+            uit.append(Naam(&venster, QStringLiteral("buiten het scherm")));
     return uit;
 }
 

@@ -57,6 +57,26 @@ class StirwenFormTest : public SettingsFixture
 {
 };
 
+// The designed place of an edit box, at least as high as its font needs.
+QRect MetLetterhoogte(const QLineEdit& edit, const QRect& ontwerp)
+{
+    return QRect(ontwerp.topLeft(),
+                 QSize(ontwerp.width(), std::max(ontwerp.height(), edit.minimumSizeHint().height())));
+}
+
+TEST_F(StirwenFormTest, EditBoxesPlacedByHandTakeTheHeightTheirFontNeeds)
+{
+    for (const int grootte : {10, 12, 16}) {
+        SCOPED_TRACE(grootte);
+        nsStirwenSettings::PreferencesMain.FontSize = grootte;
+        DesignedForm form(StirwenForm::bsDialog);
+        EXPECT_GE(form.edit->height(), form.edit->minimumSizeHint().height());
+        EXPECT_GE(form.edit->height(), form.edit->fontMetrics().height());
+        // A class of its own keeps its design.
+        EXPECT_EQ(form.derived->height(), 21);
+    }
+}
+
 struct ScaleCase
 {
     int fontSize;
@@ -77,7 +97,8 @@ TEST_F(StirwenFormTest, ScalesDesignedGeometryToTheFontSizeRoundingUp)
         SCOPED_TRACE(c.fontSize);
         nsStirwenSettings::PreferencesMain.FontSize = c.fontSize;
         DesignedForm form(StirwenForm::bsDialog);
-        EXPECT_EQ(form.edit->geometry(), c.edit);
+        // An edit box is never lower than its font needs.
+        EXPECT_EQ(form.edit->geometry(), MetLetterhoogte(*form.edit, c.edit));
         EXPECT_EQ(form.label->geometry(), c.label);
         EXPECT_EQ(form.size(), c.dialog);
         EXPECT_EQ(form.LayoutFontSize, c.fontSize);
@@ -98,7 +119,7 @@ TEST_F(StirwenFormTest, UnreadFontSizeLeavesTheDesign)
 {
     nsStirwenSettings::PreferencesMain.FontSize = 0;
     DesignedForm form(StirwenForm::bsDialog);
-    EXPECT_EQ(form.edit->geometry(), QRect(25, 7, 100, 21));
+    EXPECT_EQ(form.edit->geometry(), MetLetterhoogte(*form.edit, QRect(25, 7, 100, 21)));
     EXPECT_EQ(form.size(), QSize(300, 200));
 }
 
@@ -108,7 +129,7 @@ TEST_F(StirwenFormTest, FontsFollowTheFontSizeWithoutMovingControls)
     DesignedForm form(StirwenForm::bsSizeable);
     EXPECT_EQ(form.edit->font().pixelSize(), 12 * form.edit->logicalDpiY() / 72);
     EXPECT_EQ(form.label->font().pixelSize(), 12 * form.label->logicalDpiY() / 72);
-    EXPECT_EQ(form.edit->geometry(), QRect(30, 9, 120, 26));
+    EXPECT_EQ(form.edit->geometry(), MetLetterhoogte(*form.edit, QRect(30, 9, 120, 26)));
 }
 
 TEST_F(StirwenFormTest, ReadOnlyModeLocksEditsAndDisablesChoicesButNotButtons)

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QPlainTextEdit>
 
+#include <QScreen>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,7 +47,7 @@ TEST_F(FrmHint, ShownBesideThePointerSizedToItsWidestLineNeverWrapped)
 {
     nsStirwenSettings::PreferencesMain.FontSize = 12;
     TFrmHint hint;
-    const QString lang(400, u'w');
+    const QString lang(30, u'w');
     hint.ToonHint(30, 40, ZweefIdle{}, QStringLiteral("kort\r\n") + lang + QStringLiteral("\r\nmidden\r\n"));
     EXPECT_TRUE(hint.isVisible());
     EXPECT_EQ(hint.pos(), QPoint(30, 40));
@@ -53,6 +55,12 @@ TEST_F(FrmHint, ShownBesideThePointerSizedToItsWidestLineNeverWrapped)
     EXPECT_EQ(hint.size(), TFrmHint::ClientGrootte(3, breedste, 12));
     EXPECT_EQ(hint.Memo->lineWrapMode(), QPlainTextEdit::NoWrap);
     EXPECT_EQ(hint.Memo->document()->blockCount(), 4);
+    hint.hide();
+    // A line wider than the screen: the window stays on the screen, unwrapped.
+    hint.ToonHint(30, 40, ZweefIdle{}, QString(400, u'w'));
+    const QRect vrij = hint.screen()->availableGeometry();
+    EXPECT_TRUE(vrij.contains(hint.frameGeometry()));
+    EXPECT_EQ(hint.Memo->lineWrapMode(), QPlainTextEdit::NoWrap);
     hint.hide();
 }
 

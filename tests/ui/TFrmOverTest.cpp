@@ -2,6 +2,7 @@
 
 #include "SmallDialogsFixture.h"
 #include "support/KeyPress.h"
+#include "settings/nsStirwenSettings.h"
 #include "support/ShellOpenRecorder.h"
 
 #include <QApplication>
@@ -74,7 +75,8 @@ TEST_F(TFrmOverTest, LinksStandBesideTheirCaptionsAndLongCaptionsWidenTheBox)
 {
     auto* box = new TFrmAbout(nullptr);
     const int breedte = box->width();
-    box->LblInfoMH->setText(QString(120, u'M'));
+    // Long, yet short enough for the screen: the box is never wider than that.
+    box->LblInfoMH->setText(QString(36, u'M'));
     box->show();
     const std::pair<QLabel*, QLabel*> paren[] = {{box->LblKnotSystem, box->LblKnotSystemURL},
                                                  {box->LblInfoMH, box->LblInfoMHURL},
@@ -131,6 +133,22 @@ TEST_F(TFrmOverTest, FitsTheScreenAndCutsNoText)
     EXPECT_TRUE(passen::PastOp(*box));
     EXPECT_EQ(passen::Afgesneden(*box), QStringList());
     box->done(1);
+}
+
+// At every font size the box grows with its controls: all inside it, the OK
+// button in view.
+TEST_F(TFrmOverTest, EveryControlAndTheOkButtonLieInsideTheBoxAtEachFontSize)
+{
+    for (const int grootte : {10, 12, 16}) {
+        SCOPED_TRACE(grootte);
+        nsStirwenSettings::PreferencesMain.FontSize = grootte;
+        TFrmAbout* box = Toon();
+        QApplication::processEvents();
+        EXPECT_EQ(passen::Gebreken(*box), QStringList());
+        EXPECT_TRUE(box->rect().contains(box->ButOK->geometry()));
+        EXPECT_TRUE(box->ButOK->isVisible());
+        box->done(1);
+    }
 }
 
 } // namespace

@@ -158,7 +158,8 @@ TEST_F(TdlgQuestionTest, ScaledForTheFontSize)
 {
     nsStirwenSettings::PreferencesMain.FontSize = 12;
     TdlgQuestion scaled;
-    EXPECT_EQ(scaled.size(), QSize(313 * 12 / 10, 253 * 12 / 10));
+    // Rounded up, as the controls are: 375.6 and 303.6.
+    EXPECT_EQ(scaled.size(), QSize(376, 304));
     EXPECT_EQ(scaled.butYes->x(), 74); // 61 * 1.2 = 73.2, rounded up
 }
 

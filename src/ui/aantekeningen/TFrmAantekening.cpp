@@ -21,9 +21,11 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QSet>
 #include <QShowEvent>
@@ -43,6 +45,19 @@ namespace {
 
 const QString kBeschadigd = QStringLiteral("Fout in aantekeningenbestand");
 
+// Picture 0 of every node, and picture 1 while it is selected.
+QIcon KnoopIcoon()
+{
+    static const QIcon icoon = [] {
+        const QList<QPixmap> plaatjes = TFrmAantekening::KnoopPlaatjes();
+        QIcon uit;
+        uit.addPixmap(plaatjes.at(0), QIcon::Normal);
+        uit.addPixmap(plaatjes.at(1), QIcon::Selected);
+        return uit;
+    }();
+    return icoon;
+}
+
 // A node of the notes tree; every level is kept in the order of its titles:
 // the program's text order, ignoring case, by a sort key made once per title.
 class Knoop : public QTreeWidgetItem
@@ -50,6 +65,7 @@ class Knoop : public QTreeWidgetItem
 public:
     Knoop(const QString& titel, std::int32_t tekstNr)
     {
+        setIcon(0, KnoopIcoon());
         ZetTitel(titel);
         setData(0, TFrmAantekening::kTekstRol, tekstNr);
         setFlags(flags() | Qt::ItemIsEditable);
@@ -297,6 +313,23 @@ void TFrmAantekening::ZetStamboom(Stamboom* boom)
         return;
     }
     m_boom = boom;
+}
+
+QList<QPixmap> TFrmAantekening::KnoopPlaatjes()
+{
+    // A sheet of paper with lines: white, and yellow with a dark edge when selected.
+    const auto blad = [](const QColor& papier, const QColor& rand) {
+        QPixmap pixmap(13, 13);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setPen(rand);
+        painter.setBrush(papier);
+        painter.drawRect(2, 0, 9, 12);
+        painter.setPen(rand.lighter(150));
+        for (int y = 3; y <= 9; y += 3) painter.drawLine(4, y, 9, y);
+        return pixmap;
+    };
+    return {blad(Qt::white, QColor(0x60, 0x60, 0x60)), blad(QColor(0xFF, 0xE8, 0x80), QColor(0x30, 0x30, 0x30))};
 }
 
 std::int32_t TFrmAantekening::TekstNr(const QTreeWidgetItem* node)

@@ -18,6 +18,8 @@
 #include "ui/StirwenForm.h"
 
 #include <QDate>
+#include <QList>
+#include <QPixmap>
 #include <QStringList>
 
 #include <cstdint>
@@ -62,6 +64,8 @@ public:
     AantekeningBoom Arrangement() const;
     // The text number of a node.
     static std::int32_t TekstNr(const QTreeWidgetItem* node);
+    // The node pictures: 0 for every node, 1 for the selected one.
+    static QList<QPixmap> KnoopPlaatjes();
 
     void FormShow();
     void FormHide();

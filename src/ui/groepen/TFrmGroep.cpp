@@ -362,7 +362,7 @@ TFrmGroep::TFrmGroep(QWidget* owner, Stamboom* boom) : StirwenForm(nullptr), m_b
     GrdPersonen->SetRowCount(2);
     GrdPersonen->SetDefaultRowHeight(18);
     GrdPersonen->SetRangeSelect(true);
-    GrdPersonen->SetGridImages(SymboolPlaatjes::Personenlijstplaatjes());
+    GrdPersonen->SetGridImages(SymboolPlaatjes::Roosterplaatjes());
     GrdPersonen->OnGetDisplText = [this](int, int row, QString& tekst) {
         tekst = row == 0 ? PersonenKop() : PersoonCel(row);
     };

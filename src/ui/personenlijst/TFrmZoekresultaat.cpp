@@ -87,7 +87,7 @@ TFrmZoekresultaat::TFrmZoekresultaat(QWidget* owner, const QString& caption, Sta
     GrdPersonen->SetRowCount(2);
     GrdPersonen->horizontalHeader()->hide();
     GrdPersonen->SetDefaultRowHeight(18);
-    GrdPersonen->SetGridImages(SymboolPlaatjes::Personenlijstplaatjes());
+    GrdPersonen->SetGridImages(SymboolPlaatjes::Roosterplaatjes());
     GrdPersonen->OnGetDisplText = [this](int col, int row, QString& tekst) {
         if (col == 0 && !m_gevonden.empty()) tekst += CelTekst(row);
     };

@@ -100,7 +100,7 @@ TcmpKalender::TcmpKalender(QWidget* owner, Stamboom* boom) : QWidget(owner), m_b
     GrdKalender->SetColWidth(2, 243);
     GrdKalender->SetDefaultRowHeight(18);
     GrdKalender->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    GrdKalender->SetGridImages(SymboolPlaatjes::Personenlijstplaatjes());
+    GrdKalender->SetGridImages(SymboolPlaatjes::Roosterplaatjes());
     GrdKalender->OnGetDisplText = [this](int col, int row, QString& tekst) {
         tekst += KalenderCel(col, row);
     };

@@ -111,11 +111,13 @@ TFrmWizzard::TFrmWizzard(QWidget* owner) : StirwenForm(owner)
     setWindowTitle(QStringLiteral("Rapportage wizard"));
     BorderStyle = bsDialog;
     SetHelpContext(this, kHelpContext);
-    SetClientSize(474, 325);
+    // The left column is wide enough for its longest caption ("Genereer ook index
+    // op beginletter(s)") at every font size; the step help stands to its right.
+    SetClientSize(544, 325);
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setGeometry(8, 8, 458, 272);
+    PageControl1->setGeometry(8, 8, 528, 272);
     const char* const bladen[6] = {"TabSheet1", "TabSheet2", "TabSheet3", "TabSheet4", "TabSheet8", "TabSheet7"};
     const char* const memos[6] = {"webstep1", "webstep2", "Memo2", "webstep4", "Memo3", "wepstep7"};
     for (int i = 0; i < 6; ++i) {
@@ -125,7 +127,7 @@ TFrmWizzard::TFrmWizzard(QWidget* owner) : StirwenForm(owner)
         PageControl1->addTab(TabSheet[i], QString::fromLatin1(bladen[i]));
         StapGroep[i] = new QGroupBox(QStringLiteral("Stap %1").arg(i + 1), TabSheet[i]);
         StapGroep[i]->setObjectName(QStringLiteral("Stap%1").arg(i + 1));
-        StapGroep[i]->setGeometry(240, 4, 206, 236);
+        StapGroep[i]->setGeometry(310, 4, 206, 236);
         StapMemo[i] = new QPlainTextEdit(StapGroep[i]);
         StapMemo[i]->setObjectName(QString::fromLatin1(memos[i]));
         StapMemo[i]->setReadOnly(true);
@@ -137,28 +139,28 @@ TFrmWizzard::TFrmWizzard(QWidget* owner) : StirwenForm(owner)
     // Step 1: the kind of report.
     SoortRapport = new QGroupBox(QStringLiteral("Soort rapport"), TabSheet[0]);
     SoortRapport->setObjectName(QStringLiteral("SoortRapport"));
-    SoortRapport->setGeometry(8, 4, 224, 60);
+    SoortRapport->setGeometry(8, 4, 294, 60);
     SoortWeb = Keuze<QRadioButton>(SoortRapport, "SoortWeb", "Webpublicaties", 12, 24, 200);
     SoortWeb->setToolTip(QStringLiteral("Genereer html voor publicatie op internet"));
     connect(SoortWeb, &QRadioButton::clicked, this, [this] { SoortWebClick(); });
 
     // Step 2: the target folder.
-    PlaatsLabel = Label(TabSheet[1], "PlaatsLabel", "Map waar de website moet komen", 8, 8, 224);
+    PlaatsLabel = Label(TabSheet[1], "PlaatsLabel", "Map waar de website moet komen", 8, 8, 294);
     PlaatsMap = new QLineEdit(TabSheet[1]);
     PlaatsMap->setObjectName(QStringLiteral("PlaatsMap"));
-    PlaatsMap->setGeometry(8, 28, 196, 21);
+    PlaatsMap->setGeometry(8, 28, 266, 21);
     connect(PlaatsMap, &QLineEdit::textChanged, this, [this] { PlaatsMapChange(); });
-    PlaatsMapKnop = Knop(TabSheet[1], "PlaatsMapKnop", "...", 208, 28, 24, 21);
+    PlaatsMapKnop = Knop(TabSheet[1], "PlaatsMapKnop", "...", 278, 28, 24, 21);
     connect(PlaatsMapKnop, &QPushButton::clicked, this, [this] { PlaatsMapKnopClick(); });
-    PlaatsGenereer = Keuze<QCheckBox>(TabSheet[1], "PlaatsGenereer", "Maak de map aan indien nodig", 8, 58, 224);
+    PlaatsGenereer = Keuze<QCheckBox>(TabSheet[1], "PlaatsGenereer", "Maak de map aan indien nodig", 8, 58, 294);
     PlaatsGenereer->setToolTip(QStringLiteral("Als de map niet bestaat kan hij automatisch gemaakt worden."));
     connect(PlaatsGenereer, &QCheckBox::clicked, this, [this] { PlaatsGenereerClick(); });
-    PlaatsMelding = Melding(TabSheet[1], "PlaatsMelding", 8, 84, 224);
+    PlaatsMelding = Melding(TabSheet[1], "PlaatsMelding", 8, 84, 294);
 
     // Step 3: the range.
     BereikGroep = new QGroupBox(QStringLiteral("Bereik en selectie"), TabSheet[2]);
     BereikGroep->setObjectName(QStringLiteral("BereikGroep"));
-    BereikGroep->setGeometry(8, 4, 224, 232);
+    BereikGroep->setGeometry(8, 4, 294, 232);
     BereikVolledig = Keuze<QRadioButton>(BereikGroep, "BereikVolledig", "Volledig bestand", 12, 22, 200);
     BereikDeel = Keuze<QRadioButton>(BereikGroep, "BereikDeel", "Deel van het bestand", 12, 44, 200);
     BereikVoor = Keuze<QCheckBox>(BereikGroep, "BereikVoor", "Voorgeslacht", 32, 66, 180);
@@ -181,9 +183,9 @@ TFrmWizzard::TFrmWizzard(QWidget* owner) : StirwenForm(owner)
     // Step 4: the indexes.
     ExtraGroep = new QGroupBox(QStringLiteral("Extra componenten"), TabSheet[3]);
     ExtraGroep->setObjectName(QStringLiteral("ExtraGroep"));
-    ExtraGroep->setGeometry(8, 4, 224, 110);
-    ExtraNaam = Keuze<QCheckBox>(ExtraGroep, "ExtraNaam", "Genereer index met achternamen", 12, 22, 208);
-    ExtraHoofd = Keuze<QCheckBox>(ExtraGroep, "ExtraHoofd", "Genereer ook index op beginletter(s)", 12, 46, 208);
+    ExtraGroep->setGeometry(8, 4, 294, 110);
+    ExtraNaam = Keuze<QCheckBox>(ExtraGroep, "ExtraNaam", "Genereer index met achternamen", 12, 22, 278);
+    ExtraHoofd = Keuze<QCheckBox>(ExtraGroep, "ExtraHoofd", "Genereer ook index op beginletter(s)", 12, 46, 278);
     ExtraMet = Label(ExtraGroep, "ExtraMet", "Met", 32, 74, 28);
     ExtraLetters = new QSpinBox(ExtraGroep);
     ExtraLetters->setObjectName(QStringLiteral("ExtraLetters"));
@@ -196,7 +198,7 @@ TFrmWizzard::TFrmWizzard(QWidget* owner) : StirwenForm(owner)
     // Step 5: colours and font.
     StijlGroep = new QGroupBox(QStringLiteral("Kleur en vorm"), TabSheet[4]);
     StijlGroep->setObjectName(QStringLiteral("StijlGroep"));
-    StijlGroep->setGeometry(8, 4, 224, 232);
+    StijlGroep->setGeometry(8, 4, 294, 232);
     Demoblad = new QTextEdit(StijlGroep);
     Demoblad->setObjectName(QStringLiteral("Demoblad"));
     Demoblad->setReadOnly(true);
@@ -225,16 +227,16 @@ TFrmWizzard::TFrmWizzard(QWidget* owner) : StirwenForm(owner)
     connect(StijlAchtergrond2, &QPushButton::clicked, this, [this] { StijlAchtergrond2Click(); });
 
     // Step 6: the name.
-    NaamLabel = Label(TabSheet[5], "NaamLabel", "Naam onder 'Overige rapporten':", 8, 8, 224);
+    NaamLabel = Label(TabSheet[5], "NaamLabel", "Naam onder 'Overige rapporten':", 8, 8, 294);
     NaamMenuNaam = new QLineEdit(TabSheet[5]);
     NaamMenuNaam->setObjectName(QStringLiteral("NaamMenuNaam"));
-    NaamMenuNaam->setGeometry(8, 28, 224, 21);
+    NaamMenuNaam->setGeometry(8, 28, 294, 21);
     connect(NaamMenuNaam, &QLineEdit::textChanged, this, [this] { NaamMenuNaamChange(); });
-    NaamMelding = Melding(TabSheet[5], "NaamMelding", 8, 56, 224);
+    NaamMelding = Melding(TabSheet[5], "NaamMelding", 8, 56, 294);
 
-    WizzardPrevious = Knop(this, "WizzardPrevious", "Vorige", 226, 292, 75, 25);
-    WizzardVolgend = Knop(this, "WizzardVolgend", "Volgende", 306, 292, 75, 25);
-    WizzardStop = Knop(this, "WizzardStop", "Annuleer", 386, 292, 75, 25);
+    WizzardPrevious = Knop(this, "WizzardPrevious", "Vorige", 296, 292, 75, 25);
+    WizzardVolgend = Knop(this, "WizzardVolgend", "Volgende", 376, 292, 75, 25);
+    WizzardStop = Knop(this, "WizzardStop", "Annuleer", 456, 292, 75, 25);
     WizzardVolgend->setDefault(true);
     connect(WizzardPrevious, &QPushButton::clicked, this, [this] { WizzardPreviousClick(); });
     connect(WizzardVolgend, &QPushButton::clicked, this, [this] { WizzardVolgendClick(); });

@@ -11,11 +11,14 @@
 #include "ui/reports/RapportIntern.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -421,3 +424,30 @@ TEST_F(TFrmAantekeningTest, ThePrintPageEscapesTitleAndLines)
 }
 
 } // namespace
+
+// ---- pictures
+
+// Every node, read, added or a category, shows picture 0, and picture 1 while it
+// is selected.
+TEST_F(TFrmAantekeningTest, EveryNodeShowsPictureZeroAndPictureOneWhenSelected)
+{
+    SchrijfNotities(Notities({{QStringLiteral("Map"), 0, true, 0}, {QStringLiteral("Notitie"), Tekst("x"), false, 1}}));
+    TFrmAantekening& v = Toon();
+    v.tlList->setCurrentItem(Zoek(v.tlList, QStringLiteral("Map")));
+    v.ButTekstToevoegenClick();
+    Verwerk();
+    const QList<QPixmap> plaatjes = TFrmAantekening::KnoopPlaatjes();
+    ASSERT_EQ(plaatjes.size(), 2);
+    const auto beeld = [](const QPixmap& p) { return p.toImage().convertToFormat(QImage::Format_ARGB32); };
+    EXPECT_NE(beeld(plaatjes[0]), beeld(plaatjes[1]));
+    int knopen = 0;
+    for (QTreeWidgetItemIterator it(v.tlList); *it; ++it, ++knopen) {
+        SCOPED_TRACE((*it)->text(0).toStdString());
+        const QIcon icoon = (*it)->icon(0);
+        ASSERT_FALSE(icoon.isNull());
+        EXPECT_EQ(beeld(icoon.pixmap(plaatjes[0].size(), QIcon::Normal)), beeld(plaatjes[0]));
+        EXPECT_EQ(beeld(icoon.pixmap(plaatjes[1].size(), QIcon::Selected)), beeld(plaatjes[1]));
+    }
+    // The categories, the two read and the one added.
+    EXPECT_EQ(knopen, Rubrieken::Standaard().size() + 3);
+}

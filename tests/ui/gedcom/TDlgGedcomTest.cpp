@@ -17,6 +17,7 @@
 #include "store/StoreFileSupport.h"
 #include "support/KeyPress.h"
 #include "support/LogCapture.h"
+#include "support/Passen.h"
 #include "support/TempDir.h"
 #include "tree/BoomFixture.h"
 #include "tree/Stamboom.h"
@@ -37,6 +38,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -167,6 +169,43 @@ TEST_F(ImportDialogTest, ShowingSetsTheBoxesFromTheSettingsAndOffersTheOpenTreeO
             EXPECT_FALSE(d.PnlLog->isVisible());
             EXPECT_EQ(d.butOK->text(), QStringLiteral("Annuleer"));
             EXPECT_FALSE(d.ButImport->isEnabled());
+        });
+    }
+}
+
+// Both faces of the window (the choices, and the log with its progress) at the
+// font sizes a user picks: every control inside the dialog and its panel, every
+// text whole, no letters cut at the bottom, no labels over each other.
+TEST_F(ImportDialogTest, EveryControlLiesInsideTheDialogAndShowsWholeAtEachFontSize)
+{
+    auto boom = MaakGevuldeBoom(dir.FilePath(QStringLiteral("open/Open.stwf")), 2);
+    ASSERT_TRUE(boom);
+    for (const int grootte : {10, 12, 16}) {
+        SCOPED_TRACE(grootte);
+        nsStirwenSettings::PreferencesMain.FontSize = grootte;
+        TDlgGedcom dialoog;
+        dialoog.ZetBoom(boom.get());
+        Toon(dialoog, [&](TDlgGedcom& d) {
+            EXPECT_EQ(d.LayoutFontSize, grootte);
+            EXPECT_TRUE(d.PnlDialog->isVisible());
+            EXPECT_EQ(passen::Gebreken(d), QStringList());
+            // Each panel fills the room above the buttons, whatever the size.
+            EXPECT_LE(d.PnlDialog->geometry().bottom(), d.ButImport->geometry().top());
+            EXPECT_GE(d.PnlDialog->width(), d.butOK->geometry().right());
+            for (QWidget* w : std::initializer_list<QWidget*>{d.SpeedButton1, d.SpeedButton2, d.ChkNaamconversie,
+                                                              d.ChkTussenvoegsel, d.Import, d.Output})
+                EXPECT_TRUE(w->isVisible() && d.rect().contains(QRect(w->mapTo(&d, QPoint()), w->size())))
+                    << w->objectName().toStdString();
+            d.PnlDialog->hide();
+            d.PnlLog->show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(passen::Gebreken(d), QStringList());
+            EXPECT_TRUE(d.Bar->isVisible());
+            EXPECT_TRUE(d.LblBar->isVisible());
+            // The log's scroll bar lies inside the panel.
+            QScrollBar* balk = d.MemoLog->verticalScrollBar();
+            EXPECT_TRUE(balk->isVisible());
+            EXPECT_TRUE(d.PnlLog->rect().contains(QRect(balk->mapTo(d.PnlLog, QPoint()), balk->size())));
         });
     }
 }

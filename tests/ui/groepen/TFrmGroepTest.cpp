@@ -19,6 +19,7 @@
 #include "ui/TfrmProgressbar.h"
 #include "ui/WhenModal.h"
 #include "ui/grid/TAdvStringGrid.h"
+#include "../grid/PersoonPlaatjes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -506,4 +507,12 @@ TEST_F(TFrmGroepTest, AFailingExportDialogStillPutsListAndFlagBack)
     EXPECT_EQ(tijdens.size(), 2u);
     EXPECT_EQ(Getoond(), voor);
     EXPECT_FALSE(nsStirwen::ExportBezig.load());
+}
+
+// The members' cells carry the tree's person pictures (note 7, material 8 ...):
+// the members' grid draws for each number the picture it stands for.
+TEST_F(TFrmGroepTest, EachPersonPictureOfAMemberCellDrawsWhatItStandsFor)
+{
+    TFrmGroep& v = Open();
+    EXPECT_EQ(persoonplaatjes::VerkeerdePlaatjes(*v.GrdPersonen), QStringList());
 }

@@ -11,6 +11,7 @@
 #include "support/KeyPress.h"
 #include "ui/TFrmHint.h"
 #include "ui/grid/TAdvStringGrid.h"
+#include "../grid/PersoonPlaatjes.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -225,4 +226,14 @@ TEST_F(Zoekresultaat, ActiveItIsTheIdleHandlerAndDestroyedItLeavesNone)
     EXPECT_EQ(IdleHandlerOwner(), v);
     delete v;
     EXPECT_FALSE(HasIdleHandler());
+}
+
+// The cells carry the tree's person pictures (note 7, material 8 ...): the grid
+// draws for each number the picture it stands for.
+TEST_F(Zoekresultaat, EachPersonPictureOfACellDrawsWhatItStandsFor)
+{
+    std::unique_ptr<TFrmZoekresultaat> v(Venster({Vreemd, Alleen}));
+    EXPECT_EQ(persoonplaatjes::VerkeerdePlaatjes(*v->GrdPersonen), QStringList());
+    for (const int n : persoonplaatjes::Nummers(v->GrdPersonen->DisplayText(0, 1)))
+        EXPECT_FALSE(v->GrdPersonen->GridImages().value(n).isNull()) << n;
 }

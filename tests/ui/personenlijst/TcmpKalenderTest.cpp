@@ -12,6 +12,7 @@
 #include "ui/grid/TAdvStringGrid.h"
 #include "ui/personenlijst/TFrmkalender.h"
 #include "ui/reports/RapportIntern.h"
+#include "../grid/PersoonPlaatjes.h"
 
 #include <QCursor>
 #include <QTabWidget>
@@ -354,4 +355,13 @@ TEST_F(Kalender, TheWindowTakesItsPlaceAndJoinsTheWindowListAsKindFour)
         EXPECT_EQ(v.size(), QSize(430, 390));
     }
     plaats = vorig;
+}
+
+// The name cells carry the tree's person pictures (note 7, material 8 ...): the
+// grid draws for each number the picture it stands for.
+TEST_F(Kalender, EachPersonPictureOfANameCellDrawsWhatItStandsFor)
+{
+    Personen();
+    TcmpKalender k(nullptr, boom.get());
+    EXPECT_EQ(persoonplaatjes::VerkeerdePlaatjes(*k.GrdKalender), QStringList());
 }

@@ -29,6 +29,10 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <QScreen>
+
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -257,16 +261,25 @@ TEST_F(SjabDialogRunTest, HostileDialogsThroughTheTags)
         int expected;
     };
     const Case cases[] = {{"0", 50}, {"-5", 50}, {"2147483648", 170}, {"99999", 2000}};
+    // The group keeps its margins in the window, and the window stays on the
+    // screen: a width wider than the screen leaves the group what fits.
+    int marge = -1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
         int groep = -1;
+        int ruimte = -1;
+        bool opScherm = false;
         WhenModal<TSjabDialogForm>([&](TSjabDialogForm& f) {
             groep = f.GroupBox->width();
+            if (marge < 0) marge = f.width() - groep;
+            ruimte = f.width() - marge;
+            opScherm = f.screen()->availableGeometry().contains(f.frameGeometry());
             f.OkKnop->click();
         });
         Run(QStringLiteral("_DIALDEF(k,_DIALRADIO,\"T\",\"U\",%1)_DIALADD(k,\"a\")_DIALEXP(k)")
                 .arg(QString::fromLatin1(c.width)));
-        EXPECT_EQ(groep, c.expected);
+        EXPECT_EQ(groep, std::min(c.expected, ruimte));
+        EXPECT_TRUE(opScherm);
     }
     // Labels, captions and values are plain text; "&" is no shortcut mark.
     WhenModal<TSjabDialogForm>([&](TSjabDialogForm& f) {

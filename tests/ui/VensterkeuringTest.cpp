@@ -1,0 +1,255 @@
+// The window check: every window and dialog of the program opened in turn at the
+// font sizes 10, 12 and 16 on a laptop screen of 1366 x 768. Each must lie on the
+// screen with every visible control inside it, every text whole, no letters cut at
+// the bottom and no two labels over each other. The screen is the offscreen
+// platform's, set up for a child run of this binary; the list of windows checked,
+// with those still waiting for their layouts, is compared with the forms the
+// sources define.
+
+#include "base/nsStirwen.h"
+#include "settings/SettingsFixture.h"
+#include "settings/nsStirwenSettings.h"
+#include "support/ChildRun.h"
+#include "support/Passen.h"
+#include "support/TempDir.h"
+#include "tree/BoomFixture.h"
+#include "tree/Stamboom.h"
+#include "ui/StirwenForm.h"
+#include "ui/TDlgPrivacyfilter.h"
+#include "ui/TDlgTekstEdit.h"
+#include "ui/TDlgVraag.h"
+#include "ui/TFrmHint.h"
+#include "ui/TFrmLog.h"
+#include "ui/TFrmOver.h"
+#include "ui/TdlgQuestion.h"
+#include "ui/TfrmProgressbar.h"
+#include "ui/gedcom/TDlgExport.h"
+#include "ui/TDlgBladwijzer.h"
+#include "ui/TDlgEigenschappen.h"
+#include "ui/TDlgRestore.h"
+#include "ui/aantekeningen/TDlgFeit.h"
+#include "ui/aantekeningen/TFrmAantekening.h"
+#include "ui/aantekeningen/TFrmFeiten.h"
+#include "ui/aantekeningen/TdlgDateTime.h"
+#include "ui/filemaint/TBestandNietInVoorkeur.h"
+#include "ui/filemaint/TDlgConversie.h"
+#include "ui/gedcom/TDlgGedcom.h"
+#include "ui/groepen/TFrmGroep.h"
+#include "ui/personenlijst/TFrmSamenvatting.h"
+#include "ui/personenlijst/TFrmZoekresultaat.h"
+#include "ui/personenlijst/TFrmkalender.h"
+#include "ui/rapport/TFrmWizzard.h"
+#include "ui/relatie/TDlgRelatie.h"
+#include "ui/verwantschap/TfrmVerwantschap.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSet>
+#include <QTabWidget>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const char* const kVariabele = "STIRWEN_VENSTERKEURING";
+constexpr QSize kLaptop(1366, 768);
+
+struct Vorm
+{
+    const char* klasse;
+    std::function<std::unique_ptr<QWidget>(Stamboom& boom)> maak;
+};
+
+template <class F> std::unique_ptr<QWidget> Maak(F maak)
+{
+    return std::unique_ptr<QWidget>(maak());
+}
+
+// The windows the check opens, by class, each made as its command makes it.
+const std::vector<Vorm>& Vormen()
+{
+    static const std::vector<Vorm> vormen{
+        {"TDlgGedcom",
+         [](Stamboom& boom) {
+             auto d = std::make_unique<TDlgGedcom>();
+             d->ZetBoom(&boom);
+             return std::unique_ptr<QWidget>(std::move(d));
+         }},
+        {"TFrmAbout", [](Stamboom&) { return Maak([] { return new TFrmAbout(nullptr); }); }},
+        {"TDlgVraag", [](Stamboom&) { return Maak([] { return new TDlgVraag(); }); }},
+        {"TDlgTekstEdit", [](Stamboom&) { return Maak([] { return new TDlgTekstEdit(); }); }},
+        {"TFrmLog", [](Stamboom&) { return Maak([] { return new TFrmLog(); }); }},
+        {"TFrmHint", [](Stamboom&) { return Maak([] { return new TFrmHint(); }); }},
+        {"TdlgQuestion", [](Stamboom&) { return Maak([] { return new TdlgQuestion(); }); }},
+        {"TfrmProgressbar", [](Stamboom&) { return Maak([] { return new TfrmProgressbar(); }); }},
+        {"TDlgPrivacyfilter", [](Stamboom&) { return Maak([] { return new TDlgPrivacyfilter(); }); }},
+        {"TDlgExport", [](Stamboom&) { return Maak([] { return new TDlgExport(); }); }},
+        {"TFrmWizzard", [](Stamboom&) { return Maak([] { return new TFrmWizzard(); }); }},
+        {"TDlgConversie", [](Stamboom&) { return Maak([] { return new TDlgConversie(); }); }},
+        {"TBestandNietInVoorkeur", [](Stamboom&) { return Maak([] { return new TBestandNietInVoorkeur(); }); }},
+        {"TFrmSamenvatting", [](Stamboom&) { return Maak([] { return new TFrmSamenvatting(); }); }},
+        {"TDlgRelatie", [](Stamboom&) { return Maak([] { return new TDlgRelatie(); }); }},
+        {"TDlgFeit", [](Stamboom&) { return Maak([] { return new TDlgFeit(); }); }},
+        {"TFrmAantekening",
+         [](Stamboom& boom) {
+             auto v = std::make_unique<TFrmAantekening>();
+             v->ZetStamboom(&boom);
+             return std::unique_ptr<QWidget>(std::move(v));
+         }},
+        {"TdlgDateTime",
+         [](Stamboom&) {
+             static QDate datum;
+             return Maak([] { return new TdlgDateTime(nullptr, &datum); });
+         }},
+        {"TFrmGroep", [](Stamboom& boom) { return Maak([&] { return new TFrmGroep(nullptr, &boom); }); }},
+        {"TFrmkalender", [](Stamboom& boom) { return Maak([&] { return new TFrmkalender(nullptr, &boom); }); }},
+        {"TfrmVerwantschap",
+         [](Stamboom& boom) { return Maak([&] { return new TfrmVerwantschap(nullptr, &boom); }); }},
+        {"TDlgBladwijzer", [](Stamboom& boom) { return Maak([&] { return new TDlgBladwijzer(nullptr, &boom); }); }},
+        {"TDlgEigenschappen",
+         [](Stamboom& boom) { return Maak([&] { return new TDlgEigenschappen(nullptr, boom); }); }},
+        {"TFrmZoekresultaat",
+         [](Stamboom& boom) {
+             return Maak([&] { return new TFrmZoekresultaat(nullptr, QStringLiteral("Zoekresultaat"), &boom); });
+         }},
+        {"TFrmFeiten", [](Stamboom& boom) { return Maak([&] { return new TFrmFeiten(nullptr, &boom); }); }},
+        {"TDlgRestore", [](Stamboom& boom) { return Maak([&] { return new TDlgRestore(nullptr, &boom); }); }},
+    };
+    return vormen;
+}
+
+// Forms whose layouts do not yet pass the check; each is to move into the list
+// above once it does.
+const QStringList& Wachtend()
+{
+    static const QStringList wachtend{
+        QStringLiteral("TDlgSave"),          QStringLiteral("TDlgClose"),
+        QStringLiteral("TDlgSelectiePersoonBewaar"), QStringLiteral("TDlgSelectie"),      QStringLiteral("TDlgWijzigGroepnaam"),
+        QStringLiteral("TDlgGroepSelectie"), QStringLiteral("TDlgBackup"),
+        QStringLiteral("TFrmZoeker"),
+        QStringLiteral("TBestandsherstel"),
+        QStringLiteral("TfrmControle"),
+        QStringLiteral("TdlgWizControle"),   QStringLiteral("TRapport"),          QStringLiteral("TSjabDialogForm"),
+        QStringLiteral("TFrmMyHeritageMonitor"), QStringLiteral("TFrmFotoViewer"),    QStringLiteral("ModaleVoortgang"),
+        QStringLiteral("TFrmPreview"),
+        QStringLiteral("TFrmRapporten"),     QStringLiteral("TDlgBronKoppelen"),
+        QStringLiteral("TFrmVensters"),      QStringLiteral("TDlgWaitForPlugin"),
+        QStringLiteral("TDlgPluginNieuw"),   QStringLiteral("TDlgAutoUpdate"),
+        QStringLiteral("TFrmPersoon"),       QStringLiteral("TFrmString"),       QStringLiteral("TFrmPersonen"),       QStringLiteral("TFrmMateriaal"),       QStringLiteral("TVoorkeuren"),
+    };
+    return wachtend;
+}
+
+QString BronMap()
+{
+    const QString root = qEnvironmentVariable("STIRWEN_SOURCE_DIR");
+    return root.isEmpty() ? QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../..") : root;
+}
+
+class Vensterkeuring : public SettingsFixture
+{
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        nsStirwenSettings::ReadUserSettings(Program(QStringLiteral("Stirwen.ini"))); // the defaults
+        nsStirwen::ReadOnlyMode = false;
+        vorigeHaak = SetQuestionDialogHook([](const QuestionRequest&) { return QuestionAnswer{7, false}; });
+    }
+    void TearDown() override
+    {
+        SetQuestionDialogHook(vorigeHaak);
+        SettingsFixture::TearDown();
+    }
+    QuestionDialogHook vorigeHaak;
+};
+
+// The check itself, in a child whose screen is the laptop's.
+TEST_F(Vensterkeuring, Kind)
+{
+    if (qEnvironmentVariableIsEmpty(kVariabele))
+        GTEST_SKIP() << "runs only as the child of ElkVensterPastOpEenLaptopschermBijElkeLettergrootte";
+    ASSERT_EQ(QGuiApplication::primaryScreen()->size(), kLaptop);
+    auto boom = MaakGevuldeBoom(m_dir.FilePath(QStringLiteral("Keuring.stwf")), 5);
+    ASSERT_TRUE(boom);
+    for (const int grootte : {10, 12, 16}) {
+        nsStirwenSettings::PreferencesMain.FontSize = grootte;
+        for (const Vorm& vorm : Vormen()) {
+            SCOPED_TRACE(testing::Message() << vorm.klasse << " bij lettergrootte " << grootte);
+            std::unique_ptr<QWidget> venster = vorm.maak(*boom);
+            venster->setAttribute(Qt::WA_DeleteOnClose, false);
+            venster->show();
+            QApplication::processEvents();
+            EXPECT_TRUE(venster->isVisible());
+            EXPECT_EQ(passen::Gebreken(*venster), QStringList());
+            // Every page of its page controls (a wizard's steps, a dialog's tabs).
+            for (QTabWidget* paginas : venster->findChildren<QTabWidget*>()) {
+                if (!paginas->isVisible()) continue;
+                for (int i = 0; i < paginas->count(); ++i) {
+                    paginas->setCurrentIndex(i);
+                    QApplication::processEvents();
+                    EXPECT_EQ(passen::Gebreken(*venster), QStringList())
+                        << paginas->objectName().toStdString() << " pagina " << i;
+                }
+            }
+            venster->hide();
+        }
+    }
+}
+
+TEST_F(Vensterkeuring, ElkVensterPastOpEenLaptopschermBijElkeLettergrootte)
+{
+    TempDir dir;
+    const QString scherm = dir.WriteText(
+        QStringLiteral("laptop.json"),
+        QStringLiteral("{\"screens\": [{\"name\": \"Laptop\", \"x\": 0, \"y\": 0, \"width\": %1, \"height\": %2,"
+                       " \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+            .arg(kLaptop.width())
+            .arg(kLaptop.height()));
+    const ChildRunResult run =
+        RunTestChild(QStringLiteral("Vensterkeuring.Kind"),
+                     {{QString::fromLatin1(kVariabele), QStringLiteral("1")},
+                      {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + scherm}});
+    EXPECT_TRUE(run.normalExit) << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    // The child ran the check, not skipped it.
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains(QStringLiteral("SKIPPED"))) << run.output.toStdString();
+}
+
+// Every form class the sources define is either checked or named as waiting.
+TEST_F(Vensterkeuring, DeLijstNoemtElkVensterVanHetProgramma)
+{
+    static const QRegularExpression afgeleid(QStringLiteral("class\\s+(\\w+)\\s*(?:final\\s*)?:\\s*public\\s+StirwenForm\\b"));
+    QSet<QString> bron;
+    QDirIterator it(BronMap() + QStringLiteral("/src"), {QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        const QString tekst = QString::fromUtf8(f.readAll());
+        for (const auto& m : afgeleid.globalMatch(tekst)) bron.insert(m.captured(1));
+    }
+    ASSERT_FALSE(bron.isEmpty());
+    QSet<QString> lijst(Wachtend().begin(), Wachtend().end());
+    for (const Vorm& vorm : Vormen()) {
+        EXPECT_FALSE(lijst.contains(QString::fromLatin1(vorm.klasse))) << vorm.klasse << " staat twee keer";
+        lijst.insert(QString::fromLatin1(vorm.klasse));
+    }
+    QStringList ontbreekt, overbodig;
+    for (const QString& k : bron)
+        if (!lijst.contains(k)) ontbreekt << k;
+    for (const QString& k : lijst)
+        if (!bron.contains(k)) overbodig << k;
+    ontbreekt.sort();
+    overbodig.sort();
+    EXPECT_EQ(ontbreekt, QStringList());
+    EXPECT_EQ(overbodig, QStringList());
+}
+
+} // namespace
