@@ -7,6 +7,8 @@
 #include "platform/StwError.h"
 #include "platform/VersionMarker.h"
 #include "platform/ZipArchief.h"
+#include "tree/StamboomContainer.h"
+#include "tree/StamboomEigenschappen.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -49,6 +51,7 @@ bool IsStamboomWoord(std::uint32_t w)
 }
 
 // The version a tree's head records: at 840 in the oldest layout, at 916 after it.
+// It is shown, and tells a test build's tree; the layout is never read from it.
 StwVersion VersieUitKop(const QByteArray& kop)
 {
     const bool oudste = Woord(kop, 0) < 0x5C3E1300u;
@@ -57,18 +60,24 @@ StwVersion VersieUitKop(const QByteArray& kop)
     return v;
 }
 
+// Where a found tree keeps its persons, decided by the first word as opening
+// decides it: up to the older magic the persons lie in a file of their own in
+// the "Genealogie" folder beside the tree (named by the version within that
+// family: ".sp" before 3.4, "_sp.qdt" in 3.4); above it the file is a container
+// whose record counts them.
 enum class Laag
 {
-    Voor34,
-    Precies34,
-    Nieuw,
+    Persoonbestand,    // "<naam>.sp" beside the tree
+    PersoonbestandQdt, // "<naam>_sp.qdt" beside the tree
+    Container,
 };
 
-Laag LaagVan(const StwVersion& v)
+Laag LaagVan(const QByteArray& kop)
 {
-    if (v.Major() < 3 || (v.Major() == 3 && v.Minor() <= 3)) return Laag::Voor34;
-    if (v.Major() == 3 && v.Minor() == 4) return Laag::Precies34;
-    return Laag::Nieuw;
+    const std::uint32_t magic = Woord(kop, 0);
+    if (magic > StamboomMagicOud) return Laag::Container;
+    const StwVersion v = VersieUitKop(kop);
+    return v.Major() == 3 && v.Minor() == 4 ? Laag::PersoonbestandQdt : Laag::Persoonbestand;
 }
 
 QString Pad(const QString& map, const QString& naam)
@@ -108,18 +117,53 @@ int OpenBestand(int dirFd, const QString& naam, struct stat* st)
     return fd;
 }
 
-QByteArray LeesKop(int fd, qint64 max)
+// Up to max bytes of the file from offset at; fewer at its end or on a failure.
+QByteArray LeesOp(int fd, qint64 at, qint64 max)
 {
     QByteArray uit(max, '\0');
     qint64 gelezen = 0;
     while (gelezen < max) {
-        const ssize_t n = ::pread(fd, uit.data() + gelezen, static_cast<size_t>(max - gelezen), gelezen);
+        const ssize_t n = ::pread(fd, uit.data() + gelezen, static_cast<size_t>(max - gelezen), at + gelezen);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         gelezen += n;
     }
     uit.truncate(gelezen);
     return uit;
+}
+
+QByteArray LeesKop(int fd, qint64 max)
+{
+    return LeesOp(fd, 0, max);
+}
+
+// The member table of a container, walked as opening walks it: every entry a
+// name of 1 to 259 units (two bytes each from the current magic on, one byte
+// before it), then a length that stays inside the file, up to its exact end.
+// A newer magic's table is not ours to judge. Reads only the name lengths and
+// file lengths.
+bool LedentabelKlopt(int fd, std::uint32_t magic, qint64 grootte)
+{
+    if (grootte < qint64(sizeof(StamboomEigenschappen))) return false;
+    if (magic > StamboomMagic) return true;
+    const qint64 breedte = magic >= StamboomMagic ? 2 : 1;
+    qint64 at = qint64(sizeof(StamboomEigenschappen));
+    int leden = 0;
+    while (at < grootte) {
+        const QByteArray naamLengte = LeesOp(fd, at, 4);
+        if (naamLengte.size() != 4) return false;
+        const std::uint32_t n = Woord(naamLengte, 0);
+        if (n == 0 || n > StamboomContainer::MaxNaamLengte) return false;
+        at += 4 + qint64(n) * breedte;
+        const QByteArray lidLengte = at <= grootte - 4 ? LeesOp(fd, at, 4) : QByteArray();
+        if (lidLengte.size() != 4) return false;
+        const std::uint32_t lengte = Woord(lidLengte, 0);
+        at += 4;
+        if (qint64(lengte) > grootte - at) return false;
+        at += lengte;
+        ++leden;
+    }
+    return leden > 0;
 }
 
 void Log(const QString& label, const QString& tekst)
@@ -424,16 +468,19 @@ void ZoekHet::LeesStamboom(int dirFd, const QString& naam, const QString& map)
     const StwVersion v = VersieUitKop(kop);
     qint64 grootte = 0;
     std::uint32_t aantal = 0;
-    switch (LaagVan(v)) {
-    case Laag::Voor34:
+    switch (LaagVan(kop)) {
+    case Laag::Persoonbestand:
         std::tie(grootte, aantal) = OudePersonen(dirFd, Basisnaam(naam) + QStringLiteral(".sp"));
         break;
-    case Laag::Precies34:
+    case Laag::PersoonbestandQdt:
         std::tie(grootte, aantal) = OudePersonen(dirFd, Basisnaam(naam) + QStringLiteral("_sp.qdt"));
         break;
-    case Laag::Nieuw:
-        grootte = st.st_size;
-        aantal = Woord(kop, kAantalPersonen);
+    case Laag::Container:
+        // A damaged container counts nobody: its row says "Fout".
+        if (LedentabelKlopt(fd.fd, Woord(kop, 0), st.st_size)) {
+            grootte = st.st_size;
+            aantal = Woord(kop, kAantalPersonen);
+        }
         break;
     }
     ZoekRegel r{naam, {}, v.Text(QStringLiteral("-")), {}, Bestandsdatum(Pad(map, naam)), map};
@@ -461,8 +508,11 @@ void ZoekHet::AnaliseerVk(const QString& naam, const QString& map)
             // The tree file inside is not a tree: the archive gives no row.
             if (!IsStamboomWoord(Woord(kop, 0))) return;
             const StwVersion v = VersieUitKop(kop);
-            // The person files of older layouts are not looked for inside an archive.
-            const bool geteld = LaagVan(v) == Laag::Nieuw && zip.Grootte(i) != 0;
+            // The person files of older layouts are not looked for inside an
+            // archive; a container's table is not unpacked for the count, but
+            // it must at least hold its whole record.
+            const bool geteld = LaagVan(kop) == Laag::Container &&
+                                zip.Grootte64(i) >= sizeof(StamboomEigenschappen);
             const std::int64_t tijd = zip.Tijd(i);
             ZoekRegel r{bestand,
                         {},

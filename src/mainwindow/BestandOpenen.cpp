@@ -259,9 +259,10 @@ QString OpenStamboom(TFrmPersoon& venster, const QString& pad, bool vragen)
     if (!boom) return kNiets;
     QString bestand = pad;
     const QFileInfo info(pad);
-    if (info.suffix().toLower() == QStringLiteral("stw")) {
+    if (info.suffix().toLower() == QStringLiteral("stw") && !nsStirwen::ReadOnlyMode.load()) {
         // The older format gets the new extension; a failed rename makes the
-        // open below fail on the missing file.
+        // open below fail on the missing file. A read-only run renames nothing:
+        // the opening tells why an old tree is not converted then.
         bestand = pad + QLatin1Char('f');
         SetFileAttributesLogged(pad, FILE_ATTRIBUTE_NORMAL);
         RenameFileTo(pad, bestand);

@@ -9,6 +9,8 @@
 #include "dates/objTime.h"
 #include "mainwindow/HoofdvensterDelen.h"
 #include "mainwindow/TFrmPersoon.h"
+#include "platform/StwError.h"
+#include "platform/ZipArchief.h"
 #include "tree/Stamboom.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/checks/TdlgWizControle.h"
@@ -18,6 +20,40 @@
 #include <QFileInfo>
 
 namespace ControleOpdrachten {
+
+namespace {
+
+// What tells the file at a path from one put there later: its size and its
+// write and change times to the millisecond; empty when nothing is there.
+QString Stand(const QString& pad)
+{
+    const QFileInfo info(pad);
+    if (!info.exists()) return QString();
+    return QString::number(info.size()) + QLatin1Char(' ') +
+           QString::number(info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch()) + QLatin1Char(' ') +
+           QString::number(info.fileTime(QFileDevice::FileMetadataChangeTime).toMSecsSinceEpoch());
+}
+
+// The archive's central directory reads back and names the tree's container.
+bool ArchiefHoudtBoom(const QString& archief, const QString& boomNaam)
+{
+    const QString container = boomNaam + QStringLiteral(".stwf");
+    try {
+        ZipLezer zip(archief);
+        for (int i = 0; i < zip.Aantal(); ++i) {
+            const QString naam = zip.Naam(i);
+            if (naam.mid(naam.lastIndexOf(QLatin1Char('/')) + 1).compare(container, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        StwLog::Log(QStringLiteral("Controle personen: veiligheidskopie zonder stamboom: ") + archief);
+    } catch (const StwError& fout) {
+        StwLog::Log(QStringLiteral("Controle personen: veiligheidskopie niet leesbaar: ") + archief +
+                    QStringLiteral(" (") + fout.Message() + QLatin1Char(')'));
+    }
+    return false;
+}
+
+} // namespace
 
 bool KopieVoorMarkeren(TFrmPersoon& venster)
 {
@@ -35,6 +71,9 @@ bool KopieVoorMarkeren(TFrmPersoon& venster)
         return false;
     }
     const QString archief = TFrmPersoon::KopieNaamBijSluiten(boom->Naam(), objDate::Today(), objTime::Now());
+    // Names go by the minute: an archive already there (an earlier backup of
+    // the same minute) proves nothing about this one.
+    const QString eerder = Stand(archief);
     if (!maker(venster, archief)) return false;
     // Outside a close the backup runs on while the window goes on: the markings
     // wait for its end (the worker, then its end call), so that no person is
@@ -43,7 +82,14 @@ bool KopieVoorMarkeren(TFrmPersoon& venster)
         venster.WachtOpVeiligheidskopie();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-    return QFileInfo::exists(archief);
+    // Only an archive this run wrote, whose directory reads back with the tree
+    // in it, lets the markings write.
+    const QString nu = Stand(archief);
+    if (nu.isEmpty() || nu == eerder) {
+        StwLog::Log(QStringLiteral("Controle personen: geen nieuwe veiligheidskopie: ") + archief);
+        return false;
+    }
+    return ArchiefHoudtBoom(archief, boom->Naam());
 }
 
 void Installeer()

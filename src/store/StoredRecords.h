@@ -601,7 +601,7 @@ template <> inline constexpr DataFileTraits kDataFileTraits<PERSOON>            
 template <> inline constexpr DataFileTraits kDataFileTraits<GEBOORTE>                  { 44, true,  true,  true,  true,  true,  true};
 template <> inline constexpr DataFileTraits kDataFileTraits<HUWELIJK>                  { 76, true,  true,  true,  true,  true,  true};
 template <> inline constexpr DataFileTraits kDataFileTraits<OVERLIJDEN>                { 44, true,  true,  true,  true,  true,  true};
-template <> inline constexpr DataFileTraits kDataFileTraits<BRON>                      { 28, false, false, false, true,  true,  true};
+template <> inline constexpr DataFileTraits kDataFileTraits<BRON>                      { 28, false, true,  false, true,  true,  true};
 template <> inline constexpr DataFileTraits kDataFileTraits<FEIT>                      { 68, true,  true,  true,  true,  true,  true};
 template <> inline constexpr DataFileTraits kDataFileTraits<ARCHIVE>                   { 32, true,  true,  true,  true,  true,  true};
 template <> inline constexpr DataFileTraits kDataFileTraits<GROEP>                     { 24, true,  true,  true,  true,  true,  true};

@@ -673,6 +673,13 @@ bool Stamboom::BoomOpenen(const QString& pad, bool vragen)
         if (!Vraag(vraag)) return false;
     }
     if (HeaderKlassen & OudFormaat) {
+        // The conversion replaces the tree file: a read-only run leaves it as it
+        // is, so that it can be opened for writing later.
+        if (nsStirwen::ReadOnlyMode.load()) {
+            Informatie(T("Deze stamboom heeft een oud formaat en kan alleen worden omgezet als hij niet "
+                         "alleen-lezen wordt geopend"));
+            return false;
+        }
         const StamboomDiensten d = HuidigeStamboomDiensten();
         if (!d.Conversie) {
             StwLog::Log(QStringLiteral("Conversie van ") + pad + QStringLiteral(" is niet beschikbaar"));

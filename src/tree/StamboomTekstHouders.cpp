@@ -575,12 +575,7 @@ TekstAanpassing Stamboom::Verhuizen(std::int32_t soort, std::uint32_t oud, std::
         {
             SchrijfSessie sessie{&bestand};
             for (const auto& [slot, r] : h.records) {
-                bool geschreven = false;
-                // A file the program never writes (the sources) keeps its
-                // records, and so the old text its number.
-                if constexpr (requires { bestand.Write(r, slot, true); })
-                    geschreven = bestand.Write(r, slot, true);
-                if (geschreven) {
+                if (bestand.Write(r, slot, true)) {
                     ++uit.herschreven;
                     naSchrijven(r);
                 } else {
@@ -591,14 +586,14 @@ TekstAanpassing Stamboom::Verhuizen(std::int32_t soort, std::uint32_t oud, std::
         doorschrijven(bestand);
     };
     const auto niets = [](const auto&) {};
-    bool feiten = false, materialen = false;
+    bool feiten = false, materialen = false, bronnen = false;
     herschrijf(Personen, R::Persoon, "Personen",
                [&](const PERSOON& p) { uit.personenGeschreven.push_back(p.Nummer); });
     herschrijf(Geboortes, R::Geboorte, "Geboorten", niets);
     herschrijf(Huwelijken, R::Huwelijk, "Huwelijken", niets);
     herschrijf(Overlijdens, R::Overlijden, "Overlijdens", niets);
     herschrijf(Feiten, R::Feit, "Feiten", [&](const FEIT&) { feiten = true; });
-    herschrijf(BronRecords, R::Bron, "Bronnen", niets);
+    herschrijf(BronRecords, R::Bron, "Bronnen", [&](const BRON&) { bronnen = true; });
     herschrijf(MateriaalRecords, R::Materiaal, "Materiaal", [&](const ARCHIVE&) { materialen = true; });
     herschrijf(Groepen, R::Groep, "Groepen", niets);
     herschrijf(Matches, R::Match, "Matches", niets);
@@ -682,6 +677,10 @@ TekstAanpassing Stamboom::Verhuizen(std::int32_t soort, std::uint32_t oud, std::
                 Materiaal.Clear(true);
             }
             if (!VulMateriaallijst()) mislukt(QStringLiteral("Materiaallijst"));
+        }
+        if (bronnen) {
+            Bronnen.Clear(true);
+            if (!VulBronnenlijst()) mislukt(QStringLiteral("Bronnenlijst"));
         }
         if (!uit.personenGeschreven.empty() && !VulPersonenlijst()) mislukt(QStringLiteral("Personenlijst"));
     }
@@ -782,6 +781,18 @@ Stamboom::TekstVerwijdering Stamboom::TekstVerwijderen(std::int32_t soort, std::
     // A set that could not be read whole cannot show the text unused.
     if (!volledig || std::binary_search(gebruikt.begin(), gebruikt.end(), nummer))
         return TekstVerwijdering::InGebruik;
+    // The texts that sort as this one sort by themselves again before it goes:
+    // none is left naming a released text.
+    if (store->IsAliasTarget(nummer)) {
+        std::vector<std::uint32_t> verwijzers;
+        for (std::uint32_t p = 0, n = store->Count(); p < n; ++p) {
+            std::uint32_t id = 0, alias = 0;
+            store->TextAndAliasBySortedPosition(p, id, alias);
+            if (alias == nummer && id != nummer) verwijzers.push_back(id);
+        }
+        for (const std::uint32_t id : verwijzers)
+            if (!store->SetAlias(id, 0, true)) return TekstVerwijdering::Mislukt;
+    }
     return store->DeleteText(nummer, true) == 0 ? TekstVerwijdering::Verwijderd : TekstVerwijdering::Mislukt;
 }
 

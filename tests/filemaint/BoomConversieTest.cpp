@@ -6,8 +6,10 @@
 #include "OudeContainerFixture.h"
 
 #include "dates/objDate.h"
+#include "person/RelatieIdx.h"
 #include "filemaint/BoomConversie.h"
 #include "base/PathTools.h"
+#include "base/nsStirwen.h"
 #include "platform/FileLock.h"
 #include "platform/ZipArchief.h"
 #include "support/QtPrinters.h"
@@ -18,14 +20,18 @@
 #include "tree/StamboomPaden.h"
 #include "tree/nsStamboomSettings.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 using namespace oude_boom;
 using namespace oude_fixture;
@@ -167,6 +173,49 @@ TEST_F(BoomConversieTest, OpeningConvertsTheTreeInItsPlace)
                 if (blok.groep >= 1 && blok.groep <= 3 && p >= 1 && p <= 60 && boom.IsGroepslid(p, blok.groep))
                     ++leden;
         EXPECT_GT(leden, 0u);
+        // Dates of named persons read as the dates the old tree held (the
+        // fixture's rules: born on day 1 + n % 28 of month 1 + n % 12 of the
+        // year 1800 + n % 100; person 9 died 13-10-1879).
+        for (const std::uint32_t n : {7u, 9u, 13u}) {
+            SCOPED_TRACE(n);
+            const PERSOON_REC p = boom.GeefPersoon(n);
+            ASSERT_EQ(p.Persoon.Nummer, n);
+            const objDate geboren(p.Persoon.GeboorteDatum);
+            EXPECT_EQ(geboren.YearField(), 1800 + n % 100);
+            EXPECT_EQ(geboren.MonthField(), 1 + n % 12);
+            EXPECT_EQ(geboren.DayField(), 1 + n % 28);
+            EXPECT_EQ(p.Persoon.GeboorteDatum, objDate(std::uint8_t(1 + n % 28), std::uint8_t(1 + n % 12),
+                                                       std::uint16_t(1800 + n % 100))
+                                                   .Value());
+            GEBOORTE g;
+            boom.LeesGeboorte(n, g);
+            EXPECT_EQ(g.AangifteDatum, objDate(std::uint8_t(1 + n % 28), std::uint8_t(1 + (n + 1) % 12),
+                                               std::uint16_t(1800 + n % 100))
+                                           .Value());
+        }
+        OVERLIJDEN dood;
+        boom.LeesOverlijden(9, dood);
+        EXPECT_EQ(dood.AangifteDatum, objDate(13, 10, 1879).Value());
+        // The couples: 7 and 13 each married the next person, through relation
+        // code 7 and 13, linked both ways, with the relation's date.
+        for (const std::uint32_t n : {7u, 13u}) {
+            SCOPED_TRACE(n);
+            const std::vector<RELATIE_IDX> van = boom.RelatiesVan(n);
+            const auto partner = std::find_if(van.begin(), van.end(), [&](const RELATIE_IDX& r) {
+                return r.Type == RelatiePartner && r.AnderePersoon == n + 1;
+            });
+            ASSERT_NE(partner, van.end());
+            EXPECT_EQ(partner->RelatieCode, n);
+            const std::vector<RELATIE_IDX> terug = boom.RelatiesVan(n + 1);
+            EXPECT_TRUE(std::any_of(terug.begin(), terug.end(), [&](const RELATIE_IDX& r) {
+                return r.Type == RelatiePartner && r.AnderePersoon == n && r.RelatieCode == n;
+            }));
+            HUWELIJK h;
+            boom.LeesHuwelijk(n, n, n + 1, h, false);
+            EXPECT_EQ(h.RelatieDatum, objDate(std::uint8_t(1 + n % 28), std::uint8_t(1 + n % 12),
+                                              std::uint16_t(1825 + n % 100))
+                                          .Value());
+        }
         // The files both layouts share, unchanged.
         for (const char* suffix : {"_kp.qdt", "_mm.qdt", "_mmi.qdt"})
             EXPECT_EQ(ReadFileBytes(boom.BasisNaam() + QLatin1String(suffix)),
@@ -376,3 +425,75 @@ TEST_F(BoomConversieTest, FoldersOfKilledRunsAreRemovedUnlessHeld)
 }
 
 } // namespace
+
+namespace {
+
+// Every file and folder below the map with a hash of its bytes and its mode:
+// the picture that shows a folder untouched.
+QStringList Afdruk(const QString& map)
+{
+    QStringList uit;
+    QDirIterator it(map, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        QString regel = it.filePath() + QStringLiteral(" ") +
+                        QString::number(static_cast<int>(info.permissions()), 16);
+        if (info.isFile())
+            regel += QStringLiteral(" ") + QString::fromLatin1(QCryptographicHash::hash(
+                                                ReadFileBytes(it.filePath()), QCryptographicHash::Sha256)
+                                                .toHex());
+        uit << regel;
+    }
+    uit.sort();
+    return uit;
+}
+
+struct AlleenLezen
+{
+    AlleenLezen() { nsStirwen::ReadOnlyMode = true; }
+    ~AlleenLezen() { nsStirwen::ReadOnlyMode = false; }
+};
+
+} // namespace
+
+// A read-only run never converts: no file in the folder changes, the user is
+// told why, and the same tree converts once it is opened for writing.
+TEST_F(BoomConversieTest, AReadOnlyOpenLeavesAnOldTreeAsItWasAndSaysWhy)
+{
+    WriteFileBytes(dir.FilePath(QStringLiteral("Familie.log")), QByteArray("\xFF\xFE", 2));
+    MetConversie met(&opname);
+    QStringList meldingen;
+    StamboomDiensten d = HuidigeStamboomDiensten();
+    d.Informatie = [&](const QString& tekst) { meldingen << tekst; };
+    d.Fout = [&](const QString& tekst) { meldingen << tekst; };
+    struct Terug
+    {
+        StamboomDiensten vorige;
+        ~Terug() { ZetStamboomDiensten(vorige); }
+    } terug{ZetStamboomDiensten(d)};
+    const QStringList voor = Afdruk(dir.Path());
+    {
+        AlleenLezen lezen;
+        Stamboom boom(nullptr, true);
+        EXPECT_FALSE(boom.BoomOpenen(pad, false));
+        EXPECT_FALSE(boom.IsOpen());
+    }
+    EXPECT_EQ(Afdruk(dir.Path()), voor);
+    EXPECT_EQ(meldingen, QStringList{QStringLiteral("Deze stamboom heeft een oud formaat en kan alleen worden "
+                                                    "omgezet als hij niet alleen-lezen wordt geopend")});
+    EXPECT_EQ(opname.stappen, QStringList());
+
+    // Opened for writing, it converts.
+    meldingen.clear();
+    {
+        Stamboom boom(nullptr, true);
+        ASSERT_TRUE(boom.BoomOpenen(pad, false)) << meldingen.join(u'\n').toStdString();
+        EXPECT_EQ(boom.Personenlijst().Count(), s_inhoud->personen.size());
+        boom.WijzigingenVerworpen();
+    }
+    StamboomEigenschappen nieuw{};
+    ASSERT_EQ(LeesStamboomRecord(pad, nieuw), std::optional<qint64>(1956));
+    EXPECT_EQ(nieuw.Magic, StamboomMagic);
+}

@@ -317,11 +317,11 @@ bool MaakOudeBoom(const QString& basis, std::uint32_t aantalPersonen, std::uint3
     for (std::uint32_t n = 1; n <= aantalPersonen; ++n) {
         OudPersoon p;
         p.nummer = n;
-        p.aanmaakDatum = 20000101 + n % 28;
+        p.aanmaakDatum = OudeDatum(2000, 1, 1 + n % 28);
         p.aanmaakMs = n % 5 == 0 ? 0 : static_cast<std::uint32_t>(rng() % 86400000u);
-        p.wijzigDatum = 20100101 + n % 28;
+        p.wijzigDatum = OudeDatum(2010, 1, 1 + n % 28);
         p.wijzigMs = n % 7 == 0 ? n % 10 : static_cast<std::uint32_t>(rng() % (40u * 3600000u));
-        p.geboorteDatum = 18000101 + n % 3650;
+        p.geboorteDatum = OudeDatum(1800 + n % 100, 1 + n % 12, 1 + n % 28);
         p.geslacht = static_cast<std::uint8_t>(n % 2);
         p.achternaam = tekstVan("an", n);
         p.voornamen = tekstVan("vn", n * 3);
@@ -340,20 +340,20 @@ bool MaakOudeBoom(const QString& basis, std::uint32_t aantalPersonen, std::uint3
     std::vector<OudSlot> geboortes, overlijdens, huwelijken, feiten, materiaal;
     for (std::uint32_t n = 1; n <= aantalPersonen; ++n) {
         if (n % 4 != 0) {
-            OudeGeboorte g{n, 18000101 + n % 3650, static_cast<std::uint32_t>(rng() % 86400000u),
+            OudeGeboorte g{n, OudeDatum(1800 + n % 100, 1 + (n + 1) % 12, 1 + n % 28), static_cast<std::uint32_t>(rng() % 86400000u),
                            tekstVan("pl", n)};
             geboortes.push_back({GeboorteRecord(g), false});
             in.geboortes.push_back(g);
         }
         if (n % 3 == 0) {
             OudOverlijden o{n, n % 9 == 0 ? 0u : static_cast<std::uint32_t>(rng() % 86400000u),
-                            18700101 + n % 3650, static_cast<std::uint8_t>(n % 3), tekstVan("oz", n)};
+                            OudeDatum(1870 + n % 100, 1 + n % 12, 1 + (n + 3) % 28), static_cast<std::uint8_t>(n % 3), tekstVan("oz", n)};
             overlijdens.push_back({OverlijdenRecord(o), n % 30 == 3});
             if (n % 30 != 3) in.overlijdens.push_back(o);
         }
         if (n % 6 == 1 && n + 1 <= aantalPersonen) {
             OudHuwelijk h{
-                n, n + 1, n, static_cast<std::uint16_t>(n % 4), 18250101 + n % 3650, tekstVan("pl", n * 3)};
+                n, n + 1, n, static_cast<std::uint16_t>(n % 4), OudeDatum(1825 + n % 100, 1 + n % 12, 1 + n % 28), tekstVan("pl", n * 3)};
             huwelijken.push_back({HuwelijkRecord(h), false});
             in.huwelijken.push_back(h);
         }
@@ -361,7 +361,7 @@ bool MaakOudeBoom(const QString& basis, std::uint32_t aantalPersonen, std::uint3
             OudFeit f;
             f.eigenaar = n;
             f.soort = n % 11;
-            f.beginDatum = 19000101 + n % 3650;
+            f.beginDatum = OudeDatum(1900 + n % 100, 1 + n % 12, 1 + n % 28);
             f.postcode = n % 8 == 0 ? QByteArray("ABCDEFGHIJKLMNOP") : QByteArray("1234 AB");
             for (int i = 0; i < 9; ++i)
                 f.woorden[i] = n * 10 + static_cast<std::uint32_t>(i);

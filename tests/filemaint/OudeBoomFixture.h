@@ -53,7 +53,16 @@ struct OudSlot
 };
 QByteArray DataBestand(std::uint32_t recordGrootte, const std::vector<OudSlot>& slots);
 
-// The records, at their byte offsets. Times are milliseconds since midnight.
+// A date as the old records keep it, packed as the current ones do: bit 0 for
+// a year before Christ, the year in bits 1-15, the month in 16-19, the day in
+// 20-25 (an exact date: bits 26 and up clear).
+constexpr std::uint32_t OudeDatum(std::uint32_t jaar, std::uint32_t maand, std::uint32_t dag)
+{
+    return ((jaar & 0x7FFFu) << 1) | ((maand & 0xFu) << 16) | ((dag & 0x3Fu) << 20);
+}
+
+// The records, at their byte offsets. Times are milliseconds since midnight;
+// dates are packed (OudeDatum).
 struct OudPersoon
 {
     std::uint32_t nummer = 0;

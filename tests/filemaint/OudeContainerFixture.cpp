@@ -1,5 +1,6 @@
 #include "OudeContainerFixture.h"
 
+#include "person/RelatieIdx.h"
 #include "tree/Stamboom.h"
 #include "tree/nsStamboomSettings.h"
 
@@ -57,7 +58,7 @@ QByteArray OudeContainer(const OudRecord& r, const std::map<QByteArray, QByteArr
     return bytes;
 }
 
-std::map<QByteArray, QByteArray> GedeeldeBestanden()
+std::map<QByteArray, QByteArray> GedeeldeBestanden(const std::vector<OudHuwelijk>& paren)
 {
     std::map<QByteArray, QByteArray> uit;
     QTemporaryDir dir;
@@ -75,6 +76,16 @@ std::map<QByteArray, QByteArray> GedeeldeBestanden()
             if (!boom.GroepToevoegen(groep)) return uit;
         }
         if (!boom.GroepIdx.Write(true)) return uit;
+        std::vector<RELATIE_IDX> koppels;
+        for (const OudHuwelijk& h : paren) {
+            RELATIE_IDX e(h.persoon1);
+            e.AnderePersoon = h.persoon2;
+            e.RelatieCode = h.code;
+            e.Type = RelatiePartner;
+            koppels.push_back(e);
+            koppels.push_back(e.Spiegel());
+        }
+        if (!koppels.empty() && !boom.RelatieIdx.Vervang({}, koppels)) return uit;
         for (const char* suffix : {"_gr.qdt", "_gri.qdt", "_kp.qdt", "_mm.qdt", "_mmi.qdt"})
             uit[QByteArray(suffix)] = Lees(boom.BasisNaam() + QLatin1String(suffix));
         boom.WijzigingenVerworpen();
@@ -88,7 +99,9 @@ bool OudeLeden(std::uint32_t aantalPersonen, std::uint32_t zaad, std::map<QByteA
 {
     leden.clear();
     QTemporaryDir dir;
-    if (!MaakOudeBoom(dir.path() + QStringLiteral("/Oud"), aantalPersonen, zaad, inhoud)) return false;
+    OudeBoomInhoud eigen;
+    OudeBoomInhoud& in = inhoud ? *inhoud : eigen;
+    if (!MaakOudeBoom(dir.path() + QStringLiteral("/Oud"), aantalPersonen, zaad, &in)) return false;
     QDirIterator it(dir.path(), QDir::Files);
     while (it.hasNext()) {
         it.next();
@@ -96,7 +109,7 @@ bool OudeLeden(std::uint32_t aantalPersonen, std::uint32_t zaad, std::map<QByteA
         if (!naam.startsWith(QStringLiteral("Oud_"))) return false;
         leden[QByteArray("file") + naam.mid(3).toLatin1()] = Lees(it.filePath());
     }
-    const std::map<QByteArray, QByteArray> gedeeld = GedeeldeBestanden();
+    const std::map<QByteArray, QByteArray> gedeeld = GedeeldeBestanden(in.huwelijken);
     if (gedeeld.size() != 5) return false;
     for (const auto& [suffix, bytes] : gedeeld)
         leden[QByteArray("file") + suffix] = bytes;
@@ -112,8 +125,10 @@ bool MaakOudeBoombestand(const QString& pad, const OudRecord& r, std::uint32_t a
                          OudeBoomInhoud* inhoud)
 {
     QTemporaryDir dir;
-    if (!MaakOudeBoom(dir.path() + QStringLiteral("/Oud"), aantalPersonen, zaad, inhoud)) return false;
-    const std::map<QByteArray, QByteArray> gedeeld = GedeeldeBestanden();
+    OudeBoomInhoud eigen;
+    OudeBoomInhoud& in = inhoud ? *inhoud : eigen;
+    if (!MaakOudeBoom(dir.path() + QStringLiteral("/Oud"), aantalPersonen, zaad, &in)) return false;
+    const std::map<QByteArray, QByteArray> gedeeld = GedeeldeBestanden(in.huwelijken);
     if (gedeeld.size() != 5) return false;
     QFile uit(pad);
     if (!uit.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;

@@ -4,7 +4,8 @@
 // one entry per member file with its name stored one byte per character. The
 // members are those of MaakOudeBoom, with the group file, the group index and
 // the three files that both layouts share (relation index, online matches and
-// their index) taken from a tree of the current layout with three groups.
+// their index) taken from a tree of the current layout with three groups, its
+// relation index built from the old tree's own couples.
 //
 // Usable from every test folder (stw_testsupport_filemaint) and from benchmarks.
 
@@ -15,6 +16,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 namespace oude_fixture {
 
@@ -41,7 +43,9 @@ QByteArray OudeContainer(const OudRecord& r, const std::map<QByteArray, QByteArr
 
 // The group file, group index, relation index and online match files of a tree
 // of the current layout with three groups, by member suffix ("_gr.qdt", ...).
-std::map<QByteArray, QByteArray> GedeeldeBestanden();
+// The relation index links each couple as partners through its relation code,
+// both ways, as the tree's own writer stores them.
+std::map<QByteArray, QByteArray> GedeeldeBestanden(const std::vector<OudHuwelijk>& paren = {});
 
 // The members of an old tree of aantalPersonen persons (MaakOudeBoom with that
 // seed) and the shared files, by stored name.

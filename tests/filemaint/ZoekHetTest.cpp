@@ -25,7 +25,13 @@
 
 namespace {
 
+// First words of the layouts: up to 0x5C3E1350 a tree keeps its persons in a
+// file of its own (3.x); above it the file is a container (0x5C3E16FF: a 6.x
+// tree of the older container layout; 0x5C3E1700: this program's own).
 constexpr std::uint32_t kNieuw = 0x5C3E1300u;
+constexpr std::uint32_t kDrie = 0x5C3E1300u;
+constexpr std::uint32_t kZes = 0x5C3E16FFu;
+constexpr std::uint32_t kOud = 0x5C3E1350u;
 
 // The packed version number a tree records: 6.3 is 6030000, 6.3 RC 2 is 6030200.
 constexpr std::uint32_t Versie(std::uint32_t major, std::uint32_t minor, std::uint32_t rc = 0)
@@ -34,16 +40,34 @@ constexpr std::uint32_t Versie(std::uint32_t major, std::uint32_t minor, std::ui
 }
 
 // The head of a tree file: first word, version (at 840 in the oldest layout, at
-// 916 after it) and person count at 1180.
+// 916 after it) and person count at 1180. A container (first word above
+// 0x5C3E1350) gets a sound member table behind its record: one person file,
+// its name one byte per character before 0x5C3E1700 and two from it on.
 QByteArray Kop(std::uint32_t woord, std::uint32_t versie, std::uint32_t personen, int grootte = 2400)
 {
-    QByteArray b(grootte, '\0');
+    const bool container = woord > kOud && woord <= 0x5C3E1999u;
+    QByteArray b(container ? 1956 : grootte, '\0');
     auto zet = [&](int at, std::uint32_t w) {
         if (at + 4 <= b.size()) qToLittleEndian(w, b.data() + at);
     };
     zet(0, woord);
     zet(woord < kNieuw ? 840 : 916, versie);
     zet(1180, personen);
+    if (container) {
+        auto woordErbij = [&](std::uint32_t w) {
+            char c[4];
+            qToLittleEndian(w, c);
+            b.append(c, 4);
+        };
+        const QString naam = QStringLiteral("file_sp.qdt");
+        woordErbij(std::uint32_t(naam.size()));
+        if (woord >= 0x5C3E1700u)
+            b.append(reinterpret_cast<const char*>(naam.utf16()), naam.size() * 2);
+        else
+            b.append(naam.toLatin1());
+        woordErbij(8);
+        b.append("personen", 8);
+    }
     return b;
 }
 
@@ -193,6 +217,7 @@ TEST(ZoekHetStambomen, FirstWordAtBothBoundsIsATreeAndOneBeyondIsNot)
     const Geval gevallen[] = {
         {"oudste.stwf", 999, true},
         {"onder.stwf", 0x5C3E1300u, true},
+        {"container.stwf", 0x5C3E1351u, true},
         {"boven.stwf", 0x5C3E1999u, true},
         {"eenonder.stwf", 0x5C3E12FFu, false},
         {"eenboven.stwf", 0x5C3E199Au, false},
@@ -205,9 +230,12 @@ TEST(ZoekHetStambomen, FirstWordAtBothBoundsIsATreeAndOneBeyondIsNot)
         const ZoekRegel* r = Vind(regels, QString::fromUtf8(g.naam));
         EXPECT_EQ(r != nullptr, g.boom) << g.naam;
         if (r && g.boom) {
-            EXPECT_EQ(r->soort, QStringLiteral("Stamboom")) << g.naam;
+            // Up to the older magic the persons are in a file of their own,
+            // missing here, whatever version the head names.
+            const bool container = g.woord > kOud;
+            EXPECT_EQ(r->soort, container ? QStringLiteral("Stamboom") : QStringLiteral("Fout")) << g.naam;
             EXPECT_EQ(r->versie, QStringLiteral("6.3")) << g.naam;
-            EXPECT_EQ(r->personen, QStringLiteral("12")) << g.naam;
+            EXPECT_EQ(r->personen, container ? QStringLiteral("12") : QStringLiteral("-")) << g.naam;
             EXPECT_EQ(r->map, dir.Path()) << g.naam;
         }
     }
@@ -216,9 +244,9 @@ TEST(ZoekHetStambomen, FirstWordAtBothBoundsIsATreeAndOneBeyondIsNot)
 TEST(ZoekHetStambomen, EachTreeFileIsReadOnceWhateverTheCaseOfItsExtension)
 {
     TempDir dir;
-    dir.Write(QStringLiteral("Familie.stwf"), Kop(kNieuw, Versie(6, 3), 1));
-    dir.Write(QStringLiteral("Oud.STW"), Kop(kNieuw, Versie(6, 1), 2));
-    dir.Write(QStringLiteral("Familie.stwf.bak"), Kop(kNieuw, Versie(6, 3), 1));
+    dir.Write(QStringLiteral("Familie.stwf"), Kop(kZes, Versie(6, 3), 1));
+    dir.Write(QStringLiteral("Oud.STW"), Kop(kZes, Versie(6, 1), 2));
+    dir.Write(QStringLiteral("Familie.stwf.bak"), Kop(kZes, Versie(6, 3), 1));
     dir.Write(QStringLiteral("Kort.stw"), QByteArray("\xE7\x03", 2)); // 999 with missing bytes as zero
     const std::vector<ZoekRegel> regels = Zoek(dir.Path());
     EXPECT_EQ(Namen(regels), (QStringList{"Familie.stwf", "Kort.stw", "Oud.STW"}));
@@ -229,14 +257,14 @@ TEST(ZoekHetStambomen, EachTreeFileIsReadOnceWhateverTheCaseOfItsExtension)
 TEST(ZoekHetStambomen, OlderTreesCountTheirPersonsInTheGenealogieFolder)
 {
     TempDir dir;
-    dir.Write(QStringLiteral("a/Familie.stw"), Kop(kNieuw, Versie(3, 2), 999));
+    dir.Write(QStringLiteral("a/Familie.stw"), Kop(kDrie, Versie(3, 2), 999));
     dir.Write(QStringLiteral("a/Genealogie/Familie.sp"), Persoonbestand(100, 7));
-    dir.Write(QStringLiteral("b/Familie.stw"), Kop(kNieuw, Versie(3, 4), 999));
+    dir.Write(QStringLiteral("b/Familie.stw"), Kop(kDrie, Versie(3, 4), 999));
     dir.Write(QStringLiteral("b/Genealogie/Familie_sp.qdt"), Persoonbestand(50, 3));
-    dir.Write(QStringLiteral("c/Familie.stw"), Kop(kNieuw, Versie(3, 2), 999));
-    dir.Write(QStringLiteral("d/Familie.stw"), Kop(kNieuw, Versie(3, 4), 999));
+    dir.Write(QStringLiteral("c/Familie.stw"), Kop(kDrie, Versie(3, 2), 999));
+    dir.Write(QStringLiteral("d/Familie.stw"), Kop(kDrie, Versie(3, 4), 999));
     dir.Write(QStringLiteral("d/Genealogie/Familie_sp.qdt"), Persoonbestand(0, 0) + "abc");
-    dir.Write(QStringLiteral("e/Familie.stwf"), Kop(kNieuw, Versie(3, 5), 41));
+    dir.Write(QStringLiteral("e/Familie.stwf"), Kop(kZes, Versie(3, 5), 41));
     const std::vector<ZoekRegel> regels = Zoek(dir.Path());
     ASSERT_EQ(regels.size(), 5u);
     std::map<QString, ZoekRegel> perMap;
@@ -257,7 +285,7 @@ TEST(ZoekHetStambomen, OlderTreesCountTheirPersonsInTheGenealogieFolder)
 TEST(ZoekHetStambomen, ReleaseCandidateTreesAreTestRowsOnDiskAndInArchives)
 {
     TempDir dir;
-    const QByteArray rc = Kop(kNieuw, Versie(6, 3, 2), 5);
+    const QByteArray rc = Kop(kZes, Versie(6, 3, 2), 5);
     dir.Write(QStringLiteral("RC.stwf"), rc);
     const QString archief =
         Archief(dir, QStringLiteral("RC_202601011200.qix"),
@@ -283,8 +311,8 @@ TEST(ZoekHetVeiligheidskopie, ArchivesGiveTheirTreeRowFallbackRowOrNone)
     TempDir dir;
     Archief(dir, QStringLiteral("geenboom.qix"), {{QStringLiteral("foto.jpg"), "jpg"}});
     Archief(dir, QStringLiteral("gewoon.qix"),
-            {{QStringLiteral("Familie.stwf"), Kop(kNieuw, Versie(6, 3), 9)}});
-    Archief(dir, QStringLiteral("oud.qix"), {{QStringLiteral("Oud.stw"), Kop(kNieuw, Versie(3, 2), 9)}});
+            {{QStringLiteral("Familie.stwf"), Kop(kZes, Versie(6, 3), 9)}});
+    Archief(dir, QStringLiteral("oud.qix"), {{QStringLiteral("Oud.stw"), Kop(kDrie, Versie(3, 2), 9)}});
     dir.Write(QStringLiteral("kapot.qix"), "geen zip");
     ZoekKeuze keuze;
     keuze.stambomen = false; // trees inside archives are still listed
@@ -304,7 +332,7 @@ TEST(ZoekHetVeiligheidskopie, ArchivesGiveTheirTreeRowFallbackRowOrNone)
 TEST(ZoekHetVeiligheidskopie, HostileArchivesGiveTheirFallbackRowAndWriteNothing)
 {
     TempDir dir;
-    const QByteArray boom = Kop(kNieuw, Versie(6, 3), 9);
+    const QByteArray boom = Kop(kZes, Versie(6, 3), 9);
     dir.Write(QStringLiteral("buiten.qix"), RuwArchief("../x.stwf", boom, false));
     dir.Write(QStringLiteral("absoluut.qix"), RuwArchief("/tmp/x.stwf", boom, false));
     dir.Write(QStringLiteral("koppeling.qix"), RuwArchief("x.stwf", "/etc/passwd", true));
@@ -396,8 +424,8 @@ TEST(ZoekHetTeksten, VersionWithDotsAndFileDate)
 TEST(ZoekHetWandeling, KindChoicesAreHonoured)
 {
     TempDir dir;
-    dir.Write(QStringLiteral("Familie.stwf"), Kop(kNieuw, Versie(6, 3), 1));
-    Archief(dir, QStringLiteral("kopie.qix"), {{QStringLiteral("K.stwf"), Kop(kNieuw, Versie(6, 3), 1)}});
+    dir.Write(QStringLiteral("Familie.stwf"), Kop(kZes, Versie(6, 3), 1));
+    Archief(dir, QStringLiteral("kopie.qix"), {{QStringLiteral("K.stwf"), Kop(kZes, Versie(6, 3), 1)}});
     dir.Write(QStringLiteral("stirwen.chm"), "x");
     for (int masker = 0; masker < 8; ++masker) {
         ZoekKeuze keuze;
@@ -417,12 +445,12 @@ TEST(ZoekHetWandeling, LinksHiddenAndUnreadableFoldersAreNotEnteredAndTheRestIsL
 {
     TempDir dir;
     TempDir buiten;
-    const QString boom = buiten.Write(QStringLiteral("Buiten.stwf"), Kop(kNieuw, Versie(6, 3), 1));
-    dir.Write(QStringLiteral("a/A.stwf"), Kop(kNieuw, Versie(6, 3), 1));
-    dir.Write(QStringLiteral(".verborgen/V.stwf"), Kop(kNieuw, Versie(6, 3), 1));
-    dir.Write(QStringLiteral("b/.diep/D.stwf"), Kop(kNieuw, Versie(6, 3), 1));
-    dir.Write(QStringLiteral("dicht/X.stwf"), Kop(kNieuw, Versie(6, 3), 1));
-    const QString bezet = dir.Write(QStringLiteral("z/Bezet.stwf"), Kop(kNieuw, Versie(6, 3), 4));
+    const QString boom = buiten.Write(QStringLiteral("Buiten.stwf"), Kop(kZes, Versie(6, 3), 1));
+    dir.Write(QStringLiteral("a/A.stwf"), Kop(kZes, Versie(6, 3), 1));
+    dir.Write(QStringLiteral(".verborgen/V.stwf"), Kop(kZes, Versie(6, 3), 1));
+    dir.Write(QStringLiteral("b/.diep/D.stwf"), Kop(kZes, Versie(6, 3), 1));
+    dir.Write(QStringLiteral("dicht/X.stwf"), Kop(kZes, Versie(6, 3), 1));
+    const QString bezet = dir.Write(QStringLiteral("z/Bezet.stwf"), Kop(kZes, Versie(6, 3), 4));
     ASSERT_TRUE(QFile::link(dir.Path(), dir.FilePath("a/lus")));
     ASSERT_TRUE(QFile::link("/", dir.FilePath("wortel")));
     ASSERT_TRUE(QFile::link(boom, dir.FilePath("a/Link.stwf")));
@@ -446,7 +474,7 @@ TEST(ZoekHetWandeling, AStopEndsTheWalkWithoutFurtherRows)
 {
     TempDir dir;
     for (int i = 0; i < 5; ++i)
-        dir.Write(QStringLiteral("m%1/T.stwf").arg(i), Kop(kNieuw, Versie(6, 3), 1));
+        dir.Write(QStringLiteral("m%1/T.stwf").arg(i), Kop(kZes, Versie(6, 3), 1));
     ZoekKeuze keuze;
     keuze.mappen = {dir.Path()};
     ZoekHet zoeker(keuze);
@@ -464,7 +492,7 @@ TEST(ZoekHetWandeling, OnItsThreadRowsArriveInBatchesAndDestroyingStopsIt)
 {
     TempDir dir;
     for (int i = 0; i < 20; ++i)
-        dir.Write(QStringLiteral("m%1/T.stwf").arg(i), Kop(kNieuw, Versie(6, 3), 1));
+        dir.Write(QStringLiteral("m%1/T.stwf").arg(i), Kop(kZes, Versie(6, 3), 1));
     ZoekKeuze keuze;
     keuze.mappen = {dir.Path(), dir.FilePath("m3")};
     {

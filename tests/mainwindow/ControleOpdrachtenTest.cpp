@@ -9,6 +9,10 @@
 #include "checks/Controlelijst.h"
 #include "filemaint/RestoreBackup.h"
 #include "dates/objDate.h"
+#include "dates/objTime.h"
+#include "mainwindow/TFrmPersoon.h"
+#include "platform/StwError.h"
+#include "platform/ZipArchief.h"
 #include "mainwindow/ControleOpdrachten.h"
 #include "mainwindow/HoofdvensterDelen.h"
 #include "settings/Nsprogrammasettings.h"
@@ -76,6 +80,21 @@ protected:
     Nsprogrammasettings::TCheck m_check;
     nsStirwenSettings::TPreferencesBackup m_backup;
 };
+
+// An archive holding the tree's container under its own name, as a backup
+// holds it.
+bool SchrijfArchief(const QString& archief, const QString& container)
+{
+    QDir().mkpath(QFileInfo(archief).path());
+    try {
+        ZipSchrijver zip(archief);
+        zip.VoegToe(container, QFileInfo(container).fileName());
+        zip.Sluit();
+        return true;
+    } catch (const StwError&) {
+        return false;
+    }
+}
 
 // Every person of the tree's list as stored, by number.
 std::map<std::uint32_t, QByteArray> Personen(const Stamboom& boom)
@@ -148,12 +167,10 @@ TEST_F(ControleOpdrachtenTest, MarkingsWaitForTheSaveAndTheBackup)
     Stamboom& boom = *Venster().Boom();
     QStringList archieven;
     bool lukt = true;
-    HoofdvensterDelen::ZetKopieMaker([&](TFrmPersoon&, const QString& archief) {
+    HoofdvensterDelen::ZetKopieMaker([&](TFrmPersoon& venster, const QString& archief) {
         archieven << archief;
         if (!lukt) return false;
-        QDir().mkpath(QFileInfo(archief).path());
-        QFile f(archief);
-        return f.open(QIODevice::WriteOnly) && f.write("kopie") == 5;
+        return SchrijfArchief(archief, venster.Boom()->Paden().Container());
     });
     // Unsaved changes.
     const std::uint32_t nummer = Levend();
@@ -181,6 +198,70 @@ TEST_F(ControleOpdrachtenTest, MarkingsWaitForTheSaveAndTheBackup)
     lukt = false;
     EXPECT_FALSE(ControleOpdrachten::KopieVoorMarkeren(Venster()));
     EXPECT_EQ(archieven.size(), 2);
+}
+
+// Backup names go by the minute: only an archive this run wrote and whose
+// directory reads back with the tree in it lets the markings write.
+TEST_F(ControleOpdrachtenTest, OnlyAVerifiedBackupOfThisRunLetsTheMarkingsWrite)
+{
+    Open();
+    Stamboom& boom = *Venster().Boom();
+    const QString container = boom.Paden().Container();
+    enum class Maker
+    {
+        Niets,     // says it made one, writes nothing
+        GeenZip,   // writes bytes that are no archive
+        ZonderBoom, // an archive without the tree's container
+        Goed,
+    };
+    Maker soort = Maker::Goed;
+    QString gegeven;
+    HoofdvensterDelen::ZetKopieMaker([&](TFrmPersoon&, const QString& archief) {
+        gegeven = archief;
+        QDir().mkpath(QFileInfo(archief).path());
+        switch (soort) {
+        case Maker::Niets:
+            return true;
+        case Maker::GeenZip: {
+            QFile f(archief);
+            return f.open(QIODevice::WriteOnly) && f.write("kopie") == 5;
+        }
+        case Maker::ZonderBoom: {
+            const QString los = QFileInfo(container).path() + QStringLiteral("/los.txt");
+            QFile f(los);
+            if (!f.open(QIODevice::WriteOnly) || f.write("los") != 3) return false;
+            f.close();
+            return SchrijfArchief(archief, los);
+        }
+        case Maker::Goed:
+            return SchrijfArchief(archief, container);
+        }
+        return false;
+    });
+
+    // An earlier good backup of this very minute lies at the name: a backup that
+    // then fails to write must not pass on its strength. The minute may turn
+    // between the two; then the round is tried again.
+    bool gezien = false;
+    for (int poging = 0; poging < 3 && !gezien; ++poging) {
+        const QString naam = TFrmPersoon::KopieNaamBijSluiten(boom.Naam(), objDate::Today(), objTime::Now());
+        QFile::remove(naam);
+        ASSERT_TRUE(SchrijfArchief(naam, container));
+        soort = Maker::Niets;
+        const bool gelukt = ControleOpdrachten::KopieVoorMarkeren(Venster());
+        if (gegeven != naam) continue;
+        gezien = true;
+        EXPECT_FALSE(gelukt);
+    }
+    ASSERT_TRUE(gezien);
+
+    for (const Maker m : {Maker::GeenZip, Maker::ZonderBoom}) {
+        SCOPED_TRACE(static_cast<int>(m));
+        soort = m;
+        EXPECT_FALSE(ControleOpdrachten::KopieVoorMarkeren(Venster()));
+    }
+    soort = Maker::Goed;
+    EXPECT_TRUE(ControleOpdrachten::KopieVoorMarkeren(Venster()));
 }
 
 TEST_F(ControleOpdrachtenTest, TheBackupMadeBeforeTheMarkingsRestoresTheTreeAsSavedBeforeThem)

@@ -351,6 +351,62 @@ TEST_F(TekstHoudersBoom, AllUsedSetsInOnePassAreEachKindsOwnUsedSet)
     EXPECT_TRUE(alle.Van(26).empty());
 }
 
+// A note text that persons, facts and a source name moves everywhere, the
+// source record and the tree's source list too, and the old text goes.
+TEST_F(TekstHoudersBoom, ANoteNamedByPersonsFactsAndSourcesMovesEverywhere)
+{
+    constexpr std::int32_t kNotitie = 12;
+    // The source file as an older program wrote it: a live slot (status 0, then
+    // the record) whose archive and note name the text.
+    BRON bron(3);
+    bron.Type = 1;
+    bron.Archief = oud;
+    bron.Akte = 77;
+    bron.Notitie = oud;
+    BRON andere(4);
+    andere.Notitie = ander;
+    {
+        const QString pad = boom->BronRecords.GetFileName();
+        QFile::setPermissions(pad, QFile::permissions(pad) | QFileDevice::WriteOwner);
+        QFile f(pad);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        for (const BRON* b : {&bron, &andere}) {
+            f.write(QByteArray(4, '\0'));
+            f.write(reinterpret_cast<const char*>(b), sizeof *b);
+        }
+    }
+    ASSERT_EQ(boom->BronRecords.Count(), 2u);
+    ASSERT_TRUE(boom->VulBronnenlijst());
+    ASSERT_NE(boom->Bronnen.Find(3), nullptr);
+    EXPECT_TRUE(Gebruikt(kNotitie, oud));
+
+    TxtFile<char16_t>& store = *boom->TekstbestandVanSoort(kNotitie);
+    const std::uint32_t nieuw = store.SetText(u"Nieuwe notitie", true);
+    ASSERT_NE(nieuw, 0u);
+    const TekstAanpassing a = boom->BestandenAanpassen(kNotitie, oud, nieuw);
+    EXPECT_TRUE(a.volledig) << (a.mislukt.empty() ? std::string() : a.mislukt[0].toStdString());
+    EXPECT_TRUE(store.Tekst(oud).isNull());
+    EXPECT_FALSE(Gebruikt(kNotitie, oud));
+    EXPECT_EQ(Codes(kNotitie, nieuw), Met({69, 70, 72, 263, 71}, Elf(144)));
+
+    std::vector<BRON> gelezen;
+    ASSERT_EQ(boom->BronRecords.ReadAll([&](const BRON& r, std::uint32_t, bool inUse) {
+        if (inUse) gelezen.push_back(r);
+    }),
+              objDataFile::LeesOk);
+    ASSERT_EQ(gelezen.size(), 2u);
+    EXPECT_EQ(gelezen[0].Nummer, 3);
+    EXPECT_EQ(gelezen[0].Archief, nieuw);
+    EXPECT_EQ(gelezen[0].Notitie, nieuw);
+    EXPECT_EQ(gelezen[0].Akte, 77);
+    EXPECT_EQ(gelezen[0].Type, 1);
+    EXPECT_EQ(gelezen[1].Notitie, ander) << "a source naming another text keeps it";
+    const BRON* inLijst = boom->Bronnen.Find(3);
+    ASSERT_NE(inLijst, nullptr);
+    EXPECT_EQ(inLijst->Notitie, nieuw);
+    EXPECT_EQ(inLijst->Archief, nieuw);
+}
+
 TEST_F(TekstHoudersBoom, UnusedTextIsRemovedAndAReleasedIdNeverComesBack)
 {
     TxtFile<char16_t>& plaatsen = *boom->Tekstbestand(stwf::Plaats);
@@ -360,6 +416,18 @@ TEST_F(TekstHoudersBoom, UnusedTextIsRemovedAndAReleasedIdNeverComesBack)
     ASSERT_TRUE(plaatsen.SetAlias(sorteer, ander, true));
     EXPECT_EQ(boom->TekstVerwijderen(5, ander), Stamboom::TekstVerwijdering::Verwijderd);
     EXPECT_EQ(plaatsen.SorteerTekst(sorteer), "Sorteer");
+    // No text is left naming the released one as its sort form.
+    EXPECT_TRUE(plaatsen.AliasTekst(sorteer).isNull());
+    EXPECT_FALSE(plaatsen.IsAliasTarget(ander));
+    {
+        std::uint32_t verwijzing = 1;
+        for (std::uint32_t p = 0, n = plaatsen.Count(); p < n; ++p) {
+            std::uint32_t id = 0, alias = 0;
+            plaatsen.TextAndAliasBySortedPosition(p, id, alias);
+            if (id == sorteer) verwijzing = alias;
+        }
+        EXPECT_EQ(verwijzing, 0u);
+    }
     EXPECT_NE(plaatsen.SetText(u"Later", true), los);
 }
 

@@ -1036,11 +1036,16 @@ void TFrmString::Rapport(int soort)
     o.tabel = Tabel();
     o.tweeKolommen = kTabellen[o.tabel].sorteerAls;
     TAdvStringGrid* grid = soort == 2 ? grdResultaat : GrdLijst;
-    const auto blokken = grid->SelectedRowRanges();
+    // Every selected block goes into the report, in grid order (the header row
+    // is row 0 of the grid, position -1 of the list).
+    auto blokken = grid->SelectedRowRanges();
+    std::sort(blokken.begin(), blokken.end());
     const int eerste = blokken.isEmpty() ? grid->Row() : blokken.first().first;
     const int laatste = blokken.isEmpty() ? grid->Row() : blokken.first().second;
     o.eerste = eerste - 1;
     o.laatste = laatste - 1;
+    for (const auto& [a, b] : blokken)
+        o.blokken.emplace_back(a - 1, b - 1);
     o.gevonden = &m_gevonden;
     o.gezochteTekst = m_gezocht;
     g_rapporten(*this, o);

@@ -41,21 +41,20 @@ void Kop(RapportIntern& pagina, const TekstRapportOpdracht& o, const QString* ge
     pagina.AppendHtml(u"</b></p>\n");
 }
 
-// The text numbers and texts at the store positions eerste to laatste.
+// The text numbers and texts at the store positions.
 struct Teksten
 {
     std::vector<std::uint32_t> nummers;
     std::vector<std::uint32_t> aliassen;
     std::vector<QString> teksten;
 };
-Teksten LeesTeksten(TxtFile<char16_t>& store, int eerste, int laatste)
+Teksten LeesTeksten(TxtFile<char16_t>& store, const std::vector<int>& posities)
 {
     Teksten t;
-    const auto n = static_cast<std::size_t>(std::max(0, laatste - eerste + 1));
-    t.nummers.reserve(n);
-    t.aliassen.reserve(n);
-    t.teksten.reserve(n);
-    for (int p = eerste; p <= laatste; ++p) {
+    t.nummers.reserve(posities.size());
+    t.aliassen.reserve(posities.size());
+    t.teksten.reserve(posities.size());
+    for (const int p : posities) {
         std::uint32_t id = 0, alias = 0;
         t.teksten.push_back(store.TextAndAliasBySortedPosition(static_cast<std::uint32_t>(p), id, alias));
         t.nummers.push_back(id);
@@ -64,14 +63,14 @@ Teksten LeesTeksten(TxtFile<char16_t>& store, int eerste, int laatste)
     return t;
 }
 
-bool Totaaloverzicht(RapportIntern& pagina, const TekstRapportOpdracht& o, int eerste, int laatste,
+bool Totaaloverzicht(RapportIntern& pagina, const TekstRapportOpdracht& o, const std::vector<int>& posities,
                      const std::function<bool(int, int)>& stap)
 {
     Stamboom& boom = *o.boom;
     Kop(pagina, o, nullptr);
-    const int aantal = std::max(0, laatste - eerste + 1);
+    const int aantal = static_cast<int>(posities.size());
     if (stap && !stap(0, aantal)) return false;
-    const Teksten t = LeesTeksten(*o.store, eerste, laatste);
+    const Teksten t = LeesTeksten(*o.store, posities);
     // Every use of every selected text, in one pass over the holders.
     std::vector<std::vector<TekstGebruik>> gebruik;
     (void)ZoekGebruikVan(boom, TekstTabelVan(o.tabel).soort, t.nummers, gebruik);
@@ -145,11 +144,11 @@ bool Totaaloverzicht(RapportIntern& pagina, const TekstRapportOpdracht& o, int e
     return true;
 }
 
-bool Overzicht(RapportIntern& pagina, const TekstRapportOpdracht& o, int eerste, int laatste,
+bool Overzicht(RapportIntern& pagina, const TekstRapportOpdracht& o, const std::vector<int>& posities,
                const std::function<bool(int, int)>& stap)
 {
     Kop(pagina, o, nullptr);
-    const int aantal = std::max(0, laatste - eerste + 1);
+    const int aantal = static_cast<int>(posities.size());
     pagina.AppendHtml(u"<table>\n<tr><td><i>");
     pagina.AppendText(Vertaal(QStringLiteral("Tekst")));
     pagina.AppendHtml(u"</i></td>");
@@ -159,8 +158,9 @@ bool Overzicht(RapportIntern& pagina, const TekstRapportOpdracht& o, int eerste,
         pagina.AppendHtml(u"</i></td>");
     }
     pagina.AppendHtml(u"</tr>\n");
-    for (int p = eerste; p <= laatste; ++p) {
-        if (stap && !stap(p - eerste, aantal)) return false;
+    for (int i = 0; i < aantal; ++i) {
+        if (stap && !stap(i, aantal)) return false;
+        const int p = posities[static_cast<std::size_t>(i)];
         std::uint32_t id = 0, alias = 0;
         const QString tekst = o.store->TextAndAliasBySortedPosition(static_cast<std::uint32_t>(p), id, alias);
         pagina.AppendHtml(u"<tr><td>");
@@ -182,21 +182,21 @@ bool Overzicht(RapportIntern& pagina, const TekstRapportOpdracht& o, int eerste,
     return true;
 }
 
-bool Gevonden(RapportIntern& pagina, const TekstRapportOpdracht& o, int eerste, int laatste,
+bool Gevonden(RapportIntern& pagina, const TekstRapportOpdracht& o, const std::vector<int>& posities,
               const std::function<bool(int, int)>& stap)
 {
     const QString gezocht = o.gezochteTekst != 0 ? o.store->Tekst(o.gezochteTekst) : QString();
     Kop(pagina, o, &gezocht);
-    const int aantal = std::max(0, laatste - eerste + 1);
+    const int aantal = static_cast<int>(posities.size());
     pagina.AppendHtml(u"<table>\n<tr><td><i>");
     pagina.AppendText(Vertaal(QStringLiteral("Persoon")));
     pagina.AppendHtml(u"</i></td><td><i>");
     pagina.AppendText(Vertaal(QStringLiteral("Veld")));
     pagina.AppendHtml(u"</i></td></tr>\n");
     const QString onbekend = QStringLiteral("[onbekend]");
-    for (int i = eerste; i <= laatste; ++i) {
-        if (stap && !stap(i - eerste, aantal)) return false;
-        const PersoonRegel& r = (*o.gevonden)[static_cast<std::size_t>(i)];
+    for (int i = 0; i < aantal; ++i) {
+        if (stap && !stap(i, aantal)) return false;
+        const PersoonRegel& r = (*o.gevonden)[static_cast<std::size_t>(posities[static_cast<std::size_t>(i)])];
         if (r.Persoon() != 0) {
             // A person the filter hides now, or gone, is left out entirely.
             if (r.Persoon() < 0) continue;
@@ -229,18 +229,42 @@ std::pair<int, int> Bereik(const TekstRapportOpdracht& o)
     return {eerste, laatste};
 }
 
+std::vector<int> Posities(const TekstRapportOpdracht& o)
+{
+    std::vector<int> uit;
+    if (o.blokken.size() > 1) {
+        int aantal = 0;
+        if (o.soort == Soort::Gevonden)
+            aantal = o.gevonden ? static_cast<int>(o.gevonden->Count()) : 0;
+        else
+            aantal = o.store ? static_cast<int>(o.store->Count()) : 0;
+        for (const auto& [a, b] : o.blokken) {
+            const int eerste = std::max(std::min(a, b), 0);
+            const int laatste = std::min(std::max(a, b), aantal - 1);
+            for (int p = eerste; p <= laatste; ++p)
+                uit.push_back(p);
+        }
+        return uit;
+    }
+    const auto [eerste, laatste] = Bereik(o);
+    if (laatste >= eerste) uit.reserve(static_cast<std::size_t>(laatste - eerste + 1));
+    for (int p = eerste; p <= laatste; ++p)
+        uit.push_back(p);
+    return uit;
+}
+
 bool Schrijf(RapportIntern& pagina, const TekstRapportOpdracht& o, const std::function<bool(int, int)>& stap)
 {
     if (!o.boom || !o.store) return false;
-    const auto [eerste, laatste] = Bereik(o);
+    const std::vector<int> posities = Posities(o);
     switch (o.soort) {
     case Soort::Totaaloverzicht:
-        return Totaaloverzicht(pagina, o, eerste, laatste, stap);
+        return Totaaloverzicht(pagina, o, posities, stap);
     case Soort::Overzicht:
-        return Overzicht(pagina, o, eerste, laatste, stap);
+        return Overzicht(pagina, o, posities, stap);
     case Soort::Gevonden:
         if (!o.gevonden) return false;
-        return Gevonden(pagina, o, eerste, laatste, stap);
+        return Gevonden(pagina, o, posities, stap);
     }
     return false;
 }
@@ -258,11 +282,11 @@ void Maak(QWidget& venster, const TekstRapportOpdracht& o)
     const QString titel = Vertaal(QStringLiteral("Teksten"));
     const QString voortgangTitel =
         o.soort == Soort::Gevonden ? Vertaal(QStringLiteral("Gevonden teksten")) : titel;
-    const auto [eerste, laatste] = Bereik(o);
+    const std::size_t rijen = Posities(o).size();
     RapportIntern pagina(titel, RapportIntern::kVensterSoort);
     bool klaar = false;
     try {
-        if (laatste - eerste + 1 >= kStroomVanaf) pagina.Stroom();
+        if (rijen >= static_cast<std::size_t>(kStroomVanaf)) pagina.Stroom();
         ModaleVoortgang voortgang(&venster, voortgangTitel, QString());
         klaar = Schrijf(pagina, o, [&voortgang](int positie, int aantal) { return voortgang.Stap(positie, aantal); });
     } catch (const StwError& e) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <utility>
+#include <vector>
 
 class PersoonRegels;
 class QWidget;
@@ -33,6 +34,9 @@ struct TekstRapportOpdracht
     // gevonden, from eerste to laatste (equal for a single selected row).
     int eerste = 0;
     int laatste = 0;
+    // Every selected block of the grid, in grid order, as {eerste, laatste}
+    // pairs; when it holds more than one block, those blocks are the selection.
+    std::vector<std::pair<int, int>> blokken;
     const PersoonRegels* gevonden = nullptr;
     std::uint32_t gezochteTekst = 0; // the number of the text whose uses gevonden holds
 };
@@ -48,6 +52,11 @@ namespace TekstRapport {
 // the store, or found uses), every one when the block is a single row; {0, -1}
 // when there is nothing.
 std::pair<int, int> Bereik(const TekstRapportOpdracht& opdracht);
+
+// Every position the report takes, in grid order: the rows of each selected
+// block when there are several (each clamped to what exists), else those of
+// Bereik.
+std::vector<int> Posities(const TekstRapportOpdracht& opdracht);
 
 // Writes the page of the order: its heading and table. stap gets (done,
 // count); false from it stops the page (answered false). Every text, label and

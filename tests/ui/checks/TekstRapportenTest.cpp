@@ -211,6 +211,54 @@ TEST_F(TekstRapporten, OneRowCoversEveryTextAndABlockExactlyItsTexts)
     EXPECT_TRUE(pagina.contains(QStringLiteral("<p><b>") + v.windowTitle() + u' ' + boom->Naam()));
 }
 
+// Several blocks selected with Ctrl: each of them goes into the report, in
+// grid order, and the rows between them stay out.
+TEST_F(TekstRapporten, EverySelectedBlockGoesIntoTheReportInGridOrder)
+{
+    Personen();
+    TFrmString& v = Venster(TPlaats);
+    ASSERT_EQ(v.Store()->Count(), 5u);
+    std::vector<QString> teksten;
+    for (std::uint32_t p = 0; p < 5; ++p) {
+        std::uint32_t id = 0, alias = 0;
+        teksten.push_back(v.Store()->TextAndAliasBySortedPosition(p, id, alias).toHtmlEscaped());
+    }
+    v.GrdLijst->ClearRowSelect();
+    // The later block first, as a Ctrl-click may give them.
+    v.GrdLijst->SelectRows(4, 2);
+    v.GrdLijst->SelectRows(1, 1);
+    for (QToolButton* knop : {v.ToolButton1, v.ToolButton2}) {
+        SCOPED_TRACE(knop->objectName().toStdString());
+        const QString pagina = Pagina(knop);
+        EXPECT_EQ(TekstRapport::Posities(*opdracht), (std::vector<int>{0, 3, 4}));
+        const QString open = knop == v.ToolButton1 ? QStringLiteral("<td bgcolor=\"#F0F0F0\">")
+                                                   : QStringLiteral("<tr><td>");
+        qsizetype vorige = -1;
+        for (int p : {0, 3, 4}) {
+            const qsizetype at = pagina.indexOf(open + teksten[std::size_t(p)] + QStringLiteral("</td>"));
+            EXPECT_GT(at, vorige) << p;
+            vorige = at;
+        }
+        for (int p : {1, 2})
+            EXPECT_FALSE(pagina.contains(open + teksten[std::size_t(p)] + QStringLiteral("</td>"))) << p;
+    }
+
+    // The found uses: two blocks of one row each are both listed.
+    v.GrdLijst->ClearRowSelect();
+    v.GrdLijst->SetRow(RijVan(QStringLiteral("Utrecht")));
+    v.butZoekClick();
+    ASSERT_EQ(v.Gevonden().Count(), 2u);
+    TekstRapportOpdracht o = *opdracht;
+    o.soort = TekstRapportOpdracht::Soort::Gevonden;
+    o.gevonden = &v.Gevonden();
+    o.gezochteTekst = utrecht;
+    o.blokken = {{0, 0}, {1, 1}};
+    EXPECT_EQ(TekstRapport::Posities(o), (std::vector<int>{0, 1}));
+    // Blocks past the end are cut to what exists.
+    o.blokken = {{1, 1}, {5, 9}};
+    EXPECT_EQ(TekstRapport::Posities(o), (std::vector<int>{1}));
+}
+
 TEST_F(TekstRapporten, EveryValueIsEscapedAndUsesAreOrderedByLabel)
 {
     Personen();
