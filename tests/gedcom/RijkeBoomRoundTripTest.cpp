@@ -28,7 +28,7 @@ using Voorkeuren = nsStirwenSettings::TPreferencesGedcom;
 
 QString DataPad(const char* naam)
 {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("data/") + QLatin1String(naam));
+    return GedcomTestBestand(QLatin1String(naam));
 }
 
 Voorkeuren Standaard()
