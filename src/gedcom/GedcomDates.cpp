@@ -22,7 +22,8 @@ public:
     explicit Upper(QStringView text)
     {
         const qsizetype n = text.size();
-        char16_t* out = n <= qsizetype(m_small.size()) ? m_small.data() : (m_large.resize(size_t(n)), m_large.data());
+        char16_t* out =
+            n <= qsizetype(m_small.size()) ? m_small.data() : (m_large.resize(size_t(n)), m_large.data());
         for (qsizetype i = 0; i < n; ++i) {
             const char16_t c = text[i].unicode();
             out[i] = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
@@ -318,8 +319,10 @@ std::uint32_t ParseOne(Text t, bool& inexact)
         }
         [[fallthrough]];
     default: // 3, and 2 without BC
-        if (closed == 3 && isBc(parts[3])) bc = true;
-        else if (closed == 3 && !parts[3].empty()) inexact = true;
+        if (closed == 3 && isBc(parts[3]))
+            bc = true;
+        else if (closed == 3 && !parts[3].empty())
+            inexact = true;
         day = dayOf(parts[0]);
         month = monthOf(parts[1]);
         year = yearOf(parts[2]);
@@ -341,7 +344,8 @@ std::uint32_t ParseOne(Text t, bool& inexact)
             inexact = true;
         }
     }
-    return objDate::Pack(std::uint32_t(year), std::uint32_t(month), std::uint32_t(day), std::uint32_t(qualifier), bc);
+    return objDate::Pack(std::uint32_t(year), std::uint32_t(month), std::uint32_t(day),
+                         std::uint32_t(qualifier), bc);
 }
 
 // The first whole word of the phrase that is one of the given words; npos when
@@ -440,8 +444,9 @@ void ParseInto(Text t, std::uint32_t& date, bool& inexact)
         inexact = true;
         date = ParseOne(first, inexact);
         if (date != 0 && objDate(date).Qualifier() == objDate::Exact)
-            date = objDate::Pack(objDate(date).YearField(), objDate(date).MonthField(), objDate(date).DayField(),
-                                 std::uint32_t(objDate::About), objDate(date).IsBC());
+            date =
+                objDate::Pack(objDate(date).YearField(), objDate(date).MonthField(), objDate(date).DayField(),
+                              std::uint32_t(objDate::About), objDate(date).IsBC());
         return;
     }
     std::u16string dual;
@@ -474,7 +479,8 @@ bool DashRange(Text t, std::u16string& from, Text& to)
         int number = 0;
         if (!Number(t.substr(digitsFrom, a - digitsFrom), number)) return false;
         const auto after = PartRuns(t.substr(dash + 1));
-        if (after.empty() || !IsDigits(t.substr(dash + 1).substr(after[0].first, after[0].second))) return false;
+        if (after.empty() || !IsDigits(t.substr(dash + 1).substr(after[0].first, after[0].second)))
+            return false;
         bool moreWords = false;
         for (size_t i = 1; i < after.size(); ++i)
             moreWords |= !IsDigits(t.substr(dash + 1).substr(after[i].first, after[i].second));
@@ -561,12 +567,16 @@ void Gedcom::ParseDateRange(QStringView text, std::uint32_t& date1, std::uint32_
     Text dashTo;
     if (from != Text::npos && to != Text::npos) {
         ParseInto(t.substr(toEnd), date2, inexact);
-        if (to > from) ParseInto(t.substr(fromEnd, to - fromEnd), date1, inexact);
-        else inexact = true;
+        if (to > from)
+            ParseInto(t.substr(fromEnd, to - fromEnd), date1, inexact);
+        else
+            inexact = true;
     } else if (bet != Text::npos && andAt != Text::npos) {
         ParseInto(t.substr(andEnd), date2, inexact);
-        if (andAt > bet) ParseInto(t.substr(betEnd, andAt - betEnd), date1, inexact);
-        else inexact = true;
+        if (andAt > bet)
+            ParseInto(t.substr(betEnd, andAt - betEnd), date1, inexact);
+        else
+            inexact = true;
     } else if (to != Text::npos) {
         ParseInto(t, date2, inexact);
     } else if (from != Text::npos) {

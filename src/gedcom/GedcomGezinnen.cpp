@@ -233,7 +233,8 @@ bool Gedcom::ReadFamily()
         }
         case TagNOTE:
         case TagSOUR:
-            // Kept also for a family with one partner: its partner's record or its children's entries reach it.
+            // Kept also for a family with one partner: its partner's record or its children's entries reach
+            // it.
             h.Notitie = AppendTextById(stwf::Notitie, h.Notitie, ReadNote(), u"");
             break;
         case TagWITN:
@@ -470,8 +471,8 @@ void Gedcom::ReadDivorce(GedcomGezin& family)
     }
     const bool asserted = Is(current.value, "Y") || current.value.isEmpty();
     const auto stored = [&h] {
-        return h.Scheiding() != 0 || h.ScheidingDatum != 0 || h.ScheidingPlaats != 0 || h.ScheidingBron != 0 ||
-               h.ScheidingReden != 0;
+        return h.Scheiding() != 0 || h.ScheidingDatum != 0 || h.ScheidingPlaats != 0 ||
+               h.ScheidingBron != 0 || h.ScheidingReden != 0;
     };
     const bool before = stored();
     const FamilyEventFields fields{&h.ScheidingDatum, &h.ScheidingPlaats, &h.ScheidingBron, u" "};

@@ -54,7 +54,8 @@ std::uint32_t GedcomImport::EerstePartner(std::uint32_t code)
     return at != m_eerstePartners.end() && at->first == code ? at->second : 0;
 }
 
-void GedcomImport::OuderSoortWijzigen(std::uint32_t persoon, std::uint32_t code, std::int32_t subsoort, int kant)
+void GedcomImport::OuderSoortWijzigen(std::uint32_t persoon, std::uint32_t code, std::int32_t subsoort,
+                                      int kant)
 {
     if (persoon == 0 || code == 0) return;
     m_ouderSoorten.push_back(OuderSoort{persoon, code, subsoort, kant});
@@ -173,7 +174,8 @@ bool GedcomImport::RelatiesVastleggen()
             if (hier < 0 || spiegel < 0 || gewijzigd.count(std::uint32_t(hier)) ||
                 gewijzigd.count(std::uint32_t(spiegel)))
                 continue;
-            if (soort.kant != 0 && (e.AnderePersoon == EerstePartner(soort.code)) != (soort.kant == 1)) continue;
+            if (soort.kant != 0 && (e.AnderePersoon == EerstePartner(soort.code)) != (soort.kant == 1))
+                continue;
             // The link keeps its family's code: an adopted or foster child
             // stays a child of the family it was listed in.
             RELATIE_IDX nieuw = e;

@@ -327,7 +327,8 @@ void Gedcom::ReadName(GedcomPersoon& person)
         if (sameText(slashPart, surn)) return true;
         if (convertPrefix && sameText(Stamboom::VoorvoegselSplitsing(slashPart).second, surn)) return true;
         const QString prefix = TextOf(stwf::Tussenvoegsel, p.Tussenvoegsel);
-        return !prefix.isEmpty() && (sameText(prefix + u' ' + surn, slashPart) || sameText(prefix + surn, slashPart));
+        return !prefix.isEmpty() &&
+               (sameText(prefix + u' ' + surn, slashPart) || sameText(prefix + surn, slashPart));
     };
     QStringList suffixes; // the values of the NSFX lines
     const std::int32_t level = current.level;
@@ -353,9 +354,10 @@ void Gedcom::ReadName(GedcomPersoon& person)
             if (haveSlashPart && agrees(surn)) break;
             if (haveSlashPart) {
                 // The SURN line wins; the slash text it replaces is listed.
-                Report(GedcomMessage::Handler,
-                       QString::number(FileLineNumber(nameLine)) + QStringLiteral(" GEDCOM-tag NAME: achternaam \"") +
-                           slashPart + QStringLiteral("\" vervangen door SURN \"") + surn + u'"');
+                Report(GedcomMessage::Handler, QString::number(FileLineNumber(nameLine)) +
+                                                   QStringLiteral(" GEDCOM-tag NAME: achternaam \"") +
+                                                   slashPart + QStringLiteral("\" vervangen door SURN \"") +
+                                                   surn + u'"');
                 SkipLine(nameLine, SkipReason::Unsupported);
             }
             // Through the same prefix split as the slash part; a prefix an

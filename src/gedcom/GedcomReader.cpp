@@ -167,12 +167,12 @@ std::int64_t NowMs()
 
 // The tags that have a handler, and the records that have one.
 constexpr TagType kHandledTags[] = {
-    TagADOP, TagASSO, TagBAPM, TagCHR, TagCHRA, TagBIRT, TagBURI, TagCREM,
-    TagDEAT,         TagDIV,       TagEDUC, TagEMIG,  TagEVEN,       TagFAMC,         TagHEAD,
-    TagIMMI,         TagMARB,      TagMARL, TagMARR,  TagNAME,       TagNATU,         TagOBJE,
-    TagOCCU,         TagPROP,      TagRELI, TagRESI,  TagTITL,       Tag_STIRWEN_TBS, Tag_STIRWEN_VRM,
-    Tag_STIRWEN_ONB, Tag_PRIVACY,  Tag_NEW, Tag_MENT, TagRecordIndi, TagRecordFam,    TagRecordSubm,
-    TagRecordSubn,   TagRecordRepo};
+    TagADOP,         TagASSO,         TagBAPM,      TagCHR,  TagCHRA,  TagBIRT,       TagBURI,
+    TagCREM,         TagDEAT,         TagDIV,       TagEDUC, TagEMIG,  TagEVEN,       TagFAMC,
+    TagHEAD,         TagIMMI,         TagMARB,      TagMARL, TagMARR,  TagNAME,       TagNATU,
+    TagOBJE,         TagOCCU,         TagPROP,      TagRELI, TagRESI,  TagTITL,       Tag_STIRWEN_TBS,
+    Tag_STIRWEN_VRM, Tag_STIRWEN_ONB, Tag_PRIVACY,  Tag_NEW, Tag_MENT, TagRecordIndi, TagRecordFam,
+    TagRecordSubm,   TagRecordSubn,   TagRecordRepo};
 
 struct RecordWord
 {

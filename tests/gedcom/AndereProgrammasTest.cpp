@@ -53,7 +53,8 @@ protected:
         uit.onLog = [](const QString&) {};
         uit.onVraag = [](const QString&, int) { return true; };
         exportPad = dir.FilePath(QStringLiteral("uit/export%1.ged").arg(++m_export));
-        EXPECT_EQ(uit.SchrijfBestand(exportPad), GedcomExport::Uitkomst::Gereed) << fouten.join(u'\n').toStdString();
+        EXPECT_EQ(uit.SchrijfBestand(exportPad), GedcomExport::Uitkomst::Gereed)
+            << fouten.join(u'\n').toStdString();
         QFile f(exportPad);
         if (!f.open(QIODevice::ReadOnly)) return {};
         return QString::fromUtf8(f.readAll()).remove(u'\r');
@@ -110,7 +111,7 @@ private:
 struct NaamGeval
 {
     const char* naam;
-    const char* regels; // the lines of I1 after its record line
+    const char* regels;   // the lines of I1 after its record line
     const char* verwacht; // first names|prefix|surname
     const char* titels;   // the title facts, joined by ","
     bool gelijst;         // the NAME line (file line 6) is in the skip report
@@ -126,29 +127,30 @@ class GedcomNaamTest : public AndereProgrammasTest, public ::testing::WithParamI
 };
 
 const NaamGeval kNamen[] = {
-    {"SURN repeats the slash part with its prefix", "1 NAME Agnes /de Paganel/\n2 GIVN Agnes\n2 SURN de Paganel\n",
+    {"SURN repeats the slash part with its prefix",
+     "1 NAME Agnes /de Paganel/\n2 GIVN Agnes\n2 SURN de Paganel\n", "Agnes|de|Paganel", "", false},
+    {"SURN without the prefix of the slash part", "1 NAME Agnes /de Paganel/\n2 SURN Paganel\n",
      "Agnes|de|Paganel", "", false},
-    {"SURN without the prefix of the slash part", "1 NAME Agnes /de Paganel/\n2 SURN Paganel\n", "Agnes|de|Paganel",
-     "", false},
     {"SPFX and SURN beside the slash part", "1 NAME Willem /van Oranje/\n2 SPFX van\n2 SURN Oranje\n",
      "Willem|van|Oranje", "", false},
-    {"SURN before SPFX", "1 NAME Willem /van Oranje/\n2 SURN Oranje\n2 SPFX van\n", "Willem|van|Oranje", "", false},
-    {"SURN alone is split like the slash part", "1 NAME\n2 GIVN Agnes\n2 SURN de Paganel\n", "Agnes|de|Paganel", "",
+    {"SURN before SPFX", "1 NAME Willem /van Oranje/\n2 SURN Oranje\n2 SPFX van\n", "Willem|van|Oranje", "",
      false},
+    {"SURN alone is split like the slash part", "1 NAME\n2 GIVN Agnes\n2 SURN de Paganel\n",
+     "Agnes|de|Paganel", "", false},
     {"SURN replaces a name without slashes", "1 NAME Agnes\n2 SURN de Paganel\n", "|de|Paganel", "", true},
     {"SURN differs: it wins, the slash text is listed", "1 NAME Maria /Smit/\n2 SURN van der Berg\n",
      "Maria|van der|Berg", "", true},
     {"SURN in other letters agrees", "1 NAME Jan /DE VRIES/\n2 SURN de Vries\n", "Jan|DE|VRIES", "", false},
     {"GIVN commas become blanks", "1 NAME Joseph Patrick /Kennedy/\n2 GIVN Joseph, Patrick\n",
      "Joseph Patrick||Kennedy", "", false},
-    {"GIVN commas without blanks", "1 NAME X /Kennedy/\n2 GIVN Joseph,Patrick,Jr\n", "Joseph Patrick Jr||Kennedy",
-     "", false},
+    {"GIVN commas without blanks", "1 NAME X /Kennedy/\n2 GIVN Joseph,Patrick,Jr\n",
+     "Joseph Patrick Jr||Kennedy", "", false},
     {"suffix after the second slash", "1 NAME John /Adams/ Jr.\n", "John||Adams", "Jr.", false},
     {"suffix II", "1 NAME Elizabeth /Windsor/ II\n", "Elizabeth||Windsor", "II", false},
-    {"suffix and the same NSFX: one title", "1 NAME Elizabeth /Windsor/ II\n2 NSFX II\n", "Elizabeth||Windsor",
-     "II", false},
-    {"suffix and another NSFX: listed", "1 NAME Elizabeth /Windsor/ II\n2 NSFX III\n", "Elizabeth||Windsor", "III",
-     true},
+    {"suffix and the same NSFX: one title", "1 NAME Elizabeth /Windsor/ II\n2 NSFX II\n",
+     "Elizabeth||Windsor", "II", false},
+    {"suffix and another NSFX: listed", "1 NAME Elizabeth /Windsor/ II\n2 NSFX III\n", "Elizabeth||Windsor",
+     "III", true},
     {"no suffix, no title", "1 NAME Jan /Bakker/\n", "Jan||Bakker", "", false},
 };
 
@@ -168,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(Namen, GedcomNaamTest, ::testing::ValuesIn(kNamen));
 TEST_F(AndereProgrammasTest, SurnameWithoutPrefixSplitIsTakenWhole)
 {
     opties.convertPrefix = false;
-    ASSERT_TRUE(Importeer(QStringLiteral("0 @I1@ INDI\n1 NAME Agnes /de Paganel/\n2 SURN de Paganel\n"))) << Log();
+    ASSERT_TRUE(Importeer(QStringLiteral("0 @I1@ INDI\n1 NAME Agnes /de Paganel/\n2 SURN de Paganel\n")))
+        << Log();
     EXPECT_EQ(Naam(1), QStringLiteral("Agnes||de Paganel"));
     EXPECT_TRUE(Overslag().isEmpty()) << Overslag().join(u'\n').toStdString();
 }
@@ -242,7 +245,8 @@ TEST_F(AndereGezinnenTest, AFamilyWithoutPartnersIsListedWhole)
     // F5 (lines 32 to 34): nothing of it is stored, all of it is listed.
     const std::set<int> gelijst = Gelijst();
     for (const int regel : {32, 33, 34})
-        EXPECT_EQ(gelijst.count(regel), 1u) << "line " << regel << "\n" << Overslag().join(u'\n').toStdString();
+        EXPECT_EQ(gelijst.count(regel), 1u) << "line " << regel << "\n"
+                                            << Overslag().join(u'\n').toStdString();
     EXPECT_TRUE(Relaties(8, RelatieOuder).empty());
     EXPECT_TRUE(Gelogd(QStringLiteral("Gezin zonder partners; niet opgenomen"))) << Log();
 }
@@ -308,12 +312,13 @@ TEST_P(RondgangAndereTest, ExportAndImportKeepEverything)
         for (std::uint32_t p = 1; p <= n; ++p) {
             namen.append(Naam(p) + u'|' + Titels(p).join(u','));
             for (const RELATIE_IDX& e : Relaties(p, RelatieOuder))
-                soorten.append(Naam(p) + QStringLiteral(" <- ") + Naam(e.AnderePersoon) + QStringLiteral(": ") +
-                               QString::number(e.Subsoort));
+                soorten.append(Naam(p) + QStringLiteral(" <- ") + Naam(e.AnderePersoon) +
+                               QStringLiteral(": ") + QString::number(e.Subsoort));
         }
         namen.sort();
         soorten.sort();
-        return TellingRegels(TelBoom(*boom)).join(u'\n') + u'\n' + namen.join(u'\n') + u'\n' + soorten.join(u'\n');
+        return TellingRegels(TelBoom(*boom)).join(u'\n') + u'\n' + namen.join(u'\n') + u'\n' +
+               soorten.join(u'\n');
     };
     const QString voor = stand();
     for (int ronde = 0; ronde < 3; ++ronde) {
@@ -322,9 +327,9 @@ TEST_P(RondgangAndereTest, ExportAndImportKeepEverything)
         EXPECT_EQ(stand().toStdString(), voor.toStdString()) << "round " << ronde;
         // Only the record numbers the export writes (RIN) are passed over.
         const QStringList overslag = Overslag();
-        EXPECT_TRUE(std::all_of(overslag.begin(), overslag.end(),
-                                [](const QString& r) { return r.contains(QStringLiteral("\tINDI.RIN\t")); }))
-            << overslag.join(u'\n').toStdString();
+        EXPECT_TRUE(std::all_of(overslag.begin(), overslag.end(), [](const QString& r) {
+            return r.contains(QStringLiteral("\tINDI.RIN\t"));
+        })) << overslag.join(u'\n').toStdString();
     }
     // Once persons and notes have the numbers the import gives them, export
     // and import give the same file.
@@ -378,7 +383,8 @@ TEST_P(RegelBoekhoudingTest, EveryLineIsKeptOrListed)
             terug = exact;
         } else if (!waarde.startsWith(u'@') && waarde != u"Y" && tag != u"ADOP") {
             // (An ADOP line's BOTH, HUSB or WIFE is kept as the links' sub-kind.)
-            for (const QString& woord : waarde.split(QRegularExpression(QStringLiteral("[\\s,/]+")), Qt::SkipEmptyParts))
+            for (const QString& woord :
+                 waarde.split(QRegularExpression(QStringLiteral("[\\s,/]+")), Qt::SkipEmptyParts))
                 terug &= uit.contains(woord.toCaseFolded());
         }
         if (terug)

@@ -214,7 +214,8 @@ TEST_P(GedcomFeitLidTest, ValueStoreAliasCausePlaceTypeAndUnsupportedTag)
 
         QStringList notitie;
         // A value that is no main text (the main text is a fixed category) is kept in the notes.
-        if (lid.store == stwf::Categorie && qstrcmp(lid.tag, "EVEN") != 0) notitie << QString::fromUtf8(lid.waarde);
+        if (lid.store == stwf::Categorie && qstrcmp(lid.tag, "EVEN") != 0)
+            notitie << QString::fromUtf8(lid.waarde);
         if (lid.typeInNotitie && inNotitie) notitie << QString::fromLatin1(lid.typeInNotitie);
         if (lid.oorzaakInNotitie)
             notitie << QStringLiteral("Aanleiding: oorlog");

@@ -370,9 +370,7 @@ namespace {
 
 TEST_F(GedcomGezinnenTest, AFamilyInTheWrittenFormImportsWhole)
 {
-    ASSERT_TRUE(ImporteerBestand(
-        GedcomTestBestand(QStringLiteral("gezin-volledig.ged"))))
-        << Log();
+    ASSERT_TRUE(ImporteerBestand(GedcomTestBestand(QStringLiteral("gezin-volledig.ged")))) << Log();
     EXPECT_EQ(Overslag(), QStringList());
     // The couple, certainty 2 on both sides.
     for (const std::uint32_t p : {1u, 2u}) {
@@ -463,8 +461,7 @@ namespace {
 
 TEST_F(GedcomGezinnenTest, IntoTheOpenTreeFamiliesGetCodesOfTheirOwnAndMaterialsAreShared)
 {
-    const QString pad =
-        GedcomTestBestand(QStringLiteral("gezin-volledig.ged"));
+    const QString pad = GedcomTestBestand(QStringLiteral("gezin-volledig.ged"));
     ASSERT_TRUE(ImporteerBestand(pad)) << Log();
     opties.gedcomPad = pad;
     opties.boom = boom.get();
