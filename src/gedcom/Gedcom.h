@@ -46,6 +46,7 @@ enum class SkipReason : std::uint8_t
     Ring,           // a record reached again while it is being read, or too deep a chain
     NotWholeNumber, // a number tag whose value is not a whole number
     NotReached,     // a record no pointer and no pass reaches
+    DateInexact,    // a DATE value read only in part, or by a rule outside GEDCOM's forms
     Used,           // not a reason: the line was used by another reading of its record
     Count = Used
 };
@@ -358,6 +359,11 @@ public:
     // FAMC of a person: PEDI words give the person's parent entries of that
     // family a sub-kind (applied by the run after the record pass).
     void ReadFamilyChild(GedcomPersoon& person);
+    // ADOP of a person: its FAMC line names the adoptive family, whose parent
+    // entries of the person get the sub-kind adoption (of one parent when the
+    // FAMC's ADOP line says HUSB or WIFE). The event's other lines have no
+    // place and are listed.
+    void ReadAdoption(GedcomPersoon& person);
     // ASSO of a person: a witness entry (GedcomKoppelingen.cpp).
     void ReadAssociation(GedcomPersoon& person);
     // OBJE of a person (order: its place among the person's OBJE lines): a
@@ -449,6 +455,13 @@ public:
 
     // Date phrases. Both dates 0 for an empty text.
     static void ParseDateRange(QStringView text, std::uint32_t& date1, std::uint32_t& date2);
+    // The same; exact is false when part of the text was not read into the
+    // dates: words passed over, a part that gives nothing, a phrase in
+    // brackets, a calendar other than the Gregorian, a day cut to its month,
+    // or a form outside GEDCOM's read by a rule of its own (a dual year gives
+    // the later year, "A OR B" A as an estimate, a range with a dash the two
+    // dates of BET … AND …). Such a line is listed in the skip report.
+    static void ParseDateRange(QStringView text, std::uint32_t& date1, std::uint32_t& date2, bool& exact);
     // An empty phrase (after trimming) leaves date unchanged; a phrase that
     // cannot be read gives 0.
     static void ParseDate(QStringView text, std::uint32_t& date);
@@ -514,6 +527,10 @@ private:
     // The walk below an event line: own takes the lines of this event alone
     // (true when it took the current line), the rest go by fields.
     void ReadLifeEvent(GedcomPersoon& person, const EventFields& fields, const std::function<bool()>& own);
+    // Lists the current event line when no line stands below it; true then.
+    bool ListBareEvent();
+    // Sets a fact's place; a different place it had goes into its notes.
+    void SetFactPlace(FEIT& fact, QStringView place);
     void ReadRegistration(std::uint32_t& date, std::uint32_t& source);
     // Facts: the value of a line of the table, read without moving the walk;
     // the first TYPE line below the current one whose value is one of the
@@ -523,7 +540,7 @@ private:
     std::uint32_t FindTypeLine(const char* const* words, std::size_t count, std::size_t& which);
     bool ReadFactLine(FEIT& fact, TagType parent, bool cause, const char* placeLabel);
     std::uint32_t AppendLabelled(std::uint32_t notes, const char* label);
-    static void SetPostalCode(FEIT& fact, QStringView value);
+    void SetPostalCode(FEIT& fact, QStringView value);
     void ReadEventLines(FEIT& fact, const QString& value);
     void FinishFact(FEIT& fact);
     void AddFact(GedcomPersoon& person, FEIT& fact);

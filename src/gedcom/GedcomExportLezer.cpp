@@ -729,7 +729,28 @@ void GedcomExportLezer::LeesHuwelijk(std::uint32_t code, HUWELIJK& uit)
     // Both partners of the record may be shown in full: the record as it is,
     // which the tree's privacy step would hand out too; else that step.
     const HUWELIJK_IDX entry = m_boom.HuwelijkIdx.Lookup(HUWELIJK_IDX(code));
-    const bool geheel = code != 0 && entry.RelatieCode == code && MagDetails(entry.Persoon1) &&
-                        MagDetails(entry.Persoon2);
+    // A record of one partner asks that partner only.
+    const bool geheel = code != 0 && entry.RelatieCode == code && (entry.Persoon1 || entry.Persoon2) &&
+                        (!entry.Persoon1 || MagDetails(entry.Persoon1)) &&
+                        (!entry.Persoon2 || MagDetails(entry.Persoon2));
     m_gebeurtenissen.LeesHuwelijk(code, uit, !geheel);
+}
+
+void GedcomExportLezer::EenPartnerGezinnen(std::uint32_t persoon, std::vector<std::uint32_t>& uit)
+{
+    uit.clear();
+    if (!m_eenPartnerGemaakt) {
+        m_eenPartnerGemaakt = true;
+        // Read where the entries stand; nothing is marked.
+        m_boom.HuwelijkIdx.Mark([this](const HUWELIJK_IDX& e) {
+            if (e.RelatieCode != 0 && (e.Persoon1 == 0) != (e.Persoon2 == 0))
+                m_eenPartner.emplace_back(e.Persoon1 ? e.Persoon1 : e.Persoon2, e.RelatieCode);
+            return false;
+        });
+        std::sort(m_eenPartner.begin(), m_eenPartner.end());
+    }
+    auto at = std::lower_bound(m_eenPartner.begin(), m_eenPartner.end(),
+                               std::pair<std::uint32_t, std::uint32_t>(persoon, 0));
+    for (; at != m_eenPartner.end() && at->first == persoon; ++at)
+        uit.push_back(at->second);
 }

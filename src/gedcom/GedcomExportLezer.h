@@ -92,6 +92,7 @@ public:
     std::vector<RELATIE_IDX> partners;
     std::vector<RELATIE_IDX> kinderen;
     std::vector<std::uint32_t> gezien;
+    std::vector<std::uint32_t> eenPartner;
     // The date that stands in for a missing end date when facts are ordered:
     // the day the run began.
     const std::uint32_t vandaag;
@@ -160,6 +161,11 @@ public:
     // The relation-event record as Stamboom::LeesHuwelijk gives it with the
     // privacy decision (the partners' answers asked once per run).
     void LeesHuwelijk(std::uint32_t code, HUWELIJK& uit);
+    // The relation numbers of the records that name the person as their only
+    // partner (a family of one partner, which no partner entry reaches), in
+    // ascending order; a table made by one pass over the relation-event index
+    // at the first call.
+    void EenPartnerGezinnen(std::uint32_t persoon, std::vector<std::uint32_t>& uit);
 
 private:
     struct Gegevens
@@ -274,6 +280,9 @@ private:
 
     Stamboom& m_boom;
     GebeurtenisLezer m_gebeurtenissen;
+    // Person and relation number of each one-partner record, sorted.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_eenPartner;
+    bool m_eenPartnerGemaakt = false;
     PerPersoon m_geboorteRecords;
     PerPersoon m_overlijdenRecords;
     PerPersoon m_relatieEerste;

@@ -146,9 +146,24 @@ void Gedcom::SetPostalCode(FEIT& fact, QStringView value)
 {
     // One byte per character in Windows-1252 ("?" for what it lacks, a
     // surrogate pair one "?"), so 15 bytes are 15 whole characters.
-    const QByteArray bytes = ToAnsiString(value).left(sizeof fact.Postcode - 1);
+    const QByteArray all = ToAnsiString(value);
+    const QByteArray bytes = all.left(sizeof fact.Postcode - 1);
     std::memset(fact.Postcode, 0, sizeof fact.Postcode);
     std::memcpy(fact.Postcode, bytes.constData(), std::size_t(bytes.size()));
+    // A longer code does not fit the field: whole in the notes.
+    if (all.size() > bytes.size())
+        fact.Notitie = AppendText(stwf::Notitie, fact.Notitie, nsStringTool::Trim(value.toString()),
+                                  Vertaal(QStringLiteral("Postcode")) + QStringLiteral(": "));
+}
+
+void Gedcom::SetFactPlace(FEIT& fact, QStringView place)
+{
+    const std::uint32_t id = StoreText(stwf::Plaats, place);
+    if (id == 0) return;
+    if (fact.Plaats != 0 && fact.Plaats != id)
+        fact.Notitie = AppendText(stwf::Notitie, fact.Notitie, TextOf(stwf::Plaats, fact.Plaats),
+                                  Vertaal(QStringLiteral("Plaats")) + QStringLiteral(": "));
+    fact.Plaats = id;
 }
 
 bool Gedcom::ReadFactLine(FEIT& fact, TagType parent, bool cause, const char* placeLabel)
@@ -226,6 +241,10 @@ void Gedcom::ReadFact(GedcomPersoon& person)
         fact.Tekst = StoreText(stwf::Categorie, QStringView(m.category));
     else if (ownText && m.type != FactType::Text)
         fact.*m.field = StoreText(m.store, value);
+    // A value that is no main text ("1 IMMI per schip", a property without
+    // lordship) is kept in the notes.
+    if (!ownText && !nsStringTool::Trim(value).isEmpty())
+        fact.Notitie = AppendText(stwf::Notitie, fact.Notitie, nsStringTool::Trim(value), u"");
     const std::int32_t level = current.level;
     while (NextSubLine(level)) {
         if (ReadFactLine(fact, m.tag, m.cause, m.placeLabel)) continue;
@@ -281,10 +300,16 @@ void Gedcom::ReadResidence(GedcomPersoon& person)
             ReadAddress(fact);
             break;
         case TagCITY:
-            if (const std::uint32_t place = StoreText(stwf::Plaats, current.value)) fact.Plaats = place;
+            SetFactPlace(fact, current.value);
             break;
         case TagPLAC:
-            if (fact.Plaats == 0) fact.Plaats = StoreText(stwf::Plaats, current.value);
+            if (fact.Plaats == 0) {
+                fact.Plaats = StoreText(stwf::Plaats, current.value);
+            } else if (const QString place = nsStringTool::Trim(current.value.toString());
+                       !place.isEmpty() && place != TextOf(stwf::Plaats, fact.Plaats)) {
+                // The address's city stays the place; this one is kept in the notes.
+                fact.Notitie = AppendLabelled(fact.Notitie, "Plaats");
+            }
             break;
         case TagCTRY:
             fact.Land = StoreText(stwf::Land, current.value);
@@ -334,7 +359,7 @@ void Gedcom::ReadAddress(FEIT& fact)
             break;
         case TagCITY:
             city = nsStringTool::Trim(current.value.toString());
-            if (const std::uint32_t place = StoreText(stwf::Plaats, current.value)) fact.Plaats = place;
+            SetFactPlace(fact, current.value);
             break;
         case TagCTRY:
             country = nsStringTool::Trim(current.value.toString());

@@ -115,7 +115,11 @@ void Fam::Gebeurtenissen(const HUWELIJK& h, std::uint32_t man, std::uint32_t vro
         m_run.SchrijfRegel(1, "1 MARL");
         Gebeurtenis(h.OndertrouwDatum, h.OndertrouwPlaats, h.OndertrouwBron);
     }
-    const bool marr = burgerlijk || andereVorm || !(ondertrouw || kerk || scheiding);
+    // A relation whose form was not given is no marriage: MARR only with
+    // data of its own, or to carry the form beside a divorce (whose line alone
+    // reads back as a marriage).
+    const bool marr = burgerlijk || (andereVorm && (vorm != RelatievormOnbekend || scheiding)) ||
+                      (huwelijk && !(ondertrouw || kerk || scheiding));
     if (marr) {
         m_run.SchrijfRegel(1, "1 MARR");
         m_run.SchrijfRegel(2, TypeRegel(vorm));
@@ -124,8 +128,13 @@ void Fam::Gebeurtenissen(const HUWELIJK& h, std::uint32_t man, std::uint32_t vro
     // The relation note, when either partner is written.
     if (m_run.voorkeuren.ExportNoteRelation && h.Notitie != 0 &&
         (m_run.InLijst(man) || m_run.InLijst(vrouw)) && NotitieAanwezig(m_run, h.Notitie)) {
-        if (!marr) m_run.SchrijfRegel(1, "1 MARR");
-        SchrijfNotitieVerwijzing(m_run, 2, h.Notitie);
+        if (marr || huwelijk) {
+            if (!marr) m_run.SchrijfRegel(1, "1 MARR");
+            SchrijfNotitieVerwijzing(m_run, 2, h.Notitie);
+        } else {
+            // No marriage to hang it on: the family's own note.
+            SchrijfNotitieVerwijzing(m_run, 1, h.Notitie);
+        }
     }
     if (kerk) {
         m_run.SchrijfRegel(1, "1 MARR");
@@ -248,6 +257,22 @@ void SchrijfPersoonGezinnen(GedcomExport& run, const PERSOON_REC& persoon)
             gezin.kinderen.push_back(kantMan ? GedcomKind{kind, zekerheid, 0} : GedcomKind{kind, 0, zekerheid});
     }
 
+    // Families of which the person is the only partner and that have no
+    // children: no entry reaches them, the relation record names the person.
+    std::vector<std::uint32_t>& eenPartner = lezer.eenPartner;
+    lezer.EenPartnerGezinnen(nummer, eenPartner);
+    for (const std::uint32_t relatie : eenPartner) {
+        GedcomExportGezin& gezin = Gezin(run, relatie);
+        if (gezin.man == nummer || gezin.vrouw == nummer) continue;
+        if (eigen(gezin) == 0)
+            eigen(gezin) = nummer;
+        else if (ander(gezin) == 0)
+            ander(gezin) = nummer;
+        else
+            continue;
+        run.SchrijfRegel(1, Verwijzing("1 FAMS @F", relatie).View(), false);
+    }
+
     // Parents, in stored order: one FAMC line per family, the pedigree of its
     // first entry.
     std::vector<std::uint32_t>& gezien = lezer.gezien;
@@ -272,15 +297,19 @@ bool SchrijfGezin(GedcomExport& run, std::uint32_t man, std::uint32_t vrouw, std
     if (vrouw != 0) run.SchrijfRegel(1, Verwijzing("1 WIFE @I", Stamboom::ExportNummer(vrouw)).View(), false);
     if (run.voorkeuren.ExportNonStandardTags && zekerheid != 0)
         run.SchrijfRegel(2, Verwijzing("2 _QUAY ", zekerheid, "").View(), false);
-    if (man == 0 || vrouw == 0) return true;
-
     GedcomExportLezer& lezer = run.Lezer();
-    // Events only when the details of both partners may be shown: a record
-    // the privacy decision withholds, wholly or in part, writes none.
-    if (!lezer.MagDetails(man) || !lezer.MagDetails(vrouw)) return true;
+    // Events only when the details of the partners may be shown: a record
+    // the privacy decision withholds, wholly or in part, writes none. A
+    // family of one partner keeps its events and notes as well.
+    if ((man != 0 && !lezer.MagDetails(man)) || (vrouw != 0 && !lezer.MagDetails(vrouw))) return true;
     HUWELIJK h;
     lezer.LeesHuwelijk(relatie, h);
     if (h.RelatieCode == 0 || std::uint32_t(h.RelatieCode) != relatie) return true;
+    // With one slot filled, only a record of that one partner: the events of
+    // a couple whose other partner is not written stay out.
+    if ((man == 0 || vrouw == 0) &&
+        !(std::uint32_t(h.Persoon1) + std::uint32_t(h.Persoon2) == man + vrouw && (h.Persoon1 == 0 || h.Persoon2 == 0)))
+        return true;
     Fam(run).Gebeurtenissen(h, man, vrouw);
     return true;
 }

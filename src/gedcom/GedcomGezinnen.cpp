@@ -61,6 +61,7 @@ void InstalleerGezinHandlers(Gedcom& reader)
     reader.churchMarriageNote = gezinHandler(&Gedcom::ChurchMarriageNote);
     reader.cohabitationNote = gezinHandler(&Gedcom::CohabitationNote);
     ZetPersoonHandler(reader, TagFAMC, &Gedcom::ReadFamilyChild);
+    ZetPersoonHandler(reader, TagADOP, &Gedcom::ReadAdoption);
 }
 
 // ---------------------------------------------------------------- helpers
@@ -162,15 +163,35 @@ bool Gedcom::ReadFamily()
         partner.Zekerheid = certainty;
         partner.Volgnummer = run->RelatiePositie();
         run->RelatieToevoegen(partner);
-        h.Persoon1 = std::int32_t(first);
-        h.Persoon2 = std::int32_t(second);
     }
+    // A family of one partner names that partner in its record: the export
+    // finds it there when no child's entry leads to it.
+    h.Persoon1 = std::int32_t(first);
+    h.Persoon2 = std::int32_t(second);
 
     // Second walk: events, children, notes and the rest.
     nextIndex = recordLine + 1;
     std::unordered_set<std::uint32_t> children;
     std::vector<std::uint32_t> childOrder;
+    // Whether a line gave the relation's form or an event of a marriage; a
+    // family without one has a form the file did not give.
+    bool formGiven = false;
     while (NextSubLine(level)) {
+        switch (current.tag) {
+        case TagMARR:
+        case TagMARB:
+        case TagMARL:
+        case TagORDI:
+        case Tag_LIV:
+        case TagTYPE:
+            formGiven = true;
+            break;
+        case TagDIV:
+            formGiven |= !Is(current.value, "N");
+            break;
+        default:
+            break;
+        }
         switch (current.tag) {
         case TagEVEN:
             if (!ReadEventFact(first, second)) {
@@ -212,7 +233,8 @@ bool Gedcom::ReadFamily()
         }
         case TagNOTE:
         case TagSOUR:
-            // Kept also for a family with one partner: its children's entries reach it.
+            // Kept also for a family with one partner: its partner's record or its children's entries reach
+            // it.
             h.Notitie = AppendTextById(stwf::Notitie, h.Notitie, ReadNote(), u"");
             break;
         case TagWITN:
@@ -247,13 +269,19 @@ bool Gedcom::ReadFamily()
         }
     }
 
-    if (!first && !second && childOrder.empty()) {
+    if (!first && !second) {
+        // No entry can reach a family without partners: its children's tie
+        // as siblings and whatever else it holds have no place; the whole
+        // record is listed.
         Report(GedcomMessage::Handler,
                QString::number(FileLineNumber(recordLine)) +
-                   QStringLiteral(" Gezin zonder partners en kinderen; niet opgenomen"));
-        SkipLine(recordLine, SkipReason::Unsupported);
+                   (childOrder.empty() ? QStringLiteral(" Gezin zonder partners en kinderen; niet opgenomen")
+                                       : QStringLiteral(" Gezin zonder partners; niet opgenomen")));
+        for (std::uint32_t i = recordLine; i < lines.size() && (i == recordLine || LevelAt(i) > level); ++i)
+            if (lines[i].tag != TagCONC && lines[i].tag != TagCONT) SkipLine(i, SkipReason::Unsupported);
         return true;
     }
+    if (!formGiven) h.Relatievorm = RelatievormOnbekend;
     h.Notitie = StoredTextId(stwf::Notitie, h.Notitie);
     for (std::uint32_t* source : {&h.OndertrouwBron, &h.RelatieBron, &h.KerkBron, &h.ScheidingBron})
         *source = StoredTextId(stwf::Bron, *source);
@@ -435,6 +463,18 @@ void Gedcom::ReadMarriageBann(GedcomGezin& family)
 void Gedcom::ReadDivorce(GedcomGezin& family)
 {
     HUWELIJK& h = family.huwelijk;
+    // "DIV N" says the couple was not divorced: nothing to store.
+    if (Is(current.value, "N")) {
+        SkipLine(curIndex, SkipReason::Unsupported);
+        PassOverSubLines();
+        return;
+    }
+    const bool asserted = Is(current.value, "Y") || current.value.isEmpty();
+    const auto stored = [&h] {
+        return h.Scheiding() != 0 || h.ScheidingDatum != 0 || h.ScheidingPlaats != 0 ||
+               h.ScheidingBron != 0 || h.ScheidingReden != 0;
+    };
+    const bool before = stored();
     const FamilyEventFields fields{&h.ScheidingDatum, &h.ScheidingPlaats, &h.ScheidingBron, u" "};
     ReadFamilyEvent(family, fields, [&] {
         switch (current.tag) {
@@ -454,6 +494,9 @@ void Gedcom::ReadDivorce(GedcomGezin& family)
             return false;
         }
     });
+    // A divorce the file states without details ("DIV Y") is kept as a
+    // pronounced divorce, the kind the export writes back for it.
+    if (asserted && !before && !stored()) h.ZetScheiding(1);
 }
 
 void Gedcom::ChurchMarriageNote(GedcomGezin& family)
@@ -533,4 +576,37 @@ void Gedcom::ReadFamilyChild(GedcomPersoon& person)
             PassOver(curIndex);
         }
     }
+}
+
+void Gedcom::ReadAdoption(GedcomPersoon& person)
+{
+    const std::uint32_t adoptionLine = curIndex;
+    GedcomImport* run = GedcomImport::Huidig();
+    bool stored = false;
+    const std::int32_t level = current.level;
+    while (NextSubLine(level)) {
+        if (current.tag == TagCONC || current.tag == TagCONT) continue;
+        const Xreference* x =
+            current.tag == TagFAMC && !current.pointer.isEmpty() ? FindXref(current.pointer) : nullptr;
+        if (!x || x->kind != TagRecordFam || x->number <= 0 || stored) {
+            PassOver(curIndex);
+            PassOverSubLines();
+            continue;
+        }
+        const auto code = std::uint32_t(x->number);
+        int side = 0;
+        const std::int32_t famcLevel = current.level;
+        while (NextSubLine(famcLevel)) {
+            if (current.tag == TagADOP && Is(current.value, "HUSB"))
+                side = 1;
+            else if (current.tag == TagADOP && Is(current.value, "WIFE"))
+                side = 2;
+            else if (current.tag != TagADOP || !Is(current.value, "BOTH"))
+                PassOver(curIndex);
+        }
+        if (run) run->OuderSoortWijzigen(person.persoon.Nummer, code, SubsoortAdoptie, side);
+        stored = true;
+    }
+    // An adoption that names no family has no place in the tree.
+    if (!stored) SkipLine(adoptionLine, SkipReason::Unsupported);
 }

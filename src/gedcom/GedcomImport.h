@@ -119,11 +119,12 @@ public:
     void HuwelijkToevoegen(const HUWELIJK& huwelijk, std::uint32_t eerstePartner);
     // The first partner of a family of this run; 0 when none.
     std::uint32_t EerstePartner(std::uint32_t code);
-    // The person's parent entries (type 2) of the family get the sub-kind and
-    // each a new relation code of its own, with their mirrors; gathered and
-    // applied after the record pass, before the entries RelatieToevoegen
-    // gathered then, in one change of the index.
-    void OuderSoortWijzigen(std::uint32_t persoon, std::uint32_t code, std::int32_t subsoort);
+    // The person's parent entries (type 2) of the family get the sub-kind,
+    // with their mirrors, keeping the family's code: of both parents (kant
+    // 0), of the family's first partner only (1) or of the other only (2).
+    // Gathered and applied after the record pass, before the entries
+    // RelatieToevoegen gathered then, in one change of the index.
+    void OuderSoortWijzigen(std::uint32_t persoon, std::uint32_t code, std::int32_t subsoort, int kant = 0);
     // A material (key: its file text) and the person's link to it; a key met
     // before keeps its first material, a person gets one link per material.
     // Stored in one write each after the record pass.
@@ -207,6 +208,7 @@ private:
         std::uint32_t persoon;
         std::uint32_t code;
         std::int32_t subsoort;
+        int kant; // 0 both parents, 1 the first partner, 2 the other
     };
     std::vector<OuderSoort> m_ouderSoorten;
     std::vector<ARCHIVE> m_materialen;

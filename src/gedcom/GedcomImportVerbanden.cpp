@@ -54,10 +54,11 @@ std::uint32_t GedcomImport::EerstePartner(std::uint32_t code)
     return at != m_eerstePartners.end() && at->first == code ? at->second : 0;
 }
 
-void GedcomImport::OuderSoortWijzigen(std::uint32_t persoon, std::uint32_t code, std::int32_t subsoort)
+void GedcomImport::OuderSoortWijzigen(std::uint32_t persoon, std::uint32_t code, std::int32_t subsoort,
+                                      int kant)
 {
     if (persoon == 0 || code == 0) return;
-    m_ouderSoorten.push_back(OuderSoort{persoon, code, subsoort});
+    m_ouderSoorten.push_back(OuderSoort{persoon, code, subsoort, kant});
 }
 
 void GedcomImport::MateriaalToevoegen(std::uint32_t persoon, const ARCHIVE& materiaal,
@@ -173,11 +174,13 @@ bool GedcomImport::RelatiesVastleggen()
             if (hier < 0 || spiegel < 0 || gewijzigd.count(std::uint32_t(hier)) ||
                 gewijzigd.count(std::uint32_t(spiegel)))
                 continue;
+            if (soort.kant != 0 && (e.AnderePersoon == EerstePartner(soort.code)) != (soort.kant == 1))
+                continue;
+            // The link keeps its family's code: an adopted or foster child
+            // stays a child of the family it was listed in.
             RELATIE_IDX nieuw = e;
-            nieuw.RelatieCode = NieuweRelatiecode();
             nieuw.Subsoort = soort.subsoort;
             RELATIE_IDX nieuweSpiegel = index[std::uint32_t(spiegel)];
-            nieuweSpiegel.RelatieCode = nieuw.RelatieCode;
             nieuweSpiegel.Subsoort = soort.subsoort;
             gewijzigd.insert(std::uint32_t(hier));
             gewijzigd.insert(std::uint32_t(spiegel));

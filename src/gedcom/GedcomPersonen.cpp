@@ -291,35 +291,84 @@ void Gedcom::ReadName(GedcomPersoon& person)
         PassOverSubLines();
         return;
     }
+    const std::uint32_t nameLine = curIndex;
     QString value = current.value.toString();
     value.replace(u'~', u' ').replace(u'_', u' ');
+    // The surname part between the slashes, and the text after the second
+    // slash ("John /Adams/ Jr."), which is a suffix as NSFX gives one.
+    QString slashPart, suffix;
+    bool haveSlashPart = false;
     if (!value.isEmpty()) {
         const qsizetype first = value.indexOf(u'/');
         const qsizetype second = first < 0 ? -1 : value.indexOf(u'/', first + 1);
         if (second >= 0) {
             p.Voornamen = NameText(stwf::Voornaam, QStringView(value).first(first));
+            slashPart = nsStringTool::Trim(value.mid(first + 1, second - first - 1));
+            haveSlashPart = !slashPart.isEmpty();
             StoreSurname(person, value.mid(first + 1, second - first - 1));
+            suffix = nsStringTool::Trim(value.sliced(second + 1));
         } else if (first == 0) {
             p.Achternaam = std::int32_t(NameText(stwf::Achternaam, QStringView(value).sliced(1)));
         } else if (first > 0) {
             p.Voornamen = NameText(stwf::Voornaam, QStringView(value).first(first));
         } else {
+            // No slash: the whole value is the surname.
+            slashPart = nsStringTool::Trim(value);
+            haveSlashPart = !slashPart.isEmpty();
             StoreSurname(person, value);
         }
     }
+    // Whether a SURN value names the surname the slash part gave: the whole
+    // part, the part without its prefix, or the part with the SPFX prefix.
+    const auto sameText = [](const QString& a, const QString& b) {
+        return a.simplified().compare(b.simplified(), Qt::CaseInsensitive) == 0;
+    };
+    const auto agrees = [&](const QString& surn) {
+        if (sameText(slashPart, surn)) return true;
+        if (convertPrefix && sameText(Stamboom::VoorvoegselSplitsing(slashPart).second, surn)) return true;
+        const QString prefix = TextOf(stwf::Tussenvoegsel, p.Tussenvoegsel);
+        return !prefix.isEmpty() &&
+               (sameText(prefix + u' ' + surn, slashPart) || sameText(prefix + surn, slashPart));
+    };
+    QStringList suffixes; // the values of the NSFX lines
     const std::int32_t level = current.level;
     while (NextSubLine(level)) {
         switch (current.tag) {
-        case TagGIVN:
-            p.Voornamen = NameText(stwf::Voornaam, current.value);
+        case TagGIVN: {
+            // GEDCOM separates given names with commas ("Joseph, Patrick").
+            QString given = current.value.toString();
+            given.replace(u',', u' ');
+            p.Voornamen = NameText(stwf::Voornaam, given.simplified());
             break;
+        }
         case TagNICK:
         case TagFORE:
             p.Roepnaam = NameText(stwf::Voornaam, current.value);
             break;
-        case TagSURN:
-            p.Achternaam = std::int32_t(NameText(stwf::Achternaam, current.value));
+        case TagSURN: {
+            const QString surn = nsStringTool::Trim(current.value.toString());
+            if (surn.isEmpty()) {
+                PassOver(curIndex);
+                break;
+            }
+            if (haveSlashPart && agrees(surn)) break;
+            if (haveSlashPart) {
+                // The SURN line wins; the slash text it replaces is listed.
+                Report(GedcomMessage::Handler, QString::number(FileLineNumber(nameLine)) +
+                                                   QStringLiteral(" GEDCOM-tag NAME: achternaam \"") +
+                                                   slashPart + QStringLiteral("\" vervangen door SURN \"") +
+                                                   surn + u'"');
+                SkipLine(nameLine, SkipReason::Unsupported);
+            }
+            // Through the same prefix split as the slash part; a prefix an
+            // SPFX line gave stays when the SURN value holds none.
+            const std::uint32_t prefixBefore = p.Tussenvoegsel;
+            StoreSurname(person, surn);
+            if (p.Tussenvoegsel == 0) p.Tussenvoegsel = prefixBefore;
+            RemovePrefixFromSurname(p);
+            haveSlashPart = false;
             break;
+        }
         case TagSPFX:
             p.Tussenvoegsel = NameText(stwf::Tussenvoegsel, current.value);
             RemovePrefixFromSurname(p);
@@ -337,14 +386,29 @@ void Gedcom::ReadName(GedcomPersoon& person)
         case Tag_NICKAS:
             ReadAlias(stwf::Voornaam, p.Roepnaam, true);
             break;
-        case TagNPFX:
         case TagNSFX:
+            suffixes.append(nsStringTool::Trim(current.value.toString()));
+            ReadNamePartFact(person);
+            break;
+        case TagNPFX:
         case TagALIA:
             ReadNamePartFact(person);
             break;
         default:
             if (!HandPersonLine(person)) p.Notitie = ReportUnsupportedTag(stwf::Notitie, p.Notitie, TagINDI);
             break;
+        }
+    }
+    if (!suffix.isEmpty()) {
+        if (suffixes.isEmpty()) {
+            FEIT fact;
+            fact.Soort = FeitTitel;
+            fact.Tekst = StoreText(stwf::Titel, suffix);
+            AddFact(person, fact);
+        } else if (std::none_of(suffixes.begin(), suffixes.end(),
+                                [&](const QString& s) { return sameText(s, suffix); })) {
+            // An NSFX line gives the suffix; a different one after the slash is listed.
+            SkipLine(nameLine, SkipReason::Unsupported);
         }
     }
 }
@@ -397,10 +461,20 @@ void Gedcom::ReadPrivacy(GedcomPersoon& person)
 
 // ---------------------------------------------------------------- birth and baptism
 
+bool Gedcom::ListBareEvent()
+{
+    // A birth or baptism line with nothing below it ("1 BIRT Y") leaves the
+    // person nothing to keep: it is listed.
+    if (nextIndex < lines.size() && LevelAt(nextIndex) > current.level) return false;
+    SkipLine(curIndex, SkipReason::Unsupported);
+    return true;
+}
+
 void Gedcom::ReadBirth(GedcomPersoon& person)
 {
     PERSOON& p = person.persoon;
     GEBOORTE& g = person.geboorte;
+    if (ListBareEvent()) return;
     person.heeftGeboorte = true;
     const EventFields fields{&p.GeboorteDatum,   nullptr, &p.GeboortePlaats, nullptr, &g.GeboorteBron,
                              &p.GeboorteNotitie, false};
@@ -429,6 +503,7 @@ void Gedcom::ReadBaptism(GedcomPersoon& person)
 {
     PERSOON& p = person.persoon;
     GEBOORTE& g = person.geboorte;
+    if (ListBareEvent()) return;
     person.heeftGeboorte = true;
     const EventFields fields{&p.DoopDatum, &g.DoopDatum,       &p.DoopPlaats, &g.DoopPlaats,
                              &g.DoopBron,  &p.GeboorteNotitie, true};

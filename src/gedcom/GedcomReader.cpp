@@ -167,12 +167,12 @@ std::int64_t NowMs()
 
 // The tags that have a handler, and the records that have one.
 constexpr TagType kHandledTags[] = {
-    TagASSO,         TagBAPM,      TagCHR,  TagCHRA,  TagBIRT,       TagBURI,         TagCREM,
-    TagDEAT,         TagDIV,       TagEDUC, TagEMIG,  TagEVEN,       TagFAMC,         TagHEAD,
-    TagIMMI,         TagMARB,      TagMARL, TagMARR,  TagNAME,       TagNATU,         TagOBJE,
-    TagOCCU,         TagPROP,      TagRELI, TagRESI,  TagTITL,       Tag_STIRWEN_TBS, Tag_STIRWEN_VRM,
-    Tag_STIRWEN_ONB, Tag_PRIVACY,  Tag_NEW, Tag_MENT, TagRecordIndi, TagRecordFam,    TagRecordSubm,
-    TagRecordSubn,   TagRecordRepo};
+    TagADOP,         TagASSO,         TagBAPM,      TagCHR,  TagCHRA,  TagBIRT,       TagBURI,
+    TagCREM,         TagDEAT,         TagDIV,       TagEDUC, TagEMIG,  TagEVEN,       TagFAMC,
+    TagHEAD,         TagIMMI,         TagMARB,      TagMARL, TagMARR,  TagNAME,       TagNATU,
+    TagOBJE,         TagOCCU,         TagPROP,      TagRELI, TagRESI,  TagTITL,       Tag_STIRWEN_TBS,
+    Tag_STIRWEN_VRM, Tag_STIRWEN_ONB, Tag_PRIVACY,  Tag_NEW, Tag_MENT, TagRecordIndi, TagRecordFam,
+    TagRecordSubm,   TagRecordSubn,   TagRecordRepo};
 
 struct RecordWord
 {
@@ -289,6 +289,8 @@ QString Gedcom::SkipReasonText(SkipReason reason)
         return QStringLiteral("geen geheel getal");
     case SkipReason::NotReached:
         return QStringLiteral("record nergens gebruikt");
+    case SkipReason::DateInexact:
+        return QStringLiteral("datum niet exact gelezen");
     default:
         return {};
     }
@@ -1094,8 +1096,12 @@ bool Gedcom::NextLine()
     }
     while (!current.value.isEmpty() && IsBlank(current.value.back().unicode()))
         current.value.chop(1);
-    if ((current.tag == TagDATE || current.tag == Tag_DATE) && !current.value.isEmpty())
-        ParseDateRange(current.value, current.date1, current.date2);
+    if ((current.tag == TagDATE || current.tag == Tag_DATE) && !current.value.isEmpty()) {
+        bool exact = true;
+        ParseDateRange(current.value, current.date1, current.date2, exact);
+        // What the dates do not hold of the value is listed.
+        if (!exact) SkipLine(curIndex, SkipReason::DateInexact);
+    }
     return true;
 }
 

@@ -143,7 +143,7 @@ const char16_t* const kPieces[] = {u"@N1@",
 // the tree does not hold, as they are committed.
 std::vector<QByteArray> VijandigeBestanden()
 {
-    const QDir data(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../gedcom/data")));
+    const QDir data(GedcomTestBestand(QString()));
     std::vector<QByteArray> uit;
     QStringList namen{QStringLiteral("vreemd-551.ged"), QStringLiteral("ontbrekende-verwijzingen.ged")};
     for (const QString& naam : QDir(data.filePath(QStringLiteral("vijandig"))).entryList({QStringLiteral("*.ged")}, QDir::Files, QDir::Name))

@@ -80,6 +80,68 @@ TEST(GedcomDateParse, Phrases)
     }
 }
 
+// Phrases other programs write, each with its defined result; every value not
+// read exactly says so (the reader lists its line in the skip report).
+TEST(GedcomDateParse, PhrasesOfOtherProgramsAndWhetherTheyAreExact)
+{
+    const struct
+    {
+        const char* text;
+        std::uint32_t date1, date2;
+        bool exact;
+    } cases[] = {
+        // Read exactly.
+        {"ABT 1850", D(1850, 13, 32, Abt), D(1850, 13, 32, Abt), true},
+        {"12 MAR 1901", D(1901, 3, 12), D(1901, 3, 12), true},
+        {"1-3-1901", D(1901, 3, 1), D(1901, 3, 1), true},
+        {"1/3/1901", D(1901, 3, 1), D(1901, 3, 1), true},
+        {"12-1850", D(1850, 12, 32), D(1850, 12, 32), true},
+        {"FROM 1900 TO 1910", D(1900, 13, 32), D(1910, 13, 32), true},
+        {"BET 1 JAN 1800 AND 1805", D(1800, 1, 1), D(1805, 13, 32), true},
+        {"44 BC", D(44, 13, 32, 0, true), D(44, 13, 32, 0, true), true},
+        {"0 0 1900", D(1900, 14, 0), D(1900, 14, 0), true},
+        {"@#DGREGORIAN@ 12 MAR 1700", D(1700, 3, 12), D(1700, 3, 12), true},
+        {"INT 1850", D(1850, 13, 32), D(1850, 13, 32), true},
+        {"ABT. 1850", D(1850, 13, 32, Abt), D(1850, 13, 32, Abt), true},
+        // Day and month without a year: the year unknown.
+        {"28 OCT", D(U, 10, 28), D(U, 10, 28), true},
+        {"1 JULY", D(U, 7, 1), D(U, 7, 1), true},
+        // Alternatives: the first, as an estimate.
+        {"918 or 19", D(918, 13, 32, Abt), D(918, 13, 32, Abt), false},
+        {"1850 OF 1851", D(1850, 13, 32, Abt), D(1850, 13, 32, Abt), false},
+        {"BEF 1850 or 1851", D(1850, 13, 32, Bef), D(1850, 13, 32, Bef), false},
+        // A dual year: the later year.
+        {"1637/1638", D(1638, 13, 32), D(1638, 13, 32), false},
+        {"10 FEB 1637/38", D(1638, 2, 10), D(1638, 2, 10), false},
+        {"ABT 1699/0", D(1700, 13, 32, Abt), D(1700, 13, 32, Abt), false},
+        // A range with a dash: the two dates of BET … AND ….
+        {"1\u20133 July 1035", D(1035, 7, 1), D(1035, 7, 3), false},
+        {"1635-1640", D(1635, 13, 32), D(1640, 13, 32), false},
+        {"1-3 JUL 1035", D(1035, 7, 1), D(1035, 7, 3), false},
+        {"MAY \u2013 JUNE 1850", D(1850, 5, 32), D(1850, 6, 32), false},
+        // Words passed over before a qualifier.
+        {"soon bef. 4 March 1304", D(1304, 3, 4, Bef), D(1304, 3, 4, Bef), false},
+        {"probably 1850", D(1850, 13, 32), D(1850, 13, 32), false},
+        // Parts that give nothing, phrases and calendars the date cannot hold.
+        {"12 MARS 1850", D(1850, 13, 12), D(1850, 13, 12), false},
+        {"INT 1900 (ONLEESBAAR)", D(1900, 13, 32), D(1900, 13, 32), false},
+        {"@#DJULIAN@ 12 MAR 1700", D(1700, 3, 12), D(1700, 3, 12), false},
+        {"31 FEB 1900", D(1900, 2, 28), D(1900, 2, 28), false},
+        {"MAR", 0, 0, false},
+        {"(1850)", 0, 0, false},
+        {"1 2 3 4 5", 0, 0, false},
+        {"onbekend", 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        std::uint32_t d1 = 7, d2 = 7;
+        bool exact = !c.exact;
+        Gedcom::ParseDateRange(QString::fromUtf8(c.text), d1, d2, exact);
+        EXPECT_EQ(d1, c.date1) << c.text;
+        EXPECT_EQ(d2, c.date2) << c.text;
+        EXPECT_EQ(exact, c.exact) << c.text;
+    }
+}
+
 // GEDCOM's interpreted date: the phrase in brackets after the date is no part
 // of it; a phrase in brackets alone is no date.
 TEST(GedcomDateParse, InterpretedDateKeepsItsDate)
@@ -181,7 +243,9 @@ TEST(GedcomDateParse, StandardTextsReadBackEqual)
         if (!GedcomWriter::DatumTekst(date, GedcomWriter::DatumModus::Standaard, text)) continue;
         ++written;
         std::uint32_t d1 = 0, d2 = 0;
-        Gedcom::ParseDateRange(text, d1, d2);
+        bool exact = false;
+        Gedcom::ParseDateRange(text, d1, d2, exact);
+        ASSERT_TRUE(exact) << text.toStdString();
         const objDate a(date), b(d1);
         ASSERT_EQ(d1, d2) << text.toStdString();
         ASSERT_EQ(b.YearField(), a.YearField()) << text.toStdString();

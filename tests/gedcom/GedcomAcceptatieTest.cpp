@@ -38,7 +38,7 @@ using Voorkeuren = nsStirwenSettings::TPreferencesGedcom;
 
 QString DataPad(const QString& naam)
 {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("data/") + naam);
+    return GedcomTestBestand(naam);
 }
 
 QByteArray Lees(const QString& pad)

@@ -170,11 +170,11 @@ const Lid kLeden[] = {
      "_PROPAS", true, "Plaats", nullptr},
     {"PROP", "Ter Horst", nullptr, FeitEigen, stwf::Categorie, Veld::Tekst, "Bezit", nullptr, true, "Plaats",
      nullptr},
-    {"IMMI", "genegeerd", nullptr, FeitEigen, stwf::Categorie, Veld::Tekst, "Immigratie", nullptr, false,
+    {"IMMI", "per schip", nullptr, FeitEigen, stwf::Categorie, Veld::Tekst, "Immigratie", nullptr, false,
      "Aankomstplaats", nullptr},
-    {"EMIG", "genegeerd", nullptr, FeitEigen, stwf::Categorie, Veld::Tekst, "Emigratie", nullptr, false,
+    {"EMIG", "naar Amerika", nullptr, FeitEigen, stwf::Categorie, Veld::Tekst, "Emigratie", nullptr, false,
      "Vertrekplaats", nullptr},
-    {"NATU", "genegeerd", nullptr, FeitEigen, stwf::Categorie, Veld::Tekst, "Naturalisatie", nullptr, false,
+    {"NATU", "burgerbrief", nullptr, FeitEigen, stwf::Categorie, Veld::Tekst, "Naturalisatie", nullptr, false,
      "Plaats", nullptr},
     {"_MENT", "krant", "Courant", FeitVermelding, stwf::Vermeld, Veld::Tekst, "Courant", "_EVENAS", true,
      "Plaats", nullptr},
@@ -213,6 +213,9 @@ TEST_P(GedcomFeitLidTest, ValueStoreAliasCausePlaceTypeAndUnsupportedTag)
         EXPECT_EQ(T(stwf::Bron, feit.Bron), QStringLiteral("Register"));
 
         QStringList notitie;
+        // A value that is no main text (the main text is a fixed category) is kept in the notes.
+        if (lid.store == stwf::Categorie && qstrcmp(lid.tag, "EVEN") != 0)
+            notitie << QString::fromUtf8(lid.waarde);
         if (lid.typeInNotitie && inNotitie) notitie << QString::fromLatin1(lid.typeInNotitie);
         if (lid.oorzaakInNotitie)
             notitie << QStringLiteral("Aanleiding: oorlog");

@@ -28,7 +28,7 @@ const QDateTime kKlok(QDate(2024, 3, 5), QTime(7, 8, 9));
 
 QString DataPad(const char* naam)
 {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("data/") + QLatin1String(naam));
+    return GedcomTestBestand(QLatin1String(naam));
 }
 
 // The export options as a new settings profile has them.
@@ -158,10 +158,24 @@ void PrintTo(const GezinGeval& g, std::ostream* os)
     "0 @I3@ INDI\n1 NAME Cor/Bos/\n1 SEX M\n0 @F1@ FAM\n"
 
 const GezinGeval kGezinnen[] = {
-    // A couple without any event data still gets MARR with its type line.
+    // A couple the file gives no marriage gets no MARR; a marriage without
+    // any event data still gets MARR with its type line.
     {"GeenGebeurtenissen", DRIE_PERSONEN "1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n", {}, {},
      "0 @I1@ INDI\n1 FAMS @F1@\n0 @I2@ INDI\n1 FAMS @F1@\n0 @I3@ INDI\n1 FAMC @F1@\n"
+     "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n"},
+    {"HuwelijkZonderGegevens", DRIE_PERSONEN "1 HUSB @I1@\n1 WIFE @I2@\n1 MARR Y\n1 CHIL @I3@\n", {}, {},
+     "0 @I1@ INDI\n1 FAMS @F1@\n0 @I2@ INDI\n1 FAMS @F1@\n0 @I3@ INDI\n1 FAMC @F1@\n"
      "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 MARR\n2 TYPE civil\n1 CHIL @I3@\n"},
+    // A family of one partner keeps its events and note, with or without children.
+    {"EenPartnerMetGebeurtenissen",
+     DRIE_PERSONEN "1 WIFE @I2@\n1 MARR\n2 DATE 1900\n2 PLAC Ede\n1 NOTE Man onbekend\n1 DIV Y\n1 CHIL @I3@\n", {}, {},
+     "0 @I1@ INDI\n0 @I2@ INDI\n1 FAMS @F1@\n0 @I3@ INDI\n1 FAMC @F1@\n0 @F1@ FAM\n1 WIFE @I2@\n"
+     "1 MARR\n2 TYPE civil\n2 DATE 1900\n2 PLAC Ede\n2 NOTE @N1@\n1 DIV\n2 TYPE uitgesproken\n1 CHIL @I3@\n"},
+    {"EenPartnerZonderKinderen", DRIE_PERSONEN "1 HUSB @I1@\n1 MARR\n2 DATE 1900\n", {}, {},
+     "0 @I1@ INDI\n1 FAMS @F1@\n0 @I2@ INDI\n0 @I3@ INDI\n0 @F1@ FAM\n1 HUSB @I1@\n"
+     "1 MARR\n2 TYPE civil\n2 DATE 1900\n"},
+    {"EenPartnerZonderHuwelijk", DRIE_PERSONEN "1 HUSB @I1@\n1 NOTE Alleen\n", {}, {},
+     "0 @I1@ INDI\n1 FAMS @F1@\n0 @I2@ INDI\n0 @I3@ INDI\n0 @F1@ FAM\n1 HUSB @I1@\n1 NOTE @N1@\n"},
     // Only one partner exported: the family with that partner and its
     // children, and no events (the couple is not whole).
     {"EenPartnerGeexporteerd",
@@ -178,7 +192,7 @@ const GezinGeval kGezinnen[] = {
      "0 @F1@ FAM\n1 HUSB @I2@\n1 WIFE @I1@\n2 _QUAY 2\n1 CHIL @I3@\n2 _QUAYHUSB 1\n2 _QUAYWIFE 3\n",
      {}, {},
      "0 @I1@ INDI\n1 FAMS @F1@\n0 @I2@ INDI\n1 FAMS @F1@\n0 @I3@ INDI\n1 FAMC @F1@\n"
-     "0 @F1@ FAM\n1 HUSB @I2@\n1 WIFE @I1@\n2 _QUAY 2\n1 MARR\n2 TYPE civil\n1 CHIL @I3@\n"
+     "0 @F1@ FAM\n1 HUSB @I2@\n1 WIFE @I1@\n2 _QUAY 2\n1 CHIL @I3@\n"
      "2 _QUAYHUSB 1\n2 _QUAYWIFE 3\n"},
     // A registered partnership writes no banns; with no other event data its
     // MARR holds the type line alone.
@@ -201,9 +215,14 @@ const GezinGeval kGezinnen[] = {
      "0 @I1@ INDI\n1 FAMS @F1@\n0 @I2@ INDI\n1 FAMS @F1@\n0 @I3@ INDI\n"
      "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 MARR\n2 TYPE partners\n1 DIV\n2 DATE 1990\n"
      "2 TYPE geregistreerd\n"},
+    // A relation whose form was not given is no marriage: MARR only with data.
     {"VormOnbekendGeenGegeven", DRIE_PERSONEN "1 HUSB @I1@\n1 WIFE @I2@\n1 MARR\n2 TYPE not given\n", {}, {},
      "0 @I1@ INDI\n1 FAMS @F1@\n0 @I2@ INDI\n1 FAMS @F1@\n0 @I3@ INDI\n"
-     "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 MARR\n2 TYPE not given\n"},
+     "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n"},
+    {"VormOnbekendMetDatum", DRIE_PERSONEN "1 HUSB @I1@\n1 WIFE @I2@\n1 MARR\n2 TYPE not given\n2 DATE 1900\n",
+     {}, {},
+     "0 @I1@ INDI\n1 FAMS @F1@\n0 @I2@ INDI\n1 FAMS @F1@\n0 @I3@ INDI\n"
+     "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 MARR\n2 TYPE not given\n2 DATE 1900\n"},
     // Every event of a marriage, in the record's order.
     {"AlleGebeurtenissen",
      DRIE_PERSONEN "1 HUSB @I1@\n1 WIFE @I2@\n2 _QUAY 3\n"
@@ -259,7 +278,7 @@ const GezinGeval kGezinnen[] = {
      },
      {},
      "0 @I1@ INDI\n1 FAMS @F1@\n0 @I2@ INDI\n1 FAMS @F1@\n0 @I3@ INDI\n1 FAMC @F1@\n2 PEDI legal\n"
-     "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 MARR\n2 TYPE civil\n1 CHIL @I3@\n"},
+     "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n"},
 };
 
 class GezinTest : public GezinSchrijverTest, public ::testing::WithParamInterface<GezinGeval>
@@ -279,10 +298,10 @@ INSTANTIATE_TEST_SUITE_P(Alle, GezinTest, ::testing::ValuesIn(kGezinnen),
 
 // ---------------------------------------------------------------- pedigrees
 
-// Adopted, foster, step and legal children are linked to each parent under a
-// relation number of their own: each such link is a family of that parent and
-// the child, with the child's pedigree word.
-TEST_F(GezinSchrijverTest, EveryPedigreeIsAFamilyOfItsParentWithItsWord)
+// Adopted, foster, step and legal children stay children of the family their
+// FAMC names: one FAMC line with their pedigree word, one CHIL line in the
+// couple's record (no family of one parent is made of them).
+TEST_F(GezinSchrijverTest, PedigreeChildrenAreWrittenInTheirFamilyWithTheirWord)
 {
     ASSERT_TRUE(Importeer(QStringLiteral(
         "0 @I1@ INDI\n1 NAME Ab/Bos/\n1 SEX M\n0 @I2@ INDI\n1 NAME Bea/Bos/\n1 SEX F\n"
@@ -295,30 +314,18 @@ TEST_F(GezinSchrijverTest, EveryPedigreeIsAFamilyOfItsParentWithItsWord)
         "1 CHIL @I7@\n2 _QUAYWIFE 2\n")))
         << Log();
     const char* const woorden[] = {"adopted", "foster", "steph", "legal"};
-    QString man = QStringLiteral("0 @I1@ INDI\n1 FAMS @F1@\n");
-    QString vrouw = QStringLiteral("0 @I2@ INDI\n1 FAMS @F1@\n");
     QString kinderen;
-    std::map<std::uint32_t, QString> fams;
-    fams[1] = QStringLiteral("0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 MARR\n2 TYPE civil\n1 CHIL @I7@\n"
-                             "2 _QUAYWIFE 2\n");
+    QString chil;
     for (std::uint32_t kind = 3; kind <= 6; ++kind) {
-        const std::uint32_t vader = Code(kind, RelatieOuder, 1);
-        const std::uint32_t moeder = Code(kind, RelatieOuder, 2);
-        ASSERT_NE(vader, 1u);
-        ASSERT_NE(vader, moeder);
-        man += QStringLiteral("1 FAMS @F%1@\n").arg(vader);
-        vrouw += QStringLiteral("1 FAMS @F%1@\n").arg(moeder);
-        const QString pedi = QStringLiteral("2 PEDI %1\n").arg(QLatin1String(woorden[kind - 3]));
-        QString regels;
-        for (const std::uint32_t code : {vader, moeder})
-            regels += QStringLiteral("1 FAMC @F%1@\n").arg(code) + pedi;
-        kinderen += QStringLiteral("0 @I%1@ INDI\n").arg(kind) + regels;
-        fams[vader] = QStringLiteral("0 @F%1@ FAM\n1 HUSB @I1@\n1 CHIL @I%2@\n").arg(vader).arg(kind);
-        fams[moeder] = QStringLiteral("0 @F%1@ FAM\n1 WIFE @I2@\n1 CHIL @I%2@\n").arg(moeder).arg(kind);
+        ASSERT_EQ(Code(kind, RelatieOuder, 1), 1u);
+        ASSERT_EQ(Code(kind, RelatieOuder, 2), 1u);
+        kinderen += QStringLiteral("0 @I%1@ INDI\n1 FAMC @F1@\n2 PEDI %2\n").arg(kind).arg(QLatin1String(woorden[kind - 3]));
+        chil += QStringLiteral("1 CHIL @I%1@\n").arg(kind);
     }
-    QString verwacht = man + vrouw + kinderen + QStringLiteral("0 @I7@ INDI\n1 FAMC @F1@\n");
-    for (const auto& [code, record] : fams)
-        verwacht += record;
+    // The file gave no marriage: the couple gets no MARR line.
+    const QString verwacht = QStringLiteral("0 @I1@ INDI\n1 FAMS @F1@\n0 @I2@ INDI\n1 FAMS @F1@\n") + kinderen +
+                             QStringLiteral("0 @I7@ INDI\n1 FAMC @F1@\n0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n") +
+                             chil + QStringLiteral("1 CHIL @I7@\n2 _QUAYWIFE 2\n");
     EXPECT_EQ(Gezinslijnen(Exporteer()), verwacht);
 }
 
@@ -442,18 +449,15 @@ TEST_F(GezinSchrijverTest, AFamilyWithoutPartnersIsNoRecord)
 // ---------------------------------------------------------------- the import's family fixture
 
 // The family fixture of the import exports to the lines it was read from: the
-// couple's record with every event, certainty and note, and its own child. The
-// adopted and the foster child are linked to each parent under a number of
-// their own (the tree keeps such links apart), so they are written in a family
-// of that parent, with their pedigree.
+// couple's record with every event, certainty and note, and its children, the
+// adopted and the foster child among them with their pedigree.
 TEST_F(GezinSchrijverTest, ImportFamilyFixtureExportsToItsOwnLines)
 {
     ASSERT_TRUE(ImporteerBestand(DataPad("gezin-volledig.ged"))) << Log();
     const std::uint32_t gezin = Code(1, RelatiePartner, 2);
-    const std::uint32_t adoptieVader = Code(4, RelatieOuder, 1);
-    const std::uint32_t adoptieMoeder = Code(4, RelatieOuder, 2);
-    const std::uint32_t pleegVader = Code(5, RelatieOuder, 1);
-    const std::uint32_t pleegMoeder = Code(5, RelatieOuder, 2);
+    for (const std::uint32_t kind : {4u, 5u})
+        for (const std::uint32_t ouder : {1u, 2u})
+            EXPECT_EQ(Code(kind, RelatieOuder, ouder), gezin) << "child " << kind << " parent " << ouder;
     const QString tekst = Exporteer();
     QString f7 = QStringLiteral(
         "0 @F7@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n2 _QUAY 2\n"
@@ -462,24 +466,15 @@ TEST_F(GezinSchrijverTest, ImportFamilyFixtureExportsToItsOwnLines)
         "1 MARR\n2 TYPE religious\n2 DATE 6 APR 1900\n2 PLAC Hooglandse Kerk\n2 SOUR @S2@\n"
         "1 DIV\n2 DATE 12 JUN 1920\n2 TYPE uitgesproken\n2 PLAC Den Haag\n2 CAUS overspel\n3 _CAUSAS ontrouw\n"
         "2 SOUR @S2@\n"
-        "1 CHIL @I3@\n2 _QUAYHUSB 3\n2 _QUAYWIFE 2\n");
+        "1 CHIL @I3@\n2 _QUAYHUSB 3\n2 _QUAYWIFE 2\n1 CHIL @I4@\n1 CHIL @I5@\n2 _QUAYWIFE 1\n");
     f7.replace(QStringLiteral("@F7@"), QStringLiteral("@F%1@").arg(gezin));
     EXPECT_TRUE(tekst.contains(f7)) << tekst.toStdString();
-    for (const auto& [code, regels] : {std::pair{adoptieVader, "1 HUSB @I1@\n1 CHIL @I4@\n"},
-                                       std::pair{adoptieMoeder, "1 WIFE @I2@\n1 CHIL @I4@\n"},
-                                       std::pair{pleegVader, "1 HUSB @I1@\n1 CHIL @I5@\n"},
-                                       std::pair{pleegMoeder, "1 WIFE @I2@\n1 CHIL @I5@\n2 _QUAYWIFE 1\n"}})
-        EXPECT_TRUE(tekst.contains(QStringLiteral("0 @F%1@ FAM\n").arg(code) + QLatin1String(regels)))
-            << code << "\n"
-            << tekst.toStdString();
-    for (const auto& [kind, vader, moeder, woord] :
-         {std::tuple{4, adoptieVader, adoptieMoeder, "adopted"}, std::tuple{5, pleegVader, pleegMoeder, "foster"}})
-        EXPECT_TRUE(tekst.contains(QStringLiteral("1 FAMC @F%1@\n2 PEDI %3\n1 FAMC @F%2@\n2 PEDI %3\n")
-                                       .arg(vader)
-                                       .arg(moeder)
-                                       .arg(QLatin1String(woord))))
+    for (const auto& [kind, woord] : {std::pair{4, "adopted"}, std::pair{5, "foster"}})
+        EXPECT_TRUE(tekst.contains(QStringLiteral("0 @I%1@ INDI\n").arg(kind)) &&
+                    tekst.contains(QStringLiteral("1 FAMC @F%1@\n2 PEDI %2\n").arg(gezin).arg(QLatin1String(woord))))
             << kind << "\n"
             << tekst.toStdString();
+    EXPECT_EQ(tekst.count(QStringLiteral("0 @F")), 1) << "one family" << tekst.toStdString();
     EXPECT_TRUE(tekst.contains(QStringLiteral("0 @N1@ NOTE\n1 CONC Getrouwd in het stadhuis,\n1 CONT met twee "
                                               "getuigen.\n")))
         << tekst.toStdString();

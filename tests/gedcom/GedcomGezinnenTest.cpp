@@ -33,7 +33,7 @@ struct PartnerGeval
 {
     const char* naam;
     const char* regels;           // the lines of F1 (persons I1 … I3 exist)
-    std::uint32_t eerste, tweede; // the partners of the relation record; 0 0: no partner entries
+    std::uint32_t eerste, tweede; // the partners of the relation record; one 0: no partner entries
     std::uint32_t zekerheid;
     const char* melding;  // part of a logged line; null: none
     const char* overslag; // a line of the skip report; null: none
@@ -57,11 +57,11 @@ const PartnerGeval kPartners[] = {
     {"certainty after the husband only", "1 HUSB @I1@\n2 _QUAY 3\n1 WIFE @I2@\n", 1, 2, 0, nullptr, nullptr},
     {"third partner", "1 HUSB @I1@\n1 WIFE @I2@\n1 HUSB @I3@\n", 1, 2, 0, "derde partner",
      "FAM.HUSB\tniet ondersteund"},
-    {"wife naming the husband", "1 HUSB @I1@\n1 WIFE @I1@\n1 CHIL @I3@\n", 0, 0, 0, "al partner in dit gezin",
+    {"wife naming the husband", "1 HUSB @I1@\n1 WIFE @I1@\n1 CHIL @I3@\n", 1, 0, 0, "al partner in dit gezin",
      "FAM.WIFE\tniet ondersteund"},
-    {"undefined husband", "1 HUSB @I9@\n1 WIFE @I2@\n1 CHIL @I3@\n", 0, 0, 0, "@I9@",
+    {"undefined husband", "1 HUSB @I9@\n1 WIFE @I2@\n1 CHIL @I3@\n", 0, 2, 0, "@I9@",
      "FAM.HUSB\tverwijzing naar ontbrekend record"},
-    {"husband pointing at a family", "1 HUSB @F1@\n1 WIFE @I2@\n1 CHIL @I3@\n", 0, 0, 0,
+    {"husband pointing at a family", "1 HUSB @F1@\n1 WIFE @I2@\n1 CHIL @I3@\n", 0, 2, 0,
      "leidt niet naar een persoon", "FAM.HUSB\tverwijzing naar ontbrekend record"},
     {"certainty not a number", "1 HUSB @I1@\n1 WIFE @I2@\n2 _QUAY zeker\n", 1, 2, 0, "zeker",
      "FAM.WIFE._QUAY\tgeen geheel getal"},
@@ -80,7 +80,7 @@ TEST_P(GedcomPartnerTest, PartnerEntriesBothWaysWithTheRecordsCodeAndOrderNumber
     for (std::uint32_t p = 1; p <= 3; ++p)
         for (const RELATIE_IDX& e : Relaties(p, RelatiePartner))
             partners.push_back(e);
-    if (g.eerste == 0) {
+    if (g.eerste == 0 || g.tweede == 0) {
         EXPECT_TRUE(partners.empty());
     } else {
         ASSERT_EQ(partners.size(), 2u);
@@ -144,12 +144,12 @@ TEST_F(GedcomGezinnenTest, ChildrenLinkToEachKnownPartnerWithTheirOwnCertainty)
         EXPECT_EQ(at->Subsoort, 0);
         EXPECT_EQ(at->Volgnummer, v.kind) << "the child's number is the order number";
     }
-    // One partner: four child entries, no partner entries, a record without partners.
+    // One partner: child entries, no partner entries, a record that names the partner.
     EXPECT_TRUE(Relaties(5, RelatiePartner).empty());
     EXPECT_EQ(Relaties(5, RelatieKind).size(), 2u);
     HUWELIJK h;
     ASSERT_TRUE(Huwelijk(2, h));
-    EXPECT_EQ(h.Persoon1, 0);
+    EXPECT_EQ(h.Persoon1, 5);
     EXPECT_EQ(h.Persoon2, 0);
     // 2 partner + 4 child entries of F1, 2 of F2, each with its mirror.
     EXPECT_EQ(AantalRelaties(), 2u + 8u + 4u);
@@ -277,7 +277,7 @@ TEST_F(GedcomGezinnenTest, BannsDivorceNotesAndWitnessesGoIntoTheRelationRecord)
 
 // ---------------------------------------------------------------- pedigree
 
-TEST_F(GedcomGezinnenTest, PedigreeWordsGiveTheParentEntriesOfThatFamilyASubKindAndCodesOfTheirOwn)
+TEST_F(GedcomGezinnenTest, PedigreeWordsGiveTheParentEntriesOfThatFamilyASubKindAndKeepItsCode)
 {
     struct Woord
     {
@@ -301,25 +301,16 @@ TEST_F(GedcomGezinnenTest, PedigreeWordsGiveTheParentEntriesOfThatFamilyASubKind
             << Log();
         const auto ouders = Relaties(6, RelatieOuder);
         ASSERT_EQ(ouders.size(), 4u);
-        std::vector<std::uint32_t> codes;
         for (const RELATIE_IDX& e : ouders) {
             const bool vanF1 = e.AnderePersoon <= 2;
             EXPECT_EQ(e.Subsoort, vanF1 ? w.subsoort : 0) << "parent " << e.AnderePersoon;
-            if (vanF1 && w.subsoort) {
-                EXPECT_GT(e.RelatieCode, 2u) << "a new code";
-                codes.push_back(e.RelatieCode);
-            } else {
-                EXPECT_EQ(e.RelatieCode, vanF1 ? 1u : 2u);
-            }
+            // The child stays in its family: written back, it is no family of one parent.
+            EXPECT_EQ(e.RelatieCode, vanF1 ? 1u : 2u);
             // The parent's side carries the same.
             const auto kinderen = Relaties(e.AnderePersoon, RelatieKind);
             EXPECT_TRUE(std::any_of(kinderen.begin(), kinderen.end(), [&](const RELATIE_IDX& k) {
                 return k.AnderePersoon == 6 && k.RelatieCode == e.RelatieCode && k.Subsoort == e.Subsoort;
             }));
-        }
-        if (w.subsoort) {
-            ASSERT_EQ(codes.size(), 2u);
-            EXPECT_NE(codes[0], codes[1]) << "each entry a code of its own";
         }
         EXPECT_EQ(Relaties(1, RelatiePartner).front().RelatieCode, 1u);
         for (const RELATIE_IDX& e : Relaties(3, RelatieOuder))
@@ -379,9 +370,7 @@ namespace {
 
 TEST_F(GedcomGezinnenTest, AFamilyInTheWrittenFormImportsWhole)
 {
-    ASSERT_TRUE(ImporteerBestand(
-        QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("data/gezin-volledig.ged"))))
-        << Log();
+    ASSERT_TRUE(ImporteerBestand(GedcomTestBestand(QStringLiteral("gezin-volledig.ged")))) << Log();
     EXPECT_EQ(Overslag(), QStringList());
     // The couple, certainty 2 on both sides.
     for (const std::uint32_t p : {1u, 2u}) {
@@ -428,10 +417,8 @@ TEST_F(GedcomGezinnenTest, AFamilyInTheWrittenFormImportsWhole)
         for (const RELATIE_IDX& e : ouders) {
             EXPECT_EQ(e.Subsoort, k.subsoort);
             EXPECT_EQ(e.Zekerheid, e.AnderePersoon == 1 ? k.naarMan : k.naarVrouw);
-            if (k.subsoort)
-                EXPECT_NE(e.RelatieCode, 1u);
-            else
-                EXPECT_EQ(e.RelatieCode, 1u);
+            // A pedigree word keeps the child in its family.
+            EXPECT_EQ(e.RelatieCode, 1u);
         }
     }
 
@@ -474,8 +461,7 @@ namespace {
 
 TEST_F(GedcomGezinnenTest, IntoTheOpenTreeFamiliesGetCodesOfTheirOwnAndMaterialsAreShared)
 {
-    const QString pad =
-        QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("data/gezin-volledig.ged"));
+    const QString pad = GedcomTestBestand(QStringLiteral("gezin-volledig.ged"));
     ASSERT_TRUE(ImporteerBestand(pad)) << Log();
     opties.gedcomPad = pad;
     opties.boom = boom.get();

@@ -23,6 +23,13 @@ void Tel(TestHandlerTabel& tabel)
 
 } // namespace
 
+QString GedcomTestBestand(const QString& naam)
+{
+    QString bron = qEnvironmentVariable("STIRWEN_SOURCE_DIR");
+    if (bron.isEmpty()) bron = QStringLiteral(STW_BRONMAP);
+    return bron + QStringLiteral("/tests/gedcom/data/") + naam;
+}
+
 void InstalleerTestHandlers(GedcomImport& run, TestHandlerTabel& tabel)
 {
     Gedcom& reader = run.Reader();

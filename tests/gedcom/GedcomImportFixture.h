@@ -29,6 +29,11 @@ struct TestHandlerTabel
     std::vector<std::pair<std::uint32_t, std::uint32_t>> notities;
 };
 
+// The path of a committed fixture file (tests/gedcom/data/<naam>), whatever the
+// working folder: the source folder comes from the build (or from
+// STIRWEN_SOURCE_DIR when it is set).
+QString GedcomTestBestand(const QString& naam);
+
 // Installs the INDI and FAM handlers of the table in the run's reader.
 void InstalleerTestHandlers(GedcomImport& run, TestHandlerTabel& tabel);
 

@@ -489,8 +489,7 @@ TEST_F(GedcomPersonenTest, DisposalKinds)
 
 TEST_F(GedcomPersonenTest, PersonWrittenByTheProgramImportsToItsRecords)
 {
-    const QString bestand =
-        QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("data/persoon-volledig.ged"));
+    const QString bestand = GedcomTestBestand(QStringLiteral("persoon-volledig.ged"));
     ASSERT_TRUE(ImporteerBestand(bestand)) << Log();
     ASSERT_EQ(personen.size(), 3u);
     EXPECT_EQ(nsStamboomSettings::Settings().Reference, 1);

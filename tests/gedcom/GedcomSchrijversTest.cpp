@@ -26,7 +26,7 @@ const QDateTime kKlok(QDate(2024, 3, 5), QTime(7, 8, 9));
 
 QString DataPad(const char* naam)
 {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("data/") + QLatin1String(naam));
+    return GedcomTestBestand(QLatin1String(naam));
 }
 
 QByteArray LeesBestand(const QString& pad)

@@ -577,7 +577,7 @@ TEST_F(GedcomServicesTest, SkipReportListsExactlyTheUnsupportedLinesAndUnreached
     ASSERT_TRUE(Importeer(records)) << Log();
     EXPECT_EQ(Overslag(), verwacht);
     // The log ends with the report's path and a count per reason.
-    const QStringList staart = log.mid(log.size() - 7);
+    const QStringList staart = log.mid(log.size() - 8);
     EXPECT_EQ(staart,
               QStringList({QStringLiteral("I: Overgeslagen regels: ") + GedcomImport::OverslagPad(opties),
                            QStringLiteral("I: Overgeslagen, niet ondersteund: 0"),
@@ -585,7 +585,8 @@ TEST_F(GedcomServicesTest, SkipReportListsExactlyTheUnsupportedLinesAndUnreached
                            QStringLiteral("I: Overgeslagen, verwijzing naar ontbrekend record: 0"),
                            QStringLiteral("I: Overgeslagen, kring van verwijzingen: 0"),
                            QStringLiteral("I: Overgeslagen, geen geheel getal: 0"),
-                           QStringLiteral("I: Overgeslagen, record nergens gebruikt: 4")}));
+                           QStringLiteral("I: Overgeslagen, record nergens gebruikt: 4"),
+                           QStringLiteral("I: Overgeslagen, datum niet exact gelezen: 0")}));
 }
 
 TEST_F(GedcomServicesTest, WithOnlyTheProgramsTableUnhandledRecordsAreListedLineByLine)

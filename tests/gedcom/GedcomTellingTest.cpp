@@ -16,7 +16,7 @@ namespace {
 
 QString Bestand(const char* naam)
 {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("data/") + QLatin1String(naam));
+    return GedcomTestBestand(QLatin1String(naam));
 }
 
 // The lines of the file by their first two words ("0 INDI" for a record,

@@ -28,7 +28,7 @@ using Voorkeuren = nsStirwenSettings::TPreferencesGedcom;
 
 QString DataPad(const char* naam)
 {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("data/") + QLatin1String(naam));
+    return GedcomTestBestand(QLatin1String(naam));
 }
 
 Voorkeuren Standaard()
@@ -67,13 +67,14 @@ QByteArray ZonderMoment(QByteArray bytes, int set)
     return bytes;
 }
 
-// The counts that reading an export back must keep. Relation records are left
-// out: a family of one parent and its child (an adopted child's link, say) is
-// read back as a relation record of its own.
-QStringList Telling(Stamboom& boom)
+// The counts that reading an export back must keep, relation records
+// included (an adopted child's link stays in its family) unless the tree links
+// children to one parent under a number no relation record has, as the
+// generated trees do: the import reads such a family back as a record.
+QStringList Telling(Stamboom& boom, bool gezinnen)
 {
     GedcomTelling t = TelBoom(boom);
-    t.gezinnen = 0;
+    if (!gezinnen) t.gezinnen = 0;
     return TellingRegels(t);
 }
 
@@ -113,13 +114,13 @@ protected:
     // the order of the child's FAMC lines) in that order too.
     void RondGang(int set)
     {
-        const QStringList telling = Telling(*boom);
+        const QStringList telling = Telling(*boom, telGezinnen);
         const QDateTime moment(QDate(2024, 3, 5), QTime(7, 8, 9));
         for (int ronde = 0; ronde < 3; ++ronde) {
             Exporteer(set, moment);
             ASSERT_TRUE(ImporteerBestand(pad)) << Log();
             if (ronde == 0) {
-                EXPECT_EQ(Telling(*boom).join(u'\n').toStdString(), telling.join(u'\n').toStdString());
+                EXPECT_EQ(Telling(*boom, telGezinnen).join(u'\n').toStdString(), telling.join(u'\n').toStdString());
             }
         }
         const QByteArray eerste = Exporteer(set, moment);
@@ -132,6 +133,7 @@ protected:
 
     QString pad;
     QByteArray laatste;
+    bool telGezinnen = true;
 
 private:
     int m_export = 0;
@@ -258,6 +260,7 @@ TEST_P(GegenereerdeBoomTest, ExportImportExportGivesTheSameBytes)
     ASSERT_TRUE(boom);
     Verrijk(*boom, zaad);
     if (HasFatalFailure()) return;
+    telGezinnen = false;
     RondGang(set);
     for (const char* deel : {" FAM\r\n", "2 PEDI ", "1 DIV\r\n", "2 _QUAY ", "2 _QUAYHUSB ", "1 MARL\r\n"})
         EXPECT_TRUE(laatste.contains(InSet(deel, set))) << deel;

@@ -12,6 +12,7 @@
 #include "gedcom/Gedcom.h"
 #include "gedcom/GedcomHandlers.h"
 #include "gedcom/GedcomImport.h"
+#include "gedcom/GedcomImportFixture.h"
 #include "gedcom/GedcomSchrijvers.h"
 #include "gedcom/GedcomTelling.h"
 #include "gedcom/GedcomWriter.h"
@@ -40,7 +41,7 @@ namespace {
 
 QString DataPad(const QString& naam)
 {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../gedcom/data/") + naam);
+    return GedcomTestBestand(naam);
 }
 
 QString Tool()
