@@ -442,6 +442,8 @@ TEST_F(DataFileChange, LastingFaultUnderAnInPlaceWriteMakesTheSlotUnusableAndThe
     EXPECT_EQ(ShownErrors()[0], "Kan record niet schrijven naar  Persoon");
     EXPECT_TRUE(ShownErrors()[1].contains("alleen-lezen")) << ShownErrors()[1].toStdString();
     EXPECT_TRUE(nsStirwen::ReadOnlyMode.load());
+    // The file keeps its own refusal whatever the program's mode.
+    nsStirwen::ReadOnlyMode = alleenLezen;
     EXPECT_TRUE(f.HeeftDuurzameFout());
     // On disk the slot is torn: 14 bytes of the new record over the old one.
     const QByteArray schijf = OnDisk();
@@ -461,7 +463,6 @@ TEST_F(DataFileChange, LastingFaultUnderAnInPlaceWriteMakesTheSlotUnusableAndThe
     EXPECT_FALSE(f.Write(kD, 1, true));
     EXPECT_FALSE(f.Append(kD, true));
     EXPECT_EQ(OnDisk(), schijf);
-    nsStirwen::ReadOnlyMode = alleenLezen;
 }
 
 TEST_F(DataFileChange, DeletedCounterFailuresReachTheCaller)

@@ -13,6 +13,7 @@
 #include "tree/StamboomPaden.h"
 #include "tree/StamboomResten.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -29,7 +30,11 @@ QString Bron()
     // CTest's discovered tests get only the first entry of the environment
     // list, so the source folder also comes from this file's own place.
     QString root = qEnvironmentVariable("STIRWEN_SOURCE_DIR");
-    if (root.isEmpty()) root = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../..");
+    if (root.isEmpty()) {
+        // __FILE__ may be relative to the build folder, where the binary is.
+        const QString hier = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromUtf8(__FILE__));
+        root = QFileInfo(hier).absolutePath() + QStringLiteral("/../..");
+    }
     return root;
 }
 
@@ -88,9 +93,11 @@ TEST(TijdelijkeNamen, NoSourceSpellsATemporaryNameOfItsOwn)
 {
     const QString root = Bron();
     ASSERT_TRUE(QFileInfo::exists(root + QStringLiteral("/src/platform/TijdelijkeNamen.h"))) << root.toStdString();
-    // A string literal holding "tmp", "stirwen-import." or a mkdtemp tail.
-    const QRegularExpression letterlijk(QStringLiteral("\"[^\"\\n]*(tmp|stirwen-import\\.|XXXXXX)[^\"\\n]*\""),
-                                        QRegularExpression::CaseInsensitiveOption);
+    // A string literal holding a beginning or tail of the list's kind, or a
+    // mkdtemp tail (the import's marker is no temporary).
+    const QRegularExpression letterlijk(
+        QStringLiteral("\"[^\"\\n]*(stirwen-tmp|stirwen-import\\.(?!bezig)|_tmp|\\.tmp|XXXXXX)[^\"\\n]*\""),
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpression toegestaan(
         QStringLiteral("^\"XXXXXX\"$|^\"/stirwen-XXXXXX\"$|^\"/stirwen-pakket-XXXXXX\\.qplg\"$|-XXXXXX\"$"));
     int gelezen = 0;
