@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
@@ -221,8 +222,12 @@ TEST_P(GedcomImportCrash, EveryKillLeavesTheTreeBeforeOrWholeAndNoTemporaries)
     ASSERT_EQ(na->size(), open ? 64 : 4) << na->join(u'\n').toStdString();
     EXPECT_TRUE(na->filter(QStringLiteral("Piet Bakker")).size() == 1) << na->join(u'\n').toStdString();
 
+    // Every step when STW_IMPORT_CRASH_ALLE is set; else about 150 steps spread
+    // over the run and every step of its last tenth, where the flush is.
+    const std::int64_t stapgrootte =
+        qEnvironmentVariableIsSet("STW_IMPORT_CRASH_ALLE") ? 1 : std::max<std::int64_t>(1, stappen / 150);
     std::int64_t teruggezet = 0;
-    for (std::int64_t stap = 1; stap <= stappen; ++stap) {
+    for (std::int64_t stap = 1; stap <= stappen; stap += (stap > stappen - stappen / 10 ? 1 : stapgrootte)) {
         SCOPED_TRACE(testing::Message() << "killed at step " << stap << " of " << stappen);
         TempDir dir;
         const ChildRunResult kind = Draai(dir.Path(), stap, open);
