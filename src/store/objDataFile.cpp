@@ -373,11 +373,28 @@ void objDataFile::FailChange(const char* label, const std::exception& error, boo
             // The slots the change overwrote hold part new, part old bytes: no
             // read takes them for a record, no later change writes beside them,
             // and the program stops writing the tree.
+            // A write that came up short before its first byte tore nothing:
+            // only slots whose bytes differ from before (or cannot be read) count.
+            bool gescheurd = false;
             for (const auto& [offset, bytes] : undo.restore) {
                 if (bytes.isEmpty() || offset < HeaderSize) continue;
+                QByteArray nu(bytes.size(), '\0');
+                bool gelijk = false;
+                try {
+                    gelijk = m_stream.GetAt(nu.data(), nu.size(), offset) == nu.size() && nu == bytes;
+                } catch (const StwError&) {
+                    gelijk = false;
+                }
+                if (gelijk) continue;
+                gescheurd = true;
                 const auto eerste = static_cast<std::uint32_t>((offset - HeaderSize) / m_slotSize);
                 const auto laatste = static_cast<std::uint32_t>((offset + bytes.size() - 1 - HeaderSize) / m_slotSize);
                 for (std::uint32_t n = eerste; n <= laatste; ++n) m_onbruikbaar.insert(n);
+            }
+            if (!gescheurd) {
+                if (!undo.shown) ShowError(message);
+                ClosingStep(markDirty);
+                return;
             }
             m_duurzameFout = true;
             nsStirwen::ReadOnlyMode = true;

@@ -213,7 +213,7 @@ class Packer
 {
 public:
     Packer(const QString& containerPath, const ContainerVoortgang& voortgang)
-        : m_container(containerPath), m_tempStem(containerPath + QLatin1String(tijdelijke_namen::kContainerStaart)), m_voortgang(voortgang)
+        : m_container(containerPath), m_tempStem(containerPath + QLatin1String(tijdelijke_namen::kContainerStaart).chopped(1)), m_voortgang(voortgang)
     {
     }
 
@@ -419,7 +419,7 @@ bool Pack(StamboomEigenschappen& record, std::uint32_t aantalPersonen, const QSt
     if (!p.Step("TDlgSave::Pack (1)",
                 Fout("Stamboombestand bewaren: [FOUT] Kan attribuut van _tmp bestand niet aanpassen ") +
                     p.m_tempStem,
-                [&] { p.m_temp = CreateUniqueFile(p.m_tempStem, p.m_out); }))
+                [&] { p.m_temp = CreateUniqueFile(p.m_tempStem + u'.', p.m_out); }))
         return false;
 
     record.Magic = StamboomMagic;
