@@ -14,6 +14,7 @@
 #include "platform/FileStream.h"
 #include "platform/GehoudenMap.h"
 #include "platform/StwError.h"
+#include "platform/TijdelijkeNamen.h"
 #include "platform/ZipArchief.h"
 #include "store/StoreFileSupport.h"
 #include "tree/Stamboom.h"
@@ -284,7 +285,7 @@ QString BoomConversie::ArchiefPad(const QString& pad)
 
 QString BoomConversie::MapPrefix(const QString& naam)
 {
-    return QStringLiteral(".stirwen-tmp.conversie.") + naam + QLatin1Char('.');
+    return QLatin1String(tijdelijke_namen::kConversie) + naam + QLatin1Char('.');
 }
 
 BoomConversie::Storing BoomConversie::ZetStoring(Storing storing)

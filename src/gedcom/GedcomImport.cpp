@@ -9,7 +9,9 @@
 #include "base/nsStringTool.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileSystem.h"
+#include "platform/GehoudenMap.h"
 #include "platform/StwError.h"
+#include "tree/ImportMarkering.h"
 #include "tree/StamboomPaden.h"
 #include "tree/nsStamboomSettings.h"
 
@@ -18,10 +20,8 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <optional>
 
@@ -249,14 +249,16 @@ bool GedcomImport::NieuweBoom(const QString& pad)
         Log(pad + Vertaal(QStringLiteral(" is momenteel geopend en kan niet overschreven worden.")), 1);
         return false;
     }
-    QByteArray sjabloon = QFile::encodeName(map + QStringLiteral("/.stirwen-import.XXXXXX"));
-    if (::mkdtemp(sjabloon.data()) == nullptr) {
+    // A folder of the import's own beside the target: a killed run leaves no
+    // tree file, and the clean-up knows the folder by its name.
+    try {
+        m_bouwmap = GehoudenMap(map, true).MaakTijdelijk(import_markering::KopiePrefix()).Pad();
+    } catch (const StwError& fout) {
         Log(QStringLiteral("Kan map voor nieuwe stamboom niet maken in ") + map + QStringLiteral(" (") +
-                QString::fromLocal8Bit(std::strerror(errno)) + u')',
+                fout.Message() + u')',
             1);
         return false;
     }
-    m_bouwmap = QFile::decodeName(sjabloon);
     const QString tijdelijk = m_bouwmap + u'/' + info.fileName();
     {
         Stamboom maker(nullptr, true);
@@ -339,6 +341,12 @@ bool GedcomImport::Bewaren()
         return false;
     }
     if (!m_kopiemap.isEmpty()) {
+        // The flush is on disk: the marker goes first, so that no opening puts
+        // the copies back over it, then the copies.
+        if (!import_markering::Verwijder(boom.Werkmap())) {
+            Log(QStringLiteral("Kan de markering van de import niet verwijderen in ") + boom.Werkmap(), 1);
+            return false;
+        }
         VerwijderBouwmap(m_kopiemap);
         m_kopiemap.clear();
         m_gekopieerd.clear();
@@ -396,17 +404,30 @@ void GedcomImport::Terugdraaien()
 
 bool GedcomImport::KopieMaken()
 {
-    const QString werkmap = m_boom->Werkmap();
-    QByteArray sjabloon =
-        QFile::encodeName(QFileInfo(werkmap).absolutePath() + QStringLiteral("/.stirwen-import.XXXXXX"));
-    if (::mkdtemp(sjabloon.data()) == nullptr) return false;
-    m_kopiemap = QFile::decodeName(sjabloon);
-    for (abcFile* bestand : m_boom->Bestanden()) {
-        const QString pad = bestand->GetFileName();
-        if (pad.isEmpty() || !QFileInfo(pad).isFile()) continue;
-        const QString kopie = m_kopiemap + u'/' + QFileInfo(pad).fileName();
-        if (!CopyOneFile(pad, kopie, true)) return false;
-        m_gekopieerd.push_back(pad);
+    // The copies in a folder of their own in the working folder, and then the
+    // marker naming them: a run killed during the flush leaves a tree that its
+    // next opening puts back as it was (tree/ImportMarkering.h).
+    const QString werkmap = QFileInfo(m_boom->Werkmap()).absoluteFilePath();
+    try {
+        const GehoudenMap map(werkmap);
+        m_kopiemap = map.MaakTijdelijk(import_markering::KopiePrefix()).Pad();
+        QStringList namen;
+        for (abcFile* bestand : m_boom->Bestanden()) {
+            const QString pad = bestand->GetFileName();
+            if (pad.isEmpty() || !QFileInfo(pad).isFile()) continue;
+            const QFileInfo info(pad);
+            if (info.absolutePath() != werkmap) {
+                Log(QStringLiteral("Bestand buiten de werkmap: ") + pad, 1);
+                return false;
+            }
+            if (!CopyOneFile(pad, m_kopiemap + u'/' + info.fileName(), true)) return false;
+            m_gekopieerd.push_back(pad);
+            namen << info.fileName();
+        }
+        import_markering::Schrijf(werkmap, QFileInfo(m_kopiemap).fileName(), namen);
+    } catch (const StwError& fout) {
+        Log(fout.Message(), 1);
+        return false;
     }
     return true;
 }
@@ -420,6 +441,8 @@ bool GedcomImport::KopieTerugzetten()
         if (QFileInfo(pad).isDir()) QDir().rmdir(pad);
         ok = ReplaceByRename(kopie, pad) && ok;
     }
+    // The marker stays while a copy is not back: the next opening puts it back.
+    if (ok && m_boom) ok = import_markering::Verwijder(m_boom->Werkmap());
     if (ok) {
         VerwijderBouwmap(m_kopiemap);
         m_kopiemap.clear();

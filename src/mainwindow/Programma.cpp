@@ -44,9 +44,11 @@
 #include "platform/StwError.h"
 #include "platform/StwThread.h"
 #include "plugins/UpdateRun.h"
+#include "settings/nsStirwenFolder.h"
 #include "settings/nsStirwenSettings.h"
 #include "store/StoreFileSupport.h"
 #include "tree/StamboomDiensten.h"
+#include "tree/StamboomResten.h"
 #include "ui/InstellingenHaken.h"
 #include "ui/ProgressBalk.h"
 #include "ui/TDlgPrivacyfilter.h"
@@ -381,6 +383,21 @@ std::optional<int> VangFout(const QString& label, const std::function<void()>& c
     return kFout;
 }
 
+namespace {
+
+// What killed runs left in the folders this program knows: beside the recent
+// trees, in their working folders that no run holds, and in the backup folder.
+void RuimTijdelijkeOp()
+{
+    const Nsprogrammasettings::TProgramSettings& s = Nsprogrammasettings::ProgramSettings;
+    QStringList stambomen{s.Main.Recent};
+    for (const QString& pad : s.Path.FileHistory) stambomen << pad;
+    stambomen.removeAll(QString());
+    (void)StamboomResten::RuimBijStart(stambomen, {nsStirwenFolder::BackupFolder()});
+}
+
+} // namespace
+
 int Start(int argc, char** argv)
 {
     StwApplication app(argc, argv);
@@ -405,6 +422,7 @@ int Start(int argc, char** argv)
         Nsprogrammasettings::LoadSettingsAtStartup();
         StwLog::OpenProgrammaLog(nsStirwen::ProgramFolder() + QStringLiteral("Stirwen.log"));
         MeldCrashrapporten(versie);
+        RuimTijdelijkeOp();
         // The executable an update replaced is no longer needed once the new one runs.
         RuimOudUitvoerbaarOp(QCoreApplication::applicationFilePath());
         // A program package whose install was cut short is finished (or, not

@@ -3,7 +3,10 @@
 #include "platform/FileAttributes.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +26,22 @@ bool TryLock(int fd, bool exclusive)
         rc = ::fcntl(fd, F_OFD_SETLK, &lock);
     } while (rc != 0 && errno == EINTR);
     return rc == 0;
+}
+
+bool LockWaiting(int fd, bool exclusive)
+{
+    const auto einde = std::chrono::steady_clock::now() + kWachtOpLezers;
+    auto pauze = std::chrono::milliseconds(1);
+    for (;;) {
+        if (TryLock(fd, exclusive)) return true;
+        if (errno != EAGAIN && errno != EACCES && errno != EWOULDBLOCK) return false;
+        if (std::chrono::steady_clock::now() + pauze > einde) {
+            errno = EWOULDBLOCK;
+            return false;
+        }
+        std::this_thread::sleep_for(pauze);
+        pauze = std::min(pauze * 2, std::chrono::milliseconds(20));
+    }
 }
 
 namespace {
@@ -78,6 +97,18 @@ bool AskLock(const QString& path, bool (*held)(int))
 bool IsFileInUse(const QString& path)
 {
     return AskLock(path, &stw_lock::HeldByOther);
+}
+
+bool IsFileInUseAfterWait(const QString& path)
+{
+    const auto einde = std::chrono::steady_clock::now() + stw_lock::kWachtOpLezers;
+    auto pauze = std::chrono::milliseconds(1);
+    while (IsFileInUse(path)) {
+        if (std::chrono::steady_clock::now() + pauze > einde) return true;
+        std::this_thread::sleep_for(pauze);
+        pauze = std::min(pauze * 2, std::chrono::milliseconds(20));
+    }
+    return false;
 }
 
 bool IsFileBeingWritten(const QString& path)

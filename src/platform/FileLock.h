@@ -11,10 +11,16 @@
 
 #include <QString>
 
+#include <chrono>
+
 // True when the file exists and a stream or lock (here or in another process)
 // holds it; also true when it exists but cannot be opened at all. False for a
 // missing file, a folder and a symbolic link (which none of our streams can hold).
 bool IsFileInUse(const QString& path);
+// IsFileInUse, asked again with short pauses for up to stw_lock::kWachtOpLezers
+// while it holds: a writer about to replace a file waits for a reader in
+// another process to finish rather than fail at once.
+bool IsFileInUseAfterWait(const QString& path);
 // True when the file exists and a stream (here or in another process) holds it
 // for writing; also true when it exists but cannot be opened at all. Readers do
 // not count: a file another reader has open can be read at the same time.
@@ -26,6 +32,12 @@ namespace stw_lock {
 // waiting; the descriptor must be open for reading or writing to match. False,
 // with errno set, when another descriptor holds a conflicting lock.
 bool TryLock(int fd, bool exclusive);
+// How long a writer waits for the holders of a lock before it refuses.
+inline constexpr std::chrono::milliseconds kWachtOpLezers{2000};
+// TryLock, tried again with short pauses for up to kWachtOpLezers while
+// another descriptor holds a conflicting lock: readers in another process
+// finish a read in far less, so an edit does not fail beside them.
+bool LockWaiting(int fd, bool exclusive);
 // True when another descriptor holds any lock on the file; takes none itself.
 bool HeldByOther(int fd);
 // True when another descriptor holds an exclusive (write) lock on the file.

@@ -154,7 +154,7 @@ void StwFileStream::OpenOrThrow(const QString& path, StwOpenMode mode, int* err)
         *err = EISDIR;
     } else if (!S_ISREG(st.st_mode)) {
         *err = ENODEV;
-    } else if (!stw_lock::TryLock(fd, !reading)) {
+    } else if (!(reading ? stw_lock::TryLock(fd, false) : stw_lock::LockWaiting(fd, true))) {
         *err = errno == EINTR || errno == EACCES || errno == EAGAIN ? EWOULDBLOCK : errno;
     } else if (!made && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         *err = errno;

@@ -5,6 +5,7 @@
 #include "platform/FileLock.h"
 #include "platform/FileStream.h"
 #include "platform/StwError.h"
+#include "platform/TijdelijkeNamen.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr char kTempPrefix[] = ".stirwen-tmp.";
+constexpr const char* kTempPrefix = tijdelijke_namen::kBestand;
 
 std::atomic<bool> g_forceRenameFallback{false};
 
@@ -209,7 +210,7 @@ QString ReplaceRefusal(const QString& path, std::optional<struct stat>* existing
     if (!S_ISREG(st.st_mode)) return QStringLiteral("geen gewoon bestand");
     if (!(st.st_mode & S_IWUSR)) return QStringLiteral("alleen-lezen");
     if (::faccessat(AT_FDCWD, sysPath.constData(), W_OK, AT_EACCESS) != 0) return QStringLiteral("geen toegang");
-    if (IsFileInUse(path)) return QStringLiteral("wordt door een ander proces gebruikt");
+    if (IsFileInUseAfterWait(path)) return QStringLiteral("wordt door een ander proces gebruikt");
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/FileAttributes.h"
 #include "platform/FileLock.h"
+#include "platform/TijdelijkeNamen.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -19,7 +20,7 @@ namespace {
 
 // The temporaries of unfinished rewrites, as FileSystem names them: folder
 // walks and folder clean-ups know them by this start (IsPlatformHelperFileName).
-constexpr char kTempPrefix[] = ".stirwen-tmp.";
+constexpr const char* kTempPrefix = tijdelijke_namen::kBestand;
 
 bool WriteAll(int fd, const char* data, qsizetype size)
 {

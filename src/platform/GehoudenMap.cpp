@@ -4,6 +4,7 @@
 #include "platform/FileLock.h"
 #include "platform/FileStream.h"
 #include "platform/StwError.h"
+#include "platform/TijdelijkeNamen.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -205,7 +206,7 @@ QString GehoudenMap::OpenTijdelijk(StwFileStream& stream) const
 {
     for (int poging = 0; poging < 16; ++poging) {
         const QString naam =
-            QStringLiteral(".stirwen-tmp.") + QString::number(QRandomGenerator::system()->generate64(), 16);
+            QString::fromLatin1(tijdelijke_namen::kBestand) + QString::number(QRandomGenerator::system()->generate64(), 16);
         try {
             Open(stream, naam, StwOpenMode::CreateNew);
             return naam;

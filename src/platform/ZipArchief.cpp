@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 #include "platform/GehoudenMap.h"
 #include "platform/StwError.h"
+#include "platform/TijdelijkeNamen.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -117,7 +118,7 @@ namespace {
 QString TijdelijkBeside(const QString& doel, StwFileStream& stream)
 {
     const QFileInfo info(doel);
-    return CreateUniqueFile(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".tmp"),
+    return CreateUniqueFile(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1String(tijdelijke_namen::kArchiefStaart),
                             stream);
 }
 

@@ -213,25 +213,32 @@ bool AantekeningFile::WriteTree()
     return true;
 }
 
-void AantekeningFile::TekstSet(std::set<std::uint32_t>& set)
+bool AantekeningFile::TekstSet(std::set<std::uint32_t>& set)
 {
     QString fout;
-    const std::optional<QByteArray> bytes = ReadFile("AantekeningFile::TekstSet", fout);
-    if (!bytes) throw StwError(fout);
     try {
-        if (!Lees(*bytes, &set, nullptr)) {
+        const std::optional<QByteArray> bytes = ReadFile("AantekeningFile::TekstSet", fout);
+        if (bytes && !Lees(*bytes, &set, nullptr)) {
             DeveloperLogLine(QStringLiteral("AantekeningFile::LeesTekstIdVanNode"), kBeschadigd);
             DeveloperLogLine(QStringLiteral("AantekeningFile::TekstSet"), kBeschadigd);
-            throw StwError(kBeschadigd);
+            fout = kBeschadigd;
+        } else if (bytes) {
+            // Reading needs no write access; the file is left read-only, and marked
+            // changed only when it was, since only a save may clear that mark.
+            SetFileAttributesLogged(m_fileName,
+                                    FILE_ATTRIBUTE_READONLY | store_support::ArchiveBitOf(m_fileName));
+            return true;
         }
     } catch (const std::bad_alloc&) {
         const StwError shortage = TooLittleMemory(m_fileName);
         DeveloperLogException(QStringLiteral("AantekeningFile::TekstSet"), shortage);
-        throw shortage;
+        fout = shortage.Message();
+    } catch (const StwError& e) {
+        // Out of memory while reading the file.
+        fout = e.Message();
     }
-    // Reading needs no write access; the file is left read-only, and marked
-    // changed only when it was, since only a save may clear that mark.
-    SetFileAttributesLogged(m_fileName, FILE_ATTRIBUTE_READONLY | store_support::ArchiveBitOf(m_fileName));
+    store_support::ShowError(fout);
+    return false;
 }
 
 bool AantekeningFile::LeesBoom(AantekeningBoom& boom)

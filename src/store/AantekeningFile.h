@@ -36,11 +36,12 @@ public:
     bool WriteTree();
 
     // Adds every non-zero text number of the file to set, so that the clean-up of
-    // the notes text store keeps those texts. Throws StwError with the reason on
-    // a file that cannot be read and "Fout in aantekeningenbestand" on a damaged
-    // one; the set then keeps the numbers found before the damage. The archive
-    // mark stays as it was.
-    void TekstSet(std::set<std::uint32_t>& set);
+    // the notes text store keeps those texts. False, with the reason shown
+    // through the store's error sink, on a file that cannot be read (or too
+    // little memory) and with "Fout in aantekeningenbestand" on a damaged one;
+    // the set then keeps the numbers found before the damage. The archive mark
+    // stays as it was.
+    [[nodiscard]] bool TekstSet(std::set<std::uint32_t>& set);
 
     // Loads the file into boom (emptied first), for the notes window and the
     // conversion of older trees. False when the file cannot be read ("Bestand

@@ -3,6 +3,7 @@
 #include "base/DeveloperLog.h"
 #include "base/FileOperations.h"
 #include "base/Translate.h"
+#include "base/nsStirwen.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
@@ -86,6 +87,8 @@ bool objDataFile::Init(const QString& path, const QString& alias)
     std::lock_guard lock(m_mutex);
     m_fileName = path;
     m_alias = alias;
+    m_onbruikbaar.clear();
+    m_duurzameFout = false;
     // Only the tree's writer settles what an interrupted pack left behind.
     if (m_repairsCompanions && !SettlePackCompanions()) return false;
     return ConfirmMemberFile(m_fileName, m_alias, m_repairsCompanions);
@@ -240,6 +243,7 @@ int objDataFile::ReadSlot(void* record, std::uint32_t n)
     // With the file attached, one positioned read of the status and the record
     // is the whole cost of a slot: the count is asked only when that read comes
     // up short, to tell a slot past the end from a failing read.
+    if (!m_onbruikbaar.empty() && m_onbruikbaar.count(n)) return LeesFout;
     const bool attached = StoreAccessAllowed() && m_stream.IsAttached();
     if (!attached && BeyondCount(n, "lezen uit ")) return LeesBuiten;
     if (!Open(StwOpenMode::Read)) return LeesBuiten;
@@ -275,8 +279,12 @@ int objDataFile::ReadSlots(SlotVisit visit, void* context)
             const std::int64_t wanted = std::int64_t{slots} * m_slotSize;
             const std::int64_t got = GetVol(m_stream, block.data(), wanted);
             const auto whole = static_cast<std::uint32_t>(got / m_slotSize);
-            for (std::uint32_t i = 0; i < whole; ++i)
-                visit(context, block.data() + std::size_t{i} * m_slotSize, n + i);
+            for (std::uint32_t i = 0; i < whole; ++i) {
+                unsigned char* slot = block.data() + std::size_t{i} * m_slotSize;
+                // A torn slot is visited as deleted: it names no record.
+                if (!m_onbruikbaar.empty() && m_onbruikbaar.count(n + i)) qToLittleEndian<std::int32_t>(1, slot);
+                visit(context, slot, n + i);
+            }
             if (whole < slots)
                 throw StwError(got % m_slotSize < 4 ? QStringLiteral("Kan recordinformatie niet lezen uit ") + m_alias
                                                     : QStringLiteral("Kan record niet lezen uit ") + m_alias);
@@ -315,6 +323,12 @@ void objDataFile::ReopenForReading()
 
 template <class Steps> bool objDataFile::RunChange(const char* label, bool markDirty, Steps&& steps)
 {
+    if (m_duurzameFout) {
+        // A file with a torn slot takes no more changes.
+        Log(m_alias + QStringLiteral(": wijziging geweigerd na een schrijffout die niet kon worden teruggedraaid"));
+        ClosingStep(false);
+        return false;
+    }
     Undo undo;
     try {
         steps(undo);
@@ -356,6 +370,40 @@ void objDataFile::FailChange(const char* label, const std::exception& error, boo
         } catch (const StwError& e) {
             DeveloperLogException(QString::fromLatin1(label), e);
             Log(m_alias + QStringLiteral(": wijziging niet teruggedraaid: ") + e.Message());
+            // The slots the change overwrote hold part new, part old bytes: no
+            // read takes them for a record, no later change writes beside them,
+            // and the program stops writing the tree.
+            // A write that came up short before its first byte tore nothing:
+            // only slots whose bytes differ from before (or cannot be read) count.
+            bool gescheurd = false;
+            for (const auto& [offset, bytes] : undo.restore) {
+                if (bytes.isEmpty() || offset < HeaderSize) continue;
+                QByteArray nu(bytes.size(), '\0');
+                bool gelijk = false;
+                try {
+                    gelijk = m_stream.GetAt(nu.data(), nu.size(), offset) == nu.size() && nu == bytes;
+                } catch (const StwError&) {
+                    gelijk = false;
+                }
+                if (gelijk) continue;
+                gescheurd = true;
+                const auto eerste = static_cast<std::uint32_t>((offset - HeaderSize) / m_slotSize);
+                const auto laatste = static_cast<std::uint32_t>((offset + bytes.size() - 1 - HeaderSize) / m_slotSize);
+                for (std::uint32_t n = eerste; n <= laatste; ++n) m_onbruikbaar.insert(n);
+            }
+            if (!gescheurd) {
+                if (!undo.shown) ShowError(message);
+                ClosingStep(markDirty);
+                return;
+            }
+            m_duurzameFout = true;
+            nsStirwen::ReadOnlyMode = true;
+            if (!undo.shown) ShowError(message);
+            ShowError(QStringLiteral("Een wijziging in ") + m_alias +
+                      QStringLiteral(" kon niet worden geschreven en niet worden teruggedraaid. De stamboom is nu "
+                                     "alleen-lezen; sluit Stirwen en controleer de schijf."));
+            ClosingStep(markDirty);
+            return;
         }
     }
     if (!undo.shown) ShowError(message);

@@ -19,9 +19,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -65,6 +67,11 @@ public:
     void EindSchrijfSessie();
 
     std::uint32_t RecordSize() const { return m_slotSize; }
+    // True once a change that came up short could not be taken back either:
+    // the slots it tore read as LeesFout (and as deleted in ReadAll), the file
+    // takes no more changes and the program's read-only mode is on. Until the
+    // file is bound again.
+    bool HeeftDuurzameFout() const { return m_duurzameFout; }
     std::uint32_t Count();
 
     // For the tests of this folder: faults to inject into the file's own reads,
@@ -154,6 +161,8 @@ private:
     MemberStream m_stream;
     const std::uint32_t m_slotSize;
     int m_sessies = 0;
+    std::set<std::uint32_t> m_onbruikbaar;
+    std::atomic<bool> m_duurzameFout{false};
 };
 
 // A write session over several data files for the length of a block: a compound

@@ -9,6 +9,7 @@
 #include "base/Translate.h"
 #include "base/nsStirwen.h"
 #include "platform/FileAttributes.h"
+#include "platform/TijdelijkeNamen.h"
 #include "settings/Nsprogrammasettings.h"
 #include "store/StoreFileSupport.h"
 #include "tree/BoomVoortgang.h"
@@ -49,7 +50,7 @@ Stamboom::AantekeningVenster*& AantekeningVensterHook()
 // Empty, with the reason logged, when none can be made.
 QString MaakBouwmap(const QString& map)
 {
-    QByteArray sjabloon = QFile::encodeName(map + QStringLiteral(".stirwen-tmp.nieuw.XXXXXX"));
+    QByteArray sjabloon = QFile::encodeName(map + QLatin1String(tijdelijke_namen::kNieuw) + QStringLiteral("XXXXXX"));
     if (::mkdtemp(sjabloon.data()) == nullptr) {
         StwLog::Log(QStringLiteral("Kan map voor nieuwe stamboom niet maken in ") +
                     (map.isEmpty() ? QStringLiteral(".") : map) + QStringLiteral(" (") +

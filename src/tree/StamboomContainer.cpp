@@ -13,6 +13,7 @@
 #include "platform/GehoudenMap.h"
 #include "platform/SchijfWacht.h"
 #include "platform/StwError.h"
+#include "platform/TijdelijkeNamen.h"
 #include "tree/StamboomEigenschappen.h"
 #include "tree/StamboomResten.h"
 
@@ -212,7 +213,7 @@ class Packer
 {
 public:
     Packer(const QString& containerPath, const ContainerVoortgang& voortgang)
-        : m_container(containerPath), m_tempStem(containerPath + QStringLiteral("_tmp")), m_voortgang(voortgang)
+        : m_container(containerPath), m_tempStem(containerPath + QLatin1String(tijdelijke_namen::kContainerStaart).chopped(1)), m_voortgang(voortgang)
     {
     }
 

@@ -12,6 +12,7 @@
 #include "person/Privacy.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileSystem.h"
+#include "platform/TijdelijkeNamen.h"
 #include "store/StoreFileSupport.h"
 #include "tree/BoomVoortgang.h"
 #include "tree/Stamboom.h"
@@ -77,7 +78,7 @@ class Bouwmap
 public:
     explicit Bouwmap(const QString& map)
     {
-        QByteArray sjabloon = QFile::encodeName(map + QStringLiteral("/.stirwen-tmp.kopie.XXXXXX"));
+        QByteArray sjabloon = QFile::encodeName(map + u'/' + QLatin1String(tijdelijke_namen::kKopie) + QStringLiteral("XXXXXX"));
         if (::mkdtemp(sjabloon.data()) == nullptr) {
             StwLog::Log(QStringLiteral("Kan map voor de kopie niet maken in ") + map + QStringLiteral(" (") +
                         QString::fromLocal8Bit(std::strerror(errno)) + u')');

@@ -24,6 +24,7 @@
 #include "store/TekstVooraf.h"
 #include "tree/BoomVoortgang.h"
 #include "tree/GenummerdePersonen.h"
+#include "tree/ImportMarkering.h"
 #include "tree/BronZoeken.h"
 #include "tree/OpschoonMarkering.h"
 #include "tree/StamboomContainer.h"
@@ -845,6 +846,23 @@ bool Stamboom::OneFileContinue(const QString& werkmap)
                      "laatst bewaarde stamboom. De map van de onderbroken reparatie is bewaard als ") +
                    opzij);
         return true;
+    }
+    // An import into the open tree that did not end: the tree's files as they
+    // were before it are put back, whatever its flush had written. The folder
+    // is then taken as any other (unsaved work of before the import stays).
+    if (!inGebruik && HeeftLock()) {
+        const import_markering::Terugzet terug = import_markering::Terugzetten(werkmap);
+        if (terug == import_markering::Terugzet::Teruggezet) {
+            Informatie(T("De GEDCOM-import werd onderbroken; de stamboom is teruggezet zoals hij voor de import "
+                         "was."));
+        } else if (terug == import_markering::Terugzet::Mislukt) {
+            const QString opzij = zetWerkOpzij();
+            StwLog::Log(QStringLiteral("Onderbroken GEDCOM-import niet teruggezet; werkmap opzij gezet: ") + opzij);
+            Informatie(T("De GEDCOM-import werd onderbroken en de stamboom kon niet worden teruggezet. Stirwen gaat "
+                         "verder met de laatst bewaarde stamboom. De map van de onderbroken import is bewaard als ") +
+                       opzij);
+            return true;
+        }
     }
     const bool gewijzigd = LidMetArchiefMarkering(werkmap, m_paden.Naam);
 

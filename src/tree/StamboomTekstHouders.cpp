@@ -241,12 +241,7 @@ std::vector<std::uint32_t> Stamboom::GebruikteTeksten(std::int32_t soort, bool* 
     }
     if (!Velden(soort, R::Aantekening).empty()) {
         std::set<std::uint32_t> set;
-        try {
-            AantekeningBestand().TekstSet(set);
-        } catch (const StwError& e) {
-            DeveloperLogException(QStringLiteral("Stamboom::GebruikteTeksten"), e);
-            heel = false;
-        }
+        if (!AantekeningBestand().TekstSet(set)) heel = false;
         set.erase(0);
         nummers.insert(nummers.end(), set.begin(), set.end());
     }
@@ -315,12 +310,7 @@ AlleGebruikteTeksten::AlleGebruikteTeksten(Stamboom& boom)
     }
     for (const TekstHouder& h : VeldenVanRecord(R::Aantekening)) {
         std::set<std::uint32_t> set;
-        try {
-            boom.AantekeningBestand().TekstSet(set);
-        } catch (const StwError& e) {
-            DeveloperLogException(QStringLiteral("AlleGebruikteTeksten"), e);
-            m_volledig[h.soort] = false;
-        }
+        if (!boom.AantekeningBestand().TekstSet(set)) m_volledig[h.soort] = false;
         for (const std::uint32_t n : set)
             Neem(h.soort, n);
     }

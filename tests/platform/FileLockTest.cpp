@@ -1,6 +1,8 @@
 #include "platform/FileLock.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileStream.h"
+#include "platform/FileSystem.h"
+#include "platform/StwError.h"
 #include "support/TempDir.h"
 
 #include <QFile>
@@ -263,6 +265,56 @@ TEST_F(FileLock, StartedProgramsDoNotKeepOurLocks)
     EXPECT_FALSE(IsFileInUse(file));
     sleeper.kill();
     sleeper.waitForFinished();
+}
+
+// A rewrite of a whole file while another process reads it over and over: the
+// writer waits for each read to end instead of failing beside it.
+TEST_F(FileLock, RewritesWaitForAReaderInAnotherProcess)
+{
+    const QByteArray inhoud(4096, 'i');
+    WriteFileBytes(file, inhoud);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        bool gemeld = false;
+        for (;;) {
+            StwFileStream lezer;
+            if (lezer.TryOpen(file, StwOpenMode::Read)) {
+                char buffer[4096];
+                (void)lezer.Read(buffer, sizeof buffer);
+                lezer.Close();
+                if (!gemeld) {
+                    gemeld = ::write(ready[1], "R", 1) == 1;
+                }
+            }
+        }
+    }
+    ::close(ready[1]);
+    char antwoord = 0;
+    ASSERT_EQ(::read(ready[0], &antwoord, 1), 1);
+    ::close(ready[0]);
+
+    int geweigerd = 0;
+    QString eerste;
+    for (int i = 0; i < 4000; ++i) {
+        try {
+            StwAtomicFile herschrijving(file);
+            herschrijving.DeferSync();
+            herschrijving.Stream().Write(inhoud);
+            herschrijving.Commit();
+        } catch (const StwError& fout) {
+            if (eerste.isEmpty()) eerste = fout.Message();
+            ++geweigerd;
+        }
+    }
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(geweigerd, 0) << eerste.toStdString();
+    EXPECT_EQ(ReadFileBytes(file), inhoud);
 }
 
 } // namespace

@@ -230,7 +230,8 @@ protected:
         for (QString path = dir.Path(); path.size() > 1; path = QFileInfo(path).path()) {
             const struct stat st = StatOf(path);
             if (!(st.st_mode & S_IXOTH)) {
-                if (path == dir.Path()) break;
+                // The test's own folder is opened below; every folder above it counts.
+                if (path == dir.Path()) continue;
                 GTEST_SKIP() << "the test folder is not reachable for another user";
             }
         }

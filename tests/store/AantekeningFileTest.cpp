@@ -68,7 +68,7 @@ protected:
     {
         PutFile(QStringLiteral("boom_at.qdt"), bytes);
         std::set<std::uint32_t> set;
-        AantekeningFile(Base(), nullptr).TekstSet(set);
+        EXPECT_TRUE(AantekeningFile(Base(), nullptr).TekstSet(set));
         return set;
     }
 };
@@ -85,7 +85,7 @@ TEST_F(AantekeningFileTest, WritesTheExampleByteForByte)
     EXPECT_EQ(Attributes(Path()), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
 
     std::set<std::uint32_t> set{3};
-    AantekeningFile(Base(), nullptr).TekstSet(set);
+    EXPECT_TRUE(AantekeningFile(Base(), nullptr).TekstSet(set));
     EXPECT_EQ(set, (std::set<std::uint32_t>{3, 7}));
     EXPECT_EQ(Attributes(Path()), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
 
@@ -100,7 +100,7 @@ TEST_F(AantekeningFileTest, EmptyTreeIsFourZeroBytes)
     ASSERT_TRUE(AantekeningFile(Base(), &boom).WriteTree());
     EXPECT_EQ(ReadFileBytes(Path()), QByteArray(4, '\0'));
     std::set<std::uint32_t> set;
-    AantekeningFile(Base(), nullptr).TekstSet(set);
+    EXPECT_TRUE(AantekeningFile(Base(), nullptr).TekstSet(set));
     EXPECT_TRUE(set.empty());
 }
 
@@ -142,7 +142,7 @@ TEST_F(AantekeningFileTest, WrittenTreeReadsBackEqual)
     EXPECT_EQ(back.AantallenKinderen(), (std::vector<std::int32_t>{3, 0, 1, 0, 0, 0, 1, 0}));
 
     std::set<std::uint32_t> set;
-    AantekeningFile(Base(), nullptr).TekstSet(set);
+    EXPECT_TRUE(AantekeningFile(Base(), nullptr).TekstSet(set));
     EXPECT_EQ(set, (std::set<std::uint32_t>{12, 30, 0x7FFFFFFFu, 0xFFFFFFFBu}));
 }
 
@@ -174,7 +174,7 @@ TEST_F(AantekeningFileTest, DeepNestingNeedsNoStack)
     ASSERT_TRUE(AantekeningFile(Base(), nullptr).LeesBoom(back));
     EXPECT_EQ(back, boom);
     std::set<std::uint32_t> set;
-    AantekeningFile(Base(), nullptr).TekstSet(set);
+    EXPECT_TRUE(AantekeningFile(Base(), nullptr).TekstSet(set));
     EXPECT_EQ(set.size(), 66666u);
 }
 
@@ -200,12 +200,10 @@ TEST_F(AantekeningFileTest, DamagedFileIsRefusedAndKeepsWhatWasFound)
         const auto previous =
             SetDeveloperLogWriter([&](const QString& label, const QString&) { labels << label; });
         std::set<std::uint32_t> set{1};
-        try {
-            AantekeningFile(Base(), nullptr).TekstSet(set);
-            ADD_FAILURE() << c.what << ": no exception";
-        } catch (const StwError& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("Fout in aantekeningenbestand")) << c.what;
-        }
+        const qsizetype shownBeforeSet = ShownErrors().size();
+        EXPECT_FALSE(AantekeningFile(Base(), nullptr).TekstSet(set)) << c.what;
+        EXPECT_EQ(ShownErrors().mid(shownBeforeSet), QStringList{QStringLiteral("Fout in aantekeningenbestand")})
+            << c.what;
         SetDeveloperLogWriter(previous);
         EXPECT_TRUE(labels.contains(QStringLiteral("AantekeningFile::TekstSet"))) << c.what;
         const auto expected =
@@ -239,7 +237,7 @@ TEST_F(AantekeningFileTest, EmptyFileIsAnEmptyTree)
     ASSERT_TRUE(AantekeningFile(Base(), nullptr).LeesBoom(back));
     EXPECT_EQ(back.Aantal(), 0);
     std::set<std::uint32_t> set{1};
-    AantekeningFile(Base(), nullptr).TekstSet(set);
+    EXPECT_TRUE(AantekeningFile(Base(), nullptr).TekstSet(set));
     EXPECT_EQ(set, (std::set<std::uint32_t>{1}));
 }
 
@@ -255,7 +253,7 @@ TEST_F(AantekeningFileTest, ChildCountOfZeroOrLessMeansNoChildren)
         EXPECT_EQ(back[1], (AantekeningBoom::Knoop{QStringLiteral("B"), 8, false, 0})) << count;
         EXPECT_EQ(back[2], (AantekeningBoom::Knoop{QStringLiteral("C"), 9, false, 0})) << count;
         std::set<std::uint32_t> set;
-        AantekeningFile(Base(), nullptr).TekstSet(set);
+        EXPECT_TRUE(AantekeningFile(Base(), nullptr).TekstSet(set));
         EXPECT_EQ(set, (std::set<std::uint32_t>{3, 8, 9})) << count;
     }
 }
@@ -391,10 +389,13 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST_F(AantekeningFileTest, MissingFileThrows)
+TEST_F(AantekeningFileTest, MissingFileAnswersFalseAndIsShown)
 {
     std::set<std::uint32_t> set;
-    EXPECT_THROW(AantekeningFile(Base(), nullptr).TekstSet(set), StwError);
+    const qsizetype shownBefore = ShownErrors().size();
+    EXPECT_FALSE(AantekeningFile(Base(), nullptr).TekstSet(set));
+    ASSERT_EQ(ShownErrors().size(), shownBefore + 1);
+    EXPECT_TRUE(ShownErrors().back().contains(QStringLiteral("boom_at.qdt"))) << ShownErrors().back().toStdString();
     EXPECT_TRUE(set.empty());
 }
 
@@ -406,7 +407,7 @@ TEST_F(AantekeningFileTest, ReadingKeepsTheArchiveMarkAsItWas)
         PutFile(QStringLiteral("boom_at.qdt"), bytes);
         WriteFileAttributes(Path(), before);
         std::set<std::uint32_t> set;
-        AantekeningFile(Base(), nullptr).TekstSet(set);
+        EXPECT_TRUE(AantekeningFile(Base(), nullptr).TekstSet(set));
         EXPECT_EQ(Attributes(Path()), FILE_ATTRIBUTE_READONLY | (before & FILE_ATTRIBUTE_ARCHIVE)) << before;
     }
 }

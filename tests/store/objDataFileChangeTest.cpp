@@ -427,19 +427,42 @@ TEST_P(FailHalfWay, IsLoggedRaisedAndLeavesTheFileReadable)
 INSTANTIATE_TEST_SUITE_P(Table, FailHalfWay, ::testing::ValuesIn(kFailCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DataFileChange, LastingFaultUnderAnInPlaceWriteIsStillRefused)
+// The bytes cannot be put back while the disk refuses every write: the slot
+// the write tore is never read as a record, the file takes no more changes and
+// the program goes read-only, with a message.
+TEST_F(DataFileChange, LastingFaultUnderAnInPlaceWriteMakesTheSlotUnusableAndTheTreeReadOnly)
 {
-    // The bytes cannot be put back while the disk refuses every write: the
-    // change is refused and shown all the same, and the next write mends it.
-    DataFile<PERSOON>& f = Bound(kFailBefore);
+    const bool alleenLezen = nsStirwen::ReadOnlyMode.load();
+    DataFile<PERSOON>& f = Bound(Header(0, kFirst16) + Slot(0, kA) + Slot(0, kC));
     f.SetTestFaults(objDataFile::TestFaults::Writes(14));
     LogCapture log;
     EXPECT_FALSE(f.Write(kB, 0, true));
-    EXPECT_EQ(ShownErrors(), QStringList{"Kan record niet schrijven naar  Persoon"});
     EXPECT_TRUE(log.Contains("Persoon: wijziging niet teruggedraaid"));
+    ASSERT_EQ(ShownErrors().size(), 2) << ShownErrors().join(u'\n').toStdString();
+    EXPECT_EQ(ShownErrors()[0], "Kan record niet schrijven naar  Persoon");
+    EXPECT_TRUE(ShownErrors()[1].contains("alleen-lezen")) << ShownErrors()[1].toStdString();
+    EXPECT_TRUE(nsStirwen::ReadOnlyMode.load());
+    // The file keeps its own refusal whatever the program's mode.
+    nsStirwen::ReadOnlyMode = alleenLezen;
+    EXPECT_TRUE(f.HeeftDuurzameFout());
+    // On disk the slot is torn: 14 bytes of the new record over the old one.
+    const QByteArray schijf = OnDisk();
+    EXPECT_NE(schijf.mid(20, 148), Slot(0, kA));
+    EXPECT_NE(schijf.mid(20, 148), Slot(0, kB));
+
     f.SetTestFaults({});
-    ASSERT_TRUE(f.Write(kA, 0, true));
-    EXPECT_EQ(OnDisk(), Header(3, kFirst16) + Slot(0, kA));
+    PERSOON gelezen;
+    EXPECT_EQ(f.LeesRecordUitDataBestand(gelezen, 0), objDataFile::LeesFout);
+    EXPECT_EQ(f.LeesRecordUitDataBestand(gelezen, 1), objDataFile::LeesOk);
+    EXPECT_EQ(BytesOf(gelezen), BytesOf(kC));
+    std::vector<std::pair<std::uint32_t, bool>> bezocht;
+    EXPECT_EQ(f.ReadAll([&](const PERSOON&, std::uint32_t n, bool inUse) { bezocht.emplace_back(n, inUse); }),
+              objDataFile::LeesOk);
+    EXPECT_EQ(bezocht, (std::vector<std::pair<std::uint32_t, bool>>{{0, false}, {1, true}}));
+    // No later change reaches the file, the disk well again or not.
+    EXPECT_FALSE(f.Write(kD, 1, true));
+    EXPECT_FALSE(f.Append(kD, true));
+    EXPECT_EQ(OnDisk(), schijf);
 }
 
 TEST_F(DataFileChange, DeletedCounterFailuresReachTheCaller)
