@@ -115,6 +115,21 @@ bool OnlineVerwerking::VerwijderdeKoppenWeg(Stamboom& boom, Zoekwachtrij& rij) c
     return false;
 }
 
+bool OnlineVerwerking::KopKlaar(Stamboom*& boom, Zoekwachtrij*& rij, QuarnEntry& kop, QByteArray& json) const
+{
+    rij = MagStarten(boom);
+    if (!rij || !VerwijderdeKoppenWeg(*boom, *rij)) return false;
+    kop = *rij->Kop();
+    // Read from the journal for an entry put back after a crash.
+    json = rij->Document(kop);
+    if (json.isEmpty()) {
+        // Its request can no longer be made as it was admitted.
+        rij->Verwijder(kop.Volgnummer);
+        return false;
+    }
+    return true;
+}
+
 void OnlineVerwerking::Uitgeput()
 {
     // Once: the state stays offline for the rest of the run (until the user or
@@ -143,16 +158,10 @@ void OnlineVerwerking::StartFout(const QString& waarom, bool offline)
 void OnlineVerwerking::ProcessNextMatchRequest()
 {
     Stamboom* boom = nullptr;
-    Zoekwachtrij* rij = MagStarten(boom);
-    if (!rij || !VerwijderdeKoppenWeg(*boom, *rij)) return;
-    const QuarnEntry kop = *rij->Kop();
-    // Read from the journal for an entry put back after a crash.
-    const QByteArray json = rij->Document(kop);
-    if (json.isEmpty()) {
-        // Its request can no longer be made as it was admitted.
-        rij->Verwijder(kop.Volgnummer);
-        return;
-    }
+    Zoekwachtrij* rij = nullptr;
+    QuarnEntry kop;
+    QByteArray json;
+    if (!KopKlaar(boom, rij, kop, json)) return;
     if (Monitor()) {
         QuarnMonitorRegel(QStringLiteral("Request collection: ") + QString::number(kop.Collection));
         QuarnMonitorRegel(QStringLiteral("Start request matches for ") +
@@ -175,14 +184,10 @@ void OnlineVerwerking::ProcessNextMatchRequest()
 void OnlineVerwerking::SendMatchingRequest()
 {
     Stamboom* boom = nullptr;
-    Zoekwachtrij* rij = MagStarten(boom);
-    if (!rij || !VerwijderdeKoppenWeg(*boom, *rij)) return;
-    const QuarnEntry kop = *rij->Kop();
-    const QByteArray json = rij->Document(kop);
-    if (json.isEmpty()) {
-        rij->Verwijder(kop.Volgnummer);
-        return;
-    }
+    Zoekwachtrij* rij = nullptr;
+    QuarnEntry kop;
+    QByteArray json;
+    if (!KopKlaar(boom, rij, kop, json)) return;
     const BrokerBerichten::Verzoek verzoek = BrokerBerichten::MatchingVerzoek(*boom, std::uint32_t(kop.Person), json);
     if (verzoek.uitkomst == BrokerBerichten::Verzoek::Uitkomst::Geweigerd) {
         // It can never travel: dropped rather than asked for on every pass.

@@ -230,8 +230,8 @@ void PersonComplete::VulEigenLijn() const
 {
     if (m_eigenLijnGevuld || m_boom == nullptr || m_nummer == 0) return;
     m_eigenLijnGevuld = true;
-    VulVoorouders();
-    VulNazaten();
+    VulLijn(RelatieOuder, m_voorouders);
+    VulLijn(RelatieKind, m_nazaten);
 }
 
 const std::map<std::uint32_t, PERSOON_REC>& PersonComplete::Voorouders() const
@@ -246,9 +246,10 @@ const std::map<std::uint32_t, PERSOON_REC>& PersonComplete::Nazaten() const
     return m_nazaten;
 }
 
-// Every person reached through parent links (any sub-kind), each once; a
-// damaged tree whose links run in a circle ends all the same.
-void PersonComplete::VulVoorouders() const
+// Every person reached through links of this type (parent: the ancestors,
+// child: the descendants; any sub-kind), each once; a damaged tree whose links
+// run in a circle ends all the same.
+void PersonComplete::VulLijn(std::int16_t type, std::map<std::uint32_t, PERSOON_REC>& lijn) const
 {
     std::vector<std::uint32_t> rij{m_nummer};
     std::set<std::uint32_t> gezien{m_nummer};
@@ -256,26 +257,10 @@ void PersonComplete::VulVoorouders() const
         const std::uint32_t p = rij.back();
         rij.pop_back();
         for (const RELATIE_IDX& e : m_boom->RelatiesVan(p)) {
-            if (e.Type != RelatieOuder || !gezien.insert(e.AnderePersoon).second) continue;
+            if (e.Type != type || !gezien.insert(e.AnderePersoon).second) continue;
             rij.push_back(e.AnderePersoon);
-            m_voorouders.emplace(e.AnderePersoon,
-                                 m_boom->Personenlijst().Find(e.AnderePersoon).value_or(PERSOON_REC(e.AnderePersoon)));
-        }
-    }
-}
-
-void PersonComplete::VulNazaten() const
-{
-    std::vector<std::uint32_t> rij{m_nummer};
-    std::set<std::uint32_t> gezien{m_nummer};
-    while (!rij.empty()) {
-        const std::uint32_t p = rij.back();
-        rij.pop_back();
-        for (const RELATIE_IDX& e : m_boom->RelatiesVan(p)) {
-            if (e.Type != RelatieKind || !gezien.insert(e.AnderePersoon).second) continue;
-            rij.push_back(e.AnderePersoon);
-            m_nazaten.emplace(e.AnderePersoon,
-                              m_boom->Personenlijst().Find(e.AnderePersoon).value_or(PERSOON_REC(e.AnderePersoon)));
+            lijn.emplace(e.AnderePersoon,
+                         m_boom->Personenlijst().Find(e.AnderePersoon).value_or(PERSOON_REC(e.AnderePersoon)));
         }
     }
 }

@@ -214,8 +214,7 @@ private:
     static MateriaalVensterVernieuwen HuidigVernieuwen();
     // Collects both, once per load.
     void VulEigenLijn() const;
-    void VulVoorouders() const;
-    void VulNazaten() const;
+    void VulLijn(std::int16_t type, std::map<std::uint32_t, PERSOON_REC>& lijn) const;
     // Person write of the working record over the synchronised one; on failure
     // the working record is put back.
     bool PersoonSchrijven();

@@ -224,6 +224,24 @@ void MemberStream::Close(const QString& path)
     m_madeWritable = false;
 }
 
+bool MemberStream::FlushFailed(const QString& where, const QString& path, const StwError& e)
+{
+    DeveloperLogException(where, e);
+    SetAttributesKeepingArchive(path, FILE_ATTRIBUTE_READONLY);
+    ShowError(e.Message());
+    return false;
+}
+
+bool MemberStream::Flushed(const QString& path)
+{
+    SetFileAttributesLogged(path, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+    m_imageChanged = false;
+    ForgetChanges();
+    m_disk = StampOf(path);
+    if (m_disk.length != m_image.size()) m_disk = DiskStamp{};
+    return true;
+}
+
 bool MemberStream::FlushImage(const QString& path)
 {
     if (!m_hasImage) return true;
@@ -231,17 +249,9 @@ bool MemberStream::FlushImage(const QString& path)
         SetAttributesKeepingArchive(path, FILE_ATTRIBUTE_NORMAL);
         WriteFileAtomic(path, m_image);
     } catch (const StwError& e) {
-        DeveloperLogException(QStringLiteral("MemberStream::FlushImage"), e);
-        SetAttributesKeepingArchive(path, FILE_ATTRIBUTE_READONLY);
-        ShowError(e.Message());
-        return false;
+        return FlushFailed(QStringLiteral("MemberStream::FlushImage"), path, e);
     }
-    SetFileAttributesLogged(path, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
-    m_imageChanged = false;
-    ForgetChanges();
-    m_disk = StampOf(path);
-    if (m_disk.length != m_image.size()) m_disk = DiskStamp{};
-    return true;
+    return Flushed(path);
 }
 
 bool MemberStream::FlushInPlace(const QString& path)
@@ -288,17 +298,9 @@ bool MemberStream::FlushInPlace(const QString& path)
         out.Close();
     } catch (const StwError& e) {
         // The changes stay marked: a later flush writes them all again.
-        DeveloperLogException(QStringLiteral("MemberStream::FlushInPlace"), e);
-        SetAttributesKeepingArchive(path, FILE_ATTRIBUTE_READONLY);
-        ShowError(e.Message());
-        return false;
+        return FlushFailed(QStringLiteral("MemberStream::FlushInPlace"), path, e);
     }
-    SetFileAttributesLogged(path, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
-    m_imageChanged = false;
-    ForgetChanges();
-    m_disk = StampOf(path);
-    if (m_disk.length != length) m_disk = DiskStamp{};
-    return true;
+    return Flushed(path);
 }
 
 bool MemberStream::Flush(const QString& path, bool direct)

@@ -166,6 +166,10 @@ private:
     void ForgetChanges();
     // The changed chunks written into the file, the length set, one sync.
     [[nodiscard]] bool FlushInPlace(const QString& path);
+    // The ends of both flushes: a failed write logged and shown (the file set
+    // read-only again), false; a written image is what the file holds now.
+    bool FlushFailed(const QString& where, const QString& path, const class StwError& e);
+    bool Flushed(const QString& path);
 
     std::unique_ptr<StwFileStream> m_file; // direct mode
     bool m_hasImage = false;               // memory mode

@@ -103,6 +103,7 @@ stw_asan_test(asan_onlineverwerking SOURCES tests/online/OnlineVerwerkingTest.cp
 # kept texts the threads read from, and the privacy table; the tree's other
 # readers are linked as usual).
 stw_tsan_test(tsan_zoekwachtrijlijst SOURCES tests/online/ZoekwachtrijLijstTest.cpp src/online/Zoekwachtrij.cpp
+  src/online/ZoekwachtrijSchrijven.cpp src/online/ZoekwachtrijAanbod.cpp
   src/online/MatchingRequestJson.cpp src/online/MatchNames.cpp src/online/DocumentBlokken.cpp
   src/platform/StwThread.cpp src/tree/RelatiesMomentopname.cpp src/tree/HuwelijkenMomentopname.cpp
   src/tree/TekstenOnthouden.cpp src/base/nsStirwen.cpp USES online testsupport_tree)
@@ -110,7 +111,8 @@ stw_tsan_test(tsan_zoekwachtrijlijst SOURCES tests/online/ZoekwachtrijLijstTest.
 # a writer thread) and read back through its window (the documents' CRCs on
 # helpers), under ThreadSanitizer.
 stw_tsan_test(tsan_zoekwachtrijjournaal SOURCES tests/online/ZoekwachtrijJournaalTest.cpp
-  src/online/ZoekwachtrijJournaal.cpp src/online/Zoekwachtrij.cpp src/online/DocumentBlokken.cpp
+  src/online/ZoekwachtrijJournaal.cpp src/online/Zoekwachtrij.cpp src/online/ZoekwachtrijSchrijven.cpp
+  src/online/ZoekwachtrijAanbod.cpp src/online/DocumentBlokken.cpp
   USES online testsupport_tree)
 # The clean-up worker beside the main thread: its counters, stop, log queue and
 # the store's refusal of other threads while it runs, under ThreadSanitizer.

@@ -1,0 +1,253 @@
+#pragma once
+
+// What the files of the index file share: the layout of its journal, the
+// checksum, the durable steps of its writes and the fold's worker. For the
+// index file's own sources only.
+
+#include "platform/FileLock.h"
+#include "platform/FileStream.h"
+#include "platform/FileSystem.h"
+#include "platform/StwError.h"
+#include "store/IndexFile.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QtEndian>
+
+#include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace index_file_support {
+
+// The journal: a header naming the index file it applies to, then records.
+//   header (32 bytes): "STWIXJ01", entry size (u32), 0 (u32), size of the index
+//     file (u64), CRC-32 of the index file (u32), CRC-32 of the 28 bytes before
+//     (u32);
+//   record: kind (u16: 1 insert, 2 remove), records following in the same
+//     change (u16: 0 for the last record of a change, so a single change has
+//     0), position (u32), count (u32), sequence number from 0 (u32), for an
+//     insert the count entries, then the CRC-32 of the record's bytes before it,
+//     started from the header's CRC.
+// All numbers little-endian. A change of several records is replayed only when
+// its last record is there and whole; a program that knows only single changes
+// reads a record with records following as an unknown kind and stops there.
+constexpr std::uint32_t kMaxFollowing = 0xFFFF;
+
+constexpr char kJournalMagic[8] = {'S', 'T', 'W', 'I', 'X', 'J', '0', '1'};
+constexpr std::int64_t kJournalHeaderSize = 32;
+constexpr std::int64_t kRecordHeadSize = 16;
+
+inline std::uint32_t Crc(std::uint32_t crc, const void* data, std::size_t n)
+{
+    return static_cast<std::uint32_t>(::crc32_z(crc, static_cast<const Bytef*>(data), n));
+}
+
+inline std::uint32_t GetLe32(const char* at)
+{
+    return qFromLittleEndian<std::uint32_t>(at);
+}
+
+inline void PutLe32(QByteArray& bytes, std::uint32_t value)
+{
+    char raw[4];
+    qToLittleEndian(value, raw);
+    bytes.append(raw, 4);
+}
+
+// A name is there, also when it is a link (whose target may be missing).
+inline bool Present(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// Makes a creation or removal in the folder of path durable.
+inline void SyncFolderOf(const QString& path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Makes what was appended to an open journal durable: its bytes and its new
+// size, not its times, which nothing reads back (fdatasync leaves those out).
+inline void SyncAppended(StwFileStream& stream)
+{
+    int rc;
+    do {
+        rc = ::fdatasync(stream.NativeHandle());
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0)
+        throw StwError(QStringLiteral("Kan bestand niet vastleggen op schijf (") +
+                       QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral("): ") + stream.FileName());
+}
+
+// The files whose entries an index of this process reads through a map, by
+// device and inode. Such a file is never cut: the pages of the map that no
+// change copied yet are the file's own, and a cut file faults at them. Its
+// blocks are freed when the map goes (the tree closed, the index read anew).
+class MappedFiles
+{
+public:
+    static MappedFiles& Instance()
+    {
+        static MappedFiles files;
+        return files;
+    }
+    void Add(dev_t device, ino_t inode)
+    {
+        std::lock_guard lock(m_mutex);
+        m_files.insert({device, inode});
+    }
+    void Remove(dev_t device, ino_t inode)
+    {
+        std::lock_guard lock(m_mutex);
+        auto at = m_files.find({device, inode});
+        if (at != m_files.end()) m_files.erase(at);
+    }
+    bool Holds(dev_t device, ino_t inode)
+    {
+        std::lock_guard lock(m_mutex);
+        return m_files.count({device, inode}) != 0;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::multiset<std::pair<dev_t, ino_t>> m_files;
+};
+
+// Header bytes of a journal of entries of entrySize naming an index file of
+// this size and CRC.
+inline QByteArray JournalHeaderBytes(std::uint32_t entrySize, std::uint64_t fileSize, std::uint32_t fileCrc)
+{
+    QByteArray header(kJournalMagic, 8);
+    PutLe32(header, entrySize);
+    PutLe32(header, 0);
+    char size[8];
+    qToLittleEndian<std::uint64_t>(fileSize, size);
+    header.append(size, 8);
+    PutLe32(header, fileCrc);
+    PutLe32(header, Crc(0, header.constData(), 28));
+    return header;
+}
+
+// A record's bytes before its sequence number is set and its CRC appended.
+inline QByteArray RecordBodyBytes(std::uint32_t entrySize, std::uint32_t kind, bool insert, std::uint32_t position,
+                           std::uint32_t count, const void* entries, std::uint32_t following)
+{
+    QByteArray record;
+    const std::size_t payload = insert ? std::size_t{count} * entrySize : 0;
+    record.reserve(static_cast<qsizetype>(kRecordHeadSize + payload + 4));
+    PutLe32(record, kind | (following << 16));
+    PutLe32(record, position);
+    PutLe32(record, count);
+    PutLe32(record, 0); // the sequence number
+    if (payload > 0) record.append(static_cast<const char*>(entries), static_cast<qsizetype>(payload));
+    return record;
+}
+
+} // namespace index_file_support
+
+// A fold's worker: writes the file on disk with the first records of the
+// journal applied into the temporary file of the next version, syncs it and
+// takes its size and CRC. It reads the index file (which nothing changes while
+// it works) and its own copy of the records, never the array in memory.
+struct objIndexFile::Fold
+{
+    // Input, set before the thread starts.
+    QString source;
+    std::uint64_t sourceSize = 0;
+    std::uint32_t entrySize = 0;
+    std::uint64_t entries = 0; // the number the new file must hold
+    std::vector<JournalOp> ops;
+    std::function<void(const char*)> step;
+    bool fail = false;
+    std::unique_ptr<StwAtomicFile> file;
+    // Output, read after done.
+    std::atomic<bool> done{false};
+    std::atomic<bool> cancel{false};
+    bool ok = false;
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+    QString error;
+    std::thread thread;
+    // The index whose fold this is: the worker publishes its work itself
+    // when it can take the index's lock (see PublishOnWorker). Null when the
+    // tests put the steps in one order (the owner then waits for the worker
+    // while it holds the lock, and the next change publishes).
+    objIndexFile* owner = nullptr;
+    // Set by the owner before it waits for the worker: the owner publishes.
+    std::atomic<bool> ownerPublishes{false};
+    // The worker published (publishOk: with success); read after done.
+    std::atomic<bool> published{false};
+    bool publishOk = false;
+    // The file the new one replaced, held open from just before the rename
+    // until the index's lock is given up: the system frees a large file's
+    // pages and blocks when its last name and handle go, and that work then
+    // happens outside the lock, not in an edit waiting for it.
+    int replaced = -1;
+    void LetReplacedGo()
+    {
+        if (replaced >= 0) ::close(replaced);
+        replaced = -1;
+    }
+    // The journal the publication replaced or removed, held open in the same
+    // way: its last name goes under the lock, its blocks (and on a file system
+    // mounted with discard, the wait for their discard) only when this closes.
+    int replacedJournal = -1;
+    void HoldJournal(const QString& path)
+    {
+        LetJournalGo();
+        replacedJournal = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    void LetJournalGo()
+    {
+        if (replacedJournal >= 0) ::close(replacedJournal);
+        replacedJournal = -1;
+    }
+    ~Fold()
+    {
+        LetReplacedGo();
+        LetJournalGo();
+    }
+
+    // The fresh journal, written ahead while no lock is held: it names the
+    // new file and holds the later records known then (nextRecords of them,
+    // nextBytes in all), so that the publication under the lock appends only
+    // what came since. Not written (nextBytes 0) when it could not be made;
+    // the publication then writes it whole.
+    std::int64_t nextBytes = 0;
+    std::size_t nextRecords = 0;
+    void WriteNextAhead();
+
+    // A journal left open by a publication with nothing behind it holds no
+    // record: where the journal would be folded, it is only removed (the file
+    // holds the index). True when that was the case and done.
+    static bool DropEmptyJournal(objIndexFile& index);
+
+    void Run();
+    void PublishOnWorker();
+    // Puts the finished work in place (see the top), under the index's lock.
+    // On the worker (onWorker) a failure that calls for a whole rewrite leaves
+    // it to the next change instead.
+    bool Publish(objIndexFile& index, bool onWorker);
+};
