@@ -386,14 +386,16 @@ std::optional<int> VangFout(const QString& label, const std::function<void()>& c
 namespace {
 
 // What killed runs left in the folders this program knows: beside the recent
-// trees, in their working folders that no run holds, and in the backup folder.
+// trees, in their working folders that no run holds, in the backup folder, and
+// in the trees folder, where a restore or an import into a new tree makes its
+// tree by default (killed before its tree was in place, it is in no list).
 void RuimTijdelijkeOp()
 {
     const Nsprogrammasettings::TProgramSettings& s = Nsprogrammasettings::ProgramSettings;
     QStringList stambomen{s.Main.Recent};
     for (const QString& pad : s.Path.FileHistory) stambomen << pad;
     stambomen.removeAll(QString());
-    (void)StamboomResten::RuimBijStart(stambomen, {nsStirwenFolder::BackupFolder()});
+    (void)StamboomResten::RuimBijStart(stambomen, {nsStirwenFolder::BackupFolder(), nsStirwenFolder::TreesFolder()});
 }
 
 } // namespace

@@ -166,7 +166,7 @@ QStringList RuimMapOp(const QString& pad, const QDateTime& ouderDan)
     return weg;
 }
 
-QStringList RuimBijStart(const QStringList& stambomen, const QStringList& mappen)
+QStringList RuimBijStart(const QStringList& stambomen, const QStringList& mappen, const QDateTime& ouderDan)
 {
     QStringList weg;
     QStringList gedaan;
@@ -174,7 +174,7 @@ QStringList RuimBijStart(const QStringList& stambomen, const QStringList& mappen
         const QString schoon = QFileInfo(map).absoluteFilePath();
         if (map.isEmpty() || gedaan.contains(schoon)) return;
         gedaan << schoon;
-        weg << RuimMapOp(schoon, ProgrammaStart());
+        weg << RuimMapOp(schoon, ouderDan);
     };
     for (const QString& boom : stambomen) {
         if (boom.isEmpty()) continue;

@@ -38,7 +38,9 @@ QDateTime ProgrammaStart();
 QStringList RuimMapOp(const QString& pad, const QDateTime& ouderDan);
 
 // The clean-up of a start: the folders of the trees (and their working
-// folders when no run holds them) and the other folders the program knows.
-QStringList RuimBijStart(const QStringList& stambomen, const QStringList& mappen);
+// folders when no run holds them) and the other folders the program knows,
+// of the entries older than ouderDan (this run's start unless given).
+QStringList RuimBijStart(const QStringList& stambomen, const QStringList& mappen,
+                         const QDateTime& ouderDan = ProgrammaStart());
 
 } // namespace StamboomResten
