@@ -21,6 +21,10 @@
 #include "ui/TFrmHint.h"
 #include "ui/TFrmLog.h"
 #include "ui/TFrmOver.h"
+#include "ui/TVoorkeuren.h"
+#include "ui/checks/TFrmString.h"
+#include "ui/materiaal/TFrmMateriaal.h"
+#include "ui/personenlijst/TFrmPersonen.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/TfrmProgressbar.h"
 #include "ui/gedcom/TDlgExport.h"
@@ -119,6 +123,10 @@ const std::vector<Vorm>& Vormen()
          }},
         {"TFrmFeiten", [](Stamboom& boom) { return Maak([&] { return new TFrmFeiten(nullptr, &boom); }); }},
         {"TDlgRestore", [](Stamboom& boom) { return Maak([&] { return new TDlgRestore(nullptr, &boom); }); }},
+        {"TVoorkeuren", [](Stamboom&) { return Maak([] { return new TVoorkeuren(); }); }},
+        {"TFrmMateriaal", [](Stamboom& boom) { return Maak([&] { return new TFrmMateriaal(nullptr, &boom); }); }},
+        {"TFrmPersonen", [](Stamboom& boom) { return Maak([&] { return new TFrmPersonen(nullptr, &boom); }); }},
+        {"TFrmString", [](Stamboom& boom) { return Maak([&] { return new TFrmString(nullptr, &boom); }); }},
     };
     return vormen;
 }
@@ -140,7 +148,7 @@ const QStringList& Wachtend()
         QStringLiteral("TFrmRapporten"),     QStringLiteral("TDlgBronKoppelen"),
         QStringLiteral("TFrmVensters"),      QStringLiteral("TDlgWaitForPlugin"),
         QStringLiteral("TDlgPluginNieuw"),   QStringLiteral("TDlgAutoUpdate"),
-        QStringLiteral("TFrmPersoon"),       QStringLiteral("TFrmString"),       QStringLiteral("TFrmPersonen"),       QStringLiteral("TFrmMateriaal"),       QStringLiteral("TVoorkeuren"),
+        QStringLiteral("TFrmPersoon"),
     };
     return wachtend;
 }
