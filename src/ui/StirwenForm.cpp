@@ -326,9 +326,11 @@ void ApplyFont(QObject* root)
           "TSpTBXDockablePanel"},
          [&](QWidget* w, const QString& kind) {
              setKeepingGeometry(w, pixelHeight(w));
-             const int rowHeight = fontSize * 15 / 10 + 2;
              if (IsKind(kind, {"TAdvStringGrid"})) {
                  if (auto* grid = qobject_cast<QTableView*>(w)) {
+                     // Never lower than a line of the grid's font and its grid line, so
+                     // that no letter loses its foot ("Jan" reading "Ian").
+                     const int rowHeight = std::max(fontSize * 15 / 10 + 2, grid->fontMetrics().height() + 2);
                      grid->verticalHeader()->setDefaultSectionSize(rowHeight);
                      grid->horizontalHeader()->setFixedHeight(rowHeight);
                  }

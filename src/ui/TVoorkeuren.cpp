@@ -43,6 +43,8 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -270,6 +272,33 @@ void TVoorkeuren::BuildFrame()
     QColorDialog::setCustomColor(0, TColorToQColor(0xCCFFFF));
     QColorDialog::setCustomColor(1, TColorToQColor(0xFFCCFF));
 }
+
+namespace {
+
+// A spin box whose edit field is as high as its font needs: the style places the
+// field inside the frame and, at some sizes, leaves it lower than its text.
+class LettergrootteVeld : public QSpinBox
+{
+public:
+    using QSpinBox::QSpinBox;
+    QSize sizeHint() const override { return Hoog(QSpinBox::sizeHint()); }
+    QSize minimumSizeHint() const override { return Hoog(QSpinBox::minimumSizeHint()); }
+
+private:
+    QSize Hoog(QSize maat) const
+    {
+        QStyleOptionSpinBox optie;
+        initStyleOption(&optie);
+        optie.rect = QRect(QPoint(0, 0), maat);
+        const int veld =
+            style()->subControlRect(QStyle::CC_SpinBox, &optie, QStyle::SC_SpinBoxEditField, this).height();
+        const int nodig = lineEdit()->minimumSizeHint().height();
+        if (veld < nodig) maat.rheight() += nodig - veld;
+        return maat;
+    }
+};
+
+} // namespace
 
 namespace {
 
@@ -605,7 +634,7 @@ void TVoorkeuren::BuildSpecialControls()
     };
 
     // Page 0.
-    UpDownLettergrootte = new QSpinBox(PageMain->widget(0));
+    UpDownLettergrootte = new LettergrootteVeld(PageMain->widget(0));
     keep(UpDownLettergrootte, "UpDownLettergrootte");
     UpDownLettergrootte->setRange(8, 15);
     UpDownLettergrootte->setMaximumWidth(UpDownLettergrootte->sizeHint().width() + 16);

@@ -1,8 +1,10 @@
 #include "ui/StirwenForm.h"
 
 #include "settings/SettingsFixture.h"
+#include "ui/grid/TAdvStringGrid.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -74,6 +76,25 @@ TEST_F(StirwenFormTest, EditBoxesPlacedByHandTakeTheHeightTheirFontNeeds)
         EXPECT_GE(form.edit->height(), form.edit->fontMetrics().height());
         // A class of its own keeps its design.
         EXPECT_EQ(form.derived->height(), 21);
+    }
+}
+
+// A grid's rows, the fixed row too, are never lower than a line of the font the
+// form gives the grid, so no letter loses its foot.
+TEST_F(StirwenFormTest, GridRowsHoldALineOfTheirFontAtEachFontSize)
+{
+    for (const int grootte : {10, 12, 16}) {
+        SCOPED_TRACE(grootte);
+        nsStirwenSettings::PreferencesMain.FontSize = grootte;
+        StirwenForm form;
+        auto* grid = new TAdvStringGrid(&form);
+        grid->SetRowCount(3);
+        grid->SetColCount(2);
+        grid->setGeometry(5, 5, 200, 100);
+        form.StyleForm();
+        const int regel = grid->fontMetrics().height();
+        EXPECT_GE(grid->DefaultRowHeight() - 1, regel);
+        EXPECT_GE(grid->RowHeights(0) - 1, regel);
     }
 }
 

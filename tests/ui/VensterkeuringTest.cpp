@@ -20,7 +20,13 @@
 #include "ui/TDlgVraag.h"
 #include "ui/TFrmHint.h"
 #include "ui/TFrmLog.h"
+#include "ui/TDlgClose.h"
 #include "ui/TFrmOver.h"
+#include "ui/TFrmVensters.h"
+#include "ui/TVoorkeuren.h"
+#include "ui/checks/TFrmString.h"
+#include "ui/materiaal/TFrmMateriaal.h"
+#include "ui/personenlijst/TFrmPersonen.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/TfrmProgressbar.h"
 #include "ui/gedcom/TDlgExport.h"
@@ -119,6 +125,12 @@ const std::vector<Vorm>& Vormen()
          }},
         {"TFrmFeiten", [](Stamboom& boom) { return Maak([&] { return new TFrmFeiten(nullptr, &boom); }); }},
         {"TDlgRestore", [](Stamboom& boom) { return Maak([&] { return new TDlgRestore(nullptr, &boom); }); }},
+        {"TVoorkeuren", [](Stamboom&) { return Maak([] { return new TVoorkeuren(); }); }},
+        {"TFrmMateriaal", [](Stamboom& boom) { return Maak([&] { return new TFrmMateriaal(nullptr, &boom); }); }},
+        {"TFrmPersonen", [](Stamboom& boom) { return Maak([&] { return new TFrmPersonen(nullptr, &boom); }); }},
+        {"TFrmString", [](Stamboom& boom) { return Maak([&] { return new TFrmString(nullptr, &boom); }); }},
+        {"TDlgClose", [](Stamboom&) { return Maak([] { return new TDlgClose(QStringLiteral("Keuring.stwf")); }); }},
+        {"TFrmVensters", [](Stamboom&) { return Maak([] { return new TFrmVensters(nullptr); }); }},
     };
     return vormen;
 }
@@ -128,19 +140,14 @@ const std::vector<Vorm>& Vormen()
 const QStringList& Wachtend()
 {
     static const QStringList wachtend{
-        QStringLiteral("TDlgSave"),          QStringLiteral("TDlgClose"),
-        QStringLiteral("TDlgSelectiePersoonBewaar"), QStringLiteral("TDlgSelectie"),      QStringLiteral("TDlgWijzigGroepnaam"),
-        QStringLiteral("TDlgGroepSelectie"), QStringLiteral("TDlgBackup"),
-        QStringLiteral("TFrmZoeker"),
-        QStringLiteral("TBestandsherstel"),
-        QStringLiteral("TfrmControle"),
-        QStringLiteral("TdlgWizControle"),   QStringLiteral("TRapport"),          QStringLiteral("TSjabDialogForm"),
-        QStringLiteral("TFrmMyHeritageMonitor"), QStringLiteral("TFrmFotoViewer"),    QStringLiteral("ModaleVoortgang"),
+        QStringLiteral("TDlgSave"), QStringLiteral("TDlgSelectiePersoonBewaar"), QStringLiteral("TDlgSelectie"),
+        QStringLiteral("TDlgWijzigGroepnaam"), QStringLiteral("TDlgGroepSelectie"), QStringLiteral("TDlgBackup"),
+        QStringLiteral("TFrmZoeker"), QStringLiteral("TBestandsherstel"), QStringLiteral("TfrmControle"),
+        QStringLiteral("TdlgWizControle"), QStringLiteral("TRapport"), QStringLiteral("TSjabDialogForm"),
+        QStringLiteral("TFrmMyHeritageMonitor"), QStringLiteral("TFrmFotoViewer"), QStringLiteral("ModaleVoortgang"),
+        QStringLiteral("TFrmRapporten"), QStringLiteral("TDlgWaitForPlugin"), QStringLiteral("TDlgPluginNieuw"),
+        QStringLiteral("TDlgAutoUpdate"), QStringLiteral("TFrmPersoon"), QStringLiteral("TDlgBronKoppelen"),
         QStringLiteral("TFrmPreview"),
-        QStringLiteral("TFrmRapporten"),     QStringLiteral("TDlgBronKoppelen"),
-        QStringLiteral("TFrmVensters"),      QStringLiteral("TDlgWaitForPlugin"),
-        QStringLiteral("TDlgPluginNieuw"),   QStringLiteral("TDlgAutoUpdate"),
-        QStringLiteral("TFrmPersoon"),       QStringLiteral("TFrmString"),       QStringLiteral("TFrmPersonen"),       QStringLiteral("TFrmMateriaal"),       QStringLiteral("TVoorkeuren"),
     };
     return wachtend;
 }

@@ -477,6 +477,10 @@ TFrmString::TFrmString(QWidget* owner, Stamboom* boom) : StirwenForm(nullptr), m
         this, [this] { return m_boom; }, ZweefIdle{[this](bool& done) { IdleHandler(done); }, this}, false);
     setWindowTitle(Vertaal(QStringLiteral("Onderhoud")) + u' ');
     StyleForm();
+    // The status bar sets its height from the font it had when the panels were
+    // added; the panels take the height of the font they show now.
+    for (QLabel* paneel : {Paneel1, Paneel2})
+        paneel->setMinimumHeight(paneel->fontMetrics().height());
     const bool rapporten = static_cast<bool>(g_rapporten);
     for (QAction* a : rapportKnoppen)
         a->setVisible(rapporten);

@@ -236,11 +236,29 @@ int TAdvStringGrid::DefaultRowHeight() const
     return verticalHeader()->defaultSectionSize();
 }
 
+int TAdvStringGrid::FontRowHeight() const
+{
+    // A line of text and the grid line under it.
+    return fontMetrics().height() + 2;
+}
+
 void TAdvStringGrid::SetDefaultRowHeight(int height)
 {
-    height = std::max(1, height);
-    verticalHeader()->setDefaultSectionSize(height);
-    m_header->setFixedHeight(height);
+    m_gevraagdeRij = m_gevraagdeKop = std::max(1, height);
+    PasRijHoogtesAan();
+}
+
+void TAdvStringGrid::PasRijHoogtesAan()
+{
+    // A designed height lower than the font's line would cut the letters' feet.
+    verticalHeader()->setDefaultSectionSize(std::max(m_gevraagdeRij, FontRowHeight()));
+    m_header->setFixedHeight(std::max(m_gevraagdeKop, FontRowHeight()));
+}
+
+void TAdvStringGrid::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) PasRijHoogtesAan();
 }
 
 int TAdvStringGrid::RowHeights(int row) const
@@ -253,7 +271,8 @@ int TAdvStringGrid::RowHeights(int row) const
 void TAdvStringGrid::SetRowHeight(int row, int height)
 {
     if (row == 0) {
-        m_header->setFixedHeight(std::max(0, height));
+        m_gevraagdeKop = std::max(0, height);
+        m_header->setFixedHeight(m_gevraagdeKop);
         return;
     }
     if (row < 0 || row >= m_rowCount) return;

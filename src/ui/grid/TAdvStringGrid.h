@@ -45,7 +45,10 @@ public:
     int FixedRows() const { return 1; }
 
     int DefaultRowHeight() const;
+    // Never lower than FontRowHeight.
     void SetDefaultRowHeight(int height);
+    // The lowest row that shows a line of the grid's font whole.
+    int FontRowHeight() const;
     int RowHeights(int row) const;
     void SetRowHeight(int row, int height);
     int ColWidths(int col) const;
@@ -158,10 +161,12 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     friend class GridDelegate;
     friend class GridHeader;
+    void PasRijHoogtesAan();
     void HeaderSectionMoved(int logical, int oldVisual, int newVisual);
     void HeaderResized(int col);
     void HeaderReleased();
@@ -174,6 +179,10 @@ private:
 
     GridModel* m_model = nullptr;
     GridHeader* m_header = nullptr;
+    // The heights asked for, kept so that a change of font can raise the rows
+    // to its line and bring them back when the font gets smaller.
+    int m_gevraagdeRij = 18;
+    int m_gevraagdeKop = 18;
     int m_colCount = 0;
     int m_rowCount = 1;
     QHash<quint64, QString> m_cells;

@@ -340,6 +340,9 @@ TFrmMateriaal::TFrmMateriaal(QWidget* owner, Stamboom* boom) : StirwenForm(owner
     MatPriv->setObjectName(QStringLiteral("_MATPRIV"));
     Foto = new FotoVlak(PnlFoto);
     Foto->setObjectName(QStringLiteral("Foto"));
+    // Placed by hand between the name and the switch: its own minimum would push
+    // it past the bottom of a low picture part.
+    Foto->setMinimumSize(0, 0);
     Foto->Klik = [this](Qt::KeyboardModifiers toetsen) { FotoClick(toetsen); };
     Foto->Dubbelklik = [this](Qt::KeyboardModifiers toetsen) { FotoDblClick(toetsen); };
     connect(MatPriv, &QCheckBox::clicked, this, [this] { MatPrivClick(); });
@@ -446,23 +449,36 @@ void TFrmMateriaal::Herschik()
     StatusBar->setFixedHeight(Rond(19 * s));
     // The right pane starts 2a right of the left pane.
     SplitLinksRechts->setHandleWidth(2 * a);
+    // The picture part never gets lower than its name and switch rows with a line of picture.
+    if (PnlFoto) PnlFoto->setMinimumHeight(NaamHoogte() + SchakelaarHoogte() + 1);
     // The left pane's control bar in its tool-bar area (60 s high, the frame's own).
     Rooster->ToolBar->setGeometry(0, 0, std::max(0, Rooster->PnlTop->width()), Rond(33 * s));
     LegBeeldUit();
     PasPersonenAan();
 }
 
+int TFrmMateriaal::NaamHoogte() const
+{
+    return std::max(Rond(15 * objStyle::FontScale()), LblFotonaam->fontMetrics().height());
+}
+
+int TFrmMateriaal::SchakelaarHoogte() const
+{
+    return std::max(Rond(20 * objStyle::FontScale()), MatPriv->sizeHint().height());
+}
+
 void TFrmMateriaal::LegBeeldUit()
 {
     if (!PnlFoto) return;
-    const double s = objStyle::FontScale();
     // The widths are parts of the right pane's width; the picture part fills it.
     const int breedte = PnlFoto->width();
     const int hoogte = PnlFoto->height();
-    const int naam = Rond(15 * s);
-    const int schakelaar = Rond(20 * s);
+    const int naam = NaamHoogte();
+    const int schakelaar = SchakelaarHoogte();
+    // The switch keeps its text whole where its part of the width is too narrow.
+    const int schakelaarBreedte = std::min(breedte, std::max(Rond(0.3 * breedte), MatPriv->sizeHint().width()));
     LblFotonaam->setGeometry(0, 0, Rond(0.6 * breedte), naam);
-    MatPriv->setGeometry(0, std::max(naam, hoogte - schakelaar), Rond(0.3 * breedte), schakelaar);
+    MatPriv->setGeometry(0, std::max(naam, hoogte - schakelaar), schakelaarBreedte, schakelaar);
     Foto->setGeometry(0, naam, breedte, std::max(0, hoogte - naam - schakelaar));
 }
 

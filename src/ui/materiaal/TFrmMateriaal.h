@@ -161,6 +161,8 @@ private:
     void BewaarPlaats();
     void ZetKolomBreedtes();
     void LegBeeldUit();
+    int NaamHoogte() const;
+    int SchakelaarHoogte() const;
     void PasPersonenAan();
     void ZetKleuren();
 

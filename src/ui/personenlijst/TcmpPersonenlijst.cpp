@@ -117,6 +117,16 @@ constexpr std::array<PersoonVlag, 7> kOnderzoek = {
     PersoonVlag::OnderzoekGeboorte, PersoonVlag::OnderzoekRelaties, PersoonVlag::OnderzoekKinderen,
     PersoonVlag::OnderzoekOverlijden, PersoonVlag::Onderzoek1, PersoonVlag::Onderzoek2, PersoonVlag::Onderzoek3};
 
+// The tool bar is as high as its design scaled to the font size (33 pixels at
+// size 10) and only as wide as its buttons, and the control bar holds it: the
+// designed 400 pixels, scaled, would reach past a narrow list.
+void PlaatsWerkbalk(QWidget* controlBar, QWidget* toolBar)
+{
+    const int hoogte = int(std::ceil(33 * objStyle::FontScale()));
+    toolBar->setGeometry(0, 0, toolBar->sizeHint().width(), hoogte);
+    controlBar->resize(toolBar->size());
+}
+
 QToolButton* Knop(QWidget* ouder, const char* naam, const QString& hint)
 {
     auto* knop = new QToolButton(ouder);
@@ -233,6 +243,9 @@ TcmpPersonenlijst::TcmpPersonenlijst(QWidget* host, bool kiesModus, Stamboom* st
     LijstFormaat = 10;
     objStyle::ApplyFont(host ? static_cast<QObject*>(host) : this);
     objStyle::ScaleControls(ControlBar1, LijstFormaat);
+    // Placed again whenever it is shown or its font changes (PlaatsWerkbalk): the
+    // scaling of a host form may walk the bar a second time.
+    ControlBar1->installEventFilter(this);
     objStyle::ScaleControls(StatusBar, LijstFormaat);
     LijstFormaat = objStyle::FontSize();
 
@@ -620,6 +633,8 @@ bool TcmpPersonenlijst::eventFilter(QObject* watched, QEvent* event)
     if (watched == Grid->viewport() && event->type() == QEvent::MouseButtonDblClick)
         m_laatsteDubbelklik = static_cast<QMouseEvent*>(event)->position().toPoint();
     if (watched == Grid->viewport()) return false;
+    if (watched == ControlBar1 && (event->type() == QEvent::Show || event->type() == QEvent::FontChange))
+        PlaatsWerkbalk(ControlBar1, ToolBar1);
     return TFrmGenericStringGrid::eventFilter(watched, event);
 }
 

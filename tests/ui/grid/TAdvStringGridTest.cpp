@@ -336,3 +336,23 @@ TEST(GridHintTest, HintSplitsAtTheBar)
     EXPECT_EQ(grid.statusTip(), "3");
     EXPECT_EQ(grid.Hint(), "Ontkoppel Jan|3");
 }
+
+// A row designed lower than the grid's font would cut the feet of its letters
+// ("Jan" reading "Ian"): each row, and the fixed row, holds a whole line of the
+// font above the grid line, whatever height was asked for.
+TEST_F(TAdvStringGridTest, RowsAreNeverLowerThanALineOfTheGridsFont)
+{
+    for (const int pixels : {11, 16, 21, 28}) {
+        SCOPED_TRACE(pixels);
+        QFont letter = grid.font();
+        letter.setPixelSize(pixels);
+        grid.setFont(letter);
+        grid.SetDefaultRowHeight(16);
+        grid.SetCells(0, 1, QStringLiteral("Jan"));
+        QApplication::processEvents();
+        const int regel = QFontMetrics(letter).height();
+        EXPECT_GE(grid.visualRect(grid.model()->index(0, 0)).height() - 1, regel);
+        EXPECT_GE(grid.RowHeights(0) - 1, regel);
+        EXPECT_EQ(grid.DefaultRowHeight(), std::max(16, regel + 2));
+    }
+}

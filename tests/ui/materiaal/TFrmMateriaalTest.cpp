@@ -491,12 +491,17 @@ TEST_F(TFrmMateriaalTest, TheItemPaneIsLaidOutFromTheFontScaleAndThePaneSizes)
         EXPECT_EQ(breedte, venster->SplitRechts_BovenOnder->width());
         const QWidget* links = venster->SplitLinksRechts->widget(0);
         EXPECT_EQ(venster->SplitRechts_BovenOnder->x() - (links->x() + links->width()), 2 * rond(3 * s));
-        // The name on top, the switch at the bottom, the picture between them.
-        EXPECT_EQ(venster->LblFotonaam->geometry(), QRect(0, 0, rond(0.6 * breedte), rond(15 * s)));
+        // The name on top, the switch at the bottom, the picture between them; the
+        // name and the switch never lower than their font needs, the switch never
+        // narrower than its text.
+        const int naam = std::max(rond(15 * s), venster->LblFotonaam->fontMetrics().height());
+        const int schakelaar = std::max(rond(20 * s), venster->MatPriv->sizeHint().height());
+        const int schakelaarBreedte = std::min(breedte, std::max(rond(0.3 * breedte), venster->MatPriv->sizeHint().width()));
+        EXPECT_EQ(venster->LblFotonaam->geometry(), QRect(0, 0, rond(0.6 * breedte), naam));
         EXPECT_EQ(venster->MatPriv->geometry(),
-                  QRect(0, deel->height() - rond(20 * s), rond(0.3 * breedte), rond(20 * s)));
-        EXPECT_EQ(venster->Foto->geometry(),
-                  QRect(0, rond(15 * s), breedte, deel->height() - rond(15 * s) - rond(20 * s)));
+                  QRect(0, deel->height() - schakelaar, schakelaarBreedte, schakelaar));
+        EXPECT_EQ(venster->Foto->geometry(), QRect(0, naam, breedte, deel->height() - naam - schakelaar));
+        EXPECT_GT(venster->Foto->height(), 0);
         // The persons grid: 20 pixels for the mark, the rest for the person.
         EXPECT_EQ(venster->GridPersonen->ColWidths(0), 20);
         EXPECT_EQ(venster->GridPersonen->ColWidths(1), venster->GridPersonen->viewport()->width() - 20);
