@@ -8,6 +8,7 @@
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "platform/StwError.h"
+#include "platform/SyncGathering.h"
 #include "store/JournalSyncGroup.h"
 #include "store/StoreFileSupport.h"
 #include "store/StoreGuard.h"
@@ -330,6 +331,7 @@ constexpr std::uint32_t kFoldEntriesPerRecord = 256;
 void SyncFolderOf(const QString& path)
 {
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (sync_gathering::TakeFolder(folder)) return;
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
@@ -340,6 +342,9 @@ void SyncFolderOf(const QString& path)
 // size, not its times, which nothing reads back (fdatasync leaves those out).
 void SyncAppended(StwFileStream& stream)
 {
+    if (sync_gathering::TakeFile(stream.NativeHandle(),
+                                 QFile::encodeName(QFileInfo(stream.FileName()).absolutePath())))
+        return;
     int rc;
     do {
         rc = ::fdatasync(stream.NativeHandle());
