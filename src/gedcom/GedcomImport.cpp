@@ -263,7 +263,7 @@ bool GedcomImport::NieuweBoom(const QString& pad)
     const QString tijdelijk = m_bouwmap + u'/' + info.fileName();
     // Nothing in the building folder needs to be durable before the flush has
     // ended: a killed run leaves the target as it was.
-    m_syncs = std::make_unique<StwSyncGathering>();
+    m_syncs = std::make_unique<StwSyncGathering>(m_bouwmap);
     {
         Stamboom maker(nullptr, true);
         if (!maker.BoomNieuw(tijdelijk, QString())) return false;
@@ -345,7 +345,7 @@ bool GedcomImport::Bewaren()
         // folder once, not one store after the other: until that pass has
         // succeeded the marker (or, for a new tree, its building folder)
         // guards them, and it goes only after it.
-        if (!m_syncs) m_syncs = std::make_unique<StwSyncGathering>();
+        if (!m_syncs) m_syncs = std::make_unique<StwSyncGathering>(QFileInfo(boom.Werkmap()).absoluteFilePath());
         const bool bewaard = boom.ZetStatus(true, true);
         const bool vastgelegd = m_syncs->SyncAll();
         m_syncs.reset();
@@ -427,7 +427,7 @@ bool GedcomImport::KopieMaken()
         const GehoudenMap map(werkmap);
         m_kopiemap = map.MaakTijdelijk(import_markering::KopiePrefix()).Pad();
         QStringList namen;
-        StwSyncGathering syncs;
+        StwSyncGathering syncs(werkmap);
         for (abcFile* bestand : m_boom->Bestanden()) {
             const QString pad = bestand->GetFileName();
             if (pad.isEmpty() || !QFileInfo(pad).isFile()) continue;

@@ -1,5 +1,9 @@
 #include "platform/SyncGathering.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +19,8 @@ namespace {
 std::mutex g_mutex;
 // Gatherings open at once share what they gather: each SyncAll syncs it all.
 int g_open = 0;
+// The folders of the open gatherings (one entry per gathering).
+std::multiset<QByteArray> g_scopes;
 std::vector<int> g_files;
 std::set<QByteArray> g_folders;
 std::set<std::pair<dev_t, ino_t>> g_inodes;
@@ -54,12 +60,32 @@ bool SyncGathered()
     return ok;
 }
 
+// True when `folder` is the folder of an open gathering or lies below one; the
+// caller holds g_mutex.
+bool InScope(const QByteArray& folder)
+{
+    for (const QByteArray& scope : g_scopes) {
+        if (folder == scope) return true;
+        if (folder.size() > scope.size() && folder.startsWith(scope) &&
+            (scope.endsWith('/') || folder.at(scope.size()) == '/'))
+            return true;
+    }
+    return false;
+}
+
+QByteArray ScopeOf(const QString& folder)
+{
+    QByteArray scope = QFile::encodeName(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+    return scope;
+}
+
 } // namespace
 
-StwSyncGathering::StwSyncGathering()
+StwSyncGathering::StwSyncGathering(const QString& folder) : m_folder(ScopeOf(folder))
 {
     std::lock_guard lock(g_mutex);
     ++g_open;
+    g_scopes.insert(m_folder);
 }
 
 StwSyncGathering::~StwSyncGathering()
@@ -73,6 +99,7 @@ void StwSyncGathering::End()
     std::lock_guard lock(g_mutex);
     (void)SyncGathered();
     --g_open;
+    if (const auto it = g_scopes.find(m_folder); it != g_scopes.end()) g_scopes.erase(it);
     m_open = false;
 }
 
@@ -88,7 +115,7 @@ namespace sync_gathering {
 bool TakeFile(int fd, const QByteArray& folder)
 {
     std::lock_guard lock(g_mutex);
-    if (g_open == 0) return false;
+    if (g_open == 0 || !InScope(folder)) return false;
     // A handle of its own (not a duplicate, which would share the writer's
     // lock and keep the file in use until the sync).
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
@@ -108,7 +135,7 @@ bool TakeFile(int fd, const QByteArray& folder)
 bool TakeFolder(const QByteArray& folder)
 {
     std::lock_guard lock(g_mutex);
-    if (g_open == 0 || folder.isEmpty()) return false;
+    if (g_open == 0 || folder.isEmpty() || !InScope(folder)) return false;
     g_folders.insert(folder);
     return true;
 }

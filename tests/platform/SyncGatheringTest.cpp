@@ -1,7 +1,8 @@
 // The syncs of many writes gathered into one pass: nothing is synced while the
 // gathering is open, each written file and each folder once in the pass,
-// files renamed or removed in between do not make it fail, and the written
-// files are not held in use.
+// files renamed or removed in between do not make it fail, the written
+// files are not held in use, and files outside the gathering's folder keep
+// their syncs at once.
 
 #include "platform/SyncGathering.h"
 
@@ -34,7 +35,7 @@ TEST(SyncGathering, WritesAreSyncedOnceEachInTheOnePass)
     const SyncCounts before = SyncCountsForTests();
     const sync_gathering::Counts gatheredBefore = sync_gathering::CountsForTests();
     {
-        StwSyncGathering syncs;
+        StwSyncGathering syncs(dir.Path());
         WriteFileAtomic(a, "een");
         WriteFileAtomic(a, "twee"); // a new file in a's place: held as well
         WriteFileAtomic(b, "drie");
@@ -74,7 +75,7 @@ TEST(SyncGathering, FilesAndFoldersGoneBeforeThePassDoNotFailIt)
     const QString a = sub + QStringLiteral("/a");
     const QString b = dir.FilePath(QStringLiteral("b"));
     const QString c = dir.FilePath(QStringLiteral("c"));
-    StwSyncGathering syncs;
+    StwSyncGathering syncs(dir.Path());
     WriteFileAtomic(a, "een");
     WriteFileAtomic(b, "twee");
     ASSERT_TRUE(QFile::remove(a));
@@ -90,7 +91,7 @@ TEST(SyncGathering, AfterTheEndSyncsAreMadeAtOnceAgain)
     const QString a = dir.FilePath(QStringLiteral("a"));
     const sync_gathering::Counts gatheredBefore = sync_gathering::CountsForTests();
     {
-        StwSyncGathering syncs;
+        StwSyncGathering syncs(dir.Path());
         WriteFileAtomic(a, "een");
         // Left without a pass: the end makes it.
         syncs.End();
@@ -102,6 +103,33 @@ TEST(SyncGathering, AfterTheEndSyncsAreMadeAtOnceAgain)
         EXPECT_EQ(sync_gathering::CountsForTests().taken, ended.taken);
     }
     EXPECT_EQ(Read(a), "twee");
+}
+
+TEST(SyncGathering, FilesOutsideItsFolderAreSyncedAtOnce)
+{
+    TempDir dir;
+    TempDir elders;
+    const QString binnen = dir.FilePath(QStringLiteral("binnen"));
+    // A folder whose name starts with the gathering's folder is still outside it.
+    const QString naast = dir.Path() + QStringLiteral("-naast");
+    ASSERT_TRUE(QDir().mkpath(naast));
+    const QString buiten = elders.FilePath(QStringLiteral("buiten"));
+    const sync_gathering::Counts gatheredBefore = sync_gathering::CountsForTests();
+    {
+        StwSyncGathering syncs(dir.Path());
+        const SyncCounts before = SyncCountsForTests();
+        WriteFileAtomic(buiten, "een");
+        WriteFileAtomic(naast + QStringLiteral("/f"), "twee");
+        EXPECT_EQ(SyncCountsForTests().files, before.files + 2);
+        EXPECT_EQ(sync_gathering::CountsForTests().taken, gatheredBefore.taken);
+        WriteFileAtomic(binnen, "drie");
+        EXPECT_EQ(SyncCountsForTests().files, before.files + 2);
+        EXPECT_GT(sync_gathering::CountsForTests().taken, gatheredBefore.taken);
+        ASSERT_TRUE(syncs.SyncAll());
+    }
+    QDir(naast).removeRecursively();
+    EXPECT_EQ(Read(buiten), "een");
+    EXPECT_EQ(Read(binnen), "drie");
 }
 
 } // namespace
