@@ -11,6 +11,7 @@
 #include "platform/FileSystem.h"
 #include "platform/GehoudenMap.h"
 #include "platform/StwError.h"
+#include "platform/SyncGathering.h"
 #include "tree/ImportMarkering.h"
 #include "tree/StamboomPaden.h"
 #include "tree/nsStamboomSettings.h"
@@ -260,6 +261,9 @@ bool GedcomImport::NieuweBoom(const QString& pad)
         return false;
     }
     const QString tijdelijk = m_bouwmap + u'/' + info.fileName();
+    // Nothing in the building folder needs to be durable before the flush has
+    // ended: a killed run leaves the target as it was.
+    m_syncs = std::make_unique<StwSyncGathering>(m_bouwmap);
     {
         Stamboom maker(nullptr, true);
         if (!maker.BoomNieuw(tijdelijk, QString())) return false;
@@ -336,9 +340,19 @@ bool GedcomImport::Bewaren()
         return false;
     }
     if (onVoorFlush) onVoorFlush(boom);
-    if (!boom.ZetStatus(true, true)) {
-        Log(QStringLiteral("Kan stamboom niet opslaan"), 1);
-        return false;
+    {
+        // The flush's files are synced in one pass at its end, each file and
+        // folder once, not one store after the other: until that pass has
+        // succeeded the marker (or, for a new tree, its building folder)
+        // guards them, and it goes only after it.
+        if (!m_syncs) m_syncs = std::make_unique<StwSyncGathering>(QFileInfo(boom.Werkmap()).absoluteFilePath());
+        const bool bewaard = boom.ZetStatus(true, true);
+        const bool vastgelegd = m_syncs->SyncAll();
+        m_syncs.reset();
+        if (!bewaard || !vastgelegd) {
+            Log(QStringLiteral("Kan stamboom niet opslaan"), 1);
+            return false;
+        }
     }
     if (!m_kopiemap.isEmpty()) {
         // The flush is on disk: the marker goes first, so that no opening puts
@@ -381,6 +395,7 @@ bool GedcomImport::Bewaren()
 
 void GedcomImport::Terugdraaien()
 {
+    m_syncs.reset();
     if (m_nieuweBoom) {
         m_nieuweBoom->WijzigingenVerworpen();
         m_nieuweBoom.reset();
@@ -412,6 +427,7 @@ bool GedcomImport::KopieMaken()
         const GehoudenMap map(werkmap);
         m_kopiemap = map.MaakTijdelijk(import_markering::KopiePrefix()).Pad();
         QStringList namen;
+        StwSyncGathering syncs(werkmap);
         for (abcFile* bestand : m_boom->Bestanden()) {
             const QString pad = bestand->GetFileName();
             if (pad.isEmpty() || !QFileInfo(pad).isFile()) continue;
@@ -423,6 +439,14 @@ bool GedcomImport::KopieMaken()
             if (!CopyOneFile(pad, m_kopiemap + u'/' + info.fileName(), true)) return false;
             m_gekopieerd.push_back(pad);
             namen << info.fileName();
+        }
+        // The copies durable, in one pass, before the marker that names them;
+        // the marker's own syncs are made at once (the gathering has ended).
+        const bool vastgelegd = syncs.SyncAll();
+        syncs.End();
+        if (!vastgelegd) {
+            Log(QStringLiteral("Kan de kopie van de stamboom niet vastleggen in ") + m_kopiemap, 1);
+            return false;
         }
         import_markering::Schrijf(werkmap, QFileInfo(m_kopiemap).fileName(), namen);
     } catch (const StwError& fout) {

@@ -21,6 +21,7 @@
 
 #include "gedcom/Gedcom.h"
 #include "gedcom/GedcomTekstTabel.h"
+#include "platform/SyncGathering.h"
 #include "tree/Stamboom.h"
 
 #include <QString>
@@ -189,6 +190,8 @@ private:
     Stamboom* m_boom = nullptr;
     std::unique_ptr<Stamboom> m_nieuweBoom;
     QString m_bouwmap;
+    // A new tree's syncs from its making to the end of the flush, in one pass.
+    std::unique_ptr<StwSyncGathering> m_syncs;
     QString m_kopiemap;
     std::vector<QString> m_gekopieerd;
     bool m_wasDirect = true;

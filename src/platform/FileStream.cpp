@@ -3,8 +3,10 @@
 #include "platform/FileAttributes.h"
 #include "platform/FileLock.h"
 #include "platform/StwError.h"
+#include "platform/SyncGathering.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -306,5 +308,6 @@ void StwFileStream::SetSize(qint64 size)
 void StwFileStream::Sync()
 {
     RequireOpen("Kan bestand niet vastleggen op schijf");
+    if (sync_gathering::TakeFile(m_fd, QFile::encodeName(QFileInfo(m_path).absolutePath()))) return;
     if (::fsync(m_fd) != 0) Fail("Kan bestand niet vastleggen op schijf", errno);
 }

@@ -5,6 +5,7 @@
 #include "platform/FileLock.h"
 #include "platform/FileStream.h"
 #include "platform/StwError.h"
+#include "platform/SyncGathering.h"
 #include "platform/TijdelijkeNamen.h"
 
 #include <QDir>
@@ -98,6 +99,7 @@ std::atomic<std::uint64_t> g_syncFoldersCalls{0};
 // cannot sync a folder have nothing to make durable, so a failure is no error.
 void SyncFolder(const QByteArray& folder)
 {
+    if (sync_gathering::TakeFolder(folder)) return;
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         g_folderSyncs.fetch_add(1, std::memory_order_relaxed);
@@ -178,7 +180,7 @@ int Publish(int tempFd, const QByteArray& tempPath, const QByteArray& target, mo
             return errno;
     }
     if (!bare && ::fchmod(tempFd, mode) != 0) return errno;
-    if (sync) {
+    if (sync && !sync_gathering::TakeFile(tempFd, FolderOf(target))) {
         g_fileSyncs.fetch_add(1, std::memory_order_relaxed);
         if (::fsync(tempFd) != 0) return errno;
     }

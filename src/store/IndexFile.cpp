@@ -9,6 +9,7 @@
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "platform/StwError.h"
+#include "platform/SyncGathering.h"
 #include "store/JournalSyncGroup.h"
 #include "store/StoreFileSupport.h"
 #include "store/StoreGuard.h"

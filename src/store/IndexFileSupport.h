@@ -8,6 +8,7 @@
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "platform/StwError.h"
+#include "platform/SyncGathering.h"
 #include "store/IndexFile.h"
 
 #include <QByteArray>
@@ -82,6 +83,7 @@ inline bool Present(const QString& path)
 inline void SyncFolderOf(const QString& path)
 {
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (sync_gathering::TakeFolder(folder)) return;
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
@@ -92,6 +94,9 @@ inline void SyncFolderOf(const QString& path)
 // size, not its times, which nothing reads back (fdatasync leaves those out).
 inline void SyncAppended(StwFileStream& stream)
 {
+    if (sync_gathering::TakeFile(stream.NativeHandle(),
+                                 QFile::encodeName(QFileInfo(stream.FileName()).absolutePath())))
+        return;
     int rc;
     do {
         rc = ::fdatasync(stream.NativeHandle());

@@ -1,0 +1,60 @@
+#pragma once
+// The syncs of many file writes gathered into one pass at the end. While a
+// gathering is open for a folder, the platform's syncs of a
+// written file inside that folder (or a folder below it) (StwFileStream::Sync, the commit of StwAtomicFile and
+// WriteFileAtomic, CopyOneFile, ReplaceByRename) and of a folder are not made
+// at once: the file is held (a handle of its own, so that a later rename
+// or removal does not matter) and its folder noted, and SyncAll then syncs every
+// held file and every noted folder once. Files elsewhere (the settings, another
+// tree, a journal of another part of the program) keep their syncs at once, so
+// their write-sync-rename order is never loosened. Gatherings open at once (two
+// threads) share what they gather. Meant for a run whose files are
+// guarded otherwise until SyncAll has succeeded (an import's flush, which a
+// marker guards): between the writes and SyncAll nothing of it is durable.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+class StwSyncGathering
+{
+public:
+    // Gathers the syncs of files and folders inside `folder` (an absolute path).
+    explicit StwSyncGathering(const QString& folder);
+    ~StwSyncGathering(); // End()
+    StwSyncGathering(const StwSyncGathering&) = delete;
+    StwSyncGathering& operator=(const StwSyncGathering&) = delete;
+
+    // Syncs every file held and every folder noted so far, each once, and
+    // starts over; false when one of them could not be synced.
+    bool SyncAll();
+    // Ends the gathering before the object goes (what SyncAll did not sync is
+    // synced now); the syncs that follow are made at once again.
+    void End();
+
+private:
+    bool m_open = true;
+    QByteArray m_folder;
+};
+
+namespace sync_gathering {
+
+// For the platform's own syncs: true when a gathering is open for the file's
+// folder and took the file (its data, to be synced later) and its folder; false when the caller
+// syncs now (no gathering, or no second handle could be had).
+bool TakeFile(int fd, const QByteArray& folder);
+// The same for a folder's entries.
+bool TakeFolder(const QByteArray& folder);
+
+// Test hook: the syncs taken by gatherings so far, and the files and folders
+// their passes synced.
+struct Counts
+{
+    std::uint64_t taken = 0;
+    std::uint64_t filesSynced = 0;
+    std::uint64_t foldersSynced = 0;
+};
+Counts CountsForTests();
+
+} // namespace sync_gathering
