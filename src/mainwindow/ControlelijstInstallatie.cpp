@@ -4,6 +4,7 @@
 #include "mainwindow/HoofdvensterDelen.h"
 #include "mainwindow/SamenvattingInstallatie.h"
 #include "mainwindow/TFrmPersoon.h"
+#include "ui/BoomVenster.h"
 #include "ui/checks/TekstRapporten.h"
 #include "ui/checks/TfrmControle.h"
 
@@ -28,6 +29,8 @@ void InstalleerControlelijstEnTekstRapporten()
             hoofd->HerlaadHuidigePersoon();
         };
         auto* venster = new TfrmControle(MainForm(), boom, std::move(rijen), std::move(d));
+        // The list reads the tree it was made over: it goes before that tree does.
+        SluitMetBoom(boom, venster);
         venster->show();
     });
     ZetTekstRapporten([](QWidget& venster, const TekstRapportOpdracht& opdracht) {

@@ -1,6 +1,12 @@
 #include "tree/BoomLezers.h"
 
+#include "tree/BoomVoortgang.h"
+#include "tree/Stamboom.h"
+
+#include <QElapsedTimer>
+
 #include <map>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -38,8 +44,41 @@ std::vector<int> Handles(const Stamboom& boom, boom_lezers::Soort soort)
     return handles;
 }
 
+// The end's wait for the tree's readers: once it has taken half a second, the
+// tree's closing window shows and advances by one per reader stopped.
+class Wachten
+{
+public:
+    explicit Wachten(const Stamboom& boom) : m_boom(boom) { m_klok.start(); }
+
+    void Gestopt()
+    {
+        if (!m_venster) {
+            if (m_klok.elapsed() < kToonNa) return;
+            if (m_gevraagd) return;
+            m_gevraagd = true;
+            // The maker the window layer installed, read without changing it.
+            const Stamboom::SluitVensterMaker maker = Stamboom::SetSluitVensterMaker({});
+            Stamboom::SetSluitVensterMaker(maker);
+            if (!maker) return;
+            m_venster = maker(m_boom.Naam());
+            if (!m_venster) return;
+            // The reader just stopped counts, with those still entered.
+            m_venster->ZetMaximum(boom_lezers::Aantal(m_boom) + 1);
+        }
+        m_venster->Stap();
+    }
+
+private:
+    static constexpr qint64 kToonNa = 500;
+    const Stamboom& m_boom;
+    QElapsedTimer m_klok;
+    std::unique_ptr<BoomVoortgang> m_venster;
+    bool m_gevraagd = false;
+};
+
 // Runs the stop of each handle still entered; with weg the entry goes too.
-void Stop(const std::vector<int>& handles, bool weg)
+void Stop(const std::vector<int>& handles, bool weg, Wachten* wachten = nullptr)
 {
     Register& r = Lezers();
     for (const int handle : handles) {
@@ -56,6 +95,7 @@ void Stop(const std::vector<int>& handles, bool weg)
             std::lock_guard lock(r.slot);
             r.lezers.erase(handle);
         }
+        if (wachten) wachten->Gestopt();
     }
 }
 
@@ -86,9 +126,10 @@ void boom_lezers::StopAlle(const Stamboom& boom)
 {
     // A stop may start or enter another reader (a window that lets go may end
     // its worker): the rounds go on until nothing of the tree is left.
+    Wachten wachten(boom);
     for (int ronde = 0; ronde < 16 && Aantal(boom) > 0; ++ronde) {
-        Stop(Handles(boom, Soort::Werker), true);
-        Stop(Handles(boom, Soort::Venster), true);
+        Stop(Handles(boom, Soort::Werker), true, &wachten);
+        Stop(Handles(boom, Soort::Venster), true, &wachten);
     }
     Register& r = Lezers();
     std::lock_guard lock(r.slot);

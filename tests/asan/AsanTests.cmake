@@ -125,7 +125,9 @@ stw_tsan_test(tsan_pakketinstallatie SOURCES tests/plugins/PakketInstallatieTest
   src/plugins/PakketInstallatie.cpp src/platform/ZipArchief.cpp USES plugins)
 # The readers of the open tree beside the main thread: the groups window's sort
 # and the groups page's worker stopped by the close, the end of the program,
-# another tree and the tree's mode switch, and the group-members race of the
+# another tree and the tree's mode switch (a kinship selection, a GEDCOM import
+# into the open tree, the repair), the side windows that go with the tree, and
+# the group-members race of the
 # person window, under ThreadSanitizer (the workers, their order, the registry
 # of readers and the thread class).
 stw_tsan_test(tsan_boomlezers SOURCES tests/mainwindow/BoomLezersTest.cpp tests/mainwindow/GroepLedenRaceTest.cpp

@@ -1,14 +1,21 @@
 // The registry of a tree's readers: the mode switch stops the workers only, the
 // tree's end stops the workers and then the windows, latest entered first, and
-// the tree object's destructor does so for whatever is still entered.
+// the tree object's destructor does so for whatever is still entered; a long
+// wait for them shows the tree's closing window.
 
 #include "tree/BoomLezers.h"
 
+#include "tree/BoomVoortgang.h"
 #include "tree/KleineBoom.h"
+
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -87,4 +94,74 @@ TEST_F(BoomLezersRegister, TheTreesDestructorStopsWhatIsStillEntered)
     boom.reset();
     EXPECT_TRUE(gestopt);
     EXPECT_TRUE(openBijStop);
+}
+
+namespace {
+
+// What the closing windows made during a test saw.
+struct SluitVensters
+{
+    int gemaakt = 0;
+    qint64 gemaaktNa = -1; // ms since the wait began
+    QString naam;
+    int maximum = 0;
+    int stappen = 0;
+};
+
+class Balk : public BoomVoortgang
+{
+public:
+    explicit Balk(SluitVensters& v) : m_v(v) {}
+    void ZetMaximum(int maximum) override { m_v.maximum = maximum; }
+    void Stap() override { ++m_v.stappen; }
+
+private:
+    SluitVensters& m_v;
+};
+
+} // namespace
+
+// Readers that take long to stop: after half a second the closing window of
+// the tree shows and advances per reader stopped; quick stops show nothing.
+TEST_F(BoomLezersRegister, AWaitLongerThanHalfASecondShowsTheClosingWindow)
+{
+    const struct
+    {
+        const char* naam;
+        int stopMs;   // each reader's stop takes this long
+        bool venster; // a closing window was shown
+    } gevallen[] = {
+        {"quick stops", 0, false},
+        {"slow stops", 200, true},
+    };
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        SluitVensters v;
+        QElapsedTimer klok;
+        const Stamboom::SluitVensterMaker vorige = Stamboom::SetSluitVensterMaker([&](const QString& naam) {
+            ++v.gemaakt;
+            v.gemaaktNa = klok.elapsed();
+            v.naam = naam;
+            return std::make_unique<Balk>(v);
+        });
+        std::vector<boom_lezers::Inschrijving> lezers;
+        for (int i = 0; i < 4; ++i)
+            lezers.emplace_back(*boom, i % 2 == 0 ? Soort::Werker : Soort::Venster, [ms = g.stopMs] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            });
+        klok.start();
+        boom_lezers::StopAlle(*boom);
+        Stamboom::SetSluitVensterMaker(vorige);
+        EXPECT_EQ(boom_lezers::Aantal(*boom), 0);
+        if (!g.venster) {
+            EXPECT_EQ(v.gemaakt, 0);
+            continue;
+        }
+        // Shown once, not before half a second, for this tree; its bar ends full.
+        EXPECT_EQ(v.gemaakt, 1);
+        EXPECT_GE(v.gemaaktNa, 500);
+        EXPECT_EQ(v.naam, boom->Naam());
+        EXPECT_GE(v.maximum, 1);
+        EXPECT_EQ(v.stappen, v.maximum);
+    }
 }
