@@ -189,8 +189,10 @@ TEST_F(AndereProgrammasTest, SurnameWithoutPrefixSplitIsTakenWhole)
 // wife alone with a marriage and a note, F4 a father alone with a foster
 // child and a note, F5 a child without parents, F6 a couple without any
 // marriage line, F7 a couple with "MARR Y", F8 a couple whose child the
-// husband adopted (ADOP HUSB), F9 two mothers of whom one adopted the child
-// (ADOP WIFE, written after the child's FAMC line).
+// husband adopted (ADOP HUSB), F9 two mothers of whom the one of the second
+// WIFE line (the family's first partner) adopted the child (ADOP HUSB,
+// after the child's FAMC line). The export writes both children before
+// their parents, and the adoptive mother after the other one.
 class AndereGezinnenTest : public AndereProgrammasTest
 {
 protected:
@@ -293,8 +295,8 @@ TEST_F(AndereGezinnenTest, AdoptionByOneParentKeepsTheOtherLinkAndSurvivesExport
     const std::map<QString, std::int32_t> verwacht = {
         {QStringLiteral("Aart||Aalders <- Gerrit||Zwart"), SubsoortAdoptie},
         {QStringLiteral("Aart||Aalders <- Wilhelmina||Zwart"), SubsoortBiologisch},
-        {QStringLiteral("Bart||Aalders <- Sanne||Ziel"), SubsoortAdoptie},
-        {QStringLiteral("Bart||Aalders <- Roos||Zuur"), SubsoortBiologisch},
+        {QStringLiteral("Bart||Aalders <- Sanne||Ziel"), SubsoortBiologisch},
+        {QStringLiteral("Bart||Aalders <- Roos||Zuur"), SubsoortAdoptie},
     };
     for (int ronde = 0; ronde < 2; ++ronde) {
         const std::map<QString, std::int32_t> nu = soorten();
