@@ -273,6 +273,11 @@ std::uint32_t ParseOne(Text t, bool& inexact)
     int day = int(objDate::DayUnknown);
     const auto isBc = [](Text w) { return OneOf(w, kBc); };
     const auto yearOf = [&](Text w) {
+        // The export's own date form (_DATE) writes an unknown year as 16381
+        // and a missing one as 16382: those read back as what they mark.
+        int marker = 0;
+        if (Number(w, marker) && (marker == int(objDate::YearUnknown) || marker == int(objDate::YearAbsent)))
+            return marker;
         const int y = Gedcom::ParseYear(QStringView(w.data(), qsizetype(w.size())));
         if (!w.empty() && y == int(objDate::YearUnknown)) inexact = true;
         return y;

@@ -500,6 +500,13 @@ bool GedcomExport::InLijst(std::uint32_t persoon)
     return std::binary_search(m_inLijstNummers.begin(), m_inLijstNummers.end(), persoon);
 }
 
+void GedcomExport::DatumWeggelaten(std::uint32_t datum)
+{
+    Log(Vertaal(QStringLiteral("Datum ")) + objDate(datum).Text() +
+        Vertaal(QStringLiteral(" heeft zonder uitbreidingstags geen vorm in GEDCOM en is niet geschreven (@")) +
+        QChar::fromLatin1(recordSoort) + QString::number(recordNummer) + QStringLiteral("@)"));
+}
+
 void GedcomExport::Log(const QString& regel)
 {
     if (onLog)

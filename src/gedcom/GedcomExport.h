@@ -56,6 +56,11 @@ struct GedcomExportGezin
     std::uint32_t man = 0;   // 0 when none
     std::uint32_t vrouw = 0; // 0 when none
     std::uint32_t zekerheid = 0;
+    // Slots kept for a parent whose side a child's ADOP line named before
+    // the parent was written: the parent takes that slot, the other one
+    // leaves it free.
+    std::uint32_t voorMan = 0;
+    std::uint32_t voorVrouw = 0;
     std::vector<GedcomKind> kinderen; // in the order of addition
 
     // The child of that person number, or none. A small family is searched;
@@ -303,8 +308,19 @@ public:
     // The writer's line entries.
     void SchrijfRegel(int level, QStringView tekst, bool verdubbel) { m_schrijver->SchrijfRegel(level, tekst, verdubbel); }
     void SchrijfRegel(int level, const char* tekst) { m_schrijver->SchrijfRegel(level, tekst); }
-    void SchrijfDatum(int level, std::uint32_t datum) { m_schrijver->SchrijfDatum(level, datum); }
-    void SchrijfPeriode(int level, std::uint32_t van, std::uint32_t tot) { m_schrijver->SchrijfPeriode(level, van, tot); }
+    // A date the file cannot carry (no year, extension tags off) is named in
+    // the log with the record it belongs to.
+    void SchrijfDatum(int level, std::uint32_t datum)
+    {
+        if (!m_schrijver->SchrijfDatum(level, datum)) DatumWeggelaten(datum);
+    }
+    void SchrijfPeriode(int level, std::uint32_t van, std::uint32_t tot)
+    {
+        if (!m_schrijver->SchrijfPeriode(level, van, tot)) DatumWeggelaten(van != 0 ? van : tot);
+    }
+    // The record being written, for the log: 'I' or 'F' and its number.
+    char recordSoort = 0;
+    std::uint32_t recordNummer = 0;
     // A text of a store prepared for output (protected passages and folder
     // macros), made once per store and number in a run; empty when absent.
     const QString& Tekst(stwf store, std::uint32_t nummer);
@@ -324,6 +340,7 @@ public:
     // named once in the log; the run's last log line gives their number.
     std::set<QString> nietGekopieerd;
     void Log(const QString& regel);
+    void DatumWeggelaten(std::uint32_t datum);
     GedcomGezinnen gezinnen; // families met, by relation number
     // Whether the person is in the display order of the tree's person list (the
     // persons the run writes, before the privacy decision). Made once per run

@@ -8,6 +8,7 @@
 
 #include "gedcom/GedcomSchrijvers.h"
 
+#include "base/Translate.h"
 #include "dates/DateOrder.h"
 #include "gedcom/GedcomExportLezer.h"
 #include "tree/Stamboom.h"
@@ -45,6 +46,43 @@ const char* PediRegel(std::int32_t subsoort)
     default:
         return nullptr;
     }
+}
+
+// The slot the person takes in a family that holds him in neither: the one
+// kept for him, else his own by sex when free and kept for no one, else (with
+// ookAnder) the other one likewise; none when no slot is free.
+std::uint32_t* VrijePlek(GedcomExportGezin& g, std::uint32_t nummer, bool vrouw, bool ookAnder)
+{
+    if (g.voorMan == nummer) return g.man == 0 ? &g.man : nullptr;
+    if (g.voorVrouw == nummer) return g.vrouw == 0 ? &g.vrouw : nullptr;
+    const auto vrij = [&g](std::uint32_t* plek) {
+        return *plek == 0 && (plek == &g.man ? g.voorMan : g.voorVrouw) == 0;
+    };
+    std::uint32_t* eigen = vrouw ? &g.vrouw : &g.man;
+    std::uint32_t* ander = vrouw ? &g.man : &g.vrouw;
+    if (vrij(eigen)) return eigen;
+    if (ookAnder && vrij(ander)) return ander;
+    return nullptr;
+}
+
+// Whether the adoptive parent is the family's HUSB, made sure of: the slots
+// the two parents hold, or were kept for them, decide; else the adoptive
+// parent's sex. The slots still free are kept for the two, so the order in
+// which the persons are written does not turn the side round.
+bool AdoptantIsMan(const Stamboom& boom, GedcomExportGezin& g, std::uint32_t adoptant, std::uint32_t ander)
+{
+    bool man;
+    if (g.man == adoptant || g.vrouw == ander || g.voorMan == adoptant || g.voorVrouw == ander) {
+        man = true;
+    } else if (g.vrouw == adoptant || g.man == ander || g.voorVrouw == adoptant || g.voorMan == ander) {
+        man = false;
+    } else {
+        const auto p = boom.Personenlijst().Find(adoptant);
+        man = !(p && p->Persoon.Geslacht == GeslachtVrouw);
+    }
+    if (g.man == 0 && g.voorMan == 0) g.voorMan = man ? adoptant : ander;
+    if (g.vrouw == 0 && g.voorVrouw == 0) g.voorVrouw = man ? ander : adoptant;
+    return man;
 }
 
 const char* TypeRegel(std::uint16_t vorm)
@@ -167,8 +205,6 @@ void SchrijfPersoonGezinnen(GedcomExport& run, const PERSOON_REC& persoon)
     if (nummer == 0) return;
     // Female goes to the wife's slot, male and not given to the husband's.
     const bool vrouw = p.Geslacht == GeslachtVrouw;
-    const auto eigen = [vrouw](GedcomExportGezin& g) -> std::uint32_t& { return vrouw ? g.vrouw : g.man; };
-    const auto ander = [vrouw](GedcomExportGezin& g) -> std::uint32_t& { return vrouw ? g.man : g.vrouw; };
 
     // The entries of one type whose other person the tree's relation list
     // holds (GeefPersoon keeps its number), in index order.
@@ -226,12 +262,9 @@ void SchrijfPersoonGezinnen(GedcomExport& run, const PERSOON_REC& persoon)
         // Once per family; never over a slot another person holds, so every
         // FAMS line has the person in its family.
         if (gezin.man == nummer || gezin.vrouw == nummer) continue;
-        if (eigen(gezin) == 0)
-            eigen(gezin) = nummer;
-        else if (ander(gezin) == 0)
-            ander(gezin) = nummer;
-        else
-            continue;
+        std::uint32_t* plek = VrijePlek(gezin, nummer, vrouw, true);
+        if (!plek) continue;
+        *plek = nummer;
         gezin.zekerheid = r.Zekerheid;
         run.SchrijfRegel(1, Verwijzing("1 FAMS @F", relatie).View(), false);
     }
@@ -242,8 +275,10 @@ void SchrijfPersoonGezinnen(GedcomExport& run, const PERSOON_REC& persoon)
         const std::uint32_t relatie = r.RelatieCode;
         if (relatie == 0 || !run.InLijst(r.AnderePersoon)) continue;
         GedcomExportGezin& gezin = Gezin(run, relatie);
-        if (eigen(gezin) == 0 && ander(gezin) != nummer) {
-            eigen(gezin) = nummer;
+        std::uint32_t* plek =
+            gezin.man == nummer || gezin.vrouw == nummer ? nullptr : VrijePlek(gezin, nummer, vrouw, false);
+        if (plek) {
+            *plek = nummer;
             run.SchrijfRegel(1, Verwijzing("1 FAMS @F", relatie).View(), false);
         }
         // The side is the slot the person holds (two partners of one sex hold
@@ -264,27 +299,56 @@ void SchrijfPersoonGezinnen(GedcomExport& run, const PERSOON_REC& persoon)
     for (const std::uint32_t relatie : eenPartner) {
         GedcomExportGezin& gezin = Gezin(run, relatie);
         if (gezin.man == nummer || gezin.vrouw == nummer) continue;
-        if (eigen(gezin) == 0)
-            eigen(gezin) = nummer;
-        else if (ander(gezin) == 0)
-            ander(gezin) = nummer;
-        else
-            continue;
+        std::uint32_t* plek = VrijePlek(gezin, nummer, vrouw, true);
+        if (!plek) continue;
+        *plek = nummer;
         run.SchrijfRegel(1, Verwijzing("1 FAMS @F", relatie).View(), false);
     }
 
-    // Parents, in stored order: one FAMC line per family, the pedigree of its
-    // first entry.
+    // Parents, in stored order: one FAMC line per family. Its pedigree word
+    // speaks for the link to the whole family, so when the two parents of one
+    // family differ in kind, an adoption by one of them goes first as an ADOP
+    // event naming that parent's side (the reader lets the first kind given
+    // for a link stand) and the FAMC line carries the other parent's kind.
+    // Two kinds of which neither is an adoption have no form in the file.
+    const auto ouder = [&run, &lezer](const RELATIE_IDX& e) {
+        return run.InLijst(e.AnderePersoon) && lezer.Getoond(e.AnderePersoon);
+    };
     std::vector<std::uint32_t>& gezien = lezer.gezien;
     gezien.clear();
-    for (const RELATIE_IDX& r : alle) {
+    for (std::size_t i = 0; i < alle.size(); ++i) {
+        const RELATIE_IDX& r = alle[i];
         const std::uint32_t relatie = r.RelatieCode;
         if (r.Type != RelatieOuder || relatie == 0) continue;
         if (std::find(gezien.begin(), gezien.end(), relatie) != gezien.end()) continue;
-        if (!run.InLijst(r.AnderePersoon) || !lezer.Getoond(r.AnderePersoon)) continue;
+        if (!ouder(r)) continue;
         gezien.push_back(relatie);
+        const RELATIE_IDX* tweede = nullptr;
+        for (std::size_t j = i + 1; j < alle.size() && !tweede; ++j)
+            if (alle[j].Type == RelatieOuder && alle[j].RelatieCode == relatie &&
+                alle[j].AnderePersoon != r.AnderePersoon && ouder(alle[j]))
+                tweede = &alle[j];
+        std::int32_t soort = r.Subsoort;
+        if (tweede && tweede->Subsoort != r.Subsoort) {
+            const bool eersteAdoptief = r.Subsoort == SubsoortAdoptie;
+            if (eersteAdoptief || tweede->Subsoort == SubsoortAdoptie) {
+                const RELATIE_IDX& adoptant = eersteAdoptief ? r : *tweede;
+                const RELATIE_IDX& overig = eersteAdoptief ? *tweede : r;
+                const bool man = AdoptantIsMan(boom, Gezin(run, relatie), adoptant.AnderePersoon,
+                                               overig.AnderePersoon);
+                run.SchrijfRegel(1, "1 ADOP");
+                run.SchrijfRegel(2, Verwijzing("2 FAMC @F", relatie).View(), false);
+                run.SchrijfRegel(3, man ? "3 ADOP HUSB" : "3 ADOP WIFE");
+                soort = overig.Subsoort;
+            } else {
+                run.Log(Vertaal(QStringLiteral("Ouders van persoon ")) + QString::number(nummer) +
+                        Vertaal(QStringLiteral(" in gezin F")) + QString::number(relatie) +
+                        Vertaal(QStringLiteral(" verschillen in soort; GEDCOM kent één soort per gezin, "
+                                               "geschreven is die van de eerste ouder")));
+            }
+        }
         run.SchrijfRegel(1, Verwijzing("1 FAMC @F", relatie).View(), false);
-        if (const char* pedi = PediRegel(r.Subsoort)) run.SchrijfRegel(2, pedi);
+        if (const char* pedi = PediRegel(soort)) run.SchrijfRegel(2, pedi);
     }
 }
 
@@ -293,6 +357,8 @@ bool SchrijfGezin(GedcomExport& run, std::uint32_t man, std::uint32_t vrouw, std
 {
     if (man == 0 && vrouw == 0) return false;
     run.SchrijfRegel(0, Verwijzing("0 @F", relatie, "@ FAM").View(), false);
+    run.recordSoort = 'F';
+    run.recordNummer = relatie;
     if (man != 0) run.SchrijfRegel(1, Verwijzing("1 HUSB @I", Stamboom::ExportNummer(man)).View(), false);
     if (vrouw != 0) run.SchrijfRegel(1, Verwijzing("1 WIFE @I", Stamboom::ExportNummer(vrouw)).View(), false);
     if (run.voorkeuren.ExportNonStandardTags && zekerheid != 0)

@@ -432,6 +432,8 @@ void Indi::Schrijf(const PERSOON_REC& record)
 
     m_run.SchrijfRegel(0, Regeltekst().Tekst("0 @I").Getal(Stamboom::ExportNummer(p.Nummer)).Tekst("@ INDI").View(),
                        false);
+    m_run.recordSoort = 'I';
+    m_run.recordNummer = Stamboom::ExportNummer(p.Nummer);
     Getal(1, "1 RIN ", p.Nummer, true);
     if (v.ExportCode && Aanwezig(stwf::Code, p.Code)) {
         Regel(1, "1 REFN ", T(stwf::Code, p.Code));

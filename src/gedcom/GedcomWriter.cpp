@@ -777,37 +777,40 @@ void GedcomWriter::WriteDateLine(int level, const char* tag, const char16_t* fir
     if (!KorteRegel(line.text, line.size, false)) SplitsRegel(level, QStringView(line.text, line.size));
 }
 
-void GedcomWriter::SchrijfDatum(int level, std::uint32_t date)
+bool GedcomWriter::SchrijfDatum(int level, std::uint32_t date)
 {
-    WriteDate(level, date, " DATE ", " _DATE ");
+    return WriteDate(level, date, " DATE ", " _DATE ");
 }
 
-void GedcomWriter::WriteDate(int level, std::uint32_t date, const char* dateTag, const char* ownTag)
+bool GedcomWriter::WriteDate(int level, std::uint32_t date, const char* dateTag, const char* ownTag)
 {
-    if (date == 0) return;
+    if (date == 0) return true;
     char16_t text[48];
     int n = DateText(date, DatumModus::Standaard, text);
     if (n >= 0) {
         WriteDateLine(level, dateTag, text, n);
-        return;
+        return true;
     }
     n = DateText(date, DatumModus::Genormaliseerd, text);
-    if (n >= 0) WriteDateLine(level, dateTag, text, n);
+    const bool genormaliseerd = n >= 0;
+    if (genormaliseerd) WriteDateLine(level, dateTag, text, n);
     if (exportNonStandardTags) {
         n = DateText(date, DatumModus::Eigen, text);
         WriteDateLine(level, ownTag, text, n);
+        return true;
     }
+    return genormaliseerd;
 }
 
-void GedcomWriter::SchrijfPeriode(int level, std::uint32_t from, std::uint32_t to)
+bool GedcomWriter::SchrijfPeriode(int level, std::uint32_t from, std::uint32_t to)
 {
-    if (from == 0 && to == 0) return;
+    if (from == 0 && to == 0) return true;
     if (to == 0) return WriteDate(level, from, " DATE FROM ", " _DATE FROM ");
     if (from == 0) return WriteDate(level, to, " DATE TO ", " _DATE TO ");
     const bool same = from == to;
     char16_t f[48], t[48];
     for (const DatumModus modus : {DatumModus::Standaard, DatumModus::Genormaliseerd, DatumModus::Eigen}) {
-        if (modus == DatumModus::Eigen && !exportNonStandardTags) return;
+        if (modus == DatumModus::Eigen && !exportNonStandardTags) return false;
         const int nf = DateText(from, modus, f);
         const int nt = DateText(to, modus, t);
         if (nf < 0 || nt < 0) continue;
@@ -816,6 +819,7 @@ void GedcomWriter::SchrijfPeriode(int level, std::uint32_t from, std::uint32_t t
             WriteDateLine(level, own ? " _DATE " : " DATE ", f, nf);
         else
             WriteDateLine(level, own ? " _DATE FROM " : " DATE FROM ", f, nf, t, nt);
-        return;
+        return true;
     }
+    return false;
 }

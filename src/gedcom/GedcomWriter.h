@@ -68,10 +68,11 @@ public:
     // mode cannot give it.
     static bool DatumTekst(std::uint32_t date, DatumModus modus, QString& text);
     // The DATE line of a date, with a _DATE line when the date has parts GEDCOM
-    // cannot write; nothing for 0.
-    void SchrijfDatum(int level, std::uint32_t date);
-    // The DATE line of a period (FROM … TO …).
-    void SchrijfPeriode(int level, std::uint32_t from, std::uint32_t to);
+    // cannot write; nothing for 0. False when a date was given and no line
+    // was written (a date without its year while extension tags are off).
+    bool SchrijfDatum(int level, std::uint32_t date);
+    // The DATE line of a period (FROM … TO …); false as SchrijfDatum.
+    bool SchrijfPeriode(int level, std::uint32_t from, std::uint32_t to);
 
     // Hands the buffer to the sink; false when the sink has failed at any time.
     bool Flush();
@@ -88,7 +89,7 @@ private:
     void WriteOutputLine(QStringView prefix, QStringView text);
     void WriteDateLine(int level, const char* tag, const char16_t* first, int firstSize,
                        const char16_t* second = nullptr, int secondSize = 0);
-    void WriteDate(int level, std::uint32_t date, const char* dateTag, const char* ownTag);
+    bool WriteDate(int level, std::uint32_t date, const char* dateTag, const char* ownTag);
 
     int m_set;
     Sink m_sink;

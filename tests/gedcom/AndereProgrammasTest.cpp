@@ -10,6 +10,7 @@
 #include "gedcom/GedcomTelling.h"
 
 #include "GedcomBoomImport.h"
+#include "dates/objDate.h"
 #include "support/QtPrinters.h"
 #include "tree/nsStamboomSettings.h"
 
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -48,9 +50,11 @@ protected:
         uit.versie = QStringLiteral("1.0");
         uit.gebruiker = {};
         GedcomSchrijven::ZetProgrammaSchrijvers(uit.schrijvers);
+        uit.voorkeuren.ExportNonStandardTags = extensies;
         QStringList fouten;
         uit.onFout = [&fouten](const QString& m) { fouten.append(m); };
-        uit.onLog = [](const QString&) {};
+        exportLog.clear();
+        uit.onLog = [this](const QString& m) { exportLog.append(m); };
         uit.onVraag = [](const QString&, int) { return true; };
         exportPad = dir.FilePath(QStringLiteral("uit/export%1.ged").arg(++m_export));
         EXPECT_EQ(uit.SchrijfBestand(exportPad), GedcomExport::Uitkomst::Gereed)
@@ -101,6 +105,8 @@ protected:
     }
 
     QString exportPad;
+    bool extensies = true;  // extension tags in the export
+    QStringList exportLog;  // the log lines of the last export
 
 private:
     int m_export = 0;
@@ -182,7 +188,11 @@ TEST_F(AndereProgrammasTest, SurnameWithoutPrefixSplitIsTakenWhole)
 // (one adopted by PEDI, one by an ADOP event), F2 a couple with "DIV N", F3 a
 // wife alone with a marriage and a note, F4 a father alone with a foster
 // child and a note, F5 a child without parents, F6 a couple without any
-// marriage line, F7 a couple with "MARR Y".
+// marriage line, F7 a couple with "MARR Y", F8 a couple whose child the
+// husband adopted (ADOP HUSB), F9 two mothers of whom the one of the second
+// WIFE line (the family's first partner) adopted the child (ADOP HUSB,
+// after the child's FAMC line). The export writes both children before
+// their parents, and the adoptive mother after the other one.
 class AndereGezinnenTest : public AndereProgrammasTest
 {
 protected:
@@ -271,6 +281,39 @@ TEST_F(AndereGezinnenTest, AdoptedChildrenStayInTheirFamily)
     }
 }
 
+// The kind of each parent link, by the names of child and parent.
+TEST_F(AndereGezinnenTest, AdoptionByOneParentKeepsTheOtherLinkAndSurvivesExport)
+{
+    const auto soorten = [this] {
+        std::map<QString, std::int32_t> uit;
+        const std::uint32_t n = boom->Personenlijst().SortedCount();
+        for (std::uint32_t p = 1; p <= n; ++p)
+            for (const RELATIE_IDX& e : Relaties(p, RelatieOuder))
+                uit[Naam(p) + QStringLiteral(" <- ") + Naam(e.AnderePersoon)] = e.Subsoort;
+        return uit;
+    };
+    const std::map<QString, std::int32_t> verwacht = {
+        {QStringLiteral("Aart||Aalders <- Gerrit||Zwart"), SubsoortAdoptie},
+        {QStringLiteral("Aart||Aalders <- Wilhelmina||Zwart"), SubsoortBiologisch},
+        {QStringLiteral("Bart||Aalders <- Sanne||Ziel"), SubsoortBiologisch},
+        {QStringLiteral("Bart||Aalders <- Roos||Zuur"), SubsoortAdoptie},
+    };
+    for (int ronde = 0; ronde < 2; ++ronde) {
+        const std::map<QString, std::int32_t> nu = soorten();
+        for (const auto& [link, soort] : verwacht) {
+            const auto it = nu.find(link);
+            ASSERT_NE(it, nu.end()) << link.toStdString() << " round " << ronde;
+            EXPECT_EQ(it->second, soort) << link.toStdString() << " round " << ronde;
+        }
+        // Each one-parent adoption is an ADOP event naming that parent's
+        // side; the family line says nothing of adoption.
+        const QString tekst = Exporteer();
+        EXPECT_EQ(tekst.count(QStringLiteral("\n3 ADOP HUSB\n")) + tekst.count(QStringLiteral("\n3 ADOP WIFE\n")), 2)
+            << tekst.toStdString();
+        ASSERT_TRUE(ImporteerBestand(exportPad)) << Log();
+    }
+}
+
 TEST_F(AndereGezinnenTest, OnlyCouplesWithAMarriageAreMarried)
 {
     EXPECT_EQ(Record(3, 8).Relatievorm, RelatievormOnbekend); // F6: no marriage line
@@ -294,10 +337,74 @@ TEST_F(AndereProgrammasTest, AdoptionByOneParent)
     EXPECT_TRUE(Overslag().isEmpty()) << Overslag().join(u'\n').toStdString();
 }
 
+// ---------------------------------------------------------------- dates without a year
+
+// A day and month without a year ("28 OCT") is kept on import. The export's
+// own form writes its year as 16381 on a _DATE line, which reads back as the
+// same date and is not listed; without extension tags the file has no form
+// for it, and the export's log names the date and its record.
+TEST_F(AndereProgrammasTest, DayAndMonthWithoutYearComeBackOrAreLogged)
+{
+    ASSERT_TRUE(Importeer(QStringLiteral("0 @I1@ INDI\n1 NAME Piet /Puk/\n1 BIRT\n2 DATE 28 OCT\n"))) << Log();
+    const std::uint32_t gelezen = Persoon(1).GeboorteDatum;
+    const objDate d(gelezen);
+    ASSERT_EQ(d.DayField(), 28u);
+    ASSERT_EQ(d.MonthField(), 10u);
+    ASSERT_EQ(d.YearField(), objDate::YearUnknown);
+
+    const QString met = Exporteer();
+    EXPECT_TRUE(met.contains(QStringLiteral("\n2 _DATE 28 OCT 16381\n"))) << met.toStdString();
+    EXPECT_FALSE(met.contains(QStringLiteral("\n2 DATE "))) << met.toStdString();
+    const QString metPad = exportPad;
+
+    extensies = false;
+    const QString zonder = Exporteer();
+    EXPECT_FALSE(zonder.contains(QStringLiteral("\n2 DATE ")) || zonder.contains(QStringLiteral("_DATE")))
+        << zonder.toStdString();
+    ASSERT_EQ(exportLog.size(), 1) << exportLog.join(u'\n').toStdString();
+    EXPECT_TRUE(exportLog.front().contains(QStringLiteral("niet geschreven (@I1@)")))
+        << exportLog.front().toStdString();
+    EXPECT_FALSE(objDate(gelezen).Text().isEmpty());
+    EXPECT_TRUE(exportLog.front().contains(objDate(gelezen).Text())) << exportLog.front().toStdString();
+
+    ASSERT_TRUE(ImporteerBestand(metPad)) << Log();
+    EXPECT_EQ(Persoon(1).GeboorteDatum, gelezen);
+    const QStringList overslag = Overslag();
+    EXPECT_TRUE(std::all_of(overslag.begin(), overslag.end(), [](const QString& r) {
+        return r.contains(QStringLiteral("\tINDI.RIN\t"));
+    })) << overslag.join(u'\n').toStdString();
+}
+
+// The own form's year markers read back exactly; other years past the
+// largest are not a date's year and are listed.
+TEST(GedcomJaarMarkering, ReadsBackAsMarked)
+{
+    const struct
+    {
+        const char* tekst;
+        std::uint32_t jaar;
+        bool exact;
+    } gevallen[] = {
+        {"28 OCT 16381", objDate::YearUnknown, true},
+        {"OCT 16381", objDate::YearUnknown, true},
+        {"5 MAR 16382", objDate::YearAbsent, true},
+        {"28 OCT 16383", objDate::YearUnknown, false},
+        {"28 OCT 16380", 16380u, true},
+    };
+    for (const auto& g : gevallen) {
+        std::uint32_t d1 = 0, d2 = 0;
+        bool exact = true;
+        Gedcom::ParseDateRange(QString::fromLatin1(g.tekst), d1, d2, exact);
+        EXPECT_EQ(objDate(d1).YearField(), g.jaar) << g.tekst;
+        EXPECT_EQ(exact, g.exact) << g.tekst;
+    }
+}
+
 // ---------------------------------------------------------------- round trip
 
-// Import, export, import: persons, families, their events and notes, names
-// and titles are the same after the second import.
+// Import, export, import: persons, families, their events and notes, names,
+// titles, the dates of birth, baptism, death and burial, and the kind of each
+// parent link are the same after the second import.
 class RondgangAndereTest : public AndereProgrammasTest, public ::testing::WithParamInterface<const char*>
 {
 };
@@ -310,7 +417,10 @@ TEST_P(RondgangAndereTest, ExportAndImportKeepEverything)
         QStringList namen, soorten;
         const std::uint32_t n = boom->Personenlijst().SortedCount();
         for (std::uint32_t p = 1; p <= n; ++p) {
-            namen.append(Naam(p) + u'|' + Titels(p).join(u','));
+            const PERSOON pers = Persoon(p);
+            namen.append(Naam(p) + u'|' + Titels(p).join(u',') + u'|' + QString::number(pers.GeboorteDatum) +
+                         u'|' + QString::number(pers.DoopDatum) + u'|' + QString::number(pers.OverlijdensDatum) +
+                         u'|' + QString::number(pers.BegraafDatum));
             for (const RELATIE_IDX& e : Relaties(p, RelatieOuder))
                 soorten.append(Naam(p) + QStringLiteral(" <- ") + Naam(e.AnderePersoon) +
                                QStringLiteral(": ") + QString::number(e.Subsoort));
@@ -339,7 +449,8 @@ TEST_P(RondgangAndereTest, ExportAndImportKeepEverything)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bestanden, RondgangAndereTest,
-                         ::testing::Values("andere-namen.ged", "andere-gezinnen.ged", "andere-feiten.ged"));
+                         ::testing::Values("andere-namen.ged", "andere-gezinnen.ged", "andere-feiten.ged",
+                                           "andere-datums.ged"));
 
 // ---------------------------------------------------------------- every line accounted for
 
