@@ -11,6 +11,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileLock.h"
+#include "platform/FileStatus.h"
 #include "platform/FileStream.h"
 #include "platform/GehoudenMap.h"
 #include "platform/StwError.h"
@@ -32,7 +33,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sys/stat.h>
 
 namespace oude_boom {
 
@@ -164,8 +164,7 @@ void RuimOudeMappenOp(const QString& map, const QString& naam, ConversieLog& log
     for (const QString& n : namen) {
         if (!n.startsWith(prefix) || n.size() != prefix.size() + 6) continue;
         const QString pad = QDir(plek).filePath(n);
-        struct stat st;
-        if (::lstat(QFile::encodeName(pad).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+        if (!FileStatusNoFollow(pad).IsFolder()) continue;
         if (FindLockedFileInFolder(pad)) continue;
         try {
             GehoudenMap ouder(plek, true);

@@ -1,24 +1,22 @@
 #include "filemaint/HerstelMarkering.h"
 
+#include "platform/FileStatus.h"
 #include "platform/FileStream.h"
 #include "platform/GehoudenMap.h"
 #include "platform/StwError.h"
 
 #include <QString>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 namespace herstel_markering {
 
 void Schrijf(const GehoudenMap& map, const char* naam, const QByteArray& inhoud)
 {
     const QString marker = QString::fromLatin1(naam);
-    struct stat st;
-    if (::fstatat(map.Handle(), naam, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    const StwFileStatus st = FileStatusAtNoFollow(map.Handle(), marker);
+    if (st.Exists()) {
         // A marker left by a killed run was dealt with when the tree was
         // opened; a file still here is this tree's own.
-        if (!S_ISREG(st.st_mode))
+        if (!st.IsRegular())
             throw StwError(map.PadVan(marker) + QStringLiteral(" is geen gewoon bestand"));
         return;
     }

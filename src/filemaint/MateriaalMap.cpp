@@ -1,6 +1,7 @@
 #include "filemaint/MateriaalMap.h"
 
 #include "base/PathTools.h"
+#include "platform/Descriptor.h"
 #include "platform/FileSystem.h"
 #include "platform/ZipArchief.h"
 
@@ -22,18 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct Fd
-{
-    int fd = -1;
-    explicit Fd(int f) : fd(f) {}
-    ~Fd()
-    {
-        if (fd >= 0) ::close(fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-};
 
 // The case-folded name: ASCII letters made small without a copy of the rule,
 // any other name as QString::toCaseFolded gives it.
@@ -93,8 +82,8 @@ void MateriaalMap::Lees(const QString& map, const std::function<bool()>& stoppen
     if (!m_echteMap.endsWith(u'/')) m_echteMap += u'/';
 
     // The folder the user chose may be reached through a link; nothing below it is.
-    Fd fd(::open(QFile::encodeName(m_map).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.fd < 0) {
+    StwFd fd(::open(QFile::encodeName(m_map).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Get() < 0) {
         m_onleesbaar << QString();
         return;
     }
@@ -106,8 +95,8 @@ void MateriaalMap::Lees(const QString& map, const std::function<bool()>& stoppen
     m_tekens.reserve(verwacht * 24);
     m_opPlek.reserve(verwacht * 5);
     std::set<std::pair<std::uint64_t, std::uint64_t>> gezien;
-    LeesMap(fd.fd, QString(), 0, -1, gezien, stoppen);
-    m_mapFd = std::shared_ptr<const int>(new int(::fcntl(fd.fd, F_DUPFD_CLOEXEC, 0)), [](const int* f) {
+    LeesMap(fd.Get(), QString(), 0, -1, gezien, stoppen);
+    m_mapFd = std::shared_ptr<const int>(new int(::fcntl(fd.Get(), F_DUPFD_CLOEXEC, 0)), [](const int* f) {
         if (*f >= 0) ::close(*f);
         delete f;
     });
@@ -208,12 +197,12 @@ void MateriaalMap::LeesMap(int fd, const QString& relatief, int diepte, std::int
     }
     for (const Sub& sub : mappen) {
         if (stoppen && stoppen()) break;
-        Fd kind(::openat(fd, sub.naam.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (kind.fd < 0) {
+        StwFd kind(::openat(fd, sub.naam.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (kind.Get() < 0) {
             m_onleesbaar << subPad(sub);
             continue;
         }
-        LeesMap(kind.fd, subPad(sub), diepte + 1, sub.ingang, gezien, stoppen);
+        LeesMap(kind.Get(), subPad(sub), diepte + 1, sub.ingang, gezien, stoppen);
     }
     m_mappen[mapNummer].einde = static_cast<std::uint32_t>(m_mappen.size());
 }

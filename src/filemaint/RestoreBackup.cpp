@@ -6,6 +6,7 @@
 #include "base/Translate.h"
 #include "base/nsStirwen.h"
 #include "platform/FileAttributes.h"
+#include "platform/FileStatus.h"
 #include "platform/FileSystem.h"
 #include "platform/GehoudenMap.h"
 #include "platform/StwError.h"
@@ -16,8 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <sys/stat.h>
 
 namespace Terugzetten {
 
@@ -182,8 +181,8 @@ std::optional<quint64> Bestandssysteem(const QString& pad)
     if (pad.isEmpty()) return std::nullopt;
     QString probe = QFileInfo(pad).absoluteFilePath();
     for (;;) {
-        struct stat st;
-        if (::stat(QFile::encodeName(probe).constData(), &st) == 0) return static_cast<quint64>(st.st_dev);
+        const StwFileStatus st = FileStatusFollow(probe);
+        if (st.Exists()) return st.device;
         const QString ouder = QFileInfo(probe).path();
         if (ouder.isEmpty() || ouder == probe) return std::nullopt;
         probe = ouder;

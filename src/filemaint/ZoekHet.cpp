@@ -3,6 +3,7 @@
 #include "base/DeveloperLog.h"
 #include "base/StwVersion.h"
 #include "base/Translate.h"
+#include "platform/Descriptor.h"
 #include "platform/FileSystem.h"
 #include "platform/StwError.h"
 #include "platform/VersionMarker.h"
@@ -91,18 +92,6 @@ QString Suffix(const QString& naam)
     return punt < 0 ? QString() : naam.mid(punt);
 }
 
-struct Fd
-{
-    int fd = -1;
-    explicit Fd(int f) : fd(f) {}
-    ~Fd()
-    {
-        if (fd >= 0) ::close(fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-};
-
 // Opens a regular file below the folder for reading, never through a link.
 int OpenBestand(int dirFd, const QString& naam, struct stat* st)
 {
@@ -176,12 +165,12 @@ void Log(const QString& label, const QString& tekst)
 std::pair<qint64, std::uint32_t> OudePersonen(int dirFd, const QString& persoonbestand)
 {
     for (const char* genealogie : {"Genealogie", "genealogie"}) {
-        Fd map(::openat(dirFd, genealogie, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (map.fd < 0) continue;
+        StwFd map(::openat(dirFd, genealogie, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (map.Get() < 0) continue;
         struct stat st;
-        Fd f(OpenBestand(map.fd, persoonbestand, &st));
-        if (f.fd < 0) return {0, 0};
-        const QByteArray kop = LeesKop(f.fd, 20);
+        StwFd f(OpenBestand(map.Get(), persoonbestand, &st));
+        if (f.Get() < 0) return {0, 0};
+        const QByteArray kop = LeesKop(f.Get(), 20);
         const std::uint32_t lengte = Woord(kop, 8);
         const qint64 grootte = st.st_size;
         if (lengte == 0 || grootte < 20) return {grootte, 0};
@@ -354,14 +343,14 @@ void ZoekHet::Voeruit()
     try {
         for (const QString& map : m_keuze.mappen) {
             if (m_stop.load()) break;
-            Fd fd(::open(QFile::encodeName(map).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            if (fd.fd < 0) {
+            StwFd fd(::open(QFile::encodeName(map).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (fd.Get() < 0) {
                 Log(QStringLiteral("ZoekHet::Execute"),
                     QStringLiteral("Kan map niet lezen: ") + map + QStringLiteral(" (") +
                         QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')'));
                 continue;
             }
-            ZoekMap(fd.fd, map);
+            ZoekMap(fd.Get(), map);
         }
     } catch (const std::exception& e) {
         DeveloperLogException(QStringLiteral("ZoekHet::Execute"), e);
@@ -433,15 +422,15 @@ void ZoekHet::ZoekMap(int dirFd, const QString& map)
         if (!e.map || e.naam.startsWith(QLatin1Char('.'))) continue;
         const QString sub = Pad(map, e.naam);
         if (IsSysteemmap(sub)) continue;
-        Fd fd(::openat(dirFd, QFile::encodeName(e.naam).constData(),
+        StwFd fd(::openat(dirFd, QFile::encodeName(e.naam).constData(),
                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (fd.fd < 0) {
+        if (fd.Get() < 0) {
             Log(QStringLiteral("ZoekHet::Execute"),
                 QStringLiteral("Kan map niet lezen: ") + sub + QStringLiteral(" (") +
                     QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')'));
             continue;
         }
-        ZoekMap(fd.fd, sub);
+        ZoekMap(fd.Get(), sub);
     }
 }
 
@@ -456,14 +445,14 @@ void ZoekHet::Programma(const QString& naam, const QString& map)
 void ZoekHet::LeesStamboom(int dirFd, const QString& naam, const QString& map)
 {
     struct stat st;
-    Fd fd(OpenBestand(dirFd, naam, &st));
-    if (fd.fd < 0) {
+    StwFd fd(OpenBestand(dirFd, naam, &st));
+    if (fd.Get() < 0) {
         Log(QStringLiteral("ZoekHet::Execute"),
             QStringLiteral("Kan bestand niet lezen: ") + Pad(map, naam) + QStringLiteral(" (") +
                 QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')'));
         return;
     }
-    const QByteArray kop = LeesKop(fd.fd, kKop);
+    const QByteArray kop = LeesKop(fd.Get(), kKop);
     if (!IsStamboomWoord(Woord(kop, 0))) return;
     const StwVersion v = VersieUitKop(kop);
     qint64 grootte = 0;
@@ -477,7 +466,7 @@ void ZoekHet::LeesStamboom(int dirFd, const QString& naam, const QString& map)
         break;
     case Laag::Container:
         // A damaged container counts nobody: its row says "Fout".
-        if (LedentabelKlopt(fd.fd, Woord(kop, 0), st.st_size)) {
+        if (LedentabelKlopt(fd.Get(), Woord(kop, 0), st.st_size)) {
             grootte = st.st_size;
             aantal = Woord(kop, kAantalPersonen);
         }

@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "platform/CodePage.h"
+#include "platform/FileStatus.h"
 #include "platform/FileStream.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileSystem.h"
@@ -16,8 +17,6 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
-
-#include <sys/stat.h>
 
 namespace PakketInstallatie {
 
@@ -48,9 +47,9 @@ QString Willekeurig()
 // What lies at the path, without following a link: 0 nothing, 1 folder, 2 other.
 int Soort(const QString& pad)
 {
-    struct stat st;
-    if (::lstat(QFile::encodeName(pad).constData(), &st) != 0) return 0;
-    return S_ISDIR(st.st_mode) ? 1 : 2;
+    const StwFileStatus st = FileStatusNoFollow(pad);
+    if (!st.Exists()) return 0;
+    return st.IsFolder() ? 1 : 2;
 }
 
 void PakAllesUit(const ZipLezer& lezer, const QList<int>& entries, const GehoudenMap& doel,

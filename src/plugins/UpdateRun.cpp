@@ -3,6 +3,7 @@
 #include "base/Translate.h"
 #include "base/nsStirwen.h"
 #include "plugins/PakketInstallatie.h"
+#include "platform/FileStatus.h"
 #include "platform/FileSystem.h"
 
 #include <QCoreApplication>
@@ -11,9 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -32,12 +30,12 @@ struct Identiteit
 
 Identiteit IdentiteitVan(const QString& pad)
 {
-    struct stat st{};
+    const StwFileStatus st = FileStatusNoFollow(pad);
     Identiteit id;
-    if (::lstat(QFile::encodeName(pad).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+    if (st.IsRegular()) {
         id.bestaat = true;
-        id.apparaat = st.st_dev;
-        id.inode = st.st_ino;
+        id.apparaat = st.device;
+        id.inode = st.inode;
     }
     return id;
 }
@@ -54,7 +52,7 @@ bool BewaarOud(const QString& exe)
     // A leftover ".exeold" goes first (a link is removed, not followed).
     if ((info.exists() || info.isSymLink()) && !QFile::remove(oud)) return false;
     if (!IdentiteitVan(exe).bestaat) return false;
-    if (::link(QFile::encodeName(exe).constData(), QFile::encodeName(oud).constData()) == 0) return true;
+    if (MakeHardLink(exe, oud)) return true;
     if (QFile::copy(exe, oud)) return true;
     QFile::remove(oud);
     return false;

@@ -4,6 +4,7 @@
 #include "base/libMemory.h"
 #include "base/nsStirwen.h"
 #include "platform/FileAttributes.h"
+#include "platform/FileStatus.h"
 #include "platform/FileSystem.h"
 #include "platform/StwError.h"
 #include "store/StoreFileSupport.h"
@@ -24,8 +25,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-#include <sys/stat.h>
 
 using namespace store_support;
 
@@ -137,13 +136,13 @@ void MemberStream::Release()
 
 MemberStream::DiskStamp MemberStream::StampOf(const QString& path)
 {
-    struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    const StwFileStatus st = FileStatusNoFollow(path);
+    if (!st.IsRegular()) return {};
     DiskStamp stamp;
-    stamp.device = static_cast<std::uint64_t>(st.st_dev);
-    stamp.inode = static_cast<std::uint64_t>(st.st_ino);
-    stamp.length = static_cast<std::int64_t>(st.st_size);
-    stamp.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    stamp.device = st.device;
+    stamp.inode = st.inode;
+    stamp.length = st.size;
+    stamp.modifiedNs = st.modifiedNs;
     return stamp;
 }
 
@@ -279,10 +278,9 @@ bool MemberStream::FlushInPlace(const QString& path)
         // replaced whole.
         StwFileStream out;
         if (!out.TryOpen(path, StwOpenMode::Write)) return FlushImage(path);
-        struct stat st;
         const DiskStamp now = StampOf(path);
-        const bool same = m_disk.length >= 0 && ::fstat(out.NativeHandle(), &st) == 0 && st.st_nlink == 1 &&
-                          static_cast<std::uint64_t>(st.st_ino) == m_disk.inode && now.device == m_disk.device &&
+        const StwFileStatus st = m_disk.length >= 0 ? FileStatusOf(out.NativeHandle()) : StwFileStatus{};
+        const bool same = m_disk.length >= 0 && st.Exists() && st.links == 1 && st.inode == m_disk.inode && now.device == m_disk.device &&
                           now.inode == m_disk.inode && now.length == m_disk.length &&
                           now.modifiedNs == m_disk.modifiedNs;
         if (!same) {

@@ -8,6 +8,7 @@
 #include "base/libMemory.h"
 #include "base/nsStirwen.h"
 #include "platform/FileAttributes.h"
+#include "platform/FileStatus.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "platform/StwError.h"
@@ -17,8 +18,6 @@
 
 #include <QFileInfo>
 #include <QtEndian>
-
-#include <fcntl.h>
 
 #include <algorithm>
 #include <cstring>
@@ -162,10 +161,7 @@ objTxtFile::PackOutcome objTxtFile::PackStore(const std::function<bool(std::uint
             block.clear();
             // The disk starts on each block at once (not waited for), so that
             // the sync at the end waits for little more than the last one.
-            const int fd = out.NativeHandle();
-            if (fd >= 0)
-                static_cast<void>(::sync_file_range(fd, static_cast<off_t>(started),
-                                                    static_cast<off_t>(written - started), SYNC_FILE_RANGE_WRITE));
+            StartWriteBack(out.NativeHandle(), started, written - started);
             started = written;
         };
         const auto put = [&](Header header, const char* text) {

@@ -5,6 +5,7 @@
 #include "base/Translate.h"
 #include "base/nsStirwen.h"
 #include "platform/FileAttributes.h"
+#include "platform/FileStatus.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "platform/StwError.h"
@@ -14,8 +15,6 @@
 
 #include <QFileInfo>
 #include <QtEndian>
-
-#include <fcntl.h>
 
 #include <algorithm>
 #include <cstring>
@@ -37,10 +36,7 @@ constexpr std::uint64_t kSchrijfRun = std::uint64_t{8} << 20;
 void StartSchrijven(StwFileStream& uit, std::uint64_t geschreven, std::uint64_t& aangezet)
 {
     if (geschreven - aangezet < kSchrijfRun) return;
-    const int fd = uit.NativeHandle();
-    if (fd >= 0)
-        static_cast<void>(::sync_file_range(fd, static_cast<off_t>(aangezet),
-                                            static_cast<off_t>(geschreven - aangezet), SYNC_FILE_RANGE_WRITE));
+    StartWriteBack(uit.NativeHandle(), aangezet, geschreven - aangezet);
     aangezet = geschreven;
 }
 

@@ -3,6 +3,7 @@
 #include "base/FileOperations.h"
 #include "base/Log.h"
 #include "platform/FileLock.h"
+#include "platform/FileStatus.h"
 #include "platform/GehoudenMap.h"
 #include "platform/StwError.h"
 #include "platform/TijdelijkeNamen.h"
@@ -13,18 +14,13 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 namespace StamboomResten {
 
 namespace {
 
 bool IsMap(const GehoudenMap& map, const QString& naam)
 {
-    struct stat st;
-    return ::fstatat(map.Handle(), QFile::encodeName(naam).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-           S_ISDIR(st.st_mode);
+    return FileStatusAtNoFollow(map.Handle(), naam).IsFolder();
 }
 
 // A leftover's name: its literal beginning, and the whole name as a pattern.

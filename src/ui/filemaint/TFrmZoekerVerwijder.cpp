@@ -5,6 +5,7 @@
 // delete that fails is reported and its row stays.
 
 #include "base/Translate.h"
+#include "platform/FileStatus.h"
 #include "ui/TdlgQuestion.h"
 #include "ui/filemaint/TFrmZoeker.h"
 
@@ -14,9 +15,6 @@
 #include <QFileInfo>
 #include <QTreeWidget>
 
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -78,12 +76,12 @@ void TFrmZoeker::GebruikPrullenbak(bool aan)
 
 bool TFrmZoeker::VerwijderEnkel(const QString& pad)
 {
-    struct stat st;
-    if (::lstat(QFile::encodeName(pad).constData(), &st) != 0) return errno == ENOENT;
-    if (S_ISDIR(st.st_mode)) return false;
+    const StwFileStatus st = FileStatusNoFollow(pad);
+    if (!st.Exists()) return st.kind == StwFileKind::Missing;
+    if (st.IsFolder()) return false;
     // A link is removed itself; the trash moves the entry, never what it points to.
-    if (!S_ISLNK(st.st_mode) && g_prullenbak && QFile::moveToTrash(pad)) return true;
-    return ::unlink(QFile::encodeName(pad).constData()) == 0;
+    if (st.kind != StwFileKind::Link && g_prullenbak && QFile::moveToTrash(pad)) return true;
+    return UnlinkEntry(pad);
 }
 
 void TFrmZoeker::ListView1KeyDown(int key, Qt::KeyboardModifiers modifiers)
