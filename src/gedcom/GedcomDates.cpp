@@ -419,22 +419,8 @@ bool LaterOfDualYear(Text t, std::u16string& out)
 // as an estimate.
 bool FirstOfAlternatives(Text t, Text& first)
 {
-    const size_t at = [&] {
-        size_t i = 0;
-        while (i < t.size()) {
-            if (!IsLetter(t[i])) {
-                ++i;
-                continue;
-            }
-            size_t j = i;
-            while (j < t.size() && IsLetter(t[j]))
-                ++j;
-            const Text word = t.substr(i, j - i);
-            if (word == u"OR" || word == u"OF") return i;
-            i = j;
-        }
-        return Text::npos;
-    }();
+    size_t end = 0;
+    const size_t at = FindWord(t, {u"OR", u"OF"}, end);
     if (at == Text::npos || at == 0) return false;
     first = Trim(t.substr(0, at));
     return !first.empty();

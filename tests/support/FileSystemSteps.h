@@ -2,7 +2,8 @@
 // The file-system changes of a test's child process, counted, so that a test can
 // kill the child at each change in turn (SIGKILL) and look at what it left.
 //
-// Every call that changes a file on disk passes here. Disarmed they only pass
+// Every call that changes a file on disk passes here (a write only when it goes
+// to a regular file). Disarmed they only pass
 // the call on; armed in the child they count it, and the chosen one kills the
 // process before it reaches the system. The definitions replace the C library's
 // for the whole test binary: include this header in one source file of a binary
@@ -37,7 +38,10 @@ void Step()
 extern "C" {
 ssize_t write(int fd, const void* data, size_t count)
 {
-    Step();
+    // Only a write to a file is a change on disk: writes to pipes, sockets and
+    // the event loop's wake-up handles come and go with timing and change no file.
+    struct stat st;
+    if (stepsArmed.load() && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) Step();
     return ::syscall(SYS_write, fd, data, count);
 }
 ssize_t copy_file_range(int fromFd, off64_t* fromOffset, int toFd, off64_t* toOffset, size_t count,
