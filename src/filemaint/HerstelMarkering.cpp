@@ -1,8 +1,8 @@
 #include "filemaint/HerstelMarkering.h"
 
 #include "platform/FileStatus.h"
-#include "platform/FileStream.h"
 #include "platform/GehoudenMap.h"
+#include "platform/MarkeringSchrijven.h"
 #include "platform/StwError.h"
 
 #include <QString>
@@ -20,22 +20,7 @@ void Schrijf(const GehoudenMap& map, const char* naam, const QByteArray& inhoud)
             throw StwError(map.PadVan(marker) + QStringLiteral(" is geen gewoon bestand"));
         return;
     }
-    StwFileStream uit;
-    const QString tijdelijk = map.OpenTijdelijk(uit);
-    try {
-        uit.Write(inhoud);
-        uit.Sync();
-        uit.Close();
-    } catch (const StwError&) {
-        uit.Close();
-        map.Verwijder(tijdelijk);
-        throw;
-    }
-    if (!map.HernoemNieuw(tijdelijk, marker)) {
-        map.Verwijder(tijdelijk);
-        throw StwError(QStringLiteral("Kan markering niet schrijven: ") + map.PadVan(marker));
-    }
-    if (!map.Sync()) throw StwError(QStringLiteral("Kan markering niet vastleggen: ") + map.PadVan(marker));
+    SchrijfMarkering(map, marker, inhoud);
 }
 
 void Verwijder(const GehoudenMap& map, const char* naam)

@@ -4,6 +4,7 @@
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "platform/GehoudenMap.h"
+#include "platform/MarkeringSchrijven.h"
 #include "platform/StwError.h"
 #include "platform/TijdelijkeNamen.h"
 
@@ -41,23 +42,7 @@ void Schrijf(const QString& werkmap, const QString& kopieNaam, const QStringList
     // A marker of an earlier run was dealt with when the tree was opened.
     if (map.Bestaat(marker) && !map.Verwijder(marker))
         throw StwError(QStringLiteral("Kan markering niet vervangen: ") + map.PadVan(marker));
-    StwFileStream uit;
-    const QString tijdelijk = map.OpenTijdelijk(uit);
-    try {
-        uit.SkipChangeMarks();
-        uit.Write(inhoud);
-        uit.Sync();
-        uit.Close();
-    } catch (const StwError&) {
-        uit.Close();
-        map.Verwijder(tijdelijk);
-        throw;
-    }
-    if (!map.HernoemNieuw(tijdelijk, marker)) {
-        map.Verwijder(tijdelijk);
-        throw StwError(QStringLiteral("Kan markering niet schrijven: ") + map.PadVan(marker));
-    }
-    if (!map.Sync()) throw StwError(QStringLiteral("Kan markering niet vastleggen: ") + map.PadVan(marker));
+    SchrijfMarkering(map, marker, inhoud, true);
 }
 
 bool Verwijder(const QString& werkmap)
