@@ -7,13 +7,12 @@
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "platform/StwError.h"
+#include "platform/StwThread.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 
 #include <mutex>
-
-#include <pthread.h>
 
 namespace {
 
@@ -30,13 +29,6 @@ FileState& State()
     // Never destroyed: workers may still log while static objects are torn down.
     static auto* state = new FileState;
     return *state;
-}
-
-QString ThreadName()
-{
-    char name[64] = {};
-    if (pthread_getname_np(pthread_self(), name, sizeof name) != 0) return QString();
-    return QString::fromUtf8(name);
 }
 
 // With the lock held: opens the file at path for appending; never through a link.
@@ -66,7 +58,7 @@ void MoveAsideLocked(FileState& state)
 void Append(const QString& label, const QString& text)
 {
     QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) +
-                   QStringLiteral(" [") + ThreadName() + QStringLiteral("] ");
+                   QStringLiteral(" [") + CurrentThreadName() + QStringLiteral("] ");
     if (!label.isEmpty()) line += label + QStringLiteral(": ");
     line += text + u'\n';
     const QByteArray bytes = line.toUtf8();

@@ -1,6 +1,7 @@
 #include "base/libMemory.h"
 
 #include "base/DeveloperLog.h"
+#include "platform/MemoryPages.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +13,6 @@
 #include <vector>
 
 #if defined(__linux__)
-#include <sys/mman.h>
 #endif
 
 namespace {
@@ -434,15 +434,9 @@ bool BinarySearch(const void* key, std::int32_t& position, const void* base, std
 
 void AdviseLargePages(void* block, std::size_t bytes)
 {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kLarge = std::uintptr_t(1) << 21;
+    // Only blocks of two large pages or more: a smaller one has no whole
+    // large page to gain once aligned.
+    constexpr std::size_t kLarge = std::size_t(1) << 21;
     if (!block || bytes < 2 * kLarge) return;
-    const auto start = reinterpret_cast<std::uintptr_t>(block);
-    const std::uintptr_t from = (start + kLarge - 1) & ~(kLarge - 1);
-    const std::uintptr_t to = (start + bytes) & ~(kLarge - 1);
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-    (void)block;
-    (void)bytes;
-#endif
+    AdviseHugePages(block, bytes);
 }

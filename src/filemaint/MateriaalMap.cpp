@@ -2,7 +2,9 @@
 
 #include "base/PathTools.h"
 #include "platform/Descriptor.h"
+#include "platform/FileStatus.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderDescriptors.h"
 #include "platform/ZipArchief.h"
 
 #include <QFile>
@@ -10,17 +12,9 @@
 #include <QHashFunctions>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <set>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <linux/openat2.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace {
 
@@ -82,8 +76,8 @@ void MateriaalMap::Lees(const QString& map, const std::function<bool()>& stoppen
     if (!m_echteMap.endsWith(u'/')) m_echteMap += u'/';
 
     // The folder the user chose may be reached through a link; nothing below it is.
-    StwFd fd(::open(QFile::encodeName(m_map).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.Get() < 0) {
+    StwFd fd = OpenFolder(m_map);
+    if (!fd.IsOpen()) {
         m_onleesbaar << QString();
         return;
     }
@@ -96,10 +90,7 @@ void MateriaalMap::Lees(const QString& map, const std::function<bool()>& stoppen
     m_opPlek.reserve(verwacht * 5);
     std::set<std::pair<std::uint64_t, std::uint64_t>> gezien;
     LeesMap(fd.Get(), QString(), 0, -1, gezien, stoppen);
-    m_mapFd = std::shared_ptr<const int>(new int(::fcntl(fd.Get(), F_DUPFD_CLOEXEC, 0)), [](const int* f) {
-        if (*f >= 0) ::close(*f);
-        delete f;
-    });
+    m_mapFd = std::make_shared<const StwFd>(DuplicateDescriptor(fd.Get()));
     MaakTabellen();
 }
 
@@ -107,12 +98,12 @@ void MateriaalMap::LeesMap(int fd, const QString& relatief, int diepte, std::int
                            std::set<std::pair<std::uint64_t, std::uint64_t>>& gezien,
                            const std::function<bool()>& stoppen)
 {
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
+    const StwFileStatus st = FileStatusOf(fd);
+    if (!st.Exists()) {
         m_onleesbaar << relatief;
         return;
     }
-    if (!gezien.insert({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)}).second) return;
+    if (!gezien.insert({st.device, st.inode}).second) return;
 
     const auto mapNummer = static_cast<std::uint32_t>(m_mappen.size());
     m_mappen.push_back({relatief, mapNummer + 1});
@@ -125,66 +116,42 @@ void MateriaalMap::LeesMap(int fd, const QString& relatief, int diepte, std::int
         std::int32_t ingang;
     };
     std::vector<Sub> mappen;
-    bool heel = true;
-    {
-        const int kopie = ::dup(fd);
-        DIR* dir = kopie < 0 ? nullptr : ::fdopendir(kopie);
-        if (!dir) {
-            if (kopie >= 0) ::close(kopie);
-            m_onleesbaar << relatief;
-            return;
+    const FolderRead gelezen = ReadFolderEntries(fd, [&](const char* n, FolderEntryKind soort) {
+        if (stoppen && stoppen()) return false;
+        // The name, in the shared characters: ASCII as it is, any other
+        // name as the file system's encoding gives it.
+        const std::size_t lengte = std::strlen(n);
+        const auto begin = static_cast<std::uint32_t>(m_tekens.size());
+        bool ascii = true;
+        for (std::size_t i = 0; i < lengte && ascii; ++i) ascii = static_cast<unsigned char>(n[i]) < 0x80;
+        if (ascii) {
+            m_tekens.insert(m_tekens.end(), n, n + lengte);
+        } else {
+            const QString naam = QFile::decodeName(QByteArray::fromRawData(n, qsizetype(lengte)));
+            const char16_t* d = reinterpret_cast<const char16_t*>(naam.utf16());
+            m_tekens.insert(m_tekens.end(), d, d + naam.size());
         }
-        ::rewinddir(dir);
-        for (;;) {
-            errno = 0;
-            const dirent* e = ::readdir(dir);
-            if (!e) {
-                // A folder that failed halfway is not known whole.
-                if (errno != 0) heel = false;
-                break;
-            }
-            if (stoppen && stoppen()) {
-                heel = false;
-                break;
-            }
-            const char* n = e->d_name;
-            if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
-            unsigned char soort = e->d_type;
-            if (soort == DT_UNKNOWN) {
-                struct stat es;
-                if (::fstatat(fd, n, &es, AT_SYMLINK_NOFOLLOW) == 0)
-                    soort = S_ISDIR(es.st_mode) ? DT_DIR : S_ISREG(es.st_mode) ? DT_REG : DT_LNK;
-            }
-            // The name, in the shared characters: ASCII as it is, any other
-            // name as the file system's encoding gives it.
-            const std::size_t lengte = std::strlen(n);
-            const auto begin = static_cast<std::uint32_t>(m_tekens.size());
-            bool ascii = true;
-            for (std::size_t i = 0; i < lengte && ascii; ++i) ascii = static_cast<unsigned char>(n[i]) < 0x80;
-            if (ascii) {
-                m_tekens.insert(m_tekens.end(), n, n + lengte);
-            } else {
-                const QString naam = QFile::decodeName(QByteArray::fromRawData(n, qsizetype(lengte)));
-                const char16_t* d = reinterpret_cast<const char16_t*>(naam.utf16());
-                m_tekens.insert(m_tekens.end(), d, d + naam.size());
-            }
-            Ingang ingang;
-            ingang.map = mapNummer;
-            ingang.naam = begin;
-            ingang.lengte = static_cast<std::uint16_t>(m_tekens.size() - begin);
-            // Links, devices, pipes and sockets are never looked at; they are
-            // only known to be there.
-            if (soort == DT_REG && !IsPlatformHelperFileName(Naam(ingang))) {
-                ingang.submap = kBestand;
-                ++m_aantal;
-            } else if (soort == DT_DIR) {
-                mappen.push_back(
-                    {QByteArray(n, qsizetype(lengte)), static_cast<std::int32_t>(m_ingangen.size())});
-            }
-            m_ingangen.push_back(ingang);
+        Ingang ingang;
+        ingang.map = mapNummer;
+        ingang.naam = begin;
+        ingang.lengte = static_cast<std::uint16_t>(m_tekens.size() - begin);
+        // Links, devices, pipes and sockets are never looked at; they are
+        // only known to be there.
+        if (soort == FolderEntryKind::Regular && !IsPlatformHelperFileName(Naam(ingang))) {
+            ingang.submap = kBestand;
+            ++m_aantal;
+        } else if (soort == FolderEntryKind::Folder) {
+            mappen.push_back({QByteArray(n, qsizetype(lengte)), static_cast<std::int32_t>(m_ingangen.size())});
         }
-        ::closedir(dir);
+        m_ingangen.push_back(ingang);
+        return true;
+    });
+    if (gelezen == FolderRead::Unreadable) {
+        m_onleesbaar << relatief;
+        return;
     }
+    // A folder that failed or stopped halfway is not known whole.
+    const bool heel = gelezen == FolderRead::Whole;
     m_mappen[mapNummer].heel = heel;
     MaakMapTabel(mapNummer, eersteIngang);
     const auto subPad = [&](const Sub& sub) {
@@ -197,8 +164,8 @@ void MateriaalMap::LeesMap(int fd, const QString& relatief, int diepte, std::int
     }
     for (const Sub& sub : mappen) {
         if (stoppen && stoppen()) break;
-        StwFd kind(::openat(fd, sub.naam.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (kind.Get() < 0) {
+        StwFd kind = OpenFolderAtNoFollow(fd, sub.naam);
+        if (!kind.IsOpen()) {
             m_onleesbaar << subPad(sub);
             continue;
         }
@@ -347,9 +314,8 @@ bool MateriaalMap::Bestaat(QStringView relatief) const
     if (plek.ingang < 0 && plek.heel) return false;
     QString slash = relatief.toString();
     slash.replace(u'\\', u'/');
-    if (!m_mapFd || *m_mapFd < 0) return QFileInfo::exists(m_map + slash);
-    struct stat st;
-    return ::fstatat(*m_mapFd, QFile::encodeName(slash).constData(), &st, 0) == 0;
+    if (!m_mapFd || !m_mapFd->IsOpen()) return QFileInfo::exists(m_map + slash);
+    return FileStatusAtFollow(m_mapFd->Get(), slash).Exists();
 }
 
 QString MateriaalMap::Pad(const Ingang& e) const
@@ -400,22 +366,10 @@ bool MateriaalMap::EerderPad(const Ingang& a, const Ingang& b) const
 bool MateriaalMap::BinnenMap(const QString& relatief) const
 {
     if (m_echteMap.isEmpty() || relatief.isEmpty()) return false;
-#ifdef SYS_openat2
     // One call that refuses any link and any step above the folder: what it
     // opens lies inside. When it cannot tell (an older system, a link met, the
     // file gone), the real path decides.
-    if (m_mapFd && *m_mapFd >= 0) {
-        open_how how{};
-        how.flags = O_PATH | O_CLOEXEC;
-        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-        const QByteArray naam = QFile::encodeName(relatief);
-        const long f = ::syscall(SYS_openat2, *m_mapFd, naam.constData(), &how, sizeof how);
-        if (f >= 0) {
-            ::close(static_cast<int>(f));
-            return true;
-        }
-    }
-#endif
+    if (m_mapFd && m_mapFd->IsOpen() && OpensBeneath(m_mapFd->Get(), QFile::encodeName(relatief))) return true;
     return RealPath(m_map + relatief).startsWith(m_echteMap);
 }
 

@@ -11,6 +11,8 @@
 // Stored material paths are relative to the material folder with '\' between
 // folders (the tree's separator); the index keeps relative paths with '/'.
 
+#include "platform/Descriptor.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -120,7 +122,7 @@ private:
     QString m_map;
     QString m_echteMap;
     // The folder as Lees opened it (a path handle, closed with the last copy).
-    std::shared_ptr<const int> m_mapFd;
+    std::shared_ptr<const StwFd> m_mapFd;
     // The folder of the path Zoek answered last, as that path wrote it.
     struct VorigeMap
     {

@@ -5,6 +5,7 @@
 #include "base/Translate.h"
 #include "platform/Descriptor.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderDescriptors.h"
 #include "platform/StwError.h"
 #include "platform/VersionMarker.h"
 #include "platform/ZipArchief.h"
@@ -19,10 +20,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -93,32 +90,14 @@ QString Suffix(const QString& naam)
 }
 
 // Opens a regular file below the folder for reading, never through a link.
-int OpenBestand(int dirFd, const QString& naam, struct stat* st)
+StwFd OpenBestand(int dirFd, const QString& naam, StwFileStatus* st)
 {
-    const int fd = ::openat(dirFd, QFile::encodeName(naam).constData(),
-                            O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return -1;
-    if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    return fd;
+    return OpenRegularAtNoFollow(dirFd, QFile::encodeName(naam), st);
 }
 
-// Up to max bytes of the file from offset at; fewer at its end or on a failure.
 QByteArray LeesOp(int fd, qint64 at, qint64 max)
 {
-    QByteArray uit(max, '\0');
-    qint64 gelezen = 0;
-    while (gelezen < max) {
-        const ssize_t n = ::pread(fd, uit.data() + gelezen, static_cast<size_t>(max - gelezen), at + gelezen);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        gelezen += n;
-    }
-    uit.truncate(gelezen);
-    return uit;
+    return ReadAt(fd, at, max);
 }
 
 QByteArray LeesKop(int fd, qint64 max)
@@ -165,14 +144,14 @@ void Log(const QString& label, const QString& tekst)
 std::pair<qint64, std::uint32_t> OudePersonen(int dirFd, const QString& persoonbestand)
 {
     for (const char* genealogie : {"Genealogie", "genealogie"}) {
-        StwFd map(::openat(dirFd, genealogie, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (map.Get() < 0) continue;
-        struct stat st;
-        StwFd f(OpenBestand(map.Get(), persoonbestand, &st));
+        StwFd map = OpenFolderAtNoFollow(dirFd, QByteArray(genealogie));
+        if (!map.IsOpen()) continue;
+        StwFileStatus st;
+        StwFd f = OpenBestand(map.Get(), persoonbestand, &st);
         if (f.Get() < 0) return {0, 0};
         const QByteArray kop = LeesKop(f.Get(), 20);
         const std::uint32_t lengte = Woord(kop, 8);
-        const qint64 grootte = st.st_size;
+        const qint64 grootte = st.size;
         if (lengte == 0 || grootte < 20) return {grootte, 0};
         return {grootte, static_cast<std::uint32_t>((grootte - 20) / lengte)};
     }
@@ -343,8 +322,8 @@ void ZoekHet::Voeruit()
     try {
         for (const QString& map : m_keuze.mappen) {
             if (m_stop.load()) break;
-            StwFd fd(::open(QFile::encodeName(map).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            if (fd.Get() < 0) {
+            StwFd fd = OpenFolder(map);
+            if (!fd.IsOpen()) {
                 Log(QStringLiteral("ZoekHet::Execute"),
                     QStringLiteral("Kan map niet lezen: ") + map + QStringLiteral(" (") +
                         QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')'));
@@ -367,31 +346,17 @@ void ZoekHet::ZoekMap(int dirFd, const QString& map)
         bool map;
     };
     std::vector<Entry> entries;
-    {
-        const int kopie = ::dup(dirFd);
-        DIR* dir = kopie < 0 ? nullptr : ::fdopendir(kopie);
-        if (!dir) {
-            if (kopie >= 0) ::close(kopie);
-            Log(QStringLiteral("ZoekHet::Execute"), QStringLiteral("Kan map niet lezen: ") + map);
-            return;
-        }
-        ::rewinddir(dir);
-        while (const dirent* e = ::readdir(dir)) {
-            const char* n = e->d_name;
-            if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
-            unsigned char type = e->d_type;
-            if (type == DT_UNKNOWN) {
-                struct stat st;
-                if (::fstatat(dirFd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
-            }
-            // Links, devices and sockets are never looked at.
-            if (type != DT_DIR && type != DT_REG) continue;
-            const QString naam = QFile::decodeName(n);
-            if (type == DT_REG && IsPlatformHelperFileName(naam)) continue;
-            entries.push_back({naam, type == DT_DIR});
-        }
-        ::closedir(dir);
+    const FolderRead gelezen = ReadFolderEntries(dirFd, [&](const char* n, FolderEntryKind soort) {
+        // Links, devices and sockets are never looked at.
+        if (soort != FolderEntryKind::Folder && soort != FolderEntryKind::Regular) return true;
+        const QString naam = QFile::decodeName(n);
+        if (soort == FolderEntryKind::Regular && IsPlatformHelperFileName(naam)) return true;
+        entries.push_back({naam, soort == FolderEntryKind::Folder});
+        return true;
+    });
+    if (gelezen == FolderRead::Unreadable) {
+        Log(QStringLiteral("ZoekHet::Execute"), QStringLiteral("Kan map niet lezen: ") + map);
+        return;
     }
 
     if (m_keuze.stirwen) {
@@ -422,9 +387,8 @@ void ZoekHet::ZoekMap(int dirFd, const QString& map)
         if (!e.map || e.naam.startsWith(QLatin1Char('.'))) continue;
         const QString sub = Pad(map, e.naam);
         if (IsSysteemmap(sub)) continue;
-        StwFd fd(::openat(dirFd, QFile::encodeName(e.naam).constData(),
-                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (fd.Get() < 0) {
+        StwFd fd = OpenFolderAtNoFollow(dirFd, QFile::encodeName(e.naam));
+        if (!fd.IsOpen()) {
             Log(QStringLiteral("ZoekHet::Execute"),
                 QStringLiteral("Kan map niet lezen: ") + sub + QStringLiteral(" (") +
                     QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')'));
@@ -444,8 +408,8 @@ void ZoekHet::Programma(const QString& naam, const QString& map)
 
 void ZoekHet::LeesStamboom(int dirFd, const QString& naam, const QString& map)
 {
-    struct stat st;
-    StwFd fd(OpenBestand(dirFd, naam, &st));
+    StwFileStatus st;
+    StwFd fd = OpenBestand(dirFd, naam, &st);
     if (fd.Get() < 0) {
         Log(QStringLiteral("ZoekHet::Execute"),
             QStringLiteral("Kan bestand niet lezen: ") + Pad(map, naam) + QStringLiteral(" (") +
@@ -466,8 +430,8 @@ void ZoekHet::LeesStamboom(int dirFd, const QString& naam, const QString& map)
         break;
     case Laag::Container:
         // A damaged container counts nobody: its row says "Fout".
-        if (LedentabelKlopt(fd.Get(), Woord(kop, 0), st.st_size)) {
-            grootte = st.st_size;
+        if (LedentabelKlopt(fd.Get(), Woord(kop, 0), st.size)) {
+            grootte = st.size;
             aantal = Woord(kop, kAantalPersonen);
         }
         break;

@@ -3,6 +3,7 @@
 #include "base/nsStirwen.h"
 #include "person/Perel.h"
 #include "person/Privacy.h"
+#include "platform/MemoryPages.h"
 #include "tree/Stamboom.h"
 
 #include <algorithm>
@@ -11,10 +12,6 @@
 #include <new>
 #include <unordered_map>
 #include <vector>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace {
 
@@ -77,44 +74,14 @@ struct OnlineBesluitenOnthouden::Gedeeld::Tabel
     }
 };
 
-namespace {
-
-// Zeroed bytes that take memory only where they are touched: mapped straight
-// from the system (the heap may hand back used memory, which calloc clears whole).
-std::uint8_t* NulBytes(std::size_t n)
-{
-#if defined(__linux__)
-    void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    return static_cast<std::uint8_t*>(p);
-#else
-    void* p = std::calloc(n, 1);
-    if (!p) throw std::bad_alloc();
-    return static_cast<std::uint8_t*>(p);
-#endif
-}
-
-void GeefNulBytes(std::uint8_t* p, std::size_t n)
-{
-    if (!p) return;
-#if defined(__linux__)
-    munmap(p, n);
-#else
-    (void)n;
-    std::free(p);
-#endif
-}
-
-} // namespace
-
 OnlineBesluitenOnthouden::Gedeeld::Gedeeld() : m_tabel(std::make_unique<Tabel>())
 {
     try {
         for (std::uint8_t*& v : m_tabel->vlak)
-            v = NulBytes(Besluiten::kVlakTot);
+            v = MapZeroedBytes(Besluiten::kVlakTot); // touched pages only
     } catch (...) {
         for (std::uint8_t* v : m_tabel->vlak)
-            GeefNulBytes(v, Besluiten::kVlakTot);
+            UnmapZeroedBytes(v, Besluiten::kVlakTot);
         throw;
     }
 }
@@ -122,7 +89,7 @@ OnlineBesluitenOnthouden::Gedeeld::Gedeeld() : m_tabel(std::make_unique<Tabel>()
 OnlineBesluitenOnthouden::Gedeeld::~Gedeeld()
 {
     for (std::uint8_t* v : m_tabel->vlak)
-        GeefNulBytes(v, Besluiten::kVlakTot);
+        UnmapZeroedBytes(v, Besluiten::kVlakTot);
 }
 
 void OnlineBesluitenOnthouden::ZetGedeeld(Gedeeld* gedeeld)

@@ -37,8 +37,6 @@
 #include <thread>
 #include <utility>
 
-#include <fcntl.h>
-
 using namespace zoekwachtrij_hulp;
 
 namespace {

@@ -10,6 +10,7 @@
 #include "online/ZoekwachtrijJournaal.h"
 #include "person/PersoonRec.h"
 #include "platform/CodePage.h"
+#include "platform/FileStatus.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "platform/StwError.h"
@@ -36,8 +37,6 @@
 #include <system_error>
 #include <thread>
 #include <utility>
-
-#include <fcntl.h>
 
 using namespace zoekwachtrij_hulp;
 
@@ -430,8 +429,7 @@ void Zoekwachtrij::SpoelStroom()
             // where the last one ended (the record's start at first).
             if (s.aangezet < s.begin) s.aangezet = s.begin;
             if (const int fd = weg->uit->NativeHandle(); fd >= 0 && eind - s.aangezet >= kStartSchrijvenVanaf) {
-                static_cast<void>(::sync_file_range(fd, static_cast<off_t>(s.aangezet),
-                                                    static_cast<off_t>(eind - s.aangezet), SYNC_FILE_RANGE_WRITE));
+                StartWriteBack(fd, static_cast<std::uint64_t>(s.aangezet), static_cast<std::uint64_t>(eind - s.aangezet));
                 s.aangezet = eind;
             }
         } catch (const StwError& e) {

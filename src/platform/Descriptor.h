@@ -28,3 +28,8 @@ public:
 private:
     int m_fd = -1;
 };
+
+// Closes fd on a thread of its own, so that the caller does not wait while the
+// system frees a large file's pages at its last close; where no thread can be
+// had, here.
+void CloseOnOwnThread(StwFd fd);

@@ -56,6 +56,13 @@ StwFileStatus FileStatusAtNoFollow(int dirFd, const QString& name)
     return Van(rc, st);
 }
 
+StwFileStatus FileStatusAtFollow(int dirFd, const QString& name)
+{
+    struct stat st{};
+    const int rc = ::fstatat(dirFd, QFile::encodeName(name).constData(), &st, 0);
+    return Van(rc, st);
+}
+
 StwFileStatus FileStatusOf(int fd)
 {
     struct stat st{};

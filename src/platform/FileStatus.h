@@ -37,6 +37,8 @@ StwFileStatus FileStatusNoFollow(const QString& path);
 StwFileStatus FileStatusFollow(const QString& path);
 // The entry name in the open folder dirFd, a symbolic link as a link.
 StwFileStatus FileStatusAtNoFollow(int dirFd, const QString& name);
+// What the entry name in the open folder dirFd leads to, through links.
+StwFileStatus FileStatusAtFollow(int dirFd, const QString& name);
 // The file an open descriptor refers to.
 StwFileStatus FileStatusOf(int fd);
 

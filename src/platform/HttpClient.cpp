@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <mutex>
 
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <sys/socket.h>
+
 namespace {
 
 void InitCurlOnce()
@@ -253,4 +257,19 @@ HttpResult HttpClient::Perform(const HttpRequest& request)
         return fail(ErrorOf(code), text);
     }
     return result;
+}
+
+bool HasActiveNetworkInterface()
+{
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return false;
+    bool found = false;
+    for (ifaddrs* a = list; a && !found; a = a->ifa_next) {
+        if (!a->ifa_addr || (a->ifa_flags & IFF_LOOPBACK) || !(a->ifa_flags & IFF_UP) ||
+            !(a->ifa_flags & IFF_RUNNING))
+            continue;
+        found = a->ifa_addr->sa_family == AF_INET || a->ifa_addr->sa_family == AF_INET6;
+    }
+    freeifaddrs(list);
+    return found;
 }

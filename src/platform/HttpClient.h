@@ -17,6 +17,10 @@
 #include <utility>
 #include <vector>
 
+// True when some network interface other than the loopback is up and running
+// with an IPv4 or IPv6 address: without one no request can leave the machine.
+bool HasActiveNetworkInterface();
+
 // What to send.
 struct HttpRequest
 {

@@ -131,6 +131,13 @@ std::uint32_t CurrentThreadId()
     return id;
 }
 
+QString CurrentThreadName()
+{
+    char name[64] = {};
+    if (pthread_getname_np(pthread_self(), name, sizeof name) != 0) return QString();
+    return QString::fromUtf8(name);
+}
+
 bool IsMainThread()
 {
     if (QCoreApplication* app = QCoreApplication::instance())

@@ -23,6 +23,10 @@ std::uint32_t CurrentThreadId();
 // thread when no application object exists).
 bool IsMainThread();
 
+// The name the system holds for the calling thread (as set at its start);
+// empty when it has none or cannot say.
+QString CurrentThreadName();
+
 // Listeners told, on the ending worker thread itself, that a worker with the given
 // id has finished (after its end notification ran), so that per-thread tables can
 // drop the entry before the kernel hands the id to another thread. Listeners must be

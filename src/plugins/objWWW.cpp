@@ -11,9 +11,6 @@
 #include <QIODevice>
 #include <QUrl>
 
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <sys/socket.h>
 
 namespace {
 
@@ -21,21 +18,6 @@ bool IsHttps(const QString& address)
 {
     const QUrl url(address, QUrl::StrictMode);
     return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
-}
-
-bool SysteemVerbonden()
-{
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return false;
-    bool found = false;
-    for (ifaddrs* a = list; a && !found; a = a->ifa_next) {
-        if (!a->ifa_addr || (a->ifa_flags & IFF_LOOPBACK) || !(a->ifa_flags & IFF_UP) ||
-            !(a->ifa_flags & IFF_RUNNING))
-            continue;
-        found = a->ifa_addr->sa_family == AF_INET || a->ifa_addr->sa_family == AF_INET6;
-    }
-    freeifaddrs(list);
-    return found;
 }
 
 } // namespace
@@ -61,7 +43,7 @@ objWWW::~objWWW() = default;
 
 bool objWWW::IsConnected() const
 {
-    return m_opties.verbonden ? m_opties.verbonden() : SysteemVerbonden();
+    return m_opties.verbonden ? m_opties.verbonden() : HasActiveNetworkInterface();
 }
 
 void objWWW::Cancel()

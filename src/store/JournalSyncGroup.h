@@ -39,8 +39,6 @@ private:
         int fd;
         std::function<void(bool)> done;
     };
-    // Syncs every descriptor at once; ok[i] tells whether the i-th went well.
-    static void SyncSideBySide(const std::vector<Pending>& pending, std::vector<char>& ok);
     std::vector<Pending> m_pending;
     JournalSyncGroup* m_outer = nullptr;
     bool m_finished = false;

@@ -1,6 +1,8 @@
 #include "store/PackWissel.h"
 
+#include "platform/Descriptor.h"
 #include "platform/FileStream.h"
+#include "platform/FolderDescriptors.h"
 #include "platform/StwError.h"
 
 #include <QDir>
@@ -8,11 +10,7 @@
 #include <QFileInfo>
 
 #include <mutex>
-#include <system_error>
-#include <thread>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -32,17 +30,6 @@ QString& HouderPad()
 {
     static QString pad;
     return pad;
-}
-
-// Closes the descriptor on a thread of its own; where no thread can be had,
-// here.
-void SluitLater(int fd)
-{
-    try {
-        std::thread([fd] { ::close(fd); }).detach();
-    } catch (const std::system_error&) {
-        ::close(fd);
-    }
 }
 
 } // namespace
@@ -132,14 +119,13 @@ bool PackWissel::VerwijderBak() const
     // a large file takes a while. A handle held across the removal moves that
     // onto a thread of its own: the name goes at once, as ever, and the pack
     // goes on meanwhile.
-    const int houder = ::openat(m_map->Handle(), QFile::encodeName(Bak()).constData(),
-                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    StwFd houder = HoldAtNoFollow(m_map->Handle(), QFile::encodeName(Bak()));
     bool weg = false;
     try {
         weg = m_map->Verwijder(Bak());
     } catch (const StwError&) {
         weg = false;
     }
-    if (houder >= 0) SluitLater(houder);
+    if (houder.IsOpen()) CloseOnOwnThread(std::move(houder));
     return weg;
 }

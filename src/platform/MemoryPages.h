@@ -1,0 +1,15 @@
+#pragma once
+// Memory taken straight from the system, and advice about its pages.
+
+#include <cstddef>
+#include <cstdint>
+
+// Asks for large (2 MiB) pages over the aligned part of [block, block + bytes);
+// does nothing where the system has no such advice.
+void AdviseHugePages(void* block, std::size_t bytes);
+
+// n zeroed bytes that take memory only where they are touched (the heap may
+// hand back used memory, which calloc must clear whole). Throws std::bad_alloc.
+std::uint8_t* MapZeroedBytes(std::size_t n);
+// Gives back what MapZeroedBytes(n) gave; null is allowed.
+void UnmapZeroedBytes(std::uint8_t* p, std::size_t n);
