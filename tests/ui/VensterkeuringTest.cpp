@@ -184,13 +184,19 @@ const std::vector<Vorm>& Vormen()
          }},
         {"TFrmZoeker",
          [](Stamboom&) {
-             return Maak([] {
-                 return new TFrmZoeker(nullptr, {{QStringLiteral("/"), SchijfSoort::Vast},
-                                                 {QStringLiteral("/home"), SchijfSoort::Vast},
-                                                 {QStringLiteral("/mnt/nas"), SchijfSoort::Netwerk},
-                                                 {QStringLiteral("/media/usb"), SchijfSoort::Verwisselbaar},
-                                                 {QStringLiteral("/media/cdrom"), SchijfSoort::Cdrom}});
-             });
+             // More drives than places in every row, with paths as long as a
+             // system's many mounted images have.
+             std::vector<Schijf> schijven;
+             const auto voeg = [&](const char* map, SchijfSoort soort, int aantal) {
+                 for (int i = 1; i <= aantal; ++i)
+                     schijven.push_back(
+                         {QLatin1String(map) + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')), soort});
+             };
+             voeg("/snap/gnome-42-2204/1", SchijfSoort::Vast, TFrmZoeker::kPlaatsen[TFrmZoeker::Vast] + 1);
+             voeg("/mnt/netwerk", SchijfSoort::Netwerk, TFrmZoeker::kPlaatsen[TFrmZoeker::Netwerk] + 1);
+             voeg("/media/usb", SchijfSoort::Verwisselbaar, TFrmZoeker::kPlaatsen[TFrmZoeker::Verwisselbaar] + 1);
+             voeg("/media/cdrom", SchijfSoort::Cdrom, TFrmZoeker::kPlaatsen[TFrmZoeker::Cdrom] + 1);
+             return Maak([&] { return new TFrmZoeker(nullptr, schijven); });
          }},
         {"TBestandsherstel",
          [](Stamboom& boom) {
