@@ -404,15 +404,21 @@ TEST_F(TRapportTest, GeometryFollowsTheFontSize)
 
 TEST_F(TRapportTest, FitsTheScreenAndCutsNoText)
 {
-    for (const bool details : {false, true}) {
-        TRapport d(nullptr, false, 11, QString(), boom.get());
-        TRapport::ZetDetailsGetoond(details);
-        d.ZetDetails();
-        d.show();
-        QApplication::processEvents();
-        EXPECT_TRUE(passen::PastOp(d)) << details;
-        EXPECT_EQ(passen::Afgesneden(d), QStringList()) << details;
-        d.hide();
+    for (const int grootte : {10, 12, 16}) {
+        nsStirwenSettings::PreferencesMain.FontSize = grootte;
+        for (const bool details : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "lettergrootte " << grootte << ", details " << details);
+            TRapport d(nullptr, false, 11, QString(), boom.get());
+            TRapport::ZetDetailsGetoond(details);
+            d.ZetDetails();
+            d.Naam->setText(QStringLiteral("Gereed voor genereren van rapport Kwartierstaat.qsj"));
+            d.show();
+            QApplication::processEvents();
+            EXPECT_TRUE(passen::PastOp(d));
+            // Every text whole, no letter cut at the bottom, every control inside.
+            EXPECT_EQ(passen::Gebreken(d), QStringList());
+            d.hide();
+        }
     }
     TRapport::ZetDetailsGetoond(false);
 }
