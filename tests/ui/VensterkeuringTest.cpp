@@ -47,6 +47,21 @@
 #include "ui/rapport/TFrmWizzard.h"
 #include "ui/relatie/TDlgRelatie.h"
 #include "ui/verwantschap/TfrmVerwantschap.h"
+#include "checks/ControleRegel.h"
+#include "groups/BoomZoeken.h"
+#include "groups/Selectie.h"
+#include "tree/StamboomEigenschappen.h"
+#include "ui/TDlgSave.h"
+#include "ui/checks/TdlgWizControle.h"
+#include "ui/checks/TfrmControle.h"
+#include "ui/filemaint/TBestandsherstel.h"
+#include "ui/filemaint/TDlgBackup.h"
+#include "ui/filemaint/TFrmZoeker.h"
+#include "ui/groepen/TDlgGroepSelectie.h"
+#include "ui/groepen/TDlgSelectie.h"
+#include "ui/groepen/TDlgSelectiePersoonBewaar.h"
+#include "ui/groepen/TDlgWijzigGroepnaam.h"
+#include "ui/rapport/TRapport.h"
 
 #include <QApplication>
 #include <QDate>
@@ -131,6 +146,86 @@ const std::vector<Vorm>& Vormen()
         {"TFrmString", [](Stamboom& boom) { return Maak([&] { return new TFrmString(nullptr, &boom); }); }},
         {"TDlgClose", [](Stamboom&) { return Maak([] { return new TDlgClose(QStringLiteral("Keuring.stwf")); }); }},
         {"TFrmVensters", [](Stamboom&) { return Maak([] { return new TFrmVensters(nullptr); }); }},
+        {"TDlgSave",
+         [](Stamboom&) {
+             static StamboomEigenschappen eigenschappen{};
+             return Maak([] {
+                 return new TDlgSave(eigenschappen, 5, QStringLiteral("/tmp/_0x5C3E1350_Keuring"),
+                                     QStringLiteral("Keuring"), QStringLiteral("/tmp/Keuring.stwf"),
+                                     ContainerDirection::Pack);
+             });
+         }},
+        {"TDlgSelectiePersoonBewaar",
+         [](Stamboom& boom) {
+             // The selection lives as long as the dialog that reads it.
+             auto* selectie = new Selectie(boom);
+             auto d = std::make_unique<TDlgSelectiePersoonBewaar>(nullptr, 1, *selectie, boom);
+             QObject::connect(d.get(), &QObject::destroyed, [selectie] { delete selectie; });
+             return std::unique_ptr<QWidget>(std::move(d));
+         }},
+        {"TDlgSelectie",
+         [](Stamboom& boom) { return Maak([&] { return new TDlgSelectie(nullptr, StandaardZoekRegel(), &boom); }); }},
+        {"TDlgWijzigGroepnaam",
+         [](Stamboom& boom) {
+             static std::vector<Conditie<char16_t>> condities;
+             return Maak([&] { return new TDlgWijzigGroepnaam(nullptr, condities, nullptr, &boom); });
+         }},
+        {"TDlgGroepSelectie",
+         [](Stamboom& boom) {
+             return Maak([&] {
+                 return new TDlgGroepSelectie(nullptr, QStringLiteral("Familie"), false, true, true, &boom);
+             });
+         }},
+        {"TDlgBackup",
+         [](Stamboom& boom) {
+             return Maak([&] {
+                 return new TDlgBackup(nullptr, false, boom, QStringLiteral("/tmp/Keuring.zip"), [](BackupAfloop) {});
+             });
+         }},
+        {"TFrmZoeker",
+         [](Stamboom&) {
+             // More drives than places in every row, with paths as long as a
+             // system's many mounted images have.
+             std::vector<Schijf> schijven;
+             const auto voeg = [&](const char* map, SchijfSoort soort, int aantal) {
+                 for (int i = 1; i <= aantal; ++i)
+                     schijven.push_back(
+                         {QLatin1String(map) + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')), soort});
+             };
+             voeg("/snap/gnome-42-2204/1", SchijfSoort::Vast, TFrmZoeker::kPlaatsen[TFrmZoeker::Vast] + 1);
+             voeg("/mnt/netwerk", SchijfSoort::Netwerk, TFrmZoeker::kPlaatsen[TFrmZoeker::Netwerk] + 1);
+             voeg("/media/usb", SchijfSoort::Verwisselbaar, TFrmZoeker::kPlaatsen[TFrmZoeker::Verwisselbaar] + 1);
+             voeg("/media/cdrom", SchijfSoort::Cdrom, TFrmZoeker::kPlaatsen[TFrmZoeker::Cdrom] + 1);
+             return Maak([&] { return new TFrmZoeker(nullptr, schijven); });
+         }},
+        {"TBestandsherstel",
+         [](Stamboom& boom) {
+             auto d = std::make_unique<TBestandsherstel>(nullptr, false, boom, [](HerstelAfloop, bool) {});
+             // The window holds the tree read-only for a run; none starts here.
+             nsStirwen::ReadOnlyMode = false;
+             return std::unique_ptr<QWidget>(std::move(d));
+         }},
+        {"TfrmControle",
+         [](Stamboom& boom) {
+             const QString crlf = QStringLiteral("\r\n");
+             std::vector<CONTROLE_REGEL> rijen{
+                 {1, 0, 0, QStringLiteral("Jan Smit") + crlf + QStringLiteral("Geen geboortedatum")},
+                 {2, 3, 0,
+                  QStringLiteral("Gerrit Smit") + crlf + QStringLiteral("Geertje Smit") + crlf +
+                      QStringLiteral("Personen mogelijk gelijk.")},
+             };
+             return Maak([&] { return new TfrmControle(nullptr, boom, std::move(rijen), {}); });
+         }},
+        {"TdlgWizControle", [](Stamboom& boom) { return Maak([&] { return new TdlgWizControle(nullptr, boom); }); }},
+        {"TRapport",
+         [](Stamboom& boom) {
+             auto d = std::make_unique<TRapport>(nullptr, false, 11, QString(), &boom);
+             // As a run shows it: the details pane open, the template named.
+             TRapport::ZetDetailsGetoond(true);
+             d->ZetDetails();
+             d->Naam->setText(QStringLiteral("Bezig met het genereren van rapport Kwartierstaat"));
+             return std::unique_ptr<QWidget>(std::move(d));
+         }},
     };
     return vormen;
 }
@@ -140,10 +235,7 @@ const std::vector<Vorm>& Vormen()
 const QStringList& Wachtend()
 {
     static const QStringList wachtend{
-        QStringLiteral("TDlgSave"), QStringLiteral("TDlgSelectiePersoonBewaar"), QStringLiteral("TDlgSelectie"),
-        QStringLiteral("TDlgWijzigGroepnaam"), QStringLiteral("TDlgGroepSelectie"), QStringLiteral("TDlgBackup"),
-        QStringLiteral("TFrmZoeker"), QStringLiteral("TBestandsherstel"), QStringLiteral("TfrmControle"),
-        QStringLiteral("TdlgWizControle"), QStringLiteral("TRapport"), QStringLiteral("TSjabDialogForm"),
+        QStringLiteral("TSjabDialogForm"),
         QStringLiteral("TFrmMyHeritageMonitor"), QStringLiteral("TFrmFotoViewer"), QStringLiteral("ModaleVoortgang"),
         QStringLiteral("TFrmRapporten"), QStringLiteral("TDlgWaitForPlugin"), QStringLiteral("TDlgPluginNieuw"),
         QStringLiteral("TDlgAutoUpdate"), QStringLiteral("TFrmPersoon"), QStringLiteral("TDlgBronKoppelen"),

@@ -38,6 +38,15 @@ QLabel* Titel(const QString& tekst, QWidget* ouder, int x, int y)
     return label;
 }
 
+// The pages' labels take the room their texts need at their font: the designed
+// sizes were drawn for a smaller font than the styled one, and a translation may
+// be longer. They only grow, from the scaled design.
+void PasLabelsAan(QWidget* paginas)
+{
+    for (QLabel* label : paginas->findChildren<QLabel*>())
+        label->resize(label->size().expandedTo(label->sizeHint()));
+}
+
 } // namespace
 
 TdlgWizControle::TdlgWizControle(QWidget* owner, Stamboom& boom) : StirwenForm(owner), m_boom(boom)
@@ -156,6 +165,7 @@ TdlgWizControle::TdlgWizControle(QWidget* owner, Stamboom& boom) : StirwenForm(o
     VolgendePagina = kPaginaActie;
     ToonPagina(kPaginaKeuze);
     StyleForm();
+    PasLabelsAan(PageControl);
 }
 
 TdlgWizControle::~TdlgWizControle()
@@ -390,6 +400,7 @@ void TdlgWizControle::showEvent(QShowEvent* event)
         TranslateControls(this);
         m_bezig = false;
     }
+    PasLabelsAan(PageControl);
     CenterOnMainForm();
 }
 

@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
@@ -197,9 +198,54 @@ TFrmZoeker::TFrmZoeker(QWidget* owner, std::vector<Schijf> schijven) : StirwenFo
         ListView1->setColumnWidth(i, fs.ColumnWidth[i] > 0 ? fs.ColumnWidth[i] : kBreedtes[i]);
 
     StyleForm();
+    PlaatsSchijfvakjes();
     ZetIdle();
     Button3->setEnabled(false);
     ToonSorteerKolom();
+}
+
+void TFrmZoeker::PlaatsSchijfvakjes()
+{
+    const QScreen* scherm = screen();
+    if (!scherm) return;
+    // A little room is kept for the window's frame, which is not known before it is shown.
+    constexpr int kKader = 16;
+    int teBreed = minimumSizeHint().width() - (scherm->availableGeometry().width() - kKader);
+    if (teBreed <= 0) return;
+    const auto* rooster = static_cast<const QGridLayout*>(GroupBox1->layout());
+    const int tussen = std::max(0, rooster->horizontalSpacing());
+    std::size_t plaatsen = 0;
+    for (const DrijfGroep& groep : m_groepen)
+        plaatsen = std::max(plaatsen, groep.vakjes.size());
+    // The rows share their columns: a column goes as a whole, its widest box and
+    // the space before it. Two places remain, a drive and "meer".
+    while (teBreed > 0 && plaatsen > 2) {
+        int kolom = 0;
+        for (const DrijfGroep& groep : m_groepen)
+            if (groep.vakjes.size() >= plaatsen) kolom = std::max(kolom, groep.vakjes[plaatsen - 1]->sizeHint().width());
+        teBreed -= kolom + tussen;
+        --plaatsen;
+    }
+    for (DrijfGroep& groep : m_groepen) {
+        if (groep.vakjes.size() <= plaatsen) continue;
+        QCheckBox* meer = groep.vakjes[plaatsen - 1];
+        QStringList paden;
+        for (std::size_t i = plaatsen - 1; i < groep.paden.size(); ++i)
+            paden << groep.paden[i];
+        for (std::size_t i = plaatsen; i < groep.vakjes.size(); ++i)
+            delete groep.vakjes[i];
+        groep.vakjes.resize(plaatsen);
+        groep.paden.resize(plaatsen);
+        groep.paden.back() = paden;
+        meer->setText(QStringLiteral("meer"));
+        meer->setToolTip(paden.join(QLatin1Char('\n')));
+    }
+    // The window's minimum follows at once, before it is shown and sized (the
+    // layouts would otherwise take the change only from the event loop).
+    GroupBox1->layout()->invalidate();
+    GroupBox1->updateGeometry();
+    layout()->invalidate();
+    layout()->activate();
 }
 
 TFrmZoeker::~TFrmZoeker()

@@ -107,6 +107,10 @@ private:
         std::vector<QStringList> paden;
     };
     void ZetIdle();
+    // Keeps the drive rows within the screen's width: when the window would be
+    // wider, each row keeps fewer places and its last box, captioned "meer",
+    // stands for the drives of the places taken away.
+    void PlaatsSchijfvakjes();
     void HaalRegels();
     void ZoekenKlaar();
     void Sorteer();

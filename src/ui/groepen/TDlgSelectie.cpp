@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 TDlgSelectie::TDlgSelectie(QWidget* owner, const ConditieRegel& regel, Stamboom* boom)
@@ -46,8 +47,11 @@ TDlgSelectie::TDlgSelectie(QWidget* owner, const ConditieRegel& regel, Stamboom*
     auto* paneel = new QVBoxLayout(pnlSelectie);
     paneel->setContentsMargins(0, 0, 0, 0);
     paneel->addWidget(Selectie);
-    const int hoogte = int(std::lround(objStyle::FontScale() * (4 * 21 + 2 * 17 + 25)));
-    pnlSelectie->setMinimumSize(300, hoogte);
+    // The designed height at the font scale, or what the editor's controls need
+    // at their font when that is more.
+    const int hoogte = std::max(int(std::lround(objStyle::FontScale() * (4 * 21 + 2 * 17 + 25))),
+                                Selectie->minimumSizeHint().height());
+    pnlSelectie->setMinimumSize(std::max(300, Selectie->minimumSizeHint().width()), hoogte);
 
     auto* raster = new QVBoxLayout(this);
     raster->addWidget(LblTitel);

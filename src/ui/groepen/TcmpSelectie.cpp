@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -303,12 +304,39 @@ ConditieRegel TcmpSelectie::GetConditie() const
                          !ChkWord->isHidden() && ChkWord->isChecked());
 }
 
-void TcmpSelectie::FrameResize()
+TcmpSelectie::Maten TcmpSelectie::Afmetingen() const
 {
     const double s = objStyle::FontScale();
-    const int a = int(std::lround(21 * s));
-    const int b = int(std::lround(17 * s));
-    const int c = int(std::lround(145 * s));
+    // The designed sizes at the font scale; a font whose line is taller than the
+    // scaled design would cut the letters' feet, a wider caption its end.
+    int a = int(std::lround(21 * s));
+    for (const QWidget* veld : {static_cast<const QWidget*>(CmbParent), static_cast<const QWidget*>(CmbToken),
+                                static_cast<const QWidget*>(CmbConditie), static_cast<const QWidget*>(TxtWaarde)})
+        a = std::max(a, veld->minimumSizeHint().height());
+    int b = int(std::lround(17 * s));
+    int c = int(std::lround(145 * s));
+    for (const QCheckBox* vak : {ChkCase, ChkWord}) {
+        b = std::max(b, vak->sizeHint().height());
+        c = std::max(c, vak->sizeHint().width());
+    }
+    return {a, b, c};
+}
+
+QSize TcmpSelectie::minimumSizeHint() const
+{
+    // The check boxes' bottom and the designed margin under them.
+    const auto [a, b, c] = Afmetingen();
+    return {8 + c, 4 * a + 2 * b + 25};
+}
+
+QSize TcmpSelectie::sizeHint() const
+{
+    return minimumSizeHint();
+}
+
+void TcmpSelectie::FrameResize()
+{
+    const auto [a, b, c] = Afmetingen();
     const int breedte = width();
     objStyle::SetBounds(CmbParent, 0, 0, a, breedte);
     objStyle::SetBounds(CmbToken, 0, a, a, breedte);

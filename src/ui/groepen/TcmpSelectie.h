@@ -53,6 +53,11 @@ public:
     void TxtWaardeChange();
     void FrameResize();
 
+    // The designed rows and boxes at the font scale, each at least as large as
+    // its controls need at their font: the room the frame asks of its panel.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
     // The value entry kind of the chosen operator or value word (0 typed, 1 none,
     // 2 the word itself); -1 while nothing is chosen.
     int WaardeSoort() const;
@@ -61,6 +66,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Row height a, check-box height b and check-box width c of the layout.
+    struct Maten
+    {
+        int a, b, c;
+    };
+    Maten Afmetingen() const;
     // Runs a change handler; an error is logged under the label, never passed on.
     void Veilig(const char* label, const std::function<void()>& handler);
     // Fills a list with the captions of a table list, on the given entry, without

@@ -22,6 +22,7 @@
 #include <QTextCursor>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -365,7 +366,9 @@ void TRapport::ApplyStyle()
     if (!Naam) return;
     StirwenForm::ApplyStyle();
     const double s = objStyle::FontSize() * 0.1;
-    const int b = Rond(14 * s);
+    // The name's line: the scaled design, or the height of a line of its font
+    // when that is more (a lower label cuts the letters' feet).
+    const int b = std::max(Rond(14 * s), Naam->fontMetrics().height());
     const int c = Rond(75 * s);
     const int d = Rond(25 * s);
     const int breed = width();

@@ -10,10 +10,13 @@
 #include "dates/objDate.h"
 #include "platform/StwError.h"
 #include "settings/Nsprogrammasettings.h"
+#include "settings/nsStirwenSettings.h"
 #include "support/EventWait.h"
+#include "support/Passen.h"
 #include "tree/KleineBoom.h"
 #include "ui/TdlgQuestion.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -180,6 +183,26 @@ TEST_F(TdlgWizControleTest, OptiesHeenEnTerug)
     EXPECT_TRUE(c.NoRelation && c.Stillborn && c.Excluded && c.Mark);
     EXPECT_FALSE(c.Double || c.Database || c.Age || c.Gender);
     EXPECT_EQ(c.AgeLimit, 85);
+}
+
+// The pages have no tabs, so the window check sees only the first: each page
+// is shown here in turn at every font size, every text whole and inside.
+TEST_F(TdlgWizControleTest, ElkePaginaPastBijElkeLettergrootte)
+{
+    const int vorige = nsStirwenSettings::PreferencesMain.FontSize;
+    for (const int grootte : {10, 12, 16}) {
+        nsStirwenSettings::PreferencesMain.FontSize = grootte;
+        auto w = Wizard();
+        w->show();
+        for (int pagina = 0; pagina < w->PageControl->count(); ++pagina) {
+            SCOPED_TRACE(testing::Message() << "lettergrootte " << grootte << ", pagina " << pagina);
+            w->PageControl->setCurrentIndex(pagina);
+            QApplication::processEvents();
+            EXPECT_EQ(passen::Gebreken(*w), QStringList());
+        }
+        w->hide();
+    }
+    nsStirwenSettings::PreferencesMain.FontSize = vorige;
 }
 
 TEST_F(TdlgWizControleTest, LeeftijdSlaatDeActiepaginaOverOfToontHem)

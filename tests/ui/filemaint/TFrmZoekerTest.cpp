@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QtEndian>
 
@@ -88,16 +89,35 @@ TEST_F(TFrmZoekerTest, DriveBoxesByGroupWithFurtherDrivesInTheLastBox)
     for (int i = 0; i < 13; ++i)
         veel.push_back(
             {QStringLiteral("/media/u%1").arg(i, 2, 10, QLatin1Char('0')), SchijfSoort::Verwisselbaar});
+    // A full row's last place, captioned "meer", stands for every further
+    // drive. Ten places are at most what the row offers; where the screen is too
+    // narrow for them the row keeps fewer and "meer" takes the drives of the
+    // places given up, so that the window fits.
     TFrmZoeker vol(nullptr, veel);
     const auto& vakjes = vol.Vakjes(TFrmZoeker::Verwisselbaar);
-    ASSERT_EQ(vakjes.size(), 10u);
+    const auto& paden = vol.Paden(TFrmZoeker::Verwisselbaar);
+    ASSERT_GE(vakjes.size(), 2u);
+    ASSERT_LE(vakjes.size(), 10u);
+    ASSERT_EQ(paden.size(), vakjes.size());
     EXPECT_EQ(vakjes.back()->text(), QStringLiteral("meer"));
-    EXPECT_EQ(vol.Paden(TFrmZoeker::Verwisselbaar).back(),
-              (QStringList{"/media/u09", "/media/u10", "/media/u11", "/media/u12"}));
+    QStringList alle;
+    for (std::size_t i = 0; i < vakjes.size(); ++i) {
+        if (i + 1 < vakjes.size()) {
+            EXPECT_EQ(paden[i].size(), 1);
+            EXPECT_EQ(vakjes[i]->text(), paden[i].value(0));
+        }
+        alle << paden[i];
+    }
+    EXPECT_EQ(vakjes.back()->toolTip(), paden.back().join(QLatin1Char('\n')));
+    QStringList verwacht;
+    for (const Schijf& s : veel)
+        verwacht << s.pad;
+    EXPECT_EQ(alle, verwacht);
+    EXPECT_LE(vol.minimumSizeHint().width(), vol.screen()->availableGeometry().width());
     for (QCheckBox* c : vakjes)
         EXPECT_EQ(c->parentWidget(), static_cast<QWidget*>(vol.GroupBox1));
     vakjes.back()->setChecked(true);
-    EXPECT_EQ(vol.Keuze().mappen.size(), 4);
+    EXPECT_EQ(vol.Keuze().mappen, paden.back());
 }
 
 TEST_F(TFrmZoekerTest, SortingByColumns)

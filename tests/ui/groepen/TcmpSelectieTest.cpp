@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -313,19 +314,38 @@ TEST_F(TcmpSelectieTest, UnknownCodesAreLoggedAndChangeNothing)
 
 TEST_F(TcmpSelectieTest, LayoutFollowsTheFontScale)
 {
-    for (int grootte : {10, 15}) {
-        SCOPED_TRACE(grootte);
-        nsStirwenSettings::PreferencesMain.FontSize = grootte;
+    // The designed row height a = 21s, box height b = 17s and box width c = 145s,
+    // each at least what its controls need at their font: a lower list cuts the
+    // letters' feet, a narrower box its caption.
+    struct Geval
+    {
+        int grootte;
+        int a, b, c; // the design at the scale, rounded
+    };
+    for (const Geval g : {Geval{10, 21, 17, 145}, Geval{12, 25, 20, 174}, Geval{15, 32, 26, 218},
+                          Geval{16, 34, 27, 232}}) {
+        SCOPED_TRACE(g.grootte);
+        nsStirwenSettings::PreferencesMain.FontSize = g.grootte;
         TcmpSelectie f(nullptr, nullptr, nullptr);
         f.resize(400, 200);
         f.show();
-        const int a = grootte == 10 ? 21 : 32; // 31.5 rounds to 32
-        const int b = grootte == 10 ? 17 : 26; // 25.5 rounds to 26
-        const int c = grootte == 10 ? 145 : 218;
+        int a = g.a;
+        for (const QWidget* veld : {static_cast<const QWidget*>(f.CmbParent), static_cast<const QWidget*>(f.CmbToken),
+                                    static_cast<const QWidget*>(f.CmbConditie),
+                                    static_cast<const QWidget*>(f.TxtWaarde)})
+            a = std::max(a, veld->minimumSizeHint().height());
+        const int b = std::max({g.b, f.ChkCase->sizeHint().height(), f.ChkWord->sizeHint().height()});
+        const int c = std::max({g.c, f.ChkCase->sizeHint().width(), f.ChkWord->sizeHint().width()});
+        EXPECT_EQ(f.CmbParent->geometry(), QRect(0, 0, 400, a));
         EXPECT_EQ(f.CmbToken->geometry(), QRect(0, a, 400, a));
         EXPECT_EQ(f.TxtWaarde->geometry(), QRect(0, 3 * a, 400, a));
         EXPECT_EQ(f.ChkCase->geometry(), QRect(8, 4 * a + 10, c, b));
         EXPECT_EQ(f.ChkWord->geometry(), QRect(8, 4 * a + b + 15, c, b));
+        // Every letter whole, every caption whole, and the frame asks room for all.
+        EXPECT_GE(f.CmbConditie->height(), f.CmbConditie->minimumSizeHint().height());
+        EXPECT_GE(f.TxtWaarde->height(), f.TxtWaarde->minimumSizeHint().height());
+        EXPECT_GE(f.ChkCase->width(), f.ChkCase->sizeHint().width());
+        EXPECT_GE(f.minimumSizeHint().height(), f.ChkWord->geometry().bottom() + 1);
     }
 }
 

@@ -31,6 +31,8 @@
 #include <gtest/gtest.h>
 
 #include "support/Passen.h"
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <thread>
 
@@ -344,19 +346,23 @@ TEST_F(TRapportTest, GeometryFollowsTheFontSize)
     struct Case
     {
         int fontSize;
-        QRect naam, voortgang, afbreken, details;
-        int logTop;
+        int balkHoogte;
+        QSize knop;
+        int detailsLeft;
         int hiddenHeight, hiddenWidth, shownHeight;
     };
-    // s = size/10: Naam (8, 8) high 14s; bar at 14s+23, 16s high; buttons at
-    // f = 16s+15+14s+23, 25s high and 75s wide, "Details" at 75s+23; the log below.
+    // s = size/10: Naam (8, 8) high b, 14s or a line of its font when that is
+    // more; the bar at b+23, 16s high; buttons at f = 16s+15+b+23, 25s high and
+    // 75s wide, "Details" at 75s+23; the log below.
     const Case cases[] = {
-        {10, {8, 8, 0, 14}, {8, 37, 0, 16}, {8, 68, 75, 25}, {98, 68, 75, 25}, 108, 130, 379, 348},
-        {12, {8, 8, 0, 17}, {8, 40, 0, 19}, {8, 74, 90, 30}, {113, 74, 90, 30}, 119, 156, 455, 418},
+        {10, 16, {75, 25}, 98, 130, 379, 348},
+        {12, 19, {90, 30}, 113, 156, 455, 418},
+        {16, 26, {120, 40}, 143, 208, 606, 557},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fontSize);
         nsStirwenSettings::PreferencesMain.FontSize = c.fontSize;
+        const double s = c.fontSize / 10.0;
         TRapport d(nullptr, false, 11, QString(), boom.get());
         TRapport::ZetDetailsGetoond(false);
         d.ZetDetails();
@@ -365,13 +371,18 @@ TEST_F(TRapportTest, GeometryFollowsTheFontSize)
         EXPECT_EQ(d.maximumHeight(), c.hiddenHeight);
         EXPECT_EQ(d.Details->text(), QStringLiteral("Details >>"));
         EXPECT_FALSE(d.Log->isVisibleTo(&d));
-        EXPECT_EQ(d.Naam->geometry().topLeft(), c.naam.topLeft());
-        EXPECT_EQ(d.Naam->height(), c.naam.height());
-        EXPECT_EQ(d.Voortgang->geometry().topLeft(), c.voortgang.topLeft());
-        EXPECT_EQ(d.Voortgang->height(), c.voortgang.height());
+        const int regel = d.Naam->fontMetrics().height();
+        const int b = std::max(int(std::lround(14 * s)), regel);
+        EXPECT_GE(d.Naam->height(), regel);
+        EXPECT_EQ(d.Naam->geometry().topLeft(), QPoint(8, 8));
+        EXPECT_EQ(d.Naam->height(), b);
+        EXPECT_EQ(d.Voortgang->geometry().topLeft(), QPoint(8, b + 23));
+        EXPECT_EQ(d.Voortgang->height(), c.balkHoogte);
         EXPECT_EQ(d.Voortgang->width(), d.width() - 16);
-        EXPECT_EQ(d.Afbreken->geometry(), c.afbreken);
-        EXPECT_EQ(d.Details->geometry(), c.details);
+        const int f = int(std::lround(16 * s + 15 + b + 23));
+        EXPECT_EQ(d.Afbreken->geometry(), QRect(QPoint(8, f), c.knop));
+        EXPECT_EQ(d.Details->geometry(), QRect(QPoint(c.detailsLeft, f), c.knop));
+        const int logTop = c.knop.height() + f + 15;
 
         d.DetailsClick();
         EXPECT_TRUE(TRapport::DetailsGetoond());
@@ -380,7 +391,7 @@ TEST_F(TRapportTest, GeometryFollowsTheFontSize)
         EXPECT_EQ(d.maximumHeight(), QWIDGETSIZE_MAX);
         EXPECT_EQ(d.minimumWidth(), c.hiddenWidth);
         EXPECT_TRUE(d.Log->isVisibleTo(&d));
-        EXPECT_EQ(d.Log->y(), c.logTop);
+        EXPECT_EQ(d.Log->y(), logTop);
         EXPECT_EQ(d.Log->width(), d.width());
         // The flag lasts into the next dialog.
         TRapport next(nullptr, false, 11, QString(), boom.get());
@@ -393,15 +404,21 @@ TEST_F(TRapportTest, GeometryFollowsTheFontSize)
 
 TEST_F(TRapportTest, FitsTheScreenAndCutsNoText)
 {
-    for (const bool details : {false, true}) {
-        TRapport d(nullptr, false, 11, QString(), boom.get());
-        TRapport::ZetDetailsGetoond(details);
-        d.ZetDetails();
-        d.show();
-        QApplication::processEvents();
-        EXPECT_TRUE(passen::PastOp(d)) << details;
-        EXPECT_EQ(passen::Afgesneden(d), QStringList()) << details;
-        d.hide();
+    for (const int grootte : {10, 12, 16}) {
+        nsStirwenSettings::PreferencesMain.FontSize = grootte;
+        for (const bool details : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "lettergrootte " << grootte << ", details " << details);
+            TRapport d(nullptr, false, 11, QString(), boom.get());
+            TRapport::ZetDetailsGetoond(details);
+            d.ZetDetails();
+            d.Naam->setText(QStringLiteral("Gereed voor genereren van rapport Kwartierstaat.qsj"));
+            d.show();
+            QApplication::processEvents();
+            EXPECT_TRUE(passen::PastOp(d));
+            // Every text whole, no letter cut at the bottom, every control inside.
+            EXPECT_EQ(passen::Gebreken(d), QStringList());
+            d.hide();
+        }
     }
     TRapport::ZetDetailsGetoond(false);
 }
