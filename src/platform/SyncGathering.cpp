@@ -127,10 +127,13 @@ bool StwSyncGathering::SyncAll()
 
 namespace sync_gathering {
 
-bool TakeFile(int fd, const QByteArray& folder)
+bool TakeFile(int fd, const QByteArray& given)
 {
     std::lock_guard lock(g_mutex);
-    if (g_open == 0 || !InScope(folder)) return false;
+    if (g_open == 0 || given.isEmpty()) return false;
+    // A relative path, or one with "." or "..", names the same folder.
+    const QByteArray folder = ScopeOf(QFile::decodeName(given));
+    if (!InScope(folder)) return false;
     // A handle of its own (not a duplicate, which would share the writer's
     // lock and keep the file in use until the sync).
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
@@ -143,14 +146,16 @@ bool TakeFile(int fd, const QByteArray& folder)
         ::close(held);
     else
         g_files.push_back(held);
-    if (!folder.isEmpty()) g_folders.insert(folder);
+    g_folders.insert(folder);
     return true;
 }
 
-bool TakeFolder(const QByteArray& folder)
+bool TakeFolder(const QByteArray& given)
 {
     std::lock_guard lock(g_mutex);
-    if (g_open == 0 || folder.isEmpty() || !InScope(folder)) return false;
+    if (g_open == 0 || given.isEmpty()) return false;
+    const QByteArray folder = ScopeOf(QFile::decodeName(given));
+    if (!InScope(folder)) return false;
     g_folders.insert(folder);
     return true;
 }

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,33 @@ TEST(SyncGathering, FilesOutsideItsFolderAreSyncedAtOnce)
     QDir(naast).removeRecursively();
     EXPECT_EQ(Read(buiten), "een");
     EXPECT_EQ(Read(binnen), "drie");
+}
+
+// A file inside the folder is gathered however its path is spelled: relative
+// to the working folder of the process, or with "." and "..".
+TEST(SyncGathering, AFileInsideItsFolderIsGatheredByAnySpellingOfItsPath)
+{
+    TempDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.FilePath(QStringLiteral("sub"))));
+    const QString eerder = QDir::currentPath();
+    const auto terug = qScopeGuard([&eerder] { QDir::setCurrent(eerder); });
+    ASSERT_TRUE(QDir::setCurrent(dir.Path()));
+    {
+        StwSyncGathering syncs(dir.Path());
+        const SyncCounts before = SyncCountsForTests();
+        const sync_gathering::Counts gatheredBefore = sync_gathering::CountsForTests();
+        WriteFileAtomic(QStringLiteral("sub/relatief"), "een");
+        WriteFileAtomic(dir.Path() + QStringLiteral("/sub/../sub/./omweg"), "twee");
+        EXPECT_EQ(SyncCountsForTests().files, before.files);
+        EXPECT_EQ(SyncCountsForTests().folders, before.folders);
+        EXPECT_EQ(sync_gathering::CountsForTests().taken - gatheredBefore.taken, 2u);
+        ASSERT_TRUE(syncs.SyncAll());
+        const sync_gathering::Counts pass = sync_gathering::CountsForTests();
+        EXPECT_EQ(pass.filesSynced - gatheredBefore.filesSynced, 2u);
+        EXPECT_EQ(pass.foldersSynced - gatheredBefore.foldersSynced, 1u); // sub, once
+    }
+    EXPECT_EQ(Read(dir.FilePath(QStringLiteral("sub/relatief"))), "een");
+    EXPECT_EQ(Read(dir.FilePath(QStringLiteral("sub/omweg"))), "twee");
 }
 
 } // namespace
