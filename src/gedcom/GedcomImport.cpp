@@ -261,9 +261,11 @@ bool GedcomImport::NieuweBoom(const QString& pad)
         return false;
     }
     const QString tijdelijk = m_bouwmap + u'/' + info.fileName();
-    // Nothing in the building folder needs to be durable before the flush has
-    // ended: a killed run leaves the target as it was.
-    m_syncs = std::make_unique<StwSyncGathering>(m_bouwmap);
+    // Nothing in the building folder needs to be durable but the packed tree,
+    // once, before it takes the target's place: a killed run leaves the target
+    // as it was, and the folder is removed whole. Its tree is opened without
+    // the syncs and the guard that an opening after a crash would need.
+    m_syncs = std::make_unique<StwSyncGathering>(m_bouwmap, StwSyncGathering::Folder::RemovedAfterCrash);
     {
         Stamboom maker(nullptr, true);
         if (!maker.BoomNieuw(tijdelijk, QString())) return false;
@@ -345,10 +347,12 @@ bool GedcomImport::Bewaren()
         // folder once, not one store after the other: until that pass has
         // succeeded the marker (or, for a new tree, its building folder)
         // guards them, and it goes only after it.
+        // A new tree's pass waits until it is packed and closed: then only the
+        // packed tree still has a name.
         if (!m_syncs) m_syncs = std::make_unique<StwSyncGathering>(QFileInfo(boom.Werkmap()).absoluteFilePath());
         const bool bewaard = boom.ZetStatus(true, true);
-        const bool vastgelegd = m_syncs->SyncAll();
-        m_syncs.reset();
+        const bool vastgelegd = m_nieuweBoom || m_syncs->SyncAll();
+        if (!m_nieuweBoom) m_syncs.reset();
         if (!bewaard || !vastgelegd) {
             Log(QStringLiteral("Kan stamboom niet opslaan"), 1);
             return false;
@@ -372,6 +376,13 @@ bool GedcomImport::Bewaren()
         if (!boom.BoomBewaren()) return false;
         m_nieuweBoom.reset();
         m_boom = nullptr;
+        // The packed tree on the disk before it takes the target's place.
+        const bool vastgelegd = m_syncs->SyncAll();
+        m_syncs.reset();
+        if (!vastgelegd) {
+            Log(QStringLiteral("Kan stamboom niet opslaan"), 1);
+            return false;
+        }
         if (!ReplaceByRename(tijdelijk, m_opties.boomPad)) {
             Log(QStringLiteral("Kan ") + m_opties.boomPad + QStringLiteral(" niet vervangen"), 1);
             return false;

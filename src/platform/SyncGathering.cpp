@@ -19,8 +19,10 @@ namespace {
 std::mutex g_mutex;
 // Gatherings open at once share what they gather: each SyncAll syncs it all.
 int g_open = 0;
-// The folders of the open gatherings (one entry per gathering).
+// The folders of the open gatherings (one entry per gathering), and those of
+// them removed whole after a crash.
 std::multiset<QByteArray> g_scopes;
+std::multiset<QByteArray> g_removedAfterCrash;
 std::vector<int> g_files;
 std::set<QByteArray> g_folders;
 std::set<std::pair<dev_t, ino_t>> g_inodes;
@@ -41,8 +43,16 @@ bool SyncGathered()
 {
     bool ok = true;
     for (const int fd : g_files) {
-        ++g_counts.filesSynced;
-        ok = SyncFd(fd) && ok;
+        // A file without a name (replaced or removed since) shows nothing after
+        // a crash. Our own handle cannot give it a name again: it was opened
+        // read-only through its path, never as a file made without a name.
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && st.st_nlink == 0) {
+            ++g_counts.filesWithoutName;
+        } else {
+            ++g_counts.filesSynced;
+            ok = SyncFd(fd) && ok;
+        }
         ::close(fd);
     }
     g_files.clear();
@@ -60,11 +70,11 @@ bool SyncGathered()
     return ok;
 }
 
-// True when `folder` is the folder of an open gathering or lies below one; the
-// caller holds g_mutex.
-bool InScope(const QByteArray& folder)
+// True when `folder` is one of the scopes or lies below one; the caller holds
+// g_mutex.
+bool InScope(const QByteArray& folder, const std::multiset<QByteArray>& scopes = g_scopes)
 {
-    for (const QByteArray& scope : g_scopes) {
+    for (const QByteArray& scope : scopes) {
         if (folder == scope) return true;
         if (folder.size() > scope.size() && folder.startsWith(scope) &&
             (scope.endsWith('/') || folder.at(scope.size()) == '/'))
@@ -81,11 +91,13 @@ QByteArray ScopeOf(const QString& folder)
 
 } // namespace
 
-StwSyncGathering::StwSyncGathering(const QString& folder) : m_folder(ScopeOf(folder))
+StwSyncGathering::StwSyncGathering(const QString& folder, Folder kind)
+    : m_folder(ScopeOf(folder)), m_kind(kind)
 {
     std::lock_guard lock(g_mutex);
     ++g_open;
     g_scopes.insert(m_folder);
+    if (m_kind == Folder::RemovedAfterCrash) g_removedAfterCrash.insert(m_folder);
 }
 
 StwSyncGathering::~StwSyncGathering()
@@ -100,6 +112,9 @@ void StwSyncGathering::End()
     (void)SyncGathered();
     --g_open;
     if (const auto it = g_scopes.find(m_folder); it != g_scopes.end()) g_scopes.erase(it);
+    if (m_kind == Folder::RemovedAfterCrash)
+        if (const auto it = g_removedAfterCrash.find(m_folder); it != g_removedAfterCrash.end())
+            g_removedAfterCrash.erase(it);
     m_open = false;
 }
 
@@ -112,10 +127,13 @@ bool StwSyncGathering::SyncAll()
 
 namespace sync_gathering {
 
-bool TakeFile(int fd, const QByteArray& folder)
+bool TakeFile(int fd, const QByteArray& given)
 {
     std::lock_guard lock(g_mutex);
-    if (g_open == 0 || !InScope(folder)) return false;
+    if (g_open == 0 || given.isEmpty()) return false;
+    // A relative path, or one with "." or "..", names the same folder.
+    const QByteArray folder = ScopeOf(QFile::decodeName(given));
+    if (!InScope(folder)) return false;
     // A handle of its own (not a duplicate, which would share the writer's
     // lock and keep the file in use until the sync).
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
@@ -128,16 +146,24 @@ bool TakeFile(int fd, const QByteArray& folder)
         ::close(held);
     else
         g_files.push_back(held);
-    if (!folder.isEmpty()) g_folders.insert(folder);
+    g_folders.insert(folder);
     return true;
 }
 
-bool TakeFolder(const QByteArray& folder)
+bool TakeFolder(const QByteArray& given)
 {
     std::lock_guard lock(g_mutex);
-    if (g_open == 0 || folder.isEmpty() || !InScope(folder)) return false;
+    if (g_open == 0 || given.isEmpty()) return false;
+    const QByteArray folder = ScopeOf(QFile::decodeName(given));
+    if (!InScope(folder)) return false;
     g_folders.insert(folder);
     return true;
+}
+
+bool RemovedAfterCrash(const QByteArray& folder)
+{
+    std::lock_guard lock(g_mutex);
+    return !folder.isEmpty() && InScope(ScopeOf(QFile::decodeName(folder)), g_removedAfterCrash);
 }
 
 Counts CountsForTests()

@@ -11,6 +11,14 @@
 // threads) share what they gather. Meant for a run whose files are
 // guarded otherwise until SyncAll has succeeded (an import's flush, which a
 // marker guards): between the writes and SyncAll nothing of it is durable.
+// A held file that has no name left by the pass (replaced by a rename, or
+// removed) is not synced: no name can show its bytes after a crash.
+//
+// A folder that a crash leaves to be removed whole (an import's building
+// folder, whose only result is the file moved out of it at the end) is
+// gathered as RemovedAfterCrash: then also the work that keeps files durable
+// for a later opening of that folder (the unpack of a tree) may be left out,
+// since nothing inside it is ever opened after a crash.
 
 #include <QByteArray>
 #include <QString>
@@ -20,8 +28,13 @@
 class StwSyncGathering
 {
 public:
+    enum class Folder
+    {
+        Kept,             // guarded otherwise (a marker and copies), opened again after a crash
+        RemovedAfterCrash // removed whole after a crash; never opened as it is
+    };
     // Gathers the syncs of files and folders inside `folder` (an absolute path).
-    explicit StwSyncGathering(const QString& folder);
+    explicit StwSyncGathering(const QString& folder, Folder kind = Folder::Kept);
     ~StwSyncGathering(); // End()
     StwSyncGathering(const StwSyncGathering&) = delete;
     StwSyncGathering& operator=(const StwSyncGathering&) = delete;
@@ -36,6 +49,7 @@ public:
 private:
     bool m_open = true;
     QByteArray m_folder;
+    Folder m_kind;
 };
 
 namespace sync_gathering {
@@ -46,6 +60,10 @@ namespace sync_gathering {
 bool TakeFile(int fd, const QByteArray& folder);
 // The same for a folder's entries.
 bool TakeFolder(const QByteArray& folder);
+// True when `folder` lies inside a folder gathered as RemovedAfterCrash: what
+// is written there needs no sync of its own, nor any guard for an opening
+// after a crash.
+bool RemovedAfterCrash(const QByteArray& folder);
 
 // Test hook: the syncs taken by gatherings so far, and the files and folders
 // their passes synced.
@@ -53,6 +71,7 @@ struct Counts
 {
     std::uint64_t taken = 0;
     std::uint64_t filesSynced = 0;
+    std::uint64_t filesWithoutName = 0; // held, but nameless by the pass: not synced
     std::uint64_t foldersSynced = 0;
 };
 Counts CountsForTests();

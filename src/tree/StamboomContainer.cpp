@@ -13,6 +13,7 @@
 #include "platform/GehoudenMap.h"
 #include "platform/SchijfWacht.h"
 #include "platform/StwError.h"
+#include "platform/SyncGathering.h"
 #include "platform/TijdelijkeNamen.h"
 #include "tree/StamboomEigenschappen.h"
 #include "tree/StamboomResten.h"
@@ -703,6 +704,11 @@ bool Uitpakken(StamboomEigenschappen& record, const QString& containerPath, cons
         return false;
     }
     const QString tijdelijkeNaam = FileNamePart(tijdelijk.Pad());
+    // A tree opened inside a folder that a crash leaves to be removed whole (a
+    // new tree that an import builds) needs none of its members on the disk
+    // before its folder is gone or packed: no marker, no syncs, no worker.
+    const bool zonderSyncs =
+        naOpenen && sync_gathering::RemovedAfterCrash(QFile::encodeName(QFileInfo(doel).absoluteFilePath()));
 
     record = gelezen;
     record.Gewijzigd = 0;
@@ -865,7 +871,7 @@ bool Uitpakken(StamboomEigenschappen& record, const QString& containerPath, cons
             ::close(fd);
         leesFds.clear();
     };
-    if (result && naOpenen) {
+    if (result && naOpenen && !zonderSyncs) {
         const int fd = ::openat(tijdelijk.Handle(), kUitpakMarkering,
                                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0444);
         const bool gemaakt = fd >= 0 && SyncFd(fd);
@@ -892,7 +898,8 @@ bool Uitpakken(StamboomEigenschappen& record, const QString& containerPath, cons
     if (result) {
         // The target's own marks (hidden) go with the folder that replaces it.
         const uint32_t kenmerken = ReadFileAttributes(doel);
-        if (!tijdelijk.Sync() || !tijdelijk.OpZijnPlaats() || !ouder.Hernoem(tijdelijkeNaam, doelNaam)) {
+        if ((!zonderSyncs && !tijdelijk.Sync()) || !tijdelijk.OpZijnPlaats() ||
+            !ouder.Hernoem(tijdelijkeNaam, doelNaam)) {
             StwLog::Log(OpenFout(QStringLiteral("Kan map [") + doel + QStringLiteral("] niet vullen")));
             result = false;
         } else {
@@ -903,7 +910,7 @@ bool Uitpakken(StamboomEigenschappen& record, const QString& containerPath, cons
     if (!result) {
         sluitLeesFds();
         (void)ouder.VerwijderBoom(tijdelijkeNaam);
-    } else if (naOpenen) {
+    } else if (naOpenen && !zonderSyncs) {
         // Registered before this run can mark anything; the worker ends the wait.
         schijf_wacht::Onderweg(sleutels);
         // The worker owns the work alone: a thread that cannot be started leaves

@@ -6,19 +6,23 @@
 #include "GedcomImportFixture.h"
 #include "base/nsStirwen.h"
 #include "platform/StwThread.h"
+#include "platform/SyncGathering.h"
 #include "settings/Nsprogrammasettings.h"
 #include "store/StoreFileSupport.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
 #include "tree/BoomFixture.h"
+#include "tree/StamboomContainer.h"
 #include "tree/StamboomDiensten.h"
 #include "tree/TreeTestSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <set>
 
@@ -115,6 +119,34 @@ void VerwachtSpiegels(Stamboom& boom, const std::vector<RELATIE_IDX>& alle)
 }
 
 // ---------------------------------------------------------------- a new tree
+
+// A new tree is built in a folder of its own that a kill leaves to be removed
+// whole: of all it writes only the packed tree is synced, once, before it takes
+// the target's place, and its opening there starts no worker that syncs its
+// members. The tree opened at its place afterwards is guarded as always.
+TEST_F(GedcomImportTest, NewTreeSyncsOnlyThePackedTree)
+{
+    std::atomic<int> werkers{0};
+    StamboomContainer::ZetDuurzaamHaak([&werkers] { ++werkers; });
+    const auto haakWeg = qScopeGuard([] { StamboomContainer::ZetDuurzaamHaak({}); });
+    const GedcomImportOpties o = NieuweOpties(kKlein);
+    const sync_gathering::Counts voor = sync_gathering::CountsForTests();
+    ASSERT_TRUE(run.Run(o)) << log.join(u'\n').toStdString();
+    StamboomContainer::WachtOpUitpakken();
+    EXPECT_EQ(werkers.load(), 0);
+    const sync_gathering::Counts na = sync_gathering::CountsForTests();
+    EXPECT_EQ(na.filesSynced - voor.filesSynced, 1u);
+    // The members made for the new tree and those its flush wrote went with
+    // their folders before the pass.
+    EXPECT_GT(na.filesWithoutName - voor.filesWithoutName, 20u);
+    EXPECT_TRUE(Rest(dir.FilePath(QStringLiteral("doel"))).isEmpty());
+
+    Stamboom boom(nullptr, true);
+    ASSERT_TRUE(boom.BoomOpenen(o.boomPad, false));
+    EXPECT_EQ(boom.Personenlijst().Count(), 3u);
+    StamboomContainer::WachtOpUitpakken();
+    EXPECT_EQ(werkers.load(), 1);
+}
 
 TEST_F(GedcomImportTest, NewTreeHoldsPersonsNamesAndExactlyTheWrittenRelations)
 {

@@ -1,6 +1,6 @@
 // The syncs of many writes gathered into one pass: nothing is synced while the
-// gathering is open, each written file and each folder once in the pass,
-// files renamed or removed in between do not make it fail, the written
+// gathering is open, each written file that still has a name and each folder
+// once in the pass, files renamed or removed in between do not make it fail, the written
 // files are not held in use, and files outside the gathering's folder keep
 // their syncs at once.
 
@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,9 @@ TEST(SyncGathering, WritesAreSyncedOnceEachInTheOnePass)
         ASSERT_TRUE(syncs.SyncAll());
         const sync_gathering::Counts pass = sync_gathering::CountsForTests();
         EXPECT_EQ(pass.taken - gatheredBefore.taken, 6u);
-        EXPECT_EQ(pass.filesSynced - gatheredBefore.filesSynced, 4u);  // a twice, b, c
+        // a's first file lost its name to the second: no name shows its bytes.
+        EXPECT_EQ(pass.filesSynced - gatheredBefore.filesSynced, 3u); // a, b, c
+        EXPECT_EQ(pass.filesWithoutName - gatheredBefore.filesWithoutName, 1u);
         EXPECT_EQ(pass.foldersSynced - gatheredBefore.foldersSynced, 2u); // dir and sub
         // A second pass has nothing left.
         ASSERT_TRUE(syncs.SyncAll());
@@ -75,6 +78,7 @@ TEST(SyncGathering, FilesAndFoldersGoneBeforeThePassDoNotFailIt)
     const QString a = sub + QStringLiteral("/a");
     const QString b = dir.FilePath(QStringLiteral("b"));
     const QString c = dir.FilePath(QStringLiteral("c"));
+    const sync_gathering::Counts gatheredBefore = sync_gathering::CountsForTests();
     StwSyncGathering syncs(dir.Path());
     WriteFileAtomic(a, "een");
     WriteFileAtomic(b, "twee");
@@ -83,6 +87,35 @@ TEST(SyncGathering, FilesAndFoldersGoneBeforeThePassDoNotFailIt)
     ASSERT_TRUE(QFile::rename(b, c));
     EXPECT_TRUE(syncs.SyncAll());
     EXPECT_EQ(Read(c), "twee");
+    // The removed file is passed over, the renamed one synced under its new name.
+    const sync_gathering::Counts pass = sync_gathering::CountsForTests();
+    EXPECT_EQ(pass.filesWithoutName - gatheredBefore.filesWithoutName, 1u);
+    EXPECT_EQ(pass.filesSynced - gatheredBefore.filesSynced, 1u);
+}
+
+// Only a folder gathered as removed after a crash, and what lies below it,
+// answers so, and only while its gathering is open.
+TEST(SyncGathering, OnlyAFolderGatheredAsRemovedAfterACrashIsKnownAsSuch)
+{
+    TempDir bouw;
+    TempDir bewaard;
+    const QByteArray binnen = QFile::encodeName(bouw.FilePath(QStringLiteral("werk/sub")));
+    const QByteArray naast = QFile::encodeName(bouw.Path() + QStringLiteral("-naast"));
+    const QByteArray elders = QFile::encodeName(bewaard.FilePath(QStringLiteral("werk")));
+    EXPECT_FALSE(sync_gathering::RemovedAfterCrash(binnen));
+    {
+        StwSyncGathering weg(bouw.Path(), StwSyncGathering::Folder::RemovedAfterCrash);
+        StwSyncGathering blijft(bewaard.Path());
+        EXPECT_TRUE(sync_gathering::RemovedAfterCrash(QFile::encodeName(bouw.Path())));
+        EXPECT_TRUE(sync_gathering::RemovedAfterCrash(binnen));
+        EXPECT_FALSE(sync_gathering::RemovedAfterCrash(naast));
+        // A kept folder's gathering does not make its folder one to remove.
+        EXPECT_FALSE(sync_gathering::RemovedAfterCrash(elders));
+        EXPECT_FALSE(sync_gathering::RemovedAfterCrash(QByteArray()));
+        weg.End();
+        EXPECT_FALSE(sync_gathering::RemovedAfterCrash(binnen));
+    }
+    EXPECT_FALSE(sync_gathering::RemovedAfterCrash(binnen));
 }
 
 TEST(SyncGathering, AfterTheEndSyncsAreMadeAtOnceAgain)
@@ -130,6 +163,33 @@ TEST(SyncGathering, FilesOutsideItsFolderAreSyncedAtOnce)
     QDir(naast).removeRecursively();
     EXPECT_EQ(Read(buiten), "een");
     EXPECT_EQ(Read(binnen), "drie");
+}
+
+// A file inside the folder is gathered however its path is spelled: relative
+// to the working folder of the process, or with "." and "..".
+TEST(SyncGathering, AFileInsideItsFolderIsGatheredByAnySpellingOfItsPath)
+{
+    TempDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.FilePath(QStringLiteral("sub"))));
+    const QString eerder = QDir::currentPath();
+    const auto terug = qScopeGuard([&eerder] { QDir::setCurrent(eerder); });
+    ASSERT_TRUE(QDir::setCurrent(dir.Path()));
+    {
+        StwSyncGathering syncs(dir.Path());
+        const SyncCounts before = SyncCountsForTests();
+        const sync_gathering::Counts gatheredBefore = sync_gathering::CountsForTests();
+        WriteFileAtomic(QStringLiteral("sub/relatief"), "een");
+        WriteFileAtomic(dir.Path() + QStringLiteral("/sub/../sub/./omweg"), "twee");
+        EXPECT_EQ(SyncCountsForTests().files, before.files);
+        EXPECT_EQ(SyncCountsForTests().folders, before.folders);
+        EXPECT_EQ(sync_gathering::CountsForTests().taken - gatheredBefore.taken, 2u);
+        ASSERT_TRUE(syncs.SyncAll());
+        const sync_gathering::Counts pass = sync_gathering::CountsForTests();
+        EXPECT_EQ(pass.filesSynced - gatheredBefore.filesSynced, 2u);
+        EXPECT_EQ(pass.foldersSynced - gatheredBefore.foldersSynced, 1u); // sub, once
+    }
+    EXPECT_EQ(Read(dir.FilePath(QStringLiteral("sub/relatief"))), "een");
+    EXPECT_EQ(Read(dir.FilePath(QStringLiteral("sub/omweg"))), "twee");
 }
 
 } // namespace

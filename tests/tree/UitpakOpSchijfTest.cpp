@@ -12,6 +12,7 @@
 #include "base/nsStirwen.h"
 #include "platform/FileAttributes.h"
 #include "platform/StwThread.h"
+#include "platform/SyncGathering.h"
 #include "support/ChildRun.h"
 #include "support/FileSystemStepsState.h"
 #include "support/LogCapture.h"
@@ -23,9 +24,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <csignal>
 #include <fcntl.h>
@@ -256,6 +259,59 @@ TEST(UitpakOpSchijf, DeMarkeringBlijftTotDeLedenOpDeSchijfStaan)
     }
     EXPECT_GE(vergeleken, 40);
     EXPECT_TRUE(meldingen.lijst.isEmpty()) << meldingen.lijst.join(u'\n').toStdString();
+}
+
+// A tree opened inside a folder that a crash leaves to be removed whole (where an
+// import builds a new tree) needs nothing on the disk for a later opening: no
+// marker and no worker, and its first change passes at once. Inside a kept
+// folder's gathering the opening is guarded as always.
+TEST(UitpakOpSchijf, InEenMapDieNaEenCrashWeggaatGeenMarkeringNochWerker)
+{
+    for (const bool weg : {true, false}) {
+        SCOPED_TRACE(weg ? "removed after a crash" : "kept");
+        TempDir dir;
+        ASSERT_TRUE(MaakOpgeslagenBoom(dir.Path()));
+        const QString marker =
+            Werkmap(dir.Path()) + u'/' + QLatin1String(StamboomContainer::kUitpakMarkering);
+        Voorbereid(dir.Path());
+        Meldingen meldingen;
+        std::atomic<int> werkers{0};
+        StamboomContainer::ZetDuurzaamHaak([&werkers] { ++werkers; });
+        const auto haakWeg = qScopeGuard([] { StamboomContainer::ZetDuurzaamHaak({}); });
+        {
+            StwSyncGathering syncs(dir.Path(), weg ? StwSyncGathering::Folder::RemovedAfterCrash
+                                                   : StwSyncGathering::Folder::Kept);
+            Stamboom boom(nullptr, true);
+            ASSERT_TRUE(boom.BoomOpenen(Container(dir.Path()), false));
+            if (weg) EXPECT_FALSE(QFileInfo::exists(marker));
+            StamboomContainer::WachtOpUitpakken();
+            EXPECT_EQ(werkers.load(), weg ? 0 : 1);
+            EXPECT_EQ(boom.Personenlijst().Count(), kPersonen);
+            // Members whole, exactly read-only, as the guarded opening leaves them.
+            QList<StirwenbestandInformatie> leden;
+            ListTreeFiles(Werkmap(dir.Path()), QStringLiteral("Fam"), leden);
+            int vergeleken = 0;
+            for (const StirwenbestandInformatie& lid : leden) {
+                const QByteArray inhoud = ReadFileBytes(lid.Pad);
+                const std::optional<QByteArray> opgeslagen =
+                    StamboomContainer::LeesLid(Container(dir.Path()), QStringLiteral("Fam"),
+                                               QFileInfo(lid.Pad).fileName(), 0, inhoud.size());
+                ASSERT_TRUE(opgeslagen) << lid.Pad.toStdString();
+                EXPECT_EQ(*opgeslagen, inhoud) << lid.Pad.toStdString();
+                EXPECT_EQ(ReadFileAttributes(lid.Pad), FILE_ATTRIBUTE_READONLY) << lid.Pad.toStdString();
+                ++vergeleken;
+            }
+            EXPECT_GE(vergeleken, 40);
+            // A change is made and kept.
+            ASSERT_TRUE(boom.Personen.Append(PERSOON(kNieuw), true));
+            ASSERT_TRUE(boom.BoomBewaren());
+        }
+        EXPECT_FALSE(QFileInfo::exists(marker));
+        Stamboom heropend(nullptr, true);
+        ASSERT_TRUE(heropend.BoomOpenen(Container(dir.Path()), false));
+        EXPECT_EQ(heropend.Personen.Count(), kPersonen + 1);
+        EXPECT_TRUE(meldingen.lijst.isEmpty()) << meldingen.lijst.join(u'\n').toStdString();
+    }
 }
 
 // A run that ended before its worker synced (a power loss may leave its members
