@@ -6,6 +6,7 @@
 #include "base/Translate.h"
 #include "base/nsStirwen.h"
 #include "filemaint/RestoreBackup.h"
+#include "mainwindow/HoofdvensterDiensten.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "platform/FileAttributes.h"
 #include "platform/StwError.h"
@@ -210,7 +211,7 @@ bool OpenBestand(TFrmPersoon& venster, const QString& pad, bool vragen)
     QString resultaat;
     if (extensie == QStringLiteral(".HTM") || extensie == QStringLiteral(".HTML") ||
         extensie == QStringLiteral(".SHTM") || extensie == QStringLiteral(".SHTML")) {
-        if (const auto& tonen = HoofdvensterDelen::Overzichttonen())
+        if (const auto& tonen = venster.Diensten().ToonOverzicht)
             tonen(venster, pad);
         else
             StwLog::Log(QStringLiteral("Overzicht niet getoond (tonen is niet beschikbaar): ") + pad);
@@ -282,7 +283,7 @@ QString OpenStamboom(TFrmPersoon& venster, const QString& pad, bool vragen)
 
 QString OpenVeiligheidskopie(TFrmPersoon& venster, const QString& archief)
 {
-    const HoofdvensterDelen::HerstelStappen& stappen = HoofdvensterDelen::Herstelstappen();
+    const HoofdvensterDelen::HerstelStappen& stappen = venster.Diensten().Herstel;
     if (!stappen.Compleet()) {
         StwLog::Log(QStringLiteral("Veiligheidskopie niet teruggezet (terugzetten is niet beschikbaar): ") + archief);
         return kNiets;

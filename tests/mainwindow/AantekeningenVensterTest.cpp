@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         BoomVensterFixture::SetUp();
-        Programma::InstalleerHooks();
+        *m_hoofdvensterDiensten = Programma::InstalleerHooks();
         // "rubriek.dat" is made in the program folder.
         nsStirwen::SetProgramFolder(m_dir.MakeDir(QStringLiteral("programma")));
     }

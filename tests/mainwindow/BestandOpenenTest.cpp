@@ -455,12 +455,6 @@ protected:
         m_archief = m_dir.WriteText(QStringLiteral("Kopie.qix"), QStringLiteral("zip"));
     }
 
-    void TearDown() override
-    {
-        HoofdvensterDelen::ZetHerstelStappen({});
-        BestandOpenenTest::TearDown();
-    }
-
     // entry: the archive's tree entry; gekozen: the chosen tree file's name.
     void ZetStappen(const QString& entry, const QString& gekozen,
                     HoofdvensterDelen::HerstelStappen::Uitkomst uitkomst =
@@ -490,7 +484,7 @@ protected:
             }
             return uitkomst;
         };
-        HoofdvensterDelen::ZetHerstelStappen(std::move(s));
+        m_hoofdvensterDiensten->Herstel = std::move(s);
     }
 
     QString m_doel, m_bron, m_archief;

@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         BoomVensterFixture::SetUp();
-        Programma::InstalleerHooks();
+        *m_hoofdvensterDiensten = Programma::InstalleerHooks();
     }
     void TearDown() override
     {

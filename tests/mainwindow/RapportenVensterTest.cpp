@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         BoomVensterFixture::SetUp();
-        Programma::InstalleerHooks();
+        *m_hoofdvensterDiensten = Programma::InstalleerHooks();
         nsStirwenSettings::PreferencesReportPath.ReportAndPlugin =
             m_dir.MakeDir(QStringLiteral("plug")) + u'/';
     }

@@ -233,7 +233,7 @@ TEST_F(ZijvensterOpdrachtenTest, StartUpReopensTheRememberedKindsInOrder)
     s.Calendar.Visible = true;
     s.ReportScreen.Visible = true;
     s.PersonsList.Visible = false;
-    const auto& opener = HoofdvensterDelen::Zijvensteropener();
+    const auto& opener = m_hoofdvensterDiensten->OpenZijvenster;
     ASSERT_TRUE(opener);
     for (const int soort : Programma::HeropenSoorten(s))
         opener(Venster(), soort);
@@ -247,8 +247,8 @@ TEST_F(ZijvensterOpdrachtenTest, StartUpPassesKindsWithoutAWindowByInSilence)
     Open();
     Zijvensters::ZetMaker(4, {});
     m_meldingen.clear();
-    HoofdvensterDelen::Zijvensteropener()(Venster(), 4);
-    HoofdvensterDelen::Zijvensteropener()(Venster(), 15);
+    m_hoofdvensterDiensten->OpenZijvenster(Venster(), 4);
+    m_hoofdvensterDiensten->OpenZijvenster(Venster(), 15);
     EXPECT_TRUE(m_meldingen.isEmpty());
     EXPECT_EQ(Zijvensters::Zoek(4), nullptr);
     EXPECT_EQ(m_verslag.volgorde, std::vector<int>{15});
@@ -257,10 +257,10 @@ TEST_F(ZijvensterOpdrachtenTest, StartUpPassesKindsWithoutAWindowByInSilence)
 TEST_F(ZijvensterOpdrachtenTest, ChoosingARowOfTheEmbeddedListShowsThatPerson)
 {
     ProefKader* kader = nullptr;
-    HoofdvensterDelen::ZetKaderMaker([&kader](QWidget* eigenaar) {
+    m_hoofdvensterDiensten->MaakKader = [&kader](QWidget* eigenaar) {
         kader = new ProefKader(eigenaar);
         return kader;
-    });
+    };
     Open();
     ASSERT_NE(kader, nullptr);
     const objPersonenLijst& lijst = Venster().Boom()->Personenlijst();
