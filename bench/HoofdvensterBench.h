@@ -62,7 +62,6 @@ struct Omgeving
     ~Omgeving()
     {
         SetQuestionDialogHook({});
-        BestandOpenen::ZetVoortgangMaker({});
         delete TFrmLog::Instance();
     }
 };

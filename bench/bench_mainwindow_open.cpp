@@ -88,7 +88,9 @@ void BM_OpenTotEerstePersoon(benchmark::State& state)
     std::array<double, 7> fasenRss{};
     Klok::time_point persoonGevraagd;
     double persoonGevraagdCpu = 0;
-    BestandOpenen::ZetVoortgangMaker([&](const QString&) { return std::make_unique<FaseKlok>(fasen, fasenCpu, fasenRss); });
+    omgeving.diensten->MaakVoortgang = [&](const QString&) {
+        return std::make_unique<FaseKlok>(fasen, fasenCpu, fasenRss);
+    };
     omgeving.diensten->MaakPersoon = [&](Stamboom& boom, std::uint32_t nummer) {
         persoonGevraagd = Klok::now();
         persoonGevraagdCpu = proces_meting::CpuMs();

@@ -24,6 +24,7 @@ class QWidget;
 class PERSOON_REC;
 class Stamboom;
 class TFrmPersoon;
+class BoomVoortgang;
 enum class HerstelAfloop : int;
 
 // A relative in a list of the shown person: number and sex code (0 female,
@@ -119,6 +120,8 @@ using VensterMaker = std::function<QWidget*(QWidget* eigenaar)>;
 // open afterwards. vragen: the user may be asked. The program installs the
 // opening of mainwindow/BestandOpenen.h (Programma::InstalleerHooks).
 using BestandOpener = std::function<bool(TFrmPersoon& venster, const QString& pad, bool vragen)>;
+// The progress window of an opening, by its caption (mainwindow/BestandOpenen.h).
+using VoortgangMaker = std::function<std::unique_ptr<BoomVoortgang>(const QString& titel)>;
 
 // The idle pass's online step (the next match request, or the current person's
 // search), the monitor refresh and the update dialog.

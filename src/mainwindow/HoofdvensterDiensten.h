@@ -6,6 +6,7 @@
 // the log says so). The kinds of the entries are in mainwindow/HoofdvensterDelen.h.
 
 #include "mainwindow/HoofdvensterDelen.h"
+#include "mainwindow/ZijvensterSoorten.h"
 
 #include <QString>
 
@@ -31,8 +32,9 @@ struct HoofdvensterDiensten
         return gevonden == Vensters.end() ? HoofdvensterDelen::VensterMaker() : gevonden->second;
     }
 
-    // The open command's opening of a file.
+    // The open command's opening of a file, and the progress window of an opening.
     HoofdvensterDelen::BestandOpener OpenBestand;
+    HoofdvensterDelen::VoortgangMaker MaakVoortgang;
     // The idle pass: the online step, the monitor refresh and the update dialog.
     HoofdvensterDelen::IdleWerk OnlineStap;
     HoofdvensterDelen::IdleWerk MonitorVernieuwing;
@@ -41,6 +43,17 @@ struct HoofdvensterDiensten
     HoofdvensterDelen::Herzoeken Herzoeken;
     // The side-window commands, also the reopening at start-up.
     HoofdvensterDelen::ZijvensterOpener OpenZijvenster;
+    // The side windows' makers by kind (Zijvensters::Soort); a kind without
+    // one says that it is not available.
+    std::map<int, Zijvensters::Maker> ZijvensterMakers;
+    // The maker of a kind; none when no part supplies one.
+    Zijvensters::Maker MaakZijvenster(int soort) const
+    {
+        const auto gevonden = ZijvensterMakers.find(soort);
+        return gevonden == ZijvensterMakers.end() ? Zijvensters::Maker() : gevonden->second;
+    }
+    // The relative selected on the relatives page, for "Verwantschap...".
+    Zijvensters::GekozenVerwant GekozenVerwant;
 
     // The backup of the open tree and the pruning of the older backups.
     HoofdvensterDelen::KopieMaker MaakKopie;

@@ -241,9 +241,9 @@ void InstalleerPersoonPaginas(HoofdvensterDiensten& diensten)
     // "Verwantschap..." while it is the active page.
     TFrmPersoon::ZetVerwantenHerstart([](TFrmPersoon& venster) { venster.VerwantenHerstarten(); });
     TFrmPersoon::ZetLevensloopBouwer([](TFrmPersoon& venster) { venster.BouwLevensloop(); });
-    Zijvensters::ZetGekozenVerwant([](const TFrmPersoon& venster) -> std::optional<std::uint32_t> {
+    diensten.GekozenVerwant = [](const TFrmPersoon& venster) -> std::optional<std::uint32_t> {
         const QWidget* pagina = venster.PageMain ? venster.PageMain->currentWidget() : nullptr;
         if (!pagina || pagina->objectName() != QLatin1String("TabVerwanten")) return std::nullopt;
         return venster.GekozenVerwant();
-    });
+    };
 }

@@ -122,9 +122,9 @@ HoofdvensterDiensten InstalleerHooks()
     store_support::SetErrorSink([](const QString& message) { ::ShowError(message); });
     hoofd.OpenBestand = &BestandOpenen::OpenBestand;
     // An opening shows its steps on the program-wide progress window.
-    BestandOpenen::ZetVoortgangMaker([](const QString& titel) -> std::unique_ptr<BoomVoortgang> {
+    hoofd.MaakVoortgang = [](const QString& titel) -> std::unique_ptr<BoomVoortgang> {
         return std::make_unique<ProgressBalk>(titel, QStringLiteral("Bestand"));
-    });
+    };
     hoofd.MaakKader = &HoofdvensterLijst::Maak;
     // Version management, the update offer and the bonus-report offer.
     PluginBeheer::Installeer(hoofd);
@@ -188,7 +188,7 @@ HoofdvensterDiensten InstalleerHooks()
     // The side windows of a kind, also those reopened at start-up.
     // A kind whose window is not built is passed by without a message at start-up.
     hoofd.OpenZijvenster = [](TFrmPersoon& venster, int soort) {
-        if (!Zijvensters::Zoek(static_cast<std::uint32_t>(soort)) && !Zijvensters::MakerVan(soort)) {
+        if (!Zijvensters::Zoek(static_cast<std::uint32_t>(soort)) && !venster.Diensten().MaakZijvenster(soort)) {
             StwLog::Log(QStringLiteral("Zijvenster %1 niet geopend (niet beschikbaar)").arg(soort));
             return;
         }
@@ -201,25 +201,25 @@ HoofdvensterDiensten InstalleerHooks()
         wizard->exec();
     };
     // "Rapporten...": the reports window starts its reports as the main window's menus do.
-    Zijvensters::ZetMaker(Zijvensters::kRapporten, [](TFrmPersoon& venster, Stamboom*) -> StirwenForm* {
+    hoofd.ZijvensterMakers[Zijvensters::kRapporten] = [](TFrmPersoon& venster, Stamboom*) -> StirwenForm* {
         return new TFrmRapporten(&venster, [&venster](const QString& pad, bool ctrl, bool shift, bool alt) {
             venster.StartRapport(pad, ctrl, shift, alt);
         });
-    });
+    };
     // "Aantekeningen..." and "Feiten...": the notes and facts windows.
-    AantekeningenZijvensters::Installeer();
+    AantekeningenZijvensters::Installeer(hoofd);
     // "Kalender...": the calendar window.
-    KalenderZijvensters::Installeer();
+    KalenderZijvensters::Installeer(hoofd);
     // "Personenlijst...": the persons-list window.
-    PersonenZijvensters::Installeer();
+    PersonenZijvensters::Installeer(hoofd);
     // "Verwantschap...": the kinship window.
-    VerwantschapZijvenster::Installeer();
+    VerwantschapZijvenster::Installeer(hoofd);
     // "Groepen...": the groups window.
-    GroepZijvenster::Installeer();
+    GroepZijvenster::Installeer(hoofd);
     // "Onderhoud" and "Huidige veld...": the text-maintenance window.
     InstalleerTekstOnderhoud(hoofd);
     // "Materiaal...": the material window, and its refresh after a title changed.
-    MateriaalZijvenster::Installeer();
+    MateriaalZijvenster::Installeer(hoofd);
     // The change history names fields by the tag table's captions.
     InstalleerVeldOpschriften();
     // Person lists and pages word the kinship of their persons.

@@ -27,8 +27,6 @@ protected:
     void TearDown() override
     {
         m_venster.reset();
-        Zijvensters::ZetMaker(Zijvensters::kAantekeningen, {});
-        Zijvensters::ZetMaker(Zijvensters::kFeiten, {});
         nsStirwen::SetProgramFolder(QString());
         BoomVensterFixture::TearDown();
     }

@@ -591,16 +591,11 @@ protected:
     {
         BoomVensterFixture::SetUp();
         // The bar the program installed at start-up, watched.
-        m_echt = BestandOpenen::ZetVoortgangMaker({});
+        m_echt = m_hoofdvensterDiensten->MaakVoortgang;
         ASSERT_TRUE(m_echt);
-        BestandOpenen::ZetVoortgangMaker([this](const QString& titel) -> std::unique_ptr<BoomVoortgang> {
+        m_hoofdvensterDiensten->MaakVoortgang = [this](const QString& titel) -> std::unique_ptr<BoomVoortgang> {
             return std::make_unique<Waarnemer>(m_echt(titel), m_opname);
-        });
-    }
-    void TearDown() override
-    {
-        BestandOpenen::ZetVoortgangMaker(m_echt);
-        BoomVensterFixture::TearDown();
+        };
     }
 
     BestandOpenen::VoortgangMaker m_echt;

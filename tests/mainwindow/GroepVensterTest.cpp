@@ -31,11 +31,6 @@ protected:
         BoomVensterFixture::SetUp();
         *m_hoofdvensterDiensten = Programma::InstalleerHooks();
     }
-    void TearDown() override
-    {
-        Zijvensters::ZetMaker(Zijvensters::kGroepen, {});
-        BoomVensterFixture::TearDown();
-    }
 };
 
 } // namespace

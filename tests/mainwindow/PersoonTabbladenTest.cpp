@@ -86,7 +86,6 @@ protected:
     {
         TFrmPersoon::ZetFeitDialoogRun({});
         TFrmPersoon::ZetGroepDialoogRun({});
-        Zijvensters::ZetMaker(Zijvensters::kGroepen, {});
         nsStirwenSettings::PreferencesScreen = m_scherm;
         nsStirwenSettings::PreferencesScreenMain = m_hoofd;
         ZetStamboomDiensten(m_diensten);
@@ -569,11 +568,12 @@ protected:
     }
     ProefGroepen* InstalleerGroepen()
     {
-        Zijvensters::ZetMaker(Zijvensters::kGroepen, [this](TFrmPersoon& v, Stamboom*) -> StirwenForm* {
+        m_hoofdvensterDiensten->ZijvensterMakers[Zijvensters::kGroepen] = [this](TFrmPersoon& v,
+                                                                                 Stamboom*) -> StirwenForm* {
             m_groepen = new ProefGroepen;
             m_groepen->setParent(&v, Qt::Window);
             return m_groepen;
-        });
+        };
         return nullptr;
     }
     void WachtOpLeden()

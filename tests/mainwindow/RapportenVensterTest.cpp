@@ -29,7 +29,6 @@ protected:
     }
     void TearDown() override
     {
-        Zijvensters::ZetMaker(Zijvensters::kRapporten, {});
         nsStirwenSettings::PreferencesReportPath.ReportAndPlugin.clear();
         BoomVensterFixture::TearDown();
     }

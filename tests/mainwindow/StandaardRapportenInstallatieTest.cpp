@@ -83,7 +83,6 @@ protected:
     }
     void TearDown() override
     {
-        Zijvensters::ZetMaker(Zijvensters::kRapporten, {});
         m_venster.reset();
         nsStirwenSettings::UserSettings = m_gebruiker;
         nsStirwenFolder::SetDocumentsFolder(QString());

@@ -68,18 +68,12 @@ protected:
     {
         BoomVensterFixture::SetUp();
         for (const int soort : kSoorten)
-            Zijvensters::ZetMaker(soort, [this, soort](TFrmPersoon& venster, Stamboom*) -> StirwenForm* {
+            m_hoofdvensterDiensten->ZijvensterMakers[soort] = [this, soort](TFrmPersoon& venster,
+                                                                             Stamboom*) -> StirwenForm* {
                 ++m_verslag.gemaakt[soort];
                 m_verslag.volgorde.push_back(soort);
                 return new ProefVenster(&venster, m_verslag);
-            });
-    }
-    void TearDown() override
-    {
-        for (const int soort : kSoorten)
-            Zijvensters::ZetMaker(soort, {});
-        Zijvensters::ZetGekozenVerwant({});
-        BoomVensterFixture::TearDown();
+            };
     }
 
     void Open(std::uint32_t n = 6, const QString& naam = QStringLiteral("zij.stwf"))
@@ -182,7 +176,7 @@ TEST_F(ZijvensterOpdrachtenTest, KinshipComparesThePersonsTheSituationNames)
         SCOPED_TRACE(g.naam);
         m_verslag.vergeleken.clear();
         nsStamboomSettings::Settings().Reference = g.referentie;
-        Zijvensters::ZetGekozenVerwant([&g](const TFrmPersoon&) { return g.verwant; });
+        m_hoofdvensterDiensten->GekozenVerwant = [&g](const TFrmPersoon&) { return g.verwant; };
         Venster().MitVerwantschapClick();
         ASSERT_EQ(m_verslag.vergeleken.size(), 1u);
         EXPECT_EQ(m_verslag.vergeleken[0], g.verwacht);
@@ -219,7 +213,7 @@ TEST_F(ZijvensterOpdrachtenTest, MenuItemsAndKeysReachTheCommands)
 TEST_F(ZijvensterOpdrachtenTest, KindWithoutMakerSaysSoAndRegistersNothing)
 {
     Open();
-    Zijvensters::ZetMaker(4, {});
+    m_hoofdvensterDiensten->ZijvensterMakers.erase(4);
     m_meldingen.clear();
     Venster().Kalender1Click();
     EXPECT_EQ(Zijvensters::Zoek(4), nullptr);
@@ -245,7 +239,7 @@ TEST_F(ZijvensterOpdrachtenTest, StartUpReopensTheRememberedKindsInOrder)
 TEST_F(ZijvensterOpdrachtenTest, StartUpPassesKindsWithoutAWindowByInSilence)
 {
     Open();
-    Zijvensters::ZetMaker(4, {});
+    m_hoofdvensterDiensten->ZijvensterMakers.erase(4);
     m_meldingen.clear();
     m_hoofdvensterDiensten->OpenZijvenster(Venster(), 4);
     m_hoofdvensterDiensten->OpenZijvenster(Venster(), 15);
