@@ -2,6 +2,7 @@
 
 #include "MainWindowFixture.h"
 #include "support/EventWait.h"
+#include "support/LogCapture.h"
 #include "tree/BoomFixture.h"
 #include "tree/Stamboom.h"
 
@@ -140,6 +141,40 @@ TEST_F(TFrmPersoonTest, OpenedTreeAtStartReopensItsSideWindowsInOrder)
     ASSERT_TRUE(Venster().Opstarten(bestand));
     ASSERT_NE(Venster().Boom(), nullptr);
     EXPECT_EQ(soorten, (QList<int>{4, 13}));
+}
+
+TEST_F(TFrmPersoonTest, WindowWithoutServicesSkipsWhatTheyWouldDo)
+{
+    const QString bestand = m_dir.WriteText(QStringLiteral("Boom.stwf"), QStringLiteral("x"));
+    LogCapture log;
+    TFrmPersoon w(nullptr);
+    EXPECT_FALSE(w.OpenBestand(bestand, false));
+    EXPECT_EQ(w.Boom(), nullptr);
+    EXPECT_TRUE(log.Contains(QStringLiteral("Stamboom niet geopend (openen is niet beschikbaar): ") + bestand));
+    bool klaar = false;
+    TFrmPersoon::UpdateKlaar = true;
+    w.AppIdle(klaar);
+    EXPECT_TRUE(klaar);
+}
+
+TEST_F(TFrmPersoonTest, WindowUsesItsOwnServicesAsTheyAreNow)
+{
+    const QString bestand = m_dir.WriteText(QStringLiteral("Boom.stwf"), QStringLiteral("x"));
+    QStringList geopend;
+    TFrmPersoon& w = Venster();
+    // Changed after the window was made: the window asks the services it shares.
+    m_hoofdvensterDiensten->OpenBestand = [&](TFrmPersoon& venster, const QString& pad, bool) {
+        geopend.append((&venster == &w ? QStringLiteral("eigen|") : QStringLiteral("ander|")) + pad);
+        return false;
+    };
+    EXPECT_FALSE(w.OpenBestand(bestand, true));
+    EXPECT_EQ(geopend, QStringList{QStringLiteral("eigen|") + bestand});
+    // Taken out again: the window says so and opens nothing.
+    m_hoofdvensterDiensten->OpenBestand = {};
+    LogCapture log;
+    EXPECT_FALSE(w.OpenBestand(bestand, true));
+    EXPECT_EQ(geopend.size(), 1);
+    EXPECT_TRUE(log.Contains(QStringLiteral("Stamboom niet geopend (openen is niet beschikbaar): ") + bestand));
 }
 
 TEST_F(TFrmPersoonTest, WindowIsPlacedFromTheCrosswiseKeys)
