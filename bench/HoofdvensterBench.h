@@ -5,7 +5,7 @@
 
 #include "base/nsStirwen.h"
 #include "mainwindow/BestandOpenen.h"
-#include "mainwindow/HoofdvensterDelen.h"
+#include "mainwindow/HoofdvensterDiensten.h"
 #include "mainwindow/Programma.h"
 #include "settings/Nsprogrammasettings.h"
 #include "settings/nsStirwenFolder.h"
@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <memory>
 
 namespace hoofdvenster_bench {
 
@@ -47,11 +48,13 @@ inline QString GecachteBoom(std::uint32_t personen)
 struct Omgeving
 {
     QTemporaryDir map;
+    // The program's services, for the windows of the run.
+    std::shared_ptr<HoofdvensterDiensten> diensten;
     Omgeving()
     {
         nsStirwen::SetProgramFolder(map.path() + QStringLiteral("/"));
         nsStirwenFolder::SetDocumentsFolder(map.path() + QStringLiteral("/"));
-        Programma::InstalleerHooks();
+        diensten = std::make_shared<HoofdvensterDiensten>(Programma::InstalleerHooks());
         SetQuestionDialogHook([](const QuestionRequest&) { return QuestionAnswer{7, false}; });
         Nsprogrammasettings::ProgramSettings.MainScreen.ScreenWidth = 900;
         Nsprogrammasettings::ProgramSettings.MainScreen.ScreenHeight = 700;
@@ -59,9 +62,6 @@ struct Omgeving
     ~Omgeving()
     {
         SetQuestionDialogHook({});
-        HoofdvensterDelen::ZetPersoonMaker({});
-        HoofdvensterDelen::ZetPaginaMaker({});
-        BestandOpenen::ZetVoortgangMaker({});
         delete TFrmLog::Instance();
     }
 };

@@ -85,7 +85,7 @@ struct Opstelling
         QFile::setPermissions(container, QFile::ReadOwner | QFile::WriteOwner);
         TDlgRelatie::ZetLijstMaker([](QWidget* eigenaar) { return new StandInLijst(eigenaar); });
         dlg = std::make_unique<TDlgRelatie>(nullptr);
-        venster = std::make_unique<TFrmPersoon>();
+        venster = std::make_unique<TFrmPersoon>(omgeving.diensten);
         venster->show();
         if (!BestandOpenen::OpenBestand(*venster, container, false)) return "the tree could not be opened";
         paginas = venster->findChild<TFrmPersoonPaginas*>();

@@ -36,7 +36,7 @@ std::unique_ptr<TFrmPersoon> Hoofdvenster(benchmark::State& state, Omgeving& omg
         return nullptr;
     }
     QFile::setPermissions(container, QFile::ReadOwner | QFile::WriteOwner);
-    auto venster = std::make_unique<TFrmPersoon>();
+    auto venster = std::make_unique<TFrmPersoon>(omgeving.diensten);
     venster->show();
     if (!BestandOpenen::OpenBestand(*venster, container, false)) {
         state.SkipWithError("the tree could not be opened");

@@ -137,7 +137,7 @@ Opstelling* Klaar()
     o->familie = MaakFamilie(*boom);
     if (!o->familie.persoon || !Matches(*boom, kPersonen + 100)) return nullptr;
     nsStirwen::OnlineState = 0;
-    o->venster = std::make_unique<TFrmPersoon>();
+    o->venster = std::make_unique<TFrmPersoon>(o->omgeving.diensten);
     o->venster->show();
     o->venster->ZetStamboom(std::move(boom));
     o->venster->GaNaarPersoon(o->familie.persoon, false);

@@ -88,15 +88,17 @@ void BM_OpenTotEerstePersoon(benchmark::State& state)
     std::array<double, 7> fasenRss{};
     Klok::time_point persoonGevraagd;
     double persoonGevraagdCpu = 0;
-    BestandOpenen::ZetVoortgangMaker([&](const QString&) { return std::make_unique<FaseKlok>(fasen, fasenCpu, fasenRss); });
-    HoofdvensterDelen::ZetPersoonMaker([&](Stamboom& boom, std::uint32_t nummer) {
+    omgeving.diensten->MaakVoortgang = [&](const QString&) {
+        return std::make_unique<FaseKlok>(fasen, fasenCpu, fasenRss);
+    };
+    omgeving.diensten->MaakPersoon = [&](Stamboom& boom, std::uint32_t nummer) {
         persoonGevraagd = Klok::now();
         persoonGevraagdCpu = proces_meting::CpuMs();
         return std::make_unique<LijstPersoon>(boom, nummer);
-    });
+    };
     for (auto _ : state) {
         state.PauseTiming();
-        auto venster = std::make_unique<TFrmPersoon>();
+        auto venster = std::make_unique<TFrmPersoon>(omgeving.diensten);
         venster->show();
         // The user gives the open command in a window that is already on the
         // screen: its first paint belongs to the start of the program, not to
@@ -149,7 +151,7 @@ void BM_GaNaarAnderePersoon(benchmark::State& state)
         return;
     }
     Omgeving omgeving;
-    auto venster = std::make_unique<TFrmPersoon>();
+    auto venster = std::make_unique<TFrmPersoon>(omgeving.diensten);
     venster->show();
     if (!BestandOpenen::OpenBestand(*venster, container, false)) {
         state.SkipWithError("the tree could not be opened");

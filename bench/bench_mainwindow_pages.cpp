@@ -41,7 +41,7 @@ void BM_VeldBewerkenTotVerversing(benchmark::State& state)
         return;
     }
     QFile::setPermissions(container, QFile::ReadOwner | QFile::WriteOwner);
-    auto venster = std::make_unique<TFrmPersoon>();
+    auto venster = std::make_unique<TFrmPersoon>(omgeving.diensten);
     venster->show();
     if (!BestandOpenen::OpenBestand(*venster, container, false)) {
         state.SkipWithError("the tree could not be opened");

@@ -52,7 +52,7 @@ struct Opstelling
         const QString container = omgeving.map.filePath(QStringLiteral("Tabbladen.stwf"));
         if (!QFile::copy(bron, container)) return "the tree could not be copied";
         QFile::setPermissions(container, QFile::ReadOwner | QFile::WriteOwner);
-        venster = std::make_unique<TFrmPersoon>();
+        venster = std::make_unique<TFrmPersoon>(omgeving.diensten);
         venster->resize(1000, 700);
         venster->show();
         if (!BestandOpenen::OpenBestand(*venster, container, false)) return "the tree could not be opened";

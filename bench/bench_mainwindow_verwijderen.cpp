@@ -50,7 +50,7 @@ struct Opstelling
         const QString container = omgeving.map.filePath(QStringLiteral("Verwijderen.stwf"));
         if (!QFile::copy(bron, container)) return "the tree could not be copied";
         QFile::setPermissions(container, QFile::ReadOwner | QFile::WriteOwner);
-        venster = std::make_unique<TFrmPersoon>();
+        venster = std::make_unique<TFrmPersoon>(omgeving.diensten);
         venster->show();
         if (!BestandOpenen::OpenBestand(*venster, container, false)) return "the tree could not be opened";
         return nullptr;

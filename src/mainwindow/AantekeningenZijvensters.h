@@ -7,6 +7,8 @@
 #include "ui/aantekeningen/TFrmAantekening.h"
 #include "ui/aantekeningen/TFrmFeiten.h"
 
+struct HoofdvensterDiensten;
+
 class AantekeningZijvenster : public TFrmAantekening, public ZijvensterBoom
 {
     Q_OBJECT
@@ -28,6 +30,6 @@ public:
 namespace AantekeningenZijvensters {
 
 // Installs the makers of kinds 10 and 20.
-void Installeer();
+void Installeer(HoofdvensterDiensten& diensten);
 
 } // namespace AantekeningenZijvensters

@@ -6,6 +6,7 @@
 #include "base/Translate.h"
 #include "base/nsStirwen.h"
 #include "filemaint/RestoreBackup.h"
+#include "mainwindow/HoofdvensterDiensten.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "platform/FileAttributes.h"
 #include "platform/StwError.h"
@@ -36,7 +37,6 @@ namespace {
 using Nsprogrammasettings::ProgramSettings;
 
 BestandKiezer g_kiezer;
-VoortgangMaker g_voortgang;
 
 void SchrijfInstellingen()
 {
@@ -127,10 +127,11 @@ std::unique_ptr<Stamboom> MaakBoom(const char* plaats)
 // Opens the tree; a failure is told by the tree itself. The progress window,
 // captioned "Open " + the file name, stands from the start of the opening to
 // its end and is gone on every way out: refused, failed or thrown.
-bool Openen(Stamboom& boom, const QString& pad, bool vragen)
+bool Openen(const TFrmPersoon& hoofdvenster, Stamboom& boom, const QString& pad, bool vragen)
 {
+    const VoortgangMaker& maker = hoofdvenster.Diensten().MaakVoortgang;
     std::unique_ptr<BoomVoortgang> venster =
-        g_voortgang ? g_voortgang(Vertaal(QStringLiteral("Open ")) + QFileInfo(pad).fileName()) : nullptr;
+        maker ? maker(Vertaal(QStringLiteral("Open ")) + QFileInfo(pad).fileName()) : nullptr;
     g_doorgeven.doel = venster.get();
     const auto weg = qScopeGuard([&venster] {
         g_doorgeven.doel = nullptr;
@@ -145,13 +146,6 @@ bool BoomOpen(const TFrmPersoon& venster)
 }
 
 } // namespace
-
-VoortgangMaker ZetVoortgangMaker(VoortgangMaker maker)
-{
-    VoortgangMaker vorige = std::move(g_voortgang);
-    g_voortgang = std::move(maker);
-    return vorige;
-}
 
 BestandKiezer ZetBestandKiezer(BestandKiezer kiezer)
 {
@@ -210,7 +204,7 @@ bool OpenBestand(TFrmPersoon& venster, const QString& pad, bool vragen)
     QString resultaat;
     if (extensie == QStringLiteral(".HTM") || extensie == QStringLiteral(".HTML") ||
         extensie == QStringLiteral(".SHTM") || extensie == QStringLiteral(".SHTML")) {
-        if (const auto& tonen = HoofdvensterDelen::Overzichttonen())
+        if (const auto& tonen = venster.Diensten().ToonOverzicht)
             tonen(venster, pad);
         else
             StwLog::Log(QStringLiteral("Overzicht niet getoond (tonen is niet beschikbaar): ") + pad);
@@ -271,7 +265,7 @@ QString OpenStamboom(TFrmPersoon& venster, const QString& pad, bool vragen)
     venster.setEnabled(false);
     // Only a tree that opened enters the recent list: a failed file at its head
     // would be the next click's failure again.
-    if (Openen(*boom, bestand, vragen)) {
+    if (Openen(venster, *boom, bestand, vragen)) {
         RecentBestandToevoegen(ProgramSettings.Path.FileHistory, bestand);
         venster.ZetStamboom(std::move(boom));
     } else {
@@ -282,7 +276,7 @@ QString OpenStamboom(TFrmPersoon& venster, const QString& pad, bool vragen)
 
 QString OpenVeiligheidskopie(TFrmPersoon& venster, const QString& archief)
 {
-    const HoofdvensterDelen::HerstelStappen& stappen = HoofdvensterDelen::Herstelstappen();
+    const HoofdvensterDelen::HerstelStappen& stappen = venster.Diensten().Herstel;
     if (!stappen.Compleet()) {
         StwLog::Log(QStringLiteral("Veiligheidskopie niet teruggezet (terugzetten is niet beschikbaar): ") + archief);
         return kNiets;
@@ -335,7 +329,7 @@ QString OpenVeiligheidskopie(TFrmPersoon& venster, const QString& archief)
         return kNiets;
     }
     SetFileAttributesLogged(keuze->stamboom, FILE_ATTRIBUTE_READONLY);
-    if (!Openen(*boom, keuze->stamboom, true)) {
+    if (!Openen(venster, *boom, keuze->stamboom, true)) {
         ShowError(QStringLiteral("Het openen van de veiligheidskopie is niet gelukt."));
         return kNiets;
     }

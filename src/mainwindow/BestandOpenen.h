@@ -7,6 +7,7 @@
 // user chooses and then opened). When a tree has opened, the window is
 // connected to it and its start person is shown.
 
+#include "mainwindow/HoofdvensterDelen.h"
 #include "settings/Nsprogrammasettings.h"
 
 #include <QString>
@@ -55,11 +56,11 @@ using BestandKiezer =
 // Replaces the chooser (a test answers it); gives back the one it replaces.
 BestandKiezer ZetBestandKiezer(BestandKiezer kiezer);
 // The progress window of an opening, captioned "Open " + the file name (the
-// program installs one at start-up): made when the opening starts, the tree's
-// steps move its bar, and it is destroyed when the opening ends, whichever way.
-// None: no bar.
-using VoortgangMaker = std::function<std::unique_ptr<BoomVoortgang>(const QString& titel)>;
-VoortgangMaker ZetVoortgangMaker(VoortgangMaker maker);
+// program puts one into the main window's services,
+// HoofdvensterDiensten::MaakVoortgang): made when the opening starts, the
+// tree's steps move its bar, and it is destroyed when the opening ends,
+// whichever way. None: no bar.
+using VoortgangMaker = HoofdvensterDelen::VoortgangMaker;
 
 // Fills the recent-files drop-down: one item per existing file, the ones open
 // in another session marked, the own open tree disabled.

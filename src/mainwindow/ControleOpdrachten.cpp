@@ -7,7 +7,7 @@
 #include "checks/afControle.h"
 #include "dates/objDate.h"
 #include "dates/objTime.h"
-#include "mainwindow/HoofdvensterDelen.h"
+#include "mainwindow/HoofdvensterDiensten.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "platform/StwError.h"
 #include "platform/ZipArchief.h"
@@ -65,7 +65,7 @@ bool KopieVoorMarkeren(TFrmPersoon& venster)
         if (AskQuestion(QStringLiteral("Wijzigingen eerst opslaan?"), true) != 6) return false;
         if (!venster.WijzigingenBewaren()) return false;
     }
-    const auto& maker = HoofdvensterDelen::Kopiemaker();
+    const auto& maker = venster.Diensten().MaakKopie;
     if (!maker) {
         StwLog::Log(QStringLiteral("Controle personen: geen veiligheidskopie mogelijk (niet beschikbaar)"));
         return false;
@@ -92,9 +92,9 @@ bool KopieVoorMarkeren(TFrmPersoon& venster)
     return ArchiefHoudtBoom(archief, boom->Naam());
 }
 
-void Installeer()
+void Installeer(HoofdvensterDiensten& diensten)
 {
-    HoofdvensterDelen::ControleStappen stappen = HoofdvensterDelen::Controlestappen();
+    HoofdvensterDelen::ControleStappen& stappen = diensten.Controles;
     stappen.gegevens = [](TFrmPersoon& venster) {
         Stamboom* boom = venster.Boom();
         if (!boom || !boom->IsOpen()) return;
@@ -119,7 +119,6 @@ void Installeer()
         }
         ZetControlelijst(*boom, {ControleRegels::PersoonRegels(static_cast<std::int32_t>(persoon), bevindingen).Regel});
     };
-    HoofdvensterDelen::ZetControleStappen(std::move(stappen));
 }
 
 } // namespace ControleOpdrachten

@@ -3,12 +3,13 @@
 // tree (the check wizard) and "Controleer gegevens" of the current person.
 
 class TFrmPersoon;
+struct HoofdvensterDiensten;
 
 namespace ControleOpdrachten {
 
-// Fills the check entries (HoofdvensterDelen::ControleStappen: gegevens, persoon
-// and bevindingen), keeping the others installed.
-void Installeer();
+// Fills the check entries of the services (HoofdvensterDelen::ControleStappen:
+// gegevens, persoon and bevindingen), keeping the others.
+void Installeer(HoofdvensterDiensten& diensten);
 
 // Before the markings as deceased are written: unsaved changes saved (after
 // "Wijzigingen eerst opslaan?") and a backup of the tree made; true when both

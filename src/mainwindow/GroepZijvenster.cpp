@@ -1,5 +1,6 @@
 #include "mainwindow/GroepZijvenster.h"
 
+#include "mainwindow/HoofdvensterDiensten.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "mainwindow/Zijvensters.h"
 #include "tree/Stamboom.h"
@@ -20,10 +21,10 @@ TFrmPersoon* Hoofdvenster()
 
 } // namespace
 
-void GroepZijvenster::Installeer()
+void GroepZijvenster::Installeer(HoofdvensterDiensten& diensten)
 {
     // Made for the open tree on first use; closing the tree frees it.
-    Zijvensters::ZetMaker(Zijvensters::kGroepen, [](TFrmPersoon& venster, Stamboom* boom) -> StirwenForm* {
+    diensten.ZijvensterMakers[Zijvensters::kGroepen] = [](TFrmPersoon& venster, Stamboom* boom) -> StirwenForm* {
         if (!boom) return nullptr;
         auto* groepen = new GroepZijvenster(venster, boom);
         // An open person list reads the tree's list again and is repainted.
@@ -33,7 +34,7 @@ void GroepZijvenster::Installeer()
             personen->update();
         }
         return groepen;
-    });
+    };
     TFrmGroep::Haken haken = TFrmGroep::Hooks();
     haken.opslaanAls = [](const QString& pad, const QString& map) {
         if (TFrmPersoon* venster = Hoofdvenster()) venster->OpslaanAls(pad, map, false);

@@ -8,6 +8,8 @@
 #include "mainwindow/ZijvensterSoorten.h"
 #include "ui/groepen/TFrmGroep.h"
 
+struct HoofdvensterDiensten;
+
 class GroepZijvenster : public TFrmGroep, public GroepVenster
 {
     Q_OBJECT
@@ -20,5 +22,5 @@ public:
 
     // Installs the maker of kind 14, the window's hooks and the tree's "groups
     // changed" notification.
-    static void Installeer();
+    static void Installeer(HoofdvensterDiensten& diensten);
 };

@@ -2,9 +2,10 @@
 // The parts of the main window that other parts of the program supply: the
 // assembled person, the person pages, the person-list frame, the side windows'
 // refresh, the application-wide windows, the opening of a tree and the idle
-// work of the online matching and the update dialog. Each is installed once at
-// start-up by the part that builds it; while one is missing the main window
-// skips what it would do with it.
+// work of the online matching and the update dialog. Each is an entry of the
+// main window's services (mainwindow/HoofdvensterDiensten.h), which the parts
+// that build them fill at start-up; while one is missing the main window skips
+// what it would do with it.
 
 #include "mainwindow/SchermStanden.h"
 #include "ui/Zweven.h"
@@ -23,6 +24,7 @@ class QWidget;
 class PERSOON_REC;
 class Stamboom;
 class TFrmPersoon;
+class BoomVoortgang;
 enum class HerstelAfloop : int;
 
 // A relative in a list of the shown person: number and sex code (0 female,
@@ -98,22 +100,14 @@ namespace HoofdvensterDelen {
 
 // Makes the assembled person of a number in the tree; none when it cannot.
 using PersoonMaker = std::function<std::unique_ptr<GetoondePersoon>(Stamboom& boom, std::uint32_t nummer)>;
-void ZetPersoonMaker(PersoonMaker maker);
-const PersoonMaker& Persoonmaker();
 
 // Builds the person pages into the main window.
 using PaginaMaker = std::function<std::unique_ptr<PersoonPaginas>(TFrmPersoon& venster)>;
-void ZetPaginaMaker(PaginaMaker maker);
-const PaginaMaker& Paginamaker();
 
 // The person-list frame: a widget that is also a PersonenlijstKader.
 using KaderMaker = std::function<QWidget*(QWidget* eigenaar)>;
-void ZetKaderMaker(KaderMaker maker);
-const KaderMaker& Kadermaker();
 
 using ZweefMaker = std::function<std::unique_ptr<ZweefVensters>(TFrmPersoon& venster)>;
-void ZetZweefMaker(ZweefMaker maker);
-const ZweefMaker& Zweefmaker();
 
 // The application-wide windows besides the main window, by the name of their
 // class (TFrmHint, TFrmMyHeritageMonitor, TFrmSamenvatting, TDlgRelatie,
@@ -121,25 +115,17 @@ const ZweefMaker& Zweefmaker();
 // templates is no such window: each question makes a form of its own. The privacy question
 // (TDlgPrivacyfilter) is made directly, right after the main window.
 using VensterMaker = std::function<QWidget*(QWidget* eigenaar)>;
-void ZetVensterMaker(const QString& klasse, VensterMaker maker);
-VensterMaker Venstermaker(const QString& klasse);
 
 // Opens a file for the main window (the open command); true when a tree is
 // open afterwards. vragen: the user may be asked. The program installs the
 // opening of mainwindow/BestandOpenen.h (Programma::InstalleerHooks).
 using BestandOpener = std::function<bool(TFrmPersoon& venster, const QString& pad, bool vragen)>;
-void ZetBestandOpener(BestandOpener opener);
-const BestandOpener& Bestandopener();
+// The progress window of an opening, by its caption (mainwindow/BestandOpenen.h).
+using VoortgangMaker = std::function<std::unique_ptr<BoomVoortgang>(const QString& titel)>;
 
 // The idle pass's online step (the next match request, or the current person's
 // search), the monitor refresh and the update dialog.
 using IdleWerk = std::function<void(TFrmPersoon& venster)>;
-void ZetOnlineStap(IdleWerk stap);
-const IdleWerk& Onlinestap();
-void ZetMonitorVernieuwing(IdleWerk stap);
-const IdleWerk& Monitorvernieuwing();
-void ZetUpdateDialoog(IdleWerk dialoog);
-const IdleWerk& Updatedialoog();
 
 } // namespace HoofdvensterDelen
 
@@ -148,14 +134,10 @@ namespace HoofdvensterDelen {
 // Puts the persons whose match pages were opened back on the online-search
 // queue, in the order given, as one offer.
 using Herzoeken = std::function<void(Stamboom& boom, const std::vector<std::uint32_t>& personen)>;
-void ZetHerzoeken(Herzoeken herzoeken);
-const Herzoeken& Herzoek();
 
 // Opens a side window of a kind (the side-window commands); start-up reopens
 // those that were open at the last exit.
 using ZijvensterOpener = std::function<void(TFrmPersoon& venster, int soort)>;
-void ZetZijvensterOpener(ZijvensterOpener opener);
-const ZijvensterOpener& Zijvensteropener();
 
 } // namespace HoofdvensterDelen
 
@@ -165,14 +147,10 @@ namespace HoofdvensterDelen {
 // the backup worker while the main thread waits (the closing flag is set);
 // true when the archive exists afterwards.
 using KopieMaker = std::function<bool(TFrmPersoon& venster, const QString& archief)>;
-void ZetKopieMaker(KopieMaker maker);
-const KopieMaker& Kopiemaker();
 
 // Deletes the oldest backups of the tree of that base name in the folder, so
 // that at most houden remain.
 using KopieenOpruimer = std::function<void(const QString& map, const QString& naam, int houden)>;
-void ZetKopieenOpruimer(KopieenOpruimer opruimer);
-const KopieenOpruimer& Kopieenopruimer();
 
 // The restore dialog's proposal and the user's choice.
 struct HerstelVoorstel
@@ -203,19 +181,13 @@ struct HerstelStappen
     std::function<Uitkomst(const QString& archief, const HerstelKeuze& keuze)> terugzetten;
     bool Compleet() const { return dialoog && voorbereiden && boomNaamInArchief && terugzetten; }
 };
-void ZetHerstelStappen(HerstelStappen stappen);
-const HerstelStappen& Herstelstappen();
 
 // Shows an HTML page in a new preview window owned by the main window.
 using OverzichtTonen = std::function<void(TFrmPersoon& venster, const QString& pad)>;
-void ZetOverzichtTonen(OverzichtTonen tonen);
-const OverzichtTonen& Overzichttonen();
 
 // Aborts the online-search worker when a tree closes (marked closing, a
 // running request cancelled and cut off, not waited for).
 using OnlineAfbreken = std::function<void()>;
-void ZetOnlineAfbreken(OnlineAfbreken afbreken);
-const OnlineAfbreken& Onlineafbreken();
 
 } // namespace HoofdvensterDelen
 
@@ -223,20 +195,14 @@ namespace HoofdvensterDelen {
 
 // Leads the user through entering the first persons of a tree just made with
 // the New command (the relation dialog, repeated).
-void ZetEerstePersonen(IdleWerk invoeren);
-const IdleWerk& Eerstepersonen();
 
 // The GEDCOM export ("GEDCOM...", "Exporteer GEDCOM..."): the export dialog for
 // the open tree with the privacy question, shown modally; it resets the main
 // thread's privacy entry itself.
 using GedcomExport = std::function<void(TFrmPersoon& venster)>;
-void ZetGedcomExport(GedcomExport exporteer);
-const GedcomExport& Gedcomexport();
 // The GEDCOM import dialog, shown modally; true when it ended with OK (the
 // window then connects itself to the tree it holds).
 using GedcomImport = std::function<bool(TFrmPersoon& venster)>;
-void ZetGedcomImport(GedcomImport importeer);
-const GedcomImport& Gedcomimport();
 
 // The check entries: the data-check wizard, shown modally for the open tree,
 // and the clean-up (opschonen) or file check and repair dialog, made, shown and
@@ -261,8 +227,6 @@ struct ControleStappen
 
     bool Kan(bool opschonen) const { return bestandsherstel && (!beschikbaar || beschikbaar(opschonen)); }
 };
-void ZetControleStappen(ControleStappen stappen);
-const ControleStappen& Controlestappen();
 
 } // namespace HoofdvensterDelen
 
@@ -285,8 +249,6 @@ struct RapportOpdracht
     bool alt = false;
 };
 using RapportStarter = std::function<void(TFrmPersoon& venster, const RapportOpdracht& opdracht)>;
-void ZetRapportStarter(RapportStarter starter);
-const RapportStarter& Rapportstarter();
 
 } // namespace HoofdvensterDelen
 
@@ -309,11 +271,7 @@ public:
 namespace HoofdvensterDelen {
 
 using WaardenlijstMaker = std::function<StirwenForm*(TFrmPersoon& venster, Stamboom& boom)>;
-void ZetWaardenlijstMaker(WaardenlijstMaker maker);
-const WaardenlijstMaker& Waardenlijstmaker();
 // The report wizard, made with the main window as owner and shown modally.
-void ZetRapportWizard(IdleWerk wizard);
-const IdleWerk& Rapportwizard();
 
 // The offer of the bonus-reports package (the update dialog in its bonus mode,
 // with this one description).
@@ -331,8 +289,6 @@ struct BonusPakket
 // SHA-256 equals the published one; false, with nothing changed, otherwise.
 bool InstalleerBonusPakket(const QString& zip, const BonusPakket& pakket);
 using BonusAanbod = std::function<void(QWidget* eigenaar, const BonusPakket& pakket)>;
-void ZetBonusAanbod(BonusAanbod aanbod);
-const BonusAanbod& Bonusaanbod();
 
 } // namespace HoofdvensterDelen
 

@@ -1,5 +1,6 @@
 #include "mainwindow/KalenderZijvenster.h"
 
+#include "mainwindow/HoofdvensterDiensten.h"
 #include "mainwindow/SamenvattingInstallatie.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "mainwindow/ZijvensterSoorten.h"
@@ -13,13 +14,13 @@ void KalenderZijvenster::VolgPersoon(std::uint32_t persoon)
 
 namespace KalenderZijvensters {
 
-void Installeer()
+void Installeer(HoofdvensterDiensten& diensten)
 {
     // Made once per tree, owned by the main window; none without an open tree.
-    Zijvensters::ZetMaker(Zijvensters::kKalender, [](TFrmPersoon& venster, Stamboom* boom) -> StirwenForm* {
+    diensten.ZijvensterMakers[Zijvensters::kKalender] = [](TFrmPersoon& venster, Stamboom* boom) -> StirwenForm* {
         if (!boom || !boom->IsOpen()) return nullptr;
         return new KalenderZijvenster(&venster, boom);
-    });
+    };
     TcmpKalender::ZetDiensten({&ToonInHoofdvenster});
 }
 

@@ -6,6 +6,8 @@
 #include "mainwindow/HoofdvensterDelen.h"
 #include "ui/personenlijst/TFrmkalender.h"
 
+struct HoofdvensterDiensten;
+
 class KalenderZijvenster : public TFrmkalender, public ZijvensterVolgt
 {
     Q_OBJECT
@@ -18,6 +20,6 @@ public:
 namespace KalenderZijvensters {
 
 // Installs the maker of kind 4 and the calendar's way to the main window.
-void Installeer();
+void Installeer(HoofdvensterDiensten& diensten);
 
 } // namespace KalenderZijvensters

@@ -1,7 +1,7 @@
 #pragma once
 // The shown person as the person list knows it: its number and its record. The
 // main window uses it while no person model is installed
-// (HoofdvensterDelen::ZetPersoonMaker), so that an opened tree shows its start
+// (HoofdvensterDiensten::MaakPersoon), so that an opened tree shows its start
 // person in the caption; it gives no relatives.
 
 #include "mainwindow/HoofdvensterDelen.h"

@@ -1,6 +1,6 @@
 #include "mainwindow/MateriaalZijvenster.h"
 
-#include "mainwindow/HoofdvensterDelen.h"
+#include "mainwindow/HoofdvensterDiensten.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "mainwindow/Zijvensters.h"
 #include "personmodel/PersonComplete.h"
@@ -29,11 +29,11 @@ MateriaalZijvenster::MateriaalZijvenster(TFrmPersoon& hoofdvenster, Stamboom* bo
     };
 }
 
-void MateriaalZijvenster::Installeer()
+void MateriaalZijvenster::Installeer(HoofdvensterDiensten& diensten)
 {
-    Zijvensters::ZetMaker(Zijvensters::kMateriaal, [](TFrmPersoon& venster, Stamboom* boom) -> StirwenForm* {
+    diensten.ZijvensterMakers[Zijvensters::kMateriaal] = [](TFrmPersoon& venster, Stamboom* boom) -> StirwenForm* {
         return new MateriaalZijvenster(venster, boom);
-    });
+    };
     PersonComplete::SetMateriaalVensterVernieuwen([] {
         if (auto* venster = dynamic_cast<MateriaalVenster*>(Zijvensters::Zoek(Zijvensters::kMateriaal)))
             venster->VulGrid();

@@ -8,6 +8,8 @@
 #include "mainwindow/ZijvensterSoorten.h"
 #include "ui/materiaal/TFrmMateriaal.h"
 
+struct HoofdvensterDiensten;
+
 class MateriaalZijvenster : public TFrmMateriaal, public MateriaalVenster
 {
     Q_OBJECT
@@ -20,5 +22,5 @@ public:
     void VulGrid() override { TFrmMateriaal::VulGrid(); }
 
     // Installs the maker of kind 19 and the person model's refresh.
-    static void Installeer();
+    static void Installeer(HoofdvensterDiensten& diensten);
 };

@@ -1,7 +1,7 @@
 #include "mainwindow/OnlineTabInstallatie.h"
 
 #include "base/nsStirwen.h"
-#include "mainwindow/HoofdvensterDelen.h"
+#include "mainwindow/HoofdvensterDiensten.h"
 #include "mainwindow/OnlineDelen.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "online/OnlineRedactie.h"
@@ -34,10 +34,11 @@ MonitorStatus Status(TFrmPersoon& venster)
     return s;
 }
 
-void Installeer()
+void Installeer(HoofdvensterDiensten& hoofd)
 {
-    HoofdvensterDelen::ZetVensterMaker(QStringLiteral("TFrmMyHeritageMonitor"),
-                                       [](QWidget* eigenaar) -> QWidget* { return new TFrmMyHeritageMonitor(eigenaar); });
+    hoofd.Vensters[QStringLiteral("TFrmMyHeritageMonitor")] = [](QWidget* eigenaar) -> QWidget* {
+        return new TFrmMyHeritageMonitor(eigenaar);
+    };
 
     OnlineDelen::Online online = OnlineDelen::Onlinedelen();
     online.resultatenVullen = [](TFrmPersoon& venster) { venster.FillOnlineResults(0); };
@@ -50,11 +51,11 @@ void Installeer()
     };
     OnlineDelen::ZetOnline(std::move(online));
 
-    HoofdvensterDelen::ZetMonitorVernieuwing([](TFrmPersoon& venster) {
+    hoofd.MonitorVernieuwing = [](TFrmPersoon& venster) {
         TFrmMyHeritageMonitor* monitor = TFrmMyHeritageMonitor::Instance();
         if (!monitor || !monitor->isVisible() || !nsStirwen::MyHeritageMonitorOn) return;
         monitor->ZetStatus(Status(venster));
-    });
+    };
 
     // Lines of the worker (already masked) and of the main thread: every line
     // passes the masking step before it reaches the window.

@@ -1,6 +1,6 @@
 #include "mainwindow/OnlineVerwerkingInstallatie.h"
 
-#include "mainwindow/HoofdvensterDelen.h"
+#include "mainwindow/HoofdvensterDiensten.h"
 #include "mainwindow/PersoonvensterPlaatjes.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "online/OnlineVerwerking.h"
@@ -85,9 +85,9 @@ OnlineVerwerking& Van(TFrmPersoon& venster)
     return houder->verwerking;
 }
 
-void Installeer()
+void Installeer(HoofdvensterDiensten& diensten)
 {
-    HoofdvensterDelen::ZetOnlineStap([](TFrmPersoon& venster) { Van(venster).Stap(); });
+    diensten.OnlineStap = [](TFrmPersoon& venster) { Van(venster).Stap(); };
 }
 
 } // namespace OnlineVerwerkingInstallatie

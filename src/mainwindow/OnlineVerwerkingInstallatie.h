@@ -5,11 +5,12 @@
 
 class OnlineVerwerking;
 class TFrmPersoon;
+struct HoofdvensterDiensten;
 
 namespace OnlineVerwerkingInstallatie {
 
-// Installs the main window's online step (HoofdvensterDelen::ZetOnlineStap).
-void Installeer();
+// Installs the main window's online step (HoofdvensterDiensten::OnlineStap).
+void Installeer(HoofdvensterDiensten& diensten);
 // The window's processing, made at first use with its controller; it lives
 // as long as the window.
 OnlineVerwerking& Van(TFrmPersoon& venster);

@@ -2,6 +2,7 @@
 
 #include "base/nsStirwen.h"
 #include "mainwindow/GroepZijvenster.h"
+#include "mainwindow/HoofdvensterDiensten.h"
 #include "mainwindow/HoofdvensterLijst.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "mainwindow/ZijvensterSoorten.h"
@@ -41,13 +42,13 @@ bool PersonenZijvenster::Sluitend() const
 
 namespace PersonenZijvensters {
 
-void Installeer()
+void Installeer(HoofdvensterDiensten& diensten)
 {
     // Made once per tree, owned by the main window; none without an open tree.
-    Zijvensters::ZetMaker(Zijvensters::kPersonen, [](TFrmPersoon& venster, Stamboom* boom) -> StirwenForm* {
+    diensten.ZijvensterMakers[Zijvensters::kPersonen] = [](TFrmPersoon& venster, Stamboom* boom) -> StirwenForm* {
         if (!boom || !boom->IsOpen()) return nullptr;
         return new PersonenZijvenster(venster, boom);
-    });
+    };
 }
 
 } // namespace PersonenZijvensters

@@ -8,6 +8,8 @@
 #include "mainwindow/HoofdvensterDelen.h"
 #include "ui/personenlijst/TFrmPersonen.h"
 
+struct HoofdvensterDiensten;
+
 class PersonenZijvenster : public TFrmPersonen, public ZijvensterVolgt
 {
     Q_OBJECT
@@ -26,6 +28,6 @@ private:
 namespace PersonenZijvensters {
 
 // Installs the maker of kind 2.
-void Installeer();
+void Installeer(HoofdvensterDiensten& diensten);
 
 } // namespace PersonenZijvensters

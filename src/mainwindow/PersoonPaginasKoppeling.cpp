@@ -1,5 +1,6 @@
 #include "mainwindow/PersoonPaginasKoppeling.h"
 
+#include "mainwindow/HoofdvensterDiensten.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "mainwindow/ZijvensterSoorten.h"
 #include "base/Translate.h"
@@ -228,22 +229,21 @@ std::optional<ZweefDoel> PersoonPaginasKoppeling::DoelOnder(QPoint cursor) const
     return std::nullopt;
 }
 
-void InstalleerPersoonPaginas()
+void InstalleerPersoonPaginas(HoofdvensterDiensten& diensten)
 {
-    HoofdvensterDelen::ZetPersoonMaker([](Stamboom& boom, std::uint32_t nummer) -> std::unique_ptr<GetoondePersoon> {
+    diensten.MaakPersoon = [](Stamboom& boom, std::uint32_t nummer) -> std::unique_ptr<GetoondePersoon> {
         if (!boom.Personenlijst().Bestaat(nummer)) return nullptr;
         return std::make_unique<PersoonCompleet>(boom, nummer);
-    });
-    HoofdvensterDelen::ZetPaginaMaker(
-        [](TFrmPersoon& venster) { return std::make_unique<PersoonPaginasKoppeling>(venster); });
+    };
+    diensten.MaakPaginas = [](TFrmPersoon& venster) { return std::make_unique<PersoonPaginasKoppeling>(venster); };
     // The relatives page: restarted with the reference person, its life course
     // rebuilt after a change of a relation form, its selected relative for
     // "Verwantschap..." while it is the active page.
     TFrmPersoon::ZetVerwantenHerstart([](TFrmPersoon& venster) { venster.VerwantenHerstarten(); });
     TFrmPersoon::ZetLevensloopBouwer([](TFrmPersoon& venster) { venster.BouwLevensloop(); });
-    Zijvensters::ZetGekozenVerwant([](const TFrmPersoon& venster) -> std::optional<std::uint32_t> {
+    diensten.GekozenVerwant = [](const TFrmPersoon& venster) -> std::optional<std::uint32_t> {
         const QWidget* pagina = venster.PageMain ? venster.PageMain->currentWidget() : nullptr;
         if (!pagina || pagina->objectName() != QLatin1String("TabVerwanten")) return std::nullopt;
         return venster.GekozenVerwant();
-    });
+    };
 }

@@ -10,7 +10,7 @@
 
 #include <QPointer>
 
-
+struct HoofdvensterDiensten;
 
 class PersoonCompleet : public GetoondePersoon
 {
@@ -56,5 +56,5 @@ void Sneltoetsen(TFrmPersoon& venster, bool aan);
 void MitAutoCompleteClick(TFrmPersoon& venster);
 void MitPrivacyFilterClick(TFrmPersoon& venster);
 
-// Installs the person maker and the page maker.
-void InstalleerPersoonPaginas();
+// Installs the person maker and the page maker into the services.
+void InstalleerPersoonPaginas(HoofdvensterDiensten& diensten);

@@ -4,7 +4,7 @@
 #include "base/StwVersion.h"
 #include "base/Translate.h"
 #include "base/nsStirwen.h"
-#include "mainwindow/HoofdvensterDelen.h"
+#include "mainwindow/HoofdvensterDiensten.h"
 #include "mainwindow/OnlineDelen.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "mainwindow/UpdateAanbod.h"
@@ -148,7 +148,7 @@ void WachtOpVersiecontrole(TFrmPersoon& venster)
     QCoreApplication::sendPostedEvents(&staat, QEvent::MetaCall);
 }
 
-void Installeer()
+void Installeer(HoofdvensterDiensten& diensten)
 {
     OnlineDelen::Versiebeheer beheer;
     beheer.wachten = [](TFrmPersoon& venster, int modus) {
@@ -189,13 +189,13 @@ void Installeer()
     // A help package replaces the file the help viewer shows.
     thrPlugin::ZetHelpSluiter([] { StirwenHelp::Release(); });
 
-    HoofdvensterDelen::ZetUpdateDialoog([](TFrmPersoon& venster) {
+    diensten.UpdateDialoog = [](TFrmPersoon& venster) {
         TDlgAutoUpdate dialoog(&venster, false, StaatVan(venster).lijst);
         dialoog.ZetHaken({{}, {}, [&venster] { venster.WijzigingenOpslaan(false); }, {}, {}});
         dialoog.exec();
-    });
+    };
 
-    HoofdvensterDelen::ZetBonusAanbod([](QWidget* eigenaar, const HoofdvensterDelen::BonusPakket& pakket) {
+    diensten.BiedBonusAan = [](QWidget* eigenaar, const HoofdvensterDelen::BonusPakket& pakket) {
         Plugin entry(pakket.naam, pakket.lokaleMap);
         entry.SetKind(pakket.soort);
         QString adres = pakket.adres;
@@ -205,7 +205,7 @@ void Installeer()
         PluginLijst lijst{entry};
         TDlgAutoUpdate dialoog(eigenaar, true, lijst);
         dialoog.exec();
-    });
+    };
 }
 
 } // namespace PluginBeheer

@@ -11,18 +11,19 @@
 
 class QWidget;
 class TFrmPersoon;
+struct HoofdvensterDiensten;
 struct PluginVersies;
 class ThreadPlugin;
 
 namespace PluginBeheer {
 
 // Installs the version management (OnlineDelen::ZetVersiebeheer), the update
-// dialog of the idle pass (HoofdvensterDelen::ZetUpdateDialoog), the bonus
-// offer (HoofdvensterDelen::ZetBonusAanbod), the language menu's rebuild after
+// dialog of the idle pass (HoofdvensterDiensten::UpdateDialoog), the bonus
+// offer (HoofdvensterDiensten::BiedBonusAan), the language menu's rebuild after
 // the bonus reports came or went (PluginOmgeving::ZetTaalmenu) and the closing
 // of the help viewer before a help package is installed
 // (thrPlugin::ZetHelpSluiter).
-void Installeer();
+void Installeer(HoofdvensterDiensten& diensten);
 
 // The window's shared list and controller, made on first use as a child of the
 // window.

@@ -17,7 +17,7 @@
 #include "mainwindow/ControleOpdrachten.h"
 #include "mainwindow/ControlelijstInstallatie.h"
 #include "mainwindow/BestandOpenen.h"
-#include "mainwindow/HoofdvensterDelen.h"
+#include "mainwindow/HoofdvensterDiensten.h"
 #include "mainwindow/HoofdvensterLijst.h"
 #include "mainwindow/KalenderZijvenster.h"
 #include "mainwindow/MateriaalZijvenster.h"
@@ -114,33 +114,34 @@ QString ProgramFilesMelding(const QString& mapErboven)
         .arg(mapErboven);
 }
 
-void InstalleerHooks()
+HoofdvensterDiensten InstalleerHooks()
 {
+    HoofdvensterDiensten hoofd;
     InstallWindowLayer();
     // ShowError hands a worker's message to the main thread and waits there.
     store_support::SetErrorSink([](const QString& message) { ::ShowError(message); });
-    HoofdvensterDelen::ZetBestandOpener(&BestandOpenen::OpenBestand);
+    hoofd.OpenBestand = &BestandOpenen::OpenBestand;
     // An opening shows its steps on the program-wide progress window.
-    BestandOpenen::ZetVoortgangMaker([](const QString& titel) -> std::unique_ptr<BoomVoortgang> {
+    hoofd.MaakVoortgang = [](const QString& titel) -> std::unique_ptr<BoomVoortgang> {
         return std::make_unique<ProgressBalk>(titel, QStringLiteral("Bestand"));
-    });
-    HoofdvensterDelen::ZetKaderMaker(&HoofdvensterLijst::Maak);
+    };
+    hoofd.MaakKader = &HoofdvensterLijst::Maak;
     // Version management, the update offer and the bonus-report offer.
-    PluginBeheer::Installeer();
+    PluginBeheer::Installeer(hoofd);
     HoofdvensterLijst::InstalleerDiensten();
     // The relation dialog's list is the person-list frame in picking mode.
     TDlgRelatie::ZetLijstMaker(&RelatiePersonenlijst::Maak);
-    HoofdvensterDelen::ZetHerstelStappen(RestoreStappen::Maak());
+    hoofd.Herstel = RestoreStappen::Maak();
     // The record writers of the GEDCOM export.
     GedcomSchrijven::InstalleerProgrammaSchrijvers();
     // "GEDCOM...": the privacy question and the export dialog for the open tree.
-    HoofdvensterDelen::ZetGedcomExport([](TFrmPersoon& venster) { ExporteerGedcom(&venster, venster.Boom()); });
+    hoofd.ExporteerGedcom = [](TFrmPersoon& venster) { ExporteerGedcom(&venster, venster.Boom()); };
     // "Importeer GEDCOM...": a new tree closes the open one first and is opened once imported.
-    HoofdvensterDelen::ZetGedcomImport([](TFrmPersoon& venster) {
+    hoofd.ImporteerGedcom = [](TFrmPersoon& venster) {
         return ImporteerGedcom(
             &venster, venster.Boom(), [&venster] { return venster.WijzigingenOpslaan(true); },
             [&venster](const QString& pad) { return venster.OpenBestand(pad, false); });
-    });
+    };
     // Save-as asks for its target with the location dialog, tree part only.
     Opslaan::ZetLocatieVrager([](TFrmPersoon& venster, const Opslaan::Voorstel& v) -> std::optional<Opslaan::Locatie> {
         TDlgRestore dialoog(&venster, venster.Boom());
@@ -153,11 +154,12 @@ void InstalleerHooks()
                                 dialoog.Materiaalmap()};
     });
     // The backup offered when a tree closes, and the pruning of the older ones.
-    HoofdvensterDelen::ZetKopieMaker(
-        [](TFrmPersoon& venster, const QString& archief) { return venster.VeiligheidskopieMaken(archief); });
-    HoofdvensterDelen::ZetKopieenOpruimer(&PruneBackups);
+    hoofd.MaakKopie = [](TFrmPersoon& venster, const QString& archief) {
+        return venster.VeiligheidskopieMaken(archief);
+    };
+    hoofd.RuimKopieenOp = &PruneBackups;
     // The clean-up of the tree (mode 1) and its check and repair (mode 0).
-    HoofdvensterDelen::ControleStappen controle = HoofdvensterDelen::Controlestappen();
+    HoofdvensterDelen::ControleStappen& controle = hoofd.Controles;
     controle.bestandsherstel = [](TFrmPersoon& venster, bool opschonen, bool metVeiligheidskopie,
                                   TBestandsherstel::EindeAanroep gereed) -> QWidget* {
         if (!venster.Boom()) return nullptr;
@@ -168,58 +170,56 @@ void InstalleerHooks()
         return dialoog;
     };
     controle.beschikbaar = {};
-    HoofdvensterDelen::ZetControleStappen(std::move(controle));
     // "Controleer gegevens...": the check wizard, and the check of one person.
-    ControleOpdrachten::Installeer();
+    ControleOpdrachten::Installeer(hoofd);
     // The check list that shows their findings, and the overviews of the texts.
     InstalleerControlelijstEnTekstRapporten();
     // Its steps of the link files and the text stores.
     opschonen::Installeer();
     // Closing a tree cuts the online worker off (the main window's controller).
-    HoofdvensterDelen::ZetOnlineAfbreken([] {
+    hoofd.BreekOnlineAf = [] {
         if (auto* hoofdvenster = dynamic_cast<TFrmPersoon*>(MainForm())) hoofdvenster->QuarnController().Abort();
-    });
-    HoofdvensterDelen::ZetOverzichtTonen(
-        [](TFrmPersoon& venster, const QString& pad) { Preview::ShowExistingPage(&venster, pad); });
+    };
+    hoofd.ToonOverzicht = [](TFrmPersoon& venster, const QString& pad) { Preview::ShowExistingPage(&venster, pad); };
     // A "[JUMP]" link of a page shows the person with a step in the history.
     TFrmPreview::SetShowPerson([](std::uint32_t nummer) {
         if (auto* hoofdvenster = dynamic_cast<TFrmPersoon*>(MainForm())) hoofdvenster->GaNaarPersoon(nummer, true);
     });
     // The side windows of a kind, also those reopened at start-up.
     // A kind whose window is not built is passed by without a message at start-up.
-    HoofdvensterDelen::ZetZijvensterOpener([](TFrmPersoon& venster, int soort) {
-        if (!Zijvensters::Zoek(static_cast<std::uint32_t>(soort)) && !Zijvensters::MakerVan(soort)) {
+    hoofd.OpenZijvenster = [](TFrmPersoon& venster, int soort) {
+        if (!Zijvensters::Zoek(static_cast<std::uint32_t>(soort)) && !venster.Diensten().MaakZijvenster(soort)) {
             StwLog::Log(QStringLiteral("Zijvenster %1 niet geopend (niet beschikbaar)").arg(soort));
             return;
         }
         venster.ToonZijvenster(soort);
-    });
+    };
     // "Rapportage Wizard...": the wizard, made per use and freed when it closes.
-    HoofdvensterDelen::ZetRapportWizard([](TFrmPersoon& venster) {
+    hoofd.RapportWizard = [](TFrmPersoon& venster) {
         auto* wizard = new TFrmWizzard(&venster);
         wizard->setAttribute(Qt::WA_DeleteOnClose);
         wizard->exec();
-    });
+    };
     // "Rapporten...": the reports window starts its reports as the main window's menus do.
-    Zijvensters::ZetMaker(Zijvensters::kRapporten, [](TFrmPersoon& venster, Stamboom*) -> StirwenForm* {
+    hoofd.ZijvensterMakers[Zijvensters::kRapporten] = [](TFrmPersoon& venster, Stamboom*) -> StirwenForm* {
         return new TFrmRapporten(&venster, [&venster](const QString& pad, bool ctrl, bool shift, bool alt) {
             venster.StartRapport(pad, ctrl, shift, alt);
         });
-    });
+    };
     // "Aantekeningen..." and "Feiten...": the notes and facts windows.
-    AantekeningenZijvensters::Installeer();
+    AantekeningenZijvensters::Installeer(hoofd);
     // "Kalender...": the calendar window.
-    KalenderZijvensters::Installeer();
+    KalenderZijvensters::Installeer(hoofd);
     // "Personenlijst...": the persons-list window.
-    PersonenZijvensters::Installeer();
+    PersonenZijvensters::Installeer(hoofd);
     // "Verwantschap...": the kinship window.
-    VerwantschapZijvenster::Installeer();
+    VerwantschapZijvenster::Installeer(hoofd);
     // "Groepen...": the groups window.
-    GroepZijvenster::Installeer();
+    GroepZijvenster::Installeer(hoofd);
     // "Onderhoud" and "Huidige veld...": the text-maintenance window.
-    InstalleerTekstOnderhoud();
+    InstalleerTekstOnderhoud(hoofd);
     // "Materiaal...": the material window, and its refresh after a title changed.
-    MateriaalZijvenster::Installeer();
+    MateriaalZijvenster::Installeer(hoofd);
     // The change history names fields by the tag table's captions.
     InstalleerVeldOpschriften();
     // Person lists and pages word the kinship of their persons.
@@ -234,9 +234,9 @@ void InstalleerHooks()
         return hoofdvenster ? hoofdvenster->Boom() : nullptr;
     });
     // The assembled person and the person pages of the main window.
-    InstalleerPersoonPaginas();
+    InstalleerPersoonPaginas(hoofd);
     // The hint window, the shared summary, the hover popups and the search results.
-    InstalleerSamenvatting();
+    InstalleerSamenvatting(hoofd);
     // The online commands that read and wipe the tree's match records.
     OnlineDelen::InstalleerMatchOpslag();
     // The online-search queue of the open tree: made at opening, offered to by
@@ -247,27 +247,28 @@ void InstalleerHooks()
     OnlineZoeken::ZetStap([](Stamboom& boom) {
         auto* hoofdvenster = dynamic_cast<TFrmPersoon*>(MainForm());
         if (!hoofdvenster || hoofdvenster->Boom() != &boom) return;
-        if (const auto& stap = HoofdvensterDelen::Onlinestap()) stap(*hoofdvenster);
+        if (const auto& stap = hoofdvenster->Diensten().OnlineStap) stap(*hoofdvenster);
     });
     Statusbalk::ZetWachtrijVraag([](const Stamboom& boom) {
         const Zoekwachtrij* rij = OnlineZoeken::Van(boom);
         return rij && !rij->IsLeeg();
     });
-    HoofdvensterDelen::ZetHerzoeken([](Stamboom& boom, const std::vector<std::uint32_t>& personen) {
+    hoofd.Herzoeken = [](Stamboom& boom, const std::vector<std::uint32_t>& personen) {
         OnlineZoeken::ZoekOpdrachtenToevoegen(boom, personen, 3, 4, false);
-    });
+    };
     // The online tab of the main window and the connection monitor.
-    OnlineTabInstallatie::Installeer();
+    OnlineTabInstallatie::Installeer(hoofd);
     // The queue's requests, one at a time, on the main window's idle pass.
-    OnlineVerwerkingInstallatie::Installeer();
+    OnlineVerwerkingInstallatie::Installeer(hoofd);
     // The relation dialog, made once at start-up; the first persons of a new tree go through it.
-    HoofdvensterDelen::ZetVensterMaker(QStringLiteral("TDlgRelatie"),
-                                       [](QWidget* eigenaar) -> QWidget* { return new TDlgRelatie(eigenaar); });
+    hoofd.Vensters[QStringLiteral("TDlgRelatie")] = [](QWidget* eigenaar) -> QWidget* {
+        return new TDlgRelatie(eigenaar);
+    };
     // The source-linking dialog, made once at start-up; no command opens it yet.
-    HoofdvensterDelen::ZetVensterMaker(QStringLiteral("TDlgBronKoppelen"), [](QWidget* eigenaar) -> QWidget* {
+    hoofd.Vensters[QStringLiteral("TDlgBronKoppelen")] = [](QWidget* eigenaar) -> QWidget* {
         return new TDlgBronKoppelen(eigenaar);
-    });
-    HoofdvensterDelen::ZetEerstePersonen([](TFrmPersoon& venster) { venster.EerstePersoonInvoeren(); });
+    };
+    hoofd.EerstePersonen = [](TFrmPersoon& venster) { venster.EerstePersoonInvoeren(); };
     // The main window forgets a person its tree deletes (another tree object,
     // a copy or an import, is none of its business); a delete off the main
     // thread is forgotten there afterwards.
@@ -296,13 +297,14 @@ void InstalleerHooks()
             hoofdvenster->InstellingenToepassen(uitkomst.previousFontSize, uitkomst.compatibilityModeChanged, false);
     });
     // A report runs in the report dialog, owned by the application.
-    HoofdvensterDelen::ZetRapportStarter([](TFrmPersoon&, const HoofdvensterDelen::RapportOpdracht& o) {
+    hoofd.StartRapport = [](TFrmPersoon&, const HoofdvensterDelen::RapportOpdracht& o) {
         if (!o.startPersoon) return;
         TRapport dialoog(nullptr, o.privacy, o.waarde, o.lib, o.boom);
         dialoog.Start(*o.startPersoon, o.alt, o.ctrl, o.pad);
-    });
+    };
     // The question forms of report templates.
     TRapport::ZetVraagformulier(&TSjabDialogForm::Toon);
+    return hoofd;
 }
 
 Vensters::~Vensters()
@@ -314,16 +316,16 @@ Vensters::~Vensters()
         delete it->data();
 }
 
-void MaakVensters(Vensters& v)
+void MaakVensters(Vensters& v, std::shared_ptr<const HoofdvensterDiensten> diensten)
 {
+    if (!diensten) diensten = std::make_shared<const HoofdvensterDiensten>();
     const auto bewaar = [&v](QWidget* venster) {
         if (venster) v.alle.emplace_back(venster);
     };
     const auto maak = [&](const char* klasse) {
-        if (const auto maker = HoofdvensterDelen::Venstermaker(QString::fromLatin1(klasse)))
-            bewaar(maker(nullptr));
+        if (const auto maker = diensten->Venster(QString::fromLatin1(klasse))) bewaar(maker(nullptr));
     };
-    v.hoofdvenster = new TFrmPersoon(nullptr);
+    v.hoofdvenster = new TFrmPersoon(diensten, nullptr);
     bewaar(v.hoofdvenster);
     v.hoofdvenster->show();
     bewaar(new TDlgPrivacyfilter(nullptr));
@@ -420,7 +422,7 @@ int Start(int argc, char** argv)
         // The application's title "Stirwen - Gratis stamboomprogramma" has no
         // place here: Qt's display name would be added to every caption, and
         // the application name names the per-user program folder.
-        InstalleerHooks();
+        const auto diensten = std::make_shared<const HoofdvensterDiensten>(InstalleerHooks());
         Nsprogrammasettings::LoadSettingsAtStartup();
         StwLog::OpenProgrammaLog(nsStirwen::ProgramFolder() + QStringLiteral("Stirwen.log"));
         MeldCrashrapporten(versie);
@@ -434,7 +436,7 @@ int Start(int argc, char** argv)
         nsStirwen::ApplyTestSettings(test.SimulatieProduction, test.MyHeritageMonitor, test.SimulateXP);
         DeveloperLogFile::Apply(test.CodeSite);
         LoadQtTranslations();
-        MaakVensters(vensters);
+        MaakVensters(vensters, diensten);
         if (!vensters.hoofdvenster->Opstarten(Staart(argumenten))) {
             uitkomst = kGeweigerd;
             return;

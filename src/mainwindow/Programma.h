@@ -5,6 +5,7 @@
 // that nothing caught ends the program with exit code 1 after it was written to
 // the logs and shown.
 
+#include "mainwindow/HoofdvensterDiensten.h"
 #include "settings/Nsprogrammasettings.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -43,9 +45,10 @@ QString ProgramFilesMelding(const QString& mapErboven);
 
 // The hooks through which the libraries below the windows reach the user:
 // InstallWindowLayer, and the error dialog as the record store's sink for open
-// failures (a worker's message is shown by the main thread), and the opening
-// routine of mainwindow/BestandOpenen.h as the main window's file opener.
-void InstalleerHooks();
+// failures (a worker's message is shown by the main thread). Gives the main
+// window's services, with the opening routine of mainwindow/BestandOpenen.h as
+// its file opener; the caller hands them to the main window.
+HoofdvensterDiensten InstalleerHooks();
 
 // The application-wide windows, made in start-up order: the main window, the
 // privacy-filter dialog, the progress window, the hint window, the log window,
@@ -59,7 +62,8 @@ struct Vensters
     std::vector<QPointer<QWidget>> alle; // in creation order
     ~Vensters();
 };
-void MaakVensters(Vensters& vensters);
+// The main window gets the services; the other windows come from their makers there.
+void MaakVensters(Vensters& vensters, std::shared_ptr<const HoofdvensterDiensten> diensten);
 
 // Runs the call; an exception that escapes it is written to the developer log
 // under the label and to the program's log, and shown. Gives the exit code kFout

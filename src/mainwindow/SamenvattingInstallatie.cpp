@@ -1,6 +1,6 @@
 #include "mainwindow/SamenvattingInstallatie.h"
 
-#include "mainwindow/HoofdvensterDelen.h"
+#include "mainwindow/HoofdvensterDiensten.h"
 #include "mainwindow/OnlineDelen.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "ui/TFrmHint.h"
@@ -29,19 +29,20 @@ void ToonInHoofdvenster(std::uint32_t persoon, bool voorgrond)
     hoofd->activateWindow();
 }
 
-void InstalleerSamenvatting()
+void InstalleerSamenvatting(HoofdvensterDiensten& hoofdvenster)
 {
-    HoofdvensterDelen::ZetVensterMaker(QStringLiteral("TFrmHint"),
-                                       [](QWidget* eigenaar) -> QWidget* { return new TFrmHint(eigenaar); });
-    HoofdvensterDelen::ZetVensterMaker(QStringLiteral("TFrmSamenvatting"), [](QWidget* eigenaar) -> QWidget* {
+    hoofdvenster.Vensters[QStringLiteral("TFrmHint")] = [](QWidget* eigenaar) -> QWidget* {
+        return new TFrmHint(eigenaar);
+    };
+    hoofdvenster.Vensters[QStringLiteral("TFrmSamenvatting")] = [](QWidget* eigenaar) -> QWidget* {
         return new TFrmSamenvatting(eigenaar);
-    });
+    };
     // The main window's hover: its popups give its idle handler back and hide the hint too.
-    HoofdvensterDelen::ZetZweefMaker([](TFrmPersoon& venster) -> std::unique_ptr<ZweefVensters> {
+    hoofdvenster.MaakZweef = [](TFrmPersoon& venster) -> std::unique_ptr<ZweefVensters> {
         return std::make_unique<SamenvattingZweef>(
             &venster, [&venster] { return venster.Boom(); },
             ZweefIdle{[&venster](bool& done) { venster.AppIdle(done); }, &venster}, true);
-    });
+    };
     TFrmSamenvatting::ZetGaNaar([](std::uint32_t persoon) {
         if (TFrmPersoon* hoofd = Hoofdvenster()) hoofd->GaNaarPersoon(persoon, true);
     });

@@ -6,7 +6,10 @@
 
 #include <cstdint>
 
-void InstalleerSamenvatting();
+struct HoofdvensterDiensten;
+
+// The window makers and the hover maker go into the main window's services.
+void InstalleerSamenvatting(HoofdvensterDiensten& hoofdvenster);
 
 // Shows the person in the main window with a step in the history; voorgrond
 // brings the main window to the front. The list windows' way back to it.

@@ -11,6 +11,7 @@
 #include "groups/BoomZoeken.h"
 #include "mainwindow/BestandOpenen.h"
 #include "mainwindow/BladwijzerStrook.h"
+#include "mainwindow/HoofdvensterDiensten.h"
 #include "mainwindow/OpdrachtTerugval.h"
 #include "mainwindow/PersoonPaginasKoppeling.h"
 #include "mainwindow/Programma.h"
@@ -260,7 +261,9 @@ QFrame* Paneel(QWidget* ouder, const char* naam)
 
 } // namespace
 
-TFrmPersoon::TFrmPersoon(QWidget* owner) : StirwenForm(owner)
+TFrmPersoon::TFrmPersoon(std::shared_ptr<const HoofdvensterDiensten> diensten, QWidget* owner)
+    : StirwenForm(owner),
+      m_diensten(diensten ? std::move(diensten) : std::make_shared<const HoofdvensterDiensten>())
 {
     setObjectName(QStringLiteral("FrmPersoon"));
     WindowType = 1;
@@ -295,16 +298,16 @@ TFrmPersoon::TFrmPersoon(QWidget* owner) : StirwenForm(owner)
     // window is built; it is the one log window of the run.
     if (!TFrmLog::Instance()) new TFrmLog(nullptr);
 
-    if (const auto& maker = HoofdvensterDelen::Kadermaker()) {
+    if (const auto& maker = m_diensten->MaakKader) {
         m_kader = maker(PnlLinks);
         if (m_kader) {
             m_kader->setParent(PnlLinks);
             PnlLinks->layout()->addWidget(m_kader);
         }
     }
-    if (const auto& maker = HoofdvensterDelen::Paginamaker()) m_paginas = maker(*this);
+    if (const auto& maker = m_diensten->MaakPaginas) m_paginas = maker(*this);
     VerbindVerwanten();
-    if (const auto& maker = HoofdvensterDelen::Zweefmaker()) m_zweef = maker(*this);
+    if (const auto& maker = m_diensten->MaakZweef) m_zweef = maker(*this);
     VerbindBladwijzers();
     VerbindZijvensters();
     VerbindZoeken();
@@ -636,7 +639,7 @@ void TFrmPersoon::ZetSchakelTeksten()
 
 void TFrmPersoon::HeropenZijvensters()
 {
-    const auto& opener = HoofdvensterDelen::Zijvensteropener();
+    const auto& opener = m_diensten->OpenZijvenster;
     if (!opener) return;
     for (const int soort : Programma::HeropenSoorten(ProgramSettings))
         opener(*this, soort);
@@ -644,7 +647,7 @@ void TFrmPersoon::HeropenZijvensters()
 
 bool TFrmPersoon::OpenBestand(const QString& pad, bool vragen)
 {
-    const auto& opener = HoofdvensterDelen::Bestandopener();
+    const auto& opener = m_diensten->OpenBestand;
     if (!opener) {
         StwLog::Log(QStringLiteral("Stamboom niet geopend (openen is niet beschikbaar): ") + pad);
         return false;
@@ -917,11 +920,11 @@ void TFrmPersoon::AppIdle(bool& done)
 {
     done = true;
     if (UpdateKlaar.exchange(false))
-        if (const auto& dialoog = HoofdvensterDelen::Updatedialoog()) dialoog(*this);
+        if (const auto& dialoog = m_diensten->UpdateDialoog) dialoog(*this);
     if (m_boom && m_boom->IsOpen())
-        if (const auto& stap = HoofdvensterDelen::Onlinestap()) stap(*this);
+        if (const auto& stap = m_diensten->OnlineStap) stap(*this);
     if (nsStirwen::MyHeritageMonitorOn)
-        if (const auto& vernieuw = HoofdvensterDelen::Monitorvernieuwing()) vernieuw(*this);
+        if (const auto& vernieuw = m_diensten->MonitorVernieuwing) vernieuw(*this);
     Zweef();
 }
 
@@ -1027,7 +1030,7 @@ void TFrmPersoon::ActivateApp()
 
 void TFrmPersoon::LeegZoekWachtrij()
 {
-    const auto& herzoek = HoofdvensterDelen::Herzoek();
+    const auto& herzoek = m_diensten->Herzoeken;
     if (!m_boom || !m_boom->IsOpen() || !herzoek) return;
     // The whole list is one offer, the last page opened first.
     std::vector<std::uint32_t> personen;

@@ -53,6 +53,7 @@ class OnlineTabblad;
 class TDlgFeit;
 class TDlgGroepSelectie;
 class TFrmPersoonPaginas;
+struct HoofdvensterDiensten;
 struct NieuwPersoon;
 struct VerwantenStaat;
 class Levensloop;
@@ -65,8 +66,11 @@ class TFrmPersoon : public StirwenForm
     Q_OBJECT
 
 public:
-    explicit TFrmPersoon(QWidget* owner = nullptr);
+    // The services come from the program (Programma::InstalleerHooks) or a
+    // test; none: every entry empty.
+    explicit TFrmPersoon(std::shared_ptr<const HoofdvensterDiensten> diensten, QWidget* owner = nullptr);
     ~TFrmPersoon() override;
+    const HoofdvensterDiensten& Diensten() const { return *m_diensten; }
 
     // True while the window rebuilds; the field handlers of the person pages
     // ignore their events meanwhile.
@@ -276,6 +280,7 @@ private:
     void KopieBijSluiten();
     void ZijvenstersOnthouden();
 
+    std::shared_ptr<const HoofdvensterDiensten> m_diensten;
     QHash<QString, QObject*> m_controls;
     QList<QLabel*> m_status;
     int m_statusBeeld = -1;

@@ -7,6 +7,7 @@
 
 #include "mainwindow/BestandOpenen.h"
 #include "mainwindow/TFrmPersoon.h"
+#include "mainwindow/HoofdvensterDiensten.h"
 
 #include "base/Log.h"
 #include "base/PathTools.h"
@@ -225,7 +226,7 @@ bool TFrmPersoon::BestandsControle(bool opschonen, bool metVeiligheidskopie)
     if (!m_boom || !m_boom->IsOpen() || m_bestandsherstel) return false;
     const QString actie =
         opschonen ? QStringLiteral("Bestand opschonen") : QStringLiteral("Bestandscontrole en -reparatie");
-    const HoofdvensterDelen::ControleStappen& stappen = HoofdvensterDelen::Controlestappen();
+    const HoofdvensterDelen::ControleStappen& stappen = m_diensten->Controles;
     const auto& start = stappen.bestandsherstel;
     if (!stappen.Kan(opschonen)) {
         HoofdvensterDelen::NietBeschikbaar(actie);
@@ -318,7 +319,7 @@ void TFrmPersoon::BestandsControleGereed(HerstelAfloop afloop, bool metVeilighei
         StwLog::Log(QStringLiteral("Veiligheidskopie niet gemaakt: de stamboom is niet bewaard"));
         return;
     }
-    const auto& maker = HoofdvensterDelen::Kopiemaker();
+    const auto& maker = m_diensten->MaakKopie;
     // The manual backup target: the path chosen last for a backup in this run.
     const QString doel = nsStirwen::LastBackupPath();
     if (!maker || doel.isEmpty()) {
@@ -333,7 +334,7 @@ void TFrmPersoon::BestandsControleGereed(HerstelAfloop afloop, bool metVeilighei
 void TFrmPersoon::MenuStamboomControleerClick()
 {
     if (!m_boom || !m_boom->IsOpen()) return;
-    const auto& wizard = HoofdvensterDelen::Controlestappen().gegevens;
+    const auto& wizard = m_diensten->Controles.gegevens;
     if (!wizard) {
         HoofdvensterDelen::NietBeschikbaar(QStringLiteral("Controleer gegevens"));
         return;
@@ -348,7 +349,7 @@ QString TFrmPersoon::ImporteerGedcom()
 {
     if (m_paginas) m_paginas->VeldGewijzigd(focusWidget());
     QString uitkomst = QStringLiteral("0");
-    const auto& importeer = HoofdvensterDelen::Gedcomimport();
+    const auto& importeer = m_diensten->ImporteerGedcom;
     if (!importeer) {
         HoofdvensterDelen::NietBeschikbaar(QStringLiteral("Importeer GEDCOM"));
         return uitkomst;
@@ -389,7 +390,7 @@ void TFrmPersoon::MitExportGedcomClick()
 {
     if (!m_boom || !m_boom->IsOpen()) return;
     // Without the person writer the file would hold HEAD and TRLR only.
-    const auto& exporteer = HoofdvensterDelen::Gedcomexport();
+    const auto& exporteer = m_diensten->ExporteerGedcom;
     if (!exporteer || !GedcomExportBeschikbaar()) {
         HoofdvensterDelen::NietBeschikbaar(QStringLiteral("GEDCOM..."));
         return;

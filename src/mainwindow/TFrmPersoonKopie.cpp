@@ -11,6 +11,7 @@
 
 #include "mainwindow/HoofdvensterDelen.h"
 #include "mainwindow/TFrmPersoon.h"
+#include "mainwindow/HoofdvensterDiensten.h"
 
 #include "base/Log.h"
 #include "base/Translate.h"
@@ -111,7 +112,7 @@ void TFrmPersoon::Veiligheidskopiemaken1Click(bool shift)
         // worker has ended (BestandsControleGereed).
         // A check that does not start (refused, or cancelled by the user) makes
         // no backup either.
-        if (HoofdvensterDelen::Controlestappen().Kan(false)) {
+        if (m_diensten->Controles.Kan(false)) {
             BestandsControle(false, true);
             StwLog::Log(QStringLiteral("Bestandscontrole en -reparatie uitvoeren gereed"));
             return;

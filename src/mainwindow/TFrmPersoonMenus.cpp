@@ -4,6 +4,7 @@
 // template from the settings with the keys held at that moment.
 
 #include "mainwindow/TFrmPersoon.h"
+#include "mainwindow/HoofdvensterDiensten.h"
 
 #include "base/Log.h"
 #include "base/Translate.h"
@@ -129,7 +130,7 @@ void TFrmPersoon::Voorenroepnaam1Click(QAction* item)
     if (!m_boom || !m_boom->IsOpen()) return;
     StirwenForm* venster = Zijvensters::Zoek(kWaardenlijstVenster);
     if (!venster) {
-        const auto& maker = HoofdvensterDelen::Waardenlijstmaker();
+        const auto& maker = m_diensten->MaakWaardenlijst;
         if (!maker) {
             HoofdvensterDelen::NietBeschikbaar(QStringLiteral("Onderhoud"));
             return;
@@ -157,7 +158,7 @@ void TFrmPersoon::Voorenroepnaam1Click(QAction* item)
 void TFrmPersoon::Onderhoud1Click()
 {
     if (!m_boom || !m_boom->IsOpen()) return;
-    const auto& maker = HoofdvensterDelen::Waardenlijstmaker();
+    const auto& maker = m_diensten->MaakWaardenlijst;
     if (!maker) {
         HoofdvensterDelen::NietBeschikbaar(QStringLiteral("Huidige veld..."));
         return;
@@ -189,7 +190,7 @@ void TFrmPersoon::Onderhoud1Click()
 
 void TFrmPersoon::SjabloonWizard1Click()
 {
-    const auto& wizard = HoofdvensterDelen::Rapportwizard();
+    const auto& wizard = m_diensten->RapportWizard;
     if (!wizard) {
         HoofdvensterDelen::NietBeschikbaar(QStringLiteral("Rapportage Wizard..."));
         return;

@@ -5,6 +5,7 @@
 #include "mainwindow/LijstPersoon.h"
 #include "mainwindow/MenuOpschrift.h"
 #include "mainwindow/TFrmPersoon.h"
+#include "mainwindow/HoofdvensterDiensten.h"
 
 #include "base/Translate.h"
 #include "platform/StwThread.h"
@@ -63,7 +64,7 @@ void TFrmPersoon::ZetPersoon(std::uint32_t nummer)
     m_persoon.reset();
     // No person: an empty relatives tab and no worker.
     if (nummer == 0 || !m_boom) return VerwantenLijst(PERSOON_REC());
-    if (const auto& maker = HoofdvensterDelen::Persoonmaker())
+    if (const auto& maker = m_diensten->MaakPersoon)
         m_persoon = maker(*m_boom, nummer);
     else
         m_persoon = std::make_unique<LijstPersoon>(*m_boom, nummer);

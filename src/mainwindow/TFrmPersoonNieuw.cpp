@@ -5,6 +5,7 @@
 #include "base/Translate.h"
 #include "mainwindow/HoofdvensterDelen.h"
 #include "mainwindow/TFrmPersoon.h"
+#include "mainwindow/HoofdvensterDiensten.h"
 #include "platform/StwError.h"
 #include "platform/VclTypes.h"
 #include "settings/Nsprogrammasettings.h"
@@ -69,5 +70,5 @@ void TFrmPersoon::MenuBestandNieuwClick()
     OpenBestand(bestand, false);
     const Stamboom* boom = Boom();
     if (boom && boom->IsOpen() && boom->Map() + boom->Naam() + boom->Extensie() == bestand)
-        if (const auto& invoeren = HoofdvensterDelen::Eerstepersonen()) invoeren(*this);
+        if (const auto& invoeren = m_diensten->EerstePersonen) invoeren(*this);
 }

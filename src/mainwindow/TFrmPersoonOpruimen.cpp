@@ -6,6 +6,7 @@
 // SHA-256 matches the one published with it.
 
 #include "mainwindow/TFrmPersoon.h"
+#include "mainwindow/HoofdvensterDiensten.h"
 
 #include "base/FileOperations.h"
 #include "base/Log.h"
@@ -163,7 +164,7 @@ void TFrmPersoon::BonusRapportenOvernemen(QWidget* eigenaar)
         if (QFileInfo::exists(t + QStringLiteral("Bonus rapporten/bonus.qplg"))) return;
         if (!RenameFileTo(t + QStringLiteral("Bonus rapporten"), oud)) return;
     }
-    const auto& aanbod = HoofdvensterDelen::Bonusaanbod();
+    const auto& aanbod = m_diensten->BiedBonusAan;
     if (!aanbod) {
         StwLog::Log(QStringLiteral("Bonus rapporten niet aangeboden (niet beschikbaar)"));
         return;

@@ -6,6 +6,7 @@
 // installed through HoofdvensterDelen::Rapportstarter.
 
 #include "mainwindow/TFrmPersoon.h"
+#include "mainwindow/HoofdvensterDiensten.h"
 
 #include "base/Log.h"
 #include "base/Translate.h"
@@ -422,7 +423,7 @@ void TFrmPersoon::StartRapport(const QString& pad, bool ctrl, bool shift, bool a
         ShellOpen(pad);
         return;
     }
-    const auto& starter = HoofdvensterDelen::Rapportstarter();
+    const auto& starter = m_diensten->StartRapport;
     if (!starter) {
         HoofdvensterDelen::NietBeschikbaar(QFileInfo(pad).completeBaseName());
         return;

@@ -3,6 +3,7 @@
 // main window's close handler and the storing of the window layout.
 
 #include "mainwindow/TFrmPersoon.h"
+#include "mainwindow/HoofdvensterDiensten.h"
 #include "mainwindow/VerwantenStaat.h"
 #include "mainwindow/Werkbalken.h"
 
@@ -81,7 +82,7 @@ bool TFrmPersoon::WijzigingenOpslaan(bool annuleren)
     }
     StopWerker(Werker::Verwanten);
     StopWerker(Werker::PersonenInGroep);
-    if (const auto& afbreken = HoofdvensterDelen::Onlineafbreken()) afbreken();
+    if (const auto& afbreken = m_diensten->BreekOnlineAf) afbreken();
     // With the worker cut off, the queue goes before the files close: emptied,
     // its journal deleted, no more admissions.
     if (m_boom) OnlineZoeken::Sluit(*m_boom);
@@ -139,7 +140,7 @@ void TFrmPersoon::KopieBijSluiten()
                     naam);
         return;
     }
-    const auto& maker = HoofdvensterDelen::Kopiemaker();
+    const auto& maker = m_diensten->MaakKopie;
     if (!maker) {
         StwLog::Log(QStringLiteral("Veiligheidskopie niet gemaakt (niet beschikbaar): ") + naam);
         return;
@@ -147,7 +148,7 @@ void TFrmPersoon::KopieBijSluiten()
     // The oldest backups go only once the new one exists: a backup that failed
     // leaves every older one in place.
     if (!maker(*this, naam) || !QFileInfo::exists(naam)) return;
-    if (const auto& opruimer = HoofdvensterDelen::Kopieenopruimer())
+    if (const auto& opruimer = m_diensten->RuimKopieenOp)
         opruimer(nsStirwenFolder::BackupFolder(), m_boom->Naam(), std::max(backup.BackupMaximum, 1));
 }
 
@@ -165,7 +166,7 @@ void TFrmPersoon::SluitStamboom()
     VerwantenLijst(PERSOON_REC());
     m_persoon.reset();
     if (m_boom) {
-        if (const auto& afbreken = HoofdvensterDelen::Onlineafbreken()) afbreken();
+        if (const auto& afbreken = m_diensten->BreekOnlineAf) afbreken();
         OnlineZoeken::Sluit(*m_boom);
     }
     MonitorLos(m_boom.get());

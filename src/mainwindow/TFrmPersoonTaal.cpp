@@ -3,6 +3,7 @@
 // existing overview page and the end of the start-up update check.
 
 #include "mainwindow/TFrmPersoon.h"
+#include "mainwindow/HoofdvensterDiensten.h"
 
 #include "base/Log.h"
 #include "base/Translate.h"
@@ -178,7 +179,7 @@ void TFrmPersoon::MenuPersoonControleerClick()
 {
     if (!m_boom || !m_boom->IsOpen() || !m_persoon) return;
     if (m_paginas) m_paginas->VeldGewijzigd(focusWidget());
-    const HoofdvensterDelen::ControleStappen& stappen = HoofdvensterDelen::Controlestappen();
+    const HoofdvensterDelen::ControleStappen& stappen = m_diensten->Controles;
     if (!stappen.persoon) {
         HoofdvensterDelen::NietBeschikbaar(QStringLiteral("Controleer gegevens"));
         return;
@@ -208,7 +209,7 @@ void TFrmPersoon::Openbestaandoverzicht1Click()
 void TFrmPersoon::ToonBestaandOverzicht(const QString& pad)
 {
     if (pad.isEmpty()) return;
-    if (const auto& tonen = HoofdvensterDelen::Overzichttonen()) tonen(*this, pad);
+    if (const auto& tonen = m_diensten->ToonOverzicht) tonen(*this, pad);
 }
 
 void TFrmPersoon::UpdateControleKlaar(const std::vector<PluginVersies>& plugins)

@@ -1,6 +1,7 @@
 // The side windows of the main window: find or create by kind on Zijvensters,
 // the commands that show them, and the person list embedded in the left panel.
 #include "mainwindow/TFrmPersoon.h"
+#include "mainwindow/HoofdvensterDiensten.h"
 #include "mainwindow/ZijvensterSoorten.h"
 #include "mainwindow/Zijvensters.h"
 
@@ -14,49 +15,6 @@
 #include <QAction>
 #include <QPointer>
 #include <QTabWidget>
-
-#include <map>
-
-namespace Zijvensters {
-
-namespace {
-
-std::map<int, Maker>& Makers()
-{
-    static std::map<int, Maker> makers;
-    return makers;
-}
-
-GekozenVerwant g_gekozenVerwant;
-
-} // namespace
-
-void ZetMaker(int soort, Maker maker)
-{
-    if (maker)
-        Makers()[soort] = std::move(maker);
-    else
-        Makers().erase(soort);
-}
-
-const Maker& MakerVan(int soort)
-{
-    static const Maker geen;
-    const auto it = Makers().find(soort);
-    return it != Makers().end() ? it->second : geen;
-}
-
-void ZetGekozenVerwant(GekozenVerwant bron)
-{
-    g_gekozenVerwant = std::move(bron);
-}
-
-const GekozenVerwant& Gekozenverwant()
-{
-    return g_gekozenVerwant;
-}
-
-} // namespace Zijvensters
 
 namespace {
 
@@ -114,7 +72,7 @@ StirwenForm* TFrmPersoon::ZoekOfMaakZijvenster(int soort)
 {
     const auto kind = static_cast<std::uint32_t>(soort);
     if (StirwenForm* venster = Zijvensters::Zoek(kind)) return venster;
-    const Zijvensters::Maker& maker = Zijvensters::MakerVan(soort);
+    const Zijvensters::Maker maker = m_diensten->MaakZijvenster(soort);
     if (!maker) {
         HoofdvensterDelen::NietBeschikbaar(Opdracht(soort));
         return nullptr;
@@ -179,7 +137,7 @@ void TFrmPersoon::MitVerwantschapClick()
     std::uint32_t eerste = huidig;
     std::uint32_t tweede = huidig;
     std::optional<std::uint32_t> verwant;
-    if (const auto& bron = Zijvensters::Gekozenverwant()) verwant = bron(*this);
+    if (const auto& bron = m_diensten->GekozenVerwant) verwant = bron(*this);
     if (verwant && *verwant != huidig) {
         tweede = *verwant != 0 ? *verwant : huidig;
     } else {

@@ -1,6 +1,6 @@
 #include "mainwindow/TekstOnderhoudInstallatie.h"
 
-#include "mainwindow/HoofdvensterDelen.h"
+#include "mainwindow/HoofdvensterDiensten.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "store/TxtFile.h"
 #include "tree/Stamboom.h"
@@ -56,11 +56,11 @@ void Hertekenen()
 
 } // namespace
 
-void InstalleerTekstOnderhoud()
+void InstalleerTekstOnderhoud(HoofdvensterDiensten& diensten)
 {
-    HoofdvensterDelen::ZetWaardenlijstMaker([](TFrmPersoon& venster, Stamboom& boom) -> StirwenForm* {
+    diensten.MaakWaardenlijst = [](TFrmPersoon& venster, Stamboom& boom) -> StirwenForm* {
         return new TekstOnderhoudVenster(&venster, &boom);
-    });
+    };
     TFrmString::Diensten d;
     d.gaNaar = [](std::uint32_t persoon, std::int32_t veldcode, bool voorgrond) {
         TFrmPersoon* hoofd = Hoofdvenster();

@@ -4,4 +4,7 @@
 // person on the page of a found use's field, and the follow-ups of a changed
 // text or sort-as text.
 
-void InstalleerTekstOnderhoud();
+struct HoofdvensterDiensten;
+
+// The value-list maker goes into the main window's services.
+void InstalleerTekstOnderhoud(HoofdvensterDiensten& diensten);

@@ -1,5 +1,6 @@
 #include "mainwindow/VerwantschapZijvenster.h"
 
+#include "mainwindow/HoofdvensterDiensten.h"
 #include "mainwindow/TFrmPersoon.h"
 
 VerwantschapZijvenster::VerwantschapZijvenster(TFrmPersoon& hoofdvenster, Stamboom* boom)
@@ -14,11 +15,10 @@ VerwantschapZijvenster::VerwantschapZijvenster(TFrmPersoon& hoofdvenster, Stambo
     };
 }
 
-void VerwantschapZijvenster::Installeer()
+void VerwantschapZijvenster::Installeer(HoofdvensterDiensten& diensten)
 {
     // Made for the open tree on first use; closing the tree frees it.
-    Zijvensters::ZetMaker(Zijvensters::kVerwantschap,
-                          [](TFrmPersoon& venster, Stamboom* boom) -> StirwenForm* {
+    diensten.ZijvensterMakers[Zijvensters::kVerwantschap] = [](TFrmPersoon& venster, Stamboom* boom) -> StirwenForm* {
                               return new VerwantschapZijvenster(venster, boom);
-                          });
+                          };
 }

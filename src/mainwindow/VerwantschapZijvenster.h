@@ -6,6 +6,8 @@
 #include "mainwindow/ZijvensterSoorten.h"
 #include "ui/verwantschap/TfrmVerwantschap.h"
 
+struct HoofdvensterDiensten;
+
 class VerwantschapZijvenster : public TfrmVerwantschap, public VerwantschapVenster
 {
     Q_OBJECT
@@ -16,5 +18,5 @@ public:
     void ToonTweedePersoon(std::uint32_t persoon) override { TfrmVerwantschap::ToonTweedePersoon(persoon); }
 
     // Installs the maker of kind 13.
-    static void Installeer();
+    static void Installeer(HoofdvensterDiensten& diensten);
 };

@@ -1,7 +1,8 @@
 #pragma once
 // The side windows' kinds and what the main window's commands ask of each kind.
 // The windows themselves come from the parts of the program that build them:
-// each installs a maker for its kind here. Until one is installed the command of
+// each puts a maker for its kind into the main window's services
+// (HoofdvensterDiensten::ZijvensterMakers). Until one is there the command of
 // that kind says that it is not available.
 
 #include <cstdint>
@@ -31,15 +32,11 @@ enum Soort : int
 // Makes the window of a kind, owned by the main window, for the open tree (none
 // when no tree is open).
 using Maker = std::function<StirwenForm*(TFrmPersoon& venster, Stamboom* boom)>;
-void ZetMaker(int soort, Maker maker);
-const Maker& MakerVan(int soort);
 
 // On the Verwanten page of the person pages: the relative selected in its grid
 // (0 when the list is empty); none while another page is active. Installed by
-// the relatives page.
+// the relatives page (HoofdvensterDiensten::GekozenVerwant).
 using GekozenVerwant = std::function<std::optional<std::uint32_t>(const TFrmPersoon& venster)>;
-void ZetGekozenVerwant(GekozenVerwant bron);
-const GekozenVerwant& Gekozenverwant();
 
 } // namespace Zijvensters
 

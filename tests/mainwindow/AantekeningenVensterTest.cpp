@@ -20,15 +20,13 @@ protected:
     void SetUp() override
     {
         BoomVensterFixture::SetUp();
-        Programma::InstalleerHooks();
+        *m_hoofdvensterDiensten = Programma::InstalleerHooks();
         // "rubriek.dat" is made in the program folder.
         nsStirwen::SetProgramFolder(m_dir.MakeDir(QStringLiteral("programma")));
     }
     void TearDown() override
     {
         m_venster.reset();
-        Zijvensters::ZetMaker(Zijvensters::kAantekeningen, {});
-        Zijvensters::ZetMaker(Zijvensters::kFeiten, {});
         nsStirwen::SetProgramFolder(QString());
         BoomVensterFixture::TearDown();
     }

@@ -455,12 +455,6 @@ protected:
         m_archief = m_dir.WriteText(QStringLiteral("Kopie.qix"), QStringLiteral("zip"));
     }
 
-    void TearDown() override
-    {
-        HoofdvensterDelen::ZetHerstelStappen({});
-        BestandOpenenTest::TearDown();
-    }
-
     // entry: the archive's tree entry; gekozen: the chosen tree file's name.
     void ZetStappen(const QString& entry, const QString& gekozen,
                     HoofdvensterDelen::HerstelStappen::Uitkomst uitkomst =
@@ -490,7 +484,7 @@ protected:
             }
             return uitkomst;
         };
-        HoofdvensterDelen::ZetHerstelStappen(std::move(s));
+        m_hoofdvensterDiensten->Herstel = std::move(s);
     }
 
     QString m_doel, m_bron, m_archief;
@@ -597,16 +591,11 @@ protected:
     {
         BoomVensterFixture::SetUp();
         // The bar the program installed at start-up, watched.
-        m_echt = BestandOpenen::ZetVoortgangMaker({});
+        m_echt = m_hoofdvensterDiensten->MaakVoortgang;
         ASSERT_TRUE(m_echt);
-        BestandOpenen::ZetVoortgangMaker([this](const QString& titel) -> std::unique_ptr<BoomVoortgang> {
+        m_hoofdvensterDiensten->MaakVoortgang = [this](const QString& titel) -> std::unique_ptr<BoomVoortgang> {
             return std::make_unique<Waarnemer>(m_echt(titel), m_opname);
-        });
-    }
-    void TearDown() override
-    {
-        BestandOpenen::ZetVoortgangMaker(m_echt);
-        BoomVensterFixture::TearDown();
+        };
     }
 
     BestandOpenen::VoortgangMaker m_echt;

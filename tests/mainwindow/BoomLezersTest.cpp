@@ -150,7 +150,7 @@ protected:
     // "Importeer GEDCOM..." of three persons into the open tree.
     bool ImporteerInOpenBoom()
     {
-        HoofdvensterDelen::ZetGedcomImport(m_programmaImport);
+        m_hoofdvensterDiensten->ImporteerGedcom = m_programmaImport;
         const QString gedcom = m_dir.WriteText(
             QStringLiteral("Klein.ged"), QStringLiteral("0 HEAD\n1 CHAR UTF-8\n"
                                                         "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n"

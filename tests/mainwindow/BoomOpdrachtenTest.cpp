@@ -100,10 +100,6 @@ protected:
     }
     void TearDown() override
     {
-        HoofdvensterDelen::ZetControleStappen({});
-        HoofdvensterDelen::ZetGedcomExport({});
-        HoofdvensterDelen::ZetGedcomImport({});
-        HoofdvensterDelen::ZetKopieMaker({});
         nsStirwen::RepairCorruptFile = false;
         nsStirwen::SetLastBackupPath(QString());
         BoomVensterFixture::TearDown();
@@ -165,7 +161,7 @@ protected:
             m_herstel.gereed = std::move(gereed);
             return new QWidget(&venster);
         };
-        HoofdvensterDelen::ZetControleStappen(stappen);
+        m_hoofdvensterDiensten->Controles = stappen;
         return m_herstel;
     }
 
@@ -476,7 +472,7 @@ TEST_F(BoomOpdrachtenTest, CleanUpAndRepairSayPlainlyWhenNotAvailable)
 {
     Start();
     // No worker installed for any of these commands.
-    HoofdvensterDelen::ZetControleStappen({});
+    m_hoofdvensterDiensten->Controles = {};
     const std::pair<const char*, const char*> gevallen[] = {
         {"MenuStamboomIntegriteit", "Bestand opschonen: deze functie is niet beschikbaar."},
         {"ActBestandscontrole", "Bestand opschonen: deze functie is niet beschikbaar."},
@@ -607,10 +603,10 @@ TEST_F(BoomOpdrachtenTest, CompletionSavesReleasesAndBacksUpWhenAsked)
         HerstelOpname& herstel = InstalleerHerstel();
         QStringList kopieen;
         if (g.maker)
-            HoofdvensterDelen::ZetKopieMaker([&](TFrmPersoon&, const QString& archief) {
+            m_hoofdvensterDiensten->MaakKopie = [&](TFrmPersoon&, const QString& archief) {
                 kopieen << archief;
                 return true;
-            });
+            };
         nsStirwen::SetLastBackupPath(g.doel ? m_dir.FilePath(QStringLiteral("handmatig.qix")) : QString());
 
         ASSERT_TRUE(Venster().BestandsControle(true, g.metKopie));
@@ -634,7 +630,7 @@ TEST_F(BoomOpdrachtenTest, CompletionSavesReleasesAndBacksUpWhenAsked)
         EXPECT_EQ(m_meldingen, g.meldingen);
         const bool gemaakt = g.metKopie && g.doel && g.maker;
         EXPECT_EQ(kopieen, gemaakt ? QStringList{nsStirwen::LastBackupPath()} : QStringList{});
-        HoofdvensterDelen::ZetKopieMaker({});
+        m_hoofdvensterDiensten->MaakKopie = {};
         m_venster.reset();
     }
 }
@@ -656,10 +652,10 @@ TEST_F(BoomOpdrachtenTest, StoppedRunStaysUnsavedFailedRunReopensTheSavedTree)
         ASSERT_TRUE(Boom().VulPersonenlijst());
         nsStirwen::ReadOnlyMode = true;
         QStringList kopieen;
-        HoofdvensterDelen::ZetKopieMaker([&](TFrmPersoon&, const QString& archief) {
+        m_hoofdvensterDiensten->MaakKopie = [&](TFrmPersoon&, const QString& archief) {
             kopieen << archief;
             return true;
-        });
+        };
         nsStirwen::SetLastBackupPath(m_dir.FilePath(QStringLiteral("handmatig.qix")));
 
         herstel.gereed(afloop, true);
@@ -676,7 +672,7 @@ TEST_F(BoomOpdrachtenTest, StoppedRunStaysUnsavedFailedRunReopensTheSavedTree)
             EXPECT_EQ(AchternaamVan(eerste), oud) << "the tree as saved before the run";
             EXPECT_FALSE(Boom().HeeftWijzigingen());
         }
-        HoofdvensterDelen::ZetKopieMaker({});
+        m_hoofdvensterDiensten->MaakKopie = {};
         m_venster.reset();
     }
 }
@@ -712,8 +708,8 @@ TEST_F(BoomOpdrachtenTest, InstalledEntriesAreCalledWithTheWindow)
     QStringList geroepen;
     HoofdvensterDelen::ControleStappen stappen;
     stappen.gegevens = [&](TFrmPersoon& v) { geroepen << (&v == &Venster() ? "controle" : "vreemd"); };
-    HoofdvensterDelen::ZetControleStappen(stappen);
-    HoofdvensterDelen::ZetGedcomExport([&](TFrmPersoon& v) { geroepen << (&v == &Venster() ? "export" : "vreemd"); });
+    m_hoofdvensterDiensten->Controles = stappen;
+    m_hoofdvensterDiensten->ExporteerGedcom = [&](TFrmPersoon& v) { geroepen << (&v == &Venster() ? "export" : "vreemd"); };
     Trigger("MenuStamboomControleer");
     Trigger("MenuBestandExportGedcom");
     Trigger("ActBestandGedcomExport");
@@ -741,11 +737,11 @@ TEST_F(BoomOpdrachtenTest, ExportWithoutAPersonWriterIsNotAvailable)
 {
     Start();
     const QString pad = m_dir.FilePath(QStringLiteral("uitvoer.ged"));
-    HoofdvensterDelen::ZetGedcomExport([&pad](TFrmPersoon&) {
+    m_hoofdvensterDiensten->ExporteerGedcom = [&pad](TFrmPersoon&) {
         QFile bestand(pad);
         ASSERT_TRUE(bestand.open(QIODevice::WriteOnly));
         bestand.write("0 HEAD\r\n0 TRLR\r\n");
-    });
+    };
     for (const char* actie : {"ActBestandGedcomExport", "MenuBestandExportGedcom"}) {
         SCOPED_TRACE(actie);
         const RecordSchrijversTijdens zonder{GedcomRecordSchrijvers{}};
@@ -773,11 +769,11 @@ TEST_F(BoomOpdrachtenTest, ExportLeavesTheMainThreadsPrivacyEntryAsItWas)
             SCOPED_TRACE(std::string(voor ? "filtered" : "unfiltered") + (gooit ? ", throws" : ""));
             nsStirwen::SetPrivacyForCurrentThread(voor);
             bool tijdens = voor;
-            HoofdvensterDelen::ZetGedcomExport([&](TFrmPersoon&) {
+            m_hoofdvensterDiensten->ExporteerGedcom = [&](TFrmPersoon&) {
                 nsStirwen::SetPrivacyForCurrentThread(!voor);
                 tijdens = nsStirwen::PrivacyForCurrentThread();
                 if (gooit) throw std::runtime_error("export stopped");
-            });
+            };
             if (gooit)
                 EXPECT_THROW(Venster().MitExportGedcomClick(), std::runtime_error);
             else
@@ -795,11 +791,11 @@ TEST_F(BoomOpdrachtenTest, ImportAnswersTheTreePathOnlyAfterOk)
         Start();
         bool uitgeschakeld = false;
         bool vullen = false;
-        HoofdvensterDelen::ZetGedcomImport([&](TFrmPersoon& v) {
+        m_hoofdvensterDiensten->ImporteerGedcom = [&](TFrmPersoon& v) {
             uitgeschakeld = !v.isEnabled();
             vullen = TFrmPersoon::Vullen;
             return ok;
-        });
+        };
         EXPECT_EQ(Venster().ImporteerGedcom(), ok ? m_pad : QStringLiteral("0"));
         EXPECT_TRUE(uitgeschakeld) << "the window is disabled while the dialog is up";
         EXPECT_TRUE(vullen);

@@ -45,7 +45,7 @@ protected:
 
     TFrmPersoon& Venster()
     {
-        if (!m_venster) m_venster = std::make_unique<TFrmPersoon>();
+        if (!m_venster) m_venster = std::make_unique<TFrmPersoon>(m_hoofdvensterDiensten);
         return *m_venster;
     }
 

@@ -41,17 +41,14 @@ protected:
     void SetUp() override
     {
         BoomVensterFixture::SetUp();
-        m_stappen = HoofdvensterDelen::Controlestappen();
-        m_maker = HoofdvensterDelen::Kopiemaker();
+        m_stappen = m_hoofdvensterDiensten->Controles;
         m_check = ProgramSettings.Check;
         m_backup = nsStirwenSettings::PreferencesBackup;
-        ControleOpdrachten::Installeer();
+        ControleOpdrachten::Installeer(*m_hoofdvensterDiensten);
     }
     void TearDown() override
     {
         InstalleerControlelijst({});
-        HoofdvensterDelen::ZetControleStappen(m_stappen);
-        HoofdvensterDelen::ZetKopieMaker(m_maker);
         ProgramSettings.Check = m_check;
         nsStirwenSettings::PreferencesBackup = m_backup;
         BoomVensterFixture::TearDown();
@@ -76,7 +73,6 @@ protected:
     }
 
     HoofdvensterDelen::ControleStappen m_stappen;
-    HoofdvensterDelen::KopieMaker m_maker;
     Nsprogrammasettings::TCheck m_check;
     nsStirwenSettings::TPreferencesBackup m_backup;
 };
@@ -114,7 +110,7 @@ std::map<std::uint32_t, QByteArray> Personen(const Stamboom& boom)
 TEST_F(ControleOpdrachtenTest, TheWizardOpensFromItsCommandAndAnnuleerClosesIt)
 {
     Open();
-    const auto& stappen = HoofdvensterDelen::Controlestappen();
+    const auto& stappen = m_hoofdvensterDiensten->Controles;
     EXPECT_TRUE(stappen.gegevens && stappen.persoon && stappen.bevindingen);
     // The entries installed before stay.
     EXPECT_EQ(static_cast<bool>(stappen.bestandsherstel), static_cast<bool>(m_stappen.bestandsherstel));
@@ -138,7 +134,7 @@ TEST_F(ControleOpdrachtenTest, ThePersonCheckHandsOverOneRowAndNeverMarks)
     const std::uint32_t nummer = Levend();
     ASSERT_NE(nummer, 0u);
     Stamboom& boom = *Venster().Boom();
-    const auto& stappen = HoofdvensterDelen::Controlestappen();
+    const auto& stappen = m_hoofdvensterDiensten->Controles;
     const QString tekst = stappen.persoon(boom, nummer);
     ASSERT_FALSE(tekst.isEmpty());
     EXPECT_TRUE(tekst.contains(QStringLiteral("(niet gemarkeerd als overleden)")));
@@ -167,11 +163,11 @@ TEST_F(ControleOpdrachtenTest, MarkingsWaitForTheSaveAndTheBackup)
     Stamboom& boom = *Venster().Boom();
     QStringList archieven;
     bool lukt = true;
-    HoofdvensterDelen::ZetKopieMaker([&](TFrmPersoon& venster, const QString& archief) {
+    m_hoofdvensterDiensten->MaakKopie = [&](TFrmPersoon& venster, const QString& archief) {
         archieven << archief;
         if (!lukt) return false;
         return SchrijfArchief(archief, venster.Boom()->Paden().Container());
-    });
+    };
     // Unsaved changes.
     const std::uint32_t nummer = Levend();
     ASSERT_NE(nummer, 0u);
@@ -216,7 +212,7 @@ TEST_F(ControleOpdrachtenTest, OnlyAVerifiedBackupOfThisRunLetsTheMarkingsWrite)
     };
     Maker soort = Maker::Goed;
     QString gegeven;
-    HoofdvensterDelen::ZetKopieMaker([&](TFrmPersoon&, const QString& archief) {
+    m_hoofdvensterDiensten->MaakKopie = [&](TFrmPersoon&, const QString& archief) {
         gegeven = archief;
         QDir().mkpath(QFileInfo(archief).path());
         switch (soort) {
@@ -237,7 +233,7 @@ TEST_F(ControleOpdrachtenTest, OnlyAVerifiedBackupOfThisRunLetsTheMarkingsWrite)
             return SchrijfArchief(archief, container);
         }
         return false;
-    });
+    };
 
     // An earlier good backup of this very minute lies at the name: a backup that
     // then fails to write must not pass on its strength. The minute may turn
@@ -272,10 +268,10 @@ TEST_F(ControleOpdrachtenTest, TheBackupMadeBeforeTheMarkingsRestoresTheTreeAsSa
     Stamboom& boom = *Venster().Boom();
     // The program's own backup: the worker that the close uses too.
     QStringList archieven;
-    HoofdvensterDelen::ZetKopieMaker([&](TFrmPersoon& venster, const QString& archief) {
+    m_hoofdvensterDiensten->MaakKopie = [&](TFrmPersoon& venster, const QString& archief) {
         archieven << archief;
         return venster.VeiligheidskopieMaken(archief);
-    });
+    };
     const std::uint32_t nummer = Levend();
     ASSERT_NE(nummer, 0u);
     // An unsaved change of another person: saved before the backup.

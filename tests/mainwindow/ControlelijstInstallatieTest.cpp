@@ -70,7 +70,7 @@ TEST_F(ControlelijstInstallatieTest, EachHandOverOpensAWindowThatClosesWithTheTr
                                                {std::int32_t(b), std::int32_t(a), 0, QStringLiteral("B\r\nA\r\ngelijk")}};
     ZetControlelijst(boom, rijen);
     // As the check of the current person hands its row over.
-    const auto& stappen = HoofdvensterDelen::Controlestappen();
+    const auto& stappen = m_hoofdvensterDiensten->Controles;
     ASSERT_TRUE(static_cast<bool>(stappen.bevindingen));
     stappen.bevindingen(Venster(), b, QStringLiteral("B\r\nnog een fout"));
     std::vector<TfrmControle*> lijsten = Lijsten();

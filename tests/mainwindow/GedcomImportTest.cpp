@@ -55,7 +55,7 @@ protected:
     {
         BoomVensterFixture::SetUp();
         ASSERT_TRUE(m_programmaImport) << "Programma::InstalleerHooks installs the import";
-        HoofdvensterDelen::ZetGedcomImport(m_programmaImport);
+        m_hoofdvensterDiensten->ImporteerGedcom = m_programmaImport;
         m_gedcom = m_dir.WriteText(QStringLiteral("Klein.ged"), QString::fromUtf8(kKlein));
         m_doelMap = m_dir.MakeDir(QStringLiteral("doel"));
     }

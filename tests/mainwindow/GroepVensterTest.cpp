@@ -29,12 +29,7 @@ protected:
     void SetUp() override
     {
         BoomVensterFixture::SetUp();
-        Programma::InstalleerHooks();
-    }
-    void TearDown() override
-    {
-        Zijvensters::ZetMaker(Zijvensters::kGroepen, {});
-        BoomVensterFixture::TearDown();
+        *m_hoofdvensterDiensten = Programma::InstalleerHooks();
     }
 };
 

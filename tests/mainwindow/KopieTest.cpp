@@ -78,7 +78,6 @@ protected:
     void TearDown() override
     {
         TFrmPersoon::ZetKopieDoelKiezer(vorigeKiezer);
-        HoofdvensterDelen::ZetControleStappen({});
         nsStirwenSettings::PreferencesBackup = backup;
         BoomVensterFixture::TearDown();
     }
@@ -235,7 +234,7 @@ TEST_F(KopieTest, WithReindexTheBackupWaitsForTheCheckAndGoesToTheChosenPath)
         klaar = std::move(gereed);
         return new QWidget(&venster);
     };
-    HoofdvensterDelen::ZetControleStappen(stappen);
+    m_hoofdvensterDiensten->Controles = stappen;
     Commando();
     EXPECT_EQ(volgorde, QStringList{QStringLiteral("controle")});
     EXPECT_FALSE(QFileInfo::exists(doel));
@@ -252,7 +251,7 @@ TEST_F(KopieTest, WithReindexTheBackupWaitsForTheCheckAndGoesToTheChosenPath)
 TEST_F(KopieTest, WithReindexAndNoCheckInstalledTheBackupFollowsAtOnce)
 {
     nsStirwenSettings::PreferencesBackup.Reindex = true;
-    HoofdvensterDelen::ZetControleStappen({});
+    m_hoofdvensterDiensten->Controles = {};
     LogCapture regels;
     Commando();
     EXPECT_TRUE(regels.Contains(QStringLiteral("Bestandscontrole en -reparatie niet beschikbaar")));

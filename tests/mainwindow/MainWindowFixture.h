@@ -1,9 +1,10 @@
 #pragma once
 // The main window's tests: a program folder and settings of their own, the
-// window layer's hooks, the question dialog answered by a recorder, and every
-// part of the main window that a test installs taken out again afterwards.
+// window layer's hooks, the question dialog answered by a recorder, and the
+// main window's services of the test (a test changes them in
+// m_hoofdvensterDiensten, which the windows it makes share).
 
-#include "mainwindow/HoofdvensterDelen.h"
+#include "mainwindow/HoofdvensterDiensten.h"
 #include "mainwindow/Opslaan.h"
 #include "mainwindow/Programma.h"
 #include "mainwindow/TFrmPersoon.h"
@@ -12,6 +13,7 @@
 #include "platform/VclTypes.h"
 #include "settings/CurrentProfile.h"
 #include "settings/SettingsFixture.h"
+#include "support/HoofdvensterDienstenVoorTest.h"
 #include "ui/TFrmLog.h"
 #include "ui/TdlgQuestion.h"
 
@@ -23,19 +25,15 @@ protected:
     void SetUp() override
     {
         SettingsFixture::SetUp();
-        Programma::InstalleerHooks();
-        // The restore's real steps show a modal dialog: a test that restores installs its own.
-        HoofdvensterDelen::ZetHerstelStappen({});
+        HoofdvensterDiensten programma = Programma::InstalleerHooks();
+        // The restore's real steps, the export and import dialogs, the first
+        // persons' entry and the report run are modal: a test that needs one
+        // installs its own (the import: the program's hook again).
+        m_programmaImport = programma.ImporteerGedcom;
+        m_hoofdvensterDiensten = HoofdvensterDienstenVoorTest(std::move(programma));
         Opslaan::ZetLocatieVrager({});
-        HoofdvensterDelen::ZetGedcomExport({});
-        // The import dialog is modal: a test that imports installs the program's hook again.
-        m_programmaImport = HoofdvensterDelen::Gedcomimport();
-        HoofdvensterDelen::ZetGedcomImport({});
-        // The first persons' entry shows the relation dialog modally.
-        HoofdvensterDelen::ZetEerstePersonen({});
         // A change of the font size would start the test program anew.
         TFrmPersoon::ZetHerstarter([] {});
-        HoofdvensterDelen::ZetRapportStarter({});
         m_vorigeHook = SetQuestionDialogHook([this](const QuestionRequest& request) {
             m_meldingen.append(request.text);
             return QuestionAnswer{7, false};
@@ -47,22 +45,8 @@ protected:
     void TearDown() override
     {
         Zijvensters::Leegmaken();
-        HoofdvensterDelen::ZetPersoonMaker({});
-        HoofdvensterDelen::ZetPaginaMaker({});
-        HoofdvensterDelen::ZetKaderMaker({});
-        HoofdvensterDelen::ZetZweefMaker({});
-        HoofdvensterDelen::ZetBestandOpener({});
-        HoofdvensterDelen::ZetOnlineStap({});
-        HoofdvensterDelen::ZetMonitorVernieuwing({});
-        HoofdvensterDelen::ZetUpdateDialoog({});
-        HoofdvensterDelen::ZetHerzoeken({});
-        HoofdvensterDelen::ZetZijvensterOpener({});
-        HoofdvensterDelen::ZetHerstelStappen({});
+        m_hoofdvensterDiensten.reset();
         Opslaan::ZetLocatieVrager({});
-        HoofdvensterDelen::ZetEerstePersonen({});
-        HoofdvensterDelen::ZetGedcomExport({});
-        HoofdvensterDelen::ZetGedcomImport({});
-        HoofdvensterDelen::ZetRapportStarter({});
         TFrmPersoon::ZetHerstarter({});
         SetIdleHandler({});
         delete TFrmLog::Instance();
@@ -73,6 +57,8 @@ protected:
 
     TShiftState m_toetsen = 0;
     QStringList m_meldingen;
+    // The services the test's windows are made with.
+    std::shared_ptr<HoofdvensterDiensten> m_hoofdvensterDiensten;
     // The GEDCOM import hook Programma::InstalleerHooks installed.
     HoofdvensterDelen::GedcomImport m_programmaImport;
 

@@ -234,7 +234,7 @@ TEST_F(MateriaalOpdrachtenTest, MakingTheReferenceSetsTheMaterialButtonsAgain)
 
 TEST_F(MateriaalOpdrachtenTest, TheMaterialCommandOpensTheWindowOnceAndItFollowsThePage)
 {
-    Programma::InstalleerHooks();
+    *m_hoofdvensterDiensten = Programma::InstalleerHooks();
     OpenMetMap();
     Koppel({Beeld("m1.png"), Beeld("m2.png")});
     Venster().MitMateriaalClick();

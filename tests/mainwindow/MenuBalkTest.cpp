@@ -99,7 +99,7 @@ TEST_F(MenuBalkTest, DonationAndEditionItemsAreFilledAsTheBuildAndTheHighlightSa
         nsStirwenSettings::PreferencesMain.FontSize = 10;
         // Last highlighted long ago: this start highlights the donation item.
         ProgramSettings.System.Dk = static_cast<std::int32_t>(objDate(1, 1, 2020).Value());
-        m_venster = std::make_unique<TFrmPersoon>();
+        m_venster = std::make_unique<TFrmPersoon>(m_hoofdvensterDiensten);
         TFrmPersoon& w = *m_venster;
         w.show();
         // The first showing places the window from the settings; wide enough for the whole menu bar.

@@ -102,9 +102,9 @@ protected:
     void SetUp() override
     {
         BoomVensterFixture::SetUp();
-        HoofdvensterDelen::ZetPersoonMaker([this](Stamboom&, std::uint32_t nr) {
+        m_hoofdvensterDiensten->MaakPersoon = [this](Stamboom&, std::uint32_t nr) {
             return std::make_unique<FamiliePersoon>(nr, m_familie[nr]);
-        });
+        };
         const QString pad = BewaardeBoom(QStringLiteral("Nav.stwf"), 6);
         ASSERT_TRUE(BestandOpenen::OpenBestand(Venster(), pad, true));
         for (std::uint32_t i = 0; i < 6; ++i)
@@ -168,7 +168,7 @@ TEST_F(NavigatieTest, BackAndForwardWalkTheHistoryStacks)
 TEST_F(NavigatieTest, UnknownPersonIsShownEmptyAndNeverEntersTheHistory)
 {
     TFrmPersoon& w = Venster();
-    HoofdvensterDelen::ZetPersoonMaker({}); // the person as the list knows it
+    m_hoofdvensterDiensten->MaakPersoon = {}; // the person as the list knows it
     w.GaNaarPersoon(m_p[0], false);
     w.Terug() = {};
     w.GaNaarPersoon(987654, true);

@@ -26,9 +26,9 @@ protected:
     void SetUp() override
     {
         BoomVensterFixture::SetUp();
-        HoofdvensterDelen::ZetEerstePersonen([this](TFrmPersoon& venster) {
+        m_hoofdvensterDiensten->EerstePersonen = [this](TFrmPersoon& venster) {
             m_eerste << (venster.Boom() ? venster.Boom()->Paden().Container() : QString());
-        });
+        };
     }
     void TearDown() override
     {

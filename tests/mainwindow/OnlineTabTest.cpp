@@ -93,7 +93,7 @@ protected:
         auto boom = MaakGevuldeBoom(m_dir.FilePath(QStringLiteral("Tab.stwf")), personen);
         EXPECT_NE(boom, nullptr);
         Stamboom& ref = *boom;
-        m_venster = std::make_unique<TFrmPersoon>();
+        m_venster = std::make_unique<TFrmPersoon>(m_hoofdvensterDiensten);
         m_venster->ZetStamboom(std::move(boom));
         if (!m_venster->Persoon() || m_venster->Persoon()->Nummer() == 0)
             m_venster->GaNaarPersoon(ref.Personenlijst().SortedAt(0), false);
@@ -352,7 +352,7 @@ TEST_F(OnlineTabTest, MonitorLinesAreMaskedItsStateFollowsTheIdlePassAndClosingL
     const bool monitorAan = nsStirwen::MyHeritageMonitorOn;
     nsStirwen::MyHeritageMonitorOn = true;
     TFrmMyHeritageMonitor monitor;
-    OnlineTabInstallatie::Installeer();
+    OnlineTabInstallatie::Installeer(*m_hoofdvensterDiensten);
     Stamboom& boom = OpenBoom();
     m_venster->QuarnServer();
     EXPECT_EQ(monitor.Boom(), &boom); // attached at the end of opening

@@ -165,7 +165,7 @@ protected:
 
     TFrmPersoon& Venster()
     {
-        if (!m_venster) m_venster = std::make_unique<TFrmPersoon>();
+        if (!m_venster) m_venster = std::make_unique<TFrmPersoon>(m_hoofdvensterDiensten);
         return *m_venster;
     }
 
@@ -233,8 +233,7 @@ TEST_F(OnlineTest, WithoutConfigurationMatchingIsOffAndTheCommandsSaySo)
 {
     Stamboom& boom = OpenBoom();
     const std::uint32_t getoond = boom.Personenlijst().SortedAt(0);
-    HoofdvensterDelen::ZetPersoonMaker(
-        [](Stamboom&, std::uint32_t nr) { return std::make_unique<EenPersoon>(nr); });
+    m_hoofdvensterDiensten->MaakPersoon = [](Stamboom&, std::uint32_t nr) { return std::make_unique<EenPersoon>(nr); };
     Venster().ZetPersoon(getoond);
     nsStirwen::SetQuarnPublicUrl(QString());
     nsStirwenSettings::PreferencesOnlineServices.UseOnlineServices = true;
@@ -356,7 +355,7 @@ TEST_F(OnlineTest, InstalledEntriesServeTheTreesMatchRecords)
 TEST_F(OnlineTest, AnchorHoverShowsTheOnlineSummaryOnlyForPersonsWithMatches)
 {
     QStringList log;
-    HoofdvensterDelen::ZetZweefMaker([&](TFrmPersoon&) { return std::make_unique<ProefZweef>(&log); });
+    m_hoofdvensterDiensten->MaakZweef = [&](TFrmPersoon&) { return std::make_unique<ProefZweef>(&log); };
     OpenBoom();
     OnlineDelen::Online delen;
     delen.resultaatHint = [](Stamboom&, std::uint32_t persoon) {

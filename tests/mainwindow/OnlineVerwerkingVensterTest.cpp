@@ -98,7 +98,7 @@ protected:
         auto boom = MaakGevuldeBoom(m_dir.FilePath(QStringLiteral("Online.stwf")), 30);
         EXPECT_NE(boom, nullptr);
         Stamboom& ref = *boom;
-        m_venster = std::make_unique<TFrmPersoon>();
+        m_venster = std::make_unique<TFrmPersoon>(m_hoofdvensterDiensten);
         m_venster->ZetStamboom(std::move(boom));
         m_venster->QuarnServer();
         EXPECT_EQ(nsStirwen::OnlineState, 0);
@@ -145,7 +145,7 @@ protected:
         const auto grens = Clock::now() + max;
         while (!klaar()) {
             if (Clock::now() > grens) return false;
-            if (const auto& stap = HoofdvensterDelen::Onlinestap()) stap(*m_venster);
+            if (const auto& stap = m_hoofdvensterDiensten->OnlineStap) stap(*m_venster);
             StwThread::CheckSynchronize();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -247,7 +247,7 @@ TEST_F(OnlineVerwerkingVenster, TheTestSwitchMarksTheOnlinePageWhileTheBrokerWor
     pagina->setProperty("ImageIndex", -1);
 
     // One pass starts the broker request and marks the page before any answer.
-    HoofdvensterDelen::Onlinestap()(*m_venster);
+    m_hoofdvensterDiensten->OnlineStap(*m_venster);
     EXPECT_EQ(pagina->property("ImageIndex").toInt(), 21);
     EXPECT_EQ(beeld(), wachtrij);
 
@@ -287,7 +287,7 @@ TEST_F(OnlineVerwerkingVenster, TheMainThreadNeverWaitsThroughAStallAndAClose)
     stap.setInterval(1);
     QObject::connect(&stap, &QTimer::timeout, [&] {
         if (m_venster->Boom() && m_venster->Boom()->IsOpen())
-            if (const auto& s = HoofdvensterDelen::Onlinestap()) s(*m_venster);
+            if (const auto& s = m_hoofdvensterDiensten->OnlineStap) s(*m_venster);
         StwThread::CheckSynchronize();
     });
     bool gesloten = false;
@@ -396,7 +396,7 @@ TEST_F(OnlineVerwerkingVenster, ARefusingBrokerStopsAfterTheAttemptLimitWithTheT
     m_venster->GaNaarPersoon(boom.Personenlijst().SortedAt(0), false);
     EXPECT_EQ(nsStirwen::OnlineState, 2);
     for (int i = 0; i < 50; ++i) {
-        HoofdvensterDelen::Onlinestap()(*m_venster);
+        m_hoofdvensterDiensten->OnlineStap(*m_venster);
         StwThread::CheckSynchronize();
     }
     EXPECT_EQ(m_stub.BrokerVerzoeken().size(), 6u);

@@ -23,12 +23,6 @@ namespace {
 class OpruimenTest : public BoomVensterFixture
 {
 protected:
-    void TearDown() override
-    {
-        HoofdvensterDelen::ZetBonusAanbod({});
-        BoomVensterFixture::TearDown();
-    }
-
     QString Schrijf(const QString& relatief, const QByteArray& inhoud = "x")
     {
         return m_dir.Write(QStringLiteral("program/") + relatief, inhoud);
@@ -198,8 +192,7 @@ TEST_F(OpruimenTest, StoredPathsIntoTheMovedFolderFollowItWhateverTheirCase)
 TEST_F(OpruimenTest, OldBonusFolderLeadsToTheOffer)
 {
     std::optional<HoofdvensterDelen::BonusPakket> aangeboden;
-    HoofdvensterDelen::ZetBonusAanbod(
-        [&aangeboden](QWidget*, const HoofdvensterDelen::BonusPakket& p) { aangeboden = p; });
+    m_hoofdvensterDiensten->BiedBonusAan = [&aangeboden](QWidget*, const HoofdvensterDelen::BonusPakket& p) { aangeboden = p; };
     const QString t = nsStirwenFolder::TemplatesFolder();
 
     // No bonus folder at all: no offer.

@@ -86,8 +86,6 @@ protected:
     {
         TFrmPersoon::ZetFeitDialoogRun({});
         TFrmPersoon::ZetGroepDialoogRun({});
-        HoofdvensterDelen::ZetWaardenlijstMaker({});
-        Zijvensters::ZetMaker(Zijvensters::kGroepen, {});
         nsStirwenSettings::PreferencesScreen = m_scherm;
         nsStirwenSettings::PreferencesScreenMain = m_hoofd;
         ZetStamboomDiensten(m_diensten);
@@ -236,12 +234,12 @@ TEST_F(PersoonTabbladenTest, CurrentFieldOpensANewValueListOnTheFocusedFieldsTex
 {
     TFrmPersoonPaginas& p = Open();
     std::vector<ProefLijst*> lijsten;
-    HoofdvensterDelen::ZetWaardenlijstMaker([&lijsten](TFrmPersoon& v, Stamboom&) -> StirwenForm* {
+    m_hoofdvensterDiensten->MaakWaardenlijst = [&lijsten](TFrmPersoon& v, Stamboom&) -> StirwenForm* {
         auto* lijst = new ProefLijst;
         lijst->setParent(&v, Qt::Window);
         lijsten.push_back(lijst);
         return lijst;
-    });
+    };
     p.KiesPagina("TabPersGeboorte");
     auto* plaats = Veld<QLineEdit>(p, "_BAPTPLAC2");
     ASSERT_NE(plaats, nullptr);
@@ -570,11 +568,12 @@ protected:
     }
     ProefGroepen* InstalleerGroepen()
     {
-        Zijvensters::ZetMaker(Zijvensters::kGroepen, [this](TFrmPersoon& v, Stamboom*) -> StirwenForm* {
+        m_hoofdvensterDiensten->ZijvensterMakers[Zijvensters::kGroepen] = [this](TFrmPersoon& v,
+                                                                                 Stamboom*) -> StirwenForm* {
             m_groepen = new ProefGroepen;
             m_groepen->setParent(&v, Qt::Window);
             return m_groepen;
-        });
+        };
         return nullptr;
     }
     void WachtOpLeden()

@@ -89,7 +89,6 @@ protected:
         PluginOmgeving::Zet({});
         PluginOmgeving::ZetVandaag({});
         OnlineDelen::ZetVersiebeheer({});
-        HoofdvensterDelen::ZetBonusAanbod({});
         PluginOmgeving::ZetTaalmenu({});
         thrPlugin::ZetHelpSluiter({});
         MainWindowFixture::TearDown();
@@ -97,7 +96,7 @@ protected:
 
     TFrmPersoon& Venster()
     {
-        if (!m_venster) m_venster = std::make_unique<TFrmPersoon>();
+        if (!m_venster) m_venster = std::make_unique<TFrmPersoon>(m_hoofdvensterDiensten);
         return *m_venster;
     }
 

@@ -48,7 +48,6 @@ protected:
     void TearDown() override
     {
         TFrmPersoon::ZetHerstarter({});
-        HoofdvensterDelen::ZetWaardenlijstMaker({});
         BoomVensterFixture::TearDown();
     }
 
@@ -304,10 +303,10 @@ TEST_F(ProfielenTest, ValueListWindowIsReusedAndSwitchesKind)
     Venster().show();
     ASSERT_TRUE(Venster().Opstarten(pad));
     int gemaakt = 0;
-    HoofdvensterDelen::ZetWaardenlijstMaker([&gemaakt](TFrmPersoon&, Stamboom&) -> StirwenForm* {
+    m_hoofdvensterDiensten->MaakWaardenlijst = [&gemaakt](TFrmPersoon&, Stamboom&) -> StirwenForm* {
         ++gemaakt;
         return new ProefLijst;
-    });
+    };
     const auto kies = [this](const char* item) {
         qobject_cast<QAction*>(Venster().Control(QString::fromLatin1(item)))->trigger();
         return dynamic_cast<ProefLijst*>(Zijvensters::Zoek(5));
@@ -339,7 +338,7 @@ TEST_F(ProfielenTest, ValueListWindowIsReusedAndSwitchesKind)
 TEST_F(ProfielenTest, ValueListWithoutItsWindowSaysSo)
 {
     // The program installs the window; without it the command says so.
-    HoofdvensterDelen::ZetWaardenlijstMaker({});
+    m_hoofdvensterDiensten->MaakWaardenlijst = {};
     const QString pad = BewaardeBoom(QStringLiteral("Lijst.stwf"), 3);
     Venster().show();
     ASSERT_TRUE(Venster().Opstarten(pad));

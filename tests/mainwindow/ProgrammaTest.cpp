@@ -134,15 +134,14 @@ TEST_F(ProgrammaVenstersTest, OpenFailureOnAWorkerIsShownByTheMainThread)
 TEST_F(ProgrammaVenstersTest, ApplicationWindowsAreMadeOnceWithTheMainWindowFirst)
 {
     const QWidget* maker = nullptr;
-    HoofdvensterDelen::ZetVensterMaker(QStringLiteral("TFrmHint"), [&](QWidget*) {
+    m_hoofdvensterDiensten->Vensters[QStringLiteral("TFrmHint")] = [&](QWidget*) {
         // The main window and the progress window exist before the hint window.
         maker = MainForm();
         return new QWidget;
-    });
+    };
     {
         Programma::Vensters vensters;
-        Programma::MaakVensters(vensters);
-        HoofdvensterDelen::ZetVensterMaker(QStringLiteral("TFrmHint"), {});
+        Programma::MaakVensters(vensters, m_hoofdvensterDiensten);
         ASSERT_NE(vensters.hoofdvenster, nullptr);
         EXPECT_EQ(MainForm(), vensters.hoofdvenster);
         EXPECT_EQ(maker, vensters.hoofdvenster);

@@ -38,7 +38,7 @@ protected:
         Nsprogrammasettings::ProgramSettings.OnlineService.PartnerId = QStringLiteral("partner-1");
         Nsprogrammasettings::ProgramSettings.OnlineService.MatchingUrl = QStringLiteral("https://api.example.org");
         nsStamboomSettings::Reset();
-        m_venster = std::make_unique<TFrmPersoon>();
+        m_venster = std::make_unique<TFrmPersoon>(m_hoofdvensterDiensten);
         auto boom = MaakGevuldeBoom(m_dir.FilePath(QStringLiteral("Proef.stwf")), 3);
         ASSERT_NE(boom, nullptr);
         m_venster->ZetStamboom(std::move(boom));
@@ -80,7 +80,7 @@ TEST_F(QuarnControllerVenster, ClosingATreeCutsTheWorkerOffAndOpeningOneClearsTh
     StartStil(&voltooid);
     ThreadQuarn& c = m_venster->QuarnController();
     // What closing a tree calls; the program installs it.
-    const auto& afbreken = HoofdvensterDelen::Onlineafbreken();
+    const auto& afbreken = m_hoofdvensterDiensten->BreekOnlineAf;
     ASSERT_TRUE(afbreken);
     const auto begin = Clock::now();
     afbreken();

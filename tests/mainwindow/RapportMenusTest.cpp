@@ -56,12 +56,6 @@ struct MenuGeval
 class RapportMenusTest : public BoomVensterFixture
 {
 protected:
-    void TearDown() override
-    {
-        HoofdvensterDelen::ZetRapportStarter({});
-        BoomVensterFixture::TearDown();
-    }
-
     // Files under a folder of the test, with a line of text each.
     QString Maak(const QString& map, const std::vector<const char*>& bestanden)
     {
@@ -98,13 +92,12 @@ protected:
         ASSERT_TRUE(Venster().Opstarten(pad));
         ASSERT_NE(Venster().Boom(), nullptr);
         m_meldingen.clear();
-        HoofdvensterDelen::ZetRapportStarter(
-            [this](TFrmPersoon&, const HoofdvensterDelen::RapportOpdracht& o) {
-                Run run{o.pad,  o.lib,     o.ctrl,
-                        o.alt,  o.privacy, o.startPersoon ? o.startPersoon->Persoon.Nummer : 0u,
-                        o.boom, o.waarde};
-                m_runs.push_back(run);
-            });
+        m_hoofdvensterDiensten->StartRapport = [this](TFrmPersoon&, const HoofdvensterDelen::RapportOpdracht& o) {
+            Run run{o.pad,  o.lib,     o.ctrl,
+                    o.alt,  o.privacy, o.startPersoon ? o.startPersoon->Persoon.Nummer : 0u,
+                    o.boom, o.waarde};
+            m_runs.push_back(run);
+        };
     }
 
     QMenu* Menu(const char* naam)
@@ -378,7 +371,7 @@ TEST_F(RapportMenusTest, CancelledPrivacyQuestionRunsNothing)
 TEST_F(RapportMenusTest, WithoutTheReportDialogTheStartSaysSoAndKeepsTheRecentList)
 {
     Start();
-    HoofdvensterDelen::ZetRapportStarter({});
+    m_hoofdvensterDiensten->StartRapport = {};
     const QString tekst = Schrijf(Sjablonen() + QStringLiteral("Stirwen-rapporten/Parenteel.qsj"));
     Venster().StartRapport(tekst, false, false, false);
     EXPECT_EQ(m_meldingen, QStringList{QStringLiteral("Parenteel: deze functie is niet beschikbaar.")});

@@ -23,13 +23,12 @@ protected:
     void SetUp() override
     {
         BoomVensterFixture::SetUp();
-        Programma::InstalleerHooks();
+        *m_hoofdvensterDiensten = Programma::InstalleerHooks();
         nsStirwenSettings::PreferencesReportPath.ReportAndPlugin =
             m_dir.MakeDir(QStringLiteral("plug")) + u'/';
     }
     void TearDown() override
     {
-        Zijvensters::ZetMaker(Zijvensters::kRapporten, {});
         nsStirwenSettings::PreferencesReportPath.ReportAndPlugin.clear();
         BoomVensterFixture::TearDown();
     }

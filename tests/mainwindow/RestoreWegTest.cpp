@@ -35,9 +35,9 @@ protected:
     {
         BoomVensterFixture::SetUp();
         m_dir.MakeDir(QStringLiteral("bron"));
-        Programma::InstalleerHooks();
+        *m_hoofdvensterDiensten = Programma::InstalleerHooks();
         // The program's own steps, not a test's.
-        ASSERT_TRUE(HoofdvensterDelen::Herstelstappen().Compleet());
+        ASSERT_TRUE(m_hoofdvensterDiensten->Herstel.Compleet());
     }
 
     // Every file below the folder (relative), outside the given sub-folders.
@@ -57,11 +57,11 @@ protected:
     }
 
     // The program's steps with the dialog answered by the choice itself.
-    static void KiesZonderDialoog(const HoofdvensterDelen::HerstelKeuze& keuze)
+    void KiesZonderDialoog(const HoofdvensterDelen::HerstelKeuze& keuze)
     {
         HoofdvensterDelen::HerstelStappen stappen = RestoreStappen::Maak();
         stappen.dialoog = [keuze](TFrmPersoon&, const HoofdvensterDelen::HerstelVoorstel&) { return keuze; };
-        HoofdvensterDelen::ZetHerstelStappen(stappen);
+        m_hoofdvensterDiensten->Herstel = stappen;
     }
 
     // An archive of a saved tree of n persons, its tree file stored as entry.

@@ -286,20 +286,20 @@ TEST_F(SluitenTest, BackupAtClosingOnlyAfterASaveAndPrunesOnlyOnceTheNewBackupEx
         Start();
         QStringList gebeurd;
         QString archief;
-        HoofdvensterDelen::ZetKopieMaker([&](TFrmPersoon&, const QString& naam) {
+        m_hoofdvensterDiensten->MaakKopie = [&](TFrmPersoon&, const QString& naam) {
             gebeurd.append(QStringLiteral("kopie"));
             archief = naam;
             if (!g.kopieLukt) return false;
             QDir().mkpath(QFileInfo(naam).absolutePath());
             QFile f(naam);
             return f.open(QIODevice::WriteOnly) && f.write("PK") == 2;
-        });
-        HoofdvensterDelen::ZetKopieenOpruimer([&](const QString& map, const QString& naam, int houden) {
+        };
+        m_hoofdvensterDiensten->RuimKopieenOp = [&](const QString& map, const QString& naam, int houden) {
             EXPECT_EQ(map, nsStirwenFolder::BackupFolder());
             EXPECT_EQ(naam, QFileInfo(m_pad).completeBaseName());
             EXPECT_TRUE(QFileInfo::exists(archief)) << "pruned before the new backup existed";
             gebeurd.append(QStringLiteral("opruimen %1").arg(houden));
-        });
+        };
         if (g.bewaard) {
             Venster().Boom()->SetAllFilesDirty(true);
             ASSERT_TRUE(Venster().WijzigingenBewaren());
@@ -314,7 +314,5 @@ TEST_F(SluitenTest, BackupAtClosingOnlyAfterASaveAndPrunesOnlyOnceTheNewBackupEx
         }
         m_venster.reset();
         QFile::remove(m_pad);
-        HoofdvensterDelen::ZetKopieMaker({});
-        HoofdvensterDelen::ZetKopieenOpruimer({});
     }
 }

@@ -79,12 +79,10 @@ protected:
         nsStirwenSettings::ReadUserSettings(m_dir.FilePath(QStringLiteral("bestaat-niet.ini")));
         // Without the privacy filter no question comes before a report starts.
         nsStirwenSettings::PreferencesPrivacy.Active = false;
-        Programma::InstalleerHooks();
+        *m_hoofdvensterDiensten = Programma::InstalleerHooks();
     }
     void TearDown() override
     {
-        HoofdvensterDelen::ZetRapportStarter({});
-        Zijvensters::ZetMaker(Zijvensters::kRapporten, {});
         m_venster.reset();
         nsStirwenSettings::UserSettings = m_gebruiker;
         nsStirwenFolder::SetDocumentsFolder(QString());
@@ -98,7 +96,7 @@ protected:
     // template, the status and the page it wrote are kept.
     void VangRapporten()
     {
-        HoofdvensterDelen::ZetRapportStarter([this](TFrmPersoon&, const HoofdvensterDelen::RapportOpdracht& o) {
+        m_hoofdvensterDiensten->StartRapport = [this](TFrmPersoon&, const HoofdvensterDelen::RapportOpdracht& o) {
             Gestart g;
             g.pad = o.pad;
             ExportResultaten job;
@@ -115,7 +113,7 @@ protected:
             QFile pagina(job.outputFolder + job.resultFileName);
             if (pagina.open(QIODevice::ReadOnly)) g.pagina = QString::fromUtf8(pagina.readAll());
             m_gestart.push_back(g);
-        });
+        };
     }
 
     struct Gestart

@@ -2,6 +2,7 @@
 
 #include "MainWindowFixture.h"
 #include "support/EventWait.h"
+#include "support/LogCapture.h"
 #include "tree/BoomFixture.h"
 #include "tree/Stamboom.h"
 
@@ -56,7 +57,7 @@ protected:
 
     TFrmPersoon& Venster()
     {
-        if (!m_venster) m_venster = std::make_unique<TFrmPersoon>();
+        if (!m_venster) m_venster = std::make_unique<TFrmPersoon>(m_hoofdvensterDiensten);
         return *m_venster;
     }
 
@@ -66,9 +67,9 @@ protected:
         auto boom = MaakGevuldeBoom(m_dir.FilePath(QStringLiteral("Proef.stwf")), n);
         EXPECT_NE(boom, nullptr);
         *nummer = boom->Personenlijst().SortedAt(1);
-        HoofdvensterDelen::ZetPersoonMaker([this](Stamboom&, std::uint32_t nr) {
+        m_hoofdvensterDiensten->MaakPersoon = [this](Stamboom&, std::uint32_t nr) {
             return std::make_unique<ProefPersoon>(nr, &m_laden);
-        });
+        };
         Stamboom& ref = *boom;
         Venster().ZetStamboom(std::move(boom));
         Venster().ZetPersoon(*nummer);
@@ -103,13 +104,13 @@ TEST_F(TFrmPersoonTest, StartHandsTheTailOrTheLastTreeToTheOpenerUnlessControlIs
     const QString laatste = m_dir.WriteText(QStringLiteral("Laatste.stwf"), QStringLiteral("x"));
     Nsprogrammasettings::ProgramSettings.Main.Recent = laatste;
     QStringList geopend;
-    HoofdvensterDelen::ZetBestandOpener([&](TFrmPersoon&, const QString& pad, bool vragen) {
+    m_hoofdvensterDiensten->OpenBestand = [&](TFrmPersoon&, const QString& pad, bool vragen) {
         geopend.append(pad + (vragen ? QStringLiteral("|vragen") : QString()));
         return false;
-    });
-    HoofdvensterDelen::ZetZijvensterOpener([&](TFrmPersoon&, int soort) {
+    };
+    m_hoofdvensterDiensten->OpenZijvenster = [&](TFrmPersoon&, int soort) {
         geopend.append(QString::number(soort));
-    });
+    };
     Nsprogrammasettings::ProgramSettings.PersonsList.Visible = true;
 
     m_toetsen = ssCtrl;
@@ -130,16 +131,50 @@ TEST_F(TFrmPersoonTest, OpenedTreeAtStartReopensItsSideWindowsInOrder)
     const QString bestand = m_dir.WriteText(QStringLiteral("Boom.stwf"), QStringLiteral("x"));
     QList<int> soorten;
     // The opening routine opens a generated tree in place of the file.
-    HoofdvensterDelen::ZetBestandOpener([&](TFrmPersoon& venster, const QString&, bool) {
+    m_hoofdvensterDiensten->OpenBestand = [&](TFrmPersoon& venster, const QString&, bool) {
         venster.ZetStamboom(MaakGevuldeBoom(m_dir.FilePath(QStringLiteral("Echt.stwf")), 3));
         return venster.Boom() != nullptr;
-    });
-    HoofdvensterDelen::ZetZijvensterOpener([&](TFrmPersoon&, int soort) { soorten.append(soort); });
+    };
+    m_hoofdvensterDiensten->OpenZijvenster = [&](TFrmPersoon&, int soort) { soorten.append(soort); };
     auto& s = Nsprogrammasettings::ProgramSettings;
     s.Relationship.Visible = s.Calendar.Visible = true;
     ASSERT_TRUE(Venster().Opstarten(bestand));
     ASSERT_NE(Venster().Boom(), nullptr);
     EXPECT_EQ(soorten, (QList<int>{4, 13}));
+}
+
+TEST_F(TFrmPersoonTest, WindowWithoutServicesSkipsWhatTheyWouldDo)
+{
+    const QString bestand = m_dir.WriteText(QStringLiteral("Boom.stwf"), QStringLiteral("x"));
+    LogCapture log;
+    TFrmPersoon w(nullptr);
+    EXPECT_FALSE(w.OpenBestand(bestand, false));
+    EXPECT_EQ(w.Boom(), nullptr);
+    EXPECT_TRUE(log.Contains(QStringLiteral("Stamboom niet geopend (openen is niet beschikbaar): ") + bestand));
+    bool klaar = false;
+    TFrmPersoon::UpdateKlaar = true;
+    w.AppIdle(klaar);
+    EXPECT_TRUE(klaar);
+}
+
+TEST_F(TFrmPersoonTest, WindowUsesItsOwnServicesAsTheyAreNow)
+{
+    const QString bestand = m_dir.WriteText(QStringLiteral("Boom.stwf"), QStringLiteral("x"));
+    QStringList geopend;
+    TFrmPersoon& w = Venster();
+    // Changed after the window was made: the window asks the services it shares.
+    m_hoofdvensterDiensten->OpenBestand = [&](TFrmPersoon& venster, const QString& pad, bool) {
+        geopend.append((&venster == &w ? QStringLiteral("eigen|") : QStringLiteral("ander|")) + pad);
+        return false;
+    };
+    EXPECT_FALSE(w.OpenBestand(bestand, true));
+    EXPECT_EQ(geopend, QStringList{QStringLiteral("eigen|") + bestand});
+    // Taken out again: the window says so and opens nothing.
+    m_hoofdvensterDiensten->OpenBestand = {};
+    LogCapture log;
+    EXPECT_FALSE(w.OpenBestand(bestand, true));
+    EXPECT_EQ(geopend.size(), 1);
+    EXPECT_TRUE(log.Contains(QStringLiteral("Stamboom niet geopend (openen is niet beschikbaar): ") + bestand));
 }
 
 TEST_F(TFrmPersoonTest, WindowIsPlacedFromTheCrosswiseKeys)
@@ -287,7 +322,7 @@ TEST_F(TFrmPersoonTest, IdleHandlerOnlyWhileTheWindowIsActiveWithAnOpenTree)
 TEST_F(TFrmPersoonTest, IdlePassShowsThePendingUpdateOnceAndAsksForNoMoreTime)
 {
     int dialogen = 0;
-    HoofdvensterDelen::ZetUpdateDialoog([&](TFrmPersoon&) { ++dialogen; });
+    m_hoofdvensterDiensten->UpdateDialoog = [&](TFrmPersoon&) { ++dialogen; };
     TFrmPersoon& w = Venster();
     bool klaar = false;
     w.AppIdle(klaar);

@@ -31,15 +31,12 @@ protected:
     {
         BoomVensterFixture::SetUp();
         Nsprogrammasettings::ReadProgramSettings(m_dir.FilePath(QStringLiteral("ontbreekt.ini")));
-        m_controle = HoofdvensterDelen::Controlestappen();
-        m_overzicht = HoofdvensterDelen::Overzichttonen();
+        m_controle = m_hoofdvensterDiensten->Controles;
         QDir().mkpath(nsStirwenFolder::LanguageFolder());
     }
 
     void TearDown() override
     {
-        HoofdvensterDelen::ZetControleStappen(m_controle);
-        HoofdvensterDelen::ZetOverzichtTonen(m_overzicht);
         m_venster.reset();
         Translate::Instance().Clear();
         BoomVensterFixture::TearDown();
@@ -70,7 +67,6 @@ protected:
     }
 
     HoofdvensterDelen::ControleStappen m_controle;
-    HoofdvensterDelen::OverzichtTonen m_overzicht;
 };
 
 } // namespace
@@ -225,7 +221,7 @@ TEST_F(TaalOpdrachtenTest, ThePersonCheckReportsFindingsOrNone)
     HoofdvensterDelen::ControleStappen stappen = m_controle;
     stappen.persoon = {};
     stappen.bevindingen = {};
-    HoofdvensterDelen::ZetControleStappen(stappen);
+    m_hoofdvensterDiensten->Controles = stappen;
     actie->trigger();
     EXPECT_EQ(m_meldingen, QStringList{"Controleer gegevens: deze functie is niet beschikbaar."});
 
@@ -235,7 +231,7 @@ TEST_F(TaalOpdrachtenTest, ThePersonCheckReportsFindingsOrNone)
         gevraagd.push_back(p);
         return QString();
     };
-    HoofdvensterDelen::ZetControleStappen(stappen);
+    m_hoofdvensterDiensten->Controles = stappen;
     m_meldingen.clear();
     actie->trigger();
     EXPECT_EQ(gevraagd, std::vector<std::uint32_t>{nummer});
@@ -245,7 +241,7 @@ TEST_F(TaalOpdrachtenTest, ThePersonCheckReportsFindingsOrNone)
     std::vector<std::pair<std::uint32_t, QString>> rijen;
     stappen.persoon = [](Stamboom&, std::uint32_t) { return QStringLiteral("Geboren na overlijden"); };
     stappen.bevindingen = [&rijen](TFrmPersoon&, std::uint32_t p, const QString& t) { rijen.emplace_back(p, t); };
-    HoofdvensterDelen::ZetControleStappen(stappen);
+    m_hoofdvensterDiensten->Controles = stappen;
     m_meldingen.clear();
     LogCapture log;
     actie->trigger();
@@ -261,7 +257,7 @@ TEST_F(TaalOpdrachtenTest, AnExistingOverviewOpensInThePreviewAndItsItemStaysHid
     ASSERT_NE(item, nullptr);
     EXPECT_FALSE(item->isVisible());
     QStringList getoond;
-    HoofdvensterDelen::ZetOverzichtTonen([&getoond](TFrmPersoon&, const QString& pad) { getoond << pad; });
+    m_hoofdvensterDiensten->ToonOverzicht = [&getoond](TFrmPersoon&, const QString& pad) { getoond << pad; };
     Venster().ToonBestaandOverzicht(QStringLiteral("/tmp/overzicht.html"));
     Venster().ToonBestaandOverzicht(QString());
     EXPECT_EQ(getoond, QStringList{"/tmp/overzicht.html"});

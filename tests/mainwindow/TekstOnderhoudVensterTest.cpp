@@ -23,11 +23,10 @@ protected:
     void SetUp() override
     {
         PersoonPaginasTest::SetUp();
-        InstalleerTekstOnderhoud();
+        InstalleerTekstOnderhoud(*m_hoofdvensterDiensten);
     }
     void TearDown() override
     {
-        HoofdvensterDelen::ZetWaardenlijstMaker({});
         TFrmString::ZetDiensten({});
         PersoonPaginasTest::TearDown();
     }

@@ -146,7 +146,7 @@ protected:
     TFrmPersoon& Venster()
     {
         if (!m_venster) {
-            m_venster = std::make_unique<TFrmPersoon>();
+            m_venster = std::make_unique<TFrmPersoon>(m_hoofdvensterDiensten);
             m_venster->show();
             m_venster->activateWindow();
             QApplication::setActiveWindow(m_venster.get());
@@ -206,10 +206,10 @@ TEST_F(ToetsenVensterTest, FunctionKeysGoToChildrenPartnersAndParents)
     ASSERT_EQ(anderen.size(), 6u);
     const std::vector<Verwant> kinderen = {{anderen[0], 1}, {anderen[1], 0}, {anderen[2], 1}};
     const std::vector<Verwant> partners = {{anderen[3], 0}, {anderen[4], 0}, {anderen[5], 1}};
-    HoofdvensterDelen::ZetPersoonMaker([&](Stamboom&, std::uint32_t nr) {
+    m_hoofdvensterDiensten->MaakPersoon = [&](Stamboom&, std::uint32_t nr) {
         return nr == ik ? std::make_unique<ProefPersoon>(nr, kinderen, partners)
                         : std::make_unique<ProefPersoon>(nr, std::vector<Verwant>{}, std::vector<Verwant>{});
-    });
+    };
     TFrmPersoon& w = Venster();
     w.ZetStamboom(std::move(boom));
     const struct

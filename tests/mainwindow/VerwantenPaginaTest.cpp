@@ -220,7 +220,7 @@ TEST_F(VerwantenPagina, TheKinshipWindowGetsTheSelectedRelativeOnlyFromTheActive
     Open(40);
     ASSERT_TRUE(WachtOpVerwanten());
     TFrmPersoon& w = Venster();
-    const auto& bron = Zijvensters::Gekozenverwant();
+    const auto& bron = m_hoofdvensterDiensten->GekozenVerwant;
     ASSERT_TRUE(bron);
     w.PageMain->setCurrentWidget(qobject_cast<QWidget*>(w.Control(QStringLiteral("TabPersoon"))));
     EXPECT_FALSE(bron(w).has_value());

@@ -21,12 +21,10 @@ protected:
     void SetUp() override
     {
         BoomVensterFixture::SetUp();
-        Programma::InstalleerHooks();
+        *m_hoofdvensterDiensten = Programma::InstalleerHooks();
     }
     void TearDown() override
     {
-        Zijvensters::ZetMaker(Zijvensters::kVerwantschap, {});
-        Zijvensters::ZetGekozenVerwant({});
         nsStamboomSettings::Settings().Reference = 0;
         BoomVensterFixture::TearDown();
     }
@@ -58,8 +56,9 @@ TEST_F(VerwantschapVensterTest, TheCommandOpensTheWindowOnTheTwoPersonsAndReuses
     // Closed by the user, the next command shows the same window, now with the
     // relative selected on the relatives page.
     venster->hide();
-    Zijvensters::ZetGekozenVerwant(
-        [verwant](const TFrmPersoon&) { return std::optional<std::uint32_t>(verwant); });
+    m_hoofdvensterDiensten->GekozenVerwant = [verwant](const TFrmPersoon&) {
+        return std::optional<std::uint32_t>(verwant);
+    };
     Venster().MitVerwantschapClick();
     EXPECT_EQ(Zijvensters::Zoek(Zijvensters::kVerwantschap), venster);
     EXPECT_TRUE(venster->isVisible());

@@ -68,7 +68,7 @@ protected:
     TFrmPersoon& Start()
     {
         m_venster.reset();
-        m_venster = std::make_unique<TFrmPersoon>();
+        m_venster = std::make_unique<TFrmPersoon>(m_hoofdvensterDiensten);
         m_venster->show();
         EXPECT_TRUE(m_venster->Opstarten(QString()));
         m_venster->resize(1800, 700);

@@ -68,18 +68,12 @@ protected:
     {
         BoomVensterFixture::SetUp();
         for (const int soort : kSoorten)
-            Zijvensters::ZetMaker(soort, [this, soort](TFrmPersoon& venster, Stamboom*) -> StirwenForm* {
+            m_hoofdvensterDiensten->ZijvensterMakers[soort] = [this, soort](TFrmPersoon& venster,
+                                                                             Stamboom*) -> StirwenForm* {
                 ++m_verslag.gemaakt[soort];
                 m_verslag.volgorde.push_back(soort);
                 return new ProefVenster(&venster, m_verslag);
-            });
-    }
-    void TearDown() override
-    {
-        for (const int soort : kSoorten)
-            Zijvensters::ZetMaker(soort, {});
-        Zijvensters::ZetGekozenVerwant({});
-        BoomVensterFixture::TearDown();
+            };
     }
 
     void Open(std::uint32_t n = 6, const QString& naam = QStringLiteral("zij.stwf"))
@@ -182,7 +176,7 @@ TEST_F(ZijvensterOpdrachtenTest, KinshipComparesThePersonsTheSituationNames)
         SCOPED_TRACE(g.naam);
         m_verslag.vergeleken.clear();
         nsStamboomSettings::Settings().Reference = g.referentie;
-        Zijvensters::ZetGekozenVerwant([&g](const TFrmPersoon&) { return g.verwant; });
+        m_hoofdvensterDiensten->GekozenVerwant = [&g](const TFrmPersoon&) { return g.verwant; };
         Venster().MitVerwantschapClick();
         ASSERT_EQ(m_verslag.vergeleken.size(), 1u);
         EXPECT_EQ(m_verslag.vergeleken[0], g.verwacht);
@@ -219,7 +213,7 @@ TEST_F(ZijvensterOpdrachtenTest, MenuItemsAndKeysReachTheCommands)
 TEST_F(ZijvensterOpdrachtenTest, KindWithoutMakerSaysSoAndRegistersNothing)
 {
     Open();
-    Zijvensters::ZetMaker(4, {});
+    m_hoofdvensterDiensten->ZijvensterMakers.erase(4);
     m_meldingen.clear();
     Venster().Kalender1Click();
     EXPECT_EQ(Zijvensters::Zoek(4), nullptr);
@@ -233,7 +227,7 @@ TEST_F(ZijvensterOpdrachtenTest, StartUpReopensTheRememberedKindsInOrder)
     s.Calendar.Visible = true;
     s.ReportScreen.Visible = true;
     s.PersonsList.Visible = false;
-    const auto& opener = HoofdvensterDelen::Zijvensteropener();
+    const auto& opener = m_hoofdvensterDiensten->OpenZijvenster;
     ASSERT_TRUE(opener);
     for (const int soort : Programma::HeropenSoorten(s))
         opener(Venster(), soort);
@@ -245,10 +239,10 @@ TEST_F(ZijvensterOpdrachtenTest, StartUpReopensTheRememberedKindsInOrder)
 TEST_F(ZijvensterOpdrachtenTest, StartUpPassesKindsWithoutAWindowByInSilence)
 {
     Open();
-    Zijvensters::ZetMaker(4, {});
+    m_hoofdvensterDiensten->ZijvensterMakers.erase(4);
     m_meldingen.clear();
-    HoofdvensterDelen::Zijvensteropener()(Venster(), 4);
-    HoofdvensterDelen::Zijvensteropener()(Venster(), 15);
+    m_hoofdvensterDiensten->OpenZijvenster(Venster(), 4);
+    m_hoofdvensterDiensten->OpenZijvenster(Venster(), 15);
     EXPECT_TRUE(m_meldingen.isEmpty());
     EXPECT_EQ(Zijvensters::Zoek(4), nullptr);
     EXPECT_EQ(m_verslag.volgorde, std::vector<int>{15});
@@ -257,10 +251,10 @@ TEST_F(ZijvensterOpdrachtenTest, StartUpPassesKindsWithoutAWindowByInSilence)
 TEST_F(ZijvensterOpdrachtenTest, ChoosingARowOfTheEmbeddedListShowsThatPerson)
 {
     ProefKader* kader = nullptr;
-    HoofdvensterDelen::ZetKaderMaker([&kader](QWidget* eigenaar) {
+    m_hoofdvensterDiensten->MaakKader = [&kader](QWidget* eigenaar) {
         kader = new ProefKader(eigenaar);
         return kader;
-    });
+    };
     Open();
     ASSERT_NE(kader, nullptr);
     const objPersonenLijst& lijst = Venster().Boom()->Personenlijst();

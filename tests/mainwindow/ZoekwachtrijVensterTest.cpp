@@ -56,7 +56,7 @@ protected:
         auto boom = MaakGevuldeBoom(m_dir.FilePath(QStringLiteral("Rij.stwf")), 4);
         EXPECT_NE(boom, nullptr);
         Stamboom& ref = *boom;
-        m_venster = std::make_unique<TFrmPersoon>();
+        m_venster = std::make_unique<TFrmPersoon>(m_hoofdvensterDiensten);
         m_venster->ZetStamboom(std::move(boom));
         return ref;
     }
