@@ -47,11 +47,22 @@
 #include "ui/rapport/TFrmWizzard.h"
 #include "ui/relatie/TDlgRelatie.h"
 #include "ui/verwantschap/TfrmVerwantschap.h"
+#include "plugins/thrPlugin.h"
+#include "reports/TemplateSets.h"
+#include "ui/ModaleVoortgang.h"
+#include "ui/TFrmFotoViewer.h"
+#include "ui/online/TFrmMyHeritageMonitor.h"
+#include "ui/plugins/TDlgAutoUpdate.h"
+#include "ui/plugins/TDlgPluginNieuw.h"
+#include "ui/plugins/TDlgWaitForPlugin.h"
+#include "ui/rapport/TSjabDialogForm.h"
+#include "ui/reports/TFrmRapporten.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
@@ -131,6 +142,54 @@ const std::vector<Vorm>& Vormen()
         {"TFrmString", [](Stamboom& boom) { return Maak([&] { return new TFrmString(nullptr, &boom); }); }},
         {"TDlgClose", [](Stamboom&) { return Maak([] { return new TDlgClose(QStringLiteral("Keuring.stwf")); }); }},
         {"TFrmVensters", [](Stamboom&) { return Maak([] { return new TFrmVensters(nullptr); }); }},
+        {"TSjabDialogForm",
+         [](Stamboom&) {
+             // A template's question with a text and answers of some length.
+             static DSet& vraag = *[] {
+                 auto* d = new DSet;
+                 d->ItemSoort = kDialRadio;
+                 d->Titel = QStringLiteral("Keuze voor het rapport");
+                 d->Tekst = QStringLiteral("Welke personen komen in het rapport?");
+                 d->Breedte = 170;
+                 for (const char* antwoord : {"Alleen de hoofdpersoon", "De hoofdpersoon en de partners",
+                                              "Iedereen in de stamboom"})
+                     d->Add(SjabDialog{QString::fromUtf8(antwoord), QString(), kGeenNummer});
+                 return d;
+             }();
+             return Maak([] { return new TSjabDialogForm(nullptr, vraag); });
+         }},
+        {"TFrmMyHeritageMonitor",
+         [](Stamboom&) {
+             // The monitor shows only where it is switched on.
+             nsStirwen::MyHeritageMonitorOn = true;
+             return Maak([] { return new TFrmMyHeritageMonitor(nullptr); });
+         }},
+        {"TFrmFotoViewer",
+         [](Stamboom& boom) {
+             QImage beeld(QSize(1600, 1200), QImage::Format_RGB32);
+             beeld.fill(Qt::darkGreen);
+             const QString pad = boom.Map() + QStringLiteral("keuring.png");
+             beeld.save(pad, "PNG");
+             return Maak([&] { return new TFrmFotoViewer(nullptr, pad); });
+         }},
+        {"ModaleVoortgang",
+         [](Stamboom&) {
+             return Maak([] {
+                 return new ModaleVoortgang(nullptr, QStringLiteral("Personenlijst afdrukken"),
+                                            QStringLiteral("Een ogenblik geduld"));
+             });
+         }},
+        {"TDlgWaitForPlugin",
+         [](Stamboom&) {
+             static PluginLijst lijst;
+             static auto* controller = new ThreadPlugin;
+             return Maak([] { return new TDlgWaitForPlugin(nullptr, lijst, thrPlugin::ZoekInvoeg, *controller); });
+         }},
+        {"TDlgAutoUpdate",
+         [](Stamboom&) {
+             static PluginLijst lijst;
+             return Maak([] { return new TDlgAutoUpdate(nullptr, false, lijst); });
+         }},
     };
     return vormen;
 }
@@ -143,10 +202,9 @@ const QStringList& Wachtend()
         QStringLiteral("TDlgSave"), QStringLiteral("TDlgSelectiePersoonBewaar"), QStringLiteral("TDlgSelectie"),
         QStringLiteral("TDlgWijzigGroepnaam"), QStringLiteral("TDlgGroepSelectie"), QStringLiteral("TDlgBackup"),
         QStringLiteral("TFrmZoeker"), QStringLiteral("TBestandsherstel"), QStringLiteral("TfrmControle"),
-        QStringLiteral("TdlgWizControle"), QStringLiteral("TRapport"), QStringLiteral("TSjabDialogForm"),
-        QStringLiteral("TFrmMyHeritageMonitor"), QStringLiteral("TFrmFotoViewer"), QStringLiteral("ModaleVoortgang"),
-        QStringLiteral("TFrmRapporten"), QStringLiteral("TDlgWaitForPlugin"), QStringLiteral("TDlgPluginNieuw"),
-        QStringLiteral("TDlgAutoUpdate"), QStringLiteral("TFrmPersoon"), QStringLiteral("TDlgBronKoppelen"),
+        QStringLiteral("TdlgWizControle"), QStringLiteral("TRapport"),
+        QStringLiteral("TFrmRapporten"), QStringLiteral("TDlgPluginNieuw"),
+        QStringLiteral("TFrmPersoon"), QStringLiteral("TDlgBronKoppelen"),
         QStringLiteral("TFrmPreview"),
     };
     return wachtend;
