@@ -57,6 +57,8 @@
 #include "ui/plugins/TDlgWaitForPlugin.h"
 #include "ui/rapport/TSjabDialogForm.h"
 #include "ui/reports/TFrmRapporten.h"
+#include "ui/reports/TFrmPreview.h"
+#include "ui/bronnen/TDlgBronKoppelen.h"
 
 #include <QApplication>
 #include <QDate>
@@ -190,6 +192,31 @@ const std::vector<Vorm>& Vormen()
              static PluginLijst lijst;
              return Maak([] { return new TDlgAutoUpdate(nullptr, false, lijst); });
          }},
+        {"TFrmRapporten", [](Stamboom&) { return Maak([] { return new TFrmRapporten(nullptr); }); }},
+        {"TDlgPluginNieuw",
+         [](Stamboom&) {
+             static PluginLijst lijst;
+             return Maak([] { return new TDlgPluginNieuw(nullptr, lijst, 2); });
+         }},
+        {"TDlgBronKoppelen",
+         [](Stamboom& boom) {
+             auto d = std::make_unique<TDlgBronKoppelen>();
+             d->ZetStamboom(&boom);
+             return std::unique_ptr<QWidget>(std::move(d));
+         }},
+        {"TFrmPreview",
+         [](Stamboom& boom) {
+             // A report page of some length.
+             QFile pagina(boom.Map() + QStringLiteral("keuring.html"));
+             if (pagina.open(QIODevice::WriteOnly))
+                 pagina.write("<html><body><h1>Kwartierstaat</h1><p>Jan de Vries, geboren 1 januari 1900.</p>"
+                              "</body></html>");
+             pagina.close();
+             auto v = std::make_unique<TFrmPreview>(nullptr);
+             v->SetWindowKind(-1);
+             v->OpenBestand(pagina.fileName(), QStringLiteral("html"), false, false, false);
+             return std::unique_ptr<QWidget>(std::move(v));
+         }},
     };
     return vormen;
 }
@@ -203,9 +230,7 @@ const QStringList& Wachtend()
         QStringLiteral("TDlgWijzigGroepnaam"), QStringLiteral("TDlgGroepSelectie"), QStringLiteral("TDlgBackup"),
         QStringLiteral("TFrmZoeker"), QStringLiteral("TBestandsherstel"), QStringLiteral("TfrmControle"),
         QStringLiteral("TdlgWizControle"), QStringLiteral("TRapport"),
-        QStringLiteral("TFrmRapporten"), QStringLiteral("TDlgPluginNieuw"),
-        QStringLiteral("TFrmPersoon"), QStringLiteral("TDlgBronKoppelen"),
-        QStringLiteral("TFrmPreview"),
+        QStringLiteral("TFrmPersoon"),
     };
     return wachtend;
 }
@@ -279,7 +304,11 @@ TEST_F(Vensterkeuring, ElkVensterPastOpEenLaptopschermBijElkeLettergrootte)
     const ChildRunResult run =
         RunTestChild(QStringLiteral("Vensterkeuring.Kind"),
                      {{QString::fromLatin1(kVariabele), QStringLiteral("1")},
-                      {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + scherm}});
+                      {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + scherm},
+                      // The report and plug-in windows start the web engine, whose
+                      // sandbox refuses to start as root (a test machine's user)
+                      // and ends the child; the pages shown are the check's own.
+                      {QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1")}});
     EXPECT_TRUE(run.normalExit) << run.output.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     // The child ran the check, not skipped it.
