@@ -24,6 +24,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <future>
 
 TDlgAutoUpdate::TDlgAutoUpdate(QWidget* owner, bool bonusModus, PluginLijst& lijst)
@@ -92,7 +93,8 @@ void TDlgAutoUpdate::resizeEvent(QResizeEvent* event)
     const int verschil = height() - m_ontwerpHoogte;
     for (const Anker& a : m_ankers) {
         if (a.groeit)
-            a.control->setGeometry(a.ontwerp.adjusted(0, 0, 0, verschil));
+            a.control->setGeometry(a.ontwerp.x(), a.ontwerp.y(), a.ontwerp.width(),
+                                   std::max(0, a.ontwerp.height() + verschil));
         else
             a.control->setGeometry(a.ontwerp.translated(0, verschil));
     }
