@@ -420,6 +420,7 @@ void TFrmPersoon::MaakWerkbalken()
         m_controls.insert(k->objectName(), k);
         return k;
     };
+    m_werkbalkWachter = new Werkbalken::Wachter(*Binnen, [this] { WerkbalkenBewaren(); });
     TBExtra = qobject_cast<QToolBar*>(m_controls.value(QStringLiteral("TBExtra")));
     TBFamilie = qobject_cast<QToolBar*>(m_controls.value(QStringLiteral("TBFamilie")));
     // The person buttons run the commands of "Persoon".
@@ -619,6 +620,7 @@ void TFrmPersoon::LayoutUitInstellingen()
     Werkbalken::Plaats(*Binnen, Werkbalken::VanVenster(*Binnen), Werkbalken::UitInstellingen(scherm));
     for (const Werkbalk& w : kWerkbalken)
         ZetStand(Control(QString::fromLatin1(w.naam)), {std::nullopt, scherm.*w.zichtbaar, std::nullopt});
+    m_werkbalkWachter->Bewaard();
 }
 
 void TFrmPersoon::ZetSchakelTeksten()

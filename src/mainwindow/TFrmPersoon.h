@@ -59,6 +59,9 @@ struct VerwantenStaat;
 class Levensloop;
 class objVerwantenLijst;
 struct PluginVersies;
+namespace Werkbalken {
+class Wachter;
+}
 enum class BackupAfloop;
 
 class TFrmPersoon : public StirwenForm
@@ -166,6 +169,9 @@ public:
     bool WijzigingenOpslaan(bool annuleren);
     void SluitStamboom();
     void VensterIndelingBewaren();
+    // The tool bars' visibility and rows into the settings, and the settings
+    // file written: each time the user changes them, not only at closing.
+    void WerkbalkenBewaren();
     // The name of the backup made at closing, for a tree of that base name.
     static QString KopieNaamBijSluiten(const QString& naam, std::uint32_t datum, std::uint32_t tijd);
 
@@ -286,6 +292,7 @@ private:
     int m_statusBeeld = -1;
     bool m_starten = true;
     bool m_getoond = false;
+    Werkbalken::Wachter* m_werkbalkWachter = nullptr;
 
     // The person-list frame in PnlLinks (none until the lists supply one).
     QPointer<QWidget> m_kader;

@@ -153,7 +153,10 @@ TFrmZoeker* TFrmPersoon::ZoekStambomen()
         if (!venster || !venster->m_boom || !venster->m_boom->IsOpen()) return QString();
         return venster->m_boom->Map() + venster->m_boom->Naam() + venster->m_boom->Extensie();
     });
+    // In front of the main window, as every window a command opens.
     zoeker->show();
+    zoeker->raise();
+    zoeker->activateWindow();
     return zoeker;
 }
 

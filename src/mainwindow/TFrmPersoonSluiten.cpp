@@ -30,6 +30,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFrame>
+#include <QMainWindow>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -46,6 +47,17 @@ void MonitorLos(const Stamboom* boom)
 }
 
 using Nsprogrammasettings::ProgramSettings;
+
+// The tool bars' visibility and rows as the settings keys hold them.
+void ZetWerkbalkenInInstellingen(const TFrmPersoon& venster, QMainWindow& binnen)
+{
+    auto& scherm = ProgramSettings.MainScreen;
+    for (const Werkbalk& w : kWerkbalken)
+        if (auto* balk = qobject_cast<QToolBar*>(venster.Control(QString::fromLatin1(w.naam))))
+            scherm.*w.zichtbaar = !balk->isHidden();
+    const Werkbalken::Balken balken = Werkbalken::VanVenster(binnen);
+    Werkbalken::Bewaar(Werkbalken::Huidig(binnen, balken), balken, scherm);
+}
 }
 
 bool TFrmPersoon::WijzigingenBewaren()
@@ -217,6 +229,19 @@ void TFrmPersoon::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
+void TFrmPersoon::WerkbalkenBewaren()
+{
+    ZetWerkbalkenInInstellingen(*this, *Binnen);
+    if (m_werkbalkWachter) m_werkbalkWachter->Bewaard();
+    try {
+        Nsprogrammasettings::WriteProgramSettings();
+    } catch (const StwError& fout) {
+        // Asked while the user drags a bar: logged, not a dialog; closing
+        // writes the settings again and shows its failure.
+        StwLog::Log(fout.Message());
+    }
+}
+
 void TFrmPersoon::VensterIndelingBewaren()
 {
     auto& scherm = ProgramSettings.MainScreen;
@@ -229,11 +254,7 @@ void TFrmPersoon::VensterIndelingBewaren()
     scherm.PanelLeftHeight = PnlLinks->height();
     scherm.PanelCenterHeight = PnlAlignRechts->height();
     scherm.TabCurrent = PageMain->currentIndex();
-    for (const Werkbalk& w : kWerkbalken)
-        if (auto* balk = qobject_cast<QToolBar*>(Control(QString::fromLatin1(w.naam))))
-            scherm.*w.zichtbaar = !balk->isHidden();
-    const Werkbalken::Balken balken = Werkbalken::VanVenster(*Binnen);
-    Werkbalken::Bewaar(Werkbalken::Huidig(*Binnen, balken), balken, scherm);
+    ZetWerkbalkenInInstellingen(*this, *Binnen);
     if (TFrmVensters* lijst = TFrmVensters::Instance()) ProgramSettings.Screens.Visible = lijst->isVisible();
     try {
         Nsprogrammasettings::SaveAllSettings();

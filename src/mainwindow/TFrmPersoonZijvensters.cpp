@@ -176,7 +176,6 @@ void TFrmPersoon::MitMateriaalClick()
     if (auto* materiaal = dynamic_cast<MateriaalVenster*>(venster)) {
         materiaal->ZetStamboom(m_boom.get());
         materiaal->FormShow();
-        return;
     }
     Tonen(venster);
 }

@@ -1,5 +1,6 @@
 #include "mainwindow/Werkbalken.h"
 
+#include <QEvent>
 #include <QLayout>
 #include <QMainWindow>
 #include <QToolBar>
@@ -182,6 +183,66 @@ void Bewaar(const Rijen& rijen, const Balken& balken, TMainScreen& scherm)
         }
         boven += hoogte;
     }
+}
+
+Wachter::Wachter(QMainWindow& binnen, std::function<void()> bewaar)
+    : QObject(&binnen), m_binnen(binnen), m_bewaar(std::move(bewaar))
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(kRustMs);
+    connect(&m_timer, &QTimer::timeout, this, [this] { Rust(); });
+    for (QToolBar* balk : VanVenster(binnen)) {
+        if (!balk) continue;
+        balk->installEventFilter(this);
+        connect(balk, &QToolBar::topLevelChanged, this, [this] { Gewijzigd(); });
+        connect(balk, &QToolBar::visibilityChanged, this, [this] { Gewijzigd(); });
+    }
+    m_bewaard = Nu();
+}
+
+void Wachter::Bewaard()
+{
+    m_timer.stop();
+    m_bewaard = Nu();
+}
+
+bool Wachter::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ParentChange: Gewijzigd(); break;
+    default: break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+Wachter::Stand Wachter::Nu() const
+{
+    Stand stand;
+    const Balken balken = VanVenster(m_binnen);
+    stand.rijen = Geplaatst(m_binnen);
+    for (std::size_t i = 0; i < kAantalWerkbalken; ++i)
+        stand.verborgen[i] = balken[i] && balken[i]->isHidden();
+    return stand;
+}
+
+void Wachter::Gewijzigd()
+{
+    m_timer.start();
+}
+
+void Wachter::Rust()
+{
+    Stand nu;
+    const Balken balken = VanVenster(m_binnen);
+    nu.rijen = Huidig(m_binnen, balken);
+    for (std::size_t i = 0; i < kAantalWerkbalken; ++i)
+        nu.verborgen[i] = balken[i] && balken[i]->isHidden();
+    if (nu == m_bewaard) return;
+    m_bewaard = nu;
+    if (m_bewaar) m_bewaar();
 }
 
 } // namespace Werkbalken

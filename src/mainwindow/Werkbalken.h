@@ -1,6 +1,7 @@
 #pragma once
 // The main window's tool bars and the settings keys of their visibility and
-// place: read when the window is built, stored when it closes.
+// place: read when the window is built, stored when the user changes them
+// (Wachter) and when the window closes.
 //
 // A tool bar stands in a row of bars, not at a pixel place. The stored places
 // are read as rows (each distinct Top value a row, in rising order) and as the
@@ -10,9 +11,13 @@
 
 #include "settings/Nsprogrammasettings.h"
 
+#include <QObject>
+#include <QTimer>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QMainWindow;
@@ -70,5 +75,40 @@ Rijen Huidig(QMainWindow& binnen, const Balken& balken);
 // below the row above; Left runs from 11 on, each bar at the previous one's
 // Left + width.
 void Bewaar(const Rijen& rijen, const Balken& balken, Nsprogrammasettings::TMainScreen& scherm);
+
+// Watches the bars for a change the settings keys can hold (a bar moved to
+// another row or place, shown or hidden, docked or floated) and then calls
+// bewaar, once the bars have come to rest: a drag moves a bar many times.
+// Moves that leave the rows and the visibility as they were (a resize of the
+// window, the window shown or hidden) store nothing.
+class Wachter : public QObject
+{
+public:
+    static constexpr int kRustMs = 400;
+
+    Wachter(QMainWindow& binnen, std::function<void()> bewaar);
+    // What the bars show now is what the settings hold (after placing them
+    // from the settings, or after storing them).
+    void Bewaard();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Stand
+    {
+        Rijen rijen;
+        std::array<bool, kAantalWerkbalken> verborgen{};
+        bool operator==(const Stand&) const = default;
+    };
+    Stand Nu() const;
+    void Gewijzigd();
+    void Rust();
+
+    QMainWindow& m_binnen;
+    std::function<void()> m_bewaar;
+    QTimer m_timer;
+    Stand m_bewaard;
+};
 
 } // namespace Werkbalken

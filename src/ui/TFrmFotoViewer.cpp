@@ -12,6 +12,7 @@
 #include "ui/WindowTools.h"
 
 #include <QCloseEvent>
+#include <QLayout>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -67,8 +68,10 @@ void TFrmFotoViewer::FormShow()
     KeepFormOnScreen(this);
     if (!IsImageFile(m_pad)) return;
     QString reden;
-    // Decoded to fit the screen at most: the window shrinks, never enlarges.
-    m_foto->resize(size());
+    // Decoded for the picture's place in the window as it now stands (the
+    // window shrinks it to fit, never enlarges it): the layout places it
+    // between the tool bar and the status bar.
+    if (layout()) layout()->activate();
     if (!m_foto->ToonBestand(m_pad, reden)) DeveloperLogLine(QStringLiteral("TFrmFotoViewer::FormShow"), reden);
 }
 

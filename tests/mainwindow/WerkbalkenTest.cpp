@@ -1,13 +1,18 @@
 // The nine tool bars of the main window: the stored places read as rows and
-// the order within a row, the default layout, and the arrangement kept over a
-// close and a new start, on the real window.
+// the order within a row, the default layout, the arrangement kept over a
+// close and a new start, and every change stored while the window stays open,
+// on the real window.
 
 #include "MainWindowFixture.h"
 
+#include "base/nsStirwen.h"
 #include "mainwindow/Werkbalken.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -168,6 +173,106 @@ TEST_F(WerkbalkenTest, DefaultLayoutPutsAllNineInOneRowInTheTableOrder)
     EXPECT_EQ(GetoondeRijen(w), Rijen{kStandaardRij});
     SluitEnLeesIn();
     EXPECT_EQ(GetoondeRijen(Start()), Rijen{kStandaardRij});
+}
+
+// The window keys as the settings file holds them now.
+TMainScreen InHetBestand()
+{
+    const Nsprogrammasettings::TProgramSettings inGeheugen = ProgramSettings;
+    ProgramSettings.MainScreen = TMainScreen{};
+    Nsprogrammasettings::ReadProgramSettings();
+    const TMainScreen uit = ProgramSettings.MainScreen;
+    ProgramSettings = inGeheugen;
+    return uit;
+}
+
+// Serves events until the settings file holds what klaar asks, at most 3 s.
+bool WachtOpBestand(const std::function<bool(const TMainScreen&)>& klaar)
+{
+    QElapsedTimer klok;
+    klok.start();
+    while (klok.elapsed() < 3000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (klaar(InHetBestand())) return true;
+    }
+    return false;
+}
+
+TEST_F(WerkbalkenTest, EveryChangeOfTheBarsReachesTheSettingsFileWhileTheWindowStaysOpen)
+{
+    TFrmPersoon& w = Start();
+    const auto balk = [&w](const char* naam) { return qobject_cast<QToolBar*>(w.Control(QString::fromLatin1(naam))); };
+    using S = TMainScreen;
+    const struct
+    {
+        const char* wat;
+        std::function<void()> doe;
+        std::function<bool(const S&)> bewaard;
+    } stappen[] = {
+        {"a bar hidden", [&] { balk("TBGoto")->hide(); }, [](const S& s) { return !s.ToolBarGotoVisible; }},
+        {"another bar hidden", [&] { balk("TBZoek")->hide(); },
+         [](const S& s) { return !s.ToolBarGotoVisible && !s.ToolBarSearchVisible; }},
+        {"a hidden bar shown again", [&] { balk("TBGoto")->show(); },
+         [](const S& s) { return s.ToolBarGotoVisible && !s.ToolBarSearchVisible; }},
+        // As a drag to a row of its own under the others leaves it.
+        {"a bar moved to a second row",
+         [&] {
+             w.Binnen->insertToolBarBreak(balk("TBHelp"));
+             balk("TBHelp")->show();
+         },
+         [](const S& s) {
+             return s.ToolBarHelpTop > s.ToolBarFileTop && s.ToolBarFamilyTop == s.ToolBarFileTop;
+         }},
+        {"a bar moved before the first",
+         [&] {
+             w.Binnen->removeToolBarBreak(balk("TBHelp"));
+             w.Binnen->insertToolBar(balk("TBBestand"), balk("TBHelp"));
+         },
+         [](const S& s) {
+             return s.ToolBarHelpTop == s.ToolBarFileTop && s.ToolBarHelpLeft < s.ToolBarFileLeft;
+         }},
+        {"the default layout", [&] { w.StandaardformaatHoofdschermClick(); },
+         [](const S& s) {
+             return s.ToolBarHelpTop == s.ToolBarFileTop && s.ToolBarHelpLeft > s.ToolBarSearchLeft &&
+                    s.ToolBarSearchLeft > s.ToolBarFileLeft;
+         }},
+    };
+    for (const auto& stap : stappen) {
+        SCOPED_TRACE(stap.wat);
+        ASSERT_FALSE(stap.bewaard(InHetBestand())) << "the file holds it before the change";
+        stap.doe();
+        EXPECT_TRUE(WachtOpBestand(stap.bewaard));
+        EXPECT_TRUE(w.isVisible());
+    }
+    // What the file holds is what the next start shows.
+    const Rijen voor = GetoondeRijen(w);
+    m_venster.reset();
+    ProgramSettings.MainScreen = TMainScreen{};
+    Nsprogrammasettings::ReadProgramSettings();
+    EXPECT_EQ(GetoondeRijen(Start()), voor);
+}
+
+TEST_F(WerkbalkenTest, AResizeOrAHiddenWindowStoresNothing)
+{
+    TFrmPersoon& w = Start();
+    // The start settles first.
+    QElapsedTimer klok;
+    klok.start();
+    while (klok.elapsed() < 2 * Werkbalken::Wachter::kRustMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QString pad = nsStirwen::ProgramSettingsPath();
+    QFile::remove(pad);
+    w.resize(900, 600);
+    w.hide();
+    w.show();
+    w.resize(1800, 700);
+    klok.restart();
+    while (klok.elapsed() < 3 * Werkbalken::Wachter::kRustMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(QFile::exists(pad));
+    // A change after that is stored.
+    qobject_cast<QToolBar*>(w.Control(QStringLiteral("TBHelp")))->hide();
+    EXPECT_TRUE(WachtOpBestand([](const TMainScreen& s) { return !s.ToolBarHelpVisible; }));
 }
 
 } // namespace

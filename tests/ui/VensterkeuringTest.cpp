@@ -62,11 +62,24 @@
 #include "ui/groepen/TDlgSelectiePersoonBewaar.h"
 #include "ui/groepen/TDlgWijzigGroepnaam.h"
 #include "ui/rapport/TRapport.h"
+#include "plugins/thrPlugin.h"
+#include "reports/TemplateSets.h"
+#include "ui/ModaleVoortgang.h"
+#include "ui/TFrmFotoViewer.h"
+#include "ui/online/TFrmMyHeritageMonitor.h"
+#include "ui/plugins/TDlgAutoUpdate.h"
+#include "ui/plugins/TDlgPluginNieuw.h"
+#include "ui/plugins/TDlgWaitForPlugin.h"
+#include "ui/rapport/TSjabDialogForm.h"
+#include "ui/reports/TFrmRapporten.h"
+#include "ui/reports/TFrmPreview.h"
+#include "ui/bronnen/TDlgBronKoppelen.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
@@ -225,6 +238,78 @@ const std::vector<Vorm>& Vormen()
              d->ZetDetails();
              d->Naam->setText(QStringLiteral("Bezig met het genereren van rapport Kwartierstaat"));
              return std::unique_ptr<QWidget>(std::move(d));
+        {"TSjabDialogForm",
+         [](Stamboom&) {
+             // A template's question with a text and answers of some length.
+             static DSet& vraag = *[] {
+                 auto* d = new DSet;
+                 d->ItemSoort = kDialRadio;
+                 d->Titel = QStringLiteral("Keuze voor het rapport");
+                 d->Tekst = QStringLiteral("Welke personen komen in het rapport?");
+                 d->Breedte = 170;
+                 for (const char* antwoord : {"Alleen de hoofdpersoon", "De hoofdpersoon en de partners",
+                                              "Iedereen in de stamboom"})
+                     d->Add(SjabDialog{QString::fromUtf8(antwoord), QString(), kGeenNummer});
+                 return d;
+             }();
+             return Maak([] { return new TSjabDialogForm(nullptr, vraag); });
+         }},
+        {"TFrmMyHeritageMonitor",
+         [](Stamboom&) {
+             // The monitor shows only where it is switched on.
+             nsStirwen::MyHeritageMonitorOn = true;
+             return Maak([] { return new TFrmMyHeritageMonitor(nullptr); });
+         }},
+        {"TFrmFotoViewer",
+         [](Stamboom& boom) {
+             QImage beeld(QSize(1600, 1200), QImage::Format_RGB32);
+             beeld.fill(Qt::darkGreen);
+             const QString pad = boom.Map() + QStringLiteral("keuring.png");
+             beeld.save(pad, "PNG");
+             return Maak([&] { return new TFrmFotoViewer(nullptr, pad); });
+         }},
+        {"ModaleVoortgang",
+         [](Stamboom&) {
+             return Maak([] {
+                 return new ModaleVoortgang(nullptr, QStringLiteral("Personenlijst afdrukken"),
+                                            QStringLiteral("Een ogenblik geduld"));
+             });
+         }},
+        {"TDlgWaitForPlugin",
+         [](Stamboom&) {
+             static PluginLijst lijst;
+             static auto* controller = new ThreadPlugin;
+             return Maak([] { return new TDlgWaitForPlugin(nullptr, lijst, thrPlugin::ZoekInvoeg, *controller); });
+         }},
+        {"TDlgAutoUpdate",
+         [](Stamboom&) {
+             static PluginLijst lijst;
+             return Maak([] { return new TDlgAutoUpdate(nullptr, false, lijst); });
+         }},
+        {"TFrmRapporten", [](Stamboom&) { return Maak([] { return new TFrmRapporten(nullptr); }); }},
+        {"TDlgPluginNieuw",
+         [](Stamboom&) {
+             static PluginLijst lijst;
+             return Maak([] { return new TDlgPluginNieuw(nullptr, lijst, 2); });
+         }},
+        {"TDlgBronKoppelen",
+         [](Stamboom& boom) {
+             auto d = std::make_unique<TDlgBronKoppelen>();
+             d->ZetStamboom(&boom);
+             return std::unique_ptr<QWidget>(std::move(d));
+         }},
+        {"TFrmPreview",
+         [](Stamboom& boom) {
+             // A report page of some length.
+             QFile pagina(boom.Map() + QStringLiteral("keuring.html"));
+             if (pagina.open(QIODevice::WriteOnly))
+                 pagina.write("<html><body><h1>Kwartierstaat</h1><p>Jan de Vries, geboren 1 januari 1900.</p>"
+                              "</body></html>");
+             pagina.close();
+             auto v = std::make_unique<TFrmPreview>(nullptr);
+             v->SetWindowKind(-1);
+             v->OpenBestand(pagina.fileName(), QStringLiteral("html"), false, false, false);
+             return std::unique_ptr<QWidget>(std::move(v));
          }},
     };
     return vormen;
@@ -235,11 +320,7 @@ const std::vector<Vorm>& Vormen()
 const QStringList& Wachtend()
 {
     static const QStringList wachtend{
-        QStringLiteral("TSjabDialogForm"),
-        QStringLiteral("TFrmMyHeritageMonitor"), QStringLiteral("TFrmFotoViewer"), QStringLiteral("ModaleVoortgang"),
-        QStringLiteral("TFrmRapporten"), QStringLiteral("TDlgWaitForPlugin"), QStringLiteral("TDlgPluginNieuw"),
-        QStringLiteral("TDlgAutoUpdate"), QStringLiteral("TFrmPersoon"), QStringLiteral("TDlgBronKoppelen"),
-        QStringLiteral("TFrmPreview"),
+        QStringLiteral("TFrmPersoon"),
     };
     return wachtend;
 }
@@ -313,7 +394,11 @@ TEST_F(Vensterkeuring, ElkVensterPastOpEenLaptopschermBijElkeLettergrootte)
     const ChildRunResult run =
         RunTestChild(QStringLiteral("Vensterkeuring.Kind"),
                      {{QString::fromLatin1(kVariabele), QStringLiteral("1")},
-                      {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + scherm}});
+                      {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + scherm},
+                      // The report and plug-in windows start the web engine, whose
+                      // sandbox refuses to start as root (a test machine's user)
+                      // and ends the child; the pages shown are the check's own.
+                      {QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1")}});
     EXPECT_TRUE(run.normalExit) << run.output.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     // The child ran the check, not skipped it.

@@ -35,7 +35,9 @@ TFrmMyHeritageMonitor::TFrmMyHeritageMonitor(QWidget* owner) : StirwenForm(owner
     rand->setContentsMargins(0, 0, 0, 0);
     auto* boven = new QWidget(this);
     boven->setObjectName(QStringLiteral("PnlBoven"));
-    boven->setFixedHeight(177);
+    // As high as its groups need at the font in use, and not lower than designed.
+    boven->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    boven->setMinimumHeight(177);
     auto* groepen = new QGridLayout(boven);
     const auto label = [](QWidget* ouder, const char* naam, const char* tekst) {
         auto* l = new QLabel(QString::fromLatin1(tekst), ouder);

@@ -19,10 +19,12 @@
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <future>
 
 TDlgAutoUpdate::TDlgAutoUpdate(QWidget* owner, bool bonusModus, PluginLijst& lijst)
@@ -76,6 +78,26 @@ TDlgAutoUpdate::TDlgAutoUpdate(QWidget* owner, bool bonusModus, PluginLijst& lij
     connect(ButAnnuleer, &QPushButton::clicked, this, [this] { ButAnnuleerClick(); });
 
     StyleForm();
+    // A screen lower than the scaled dialog shrinks it (the font size 16 on a
+    // laptop): the text gives up the height, the buttons stay in view.
+    m_ontwerpHoogte = height();
+    for (const auto& [control, groeit] : {std::pair<QWidget*, bool>{bevel, true}, {Memo, true},
+                                          {PanelBottom, false}, {ButBijwerken, false}, {ButAnnuleer, false}})
+        m_ankers.append({control, control->geometry(), groeit});
+}
+
+void TDlgAutoUpdate::resizeEvent(QResizeEvent* event)
+{
+    StirwenForm::resizeEvent(event);
+    if (m_ankers.isEmpty()) return;
+    const int verschil = height() - m_ontwerpHoogte;
+    for (const Anker& a : m_ankers) {
+        if (a.groeit)
+            a.control->setGeometry(a.ontwerp.x(), a.ontwerp.y(), a.ontwerp.width(),
+                                   std::max(0, a.ontwerp.height() + verschil));
+        else
+            a.control->setGeometry(a.ontwerp.translated(0, verschil));
+    }
 }
 
 TDlgAutoUpdate::~TDlgAutoUpdate() = default;

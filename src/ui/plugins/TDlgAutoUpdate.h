@@ -8,8 +8,12 @@
 #include "plugins/UpdateRun.h"
 #include "ui/StirwenForm.h"
 
+#include <QList>
+#include <QRect>
+
 class QLabel;
 class QProgressBar;
+class QResizeEvent;
 class QPushButton;
 class QTextEdit;
 class QWidget;
@@ -44,6 +48,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
@@ -53,6 +58,17 @@ private:
     void Regel(const QString& tekst);
     void ButBijwerkenClick();
     void ButAnnuleerClick();
+
+    // The scaled design: the text grows and shrinks with the window's height,
+    // the progress panel and the buttons keep their distance to its bottom.
+    struct Anker
+    {
+        QWidget* control;
+        QRect ontwerp;
+        bool groeit;
+    };
+    QList<Anker> m_ankers;
+    int m_ontwerpHoogte = 0;
 
     PluginLijst& m_lijst;
     PluginLijst m_aangeboden;

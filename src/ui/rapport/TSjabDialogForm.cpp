@@ -133,8 +133,8 @@ void TSjabDialogForm::Bouw(DSet& dialog)
     // Captions and widths.
     setWindowTitle(dialog.Titel);
     GroupBox->setTitle(ZonderSneltoets(dialog.Tekst));
-    const int klantBreedte = Rond((breedte + 30) * x);
-    const int groepBreedte = Rond(breedte * x);
+    int klantBreedte = Rond((breedte + 30) * x);
+    int groepBreedte = Rond(breedte * x);
     m_groupMarge = klantBreedte - 8 - groepBreedte;
 
     const bool edits = m_kind == kDialEdit || m_kind == kDialNEdi;
@@ -182,6 +182,28 @@ void TSjabDialogForm::Bouw(DSet& dialog)
             Items.append(edit);
             Labels.append(label);
         }
+    }
+
+    // A width from the template that cuts an answer, a caption or the group's
+    // title is widened to show them whole, as far as the screen allows.
+    QList<QWidget*> teksten = Items;
+    for (QLabel* label : Labels)
+        teksten.append(label);
+    int nodig = std::max(groepBreedte, GroupBox->minimumSizeHint().width());
+    for (const QWidget* w : teksten)
+        nodig = std::max(nodig, w->x() + w->sizeHint().width() + 12);
+    nodig = std::min(nodig, std::max(groepBreedte, schermBreedte - 40 - (klantBreedte - groepBreedte)));
+    if (nodig > groepBreedte) {
+        const int extra = nodig - groepBreedte;
+        for (QWidget* w : teksten) {
+            // Controls as wide as the group grow with it; a check box to its text.
+            const bool groepBreed = w->width() == groepBreedte - 20;
+            const int breed = groepBreed ? w->width() + extra
+                                         : std::max(w->width(), std::min(w->sizeHint().width(), nodig - w->x() - 12));
+            w->resize(breed, w->height());
+        }
+        groepBreedte = nodig;
+        klantBreedte += extra;
     }
 
     const int groepHoogteInt = int(std::min<std::int64_t>(groepHoogte, QWIDGETSIZE_MAX - 16));

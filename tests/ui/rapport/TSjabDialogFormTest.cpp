@@ -262,23 +262,30 @@ TEST_F(SjabDialogRunTest, HostileDialogsThroughTheTags)
     };
     const Case cases[] = {{"0", 50}, {"-5", 50}, {"2147483648", 170}, {"99999", 2000}};
     // The group keeps its margins in the window, and the window stays on the
-    // screen: a width wider than the screen leaves the group what fits.
+    // screen: a width wider than the screen leaves the group what fits; a width
+    // too narrow for the answer widens to show it whole.
     int marge = -1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
         int groep = -1;
         int ruimte = -1;
+        int nodig = -1;
+        bool heel = false;
         bool opScherm = false;
         WhenModal<TSjabDialogForm>([&](TSjabDialogForm& f) {
             groep = f.GroupBox->width();
             if (marge < 0) marge = f.width() - groep;
             ruimte = f.width() - marge;
+            const QWidget* knop = f.Items.at(0);
+            nodig = knop->x() + knop->sizeHint().width() + 12;
+            heel = knop->width() >= knop->sizeHint().width() && knop->geometry().right() < groep;
             opScherm = f.screen()->availableGeometry().contains(f.frameGeometry());
             f.OkKnop->click();
         });
         Run(QStringLiteral("_DIALDEF(k,_DIALRADIO,\"T\",\"U\",%1)_DIALADD(k,\"a\")_DIALEXP(k)")
                 .arg(QString::fromLatin1(c.width)));
-        EXPECT_EQ(groep, std::min(c.expected, ruimte));
+        EXPECT_EQ(groep, std::min(std::max(c.expected, nodig), ruimte));
+        EXPECT_TRUE(heel);
         EXPECT_TRUE(opScherm);
     }
     // Labels, captions and values are plain text; "&" is no shortcut mark.
