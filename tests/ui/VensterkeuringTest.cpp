@@ -238,6 +238,7 @@ const std::vector<Vorm>& Vormen()
              d->ZetDetails();
              d->Naam->setText(QStringLiteral("Bezig met het genereren van rapport Kwartierstaat"));
              return std::unique_ptr<QWidget>(std::move(d));
+         }},
         {"TSjabDialogForm",
          [](Stamboom&) {
              // A template's question with a text and answers of some length.
