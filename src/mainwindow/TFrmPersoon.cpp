@@ -14,6 +14,7 @@
 #include "mainwindow/OpdrachtTerugval.h"
 #include "mainwindow/PersoonPaginasKoppeling.h"
 #include "mainwindow/Programma.h"
+#include "mainwindow/StartMelding.h"
 #include "mainwindow/VerwantenStaat.h"
 #include "mainwindow/Zijvensters.h"
 #include "online/ThreadQuarn.h"
@@ -590,7 +591,9 @@ bool TFrmPersoon::Opstarten(const QString& staart)
 
     const bool control = (CurrentShiftState() & ssCtrl) != 0;
     const QString pad = Programma::StartBestand(staart, control, ProgramSettings.Main.Recent);
+    StartMelding::Markeer("openen");
     if (!pad.isEmpty()) OpenBestand(pad, true);
+    StartMelding::Markeer("geopend");
 
     VerversScherm();
     ZetSchakelTeksten();
