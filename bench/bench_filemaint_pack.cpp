@@ -2,8 +2,9 @@
 // tenth of every record file's slots are deleted, against copying those member
 // files in the same run. Reported: both times in milliseconds, their ratio, the
 // peak memory the run adds above the open tree and the largest data file (MiB),
-// and the synchronised calls the worker made (SynchronizedCalls, platform/SyncTeller.h, over
-// the run; it queues its log lines, so none are expected).
+// and the synchronised calls the worker made (SynchronizedCalls, platform/SyncTeller.h,
+// over the run: one, the stop of the tree's readers on the main thread before
+// the files change mode; its log lines are queued).
 //
 // The whole clean-up (all twelve steps, with the link files and the text
 // stores as the program installs them) on a generated tree with a fact per
