@@ -37,6 +37,10 @@
 #include <string>
 #include <vector>
 
+#ifndef STW_BENCH_PROGRAMMA
+#define STW_BENCH_PROGRAMMA "" // a build without the program: only STIRWEN_BENCH_PROGRAMMA
+#endif
+
 namespace {
 
 using Klok = std::chrono::steady_clock;
@@ -225,6 +229,10 @@ void BM_ProgrammaStart(benchmark::State& state)
             return;
         }
         VerwijderMap(WerkmapVan(container));
+    }
+    if (Programma().isEmpty()) {
+        state.SkipWithError("no program to start (set STIRWEN_BENCH_PROGRAMMA)");
+        return;
     }
     for (auto _ : state) {
         std::vector<double> venster, persoon, rss, anon, cpu;
