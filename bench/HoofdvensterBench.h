@@ -29,13 +29,19 @@ namespace hoofdvenster_bench {
 constexpr int kGeneratorVersie = 1;
 
 // The generated tree of that many persons; empty when it could not be made.
-inline QString GecachteBoom(std::uint32_t personen)
+// With gebruiker, the tree as users keep them (BoomFixtureOpties::Gebruiker:
+// facts, sources, pictures, births up to this year).
+inline QString GecachteBoom(std::uint32_t personen, bool gebruiker = false)
 {
     const QString map = QDir::tempPath() + QStringLiteral("/stirwen-bench-mainwindow-open");
     QDir().mkpath(map);
-    const QString container = map + QStringLiteral("/Venster%1v%2.stwf").arg(personen).arg(kGeneratorVersie);
+    const QString container = map + QStringLiteral("/Venster%1v%2%3.stwf")
+                                        .arg(personen)
+                                        .arg(kGeneratorVersie)
+                                        .arg(gebruiker ? QStringLiteral("g") : QString());
     if (QFileInfo::exists(container)) return container;
-    auto boom = MaakGevuldeBoom(container, personen, 1);
+    auto boom = MaakGevuldeBoom(container, personen, 1, nullptr,
+                                gebruiker ? BoomFixtureOpties::Gebruiker() : BoomFixtureOpties{});
     if (!boom || !boom->BoomBewaren()) {
         QFile::setPermissions(container, QFile::ReadOwner | QFile::WriteOwner);
         QFile::remove(container);

@@ -2,8 +2,9 @@
 // tenth of every record file's slots are deleted, against copying those member
 // files in the same run. Reported: both times in milliseconds, their ratio, the
 // peak memory the run adds above the open tree and the largest data file (MiB),
-// and the synchronised calls the worker made (it queues its log lines and
-// makes none).
+// and the synchronised calls the worker made (SynchronizedCalls, platform/SyncTeller.h,
+// over the run: one, the stop of the tree's readers on the main thread before
+// the files change mode; its log lines are queued).
 //
 // The whole clean-up (all twelve steps, with the link files and the text
 // stores as the program installs them) on a generated tree with a fact per
@@ -18,6 +19,7 @@
 #include "filemaint/Bestandherstel.h"
 #include "filemaint/OpschoonStappen.h"
 #include "platform/FileSystem.h"
+#include "platform/SyncTeller.h"
 #include "settings/Nsprogrammasettings.h"
 #include "tree/BoomFixture.h"
 #include "tree/StamboomContainer.h"
@@ -200,6 +202,7 @@ void BM_Opschonen(benchmark::State& state)
         nsStirwen::ReadOnlyMode = true;
         start = std::chrono::steady_clock::now();
         const auto cpuStart = std::clock();
+        const std::uint64_t syncVoor = SynchronizedCalls();
         HerstelAfloop afloop;
         std::vector<StapTijd> tijden;
         {
@@ -209,6 +212,7 @@ void BM_Opschonen(benchmark::State& state)
             afloop = werker.Afloop();
         }
         const double pakMs = Ms(start);
+        const double gesynchroniseerd = double(SynchronizedCalls() - syncVoor);
         const double cpuMs = 1000.0 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         nsStirwen::StoreThreadId = 0;
         nsStirwen::ReadOnlyMode = false;
@@ -223,7 +227,7 @@ void BM_Opschonen(benchmark::State& state)
         state.counters["piek_boven_boom_MiB"] = StatusMB("VmHWM:") - voor;
         state.counters["grootste_bestand_MiB"] = grootste;
         MeldStapTijden(state, tijden);
-        state.counters["gesynchroniseerd"] = 0;
+        state.counters["gesynchroniseerd"] = gesynchroniseerd;
     }
 }
 
@@ -334,6 +338,7 @@ void BM_OpschonenGeheel(benchmark::State& state)
         nsStirwen::ReadOnlyMode = true;
         const auto start = std::chrono::steady_clock::now();
         const auto cpuStart = std::clock();
+        const std::uint64_t syncVoor = SynchronizedCalls();
         HerstelAfloop afloop;
         std::vector<StapTijd> tijden;
         {
@@ -343,6 +348,7 @@ void BM_OpschonenGeheel(benchmark::State& state)
             afloop = werker.Afloop();
         }
         const double pakMs = Ms(start);
+        const double gesynchroniseerd = double(SynchronizedCalls() - syncVoor);
         const double cpuMs = 1000.0 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         nsStirwen::StoreThreadId = 0;
         nsStirwen::ReadOnlyMode = false;
@@ -362,6 +368,7 @@ void BM_OpschonenGeheel(benchmark::State& state)
         state.counters["koppelingen_cpu_ms"] = koppelCpuMs;
         state.counters["teksten_cpu_ms"] = tekstCpuMs;
         state.counters["piek_boven_boom_MiB"] = StatusMB("VmHWM:") - voor;
+        state.counters["gesynchroniseerd"] = gesynchroniseerd;
         MeldStapTijden(state, tijden);
     }
     Bestandherstel::ZetKoppelingenStap({});

@@ -5,6 +5,10 @@
 // person) and the window (showing the start person). Then going to another
 // person in that tree. The tree is generated once and kept in a folder of the
 // system's temporary folder; settings live in a fresh temporary folder.
+// The window is the program's own person view, relatives and all; after the
+// open command the event loop runs until the person is painted (4_tekenen_ms,
+// tot_getekend_ms from the command) and the resident and anonymous memory of
+// the process are read then (rss_getekend_mb, anon_getekend_mb).
 // Each share is also given in CPU time of the process (all threads), and the
 // peak of the resident memory: above the size before the open command
 // (piek_boven_voor_mb) and of the whole process (maxrss_mb, the figure of a
@@ -14,7 +18,6 @@
 #include "ProcesMeting.h"
 #include "base/nsStirwen.h"
 #include "mainwindow/BestandOpenen.h"
-#include "mainwindow/LijstPersoon.h"
 #include "mainwindow/Programma.h"
 #include "mainwindow/TFrmPersoon.h"
 #include "settings/nsStirwenFolder.h"
@@ -23,7 +26,9 @@
 #include "ui/TFrmLog.h"
 #include "ui/TdlgQuestion.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QDir>
 #include <QWindow>
 #include <QFileInfo>
@@ -52,6 +57,23 @@ double Ms(Klok::time_point van, Klok::time_point tot)
     return std::chrono::duration<double, std::milli>(tot - van).count();
 }
 
+// Set once a widget of the person column has been painted while the window
+// shows a person (the column stands only with a tree).
+struct PersoonGetekend : QObject
+{
+    explicit PersoonGetekend(TFrmPersoon& v) : venster(v) { qApp->installEventFilter(this); }
+    ~PersoonGetekend() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && venster.Persoon() &&
+            venster.PnlAlignRechts && venster.PnlAlignRechts->isAncestorOf(static_cast<QWidget*>(watched)))
+            ja = true;
+        return false;
+    }
+    TFrmPersoon& venster;
+    bool ja = false;
+};
+
 class FaseKlok : public BoomVoortgang
 {
 public:
@@ -77,7 +99,7 @@ private:
 void BM_OpenTotEerstePersoon(benchmark::State& state)
 {
     const auto personen = static_cast<std::uint32_t>(state.range(0));
-    const QString container = GecachteBoom(personen);
+    const QString container = GecachteBoom(personen, state.range(1) != 0);
     if (container.isEmpty()) {
         state.SkipWithError("the tree could not be generated");
         return;
@@ -91,10 +113,17 @@ void BM_OpenTotEerstePersoon(benchmark::State& state)
     omgeving.diensten->MaakVoortgang = [&](const QString&) {
         return std::make_unique<FaseKlok>(fasen, fasenCpu, fasenRss);
     };
+    // The program's own person view (with its relatives), timed from the
+    // moment the window asks for it.
+    const auto programma = omgeving.diensten->MaakPersoon;
+    if (!programma) {
+        state.SkipWithError("the program installed no person view");
+        return;
+    }
     omgeving.diensten->MaakPersoon = [&](Stamboom& boom, std::uint32_t nummer) {
         persoonGevraagd = Klok::now();
         persoonGevraagdCpu = proces_meting::CpuMs();
-        return std::make_unique<LijstPersoon>(boom, nummer);
+        return programma(boom, nummer);
     };
     for (auto _ : state) {
         state.PauseTiming();
@@ -116,11 +145,27 @@ void BM_OpenTotEerstePersoon(benchmark::State& state)
             state.SkipWithError("the tree could not be opened");
             return;
         }
+        // Then the event loop paints the person, as it does in the program.
+        PersoonGetekend getekend(*venster);
+        for (int i = 0; i < 200 && !getekend.ja; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const Klok::time_point geschilderd = Klok::now();
+        const double cpuGeschilderd = proces_meting::CpuMs();
+        if (!getekend.ja) {
+            state.SkipWithError("the person was not painted");
+            return;
+        }
         const auto f = [&](OpenFase fase) { return fasen[static_cast<std::size_t>(fase)]; };
         state.counters["1_boomobject_ms"] = Ms(start, f(OpenFase::Lijsten));
         state.counters["2_personenlijst_ms"] = Ms(f(OpenFase::Lijsten), persoonGevraagd);
         state.counters["3_venster_ms"] = Ms(persoonGevraagd, eind);
         state.counters["totaal_ms"] = Ms(start, eind);
+        state.counters["4_tekenen_ms"] = Ms(eind, geschilderd);
+        state.counters["tot_getekend_ms"] = Ms(start, geschilderd);
+        state.counters["tot_getekend_cpu_ms"] = cpuGeschilderd - cpuStart;
+        // The memory of the whole process once the person is on the screen.
+        state.counters["rss_getekend_mb"] = proces_meting::StatusMb("VmRSS:");
+        state.counters["anon_getekend_mb"] = proces_meting::StatusMb("RssAnon:");
         // The tree-object share step by step: unpacking, binding the files, the
         // text stores, the indexes; and the resident size when the lists begin.
         state.counters["1a_uitpakken_ms"] = Ms(f(OpenFase::Uitpakken), f(OpenFase::Binden));
@@ -168,5 +213,12 @@ void BM_GaNaarAnderePersoon(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_OpenTotEerstePersoon)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The second argument: 1 the tree as users keep them (facts, sources, pictures,
+// births up to this year), 0 the plain generated tree of the tests.
+BENCHMARK(BM_OpenTotEerstePersoon)
+    ->Args({100'000, 1})
+    ->Args({1'000'000, 1})
+    ->Args({1'000'000, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GaNaarAnderePersoon)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);

@@ -28,6 +28,7 @@
 #include "mainwindow/Opslaan.h"
 #include "mainwindow/RestoreStappen.h"
 #include "mainwindow/SamenvattingInstallatie.h"
+#include "mainwindow/StartMelding.h"
 #include "mainwindow/TekstOnderhoudInstallatie.h"
 #include "mainwindow/Statusbalk.h"
 #include "mainwindow/PluginBeheer.h"
@@ -327,6 +328,7 @@ void MaakVensters(Vensters& v, std::shared_ptr<const HoofdvensterDiensten> diens
     };
     v.hoofdvenster = new TFrmPersoon(diensten, nullptr);
     bewaar(v.hoofdvenster);
+    StartMelding::Volg(*v.hoofdvenster);
     v.hoofdvenster->show();
     bewaar(new TDlgPrivacyfilter(nullptr));
     bewaar(new TfrmProgressbar(nullptr));
@@ -404,7 +406,9 @@ void RuimTijdelijkeOp()
 
 int Start(int argc, char** argv)
 {
+    StartMelding::Markeer("main");
     StwApplication app(argc, argv);
+    StartMelding::Markeer("applicatie");
     QLocale::setDefault(QLocale::system());
     const QStringList argumenten = QCoreApplication::arguments();
     const bool testSchakelaar = nsStirwen::HasTestSwitch(argumenten);
@@ -423,7 +427,9 @@ int Start(int argc, char** argv)
         // place here: Qt's display name would be added to every caption, and
         // the application name names the per-user program folder.
         const auto diensten = std::make_shared<const HoofdvensterDiensten>(InstalleerHooks());
+        StartMelding::Markeer("haken");
         Nsprogrammasettings::LoadSettingsAtStartup();
+        StartMelding::Markeer("instellingen");
         StwLog::OpenProgrammaLog(nsStirwen::ProgramFolder() + QStringLiteral("Stirwen.log"));
         MeldCrashrapporten(versie);
         RuimTijdelijkeOp();
@@ -436,11 +442,14 @@ int Start(int argc, char** argv)
         nsStirwen::ApplyTestSettings(test.SimulatieProduction, test.MyHeritageMonitor, test.SimulateXP);
         DeveloperLogFile::Apply(test.CodeSite);
         LoadQtTranslations();
+        StartMelding::Markeer("opruimen");
         MaakVensters(vensters, diensten);
+        StartMelding::Markeer("vensters");
         if (!vensters.hoofdvenster->Opstarten(Staart(argumenten))) {
             uitkomst = kGeweigerd;
             return;
         }
+        StartMelding::Markeer("opgestart");
         uitkomst = QApplication::exec();
     });
     StwLog::SluitProgrammaLog();

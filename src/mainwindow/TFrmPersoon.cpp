@@ -15,6 +15,7 @@
 #include "mainwindow/OpdrachtTerugval.h"
 #include "mainwindow/PersoonPaginasKoppeling.h"
 #include "mainwindow/Programma.h"
+#include "mainwindow/StartMelding.h"
 #include "mainwindow/VerwantenStaat.h"
 #include "mainwindow/Zijvensters.h"
 #include "online/ThreadQuarn.h"
@@ -594,7 +595,9 @@ bool TFrmPersoon::Opstarten(const QString& staart)
 
     const bool control = (CurrentShiftState() & ssCtrl) != 0;
     const QString pad = Programma::StartBestand(staart, control, ProgramSettings.Main.Recent);
+    StartMelding::Markeer("openen");
     if (!pad.isEmpty()) OpenBestand(pad, true);
+    StartMelding::Markeer("geopend");
 
     VerversScherm();
     ZetSchakelTeksten();

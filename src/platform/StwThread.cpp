@@ -1,6 +1,7 @@
 #include "platform/StwThread.h"
 
 #include "platform/StwError.h"
+#include "platform/SyncTeller.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -78,6 +79,28 @@ void Enqueue(const std::shared_ptr<SyncRequest>& request)
     }
     q.changed.notify_all();
     if (post) PostWake();
+}
+
+std::atomic<std::uint64_t> gSynchronizedCalls{0};
+
+// Synchronize; counted unless it is the end notification of a worker, which
+// the thread's machinery makes, not the work.
+void SynchronizeCall(const std::function<void()>& call, bool counted)
+{
+    if (IsMainThread()) {
+        call();
+        return;
+    }
+    if (counted) gSynchronizedCalls.fetch_add(1, std::memory_order_relaxed);
+    auto request = std::make_shared<SyncRequest>();
+    request->call = call;
+    request->waited = true;
+    Enqueue(request);
+
+    SyncQueue& q = Sync();
+    std::unique_lock lock(q.mutex);
+    q.changed.wait(lock, [&] { return request->done; });
+    if (request->error) std::rethrow_exception(request->error);
 }
 
 QString DescribeException(std::exception_ptr error)
@@ -293,9 +316,11 @@ void StwThread::Run()
         // The end notification is read and run on the main thread, where owners set
         // and clear it.
         try {
-            Synchronize([this] {
-                if (OnTerminate) OnTerminate();
-            });
+            SynchronizeCall(
+                [this] {
+                    if (OnTerminate) OnTerminate();
+                },
+                false);
         } catch (...) {
             const QString message = DescribeException(std::current_exception());
             std::lock_guard lock(m_mutex);
@@ -325,21 +350,14 @@ void StwThread::Run()
     }
 }
 
+std::uint64_t SynchronizedCalls()
+{
+    return gSynchronizedCalls.load(std::memory_order_relaxed);
+}
+
 void StwThread::Synchronize(const std::function<void()>& call)
 {
-    if (IsMainThread()) {
-        call();
-        return;
-    }
-    auto request = std::make_shared<SyncRequest>();
-    request->call = call;
-    request->waited = true;
-    Enqueue(request);
-
-    SyncQueue& q = Sync();
-    std::unique_lock lock(q.mutex);
-    q.changed.wait(lock, [&] { return request->done; });
-    if (request->error) std::rethrow_exception(request->error);
+    SynchronizeCall(call, true);
 }
 
 void StwThread::Queue(std::function<void()> call)

@@ -1,4 +1,5 @@
 #include "platform/StwThread.h"
+#include "platform/SyncTeller.h"
 
 #include "platform/StwError.h"
 #include "support/EventWait.h"
@@ -126,6 +127,22 @@ TEST(StwThread, SynchronizeOnTheMainThreadRunsAtOnce)
     bool ran = false;
     StwThread::Synchronize([&] { ran = true; });
     EXPECT_TRUE(ran);
+}
+
+TEST(StwThread, SynchronizedCallsCountsTheWorkersWaitedCallsOnly)
+{
+    // Calls made on the main thread and queued calls make nobody wait.
+    const std::uint64_t before = SynchronizedCalls();
+    StwThread::Synchronize([] {});
+    EXPECT_EQ(SynchronizedCalls(), before);
+    LambdaThread worker([](LambdaThread&) {
+        StwThread::Queue([] {});
+        for (int i = 0; i < 4; ++i)
+            StwThread::Synchronize([] {});
+    });
+    worker.Start();
+    worker.WaitFor();
+    EXPECT_EQ(SynchronizedCalls() - before, 4u);
 }
 
 TEST(StwThread, QueuedCallsKeepTheirOrderWithSynchronisedOnes)

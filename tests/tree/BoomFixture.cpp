@@ -37,10 +37,80 @@ struct Persoon
     std::uint32_t geboorteJaar;
 };
 
+// One to three facts per person (occupation, religion, address), some with a
+// source, and a picture for every fifth person.
+template <class Bron, class Kies>
+bool VoegGegevensToe(Stamboom& boom, const std::vector<Persoon>& personen, const std::vector<std::uint32_t>& plId,
+                     const Bron& bron, const Kies& kies)
+{
+    const std::uint32_t n = std::uint32_t(personen.size());
+    const std::vector<std::uint32_t> beroepen = boom.Tekstbestand(stwf::Beroep)->SetTexts(
+        Vector(Combinaties({"", "Meester", "Hulp", "Leerling "}, {"landbouwer", "timmerman", "smid", "bakker",
+                                                                  "schipper", "koopman", "arbeider", "wever",
+                                                                  "onderwijzer", "kuiper", "molenaar", "veehouder"},
+                           {""}, 48)),
+        true);
+    const std::vector<std::uint32_t> religies = boom.Tekstbestand(stwf::Religie)->SetTexts(
+        {QStringLiteral("Nederlands Hervormd"), QStringLiteral("Rooms-Katholiek"), QStringLiteral("Gereformeerd"),
+         QStringLiteral("Doopsgezind"), QStringLiteral("Luthers"), QStringLiteral("Remonstrants")},
+        true);
+    const std::vector<std::uint32_t> straten = boom.Tekstbestand(stwf::Straat)->SetTexts(
+        Vector(Combinaties({"Kerk", "Molen", "Dorps", "Haven", "School", "Brug", "Markt", "Water", "Nieuwe ", "Oude "},
+                           {"straat", "weg", "laan", "plein", "dijk", "gracht"}, {"", " A", " B"}, 180)),
+        true);
+    std::vector<FEIT> feiten;
+    std::vector<std::uint32_t> eigenaars;
+    feiten.reserve(std::size_t(n) * 2);
+    eigenaars.reserve(std::size_t(n) * 2);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint32_t geboren = personen[i].geboorteJaar;
+        const std::uint32_t aantal = 1 + kies(3);
+        for (std::uint32_t k = 0; k < aantal; ++k) {
+            FEIT f;
+            f.Soort = k == 0 ? FeitBeroep : k == 1 ? FeitReligie : FeitAdres;
+            f.BeginDatum = objDate::Pack(geboren + 18 + kies(20), 1 + kies(12), 1 + kies(28), 0, false);
+            if (f.Soort == FeitBeroep) f.Beroep = beroepen[kies(std::uint32_t(beroepen.size()))];
+            if (f.Soort == FeitReligie) f.Religie = religies[kies(std::uint32_t(religies.size()))];
+            if (f.Soort == FeitAdres) {
+                f.Tekst = straten[kies(std::uint32_t(straten.size()))];
+                f.Plaats = plId[kies(std::uint32_t(plId.size()))];
+            }
+            if (kies(4) == 0) f.Bron = bron();
+            feiten.push_back(f);
+            eigenaars.push_back(i + 1);
+        }
+    }
+    if (!boom.FeitenToevoegen(feiten, eigenaars)) return false;
+
+    std::vector<QString> namen;
+    for (std::uint32_t i = 0; i < n; i += 5) namen.push_back(QStringLiteral("foto's\\Persoon %1.jpg").arg(i + 1));
+    const std::vector<std::uint32_t> paden = boom.Tekstbestand(stwf::MateriaalTekst)->SetTexts(namen, true);
+    std::vector<ARCHIVE> records;
+    std::vector<ARCHIVE_KOPPELING> links;
+    for (std::uint32_t i = 0, m = 0; i < n; i += 5, ++m) {
+        ARCHIVE a{std::int32_t(m + 1)};
+        a.Pad = paden[m];
+        a.Mediasoort = MediaAfbeelding;
+        a.Slot = std::int32_t(m);
+        a.ZetPubliceren(true);
+        records.push_back(a);
+        ARCHIVE_KOPPELING l;
+        l.Nummer1 = i + 1;
+        l.Soort1 = LinkSoortPersoon;
+        l.Nummer2 = m + 1;
+        l.Soort2 = LinkSoortMateriaal;
+        l.Volgorde = 1;
+        l.Vlaggen = 1;
+        links.push_back(l);
+    }
+    return boom.MateriaalRecords.AppendAll(records.data(), std::uint32_t(records.size()), true) &&
+           boom.MateriaalKoppelingen.AddAll(links) && boom.VulMateriaallijst();
+}
+
 } // namespace
 
 std::unique_ptr<Stamboom> MaakGevuldeBoom(const QString& containerPath, std::uint32_t n, std::uint32_t zaad,
-                                          BoomFixtureTijden* tijden)
+                                          BoomFixtureTijden* tijden, const BoomFixtureOpties& opties)
 {
     auto start = std::chrono::steady_clock::now();
     auto boom = std::make_unique<Stamboom>(nullptr, true);
@@ -104,6 +174,8 @@ std::unique_ptr<Stamboom> MaakGevuldeBoom(const QString& containerPath, std::uin
     relaties.reserve(std::size_t(n) * 4);
     std::vector<HUWELIJK> huwelijken;
     std::vector<HUWELIJK_IDX> huwelijkIdx;
+    // The marriage year of each relation record, for pressing the years together.
+    std::vector<std::uint32_t> trouwJaren;
     const auto nieuwePersoon = [&](std::uint8_t geslacht, std::uint32_t jaar) {
         personen.push_back(Persoon{geslacht, jaar});
         return std::uint32_t(personen.size()); // the number: slot + 1
@@ -132,6 +204,7 @@ std::unique_ptr<Stamboom> MaakGevuldeBoom(const QString& containerPath, std::uin
         hi.RelatieCode = code;
         huwelijken.push_back(h);
         huwelijkIdx.push_back(hi);
+        trouwJaren.push_back(trouwJaar);
         RELATIE_IDX partner(man);
         partner.AnderePersoon = vrouw;
         partner.RelatieCode = code;
@@ -156,6 +229,23 @@ std::unique_ptr<Stamboom> MaakGevuldeBoom(const QString& containerPath, std::uin
     }
     while (personen.size() < n) nieuwePersoon(kies(2) ? GeslachtMan : GeslachtVrouw, 1700 + kies(200));
 
+    // ---- the years pressed together and shifted back to end in laatsteJaar
+    std::uint32_t maxJaar = 0;
+    for (const Persoon& p : personen) maxJaar = std::max(maxJaar, p.geboorteJaar);
+    for (const std::uint32_t j : trouwJaren) maxJaar = std::max(maxJaar, j);
+    const bool persen = opties.laatsteJaar != 0 && maxJaar > opties.laatsteJaar;
+    const auto jaar = [&](std::uint32_t j) {
+        return persen ? opties.laatsteJaar - (maxJaar - j) * 3 / 4 : j;
+    };
+    if (persen) {
+        for (Persoon& p : personen) p.geboorteJaar = jaar(p.geboorteJaar);
+        for (std::size_t i = 0; i < huwelijken.size(); ++i) {
+            const std::uint32_t oud = huwelijken[i].RelatieDatum;
+            const objDate datum(oud);
+            huwelijken[i].RelatieDatum = objDate::Pack(jaar(trouwJaren[i]), datum.Month(), datum.Day(), 0, false);
+        }
+    }
+
     // ---- person, birth and death records; one person in ten has a note
     std::vector<QString> notities;
     std::vector<std::uint32_t> metNotitie;
@@ -167,6 +257,21 @@ std::unique_ptr<Stamboom> MaakGevuldeBoom(const QString& containerPath, std::uin
             metNotitie.push_back(i);
         }
     const std::vector<std::uint32_t> ntId = ntStore.SetTexts(notities, true);
+
+    // Source texts, as registers and deeds name them.
+    std::vector<std::uint32_t> bronId;
+    if (opties.gegevens) {
+        std::vector<QString> bronnen;
+        const char* registers[] = {"BS Geboorte", "BS Huwelijk", "BS Overlijden", "DTB Dopen", "DTB Trouwen",
+                                   "Bevolkingsregister", "Notariele akte", "Lidmatenregister"};
+        for (std::uint32_t i = 0; i < std::max<std::uint32_t>(64, n / 50); ++i)
+            bronnen.push_back(QStringLiteral("%1 %2, inv.nr. %3, akte %4")
+                                  .arg(QString::fromLatin1(registers[i % 8]), plaatsen[int(i % plaatsen.size())])
+                                  .arg(100 + i / 8)
+                                  .arg(1 + (i * 37) % 400));
+        bronId = boom->Tekstbestand(stwf::Bron)->SetTexts(bronnen, true);
+    }
+    const auto bron = [&]() { return bronId[kies(std::uint32_t(bronId.size()))]; };
 
     std::vector<PERSOON> records;
     records.reserve(n);
@@ -192,6 +297,7 @@ std::unique_ptr<Stamboom> MaakGevuldeBoom(const QString& containerPath, std::uin
             r.OverlijdensDatum = objDate::Pack(p.geboorteJaar + 1 + kies(90), 1 + kies(12), 1 + kies(28), 0, false);
             r.OverlijdensPlaats = plId[kies(std::uint32_t(plId.size()))];
             OVERLIJDEN o(std::int32_t(i + 1));
+            if (opties.gegevens && kies(2) == 0) o.OverlijdensBron = bron();
             overlijdenIdx.push_back(OVERLIJDEN_IDX{i + 1, std::uint32_t(overlijdens.size())});
             overlijdens.push_back(o);
         }
@@ -199,11 +305,16 @@ std::unique_ptr<Stamboom> MaakGevuldeBoom(const QString& containerPath, std::uin
         if (kies(2) == 0) {
             GEBOORTE g(std::int32_t(i + 1));
             g.AangifteDatum = r.GeboorteDatum;
+            if (opties.gegevens) g.GeboorteBron = bron();
             geboorteIdx.push_back(GEBOORTE_IDX{i + 1, std::uint32_t(geboortes.size())});
             geboortes.push_back(g);
         }
         records.push_back(r);
     }
+
+    if (opties.gegevens)
+        for (HUWELIJK& h : huwelijken)
+            if (kies(3) != 0) h.RelatieBron = bron();
 
     bool ok = boom->Personen.AppendAll(records.data(), n, true);
     // The tree's person list holds what its file holds, as after an opening.
@@ -225,6 +336,7 @@ std::unique_ptr<Stamboom> MaakGevuldeBoom(const QString& containerPath, std::uin
     ok = ok && vulIndex(boom->GeboorteIdx, geboorteIdx);
     ok = ok && vulIndex(boom->OverlijdenIdx, overlijdenIdx);
     ok = ok && vulIndex(boom->HuwelijkIdx, huwelijkIdx);
+    if (ok && opties.gegevens) ok = VoegGegevensToe(*boom, personen, plId, bron, kies);
     if (tijden) tijden->vullenMs = MsSinds(start);
     start = std::chrono::steady_clock::now();
     ok = ok && boom->ZetStatus(true, true);
