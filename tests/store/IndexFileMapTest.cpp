@@ -976,3 +976,60 @@ TEST_F(IndexMap, AnOrderedMappedFileIsTrustedAndStaysMapped)
 }
 
 } // namespace
+
+namespace {
+
+// The mapped pages of files the process holds resident, in KiB (RssFile of
+// /proc/self/status); -1 where the system does not tell.
+long ResidentFileKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("RssFile:")) return line.mid(8).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+} // namespace
+
+// The first searches of a large mapped index read the few blocks they pass,
+// not a page of every block: a page read maps its neighbours too, so a page of
+// every block would hold the whole file in memory (the relation index of a
+// large tree is hundreds of megabytes). The file was just written, so all its
+// pages stand in the system's cache and any page touched counts at once.
+TEST_F(IndexMap, TheFirstSearchesOfALargeMappedIndexLeaveMostOfTheFileUnread)
+{
+    constexpr std::uint32_t kBlocks = 1024;
+    const std::uint32_t n = kBlocks * kPerBlock;
+    QByteArray image(20 + qsizetype(n) * qsizetype(sizeof(Item)), '\0');
+    for (std::uint32_t i = 0; i < n; ++i) {
+        qToLittleEndian(2 * i, image.data() + 20 + std::size_t{i} * 8);
+        qToLittleEndian(i, image.data() + 24 + std::size_t{i} * 8);
+    }
+    path = PutFile("t_kp.qdt", image);
+    index = Make(true);
+    ASSERT_TRUE(index->Init(path, "Relatie index"));
+    ASSERT_TRUE(index->Read());
+    ASSERT_EQ(index->MappedBlocks(), kBlocks);
+    const long before = ResidentFileKb();
+    if (before < 0) GTEST_SKIP() << "the system does not tell the resident pages of files";
+    // Keys in the first, a middle and the last block, one that is missing and
+    // one behind every entry.
+    struct Case
+    {
+        std::uint32_t key;
+        std::int32_t position;
+    };
+    const Case cases[] = {{0, 0}, {2 * (n / 2) + 0, std::int32_t(n / 2)}, {2 * (n - 1), std::int32_t(n - 1)},
+                          {2 * 1000 + 1, -1}, {2 * n + 6, -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(index->Find(Item{c.key, 0}), c.position) << c.key;
+    }
+    const long grown = ResidentFileKb() - before;
+    const long fileKb = long(image.size() / 1024);
+    EXPECT_LT(grown, fileKb / 4) << "resident file pages grew by " << grown << " KiB of a " << fileKb
+                                 << " KiB index";
+    // The entries found through the copies taken on the way are those of the file.
+    EXPECT_EQ((*index)[n / 2].tag, n / 2);
+    EXPECT_EQ(index->Find(Item{2 * (kPerBlock * 3 + 5), 0}), std::int32_t(kPerBlock * 3 + 5));
+}
