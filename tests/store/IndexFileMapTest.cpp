@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <memory>
@@ -880,6 +881,71 @@ TEST(IndexBlocksAdopted, SearchesAfterEditsAnswerAsOverAPlainArray)
         const std::uint64_t again = blocks.GuidesRemade();
         ExpectSearchesMatch(blocks, model, "again");
         EXPECT_EQ(blocks.GuidesRemade(), again);
+    }
+}
+
+// The last entries handed over from the bytes the blocks were adopted from
+// lead the searches only as far as the blocks confirm them: right ones leave
+// nothing to remake, wrong ones (a stale or damaged copy) are found out and
+// made again from the blocks, and a copy that does not hold one entry per
+// block is not taken; every search answers as over a plain array.
+TEST(IndexBlocksAdopted, LastEntriesHandedOverAreOnlyAGuide)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<std::vector<char>(const std::vector<Item>&, std::size_t blocks)> lasts;
+        bool remade;
+    };
+    const auto lastOf = [](const std::vector<Item>& model, std::size_t b) {
+        return model[std::min<std::size_t>((b + 1) * kPerBlock, model.size()) - 1];
+    };
+    const auto bytesOf = [](const std::vector<Item>& items) {
+        std::vector<char> bytes(items.size() * sizeof(Item));
+        std::memcpy(bytes.data(), items.data(), bytes.size());
+        return bytes;
+    };
+    const std::vector<Case> cases = {
+        {"the blocks' own",
+         [&](const std::vector<Item>& model, std::size_t blocks) {
+             std::vector<Item> lasts;
+             for (std::size_t b = 0; b < blocks; ++b)
+                 lasts.push_back(lastOf(model, b));
+             return bytesOf(lasts);
+         },
+         false},
+        {"all zero", [](const std::vector<Item>&, std::size_t blocks) {
+             return std::vector<char>(blocks * sizeof(Item), '\0');
+         },
+         true},
+        {"one block off",
+         [&](const std::vector<Item>& model, std::size_t blocks) {
+             std::vector<Item> lasts;
+             for (std::size_t b = 0; b < blocks; ++b)
+                 lasts.push_back(lastOf(model, std::min(b + 1, blocks - 1)));
+             return bytesOf(lasts);
+         },
+         true},
+        {"one entry short", [](const std::vector<Item>&, std::size_t blocks) {
+             return std::vector<char>((blocks - 1) * sizeof(Item), '\0');
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Item> model = GuidedItems();
+        const std::size_t bytes = model.size() * sizeof(Item);
+        auto memory = std::make_shared<std::vector<char>>(bytes + 3 * 4096);
+        const auto start = reinterpret_cast<std::uintptr_t>(memory->data());
+        char* at = memory->data() + ((start + 4095) / 4096 * 4096 - start) + 20;
+        std::memcpy(at, model.data(), bytes);
+        IndexBlocks blocks(sizeof(Item));
+        ASSERT_TRUE(blocks.Adopt(memory, at, static_cast<std::uint32_t>(model.size())));
+        const std::size_t n = (model.size() + kPerBlock - 1) / kPerBlock;
+        ASSERT_GT(n, 2u);
+        blocks.TakeLasts(c.lasts(model, n));
+        ExpectSearchesMatch(blocks, model, "handed over");
+        EXPECT_EQ(blocks.LastsRemade() > 0, c.remade);
     }
 }
 
