@@ -375,12 +375,15 @@ struct objIndexFile::CrcTask
                     previous = true;
                     if (!ordered) checking = false;
                     // Each block's last entry among these, and the file's last.
-                    for (std::uint64_t last = (seen / blockEntries + 1) * blockEntries - 1;
-                         gathering && ordered && last < seen + whole; last += blockEntries)
-                        lasts.insert(lasts.end(), at + (last - seen) * entry, at + (last - seen + 1) * entry);
+                    if (gathering && ordered) {
+                        for (std::uint64_t last = (seen / blockEntries + 1) * blockEntries - 1;
+                             last < seen + whole; last += blockEntries)
+                            lasts.insert(lasts.end(), at + (last - seen) * entry,
+                                         at + (last - seen + 1) * entry);
+                        if (seen + whole == total && total % blockEntries != 0)
+                            lasts.insert(lasts.end(), at + (whole - 1) * entry, at + whole * entry);
+                    }
                     seen += whole;
-                    if (gathering && ordered && seen == total && total % blockEntries != 0)
-                        lasts.insert(lasts.end(), at + (whole - 1) * entry, at + whole * entry);
                 }
                 carried = have - whole * entry;
                 std::memmove(buffer.get(), at + whole * entry, carried);
