@@ -137,12 +137,11 @@ bool IndexBlocks::SearchLasts(const void* key, std::uint32_t& position, bool& fo
 {
     const std::size_t blocks = m_blocks.size();
     const std::size_t size = m_entrySize;
-    if (m_lastsStale || m_lasts.size() != blocks * size) return false;
-    const char* lasts = m_lasts.data();
+    if (m_lastsStale || m_lasts.size() != blocks * size || m_lastKnown.size() != blocks) return false;
     std::size_t low = 0, high = blocks;
     while (low < high) {
         const std::size_t middle = low + (high - low) / 2;
-        if (compare(context, key, lasts + middle * size) <= 0)
+        if (compare(context, key, LastCopy(middle)) <= 0)
             high = middle;
         else
             low = middle + 1;
@@ -179,7 +178,9 @@ bool IndexBlocks::Search(const void* key, std::uint32_t& position, BinarySearchC
     position = 0;
     SettleOrder();
     if (m_count == 0) return false;
-    if (m_lastsStale || m_lasts.size() != m_blocks.size() * m_entrySize) MakeLasts();
+    if (m_lastsStale || m_lasts.size() != m_blocks.size() * m_entrySize ||
+        m_lastKnown.size() != m_blocks.size())
+        MakeLasts();
     bool found = false;
     if (SearchLasts(key, position, found, compare, context)) return found;
     // The copy did not agree with the blocks (an entry changed in place): it is
@@ -303,20 +304,36 @@ void IndexBlocks::RunOrderCheck() const
     check();
 }
 
+const char* IndexBlocks::LastCopy(std::size_t b) const
+{
+    char* copy = m_lasts.data() + b * m_entrySize;
+    if (!m_lastKnown[b]) {
+        const Block& block = m_blocks[b];
+        std::memcpy(copy, block.data + std::size_t{block.count - 1} * m_entrySize, m_entrySize);
+        m_lastKnown[b] = 1;
+    }
+    return copy;
+}
+
 void IndexBlocks::SetLast(std::size_t b)
 {
-    if (m_lastsStale || m_lasts.size() != m_blocks.size() * m_entrySize || m_blocks[b].count == 0) return;
+    if (m_lastsStale || m_lasts.size() != m_blocks.size() * m_entrySize ||
+        m_lastKnown.size() != m_blocks.size() || m_blocks[b].count == 0)
+        return;
     const Block& block = m_blocks[b];
     std::memcpy(m_lasts.data() + b * m_entrySize, block.data + std::size_t{block.count - 1} * m_entrySize,
                 m_entrySize);
+    m_lastKnown[b] = 1;
 }
 
 void IndexBlocks::ReplaceLasts(std::size_t from, std::size_t removed, std::size_t added)
 {
     if (m_lastsStale) return;
     const std::size_t size = m_entrySize;
-    if (m_lasts.size() != (m_blocks.size() - added + removed) * size) {
+    const std::size_t before = m_blocks.size() - added + removed;
+    if (m_lasts.size() != before * size || m_lastKnown.size() != before) {
         m_lasts.clear();
+        m_lastKnown.clear();
         m_lastsStale = true;
         return;
     }
@@ -324,30 +341,45 @@ void IndexBlocks::ReplaceLasts(std::size_t from, std::size_t removed, std::size_
         const auto at = m_lasts.begin() + static_cast<std::ptrdiff_t>(from * size);
         m_lasts.erase(at, at + static_cast<std::ptrdiff_t>(removed * size));
         m_lasts.insert(m_lasts.begin() + static_cast<std::ptrdiff_t>(from * size), added * size, '\0');
+        const auto known = m_lastKnown.begin() + static_cast<std::ptrdiff_t>(from);
+        m_lastKnown.erase(known, known + static_cast<std::ptrdiff_t>(removed));
+        m_lastKnown.insert(m_lastKnown.begin() + static_cast<std::ptrdiff_t>(from), added, 0);
         for (std::size_t b = from; b < from + added; ++b)
             SetLast(b);
     } catch (const std::bad_alloc&) {
         // Made again at the next search.
         m_lasts.clear();
+        m_lastKnown.clear();
         m_lastsStale = true;
     }
 }
 
+void IndexBlocks::TakeLasts(std::vector<char> lasts)
+{
+    if (lasts.size() != m_blocks.size() * m_entrySize) return;
+    try {
+        m_lastKnown.assign(m_blocks.size(), 1);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    m_lasts = std::move(lasts);
+    m_lastsStale = false;
+}
+
 void IndexBlocks::MakeLasts() const
 {
-    const std::size_t size = m_entrySize;
     try {
-        m_lasts.resize(m_blocks.size() * size);
+        m_lasts.resize(m_blocks.size() * m_entrySize);
+        m_lastKnown.assign(m_blocks.size(), 0);
     } catch (const std::bad_alloc&) {
         // Searches run over the blocks themselves.
         m_lasts.clear();
+        m_lastKnown.clear();
         m_lastsStale = true;
         return;
     }
-    for (std::size_t b = 0; b < m_blocks.size(); ++b) {
-        const Block& block = m_blocks[b];
-        std::memcpy(m_lasts.data() + b * size, block.data + std::size_t{block.count - 1} * size, size);
-    }
+    // Each copy is taken at the first search that passes its block (LastCopy):
+    // a block in a map of the file is read only when a search needs it.
     m_lastsStale = false;
 }
 
@@ -596,6 +628,7 @@ void IndexBlocks::Clear()
     m_orderCheck = nullptr;
     m_starts.clear();
     m_lasts.clear();
+    m_lastKnown.clear();
     m_lastsStale = false;
     m_count = 0;
     m_hint = 0;
@@ -680,8 +713,8 @@ bool IndexBlocks::Adopt(std::shared_ptr<void> keeper, char* bytes, std::uint32_t
         m_starts = std::move(starts);
         m_count = count;
         Renumber(0);
-        // The last entries are copied at the first search: each is a page of
-        // the map touched.
+        // The last entries are copied block by block, each at the first search
+        // that passes its block: each is a page of the map touched.
         m_lastsStale = true;
         m_adopted = std::move(keeper);
         return true;

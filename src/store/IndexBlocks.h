@@ -7,7 +7,9 @@
 //
 // The blocks' last entries are also kept side by side in one array, so that
 // the search over the blocks reads one small array instead of one entry of
-// each block it passes. Entries can be changed in place through At; the copy
+// each block it passes. Each copy is taken at the first search that passes its
+// block, so that an index in a map of its file (see below) is not read whole
+// for a first search. Entries can be changed in place through At; the copy
 // is only a guide: the block it points to is confirmed by the block's own
 // entries, and a copy that does not agree is made again from the blocks.
 //
@@ -105,6 +107,10 @@ public:
         Changed();
         m_orderCheck = std::move(check);
     }
+    // The last entry of every block, one after the other, as gathered from the
+    // bytes the blocks were adopted from (a guide like the copy it becomes,
+    // confirmed by the blocks). Ignored unless it holds one entry per block.
+    void TakeLasts(std::vector<char> lasts);
     // Runs the check set by SetOrderCheck now, if it has not run.
     void SettleOrder() const
     {
@@ -197,10 +203,14 @@ private:
                      void* context) const;
     // Copies the last entry of block b into the side array.
     void SetLast(std::size_t b);
+    // The copy of block b's last entry in the side array, taken now when it
+    // was not yet (the side array must have one place per block).
+    const char* LastCopy(std::size_t b) const;
     // After m_blocks changed from block from on (removed blocks gone, added
     // ones in their place): the side array likewise.
     void ReplaceLasts(std::size_t from, std::size_t removed, std::size_t added);
-    // Makes the whole side array again from the blocks.
+    // Makes the whole side array again: one place per block, each copied from
+    // its block at the first search that passes it (LastCopy).
     void MakeLasts() const;
     // The search inside block b: the position in the block of the first entry
     // not ordering before the key (the block's count when none), hit when it
@@ -218,6 +228,8 @@ private:
     // Each block's last entry, one after the other (see the top). Stale after
     // blocks were filled from outside (AppendBlock) until the next search.
     mutable std::vector<char> m_lasts;
+    // Per block whether its place in m_lasts holds the copy yet (see MakeLasts).
+    mutable std::vector<unsigned char> m_lastKnown;
     mutable bool m_lastsStale = false;
     mutable std::uint64_t m_lastsRemade = 0;
     std::uint32_t m_count = 0;

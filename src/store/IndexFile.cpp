@@ -8,6 +8,7 @@
 #include "platform/FileLock.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
+#include "platform/MapAdvice.h"
 #include "platform/StwError.h"
 #include "platform/SyncGathering.h"
 #include "store/JournalSyncGroup.h"
@@ -295,6 +296,13 @@ struct objIndexFile::CrcTask
     std::uint32_t crc = 0;
     bool ordered = true;
     bool orderKnown = false; // the whole file checked, or a pair out of order found
+    // The last entry of each block as the map's blocks hold them (blocks of
+    // blockEntries entries from the first; 0: none gathered), one after the
+    // other, gathered while the order is checked: the search over the blocks
+    // then needs no page of the map for them. Whole only when lastsWhole.
+    std::uint32_t blockEntries = 0;
+    std::vector<char> lasts;
+    bool lastsWhole = false;
 
     // Takes the CRC of the first size bytes of the file open as descriptor
     // (positioned reads), which it closes.
@@ -322,6 +330,17 @@ struct objIndexFile::CrcTask
         bool previous = false;            // the last entry of the parts before stands in pair
         ordered = true;
         const bool checks = checking;
+        // The entries of the file, and how many of them passed the check.
+        const std::uint64_t total = size > entriesFrom && entry > 0 ? (size - entriesFrom) / entry : 0;
+        std::uint64_t seen = 0;
+        bool gathering = checking && blockEntries > 0 && total > 0;
+        if (gathering) {
+            try {
+                lasts.reserve(static_cast<std::size_t>((total + blockEntries - 1) / blockEntries) * entry);
+            } catch (const std::bad_alloc&) {
+                gathering = false;
+            }
+        }
         if (buffer) {
             ::posix_fadvise(descriptor, 0, static_cast<off_t>(size), POSIX_FADV_SEQUENTIAL);
             while (done < size && !stop.load(std::memory_order_relaxed)) {
@@ -355,6 +374,16 @@ struct objIndexFile::CrcTask
                     std::memcpy(pair.data(), at + (whole - 1) * entry, entry);
                     previous = true;
                     if (!ordered) checking = false;
+                    // Each block's last entry among these, and the file's last.
+                    if (gathering && ordered) {
+                        for (std::uint64_t last = (seen / blockEntries + 1) * blockEntries - 1;
+                             last < seen + whole; last += blockEntries)
+                            lasts.insert(lasts.end(), at + (last - seen) * entry,
+                                         at + (last - seen + 1) * entry);
+                        if (seen + whole == total && total % blockEntries != 0)
+                            lasts.insert(lasts.end(), at + (whole - 1) * entry, at + whole * entry);
+                    }
+                    seen += whole;
                 }
                 carried = have - whole * entry;
                 std::memmove(buffer.get(), at + whole * entry, carried);
@@ -363,6 +392,8 @@ struct objIndexFile::CrcTask
         ::close(descriptor);
         ok = done == size;
         orderKnown = !ordered || (checks && ok && carried == 0);
+        lastsWhole = gathering && ordered && orderKnown && seen == total &&
+                     lasts.size() == static_cast<std::size_t>((total + blockEntries - 1) / blockEntries) * entry;
         crc = c;
         finished.store(true, std::memory_order_release);
         if (step) step("crc-taken");
@@ -532,6 +563,9 @@ bool objIndexFile::MapEntries(int descriptor, std::uint64_t bytes)
     // file never sees it.
     void* at = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE, descriptor, 0);
     if (at == MAP_FAILED) return false;
+    // Searches read a few pages here and there: a fault of a file that is not
+    // in memory reads its one page, not the stretch around it.
+    (void)AdviseRandomAccess(at, length);
     // A file cut meanwhile would fault at its missing pages: it is read the
     // ordinary way, which reports it short.
     struct stat now = {};
@@ -573,6 +607,7 @@ bool objIndexFile::StartCrc(int descriptor, std::uint64_t size)
         task->owner = m_compareEntries.owner;
         task->entrySize = m_entrySize;
         task->entriesFrom = HeaderSize;
+        task->blockEntries = m_entries.BlockEntries();
         task->thread = std::thread([worker, own, size, step = m_faults.step] { worker->Run(own, size, step); });
         m_crcTask = std::move(task);
         return true;
@@ -834,6 +869,11 @@ bool objIndexFile::Read()
                 if (m_crcTask->thread.joinable()) m_crcTask->thread.join();
                 known = m_crcTask->ok && m_crcTask->orderKnown;
                 ordered = m_crcTask->ordered;
+                // Nothing has changed the entries before this first use: the
+                // last entries the thread gathered from the file are those of
+                // the blocks.
+                if (known && ordered && m_crcTask->lastsWhole)
+                    m_entries.TakeLasts(std::move(m_crcTask->lasts));
             }
             if (!known) ordered = IsOrdered();
             if (!ordered) repairOrder();

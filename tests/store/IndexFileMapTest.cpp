@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <memory>
@@ -883,6 +884,71 @@ TEST(IndexBlocksAdopted, SearchesAfterEditsAnswerAsOverAPlainArray)
     }
 }
 
+// The last entries handed over from the bytes the blocks were adopted from
+// lead the searches only as far as the blocks confirm them: right ones leave
+// nothing to remake, wrong ones (a stale or damaged copy) are found out and
+// made again from the blocks, and a copy that does not hold one entry per
+// block is not taken; every search answers as over a plain array.
+TEST(IndexBlocksAdopted, LastEntriesHandedOverAreOnlyAGuide)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<std::vector<char>(const std::vector<Item>&, std::size_t blocks)> lasts;
+        bool remade;
+    };
+    const auto lastOf = [](const std::vector<Item>& model, std::size_t b) {
+        return model[std::min<std::size_t>((b + 1) * kPerBlock, model.size()) - 1];
+    };
+    const auto bytesOf = [](const std::vector<Item>& items) {
+        std::vector<char> bytes(items.size() * sizeof(Item));
+        std::memcpy(bytes.data(), items.data(), bytes.size());
+        return bytes;
+    };
+    const std::vector<Case> cases = {
+        {"the blocks' own",
+         [&](const std::vector<Item>& model, std::size_t blocks) {
+             std::vector<Item> lasts;
+             for (std::size_t b = 0; b < blocks; ++b)
+                 lasts.push_back(lastOf(model, b));
+             return bytesOf(lasts);
+         },
+         false},
+        {"all zero", [](const std::vector<Item>&, std::size_t blocks) {
+             return std::vector<char>(blocks * sizeof(Item), '\0');
+         },
+         true},
+        {"one block off",
+         [&](const std::vector<Item>& model, std::size_t blocks) {
+             std::vector<Item> lasts;
+             for (std::size_t b = 0; b < blocks; ++b)
+                 lasts.push_back(lastOf(model, std::min(b + 1, blocks - 1)));
+             return bytesOf(lasts);
+         },
+         true},
+        {"one entry short", [](const std::vector<Item>&, std::size_t blocks) {
+             return std::vector<char>((blocks - 1) * sizeof(Item), '\0');
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Item> model = GuidedItems();
+        const std::size_t bytes = model.size() * sizeof(Item);
+        auto memory = std::make_shared<std::vector<char>>(bytes + 3 * 4096);
+        const auto start = reinterpret_cast<std::uintptr_t>(memory->data());
+        char* at = memory->data() + ((start + 4095) / 4096 * 4096 - start) + 20;
+        std::memcpy(at, model.data(), bytes);
+        IndexBlocks blocks(sizeof(Item));
+        ASSERT_TRUE(blocks.Adopt(memory, at, static_cast<std::uint32_t>(model.size())));
+        const std::size_t n = (model.size() + kPerBlock - 1) / kPerBlock;
+        ASSERT_GT(n, 2u);
+        blocks.TakeLasts(c.lasts(model, n));
+        ExpectSearchesMatch(blocks, model, "handed over");
+        EXPECT_EQ(blocks.LastsRemade() > 0, c.remade);
+    }
+}
+
 // ---- the order of a mapped file
 
 // Entries of several blocks and more than one of the parts the CRC's thread
@@ -976,3 +1042,60 @@ TEST_F(IndexMap, AnOrderedMappedFileIsTrustedAndStaysMapped)
 }
 
 } // namespace
+
+namespace {
+
+// The mapped pages of files the process holds resident, in KiB (RssFile of
+// /proc/self/status); -1 where the system does not tell.
+long ResidentFileKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("RssFile:")) return line.mid(8).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+} // namespace
+
+// The first searches of a large mapped index read the few blocks they pass,
+// not a page of every block: a page read maps its neighbours too, so a page of
+// every block would hold the whole file in memory (the relation index of a
+// large tree is hundreds of megabytes). The file was just written, so all its
+// pages stand in the system's cache and any page touched counts at once.
+TEST_F(IndexMap, TheFirstSearchesOfALargeMappedIndexLeaveMostOfTheFileUnread)
+{
+    constexpr std::uint32_t kBlocks = 1024;
+    const std::uint32_t n = kBlocks * kPerBlock;
+    QByteArray image(20 + qsizetype(n) * qsizetype(sizeof(Item)), '\0');
+    for (std::uint32_t i = 0; i < n; ++i) {
+        qToLittleEndian(2 * i, image.data() + 20 + std::size_t{i} * 8);
+        qToLittleEndian(i, image.data() + 24 + std::size_t{i} * 8);
+    }
+    path = PutFile("t_kp.qdt", image);
+    index = Make(true);
+    ASSERT_TRUE(index->Init(path, "Relatie index"));
+    ASSERT_TRUE(index->Read());
+    ASSERT_EQ(index->MappedBlocks(), kBlocks);
+    const long before = ResidentFileKb();
+    if (before < 0) GTEST_SKIP() << "the system does not tell the resident pages of files";
+    // Keys in the first, a middle and the last block, one that is missing and
+    // one behind every entry.
+    struct Case
+    {
+        std::uint32_t key;
+        std::int32_t position;
+    };
+    const Case cases[] = {{0, 0}, {2 * (n / 2) + 0, std::int32_t(n / 2)}, {2 * (n - 1), std::int32_t(n - 1)},
+                          {2 * 1000 + 1, -1}, {2 * n + 6, -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(index->Find(Item{c.key, 0}), c.position) << c.key;
+    }
+    const long grown = ResidentFileKb() - before;
+    const long fileKb = long(image.size() / 1024);
+    EXPECT_LT(grown, fileKb / 4) << "resident file pages grew by " << grown << " KiB of a " << fileKb
+                                 << " KiB index";
+    // The entries found through the copies taken on the way are those of the file.
+    EXPECT_EQ((*index)[n / 2].tag, n / 2);
+    EXPECT_EQ(index->Find(Item{2 * (kPerBlock * 3 + 5), 0}), std::int32_t(kPerBlock * 3 + 5));
+}

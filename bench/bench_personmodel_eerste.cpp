@@ -1,0 +1,89 @@
+// Opening a kept tree of many persons and loading its first person as the
+// person window does (PersonComplete): the time of the opening and of that
+// first load, and the resident memory of the process (its own memory and the
+// mapped pages of files) when the opening ends and when the first person is
+// loaded. The tree is the generated one of bench_tree_open, kept in the same
+// folder of the system's temporary folder. Run it in a fresh process per
+// figure (--benchmark_filter picks the size): the mapped pages of an earlier
+// opening in the same process would count.
+
+#include "ProcesMeting.h"
+#include "personmodel/PersonComplete.h"
+#include "tree/BoomFixture.h"
+#include "tree/BoomVoortgang.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace {
+
+using Klok = std::chrono::steady_clock;
+
+double Ms(Klok::time_point van, Klok::time_point tot)
+{
+    return std::chrono::duration<double, std::milli>(tot - van).count();
+}
+
+// The container of bench_tree_open (same folder, name and generator version).
+constexpr int kGeneratorVersie = 1;
+
+QString GecachteBoom(std::uint32_t personen)
+{
+    const QString map = QDir::tempPath() + QStringLiteral("/stirwen-bench-tree-open");
+    QDir().mkpath(map);
+    const QString naam = QStringLiteral("Groot%1v%2").arg(personen).arg(kGeneratorVersie);
+    const QString container = map + u'/' + naam + QStringLiteral(".stwf");
+    if (QFileInfo::exists(container)) return container;
+    auto boom = MaakGevuldeBoom(container, personen, 1);
+    if (!boom || !boom->BoomBewaren()) {
+        QFile::setPermissions(container, QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(container);
+        return {};
+    }
+    return container;
+}
+
+void BM_OpenEnEerstePersoon(benchmark::State& state)
+{
+    const auto personen = static_cast<std::uint32_t>(state.range(0));
+    const QString container = GecachteBoom(personen);
+    if (container.isEmpty()) {
+        state.SkipWithError("the tree could not be generated");
+        return;
+    }
+    for (auto _ : state) {
+        const double anonVoor = proces_meting::StatusMb("RssAnon:");
+        const double bestandVoor = proces_meting::StatusMb("RssFile:");
+        const Klok::time_point start = Klok::now();
+        {
+            Stamboom boom(nullptr, true);
+            if (!boom.BoomOpenen(container, false) || boom.Personenlijst().Count() != personen) {
+                state.SkipWithError("the tree could not be opened");
+                return;
+            }
+            const Klok::time_point open = Klok::now();
+            const double anonOpen = proces_meting::StatusMb("RssAnon:");
+            const double bestandOpen = proces_meting::StatusMb("RssFile:");
+            const std::uint32_t eerste = boom.Personenlijst().SortedAt(0);
+            PersonComplete persoon(&boom, eerste, false);
+            benchmark::DoNotOptimize(persoon.Partners.size());
+            const Klok::time_point geladen = Klok::now();
+            state.counters["open_ms"] = Ms(start, open);
+            state.counters["eerste_persoon_ms"] = Ms(open, geladen);
+            state.counters["rss_anon_open_mb"] = anonOpen - anonVoor;
+            state.counters["rss_bestand_open_mb"] = bestandOpen - bestandVoor;
+            state.counters["rss_anon_persoon_mb"] = proces_meting::StatusMb("RssAnon:") - anonVoor;
+            state.counters["rss_bestand_persoon_mb"] = proces_meting::StatusMb("RssFile:") - bestandVoor;
+            state.counters["vmrss_persoon_mb"] = proces_meting::StatusMb("VmRSS:");
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenEnEerstePersoon)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,10 @@
+#pragma once
+// Advice to the system on how a map of a file is going to be read.
+
+#include <cstddef>
+
+// The map at begin (where the map starts, bytes long) is read in no order: a
+// page fault reads the one page from the disk, not the pages around it as for
+// a file read from front to back. False when the system did not take the
+// advice; the map then works as it did, only reads more at a fault.
+bool AdviseRandomAccess(void* begin, std::size_t bytes);

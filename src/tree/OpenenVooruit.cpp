@@ -1,0 +1,181 @@
+// The read ahead of opening a tree (tree/OpenenVooruit.h).
+
+#include "tree/OpenenVooruit.h"
+
+#include "base/libMemory.h"
+#include "base/nsStirwen.h"
+#include "store/OpgeslagenVolgorde.h"
+#include "tree/Stamboom.h"
+#include "tree/TekstenVooruit.h"
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+namespace openen_vooruit {
+
+namespace {
+
+// Touches each page of a fresh block once, on up to four threads at once, before
+// it is written. The kernel clears a page of fresh memory at its first touch;
+// for the hundreds of megabytes of a large person list that clearing, done on
+// one thread while the records were written, took most of the time of filling
+// the list. A block below the bound is left alone (the threads would cost more than
+// they save); a thread that cannot be started leaves its share to the writes.
+void RaakPaginasAan(void* blok, std::size_t bytes)
+{
+    constexpr std::size_t kVanaf = std::size_t{16} << 20;
+    constexpr std::size_t kPagina = 4096;
+    constexpr std::size_t kDelen = 4;
+    if (!blok || bytes < kVanaf) return;
+    volatile char* const begin = static_cast<char*>(blok);
+    const auto raak = [begin, bytes](std::size_t deel) {
+        const std::size_t van = bytes / kDelen * deel;
+        const std::size_t tot = deel + 1 == kDelen ? bytes : bytes / kDelen * (deel + 1);
+        for (std::size_t p = van; p < tot; p += kPagina)
+            begin[p] = 0;
+    };
+    std::vector<std::thread> draden;
+    try {
+        for (std::size_t deel = 1; deel < kDelen; ++deel)
+            draden.emplace_back(raak, deel);
+    } catch (const std::system_error&) {
+    }
+    raak(0);
+    for (std::thread& draad : draden)
+        draad.join();
+}
+
+// The records of aantal slots that lees hands to its visit(record, n, inUse),
+// slot by slot, answering a read code of objDataFile.
+template <class Lees> GelezenPersonen LeesPersoonRecordsMet(std::size_t aantal, Lees&& lees)
+{
+    GelezenPersonen gelezen;
+    std::vector<PERSOON>& personen = gelezen.personen;
+    personen.reserve(aantal);
+    // The records are written for the first time here: on 2 MiB pages that is
+    // a few hundred page faults for a million persons instead of tens of
+    // thousands, and those pages are cleared on a few threads first.
+    AdviseLargePages(personen.data(), personen.capacity() * sizeof(PERSOON));
+    RaakPaginasAan(personen.data(), personen.capacity() * sizeof(PERSOON));
+    // The records as read, for the label of a kept person order: hashed while
+    // each is at hand.
+    opgeslagen_volgorde::RecordHash hash;
+    gelezen.uitkomst = lees([&](const PERSOON& record, std::uint32_t n, bool inUse) {
+        if (!inUse) return;
+        PERSOON& persoon = personen.emplace_back(record);
+        persoon.Slot = static_cast<std::int32_t>(n);
+        hash.Voeg(&persoon, sizeof(PERSOON), n);
+    });
+    gelezen.hash = hash.Waarde();
+    return gelezen;
+}
+
+} // namespace
+
+bool MetWerkers()
+{
+    return IsMainThread() && !nsStirwen::ReadOnlyMode.load();
+}
+
+GelezenPersonen LeesPersoonRecords(DataFile<PERSOON>& bestand)
+{
+    return LeesPersoonRecordsMet(bestand.Count(),
+                                 [&bestand](auto&& bezoek) { return bestand.ReadAll(bezoek); });
+}
+
+std::optional<GelezenPersonen> LeesPersoonRecordsUitContainer(StwFileStream& in, const QString& baseName,
+                                                              const QString& lidNaam, qint64& lengte)
+{
+    const std::optional<StamboomContainer::LidPlaats> plaats =
+        StamboomContainer::ZoekLid(in, baseName, lidNaam);
+    if (!plaats) return std::nullopt;
+    lengte = plaats->lengte;
+    constexpr std::uint32_t kSlot = DataFile<PERSOON>::SlotSize;
+    const qint64 slots = plaats->lengte < qint64{objDataFile::HeaderSize}
+                             ? 0
+                             : (plaats->lengte - qint64{objDataFile::HeaderSize}) / kSlot;
+    const auto aantal =
+        static_cast<std::uint32_t>(std::min<qint64>(slots, std::numeric_limits<std::uint32_t>::max()));
+    const int fd = in.NativeHandle();
+    const qint64 begin = plaats->offset + objDataFile::HeaderSize;
+    return LeesPersoonRecordsMet(aantal, [&](auto&& bezoek) {
+        constexpr std::uint32_t perBlok = (1u << 20) / kSlot;
+        std::vector<unsigned char> blok(std::size_t{perBlok} * kSlot);
+        for (std::uint32_t n = 0; n < aantal;) {
+            const std::uint32_t deze = std::min(perBlok, aantal - n);
+            const std::size_t gewild = std::size_t{deze} * kSlot;
+            std::size_t binnen = 0;
+            while (binnen < gewild) {
+                const ssize_t r = ::pread(fd, blok.data() + binnen, gewild - binnen,
+                                          static_cast<off_t>(begin + qint64{n} * kSlot + qint64(binnen)));
+                if (r < 0 && errno == EINTR) continue;
+                if (r <= 0) return int(objDataFile::LeesFout);
+                binnen += static_cast<std::size_t>(r);
+            }
+            for (std::uint32_t i = 0; i < deze; ++i) {
+                const unsigned char* slot = blok.data() + std::size_t{i} * kSlot;
+                PERSOON record;
+                std::memcpy(static_cast<void*>(&record), slot + 4, sizeof(PERSOON));
+                const bool inUse = slot[0] == 0 && slot[1] == 0 && slot[2] == 0 && slot[3] == 0;
+                bezoek(static_cast<const PERSOON&>(record), n + i, inUse);
+            }
+            n += deze;
+        }
+        return int(objDataFile::LeesOk);
+    });
+}
+
+std::unique_ptr<PersonenVooruit>& Vooruit()
+{
+    static std::unique_ptr<PersonenVooruit> vooruit;
+    return vooruit;
+}
+
+std::unique_ptr<TekstenVooruit>& TekstenVooraf()
+{
+    static std::unique_ptr<TekstenVooruit> vooruit;
+    return vooruit;
+}
+
+int& Aangeboden()
+{
+    static int aangeboden = 0;
+    return aangeboden;
+}
+
+void VergeetVooruit(const Stamboom* boom)
+{
+    if (Vooruit() && Vooruit()->Boom() == boom) Vooruit().reset();
+    if (TekstenVooraf() && TekstenVooraf()->Boom() == boom) TekstenVooraf().reset();
+}
+
+} // namespace openen_vooruit
+
+using namespace openen_vooruit;
+
+namespace teksten_vooruit {
+
+void BiedAan(const Stamboom& boom, int positie, objTxtFile& store)
+{
+    std::unique_ptr<TekstenVooruit>& vooruit = TekstenVooraf();
+    if (!vooruit || vooruit->Boom() != &boom || positie < 0) return;
+    if (tekst_vooraf::BeeldPtr beeld = vooruit->Neem(static_cast<std::size_t>(positie), store.GetFileName())) {
+        tekst_vooraf::BiedAan(store, std::move(beeld));
+        ++Aangeboden();
+    }
+}
+
+void Vergeet(const Stamboom& boom)
+{
+    if (TekstenVooraf() && TekstenVooraf()->Boom() == &boom) TekstenVooraf().reset();
+}
+
+int AangebodenBijLaatsteUitpak()
+{
+    return Aangeboden();
+}
+
+} // namespace teksten_vooruit
