@@ -473,6 +473,9 @@ void Stamboom::SluitStappen(BoomVoortgang* balk)
     // work the user neither saved nor gave up (a failed save, or the changes of
     // a crashed run that a read-only run took over).
     const bool kopie = alleen_lezen_kopie::Is(*this);
+    // Only the close of an open copy ends the read-only mode it forced: a second
+    // close (the destructor's) may come while another copy is open.
+    const bool kopieOpen = kopie && m_open;
     const bool bewaarWerk = !kopie && !m_verworpen && HeeftOnbeslistWerk();
 
     SetAllFilesDirty(false);
@@ -543,8 +546,10 @@ void Stamboom::SluitStappen(BoomVoortgang* balk)
         // The private folder goes whole, and the read-only mode that this tree
         // forced on ends with it.
         alleen_lezen_kopie::RuimOp(*this);
-        nsStirwen::ReadOnlyMode = nsStirwen::ReadOnlyChoice.load();
-        LogRegel(QStringLiteral("Alleen-lezen geopende stamboom gesloten: alleen-lezen weer naar eigen keuze"));
+        if (kopieOpen) {
+            nsStirwen::ReadOnlyMode = nsStirwen::ReadOnlyChoice.load();
+            LogRegel(QStringLiteral("Alleen-lezen geopende stamboom gesloten: alleen-lezen weer naar eigen keuze"));
+        }
     }
 }
 

@@ -329,7 +329,7 @@ QMap<QString, QByteArray> BoomBestanden(const QString& container)
     return uit;
 }
 
-[[maybe_unused]] QString Verschil(const QMap<QString, QByteArray>& a, const QMap<QString, QByteArray>& b)
+QString Verschil(const QMap<QString, QByteArray>& a, const QMap<QString, QByteArray>& b)
 {
     QString uit;
     for (auto it = a.begin(); it != a.end(); ++it)

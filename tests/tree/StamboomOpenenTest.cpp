@@ -27,6 +27,7 @@
 #include <csignal>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -777,5 +778,56 @@ TEST_F(StamboomOpenen, AKillDuringAReadOnlyOpeningLeavesOnlyWhatTheCleanUpRemove
             QDir(ouder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
         EXPECT_EQ(MapInhoud(map), voor);
     }
+    DoodLevend();
+}
+
+// The holding run saves while the copy is open: its save goes through (the copy
+// holds nothing of the container once it is read), the open copy stays the tree
+// it read, and a copy opened afterwards reads the new save.
+TEST_F(StamboomOpenen, TheHoldingRunSavesWhileACopyIsOpenAndTheCopyStaysTheTreeItRead)
+{
+    const QString container = MaakContainer(map, "Fam", kVier);
+    // In this one process the holder writes as the store's registered thread
+    // (the fixture's), which the read-only mode the copy forces lets through.
+    Stamboom houder(nullptr, true);
+    ASSERT_TRUE(houder.BoomOpenen(container, false));
+    QTemporaryDir bomen;
+    Stamboom kopie(nullptr, true);
+    ASSERT_TRUE(alleen_lezen_kopie::Open(kopie, container, bomen.path(), false));
+    ASSERT_EQ(kopie.Personenlijst().Count(), 3u);
+
+    PERSOON nieuw(9);
+    nieuw.Achternaam = static_cast<std::int32_t>(
+        houder.Tekstbestand(stwf::Achternaam)->SetTexts({QStringLiteral("Nieuw")}, true)[0]);
+    ASSERT_TRUE(houder.Personen.Append(nieuw, true));
+    ASSERT_TRUE(houder.BoomBewaren());
+
+    EXPECT_EQ(kopie.Personenlijst().Count(), 3u);
+    EXPECT_EQ(kopie.GeefPersoon(9).Persoon.Nummer, 0u);
+    EXPECT_EQ(kopie.GeefPersoon(3).Persoon.Nummer, 3u);
+    {
+        Stamboom later(nullptr, true);
+        ASSERT_TRUE(alleen_lezen_kopie::Open(later, container, bomen.path(), false));
+        EXPECT_EQ(later.Personenlijst().Count(), 4u);
+        EXPECT_EQ(later.GeefPersoon(9).Persoon.Nummer, 9u);
+    }
+}
+
+// A copy closed and destroyed later, while another copy is open, leaves the
+// read-only mode of the open one in force.
+TEST_F(StamboomOpenen, ACopyClosedEarlierAndDestroyedLaterLeavesTheOpenCopyReadOnly)
+{
+    const QString container = MaakContainer(map, "Fam", kVier);
+    KilledEditor(container, false, true);
+    QTemporaryDir bomen;
+    auto eerste = std::make_unique<Stamboom>(nullptr, true);
+    ASSERT_TRUE(alleen_lezen_kopie::Open(*eerste, container, bomen.path(), false));
+    ASSERT_TRUE(eerste->BoomSluiten());
+    EXPECT_FALSE(nsStirwen::ReadOnlyMode.load());
+    Stamboom tweede(nullptr, true);
+    ASSERT_TRUE(alleen_lezen_kopie::Open(tweede, container, bomen.path(), false));
+    eerste.reset();
+    EXPECT_TRUE(nsStirwen::ReadOnlyMode.load());
+    EXPECT_EQ(tweede.Personenlijst().Count(), 3u);
     DoodLevend();
 }
